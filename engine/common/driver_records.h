@@ -1,0 +1,59 @@
+// The records of the engine's job control: unit numbers, the message gate's
+// counters, the job error count, the run arguments, the group tables and the
+// current-group record, the work array and the driver's per-job words.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "common/bwvars.h"
+#include "common/iounit.h"
+#include "common/message.h"
+#include "platform/work_array.h"
+
+namespace zav {
+
+inline constexpr int kStatementStoreSize = 500000;
+inline constexpr int kFileNameLength = 256;
+
+struct DriverRecords : GroupTables {
+  IOUnitRecord IOUNIT;
+  MessageRecord MESSAGE;
+  // The job error count: every error path raises it; a positive value ends
+  // the job after the current phase.
+  std::int32_t NERR = 0;
+
+  // Path of the command file, blank-padded to 256 characters; a difference
+  // test exchanges it for the second model's file.
+  std::string ModelFileName = std::string(kFileNameLength, ' ');
+
+  // The work array and the statement store of a job.
+  WorkArray WORK;
+  std::string CMDTXT = std::string(kStatementStoreSize, ' ');
+
+  BWVarsRecord BWVARS;
+  // Words of WORK taken by GroupVariableLists from word 1.
+  std::int32_t LISTPOS = 0;
+  // The current group, kept by the callers of RECVAR.
+  std::int32_t IGROUP = 1;
+
+  // Split of WORK (word numbers from 1).
+  std::int32_t NDIRW = 0, NUMW = 0, DIRPOS = 0, WTOP = 0;
+
+  // Per-job words of the driver.
+  std::int32_t NAMESHELD = 0;
+  std::int32_t NAMESPOS = 0;
+  bool SimPresent = false;
+  bool LoopFlag = false;
+  bool GcWeightMode = false;
+  std::int32_t DataPass = 0;
+  std::int32_t MaxIter = 0;
+  std::int32_t OptimizerMode = 0;
+  // Total of free parameters left by the previous job (0 when none).
+  std::int32_t PreviousFreeTotal = 0;
+
+  // The run's date for the report headings ("17-Dec-26").
+  std::string RunDate = std::string(9, ' ');
+};
+
+}  // namespace zav

@@ -1,0 +1,31 @@
+// One run of the engine: every shared record lives in this object, members
+// named after the records (run.NERR, run.MESSAGE, run.TECH ...). Routines
+// take it as their first argument; there is no global mutable state, so a
+// test builds a fresh Run and several runs can live in one process.
+#pragma once
+
+#include <string_view>
+
+#include "common/driver_records.h"
+#include "common/job_records.h"
+#include "common/reader_records.h"
+#include "platform/console.h"
+#include "platform/units.h"
+
+namespace zav {
+
+struct Run : DriverRecords, ReaderRecords, JobRecords {
+  UnitTable units;
+  Console console;
+
+  Run() = default;
+  Run(const Run&) = delete;
+  Run& operator=(const Run&) = delete;
+};
+
+// One line to the output listing (unit 3).
+inline void report(Run& run, std::string_view line) { run.units.write_line(run.IOUNIT.report, line); }
+// An empty line to the output listing.
+inline void report_blank(Run& run) { run.units.write_line(run.IOUNIT.report, ""); }
+
+}  // namespace zav
