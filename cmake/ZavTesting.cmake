@@ -20,6 +20,11 @@ function(zav_add_gtest)
   target_compile_definitions(${T_NAME} PRIVATE
     ZAV_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
     ZAV_TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}")
+  # Whole-engine tests run the program itself.
+  if(TARGET zavcalc)
+    target_compile_definitions(${T_NAME} PRIVATE ZAVCALC_PATH="$<TARGET_FILE:zavcalc>")
+    add_dependencies(${T_NAME} zavcalc)
+  endif()
   add_test(NAME ${T_NAME} COMMAND ${T_NAME} WORKING_DIRECTORY ${T_WORKING_DIRECTORY})
   set_tests_properties(${T_NAME} PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS}")
   if(T_ENV)

@@ -1,3 +1,12 @@
-#include "driver/driver.h"
+// zavcalc: the estimation engine. See driver/run_arguments.cpp.
+#include <memory>
+#include <string>
+#include <vector>
 
-int main() { return 0; }
+#include "driver/run_arguments.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv, argv + argc);
+  auto run = std::make_unique<zav::Run>();
+  return zav::MAIN__(*run, args);
+}

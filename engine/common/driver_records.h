@@ -43,14 +43,28 @@ struct DriverRecords : GroupTables {
   // Per-job words of the driver.
   std::int32_t NAMESHELD = 0;
   std::int32_t NAMESPOS = 0;
+  // First word of the held names in WORK (two words per name).
+  std::int32_t NAMESREG = 1;
   bool SimPresent = false;
   bool LoopFlag = false;
   bool GcWeightMode = false;
   std::int32_t DataPass = 0;
   std::int32_t MaxIter = 0;
   std::int32_t OptimizerMode = 0;
+  // The weight-size word of phase 1 (extra order of each group's weight
+  // block), kept across the independence pass.
+  std::int32_t WeightSize = 0;
   // Total of free parameters left by the previous job (0 when none).
   std::int32_t PreviousFreeTotal = 0;
+
+  // The eight-word per-group records of the LM test phase (word 4: the
+  // group's parameter count in the LM numbering).
+  std::int32_t LMGroupWords[kMaxGroups][8] = {};
+  // Run words kept by the model-structure routines and saved with the model
+  // state: the largest M, N, NFREE, NV and NIF + NDF over the groups, the
+  // run's case count, JLPGB and JNCON.
+  std::int32_t MaxM = 0, MaxN = 0, MaxNFREE = 0, MaxNV = 0, MaxNIFNDF = 0, RunCases = 0;
+  std::int32_t JLPGB = 0, JNCON = 0;
 
   // The run's date for the report headings ("17-Dec-26").
   std::string RunDate = std::string(9, ' ');

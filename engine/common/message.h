@@ -10,7 +10,14 @@ inline constexpr int kErrorMessages = 422;
 inline constexpr int kWarningMessages = 63;
 inline constexpr int kNoteMessages = 105;
 
+// The limits start at 5 (the gate's initial values), so that a message
+// written before the first INITMSG of a run is gated like any other.
 struct MessageRecord {
+  MessageRecord() {
+    for (auto& v : ErrorLimit) v = 5;
+    for (auto& v : WarningLimit) v = 5;
+    for (auto& v : NoteLimit) v = 5;
+  }
   std::int32_t ErrorCount[kErrorMessages] = {};
   std::int32_t WarningCount[kWarningMessages] = {};
   std::int32_t NoteCount[kNoteMessages] = {};

@@ -25,5 +25,14 @@ void DRAW(Run& run, int row, int column, std::string_view text, int n = 0);
 
 // Makes group `ig` current (see group_record.cpp).
 void RECVAR(Run& run, int ig, const std::int32_t* lists, int mode);
+// The group IG that holds parameter K (over all groups) and K's number KLOC
+// within it; MODE -1 counts by NFREE, other values by the LM numbering.
+void SMPLNO(Run& run, int k, int mode, int& ig, int& kloc);
+// Descriptors (matrix x 1000000 + row x 1000 + column) and default bounds
+// of the current group's free parameters; saves MPHAI, LGAM, LBET of IG.
+void GPLIST(Run& run, const std::int32_t* isp, const std::int32_t* isg, const std::int32_t* isb,
+            std::int32_t* plist, float* pmin, float* pmax, int ig, float big);
+// Saves (true) or restores (false) the model state on a scratch unit.
+void RECMOD(Run& run, bool save, int unit, std::int32_t* work, int nwords);
 
 }  // namespace zav

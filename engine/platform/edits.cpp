@@ -44,9 +44,8 @@ std::string edit_F(double value, int w, int d) {
   char buf[400];
   std::snprintf(buf, sizeof buf, "%.*f", d, std::fabs(value));
   std::string digits = buf;
-  bool all_zero = digits.find_first_not_of("0.") == std::string::npos;
+  if (d == 0) digits += ".";
   bool negative = std::signbit(value) && value != 0.0;
-  (void)all_zero;
   std::string s = (negative ? "-" : "") + digits;
   if (static_cast<int>(s.size()) > w && digits.size() >= 2 && digits[0] == '0' && digits[1] == '.') {
     s = (negative ? "-" : "") + digits.substr(1);

@@ -1,0 +1,277 @@
+// Engine start: the run arguments (GETCMD, RREAD, INNAM), the small text
+// helpers the subsystems share (LENSTR, FILEXT, DRAW) and the main program
+// with its timing lines.
+#include "driver/run_arguments.h"
+
+#include <cctype>
+#include <chrono>
+#include <ctime>
+
+#include "driver/driver.h"
+#include "driver/job_driver.h"
+#include "platform/edits.h"
+
+namespace zav {
+
+namespace {
+
+std::string trim_right(const std::string& s) {
+  std::size_t n = s.find_last_not_of(' ');
+  return n == std::string::npos ? std::string() : s.substr(0, n + 1);
+}
+
+std::string pad(std::string s, std::size_t n) {
+  s.resize(n, ' ');
+  return s;
+}
+
+// IN= and OUT= values: "#" stands for a blank, and one pair of surrounding
+// double quotes is removed (the desktop quotes its paths).
+std::string path_value(std::string v) {
+  if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
+  for (char& c : v)
+    if (c == '#') c = ' ';
+  return v;
+}
+
+bool blank_or_star(const std::string& s) {
+  std::string t = trim_right(s);
+  std::size_t b = t.find_first_not_of(' ');
+  if (b == std::string::npos) return true;
+  return t.substr(b) == "*";
+}
+
+}  // namespace
+
+int LENSTR(std::string_view text) {
+  std::size_t n = text.size();
+  while (n > 0 && text[n - 1] == ' ') --n;
+  while (n > 0 && (text[n - 1] == '\n' || text[n - 1] == '\r' || text[n - 1] == '\x1a')) --n;
+  return static_cast<int>(n);
+}
+
+std::string FILEXT(int n, std::string_view name, std::string_view ext) {
+  std::string result(name.substr(0, std::min<std::size_t>(name.size(), n)));
+  result.resize(n, ' ');
+  int len = LENSTR(result);
+  std::string e(ext.substr(0, 3));
+  e.resize(3, ' ');
+  // The extension's "." must stand in the file name itself, not in a folder.
+  int slash = static_cast<int>(result.find_last_of('/', len == 0 ? 0 : len - 1));
+  if (len == 0) slash = -1;
+  int k = -1;
+  for (int pos = len; pos >= len - 3 && pos >= 1; --pos) {
+    if (pos - 1 > slash && result[pos - 1] == '.') {
+      k = pos;
+      break;
+    }
+  }
+  if (k < 0) {
+    k = std::min(len + 1, n - 3);
+    result[k - 1] = '.';
+  }
+  for (int i = 0; i < 3; ++i) result[k + i] = e[i];
+  // Anything after the new extension belonged to the old one.
+  for (int i = k + 3; i < n; ++i) result[i] = ' ';
+  return result;
+}
+
+void DRAW(Run& run, int /*row*/, int /*column*/, std::string_view text, int /*n*/) {
+  run.console.write_line(std::string(" ") + std::string(text));
+}
+
+bool GETCMD(Run& run, const std::vector<std::string>& argv, RunArguments& args) {
+  run.ModelFileName.assign(kFileNameLength, ' ');
+  args.output_name.assign(kFileNameLength, ' ');
+  args.length_text.assign(9, ' ');
+  args.given = argv.size() > 1;
+  for (std::size_t i = 1; i < argv.size(); ++i) {
+    std::string typed = argv[i].substr(0, 256);
+    std::string upper = typed;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (!upper.empty() && (upper[0] == '?' || upper[0] == 'H')) {
+      run.console.write_line("");
+      run.console.write_line(" The syntax is");
+      run.console.write_line(" ZAV IN=Model [OUT=Output] [LEN=Length] [NOBEEP]");
+      return false;
+    }
+    std::size_t eq = typed.find('=');
+    if (eq == std::string::npos || upper.size() < 2) continue;
+    std::string key = upper.substr(0, 2);
+    std::string value = typed.substr(eq + 1);
+    if (key == "IN") {
+      run.ModelFileName = pad(path_value(value), kFileNameLength);
+    } else if (key == "OU") {
+      args.output_name = pad(path_value(value), kFileNameLength);
+    } else if (key == "LE") {
+      args.length_text = pad(value.substr(0, 9), 9);
+    }
+    // NO (NOBEEP=) is accepted and has no effect: the engine makes no sounds.
+  }
+  return true;
+}
+
+bool RREAD(Run& run, std::string& text) {
+  std::size_t width = text.size();
+  std::string reply;
+  bool got = run.console.read_reply(reply);
+  std::size_t i = reply.find_first_not_of(" \t");
+  std::string value;
+  if (i != std::string::npos) {
+    char c = reply[i];
+    if (c == '\'' || c == '"') {
+      // A quoted value may hold blanks; a doubled quote stands for one.
+      for (std::size_t j = i + 1; j < reply.size(); ++j) {
+        if (reply[j] == c) {
+          if (j + 1 < reply.size() && reply[j + 1] == c) {
+            value.push_back(c);
+            ++j;
+          } else {
+            break;
+          }
+        } else {
+          value.push_back(reply[j]);
+        }
+      }
+    } else {
+      // An unquoted value ends at a blank or a comma. A slash does not end it
+      // here: it separates the folders of a path.
+      std::size_t j = i;
+      while (j < reply.size() && reply[j] != ' ' && reply[j] != ',' && reply[j] != '\t') ++j;
+      value = reply.substr(i, j - i);
+    }
+  }
+  if (!value.empty()) text = pad(value, width);
+  return got;
+}
+
+std::string default_listing_name(const std::string& model_name) {
+  std::string name = trim_right(model_name);
+  std::size_t slash = name.find_last_of('/');
+  std::size_t dot = name.find_last_of('.');
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash) &&
+      dot != (slash == std::string::npos ? 0 : slash + 1)) {
+    name = name.substr(0, dot);
+  }
+  return name + ".log";
+}
+
+StartOutcome INNAM(Run& run, const std::vector<std::string>& argv, long long& len) {
+  RunArguments args;
+  if (!GETCMD(run, argv, args)) return StartOutcome::Usage;
+  if (!args.given) {
+    for (;;) {
+      run.console.write_prompt(" Enter ZAV model file name  : ");
+      bool more = RREAD(run, run.ModelFileName);
+      if (!blank_or_star(run.ModelFileName) || trim_right(run.ModelFileName) == "*") break;
+      if (!more) {
+        // No more input: the name stays blank and the open below fails,
+        // instead of asking for ever.
+        run.console.write_line("");
+        break;
+      }
+    }
+    run.console.write_prompt(" Enter ZAV output file name : ");
+    RREAD(run, args.output_name);
+  }
+  if (blank_or_star(args.output_name)) {
+    std::string def = default_listing_name(run.ModelFileName);
+    args.output_name = pad(def, kFileNameLength);
+    DRAW(run, 0, 0, def);
+  }
+  if (!args.given) {
+    run.console.write_prompt(" Enter ZAV memory allocation: ");
+    RREAD(run, args.length_text);
+  }
+  std::string length_shown;
+  if (blank_or_star(args.length_text)) {
+    len = 2000000;
+    length_shown = "2000000";
+  } else {
+    len = 0;
+    std::size_t k = 0;
+    while (k < args.length_text.size() && k < 9 && std::isdigit(static_cast<unsigned char>(args.length_text[k]))) {
+      len = len * 10 + (args.length_text[k] - '0');
+      ++k;
+    }
+    length_shown = args.length_text.substr(0, k);
+  }
+  run.console.write_line("");
+  run.console.write_line(" Model ==>" + trim_right(run.ModelFileName));
+  run.console.write_line("");
+  run.console.write_line(" Output==>" + trim_right(args.output_name));
+  run.console.write_line("");
+  run.console.write_line(" Length==>" + length_shown);
+
+  std::string model = trim_right(run.ModelFileName);
+  if (model.empty() || !run.units.open(run.IOUNIT.command, model, UnitStatus::Old)) {
+    run.console.write_line(" Fatal error: incorrect input model file ");
+    return StartOutcome::NoModelFile;
+  }
+  std::string listing = trim_right(args.output_name);
+  if (!run.units.open(run.IOUNIT.report, listing, UnitStatus::Unknown)) {
+    run.console.write_line(" Fatal error: cannot create output file " + listing);
+    run.units.close(run.IOUNIT.command);
+    return StartOutcome::NoListing;
+  }
+  return StartOutcome::Run;
+}
+
+namespace {
+
+struct Clock {
+  std::string date;  // yyyymmdd
+  std::string time;  // hh:mm:ss + 3 blanks
+};
+
+Clock now() {
+  std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  char d[16], h[16];
+  std::snprintf(d, sizeof d, "%04d%02d%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
+  std::snprintf(h, sizeof h, "%02d:%02d:%02d   ", tm.tm_hour, tm.tm_min, tm.tm_sec);
+  return {d, h};
+}
+
+}  // namespace
+
+// Seconds between two "hh:mm:ss" texts, digit by digit; a run over midnight
+// adds 24 hours to the hours difference.
+float elapsed_seconds(const std::string& start, const std::string& end) {
+  auto num = [](const std::string& s, int pos) { return (s[pos] - '0') * 10 + (s[pos + 1] - '0'); };
+  int hours = num(end, 0) - num(start, 0);
+  if (hours < 0) hours += 24;
+  int minutes = num(end, 3) - num(start, 3);
+  int tens = (end[6] - '0') - (start[6] - '0');
+  int units = (end[7] - '0') - (start[7] - '0');
+  return static_cast<float>(3600 * hours + 60 * minutes + 10 * tens + units);
+}
+
+int MAIN__(Run& run, const std::vector<std::string>& argv) {
+  Clock start = now();
+  std::string start_time(11, ' '), end_time(11, ' ');
+  long long len = 0;
+  if (INNAM(run, argv, len) != StartOutcome::Run) return 0;
+  if (!run.WORK.allocate(len)) {
+    run.console.write_line(" Cannot allocate memory.");
+    run.units.close_all();
+    return 0;
+  }
+  start_time = now().time;
+  ZAV(run);
+  end_time = now().time;
+  float elapsed = elapsed_seconds(start_time, end_time);
+  report(run, "  today is " + start.date.substr(0, 4) + "/" + start.date.substr(4, 2) + "/" + start.date.substr(6, 2));
+  report(run, "  Execution begins at " + start_time);
+  report(run, "  Execution ends   at " + end_time);
+  report(run, "  Elapsed time = " + edit_F(elapsed, 10, 2) + " seconds ");
+  finish_listing(run);
+  run.console.write_line(" ... ZAV is done ...");
+  run.console.write_line(" ");
+  run.WORK.release();
+  run.units.close_all();
+  return 0;
+}
+
+}  // namespace zav

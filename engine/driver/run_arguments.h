@@ -1,0 +1,43 @@
+// The engine's front door: run arguments from the command line or the
+// window's prompts, the opening of the command file and the listing.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "common/run.h"
+
+namespace zav {
+
+// Outcome of reading the run arguments.
+enum class StartOutcome {
+  Run,          // the command file (unit 8) and the listing (unit 3) are open
+  Usage,        // the usage text was shown; stop
+  NoModelFile,  // "Fatal error: incorrect input model file " was shown; stop
+  NoListing,    // the listing could not be created; stop
+};
+
+struct RunArguments {
+  std::string output_name = std::string(256, ' ');
+  std::string length_text = std::string(9, ' ');
+  bool given = false;  // at least one command-line argument
+};
+
+// Reads the command-line arguments (argv[1..]) into run.ModelFileName and
+// `args`. Returns false when the usage text was shown.
+bool GETCMD(Run& run, const std::vector<std::string>& argv, RunArguments& args);
+// One reply from the window as a free-form value into `text` (kept blank
+// when the reply gives none). False at end of input.
+bool RREAD(Run& run, std::string& text);
+// Fills the run arguments, opens the command file and the listing, and
+// returns the work-array length in `len`.
+StartOutcome INNAM(Run& run, const std::vector<std::string>& argv, long long& len);
+
+// The default listing name for a model file: the name cut before the last
+// "." of its file name (never in a folder name), with ".log".
+std::string default_listing_name(const std::string& model_name);
+
+// The whole program: what main() runs. Returns the exit status (always 0).
+int MAIN__(Run& run, const std::vector<std::string>& argv);
+
+}  // namespace zav

@@ -1,0 +1,183 @@
+// Run arguments, prompts, the default listing name and the small text
+// helpers of the engine's start.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "driver/driver.h"
+#include "driver/job_driver.h"
+#include "driver/run_arguments.h"
+
+namespace zav {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string trim(const std::string& s) { return s.substr(0, LENSTR(s)); }
+
+TEST(Lenstr, TrailingBlanksThenLineEnds) {
+  const struct {
+    const char* text;
+    int length;
+  } cases[] = {
+      {"", 0}, {"    ", 0}, {"abc  ", 3}, {"abc\r\n", 3}, {"ab \x1a", 3}, {"ab\n  ", 2}, {" a", 2},
+  };
+  for (const auto& c : cases) EXPECT_EQ(LENSTR(c.text), c.length) << '"' << c.text << '"';
+}
+
+TEST(Filext, ReplacesOrAddsTheExtension) {
+  const struct {
+    const char* name;
+    const char* result;
+  } cases[] = {
+      {"model.out", "model.zvi"},
+      {"model", "model.zvi"},
+      {"results.final.data", "results.final.data.zvi"},  // its last "." is more than four back
+      {"run.lst", "run.zvi"},
+      {"a.b", "a.zvi"},
+      {"/tmp/a.b/run", "/tmp/a.b/run.zvi"},  // a "." in a folder name is not an extension
+      {"/data/proj.v2/m.out", "/data/proj.v2/m.zvi"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(trim(FILEXT(256, c.name, "zvi")), c.result) << c.name;
+  // A name that fills the text: the "." goes at N - 3, over the last characters.
+  EXPECT_EQ(FILEXT(8, "abcdefgh", "ZVI"), "abcd.ZVI");
+}
+
+TEST(DefaultListingName, CutsBeforeTheLastDotOfTheFileName) {
+  EXPECT_EQ(default_listing_name("m.zav"), "m.log");
+  EXPECT_EQ(default_listing_name("./m.zav"), "./m.log");
+  EXPECT_EQ(default_listing_name("/data/proj.v2/m.zav"), "/data/proj.v2/m.log");
+  EXPECT_EQ(default_listing_name("a.b.zav"), "a.b.log");
+  EXPECT_EQ(default_listing_name("model  "), "model.log");
+  EXPECT_EQ(default_listing_name("/data/proj.v2/model"), "/data/proj.v2/model.log");
+}
+
+TEST(ElapsedSeconds, DigitByDigitAndOverMidnight) {
+  EXPECT_EQ(elapsed_seconds("23:59:50   ", "00:00:10   "), 20.0f);
+  EXPECT_EQ(elapsed_seconds("10:00:00   ", "11:02:03   "), 3723.0f);
+  EXPECT_EQ(elapsed_seconds("10:00:59   ", "10:01:00   "), 1.0f);
+}
+
+struct Window {
+  std::ostringstream out;
+  std::istringstream in;
+  explicit Window(const std::string& replies = "") : in(replies) {}
+};
+
+class StartTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::path(run_.units.private_dir()) / "work";
+    fs::create_directories(dir_ / "My Dir");
+    std::ofstream(dir_ / "m.zav") << "/TITLE\n";
+    std::ofstream(dir_ / "My Dir" / "m.zav") << "/TITLE\n";
+  }
+  std::string p(const std::string& name) { return (dir_ / name).string(); }
+  zav::Run run_;
+  fs::path dir_;
+};
+
+TEST_F(StartTest, UsageForAnyArgumentStartingWithHOrQuestionMark) {
+  for (const char* arg : {"H", "?", "hello", "IN=x"}) {
+    zav::Run run;
+    Window w;
+    run.console = Console(w.out, w.in);
+    long long len = 0;
+    std::vector<std::string> argv = {"zavcalc", arg, "help"};
+    EXPECT_EQ(INNAM(run, argv, len), StartOutcome::Usage) << arg;
+    EXPECT_EQ(w.out.str(), "\n The syntax is\n ZAV IN=Model [OUT=Output] [LEN=Length] [NOBEEP]\n");
+  }
+}
+
+TEST_F(StartTest, ArgumentsByTheirFirstTwoLetters) {
+  Window w;
+  run_.console = Console(w.out, w.in);
+  long long len = 0;
+  std::string in = "in=" + p("My#Dir/m.zav");
+  std::vector<std::string> argv = {"zavcalc", in, "outfile=" + p("o.out"), "le=1234567x", "NOBEEP"};
+  ASSERT_EQ(INNAM(run_, argv, len), StartOutcome::Run);
+  EXPECT_EQ(len, 1234567);
+  EXPECT_EQ(trim(run_.ModelFileName), p("My Dir/m.zav"));
+  EXPECT_NE(w.out.str().find(" Length==>1234567\n"), std::string::npos);
+  EXPECT_EQ(w.out.str().find("Enter"), std::string::npos);  // no prompt once an argument is given
+  EXPECT_TRUE(fs::exists(p("o.out")));
+}
+
+TEST_F(StartTest, QuotedPathsAndLengthTexts) {
+  const struct {
+    const char* length;
+    long long words;
+    const char* shown;
+  } cases[] = {
+      {"LEN=abc", 0, " Length==>\n"},
+      {"LENGTH=12345678901", 123456789, " Length==>123456789\n"},
+      {"LEN=*", 2000000, " Length==>2000000\n"},
+      {"IGNORED", 2000000, " Length==>2000000\n"},
+  };
+  for (const auto& c : cases) {
+    zav::Run run;
+    Window w;
+    run.console = Console(w.out, w.in);
+    long long len = -1;
+    std::vector<std::string> argv = {"zavcalc", "IN=\"" + p("m.zav") + "\"", "OUT=\"" + p("q.out") + "\"",
+                                     c.length};
+    ASSERT_EQ(INNAM(run, argv, len), StartOutcome::Run) << c.length;
+    EXPECT_EQ(len, c.words) << c.length;
+    EXPECT_NE(w.out.str().find(c.shown), std::string::npos) << w.out.str();
+  }
+}
+
+TEST_F(StartTest, MissingModelFileIsFatalAndCreatesNoListing) {
+  Window w;
+  run_.console = Console(w.out, w.in);
+  long long len = 0;
+  std::vector<std::string> argv = {"zavcalc", "IN=" + p("nofile.zav"), "OUT=" + p("x.out")};
+  EXPECT_EQ(INNAM(run_, argv, len), StartOutcome::NoModelFile);
+  const std::string shown = w.out.str();
+  EXPECT_NE(shown.find(" Model ==>" + p("nofile.zav")), std::string::npos);
+  EXPECT_NE(shown.find(" Output==>" + p("x.out")), std::string::npos);
+  EXPECT_NE(shown.find(" Length==>2000000"), std::string::npos);
+  EXPECT_NE(shown.find(" Fatal error: incorrect input model file \n"), std::string::npos);
+  EXPECT_FALSE(fs::exists(p("x.out")));
+}
+
+TEST_F(StartTest, PromptsWithoutArguments) {
+  Window w("\n  \n" + p("m.zav") + "\n\n\n");
+  run_.console = Console(w.out, w.in);
+  long long len = 0;
+  ASSERT_EQ(INNAM(run_, {"zavcalc"}, len), StartOutcome::Run);
+  const std::string shown = w.out.str();
+  // The model name is asked again while the reply is blank.
+  std::size_t first = shown.find(" Enter ZAV model file name  : ");
+  std::size_t third = shown.rfind(" Enter ZAV model file name  : ");
+  EXPECT_NE(first, third);
+  EXPECT_NE(shown.find(" Enter ZAV output file name : "), std::string::npos);
+  EXPECT_NE(shown.find(" Enter ZAV memory allocation: "), std::string::npos);
+  EXPECT_EQ(len, 2000000);
+  EXPECT_TRUE(fs::exists(p("m.log")));
+}
+
+TEST_F(StartTest, EndOfInputAtThePromptEndsTheRun) {
+  Window w("");
+  run_.console = Console(w.out, w.in);
+  long long len = 0;
+  EXPECT_EQ(INNAM(run_, {"zavcalc"}, len), StartOutcome::NoModelFile);
+  EXPECT_NE(w.out.str().find("Fatal error: incorrect input model file "), std::string::npos);
+}
+
+TEST_F(StartTest, RepliesAreFreeFormValues) {
+  // A quoted reply keeps its blanks; an unquoted one ends at a blank or a
+  // comma (a slash belongs to the path).
+  Window w("'" + p("My Dir/m.zav") + "'\n" + p("r.out") + ", junk\n" + "30000/\n");
+  run_.console = Console(w.out, w.in);
+  long long len = 0;
+  ASSERT_EQ(INNAM(run_, {"zavcalc"}, len), StartOutcome::Run);
+  EXPECT_EQ(trim(run_.ModelFileName), p("My Dir/m.zav"));
+  EXPECT_TRUE(fs::exists(p("r.out")));
+  EXPECT_EQ(len, 30000);
+}
+
+}  // namespace
+}  // namespace zav

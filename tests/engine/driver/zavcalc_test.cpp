@@ -1,0 +1,148 @@
+// zavcalc as a user runs it: the command line, the prompts, the memory
+// check and the timing lines at the end of the report.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+  int status = -1;
+  std::string out;
+};
+
+class Zavcalc : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* exe = std::getenv("ZAVCALC");
+    exe_ = exe != nullptr ? exe : ZAVCALC_PATH;
+    dir_ = fs::temp_directory_path() /
+           ("zavcalc_test_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  void write(const std::string& name, const std::string& text) {
+    fs::create_directories((dir_ / name).parent_path());
+    std::ofstream(dir_ / name) << text;
+  }
+  std::string read(const std::string& name) {
+    std::ifstream in(dir_ / name);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+  // Runs zavcalc in the test folder with `args`, standard input from `input`.
+  Result run(const std::vector<std::string>& args, const std::string& input = "") {
+    write(".stdin", input);
+    std::string cmd = "cd '" + dir_.string() + "' && '" + exe_ + "'";
+    for (const auto& a : args) cmd += " '" + a + "'";
+    cmd += " < .stdin 2>&1";
+    Result r;
+    FILE* p = ::popen(cmd.c_str(), "r");
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+    int st = ::pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    fs::remove(dir_ / ".stdin");
+    return r;
+  }
+  std::vector<std::string> files() {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(dir_)) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
+  std::string exe_;
+  fs::path dir_;
+};
+
+const char* kUsage = "\n The syntax is\n ZAV IN=Model [OUT=Output] [LEN=Length] [NOBEEP]\n";
+
+TEST_F(Zavcalc, UsageText) {
+  for (const char* arg : {"H", "?", "hello"}) {
+    Result r = run({arg});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, kUsage) << arg;
+    EXPECT_TRUE(files().empty());
+  }
+}
+
+TEST_F(Zavcalc, MissingCommandFile) {
+  Result r = run({"IN=nofile.zav", "OUT=x.out"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("Model ==>nofile.zav"), std::string::npos);
+  EXPECT_NE(r.out.find("Output==>x.out"), std::string::npos);
+  EXPECT_NE(r.out.find("Length==>2000000"), std::string::npos);
+  EXPECT_NE(r.out.find("Fatal error: incorrect input model file "), std::string::npos);
+  EXPECT_TRUE(files().empty());
+  // Any argument suppresses the prompts, so NOBEEP alone leaves the model name blank.
+  r = run({"NOBEEP"});
+  EXPECT_EQ(r.out.find("Enter"), std::string::npos);
+  EXPECT_NE(r.out.find("Fatal error: incorrect input model file "), std::string::npos);
+}
+
+TEST_F(Zavcalc, PromptsAndTheDefaultListing) {
+  write("m.zav", "/TITLE\n a model\n/END\n");
+  Result r = run({}, "m.zav\n\n\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find(" Enter ZAV model file name  : "), std::string::npos);
+  EXPECT_NE(r.out.find(" Enter ZAV output file name : "), std::string::npos);
+  EXPECT_NE(r.out.find(" Enter ZAV memory allocation: "), std::string::npos);
+  EXPECT_NE(r.out.find("Length==>2000000"), std::string::npos);
+  EXPECT_TRUE(fs::exists(dir_ / "m.log"));
+  r = run({}, "");  // no input at all: the run ends instead of asking for ever
+  EXPECT_NE(r.out.find("Fatal error: incorrect input model file "), std::string::npos);
+}
+
+TEST_F(Zavcalc, BlanksInPathsAndQuotes) {
+  write("My Dir/m.zav", "/TITLE\n a model\n/END\n");
+  write("m.zav", "/TITLE\n a model\n/END\n");
+  Result r = run({"in=My#Dir/m.zav", "out=o.out", "le=1234567x"});
+  EXPECT_NE(r.out.find("Model ==>My Dir/m.zav"), std::string::npos);
+  EXPECT_NE(r.out.find("Length==>1234567"), std::string::npos);
+  EXPECT_TRUE(fs::exists(dir_ / "o.out"));
+  r = run({"IN=\"m.zav\"", "OUT=\"q.out\""});
+  EXPECT_EQ(r.out.find("Fatal error"), std::string::npos);
+  EXPECT_TRUE(fs::exists(dir_ / "q.out"));
+}
+
+TEST_F(Zavcalc, TooLittleMemoryAndTheTimingLines) {
+  write("t.zav", "/TITLE\n a model\n/END\n");
+  Result r = run({"IN=t.zav", "OUT=t.out", "LEN=9999"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("... ZAV is done ..."), std::string::npos);
+  std::string out = read("t.out");
+  EXPECT_NE(out.find("\n *** ERROR ***     9999 INTEGER WORDS OF MEMORY WERE ALLOCATED.\n"
+                     "               AT LEAST 10000 WORDS WILL BE NEEDED TO RUN THE MODEL.\n"),
+            std::string::npos)
+      << out;
+  std::regex timing(
+      "  today is \\d{4}/\\d{2}/\\d{2}\n"
+      "  Execution begins at \\d{2}:\\d{2}:\\d{2}   \n"
+      "  Execution ends   at \\d{2}:\\d{2}:\\d{2}   \n"
+      "  Elapsed time = [ 0-9]{7}\\.\\d{2} seconds \n$");
+  EXPECT_TRUE(std::regex_search(out, timing)) << out;
+  // No scratch or interface file is left behind.
+  EXPECT_EQ(files(), (std::vector<std::string>{"t.out", "t.zav"}));
+  r = run({"IN=t.zav", "OUT=t.out", "LEN=abc"});
+  EXPECT_NE(read("t.out").find(" *** ERROR ***        0 INTEGER WORDS OF MEMORY WERE ALLOCATED."), std::string::npos);
+}
+
+TEST_F(Zavcalc, TenThousandWordsPassTheFirstCheck) {
+  write("t.zav", "/TITLE\n a model\n/END\n");
+  run({"IN=t.zav", "OUT=t.out", "LEN=10000"});
+  EXPECT_EQ(read("t.out").find("AT LEAST 10000 WORDS"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,121 @@
+// The unit table: statuses, record reads, unformatted frames, scratch files.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/units.h"
+
+namespace zav {
+namespace {
+
+namespace fs = std::filesystem;
+
+class UnitsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("zav_units_" + std::to_string(::getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  std::string path(const char* name) { return (dir_ / name).string(); }
+  fs::path dir_;
+};
+
+TEST_F(UnitsTest, OldNeedsAnExistingFile) {
+  UnitTable units;
+  EXPECT_FALSE(units.open(8, path("none.zav"), UnitStatus::Old));
+  EXPECT_FALSE(units.is_open(8));
+  EXPECT_FALSE(fs::exists(path("none.zav")));
+}
+
+TEST_F(UnitsTest, RecordsAreStrippedAndPadded) {
+  {
+    std::ofstream f(path("m.zav"), std::ios::binary);
+    f << "/TITLE\r\n" << "abc\x1a\n" << "0123456789012345678901234567890123456789012345678901234567890123456789012345678"
+      << "9XYZ\n" << "last";
+  }
+  UnitTable units;
+  ASSERT_TRUE(units.open(8, path("m.zav"), UnitStatus::Old));
+  std::string rec;
+  ASSERT_TRUE(units.read_record(8, rec));
+  EXPECT_EQ(rec, "/TITLE" + std::string(74, ' '));
+  ASSERT_TRUE(units.read_record(8, rec));
+  EXPECT_EQ(rec, "abc" + std::string(77, ' '));
+  std::string line;
+  ASSERT_EQ(units.read_line(8, line), RecordRead::Ok);
+  EXPECT_EQ(line.size(), 83u);
+  ASSERT_EQ(units.read_line(8, line), RecordRead::Ok);  // a last record without a line end
+  EXPECT_EQ(line, "last");
+  EXPECT_EQ(units.read_line(8, line), RecordRead::End);
+  units.rewind(8);
+  EXPECT_EQ(units.read_line(8, line, 3), RecordRead::TooLong);
+  EXPECT_EQ(line, "/TI");
+  ASSERT_EQ(units.read_line(8, line), RecordRead::Ok);  // the rest of the long record was consumed
+  EXPECT_EQ(line, "abc");
+}
+
+TEST_F(UnitsTest, ClosedUnitsReadAsEndAndCloseQuietly) {
+  UnitTable units;
+  std::string line;
+  EXPECT_EQ(units.read_line(44, line), RecordRead::End);
+  units.close(44, CloseStatus::Delete);  // never opened: nothing happens
+  units.write_line(44, "lost");          // nothing to write to: nothing happens
+  EXPECT_EQ(units.name(44), "");
+}
+
+TEST_F(UnitsTest, UnknownOverwritesAndDeleteRemoves) {
+  {
+    std::ofstream f(path("o.out"));
+    f << "old contents\n";
+  }
+  UnitTable units;
+  ASSERT_TRUE(units.open(3, path("o.out"), UnitStatus::Unknown));
+  units.write_line(3, " line");
+  EXPECT_EQ(units.name(3), fs::absolute(path("o.out")).lexically_normal().string());
+  units.close(3, CloseStatus::Keep);
+  std::ifstream in(path("o.out"));
+  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(all, " line\n");
+  ASSERT_TRUE(units.open(21, path("o.zvi"), UnitStatus::Unknown));
+  units.close(21, CloseStatus::Delete);
+  EXPECT_FALSE(fs::exists(path("o.zvi")));
+}
+
+TEST_F(UnitsTest, UnformattedRecordsRoundTrip) {
+  UnitTable units;
+  ASSERT_TRUE(units.open(11, "", UnitStatus::Scratch, UnitForm::Unformatted));
+  std::string scratch = units.name(11);
+  EXPECT_EQ(fs::path(scratch).parent_path(), fs::path(units.private_dir()));
+  const double a[3] = {1.5, -2.0, 1e300};
+  units.write_unformatted(11, a, sizeof a);
+  units.write_unformatted(11, nullptr, 0);  // an empty record
+  units.rewind(11);
+  double b[3] = {};
+  EXPECT_EQ(units.read_unformatted(11, b, sizeof b), static_cast<long long>(sizeof a));
+  EXPECT_EQ(b[0], 1.5);
+  EXPECT_EQ(b[2], 1e300);
+  std::vector<unsigned char> rec;
+  EXPECT_TRUE(units.read_unformatted(11, rec));
+  EXPECT_TRUE(rec.empty());
+  EXPECT_FALSE(units.read_unformatted(11, rec));  // end of file
+  units.close(11);
+  EXPECT_FALSE(fs::exists(scratch));  // a scratch file is gone at close
+}
+
+TEST_F(UnitsTest, PrivateFolderGoesWithTheTable) {
+  std::string dir;
+  {
+    UnitTable units;
+    dir = units.private_dir();
+    EXPECT_TRUE(fs::is_directory(dir));
+    std::ofstream(units.private_path("JUNK&&&.DAT")) << "x";
+    UnitTable other;
+    EXPECT_NE(other.private_dir(), dir);  // two runs never share one
+  }
+  EXPECT_FALSE(fs::exists(dir));
+}
+
+}  // namespace
+}  // namespace zav
