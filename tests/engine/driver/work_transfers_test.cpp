@@ -64,11 +64,11 @@ TEST(WorkTransfers, UnpkwtOneGroupWithoutWeightsEndsWhereItBegan) {
   testing::ListingRun lr;
   zav::Run& run = lr.run;
   run.NGRDEF = 1;
-  run.GroupCounts[0][GC_NDV - 1] = 2;  // NV = 2, NV2 = 3, block of order 4: 6 values
+  run.GroupCounts[0][GC_NDV - 1] = 2;  // NV = 2, q = NV2 = 3: a block of order 4, 10 values
   run.WeightSize = 0;
-  double x[10] = {1, 2, 3, 4, 5, 6, 0, 0, 0, 0};
-  UNPKWT(run, 6, 10, x);
-  for (int i = 0; i < 6; ++i) EXPECT_EQ(x[i], i + 1) << i;
+  double x[14] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0, 0, 0, 0};
+  UNPKWT(run, 10, 14, x);
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(x[i], i + 1) << i;
 }
 
 TEST(WorkTransfers, UnpkwtSpacesGroupsIntoWeightSlots) {
