@@ -36,7 +36,7 @@ std::string run_date() {
   std::time_t t = std::time(nullptr);
   std::tm tm{};
   localtime_r(&t, &tm);
-  char b[16];
+  char b[32];
   std::snprintf(b, sizeof b, "%02d-%s-%02d", tm.tm_mday, months[tm.tm_mon], tm.tm_year % 100);
   return b;
 }

@@ -228,7 +228,7 @@ Clock now() {
   std::time_t t = std::time(nullptr);
   std::tm tm{};
   localtime_r(&t, &tm);
-  char d[16], h[16];
+  char d[32], h[32];
   std::snprintf(d, sizeof d, "%04d%02d%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
   std::snprintf(h, sizeof h, "%02d:%02d:%02d   ", tm.tm_hour, tm.tm_min, tm.tm_sec);
   return {d, h};
