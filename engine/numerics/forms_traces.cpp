@@ -1,0 +1,96 @@
+// Quadratic and bilinear forms and traces of products of packed symmetric
+// (or full) matrices. The accumulation orders are fixed; they decide the
+// rounding of fit functions and test statistics built from these sums.
+#include <cstddef>
+
+#include "numerics/blas.h"
+#include "numerics/numerics.h"
+
+namespace zav {
+
+namespace {
+inline double packed(const double* S, int i, int j) { return S[IDSYMM(i, j) - 1]; }
+}  // namespace
+
+// QFORM: x'Sx for packed S of order n; the sum over i = 1..n, j = 1..i in
+// packed order of x(i)x(j)S(i,j), the weight doubled off the diagonal.
+double QFORM(const double* x, const double* S, int n) {
+  double s = 0.0;
+  int k = 0;
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= i; ++j) {
+      double w = x[i - 1] * x[j - 1];
+      if (j < i) w = w + w;
+      s += w * S[k++];
+    }
+  return s;
+}
+
+// QFORM2: x'Sy for packed S; weights x(i)y(i) on the diagonal and
+// x(i)y(j) + x(j)y(i) off it, in packed order.
+double QFORM2(const double* x, const double* S, const double* y, int n) {
+  double s = 0.0;
+  int k = 0;
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= i; ++j) {
+      const double w = (j == i) ? x[i - 1] * y[i - 1] : x[i - 1] * y[j - 1] + x[j - 1] * y[i - 1];
+      s += w * S[k++];
+    }
+  return s;
+}
+
+// TRACE: tr(AB) for packed symmetric A and B: d = A(1,1)B(1,1), o = 0; for
+// i = 2..n, o += DDOT of the i-1 stored off-diagonal elements of row i of A
+// and B, d += A(i,i)B(i,i); the result is d + 2o.
+double TRACE(const double* A, const double* B, int n) {
+  if (n < 1) return 0.0;
+  double d = A[0] * B[0];
+  double o = 0.0;
+  for (int i = 2; i <= n; ++i) {
+    const int row = i * (i - 1) / 2;
+    o += blas::ddot(i - 1, A + row, 1, B + row, 1);
+    d += A[row + i - 1] * B[row + i - 1];
+  }
+  return d + 2.0 * o;
+}
+
+// TRACE1: sum of A(i,i), i = 1..n, of full A with leading dimension lda; 0
+// when n < 1.
+double TRACE1(const double* A, int n, int lda) {
+  double s = 0.0;
+  for (int i = 1; i <= n; ++i) s += A[static_cast<std::size_t>(i - 1) * lda + (i - 1)];
+  return s;
+}
+
+// TRACE3: tr(AB) for full n x n A and B (leading dimension n): the sum over
+// i (outer) and j (inner) of A(i,j)B(j,i).
+double TRACE3(const double* A, const double* B, int n) {
+  double s = 0.0;
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= n; ++j)
+      s += A[static_cast<std::size_t>(j - 1) * n + (i - 1)] * B[static_cast<std::size_t>(i - 1) * n + (j - 1)];
+  return s;
+}
+
+// TRPROD: F tr(ABAB) for packed symmetric A and B of order n, KD the row
+// offsets. tr(ABAB) = sum over i,j of (AB)(i,j)(BA)(i,j); for j <= i,
+// s1 = (AB)(i,j) and s2 = (BA)(i,j) are each a DDOT over l = 1..j along the
+// stored rows i and j followed by single terms l = j+1..n; on the diagonal
+// s2 is replaced by s1/2, and the result is 2F times the sum of s1 s2.
+double TRPROD(const double* A, const double* B, int n, double F, const int* KD) {
+  double sum = 0.0;
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= i; ++j) {
+      double s1 = blas::ddot(j, A + KD[i - 1], 1, B + KD[j - 1], 1);
+      double s2 = blas::ddot(j, B + KD[i - 1], 1, A + KD[j - 1], 1);
+      for (int l = j + 1; l <= n; ++l) {
+        s1 += packed(A, i, l) * packed(B, l, j);
+        s2 += packed(B, i, l) * packed(A, l, j);
+      }
+      if (i == j) s2 = s1 / 2.0;
+      sum += s1 * s2;
+    }
+  return sum * 2.0 * F;
+}
+
+}  // namespace zav
