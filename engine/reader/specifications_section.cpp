@@ -1,0 +1,787 @@
+// SUBSPE, the /SPECIFICATIONS parser, with its error writer SUBERR and
+// ADPREN, which puts parentheses round a format text. SUBSPE is called
+// twice per group: by the pre-pass (only the keywords marked P are read)
+// and by phase 1 (every keyword, the per-call defaults reset). The rules
+// that follow the statements are in specification_rules.cpp, the METHOD
+// words in method_words.cpp.
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "driver/driver.h"
+#include "platform/edits.h"
+#include "reader/model_sections.h"
+#include "reader/reader.h"
+#include "report/report.h"
+
+namespace zav {
+
+namespace {
+
+// One keyword: its two-letter code, read in the pre-pass (P), refused under
+// MULTILEVEL=ML or MUML (X).
+struct SpecKeyword {
+  const char* code;
+  bool prepass;
+  bool refused_multilevel;
+};
+
+constexpr SpecKeyword kKeywords[42] = {
+    {"MA", true, false}, {"ME", true, false}, {"AN", true, false}, {"FO", true, false},
+    {"DA", true, false}, {"EX", false, false}, {"DE", false, true}, {"KA", false, true},
+    {"CA", true, false}, {"VA", true, false}, {"FI", false, true}, {"UN", true, false},
+    {"GR", false, false}, {"WE", false, true}, {"WF", false, true}, {"CL", true, false},
+    {"XV", true, true}, {"XD", false, true}, {"VS", false, true}, {"LO", true, true},
+    {"MI", true, true}, {"SE", false, true}, {"MC", true, false}, {"OU", true, false},
+    {"WT", true, true}, {"CR", true, true}, {"HK", false, true}, {"MU", true, false},
+    {"TE", false, true}, {"BI", true, true}, {"GC", true, true}, {"ST", false, true},
+    {"VM", false, true}, {"AU", true, true}, {"NO", true, true}, {"CE", true, true},
+    {"AD", true, true}, {"SM", true, true}, {"OR", false, true}, {"TW", true, true},
+    {"HU", true, true}, {"RF", true, false},
+};
+
+enum Keyword {
+  K_MA = 1, K_ME, K_AN, K_FO, K_DA, K_EX, K_DE, K_KA, K_CA, K_VA, K_FI, K_UN, K_GR, K_WE, K_WF,
+  K_CL, K_XV, K_XD, K_VS, K_LO, K_MI, K_SE, K_MC, K_OU, K_WT, K_CR, K_HK, K_MU, K_TE, K_BI,
+  K_GC, K_ST, K_VM, K_AU, K_NO, K_CE, K_AD, K_SM, K_OR, K_TW, K_HU, K_RF
+};
+
+const std::string k14(14, ' ');
+const std::string k15(15, ' ');
+const std::string k17(17, ' ');
+
+bool multilevel_ml(const Run& run) {
+  return run.MultilevelMode == kMultilevelML || run.MultilevelMode == kMultilevelMUML;
+}
+
+bool starts(const char* p, const char* two) { return p[0] == two[0] && p[1] == two[1]; }
+
+void error_390(Run& run) {
+  if (!SHOWMSG(run, 1, 390)) return;
+  report_blank(run);
+  report(run, " *** ERROR *** EACH AUXILIARY, WEIGHT, OR CLUSTER VARIABLE MUST");
+  report(run, k15 + "BE V FOLLOWED BY A NUMBER.  A LABEL CANNOT BE READ.");
+}
+
+void error_382(Run& run) {
+  if (SHOWMSG(run, 1, 382)) {
+    report_blank(run);
+    report(run, " *** ERROR *** CLUSTER=... AND LOOP=... CANNOT COEXIST, AND ONLY");
+    report(run, k15 + "ONE CLUSTER VARIABLE IS ALLOWED.");
+  }
+  run.NERR = 1;
+}
+
+// A file name after "=" (position `value`, 1-based) of statement
+// text(1..len): an opening apostrophe is passed over; characters are copied
+// up to the closing apostrophe or the ";". `window` limits the characters
+// looked at after "=" (0: none).
+std::string file_name(const char* text, int len, int value, int window) {
+  int p = value;
+  if (p <= len && text[p - 1] == '\'') ++p;
+  std::string name;
+  const int last = window > 0 ? std::min(len, value - 1 + window) : len;
+  for (; p <= last; ++p) {
+    const char c = text[p - 1];
+    if (c == '\'') break;
+    if (c == ';' && p == len) break;
+    if (static_cast<int>(name.size()) < kSpecFileNameLength) name += c;
+  }
+  name.resize(kSpecFileNameLength, ' ');
+  return name;
+}
+
+// A format text into `target` (`width` columns): blanks left out, up to an
+// apostrophe or the character before ";", from column 2. Returns false
+// after the overflow warning (no ADPREN then).
+void format_text(Run& run, const char* text, int len, int value, std::string& target, int width, bool data) {
+  target.assign(static_cast<std::size_t>(width), ' ');
+  int p = value;
+  if (p <= len && text[p - 1] == '\'') ++p;
+  int col = 1;  // column of the last character copied (1 = none yet)
+  for (; p < len; ++p) {
+    const char c = text[p - 1];
+    if (c == '\'') break;
+    if (c == ' ') continue;
+    if (col + 1 > width) {
+      target.erase(0, 1);
+      target.push_back(c);
+      const int number = data ? 50 : 51;
+      if (SHOWMSG(run, 2, number)) {
+        report_blank(run);
+        report(run, std::string(data ? " *** WARNING *** READING OF DATA FORMAT STOPPED AT"
+                                     : " *** WARNING *** READING OF WEIGHT FORMAT STOPPED AT") +
+                        edit_I(width, 4) + " CHARACTERS.");
+        report(run, k17 + "TRY TO SHORTEN THE FORMAT.");
+      }
+      return;
+    }
+    target[static_cast<std::size_t>(col)] = c;
+    ++col;
+  }
+  ADPREN(target, col, width);
+}
+
+// A list of V's (CATEGORY, BINARY, AU, VM, OR) from `pos`; `apply` takes
+// each item's range and returns false to end the statement.
+template <typename Apply>
+void variable_list(Run& run, const char* text, int len, int pos, const char* labels, int nlab, int& errors,
+                   bool auxiliary, Apply apply) {
+  for (;;) {
+    int kind = 0, n1 = 0, n2 = 0, term = 0;
+    GETTOO(run, labels, nlab, text, len, 3, pos, kind, n1, n2, term);
+    if (kind == 0) {
+      if (auxiliary) error_390(run);
+      return;
+    }
+    if (kind != 1) {
+      SUBERR(run, 14, errors, text, len);
+      return;
+    }
+    if (!apply(n1, n2)) return;
+    if (term == 1) return;
+    ++pos;
+  }
+}
+
+bool insert_limited(Run& run, std::int32_t* list, int& count, int n1, int n2, int& errors, const char* text,
+                    int len) {
+  if (count + (n2 - n1 + 1) > kMaxListVariables) {
+    SUBERR(run, 8, errors, text, len);
+    return false;
+  }
+  for (int v = n1; v <= n2; ++v) INSORT(list, v, count);
+  return true;
+}
+
+}  // namespace
+
+// ADPREN: encloses a format text in parentheses unless it already is, or
+// unless it fills the whole width. Column 1 is reserved for "(".
+void ADPREN(std::string& text, int last, int room) {
+  if (last >= 2 && text[1] == '(' && text[static_cast<std::size_t>(last - 1)] == ')') return;
+  if (last + 1 <= room && text[0] == ' ' && text[static_cast<std::size_t>(last)] == ' ') {
+    text[0] = '(';
+    text[static_cast<std::size_t>(last)] = ')';
+  }
+}
+
+// SUBERR: one syntax error of the section (ERROR 327 + code).
+void SUBERR(Run& run, int code, int& sectionerrors, const char* text, int length) {
+  run.NERR = 1;
+  ++sectionerrors;
+  if (code < 1 || code > 20) code = 1;
+  if (!SHOWMSG(run, 1, 327 + code)) return;
+  run.NLPAGE += 1;
+  if (sectionerrors == 1) {
+    report_blank(run);
+    report(run, std::string(" *** ERROR IN SPECIFICATION") + " SECTION");
+  }
+  for (int at = 0; at < length; at += 80)
+    report(run, std::string(10, ' ') + std::string(text + at, static_cast<std::size_t>(std::min(80, length - at))));
+  if (run.NLPAGE > 60) GAJO(run, 0, 0);
+  static const char* const kFirst[20] = {
+      " ERROR: \"=\" NOT FOUND AFTER A KEYWORD",
+      " ERROR: UNDEFINED KEYWORD, CHECK FIRST TWO CHARACTERS",
+      " ERROR: UNDEFINED SUBKEYWORD IN \"MATRIX\" SECTION",
+      " ERROR: UNDEFINED SUBKEYWORD IN \"METHOD\" SECTION",
+      " ERROR: UNDEFINED SUBKEYWORD IN \"ANALYSIS\" SECTION",
+      " ERROR: NUMBER OF GROUPS MAY BE SPECIFIED ONLY IN THE FIRST GROUP.",
+      " ERROR: MISSING= ... MAY BE SPECIFIED ONLY IN THE FIRST GROUP.",
+      " ERROR: MORE THAN 200 CATEGORICAL OR MIXTURE ORAUXILIARY VARIABLES",
+      " ERROR: LOOP= ... MAY BE SPECIFIED ONLY IN THE FIRST GROUP.",
+      " ERROR: INVALID MISSING DATA PROCESS OPTION",
+      " ERROR: PARTITION (IN THE SIMULATION SECTION)",
+      " ERROR: INVALID STANDARD ERROR OPTION",
+      " ERROR: PARTITION OR MIX IN THE SIMULATION SECTION",
+      " ERROR: ONLY INPUT VARIABLES (V) MAY BE USED HERE.",
+      " ERROR: CASE ROBUST WEIGHTS AND CASE WEIGHTS CANNOT BOTH BE USED.",
+      " ERROR: A CASE WEIGHT VARIABLE MAY BE SPECIFIED",
+      " ERROR: PARTITION (IN THE SIMULATION SECTION) DISALLOWS LOOPING",
+      " ERROR: THE MODEL CAN CONTAIN AT MOST ONE LIST",
+      " ERROR: INDEPENDENT MEASURE VARIABLES DISALLOW",
+      " ERROR: THIS COMMAND IS DISALLOWED WHEN MULTILEVEL = ML OR MUML.",
+  };
+  report(run, k14 + kFirst[code - 1]);
+  switch (code) {
+    case 11: report(run, std::string(21, ' ') + " DISALLOWS MISSING=ML OR PAIR"); break;
+    case 13: report(run, k14 + " DISALLOWS MIXTURE IN THE SPECIFICATION SECTION."); break;
+    case 16: report(run, std::string(21, ' ') + " ONLY IN THE FIRST GROUP."); break;
+    case 18: report(run, std::string(21, ' ') + " OF THE TYPES: CATEGORICAL=... OR BINARY=... ."); break;
+    case 19: report(run, std::string(21, ' ') + " CATEGORICAL VARIABLES."); break;
+    default: break;
+  }
+}
+
+void SUBSPE(Run& run, const SectionStatements& s, double& kappa, bool prepass, bool keepsize,
+            std::int32_t* orderchain, const char* labels, int nlab, int simmissing) {
+  const int g = run.IGROUP;
+  BWVarsRecord& b = run.BWVARS;
+  int errors = 0;
+
+  // Start of the call.
+  run.SimPresent = GOTSEC(run, SEC_SIMULATION, 0);
+  run.DataGiven = 0;
+  if (g >= 1 && g <= kMaxGroups) run.DataFileName[static_cast<std::size_t>(g - 1)].assign(kSpecFileNameLength, ' ');
+  run.MinPatternCases = 2;
+  run.FirstGroupNoMissing = g == 1;
+  run.NoMethodYet = true;
+  run.SeGiven = run.MatrixGiven = run.BinaryList = run.CategoricalPresent = false;
+  run.AdfFirst = run.EllipticalFirst = false;
+  run.TestWeight = -1;
+  bool full = !prepass;
+  if (prepass) {
+    run.INDATA = 1;
+    if (g == 1 && run.DataPass <= 1) run.ConstraintOptimizerSwitch = 0;
+    if (multilevel_ml(run)) full = true;
+  }
+  if (full) {
+    run.LssSwitch = 0;
+    run.MethodSlots.fill(0);
+    b.CategoricalList[kMaxListVariables] = 0;
+    run.KanoCorrection = 0;
+    run.HkgChosen = run.HkrChosen = false;
+    if (run.DataPass <= 1 && !keepsize) {
+      run.IVB = 0;
+      run.KNNN = -100;
+    }
+    if (g == 1 || !run.REPGRP) run.IUNIT = 8;
+    run.KKELS = run.KKEGL = run.KKEML = 0;
+    run.NODEL = 0;
+    run.IADF = 1;
+    run.IANALY = 0;
+    run.WeightFileGiven = 0;
+    run.SymmetryLimit = 0.01f;
+    run.DUMKAP = 0.0;
+    run.CvRmVariant = 1;
+    if (g == 1 && run.DataPass <= 1) {
+      run.IFIELD = 0;
+      run.IFMT = 1;
+      run.ITI = 3;
+      run.ITF = 3;
+      run.ITM = 1;
+      run.JROBST = 0;
+      run.ISEOPT = 1;
+      run.ClusterVariable = -1;
+      run.CaseCodeVariable = 0;
+      run.MissingChar = '*';
+      run.MixtureCount = 0;
+      run.UnstructuredMixture = false;
+      run.GroupedContinuous = run.TwoStep = false;
+      run.MixtureVariableList[kMaxListVariables] = 0;
+      b.AuxiliaryList[kMaxListVariables] = 0;
+      b.NAUX = 0;
+      run.TestMoment = 1;
+      run.TestStructure = 0;
+      run.TestKurtosis = 0;
+      run.TestEx = false;
+      run.StSwitch = false;
+      run.CellAddMode = 1;
+      run.CellAddValue = 0.5;
+      run.SmoothingMode = -1;
+      run.RidgeConstant = 0.0;
+      run.WeightFormatGiven = 0;
+    } else {
+      run.ITF = run.ITI;
+    }
+  }
+
+  const char* text = s.text;
+  for (int k = 0; k < s.count; text += s.lengths[k], ++k) {
+    const int len = s.lengths[k];
+    if (len < 2) {
+      SUBERR(run, 2, errors, text, len);
+      continue;
+    }
+    int key = 0;
+    for (int i = 0; i < 42; ++i)
+      if (starts(text, kKeywords[i].code)) {
+        key = i + 1;
+        break;
+      }
+    if (key == 0) {
+      SUBERR(run, 2, errors, text, len);
+      continue;
+    }
+    const char third = len >= 3 ? text[2] : ' ';
+    // GC and TW: the words after a "," are METHOD words.
+    auto trailing_methods = [&](int from) {
+      for (int p = from; p <= len; ++p)
+        if (text[p - 1] == ',') {
+          read_method_words(run, text, len, p + 1, false, errors);
+          return;
+        }
+    };
+    if (multilevel_ml(run) && kKeywords[key - 1].refused_multilevel) {
+      SUBERR(run, 20, errors, text, len);
+      kappa = run.DUMKAP;
+      return;
+    }
+    if (prepass && !kKeywords[key - 1].prepass) continue;
+    int eq = 0;
+    for (int p = 3; p <= len; ++p)
+      if (text[p - 1] == '=') {
+        eq = p;
+        break;
+      }
+    if (eq == 0) {
+      if (key == K_NO) run.ConstraintOptimizerSwitch = 1;
+      else if (key == K_GC || key == K_TW) {
+        (key == K_GC ? run.GroupedContinuous : run.TwoStep) = true;
+        trailing_methods(1);
+      }
+      else if (key == K_CA && third == 'M') {
+        if (run.CaseWeighting > 0) SUBERR(run, 15, errors, text, len);
+        else run.CaseWeighting = -1;
+      } else SUBERR(run, 1, errors, text, len);
+      continue;
+    }
+    const int value = eq + 1;
+    const char v1 = value <= len ? text[value - 1] : ' ';
+    const char v2 = value + 1 <= len ? text[value] : ' ';
+    const char v3 = value + 2 <= len ? text[value + 1] : ' ';
+    auto word = [&](const char* two) { return v1 == two[0] && v2 == two[1]; };
+    auto integer = [&](int mode, char c1 = ',') {
+      int pos = value, term = 0;
+      std::int32_t ival = 0;
+      double rval = 0.0;
+      GETVAL(run, pos, len, ival, rval, text, term, c1, ',', ';', mode);
+      return ival;
+    };
+    auto real = [&](int mode, int& pos, int& term) {
+      std::int32_t ival = 0;
+      double rval = 0.0;
+      GETVAL(run, pos, len, ival, rval, text, term, ',', ',', ';', mode);
+      return static_cast<double>(ival) + rval;
+    };
+    auto single_v = [&](int& num) {
+      int pos = value, kind = 0, term = 0;
+      GETLAB(run, labels, nlab, text, len, 6, pos, kind, num, term);
+      return kind;
+    };
+
+    switch (key) {
+      case K_MA:
+        run.MatrixGiven = true;
+        if (word("RA")) {
+          run.INDATA = 3;
+          if (run.IUNIT == 8) run.IUNIT = 9;
+        } else if (word("CO")) {
+          run.INDATA = v3 == 'R' ? 4 : 1;
+        } else if (word("MO")) {
+          run.INDATA = 2;
+        } else {
+          SUBERR(run, 3, errors, text, len);
+        }
+        break;
+      case K_ME:
+        read_method_words(run, text, len, value, true, errors);
+        break;
+      case K_AN: {
+        if (prepass && run.IANALY == 2) break;
+        int a = -100;
+        if (word("CO")) a = v3 == 'R' ? 2 : 0;
+        else if (word("MO")) a = 1;
+        else if (word("CM")) a = 3;
+        else if (word("AM")) a = 8;
+        else if (word("CV")) a = 10;
+        else if (word("RA")) a = 11;
+        else if (word("RM")) a = 12;
+        else if (word("ZS")) a = -1;
+        else if (word("CE")) a = -2;
+        else if (word("RE")) {
+          a = 0;
+          run.TECH.REGCOV = -1;
+        }
+        if (a == -100) {
+          SUBERR(run, 5, errors, text, len);
+          break;
+        }
+        run.IANALY = a;
+        if (a >= 10) {
+          for (int p = value; p < len; ++p)
+            if (text[p - 1] == ',') {
+              if (text[p] == '2') run.CvRmVariant = 2;
+              break;
+            }
+        }
+        break;
+      }
+      case K_FO:
+        run.IFMT = 2;
+        format_text(run, text, len, value, run.DataFormat, kDataFormatLength, true);
+        break;
+      case K_DA:
+        if (g >= 2 && run.REPGRP) break;
+        if (run.ClusterVariable == 0 && g >= 2) {
+          if (SHOWMSG(run, 1, 381)) {
+            report_blank(run);
+            report(run, " *** ERROR *** WHEN LOOPING IS USED, ALL DATA MUST BE ON ONE");
+            report(run, k15 + "FILE.  DATA=... CAN APPEAR ONLY IN THE FIRST GROUP.");
+          }
+          run.NERR += 1;
+          break;
+        }
+        run.DataFileName[static_cast<std::size_t>(g - 1)] = file_name(text, len, value, kSpecFileNameLength);
+        run.DataGiven = 1;
+        if (run.IUNIT == 8) run.IUNIT = 9;
+        break;
+      case K_EX:
+        run.MinPatternCases = integer(12);
+        break;
+      case K_DE: {
+        int pos = value;
+        for (;;) {
+          int term = 0;
+          std::int32_t ival = 0;
+          double rval = 0.0;
+          GETVAL(run, pos, len, ival, rval, text, term, ',', ',', ';', 12);
+          if (ival > 0) INSORT(run.NDEL.data(), ival, run.NODEL);
+          if (run.NODEL >= kMaxDeletedCases || term != -1 || run.NERR > 0) break;
+          ++pos;
+        }
+        report_blank(run);
+        report_blank(run);
+        report(run, "  CASE NUMBERS DELETED FROM RAW DATA ARE:");
+        std::string line;
+        for (int i = 0; i < run.NODEL; ++i) {
+          line += " " + edit_I(run.NDEL[static_cast<std::size_t>(i)], 7);
+          if ((i + 1) % 10 == 0 || i + 1 == run.NODEL) {
+            report(run, line);
+            line.clear();
+          }
+        }
+        break;
+      }
+      case K_KA: {
+        int pos = value, term = 0;
+        run.DUMKAP = real(0, pos, term);
+        break;
+      }
+      case K_CA:
+        if (third == 'T') {
+          goto categorical;
+        } else if (third == 'M') {
+          goto case_robust;
+        } else if (!keepsize) {
+          run.KNNN = integer(12);
+        }
+        break;
+      case K_VA:
+        if (!keepsize) run.IVB = integer(12);
+        break;
+      case K_FI:
+        run.IFIELD = integer(12);
+        break;
+      case K_UN:
+        run.IUNIT = integer(12);
+        break;
+      case K_GR: {
+        const int n = integer(12, 'R');
+        if (n != run.NGRDEF) SUBERR(run, 6, errors, text, len);
+        break;
+      }
+      case K_WE:
+        run.WeightFileName = file_name(text, len, value, kSpecFileNameLength);
+        run.WeightFileGiven = 1;
+        break;
+      case K_WF:
+        run.WeightFormatGiven = 1;
+        format_text(run, text, len, value, run.WeightFormat, kWeightFormatLength, false);
+        break;
+      case K_CL: {
+        int n = 0;
+        const int kind = single_v(n);
+        if (kind == 0) {
+          error_390(run);
+          break;
+        }
+        if (kind != 1) {
+          SUBERR(run, 14, errors, text, len);
+          break;
+        }
+        if (run.ClusterVariable >= 0 && run.ClusterVariable != n) error_382(run);
+        else run.ClusterVariable = n;
+        break;
+      }
+      case K_XV:
+        run.SecondDataVariables = integer(12);
+        break;
+      case K_XD:
+        run.SecondDataFile = file_name(text, len, value, 0);
+        break;
+      case K_VS: {
+        int n = 0;
+        const int kind = single_v(n);
+        if (kind == 0) break;
+        if (kind != 1) SUBERR(run, 14, errors, text, len);
+        else run.CaseCodeVariable = n;
+        break;
+      }
+      case K_LO: {
+        if (run.ClusterVariable > 0) {
+          error_382(run);
+          break;
+        }
+        const int n = integer(12);
+        if (g == 1) {
+          run.LoopCount = n;
+          run.ClusterVariable = 0;
+          if (run.SIMINF.PARTITION != 0) SUBERR(run, 17, errors, text, len);
+        } else if (n != run.LoopCount) {
+          SUBERR(run, 9, errors, text, len);
+        }
+        break;
+      }
+      case K_MI:
+        if (third == 'X') {
+          if (g != 1) break;
+          run.MixtureCount = integer(12);
+          if (run.SIMINF.MIXTURE != 0 || run.SIMINF.PARTITION != 0) SUBERR(run, 13, errors, text, len);
+        } else {
+          run.FirstGroupNoMissing = false;
+          const int previous = run.MissingMode;
+          int m = 0;
+          if (word("CO")) m = 1;
+          else if (word("ME")) m = 2;
+          else if (word("JU")) m = 3;
+          else if (word("PA")) m = 4;
+          else if (word("ML")) m = 5;
+          else if (word("TS")) m = 6;
+          if (m == 0) {
+            SUBERR(run, 10, errors, text, len);
+            break;
+          }
+          if (m == 2 || m == 3) {
+            report_blank(run);
+            report(run, std::string(" *** MISSING = ") + v1 + v2 + " IS NOT IMPLEMENTED.  IT IS CHANGED" +
+                            " TO MISSING = " + "ML" + ".");
+            m = 5;
+          }
+          run.MissingMode = m;
+          if (g >= 2 && m != previous) SUBERR(run, 7, errors, text, len);
+          if (run.SIMINF.PARTITION != 0 && m != 1) SUBERR(run, 11, errors, text, len);
+        }
+        break;
+      case K_SE:
+        run.SeGiven = true;
+        if (word("FI")) run.ISEOPT = 1;
+        else if (word("OB")) run.ISEOPT = 2;
+        else if (word("EX")) run.ISEOPT = 3;
+        else SUBERR(run, 12, errors, text, len);
+        break;
+      case K_MC: {
+        run.MissingChar = ' ';
+        int p = value;
+        if (p <= len && text[p - 1] == '\'') ++p;
+        if (p < len && text[p - 1] != '\'') {
+          char c = text[p - 1];
+          if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+          run.MissingChar = static_cast<unsigned char>(c);
+        }
+        break;
+      }
+      case K_OU:
+        if (word("HT")) HTMWRI(run, 0);
+        break;
+      case K_WT: {
+        int n = 0;
+        const int kind = single_v(n);
+        if (kind == 0) {
+          error_390(run);
+          break;
+        }
+        if (kind != 1) {
+          SUBERR(run, 14, errors, text, len);
+          break;
+        }
+        if (run.CaseWeighting < 0) {
+          SUBERR(run, 15, errors, text, len);
+        } else if (run.CaseWeighting == 0 || run.CaseWeighting == n) {
+          run.CaseWeighting = n;
+          if (third == 'N') run.CaseWeightKind = 1;
+          else if (third == 'E') run.CaseWeightKind = 2;
+        } else {
+          SUBERR(run, 16, errors, text, len);
+        }
+        break;
+      }
+      case K_CR:
+      case K_HU:
+      case_robust : {
+        if (run.CaseWeighting > 0) {
+          SUBERR(run, 15, errors, text, len);
+          break;
+        }
+        run.CaseWeighting = key == K_HU ? -2 : -1;
+        if (prepass) break;
+        int pos = value, term = 0;
+        if (key == K_HU) {
+          run.HuberTuning = real(2, pos, term);
+        } else {
+          run.CrobustConstant1 = real(2, pos, term);
+          if (term == -1 && run.NERR == 0) {
+            ++pos;
+            run.CrobustConstant2 = real(2, pos, term);
+          }
+        }
+        break;
+      }
+      case K_HK:
+        if (word("GE")) run.KanoCorrection = 1;
+        else if (word("AV")) run.KanoCorrection = 2;
+        break;
+      case K_MU:
+        if (g != 1) break;
+        if (v1 == 'H') run.MultilevelMode = kMultilevelHLM;
+        else if (word("ML")) run.MultilevelMode = kMultilevelML;
+        else if (v1 == 'M') run.MultilevelMode = kMultilevelMUML;
+        break;
+      case K_TE: {
+        if (g != 1) break;
+        int pos = value;
+        for (;;) {
+          const char a = pos <= len ? text[pos - 1] : ';';
+          const char c = pos + 1 <= len ? text[pos] : ';';
+          if (a == 'E' && c == 'X') {
+            run.TestEx = true;
+            run.IANALY = 2;
+            break;
+          }
+          if (a == 'C' && c == 'O') run.TestMoment = 0;
+          else if (a == 'M' && c == 'O') run.TestMoment = 1;
+          else if (a == 'S' && c == 'T') run.TestStructure = 1;
+          else if (a == 'U' && c == 'N') run.TestStructure = 0;
+          else if (a == 'M' && c == 'I') run.TestStructure = -1;
+          else if (a == 'K' && c == 'U') run.TestKurtosis = 1;
+          else if (a == 'W' && c == 'E') run.TestWeight = 0;
+          // The next word.
+          int p = pos + 2;
+          while (p <= len && text[p - 1] != ',' && text[p - 1] != ';') ++p;
+          if (p > len || text[p - 1] == ';') break;
+          pos = p + 1;
+        }
+        break;
+      }
+      case K_BI:
+      categorical : {
+        if (key == K_BI) run.BinaryList = true;
+        if (prepass) {
+          run.CategoricalPresent = true;
+          break;
+        }
+        if (b.NIV > 1 || (b.NIV == 1 && !(b.IANALY > 0 && b.IANALY % 2 == 1))) {
+          SUBERR(run, 19, errors, text, len);
+          break;
+        }
+        if (b.CategoricalList[kMaxListVariables] > 0) {
+          SUBERR(run, 18, errors, text, len);
+          break;
+        }
+        int count = 0;
+        variable_list(run, text, len, value, labels, nlab, errors, false, [&](int n1, int n2) {
+          if (count + (n2 - n1 + 1) > kMaxListVariables) {
+            SUBERR(run, 8, errors, text, len);
+            return false;
+          }
+          for (int v = n1; v <= n2; ++v) {
+            if (std::find(b.DVLIST, b.DVLIST + b.NDV, v) != b.DVLIST + b.NDV) {
+              INSORT(b.CategoricalList, v, count);
+            } else if (SHOWMSG(run, 3, 85)) {
+              report_blank(run);
+              report(run, " *** NOTE *** VARIABLE" + edit_I(v, 3) + " IS NOT TREATED AS CATEGORICAL");
+              report(run, k14 + "BECAUSE IT IS NOT IN THE MODEL.");
+            }
+          }
+          return true;
+        });
+        b.CategoricalList[kMaxListVariables] = count;
+        break;
+      }
+      case K_GC:
+        run.GroupedContinuous = true;
+        trailing_methods(eq + 2);
+        break;
+      case K_ST:
+        if (g == 1 && word("YE")) run.StSwitch = true;
+        break;
+      case K_VM: {
+        int count = run.MixtureVariableList[kMaxListVariables];
+        variable_list(run, text, len, value, labels, nlab, errors, false, [&](int n1, int n2) {
+          return insert_limited(run, run.MixtureVariableList.data(), count, n1, n2, errors, text, len);
+        });
+        run.MixtureVariableList[kMaxListVariables] = count;
+        break;
+      }
+      case K_AU: {
+        int count = b.NAUX;
+        variable_list(run, text, len, value, labels, nlab, errors, true, [&](int n1, int n2) {
+          return insert_limited(run, b.AuxiliaryList, count, n1, n2, errors, text, len);
+        });
+        b.NAUX = count;
+        b.AuxiliaryList[kMaxListVariables] = count;
+        break;
+      }
+      case K_NO:
+        run.ConstraintOptimizerSwitch = 1;
+        break;
+      case K_CE:
+        if (g != 1) break;
+        if (word("NO")) run.CellAddMode = 0;
+        else if (word("ZE")) run.CellAddMode = 1;
+        else if (word("AL")) run.CellAddMode = 2;
+        break;
+      case K_AD: {
+        int pos = value, term = 0;
+        run.CellAddValue = real(2, pos, term);
+        break;
+      }
+      case K_SM:
+        if (g != 1) break;
+        if (word("NO")) run.SmoothingMode = 0;
+        else if (word("MT")) {
+          run.SmoothingMode = 1;
+          run.CategoricalPresent = true;
+        } else if (word("RI")) {
+          run.SmoothingMode = 2;
+          run.RidgeConstant = 0.2;
+          run.CategoricalPresent = true;
+        } else if (word("PC")) {
+          run.SmoothingMode = 3;
+          run.CategoricalPresent = true;
+        }
+        break;
+      case K_OR: {
+        int previous = 0;
+        variable_list(run, text, len, value, labels, nlab, errors, false, [&](int n1, int n2) {
+          for (int v = n1; v <= n2; ++v) {
+            if (orderchain != nullptr && previous > 0) orderchain[previous - 1] = v;
+            previous = v;
+          }
+          return true;
+        });
+        if (orderchain != nullptr && previous > 0) orderchain[previous - 1] = 0;
+        if (g == 1) run.OrderCounter = 0;
+        break;
+      }
+      case K_TW:
+        run.TwoStep = true;
+        trailing_methods(eq + 2);
+        break;
+      case K_RF: {
+        int pos = value, term = 0;
+        std::int32_t ival = 0;
+        double rval = 0.0;
+        GETVAL(run, pos, len, ival, rval, text, term, ',', ',', ';', 2);
+        if (ival == 1) run.RmseaScaled = 1;
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  kappa = run.DUMKAP;
+  specification_rules(run, prepass, simmissing);
+}
+
+}  // namespace zav
