@@ -1,9 +1,42 @@
 // The settings records of a job that the command reader fills and the later
-// phases read.
+// phases read. A named record is a member (run.SIMINF, run.SAVOPT,
+// run.LMTINF, run.WLDINF, run.FACINF, run.GUTOPT, run.CvRmSettings); the
+// loose words of a block are members of the run itself (run.NGRDEF,
+// run.IANALY, run.MissingMode, run.DTSTAGE, run.REGMOD).
 #pragma once
+
+#include "common/category_counts.h"
+#include "common/cvrm_settings.h"
+#include "common/difference_test.h"
+#include "common/factor_settings.h"
+#include "common/guttman_regression.h"
+#include "common/interactions.h"
+#include "common/labels.h"
+#include "common/lmtest_settings.h"
+#include "common/phase_words.h"
+#include "common/prepass_words.h"
+#include "common/save_settings.h"
+#include "common/simulation_settings.h"
+#include "common/specification_words.h"
+#include "common/wald_settings.h"
 
 namespace zav {
 
-struct JobRecords {};
+struct JobRecords : SpecificationWords,
+                    PrepassWords,
+                    DifferenceTestState,
+                    SaveRecords,
+                    FactorRecords,
+                    GuttmanRegressionRecords,
+                    LabelSummary,
+                    InteractionWords,
+                    LmBlockLists,
+                    CategoryCounts,
+                    PhaseWords {
+  SimulationSettings SIMINF;
+  CvRmSettingsRecord CvRmSettings;
+  LmTestSettings LMTINF;
+  WaldTestSettings WLDINF;
+};
 
 }  // namespace zav

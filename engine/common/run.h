@@ -7,14 +7,18 @@
 #include <string_view>
 
 #include "common/driver_records.h"
+#include "common/estimation_words.h"
 #include "common/job_records.h"
+#include "common/model_statistics.h"
 #include "common/reader_records.h"
+#include "common/report_records.h"
 #include "platform/console.h"
 #include "platform/units.h"
 
 namespace zav {
 
-struct Run : DriverRecords, ReaderRecords, JobRecords {
+struct Run : DriverRecords, ReaderRecords, JobRecords, ReportRecords, ModelStatisticsRecords,
+             EstimationWords {
   UnitTable units;
   Console console;
 

@@ -1,0 +1,21 @@
+// Category counts of the categorical variables, written by the raw-data
+// reader and read by the threshold parsers and the categorical estimation.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "common/bwvars.h"
+
+namespace zav {
+
+struct CategoryCounts {
+  // Per place in the categorical list: its number of categories.
+  std::array<std::int32_t, kMaxListVariables> Categories{};
+  // The largest number of categories (at least 1).
+  std::int32_t CMAX = 1;
+  // The run's number of thresholds: the sum of (categories - 1).
+  std::int32_t ThresholdTotal = 0;
+};
+
+}  // namespace zav

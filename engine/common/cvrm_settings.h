@@ -1,0 +1,27 @@
+// CvRmSettings: the CV/RM forms of /MODEL (CVn and RMn commands with their
+// suffixes), set by the equation pass of the /MODEL expansion and read by the
+// covariance pass, the pre-pass, RECVAR and the model, data, estimation,
+// report and regression code. Group 1 of a job clears everything but
+// IndicatorCount at the start of the pass; later groups keep what earlier
+// groups set.
+#pragma once
+
+#include <cstdint>
+
+namespace zav {
+
+struct CvRmSettingsRecord {
+  std::int32_t CvForm = 0;          // 0 none; 1 to 4 the CV form in force; -1 an L form
+  std::int32_t RmForm = 0;          // 0 none; 1 to 4 the RM form in force; -1 an L form
+  std::int32_t IndicatorCount = 0;  // digit of an L form; after the pass 1 with an R suffix, 2 with C
+  std::int32_t ProductTerms = 0;    // k(k-1)/2 product variables generated
+  bool QSuffix = false;             // the last CV/RM command had the suffix Q
+  bool CvR = false;                 // suffix R on a CV command
+  bool RmR = false;                 // suffix R on an RM command
+  bool CvC = false;                 // suffix C on a CV command
+  bool RmC = false;                 // suffix C on an RM command
+  bool CvL = false;                 // suffix L on a CV command
+  bool RmL = false;                 // suffix L on an RM command
+};
+
+}  // namespace zav

@@ -1,0 +1,20 @@
+// The difference-test state of /DTEST: a nesting and equivalence test spans
+// two passes of the job loop (the first model, the second model, the test),
+// so DTSTAGE is set to 0 once when the run starts, not per job.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace zav {
+
+inline constexpr int kDtFileLength = 256;
+
+struct DifferenceTestState {
+  std::int32_t DTSTAGE = 0;   // 0 no /DTEST; 1 section read; the driver raises it through 2, 3, 4
+  std::int32_t DTSECOND = 0;  // 1 a second model is given (file or constraints); -1 independence-model check only
+  std::string DTFILE = std::string(kDtFileLength, ' ');  // second model's file: FILE= name or the .dft file
+  std::int32_t DTRUNS = 0;    // runs announced: 3, or 2 for the independence-model check
+};
+
+}  // namespace zav

@@ -1,0 +1,41 @@
+// The interaction records of /INTERACTION. Each record is four integers in
+// the group's interaction block (after one count word per group) and two
+// 8-byte real coefficients in a parallel value array. Records are stored F
+// products first, then V products, then third-order records, each kind in
+// statement order; the fourth word tells the kind.
+//
+//   word  F product (F7=F1&F3)             V product (V9=V2&V4)  third order
+//   1     NDV + place among dependent F's  product V number      place of 1st V among dependent V's
+//   2     Gamma column of the first F      first V number        place of 2nd V
+//   3     Gamma column of the second F     second V number       place of 3rd V
+//   4     -1                               0                     1
+//   coefficients: weight before the first and before the second variable
+//   (1 when none); not set for third-order records.
+#pragma once
+
+#include <cstdint>
+
+namespace zav {
+
+inline constexpr int kInteractionRecordWords = 4;
+inline constexpr int kInteractionRecordValues = 2;
+
+enum InteractionKind : std::int32_t { kFProduct = -1, kVProduct = 0, kThirdOrder = 1 };
+
+struct InteractionWords {
+  // Counts of the current group's records by kind (set by INTSYN and
+  // INTCNT). Without third-order statements but with F products the
+  // third-order count equals the F-product count and as many blank
+  // third-order records follow for the interaction set-up to fill.
+  std::int32_t FProductCount = 0;
+  std::int32_t VProductCount = 0;
+  std::int32_t ThirdOrderCount = 0;
+  // Largest first word of the current group's V-product records (INTCNT).
+  std::int32_t LargestVProduct = 0;
+  // The job's interaction product total (F-product plus third-order counts
+  // over the groups); after the last group of phase 1: 2 when IADF >= 2,
+  // else 1 when ITF = 1, else 0.
+  std::int32_t InteractionProductTotal = 0;
+};
+
+}  // namespace zav

@@ -1,0 +1,99 @@
+// Estimation: the services the job driver, the set-up phases and the other
+// subsystems call to estimate the model.
+//
+// One estimation pass of a one-group job is one call of SAVE3S on the
+// arrays the driver carved from WORK (EstimationArrays); it reads the
+// model, the start values, the sample moments and TECH (CONVCR, TOL,
+// ITENOR, ITRELP, ITRADF, ITRHET, ARBELP, ARBADF, MODERA, PLSMOD), the
+// method words (ITI, ITF, ITM, KKELS, KKEGL, KKEML, RGLSSW, LssSwitch),
+// ADFSIZ, GroupDivisor and the listing switch (OUTFLG item 18), and leaves
+// the estimates, the status codes, the information file (unit 1), the
+// statistics fields and the run words IterationCount and MinvalStatus.
+#pragma once
+
+#include <cstdint>
+
+#include "common/run.h"
+
+namespace zav {
+
+struct GroupModel;
+
+// The slices of one one-group estimation pass (8-byte reals unless said
+// otherwise). Sizes: p = NV measured variables, NV2 = p(p+1)/2, np = JLPGB,
+// nb = np + JNCON + 1 the order of the bordered information matrix.
+struct EstimationArrays {
+  // The model of the group: codes, index lists (CINDEX), estimates.
+  const std::int32_t* ISP = nullptr;  // packed N x N
+  const std::int32_t* ISG = nullptr;  // M x N
+  const std::int32_t* ISB = nullptr;  // M x M
+  const std::int32_t* NPRH = nullptr;
+  const std::int32_t* IPP = nullptr;
+  const std::int32_t* NGC = nullptr;
+  const std::int32_t* LPGC = nullptr;
+  double* CE = nullptr;          // np free values, then the fixed values
+  double* StartCE = nullptr;     // the driver's copy of CE
+  float* PMIN = nullptr;         // np bounds (4-byte)
+  float* PMAX = nullptr;
+  const float* C = nullptr;      // np x JNCON constraint coefficients (4-byte)
+  const float* CC = nullptr;     // JNCON constants (4-byte)
+  double* S = nullptr;           // NV2 sample moments (divisor n - 1)
+  double* W = nullptr;           // NV2 weight-matrix vector; restored at the exit
+  double* Means = nullptr;       // p means
+  double* FourthMoments = nullptr;  // fourth-order moment weight matrix
+  long long FourthMomentLength = 0;
+  // Per-variable sample sizes (p values; null when every variable has the
+  // group's sample size).
+  const double* VariableSampleSizes = nullptr;
+  char* ParameterNames = nullptr;  // 8 characters per parameter
+  // Outputs and slices of the iteration.
+  std::int32_t* INN = nullptr;   // 2 nb status codes: working, then final
+  std::int32_t* Flags = nullptr; // np per-parameter marks
+  double* GST = nullptr;         // nb gradient
+  double* DELTA = nullptr;       // nb step
+  double* X0 = nullptr;          // np previous estimates
+  double* H = nullptr;           // nb(nb+1)/2 bordered information matrix
+  double* Sigma = nullptr;       // NV2 model moments (then the residual)
+  double* Sigma2 = nullptr;      // NV2 second copy
+  double* LsStandardErrors = nullptr;  // np sandwich standard errors of LS
+  float* IterationHistory = nullptr;   // 4 (ITENOR + 1) 4-byte reals
+  int HistoryLimit = 0;          // the limit the history was sized for
+  int* KD = nullptr;             // row offsets up to max(nb, NV)
+  double* Work = nullptr;        // 8-byte work area
+  long long WorkLength = 0;      // reals in Work
+  std::int32_t* IntWork = nullptr;  // integer work of max(M, N, NV) + 1 words
+  double* CNU = nullptr;         // N x M
+  double* BINV = nullptr;        // M x M
+  // Memory words of the driver: needed = 1 + MemoryReserve + LEN - FreeWords.
+  long long FreeWords = 0;
+  long long MemoryReserve = 0;
+};
+
+// SAVE3S: the estimation phase of a one-group job: every method of the
+// range ITI..ITF step ITM, the ML evaluation of an LS solution, the
+// elliptical follow-up passes, the standard errors. Raises NERR on a
+// failure that ends the phase; in the independence pass it writes no
+// report.
+void SAVE3S(Run& run, EstimationArrays& a);
+
+// SAVE3G: the same for a job of several groups.
+void SAVE3G(Run& run, int first, int room);
+
+// CHKPLS: checks the rules of the PLS methods on the current group's codes
+// (each V loads on exactly one F, fixed loadings, free factor covariances);
+// violations are reported with its own messages and raise NERR.
+void CHKPLS(Run& run, const std::int32_t* isp, const std::int32_t* isg, const std::int32_t* isb);
+
+// DEFLCE: gives every free parameter of the current group whose start value
+// has magnitude 9999 a default start value from the sample moments S
+// (packed NV2, model order) and the model structure (see
+// start_values.cpp). Not called for an unstructured mixture run.
+void DEFLCE(Run& run, const GroupModel& g, const double* S);
+
+// MOVECE: dst(i) = src(i) for the run's JLPGB free parameters; with `mode`
+// non-zero, and when the report has left dst's Beta values in the printed
+// sign (run.BetaPrintedSign), turns them back (mode 1 the fixed Beta
+// values, mode 2 the free ones too) and clears the flag.
+void MOVECE(Run& run, double* dst, const double* src, int mode);
+
+}  // namespace zav

@@ -1,0 +1,169 @@
+// Model structure: the services the job control and the command reader call
+// on the model in Zavezed-Zivid form.
+//
+// Code matrices of the current group: ISP the packed lower triangle of Phi
+// by rows (N(N+1)/2 words), ISG Gamma (M x N, column-major), ISB Beta
+// (M x M, column-major). Codes: 0 no path, -1 fixed at 1, k > 0 free
+// parameter k of its matrix, k < -1 fixed value -k-1 of its matrix. The
+// value area of a group holds, in order, the free and fixed Phi values, the
+// free and fixed Gamma values and the free and fixed Beta values (8-byte
+// reals, signs as written); a free value of magnitude 9999 marks a
+// parameter without a start value. Bounds and constraint coefficients are
+// 4-byte reals.
+//
+// Declarations only: no source file defines these services.
+#pragma once
+
+#include <cstdint>
+
+#include "common/run.h"
+
+namespace zav {
+
+// ADJBND: adjusts the bounds of group `group` before estimation (Beta
+// bounds swapped and negated, covariance bounds scaled by fixed variances).
+// Reads the group's codes and values; leaves `lower`, `upper` (the group's
+// free parameters). Not called for an unstructured mixture run.
+void ADJBND(Run& run, float* lower, float* upper, const double* values, const std::int32_t* isp,
+            const std::int32_t* isg, const std::int32_t* isb, int group, double missing_mark);
+
+// BENWEE: prints the Zavezed-Zivid representation of the current group
+// (variable lists, free and fixed parameter counts, memory check) and
+// prepares and prints the matrix to be analysed (covariance, correlation,
+// raw or augmented moments, with smoothing and regularisation as REGCOV,
+// REGWGT, CVSWM, CVSWFR, RMSWFR, WTSWM and MODERA ask). Reads the group's
+// moments (`p` moment variables), labels, codes, values, interaction
+// records and GroupVariableLists; leaves the matrix to be analysed in
+// `moments` and `work`. Failure: its own messages and NERR raised. May
+// rewrite item 17 of the group's GroupCounts.
+void BENWEE(Run& run, double* moments, int p, const char* labels, int nlabels, double* work, int room,
+            const std::int32_t* isp, const std::int32_t* isg, const std::int32_t* isb, double* values,
+            const std::int32_t* interactions, const double* intvalues, const std::int32_t* lists,
+            int ncases);
+
+// BINCON1: writes the generated CONSTRAINTS statements of a binary or
+// trinary model for the current group after the group's text and directory
+// entries and raises `textlen` and `entries`. The caller has set NCONST to
+// NV - 2 and the CONSTRAINTS slot. `room` goes negative when the text does
+// not fit.
+void BINCON1(Run& run, int& textlen, int& entries, std::int32_t& count_word, std::int32_t* lengths,
+             char* text, int& room);
+
+// BINCON2: generates and lists the constraints of the binary and trinary
+// regression method for the current group from its Gamma values; rows go to
+// `constraints` from `position` on. `mode` is 1.
+void BINCON2(Run& run, double* work, const double* gamma_values, float* constraints, int& position,
+             int mode);
+
+// CINDEX: builds the position lists of the group's non-zero Beta elements
+// by row, Gamma elements by column and by row and Phi elements by row. Sets
+// MPHAI, LGAM, LBET, HASIV = min(NIV, 1), HASDV = min(NDV, 1) and BOFFD in
+// BWVARS and saves them as items 19-24 of the group's GroupCounts.
+void CINDEX(Run& run, const std::int32_t* isp, const std::int32_t* isg, const std::int32_t* isb,
+            std::int32_t* beta_rows, std::int32_t* gamma_columns, std::int32_t* gamma_rows,
+            std::int32_t* phi_rows, std::int32_t* counts, int group);
+
+// CONSTR4, RMCON, CVCON, CVCON2: the equality constraints of the CV/RM
+// analyses (form 4, RM, CV, CV with the sorted variable order) as rows of
+// `constraints` (JLPGB coefficients each) and `rhs`, from the group's codes
+// and the /CONSTRAINTS text at `text_position`. They do not raise NERR.
+void CONSTR4(Run& run, const std::int32_t* isp, const std::int32_t* isg, float* constraints, float* rhs,
+             int text_position, double* work);
+void RMCON(Run& run, const std::int32_t* isp, const std::int32_t* isg, float* constraints, float* rhs,
+           int text_position);
+void CVCON(Run& run, const std::int32_t* isp, const std::int32_t* isg, float* constraints, float* rhs,
+           int text_position);
+void CVCON2(Run& run, const std::int32_t* isp, const std::int32_t* isg, float* constraints, float* rhs,
+            int text_position);
+
+// CVDEFCN: fills the variables into the blank fields of the group's /DEFINE
+// templates (21 characters each, written by the /MODEL expansion for a CV
+// or RM model with the N choice) and lists the finished text under "DEFINE
+// SECTION GENERATED" (with " IN GROUP" and the group number after the
+// first group). The /DEFINE decoders then read the text.
+void CVDEFCN(Run& run, int group, int count, const std::int32_t* lengths, char* text);
+
+// DEFLCV4, DEFLRM, DEFLCV: default start values of the CV/RM models, written
+// into `values` after the free parameters of the earlier groups, from the
+// group's moments and the constraint matrix.
+void DEFLCV4(Run& run, double* values, const double* moments, const float* constraints, double* work);
+void DEFLRM(Run& run, double* values, const double* moments, const float* constraints);
+void DEFLCV(Run& run, double* values, const double* moments, const float* constraints);
+
+// DOELIM: removes the parameters marked for elimination from the estimation
+// regions (parameter vectors, information matrix, names, constraint areas)
+// and lowers JLPGB and JNCON. Reads WLDINF.NWAPR. Returns the request word:
+// positive when the driver must repeat the estimation pass.
+int DOELIM(Run& run, double* parameters, double* information, char* names, float* constraints);
+
+// EICON: turns each /CONSTRAINTS statement of the current group into one
+// row of `constraints` (JLPGB coefficients) and a constant in `rhs`; counts
+// the fixed parameters met in `fixed_met`. Failure: its own messages, NERR
+// raised. May leave another group current.
+void EICON(Run& run, float* constraints, float* rhs, int& fixed_met, const std::int32_t* plist, int nconst,
+           const std::int32_t* lengths, const char* text, const std::int32_t* lists, const char* labels,
+           int nlabels);
+
+// FILLEQ: for i = 1..count, x = -10000 - values(offset + i); when
+// 0 < x <= offset, values(offset + i) = values(x): a start value written as
+// -10000 - k copies parameter k of an earlier group. `values` is 1-based
+// through values[offset + i - 1].
+void FILLEQ(Run& run, double* values, int offset, int count);
+
+// FIXMDF: degrees of freedom of the mean part of a mean structure:
+// NV + fixed_met - 1 - (free coefficients in the V999 column `niv` of ISG).
+int FIXMDF(Run& run, const std::int32_t* isg, int niv, int fixed_met);
+
+// GETED: the ISG column that holds the error term of dependent V i or the
+// disturbance of dependent F i (1-based, dependent V's first): the first E
+// (or D) column whose code in row i is negative, else the first non-zero,
+// else -1.
+int GETED(Run& run, int i, const std::int32_t* isg, int m, int n);
+
+// IASAY: numbers and names the job's free parameters (8 characters a name)
+// and adds the groups' correlation-structure counts to
+// CorrelationStructureCount. Returns the number of names; the driver keeps
+// 8 characters a name at the end of CMDTXT for them. `values`, `copy1`,
+// `copy2` are the phase-0 value block and two real blocks of its length.
+int IASAY(Run& run, const std::int32_t* lists, int& nnames, double* values, double* copy1, double* copy2,
+          int& out1, int& out2);
+
+// INEQU: each /INEQUALITIES statement of the current group sets the lower
+// or upper bound of the free parameters it names in `pmin`, `pmax`.
+// Failure: syntax and reference errors, NERR raised; group-replication
+// errors go through CONERR.
+void INEQU(Run& run, float* pmax, float* pmin, const std::int32_t* plist, int count,
+           const std::int32_t* lengths, const char* text, const float* constraints,
+           const std::int32_t* isp, const std::int32_t* isg, const std::int32_t* isb, const char* labels,
+           int nlabels);
+
+// MODCON: writes the /CONSTRAINTS statements of a CV or RM model into
+// `buffer` as the group's generated CONSTRAINTS section, each statement's
+// length in `lengths`, and raises the totals; sets `free_space` to -1 and
+// writes nothing when the text does not fit.
+void MODCON(Run& run, int& text_total, int& statement_total, int& statement_count, std::int32_t* lengths,
+            char* buffer, int n, int& free_space);
+
+// NU: computes (I - B) inverse and the model moment pieces that a
+// POPULATION=MODEL simulation draws from. No failure reported.
+void NU(Run& run, double* work, const std::int32_t* isp, const std::int32_t* isg, const std::int32_t* isb,
+        const double* values);
+
+// PRTCON: lists the constraints generated for `group` under "CONSTRAINTS
+// GENERATED" on `unit`.
+void PRTCON(Run& run, int group, int nconst, const std::int32_t* lengths, const char* text, int unit);
+
+// XPNCON: expands every SET statement of the last group's /CONSTRAINTS into
+// the explicit cross-group equality constraints it implies; appends the
+// rewritten section after the group's text and its count and length words
+// after the group's directory block, raising `textlen` and `dirlen`; sets
+// `generated` when anything was written. `nconstraints` receives the number
+// of constraint statements; `room` goes negative when the store would
+// overflow. Makes other groups current while it works; SET and replication
+// errors go through CONERR (codes 1-7).
+void XPNCON(Run& run, const char* labels, int nlabels, std::int32_t& count_word, std::int32_t* lengths,
+            const char* text, int& textlen, int& dirlen, std::int32_t* free_dir, char* free_text,
+            const std::int32_t* lists, std::int32_t* marks, std::int32_t* codes, int& nconstraints,
+            double* values, int& room, bool& generated);
+
+}  // namespace zav

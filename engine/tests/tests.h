@@ -1,0 +1,113 @@
+// Model tests and constraints: the services the job control and the
+// command reader call for the difference test, the interaction and
+// moderation models, the nonlinear constraints and functions, and the
+// Lagrange multiplier test phase.
+//
+// Interaction records are four words each (common/interactions.h) with two
+// 8-byte real coefficients per record in a parallel array; the counts by
+// kind are run.FProductCount, run.VProductCount, run.ThirdOrderCount. The
+// routines of this subsystem read LMTINF and the LM parameter list, WLDINF
+// and the Wald parameter list, IRTEST, JDIGIT, OUTFLG (items 9, 10, 17, 18;
+// LMNOR writes 18), TECH (REDGRD, TOL, MODERA) and the difference-test
+// state DTSTAGE, DTSECOND, DTFILE.
+//
+// Declarations only: no source file defines these services.
+#pragma once
+
+#include <cstdint>
+
+#include "common/run.h"
+
+namespace zav {
+
+// DFTMDL: mode 1 (before the second difference-test run): exchanges
+// ModelFileName with DTFILE, opens the file now named by ModelFileName on
+// unit 8 (OLD, sequential, formatted) and prepares its scratch file, so the
+// next pre-pass reads the second model. Mode 2 (data pass of stages 2 and
+// 4): builds the comparison arrays of the two models from the first
+// model's kept counts `npar1`, `ncon1` and performs the nesting and
+// equivalence test (" *** ERROR *** NESTING OR EQUIVALENCE TEST CANNOT BE
+// DONE" when the second model has more degrees of freedom). Raises NERR on
+// failure.
+void DFTMDL(Run& run, int mode, int npar1, int ncon1, double* first_array, double* second_array);
+
+// INTCNT: classifies the `count` interaction records by their fourth word
+// (negative F products, zero V products, positive third-order products),
+// sets FProductCount, VProductCount, ThirdOrderCount and LargestVProduct;
+// `count` is left as the number of records.
+void INTCNT(Run& run, int& count, const std::int32_t* records);
+
+// INTCON: mode 1 (phase 0) generates the constraints and labels the
+// interactions imply as statement text (into `text`, `room` characters
+// free, negative when it does not fit); mode 2 (phase 1) writes the
+// generated constraints as rows of `constraints` and constants of `rhs`
+// from row `row` and value position `value_position` on.
+void INTCON(Run& run, int mode, const std::int32_t* records, int count, const std::int32_t* marks,
+            const std::int32_t* isp, const std::int32_t* isg, char* text, int& room, float* constraints,
+            float* rhs, int row, int value_position);
+
+// INTDIR: marks every parameter that involves an interaction product
+// variable (one flag per parameter in `flags`, from the Phi codes) and
+// returns their number.
+int INTDIR(Run& run, const std::int32_t* isp, std::int32_t* flags);
+
+// INTPAT: builds the pair of factor indices behind each interaction product
+// variable of the current group from its Gamma codes, into `pairs`.
+void INTPAT(Run& run, const std::int32_t* records, int count, const std::int32_t* isg, std::int32_t* pairs);
+
+// INTPRP: prepares the product data of V-product interactions on the
+// scratch file JUNK&&.DAT (unformatted, sequential, in the run's private
+// folder) and reports the run's case count. Failure raises NERR.
+void INTPRP(Run& run, const std::int32_t* records, int count, double* work, int room);
+
+// INTSIM1: sets the start values of the interaction product terms before
+// the data of a POPULATION=MODEL replication are generated; INTSIM2 resets
+// its markers afterwards.
+void INTSIM1(Run& run, const std::int32_t* records, int count, double* values, double* work);
+void INTSIM2(Run& run, const std::int32_t* records, int count, double* values);
+
+// MDRCON1: writes the generated CONSTRAINTS statements of a moderation
+// analysis for the current group (same contract as BINCON1); the caller has
+// set NCONST to NDV and the CONSTRAINTS slot.
+void MDRCON1(Run& run, int& textlen, int& entries, std::int32_t& count_word, std::int32_t* lengths,
+             char* text, int& room);
+
+// MDRCON2: adds the equality constraints that identify the parameters of a
+// moderation model (printed as "EQUALITY CONSTRAINTS ADDED TO IDENTIFY
+// PARAMETERS"); `mode` 1.
+void MDRCON2(Run& run, int mode, float* constraints, float* rhs, int& position);
+
+// MODRTR1, MODRTR3: set-up and checks of the moderation analysis from the
+// moderator pairs `modpairs`, the Gamma codes and the two 200-word tables;
+// MODRTR3 reports violations and raises NERR.
+void MODRTR1(Run& run, const std::int32_t* modpairs, const std::int32_t* isg, std::int32_t* table1,
+             std::int32_t* table2);
+void MODRTR3(Run& run, const std::int32_t* codes);
+
+// MODRVS: on the first reading of every equation under the moderation
+// switch: when the left side (text[start-1 .. end-1]) begins with "(",
+// reads two V's inside the parentheses with GETLAB into `first` and
+// `second` and rewrites the left side in place as F, zeros and a final 1 of
+// the same width; otherwise `first` = `second` = 0. An F, E or D in the
+// parentheses sets NERR to 1 with " *** ERROR *** F, E, OR D APPEARS IN
+// PARENTHESES IN A MODERATOR EQUATION." (gated, after an empty line).
+void MODRVS(Run& run, const char* labels, int nlabels, char* text, int end, int start, int& first, int& second);
+
+// NLGENR: generates the nonlinear constraints of a one-group reliability
+// model (optimizer mode 2 without a FUNCTION section).
+void NLGENR(Run& run, std::int32_t* counts);
+
+// NLPARS: compiles the FUNCTION section (`mode` 1) or the nonlinear
+// constraints (`mode` = their number) into postfix code in `area`, with the
+// parameter names of /DEFINE (`names`, 8 characters a name, `nnames` of
+// them, and their free-parameter numbers `places`).
+void NLPARS(Run& run, int mode, const std::int32_t* lengths, const char* text, const char* names,
+            const std::int32_t* places, int nnames, std::int32_t* area, int room);
+
+// SAVE4, SAVE4G: the Lagrange multiplier test phase for one group or
+// several groups, on the estimation regions beginning at word `first` of
+// WORK; they lower `lm_room` by the words they used.
+void SAVE4(Run& run, int first, int& lm_room);
+void SAVE4G(Run& run, int first, int& lm_room);
+
+}  // namespace zav

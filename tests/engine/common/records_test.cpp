@@ -1,0 +1,231 @@
+// The shared job records start with the values a job relies on before any
+// section has been read, every loose word is reached through the run
+// without ambiguity, and every face header of the later subsystems compiles
+// on its own.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "categorical/categorical.h"
+#include "common/job_records.h"
+#include "common/run.h"
+#include "datain/datain.h"
+#include "estimation/estimation.h"
+#include "factor/factor.h"
+#include "missing/missing.h"
+#include "model/model.h"
+#include "report/report.h"
+#include "robust/robust.h"
+#include "simulation/simulation.h"
+#include "tests/tests.h"
+
+namespace zav {
+namespace {
+
+// Every loose word of the shared records must be one unambiguous member of
+// Run: a second declaration in another record makes these lookups fail to
+// compile.
+#define ZAV_RUN_HAS(word) static_assert(sizeof(std::declval<Run&>().word) > 0, #word)
+ZAV_RUN_HAS(NGRDEF);
+ZAV_RUN_HAS(REPGRP);
+ZAV_RUN_HAS(IANALY);
+ZAV_RUN_HAS(KNNN);
+ZAV_RUN_HAS(IVB);
+ZAV_RUN_HAS(INDATA);
+ZAV_RUN_HAS(JROBST);
+ZAV_RUN_HAS(KanoCorrection);
+ZAV_RUN_HAS(KKELS);
+ZAV_RUN_HAS(KKEGL);
+ZAV_RUN_HAS(KKEML);
+ZAV_RUN_HAS(ITF);
+ZAV_RUN_HAS(IADF);
+ZAV_RUN_HAS(MissingMode);
+ZAV_RUN_HAS(MultilevelMode);
+ZAV_RUN_HAS(ClusterVariable);
+ZAV_RUN_HAS(MixtureCount);
+ZAV_RUN_HAS(SecondDataVariables);
+ZAV_RUN_HAS(LoopCount);
+ZAV_RUN_HAS(ConstraintOptimizerSwitch);
+ZAV_RUN_HAS(MissingChar);
+ZAV_RUN_HAS(CaseWeighting);
+ZAV_RUN_HAS(WeightFileGiven);
+ZAV_RUN_HAS(RELSTG);
+ZAV_RUN_HAS(CorrelationStructureCount);
+ZAV_RUN_HAS(DTSTAGE);
+ZAV_RUN_HAS(DTSECOND);
+ZAV_RUN_HAS(DTFILE);
+ZAV_RUN_HAS(SIMINF);
+ZAV_RUN_HAS(SAVOPT);
+ZAV_RUN_HAS(SVMISS);
+ZAV_RUN_HAS(SaveFileName);
+ZAV_RUN_HAS(CvRmSettings);
+ZAV_RUN_HAS(LMTINF);
+ZAV_RUN_HAS(WLDINF);
+ZAV_RUN_HAS(FACINF);
+ZAV_RUN_HAS(FactorFileName);
+ZAV_RUN_HAS(GUTOPT);
+ZAV_RUN_HAS(REGMOD);
+ZAV_RUN_HAS(NOYESV);
+ZAV_RUN_HAS(LAG);
+ZAV_RUN_HAS(LIST);
+ZAV_RUN_HAS(CMAX);
+ZAV_RUN_HAS(MixtureStage);
+ZAV_RUN_HAS(GroupWeightSizes);
+ZAV_RUN_HAS(LongestVLabel);
+ZAV_RUN_HAS(InteractionProductTotal);
+ZAV_RUN_HAS(Phase1);
+ZAV_RUN_HAS(OrderCounter);
+#undef ZAV_RUN_HAS
+
+std::unique_ptr<JobRecords> fresh() { return std::make_unique<JobRecords>(); }
+
+bool all_blank(const std::string& text, std::size_t length) {
+  return text.size() == length && text.find_first_not_of(' ') == std::string::npos;
+}
+
+// The job start values (the job driver's reset) and the values SUBSPE and
+// the driver assume before the first statement.
+TEST(JobRecords, StartValuesOfTheSpecificationWords) {
+  auto r = fresh();
+  struct Case {
+    const char* word;
+    long actual;
+    long expected;
+  } cases[] = {
+      {"NGRDEF", r->NGRDEF, 1},
+      {"REPGRP", r->REPGRP, 0},
+      {"IANALY", r->IANALY, 0},
+      {"ClusterVariable", r->ClusterVariable, -1},
+      {"LoopCount", r->LoopCount, 1},
+      {"MultilevelMode", r->MultilevelMode, 0},
+      {"MissingMode", r->MissingMode, 1},
+      {"CaseCodeVariable", r->CaseCodeVariable, 0},
+      {"SecondDataVariables", r->SecondDataVariables, 0},
+      {"CorrelationStructureCount", r->CorrelationStructureCount, 0},
+      {"KNNN", r->KNNN, -100},
+      {"IVB", r->IVB, 0},
+      {"IUNIT", r->IUNIT, 8},
+      {"IFMT", r->IFMT, 1},
+      {"INDATA", r->INDATA, 1},
+      {"ITI", r->ITI, 3},
+      {"ITF", r->ITF, 3},
+      {"ITM", r->ITM, 1},
+      {"IADF", r->IADF, 1},
+      {"ISEOPT", r->ISEOPT, 1},
+      {"MinPatternCases", r->MinPatternCases, 2},
+      {"MissingChar", r->MissingChar, 42},  // the code of "*"
+      {"RobustVariant", r->RobustVariant, -1},
+      {"CaseWeighting", r->CaseWeighting, 0},
+      {"TestMoment", r->TestMoment, 1},
+      {"TestWeight", r->TestWeight, -1},
+      {"SmoothingMode", r->SmoothingMode, -1},
+      {"CellAddMode", r->CellAddMode, 1},
+      {"CvRmVariant", r->CvRmVariant, 1},
+      {"ConstraintOptimizerSwitch", r->ConstraintOptimizerSwitch, 0},
+      {"RELSTG", r->RELSTG, 0},
+      {"DTSTAGE", r->DTSTAGE, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.actual, c.expected) << c.word;
+  EXPECT_DOUBLE_EQ(r->CellAddValue, 0.5);
+  EXPECT_FLOAT_EQ(r->SymmetryLimit, 0.01f);
+  EXPECT_EQ(r->MixtureVariableList[kMaxListVariables], 0);  // count word, element 201
+}
+
+TEST(JobRecords, StartValuesOfTheSimulationSettings) {
+  auto r = fresh();
+  const SimulationSettings& s = r->SIMINF;
+  EXPECT_EQ(s.REPLICATION, 1);
+  EXPECT_EQ(s.CURREP, 0);
+  EXPECT_EQ(s.POPULATION, 1);  // MODEL
+  EXPECT_EQ(s.NORM, 1);
+  EXPECT_EQ(s.SAVEDATA, 0);
+  EXPECT_EQ(s.CONTAMINATE, 0);
+  EXPECT_EQ(s.BOOTSTRAP, 0);
+  EXPECT_EQ(s.JACKKNIFE, 0);
+  EXPECT_EQ(s.BURN, 100);
+  EXPECT_EQ(s.PRIOR, 1);
+  EXPECT_EQ(s.METHOD, 1);
+  EXPECT_DOUBLE_EQ(s.SEED, 123456789.0);
+  EXPECT_DOUBLE_EQ(s.TUNE, 0.7);
+  EXPECT_DOUBLE_EQ(s.RATIO, 1.0);
+  EXPECT_EQ(s.DATA_PREFIX, "SIM     ");
+  EXPECT_TRUE(all_blank(s.SIMFORMAT, 240));
+  for (int g = 0; g < kMaxGroups; ++g) {
+    EXPECT_DOUBLE_EQ(s.ContaminationProportion[g], 0.0);
+    EXPECT_DOUBLE_EQ(s.ContaminationFactor[g], 1.0);
+    EXPECT_DOUBLE_EQ(s.CaseRobustPair[g][0], 0.0);
+  }
+}
+
+// A job without /SAVE saves nothing; the other options hold the values a
+// first /SAVE section starts from.
+TEST(JobRecords, StartValuesOfTheSaveOptions) {
+  auto r = fresh();
+  const SaveOptions& o = r->SAVOPT;
+  EXPECT_EQ(o.SVCONT, 0);
+  EXPECT_EQ(o.SVFSCO, 0);
+  EXPECT_EQ(o.SVTYPE, 2);
+  EXPECT_EQ(o.SVDECI, 5);
+  EXPECT_EQ(o.SVPERL, 6);
+  EXPECT_EQ(o.SVLABL, 1);
+  EXPECT_EQ(o.SVIMPT, -1);
+  EXPECT_EQ(o.SVEXTV, 0);
+  EXPECT_EQ(o.SVKURT, 0);
+  EXPECT_EQ(r->SVMISS, '*');
+  for (const std::string& name : r->SaveFileName) EXPECT_TRUE(all_blank(name, 256));
+}
+
+// At program start the LM test examines PVV PFV PFF PDD GVV GVF GFV GFF BVF
+// BFF in stage 2 (2000 + position) and nothing else.
+TEST(JobRecords, LmSubmatricesTestedAtProgramStart) {
+  auto r = fresh();
+  const int tested[] = {LM_PVV, LM_PFV, LM_PFF, LM_PDD, LM_GVV, LM_GVF, LM_GFV, LM_GFF, LM_BVF, LM_BFF};
+  for (int k = 1; k <= kLmSubmatrices; ++k) {
+    bool is_tested = std::find(std::begin(tested), std::end(tested), k) != std::end(tested);
+    EXPECT_EQ(r->LMTINF.LMIDX[k - 1], is_tested ? 2000 + k : 0) << "position " << k;
+  }
+  EXPECT_FLOAT_EQ(r->LMTINF.PLMVAL, 0.05f);
+  EXPECT_EQ(r->LMTINF.IPROC, 1);
+}
+
+TEST(JobRecords, StartValuesOfTheOtherSectionRecords) {
+  auto r = fresh();
+  EXPECT_FLOAT_EQ(r->WLDINF.WPVAL, 0.05f);
+  EXPECT_EQ(r->WLDINF.JWAPR, 0);
+  EXPECT_FLOAT_EQ(r->FACINF.FAEIGV, -1.0f);
+  EXPECT_FLOAT_EQ(r->FACINF.FALOAD, 0.5f);
+  EXPECT_EQ(r->FACINF.FAROTA, 1);
+  EXPECT_EQ(r->FACINF.FACORR, -1);
+  EXPECT_EQ(r->FACINF.FADIST, 2);
+  EXPECT_EQ(r->FACINF.FACYCL, 1000);
+  EXPECT_FLOAT_EQ(r->FACINF.FAPERC, 95.0f);
+  EXPECT_EQ(r->GUTOPT.GUSCAL, 1);
+  EXPECT_EQ(r->REGMOD, 0);
+  EXPECT_EQ(r->CvRmSettings.CvForm, 0);
+  EXPECT_EQ(r->CvRmSettings.RmForm, 0);
+  EXPECT_EQ(r->LongestVLabel, 8);
+  EXPECT_EQ(r->LongestFLabel, 8);
+  EXPECT_FALSE(r->LabelsDiffer);
+  EXPECT_EQ(r->CMAX, 1);
+  EXPECT_DOUBLE_EQ(r->ReferenceChiSquare, -9999.0);
+}
+
+// Names count as missing when they begin with a blank, so every name and
+// format starts as blanks of its full length.
+TEST(JobRecords, TextsStartBlankAtTheirLengths) {
+  auto r = fresh();
+  EXPECT_TRUE(all_blank(r->DTFILE, 256));
+  EXPECT_TRUE(all_blank(r->FactorFileName, 256));
+  EXPECT_TRUE(all_blank(r->WeightFileName, 256));
+  EXPECT_TRUE(all_blank(r->SecondDataFile, 256));
+  EXPECT_TRUE(all_blank(r->DataFormat, 240));
+  EXPECT_TRUE(all_blank(r->WeightFormat, 128));
+  for (const std::string& name : r->DataFileName) EXPECT_TRUE(all_blank(name, 256));
+}
+
+}  // namespace
+}  // namespace zav
