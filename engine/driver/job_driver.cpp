@@ -11,8 +11,10 @@
 #include <ctime>
 
 #include "driver/driver.h"
+#include "driver/phase0.h"
 #include "platform/edits.h"
 #include "reader/reader.h"
+#include "robust/statistic_tables.h"
 
 namespace zav {
 
@@ -59,6 +61,11 @@ void NXTLVL(Run& run) {
   run.MissingMode = 1;
   run.CaseCodeVariable = 0;
   run.CorrelationStructureCount = 0;
+  // A weight variable, a case-robust choice and RF=1 belong to the job
+  // that names them.
+  run.CaseWeighting = 0;
+  run.CaseWeightKind = 0;
+  run.RmseaScaled = 0;
   run.SAVOPT.SVCONT = 0;
   run.SAVOPT.SVFSCO = 0;
   // The simulation record: one replication of the model population, normal,
@@ -104,7 +111,100 @@ bool end_of_job(Run& run) {
   return false;
 }
 
+// The statistic name that ADDPROB completes.
+constexpr const char* kLambda4Name = "SPLIT HALF RELIABILITY LAMBDA4 (";
+
+void fill_lambda4_heading(Run& run) {
+  for (int k = 1; k <= 83; ++k) {
+    const std::string& name = STATNM_statistic(k);
+    if (name.compare(0, std::char_traits<char>::length(kLambda4Name), kLambda4Name) != 0) continue;
+    if (name.find("OPTIMAL") != std::string::npos) continue;
+    run.Lambda4Heading = name;
+    ADDPROB(run.Lambda4Heading, run.RELINF.L4PROB, 60);
+    return;
+  }
+}
+
 }  // namespace
+
+// Stage 1 (the regions of phase 0), phase 0 and the checks after it.
+// Returns false when the job ends (NERR set).
+bool model_phases(Run& run) {
+  BWVarsRecord& b = run.BWVARS;
+  std::int64_t a = 0, bb = 0, c = 0, d = 0, e = 0, f = 0, gmax = 0, nmax = 0;
+  for (int g = 1; g <= run.NGRDEF; ++g) {
+    RECVAR(run, g, run.WORK.IP(1), 0);
+    const std::int64_t nv = b.NV, m = b.M, n = b.N;
+    a += nv + b.NAUX;
+    bb += (nv + 2) * (nv + 1) / 2 + (2 * nv + 1) * nv;
+    c += (run.IANALY == 1 || run.IANALY == 3 || run.IANALY == 9 || run.IANALY == 12) ? 2 * nv : nv;
+    d += b.NDF + m;
+    e += n * (n + 1) / 2 + m * (n + m);
+    if (run.SimPresent) f += std::max(n, nv);
+    gmax = std::max(gmax, m * (n + m));
+    nmax = std::max(nmax, n);
+    if (g == 1) run.GcWeightMode = b.IADF > 1 && run.IANALY == 3 && run.GroupedContinuous;
+  }
+  (void)a;
+  (void)f;
+  (void)gmax;
+  run.units.open(run.IOUNIT.job_scratch, "", UnitStatus::Scratch, UnitForm::Unformatted);
+
+  // The regions of stage 1, end to end.
+  std::int64_t next = std::max<std::int64_t>(run.LISTPOS, 2 * c) + 1;
+  if (run.TECH.MODERA != 0) next += 2 * d;
+  Phase0Regions r;
+  r.interactions = next;
+  next += 2 * static_cast<std::int64_t>(run.NRESERVE) + 1;
+  r.intvalues = next;
+  next += 4 * static_cast<std::int64_t>(run.NRESERVE) + 2;
+  r.codes = next;
+  r.code_words = std::max(e, bb);
+  next += r.code_words;
+  r.values = next;
+  r.value_count = e;
+  next += 2 * e;
+  r.marks = next;
+  r.marks_words = std::max<std::int64_t>(nmax, 400);
+  next += r.marks_words;
+  // The last region, with the margin of 1000 words, must end below the
+  // statement directory.
+  if (next + 1000 > run.DIRPOS) {
+    memory_error(run, false);
+    return false;
+  }
+
+  // Phase 0.
+  fill_lambda4_heading(run);
+  Phase0Totals t;
+  SAVE0(run, r, t);
+  if (run.NERR > 0) return false;
+  if (t.overflow) {
+    memory_error(run, false);
+    return false;
+  }
+  // Two further blocks of the values' size follow the cut value region.
+  if (r.values + 2 * 3 * static_cast<std::int64_t>(t.nvalues) > run.DIRPOS) {
+    memory_error(run, false);
+    return false;
+  }
+  // The parameter names and their room at the end of CMDTXT (ERROR 111)
+  // come with the model structure's IASAY.
+
+  int ncon = 0;
+  for (int g = 1; g <= run.NGRDEF; ++g) ncon += run.count(g, GC_NCONST);
+  CHKNLC(run, run.ConstraintOptimizerSwitch, ncon);
+  if (run.NERR > 0) return false;
+  const int interaction_constraints = 0;
+  run.JNCON = ncon + interaction_constraints;
+  if (run.REDGRD != 0 && run.JNCON < 1) {
+    report_blank(run);
+    report(run, std::string(" *** REDUCED GRADIENT METHOD IS NOT USED, BECAUSE THERE") + " ARE NO CONSTRAINTS.");
+    run.REDGRD = 0;
+  }
+  run.OptimizerMode = optimizer_mode(run);
+  return true;
+}
 
 void ZAV(Run& run) {
   // Set-up of the run.
@@ -135,6 +235,7 @@ void ZAV(Run& run) {
     run.NAMESPOS = run.NAMESHELD > 0 ? kStatementStoreSize - 8 * run.NAMESHELD + 1 : 0;
     NXTLVL(run);
     run.NGRDEF = 1;
+    run.REPGRP = false;
     run.LoopFlag = false;
     run.SimPresent = false;
 
@@ -151,8 +252,22 @@ void ZAV(Run& run) {
       if (!end_of_job(run)) return;
       continue;
     }
+    // The multilevel set-up of ML and MUML runs comes with the multilevel
+    // subsystem; a MUML run needs a /MODEL section for it.
+    if (run.MultilevelMode == kMultilevelMUML && !GOTSEC(run, SEC_MODEL, 0)) {
+      if (SHOWMSG(run, 1, 108)) {
+        report_blank(run);
+        report(run, " *** ERROR *** MULTILEVEL=MUML, BUT THERE IS NO /MODEL SECTION.");
+      }
+      run.NERR += 1;
+      run.units.close(run.IOUNIT.command, CloseStatus::Keep);
+      if (!end_of_job(run)) return;
+      continue;
+    }
     run.SimPresent = GOTSEC(run, 9, 0);
-    // The model phases come next; a job ends here until they are present.
+    model_phases(run);
+    // The phases after phase 0 come next; a job ends here until they are
+    // present.
     if (!end_of_job(run)) return;
   }
 }

@@ -9,6 +9,8 @@ namespace zav {
 
 // The job driver: set-up of the run, the job loop and the end of the run.
 void ZAV(Run& run);
+// Stage 1, phase 0 and the checks after it; false when the job ends.
+bool model_phases(Run& run);
 // Closes the listing and keeps it (the HTML copy, when there is one, is
 // finished by the report subsystem).
 void finish_listing(Run& run);

@@ -25,6 +25,9 @@ void ZVIFIL(Run& run, int mode) {
   if (!run.units.open(unit, path, UnitStatus::Unknown)) {
     report(run, " *** ERROR OPENING FILE:");
     report(run, " " + path.substr(0, 80));
+    // No file is connected: the writers skip it, and the delete after the
+    // pre-pass must not remove whatever stands at that path.
+    unit = -unit;
   }
 }
 

@@ -132,5 +132,17 @@ TEST(WorkTransfers, InterfaceFileFollowsTheListing) {
   EXPECT_EQ(run.IOUNIT.interface, -21);
 }
 
+TEST(WorkTransfers, AnUnopenableInterfaceFileIsLeftAlone) {
+  testing::ListingRun lr;
+  zav::Run& run = lr.run;
+  std::filesystem::path zvi = std::filesystem::path(run.units.private_dir()) / "listing.zvi";
+  std::filesystem::create_directory(zvi);  // a folder where the file should go
+  ZVIFIL(run, 0);
+  EXPECT_EQ(run.IOUNIT.interface, -21);
+  EXPECT_EQ(lr.lines(), (std::vector<std::string>{" *** ERROR OPENING FILE:", " " + zvi.string()}));
+  ZVIFIL(run, 1);
+  EXPECT_TRUE(std::filesystem::is_directory(zvi));
+}
+
 }  // namespace
 }  // namespace zav
