@@ -8,31 +8,19 @@
 // and the run's number of thresholds) are run.Categories, run.CMAX and
 // run.ThresholdTotal (common/category_counts.h).
 //
-// Declarations only: no source file defines these services.
+// The services built so far are declared in the headers included below;
+// the rest are declarations of services still to come.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 
 #include "common/run.h"
+#include "datain/case_readers.h"
+#include "datain/data_format.h"
+#include "datain/data_sheet_input.h"
 
 namespace zav {
-
-// GETFMT: compiles a data FORMAT text (`width` characters, 240) for `n`
-// variables into 5(n + 1) words at `area` (FMTKOD). `ierr` is non-zero
-// after a compile error, whose messages go through the gate.
-void GETFMT(Run& run, std::string_view format, int n, std::int32_t* area, int& ierr, int width);
-
-// OPENDA: opens the data file of the current group (its DataFileName).
-// Names mode (`mode` -2 on entry, from the pre-pass): appends the data's
-// variable names, 8 characters each, to `text` and raises `textlen` by 8 a
-// name; on return `mode` is the kind of data found, still negative when the
-// file was not opened; `room` goes negative when the store is full. Data
-// mode (phase 1; `mode` -2 in a multi-group job or under RELSTG 2): `area`
-// and `room` are the free part of the integer work region; it recognises a
-// data-sheet file, converts it to the case scratch file and sets IFMT and
-// IVB. Failure: a negative `mode`, or its own messages with NERR raised.
-void OPENDA(Run& run, int& mode, std::int32_t* area, int& room, int& flag, int& textlen, char* text);
 
 // RAWDAT: reads the cases of the current group from the data unit IUNIT in
 // the mode IFMT (1 free layout, 2 a compiled FORMAT, 3 the unformatted case

@@ -11,12 +11,16 @@
 // parameter without a start value. Bounds and constraint coefficients are
 // 4-byte reals.
 //
-// Declarations only: no source file defines these services.
+// The services built so far are declared in the headers included below;
+// the rest are declarations of services still to come.
 #pragma once
 
 #include <cstdint>
 
 #include "common/run.h"
+#include "model/code_matrices.h"
+#include "model/implied_moments.h"
+#include "model/index_lists.h"
 
 namespace zav {
 
@@ -54,14 +58,6 @@ void BINCON1(Run& run, int& textlen, int& entries, std::int32_t& count_word, std
 // `constraints` from `position` on. `mode` is 1.
 void BINCON2(Run& run, double* work, const double* gamma_values, float* constraints, int& position,
              int mode);
-
-// CINDEX: builds the position lists of the group's non-zero Beta elements
-// by row, Gamma elements by column and by row and Phi elements by row. Sets
-// MPHAI, LGAM, LBET, HASIV = min(NIV, 1), HASDV = min(NDV, 1) and BOFFD in
-// BWVARS and saves them as items 19-24 of the group's GroupCounts.
-void CINDEX(Run& run, const std::int32_t* isp, const std::int32_t* isg, const std::int32_t* isb,
-            std::int32_t* beta_rows, std::int32_t* gamma_columns, std::int32_t* gamma_rows,
-            std::int32_t* phi_rows, std::int32_t* counts, int group);
 
 // CONSTR4, RMCON, CVCON, CVCON2: the equality constraints of the CV/RM
 // analyses (form 4, RM, CV, CV with the sorted variable order) as rows of
@@ -104,30 +100,6 @@ void EICON(Run& run, float* constraints, float* rhs, int& fixed_met, const std::
            const std::int32_t* lengths, const char* text, const std::int32_t* lists, const char* labels,
            int nlabels);
 
-// FILLEQ: for i = 1..count, x = -10000 - values(offset + i); when
-// 0 < x <= offset, values(offset + i) = values(x): a start value written as
-// -10000 - k copies parameter k of an earlier group. `values` is 1-based
-// through values[offset + i - 1].
-void FILLEQ(Run& run, double* values, int offset, int count);
-
-// FIXMDF: degrees of freedom of the mean part of a mean structure:
-// NV + fixed_met - 1 - (free coefficients in the V999 column `niv` of ISG).
-int FIXMDF(Run& run, const std::int32_t* isg, int niv, int fixed_met);
-
-// GETED: the ISG column that holds the error term of dependent V i or the
-// disturbance of dependent F i (1-based, dependent V's first): the first E
-// (or D) column whose code in row i is negative, else the first non-zero,
-// else -1.
-int GETED(Run& run, int i, const std::int32_t* isg, int m, int n);
-
-// IASAY: numbers and names the job's free parameters (8 characters a name)
-// and adds the groups' correlation-structure counts to
-// CorrelationStructureCount. Returns the number of names; the driver keeps
-// 8 characters a name at the end of CMDTXT for them. `values`, `copy1`,
-// `copy2` are the phase-0 value block and two real blocks of its length.
-int IASAY(Run& run, const std::int32_t* lists, int& nnames, double* values, double* copy1, double* copy2,
-          int& out1, int& out2);
-
 // INEQU: each /INEQUALITIES statement of the current group sets the lower
 // or upper bound of the free parameters it names in `pmin`, `pmax`.
 // Failure: syntax and reference errors, NERR raised; group-replication
@@ -143,11 +115,6 @@ void INEQU(Run& run, float* pmax, float* pmin, const std::int32_t* plist, int co
 // writes nothing when the text does not fit.
 void MODCON(Run& run, int& text_total, int& statement_total, int& statement_count, std::int32_t* lengths,
             char* buffer, int n, int& free_space);
-
-// NU: computes (I - B) inverse and the model moment pieces that a
-// POPULATION=MODEL simulation draws from. No failure reported.
-void NU(Run& run, double* work, const std::int32_t* isp, const std::int32_t* isg, const std::int32_t* isb,
-        const double* values);
 
 // PRTCON: lists the constraints generated for `group` under "CONSTRAINTS
 // GENERATED" on `unit`.

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <algorithm>
 #include <locale.h>
 
 namespace zav {
@@ -92,6 +94,97 @@ std::string edit_E(double value, int w, int d, char letter) {
   return right(s, w);
 }
 
+std::string edit_G(double value, int w, int d) {
+  if (!std::isfinite(value)) return edit_F(value, w, d);
+  if (d < 1) return stars(w);
+  if (value == 0.0) return edit_F(0.0, w - 4, d - 1) + "    ";
+  LocaleScope scope;
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*e", d - 1, std::fabs(value));
+  const char* epos = std::strchr(buf, 'e');
+  // The rounded magnitude is m.mmm x 10**e10, that is 0.mmmm x 10**(e10 + 1).
+  int k = std::atoi(epos + 1) + 1;
+  if (k >= 0 && k <= d) return edit_F(value, w - 4, d - k) + "    ";
+  return edit_E(value, w, d);
+}
+
+std::string DP2CHR(double value, int w, bool mark, bool decimals, int d) {
+  const int L = decimals ? w + d + 2 : w + 1;
+  std::string field(L > 0 ? L : 0, ' ');
+  if (L <= 0) return field;
+  if (mark) field[L - 1] = '*';
+  if (!std::isfinite(value)) {
+    for (int k = 0; k < L - 1; ++k) field[k] = '*';
+    return field;
+  }
+  const bool negative = value < 0.0;
+  const double v = std::fabs(value);
+  const double r = 0.5 * std::pow(10.0, -d);
+  const double m = negative ? std::pow(10.0, w - 1) - r : std::pow(10.0, w) - r;
+  if (v > std::min(1.0e9, m)) {
+    // Exponent form with one digit before and one after the point.
+    LocaleScope scope;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.1e", v);
+    const char* epos = std::strchr(buf, 'e');
+    int exponent = std::atoi(epos + 1);
+    char text[32];
+    int ae = exponent < 0 ? -exponent : exponent;
+    if (ae <= 99)
+      std::snprintf(text, sizeof text, "%s%c.%cD%c%02d", negative ? "-" : "", buf[0], buf[2],
+                    exponent < 0 ? '-' : '+', ae);
+    else
+      std::snprintf(text, sizeof text, "%s%c.%c%c%03d", negative ? "-" : "", buf[0], buf[2],
+                    exponent < 0 ? '-' : '+', ae);
+    std::string nine = std::string(text);
+    nine = nine.size() >= 9 ? nine.substr(nine.size() - 9) : std::string(9 - nine.size(), ' ') + nine;
+    if (L >= 10) {
+      field.replace(L - 10, 9, nine);
+      return field;
+    }
+    int drop = 10 - L;
+    if (drop >= 1 && nine[0] == ' ') {
+      nine.erase(0, 1);
+      --drop;
+      if (drop >= 1 && nine[0] == ' ') {
+        nine.erase(0, 1);
+        --drop;
+      }
+    }
+    if (drop == 0) {
+      field.replace(0, L - 1, nine);
+    } else {
+      for (int k = 0; k < L - 1; ++k) field[k] = '*';
+    }
+    return field;
+  }
+  const double e = std::min(m, v + r);
+  // e < 10**w <= 10**9 + 1, so the integer part fits a long long.
+  long long i = static_cast<long long>(e);
+  const long long whole = i;
+  for (int pos = w; pos >= 1; --pos) {
+    if (i > 0) {
+      field[pos - 1] = static_cast<char>('0' + i % 10);
+      i /= 10;
+    } else {
+      if (negative) field[pos - 1] = '-';
+      break;
+    }
+  }
+  if (decimals) {
+    field[w] = '.';
+    const double scale = std::pow(10.0, d);
+    double frac = (e - static_cast<double>(whole)) * scale;
+    long long digits = static_cast<long long>(std::min(frac, scale - 1.0));
+    if (digits > static_cast<long long>(scale) - 1) digits = static_cast<long long>(scale) - 1;
+    for (int pos = w + d + 1; pos >= w + 2; --pos) {
+      field[pos - 1] = static_cast<char>('0' + digits % 10);
+      digits /= 10;
+    }
+  }
+  return field;
+}
+
 bool parse_real(const std::string& text, double& value) {
   LocaleScope scope;
   const char* p = text.c_str();
@@ -104,6 +197,24 @@ bool parse_real(const std::string& text, double& value) {
   if (*end != '\0') return false;
   value = v;
   return true;
+}
+
+std::string edit_1PE(double value, int w, int d) {
+  if (!std::isfinite(value)) return edit_E(value, w, d);
+  if (d < 0) return stars(w);
+  LocaleScope scope;
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*e", d, std::fabs(value));
+  const char* epos = std::strchr(buf, 'e');
+  const int exponent = value == 0.0 ? 0 : std::atoi(epos + 1);
+  const int ae = exponent < 0 ? -exponent : exponent;
+  char eb[16];
+  if (ae <= 99)
+    std::snprintf(eb, sizeof eb, "E%c%02d", exponent < 0 ? '-' : '+', ae);
+  else
+    std::snprintf(eb, sizeof eb, "%c%03d", exponent < 0 ? '-' : '+', ae);
+  const bool negative = std::signbit(value) && value != 0.0;
+  return right((negative ? "-" : "") + std::string(buf, static_cast<std::size_t>(epos - buf)) + eb, w);
 }
 
 }  // namespace zav

@@ -17,6 +17,28 @@ std::string edit_F(double value, int w, int d);
 std::string edit_E(double value, int w, int d, char letter = 'E');
 inline std::string edit_D(double value, int w, int d) { return edit_E(value, w, d, 'D'); }
 
+// Gw.d as gfortran writes it: a value whose magnitude, rounded to d
+// significant digits, is 0.1 or more and below 10**d (and zero) in the fixed
+// form F(w-4).(d-k) followed by 4 blanks, k the digits before the point
+// (zero takes d-1 decimals); any other value in the form Ew.d. Non-finite
+// values as "NaN", "Infinity", "-Infinity" right-aligned.
+std::string edit_G(double value, int w, int d);
+
+// DP2CHR: the report's number field for w integer positions and d decimals:
+// L = w + d + 2 positions with `decimals` (integer part right-aligned in
+// 1..w, the point at w + 1, d decimals, the mark position L), L = w + 1
+// without. The value is rounded half up (0.5 * 10**-d added, then cut); a
+// value below 1 shows no digit before the point (".400"). A value too wide
+// for the field is written in the 9-character form "-1.5D+10" right-aligned
+// in positions L-9..L-1, cut of its leading blanks when L < 10, or as
+// asterisks in 1..L-1 when it does not fit; a value that is not finite is
+// asterisks in 1..L-1. `mark` puts "*" at position L.
+std::string DP2CHR(double value, int w, bool mark, bool decimals, int d);
+
+// kPEw.d with k = 1 (1PEw.d), as gfortran writes it: one digit before the
+// point, d after it, the exponent as in Ew.d ("9.50E+01", "1.00+100").
+std::string edit_1PE(double value, int w, int d);
+
 // Reads a whole text as one real in the C locale (leading and trailing
 // blanks allowed); false when the text is not exactly one number.
 bool parse_real(const std::string& text, double& value);

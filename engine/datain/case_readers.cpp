@@ -1,0 +1,224 @@
+// REDFMT, REDFRE, GETFLD: reading cases of text data. Fields are converted
+// by the Gw.d input rules (numeric_field.cpp); a field that does not convert
+// is missing.
+#include <algorithm>
+#include <cstdlib>
+
+#include "datain/case_readers.h"
+
+namespace zav {
+
+namespace {
+
+// The two missing characters: MC= and, for an upper-case letter, its
+// lower-case form.
+void missing_characters(const Run& run, char miss[2]) {
+  const char m = static_cast<char>(run.MissingChar);
+  miss[0] = m;
+  miss[1] = m >= 'A' && m <= 'Z' ? static_cast<char>(m - 'A' + 'a') : m;
+}
+
+double empty_value(const Run& run) { return run.MissingChar == ' ' ? MissingDataMark : 0.0; }
+
+bool starts_with_end(const std::string& rec, int at) { return rec.compare(at - 1, 3, "END") == 0; }
+
+bool digit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+void REDFMT(Run& run, double* X, int NVAR, int UNIT, std::string& REC, const std::int32_t* FMTKOD, int& IEOF) {
+  IEOF = 0;
+  char miss[2];
+  missing_characters(run, miss);
+  for (int f = 1; f <= NVAR + 1; ++f) {
+    const std::int32_t* entry = FMTKOD + 5 * (f - 1);
+    const int records = f == 1 ? std::max(entry[0], 1) : entry[0];
+    for (int r = 0; r < records; ++r) {
+      if (!run.units.read_record(UNIT, REC, kRecordLimit)) {
+        IEOF = 1;
+        return;
+      }
+    }
+    if (f == NVAR + 1) return;
+    const bool blanks_as_zeros = entry[1] < 0;
+    const int c = std::abs(entry[1]), k = entry[2], w = entry[3], d = entry[4];
+    const std::string_view field = std::string_view(REC).substr(c - 1, w);
+    const std::size_t j = field.find_first_not_of(' ');
+    double& x = X[f - 1];
+    if (j == std::string_view::npos) {
+      x = empty_value(run);
+      continue;
+    }
+    if (f == 1 && starts_with_end(REC, c + static_cast<int>(j))) {
+      IEOF = 1;
+      return;
+    }
+    if (field[j] == miss[0] || field[j] == miss[1]) {
+      x = MissingDataMark;
+      continue;
+    }
+    double v = 0.0;
+    x = convert_numeric_field(field, d, k, blanks_as_zeros, v) ? v : MissingDataMark;
+  }
+}
+
+void GETFLD(Run& run, int UNIT, const char SEPS[2], std::string& REC, int RECLEN, const char MISS[2], bool& ISMISS,
+            int& IEOF, int& FSTART, int& FEND, int& REPEAT, bool LASTVAR) {
+  ISMISS = false;
+  IEOF = 0;
+  REPEAT = -1;
+  auto at = [&](int i) { return REC[i - 1]; };
+  auto separator = [&](char c) { return c == SEPS[0] || c == SEPS[1]; };
+  auto ends_field = [&](char c) { return c == ' ' || separator(c) || c == '/' || (LASTVAR && c == ';'); };
+
+  // To the start of the field: blanks are passed over, one separator is
+  // consumed, a second one before any field (or one at the start of a new
+  // record) ends an empty field there.
+  int pos = FEND + 1;
+  bool separator_seen = false;
+  for (;;) {
+    if (pos > RECLEN) {
+      std::string line;
+      // One column more than scanned, so that a longer record is told apart.
+      const RecordRead r = run.units.read_line(UNIT, line, static_cast<std::size_t>(RECLEN) + 1);
+      if (r == RecordRead::End) {
+        IEOF = 1;
+        return;
+      }
+      if (r == RecordRead::TooLong || static_cast<int>(line.size()) > RECLEN) {
+        IEOF = 2;
+        FEND = RECLEN;
+        return;
+      }
+      line.resize(static_cast<std::size_t>(RECLEN), ' ');
+      REC = std::move(line);
+      pos = 1;
+      while (pos <= RECLEN && (at(pos) == ' ' || at(pos) == '\t')) ++pos;
+      separator_seen = true;
+      continue;
+    }
+    const char c = at(pos);
+    if (c == ' ') {
+      ++pos;
+      continue;
+    }
+    if (separator(c)) {
+      if (separator_seen) {
+        FSTART = pos;
+        FEND = pos - 1;
+        return;
+      }
+      separator_seen = true;
+      ++pos;
+      continue;
+    }
+    break;
+  }
+
+  if (at(pos) == '/') {
+    IEOF = -1;
+    FSTART = FEND = pos;
+    return;
+  }
+  // A repeat count n* (1 <= n <= 32759): the value right after the "*" is
+  // used n times; nothing right after it gives n empty values.
+  if (at(pos) != MISS[0] && at(pos) != MISS[1]) {
+    int q = pos;
+    long n = 0;
+    while (q <= RECLEN && digit(at(q))) {
+      if (n <= 32759) n = n * 10 + (at(q) - '0');
+      ++q;
+    }
+    if (q > pos && q <= RECLEN && at(q) == '*' && n >= 1 && n <= 32759) {
+      REPEAT = static_cast<int>(n) - 1;
+      if (q == RECLEN || at(q + 1) == ' ' || separator(at(q + 1))) {
+        FSTART = q + 1;
+        FEND = q;
+        return;
+      }
+      pos = q + 1;
+      if (at(pos) == '/') {
+        IEOF = -1;
+        FSTART = FEND = pos;
+        return;
+      }
+    }
+  }
+  FSTART = pos;
+  if (at(pos) == MISS[0] || at(pos) == MISS[1]) {
+    ISMISS = true;
+    while (pos <= RECLEN && !ends_field(at(pos))) ++pos;
+    FEND = pos - 1;
+    return;
+  }
+  // The field runs to the next blank, separator or "/" (";" for the last
+  // variable); a blank right after a first exponent letter without digits
+  // yet does not end it (1.5E 3); a second exponent letter makes the field
+  // missing.
+  int exponent_letters = 0;
+  bool exponent_pending = false;
+  for (; pos <= RECLEN; ++pos) {
+    const char c = at(pos);
+    if (c == ' ' && exponent_pending) continue;
+    if (ends_field(c)) break;
+    if (c == 'E' || c == 'D' || c == 'e' || c == 'd') {
+      ++exponent_letters;
+      exponent_pending = exponent_letters == 1;
+      if (exponent_letters == 2) ISMISS = true;
+    } else if (digit(c)) {
+      exponent_pending = false;
+    }
+  }
+  FEND = pos - 1;
+  while (FEND >= FSTART && at(FEND) == ' ') --FEND;
+}
+
+void REDFRE(Run& run, double* X, int NVAR, int UNIT, std::string& REC, int RECLEN, int& IEOF) {
+  IEOF = 0;
+  char miss[2];
+  missing_characters(run, miss);
+  // Comma and TAB separate, except the one that is the missing character.
+  char seps[2] = {',', '\t'};
+  if (miss[0] == ',') seps[0] = '\t';
+  if (miss[0] == '\t') seps[1] = ',';
+  if (static_cast<int>(REC.size()) < RECLEN) REC.resize(static_cast<std::size_t>(RECLEN), ' ');
+  int fstart = 0, fend = RECLEN, repeat = -1;
+  for (int i = 1; i <= NVAR; ++i) {
+    if (repeat > 0) {
+      X[i - 1] = X[i - 2];
+      --repeat;
+      continue;
+    }
+    bool ismiss = false;
+    int e = 0;
+    GETFLD(run, UNIT, seps, REC, RECLEN, miss, ismiss, e, fstart, fend, repeat, i == NVAR);
+    if (e > 0) {
+      IEOF = e;
+      return;
+    }
+    if (e == -1) {
+      // A slash ends the case: this variable and the rest are missing.
+      std::fill(X + (i - 1), X + NVAR, MissingDataMark);
+      return;
+    }
+    const bool empty = fend < fstart;
+    if (i == 1 && !empty && starts_with_end(REC, fstart)) {
+      IEOF = 1;
+      return;
+    }
+    if (ismiss) {
+      X[i - 1] = MissingDataMark;
+    } else if (empty) {
+      X[i - 1] = empty_value(run);
+    } else {
+      const int length = fend - fstart + 1;
+      double v = 0.0;
+      // The conversion buffer holds 30 characters; a longer field is invalid.
+      X[i - 1] = length <= 30 && convert_numeric_field(std::string_view(REC).substr(fstart - 1, length), 0, 0, false, v)
+                     ? v
+                     : MissingDataMark;
+    }
+  }
+}
+
+}  // namespace zav

@@ -1,0 +1,43 @@
+// The case readers of text data: one case at a time into a vector of 8-byte
+// reals, one value a variable, under a compiled data format or in free
+// format. A missing or unreadable field becomes MissingDataMark (1.0E30);
+// an empty one MissingDataMark when the missing character (MC=) is a blank,
+// else 0. The word "END" at the start of a case's first field ends the data.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "common/run.h"
+#include "datain/numeric_field.h"
+
+namespace zav {
+
+// The longest record the readers take, in characters.
+inline constexpr int kRecordLimit = 1024;
+
+// REDFMT: NVAR values of one case from UNIT under FMTKOD (NVAR + 1 entries,
+// see GETFMT) into X. REC is the caller's record buffer (kRecordLimit
+// characters; a longer record is cut). IEOF: 0 the case was read, 1 end of
+// data (end of file, or "END" in the first field).
+void REDFMT(Run& run, double* X, int NVAR, int UNIT, std::string& REC, const std::int32_t* FMTKOD, int& IEOF);
+
+// REDFRE: NVAR values of one case from UNIT in free format (fields
+// separated by blanks, commas and TABs; n*v repeats v, n* gives n empty
+// values; a "/" makes the variable at it and the rest of the case missing).
+// Every case starts on a new record; RECLEN columns of each record are
+// scanned. IEOF: 0 read, 1 end of data, 2 a record longer than RECLEN (it
+// is passed over; the next case starts on the next record).
+void REDFRE(Run& run, double* X, int NVAR, int UNIT, std::string& REC, int RECLEN, int& IEOF);
+
+// GETFLD: the next free-format field, from FEND + 1 (RECLEN forces a new
+// record). SEPS: the two separators; MISS: the two missing characters;
+// LASTVAR: the case's last variable (a ";" then also ends the field). Out:
+// REC[FSTART..FEND] (1-based) is the field, FEND < FSTART when it is empty;
+// ISMISS a missing field; IEOF 1 end of file, 2 a record over RECLEN, -1 a
+// "/"; REPEAT the copies of the value still owed to the following variables
+// (-1 none).
+void GETFLD(Run& run, int UNIT, const char SEPS[2], std::string& REC, int RECLEN, const char MISS[2], bool& ISMISS,
+            int& IEOF, int& FSTART, int& FEND, int& REPEAT, bool LASTVAR);
+
+}  // namespace zav

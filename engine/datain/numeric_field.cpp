@@ -1,0 +1,84 @@
+// Gw.d input conversion of one text field. The field is first cleaned
+// (blanks dropped or made zeros), then parsed into a digit string and a
+// decimal exponent, and converted once by std::from_chars, which rounds
+// exactly and never consults the process locale.
+#include "datain/numeric_field.h"
+
+#include <charconv>
+#include <cmath>
+#include <string>
+
+namespace zav {
+
+namespace {
+
+bool exponent_letter(char c) { return c == 'E' || c == 'D' || c == 'e' || c == 'd'; }
+bool digit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+bool convert_numeric_field(std::string_view field, int decimals, int scale, bool blanks_as_zeros, double& value) {
+  std::size_t k = 0;
+  while (k < field.size() && field[k] == ' ') ++k;
+  std::string text;
+  for (; k < field.size(); ++k) {
+    const char c = field[k];
+    if (c == ' ') {
+      if (blanks_as_zeros) text.push_back('0');
+    } else {
+      text.push_back(c);
+    }
+  }
+
+  std::size_t p = 0;
+  bool negative = false;
+  if (p < text.size() && (text[p] == '+' || text[p] == '-')) negative = text[p++] == '-';
+  std::string digits;
+  int fraction_digits = 0;
+  bool point = false;
+  for (; p < text.size(); ++p) {
+    const char c = text[p];
+    if (digit(c)) {
+      digits.push_back(c);
+      if (point) ++fraction_digits;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      break;
+    }
+  }
+  bool has_exponent = false;
+  long long exponent = 0;
+  if (p < text.size()) {
+    if (exponent_letter(text[p])) ++p;
+    else if (text[p] != '+' && text[p] != '-') return false;
+    bool exponent_negative = false;
+    if (p < text.size() && (text[p] == '+' || text[p] == '-')) exponent_negative = text[p++] == '-';
+    const std::size_t first = p;
+    for (; p < text.size() && digit(text[p]); ++p)
+      if (exponent < 1000000) exponent = exponent * 10 + (text[p] - '0');
+    if (p == first || p != text.size()) return false;
+    if (exponent_negative) exponent = -exponent;
+    has_exponent = true;
+  }
+
+  long long shift = exponent - fraction_digits;
+  if (!point) shift -= decimals;
+  if (!has_exponent) shift -= scale;
+  double v = 0.0;
+  if (!digits.empty()) {
+    const std::string number = digits + "e" + std::to_string(shift);
+    const auto r = std::from_chars(number.data(), number.data() + number.size(), v);
+    if (r.ec == std::errc::result_out_of_range) {
+      // Underflow reads as zero; overflow cannot be held.
+      if (shift > 0) return false;
+      v = 0.0;
+    } else if (r.ec != std::errc() || !std::isfinite(v)) {
+      return false;
+    }
+  }
+  value = negative ? -v : v;
+  return true;
+}
+
+}  // namespace zav

@@ -1,0 +1,253 @@
+// The implied moments of the linear structural model eta = B eta + Gamma xi,
+// cov(xi) = Phi:
+//   A = (I - B)^-1 Gamma                  total effects of xi on eta,
+//   cov(eta)     = A Phi A',
+//   cov(eta, xi) = A Phi,
+//   cov(xi)      = Phi,
+// restricted to the measured variables (or to the variables and factors).
+// Phi products run over the non-zero elements only (NPRH/IPP); A is read
+// from CNU when Beta has off-diagonal elements, else from Gamma directly.
+//
+// Correlation structures: each dependent V's implied variance is held at
+// t. Its error parameter is set to 0, the matrix formed, and the parameter
+// solved from r = t - sigma_ii: var(V_i) holds g^2 phi for error
+// coefficient g and error variance phi (or b^2 g_D^2 phi_D through a
+// single factor F with loading b and disturbance coefficient g_D), so a
+// free phi is r/g^2 and a free g is sqrt(r/phi). When the solved parameter
+// also reaches other implied elements (the error covaries with another
+// independent variable, loads on another dependent variable, or V_i is a
+// predictor), the matrix is formed once more with the solved values. The
+// diagonal is then set to t.
+#include <cmath>
+#include <vector>
+
+#include "model/code_matrices.h"
+#include "model/diagnostic_print.h"
+#include "model/implied_moments.h"
+#include "numerics/blas.h"
+#include "numerics/numerics.h"
+
+namespace zav {
+
+namespace {
+
+inline long packed(long a, long b) { return a >= b ? a * (a - 1) / 2 + b : b * (b - 1) / 2 + a; }
+
+// CNU(k, i) = sum over the non-zero rows r of Gamma column k of
+// BINV(i, r) Gamma(r, k).
+void total_effects(const BWVarsRecord& b, double* CNU, const double* GAMR, const std::int32_t* NGC,
+                   const std::int32_t* LPGC, const double* BINV, const std::int32_t* ISG, const double* GAMR1) {
+  const int M = b.M, N = b.N;
+  int start = 0;
+  for (int k = 1; k <= N; ++k) {
+    const int count = NGC[k - 1];
+    for (int i = 1; i <= M; ++i) {
+      double s = 0.0;
+      for (int t = 0; t < count; ++t) {
+        const int r = LPGC[start + t];
+        s += BINV[(r - 1) * M + (i - 1)] * VALG(r, k, ISG, GAMR, M, GAMR1);
+      }
+      CNU[(i - 1) * N + (k - 1)] = s;
+    }
+    start += count;
+  }
+}
+
+void print_rows(Run& run, const double* a, int rows, int columns) {
+  for (int i = 1; i <= rows; ++i) {
+    std::vector<double> row(columns);
+    for (int j = 1; j <= columns; ++j) row[j - 1] = a[(j - 1) * rows + (i - 1)];
+    model_print::reals(run, "", row.data(), columns, 10, 13, 4);
+  }
+}
+
+// One solved error parameter of the correlation-structure rule.
+struct Solved {
+  int record = 0;      // -k: free Gamma value k; v: free Phi value v; 0: none
+  int column = 0;      // the error's independent position
+  int owner = 0;       // the dependent row whose equation holds the error
+  double scale = 1.0;  // g^2 (or b^2 g_D^2) for a variance
+};
+
+}  // namespace
+
+void NU(Run& run, double* CNU, const double* GAMR, const std::int32_t* NGC, const std::int32_t* LPGC,
+        double* BINV, const std::int32_t* ISG, std::int32_t* IWORK, const std::int32_t* ISB, const double* BETR,
+        const double* GAMR1, const double* BETR1, int ITER) {
+  const BWVarsRecord& b = run.BWVARS;
+  const int M = b.M, N = b.N;
+  if (b.BOFFD == 0) {
+    if (ITER == -9)
+      for (int i = 1; i <= M; ++i)
+        for (int k = 1; k <= N; ++k) CNU[(i - 1) * N + (k - 1)] = VALG(i, k, ISG, GAMR, M, GAMR1);
+    return;
+  }
+  for (int j = 1; j <= M; ++j)
+    for (int i = 1; i <= M; ++i) BINV[(j - 1) * M + (i - 1)] = VALB(i, j, ISB, BETR, M, BETR1);
+  int ierr = 0;
+  INVSQM(run, BINV, M, 0.0, ierr, IWORK, ITER);
+  // The cut-off is the single-precision constant 1.0E-12 as stored.
+  const double tiny = static_cast<double>(1.0E-12f);
+  for (long k = 0; k < static_cast<long>(M) * M; ++k)
+    if (std::fabs(BINV[k]) < tiny) BINV[k] = 0.0;
+  if (model_print::moments_on(run)) {
+    report(run, "BINV(M,M) HAS THE FOLLOWING ELEMENTS.");
+    print_rows(run, BINV, M, M);
+  }
+  total_effects(b, CNU, GAMR, NGC, LPGC, BINV, ISG, GAMR1);
+  if (model_print::moments_on(run)) {
+    report(run, " CNU(N,M) ARE:");
+    print_rows(run, CNU, N, M);
+  }
+}
+
+void CSIGMA(Run& run, double* SIGMA, const std::int32_t* NPRH, double* W, const std::int32_t* IPP,
+            const std::int32_t* ISP, double* PHIR, double* CNU, const std::int32_t* ISG, double* GAMR,
+            const std::int32_t* NGC, const std::int32_t* LPGC, double* BINV, std::int32_t* IWORK,
+            const std::int32_t* ISB, const double* BETR, const double* FIXED, int ITER, int WITHF, bool CORSTR) {
+  const BWVarsRecord& b = run.BWVARS;
+  const int M = b.M, N = b.N;
+  const double* PHIR1 = FIXED;
+  const double* GAMR1 = FIXED + b.NXPHI;
+  const double* BETR1 = FIXED + b.NXPHI + b.NXGAM;
+  const bool offdiagonal_beta = b.BOFFD == 1;
+  const int P = WITHF != 0 ? M : b.NDV;
+  const int Q = WITHF != 0 ? b.NIV + b.NIF : b.NIV;
+  auto gamma_code = [&](int i, int j) { return ISG[(j - 1) * M + (i - 1)]; };
+
+  // Correlation structure, step 1: the error parameters to be solved start
+  // at 0.
+  std::vector<Solved> solved;
+  if (CORSTR) {
+    solved.resize(b.NDV);
+    for (int i = 1; i <= b.NDV; ++i) {
+      Solved& s = solved[i - 1];
+      int c = GETED(run, i, ISG, M, N);
+      if (c >= 1) {
+        const std::int32_t code = gamma_code(i, c);
+        if (code > 0) {
+          GAMR[code - 1] = 0.0;
+          s = {-code, c, i, 1.0};
+        } else {
+          const std::int32_t v = ISP[packed(c, c) - 1];
+          if (v > 0) {
+            const double g = VALG(i, c, ISG, GAMR, M, GAMR1);
+            PHIR[v - 1] = 0.0;
+            s = {v, c, i, g * g};
+          }
+        }
+        continue;
+      }
+      // No E term: the error may come through the one factor the V loads on.
+      bool gamma_row_empty = true;
+      for (int j = 1; j <= N; ++j)
+        if (gamma_code(i, j) != 0) gamma_row_empty = false;
+      bool other_v = false;
+      for (int j = 1; j <= b.NDV; ++j)
+        if (j != i && ISB[(j - 1) * M + (i - 1)] != 0) other_v = true;
+      int factors = 0, factor = 0;
+      for (int j = b.NDV + 1; j <= M; ++j)
+        if (ISB[(j - 1) * M + (i - 1)] != 0) {
+          ++factors;
+          factor = j;
+        }
+      if (!gamma_row_empty || other_v || factors != 1) continue;
+      c = GETED(run, factor, ISG, M, N);
+      if (c < 1) continue;
+      const std::int32_t v = ISP[packed(c, c) - 1];
+      if (v <= 0) continue;
+      const double loading = VALB(i, factor, ISB, BETR, M, BETR1);
+      const double gd = VALG(factor, c, ISG, GAMR, M, GAMR1);
+      PHIR[v - 1] = 0.0;
+      s = {v, c, factor, loading * loading * gd * gd};
+    }
+  }
+
+  if (offdiagonal_beta) NU(run, CNU, GAMR, NGC, LPGC, BINV, ISG, IWORK, ISB, BETR, GAMR1, BETR1, ITER);
+
+  if (model_print::moments_on(run)) {
+    report(run, " THIS IS THE BEGINNING OF ROUTINE CSIGMA");
+    model_print::reals(run, " BETR =", BETR, b.NFBET, 8, 13, 6);
+    model_print::reals(run, " BETR1=", BETR1, b.NXBET, 8, 13, 6);
+    model_print::reals(run, " GAMR =", GAMR, b.NFGAM, 8, 13, 6);
+    model_print::reals(run, " GAMR1=", GAMR1, b.NXGAM, 8, 13, 6);
+    model_print::reals(run, " PHIR =", PHIR, b.NFPHI, 8, 13, 6);
+    model_print::reals(run, " PHIR1=", PHIR1, b.NXPHI, 8, 13, 6);
+  }
+
+  auto form = [&]() {
+    for (int i = 1; i <= P; ++i) {
+      // W = row i of A Phi.
+      int start = 0;
+      for (int k = 1; k <= N; ++k) {
+        double s = 0.0;
+        const int count = NPRH[k - 1];
+        for (int t = 0; t < count; ++t) {
+          const int l = IPP[start + t];
+          const double a = offdiagonal_beta ? CNU[(i - 1) * N + (l - 1)] : VALG(i, l, ISG, GAMR, M, GAMR1);
+          s += VALP(l, k, ISP, PHIR, b.N2, PHIR1) * a;
+        }
+        W[k - 1] = s;
+        start += count;
+      }
+      for (int j = 1; j <= Q; ++j) SIGMA[packed(P + j, i) - 1] = W[j - 1];
+      for (int l = 1; l <= i; ++l) {
+        double s = 0.0;
+        if (offdiagonal_beta) {
+          s = blas::ddot(N, W, 1, CNU + static_cast<long>(l - 1) * N, 1);
+        } else {
+          for (int k = 1; k <= N; ++k) s += VALG(l, k, ISG, GAMR, M, GAMR1) * W[k - 1];
+        }
+        SIGMA[packed(i, l) - 1] = s;
+      }
+    }
+    for (int i = 1; i <= Q; ++i)
+      for (int j = 1; j <= i; ++j) SIGMA[packed(P + i, P + j) - 1] = VALP(i, j, ISP, PHIR, b.N2, PHIR1);
+  };
+  form();
+
+  if (CORSTR) {
+    const double t = run.SmoothingMode == 2 ? 1.0 + run.RidgeConstant : 1.0;
+    bool coefficient_solved = false;
+    bool form_again = false;
+    for (int i = 1; i <= b.NDV; ++i) {
+      const Solved& s = solved[i - 1];
+      if (s.record == 0) continue;
+      const double r = t - SIGMA[packed(i, i) - 1];
+      bool changed = false;
+      if (s.record > 0) {
+        PHIR[s.record - 1] = s.scale != 0.0 ? r / s.scale : r;
+        changed = PHIR[s.record - 1] != 0.0;
+      } else if (r > 0.0) {
+        const double phi = VALP(s.column, s.column, ISP, PHIR, b.N2, PHIR1);
+        if (phi > 0.0) {
+          GAMR[-s.record - 1] = std::sqrt(r / phi);
+          coefficient_solved = changed = true;
+        }
+      }
+      if (!changed) continue;
+      // Does the solved parameter reach elements other than this diagonal?
+      if (s.record < 0)
+        for (int j = 1; j <= N; ++j)
+          if (j != s.column && ISP[packed(s.column, j) - 1] != 0) form_again = true;
+      for (int l = 1; l <= M; ++l)
+        if (l != s.owner && gamma_code(l, s.column) != 0) form_again = true;
+      if (offdiagonal_beta)
+        for (int l = 1; l <= M; ++l)
+          if (l != s.owner && BINV[(s.owner - 1) * M + (l - 1)] != 0.0) form_again = true;
+    }
+    if (offdiagonal_beta && (coefficient_solved || form_again))
+      total_effects(b, CNU, GAMR, NGC, LPGC, BINV, ISG, GAMR1);
+    if (form_again) form();
+    for (int i = 1; i <= b.NDV; ++i) {
+      SIGMA[packed(i, i) - 1] = t;
+      IWORK[i - 1] = solved[i - 1].record;
+    }
+  }
+
+  // The print of SIGMA itself belongs to the report's packed-matrix print,
+  // which is not part of this build yet.
+  if (model_print::moments_on(run)) report(run, " THIS IS THE END OF ROUTINE CSIGMA.");
+}
+
+}  // namespace zav
