@@ -9,37 +9,38 @@
 
 #include <QByteArray>
 #include <QString>
-
 #include <cstddef>
 
 class AtomicFileWriter {
-public:
-    explicit AtomicFileWriter(QString target);
-    ~AtomicFileWriter();  // discards an uncommitted temporary file
-    AtomicFileWriter(const AtomicFileWriter&) = delete;
-    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+ public:
+  explicit AtomicFileWriter(QString target);
+  ~AtomicFileWriter();  // discards an uncommitted temporary file
+  AtomicFileWriter(const AtomicFileWriter&) = delete;
+  AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
 
-    // Creates the temporary file beside the target.
-    bool open();
-    // Appends bytes; false once any write has failed (later writes do nothing).
-    bool write(const void* data, std::size_t size);
-    bool write(const QByteArray& bytes) { return write(bytes.constData(), static_cast<std::size_t>(bytes.size())); }
-    // Flushes, closes and renames over the target. False on any failure so
-    // far or now; the temporary file is then gone and the target untouched.
-    bool commit();
-    // Drops the temporary file; the target is untouched.
-    void discard();
+  // Creates the temporary file beside the target.
+  bool open();
+  // Appends bytes; false once any write has failed (later writes do nothing).
+  bool write(const void* data, std::size_t size);
+  bool write(const QByteArray& bytes) {
+    return write(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+  }
+  // Flushes, closes and renames over the target. False on any failure so
+  // far or now; the temporary file is then gone and the target untouched.
+  bool commit();
+  // Drops the temporary file; the target is untouched.
+  void discard();
 
-    bool failed() const { return failed_; }
-    const QString& target() const { return target_; }
-    const QString& temporary_path() const { return temp_path_; }
+  bool failed() const { return failed_; }
+  const QString& target() const { return target_; }
+  const QString& temporary_path() const { return temp_path_; }
 
-private:
-    QString target_;
-    QString temp_path_;
-    int fd_ = -1;
-    bool failed_ = false;
-    bool committed_ = false;
+ private:
+  QString target_;
+  QString temp_path_;
+  int fd_ = -1;
+  bool failed_ = false;
+  bool committed_ = false;
 };
 
 // Writes `bytes` to `target` through an AtomicFileWriter; true on success.

@@ -13,32 +13,32 @@
 #include <QString>
 
 class HeldFile {
-public:
-    HeldFile() = default;
-    ~HeldFile();
-    HeldFile(const HeldFile&) = delete;
-    HeldFile& operator=(const HeldFile&) = delete;
-    HeldFile(HeldFile&& other) noexcept;
-    HeldFile& operator=(HeldFile&& other) noexcept;
+ public:
+  HeldFile() = default;
+  ~HeldFile();
+  HeldFile(const HeldFile&) = delete;
+  HeldFile& operator=(const HeldFile&) = delete;
+  HeldFile(HeldFile&& other) noexcept;
+  HeldFile& operator=(HeldFile&& other) noexcept;
 
-    // Opens `path` and takes the lock. Returns false (and holds nothing) when
-    // the file cannot be opened or someone else holds it.
-    bool open(const QString& path);
-    // Takes the hold again on the remembered path (after close() or a save).
-    bool open_again();
-    // Releases lock and descriptor; the path is remembered for open_again().
-    void close();
+  // Opens `path` and takes the lock. Returns false (and holds nothing) when
+  // the file cannot be opened or someone else holds it.
+  bool open(const QString& path);
+  // Takes the hold again on the remembered path (after close() or a save).
+  bool open_again();
+  // Releases lock and descriptor; the path is remembered for open_again().
+  void close();
 
-    bool is_open() const { return fd_ >= 0; }
-    const QString& path() const { return path_; }
-    bool read_only() const { return read_only_; }
-    // The descriptor, for reading the held file (-1 when not open).
-    int descriptor() const { return fd_; }
+  bool is_open() const { return fd_ >= 0; }
+  const QString& path() const { return path_; }
+  bool read_only() const { return read_only_; }
+  // The descriptor, for reading the held file (-1 when not open).
+  int descriptor() const { return fd_; }
 
-private:
-    int fd_ = -1;
-    bool read_only_ = false;
-    QString path_;
+ private:
+  int fd_ = -1;
+  bool read_only_ = false;
+  QString path_;
 };
 
 // True when `path` names an existing file that somebody holds (a hold could

@@ -12,17 +12,17 @@
 #include <QString>
 
 enum MessageButtons : int {
-    MB_OK = 0,
-    MB_OKCANCEL = 1,
-    MB_YESNOCANCEL = 3,
-    MB_YESNO = 4,
+  MB_OK = 0,
+  MB_OKCANCEL = 1,
+  MB_YESNOCANCEL = 3,
+  MB_YESNO = 4,
 };
 
 enum MessageAnswer : int {
-    IDOK = 1,
-    IDCANCEL = 2,
-    IDYES = 6,
-    IDNO = 7,
+  IDOK = 1,
+  IDCANCEL = 2,
+  IDYES = 6,
+  IDNO = 7,
 };
 
 // Shows string-table message `string_id` (its text from the string table).
@@ -31,17 +31,17 @@ int message_box(int string_id, int buttons = MB_OK);
 int message_box(const QString& text, int buttons = MB_OK);
 
 // The kit's own literal texts.
-QString text_unexpected_file_format();                 // "Unexpected file format."
-QString text_cannot_open_file(const QString& path);    // "Cannot open file <path>."
-QString text_cannot_save_file(const QString& path);    // "Cannot save file <path>."
-QString text_save_changes(const QString& title);       // "Save changes to <title>?"
+QString text_unexpected_file_format();               // "Unexpected file format."
+QString text_cannot_open_file(const QString& path);  // "Cannot open file <path>."
+QString text_cannot_save_file(const QString& path);  // "Cannot save file <path>."
+QString text_save_changes(const QString& title);     // "Save changes to <title>?"
 
 // Shows a message box on screen (desktop_ui installs one; none: headless).
 class MessagePresenter {
-public:
-    virtual ~MessagePresenter() = default;
-    // `id` is the string-table id, or 0 for a literal text.
-    virtual int present(int id, const QString& text, int buttons) = 0;
+ public:
+  virtual ~MessagePresenter() = default;
+  // `id` is the string-table id, or 0 for a literal text.
+  virtual int present(int id, const QString& text, int buttons) = 0;
 };
 void install_message_presenter(MessagePresenter* presenter);
 

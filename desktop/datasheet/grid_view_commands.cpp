@@ -1,0 +1,280 @@
+// CZAVGridView's command table: File, Edit, View, Data, Analysis, Build_ZAV
+// and Help commands of the data-sheet window, their enabling rules and the
+// matrix guards. Commands whose dialog or document is not part of this build
+// are greyed; sent directly, a guarded one still refuses a matrix sheet.
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QUndoStack>
+#include <algorithm>
+
+#include "datasheet/grid_doc.h"
+#include "datasheet/grid_view.h"
+#include "datasheet/grid_view_settings.h"
+#include "platform/message_box.h"
+#include "shell/main_frame.h"
+#include "shell/shell.h"
+#include "shell/tavo_app.h"
+
+namespace {
+
+struct GuardedCommand {
+  int id;
+  int message;  // 0: no matrix guard
+};
+
+// Data and Analysis commands: their dialogs come with later parts.
+constexpr GuardedCommand kDialogCommands[] = {
+    {57362, 0},     {57363, 11029}, {57364, 11034}, {32960, 11039}, {32961, 11040}, {57367, 11038},
+    {57368, 11031}, {57370, 11037}, {57369, 11036}, {57371, 11035}, {57372, 11030}, {57373, 11041},
+    {57374, 11042}, {57375, 11046}, {57376, 11046}, {57377, 11046}, {57378, 11046}, {57379, 11045},
+    {57380, 11045}, {57382, 11043}, {57383, 11043}, {57384, 11044}, {57385, 0},     {57386, 11052},
+    {57387, 0},     {57388, 0},     {57389, 0},     {57390, 11047}, {57391, 11048}, {57392, 11049},
+    {57393, 11050}, {57394, 11051}, {57395, 11053},
+};
+
+}  // namespace
+
+void CZAVGridView::register_commands() {
+  const auto always = [](CCmdUI& ui) { ui.Enable(true); };
+  const auto greyed = [](CCmdUI& ui) { ui.Enable(false); };
+  const auto raw = [this](CCmdUI& ui) {
+    const CZAVGridDoc* doc = GetDocument();
+    ui.Enable(doc && doc->header().kind == kSheetKindRaw);
+  };
+
+  // File
+  on_command(
+      57610, [](int) { close_all_windows(); }, always);
+  on_command(
+      57607,
+      [this](int) {
+        QPrinter printer;
+        QPrintDialog dialog(&printer, this);
+        if (dialog.exec() == QDialog::Accepted) print_to(&printer);
+      },
+      always);
+  on_command(
+      57608,
+      [this](int) {
+        QPrinter printer;
+        print_to(&printer);
+      },
+      always);
+  on_command(
+      57609,
+      [this](int) {
+        QPrinter printer;
+        QPrintPreviewDialog preview(&printer, this);
+        connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) { print_to(p); });
+        preview.exec();
+      },
+      always);
+
+  // Edit
+  const auto delete_rule = [this](CCmdUI& ui) { ui.Enable(has_whole_columns_or_rows()); };
+  on_command(
+      57345, [this](int) { OnEditDelete(); }, delete_rule);
+  on_command(
+      57635, [this](int) { OnEditDelete(); }, delete_rule);
+  on_command(
+      57632, [this](int) { OnEditClear(); },
+      [this](CCmdUI& ui) { ui.Enable(currentIndex().isValid() || selectionModel()->hasSelection()); });
+  on_command(
+      57642, [this](int) { OnEditSelectAll(); }, always);
+  on_command(
+      57346, [this](int) { OnEditFill(Fill::Down); }, always);
+  on_command(
+      57347, [this](int) { OnEditFill(Fill::Right); }, always);
+  on_command(
+      57348, [this](int) { OnEditFill(Fill::Up); }, always);
+  on_command(
+      57349, [this](int) { OnEditFill(Fill::Left); }, always);
+  on_command(
+      32963, [this](int) { OnEditInsertColumn(); }, always);
+  on_command(
+      32964, [this](int) { OnEditInsertRow(); }, raw);
+  on_command(
+      57643, [this](int) { OnEditUndo(); }, [this](CCmdUI& ui) { ui.Enable(m_undo->canUndo()); });
+  on_command(
+      57644, [this](int) { OnEditRedo(); }, [this](CCmdUI& ui) { ui.Enable(m_undo->canRedo()); });
+  on_command(
+      57634, [this](int) { OnEditCopy(); }, always);
+  on_command(
+      57637, [this](int) { OnEditPaste(); }, always);
+  on_command(
+      57636, [this](int) { OnEditFind(); }, always);
+  on_command(
+      511, [this](int) { OnEditFindNext(); }, always);
+  on_command(
+      57641, [this](int) { OnEditReplace(); }, always);
+
+  // View
+  on_command(
+      57354, [this](int) { OnZoomIn(); }, [this](CCmdUI& ui) { ui.Enable(zoom() < 300); });
+  on_command(
+      57355, [this](int) { OnZoomOut(); }, [this](CCmdUI& ui) { ui.Enable(zoom() > 40); });
+  on_command(
+      57356, [this](int) { OnZoom100(); }, always);
+
+  // Data and Analysis: the matrix guard, then nothing until the dialogs come.
+  for (const GuardedCommand& g : kDialogCommands) {
+    const int message = g.message;
+    on_command(
+        g.id,
+        [this, message](int) {
+          const CZAVGridDoc* doc = GetDocument();
+          if (message && doc && doc->header().kind == kSheetKindMatrix) message_box(message);
+        },
+        greyed);
+  }
+  on_update(57365, raw);
+  on_update(57366, raw);
+  // Data Plot: raw data only (the plot dialogs come with the plots).
+  for (int id :
+       {57396, 57410, 57411, 57413, 57414, 57415, 57416, 57417, 57418, 57419, 57420, 57422, 57423, 57425})
+    on_update(id, raw);
+
+  // Build_ZAV > Title/Specifications: a new model window, when models exist.
+  on_command(
+      57500,
+      [](int) {
+        CZAVTavoApp* app = CZAVTavoApp::instance();
+        if (!app || !app->m_pModelTemplate || !app->m_pModelTemplate->CanCreateDocuments()) return;
+        if (app->m_pModelTemplate->OpenDocumentFile(QString()) && app->main_frame())
+          app->main_frame()->route_command(57500);
+      },
+      [](CCmdUI& ui) {
+        CZAVTavoApp* app = CZAVTavoApp::instance();
+        ui.Enable(app && app->m_pModelTemplate && app->m_pModelTemplate->CanCreateDocuments());
+      });
+
+  // Help
+  on_command(
+      32918, [](int) { CMainFrame::open_help_file(QStringLiteral("ZAV6W.hlp")); }, always);
+  on_command(
+      32919, [](int) { CMainFrame::open_help_file(QStringLiteral("ZAV6PM.hlp")); }, always);
+}
+
+// ---- zoom ------------------------------------------------------------------
+
+int CZAVGridView::zoom() const {
+  const CZAVGridSettings* s = settings();
+  return s ? s->zoom : 100;
+}
+
+void CZAVGridView::set_zoom(int percent) {
+  if (CZAVGridSettings* s = settings()) {
+    s->zoom = percent;
+    apply_zoom();
+  }
+}
+
+void CZAVGridView::OnZoomIn() {
+  if (zoom() < 300) set_zoom(zoom() * 11 / 10);
+}
+
+void CZAVGridView::OnZoomOut() {
+  if (zoom() > 40) set_zoom(zoom() * 10 / 11);
+}
+
+void CZAVGridView::OnZoom100() { set_zoom(100); }
+
+void CZAVGridView::apply_zoom() {
+  const CZAVGridSettings* s = settings();
+  const int points = s ? s->fontPoints : 10;
+  const double factor = (s ? s->zoom : 100) / 100.0;
+  QFont f = font();
+  f.setPointSizeF(points * factor);
+  setFont(f);
+  horizontalHeader()->setFont(f);
+  verticalHeader()->setFont(f);
+  const QFontMetrics fm(f);
+  verticalHeader()->setDefaultSectionSize(fm.height() + 6);
+  horizontalHeader()->setDefaultSectionSize(
+      std::max(40, fm.horizontalAdvance(QStringLiteral("0000000.0000")) + 8));
+  viewport()->update();
+}
+
+// ---- find and replace ----------------------------------------------------------
+
+void CZAVGridView::OnEditFind() {
+  bool ok = false;
+  const QString text = QInputDialog::getText(this, QStringLiteral("Find"), QStringLiteral("Find what:"),
+                                             QLineEdit::Normal, m_lastFind, &ok);
+  if (ok) find_text(text);
+}
+
+void CZAVGridView::OnEditFindNext() {
+  if (!m_lastFind.isEmpty())
+    find_text(m_lastFind);
+  else
+    OnEditFind();
+}
+
+void CZAVGridView::OnEditReplace() {
+  QDialog dialog(this);
+  dialog.setWindowTitle(QStringLiteral("Replace"));
+  auto* form = new QFormLayout(&dialog);
+  auto* what = new QLineEdit(m_lastFind, &dialog);
+  auto* with = new QLineEdit(&dialog);
+  form->addRow(QStringLiteral("Find what:"), what);
+  form->addRow(QStringLiteral("Replace with:"), with);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  form->addRow(buttons);
+  connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  if (dialog.exec() == QDialog::Accepted) {
+    m_lastFind = what->text();
+    replace_text(what->text(), with->text());
+  }
+}
+
+// ---- printing -------------------------------------------------------------------
+
+void CZAVGridView::print_to(QPrinter* printer) {
+  CZAVGridDoc* doc = GetDocument();
+  if (!doc || !StoreCurrentEdit()) return;
+  QPainter p;
+  if (!p.begin(printer)) return;
+  QFont f = font();
+  f.setPointSize(9);
+  p.setFont(f);
+  const QFontMetrics fm(f);
+  const QRect page = printer->pageLayout().paintRectPixels(printer->resolution());
+  const int line = fm.height() + 4;
+  const int head = fm.horizontalAdvance(QStringLiteral("_MEAN_WW"));
+  const int cell = fm.horizontalAdvance(QStringLiteral("0000000.0000")) + 8;
+  const int R = doc->GetRowCount();
+  const int C = doc->GetVariableCount();
+  const int per_page_cols = std::max(1, (page.width() - head) / cell);
+  const int per_page_rows = std::max(1, page.height() / line - 1);
+  bool first = true;
+  for (int c0 = 1; c0 <= C; c0 += per_page_cols) {
+    for (int r0 = 1; r0 <= R; r0 += per_page_rows) {
+      if (!first) printer->newPage();
+      first = false;
+      int y = line;
+      for (int c = c0; c < c0 + per_page_cols && c <= C; ++c)
+        p.drawText(QRect(head + (c - c0) * cell, 0, cell - 4, line), Qt::AlignRight | Qt::AlignVCenter,
+                   doc->GetVariableNameText(c - 1));
+      for (int r = r0; r < r0 + per_page_rows && r <= R; ++r, y += line) {
+        p.drawText(QRect(0, y, head, line), Qt::AlignLeft | Qt::AlignVCenter,
+                   m_table->headerData(r - 1, Qt::Vertical, Qt::DisplayRole).toString());
+        for (int c = c0; c < c0 + per_page_cols && c <= C; ++c) {
+          const bool text = doc->GetVariableRecord(c - 1).is_string();
+          p.drawText(QRect(head + (c - c0) * cell, y, cell - 4, line),
+                     (text ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter, doc->CellDisplayText(r, c));
+        }
+      }
+    }
+  }
+  p.end();
+}

@@ -1,0 +1,29 @@
+// Command, model and output documents: the face of this subsystem to the
+// shell and the data sheet. The classes below come with the subsystem's own
+// issue; until then their templates make no document, so opening such a
+// file ends with the kit's "Cannot open file <path>.".
+#pragma once
+
+#include "common/model_group_record.h"
+#include "common/model_parameter_tables.h"
+
+class CDocument;
+
+// Command files (.zav), template 132, frame CRulerChildFrame.
+class CZAVCommandDoc;
+class CZAVCommandView;
+// Model files (.zvm), template 137, frame CRulerChildFrame. With its window
+// active, command 57500 opens the Title/Specifications dialog of group 1.
+class CZAVModelDoc;
+class CZAVModelView;
+// Output listings (.out), template 136, frame CRulerChildFrame.
+class CZAVOutputDoc;
+class CZAVOutputView;
+// The text windows' child frame with its ruler.
+class CRulerChildFrame;
+
+// Template factories: a new document of the kind, or none while the kind is
+// not available.
+CDocument* create_command_document();
+CDocument* create_model_document();
+CDocument* create_output_document();

@@ -1,0 +1,12 @@
+// Model specification dialogs: what the shell and the data sheet use. The
+// dialogs come with their own issue.
+#pragma once
+
+// "ZAV Working Array Size" (template 8105): edits the general preferences'
+// working-array length; run by Build_ZAV > ZAV Working Array (57522).
+class dlgZAVWorkingArray;
+// A small editable grid window used by the raw-data format generator.
+class CTryGridWnd;
+
+// Whether the working-array dialog can be run.
+bool working_array_dialog_available();

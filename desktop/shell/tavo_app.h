@@ -1,0 +1,72 @@
+// CZAVTavoApp: the application object. Writes the editor defaults into the
+// profile, registers the seven document templates, makes the main frame and
+// opens the files named on the command line; keeps the data sheet whose
+// window was activated last.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include "platform/command_target.h"
+
+class CDocTemplate;
+class CDocument;
+class CMainFrame;
+class CZAVGridDoc;
+class QWidget;
+
+class CZAVTavoApp : public CCmdTarget {
+ public:
+  CZAVTavoApp();
+  ~CZAVTavoApp() override;
+  static CZAVTavoApp* instance();
+
+  // The start-up sequence; `files` are the command line's file names,
+  // already absolute. False ends the program.
+  bool InitInstance(const QStringList& files);
+  // Registers the templates (also used by tests that need no main frame).
+  void RegisterTemplates();
+
+  void SetActiveGridDoc(CZAVGridDoc* doc) { m_pCurrentGridDoc = doc; }
+  CZAVGridDoc* GetActiveGridDoc() const { return m_pCurrentGridDoc; }
+
+  // Opens a file through the templates (activating an open one).
+  CDocument* OpenDocumentFile(const QString& path);
+
+  // The recent-file list (at most 4, newest first), kept in the profile.
+  const QStringList& recent_files() const { return m_recentFiles; }
+  void add_recent_file(const QString& path);
+  void save_recent_files() const;
+
+  // The six File New kinds, and whether each can be made now.
+  struct NewKind {
+    QString name;
+    CDocTemplate* tmpl;
+    bool available;
+  };
+  std::vector<NewKind> file_new_kinds() const;
+  void OnFileNew();
+  void OnAppAbout();
+
+  CMainFrame* main_frame() const { return m_pMainFrame; }
+
+  CDocTemplate* m_pChartTemplate = nullptr;
+  CDocTemplate* m_pPlotTemplate = nullptr;
+  CDocTemplate* m_pCommandTemplate = nullptr;
+  CDocTemplate* m_pModelTemplate = nullptr;
+  CDocTemplate* m_pDiagramTemplate = nullptr;
+  CDocTemplate* m_pOutputTemplate = nullptr;
+  CDocTemplate* m_pDataSheetTemplate = nullptr;
+
+ private:
+  void write_editor_defaults();
+  void load_recent_files();
+
+  CZAVGridDoc* m_pCurrentGridDoc = nullptr;
+  CMainFrame* m_pMainFrame = nullptr;
+  QStringList m_recentFiles;
+};
+
+// The File New list: one entry per kind; unavailable kinds are disabled.
+// Returns the chosen kind's template, or none.
+CDocTemplate* run_file_new_dialog(const std::vector<CZAVTavoApp::NewKind>& kinds, QWidget* parent);

@@ -1,0 +1,22 @@
+// The grid view of the current data sheet, for the analyses and data
+// operations that read columns and selections through the grid.
+#include "datasheet/grid_doc.h"
+#include "datasheet/grid_view.h"
+#include "platform/command_context.h"
+#include "shell/main_frame.h"
+#include "shell/shell.h"
+#include "statistics/statistics.h"
+
+std::int16_t ScreePlotMode = 0;
+
+CZAVGridView* get_data_sheet_view() {
+  if (auto* view = dynamic_cast<CZAVGridView*>(current_command_view())) return view;
+  if (CZAVGridDoc* doc = get_current_data_sheet()) {
+    if (CView* first = doc->first_view()) return dynamic_cast<CZAVGridView*>(first);
+  }
+  if (CMainFrame* frame = CMainFrame::instance()) return dynamic_cast<CZAVGridView*>(frame->active_view());
+  return nullptr;
+}
+
+// The analyses are not part of this build yet.
+bool analysis_dialogs_available() { return false; }

@@ -1,0 +1,98 @@
+#include <QAction>
+#include <QFile>
+#include <QMdiArea>
+#include <QMenuBar>
+
+#include "../desk_test_support.h"
+
+namespace {
+
+using desk_test::DeskTest;
+
+class FileOpenTest : public DeskTest {
+ protected:
+  // The next File Open chooses `path` with filter `index`; records the
+  // filter index the dialog started on.
+  void choose(const QString& path, int index) {
+    frame()->set_open_file_prompter(
+        [this, path, index](const QStringList& filters, int initial, QString* out, int* chosen) {
+          filters_ = filters;
+          initial_.push_back(initial);
+          *out = path;
+          *chosen = index;
+          return true;
+        });
+  }
+  int windows() const { return static_cast<int>(frame()->mdi_area()->subWindowList().size()); }
+
+  QStringList filters_;
+  std::vector<int> initial_;
+};
+
+TEST_F(FileOpenTest, PathAndTitleKeepTheirCaseAndAnOpenFileIsActivated) {
+  const QString path = write_sheet("Run1.ZVD", zav_fixture::f3_sheet());
+  ASSERT_TRUE(QFile::link(path, dir_.path() + QStringLiteral("/link.zvd")));
+  choose(path, 0);
+  frame()->route_command(57601);
+  desk_test::process_events();
+  ASSERT_EQ(windows(), 1);
+  CZAVGridDoc* doc = dynamic_cast<CZAVGridDoc*>(CDocManager::instance().all_documents().front());
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(doc->GetPathName(), path);
+  EXPECT_EQ(doc->GetTitle(), QStringLiteral("Run1.ZVD"));
+  EXPECT_EQ(frame()->current_menu(), 133);
+  QStringList menus;
+  for (QAction* a : frame()->menuBar()->actions()) menus << a->text();
+  EXPECT_EQ(menus, (QStringList{"&File", "&Edit", "&View", "&Data", "Data &Plot", "&Analysis", "&Build_ZAV",
+                                "&Window", "&Help"}));
+  EXPECT_TRUE(frame()->windowTitle().startsWith(QStringLiteral("ZAV 6.3 for Windows")));
+
+  // Again, and through a symbolic link: the same window.
+  frame()->route_command(57601);
+  choose(dir_.path() + QStringLiteral("/link.zvd"), 0);
+  frame()->route_command(57601);
+  desk_test::process_events();
+  EXPECT_EQ(windows(), 1);
+  EXPECT_EQ(CDocManager::instance().all_documents().size(), 1u);
+  EXPECT_EQ(app_->recent_files().value(0), path);
+}
+
+TEST_F(FileOpenTest, KindsNotBuiltAndRefusedFilesOpenNoWindow) {
+  const QString chart = dir_.path() + QStringLiteral("/plot.chf");
+  zav_fixture::write_file(chart.toStdString(), zav_fixture::Bytes(10, 0));
+  choose(chart, 9);
+  EXPECT_EQ(messages_of([this] { frame()->route_command(57601); }),
+            ("MSG -: Cannot open file " + chart + ".\n").toStdString());
+  EXPECT_EQ(CDocManager::instance().find_template(138)->documents().size(), 0u);
+
+  const QString bad = dir_.path() + QStringLiteral("/short.zvd");
+  zav_fixture::write_file(bad.toStdString(), zav_fixture::Bytes(100, 0));
+  choose(bad, 0);
+  EXPECT_EQ(messages_of([this] { frame()->route_command(57601); }), "MSG -: Unexpected file format.\n");
+  EXPECT_EQ(windows(), 0);
+
+  // Raw data waits for its importer: the templates refuse it.
+  const QString raw = dir_.path() + QStringLiteral("/x.dat");
+  zav_fixture::write_file(raw.toStdString(), zav_fixture::Bytes{'1', '\n'});
+  choose(raw, 2);
+  EXPECT_EQ(messages_of([this] { frame()->route_command(57601); }),
+            ("MSG -: Cannot open file " + raw + ".\n").toStdString());
+}
+
+TEST_F(FileOpenTest, TheNextFileOpenStartsOnTheLastAcceptedFilter) {
+  const QString model = dir_.path() + QStringLiteral("/m.zvm");
+  zav_fixture::write_file(model.toStdString(), zav_fixture::Bytes(4, 0));
+  choose(model, 1);
+  messages_of([this] { frame()->route_command(57601); });
+  messages_of([this] { frame()->route_command(57601); });
+  ASSERT_GE(initial_.size(), 2u);
+  EXPECT_EQ(initial_[0], 0);
+  EXPECT_EQ(initial_[1], 1);
+  ASSERT_EQ(filters_.size(), 11);
+  EXPECT_TRUE(filters_[0].startsWith(QStringLiteral("ZAV System Data(*.ZVD) ")));
+  EXPECT_TRUE(filters_[1].startsWith(QStringLiteral("ZAV Model Files(*.ZVM) ")));
+  EXPECT_TRUE(filters_[0].endsWith(QStringLiteral("(*.[Zz][Vv][Dd])")));
+  EXPECT_EQ(filters_[10], QStringLiteral("All Files(*.*) (*)"));
+}
+
+}  // namespace

@@ -1,0 +1,92 @@
+#include "shell/startup_dialog.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include "../desk_test_support.h"
+#include "common/preference_set.h"
+
+namespace {
+
+using desk_test::DeskTest;
+
+// Starts zavdesk on a preference file asking for the start-up dialog.
+class StartupDialogTest : public DeskTest {
+ protected:
+  void SetUp() override {
+    zav_fixture::PreferenceFile prefs;
+    prefs.showStartupTips(1);
+    prefs.workingArrayLength(2000000);
+    desk_test::application();
+    desk_test::write_preferences(prefs);
+    write_default_preferences_ = false;
+    // Whenever a start-up dialog runs: tick the box (if asked), press OK.
+    watcher_ = new QTimer;
+    QObject::connect(watcher_, &QTimer::timeout, [this] {
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* dialog = dynamic_cast<dlgZAVStartup*>(w);
+        if (!dialog || !dialog->isVisible()) continue;
+        ++shown_;
+        titles_ << dialog->windowTitle();
+        if (tick_) dialog->check_box()->click();
+        dialog->accept();
+      }
+    });
+    watcher_->start(10);
+    DeskTest::SetUp();
+  }
+  void TearDown() override {
+    delete watcher_;
+    DeskTest::TearDown();
+  }
+  // Runs the event loop until the first paint has offered the dialog.
+  void wait_for_first_paint() {
+    for (int i = 0; i < 200 && frame()->m_bFirstPaint; ++i) desk_test::process_events();
+    for (int i = 0; i < 50; ++i) desk_test::process_events();
+  }
+
+  QTimer* watcher_ = nullptr;
+  bool tick_ = true;
+  int shown_ = 0;
+  QStringList titles_;
+};
+
+TEST_F(StartupDialogTest, ShownOnceAndDoNotDisplayWritesZero) {
+  frame()->show();
+  wait_for_first_paint();
+  EXPECT_FALSE(frame()->m_bFirstPaint);
+  EXPECT_EQ(shown_, 1);
+  EXPECT_EQ(titles_.value(0), QStringLiteral("ZAV 6.3 for Windows Startup"));
+  const zav_fixture::Bytes bytes = zav_fixture::read_file(desk_test::preference_path().toStdString());
+  ASSERT_EQ(bytes.size(), 3344u);
+  EXPECT_EQ(bytes[0], 0);
+  EXPECT_EQ(thePreferences->general->showStartupTips, 0);
+
+  // Another paint shows nothing more; the next start shows none.
+  frame()->update();
+  desk_test::process_events();
+  EXPECT_EQ(shown_, 1);
+  CZAVTavoApp next;
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(next.InitInstance({}));
+  testing::internal::GetCapturedStderr();
+  for (int i = 0; i < 50; ++i) desk_test::process_events();
+  EXPECT_EQ(shown_, 1);
+}
+
+TEST(StartupDialog, TwoClicksLeaveThePreferenceAsItWas) {
+  desk_test::application();
+  std::int32_t tips = 1;
+  dlgZAVStartup dialog;
+  dialog.m_pShowStartupTips = &tips;
+  dialog.show();
+  EXPECT_FALSE(dialog.check_box()->isChecked());
+  dialog.check_box()->click();
+  EXPECT_EQ(tips, 0);
+  dialog.check_box()->click();
+  EXPECT_EQ(tips, 1);
+}
+
+}  // namespace

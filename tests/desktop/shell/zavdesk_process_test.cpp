@@ -1,0 +1,99 @@
+// zavdesk as a program: started headless and offscreen, ended by timeout.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include "support/zvd_fixture.h"
+
+namespace {
+
+struct ProgramRun {
+  int status = -1;
+  QString stderr_text;
+};
+
+// Runs zavdesk under `timeout 5` in `cwd` with the given arguments and an
+// installation file whose StartupPath is `startup`.
+ProgramRun run_zavdesk(const QTemporaryDir& scratch, const QString& startup, const QString& cwd,
+                       const QStringList& args) {
+  const QString ini = scratch.path() + QStringLiteral("/zavdesk.ini");
+  QFile f(ini);
+  EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(QStringLiteral("StartupPath=%1\n").arg(startup).toUtf8());
+  f.close();
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("ZAV_SETTINGS"), ini);
+  env.insert(QStringLiteral("XDG_CONFIG_HOME"), startup);
+  env.insert(QStringLiteral("ZAV_HEADLESS"), QStringLiteral("1"));
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  p.setProcessEnvironment(env);
+  p.setWorkingDirectory(cwd);
+  QStringList all{QStringLiteral("5"), qEnvironmentVariable("ZAVDESK_PROGRAM")};
+  all << args;
+  p.start(QStringLiteral("timeout"), all);
+  EXPECT_TRUE(p.waitForFinished(30000));
+  ProgramRun r;
+  r.status = p.exitCode();
+  r.stderr_text = QString::fromLocal8Bit(p.readAllStandardError());
+  return r;
+}
+
+QStringList msg_lines(const QString& text) {
+  QStringList out;
+  for (const QString& line : text.split(QLatin1Char('\n')))
+    if (line.startsWith(QStringLiteral("MSG "))) out << line;
+  return out;
+}
+
+TEST(ZavdeskProgram, EmptyStartupFolderReportsPreferencesOnceAndRunsOn) {
+  QTemporaryDir scratch;
+  QTemporaryDir t;
+  // The profile had another tab size before the start.
+  {
+    QSettings before(t.path() + QStringLiteral("/Pelorin/ZAV 6.ini"), QSettings::IniFormat);
+    before.setValue(QStringLiteral("Editor/Default Files/Tab size"), 8);
+  }
+  const ProgramRun r = run_zavdesk(scratch, t.path(), scratch.path(), {});
+  EXPECT_EQ(r.status, 124) << r.stderr_text.toStdString();
+  EXPECT_EQ(
+      msg_lines(r.stderr_text),
+      QStringList{QStringLiteral(
+          "MSG 12201: ZAV Preference file open error (for reading).\\nin ZAV_Preference_read_file().")});
+  QSettings profile(t.path() + QStringLiteral("/Pelorin/ZAV 6.ini"), QSettings::IniFormat);
+  profile.beginGroup(QStringLiteral("Editor/Default Files"));
+  EXPECT_EQ(profile.value(QStringLiteral("Chroma")).toInt(), 1);
+  EXPECT_EQ(profile.value(QStringLiteral("Keywords")).toString(), QStringLiteral("zavmodel.ini"));
+  EXPECT_EQ(profile.value(QStringLiteral("Comment Start 1")).toString(), QStringLiteral("!"));
+  EXPECT_EQ(profile.value(QStringLiteral("Comment End 1")).toString(), QString());
+  EXPECT_EQ(profile.value(QStringLiteral("Case")).toInt(), 0);
+  EXPECT_EQ(profile.value(QStringLiteral("Tab size")).toInt(), 4);
+}
+
+TEST(ZavdeskProgram, CommandLineNamesAreMadeAbsoluteBeforeTheMoveToStartupPath) {
+  QTemporaryDir scratch;
+  QTemporaryDir data;
+  QTemporaryDir startup;
+  QDir(startup.path()).mkpath(QStringLiteral("pref"));
+  ASSERT_TRUE(
+      zav_fixture::write_file((startup.path() + QStringLiteral("/pref/ZAV_PREFERENCE.PRF")).toStdString(),
+                              zav_fixture::PreferenceFile{}.bytes));
+  ASSERT_TRUE(zav_fixture::write_file((data.path() + QStringLiteral("/f3.zvd")).toStdString(),
+                                      zav_fixture::build_zvd(zav_fixture::f3_sheet())));
+  // Opened from its own folder by a relative name: the program runs on.
+  const ProgramRun ok = run_zavdesk(scratch, startup.path(), data.path(), {QStringLiteral("f3.zvd")});
+  EXPECT_EQ(ok.status, 124) << ok.stderr_text.toStdString();
+  EXPECT_TRUE(msg_lines(ok.stderr_text).isEmpty()) << ok.stderr_text.toStdString();
+  // A file that cannot be opened ends the program.
+  const ProgramRun bad = run_zavdesk(scratch, startup.path(), data.path(), {QStringLiteral("none.zvd")});
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_EQ(msg_lines(bad.stderr_text), QStringList{QStringLiteral("MSG -: Cannot open file %1/none.zvd.")
+                                                        .arg(QFileInfo(data.path()).absoluteFilePath())});
+}
+
+}  // namespace
