@@ -156,7 +156,7 @@ void BuildModelPreferences::encode(std::uint8_t* b) const
 void PreferenceSet::decode(const std::uint8_t* bytes, std::size_t size)
 {
     std::uint8_t file[kFileSize] = {};
-    std::memcpy(file, bytes, std::min(size, kFileSize));
+    if (bytes != nullptr && size > 0) std::memcpy(file, bytes, std::min(size, kFileSize));
     general = std::make_unique<GeneralPreferences>();
     analysis = std::make_unique<AnalysisPreferences>();
     model = std::make_unique<ModelGroupRecord>();

@@ -10,6 +10,7 @@
 #include "driver/driver.h"
 #include "driver/job_driver.h"
 #include "platform/edits.h"
+#include "report/report.h"
 
 namespace zav {
 
@@ -266,7 +267,8 @@ int MAIN__(Run& run, const std::vector<std::string>& argv) {
   report(run, "  Execution begins at " + start_time);
   report(run, "  Execution ends   at " + end_time);
   report(run, "  Elapsed time = " + edit_F(elapsed, 10, 2) + " seconds ");
-  finish_listing(run);
+  // Finishes the HTML copy when there is one; closes the listing and keeps it.
+  HTMWRI(run, -1);
   run.console.write_line(" ... ZAV is done ...");
   run.console.write_line(" ");
   run.WORK.release();

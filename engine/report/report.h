@@ -7,7 +7,8 @@
 // ITRELP, ITRADF, PLSMOD) and the label summary (LongestVLabel,
 // LongestFLabel, LabelsDiffer).
 //
-// Declarations only: no source file defines these services.
+// The services built so far are declared in the headers included below;
+// the rest are declarations of services still to come.
 #pragma once
 
 #include <cstdint>
@@ -15,41 +16,17 @@
 #include <string_view>
 
 #include "common/run.h"
+#include "report/condition_codes.h"
+#include "report/data_scratch.h"
+#include "report/headings.h"
+#include "report/interface_file.h"
+#include "report/labels.h"
+#include "report/model_statistics_records.h"
+#include "report/number_fields.h"
+#include "report/report_driver.h"
+#include "report/symmetric_print.h"
 
 namespace zav {
-
-// GAJO: begins a new report page with the page heading block selected by
-// `a` and `b` (the reader and the section error routines pass 0, 0) and
-// sets NLPAGE to 0. When the listing switch (OUTFLG item 18) is 0 and the
-// run is past its first replication (CURREP > 1) or data pass
-// (DataPass > 1) it returns at once and leaves NLPAGE as it was.
-void GAJO(Run& run, int a, int b);
-
-// HTMWRI: with 0, opens the contents file of the report's HTML copy and
-// starts copying the report into HTML (OUT=HTML of /SPECIFICATIONS, each
-// time it is read). With -1, at the end of the run: when HTML output is on,
-// writes the closing lines of the HTML copy and its contents file and
-// copies the listing into <output>.htm; otherwise closes the listing
-// (unit 3) with status KEEP.
-void HTMWRI(Run& run, int mode);
-
-// DBLAB: scans `codes` (kind 1 Phi, packed lower triangle by rows, row i
-// columns 1..i; kind 2 Gamma; any other kind Beta; Gamma and Beta row by
-// row) and for every free code (above 0) adds 1 to `count` (c) and writes
-// the label of the row variable into word 2c-1 and that of the column
-// variable into word 2c of `labels`, 4 characters a word. `ld` is the
-// leading dimension of the code matrix, `rows` and `cols` its size.
-void DBLAB(Run& run, int kind, const std::int32_t* codes, char* labels, int& count, int ld, int rows, int cols);
-
-// SNGLAB: with `mode` 1, the 4-character name (letter and number, such as
-// E7) of the current group's independent variable at `index` (order V's,
-// F's, E's, D's), or the user's label.
-std::string SNGLAB(Run& run, int index, int mode);
-
-// SSLAB: writes the labels of the standardized solution into the label
-// area from word `count` + 1 on, raising `count`; `format` is the 240
-// characters of the simulation format text.
-void SSLAB(Run& run, char* labels, int& count, std::string_view format);
 
 // SAVPAR: writes the /SAVE parameter file (SVCONT 3) from the estimates in
 // `area` and the labels in `names`.
@@ -62,10 +39,5 @@ void SAVPAR(Run& run, const char* names, const double* area);
 // RetestFileName and JWDIFF. The driver calls it while IRTEST is positive
 // and then sets IRTEST to 0.
 void RETEST(Run& run);
-
-// ZVIALF: writes one record of `n` 8-character text cells to the interface
-// file under the 12-character `name` (only while the interface unit is
-// positive).
-void ZVIALF(Run& run, std::string_view name, const char* cells, int n);
 
 }  // namespace zav

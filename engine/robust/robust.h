@@ -9,10 +9,19 @@
 // phase 0 and per pass ("SPLIT HALF RELIABILITY LAMBDA4 (" and the first 7
 // characters of "SATORRA-ZAVEZED SCALING FACTOR").
 //
-// Declarations only: no source file defines these services.
+// The services built so far are declared in the headers included below;
+// the rest are declarations of services still to come.
 #pragma once
 
 #include "common/run.h"
+#include "robust/corrected_rsquared.h"
+#include "robust/fit_statistics.h"
+#include "robust/fit_summary.h"
+#include "robust/gfi.h"
+#include "robust/independence_chisquare.h"
+#include "robust/independence_model.h"
+#include "robust/rmsea_interval.h"
+#include "robust/statistic_tables.h"
 
 namespace zav {
 
@@ -21,11 +30,5 @@ namespace zav {
 // two reals 9999 and -1). Called once at the start of the run, so a
 // /TECHNICAL OP=LI... setting holds for the later jobs.
 void LIUINIT(Run& run);
-
-// INDMDL: replaces the model of every group by its independence model in
-// the estimation regions beginning at word `first` of WORK, so that the
-// next estimation pass estimates it; rewrites items 7, 8, 10 and 11 of the
-// groups' GroupCounts. The driver restores the user's model with RECMOD.
-void INDMDL(Run& run, int first, int room);
 
 }  // namespace zav

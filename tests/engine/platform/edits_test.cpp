@@ -142,5 +142,16 @@ TEST(Edits, ReportFieldRoundsHalfUpAndOverflowsToExponentOrStars) {
   for (const Case& c : cases) EXPECT_EQ(DP2CHR(c.value, c.w, c.mark, c.decimals, c.d), c.text) << c.value;
 }
 
+TEST(Edits, ReportIndexFieldsMatchGfortranF10_3) {
+  // WRITE(*,'(F10.3)') of each value, gfortran 12; -0.0 is written
+  // unsigned by design.
+  const FCase cases[] = {
+      {0.781498, 10, 3, "     0.781"}, {-0.0001, 10, 3, "    -0.000"}, {1.0e20, 10, 3, "**********"},
+      {-0.0, 10, 3, "     0.000"},   {0.3198862, 10, 3, "     0.320"},
+  };
+  for (const FCase& c : cases) EXPECT_EQ(edit_F(c.value, c.w, c.d), c.text) << c.value;
+  EXPECT_EQ(edit_F(std::numeric_limits<double>::quiet_NaN(), 10, 3), "       NaN");
+}
+
 }  // namespace
 }  // namespace zav

@@ -1,0 +1,77 @@
+// OUTPUT: the results section of one estimation method for one group, and
+// its companions ZROROW, N1BTWN and PASS.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "common/run.h"
+#include "robust/fit_summary.h"
+
+namespace zav {
+
+// What the estimation phase hands OUTPUT for the current group. q free
+// parameters (Phi, Gamma, Beta blocks), f fixed values; p measured
+// variables, r factors; M dependent and N independent variables.
+struct OutputArguments {
+  int method = 3;           // c: 1 LS, 2 GLS, 3 ML and the reweighted methods, 4 AGLS
+  int theory = 0;           // t: 1 for the elliptical methods
+  int robust_kind = 0;      // k: 0 none, 1, 2 or 3
+  bool incomplete = false;  // incomplete data analysed
+  // Code matrices and value blocks of the group (Beta in the I - B form on
+  // entry; turned into B in place, step 14).
+  const std::int32_t* isp = nullptr;
+  const std::int32_t* isg = nullptr;
+  const std::int32_t* isb = nullptr;
+  double* phir = nullptr;
+  double* gamr = nullptr;
+  double* betr = nullptr;
+  double* phir1 = nullptr;
+  double* gamr1 = nullptr;
+  double* betr1 = nullptr;
+  const double* reduced_form = nullptr;  // (I - B)^-1 Gamma, M x N, when Beta has paths
+  double* cov = nullptr;                 // packed q x q covariance matrix of the estimates
+  double* robust_cov = nullptr;          // its robust counterpart (k > 0)
+  const double* ls_se = nullptr;         // the LS standard errors as the estimation prepared them
+  const std::int32_t* status = nullptr;  // q parameter codes
+  const std::int32_t* constraint_status = nullptr;
+  const char* names = nullptr;           // 8 characters per parameter
+  const char* labels = nullptr;          // 8 characters: p variables, then r factors
+  double* S = nullptr;                   // packed p x p sample matrix (means in the last row)
+  double* residual = nullptr;            // packed Sigma - S
+  double* model_cov = nullptr;           // packed (p + r) model covariance matrix, model order
+  int factors = 0;                       // r
+  double ml_function = 0.0;              // the group's ML fit function (FUNVL) for c = 3
+  int ls_se_switch = 0;                  // 1: LS standard errors from the covariance matrix
+  const double* intraclass = nullptr;    // p model-based intraclass correlations (two-level runs)
+  PstatArguments statistics;             // for the fit summary
+};
+
+// The quantities OUTPUT works out and keeps for the call (1-based values
+// in 0-based vectors).
+struct OutputResults {
+  std::vector<double> se, rse, z, rz, sd_dep, sd_ind, rsquared, ordered_cov;
+  std::vector<std::int32_t> codes, perm;
+  // Ascending order of the case-record columns (dependent and independent
+  // V's both present): entry k the source column; entries beyond p their
+  // own number.
+  std::vector<std::int32_t> variable_order;
+  int w_fixed = 0, w_estimates = 0, w_se = 0, w_z = 0, w_rse = 0, w_rz = 0, w = 0;
+  bool robust = false;
+  double agls_factor = 0.0;
+  double sample_size = 0.0;
+};
+
+void OUTPUT(Run& run, OutputArguments& args, OutputResults& out);
+
+// ZROROW(A, p): row p of the packed matrix A set to 0 over columns 1..p.
+void ZROROW(double* A, int p);
+// N1BTWN(isg, M, N, niv): the first dependent variable whose Gamma code in
+// the column of the last independent V is non-zero; M + 1 when none.
+int N1BTWN(const std::int32_t* isg, int M, int N, int niv);
+// PASS: the measured-variable numbers (dependent V's, then independent
+// V's, sorted when both kinds exist) and the factor numbers (independent
+// F's, then dependent F's, sorted when both exist).
+void PASS(Run& run, std::vector<std::int32_t>& measured, std::vector<std::int32_t>& factors);
+
+}  // namespace zav
