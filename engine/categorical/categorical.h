@@ -8,7 +8,8 @@
 // category counts are run.Categories, run.CMAX, run.ThresholdTotal. The
 // routines read IBINTR, TOL and CONVCR of the technical settings.
 //
-// Declarations only: no source file defines these services.
+// INDGCM is defined in threshold_positions.cpp; CLRCAT, POLY and TRINBIN are
+// declarations only, with no definition yet.
 #pragma once
 
 #include <cstdint>

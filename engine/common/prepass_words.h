@@ -15,8 +15,8 @@ struct PrepassWords : ReliabilityRecords {
   // dependent V's of the job by IASAY.
   std::int32_t CorrelationStructureCount = 0;
   // Two-stage word of /RELIABILITY: 1 in the first stage, 2 in the second,
-  // else 0.
-  std::int32_t RELSTG = 0;
+  // else 0. It is RELINF.TWOSTAGE under the reader's name: one word.
+  std::int32_t& RELSTG = RELINF.TWOSTAGE;
   // The run's reliability flag: set from a group's GLB flag of /RELIABILITY
   // (reliability coefficients based on GLB and BLB loadings); 0 at the start
   // of the pre-pass.

@@ -8,9 +8,11 @@
 #include "driver/job_driver.h"
 
 #include <algorithm>
+#include <vector>
 #include <ctime>
 
 #include "driver/driver.h"
+#include "model/model.h"
 #include "driver/phase0.h"
 #include "platform/edits.h"
 #include "reader/reader.h"
@@ -131,23 +133,19 @@ void fill_lambda4_heading(Run& run) {
 // Returns false when the job ends (NERR set).
 bool model_phases(Run& run) {
   BWVarsRecord& b = run.BWVARS;
-  std::int64_t a = 0, bb = 0, c = 0, d = 0, e = 0, f = 0, gmax = 0, nmax = 0;
+  // The totals of stage 1 (B, C, D, E of the job's groups; the totals that
+  // size the regions of phase 1 come with it).
+  std::int64_t bb = 0, c = 0, d = 0, e = 0, nmax = 0;
   for (int g = 1; g <= run.NGRDEF; ++g) {
     RECVAR(run, g, run.WORK.IP(1), 0);
     const std::int64_t nv = b.NV, m = b.M, n = b.N;
-    a += nv + b.NAUX;
     bb += (nv + 2) * (nv + 1) / 2 + (2 * nv + 1) * nv;
-    c += (run.IANALY == 1 || run.IANALY == 3 || run.IANALY == 9 || run.IANALY == 12) ? 2 * nv : nv;
+    c += (b.IANALY == 1 || b.IANALY == 3 || b.IANALY == 9 || b.IANALY == 12) ? 2 * nv : nv;
     d += b.NDF + m;
     e += n * (n + 1) / 2 + m * (n + m);
-    if (run.SimPresent) f += std::max(n, nv);
-    gmax = std::max(gmax, m * (n + m));
     nmax = std::max(nmax, n);
-    if (g == 1) run.GcWeightMode = b.IADF > 1 && run.IANALY == 3 && run.GroupedContinuous;
+    if (g == 1) run.GcWeightMode = b.IADF > 1 && b.IANALY == 3 && run.GroupedContinuous;
   }
-  (void)a;
-  (void)f;
-  (void)gmax;
   run.units.open(run.IOUNIT.job_scratch, "", UnitStatus::Scratch, UnitForm::Unformatted);
 
   // The regions of stage 1, end to end.
@@ -188,8 +186,28 @@ bool model_phases(Run& run) {
     memory_error(run, false);
     return false;
   }
-  // The parameter names and their room at the end of CMDTXT (ERROR 111)
-  // come with the model structure's IASAY.
+  // The parameters are numbered and counted; their names take 8 characters
+  // each at the end of CMDTXT, which the statements must leave free.
+  {
+    const std::size_t n = static_cast<std::size_t>(t.nvalues);
+    std::vector<double> x(n), free_values(n), fixed_values(n);
+    RealPtr values = run.WORK.R(r.values);
+    for (std::size_t i = 0; i < n; ++i) x[i] = values.get(static_cast<std::ptrdiff_t>(i));
+    int names = 0, flag = 0, nfixed = 0;
+    IASAY(run, run.WORK.IP(1), names, x.data(), free_values.data(), fixed_values.data(), flag, nfixed);
+    for (std::size_t i = 0; i < n; ++i) values.set(static_cast<std::ptrdiff_t>(i), x[i]);
+    const long long first = (run.NAMESPOS > 0 ? run.NAMESPOS : kStatementStoreSize + 1) - 8LL * names;
+    const long long excess = t.textused - first;
+    if (excess >= 1) {
+      if (SHOWMSG(run, 1, 111)) {
+        report_blank(run);
+        report(run, " *** ERROR *** IN ORDER TO RUN THIS MODEL, THE NUMBER OF");
+        report(run, std::string(15, ' ') + "CHARACTERS IN THE MODEL FILE MUST BE REDUCED BY" + edit_I(excess, 6));
+      }
+      run.NERR = 1;
+      return false;
+    }
+  }
 
   int ncon = 0;
   for (int g = 1; g <= run.NGRDEF; ++g) ncon += run.count(g, GC_NCONST);
@@ -233,6 +251,12 @@ void ZAV(Run& run) {
   // The job loop.
   for (;;) {
     run.NAMESPOS = run.NAMESHELD > 0 ? kStatementStoreSize - 8 * run.NAMESHELD + 1 : 0;
+    // The command reader starts the job outside quotes, listing records.
+    run.INQUOT = false;
+    run.NQLINE = 0;
+    run.LISTON = true;
+    // The difference-test copy starts with this job's records.
+    run.DtJobStartRecords = run.RecordsSinceRewind;
     NXTLVL(run);
     run.NGRDEF = 1;
     run.REPGRP = false;

@@ -40,6 +40,9 @@ void SAVE0(Run& run, const Phase0Regions& r, Phase0Totals& t) {
   for (int g = 1; g <= run.NGRDEF; ++g) {
     run.IGROUP = g;
     RECVAR(run, g, run.WORK.IP(1), 1);
+    // The decoders read the group's own analysis code (a mean structure, a
+    // correlation structure).
+    run.IANALY = b.IANALY;
     run.MaxNV = g == 1 ? b.NV : std::max(run.MaxNV, b.NV);
     const GroupBlockView view{&dir_word(run, block), run.CMDTXT.data() + text};
     const LabelTableView labels = label_table(run, g, view);

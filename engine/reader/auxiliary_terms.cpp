@@ -23,7 +23,7 @@ bool AUXISG(Run& run, std::int32_t* isg, double* values, int& j, int value_room)
     const int row = dependent_place(run, 1, b.AuxiliaryList[a]);
     const int col = independent_index(run, 3, b.AuxiliaryList[a]);
     if (row == 0 || col == 0) continue;
-    if (mean_structure_analysis(run) && b.NIV > 0) {
+    if (mean_structure_analysis(run) && b.NIV > 0 && b.IVLIST[b.NIV - 1] == 999) {
       if (j >= value_room) return false;
       values[j++] = 0.0;
       isg[static_cast<std::size_t>(b.NIV - 1) * m + row - 1] = j;

@@ -47,6 +47,10 @@ bool DEISGB(Run& run, std::int32_t* isg, std::int32_t* isb, double* values, int 
   const char* text = s.text;
   for (int k = 0; k < s.count; text += s.lengths[k], ++k) {
     const int len = s.lengths[k];
+    // A moderator equation, (Va,Vb) = ..., is rewritten by the moderation
+    // set-up (MODRVS) before it can be read; until that exists it is passed
+    // over, as the variable lists pass it over.
+    if (run.TECH.MODERA != 0 && len > 0 && text[0] == '(') continue;
     int pos = 1, kind = 0, num = 0, term = 0;
     GETLAB(run, labels, nlab, text, len, 9, pos, kind, num, term);
     if (run.NERR > 0) return true;
@@ -62,7 +66,7 @@ bool DEISGB(Run& run, std::int32_t* isg, std::int32_t* isb, double* values, int 
       std::int32_t ival = 0;
       double rval = 0.0;
       const int number_start = pos;
-      GETVAL(run, pos, len, ival, rval, text, term, '*', '*', ';', 1000);
+      GETVAL(run, pos, len, ival, rval, text, term, '*', '=', ';', 1000);
       if (run.NERR > 0) return true;
       bool digits = false;
       for (int p = number_start; p < pos; ++p)

@@ -7,13 +7,17 @@
 
 namespace zav {
 
-// PUTNUM: appends n (0-999) in decimal, without leading zeros, after
-// text position `pos` (text[pos] is the next character); `pos` advances.
+// PUTNUM: appends n (not negative) in decimal, every digit, without
+// leading zeros, after text position `pos` (text[pos] is the next
+// character); `pos` advances.
 void PUTNUM(int n, char* text, int& pos) {
-  const bool hundreds = n >= 100;
-  if (hundreds) text[pos++] = static_cast<char>('0' + (n / 100) % 10);
-  if (n >= 10 || hundreds) text[pos++] = static_cast<char>('0' + (n / 10) % 10);
-  text[pos++] = static_cast<char>('0' + n % 10);
+  char digits[12];
+  int k = 0;
+  do {
+    digits[k++] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n > 0 && k < 12);
+  while (k > 0) text[pos++] = digits[--k];
 }
 
 // PUTLAB: appends the variable coded (kind - 1) * 10000 + number: its

@@ -6,6 +6,7 @@
 #include "driver/driver.h"
 #include "platform/edits.h"
 #include "reader/reader.h"
+#include "reader/phase1_sections.h"
 #include "reader/section_table.h"
 
 namespace zav {
@@ -230,10 +231,7 @@ void LIST80(Run& run, int& nchar, int& ndir, std::int32_t* secptr, std::int32_t*
         continue;
 
       case SEC_REGRESSION:
-        // The regression section's own parser belongs to the regression
-        // analysis, which is not part of the engine yet: its records are
-        // read past.
-        SKIP(run);
+        REGSYN(run, g);
         continue;
 
       case SEC_MATRIX:

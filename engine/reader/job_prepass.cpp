@@ -1,15 +1,15 @@
-// PRZAV, the first phase of a job, in its first form: it reads every group
-// of the next job from the command file into the statement store and the
-// directory, lists the records, writes the start of the interface file and
-// the banner, files the per-group words known at this point, and copies
-// group 1 for replicated groups (GROUPS=nR). Parsing /SPECIFICATIONS, the
-// label table, the variable names of the data and the expansion of
-// /MODEL, /RELIABILITY and /FACTOR come with the sections that need them.
+// The job pre-pass in full: every group of the next job is read into the
+// statement store and the directory, its /SPECIFICATIONS parsed in the
+// pre-pass form, its label table built, /FACTOR, /MODEL and /RELIABILITY
+// expanded into generated sections, and its variable lists filed; group 1
+// is copied for replicated groups (GROUPS=nR). The start of the interface
+// file and the program banner are written first.
 #include <cstring>
 #include <string>
 
 #include "driver/driver.h"
 #include "platform/edits.h"
+#include "reader/model_sections.h"
 #include "reader/reader.h"
 #include "report/report.h"
 
@@ -20,7 +20,6 @@ namespace {
 constexpr const char* kVersion = "6.3";
 constexpr int kBuild = 1;
 
-// Word k (from 1) of STMDIR.
 std::int32_t& dir_word(Run& run, int k) { return run.WORK.I(static_cast<std::int64_t>(run.DIRPOS) + k - 1); }
 
 void error_136(Run& run) {
@@ -35,42 +34,55 @@ void error_136(Run& run) {
 
 // REPCOPY: group 1's text and directory block are copied once, right after
 // themselves; groups 2..NGRDEF take group 1's text length, option word,
-// presence set, counts and variable lists. Groups 1..NGRDEF-1 then read
-// group 1's block and the last group the copy.
-// False when the copies do not fit in the store or the directory.
-bool REPCOPY(Run& run, int block1, int text1, int text_limit) {
+// presence set, counts, label table and variable lists. Groups
+// 1..NGRDEF-1 then read group 1's block and the last group the copy.
+// 1 when done; 0 when the copies do not fit in the store or the
+// directory; -1 when the lists do not fit in the numeric area.
+int REPCOPY(Run& run, int block1, int text1, int text_limit) {
   const int n = run.NGRDEF;
   const int len1 = dir_word(run, 1);
-  const int ndir1 = dir_word(run, block1);  // the length of group 1's block
-  if (text1 + 2 * len1 > text_limit || block1 + 2 * ndir1 - 1 > run.NDIRW) return false;
+  const int ndir1 = dir_word(run, block1);
+  if (static_cast<std::int64_t>(text1) + 2LL * len1 > text_limit ||
+      static_cast<std::int64_t>(block1) + 2LL * ndir1 - 1 > run.NDIRW)
+    return 0;
+  const int listpos = run.LISTPOS;
+  if (static_cast<std::int64_t>(n) * listpos > run.NUMW) return -1;
   std::memmove(run.CMDTXT.data() + text1 + len1, run.CMDTXT.data() + text1, static_cast<std::size_t>(len1));
   std::int32_t* b = &dir_word(run, block1);
   std::memmove(b + ndir1, b, static_cast<std::size_t>(ndir1) * 4);
-  const int listpos = run.LISTPOS;
   for (int g = 2; g <= n; ++g) {
     dir_word(run, g) = len1;
     run.GroupOptionWords[g - 1] = run.GroupOptionWords[0];
     run.CTLNAM.SECSET[g - 1][0] = run.CTLNAM.SECSET[0][0];
     run.CTLNAM.SECSET[g - 1][1] = run.CTLNAM.SECSET[0][1];
     for (int i = 0; i < kGroupCountItems; ++i) run.GroupCounts[g - 1][i] = run.GroupCounts[0][i];
+    run.GroupAuxCounts[g - 1] = run.GroupAuxCounts[0];
+    run.LabelTableChars[g - 1] = run.LabelTableChars[0];
+    run.LabelTableEntries[g - 1] = run.LabelTableEntries[0];
     if (listpos > 0)
       std::memmove(run.WORK.IP(1 + static_cast<std::int64_t>(g - 1) * listpos), run.WORK.IP(1),
                    static_cast<std::size_t>(listpos) * 4);
   }
   run.LISTPOS = n * listpos;
-  return true;
+  return 1;
 }
 
 }  // namespace
 
-// PRZAV: `call` 1 starts a job; `call` 2 (the multilevel set-up of a
-// generated model) has nothing to do until multilevel models are built.
-// Returns the words of the numeric area still free.
+// PRZAV: `call` 1 starts a job; `call` 2, the multilevel set-up of a
+// generated model, has nothing to do until the multilevel subsystem exists.
+// Returns the words of the numeric area still free (negative: the variable
+// lists do not fit).
 int PRZAV(Run& run, int call) {
   if (call != 1) return run.NUMW - run.LISTPOS;
 
   run.NLPAGE = 8;
   run.NRESERVE = 0;
+  run.LabelCount = 0;
+  run.ReliabilityFlag = 0;
+  run.LongestVLabel = 8;
+  run.LongestFLabel = 8;
+  run.LabelsDiffer = false;
   run.CorrelationStructureCount = 1;
   const std::string banner1 = "  ZAV, A STRUCTURAL EQUATION PROGRAM";
   const std::string banner2 = std::string("VERSION ") + kVersion + " (" + std::to_string(kBuild) + ")";
@@ -88,6 +100,8 @@ int PRZAV(Run& run, int call) {
   int block = kFirstBlockWord;  // the group's block, a word of STMDIR
   int text = 0;                 // characters of CMDTXT before the group's text
   for (int k = 1; k <= kMaxGroups; ++k) dir_word(run, k) = 0;
+  int listpos_room = run.NUMW;
+  int within_nv = 0;
 
   for (int g = 1;; ++g) {
     run.IGROUP = g;
@@ -109,8 +123,8 @@ int PRZAV(Run& run, int call) {
     int nchar = 0, ndir = 0, nreserve = run.NRESERVE;
     int textroom = text_limit - text;
     bool labelsflag = false;
-    LIST80(run, nchar, ndir, b + 1, b + kBlockHeaderWords, run.CMDTXT.data() + text, namesflag,
-           nreserve, dirroom, labelsflag, textroom);
+    LIST80(run, nchar, ndir, b + 1, b + kBlockHeaderWords, run.CMDTXT.data() + text, namesflag, nreserve, dirroom,
+           labelsflag, textroom);
     run.NRESERVE = nreserve;
     b[0] = ndir;
     dir_word(run, g) = nchar;
@@ -120,32 +134,69 @@ int PRZAV(Run& run, int call) {
     }
     if (run.NERR > 0) return run.NUMW - run.LISTPOS;
 
-    // The label table follows the group's own text; its entries come from
-    // the data's variable names and /LABELS, which are not read yet, so it
-    // is empty.
-    run.NVLAB = run.IVB + run.SecondDataVariables;
-    run.LabelCount = 0;
-    b[SLOT_LABELS] = nchar * 1000 + run.LabelCount;
-    b[0] += kBlockHeaderWords;
+    PrepassGroup grp;
+    grp.g = g;
+    grp.block = b;
+    grp.text = run.CMDTXT.data() + text;
+    grp.text_room = text_limit - text;
+    grp.entry_room = dirroom;
+    grp.gtext = nchar;
+    const bool ok = prepass_group_models(run, grp);
+    dir_word(run, g) = grp.gtext;
+    if (!ok || run.NERR > 0) return run.NUMW - run.LISTPOS;
 
-    // The per-group words known after reading the group.
+    // Step 6: the group's lists and settings. Under MULTILEVEL=ML each
+    // within-variable (odd group) must be in the between model (even group).
+    if (run.MultilevelMode == kMultilevelML) {
+      const int nv = run.BWVARS.NDV + run.BWVARS.NIV;
+      if (g % 2 == 1) {
+        within_nv = nv;
+      } else if (nv < within_nv) {
+        if (SHOWMSG(run, 1, 135)) {
+          report_blank(run);
+          report(run, " *** ERROR *** THERE ARE" + edit_I(within_nv, 4) + " VARIABLES IN THE WITHIN  MODEL,");
+          report(run, std::string(15, ' ') + "BUT ONLY" + edit_I(nv, 5) + " VARIABLES IN THE BETWEEN MODEL.");
+          report(run, std::string(15, ' ') + "EACH WITHIN-VARIABLE MUST ALSO BE IN THE BETWEEN MODEL.");
+        }
+        run.NERR += 1;
+        return run.NUMW - run.LISTPOS;
+      }
+    }
+    if (run.LISTPOS + run.BWVARS.M + run.BWVARS.N + run.BWVARS.NAUX > listpos_room) return -1;
+    CLEAR(run, g, run.WORK.IP(1));
     run.count(g, GC_NCASES) = run.KNNN;
     run.count(g, GC_IANALY) = run.IANALY;
     run.count(g, GC_IADF) = run.IADF;
     run.count(g, GC_IVB) = run.IVB;
-    run.count(g, GC_NCONST) = run.BWVARS.NCONST;
-    run.count(g, GC_NINEQ) = run.BWVARS.NINEQ;
     run.GroupOptionWords[g - 1] = 4 * run.JROBST + 8 * run.INDATA;
-    run.BWVARS.NCONST = 0;
-    run.BWVARS.NINEQ = 0;
+    if (run.IANALY != 2 && run.IANALY != 3) run.CorrelationStructureCount = 0;
 
     if (run.REPGRP) {
-      if (!REPCOPY(run, block, text, text_limit)) error_136(run);
+      const int copied = REPCOPY(run, block, text, text_limit);
+      if (copied == 0) error_136(run);
+      if (copied < 0) return -1;
       break;
     }
-    text += nchar;
+    text += grp.gtext;
     block += b[0];
-    if (g >= run.NGRDEF) break;
+    if (g >= run.NGRDEF) {
+      if (GOTSEC(run, SEC_DEFINE, g) && !namesflag && run.ConstraintOptimizerSwitch == 0 &&
+          run.CvRmSettings.CvForm == 0 && run.CvRmSettings.RmForm == 0 && !GOTSEC(run, SEC_FUNCTION, g)) {
+        if (SHOWMSG(run, 1, 132)) {
+          report_blank(run);
+          report(run, std::string(" *** ERROR *** ") + "THE DEFINE SECTION CANNOT BE INTERPRETED BECAUSE PARAMETER");
+          report(run, std::string(17, ' ') + "NAMES FROM A PREVIOUS RUN ARE NOT AVAILABLE, AND NONLINEAR");
+          report(run, std::string(17, ' ') + "WAS NOT SPECIFIED.");
+        }
+        run.NERR += 1;
+      }
+      break;
+    }
+  }
+  if (run.ReliabilityFlag != 0 && run.NGRDEF > 1 && SHOWMSG(run, 3, 59)) {
+    report_blank(run);
+    report(run, std::string(" *** NOTE *** ") + "RELIABILITY COEFFICIENTS RHO BASED ON GLB AND BLB LOADINGS ARE");
+    report(run, std::string(14, ' ') + "NOT CALCULATED IN MULTI-SAMPLE MODELS.");
   }
   return run.NUMW - run.LISTPOS;
 }

@@ -230,8 +230,8 @@ void MODVAR(Run& run, const char* labels, int nlab, const SectionStatements& s, 
       }
       heading();
       const int start = out.used;
-      const int list_end = text[pos - 1] == ';' && pos == len ? pos : pos;
-      out.append(std::string_view(text + list_start - 1, static_cast<std::size_t>(std::max(0, list_end - list_start))));
+      // The list as written, up to the character before the cursor.
+      out.append(std::string_view(text + list_start - 1, static_cast<std::size_t>(std::max(0, pos - list_start))));
       int eq = 0;
       for (int p = pos; p <= len; ++p)
         if (text[p - 1] == '=') {

@@ -95,10 +95,7 @@ struct PrepassGroup {
 // table, the generated sections and the variable lists. False when the
 // pre-pass stops (NERR raised).
 bool prepass_group_models(Run& run, PrepassGroup& grp);
-// The pre-pass of a job (PRZAV): `call` 1 starts a job, 2 is the second
-// call of a multilevel run. Returns the numeric room left (negative: the
-// work array is too small).
-int prepass_job(Run& run, int call);
+
 
 // --- Specifications --------------------------------------------------------
 // SUBSPE: the current group's /SPECIFICATIONS statements. `prepass` true is
@@ -120,10 +117,6 @@ void method_range(Run& run);
 // The rules after the section's statements; the pre-pass stops at R13 or
 // R17.
 void specification_rules(Run& run, bool prepass, int simmissing);
-// Per-call words of a METHOD statement kept beside the specification words.
-struct MethodCallWords {
-  bool robust_digit_pending = false;
-};
 
 // --- Record index sort ---------------------------------------------------
 // SORTIM: order(1..n) = record numbers in ascending order of word `keyrow`

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "datain/data_sheet_input.h"
 #include "driver/driver.h"
 #include "factor/factor.h"
 #include "missing/missing.h"
@@ -101,8 +102,20 @@ bool prepass_group_models(Run& run, PrepassGroup& grp) {
       run.NERR += 1;
       return false;
     }
-    // The variable names of a data file are appended here once the data
-    // input reads them (names mode); until then the table starts empty.
+    // A data file named by DATA= adds its variable names (a data sheet's;
+    // a text data file has none) as the first entries of the label table.
+    const std::string& data = run.DataFileName[static_cast<std::size_t>(g - 1)];
+    if (!data.empty() && data[0] != ' ') {
+      int kind = -2;
+      int room = grp.text_room - grp.gtext;
+      int used = grp.gtext;
+      OPENDA(run, kind, RealPtr(), room, true, used, grp.text);
+      if (room < 0) {
+        error_136(run);
+        return false;
+      }
+      grp.gtext = used;
+    }
   }
   if (run.NERR > 0) return false;
 
@@ -250,7 +263,6 @@ bool prepass_group_models(Run& run, PrepassGroup& grp) {
   // Step 4.7: the group's variable lists.
   if (run.NERR == 0) {
     b.NDV = b.NDF = b.NIV = b.NIF = b.NE = b.ND = 0;
-    run.RELSTG = run.RELINF.TWOSTAGE;
     GETIND(run, GroupBlockView{grp.block, grp.text});
     if (run.NERR == 0 && (run.IBINTR > 0 || run.TECH.MODERA != 0) && b.NCONST > 0) {
       if (SHOWMSG(run, 1, 131)) {

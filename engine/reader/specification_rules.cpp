@@ -8,7 +8,9 @@
 #include "driver/driver.h"
 #include "platform/edits.h"
 #include "reader/model_sections.h"
+#include "reader/phase1_sections.h"
 #include "reader/reader.h"
+#include "reader/phase1_sections.h"
 
 namespace zav {
 
@@ -207,10 +209,7 @@ void specification_rules(Run& run, bool prepass, int simmissing) {
   } else {
     // A matrix without CASES is analysed as 100 cases (stored command files
     // rely on it); the assumption is written so that it is not silent.
-    if (run.KNNN < 0) {
-      report_blank(run);
-      report(run, " *** WARNING *** THE NUMBER OF CASES WAS NOT SPECIFIED, SO 100 CASES ARE ASSUMED.");
-    }
+    if (run.KNNN < 0) warn_cases_assumed(run);
     run.KNNN = run.KNNN < 0 ? -run.KNNN : run.KNNN;
     if (run.JROBST == 1 && run.WeightFileGiven == 0 && !run.SimPresent) {
       message(run, 2, 46, {" *** WARNING *** METHOD = ROBUST IS IGNORED WHEN NEITHER RAW",
@@ -235,7 +234,7 @@ void specification_rules(Run& run, bool prepass, int simmissing) {
     }
   }
   // R31.
-  if (run.ITF == 0) run.NERR += 1;
+  if (run.ITF == 0) report_no_method(run);
   // R32.
   if (ml_or_ts && run.IANALY > 1) {
     if (ncat == 0) {

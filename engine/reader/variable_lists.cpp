@@ -14,6 +14,8 @@
 
 #include "driver/driver.h"
 #include "platform/edits.h"
+#include "missing/missing.h"
+#include "reader/model_sections.h"
 #include "reader/reader.h"
 
 namespace zav {
@@ -166,12 +168,11 @@ void OKLABL(Run& run, const char* labels, int nlab) {
 // table is found through the LABELS slot (characters before it * 1000 +
 // number of entries).
 void GETIND(Run& run, const GroupBlockView& group) {
-  const char* labels = nullptr;
-  int nlab = 0;
-  if (group.has(SLOT_LABELS)) {
-    labels = group.text + group.SECPTR(SLOT_LABELS) / 1000;
-    nlab = group.SECPTR(SLOT_LABELS) % 1000;
-  }
+  // The label table's start and count are kept in words of their own (the
+  // LABELS slot's packing cannot hold 1000 entries or more).
+  const LabelTableView table = label_table(run, run.IGROUP, group);
+  const char* labels = table.labels;
+  const int nlab = table.count;
   auto each = [&](int slot, int n, void (*f)(Run&, int, const char*, const char*, int)) {
     const char* p = group.section_text(slot);
     for (int i = 1; i <= n; ++i) {
@@ -185,9 +186,10 @@ void GETIND(Run& run, const GroupBlockView& group) {
   if (group.has(SLOT_EQUATIONS)) {
     int n = group.count(SLOT_EQUATIONS) - (run.RELSTG == 1 ? 1 : 0);
     if (!each(SLOT_EQUATIONS, n, GETDEP)) return;
-    // Here the auxiliary V's of AU= become dependent V's (AUXDEP of the
-    // missing-data analyses). Until that subsystem is part of the engine
-    // no group has auxiliary variables, so there is nothing to enter.
+    // The auxiliary V's become dependent V's (each gets an equation of its
+    // own from the auxiliary terms).
+    AUXDEP(run);
+    if (run.NERR > 0) return;
     if (!each(SLOT_EQUATIONS, n, GETEQU)) return;
   }
   if (group.has(SLOT_VARIANCES) && run.RELSTG != 2)

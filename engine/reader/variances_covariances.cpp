@@ -86,7 +86,7 @@ void equation_terms(Run& run, const char* labels, int nlab, const char* text, in
     int term = 0;
     std::int32_t ival = 0;
     double rval = 0.0;
-    GETVAL(run, pos, len, ival, rval, text, term, '*', '*', ';', 1100);
+    GETVAL(run, pos, len, ival, rval, text, term, '*', '=', ';', 1100);
     if (term == 1) return;
     if (term == 0) ++pos;  // the "*"
     int kind = 0, num = 0;
@@ -227,7 +227,7 @@ void GETISP(Run& run, std::int32_t* isp, double* values, int length, const char*
     int pos = sign > 0 ? sign : eq + 1, term = 0;
     std::int32_t ival = 0;
     double rval = 0.0;
-    GETVAL(run, pos, len, ival, rval, text, term, '*', '*', ';', 1000);
+    GETVAL(run, pos, len, ival, rval, text, term, '*', '=', ';', 1000);
     value = ival + rval;
   }
   bool zero = !free && value == 0.0;
@@ -325,7 +325,7 @@ void DEISP(Run& run, std::int32_t* isp, double* values, const SectionStatements&
       phi(isp, i, i) = kUnnamed;
       if ((run.IANALY == 2 || ninteract > 0) && marks[i - 1] != 0) phi(isp, i, i) = kDefaultFixedOne;
     }
-    if (mean_structure(run) && b.NIV > 0 && state.value_room >= 1) {
+    if (mean_structure(run) && b.NIV > 0 && b.IVLIST[b.NIV - 1] == 999 && state.value_room >= 1) {
       state.running = 1;
       phi(isp, b.NIV, b.NIV) = -1;
       values[0] = 1.0;

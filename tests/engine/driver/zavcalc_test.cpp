@@ -145,4 +145,37 @@ TEST_F(Zavcalc, TenThousandWordsPassTheFirstCheck) {
   EXPECT_EQ(read("t.out").find("AT LEAST 10000 WORDS"), std::string::npos);
 }
 
+// The statements must leave room for the parameter names (8 characters
+// each) at the end of the 500000-character store. The store keeps statements
+// without their blanks: /SPECIFICATIONS "VARIABLES=3;CASES=50;" (21),
+// three equations "V1=*F1+E1;" (30), "F1=1;" and "E1TOE3=*;" (14), and
+// 7811 /WTEST records of eight "(V2,F1);" (499904): 499969 characters, so
+// the text ends at position 499970. V1-V3 and F1 need 4 names, whose room
+// starts at 500001 - 32 = 499969: one character too many. Each further
+// 8-character statement adds 8.
+TEST_F(Zavcalc, StatementsMustLeaveRoomForTheParameterNames) {
+  for (auto [extra, excess] : {std::pair{0, "     1"}, std::pair{3, "    25"}}) {
+    std::string text =
+        "/TITLE\n big\n/SPECIFICATIONS\n VARIABLES=3; CASES=50;\n/EQUATIONS\n V1 = *F1 + E1;\n"
+        " V2 = *F1 + E2;\n V3 = *F1 + E3;\n/VARIANCES\n F1 = 1;\n E1 TO E3 = *;\n/WTEST\n";
+    std::string record;
+    for (int i = 0; i < 8; ++i) record += " (V2,F1);";
+    for (int i = 0; i < 7811; ++i) text += record + "\n";
+    if (extra > 0) {
+      for (int i = 0; i < extra; ++i) text += " (V2,F1);";
+      text += "\n";
+    }
+    text += "/MATRIX\n 1\n .5 1\n .4 .3 1\n/END\n";
+    write("big.zav", text);
+    run({"IN=big.zav", "OUT=big.out", "LEN=4000000"});
+    std::string out = read("big.out");
+    EXPECT_NE(out.find("\n *** ERROR *** IN ORDER TO RUN THIS MODEL, THE NUMBER OF\n"
+                       "               CHARACTERS IN THE MODEL FILE MUST BE REDUCED BY" +
+                       std::string(excess) + "\n"),
+              std::string::npos)
+        << extra;
+    EXPECT_NE(out.find("  Execution ends   at "), std::string::npos);
+  }
+}
+
 }  // namespace

@@ -142,6 +142,20 @@ TEST(ModelSection, EquationFormatFileIsNamedAfterTheCommandFile) {
   EXPECT_EQ(zvq_name("/d/proj.v2/model     "), "/d/proj.v2/model.zvq");
 }
 
+// A group whose entries reach 1000 words cannot take a generated section:
+// its slot could not be packed as C x 1000 + D.
+TEST(ModelSection, TooManyCommandsForGeneratedSections) {
+  std::string lm = "/LMTEST\n";
+  for (int i = 0; i < 1000; ++i) lm += " SET=PVV;\n";
+  PrepassRun t("/TITLE\n T\n/SPECIFICATIONS\n" + kCov + "\n/MODEL\n (V1,V2,V3) ON F1;\n" + lm + "/END\n");
+  t.prepass();
+  EXPECT_GT(t.run().NERR, 0);
+  EXPECT_TRUE(t.has_line(" *** ERROR *** IN GROUP  1 THERE ARE MORE THAN 999 COMMANDS.")) << t.report_text();
+  EXPECT_TRUE(t.has_line(std::string(13, ' ') +
+                         " TO RUN THIS MODEL, USE THE GENERATED SECTIONS ABOVE INSTEAD OF /MODEL"));
+  EXPECT_EQ(t.find_line(" MODEL SECTION GENERATED THESE SECTIONS:"), -1);
+}
+
 // The CV and RM forms under their ANALYSIS codes.
 TEST(ModelSection, CvRmForms) {
   struct Case {
@@ -186,7 +200,7 @@ struct Guarded {
 };
 
 TEST(GeneratedText, WritersStopAtTheirRoom) {
-  // FACMOD with six USE variables needs 32 + 13 + 13 characters.
+  // FACMOD with six USE variables needs 31 + 13 + 13 characters.
   {
     PrepassRun t("");
     t.run().IVB = 6;
@@ -194,7 +208,7 @@ TEST(GeneratedText, WritersStopAtTheirRoom) {
     FACMOD(t.run(), SectionStatements{}, nullptr, 0, small.out);
     EXPECT_EQ(small.out.room, -1);
     EXPECT_TRUE(small.guard_intact(35));
-    const int needed = 32 + 13 + 13;
+    const int needed = 31 + 13 + 13;
     Guarded exact(needed);
     FACMOD(t.run(), SectionStatements{}, nullptr, 0, exact.out);
     EXPECT_EQ(exact.out.room, 0);
@@ -213,7 +227,9 @@ TEST(GeneratedText, WritersStopAtTheirRoom) {
       MODVAR(t.run(), nullptr, 0, s, g.out, fixed, state);
       EXPECT_EQ(g.out.room, room == 4 ? -1 : 0);
       EXPECT_TRUE(g.guard_intact(room));
-      if (room == 7) EXPECT_EQ(std::string(g.store.data(), 7), "F1=1.0;");
+      if (room == 7) {
+        EXPECT_EQ(std::string(g.store.data(), 7), "F1=1.0;");
+      }
     }
   }
   // MODEQU with a 60-character value text.
@@ -228,12 +244,15 @@ TEST(GeneratedText, WritersStopAtTheirRoom) {
       t.run().IVB = 2;
       t.run().NVLAB = 2;
       Guarded g(room);
-      std::vector<std::int32_t> fixed, marks;
+      // F1's variance is fixed (VAR F1;), so its loading stays free.
+      std::vector<std::int32_t> fixed{10001}, marks;
       ModelPassState state;
       MODEQU(t.run(), nullptr, 0, s, marks, g.out, fixed, state);
       EXPECT_EQ(g.out.room, room == 50 ? -1 : 0);
       EXPECT_TRUE(g.guard_intact(room));
-      if (room == needed) EXPECT_EQ(std::string(g.store.data(), needed), "V1=." + value + "*F1+E1;");
+      if (room == needed) {
+        EXPECT_EQ(std::string(g.store.data(), needed), "V1=." + value + "*F1+E1;");
+      }
     }
   }
 }

@@ -15,6 +15,7 @@
 #include "common/run.h"
 #include "driver/job_driver.h"
 #include "reader/model_sections.h"
+#include "reader/reader.h"
 
 namespace zav::testing {
 
@@ -45,7 +46,7 @@ class PrepassRun {
   Run& run() { return *run_; }
   const std::string& dir() const { return dir_; }
 
-  int prepass() { return prepass_job(*run_, 1); }
+  int prepass() { return PRZAV(*run_, 1); }
   bool phase0() {
     run_->SimPresent = false;
     return model_phases(*run_);

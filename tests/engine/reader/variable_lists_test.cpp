@@ -19,7 +19,8 @@ std::vector<int> words(zav::Run& run, int from, int n) {
   return v;
 }
 
-// Reads the job and rebuilds its lists.
+// Reads the job (the pre-pass builds and files the lists) and rebuilds
+// its lists as a repeated pass does.
 void build(ReaderRun& r) {
   r.allocate();
   zav::Run& run = r.run();
@@ -55,9 +56,11 @@ TEST(VariableLists, Errors) {
       {"/EQU\nE1=F1+E2;\n/END\n", "               ERROR: A DEPENDENT VARIABLE MUST BE A USER-SPECIFIED"},
       {"/EQU\nV1,F1+E1;\n/END\n", "     \"=\" IS NOT FOUND IN EQUATION"},
   };
+  // The pre-pass builds the lists and reports their errors.
   for (const Case& c : cases) {
     ReaderRun r(c.file);
-    build(r);
+    r.allocate();
+    PRZAV(r.run(), 1);
     EXPECT_EQ(r.count_lines(c.line), 1) << c.file << "\n" << r.report_text();
   }
 }

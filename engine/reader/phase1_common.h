@@ -1,0 +1,83 @@
+// Small helpers shared by the phase-1 section parsers (inside the reader
+// only): gated messages, statement echoes, range reading and the
+// parameter offsets of earlier groups.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "common/run.h"
+#include "driver/driver.h"
+#include "reader/reader.h"
+
+namespace zav::phase1 {
+
+inline const std::string k14(14, ' ');
+inline const std::string k15(15, ' ');
+inline const std::string k17(17, ' ');
+
+// Through the gate: an empty line, then the lines. True when written.
+inline bool gated(Run& run, int kind, int number, std::initializer_list<std::string> lines) {
+  if (!SHOWMSG(run, kind, number)) return false;
+  report_blank(run);
+  for (const std::string& l : lines) report(run, l);
+  return true;
+}
+
+// An ERROR through the gate that raises NERR by one whether or not shown.
+inline void counted_error(Run& run, int number, std::initializer_list<std::string> lines) {
+  run.NERR += 1;
+  gated(run, 1, number, lines);
+}
+
+// The statement in lines of 80 characters, each after `indent` blanks.
+inline void echo_statement(Run& run, int indent, const char* text, int length) {
+  for (int i = 0; i < length; i += 80) {
+    const int n = std::min(80, length - i);
+    report(run, std::string(static_cast<std::size_t>(indent), ' ') + std::string(text + i, static_cast<std::size_t>(n)));
+  }
+}
+
+// Position (1-based) of the first `c` in text(from..to), 0 when none.
+inline int find_char(const char* text, int from, int to, char c) {
+  for (int p = std::max(from, 1); p <= to; ++p)
+    if (text[p - 1] == c) return p;
+  return 0;
+}
+
+// GETTOO that also reads a range when an earlier error of the job has
+// already raised NERR (the token layer reads ranges only while NERR is 0).
+// The job's error count keeps whatever either side raised.
+inline void read_range(Run& run, const char* labels, int nlab, const char* text, int end, int set,
+                       int& pos, int& kind, int& num1, int& num2, int& term) {
+  const std::int32_t saved = run.NERR;
+  run.NERR = 0;
+  GETTOO(run, labels, nlab, text, end, set, pos, kind, num1, num2, term);
+  if (saved > 0) run.NERR = std::max(saved, run.NERR);
+}
+
+// Free parameters of the groups before group g.
+inline int free_before(const Run& run, int g) {
+  int sum = 0;
+  for (int k = 1; k < g; ++k) sum += run.count(k, GC_NFREE);
+  return sum;
+}
+
+inline std::string trimmed(std::string_view s) {
+  std::size_t n = s.size();
+  while (n > 0 && s[n - 1] == ' ') --n;
+  return std::string(s.substr(0, n));
+}
+
+// The two characters at `pos` (blanks beyond `end`).
+inline std::string two_at(const char* text, int pos, int end) {
+  std::string k(2, ' ');
+  if (pos <= end) k[0] = text[pos - 1];
+  if (pos + 1 <= end) k[1] = text[pos];
+  return k;
+}
+
+}  // namespace zav::phase1

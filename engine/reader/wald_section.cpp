@@ -1,0 +1,172 @@
+// WALSYN and WTERR: the /WTEST section. It fills WLDINF and appends to the
+// Wald parameter list the NOFIX parameters, then the a-priori parameters,
+// then their constants (4-byte reals, moved in word for word).
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "reader/phase1_common.h"
+#include "reader/phase1_sections.h"
+
+namespace zav {
+
+using namespace phase1;
+
+namespace {
+
+char at(const char* text, int pos, int end) { return pos >= 1 && pos <= end ? text[pos - 1] : '\0'; }
+
+}  // namespace
+
+void WTERR(Run& run, int code, int& count, const char* text, int length, int /*flag*/) {
+  run.NERR = 1;
+  ++count;
+  if (!SHOWMSG(run, 1, 357 + code)) return;
+  if (count == 1) {
+    report_blank(run);
+    report(run, " *** ERROR IN WALD TEST SECTION");
+  }
+  echo_statement(run, 10, text, length);
+  const char* message = " KEYWORD PROBABLY IS NOT FOLLOWED BY A \"=\"";
+  switch (code) {
+    case 2: message = " KEYWORD SPECIFIED NOT FOUND, PLEASE CHECK THE FIRST TWO CHARACTERS"; break;
+    case 4: message = " PARAMETER SPECIFIED IS NOT A FREE PARAMETER"; break;
+    case 5: message = " APRIORI AND HAPRIORI CANNOT COEXIST"; break;
+    case 6: message = " NUMBER OF CONSTANTS DOES NOT MATCH NUMBER OF PARAMETERS"; break;
+    default: break;
+  }
+  report(run, std::string(5, ' ') + message);
+}
+
+// WALSYN. A parameter's number counts through the groups: its place among
+// its group's free parameters plus the free parameters of the groups
+// before it. Every a-priori item takes a constant slot (0 without ":c"),
+// also one refused as not free.
+void WALSYN(Run& run, const SectionStatements& s, std::int32_t* list, int& listcount,
+            const char* labels, int nlab, int group, const std::int32_t* plist,
+            const std::int32_t* lists) {
+  WaldTestSettings& w = run.WLDINF;
+  w = WaldTestSettings{};
+  int errors = 0;
+  std::vector<std::int32_t> nofix, apriori;
+  std::vector<float> constants;
+  bool any_constant = false, moved = false;
+  const char* last_apriori = s.text;
+  int last_apriori_length = 0;
+  const char* text = s.text;
+  for (int st = 0; st < s.count; text += s.lengths[st], ++st) {
+    const int end = s.lengths[st];
+    auto error = [&](int code) { WTERR(run, code, errors, text, end, 1); };
+    const int eq = find_char(text, 3, end, '=');
+    if (eq == 0) {
+      error(1);
+      continue;
+    }
+    static const char* const kKeys[] = {"PV", "NO", "AP", "HA", "PR", "CO"};
+    const std::string key = two_at(text, 1, end);
+    int rule = 0;
+    for (int i = 0; i < 6; ++i)
+      if (key == kKeys[i]) {
+        rule = i + 1;
+        break;
+      }
+    if (rule == 0) {
+      error(2);
+      continue;
+    }
+    int pos = eq + 1;
+    switch (rule) {
+      case 1: {
+        std::int32_t iv = 0;
+        double rv = 0.0;
+        int term = 0;
+        const std::int32_t nerr = run.NERR;
+        GETVAL(run, pos, end, iv, rv, text, term, ',', ',', ';', 3);
+        if (run.NERR == nerr) w.WPVAL = static_cast<float>(rv);
+        break;
+      }
+      case 2:
+      case 3:
+      case 4: {
+        if (rule == 3 && w.JWAPR == 2) {
+          error(5);
+          break;
+        }
+        if (rule == 4 && w.JWAPR == 1) {
+          error(5);
+          break;
+        }
+        if (rule == 2) w.JWFIX = 1;
+        else w.JWAPR = rule == 3 ? 1 : 2;
+        if (rule != 2) {
+          last_apriori = text;
+          last_apriori_length = end;
+        }
+        for (;;) {
+          int g = group;
+          if (at(text, pos, end) == '(' && at(text, pos + 1, end) >= '0' && at(text, pos + 1, end) <= '9') {
+            std::int32_t iv = 0;
+            double rv = 0.0;
+            int term = 0;
+            int p = pos + 1;
+            GETVAL(run, p, end, iv, rv, text, term, ',', ',', ';', 12);
+            if (iv < 1 || iv > std::max(1, static_cast<int>(run.NGRDEF))) {
+              GLBERR(run, 7, 0, text + pos - 1, end - pos + 1);  // no such group
+              break;
+            }
+            g = iv;
+            pos = p;
+          }
+          const int offset = free_before(run, g);
+          if (run.NGRDEF > 1) {
+            RECVAR(run, g, lists, 1);
+            moved = true;
+          }
+          int term = 0, flag = 0, place = 0;
+          CHKVAR(run, pos, end, text, plist + offset, run.count(g, GC_NFREE), term, flag, place, 0, nlab, labels);
+          const bool not_free = flag == 1;
+          if (place == 0 && !not_free) break;  // not a parameter written (X,Y)
+          if (not_free) error(4);
+          else if (rule == 2) nofix.push_back(offset + place);
+          else apriori.push_back(offset + place);
+          float constant = 0.0f;
+          if (rule != 2 && term != 1 && at(text, pos, end) == ':') {
+            ++pos;
+            std::int32_t iv = 0;
+            double rv = 0.0;
+            GETVAL(run, pos, end, iv, rv, text, term, ',', ',', ';', 0);
+            constant = static_cast<float>(iv + rv);
+            any_constant = true;
+          }
+          if (rule != 2) constants.push_back(constant);
+          if (term == 1 || at(text, pos, end) != ',') break;
+          ++pos;
+        }
+        if (rule != 2 && any_constant) w.NWCON = static_cast<std::int32_t>(constants.size());
+        break;
+      }
+      case 5:
+        w.JWPRI = two_at(text, pos, end) == "NO" ? 2 : 1;
+        break;
+      case 6:
+        if (two_at(text, pos, end) == "YE") w.WCOMPR = 1;
+        break;
+      default:
+        break;
+    }
+  }
+  if (moved) RECVAR(run, group, lists, 1);
+
+  w.NWFIX = static_cast<std::int32_t>(nofix.size());
+  w.NWAPR = static_cast<std::int32_t>(apriori.size());
+  for (std::int32_t p : nofix) list[listcount++] = p;
+  for (std::int32_t p : apriori) list[listcount++] = p;
+  if (w.NWCON > 0) {
+    MOVREL(constants.data(), list + listcount, w.NWCON);
+    listcount += w.NWCON;
+  }
+  if (!constants.empty() && static_cast<int>(constants.size()) != w.NWAPR)
+    WTERR(run, 6, errors, last_apriori, last_apriori_length, 1);
+}
+
+}  // namespace zav
