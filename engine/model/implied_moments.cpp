@@ -23,6 +23,7 @@
 
 #include "model/code_matrices.h"
 #include "model/diagnostic_print.h"
+#include "report/symmetric_print.h"
 #include "model/implied_moments.h"
 #include "numerics/blas.h"
 #include "numerics/numerics.h"
@@ -245,9 +246,10 @@ void CSIGMA(Run& run, double* SIGMA, const std::int32_t* NPRH, double* W, const 
     }
   }
 
-  // The print of SIGMA itself belongs to the report's packed-matrix print,
-  // which is not part of this build yet.
-  if (model_print::moments_on(run)) report(run, " THIS IS THE END OF ROUTINE CSIGMA.");
+  if (model_print::moments_on(run)) {
+    PNTSYM(run, SIGMA, P + Q);
+    report(run, " THIS IS THE END OF ROUTINE CSIGMA.");
+  }
 }
 
 }  // namespace zav

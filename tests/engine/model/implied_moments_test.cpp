@@ -335,6 +335,11 @@ TEST(ImpliedMoments, DiagnosticPrintsAtLevelSeven) {
   EXPECT_EQ(lines[6], " THIS IS THE BEGINNING OF ROUTINE CSIGMA");
   EXPECT_EQ(lines[7], " BETR =-0.500000D+00");
   EXPECT_EQ(lines[11], " PHIR = 0.100000D+01 0.100000D+01");
+  // SIGMA of V1 = E1, V2 = 0.5 V1 + E2 with unit error variances:
+  // var V1 = 1, cov = 0.5, var V2 = 0.25 + 1, as F9.4 rows after one blank.
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[lines.size() - 3], "    1.0000");
+  EXPECT_EQ(lines[lines.size() - 2], "    0.5000   1.2500");
   EXPECT_EQ(lines.back(), " THIS IS THE END OF ROUTINE CSIGMA.");
 }
 
