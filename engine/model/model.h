@@ -19,17 +19,15 @@
 
 #include "common/run.h"
 #include "model/code_matrices.h"
+#include "model/constraints.h"
+#include "model/correlation_structure_errors.h"
+#include "model/cross_group_constraints.h"
 #include "model/implied_moments.h"
 #include "model/index_lists.h"
+#include "model/lm_code_marking.h"
+#include "model/parameter_elimination.h"
 
 namespace zav {
-
-// ADJBND: adjusts the bounds of group `group` before estimation (Beta
-// bounds swapped and negated, covariance bounds scaled by fixed variances).
-// Reads the group's codes and values; leaves `lower`, `upper` (the group's
-// free parameters). Not called for an unstructured mixture run.
-void ADJBND(Run& run, float* lower, float* upper, const double* values, const std::int32_t* isp,
-            const std::int32_t* isg, const std::int32_t* isb, int group, double missing_mark);
 
 // BENWEE: prints the Zavezed-Zivid representation of the current group
 // (variable lists, free and fixed parameter counts, memory check) and
@@ -86,29 +84,6 @@ void DEFLCV4(Run& run, double* values, const double* moments, const float* const
 void DEFLRM(Run& run, double* values, const double* moments, const float* constraints);
 void DEFLCV(Run& run, double* values, const double* moments, const float* constraints);
 
-// DOELIM: removes the parameters marked for elimination from the estimation
-// regions (parameter vectors, information matrix, names, constraint areas)
-// and lowers JLPGB and JNCON. Reads WLDINF.NWAPR. Returns the request word:
-// positive when the driver must repeat the estimation pass.
-int DOELIM(Run& run, double* parameters, double* information, char* names, float* constraints);
-
-// EICON: turns each /CONSTRAINTS statement of the current group into one
-// row of `constraints` (JLPGB coefficients) and a constant in `rhs`; counts
-// the fixed parameters met in `fixed_met`. Failure: its own messages, NERR
-// raised. May leave another group current.
-void EICON(Run& run, float* constraints, float* rhs, int& fixed_met, const std::int32_t* plist, int nconst,
-           const std::int32_t* lengths, const char* text, const std::int32_t* lists, const char* labels,
-           int nlabels);
-
-// INEQU: each /INEQUALITIES statement of the current group sets the lower
-// or upper bound of the free parameters it names in `pmin`, `pmax`.
-// Failure: syntax and reference errors, NERR raised; group-replication
-// errors go through CONERR.
-void INEQU(Run& run, float* pmax, float* pmin, const std::int32_t* plist, int count,
-           const std::int32_t* lengths, const char* text, const float* constraints,
-           const std::int32_t* isp, const std::int32_t* isg, const std::int32_t* isb, const char* labels,
-           int nlabels);
-
 // MODCON: writes the /CONSTRAINTS statements of a CV or RM model into
 // `buffer` as the group's generated CONSTRAINTS section, each statement's
 // length in `lengths`, and raises the totals; sets `free_space` to -1 and
@@ -119,18 +94,5 @@ void MODCON(Run& run, int& text_total, int& statement_total, int& statement_coun
 // PRTCON: lists the constraints generated for `group` under "CONSTRAINTS
 // GENERATED" on `unit`.
 void PRTCON(Run& run, int group, int nconst, const std::int32_t* lengths, const char* text, int unit);
-
-// XPNCON: expands every SET statement of the last group's /CONSTRAINTS into
-// the explicit cross-group equality constraints it implies; appends the
-// rewritten section after the group's text and its count and length words
-// after the group's directory block, raising `textlen` and `dirlen`; sets
-// `generated` when anything was written. `nconstraints` receives the number
-// of constraint statements; `room` goes negative when the store would
-// overflow. Makes other groups current while it works; SET and replication
-// errors go through CONERR (codes 1-7).
-void XPNCON(Run& run, const char* labels, int nlabels, std::int32_t& count_word, std::int32_t* lengths,
-            const char* text, int& textlen, int& dirlen, std::int32_t* free_dir, char* free_text,
-            const std::int32_t* lists, std::int32_t* marks, std::int32_t* codes, int& nconstraints,
-            double* values, int& room, bool& generated);
 
 }  // namespace zav

@@ -1,0 +1,35 @@
+// Marks of the fixed and free elements of the current group's model for
+// the Lagrange multiplier test's pattern builder.
+//
+// Marks written: 50 a free parameter, 2000 a fixed non-zero value (a Phi
+// variance fixed at 1 included), -1 the Beta diagonal, ICODE > 0 a fixed
+// zero to be tested in stage ICODE, 0 not tested. The BLOCK and LAG
+// settings are read from the run (NOYESV, IDXV, IDXVL, LAG, LIST); VLIST
+// holds the block variables concatenated in block order, and a variable's
+// block is the first that holds it (0: none).
+#pragma once
+
+#include <cstdint>
+
+#include "common/run.h"
+
+namespace zav {
+
+// GENBET: OUT(i, j) for rows I1..I2 and columns J1..J2 of a Beta-shaped
+// matrix (column-major, leading dimension M) from ISB. VLIST entries are
+// dependent positions. With BLOCK, a path from a later block is not
+// tested, and with LAG only block distances among the lags are. COUNT
+// grows by the candidates and existing parameters marked (the diagonal
+// never counts).
+void GENBET(Run& run, int ICODE, int M, int& COUNT, const std::int32_t* ISB, std::int32_t* OUT, int I1,
+            int I2, int J1, int J2, const std::int32_t* VLIST);
+
+// GENPHI: OUT(i, j), j <= i, of the packed Phi for i = I1..I2, j = J1..J2
+// from ISP. A positive VLIST entry p stands for the error term of
+// dependent p (GETED, through ISG); a negative entry -p for independent
+// position p. With LAG only pairs whose block distance is among the lags
+// are tested; there is no direction rule.
+void GENPHI(Run& run, int ICODE, int& COUNT, const std::int32_t* ISP, std::int32_t* OUT,
+            const std::int32_t* ISG, int I1, int I2, int J1, int J2, const std::int32_t* VLIST);
+
+}  // namespace zav
