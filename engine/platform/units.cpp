@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include <sys/stat.h>
+
 namespace zav {
 
 namespace fs = std::filesystem;
@@ -194,6 +196,20 @@ void UnitTable::write_unformatted(int unit, const void* data, std::size_t bytes)
   put_length(u->file, n);
   if (bytes > 0) std::fwrite(data, 1, bytes, u->file);
   put_length(u->file, n);
+}
+
+bool UnitTable::write_bytes(int unit, const void* data, std::size_t bytes) {
+  Unit* u = find(unit);
+  if (u == nullptr || u->file == nullptr) return false;
+  if (bytes == 0) return true;
+  return std::fwrite(data, 1, bytes, u->file) == bytes && std::ferror(u->file) == 0;
+}
+
+bool UnitTable::same_file(const std::string& a, const std::string& b) {
+  struct stat sa {}, sb {};
+  if (a.empty() || b.empty()) return false;
+  if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 bool UnitTable::read_unformatted(int unit, std::vector<unsigned char>& record) {

@@ -70,6 +70,15 @@ class UnitTable {
   // returns the record's length, or -1 at end of file.
   long long read_unformatted(int unit, void* data, std::size_t bytes);
 
+  // Byte-stream form (FORM "BINARY"): plain bytes, no record frame, on a
+  // unit opened Unformatted. False when the unit is not open or a byte could
+  // not be written.
+  bool write_bytes(int unit, const void* data, std::size_t bytes);
+
+  // True when both paths name one existing file (same device and inode), so
+  // a writer can refuse a target that is one of the run's own files.
+  static bool same_file(const std::string& a, const std::string& b);
+
   // The run's private temporary folder (made on first use, removed with the
   // table), and a path inside it.
   const std::string& private_dir();

@@ -23,21 +23,7 @@
 #include "report/labels.h"
 #include "report/model_statistics_records.h"
 #include "report/number_fields.h"
+#include "report/parameter_printers.h"
 #include "report/report_driver.h"
+#include "report/result_files.h"
 #include "report/symmetric_print.h"
-
-namespace zav {
-
-// SAVPAR: writes the /SAVE parameter file (SVCONT 3) from the estimates in
-// `area` and the labels in `names`.
-void SAVPAR(Run& run, const char* names, const double* area);
-
-// RETEST: writes the retest command file: opens the command file named by
-// IN= again (unit 8) and the file named by RetestFileName (unit 10, status
-// UNKNOWN, rewound) and writes the job's commands with the optimal
-// parameter estimates, the LM and Wald results and the labels. Reads
-// RetestFileName and JWDIFF. The driver calls it while IRTEST is positive
-// and then sets IRTEST to 0.
-void RETEST(Run& run);
-
-}  // namespace zav

@@ -3,6 +3,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
+#include <vector>
 
 #include "platform/units.h"
 
@@ -102,6 +107,43 @@ TEST_F(UnitsTest, UnformattedRecordsRoundTrip) {
   EXPECT_FALSE(units.read_unformatted(11, rec));  // end of file
   units.close(11);
   EXPECT_FALSE(fs::exists(scratch));  // a scratch file is gone at close
+}
+
+TEST_F(UnitsTest, ByteStreamHasNoFrame) {
+  UnitTable units;
+  ASSERT_TRUE(units.open(25, path("b.zvd"), UnitStatus::Unknown, UnitForm::Unformatted));
+  const std::int32_t kind = 2;
+  const double big = 3.402823466E38;
+  EXPECT_TRUE(units.write_bytes(25, &kind, sizeof kind));
+  EXPECT_TRUE(units.write_bytes(25, "$$&&", 4));
+  EXPECT_TRUE(units.write_bytes(25, &big, sizeof big));
+  EXPECT_TRUE(units.write_bytes(25, nullptr, 0));
+  units.close(25);
+  std::ifstream in(path("b.zvd"), std::ios::binary);
+  std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_EQ(bytes.size(), 16u);  // 4 + 4 + 8, nothing between or around them
+  const std::vector<unsigned char> head = {2, 0, 0, 0, '$', '$', '&', '&'};
+  EXPECT_TRUE(std::equal(head.begin(), head.end(), bytes.begin()));
+  double back = 0.0;
+  std::memcpy(&back, bytes.data() + 8, sizeof back);
+  EXPECT_EQ(back, big);
+  EXPECT_FALSE(units.write_bytes(25, &kind, sizeof kind));  // closed unit
+}
+
+TEST_F(UnitsTest, SameFileByDeviceAndInode) {
+  std::ofstream(path("one.txt")) << "x";
+  std::ofstream(path("two.txt")) << "x";
+  fs::create_directories(path("sub"));
+  const std::string via_sub = (fs::path(path("sub")) / ".." / "one.txt").string();
+  EXPECT_TRUE(UnitTable::same_file(path("one.txt"), via_sub));
+  EXPECT_FALSE(UnitTable::same_file(path("one.txt"), path("two.txt")));
+  EXPECT_FALSE(UnitTable::same_file(path("one.txt"), path("absent.txt")));
+  EXPECT_FALSE(UnitTable::same_file("", path("one.txt")));
+  std::error_code ec;
+  fs::create_hard_link(path("one.txt"), path("link.txt"), ec);
+  if (!ec) {
+    EXPECT_TRUE(UnitTable::same_file(path("one.txt"), path("link.txt")));
+  }
 }
 
 TEST_F(UnitsTest, PrivateFolderGoesWithTheTable) {
