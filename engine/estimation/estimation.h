@@ -46,6 +46,9 @@ struct EstimationArrays {
   // group's sample size).
   const double* VariableSampleSizes = nullptr;
   char* ParameterNames = nullptr;  // 8 characters per parameter
+  // Variable labels, 8 characters each: the measured variables, then the
+  // factors (null: blank labels).
+  const char* Labels = nullptr;
   // Outputs and slices of the iteration.
   std::int32_t* INN = nullptr;   // 2 nb status codes: working, then final
   std::int32_t* Flags = nullptr; // np per-parameter marks
@@ -56,6 +59,10 @@ struct EstimationArrays {
   double* Sigma = nullptr;       // NV2 model moments (then the residual)
   double* Sigma2 = nullptr;      // NV2 second copy
   double* LsStandardErrors = nullptr;  // np sandwich standard errors of LS
+  // NV2 x np derivatives of Sigma at the final estimates (null: not kept).
+  double* DerivativeMatrix = nullptr;
+  double* DerivativeD = nullptr;  // NV x N and NV x M products of DERIV
+  double* DerivativeE = nullptr;
   float* IterationHistory = nullptr;   // 4 (ITENOR + 1) 4-byte reals
   int HistoryLimit = 0;          // the limit the history was sized for
   int* KD = nullptr;             // row offsets up to max(nb, NV)

@@ -1,0 +1,259 @@
+// The numerical kernel of the estimation: derivatives of the model moments,
+// weight matrices, fit functions, gradient and information, the bounded and
+// constrained step with its line search, one iteration, standard errors and
+// the small bookkeeping routines. Used inside this folder by the phases and
+// by the tests; the other subsystems reach the estimation through
+// estimation.h.
+//
+// Storage, unless a routine says otherwise: a packed symmetric matrix of
+// order n is its lower triangle by rows (element (i, j), j <= i, at
+// i(i-1)/2 + j, 1-based); full matrices are column-major; `KD` is the
+// row-offset table KD[i-1] = i(i-1)/2. Indices and codes keep their 1-based
+// values. The current group is the one RECVAR made current (run.BWVARS).
+// Parameter order of a group: free Phi, free Gamma, free Beta values; Beta
+// values are held as elements of I - B (negated path coefficients).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "common/run.h"
+
+namespace zav {
+
+// The current group's model: codes, values (free ones in the estimate
+// vector, fixed ones after it), the index lists of CINDEX and the products
+// BINV = (I - B)^-1 and CNU = (BINV Gamma)' that CSIGMA leaves.
+struct GroupModel {
+  const std::int32_t* ISP = nullptr;  // packed N x N
+  const std::int32_t* ISG = nullptr;  // M x N
+  const std::int32_t* ISB = nullptr;  // M x M
+  double* CE = nullptr;               // free values: Phi, Gamma, Beta
+  double* FIXED = nullptr;            // fixed values: Phi, Gamma, Beta
+  const std::int32_t* NPRH = nullptr;
+  const std::int32_t* IPP = nullptr;
+  const std::int32_t* NGC = nullptr;
+  const std::int32_t* LPGC = nullptr;
+  double* CNU = nullptr;              // N x M
+  double* BINV = nullptr;             // M x M
+  double* WN = nullptr;               // N reals of work for CSIGMA
+  std::int32_t* IWORK = nullptr;      // M integers of work for CSIGMA
+
+  double* PHIR(const Run&) const { return CE; }
+  double* GAMR(const Run& run) const { return CE + run.BWVARS.NFPHI; }
+  double* BETR(const Run& run) const { return CE + run.BWVARS.NFPHI + run.BWVARS.NFGAM; }
+  double* PHIR1(const Run&) const { return FIXED; }
+  double* GAMR1(const Run& run) const { return FIXED + run.BWVARS.NXPHI; }
+  double* BETR1(const Run& run) const { return FIXED + run.BWVARS.NXPHI + run.BWVARS.NXGAM; }
+};
+
+// Sigma of the measured variables (packed NV2, dependent V's then
+// independent V's) at the current values, with BINV and CNU refreshed.
+void model_sigma(Run& run, const GroupModel& g, double* sigma, int iteration, bool correlation);
+
+// ---- Derivatives of the model moments (model_derivatives.cpp) ----
+
+// DERIV: column k (leading dimension LDD >= NV2) of DER = packed
+// d Sigma / d theta_k for the group's NFREE parameters; D (NV x N) = T Phi
+// and E (NV x M) = D CNU; KD filled up to max(NV, NCONST + NFREE + 1).
+// `negate_beta` refers the Beta columns to the stored (negated) values.
+// `correlation`: unit-diagonal structure (diagonal rows zeroed, error
+// parameters' columns zeroed and, with `mark`, their status set to 50).
+void DERIV(Run& run, const GroupModel& g, bool negate_beta, int* KD, double* DER, double* D, double* E,
+           bool correlation, bool mark, std::int32_t* status, int LDD);
+// MLPY: D and E alone (see DERIV).
+void MLPY(Run& run, const GroupModel& g, double* D, double* E, bool mean_structure);
+
+// ---- Weight matrices (weight_matrices.cpp, corrections.cpp) ----
+
+// The correction terms of heterogeneous kurtosis and of correlation
+// structures that the weight routines fill and the gradient, information
+// and fit routines subtract.
+struct CorrectionTerms {
+  int method = 3;                  // method code of the pass (1 LS ...)
+  // Heterogeneous kurtosis: per-variable factors v (NV), the packed 2 x 2
+  // matrix Chk, the pair u and 2 reals per parameter (t1_k, t2_k).
+  const double* v = nullptr;
+  double Chk[3] = {0.0, 0.0, 0.0};
+  double u[2] = {0.0, 0.0};
+  double* pairs = nullptr;
+  // Correlation structures: Ccor (packed NV2), gcor (NV), X (NV x NPAR).
+  double* Ccor = nullptr;
+  double* gcor = nullptr;
+  double* X = nullptr;
+  bool kurtosis() const { return v != nullptr; }
+  bool correlation() const { return Ccor != nullptr && gcor != nullptr; }
+};
+
+// WSIGMA(mode, sigma, S, type, iteration, lnsigma, W, code): the weight
+// matrix W (packed NV2) of weight type `type` (-1 keep, <= 1 identity, 2
+// S-based, 3 Sigma-based, >= 4 S-based) and the residual sigma - S in place
+// of `sigma`. Modes: 0 build W only (no inversion); 1 build, invert, form
+// the residual; 2 function mode (rebuild and invert for type 3 only); 3
+// and 4 the derivative modes (nothing more without heterogeneous kurtosis).
+// With RGLSSW and type 2 the W passed in (the regularised matrix) is
+// inverted instead of S. `code`: 0 inverted, 1 singular, 2 not positive
+// definite (W is then zero, and lnsigma 0 for type 3). `work`: NV integers
+// and 2 NV reals.
+// With `ct` and run.KanoCorrection > 0 the heterogeneous-kurtosis terms
+// are formed (modes 2-4; `delta` the derivative matrix in modes 3 and 4,
+// leading dimension NV2); `work` then needs 3 NV^2 + 2 NV reals.
+void WSIGMA(Run& run, int mode, double* sigma, const double* S, int type, int iteration, double& lnsigma,
+            double* W, int& code, int* iwork, double* work, CorrectionTerms* ct = nullptr,
+            const double* delta = nullptr);
+// INVSM2: the packed 2 x 2 matrix C inverted in place by a sweep with
+// tolerance tol; status 0 inverted, 1 a row could not be pivoted, 2 not
+// positive definite.
+void INVSM2(double* C, float tol, int& status);
+// MLPSMD: d_i = sum_j A_ij B_ij = diag(A B), A and B packed of order n.
+void MLPSMD(int n, const double* A, const double* B, double* d);
+// ANLCOR(mode, e, S, W, delta, method): the correlation-structure terms
+// Ccor, gcor and X of `ct` (mode 1 pass set-up, 2 function, 3 X only, 4
+// derivative step). `work`: NV integers and 2 NV reals.
+void ANLCOR(Run& run, int mode, const double* e, const double* S, const double* W, const double* delta, int method,
+            CorrectionTerms& ct, int* iwork, double* work);
+// ELLCOR: g := a g - delta t z; H := a H - delta t t' (packed, row i
+// shifted by shift * i places), n parameters.
+void ELLCOR(double* H, double* g, int n, double delta, double z, const double* t, double a, int shift);
+
+// ---- Fit functions (fit_functions.cpp) ----
+
+// FUNVL: F of kind 1 LS, 2 GLS/RLS, 3 ML, 4 moment weight for residual e
+// (Sigma - S), weight W, ln|Sigma|, ln|S| and S of the current group;
+// elliptical 1 turns kind 3 into the RLS form. e and S are as they came in.
+// `work`: NV reals.
+double FUNVL(Run& run, int kind, double* e, const double* W, double lnsigma, double lns, double* S,
+             int elliptical, double* work, const CorrectionTerms* ct = nullptr);
+// CTWSS: -tr(W e) for kinds 2 and 3, else minus the trace of e.
+double CTWSS(Run& run, int kind, const double* W, const double* e);
+
+// CFUNCT's saved scalars and outputs of one call.
+struct FunctionValue {
+  float value = 0.0f;       // the function value (capped at 1.7E38)
+  bool valid = true;        // W inverted without trouble
+  double trace = 0.0;       // z of the elliptical correction (when delta != 0)
+  double lnsigma = 0.0;
+};
+// CFUNCT: Sigma at the current values into `sigma` (left as the residual
+// Sigma - S), the weight refresh of `method`, and the function value with
+// the elliptical scaling a Q - delta z^2.
+FunctionValue CFUNCT(Run& run, const GroupModel& g, double* sigma, double* W, const double* S, int method,
+                     int iteration, double lns, double a, double delta, int elliptical, int* iwork,
+                     double* work);
+
+// ---- Gradient and information (gradient.cpp, information.cpp) ----
+
+// Reals of the product area that CGSTAR fills and CH reads.
+long long gradient_products_size(const Run& run);
+// CGSTAR: G*(k) = tr[W R W dSigma_k] and trace(k) = tr[W dSigma_k] for the
+// group's NFREE parameters (Beta referred to the stored values), R the
+// residual, W the weight (the identity under LS). Leaves in `products`
+// each parameter's rank-two factors dSigma_k = s_k (x y' + y x') with W x
+// and W y, which CH reads.
+void CGSTAR(Run& run, const GroupModel& g, const double* R, const double* W, double* gstar, double* trace,
+            double* products, const CorrectionTerms* ct = nullptr);
+// CH: H(a, b) = D tr[W dSigma_a W dSigma_b] at position C a + a(a-1)/2 + b
+// from the products of the preceding CGSTAR call (same group, values and
+// W); the first C places of each row are not touched.
+void CH(Run& run, const double* products, double* H, int C, float D, const CorrectionTerms* ct = nullptr);
+
+// ---- Step and line search (parameter_step.cpp, step_length.cpp) ----
+
+struct StepArguments {
+  double* A = nullptr;            // bordered packed matrix, order NSTEP
+  const float* C = nullptr;       // LDC x NCON constraint coefficients
+  const float* CC = nullptr;      // NCON constants
+  const double* X = nullptr;      // NPAR estimates
+  const double* G = nullptr;      // NPAR gradient
+  const float* PMIN = nullptr;
+  const float* PMAX = nullptr;
+  std::int32_t* STATUS = nullptr; // NSTEP status codes
+  double* DELTA = nullptr;        // NPC step / multipliers
+  double* DIAG = nullptr;         // NSTEP
+  double* TOLER = nullptr;        // NPAR
+  double* ROW = nullptr;          // NSTEP
+  const int* KD = nullptr;
+  int NPAR = 0, NCON = 0, NPC = 0, NSTEP = 0, NCORNER = 0;
+  double CORNER = 0.0;
+  float TOL = 1.0e-6f;
+  bool OK = true;
+  int BACKWARD = 0;
+  int LDC = 0;
+  const std::int32_t* CHIROW = nullptr;
+  int MODE = 0;
+  float CRIT = 0.0f, FAC = 1.0f;
+  int NLIST = 0;
+  const std::int32_t* LIST = nullptr;
+  bool EXEMPT = false;
+  const std::int32_t* EXFLAG = nullptr;
+};
+// STEP: the bounded, constrained scoring step by sweeping the bordered
+// matrix (see parameter_step.cpp).
+void STEP(Run& run, StepArguments& s);
+// SYMPRO: A (packed order N) := C C', C N x M by columns (4-byte).
+void SYMPRO(double* A, const float* C, int N, int M);
+// PRESTP: status codes, clamping into the bounds and, when the start values
+// violate the linear constraints, one bounded least-squares step onto
+// them. Fills NPC, NSTEP, NCORNER; may change X, STATUS, TOL (0 becomes
+// 0.001) and NERR (ERROR 3).
+void PRESTP(Run& run, double* A, const float* C, const float* CC, double* X, const float* PMIN, const float* PMAX,
+            double* DELTA, std::int32_t* STATUS, const int* KD, double* s1, double* s2, double* s3, int NPAR,
+            int NCON, int& NPC, int& NSTEP, int& NCORNER, bool& OK, float& TOL);
+
+// NEWALF(amin, count, a, f, ok, alpha): next step length of the line
+// search; a, f, ok are the three slots (index 0..2 for slots 1..3).
+void NEWALF(float amin, int& count, float* a, float* f, bool* ok, float& alpha);
+// QUADFIT(a, f, ok): the minimum of the parabola through (0, f1),
+// (a2, f2), (a3, f3), or a2/2.
+float QUADFIT(const float* a, const float* f, const bool* ok);
+
+// ---- Standard errors (standard_errors.cpp) ----
+
+// CSE(unit, divisor, se, n, cov, names, offset): se(i) =
+// sqrt(cov(r, r) / divisor), r = i + offset; a non-positive or undefined
+// variance gives 0, a zeroed diagonal and the zero-variance line.
+// names: 8 characters per parameter.
+void CSE(Run& run, int unit, double divisor, double* se, int n, double* cov, const char* names, int offset);
+// HLS(info, cov, hinv, work, kd, se, n, count, names): C = B A B with B
+// the first record of unit 1 (count reals, the swept LS matrix) and A the
+// middle matrix `info`; se(i) = sqrt(C(i, i) / GroupDivisor), 0 with CSE's
+// zero-variance line when C(i, i) <= 0.
+void HLS(Run& run, const double* info, double* cov, double* hinv, double* work, const int* kd, double* se,
+         int n, int count, const char* names);
+
+// ---- Bookkeeping (bookkeeping.cpp) ----
+
+void DIRFLG(Run& run, std::int32_t* marks, const std::int32_t* isp, const std::int32_t* isg, int& count,
+            bool count_on);
+void INTFIX(Run& run, const std::int32_t* marks, const double* values, std::int32_t* status, double* cov,
+            double* se, int mode);
+void WGTFIX(int n, double* G, const double* a, const double* b);
+void CEMEAN(Run& run, double* ce, const float* C);
+void COPYH(const double* H, double* D, int n, int k0, const int* KD);
+void SCHINV(Run& run, double* H, const std::int32_t* status, const int* kd, int k0);
+void HSAVE(Run& run, const double* H, const double* g, int unit, int count, double* S, int mode);
+void HREAD(Run& run, double* H, int unit, int count);
+void MERGWT(int nobs, int nv, int t, const double* A, double* W);
+// MOVTHD: the thresholds of each categorical variable, in order.
+void MOVTHD(Run& run, const std::int32_t* counts, const double* table, double* out);
+
+// ---- Estimate copies (estimate_copy.cpp) ----
+
+// PREELP / PREADF: whether the elliptical / distribution-free pass follows
+// and its start (see estimate_copy.cpp).
+void PREELP(Run& run, int& pass, double* CE, const double* StartCE, double* sigma, const double* sigma_copy,
+            int& restart, int& limit, int method);
+void PREADF(Run& run, int& pass, double* CE, const double* StartCE, double* sigma, const double* sigma_copy,
+            int& limit, int& restart);
+// RFIBCE: the Beta blocks of the current group's estimate vector `ce`
+// (free ones after the Phi and Gamma values, fixed ones after the free
+// values and `after_free` more) back to the working sign when they are in
+// the printed sign; clears run.BetaPrintedSign. `mode` 2 both blocks, 1
+// the fixed block only.
+void RFIBCE(Run& run, double* ce, int after_free, int mode);
+
+// ---- Default start values (start_values.cpp) ----
+
+void GTROWS(int nrows, const int* rows, const double* A, int lda, int ncols, double* B);
+
+}  // namespace zav

@@ -1,0 +1,134 @@
+// Fit functions of the normal-theory and moment-weight methods (FUNVL), the
+// elliptical trace (CTWSS) and the evaluation of one group at the current
+// values (CFUNCT).
+//   LS   F = 1/2 tr(e^2) (+ sum of squared mean residuals),
+//   GLS  F = 1/2 tr[(e W)^2] (+ e_mu' W e_mu), W = S^-1 (RLS: Sigma^-1),
+//   ML   F = ln|Sigma| - ln|S| + tr(S Sigma^-1) - p,
+//   moment weight  F = -e' V e, V the swept (negated inverse) weight,
+// with e = Sigma - S packed; Joreskog (1969), Browne (1974, 1984).
+#include <cmath>
+#include <vector>
+
+#include "driver/driver.h"
+#include "estimation/estimation_kernel.h"
+#include "numerics/numerics.h"
+
+namespace zav {
+
+namespace {
+
+// Steps 6 and 7: the correlation-structure and heterogeneous-kurtosis
+// corrections.
+double corrected(Run& run, int kind, double F, const CorrectionTerms* ct) {
+  if (ct == nullptr) return F;
+  const BWVarsRecord& b = run.BWVARS;
+  if (run.CorrelationStructureCount > 0 && run.SmoothingMode != 2 && ct->correlation()) {
+    if (kind == 1) {
+      double s = 0.0;
+      for (int i = 0; i < b.NVOBS; ++i) s += ct->gcor[i] * ct->gcor[i];
+      F -= 0.5 * s;
+    } else {
+      F -= QFORM(ct->gcor, ct->Ccor, b.NVOBS);
+    }
+  }
+  if (run.KanoCorrection > 0 && ct->kurtosis()) {
+    const double* c = ct->Chk;
+    const double* u = ct->u;
+    F -= 0.25 * (u[0] * u[0] * c[0] + 2.0 * u[0] * u[1] * c[1] + u[1] * u[1] * c[2]);
+  }
+  return F;
+}
+
+}  // namespace
+
+double FUNVL(Run& run, int kind, double* e, const double* W, double lnsigma, double lns, double* S,
+             int elliptical, double* work, const CorrectionTerms* ct) {
+  const BWVarsRecord& b = run.BWVARS;
+  const int NV = b.NV, NVOBS = b.NVOBS;
+  const int g = b.IANALY;
+  const bool M = g == 1 || g == 12 || (g == 3 && run.IGROUP != 1);
+  const bool P = M || g == 3 || g == 9;
+  if (kind == 3) {
+    if (elliptical != 1 && run.KanoCorrection < 1)
+      return corrected(run, 3, lnsigma - lns + TRACE(S, W, NV) - NV, ct);
+    kind = 2;
+  }
+  if (M) MMANDS(e, S, work, NV, 4);
+  double F = 0.0;
+  std::vector<int> kd(NV);
+  for (int i = 1; i <= NV; ++i) kd[i - 1] = i * (i - 1) / 2;
+  const long mean_row = static_cast<long>(NV) * NVOBS / 2;
+  if (kind == 4) {
+    int n = NV * (NV + 1) / 2;
+    if (P) n -= 1;
+    F = -QFORM(e, W, n);
+    if (M) MMANDS(e, S, work, NV, 2);
+    return F;
+  }
+  if (kind == 2) {
+    if (g == 9) {
+      F = TRPROD(e, W, NV, 0.5, kd.data());
+    } else {
+      F = TRPROD(e, W, NVOBS, 0.5, kd.data());
+      if (P) F += QFORM(e + mean_row, W, NVOBS);
+    }
+  } else {
+    if (g == 9) {
+      F = 0.5 * TRACE(e, e, NV);
+    } else {
+      F = 0.5 * TRACE(e, e, NVOBS);
+      if (P)
+        for (int i = 0; i < NVOBS; ++i) F += e[mean_row + i] * e[mean_row + i];
+    }
+  }
+  F = corrected(run, kind, F, ct);
+  if (M) MMANDS(e, S, work, NV, 2);
+  return F;
+}
+
+double CTWSS(Run& run, int kind, const double* W, const double* e) {
+  const int NV = run.BWVARS.NV;
+  if (kind == 2 || kind == 3) return -TRACE(W, e, NV);
+  double t = 0.0;
+  for (int i = 1; i <= NV; ++i) t += e[i * (i + 1) / 2 - 1];
+  return -t;
+}
+
+FunctionValue CFUNCT(Run& run, const GroupModel& g, double* sigma, double* W, const double* S, int method,
+                     int iteration, double lns, double a, double delta, int elliptical, int* iwork,
+                     double* work) {
+  const BWVarsRecord& b = run.BWVARS;
+  FunctionValue out;
+  const bool correlation = b.IANALY == 2 || (b.IANALY == 3 && run.IGROUP == 1);
+  model_sigma(run, g, sigma, iteration, correlation);
+  int type = method;
+  if (run.TECH.PLSMOD == 12) type = -1;
+  int code = 0;
+  WSIGMA(run, 2, sigma, S, type, iteration, out.lnsigma, W, code, iwork, work);
+  if (type == 3) run.LogDetSigma[run.IGROUP - 1] = out.lnsigma;
+  out.valid = code == 0;
+  if (iteration == 1 && !out.valid && SHOWMSG(run, 2, 57)) {
+    report(run, "*** WARNING *** YOU HAVE BAD START VALUES TO BEGIN WITH.");
+    report(run, std::string(17, ' ') + "IF ABOVE MESSAGE APPEARS ON EVERY ITERATION,");
+    report(run, std::string(17, ' ') + "PLEASE PROVIDE BETTER START VALUES AND RE-RUN THE JOB.");
+  }
+  double F;
+  if (method == 4) {
+    F = FUNVL(run, 4, sigma, W, out.lnsigma, lns, const_cast<double*>(S), elliptical, work);
+  } else {
+    int k = method;
+    if ((run.CorrelationStructureCount > 0 || b.CategoricalList[kMaxListVariables] > 0) && run.SmoothingMode != 2)
+      k = 2;
+    const double Q = FUNVL(run, k, sigma, W, out.lnsigma, lns, const_cast<double*>(S), elliptical, work);
+    F = a * Q;
+    if (delta != 0.0) {
+      out.trace = CTWSS(run, method, W, sigma);
+      F -= delta * out.trace * out.trace;
+    }
+  }
+  if (F > 1.7e38) F = 1.7e38;
+  out.value = static_cast<float>(F);
+  return out;
+}
+
+}  // namespace zav

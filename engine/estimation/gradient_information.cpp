@@ -1,0 +1,204 @@
+// Gradient (CGSTAR) and information matrix (CH) of the normal-theory fit
+// functions of the current group.
+//
+// Every first derivative of Sigma is a symmetric rank-two matrix,
+//   dSigma_k = s_k (x_k y_k' + y_k x_k'),
+// (Phi(i, j): x = t_i, y = t_j, s = 1, or 1/2 for a variance; Gamma(i, j):
+// x = a_i, y = d_j; Beta(i, j): x = -a_i, y = e_j, see
+// model_derivatives.cpp). Hence, with Q = W R W,
+//   G*_k    = tr(Q dSigma_k)  = 2 s_k x_k' Q y_k,
+//   trace_k = tr(W dSigma_k)  = 2 s_k x_k' W y_k,
+//   tr(W dSigma_a W dSigma_b) = 2 s_a s_b [(x_a'W x_b)(y_a'W y_b)
+//                                         + (x_a'W y_b)(y_a'W x_b)],
+// so neither routine forms the NV2 x NPAR derivative matrix: CGSTAR keeps
+// x, y, W x and W y of every parameter in the product area and CH builds
+// the information from their inner products (the Gauss-Newton information
+// of Joreskog 1969, Browne 1974).
+#include <vector>
+
+#include "estimation/estimation_kernel.h"
+#include "model/code_matrices.h"
+
+namespace zav {
+
+namespace {
+
+inline long pk(long i, long j) { return i >= j ? i * (i - 1) / 2 + j : j * (j - 1) / 2 + i; }
+
+// Layout of the product area.
+struct Products {
+  double* base;
+  int npar, nv;
+  double* x(int k) const { return base + 2 + static_cast<long>(k - 1) * (4L * nv + 1); }
+  double* y(int k) const { return x(k) + nv; }
+  double* wx(int k) const { return x(k) + 2L * nv; }
+  double* wy(int k) const { return x(k) + 3L * nv; }
+  double& s(int k) const { return x(k)[4L * nv]; }
+};
+
+double dot(const double* a, const double* b, int n) {
+  double s = 0.0;
+  for (int i = 0; i < n; ++i) s += a[i] * b[i];
+  return s;
+}
+
+// y := W x for packed W of order n.
+void packed_times(const double* W, const double* x, double* y, int n) {
+  for (int i = 1; i <= n; ++i) {
+    double s = 0.0;
+    for (int j = 1; j <= n; ++j) s += W[pk(i, j) - 1] * x[j - 1];
+    y[i - 1] = s;
+  }
+}
+
+}  // namespace
+
+long long gradient_products_size(const Run& run) {
+  const BWVarsRecord& b = run.BWVARS;
+  return 2 + static_cast<long long>(b.NFREE) * (4LL * b.NV + 1) + 2LL * b.NV * (b.N + b.M) + 2LL * b.NV;
+}
+
+void CGSTAR(Run& run, const GroupModel& g, const double* R, const double* W, double* gstar, double* trace,
+            double* products, const CorrectionTerms* ct) {
+  const BWVarsRecord& b = run.BWVARS;
+  const int NV = b.NV, N = b.N, M = b.M, NDV = b.NDV, NIV = b.NIV;
+  const int NPHI = b.NFPHI, NGAM = b.NFGAM, NPAR = b.NFREE;
+  Products p{products, NPAR, NV};
+  products[0] = NPAR;
+  products[1] = NV;
+  double* D = products + 2 + static_cast<long>(NPAR) * (4L * NV + 1);  // NV x N
+  double* E = D + static_cast<long>(NV) * N;                            // NV x M
+  double* v1 = E + static_cast<long>(NV) * M;                           // NV
+  double* v2 = v1 + NV;                                                 // NV
+  const double* phir = g.PHIR(run);
+  const double* phir1 = g.PHIR1(run);
+
+  auto T = [&](int r, int l) -> double {
+    if (r <= NDV) {
+      if (b.NOBOFF) return VALG(r, l, g.ISG, g.GAMR(run), M, g.GAMR1(run));
+      return g.CNU[(r - 1) * N + (l - 1)];
+    }
+    return r - NDV == l ? 1.0 : 0.0;
+  };
+  auto A = [&](int r, int i) -> double {
+    if (r > NDV) return 0.0;
+    if (b.NOBOFF) return r == i ? 1.0 : 0.0;
+    return g.BINV[(i - 1) * M + (r - 1)];
+  };
+  for (int l = 1; l <= N; ++l)
+    for (int r = 1; r <= NV; ++r) {
+      double s = 0.0;
+      for (int m = 1; m <= N; ++m) {
+        const double ph = VALP(m, l, g.ISP, phir, 0, phir1);
+        if (ph != 0.0) s += T(r, m) * ph;
+      }
+      D[(l - 1) * NV + (r - 1)] = s;
+    }
+  for (int h = 1; h <= M; ++h)
+    for (int r = 1; r <= NV; ++r) {
+      double s = 0.0;
+      for (int m = 1; m <= N; ++m) s += D[(m - 1) * NV + (r - 1)] * g.CNU[(h - 1) * N + (m - 1)];
+      E[(h - 1) * NV + (r - 1)] = s;
+    }
+
+  // The rank-two factors of every parameter.
+  for (int i = 1; i <= N; ++i)
+    for (int j = 1; j <= i; ++j) {
+      const std::int32_t k = g.ISP[pk(i, j) - 1];
+      if (k <= 0) continue;
+      for (int r = 1; r <= NV; ++r) {
+        p.x(k)[r - 1] = T(r, i);
+        p.y(k)[r - 1] = T(r, j);
+      }
+      p.s(k) = i == j ? 0.5 : 1.0;
+    }
+  for (int i = 1; i <= M; ++i)
+    for (int j = 1; j <= N; ++j) {
+      const std::int32_t c = g.ISG[(j - 1) * M + (i - 1)];
+      if (c <= 0) continue;
+      const int k = NPHI + c;
+      for (int r = 1; r <= NV; ++r) {
+        p.x(k)[r - 1] = A(r, i);
+        p.y(k)[r - 1] = D[(j - 1) * NV + (r - 1)];
+      }
+      p.s(k) = 1.0;
+    }
+  for (int i = 1; i <= M; ++i)
+    for (int j = 1; j <= M; ++j) {
+      const std::int32_t c = g.ISB[(j - 1) * M + (i - 1)];
+      if (c <= 0) continue;
+      const int k = NPHI + NGAM + c;
+      for (int r = 1; r <= NV; ++r) {
+        p.x(k)[r - 1] = -A(r, i);
+        p.y(k)[r - 1] = E[(j - 1) * NV + (r - 1)];
+      }
+      p.s(k) = 1.0;
+    }
+  (void)NIV;
+
+  // G*_k = 2 s (W x)' R (W y), trace_k = 2 s x' W y.
+  for (int k = 1; k <= NPAR; ++k) {
+    packed_times(W, p.x(k), p.wx(k), NV);
+    packed_times(W, p.y(k), p.wy(k), NV);
+    packed_times(R, p.wy(k), v1, NV);
+    gstar[k - 1] = 2.0 * p.s(k) * dot(p.wx(k), v1, NV);
+    trace[k - 1] = 2.0 * p.s(k) * dot(p.x(k), p.wy(k), NV);
+  }
+  (void)v2;
+  if (ct == nullptr) return;
+  // Correlation-structure and heterogeneous-kurtosis terms.
+  if (run.CorrelationStructureCount > 0 && run.SmoothingMode != 2 && ct->correlation() && ct->X != nullptr) {
+    for (int k = 1; k <= NPAR; ++k) {
+      const double* Z = ct->X + static_cast<long>(k - 1) * NV;
+      if (ct->method == 1) {
+        gstar[k - 1] -= 0.5 * dot(Z, ct->gcor, NV);
+      } else {
+        packed_times(ct->Ccor, ct->gcor, v1, NV);
+        gstar[k - 1] -= dot(Z, v1, NV);
+      }
+    }
+  }
+  if (run.KanoCorrection > 0 && ct->kurtosis() && ct->pairs != nullptr) {
+    const double* c = ct->Chk;
+    const double hm0 = c[0] * ct->u[0] + c[1] * ct->u[1], hm1 = c[1] * ct->u[0] + c[2] * ct->u[1];
+    for (int k = 1; k <= NPAR; ++k) gstar[k - 1] += ct->pairs[2 * (k - 1)] * hm0 + ct->pairs[2 * (k - 1) + 1] * hm1;
+  }
+}
+
+void CH(Run& run, const double* products, double* H, int C, float D, const CorrectionTerms* ct) {
+  const int NPAR = static_cast<int>(products[0]);
+  const int NV = static_cast<int>(products[1]);
+  Products p{const_cast<double*>(products), NPAR, NV};
+  const double scale = D;
+  for (int a = 1; a <= NPAR; ++a)
+    for (int b = 1; b <= a; ++b) {
+      const double xx = dot(p.x(a), p.wx(b), NV), yy = dot(p.y(a), p.wy(b), NV);
+      const double xy = dot(p.x(a), p.wy(b), NV), yx = dot(p.y(a), p.wx(b), NV);
+      H[static_cast<long>(C) * a + static_cast<long>(a) * (a - 1) / 2 + b - 1] =
+          scale * 2.0 * p.s(a) * p.s(b) * (xx * yy + xy * yx);
+    }
+  if (ct == nullptr) return;
+  const bool corr = run.CorrelationStructureCount > 0 && run.SmoothingMode != 2 && ct->correlation() && ct->X;
+  const bool hk = run.KanoCorrection > 0 && ct->kurtosis() && ct->pairs != nullptr;
+  std::vector<double> oz(NV);
+  for (int a = 1; a <= NPAR; ++a) {
+    const double* Za = corr ? ct->X + static_cast<long>(a - 1) * NV : nullptr;
+    if (corr && ct->method != 1) packed_times(ct->Ccor, Za, oz.data(), NV);
+    for (int b = 1; b <= a; ++b) {
+      double sub = 0.0;
+      if (corr) {
+        const double* Zb = ct->X + static_cast<long>(b - 1) * NV;
+        sub += ct->method == 1 ? 0.5 * dot(Za, Zb, NV) : dot(oz.data(), Zb, NV);
+      }
+      if (hk) {
+        const double* La = ct->pairs + 2 * (a - 1);
+        const double* Lb = ct->pairs + 2 * (b - 1);
+        const double* c = ct->Chk;
+        sub += La[0] * (c[0] * Lb[0] + c[1] * Lb[1]) + La[1] * (c[1] * Lb[0] + c[2] * Lb[1]);
+      }
+      H[static_cast<long>(C) * a + static_cast<long>(a) * (a - 1) / 2 + b - 1] -= scale * sub;
+    }
+  }
+}
+
+}  // namespace zav

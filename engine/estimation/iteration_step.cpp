@@ -1,0 +1,170 @@
+// One iteration of the estimates (MINVAL): the scoring step under bounds
+// and constraints, the convergence test on the mean absolute step, and the
+// line search along the step, with the function summed over the groups.
+// A trial whose weight matrix could not be inverted is invalid, and a NaN
+// is never a decrease.
+#include <cmath>
+
+#include "estimation/pass_context.h"
+
+namespace zav {
+
+namespace {
+
+// Evaluation of the function at the current estimates; false when some
+// group's value is invalid.
+bool evaluate(Run& run, PassContext& p, int k, float& value) {
+  EstimationArrays& a = *p.a;
+  run.IGROUP = 1;
+  const FunctionValue f = CFUNCT(run, p.g, a.Sigma, a.W, a.S, p.method, k, run.LogDetS[0], p.ell_a, p.ell_delta,
+                                 p.elliptical, p.IWORK, p.FWORK);
+  value = f.value;
+  run.GroupFunctionValue[0] = f.value;
+  return f.valid && !std::isnan(f.value);
+}
+
+}  // namespace
+
+void MINVAL(Run& run, PassContext& p, int k, bool final_pass) {
+  EstimationArrays& a = *p.a;
+  const int NP = run.JLPGB;
+  const int NCON = p.ncon;
+  const int NPC = NP + NCON, NSTEP = NPC + 1;
+  const bool missing_ml = run.MissingMode == kMissingML;
+
+  float sa[3] = {0.0f, 0.0f, 0.0f}, sf[3] = {0.0f, 0.0f, 0.0f};
+  bool sok[3] = {false, false, false};
+  float FOLD = 0.0f;
+  if (k >= 2) {
+    FOLD = p.history(2, k - 1);
+    sf[0] = FOLD;
+    sok[0] = true;
+  }
+  if (!final_pass) {
+    run.MinvalStatus = 0;
+    if (k >= p.limit) run.MinvalStatus = 1;
+  }
+
+  // The step.
+  float& alpha = p.history(1, k);
+  alpha = 1.0f;
+  StepArguments s;
+  s.A = a.H;
+  s.C = a.C;
+  s.CC = a.CC;
+  s.X = a.CE;
+  s.G = a.GST;
+  s.PMIN = a.PMIN;
+  s.PMAX = a.PMAX;
+  s.STATUS = a.INN;
+  s.DELTA = a.DELTA;
+  s.DIAG = p.DIAG;
+  s.TOLER = p.TOLER;
+  s.ROW = p.ROW;
+  s.KD = a.KD;
+  s.NPAR = NP;
+  s.NCON = NCON;
+  s.NPC = NPC;
+  s.NSTEP = NSTEP;
+  s.NCORNER = NSTEP * (NSTEP + 1) / 2;
+  s.CORNER = 0.0;
+  s.TOL = run.TECH.TOL;
+  s.LDC = NP;
+  s.MODE = final_pass ? -1 : 0;
+  s.EXEMPT = false;
+  s.EXFLAG = a.Flags;
+  STEP(run, s);
+
+  // Convergence measure: the mean absolute step, a 4-byte sum.
+  float& Dk = p.history(3, k);
+  Dk = 0.0f;
+  if (!final_pass) {
+    for (int i = 1; i <= NP; ++i) {
+      if (p.limit == 0 || a.INN[i - 1] == 50) a.DELTA[i - 1] = 0.0;
+      Dk += static_cast<float>(std::fabs(a.DELTA[i - 1]));
+      a.X0[i - 1] = a.CE[i - 1];
+    }
+    if (NP > 0) Dk /= static_cast<float>(NP);
+    if (k >= 2 && Dk <= p.criterion) run.MinvalStatus = -1;
+  }
+
+  float& Fk = p.history(2, k);
+  int count = 0;
+  bool stop = false;
+  bool first_evaluation = k == 1 && !final_pass;
+  bool search = k >= 2 && !final_pass;
+
+  for (;;) {
+    if (search) {
+      NEWALF(0.001f, count, sa, sf, sok, alpha);
+      if (count < 1) {
+        stop = true;
+        if (missing_ml) {
+          // No decrease of the incomplete-data likelihood: back to the
+          // previous estimates, as converged; no valid point at all is a
+          // failed step.
+          if (count == -1) {
+            run.MinvalStatus = 2;
+            return;
+          }
+          alpha = 0.0f;
+        } else if (count == -2) {
+          break;
+        } else if (count == -1) {
+          run.MinvalStatus = 2;
+          return;
+        } else {
+          alpha = sa[2];
+        }
+      }
+      for (int i = 1; i <= NP; ++i) {
+        double v = a.X0[i - 1] + static_cast<double>(alpha) * a.DELTA[i - 1];
+        if (std::fabs(v) <= 1.0e-7) v = 0.0;
+        a.CE[i - 1] = v;
+      }
+    }
+    search = true;
+    float FNEW = 0.0f;
+    const bool valid = evaluate(run, p, k, FNEW);
+    Fk = FNEW;
+    if (final_pass) return;
+    if (!valid) {
+      sok[1] = false;
+      if (first_evaluation) {
+        first_evaluation = false;
+        sok[0] = false;
+      }
+      continue;
+    }
+    if (first_evaluation) {
+      first_evaluation = false;
+      sf[0] = FNEW;
+      sok[0] = true;
+      continue;
+    }
+    sf[1] = FNEW;
+    sok[1] = true;
+    if (!stop) {
+      bool decrease;
+      if (k >= 2)
+        decrease = FNEW < FOLD;
+      else
+        decrease = !sok[0] || FNEW < sf[0];
+      if (!decrease) {
+        if (Dk >= 0.001f) continue;
+        stop = true;
+      }
+    }
+    break;
+  }
+
+  // Accepted. After a shortened step no parameter is held on its bound.
+  if (alpha != 1.0f)
+    for (int i = 0; i < NP; ++i) {
+      if (a.INN[i] == 21 || a.INN[i] == 22) a.INN[i] = 20;
+      if (a.INN[i] == -21 || a.INN[i] == -22) a.INN[i] = -20;
+    }
+  if (missing_ml && count < 0 && !final_pass) run.MinvalStatus = -1;
+}
+
+}  // namespace zav

@@ -1,0 +1,572 @@
+// The estimation phase of a one-group job (SAVE3S): its entry (scratch
+// record, memory lines, determinant of S, labels), the method loop with
+// the pass set-ups, the iteration loop of each pass with its final
+// evaluation turn, the ML evaluation of an LS solution with the LS
+// sandwich standard errors, the statistics after convergence, the
+// follow-up passes and the exit.
+//
+// The routes that need subsystems not built yet (incomplete-data ML, the
+// distribution-free pass, correlation structures and thresholds, mean
+// structures, interaction and moderation models, nonlinear constraints,
+// the reduced-gradient method, PLS, heterogeneous kurtosis, observed or
+// exact information) end the phase before its first pass, with one
+// listing line that names the route and NERR raised.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "driver/driver.h"
+#include "estimation/pass_context.h"
+#include "model/implied_moments.h"
+#include "numerics/numerics.h"
+#include "platform/edits.h"
+#include "report/labels.h"
+#include "report/report_driver.h"
+#include "report/number_fields.h"
+#include "robust/fit_statistics.h"
+#include "robust/independence_chisquare.h"
+
+namespace zav {
+
+namespace {
+
+// The phase's own scratch unit (the data as read); unit 19 belongs to the
+// driver's model state.
+constexpr int kPhaseScratchUnit = 41;
+
+const char* route_not_built(const Run& run) {
+  const BWVarsRecord& b = run.BWVARS;
+  if (run.MissingMode == kMissingML) return "MISSING=ML";
+  if (b.IANALY == 2 || b.IANALY == 3 || run.CorrelationStructureCount > 0) return "CORRELATION STRUCTURES";
+  if (b.IANALY != 0) return "ANALYSIS OF MEANS AND MOMENTS";
+  if (b.CategoricalList[kMaxListVariables] > 0) return "THRESHOLDS OF CATEGORICAL VARIABLES";
+  if (b.IADF > 1 && (b.NCASES >= b.NV2 || run.ADFSIZ == 0)) return "AGLS";
+  if (run.FProductCount > 0 || run.VProductCount > 0 || run.TECH.MODERA != 0) return "INTERACTION AND MODERATION MODELS";
+  if (run.ConstraintOptimizerSwitch != 0) return "NONLINEAR CONSTRAINTS";
+  if (run.REDGRD != 0 && run.JNCON > 0) return "OP=REDUCED";
+  if (run.TECH.PLSMOD > 0) return "PLS";
+  if (run.KanoCorrection > 0) return "HETEROGENEOUS KURTOSIS";
+  if (run.ISEOPT != 1 || run.InformationKind != 1) return "OBSERVED OR EXACT INFORMATION";
+  return nullptr;
+}
+
+bool replication_run(const Run& run) {
+  return run.SimPresent || (run.ClusterVariable > 0 && run.MultilevelMode <= 1 && run.WTSWC == 0) ||
+         run.LoopCount > 1;
+}
+
+// The listing switch (OUTFLG item 18), made negative for passes that print
+// nothing.
+std::int32_t& listing_switch(Run& run) { return run.item(OUT_LISTING); }
+
+}  // namespace
+
+void SAVE3S(Run& run, EstimationArrays& a) {
+  BWVarsRecord& b = run.BWVARS;
+  RECVAR(run, 1, nullptr, 0);
+  run.IGROUP = 1;
+  const int NV = b.NV, NV2 = b.NV2, NP = run.JLPGB, NCON = run.JNCON;
+  const int NB = NP + NCON + 1;
+  const long long NBP = static_cast<long long>(NB) * (NB + 1) / 2;
+  const int unit1 = run.IOUNIT.job_scratch;
+  const bool independence = run.IndependencePass;
+  const bool skip_runs = replication_run(run);
+  if (independence) listing_switch(run) = -std::abs(listing_switch(run));
+
+  // Work area.
+  PassContext p;
+  p.a = &a;
+  p.g.ISP = a.ISP;
+  p.g.ISG = a.ISG;
+  p.g.ISB = a.ISB;
+  p.g.CE = a.CE;
+  p.g.FIXED = a.CE + NP;
+  p.g.NPRH = a.NPRH;
+  p.g.IPP = a.IPP;
+  p.g.NGC = a.NGC;
+  p.g.LPGC = a.LPGC;
+  p.g.CNU = a.CNU;
+  p.g.BINV = a.BINV;
+  p.g.IWORK = a.IntWork;
+  p.IWORK = a.IntWork + std::max(b.M, 1);
+  p.history_limit = a.HistoryLimit;
+  {
+    double* w = a.Work;
+    auto take = [&](long long n) {
+      double* r = w;
+      w += n;
+      return r;
+    };
+    p.g.WN = take(b.N + 1);
+    p.DIAG = take(NB);
+    p.TOLER = take(NP + 1);
+    p.ROW = take(NB);
+    p.TRACE = take(NP + 1);
+    p.FWORK = take(3LL * NV + 3);
+    p.PRODUCTS = take(gradient_products_size(run));
+  }
+  double* scratch = p.PRODUCTS + gradient_products_size(run);
+  const long long scratch_room = a.WorkLength - (scratch - a.Work);
+
+  run.IterationCount = 0;
+  bool record_written = false;
+  const int p_vars = NV;
+
+  auto exit_phase = [&]() {
+    if (record_written) {
+      run.units.rewind(kPhaseScratchUnit);
+      std::vector<unsigned char> rec;
+      if (run.units.read_unformatted(kPhaseScratchUnit, rec)) {
+        const std::size_t off = static_cast<std::size_t>(p_vars + NV2) * sizeof(double);
+        if (rec.size() >= off + NV2 * sizeof(double)) std::memcpy(a.W, rec.data() + off, NV2 * sizeof(double));
+      }
+    }
+    run.units.close(kPhaseScratchUnit, CloseStatus::Delete);
+    listing_switch(run) = std::abs(listing_switch(run));
+  };
+
+  run.units.open(kPhaseScratchUnit, "", UnitStatus::Scratch, UnitForm::Unformatted);
+
+  // PRESTP once on the start values.
+  int NPC = 0, NSTEP = 0, NCORNER = 0;
+  bool ok = true;
+  PRESTP(run, a.H, a.C, a.CC, a.CE, a.PMIN, a.PMAX, a.DELTA, a.INN, a.KD, p.DIAG, p.TOLER, p.ROW, NP, NCON, NPC, NSTEP,
+         NCORNER, ok, run.TECH.TOL);
+
+  // Memory.
+  const long long LEN = run.WORK.LEN();
+  const long long needed = 1 + a.MemoryReserve + LEN - a.FreeWords;
+  if (run.SIMINF.CURREP <= 1 && (needed > LEN || !independence)) {
+    report_blank(run);
+    report_blank(run);
+    report(run, "  3RD STAGE OF COMPUTATION REQUIRED " + edit_I(needed, 9) + " WORDS OF MEMORY.");
+    report(run, "  PROGRAM ALLOCATED " + edit_I(LEN, 9) + " WORDS");
+  }
+  if (needed > LEN || scratch_room < 0) {
+    report_blank(run);
+    report_blank(run);
+    report(run, "  INSUFFICIENT MEMORY, PROGRAM TERMINATED");
+    run.NERR += 1;
+    exit_phase();
+    return;
+  }
+  if (const char* route = route_not_built(run)) {
+    report(run, std::string(" *** ESTIMATION BY ") + route + " IS NOT AVAILABLE IN THIS VERSION.");
+    run.NERR += 1;
+    exit_phase();
+    return;
+  }
+
+  // Sample sizes of the variables.
+  bool skip = false;
+  if (run.MissingMode > 1 && !independence && a.VariableSampleSizes) {
+    for (int i = 0; i < p_vars && !skip; ++i) {
+      if (a.VariableSampleSizes[i] >= 2.0) continue;
+      skip = skip_runs;
+      if (SHOWMSG(run, 1, 18)) {
+        report_blank(run);
+        report(run, " *** ERROR *** THE SAMPLE SIZE OF ONE OR MORE VARIABLES IS LESS THAN 2.");
+      }
+      if (!skip) {
+        run.NERR += 1;
+        exit_phase();
+        return;
+      }
+    }
+  }
+
+  // The data as read, kept on the scratch unit.
+  {
+    std::vector<double> rec;
+    rec.reserve(p_vars + 2 * NV2 + a.FourthMomentLength);
+    for (int i = 0; i < p_vars; ++i) rec.push_back(a.Means ? a.Means[i] : 0.0);
+    rec.insert(rec.end(), a.S, a.S + NV2);
+    rec.insert(rec.end(), a.W, a.W + NV2);
+    if (a.FourthMoments) rec.insert(rec.end(), a.FourthMoments, a.FourthMoments + a.FourthMomentLength);
+    run.units.write_unformatted(kPhaseScratchUnit, rec.data(), rec.size() * sizeof(double));
+    record_written = true;
+  }
+  // The weight vector as it came in (the regularised matrix of RGLS).
+  std::vector<double> entry_w(a.W, a.W + NV2);
+
+  // Determinant of S.
+  double det = 0.0, logdet = 0.0;
+  int info = 0;
+  {
+    std::vector<double> dwork(NV2 + NV + 1);
+    DPPDET(run, a.S, NV, "SMPLCOVA", dwork.data(), det, logdet, info);
+  }
+  run.LogDetS[0] = logdet;
+  const bool singular = info != 0 || !(det > 0.0);
+  if (listing_switch(run) == 1 && info == 0 && !independence) {
+    report_blank(run);
+    report(run, "  DETERMINANT OF INPUT MATRIX IS " + edit_E(det, 13, 5));
+  }
+
+  // Parameter names.
+  if (a.ParameterNames) {
+    int count = 0;
+    DBLAB(run, 1, a.ISP, a.ParameterNames, count, b.N, b.N, b.N);
+    DBLAB(run, 2, a.ISG, a.ParameterNames, count, b.M, b.M, b.N);
+    DBLAB(run, 3, a.ISB, a.ParameterNames, count, b.M, b.M, b.M);
+  }
+  run.ModelStatistics.FitMultiplier = run.GroupDivisor;
+
+  const int first = run.ITI, last = run.ITF, stepm = std::max(run.ITM, 1);
+  int evaluation_mode = 0;
+
+  for (int m = first; m <= last; m += stepm) {
+    if (skip) continue;
+    int method = m;
+    int elliptical = 0;
+    int limit = run.KanoCorrection > 0 ? run.TECH.ITRHET : run.TECH.ITENOR;
+    bool stop = false;
+    if (singular && (m == 2 || m == 3)) {
+      skip = skip_runs;
+      if (skip) {
+        if (!independence) {
+          report(run, " *** BECAUSE OF A SINGULAR COVARIANCE MATRIX, PARAMETERS ARE");
+          report(run, "     NOT CALCULATED FOR THIS GROUP OR LOOP.");
+        }
+        continue;
+      }
+      if (independence) continue;
+      report_blank(run);
+      report_blank(run);
+      std::string stars(1, ' '), side(" *");
+      stars.append(78, '*');
+      side.append(76, ' ');
+      side += '*';
+      report(run, stars);
+      report(run, side);
+      report(run, " * COVARIANCE MATRIX HAS A NON-POSITIVE DETERMINANT.  ESTIMATION IS ABORTED.  *");
+      report(run, side);
+      report(run, stars);
+      run.NERR += 1;
+      exit_phase();
+      return;
+    }
+
+    bool full_setup = true;
+    for (;;) {  // the passes of method m
+      if (full_setup) model_sigma(run, p.g, a.Sigma, run.IterationCount, false);
+      full_setup = false;
+      // Pass set-up.
+      for (int i = 0; i < NP; ++i) {
+        a.INN[i] = 20;
+        if (a.Flags) a.Flags[i] = 0;
+      }
+      if (independence) listing_switch(run) = -std::abs(listing_switch(run));
+      if (method == 2 && run.RGLSSW != 0) std::copy(entry_w.begin(), entry_w.end(), a.W);
+      {
+        double lnsigma = 0.0;
+        int code = 0;
+        WSIGMA(run, 1, a.Sigma, a.S, method, run.IterationCount > 0 ? run.IterationCount : -1, lnsigma, a.W, code,
+               p.IWORK, p.FWORK);
+        if (method == 3) run.LogDetSigma[0] = lnsigma;
+      }
+      PRESTP(run, a.H, a.C, a.CC, a.CE, a.PMIN, a.PMAX, a.DELTA, a.INN, a.KD, p.DIAG, p.TOLER, p.ROW, NP, NCON, NPC,
+             NSTEP, NCORNER, ok, run.TECH.TOL);
+      if (run.NERR > 0) {
+        exit_phase();
+        return;
+      }
+      stop = stop || limit < 1 || NP < 1;
+      p.ncon = NCON;
+      if (evaluation_mode == 0) {
+        run.IterationCount = 0;
+        p.criterion = run.TECH.CONVCR;
+      } else {
+        p.criterion = 1.0e30f;
+      }
+      if (elliptical) {
+        const double k = run.EllipticalKappa[0];
+        p.ell_a = 1.0 / (k + 1.0);
+        p.ell_delta = k / ((4.0 * (k + 1.0) + 2.0 * NV * k) * (k + 1.0));
+      } else {
+        p.ell_a = 1.0;
+        p.ell_delta = 0.0;
+      }
+      p.method = method;
+      p.limit = std::min(limit, p.history_limit);
+      p.elliptical = elliptical;
+
+      // Iteration loop.
+      bool failed = false;
+      for (;;) {
+        if (run.IterationCount > 0 && !stop) {
+          if (!skip_runs) {
+            DRAW(run, 0, 0,
+                 "Iteration : " + edit_I(run.IterationCount, 4) + " Function : " +
+                     CONV(run, p.history(2, run.IterationCount), 7, 5));
+          } else if (run.IterationCount == 1 && independence &&
+                     (run.SIMINF.REPLICATION > 1 || run.LoopCount > 1)) {
+            // One line per replication instead of the iteration lines.
+            DRAW(run, 0, 0, "Simulation proceeding, in replication :" + edit_I(run.SIMINF.CURREP, 7) + "  ");
+          }
+        }
+        run.IterationCount += 1;
+        std::fill(a.H, a.H + NBP, 0.0);
+        for (int i = 0; i < NP; ++i) a.INN[i] = 20;
+        // Gradient and information of the normal-theory function.
+        CGSTAR(run, p.g, a.Sigma, a.W, a.GST, p.TRACE, p.PRODUCTS);
+        for (int i = 0; i < NP; ++i) a.GST[i] = -a.GST[i] * 0.5;
+        CH(run, p.PRODUCTS, a.H, 0, 0.5f);
+        if (elliptical) {
+          const double c = CTWSS(run, method, a.W, a.Sigma);
+          ELLCOR(a.H, a.GST, NP, p.ell_delta, c, p.TRACE, p.ell_a, 0);
+        }
+        // The LS sandwich: the middle matrix 1/2 tr(Sigma dS_a Sigma dS_b)
+        // at the LS estimates, from scratch copies.
+        if (evaluation_mode == 1 && a.LsStandardErrors) {
+          const long long need = static_cast<long long>(NV2) * 2 + gradient_products_size(run) +
+                                 static_cast<long long>(NP) * (NP + 1) + 2LL * NB + NBP;
+          if (need + NBP <= scratch_room) {
+            // The ML information at the LS estimates, kept for the
+            // information file.
+            std::copy(a.H, a.H + NBP, scratch);
+            double* sig = scratch + NBP;
+            double* zero = sig + NV2;
+            double* prod = zero + NV2;
+            double* mid = prod + gradient_products_size(run);
+            double* cov = mid + static_cast<long long>(NP) * (NP + 1) / 2;
+            double* row = cov + static_cast<long long>(NP) * (NP + 1) / 2;
+            double* hinv = row + 2 * NB;
+            for (int r = 0; r < NV2; ++r) {
+              sig[r] = a.Sigma[r] + a.S[r];
+              zero[r] = 0.0;
+            }
+            std::vector<double> g2(NP + 1), t2(NP + 1);
+            CGSTAR(run, p.g, zero, sig, g2.data(), t2.data(), prod);
+            CH(run, prod, mid, 0, 0.5f);
+            HLS(run, mid, cov, hinv, row, a.KD, a.LsStandardErrors, NP, static_cast<int>(NBP), a.ParameterNames);
+          }
+        }
+        for (int i = NP; i < NB; ++i) a.INN[i] = 30;
+        MINVAL(run, p, run.IterationCount, stop);
+
+        if (run.MinvalStatus == 0 && !stop) continue;
+        run.IGROUP = 1;
+        if (a.DerivativeMatrix && a.DerivativeD && a.DerivativeE)
+          DERIV(run, p.g, true, a.KD, a.DerivativeMatrix, a.DerivativeD, a.DerivativeE, false, false, a.INN, NV2);
+        if (evaluation_mode == 1) {
+          // ML evaluation at the LS estimates: the ML value and the LS
+          // chi-square from it.
+          const int k = run.IterationCount;
+          const double F = FUNVL(run, 3, a.Sigma, a.W, run.LogDetSigma[0], run.LogDetS[0], a.S, 0, p.FWORK);
+          p.history(2, k) = static_cast<float>(p.ell_a * F);
+          std::vector<double> ml_gradient(a.GST, a.GST + NB);
+          float chi = p.history(2, k);
+          run.units.rewind(unit1);
+          std::vector<unsigned char> first_record;
+          run.units.read_unformatted(unit1, first_record);
+          LSCHIS(run, a.H, a.GST, ml_gradient.data(), chi, a.INN, NP, NCON, unit1);
+          p.history(2, k + 1) = chi;
+          std::copy(a.INN, a.INN + NB, a.INN + NB);
+          method = 1;
+          break;
+        }
+        if (run.MinvalStatus < 2 || limit < 1) std::copy(a.INN, a.INN + NB, a.INN + NB);
+        if (stop) {
+          if (run.IterationCount > 1) run.IterationCount -= 1;
+          break;
+        }
+        if (run.MinvalStatus <= 1) {
+          run.MinvalStatus = std::max(run.MinvalStatus, 0);
+          stop = true;
+          continue;
+        }
+        // No valid step.
+        if (independence) {
+          std::copy(a.INN, a.INN + NB, a.INN + NB);
+          break;
+        }
+        skip = skip_runs;
+        if (SHOWMSG(run, 1, 20)) {
+          report_blank(run);
+          report(run, " *** ERROR *** AT ITERATION" + edit_I(run.IterationCount, 4) + " NO VALID STEP COULD BE CALCULATED.");
+          report(run, std::string(15, ' ') + "ZAV CANNOT PROCEED.  TRY DIFFERENT PARAMETER START VALUES.");
+        }
+        if (skip) break;
+        if (NP < b.NVOBS) {
+          if (SHOWMSG(run, 3, 81)) {
+            report_blank(run);
+            report(run, " *** NOTE  *** MODEL HAS FEWER FREE PARAMETERS THAN MEASURE VARIABLES.");
+            report(run, std::string(15, ' ') + "YOU MAY WANT TO FREE SOME FIXED PARAMETERS.");
+          }
+        } else if (m != 1) {
+          report(run, std::string(15, ' ') + "BETTER START VALUES MAY BE GENERATED BY USING METHOD=LS");
+          report(run, std::string(15, ' ') + "WITH RETEST.  SEE RETEST IN THE PRINT SECTION OF THE MANUAL.");
+        }
+        failed = true;
+        break;
+      }
+      if (failed) {
+        run.NERR += 1;
+        exit_phase();
+        return;
+      }
+
+      // Step J: the ML evaluation of an LS solution.
+      if (method == 1 && evaluation_mode == 0 && run.LssSwitch == 0 && !skip) {
+        run.units.rewind(unit1);
+        run.units.write_unformatted(unit1, a.H, static_cast<std::size_t>(NBP) * sizeof(double));
+        run.units.write_unformatted(unit1, a.INN, static_cast<std::size_t>(NP + NCON) * sizeof(std::int32_t));
+        run.units.write_unformatted(unit1, a.DELTA, static_cast<std::size_t>(NP + NCON) * sizeof(double));
+        method = 3;
+        evaluation_mode = 1;
+        stop = true;
+        full_setup = true;
+        continue;
+      }
+
+      // Statistics after convergence.
+      if (!skip) {
+        HSAVE(run, a.H, a.DELTA, unit1, static_cast<int>(NBP), scratch, evaluation_mode);
+        const float* h2 = &p.history(2, 1);
+        double chi;
+        if (method != 1)
+          chi = static_cast<double>(h2[run.IterationCount - 1]) * run.GroupDivisor;
+        else
+          chi = h2[run.IterationCount];
+        run.ModelStatistics.S(2) = chi;
+        run.ModelStatistics.Iterations = run.IterationCount;
+        run.ModelStatistics.Convergence = run.MinvalStatus == 1 ? 1 : 0;
+        run.units.rewind(unit1);
+        run.units.read_unformatted(unit1, a.H, static_cast<std::size_t>(NP) * (NP + 1) / 2 * sizeof(double));
+        const int previous_mode = evaluation_mode;
+        evaluation_mode = 0;
+        SCHINV(run, a.H, a.INN + NB, a.KD, 0);
+
+        // The fit block: the independence model in closed form when no
+        // independence pass has stored its value for this pass and method,
+        // then the degrees of freedom, probabilities and indices.
+        ModelStatisticsStore& st = run.ModelStatistics;
+        const int kind_index = elliptical ? 2 : 1;
+        const int method_index = (m - first) / stepm + 1;
+        auto cell = [](int v) { return v <= 1 ? 1 : (v == 2 ? 2 : 3); };
+        const int s1 = cell(kind_index), s2 = cell(method_index);
+        const bool closed = !independence && !(run.IndependenceStore.ChiSquare[s1 - 1][s2 - 1] > 0.0);
+        st.SampleSize = b.NCASES;
+        st.GroupCount = 1;
+        st.FitMultiplier = run.GroupDivisor;
+        st.MomentCount = NV2;
+        if (closed && NBP + NV2 <= scratch_room) {
+          double* r = scratch + NBP;
+          for (int q = 0; q < NV2; ++q) r[q] = -a.Sigma[q];
+          FITED(run, r, a.S, a.W, run.LogDetS[0], p.ell_a, p.ell_delta, elliptical, run.IterationCount, h2, method,
+                0.0, b.NCASES);
+          st.S(2) = chi;
+        }
+        InfoutArguments ia;
+        ia.F = h2[std::max(run.IterationCount, 1) - 1];
+        ia.status = a.INN + NB;
+        ia.free_parameters = NP;
+        ia.constraints = NCON;
+        ia.gfi_moments = NV2;
+        ia.independence_df = NV * (NV - 1) / 2;
+        ia.method = method;
+        ia.pass_flag = independence ? 1 : 0;
+        ia.closed_form = closed;
+        ia.selector1 = s1;
+        ia.selector2 = s2;
+        ia.ls_chisquare = method == 1 ? static_cast<float>(chi) : 0.0f;
+        ia.measured_variables = NV;
+        ia.factors = b.NDF + b.NIF;
+        (void)previous_mode;
+        INFOUT(run, ia);
+      }
+
+      // Report block: the printed results of the pass. The report turns the
+      // Beta values of CE into the printed sign; the flag records it.
+      if (!skip && !independence) {
+        const int r = b.NDF + b.NIF, pr = NV + r;
+        const long long prr = static_cast<long long>(pr) * (pr + 1) / 2;
+        const long long base = NBP + 2LL * NV2 + gradient_products_size(run) + static_cast<long long>(NP) * (NP + 1) +
+                               2LL * NB + NBP;
+        const long long need = base + prr + static_cast<long long>(b.M) * b.N + NV2 + 8LL * pr;
+        if (need <= scratch_room) {
+          double* model_cov = scratch + base;
+          double* reduced = model_cov + prr;
+          double* residual = reduced + static_cast<long long>(b.M) * b.N;
+          char* blank = reinterpret_cast<char*>(residual + NV2);
+          std::fill(blank, blank + 8LL * pr, ' ');
+          CSIGMA(run, model_cov, p.g.NPRH, p.g.WN, p.g.IPP, p.g.ISP, p.g.PHIR(run), p.g.CNU, p.g.ISG, p.g.GAMR(run),
+                 p.g.NGC, p.g.LPGC, p.g.BINV, p.g.IWORK, p.g.ISB, p.g.BETR(run), p.g.FIXED, -1, 1, false);
+          model_sigma(run, p.g, a.Sigma2, -1, false);
+          for (int r2 = 0; r2 < NV2; ++r2) residual[r2] = a.Sigma2[r2] - a.S[r2];
+          std::copy(residual, residual + NV2, a.Sigma2);
+          for (int i = 1; i <= b.M; ++i)
+            for (int k = 1; k <= b.N; ++k)
+              reduced[(k - 1) * b.M + (i - 1)] = p.g.CNU[(i - 1) * b.N + (k - 1)];
+          OutputArguments oa;
+          oa.method = method;
+          oa.theory = elliptical;
+          oa.isp = a.ISP;
+          oa.isg = a.ISG;
+          oa.isb = a.ISB;
+          oa.phir = p.g.PHIR(run);
+          oa.gamr = p.g.GAMR(run);
+          oa.betr = p.g.BETR(run);
+          oa.phir1 = p.g.PHIR1(run);
+          oa.gamr1 = p.g.GAMR1(run);
+          oa.betr1 = p.g.BETR1(run);
+          oa.reduced_form = b.BOFFD == 1 ? reduced : nullptr;
+          oa.cov = a.H;
+          oa.ls_se = a.LsStandardErrors;
+          oa.status = a.INN + NB;
+          oa.constraint_status = a.INN + NB + NP;
+          oa.names = a.ParameterNames;
+          oa.labels = a.Labels ? a.Labels : blank;
+          oa.S = a.S;
+          oa.residual = residual;
+          oa.model_cov = model_cov;
+          oa.factors = r;
+          oa.ml_function = method == 3 ? p.history(2, std::max(run.IterationCount, 1)) : 0.0;
+          oa.statistics.method_code = method;
+          oa.statistics.alpha_history = &p.history(1, 1);
+          oa.statistics.function_history = &p.history(2, 1);
+          oa.statistics.change_history = &p.history(3, 1);
+          oa.statistics.lr_history = &p.history(4, 1);
+          oa.statistics.elliptical = elliptical;
+          oa.statistics.nfactors = r;
+          oa.statistics.labels = oa.labels;
+          oa.statistics.measured_variables = NV;
+          OutputResults out;
+          OUTPUT(run, oa, out);
+          if (b.BOFFD == 1) run.BetaPrintedSign = true;
+        }
+      }
+
+      // Follow-up decisions: the elliptical pass of this method.
+      if (!elliptical) {
+        listing_switch(run) = std::abs(listing_switch(run));
+        if (independence) listing_switch(run) = -listing_switch(run);
+        int pass = 0, restart = 0, new_limit = limit;
+        PREELP(run, pass, a.CE, a.StartCE, a.Sigma, a.Sigma2, restart, new_limit, method);
+        stop = false;
+        if (pass == 1) {
+          elliptical = 1;
+          limit = new_limit;
+          full_setup = restart != 0;
+          if (!full_setup) model_sigma(run, p.g, a.Sigma, run.IterationCount, false);
+          continue;
+        }
+      }
+      break;
+    }
+    if (m + stepm <= last) MOVECE(run, a.CE, a.StartCE, 1);
+  }
+
+  // The distribution-free pass follows only where the sample allows it;
+  // with a sample too small PREADF writes its box and the phase ends.
+  if (!skip && b.IADF > 1) {
+    int pass = 0, lim = 0, restart = 0;
+    PREADF(run, pass, a.CE, a.StartCE, a.Sigma, a.Sigma2, lim, restart);
+  }
+  exit_phase();
+}
+
+}  // namespace zav

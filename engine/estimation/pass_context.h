@@ -1,0 +1,46 @@
+// The state of one estimation pass of the one-group phase that the
+// iteration step and the phase share: the arrays, the model view, the
+// scratch slices and the pass words. It lives in the phase's call and is
+// set afresh at every call; nothing is kept between calls.
+#pragma once
+
+#include <cstdint>
+
+#include "estimation/estimation.h"
+#include "estimation/estimation_kernel.h"
+
+namespace zav {
+
+struct PassContext {
+  EstimationArrays* a = nullptr;
+  GroupModel g;
+  // Scratch slices carved from the work area.
+  double* DIAG = nullptr;    // nb
+  double* TOLER = nullptr;   // np
+  double* ROW = nullptr;     // nb
+  double* TRACE = nullptr;   // np trace vector of the gradient routine
+  double* PRODUCTS = nullptr;  // gradient_products_size reals
+  double* FWORK = nullptr;   // 3 NV reals for the weight and fit routines
+  int* IWORK = nullptr;      // NV integers
+  // Pass words.
+  int method = 3;            // MethodCode of the pass
+  int limit = 0;             // iteration limit
+  float criterion = 0.001f;  // convergence criterion
+  int ncon = 0;              // constraint rows handed to the step
+  double ell_a = 1.0;        // elliptical constants a and delta
+  double ell_delta = 0.0;
+  int elliptical = 0;        // 1 in the elliptical pass
+  bool stop_iterating = false;
+  int history_limit = 0;     // entries per history segment less 1
+
+  float& history(int segment, int k) const {
+    return a->IterationHistory[(segment - 1) * (history_limit + 1) + k - 1];
+  }
+};
+
+// MINVAL: one iteration of the estimates (or, with `final_pass`, one
+// evaluation with the step matrix of every estimable parameter); sets
+// run.MinvalStatus outside the final pass.
+void MINVAL(Run& run, PassContext& p, int k, bool final_pass);
+
+}  // namespace zav
