@@ -270,7 +270,7 @@ public:
     HeldFile& GetDataFile() { return m_dataFile; }
 
     // ---- hooks installed by the user interface (and by tests) ----------
-    // New sheet: fills the spec; false = cancelled.
+    // New sheet: fills in the new sheet's shape; false = cancelled.
     using NewSheetPrompter = std::function<bool(CZAVGridDoc& doc, NewSheetSpec& spec)>;
     // Save As: runs "Save Selected Cases or Variables" (filling the
     // selection, MarkCases included) and the file dialog; returns false when
