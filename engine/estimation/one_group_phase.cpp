@@ -26,6 +26,7 @@
 #include "report/report_driver.h"
 #include "report/number_fields.h"
 #include "robust/fit_statistics.h"
+#include "robust/gfi.h"
 #include "robust/independence_chisquare.h"
 
 namespace zav {
@@ -453,6 +454,20 @@ void SAVE3S(Run& run, EstimationArrays& a) {
         st.GroupCount = 1;
         st.FitMultiplier = run.GroupDivisor;
         st.MomentCount = NV2;
+        // GFI-type index and the residual sums.
+        if (NBP + 2LL * NV2 <= scratch_room) {
+          double* r = scratch + NBP;
+          std::copy(a.Sigma, a.Sigma + NV2, r);
+          double lns = run.LogDetS[0], f = 0.0;
+          bool singular_gfi = false;
+          CGFI(run, method, r, a.S, a.W, nullptr, NV, lns, f, false, singular_gfi,
+               [&](int family, const double* R, const double* weight, double ln_sigma, double ln_s) {
+                 std::vector<double> e(R, R + NV2);
+                 return FUNVL(run, family, e.data(), weight, ln_sigma, ln_s, a.S, elliptical, p.FWORK);
+               });
+          if (singular_gfi) st.S(3) = kStatisticMark;
+        }
+        if (!independence) AICSUM(run, a.S, a.W, method, 0, run.LogDetSigma[0]);
         if (closed && NBP + NV2 <= scratch_room) {
           double* r = scratch + NBP;
           for (int q = 0; q < NV2; ++q) r[q] = -a.Sigma[q];

@@ -21,6 +21,14 @@
 
 namespace zav::test {
 
+// A variable or parameter name such as "E7" (appended, not concatenated:
+// the compiler's overlap check misfires on the + form).
+inline std::string var_name(const char* letter, long number) {
+  std::string s(letter);
+  s += std::to_string(number);
+  return s;
+}
+
 inline std::string reference_path(const std::string& name) {
   return std::string(ZAV_TEST_SOURCE_DIR) + "/../../data/reference/" + name;
 }
@@ -286,13 +294,13 @@ inline ModelSpec hs9_model() {
   m.phi(3, 3, 1.0, false);
   for (int e = 1; e <= 9; ++e) {
     m.phi(3 + e, 3 + e, 9999.0);
-    phi_names.push_back("variance E" + std::to_string(e) + " E" + std::to_string(e));
+    phi_names.push_back(var_name("variance E", e) + var_name(" E", e));
   }
   // Gamma by rows: V_i on its factor and on E_i.
   for (int v = 1; v <= 9; ++v) {
     const int f = (v - 1) / 3 + 1;
     m.gamma(v, f, 9999.0);
-    gam_names.push_back("path V" + std::to_string(v) + " F" + std::to_string(f));
+    gam_names.push_back(var_name("path V", v) + var_name(" F", f));
     m.gamma(v, 3 + v, 1.0, false);
   }
   names = phi_names;
@@ -314,10 +322,10 @@ inline ModelSpec poldem_model(double v5_loading = 1.0) {
     for (auto& c : cov_pairs)
       if (c[0] == e) {
         m.phi(1 + e, 1 + c[1], 9999.0);
-        phi.push_back("covariance E" + std::to_string(c[1]) + " E" + std::to_string(e));
+        phi.push_back(var_name("covariance E", c[1]) + var_name(" E", e));
       }
     m.phi(1 + e, 1 + e, 9999.0);
-    phi.push_back("variance E" + std::to_string(e) + " E" + std::to_string(e));
+    phi.push_back(var_name("variance E", e) + var_name(" E", e));
   }
   m.phi(13, 13, 9999.0);
   phi.push_back("variance D2 D2");
@@ -329,7 +337,7 @@ inline ModelSpec poldem_model(double v5_loading = 1.0) {
     if (v == 9) m.gamma(9, 1, 1.0, false);
     if (v == 10 || v == 11) {
       m.gamma(v, 1, 9999.0);
-      gam.push_back("path V" + std::to_string(v) + " F1");
+      gam.push_back(var_name("path V", v) + " F1");
     }
     m.gamma(v, 1 + v, 1.0, false);
   }
@@ -348,7 +356,7 @@ inline ModelSpec poldem_model(double v5_loading = 1.0) {
       m.beta(v, f, v5_loading, false);
     } else {
       m.beta(v, f, 9999.0);
-      bet.push_back("path V" + std::to_string(v) + (f == 12 ? " F2" : " F3"));
+      bet.push_back(var_name("path V", v) + (f == 12 ? " F2" : " F3"));
     }
   }
   m.beta(13, 12, 9999.0);

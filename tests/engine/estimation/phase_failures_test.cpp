@@ -20,7 +20,7 @@ TEST(PhaseFailures, NoValidStepFromSingularStartValues) {
   fx.prepare(matrix_section("hs9_cov.zav"), 301);
   fx.start_values();
   for (int e = 1; e <= 9; ++e)
-    fx.ce[fx.find("variance", "E" + std::to_string(e), "E" + std::to_string(e)) - 1] = -1.0;
+    fx.ce[fx.find("variance", var_name("E", e), var_name("E", e)) - 1] = -1.0;
   fx.startce = fx.ce;
   fx.run_methods(3, 3, 1);
   EXPECT_EQ(fx.run.NERR, 1);

@@ -108,7 +108,7 @@ TEST(ReferenceCases, IterationLimits) {
     fx.run_methods(3, 3, 1);
     const auto lines = fx.progress();
     ASSERT_EQ(lines.size(), 4u);
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(lines[i].substr(0, 17), " Iteration :    " + std::to_string(i + 1));
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(lines[i].substr(0, 17), var_name(" Iteration :    ", i + 1));
     EXPECT_EQ(fx.run.MinvalStatus, 1);
     EXPECT_EQ(fx.run.IterationCount, 5);
   }
@@ -125,8 +125,8 @@ TEST(ReferenceCases, IterationLimits) {
     const double loadings[3] = {0.759467, 0.762205, 0.749155};
     const double evars[3] = {1.035076, 1.056714, 0.958255};
     for (int v = 1; v <= 3; ++v) {
-      EXPECT_NEAR(fx.estimate(fx.find("path", "V" + std::to_string(v), "F1")), loadings[v - 1], 1e-6);
-      EXPECT_NEAR(fx.estimate(fx.find("variance", "E" + std::to_string(v), "E" + std::to_string(v))),
+      EXPECT_NEAR(fx.estimate(fx.find("path", var_name("V", v), "F1")), loadings[v - 1], 1e-6);
+      EXPECT_NEAR(fx.estimate(fx.find("variance", var_name("E", v), var_name("E", v))),
                   evars[v - 1], 1e-6);
     }
     EXPECT_EQ(fx.estimate(fx.find("covariance", "F1", "F2")), 1.0);
@@ -268,12 +268,12 @@ TEST(ReferenceCases, SingularSampleMatrix) {
     std::vector<std::string> names;
     for (int e = 1; e <= 3; ++e) {
       m.phi(1 + e, 1 + e, 9999.0);
-      names.push_back("variance E" + std::to_string(e) + " E" + std::to_string(e));
+      names.push_back(var_name("variance E", e) + var_name(" E", e));
     }
     for (int v = 1; v <= 3; ++v) {
       m.gamma(v, 1, 9999.0);
       m.gamma(v, 1 + v, 1.0, false);
-      names.push_back("path V" + std::to_string(v) + " F1");
+      names.push_back(var_name("path V", v) + " F1");
     }
     PhaseFixture fx(m, names);
     fx.prepare({1.0, 0.5, 1.0, 1.5, 1.5, 3.0}, 50);
@@ -437,6 +437,35 @@ TEST(ReferenceCases, FitBlockOfTheMlSolution) {
   EXPECT_NEAR(st.S(9), reference_fit(f, "cfi"), 1e-4);
   EXPECT_NEAR(st.S(8), reference_fit(f, "tli"), 1e-4);
   EXPECT_NEAR(st.S(7), reference_fit(f, "nfi"), 1e-4);
+  EXPECT_NEAR(st.S(11), reference_fit(f, "srmr"), 1e-4);
+}
+
+}  // namespace
+}  // namespace zav::test
+
+namespace zav::test {
+namespace {
+
+// ERLS after ML with kappa 0 continues from the ML estimates and
+// minimises the RLS form 1/2 tr[((S - Sigma) Sigma^-1)^2]: its minimum is
+// below the RLS value at the ML estimates (0.270325).
+TEST(ReferenceCases, EllipticalFollowUpPass) {
+  ModelSpec spec = hs9_model();
+  PhaseFixture fx(spec.m, spec.names);
+  fx.run.GroupCounts[0][GC_KKEML - 1] = 1;
+  fx.prepare(matrix_section("hs9_cov.zav"), 301);
+  fx.start_values();
+  fx.run.EllipticalKappa[0] = 0.0;
+  fx.run_methods(3, 3, 1);
+  ASSERT_EQ(fx.run.NERR, 0);
+  const auto lines = fx.progress();
+  int runs = 0;
+  for (const auto& l : lines)
+    if (l.substr(0, 17) == " Iteration :    1") ++runs;
+  EXPECT_EQ(runs, 2);
+  const double rls = fx.hist[1000 + 1 + fx.run.IterationCount - 1];
+  EXPECT_LT(rls, 0.270325);
+  EXPECT_GT(rls, 0.2);
 }
 
 }  // namespace
