@@ -156,6 +156,25 @@ bool UnitTable::read_record(int unit, std::string& record, std::size_t width) {
   return true;
 }
 
+void UnitTable::backspace(int unit) {
+  Unit* u = find(unit);
+  if (u == nullptr) return;
+  std::FILE* f = u->file;
+  std::fflush(f);
+  long pos = std::ftell(f);
+  if (pos <= 0) return;
+  // The byte before the position ends the last record read (a line end, or
+  // the file's last byte when it has none); the record starts after the line
+  // end before it, or at the start of the file.
+  auto byte_at = [f](long at) {
+    std::fseek(f, at, SEEK_SET);
+    return std::getc(f);
+  };
+  if (byte_at(pos - 1) == '\n') --pos;
+  while (pos > 0 && byte_at(pos - 1) != '\n') --pos;
+  std::fseek(f, pos, SEEK_SET);
+}
+
 void UnitTable::write_line(int unit, std::string_view text) {
   Unit* u = find(unit);
   if (u == nullptr) return;

@@ -55,6 +55,11 @@ class UnitTable {
   RecordRead read_line(int unit, std::string& line, std::size_t limit = std::string::npos);
   // One record blank-padded or cut to `width` columns. False at end of file.
   bool read_record(int unit, std::string& record, std::size_t width = 80);
+  // BACKSPACE of a formatted unit: steps back over the last record read, so
+  // the next read returns it again. At the start of the file, or on a unit
+  // that is not open, nothing happens. After end of file the last record of
+  // the file is the one stepped back over.
+  void backspace(int unit);
   // Writes `text` as one record (a line).
   void write_line(int unit, std::string_view text);
   // Writes text without ending the record (for prompts).

@@ -68,9 +68,10 @@ inline zav_fixture::Bytes previous_layout_sheet() {
   out[116] = 1;    // int16 variables
   out[118] = 1;    // int16 rows
   const char name[9] = "V1";
-  out.insert(out.end(), name, name + 9);
   const char marker[] = "$$&&$$&&";
-  out.insert(out.end(), marker, marker + 8);
+  out.reserve(out.size() + 9 + 8);
+  for (int i = 0; i < 9; ++i) out.push_back(static_cast<unsigned char>(name[i]));
+  for (int i = 0; i < 8; ++i) out.push_back(static_cast<unsigned char>(marker[i]));
   return out;
 }
 

@@ -159,5 +159,45 @@ TEST_F(UnitsTest, PrivateFolderGoesWithTheTable) {
   EXPECT_FALSE(fs::exists(dir));
 }
 
+// BACKSPACE: after k reads of a formatted file, stepping back once makes
+// the next read return record k again (record k - 1 when k passed the end).
+TEST_F(UnitsTest, BackspaceStepsBackOverTheLastRecordRead) {
+  struct Case {
+    const char* text;
+    int reads;
+    const char* again;  // the record read after one step back
+  };
+  const Case cases[] = {
+      {"/MATRIX\n1 2\n/MEANS\n", 3, "/MEANS"},
+      {"/MATRIX\n1 2\n/MEANS\n", 1, "/MATRIX"},
+      {"A\n\nB\n", 2, ""},           // an empty record is a record
+      {"A\r\nB\r\n", 2, "B"},        // carriage returns stay part of the record
+      {"A\nlast", 2, "last"},        // a last record without a line end
+      {"A\nB\n", 3, "B"},            // after end of file: the last record
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    {
+      std::ofstream f(path("b.zav"), std::ios::binary);
+      f << c.text;
+    }
+    UnitTable units;
+    ASSERT_TRUE(units.open(5, path("b.zav"), UnitStatus::Old));
+    std::string line;
+    for (int k = 0; k < c.reads; ++k) units.read_line(5, line);
+    units.backspace(5);
+    ASSERT_EQ(units.read_line(5, line), RecordRead::Ok);
+    EXPECT_EQ(line, c.again);
+  }
+  // At the start of the file and on a closed unit nothing happens.
+  UnitTable units;
+  ASSERT_TRUE(units.open(5, path("b.zav"), UnitStatus::Old));
+  units.backspace(5);
+  std::string line;
+  units.read_line(5, line);
+  EXPECT_EQ(line, "A");
+  units.backspace(9);
+}
+
 }  // namespace
 }  // namespace zav
