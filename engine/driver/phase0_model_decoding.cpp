@@ -2,7 +2,9 @@
 // /VARIANCES, /COVARIANCES, the auxiliary-variable terms, /EQUATIONS) are
 // decoded into the group's code block (ISP, ISG, ISB) and value block, the
 // free and fixed parameters are counted (items 7-14 of GroupCounts), and the
-// totals that size the later regions are summed.
+// totals that size the later regions are summed. In a multi-group job the
+// SET commands of the last group's /CONSTRAINTS are expanded into explicit
+// cross-group equalities.
 //
 // Code block of a group: ISP (N(N+1)/2 words, packed lower triangle by
 // rows), then ISG (M x N, column-major), then ISB (M x M, column-major).
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "driver/driver.h"
+#include "model/cross_group_constraints.h"
 #include "platform/edits.h"
 #include "reader/model_sections.h"
 #include "reader/reader.h"
@@ -25,6 +28,79 @@ namespace zav {
 namespace {
 
 std::int32_t& dir_word(Run& run, std::int64_t k) { return run.WORK.I(static_cast<std::int64_t>(run.DIRPOS) + k - 1); }
+
+enum class ConstraintExpansion { Done, Error, Overflow };
+
+// The SET commands of the last group's /CONSTRAINTS: the section is
+// rewritten (kept statements, then the generated equalities) after the
+// group's text and directory entries, and its slot points there. `block`
+// is the group's directory block, `text` the characters of CMDTXT before
+// the group's text, `nvalues` the values of all groups.
+ConstraintExpansion expand_set_commands(Run& run, const Phase0Regions& r, int nvalues, std::int64_t block,
+                                        std::int64_t text, const LabelTableView& labels) {
+  const int g = run.NGRDEF;
+  std::int32_t* head = &dir_word(run, block);
+  const int E = head[0];
+  const bool toomany = E >= 1000;
+  const int gtext = dir_word(run, g);
+  // Generated text may not reach the names kept from an earlier analysis.
+  const std::int64_t limit = run.NAMESPOS > 0 ? run.NAMESPOS : kStatementStoreSize + 1;
+  const std::int64_t room = limit - (text + gtext + 1);
+  int capacity = room < 0 ? -1 : static_cast<int>(room);
+
+  const std::int32_t slot = head[SLOT_CONSTRAINTS];
+  std::int32_t* lengths = head + kBlockHeaderWords + slot % 1000 + 1;
+  const int nstmt = std::max(0, lengths[-1]);
+  char* stmts = run.CMDTXT.data() + text + slot / 1000;
+  char* newtext = run.CMDTXT.data() + text + gtext;
+  std::vector<std::int32_t> newlengths(static_cast<std::size_t>(std::max(capacity, 0)) + 1);
+  std::vector<std::int32_t> exempt(static_cast<std::size_t>(std::max(nvalues, 0)) + 1);
+  std::vector<double> values(static_cast<std::size_t>(std::max(nvalues, 1)));
+  RealPtr stored = run.WORK.R(r.values);
+  for (int k = 0; k < nvalues; ++k) values[static_cast<std::size_t>(k)] = stored.get(k);
+  int nnew = 0, newlen = 0, nexempt = 0, nkept = nstmt;
+  bool generated = false;
+  XPNCON(run, nstmt, lengths, stmts, nnew, newlengths.data(), newtext, newlen, run.WORK.IP(1), exempt.data(),
+         nexempt, run.WORK.IP(r.codes), values.data(), capacity, run.REPGRP, nkept, generated, labels.labels,
+         labels.count);
+  for (int k = 0; k < nvalues; ++k) stored.set(k, values[static_cast<std::size_t>(k)]);
+  if (run.REPGRP)
+    for (int h = 1; h < g; ++h) run.count(h, GC_NCONST) = std::min(run.count(h, GC_NCONST), nkept);
+  // A shortage of text is reported even when it struck before the first
+  // SET command: the section would otherwise be cut silently.
+  if (capacity < 0) {
+    if (SHOWMSG(run, 1, 146)) {
+      report_blank(run);
+      report(run, " *** ERROR *** YOUR MODEL FILE (PLUS GENERATED COMMANDS)");
+      report(run, std::string(15, ' ') + "HAS MORE THAN" + edit_I(kStatementStoreSize, 6) +
+                      " CHARACTERS.  YOU MUST REDUCE ITS SIZE.");
+    }
+    run.NERR += 1;
+    return ConstraintExpansion::Error;
+  }
+  if (!generated) return ConstraintExpansion::Done;
+  if (toomany) {
+    if (SHOWMSG(run, 1, 145)) {
+      report_blank(run);
+      report(run, " *** ERROR *** IN GROUP" + edit_I(g, 3) + " THERE ARE MORE THAN 999" + " COMMANDS.");
+      report(run, std::string(15, ' ') + "TO RUN THIS MODEL, USE THE GENERATED" + " CONSTRAINTS");
+      report(run, std::string(15, ' ') + "INSTEAD OF HAVING ZAV GENERATE THEM.");
+    }
+    run.NERR += 1;
+    return ConstraintExpansion::Error;
+  }
+  // The rewritten section's count and length words follow the block.
+  const std::int64_t first_entry = block + kBlockHeaderWords + E;
+  if (first_entry + nnew > run.NDIRW) return ConstraintExpansion::Overflow;
+  std::int32_t* entries = head + kBlockHeaderWords + E;
+  entries[0] = nnew;
+  std::copy(newlengths.begin(), newlengths.begin() + nnew, entries + 1);
+  head[SLOT_CONSTRAINTS] = gtext * 1000 + E;
+  head[0] = kBlockHeaderWords + E + 1 + nnew;
+  dir_word(run, g) = gtext + newlen;
+  run.count(g, GC_NCONST) = nnew;
+  return ConstraintExpansion::Done;
+}
 
 }  // namespace
 
@@ -128,8 +204,13 @@ void SAVE0(Run& run, const Phase0Regions& r, Phase0Totals& t) {
     for (int k = 0; k < nvalues; ++k)
       run.WORK.setD(r.values + 2 * static_cast<std::int64_t>(t.nvalues + k), values[static_cast<std::size_t>(k)]);
     if (run.NGRDEF > 1) b.NFPHI = b.NFGAM = b.NFBET = b.NXPHI = b.NXGAM = b.NXBET = 0;
-    // The SET commands of the last group's /CONSTRAINTS are expanded by
-    // the constraint generator of the model structure once it exists.
+    if (run.NGRDEF > 1 && g == run.NGRDEF && view.has(SLOT_CONSTRAINTS)) {
+      const ConstraintExpansion x = expand_set_commands(run, r, t.nvalues + nvalues, block, text, labels);
+      if (x != ConstraintExpansion::Done) {
+        if (x == ConstraintExpansion::Overflow) t.overflow = true;
+        return;
+      }
+    }
 
     // The next group's block and text.
     const std::int64_t ndir = dir_word(run, block);
