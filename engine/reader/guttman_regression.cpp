@@ -51,12 +51,7 @@ void GUTTSYN(Run& run, const SectionStatements& s, const char* labels, int nlab,
   for (int st = 0; st < s.count; text += s.lengths[st], ++st) {
     const int end = s.lengths[st];
     const std::string key = two_at(text, 1, end);
-    int rule = 0;
-    for (int i = 0; i < 4; ++i)
-      if (key == kKeys[i]) {
-        rule = i + 1;
-        break;
-      }
+    const int rule = keyword_number(key, kKeys);
     if (rule == 0) {
       GUTTERR(run, 2, errors, text, end, 1);
       continue;

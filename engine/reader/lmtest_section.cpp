@@ -117,12 +117,7 @@ void LMTSYN(Run& run, const SectionStatements& s, const std::int32_t* plist, std
     }
     static const char* const kKeys[] = {"PV", "NO", "AP", "HA", "PR", "SE", "BL", "LA"};
     const std::string key = two_at(text, 1, end);
-    int rule = 0;
-    for (int i = 0; i < 8; ++i)
-      if (key == kKeys[i]) {
-        rule = i + 1;
-        break;
-      }
+    const int rule = keyword_number(key, kKeys);
     if (rule == 0) {
       error(2);
       continue;

@@ -72,6 +72,15 @@ inline std::string trimmed(std::string_view s) {
   return std::string(s.substr(0, n));
 }
 
+// The number (from 1) of `key` in a section's keyword list, 0 when it is
+// not there; the first match wins.
+template <std::size_t N>
+inline int keyword_number(const std::string& key, const char* const (&keys)[N]) {
+  for (std::size_t i = 0; i < N; ++i)
+    if (key == keys[i]) return static_cast<int>(i) + 1;
+  return 0;
+}
+
 // The two characters at `pos` (blanks beyond `end`).
 inline std::string two_at(const char* text, int pos, int end) {
   std::string k(2, ' ');

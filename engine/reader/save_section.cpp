@@ -52,12 +52,7 @@ void SAVSYN(Run& run, const SectionStatements& s, int nvars, const char* names, 
   for (int st = 0; st < s.count; text += s.lengths[st], ++st) {
     const int end = s.lengths[st];
     const std::string key = two_at(text, 1, end);
-    int rule = 0;
-    for (int i = 0; i < 16; ++i)
-      if (key == kKeys[i]) {
-        rule = i + 1;
-        break;
-      }
+    const int rule = keyword_number(key, kKeys);
     if (rule == 0) {
       SAVERR(run, 2, errors, text, end, 1);
       return;

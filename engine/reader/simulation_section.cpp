@@ -537,12 +537,7 @@ void SIMSYN(Run& run, const SectionStatements& s, SimulationArrays& a, std::int3
       p.text = text;
       p.end = end;
       const std::string key = two_at(text, 1, end);
-      int rule = 0;
-      for (int i = 0; i < 24; ++i)
-        if (key == kKeys[i]) {
-          rule = i + 1;
-          break;
-        }
+      const int rule = keyword_number(key, kKeys);
       if ((pass == 1) != (rule == 6)) continue;
       if (rule == 0) {
         p.error(2);

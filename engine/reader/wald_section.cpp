@@ -64,12 +64,7 @@ void WALSYN(Run& run, const SectionStatements& s, std::int32_t* list, int& listc
     }
     static const char* const kKeys[] = {"PV", "NO", "AP", "HA", "PR", "CO"};
     const std::string key = two_at(text, 1, end);
-    int rule = 0;
-    for (int i = 0; i < 6; ++i)
-      if (key == kKeys[i]) {
-        rule = i + 1;
-        break;
-      }
+    const int rule = keyword_number(key, kKeys);
     if (rule == 0) {
       error(2);
       continue;

@@ -38,6 +38,23 @@ class LineBuffer {
   std::string text_;  // text_[0] unused
 };
 
+// One row of the matrix forms: the value line, then with statistics the
+// standard-error and statistic lines (and the robust pair) and a blank
+// line. The five buffers are cleared for the next row.
+inline void print_matrix_row(Run& run, LineBuffer (&lines)[5], int length, bool stats, bool robust) {
+  lines[0].print(run, length);
+  if (stats) {
+    lines[1].print(run, length);
+    lines[2].print(run, length);
+    if (robust) {
+      lines[3].print(run, length);
+      lines[4].print(run, length);
+    }
+    report(run, " ");
+  }
+  for (LineBuffer& l : lines) l.clear();
+}
+
 // The single-precision 1.96 every significance mark is tested against.
 inline bool significant(double z) { return z > 1.9600000381469727 || z < -1.9600000381469727; }
 

@@ -147,17 +147,7 @@ void PRIEQM(Run& run, const ParameterPrintInput& in) {
         label = label_entry(in, k > 0 ? in.nv + k : 0);
       }
       lines[0].put(1, label);
-      lines[0].print(run, length);
-      if (stats) {
-        lines[1].print(run, length);
-        lines[2].print(run, length);
-        if (robust) {
-          lines[3].print(run, length);
-          lines[4].print(run, length);
-        }
-        report(run, " ");
-      }
-      for (LineBuffer& l : lines) l.clear();
+      print_matrix_row(run, lines, length, stats, robust);
     }
   }
   if (caret) caret_note(run);

@@ -133,17 +133,7 @@ void PRIVRM(Run& run, const ParameterPrintInput& in) {
       }
       run.NLPAGE += nl;
       lines[0].put(1, label);
-      lines[0].print(run, length);
-      if (stats) {
-        lines[1].print(run, length);
-        lines[2].print(run, length);
-        if (robust) {
-          lines[3].print(run, length);
-          lines[4].print(run, length);
-        }
-        report(run, " ");
-      }
-      for (LineBuffer& b5 : lines) b5.clear();
+      print_matrix_row(run, lines, length, stats, robust);
     }
   }
   if (caret) caret_note(run);
