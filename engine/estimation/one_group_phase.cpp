@@ -551,7 +551,6 @@ void SAVE3S(Run& run, EstimationArrays& a) {
           oa.statistics.measured_variables = NV;
           OutputResults out;
           OUTPUT(run, oa, out);
-          if (b.BOFFD == 1) run.BetaPrintedSign = true;
         }
       }
 

@@ -255,6 +255,9 @@ void OUTPUT(Run& run, OutputArguments& args, OutputResults& out) {
         if (v == nullptr) continue;
         *v = i == j ? 1.0 - *v : 0.0 - *v;
       }
+    // The estimates now hold Beta in the printed sign; the next pass turns
+    // it back only when this flag says so.
+    run.BetaPrintedSign = true;
   }
 
   // 15. Standard deviations of the dependent variables.

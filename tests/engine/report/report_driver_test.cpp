@@ -112,6 +112,7 @@ TEST(ReportDriver, Cfa4ReportAndRecords) {
   INFOUT(run, ia);
   OutputResults out;
   OUTPUT(run, a, out);
+  EXPECT_FALSE(run.BetaPrintedSign);  // no Beta paths: nothing was turned
   const auto lines = r.listing();
   std::string head = std::string(14, ' ');
   for (const char* l : {"V1      ", "V2      ", "V3      ", "V4      ", "F1      "}) head += std::string("   ") + l;
@@ -240,6 +241,7 @@ TEST(ReportDriver, Path3RecordsCarryThePrintedBetaSign) {
   EXPECT_NEAR(r2[0], 0.25, 1e-6);
   EXPECT_NEAR(r2[1], 0.16, 1e-6);
   EXPECT_EQ(betr[0], 0.4);  // B form in place, for the next pass to negate back
+  EXPECT_TRUE(r.run.BetaPrintedSign);
 }
 
 TEST(ReportDriver, SeveralGroupsPrintTheirPatternAndHomogeneityTests) {
