@@ -22,11 +22,6 @@ std::string record(int length, const std::vector<std::pair<int, std::string>>& t
   return s;
 }
 
-int find_prefix(const std::vector<std::string>& lines, const std::string& head, int from = 0) {
-  for (int k = from; k < static_cast<int>(lines.size()); ++k)
-    if (lines[k].compare(0, head.size(), head) == 0) return k;
-  return -1;
-}
 
 // V1..V3 on F1 with errors E1..E3; independent positions F1, E1, E2, E3.
 struct Model {
@@ -93,7 +88,7 @@ TEST(CompactTables, EquationBlocksWithBetaAndRSquared) {
               "  STATISTICS SIGNIFICANT AT THE 5% LEVEL ARE MARKED WITH @.", " ", record(132, {{57, "R-"}}),
               record(132, {{1, "DEP.VAR.      PREDICTOR   B      BETA   S.E.    Z    SQUARED"}}),
               " " + std::string(60, '-')}));
-  const int k = find_prefix(lines, " V1  (VISPERC )");
+  const int k = testing::find_prefix(lines, " V1  (VISPERC )");
   ASSERT_GE(k, 0);
   ASSERT_LT(k + 5, static_cast<int>(lines.size()));
   // R-squared 1 - .6 * .6 = .640, ending at column 61.
@@ -121,14 +116,14 @@ TEST(CompactTables, SinglePredictorBlockEndsWithABlankLine) {
   w.z = 2;
   PRIZAV(r.run, m.input(), w);
   const auto lines = r.listing();
-  const int k = find_prefix(lines, " V3  (LOZENGES)");
+  const int k = testing::find_prefix(lines, " V3  (LOZENGES)");
   ASSERT_GE(k, 0);
   ASSERT_LT(k + 2, static_cast<int>(lines.size()));
   EXPECT_EQ(lines[k], record(60, {{1, "V3  (LOZENGES)"}, {57, ".910"}}));
   EXPECT_EQ(lines[k + 1], record(39, {{11, "E3  (LOZENGES) 1.000    .300"}}));
   EXPECT_EQ(lines[k + 2], " ");
   // V2's block has two predictor lines and no blank line after it.
-  const int v2 = find_prefix(lines, " V2  (CUBES   )");
+  const int v2 = testing::find_prefix(lines, " V2  (CUBES   )");
   ASSERT_GE(v2, 0);
   EXPECT_EQ(v2 + 3, k);
 }
@@ -196,7 +191,7 @@ TEST(CompactTables, VariancesAndCovariancesWithCorrelations) {
                                         "  STATISTICS SIGNIFICANT AT THE 5% LEVEL ARE MARKED WITH @.", " ",
                                         record(132, {}), record(132, {{24, "VARIANCE   S.E.    Z"}}),
                                         " " + std::string(47, '-'), " FACTOR"}));
-  const int f = find_prefix(lines, "            F1  (VISUAL  )");
+  const int f = testing::find_prefix(lines, "            F1  (VISUAL  )");
   ASSERT_GE(f, 0);
   EXPECT_EQ(lines[f], record(35, {{12, "F1  (VISUAL  )1.000*"}, {35, "^"}}));
   EXPECT_EQ(lines[f + 1], " ERROR");
@@ -208,7 +203,7 @@ TEST(CompactTables, VariancesAndCovariancesWithCorrelations) {
                                         "  STATISTICS SIGNIFICANT AT THE 5% LEVEL ARE MARKED WITH @.", " ",
                                         record(132, {}), record(132, {{33, "COVA.  S.E.    Z      CORR."}}),
                                         " " + std::string(60, '-')}));
-  const int c = find_prefix(lines, "   E1,E2   (VISPERC ,CUBES   )");
+  const int c = testing::find_prefix(lines, "   E1,E2   (VISPERC ,CUBES   )");
   ASSERT_GE(c, 0);
   EXPECT_EQ(lines[c], record(60, {{1, "  E1,E2   (VISPERC ,CUBES   )"}, {32, ".064*"}, {40, ".032"}, {47, "2.000@"},
                                   {57, ".267"}}));

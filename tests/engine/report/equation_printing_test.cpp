@@ -15,11 +15,6 @@ namespace {
 
 using testing::ReportRun;
 
-int find_prefix(const std::vector<std::string>& lines, const std::string& head) {
-  for (int k = 0; k < static_cast<int>(lines.size()); ++k)
-    if (lines[k].compare(0, head.size(), head) == 0) return k;
-  return -1;
-}
 
 // Three dependent V's on F1 with errors E1..E3:
 //   V1 = 0.9*F1 + E1 (free Gamma 1, se 0.08)
@@ -96,7 +91,7 @@ TEST(EquationPrinting, MeasurementEquationsWithStatistics) {
   EXPECT_TRUE(testing::in_order(lines, {"  MEASUREMENT EQUATIONS WITH STANDARD ERRORS AND TEST STATISTICS",
                                         "  STATISTICS SIGNIFICANT AT THE 5% LEVEL ARE MARKED WITH @."}));
   // p = 2, d = 3: fields at 17 and 31 (T = 14), decimal points at 19, 33.
-  const int k = find_prefix(lines, " VISPERC =V1");
+  const int k = testing::find_prefix(lines, " VISPERC =V1");
   ASSERT_GE(k, 0);
   ASSERT_LT(k + 8, static_cast<int>(lines.size()));
   EXPECT_EQ(lines[k], " VISPERC =V1  =    .900*F1    + 1.000 E1  ");
@@ -126,16 +121,16 @@ TEST(EquationPrinting, ThresholdAndNoConstructEquations) {
   PRIEQU(r.run, m.input(1), 0);
   PRIEQU(r.run, m.input(1), 1);
   const auto lines = r.listing();
-  const int k = find_prefix(lines, " VISPERC =V1");
+  const int k = testing::find_prefix(lines, " VISPERC =V1");
   ASSERT_GE(k, 0);
   // p = 1: fields at 17 and 30 (T = 13), points at 18 and 31.
   EXPECT_EQ(lines[k], " VISPERC =V1  =   .900*F1    +1.000 E1  ");
   EXPECT_EQ(lines[k + 2], std::string(17, ' ') + "1.960" + std::string(14, ' '));
-  const int v3 = find_prefix(lines, " LOZENGES=V3");
+  const int v3 = testing::find_prefix(lines, " LOZENGES=V3");
   ASSERT_GE(v3, 0);
   EXPECT_EQ(lines[v3 + 1], std::string(17, ' ') + "1.000" + std::string(14, ' '));
   EXPECT_EQ(lines[v3 + 2], std::string(17, ' ') + "-.500" + std::string(14, ' '));
-  EXPECT_EQ(find_prefix(lines, " ^ STANDARD"), -1);
+  EXPECT_EQ(testing::find_prefix(lines, " ^ STANDARD"), -1);
   EXPECT_GE(testing::find_line(lines, "  CONSTRUCT EQUATIONS WITH STANDARD ERRORS AND TEST STATISTICS "), 0);
 }
 
@@ -152,7 +147,7 @@ TEST(EquationPrinting, RobustStatisticsInParentheses) {
   in.robust = true;
   PRIEQU(r.run, in, 0);
   const auto lines = r.listing();
-  const int k = find_prefix(lines, " VISPERC =V1");
+  const int k = testing::find_prefix(lines, " VISPERC =V1");
   ASSERT_GE(k, 0);
   ASSERT_LT(k + 5, static_cast<int>(lines.size()));
   EXPECT_EQ(lines[k + 3], std::string(15, ' ') + "(   .300)" + std::string(56, ' '));
@@ -165,7 +160,7 @@ TEST(EquationPrinting, RobustStatisticsInParentheses) {
   r0.run.PRTINF.JDIGIT = 0;
   PRIEQU(r0.run, in, 0);
   const auto lines0 = r0.listing();
-  const int k0 = find_prefix(lines0, " VISPERC =V1");
+  const int k0 = testing::find_prefix(lines0, " VISPERC =V1");
   ASSERT_GE(k0, 0);
   ASSERT_LT(k0 + 4, static_cast<int>(lines0.size()));
   EXPECT_EQ(lines0[k0 + 4], std::string(15, ' ') + "(  3@)" + std::string(59, ' '));
@@ -207,7 +202,7 @@ TEST(EquationPrinting, SixthTermWrapsWithItsSignAtSixteen) {
   in.betr1 = none;
   PRIEQU(r.run, in, 0);
   const auto lines = r.listing();
-  const int k = find_prefix(lines, " Y       =V1");
+  const int k = testing::find_prefix(lines, " Y       =V1");
   ASSERT_GE(k, 0);
   EXPECT_EQ(lines[k], " Y       =V1  =   .100*V2    + .200*V3    + .300*V4    + .400*V5    - .500*V6  ");
   EXPECT_EQ(lines[k + 1], std::string(18, ' ') + ".100" + std::string(9, ' ') + ".100" + std::string(9, ' ') + ".100" +
@@ -237,7 +232,7 @@ TEST(EquationPrinting, StandardizedSolutionWithRSquared) {
   PRIEQU(r.run, in, 2);
   const auto lines = r.listing();
   EXPECT_GE(testing::find_line(lines, "  STANDARDIZED SOLUTION:" + std::string(46, ' ') + "R-SQUARED"), 0);
-  const int k = find_prefix(lines, " VISPERC =V1");
+  const int k = testing::find_prefix(lines, " VISPERC =V1");
   ASSERT_GE(k, 0);
   // R-squared at positions 74..79 (columns 75..80): ".810" in columns 76..79.
   const std::string v1 = " VISPERC =V1  =   .900*F1    + .436 E1";

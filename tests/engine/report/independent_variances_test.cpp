@@ -25,11 +25,6 @@ std::string row(const std::vector<std::pair<int, std::string>>& texts) {
   return s;
 }
 
-int find_line_starting(const std::vector<std::string>& lines, const std::string& head, int from = 0) {
-  for (int k = from; k < static_cast<int>(lines.size()); ++k)
-    if (lines[k].compare(0, head.size(), head) == 0) return k;
-  return -1;
-}
 
 // V1..V3 on F1 with errors E1..E3. Independent positions: F1, E1, E2, E3.
 struct Model {
@@ -93,7 +88,7 @@ TEST(IndependentVariances, VariancesAtEightyColumnsInTwoPasses) {
                                         std::string(18, ' ') + "V" + std::string(32, ' ') + "F",
                                         std::string(17, ' ') + "---" + std::string(30, ' ') + "---"}));
   // The F column starts at 34: mark position 64, field 58..64 with p = 2.
-  const int f = find_line_starting(lines, std::string(32, ' ') + "I F1  -VISUAL");
+  const int f = testing::find_prefix(lines, std::string(32, ' ') + "I F1  -VISUAL");
   ASSERT_GE(f, 0);
   EXPECT_EQ(lines[f], row({{34, "F1  -VISUAL"}, {59, "1.000*"}}));
   // A free variance without a standard error: "^" at the decimal point, no z.
@@ -102,7 +97,7 @@ TEST(IndependentVariances, VariancesAtEightyColumnsInTwoPasses) {
   EXPECT_EQ(lines[f + 3], row({}));
   // Second pass: E's in the first column, field 25..31.
   EXPECT_GE(testing::find_line(lines, std::string(18, ' ') + "E" + std::string(32, ' ') + "D"), 0);
-  const int e = find_line_starting(lines, " E1  -VISPERC");
+  const int e = testing::find_prefix(lines, " E1  -VISPERC");
   ASSERT_GE(e, 0);
   EXPECT_EQ(lines[e], row({{1, "E1  -VISPERC"}, {27, ".551*"}}));
   EXPECT_EQ(lines[e + 1], row({{27, ".114"}}));
@@ -136,13 +131,13 @@ TEST(IndependentVariances, CovarianceAndCorrelationShowBothLabels) {
     EXPECT_GE(testing::find_line(lines, "  COVARIANCES AMONG INDEPENDENT VARIABLES"), 0);
     EXPECT_GE(testing::find_line(lines, "  CORRELATIONS AMONG INDEPENDENT VARIABLES"), 0);
     // p = 1: field 26..31, the larger-index variable above, the other below.
-    const int c = find_line_starting(lines, " E2  -CUBES");
+    const int c = testing::find_prefix(lines, " E2  -CUBES");
     ASSERT_GE(c, 0);
     EXPECT_EQ(lines[c], row({{1, "E2  -CUBES"}, {27, ".064*"}}));
     EXPECT_EQ(lines[c + 1], row({{1, "E1  -VISPERC"}, {27, ".032"}}));
     EXPECT_EQ(lines[c + 2], row({{26, "2.000@"}}));  // .064 / .032
     EXPECT_EQ(lines[c + 3], row({}));
-    const int q = find_line_starting(lines.size() > static_cast<std::size_t>(c + 4)
+    const int q = testing::find_prefix(lines.size() > static_cast<std::size_t>(c + 4)
                                          ? std::vector<std::string>(lines.begin() + c + 4, lines.end())
                                          : std::vector<std::string>{},
                                      " E2  -CUBES");
@@ -167,19 +162,19 @@ TEST(IndependentVariances, WithoutStandardErrorsCovariancesKeepTheirSecondLabel)
   PRIVAR(r.run, in, v, 1);
   const auto lines = r.listing();
   // Variances: the entry line and the separators only.
-  const int e = find_line_starting(lines, " E1  -VISPERC");
+  const int e = testing::find_prefix(lines, " E1  -VISPERC");
   ASSERT_GE(e, 0);
   EXPECT_EQ(lines[e], row({{1, "E1  -VISPERC"}, {27, ".551*"}}));
   EXPECT_EQ(lines[e + 1], row({}));
   EXPECT_EQ(lines[e + 2], row({{1, "E2  -CUBES"}, {27, ".750*"}}));
   // The covariance: the second label on the line below, no statistics.
-  const int c = find_line_starting(lines, " E2  -CUBES", e + 3);
+  const int c = testing::find_prefix(lines, " E2  -CUBES", e + 3);
   ASSERT_GE(c, 0);
   ASSERT_LT(c + 2, static_cast<int>(lines.size()));
   EXPECT_EQ(lines[c], row({{1, "E2  -CUBES"}, {27, ".064*"}}));
   EXPECT_EQ(lines[c + 1], row({{1, "E1  -VISPERC"}}));
   EXPECT_EQ(lines[c + 2], row({}));
-  EXPECT_EQ(find_line_starting(lines, " ^ STANDARD"), -1);
+  EXPECT_EQ(testing::find_prefix(lines, " ^ STANDARD"), -1);
 }
 
 TEST(IndependentVariances, ThirteenthRowStartsAContinuedPage) {
@@ -214,9 +209,9 @@ TEST(IndependentVariances, ThirteenthRowStartsAContinuedPage) {
   VarianceEntries v;
   PRIVAR(r.run, in, v, 0);
   const auto lines = r.listing();
-  const int e12 = find_line_starting(lines, " E12 -");
+  const int e12 = testing::find_prefix(lines, " E12 -");
   const int cont = testing::find_line(lines, "  VARIANCES OF INDEPENDENT VARIABLES (CONTINUED)");
-  const int e13 = find_line_starting(lines, " E13 -");
+  const int e13 = testing::find_prefix(lines, " E13 -");
   ASSERT_GE(e12, 0);
   ASSERT_GE(cont, 0);
   EXPECT_LT(e12, cont);

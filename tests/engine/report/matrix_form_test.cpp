@@ -22,10 +22,6 @@ std::string record(int length, const std::vector<std::pair<int, std::string>>& t
   return s;
 }
 
-int find_line(const std::vector<std::string>& lines, const std::string& text, int from = 0) {
-  return testing::find_line(lines, text, from);
-}
-
 // V1..V3 on F1 with errors E1..E3; independent positions F1, E1, E2, E3.
 struct Indicators {
   std::string labels = "VISPERC CUBES   LOZENGESVISUAL  ";
@@ -84,7 +80,7 @@ TEST(MatrixForm, EquationsOfAFactorModel) {
                                         " "}));
   // p = 2, d = 3: L = 10; F1 is the first column, the E's follow in the
   // same block because it holds only one column when they come.
-  const int h = find_line(lines, record(44, {{1, "DEP.VAR."}, {11, "VISUAL"}, {21, "  E1"}, {31, "  E2"}, {41, "  E3"}}));
+  const int h = testing::find_line(lines, record(44, {{1, "DEP.VAR."}, {11, "VISUAL"}, {21, "  E1"}, {31, "  E2"}, {41, "  E3"}}));
   ASSERT_GE(h, 0);
   ASSERT_LT(h + 12, static_cast<int>(lines.size()));
   EXPECT_EQ(lines[h + 1], record(27, {{1, "VISPERC"}, {13, ".900*"}, {22, "1.000"}}));
@@ -142,7 +138,7 @@ TEST(MatrixForm, BetaColumnRobustStatisticsAndTheErrorBlock) {
   PRIEQM(r.run, in);
   const auto lines = r.listing();
   // p = 1, d = 3: L = 9, fields at 11 and 20, headings at 10 and 19.
-  const int h = find_line(lines, record(26, {{1, "DEP.VAR."}, {10, "X1"}, {19, "Y2"}}));
+  const int h = testing::find_line(lines, record(26, {{1, "DEP.VAR."}, {10, "X1"}, {19, "Y2"}}));
   ASSERT_GE(h, 0);
   ASSERT_LT(h + 14, static_cast<int>(lines.size()));
   EXPECT_EQ(lines[h + 1], record(16, {{1, "Y2"}, {12, ".500*"}}));
@@ -157,9 +153,9 @@ TEST(MatrixForm, BetaColumnRobustStatisticsAndTheErrorBlock) {
   EXPECT_EQ(lines[h + 10], record(25, {{18, "(  .100)"}}));
   // The significant robust statistic: "@" in place of ")".
   EXPECT_EQ(lines[h + 11], record(25, {{18, "( 4.000@"}}));
-  const int c = find_line(lines, "  MEASUREMENT AND CONSTRUCT EQUATIONS (CONTINUED)", h);
+  const int c = testing::find_line(lines, "  MEASUREMENT AND CONSTRUCT EQUATIONS (CONTINUED)", h);
   ASSERT_GE(c, 0);
-  const int h2 = find_line(lines, record(22, {{1, "DEP.VAR."}, {10, "  E2"}, {19, "  E3"}}), c);
+  const int h2 = testing::find_line(lines, record(22, {{1, "DEP.VAR."}, {10, "  E2"}, {19, "  E3"}}), c);
   ASSERT_GE(h2, 0);
   EXPECT_EQ(lines[h2 + 1], record(16, {{1, "Y2"}, {11, "1.000"}}));
   EXPECT_EQ(lines[h2 + 7], record(25, {{1, "Y3"}, {20, "1.000"}}));
@@ -175,7 +171,7 @@ TEST(MatrixForm, LowerTriangleOfPhi) {
                                         "  TEST STATISTICS.  STATISTICS SIGNIFICANT AT THE 5% LEVEL ARE MARKED WITH @.",
                                         " "}));
   // p = 1, d = 3: L = 9, headings at 10, 19, 28, 37, printed to 44.
-  const int h = find_line(lines, record(44, {{10, "VISUAL"}, {19, "  E1"}, {28, "  E2"}, {37, "  E3"}}));
+  const int h = testing::find_line(lines, record(44, {{10, "VISUAL"}, {19, "  E1"}, {28, "  E2"}, {37, "  E3"}}));
   ASSERT_GE(h, 0);
   ASSERT_LT(h + 12, static_cast<int>(lines.size()));
   EXPECT_EQ(lines[h + 1], record(16, {{1, "VISUAL"}, {11, "1.000*"}}));

@@ -52,6 +52,14 @@ inline int find_line(const std::vector<std::string>& lines, const std::string& t
   return -1;
 }
 
+// Index of the first line that begins with `head` at or after `from`; -1
+// when none.
+inline int find_prefix(const std::vector<std::string>& lines, const std::string& head, int from = 0) {
+  for (int k = from; k < static_cast<int>(lines.size()); ++k)
+    if (lines[k].compare(0, head.size(), head) == 0) return k;
+  return -1;
+}
+
 // True when every text occurs, in this order (each after the previous).
 inline ::testing::AssertionResult in_order(const std::vector<std::string>& lines, const std::vector<std::string>& texts) {
   int from = 0;
