@@ -4,6 +4,7 @@
 // test builds a fresh Run and several runs can live in one process.
 #pragma once
 
+#include <memory>
 #include <string_view>
 
 #include "common/driver_records.h"
@@ -17,10 +18,15 @@
 
 namespace zav {
 
+struct ServiceTable;
+
 struct Run : DriverRecords, ReaderRecords, JobRecords, ReportRecords, ModelStatisticsRecords,
              EstimationWords {
   UnitTable units;
   Console console;
+  // The services of the other subsystems as the driver calls them (made
+  // with the real routines on first use; tests may replace entries).
+  std::shared_ptr<ServiceTable> Services;
 
   Run() = default;
   Run(const Run&) = delete;

@@ -13,6 +13,7 @@
 
 #include "driver/driver.h"
 #include "model/model.h"
+#include "driver/job_passes.h"
 #include "driver/phase0.h"
 #include "platform/edits.h"
 #include "reader/reader.h"
@@ -47,7 +48,9 @@ std::string run_date() {
 
 // Job-level settings back to their start values before each job.
 void NXTLVL(Run& run) {
-  run.SecondDataVariables = run.PreviousFreeTotal > 0 ? run.PreviousFreeTotal + 1 : 0;
+  // A later job joins the earlier analysis's estimates as extra data only
+  // when it holds their names; XV= may set the count otherwise.
+  run.SecondDataVariables = run.NAMESHELD > 0 && run.PreviousFreeTotal > 0 ? run.PreviousFreeTotal + 1 : 0;
   // Held parameter names: two words (8 characters) per name in WORK at the
   // names region, copied to the end of the statement store.
   if (run.NAMESHELD > 0 && run.NAMESPOS > 0) {
@@ -96,6 +99,7 @@ int largest_iteration_limit(const Run& run) {
 
 // End of a job. Returns true when the job loop goes on with another job.
 bool end_of_job(Run& run) {
+  run.PreviousFreeTotal = run.JLPGB;
   if (run.item(OUT_LISTING) == 0 && run.MixtureCount == 0 && !run.LoopFlag && !run.SimPresent) {
     if (SHOWMSG(run, 3, 14)) {
       report_blank(run);
@@ -132,26 +136,38 @@ void fill_lambda4_heading(Run& run) {
 // Stage 1 (the regions of phase 0), phase 0 and the checks after it.
 // Returns false when the job ends (NERR set).
 bool model_phases(Run& run) {
+  JobLayout job;
+  return model_phases(run, job);
+}
+
+bool model_phases(Run& run, JobLayout& job) {
   BWVarsRecord& b = run.BWVARS;
-  // The totals of stage 1 (B, C, D, E of the job's groups; the totals that
-  // size the regions of phase 1 come with it).
-  std::int64_t bb = 0, c = 0, d = 0, e = 0, nmax = 0;
+  // The totals of stage 1; those that size the regions of phases 1 and 2
+  // are kept for stage 2.
+  Stage1Totals& s1 = job.s1;
+  s1 = Stage1Totals{};
+  std::int64_t nmax = 0;
   for (int g = 1; g <= run.NGRDEF; ++g) {
     RECVAR(run, g, run.WORK.IP(1), 0);
     const std::int64_t nv = b.NV, m = b.M, n = b.N;
-    bb += (nv + 2) * (nv + 1) / 2 + (2 * nv + 1) * nv;
-    c += (b.IANALY == 1 || b.IANALY == 3 || b.IANALY == 9 || b.IANALY == 12) ? 2 * nv : nv;
-    d += b.NDF + m;
-    e += n * (n + 1) / 2 + m * (n + m);
+    s1.A += nv + run.GroupAuxCounts[g - 1];
+    s1.B += (nv + 2) * (nv + 1) / 2 + (2 * nv + 1) * nv;
+    s1.C += (b.IANALY == 1 || b.IANALY == 3 || b.IANALY == 9 || b.IANALY == 12) ? 2 * nv : nv;
+    s1.D += b.NDF + m;
+    s1.E += n * (n + 1) / 2 + m * (n + m);
+    if (run.SimPresent) s1.F += std::max(n, nv);
+    s1.G = std::max(s1.G, m * (n + m));
     nmax = std::max(nmax, n);
     if (g == 1) run.GcWeightMode = b.IADF > 1 && b.IANALY == 3 && run.GroupedContinuous;
   }
+  const std::int64_t bb = s1.B, c = s1.C, d = s1.D, e = s1.E;
   run.units.open(run.IOUNIT.job_scratch, "", UnitStatus::Scratch, UnitForm::Unformatted);
 
   // The regions of stage 1, end to end.
   std::int64_t next = std::max<std::int64_t>(run.LISTPOS, 2 * c) + 1;
   if (run.TECH.MODERA != 0) next += 2 * d;
-  Phase0Regions r;
+  Phase0Regions& r = job.r0;
+  r = Phase0Regions{};
   r.interactions = next;
   next += 2 * static_cast<std::int64_t>(run.NRESERVE) + 1;
   r.intvalues = next;
@@ -159,7 +175,8 @@ bool model_phases(Run& run) {
   r.codes = next;
   r.code_words = std::max(e, bb);
   next += r.code_words;
-  r.values = next;
+  r.values = real_start(next);
+  next = r.values;
   r.value_count = e;
   next += 2 * e;
   r.marks = next;
@@ -174,7 +191,8 @@ bool model_phases(Run& run) {
 
   // Phase 0.
   fill_lambda4_heading(run);
-  Phase0Totals t;
+  Phase0Totals& t = job.t0;
+  t = Phase0Totals{};
   SAVE0(run, r, t);
   if (run.NERR > 0) return false;
   if (t.overflow) {
@@ -197,6 +215,9 @@ bool model_phases(Run& run) {
     IASAY(run, run.WORK.IP(1), names, x.data(), free_values.data(), fixed_values.data(), flag, nfixed);
     for (std::size_t i = 0; i < n; ++i) values.set(static_cast<std::ptrdiff_t>(i), x[i]);
     const long long first = (run.NAMESPOS > 0 ? run.NAMESPOS : kStatementStoreSize + 1) - 8LL * names;
+    job.nfixed = nfixed;
+    job.names = names;
+    job.labelpos = first;
     const long long excess = t.textused - first;
     if (excess >= 1) {
       if (SHOWMSG(run, 1, 111)) {
@@ -289,9 +310,13 @@ void ZAV(Run& run) {
       continue;
     }
     run.SimPresent = GOTSEC(run, 9, 0);
-    model_phases(run);
-    // The phases after phase 0 come next; a job ends here until they are
-    // present.
+    JobLayout job;
+    JobNext next = JobNext::End;
+    while (model_phases(run, job)) {
+      next = data_passes(run, job);
+      if (next != JobNext::AfterPrepass) break;
+    }
+    if (next == JobNext::NextJob) continue;
     if (!end_of_job(run)) return;
   }
 }

@@ -1,0 +1,459 @@
+// The job driver after phase 2: the estimation regions, the independence
+// model before the user's model, the repetitions (replications, mixture
+// stages, LOOP data sets, the reliability and difference-test stages), the
+// LM phase and the closing summaries of the job.
+#include "driver/estimation_passes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "driver/driver.h"
+#include "driver/job_driver.h"
+#include "driver/services.h"
+#include "platform/edits.h"
+#include "reader/reader.h"
+
+namespace zav {
+
+namespace {
+
+// The estimation regions of one pass, after the phase-2 regions. Sizes in
+// words; reals start at odd words.
+struct EstimationLayout {
+  std::int64_t working = 0, gst = 0, sigma2 = 0, delta = 0, x0 = 0, flags = 0, bounds1 = 0, bounds2 = 0;
+  std::int64_t kd = 0, h = 0, lsse = 0, fwork = 0, binv = 0, cnu = 0, sigma = 0, w = 0, names = 0;
+  std::int64_t result = 0, history = 0, inn = 0, iwork = 0, work = 0, end = 0;
+  std::int64_t history_limit = 0;
+};
+
+// Lays the regions out from `start`; false when they pass WTOP less the
+// margin of 1000 words.
+bool lay_out(Run& run, const JobLayout& job, std::int64_t start, EstimationLayout& e) {
+  const Phase0Totals& t0 = job.t0;
+  std::int64_t summom = t0.summom;
+  const std::int64_t jlpgb = run.JLPGB, nc = job.NC, b0 = job.B0;
+  const std::int64_t pj = jlpgb + (run.GcWeightMode ? static_cast<std::int64_t>(run.NGRDEF) * run.WeightSize : 0);
+  const std::int64_t q = std::max(b0, nc + pj) + 1;
+  bool adf = false;
+  std::int64_t p = 0, r = 0, m = 0, n = 0;
+  for (int g = 1; g <= run.NGRDEF; ++g) {
+    RECVAR(run, g, job.p1.lists, 0);
+    const BWVarsRecord& b = run.BWVARS;
+    adf = adf || b.IADF > 1;
+    p = std::max<std::int64_t>(p, b.NV);
+    r = std::max<std::int64_t>(r, b.NFREE);
+    m = std::max<std::int64_t>(m, b.M);
+    n = std::max<std::int64_t>(n, b.N);
+  }
+  RECVAR(run, 1, job.p1.lists, 0);
+  const std::int64_t ax = adf ? std::max(summom, jlpgb) - jlpgb : 0;
+  const std::int64_t qa = q + ax;
+  const std::int64_t ng = run.NGRDEF;
+  std::int64_t w = start;
+  auto real_region = [&](std::int64_t& at, std::int64_t words) {
+    w = real_start(w);
+    at = w;
+    w += words;
+  };
+  auto word_region = [&](std::int64_t& at, std::int64_t words) {
+    at = w;
+    w += words;
+  };
+  // The working copy holds the fixed values behind the free ones, as the
+  // estimate vector does.
+  real_region(e.working, 2 * (std::max(summom, jlpgb) + job.nfixed));
+  real_region(e.gst, 2 * qa);
+  real_region(e.sigma2, 2 * std::max(summom, p * (p + 1) / 2));
+  real_region(e.delta, 2 * qa);
+  real_region(e.x0, 2 * qa);
+  std::int64_t wv = std::max(p, 2 * r);
+  if (ng > 1) wv = std::max(wv, (r + 1) * r);
+  if (run.IANALY >= 10 && run.IANALY <= 12) wv = std::max(wv, 2 * p + 2);
+  word_region(e.flags, wv);
+  word_region(e.bounds1, 2 * std::max(pj, b0));
+  word_region(e.bounds2, 2 * std::max(pj, b0));
+  std::int64_t k = std::max({qa, p + p * (p + 1) / 2, job.p1.maxcasev});
+  if (run.MultilevelMode == 2) k = std::max(k, summom);
+  word_region(e.kd, k + 1);
+  real_region(e.h, (q + 1) * q);
+  real_region(e.lsse, 2 * qa);
+  real_region(e.fwork, std::max(3 * p, 2 * std::max(n + 1, qa)));
+  real_region(e.binv, 2 * m * m * ng);
+  real_region(e.cnu, 2 * n * m * ng);
+  real_region(e.sigma, 2 * std::max<std::int64_t>(t0.sumcasecov, p * (p + 1) / 2));
+  real_region(e.w, p * (p + 1));
+  word_region(e.names, 2 * std::max(qa, p * (p + 1) / 2));
+  const bool wide = run.WLDON || (run.PRTINF.IRTEST != 0 && run.PRTINF.JWDIFF == 1) ||
+                    (run.item(OUT_PRESENT) == 1 && (run.LoopFlag || run.SimPresent));
+  real_region(e.result, 2 * (wide ? std::max(pj, b0) : r));
+  e.history_limit = run.MaxIter;
+  // The history keeps four values an iteration and the start.
+  word_region(e.history, std::max<std::int64_t>(run.MissingMode == 5 ? run.MaxIter * 4 + 8 : run.MaxIter * 3 + 6,
+                                                4 * (static_cast<std::int64_t>(run.MaxIter) + 2)));
+  word_region(e.inn, 2 * (q + 1));
+  word_region(e.iwork, 4 * (m + n + p) + 8);
+  // The estimation's own work takes what is left but the margin.
+  real_region(e.work, 0);
+  e.end = w;
+  return run.WTOP - e.end >= 1000;
+}
+
+// The estimation arrays of a one-group pass on the user's model (or, with
+// `ind`, on the independence model INDMDL wrote).
+void fill_arrays(Run& run, JobLayout& job, const EstimationLayout& e, EstimationArrays& a,
+                 IndependenceModelData* ind) {
+  const BWVarsRecord& b = run.BWVARS;
+  Phase1Arguments& p1 = job.p1;
+  Phase2Arguments& p2 = job.p2;
+  a = EstimationArrays{};
+  if (ind != nullptr) {
+    IndependenceGroup& g = ind->groups[0];
+    a.ISP = g.isp.data();
+    a.ISG = g.isg.data();
+    a.ISB = g.isb.data();
+    a.NPRH = g.nprh.data();
+    a.IPP = g.ipp.data();
+    a.NGC = g.ngc.data();
+    a.LPGC = g.lpgc.data();
+    a.S = g.moments.data();
+    a.PMIN = ind->lower.data();
+    a.PMAX = ind->upper.data();
+    a.C = ind->constraints.empty() ? floats_at(run, job.w_conmat) : ind->constraints.data();
+    a.CC = ind->constants.empty() ? floats_at(run, job.w_conrhs) : ind->constants.data();
+  } else {
+    const std::int32_t* isp = p1.codes;
+    a.ISP = isp;
+    a.ISG = isp + b.N * (b.N + 1) / 2;
+    a.ISB = a.ISG + b.M * b.N;
+    a.NPRH = p2.NPRH;
+    a.IPP = p2.IPP;
+    a.NGC = p2.NGC;
+    a.LPGC = p2.LPGC;
+    a.S = p1.moments;
+    a.PMIN = p1.PMIN;
+    a.PMAX = p1.PMAX;
+    a.C = p1.conmat;
+    a.CC = p1.conrhs;
+    a.Means = p1.statistics[2];
+    if (b.IADF > 1) {
+      a.FourthMoments = p1.weights;
+      a.FourthMomentLength = run.GroupWeightSizes[0];
+    }
+  }
+  a.CE = p1.values;
+  a.StartCE = reals_at(run, e.working);
+  a.W = reals_at(run, e.w);
+  std::fill(a.W, a.W + b.NV2, 0.0);
+  a.ParameterNames = reinterpret_cast<char*>(words_at(run, e.names));
+  std::memset(a.ParameterNames, ' ', 8 * static_cast<std::size_t>(run.JLPGB));
+  a.Labels = run.CMDTXT.data() + (job.labelpos - 1);
+  a.INN = words_at(run, e.inn);
+  a.Flags = words_at(run, e.flags);
+  a.GST = reals_at(run, e.gst);
+  a.DELTA = reals_at(run, e.delta);
+  a.X0 = reals_at(run, e.x0);
+  a.H = reals_at(run, e.h);
+  a.Sigma = reals_at(run, e.sigma);
+  a.Sigma2 = reals_at(run, e.sigma2);
+  a.LsStandardErrors = reals_at(run, e.lsse);
+  a.IterationHistory = floats_at(run, e.history);
+  a.HistoryLimit = static_cast<int>(e.history_limit);
+  a.KD = reinterpret_cast<int*>(words_at(run, e.kd));
+  a.Work = reals_at(run, e.work);
+  a.WorkLength = (run.WTOP - 1000 - e.work) / 2;
+  a.IntWork = words_at(run, e.iwork);
+  a.CNU = reals_at(run, e.cnu);
+  a.BINV = reals_at(run, e.binv);
+  a.FreeWords = run.WTOP - e.end;
+  a.MemoryReserve = 0;
+}
+
+// The independence model's data from the user's model in WORK.
+IndependenceModelData independence_data(Run& run, JobLayout& job) {
+  Phase1Arguments& p1 = job.p1;
+  IndependenceModelData d;
+  std::int64_t code = 0, mom = 0;
+  for (int g = 1; g <= run.NGRDEF; ++g) {
+    RECVAR(run, g, p1.lists, 0);
+    const BWVarsRecord& b = run.BWVARS;
+    IndependenceGroup ig;
+    const std::int64_t np = b.N * (b.N + 1) / 2, ng = b.M * b.N, nb = b.M * b.M;
+    const std::int32_t* c = p1.codes + code;
+    ig.isp.assign(c, c + np);
+    ig.isg.assign(c + np, c + np + ng);
+    ig.isb.assign(c + np + ng, c + np + ng + nb);
+    code += np + ng + nb;
+    ig.moments.assign(p1.moments + mom, p1.moments + mom + b.NV2);
+    ig.weight = ig.moments;
+    ig.kappa.assign(b.NV, 1.0);
+    mom += b.NV2;
+    d.groups.push_back(std::move(ig));
+  }
+  RECVAR(run, 1, p1.lists, 0);
+  const std::int64_t jlpgb = run.JLPGB, nf = job.nfixed, nc = run.JNCON;
+  d.free_values.assign(p1.values, p1.values + jlpgb);
+  d.fixed_values.assign(p1.values + jlpgb, p1.values + jlpgb + nf);
+  d.lower.assign(p1.PMIN, p1.PMIN + jlpgb);
+  d.upper.assign(p1.PMAX, p1.PMAX + jlpgb);
+  d.descriptors.assign(p1.PLIST, p1.PLIST + jlpgb);
+  d.constraints.assign(p1.conmat, p1.conmat + nc * jlpgb);
+  d.constants.assign(p1.conrhs, p1.conrhs + nc);
+  return d;
+}
+
+// The values INDMDL wrote become the pass's estimate vector.
+void install_independence_values(Run& run, JobLayout& job, IndependenceModelData& d) {
+  double* values = job.p1.values;
+  std::copy(d.free_values.begin(), d.free_values.end(), values);
+  std::copy(d.fixed_values.begin(), d.fixed_values.end(), values + run.JLPGB);
+}
+
+// The retest command file from the final estimates of every group.
+void retest_file(Run& run, JobLayout& job) {
+  if (job.names_word == 0) return;
+  Phase1Arguments& p1 = job.p1;
+  RetestInput in;
+  std::vector<std::vector<std::int32_t>> patterns;
+  const char* names = reinterpret_cast<const char*>(words_at(run, job.names_word));
+  std::int64_t code = 0, free = 0, fixed = run.JLPGB;
+  for (int g = 1; g <= run.NGRDEF; ++g) {
+    RECVAR(run, g, p1.lists, 0);
+    const BWVarsRecord& b = run.BWVARS;
+    RetestGroup rg;
+    const std::int64_t np = b.N * (b.N + 1) / 2, ng = b.M * b.N, nb = b.M * b.M;
+    rg.ISP = p1.codes + code;
+    rg.ISG = rg.ISP + np;
+    rg.ISB = rg.ISG + ng;
+    patterns.emplace_back(static_cast<std::size_t>(np + ng + nb), 0);
+    rg.NEWP = patterns.back().data();
+    rg.NEWG = rg.NEWP + np;
+    rg.NEWB = rg.NEWG + ng;
+    rg.estimates = p1.values + free;
+    rg.nfree_phi = b.NFPHI;
+    rg.nfree_gam = b.NFGAM;
+    rg.nfree_bet = b.NFBET;
+    rg.phi_fix = p1.values + fixed;
+    rg.gam_fix = rg.phi_fix + b.NXPHI;
+    rg.bet_fix = rg.gam_fix + b.NXGAM;
+    rg.names = names + 8 * free;
+    in.groups.push_back(rg);
+    code += np + ng + nb;
+    free += b.NFREE;
+    fixed += b.NFIXED;
+  }
+  RECVAR(run, 1, p1.lists, 0);
+  in.make_current = [&run, &p1](int g) { RECVAR(run, g, p1.lists, 0); };
+  in.nconstraints = run.JNCON;
+  services(run).RETEST(run, in);
+}
+
+void banner(Run& run, const char* first, const char* second) {
+  report_blank(run);
+  report(run, first);
+  report(run, std::string(5, ' ') + second);
+}
+
+}  // namespace
+
+void end_of_phase2_closing(Run& run) {
+  if (run.ClusterVariable < 1) run.units.close(run.IOUNIT.command, CloseStatus::Keep);
+  if (run.ClusterVariable < 0 && run.MixtureCount < 1 && !run.SimPresent && run.IUNIT != run.IOUNIT.command)
+    run.units.close(run.IUNIT, CloseStatus::Keep);
+}
+
+PassOutcome replications(Run& run, JobLayout& job, PassState& ps) {
+  ServiceTable& svc = services(run);
+  PhaseWords& pw = run;
+  (void)ps;
+  for (;;) {
+    bool memory = false;
+    const bool entered = phase2_entry(run, job, memory);
+    if (memory) {
+      memory_error(run, false);
+      return PassOutcome::End;
+    }
+    end_of_phase2_closing(run);
+    bool skip_estimation = false;
+    if (!entered || run.NERR > 0) {
+      if ((run.SimPresent || run.LoopFlag) && (run.SIMINF.CURREP > 1 || run.DataPass > 1)) {
+        run.NERR = 0;
+        skip_estimation = true;
+      } else {
+        return PassOutcome::End;
+      }
+    }
+
+    if (!skip_estimation) {
+      if (run.UnstructuredMixture) {
+        double* arrays[10] = {};
+        svc.REASINE(run, arrays);
+        if (run.NERR > 0) return PassOutcome::End;
+      } else {
+        EstimationLayout e;
+        if (!lay_out(run, job, job.phase2_end, e)) {
+          memory_error(run, false);
+          return PassOutcome::End;
+        }
+        job.estimation_end = e.end;
+        job.names_word = e.names;
+        bool independence = run.TECH.MODERA == 0 && run.SIMINF.MBB >= 0;
+        IndependenceModelData ind;
+        if (independence) {
+          if (run.MixtureCount <= 0 && run.SIMINF.POPULATION != 3)
+            banner(run, " *** WARNING MESSAGES ABOVE, IF ANY, REFER TO THE MODEL PROVIDED.",
+                   "CALCULATIONS FOR INDEPENDENCE MODEL NOW BEGIN.");
+          const std::int64_t nwords = e.working - 1;
+          RECMOD(run, true, run.IOUNIT.model_state, run.WORK.IP(1), static_cast<int>(nwords));
+          pw.IndependencePass = true;
+          const std::int64_t p = run.MaxNV > 0 ? run.MaxNV : run.BWVARS.NV;
+          if (std::max<std::int64_t>(run.JLPGB, p * p * p * p / 8) + e.sigma2 > run.NUMW) {
+            memory_error(run, false);
+            return PassOutcome::End;
+          }
+          ind = independence_data(run, job);
+          svc.INDMDL(run, ind);
+          if (run.NERR > 0) return PassOutcome::End;
+          install_independence_values(run, job, ind);
+        }
+        // The estimation pass, for the independence model and then the
+        // user's model.
+        for (;;) {
+          EstimationArrays a;
+          fill_arrays(run, job, e, a, pw.IndependencePass ? &ind : nullptr);
+          svc.MOVECE(run, a.StartCE, a.CE, 0);
+          std::copy(a.CE + run.JLPGB, a.CE + run.JLPGB + job.nfixed, a.StartCE + run.JLPGB);
+          if (pw.ListingWasOff) run.item(OUT_LISTING) = -1;
+          if (run.WTOP - e.end < 1000) {
+            memory_error(run, false);
+            return PassOutcome::End;
+          }
+          svc.INITKD(a.KD, static_cast<int>(std::max<std::int64_t>(run.JLPGB + run.JNCON + 1, run.BWVARS.NV) + 1));
+          run.GroupDivisor = static_cast<float>(pw.EstimationCases - run.NGRDEF);
+          if (run.NGRDEF == 1)
+            svc.SAVE3S(run, a);
+          else
+            svc.SAVE3G(run, static_cast<int>(e.working), static_cast<int>(run.WTOP - e.end));
+          if (run.NERR > 0) return PassOutcome::End;
+          if (pw.IndependencePass) {
+            pw.IndependencePass = false;
+            if (run.MixtureCount <= 0 && run.SIMINF.POPULATION != 3)
+              banner(run, " *** WARNING MESSAGES ABOVE, IF ANY, REFER TO INDEPENDENCE MODEL.",
+                     "CALCULATIONS FOR USER'S MODEL NOW BEGIN.");
+            RECMOD(run, false, run.IOUNIT.model_state, run.WORK.IP(1), static_cast<int>(e.working - 1));
+            RECVAR(run, 1, job.p1.lists, 0);
+            if (run.DTSTAGE == 1 && run.DTSECOND < 0) run.DTSTAGE = 4;
+            continue;
+          }
+          break;
+        }
+        // The second stage of a two-stage reliability model runs phases 0
+        // to 2 again with the first stage's loadings and error variances.
+        if (run.RELSTG == 1) {
+          report_blank(run);
+          report(run, " FIRST STAGE RELIABILITY MODEL HAS FINISHED.  IN THE SECOND");
+          report(run, " STAGE, FACTOR LOADINGS AND E-VARIANCES WILL BE FIXED AT THEIR");
+          report(run, " FIRST STAGE VALUES.");
+          run.RELSTG = 2;
+          pw.ReliabilitySecondStage = 1;
+          return PassOutcome::AfterPrepass;
+        }
+        pw.LmRoom = static_cast<std::int32_t>(run.WTOP - e.end);
+        // The difference test's stages.
+        if (run.DTSECOND >= 0 && run.DTSTAGE > 0 && run.DTSTAGE < 4) {
+          run.DTSTAGE += 1;
+          RFIB2(run, run.NGRDEF, job.p1.lists, job.p1.values, job.p1.values + run.JLPGB);
+          if (run.DTSTAGE == 2) {
+            pw.FirstModelJLPGB = run.JLPGB;
+            pw.FirstModelJNCON = run.JNCON;
+            svc.DFTMDL(run, 1, run.JLPGB, run.JNCON, nullptr, nullptr);
+            if (run.NERR > 0) return PassOutcome::End;
+            report_blank(run);
+            report(run, " *** THE SECOND MODEL FOR THE DIFFERENCE TEST IS READ FROM FILE");
+            report(run, " " + run.ModelFileName.substr(0, 79));
+            report_blank(run);
+            return PassOutcome::NextJob;
+          }
+          if (run.DTSTAGE == 4) {
+            report_blank(run);
+            report(run, " *** NESTING AND EQUIVALENCE TEST STARTS HERE");
+            report_blank(run);
+            return PassOutcome::NextDataPass;
+          }
+        }
+      }
+    }
+
+    // After the estimation.
+    // The model-based bootstrap's count of replications below the reference
+    // chi-square comes with the simulation subsystem, which runs them.
+    if (!skip_estimation && run.LMTON) {
+      std::int32_t room = pw.LmRoom;
+      if (run.NGRDEF > 1)
+        svc.SAVE4G(run, static_cast<int>(job.estimation_end), room);
+      else
+        svc.SAVE4(run, static_cast<int>(job.estimation_end), room);
+      report_blank(run);
+      report_blank(run);
+      report(run, "  LAGRANGIAN MULTIPLIER TEST REQUIRED " + edit_I(run.WORK.LEN() - room, 8) + " WORDS OF MEMORY.");
+      report(run, "  PROGRAM ALLOCATES " + edit_I(run.WORK.LEN(), 8) + " WORDS.");
+    }
+    // The next replication or data set.
+    if (run.SimPresent && run.SIMINF.CURREP < run.SIMINF.REPLICATION) {
+      svc.MOVECE(run, job.p1.values, reals_at(run, job.w_start), 1);
+      run.SIMINF.CURREP = std::max(run.SIMINF.CURREP, 0) + 1;
+      run.NODEL = 0;
+      continue;
+    }
+    if (run.LoopFlag && run.DataPass < run.LoopCount) {
+      svc.MOVECE(run, job.p1.values, reals_at(run, job.w_start), 1);
+      RFIBF(run, run.NGRDEF, job.p1.lists, job.p1.values + run.JLPGB);
+      return PassOutcome::NextDataPass;
+    }
+    break;
+  }
+
+  // The summaries, once after the last pass.
+  if (pw.ReferenceChiSquare >= 0.0) {
+    report_blank(run);
+    report(run, "  " + std::string(68, '-'));
+    report(run, "  IN" + edit_I(pw.BelowReferenceCount, 6) + " MODEL-BASED BOOTSTRAP REPLICATIONS OUT OF" +
+                    edit_I(run.SIMINF.REPLICATION, 6));
+    report(run, "  MODEL CHI-SQUARE WAS LESS THAN THAT OF ORIGINAL MODEL:" + edit_F(pw.ReferenceChiSquare, 13, 3));
+  }
+  if (run.item(OUT_PRESENT) == 1 && (run.LoopFlag || run.SimPresent)) {
+    std::int64_t k = run.SimPresent ? run.SIMINF.REPLICATION : 1;
+    if (run.LoopFlag) k *= run.LoopCount;
+    const std::int64_t room = run.WTOP - job.estimation_end;
+    const std::int64_t need = 2 * k * std::max<std::int64_t>(run.JLPGB, 1);
+    if (need - room + 20 < 1) {
+      svc.REPSUM(run, nullptr, static_cast<int>(k), reals_at(run, real_start(job.estimation_end)),
+                 static_cast<int>(room));
+    } else {
+      report_blank(run);
+      report(run, " *** ERROR *** THE REPLICATION SUMMARY NEEDS AT LEAST" + edit_I(need - room + 20, 9));
+      report(run, std::string(15, ' ') + "MORE INTEGER WORDS OF MEMORY." + edit_I(run.WORK.LEN(), 9) +
+                      " WORDS WERE ALLOCATED.");
+    }
+  }
+  if (run.PRTINF.IRTEST != 0) {
+    // A retest request for a test the job did not run is dropped.
+    auto deactivate = [&run](std::int32_t& request, bool present, int note, const char* section) {
+      if (request == 0 || present) return;
+      if (SHOWMSG(run, 3, note)) {
+        report_blank(run);
+        report(run, std::string(" *** NOTE *** THERE IS NO ") + section + " SECTION, SO " + section + "=YES");
+        report(run, std::string(14, ' ') + "IN THE PRINT SECTION IS DEACTIVATED.");
+      }
+      request = 0;
+    };
+    deactivate(run.PRTINF.IRLM, run.LMTON, 12, "LMTEST");
+    deactivate(run.PRTINF.IRWLD, run.WLDON, 13, "WTEST");
+    retest_file(run, job);
+    run.PRTINF.IRTEST = 0;
+  }
+  return PassOutcome::End;
+}
+
+}  // namespace zav

@@ -1,0 +1,142 @@
+// The regions the job driver carves from WORK for phases 1 and 2 and the
+// estimation passes, and the phase routines that fill them.
+//
+// Region sizes are counted in 4-byte words in 64-bit arithmetic; an 8-byte
+// real region starts at an odd word number (an even byte offset of 8), so
+// it can be used through a plain double*. Every region lies below WTOP;
+// the driver checks each end before the phase that uses it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "common/run.h"
+
+namespace zav {
+
+// The first word at or after `word` where an 8-byte real may start.
+inline std::int64_t real_start(std::int64_t word) { return (word % 2 == 1) ? word : word + 1; }
+// The reals at WORK word `word` (which real_start gave).
+double* reals_at(Run& run, std::int64_t word);
+// The integers at WORK word `word`.
+inline std::int32_t* words_at(Run& run, std::int64_t word) { return run.WORK.IP(word); }
+// 4-byte reals at WORK word `word`.
+inline float* floats_at(Run& run, std::int64_t word) { return reinterpret_cast<float*>(run.WORK.IP(word)); }
+
+// The totals of stage 1 over the job's groups (the driver's sizes of the
+// regions of phases 0, 1 and 2).
+struct Stage1Totals {
+  std::int64_t A = 0;  // NV + auxiliary variables
+  std::int64_t B = 0;  // (NV+2)(NV+1)/2 + (2NV+1)NV
+  std::int64_t C = 0;  // NV, 2NV with a mean structure
+  std::int64_t D = 0;  // NDF + M
+  std::int64_t E = 0;  // N(N+1)/2 + M(N+M)
+  std::int64_t F = 0;  // max(N, NV), only with a simulation
+  std::int64_t G = 0;  // largest M(N+M)
+};
+
+// Phase 1 (SAVE1): the section pass, the data pass and the model tables of
+// each group. The driver fills the "in" members from its stage-2 layout;
+// SAVE1 fills the "out" members. Pointers are into WORK.
+struct Phase1Arguments {
+  // In: the regions of stage 2.
+  std::int32_t* lists = nullptr;   // GroupVariableLists (from word 1 of WORK)
+  std::int32_t* codes = nullptr;   // phase 0's code blocks: per group ISP, ISG, ISB
+  double* values = nullptr;        // the JLPGB free values, then the NF fixed values
+  std::int64_t labellist = 0;      // first character in CMDTXT of the label list (8 a name)
+  std::int32_t* PLIST = nullptr;   // B0 descriptors
+  float* PMIN = nullptr;           // B0 + NC lower bounds
+  float* PMAX = nullptr;           // B0 + NC upper bounds
+  float* conmat = nullptr;         // NC x B0: JLPGB coefficients per constraint
+  float* conrhs = nullptr;         // NC + 1 constants
+  double* moments = nullptr;       // per group its moments, group after group
+  double* moments2 = nullptr;      // the second moment area, the same size
+  std::int64_t moment_reals = 0;   // reals in each moment area
+  double* weights = nullptr;       // per group its weight matrix (GroupWeightSizes)
+  double* catwork = nullptr;       // categorical stage (the same block as weights unless RI)
+  std::int64_t weight_reals = 0;
+  std::int32_t* lmwork = nullptr;  // E + 2000 words for the WTEST and LMTEST parsers
+  std::int32_t* interactions = nullptr;  // phase 0's interaction records
+  double* intvalues = nullptr;
+  // The statistics vectors: [0] standard deviations and means, [1] the
+  // kurtosis block (empty without a KURTOSIS section), [2] model means,
+  // [3] the per-case switch block, [4] the WT=M block; `statistics_reals`
+  // is the size of [0] (2A words = A reals).
+  double* statistics[5] = {};
+  std::int64_t statistics_reals = 0;
+  // The simulation vectors (only with a simulation): three areas of F, 2F
+  // and 2F words, five vectors of 2F, 2F, 4F, 4F and F words.
+  std::int32_t* simulation_area[3] = {};
+  double* simulation[5] = {};
+  std::int32_t* heldvars = nullptr;    // NAMESHELD + 1 words, with held names
+  std::int32_t* clustercases = nullptr;  // cluster-mixture cases, when used
+  std::int32_t* orderchain = nullptr;  // per variable, from the statistics position
+  std::int32_t* work = nullptr;        // phase 1's integer work region
+  std::int64_t work_word = 0;          // WORK word number of work[0]
+  std::int64_t room = 0;               // in/out: free words of work; -1 a silent shortage
+  std::int64_t nsave = 0;              // words of work reserved before the data area
+  std::int64_t used = 0;               // in/out: words of work the simulation tables take
+  std::string recbuf = std::string(1024, ' ');  // one data record as text
+  bool thrflag = false;                // the driver's threshold flag
+
+  // Out.
+  std::int64_t summphai = 0, sumlgam = 0, sumlbet = 0, summ = 0, sumn = 0;
+  std::int64_t nlmpar = 0;       // in/out: words of the LM and Wald parameter lists
+  std::int64_t sumfix = 0;       // sum of the FIXMDF results
+  std::int64_t sumsimvar = 0, sumsimsq = 0, sumpop = 0;
+  bool clustermix = false, crboot = false, popmatrix = false;
+  std::int64_t maxcasev = 0, maxmom = 0;
+  std::int64_t npolydone = 0;
+  std::int64_t sumthrweight = 0;
+  std::int32_t simmissing = 0;   // in/out: 0 at the start of the phase
+};
+
+void SAVE1(Run& run, Phase1Arguments& a);
+
+// NUFILE1: the case file JUNK&&&.DAT of a mixture or partition run, on the
+// group's data unit: one unformatted record of NVAL reals per case, DATA
+// column-major with KNNN rows. An open failure is ERROR 89 and raises NERR
+// (the later reads would expect a file that does not exist).
+void NUFILE1(Run& run, int nval, int unit, const double* data);
+
+// Phase 2 (SAVE2): run preparation of every group. `phase1` gives the
+// regions phase 1 filled; the index-list areas are phase 2's own.
+struct Phase2Arguments {
+  Phase1Arguments* phase1 = nullptr;
+  // The index lists of CINDEX, per group at its running position: LOWER,
+  // NPRH, NGC (N each), NGR, NBR (M each), IPP (MPHAI), LPGR, LPGC (LGAM
+  // each), LPBR (LBET).
+  std::int32_t* LOWER = nullptr;
+  std::int32_t* NPRH = nullptr;
+  std::int32_t* NGC = nullptr;
+  std::int32_t* NGR = nullptr;
+  std::int32_t* NBR = nullptr;
+  std::int32_t* IPP = nullptr;
+  std::int32_t* LPGR = nullptr;
+  std::int32_t* LPGC = nullptr;
+  std::int32_t* LPBR = nullptr;
+  double* simulation = nullptr;  // 6F words with a simulation
+  // Phase 2's own work: from `work_word` on, `room` words (set to -1 on a
+  // silent shortage).
+  std::int64_t work_word = 0;
+  std::int64_t room = 0;
+};
+
+void SAVE2(Run& run, Phase2Arguments& a);
+
+// FIXGAM: the free Gamma start values copied to `copy`; with a constant
+// V999 in the analysis (IANALY 1, 3, 12), an intercept start of magnitude
+// 9999 becomes +-1.
+void FIXGAM(Run& run, int m, const std::int32_t* isg, const double* start, double* copy);
+// GETSTD: sd(i) = sqrt|S(i,i)| of a packed symmetric matrix of order p.
+void GETSTD(int p, const double* s, double* sd);
+// NUFILE2: the current group's cases (w values each; leading dimension
+// `ld`) to the mixture scratch file JUNK&&&.DAT on `unit`.
+void NUFILE2(Run& run, int w, int unit, int listing, const double* cases, int ld);
+
+// CONCHK: -1 when no dependent V of the current group has two paths from
+// factors (Gamma over the independent F's, Beta over the dependent F's),
+// else 0.
+int CONCHK(Run& run, const std::int32_t* isg, const std::int32_t* isb);
+
+}  // namespace zav

@@ -1,0 +1,132 @@
+// The default bindings of the run's service table.
+#include "driver/services.h"
+
+#include <type_traits>
+#include <utility>
+
+#include "driver/driver.h"
+#include "driver/passes.h"
+
+namespace zav {
+
+namespace {
+
+// The run among a service's arguments (the first Run& it finds).
+template <class T>
+Run* find_run(Run* found, T&&) {
+  return found;
+}
+inline Run* find_run(Run* found, Run& run) { return found != nullptr ? found : &run; }
+
+template <class R, class... A>
+void stand_in(std::function<R(A...)>& entry, const char* capability, bool fatal) {
+  entry = [capability, fatal](A... args) -> R {
+    Run* run = nullptr;
+    ((run = find_run(run, args)), ...);
+    if (run != nullptr) service_missing(*run, capability, fatal);
+    if constexpr (!std::is_void_v<R>) return R{};
+  };
+}
+
+}  // namespace
+
+void service_missing(Run& run, const std::string& capability, bool fatal) {
+  report_blank(run);
+  report(run, " *** NOTE *** " + capability + " IS NOT AVAILABLE IN THIS VERSION.");
+  if (fatal) run.NERR += 1;
+}
+
+ServiceTable::ServiceTable() {
+  INEQU = zav::INEQU;
+  EICON = zav::EICON;
+  FIXMDF = zav::FIXMDF;
+  ADJBND = zav::ADJBND;
+  CINDEX = zav::CINDEX;
+  NU = zav::NU;
+  FILLEQ = zav::FILLEQ;
+  DOELIM = zav::DOELIM;
+  MMANDS = zav::MMANDS;
+  INITKD = zav::INITKD;
+  OPENDA = zav::OPENDA;
+  GETFMT = zav::GETFMT;
+  RAWDAT = zav::RAWDAT;
+  RDWEIG = zav::RDWEIG;
+  WTCOV = zav::WTCOV;
+  MOVECE = zav::MOVECE;
+  DEFLCE = zav::DEFLCE;
+  SAVE3S = zav::SAVE3S;
+  DBLAB = zav::DBLAB;
+  SSLAB = zav::SSLAB;
+  SAVPAR = zav::SAVPAR;
+  RETEST = zav::RETEST;
+  INDMDL = zav::INDMDL;
+
+  // Services whose subsystems are still to come. Those that would give the
+  // model its data, moments or estimates end the job; those that only add
+  // a later part of the results are left out.
+  stand_in(BENWEE, "THE MATRIX TO BE ANALYZED", true);
+  stand_in(SELMAT, "MATRIX INPUT", true);
+  stand_in(TRANS4, "THE SIMPLEX TRANSFORMATION", true);
+  stand_in(BINCON2, "BINARY AND TRINARY REGRESSION", true);
+  stand_in(CONSTR4, "CV AND RM CONSTRAINTS", true);
+  stand_in(RMCON, "CV AND RM CONSTRAINTS", true);
+  stand_in(CVCON, "CV AND RM CONSTRAINTS", true);
+  stand_in(CVCON2, "CV AND RM CONSTRAINTS", true);
+  stand_in(CVDEFCN, "CV AND RM CONSTRAINTS", true);
+  stand_in(PRTCON, "THE LIST OF GENERATED CONSTRAINTS", false);
+  stand_in(SAVE3G, "ESTIMATION OF SEVERAL GROUPS", true);
+  stand_in(DFTMDL, "THE DIFFERENCE TEST", true);
+  stand_in(INTCNT, "THE INTERACTION SECTION", true);
+  stand_in(INTPAT, "THE INTERACTION SECTION", true);
+  stand_in(INTDIR, "THE INTERACTION SECTION", true);
+  stand_in(INTPRP, "THE INTERACTION SECTION", true);
+  stand_in(INTCON, "THE INTERACTION SECTION", true);
+  stand_in(INTSIM1, "THE INTERACTION SECTION", true);
+  stand_in(INTSIM2, "THE INTERACTION SECTION", true);
+  stand_in(MDRCON2, "MODERATION", true);
+  stand_in(NLPARS, "NONLINEAR CONSTRAINTS AND FUNCTIONS", true);
+  stand_in(SAVE4, "THE LAGRANGE MULTIPLIER TEST", false);
+  stand_in(SAVE4G, "THE LAGRANGE MULTIPLIER TEST", false);
+  stand_in(CLRCAT, "CATEGORICAL VARIABLES", true);
+  stand_in(POLY, "CATEGORICAL VARIABLES", true);
+  stand_in(TRINBIN, "BINARY AND TRINARY REGRESSION", true);
+  stand_in(LVINFO, "A SECOND DATA FILE", true);
+  stand_in(TSINFO, "MISSING=TS", true);
+  stand_in(KBUILD, "MIXTURE MODELS", true);
+  stand_in(SAMEVRS, "MIXTURE MODELS", true);
+  stand_in(REASINE, "MIXTURE MODELS", true);
+  stand_in(MIXSMU, "MIXTURE MODELS", true);
+  stand_in(MIXSUM, "MIXTURE MODELS", true);
+  stand_in(MIXSGMA, "MIXTURE MODELS", true);
+  stand_in(MIXRITE, "MIXTURE MODELS", true);
+  stand_in(MIXGAMA, "MIXTURE MODELS", true);
+  stand_in(FACSUB, "EXPLORATORY FACTOR ANALYSIS", true);
+  stand_in(FACFINL, "EXPLORATORY FACTOR ANALYSIS", true);
+  stand_in(GUTCOR, "THE GUTTMAN SECTION", true);
+  stand_in(REGSUB, "THE REGRESSION SECTION", true);
+  stand_in(SIMDEF, "SIMULATION", true);
+  stand_in(SIMUL, "SIMULATION", true);
+  stand_in(CHKINIT, "SIMULATION", true);
+  stand_in(JAKBOO, "RESAMPLING", true);
+  stand_in(CRBDAT, "RESAMPLING", true);
+  stand_in(BBSDAT, "RESAMPLING", true);
+  stand_in(MCSTEP, "SIMULATION", true);
+  stand_in(SIMMIX, "SIMULATION", true);
+  stand_in(REPSUM, "THE REPLICATION SUMMARY", false);
+}
+
+ServiceTable& services(Run& run) {
+  if (!run.Services) run.Services = std::make_shared<ServiceTable>();
+  return *run.Services;
+}
+
+}  // namespace zav
+
+namespace zav {
+
+double* reals_at(Run& run, std::int64_t word) {
+  RealPtr p = run.WORK.R(word);
+  return static_cast<double*>(p.raw());
+}
+
+}  // namespace zav

@@ -1,0 +1,177 @@
+// The driver's passes after phase 0, in-process with doubles: the order of
+// phases 1 and 2 and of the independence and user's estimation passes, the
+// banners around them, the memory paths and the LM phase.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "driver/passes.h"
+#include "job_fixture.h"
+
+namespace zav {
+namespace {
+
+using testing::Behaviour;
+using testing::JobRun;
+using testing::log_calls;
+using testing::replace;
+
+const char* kGroupBody =
+    "/SPECIFICATIONS\n"
+    " CASES=100; VARIABLES=3; METHOD=ML; MATRIX=COVARIANCE;\n"
+    "/EQUATIONS\n"
+    " V1 = *F1 + E1;\n"
+    " V2 = *F1 + E2;\n"
+    " V3 = *F1 + E3;\n"
+    "/VARIANCES\n"
+    " F1 = 1; E1 TO E3 = *;\n";
+const char* kMatrix = "/MATRIX\n 1\n .5 1\n .4 .3 1\n";
+
+std::string one_group(const std::string& extra = "") {
+  return std::string("/TITLE\n one factor\n") + kGroupBody + extra + kMatrix + "/END\n";
+}
+
+// Doubles for the phases and the estimation: phases 1 and 2 succeed
+// without work; INDMDL writes other parameter counts into group 1; SAVE3S
+// records the counts it sees.
+struct Doubles {
+  std::vector<std::array<int, 4>> seen;
+  void install(JobRun& t) {
+    ServiceTable& s = t.svc();
+    log_calls(s.SAVE1, "SAVE1", t.log);
+    log_calls(s.SAVE2, "SAVE2", t.log);
+    Behaviour<void, zav::Run&, IndependenceModelData&> ind;
+    ind.action = [](zav::Run& run, IndependenceModelData&) {
+      for (int item : {GC_NFPHI, GC_NFGAM, GC_NXPHI, GC_NXGAM}) run.GroupCounts[0][item - 1] = 77;
+    };
+    replace(s.INDMDL, "INDMDL", t.log, ind);
+    Behaviour<void, zav::Run&, EstimationArrays&> est;
+    est.action = [this](zav::Run& run, EstimationArrays&) {
+      const std::int32_t* c = run.GroupCounts[0];
+      seen.push_back({c[GC_NFPHI - 1], c[GC_NFGAM - 1], c[GC_NXPHI - 1], c[GC_NXGAM - 1]});
+    };
+    replace(s.SAVE3S, "SAVE3S", t.log, est);
+    log_calls(s.SAVE3G, "SAVE3G", t.log);
+  }
+};
+
+const std::string kBeforeIndependence = " *** WARNING MESSAGES ABOVE, IF ANY, REFER TO THE MODEL PROVIDED.";
+const std::string kIndependenceBegins = "     CALCULATIONS FOR INDEPENDENCE MODEL NOW BEGIN.";
+const std::string kAfterIndependence = " *** WARNING MESSAGES ABOVE, IF ANY, REFER TO INDEPENDENCE MODEL.";
+const std::string kUserBegins = "     CALCULATIONS FOR USER'S MODEL NOW BEGIN.";
+
+TEST(EstimationPasses, IndependenceModelBeforeTheUsersModel) {
+  JobRun t(one_group());
+  Doubles d;
+  d.install(t);
+  t.go();
+  EXPECT_TRUE(t.log.in_order({"SAVE1", "SAVE2", "INDMDL", "SAVE3S", "SAVE3S"})) << ::testing::PrintToString(t.log.calls);
+  EXPECT_EQ(t.log.count("SAVE3S"), 2);
+  EXPECT_EQ(t.log.count("SAVE3G"), 0);
+  ASSERT_EQ(d.seen.size(), 2u);
+  // The user's pass sees the user's counts again, not the independence
+  // model's.
+  EXPECT_EQ(d.seen[0], (std::array<int, 4>{77, 77, 77, 77}));
+  EXPECT_NE(d.seen[1][0], 77);
+  EXPECT_EQ(d.seen[1][1], 3);
+  const int b1 = t.find(kBeforeIndependence);
+  ASSERT_GE(b1, 0);
+  EXPECT_EQ(t.lines[b1 + 1], kIndependenceBegins);
+  const int b2 = t.find(kAfterIndependence, b1);
+  ASSERT_GT(b2, b1);
+  EXPECT_EQ(t.lines[b2 + 1], kUserBegins);
+  EXPECT_GT(t.find("1", b2), b2);
+}
+
+TEST(EstimationPasses, ModerationAndSeveralGroupsAndFailures) {
+  {  // No independence model under moderation.
+    JobRun t(
+        "/TITLE\n regression\n/SPECIFICATIONS\n CASES=100; VARIABLES=3; METHOD=ML; MATRIX=COVARIANCE;\n"
+        "/EQUATIONS\n V1 = *V2 + *V3 + E1;\n/VARIANCES\n V2 TO V3 = *; E1 = *;\n/COVARIANCES\n V3,V2 = *;\n"
+        "/TECHNICAL\n MO=YES;\n" +
+        std::string(kMatrix) + "/END\n");
+    Doubles d;
+    d.install(t);
+    t.go();
+    EXPECT_EQ(t.log.count("INDMDL"), 0);
+    EXPECT_EQ(t.log.count("SAVE3S"), 1) << ::testing::PrintToString(t.lines);
+    EXPECT_EQ(t.find(kBeforeIndependence), -1);
+  }
+  {  // Two groups: every pass is a several-group pass.
+    std::string body = kGroupBody;
+    const std::string g1 = body.replace(body.find("METHOD"), 0, "GROUPS=2; ");
+    const std::string two = "/TITLE\n g1\n" + g1 + kMatrix + "/END\n" + "/TITLE\n g2\n" + kGroupBody + kMatrix +
+                            "/END\n";
+    JobRun t(two);
+    Doubles d;
+    d.install(t);
+    t.go();
+    EXPECT_EQ(t.log.count("SAVE3G"), 2) << ::testing::PrintToString(t.log.calls);
+    EXPECT_EQ(t.log.count("SAVE3S"), 0);
+  }
+  {  // A failed independence pass ends the job before the user's model.
+    JobRun t(one_group());
+    Doubles d;
+    d.install(t);
+    Behaviour<void, zav::Run&, EstimationArrays&> fail;
+    fail.fail_in_call = 1;
+    replace(t.svc().SAVE3S, "SAVE3S", t.log, fail);
+    t.go();
+    EXPECT_EQ(t.log.count("SAVE3S"), 1);
+    EXPECT_EQ(t.find(kAfterIndependence), -1);
+  }
+}
+
+TEST(EstimationPasses, MemoryShortagesOfThePhases) {
+  const std::string first_line = " *** ERROR ***  2000000 INTEGER WORDS OF MEMORY WERE ALLOCATED.";
+  const std::string second_line = std::string(15, ' ') + "MUCH MORE MEMORY WILL BE NEEDED TO RUN THE MODEL.";
+  // Phase 1, then phase 2, reports a shortage by a negative room; nothing
+  // after the phase runs.
+  for (const char* phase : {"SAVE1", "SAVE2"}) {
+    JobRun t(one_group());
+    Doubles d;
+    d.install(t);
+    const bool first = std::string(phase) == "SAVE1";
+    if (first) {
+      Behaviour<void, zav::Run&, Phase1Arguments&> how;
+      how.action = [](zav::Run&, Phase1Arguments& a) { a.room = -1; };
+      replace(t.svc().SAVE1, "SAVE1", t.log, how);
+    } else {
+      Behaviour<void, zav::Run&, Phase2Arguments&> how;
+      how.action = [](zav::Run&, Phase2Arguments& a) { a.room = -1; };
+      replace(t.svc().SAVE2, "SAVE2", t.log, how);
+    }
+    t.go();
+    const int at = t.find(first_line);
+    ASSERT_GE(at, 0) << phase;
+    EXPECT_EQ(t.lines[at + 1], second_line);
+    EXPECT_EQ(t.log.count("SAVE2"), first ? 0 : 1);
+    EXPECT_EQ(t.log.count("SAVE3S"), 0);
+  }
+}
+
+TEST(EstimationPasses, LagrangeMultiplierPhase) {
+  JobRun t(one_group("/LMTEST\n SET=PEE;\n"));
+  Doubles d;
+  d.install(t);
+  Behaviour<void, zav::Run&, int, int&> lm;
+  int left = 0;
+  lm.action = [&left](zav::Run&, int, int& room) {
+    room -= 5000;
+    left = room;
+  };
+  replace(t.svc().SAVE4, "SAVE4", t.log, lm);
+  t.go();
+  ASSERT_EQ(t.log.count("SAVE4"), 1);
+  const std::string need = "  LAGRANGIAN MULTIPLIER TEST REQUIRED " + std::to_string(2000000 - left);
+  const int at = t.find_prefix(need.substr(0, 38));
+  ASSERT_GE(at, 0);
+  EXPECT_EQ(t.lines[at], "  LAGRANGIAN MULTIPLIER TEST REQUIRED " + std::string(8 - std::to_string(2000000 - left).size(), ' ') +
+                             std::to_string(2000000 - left) + " WORDS OF MEMORY.");
+  EXPECT_EQ(t.lines[at + 1], "  PROGRAM ALLOCATES  2000000 WORDS.");
+}
+
+}  // namespace
+}  // namespace zav
