@@ -175,17 +175,14 @@ JobNext data_passes(Run& run, JobLayout& job) {
     run.units.open(run.IOUNIT.model_state, "", UnitStatus::Scratch, UnitForm::Unformatted);
   double* start = reals_at(run, job.w_start);
   svc.MOVECE(run, start, job.p1.values, 0);
-  // From here on the phases may use WORK up to its end, unless the
-  // statement directory is needed again: a job that repeats itself, the
-  // second stage of a reliability model and a difference test read it
-  // again, so their regions stop below it.
+  // From here on the phases may use WORK up to its end (the statement
+  // directory with it), unless the job reads the directory again (see
+  // below).
   run.WTOP = run.WORK.LEN() + 1;
-  if (run.RELSTG == 1 || run.DTSTAGE > 0) run.WTOP = run.DIRPOS;
   pw.KeptDataUnit = run.IUNIT;
   run.DataPass = 0;
   run.units.rewind(run.IOUNIT.scratch28);
 
-  PassState ps;
   for (;;) {
     // A data pass.
     run.DataPass += 1;
@@ -205,7 +202,10 @@ JobNext data_passes(Run& run, JobLayout& job) {
     else
       service_missing(run, "PHASE 1", true);
     run.LoopFlag = run.ClusterVariable >= 0 && run.MultilevelMode < 2 && run.MixtureCount < 1 && run.WTSWC == 0;
-    if (run.LoopFlag) run.WTOP = run.DIRPOS;
+    // A job that repeats itself, the second stage of a reliability model
+    // and a difference test read the statement directory again, so their
+    // regions stop below it.
+    if (run.LoopFlag || run.RELSTG == 1 || run.DTSTAGE > 0) run.WTOP = run.DIRPOS;
     pw.RobustMissingSwitch = run.JROBST == 1 || run.MissingMode == 6;
     pw.MlRobustSwitch = run.JROBST == 1 && run.MissingMode == 5 && run.BWVARS.NAUX == 0;
     if (p1.room < 0) {
@@ -278,9 +278,11 @@ JobNext data_passes(Run& run, JobLayout& job) {
     }
     if (failed) {
       // A failed data set after the first does not end a repeating job.
-      if (run.LoopFlag && run.DataPass > 1 && run.DataPass < run.LoopCount) {
+      if (run.LoopFlag && run.DataPass > 1) {
         run.NERR = 0;
-        continue;
+        if (run.DataPass < run.LoopCount) continue;
+        closing_summaries(run, job);
+        return JobNext::End;
       }
       end_of_phase2_closing(run);
       return JobNext::End;
@@ -338,7 +340,7 @@ JobNext data_passes(Run& run, JobLayout& job) {
     }
 
     // Phase 2 and the estimation, per replication and mixture stage.
-    const PassOutcome outcome = replications(run, job, ps);
+    const PassOutcome outcome = replications(run, job);
     if (outcome == PassOutcome::NextDataPass) continue;
     if (outcome == PassOutcome::AfterPrepass) return JobNext::AfterPrepass;
     if (outcome == PassOutcome::NextJob) return JobNext::NextJob;

@@ -263,10 +263,9 @@ void end_of_phase2_closing(Run& run) {
     run.units.close(run.IUNIT, CloseStatus::Keep);
 }
 
-PassOutcome replications(Run& run, JobLayout& job, PassState& ps) {
+PassOutcome replications(Run& run, JobLayout& job) {
   ServiceTable& svc = services(run);
   PhaseWords& pw = run;
-  (void)ps;
   for (;;) {
     bool memory = false;
     const bool entered = phase2_entry(run, job, memory);
@@ -413,8 +412,13 @@ PassOutcome replications(Run& run, JobLayout& job, PassState& ps) {
     }
     break;
   }
+  closing_summaries(run, job);
+  return PassOutcome::End;
+}
 
-  // The summaries, once after the last pass.
+void closing_summaries(Run& run, JobLayout& job) {
+  ServiceTable& svc = services(run);
+  PhaseWords& pw = run;
   if (pw.ReferenceChiSquare >= 0.0) {
     report_blank(run);
     report(run, "  " + std::string(68, '-'));
@@ -453,7 +457,6 @@ PassOutcome replications(Run& run, JobLayout& job, PassState& ps) {
     retest_file(run, job);
     run.PRTINF.IRTEST = 0;
   }
-  return PassOutcome::End;
 }
 
 }  // namespace zav

@@ -315,6 +315,9 @@ void ZAV(Run& run) {
     while (model_phases(run, job)) {
       next = data_passes(run, job);
       if (next != JobNext::AfterPrepass) break;
+      // The second stage of a reliability model decodes the stored
+      // sections again.
+      PRZAVST(run, run.WORK.IP(1), run.WORK.IP(run.DIRPOS), run.CMDTXT.data());
     }
     if (next == JobNext::NextJob) continue;
     if (!end_of_job(run)) return;

@@ -175,3 +175,110 @@ TEST(EstimationPasses, LagrangeMultiplierPhase) {
 
 }  // namespace
 }  // namespace zav
+
+namespace zav {
+namespace {
+
+// Replications and LOOP data sets: a failed one after the first is
+// skipped and the next one runs.
+TEST(EstimationPasses, ReplicationsSkipAFailedOne) {
+  JobRun t(one_group());
+  Doubles d;
+  d.install(t);
+  Behaviour<void, zav::Run&, Phase1Arguments&> sim;
+  sim.action = [](zav::Run& run, Phase1Arguments&) {
+    run.SimPresent = true;
+    run.SIMINF.REPLICATION = 3;
+  };
+  replace(t.svc().SAVE1, "SAVE1", t.log, sim);
+  Behaviour<void, zav::Run&, Phase2Arguments&> fails;
+  fails.fail_in_call = 2;
+  replace(t.svc().SAVE2, "SAVE2", t.log, fails);
+  t.go();
+  EXPECT_EQ(t.log.count("SAVE2"), 3);
+  // Replications 1 and 3 each estimate the independence and the user's
+  // model; replication 2 estimates nothing.
+  EXPECT_EQ(t.log.count("INDMDL"), 2);
+  EXPECT_EQ(t.log.count("SAVE3S"), 4);
+  const int second = t.log.position("SAVE2", 2), third = t.log.position("SAVE2", 3);
+  for (int i = second + 1; i < third; ++i) EXPECT_NE(t.log.calls[static_cast<std::size_t>(i)], "SAVE3S");
+  EXPECT_EQ(t.run.NERR, 0);
+}
+
+TEST(EstimationPasses, LoopDataSets) {
+  // No data set fails, the second fails, the last fails.
+  for (int failing : {0, 2, 3}) {
+    JobRun t(one_group());
+    Doubles d;
+    d.install(t);
+    Behaviour<void, zav::Run&, Phase1Arguments&> loop;
+    loop.fail_in_call = failing;
+    loop.action = [](zav::Run& run, Phase1Arguments&) {
+      run.ClusterVariable = 0;
+      run.LoopCount = 3;
+    };
+    replace(t.svc().SAVE1, "SAVE1", t.log, loop);
+    t.go();
+    EXPECT_EQ(t.log.count("SAVE1"), 3) << failing;
+    EXPECT_EQ(t.log.count("SAVE3S"), failing == 0 ? 6 : 4) << failing;
+    // The job repeats itself while it ends without error; the command file
+    // is closed by then, so the run ends with the note of an empty input.
+    const int note = t.find(" *** NOTE *** NO MORE PROGRAM INPUT WAS FOUND, SO THE PROGRAM STOPS.");
+    ASSERT_GE(note, 0) << ::testing::PrintToString(t.lines);
+    EXPECT_GT(t.find("1", note), note);
+    EXPECT_GE(t.find_prefix("  Execution ends   at ", note), note);
+  }
+}
+
+}  // namespace
+}  // namespace zav
+
+namespace zav {
+namespace {
+
+// The first stage of a two-stage reliability model, with an estimation
+// that writes over every word it may use: the second stage decodes the
+// same model from the statement directory.
+TEST(EstimationPasses, DirectorySurvivesTheFirstReliabilityStage) {
+  struct Seen {
+    std::vector<std::int32_t> counts, codes;
+  };
+  // The second stage's phase 0, after an estimation that wrote nothing and
+  // after one that wrote over every word it may use.
+  std::vector<Seen> second;
+  for (bool scribbles : {false, true}) {
+    JobRun t(one_group());
+    Doubles d;
+    d.install(t);
+    std::vector<Seen> seen;
+    Behaviour<void, zav::Run&, Phase1Arguments&> phase1;
+    phase1.action = [&seen](zav::Run& run, Phase1Arguments& a) {
+      const BWVarsRecord& b = run.BWVARS;
+      const int ncodes = b.N * (b.N + 1) / 2 + b.M * b.N + b.M * b.M;
+      seen.push_back({std::vector<std::int32_t>(run.GroupCounts[0], run.GroupCounts[0] + kGroupCountItems),
+                      std::vector<std::int32_t>(a.codes, a.codes + ncodes)});
+      if (seen.size() == 1) run.RELSTG = 1;
+    };
+    replace(t.svc().SAVE1, "SAVE1", t.log, phase1);
+    Behaviour<void, zav::Run&, EstimationArrays&> estimation;
+    if (scribbles)
+      estimation.action = [](zav::Run& run, EstimationArrays& a) {
+        const std::int64_t first = reinterpret_cast<std::int32_t*>(a.Work) - run.WORK.IP(1) + 1;
+        for (std::int64_t w = first; w < run.WTOP; ++w) run.WORK.I(w) = 0x5a5a5a5a;
+      };
+    replace(t.svc().SAVE3S, "SAVE3S", t.log, estimation);
+    t.go();
+    const int at = t.find(" FIRST STAGE RELIABILITY MODEL HAS FINISHED.  IN THE SECOND");
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(t.lines[at + 1], " STAGE, FACTOR LOADINGS AND E-VARIANCES WILL BE FIXED AT THEIR");
+    EXPECT_EQ(t.lines[at + 2], " FIRST STAGE VALUES.");
+    EXPECT_EQ(t.log.count("SAVE3S"), 4);
+    ASSERT_EQ(seen.size(), 2u);
+    second.push_back(seen[1]);
+  }
+  EXPECT_EQ(second[1].counts, second[0].counts);
+  EXPECT_EQ(second[1].codes, second[0].codes);
+}
+
+}  // namespace
+}  // namespace zav
