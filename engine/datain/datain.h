@@ -13,25 +13,67 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "common/run.h"
 #include "datain/case_readers.h"
 #include "datain/data_format.h"
 #include "datain/data_sheet_input.h"
+#include "datain/group_data_reread.h"
 #include "datain/sample_moments.h"
 
 namespace zav {
 
-// SELMAT: reads the matrix input of the current group (/MATRIX, /MEANS,
-// /STANDARD DEVIATIONS, /KURTOSIS sections or a matrix file) for the
-// selected variables into `moments` and the statistics vectors `stats`.
-// Returns true after a missing or non-numeric entry or a correlation matrix
-// that looks like a covariance matrix.
-bool SELMAT(Run& run, double* moments, double* stats, std::int32_t* area, int room);
+// SELMAT: the matrix input of the current group (MatrixType INDATA other
+// than RAW): the matrix from /MATRIX in the command file, a text matrix
+// file or a converted matrix data sheet, with the /STANDARD DEVIATIONS,
+// /MEANS and /KURTOSIS sections, kept for the selected variables (the
+// group's dependent V's, then its independent V's; q of them, V999 not
+// read) and turned into the matrix analysed.
+//   ROW: IVB reals of work (one file row).
+//   S: packed lower triangle by rows of order q, or q + 1 when means are
+//      read (row q + 1: the means, then 1); room for (q+1)(q+2)/2 reals.
+//   MEAN, SD: q reals (defaults 0 and 1). KD: q + 1 row offsets, set here.
+//   REWIND: the first call of a run; the command file is rewound and the
+//      walk starts at group IGROUP's sections. Later calls go on from where
+//      the previous group's walk ended (the next group).
+//   IERR: -1 after an input error (the message is printed), else 0.
+//   REC, RECLEN: the readers' record buffer and its scanned length.
+//   SECTIONFLAG: the group has a /KURTOSIS section; KURT receives its q
+//      selected values. For raw data (INDATA 3) only that section is read.
+//   FMTKOD: the compiled data format when IFMT is 2.
+// Conversion failures (errors 69-71, warning 43) raise NERR and leave S
+// as read.
+void SELMAT(Run& run, double* ROW, double* S, double* MEAN, double* SD, std::int32_t* KD, bool REWIND, int& IERR,
+            std::string& REC, int RECLEN, bool SECTIONFLAG, double* KURT, const std::int32_t* FMTKOD);
 
-// TRANS4: simplex (compositional) transformation of the current group's raw
-// moments for the CV/RM form 4.
-void TRANS4(Run& run, double* moments, double* work);
+// TRANS4: simplex transformation (successive differences) of the packed
+// raw moment matrix S of the n = NDV dependent V's of a CV/RM form-4
+// analysis: S := U S U', U(i, i) = 1, U(i, i-1) = -1, taken in the order
+// PERM gives (position i is variable PERM(i) of S; null or PERM(1) <= 0:
+// S's own order) and returned in S's order; prints the result under its
+// heading and writes it to the interface file (n(n+1)/2 values). LABELS:
+// 8 characters per variable, as PRISYM takes them. PERMLIST: n(n+1)/2
+// integers of work; T, U: n(n+1)/2 and n x n reals of work; UNIT: the
+// report unit.
+void TRANS4(Run& run, const char* LABELS, std::int32_t* PERM, double* S, double* T, double* U, std::int32_t* PERMLIST,
+            int UNIT);
+
+// SMUTHR: smooths packed correlation matrix R (order n, in place) that is
+// not positive definite (correlation_smoothing.cpp). run.SmoothingMode 3
+// takes the communalities from FACPCA; minimum trace factor analysis (mode
+// 1, and any call without the test flag) is not built and returns status
+// kSmoothingMtfaNotBuilt with R unchanged. D: n(n+1)/2 reals of work (the
+// Cholesky factor of DPPDET, the copy of FACPCA); T: `available` reals;
+// `needed` = smoothing_room(n, mode) is set first, and nothing is done
+// when `available` is smaller. det, logdet: DPPDET's last values. status:
+// 0 positive definite (or a clean last cycle), else the last test's or the
+// factor analysis's code. test (in): non-zero tests positive definiteness
+// before every cycle; (out) -1 when R was changed, else 0.
+inline constexpr int kSmoothingMtfaNotBuilt = -2;
+std::int64_t smoothing_room(int n, int mode);
+void SMUTHR(Run& run, double* R, int n, std::string_view name, double* D, double& det, double& logdet,
+            int& status, double* T, std::int64_t available, std::int64_t& needed, int& test);
 
 }  // namespace zav

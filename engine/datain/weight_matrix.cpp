@@ -12,6 +12,7 @@
 
 #include "datain/case_readers.h"
 #include "datain/data_format.h"
+#include "datain/group_data_reread.h"
 #include "datain/sample_moments.h"
 #include "driver/driver.h"
 #include "platform/edits.h"
@@ -117,13 +118,7 @@ void WTCOV(Run& run, double* X, const double* WGT, double* MEAN, double* C, std:
   double S = 0;
   for (int h = 0; h < stored; ++h) {
     if (run.units.read_unformatted(run.IUNIT, X, bytes) < 0) {
-      if (SHOWMSG(run, 1, 5)) {
-        report_blank(run);
-        report_blank(run);
-        report(run, "*** ERROR *** CANNOT READ SCRATCH DATA FILE.");
-        report(run, std::string(15, ' ') + "PROBABLE PROGRAMMING ERROR.");
-      }
-      run.NERR = 1;
+      scratch_data_unreadable(run);
       WEIGHTSUM = S;
       return;
     }

@@ -8,7 +8,8 @@
 // SVGUTT, SVEXTV, SVSIMS, SVQUAS and TECH (CONVCR, ITENOR, MODERA, TOL);
 // RELEQU sets RELSTG and the run's reliability words.
 //
-// Declarations only: no source file defines these services.
+// Built so far: FACPCA (principal_components.cpp) and the reliability
+// services (reliability_section.cpp); the others are declarations only.
 #pragma once
 
 #include <cstdint>
@@ -54,5 +55,13 @@ void RELEQU(Run& run, const char* labels, int nlabels, const SectionStatements& 
 // independent V's) to `out`, lists it in the report and, as its own block,
 // on the interface file; then clears the group's independent V's.
 void RELCOV(Run& run, GeneratedText& out);
+
+// FACPCA: principal components of packed symmetric S (order n, unchanged;
+// D, n(n+1)/2, receives a copy that EIGSYM destroys). w (n): eigenvalues,
+// descending; Q (n x n): eigenvectors, the columns of the leading positive
+// eigenvalues scaled by their square roots; W (n x n) = Q_k Q_k'; c (n):
+// its diagonal, the communalities. code: EIGSYM's, or 1 when no eigenvalue
+// is positive.
+void FACPCA(int n, double* Q, const double* S, double* w, double* W, double* D, double* c, int& code);
 
 }  // namespace zav

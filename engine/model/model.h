@@ -25,23 +25,83 @@
 #include "model/implied_moments.h"
 #include "model/index_lists.h"
 #include "model/lm_code_marking.h"
+#include "model/matrix_to_analyse.h"
 #include "model/parameter_elimination.h"
 
 namespace zav {
 
-// BENWEE: prints the Zavezed-Zivid representation of the current group
-// (variable lists, free and fixed parameter counts, memory check) and
-// prepares and prints the matrix to be analysed (covariance, correlation,
-// raw or augmented moments, with smoothing and regularisation as REGCOV,
-// REGWGT, CVSWM, CVSWFR, RMSWFR, WTSWM and MODERA ask). Reads the group's
-// moments (`p` moment variables), labels, codes, values, interaction
-// records and GroupVariableLists; leaves the matrix to be analysed in
-// `moments` and `work`. Failure: its own messages and NERR raised. May
-// rewrite item 17 of the group's GroupCounts.
-void BENWEE(Run& run, double* moments, int p, const char* labels, int nlabels, double* work, int room,
-            const std::int32_t* isp, const std::int32_t* isg, const std::int32_t* isb, double* values,
-            const std::int32_t* interactions, const double* intvalues, const std::int32_t* lists,
-            int ncases);
+// The kurtosis figures that BENWEE hands unchanged to KAPAPT (the case
+// loop's results; see CaseLoopData in datain/sample_moments.h).
+struct BenweeKurtosisReport {
+  const double* UnivariateTable = nullptr;  // n_m x 5 column-major: mean, SD, G1, G2, cases present
+  double Mardia = 0.0;                      // Mardia's g2,p (or its incomplete-data form)
+  double NormalizedMardia = 0.0;            // its normalised estimate
+  double MardiaKappa = 0.0;                 // Mardia-based kappa
+  double MeanScaledKurtosis = 0.0;          // mean scaled univariate kurtosis
+  double LsKappa = 0.0;                     // multivariate least-squares kappa
+  const std::int32_t* TopCases = nullptr;   // 5 case numbers of the largest contributions
+  const double* Top = nullptr;              // 5 largest normalised contributions
+  double KappaUsed = 0.0;                   // the kappa elliptical estimation uses
+  double MeanKappa = 0.0;                   // multivariate mean kappa
+  std::int32_t KappaChoice = -9;            // 1, 2, 3, other (user kappa), -9 nothing to report
+  double* Work = nullptr;                   // 2 n_m reals, KAPAPT's work vector
+  std::int32_t* IntWork = nullptr;          // 2 n_m words, KAPAPT's integer work
+  bool KurtosisSection = false;             // the group has a /KURTOSIS section
+};
+
+// BENWEE's arguments: the group's moments and the slices of WORK the driver
+// hands it (p = order of S: measured variables, plus V999 when present;
+// n_m = measured variables without V999; n = cases; packed = lower triangle
+// by rows; matrices column-major; reals 8-byte unless said).
+struct BenweeArguments {
+  // p(p+1)/2 packed, in/out: the matrix to be analysed (means in the last
+  // row with a mean structure).
+  double* S = nullptr;
+  // 8 characters per row of S (dependent V's, then independent V's, as
+  // SETDAX lists them); KAPAPT takes the first n_m.
+  const char* Labels = nullptr;
+  std::int32_t* IndexVectors = nullptr;  // 2p words: two index vectors (printing, CV/RM order)
+  double* Work = nullptr;                // p(p+1)/2 reals: the printed copy written to the interface file
+  double* MeansSD = nullptr;             // 2 n_v reals: n_v means, then n_v standard deviations
+  double* Kurtosis = nullptr;            // p reals: univariate excess kurtosis (G2) of each variable
+  double* ModelMeans = nullptr;          // p reals: means of the model's measured variables
+  BenweeKurtosisReport KurtosisReport;   // passed through to KAPAPT
+  std::int32_t CategoricalDependentV = 0;    // dependent-V count to install for a categorical run
+  std::int32_t CategoricalIndependentV = 0;  // independent-V count to install for a categorical run
+  double* HKFactors = nullptr;               // n_v reals, out: heterogeneous-kurtosis factors
+  const double* KurtosisSection = nullptr;   // p reals: values of the /KURTOSIS section (when present)
+  double* Weights = nullptr;                 // packed weight matrix of the group, in/out
+  double* WeightCompanion = nullptr;         // companion array of the weight matrix (categorical, CV/RM)
+  const std::int32_t* ISP = nullptr;         // Phi codes, N(N+1)/2 packed
+  const std::int32_t* ISG = nullptr;         // Gamma codes, M x N column-major
+  const std::int32_t* ISB = nullptr;         // Beta codes, M x M column-major
+  double* Values = nullptr;                  // the group's free and fixed values (CV generators)
+  std::int32_t NV = 0;                       // n_v: variables whose means and SDs are given
+  std::int32_t FreeSubtraction = 0;          // subtracted from the printed free-parameter count
+  const std::int32_t* ThirdOrderList = nullptr;  // third-order moments of the interactions (list)
+  const double* ThirdOrderValues = nullptr;      // their values
+  std::int32_t ThirdOrderCount = 0;              // their number
+  double* CaseData = nullptr;                    // n x (variables) column-major: the group's cases
+  std::int32_t CaseLD = 0;                       // leading dimension of CaseData
+  std::int32_t* IntWork = nullptr;               // p + 1 words: variable order of the CV/RM analyses
+  std::int32_t* GeneratedCodes = nullptr;        // generated-variable codes g*1000 + v
+  double* SCopy = nullptr;                       // p(p+1)/2 reals: second copy of S (smoothing retry)
+  double* RegularisedCopy = nullptr;             // p(p+1)/2 reals: the regularised matrix when S is kept
+  // 8-byte reals still free in WORK (64-bit count), for the space checks.
+  std::int64_t FreeDoubles = 0;
+  // FreeDoubles reals of scratch for smoothing and regularisation; when
+  // null, BENWEE takes the scratch it has checked for from the heap.
+  double* FreeArea = nullptr;
+  std::int32_t Pass = 0;  // two-pass marker: 0 one pass, 1 first, 2 second pass of a CV/RM set-up
+};
+
+// BENWEE: turns the current group's moments into the matrix to be analysed
+// (conversion, smoothing, regularisation), prints it with the kurtosis
+// report, and prints the Zavezed-Zivid representation with the parameter
+// counts; updates the run's counts of fixed non-zero parameters and fixed
+// error variances. Failure: its messages, NERR raised (1 after a memory
+// shortfall or a failed smoothing).
+void BENWEE(Run& run, BenweeArguments& a);
 
 // BINCON1: writes the generated CONSTRAINTS statements of a binary or
 // trinary model for the current group after the group's text and directory

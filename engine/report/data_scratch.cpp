@@ -34,15 +34,37 @@ class Record {
   std::vector<unsigned char> bytes_;
 };
 
+// A vector of n values, or n zeros when the caller has none.
+void ints_or_zeros(Record& rec, const std::int32_t* v, int n) {
+  if (v != nullptr) {
+    rec.i4s(v, n);
+  } else {
+    for (int k = 0; k < n; ++k) rec.i4(0);
+  }
+}
+
+void categorical_block(Run& run, const DataScratchGroup& g, Record& rec, int unit) {
+  rec.i4(g.cat_max);
+  rec.write(run, unit);
+  ints_or_zeros(rec, g.cat_counts, g.ncat);
+  rec.write(run, unit);
+  rec.r8s(g.thresholds, g.ncat * g.cat_max);
+  rec.write(run, unit);
+  rec.r8s(g.cat_moments, g.cat_block);
+  rec.write(run, unit);
+}
+
 }  // namespace
 
 void RITEDA(Run& run, const DataScratchGroup& g, int unit) {
-  if (g.data_kind != 3) return;
+  const DataScratchLayout layout = data_scratch_layout(run, g.data_kind == 3, g.nv_columns, g.p, g.ncat);
   const int missing = run.MissingMode;
-  const bool ml = run.MultilevelMode == kMultilevelML;
-  const bool mixture = run.MixtureState == 1;
   const int nv = g.nv;
   Record rec;
+  if (!layout.raw) {
+    if (layout.categorical) categorical_block(run, g, rec, unit);
+    return;
+  }
 
   // 1. Variable order.
   if (missing == kMissingComplete) {
@@ -69,89 +91,86 @@ void RITEDA(Run& run, const DataScratchGroup& g, int unit) {
   rec.write(run, unit);
 
   // 3. Cases.
-  const int C = (missing > 4 && run.SAVOPT.SVLISW != 0) ? g.nv_columns + 2 : g.nv_columns;
   for (int i = 0; i < g.ncases; ++i) {
-    for (int j = 0; j < C; ++j) rec.r8(g.cases[static_cast<std::size_t>(j) * g.ldx + i]);
+    for (int j = 0; j < layout.case_columns; ++j) rec.r8(g.cases[static_cast<std::size_t>(j) * g.ldx + i]);
     rec.write(run, unit);
   }
-  if (mixture) return;
 
   // 4. Statistics table.
-  rec.r8s(g.statistics, (missing == kMissingComplete ? 4 : 5) * g.p);
-  rec.write(run, unit);
+  if (layout.statistics) {
+    rec.r8s(g.statistics, layout.statistics_columns * g.p);
+    rec.write(run, unit);
+  }
 
-  // 5. Case vector.
-  if (missing == kMissingComplete && !ml) {
-    if (run.CvRmSettings.CvL || run.CvRmSettings.RmL) {
-      rec.i4s(g.case_vector, nv);
-      rec.write(run, unit);
-      rec.i4s(g.pattern_counts, nv);
-      rec.write(run, unit);
-      return;
-    }
-  } else {
-    rec.i4s(g.case_vector, g.ncases);
+  // 5. The CV/RM lists, or the per-case labels.
+  if (layout.cvrm_lists) {
+    ints_or_zeros(rec, g.case_vector, nv);
+    rec.write(run, unit);
+    ints_or_zeros(rec, g.pattern_counts, nv);
+    rec.write(run, unit);
+  }
+  if (layout.labels) {
+    ints_or_zeros(rec, g.case_vector, g.ncases);
     rec.write(run, unit);
   }
 
   // 6. Multilevel records of an even group.
-  if (ml) {
-    if (run.IGROUP % 2 == 0) {
-      rec.i4(run.ClusterVariable);
-      rec.i4(g.nclusters);
-      rec.i4s(g.cluster_table, g.nclusters);
-      rec.write(run, unit);
-      rec.i4s(g.cluster_vector, g.nclusters);
-      rec.write(run, unit);
-      rec.r8s(g.ml_weights, g.ml_length);
-      rec.write(run, unit);
-      rec.i4s(g.ml_index, g.ml_length);
-      rec.write(run, unit);
-      rec.i4s(g.ml_index + (g.ml_length > 0 ? g.ml_length : 0), g.ml_length);
-      rec.write(run, unit);
-      rec.i4s(g.pattern_bits, nv);
-      rec.write(run, unit);
-      rec.r8s(g.ml_vector, nv);
-      rec.write(run, unit);
-      for (int k = 0; k < g.nclusters; ++k) rec.r8s(g.ml_matrix + static_cast<std::size_t>(k) * nv, nv);
-      rec.write(run, unit);
-    }
-    return;
+  if (layout.multilevel) {
+    rec.i4(run.ClusterVariable);
+    rec.i4(g.nclusters);
+    rec.i4s(g.cluster_table, g.nclusters);
+    rec.write(run, unit);
+    rec.i4s(g.cluster_vector, g.nclusters);
+    rec.write(run, unit);
+    rec.r8s(g.ml_weights, g.ml_length);
+    rec.write(run, unit);
+    rec.i4s(g.ml_index, g.ml_length);
+    rec.write(run, unit);
+    rec.i4s(g.ml_index + (g.ml_length > 0 ? g.ml_length : 0), g.ml_length);
+    rec.write(run, unit);
+    rec.i4s(g.pattern_bits, nv);
+    rec.write(run, unit);
+    rec.r8s(g.ml_vector, nv);
+    rec.write(run, unit);
+    for (int k = 0; k < g.nclusters; ++k) rec.r8s(g.ml_matrix + static_cast<std::size_t>(k) * nv, nv);
+    rec.write(run, unit);
   }
 
   // 7. Missing-data patterns.
-  if (missing != kMissingComplete) {
+  if (layout.patterns) {
     rec.i4(g.npatterns);
-    rec.i4(g.pattern_count2);
-    rec.i4(0);
-    rec.i4(g.sort_flag);
+    rec.i4(g.incomplete_cases);
+    rec.i4(g.complete_cases);
+    rec.i4(g.observed_values);
     rec.write(run, unit);
     rec.i4s(g.pattern_bits, g.npatterns * g.pattern_words);
     rec.write(run, unit);
     rec.i4s(g.pattern_counts, g.npatterns);
     rec.write(run, unit);
-    if ((missing == kMissingML || missing == kMissingTS) && run.NGRDEF > 1) {
-      const int kind = run.BWVARS.IANALY;
-      const int pp = (kind == 1 || kind == 3 || kind == 9 || kind == 12) ? g.p - 1 : g.p;
-      const int qq = pp * (pp + 1) / 2;
-      const int scratch = run.IOUNIT.scratch28;
-      run.units.rewind(scratch);
-      std::vector<unsigned char> in;
-      for (int k = 0; k < g.npatterns; ++k) {
-        if (!run.units.read_unformatted(scratch, in)) break;
-        double scalar = 0.0;
-        const std::size_t need = sizeof(double) * (1 + static_cast<std::size_t>(pp) + qq);
-        if (in.size() < need) in.resize(need, 0);
-        std::memcpy(&scalar, in.data(), sizeof(double));
-        std::memcpy(g.pattern_mean_work, in.data() + sizeof(double), sizeof(double) * pp);
-        std::memcpy(g.pattern_cov_work, in.data() + sizeof(double) * (1 + pp), sizeof(double) * qq);
-        rec.r8(scalar);
-        rec.r8s(g.pattern_mean_work, pp);
-        rec.r8s(g.pattern_cov_work, qq);
-        rec.write(run, unit);
-      }
+  }
+  if (layout.pattern_sums) {
+    const int pp = layout.pattern_order;
+    const int qq = pp * (pp + 1) / 2;
+    const int scratch = run.IOUNIT.scratch28;
+    run.units.rewind(scratch);
+    std::vector<unsigned char> in;
+    for (int k = 0; k < g.npatterns; ++k) {
+      if (!run.units.read_unformatted(scratch, in)) break;
+      double scalar = 0.0;
+      const std::size_t need = sizeof(double) * (1 + static_cast<std::size_t>(pp) + qq);
+      if (in.size() < need) in.resize(need, 0);
+      std::memcpy(&scalar, in.data(), sizeof(double));
+      std::memcpy(g.pattern_mean_work, in.data() + sizeof(double), sizeof(double) * pp);
+      std::memcpy(g.pattern_cov_work, in.data() + sizeof(double) * (1 + pp), sizeof(double) * qq);
+      rec.r8(scalar);
+      rec.r8s(g.pattern_mean_work, pp);
+      rec.r8s(g.pattern_cov_work, qq);
+      rec.write(run, unit);
     }
   }
+
+  // 8. Categorical block.
+  if (layout.categorical) categorical_block(run, g, rec, unit);
 }
 
 }  // namespace zav

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "common/run.h"
+#include "report/data_scratch_layout.h"
 
 namespace zav {
 
@@ -27,6 +28,9 @@ struct DataScratchGroup {
   int npatterns = 0;                 // P
   int pattern_count2 = 0;            // the data pass's second pattern count
   int sort_flag = 0;                 // set by the case sorting step
+  int incomplete_cases = 0;          // pattern counts record: cases with a missing value,
+  int complete_cases = 0;            // complete cases,
+  int observed_values = 0;           // and the values present
   const std::int32_t* pattern_counts = nullptr;  // per pattern
   const std::int32_t* case_vector = nullptr;     // one entry per case
   int nv = 0;
@@ -44,12 +48,22 @@ struct DataScratchGroup {
   // vectors of p' and p'(p'+1)/2 reals copied through.
   double* pattern_mean_work = nullptr;
   double* pattern_cov_work = nullptr;
+  // Categorical variables (C of them, R the most categories, K(K+1)/2 the
+  // packed block of correlations and thresholds).
+  int ncat = 0;
+  int cat_max = 0;
+  const std::int32_t* cat_counts = nullptr;  // C
+  const double* thresholds = nullptr;        // C x R
+  int cat_block = 0;
+  const double* cat_moments = nullptr;       // cat_block reals
 };
 
 // RITEDA(group, unit): writes the records of one group from where the unit
-// stands: the variable order, the moments, the cases, the statistics
-// table, then the records of the missing-data or multilevel state. Nothing
-// for a group without raw data (data kind other than 3).
+// stands, as data_scratch_layout.h lays them out: the variable order, the
+// moments, the cases, the statistics table, then the records of the
+// missing-data or multilevel state and the categorical block. A group
+// without raw data (data kind other than 3) writes the categorical block
+// only.
 void RITEDA(Run& run, const DataScratchGroup& group, int unit);
 
 }  // namespace zav

@@ -91,7 +91,8 @@ TEST(DataScratch, CompleteRawDataWritesOrderMomentsCasesAndTable) {
   Fixture f;
   RITEDA(r.run, f.group(), unit);
   const Records rec = read_back(r.run, unit);
-  ASSERT_EQ(rec.items.size(), 6u);
+  // order, moments, 3 cases, the table, the per-case labels.
+  ASSERT_EQ(rec.items.size(), 7u);
   EXPECT_EQ(rec.size(0), 2u * 4u);
   EXPECT_EQ(rec.i4(0, 0), 0);  // ascending order: no reordering
   EXPECT_EQ(rec.size(1), 2u * 8u + 8u + 4u);
@@ -104,6 +105,7 @@ TEST(DataScratch, CompleteRawDataWritesOrderMomentsCasesAndTable) {
     EXPECT_EQ(rec.r8(2 + i, 8), f.X[3 + i]);
   }
   EXPECT_EQ(rec.size(5), 2u * 4u * 8u);
+  EXPECT_EQ(rec.size(6), 3u * 4u);
 }
 
 TEST(DataScratch, ModelOrderOutOfSequenceIsRecorded) {

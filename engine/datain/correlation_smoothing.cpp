@@ -1,0 +1,66 @@
+// Smoothing of a correlation matrix that is not positive definite: cycle
+// after cycle, the off-diagonal correlations of every variable whose
+// communality reaches 1 are multiplied by 0.98/sqrt(h_i), until the matrix
+// is positive definite (with the test flag), no communality reaches 1, or
+// ten cycles have changed it. The communalities come from the principal
+// components of the positive eigenvalues (FACPCA) or from minimum trace
+// factor analysis; the latter is not part of this build.
+#include <cmath>
+#include <cstdint>
+
+#include "datain/datain.h"
+#include "factor/factor.h"
+#include "numerics/numerics.h"
+
+namespace zav {
+
+std::int64_t smoothing_room(int n, int mode) {
+  const std::int64_t m = n;
+  if (mode == 3) return (2 * m * m * m + 17 * m * m + 49 * m + 4) / 2;
+  return m * m * m + 10 * m * m + 26 * m + 2;
+}
+
+void SMUTHR(Run& run, double* R, int n, std::string_view name, double* D, double& det, double& logdet,
+            int& status, double* T, std::int64_t available, std::int64_t& needed, int& test) {
+  const int mode = run.SmoothingMode;
+  needed = smoothing_room(n, mode);
+  status = 0;
+  if (available < needed) return;
+  const bool testing = test != 0;
+  const long nn = static_cast<long>(n) * n;
+  double* h = T;       // n: communalities
+  double* w = T + n;   // n: eigenvalues
+  double* Q = w + n;   // n x n: loadings
+  double* W = Q + nn;  // n x n: the rebuilt matrix
+  int k = 1;
+  for (;;) {
+    if (testing) {
+      DPPDET(run, R, n, name, D, det, logdet, status);
+      if (status == 0) break;
+    }
+    if (k > 10) break;
+    if (testing && mode == 3) {
+      FACPCA(n, Q, R, w, W, D, h, status);
+    } else {
+      status = kSmoothingMtfaNotBuilt;
+    }
+    if (status != 0) break;
+    bool changed = false;
+    for (int i = 1; i <= n; ++i) {
+      const double hi = h[i - 1];
+      if (!(hi >= 1.0) && !std::isnan(hi)) continue;
+      const double f = 0.98 / std::sqrt(hi);
+      for (int j = 1; j <= n; ++j) {
+        if (j == i) continue;
+        const int a = i > j ? i : j, b = i > j ? j : i;
+        R[a * (a - 1) / 2 + b - 1] *= f;
+      }
+      changed = true;
+    }
+    if (!changed) break;
+    k = k < 11 ? k + 1 : 11;
+  }
+  test = k > 1 ? -1 : 0;
+}
+
+}  // namespace zav

@@ -1,0 +1,385 @@
+// BENWEE: the matrix to be analysed of one group and the Zavezed-Zivid
+// representation. The moments become the matrix estimation fits (a
+// correlation matrix for ANALYSIS=CORRELATION, covariances with means for
+// CM), with ridge or principal-components smoothing of correlation
+// structures and the cross-validated regularisation of the covariance or
+// weight matrix when asked; the matrix is printed under its heading and
+// written to the interface file, followed by the variable lists and the
+// parameter counts.
+//
+// Options whose routines this build does not have (the CV, AM, RA and RM
+// analyses, categorical variables, MISSING=ML and TS, third-order moments
+// of interactions, SM=MTFA) end the group with one listing line naming the
+// option and NERR raised; nothing is approximated.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "datain/datain.h"
+#include "driver/driver.h"
+#include "model/model.h"
+#include "numerics/numerics.h"
+#include "platform/edits.h"
+#include "reader/reader.h"
+#include "report/headings.h"
+#include "report/interface_file.h"
+#include "report/symmetric_print.h"
+
+namespace zav {
+
+namespace {
+
+constexpr int kHeadingLength = 46;
+
+bool mean_structure(int analysis) {
+  return analysis == 1 || analysis == 3 || analysis == 9 || analysis == 12;
+}
+
+std::string padded(std::string s, std::size_t n) {
+  s.resize(n, ' ');
+  return s;
+}
+
+// The option of this group that needs a routine not built yet, or "".
+std::string missing_option(const Run& run, bool smoothing) {
+  switch (run.BWVARS.IANALY) {
+    case 8:
+    case 9:
+      return "ANALYSIS=AM";
+    case 10:
+      return "ANALYSIS=CV";
+    case 11:
+      return "ANALYSIS=RA";
+    case 12:
+      return "ANALYSIS=RM";
+    default:
+      break;
+  }
+  if (run.BWVARS.CategoricalList[kMaxListVariables] > 0) return "CATEGORY=";
+  if (run.MissingMode == kMissingML) return "MISSING=ML";
+  if (run.MissingMode == kMissingTS) return "MISSING=TS";
+  if (run.MultilevelMode != kMultilevelNone) return "MULTILEVEL=";
+  if (run.ThirdOrderCount > 0) return "/INTERACTION";
+  if (smoothing && run.SmoothingMode == 1) return "SM=MTFA";
+  return "";
+}
+
+// The memory message: the words needed beyond the free part of WORK (both
+// counted in 8-byte reals, two words each).
+void memory_message(Run& run, std::int64_t need, std::int64_t free) {
+  const std::int64_t len = run.WORK.LEN();
+  report_blank(run);
+  report_blank(run);
+  report(run, "  THIS MODEL REQUIRES AT LEAST" + edit_I(len + 2 * (need - free), 9) + " WORDS OF MEMORY.");
+  report(run, "  PROGRAM ALLOCATED " + edit_I(len, 9) + " WORDS.");
+  run.NERR = 1;
+}
+
+// `need` reals of scratch after the space check: the caller's free area,
+// or the heap when the caller gave none; null after the memory message.
+double* checked_scratch(Run& run, const BenweeArguments& a, std::int64_t need, std::vector<double>& heap) {
+  if (a.FreeDoubles < need) {
+    memory_message(run, need, a.FreeDoubles);
+    return nullptr;
+  }
+  if (a.FreeArea) return a.FreeArea;
+  heap.assign(static_cast<std::size_t>(need), 0.0);
+  return heap.data();
+}
+
+// The labels of S's rows in ascending variable order, as the univariate
+// table holds its rows.
+std::string ascending_labels(const Run& run, const char* labels) {
+  const BWVarsRecord& b = run.BWVARS;
+  std::vector<int> vars, order(b.NDV + b.NIV + 1);
+  for (int i = 0; i < b.NDV; ++i) vars.push_back(b.DVLIST[i]);
+  for (int i = 0; i < b.NIV; ++i) vars.push_back(b.IVLIST[i]);
+  SORTIV(vars.data(), static_cast<int>(vars.size()), order.data());
+  std::string out;
+  for (std::size_t i = 0; i < vars.size(); ++i) out.append(labels + 8L * (order[i] - 1), 8);
+  return out;
+}
+
+// Why the covariance or weight matrix was kept (result code 1 or 2).
+void not_regularised(Run& run, const std::string& what, int code) {
+  if (code == 1) {
+    report(run, " " + what + " MATRIX COULD NOT BE REGULARIZED BECAUSE OF");
+    report(run, " A NEGATIVE EIGENVALUE.");
+  } else {
+    report(run, " " + what + " MATRIX COULD NOT BE REGULARIZED BECAUSE");
+    report(run, " EIGENVALUES AND EIGENVECTORS COULD NOT BE CALCULATED.");
+  }
+}
+
+// S printed in ascending variable order, with the labels of its rows.
+void print_matrix(Run& run, const BenweeArguments& a, const double* S, int p) {
+  std::vector<std::int32_t> codes(p + 1), perm(p + 1);
+  PRISYM(run, S, a.Labels, a.Work, codes.data(), perm.data(), -3, p);
+  std::string labels;
+  for (int i = 0; i < p; ++i) labels.append(a.Labels + 8L * (perm[i] - 1), 8);
+  PRISYM(run, a.Work, labels.data(), a.Work, codes.data(), perm.data(), 0, p);
+}
+
+// One list of the representation: the label, then the numbers 10 to a
+// line in fields of 5, every line after 12 blanks with the label again.
+void print_list(Run& run, const std::string& label, const std::int32_t* list, int n) {
+  for (int first = 0; first < n; first += 10) {
+    std::string line = std::string(12, ' ') + label;
+    for (int i = first; i < std::min(n, first + 10); ++i) line += edit_I(list[i], 5);
+    report(run, line);
+  }
+}
+
+void representation(Run& run, BenweeArguments& a, bool print) {
+  BWVarsRecord& b = run.BWVARS;
+  if (print) {
+    if (run.MixtureCount > 0) GAJO(run, 0, 0);
+    HTMWRI(run, 5);
+    report_blank(run);
+    report_blank(run);
+    report_blank(run);
+    report(run, "  ZAVEZED-ZIVID STRUCTURAL REPRESENTATION:");
+    report_blank(run);
+    report(run, std::string(8, ' ') + "NUMBER OF DEPENDENT VARIABLES =" + edit_I(b.M, 3));
+    print_list(run, "DEPENDENT V'S : ", b.DVLIST, b.NDV);
+    print_list(run, "DEPENDENT F'S : ", b.DFLIST, b.NDF);
+    report(run, std::string(8, ' ') + "NUMBER OF INDEPENDENT VARIABLES =" + edit_I(b.N, 3));
+    print_list(run, "INDEPENDENT V'S : ", b.IVLIST, b.NIV);
+    print_list(run, "INDEPENDENT F'S : ", b.IFLIST, b.NIF);
+    print_list(run, "INDEPENDENT E'S : ", b.ELIST, b.NE);
+    print_list(run, "INDEPENDENT D'S : ", b.DLIST, b.ND);
+  }
+  int nfix = 0, nfvar = 0;
+  FIXPAR(run, a.ISB, a.ISG, a.ISP, b.NIV, nfix, nfvar);
+  run.RunFixedNonzero += nfix;
+  run.RunFixedVariances += nfvar;
+  if (b.IANALY == 2 || b.IANALY == 3) {
+    std::int32_t fixed_errors = 0;
+    INNFIX(run, a.ISP, a.ISG, a.ISB, nullptr, &fixed_errors, nullptr, nullptr, nullptr, 9);
+    run.RunFixedErrorVariances += fixed_errors;
+  }
+  if (!print) return;
+  ZVIBEN1(run);
+  report(run, std::string(8, ' ') + "NUMBER OF FREE PARAMETERS =" + edit_I(b.NFREE - a.FreeSubtraction, 4));
+  report(run, std::string(8, ' ') + "NUMBER OF FIXED NONZERO PARAMETERS =" + edit_I(nfix, 4));
+  const bool ml = run.MissingMode == kMissingML || run.MissingMode == kMissingTS;
+  CHKIND(run, a.ISG, ml && mean_structure(b.IANALY) ? b.NIV : 0);
+}
+
+// The heading of the matrix (step 14 of the layout) and the name of its
+// interface record.
+std::string matrix_heading(Run& run, int analysis, int p, const std::string& title) {
+  const std::int32_t n = run.BWVARS.NCASES;
+  const std::string selected = " VARIABLES (SELECTED FROM" + edit_I(run.IVB, 4) + " VARIABLES)";
+  if (mean_structure(analysis)) {
+    report(run, "  MATRIX CONTAINS SPECIAL VARIABLE V999, THE UNIT CONSTANT.");
+    report(run, "  COVARIANCE MATRIX IS IN TRIANGLE ABOVE MEANS.");
+    report(run, "  MEANS ARE IN BOTTOM ROW OF MATRIX.");
+    report(run, "  COVARIANCE/MEAN MATRIX " + title);
+    report(run, "  " + edit_I(p - 1, 4) + selected + ", BASED ON" + edit_I(n, 6) + " CASES.");
+    return "COVARIANCE/MEAN MATRIX ";
+  }
+  const bool correlation = analysis != 0 && analysis != -2;
+  const std::string word = correlation ? "CORRELATION" : "COVARIANCE ";
+  if (!correlation && run.CaseWeighting < 0) {
+    report(run, "  " + word + " MATRIX TO BE ANALYZED IS PRINTED ABOVE.");
+    return "";
+  }
+  report(run, "  " + word + " MATRIX " + title + edit_I(p, 4) + selected);
+  report(run, "  BASED ON" + edit_I(n, 6) + " CASES.");
+  return correlation ? "CORRELATION MATRIX " : "COVARIANCE MATRIX ";
+}
+
+}  // namespace
+
+void BENWEE(Run& run, BenweeArguments& a) {
+  BWVarsRecord& b = run.BWVARS;
+  const int g = run.IGROUP;
+  const int analysis = b.IANALY;
+  const bool means = mean_structure(analysis);
+  const int p = b.NV;
+  const int nm = b.NVOBS;
+  const bool raw = run.INDATA == 3;
+  const bool report_on = run.item(OUT_LISTING) != 0 || (run.SIMINF.CURREP <= 1 && run.DataPass <= 1);
+  const bool mixture_ok = run.MixtureCount == 0 || run.MixtureState < 0;
+  const bool smoothing = run.SmoothingMode >= 1 && run.SmoothingMode <= 3 && (analysis == 2 || analysis == 3);
+  const bool case_robust = run.CaseWeighting < 0;
+  const std::string title = smoothing ? "BEFORE SMOOTHING:" : "TO BE ANALYZED:  ";
+  const bool show_representation =
+      report_on && run.SIMINF.CURREP <= 1 && !(run.MixtureCount > 0 && run.MixtureStage > 1);
+
+  // Set-up.
+  if (g == 1) {
+    run.RunFixedNonzero = 0;
+    run.RunFixedVariances = 0;
+    run.RunFixedErrorVariances = 0;
+  }
+  const std::string option = missing_option(run, smoothing);
+  if (!option.empty()) {
+    report(run, " *** " + option + " IS NOT AVAILABLE IN THIS VERSION.");
+    run.NERR += 1;
+    return;
+  }
+
+  // The constant of a CM analysis is the first independent V.
+  if (analysis == 3 && b.NIV > 0) b.IVLIST[0] = 999;
+
+  // Heterogeneous kurtosis factors.
+  const bool hk = run.KanoCorrection > 0 || run.HkgChosen || run.HkrChosen;
+  if (hk && a.HKFactors && a.Kurtosis) {
+    if (a.KurtosisSection && GOTSEC(run, SEC_KURTOSIS, g))
+      std::copy(a.KurtosisSection, a.KurtosisSection + p, a.Kurtosis);
+    for (int i = 0; i < a.NV; ++i) a.HKFactors[i] = std::sqrt((a.Kurtosis[i] + 3.0) / 3.0);
+    if (means && p >= 1 && p <= a.NV) a.HKFactors[p - 1] = 1.0;
+  }
+  // Means given as a section: the last row of S.
+  if (!raw && means && a.ModelMeans && GOTSEC(run, SEC_MEANS, g))
+    for (int i = 1; i < p; ++i) a.ModelMeans[i - 1] = a.S[(p - 1) * p / 2 + i - 1];
+
+  // Report header and the sample statistics.
+  if (a.Pass != 1 && report_on && raw && mixture_ok) {
+    GAJO(run, 0, 0);
+    if (!case_robust) {
+      const BenweeKurtosisReport& k = a.KurtosisReport;
+      const std::string labels = ascending_labels(run, a.Labels);
+      if (k.UnivariateTable)
+        KAPAPT(run, labels.data(), k.UnivariateTable, k.Mardia, k.NormalizedMardia, k.MardiaKappa,
+               k.MeanScaledKurtosis, k.LsKappa, k.TopCases, k.Top, k.KappaUsed, k.MeanKappa, k.KappaChoice,
+               k.Work, k.IntWork, k.KurtosisSection, nm);
+    }
+  }
+  if (!case_robust && mixture_ok && report_on) GAJO(run, 0, 0);
+
+  // Analysis 3: correlations with standard deviations become covariances,
+  // the means go to the last row.
+  if (analysis == 3 && a.MeansSD) {
+    const double* mean = a.MeansSD;
+    const double* sd = a.MeansSD + a.NV;
+    for (int i = 1; i <= nm; ++i) {
+      a.S[(p - 1) * p / 2 + i - 1] = mean[i - 1];
+      for (int j = 1; j <= i; ++j) a.S[(i - 1) * i / 2 + j - 1] *= sd[i - 1] * sd[j - 1];
+    }
+    a.S[p * (p + 1) / 2 - 1] = 1.0;
+  }
+  // Variance check.
+  if (raw && a.MeansSD)
+    SRATIO(run, nm, a.MeansSD + a.NV);
+  else
+    VRATIO(run, nm, a.S);
+  if (hk && a.HKFactors) {
+    for (int i = 0; i < a.NV; ++i) {
+      if (run.KanoCorrection == 1)
+        a.HKFactors[i] = std::sqrt(a.HKFactors[i]);
+      else if (run.KanoCorrection == 2)
+        a.HKFactors[i] *= 0.5;
+    }
+  }
+  if (run.NERR > 0) {
+    representation(run, a, show_representation);
+    return;
+  }
+
+  if (analysis == 2) {
+    std::vector<int> kd(p + 1);
+    STAND(a.S, p, kd.data(), a.S);
+  }
+  const bool shown = report_on && mixture_ok;
+  std::string record;
+  if (shown) {
+    HTMWRI(run, 4);
+    report(run, "  ");
+    record = matrix_heading(run, analysis, p, title);
+  }
+  if (analysis < 0) {
+    b.IANALY = 0;
+    run.count(g, GC_IANALY) = 0;
+  }
+  if (shown && run.WeightFileGiven) report(run, "  REPLACE AGLS WEIGHT MATRIX BY USER DEFINED MATRIX");
+  if (case_robust && b.IANALY == 0) {
+    // The case-robust covariance matrix was printed with the case weights.
+    representation(run, a, show_representation);
+    return;
+  }
+  if (shown) {
+    print_matrix(run, a, a.S, p);
+    ZVIDBL(run, padded(record + title, kHeadingLength), a.Work, 1, p * (p + 1) / 2);
+  }
+
+  const std::int64_t packed = static_cast<std::int64_t>(p) * (p + 1) / 2;
+  if (smoothing) {
+    int flag = -1;
+    const int order = analysis == 3 ? p - 1 : p;
+    if (run.SmoothingMode == 2) {
+      int refuse = 0;
+      CHKRIDG(run, a.ISG, b.NIV, refuse);
+      if (refuse == 0)
+        for (int i = 1; i <= order; ++i) a.S[i * (i + 1) / 2 - 1] = 1.0 + run.RidgeConstant;
+    } else {
+      if (a.SCopy) std::copy(a.S, a.S + packed, a.SCopy);
+      const std::int64_t order2 = static_cast<std::int64_t>(order) * (order + 1) / 2;
+      std::int64_t need = smoothing_room(order, run.SmoothingMode) + order2;
+      std::vector<double> heap;
+      double* area = checked_scratch(run, a, need, heap);
+      if (!area) return;
+      double det = 0, logdet = 0;
+      int status = 0;
+      SMUTHR(run, a.S, order, "SAMPLCOR", area, det, logdet, status, area + order2, need - order2, need,
+             flag);
+      if (status != 0) {
+        report(run, " *** ZOD-ZUVU-ZAVEZED MATRIX COULD NOT BE SMOOTHED.");
+        run.NERR = 1;
+        return;
+      }
+    }
+    if (shown) {
+      report_blank(run);
+      report_blank(run);
+      if (flag != 0) {
+        report(run, " SMOOTHED CORRELATION MATRIX TO BE ANALYZED:");
+        print_matrix(run, a, a.S, p);
+      } else {
+        report(run, " MATRIX TO BE ANALYZED IS PRINTED ABOVE; NO SMOOTHING WAS NEEDED.");
+      }
+    }
+  } else if ((run.TECH.REGCOV != 0 || run.RGLSSW != 0) && raw && a.CaseData) {
+    const std::int64_t need = covreg_need(b.NCASES, nm);
+    std::vector<double> heap;
+    double* area = checked_scratch(run, a, need, heap);
+    if (!area) return;
+    std::int64_t used = 0;
+    int code = 0;
+    COVREG(run, a.S, a.RegularisedCopy, a.CaseData, a.CaseLD, b.NCASES, nm, area, need, used, code);
+    if (code == 1 || code == 2) {
+      report_blank(run);
+      not_regularised(run, "COVARIANCE", code);
+    } else if (run.TECH.REGCOV != 0 && shown) {
+      report_blank(run);
+      report_blank(run);
+      report(run, " REGULARIZED COVARIANCE MATRIX TO BE ANALYZED:");
+      print_matrix(run, a, a.S, p);
+    }
+  }
+  if (run.TECH.REGWGT != 0) {
+    report_blank(run);
+    if (run.GroupWeightSizes[g - 1] <= 0 || !a.Weights || !a.CaseData) {
+      report(run, " REGULARIZED WEIGHT MATRIX WAS REQUESTED, BUT THE WEIGHT MATRIX IS NOT USED.");
+    } else {
+      const std::int64_t need = weitreg_need(b.NCASES, nm, means);
+      std::vector<double> heap;
+      double* area = checked_scratch(run, a, need, heap);
+      if (!area) return;
+      std::int64_t used = 0;
+      int code = 0;
+      WEITREG(run, a.Weights, a.MeansSD, means, a.CaseData, a.CaseLD, b.NCASES, nm, area, need, used, code);
+      if (code == 0)
+        report(run, " ORIGINAL WEIGHT MATRIX IS REPLACED BY REGULARIZED MATRIX.");
+      else
+        not_regularised(run, "WEIGHT", code);
+    }
+  }
+  representation(run, a, show_representation);
+}
+
+}  // namespace zav

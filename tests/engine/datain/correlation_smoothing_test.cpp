@@ -1,0 +1,106 @@
+// Smoothing of a correlation matrix that is not positive definite, by
+// principal components. The 2 x 2 matrix with r = 1.2 has eigenvalues 2.2
+// and -0.2; the positive component gives both communalities (1 + r)/2 =
+// 1.1, so r becomes 1.2 x 0.98^2 / 1.1 = 1.0477091 after the first cycle
+// and, with communalities 1.0238545, 1.0477091 x 0.98^2 / 1.0238545 =
+// 0.9827761 after the second, which is positive definite.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "datain/datain.h"
+#include "datain_fixture.h"
+#include "factor/factor.h"
+
+namespace zav {
+namespace {
+
+using test::ListingRun;
+
+const std::string kWarning = " *** WARNING *** MATRIX SAMPLCOR MAY NOT BE POSITIVE DEFINITE.";
+
+int count_lines(const std::vector<std::string>& lines, const std::string& text) {
+  int k = 0;
+  for (const std::string& l : lines) k += l == text;
+  return k;
+}
+
+struct Smoothing : ListingRun {
+  std::vector<double> D, T;
+  double det = 0, logdet = 0;
+  int status = -9;
+  std::int64_t needed = 0;
+  void smooth(std::vector<double>& R, int n, int& test, std::int64_t available = -1) {
+    D.assign(R.size(), 0.0);
+    const std::int64_t room = smoothing_room(n, run.SmoothingMode);
+    T.assign(static_cast<std::size_t>(room), 0.0);
+    SMUTHR(run, R.data(), n, "SAMPLCOR", D.data(), det, logdet, status, T.data(),
+           available < 0 ? room : available, needed, test);
+  }
+};
+
+TEST(Facpca, CommunalitiesOfThePositiveComponents) {
+  const double S[3] = {1.0, 1.2, 1.0};
+  double Q[4], w[2], W[4], D[3], c[2];
+  int code = -1;
+  FACPCA(2, Q, S, w, W, D, c, code);
+  EXPECT_EQ(code, 0);
+  EXPECT_NEAR(w[0], 2.2, 1e-14);
+  EXPECT_NEAR(w[1], -0.2, 1e-14);
+  EXPECT_NEAR(c[0], 1.1, 1e-14);
+  EXPECT_NEAR(c[1], 1.1, 1e-14);
+  const double negative[3] = {-1.0, 0.0, -2.0};
+  FACPCA(2, Q, negative, w, W, D, c, code);
+  EXPECT_EQ(code, 1);
+}
+
+TEST(Smuthr, OutcomesByMatrixAndMode) {
+  struct Case {
+    const char* what;
+    int mode;
+    std::vector<double> R, expected;
+    int status, flag, warnings;
+    double tolerance;
+  } cases[] = {
+      // r = 1.2: shrunk in both rows in each of two cycles (header), then
+      // positive definite; the warning at the first two tests.
+      {"PCA on r = 1.2", 3, {1.0, 1.2, 1.0}, {1.0, 0.9827761, 1.0}, 0, -1, 2, 5e-8},
+      // Positive definite: one test, nothing changed.
+      {"positive definite", 3, {1.0, 0.5, 1.0, 0.2, 0.3, 1.0}, {1.0, 0.5, 1.0, 0.2, 0.3, 1.0}, 0, 0, 0, 0.0},
+      // Minimum trace factor analysis is not in this build: R unchanged.
+      {"MTFA", 1, {1.0, 1.2, 1.0}, {1.0, 1.2, 1.0}, kSmoothingMtfaNotBuilt, 0, 1, 0.0},
+  };
+  for (const Case& c : cases) {
+    Smoothing s;
+    s.run.SmoothingMode = c.mode;
+    std::vector<double> R = c.R;
+    int test = 1;
+    s.smooth(R, R.size() == 6 ? 3 : 2, test);
+    EXPECT_EQ(s.status, c.status) << c.what;
+    EXPECT_EQ(test, c.flag) << c.what;
+    for (std::size_t k = 0; k < R.size(); ++k)
+      EXPECT_NEAR(R[k], c.expected[k], c.tolerance) << c.what << " " << k;
+    EXPECT_EQ(count_lines(s.lines(), kWarning), c.warnings) << c.what;
+  }
+}
+
+TEST(Smuthr, RoomNeededAndShortRoom) {
+  // PCA: (2n^3 + 17n^2 + 49n + 4)/2 = 93 for n = 2; MTFA: n^3 + 10n^2 +
+  // 26n + 2 = 102.
+  EXPECT_EQ(smoothing_room(2, 3), 93);
+  EXPECT_EQ(smoothing_room(2, 1), 102);
+  Smoothing s;
+  s.run.SmoothingMode = 3;
+  std::vector<double> R = {1.0, 1.2, 1.0};
+  int test = 1;
+  s.smooth(R, 2, test, 92);
+  EXPECT_EQ(s.needed, 93);
+  EXPECT_EQ(R[1], 1.2);
+  EXPECT_EQ(count_lines(s.lines(), kWarning), 0);
+}
+
+}  // namespace
+}  // namespace zav
