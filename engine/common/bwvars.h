@@ -26,6 +26,10 @@ struct GroupTables {
   std::int32_t GroupOptionWords[kMaxGroups] = {};
   std::int32_t GroupSimulationWords[kMaxGroups][3] = {};
   std::int32_t GroupAuxCounts[kMaxGroups] = {};
+  // Per group ADJBND's adjustment word: 0 once GPLIST has written the
+  // default bounds, 1 after ADJBND has turned them into bounds on the held
+  // values (a later call of the same data pass leaves them as they are).
+  std::int32_t BoundsHeld[kMaxGroups] = {};
 
   std::int32_t& count(int group, int item) { return GroupCounts[group - 1][item - 1]; }
   std::int32_t count(int group, int item) const { return GroupCounts[group - 1][item - 1]; }

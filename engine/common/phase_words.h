@@ -25,6 +25,7 @@ struct Phase1State {
   std::int32_t JACKCAP = 0;       // smallest jackknife sample size
   std::int32_t KeptKNNN = 0;      // KNNN as the phase started
   std::int32_t CvRmTwoPass = 0;   // CV/RM two-pass state: 0, 1 read again, 2 second pass
+  std::int32_t DataIVB = 0;       // IVB kept when the data were opened (SIM, HLM), for later data passes
 };
 
 struct PhaseWords {
@@ -60,6 +61,13 @@ struct PhaseWords {
   bool MlRobustSwitch = false;       // JROBST 1, MissingMode ML and no auxiliary variables
   std::int32_t OnePath = 0;          // CONCHK's answer: -1 no dependent V has two factor paths
   std::int32_t KeptDataUnit = 8;     // the data unit of /SPECIFICATIONS (IUNIT)
+  // Run totals of BENWEE (cleared in group 1, summed over the groups): the
+  // fixed non-zero parameters and the independent V's with a fixed
+  // variance (FIXPAR), and the fixed error variances of correlation
+  // structures (INNFIX).
+  std::int32_t RunFixedNonzero = 0;
+  std::int32_t RunFixedVariances = 0;
+  std::int32_t RunFixedErrorVariances = 0;
 
   // ---- Phase-2 entry, for the estimation ----
   std::int32_t EstimationCases = 0;       // number of cases

@@ -200,6 +200,7 @@ IndependenceModelData independence_data(Run& run, JobLayout& job) {
   d.descriptors.assign(p1.PLIST, p1.PLIST + jlpgb);
   d.constraints.assign(p1.conmat, p1.conmat + nc * jlpgb);
   d.constants.assign(p1.conrhs, p1.conrhs + nc);
+  if (run.NGRDEF > 1) d.lists.assign(p1.lists, p1.lists + std::max(run.LISTPOS, 1));
   return d;
 }
 
@@ -345,41 +346,48 @@ PassOutcome replications(Run& run, JobLayout& job) {
             if (run.DTSTAGE == 1 && run.DTSECOND < 0) run.DTSTAGE = 4;
             continue;
           }
-          break;
-        }
-        // The second stage of a two-stage reliability model runs phases 0
-        // to 2 again with the first stage's loadings and error variances.
-        if (run.RELSTG == 1) {
-          report_blank(run);
-          report(run, " FIRST STAGE RELIABILITY MODEL HAS FINISHED.  IN THE SECOND");
-          report(run, " STAGE, FACTOR LOADINGS AND E-VARIANCES WILL BE FIXED AT THEIR");
-          report(run, " FIRST STAGE VALUES.");
-          run.RELSTG = 2;
-          pw.ReliabilitySecondStage = 1;
-          return PassOutcome::AfterPrepass;
-        }
-        pw.LmRoom = static_cast<std::int32_t>(run.WTOP - e.end);
-        // The difference test's stages.
-        if (run.DTSECOND >= 0 && run.DTSTAGE > 0 && run.DTSTAGE < 4) {
-          run.DTSTAGE += 1;
-          RFIB2(run, run.NGRDEF, job.p1.lists, job.p1.values, job.p1.values + run.JLPGB);
-          if (run.DTSTAGE == 2) {
-            pw.FirstModelJLPGB = run.JLPGB;
-            pw.FirstModelJNCON = run.JNCON;
-            svc.DFTMDL(run, 1, run.JLPGB, run.JNCON, nullptr, nullptr);
-            if (run.NERR > 0) return PassOutcome::End;
+          // The second stage of a two-stage reliability model runs phases
+          // 0 to 2 again with the first stage's loadings and error
+          // variances.
+          if (run.RELSTG == 1) {
             report_blank(run);
-            report(run, " *** THE SECOND MODEL FOR THE DIFFERENCE TEST IS READ FROM FILE");
-            report(run, " " + run.ModelFileName.substr(0, 79));
-            report_blank(run);
-            return PassOutcome::NextJob;
+            report(run, " FIRST STAGE RELIABILITY MODEL HAS FINISHED.  IN THE SECOND");
+            report(run, " STAGE, FACTOR LOADINGS AND E-VARIANCES WILL BE FIXED AT THEIR");
+            report(run, " FIRST STAGE VALUES.");
+            run.RELSTG = 2;
+            pw.ReliabilitySecondStage = 1;
+            return PassOutcome::AfterPrepass;
           }
-          if (run.DTSTAGE == 4) {
+          pw.LmRoom = static_cast<std::int32_t>(run.WTOP - e.end);
+          // The stages of a difference test: the second model is the next
+          // job; its estimation is repeated with the normal iteration limit;
+          // the last stage makes one more data pass for the comparison.
+          if (run.DTSECOND >= 0 && run.DTSTAGE > 0 && run.DTSTAGE < 4) {
+            run.DTSTAGE += 1;
+            RFIB2(run, run.NGRDEF, job.p1.lists, job.p1.values, job.p1.values + run.JLPGB);
+            if (run.DTSTAGE == 2) {
+              pw.FirstModelJLPGB = run.JLPGB;
+              pw.FirstModelJNCON = run.JNCON;
+              svc.DFTMDL(run, 1, run.JLPGB, run.JNCON, nullptr, nullptr);
+              if (run.NERR > 0) return PassOutcome::End;
+              report_blank(run);
+              report(run, " *** THE SECOND MODEL FOR THE DIFFERENCE TEST IS READ FROM FILE");
+              report(run, " " + run.ModelFileName.substr(0, 79));
+              report_blank(run);
+              return PassOutcome::NextJob;
+            }
+            if (run.DTSTAGE == 3) {
+              run.TECH.ITENOR = pw.KeptITENOR;
+              pw.ListingWasOff = false;
+              run.item(OUT_LISTING) = 1;
+              continue;
+            }
             report_blank(run);
             report(run, " *** NESTING AND EQUIVALENCE TEST STARTS HERE");
             report_blank(run);
             return PassOutcome::NextDataPass;
           }
+          break;
         }
       }
     }
@@ -425,6 +433,19 @@ void closing_summaries(Run& run, JobLayout& job) {
     report(run, "  IN" + edit_I(pw.BelowReferenceCount, 6) + " MODEL-BASED BOOTSTRAP REPLICATIONS OUT OF" +
                     edit_I(run.SIMINF.REPLICATION, 6));
     report(run, "  MODEL CHI-SQUARE WAS LESS THAN THAT OF ORIGINAL MODEL:" + edit_F(pw.ReferenceChiSquare, 13, 3));
+  }
+  // The parameter file of /SAVE CONTENTS=PARAMETERS: the estimates of
+  // every pass, read back from the technical data file.
+  if (run.SAVOPT.SVCONT == 3 && job.names_word > 0) {
+    std::int64_t passes = run.SimPresent ? run.SIMINF.REPLICATION : 1;
+    if (run.LoopFlag) passes *= run.LoopCount;
+    const std::int64_t area = real_start(job.estimation_end);
+    if (area + 2 * passes * std::max<std::int64_t>(run.JLPGB, 1) + 1000 > run.WTOP) {
+      memory_error(run, false);
+    } else {
+      svc.SAVPAR(run, reinterpret_cast<const char*>(words_at(run, job.names_word)), reals_at(run, area), run.JLPGB,
+                 static_cast<int>(passes), 1);
+    }
   }
   if (run.item(OUT_PRESENT) == 1 && (run.LoopFlag || run.SimPresent)) {
     std::int64_t k = run.SimPresent ? run.SIMINF.REPLICATION : 1;

@@ -190,6 +190,8 @@ void GPLIST(Run& run, const std::int32_t* isp, const std::int32_t* isg, const st
       }
     }
   }
+  // Fresh default bounds: ADJBND adjusts them again.
+  run.BoundsHeld[ig - 1] = 0;
   const int mphai = 2 * phi_nonzero - phi_diagonal;
   run.GroupCounts[ig - 1][GC_MPHAI - 1] = mphai;
   run.GroupCounts[ig - 1][GC_LGAM - 1] = lgam;

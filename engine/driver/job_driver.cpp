@@ -104,7 +104,7 @@ bool end_of_job(Run& run) {
     if (SHOWMSG(run, 3, 14)) {
       report_blank(run);
       report(run, " *** NOTE *** IF YOU WANT MODEL INFORMATION PRINTED,");
-      report(run, std::string(14, ' ') + "YOU SHOULD ADD \"LISTING;\" IN THE /OUTPUT SECTION.");
+      report(run, std::string(14, ' ') + "YOU SHOULD ADD \"LISTING\" IN THE /OUTPUT SECTION.");
     }
   }
   report(run, "1");

@@ -78,6 +78,9 @@ struct Phase1Arguments {
   std::int64_t used = 0;               // in/out: words of work the simulation tables take
   std::string recbuf = std::string(1024, ' ');  // one data record as text
   bool thrflag = false;                // the driver's threshold flag
+  // In: the constraints phase 0 generated from interactions (NOTE 77; their
+  // rows start at JNCON - this + 1).
+  std::int64_t interaction_constraints = 0;
 
   // Out.
   std::int64_t summphai = 0, sumlgam = 0, sumlbet = 0, summ = 0, sumn = 0;
@@ -123,6 +126,11 @@ struct Phase2Arguments {
 };
 
 void SAVE2(Run& run, Phase2Arguments& a);
+
+// The working-array message of phases 1 and 2 (not gated): a region that
+// would end at word `end` of a work region of `room` words needs
+// end - room + LEN words. NERR is raised by one.
+void working_array_message(Run& run, std::int64_t end, std::int64_t room);
 
 // FIXGAM: the free Gamma start values copied to `copy`; with a constant
 // V999 in the analysis (IANALY 1, 3, 12), an intercept start of magnitude

@@ -37,6 +37,8 @@ void service_missing(Run& run, const std::string& capability, bool fatal) {
 }
 
 ServiceTable::ServiceTable() {
+  SAVE1 = zav::SAVE1;
+  SAVE2 = zav::SAVE2;
   INEQU = zav::INEQU;
   EICON = zav::EICON;
   FIXMDF = zav::FIXMDF;
@@ -60,13 +62,13 @@ ServiceTable::ServiceTable() {
   SAVPAR = zav::SAVPAR;
   RETEST = zav::RETEST;
   INDMDL = zav::INDMDL;
+  BENWEE = zav::BENWEE;
+  SELMAT = zav::SELMAT;
+  TRANS4 = zav::TRANS4;
 
   // Services whose subsystems are still to come. Those that would give the
   // model its data, moments or estimates end the job; those that only add
   // a later part of the results are left out.
-  stand_in(BENWEE, "THE MATRIX TO BE ANALYZED", true);
-  stand_in(SELMAT, "MATRIX INPUT", true);
-  stand_in(TRANS4, "THE SIMPLEX TRANSFORMATION", true);
   stand_in(BINCON2, "BINARY AND TRINARY REGRESSION", true);
   stand_in(CONSTR4, "CV AND RM CONSTRAINTS", true);
   stand_in(RMCON, "CV AND RM CONSTRAINTS", true);
@@ -74,6 +76,9 @@ ServiceTable::ServiceTable() {
   stand_in(CVCON2, "CV AND RM CONSTRAINTS", true);
   stand_in(CVDEFCN, "CV AND RM CONSTRAINTS", true);
   stand_in(PRTCON, "THE LIST OF GENERATED CONSTRAINTS", false);
+  stand_in(DEFLCV4, "CV AND RM CONSTRAINTS", true);
+  stand_in(DEFLRM, "CV AND RM CONSTRAINTS", true);
+  stand_in(DEFLCV, "CV AND RM CONSTRAINTS", true);
   stand_in(SAVE3G, "ESTIMATION OF SEVERAL GROUPS", true);
   stand_in(DFTMDL, "THE DIFFERENCE TEST", true);
   stand_in(INTCNT, "THE INTERACTION SECTION", true);

@@ -55,6 +55,9 @@ struct ServiceTable {
   Service<decltype(zav::CVCON2)> CVCON2;
   Service<decltype(zav::CVDEFCN)> CVDEFCN;
   Service<decltype(zav::PRTCON)> PRTCON;
+  Service<decltype(zav::DEFLCV4)> DEFLCV4;
+  Service<decltype(zav::DEFLRM)> DEFLRM;
+  Service<decltype(zav::DEFLCV)> DEFLCV;
   Service<decltype(zav::DOELIM)> DOELIM;
 
   // Numerical routines.

@@ -112,6 +112,9 @@ void SAVE3S(Run& run, EstimationArrays& a) {
   const long long scratch_room = a.WorkLength - (scratch - a.Work);
 
   run.IterationCount = 0;
+  // The independence model's degrees of freedom as the fit statistics
+  // settled them, for the fit summary of the report.
+  int independence_df = 0;
   bool record_written = false;
   const int p_vars = NV;
 
@@ -492,6 +495,7 @@ void SAVE3S(Run& run, EstimationArrays& a) {
         ia.factors = b.NDF + b.NIF;
         (void)previous_mode;
         INFOUT(run, ia);
+        independence_df = ia.independence_df;
       }
 
       // Report block: the printed results of the pass. The report turns the
@@ -549,6 +553,7 @@ void SAVE3S(Run& run, EstimationArrays& a) {
           oa.statistics.nfactors = r;
           oa.statistics.labels = oa.labels;
           oa.statistics.measured_variables = NV;
+          oa.statistics.independence_df = independence_df;
           OutputResults out;
           OUTPUT(run, oa, out);
         }

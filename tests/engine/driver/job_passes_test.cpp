@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -278,6 +279,114 @@ TEST(EstimationPasses, DirectorySurvivesTheFirstReliabilityStage) {
   }
   EXPECT_EQ(second[1].counts, second[0].counts);
   EXPECT_EQ(second[1].codes, second[0].codes);
+}
+
+}  // namespace
+}  // namespace zav
+
+namespace zav {
+namespace {
+
+std::string reference_file(const std::string& name) {
+  std::ifstream in(std::string(ZAV_TEST_SOURCE_DIR) + "/../../data/reference/" + name);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// hs9's CFA on its raw data, the data file beside the command file.
+std::string hs9_raw(JobRun& t, const std::string& extra = "") {
+  t.write("hs9.dat", reference_file("hs9.dat"));
+  return "/TITLE\n hs9\n/SPECIFICATIONS\n DATA='" + t.path("hs9.dat") +
+         "';\n VARIABLES=9; CASES=301; METHOD=ML; MATRIX=RAW;\n/EQUATIONS\n"
+         " V1 = *F1 + E1;\n V2 = *F1 + E2;\n V3 = *F1 + E3;\n V4 = *F2 + E4;\n V5 = *F2 + E5;\n"
+         " V6 = *F2 + E6;\n V7 = *F3 + E7;\n V8 = *F3 + E8;\n V9 = *F3 + E9;\n"
+         "/VARIANCES\n F1 TO F3 = 1;\n E1 TO E9 = *;\n/COVARIANCES\n F1 TO F3 = *;\n" +
+         extra + "/END\n";
+}
+
+// The real phases with every service logged on its way to the real routine.
+void spy_on_services(JobRun& t) {
+  ServiceTable& s = t.svc();
+  log_calls(s.OPENDA, "OPENDA", t.log, true);
+  log_calls(s.RAWDAT, "RAWDAT", t.log, true);
+  log_calls(s.BENWEE, "BENWEE", t.log, true);
+  log_calls(s.ADJBND, "ADJBND", t.log, true);
+  log_calls(s.CINDEX, "CINDEX", t.log, true);
+  log_calls(s.DEFLCE, "DEFLCE", t.log, true);
+  log_calls(s.INDMDL, "INDMDL", t.log, true);
+  log_calls(s.SAVE3S, "SAVE3S", t.log, true);
+}
+
+TEST(PhaseOrder, RawDataThroughTheRealPhases) {
+  JobRun t("");
+  t.write("m.zav", hs9_raw(t));
+  spy_on_services(t);
+  t.go();
+  EXPECT_TRUE(t.log.in_order({"OPENDA", "RAWDAT", "BENWEE", "ADJBND", "CINDEX", "DEFLCE", "INDMDL", "SAVE3S",
+                              "SAVE3S"}))
+      << ::testing::PrintToString(t.log.calls);
+  const int before = t.find(kBeforeIndependence);
+  ASSERT_GE(before, 0);
+  EXPECT_GT(t.find(kAfterIndependence, before), before);
+  EXPECT_EQ(t.run.NERR, 0);
+}
+
+TEST(PhaseOrder, AFailedDataReadEndsTheJobBeforeEstimation) {
+  JobRun t("");
+  t.write("m.zav", hs9_raw(t));
+  spy_on_services(t);
+  Behaviour<void, zav::Run&, CaseLoopData&> fails;
+  fails.fail_in_call = 1;
+  replace(t.svc().RAWDAT, "RAWDAT", t.log, fails);
+  t.go();
+  EXPECT_EQ(t.log.count("RAWDAT"), 1);
+  EXPECT_EQ(t.log.count("ADJBND"), 0);
+  EXPECT_EQ(t.log.count("SAVE3S"), 0);
+  EXPECT_EQ(t.find(kBeforeIndependence), -1);
+}
+
+// The difference test: the second model's file is announced once, the
+// third stage repeats the estimation, and the fourth announces the test
+// and makes one more data pass.
+TEST(EstimationPasses, DifferenceTestStages) {
+  JobRun t(one_group("/DTEST\n (E1,E1)=(E2,E2);\n"));
+  t.write("m.dft", one_group());
+  Doubles d;
+  d.install(t);
+  // Phase 1 of the first model reads the /DTEST section.
+  Behaviour<void, zav::Run&, Phase1Arguments&> dtest;
+  int phase1_calls = 0;
+  dtest.action = [&t, &phase1_calls](zav::Run& run, Phase1Arguments&) {
+    if (++phase1_calls > 1) return;
+    run.DTSECOND = 1;
+    run.DTSTAGE = 1;
+    run.DTFILE = t.path("m.dft");
+    run.DTFILE.resize(kDtFileLength, ' ');
+  };
+  replace(t.svc().SAVE1, "SAVE1", t.log, dtest);
+  // Mode 1 makes the second model's file the command file.
+  Behaviour<void, zav::Run&, int, int, int, double*, double*> second;
+  second.action = [](zav::Run& run, int mode, int, int, double*, double*) {
+    if (mode != 1) return;
+    std::swap(run.ModelFileName, run.DTFILE);
+    std::string name = run.ModelFileName;
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    run.units.close(run.IOUNIT.command, CloseStatus::Keep);
+    run.units.open(run.IOUNIT.command, name, UnitStatus::Old);
+  };
+  replace(t.svc().DFTMDL, "DFTMDL", t.log, second);
+  t.go();
+  const std::string announce = " *** THE SECOND MODEL FOR THE DIFFERENCE TEST IS READ FROM FILE";
+  const int at = t.find(announce);
+  ASSERT_GE(at, 0) << ::testing::PrintToString(t.lines);
+  EXPECT_EQ(t.find(announce, at + 1), -1);
+  EXPECT_NE(t.lines[at + 1].find("m.dft"), std::string::npos) << t.lines[at + 1];
+  const int nesting = t.find(" *** NESTING AND EQUIVALENCE TEST STARTS HERE", at);
+  ASSERT_GT(nesting, at);
+  // Model 1: independence + user; model 2: independence + user, then the
+  // third stage's one more pass; the fourth stage's data pass runs both
+  // passes again.
+  EXPECT_EQ(t.log.count("DFTMDL"), 3) << ::testing::PrintToString(t.log.calls);
+  EXPECT_EQ(t.log.count("SAVE3S"), 7) << ::testing::PrintToString(t.log.calls);
 }
 
 }  // namespace

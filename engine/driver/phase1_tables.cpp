@@ -1,0 +1,561 @@
+// Phase 1: the model tables of a group after its data pass (categorical
+// thresholds and correlations, a user weight matrix, the regression and
+// exploratory factor analyses, the CV/RM order and constraints, the matrix
+// to be analysed with the printed representation of the model), the
+// group's accounting, the end of the phase after the last group
+// (interaction constraints, constraint checks, nonlinear constraints and
+// functions, the mixture start, the closing notes), the end checks on
+// every way out, and the memory message.
+//
+// Work that a step needs beyond the group's data area is taken after the
+// area's end, so the group's cases (region 20) stay intact for the matrix
+// to be analysed.
+#include <algorithm>
+#include <vector>
+
+#include "driver/driver.h"
+#include "driver/phase1_internal.h"
+#include "platform/edits.h"
+#include "reader/phase1_sections.h"
+#include "reader/reader.h"
+
+namespace zav {
+
+namespace phase1_detail {
+
+namespace {
+
+constexpr float kBig = 1.0e30f;
+
+int ncat(const Run& run) { return run.BWVARS.CategoricalList[kMaxListVariables]; }
+
+std::int64_t real_words(std::int64_t reals) { return 2 * reals; }
+
+// Consecutive slices of `work` from `from`, each at a real boundary.
+struct Slices {
+  Phase1Context& c;
+  std::int64_t end;
+  Slices(Phase1Context& ctx, std::int64_t from) : c(ctx), end(from) {}
+  std::int64_t take(std::int64_t words) {
+    const std::int64_t start = c.real_word(end);
+    end = start + words;
+    return start;
+  }
+  bool fits() {
+    if (end <= c.a.room) return true;
+    memory_message(c, end);
+    return false;
+  }
+  // Reals from the end to the room.
+  std::int64_t free_reals() const { return std::max<std::int64_t>((c.a.room - c.real_word(end)) / 2, 0); }
+};
+
+int clamp_int(std::int64_t v) { return static_cast<int>(std::clamp<std::int64_t>(v, -1, 2000000000)); }
+
+// Step 3: thresholds and the correlations of categorical variables.
+Flow categorical(Phase1Context& c) {
+  Run& run = c.run;
+  Phase1Arguments& a = c.a;
+  const BWVarsRecord& b = run.BWVARS;
+  const std::int64_t C = std::max(run.CMAX, 1), nc = ncat(run);
+  Slices s(c, c.area.start(22));
+  const std::int64_t thresholds = s.take(C * nc * 2);
+  const std::int64_t counts = s.take(C * nc);
+  s.take(nc);
+  s.take(nc * (nc + 1) / 2 + 2);
+  s.take(2 * static_cast<std::int64_t>(b.NV));
+  const SectionStatements tcon = c.statements(SLOT_TCONSTRAINTS);
+  const std::int64_t rows = s.take(GOTSEC(run, SEC_TCONSTRAINTS, c.g) ? (C - 1) * std::max(tcon.count, 0) : 0);
+  s.take(static_cast<std::int64_t>(run.ThresholdTotal) * std::max(tcon.count, 0));
+  if (!s.fits()) return Flow::EndPhase;
+  float* threshold_rows = reinterpret_cast<float*>(c.work_at(rows));
+  if (run.GroupedContinuous) {
+    THRSYN(run, c.statements(SLOT_THRESHOLDS), c.reals_in_work(thresholds), c.work_at(counts), run.CMAX,
+           run.Categories.data(), GOTSEC(run, SEC_THRESHOLDS, c.g));
+    if (GOTSEC(run, SEC_TCONSTRAINTS, c.g)) {
+      std::vector<float> rhs(static_cast<std::size_t>(std::max(tcon.count, 1)));
+      int nrows = 0;
+      int room = clamp_int(a.room - s.end);
+      TEICON(run, threshold_rows, rhs.data(), tcon, c.work_at(counts), run.CMAX, run.Categories.data(), nrows,
+             run.ThresholdTotal, room);
+      if (room < 0) {
+        run.NERR += 1;
+        return Flow::EndPhase;
+      }
+    }
+  }
+  int room = clamp_int(a.room - s.end);
+  c.svc.POLY(run, run.CMAX, c.reals_in_work(c.area.start(20)), run.KNNN, c.reals_in_work(thresholds),
+             c.group_moments(), a.catwork, threshold_rows, c.labels.labels, room);
+  a.npolydone = run.CMAX + 1;
+  if (room < 0) {
+    run.NERR += 1;
+    return Flow::EndPhase;
+  }
+  return Flow::Next;
+}
+
+// Step 9.2: the matrix to be analysed and the printed representation.
+Flow representation(Phase1Context& c, const std::int32_t* order, const std::int32_t* sets) {
+  Run& run = c.run;
+  Phase1Arguments& a = c.a;
+  const BWVarsRecord& b = run.BWVARS;
+  const std::int64_t p = c.p, P2 = c.P2, nv = b.NV;
+  Slices s(c, c.area.start(21));
+  const std::int64_t index = s.take(2 * p);
+  const std::int64_t work = s.take(real_words(P2));
+  const std::int64_t meansd = s.take(real_words(2 * nv));
+  const std::int64_t kurt = s.take(real_words(p));
+  const std::int64_t hk = s.take(real_words(nv));
+  const std::int64_t kwork = s.take(real_words(2 * p));
+  const std::int64_t kint = s.take(2 * p);
+  const std::int64_t scopy = s.take(real_words(P2));
+  const std::int64_t rcopy = s.take(real_words(P2));
+  const std::int64_t intwork = s.take(p + 1);
+  if (!s.fits()) return Flow::EndPhase;
+
+  BenweeArguments w;
+  w.S = c.group_moments();
+  w.Labels = c.label_list();
+  w.IndexVectors = c.work_at(index);
+  w.Work = c.reals_in_work(work);
+  w.MeansSD = c.reals_in_work(meansd);
+  w.Kurtosis = c.reals_in_work(kurt);
+  std::fill(w.MeansSD, w.MeansSD + 2 * nv, 0.0);
+  std::fill(w.Kurtosis, w.Kurtosis + p, 0.0);
+  const double* means = c.cases.Means != nullptr ? c.cases.Means : (a.statistics[2] ? a.statistics[2] + c.statistic : nullptr);
+  const double* sds = c.cases.SD != nullptr ? c.cases.SD : (a.statistics[0] ? a.statistics[0] + c.statistic : nullptr);
+  if (means != nullptr) std::copy(means, means + nv, w.MeansSD);
+  if (sds != nullptr) std::copy(sds, sds + nv, w.MeansSD + nv);
+  if (c.cases.Kurtosis != nullptr) std::copy(c.cases.Kurtosis, c.cases.Kurtosis + std::min<std::int64_t>(p, nv), w.Kurtosis);
+  w.ModelMeans = a.statistics[2] != nullptr ? a.statistics[2] + c.statistic : nullptr;
+  BenweeKurtosisReport& k = w.KurtosisReport;
+  k.UnivariateTable = c.cases.UnivariateTable;
+  k.Mardia = c.cases.Mardia;
+  k.NormalizedMardia = c.cases.NormalizedMardia;
+  k.MardiaKappa = c.cases.MardiaKappa;
+  k.MeanScaledKurtosis = c.cases.MeanScaledKurtosis;
+  k.KappaUsed = c.cases.KappaUsed;
+  k.TopCases = c.cases.TopCases;
+  k.Top = c.cases.Top;
+  k.KappaChoice = c.cases.UnivariateTable != nullptr ? c.cases.KurtosisCode : -9;
+  k.Work = c.reals_in_work(kwork);
+  k.IntWork = c.work_at(kint);
+  k.KurtosisSection = c.kurtosis_section;
+  w.HKFactors = c.reals_in_work(hk);
+  w.KurtosisSection = c.kurtosis_section && a.statistics[1] != nullptr ? a.statistics[1] + c.statistic : nullptr;
+  w.Weights = c.group_weights();
+  w.WeightCompanion = a.catwork;
+  w.ISP = c.isp;
+  w.ISG = c.isg;
+  w.ISB = c.isb;
+  w.Values = a.values;
+  w.NV = b.NV;
+  w.CaseData = c.cases.CaseMatrix;
+  w.CaseLD = c.cases.LD;
+  w.IntWork = c.work_at(intwork);
+  if (order != nullptr) std::copy(order, order + p + 1, w.IntWork);
+  w.GeneratedCodes = const_cast<std::int32_t*>(sets);
+  w.SCopy = c.reals_in_work(scopy);
+  w.RegularisedCopy = c.reals_in_work(rcopy);
+  w.FreeDoubles = s.free_reals();
+  w.Pass = run.Phase1.CvRmTwoPass;
+  c.svc.BENWEE(run, w);
+  return run.NERR > 0 ? Flow::NextGroup : Flow::Next;
+}
+
+// Step 10: the constraints of the CV/RM models.
+Flow cvrm_constraints(Phase1Context& c) {
+  Run& run = c.run;
+  Phase1Arguments& a = c.a;
+  const BWVarsRecord& b = run.BWVARS;
+  const CvRmSettingsRecord& cv = run.CvRmSettings;
+  const int ianaly = run.IANALY;
+  const bool wanted = (ianaly == 10 && run.ConstraintOptimizerSwitch > 0) || (ianaly == 10 && cv.CvForm == 1) ||
+                      (ianaly == 11 && cv.RmForm == 1) || ianaly == 12 || cv.CvForm == 4 || cv.RmForm == 4 || cv.QSuffix;
+  if (!wanted) return Flow::Next;
+  const int text_position = static_cast<int>(c.constraint_text);
+  const std::int64_t row0 = c.constraint_rows;
+  float* rows = a.conmat + row0 * std::max(run.JLPGB, 0);
+  float* rhs = a.conrhs + row0;
+  double* values = a.values + run.Phase1.SUMNFREE;
+  double* moments = c.group_moments();
+  if (run.ConstraintOptimizerSwitch == 0) {
+    if (cv.CvForm == 4 || cv.RmForm == 4) {
+      const std::int64_t ndv = b.NDV;
+      Slices s(c, c.area.end());
+      const std::int64_t first = s.take((ndv + 1) * ndv);
+      const std::int64_t second = s.take(2 * ndv * ndv);
+      const std::int64_t t = s.take(real_words(ndv * (ndv + 1) / 2));
+      const std::int64_t u = s.take(real_words(ndv * ndv));
+      const std::int64_t permlist = s.take(ndv * (ndv + 1) / 2);
+      if (!s.fits()) return Flow::EndPhase;
+      c.svc.CONSTR4(run, c.isp, c.isg, rows, rhs, text_position, c.reals_in_work(first));
+      if (run.NERR > 0) return Flow::NextGroup;
+      c.svc.TRANS4(run, c.label_list(), c.work_at(second), moments, c.reals_in_work(t), c.reals_in_work(u),
+                   c.work_at(permlist), run.IOUNIT.report);
+      if (run.NERR > 0) return Flow::NextGroup;
+      c.svc.DEFLCV4(run, values, moments, rows, c.reals_in_work(first));
+    } else if (ianaly == 12) {
+      c.svc.RMCON(run, c.isp, c.isg, rows, rhs, text_position);
+      if (run.NERR > 0) return Flow::NextGroup;
+      c.svc.DEFLRM(run, values, moments, rows);
+    } else if (run.CvRmVariant == 2) {
+      c.svc.CVCON2(run, c.isp, c.isg, rows, rhs, text_position);
+      if (run.NERR > 0) return Flow::NextGroup;
+      c.svc.DEFLCV(run, values, moments, rows);
+    } else {
+      c.svc.CVCON(run, c.isp, c.isg, rows, rhs, text_position);
+      if (run.NERR > 0) return Flow::NextGroup;
+      c.svc.DEFLCV(run, values, moments, rows);
+    }
+  } else {
+    if (run.CVSWFR != 0 || run.RMSWFR != 0)
+      GPLIST(run, c.isp, c.isg, c.isb, a.PLIST + run.Phase1.SUMNFREE, a.PMIN + run.Phase1.SUMNFREE,
+             a.PMAX + run.Phase1.SUMNFREE, c.g, kBig);
+    const GroupBlockView v = c.view();
+    if (v.has(SLOT_DEFINE)) {
+      const SectionStatements d = c.statements(SLOT_DEFINE);
+      c.svc.CVDEFCN(run, c.g, d.count, d.lengths, run.CMDTXT.data() + c.text + v.SECPTR(SLOT_DEFINE) / 1000);
+    }
+  }
+  if (run.NERR > 0) return Flow::NextGroup;
+  const SectionStatements k = c.statements(SLOT_CONSTRAINTS);
+  c.svc.PRTCON(run, c.g, b.NCONST, k.lengths, k.text, run.IOUNIT.report);
+  return run.NERR > 0 ? Flow::NextGroup : Flow::Next;
+}
+
+// The mixture start after the last group (WT=M).
+Flow mixture_start(Phase1Context& c) {
+  Run& run = c.run;
+  const BWVarsRecord& b = run.BWVARS;
+  const std::int64_t Q = b.NVOBS, Q2 = Q * (Q + 1) / 2, K = run.KNNN, G = run.NGRDEF;
+  const std::int64_t start = c.a.used + c.a.nsave;
+  Slices s(c, start);
+  const std::int64_t first = s.take(2 * K * Q);
+  s.take(2 * G * std::max(7 * Q, Q2));
+  s.take(2 * (std::max(2 * G, Q) + Q));
+  s.take(2 * G * K);
+  s.take(2 * G);
+  s.take(2 * G * Q);
+  s.take(2 * G * Q2);
+  s.take(Q);
+  s.take(K);
+  if (!s.fits()) return Flow::EndPhase;
+  c.svc.MIXSGMA(run, c.reals_in_work(first), clamp_int(c.a.room - s.end));
+  if (run.NERR > 0) return Flow::EndPhase;
+  c.svc.MIXRITE(run, c.reals_in_work(first));
+  const std::int64_t L = (Q + Q2 + 1) * G;
+  for (int i = 0; i < 3; ++i) s.take(2 * (L * (L - 1) / 2));
+  s.take(2 * G * Q2);
+  s.take(2 * G);
+  s.take(2 * Q);
+  s.take(2 * G * Q);
+  s.take(2 * G * Q2);
+  s.take((Q2 + 1) * Q2);
+  s.take(2 * (L - 1));
+  s.take(L - 1);
+  if (!s.fits()) return Flow::EndPhase;
+  c.svc.MIXGAMA(run, c.reals_in_work(first), clamp_int(c.a.room - s.end));
+  return Flow::Next;
+}
+
+std::string trimmed_name(const std::string& name) {
+  std::size_t n = name.size();
+  while (n > 0 && name[n - 1] == ' ') --n;
+  return name.substr(0, n);
+}
+
+void terminated(Run& run) {
+  report_blank(run);
+  report(run, " *** PROGRAM TERMINATED.  SEE ERROR MESSAGE(S) ABOVE.");
+}
+
+}  // namespace
+
+void memory_message(Phase1Context& c, std::int64_t end) { working_array_message(c.run, end, c.a.room); }
+
+Flow model_tables(Phase1Context& c) {
+  Run& run = c.run;
+  Phase1Arguments& a = c.a;
+  Phase1State& s = run.Phase1;
+  BWVarsRecord& b = run.BWVARS;
+  SimulationSettings& sim = run.SIMINF;
+
+  // 1, 2.
+  if (run.IBINTR > 0) {
+    OKBNTRN(run, c.isg);
+    if (run.NERR > 0) return Flow::NextGroup;
+  }
+  if (s.ONEDATA) return Flow::Accounting;
+  if (s.SIM && sim.MBB == 0 && !c.crb) return Flow::Accounting;
+
+  // 3-6.
+  if (ncat(run) > 0 && categorical(c) == Flow::EndPhase) return Flow::EndPhase;
+  {
+    Slices room_left(c, c.area.end());
+    room_left.take(5 * (static_cast<std::int64_t>(run.IVB) + 1));
+    if (!room_left.fits()) return Flow::EndPhase;
+  }
+  if (run.WeightFileGiven != 0) {
+    Slices w(c, c.area.end());
+    const std::int64_t format = w.take(5 * (static_cast<std::int64_t>(run.IVB) + 1));
+    const std::int64_t perm = w.take(b.NV2);
+    if (!w.fits()) return Flow::EndPhase;
+    c.svc.RDWEIG(run, c.group_weights(), run.IANALY, c.work_at(format), c.work_at(perm), a.recbuf,
+                 static_cast<int>(a.recbuf.size()));
+    if (run.NERR > 0) return Flow::NextGroup;
+  }
+  if (a.thrflag && c.g > 1 && a.statistics[0] != nullptr)
+    CORCOV(c.group_moments(), a.statistics[0] + c.statistic, c.p);
+
+  // 7, 8. Regression and exploratory factor analysis.
+  const std::int64_t after20 = c.real_word(c.area.start(21));
+  const std::int64_t half = std::max<std::int64_t>((a.room - after20) / 2, 0);
+  if (s.REGR) {
+    c.svc.REGSUB(run, c.group_moments(), c.reals_in_work(after20), clamp_int(half));
+    if (run.REGMOD == 0) return Flow::Accounting;
+  }
+  if (s.FACT) {
+    int needed = 0;
+    const int room = clamp_int(half);
+    c.svc.FACSUB(run, c.group_moments(), c.reals_in_work(after20), room, needed);
+    if (needed > room) {
+      // The room was half the words after region 20: the end it needs.
+      memory_message(c, after20 + 2 * static_cast<std::int64_t>(needed));
+      return Flow::EndPhase;
+    }
+    if (run.FACINF.FACFA == 0) return Flow::Accounting;
+    c.svc.FACFINL(run, c.reals_in_work(after20), a.lists, a.codes + c.code, a.values);
+    RECVAR(run, c.g, a.lists, 1);
+    c.isp = a.codes + c.code;
+    c.isg = c.isp + b.N2;
+    c.isb = c.isg + static_cast<std::int64_t>(b.N) * b.M;
+  }
+  if (run.IANALY == 10 || run.IANALY == 11) c.p -= 1;
+
+  // 9. The CV/RM order and the representation, on both passes of a
+  // two-pass run.
+  std::vector<std::int32_t> order, sets;
+  for (;;) {
+    const CvRmSettingsRecord& cv = run.CvRmSettings;
+    if (cv.CvForm != 0 || cv.RmForm != 0) {
+      if (run.CVSWFR == 0 && run.RMSWFR == 0) {
+        order.assign(static_cast<std::size_t>(c.p + 2), 0);
+        int nresult = 0;
+        CVORDR(run, b.NV, c.labels.labels, c.labels.count, c.statements(SLOT_MODEL), order.data(), nresult);
+      }
+      if (GOTSEC(run, SEC_DEFINE, c.g)) {
+        const int n = (cv.CvL || cv.RmL) ? b.NIV : b.NVOBS;
+        sets.assign(static_cast<std::size_t>(std::max(n, 1)), 0);
+        DEFSYNR(run, n, c.statements(SLOT_DEFINE), c.labels.count, c.labels.labels, sets.data());
+      }
+    }
+    const Flow f = representation(c, order.empty() ? nullptr : order.data(), sets.empty() ? nullptr : sets.data());
+    if (f != Flow::Next) return f;
+    if (s.CvRmTwoPass != 1) break;
+    s.CvRmTwoPass = 2;
+    const Flow again = reading_loop(c);
+    if (again != Flow::Tables && again != Flow::Next) return again;
+  }
+
+  // 10, 11.
+  const Flow f = cvrm_constraints(c);
+  if (f != Flow::Next) return f;
+  if (c.g == 1) c.order_given = run.OrderCounter == 0;
+  if (run.IANALY >= 10 && run.IANALY <= 12) c.svc.GUTCOR(run, c.orderchain.data());
+  return Flow::Accounting;
+}
+
+void accounting(Phase1Context& c, bool full) {
+  Run& run = c.run;
+  Phase1Arguments& a = c.a;
+  Phase1State& s = run.Phase1;
+  BWVarsRecord& b = run.BWVARS;
+  const int g = c.g;
+
+  // 1. The model's V's among those read.
+  if (full) {
+    int n = run.IVB + (c.nrecords > 0 ? run.VProductCount : 0);
+    if (run.CvRmVariant == 2) n = b.NVOBS;
+    if (run.CvRmSettings.CvL || run.CvRmSettings.RmL) n += run.CvRmSettings.IndicatorCount;
+    OKVARS(run, n);
+  }
+  // 2. The positions of the next group.
+  c.code += static_cast<std::int64_t>(b.N2) + static_cast<std::int64_t>(b.N) * b.M + static_cast<std::int64_t>(b.M) * b.M;
+  s.SUMNFREE += b.NFREE;
+  c.moment += c.P2;
+  c.weight += run.GroupWeightSizes[static_cast<std::size_t>(g - 1)];
+  c.statistic += c.p;
+  c.label += static_cast<std::int64_t>(b.NV) + b.NDF + b.NIF;
+  c.case_total += run.KNNN;
+  c.constraint_rows += b.NCONST;
+  // 3, 4. The sizes of phase 2.
+  if (full) {
+    if (s.ONEDATA && !s.SIM) s.ML2 = true;
+    const std::int64_t mp = std::max<std::int64_t>(b.NCASEV, c.p);
+    std::int64_t mp2 = mp * (mp + 1) / 2;
+    if (a.thrflag) {
+      const std::int64_t t = run.ThresholdTotal;
+      mp2 += t;
+      const std::int64_t size = (t + b.NV2 + 1) * (t + b.NV2 + 2) / 2;
+      run.GroupWeightSizes[static_cast<std::size_t>(g - 1)] = static_cast<std::int32_t>(std::min<std::int64_t>(size, 2147483647));
+      a.sumthrweight += size;
+    } else if (run.ThirdOrderCount > 0 && c.nrecords > 0) {
+      mp2 += run.ThirdOrderCount;
+    }
+    a.maxcasev = std::max(a.maxcasev, mp);
+    a.maxmom = std::max(a.maxmom, mp2);
+  }
+  if (g == run.NGRDEF) {
+    c.last_block = c.block;
+    c.last_text = c.text;
+    c.last_labels = c.labels;
+  }
+  // 5. Interaction, directory and text positions advance as in phase 0.
+  c.interaction += 1 + 4 * static_cast<std::int64_t>(std::max(c.nrecords, 0));
+  c.intvalue += 2 * static_cast<std::int64_t>(std::max(c.nrecords, 0));
+  const std::int64_t ndir = c.dir_word(c.block);
+  if (!run.REPGRP || g == run.NGRDEF) {
+    c.block += ndir;
+    c.text += c.dir_word(g);
+  } else if (g == run.NGRDEF - 1) {
+    c.block += ndir;
+    c.text += c.dir_word(1);
+  }
+}
+
+void end_of_phase(Phase1Context& c) {
+  Run& run = c.run;
+  Phase1Arguments& a = c.a;
+  Phase1State& s = run.Phase1;
+  SimulationSettings& sim = run.SIMINF;
+
+  // 1, 2. Interactions.
+  if (run.InteractionProductTotal > 0)
+    run.InteractionProductTotal = run.IADF >= 2 ? 2 : (run.ITF == 1 ? 1 : 0);
+  if (a.interaction_constraints > 0) {
+    const int generated = static_cast<int>(a.interaction_constraints);
+    if (SHOWMSG(run, 3, 77)) {
+      report_blank(run);
+      report(run, " *** NOTE *** INTERACTIONS GENERATED THESE" + edit_I(generated, 4) + " ADDITIONAL CONSTRAINT(S):");
+    }
+    std::int64_t word = 0;
+    for (int g = 1; g <= run.NGRDEF; ++g) {
+      RECVAR(run, g, a.lists, 1);
+      const std::int32_t* records = a.interactions + word + 1;
+      int count = a.interactions[word];
+      if (count > 0) {
+        c.svc.INTCNT(run, count, records);
+        int room = 0;
+        c.svc.INTCON(run, 2, records, count, nullptr, nullptr, nullptr, nullptr, room, a.conmat, a.conrhs,
+                     run.JNCON - generated + 1, run.JLPGB);
+      }
+      word += 1 + 4 * static_cast<std::int64_t>(std::max(count, 0));
+      if (run.NERR > 0) return;
+    }
+  }
+  // 3.
+  run.MixtureStage = 0;
+  if (sim.PARTITION || (s.ONEDATA && !s.SIM)) {
+    run.RunCases = run.count(1, GC_NCASES);
+    run.MixtureStage = 1;
+  }
+  // 4. The E and D parameters of categorical and correlation structures.
+  if (ncat(run) > 0 || run.CorrelationStructureCount > 0) {
+    std::int64_t code = 0, free = 0;
+    for (int g = 1; g <= run.NGRDEF; ++g) {
+      if (run.NGRDEF > 1) RECVAR(run, g, a.lists, 1);
+      const BWVarsRecord& b = run.BWVARS;
+      const std::int32_t* isp = a.codes + code;
+      CHKCON(run, isp, isp + b.N2, a.PMIN + free, a.PMAX + free, a.conmat, run.JNCON, run.JLPGB, kBig);
+      code += static_cast<std::int64_t>(b.N2) + static_cast<std::int64_t>(b.N) * b.M + static_cast<std::int64_t>(b.M) * b.M;
+      free += b.NFREE;
+    }
+  }
+  // 5. Nonlinear constraints and functions of the last group.
+  if (run.ConstraintOptimizerSwitch > 0 || GOTSEC(run, SEC_FUNCTION, run.NGRDEF)) {
+    const SectionStatements define = c.statements_of_last(SLOT_DEFINE);
+    std::vector<std::int32_t> places(static_cast<std::size_t>(std::max(define.count, 1)));
+    std::vector<char> names(static_cast<std::size_t>(8 * std::max(define.count, 1)), ' ');
+    int nnames = 0;
+    DEFSYNC(run, define, places.data(), names.data(), nnames, a.PLIST, a.lists, c.last_labels.count,
+            c.last_labels.labels);
+    const std::int64_t start = c.real_word(a.used + a.nsave);
+    const int room = clamp_int(a.room - start);
+    if (run.ConstraintOptimizerSwitch == 0) {
+      const SectionStatements f = c.statements_of_last(SLOT_FUNCTION);
+      c.svc.NLPARS(run, 1, f.lengths, f.text, names.data(), places.data(), nnames, c.work_at(start), room);
+    } else {
+      const SectionStatements k = c.statements_of_last(SLOT_CONSTRAINTS);
+      run.ConstraintOptimizerSwitch = std::max(k.count, 0);
+      c.svc.NLPARS(run, run.ConstraintOptimizerSwitch, k.lengths, k.text, names.data(), places.data(), nnames,
+                   c.work_at(start), room);
+    }
+  }
+  // 6. A jackknife runs no more replications than there are cases.
+  if (s.SIM && s.JACKCAP < sim.REPLICATION) {
+    if (SHOWMSG(run, 3, 78)) {
+      report_blank(run);
+      report(run, " *** NOTE *** NUMBER OF REPLICATIONS EXCEEDS THE NUMBER OF");
+      report(run, std::string(14, ' ') + "CASES IN A JACKKNIFE SIMULATION.  IT IS RESET TO" + edit_I(s.JACKCAP, 7) + ".");
+    }
+    sim.REPLICATION = s.JACKCAP;
+  }
+  // 7. No codebook beside very long records.
+  if (run.item(OUT_CODEBOOK) == 1 &&
+      (run.item(OUT_LMTEST) == 1 || run.item(OUT_WTEST) == 1 || (run.item(OUT_WEIGHT) == 1 && run.MaxNV > 79))) {
+    run.item(OUT_CODEBOOK) = 0;
+    if (SHOWMSG(run, 3, 79)) {
+      report_blank(run);
+      report(run, std::string(" *** NOTE:") + " BECAUSE LMTEST OR WTEST RESULTS, OR A WEIGHT MATRIX OF MORE");
+      report(run, std::string(10, ' ') + "THAN 9999999 ELEMENTS IS WRITTEN ON");
+      report(run, std::string(10, ' ') + trimmed_name(run.OutputDataFile));
+      report(run, std::string(10, ' ') + "CODEBOOK IS NOT PRODUCED.");
+    }
+  }
+  // 8. Guttman variables are saved for one group only.
+  if (run.SAVOPT.SVGUTT > 0) {
+    run.SAVOPT.SVGUTT = run.GUTOPT.GUNVAR > 0 ? run.GUTOPT.GUNVAR * run.GUTOPT.GUITEM : run.ThresholdTotal;
+    if (run.NGRDEF > 1) {
+      phase_error(run, 77, {" *** ERROR *** GUTTMAN VARIABLES CANNOT BE SAVED IN A",
+                            std::string(15, ' ') + "MULTISAMPLE ANALYSIS."});
+    }
+  }
+  // 9, 10.
+  if (run.WTSWM == 0) {
+    if (run.NERR > 0) terminated(run);
+    return;
+  }
+  if (mixture_start(c) == Flow::EndPhase) return;
+  if (run.NERR > 0) terminated(run);
+}
+
+void end_checks(Phase1Context& c) {
+  Run& run = c.run;
+  Phase1State& s = run.Phase1;
+  if (run.NERR > 0 && s.SPECEMPTY && SHOWMSG(run, 3, 80)) {
+    report_blank(run);
+    report(run, " *** NOTE *** THE SPECIFICATION SECTION IS EMPTY OR NOT PRESENT.");
+  }
+  if (run.NERR == 0 && s.REGR && run.REGMOD == 0) {
+    report_blank(run);
+    report(run, " *** PROGRAM TERMINATED BECAUSE REGRESSION MODEL WAS NOT CHOSEN");
+    report_blank(run);
+    run.NERR = 1;
+  }
+  if (s.FACT) {
+    if (run.FACINF.FACFA == 0) {
+      report_blank(run);
+      report(run, " *** PROGRAM TERMINATED BECAUSE CFA MODEL WAS NOT CHOSEN");
+      report_blank(run);
+      run.NERR = 1;
+    } else {
+      run.JLPGB = s.SUMNFREE;
+    }
+  }
+}
+
+}  // namespace phase1_detail
+
+}  // namespace zav

@@ -1,0 +1,708 @@
+// SAVE2, phase 2 of a job: the run preparation of every group (bounds,
+// index lists, population set-up, simulated or re-read data, start values,
+// moment conversion), and its small routines FIXGAM, GETSTD and NUFILE2.
+//
+// SAVE2 walks the groups with one running position per per-group array;
+// the slice of group g starts at the array's running position and the
+// positions advance by the group's sizes after it, in the same steps as
+// phase 1 advanced them when it filled the arrays. Phase 2's own work
+// region (`work_word`, `room` words) is carved afresh for each group.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "driver/driver.h"
+#include "driver/passes.h"
+#include "driver/services.h"
+#include "reader/reader.h"
+#include "estimation/estimation_kernel.h"
+#include "platform/edits.h"
+
+namespace zav {
+
+namespace {
+
+constexpr float kBig = 1.0e30f;
+constexpr int kScratchCaseUnit = 9;
+constexpr int kSpecificationSection = 2;
+constexpr int kSimulationSection = 9;
+constexpr int kStandardDeviationsSection = 19;
+constexpr int kFactorSection = 28;
+
+// Analyses with the constant V999 among the independent variables.
+bool constant_analysis(int ianaly) { return ianaly == 1 || ianaly == 3 || ianaly == 12; }
+std::int64_t triangle(std::int64_t k) { return k * (k + 1) / 2; }
+
+// Phase 2's work region, carved from its first word: offsets are word
+// counts from the region's start, checked against the room before any
+// pointer is taken.
+class WorkRegion {
+ public:
+  WorkRegion(Run& run, std::int64_t first, std::int64_t room) : run_(run), first_(first), room_(room) {}
+  // Reserves `n` words (integers) or `n` 8-byte reals and returns the offset.
+  std::int64_t words(std::int64_t n) {
+    const std::int64_t at = next_;
+    next_ += std::max<std::int64_t>(n, 0);
+    return at;
+  }
+  std::int64_t reals(std::int64_t n) {
+    next_ = real_start(first_ + next_) - first_;
+    return words(2 * std::max<std::int64_t>(n, 0));
+  }
+  std::int64_t end() const { return next_; }
+  void reset(std::int64_t at) { next_ = at; }
+  bool fits() const { return next_ <= room_; }
+  std::int64_t left() const { return room_ - next_; }
+  std::int32_t* word_ptr(std::int64_t at) { return words_at(run_, first_ + at); }
+  double* real_ptr(std::int64_t at) { return reals_at(run_, first_ + at); }
+
+ private:
+  Run& run_;
+  std::int64_t first_;
+  std::int64_t room_;
+  std::int64_t next_ = 0;
+};
+
+// The running positions of the per-group arrays.
+struct Positions {
+  std::int64_t codes = 0;       // words of `codes`: ISP, ISG, ISB per group
+  std::int64_t free = 0;        // free parameters before the group (values, PMIN, PMAX)
+  std::int64_t fixed = 0;       // fixed values before the group
+  std::int64_t moments = 0;     // reals of `moments`
+  std::int64_t weights = 0;     // reals of `weights`
+  std::int64_t statistics = 0;  // reals of each statistics vector
+  std::int64_t labels = 0;      // names of the label list
+  std::int64_t interactions = 0;  // words of the interaction records (count word first)
+  std::int64_t intvalues = 0;   // reals of the interaction values
+  std::int64_t constraints = 0; // constraint rows before the group
+  std::int64_t n = 0, m = 0;    // LOWER, NPRH, NGC; NGR, NBR
+  std::int64_t ipp = 0, lgam = 0, lbet = 0;
+};
+
+enum class Outcome { NextGroup, Return, SimulationReturn };
+
+void program_terminated(Run& run) {
+  report_blank(run);
+  report(run, " *** PROGRAM TERMINATED.  SEE ERROR MESSAGE(S) ABOVE.");
+}
+
+// The state of one pass over the groups.
+struct Pass {
+  Run& run;
+  Phase2Arguments& a;
+  Phase1Arguments& p1;
+  ServiceTable& svc;
+  bool SIM = false, FIRST = true, RESAMPLED = false, FACT = false;
+  std::int32_t kept_unit = 8;
+  Positions pos;
+  bool last_has_spec = true;
+};
+
+// The slices of the current group.
+struct GroupSlices {
+  std::int32_t* isp = nullptr;
+  std::int32_t* isg = nullptr;
+  std::int32_t* isb = nullptr;
+  double* free = nullptr;   // the group's free values (PHIR, GAMR, BETR)
+  double* fixed = nullptr;  // the group's fixed values (PHIR1, GAMR1, BETR1)
+  double* moments = nullptr;
+  double* weights = nullptr;
+  float* pmin = nullptr;
+  float* pmax = nullptr;
+  const std::int32_t* interactions = nullptr;  // the group's records (after its count word)
+  std::int32_t intcount = 0;
+  double* intvalues = nullptr;
+  std::int32_t *LOWER = nullptr, *NPRH = nullptr, *NGC = nullptr, *NGR = nullptr, *NBR = nullptr;
+  std::int32_t *IPP = nullptr, *LPGR = nullptr, *LPGC = nullptr, *LPBR = nullptr;
+  int p = 0;        // moment variables of the data step
+  int moment_p = 0; // order of the group's moment block
+};
+
+void locate_codes(Run& run, Pass& s, GroupSlices& g) {
+  const BWVarsRecord& b = run.BWVARS;
+  g.isp = s.p1.codes + s.pos.codes;
+  g.isg = g.isp + b.N2;
+  g.isb = g.isg + static_cast<std::int64_t>(b.M) * b.N;
+}
+
+void locate(Run& run, Pass& s, GroupSlices& g) {
+  const BWVarsRecord& b = run.BWVARS;
+  Phase1Arguments& p1 = s.p1;
+  locate_codes(run, s, g);
+  g.free = p1.values + s.pos.free;
+  g.fixed = p1.values + run.JLPGB + s.pos.fixed;
+  g.moments = p1.moments + s.pos.moments;
+  g.weights = p1.weights != nullptr ? p1.weights + s.pos.weights : nullptr;
+  g.pmin = p1.PMIN + s.pos.free;
+  g.pmax = p1.PMAX + s.pos.free;
+  g.intcount = 0;
+  g.interactions = nullptr;
+  g.intvalues = nullptr;
+  if (p1.interactions != nullptr) {
+    g.intcount = p1.interactions[s.pos.interactions];
+    g.interactions = p1.interactions + s.pos.interactions + 1;
+    if (p1.intvalues != nullptr) g.intvalues = p1.intvalues + s.pos.intvalues;
+  }
+  g.LOWER = s.a.LOWER + s.pos.n;
+  g.NPRH = s.a.NPRH + s.pos.n;
+  g.NGC = s.a.NGC + s.pos.n;
+  g.NGR = s.a.NGR + s.pos.m;
+  g.NBR = s.a.NBR + s.pos.m;
+  g.IPP = s.a.IPP + s.pos.ipp;
+  g.LPGR = s.a.LPGR + s.pos.lgam;
+  g.LPGC = s.a.LPGC + s.pos.lgam;
+  g.LPBR = s.a.LPBR + s.pos.lbet;
+  g.p = b.NV + (run.MissingMode == kMissingTS ? b.NAUX : 0);
+  // Phase 1 sized the moment block with the extra row of CV and RA.
+  g.moment_p = g.p + ((b.IANALY == 10 || b.IANALY == 11) ? 1 : 0);
+}
+
+void advance(Run& run, Pass& s, const GroupSlices& g, int group) {
+  const BWVarsRecord& b = run.BWVARS;
+  Positions& q = s.pos;
+  q.codes += b.N2 + static_cast<std::int64_t>(b.M) * b.N + static_cast<std::int64_t>(b.M) * b.M;
+  q.free += b.NFREE;
+  q.fixed += b.NFIXED;
+  q.moments += triangle(g.moment_p);
+  q.weights += run.GroupWeightSizes[group - 1];
+  q.statistics += g.p;
+  q.labels += b.NV + b.NDF + b.NIF;
+  if (s.p1.interactions != nullptr) {
+    q.interactions += 1 + 4 * static_cast<std::int64_t>(g.intcount);
+    q.intvalues += 2 * static_cast<std::int64_t>(g.intcount);
+  }
+  q.constraints += b.NCONST;
+  q.n += b.N;
+  q.m += b.M;
+  q.ipp += b.MPHAI;
+  q.lgam += b.LGAM;
+  q.lbet += b.LBET;
+}
+
+// Group steps 7a-7c: the population of a simulation, from the model or
+// from the matrix, and the simulation definitions. `population` receives
+// the start of what SIMUL draws from.
+Outcome population_setup(Pass& s, GroupSlices& g, WorkRegion& w, int declared, double*& population) {
+  Run& run = s.run;
+  const BWVarsRecord& b = run.BWVARS;
+  if (declared == kPopulationModel) {
+    // (I - B)^-1, the implied A' = (BINV Gamma)', the Gamma start copy and
+    // the inversion's integer work.
+    const std::int64_t binv = w.reals(static_cast<std::int64_t>(b.M) * b.M);
+    const std::int64_t cnu = w.reals(static_cast<std::int64_t>(b.N) * b.M);
+    const std::int64_t copy = w.reals(b.NFGAM);
+    const std::int64_t iwork = w.words(b.M);
+    if (!w.fits()) {
+      s.a.room = -1;
+      return Outcome::Return;
+    }
+    double* gamma_copy = w.real_ptr(copy);
+    FIXGAM(run, b.M, g.isg, g.free + b.NFPHI, gamma_copy);
+    s.svc.CHKINIT(run, g.free, b.NFPHI, gamma_copy, b.NFGAM, g.free + b.NFPHI + b.NFGAM, b.NFBET,
+                  run.IOUNIT.report);
+    if (run.NERR > 0) {
+      program_terminated(run);
+      return Outcome::Return;
+    }
+    s.svc.NU(run, w.real_ptr(cnu), gamma_copy, g.NGC, g.LPGC, w.real_ptr(binv), g.isg, w.word_ptr(iwork), g.isb,
+             g.free + b.NFPHI + b.NFGAM, g.fixed + b.NXPHI, g.fixed + b.NXPHI + b.NXGAM, -9);
+    population = w.real_ptr(binv);
+  } else {
+    w.words(3 * static_cast<std::int64_t>(b.NV) + 1);
+    if (!w.fits()) {
+      working_array_message(run, w.end(), s.a.room);
+      return Outcome::Return;
+    }
+    population = g.moments;
+  }
+  const std::int64_t simwork = w.reals((static_cast<std::int64_t>(b.NV) + 1) / 2);
+  if (!w.fits()) {
+    s.a.room = -1;
+    return Outcome::Return;
+  }
+  s.svc.SIMDEF(run, population, w.real_ptr(simwork), static_cast<int>(std::min<std::int64_t>(w.left(), INT32_MAX)));
+  return run.NERR > 0 ? Outcome::Return : Outcome::NextGroup;
+}
+
+// Group step 8: the data of this replication.
+Outcome simulation_step(Pass& s, GroupSlices& g, WorkRegion& w, double* population, int group) {
+  Run& run = s.run;
+  const BWVarsRecord& b = run.BWVARS;
+  const bool products = g.intcount > 0 && run.SIMINF.POPULATION == kPopulationModel;
+  std::int64_t reserved = 0;
+  if (products) reserved = w.reals(g.intcount);
+  const std::int64_t rest = w.reals(0);
+  if (!w.fits()) {
+    s.a.room = -1;
+    return Outcome::SimulationReturn;
+  }
+  if (products) s.svc.INTSIM1(run, g.interactions, g.intcount, g.free, w.real_ptr(reserved));
+  int room = static_cast<int>(std::clamp<std::int64_t>(w.left(), 0, INT32_MAX));
+  s.svc.SIMUL(run, population, w.real_ptr(rest), room);
+  if (products) s.svc.INTSIM2(run, g.interactions, g.intcount, g.free);
+  run.GroupOptionWords[group - 1] =
+      run.KanoCorrection + 4 * run.JROBST + 8 * run.INDATA + 64 * b.CategoricalList[kMaxListVariables];
+  if (room < 0) {
+    s.a.room = -1;
+    return Outcome::SimulationReturn;
+  }
+  return run.NERR > 0 ? Outcome::SimulationReturn : Outcome::NextGroup;
+}
+
+// The total number of cases of all groups (the case count of a partition
+// or mixture data step).
+std::int64_t total_cases(Run& run) {
+  std::int64_t n = 0;
+  for (int h = 1; h <= run.NGRDEF; ++h) n += std::max(run.count(h, GC_NCASES), 0);
+  return n;
+}
+
+// Group step 9: the data of the group read (or re-read) and turned into
+// the matrix to be analysed. NextGroup also when the group goes on at the
+// finishing steps.
+enum class DataResult { Finish, SkipGroup, Return };
+
+DataResult data_step(Pass& s, GroupSlices& g, WorkRegion& w, int group) {
+  Run& run = s.run;
+  const ServiceTable& svc = s.svc;
+  const bool weighted_reread = run.MixtureCount > 0 && run.MixtureStage >= 2;
+  const int p = g.p;
+  const std::int64_t ps = triangle(p);
+  const bool pooled = run.SIMINF.PARTITION || run.MixtureCount > 0;
+  const std::int64_t n = std::max<std::int64_t>(pooled ? total_cases(run) : run.KNNN, 1);
+  const std::int64_t nv = std::max<std::int32_t>(run.BWVARS.NCASEV, 1);
+  const std::int64_t wv = std::max<std::int64_t>(nv, p);
+  const bool complete = run.MissingMode == kMissingComplete;
+  const BWVarsRecord& b = run.BWVARS;
+
+  // The data-step layout, in words from the start of phase 2's work.
+  const std::int64_t selection = w.words(wv);
+  const std::int64_t intwork = w.words(2 * static_cast<std::int64_t>(p));
+  const std::int64_t casenumbers = w.words(std::max(ps, n));
+  const std::int64_t skiplist = w.words(n);
+  const std::int64_t means = w.reals(p), variances = w.reals(p), sd = w.reals(p), skew = w.reals(p);
+  const std::int64_t table = w.reals(5 * static_cast<std::int64_t>(p));
+  const std::int64_t kurt = w.reals(p), means2 = w.reals(p), hk = w.reals(p), modelmeans = w.reals(p);
+  const std::int64_t input = w.reals(std::max<std::int64_t>({run.IVB, ps, static_cast<std::int64_t>(b.M) * b.M,
+                                                              2 * static_cast<std::int64_t>(p)}));
+  const std::int64_t scratch = w.reals(3 * static_cast<std::int64_t>(p) + nv + ps + 2 * static_cast<std::int64_t>(p));
+  const std::int64_t scopy = w.reals(ps);
+  const std::int64_t regularised = w.reals(ps);
+  const std::int64_t counts = complete ? -1 : w.words(ps);
+  const std::int64_t weightsums = w.reals(complete ? 0 : ps);
+  w.words(40);
+  const std::int64_t xv = std::max<std::int64_t>(run.SecondDataVariables, 0) + run.IVB;
+  const std::int64_t ld = n;
+  const std::int64_t casematrix = w.reals(n * std::max(nv, xv));
+  const std::int64_t after_cases = w.end();
+  if (!w.fits()) {
+    working_array_message(run, w.end(), s.a.room);
+    return DataResult::Return;
+  }
+  if (run.MixtureCount > 0 && run.MixtureStage == 1 && group == 1) {
+    // The k-means work of the starting partition.
+    const std::int64_t membership = w.words(n);
+    const std::int64_t kwork = w.reals(n * 2 + static_cast<std::int64_t>(run.MixtureCount) * nv * 2);
+    if (!w.fits()) {
+      working_array_message(run, w.end(), s.a.room);
+      return DataResult::Return;
+    }
+    svc.KBUILD(run, w.real_ptr(casematrix), static_cast<int>(n), static_cast<int>(nv), w.word_ptr(membership),
+               w.real_ptr(kwork));
+    if (run.NERR > 0) return DataResult::Return;
+    w.reset(after_cases);
+  }
+
+  run.IFMT = (s.RESAMPLED || run.SIMINF.JACKKNIFE != 0) ? 3 : (run.SIMINF.USERFMT ? 2 : 1);
+  const int ncat = b.CategoricalList[kMaxListVariables];
+  if (ncat > 0) RECVAR(run, group, s.p1.lists, -1);
+
+  CaseLoopData data;
+  data.CaseMatrix = w.real_ptr(casematrix);
+  data.LD = static_cast<int>(ld);
+  data.CaseNumbers = w.word_ptr(casenumbers);
+  data.SkipList = w.word_ptr(skiplist);
+  data.SelectionList = w.word_ptr(selection);
+  data.Input = w.real_ptr(input);
+  data.Moments = g.moments;
+  data.Means = w.real_ptr(means);
+  data.Means2 = w.real_ptr(means2);
+  data.Variances = w.real_ptr(variances);
+  data.SD = w.real_ptr(sd);
+  data.Skewness = w.real_ptr(skew);
+  data.Kurtosis = w.real_ptr(kurt);
+  data.Work = w.real_ptr(scratch);
+  data.Counts = counts >= 0 ? w.word_ptr(counts) : nullptr;
+  data.WeightSums = complete ? nullptr : w.real_ptr(weightsums);
+  data.IntWork = w.word_ptr(intwork);
+  data.Fourth = g.weights;
+  data.FourthWanted = g.weights != nullptr && run.GroupWeightSizes[group - 1] > 0;
+  data.UnivariateTable = w.real_ptr(table);
+
+  if (!weighted_reread) {
+    svc.RAWDAT(run, data);
+    if (run.MissingMode == kMissingTS && run.NERR == 0) {
+      int room = static_cast<int>(std::clamp<std::int64_t>(w.left() / 2, 0, INT32_MAX));
+      svc.TSINFO(run, static_cast<int>(ps), w.real_ptr(w.reals(0)), room);
+      if (room < 0) {
+        run.NERR += 1;
+        return DataResult::Return;
+      }
+    }
+    if (run.NERR > 0) return DataResult::SkipGroup;
+  } else {
+    double weightsum = 0.0;
+    svc.WTCOV(run, data.CaseMatrix, nullptr, data.Means, g.moments, data.IntWork, weightsum);
+    if (run.NERR > 0) return DataResult::SkipGroup;
+  }
+
+  // The reader's kappa, unless KAPPA was given in /SPECIFICATIONS.
+  if (run.DUMKAP == 0.0) run.EllipticalKappa[static_cast<std::size_t>(group - 1)] = data.KappaUsed;
+  if (run.MixtureCount > 0 && run.MixtureStage == 0) {
+    NUFILE2(run, static_cast<int>(nv), kScratchCaseUnit, run.IOUNIT.report, data.CaseMatrix, static_cast<int>(ld));
+    return run.NERR > 0 ? DataResult::Return : DataResult::Finish;
+  }
+  if (s.RESAMPLED || !s.SIM || run.SIMINF.CURREP >= run.SIMINF.REPLICATION) run.count(group, GC_NCASES) = run.KNNN;
+
+  if (ncat > 0 && !weighted_reread) {
+    // POLY's own work follows the case matrix.
+    const std::int64_t polywork = w.reals(0);
+    int room = static_cast<int>(std::clamp<std::int64_t>(w.left() / 2, 0, INT32_MAX));
+    const char* labels = s.p1.labellist > 0 ? &run.CMDTXT[static_cast<std::size_t>(s.p1.labellist - 1 + 8 * s.pos.labels)]
+                                            : nullptr;
+    svc.POLY(run, run.CMAX, data.CaseMatrix, run.KNNN, w.real_ptr(polywork), g.moments,
+             s.p1.statistics[0] != nullptr ? s.p1.statistics[0] + s.pos.statistics : nullptr, nullptr, labels, room);
+    if (room < 0) {
+      run.NERR += 1;
+      return DataResult::Return;
+    }
+    if (run.NERR > 0) return DataResult::SkipGroup;
+    w.reset(after_cases);
+  }
+
+  // The compiled weight-file format takes the start of the case matrix.
+  w.reset(casematrix);
+  w.words((static_cast<std::int64_t>(run.IVB) + 1) * 5);
+  if (!w.fits()) {
+    working_array_message(run, w.end(), s.a.room);
+    return DataResult::Return;
+  }
+  if (run.WeightFileGiven != 0) {
+    svc.RDWEIG(run, g.weights, b.IANALY, w.word_ptr(casematrix), data.IntWork, s.p1.recbuf,
+               static_cast<int>(s.p1.recbuf.size()));
+    if (run.NERR > 0) return DataResult::SkipGroup;
+  }
+  w.reset(after_cases);
+
+  if (s.FACT) {
+    const std::int64_t facwork = w.reals(0);
+    const int room = static_cast<int>(std::clamp<std::int64_t>(w.left() / 2, 0, INT32_MAX));
+    int needed = 0;
+    svc.FACSUB(run, g.moments, w.real_ptr(facwork), room, needed);
+    if (needed > room) {
+      working_array_message(run, w.end() + 2 * static_cast<std::int64_t>(needed), s.a.room);
+      return DataResult::Return;
+    }
+    if (run.NERR > 0) return DataResult::Return;
+    if (run.FACINF.FACFA == 0) return DataResult::Finish;
+    svc.FACFINL(run, w.real_ptr(facwork), s.p1.lists, g.isp, s.p1.values);
+    if (run.NERR > 0) return DataResult::Return;
+    locate_codes(run, s, g);
+  }
+
+  BenweeArguments bw;
+  bw.S = g.moments;
+  bw.Labels = s.p1.labellist > 0 ? &run.CMDTXT[static_cast<std::size_t>(s.p1.labellist - 1 + 8 * s.pos.labels)]
+                                 : nullptr;
+  bw.IndexVectors = data.SelectionList;
+  bw.Work = w.real_ptr(scopy);
+  bw.MeansSD = s.p1.statistics[0] != nullptr ? s.p1.statistics[0] + s.pos.statistics : data.Means;
+  bw.Kurtosis = data.Kurtosis;
+  bw.ModelMeans = w.real_ptr(modelmeans);
+  bw.HKFactors = w.real_ptr(hk);
+  bw.Weights = g.weights;
+  bw.ISP = g.isp;
+  bw.ISG = g.isg;
+  bw.ISB = g.isb;
+  bw.Values = s.p1.values;
+  bw.NV = b.NVOBS;
+  bw.ThirdOrderList = g.interactions;
+  bw.ThirdOrderValues = g.intvalues;
+  bw.CaseData = data.CaseMatrix;
+  bw.CaseLD = data.LD;
+  bw.IntWork = data.IntWork;
+  bw.SCopy = w.real_ptr(scopy);
+  bw.RegularisedCopy = w.real_ptr(regularised);
+  bw.FreeDoubles = std::max<std::int64_t>(w.left() / 2, 0);
+  svc.BENWEE(run, bw);
+  if (run.NERR > 0) {
+    program_terminated(run);
+    return DataResult::Return;
+  }
+  return DataResult::Finish;
+}
+
+// Group step 10: the finishing steps.
+Outcome finishing_steps(Pass& s, GroupSlices& g, WorkRegion& w, int group) {
+  Run& run = s.run;
+  const BWVarsRecord& b = run.BWVARS;
+  ServiceTable& svc = s.svc;
+  w.reset(0);
+  if (run.IBINTR == 2 || run.IBINTR == 3) {
+    const std::int64_t work = w.reals(4 * static_cast<std::int64_t>(g.p) * g.p + 4 * static_cast<std::int64_t>(b.NFREE));
+    if (!w.fits()) {
+      working_array_message(run, w.end(), s.a.room);
+      return Outcome::Return;
+    }
+    svc.TRINBIN(run, g.p, g.moments, w.real_ptr(work), g.free);
+    if (run.NERR > 0) {
+      program_terminated(run);
+      return Outcome::Return;
+    }
+    int row = static_cast<int>(s.pos.constraints) + 1;
+    svc.BINCON2(run, w.real_ptr(work), g.free + b.NFPHI, s.p1.conmat, row, 1);
+  } else if (run.TECH.MODERA != 0) {
+    int row = static_cast<int>(s.pos.constraints) + 1;
+    svc.MDRCON2(run, 1, s.p1.conmat, s.p1.conrhs, row);
+  }
+  if (run.NERR > 0) return Outcome::Return;
+  if (group >= 2) svc.FILLEQ(run, s.p1.values, static_cast<int>(s.pos.free), b.NFREE);
+
+  if (!run.UnstructuredMixture) {
+    // CSIGMA's products and work for the default start values.
+    w.reset(0);
+    const std::int64_t cnu = w.reals(static_cast<std::int64_t>(b.N) * b.M);
+    const std::int64_t binv = w.reals(static_cast<std::int64_t>(b.M) * b.M);
+    const std::int64_t wn = w.reals(b.N);
+    const std::int64_t iwork = w.words(b.M);
+    if (!w.fits()) {
+      working_array_message(run, w.end(), s.a.room);
+      return Outcome::Return;
+    }
+    GroupModel model;
+    model.ISP = g.isp;
+    model.ISG = g.isg;
+    model.ISB = g.isb;
+    model.CE = g.free;
+    model.FIXED = g.fixed;
+    model.NPRH = g.NPRH;
+    model.IPP = g.IPP;
+    model.NGC = g.NGC;
+    model.LPGC = g.LPGC;
+    model.CNU = w.real_ptr(cnu);
+    model.BINV = w.real_ptr(binv);
+    model.WN = w.real_ptr(wn);
+    model.IWORK = w.word_ptr(iwork);
+    svc.DEFLCE(run, model, g.moments);
+    if (run.NERR > 0) return Outcome::Return;
+  }
+
+  if (run.TECH.PLSMOD != 0 && run.INDATA != 3 && !GOTSEC(run, kStandardDeviationsSection, group) &&
+      s.p1.statistics[0] != nullptr)
+    GETSTD(g.p, g.moments, s.p1.statistics[0] + s.pos.statistics);
+
+  if (b.IANALY == 1 || b.IANALY == 12 || (b.IANALY == 3 && !(group == 1 && run.GroupedContinuous)))
+    svc.MMANDS(nullptr, g.moments, nullptr, g.p, 1);
+  return Outcome::NextGroup;
+}
+
+Outcome group_steps(Pass& s, int group) {
+  Run& run = s.run;
+  ServiceTable& svc = s.svc;
+  Phase2Arguments& a = s.a;
+
+  // 1. The group made current.
+  s.last_has_spec = GOTSEC(run, kSpecificationSection, group);
+  run.IUNIT = s.kept_unit;
+  run.IGROUP = group;
+  RECVAR(run, group, s.p1.lists, 1);
+  const BWVarsRecord& b = run.BWVARS;
+
+  // 2. Resampling is a population of its own.
+  const int declared = run.SIMINF.POPULATION;
+  run.IANALY = b.IANALY;
+  if (run.SIMINF.BOOTSTRAP > 0 || run.SIMINF.JACKKNIFE != 0) run.SIMINF.POPULATION = kPopulationResampling;
+
+  // 3. The bootstrap draws no more cases than the group has.
+  run.KNNN = b.NCASES;
+  if (run.SIMINF.BOOTSTRAP > 0 && run.KNNN >= 1) {
+    run.SIMINF.BOOTSTRAP = std::min(run.SIMINF.BOOTSTRAP, run.KNNN);
+    if (s.SIM) {
+      std::int32_t& word = run.GroupSimulationWords[group - 1][0];
+      const std::int64_t packed = word % 128 + 128 * static_cast<std::int64_t>(run.SIMINF.BOOTSTRAP);
+      word = static_cast<std::int32_t>(std::min<std::int64_t>(packed, INT32_MAX));
+    }
+  }
+
+  // 4. The group's slices.
+  GroupSlices g;
+  locate(run, s, g);
+  WorkRegion w(run, a.work_word, a.room);
+
+  // 5. Bounds on the held values.
+  if (!run.UnstructuredMixture)
+    svc.ADJBND(run, g.pmin, g.pmax, g.fixed, g.isp, group, kBig, run.BoundsHeld[group - 1]);
+  if (run.NERR > 0) return Outcome::Return;
+
+  // 6. Interaction terms.
+  if (g.intcount > 0) {
+    svc.INTCNT(run, g.intcount, g.interactions);
+    const std::int64_t pairs = w.words(2 * static_cast<std::int64_t>(g.intcount));
+    const std::int64_t flags = w.words(b.NFREE);
+    if (!w.fits()) {
+      working_array_message(run, w.end(), a.room);
+      return Outcome::Return;
+    }
+    svc.INTPAT(run, g.interactions, g.intcount, g.isg, w.word_ptr(pairs));
+    svc.INTDIR(run, g.isp, w.word_ptr(flags));
+    if (run.NERR > 0) return Outcome::Return;
+  }
+
+  // 7. Index lists; then the way on.
+  bool simulate = false, read_data = false;
+  double* population = g.moments;
+  if (s.FIRST) {
+    svc.CINDEX(run, g.isp, g.isg, g.isb, g.LOWER, g.NPRH, g.NGC, g.NGR, g.NBR, g.LPGR, g.LPGC, g.LPBR, g.IPP, group);
+    if (run.NERR > 0) return Outcome::Return;
+    if (s.RESAMPLED) {
+      simulate = s.SIM || run.SIMINF.PARTITION;
+      read_data = true;
+    } else if (s.SIM && run.SIMINF.MBB != -1 && declared != kPopulationMC) {
+      const Outcome o = population_setup(s, g, w, declared, population);
+      if (o != Outcome::NextGroup) return o;
+      simulate = read_data = true;
+    }
+  } else {
+    simulate = read_data = true;
+  }
+
+  // 8. The data of this replication.
+  if (simulate && !(run.MixtureCount > 0 && run.MixtureStage >= 1)) {
+    const Outcome o = simulation_step(s, g, w, population, group);
+    if (o != Outcome::NextGroup) return o;
+  }
+
+  // 9. The data step.
+  if (read_data) {
+    w.reset(0);
+    const DataResult r = data_step(s, g, w, group);
+    if (r == DataResult::Return) return Outcome::Return;
+    if (r == DataResult::SkipGroup) {
+      advance(run, s, g, group);
+      return Outcome::NextGroup;
+    }
+  }
+
+  // 10. The finishing steps.
+  const Outcome o = finishing_steps(s, g, w, group);
+  if (o != Outcome::NextGroup) return o;
+  advance(run, s, g, group);
+  return Outcome::NextGroup;
+}
+
+// One pass over the groups (set-up step 3).
+Outcome one_pass(Pass& s) {
+  Run& run = s.run;
+  s.pos = Positions{};
+  s.kept_unit = run.IUNIT;
+  s.SIM = GOTSEC(run, kSimulationSection, 0);
+  s.FIRST = !s.SIM || run.SIMINF.CURREP < 2;
+  s.RESAMPLED = run.SIMINF.PARTITION || (run.MixtureCount > 0 && run.MixtureStage > 0);
+  s.FACT = GOTSEC(run, kFactorSection, 0);
+  run.units.rewind(run.IOUNIT.scratch29);
+  run.units.rewind(run.IOUNIT.scratch27);
+  for (int group = 1; group <= run.NGRDEF; ++group) {
+    const Outcome o = group_steps(s, group);
+    if (o != Outcome::NextGroup) return o;
+  }
+  return Outcome::NextGroup;
+}
+
+}  // namespace
+
+void working_array_message(Run& run, std::int64_t end, std::int64_t room) {
+  const std::int64_t needed = end - room + run.WORK.LEN();
+  report_blank(run);
+  report_blank(run);
+  report(run, " MODEL NEEDS AT LEAST" + edit_I(needed, 9) + " WORDS OF WORKING ARRAY.");
+  report(run, " ONLY " + edit_I(run.WORK.LEN(), 9) + " WORDS WERE ALLOCATED.");
+  run.NERR += 1;
+}
+
+void SAVE2(Run& run, Phase2Arguments& a) {
+  Pass s{run, a, *a.phase1, services(run), false, true, false, false, run.IUNIT, Positions{}, true};
+  Outcome o = one_pass(s);
+  if (o == Outcome::NextGroup && run.MixtureCount > 0 && run.MixtureStage == 0) {
+    // The first call of a mixture run: the pooled cases are on the scratch
+    // file now, and stage 1 starts from them.
+    run.MixtureStage = 1;
+    o = one_pass(s);
+  }
+  if (o == Outcome::NextGroup && s.SIM && run.SIMINF.MBB != -1) {
+    // The simulated data file: deleted unless kept; one file per replication
+    // is closed; a concatenated file stays open for the next replication.
+    if (run.SIMINF.SAVEDATA == 0)
+      run.units.close(run.IOUNIT.simulation, CloseStatus::Delete);
+    else if (run.SIMINF.SEPARATE != 0)
+      run.units.close(run.IOUNIT.simulation, CloseStatus::Keep);
+  }
+  if (o != Outcome::SimulationReturn && run.NERR > 0 && !s.last_has_spec) {
+    if (SHOWMSG(run, 3, 80)) {
+      report_blank(run);
+      report(run, " *** NOTE *** THE SPECIFICATION SECTION IS EMPTY OR NOT PRESENT.");
+    }
+  }
+}
+
+void FIXGAM(Run& run, int m, const std::int32_t* isg, const double* start, double* copy) {
+  const BWVarsRecord& b = run.BWVARS;
+  std::copy(start, start + b.NFGAM, copy);
+  if (!constant_analysis(run.IANALY) || b.NIV < 1) return;
+  // V999 is the last independent V: its column holds the intercepts.
+  const std::int32_t* column = isg + static_cast<std::int64_t>(b.NIV - 1) * m;
+  for (int i = 0; i < m; ++i) {
+    const std::int32_t code = column[i];
+    if (code < 1 || code > b.NFGAM) continue;
+    const double v = start[code - 1];
+    if (std::fabs(v) == 9999.0) copy[code - 1] = v / 9999.0;
+  }
+}
+
+void GETSTD(int p, const double* s, double* sd) {
+  int k = 0;
+  for (int i = 1; i <= p; ++i) {
+    k += i;
+    sd[i - 1] = std::sqrt(std::fabs(s[k - 1]));
+  }
+}
+
+void NUFILE2(Run& run, int w, int unit, int listing, const double* cases, int ld) {
+  (void)listing;
+  if (run.IGROUP == 1) {
+    run.units.close(unit);
+    if (!run.units.open(unit, run.units.private_path("JUNK&&&.DAT"), UnitStatus::Unknown, UnitForm::Unformatted)) {
+      if (SHOWMSG(run, 1, 25)) {
+        report_blank(run);
+        report(run, " *** ERROR *** TRYING TO OPEN A SCRATCH FILE.");
+      }
+      // The next stage would read a case file that does not exist.
+      run.NERR += 1;
+      return;
+    }
+    run.units.rewind(unit);
+  }
+  if (!run.units.is_open(unit)) {
+    run.NERR += 1;
+    return;
+  }
+  std::vector<double> row(static_cast<std::size_t>(std::max(w, 0)));
+  for (int j = 0; j < run.KNNN; ++j) {
+    for (int v = 0; v < w; ++v) row[static_cast<std::size_t>(v)] = cases[static_cast<std::int64_t>(v) * ld + j];
+    run.units.write_unformatted(unit, row.data(), row.size() * sizeof(double));
+  }
+  if (run.IGROUP == run.NGRDEF) run.IUNIT = unit;
+}
+
+}  // namespace zav

@@ -1,0 +1,96 @@
+// Test support: zavcalc run as a user runs it, in a temporary folder of
+// the test's own, with its standard input, output and status.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace zav::testing {
+
+namespace fs = std::filesystem;
+
+struct Result {
+  int status = -1;
+  std::string out;
+};
+
+class Zavcalc : public ::testing::Test {
+ public:
+  void SetUp() override {
+    const char* exe = std::getenv("ZAVCALC");
+    exe_ = exe != nullptr ? exe : ZAVCALC_PATH;
+    dir_ = fs::temp_directory_path() /
+           ("zavcalc_test_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  void write(const std::string& name, const std::string& text) {
+    fs::create_directories((dir_ / name).parent_path());
+    std::ofstream(dir_ / name) << text;
+  }
+  std::string read(const std::string& name) {
+    std::ifstream in(dir_ / name);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+  // Runs zavcalc in the test folder with `args`, standard input from `input`.
+  Result run(const std::vector<std::string>& args, const std::string& input = "") {
+    write(".stdin", input);
+    std::string cmd = "cd '" + dir_.string() + "' && '" + exe_ + "'";
+    for (const auto& a : args) cmd += " '" + a + "'";
+    cmd += " < .stdin 2>&1";
+    Result r;
+    FILE* p = ::popen(cmd.c_str(), "r");
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+    int st = ::pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    fs::remove(dir_ / ".stdin");
+    return r;
+  }
+  std::vector<std::string> files() {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(dir_)) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
+  std::string exe_;
+  fs::path dir_;
+
+  // The lines of a file of the test folder.
+  std::vector<std::string> lines(const std::string& name) {
+    std::ifstream in(dir_ / name);
+    std::vector<std::string> out;
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+  }
+};
+
+// Index of the first line equal to `text` at or after `from`; -1 if none.
+inline int find_line(const std::vector<std::string>& lines, const std::string& text, int from = 0) {
+  for (std::size_t i = static_cast<std::size_t>(std::max(from, 0)); i < lines.size(); ++i)
+    if (lines[i] == text) return static_cast<int>(i);
+  return -1;
+}
+// Index of the first line that begins with `text` at or after `from`; -1.
+inline int find_prefix(const std::vector<std::string>& lines, const std::string& text, int from = 0) {
+  for (std::size_t i = static_cast<std::size_t>(std::max(from, 0)); i < lines.size(); ++i)
+    if (lines[i].compare(0, text.size(), text) == 0) return static_cast<int>(i);
+  return -1;
+}
+
+}  // namespace zav::testing
