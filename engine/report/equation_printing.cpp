@@ -19,8 +19,15 @@ int position_in(const std::int32_t* list, int n, int value) {
   return 0;
 }
 
-// The 8-character label of dependent position i (a V by its V-list place,
-// an F by NV plus its F-list place); blanks when it is not listed.
+std::string v_name(int v) {
+  std::string s = "V" + std::to_string(v);
+  s.resize(4, ' ');
+  return s;
+}
+
+}  // namespace
+
+// The label list holds the V's in V-list order, then the F's.
 std::string dependent_label(Run& run, const ParameterPrintInput& in, int i) {
   const BWVarsRecord& b = run.BWVARS;
   int entry = 0;
@@ -33,14 +40,6 @@ std::string dependent_label(Run& run, const ParameterPrintInput& in, int i) {
   if (entry <= 0 || in.labels == nullptr) return std::string(8, ' ');
   return std::string(in.labels + static_cast<std::size_t>(entry - 1) * 8, 8);
 }
-
-std::string v_name(int v) {
-  std::string s = "V" + std::to_string(v);
-  s.resize(4, ' ');
-  return s;
-}
-
-}  // namespace
 
 // GTIRSQ: a pair of Beta codes (i, j) and (j, i) both non-zero puts the
 // equation on a loop of length two and leaves it without an R-squared.

@@ -59,6 +59,10 @@ struct ParameterPrintInput {
 // the error term's independent position (GETED), -1 when none.
 int GTIRSQ(Run& run, int i, const std::int32_t* isg, const std::int32_t* isb);
 
+// The 8-character label of dependent position i (a V by its V-list place,
+// an F by NV plus its F-list place); blanks when it is not listed.
+std::string dependent_label(Run& run, const ParameterPrintInput& in, int i);
+
 // PRIEQU: the equations in equation form. Mode 0 the measurement
 // equations, 1 the construct (or moderator) equations, 2 the standardized
 // solution with each equation's R-squared at the right margin.

@@ -2,9 +2,9 @@
 // sections appear, works out the standard errors, test statistics and
 // model-based standard deviations the sections share, calls the section
 // printers and writes the method's result tables to the interface file.
-// Sections whose printers are not part of the engine yet (the parameter
-// tables, residuals, effects, reliability, the save file and the technical
-// data file) are left out.
+// Sections whose printers are not part of the engine yet (residuals,
+// effects, reliability, the save file and the technical data file) are
+// left out.
 #include "report/report_driver.h"
 
 #include <algorithm>
@@ -14,18 +14,27 @@
 #include "driver/driver.h"
 #include "estimation/estimation_kernel.h"
 #include "model/code_matrices.h"
+#include "model/correlation_structure_errors.h"
 #include "numerics/numerics.h"
 #include "platform/edits.h"
 #include "report/condition_codes.h"
+#include "report/effects.h"
 #include "report/headings.h"
+#include "report/line_buffer.h"
 #include "report/interface_file.h"
 #include "report/number_fields.h"
+#include "report/parameter_correlations.h"
+#include "report/parameter_printers.h"
+#include "report/residual_analysis.h"
 #include "report/symmetric_print.h"
 #include "robust/corrected_rsquared.h"
 
 namespace zav {
 
 namespace {
+
+// /PRINT TABLE= (JTABLE).
+constexpr int kTableEquation = 0, kTableMatrix = 1, kTableCompact = 2;
 
 int packed(int i, int j) { return i >= j ? i * (i - 1) / 2 + j : j * (j - 1) / 2 + i; }
 
@@ -52,7 +61,8 @@ void several_group_blocks(Run& run, const OutputArguments& args, int c, int t) {
     report(run, "  MODEL-BASED INTRACLASS CORRELATIONS");
     report(run, "  -----------------------------------");
     for (int i = 0; i < p; ++i)
-      report(run, "  " + edit_F(args.intraclass[i], 8, 3) + "  " + std::string(args.labels + 8 * i, 8));
+      report(run, "  " + edit_F(args.intraclass[i], 8, 3) + "  " +
+                      (args.labels != nullptr ? std::string(args.labels + 8 * i, 8) : std::string(8, ' ')));
   }
   if (run.MissingMode != kMissingML && run.MissingMode != kMissingTS) return;
   const int u = s.PatternCount, m = s.PatternThreshold;
@@ -110,7 +120,118 @@ void several_group_blocks(Run& run, const OutputArguments& args, int c, int t) {
   }
 }
 
+// What the parameter printers read of this call: the label lists of PASS,
+// the estimates (Beta already in the B form), the standard errors and
+// statistics, the standard deviations and R-squares.
+ParameterPrintInput print_input(const OutputArguments& args, const OutputResults& out, const char* labels,
+                                const std::vector<std::int32_t>& vlist, const std::vector<std::int32_t>& flist,
+                                int first_between) {
+  ParameterPrintInput in;
+  in.p = out.w;
+  in.labels = labels;
+  in.vlist = vlist.data();
+  in.nv = static_cast<int>(vlist.size());
+  in.flist = flist.data();
+  in.nf = static_cast<int>(flist.size());
+  in.se = out.se.data();
+  in.z = out.z.data();
+  in.rse = out.rse.data();
+  in.rz = out.rz.data();
+  in.robust = out.robust;
+  in.isp = args.isp;
+  in.isg = args.isg;
+  in.isb = args.isb;
+  in.phir = args.phir;
+  in.phir1 = args.phir1;
+  in.gamr = args.gamr;
+  in.gamr1 = args.gamr1;
+  in.betr = args.betr;
+  in.betr1 = args.betr1;
+  in.sd_dep = out.sd_dep.data();
+  in.sd_ind = out.sd_ind.data();
+  in.rsquared = out.rsquared.data();
+  in.first_between = first_between;
+  in.moderation = args.moderation_list;
+  in.method = args.method;
+  in.group = args.theory;
+  in.robust_kind = args.robust_kind;
+  return in;
+}
+
+// INNFIX and INTFIX in mode 2 (standard error -1, shown as not
+// calculated) or 3 (0) for the parameters that are functions of others.
+void function_se(Run& run, const OutputArguments& args, double* se, int mode) {
+  if (run.BWVARS.NFREE <= 0) return;
+  if (args.innfix) INNFIX(run, args.isp, args.isg, args.isb, nullptr, nullptr, nullptr, se, nullptr, mode);
+  if (args.intfix_marks != nullptr) INTFIX(run, args.intfix_marks, nullptr, nullptr, nullptr, se, mode);
+}
+
+// The second stage of a two-stage reliability model fixes what stage 1
+// estimated; the notes under the equations and the variances say so.
+void stage_two_note(Run& run, const OutputArguments& args, const char* first, const char* second) {
+  if (!args.reliability_stage_two) return;
+  report_blank(run);
+  report(run, first);
+  report(run, second);
+}
+
 }  // namespace
+
+void technical_record(Run& run, const std::vector<double>& values) {
+  std::string line;
+  for (std::size_t k = 0; k < values.size(); ++k) {
+    line += edit_D(values[k], 16, 8);
+    if (k % 8 == 7 || k + 1 == values.size()) {
+      run.units.write_line(run.IOUNIT.output_data, line);
+      line.clear();
+    }
+  }
+}
+
+void OUTSTD(Run& run, const OutputArguments& args, const double* sd_dep, const double* sd_ind) {
+  const BWVarsRecord& b = run.BWVARS;
+  const int M = b.M, N = b.N;
+  std::vector<double> v;
+  for (int i = 1; i <= N; ++i)
+    for (int j = 1; j <= i; ++j) {
+      const std::int32_t code = args.isp[packed(i, j) - 1];
+      if (code == 0) continue;
+      const double product = std::fabs(sd_ind[i - 1] * sd_ind[j - 1]);
+      v.push_back(product != 0.0 ? VALP(i, j, args.isp, args.phir, b.N2, args.phir1) / product : 0.0);
+    }
+  for (int i = 1; i <= M; ++i)
+    for (int j = 1; j <= N; ++j) {
+      const std::int32_t code = args.isg[static_cast<std::size_t>(j - 1) * M + i - 1];
+      if (code == 0) continue;
+      const double g = coded_value(code, args.gamr, args.gamr1);
+      v.push_back(sd_dep[i - 1] != 0.0 ? g * std::fabs(sd_ind[j - 1] / sd_dep[i - 1]) : 0.0);
+    }
+  // Beta in the printed sign (the store is in the B form from step 14).
+  for (int i = 1; i <= M; ++i)
+    for (int j = 1; j <= M; ++j) {
+      const std::int32_t code = args.isb[static_cast<std::size_t>(j - 1) * M + i - 1];
+      if (i == j || code == 0) continue;
+      double x = 0.0;
+      if (sd_dep[i - 1] != 0.0) {
+        x = std::fabs(sd_dep[j - 1] / sd_dep[i - 1]);
+        if (code != -1) x *= coded_value(code, args.betr, args.betr1);
+      }
+      v.push_back(x);
+    }
+  technical_record(run, v);
+}
+
+void OUTEFF(Run& run, const EffectArrays& e, int M, int N) {
+  for (int slab = 1; slab <= 2; ++slab)
+    for (int i = 1; i <= M; ++i) {
+      std::vector<double> v;
+      for (int j = 1; j <= M; ++j)
+        v.push_back(e.dd[(static_cast<std::size_t>(slab - 1) * M + (j - 1)) * M + (i - 1)]);
+      for (int j = 1; j <= N; ++j)
+        v.push_back(e.di[(static_cast<std::size_t>(slab - 1) * N + (j - 1)) * M + (i - 1)]);
+      technical_record(run, v);
+    }
+}
 
 void ZROROW(double* A, int p) {
   for (int j = 1; j <= p; ++j) A[packed(p, j) - 1] = 0.0;
@@ -146,6 +267,9 @@ void OUTPUT(Run& run, OutputArguments& args, OutputResults& out) {
   const bool Mc = kind == 1 || kind == 12 || (kind == 3 && run.IGROUP != 1);
   const bool Cf = b.CategoricalList[kMaxListVariables] > 0 || run.CorrelationStructureCount > 0;
   if (Cf) run.PRTINF.JPRCOR = 1;
+  // Labels of the printed tables: blanks when the caller has none.
+  const std::string blank_labels(8 * static_cast<std::size_t>(p + r), ' ');
+  const char* labels = args.labels != nullptr ? args.labels : blank_labels.data();
   out.robust = k > 0;
 
   // 1. Several groups: the group's own tests.
@@ -156,6 +280,13 @@ void OUTPUT(Run& run, OutputArguments& args, OutputResults& out) {
   if (run.MultilevelMode == kMultilevelML) n *= 0.5;
   if (run.CaseWeighting < 0) n = run.EstimationCases;
   out.sample_size = n;
+  // The divisor of the standard errors is the estimation's: the sample
+  // size less the number of groups (halved for two-level ML), or the case
+  // count under case-robust weighting. The estimates' information was
+  // scaled by it, and the reference standard errors with N - 1 agree.
+  double divisor = run.GroupDivisor;
+  if (run.MultilevelMode == kMultilevelML) divisor *= 0.5;
+  if (run.CaseWeighting < 0) divisor = run.EstimationCases;
   const int ps = p * (p + 1) / 2;
   const double s = (kind == 1 || kind == 3 || kind == 12) ? ps : ps + 1;
   out.agls_factor = (c == 4 && n - s > 0.0) ? std::sqrt(n / (n - s)) : 0.0;
@@ -172,13 +303,20 @@ void OUTPUT(Run& run, OutputArguments& args, OutputResults& out) {
       if (c == 1 && args.ls_se_switch != 1 && args.ls_se != nullptr) {
         std::copy(args.ls_se, args.ls_se + q, out.se.begin());
       } else if (args.cov != nullptr) {
-        CSE(run, run.IOUNIT.report, n, out.se.data(), q, args.cov, args.names, 0);
+        CSE(run, run.IOUNIT.report, divisor, out.se.data(), q, args.cov, args.names, 0);
       }
       if (!out.robust && a > 0.0) {
         out.robust = true;
         for (int j = 0; j < q; ++j) out.rse[j] = a * out.se[j];
       } else if (out.robust && args.robust_cov != nullptr) {
-        CSE(run, run.IOUNIT.report, n, out.rse.data(), q, args.robust_cov, args.names, 0);
+        CSE(run, run.IOUNIT.report, divisor, out.rse.data(), q, args.robust_cov, args.names, 0);
+      }
+      // The estimation differentiates the Beta terms with respect to B
+      // (the printed sign), so its covariance matrix already pairs with
+      // the printed estimates; STPARA works on a copy.
+      if (run.PRTINF.JPARA != 0 && args.cov != nullptr) {
+        std::vector<double> corr(args.cov, args.cov + static_cast<std::size_t>(q) * (q + 1) / 2);
+        STPARA(run, corr.data(), args.names, c, t, q);
       }
     }
     // 6. The run's accumulated ML function value.
@@ -189,11 +327,23 @@ void OUTPUT(Run& run, OutputArguments& args, OutputResults& out) {
     } else {
       st.AccumulatedMlFunction = kStatisticMark;
     }
-    // 7. Moments into covariance form for the residual printers.
+    // 7. Residuals: against the saturated model's moments of incomplete
+    // data, then (moments turned into covariance form) against S.
+    ResidualInput ri;
+    ri.labels = labels;
+    ri.S = args.S;
+    ri.method = c;
+    ri.theory = t;
+    std::vector<double> residual_work(static_cast<std::size_t>(p) * (p + 1) / 2 + 1, 0.0);
+    if (args.incomplete && args.saturated != nullptr && args.residual != nullptr && !P) {
+      std::vector<double> saturated(args.saturated, args.saturated + p * (p + 1) / 2);
+      RESDMIS(run, ri, args.residual, saturated.data(), residual_work.data());
+    }
     if (Mc && args.S != nullptr && args.residual != nullptr) {
       std::vector<double> v(p);
       MMANDS(args.residual, args.S, v.data(), p, 4);
     }
+    if (!P && args.S != nullptr && args.residual != nullptr && p > 0) RESID(run, ri, args.residual, residual_work.data());
     // 9. The model covariance matrix in ascending variable order.
     const int pr = p + r;
     out.ordered_cov.assign(static_cast<std::size_t>(pr) * (pr + 1) / 2, 0.0);
@@ -210,7 +360,14 @@ void OUTPUT(Run& run, OutputArguments& args, OutputResults& out) {
       m = 2;
     }
     if (args.model_cov != nullptr && pr > 0)
-      PRISYM(run, args.model_cov, args.labels, out.ordered_cov.data(), out.codes.data(), out.perm.data(), m, pr);
+      PRISYM(run, args.model_cov, labels, out.ordered_cov.data(), out.codes.data(), out.perm.data(), m, pr);
+    // 11. The factor score coefficients for the save file.
+    if (run.SAVOPT.SVFSCO > 0 && r > 0 && args.model_cov != nullptr) {
+      const int mode = Cf || kind == 3 ? 1 : 0;
+      out.score_weights.assign(static_cast<std::size_t>(r) * p, 0.0);
+      if (!FACOEF(run, out.ordered_cov.data(), p, r, mode, args.S, out.perm.data(), out.score_weights.data()))
+        out.score_weights.clear();
+    }
     // 12. The matrices' interface records and the correlation matrix.
     if (!P && args.model_cov != nullptr && pr > 0) {
       const int size = pr * (pr + 1) / 2;
@@ -227,7 +384,7 @@ void OUTPUT(Run& run, OutputArguments& args, OutputResults& out) {
         report_blank(run);
         report(run, "  MODEL CORRELATION MATRIX FOR MEASURED AND LATENT VARIABLES");
         report_blank(run);
-        PRISYM(run, corr.data(), args.labels, corr.data(), out.codes.data(), out.perm.data(), 0, pr);
+        PRISYM(run, corr.data(), labels, corr.data(), out.codes.data(), out.perm.data(), 0, pr);
         ZVIDBL(run, "MODEL CORRELATION MATRIX FOR MEASURED AND LATENT VARIABLES", corr.data(), 1, size);
       }
     }
@@ -284,6 +441,29 @@ void OUTPUT(Run& run, OutputArguments& args, OutputResults& out) {
     out.sd_dep[i - 1] = signed_root(v);
   }
 
+  // 2. The standard errors of the effects, with the store in the B form
+  // they are differentiated by: indirect, then total; robust ones too.
+  const bool effects = run.PRTINF.JEFFCT != 0 || run.item(OUT_EFFECTS) != 0;
+  EffectModel em;
+  if (effects && M > 0) {
+    em.isg = args.isg;
+    em.isb = args.isb;
+    em.gamr = args.gamr;
+    em.gamr1 = args.gamr1;
+    em.betr = args.betr;
+    em.betr1 = args.betr1;
+    effect_totals(run, em);
+    if (run.PRTINF.JEFFCT != 0) {
+      EffectArrays& e = out.effects;
+      SE4EFF(run, em, args.cov, divisor, true, e.se_indirect_dd, e.se_indirect_di);
+      SE4EFF(run, em, args.cov, divisor, false, e.se_total_dd, e.se_total_di);
+      if (k > 0) {
+        SE4EFF(run, em, args.robust_cov, divisor, true, e.rse_indirect_dd, e.rse_indirect_di);
+        SE4EFF(run, em, args.robust_cov, divisor, false, e.rse_total_dd, e.rse_total_di);
+      }
+    }
+  }
+
   // 16. Test statistics.
   std::vector<double> estimates;
   estimates.insert(estimates.end(), args.phir, args.phir + b.NFPHI);
@@ -296,7 +476,13 @@ void OUTPUT(Run& run, OutputArguments& args, OutputResults& out) {
     if (a > 0.0 || out.robust) out.rz[j] = std::fabs(out.rse[j]) > 1.0e-38 ? estimates[j] / out.rse[j] : 1.0e38;
   }
 
-  // 17. Fit summary and the parameter records.
+  // 17. Fit summary, the parameter records and the parameter tables.
+  std::vector<std::int32_t> vlist, flist;
+  int first_between = 0;
+  VarianceEntries entries;
+  // The group's covariance flag (RECVAR): a /COVARIANCES section, or
+  // auxiliary variables under MISSING=ML.
+  const bool covariances = b.HASCOV != 0;
   if (run.item(OUT_LISTING) == 1) {
     if (run.NGRDEF <= 1) {
       GAJO(run, c, t);
@@ -332,10 +518,53 @@ void OUTPUT(Run& run, OutputArguments& args, OutputResults& out) {
         out.w_rz = FMTPGB(out.rz.data(), q, d);
         out.w = std::max({out.w, out.w_rse, out.w_rz});
       }
-      if (moderation && run.PRTINF.JTABLE != 0 && SHOWMSG(run, 3, 104)) {
-        report_blank(run);
-        report(run, " *** NOTE *** MODERATOR EQUATIONS FORCE TABLE = EQUATION.");
+      if (run.PRTINF.JEFFCT != 0 && M > 0) {
+        const EffectArrays& e = out.effects;
+        auto width = [&](const std::vector<double>& v) { return FMTPGB(v.data(), static_cast<int>(v.size()), d); };
+        out.w = std::max({out.w, width(e.se_total_di), width(e.se_indirect_di)});
+        if (b.NFBET > 0) out.w = std::max({out.w, width(e.se_total_dd), width(e.se_indirect_dd)});
+        if (b.BOFFD == 1 && args.reduced_form != nullptr)
+          out.w = std::max(out.w, FMTPGB(args.reduced_form, M * N, d));
+        if (out.robust && !e.rse_total_di.empty())
+          out.w = std::max({out.w, width(e.rse_total_di), width(e.rse_indirect_di), width(e.rse_total_dd),
+                            width(e.rse_indirect_dd)});
+      }
+      // 17d. The label lists, the first between-level equation and the
+      // parameters shown without a standard error.
+      PASS(run, vlist, flist);
+      if (run.MultilevelMode == kMultilevelMUML && run.IGROUP % 2 == 0) first_between = N1BTWN(args.isg, M, N, b.NIV);
+      function_se(run, args, out.se.data(), 2);
+      // 17e. A moderation analysis prints its equations in equation form.
+      if (moderation && run.PRTINF.JTABLE != 0) {
+        if (SHOWMSG(run, 3, 104)) {
+          report_blank(run);
+          report(run, " *** NOTE *** MODERATOR EQUATIONS FORCE TABLE = EQUATION.");
+        }
         run.PRTINF.JTABLE = 0;
+      }
+      // 17f. The equations.
+      ParameterPrintInput in = print_input(args, out, labels, vlist, flist, first_between);
+      if (run.PRTINF.JTABLE == kTableMatrix) {
+        PRIEQM(run, in);
+      } else if (run.PRTINF.JTABLE == kTableEquation) {
+        PRIEQU(run, in, 0);
+        if (b.NDF > 0) PRIEQU(run, in, 1);
+      }
+      if (run.PRTINF.JTABLE != kTableCompact)
+        stage_two_note(run, args, " FREE LOADINGS OF DEPENDENT MEASURE VARIABLES ON F1 ABOVE, ARE",
+                       " FIXED AT THE VALUES ESTIMATED IN STAGE 1 RELIABILITY MODEL, ABOVE.");
+      // 17g. The variances and covariances of the independent variables.
+      if (!moderation || c == 3) {
+        if (run.PRTINF.JTABLE == kTableMatrix) {
+          PRIVRM(run, in);
+          if (covariances) PPVC(run, args.isp, entries, 1);
+        } else if (run.PRTINF.JTABLE == kTableEquation) {
+          PRIVAR(run, in, entries, 0);
+          if (covariances) PRIVAR(run, in, entries, 1);
+        }
+        if (run.PRTINF.JTABLE != kTableCompact)
+          stage_two_note(run, args, " FREE ERROR VARIANCES ABOVE, ARE FIXED AT THE VALUES",
+                         " ESTIMATED IN STAGE 1 RELIABILITY MODEL, ABOVE.");
       }
     }
   }
@@ -347,7 +576,17 @@ void OUTPUT(Run& run, OutputArguments& args, OutputResults& out) {
     ZVIDBL(run, "DEP MODEL-BASED ESTIMATES OF VAR. STD. DEVS. FOR DEP. VARS.", out.sd_dep.data(), 1, M);
     ZVIDBL(run, "IND MODEL-BASED ESTIMATES OF VAR. STD. DEVS. FOR IND. VARS.", out.sd_ind.data(), 1, N);
   }
+  // 20. The effects and their decomposition.
+  if (effects && M > 0) {
+    em.sd_dep = out.sd_dep.data();
+    em.sd_ind = out.sd_ind.data();
+    EFFCALC(run, em, out.effects);
+  }
   if (a > 0.0) out.robust = false;
+  if (run.PRTINF.JEFFCT != 0 && M > 0 && run.PRTINF.JTABLE != kTableCompact && !P) {
+    ParameterPrintInput in = print_input(args, out, labels, vlist, flist, first_between);
+    EFFECT(run, in, out.effects);
+  }
 
   // 21. Corrected R-squares (the free Beta values back in the I - B form).
   if (!P || run.item(OUT_RSQUARE) != 0) {
@@ -363,8 +602,34 @@ void OUTPUT(Run& run, OutputArguments& args, OutputResults& out) {
              kind == 1 || kind == 3 || kind == 12, out.rsquared.data(), 0);
   }
 
-  // 24. The end banner.
+  // 22. This method's records of the technical data file, when /OUTPUT
+  // has opened it (factor means and univariate statistics are not kept
+  // for the report and are left out).
+  if (run.item(OUT_PRESENT) > 0 && run.units.is_open(run.IOUNIT.output_data) &&
+      (run.ClusterVariable <= 0 || run.MultilevelMode == kMultilevelML)) {
+    if (run.item(OUT_EFFECTS) != 0 && M > 0 && !out.effects.dd.empty()) OUTEFF(run, out.effects, M, N);
+    if (run.item(OUT_SSOLUTION) != 0) OUTSTD(run, args, out.sd_dep.data(), out.sd_ind.data());
+    if (run.item(OUT_RSQUARE) != 0 && !out.rsquared.empty()) technical_record(run, out.rsquared);
+    technical_record(run, out.sd_dep);
+    technical_record(run, out.sd_ind);
+  }
+
+  // 24. The compact tables or the standardized solution, then the end
+  // banner.
   if (!P) {
+    ParameterPrintInput in = print_input(args, out, labels, vlist, flist, first_between);
+    if (run.PRTINF.JTABLE == kTableCompact) {
+      CompactWidths cw{out.w_estimates, out.w_se, out.w_z, out.w_rse, out.w_rz};
+      PRIZAV(run, in, cw);
+      if (c == 3 || !moderation) PRIVRS(run, in, cw);
+      if (run.PRTINF.JEFFCT != 0 && M > 0 && !out.effects.dd.empty()) EFFCTS(run, in, out.effects, cw);
+    } else if (c == 3 || !moderation) {
+      out.robust = false;
+      in.robust = false;
+      in.p = std::max(out.w_estimates, 1);
+      PRIEQU(run, in, 2);
+      if (covariances) PRIVAR(run, in, entries, 2);
+    }
     for (int i = 0; i < 8; ++i) report_blank(run);
     if (run.PRTINF.JPROUT == 1) {
       report(run, " " + std::string(79, '-'));
@@ -376,7 +641,9 @@ void OUTPUT(Run& run, OutputArguments& args, OutputResults& out) {
       report(run, " " + std::string(130, '-'));
     }
   }
-  // 25. S back into moment form.
+  // 25. The standard errors set aside in step 17d back to 0.
+  function_se(run, args, out.se.data(), 3);
+  // S back into moment form.
   if (!moderation && Mc && args.S != nullptr) {
     std::vector<double> v(p);
     MMANDS(args.residual, args.S, v.data(), p, 1);

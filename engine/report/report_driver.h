@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/run.h"
+#include "report/effects.h"
 #include "robust/fit_summary.h"
 
 namespace zav {
@@ -36,15 +37,28 @@ struct OutputArguments {
   const std::int32_t* status = nullptr;  // q parameter codes
   const std::int32_t* constraint_status = nullptr;
   const char* names = nullptr;           // 8 characters per parameter
-  const char* labels = nullptr;          // 8 characters: p variables, then r factors
+  // 8 characters an entry: the measured variables in PASS's order (the
+  // dependent V's, then the independent V's, ascending when both kinds
+  // exist), then the factors in PASS's order.
+  const char* labels = nullptr;
   double* S = nullptr;                   // packed p x p sample matrix (means in the last row)
   double* residual = nullptr;            // packed Sigma - S
   double* model_cov = nullptr;           // packed (p + r) model covariance matrix, model order
+  const double* saturated = nullptr;     // packed p x p saturated-model matrix of incomplete data
   int factors = 0;                       // r
   double ml_function = 0.0;              // the group's ML fit function (FUNVL) for c = 3
   int ls_se_switch = 0;                  // 1: LS standard errors from the covariance matrix
   const double* intraclass = nullptr;    // p model-based intraclass correlations (two-level runs)
   PstatArguments statistics;             // for the fit summary
+  // Two V numbers per construct equation of a moderation analysis.
+  const std::int32_t* moderation_list = nullptr;
+  bool reliability_stage_two = false;    // second stage of a two-stage reliability model
+  // Parameters that are functions of others get no standard error in the
+  // printed tables: the error parameters of a correlation structure
+  // (INNFIX) and the interaction variances marked in `intfix_marks`
+  // (INTFIX, one word per free Phi parameter).
+  bool innfix = false;
+  const std::int32_t* intfix_marks = nullptr;
 };
 
 // The quantities OUTPUT works out and keeps for the call (1-based values
@@ -52,6 +66,10 @@ struct OutputArguments {
 struct OutputResults {
   std::vector<double> se, rse, z, rz, sd_dep, sd_ind, rsquared, ordered_cov;
   std::vector<std::int32_t> codes, perm;
+  // Factor score coefficients (r x p, column by column) when /SAVE asks for
+  // factor scores; empty when they cannot be computed (no scores saved).
+  std::vector<double> score_weights;
+  EffectArrays effects;  // effects and their standard errors (EFFECT=YES or /OUTPUT EF)
   // Ascending order of the case-record columns (dependent and independent
   // V's both present): entry k the source column; entries beyond p their
   // own number.
@@ -63,6 +81,16 @@ struct OutputResults {
 };
 
 void OUTPUT(Run& run, OutputArguments& args, OutputResults& out);
+
+// One record of the technical data file (unit 4): the values 8 a line as
+// D16.8.
+void technical_record(Run& run, const std::vector<double>& values);
+// OUTSTD: the standardized non-zero parameters (Phi packed by rows, Gamma
+// and the off-diagonal Beta by rows) as one technical record.
+void OUTSTD(Run& run, const OutputArguments& args, const double* sd_dep, const double* sd_ind);
+// OUTEFF: the total, then the indirect effects: per dependent variable one
+// record of its M dependent and N independent sources.
+void OUTEFF(Run& run, const EffectArrays& e, int M, int N);
 
 // ZROROW(A, p): row p of the packed matrix A set to 0 over columns 1..p.
 void ZROROW(double* A, int p);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "../robust/robust_fixture.h"
+#include "path3_fixture.h"
 #include "report/labels.h"
 #include "report/report_driver.h"
 #include "robust/fit_statistics.h"
@@ -57,10 +58,12 @@ struct Cfa4 {
     int count = 0;
     DBLAB(run, 1, isp.data(), names.data(), count, 0, 5, 5);
     DBLAB(run, 2, isg.data(), names.data(), count, 4, 4, 5);
-    // Standard errors of R's solution: variances se^2 x N for CSE.
+    // Standard errors of R's solution: variances se^2 x (N - 1) for CSE,
+    // which divides by the estimation's divisor N - 1.
+    run.GroupDivisor = 199.0f;
     const double se[8] = {.082384, .080604, .082983, .085610, .075770, .075603, .076197, .077016};
     cov.assign(36, 0.0);
-    for (int j = 1; j <= 8; ++j) cov[pk(j, j)] = se[j - 1] * se[j - 1] * 200.0;
+    for (int j = 1; j <= 8; ++j) cov[pk(j, j)] = se[j - 1] * se[j - 1] * 199.0;
     // Model covariances of V1-V4 and F1.
     model_cov.assign(15, 0.0);
     for (int i = 1; i <= 4; ++i)
@@ -125,7 +128,9 @@ TEST(ReportDriver, Cfa4ReportAndRecords) {
                                " " + std::string(79, '-'), std::string(27, ' ') + "E N D    O F    M E T H O D",
                                " " + std::string(79, '-')}));
   int v2 = -1, f1 = -1;
-  for (int k = 0; k < static_cast<int>(lines.size()); ++k) {
+  const int model_cov = testing::find_line(lines, "  MODEL COVARIANCE MATRIX FOR MEASURED AND LATENT VARIABLES");
+  ASSERT_GE(model_cov, 0);
+  for (int k = model_cov; k < static_cast<int>(lines.size()); ++k) {
     if (lines[k].rfind("   V2      ", 0) == 0 && v2 < 0) v2 = k;
     if (lines[k].rfind("   F1      ", 0) == 0 && f1 < 0) f1 = k;
   }
@@ -184,43 +189,8 @@ TEST(ReportDriver, Path3RecordsCarryThePrintedBetaSign) {
   ReportRun r;
   r.open_interface();
   zav::Run& run = r.run;
-  BWVarsRecord& b = run.BWVARS;
-  b.NDV = 2;
-  b.DVLIST[0] = 2;
-  b.DVLIST[1] = 3;
-  b.NIV = 1;
-  b.IVLIST[0] = 1;
-  b.NE = 2;
-  b.ELIST[0] = 2;
-  b.ELIST[1] = 3;
-  b.M = 2;
-  b.N = 3;
-  b.N2 = 6;
-  b.NFPHI = 3;
-  b.NFGAM = 1;
-  b.NFBET = 1;
-  b.NFREE = 5;
-  b.BOFFD = 1;
-  b.NCASES = 200;
-  const std::int32_t isp[6] = {1, 0, 2, 0, 0, 3};
-  const std::int32_t isg[6] = {1, 0, -1, 0, 0, -1};
-  const std::int32_t isb[4] = {-1, 1, 0, -1};
-  double phir[3] = {1.0, 0.75, 0.84}, gamr[1] = {0.5}, betr[1] = {-0.4}, none[1] = {0.0};
-  // (I - B)^-1 Gamma over V1, E2, E3.
-  const double reduced[6] = {0.5, 0.2, 1.0, 0.4, 0.0, 1.0};
-  const std::int32_t status[5] = {-20, -20, -20, -20, -20};
-  OutputArguments a;
-  a.isp = isp;
-  a.isg = isg;
-  a.isb = isb;
-  a.phir = phir;
-  a.gamr = gamr;
-  a.betr = betr;
-  a.phir1 = a.gamr1 = a.betr1 = none;
-  a.reduced_form = reduced;
-  a.status = status;
-  const std::string names(40, ' ');
-  a.names = names.data();
+  testing::Path3 m;
+  OutputArguments a = m.set_up(run);
   OutputResults out;
   OUTPUT(run, a, out);
   const auto zvi = r.interface_lines();
@@ -240,7 +210,7 @@ TEST(ReportDriver, Path3RecordsCarryThePrintedBetaSign) {
   ASSERT_EQ(r2.size(), 2u);
   EXPECT_NEAR(r2[0], 0.25, 1e-6);
   EXPECT_NEAR(r2[1], 0.16, 1e-6);
-  EXPECT_EQ(betr[0], 0.4);  // B form in place, for the next pass to negate back
+  EXPECT_EQ(m.betr[0], 0.4);  // B form in place, for the next pass to negate back
   EXPECT_TRUE(r.run.BetaPrintedSign);
 }
 

@@ -45,6 +45,12 @@ class ReportRun {
   std::string dir_;
 };
 
+// `s` without its trailing blanks.
+inline std::string rtrim(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
 // Index of the first line equal to `text` at or after `from`; -1 when none.
 inline int find_line(const std::vector<std::string>& lines, const std::string& text, int from = 0) {
   for (int k = from; k < static_cast<int>(lines.size()); ++k)

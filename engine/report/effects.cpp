@@ -1,0 +1,475 @@
+// EFFCALC, SE4EFF, EFFLAB, EFFECT and EFFCTS. The delta method (Sobel 1986):
+// with T = (I - B)^-1, dT/dB(k,l) = T e_k e_l' T, so the total effect
+// T(i,j) of dependent j on i has gradient T(i,k) T(l,j) over the free
+// Beta(k,l); the total effect G(j,i) = (T Gamma)(i,j) of independent j has
+// gradient T(i,k) over the free Gamma(k,j) and T(i,k) G(j,l) over the free
+// Beta(k,l). An indirect effect subtracts its direct path, whose gradient
+// is 1 at that path. The variance is g' Omega g / n.
+#include "report/effects.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "model/code_matrices.h"
+#include "platform/edits.h"
+#include "report/headings.h"
+#include "report/labels.h"
+#include "report/line_buffer.h"
+
+namespace zav {
+
+namespace {
+
+bool mean_kind(int kind) { return kind == 1 || kind == 3 || kind == 9 || kind == 12; }
+
+std::size_t at3(int rows, int cols, int i, int j, int slab) {
+  return (static_cast<std::size_t>(slab - 1) * cols + (j - 1)) * rows + (i - 1);
+}
+
+int packed(int i, int j) { return i >= j ? i * (i - 1) / 2 + j - 1 : j * (j - 1) / 2 + i - 1; }
+
+// Source j of dependent i (1..M the dependent variables, then the M + N
+// independent ones) with its value in `slab`; false when it is not shown:
+// a dependent source without Beta paths, or |value| <= 1E-6.
+struct Source {
+  bool dependent = false;
+  int index = 0;
+  double value = 0.0;
+};
+bool shown_source(const EffectArrays& e, int M, int N, bool beta, int i, int j, int slab, Source& s) {
+  s.dependent = j <= M;
+  s.index = s.dependent ? j : j - M;
+  if (s.dependent && !beta) return false;
+  s.value = s.dependent ? e.dd[at3(M, M, i, s.index, slab)] : e.di[at3(M, N, i, s.index, slab)];
+  return std::fabs(s.value) > 1.0e-6;
+}
+
+}  // namespace
+
+double effect_beta(const EffectModel& m, int M, int i, int j) {
+  if (i == j) return 0.0;
+  return coded_value(m.isb[static_cast<std::size_t>(j - 1) * M + i - 1], m.betr, m.betr1);
+}
+
+bool effect_totals(Run& run, EffectModel& m) {
+  const BWVarsRecord& b = run.BWVARS;
+  const int M = b.M, N = b.N;
+  // Gauss-Jordan on [I - B | I] with partial pivoting.
+  std::vector<double> A(static_cast<std::size_t>(M) * M), T(static_cast<std::size_t>(M) * M, 0.0);
+  auto a = [&](int i, int j) -> double& { return A[static_cast<std::size_t>(j - 1) * M + i - 1]; };
+  auto t = [&](int i, int j) -> double& { return T[static_cast<std::size_t>(j - 1) * M + i - 1]; };
+  for (int i = 1; i <= M; ++i) {
+    t(i, i) = 1.0;
+    for (int j = 1; j <= M; ++j) a(i, j) = (i == j ? 1.0 : 0.0) - effect_beta(m, M, i, j);
+  }
+  bool ok = true;
+  for (int c = 1; c <= M && ok; ++c) {
+    int r = c;
+    for (int i = c + 1; i <= M; ++i)
+      if (std::fabs(a(i, c)) > std::fabs(a(r, c))) r = i;
+    if (std::fabs(a(r, c)) < 1.0e-300) {
+      ok = false;
+      break;
+    }
+    for (int j = 1; j <= M; ++j) {
+      std::swap(a(c, j), a(r, j));
+      std::swap(t(c, j), t(r, j));
+    }
+    const double pivot = a(c, c);
+    for (int j = 1; j <= M; ++j) {
+      a(c, j) /= pivot;
+      t(c, j) /= pivot;
+    }
+    for (int i = 1; i <= M; ++i) {
+      if (i == c || a(i, c) == 0.0) continue;
+      const double f = a(i, c);
+      for (int j = 1; j <= M; ++j) {
+        a(i, j) -= f * a(c, j);
+        t(i, j) -= f * t(c, j);
+      }
+    }
+  }
+  if (!ok) {
+    T.assign(static_cast<std::size_t>(M) * M, 0.0);
+    for (int i = 1; i <= M; ++i) t(i, i) = 1.0;
+  }
+  m.T = T;
+  m.G.assign(static_cast<std::size_t>(N) * M, 0.0);
+  for (int i = 1; i <= M; ++i)
+    for (int j = 1; j <= N; ++j) {
+      double s = 0.0;
+      for (int k = 1; k <= M; ++k) s += t(i, k) * VALG(k, j, m.isg, m.gamr, M, m.gamr1);
+      m.G[static_cast<std::size_t>(i - 1) * N + j - 1] = s;
+    }
+  (void)run;
+  return ok;
+}
+
+void EFFCALC(Run& run, EffectModel& m, EffectArrays& e) {
+  const BWVarsRecord& b = run.BWVARS;
+  const int M = b.M, N = b.N;
+  const bool beta = b.BOFFD == 1;
+  e.dd.assign(static_cast<std::size_t>(M) * M * 4, 0.0);
+  e.di.assign(static_cast<std::size_t>(M) * N * 4, 0.0);
+  auto T = [&](int i, int j) { return m.T[static_cast<std::size_t>(j - 1) * M + i - 1] - (i == j ? 1.0 : 0.0); };
+  auto G = [&](int j, int i) { return m.G[static_cast<std::size_t>(i - 1) * N + j - 1]; };
+  const bool mean = mean_kind(b.IANALY);
+  for (int pass = 0; pass <= (beta ? 1 : 0); ++pass) {
+    if (beta)
+      for (int i = 1; i <= M; ++i)
+        for (int j = 1; j <= M; ++j) {
+          const double t = T(i, j);
+          if (i == j && t == 0.0) continue;
+          double v = t;
+          if (pass == 0) {
+            if (t == 0.0) continue;
+          } else {
+            const double a = effect_beta(m, M, i, j);
+            if (std::fabs(t - a) <= 1.0e-6 * std::fabs(a)) continue;
+            v = t - a;
+          }
+          e.dd[at3(M, M, i, j, pass + 1)] = v;
+          if (m.sd_dep[i - 1] != 0.0)
+            e.dd[at3(M, M, i, j, pass + 3)] = v * std::fabs(m.sd_dep[j - 1] / m.sd_dep[i - 1]);
+        }
+    for (int i = 1; i <= M; ++i)
+      for (int j = 1; j <= N; ++j) {
+        const double t = beta ? G(j, i) : VALG(i, j, m.isg, m.gamr, M, m.gamr1);
+        double v = t;
+        if (pass == 0) {
+          if (t == 0.0) continue;
+        } else {
+          const double g = VALG(i, j, m.isg, m.gamr, M, m.gamr1);
+          if (!(std::fabs(t - g) > 1.0e-6 * std::fabs(g))) continue;
+          v = t - g;
+        }
+        e.di[at3(M, N, i, j, pass + 1)] = v;
+        if (m.sd_dep[i - 1] != 0.0 && !(mean && j == b.NIV))
+          e.di[at3(M, N, i, j, pass + 3)] = v * std::fabs(m.sd_ind[j - 1] / m.sd_dep[i - 1]);
+      }
+  }
+}
+
+void SE4EFF(Run& run, const EffectModel& m, const double* omega, double n, bool indirect, std::vector<double>& dd,
+            std::vector<double>& di) {
+  const BWVarsRecord& b = run.BWVARS;
+  const int M = b.M, N = b.N;
+  const int nphi = b.NFPHI, ngam = b.NFGAM, nbet = b.NFBET, q = nphi + ngam + nbet;
+  dd.assign(static_cast<std::size_t>(M) * M, 0.0);
+  di.assign(static_cast<std::size_t>(M) * N, 0.0);
+  if (b.BOFFD != 1 || omega == nullptr || q < 1) return;
+  auto T = [&](int i, int j) { return m.T[static_cast<std::size_t>(j - 1) * M + i - 1]; };
+  auto G = [&](int j, int i) { return m.G[static_cast<std::size_t>(i - 1) * N + j - 1]; };
+  auto isb = [&](int i, int j) { return m.isb[static_cast<std::size_t>(j - 1) * M + i - 1]; };
+  auto isg = [&](int i, int j) { return m.isg[static_cast<std::size_t>(j - 1) * M + i - 1]; };
+  std::vector<double> g(q);
+  // g' Omega g over the parameters from `from` (0-based) on.
+  auto quad = [&](int from) {
+    double s = 0.0;
+    for (int a = from; a < q; ++a) {
+      if (g[a] == 0.0) continue;
+      for (int c = from; c < q; ++c) s += g[a] * g[c] * omega[packed(a + 1, c + 1)];
+    }
+    return s;
+  };
+  auto se = [&](double v) {
+    const double x = std::fabs(v / n);
+    return x <= 1.0e-20 ? 0.0 : std::sqrt(x);
+  };
+  // A parameter number shared by several elements (equality) gathers
+  // their gradients.
+  if (nbet > 0)
+    for (int i = 1; i <= M; ++i)
+      for (int j = 1; j <= M; ++j) {
+        if (T(i, j) - (i == j ? 1.0 : 0.0) == 0.0) continue;
+        std::fill(g.begin(), g.end(), 0.0);
+        for (int k = 1; k <= M; ++k)
+          for (int l = 1; l <= M; ++l) {
+            const std::int32_t c = isb(k, l);
+            if (c < 1 || k == l) continue;
+            g[nphi + ngam + c - 1] += T(i, k) * T(l, j) - (indirect && k == i && l == j ? 1.0 : 0.0);
+          }
+        dd[static_cast<std::size_t>(i - 1) * M + j - 1] = se(quad(nphi + ngam));
+      }
+  for (int i = 1; i <= M; ++i)
+    for (int j = 1; j <= N; ++j) {
+      if (G(j, i) == VALG(i, j, m.isg, m.gamr, M, m.gamr1)) continue;
+      std::fill(g.begin(), g.end(), 0.0);
+      for (int k = 1; k <= M; ++k) {
+        const std::int32_t c = isg(k, j);
+        if (c >= 1) g[nphi + c - 1] += T(i, k) - (indirect && k == i ? 1.0 : 0.0);
+      }
+      for (int k = 1; k <= M; ++k)
+        for (int l = 1; l <= M; ++l) {
+          const std::int32_t c = isb(k, l);
+          if (c < 1 || k == l) continue;
+          g[nphi + ngam + c - 1] += T(i, k) * G(j, l);
+        }
+      di[static_cast<std::size_t>(i - 1) * N + j - 1] = se(quad(nphi));
+    }
+}
+
+void EFFLAB(Run& run, int first, int last, std::vector<std::string>& cells) {
+  const BWVarsRecord& b = run.BWVARS;
+  int number = 0;
+  for (int i = 1; i <= b.M; ++i)
+    for (int j = 1; j <= b.M + b.N; ++j) {
+      ++number;
+      if (number < first) continue;
+      if (number > last) return;
+      cells.push_back(SNGLAB(run, i, 2, 1));
+      cells.push_back(j <= b.M ? SNGLAB(run, j, 2, 2) : SNGLAB(run, j - b.M, 1, 2));
+    }
+}
+
+void EFFECT(Run& run, const ParameterPrintInput& in, const EffectArrays& e) {
+  const BWVarsRecord& b = run.BWVARS;
+  const int M = b.M, N = b.N;
+  const int d = run.PRTINF.JDIGIT, q = in.p;
+  const int w = q + d + 9, K = std::max(1, (run.PRTINF.JPROUT == 1 ? 65 : 118) / w);
+  const double zmax = 0.999999999 * std::pow(10.0, q);
+  const bool beta = b.BOFFD == 1, mean = mean_kind(b.IANALY);
+  bool hashes = false;
+  auto isb = [&](int i, int j) { return in.isb[static_cast<std::size_t>(j - 1) * M + i - 1]; };
+  auto isg = [&](int i, int j) { return in.isg[static_cast<std::size_t>(j - 1) * M + i - 1]; };
+  for (int block = 1; block <= 4; ++block) {
+    const bool indirect = block == 2 || block == 4, raw = block <= 2;
+    if (indirect && !beta) continue;
+    if (hashes) {
+      WARNEG(run, 1, '#', ' ');
+      hashes = false;
+    }
+    GAJO(run, in.method, in.group);
+    if (block == 1) HTMWRI(run, 27);
+    report_blank(run);
+    if (raw) {
+      report(run, "  DECOMPOSITION OF EFFECTS WITH NONSTANDARDIZED VALUES");
+      report(run, "  STATISTICS SIGNIFICANT AT THE 5% LEVEL ARE MARKED WITH @.");
+    } else {
+      report(run, "  DECOMPOSITION OF EFFECTS WITH STANDARDIZED VALUES");
+    }
+    report_blank(run);
+    report(run, indirect ? "  PARAMETER INDIRECT EFFECTS" : "  PARAMETER TOTAL EFFECTS");
+    report(run, "  " + std::string(indirect ? 26 : 23, '-'));
+    report_blank(run);
+    const int slab = block;
+    const std::vector<double>& se_dd = indirect ? e.se_indirect_dd : e.se_total_dd;
+    const std::vector<double>& se_di = indirect ? e.se_indirect_di : e.se_total_di;
+    const std::vector<double>& rse_dd = indirect ? e.rse_indirect_dd : e.rse_total_dd;
+    const std::vector<double>& rse_di = indirect ? e.rse_indirect_di : e.rse_total_di;
+    for (int i = 1; i <= M; ++i) {
+      LineBuffer lines[5];
+      int on_line = 0, shown = 0, end = 0, mark_end = 0;
+      bool last_full = false;
+      auto flush = [&]() {
+        lines[0].print(run, end);
+        if (raw) {
+          lines[1].print(run, mark_end);
+          lines[2].print(run, mark_end);
+          if (in.robust) {
+            lines[3].print(run, mark_end);
+            lines[4].print(run, mark_end);
+          }
+          report_blank(run);
+        }
+        for (LineBuffer& l : lines) l.clear();
+        on_line = 0;
+      };
+      lines[0].put(1, dependent_label(run, in, i));
+      lines[0].put(9, '=');
+      lines[0].put(10, SNGLAB(run, i, 2, 2));
+      lines[0].put(14, '=');
+      for (int j = 1; j <= M + N; ++j) {
+        Source source;
+        if (!shown_source(e, M, N, beta, i, j, slab, source)) continue;
+        const bool dependent = source.dependent;
+        const int src = source.index;
+        const double v = source.value;
+        if (!raw && (in.sd_dep[i - 1] == 0.0 || (!dependent && mean && src == b.NIV))) continue;
+        last_full = false;
+        const int c = on_line * w + 17, s = c + q + d + 1;
+        const bool free = (dependent ? isb(i, src) : isg(i, src)) >= 1;
+        if (shown == 0) {
+          lines[0].put(c, DP2CHR(v, q, free, true, d));
+        } else {
+          lines[0].put(c - 1, v >= 0.0 ? '+' : '-');
+          lines[0].put(c, DP2CHR(std::fabs(v), q, free, true, d));
+        }
+        if (!raw) {
+          const double sd_src = dependent ? in.sd_dep[src - 1] : in.sd_ind[src - 1];
+          if (in.sd_dep[i - 1] < 0.0 || sd_src < 0.0) {
+            lines[0].put(s, '#');
+            hashes = true;
+          }
+        }
+        lines[0].put(s + 1, dependent ? SNGLAB(run, src, 2, 2) : SNGLAB(run, src, 1, 2));
+        end = s + 4;
+        mark_end = s;
+        if (raw) {
+          const std::size_t k = dependent ? static_cast<std::size_t>(i - 1) * M + src - 1
+                                          : static_cast<std::size_t>(i - 1) * N + src - 1;
+          const double sev = dependent ? se_dd[k] : se_di[k];
+          if (sev > 0.0) {
+            const double z = std::clamp(v / sev, -zmax, zmax);
+            lines[1].put(c, DP2CHR(sev, q, false, true, d));
+            lines[2].put(c, DP2CHR(z, q, false, true, d));
+            if (significant(z)) lines[2].put(s, '@');
+          }
+          const std::vector<double>& rdd = rse_dd;
+          const std::vector<double>& rdi = rse_di;
+          const double rsev = in.robust ? (dependent ? (k < rdd.size() ? rdd[k] : 0.0) : (k < rdi.size() ? rdi[k] : 0.0)) : 0.0;
+          if (rsev > 0.0) {
+            const double rz = std::clamp(v / rsev, -zmax, zmax);
+            lines[3].put(c - 2, '(');
+            lines[3].put(c, DP2CHR(rsev, q, false, true, d));
+            lines[3].put(s, ')');
+            lines[4].put(c - 2, '(');
+            if (significant(rz) && d > 0) {
+              lines[4].put(c, DP2CHR(rz, q, false, true, d - 1));
+              lines[4].put(s - 1, '@');
+            } else {
+              lines[4].put(c, DP2CHR(rz, q, false, true, d));
+            }
+            lines[4].put(s, ')');
+          }
+        }
+        ++on_line;
+        ++shown;
+        if (on_line == K) {
+          flush();
+          last_full = true;
+        }
+      }
+      if (on_line > 0) flush();
+      else if (last_full && raw) report_blank(run);
+      if (!raw && shown > 0) report_blank(run);
+    }
+  }
+  if (hashes) WARNEG(run, 1, '#', ' ');
+}
+
+void EFFCTS(Run& run, const ParameterPrintInput& in, const EffectArrays& e, const CompactWidths& widths) {
+  const BWVarsRecord& b = run.BWVARS;
+  const int M = b.M, N = b.N;
+  const int d = run.PRTINF.JDIGIT, q = widths.b;
+  const int zw = std::min(widths.z, 3), rzw = std::min(widths.rz, 3);
+  const bool beta = b.BOFFD == 1, robust = beta && in.robust;
+  const int c1 = q + d + 29, c2 = q + 2 * d + 32, c3 = c2 + widths.s + d + 3;
+  const int c4 = c3 + zw + d + 4, c5 = robust ? c4 + widths.rs + d + 3 : c3;
+  const int rule = beta ? c5 + d + 2 : q + 2 * d + 31;
+  auto isb = [&](int i, int j) { return in.isb[static_cast<std::size_t>(j - 1) * M + i - 1]; };
+  auto isg = [&](int i, int j) { return in.isg[static_cast<std::size_t>(j - 1) * M + i - 1]; };
+  auto print = [&](const LineBuffer& l) {
+    std::string text = l.record(132);
+    while (text.size() > 1 && text.back() == ' ') text.pop_back();
+    report(run, text);
+  };
+  bool hashes = false;
+  for (int pass = 1; pass <= (beta ? 2 : 1); ++pass) {
+    const bool indirect = pass == 2;
+    const char* title = indirect ? "  PARAMETER INDIRECT EFFECTS" : "  PARAMETER TOTAL EFFECTS";
+    int written = 0;
+    auto page = [&](bool first) {
+      if (hashes) {
+        WARNEG(run, 1, '#', ' ');
+        hashes = false;
+      }
+      GAJO(run, in.method, in.group);
+      if (first) {
+        if (!indirect) {
+          HTMWRI(run, 27);
+          report_blank(run);
+          report(run, "  DECOMPOSITION OF EFFECTS");
+        }
+        report_blank(run);
+        report(run, title);
+        report(run, "  STATISTICS SIGNIFICANT AT THE 5% LEVEL ARE MARKED WITH @.");
+      } else {
+        report_blank(run);
+        report(run, std::string(title) + " (CONTINUED)");
+      }
+      report_blank(run);
+      LineBuffer h1, h2;
+      h1.put(c2 - 5, "STD.");
+      h2.put(1, "DEP.VAR.    PREDICTOR");
+      h2.put(q + 24, "COEF");
+      h2.put(c2 - 5, "COEF");
+      if (beta) {
+        h2.put(c3 - 5, "S.E.");
+        h2.put(c3 + zw, 'Z');
+      }
+      if (robust) {
+        if (in.method == 4) h1.put(c5 - 6, "CORRECTED AGLS");
+        else if (in.robust_kind == 1 && run.MultilevelMode == kMultilevelML) h1.put(c5 - 6, "Y-B ROBUST");
+        else if (in.robust_kind == 1 || in.robust_kind == 2) h1.put(c5 - 4, "ROBUST");
+        h2.put(c5 - 6, "S.E.");
+        h2.put(c5 + rzw, 'Z');
+      }
+      print(h1);
+      print(h2);
+      report_blank(run);
+      report(run, " " + std::string(rule, '-'));
+      written = 0;
+    };
+    page(true);
+    const int raw = indirect ? 2 : 1, standardized = raw + 2;
+    const std::vector<double>& se_dd = indirect ? e.se_indirect_dd : e.se_total_dd;
+    const std::vector<double>& se_di = indirect ? e.se_indirect_di : e.se_total_di;
+    const std::vector<double>& rse_dd = indirect ? e.rse_indirect_dd : e.rse_total_dd;
+    const std::vector<double>& rse_di = indirect ? e.rse_indirect_di : e.rse_total_di;
+    for (int i = 1; i <= M; ++i) {
+      std::vector<LineBuffer> rows;
+      for (int j = 1; j <= M + N; ++j) {
+        Source source;
+        if (!shown_source(e, M, N, beta, i, j, raw, source)) continue;
+        const bool dependent = source.dependent;
+        const int src = source.index;
+        const double v = source.value;
+        const double sv = dependent ? e.dd[at3(M, M, i, src, standardized)] : e.di[at3(M, N, i, src, standardized)];
+        LineBuffer l;
+        l.put(10, dependent ? SERLBD(run, src, in.labels, in.flist, in.nf, in.vlist, in.nv)
+                            : SERLAB(run, src, in.labels, in.flist, in.nf, in.vlist, in.nv, in.isg));
+        l.put(25, DP2CHR(v, q, (dependent ? isb(i, src) : isg(i, src)) >= 1, true, d));
+        l.put(c1, DP2CHR(sv, 1, false, true, d));
+        const double sd_src = dependent ? in.sd_dep[src - 1] : in.sd_ind[src - 1];
+        if (in.sd_dep[i - 1] < 0.0 || sd_src < 0.0) {
+          l.put(c1 + d + 2, '#');
+          hashes = true;
+        }
+        if (beta) {
+          const std::size_t k = dependent ? static_cast<std::size_t>(i - 1) * M + src - 1
+                                          : static_cast<std::size_t>(i - 1) * N + src - 1;
+          const std::vector<double>& se = dependent ? se_dd : se_di;
+          const double sev = k < se.size() ? se[k] : 0.0;
+          if (sev > 0.0) {
+            const double z = v / sev;
+            l.put(c2, DP2CHR(sev, widths.s, false, true, d));
+            l.put(c3, DP2CHR(z, zw, false, true, d));
+            if (significant(z)) l.put(c3 + zw + d + 1, '@');
+          }
+          const std::vector<double>& rse = dependent ? rse_dd : rse_di;
+          const double rsev = robust && k < rse.size() ? rse[k] : 0.0;
+          if (rsev > 0.0) {
+            const double rz = v / rsev;
+            l.put(c4, DP2CHR(rsev, widths.rs, false, true, d));
+            l.put(c5, DP2CHR(rz, rzw, false, true, d));
+            if (significant(rz)) l.put(c5 + rzw + d + 1, '@');
+          }
+        }
+        rows.push_back(l);
+      }
+      if (rows.empty()) continue;
+      if (written >= 40) page(false);
+      LineBuffer head;
+      head.put(1, SERLBD(run, i, in.labels, in.flist, in.nf, in.vlist, in.nv));
+      print(head);
+      for (const LineBuffer& l : rows) print(l);
+      written += 1 + static_cast<int>(rows.size());
+    }
+  }
+  if (hashes) WARNEG(run, 1, '#', ' ');
+}
+
+}  // namespace zav
