@@ -153,6 +153,20 @@ TEST(EstimationPasses, MemoryShortagesOfThePhases) {
   }
 }
 
+TEST(EstimationPasses, LagrangeMultiplierPhaseOfSeveralGroups) {
+  std::string body = kGroupBody;
+  const std::string g1 = body.replace(body.find("METHOD"), 0, "GROUPS=2; ");
+  JobRun t("/TITLE\n g1\n" + g1 + kMatrix + "/END\n" + "/TITLE\n g2\n" + kGroupBody + "/LMTEST\n SET=PEE;\n" +
+           kMatrix + "/END\n");
+  Doubles d;
+  d.install(t);
+  log_calls(t.svc().SAVE4, "SAVE4", t.log);
+  log_calls(t.svc().SAVE4G, "SAVE4G", t.log);
+  t.go();
+  EXPECT_EQ(t.log.count("SAVE4G"), 1) << ::testing::PrintToString(t.log.calls);
+  EXPECT_EQ(t.log.count("SAVE4"), 0);
+}
+
 TEST(EstimationPasses, LagrangeMultiplierPhase) {
   JobRun t(one_group("/LMTEST\n SET=PEE;\n"));
   Doubles d;
@@ -190,13 +204,18 @@ TEST(EstimationPasses, ReplicationsSkipAFailedOne) {
   sim.action = [](zav::Run& run, Phase1Arguments&) {
     run.SimPresent = true;
     run.SIMINF.REPLICATION = 3;
+    run.item(OUT_PRESENT) = 1;
   };
   replace(t.svc().SAVE1, "SAVE1", t.log, sim);
   Behaviour<void, zav::Run&, Phase2Arguments&> fails;
   fails.fail_in_call = 2;
   replace(t.svc().SAVE2, "SAVE2", t.log, fails);
+  log_calls(t.svc().REPSUM, "REPSUM", t.log);
   t.go();
   EXPECT_EQ(t.log.count("SAVE2"), 3);
+  // One replication summary after the last replication.
+  EXPECT_EQ(t.log.count("REPSUM"), 1);
+  EXPECT_GT(t.log.position("REPSUM"), t.log.position("SAVE3S", 4));
   // Replications 1 and 3 each estimate the independence and the user's
   // model; replication 2 estimates nothing.
   EXPECT_EQ(t.log.count("INDMDL"), 2);
