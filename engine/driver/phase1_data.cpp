@@ -81,7 +81,10 @@ Flow open_data(Phase1Context& c) {
       int maxwrd = static_cast<int>(std::clamp<std::int64_t>(a.room - c.pos, -1, 2000000000));
       int ipos = run.WORK.LEN();
       c.svc.OPENDA(run, kind, run.WORK.R(a.work_word + c.real_word(c.pos)), maxwrd, false, ipos, nullptr);
-      if (s.SIM || run.MultilevelMode == kMultilevelHLM) s.DataIVB = run.IVB;
+      // The later data sets of a looping job are read with the same
+      // number of variables (the second pass of /SPECIFICATIONS does not
+      // give it again).
+      s.DataIVB = run.IVB;
       if (s.SIM) store_simulation_word3(run, c.g);
       if (run.NERR > 0) return Flow::EndPhase;
       if (kind < 0) {

@@ -410,3 +410,56 @@ TEST(EstimationPasses, DifferenceTestStages) {
 
 }  // namespace
 }  // namespace zav
+
+namespace zav {
+namespace {
+
+// LOOP=3 through the real phases: three data sets of 100 cases each from
+// one file, each estimated with its independence model; a data set that
+// cannot be read is skipped.
+TEST(PhaseOrder, LoopDataSetsThroughTheRealPhases) {
+  for (int failing : {0, 2}) {
+    JobRun t("");
+    std::string model = hs9_raw(t);
+    model.replace(model.find("CASES=301;"), 10, "CASES=100; LOOP=3;");
+    t.write("m.zav", model);
+    spy_on_services(t);
+    // The spy logs each read; this wraps it to fail the chosen one.
+    Behaviour<void, zav::Run&, CaseLoopData&> reads;
+    reads.call_real = true;
+    reads.fail_in_call = failing;
+    replace(t.svc().RAWDAT, "RAWDAT-call", t.log, reads);
+    t.go();
+    EXPECT_EQ(t.log.count("RAWDAT"), 3) << failing << ::testing::PrintToString(t.lines);
+    EXPECT_EQ(t.log.count("SAVE3S"), failing == 0 ? 6 : 4) << failing;
+  }
+}
+
+// REPLICATIONS=3 with the simulation failing in the second replication:
+// phase 2 runs three times, replications 1 and 3 are estimated.
+TEST(PhaseOrder, ReplicationWithAFailedSimulation) {
+  JobRun t(one_group("/SIMULATION\n REPLICATIONS=3;\n"));
+  Doubles d;
+  d.install(t);
+  ServiceTable& s = t.svc();
+  s.SAVE1 = zav::SAVE1;
+  s.SAVE2 = zav::SAVE2;
+  log_calls(s.SAVE2, "SAVE2", t.log, true);
+  log_calls(s.SIMDEF, "SIMDEF", t.log);
+  log_calls(s.CHKINIT, "CHKINIT", t.log);
+  Behaviour<void, zav::Run&, const double*, double*, int&> sim;
+  sim.fail_in_call = 2;
+  replace(s.SIMUL, "SIMUL", t.log, sim);
+  log_calls(s.RAWDAT, "RAWDAT", t.log);
+  log_calls(s.BENWEE, "BENWEE", t.log);
+  t.go();
+  EXPECT_EQ(t.log.count("SAVE2"), 3) << ::testing::PrintToString(t.log.calls) << ::testing::PrintToString(t.lines);
+  EXPECT_EQ(t.log.count("SIMUL"), 3);
+  EXPECT_EQ(t.log.count("INDMDL"), 2);
+  EXPECT_EQ(t.log.count("SAVE3S"), 4);
+  const int second = t.log.position("SAVE2", 2), third = t.log.position("SAVE2", 3);
+  for (int i = second + 1; i < third; ++i) EXPECT_NE(t.log.calls[static_cast<std::size_t>(i)], "SAVE3S");
+}
+
+}  // namespace
+}  // namespace zav
