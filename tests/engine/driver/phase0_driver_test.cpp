@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../reader/prepass_fixture.h"
+#include "driver/job_passes.h"
 #include "driver/phase0.h"
 #include "reader/model_sections.h"
 #include "reader/reader.h"
@@ -153,6 +154,45 @@ TEST(Phase0Checks, StageOneMemory) {
   EXPECT_TRUE(enough.both()) << enough.report_text();
   EXPECT_FALSE(enough.has_prefix(" *** ERROR ***"));
   EXPECT_EQ(enough.run().count(1, GC_NFGAM), 34);
+}
+
+}  // namespace
+}  // namespace zav
+
+namespace zav {
+namespace {
+
+// The whole of stage 1 (codes, values and the decoders' marks, with the
+// margin of 1000 words) must end below the statement directory, not only
+// the codes: at the first length that is too short, the codes still fit,
+// the memory error comes before phase 0 and the directory is untouched.
+TEST(Phase0Checks, StageOneValuesAndMarksBelowTheDirectory) {
+  auto attempt = [](int len, bool& ok, bool& codes_fit, bool& directory_kept, bool& decoded) {
+    PrepassRun t(big_model(), len);
+    ASSERT_GE(t.prepass(), 0);
+    zav::Run& run = t.run();
+    const std::vector<std::int32_t> before(run.WORK.IP(run.DIRPOS), run.WORK.IP(run.WORK.LEN()) + 1);
+    JobLayout job;
+    ok = model_phases(run, job);
+    codes_fit = job.r0.codes + job.r0.code_words + 1000 <= run.DIRPOS;
+    const std::vector<std::int32_t> after(run.WORK.IP(run.DIRPOS), run.WORK.IP(run.WORK.LEN()) + 1);
+    directory_kept = before == after;
+    decoded = run.count(1, GC_NFGAM) > 0;
+  };
+  // The shortest length that runs phase 0, by bisection.
+  int lo = 10000, hi = 20000;
+  while (hi - lo > 1) {
+    const int mid = (lo + hi) / 2;
+    bool ok = false, fit = false, kept = false, decoded = false;
+    attempt(mid, ok, fit, kept, decoded);
+    (ok ? hi : lo) = mid;
+  }
+  bool ok = true, codes_fit = false, kept = false, decoded = true;
+  attempt(lo, ok, codes_fit, kept, decoded);
+  EXPECT_FALSE(ok);
+  EXPECT_TRUE(codes_fit);
+  EXPECT_TRUE(kept);
+  EXPECT_FALSE(decoded);
 }
 
 }  // namespace
