@@ -1,0 +1,562 @@
+// The reference cases run through zavcalc from command file to printed
+// report, compared with the values an independent SEM program computed for
+// the same data and model (tests/data/reference, README.md there).
+//
+// Each case is run as the user runs it, in a folder of its own holding the
+// command file and its data. The command file gets a /PRINT section with
+// FIT=ALL (the RMSEA and its interval, SRMR and the other indices are printed
+// only then) and DIGITS=6, so that the estimates, standard errors and the
+// standardized solution are printed with six decimals.
+//
+// Tolerances (the reference README): estimates, standardized values and fit
+// measures to 1e-4 relative, standard errors to 1e-3 relative. Where the
+// report prints fewer digits than that needs, half a unit of the last
+// printed digit is allowed instead: the fit indices and the RMSEA are printed
+// as F10.3 (0.0005), the probability of the chi-square as F13.5 (0.000005),
+// the function value of the iterative summary as F13.5 (0.000005).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "../driver/zavcalc_fixture.h"
+#include "report_numbers.h"
+
+namespace zav::testing {
+namespace {
+
+const std::string kReference = ZAV_REFERENCE_DIR;
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The case's command file with a /PRINT section put before its /END.
+std::string with_print_section(std::string text, const std::string& print) {
+  const auto at = text.rfind("/END");
+  EXPECT_NE(at, std::string::npos);
+  text.insert(at, "/PRINT\n" + print + "\n");
+  return text;
+}
+
+// Within `rel` relative, or half a unit of the last printed digit.
+::testing::AssertionResult near(double printed, double expected, double rel, double half_unit) {
+  const double tol = std::max(rel * std::fabs(expected), half_unit);
+  if (std::fabs(printed - expected) <= tol) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "printed " << printed << ", reference " << expected << ", tolerance " << tol;
+}
+
+constexpr double kRelEstimate = 1e-4;
+constexpr double kRelSe = 1e-3;
+constexpr double kSixDecimals = 0.5e-6;
+constexpr double kThreeDecimals = 0.5e-3;
+constexpr double kFiveDecimals = 0.5e-5;
+
+// The independence model of a case whose reference baseline differs from it
+// (see GoodnessOfFitSummary): the case uses V1..V(used) of hs9.cov, and the
+// reference baseline keeps the covariance of the exogenous pair free.
+struct Baseline {
+  int used = 0;  // 0: the reference baseline is the independence model
+  int exogenous_a = 0, exogenous_b = 0;
+};
+
+struct Case {
+  const char* name;       // test name
+  const char* command;    // command file in tests/data/reference
+  const char* data;       // its data file ("" for a /MATRIX section)
+  const char* estimates;  // NAME of NAME.estimates.csv ("" when there is none)
+  const char* fit;        // NAME of NAME.fit.csv
+  int cases;              // N
+  const char* heading;    // the goodness-of-fit heading of its method
+  bool fmin_divisor_n;    // the reference's fmin is T / (2N)
+  Baseline baseline;
+};
+
+const char kMl[] = "  GOODNESS OF FIT SUMMARY FOR METHOD = ML";
+
+const Case kCases[] = {
+    {"hs9_cfa", "hs9_cfa.zav", "hs9.dat", "hs9_cfa_ml", "hs9_cfa_ml", 301, kMl, false, {}},
+    // The same model from the covariance matrix (divisor N - 1) in /MATRIX:
+    // the same reference values.
+    {"hs9_cov", "hs9_cov.zav", "", "hs9_cfa_ml", "hs9_cfa_ml", 301, kMl, false, {}},
+    {"hs9_cfa_gls", "hs9_cfa_gls.zav", "hs9.dat", "hs9_cfa_gls", "hs9_cfa_gls", 301,
+     "  GOODNESS OF FIT SUMMARY FOR METHOD = GLS", true, {}},
+    {"poldem_sem", "poldem_sem.zav", "poldem.dat", "poldem_sem_ml", "poldem_sem_ml", 75, kMl, false, {}},
+    // The hs9 model with uncorrelated factors (the nested model of hs9_cfa).
+    {"hs9_orth", "hs9_orth.zav", "hs9.dat", "", "hs9_orth_ml", 301, kMl, false, {}},
+    // A factor regressed on two measured variables, with free and with fixed
+    // loadings.
+    {"hs9_relcov", "hs9_relcov.zav", "hs9.dat", "hs9_relcov_ml", "hs9_relcov_ml", 301, kMl, false, {5, 4, 5}},
+    {"hs9_relcov_fixed", "hs9_relcov_fixed.zav", "hs9.dat", "hs9_relcov_fixed_ml", "hs9_relcov_fixed_ml", 301, kMl,
+     false, {5, 4, 5}},
+    // The distribution-free method and full-information ML with missing data.
+    {"hs9_cfa_agls", "hs9_cfa_agls.zav", "hs9.dat", "hs9_cfa_agls", "hs9_cfa_agls", 301,
+     "  GOODNESS OF FIT SUMMARY FOR METHOD = AGLS", false, {}},
+    // Its reference values: standard errors from the expected information
+    // with divisor N, chi-square -2 (ln L of the model - ln L of the
+    // saturated model).
+    {"hs9_cfa_mlmiss", "hs9_cfa_mlmiss.zav", "hs9_miss7.dat", "hs9_cfa_mlmiss", "hs9_cfa_mlmiss", 301, kMl, false, {}},
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+// The line by which a run says that it needs a part of the engine not built
+// yet, or "".
+std::string waits_for(const std::vector<std::string>& report) {
+  for (const auto& line : report)
+    if (line.find("NOT AVAILABLE IN THIS VERSION") != std::string::npos ||
+        line.find("NOT BUILT YET") != std::string::npos)
+      return line;
+  return {};
+}
+
+// ln|R| of the correlation matrix of the variables `first`..`last` (1-based)
+// of the full square covariance matrix `s`, by Cholesky decomposition.
+double log_det_correlation(const std::vector<std::vector<double>>& s, int first, int last) {
+  const int n = last - first + 1;
+  std::vector<std::vector<double>> a(n, std::vector<double>(n));
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j)
+      a[i][j] = s[first - 1 + i][first - 1 + j] /
+                std::sqrt(s[first - 1 + i][first - 1 + i] * s[first - 1 + j][first - 1 + j]);
+  double log_det = 0;
+  for (int j = 0; j < n; ++j) {
+    for (int k = 0; k < j; ++k) a[j][j] -= a[j][k] * a[j][k];
+    for (int i = j + 1; i < n; ++i) {
+      for (int k = 0; k < j; ++k) a[i][j] -= a[i][k] * a[j][k];
+      a[i][j] /= std::sqrt(a[j][j]);
+    }
+    log_det += std::log(a[j][j]);
+    a[j][j] = std::sqrt(a[j][j]);
+  }
+  return log_det;
+}
+
+// The independence chi-square of the engine and the baseline chi-square of
+// the reference program for `b`, from hs9.cov (divisor N - 1).
+std::pair<double, double> baseline_chi_squares(const Baseline& b, int cases) {
+  std::vector<std::vector<double>> s;
+  std::istringstream in(slurp(kReference + "/hs9.cov"));
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream row(line);
+    std::vector<double> r;
+    for (double v; row >> v;) r.push_back(v);
+    if (!r.empty()) s.push_back(r);
+  }
+  EXPECT_EQ(s.size(), 9u);
+  const double n1 = cases - 1;
+  const double all = log_det_correlation(s, 1, b.used);
+  const double pair = log_det_correlation(s, b.exogenous_a, b.exogenous_b);
+  return {-n1 * all, -n1 * (all - pair)};
+}
+
+// Runs a command file of the reference folder as a user runs it, beside its
+// data file, with `print` as its /PRINT section (none when empty); the
+// report is "case.out".
+class ReferenceRun : public Zavcalc {
+ protected:
+  std::vector<std::string> run_reference(const std::string& command, const std::string& data,
+                                         const std::string& print) {
+    const std::string text = slurp(kReference + "/" + command);
+    write(command, print.empty() ? text : with_print_section(text, print));
+    if (!data.empty()) write(data, slurp(kReference + "/" + data));
+    const Result r = run({"IN=" + command, "OUT=case.out", "NOBEEP"});
+    EXPECT_EQ(r.status, 0) << r.out;
+    return lines("case.out");
+  }
+};
+
+constexpr char kFitAll[] = " FIT=ALL; DIGITS=6;";
+
+class ReferenceCase : public ReferenceRun, public ::testing::WithParamInterface<Case> {
+ protected:
+  std::vector<std::string> run_case(const Case& c) { return run_reference(c.command, c.data, kFitAll); }
+};
+
+// The cases whose reference holds estimates.
+std::vector<Case> cases_with_estimates() {
+  std::vector<Case> out;
+  for (const Case& c : kCases)
+    if (*c.estimates != '\0') out.push_back(c);
+  return out;
+}
+
+class ReferenceEstimates : public ReferenceCase {};
+
+TEST_P(ReferenceEstimates, EstimatesStandardErrorsAndStandardizedSolution) {
+  const Case& c = GetParam();
+  const auto report = run_case(c);
+  if (const auto w = waits_for(report); !w.empty()) GTEST_SKIP() << "waits for:" << w;
+  const PrintedMap printed = read_parameters(report);
+  const auto expected = read_estimates(kReference + "/" + c.estimates + ".estimates.csv");
+  ASSERT_FALSE(expected.empty());
+
+  for (const Expected& e : expected) {
+    SCOPED_TRACE(e.kind + " " + e.first + " " + e.second);
+    std::string key, std_key;
+    // The standardized variance of an error E(n) or disturbance D(n) is the
+    // square of the standardized coefficient of that term in the equation of
+    // V(n) or F(n): 1 - R-squared.
+    bool std_is_square = false;
+    if (e.kind == "path") {
+      key = "path:" + e.first + "," + e.second;
+      std_key = "std." + key;
+    } else if (e.kind == "variance") {
+      key = "variance:" + e.first;
+      if (e.first[0] == 'E' || e.first[0] == 'D') {
+        std_key = "std.error:" + std::string(e.first[0] == 'E' ? "V" : "F") + e.first.substr(1);
+        std_is_square = true;
+      }
+      // The standardized variance of a factor is 1 by definition and is not
+      // printed.
+    } else if (e.kind == "covariance") {
+      key = pair_key("covariance", e.first, e.second);
+      std_key = pair_key("std.covariance", e.first, e.second);
+    } else {
+      ADD_FAILURE() << "unexpected kind";
+      continue;
+    }
+    const auto p = printed.find(key);
+    ASSERT_NE(p, printed.end()) << "not printed: " << key;
+    EXPECT_TRUE(near(p->second.estimate, e.estimate, kRelEstimate, kSixDecimals));
+    ASSERT_TRUE(p->second.se.has_value()) << "no standard error printed for " << key;
+    EXPECT_TRUE(near(*p->second.se, e.se, kRelSe, kSixDecimals));
+    if (std_key.empty() || std::isnan(e.standardized)) continue;
+    const auto s = printed.find(std_key);
+    ASSERT_NE(s, printed.end()) << "not printed: " << std_key;
+    if (std_is_square) {
+      const double v = s->second.estimate;
+      EXPECT_TRUE(near(v * v, e.standardized, kRelEstimate, 2 * std::fabs(v) * kSixDecimals));
+    } else {
+      EXPECT_TRUE(near(s->second.estimate, e.standardized, kRelEstimate, kSixDecimals));
+    }
+  }
+  // Every free parameter of the model was compared: the report prints as many
+  // standard errors as the reference has rows.
+  const auto with_se = std::count_if(printed.begin(), printed.end(), [](const auto& kv) {
+    return kv.second.se.has_value() && kv.first.rfind("std.", 0) != 0;
+  });
+  EXPECT_EQ(static_cast<std::size_t>(with_se), expected.size());
+}
+
+TEST_P(ReferenceCase, GoodnessOfFitSummary) {
+  const Case& c = GetParam();
+  const auto report = run_case(c);
+  if (const auto w = waits_for(report); !w.empty()) GTEST_SKIP() << "waits for:" << w;
+  auto fit = read_fit(kReference + "/" + c.fit + ".fit.csv");
+  ASSERT_TRUE(fit.count("chisq") && fit.count("df"));
+
+  const int at = find_prefix(report, c.heading);
+  ASSERT_GE(at, 0) << "no line " << c.heading;
+  const std::vector<std::string> summary(report.begin() + at, report.end());
+
+  // "  CHI-SQUARE =", F13.3, " BASED ON", I8, " DEGREES OF FREEDOM"
+  const auto chi = numbers_of(line_with(summary, "  CHI-SQUARE ="));
+  ASSERT_EQ(chi.size(), 2u);
+  EXPECT_TRUE(near(chi[0], fit.at("chisq"), kRelEstimate, kThreeDecimals));
+  EXPECT_EQ(chi[1], fit.at("df"));
+
+  // The function value printed is F itself; the reference's fmin is F / 2
+  // for ML. The GLS reference gives its fmin as T / (2N), not T / (2(N - 1)):
+  // 77.47072339 / (2 * 0.1286889093) = 301.0 = N, where the ML case gives
+  // 85.02211472 / (2 * 0.1417035245) = 300.0 = N - 1. With T = (N - 1) F, as
+  // both the reference and the engine define it, the GLS F at the minimum is
+  // 2 * fmin * N / (N - 1) = 2 * 0.1286889093 * 301 / 300 = 0.2582365.
+  // The last row of the iterative summary holds the value at the minimum.
+  if (fit.count("fmin")) {
+    const double n = c.cases;
+    const double f = 2 * fit.at("fmin") * (c.fmin_divisor_n ? n / (n - 1) : 1.0);
+    const int it = find_prefix(summary, "  ITERATION ");
+    ASSERT_GE(it, 0);
+    std::vector<double> last;
+    for (std::size_t i = static_cast<std::size_t>(it) + 1; i < summary.size(); ++i) {
+      const auto row = numbers_of(summary[i]);
+      if (row.size() != 4) break;
+      last = row;
+    }
+    ASSERT_EQ(last.size(), 4u);
+    EXPECT_TRUE(near(last[3], f, kRelEstimate, kFiveDecimals));
+  }
+
+  if (fit.count("pvalue")) {
+    // L-prob: "  PROBABILITY VALUE FOR THE CHI-SQUARE STATISTIC IS", F13.5
+    const auto p = numbers_of(line_with(summary, "  PROBABILITY VALUE FOR THE CHI-SQUARE STATISTIC IS"));
+    ASSERT_EQ(p.size(), 1u);
+    EXPECT_TRUE(near(p[0], fit.at("pvalue"), kRelEstimate, kFiveDecimals));
+  }
+
+  if (c.baseline.used > 0) {
+    // The engine's independence model makes every measured variable of the
+    // model independent: T0 = -(N - 1) ln|R| over them, with k(k - 1)/2
+    // degrees of freedom (R their correlation matrix, from hs9.cov). The
+    // reference program's baseline keeps the covariance of the two exogenous
+    // measured variables free: T0' = -(N - 1) (ln|R| - ln|R_ab|) on one
+    // degree of freedom less. For hs9_relcov (V1..V5, V4 and V5 exogenous)
+    // T0 = 390.975 on 10 and T0' = 159.618 on 9 degrees of freedom, and the
+    // reference CFI 1 - (14.77395 - 4) / (159.618 - 9) = 0.928468 is the one
+    // of T0'; the engine's is 1 - 10.77395 / 380.975 = 0.971720.
+    const auto [t0, t0_reference] = baseline_chi_squares(c.baseline, c.cases);
+    const int k = c.baseline.used, d0 = k * (k - 1) / 2;
+    const double t = fit.at("chisq"), d = fit.at("df");
+    auto cfi = [&](double tb, double db) { return 1 - std::max(t - d, 0.0) / std::max({tb - db, t - d, 0.0}); };
+    ASSERT_TRUE(fit.count("cfi"));
+    // The explanation holds: the reference CFI is the one of its baseline.
+    EXPECT_NEAR(cfi(t0_reference, d0 - 1), fit.at("cfi"), 1e-6);
+    fit["cfi"] = cfi(t0, d0);
+    fit["baseline.chisq"] = t0;
+    fit["baseline.df"] = d0;
+  }
+
+  if (fit.count("baseline.chisq")) {
+    // L-chi37: "INDEPENDENCE MODEL CHI-SQUARE", "=", F12.3, " ON", I6, ...
+    const auto base = numbers_of(line_with(summary, "  INDEPENDENCE MODEL CHI-SQUARE"));
+    ASSERT_EQ(base.size(), 2u);
+    EXPECT_TRUE(near(base[0], fit.at("baseline.chisq"), kRelEstimate, kThreeDecimals));
+    EXPECT_EQ(base[1], fit.at("baseline.df"));
+  }
+
+  // The indices are printed with three decimals (F10.3).
+  const struct {
+    const char* measure;
+    const char* line;
+  } indices[] = {
+      {"nfi", "  ZAVEZED-BONETT     NORMED FIT INDEX"},
+      {"tli", "  ZAVEZED-BONETT NON-NORMED FIT INDEX"},
+      {"cfi", "  COMPARATIVE FIT INDEX (CFI)"},
+      {"srmr", "  STANDARDIZED RMR"},
+      {"rmsea", "  ROOT MEAN-SQUARE ERROR OF APPROXIMATION (RMSEA)"},
+  };
+  for (const auto& index : indices) {
+    if (!fit.count(index.measure)) continue;
+    SCOPED_TRACE(index.measure);
+    const auto v = value_after(summary, index.line);
+    ASSERT_TRUE(v.has_value()) << "no line " << index.line;
+    EXPECT_TRUE(near(*v, fit.at(index.measure), kRelEstimate, kThreeDecimals));
+  }
+
+  if (fit.count("rmsea.ci.lower")) {
+    // The reference bounds are sqrt(lambda / ((N - 1) df)); the engine's are
+    // sqrt(lambda / (N df)), lambda the same noncentrality bound. So
+    // engine bound = reference bound * sqrt((N - 1) / N); for hs9 (N = 301)
+    // 0.0713151 * sqrt(300/301) = 0.0711965 and 0.1136614 * sqrt(300/301)
+    // = 0.1134724.
+    const double n = c.cases;
+    const double convert = std::sqrt((n - 1) / n);
+    const auto ci = numbers_of(line_with(summary, "  90% CONFIDENCE INTERVAL OF RMSEA"));
+    ASSERT_EQ(ci.size(), 3u);
+    EXPECT_EQ(ci[0], 90);
+    EXPECT_TRUE(near(ci[1], fit.at("rmsea.ci.lower") * convert, kRelEstimate, kThreeDecimals));
+    EXPECT_TRUE(near(ci[2], fit.at("rmsea.ci.upper") * convert, kRelEstimate, kThreeDecimals));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReferenceCase, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, ReferenceEstimates, ::testing::ValuesIn(cases_with_estimates()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The total effect of F1 on F3 in the political democracy model,
+// (F2<-F1)(F3<-F2) + (F3<-F1), and its indirect part (F2<-F1)(F3<-F2), with
+// their delta-method standard errors (/PRINT EFFECT=YES).
+class EffectsCase : public ReferenceRun {};
+
+TEST_F(EffectsCase, TotalAndIndirectEffectOfF1OnF3) {
+  const PrintedMap effects = read_effects(run_reference("poldem_sem.zav", "poldem.dat", " EFFECT=YES; DIGITS=6;"));
+  const auto expected = read_csv(kReference + "/poldem_sem_total.csv");
+  ASSERT_EQ(expected.size(), 2u);
+  for (const auto& row : expected) {
+    SCOPED_TRACE(row[0]);
+    const auto p = effects.find(row[0] + ".path:F3,F1");
+    ASSERT_NE(p, effects.end());
+    EXPECT_TRUE(near(p->second.estimate, std::stod(row[1]), kRelEstimate, kSixDecimals));
+    ASSERT_TRUE(p->second.se.has_value());
+    EXPECT_TRUE(near(*p->second.se, std::stod(row[2]), kRelSe, kSixDecimals));
+  }
+}
+
+// The free parameters and their standard errors of a file, in the model's
+// parameter order, against the reference rows: both sorted, then value by
+// value (so the parameter order need not be known).
+void expect_same_parameters(std::vector<double> est, std::vector<double> se, const std::vector<Expected>& expected) {
+  ASSERT_EQ(est.size(), expected.size());
+  ASSERT_EQ(se.size(), expected.size());
+  std::vector<double> ref_est, ref_se;
+  for (const Expected& e : expected) {
+    ref_est.push_back(e.estimate);
+    ref_se.push_back(e.se);
+  }
+  for (auto* v : {&est, &se, &ref_est, &ref_se}) std::sort(v->begin(), v->end());
+  for (std::size_t i = 0; i < est.size(); ++i) {
+    EXPECT_TRUE(near(est[i], ref_est[i], kRelEstimate, 0.0)) << "estimate " << i;
+    EXPECT_TRUE(near(se[i], ref_se[i], kRelSe, 0.0)) << "standard error " << i;
+  }
+}
+
+// The /OUTPUT technical data file holds the free parameters and their
+// standard errors at full precision (8 to a line, fields of 16 characters
+// with 8 decimals and the exponent letter D), in the parameter order of the
+// model (free Phi, Gamma, Beta).
+class TechnicalDataFile : public ReferenceRun, public ::testing::WithParamInterface<Case> {};
+
+TEST_P(TechnicalDataFile, EstimatesAndStandardErrorsAtFullPrecision) {
+  const Case& c = GetParam();
+  run_reference(c.command, c.data, " ZVI;\n/OUTPUT\n PARAMETERS; SE; LISTING; DATA='case.tec';");
+  if (!fs::exists(dir_ / "case.tec")) GTEST_SKIP() << "waits for the technical data file of /OUTPUT (INFOR)";
+
+  const auto tec = lines("case.tec");
+  const int at = find_prefix(tec, "ANALYSIS USING METHOD = ML");
+  ASSERT_GE(at, 0);
+  std::vector<double> values;
+  for (std::size_t i = static_cast<std::size_t>(at) + 1; i < tec.size(); ++i) {
+    if (tec[i].find('D') == std::string::npos) continue;
+    std::string line = tec[i];
+    std::replace(line.begin(), line.end(), 'D', 'E');
+    for (double v : numbers_of(line)) values.push_back(v);
+  }
+  const auto expected = read_estimates(kReference + "/" + c.estimates + ".estimates.csv");
+  const std::size_t q = expected.size();
+  ASSERT_GE(values.size(), 2 * q);
+  expect_same_parameters({values.begin(), values.begin() + q}, {values.begin() + q, values.begin() + 2 * q}, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TechnicalDataFile, ::testing::Values(kCases[0], kCases[3]),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The interface file holds the statistics of the method as the record
+// "MODEL STATISTICS": 83 values with 5 significant digits, in the slot order
+// NULCHI, CHI, GFI, AGFI, IFI, MFI, NFI, NNFI, CFI, RMR, STANDRMR, RMSEA,
+// RMSEALOW, RMSEAUPR, ...
+class InterfaceFile : public ReferenceRun {};
+
+TEST_F(InterfaceFile, ModelStatisticsRecordOfTheHs9Case) {
+  run_reference("hs9_cfa.zav", "hs9.dat", " FIT=ALL; ZVI;");
+  const auto zvi = lines("case.zvi");
+  ASSERT_FALSE(zvi.empty()) << "no interface file";
+  const int at = find_line(zvi, ">MODEL STATISTICS");
+  if (at < 0) GTEST_SKIP() << "waits for the model-statistics records of the interface file (ZVIOUT)";
+  ASSERT_LT(static_cast<std::size_t>(at) + 2, zvi.size());
+  EXPECT_EQ(numbers_of(zvi[at + 1]), (std::vector<double>{1, 83}));
+  const auto v = numbers_of(zvi[at + 2]);
+  ASSERT_EQ(v.size(), 83u);
+  const auto fit = read_fit(kReference + "/hs9_cfa_ml.fit.csv");
+  // The RMSEA bounds converted to the divisor N as in GoodnessOfFitSummary.
+  const double convert = std::sqrt(300.0 / 301.0);
+  const struct {
+    int slot;
+    double expected;
+  } slots[] = {
+      {1, fit.at("baseline.chisq")}, {2, fit.at("chisq")},  {7, fit.at("nfi")},
+      {8, fit.at("tli")},            {9, fit.at("cfi")},    {11, fit.at("srmr")},
+      {12, fit.at("rmsea")},         {13, fit.at("rmsea.ci.lower") * convert},
+      {14, fit.at("rmsea.ci.upper") * convert},
+  };
+  for (const auto& s : slots) EXPECT_TRUE(near(v[s.slot - 1], s.expected, kRelEstimate, 0.0)) << "slot " << s.slot;
+}
+
+// The interface file's records "FREE PARAMETER VALUES" and "PARAMETER
+// STANDARD ERRORS" (1 x q, 7 significant digits; Beta in the printed sign).
+class InterfaceParameters : public ReferenceRun, public ::testing::WithParamInterface<Case> {};
+
+TEST_P(InterfaceParameters, EstimatesAndStandardErrors) {
+  const Case& c = GetParam();
+  run_reference(c.command, c.data, " ZVI;");
+  const auto zvi = lines("case.zvi");
+  const auto record = [&](const std::string& name) {
+    const int at = find_line(zvi, ">" + name);
+    EXPECT_GE(at, 0) << "no record " << name;
+    if (at < 0 || static_cast<std::size_t>(at) + 2 >= zvi.size()) return std::vector<double>{};
+    return numbers_of(zvi[at + 2]);
+  };
+  const auto expected = read_estimates(kReference + "/" + c.estimates + ".estimates.csv");
+  expect_same_parameters(record("FREE PARAMETER VALUES"), record("PARAMETER STANDARD ERRORS"), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, InterfaceParameters, ::testing::Values(kCases[0], kCases[3]),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Cronbach's alpha of the nine tests (/RELIABILITY SCALE=V1 TO V9), from the
+// covariance matrix.
+class ReliabilityCase : public ReferenceRun {};
+
+TEST_F(ReliabilityCase, CronbachsAlphaOfTheNineTests) {
+  const auto report = run_reference("hs9_alpha.zav", "hs9.dat", "");
+  const auto alpha = value_after(report, "  CRONBACH'S ALPHA");
+  if (!alpha) GTEST_SKIP() << "waits for the reliability coefficients of the fit summary (PSTATG)";
+  const auto rows = read_csv(kReference + "/hs9.alpha.csv");
+  ASSERT_FALSE(rows.empty());
+  ASSERT_EQ(rows[0][0], "\"V1-V9\"");
+  EXPECT_TRUE(near(*alpha, std::stod(rows[0][1]), kRelEstimate, kThreeDecimals));
+}
+
+// The worked examples of examples/, run unchanged as `./zav run` runs them:
+// the goodness-of-fit lines the README shows, built from the reference
+// values in the summary's layout ("  CHI-SQUARE =", F13.3, " BASED ON", I8,
+// " DEGREES OF FREEDOM"; the CFI as 2X, A36, "=", F10.3).
+struct Example {
+  const char* command;
+  const char* data;
+  const char* expected;
+};
+
+void PrintTo(const Example& e, std::ostream* os) { *os << e.command; }
+
+class WorkedExample : public Zavcalc, public ::testing::WithParamInterface<Example> {};
+
+TEST_P(WorkedExample, PrintsTheReferenceFit) {
+  const Example& e = GetParam();
+  const std::string examples = ZAV_EXAMPLES_DIR;
+  write(e.command, slurp(examples + "/" + e.command));
+  write(e.data, slurp(examples + "/" + e.data));
+  const Result r = run({std::string("IN=") + e.command, "OUT=example.out", "NOBEEP=1"});
+  ASSERT_EQ(r.status, 0) << r.out;
+  const auto report = lines("example.out");
+  const auto fit = read_fit(kReference + "/" + e.expected + ".fit.csv");
+  char chi[128], cfi[128];
+  std::snprintf(chi, sizeof chi, "  CHI-SQUARE =%13.3f BASED ON%8d DEGREES OF FREEDOM", fit.at("chisq"),
+                static_cast<int>(fit.at("df")));
+  std::snprintf(cfi, sizeof cfi, "  %-36s=%10.3f", "COMPARATIVE FIT INDEX (CFI)", fit.at("cfi"));
+  EXPECT_GE(find_line(report, chi), 0) << chi;
+  EXPECT_GE(find_line(report, cfi), 0) << cfi;
+  // The RMSEA lines belong to /PRINT FIT=ALL, which the examples do not ask for.
+  EXPECT_LT(find_prefix(report, "  ROOT MEAN-SQUARE ERROR OF APPROXIMATION"), 0);
+}
+
+const Example kExamples[] = {
+    {"hs9_cfa.zav", "hs9.dat", "hs9_cfa_ml"},
+    {"poldem_sem.zav", "poldem.dat", "poldem_sem_ml"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Examples, WorkedExample, ::testing::ValuesIn(kExamples));
+
+// ML with robust statistics: the normal-theory part is the hs9 case, the
+// scaled chi-square and its scaling factor come from the robust statistics.
+class RobustCase : public ReferenceRun {};
+
+TEST_F(RobustCase, ScaledChiSquareWithinHalfAPercent) {
+  const auto report = run_reference("hs9_cfa_robust.zav", "hs9.dat", kFitAll);
+  const std::string scaled = line_with(report, "  SATORRA-ZAVEZED SCALED CHI-SQUARE =");
+  if (scaled.empty()) GTEST_SKIP() << "waits for the robust statistics of METHOD=ML,ROBUST";
+  const auto fit = read_fit(kReference + "/hs9_cfa_ml.fit.csv");
+  // "  SATORRA-ZAVEZED SCALED CHI-SQUARE =", F12.4, " ON", I8, " DEGREES OF FREEDOM"
+  const auto v = numbers_of(scaled);
+  ASSERT_EQ(v.size(), 2u);
+  EXPECT_TRUE(near(v[0], fit.at("chisq.scaled"), 0.005, 0.0));
+  EXPECT_EQ(v[1], fit.at("df"));
+  // The scaling factor is printed after the scaled statistic (F10.3).
+  const int at = find_prefix(report, "  SATORRA-ZAVEZED SCALED CHI-SQUARE =");
+  const auto factor = value_after(std::vector<std::string>(report.begin() + at, report.end()),
+                                  "  SATORRA-ZAVEZED SCALING FACTOR");
+  ASSERT_TRUE(factor.has_value());
+  EXPECT_TRUE(near(*factor, fit.at("scaling.factor"), 0.005, kThreeDecimals));
+}
+
+}  // namespace
+}  // namespace zav::testing
