@@ -3,14 +3,16 @@
 // complete-data moments, fourth-order moments, univariate table and
 // Mardia's kurtosis that estimation and the report take from the data.
 //
-// Built here: complete data (MISSING=COMPLETE) read in free format, under a
-// FORMAT or from the data-sheet scratch file. The routes that need
-// subsystems not built yet (incomplete data, multilevel data, case-robust
-// weights, categorical variables, interactions, the cluster-based fourth
-// moments) end the group with one listing line naming the option and NERR
-// raised, before any case is read.
+// Built here: complete data (MISSING=COMPLETE) and pairwise-present data
+// (MISSING=PAIR) read in free format, under a FORMAT or from the data-sheet
+// scratch file. The routes that need subsystems not built yet (MISSING=ML
+// and TS, multilevel data, case-robust weights, categorical variables,
+// interactions, the cluster-based fourth moments) end the group with one
+// listing line naming the option and NERR raised, before any case is read.
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,9 +20,12 @@
 #include "datain/numeric_field.h"
 #include "datain/sample_moments.h"
 #include "driver/driver.h"
+#include "missing/missing.h"
 #include "numerics/numerics.h"
 #include "platform/edits.h"
 #include "report/data_scratch.h"
+#include "report/interface_file.h"
+#include "report/symmetric_print.h"
 
 namespace zav {
 namespace {
@@ -34,6 +39,162 @@ bool not_built(Run& run, bool condition, const char* option) {
 }
 
 bool missing_value(double x) { return !(std::fabs(x) < MissingDataMark); }
+
+bool usable_weight(double w) { return w > 0 && w < MissingDataMark; }
+
+long packed(int i, int j) { return static_cast<long>(i) * (i - 1) / 2 + j - 1; }
+
+// The 8-character labels of the model V's in ascending V number: the
+// group's printed label list, which holds them in that order, or the V
+// names when there is none.
+std::string printed_labels(Run& run, const char* labels, int n) {
+  if (labels != nullptr) return std::string(labels, 8L * n);
+  const BWVarsRecord& b = run.BWVARS;
+  std::vector<int> vars;
+  for (int i = 0; i < b.NDV; ++i) vars.push_back(b.DVLIST[i]);
+  for (int i = 0; i < b.NIV; ++i) vars.push_back(b.IVLIST[i]);
+  std::sort(vars.begin(), vars.end());
+  std::string out;
+  for (int v : vars) {
+    std::string label = "   V" + std::to_string(v);
+    label.resize(8, ' ');
+    out += label;
+  }
+  out.resize(8L * n, ' ');
+  return out;
+}
+
+// A pairwise table after its heading line, and as an interface record of
+// that name (42 characters).
+void pairwise_table(Run& run, const std::string& heading, const std::function<void(double*)>& print, int n) {
+  report_blank(run);
+  report(run, "  " + heading);
+  std::vector<double> result(static_cast<std::size_t>(n) * (n + 1) / 2 + 1);
+  print(result.data());
+  std::string name = heading;
+  name.resize(42, ' ');
+  ZVIDBL(run, name, result.data(), 1, n * (n + 1) / 2);
+}
+
+// What the incomplete-data route keeps for the rest of RAWDAT: the
+// pattern-sorted cases and their pattern table, and the pair counts and
+// weight totals.
+struct IncompleteRoute {
+  std::vector<double> sorted;          // the pattern-sorted cases
+  std::vector<std::int32_t> bits, ends;
+  MissingPatterns patterns;
+  int complete = 0, incomplete = 0;
+  std::vector<std::int32_t> counts;    // pair counts when the caller gives none
+  std::vector<double> weights;         // pair weight totals when the caller gives none
+  std::int32_t* pair_counts = nullptr;
+  double* pair_weights = nullptr;
+};
+
+// The moments of incomplete data (MISSING=PAIR) for RAWDAT, once the N
+// cases of the group are in d.CaseMatrix (reading order, missing values
+// marked): the pattern order (the case numbers follow it), the
+// available-case moments and the missingness summary, the means imputed
+// into the case matrix, the fourth-order moments, the pairwise covariances
+// rescaled to the divisor n - 1 of their own pair count, the pairwise
+// tables. `used` receives the cases with a positive weight. Returns false
+// after a failure of ORDER (NERR raised).
+bool incomplete_moments(Run& run, CaseLoopData& d, IncompleteRoute& ir, int nvt, bool cons, bool weighted,
+                        bool fourth, bool report_on, int& used) {
+  BWVarsRecord& b = run.BWVARS;
+  const int N = d.Used, P = b.NVOBS, NV = b.NCASEV;
+  const long nvt2 = static_cast<long>(nvt) * (nvt + 1) / 2;
+  const int nwords = std::max<int>(b.NCASEB, (NV + 29) / 30);
+
+  // Pattern order.
+  ir.sorted.assign(static_cast<std::size_t>(d.LD) * NV, 0.0);
+  ir.bits.assign(static_cast<std::size_t>(nwords) * N, 0);
+  ir.ends.assign(static_cast<std::size_t>(N), 0);
+  std::vector<std::int32_t> order(static_cast<std::size_t>(N), 0);
+  std::vector<double> cp(static_cast<std::size_t>(nvt2) + 1), sums(static_cast<std::size_t>(nvt) + 1);
+  std::unique_ptr<bool[]> present(new bool[static_cast<std::size_t>(NV) + 1]);
+  std::int32_t none = 0;
+  std::int32_t& bootstrap = run.SIMINF.MBB != 0 ? run.SIMINF.MBBTYPE : none;
+  int ierr = 0, nfull = 0, npat = 0;
+  long observed = 0;
+  ORDER(run, d.CaseMatrix, cp.data(), d.LD, false, ir.sorted.data(), ir.bits.data(), sums.data(), ir.ends.data(),
+        order.data(), bootstrap, ierr, present.get(), nfull, npat, observed);
+  if (ierr != 0) {
+    ++run.NERR;
+    return false;
+  }
+  std::vector<std::int32_t> numbers(d.CaseNumbers, d.CaseNumbers + N);
+  for (int i = 0; i < N; ++i) d.CaseNumbers[i] = numbers[static_cast<std::size_t>(order[i] - 1)];
+  ir.patterns = MissingPatterns{ir.bits.data(), nwords, ir.ends.data(), npat, NV, weighted ? NV : 0};
+  ir.complete = nfull;
+  ir.incomplete = N - nfull;
+
+  // Available-case moments.
+  ir.pair_counts = d.Counts;
+  if (ir.pair_counts == nullptr) {
+    ir.counts.assign(static_cast<std::size_t>(nvt2), 0);
+    ir.pair_counts = ir.counts.data();
+  }
+  ir.pair_weights = d.WeightSums;
+  if (weighted && ir.pair_weights == nullptr) {
+    ir.weights.assign(static_cast<std::size_t>(nvt2), 0.0);
+    ir.pair_weights = ir.weights.data();
+  }
+  std::vector<double> third(static_cast<std::size_t>(nvt)), fourth4(static_cast<std::size_t>(nvt)),
+      pair_means(static_cast<std::size_t>(nvt) * nvt);
+  AvailableCaseMoments am;
+  am.Means = d.Means;
+  am.Variances = d.Variances;
+  am.Third = third.data();
+  am.Fourth = fourth4.data();
+  am.Skewness = d.Skewness;
+  am.Kurtosis = d.Kurtosis;
+  am.PairCounts = ir.pair_counts;
+  am.PairWeights = weighted ? ir.pair_weights : nullptr;
+  am.PairMeans = pair_means.data();
+  am.Covariances = d.Moments;
+  RAWMIS(run, ir.sorted.data(), d.LD, N, nvt, P, cons, weighted, ir.patterns, am);
+  used = am.UsedCases;
+  d.WeightTotal = am.WeightTotal;
+  std::vector<std::int32_t> selection(d.SelectionList, d.SelectionList + nvt);
+  if (report_on)
+    PRPATT(run, ir.patterns, selection.data(), nvt, MissingnessCounts{N, am.UsedCases, ir.incomplete}, bootstrap);
+  // A thin pattern left unreported still takes the second transformation.
+  if (bootstrap == -1) bootstrap = 2;
+  IMPUTE(d.CaseMatrix, d.LD, N, P, MissingDataMark, d.Means);
+
+  d.R1 = d.R2 = 0;
+  if (fourth && d.Fourth != nullptr) {
+    FRTHMIS(run, ir.sorted.data(), d.LD, N, nvt, P, cons, weighted, ir.patterns, d.Means, d.Moments, ir.pair_counts,
+            d.Fourth);
+    if (cons) UMOMNT(d.Moments, d.Fourth, P, static_cast<int>(nvt2));
+  }
+
+  // Each pairwise covariance to the divisor n - 1 of its own pair count;
+  // the row of the constant keeps the means.
+  for (int i = 1; i <= nvt; ++i)
+    for (int j = 1; j <= i; ++j) {
+      const int n = ir.pair_counts[packed(i, j)];
+      if (cons && i == P + 1) continue;
+      if (n > 1) d.Moments[packed(i, j)] *= static_cast<double>(n) / (n - 1);
+    }
+  std::copy(d.Means, d.Means + P, d.Means2);
+  if (report_on) {
+    const std::string labels = printed_labels(run, d.Labels, nvt);
+    std::vector<std::int32_t> codes(static_cast<std::size_t>(nvt) + 1), perm(static_cast<std::size_t>(nvt) + 1);
+    pairwise_table(run, "PAIRWISE-PRESENT COVARIANCE MATRIX", [&](double* result) {
+      PRISYM(run, d.Moments, labels.data(), result, codes.data(), perm.data(), 1, nvt);
+    }, nvt);
+    pairwise_table(run, "SAMPLE SIZES FOR EACH PAIR OF VARIABLES", [&](double* result) {
+      PRSYMI(run, ir.pair_counts, labels.data(), result, codes.data(), perm.data(), 1, nvt);
+    }, nvt);
+  }
+  if (b.IANALY == -1) STAND(d.Moments, nvt, d.IntWork, d.Moments);
+  if (b.IANALY < 0) {
+    std::fill(d.Means, d.Means + P, 0.0);
+    std::fill(d.Means2, d.Means2 + P, 0.0);
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -50,7 +211,7 @@ bool missing_value(double x) { return !(std::fabs(x) < MissingDataMark); }
 void RAWDAT(Run& run, CaseLoopData& d) {
   BWVarsRecord& b = run.BWVARS;
   const int ianaly = b.IANALY;
-  if (not_built(run, run.MissingMode != kMissingComplete, "MISSING=PAIR, ML OR TS") ||
+  if (not_built(run, run.MissingMode == kMissingML || run.MissingMode == kMissingTS, "MISSING=ML OR TS") ||
       not_built(run, run.MultilevelMode != kMultilevelNone, "MULTILEVEL=") ||
       not_built(run, run.CaseWeighting < 0, "WT=CROBUST OR HU") ||
       not_built(run, b.CategoricalList[kMaxListVariables] > 0, "CATEGORY=") ||
@@ -77,6 +238,10 @@ void RAWDAT(Run& run, CaseLoopData& d) {
   if (run.KNNN < 1) run.KNNN = 100000;
   const int wanted = run.KNNN;
   const bool normalise = run.CaseWeightKind > 0 && weighted;
+  const bool incomplete_data = run.MissingMode != kMissingComplete;
+  // The pattern summary and the pairwise tables: when the listing is on, or
+  // in the first pass and replication.
+  const bool report_on = run.item(OUT_LISTING) != 0 || (run.SIMINF.CURREP <= 1 && run.DataPass <= 1);
   std::fill(d.Moments, d.Moments + nvt2, 0.0);
   SETDAX(run, d.SelectionList);
 
@@ -98,6 +263,7 @@ void RAWDAT(Run& run, CaseLoopData& d) {
   const int products = run.CvRmSettings.ProductTerms;
   const int base = nsel - products;  // values taken from the input
   double sw = 0, sw2 = 0;
+  int weighed = 0;  // cases whose weight enters the normalisation
   std::string rec;
   std::vector<double> row(NV);
   for (int c = 1; c <= wanted; ++c) {
@@ -150,7 +316,7 @@ void RAWDAT(Run& run, CaseLoopData& d) {
         allmiss = false;
       }
     }
-    if (allmiss || anymiss) {
+    if (allmiss || (anymiss && !incomplete_data)) {
       if (d.Skipped < d.LD) d.SkipList[d.Skipped] = c;
       ++d.Skipped;
       continue;
@@ -169,16 +335,20 @@ void RAWDAT(Run& run, CaseLoopData& d) {
     d.CaseNumbers[d.Used] = c;
     for (int j = 0; j < NV; ++j) d.CaseMatrix[static_cast<long>(j) * d.LD + d.Used] = row[j];
     ++d.Used;
-    if (normalise) {
+    // Only usable weights enter the normalisation: under MISSING=PAIR a case
+    // with a missing or non-positive weight is kept but enters no moment.
+    if (normalise && usable_weight(row[NV - 1])) {
       sw += row[NV - 1];
       sw2 += row[NV - 1] * row[NV - 1];
+      ++weighed;
     }
   }
 
   // Skipped cases.
   if (d.Skipped > 0 && SHOWMSG(run, 2, 33)) {
     report_blank(run);
-    report(run, "*** WARNING ***" + edit_I(d.Skipped, 6) + " CASES ARE SKIPPED BECAUSE A VARIABLE IS MISSING--");
+    report(run, "*** WARNING ***" + edit_I(d.Skipped, 6) + " CASES ARE SKIPPED BECAUSE" +
+                    (incomplete_data ? " ALL VARIABLES ARE MISSING--" : " A VARIABLE IS MISSING--"));
     const int listed = std::min(d.Skipped > 100 ? 50 : d.Skipped, d.LD);
     for (int k = 0; k < listed; k += 10) {
       std::string line = " ";
@@ -199,10 +369,11 @@ void RAWDAT(Run& run, CaseLoopData& d) {
   }
   run.KNNN = N;
   b.NCASES = N;
-  if (normalise) {
-    const double factor = run.CaseWeightKind == 1 ? N / sw : sw / sw2;
+  if (normalise && weighed > 0) {
+    const double factor = run.CaseWeightKind == 1 ? weighed / sw : sw / sw2;
     double* wcol = d.CaseMatrix + static_cast<long>(NV - 1) * d.LD;
-    for (int r = 0; r < N; ++r) wcol[r] *= factor;
+    for (int r = 0; r < N; ++r)
+      if (usable_weight(wcol[r])) wcol[r] *= factor;
   }
   if (ianaly < 0) ZTRAN(run, d.LD, NV, ianaly, d.CaseMatrix);
 
@@ -214,47 +385,68 @@ void RAWDAT(Run& run, CaseLoopData& d) {
   double* dev = z + nstar;
   double* mwork = dev + nvt;
   const UnivariateMoments um{d.Means, d.Variances, d.Skewness, d.Kurtosis};
-  const bool counting = d.KurtosisCode == -9;
-  RAWFUL(run, d.CaseMatrix, d.LD, N, nvt, cons, weighted, counting ? d.Counts : nullptr, d.WeightSums,
-         d.Moments, um, m3, m4);
-  if (weighted)
-    for (int r = 0; r < N; ++r) {
-      const double w = d.CaseMatrix[static_cast<long>(NV - 1) * d.LD + r];
-      if (w > 0) d.WeightTotal += w;
+  IncompleteRoute ir;
+  int positive = N;  // cases with a positive weight (incomplete data)
+  if (incomplete_data) {
+    if (!incomplete_moments(run, d, ir, nvt, cons, weighted, fourth, report_on, positive)) {
+      run.RunCases = std::max(run.RunCases, run.KNNN);
+      return;
     }
-  else
-    d.WeightTotal = N;
-  d.R1 = d.R2 = 0;
-  if (fourth) {
-    FRTHFUL(run, static_cast<int>(nfourth), nvt, d.LD, d.CaseMatrix, rowwork, d.Means, dev, z, d.Fourth,
-            kdiag.data(), nullptr, cons, weighted, d.Moments, d.R2, d.R1, corrlike);
-    if (cons) UMOMNT(d.Moments, d.Fourth, P, static_cast<int>(nstar));
+  } else {
+    const bool counting = d.KurtosisCode == -9;
+    RAWFUL(run, d.CaseMatrix, d.LD, N, nvt, cons, weighted, counting ? d.Counts : nullptr, d.WeightSums,
+           d.Moments, um, m3, m4);
+    if (weighted)
+      for (int r = 0; r < N; ++r) {
+        const double w = d.CaseMatrix[static_cast<long>(NV - 1) * d.LD + r];
+        if (w > 0) d.WeightTotal += w;
+      }
+    else
+      d.WeightTotal = N;
+    d.R1 = d.R2 = 0;
+    if (fourth) {
+      FRTHFUL(run, static_cast<int>(nfourth), nvt, d.LD, d.CaseMatrix, rowwork, d.Means, dev, z, d.Fourth,
+              kdiag.data(), nullptr, cons, weighted, d.Moments, d.R2, d.R1, corrlike);
+      if (cons) UMOMNT(d.Moments, d.Fourth, P, static_cast<int>(nstar));
+    }
+    if (N - 1 > 0) {
+      const double f = static_cast<double>(N) / (N - 1);
+      for (int i = 1; i <= P; ++i)
+        for (int j = 1; j <= i; ++j) d.Moments[i * (i - 1) / 2 + j - 1] *= f;
+    }
+    std::copy(d.Means, d.Means + P, d.Means2);
+    if (ianaly == -1) STAND(d.Moments, nvt, d.IntWork, d.Moments);
   }
-  if (N - 1 > 0) {
-    const double f = static_cast<double>(N) / (N - 1);
-    for (int i = 1; i <= P; ++i)
-      for (int j = 1; j <= i; ++j) d.Moments[i * (i - 1) / 2 + j - 1] *= f;
-  }
-  std::copy(d.Means, d.Means + P, d.Means2);
-  if (ianaly == -1) STAND(d.Moments, nvt, d.IntWork, d.Moments);
 
+  // The cases for the later passes: incomplete data with the means imputed.
   if (run.units.is_open(scratch)) {
     for (int r = 0; r < N; ++r) {
       for (int j = 0; j < NV; ++j) rowwork[j] = d.CaseMatrix[static_cast<long>(j) * d.LD + r];
       run.units.write_unformatted(scratch, rowwork, sizeof(double) * NV);
     }
   }
+  if (incomplete_data && weighted && report_on) {
+    const std::string labels = printed_labels(run, d.Labels, nvt);
+    std::vector<std::int32_t> codes(static_cast<std::size_t>(nvt) + 1), perm(static_cast<std::size_t>(nvt) + 1);
+    pairwise_table(run, "SUMS OF WEIGHTS FOR EACH PAIR OF VARIABLES", [&](double* result) {
+      PRISYM(run, ir.pair_weights, labels.data(), result, codes.data(), perm.data(), 1, nvt);
+    }, nvt);
+  }
 
   // Kurtosis summary and standard deviations: the SD is the root of the
-  // variable's own second moment rescaled to the divisor N - 1.
+  // variable's own second moment rescaled to the divisor n - 1, n the cases
+  // of the whole group or, for incomplete data, those of the variable.
   const double floor = -6.0 / (P + 2);
-  const double fac = static_cast<double>(N) / (N - 1);
   double sumk = 0, sumk2 = 0;
+  std::vector<std::int32_t> own(static_cast<std::size_t>(nvt), N);
   for (int i = 1; i <= nvt; ++i) {
     if (i <= P) {
       sumk += d.Kurtosis[i - 1];
       sumk2 += std::max(d.Kurtosis[i - 1], floor);
     }
+    if (incomplete_data) own[i - 1] = ir.pair_counts[packed(i, i)];
+    const int n = own[i - 1];
+    const double fac = n > 1 ? static_cast<double>(n) / (n - 1) : 0.0;
     d.SD[i - 1] = std::sqrt(std::fabs(fac * d.Variances[i - 1]));
   }
   d.MeanScaledKurtosis = P > 0 ? sumk / (3.0 * P) : 0;
@@ -264,18 +456,19 @@ void RAWDAT(Run& run, CaseLoopData& d) {
   if (ianaly == 3 && cons) d.SD[P] = 1;
   std::int32_t* order = d.IntWork;
   SORTIV(d.SelectionList, nvt, order);
-  UNISAV(order, nvt, P, cons, false, N, um, d.SD, nullptr, d.UnivariateTable);
+  UNISAV(order, nvt, P, cons, incomplete_data, N, um, d.SD, own.data(), d.UnivariateTable);
 
-  // Mardia's kurtosis.
+  // Mardia's kurtosis, which pairwise-present data do not have.
   d.R1Copy = d.R1;
-  MARDIA(run, d.CaseMatrix, N, dev, d.Means, z, d.Mardia, d.NormalizedMardia, d.Top, d.TopCases,
-         d.MeanScaledKurtosis, d.AdjustedKurtosis, d.MardiaKappa, d.KappaUsed, d.KurtosisCode, d.LD,
-         d.Moments, mwork, d.CaseNumbers);
+  if (!incomplete_data)
+    MARDIA(run, d.CaseMatrix, N, dev, d.Means, z, d.Mardia, d.NormalizedMardia, d.Top, d.TopCases,
+           d.MeanScaledKurtosis, d.AdjustedKurtosis, d.MardiaKappa, d.KappaUsed, d.KurtosisCode, d.LD,
+           d.Moments, mwork, d.CaseNumbers);
 
   if (run.units.is_open(run.IOUNIT.scratch29)) {
     DataScratchGroup g;
     g.data_kind = 3;
-    g.cases = d.CaseMatrix;
+    g.cases = incomplete_data ? ir.sorted.data() : d.CaseMatrix;
     g.ncases = N;
     g.ldx = d.LD;
     g.nv_columns = NV;
@@ -285,9 +478,20 @@ void RAWDAT(Run& run, CaseLoopData& d) {
     g.statistics = d.UnivariateTable;
     g.nv = nvt;
     g.order = d.IntWork;
+    if (incomplete_data) {
+      g.pattern_bits = ir.patterns.bits;
+      g.pattern_words = ir.patterns.words;
+      g.npatterns = ir.patterns.count;
+      g.incomplete_cases = ir.incomplete;
+      g.complete_cases = ir.complete;
+      g.observed_values = 0;  // counted for ML and TS only
+      g.pattern_counts = ir.patterns.ends;
+    }
     RITEDA(run, g, run.IOUNIT.scratch29);
   }
   if (ianaly == 3) b.NIV = 0;
+  // Incomplete data: the cases that count are those with a positive weight.
+  if (incomplete_data) run.KNNN = positive;
   run.RunCases = std::max(run.RunCases, run.KNNN);
 }
 

@@ -93,6 +93,7 @@ struct CaseLoopData {
   std::int32_t* IntWork = nullptr;       // 2 NVT
   double* Fourth = nullptr;              // NFOURTH, when fourth-order moments are wanted
   double* UnivariateTable = nullptr;     // NVT x 5
+  const char* Labels = nullptr;          // the model V's printed labels, 8 characters each, ascending V number
   bool FourthWanted = false;
   std::int32_t KurtosisCode = 0;  // in: -9 keeps pair counts, no Mardia; out: the code of the kappa used
   // Out: the kurtosis estimates.

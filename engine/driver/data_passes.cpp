@@ -90,6 +90,9 @@ bool stage2(Run& run, JobLayout& job) {
     w_stat[i] = w;
     w += stat_words[i];
   }
+  w = real_start(w);
+  const std::int64_t w_sizes = w;
+  w += a2;
   std::int64_t w_sim[5] = {};
   if (run.SimPresent) {
     const std::int64_t sizes[5] = {2 * f, 2 * f, 4 * f, 4 * f, f};
@@ -136,6 +139,8 @@ bool stage2(Run& run, JobLayout& job) {
   p1.intvalues = reals_at(run, real_start(job.r0.intvalues));
   for (int i = 0; i < 5; ++i) p1.statistics[i] = reals_at(run, w_stat[i]);
   p1.statistics_reals = s1.A;
+  p1.sample_sizes = reals_at(run, w_sizes);
+  std::fill(p1.sample_sizes, p1.sample_sizes + s1.A, 0.0);
   if (run.SimPresent) {
     for (int i = 0; i < 3; ++i) p1.simulation_area[i] = words_at(run, w_simarea[i]);
     for (int i = 0; i < 5; ++i) p1.simulation[i] = reals_at(run, w_sim[i]);

@@ -137,6 +137,7 @@ void fill_arrays(Run& run, JobLayout& job, const EstimationLayout& e, Estimation
     a.C = p1.conmat;
     a.CC = p1.conrhs;
     a.Means = p1.statistics[2];
+    if (run.MissingMode > 1) a.VariableSampleSizes = p1.sample_sizes;
     if (b.IADF > 1) {
       a.FourthMoments = p1.weights;
       a.FourthMomentLength = run.GroupWeightSizes[0];

@@ -64,6 +64,10 @@ struct Phase1Arguments {
   // is the size of [0] (2A words = A reals).
   double* statistics[5] = {};
   std::int64_t statistics_reals = 0;
+  // Per measured variable the number of cases that observed it (incomplete
+  // data), at the group's statistics position; the estimation refuses a
+  // variable seen in fewer than two cases.
+  double* sample_sizes = nullptr;
   // The simulation vectors (only with a simulation): three areas of F, 2F
   // and 2F words, five vectors of 2F, 2F, 4F, 4F and F words.
   std::int32_t* simulation_area[3] = {};

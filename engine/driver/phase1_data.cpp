@@ -381,6 +381,7 @@ Flow reading_loop(Phase1Context& c) {
   d.Skewness = pool + 4 * p;
   d.Kurtosis = pool + 5 * p;
   d.UnivariateTable = pool + 6 * p;
+  d.Labels = c.label_list();
   d.IntWork = reinterpret_cast<std::int32_t*>(pool + 11 * p);
   d.Counts = c.work_at(r.start(14));
   d.WeightSums = c.reals_in_work(r.start(16));
@@ -399,6 +400,10 @@ Flow reading_loop(Phase1Context& c) {
   // The standard deviations and means go to the statistics vectors.
   if (a.statistics[0] != nullptr) std::copy(d.SD, d.SD + p, a.statistics[0] + c.statistic);
   if (a.statistics[2] != nullptr) std::copy(d.Means, d.Means + p, a.statistics[2] + c.statistic);
+  // The cases that observed each variable (column 5 of the univariate
+  // table) outlive the data area for the estimation's check.
+  if (run.MissingMode > 1 && a.sample_sizes != nullptr)
+    std::copy(d.UnivariateTable + 4 * p, d.UnivariateTable + 5 * p, a.sample_sizes + c.statistic);
 
   // 11.1 Two-stage missing-data moments.
   if (run.MissingMode == kMissingTS && fourth) {

@@ -7,7 +7,9 @@
 // JDIGIT for the generated model file), MINCLS, CONVCR, ITENOR and TOL of
 // the technical settings.
 //
-// Declarations only: no source file defines these services.
+// Built: AUXDEP, and the incomplete-data moments of the case loop (RAWMIS,
+// IMPUTE, FRTHMIS) with the missingness summary PRPATT. The other services
+// are declared for their callers and not defined yet.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +17,95 @@
 #include "common/run.h"
 
 namespace zav {
+
+// ---- Incomplete raw data of one group ----
+//
+// The case matrix is column-major (row r, column j at DATA[(j-1)*LD + r-1]),
+// a value at or above MissingDataMark (1.0E30) is missing. Its columns are
+// the case record: the model variables, the auxiliary variables (TS only),
+// the external variable, the kurtosis column and the case weight (last), as
+// configured. The pattern-sorted copy holds the cases of one pattern next
+// to each other; pattern k has `words` words of bits at bits[(k-1)*words]
+// (column v in bit (v-1) mod 30 of word words - (v-1) div 30, set for an
+// observed value) and ends at case ends[k-1] (1-based). Moment variables
+// are the model variables, then the unit constant when `augmented`, then
+// the auxiliary variables; moment variable m other than the constant is
+// case column m (m - 1 after the constant). Packed matrices hold (i, j),
+// j <= i, at i(i-1)/2 + j.
+struct MissingPatterns {
+  const std::int32_t* bits = nullptr;
+  int words = 0;
+  const std::int32_t* ends = nullptr;
+  int count = 0;        // patterns
+  int columns = 0;      // case-record columns (NV)
+  int weight_column = 0;  // the case weight's column, 0 when unweighted
+};
+
+// The available-case (pairwise-present) moments of RAWMIS; the caller owns
+// every array (q the number of moment variables).
+struct AvailableCaseMoments {
+  int UsedCases = 0;           // out: cases that entered the moments
+  double WeightTotal = 0;      // out: their weight total (their count when unweighted)
+  double* Means = nullptr;     // q: over the cases where the variable is observed; 1 for the constant
+  double* Variances = nullptr; // q: second central moment / count (weight total when weighted)
+  double* Third = nullptr;     // q: third central moment sums / the same divisor
+  double* Fourth = nullptr;    // q: fourth central moment sums / the same divisor
+  double* Skewness = nullptr;  // q: third / variance^1.5, 0 without variance
+  double* Kurtosis = nullptr;  // q: fourth / variance^2 - 3, -3 without variance
+  std::int32_t* PairCounts = nullptr;  // packed: cases observed on both
+  double* PairWeights = nullptr;       // packed: their weight totals (weighted data only)
+  double* PairMeans = nullptr;         // q x q column-major: (j, k) the mean of j where j and k are observed
+  double* Covariances = nullptr;       // packed: pairwise covariances, divisor the pair count
+};
+
+// RAWMIS: the available-case moments of the `ncases` pattern-sorted cases
+// DATA over the `q` moment variables (the first `model` of them the model
+// variables, then the constant when `augmented`). A case enters when
+// unweighted, or when its weight is observed and above 0. Running moments
+// (MOMNTS to the fourth order; MOMWTS to the second with weights) give
+// means and variances in one pass; a second pass sums each pair's
+// cross-products about the pairwise means, divided by the pair count (also
+// for weighted data). With the constant: its mean 1, its pair counts those
+// of the other variable, its covariances the means and 1 on its diagonal.
+// Variables or pairs without an observation keep zeros (kurtosis -3).
+void RAWMIS(Run& run, const double* DATA, int LD, int ncases, int q, int model, bool augmented,
+            bool weighted, const MissingPatterns& patterns, AvailableCaseMoments& out);
+
+// IMPUTE: every value at or above `mark` in columns 1..nvar of the `ncases`
+// rows of DATA becomes that column's value in `values`.
+void IMPUTE(double* DATA, int LD, int ncases, int nvar, double mark, const double* values);
+
+// FRTHMIS: the fourth-order moment matrix of pairwise-present data, packed
+// by rows over the m = q(q+1)/2 second-moment elements (F holds
+// m(m+1)/2 reals). Element (s, t), s = (i, j), t = (k, l): with c the
+// cases observed on i, j, k and l, deviations d from the available-case
+// `means` (1 for the constant) and the case weight w when weighted,
+// (sum w^2 d_i d_j d_k d_l - c cov_s cov_t) N / (n_s n_t), the subtraction
+// only when s lies within the `model` variables, N = `ncases`, n the pair
+// counts and cov the pairwise covariances of RAWMIS (divisor n); 0 when c
+// is 0. Cases of a pattern whose weight is missing enter nothing.
+void FRTHMIS(Run& run, const double* DATA, int LD, int ncases, int q, int model, bool augmented,
+             bool weighted, const MissingPatterns& patterns, const double* means, const double* cov,
+             const std::int32_t* pair_counts, double* F);
+
+// The counts that the missingness summary prints.
+struct MissingnessCounts {
+  int CaseCount = 0;                // cases in the data matrix
+  int PositiveWeightCaseCount = 0;  // cases that entered the moments
+  int MissingCaseCount = 0;         // cases with a missing value
+};
+
+// PRPATT: the missingness summary of the current group in the listing and
+// the interface file ("MISSINGNESS SUMMARY", a C132 text record): the four
+// counts, the legend and one line per pattern with its number of missing
+// variables, cases, percentage of the cases with positive weight and an
+// "M" under each variable it misses. The variables are the model V's of
+// `selection` (SETDAX order; V999 left out), then the case weight's V when
+// weighted, shown in ascending V number. `bootstrap_type` -1 (thin
+// patterns under model-based bootstrap transformation 1) becomes 2 with
+// note 60.
+void PRPATT(Run& run, const MissingPatterns& patterns, const std::int32_t* selection, int nselection,
+            const MissingnessCounts& counts, std::int32_t& bootstrap_type);
 
 // AUXDEP: when the current group has auxiliary variables and MissingMode
 // is not TS, enters each auxiliary V as a dependent V (UPDVAR with kind

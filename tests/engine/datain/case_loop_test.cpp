@@ -172,11 +172,11 @@ TEST(Rawdat, ProductVariablesFollowTheBaseVariables) {
 
 TEST(Rawdat, RoutesNotBuiltEndTheGroup) {
   Loop t(kD10, 3, 3, 10);
-  t.run.MissingMode = kMissingPair;
+  t.run.MissingMode = kMissingML;
   RAWDAT(t.run, t.d);
   EXPECT_EQ(t.run.NERR, 1);
   EXPECT_EQ(t.d.Used, 0);
-  EXPECT_TRUE(t.has(" MISSING=PAIR, ML OR TS IS NOT BUILT YET IN THIS ENGINE."));
+  EXPECT_TRUE(t.has(" MISSING=ML OR TS IS NOT BUILT YET IN THIS ENGINE."));
 }
 
 }  // namespace
