@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace zav {
 
@@ -22,6 +23,10 @@ struct CvRmSettingsRecord {
   bool RmC = false;                 // suffix C on an RM command
   bool CvL = false;                 // suffix L on a CV command
   bool RmL = false;                 // suffix L on an RM command
+  // The fitting order of the current group: entry b is the place (1-based,
+  // in the dependent-V list) of the b-th variable; set by BENWEE, read by
+  // the constraint and start-value generators.
+  std::vector<std::int32_t> FittingOrder;
 };
 
 }  // namespace zav

@@ -65,20 +65,20 @@ ServiceTable::ServiceTable() {
   BENWEE = zav::BENWEE;
   SELMAT = zav::SELMAT;
   TRANS4 = zav::TRANS4;
+  CONSTR4 = zav::CONSTR4;
+  RMCON = zav::RMCON;
+  CVCON = zav::CVCON;
+  PRTCON = zav::PRTCON;
+  DEFLCV4 = zav::DEFLCV4;
+  DEFLRM = zav::DEFLRM;
+  DEFLCV = zav::DEFLCV;
 
   // Services whose subsystems are still to come. Those that would give the
   // model its data, moments or estimates end the job; those that only add
   // a later part of the results are left out.
   stand_in(BINCON2, "BINARY AND TRINARY REGRESSION", true);
-  stand_in(CONSTR4, "CV AND RM CONSTRAINTS", true);
-  stand_in(RMCON, "CV AND RM CONSTRAINTS", true);
-  stand_in(CVCON, "CV AND RM CONSTRAINTS", true);
   stand_in(CVCON2, "CV AND RM CONSTRAINTS", true);
   stand_in(CVDEFCN, "CV AND RM CONSTRAINTS", true);
-  stand_in(PRTCON, "THE LIST OF GENERATED CONSTRAINTS", false);
-  stand_in(DEFLCV4, "CV AND RM CONSTRAINTS", true);
-  stand_in(DEFLRM, "CV AND RM CONSTRAINTS", true);
-  stand_in(DEFLCV, "CV AND RM CONSTRAINTS", true);
   stand_in(SAVE3G, "ESTIMATION OF SEVERAL GROUPS", true);
   stand_in(DFTMDL, "THE DIFFERENCE TEST", true);
   stand_in(INTCNT, "THE INTERACTION SECTION", true);

@@ -7,9 +7,10 @@
 // written to the interface file, followed by the variable lists and the
 // parameter counts.
 //
-// Options whose routines this build does not have (the CV, AM, RA and RM
-// analyses, categorical variables, MISSING=ML and TS, third-order moments
-// of interactions, SM=MTFA) end the group with one listing line naming the
+// Options whose routines this build does not have (the AM analysis, the
+// parts of the CV, RA and RM analyses that missing_cvrm_option names,
+// categorical variables, MISSING=ML and TS, third-order moments of
+// interactions, SM=MTFA) end the group with one listing line naming the
 // option and NERR raised; nothing is approximated.
 #include <algorithm>
 #include <cmath>
@@ -42,18 +43,40 @@ std::string padded(std::string s, std::size_t n) {
   return s;
 }
 
+bool cvrm_analysis(int analysis) { return analysis >= 10 && analysis <= 12; }
+
+// The part of a CV, RA or RM analysis that needs a routine not built yet
+// (the structure rewrites of a computed order, product variables,
+// generated variables and the regressions behind them, the N letter, a
+// weight matrix of the moments), or "".
+std::string missing_cvrm_option(const Run& run) {
+  const CvRmSettingsRecord& cv = run.CvRmSettings;
+  const int analysis = run.BWVARS.IANALY;
+  const int form = analysis == 10 ? cv.CvForm : cv.RmForm;
+  const bool computed = analysis == 10 ? run.CVSWFR != 0 : run.RMSWFR != 0;
+  if (run.CvRmVariant == 2) return "PRODUCT VARIABLES (ANALYSIS=CV,2, RA,2 OR RM,2)";
+  if (cv.CvR || cv.RmR || cv.CvC || cv.RmC || cv.CvL || cv.RmL || form < 0)
+    return "THE R, C OR L LETTER OF A CV OR RM STRUCTURE";
+  if (run.ConstraintOptimizerSwitch != 0) return "THE N LETTER OF A CV OR RM STRUCTURE";
+  if (computed && form >= 2) return "A COMPUTED ORDER WITH CV2 TO CV4 OR RM2 TO RM4";
+  if (run.IGROUP >= 1 && run.GroupWeightSizes[run.IGROUP - 1] > 0) return "A WEIGHT MATRIX WITH ANALYSIS=CV, RA OR RM";
+  return "";
+}
+
 // The option of this group that needs a routine not built yet, or "".
-std::string missing_option(const Run& run, bool smoothing) {
+// SM=MTFA is refused later, and only when the matrix needs smoothing.
+std::string missing_option(const Run& run) {
   switch (run.BWVARS.IANALY) {
     case 8:
     case 9:
       return "ANALYSIS=AM";
     case 10:
-      return "ANALYSIS=CV";
     case 11:
-      return "ANALYSIS=RA";
-    case 12:
-      return "ANALYSIS=RM";
+    case 12: {
+      const std::string cvrm = missing_cvrm_option(run);
+      if (!cvrm.empty()) return cvrm;
+      break;
+    }
     default:
       break;
   }
@@ -62,8 +85,13 @@ std::string missing_option(const Run& run, bool smoothing) {
   if (run.MissingMode == kMissingTS) return "MISSING=TS";
   if (run.MultilevelMode != kMultilevelNone) return "MULTILEVEL=";
   if (run.ThirdOrderCount > 0) return "/INTERACTION";
-  if (smoothing && run.SmoothingMode == 1) return "SM=MTFA";
   return "";
+}
+
+// One plain listing line for an option whose routine is not built yet.
+void not_available(Run& run, const std::string& option) {
+  report(run, " *** " + option + " IS NOT AVAILABLE IN THIS VERSION.");
+  run.NERR += 1;
 }
 
 // The memory message: the words needed beyond the free part of WORK (both
@@ -89,19 +117,6 @@ double* checked_scratch(Run& run, const BenweeArguments& a, std::int64_t need, s
   return heap.data();
 }
 
-// The labels of S's rows in ascending variable order, as the univariate
-// table holds its rows.
-std::string ascending_labels(const Run& run, const char* labels) {
-  const BWVarsRecord& b = run.BWVARS;
-  std::vector<int> vars, order(b.NDV + b.NIV + 1);
-  for (int i = 0; i < b.NDV; ++i) vars.push_back(b.DVLIST[i]);
-  for (int i = 0; i < b.NIV; ++i) vars.push_back(b.IVLIST[i]);
-  SORTIV(vars.data(), static_cast<int>(vars.size()), order.data());
-  std::string out;
-  for (std::size_t i = 0; i < vars.size(); ++i) out.append(labels + 8L * (order[i] - 1), 8);
-  return out;
-}
-
 // Why the covariance or weight matrix was kept (result code 1 or 2).
 void not_regularised(Run& run, const std::string& what, int code) {
   if (code == 1) {
@@ -113,13 +128,11 @@ void not_regularised(Run& run, const std::string& what, int code) {
   }
 }
 
-// S printed in ascending variable order, with the labels of its rows.
+// S printed in ascending variable order, the order its labels come in.
 void print_matrix(Run& run, const BenweeArguments& a, const double* S, int p) {
   std::vector<std::int32_t> codes(p + 1), perm(p + 1);
   PRISYM(run, S, a.Labels, a.Work, codes.data(), perm.data(), -3, p);
-  std::string labels;
-  for (int i = 0; i < p; ++i) labels.append(a.Labels + 8L * (perm[i] - 1), 8);
-  PRISYM(run, a.Work, labels.data(), a.Work, codes.data(), perm.data(), 0, p);
+  PRISYM(run, a.Work, a.Labels, a.Work, codes.data(), perm.data(), 0, p);
 }
 
 // One list of the representation: the label, then the numbers 10 to a
@@ -173,6 +186,15 @@ void representation(Run& run, BenweeArguments& a, bool print) {
 std::string matrix_heading(Run& run, int analysis, int p, const std::string& title) {
   const std::int32_t n = run.BWVARS.NCASES;
   const std::string selected = " VARIABLES (SELECTED FROM" + edit_I(run.IVB, 4) + " VARIABLES)";
+  if (cvrm_analysis(analysis)) {
+    static const char* const kWords[3] = {"COEFFICIENTS OF VARIATION/COVARIATION ", "RAW MOMENT MATRIX ",
+                                          "RAW MOMENT/MEAN MATRIX "};
+    static const char* const kRecords[3] = {"COEFFICIENTS OF COVARIATION ", "RAW MOMENT MATRIX ",
+                                            "RAW MOMENT/MEAN MATRIX "};
+    report(run, std::string("  ") + kWords[analysis - 10] + title);
+    report(run, "  " + edit_I(analysis == 12 ? p - 1 : p, 4) + selected + ", BASED ON" + edit_I(n, 6) + " CASES.");
+    return kRecords[analysis - 10];
+  }
   if (mean_structure(analysis)) {
     report(run, "  MATRIX CONTAINS SPECIAL VARIABLE V999, THE UNIT CONSTANT.");
     report(run, "  COVARIANCE MATRIX IS IN TRIANGLE ABOVE MEANS.");
@@ -190,6 +212,50 @@ std::string matrix_heading(Run& run, int analysis, int p, const std::string& tit
   report(run, "  " + word + " MATRIX " + title + edit_I(p, 4) + selected);
   report(run, "  BASED ON" + edit_I(n, 6) + " CASES.");
   return correlation ? "CORRELATION MATRIX " : "COVARIANCE MATRIX ";
+}
+
+// The fitting order of a CV, RA or RM analysis (the user's order from the
+// /MODEL statement in IntWork, or the computed one), kept for the
+// constraint and start-value generators; a fitting order other than the
+// variable order is shown as the permuted matrix. The matrix analysed
+// stays in variable order: the generated constraints carry the order.
+void cvrm_order(Run& run, BenweeArguments& a, bool shown) {
+  const BWVarsRecord& b = run.BWVARS;
+  const int r = b.NDV;
+  std::vector<std::int32_t> order(static_cast<std::size_t>(r + 2));
+  for (int i = 0; i <= r; ++i) order[static_cast<std::size_t>(i)] = i + 1;
+  if (a.IntWork)
+    for (int i = 0; i < r; ++i)
+      if (a.IntWork[i] >= 1 && a.IntWork[i] <= r) order[static_cast<std::size_t>(i)] = a.IntWork[i];
+  std::vector<double> row_mean(static_cast<std::size_t>(r)), row_sd(static_cast<std::size_t>(r));
+  std::vector<std::int32_t> ranking(static_cast<std::size_t>(r)), ranks(static_cast<std::size_t>(r));
+  int permute = 0;
+  std::vector<double> no_means(a.MeansSD ? 0 : static_cast<std::size_t>(r), 0.0);
+  CVROWS(run, a.S, row_mean.data(), row_sd.data(), a.MeansSD ? a.MeansSD : no_means.data(), a.Labels, ranking.data(), ranks.data(), order.data(), r,
+         b.IANALY, run.IOUNIT.report, permute, !shown);
+  run.CvRmSettings.FittingOrder.assign(order.begin(), order.begin() + (b.IANALY == 12 ? r + 1 : r));
+  if (permute != -1 || !shown) return;
+  const int p = b.IANALY == 12 ? r + 1 : r;
+  std::string labels;
+  for (int i = 0; i < p; ++i) labels.append(a.Labels + 8L * (order[static_cast<std::size_t>(i)] - 1), 8);
+  std::vector<double> permuted(static_cast<std::size_t>(p) * (p + 1) / 2);
+  for (int i = 1; i <= p; ++i)
+    for (int j = 1; j <= i; ++j) {
+      const int u = order[static_cast<std::size_t>(i - 1)], v = order[static_cast<std::size_t>(j - 1)];
+      permuted[static_cast<std::size_t>(i * (i - 1) / 2 + j - 1)] =
+          a.S[std::max(u, v) * (std::max(u, v) - 1) / 2 + std::min(u, v) - 1];
+    }
+  report_blank(run);
+  report(run, "  ABOVE MATRIX PERMUTED TO ORDER USED IN MODEL FITTING:");
+  std::vector<std::int32_t> codes(static_cast<std::size_t>(p) + 1), perm(static_cast<std::size_t>(p) + 1);
+  for (int i = 0; i < p; ++i) {
+    const int place = order[static_cast<std::size_t>(i)];
+    codes[static_cast<std::size_t>(i)] = place <= b.NDV ? b.DVLIST[place - 1] : 999;
+  }
+  std::vector<double> printed(permuted);
+  PRISYM(run, permuted.data(), labels.data(), printed.data(), codes.data(), perm.data(), 0, p);
+  ZVIDBL(run, padded("ABOVE MATRIX PERMUTED TO ORDER USED IN MODEL FITTING:", kHeadingLength), permuted.data(), 1,
+         p * (p + 1) / 2);
 }
 
 }  // namespace
@@ -216,10 +282,9 @@ void BENWEE(Run& run, BenweeArguments& a) {
     run.RunFixedVariances = 0;
     run.RunFixedErrorVariances = 0;
   }
-  const std::string option = missing_option(run, smoothing);
+  const std::string option = missing_option(run);
   if (!option.empty()) {
-    report(run, " *** " + option + " IS NOT AVAILABLE IN THIS VERSION.");
-    run.NERR += 1;
+    not_available(run, option);
     return;
   }
 
@@ -243,14 +308,22 @@ void BENWEE(Run& run, BenweeArguments& a) {
     GAJO(run, 0, 0);
     if (!case_robust) {
       const BenweeKurtosisReport& k = a.KurtosisReport;
-      const std::string labels = ascending_labels(run, a.Labels);
       if (k.UnivariateTable)
-        KAPAPT(run, labels.data(), k.UnivariateTable, k.Mardia, k.NormalizedMardia, k.MardiaKappa,
+        KAPAPT(run, a.Labels, k.UnivariateTable, k.Mardia, k.NormalizedMardia, k.MardiaKappa,
                k.MeanScaledKurtosis, k.LsKappa, k.TopCases, k.Top, k.KappaUsed, k.MeanKappa, k.KappaChoice,
                k.Work, k.IntWork, k.KurtosisSection, nm);
     }
   }
   if (!case_robust && mixture_ok && report_on) GAJO(run, 0, 0);
+
+  // CV and raw-moment matrices from the moments.
+  if (cvrm_analysis(analysis) && a.MeansSD) {
+    const double* mean = a.MeansSD;
+    if (analysis == 10)
+      CVMAT(run, a.S, mean, mean, a.MeansSD + a.NV, a.Labels, b.NDV, 0, run.IOUNIT.report);
+    else
+      RMMAT(run, a.S, mean, mean, analysis, a.Labels, b.NDV, 0, run.IOUNIT.report);
+  }
 
   // Analysis 3: correlations with standard deviations become covariances,
   // the means go to the last row.
@@ -327,6 +400,10 @@ void BENWEE(Run& run, BenweeArguments& a) {
       int status = 0;
       SMUTHR(run, a.S, order, "SAMPLCOR", area, det, logdet, status, area + order2, need - order2, need,
              flag);
+      if (status == kSmoothingMtfaNotBuilt) {
+        not_available(run, "SM=MTFA");
+        return;
+      }
       if (status != 0) {
         report(run, " *** ZOD-ZUVU-ZAVEZED MATRIX COULD NOT BE SMOOTHED.");
         run.NERR = 1;
@@ -379,6 +456,7 @@ void BENWEE(Run& run, BenweeArguments& a) {
         not_regularised(run, "WEIGHT", code);
     }
   }
+  if (cvrm_analysis(analysis)) cvrm_order(run, a, shown);
   representation(run, a, show_representation);
 }
 

@@ -57,8 +57,9 @@ struct BenweeArguments {
   // p(p+1)/2 packed, in/out: the matrix to be analysed (means in the last
   // row with a mean structure).
   double* S = nullptr;
-  // 8 characters per row of S (dependent V's, then independent V's, as
-  // SETDAX lists them); KAPAPT takes the first n_m.
+  // 8 characters per variable of S in ascending variable order (the group's
+  // label list), the order S and the univariate table are printed in;
+  // KAPAPT takes the first n_m.
   const char* Labels = nullptr;
   std::int32_t* IndexVectors = nullptr;  // 2p words: two index vectors (printing, CV/RM order)
   double* Work = nullptr;                // p(p+1)/2 reals: the printed copy written to the interface file
@@ -121,6 +122,10 @@ void BINCON2(Run& run, double* work, const double* gamma_values, float* constrai
 // analyses (form 4, RM, CV, CV with the sorted variable order) as rows of
 // `constraints` (JLPGB coefficients each) and `rhs`, from the group's codes
 // and the /CONSTRAINTS text at `text_position`. They do not raise NERR.
+// They write the labels into MODCON's templates along the fitting order
+// that BENWEE left in CvRmSettings.FittingOrder. CONSTR4 leaves in work[1]
+// .. work[NDV - 1] the codes of the covariances of adjacent errors along
+// the order, which DEFLCV4 reads.
 void CONSTR4(Run& run, const std::int32_t* isp, const std::int32_t* isg, float* constraints, float* rhs,
              int text_position, double* work);
 void RMCON(Run& run, const std::int32_t* isp, const std::int32_t* isg, float* constraints, float* rhs,
@@ -129,6 +134,52 @@ void CVCON(Run& run, const std::int32_t* isp, const std::int32_t* isg, float* co
            int text_position);
 void CVCON2(Run& run, const std::int32_t* isp, const std::int32_t* isg, float* constraints, float* rhs,
             int text_position);
+
+// CVMAT: coefficients of variation and covariation of the current group.
+// The first p - d variables are tested (tested_means, tested_sd): a mean
+// not above zero gives error 42, a standard deviation above ten times the
+// mean error 43 (NERR raised each time). Only when the job has no error
+// are the elements (i, j), d < j <= i <= p, of S divided by m_i m_j with
+// the means of the full list.
+void CVMAT(Run& run, double* S, const double* means, const double* tested_means, const double* tested_sd,
+           const char* labels, int p, int d, int unit);
+// RMMAT: raw moments s_ij + m_i m_j for elements d < j <= i <= p; for
+// `kanal` 11 and 12 a mean not above zero among the first p - d tested
+// ones gives error 41 and leaves S as it was.
+void RMMAT(Run& run, double* S, const double* means, const double* tested_means, int kanal, const char* labels,
+           int p, int d, int unit);
+// CVROWS: row means and standard deviations of the first r rows of S, the
+// orderings by them and by their rank sums (printed unless this is the
+// second pass of a two-pass run), and the fitting order: the computed one
+// when the /TECHNICAL CV (RM) value begins with FR, else the user's order
+// already in `order`. `permute` is 0 when the fitting order ascends, else
+// -1; for `kanal` 12 order[r] = r + 1. ranking and ranks: r words of work.
+// `quiet` computes without printing (a group whose report is off).
+void CVROWS(Run& run, const double* S, double* row_mean, double* row_sd, const double* means, const char* labels,
+            std::int32_t* ranking, std::int32_t* ranks, std::int32_t* order, int r, int kanal, int unit,
+            int& permute, bool quiet = false);
+// CVWGT: the weight matrix Gamma of the sample moments (packed, order
+// p* + p: covariances, then means) becomes J Gamma J' of order p*, J the
+// derivative of the coefficients of variation `cv` (already transformed)
+// with respect to the moments. jacobian: p* (p* + p) reals; work: p*
+// (p* + 1) / 2 reals.
+void CVWGT(const double* cv, const double* means, double* gamma, double* jacobian, double* work, int p);
+// RMWGT: the same for the raw moments s_ij + m_i m_j; `rows` is p* (code
+// 11) or p* + p (code 12, the means kept). jacobian: rows (p* + p) reals;
+// work: rows (rows + 1) / 2 reals.
+void RMWGT(const double* means, double* gamma, double* jacobian, double* work, int p, int rows);
+
+// BINPROB: after a CV, RA or RM fit (code IANALY 10, 11, 12), for each of
+// the g = NDV - ProductTerms variables the value that is the probability
+// of 0 for a variable coded 0 and 1, then 1.000001 at prob[g]. With the R
+// or C letter from `fitted` as passed (ascending variable order), whose
+// first p* elements then become first + second; otherwise from the moments
+// of first + second in list order, less the estimated error variances
+// with Q (`before` gets those values), along `order` for structure 4.
+// list, perm: NDV + NIV words of work.
+void BINPROB(Run& run, double* fitted, const std::int32_t* order, const double* first, const double* second,
+             const std::int32_t* isp, const std::int32_t* isg, const double* free_values, double* prob,
+             double* before, std::int32_t* list, std::int32_t* perm);
 
 // CVDEFCN: fills the variables into the blank fields of the group's /DEFINE
 // templates (21 characters each, written by the /MODEL expansion for a CV
@@ -139,7 +190,9 @@ void CVDEFCN(Run& run, int group, int count, const std::int32_t* lengths, char* 
 
 // DEFLCV4, DEFLRM, DEFLCV: default start values of the CV/RM models, written
 // into `values` after the free parameters of the earlier groups, from the
-// group's moments and the constraint matrix.
+// group's moments and the constraint matrix. `values` is the group's slice;
+// `constraints` the group's NCONST rows. A value of magnitude 9999 counts
+// as not set; each row in turn sets its last unset parameter.
 void DEFLCV4(Run& run, double* values, const double* moments, const float* constraints, double* work);
 void DEFLRM(Run& run, double* values, const double* moments, const float* constraints);
 void DEFLCV(Run& run, double* values, const double* moments, const float* constraints);

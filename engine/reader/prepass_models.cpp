@@ -12,6 +12,7 @@
 #include "driver/driver.h"
 #include "factor/factor.h"
 #include "missing/missing.h"
+#include "model/model.h"
 #include "platform/edits.h"
 #include "reader/model_sections.h"
 #include "reader/reader.h"
@@ -209,9 +210,27 @@ bool prepass_group_models(Run& run, PrepassGroup& grp) {
         mark_section(run, g, SEC_COVARIANCES);
       }
     }
-    // The generated CONSTRAINTS of the CV/RM forms (and the DEFINE
-    // templates that follow them) come with the constraint generator of
-    // the model structure; until it exists no constraints are generated.
+    // The generated CONSTRAINTS of the CV/RM forms: blank templates that
+    // phase 1 fills along the fitting order. (The DEFINE templates of the
+    // N letter are not generated yet.) NONLINEAR alone, without a CV or
+    // RM statement, leaves the user's section as it is.
+    const bool cvrm_form = cv.CvForm != 0 || cv.RmForm != 0;
+    if (cv.CvForm == 1 || cv.RmForm == 1 || cv.CvForm == 4 || cv.RmForm == 4 ||
+        (run.ConstraintOptimizerSwitch != 0 && cvrm_form) || cv.QSuffix || run.IANALY == 12) {
+      if (too_many_entries(run, grp)) return false;
+      GeneratedSection constraints(grp, SLOT_CONSTRAINTS);
+      GeneratedText& out = constraints.out;
+      int count = 0, statements = 0;
+      int room = out.room;
+      if (b.NCONST > out.length_room) room = -1;
+      else MODCON(run, out.used, statements, count, out.lengths, out.buffer, nif, room);
+      out.count = count;
+      if (room < 0) out.room = -1;
+      if (!constraints.finish()) {
+        error_136(run);
+        return false;
+      }
+    }
     if (has_factor && SHOWMSG(run, 3, 58)) {
       report_blank(run);
       report(run, " *** NOTE *** THIS MODEL WILL BE REVISED BASED ON RESULTS OF FACTOR ANALYSIS.");

@@ -57,24 +57,8 @@ void SAVPAR(Run& run, const char* names, double* area, int NPAR, int passes, std
     units.write_line(kLabelScratchUnit, std::string(names + 8 * static_cast<std::size_t>(k), 8) + std::string(24, ' '));
 
   const std::string& padded = run.SaveFileName[0];
-  const std::string file = padded.substr(0, static_cast<std::size_t>(LENSTR(padded)));
-  if (file.empty() || IS_RUN_FILE(run, file) || !units.open(kSaveUnit, file, UnitStatus::Unknown, UnitForm::Unformatted)) {
-    if (SHOWMSG(run, 1, 12)) {
-      report_blank(run);
-      report(run, " *** ERROR *** CANNOT OPEN SAVE FILE ");
-      report(run, std::string(15, ' ') + file);
-    }
-    ++run.NERR;
-    units.close(kLabelScratchUnit, CloseStatus::Delete);
-    return;
-  }
-
-  std::string field = padded;
-  field.resize(256, ' ');
-  report_blank(run);
-  report(run, " A SAVE FILE IS BEING WRITTEN ON FILE ");
-  report(run, "     " + field);
-  report(run, " TYPE    = ZAV");
+  if (!OPEN_SAVE_FILE(run, padded, UnitForm::Unformatted, 12)) return;
+  SAVE_FILE_BANNER(run, padded, "ZAV");
   report(run, " CONTENT = PARAMETERS");
   report(run, " THERE ARE" + edit_I(NPAR, 6) + " VARIABLES ON THE FILE.");
 

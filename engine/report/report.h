@@ -27,3 +27,4 @@
 #include "report/report_driver.h"
 #include "report/result_files.h"
 #include "report/symmetric_print.h"
+#include "report/technical_data_file.h"

@@ -295,6 +295,13 @@ void OUTPUT(Run& run, OutputArguments& args, OutputResults& out) {
   out.se.assign(q, 0.0);
   out.rse.assign(q, 0.0);
   const bool moderation = run.TECH.MODERA != 0;
+  // 8. The save gate (its notes also under P).
+  const bool raw_data = args.save != nullptr && args.save->X != nullptr;
+  const bool save_on = run.SAVOPT.SVCONT > 0 || run.SAVOPT.SVFSCO > 0 || run.SAVOPT.SVPOST != 0 ||
+                               run.SAVOPT.SVSIMS != 0 || run.SAVOPT.SVQUAS != 0 || run.SAVOPT.SVGUTT > 0
+                           ? SAVE_GATE(run, raw_data, run.SimPresent, r > 0, args.raw_analysis,
+                                       run.item(OUT_LISTING) == 1)
+                           : false;
   if (!moderation) {
     // 4. Condition codes.
     CONDIT(run, args.status, args.constraint_status, args.names, run.ConditionFlag, t, c);
@@ -399,6 +406,17 @@ void OUTPUT(Run& run, OutputArguments& args, OutputResults& out) {
     out.variable_order.assign(nv, 0);
     for (int i = 0; i < p; ++i) out.variable_order[i] = q[i];
     for (int i = p; i < nv; ++i) out.variable_order[i] = i + 1;
+  }
+
+  // 13. The save file (no file when factor scores were asked and their
+  // coefficients could not be computed).
+  if (save_on && args.save != nullptr && !(run.SAVOPT.SVFSCO > 0 && out.score_weights.empty())) {
+    SaveDataInput in = *args.save;
+    in.labels = labels;
+    in.factors = r;
+    in.score_weights = out.score_weights.empty() ? nullptr : out.score_weights.data();
+    in.variable_order = out.variable_order.empty() ? nullptr : out.variable_order.data();
+    SAVDAT(run, in);
   }
 
   // 14. Beta into the B form.

@@ -7,6 +7,7 @@
 
 #include "common/run.h"
 #include "report/effects.h"
+#include "report/saved_data.h"
 #include "robust/fit_summary.h"
 
 namespace zav {
@@ -59,6 +60,11 @@ struct OutputArguments {
   // (INTFIX, one word per free Phi parameter).
   bool innfix = false;
   const std::int32_t* intfix_marks = nullptr;
+  // The group's case data and moments for /SAVE (SAVDAT); nullptr when
+  // the group has no raw data. OUTPUT fills in the labels, the factors,
+  // the factor score coefficients and the variable order itself.
+  const SaveDataInput* save = nullptr;
+  bool raw_analysis = false;  // ANALYSIS is CV, RAW or RMM (simplex scores)
 };
 
 // The quantities OUTPUT works out and keeps for the call (1-based values

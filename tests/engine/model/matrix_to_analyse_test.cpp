@@ -7,6 +7,8 @@
 // non-zero parameters (the loading of V1 and the three error paths).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdint>
 #include <sstream>
@@ -74,8 +76,11 @@ struct Benwee : ListingRun {
     run.IVB = 3;
     run.INDATA = 3;
     const int p = b.NV;
-    for (int v : dv) labels += "V" + std::to_string(v) + std::string(8 - 1 - std::to_string(v).size(), ' ');
-    for (int v : iv) labels += "V" + std::to_string(v) + std::string(8 - 1 - std::to_string(v).size(), ' ');
+    // The group's label list: its variables in ascending order.
+    std::vector<std::int32_t> vars = dv;
+    vars.insert(vars.end(), iv.begin(), iv.end());
+    std::sort(vars.begin(), vars.end());
+    for (int v : vars) labels += "V" + std::to_string(v) + std::string(8 - 1 - std::to_string(v).size(), ' ');
     work.assign(4000, 0.0);
     means_sd.assign(2 * p, 0.0);
     for (int i = 1; i <= p; ++i) means_sd[p + i - 1] = std::sqrt(S[i * (i + 1) / 2 - 1]);
@@ -266,9 +271,8 @@ TEST(Benwee, OptionsNotBuiltEndTheGroup) {
     int analysis, smoothing;
     std::string line;
   } cases[] = {
-      {10, -1, " *** ANALYSIS=CV IS NOT AVAILABLE IN THIS VERSION."},
-      {12, -1, " *** ANALYSIS=RM IS NOT AVAILABLE IN THIS VERSION."},
-      {2, 1, " *** SM=MTFA IS NOT AVAILABLE IN THIS VERSION."},
+      {8, -1, " *** ANALYSIS=AM IS NOT AVAILABLE IN THIS VERSION."},
+      {9, -1, " *** ANALYSIS=AM IS NOT AVAILABLE IN THIS VERSION."},
   };
   for (const Case& c : cases) {
     Benwee t(d10_model(), {1, 2, 3}, {}, kD10Cov, c.analysis);
@@ -279,6 +283,29 @@ TEST(Benwee, OptionsNotBuiltEndTheGroup) {
     EXPECT_TRUE(has(lines, c.line)) << c.line;
     EXPECT_EQ(find_from(lines, "  ZAVEZED-ZIVID"), -1);
     EXPECT_EQ(t.S, kD10Cov);
+  }
+}
+
+TEST(Benwee, MtfaSmoothingEndsTheGroupOnlyWhenNeeded) {
+  // D10's correlation matrix is positive definite: nothing to smooth. A
+  // correlation of 1.2 would need minimum trace factor analysis.
+  const struct {
+    std::vector<double> S;
+    bool needed;
+  } cases[] = {{kD10Cov, false}, {{1.0, 1.2, 1.0, 0.0, 0.0, 1.0}, true}};
+  for (const auto& c : cases) {
+    Benwee t(d10_model(), {1, 2, 3}, {}, c.S, 2);
+    t.run.SmoothingMode = 1;
+    BENWEE(t.run, t.a);
+    EXPECT_EQ(t.run.NERR, c.needed ? 1 : 0);
+    const std::vector<std::string> lines = t.lines();
+    EXPECT_EQ(has(lines, " MATRIX TO BE ANALYZED IS PRINTED ABOVE; NO SMOOTHING WAS NEEDED."), !c.needed);
+    EXPECT_EQ(has(lines, " *** SM=MTFA IS NOT AVAILABLE IN THIS VERSION."), c.needed);
+    EXPECT_FALSE(has(lines, " *** ZOD-ZUVU-ZAVEZED MATRIX COULD NOT BE SMOOTHED."));
+    EXPECT_EQ(find_from(lines, "  ZAVEZED-ZIVID") >= 0, !c.needed);
+    if (c.needed) {
+      EXPECT_EQ(t.S[1], 1.2);
+    }
   }
 }
 
