@@ -553,7 +553,7 @@ void Summary::middle(double T, int d, int d0, bool yuan) {
         if (yuan) {
           chi37(stat_name(55, 60), s.S(55), d);
           prob(s.P(8));
-          index(stat_name(80, 60), s.S(80));
+          index(statistic_name(run, 80), s.S(80));
           if (s.S(54) != kMark) {
             blank();
             line("  EXPERIMENTAL KURTOSIS =" + edit_F(s.S(54), 10, 3));
@@ -567,13 +567,13 @@ void Summary::middle(double T, int d, int d0, bool yuan) {
           blank();
           line("  SCALED (SATORRA-ZAVEZED TYPE) CHI-SQUARE =" + edit_F(s.S(45), 12, 4) + " ON " + edit_I(d, 5) + "  D.F.");
           prob(s.P(6));
-          index(stat_name(80, 60), s.S(80));
+          index(statistic_name(run, 80), s.S(80));
         } else {
           blank();
           line("  SATORRA-ZAVEZED SCALED CHI-SQUARE =" + edit_F(s.S(45), 12, 4) + " ON" + edit_I(d, 8) +
                " DEGREES OF FREEDOM");
           prob(s.P(6));
-          index(stat_name(80, 60), s.S(80));
+          index(statistic_name(run, 80), s.S(80));
         }
         if (run.LiuProbability >= 0.0) {
           blank();

@@ -3,6 +3,8 @@
 
 #include <array>
 
+#include "common/run.h"
+
 namespace zav {
 
 namespace {
@@ -139,6 +141,15 @@ const std::string& STATNM_probability(int k) {
 const std::string& STATNM_statistic(int k) {
   static const auto table = padded(kStatisticNames, 60);
   return table[static_cast<std::size_t>(k - 1)];
+}
+
+std::string statistic_name(const Run& run, int k) {
+  constexpr int kLambda4Slot = 42, kScalingFactorSlot = 80;
+  if (k == kLambda4Slot && run.Lambda4Heading.find_first_not_of(' ') != std::string::npos)
+    return run.Lambda4Heading;
+  std::string name = STATNM_statistic(k);
+  if (k == kScalingFactorSlot) name.replace(0, 7, run.MlRobustSwitch ? "   YUAN" : "SATORRA");
+  return name;
 }
 
 const std::string& MethodNames(int k) {

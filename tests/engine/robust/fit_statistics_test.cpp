@@ -16,11 +16,13 @@
 #include "robust/fit_summary.h"
 #include "robust/gfi.h"
 #include "robust/independence_chisquare.h"
+#include "cfa4_summary_lines.h"
 #include "robust_fixture.h"
 
 namespace zav {
 namespace {
 
+using testing::cfa4_ml_summary_lines;
 using testing::in_order;
 using testing::ReportRun;
 
@@ -96,29 +98,7 @@ TEST(FitStatistics, Cfa4SummaryAndRecords) {
   args.independence_df = 6;
   PSTAT(r.run, args);
   const auto lines = r.listing();
-  EXPECT_TRUE(in_order(lines, {
-      "  GOODNESS OF FIT SUMMARY FOR METHOD = ML    ",
-      "  INDEPENDENCE MODEL CHI-SQUARE        =     195.544 ON     6 DEGREES OF FREEDOM",
-      "  INDEPENDENCE AIC =     183.544   INDEPENDENCE CAIC =     157.754",
-      "         MODEL AIC =      38.727          MODEL CAIC =      30.130",
-      "  AKAIKE INFORMATION CRITERION (AIC) BASED ON LOG LIKELIHOOD   =         2129.484",
-      "  BAYESIAN INFORMATION CRITERION (BIC) BASED ON LOG LIKELIHOOD =         2155.871",
-      "  CHI-SQUARE =       42.727 BASED ON       2 DEGREES OF FREEDOM",
-      "  PROBABILITY VALUE FOR THE CHI-SQUARE STATISTIC IS      0.00000",
-      "  FIT INDICES",
-      "  -----------",
-      "  ZAVEZED-BONETT     NORMED FIT INDEX =     0.781",
-      "  ZAVEZED-BONETT NON-NORMED FIT INDEX =     0.355",
-      "  COMPARATIVE FIT INDEX (CFI)         =     0.785",
-      "  BOLLEN'S          (IFI) FIT INDEX   =     0.790",
-      "  MCDONALD'S        (MFI) FIT INDEX   =     0.903",
-      "  JORESKOG-SORBOM'S  GFI  FIT INDEX   =     0.903",
-      "  JORESKOG-SORBOM'S AGFI  FIT INDEX   =     0.513",
-      "  ROOT MEAN-SQUARE RESIDUAL (RMR)     =     0.103",
-      "  STANDARDIZED RMR                    =     0.103",
-      "  ROOT MEAN-SQUARE ERROR OF APPROXIMATION (RMSEA)    =     0.320",
-      "  90% CONFIDENCE INTERVAL OF RMSEA  (       0.240,         0.406)",
-  }));
+  EXPECT_TRUE(in_order(lines, cfa4_ml_summary_lines()));
   const auto zvi = r.interface_lines();
   ASSERT_EQ(zvi.size(), 9u);
   EXPECT_EQ(zvi[0], ">INTEGERS FOR MODEL STATISTICS");
