@@ -318,6 +318,12 @@ PassOutcome replications(Run& run, JobLayout& job) {
           if (run.NERR > 0) return PassOutcome::End;
           install_independence_values(run, job, ind);
         }
+        // Robust statistics come with their own subsystem; the
+        // normal-theory results of the pass stand without them.
+        if (run.JROBST == 1 && !job.robust_noted) {
+          service_missing(run, "THE ROBUST OPTION OF THE METHOD STATEMENT", false);
+          job.robust_noted = true;
+        }
         // The estimation pass, for the independence model and then the
         // user's model.
         for (;;) {

@@ -26,6 +26,7 @@ struct JobLayout {
   std::int64_t phase2_end = 0;   // first word after the phase-2 regions
   std::int64_t estimation_end = 0;  // first word after the estimation regions
   std::int64_t names_word = 0;      // the parameter names of the last estimation pass
+  bool robust_noted = false;        // the note on robust statistics was written
 };
 
 // How a job goes on after its passes.

@@ -25,6 +25,7 @@
 #include "report/labels.h"
 #include "report/report_driver.h"
 #include "report/number_fields.h"
+#include "report/technical_data_file.h"
 #include "robust/fit_statistics.h"
 #include "robust/gfi.h"
 #include "robust/independence_chisquare.h"
@@ -515,6 +516,26 @@ void SAVE3S(Run& run, EstimationArrays& a) {
           CSIGMA(run, model_cov, p.g.NPRH, p.g.WN, p.g.IPP, p.g.ISP, p.g.PHIR(run), p.g.CNU, p.g.ISG, p.g.GAMR(run),
                  p.g.NGC, p.g.LPGC, p.g.BINV, p.g.IWORK, p.g.ISB, p.g.BETR(run), p.g.FIXED, -1, 1, false);
           model_sigma(run, p.g, a.Sigma2, -1, false);
+          // The technical data file takes the method's results before the
+          // report turns the Beta values into the printed sign.
+          if (run.item(OUT_PRESENT) > 0 && (run.item(OUT_LAST_METHOD) == 0 || m + stepm > last)) {
+            InforArguments ia;
+            ia.method = method;
+            ia.distribution = elliptical;
+            ia.estimates = a.CE;
+            ia.gradient = a.GST;
+            ia.S = a.S;
+            ia.Sigma = a.Sigma2;
+            ia.inverse = a.H;
+            ia.ls_se = a.LsStandardErrors;
+            ia.derivatives = a.DerivativeMatrix;
+            ia.names = a.ParameterNames;
+            ia.isp = a.ISP;
+            ia.isg = a.ISG;
+            ia.isb = a.ISB;
+            ia.determinant = std::exp(run.LogDetS[0]);
+            INFOR(run, ia);
+          }
           for (int r2 = 0; r2 < NV2; ++r2) residual[r2] = a.Sigma2[r2] - a.S[r2];
           std::copy(residual, residual + NV2, a.Sigma2);
           for (int i = 1; i <= b.M; ++i)

@@ -301,4 +301,17 @@ TEST_F(Zavcalc, DifferenceTestModelFile) {
   EXPECT_FALSE(fs::exists(dir_ / "m.dft"));
 }
 
+TEST_F(Zavcalc, RobustOptionNotedOnce) {
+  write("m.zav", with(reference("hs9_cov.zav"), "METHOD=ML;", "METHOD=ML,ROBUST;"));
+  run({"IN=m.zav", "OUT=m.out"});
+  const auto out = lines("m.out");
+  const std::string note = " *** NOTE *** THE ROBUST OPTION OF THE METHOD STATEMENT IS NOT AVAILABLE IN THIS VERSION.";
+  int count = 0;
+  for (const auto& l : out) count += l == note;
+  EXPECT_EQ(count, 1);
+  // The normal-theory results stand.
+  EXPECT_FALSE(chi_square_line(out).empty());
+  expect_report_end(out);
+}
+
 }  // namespace

@@ -22,11 +22,11 @@ std::string read_file(const fs::path& p) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// Both files are written by the estimation phase's calls of INFOR and of
-// OUTPUT with the group's case data; until that phase hands them over the
-// checks cannot run.
+// The save files are written by OUTPUT with the group's case data; until
+// the estimation phase hands them over (read back with READDA) the checks
+// cannot run.
 constexpr const char* kWaitingForEstimation =
-    "the one-group estimation phase does not call INFOR nor hand OUTPUT the case data for /SAVE yet";
+    "the one-group estimation phase does not hand OUTPUT the case data for /SAVE yet";
 
 std::string path3(const std::string& output) {
   return "/TITLE\n PATH3: a chain of three variables\n/SPECIFICATIONS\n"
@@ -36,7 +36,6 @@ std::string path3(const std::string& output) {
 }
 
 TEST_F(Zavcalc, Path3TechnicalDataFile) {
-  GTEST_SKIP() << kWaitingForEstimation;
   write("x.zav", path3("PARAMETERS; STANDARD ERRORS; SS; DATA='path3.dat';"));
   ASSERT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
   const auto f = lines("path3.dat");
@@ -55,7 +54,6 @@ TEST_F(Zavcalc, Path3TechnicalDataFile) {
 }
 
 TEST_F(Zavcalc, TechnicalFileInAFolder) {
-  GTEST_SKIP() << kWaitingForEstimation;
   std::filesystem::create_directories(dir_ / "out.d");
   write("x.zav", path3("PARAMETERS; DATA='./out.d/run';"));
   ASSERT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
@@ -68,7 +66,6 @@ TEST_F(Zavcalc, TechnicalFileInAFolder) {
 // the covariance of the F3,F2 (31) and F2,F1 (23) estimates is negative
 // (-0.0027 at the reference estimates and their information matrix).
 TEST_F(Zavcalc, PoldemEstimatesAndInverse) {
-  GTEST_SKIP() << kWaitingForEstimation;
   const fs::path ref = fs::path(ZAV_TEST_SOURCE_DIR) / ".." / ".." / "data" / "reference";
   fs::copy_file(ref / "poldem.dat", dir_ / "poldem.dat");
   std::string zav = read_file(ref / "poldem_sem.zav");
