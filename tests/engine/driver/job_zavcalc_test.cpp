@@ -302,7 +302,8 @@ TEST_F(Zavcalc, DifferenceTestModelFile) {
 }
 
 TEST_F(Zavcalc, RobustOptionNotedOnce) {
-  write("m.zav", with(reference("hs9_cov.zav"), "METHOD=ML;", "METHOD=ML,ROBUST;"));
+  write("hs9.dat", reference_data("hs9.dat"));
+  write("m.zav", with(reference("hs9_cfa.zav"), "METHOD=ML;", "METHOD=ML,ROBUST;"));
   run({"IN=m.zav", "OUT=m.out"});
   const auto out = lines("m.out");
   const std::string note = " *** NOTE *** THE ROBUST OPTION OF THE METHOD STATEMENT IS NOT AVAILABLE IN THIS VERSION.";
