@@ -215,15 +215,18 @@ void RAWDAT(Run& run, CaseLoopData& d) {
       not_built(run, run.MultilevelMode != kMultilevelNone, "MULTILEVEL=") ||
       not_built(run, run.CaseWeighting < 0, "WT=CROBUST OR HU") ||
       not_built(run, b.CategoricalList[kMaxListVariables] > 0, "CATEGORY=") ||
-      not_built(run, run.InteractionProductTotal > 0, "/INTERACTION") ||
-      not_built(run, ianaly >= 10 && ianaly <= 12, "ANALYSIS=CV, RA OR RM")) {
+      not_built(run, run.InteractionProductTotal > 0, "/INTERACTION")) {
     run.RunCases = std::max(run.RunCases, run.KNNN);
     return;
   }
 
   // Set-up.
-  const bool cons = ianaly == 1 || ianaly == 3 || (ianaly >= 9 && ianaly <= 12);
-  const int nvt = b.NV;  // measured V's, V999 included
+  const bool cvrm = ianaly >= 10 && ianaly <= 12;
+  // CV and RA models have no V999, but their means are needed: the unit
+  // constant is appended to the moments for the accumulation.
+  const bool appended = ianaly == 10 || ianaly == 11;
+  bool cons = ianaly == 1 || ianaly == 3 || (ianaly >= 9 && ianaly <= 12);
+  int nvt = b.NV + (appended ? 1 : 0);  // measured V's, V999 included
   const long nvt2 = static_cast<long>(nvt) * (nvt + 1) / 2;
   const int nsel = cons ? nvt - 1 : nvt;
   const int P = b.NVOBS;
@@ -409,7 +412,8 @@ void RAWDAT(Run& run, CaseLoopData& d) {
               kdiag.data(), nullptr, cons, weighted, d.Moments, d.R2, d.R1, corrlike);
       if (cons) UMOMNT(d.Moments, d.Fourth, P, static_cast<int>(nstar));
     }
-    if (N - 1 > 0) {
+    // CV, RA and RM analyse the moments with divisor N.
+    if (!cvrm && N - 1 > 0) {
       const double f = static_cast<double>(N) / (N - 1);
       for (int i = 1; i <= P; ++i)
         for (int j = 1; j <= i; ++j) d.Moments[i * (i - 1) / 2 + j - 1] *= f;
@@ -435,7 +439,13 @@ void RAWDAT(Run& run, CaseLoopData& d) {
 
   // Kurtosis summary and standard deviations: the SD is the root of the
   // variable's own second moment rescaled to the divisor n - 1, n the cases
-  // of the whole group or, for incomplete data, those of the variable.
+  // of the whole group or, for incomplete data, those of the variable;
+  // CV, RA and RM keep the divisor N of their moments. The constant
+  // appended for CV and RA leaves the moments here.
+  if (appended) {
+    cons = false;
+    --nvt;
+  }
   const double floor = -6.0 / (P + 2);
   double sumk = 0, sumk2 = 0;
   std::vector<std::int32_t> own(static_cast<std::size_t>(nvt), N);
@@ -446,7 +456,7 @@ void RAWDAT(Run& run, CaseLoopData& d) {
     }
     if (incomplete_data) own[i - 1] = ir.pair_counts[packed(i, i)];
     const int n = own[i - 1];
-    const double fac = n > 1 ? static_cast<double>(n) / (n - 1) : 0.0;
+    const double fac = cvrm && !incomplete_data ? 1.0 : n > 1 ? static_cast<double>(n) / (n - 1) : 0.0;
     d.SD[i - 1] = std::sqrt(std::fabs(fac * d.Variances[i - 1]));
   }
   d.MeanScaledKurtosis = P > 0 ? sumk / (3.0 * P) : 0;

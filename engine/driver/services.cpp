@@ -107,7 +107,9 @@ ServiceTable::ServiceTable() {
   stand_in(MIXGAMA, "MIXTURE MODELS", true);
   stand_in(FACSUB, "EXPLORATORY FACTOR ANALYSIS", true);
   stand_in(FACFINL, "EXPLORATORY FACTOR ANALYSIS", true);
-  stand_in(GUTCOR, "THE GUTTMAN SECTION", true);
+  // Listing the sets of binary variables derived from one categorical
+  // variable only reduces the degrees of freedom; the fit goes on without.
+  stand_in(GUTCOR, "THE LISTING OF BINARY VARIABLES DERIVED FROM ONE CATEGORICAL VARIABLE", false);
   stand_in(REGSUB, "THE REGRESSION SECTION", true);
   stand_in(SIMDEF, "SIMULATION", true);
   stand_in(SIMUL, "SIMULATION", true);

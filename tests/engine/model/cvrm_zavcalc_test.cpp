@@ -33,24 +33,39 @@ class CvZavcalc : public zav::testing::Zavcalc {
   }
 };
 
-TEST_F(CvZavcalc, Cv1GeneratesTheChainOfConstraints) {
-  const std::vector<std::string> out = run_job(cv_job(" 4.5 5.3 3.5"));
+// D10's CV matrix, s_ij / (m_i m_j): 2.25/20.25, 2.05/23.85, 2.01/28.09,
+// 2.15/15.75, 1.95/18.55, 2.25/12.25, printed to three decimals, and the
+// chain of constraints of CV1 in the variable order.
+void expect_d10_cv1(const std::vector<std::string>& out) {
   const int head = find_line(out, "  COEFFICIENTS OF VARIATION/COVARIATION TO BE ANALYZED:  ");
   ASSERT_GE(head, 0);
   EXPECT_EQ(out[head + 1], "     3 VARIABLES (SELECTED FROM   3 VARIABLES), BASED ON    10 CASES.");
-  // s_ij / (m_i m_j): 2.25/20.25, 2.05/23.85, 2.01/28.09, 2.15/15.75,
-  // 1.95/18.55, 2.25/12.25, printed to three decimals.
   EXPECT_GE(find_prefix(out, "      V1           0.111", head), 0);
   EXPECT_GE(find_prefix(out, "      V2           0.086      0.072", head), 0);
   EXPECT_GE(find_prefix(out, "      V3           0.137      0.105      0.184", head), 0);
-  EXPECT_GE(find_line(out, " ROW/COLUMN MEANS OF VARIATION/COVARIATION MATRIX, INCLUDING DIAGONAL ELEMENTS"), 0);
-  EXPECT_GE(find_line(out, " THE USER-SPECIFIED ORDER BELOW IS USED IN FITTING THE MODEL:"), 0);
-  const int k = find_line(out, " CONSTRAINTS GENERATED");
+  const int k = find_line(out, " CONSTRAINTS GENERATED", head);
   ASSERT_GE(k, 0);
   EXPECT_EQ(out[k - 1], "");
   EXPECT_EQ(out[k + 1], " (F1  ,F1  )=(F1  ,F2  );");
   EXPECT_EQ(out[k + 2], " (F1  ,F2  )=(F1  ,F3  );");
   EXPECT_EQ(out[k + 3], " (F2  ,F2  )=(F2  ,F3  );");
+}
+
+// V3's mean -0.5 (V3 - 4) is refused and nothing is analysed.
+void expect_v3_refused(const std::vector<std::string>& out) {
+  const int e = find_line(out, " *** ERROR *** THE MEAN OF V3       IS NOT POSITIVE.");
+  ASSERT_GE(e, 0);
+  EXPECT_EQ(out[e - 1], "");
+  EXPECT_EQ(out[e + 1], std::string(15, ' ') + "THAT VARIABLE CANNOT BE USED FOR COEFFICIENT OF VARIATION ANALYSIS.");
+  EXPECT_EQ(find_prefix(out, "  COEFFICIENTS OF VARIATION/COVARIATION"), -1);
+  EXPECT_EQ(find_line(out, " CONSTRAINTS GENERATED"), -1);
+}
+
+TEST_F(CvZavcalc, Cv1GeneratesTheChainOfConstraints) {
+  const std::vector<std::string> out = run_job(cv_job(" 4.5 5.3 3.5"));
+  expect_d10_cv1(out);
+  EXPECT_GE(find_line(out, " ROW/COLUMN MEANS OF VARIATION/COVARIATION MATRIX, INCLUDING DIAGONAL ELEMENTS"), 0);
+  EXPECT_GE(find_line(out, " THE USER-SPECIFIED ORDER BELOW IS USED IN FITTING THE MODEL:"), 0);
   EXPECT_EQ(find_prefix(out, " *** ANALYSIS=CV"), -1);
 }
 
@@ -74,13 +89,7 @@ TEST_F(CvZavcalc, TheUserOrderPermutesThePrintAndTheChain) {
 
 TEST_F(CvZavcalc, ANonPositiveMeanIsRefused) {
   // V3 - 4: its mean 3.5 becomes -0.5.
-  const std::vector<std::string> out = run_job(cv_job(" 4.5 5.3 -0.5"));
-  const int e = find_line(out, " *** ERROR *** THE MEAN OF V3       IS NOT POSITIVE.");
-  ASSERT_GE(e, 0);
-  EXPECT_EQ(out[e - 1], "");
-  EXPECT_EQ(out[e + 1], std::string(15, ' ') + "THAT VARIABLE CANNOT BE USED FOR COEFFICIENT OF VARIATION ANALYSIS.");
-  EXPECT_EQ(find_prefix(out, "  COEFFICIENTS OF VARIATION/COVARIATION"), -1);
-  EXPECT_EQ(find_line(out, " CONSTRAINTS GENERATED"), -1);
+  expect_v3_refused(run_job(cv_job(" 4.5 5.3 -0.5")));
 }
 
 // CV1 with Q holds the error variance of the last variable at zero; the
@@ -108,17 +117,18 @@ TEST_F(CvZavcalc, QAndTheOptionsNotBuiltYet) {
   }
 }
 
-// The same analysis from D10's cases.
+// The same analyses from D10's cases: the moments of the case loop keep
+// the divisor N, so the matrix analysed is the one of the matrix input.
 TEST_F(CvZavcalc, Cv1FromRawData) {
-  GTEST_SKIP() << "the case loop (RAWDAT) does not yet read cases for ANALYSIS=CV, RA or RM";
-  write("d10.dat",
-        "2 3 1\n4 5 3\n3 4 2\n5 6 4\n6 7 6\n4 5 3\n7 8 5\n5 5 4\n3 4 2\n6 6 5\n");
+  GTEST_SKIP() << "raw data carry the weight matrix of robust statistics (forced for ANALYSIS=CV), "
+                  "which BENWEE does not yet transform for CV, RA or RM";
+  write("d10.dat", "2 3 1\n4 5 3\n3 4 2\n5 6 4\n6 7 6\n4 5 3\n7 8 5\n5 5 4\n3 4 2\n6 6 5\n");
   const std::vector<std::string> out = run_job(cv_job("", "d10.dat"));
-  const int k = find_line(out, " CONSTRAINTS GENERATED");
-  ASSERT_GE(k, 0);
-  EXPECT_EQ(out[k + 1], " (F1  ,F1  )=(F1  ,F2  );");
-  EXPECT_EQ(out[k + 2], " (F1  ,F2  )=(F1  ,F3  );");
-  EXPECT_EQ(out[k + 3], " (F2  ,F2  )=(F2  ,F3  );");
+  expect_d10_cv1(out);
+  EXPECT_EQ(find_prefix(out, " ANALYSIS=CV, RA OR RM IS NOT BUILT"), -1);
+  // V3 - 4.
+  write("d10.dat", "2 3 -3\n4 5 -1\n3 4 -2\n5 6 0\n6 7 2\n4 5 -1\n7 8 1\n5 5 0\n3 4 -2\n6 6 1\n");
+  expect_v3_refused(run_job(cv_job("", "d10.dat")));
 }
 
 }  // namespace
