@@ -7,7 +7,9 @@
 // and p variables (Bonett, Woodward and Randall 2002, Br. J. Math. Stat.
 // Psychol. 55, 75). The critical values held are the published points that
 // simulation of b2,p (400 000 normal samples a cell) places at the upper
-// 2.5% point; a cell without a value gives no test line.
+// 2.5% point, and for the other cells that point from the committed table
+// bwr_critical_generator.cpp writes; a cell without a value gives no test
+// line.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -44,6 +46,11 @@ constexpr Critical kCritical[] = {{4, 2, 5.30f},   {10, 2, 9.12f},   {20, 2, 10.
                                   {5, 3, 11.0f},   {6, 4, 18.52f},   {10, 5, 31.72f},  {20, 10, 114.09f},
                                   {22, 20, 403.63f}, {100, 20, 440.65f}};
 
+// The simulated table: row p - 2, column N - 1.
+constexpr float kSimulated[19][100] = {
+#include "datain/bwr_critical_table.inc"
+};
+
 }  // namespace
 
 // BWRCritical(N, p): the upper critical value of Mardia's b2,p for N cases
@@ -52,7 +59,8 @@ constexpr Critical kCritical[] = {{4, 2, 5.30f},   {10, 2, 9.12f},   {20, 2, 10.
 float BWRCritical(int N, int p) {
   for (const Critical& c : kCritical)
     if (c.n == N && c.p == p) return c.t;
-  return 0.0f;
+  if (p < 2 || p > 20 || N < p + 2 || N > 100) return 0.0f;
+  return kSimulated[p - 2][N - 1];
 }
 
 // UNISTT: prints the univariate table of the n rows of TABLE (n x 5, column

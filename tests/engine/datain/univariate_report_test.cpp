@@ -118,8 +118,9 @@ TEST(Kapapt, D10KurtosisReport) {
                                   std::string(12, ' ') + "7" + std::string(12, ' ') + "8" + std::string(11, ' ') +
                                   "10   "));
   EXPECT_TRUE(contains(lines, "   ESTIMATE        -1.9917      13.4413      13.4413       0.5895       0.5895"));
-  // No critical value of b2,p for N = 10, p = 3 is held yet: no test line.
-  for (const std::string& l : lines) EXPECT_EQ(l.find("BONETT"), std::string::npos);
+  // b2,p = 8516/507 = 16.797 above T(10,3), about 15.2.
+  EXPECT_TRUE(contains(lines, "   BONETT-WOODWARD-RANDALL TEST SHOWS SIGNIFICANT EXCESS KURTOSIS"));
+  EXPECT_TRUE(contains(lines, "   INDICATIVE OF NON-NORMALITY AT A ONE-TAIL .05 LEVEL."));
   const std::vector<std::string> zvi = t.zvi();
   struct Rec {
     const char* name;
@@ -177,7 +178,8 @@ TEST(Kurtst, RangeSignificanceAndTheGivenCells) {
       {21, 20, 1e4, 0},         // p > N - 2
       {100, 20, 440.65 - 440 + 0.01, 1},  // b just above T(100,20) = 440.65
       {100, 20, NAN, 1},        // not a number counts as significant
-      {10, 3, 50, 0},           // no value held for this cell
+      {10, 3, 1.7968, 1},       // D10: b = 16.797 above the simulated T(10,3), about 15.2
+      {10, 3, 0.0, 2},          // b = 15 below it
   };
   for (const Case& c : table) {
     Report t(kD10, 1);
@@ -198,7 +200,15 @@ TEST(Kurtst, RangeSignificanceAndTheGivenCells) {
   } given[] = {{4, 2, 5.30f},  {10, 2, 9.12f},   {20, 2, 10.07f},   {100, 2, 9.52f},    {5, 3, 11.0f},
                {6, 4, 18.52f}, {10, 5, 31.72f},  {20, 10, 114.09f}, {22, 20, 403.63f}, {100, 20, 440.65f}};
   for (const auto& g : given) EXPECT_EQ(BWRCritical(g.n, g.p), g.t);
+  // A simulated cell: the upper 2.5% point of b2,p for N = 10, p = 3 is
+  // about 15.2.
+  EXPECT_NEAR(BWRCritical(10, 3), 15.2f, 0.1f);
   EXPECT_EQ(BWRCritical(3, 2), 0.0f);   // N < p + 2
+  EXPECT_EQ(BWRCritical(4, 3), 0.0f);
+  // Every cell of the range holds a value, above the normal expectation
+  // of b2,p for large N, p(p + 2), less a little for small N.
+  for (int p = 2; p <= 20; ++p)
+    for (int n = p + 2; n <= 100; ++n) EXPECT_GT(BWRCritical(n, p), 0.5f * p * (p + 2)) << n << " " << p;
   EXPECT_EQ(BWRCritical(50, 1), 0.0f);  // p = 1
 }
 
