@@ -129,11 +129,12 @@ void WTCOV(Run& run, double* X, const double* WGT, double* MEAN, double* C, std:
 // ---- univariate_report.cpp ----
 float BWRCritical(int N, int p);
 void UNISTT(Run& run, const char* LABELS, const double* TABLE, bool INCOMPLETE, double* WORK,
-            std::int32_t* IWORK, int n);
+            std::int32_t* IWORK, int n, int LD);
 void KURTST(Run& run, double G2P);
 void KAPAPT(Run& run, const char* LABELS, const double* TABLE, double MARDIA_G2P, double NORMALIZED,
             double MARDIA_KAPPA, double MEAN_SCALED, double LS_KAPPA, const std::int32_t* CASES,
             const double* CONTRIBUTIONS, double KAPPA_USED, double MEAN_KAPPA,
-            std::int32_t KappaChoice, double* WORK, std::int32_t* IWORK, bool KURTOSIS_SECTION, int n);
+            std::int32_t KappaChoice, double* WORK, std::int32_t* IWORK, bool KURTOSIS_SECTION, int n,
+            int LD);
 
 }  // namespace zav

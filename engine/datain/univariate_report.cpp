@@ -63,18 +63,25 @@ float BWRCritical(int N, int p) {
   return kSimulated[p - 2][N - 1];
 }
 
-// UNISTT: prints the univariate table of the n rows of TABLE (n x 5, column
-// after column: mean, SD, skewness, kurtosis, cases present) under LABELS (8
+// UNISTT: prints the univariate table of the first n rows of TABLE (LD x 5,
+// column after column: mean, SD, skewness, kurtosis, cases present; LD >= n,
+// the rows the case loop saved, V999's among them) under LABELS (8
 // characters a row), and writes its interface records (ZVIUNI). With
 // INCOMPLETE also "SAMPLE SIZE" and "% MISSING" (WORK(1..n)); with HK=
 // (run.KanoCorrection > 0) "KURTOSIS (ETA)" = sqrt(|(G2+3)/3|) (WORK(n+1..2n)).
 // IWORK: n integers. Nothing for MULTILEVEL=ML or MUML.
 void UNISTT(Run& run, const char* LABELS, const double* TABLE, bool INCOMPLETE, double* WORK,
-            std::int32_t* IWORK, int n) {
+            std::int32_t* IWORK, int n, int LD) {
   if (run.MultilevelMode == kMultilevelML || run.MultilevelMode == kMultilevelMUML) return;
   const bool eta = run.KanoCorrection > 0;
+  // The printed rows as an n x 5 table, the layout the interface records take.
+  std::vector<double> table(5 * static_cast<std::size_t>(std::max(n, 0)));
   const double* col[5];
-  for (int c = 0; c < 5; ++c) col[c] = TABLE + static_cast<long>(c) * n;
+  for (int c = 0; c < 5; ++c) {
+    std::copy(TABLE + static_cast<long>(c) * LD, TABLE + static_cast<long>(c) * LD + n,
+              table.begin() + static_cast<long>(c) * n);
+    col[c] = table.data() + static_cast<long>(c) * n;
+  }
   if (eta)
     for (int i = 0; i < n; ++i) WORK[n + i] = std::sqrt(std::fabs((col[3][i] + 3) / 3));
   const int cases = run.BWVARS.NCASES;
@@ -139,7 +146,7 @@ void UNISTT(Run& run, const char* LABELS, const double* TABLE, bool INCOMPLETE, 
     row("STANDARD DEV.", col[1], first, last, 4);
     if (eta) row("KURTOSIS (ETA)", WORK + n, first, last, 4);
   }
-  ZVIUNI(run, TABLE, INCOMPLETE, eta, WORK, n);
+  ZVIUNI(run, table.data(), INCOMPLETE, eta, WORK, n);
 }
 
 // KURTST: the Bonett-Woodward-Randall test of Mardia's coefficient G2P for
@@ -172,18 +179,20 @@ void KURTST(Run& run, double G2P) {
   if (interface_on(run)) zvi_header(run, name, "I", 0, 0);
 }
 
-// KAPAPT: the univariate table (UNISTT), then Mardia's coefficient and its
-// normalised estimate, the test of excess kurtosis, the elliptical kappas,
-// the kappa used (by KappaChoice: 2 Mardia-based, 3 mean univariate, 1
-// adjusted mean univariate, another value a user-given kappa) and the five
-// cases contributing most to the normalised kurtosis; each also as an
-// interface record. Nothing after the table for MULTILEVEL=ML or MUML or
-// KappaChoice -9; only the note of user-given kurtoses under MISSING=PAIR.
+// KAPAPT: the univariate table (UNISTT: n rows of the LD x 5 TABLE), then
+// Mardia's coefficient and its normalised estimate, the test of excess
+// kurtosis, the elliptical kappas, the kappa used (by KappaChoice: 2
+// Mardia-based, 3 mean univariate, 1 adjusted mean univariate, another
+// value a user-given kappa) and the five cases contributing most to the
+// normalised kurtosis; each also as an interface record. Nothing after the
+// table for MULTILEVEL=ML or MUML or KappaChoice -9; only the note of
+// user-given kurtoses under MISSING=PAIR.
 void KAPAPT(Run& run, const char* LABELS, const double* TABLE, double MARDIA_G2P, double NORMALIZED,
             double MARDIA_KAPPA, double MEAN_SCALED, double LS_KAPPA, const std::int32_t* CASES,
             const double* CONTRIBUTIONS, double KAPPA_USED, double MEAN_KAPPA,
-            std::int32_t KappaChoice, double* WORK, std::int32_t* IWORK, bool KURTOSIS_SECTION, int n) {
-  UNISTT(run, LABELS, TABLE, run.MissingMode > kMissingComplete, WORK, IWORK, n);
+            std::int32_t KappaChoice, double* WORK, std::int32_t* IWORK, bool KURTOSIS_SECTION, int n,
+            int LD) {
+  UNISTT(run, LABELS, TABLE, run.MissingMode > kMissingComplete, WORK, IWORK, n, LD);
   if (run.MultilevelMode > 1 || KappaChoice == -9) return;
   if (KURTOSIS_SECTION && SHOWMSG(run, 3, 31)) {
     report_blank(run);

@@ -5,7 +5,8 @@
 // structures and the cross-validated regularisation of the covariance or
 // weight matrix when asked; the matrix is printed under its heading and
 // written to the interface file, followed by the variable lists and the
-// parameter counts.
+// parameter counts. The CV, RA and RM analyses carry the weight matrix of
+// the sample moments over to the coefficients or raw moments they fit.
 //
 // Options whose routines this build does not have (the AM analysis, the
 // parts of the CV, RA and RM analyses that missing_cvrm_option names,
@@ -47,8 +48,8 @@ bool cvrm_analysis(int analysis) { return analysis >= 10 && analysis <= 12; }
 
 // The part of a CV, RA or RM analysis that needs a routine not built yet
 // (the structure rewrites of a computed order, product variables,
-// generated variables and the regressions behind them, the N letter, a
-// weight matrix of the moments), or "".
+// generated variables and the regressions behind them, the N letter),
+// or "".
 std::string missing_cvrm_option(const Run& run) {
   const CvRmSettingsRecord& cv = run.CvRmSettings;
   const int analysis = run.BWVARS.IANALY;
@@ -59,7 +60,6 @@ std::string missing_cvrm_option(const Run& run) {
     return "THE R, C OR L LETTER OF A CV OR RM STRUCTURE";
   if (run.ConstraintOptimizerSwitch != 0) return "THE N LETTER OF A CV OR RM STRUCTURE";
   if (computed && form >= 2) return "A COMPUTED ORDER WITH CV2 TO CV4 OR RM2 TO RM4";
-  if (run.IGROUP >= 1 && run.GroupWeightSizes[run.IGROUP - 1] > 0) return "A WEIGHT MATRIX WITH ANALYSIS=CV, RA OR RM";
   return "";
 }
 
@@ -258,6 +258,36 @@ void cvrm_order(Run& run, BenweeArguments& a, bool shown) {
          p * (p + 1) / 2);
 }
 
+// The weight matrix of the sample moments (packed, order p* + p: the
+// covariances, then the means of the n_m measured variables, as the case
+// loop leaves it) becomes, by the delta method, the weight matrix of the
+// analysed coefficients of variation (order p*) or raw moments (p*, or
+// p* + p with the means of an RM analysis). It is formed whenever the
+// group carries the matrix for a distribution-free method or robust
+// statistics, whether or not the report is on: estimation in a later
+// replication needs it just as much. With CV=M the estimation phase
+// forms the CV weight matrix itself. False after the memory message.
+bool cvrm_weights(Run& run, const BenweeArguments& a) {
+  const BWVarsRecord& b = run.BWVARS;
+  const int analysis = b.IANALY;
+  if (b.IADF <= 1 && run.JROBST <= 0) return true;
+  if (run.GroupWeightSizes[run.IGROUP - 1] <= 0 || !a.Weights || !a.MeansSD) return true;
+  if (analysis == 10 && run.CVSWM != 0) return true;
+  const int p = b.NVOBS;
+  const std::int64_t q = static_cast<std::int64_t>(p) * (p + 1) / 2;
+  const std::int64_t k = p + q;
+  const std::int64_t m = analysis == 12 ? k : q;
+  const std::int64_t need = m * (m + 1) / 2 + k * m + 1;
+  std::vector<double> heap;
+  double* area = checked_scratch(run, a, need, heap);
+  if (!area) return false;
+  if (analysis == 10)
+    CVWGT(a.S, a.MeansSD, a.Weights, area, area + k * m, p);
+  else
+    RMWGT(a.MeansSD, a.Weights, area, area + k * m, p, static_cast<int>(m));
+  return true;
+}
+
 }  // namespace
 
 void BENWEE(Run& run, BenweeArguments& a) {
@@ -311,7 +341,7 @@ void BENWEE(Run& run, BenweeArguments& a) {
       if (k.UnivariateTable)
         KAPAPT(run, a.Labels, k.UnivariateTable, k.Mardia, k.NormalizedMardia, k.MardiaKappa,
                k.MeanScaledKurtosis, k.LsKappa, k.TopCases, k.Top, k.KappaUsed, k.MeanKappa, k.KappaChoice,
-               k.Work, k.IntWork, k.KurtosisSection, nm);
+               k.Work, k.IntWork, k.KurtosisSection, nm, p);
     }
   }
   if (!case_robust && mixture_ok && report_on) GAJO(run, 0, 0);
@@ -456,7 +486,10 @@ void BENWEE(Run& run, BenweeArguments& a) {
         not_regularised(run, "WEIGHT", code);
     }
   }
-  if (cvrm_analysis(analysis)) cvrm_order(run, a, shown);
+  if (cvrm_analysis(analysis)) {
+    cvrm_order(run, a, shown);
+    if (!cvrm_weights(run, a)) return;
+  }
   representation(run, a, show_representation);
 }
 

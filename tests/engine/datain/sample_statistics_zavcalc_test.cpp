@@ -194,6 +194,33 @@ TEST_F(SampleStatistics, D10UnivariateKurtosisMatrixAndRepresentation) {
   EXPECT_EQ(find_prefix(zvi, ">INDEPENDENT V'S"), -1);
 }
 
+TEST_F(SampleStatistics, D10UnivariateTableIsTheSameUnderTheConstant) {
+  // Under ANALYSIS=MOMENT the case loop saves a row for V999 as well; the
+  // table still shows the three measured variables' own statistics.
+  write("d10.dat", kD10Data);
+  const std::string means =
+      "/EQUATIONS\n V1 = *V999 + F1 + E1;\n V2 = *V999 + *F1 + E2;\n V3 = *V999 + *F1 + E3;\n"
+      "/VARIANCES\n F1 = *; E1 TO E3 = *;\n";
+  const double g2_13 = -142.0 / 135, g2_2 = -2834.0 / 4489;
+  const double sd[] = {std::sqrt(2.5), std::sqrt(67.0 / 30), std::sqrt(2.5)};
+  for (const auto& [analysis, model] :
+       {std::pair<std::string, std::string>{" ANALYSIS=COVARIANCE;", kD10Model}, {" ANALYSIS=MOMENT;", means}}) {
+    const auto l = job(raw_job("d10.dat", analysis, model));
+    const int head = find_line(l, std::string(28, ' ') + "UNIVARIATE STATISTICS");
+    ASSERT_GE(head, 0) << analysis;
+    EXPECT_GE(find_line(l, " VARIABLE" + std::string(6, ' ') + "         V1         V2         V3", head), head)
+        << analysis;
+    expect_near_all(row(l, "MEAN", head), {4.5, 5.3, 3.5}, kFour, analysis + " mean");
+    expect_near_all(row(l, "SKEWNESS (G1)", head), {0, 0.3032, 0}, kFour, analysis + " skewness");
+    expect_near_all(row(l, "KURTOSIS (G2)", head), {g2_13, g2_2, g2_13}, kFour, analysis + " kurtosis");
+    expect_near_all(row(l, "STANDARD DEV.", head), {sd[0], sd[1], sd[2]}, kFour, analysis + " sd");
+    const auto zvi = lines("x.zvi");
+    expect_relative(record(zvi, "MEAN"), {4.5, 5.3, 3.5}, 1e-6, analysis + " zvi mean");
+    expect_relative(record(zvi, "KURTOSIS (G2)"), {g2_13, g2_2, g2_13}, 1e-6, analysis + " zvi kurtosis");
+    expect_relative(record(zvi, "STANDARD DEV."), {sd[0], sd[1], sd[2]}, 1e-6, analysis + " zvi sd");
+  }
+}
+
 TEST_F(SampleStatistics, Hs9ReferenceCase) {
   // hs9_cfa.zav; the matrix record against hs9.cov (divisor N - 1).
   const std::string text = reference_with_zvi("hs9_cfa.zav");

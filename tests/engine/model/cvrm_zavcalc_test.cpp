@@ -120,8 +120,6 @@ TEST_F(CvZavcalc, QAndTheOptionsNotBuiltYet) {
 // The same analyses from D10's cases: the moments of the case loop keep
 // the divisor N, so the matrix analysed is the one of the matrix input.
 TEST_F(CvZavcalc, Cv1FromRawData) {
-  GTEST_SKIP() << "raw data carry the weight matrix of robust statistics (forced for ANALYSIS=CV), "
-                  "which BENWEE does not yet transform for CV, RA or RM";
   write("d10.dat", "2 3 1\n4 5 3\n3 4 2\n5 6 4\n6 7 6\n4 5 3\n7 8 5\n5 5 4\n3 4 2\n6 6 5\n");
   const std::vector<std::string> out = run_job(cv_job("", "d10.dat"));
   expect_d10_cv1(out);

@@ -448,5 +448,55 @@ TEST(Benwee, UnivariateLabelsInVariableOrder) {
   EXPECT_EQ(lines[at], " VARIABLE" + std::string(6, ' ') + "         V1         V2         V3");
 }
 
+// The weight matrix of the moments (order p* + p + 1 as the case loop
+// leaves it: covariances, means, the constant) carried over to the CV and
+// RA matrices by the delta method. With Gamma = I the result is J J', J
+// the derivatives of the analysed elements: for CV, row (1,1) has 1/m1^2
+// and -2 cv11/m1 (mean 1), row (2,1) has 1/(m1 m2), -cv21/m1 (mean 1) and
+// -cv21/m2 (mean 2), so W11 = 1/m1^4 + 4 cv11^2/m1^2 and W21 = 2 cv11
+// cv21/m1^2; for RA, rows (1,1): 1 and 2 m1; (2,1): 1, m2 and m1, so
+// W11 = 1 + 4 m1^2 and W21 = 2 m1 m2. p = 3, p* = 6: the room needed is
+// 6*7/2 + 9*6 + 1 = 76 reals; one short gives LEN + 2 words.
+TEST(Benwee, CvAndRawMomentWeightMatrices) {
+  const double m1 = 4.5, m2 = 5.3, m3 = 3.5;
+  const double cv11 = (5.0 / 2) / (m1 * m1), cv21 = (41.0 / 18) / (m1 * m2);
+  struct Case {
+    int analysis, robust, cv_m;
+    std::int64_t free;
+    bool formed;
+    double w11, w21;
+  } cases[] = {
+      {10, 1, 0, 76, true, 1 / std::pow(m1, 4) + 4 * cv11 * cv11 / (m1 * m1), 2 * cv11 * cv21 / (m1 * m1)},
+      {11, 1, 0, 76, true, 1 + 4 * m1 * m1, 2 * m1 * m2},
+      {10, 1, 0, 75, false, 1, 0},   // the memory message
+      {10, 0, 0, 76, false, 1, 0},   // neither AGLS nor robust statistics
+      {10, 1, -1, 76, false, 1, 0},  // CV=M: estimation forms it
+  };
+  for (const Case& c : cases) {
+    Benwee t(d10_model(), {1, 2, 3}, {}, kD10Cov, c.analysis);
+    t.means_sd[0] = m1;
+    t.means_sd[1] = m2;
+    t.means_sd[2] = m3;
+    std::vector<double> gamma(55, 0.0);
+    for (int i = 1; i <= 10; ++i) gamma[static_cast<std::size_t>(i * (i + 1) / 2 - 1)] = 1.0;
+    t.a.Weights = gamma.data();
+    t.run.GroupWeightSizes[0] = 55;
+    t.run.JROBST = c.robust;
+    t.run.CVSWM = c.cv_m;
+    t.a.FreeDoubles = c.free;
+    BENWEE(t.run, t.a);
+    const std::string what = std::to_string(c.analysis) + "/" + std::to_string(c.free) + "/" +
+                             std::to_string(c.robust) + "/" + std::to_string(c.cv_m);
+    const bool short_of_room = c.free < 76 && c.robust;
+    EXPECT_EQ(t.run.NERR, short_of_room ? 1 : 0) << what;
+    EXPECT_EQ(has(t.lines(), "  THIS MODEL REQUIRES AT LEAST    20002 WORDS OF MEMORY."), short_of_room) << what;
+    EXPECT_NEAR(gamma[0], c.w11, 1e-12 * std::max(1.0, c.w11)) << what;
+    EXPECT_NEAR(gamma[1], c.w21, 1e-12 * std::max(1.0, c.w21)) << what;
+    if (!c.formed) {
+      EXPECT_EQ(gamma[2], 1.0) << what;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zav
