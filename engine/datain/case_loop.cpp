@@ -488,6 +488,7 @@ void RAWDAT(Run& run, CaseLoopData& d) {
     g.statistics = d.UnivariateTable;
     g.nv = nvt;
     g.order = d.IntWork;
+    g.case_vector = d.CaseNumbers;  // input case numbers, for the save file's order
     if (incomplete_data) {
       g.pattern_bits = ir.patterns.bits;
       g.pattern_words = ir.patterns.words;

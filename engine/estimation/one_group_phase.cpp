@@ -17,11 +17,14 @@
 #include <string>
 #include <vector>
 
+#include "datain/group_data_reread.h"
+#include "datain/sample_moments.h"
 #include "driver/driver.h"
 #include "estimation/pass_context.h"
 #include "model/implied_moments.h"
 #include "numerics/numerics.h"
 #include "platform/edits.h"
+#include "report/data_scratch_layout.h"
 #include "report/labels.h"
 #include "report/report_driver.h"
 #include "report/number_fields.h"
@@ -62,6 +65,103 @@ bool replication_run(const Run& run) {
 // The listing switch (OUTFLG item 18), made negative for passes that print
 // nothing.
 std::int32_t& listing_switch(Run& run) { return run.item(OUT_LISTING); }
+
+// The group's raw cases for the /SAVE file, read back from the data
+// scratch file the case loop wrote. The case records stay in their own
+// column order (the report maps them to the saved order) and the cases in
+// input order.
+struct SavedCases {
+  std::vector<double> X, means, sds, table;
+  std::vector<std::int32_t> numbers, pattern_ends;
+  SaveDataInput in;
+};
+
+bool save_requested(const Run& run) {
+  const SaveOptions& o = run.SAVOPT;
+  return o.SVCONT > 0 || o.SVFSCO > 0 || o.SVPOST != 0 || o.SVSIMS != 0 || o.SVQUAS != 0 || o.SVGUTT > 0;
+}
+
+// False when the group has no raw data or its records cannot be read (the
+// reader then writes its error).
+bool read_saved_cases(Run& run, SavedCases& s, const double* S) {
+  const BWVarsRecord& b = run.BWVARS;
+  const int unit = run.IOUNIT.scratch29;
+  if (run.INDATA != 3 || !run.units.is_open(unit)) return false;
+  const int ianaly = b.IANALY;
+  const int nvt = b.NV + (ianaly == 10 || ianaly == 11 ? 1 : 0);
+  const int nv = b.NCASEV;
+  const DataScratchLayout layout = data_scratch_layout(run, true, nv, nvt, 0);
+  // READDA sets the case count of the run; the report keeps the one the
+  // data pass settled (the cases of positive weight).
+  const std::int32_t kept_cases = run.KNNN;
+  GroupDataArea area;
+  area.nvt = area.nvm = nvt;
+  area.nv = nv;
+  area.want_categorical = false;
+  // A first reading for the number of cases, then the reading into place.
+  run.units.rewind(unit);
+  READDA(run, area, unit);
+  const int N = area.ncases, patterns = area.npatterns;
+  if (area.ok && N > 0) {
+    s.X.assign(static_cast<std::size_t>(N) * std::max(layout.case_columns, 1), 0.0);
+    s.means.assign(static_cast<std::size_t>(std::max(nvt, 1)), 0.0);
+    s.table.assign(static_cast<std::size_t>(std::max(nvt, 1)) * layout.statistics_columns, 0.0);
+    area = GroupDataArea{};
+    area.nvt = area.nvm = nvt;
+    area.nv = nv;
+    area.ld = N;
+    area.want_categorical = false;
+    area.cases = s.X.data();
+    area.means = s.means.data();
+    area.statistics = layout.statistics ? s.table.data() : nullptr;
+    if (layout.labels) {
+      s.numbers.assign(static_cast<std::size_t>(N), 0);
+      area.labels = s.numbers.data();
+    }
+    if (layout.patterns) {
+      area.pattern_words = std::max<int>(b.NCASEB, (nv + 29) / 30);
+      s.pattern_ends.assign(static_cast<std::size_t>(std::max(patterns, 1)), 0);
+      area.pattern_ends = s.pattern_ends.data();
+    }
+    run.units.rewind(unit);
+    READDA(run, area, unit);
+  }
+  run.units.rewind(unit);
+  run.KNNN = kept_cases;
+  if (!area.ok || N <= 0) return false;
+  // Row r of the univariate table is case-record variable order[r]; its
+  // second column holds the standard deviations.
+  const int listed = b.NDV + b.NIV + std::max(b.AuxiliaryList[kMaxListVariables], 0) + 1;
+  std::vector<int> selection(static_cast<std::size_t>(std::max(nvt, listed)), 0), order(selection.size(), 0);
+  SETDAX(run, selection.data());
+  SORTIV(selection.data(), nvt, order.data());
+  s.sds.assign(static_cast<std::size_t>(std::max(nvt, 1)), 0.0);
+  if (layout.statistics)
+    for (int r = 0; r < nvt; ++r)
+      if (order[r] >= 1 && order[r] <= nvt) s.sds[order[r] - 1] = s.table[static_cast<std::size_t>(nvt) + r];
+  s.in.X = s.X.data();
+  s.in.cases = N;
+  s.in.columns = nv;
+  s.in.measured = b.NV;
+  s.in.means = s.means.data();
+  s.in.sds = s.sds.data();
+  s.in.cov = S;
+  s.in.sample_size = b.NCASES;
+  // Incomplete data are held sorted by pattern; the input case numbers
+  // put them back into input order (when every held case has one).
+  if (layout.patterns && patterns > 0 && area.npatterns == patterns && !s.numbers.empty() &&
+      std::all_of(s.numbers.begin(), s.numbers.end(), [](std::int32_t k) { return k > 0; })) {
+    s.in.patterns = patterns;
+    s.in.pattern_end = s.pattern_ends.data();
+    s.in.input_numbers = s.numbers.data();
+  }
+  s.in.pairwise = run.MissingMode == kMissingPair;
+  // The one-group report runs once per method outside replications: each
+  // call writes the whole file.
+  s.in.first_call = true;
+  s.in.last_call = true;
+  return true;
+}
 
 }  // namespace
 
@@ -575,6 +675,9 @@ void SAVE3S(Run& run, EstimationArrays& a) {
           oa.statistics.labels = oa.labels;
           oa.statistics.measured_variables = NV;
           oa.statistics.independence_df = independence_df;
+          SavedCases saved;
+          if (save_requested(run) && read_saved_cases(run, saved, a.S)) oa.save = &saved.in;
+          oa.raw_analysis = b.IANALY == 10 || b.IANALY == 11 || b.IANALY == 12;
           OutputResults out;
           OUTPUT(run, oa, out);
         }

@@ -1,7 +1,7 @@
 // The /OUTPUT technical data file and the /SAVE data files through zavcalc:
 // PATH3 in closed form (a = .5, b = .4, variances 1, .75, .84, N = 200;
 // standard errors sqrt(2 phi^2 / 199), sqrt(.75 / 199), sqrt(.84 / 199))
-// and RAW10's data sheet and text file (byte layout of the data sheet,
+// and RAW10's data sheet and text files (byte layout of the data sheet,
 // 1PE10.3 forms as gfortran writes them).
 #include <cstdint>
 #include <cstring>
@@ -21,12 +21,6 @@ std::string read_file(const fs::path& p) {
   std::ifstream in(p);
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
-
-// The save files are written by OUTPUT with the group's case data; until
-// the estimation phase hands them over (read back with READDA) the checks
-// cannot run.
-constexpr const char* kWaitingForEstimation =
-    "the one-group estimation phase does not hand OUTPUT the case data for /SAVE yet";
 
 std::string path3(const std::string& output) {
   return "/TITLE\n PATH3: a chain of three variables\n/SPECIFICATIONS\n"
@@ -97,7 +91,6 @@ std::string raw10(const std::string& save) {
 }
 
 TEST_F(Zavcalc, Raw10DataSheet) {
-  GTEST_SKIP() << kWaitingForEstimation;
   write("raw10.dat", kRaw10Data);
   write("x.zav", raw10("FILE='r.zvd';"));
   ASSERT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
@@ -117,7 +110,6 @@ TEST_F(Zavcalc, Raw10DataSheet) {
 }
 
 TEST_F(Zavcalc, Raw10TextFile) {
-  GTEST_SKIP() << kWaitingForEstimation;
   write("raw10.dat", kRaw10Data);
   write("x.zav", raw10("FILE='r.txt'; TYPE=TEXT; DECIMAL=3;"));
   ASSERT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
@@ -128,6 +120,27 @@ TEST_F(Zavcalc, Raw10TextFile) {
   const auto out = lines("x.out");
   EXPECT_NE(find_line(out, " VARIABLE LABELS ARE ON THE FIRST  1 LINE(S)."), -1);
   EXPECT_NE(find_line(out, " EACH CASE OF DATA TAKES  1 LINE(S)."), -1);
+}
+
+// Incomplete cases are held sorted by missing-data pattern; the saved raw
+// data still come out in input order, a missing value as "*".
+TEST_F(Zavcalc, Raw10PairwiseTextFileInInputOrder) {
+  std::string data = kRaw10Data;
+  data.replace(data.find("2.0 11.0 0.5"), 12, "2.0 * 0.5");
+  data.replace(data.find("5.0 15.5 2.0"), 12, "5.0 15.5 *");
+  write("raw10.dat", data);
+  std::string zav = raw10("FILE='r.txt'; TYPE=TEXT; DECIMAL=3;");
+  zav.replace(zav.find("MATRIX=RAW;"), 11, "MATRIX=RAW;\n MISSING=PAIR;");
+  write("x.zav", zav);
+  ASSERT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+  const auto f = lines("r.txt");
+  ASSERT_EQ(f.size(), 11u);
+  const struct {
+    std::size_t line;
+    const char* text;
+  } expected[] = {{1, "1. 1.25E+01 -5.E-01"}, {2, "2. * 5.E-01"}, {3, "3. 1.4E+01 1.5"},
+                  {5, "5. 1.55E+01 *"}, {10, "1.E+01 1.7E+01 2."}};
+  for (const auto& e : expected) EXPECT_EQ(f[e.line], e.text) << "line " << e.line;
 }
 
 }  // namespace
