@@ -233,7 +233,9 @@ JobNext data_passes(Run& run, JobLayout& job) {
       if (run.GcWeightMode && run.DataPass == 1) {
         // The weight blocks of the grouped continuous model come with the
         // categorical subsystem; the path test is kept for the estimation.
-        pw.OnePath = CONCHK(run, p1.codes, p1.codes);
+        const BWVarsRecord& b = run.BWVARS;
+        const std::int32_t* isg = group_codes(run, p1.codes, run.IGROUP) + b.N * (b.N + 1) / 2;
+        pw.OnePath = CONCHK(run, isg, isg + b.M * b.N);
       }
       // Difference test: the comparison of the two models.
       if ((run.DTSTAGE == 2 || run.DTSTAGE == 4) && run.DTSECOND >= 0) {
@@ -249,7 +251,7 @@ JobNext data_passes(Run& run, JobLayout& job) {
       }
       if (run.SimPresent) {
         w = real_start(w);
-        w += job.p1.sumsimsq * 2 + 2 * job.p1.sumpop * 2 + 2 * job.p1.sumsimvar;
+        w += job.p1.sumsimsq + 2 * job.p1.sumpop + 2 * job.p1.sumsimvar;
         if (run.SIMINF.USERFMT && (run.DataPass == 1 || !run.LoopFlag)) {
           w += 5 * static_cast<std::int64_t>(run.IVB) + 5;
           if (w > run.WTOP) {

@@ -175,17 +175,16 @@ void fill_arrays(Run& run, JobLayout& job, const EstimationLayout& e, Estimation
 IndependenceModelData independence_data(Run& run, JobLayout& job) {
   Phase1Arguments& p1 = job.p1;
   IndependenceModelData d;
-  std::int64_t code = 0, mom = 0;
+  std::int64_t mom = 0;
   for (int g = 1; g <= run.NGRDEF; ++g) {
     RECVAR(run, g, p1.lists, 0);
     const BWVarsRecord& b = run.BWVARS;
     IndependenceGroup ig;
     const std::int64_t np = b.N * (b.N + 1) / 2, ng = b.M * b.N, nb = b.M * b.M;
-    const std::int32_t* c = p1.codes + code;
+    const std::int32_t* c = group_codes(run, p1.codes, g);
     ig.isp.assign(c, c + np);
     ig.isg.assign(c + np, c + np + ng);
     ig.isb.assign(c + np + ng, c + np + ng + nb);
-    code += np + ng + nb;
     ig.moments.assign(p1.moments + mom, p1.moments + mom + b.NV2);
     ig.weight = ig.moments;
     ig.kappa.assign(b.NV, 1.0);
@@ -219,13 +218,13 @@ void retest_file(Run& run, JobLayout& job) {
   RetestInput in;
   std::vector<std::vector<std::int32_t>> patterns;
   const char* names = reinterpret_cast<const char*>(words_at(run, job.names_word));
-  std::int64_t code = 0, free = 0, fixed = run.JLPGB;
+  std::int64_t free = 0, fixed = run.JLPGB;
   for (int g = 1; g <= run.NGRDEF; ++g) {
     RECVAR(run, g, p1.lists, 0);
     const BWVarsRecord& b = run.BWVARS;
     RetestGroup rg;
     const std::int64_t np = b.N * (b.N + 1) / 2, ng = b.M * b.N, nb = b.M * b.M;
-    rg.ISP = p1.codes + code;
+    rg.ISP = group_codes(run, p1.codes, g);
     rg.ISG = rg.ISP + np;
     rg.ISB = rg.ISG + ng;
     patterns.emplace_back(static_cast<std::size_t>(np + ng + nb), 0);
@@ -241,7 +240,6 @@ void retest_file(Run& run, JobLayout& job) {
     rg.bet_fix = rg.gam_fix + b.NXGAM;
     rg.names = names + 8 * free;
     in.groups.push_back(rg);
-    code += np + ng + nb;
     free += b.NFREE;
     fixed += b.NFIXED;
   }

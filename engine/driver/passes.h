@@ -17,11 +17,23 @@ namespace zav {
 // The first word at or after `word` where an 8-byte real may start.
 inline std::int64_t real_start(std::int64_t word) { return (word % 2 == 1) ? word : word + 1; }
 // The reals at WORK word `word` (which real_start gave).
-double* reals_at(Run& run, std::int64_t word);
+inline double* reals_at(Run& run, std::int64_t word) { return static_cast<double*>(run.WORK.R(word).raw()); }
 // The integers at WORK word `word`.
 inline std::int32_t* words_at(Run& run, std::int64_t word) { return run.WORK.IP(word); }
 // 4-byte reals at WORK word `word`.
 inline float* floats_at(Run& run, std::int64_t word) { return reinterpret_cast<float*>(run.WORK.IP(word)); }
+
+// The first code word (ISP) of group g in phase 0's code blocks, which
+// hold per group ISP (N(N+1)/2 words), ISG (M x N) and ISB (M x M).
+inline const std::int32_t* group_codes(const Run& run, const std::int32_t* codes, int g) {
+  std::int64_t offset = 0;
+  for (int k = 1; k < g; ++k) {
+    const std::int64_t m = run.count(k, GC_NDV) + run.count(k, GC_NDF);
+    const std::int64_t n = run.count(k, GC_NIV) + run.count(k, GC_NIF) + run.count(k, GC_NE) + run.count(k, GC_ND);
+    offset += n * (n + 1) / 2 + m * n + m * m;
+  }
+  return codes + offset;
+}
 
 // The totals of stage 1 over the job's groups (the driver's sizes of the
 // regions of phases 0, 1 and 2).

@@ -128,12 +128,3 @@ ServiceTable& services(Run& run) {
 }
 
 }  // namespace zav
-
-namespace zav {
-
-double* reals_at(Run& run, std::int64_t word) {
-  RealPtr p = run.WORK.R(word);
-  return static_cast<double*>(p.raw());
-}
-
-}  // namespace zav

@@ -25,8 +25,9 @@ struct Path3 {
   std::string names = std::string(40, ' ');
   std::string labels = "V1      V2      V3      ";
 
-  OutputArguments set_up(Run& run) {
-    BWVarsRecord& b = run.BWVARS;
+  // The group record of PATH3: dependent V2, V3; independent V1, E2, E3;
+  // free: three variances, one Gamma and one Beta coefficient.
+  static void group(BWVarsRecord& b) {
     b.NDV = 2;
     b.DVLIST[0] = 2;
     b.DVLIST[1] = 3;
@@ -43,6 +44,11 @@ struct Path3 {
     b.NFBET = 1;
     b.NFREE = 5;
     b.BOFFD = 1;
+  }
+
+  OutputArguments set_up(Run& run) {
+    BWVarsRecord& b = run.BWVARS;
+    group(b);
     b.NCASES = 200;
     run.GroupDivisor = 199.0f;
     const double diag[5] = {2.0, 2 * 0.5625, 2 * 0.7056, 0.75, 0.84};

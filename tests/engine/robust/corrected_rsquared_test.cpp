@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "robust/corrected_rsquared.h"
+#include "../report/path3_fixture.h"
 #include "robust_fixture.h"
 
 namespace zav {
@@ -59,38 +60,17 @@ TEST(CorrectedRSquared, PathModelAndVariableWithoutError) {
   zav::Run run;
   // PATH3: V2 = .5 V1 + E2, V3 = .4 V2 + E3, V1 independent (variance 1),
   // error variances .75 and .84: R2 = .25 and .16.
-  BWVarsRecord& b = run.BWVARS;
-  b.NDV = 2;
-  b.DVLIST[0] = 2;
-  b.DVLIST[1] = 3;
-  b.NIV = 1;
-  b.IVLIST[0] = 1;
-  b.NE = 2;
-  b.ELIST[0] = 2;
-  b.ELIST[1] = 3;
-  b.M = 2;
-  b.N = 3;
-  b.NFPHI = 3;
-  b.NFGAM = 1;
-  b.NFBET = 1;
-  b.NFREE = 5;
-  b.BOFFD = 1;
-  b.N2 = 6;
+  testing::Path3 m;
+  testing::Path3::group(run.BWVARS);
   // Phi over V1, E2, E3; Gamma 2 x 3: V2 on V1 (free 1), errors -1; Beta:
   // V3 on V2 (free 1), held as I - B (value -0.4).
-  const std::int32_t isp[6] = {1, 0, 2, 0, 0, 3};
-  const std::int32_t isg[6] = {1, 0, -1, 0, 0, -1};
-  const std::int32_t isb[4] = {-1, 1, 0, -1};
-  const double phir[3] = {1.0, 0.75, 0.84};
-  const double gamr[1] = {0.5};
-  const double betr[1] = {-0.4};
   double result[2] = {};
-  CORRSQ(run, phir, gamr, betr, nullptr, isp, isg, isb, false, result, 0);
+  CORRSQ(run, m.phir, m.gamr, m.betr, nullptr, m.isp, m.isg, m.isb, false, result, 0);
   EXPECT_NEAR(result[0], 0.25, 1e-12);
   EXPECT_NEAR(result[1], 0.16, 1e-12);
   // Without V3's error term its R-square is 1.
   const std::int32_t isg_noerr[6] = {1, 0, -1, 0, 0, 0};
-  CORRSQ(run, phir, gamr, betr, nullptr, isp, isg_noerr, isb, false, result, 0);
+  CORRSQ(run, m.phir, m.gamr, m.betr, nullptr, m.isp, isg_noerr, m.isb, false, result, 0);
   EXPECT_NEAR(result[1], 1.0, 1e-12);
 }
 
