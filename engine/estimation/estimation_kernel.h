@@ -150,8 +150,24 @@ long long gradient_products_size(const Run& run);
 // residual, W the weight (the identity under LS). Leaves in `products`
 // each parameter's rank-two factors dSigma_k = s_k (x y' + y x') with W x
 // and W y, which CH reads.
+// With `central` (a group in moment form, V999 last) the derivatives are
+// taken in central form, d Sigma_c in the covariance block and d mu in
+// the constant's row (the constant's own moment 0), and R and W are to be
+// in that form too (central_moment_form).
 void CGSTAR(Run& run, const GroupModel& g, const double* R, const double* W, double* gstar, double* trace,
-            double* products, const CorrectionTerms* ct = nullptr);
+            double* products, const CorrectionTerms* ct = nullptr, bool central = false);
+// True when the current group's moments are held in moment form (raw
+// second moments, the constant V999 last with the means in its row).
+bool moment_form(const Run& run);
+// The residual and weight of the LS and GLS functions of a moment-form
+// group in the central form that CGSTAR takes with `central`: Rc the
+// residual Sigma - S with the covariance block centred (mean residuals in
+// the last row, 0 in the corner), Wc the identity (method 1) or W with
+// the constant's row cleared but for a 1 in the corner (the leading block
+// of the inverse of the moment matrix is the inverse of the covariance
+// matrix). R, S, W packed of order NV; `work` 2 NV2 + NV reals.
+void central_moment_form(Run& run, int method, const double* R, const double* S, const double* W, double* Rc,
+                         double* Wc, double* work);
 // CH: H(a, b) = D tr[W dSigma_a W dSigma_b] at position C a + a(a-1)/2 + b
 // from the products of the preceding CGSTAR call (same group, values and
 // W); the first C places of each row are not touched.

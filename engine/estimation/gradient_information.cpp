@@ -14,10 +14,12 @@
 // x, y, W x and W y of every parameter in the product area and CH builds
 // the information from their inner products (the Gauss-Newton information
 // of Joreskog 1969, Browne 1974).
+#include <algorithm>
 #include <vector>
 
 #include "estimation/estimation_kernel.h"
 #include "model/code_matrices.h"
+#include "numerics/numerics.h"
 
 namespace zav {
 
@@ -58,8 +60,30 @@ long long gradient_products_size(const Run& run) {
   return 2 + static_cast<long long>(b.NFREE) * (4LL * b.NV + 1) + 2LL * b.NV * (b.N + b.M) + 2LL * b.NV;
 }
 
+bool moment_form(const Run& run) {
+  const int k = run.BWVARS.IANALY;
+  return k == 1 || k == 12 || (k == 3 && run.IGROUP != 1);
+}
+
+void central_moment_form(Run& run, int method, const double* R, const double* S, const double* W, double* Rc,
+                         double* Wc, double* work) {
+  const int NV = run.BWVARS.NV, NV2 = run.BWVARS.NV2;
+  double* Sc = work;
+  std::copy(R, R + NV2, Rc);
+  std::copy(S, S + NV2, Sc);
+  MMANDS(Rc, Sc, work + NV2, NV, 4);
+  if (method <= 1) {
+    IDENTY(Wc, NV);
+    return;
+  }
+  std::copy(W, W + NV2, Wc);
+  const long row = static_cast<long>(NV) * (NV - 1) / 2;
+  for (int j = 0; j < NV - 1; ++j) Wc[row + j] = 0.0;
+  Wc[NV2 - 1] = 1.0;
+}
+
 void CGSTAR(Run& run, const GroupModel& g, const double* R, const double* W, double* gstar, double* trace,
-            double* products, const CorrectionTerms* ct) {
+            double* products, const CorrectionTerms* ct, bool central) {
   const BWVarsRecord& b = run.BWVARS;
   const int NV = b.NV, N = b.N, M = b.M, NDV = b.NDV, NIV = b.NIV;
   const int NPHI = b.NFPHI, NGAM = b.NFGAM, NPAR = b.NFREE;
@@ -134,7 +158,19 @@ void CGSTAR(Run& run, const GroupModel& g, const double* R, const double* W, dou
       }
       p.s(k) = 1.0;
     }
-  (void)NIV;
+  // Central form: with L the unit lower triangle that puts the model means
+  // mu in the constant's column, the raw moment matrix is L Sigma_c+ L'
+  // and the central derivative L^-1 dSigma L'^-1, whose rank-two factors
+  // are L^-1 x = x - mu x_NV and L^-1 y.
+  if (central && NIV > 0) {
+    for (int r = 1; r < NV; ++r) v2[r - 1] = T(r, NIV);
+    for (int k = 1; k <= NPAR; ++k)
+      for (double* f : {p.x(k), p.y(k)}) {
+        const double c = f[NV - 1];
+        if (c != 0.0)
+          for (int r = 1; r < NV; ++r) f[r - 1] -= v2[r - 1] * c;
+      }
+  }
 
   // G*_k = 2 s (W x)' R (W y), trace_k = 2 s x' W y.
   for (int k = 1; k <= NPAR; ++k) {
@@ -144,7 +180,6 @@ void CGSTAR(Run& run, const GroupModel& g, const double* R, const double* W, dou
     gstar[k - 1] = 2.0 * p.s(k) * dot(p.wx(k), v1, NV);
     trace[k - 1] = 2.0 * p.s(k) * dot(p.x(k), p.wy(k), NV);
   }
-  (void)v2;
   if (ct == nullptr) return;
   // Correlation-structure and heterogeneous-kurtosis terms.
   if (run.CorrelationStructureCount > 0 && run.SmoothingMode != 2 && ct->correlation() && ct->X != nullptr) {

@@ -5,12 +5,17 @@
 // sandwich standard errors, the statistics after convergence, the
 // follow-up passes and the exit.
 //
+// A mean structure (ANALYSIS=MOMENT) is fitted to the moment matrix whose
+// last row, the constant's, holds the means: ML to the raw moments, LS
+// and GLS to the central moments and the means (see FUNVL), with the
+// gradient and information taken in the same form.
+//
 // The routes that need subsystems not built yet (incomplete-data ML, the
-// distribution-free pass, correlation structures and thresholds, mean
-// structures, interaction and moderation models, nonlinear constraints,
-// the reduced-gradient method, PLS, heterogeneous kurtosis, observed or
-// exact information) end the phase before its first pass, with one
-// listing line that names the route and NERR raised.
+// distribution-free pass, correlation structures and thresholds, the AM,
+// CV, RA and RM analyses, interaction and moderation models, nonlinear
+// constraints, the reduced-gradient method, PLS, heterogeneous kurtosis,
+// observed or exact information) end the phase before its first pass,
+// with one listing line that names the route and NERR raised.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -45,7 +50,9 @@ const char* route_not_built(const Run& run) {
   const BWVarsRecord& b = run.BWVARS;
   if (run.MissingMode == kMissingML) return "MISSING=ML";
   if (b.IANALY == 2 || b.IANALY == 3 || run.CorrelationStructureCount > 0) return "CORRELATION STRUCTURES";
-  if (b.IANALY != 0) return "ANALYSIS OF MEANS AND MOMENTS";
+  // ANALYSIS=MOMENT is estimated; the other analyses of means and raw
+  // moments (AM, the CV, RA and RM analyses) are not.
+  if (b.IANALY != 0 && b.IANALY != 1) return "ANALYSIS OF MEANS AND MOMENTS";
   if (b.CategoricalList[kMaxListVariables] > 0) return "THRESHOLDS OF CATEGORICAL VARIABLES";
   if (b.IADF > 1 && (b.NCASES >= b.NV2 || run.ADFSIZ == 0)) return "AGLS";
   if (run.FProductCount > 0 || run.VProductCount > 0 || run.TECH.MODERA != 0) return "INTERACTION AND MODERATION MODELS";
@@ -56,6 +63,38 @@ const char* route_not_built(const Run& run) {
   if (run.ISEOPT != 1 || run.InformationKind != 1) return "OBSERVED OR EXACT INFORMATION";
   return nullptr;
 }
+
+// The current group seen as its measured variables alone, the constant
+// V999 (the last independent V) left out, for the routines that take
+// their order from BWVARS; restored when the view ends.
+class CovarianceOnly {
+ public:
+  CovarianceOnly(Run& run, bool active) : b_(run.BWVARS), active_(active) {
+    if (!active_) return;
+    nv_ = b_.NV;
+    niv_ = b_.NIV;
+    nv2_ = b_.NV2;
+    kind_ = b_.IANALY;
+    b_.NV -= 1;
+    b_.NIV -= 1;
+    b_.NV2 = b_.NV * (b_.NV + 1) / 2;
+    b_.IANALY = 0;
+  }
+  ~CovarianceOnly() {
+    if (!active_) return;
+    b_.NV = nv_;
+    b_.NIV = niv_;
+    b_.NV2 = nv2_;
+    b_.IANALY = kind_;
+  }
+  CovarianceOnly(const CovarianceOnly&) = delete;
+  CovarianceOnly& operator=(const CovarianceOnly&) = delete;
+
+ private:
+  BWVarsRecord& b_;
+  bool active_;
+  std::int32_t nv_ = 0, niv_ = 0, nv2_ = 0, kind_ = 0;
+};
 
 bool replication_run(const Run& run) {
   return run.SimPresent || (run.ClusterVariable > 0 && run.MultilevelMode <= 1 && run.WTSWC == 0) ||
@@ -321,6 +360,16 @@ void SAVE3S(Run& run, EstimationArrays& a) {
 
   const int first = run.ITI, last = run.ITF, stepm = std::max(run.ITM, 1);
   int evaluation_mode = 0;
+  // The central residual and weight of a moment-form group (LS, GLS).
+  const bool central_means = moment_form(run);
+  std::vector<double> central_r, central_w, central_work;
+  if (central_means) {
+    central_r.assign(NV2, 0.0);
+    central_w.assign(NV2, 0.0);
+    central_work.assign(2LL * NV2 + NV, 0.0);
+  }
+  // The constant among the variables: its own moment is no datum.
+  const bool constant_variable = b.IANALY == 1 || b.IANALY == 3 || b.IANALY == 9 || b.IANALY == 12;
 
   for (int m = first; m <= last; m += stepm) {
     if (skip) continue;
@@ -398,8 +447,21 @@ void SAVE3S(Run& run, EstimationArrays& a) {
       p.limit = std::min(limit, p.history_limit);
       p.elliptical = elliptical;
 
-      // Iteration loop.
+      // Iteration loop. The final evaluation turn pivots every estimable
+      // parameter with the bounds widened, so its codes no longer say which
+      // parameters the iterations held at a bound. The final codes keep the
+      // bound codes (the condition codes and the fit counts read them); the
+      // working codes stay as the evaluation left them, matching the swept
+      // information matrix whose signs SCHINV fixes.
       bool failed = false;
+      bool iterated = false;  // a converging turn has filled the final codes
+      auto keep_bound_codes = [&] {
+        for (int i = 0; i < NB; ++i) {
+          const std::int32_t held = a.INN[NB + i];
+          const bool bound = i < NP && (std::abs(held) == 21 || std::abs(held) == 22);
+          if (!bound) a.INN[NB + i] = a.INN[i];
+        }
+      };
       for (;;) {
         if (run.IterationCount > 0 && !stop) {
           if (!skip_runs) {
@@ -415,8 +477,17 @@ void SAVE3S(Run& run, EstimationArrays& a) {
         run.IterationCount += 1;
         std::fill(a.H, a.H + NBP, 0.0);
         for (int i = 0; i < NP; ++i) a.INN[i] = 20;
-        // Gradient and information of the normal-theory function.
-        CGSTAR(run, p.g, a.Sigma, a.W, a.GST, p.TRACE, p.PRODUCTS);
+        // Gradient and information of the normal-theory function. The LS
+        // and GLS functions of a moment-form group are defined on the
+        // central moments (see FUNVL), so their derivatives are taken in
+        // that form; ML works on the raw moment matrix as it is.
+        if (central_means && method != 3) {
+          central_moment_form(run, method, a.Sigma, a.S, a.W, central_r.data(), central_w.data(),
+                              central_work.data());
+          CGSTAR(run, p.g, central_r.data(), central_w.data(), a.GST, p.TRACE, p.PRODUCTS, nullptr, true);
+        } else {
+          CGSTAR(run, p.g, a.Sigma, a.W, a.GST, p.TRACE, p.PRODUCTS);
+        }
         for (int i = 0; i < NP; ++i) a.GST[i] = -a.GST[i] * 0.5;
         CH(run, p.PRODUCTS, a.H, 0, 0.5f);
         if (elliptical) {
@@ -443,8 +514,17 @@ void SAVE3S(Run& run, EstimationArrays& a) {
               sig[r] = a.Sigma[r] + a.S[r];
               zero[r] = 0.0;
             }
+            // A moment-form group: the LS function is that of the central
+            // moments and the means, whose covariance is blockdiag(Sigma_c,
+            // 1) in the central derivatives (the sample means independent
+            // of the sample covariances, with variance Sigma_c / n).
+            if (central_means) {
+              MMANDS(nullptr, sig, nullptr, NV, 3);
+              for (int j = 0; j < NV - 1; ++j) sig[NV2 - NV + j] = 0.0;
+              sig[NV2 - 1] = 1.0;
+            }
             std::vector<double> g2(NP + 1), t2(NP + 1);
-            CGSTAR(run, p.g, zero, sig, g2.data(), t2.data(), prod);
+            CGSTAR(run, p.g, zero, sig, g2.data(), t2.data(), prod, nullptr, central_means);
             CH(run, prod, mid, 0, 0.5f);
             HLS(run, mid, cov, hinv, row, a.KD, a.LsStandardErrors, NP, static_cast<int>(NBP), a.ParameterNames);
           }
@@ -469,11 +549,17 @@ void SAVE3S(Run& run, EstimationArrays& a) {
           run.units.read_unformatted(unit1, first_record);
           LSCHIS(run, a.H, a.GST, ml_gradient.data(), chi, a.INN, NP, NCON, unit1);
           p.history(2, k + 1) = chi;
-          std::copy(a.INN, a.INN + NB, a.INN + NB);
+          keep_bound_codes();  // over the LS pass's final codes
           method = 1;
           break;
         }
-        if (run.MinvalStatus < 2 || limit < 1) std::copy(a.INN, a.INN + NB, a.INN + NB);
+        if (run.MinvalStatus < 2 || limit < 1) {
+          if (stop && iterated)
+            keep_bound_codes();
+          else
+            std::copy(a.INN, a.INN + NB, a.INN + NB);
+          iterated = !stop;
+        }
         if (stop) {
           if (run.IterationCount > 1) run.IterationCount -= 1;
           break;
@@ -543,7 +629,7 @@ void SAVE3S(Run& run, EstimationArrays& a) {
         run.units.read_unformatted(unit1, a.H, static_cast<std::size_t>(NP) * (NP + 1) / 2 * sizeof(double));
         const int previous_mode = evaluation_mode;
         evaluation_mode = 0;
-        SCHINV(run, a.H, a.INN + NB, a.KD, 0);
+        SCHINV(run, a.H, a.INN, a.KD, 0);  // the evaluation's codes, as H was swept
 
         // The fit block: the independence model in closed form when no
         // independence pass has stored its value for this pass and method,
@@ -557,21 +643,52 @@ void SAVE3S(Run& run, EstimationArrays& a) {
         st.SampleSize = b.NCASES;
         st.GroupCount = 1;
         st.FitMultiplier = run.GroupDivisor;
-        st.MomentCount = NV2;
-        // GFI-type index and the residual sums.
+        st.MomentCount = constant_variable ? NV2 - 1 : NV2;
+        // GFI-type index and the residual sums. A moment-form group gives
+        // them, and the chi-square of the fit indices, for its covariance
+        // matrix alone: the central moments of the measured variables, the
+        // leading blocks of the packed matrices (the leading block of the
+        // inverse of a moment matrix is the inverse of its covariance
+        // block, so W serves as it is).
+        double q_covariances = 0.0;
         if (NBP + 2LL * NV2 <= scratch_room) {
           double* r = scratch + NBP;
           std::copy(a.Sigma, a.Sigma + NV2, r);
+          double* s_used = a.S;
+          if (central_means) {
+            s_used = central_work.data();
+            std::copy(a.S, a.S + NV2, s_used);
+            MMANDS(r, s_used, s_used + NV2, NV, 4);
+          }
           double lns = run.LogDetS[0], f = 0.0;
           bool singular_gfi = false;
-          CGFI(run, method, r, a.S, a.W, nullptr, NV, lns, f, false, singular_gfi,
-               [&](int family, const double* R, const double* weight, double ln_sigma, double ln_s) {
-                 std::vector<double> e(R, R + NV2);
-                 return FUNVL(run, family, e.data(), weight, ln_sigma, ln_s, a.S, elliptical, p.FWORK);
-               });
+          {
+            CovarianceOnly view(run, central_means);
+            CGFI(run, method, r, s_used, a.W, nullptr, run.BWVARS.NV, lns, f, false, singular_gfi,
+                 [&](int family, const double* R, const double* weight, double ln_sigma, double ln_s) {
+                   std::vector<double> e(R, R + run.BWVARS.NV2);
+                   return FUNVL(run, family, e.data(), weight, ln_sigma, ln_s, s_used, elliptical, p.FWORK);
+                 });
+          }
           if (singular_gfi) st.S(3) = kStatisticMark;
+          q_covariances = run.GroupDivisor * p.ell_a * f;
         }
-        if (!independence) AICSUM(run, a.S, a.W, method, 0, run.LogDetSigma[0]);
+        if (!independence) {
+          if (central_means && method == 3) {
+            // -2 ln L of the covariances and the means: tr[(S_c + d d')
+            // Sigma_c^-1] with d = xbar - mu, over the measured variables.
+            const int k = NV - 1;
+            std::vector<double> A(a.S, a.S + NV2);
+            MMANDS(nullptr, A.data(), nullptr, NV, 3);
+            const double* d = a.Sigma + (NV2 - NV);
+            for (int i = 1; i <= k; ++i)
+              for (int j = 1; j <= i; ++j) A[i * (i - 1) / 2 + j - 1] += d[i - 1] * d[j - 1];
+            CovarianceOnly view(run, true);
+            AICSUM(run, A.data(), a.W, method, 0, run.LogDetSigma[0]);
+          } else {
+            AICSUM(run, a.S, a.W, method, 0, run.LogDetSigma[0]);
+          }
+        }
         if (closed && NBP + NV2 <= scratch_room) {
           double* r = scratch + NBP;
           for (int q = 0; q < NV2; ++q) r[q] = -a.Sigma[q];
@@ -581,6 +698,9 @@ void SAVE3S(Run& run, EstimationArrays& a) {
         }
         InfoutArguments ia;
         ia.F = h2[std::max(run.IterationCount, 1) - 1];
+        // The LS chi-square has no covariance-only counterpart here: the
+        // indices take the method's chi-square, as without means.
+        if (central_means) ia.q = method == 1 ? chi : q_covariances;
         ia.status = a.INN + NB;
         ia.free_parameters = NP;
         ia.constraints = NCON;
@@ -615,6 +735,9 @@ void SAVE3S(Run& run, EstimationArrays& a) {
           std::fill(blank, blank + 8LL * pr, ' ');
           CSIGMA(run, model_cov, p.g.NPRH, p.g.WN, p.g.IPP, p.g.ISP, p.g.PHIR(run), p.g.CNU, p.g.ISG, p.g.GAMR(run),
                  p.g.NGC, p.g.LPGC, p.g.BINV, p.g.IWORK, p.g.ISB, p.g.BETR(run), p.g.FIXED, -1, 1, false);
+          // The report standardises with the covariances: the moments of all
+          // variables centred about V999, the last independent V.
+          if (central_means) MMANDS(nullptr, model_cov, nullptr, pr, 1000 + NV + b.NDF);
           model_sigma(run, p.g, a.Sigma2, -1, false);
           // The technical data file takes the method's results before the
           // report turns the Beta values into the printed sign.

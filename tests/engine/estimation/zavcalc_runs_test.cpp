@@ -20,14 +20,10 @@
 
 #include "../driver/zavcalc_fixture.h"
 #include "../reference/report_numbers.h"
+#include "printed_checks.h"
 
 namespace zav::testing {
 namespace {
-
-std::string slurp(const std::string& name) {
-  std::ifstream in(std::string(ZAV_TEST_SOURCE_DIR) + "/../../data/reference/" + name);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 // `text` with its first `from` replaced by `to`; the test fails when there
 // is none, so that an edit of a reference file cannot go unnoticed.
@@ -99,20 +95,6 @@ double last_value(const std::vector<std::string>& lines, const std::string& pref
       return v;
     }
   return NAN;
-}
-
-// A printed parameter (report_numbers.h keys) against an independent value:
-// `tol` of the value, at least half a unit of the sixth decimal.
-void expect_printed(const PrintedMap& printed, const std::string& key, double estimate, double se = NAN,
-                    double tol = 1e-4, double se_tol = 1e-3) {
-  SCOPED_TRACE(key);
-  const auto it = printed.find(key);
-  ASSERT_NE(it, printed.end());
-  EXPECT_NEAR(it->second.estimate, estimate, std::max(tol * std::fabs(estimate), 0.6e-6));
-  if (!std::isnan(se)) {
-    ASSERT_TRUE(it->second.se.has_value());
-    EXPECT_NEAR(*it->second.se, se, std::max(se_tol * se, 0.6e-6));
-  }
 }
 
 class EstimationRun : public Zavcalc {

@@ -423,8 +423,6 @@ TEST_F(FitReportZavcalc, Hey3ZeroDegreesOfFreedom) {
 }
 
 TEST_F(FitReportZavcalc, Hey3BoundParameterGetsItsConditionCode) {
-  GTEST_SKIP() << "the estimation's final evaluation turn overwrites the final status codes, so the bound "
-                  "status of E1,E1 never reaches CONDIT";
   const auto out = run_model(hey3());
   expect_in_order(out, {"  PARAMETER        CONDITION CODE", "    E1,E1          CONSTRAINED AT LOWER BOUND",
                         "  *** WARNING *** TEST RESULTS MAY NOT BE APPROPRIATE DUE TO CONDITION CODE"});
