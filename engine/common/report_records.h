@@ -2,11 +2,13 @@
 // the heading state of GAJO, the HTML copy's flags, the condition flag of
 // CONDIT, the independence-model store carried from the independence pass
 // to the model pass, the difference-test values, the robust traces, the
-// Liu and Imhof values and the Wald comparison store. Members of the run
-// (run.Heading, run.Html, run.ConditionFlag, run.IndependenceStore ...).
+// Liu and Imhof values, the Wald comparison store and the technical data
+// files written so far. Members of the run (run.Heading, run.Html,
+// run.ConditionFlag, run.IndependenceStore ...).
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace zav {
@@ -112,6 +114,15 @@ struct ReportRecords {
   std::int32_t InformationKind = 1;
   // 1 when a mixture model has produced posterior probabilities.
   std::int32_t MixtureState = 0;
+
+  // The technical data files of /OUTPUT that this run's jobs have written
+  // (full names as the unit table holds them): a later job that names one
+  // of them adds its blocks after the earlier jobs' instead of overwriting
+  // them. TechnicalFirstLine is the line of the open file where the
+  // current job's first record begins (1 in a file the job started); SAVPAR
+  // reads the job's estimates from there.
+  std::vector<std::string> TechnicalFilesWritten;
+  std::int64_t TechnicalFirstLine = 1;
 
   // Words of the fit summary read from other phases, named by role.
   std::int32_t ModerationIterations = 0;   // IRLS iterations of a moderation model

@@ -120,8 +120,8 @@ void READDA(Run& run, GroupDataArea& a, int unit) {
 
     if (layout.statistics) Record(run, unit, ok).reals(a.statistics, a.nvt * layout.statistics_columns);
     if (layout.cvrm_lists) {
-      Record(run, unit, ok).ints(a.cvrm_lists, a.nvm);
-      Record(run, unit, ok).ints(a.cvrm_lists != nullptr ? a.cvrm_lists + a.nvm : nullptr, a.nvm);
+      Record(run, unit, ok).ints(a.cvrm_order, a.nvm);
+      Record(run, unit, ok).ints(a.generated_codes, a.nvm);
     }
     if (layout.labels) Record(run, unit, ok).ints(a.labels, a.ncases);
 

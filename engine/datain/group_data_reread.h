@@ -30,7 +30,8 @@ struct GroupDataArea {
   double* means = nullptr;              // NVT
   double* statistics = nullptr;         // NVT x 4 or x 5, column after column
   std::int32_t* permutation = nullptr;  // NVM: record 1 (0 first when the order is the identity)
-  std::int32_t* cvrm_lists = nullptr;   // 2 x NVM: the two CV/RM lists
+  std::int32_t* cvrm_order = nullptr;       // NVM: fitting order of a CV/RM structure with the L letter
+  std::int32_t* generated_codes = nullptr;  // NVM: its generated-variable codes (g 1000 + v)
   std::int32_t* labels = nullptr;       // N per-case labels
   std::int32_t* cluster_values = nullptr;   // L (after the cluster variable and L)
   std::int32_t* cluster_counts = nullptr;   // L

@@ -440,7 +440,8 @@ void closing_summaries(Run& run, JobLayout& job) {
     report(run, "  MODEL CHI-SQUARE WAS LESS THAN THAT OF ORIGINAL MODEL:" + edit_F(pw.ReferenceChiSquare, 13, 3));
   }
   // The parameter file of /SAVE CONTENTS=PARAMETERS: the estimates of
-  // every pass, read back from the technical data file.
+  // every pass, read back from this job's records of the technical data
+  // file (an earlier job's blocks may precede them).
   if (run.SAVOPT.SVCONT == 3 && job.names_word > 0) {
     std::int64_t passes = run.SimPresent ? run.SIMINF.REPLICATION : 1;
     if (run.LoopFlag) passes *= run.LoopCount;
@@ -449,7 +450,7 @@ void closing_summaries(Run& run, JobLayout& job) {
       memory_error(run, false);
     } else {
       svc.SAVPAR(run, reinterpret_cast<const char*>(words_at(run, job.names_word)), reals_at(run, area), run.JLPGB,
-                 static_cast<int>(passes), 1);
+                 static_cast<int>(passes), run.TechnicalFirstLine);
     }
   }
   if (run.item(OUT_PRESENT) == 1 && (run.LoopFlag || run.SimPresent)) {

@@ -1,5 +1,6 @@
 #include "platform/units.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -67,6 +68,10 @@ bool UnitTable::open(int unit, const std::string& path, UnitStatus status, UnitF
       u.path = path;
       mode = "w+b";
       break;
+    case UnitStatus::Append:
+      u.path = path;
+      mode = "a+b";
+      break;
     case UnitStatus::Scratch:
       u.path = private_path("scratch" + std::to_string(unit) + "_" + std::to_string(++scratch_serial_) + ".tmp");
       mode = "w+b";
@@ -85,6 +90,8 @@ bool UnitTable::open(int unit, const std::string& path, UnitStatus status, UnitF
       return false;
     }
   }
+  // Where an append stream starts reading differs between C libraries.
+  if (status == UnitStatus::Append) std::rewind(f);
   u.file = f;
   if (status != UnitStatus::Scratch) {
     std::error_code ec;
@@ -194,10 +201,10 @@ void UnitTable::flush(int unit) {
 }
 
 namespace {
-void put_length(std::FILE* f, std::uint32_t n) {
+bool put_length(std::FILE* f, std::uint32_t n) {
   unsigned char b[4] = {static_cast<unsigned char>(n), static_cast<unsigned char>(n >> 8),
                         static_cast<unsigned char>(n >> 16), static_cast<unsigned char>(n >> 24)};
-  std::fwrite(b, 1, 4, f);
+  return std::fwrite(b, 1, 4, f) == 4;
 }
 bool get_length(std::FILE* f, std::uint32_t& n) {
   unsigned char b[4];
@@ -208,13 +215,22 @@ bool get_length(std::FILE* f, std::uint32_t& n) {
 }
 }  // namespace
 
-void UnitTable::write_unformatted(int unit, const void* data, std::size_t bytes) {
+UnitWrite UnitTable::write_unformatted(int unit, const void* data, std::size_t bytes) {
+  auto failure = [unit](const std::string& why) {
+    return UnitWrite{false, "I/O ERROR WRITING UNIT " + std::to_string(unit) + why};
+  };
   Unit* u = find(unit);
-  if (u == nullptr) return;
+  if (u == nullptr || u->file == nullptr) return failure(": UNIT IS NOT OPEN");
   const auto n = static_cast<std::uint32_t>(bytes);
-  put_length(u->file, n);
-  if (bytes > 0) std::fwrite(data, 1, bytes, u->file);
-  put_length(u->file, n);
+  errno = 0;
+  bool ok = put_length(u->file, n);
+  if (ok && bytes > 0) ok = std::fwrite(data, 1, bytes, u->file) == bytes;
+  ok = ok && put_length(u->file, n);
+  ok = std::fflush(u->file) == 0 && ok && std::ferror(u->file) == 0;
+  if (ok) return {};
+  const int code = errno != 0 ? errno : EIO;
+  std::clearerr(u->file);
+  return failure(", FILE " + u->path + ": " + std::strerror(code));
 }
 
 bool UnitTable::write_bytes(int unit, const void* data, std::size_t bytes) {

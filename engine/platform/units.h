@@ -1,7 +1,9 @@
 // Unit table: the engine's files, addressed by unit number as its routines
 // address them. A unit is opened with status OLD (must exist), UNKNOWN
-// (created or overwritten) or SCRATCH (anonymous, in the run's private
-// temporary folder, removed at close or when the table goes away), and
+// (created or overwritten), APPEND (created when missing; kept as it is,
+// every write goes to its end, reads start at its beginning) or SCRATCH
+// (anonymous, in the run's private temporary folder, removed at close or
+// when the table goes away), and
 // closed with KEEP or DELETE. Formatted units hold text records (lines);
 // unformatted units hold sequential records, each framed by a 4-byte
 // little-endian length before and after it, so they can be read forwards.
@@ -20,9 +22,19 @@
 
 namespace zav {
 
-enum class UnitStatus { Old, Unknown, Scratch };
+enum class UnitStatus { Old, Unknown, Append, Scratch };
 enum class UnitForm { Formatted, Unformatted };
 enum class CloseStatus { Keep, Delete };
+
+// Outcome of one unformatted record write: `ok`, or the layer's I/O error
+// message, "I/O ERROR WRITING UNIT <n>, FILE <name>: <reason>" with the C
+// library's text for the error as the reason, or "I/O ERROR WRITING UNIT
+// <n>: UNIT IS NOT OPEN".
+struct UnitWrite {
+  bool ok = true;
+  std::string message;
+  explicit operator bool() const { return ok; }
+};
 
 // Outcome of one formatted record read.
 enum class RecordRead {
@@ -66,8 +78,10 @@ class UnitTable {
   void write_text(int unit, std::string_view text);
   void flush(int unit);
 
-  // Unformatted sequential records.
-  void write_unformatted(int unit, const void* data, std::size_t bytes);
+  // Unformatted sequential records. A record is flushed to the file before
+  // the write returns, so a failure (a full disk) is reported by the write
+  // that met it and not by a later one.
+  UnitWrite write_unformatted(int unit, const void* data, std::size_t bytes);
   // Reads the next record into `record`. False at end of file or on a
   // damaged frame.
   bool read_unformatted(int unit, std::vector<unsigned char>& record);

@@ -3,8 +3,10 @@
 #include "report/data_scratch.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "driver/driver.h"
 #include "numerics/numerics.h"
 
 namespace zav {
@@ -21,10 +23,13 @@ class Record {
   void r8s(const double* v, int n) {
     if (n > 0) put(v, sizeof(double) * static_cast<std::size_t>(n));
   }
+  // Writes the record. After a failed write nothing more is written: the
+  // group's records are incomplete and the job ends.
   void write(Run& run, int unit) {
-    run.units.write_unformatted(unit, bytes_.data(), bytes_.size());
+    if (failure_.ok) failure_ = run.units.write_unformatted(unit, bytes_.data(), bytes_.size());
     bytes_.clear();
   }
+  const UnitWrite& failure() const { return failure_; }
 
  private:
   void put(const void* p, std::size_t n) {
@@ -32,6 +37,7 @@ class Record {
     bytes_.insert(bytes_.end(), c, c + n);
   }
   std::vector<unsigned char> bytes_;
+  UnitWrite failure_;
 };
 
 // A vector of n values, or n zeros when the caller has none.
@@ -54,17 +60,20 @@ void categorical_block(Run& run, const DataScratchGroup& g, Record& rec, int uni
   rec.write(run, unit);
 }
 
-}  // namespace
+// A failed write ends the job with the unit table's message: the later
+// phases would read the group's records short.
+bool written(Run& run, const Record& rec) {
+  if (rec.failure().ok) return true;
+  report_blank(run);
+  report(run, rec.failure().message);
+  run.NERR += 1;
+  return false;
+}
 
-void RITEDA(Run& run, const DataScratchGroup& g, int unit) {
-  const DataScratchLayout layout = data_scratch_layout(run, g.data_kind == 3, g.nv_columns, g.p, g.ncat);
+// The records of a group with raw data, in the layout's order.
+void write_records(Run& run, const DataScratchGroup& g, int unit, const DataScratchLayout& layout, Record& rec) {
   const int missing = run.MissingMode;
   const int nv = g.nv;
-  Record rec;
-  if (!layout.raw) {
-    if (layout.categorical) categorical_block(run, g, rec, unit);
-    return;
-  }
 
   // 1. Variable order.
   if (missing == kMissingComplete) {
@@ -104,9 +113,9 @@ void RITEDA(Run& run, const DataScratchGroup& g, int unit) {
 
   // 5. The CV/RM lists, or the per-case labels.
   if (layout.cvrm_lists) {
-    ints_or_zeros(rec, g.case_vector, nv);
+    ints_or_zeros(rec, g.cvrm_order, nv);
     rec.write(run, unit);
-    ints_or_zeros(rec, g.pattern_counts, nv);
+    ints_or_zeros(rec, g.generated_codes, nv);
     rec.write(run, unit);
   }
   if (layout.labels) {
@@ -154,7 +163,7 @@ void RITEDA(Run& run, const DataScratchGroup& g, int unit) {
     const int scratch = run.IOUNIT.scratch28;
     run.units.rewind(scratch);
     std::vector<unsigned char> in;
-    for (int k = 0; k < g.npatterns; ++k) {
+    for (int k = 0; k < g.npatterns && rec.failure().ok; ++k) {
       if (!run.units.read_unformatted(scratch, in)) break;
       double scalar = 0.0;
       const std::size_t need = sizeof(double) * (1 + static_cast<std::size_t>(pp) + qq);
@@ -171,6 +180,19 @@ void RITEDA(Run& run, const DataScratchGroup& g, int unit) {
 
   // 8. Categorical block.
   if (layout.categorical) categorical_block(run, g, rec, unit);
+}
+
+}  // namespace
+
+bool RITEDA(Run& run, const DataScratchGroup& g, int unit) {
+  const DataScratchLayout layout = data_scratch_layout(run, g.data_kind == 3, g.nv_columns, g.p, g.ncat);
+  Record rec;
+  if (!layout.raw) {
+    if (layout.categorical) categorical_block(run, g, rec, unit);
+  } else {
+    write_records(run, g, unit, layout, rec);
+  }
+  return written(run, rec);
 }
 
 }  // namespace zav

@@ -33,6 +33,12 @@ struct DataScratchGroup {
   int observed_values = 0;           // and the values present
   const std::int32_t* pattern_counts = nullptr;  // per pattern
   const std::int32_t* case_vector = nullptr;     // one entry per case
+  // The two lists of a CV or RM structure with the L letter (ANALYSIS=CV,
+  // RA or RM), nv entries each: the fitting order of the variables and the
+  // generated-variable codes (g 1000 + v: generated variable g is formed
+  // from variable v).
+  const std::int32_t* cvrm_order = nullptr;
+  const std::int32_t* generated_codes = nullptr;
   int nv = 0;
   std::int32_t* order = nullptr;     // nv entries, overwritten, then nv entries of work
   // MULTILEVEL=ML (even groups).
@@ -63,7 +69,9 @@ struct DataScratchGroup {
 // moments, the cases, the statistics table, then the records of the
 // missing-data or multilevel state and the categorical block. A group
 // without raw data (data kind other than 3) writes the categorical block
-// only.
-void RITEDA(Run& run, const DataScratchGroup& group, int unit);
+// only. A failed write ends the job: the unit table's I/O error message
+// goes to the listing, NERR is raised, nothing more is written and the
+// result is false.
+bool RITEDA(Run& run, const DataScratchGroup& group, int unit);
 
 }  // namespace zav

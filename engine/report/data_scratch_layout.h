@@ -6,7 +6,8 @@
 //   2  means, sum of the case weights, N                  real x NVT, real, int
 //   3.. one record a case                                  real x case_columns
 //   the univariate table, column by column                real x NVT x 4 (5)
-//   either the two CV/RM lists                            int x NVM, int x NVM
+//   either the two CV/RM lists (fitting order, generated   int x NVM, int x NVM
+//     codes) of a CV or RM structure with the L letter
 //   or the per-case labels                                int x N
 //   MULTILEVEL=ML, even group: cluster variable, L and the L cluster values
 //     (int x 2 + L); per-cluster ints (L); reals (NVMEAS2); ints (NVMEAS2);
@@ -57,7 +58,8 @@ inline DataScratchLayout data_scratch_layout(const Run& run, bool raw, int nv, i
   if (raw && later) {
     l.statistics = true;
     l.statistics_columns = complete ? 4 : 5;
-    l.cvrm_lists = complete && !ml && (run.CvRmSettings.CvL || run.CvRmSettings.RmL);
+    const bool cvrm = run.BWVARS.IANALY >= 10 && run.BWVARS.IANALY <= 12;
+    l.cvrm_lists = complete && !ml && cvrm && (run.CvRmSettings.CvL || run.CvRmSettings.RmL);
     l.labels = !l.cvrm_lists;
     l.multilevel = !l.cvrm_lists && ml && run.IGROUP % 2 == 0;
     l.patterns = !l.cvrm_lists && !complete && !ml;

@@ -119,16 +119,34 @@ void structure_file(Run& run, const InforArguments& a) {
   if (a.group >= a.groups) run.units.close(kStructureUnit, CloseStatus::Keep);
 }
 
-// Opens the job's technical data file when it is not open. False when it
-// cannot be opened: the run goes on without it.
+// True when an earlier job of this run wrote the file `name`.
+bool written_by_earlier_job(const Run& run, const std::string& name) {
+  return std::any_of(run.TechnicalFilesWritten.begin(), run.TechnicalFilesWritten.end(),
+                     [&](const std::string& f) { return UnitTable::same_file(name, f); });
+}
+
+// Opens the job's technical data file on its DATA= name when it is not
+// open: a file that an earlier job of the run wrote is kept and added to,
+// any other is started anew. Records the line where the job's first record
+// begins. False when it cannot be opened: the run goes on without it.
 bool open_technical_file(Run& run) {
   const int unit = run.IOUNIT.output_data;
   if (run.units.is_open(unit)) return true;
   const std::string name = trimmed(run.OutputDataFile);
-  if (name.empty() || IS_RUN_FILE(run, name) || !run.units.open(unit, name, UnitStatus::Unknown)) {
+  const bool append = !name.empty() && written_by_earlier_job(run, name);
+  if (name.empty() || IS_RUN_FILE(run, name) ||
+      !run.units.open(unit, name, append ? UnitStatus::Append : UnitStatus::Unknown)) {
     report(run, " *** ERROR OPENING FILE:");
     report(run, " " + name.substr(0, 80));
     return false;
+  }
+  run.TechnicalFirstLine = 1;
+  if (append) {
+    // Reading on to the end leaves the stream where the job's writes go.
+    std::string line;
+    while (run.units.read_line(unit, line) != RecordRead::End) ++run.TechnicalFirstLine;
+  } else {
+    run.TechnicalFilesWritten.push_back(run.units.name(unit));
   }
   HTMWRI(run, 8);
   return true;

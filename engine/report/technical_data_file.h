@@ -59,7 +59,10 @@ std::string structure_file_name(const std::string& data_name);
 // not open (a failed open, or a name that is one of the run's own files,
 // gives " *** ERROR OPENING FILE:" and the run goes on without the file),
 // writes the method's block, and rewrites the structure file. Items whose
-// input the caller does not hand over are left out.
+// input the caller does not hand over are left out. The job end closes
+// the file; a later job of the run that names the same file appends to it
+// (run.TechnicalFilesWritten), and run.TechnicalFirstLine tells where the
+// job's own records begin.
 void INFOR(Run& run, const InforArguments& a);
 
 // DBLMAT: the packed n x n matrix as n rows of full lines, 8 values a line

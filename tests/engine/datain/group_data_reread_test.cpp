@@ -145,17 +145,21 @@ TEST(Readda, PairwiseGroupKeepsTheFiveColumnTableAndPatternCounts) {
 
 TEST(Readda, CvRmListsEndTheGroupsRawRecords) {
   RoundTrip t(kMissingComplete);
+  t.run.BWVARS.IANALY = 10;
   t.run.CvRmSettings.CvL = true;
-  t.g.case_vector = t.lists1.data();
-  t.g.pattern_counts = t.lists2.data();
+  t.lists2 = {1001, 1003, 2002};
+  t.g.cvrm_order = t.lists1.data();
+  t.g.generated_codes = t.lists2.data();
   RITEDA(t.run, t.g, kGroupUnit);
   t.run.units.rewind(kGroupUnit);
   Readback b(3, 2, 10, 4);
-  std::vector<std::int32_t> lists(6, -1);
-  b.a.cvrm_lists = lists.data();
+  std::vector<std::int32_t> order(3, -1), codes(3, -1);
+  b.a.cvrm_order = order.data();
+  b.a.generated_codes = codes.data();
   READDA(t.run, b.a, kGroupUnit);
   ASSERT_TRUE(b.a.ok);
-  EXPECT_EQ(lists, (std::vector<std::int32_t>{3, 1, 2, 1, 1, 0}));
+  EXPECT_EQ(order, t.lists1);
+  EXPECT_EQ(codes, t.lists2);
   EXPECT_EQ(b.table, std::vector<double>(t.table.begin(), t.table.begin() + 12));
   EXPECT_EQ(b.labels, std::vector<std::int32_t>(10, -1));  // no labels after the lists
   EXPECT_TRUE(at_end(t.run));

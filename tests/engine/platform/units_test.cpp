@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
@@ -107,6 +108,26 @@ TEST_F(UnitsTest, UnformattedRecordsRoundTrip) {
   EXPECT_FALSE(units.read_unformatted(11, rec));  // end of file
   units.close(11);
   EXPECT_FALSE(fs::exists(scratch));  // a scratch file is gone at close
+}
+
+// A record write says whether it reached the file: a full device fails at
+// the write itself (the record is not left in a buffer), with the
+// message naming the unit, its file and the C library's reason.
+TEST_F(UnitsTest, FailedUnformattedWriteGivesTheIoErrorMessage) {
+  UnitTable units;
+  const double a[2] = {1.0, 2.0};
+  const UnitWrite closed = units.write_unformatted(12, a, sizeof a);
+  EXPECT_FALSE(closed);
+  EXPECT_EQ(closed.message, "I/O ERROR WRITING UNIT 12: UNIT IS NOT OPEN");
+  ASSERT_TRUE(units.open(11, "", UnitStatus::Scratch, UnitForm::Unformatted));
+  const UnitWrite fine = units.write_unformatted(11, a, sizeof a);
+  EXPECT_TRUE(fine);
+  EXPECT_TRUE(fine.message.empty());
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
+  ASSERT_TRUE(units.open(13, "/dev/full", UnitStatus::Unknown, UnitForm::Unformatted));
+  const UnitWrite full = units.write_unformatted(13, a, sizeof a);
+  EXPECT_FALSE(full);
+  EXPECT_EQ(full.message, std::string("I/O ERROR WRITING UNIT 13, FILE /dev/full: ") + std::strerror(ENOSPC));
 }
 
 TEST_F(UnitsTest, ByteStreamHasNoFrame) {

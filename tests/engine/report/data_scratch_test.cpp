@@ -1,8 +1,15 @@
-// The data scratch records of a group, read back through the record frame.
+// The data scratch records of a group, read back through the record frame
+// and through READDA; a failed write ends the job.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
 
+#include "datain/group_data_reread.h"
 #include "report/data_scratch.h"
 #include "report_fixture.h"
 
@@ -34,7 +41,10 @@ Records read_back(Run& run, int unit) {
   return r;
 }
 
-// Three cases of two variables V1, V2 (ascending model order).
+// Three cases of two variables V1, V2 (ascending model order). With
+// `cvrm`, also the two lists of a CV or RM structure with the L letter
+// (fitting order, generated-variable codes) and one categorical variable
+// of three categories.
 struct Fixture {
   double X[3 * 4] = {1, 2, 3, 4, 5, 6, 1, 1, 1, 9, 9, 9};  // columns: V1, V2, weight, extra
   double means[2] = {2.0, 5.0};
@@ -43,24 +53,19 @@ struct Fixture {
   std::int32_t bits[2] = {3, 1};
   std::int32_t counts[2] = {2, 3};
   std::int32_t order[4] = {};
-  DataScratchGroup group() {
-    DataScratchGroup g;
-    g.data_kind = 3;
-    g.cases = X;
-    g.ncases = 3;
-    g.ldx = 3;
-    g.nv_columns = 2;
-    g.means = means;
-    g.weight_total = 3.0;
-    g.p = 2;
-    g.statistics = stats;
-    g.pattern_bits = bits;
-    g.pattern_words = 1;
-    g.npatterns = 2;
-    g.pattern_counts = counts;
-    g.case_vector = cases;
-    g.nv = 2;
-    g.order = order;
+  std::int32_t fitting[2] = {2, 1}, generated[2] = {1001, 1002};
+  std::int32_t categories[1] = {3};
+  double thresholds[3] = {0, -0.5, 0.5};
+  double block[3] = {1, 0.25, 1};
+  DataScratchGroup group(bool cvrm = false) {
+    // The members in their order of declaration.
+    DataScratchGroup g{.data_kind = 3, .cases = X, .ncases = 3, .ldx = 3, .nv_columns = 2, .means = means,
+                       .weight_total = 3.0, .p = 2, .statistics = stats, .pattern_bits = bits, .pattern_words = 1,
+                       .npatterns = 2, .pattern_counts = counts, .case_vector = cases,
+                       .cvrm_order = cvrm ? fitting : nullptr, .generated_codes = cvrm ? generated : nullptr,
+                       .nv = 2, .order = order, .ncat = cvrm ? 1 : 0, .cat_max = cvrm ? 3 : 0,
+                       .cat_counts = categories, .thresholds = thresholds, .cat_block = cvrm ? 3 : 0,
+                       .cat_moments = block};
     return g;
   }
 };
@@ -162,18 +167,113 @@ TEST(DataScratch, MixtureWritesOnlyOrderMomentsAndCases) {
   EXPECT_EQ(read_back(r.run, unit).items.size(), 5u);
 }
 
-TEST(DataScratch, CvRmFlagsEndWithTwoIntegerVectors) {
+// The run state of ANALYSIS=`analysis` with the L letter on a CV (else an
+// RM) structure, and the group file open.
+int cvrm_state(Run& run, int analysis, bool cv_letter) {
+  two_variables(run);
+  run.INDATA = 3;
+  run.BWVARS.IANALY = analysis;
+  (cv_letter ? run.CvRmSettings.CvL : run.CvRmSettings.RmL) = true;
+  const int unit = run.IOUNIT.scratch29;
+  run.units.open(unit, "", UnitStatus::Scratch, UnitForm::Unformatted);
+  return unit;
+}
+
+// The L letter ends the group's raw records with the two lists; the
+// categorical block still follows. The same flag outside ANALYSIS=CV, RA
+// and RM leaves the per-case labels.
+TEST(DataScratch, CvRmListsComeBeforeTheCategoricalBlock) {
+  struct Case {
+    int analysis;
+    bool cv_letter;
+    bool lists;
+  } cases[] = {{10, true, true}, {11, false, true}, {12, false, true}, {0, true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.analysis);
+    ReportRun r;
+    const int unit = cvrm_state(r.run, c.analysis, c.cv_letter);
+    Fixture f;
+    ASSERT_TRUE(RITEDA(r.run, f.group(true), unit));
+    const Records rec = read_back(r.run, unit);
+    // order, moments, 3 cases, the table, then the two lists or the
+    // labels, then the four categorical records.
+    ASSERT_EQ(rec.items.size(), c.lists ? 12u : 11u);
+    int k = 6;
+    if (c.lists) {
+      EXPECT_EQ(rec.size(k), 2u * 4u);
+      EXPECT_EQ(rec.i4(k, 0), 2);
+      EXPECT_EQ(rec.i4(k, 4), 1);
+      ++k;
+      EXPECT_EQ(rec.size(k), 2u * 4u);
+      EXPECT_EQ(rec.i4(k, 0), 1001);
+      EXPECT_EQ(rec.i4(k, 4), 1002);
+    } else {
+      EXPECT_EQ(rec.size(k), 3u * 4u);  // one label a case
+    }
+    ++k;
+    EXPECT_EQ(rec.size(k), 4u);
+    EXPECT_EQ(rec.i4(k, 0), 3);
+    EXPECT_EQ(rec.size(k + 1), 4u);
+    EXPECT_EQ(rec.size(k + 2), 3u * 8u);
+    EXPECT_EQ(rec.r8(k + 2, 16), 0.5);
+    EXPECT_EQ(rec.size(k + 3), 3u * 8u);
+    EXPECT_EQ(rec.r8(k + 3, 8), 0.25);
+  }
+}
+
+// RITEDA then READDA: the lists and the categorical block come back, and
+// the reader stops where the group ends.
+TEST(DataScratch, CvRmListsRoundTripThroughReadda) {
+  ReportRun r;
+  const int unit = cvrm_state(r.run, 12, false);
+  Fixture f;
+  ASSERT_TRUE(RITEDA(r.run, f.group(true), unit));
+  r.run.units.rewind(unit);
+
+  // Only the lists, the labels and the categorical block are kept; the
+  // records before them are read and passed over.
+  GroupDataArea a;
+  a.nvt = a.nvm = a.nv = 2;
+  a.ncat = 1;
+  a.cat_block = 3;
+  std::vector<std::int32_t> order(2, -1), codes(2, -1), labels(3, -1), categories(1, -1);
+  std::vector<double> thresholds(3, -1), block(3, -1);
+  a.cvrm_order = order.data();
+  a.generated_codes = codes.data();
+  a.labels = labels.data();
+  a.cat_counts = categories.data();
+  a.thresholds = thresholds.data();
+  a.cat_moments = block.data();
+  READDA(r.run, a, unit);
+  ASSERT_TRUE(a.ok);
+  EXPECT_EQ(r.run.NERR, 0);
+  EXPECT_EQ(a.ncases, 3);
+  EXPECT_EQ(order, (std::vector<std::int32_t>{2, 1}));
+  EXPECT_EQ(codes, (std::vector<std::int32_t>{1001, 1002}));
+  EXPECT_EQ(labels, std::vector<std::int32_t>(3, -1));  // no labels after the lists
+  EXPECT_EQ(a.cat_max, 3);
+  EXPECT_EQ(categories[0], 3);
+  EXPECT_EQ(thresholds, (std::vector<double>{0, -0.5, 0.5}));
+  EXPECT_EQ(block, (std::vector<double>{1, 0.25, 1}));
+  std::vector<unsigned char> rest;
+  EXPECT_FALSE(r.run.units.read_unformatted(unit, rest));
+}
+
+// A write that fails (a full device) ends the job: the unit table's
+// message in the listing, NERR raised, and nothing written after it.
+TEST(DataScratch, FailedWriteEndsTheJobWithTheUnitMessage) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
   ReportRun r;
   two_variables(r.run);
-  r.run.CvRmSettings.CvL = true;
   const int unit = r.run.IOUNIT.scratch29;
-  r.run.units.open(unit, "", UnitStatus::Scratch, UnitForm::Unformatted);
+  ASSERT_TRUE(r.run.units.open(unit, "/dev/full", UnitStatus::Unknown, UnitForm::Unformatted));
   Fixture f;
-  RITEDA(r.run, f.group(), unit);
-  const Records rec = read_back(r.run, unit);
-  ASSERT_EQ(rec.items.size(), 8u);
-  EXPECT_EQ(rec.size(6), 2u * 4u);
-  EXPECT_EQ(rec.i4(7, 4), 3);
+  EXPECT_FALSE(RITEDA(r.run, f.group(), unit));
+  EXPECT_EQ(r.run.NERR, 1);
+  const std::string message =
+      "I/O ERROR WRITING UNIT " + std::to_string(unit) + ", FILE /dev/full: " + std::strerror(ENOSPC);
+  const auto listing = r.listing();
+  EXPECT_EQ(std::count(listing.begin(), listing.end(), message), 1);  // reported once, at the first record
 }
 
 }  // namespace

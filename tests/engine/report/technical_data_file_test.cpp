@@ -1,18 +1,20 @@
 // The technical data file of /OUTPUT and its structure file: PATH3's
 // block at its closed-form ML solution (a = .5, b = .4, variances 1, .75,
 // .84, N = 200: standard errors sqrt(2 phi^2 / 199), sqrt(.75 / 199),
-// sqrt(.84 / 199)), the Beta sign of every item, the names and the
-// method numbers.
+// sqrt(.84 / 199)), the Beta sign of every item, the names, the method
+// numbers, and the files of several jobs of one run.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "driver/driver.h"
 #include "path3_fixture.h"
 #include "report/report_driver.h"
+#include "report/result_files.h"
 #include "report/technical_data_file.h"
 #include "report_fixture.h"
 #include "technical_lines.h"
@@ -47,6 +49,13 @@ struct Path3Block : ReportRun {
   std::vector<std::string> technical() {
     run.units.flush(run.IOUNIT.output_data);
     return testing::read_lines(run.units.name(run.IOUNIT.output_data));
+  }
+  // The next job of the run names `path` in its DATA=; the job end before
+  // it closes the file, as the job driver does.
+  void next_job(const std::string& path) {
+    run.units.close(run.IOUNIT.output_data, CloseStatus::Keep);
+    run.OutputDataFile = path;
+    run.OutputDataFile.resize(256, ' ');
   }
 };
 
@@ -155,6 +164,105 @@ TEST(TechnicalDataFile, RefusesTheReport) {
   ASSERT_GE(lines.size(), 3u);
   EXPECT_EQ(lines[0], "FIRST LINE");
   EXPECT_NE(testing::find_line(lines, " *** ERROR OPENING FILE:"), -1);
+}
+
+// Jobs of one run, each writing one block with the parameter estimates.
+// A block of PATH3 with PA is 15 lines: the heading, the model statistics
+// (1 + 2 + 9 lines), the summary line and one line of the 5 estimates. The
+// second job's first variance is 2 instead of 1, which tells the blocks
+// apart. A second job naming the file the first wrote (by any spelling)
+// appends its block; a second job naming another file gets a file of its
+// own, and the first file keeps its one block.
+TEST(TechnicalDataFile, EachJobOfTheRunWritesItsOwnBlocks) {
+  struct Case {
+    const char* second;  // the second job's DATA= name in the run's folder
+    bool same_file;
+  };
+  for (const Case c : {Case{"a.dat", true}, Case{"./a.dat", true}, Case{"b.dat", false}}) {
+    Path3Block t("a.dat");
+    t.run.item(OUT_PARAMETERS) = 1;
+    INFOR(t.run, t.ia);
+    EXPECT_EQ(t.run.TechnicalFirstLine, 1);
+    t.next_job(t.dir + "/" + c.second);
+    t.estimates[0] = 2.0;
+    INFOR(t.run, t.ia);
+    const std::int64_t first = t.run.TechnicalFirstLine;
+    t.next_job("");
+    const auto a = testing::read_lines(t.dir + "/a.dat");
+    const auto b = testing::read_lines(t.dir + "/b.dat");
+    if (c.same_file) {
+      ASSERT_EQ(a.size(), 30u) << c.second;
+      EXPECT_EQ(first, 16);
+      EXPECT_EQ(a[15], a[0]);
+      EXPECT_EQ(a[0], "ANALYSIS USING METHOD = ML" + std::string(13, ' '));
+      testing::expect_technical_line(a[14], {1.0, 0.75, 0.84, 0.5, 0.4}, 1e-12);
+      testing::expect_technical_line(a[29], {2.0, 0.75, 0.84, 0.5, 0.4}, 1e-12);
+      EXPECT_TRUE(b.empty());
+    } else {
+      ASSERT_EQ(a.size(), 15u);
+      ASSERT_EQ(b.size(), 15u);
+      EXPECT_EQ(first, 1);
+      EXPECT_EQ(b[0], a[0]);
+      testing::expect_technical_line(a[14], {1.0, 0.75, 0.84, 0.5, 0.4}, 1e-12);
+      testing::expect_technical_line(b[14], {2.0, 0.75, 0.84, 0.5, 0.4}, 1e-12);
+    }
+  }
+}
+
+// Only the files of this run are appended to: a file that was there before
+// the run, and a file an earlier run wrote, are started anew.
+TEST(TechnicalDataFile, FilesNotWrittenByThisRunAreStartedAnew) {
+  Path3Block t("old.dat");
+  std::ofstream(t.dir + "/old.dat") << "LEFT FROM BEFORE\n";
+  t.run.item(OUT_PARAMETERS) = 1;
+  INFOR(t.run, t.ia);
+  t.next_job("");
+  auto f = testing::read_lines(t.dir + "/old.dat");
+  ASSERT_EQ(f.size(), 15u);
+  EXPECT_EQ(f[0], "ANALYSIS USING METHOD = ML" + std::string(13, ' '));
+
+  Path3Block later("unused");
+  later.run.item(OUT_PARAMETERS) = 1;
+  later.next_job(t.dir + "/old.dat");
+  INFOR(later.run, later.ia);
+  EXPECT_EQ(later.run.TechnicalFirstLine, 1);
+  later.next_job("");
+  EXPECT_EQ(testing::read_lines(t.dir + "/old.dat").size(), 15u);
+}
+
+// A two-level HLM run writes one line per loop pass: the 5 estimates (the
+// Beta estimate as the coefficient 0.4) and the sample size 200. The
+// second job appends its two passes (first variances 3 and 4) after the
+// first job's (1 and 2) and saves the parameters: SAVPAR reads from the
+// job's first line, line 3, and gets the second job's passes only.
+TEST(TechnicalDataFile, ParameterFileReadsTheJobsOwnPasses) {
+  Path3Block t("hlm.dat");
+  t.run.MultilevelMode = kMultilevelHLM;
+  for (double v : {1.0, 2.0}) {
+    t.estimates[0] = v;
+    INFOR(t.run, t.ia);
+  }
+  t.next_job(t.dir + "/hlm.dat");
+  for (double v : {3.0, 4.0}) {
+    t.estimates[0] = v;
+    INFOR(t.run, t.ia);
+  }
+  ASSERT_EQ(t.run.TechnicalFirstLine, 3);
+  const auto f = t.technical();
+  ASSERT_EQ(f.size(), 4u);
+  testing::expect_technical_line(f[0], {1.0, 0.75, 0.84, 0.5, 0.4, 200.0}, 1e-12);
+  testing::expect_technical_line(f[3], {4.0, 0.75, 0.84, 0.5, 0.4, 200.0}, 1e-12);
+
+  t.run.SaveFileName[0] = t.dir + "/p.zvd";
+  t.run.SaveFileName[0].resize(kSaveFileNameLength, ' ');
+  const std::string names = "V1  V1  E2  E2  E3  E3  V2  V1  V3  V2  ";
+  std::vector<double> area(10, -7.0);
+  SAVPAR(t.run, names.data(), area.data(), 5, 2, t.run.TechnicalFirstLine);
+  const double expected[5][2] = {{3.0, 4.0}, {0.75, 0.75}, {0.84, 0.84}, {0.5, 0.5}, {0.4, 0.4}};
+  for (int k = 0; k < 5; ++k)
+    for (int i = 0; i < 2; ++i)
+      EXPECT_NEAR(area[static_cast<std::size_t>(k * 2 + i)], expected[k][i], 1e-12) << k << " " << i;
+  EXPECT_EQ(t.run.NERR, 0);
 }
 
 }  // namespace

@@ -1,0 +1,97 @@
+// The /OUTPUT technical data file over the passes and jobs of one zavcalc
+// run. Each block of the regression V2 = b V1 + E2 with PARAMETERS is: the
+// heading, 1 + 2 + 9 lines of model statistics, the summary line (sample
+// size and measured variables first, 8 columns each) and one line of the 3
+// estimates var(V1), var(E2), b. The estimates are the closed-form ML
+// solution of the saturated model: with Sxx, Sxy, Syy the sums of squares
+// and products about the means of n cases, var(V1) = Sxx / (n - 1),
+// b = Sxy / Sxx, var(E2) = (Syy - Sxy^2 / Sxx) / (n - 1).
+#include <string>
+#include <vector>
+
+#include "../driver/zavcalc_fixture.h"
+#include "technical_lines.h"
+
+namespace {
+
+using zav::testing::Zavcalc;
+
+constexpr const char* kHeading = "ANALYSIS USING METHOD = ML";
+
+// The lines of the file that begin a block.
+std::vector<std::size_t> headings(const std::vector<std::string>& f) {
+  std::vector<std::size_t> at;
+  for (std::size_t k = 0; k < f.size(); ++k)
+    if (f[k].rfind(kHeading, 0) == 0) at.push_back(k);
+  return at;
+}
+
+std::string regression_job(const std::string& title, const std::string& specs, const std::string& output) {
+  return "/TITLE\n " + title + "\n/SPECIFICATIONS\n " + specs +
+         "\n/EQUATIONS\n V2 = *V1 + E2;\n/VARIANCES\n V1 = *; E2 = *;\n/OUTPUT\n PARAMETERS; DATA='" + output +
+         "';\n/END\n";
+}
+
+// LOOP=2 reads two data sets of 4 cases from one file; the job writes one
+// block per data set into its one file.
+//   set 1 (1,2) (2,1) (3,4) (4,3): Sxx = 5, Sxy = 3, Syy = 5:
+//     var(V1) = 5/3, b = 0.6, var(E2) = (5 - 9/5) / 3 = 16/15;
+//   set 2 (1,1) (2,3) (3,2) (4,5): Sxx = 5, Sxy = 5.5, Syy = 8.75:
+//     var(V1) = 5/3, b = 1.1, var(E2) = (8.75 - 6.05) / 3 = 0.9.
+TEST_F(Zavcalc, LoopDataSetsWriteOneBlockEach) {
+  write("d.dat", "1 2\n2 1\n3 4\n4 3\n1 1\n2 3\n3 2\n4 5\n");
+  write("x.zav", regression_job("two data sets", "DATA='d.dat'; CASES=4; VARIABLES=2; METHOD=ML; MATRIX=RAW; LOOP=2;",
+                                "loop.dat"));
+  ASSERT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+  const auto f = lines("loop.dat");
+  const auto at = headings(f);
+  ASSERT_EQ(at.size(), 2u);
+  EXPECT_EQ(at[0], 0u);
+  const std::vector<std::vector<double>> estimates = {{5.0 / 3, 16.0 / 15, 0.6}, {5.0 / 3, 0.9, 1.1}};
+  for (std::size_t i = 0; i < 2; ++i) {
+    ASSERT_GT(f.size(), at[i] + 14) << i;
+    EXPECT_EQ(f[at[i] + 13].substr(0, 16), "       4       2") << i;
+    zav::testing::expect_technical_line(f[at[i] + 14], estimates[i], 1e-6);
+  }
+}
+
+// A job with CLUSTER= repeats itself, so the job after it in the command
+// file runs too. That second job reads 6 cases:
+//   (1,2) (2,1) (3,4) (4,3) (1,1) (2,3): Sxx = 41/6, Sxy = 14/3, Syy = 22/3:
+//     var(V1) = 41/30, b = 28/41, var(E2) = (22/3 - 392/123) / 5 = 102/123.
+// Naming another file, it gets a file of its own holding its one block,
+// and the first job's file keeps only that job's blocks. Naming the first
+// job's file, it adds its block after them: the file is then the first
+// job's blocks followed by exactly the block the second job wrote alone.
+TEST_F(Zavcalc, JobAfterAClusterJobWritesItsOwnBlock) {
+  write("c.dat", "1 2 1\n2 1 1\n3 4 1\n4 3 1\n1 1 2\n2 3 2\n3 2 2\n4 5 2\n");
+  write("d.dat", "1 2\n2 1\n3 4\n4 3\n1 1\n2 3\n");
+  auto command_file = [](const std::string& second) {
+    return regression_job("cluster job", "DATA='c.dat'; CASES=8; VARIABLES=3; METHOD=ML; MATRIX=RAW; CLUSTER=V3;",
+                          "a.dat") +
+           regression_job("second job", "DATA='d.dat'; CASES=6; VARIABLES=2; METHOD=ML; MATRIX=RAW;", second);
+  };
+
+  write("x.zav", command_file("b.dat"));
+  ASSERT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+  const auto first = lines("a.dat");
+  const auto second = lines("b.dat");
+  ASSERT_EQ(headings(second), std::vector<std::size_t>{0});
+  ASSERT_GE(second.size(), 15u);
+  EXPECT_EQ(second[13].substr(0, 16), "       6       2");
+  zav::testing::expect_technical_line(second[14], {41.0 / 30, 102.0 / 123, 28.0 / 41}, 1e-6);
+  ASSERT_FALSE(headings(first).empty());
+  EXPECT_EQ(headings(first)[0], 0u);
+  EXPECT_EQ(zav::testing::find_line(first, second[14]), -1);
+
+  std::filesystem::remove(dir_ / "a.dat");
+  std::filesystem::remove(dir_ / "b.dat");
+  write("x.zav", command_file("a.dat"));
+  ASSERT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "b.dat"));
+  std::vector<std::string> both = first;
+  both.insert(both.end(), second.begin(), second.end());
+  EXPECT_EQ(lines("a.dat"), both);
+}
+
+}  // namespace
