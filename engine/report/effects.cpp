@@ -8,6 +8,7 @@
 #include "report/effects.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -45,6 +46,167 @@ bool shown_source(const EffectArrays& e, int M, int N, bool beta, int i, int j, 
   s.value = s.dependent ? e.dd[at3(M, M, i, s.index, slab)] : e.di[at3(M, N, i, s.index, slab)];
   return std::fabs(s.value) > 1.0e-6;
 }
+
+// The two cells of the effect of source j (1..M dependent, then the
+// independent variables) on dependent i: i right-aligned, j left-aligned.
+void effect_cells(Run& run, int i, int j, std::vector<std::string>& cells) {
+  const int M = run.BWVARS.M;
+  cells.push_back(SNGLAB(run, i, 2, 1));
+  cells.push_back(j <= M ? SNGLAB(run, j, 2, 2) : SNGLAB(run, j - M, 1, 2));
+}
+
+// A caller's record format, in the run-time library's notation: nX
+// blanks, Aw a cell (A alone: the cell as it is), a quoted text, "/" a
+// new record, and parenthesised groups with a repeat count.
+struct FormatItem {
+  char kind = 'A';  // 'X', 'A', 'T' (text), '/', 'G' (group)
+  int count = 1;    // blanks (X), width (A, 0 for none), repeats (G)
+  std::string text;
+  std::vector<FormatItem> items;
+};
+
+// The items from `at` up to the closing parenthesis of their group.
+std::vector<FormatItem> parse_items(const std::string& f, std::size_t& at) {
+  std::vector<FormatItem> items;
+  while (at < f.size()) {
+    const char c = f[at];
+    if (c == ')') {
+      ++at;
+      break;
+    }
+    if (c == ',' || c == ' ') {
+      ++at;
+      continue;
+    }
+    int number = 0;
+    bool counted = false;
+    while (at < f.size() && std::isdigit(static_cast<unsigned char>(f[at]))) {
+      number = 10 * number + (f[at++] - '0');
+      counted = true;
+    }
+    if (at >= f.size()) break;
+    FormatItem item;
+    const char k = static_cast<char>(std::toupper(static_cast<unsigned char>(f[at++])));
+    if (k == '(') {
+      item.kind = 'G';
+      item.count = counted ? number : 1;
+      item.items = parse_items(f, at);
+    } else if (k == 'X') {
+      item.kind = 'X';
+      item.count = counted ? number : 1;
+    } else if (k == 'A') {
+      item.count = 0;
+      while (at < f.size() && std::isdigit(static_cast<unsigned char>(f[at])))
+        item.count = 10 * item.count + (f[at++] - '0');
+    } else if (k == '\'' || k == '"') {
+      // A doubled quote stands for itself.
+      item.kind = 'T';
+      while (at < f.size()) {
+        if (f[at] == k && at + 1 < f.size() && f[at + 1] == k) {
+          item.text += k;
+          at += 2;
+        } else if (f[at] == k) {
+          ++at;
+          break;
+        } else {
+          item.text += f[at++];
+        }
+      }
+    } else if (k == '/') {
+      item.kind = '/';
+    } else {
+      continue;
+    }
+    if (counted && item.kind != 'G' && item.kind != 'X') {
+      // A repeat count before a single item (8A4) repeats it.
+      FormatItem group;
+      group.kind = 'G';
+      group.count = number;
+      group.items.push_back(std::move(item));
+      item = std::move(group);
+    }
+    items.push_back(std::move(item));
+  }
+  return items;
+}
+
+std::vector<FormatItem> parse_format(const std::string& format) {
+  std::size_t at = format.find('(');
+  if (at == std::string::npos) return {};
+  ++at;
+  return parse_items(format, at);
+}
+
+// Writes cells to the report through a format as the run-time library
+// does: output ends at the first cell item with no cell left (blanks of X
+// before it are not written); cells left at the end of the format start a
+// new record and take up the format again at its last top-level group.
+class CellWriter {
+ public:
+  CellWriter(Run& run, const std::vector<FormatItem>& items, const std::vector<std::string>& cells)
+      : run_(run), items_(items), cells_(cells) {}
+
+  void write() {
+    std::size_t from = 0;
+    for (std::size_t k = 0; k < items_.size(); ++k)
+      if (items_[k].kind == 'G') from = k;
+    bool more = run_items(items_, 0);
+    while (more && next_ < cells_.size()) {
+      const std::size_t before = next_;
+      end_record();
+      more = run_items(items_, from);
+      if (next_ == before) break;  // a format without cell items
+    }
+    end_record();
+  }
+
+ private:
+  // False once output has ended.
+  bool run_items(const std::vector<FormatItem>& items, std::size_t from) {
+    for (std::size_t k = from; k < items.size(); ++k) {
+      const FormatItem& item = items[k];
+      switch (item.kind) {
+        case 'X':
+          pending_ += item.count;
+          break;
+        case 'T':
+          put(item.text);
+          break;
+        case '/':
+          end_record();
+          break;
+        case 'G':
+          for (int r = 0; r < item.count; ++r)
+            if (!run_items(item.items, 0)) return false;
+          break;
+        default: {
+          if (next_ >= cells_.size()) return false;
+          const std::string& cell = cells_[next_++];
+          const std::size_t w = item.count > 0 ? static_cast<std::size_t>(item.count) : cell.size();
+          put(w <= cell.size() ? cell.substr(0, w) : std::string(w - cell.size(), ' ') + cell);
+        }
+      }
+    }
+    return true;
+  }
+  void put(const std::string& text) {
+    line_.append(static_cast<std::size_t>(pending_), ' ');
+    pending_ = 0;
+    line_ += text;
+  }
+  void end_record() {
+    report(run_, line_);
+    line_.clear();
+    pending_ = 0;
+  }
+
+  Run& run_;
+  const std::vector<FormatItem>& items_;
+  const std::vector<std::string>& cells_;
+  std::size_t next_ = 0;
+  std::string line_;
+  int pending_ = 0;
+};
 
 }  // namespace
 
@@ -219,9 +381,27 @@ void EFFLAB(Run& run, int first, int last, std::vector<std::string>& cells) {
       ++number;
       if (number < first) continue;
       if (number > last) return;
-      cells.push_back(SNGLAB(run, i, 2, 1));
-      cells.push_back(j <= b.M ? SNGLAB(run, j, 2, 2) : SNGLAB(run, j - b.M, 1, 2));
+      effect_cells(run, i, j, cells);
     }
+}
+
+void EFFLAB(Run& run, const std::string& format) {
+  const BWVarsRecord& b = run.BWVARS;
+  const std::vector<FormatItem> items = parse_format(format);
+  std::vector<std::string> cells;
+  for (int i = 1; i <= b.M; ++i) {
+    for (int j = 1; j <= b.M + b.N; ++j) {
+      effect_cells(run, i, j, cells);
+      if (cells.size() == 16) {
+        CellWriter(run, items, cells).write();
+        cells.clear();
+      }
+    }
+    // Nothing is left over when the variable's cells filled their last
+    // record exactly.
+    if (!cells.empty()) CellWriter(run, items, cells).write();
+    cells.clear();
+  }
 }
 
 void EFFECT(Run& run, const ParameterPrintInput& in, const EffectArrays& e) {

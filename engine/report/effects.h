@@ -61,6 +61,13 @@ void SE4EFF(Run& run, const EffectModel& m, const double* omega, double n, bool 
 // right-aligned, source left-aligned) of effects first..last, numbered per
 // dependent i: its M dependent sources, then its N independent sources.
 void EFFLAB(Run& run, int first, int last, std::vector<std::string>& cells);
+// EFFLAB with its print flag: the cells of every effect written to the
+// report through `format`, a record format of the run-time library (the
+// codebook's "(8(1X,A4,',',A4))" or "((10X,8(3X,A4,',',A4)))", where a
+// pair reads as the two names joined by a comma): a record whenever 16
+// cells are filled, and the cells left of each dependent variable as a
+// record of their own.
+void EFFLAB(Run& run, const std::string& format);
 
 // EFFECT: the decomposition of effects in equation form. `in` gives the
 // labels and lists (Part of the parameter printers' input), `in.p` the

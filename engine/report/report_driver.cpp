@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "driver/driver.h"
 #include "estimation/estimation_kernel.h"
@@ -18,6 +20,7 @@
 #include "numerics/numerics.h"
 #include "platform/edits.h"
 #include "report/condition_codes.h"
+#include "report/data_scratch_layout.h"
 #include "report/effects.h"
 #include "report/headings.h"
 #include "report/line_buffer.h"
@@ -173,6 +176,51 @@ void stage_two_note(Run& run, const OutputArguments& args, const char* first, co
   report_blank(run);
   report(run, first);
   report(run, second);
+}
+
+// The group's univariate table as the data pass left it on the data
+// scratch file (report/data_scratch_layout.h): past the variable order,
+// the moments and the case records; rows x columns values, column after
+// column, the rows following from the record's length. Empty when the
+// group has no raw data there or a record is missing. The file holds the
+// groups one after the other, so only a one-group run finds its group at
+// the start.
+std::vector<double> saved_univariate_table(Run& run, int columns) {
+  const int unit = run.IOUNIT.scratch29;
+  if (run.INDATA != 3 || run.NGRDEF > 1 || !run.units.is_open(unit)) return {};
+  std::vector<unsigned char> rec;
+  run.units.rewind(unit);
+  bool ok = run.units.read_unformatted(unit, rec) && run.units.read_unformatted(unit, rec) &&
+            rec.size() >= sizeof(std::int32_t);
+  std::int32_t cases = 0;
+  if (ok) std::memcpy(&cases, rec.data() + rec.size() - sizeof cases, sizeof cases);
+  for (std::int32_t i = 0; ok && i < cases; ++i) ok = run.units.read_unformatted(unit, rec);
+  ok = ok && run.units.read_unformatted(unit, rec);
+  run.units.rewind(unit);
+  const std::size_t rows = ok ? rec.size() / (sizeof(double) * columns) : 0;
+  std::vector<double> table(rows * columns);
+  if (rows > 0) std::memcpy(table.data(), rec.data(), table.size() * sizeof(double));
+  return table;
+}
+
+// The univariate records of the technical data file: of the first p rows
+// of the table (the measured variables in ascending order), one record of
+// the means, one of the standard deviations, of the skewnesses (g1), of
+// the kurtoses (g2) and, for incomplete data, of each variable's cases.
+void univariate_records(Run& run, int p) {
+  const BWVarsRecord& b = run.BWVARS;
+  const DataScratchLayout layout = data_scratch_layout(run, run.INDATA == 3, b.NCASEV, b.NV, 0);
+  if (!layout.statistics) return;
+  // Five columns exactly when MissingMode is above COMPLETE.
+  const int columns = layout.statistics_columns;
+  const std::vector<double> table = saved_univariate_table(run, columns);
+  const std::size_t rows = table.size() / columns;
+  const std::size_t n = std::min<std::size_t>(rows, p);
+  if (n == 0) return;
+  for (int c = 0; c < columns; ++c) {
+    const auto first = table.begin() + static_cast<std::ptrdiff_t>(c * rows);
+    technical_record(run, std::vector<double>(first, first + static_cast<std::ptrdiff_t>(n)));
+  }
 }
 
 }  // namespace
@@ -621,13 +669,20 @@ void OUTPUT(Run& run, OutputArguments& args, OutputResults& out) {
   }
 
   // 22. This method's records of the technical data file, when /OUTPUT
-  // has opened it (factor means and univariate statistics are not kept
-  // for the report and are left out).
+  // has opened it.
   if (run.item(OUT_PRESENT) > 0 && run.units.is_open(run.IOUNIT.output_data) &&
       (run.ClusterVariable <= 0 || run.MultilevelMode == kMultilevelML)) {
     if (run.item(OUT_EFFECTS) != 0 && M > 0 && !out.effects.dd.empty()) OUTEFF(run, out.effects, M, N);
     if (run.item(OUT_SSOLUTION) != 0) OUTSTD(run, args, out.sd_dep.data(), out.sd_ind.data());
     if (run.item(OUT_RSQUARE) != 0 && !out.rsquared.empty()) technical_record(run, out.rsquared);
+    // The factor means of a potential structured means model, when the
+    // fit statistics could form them (a negative test degrees of freedom
+    // carries the reasons why not).
+    const PstatArguments& fs = args.statistics;
+    if (run.item(OUT_FM) != 0 && run.ModelStatistics.StructuredMeansDf >= 0 && fs.factor_means != nullptr &&
+        fs.nfactors > 0)
+      technical_record(run, std::vector<double>(fs.factor_means, fs.factor_means + fs.nfactors));
+    if (run.item(OUT_UNIVARIATE) != 0) univariate_records(run, p);
     technical_record(run, out.sd_dep);
     technical_record(run, out.sd_ind);
   }

@@ -2,8 +2,11 @@
 // labels, and a model without Beta paths.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "driver/driver.h"
@@ -108,6 +111,62 @@ TEST(Effects, LabelsOfAnEffectRange) {
   EFFLAB(r.run, 3, 5, cells);
   const std::vector<std::string> expected = {"  V2", "V1  ", "  V2", "E2  ", "  V2", "E3  "};
   EXPECT_EQ(cells, expected);
+}
+
+// The printed form: each pair through the caller's format. PATH3 has five
+// effects (ten cells) per dependent variable, so each variable's cells
+// make one record; a pair of "(8(1X,A4,',',A4))" is a blank, the two
+// cells and a comma between them; "(1X,16A4)" puts the cells side by side.
+TEST(Effects, PrintedLabelsOfPath3) {
+  const std::pair<const char*, std::vector<std::string>> cases[] = {
+      {"(8(1X,A4,',',A4))",
+       {"   V2,V2     V2,V3     V2,V1     V2,E2     V2,E3  ", "   V3,V2     V3,V3     V3,V1     V3,E2     V3,E3  "}},
+      {"(1X,16A4)", {"   V2V2    V2V3    V2V1    V2E2    V2E3  ", "   V3V2    V3V3    V3V1    V3E2    V3E3  "}},
+  };
+  for (const auto& [format, expected] : cases) {
+    ReportRun r;
+    Path3 m;
+    m.set_up(r.run);
+    EFFLAB(r.run, format);
+    EXPECT_EQ(r.listing(), expected) << format;
+  }
+}
+
+// Nine effects per dependent variable (V1, V2 on V1, V2, V3, V4, F1, E1,
+// E2, D1, D2): 16 cells fill a record, the two left make a record of their
+// own; at 132 columns the record starts with 10 blanks and a pair with 3.
+TEST(Effects, PrintedLabelsWrapAfterSixteenCells) {
+  struct Case {
+    const char* format;
+    std::string lead, gap;
+  };
+  const Case cases[] = {{"(8(1X,A4,',',A4))", "", " "},
+                        {"((10X,8(3X,A4,',',A4)))", std::string(10, ' '), "   "}};
+  for (const Case& c : cases) {
+    ReportRun r;
+    BWVarsRecord& b = r.run.BWVARS;
+    auto list = [](std::int32_t& count, std::int32_t* to, std::initializer_list<std::int32_t> v) {
+      count = static_cast<std::int32_t>(v.size());
+      std::copy(v.begin(), v.end(), to);
+    };
+    list(b.NDV, b.DVLIST, {1, 2});
+    list(b.NIV, b.IVLIST, {3, 4});
+    list(b.NIF, b.IFLIST, {1});
+    list(b.NE, b.ELIST, {1, 2});
+    list(b.ND, b.DLIST, {1, 2});
+    b.M = 2;
+    b.N = 7;
+    EFFLAB(r.run, c.format);
+    const char* sources[9] = {"V1  ", "V2  ", "V3  ", "V4  ", "F1  ", "E1  ", "E2  ", "D1  ", "D2  "};
+    std::vector<std::string> expected;
+    for (const char* dep : {"  V1", "  V2"}) {
+      std::string full = c.lead;
+      for (int k = 0; k < 8; ++k) full += c.gap + dep + "," + sources[k];
+      expected.push_back(full);
+      expected.push_back(c.lead + c.gap + dep + "," + sources[8]);
+    }
+    EXPECT_EQ(r.listing(), expected) << c.format;
+  }
 }
 
 // TABLE=COMPACT: one line per effect; q = 1, d = 3: coefficient at 25,
