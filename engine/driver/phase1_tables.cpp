@@ -15,6 +15,7 @@
 
 #include "driver/driver.h"
 #include "driver/phase1_internal.h"
+#include "factor/factor.h"
 #include "platform/edits.h"
 #include "reader/phase1_sections.h"
 #include "reader/reader.h"
@@ -192,7 +193,13 @@ Flow cvrm_constraints(Phase1Context& c) {
       if (!s.fits()) return Flow::EndPhase;
       c.svc.CONSTR4(run, c.isp, c.isg, rows, rhs, text_position, c.reals_in_work(first));
       if (run.NERR > 0) return Flow::NextGroup;
-      c.svc.TRANS4(run, c.label_list(), c.work_at(second), moments, c.reals_in_work(t), c.reals_in_work(u),
+      // The transformation differences neighbours along the fitting order;
+      // an empty order (0 first) keeps the variable order.
+      std::int32_t* perm = c.work_at(second);
+      const std::vector<std::int32_t>& fitting = cv.FittingOrder;
+      for (std::int64_t i = 0; i < ndv; ++i)
+        perm[i] = i < static_cast<std::int64_t>(fitting.size()) ? fitting[static_cast<std::size_t>(i)] : 0;
+      c.svc.TRANS4(run, c.label_list(), perm, moments, c.reals_in_work(t), c.reals_in_work(u),
                    c.work_at(permlist), run.IOUNIT.report);
       if (run.NERR > 0) return Flow::NextGroup;
       c.svc.DEFLCV4(run, values, moments, rows, c.reals_in_work(first));
@@ -216,7 +223,9 @@ Flow cvrm_constraints(Phase1Context& c) {
     const GroupBlockView v = c.view();
     if (v.has(SLOT_DEFINE)) {
       const SectionStatements d = c.statements(SLOT_DEFINE);
-      c.svc.CVDEFCN(run, c.g, d.count, d.lengths, run.CMDTXT.data() + c.text + v.SECPTR(SLOT_DEFINE) / 1000);
+      const SectionStatements k = c.statements(SLOT_CONSTRAINTS);
+      c.svc.CVDEFCN(run, c.g, k.count, k.lengths, run.CMDTXT.data() + text_position - 1, d.count, d.lengths,
+                    run.CMDTXT.data() + c.text + v.SECPTR(SLOT_DEFINE) / 1000);
     }
   }
   if (run.NERR > 0) return Flow::NextGroup;
@@ -363,7 +372,12 @@ Flow model_tables(Phase1Context& c) {
   const Flow f = cvrm_constraints(c);
   if (f != Flow::Next) return f;
   if (c.g == 1) c.order_given = run.OrderCounter == 0;
-  if (run.IANALY >= 10 && run.IANALY <= 12) c.svc.GUTCOR(run, c.orderchain.data());
+  if (run.IANALY >= 10 && run.IANALY <= 12) {
+    const int nv = b.NDV + b.NIV;
+    std::vector<std::int32_t> links(static_cast<std::size_t>(std::max(nv, 1)), 0);
+    guttman_set_links(run, c.orderchain.data(), links.data(), nv);
+    c.svc.GUTCOR(run, c.label_list(), c.label_list(), links.data(), nv, c.g, c.order_given ? 1 : 0);
+  }
   return Flow::Accounting;
 }
 

@@ -68,6 +68,9 @@ ServiceTable::ServiceTable() {
   CONSTR4 = zav::CONSTR4;
   RMCON = zav::RMCON;
   CVCON = zav::CVCON;
+  CVCON2 = zav::CVCON2;
+  CVDEFCN = zav::CVDEFCN;
+  GUTCOR = zav::GUTCOR;
   PRTCON = zav::PRTCON;
   DEFLCV4 = zav::DEFLCV4;
   DEFLRM = zav::DEFLRM;
@@ -77,8 +80,6 @@ ServiceTable::ServiceTable() {
   // model its data, moments or estimates end the job; those that only add
   // a later part of the results are left out.
   stand_in(BINCON2, "BINARY AND TRINARY REGRESSION", true);
-  stand_in(CVCON2, "CV AND RM CONSTRAINTS", true);
-  stand_in(CVDEFCN, "CV AND RM CONSTRAINTS", true);
   stand_in(SAVE3G, "ESTIMATION OF SEVERAL GROUPS", true);
   stand_in(DFTMDL, "THE DIFFERENCE TEST", true);
   stand_in(INTCNT, "THE INTERACTION SECTION", true);
@@ -107,9 +108,6 @@ ServiceTable::ServiceTable() {
   stand_in(MIXGAMA, "MIXTURE MODELS", true);
   stand_in(FACSUB, "EXPLORATORY FACTOR ANALYSIS", true);
   stand_in(FACFINL, "EXPLORATORY FACTOR ANALYSIS", true);
-  // Listing the sets of binary variables derived from one categorical
-  // variable only reduces the degrees of freedom; the fit goes on without.
-  stand_in(GUTCOR, "THE LISTING OF BINARY VARIABLES DERIVED FROM ONE CATEGORICAL VARIABLE", false);
   stand_in(REGSUB, "THE REGRESSION SECTION", true);
   stand_in(SIMDEF, "SIMULATION", true);
   stand_in(SIMUL, "SIMULATION", true);

@@ -8,8 +8,9 @@
 // SVGUTT, SVEXTV, SVSIMS, SVQUAS and TECH (CONVCR, ITENOR, MODERA, TOL);
 // RELEQU sets RELSTG and the run's reliability words.
 //
-// Built so far: FACPCA (principal_components.cpp) and the reliability
-// services (reliability_section.cpp); the others are declarations only.
+// Built so far: FACPCA (principal_components.cpp), the reliability
+// services (reliability_section.cpp) and GUTCOR (guttman_sets.cpp); the
+// others are declarations only.
 #pragma once
 
 #include <cstdint>
@@ -34,8 +35,20 @@ void FACSUB(Run& run, const double* moments, double* work, int room, int& needed
 void FACFINL(Run& run, const double* work, std::int32_t* lists, std::int32_t* codes, double* values);
 
 // GUTCOR: lists the sets of binary variables that are each derived from
-// one categorical variable (CV, RA and RM analyses), following `orderchain`.
-void GUTCOR(Run& run, const std::int32_t* orderchain);
+// one categorical variable (CV, RA and RM analyses) and adds the m(m-1)/2
+// pairs of every set of m items to the job's count (OrderCounter, reset
+// in group 1). printed, analysed: the 8-character labels of the nv
+// analysed variables in model order; links[i]: the place (1-based) of the
+// next item of variable i's set, 0 at the end of a set. Unless bit 1 of
+// `flag` is set (the OR keyword gave the links) the links are derived
+// from the analysed labels: a stem ending in B and an item number.
+// `links` is left with the links that were used, all non-negative.
+void GUTCOR(Run& run, const char* printed, const char* analysed, std::int32_t* links, int nv, int group, int flag);
+
+// The links of GUTCOR for the nv measured variables of the current group
+// (SETDX order) from the chain of the OR keyword, which holds by V number
+// (1000 entries) the V number of the next variable, 0 at the end.
+void guttman_set_links(Run& run, const std::int32_t* orderchain, std::int32_t* links, int nv);
 
 // REGSUB: runs the REGRESSION section (exactly one dependent V and at
 // least one independent V; raw data or simulation required) on the current

@@ -1,7 +1,7 @@
 // The equality constraints that the CV and RM structures need: MODCON
 // writes blank statement templates into the group's CONSTRAINTS section
-// during the pre-pass; once the fitting order is known, CVCON, RMCON and
-// CONSTR4 write the variable labels into the templates and the coefficients
+// during the pre-pass; once the fitting order is known, CVCON, CVCON2,
+// RMCON and CONSTR4 write the variable labels into the templates and the coefficients
 // into the group's rows of the constraint matrix, and PRTCON lists the
 // result. The /CONSTRAINTS parser never reads these statements.
 #include <algorithm>
@@ -101,7 +101,6 @@ class Generator {
     return b >= 1 && b <= static_cast<int>(order_.size()) ? order_[static_cast<std::size_t>(b - 1)] : b;
   }
   int dv_number(int b) const { return b_.DVLIST[order(b) - 1]; }
-  int f_label(int b) const { return 10000 + b_.IFLIST[order(b) - 1]; }
   int e_label(int b) const { return 20000 + b_.ELIST[order(b) - 1]; }
   int phi(int x, int y) const { return isp_[cvrm::packed(x, y) - 1]; }
   int gamma(int row, int column) const { return isg_[static_cast<long>(column - 1) * b_.M + row - 1]; }
@@ -128,22 +127,39 @@ class Generator {
     if (code <= 0 || offset_ + code > run_.JLPGB) return;
     rows_[static_cast<long>(k) * run_.JLPGB + offset_ + code - 1] += c;
   }
-  // The chain of CVCON from constraint `k` on; `shift` is the place of the
-  // first factor among the independent variables minus one.
-  int chain(int k, int shift) {
-    for (int b = 1; b < ndv(); ++b) {
-      for (int c = b + 1; c <= ndv(); ++c, ++k) {
-        char* stmt = start(k, 24);
-        const int left = c == b + 1 ? b : c - 1;
-        put_label(stmt, 1, f_label(b));
-        put_label(stmt, 6, f_label(left));
-        put_label(stmt, 13, f_label(b));
-        put_label(stmt, 18, f_label(c));
-        add_phi(shift + order(b), shift + order(left), 1.0f);
-        add_phi(shift + order(b), shift + order(c), -1.0f);
-      }
+  // The F label of the variable at place `pos` of the dependent-V list.
+  int f_at(int pos) const { return 10000 + b_.IFLIST[pos - 1]; }
+  // One link of the chain of CVCON, as constraints `k` on: the variable at
+  // `at[b - 1]` against every later entry of `at` (places in the list),
+  // its variance equal to its first covariance, each covariance to the
+  // next. `shift` is the place of the first factor among the independent
+  // variables minus one.
+  int chain_row(int k, int shift, const std::vector<int>& at, int b) {
+    const int n = static_cast<int>(at.size());
+    const int x = at[static_cast<std::size_t>(b - 1)];
+    for (int c = b + 1; c <= n; ++c, ++k) {
+      const int left = at[static_cast<std::size_t>(c == b + 1 ? b - 1 : c - 2)];
+      const int y = at[static_cast<std::size_t>(c - 1)];
+      char* stmt = start(k, 24);
+      put_label(stmt, 1, f_at(x));
+      put_label(stmt, 6, f_at(left));
+      put_label(stmt, 13, f_at(x));
+      put_label(stmt, 18, f_at(y));
+      add_phi(shift + x, shift + left, 1.0f);
+      add_phi(shift + x, shift + y, -1.0f);
     }
     return k;
+  }
+  // The whole chain along the fitting order, from constraint `k` on.
+  int chain(int k, int shift) {
+    const std::vector<int> at = fitting_places();
+    for (int b = 1; b < ndv(); ++b) k = chain_row(k, shift, at, b);
+    return k;
+  }
+  std::vector<int> fitting_places() const {
+    std::vector<int> at(static_cast<std::size_t>(std::max(ndv(), 0)));
+    for (int b = 1; b <= ndv(); ++b) at[static_cast<std::size_t>(b - 1)] = order(b);
+    return at;
   }
 
   // QUCON for the variable at fitting position `b`, as constraint `k`.
@@ -209,6 +225,47 @@ void CVCON(Run& run, const std::int32_t* isp, const std::int32_t* isg, float* co
   const CvRmSettingsRecord& cv = run.CvRmSettings;
   int k = 0;
   if (cv.CvForm == 1 || cv.RmForm == 1) k = gen.chain(0, gen.b_.NIV);
+  if (cv.QSuffix && cv.CvForm != 4 && cv.RmForm != 4)
+    gen.hold_error(k, run.IANALY == 10 ? gen.ndv() : 1);
+}
+
+// The product variables follow their base variables in blocks (each base
+// variable with those of its products not placed before it). Within a
+// block the base variable is put first and the places after the block in
+// ascending order; each product factor gets the variance of its block's
+// base factor, and every factor is then chained to all later ones as in
+// CVCON.
+void CVCON2(Run& run, const std::int32_t* isp, const std::int32_t* isg, float* constraints, float* rhs,
+            int text_position) {
+  Generator gen(run, isp, isg, constraints, rhs, text_position);
+  const CvRmSettingsRecord& cv = run.CvRmSettings;
+  const int p = gen.ndv(), shift = gen.b_.NIV;
+  const int base = p - cv.ProductTerms;
+  const std::vector<int> order = gen.fitting_places();
+  std::vector<int> at(order);
+  int k = 0, block_start = 1, block_size = std::max(base, 1), base_place = 0;
+  for (int b = 1; b <= p; ++b) {
+    if (b == block_start) {
+      std::copy(order.begin() + (b - 1), order.end(), at.begin() + (b - 1));
+      const int end = std::min(p, b + block_size - 1);
+      std::sort(at.begin() + (b - 1), at.begin() + end);
+      std::sort(at.begin() + end, at.end());
+      base_place = at[static_cast<std::size_t>(b - 1)];
+      block_start += block_size;
+      block_size = std::max(block_size - 1, 1);
+    }
+    const int place = at[static_cast<std::size_t>(b - 1)];
+    if (gen.f_at(place) - 10000 > base) {
+      char* stmt = gen.start(k++, 24);
+      put_label(stmt, 1, gen.f_at(base_place));
+      put_label(stmt, 6, gen.f_at(base_place));
+      put_label(stmt, 13, gen.f_at(place));
+      put_label(stmt, 18, gen.f_at(place));
+      gen.add_phi(shift + base_place, shift + base_place, 1.0f);
+      gen.add_phi(shift + place, shift + place, -1.0f);
+    }
+    k = gen.chain_row(k, shift, at, b);
+  }
   if (cv.QSuffix && cv.CvForm != 4 && cv.RmForm != 4)
     gen.hold_error(k, run.IANALY == 10 ? gen.ndv() : 1);
 }

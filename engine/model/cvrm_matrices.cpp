@@ -1,6 +1,7 @@
 // The matrices of the CV, RA and RM analyses: coefficients of variation
 // and covariation (CVMAT), raw moments (RMMAT), the row statistics and the
-// orderings of the variables that the structures rest on (CVROWS), and the
+// orderings of the variables that the structures rest on and the fitting
+// order (CVROWS; with product variables through CVMERG2), and the
 // delta-method transformation of the weight matrix of the sample moments
 // to the analysed quantities (CVWGT, RMWGT).
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include "datain/sample_moments.h"
 #include "driver/driver.h"
 #include "model/cvrm_common.h"
+#include "model/cvrm_structures.h"
 #include "model/model.h"
 #include "numerics/numerics.h"
 #include "platform/edits.h"
@@ -189,16 +191,23 @@ void CVROWS(Run& run, const double* S, double* row_mean, double* row_sd, const d
   labels_in(as_vector(ranking, r));
   // 8. The fitting order.
   line("");
-  if (computed) {
-    std::copy(ranking, ranking + r, order);
-    line(" THE ORDER ABOVE IS USED IN FITTING THE MODEL.");
-  } else {
-    line(" THE USER-SPECIFIED ORDER BELOW IS USED IN FITTING THE MODEL:");
-    labels_in(as_vector(order, r));
-  }
   permute = 0;
-  for (int k = 2; k <= r; ++k)
-    if (order[k - 1] < order[k - 2]) permute = -1;
+  if (run.CvRmVariant == 2) {
+    CVMERG2(run, r, order, ranking, computed);
+    line(" THE ORDER BELOW IS USED IN FITTING THE MODEL.");
+    labels_in(as_vector(order, r));
+    permute = -1;
+  } else {
+    if (computed) {
+      std::copy(ranking, ranking + r, order);
+      line(" THE ORDER ABOVE IS USED IN FITTING THE MODEL.");
+    } else {
+      line(" THE USER-SPECIFIED ORDER BELOW IS USED IN FITTING THE MODEL:");
+      labels_in(as_vector(order, r));
+    }
+    for (int k = 2; k <= r; ++k)
+      if (order[k - 1] < order[k - 2]) permute = -1;
+  }
   // 9. The constant stays last.
   if (kanal == 12) order[r] = r + 1;
 }

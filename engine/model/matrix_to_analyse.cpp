@@ -21,6 +21,7 @@
 
 #include "datain/datain.h"
 #include "driver/driver.h"
+#include "model/cvrm_structures.h"
 #include "model/model.h"
 #include "numerics/numerics.h"
 #include "platform/edits.h"
@@ -47,20 +48,35 @@ std::string padded(std::string s, std::size_t n) {
 bool cvrm_analysis(int analysis) { return analysis >= 10 && analysis <= 12; }
 
 // The part of a CV, RA or RM analysis that needs a routine not built yet
-// (the structure rewrites of a computed order, product variables,
-// generated variables and the regressions behind them, the N letter),
-// or "".
+// (product variables in the data, generated variables and the
+// regressions behind them, the N letter), or "".
 std::string missing_cvrm_option(const Run& run) {
   const CvRmSettingsRecord& cv = run.CvRmSettings;
   const int analysis = run.BWVARS.IANALY;
   const int form = analysis == 10 ? cv.CvForm : cv.RmForm;
-  const bool computed = analysis == 10 ? run.CVSWFR != 0 : run.RMSWFR != 0;
   if (run.CvRmVariant == 2) return "PRODUCT VARIABLES (ANALYSIS=CV,2, RA,2 OR RM,2)";
   if (cv.CvR || cv.RmR || cv.CvC || cv.RmC || cv.CvL || cv.RmL || form < 0)
     return "THE R, C OR L LETTER OF A CV OR RM STRUCTURE";
   if (run.ConstraintOptimizerSwitch != 0) return "THE N LETTER OF A CV OR RM STRUCTURE";
-  if (computed && form >= 2) return "A COMPUTED ORDER WITH CV2 TO CV4 OR RM2 TO RM4";
   return "";
+}
+
+// The labels of the measured variables in the order of S (dependent V's,
+// then independent V's), taken from the label list, which is in ascending
+// variable order.
+std::string measured_labels(Run& run, const char* labels) {
+  const BWVarsRecord& b = run.BWVARS;
+  const int p = b.NDV + b.NIV;
+  std::vector<int> list(static_cast<std::size_t>(p));
+  SETDX(run, list.data());
+  std::vector<int> sorted(list);
+  std::sort(sorted.begin(), sorted.end());
+  std::string out;
+  for (const int v : list) {
+    const auto place = std::lower_bound(sorted.begin(), sorted.end(), v) - sorted.begin();
+    out.append(labels + 8 * place, 8);
+  }
+  return out;
 }
 
 // The option of this group that needs a routine not built yet, or "".
@@ -214,14 +230,63 @@ std::string matrix_heading(Run& run, int analysis, int p, const std::string& tit
   return correlation ? "CORRELATION MATRIX " : "COVARIANCE MATRIX ";
 }
 
-// The fitting order of a CV, RA or RM analysis (the user's order from the
-// /MODEL statement in IntWork, or the computed one), kept for the
-// constraint and start-value generators; a fitting order other than the
-// variable order is shown as the permuted matrix. The matrix analysed
-// stays in variable order: the generated constraints carry the order.
-void cvrm_order(Run& run, BenweeArguments& a, bool shown) {
+// True when the group carries the weight matrix of the sample moments
+// (packed, order p* + p) for a distribution-free method or robust
+// statistics.
+bool carries_weights(const Run& run, const BenweeArguments& a) {
   const BWVarsRecord& b = run.BWVARS;
-  const int r = b.NDV;
+  if (b.IADF <= 1 && run.JROBST <= 0) return false;
+  return run.GroupWeightSizes[run.IGROUP - 1] > 0 && a.Weights && a.MeansSD;
+}
+
+// The structure rewrite of a computed order (structures 2, 3, 4). False
+// after the memory message.
+bool cvrm_rewrite(Run& run, BenweeArguments& a, std::int32_t* order) {
+  const BWVarsRecord& b = run.BWVARS;
+  const CvRmSettingsRecord& cv = run.CvRmSettings;
+  const int analysis = b.IANALY;
+  const int form = analysis == 10 ? cv.CvForm : cv.RmForm;
+  auto* isg = const_cast<std::int32_t*>(a.ISG);
+  auto* isb = const_cast<std::int32_t*>(a.ISB);
+  auto* isp = const_cast<std::int32_t*>(a.ISP);
+  const bool nletter = run.ConstraintOptimizerSwitch != 0;
+  if (form == 2 && isg) {
+    CVGEN2(run, mean_structure(analysis), nletter, order, isg);
+  } else if (form == 3 && isg && isb) {
+    const int p = b.NDV + b.NIV;
+    const std::int64_t q = static_cast<std::int64_t>(b.NVOBS) * (b.NVOBS + 1) / 2;
+    if (!cv.QSuffix && a.FreeDoubles < q * (q + 1) / 4) {
+      memory_message(run, q * (q + 1) / 4, a.FreeDoubles);
+      return false;
+    }
+    Cvgen3Data data;
+    data.Means = a.MeansSD;
+    data.SD = a.MeansSD && a.NV >= p ? a.MeansSD + a.NV : nullptr;
+    data.S = a.S;
+    data.Cases = run.INDATA == 3 ? a.CaseData : nullptr;
+    data.CaseRows = a.CaseLD;
+    if (carries_weights(run, a)) {
+      data.Weights = a.Weights;
+      data.WeightOrder = static_cast<std::int32_t>(q + b.NVOBS);
+    }
+    CVGEN3(run, mean_structure(analysis), cv.QSuffix, nletter, order, isg, isb, data);
+  } else if (form == 4 && isp) {
+    CVGEN4(run, order, isp);
+  }
+  return true;
+}
+
+// The fitting order of a CV, RA or RM analysis (the user's order from the
+// /MODEL statement in IntWork, or the computed one, with the structure
+// rewritten to follow it), kept for the constraint and start-value
+// generators; a fitting order other than the variable order is shown as
+// the permuted matrix. The matrix analysed stays in the variable order of
+// the lists: the generated constraints carry the order. False after the
+// memory message.
+bool cvrm_order(Run& run, BenweeArguments& a, bool shown) {
+  const BWVarsRecord& b = run.BWVARS;
+  const int r = b.NVOBS;
+  const int p = b.IANALY == 12 ? r + 1 : r;
   std::vector<std::int32_t> order(static_cast<std::size_t>(r + 2));
   for (int i = 0; i <= r; ++i) order[static_cast<std::size_t>(i)] = i + 1;
   if (a.IntWork)
@@ -231,13 +296,32 @@ void cvrm_order(Run& run, BenweeArguments& a, bool shown) {
   std::vector<std::int32_t> ranking(static_cast<std::size_t>(r)), ranks(static_cast<std::size_t>(r));
   int permute = 0;
   std::vector<double> no_means(a.MeansSD ? 0 : static_cast<std::size_t>(r), 0.0);
-  CVROWS(run, a.S, row_mean.data(), row_sd.data(), a.MeansSD ? a.MeansSD : no_means.data(), a.Labels, ranking.data(), ranks.data(), order.data(), r,
-         b.IANALY, run.IOUNIT.report, permute, !shown);
-  run.CvRmSettings.FittingOrder.assign(order.begin(), order.begin() + (b.IANALY == 12 ? r + 1 : r));
-  if (permute != -1 || !shown) return;
-  const int p = b.IANALY == 12 ? r + 1 : r;
-  std::string labels;
-  for (int i = 0; i < p; ++i) labels.append(a.Labels + 8L * (order[static_cast<std::size_t>(i)] - 1), 8);
+  const std::string labels = measured_labels(run, a.Labels);
+  CVROWS(run, a.S, row_mean.data(), row_sd.data(), a.MeansSD ? a.MeansSD : no_means.data(), labels.data(),
+         ranking.data(), ranks.data(), order.data(), r, b.IANALY, run.IOUNIT.report, permute, !shown);
+  const bool computed = b.IANALY == 10 ? run.CVSWFR != 0 : run.RMSWFR != 0;
+  if (a.Pass == 2) {
+    order[static_cast<std::size_t>(r)] = r + 1;
+  } else if (computed && run.CvRmVariant != 2) {
+    if (!cvrm_rewrite(run, a, order.data())) return false;
+    permute = 0;
+    for (int k = 2; k <= r; ++k)
+      if (order[static_cast<std::size_t>(k - 1)] < order[static_cast<std::size_t>(k - 2)]) permute = -1;
+  }
+  run.CvRmSettings.FittingOrder.assign(order.begin(), order.begin() + p);
+  if (permute != -1 || !shown) return true;
+  // The labels and numbers of the variables in the (possibly rewritten)
+  // variable order of S.
+  const std::string now = measured_labels(run, a.Labels);
+  std::vector<int> numbers(static_cast<std::size_t>(b.NDV + b.NIV));
+  SETDX(run, numbers.data());
+  std::string permuted_labels;
+  std::vector<std::int32_t> codes(static_cast<std::size_t>(p) + 1), perm(static_cast<std::size_t>(p) + 1);
+  for (int i = 0; i < p; ++i) {
+    const int place = order[static_cast<std::size_t>(i)];
+    permuted_labels.append(now, 8 * static_cast<std::size_t>(place - 1), 8);
+    codes[static_cast<std::size_t>(i)] = numbers[static_cast<std::size_t>(place - 1)];
+  }
   std::vector<double> permuted(static_cast<std::size_t>(p) * (p + 1) / 2);
   for (int i = 1; i <= p; ++i)
     for (int j = 1; j <= i; ++j) {
@@ -247,15 +331,11 @@ void cvrm_order(Run& run, BenweeArguments& a, bool shown) {
     }
   report_blank(run);
   report(run, "  ABOVE MATRIX PERMUTED TO ORDER USED IN MODEL FITTING:");
-  std::vector<std::int32_t> codes(static_cast<std::size_t>(p) + 1), perm(static_cast<std::size_t>(p) + 1);
-  for (int i = 0; i < p; ++i) {
-    const int place = order[static_cast<std::size_t>(i)];
-    codes[static_cast<std::size_t>(i)] = place <= b.NDV ? b.DVLIST[place - 1] : 999;
-  }
   std::vector<double> printed(permuted);
-  PRISYM(run, permuted.data(), labels.data(), printed.data(), codes.data(), perm.data(), 0, p);
+  PRISYM(run, permuted.data(), permuted_labels.data(), printed.data(), codes.data(), perm.data(), 0, p);
   ZVIDBL(run, padded("ABOVE MATRIX PERMUTED TO ORDER USED IN MODEL FITTING:", kHeadingLength), permuted.data(), 1,
          p * (p + 1) / 2);
+  return true;
 }
 
 // The weight matrix of the sample moments (packed, order p* + p: the
@@ -270,8 +350,7 @@ void cvrm_order(Run& run, BenweeArguments& a, bool shown) {
 bool cvrm_weights(Run& run, const BenweeArguments& a) {
   const BWVarsRecord& b = run.BWVARS;
   const int analysis = b.IANALY;
-  if (b.IADF <= 1 && run.JROBST <= 0) return true;
-  if (run.GroupWeightSizes[run.IGROUP - 1] <= 0 || !a.Weights || !a.MeansSD) return true;
+  if (!carries_weights(run, a)) return true;
   if (analysis == 10 && run.CVSWM != 0) return true;
   const int p = b.NVOBS;
   const std::int64_t q = static_cast<std::int64_t>(p) * (p + 1) / 2;
@@ -349,10 +428,11 @@ void BENWEE(Run& run, BenweeArguments& a) {
   // CV and raw-moment matrices from the moments.
   if (cvrm_analysis(analysis) && a.MeansSD) {
     const double* mean = a.MeansSD;
+    const std::string labels = measured_labels(run, a.Labels);
     if (analysis == 10)
-      CVMAT(run, a.S, mean, mean, a.MeansSD + a.NV, a.Labels, b.NDV, 0, run.IOUNIT.report);
+      CVMAT(run, a.S, mean, mean, a.MeansSD + a.NV, labels.data(), nm, 0, run.IOUNIT.report);
     else
-      RMMAT(run, a.S, mean, mean, analysis, a.Labels, b.NDV, 0, run.IOUNIT.report);
+      RMMAT(run, a.S, mean, mean, analysis, labels.data(), nm, 0, run.IOUNIT.report);
   }
 
   // Analysis 3: correlations with standard deviations become covariances,
@@ -487,7 +567,7 @@ void BENWEE(Run& run, BenweeArguments& a) {
     }
   }
   if (cvrm_analysis(analysis)) {
-    cvrm_order(run, a, shown);
+    if (!cvrm_order(run, a, shown)) return;
     if (!cvrm_weights(run, a)) return;
   }
   representation(run, a, show_representation);

@@ -119,7 +119,7 @@ void BINCON2(Run& run, double* work, const double* gamma_values, float* constrai
              int mode);
 
 // CONSTR4, RMCON, CVCON, CVCON2: the equality constraints of the CV/RM
-// analyses (form 4, RM, CV, CV with the sorted variable order) as rows of
+// analyses (form 4, RM, CV, CV with product variables) as rows of
 // `constraints` (JLPGB coefficients each) and `rhs`, from the group's codes
 // and the /CONSTRAINTS text at `text_position`. They do not raise NERR.
 // They write the labels into MODCON's templates along the fitting order
@@ -181,12 +181,21 @@ void BINPROB(Run& run, double* fitted, const std::int32_t* order, const double* 
              const std::int32_t* isp, const std::int32_t* isg, const double* free_values, double* prob,
              double* before, std::int32_t* list, std::int32_t* perm);
 
-// CVDEFCN: fills the variables into the blank fields of the group's /DEFINE
-// templates (21 characters each, written by the /MODEL expansion for a CV
-// or RM model with the N choice) and lists the finished text under "DEFINE
-// SECTION GENERATED" (with " IN GROUP" and the group number after the
-// first group). The /DEFINE decoders then read the text.
-void CVDEFCN(Run& run, int group, int count, const std::int32_t* lengths, char* text);
+// CVDEFCN: the N letter of a CV or RM model. Fills the variables along the
+// fitting order into the group's /DEFINE templates (21 characters each:
+// LOAD, COV and VAR names of the loadings, factor covariances and
+// variances, written by the /MODEL expansion) and copies the names into
+// the matching /CONSTRAINTS templates; lists each definition as filled
+// under " DEFINE SECTION GENERATED" (" IN GROUP" and the group number when
+// the job has several groups); then squeezes the blanks out of every
+// statement of both sections (SQUISH), whose lengths stay as recorded.
+// Only the templates that exist are filled. It raises no error.
+void CVDEFCN(Run& run, int group, int nconst, const std::int32_t* constraint_lengths, char* constraint_text,
+             int ndefine, const std::int32_t* define_lengths, char* define_text);
+
+// SQUISH: moves the non-blank characters of text[0..length-1] to the front
+// in their order and fills the rest of the length with blanks.
+void SQUISH(char* text, int length);
 
 // DEFLCV4, DEFLRM, DEFLCV: default start values of the CV/RM models, written
 // into `values` after the free parameters of the earlier groups, from the

@@ -61,6 +61,14 @@ class Zavcalc : public ::testing::Test {
     fs::remove(dir_ / ".stdin");
     return r;
   }
+  // Runs `job` as x.zav with the report x.out (exit status 0 expected);
+  // the report's lines.
+  std::vector<std::string> run_job(const std::string& job) {
+    write("x.zav", job);
+    const Result r = run({"IN=x.zav", "OUT=x.out"});
+    EXPECT_EQ(r.status, 0) << r.out;
+    return lines("x.out");
+  }
   std::vector<std::string> files() {
     std::vector<std::string> out;
     for (const auto& e : fs::directory_iterator(dir_)) out.push_back(e.path().filename().string());

@@ -1,6 +1,7 @@
 // zavcalc on a coefficient-of-variation analysis of the D10 moments: the
 // matrix analysed, the row statistics and the generated constraints of
-// CV1, and the refusal of a variable whose mean is not positive.
+// CV1, the refusal of a variable whose mean is not positive, and the
+// structures 2, 3 and 4 rewritten along the computed order.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -23,15 +24,7 @@ std::string cv_job(const std::string& means, const std::string& data = "", const
   return job + "/END\n";
 }
 
-class CvZavcalc : public zav::testing::Zavcalc {
- protected:
-  std::vector<std::string> run_job(const std::string& job) {
-    write("x.zav", job);
-    const zav::testing::Result r = run({"IN=x.zav", "OUT=x.out"});
-    EXPECT_EQ(r.status, 0) << r.out;
-    return lines("x.out");
-  }
-};
+using CvZavcalc = zav::testing::Zavcalc;
 
 // D10's CV matrix, s_ij / (m_i m_j): 2.25/20.25, 2.05/23.85, 2.01/28.09,
 // 2.15/15.75, 1.95/18.55, 2.25/12.25, printed to three decimals, and the
@@ -102,8 +95,6 @@ TEST_F(CvZavcalc, QAndTheOptionsNotBuiltYet) {
   const Case cases[] = {
       {"CV1 V1 TO V3;", "CV1Q V1 TO V3;", {" CONSTRAINTS GENERATED", " (F1  ,F1  )=(F1  ,F2  );",
                                            " (F1  ,F2  )=(F1  ,F3  );", " (F2  ,F2  )=(F2  ,F3  );", " (E3  ,E3  )=0;"}},
-      {"CV1 V1 TO V3;", "CV2 V1 TO V3;\n/TECHNICAL\n CV=FR;",
-       {" *** A COMPUTED ORDER WITH CV2 TO CV4 OR RM2 TO RM4 IS NOT AVAILABLE IN THIS VERSION."}},
       {"ANALYSIS=CV;", "ANALYSIS=CV,2;",
        {" *** PRODUCT VARIABLES (ANALYSIS=CV,2, RA,2 OR RM,2) IS NOT AVAILABLE IN THIS VERSION."}},
   };
@@ -129,4 +120,115 @@ TEST_F(CvZavcalc, Cv1FromRawData) {
   expect_v3_refused(run_job(cv_job("", "d10.dat")));
 }
 
+
+// The computed order of D10's CV matrix (hand values above): row means
+// (0.111111 + 0.085954 + 0.136508)/3 = 0.111191 for V1, 0.087544 for V2,
+// 0.141767 for V3; standard deviations 0.025277, 0.016839, 0.039539. Both
+// rank V2, V1, V3, so do the rank sums 4, 2, 6: the order V2, V1, V3, the
+// matrix shown in that order, and each structure rewritten along it.
+struct OrderCase {
+  std::string model;
+  std::vector<std::vector<std::string>> blocks;  // consecutive lines, each block found after the order
+};
+
+TEST_F(CvZavcalc, AComputedOrderRewritesTheStructure) {
+  const std::string labels = std::string(22, ' ') + "V2         V1         V3   ";
+  const OrderCase cases[] = {
+      // Structure 2: the lists stay; the loadings follow the order.
+      {"CV2 V1 TO V3;",
+       {{"            DEPENDENT V'S :     1    2    3", "        NUMBER OF INDEPENDENT VARIABLES =  3",
+         "            INDEPENDENT F'S :     1    2    3"}}},
+      // Structure 3: V2, first of the order, heads the chain as the
+      // independent V; V1 returns among the dependent V's.
+      {"CV3 V1 TO V3;",
+       {{"            DEPENDENT V'S :     1    3", "        NUMBER OF INDEPENDENT VARIABLES =  3",
+         "            INDEPENDENT V'S :     2", "            INDEPENDENT E'S :     1    3"}}},
+      // With Q the chain runs through the factors: F2 is independent, the
+      // D's follow the dependent F's; the last of the order, V3, has its
+      // error variance held at zero.
+      {"CV3Q V1 TO V3;",
+       {{"            DEPENDENT V'S :     1    2    3", "            DEPENDENT F'S :     1    3"},
+        {"            INDEPENDENT F'S :     2", "            INDEPENDENT E'S :     1    2    3",
+         "            INDEPENDENT D'S :     1    3"},
+        {" CONSTRAINTS GENERATED", " (E3  ,E3  )=0;"}}},
+      // Structure 4: the errors of neighbours in the order covary, and the
+      // sums of the constraints run along it (first and last two terms).
+      {"CV4 V1 TO V3;",
+       {{" CONSTRAINTS GENERATED", " (E2  ,E2  )+(E2  ,E1  )=0;", " (E1  ,E1  )+(E1  ,E3  )+(E1  ,E2  )=0;",
+         " (E3  ,E3  )+(E3  ,E1  )=0;"}}},
+  };
+  for (const OrderCase& c : cases) {
+    std::string job = cv_job(" 4.5 5.3 3.5", "", c.model);
+    job.replace(job.find("/END"), 4, "/TECHNICAL\n CV=FR;\n/END");
+    const std::vector<std::string> out = run_job(job);
+    EXPECT_EQ(find_prefix(out, " *** A COMPUTED ORDER"), -1) << c.model;
+    // With Q the diagonal is left out: row means 0.111231, 0.095538,
+    // 0.120815 and standard deviations |difference|/sqrt(2) 0.035747,
+    // 0.013553, 0.022194 rank V2, V1, V3 and V2, V3, V1; the rank sums
+    // 5, 2, 5 tie V1 and V3, and the tie keeps V1 (mean 4.5) before V3
+    // (3.5) under CV=FR.
+    const bool q = c.model.find('Q') != std::string::npos;
+    const std::vector<std::string> expected = {
+        labels, q ? std::string(22, ' ') + "V2         V3         V1   " : labels,
+        q ? " ONE OR MORE TIES WERE BROKEN USING VARIABLE MEANS." : labels};
+    const char* headings[] = {" LOW TO HIGH ORDERING OF VARIABLES BASED ON ROW/COLUMN MEANS:",
+                              " LOW TO HIGH ORDERING OF VARIABLES BASED ON STANDARD DEVIATIONS:",
+                              " LOW TO HIGH ORDERING BASED ON AVERAGE OF ABOVE TWO RANKINGS:"};
+    for (int k = 0; k < 3; ++k) {
+      const int h = find_line(out, headings[k]);
+      ASSERT_GE(h, 0) << c.model << headings[k];
+      EXPECT_EQ(out[h + 1], expected[static_cast<std::size_t>(k)]) << c.model << headings[k];
+    }
+    if (q) {
+      EXPECT_EQ(out[find_line(out, expected[2]) + 1], labels);
+    }
+    const int u = find_line(out, " THE ORDER ABOVE IS USED IN FITTING THE MODEL.");
+    ASSERT_GE(u, 1) << c.model;
+    EXPECT_EQ(out[u - 1], "");
+    const int m = find_line(out, "  ABOVE MATRIX PERMUTED TO ORDER USED IN MODEL FITTING:", u);
+    ASSERT_GE(m, 0) << c.model;
+    EXPECT_GE(find_prefix(out, "      V2           0.072", m), 0) << c.model;
+    EXPECT_GE(find_prefix(out, "      V1           0.086      0.111", m), 0) << c.model;
+    EXPECT_GE(find_prefix(out, "      V3           0.105      0.137      0.184", m), 0) << c.model;
+    for (const std::vector<std::string>& block : c.blocks) {
+      const int first = find_line(out, block[0], m);
+      ASSERT_GE(first, 0) << c.model << ": " << block[0];
+      for (std::size_t i = 1; i < block.size(); ++i) EXPECT_EQ(out[first + i], block[i]) << c.model;
+    }
+  }
+}
+
+// Structure 3 from D10's cases: the case columns move with the head, so
+// the matrix analysed is the same as from the moments.
+TEST_F(CvZavcalc, Cv3FromRawDataInAComputedOrder) {
+  write("d10.dat", "2 3 1\n4 5 3\n3 4 2\n5 6 4\n6 7 6\n4 5 3\n7 8 5\n5 5 4\n3 4 2\n6 6 5\n");
+  std::string job = cv_job("", "d10.dat", "CV3 V1 TO V3;");
+  job.replace(job.find("/END"), 4, "/TECHNICAL\n CV=FR;\n/END");
+  const std::vector<std::string> out = run_job(job);
+  const int m = find_line(out, "  ABOVE MATRIX PERMUTED TO ORDER USED IN MODEL FITTING:");
+  ASSERT_GE(m, 0);
+  EXPECT_GE(find_prefix(out, "      V2           0.072", m), 0);
+  EXPECT_GE(find_prefix(out, "      V1           0.086      0.111", m), 0);
+  EXPECT_GE(find_prefix(out, "      V3           0.105      0.137      0.184", m), 0);
+  EXPECT_GE(find_line(out, "            INDEPENDENT V'S :     2", m), 0);
+}
+
 }  // namespace
+
+// RM4 on D10's raw moments (divisor N) differences neighbours along the
+// fitting order V1, V2, V3: rows x1, x2 - x1, x3 - x2. By hand:
+// E[x1^2] = 225/10; E[x1(x2 - x1)] = (259 - 225)/10; E[(x2 - x1)^2] = 8/10;
+// E[x1(x3 - x2)] = -80/10; E[(x2 - x1)(x3 - x2)] = -16/10;
+// E[(x3 - x2)^2] = 36/10.
+TEST_F(CvZavcalc, Rm4TransformsTheRawMomentsAlongTheOrder) {
+  write("d10.dat", "2 3 1\n4 5 3\n3 4 2\n5 6 4\n6 7 6\n4 5 3\n7 8 5\n5 5 4\n3 4 2\n6 6 5\n");
+  const std::vector<std::string> out = run_job(
+      "/TITLE\n d10 ra4\n/SPECIFICATIONS\n VARIABLES=3; CASES=10; MATRIX=RAW; DATA='d10.dat'; ANALYSIS=RA;\n"
+      "/MODEL\n RM4 V1 TO V3;\n/END\n");
+  const int head = find_prefix(out, "  RAW MOMENT MATRIX AFTER SIMPLEX TRANSFORMATION");
+  ASSERT_GE(head, 0);
+  EXPECT_EQ(out[head + 1], "     3 VARIABLES (SELECTED FROM   3 VARIABLES), BASED ON    10 CASES.");
+  EXPECT_GE(find_prefix(out, "      V1          22.500", head), 0);
+  EXPECT_GE(find_prefix(out, "      V2           3.400      0.800", head), 0);
+  EXPECT_GE(find_prefix(out, "      V3          -8.000     -1.600      3.600", head), 0);
+}
