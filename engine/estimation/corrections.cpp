@@ -68,4 +68,60 @@ void ANLCOR(Run& run, int mode, const double* e, const double* S, const double* 
   for (int k = 1; k <= b.NFREE; ++k) MLPSMD(NV, delta + static_cast<long>(k - 1) * NV2, W, ct.X + static_cast<long>(k - 1) * NV);
 }
 
+void CORGRD(Run& run, const double* e, const double* W, const double* delta, const CorrectionTerms& ct, float o,
+            double* work, double* h, double* H, int shift, int method) {
+  const BWVarsRecord& b = run.BWVARS;
+  const int NV = b.NV, NV2 = b.NV2, NP = b.NFREE;
+  const long nn = static_cast<long>(NV) * NV;
+  const bool ls = method == 1;
+  // Full NV x NV products: P = e W, and Q_k = dSigma_k W (W = I under LS).
+  auto full_product = [&](const double* A, double* out) {
+    for (int i = 1; i <= NV; ++i)
+      for (int j = 1; j <= NV; ++j) {
+        double s = 0.0;
+        if (ls) {
+          s = A[pk(i, j) - 1];
+        } else {
+          for (int l = 1; l <= NV; ++l) s += A[pk(i, l) - 1] * W[pk(l, j) - 1];
+        }
+        out[(j - 1) * NV + (i - 1)] = s;
+      }
+  };
+  double* P = work;
+  double* Q = work + nn;
+  full_product(e, P);
+  for (int k = 1; k <= NP; ++k) full_product(delta + static_cast<long>(k - 1) * NV2, Q + (k - 1) * nn);
+  // tr(A B) of two full matrices.
+  auto trace_product = [&](const double* A, const double* B) {
+    double s = 0.0;
+    for (int i = 0; i < NV; ++i)
+      for (int j = 0; j < NV; ++j) s += A[j * NV + i] * B[i * NV + j];
+    return s;
+  };
+  // d_a' C d_b with C = Ccor (packed), or the identity under LS (where
+  // Ccor = 1/2 I and the factor 2 of the other methods cancels).
+  auto correction = [&](const double* da, const double* db) {
+    double s = 0.0;
+    for (int i = 1; i <= NV; ++i) {
+      if (ls) {
+        s += da[i - 1] * db[i - 1];
+        continue;
+      }
+      for (int j = 1; j <= NV; ++j) s += 2.0 * da[i - 1] * ct.Ccor[pk(i, j) - 1] * db[j - 1];
+    }
+    return s;
+  };
+  for (int a = 1; a <= NP; ++a) {
+    const double* Qa = Q + (a - 1) * nn;
+    const double* da = ct.X + static_cast<long>(a - 1) * NV;
+    h[a - 1] = o * (-trace_product(P, Qa) + correction(da, ct.gcor));
+    double* row = H + static_cast<long>(shift) * a + static_cast<long>(a) * (a - 1) / 2;
+    for (int c = 1; c <= a; ++c) {
+      const double* Qc = Q + (c - 1) * nn;
+      const double* dc = ct.X + static_cast<long>(c - 1) * NV;
+      row[c - 1] = o * (trace_product(Qa, Qc) - correction(da, dc));
+    }
+  }
+}
+
 }  // namespace zav

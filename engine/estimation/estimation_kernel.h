@@ -112,6 +112,15 @@ void MLPSMD(int n, const double* A, const double* B, double* d);
 // derivative step). `work`: NV integers and 2 NV reals.
 void ANLCOR(Run& run, int mode, const double* e, const double* S, const double* W, const double* delta, int method,
             CorrectionTerms& ct, int* iwork, double* work);
+// CORGRD: the gradient h = -o dF/dtheta and the information H = o times
+// the Gauss-Newton Hessian (packed, row i shifted by shift * i places) of
+// the corrected function F = 1/2 tr[(e W)^2] - gcor' Ccor gcor (method 1:
+// W = I and the correction 1/2 gcor' gcor), with W and Ccor held fixed,
+// for the group's NFREE parameters; `delta` the derivative columns
+// (leading dimension NV2), the diagonals d_k = diag(dSigma_k W) taken from
+// ct.X (ANLCOR mode 3 or 4 fills them). `work`: NV^2 (NFREE + 1) reals.
+void CORGRD(Run& run, const double* e, const double* W, const double* delta, const CorrectionTerms& ct, float o,
+            double* work, double* h, double* H, int shift, int method);
 // ELLCOR: g := a g - delta t z; H := a H - delta t t' (packed, row i
 // shifted by shift * i places), n parameters.
 void ELLCOR(double* H, double* g, int n, double delta, double z, const double* t, double a, int shift);
@@ -137,9 +146,11 @@ struct FunctionValue {
 // CFUNCT: Sigma at the current values into `sigma` (left as the residual
 // Sigma - S), the weight refresh of `method`, and the function value with
 // the elliptical scaling a Q - delta z^2.
+// With a correlation structure `ct` receives the refreshed terms of ANLCOR
+// (mode 2) and the value is corrected by them.
 FunctionValue CFUNCT(Run& run, const GroupModel& g, double* sigma, double* W, const double* S, int method,
                      int iteration, double lns, double a, double delta, int elliptical, int* iwork,
-                     double* work);
+                     double* work, CorrectionTerms* ct = nullptr);
 
 // ---- Gradient and information (gradient.cpp, information.cpp) ----
 

@@ -96,7 +96,7 @@ double CTWSS(Run& run, int kind, const double* W, const double* e) {
 
 FunctionValue CFUNCT(Run& run, const GroupModel& g, double* sigma, double* W, const double* S, int method,
                      int iteration, double lns, double a, double delta, int elliptical, int* iwork,
-                     double* work) {
+                     double* work, CorrectionTerms* ct) {
   const BWVarsRecord& b = run.BWVARS;
   FunctionValue out;
   const bool correlation = b.IANALY == 2 || (b.IANALY == 3 && run.IGROUP == 1);
@@ -106,6 +106,8 @@ FunctionValue CFUNCT(Run& run, const GroupModel& g, double* sigma, double* W, co
   int code = 0;
   WSIGMA(run, 2, sigma, S, type, iteration, out.lnsigma, W, code, iwork, work);
   if (type == 3) run.LogDetSigma[run.IGROUP - 1] = out.lnsigma;
+  const bool corrections = ct != nullptr && run.CorrelationStructureCount > 0 && ct->correlation();
+  if (corrections) ANLCOR(run, 2, sigma, S, W, nullptr, method, *ct, iwork, work);
   out.valid = code == 0;
   if (iteration == 1 && !out.valid && SHOWMSG(run, 2, 57)) {
     report(run, "*** WARNING *** YOU HAVE BAD START VALUES TO BEGIN WITH.");
@@ -119,7 +121,8 @@ FunctionValue CFUNCT(Run& run, const GroupModel& g, double* sigma, double* W, co
     int k = method;
     if ((run.CorrelationStructureCount > 0 || b.CategoricalList[kMaxListVariables] > 0) && run.SmoothingMode != 2)
       k = 2;
-    const double Q = FUNVL(run, k, sigma, W, out.lnsigma, lns, const_cast<double*>(S), elliptical, work);
+    const double Q = FUNVL(run, k, sigma, W, out.lnsigma, lns, const_cast<double*>(S), elliptical, work,
+                           corrections ? ct : nullptr);
     F = a * Q;
     if (delta != 0.0) {
       out.trace = CTWSS(run, method, W, sigma);

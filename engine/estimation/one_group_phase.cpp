@@ -10,11 +10,17 @@
 // and GLS to the central moments and the means (see FUNVL), with the
 // gradient and information taken in the same form.
 //
+// A correlation structure (ANALYSIS=CORRELATION) is fitted by GLS or ML
+// (the ML estimates through the reweighted form) with the error
+// parameters solved from the unit diagonal and the function, gradient and
+// information corrected for the diagonal residuals.
+//
 // The routes that need subsystems not built yet (incomplete-data ML, the
-// distribution-free pass, correlation structures and thresholds, the AM,
-// CV, RA and RM analyses, interaction and moderation models, nonlinear
-// constraints, the reduced-gradient method, PLS, heterogeneous kurtosis,
-// observed or exact information) end the phase before its first pass,
+// distribution-free pass, correlation structures with means, by LS or
+// with robust or elliptical statistics, thresholds, the AM, CV, RA and RM
+// analyses, interaction and moderation models, nonlinear constraints, the
+// reduced-gradient method, PLS, heterogeneous kurtosis, observed or exact
+// information) end the phase before its first pass,
 // with one listing line that names the route and NERR raised.
 #include <algorithm>
 #include <cmath>
@@ -26,6 +32,7 @@
 #include "datain/sample_moments.h"
 #include "driver/driver.h"
 #include "estimation/pass_context.h"
+#include "model/correlation_structure_errors.h"
 #include "model/implied_moments.h"
 #include "numerics/numerics.h"
 #include "platform/edits.h"
@@ -49,10 +56,19 @@ constexpr int kPhaseScratchUnit = 41;
 const char* route_not_built(const Run& run) {
   const BWVarsRecord& b = run.BWVARS;
   if (run.MissingMode == kMissingML) return "MISSING=ML";
-  if (b.IANALY == 2 || b.IANALY == 3 || run.CorrelationStructureCount > 0) return "CORRELATION STRUCTURES";
+  // Correlation structures are estimated by GLS and ML without means;
+  // their LS sandwich, robust, elliptical and distribution-free statistics,
+  // and the ridge form, are not.
+  if (b.IANALY == 3) return "CORRELATION STRUCTURES";
+  if (b.IANALY == 2 || run.CorrelationStructureCount > 0) {
+    const bool elliptical = run.KKELS == 1 || run.KKEGL == 1 || run.KKEML == 1;
+    if (b.IANALY != 2 || run.ITI < 2 || run.JROBST > 0 || elliptical || b.IADF > 1 || run.SmoothingMode == 2 ||
+        run.CaseWeighting < 0)
+      return "CORRELATION STRUCTURES";
+  }
   // ANALYSIS=MOMENT is estimated; the other analyses of means and raw
   // moments (AM, the CV, RA and RM analyses) are not.
-  if (b.IANALY != 0 && b.IANALY != 1) return "ANALYSIS OF MEANS AND MOMENTS";
+  if (b.IANALY != 0 && b.IANALY != 1 && b.IANALY != 2) return "ANALYSIS OF MEANS AND MOMENTS";
   if (b.CategoricalList[kMaxListVariables] > 0) return "THRESHOLDS OF CATEGORICAL VARIABLES";
   if (b.IADF > 1 && (b.NCASES >= b.NV2 || run.ADFSIZ == 0)) return "AGLS";
   if (run.FProductCount > 0 || run.VProductCount > 0 || run.TECH.MODERA != 0) return "INTERACTION AND MODERATION MODELS";
@@ -249,6 +265,26 @@ void SAVE3S(Run& run, EstimationArrays& a) {
     p.PRODUCTS = take(gradient_products_size(run));
   }
   double* scratch = p.PRODUCTS + gradient_products_size(run);
+  // A correlation structure (ANALYSIS=CORRELATION): the model moments keep
+  // a unit diagonal by solving for the error parameters, and the function,
+  // gradient and information carry the correction terms of the diagonal.
+  const bool correlation_model = b.IANALY == 2;
+  const bool correlation_terms = correlation_model && run.CorrelationStructureCount > 0;
+  CorrectionTerms correlation_ct;
+  std::vector<double> ct_ccor, ct_gcor, ct_x, ct_delta, ct_d, ct_e, ct_work;
+  if (correlation_terms) {
+    ct_ccor.assign(NV2, 0.0);
+    ct_gcor.assign(NV, 0.0);
+    ct_x.assign(static_cast<std::size_t>(NV) * std::max(NP, 1), 0.0);
+    ct_delta.assign(static_cast<std::size_t>(NV2) * std::max(NP, 1), 0.0);
+    ct_d.assign(static_cast<std::size_t>(NV) * std::max(b.N, 1), 0.0);
+    ct_e.assign(static_cast<std::size_t>(NV) * std::max(b.M, 1), 0.0);
+    ct_work.assign(static_cast<std::size_t>(NV) * NV * (NP + 1), 0.0);
+    correlation_ct.Ccor = ct_ccor.data();
+    correlation_ct.gcor = ct_gcor.data();
+    correlation_ct.X = ct_x.data();
+    p.ct = &correlation_ct;
+  }
   const long long scratch_room = a.WorkLength - (scratch - a.Work);
 
   run.IterationCount = 0;
@@ -405,7 +441,7 @@ void SAVE3S(Run& run, EstimationArrays& a) {
 
     bool full_setup = true;
     for (;;) {  // the passes of method m
-      if (full_setup) model_sigma(run, p.g, a.Sigma, run.IterationCount, false);
+      if (full_setup) model_sigma(run, p.g, a.Sigma, run.IterationCount, correlation_model);
       full_setup = false;
       // Pass set-up.
       for (int i = 0; i < NP; ++i) {
@@ -420,6 +456,15 @@ void SAVE3S(Run& run, EstimationArrays& a) {
         WSIGMA(run, 1, a.Sigma, a.S, method, run.IterationCount > 0 ? run.IterationCount : -1, lnsigma, a.W, code,
                p.IWORK, p.FWORK);
         if (method == 3) run.LogDetSigma[0] = lnsigma;
+      }
+      if (correlation_terms) {
+        correlation_ct.method = method;
+        ANLCOR(run, 1, a.Sigma, a.S, a.W, nullptr, method, correlation_ct, p.IWORK, p.FWORK);
+      }
+      if (correlation_model) {
+        int flagged = 0;
+        if (a.Flags) DIRFLG(run, a.Flags, a.ISP, a.ISG, flagged, stop);
+        INNFIX(run, a.ISP, a.ISG, a.ISB, a.CE, a.INN, nullptr, nullptr, a.PMIN, 0);
       }
       PRESTP(run, a.H, a.C, a.CC, a.CE, a.PMIN, a.PMAX, a.DELTA, a.INN, a.KD, p.DIAG, p.TOLER, p.ROW, NP, NCON, NPC,
              NSTEP, NCORNER, ok, run.TECH.TOL);
@@ -481,15 +526,25 @@ void SAVE3S(Run& run, EstimationArrays& a) {
         // and GLS functions of a moment-form group are defined on the
         // central moments (see FUNVL), so their derivatives are taken in
         // that form; ML works on the raw moment matrix as it is.
-        if (central_means && method != 3) {
+        if (correlation_terms) {
+          // The error parameters are functions of the others: their
+          // derivative columns are zero and, while iterating, they are
+          // left out of the step.
+          DERIV(run, p.g, true, a.KD, ct_delta.data(), ct_d.data(), ct_e.data(), true, !stop && !independence,
+                a.INN, NV2);
+          ANLCOR(run, 4, a.Sigma, a.S, a.W, ct_delta.data(), method, correlation_ct, p.IWORK, p.FWORK);
+          CORGRD(run, a.Sigma, a.W, ct_delta.data(), correlation_ct, 0.5f, ct_work.data(), a.GST, a.H, 0, method);
+        } else if (central_means && method != 3) {
           central_moment_form(run, method, a.Sigma, a.S, a.W, central_r.data(), central_w.data(),
                               central_work.data());
           CGSTAR(run, p.g, central_r.data(), central_w.data(), a.GST, p.TRACE, p.PRODUCTS, nullptr, true);
         } else {
           CGSTAR(run, p.g, a.Sigma, a.W, a.GST, p.TRACE, p.PRODUCTS);
         }
-        for (int i = 0; i < NP; ++i) a.GST[i] = -a.GST[i] * 0.5;
-        CH(run, p.PRODUCTS, a.H, 0, 0.5f);
+        if (!correlation_terms) {
+          for (int i = 0; i < NP; ++i) a.GST[i] = -a.GST[i] * 0.5;
+          CH(run, p.PRODUCTS, a.H, 0, 0.5f);
+        }
         if (elliptical) {
           const double c = CTWSS(run, method, a.W, a.Sigma);
           ELLCOR(a.H, a.GST, NP, p.ell_delta, c, p.TRACE, p.ell_a, 0);
@@ -535,7 +590,8 @@ void SAVE3S(Run& run, EstimationArrays& a) {
         if (run.MinvalStatus == 0 && !stop) continue;
         run.IGROUP = 1;
         if (a.DerivativeMatrix && a.DerivativeD && a.DerivativeE)
-          DERIV(run, p.g, true, a.KD, a.DerivativeMatrix, a.DerivativeD, a.DerivativeE, false, false, a.INN, NV2);
+          DERIV(run, p.g, true, a.KD, a.DerivativeMatrix, a.DerivativeD, a.DerivativeE, correlation_model, false,
+                a.INN, NV2);
         if (evaluation_mode == 1) {
           // ML evaluation at the LS estimates: the ML value and the LS
           // chi-square from it.
@@ -630,6 +686,9 @@ void SAVE3S(Run& run, EstimationArrays& a) {
         const int previous_mode = evaluation_mode;
         evaluation_mode = 0;
         SCHINV(run, a.H, a.INN, a.KD, 0);  // the evaluation's codes, as H was swept
+        // The error parameters of a correlation structure are determined by
+        // the others: no condition code and no variance of their own.
+        if (correlation_model) INNFIX(run, a.ISP, a.ISG, a.ISB, a.CE, a.INN + NB, a.H, nullptr, a.PMIN, 1);
 
         // The fit block: the independence model in closed form when no
         // independence pass has stored its value for this pass and method,
@@ -673,22 +732,7 @@ void SAVE3S(Run& run, EstimationArrays& a) {
           if (singular_gfi) st.S(3) = kStatisticMark;
           q_covariances = run.GroupDivisor * p.ell_a * f;
         }
-        if (!independence) {
-          if (central_means && method == 3) {
-            // -2 ln L of the covariances and the means: tr[(S_c + d d')
-            // Sigma_c^-1] with d = xbar - mu, over the measured variables.
-            const int k = NV - 1;
-            std::vector<double> A(a.S, a.S + NV2);
-            MMANDS(nullptr, A.data(), nullptr, NV, 3);
-            const double* d = a.Sigma + (NV2 - NV);
-            for (int i = 1; i <= k; ++i)
-              for (int j = 1; j <= i; ++j) A[i * (i - 1) / 2 + j - 1] += d[i - 1] * d[j - 1];
-            CovarianceOnly view(run, true);
-            AICSUM(run, A.data(), a.W, method, 0, run.LogDetSigma[0]);
-          } else {
-            AICSUM(run, a.S, a.W, method, 0, run.LogDetSigma[0]);
-          }
-        }
+        if (!independence) AICSUM(run, a.S, a.W, method, 0, run.LogDetSigma[0]);
         if (closed && NBP + NV2 <= scratch_room) {
           double* r = scratch + NBP;
           for (int q = 0; q < NV2; ++q) r[q] = -a.Sigma[q];
@@ -738,7 +782,7 @@ void SAVE3S(Run& run, EstimationArrays& a) {
           // The report standardises with the covariances: the moments of all
           // variables centred about V999, the last independent V.
           if (central_means) MMANDS(nullptr, model_cov, nullptr, pr, 1000 + NV + b.NDF);
-          model_sigma(run, p.g, a.Sigma2, -1, false);
+          model_sigma(run, p.g, a.Sigma2, -1, correlation_model);
           // The technical data file takes the method's results before the
           // report turns the Beta values into the printed sign.
           if (run.item(OUT_PRESENT) > 0 && (run.item(OUT_LAST_METHOD) == 0 || m + stepm > last)) {
@@ -757,6 +801,12 @@ void SAVE3S(Run& run, EstimationArrays& a) {
             ia.isg = a.ISG;
             ia.isb = a.ISB;
             ia.determinant = std::exp(run.LogDetS[0]);
+            // A repeated job names the replication and the data set of
+            // each block in its heading.
+            ia.replication = run.SimPresent ? std::max(run.SIMINF.CURREP, 1) : 1;
+            ia.replications = run.SimPresent ? run.SIMINF.REPLICATION : 1;
+            ia.loop = run.LoopFlag ? std::max(run.DataPass, 1) : 1;
+            ia.loops = run.LoopFlag ? run.LoopCount : 1;
             INFOR(run, ia);
           }
           for (int r2 = 0; r2 < NV2; ++r2) residual[r2] = a.Sigma2[r2] - a.S[r2];
@@ -782,6 +832,7 @@ void SAVE3S(Run& run, EstimationArrays& a) {
           oa.status = a.INN + NB;
           oa.constraint_status = a.INN + NB + NP;
           oa.names = a.ParameterNames;
+          oa.innfix = correlation_model;
           oa.labels = a.Labels ? a.Labels : blank;
           oa.S = a.S;
           oa.residual = residual;

@@ -22,6 +22,8 @@ struct PassContext {
   double* PRODUCTS = nullptr;  // gradient_products_size reals
   double* FWORK = nullptr;   // 3 NV reals for the weight and fit routines
   int* IWORK = nullptr;      // NV integers
+  // The correlation-structure terms (null outside a correlation structure).
+  CorrectionTerms* ct = nullptr;
   // Pass words.
   int method = 3;            // MethodCode of the pass
   int limit = 0;             // iteration limit

@@ -1,0 +1,242 @@
+// Correlation structures (ANALYSIS=CORRELATION) estimated by zavcalc as a
+// user runs it, against independent values:
+//   - CFA4, a scale-invariant one-factor model: its correlation-structure
+//     estimates are the ML estimates of the covariance structure fitted to
+//     the correlation matrix (R's optim on the ML function). At that
+//     solution Sigma has a unit diagonal and diag((Sigma - R) Sigma^-1) = 0
+//     (the ML gradient along a rescaling of variable i is 2 (W e)_ii, zero
+//     for a scale-invariant model), so the diagonal correction vanishes
+//     and the minimized function is the reweighted form
+//     F = 1/2 tr[((Sigma - R) Sigma^-1)^2], computed below from the
+//     reference loadings; the chi-square is (N - 1) F;
+//   - the hs9 model from raw data, whose correlation-structure estimates are
+//     the reference's standardized ML solution (see the test);
+//   - a just-identified one-factor model of three indicators, whose
+//     loadings lambda_i = sqrt(r_ij r_ik / r_jk) are exact; their standard
+//     errors follow from the normal-theory asymptotic covariance of the
+//     correlations and the delta method (below), with the engine's divisor
+//     N - 1.
+// Both are analysed with MATRIX=CORRELATION and unit standard deviations,
+// estimated with /PRINT DIGITS=6.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "../driver/zavcalc_fixture.h"
+#include "../reference/report_numbers.h"
+#include "printed_checks.h"
+
+namespace zav::testing {
+namespace {
+
+std::string job(const std::string& method, int variables, const std::string& equations, const std::string& errors,
+                const std::string& matrix) {
+  std::string sds;
+  for (int i = 0; i < variables; ++i) sds += " 1";
+  return "/TITLE\n correlation structure\n/SPECIFICATIONS\n CASES=200; VARIABLES=" + std::to_string(variables) +
+         "; METHOD=" + method + ";\n MATRIX=CORRELATION; ANALYSIS=CORRELATION;\n/EQUATIONS\n" + equations +
+         "/VARIANCES\n F1 = 1;\n " + errors + " = *;\n/PRINT\n DIGITS=6;\n/TECHNICAL\n CONVERGENCE=0.000001;\n"
+         "/STANDARD DEVIATIONS\n" + sds + "\n/MATRIX\n" + matrix + "/END\n";
+}
+
+const std::string kCfa4Equations = " V1 = *F1 + E1;\n V2 = *F1 + E2;\n V3 = *F1 + E3;\n V4 = *F1 + E4;\n";
+const std::string kCfa4Matrix = " 1\n .60 1\n .35 .32 1\n .30 .28 .55 1\n";
+
+// Inverse of a symmetric positive definite n x n matrix (row-major) by
+// Gauss-Jordan elimination.
+std::vector<double> inverse(std::vector<double> A, int n) {
+  std::vector<double> B(static_cast<std::size_t>(n) * n, 0.0);
+  for (int i = 0; i < n; ++i) B[i * n + i] = 1.0;
+  for (int c = 0; c < n; ++c) {
+    const double p = A[c * n + c];
+    for (int j = 0; j < n; ++j) {
+      A[c * n + j] /= p;
+      B[c * n + j] /= p;
+    }
+    for (int r = 0; r < n; ++r) {
+      if (r == c) continue;
+      const double f = A[r * n + c];
+      for (int j = 0; j < n; ++j) {
+        A[r * n + j] -= f * A[c * n + j];
+        B[r * n + j] -= f * B[c * n + j];
+      }
+    }
+  }
+  return B;
+}
+
+class CorrelationStructure : public Zavcalc {
+ protected:
+  std::vector<std::string> estimate(const std::string& text) {
+    write("c.zav", text);
+    const Result r = run({"IN=c.zav", "OUT=c.out"});
+    EXPECT_EQ(r.status, 0) << r.out;
+    return lines("c.out");
+  }
+};
+
+TEST_F(CorrelationStructure, Cfa4LoadingsAndChiSquareByMl) {
+  const auto out = estimate(job("ML", 4, kCfa4Equations, "E1 TO E4", kCfa4Matrix));
+  EXPECT_EQ(find_prefix(out, " *** ESTIMATION BY"), -1);
+  const auto printed = read_parameters(out);
+  const double ml[4] = {.758519, .726205, .526907, .478895};
+  const double uniqueness[4] = {.424648, .472626, .722369, .770659};
+  for (int i = 0; i < 4; ++i) {
+    expect_printed(printed, "path:V" + std::to_string(i + 1) + ",F1", ml[i]);
+    // The error variances are solved from the unit diagonal (1 - lambda^2):
+    // functions of the loadings, printed without a standard error.
+    const auto it = printed.find("variance:E" + std::to_string(i + 1));
+    ASSERT_NE(it, printed.end());
+    EXPECT_NEAR(it->second.estimate, uniqueness[i], 1e-5);
+    EXPECT_FALSE(it->second.se.has_value());
+  }
+  EXPECT_NE(find_line(out, " ^ STANDARD ERRORS ARE NOT CALCULATED FOR"), -1);
+  // The reweighted function at the reference solution.
+  const double R[4][4] = {{1, .60, .35, .30}, {.60, 1, .32, .28}, {.35, .32, 1, .55}, {.30, .28, .55, 1}};
+  std::vector<double> sigma(16);
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) sigma[i * 4 + j] = i == j ? 1.0 : ml[i] * ml[j];
+  const std::vector<double> W = inverse(sigma, 4);
+  double P[4][4] = {};
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j)
+      for (int l = 0; l < 4; ++l) P[i][j] += (sigma[i * 4 + l] - R[i][l]) * W[l * 4 + j];
+  double F = 0.0;
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) F += 0.5 * P[i][j] * P[j][i];
+  const auto numbers = numbers_of(line_with(out, "  CHI-SQUARE ="));
+  ASSERT_GE(numbers.size(), 2u);
+  EXPECT_NEAR(numbers[0], 199.0 * F, 2e-3);
+  EXPECT_EQ(numbers[1], 2);
+}
+
+// The independence model of a correlation structure is Sigma = I, with
+// nothing left to estimate; its chi-square is (N - 1) F at I, e = I - R:
+//   ML (the reweighted form, W = Sigma^-1 = I): g = diag(e) = 0, so
+//     F = 1/2 tr(e^2) = sum over i < j of r_ij^2;
+//   GLS (W = R^-1): F = 1/2 tr[(e W)^2] - g' Ccor g with g = diag(e W)
+//     and Ccor = (W o R + I)^-1.
+class Cfa4Independence : public CorrelationStructure, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(Cfa4Independence, ChiSquareAtTheIdentity) {
+  const std::string method = GetParam();
+  const auto out = estimate(job(method, 4, kCfa4Equations, "E1 TO E4", kCfa4Matrix));
+  const double R[4][4] = {{1, .60, .35, .30}, {.60, 1, .32, .28}, {.35, .32, 1, .55}, {.30, .28, .55, 1}};
+  double F = 0.0;
+  if (method == "ML") {
+    for (int i = 0; i < 4; ++i)
+      for (int j = 0; j < i; ++j) F += R[i][j] * R[i][j];
+  } else {
+    std::vector<double> r(16);
+    for (int i = 0; i < 4; ++i)
+      for (int j = 0; j < 4; ++j) r[i * 4 + j] = R[i][j];
+    const std::vector<double> W = inverse(r, 4);
+    double P[4][4] = {};
+    for (int i = 0; i < 4; ++i)
+      for (int j = 0; j < 4; ++j)
+        for (int l = 0; l < 4; ++l) P[i][j] += ((i == l ? 1.0 : 0.0) - R[i][l]) * W[l * 4 + j];
+    for (int i = 0; i < 4; ++i)
+      for (int j = 0; j < 4; ++j) F += 0.5 * P[i][j] * P[j][i];
+    std::vector<double> c(16);
+    for (int i = 0; i < 4; ++i)
+      for (int j = 0; j < 4; ++j) c[i * 4 + j] = W[i * 4 + j] * R[i][j] + (i == j ? 1.0 : 0.0);
+    const std::vector<double> C = inverse(c, 4);
+    for (int i = 0; i < 4; ++i)
+      for (int j = 0; j < 4; ++j) F -= P[i][i] * C[i * 4 + j] * P[j][j];
+  }
+  const auto numbers = numbers_of(line_with(out, "  INDEPENDENCE MODEL CHI-SQUARE"));
+  ASSERT_GE(numbers.size(), 2u);
+  EXPECT_NEAR(numbers[0], 199.0 * F, 1e-3);
+  EXPECT_EQ(numbers[1], 6);
+}
+
+INSTANTIATE_TEST_SUITE_P(Methods, Cfa4Independence, ::testing::Values("ML", "GLS"));
+
+// Three indicators, lambda = (.8, .6, .5): r12 = .48, r13 = .40,
+// r23 = .30. lambda_1 = sqrt(r12 r13 / r23) and its cyclic forms, so
+// d lambda_i / d r_ij = lambda_i / (2 r_ij) for its two own correlations
+// and -lambda_i / (2 r_jk) for the third. Under normality (Olkin and
+// Siotani; Pearson and Filon) n acov(r_ij, r_kl) =
+//   1/2 r_ij r_kl (r_ik^2 + r_il^2 + r_jk^2 + r_jl^2) + r_ik r_jl + r_il r_jk
+//   - r_ij (r_ik r_il + r_jk r_jl) - r_kl (r_ik r_jk + r_il r_jl),
+// which gives (1 - r^2)^2 for a variance. The standard error of lambda_i
+// is sqrt(g' Psi g / (N - 1)).
+class JustIdentified : public CorrelationStructure, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(JustIdentified, StandardErrorsByTheDeltaMethod) {
+  const std::string method = GetParam();
+  const auto out = estimate(job(method, 3, " V1 = *F1 + E1;\n V2 = *F1 + E2;\n V3 = *F1 + E3;\n", "E1 TO E3",
+                                " 1\n .48 1\n .40 .30 1\n"));
+  EXPECT_EQ(find_prefix(out, " *** ESTIMATION BY"), -1);
+  const double r[3][3] = {{1, .48, .40}, {.48, 1, .30}, {.40, .30, 1}};
+  const double lambda[3] = {.8, .6, .5};
+  const int pairs[3][2] = {{0, 1}, {0, 2}, {1, 2}};
+  auto acov = [&](int i, int j, int k, int l) {
+    return 0.5 * r[i][j] * r[k][l] * (r[i][k] * r[i][k] + r[i][l] * r[i][l] + r[j][k] * r[j][k] + r[j][l] * r[j][l]) +
+           r[i][k] * r[j][l] + r[i][l] * r[j][k] - r[i][j] * (r[i][k] * r[i][l] + r[j][k] * r[j][l]) -
+           r[k][l] * (r[i][k] * r[j][k] + r[i][l] * r[j][l]);
+  };
+  EXPECT_NEAR(acov(0, 1, 0, 1), (1 - .48 * .48) * (1 - .48 * .48), 1e-15);
+  const auto printed = read_parameters(out);
+  for (int v = 0; v < 3; ++v) {
+    double g[3];
+    for (int q = 0; q < 3; ++q) {
+      const int i = pairs[q][0], j = pairs[q][1];
+      const double d = lambda[v] / (2.0 * r[i][j]);
+      g[q] = (i == v || j == v) ? d : -d;
+    }
+    double var = 0.0;
+    for (int a = 0; a < 3; ++a)
+      for (int b = 0; b < 3; ++b) var += g[a] * g[b] * acov(pairs[a][0], pairs[a][1], pairs[b][0], pairs[b][1]);
+    expect_printed(printed, "path:V" + std::to_string(v + 1) + ",F1", lambda[v], std::sqrt(var / 199.0), 1e-5,
+                   2e-3);
+  }
+  const auto numbers = numbers_of(line_with(out, "  CHI-SQUARE ="));
+  ASSERT_GE(numbers.size(), 2u);
+  EXPECT_NEAR(numbers[0], 0.0, 1e-3);
+  EXPECT_EQ(numbers[1], 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Methods, JustIdentified, ::testing::Values("ML", "GLS"));
+
+// Raw data: the hs9 model (three correlated factors of variance 1) with
+// ANALYSIS=CORRELATION. The model is scale invariant and, at its ML
+// solution, the implied variances equal the sample variances, so the
+// correlation-structure estimates are the standardized ML estimates of the
+// covariance structure (the reference's standardized column): the
+// loadings and the factor correlations.
+TEST_F(CorrelationStructure, RawDataGivesTheStandardizedMlSolution) {
+  std::string text = slurp("hs9_cfa.zav");
+  const std::string from = "ANALYSIS=COVARIANCE;", to = "ANALYSIS=CORRELATION;";
+  ASSERT_NE(text.find(from), std::string::npos);
+  text.replace(text.find(from), from.size(), to);
+  ASSERT_NE(text.find("/TECHNICAL"), std::string::npos);
+  text.replace(text.find("/TECHNICAL"), 10, "/PRINT\n DIGITS=6;\n/TECHNICAL");
+  write("hs9.dat", slurp("hs9.dat"));
+  const auto out = estimate(text);
+  EXPECT_EQ(find_prefix(out, " *** ESTIMATION BY"), -1);
+  const auto printed = read_parameters(out);
+  int checked = 0;
+  for (const auto& r : read_estimates(reference_file("hs9_cfa_ml.estimates.csv"))) {
+    if (r.kind == "path") {
+      expect_printed(printed, "path:" + r.first + "," + r.second, r.standardized);
+      ++checked;
+    } else if (r.kind == "covariance") {
+      expect_printed(printed, pair_key("covariance", r.first, r.second), r.standardized);
+      ++checked;
+    }
+  }
+  EXPECT_EQ(checked, 12);
+}
+
+// The routes that stay refused end the phase with the line that names
+// them: correlations by LS.
+TEST_F(CorrelationStructure, LeastSquaresIsRefused) {
+  const auto out = estimate(job("LS", 4, kCfa4Equations, "E1 TO E4", kCfa4Matrix));
+  EXPECT_NE(find_line(out, " *** ESTIMATION BY CORRELATION STRUCTURES IS NOT AVAILABLE IN THIS VERSION."), -1);
+}
+
+}  // namespace
+}  // namespace zav::testing
