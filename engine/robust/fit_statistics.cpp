@@ -12,6 +12,20 @@
 //   (N de)) from the noncentrality bounds of CBOUND; AIC = T - 2d, CAIC =
 //   T - (ln N + 1) d (Bozdogan 1987); the log-likelihood criteria
 //   -2 ln L + 2t and -2 ln L + t ln N.
+//
+// AICSUM's -2 ln L term of a group is (N_g - 1)(ln|Sigma| + tr(S Sigma^-1))
+// over its p measured variables. A group with a mean structure carries the
+// constant V999 as its last variable: A = [[S_c + xbar xbar', xbar],
+// [xbar', 1]] holds the raw moments and B is the inverse of the model
+// moments M = [[Sigma + mu mu', mu], [mu', 1]], that is
+// B = [[Sigma^-1, -Sigma^-1 mu], [-mu' Sigma^-1, 1 + mu' Sigma^-1 mu]],
+// and ln|M| = ln|Sigma| (the Schur complement of the constant's 1). Then,
+// with d = xbar - mu,
+//   tr(A B) = tr(S_c Sigma^-1) + xbar' Sigma^-1 xbar - 2 xbar' Sigma^-1 mu
+//             + 1 + mu' Sigma^-1 mu = tr((S_c + d d') Sigma^-1) + 1,
+// so the trace over all variables less the constant's 1 is the term of
+// the central moments and the mean residuals, and p leaves the constant
+// out.
 #include "robust/fit_statistics.h"
 
 #include <algorithm>
@@ -95,10 +109,15 @@ void AICSUM(Run& run, const double* A, const double* B, int method, int pass, do
     s.AicSampleVariables = 0;
     s.S(71) = 0.0;
   }
-  const int p = run.BWVARS.NDV + run.BWVARS.NIV;
-  const int Ng = run.BWVARS.NCASES;
+  const BWVarsRecord& b = run.BWVARS;
+  const int variables = b.NDV + b.NIV;
+  const bool constant = b.IANALY == 1 || b.IANALY == 3 || b.IANALY == 9 || b.IANALY == 12;
+  const int p = constant ? variables - 1 : variables;
+  double trace = TRACE(A, B, variables);
+  if (constant) trace -= 1.0;  // the constant's own moment; see the header
+  const int Ng = b.NCASES;
   s.AicSampleVariables += Ng * p;
-  s.S(71) += (Ng - 1) * (lndet + TRACE(A, B, p));
+  s.S(71) += (Ng - 1) * (lndet + trace);
 }
 
 void INFOUT(Run& run, InfoutArguments& args) {

@@ -54,8 +54,8 @@ void INDSAV(Run& run, int& df, double& chi, double& robust, int pass, int keep, 
 // AICSUM(A, B, method, pass, lndet): for an ML solution of the model pass
 // adds the current group's N_g x p_g to the sample-variable sum and
 // (N_g - 1)(lndet + tr(A B)) to the -2 ln L sum held in statistic [71];
-// both start at 0 with the first group. A and B packed over the group's p_g
-// measured variables.
+// both start at 0 with the first group. A and B packed over the group's
+// variables, V999 last with a mean structure (p_g then leaves it out).
 void AICSUM(Run& run, const double* A, const double* B, int method, int pass, double lndet);
 
 }  // namespace zav

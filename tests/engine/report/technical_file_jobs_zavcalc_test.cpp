@@ -38,6 +38,10 @@ std::string regression_job(const std::string& title, const std::string& specs, c
 //     var(V1) = 5/3, b = 0.6, var(E2) = (5 - 9/5) / 3 = 16/15;
 //   set 2 (1,1) (2,3) (3,2) (4,5): Sxx = 5, Sxy = 5.5, Syy = 8.75:
 //     var(V1) = 5/3, b = 1.1, var(E2) = (8.75 - 6.05) / 3 = 0.9.
+// Each heading names its data set: the method name in 5 columns, the
+// suffix of no robust kind (10 blanks), then "  IN REPLICATION" with the
+// replication (1, there is no simulation) and "  IN LOOP" with the data
+// set, both in 7 columns.
 TEST_F(Zavcalc, LoopDataSetsWriteOneBlockEach) {
   write("d.dat", "1 2\n2 1\n3 4\n4 3\n1 1\n2 3\n3 2\n4 5\n");
   write("x.zav", regression_job("two data sets", "DATA='d.dat'; CASES=4; VARIABLES=2; METHOD=ML; MATRIX=RAW; LOOP=2;",
@@ -48,7 +52,12 @@ TEST_F(Zavcalc, LoopDataSetsWriteOneBlockEach) {
   ASSERT_EQ(at.size(), 2u);
   EXPECT_EQ(at[0], 0u);
   const std::vector<std::vector<double>> estimates = {{5.0 / 3, 16.0 / 15, 0.6}, {5.0 / 3, 0.9, 1.1}};
+  const char* loop_headings[] = {
+      "ANALYSIS USING METHOD = ML               IN REPLICATION      1  IN LOOP      1",
+      "ANALYSIS USING METHOD = ML               IN REPLICATION      1  IN LOOP      2",
+  };
   for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(f[at[i]], loop_headings[i]) << i;
     ASSERT_GT(f.size(), at[i] + 14) << i;
     EXPECT_EQ(f[at[i] + 13].substr(0, 16), "       4       2") << i;
     zav::testing::expect_technical_line(f[at[i] + 14], estimates[i], 1e-6);
