@@ -198,6 +198,23 @@ bool incomplete_moments(Run& run, CaseLoopData& d, IncompleteRoute& ir, int nvt,
 
 }  // namespace
 
+DataScratchGroup case_loop_records(const Run& run, const CaseLoopData& d) {
+  const BWVarsRecord& b = run.BWVARS;
+  DataScratchGroup g;
+  g.data_kind = 3;
+  g.cases = d.CaseMatrix;
+  g.ncases = d.Used;
+  g.ldx = d.LD;
+  g.nv_columns = b.NCASEV;
+  g.means = d.Means;
+  g.weight_total = d.WeightTotal;
+  g.p = b.NV;
+  g.statistics = d.UnivariateTable;
+  g.nv = b.NV;
+  g.case_vector = d.CaseNumbers;  // input case numbers, for the save file's order
+  return g;
+}
+
 // RAWDAT: the case loop of the current group (run.BWVARS) into the slices of
 // `d` (see CaseLoopData). Settings: VARIABLES= run.IVB, CASES= run.KNNN
 // (below 1 read as 100000; on return the cases used, also in
@@ -475,21 +492,14 @@ void RAWDAT(Run& run, CaseLoopData& d) {
            d.MeanScaledKurtosis, d.AdjustedKurtosis, d.MardiaKappa, d.KappaUsed, d.KurtosisCode, d.LD,
            d.Moments, mwork, d.CaseNumbers);
 
-  if (run.units.is_open(run.IOUNIT.scratch29)) {
-    DataScratchGroup g;
-    g.data_kind = 3;
-    g.cases = incomplete_data ? ir.sorted.data() : d.CaseMatrix;
-    g.ncases = N;
-    g.ldx = d.LD;
-    g.nv_columns = NV;
-    g.means = d.Means;
-    g.weight_total = d.WeightTotal;
-    g.p = nvt;
-    g.statistics = d.UnivariateTable;
-    g.nv = nvt;
+  // The CV, RA and RM analyses of complete data write their records with
+  // the matrix to be analysed, once the fitting order is known (BENWEE).
+  bool written = true;
+  if (run.units.is_open(run.IOUNIT.scratch29) && !(cvrm && !incomplete_data)) {
+    DataScratchGroup g = case_loop_records(run, d);
     g.order = d.IntWork;
-    g.case_vector = d.CaseNumbers;  // input case numbers, for the save file's order
     if (incomplete_data) {
+      g.cases = ir.sorted.data();
       g.pattern_bits = ir.patterns.bits;
       g.pattern_words = ir.patterns.words;
       g.npatterns = ir.patterns.count;
@@ -498,9 +508,11 @@ void RAWDAT(Run& run, CaseLoopData& d) {
       g.observed_values = 0;  // counted for ML and TS only
       g.pattern_counts = ir.patterns.ends;
     }
-    RITEDA(run, g, run.IOUNIT.scratch29);
+    // A failed write has ended the job (NERR raised, the unit's message
+    // listed): the group goes no further.
+    written = RITEDA(run, g, run.IOUNIT.scratch29);
   }
-  if (ianaly == 3) b.NIV = 0;
+  if (written && ianaly == 3) b.NIV = 0;
   // Incomplete data: the cases that count are those with a positive weight.
   if (incomplete_data) run.KNNN = positive;
   run.RunCases = std::max(run.RunCases, run.KNNN);

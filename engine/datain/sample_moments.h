@@ -16,6 +16,7 @@
 #include <string>
 
 #include "common/run.h"
+#include "report/data_scratch.h"
 
 namespace zav {
 
@@ -105,6 +106,12 @@ struct CaseLoopData {
   double WeightTotal = 0;
 };
 void RAWDAT(Run& run, CaseLoopData& data);
+// The data scratch records of a group of complete raw data as the case
+// loop left them in `data` (cases, means, weight total, univariate table,
+// case numbers; run.BWVARS.NV variables, run.BWVARS.NCASEV columns). The
+// variable order, the CV/RM lists and the pattern records are the
+// writer's to add.
+DataScratchGroup case_loop_records(const Run& run, const CaseLoopData& data);
 
 // ---- pattern_order.cpp ----
 void ORDCMP(Run& run, int LD, int N, int NV, const std::int32_t* MISS, int& NFULL, int& NPAT,

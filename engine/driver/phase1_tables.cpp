@@ -161,6 +161,14 @@ Flow representation(Phase1Context& c, const std::int32_t* order, const std::int3
   w.RegularisedCopy = c.reals_in_work(rcopy);
   w.FreeDoubles = s.free_reals();
   w.Pass = run.Phase1.CvRmTwoPass;
+  // The case loop leaves the data scratch records of a CV, RA or RM
+  // analysis of complete raw data to BENWEE, which writes them with the
+  // fitting order.
+  const bool cvrm = b.IANALY >= 10 && b.IANALY <= 12;
+  const DataScratchGroup records = case_loop_records(run, c.cases);
+  if (cvrm && run.INDATA == 3 && run.MissingMode == kMissingComplete && c.cases.CaseMatrix != nullptr &&
+      run.units.is_open(run.IOUNIT.scratch29))
+    w.DataScratch = &records;
   c.svc.BENWEE(run, w);
   return run.NERR > 0 ? Flow::NextGroup : Flow::Next;
 }

@@ -8,6 +8,11 @@
 // parameter counts. The CV, RA and RM analyses carry the weight matrix of
 // the sample moments over to the coefficients or raw moments they fit.
 //
+// The CV, RA and RM analyses of complete raw data write the group's data
+// scratch records here rather than in the case loop: the records carry the
+// fitting order, and the structure rewrite of a computed order may have
+// moved the variables of the means and the cases.
+//
 // Options whose routines this build does not have (the AM analysis, the
 // parts of the CV, RA and RM analyses that missing_cvrm_option names,
 // categorical variables, MISSING=ML and TS, third-order moments of
@@ -26,6 +31,7 @@
 #include "numerics/numerics.h"
 #include "platform/edits.h"
 #include "reader/reader.h"
+#include "report/data_scratch.h"
 #include "report/headings.h"
 #include "report/interface_file.h"
 #include "report/symmetric_print.h"
@@ -48,13 +54,14 @@ std::string padded(std::string s, std::size_t n) {
 bool cvrm_analysis(int analysis) { return analysis >= 10 && analysis <= 12; }
 
 // The part of a CV, RA or RM analysis that needs a routine not built yet
-// (product variables in the data, generated variables and the
-// regressions behind them, the N letter), or "".
+// (product variables with the means of RM, whose constraints do not carry
+// the products; generated variables and the regressions behind them; the
+// N letter), or "".
 std::string missing_cvrm_option(const Run& run) {
   const CvRmSettingsRecord& cv = run.CvRmSettings;
   const int analysis = run.BWVARS.IANALY;
   const int form = analysis == 10 ? cv.CvForm : cv.RmForm;
-  if (run.CvRmVariant == 2) return "PRODUCT VARIABLES (ANALYSIS=CV,2, RA,2 OR RM,2)";
+  if (run.CvRmVariant == 2 && analysis == 12) return "PRODUCT VARIABLES (ANALYSIS=RM,2)";
   if (cv.CvR || cv.RmR || cv.CvC || cv.RmC || cv.CvL || cv.RmL || form < 0)
     return "THE R, C OR L LETTER OF A CV OR RM STRUCTURE";
   if (run.ConstraintOptimizerSwitch != 0) return "THE N LETTER OF A CV OR RM STRUCTURE";
@@ -338,6 +345,30 @@ bool cvrm_order(Run& run, BenweeArguments& a, bool shown) {
   return true;
 }
 
+// The group's data scratch records (RITEDA) with the two CV/RM lists: the
+// fitting order and the generated-variable codes, nv entries each (zeros
+// beyond the codes the group has). The means are BENWEE's copy, which a
+// structure rewrite keeps in the variable order of the lists. False after
+// a failed write (NERR raised, the unit's message listed).
+bool cvrm_records(Run& run, const BenweeArguments& a) {
+  DataScratchGroup g = *a.DataScratch;
+  const int nv = g.nv;
+  const std::vector<std::int32_t>& fitting = run.CvRmSettings.FittingOrder;
+  std::vector<std::int32_t> order(static_cast<std::size_t>(2 * std::max(nv, 1)), 0);
+  std::vector<std::int32_t> lists(static_cast<std::size_t>(2 * std::max(nv, 1)), 0);
+  std::copy(fitting.begin(), fitting.begin() + std::min<std::size_t>(fitting.size(), nv), lists.begin());
+  if (a.GeneratedCodes) {
+    const CvRmSettingsRecord& cv = run.CvRmSettings;
+    const int codes = (cv.CvL || cv.RmL) ? run.BWVARS.NIV : run.BWVARS.NVOBS;
+    std::copy(a.GeneratedCodes, a.GeneratedCodes + std::min(codes, nv), lists.begin() + nv);
+  }
+  if (a.MeansSD && a.NV >= g.p) g.means = a.MeansSD;
+  g.order = order.data();
+  g.cvrm_order = lists.data();
+  g.generated_codes = lists.data() + nv;
+  return RITEDA(run, g, run.IOUNIT.scratch29);
+}
+
 // The weight matrix of the sample moments (packed, order p* + p: the
 // covariances, then the means of the n_m measured variables, as the case
 // loop leaves it) becomes, by the delta method, the weight matrix of the
@@ -415,6 +446,8 @@ void BENWEE(Run& run, BenweeArguments& a) {
   // Report header and the sample statistics.
   if (a.Pass != 1 && report_on && raw && mixture_ok) {
     GAJO(run, 0, 0);
+    if (cvrm_analysis(analysis) && run.CvRmVariant == 2)
+      PRODV2(run, run.IVB, nm - run.CvRmSettings.ProductTerms, a.Labels);
     if (!case_robust) {
       const BenweeKurtosisReport& k = a.KurtosisReport;
       if (k.UnivariateTable)
@@ -568,6 +601,7 @@ void BENWEE(Run& run, BenweeArguments& a) {
   }
   if (cvrm_analysis(analysis)) {
     if (!cvrm_order(run, a, shown)) return;
+    if (a.DataScratch && a.Pass != 1 && !cvrm_records(run, a)) return;
     if (!cvrm_weights(run, a)) return;
   }
   representation(run, a, show_representation);

@@ -30,6 +30,8 @@
 
 namespace zav {
 
+struct DataScratchGroup;
+
 // The kurtosis figures that BENWEE hands unchanged to KAPAPT (the case
 // loop's results; see CaseLoopData in datain/sample_moments.h).
 struct BenweeKurtosisReport {
@@ -94,6 +96,11 @@ struct BenweeArguments {
   // null, BENWEE takes the scratch it has checked for from the heap.
   double* FreeArea = nullptr;
   std::int32_t Pass = 0;  // two-pass marker: 0 one pass, 1 first, 2 second pass of a CV/RM set-up
+  // The group's records for the data scratch file of a CV, RA or RM
+  // analysis of complete raw data, as the case loop left them (cases,
+  // means, weight total, univariate table, case numbers); BENWEE writes
+  // them once the fitting order is known. Null: no records to write.
+  const DataScratchGroup* DataScratch = nullptr;
 };
 
 // BENWEE: turns the current group's moments into the matrix to be analysed

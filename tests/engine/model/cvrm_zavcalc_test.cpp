@@ -85,8 +85,7 @@ TEST_F(CvZavcalc, ANonPositiveMeanIsRefused) {
   expect_v3_refused(run_job(cv_job(" 4.5 5.3 -0.5")));
 }
 
-// CV1 with Q holds the error variance of the last variable at zero; the
-// parts of the analyses not built yet end the job with one plain line.
+// CV1 with Q holds the error variance of the last variable at zero.
 TEST_F(CvZavcalc, QAndTheOptionsNotBuiltYet) {
   struct Case {
     std::string from, to;
@@ -95,8 +94,6 @@ TEST_F(CvZavcalc, QAndTheOptionsNotBuiltYet) {
   const Case cases[] = {
       {"CV1 V1 TO V3;", "CV1Q V1 TO V3;", {" CONSTRAINTS GENERATED", " (F1  ,F1  )=(F1  ,F2  );",
                                            " (F1  ,F2  )=(F1  ,F3  );", " (F2  ,F2  )=(F2  ,F3  );", " (E3  ,E3  )=0;"}},
-      {"ANALYSIS=CV;", "ANALYSIS=CV,2;",
-       {" *** PRODUCT VARIABLES (ANALYSIS=CV,2, RA,2 OR RM,2) IS NOT AVAILABLE IN THIS VERSION."}},
   };
   for (const Case& c : cases) {
     std::string job = cv_job(" 4.5 5.3 3.5");
