@@ -2,9 +2,12 @@
 // sections appear, works out the standard errors, test statistics and
 // model-based standard deviations the sections share, calls the section
 // printers and writes the method's result tables to the interface file.
-// Sections whose printers are not part of the engine yet (residuals,
-// effects, reliability, the save file and the technical data file) are
-// left out.
+// Sections whose routines are not part of the engine yet are left out:
+// the reliability coefficients of a group of several, the binary pattern
+// summary and the model covariance matrix in the fitting order of a CV,
+// RAW or RM analysis, the third-order moments of latent interactions, the
+// reliability coefficient or user-defined function of a one-group run,
+// and the Lagrange-multiplier scratch records.
 #include "report/report_driver.h"
 
 #include <algorithm>
@@ -389,6 +392,9 @@ void OUTPUT(Run& run, OutputArguments& args, OutputResults& out) {
     ri.S = args.S;
     ri.method = c;
     ri.theory = t;
+    // A CV, RAW or RM analysis shows its residuals in its fitting order too.
+    const std::vector<std::int32_t>& fitting = run.CvRmSettings.FittingOrder;
+    if (static_cast<int>(fitting.size()) >= p) ri.order = fitting.data();
     std::vector<double> residual_work(static_cast<std::size_t>(p) * (p + 1) / 2 + 1, 0.0);
     if (args.incomplete && args.saturated != nullptr && args.residual != nullptr && !P) {
       std::vector<double> saturated(args.saturated, args.saturated + p * (p + 1) / 2);

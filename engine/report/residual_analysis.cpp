@@ -48,6 +48,64 @@ std::string name_of(int code) {
   return std::string(text, pos);
 }
 
+// The residual matrices shown a second time in a CV, RAW or RM analysis's
+// fitting order. The order vector counts places in the model's order of the
+// variables (that of D and S), while the printed residuals and the labels
+// are in ascending variable order; the places are turned into ascending
+// positions through the reordering PRISYM returned (perm: model place of
+// each ascending position), so that the permuted print, the mean residuals
+// and the names of the largest residuals all speak of the same variables.
+struct FittingView {
+  std::vector<std::int32_t> order;     // ascending position of each printed row
+  std::vector<std::int32_t> source;    // variable number of each ascending position
+  std::vector<std::int32_t> numbers;   // variable number of each printed row
+  std::string model_labels;            // the labels in model order
+};
+
+// True for a CV, RAW or RM analysis whose /MODEL form does not carry the
+// L letter (as a flag or as the form in force): its residuals are shown in
+// the fitting order as well.
+bool cvrm_ordering(const Run& run) {
+  const int kind = run.BWVARS.IANALY;
+  const CvRmSettingsRecord& cv = run.CvRmSettings;
+  const bool l_form = cv.CvL || cv.RmL || (kind == 10 ? cv.CvForm : cv.RmForm) < 0;
+  return kind >= 10 && kind <= 12 && !l_form;
+}
+
+// True when the order vector holds each of the places 1..p once.
+bool whole_order(const std::int32_t* order, int p) {
+  std::vector<bool> seen(p + 1, false);
+  for (int i = 0; i < p; ++i) {
+    const int place = std::abs(order[i]);
+    if (place < 1 || place > p || seen[place]) return false;
+    seen[place] = true;
+  }
+  return true;
+}
+
+// codes, perm: as PRISYM's reordering left them.
+FittingView fitting_view(const ResidualInput& in, const std::int32_t* codes, const std::int32_t* perm, int p) {
+  FittingView fit;
+  std::vector<std::int32_t> ascending(p + 1, 0);
+  for (int k = 0; k < p; ++k) ascending[perm[k]] = k + 1;
+  fit.source.assign(codes, codes + p);
+  for (int i = 0; i < p; ++i) {
+    const int position = ascending[std::abs(in.order[i])];
+    fit.order.push_back(position);
+    fit.numbers.push_back(codes[position - 1]);
+  }
+  for (int place = 1; place <= p; ++place)
+    fit.model_labels.append(in.labels + 8 * static_cast<std::size_t>(ascending[place] - 1), 8);
+  return fit;
+}
+
+// PRMUSYM on `matrix` (ascending order, permuted in place into the fitting
+// order).
+void show_in_fitting_order(Run& run, const ResidualInput& in, const FittingView& fit, double* matrix, int p) {
+  std::vector<std::int32_t> order(fit.order), codes(p, 0), perm(p * (p + 1) / 2, 0);
+  PRMUSYM(run, in.labels, matrix, order.data(), codes.data(), perm.data(), p, fit.source.data());
+}
+
 }  // namespace
 
 void RESID(Run& run, const ResidualInput& in, double* D, double* work) {
@@ -55,8 +113,8 @@ void RESID(Run& run, const ResidualInput& in, double* D, double* work) {
   const int p = b.NDV + b.NIV, e = p * (p + 1) / 2;
   const int kind = b.IANALY, v = observed(p, kind);
   const bool M = mean_kind(kind);
-  const bool P = in.order != nullptr;
   if (p < 1) return;
+  const bool P = cvrm_ordering(run) && in.order != nullptr && whole_order(in.order, p);
   std::vector<double> save(D, D + e);
   std::vector<std::int32_t> codes(p, 0), perm(e + p, 0);
   double* R = D;
@@ -80,9 +138,11 @@ void RESID(Run& run, const ResidualInput& in, double* D, double* work) {
   const int mode = P ? -2 : 1;
   PRISYM(run, R, in.labels, work, codes.data(), perm.data(), mode, p);
   ZVIDBL(run, padded(title, 46), work, 1, e);
+  FittingView fit;
   if (P) {
-    PRMUSYM(run, in.labels, work, in.order, codes.data(), perm.data(), p);
-    if (kind != 12) RESMEAN(run, work, in.S, p, kind, in.labels, in.order);
+    fit = fitting_view(in, codes.data(), perm.data(), p);
+    show_in_fitting_order(run, in, fit, work, p);
+    if (kind != 12) RESMEAN(run, work, in.S, p, kind, fit.model_labels.data(), in.order);
   }
 
   std::int32_t classes[12] = {};
@@ -96,12 +156,12 @@ void RESID(Run& run, const ResidualInput& in, double* D, double* work) {
   titled(run, "STANDARDIZED RESIDUAL MATRIX:");
   PRISYM(run, work, in.labels, R, codes.data(), perm.data(), mode, p);
   ZVIDBL(run, padded("STANDARDIZED RESIDUAL MATRIX:", 46), R, 1, e);
-  if (P) PRMUSYM(run, in.labels, R, in.order, codes.data(), perm.data(), p);
+  if (P) show_in_fitting_order(run, in, fit, R, p);
   DIAGON(run, R, p, v, classes, 1);
 
   if (p <= 12) GAJO(run, in.method, in.theory);
   HTMWRI(run, 13);
-  LARGE(run, R, p, codes.data());
+  LARGE(run, R, p, P ? fit.numbers.data() : codes.data());
 
   if (p > 12) GAJO(run, in.method, in.theory);
   HTMWRI(run, 14);

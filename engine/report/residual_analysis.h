@@ -15,24 +15,27 @@
 namespace zav {
 
 // What RESID and RESDMIS read besides the run: the heading arguments of
-// GAJO and, for the CV, RAW and RM analyses shown in their own order, the
-// order vector handed to PRMUSYM (nullptr: no second showing).
+// GAJO and the fitting order of a CV, RAW or RM analysis.
 struct ResidualInput {
   const char* labels = nullptr;
-  const double* S = nullptr;       // the sample matrix of the estimation
-  int method = 3;                  // GAJO's arguments
+  const double* S = nullptr;            // the sample matrix of the estimation
+  int method = 3;                       // GAJO's arguments
   int theory = 0;
-  std::int32_t* order = nullptr;   // CV/RM order (p entries) when shown in that order
+  const std::int32_t* order = nullptr;  // fitting order: the model place (1..p) of each row
 };
 
 // RESID: prints the residual section. D holds Sigma - S on entry and on
 // return; `work` (e reals) receives the standardized residuals in model
-// order.
+// order. In a CV, RAW or RM analysis whose /MODEL form lacks the L letter,
+// with `order` a whole permutation of the p places, the residual and
+// standardized residual matrices are shown a second time in the fitting
+// order (with the mean residuals, but for RM), and the largest residuals
+// are taken from that second showing.
 void RESID(Run& run, const ResidualInput& in, double* D, double* work);
 
 // RESMEAN: the mean residuals of a CV or RAW analysis: the diagonal of the
-// reordered matrix R (divided by 1 + S(k, k) for CV, k the order vector's
-// position).
+// reordered matrix R, divided for CV by 1 + S(k, k); k = |order(i)| is
+// the place of row i in S and in `labels`.
 void RESMEAN(Run& run, const double* R, const double* S, int p, int kind, const char* labels,
              const std::int32_t* order);
 

@@ -131,7 +131,7 @@ void PRSYMI(Run& run, const std::int32_t* source, const char* labels, double* re
 }
 
 void PRMUSYM(Run& run, const char* labels, double* matrix, std::int32_t* order, std::int32_t* codes,
-             std::int32_t* perm, int n) {
+             std::int32_t* perm, int n, const std::int32_t* numbers) {
   const BWVarsRecord& b = run.BWVARS;
   const int m = b.NDV + b.NIV;
   if (n <= 0) return;
@@ -148,6 +148,7 @@ void PRMUSYM(Run& run, const char* labels, double* matrix, std::int32_t* order, 
       run, n, d, d + 8, d, [&](int i) { return label8(labels, codes[i] - 1); },
       [&](int i) {
         const int code = codes[i];
+        if (numbers != nullptr) return SNGLAB(run, numbers[code - 1], code <= m ? 0 : -1, 2);
         return code <= m ? SNGLAB(run, code, 0, 2) : SNGLAB(run, code - m, -1, 2);
       },
       [&](int i, int j) { return matrix[packed(i, j) - 1]; });

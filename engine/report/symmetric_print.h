@@ -34,9 +34,12 @@ void PRSYMI(Run& run, const std::int32_t* source, const char* labels, double* re
 // it. A negative first entry of `order` means the matrix is already in
 // that order: the entry is made positive and `codes` is taken as left by
 // the earlier call. `perm` needs n(n+1)/2 entries. labels: by source
-// position.
+// position. `codes` holds source positions; the 4-character names (shown
+// with user labels) are V and F with the position, or, when `numbers`
+// gives the variable number of each source position (V's first, then
+// F's), with those numbers.
 void PRMUSYM(Run& run, const char* labels, double* matrix, std::int32_t* order, std::int32_t* codes,
-             std::int32_t* perm, int n);
+             std::int32_t* perm, int n, const std::int32_t* numbers = nullptr);
 // PNTSYM(matrix, n): one line per row, a blank and the values F9.4, 10 a
 // line, no labels.
 void PNTSYM(Run& run, const double* matrix, int n);
