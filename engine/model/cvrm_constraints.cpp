@@ -44,7 +44,11 @@ std::vector<std::string> templates(const Run& run, int s) {
   const bool form4 = cv.CvForm == 4 || cv.RmForm == 4;
   std::vector<std::string> out;
   if (run.ConstraintOptimizerSwitch == 0) {
-    const int ordinary = cv.QSuffix && !form4 ? ncons - 1 : ncons;
+    int ordinary = cv.QSuffix && !form4 ? ncons - 1 : ncons;
+    // The reader's count holds one constraint per product variable, which
+    // only CVCON2 writes; RMCON has none, so an RM group gets no template
+    // that would stay unfilled (an empty row of the constraint matrix).
+    if (run.IANALY == 12) ordinary = std::max(ordinary - cv.ProductTerms, 0);
     for (int b = 1; b <= ordinary; ++b) {
       if (form4)
         out.push_back(structure4_statement(b == 1 || b == ordinary ? 2 : 3));
@@ -217,6 +221,8 @@ void MODCON(Run& run, int& text_total, int& statement_total, int& statement_coun
   }
   text_total += total;
   statement_total += statement_count;
+  // The group's constraints are the templates written.
+  run.BWVARS.NCONST = statement_count;
 }
 
 void CVCON(Run& run, const std::int32_t* isp, const std::int32_t* isg, float* constraints, float* rhs,

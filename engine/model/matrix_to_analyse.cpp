@@ -54,14 +54,12 @@ std::string padded(std::string s, std::size_t n) {
 bool cvrm_analysis(int analysis) { return analysis >= 10 && analysis <= 12; }
 
 // The part of a CV, RA or RM analysis that needs a routine not built yet
-// (product variables with the means of RM, whose constraints do not carry
-// the products; generated variables and the regressions behind them; the
-// N letter), or "".
+// (generated variables and the regressions behind them; the N letter), or
+// "".
 std::string missing_cvrm_option(const Run& run) {
   const CvRmSettingsRecord& cv = run.CvRmSettings;
   const int analysis = run.BWVARS.IANALY;
   const int form = analysis == 10 ? cv.CvForm : cv.RmForm;
-  if (run.CvRmVariant == 2 && analysis == 12) return "PRODUCT VARIABLES (ANALYSIS=RM,2)";
   if (cv.CvR || cv.RmR || cv.CvC || cv.RmC || cv.CvL || cv.RmL || form < 0)
     return "THE R, C OR L LETTER OF A CV OR RM STRUCTURE";
   if (run.ConstraintOptimizerSwitch != 0) return "THE N LETTER OF A CV OR RM STRUCTURE";

@@ -65,7 +65,7 @@ void categorical_block(Run& run, const DataScratchGroup& g, Record& rec, int uni
 bool written(Run& run, const Record& rec) {
   if (rec.failure().ok) return true;
   report_blank(run);
-  report(run, rec.failure().message);
+  report(run, " " + rec.failure().message);
   run.NERR += 1;
   return false;
 }

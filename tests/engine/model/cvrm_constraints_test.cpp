@@ -29,7 +29,11 @@ struct CvRmGroup {
   int text_position = 1;
 
   // niv: 1 for the constant V999 of code 12; ne: the E's; nd: the D's.
-  CvRmGroup(int s, int analysis, int cvform, int rmform, bool q, int niv, int ne, int nconst, int nd = 0) {
+  int count = 0;  // the templates MODCON wrote
+
+  // product_terms: the product variables among the s (the last ones).
+  CvRmGroup(int s, int analysis, int cvform, int rmform, bool q, int niv, int ne, int nconst, int nd = 0,
+            int product_terms = 0) {
     BWVarsRecord& b = run.BWVARS;
     run.IGROUP = 1;
     run.NGRDEF = 1;
@@ -38,6 +42,8 @@ struct CvRmGroup {
     run.CvRmSettings.CvForm = cvform;
     run.CvRmSettings.RmForm = rmform;
     run.CvRmSettings.QSuffix = q;
+    run.CvRmSettings.ProductTerms = product_terms;
+    if (product_terms > 0) run.CvRmVariant = 2;
     b.NDV = s;
     b.M = s;
     b.NIV = niv;
@@ -67,9 +73,12 @@ struct CvRmGroup {
     rows.assign(static_cast<std::size_t>(nconst * run.JLPGB), 7.0f);
     rhs.assign(static_cast<std::size_t>(nconst), 7.0f);
     lengths.assign(static_cast<std::size_t>(nconst), 0);
-    int total = 0, statements = 0, count = 0, room = 10000;
+    int total = 0, statements = 0, room = 10000;
     MODCON(run, total, statements, count, lengths.data(), run.CMDTXT.data(), s, room);
-    EXPECT_EQ(count, nconst);
+    EXPECT_EQ(count, b.NCONST);
+    if (product_terms == 0) {
+      EXPECT_EQ(count, nconst);
+    }
     int sum = 0;
     for (std::int32_t l : lengths) sum += l;
     EXPECT_EQ(total, sum);
@@ -173,6 +182,43 @@ TEST(Rmcon, Rm1AddsTheChain) {
   EXPECT_EQ(g.statement(1), "(V2  ,V999)=(F2  ,F2  );");
   EXPECT_EQ(g.statement(2), "(F1  ,F1  )=(F1  ,F2  );");
   EXPECT_EQ(g.row(2), (Row{{g.phi(2, 2), 1.0f}, {g.phi(3, 2), -1.0f}}));
+}
+
+// RM1 with product variables: the reader's count holds one constraint per
+// product (7 = 3 intercepts + 3 chain links + 1 product for two base
+// variables and their product V3), but RMCON writes no product
+// constraints, so MODCON leaves 6 templates and the group has 6
+// constraints, all filled. Along the order 1, 3, 2 (the product after its
+// first base variable): each intercept equals its factor's variance, then
+// the chain F1-F3-F2 and F3-F2, past the constant at position 1.
+TEST(Rmcon, ProductVariablesGetNoEmptyConstraints) {
+  CvRmGroup g(3, 12, 0, 1, false, 1, 0, 7, 0, 1);
+  EXPECT_EQ(g.count, 6);
+  EXPECT_EQ(g.run.BWVARS.NCONST, 6);
+  EXPECT_EQ(g.statement(5), "(F1  ,F1  )=(F1  ,F1  );") << "a blank template";
+  g.order({1, 3, 2, 4});
+  RMCON(g.run, g.isp.data(), g.isg.data(), g.rows.data(), g.rhs.data(), g.text_position);
+  const char* const texts[] = {"(V1  ,V999)=(F1  ,F1  );", "(V3  ,V999)=(F3  ,F3  );", "(V2  ,V999)=(F2  ,F2  );",
+                               "(F1  ,F1  )=(F1  ,F3  );", "(F1  ,F3  )=(F1  ,F2  );", "(F3  ,F3  )=(F3  ,F2  );"};
+  for (int k = 0; k < 6; ++k) EXPECT_EQ(g.statement(k), texts[k]) << k;
+  const int nphi = g.run.BWVARS.NFPHI;
+  // Factor k is independent position k + 1; the intercept of V k is Gamma
+  // code k.
+  auto sorted = [](Row r) {
+    std::sort(r.begin(), r.end());
+    return r;
+  };
+  const Row rows[] = {
+      {{nphi + 1, 1.0f}, {g.phi(2, 2), -1.0f}}, {{nphi + 3, 1.0f}, {g.phi(4, 4), -1.0f}},
+      {{nphi + 2, 1.0f}, {g.phi(3, 3), -1.0f}}, {{g.phi(2, 2), 1.0f}, {g.phi(2, 4), -1.0f}},
+      {{g.phi(2, 4), 1.0f}, {g.phi(2, 3), -1.0f}}, {{g.phi(4, 4), 1.0f}, {g.phi(4, 3), -1.0f}},
+  };
+  for (int k = 0; k < 6; ++k) EXPECT_EQ(sorted(g.row(k)), sorted(rows[k])) << k;
+  EXPECT_EQ(std::vector<float>(g.rhs.begin(), g.rhs.begin() + 6), std::vector<float>(6, 0.0f));
+
+  // RA,2 keeps the product constraint that CVCON2 writes: 3 + 1 templates.
+  CvRmGroup ra(3, 11, 0, 1, false, 0, 0, 4, 0, 1);
+  EXPECT_EQ(ra.count, 4);
 }
 
 // Structure 4: the error variance plus the covariances with the

@@ -3,7 +3,8 @@
 // and V6 = V2 V3, the matrix set-up lists them, analyses the 6 x 6 matrix
 // of coefficients, fits in the order that keeps each base variable with
 // its products, and the constraints of the product structure follow. RA,2
-// analyses the raw moments of the six; RM,2 is not available.
+// analyses the raw moments of the six; RM,2 adds the means and constrains
+// the intercepts.
 //
 // Hand computation, divisor N = 10. D10: V1 = 2 4 3 5 6 4 7 5 3 6, V2 = 3 5
 // 4 6 7 5 8 5 4 6, V3 = 1 3 2 4 6 3 5 4 2 5. The products by case:
@@ -161,13 +162,71 @@ TEST_F(CvProductZavcalc, RawMomentsWithProducts) {
   EXPECT_GE(find_line(out, " CONSTRAINTS GENERATED", head), 0);
 }
 
-// The constraints of RM carry no products: RM,2 ends the job with one line.
-TEST_F(CvProductZavcalc, RmWithProductsIsNotAvailable) {
+// RM,2: the raw moments of the six (as for RA,2) and the means, with the
+// constant V999 last: its row holds the means 4.5, 5.3, 3.5, 25.9, 17.9,
+// 20.5 and its own element is 1. Row sums of the 6 x 6 raw moments:
+// V1 22.5+25.9+17.9+137.9+97.7+110.6 = 412.5, mean 68.750; V2 470.9,
+// 78.483; V3 333.7, 55.617; V4 2630.9, 438.483; V5 1890.9, 315.150; V6
+// 2136.5, 356.083. The ranking by means is V3 V1 V2 V5 V6 V4. The row
+// standard deviations, sqrt(sum (x - mean)^2 / 5) over the six elements
+// (V1: deviations -46.25, -42.85, -50.85, 69.15, 28.95, 41.85, squares
+// summing to 13932.155, sd 52.787), are 52.787, 60.070, 42.807, 342.442,
+// 246.371, 278.130: the same ranking, so the rank sums 2, 4, ..., 12 have
+// no ties. The fitting order takes V1 with its products
+// V4 and V5 in ranking order (V5 before V4), then V2 with V6, then V3:
+// V1 V5 V4 V2 V6 V3.
+//
+// The constraints: each intercept equals its factor's variance, along the
+// order, (Vk,V999)=(Fk,Fk); then the chain of each factor with all later
+// ones along the order. That is 6 + 5 + 4 + 3 + 2 + 1 = 21 constraints and
+// no constraint of the products: the raw-moment structure has none.
+TEST_F(CvProductZavcalc, RawMomentsAndMeansWithProducts) {
   write("d10.dat", kD10);
   const std::vector<std::string> out = run_job(product_job("RM", "RM1"));
-  EXPECT_GE(find_line(out, " *** PRODUCT VARIABLES (ANALYSIS=RM,2) IS NOT AVAILABLE IN THIS VERSION."), 0);
-  EXPECT_EQ(find_prefix(out, "  RAW MOMENT/MEAN MATRIX"), -1);
-  EXPECT_EQ(find_line(out, " CONSTRAINTS GENERATED"), -1);
+  EXPECT_EQ(find_prefix(out, " *** PRODUCT VARIABLES"), -1);
+  const int head = expect_matrix(out, "  RAW MOMENT/MEAN MATRIX TO BE ANALYZED:  ",
+                                 {"      V1          22.500", "      V2          25.900     30.100",
+                                  "      V3          17.900     20.500     14.500",
+                                  "      V4         137.900    157.700    110.600    884.500",
+                                  "      V5          97.700    110.600     79.900    628.800    458.500",
+                                  "      V6         110.600    126.100     90.300    711.400    515.400    582.700",
+                                  "      V999         4.500      5.300      3.500     25.900     17.900     20.500",
+                                  "      V999         1.000"});
+  ASSERT_GE(head, 0);
+  const int sums = find_line(out, " ROW/COLUMN MEANS OF RAW MOMENT MATRIX, INCLUDING DIAGONAL ELEMENTS", head);
+  ASSERT_GT(sums, head);
+  expect_line_after(out, sums + 1, label_line({"V1", "V2", "V3", "V4", "V5"}));
+  expect_line_after(out, sums + 2, "                    68.750     78.483     55.617    438.483    315.150");
+  expect_line_after(out, sums + 4, label_line({"V6"}));
+  expect_line_after(out, sums + 5, "                   356.083");
+  const int sds = find_line(out, " ROW/COLUMN STANDARD DEVIATIONS OF ABOVE MATRIX, INCLUDING DIAGONAL ELEMENTS", sums);
+  ASSERT_GT(sds, sums);
+  expect_line_after(out, sds + 2, "                    52.787     60.070     42.807    342.442    246.371");
+  expect_line_after(out, sds + 5, "                   278.130");
+
+  const int means = find_line(out, " LOW TO HIGH ORDERING OF VARIABLES BASED ON ROW/COLUMN MEANS:", head);
+  expect_line_after(out, means, label_line({"V3", "V1", "V2", "V5", "V6"}));
+  expect_line_after(out, means + 1, label_line({"V4"}));
+  const int fit = find_line(out, " THE ORDER BELOW IS USED IN FITTING THE MODEL.", head);
+  ASSERT_GT(fit, means);
+  expect_line_after(out, fit, label_line({"V1", "V5", "V4", "V2", "V6"}));
+  expect_line_after(out, fit + 1, label_line({"V3"}));
+
+  const char* const constraints[] = {
+      "(V1  ,V999)=(F1  ,F1  );", "(V5  ,V999)=(F5  ,F5  );", "(V4  ,V999)=(F4  ,F4  );",
+      "(V2  ,V999)=(F2  ,F2  );", "(V6  ,V999)=(F6  ,F6  );", "(V3  ,V999)=(F3  ,F3  );",
+      "(F1  ,F1  )=(F1  ,F5  );", "(F1  ,F5  )=(F1  ,F4  );", "(F1  ,F4  )=(F1  ,F2  );",
+      "(F1  ,F2  )=(F1  ,F6  );", "(F1  ,F6  )=(F1  ,F3  );",
+      "(F5  ,F5  )=(F5  ,F4  );", "(F5  ,F4  )=(F5  ,F2  );", "(F5  ,F2  )=(F5  ,F6  );",
+      "(F5  ,F6  )=(F5  ,F3  );",
+      "(F4  ,F4  )=(F4  ,F2  );", "(F4  ,F2  )=(F4  ,F6  );", "(F4  ,F6  )=(F4  ,F3  );",
+      "(F2  ,F2  )=(F2  ,F6  );", "(F2  ,F6  )=(F2  ,F3  );",
+      "(F6  ,F6  )=(F6  ,F3  );",
+  };
+  const int k = find_line(out, " CONSTRAINTS GENERATED", fit);
+  ASSERT_GE(k, 0);
+  for (int i = 0; i < 21; ++i) EXPECT_EQ(out[k + 1 + i], std::string(" ") + constraints[i]) << i;
+  EXPECT_EQ(find_prefix(out, " (", k + 22), -1) << "no unfilled template";
 }
 
 // A matrix has no cases to form the products from: their means stay 0 and

@@ -271,7 +271,7 @@ TEST(DataScratch, FailedWriteEndsTheJobWithTheUnitMessage) {
   EXPECT_FALSE(RITEDA(r.run, f.group(), unit));
   EXPECT_EQ(r.run.NERR, 1);
   const std::string message =
-      "I/O ERROR WRITING UNIT " + std::to_string(unit) + ", FILE /dev/full: " + std::strerror(ENOSPC);
+      " I/O ERROR WRITING UNIT " + std::to_string(unit) + ", FILE /dev/full: " + std::strerror(ENOSPC);
   const auto listing = r.listing();
   EXPECT_EQ(std::count(listing.begin(), listing.end(), message), 1);  // reported once, at the first record
 }
