@@ -3,6 +3,7 @@
 // fixed-format case reader applies to every case.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 
@@ -35,7 +36,9 @@ struct FormatCompilation {
   int NOPEN = 0;
   int STACK[kMaxFormatDepth] = {};
   FormatElement ELEM[kMaxFormatElements];
-  FormatElement& element(int k) { return ELEM[k - 1]; }
+  // Callers keep 1 <= k <= NELEM <= kMaxFormatElements; the clamp only
+  // tells the compiler so.
+  FormatElement& element(int k) { return ELEM[std::clamp(k, 1, kMaxFormatElements) - 1]; }
 };
 
 // GETFMT: compiles FMT (its length without trailing blanks counts) for
