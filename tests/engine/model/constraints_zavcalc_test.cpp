@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "../driver/zavcalc_fixture.h"
+#include "d10_cases.h"
 
 namespace zav::testing {
 namespace {
 
-const char kD10Data[] =
-    "2 3 1\n4 5 3\n3 4 2\n5 6 4\n6 7 6\n4 5 3\n7 8 5\n5 5 4\n3 4 2\n6 6 5\n";
+const char* const kD10Data = kD10Cases;
 
 // One factor, V1's loading fixed; `section` follows the model.
 std::string d10_job(const std::string& section) {

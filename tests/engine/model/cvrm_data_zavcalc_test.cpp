@@ -45,6 +45,7 @@
 #include <vector>
 
 #include "../driver/zavcalc_fixture.h"
+#include "d10_cases.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ using zav::testing::find_prefix;
 
 using CvProductZavcalc = zav::testing::Zavcalc;
 
-const char* const kD10 = "2 3 1\n4 5 3\n3 4 2\n5 6 4\n6 7 6\n4 5 3\n7 8 5\n5 5 4\n3 4 2\n6 6 5\n";
+const char* const kD10 = zav::testing::kD10Cases;
 
 std::string product_job(const std::string& analysis = "CV", const std::string& structure = "CV1") {
   return "/TITLE\n d10 cv products\n/SPECIFICATIONS\n VARIABLES=3; CASES=10; MATRIX=RAW; DATA='d10.dat';"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../driver/zavcalc_fixture.h"
+#include "d10_cases.h"
 
 namespace {
 
@@ -108,7 +109,7 @@ TEST_F(CvZavcalc, QAndTheOptionsNotBuiltYet) {
 // The same analyses from D10's cases: the moments of the case loop keep
 // the divisor N, so the matrix analysed is the one of the matrix input.
 TEST_F(CvZavcalc, Cv1FromRawData) {
-  write("d10.dat", "2 3 1\n4 5 3\n3 4 2\n5 6 4\n6 7 6\n4 5 3\n7 8 5\n5 5 4\n3 4 2\n6 6 5\n");
+  write("d10.dat", zav::testing::kD10Cases);
   const std::vector<std::string> out = run_job(cv_job("", "d10.dat"));
   expect_d10_cv1(out);
   EXPECT_EQ(find_prefix(out, " ANALYSIS=CV, RA OR RM IS NOT BUILT"), -1);
@@ -198,7 +199,7 @@ TEST_F(CvZavcalc, AComputedOrderRewritesTheStructure) {
 // Structure 3 from D10's cases: the case columns move with the head, so
 // the matrix analysed is the same as from the moments.
 TEST_F(CvZavcalc, Cv3FromRawDataInAComputedOrder) {
-  write("d10.dat", "2 3 1\n4 5 3\n3 4 2\n5 6 4\n6 7 6\n4 5 3\n7 8 5\n5 5 4\n3 4 2\n6 6 5\n");
+  write("d10.dat", zav::testing::kD10Cases);
   std::string job = cv_job("", "d10.dat", "CV3 V1 TO V3;");
   job.replace(job.find("/END"), 4, "/TECHNICAL\n CV=FR;\n/END");
   const std::vector<std::string> out = run_job(job);
@@ -218,7 +219,7 @@ TEST_F(CvZavcalc, Cv3FromRawDataInAComputedOrder) {
 // E[x1(x3 - x2)] = -80/10; E[(x2 - x1)(x3 - x2)] = -16/10;
 // E[(x3 - x2)^2] = 36/10.
 TEST_F(CvZavcalc, Rm4TransformsTheRawMomentsAlongTheOrder) {
-  write("d10.dat", "2 3 1\n4 5 3\n3 4 2\n5 6 4\n6 7 6\n4 5 3\n7 8 5\n5 5 4\n3 4 2\n6 6 5\n");
+  write("d10.dat", zav::testing::kD10Cases);
   const std::vector<std::string> out = run_job(
       "/TITLE\n d10 ra4\n/SPECIFICATIONS\n VARIABLES=3; CASES=10; MATRIX=RAW; DATA='d10.dat'; ANALYSIS=RA;\n"
       "/MODEL\n RM4 V1 TO V3;\n/END\n");
