@@ -27,6 +27,13 @@ struct CvRmSettingsRecord {
   // in the dependent-V list) of the b-th variable; set by BENWEE, read by
   // the constraint and start-value generators.
   std::vector<std::int32_t> FittingOrder;
+  // BINPROB's values after the group's latest fit: per variable (g = the
+  // measured variables less the product variables) the probability of the
+  // value 0 of a variable coded 0 and 1, then the end mark 1.000001 (g + 1
+  // entries); with the Q letter also the values before the final
+  // transformation (g entries, else empty). Left for the report.
+  std::vector<double> BinaryProbabilities;
+  std::vector<double> BinaryUntransformed;
 };
 
 }  // namespace zav

@@ -118,6 +118,8 @@ void fill_arrays(Run& run, JobLayout& job, const EstimationLayout& e, Estimation
     a.NGC = g.ngc.data();
     a.LPGC = g.lpgc.data();
     a.S = g.moments.data();
+    if (run.KanoCorrection > 0 && g.kappa.size() >= static_cast<std::size_t>(b.NV))
+      a.HKFactors = g.kappa.data();
     a.PMIN = ind->lower.data();
     a.PMAX = ind->upper.data();
     a.C = ind->constraints.empty() ? floats_at(run, job.w_conmat) : ind->constraints.data();
@@ -138,6 +140,8 @@ void fill_arrays(Run& run, JobLayout& job, const EstimationLayout& e, Estimation
     a.CC = p1.conrhs;
     a.Means = p1.statistics[2];
     if (run.MissingMode > 1) a.VariableSampleSizes = p1.sample_sizes;
+    if (run.KanoCorrection > 0 && p1.hk_factors.size() >= static_cast<std::size_t>(b.NV))
+      a.HKFactors = p1.hk_factors.data();
     if (b.IADF > 1) {
       a.FourthMoments = p1.weights;
       a.FourthMomentLength = run.GroupWeightSizes[0];
@@ -175,7 +179,7 @@ void fill_arrays(Run& run, JobLayout& job, const EstimationLayout& e, Estimation
 IndependenceModelData independence_data(Run& run, JobLayout& job) {
   Phase1Arguments& p1 = job.p1;
   IndependenceModelData d;
-  std::int64_t mom = 0;
+  std::int64_t mom = 0, stat = 0;
   for (int g = 1; g <= run.NGRDEF; ++g) {
     RECVAR(run, g, p1.lists, 0);
     const BWVarsRecord& b = run.BWVARS;
@@ -188,6 +192,10 @@ IndependenceModelData independence_data(Run& run, JobLayout& job) {
     ig.moments.assign(p1.moments + mom, p1.moments + mom + b.NV2);
     ig.weight = ig.moments;
     ig.kappa.assign(b.NV, 1.0);
+    // The heterogeneous-kurtosis factors weight the independence model too.
+    if (run.KanoCorrection > 0 && p1.hk_factors.size() >= static_cast<std::size_t>(stat + b.NV))
+      std::copy(p1.hk_factors.begin() + stat, p1.hk_factors.begin() + stat + b.NV, ig.kappa.begin());
+    stat += b.NV + (run.MissingMode == kMissingTS ? b.NAUX : 0);
     mom += b.NV2;
     d.groups.push_back(std::move(ig));
   }

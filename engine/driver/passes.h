@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "common/run.h"
 
@@ -80,6 +81,10 @@ struct Phase1Arguments {
   // data), at the group's statistics position; the estimation refuses a
   // variable seen in fewer than two cases.
   double* sample_sizes = nullptr;
+  // Per measured variable its heterogeneous-kurtosis factor (HK=), at the
+  // group's statistics position, as the last data step left it for the
+  // estimation; empty when no group has the factors.
+  std::vector<double> hk_factors;
   // The simulation vectors (only with a simulation): three areas of F, 2F
   // and 2F words, five vectors of 2F, 2F, 4F, 4F and F words.
   std::int32_t* simulation_area[3] = {};
@@ -109,6 +114,19 @@ struct Phase1Arguments {
   std::int64_t sumthrweight = 0;
   std::int32_t simmissing = 0;   // in/out: 0 at the start of the phase
 };
+
+// Keeps the heterogeneous-kurtosis factors BENWEE left in its work region
+// for the estimation: `count` values of the group at statistics position
+// `at`, the first `computed` from `factors`, the rest (the constant V999
+// of a mean structure) 1. Nothing without HK=.
+inline void keep_hk_factors(const Run& run, Phase1Arguments& p1, std::int64_t at, int count,
+                            const double* factors, int computed) {
+  if (run.KanoCorrection <= 0 || factors == nullptr || count <= 0) return;
+  std::vector<double>& kept = p1.hk_factors;
+  const std::size_t first = static_cast<std::size_t>(at), end = first + static_cast<std::size_t>(count);
+  if (kept.size() < end) kept.resize(end, 1.0);
+  for (int i = 0; i < count; ++i) kept[first + i] = i < computed ? factors[i] : 1.0;
+}
 
 void SAVE1(Run& run, Phase1Arguments& a);
 

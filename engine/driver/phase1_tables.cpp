@@ -170,6 +170,7 @@ Flow representation(Phase1Context& c, const std::int32_t* order, const std::int3
       run.units.is_open(run.IOUNIT.scratch29))
     w.DataScratch = &records;
   c.svc.BENWEE(run, w);
+  keep_hk_factors(run, a, c.statistic, static_cast<int>(c.p), w.HKFactors, b.NV);
   return run.NERR > 0 ? Flow::NextGroup : Flow::Next;
 }
 

@@ -436,11 +436,19 @@ DataResult data_step(Pass& s, GroupSlices& g, WorkRegion& w, int group) {
   bw.SCopy = w.real_ptr(scopy);
   bw.RegularisedCopy = w.real_ptr(regularised);
   bw.FreeDoubles = std::max<std::int64_t>(w.left() / 2, 0);
+  // As in phase 1, the case loop leaves the data scratch records of a CV,
+  // RA or RM analysis of complete raw data to BENWEE, which writes them
+  // with the fitting order.
+  const DataScratchGroup records = case_loop_records(run, data);
+  if (b.IANALY >= 10 && b.IANALY <= 12 && run.INDATA == 3 && complete && data.CaseMatrix != nullptr &&
+      run.units.is_open(run.IOUNIT.scratch29))
+    bw.DataScratch = &records;
   svc.BENWEE(run, bw);
   if (run.NERR > 0) {
     program_terminated(run);
     return DataResult::Return;
   }
+  keep_hk_factors(run, s.p1, s.pos.statistics, g.p, bw.HKFactors, b.NVOBS);
   return DataResult::Finish;
 }
 

@@ -45,6 +45,9 @@ struct EstimationArrays {
   // Per-variable sample sizes (p values; null when every variable has the
   // group's sample size).
   const double* VariableSampleSizes = nullptr;
+  // The heterogeneous-kurtosis factors v of the measured variables (NV
+  // values, in the order of S; null when HK= is not in force).
+  const double* HKFactors = nullptr;
   char* ParameterNames = nullptr;  // 8 characters per parameter
   // Variable labels, 8 characters each: the measured variables, then the
   // factors (null: blank labels).

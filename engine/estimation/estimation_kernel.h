@@ -147,7 +147,10 @@ struct FunctionValue {
 // Sigma - S), the weight refresh of `method`, and the function value with
 // the elliptical scaling a Q - delta z^2.
 // With a correlation structure `ct` receives the refreshed terms of ANLCOR
-// (mode 2) and the value is corrected by them.
+// (mode 2) and the value is corrected by them; under heterogeneous
+// kurtosis (`ct` with v) W is the kurtosis-scaled weight, Chk and u are
+// refreshed and the value is corrected by them (`work` 3 NV^2 + 2 NV
+// reals).
 FunctionValue CFUNCT(Run& run, const GroupModel& g, double* sigma, double* W, const double* S, int method,
                      int iteration, double lns, double a, double delta, int elliptical, int* iwork,
                      double* work, CorrectionTerms* ct = nullptr);

@@ -104,7 +104,10 @@ FunctionValue CFUNCT(Run& run, const GroupModel& g, double* sigma, double* W, co
   int type = method;
   if (run.TECH.PLSMOD == 12) type = -1;
   int code = 0;
-  WSIGMA(run, 2, sigma, S, type, iteration, out.lnsigma, W, code, iwork, work);
+  // Under heterogeneous kurtosis WSIGMA scales the rebuilt W and refreshes
+  // Chk and u (`work` then holds 3 NV^2 + 2 NV reals).
+  const bool kurtosis = ct != nullptr && run.KanoCorrection > 0 && ct->kurtosis();
+  WSIGMA(run, 2, sigma, S, type, iteration, out.lnsigma, W, code, iwork, work, kurtosis ? ct : nullptr);
   if (type == 3) run.LogDetSigma[run.IGROUP - 1] = out.lnsigma;
   const bool corrections = ct != nullptr && run.CorrelationStructureCount > 0 && ct->correlation();
   if (corrections) ANLCOR(run, 2, sigma, S, W, nullptr, method, *ct, iwork, work);
@@ -122,7 +125,7 @@ FunctionValue CFUNCT(Run& run, const GroupModel& g, double* sigma, double* W, co
     if ((run.CorrelationStructureCount > 0 || b.CategoricalList[kMaxListVariables] > 0) && run.SmoothingMode != 2)
       k = 2;
     const double Q = FUNVL(run, k, sigma, W, out.lnsigma, lns, const_cast<double*>(S), elliptical, work,
-                           corrections ? ct : nullptr);
+                           corrections || kurtosis ? ct : nullptr);
     F = a * Q;
     if (delta != 0.0) {
       out.trace = CTWSS(run, method, W, sigma);

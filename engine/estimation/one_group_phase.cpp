@@ -15,12 +15,28 @@
 // parameters solved from the unit diagonal and the function, gradient and
 // information corrected for the diagonal residuals.
 //
+// HKGLS and HKRLS (heterogeneous kurtosis) weight GLS and ML by the
+// variables' kurtosis factors: W = (K o S)^-1 or (K o Sigma)^-1 and the
+// function less the kurtosis terms; an LS pass of the same job is not
+// weighted.
+//
+// A CV, RA or RM analysis is fitted to its transformed matrix like a
+// covariance structure (RM, whose last row holds the means and the
+// constant V999, in the moment form); after convergence BINPROB turns the
+// fitted moments into the probabilities of binary variables.
+//
+// An augmented moment matrix (ANALYSIS=AM) is fitted whole, the constant's
+// row and corner included; its LS sandwich takes the covariance of raw
+// moments and means, not the Wishart form of the matrix.
+//
 // The routes that need subsystems not built yet (incomplete-data ML, the
 // distribution-free pass, correlation structures with means, by LS or
-// with robust or elliptical statistics, thresholds, the AM, CV, RA and RM
-// analyses, interaction and moderation models, nonlinear constraints, the
-// reduced-gradient method, PLS, heterogeneous kurtosis, observed or exact
-// information) end the phase before its first pass,
+// with robust or elliptical statistics, thresholds, the
+// CV weight matrix of the estimation (CV=M) and the regressions of the R,
+// C and L letters of the CV, RA and RM analyses, interaction and
+// moderation models, nonlinear constraints, the
+// reduced-gradient method, PLS, heterogeneous kurtosis with means, observed
+// or exact information) end the phase before its first pass,
 // with one listing line that names the route and NERR raised.
 #include <algorithm>
 #include <cmath>
@@ -34,6 +50,7 @@
 #include "estimation/pass_context.h"
 #include "model/correlation_structure_errors.h"
 #include "model/implied_moments.h"
+#include "model/model.h"
 #include "numerics/numerics.h"
 #include "platform/edits.h"
 #include "report/data_scratch_layout.h"
@@ -66,16 +83,27 @@ const char* route_not_built(const Run& run) {
         run.CaseWeighting < 0)
       return "CORRELATION STRUCTURES";
   }
-  // ANALYSIS=MOMENT is estimated; the other analyses of means and raw
-  // moments (AM, the CV, RA and RM analyses) are not.
-  if (b.IANALY != 0 && b.IANALY != 1 && b.IANALY != 2) return "ANALYSIS OF MEANS AND MOMENTS";
+  // The analyses of means and raw moments (MOMENT, AM, CV, RA, RM) are
+  // estimated, but for the CV weight matrix of the estimation.
+  if (b.IANALY == 10 && run.CVSWM != 0) return "CV WEIGHT MATRIX";
+  // The R, C and L letters of a CV or RM structure take their free
+  // parameters from regressions on the data (RMREGR2, CEMEAN) and iterate
+  // no further: without those regressions the start values would be
+  // reported as estimates.
+  {
+    const CvRmSettingsRecord& cv = run.CvRmSettings;
+    if (b.IANALY >= 10 && b.IANALY <= 12 && (cv.CvR || cv.RmR || cv.CvC || cv.RmC || cv.CvL || cv.RmL))
+      return "RM REGRESSIONS";
+  }
   if (b.CategoricalList[kMaxListVariables] > 0) return "THRESHOLDS OF CATEGORICAL VARIABLES";
   if (b.IADF > 1 && (b.NCASES >= b.NV2 || run.ADFSIZ == 0)) return "AGLS";
   if (run.FProductCount > 0 || run.VProductCount > 0 || run.TECH.MODERA != 0) return "INTERACTION AND MODERATION MODELS";
   if (run.ConstraintOptimizerSwitch != 0) return "NONLINEAR CONSTRAINTS";
   if (run.REDGRD != 0 && run.JNCON > 0) return "OP=REDUCED";
   if (run.TECH.PLSMOD > 0) return "PLS";
-  if (run.KanoCorrection > 0) return "HETEROGENEOUS KURTOSIS";
+  // Heterogeneous kurtosis weights the covariances; with means it is not
+  // estimated.
+  if (run.KanoCorrection > 0 && b.IANALY > 0) return "HETEROGENEOUS KURTOSIS";
   if (run.ISEOPT != 1 || run.InformationKind != 1) return "OBSERVED OR EXACT INFORMATION";
   return nullptr;
 }
@@ -111,6 +139,9 @@ class CovarianceOnly {
   bool active_;
   std::int32_t nv_ = 0, niv_ = 0, nv2_ = 0, kind_ = 0;
 };
+
+// The analyses whose last measured variable is the constant V999.
+bool constant_in_variables(int kind) { return kind == 1 || kind == 3 || kind == 9 || kind == 12; }
 
 bool replication_run(const Run& run) {
   return run.SimPresent || (run.ClusterVariable > 0 && run.MultilevelMode <= 1 && run.WTSWC == 0) ||
@@ -218,6 +249,32 @@ bool read_saved_cases(Run& run, SavedCases& s, const double* S) {
   return true;
 }
 
+// BINPROB after a CV, RA or RM fit: the fitted moments are the residual
+// Sigma - S (as WSIGMA left it) plus S; the values are kept in the group's
+// CV/RM record for the report.
+void binary_probabilities(Run& run, const EstimationArrays& a) {
+  const BWVarsRecord& b = run.BWVARS;
+  CvRmSettingsRecord& cv = run.CvRmSettings;
+  const int NV2 = b.NV2, r = std::max(b.NVOBS, 1);
+  std::vector<double> fitted(static_cast<std::size_t>(NV2));
+  for (int k = 0; k < NV2; ++k) fitted[k] = a.Sigma[k] + a.S[k];
+  std::vector<std::int32_t> order(static_cast<std::size_t>(r) + 1);
+  for (int i = 0; i <= r; ++i) order[i] = i + 1;
+  if (cv.FittingOrder.size() >= static_cast<std::size_t>(r))
+    std::copy(cv.FittingOrder.begin(), cv.FittingOrder.begin() + r, order.begin());
+  std::vector<double> prob(static_cast<std::size_t>(r) + 1, 0.0), before(static_cast<std::size_t>(r), 0.0);
+  std::vector<std::int32_t> list(static_cast<std::size_t>(b.NV) + 1),
+      perm(static_cast<std::size_t>(b.NV) + 1);
+  BINPROB(run, fitted.data(), order.data(), a.Sigma, a.S, a.ISP, a.ISG, a.CE, prob.data(), before.data(),
+          list.data(), perm.data());
+  const int g = std::max(r - cv.ProductTerms, 0);
+  cv.BinaryProbabilities.assign(prob.begin(), prob.begin() + g + 1);
+  if (cv.QSuffix)
+    cv.BinaryUntransformed.assign(before.begin(), before.begin() + g);
+  else
+    cv.BinaryUntransformed.clear();
+}
+
 }  // namespace
 
 void SAVE3S(Run& run, EstimationArrays& a) {
@@ -285,6 +342,28 @@ void SAVE3S(Run& run, EstimationArrays& a) {
     correlation_ct.X = ct_x.data();
     p.ct = &correlation_ct;
   }
+  // Heterogeneous kurtosis (HKGLS, HKRLS): W = (K o S)^-1, or (K o Sigma)^-1
+  // rebuilt at every evaluation, with K from the variables' kurtosis
+  // factors, and the function less the kurtosis terms 1/4 u' Chk u. Its
+  // gradient and information take the terms' own derivatives: with W and
+  // Chk held, d(1/4 u' Chk u) = 1/2 u' Chk du and du_k = -(t1_k, t2_k), so
+  // CGSTAR and CH receive Chk / 2. The LS pass of the same job is not
+  // weighted (see the method loop).
+  const std::int32_t kano = run.KanoCorrection;
+  const bool kurtosis_run = kano > 0 && a.HKFactors != nullptr;
+  CorrectionTerms kurtosis_ct, kurtosis_derivatives;
+  std::vector<double> hk_pairs, hk_delta, hk_d, hk_e, hk_work;
+  if (kurtosis_run) {
+    hk_pairs.assign(2 * static_cast<std::size_t>(std::max(NP, 1)), 0.0);
+    hk_delta.assign(static_cast<std::size_t>(NV2) * std::max(NP, 1), 0.0);
+    hk_d.assign(static_cast<std::size_t>(NV) * std::max(b.N, 1), 0.0);
+    hk_e.assign(static_cast<std::size_t>(NV) * std::max(b.M, 1), 0.0);
+    hk_work.assign(3 * static_cast<std::size_t>(NV) * NV + 3 * static_cast<std::size_t>(NV) + 3, 0.0);
+    kurtosis_ct.v = a.HKFactors;
+    kurtosis_ct.pairs = hk_pairs.data();
+    p.FWORK = hk_work.data();
+  }
+  bool hk_pass = false;
   const long long scratch_room = a.WorkLength - (scratch - a.Work);
 
   run.IterationCount = 0;
@@ -305,6 +384,8 @@ void SAVE3S(Run& run, EstimationArrays& a) {
     }
     run.units.close(kPhaseScratchUnit, CloseStatus::Delete);
     listing_switch(run) = std::abs(listing_switch(run));
+    run.KanoCorrection = kano;
+    run.HeterogeneousKurtosisMode = 0;
   };
 
   run.units.open(kPhaseScratchUnit, "", UnitStatus::Scratch, UnitForm::Unformatted);
@@ -332,7 +413,9 @@ void SAVE3S(Run& run, EstimationArrays& a) {
     exit_phase();
     return;
   }
-  if (const char* route = route_not_built(run)) {
+  const char* route = route_not_built(run);
+  if (route == nullptr && kano > 0 && !kurtosis_run) route = "HETEROGENEOUS KURTOSIS";
+  if (route != nullptr) {
     report(run, std::string(" *** ESTIMATION BY ") + route + " IS NOT AVAILABLE IN THIS VERSION.");
     run.NERR += 1;
     exit_phase();
@@ -357,11 +440,20 @@ void SAVE3S(Run& run, EstimationArrays& a) {
     }
   }
 
+  // The means of the scratch record, the constant's set to 1. The
+  // chain-head exchange of a structure-3 fit in a computed order needs no
+  // CVAMU3 here: BENWEE writes the group's data records with the means in
+  // the order of the rewritten lists, and nothing of this phase reads the
+  // record's means.
+  std::vector<double> means(static_cast<std::size_t>(std::max(p_vars, 1)), 0.0);
+  if (a.Means) std::copy(a.Means, a.Means + p_vars, means.begin());
+  if (constant_in_variables(b.IANALY) && p_vars > 0) means[static_cast<std::size_t>(p_vars - 1)] = 1.0;
+
   // The data as read, kept on the scratch unit.
   {
     std::vector<double> rec;
     rec.reserve(p_vars + 2 * NV2 + a.FourthMomentLength);
-    for (int i = 0; i < p_vars; ++i) rec.push_back(a.Means ? a.Means[i] : 0.0);
+    rec.insert(rec.end(), means.begin(), means.begin() + p_vars);
     rec.insert(rec.end(), a.S, a.S + NV2);
     rec.insert(rec.end(), a.W, a.W + NV2);
     if (a.FourthMoments) rec.insert(rec.end(), a.FourthMoments, a.FourthMoments + a.FourthMomentLength);
@@ -405,12 +497,18 @@ void SAVE3S(Run& run, EstimationArrays& a) {
     central_work.assign(2LL * NV2 + NV, 0.0);
   }
   // The constant among the variables: its own moment is no datum.
-  const bool constant_variable = b.IANALY == 1 || b.IANALY == 3 || b.IANALY == 9 || b.IANALY == 12;
+  const bool constant_variable = constant_in_variables(b.IANALY);
 
   for (int m = first; m <= last; m += stepm) {
     if (skip) continue;
     int method = m;
     int elliptical = 0;
+    // HK= weights GLS and ML (HKGLS, HKRLS); an LS pass, and the ML
+    // evaluation of its solution, run as without it.
+    hk_pass = kurtosis_run && m >= 2;
+    run.KanoCorrection = kurtosis_run && m == 1 ? 0 : kano;
+    run.HeterogeneousKurtosisMode = hk_pass ? kano : 0;
+    if (kurtosis_run) p.ct = hk_pass ? &kurtosis_ct : nullptr;
     int limit = run.KanoCorrection > 0 ? run.TECH.ITRHET : run.TECH.ITENOR;
     bool stop = false;
     if (singular && (m == 2 || m == 3)) {
@@ -454,7 +552,7 @@ void SAVE3S(Run& run, EstimationArrays& a) {
         double lnsigma = 0.0;
         int code = 0;
         WSIGMA(run, 1, a.Sigma, a.S, method, run.IterationCount > 0 ? run.IterationCount : -1, lnsigma, a.W, code,
-               p.IWORK, p.FWORK);
+               p.IWORK, p.FWORK, hk_pass ? &kurtosis_ct : nullptr);
         if (method == 3) run.LogDetSigma[0] = lnsigma;
       }
       if (correlation_terms) {
@@ -538,12 +636,23 @@ void SAVE3S(Run& run, EstimationArrays& a) {
           central_moment_form(run, method, a.Sigma, a.S, a.W, central_r.data(), central_w.data(),
                               central_work.data());
           CGSTAR(run, p.g, central_r.data(), central_w.data(), a.GST, p.TRACE, p.PRODUCTS, nullptr, true);
+        } else if (hk_pass) {
+          // The kurtosis terms at the current estimates (W as the last
+          // evaluation left it) and their pairs from the derivatives.
+          DERIV(run, p.g, true, a.KD, hk_delta.data(), hk_d.data(), hk_e.data(), false, false, a.INN, NV2);
+          double lnsigma = 0.0;
+          int code = 0;
+          WSIGMA(run, 3, a.Sigma, a.S, method, run.IterationCount, lnsigma, a.W, code, p.IWORK, p.FWORK,
+                 &kurtosis_ct, hk_delta.data());
+          kurtosis_derivatives = kurtosis_ct;
+          for (double& c : kurtosis_derivatives.Chk) c *= 0.5;
+          CGSTAR(run, p.g, a.Sigma, a.W, a.GST, p.TRACE, p.PRODUCTS, &kurtosis_derivatives);
         } else {
           CGSTAR(run, p.g, a.Sigma, a.W, a.GST, p.TRACE, p.PRODUCTS);
         }
         if (!correlation_terms) {
           for (int i = 0; i < NP; ++i) a.GST[i] = -a.GST[i] * 0.5;
-          CH(run, p.PRODUCTS, a.H, 0, 0.5f);
+          CH(run, p.PRODUCTS, a.H, 0, 0.5f, hk_pass ? &kurtosis_derivatives : nullptr);
         }
         if (elliptical) {
           const double c = CTWSS(run, method, a.W, a.Sigma);
@@ -581,6 +690,20 @@ void SAVE3S(Run& run, EstimationArrays& a) {
             std::vector<double> g2(NP + 1), t2(NP + 1);
             CGSTAR(run, p.g, zero, sig, g2.data(), t2.data(), prod, nullptr, central_means);
             CH(run, prod, mid, 0, 0.5f);
+            // The augmented moment matrix: its moments are not Wishart.
+            // With mu_a = (mu, 1), the last column of Sigma_a, the sample
+            // raw moments and means have the covariance of the Wishart
+            // form less 2 vech(mu_a mu_a') vech(mu_a mu_a')', the part
+            // that the fixed constant takes away; in the middle matrix
+            // that is 1/2 (mu_a' dS_a mu_a)(mu_a' dS_b mu_a), and
+            // mu_a' dS mu_a = tr(Sigma_a e e' Sigma_a dS) with e the
+            // constant's unit vector.
+            if (b.IANALY == 9) {
+              zero[NV2 - 1] = 1.0;
+              CGSTAR(run, p.g, zero, sig, g2.data(), t2.data(), prod);
+              for (int i = 0; i < NP; ++i)
+                for (int j = 0; j <= i; ++j) mid[i * (i + 1) / 2 + j] -= 0.5 * g2[i] * g2[j];
+            }
             HLS(run, mid, cov, hinv, row, a.KD, a.LsStandardErrors, NP, static_cast<int>(NBP), a.ParameterNames);
           }
         }
@@ -689,6 +812,7 @@ void SAVE3S(Run& run, EstimationArrays& a) {
         // The error parameters of a correlation structure are determined by
         // the others: no condition code and no variance of their own.
         if (correlation_model) INNFIX(run, a.ISP, a.ISG, a.ISB, a.CE, a.INN + NB, a.H, nullptr, a.PMIN, 1);
+        if (b.IANALY >= 10 && b.IANALY <= 12) binary_probabilities(run, a);
 
         // The fit block: the independence model in closed form when no
         // independence pass has stored its value for this pass and method,
@@ -732,7 +856,20 @@ void SAVE3S(Run& run, EstimationArrays& a) {
           if (singular_gfi) st.S(3) = kStatisticMark;
           q_covariances = run.GroupDivisor * p.ell_a * f;
         }
-        if (!independence) AICSUM(run, a.S, a.W, method, 0, run.LogDetSigma[0]);
+        // The criteria of the normal likelihood take Sigma^-1 and ln|Sigma|;
+        // HKRLS weights by (K o Sigma)^-1 instead.
+        if (!independence && hk_pass && method == 3) {
+          std::vector<double> inverse(static_cast<std::size_t>(NV2)), sweep(2 * static_cast<std::size_t>(NV));
+          std::vector<int> pivots(static_cast<std::size_t>(NV));
+          for (int r = 0; r < NV2; ++r) inverse[r] = a.Sigma[r] + a.S[r];
+          double lnsigma = 0.0, determinant = 0.0;
+          int code = 0;
+          INVSYM(run, NV, inverse.data(), pivots.data(), sweep.data(), sweep.data() + NV, run.TECH.TOL, -1,
+                 "W_CFUNCT", lnsigma, determinant, code);
+          if (code == 0) AICSUM(run, a.S, inverse.data(), method, 0, lnsigma);
+        } else if (!independence) {
+          AICSUM(run, a.S, a.W, method, 0, run.LogDetSigma[0]);
+        }
         if (closed && NBP + NV2 <= scratch_room) {
           double* r = scratch + NBP;
           for (int q = 0; q < NV2; ++q) r[q] = -a.Sigma[q];
@@ -789,6 +926,7 @@ void SAVE3S(Run& run, EstimationArrays& a) {
             InforArguments ia;
             ia.method = method;
             ia.distribution = elliptical;
+            ia.heterogeneous_kurtosis = hk_pass;
             ia.estimates = a.CE;
             ia.gradient = a.GST;
             ia.S = a.S;

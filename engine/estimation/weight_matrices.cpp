@@ -92,11 +92,12 @@ void WSIGMA(Run& run, int mode, double* sigma, const double* S, int type, int it
       }
     }
   }
-  // Kurtosis terms (Kano, Berkane and Zavezed weighting).
+  // Kurtosis terms (Kano, Berkane and Zavezed weighting), for the GLS and
+  // ML weights alone: LS keeps its identity weight and its own function.
   double* P1 = work + 2 * NV;
   double* P2 = P1 + NV * NV;
   double* P = P2 + NV * NV;
-  const bool terms = kurtosis && !identity && mode != 1 && !(type > 3);
+  const bool terms = kurtosis && mode != 1 && (type == 2 || type == 3);
   if (terms) {
     double* Wf = P;
     unpack(W, Wf, NV);

@@ -18,7 +18,10 @@ void BINPROB(Run& run, double* fitted, const std::int32_t* order, const double* 
   const BWVarsRecord& b = run.BWVARS;
   const CvRmSettingsRecord& cv = run.CvRmSettings;
   const int kanal = b.IANALY;
-  const int p = b.NDV;
+  // The measured variables without the constant V999. After a structure-3
+  // fit in a computed order the head of the chain is the independent V, so
+  // this is NDV + 1 there and NDV otherwise.
+  const int p = b.NVOBS;
   const int g = p - cv.ProductTerms;
   const long pstar = static_cast<long>(p) * (p + 1) / 2;
   const bool form4 = cv.CvForm == 4 || cv.RmForm == 4;

@@ -53,6 +53,10 @@ std::string padded(std::string s, std::size_t n) {
 
 bool cvrm_analysis(int analysis) { return analysis >= 10 && analysis <= 12; }
 
+// The analyses whose matrix is built from the moments and means: CV, RA
+// and RM, and the augmented moment matrix (AM).
+bool moment_matrix(int analysis) { return analysis == 8 || analysis == 9 || cvrm_analysis(analysis); }
+
 // The part of a CV, RA or RM analysis that needs a routine not built yet
 // (generated variables and the regressions behind them; the N letter), or
 // "".
@@ -88,9 +92,6 @@ std::string measured_labels(Run& run, const char* labels) {
 // SM=MTFA is refused later, and only when the matrix needs smoothing.
 std::string missing_option(const Run& run) {
   switch (run.BWVARS.IANALY) {
-    case 8:
-    case 9:
-      return "ANALYSIS=AM";
     case 10:
     case 11:
     case 12: {
@@ -215,6 +216,12 @@ std::string matrix_heading(Run& run, int analysis, int p, const std::string& tit
     report(run, std::string("  ") + kWords[analysis - 10] + title);
     report(run, "  " + edit_I(analysis == 12 ? p - 1 : p, 4) + selected + ", BASED ON" + edit_I(n, 6) + " CASES.");
     return kRecords[analysis - 10];
+  }
+  if (analysis == 8 || analysis == 9) {
+    const char* word = analysis == 9 ? "AUGMENTED MOMENT/MEAN MATRIX " : "AUGMENTED MOMENT MATRIX ";
+    report(run, std::string("  ") + word + title);
+    report(run, "  " + edit_I(analysis == 9 ? p - 1 : p, 4) + selected + ", BASED ON" + edit_I(n, 6) + " CASES.");
+    return word;
   }
   if (mean_structure(analysis)) {
     report(run, "  MATRIX CONTAINS SPECIAL VARIABLE V999, THE UNIT CONSTANT.");
@@ -457,7 +464,7 @@ void BENWEE(Run& run, BenweeArguments& a) {
   if (!case_robust && mixture_ok && report_on) GAJO(run, 0, 0);
 
   // CV and raw-moment matrices from the moments.
-  if (cvrm_analysis(analysis) && a.MeansSD) {
+  if (moment_matrix(analysis) && a.MeansSD) {
     const double* mean = a.MeansSD;
     const std::string labels = measured_labels(run, a.Labels);
     if (analysis == 10)

@@ -177,7 +177,7 @@ void CVWGT(const double* cv, const double* means, double* gamma, double* jacobia
 void RMWGT(const double* means, double* gamma, double* jacobian, double* work, int p, int rows);
 
 // BINPROB: after a CV, RA or RM fit (code IANALY 10, 11, 12), for each of
-// the g = NDV - ProductTerms variables the value that is the probability
+// the g = NVOBS - ProductTerms variables the value that is the probability
 // of 0 for a variable coded 0 and 1, then 1.000001 at prob[g]. With the R
 // or C letter from `fitted` as passed (ascending variable order), whose
 // first p* elements then become first + second; otherwise from the moments

@@ -6,7 +6,9 @@
 //     are those of the covariance-only reference case, and each intercept
 //     is the sample mean;
 //   - restricted means whose estimates have a closed form in the sample
-//     moments (derived below), computed here from hs9.dat.
+//     moments (derived below), computed here from hs9.dat;
+//   - the same for ANALYSIS=AM, the augmented moment matrix, with and
+//     without the constant.
 // Conventions of the engine: S has divisor N - 1 and the statistics and
 // standard errors are scaled with n = N - 1 (the reference README).
 #include <gtest/gtest.h>
@@ -111,10 +113,10 @@ class MeanStructure : public Zavcalc {
 // The hs9 command file (raw data, or the /MATRIX of hs9_cov.zav with the
 // sample means in a /MEANS section) with a free intercept in each equation,
 // ANALYSIS=MOMENT, METHOD= `method` and six printed decimals.
-std::string saturated_means(bool matrix, const std::string& method) {
+std::string saturated_means(bool matrix, const std::string& method, const std::string& analysis = "MOMENT") {
   std::string text = slurp(matrix ? "hs9_cov.zav" : "hs9_cfa.zav");
   text = edit_all(text, "METHOD=ML; ", "");
-  text = edit_all(text, "ANALYSIS=COVARIANCE;", "ANALYSIS=MOMENT;\n METHOD=" + method + ";");
+  text = edit_all(text, "ANALYSIS=COVARIANCE;", "ANALYSIS=" + analysis + ";\n METHOD=" + method + ";");
   text = edit_all(text, " = *F", " = *V999 + *F");
   text = edit_all(text, "/TECHNICAL", "/PRINT\n DIGITS=6;\n/TECHNICAL");
   if (matrix) {
@@ -132,12 +134,25 @@ struct SaturatedCase {
   const char* method;
   const char* estimates;  // reference estimates of the covariance-only model
   const char* fit;        // reference fit measures, or nullptr
+  const char* analysis = "MOMENT";
 };
 
+// ANALYSIS=AM fits the augmented moment matrix S_a = [[S + m m', m], [m',
+// 1]] by Sigma_a = [[Sigma + mu mu', mu], [mu', 1]]. Its ML function is the
+// one of the moments: |S_a| = |S| and tr(S_a Sigma_a^-1) = tr(S Sigma^-1)
+// + (m - mu)' Sigma^-1 (m - mu) + 1. Its GLS function with W = S_a^-1 is,
+// at mu = m, the covariance GLS function, and the GLS weight of the
+// non-constant moments is the inverse of their normal-theory covariance
+// (S_a^-1 maps the constant's column to the unit vector), so the
+// estimates, standard errors and statistics of saturated means are those
+// of ANALYSIS=MOMENT again.
 const SaturatedCase kSaturated[] = {
     {"ML raw data", false, "ML", "hs9_cfa_ml.estimates.csv", "hs9_cfa_ml.fit.csv"},
     {"ML matrix and means", true, "ML", "hs9_cfa_ml.estimates.csv", "hs9_cfa_ml.fit.csv"},
     {"GLS raw data", false, "GLS", "hs9_cfa_gls.estimates.csv", "hs9_cfa_gls.fit.csv"},
+    {"AM ML raw data", false, "ML", "hs9_cfa_ml.estimates.csv", "hs9_cfa_ml.fit.csv", "AM"},
+    {"AM ML matrix and means", true, "ML", "hs9_cfa_ml.estimates.csv", "hs9_cfa_ml.fit.csv", "AM"},
+    {"AM GLS raw data", false, "GLS", "hs9_cfa_gls.estimates.csv", "hs9_cfa_gls.fit.csv", "AM"},
 };
 
 // With saturated means the mean and covariance parameters separate: the
@@ -152,7 +167,21 @@ TEST_F(MeanStructure, SaturatedInterceptsLeaveTheCovarianceFitAlone) {
   const double n = m.N - 1;
   for (const SaturatedCase& c : kSaturated) {
     SCOPED_TRACE(c.label);
-    const auto out = job(saturated_means(c.matrix, c.method));
+    const auto out = job(saturated_means(c.matrix, c.method, c.analysis));
+    const bool augmented = std::string(c.analysis) == "AM";
+    if (augmented) {
+      // The matrix analysed: V1's raw second moment s_11 + m_1^2 and the
+      // means in the constant's row.
+      const int head = find_line(out, "  AUGMENTED MOMENT/MEAN MATRIX TO BE ANALYZED:  ");
+      ASSERT_GE(head, 0);
+      EXPECT_EQ(out[head + 1], "     9 VARIABLES (SELECTED FROM   9 VARIABLES), BASED ON   301 CASES.");
+      const auto v1 = numbers_of(line_with(out, "   VISPERC  V1 "));
+      ASSERT_EQ(v1.size(), 1u);
+      EXPECT_NEAR(v1[0], m.cov[0][0] + m.mean[0] * m.mean[0], 1e-6);
+      const auto constant = numbers_of(line_with(out, "      V999  V999 "));
+      ASSERT_EQ(constant.size(), 4u);
+      EXPECT_NEAR(constant[0], m.mean[0], 1e-6);
+    }
     const auto printed = read_parameters(out);
     const auto ref = read_estimates(reference_file(c.estimates));
     ASSERT_EQ(ref.size(), 21u);
@@ -180,7 +209,9 @@ TEST_F(MeanStructure, SaturatedInterceptsLeaveTheCovarianceFitAlone) {
                       static_cast<int>(fit.at("baseline.df")));
     // The fit indices of the covariance matrix alone: those of the
     // reference case, printed to three decimals.
-    EXPECT_NE(find_line(out, "  FIT INDICES (BASED ON COVARIANCE MATRIX ONLY, NOT THE MEANS)"), -1);
+    // The fit summary counts MOMENT, CM and RM as mean structures, not AM.
+    EXPECT_NE(find_line(out, augmented ? "  FIT INDICES" : "  FIT INDICES (BASED ON COVARIANCE MATRIX ONLY, NOT THE MEANS)"),
+              -1);
     EXPECT_NEAR(value_after(out, "  ZAVEZED-BONETT     NORMED FIT INDEX").value_or(NAN), fit.at("nfi"), 6e-4);
     EXPECT_NEAR(value_after(out, "  ZAVEZED-BONETT NON-NORMED FIT INDEX").value_or(NAN), fit.at("tli"), 6e-4);
     EXPECT_NEAR(value_after(out, "  COMPARATIVE FIT INDEX (CFI)").value_or(NAN), fit.at("cfi"), 6e-4);
@@ -286,6 +317,84 @@ TEST_F(MeanStructure, RestrictedMeansInClosedForm) {
                           -n * std::log(1.0 - s12 * s12 / (s11 * s22)), 1);
     }
   }
+}
+
+
+// ANALYSIS=AM in closed form, from V1's moments (m its mean, s its
+// variance, n = N - 1):
+// (a) V1 = 4 V999 + E1: S_a - Sigma_a = [[u, d], [d, 0]] with u = s + m^2 -
+//     sigma - 16 and d = m - 4.
+//     ML is the moment function: sigma = s + d^2, se sigma sqrt(2/n), T =
+//     n ln(1 + d^2/s).
+//     GLS, W = S_a^-1 = [[1, -m], [-m, s + m^2]] / s: F = (u - 2 d m)^2 /
+//     (2 s^2) + d^2 / s, least at sigma = s - d^2 with T = n d^2 / s; the
+//     information (W_11)^2 / 2 = 1 / (2 s^2) gives se s sqrt(2/n).
+//     LS: F = u^2 / 2 + d^2, sigma = s + m^2 - 16. Its sandwich takes the
+//     normal-theory covariance of the raw second moment, Var(x^2) = 2
+//     sigma^2 + 4 mu^2 sigma at the model (mu = 4): se sqrt((2 sigma^2 +
+//     64 sigma) / n). Treating S_a as a Wishart matrix would give
+//     sqrt(2/n) (sigma + 16), 2.10 against 1.64.
+// (b) V1 = *V999 + E1 is saturated: every method gives sigma = s and the
+//     intercept m with the covariance of (s, m), se s sqrt(2/n) and
+//     sqrt(s/n); T = 0 on 0 df.
+// (c) Without V999, ANALYSIS=AM fits the raw moment matrix A = S + m m' as
+//     it stands: V1 to V3 on one factor of variance 1 are just identified,
+//     lambda_1 = sqrt(a12 a13 / a23), theta_1 = a11 - lambda_1^2.
+TEST_F(MeanStructure, AugmentedMomentMatrixInClosedForm) {
+  const Moments& m = hs9();
+  const double n = m.N - 1;
+  const double s = m.cov[0][0], x = m.mean[0], d = x - 4.0;
+  const std::string head =
+      "/TITLE\n Augmented moments\n/SPECIFICATIONS\n DATA='hs9.dat'; VARIABLES=9; CASES=301; MATRIX=RAW;\n"
+      " ANALYSIS=AM;\n";
+  const std::string tail = "/PRINT\n DIGITS=6;\n/TECHNICAL\n CONVERGENCE=0.000001;\n/END\n";
+  struct Fixed {
+    const char* method;
+    double sigma, se, chi;  // chi < 0: not checked (the LS statistic)
+  };
+  const double ls = s + x * x - 16.0;
+  const Fixed fixed[] = {
+      {"ML", s + d * d, (s + d * d) * std::sqrt(2.0 / n), n * std::log(1.0 + d * d / s)},
+      {"GLS", s - d * d, s * std::sqrt(2.0 / n), n * d * d / s},
+      {"LS", ls, std::sqrt((2.0 * ls * ls + 64.0 * ls) / n), -1.0},
+  };
+  for (const Fixed& c : fixed) {
+    SCOPED_TRACE(c.method);
+    {
+      const auto out = job(head + " METHOD=" + c.method + ";\n/EQUATIONS\n V1 = 4V999 + E1;\n/VARIANCES\n E1 = *;\n" +
+                           tail);
+      EXPECT_NE(find_line(out, "  AUGMENTED MOMENT/MEAN MATRIX TO BE ANALYZED:  "), -1);
+      const auto printed = read_parameters(out);
+      expect_printed(printed, "variance:E1", c.sigma, c.se);
+      if (c.chi >= 0.0) expect_chi_square(out, "  CHI-SQUARE =", c.chi, 1);
+    }
+    {
+      const auto out = job(head + " METHOD=" + c.method + ";\n/EQUATIONS\n V1 = *V999 + E1;\n/VARIANCES\n E1 = *;\n" +
+                           tail);
+      const auto printed = read_parameters(out);
+      expect_printed(printed, "variance:E1", s, s * std::sqrt(2.0 / n));
+      expect_printed(printed, "path:V1,V999", x, std::sqrt(s / n));
+    }
+  }
+  double a[3][3];
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) a[i][j] = m.cov[i][j] + m.mean[i] * m.mean[j];
+  const auto out = job(head + " METHOD=ML;\n/EQUATIONS\n V1 = *F1 + E1;\n V2 = *F1 + E2;\n V3 = *F1 + E3;\n"
+                              "/VARIANCES\n F1 = 1; E1 TO E3 = *;\n" + tail);
+  const int matrix = find_line(out, "  AUGMENTED MOMENT MATRIX TO BE ANALYZED:  ");
+  ASSERT_GE(matrix, 0);
+  EXPECT_EQ(out[matrix + 1], "     3 VARIABLES (SELECTED FROM   9 VARIABLES), BASED ON   301 CASES.");
+  const auto printed = read_parameters(out);
+  for (int i = 0; i < 3; ++i) {
+    const int j = (i + 1) % 3, k = (i + 2) % 3;
+    const double lambda = std::sqrt(a[i][j] * a[i][k] / a[j][k]);
+    expect_printed(printed, "path:" + var("V", i + 1) + ",F1", lambda);
+    expect_printed(printed, "variance:" + var("E", i + 1), a[i][i] - lambda * lambda);
+  }
+  const auto numbers = numbers_of(line_with(out, "  CHI-SQUARE ="));
+  ASSERT_GE(numbers.size(), 2u);
+  EXPECT_NEAR(numbers[0], 0.0, 1e-3);
+  EXPECT_EQ(numbers[1], 0);
 }
 
 }  // namespace

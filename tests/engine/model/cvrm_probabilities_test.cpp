@@ -33,6 +33,7 @@ struct Fit {
     BWVarsRecord& b = run.BWVARS;
     b.IANALY = analysis;
     b.NDV = ndv;
+    b.NVOBS = ndv;
     b.M = ndv;
     b.N = ndv;
     for (int i = 0; i < ndv; ++i) b.DVLIST[i] = i + 1;

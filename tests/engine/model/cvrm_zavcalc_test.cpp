@@ -60,7 +60,11 @@ TEST_F(CvZavcalc, Cv1GeneratesTheChainOfConstraints) {
   expect_d10_cv1(out);
   EXPECT_GE(find_line(out, " ROW/COLUMN MEANS OF VARIATION/COVARIATION MATRIX, INCLUDING DIAGONAL ELEMENTS"), 0);
   EXPECT_GE(find_line(out, " THE USER-SPECIFIED ORDER BELOW IS USED IN FITTING THE MODEL:"), 0);
-  EXPECT_EQ(find_prefix(out, " *** ANALYSIS=CV"), -1);
+  // The estimation phase takes the analysis up (its fits are checked in
+  // tests/engine/estimation/cvrm_estimation_test.cpp; in this order the
+  // chain's start values are not positive definite).
+  EXPECT_EQ(find_prefix(out, " *** ESTIMATION BY"), -1);
+  EXPECT_GE(find_prefix(out, "  DETERMINANT OF INPUT MATRIX IS"), 0);
 }
 
 // A user order other than the variable order: the matrix is shown in
@@ -112,7 +116,8 @@ TEST_F(CvZavcalc, Cv1FromRawData) {
   write("d10.dat", zav::testing::kD10Cases);
   const std::vector<std::string> out = run_job(cv_job("", "d10.dat"));
   expect_d10_cv1(out);
-  EXPECT_EQ(find_prefix(out, " ANALYSIS=CV, RA OR RM IS NOT BUILT"), -1);
+  EXPECT_EQ(find_prefix(out, " *** ESTIMATION BY"), -1);
+  EXPECT_GE(find_prefix(out, "  DETERMINANT OF INPUT MATRIX IS"), 0);
   // V3 - 4.
   write("d10.dat", "2 3 -3\n4 5 -1\n3 4 -2\n5 6 0\n6 7 2\n4 5 -1\n7 8 1\n5 5 0\n3 4 -2\n6 6 1\n");
   expect_v3_refused(run_job(cv_job("", "d10.dat")));

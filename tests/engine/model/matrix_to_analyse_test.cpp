@@ -266,24 +266,29 @@ TEST(Benwee, PrincipalComponentsSmoothingAndTheMemoryMessage) {
   }
 }
 
-TEST(Benwee, OptionsNotBuiltEndTheGroup) {
-  struct Case {
-    int analysis, smoothing;
-    std::string line;
-  } cases[] = {
-      {8, -1, " *** ANALYSIS=AM IS NOT AVAILABLE IN THIS VERSION."},
-      {9, -1, " *** ANALYSIS=AM IS NOT AVAILABLE IN THIS VERSION."},
-  };
-  for (const Case& c : cases) {
-    Benwee t(d10_model(), {1, 2, 3}, {}, kD10Cov, c.analysis);
-    t.run.SmoothingMode = c.smoothing;
-    BENWEE(t.run, t.a);
-    EXPECT_EQ(t.run.NERR, 1);
-    const std::vector<std::string> lines = t.lines();
-    EXPECT_TRUE(has(lines, c.line)) << c.line;
-    EXPECT_EQ(find_from(lines, "  ZAVEZED-ZIVID"), -1);
-    EXPECT_EQ(t.S, kD10Cov);
-  }
+// ANALYSIS=AM without the constant: the raw moments s_ij + m_i m_j of the
+// variables, as the matrix to be analysed (D10's means 4.5, 5.3, 3.5).
+TEST(Benwee, AugmentedMomentMatrix) {
+  Benwee t(d10_model(), {1, 2, 3}, {}, kD10Cov, 8);
+  const double mean[3] = {4.5, 5.3, 3.5};
+  std::copy(mean, mean + 3, t.means_sd.begin());
+  BENWEE(t.run, t.a);
+  EXPECT_EQ(t.run.NERR, 0);
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= i; ++j) {
+      const int k = i * (i - 1) / 2 + j - 1;
+      EXPECT_NEAR(t.S[k], kD10Cov[k] + mean[i - 1] * mean[j - 1], 1e-12) << i << "," << j;
+    }
+  const std::vector<std::string> lines = t.lines();
+  const int head = find_from(lines, "  AUGMENTED MOMENT MATRIX TO BE ANALYZED:  ");
+  ASSERT_GE(head, 0);
+  EXPECT_EQ(lines[head + 1], "     3 VARIABLES (SELECTED FROM   3 VARIABLES), BASED ON    10 CASES.");
+  // 2.5 + 20.25; 2.2778 + 23.85, 2.2333 + 28.09.
+  EXPECT_EQ(matrix_row(lines, "V1", head), (std::vector<double>{22.75}));
+  EXPECT_EQ(matrix_row(lines, "V2", head), (std::vector<double>{26.128, 30.323}));
+  EXPECT_GE(find_from(lines, "  ZAVEZED-ZIVID"), 0);
+  const std::vector<std::string> zvi = t.zvi();
+  EXPECT_TRUE(has(zvi, ">AUGMENTED MOMENT MATRIX TO BE ANALYZED:" + std::string(7, ' ')));
 }
 
 TEST(Benwee, MtfaSmoothingEndsTheGroupOnlyWhenNeeded) {

@@ -1,0 +1,283 @@
+// The CV, RA and RM analyses estimated by zavcalc on the D10 cases
+// (V1 = 2 4 3 5 6 4 7 5 3 6, V2 = 3 5 4 6 7 5 8 5 4 6, V3 = 1 3 2 4 6 3 5 4 2 5;
+// covariances with divisor N, means 4.5, 5.3, 3.5), the estimates printed
+// with /PRINT DIGITS=6, and the probabilities BINPROB leaves after the fit.
+//
+// Reference values (python3 offline, no library): the matrix analysed is
+// formed from the cases, c_ij = s_ij / (m_i m_j) (CV), r_ij = s_ij + m_i m_j
+// (RA), and for RM the raw moments R in the covariance slot with the means
+// below, in moment form [[R + m m', m], [m', 1]]. Each model is written as
+// Sigma(theta) in the free parameters that remain after the generated
+// constraints, and the function is minimised by Nelder-Mead (six restarts,
+// simplex spread below 1e-12):
+//   ML  F = ln|Sigma| + tr(S Sigma^-1) - ln|S| - p,
+//   GLS F = 1/2 tr(((S - Sigma) S^-1)^2),
+//   LS  F = 1/2 tr((S - Sigma)^2)  (Sigma linear in theta: closed form too),
+// chi-square (n - 1) F with n = 10, standard errors from the inverse of the
+// expected information (n - 1)/2 tr(W^-1 dSigma_a W^-1 dSigma_b) (W = Sigma
+// for ML, S for GLS; the derivatives by central differences).
+//
+// The models, with the fitting order the CV=FR or RM=FR computation gives
+// (V2, V1, V3 for D10's CV matrix, V3, V1, V2 for its raw moments):
+//   CV1 in order V2, V1, V3: var F2 = cov(F2,F1) = cov(F2,F3) = a,
+//     var F1 = cov(F1,F3) = b, var F3 = c; Vi = Fi;
+//   CV3 in the same order: V2 heads the chain as the independent V,
+//     V1 = V2 + E1, V3 = V1 + E3 (a = var V2, e1, e3);
+//   RA1 (RM1 of the raw moments) in order V3, V1, V2: var F3 = cov(F3,F1) =
+//     cov(F3,F2) = a, var F1 = cov(F1,F2) = b, var F2 = c;
+//   RM1 with means, same order: Vi = g_i V999 + Fi with the intercept g_i
+//     equal to var Fi (g = (b, c, a) for V1, V2, V3), the F's as in RA1.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "../driver/job_fixture.h"
+#include "../driver/zavcalc_fixture.h"
+#include "../model/d10_cases.h"
+#include "../reference/report_numbers.h"
+#include "printed_checks.h"
+
+namespace zav::testing {
+namespace {
+
+// A one-group job on the cases of `data`; `tail` holds the sections after
+// /MODEL.
+std::string d10_job(const std::string& analysis, const std::string& method, const std::string& model,
+                    const std::string& tail, const std::string& specs = "",
+                    const std::string& data = "d10.dat") {
+  return "/TITLE\n d10 " + analysis + "\n/SPECIFICATIONS\n VARIABLES=3; CASES=10; MATRIX=RAW;\n DATA='" +
+         data + "';\n ANALYSIS=" + analysis + "; METHOD=" + method + ";" + specs + "\n/MODEL\n " + model +
+         "\n/PRINT\n DIGITS=6;\n" + tail + "/END\n";
+}
+
+struct Parameter {
+  std::string key;
+  double estimate, se;  // se NaN: not checked
+};
+
+struct EstimationCase {
+  std::string name, analysis, method, model, technical;
+  std::vector<Parameter> parameters;
+  double chi_square;  // NaN: not checked
+  int df;
+};
+
+const double kNoValue = NAN;
+
+// The CV1 chain a, b, c of the ML fit, the other fits' values after.
+const EstimationCase kCases[] = {
+    {"CV1 ML",
+     "CV",
+     "ML",
+     "CV1 V1 TO V3;",
+     "CV=FR;",
+     {{"variance:F2", 0.071556, 0.033732},
+      {"variance:F1", 0.082315, 0.034111},
+      {"variance:F3", 0.104083, 0.035621},
+      {"covariance:F1,F2", 0.071556, 0.033732},
+      {"covariance:F1,F3", 0.082315, 0.034111},
+      {"covariance:F2,F3", 0.071556, 0.033732}},
+     5.640456,
+     3},
+    {"CV1 GLS",
+     "CV",
+     "GLS",
+     "CV1 V1 TO V3;",
+     "CV=FR;",
+     {{"variance:F2", 0.034669, 0.022047},
+      {"variance:F1", 0.040990, 0.021771},
+      {"variance:F3", 0.054845, 0.022146}},
+     2.398602,
+     3},
+    // LS: a = (2 c12 + c22 + 2 c23) / 5, b = (c11 + 2 c13) / 3, c = c33.
+    {"CV1 LS",
+     "CV",
+     "LS",
+     "CV1 V1 TO V3;",
+     "CV=FR;",
+     {{"variance:F2", 0.090741, kNoValue},
+      {"variance:F1", 0.128042, kNoValue},
+      {"variance:F3", 0.183673, kNoValue}},
+     kNoValue,
+     3},
+    // The same fit as CV1, reparametrised: e1 = b - a, e3 = c - b.
+    {"CV3 ML",
+     "CV",
+     "ML",
+     "CV3 V1 TO V3;",
+     "CV=FR;",
+     {{"variance:V2", 0.071556, 0.033732},
+      {"variance:E1", 0.010759, 0.005072},
+      {"variance:E3", 0.021769, 0.010262},
+      {"path:V1,V2", 1.0, kNoValue},
+      {"path:V3,V1", 1.0, kNoValue}},
+     5.640456,
+     3},
+    {"RA1 ML",
+     "RA",
+     "ML",
+     "RM1 V1 TO V3;",
+     "RM=FR;",
+     {{"variance:F3", 14.5, 6.835366}, {"variance:F1", 15.7, 6.858733}, {"variance:F2", 16.5, 6.869094}},
+     20.518712,
+     3},
+    // Nine moments (six and the three means) less three free parameters.
+    {"RM1 ML",
+     "RM",
+     "ML",
+     "RM1 V1 TO V3;",
+     "RM=FR;",
+     {{"variance:F3", 4.696152, 0.686720},
+      {"variance:F1", 5.761400, 0.743059},
+      {"variance:F2", 6.561400, 0.778998},
+      {"path:V1,V999", 5.761400, 0.743059},
+      {"path:V2,V999", 6.561400, 0.778998},
+      {"path:V3,V999", 4.696152, 0.686720}},
+     32.005237,
+     6},
+    // The moment form of GLS and LS: the covariance slot and the means,
+    // GLS F = 1/2 tr(((R - Phi) R^-1)^2) + (m - g)' R^-1 (m - g), its
+    // information (n - 1)(1/2 tr(R^-1 dPhi_a R^-1 dPhi_b) + dg_a' R^-1 dg_b);
+    // LS F = 1/2 tr((R - Phi)^2) + (m - g)'(m - g).
+    {"RM1 GLS",
+     "RM",
+     "GLS",
+     "RM1 V1 TO V3;",
+     "RM=FR;",
+     {{"variance:F3", 1.495411, 0.692064},
+      {"variance:F1", 1.768883, 0.726814},
+      {"variance:F2", 1.991696, 0.746197}},
+     9.387873,
+     6},
+    {"RM1 LS",
+     "RM",
+     "LS",
+     "RM1 V1 TO V3;",
+     "RM=FR;",
+     {{"variance:F3", 14.042857, kNoValue},
+      {"variance:F1", 16.660000, kNoValue},
+      {"variance:F2", 13.566667, kNoValue}},
+     kNoValue,
+     6},
+};
+
+using CvRmEstimation = Zavcalc;
+
+TEST_F(CvRmEstimation, EstimatesAndChiSquareAgreeWithAnIndependentMinimisation) {
+  write("d10.dat", kD10Cases);
+  for (const EstimationCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::string> out =
+        run_job(d10_job(c.analysis, c.method, c.model, "/TECHNICAL\n " + c.technical + "\n"));
+    EXPECT_EQ(find_prefix(out, " *** ESTIMATION BY"), -1);
+    const PrintedMap printed = read_parameters(out);
+    for (const Parameter& q : c.parameters) expect_printed(printed, q.key, q.estimate, q.se, 2e-5, 2e-4);
+    const std::vector<double> chi = numbers_of(line_with(out, "  CHI-SQUARE ="));
+    ASSERT_GE(chi.size(), 2u);
+    if (!std::isnan(c.chi_square)) {
+      EXPECT_NEAR(chi[0], c.chi_square, 0.0006);
+    }
+    EXPECT_EQ(chi[1], c.df);
+  }
+}
+
+// LOOP=2 on two data sets: D10, then D10 with V1 and V3 raised by 1 (means
+// 5.5, 5.3, 4.5, the same covariances). Each loop is estimated from its own
+// matrix and order (V2, V1, V3 again); the second fit, by the same
+// minimisation: a = 0.071556, b = 0.076840, c = 0.088594, chi-square
+// 1.830138. A loop writes its block of the technical data file (the
+// listing shows no results): the first statistics record (the independence
+// chi-square, then the model's), the six free values in packed order of Phi
+// (b, a, a, b, a, c) and the loop's means.
+TEST_F(CvRmEstimation, EachLoopIsEstimatedFromItsOwnData) {
+  std::string cases = kD10Cases, shifted;
+  for (std::size_t at = 0; at < cases.size();) {
+    const std::size_t end = cases.find('\n', at);
+    std::vector<double> v = numbers_of(cases.substr(at, end - at));
+    shifted += std::to_string(static_cast<int>(v[0]) + 1) + " " + std::to_string(static_cast<int>(v[1])) +
+               " " + std::to_string(static_cast<int>(v[2]) + 1) + "\n";
+    at = end + 1;
+  }
+  write("d10.dat", cases + shifted);
+  run_job(d10_job("CV", "ML", "CV1 V1 TO V3;",
+                  "/TECHNICAL\n CV=FR;\n/OUTPUT\n PARAMETERS; UNIVARIATE; DATA='t.dat';\n", " LOOP=2;"));
+  const std::vector<std::string> file = lines("t.dat");
+  auto values = [&](std::size_t k) {
+    std::string line = k < file.size() ? file[k] : std::string();
+    for (char& ch : line)
+      if (ch == 'D') ch = 'E';
+    return numbers_of(line);
+  };
+  const double fits[2][4] = {{0.071556, 0.082315, 0.104083, 5.640456},
+                             {0.071556, 0.076840, 0.088594, 1.830138}};
+  const double means[2][3] = {{4.5, 5.3, 3.5}, {5.5, 5.3, 4.5}};
+  std::vector<std::size_t> heads;
+  for (std::size_t k = 0; k < file.size(); ++k)
+    if (file[k].rfind("ANALYSIS USING METHOD = ML", 0) == 0) heads.push_back(k);
+  ASSERT_EQ(heads.size(), 2u);
+  for (int l = 0; l < 2; ++l) {
+    SCOPED_TRACE(l + 1);
+    const std::vector<double> statistics = values(heads[l] + 4), free = values(heads[l] + 14),
+                              m = values(heads[l] + 15);
+    ASSERT_GE(statistics.size(), 2u);
+    EXPECT_NEAR(statistics[1], fits[l][3], 1e-4);
+    const double a = fits[l][0], b = fits[l][1], c = fits[l][2];
+    const double expected[6] = {b, a, a, b, a, c};
+    ASSERT_EQ(free.size(), 6u);
+    for (int k = 0; k < 6; ++k) EXPECT_NEAR(free[k], expected[k], 2e-6) << k;
+    ASSERT_EQ(m.size(), 3u);
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(m[k], means[l][k], 1e-7) << k;
+  }
+}
+
+// BINPROB after the fit, seen in the run's CV/RM record: for CV c/(c + 1)
+// of each fitted diagonal element in the order of the model's lists (CV1:
+// b, a, c for V1, V2, V3), for RM1 one less each fitted mean (b, c, a),
+// then the end mark 1.000001.
+TEST(CvRmProbabilities, TheFitLeavesOneValuePerVariable) {
+  struct Case {
+    std::string analysis, model, technical;
+    std::vector<double> probabilities;
+  };
+  auto cv = [](double x) { return x / (x + 1.0); };
+  const Case cases[] = {
+      {"CV", "CV1 V1 TO V3;", "CV=FR;", {cv(0.08231478), cv(0.07155571), cv(0.10408349), 1.000001}},
+      // The head V2 of the chain is the independent V: the list is V1, V3,
+      // V2, and V2 gets its value too.
+      {"CV", "CV3 V1 TO V3;", "CV=FR;", {cv(0.08231478), cv(0.10408349), cv(0.07155571), 1.000001}},
+      {"RM", "RM1 V1 TO V3;", "RM=FR;", {1.0 - 5.76140006, 1.0 - 6.56140011, 1.0 - 4.69615245, 1.000001}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.model);
+    JobRun job("");
+    job.write("d10.dat", kD10Cases);
+    job.write("m.zav", d10_job(c.analysis, "ML", c.model, "/TECHNICAL\n " + c.technical + "\n", "",
+                               job.path("d10.dat")));
+    job.go();
+    const std::vector<double>& p = job.run.CvRmSettings.BinaryProbabilities;
+    ASSERT_EQ(p.size(), c.probabilities.size());
+    for (std::size_t i = 0; i + 1 < p.size(); ++i) EXPECT_NEAR(p[i], c.probabilities[i], 1e-5) << i;
+    EXPECT_EQ(p.back(), 1.000001);
+    EXPECT_TRUE(job.run.CvRmSettings.BinaryUntransformed.empty());
+  }
+}
+
+// The R, C and L letters need the regressions behind their generated
+// variables: the job ends before any estimation, with no fit reported.
+TEST_F(CvRmEstimation, TheRegressionLettersAreNotEstimated) {
+  write("d10.dat", kD10Cases);
+  for (const std::string& model : {std::string("CV1R V1 TO V3;"), std::string("RM1C V1 TO V3;")}) {
+    SCOPED_TRACE(model);
+    const std::vector<std::string> out = run_job(d10_job(model[0] == 'C' ? "CV" : "RM", "ML", model, ""));
+    EXPECT_GE(
+        find_line(out, " *** THE R, C OR L LETTER OF A CV OR RM STRUCTURE IS NOT AVAILABLE IN THIS VERSION."),
+        0);
+    EXPECT_EQ(find_prefix(out, "  CHI-SQUARE ="), -1);
+    EXPECT_EQ(find_prefix(out, "  MEASUREMENT EQUATIONS"), -1);
+  }
+}
+
+}  // namespace
+}  // namespace zav::testing

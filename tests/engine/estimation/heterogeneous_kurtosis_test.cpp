@@ -1,0 +1,301 @@
+// Heterogeneous-kurtosis estimation (METHOD=HKGLS, HKRLS; HK=GEOMETRIC,
+// AVERAGE) by zavcalc as a user runs it: one factor for the hs9 tests
+// V1..V4 (raw data, 301 cases, F1 = 1, free loadings and error variances,
+// 2 degrees of freedom), against an independent minimisation.
+//
+// The reference values were computed offline by a pure-python program
+// (no numpy) written for this test, from the raw data of hs9.dat:
+//   S the covariance matrix (divisor n - 1); G2_i = m4/m2^2 - 3 from the
+//   central moments (divisor n); eta_i = sqrt((G2_i + 3)/3); the factors
+//   v_i = sqrt(eta_i) with K_ij = v_i v_j (GEOMETRIC) or v_i = eta_i / 2
+//   with K_ij = v_i + v_j (AVERAGE).
+//   With V the matrix W is made from and W = (K o V)^-1, e = Sigma - S,
+//   h = p/2, C = [[h + 1, tr(WV)/2], [tr(WV)/2, tr(WVWV)/2 - 1]],
+//   Chk = C^-1 (C(2,2) in (0, 4h] and |Chk(2,2)| <= 4h, else the fixed
+//   [[1 - h, h], [h, -1 - h]]), u = (-tr(eW), -tr(eWVW)),
+//     F = 1/2 tr[(eW)^2] - 1/4 u' Chk u.
+//   HKGLS: V = S, F minimised over the 8 parameters by Nelder-Mead
+//   (restarted until stable, 1E-15 in F).
+//   HKRLS: V = Sigma, W = (K o Sigma)^-1 at the estimates: the reweighted
+//   fixed point, found by minimising F with W and V held at the previous
+//   solution and repeating until the estimates moved less than 1E-9.
+// The chi-square is (n - 1) F. The standard errors are
+// sqrt(2 [H^-1]_ii / (n - 1)) with H = J' A J the Gauss-Newton Hessian of F
+// (J = d vech(Sigma) / d theta by central differences, A the Hessian of F
+// in vech(Sigma) with W, V and Chk held, by differences of the quadratic).
+// The normal-theory criteria of an HKRLS solution (AIC, BIC based on the
+// log likelihood) are -2 ln L = (n - 1)(ln|Sigma| + tr(S Sigma^-1))
+// + 2 n p 0.9189385332046728 at the estimates, plus 2 t and t ln n (t = 8
+// parameters); HKGLS prints none. The independence model (Sigma diagonal,
+// 6 degrees of freedom) is fitted by the same method: its chi-square by
+// the same minimisation over the four variances.
+// With every factor 1 (a /KURTOSIS section of zeros) K = 1, W V = I, Chk
+// is the fixed matrix and u'Chk u = 0: the estimates are those of GLS and
+// ML (the same python program minimised the GLS and ML functions).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "../driver/zavcalc_fixture.h"
+#include "../model/model_fixture.h"
+#include "../reference/report_numbers.h"
+#include "estimation/estimation_kernel.h"
+#include "numerics/numerics.h"
+#include "printed_checks.h"
+
+namespace zav::testing {
+namespace {
+
+std::string job(const std::string& methods, const std::string& extra = "", const std::string& sections = "") {
+  return "/TITLE\n one factor, four hs9 tests, heterogeneous kurtosis\n/SPECIFICATIONS\n"
+         " DATA='hs9.dat'; VARIABLES=9; CASES=301; METHOD=" +
+         methods + "; MATRIX=RAW;" + extra +
+         "\n/EQUATIONS\n V1 = *F1 + E1;\n V2 = *F1 + E2;\n V3 = *F1 + E3;\n V4 = *F1 + E4;\n"
+         "/VARIANCES\n F1 = 1;\n E1 TO E4 = *;\n/PRINT\n DIGITS=6;\n/TECHNICAL\n CONVERGENCE=0.000001;\n" +
+         sections + "/END\n";
+}
+
+// The last function value of the iterative summary.
+double final_function(const std::vector<std::string>& lines) {
+  const int head = find_prefix(lines, "  ITERATION          ABS CHANGE");
+  EXPECT_GE(head, 0);
+  double f = NAN;
+  for (std::size_t i = static_cast<std::size_t>(head + 1); head >= 0 && i < lines.size(); ++i) {
+    const std::vector<double> n = numbers_of(lines[i]);
+    if (n.size() != 4) break;
+    f = n[3];
+  }
+  return f;
+}
+
+struct Case {
+  const char* name;
+  const char* method;
+  const char* hk;   // the HK= keyword, or empty
+  double theta[8];  // loadings V1..V4, error variances E1..E4
+  double se[8];
+  double F;             // the minimum
+  double aic, bic;      // 0: not printed
+  double independence;  // chi-square of the independence model
+};
+
+// clang-format off
+const Case kCases[] = {
+    {"HkglsGeometric", "HKGLS", "",
+     {.901637, .535441, .674701, .468334, .528879, 1.070111, .802366, 1.075516},
+     {.085698, .078920, .071708, .077300, .123707, .108313, .082533, .102131},
+     .03840520, 0, 0, 87.08376},
+    {"HkglsAverage", "HKGLS", " HK=AVERAGE;",
+     {.901713, .535181, .674391, .468632, .528567, 1.069108, .802234, 1.075038},
+     {.085662, .078985, .071658, .077376, .123485, .108172, .081899, .102154},
+     .03856458, 0, 0, 86.69946},
+    {"HkrlsGeometric", "HKRLS", "",
+     {.900202, .528873, .651420, .470880, .552939, 1.119117, .853877, 1.123603},
+     {.087949, .080750, .072596, .077951, .128112, .110659, .082700, .102876},
+     .04294461, 3640.133, 3669.790, 183.20287},
+    {"HkrlsAverage", "HKRLS", " HK=AVERAGE;",
+     {.900089, .528709, .651472, .471032, .553058, 1.118511, .853601, 1.123651},
+     {.087883, .080785, .072538, .078017, .127799, .110552, .082133, .102886},
+     .04316895, 3640.131, 3669.788, 183.20287},
+};
+// clang-format on
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+class HeterogeneousKurtosis : public Zavcalc, public ::testing::WithParamInterface<Case> {
+ protected:
+  std::vector<std::string> estimate(const std::string& text) {
+    write("hs9.dat", slurp("hs9.dat"));
+    return run_job(text);
+  }
+};
+
+void expect_estimates(const std::vector<std::string>& out, const double* theta, const double* se = nullptr) {
+  const PrintedMap printed = read_parameters(out);
+  for (int i = 0; i < 4; ++i) {
+    expect_printed(printed, "path:V" + std::to_string(i + 1) + ",F1", theta[i], se ? se[i] : NAN, 1e-5, 1e-4);
+    expect_printed(printed, "variance:E" + std::to_string(i + 1), theta[4 + i], se ? se[4 + i] : NAN, 1e-5,
+                   1e-4);
+  }
+}
+
+TEST_P(HeterogeneousKurtosis, EstimatesAndFunctionAgainstIndependentMinimum) {
+  const Case& c = GetParam();
+  const auto out = estimate(job(c.method, c.hk));
+  EXPECT_EQ(find_prefix(out, " *** ESTIMATION BY"), -1);
+  const std::string method = c.method;
+  EXPECT_GE(find_prefix(out, "  GOODNESS OF FIT SUMMARY FOR METHOD = " + method), 0);
+  const std::string title = method == "HKGLS" ? "  GENERALIZED LEAST SQUARES SOLUTION"
+                                              : "  ITERATIVELY REWEIGHTED LEAST SQUARES SOLUTION";
+  EXPECT_GE(find_line(out, title + " (HETEROGENEOUS KURTOSIS DISTRIBUTION THEORY)"), 0);
+  expect_estimates(out, c.theta, c.se);
+  EXPECT_NEAR(final_function(out), c.F, 1e-5);
+  const auto chi = numbers_of(line_with(out, "  CHI-SQUARE ="));
+  ASSERT_GE(chi.size(), 2u);
+  EXPECT_NEAR(chi[0], 300.0 * c.F, 2e-3);
+  EXPECT_EQ(chi[1], 2);
+  const auto independence = numbers_of(line_with(out, "  INDEPENDENCE MODEL CHI-SQUARE"));
+  ASSERT_GE(independence.size(), 2u);
+  EXPECT_NEAR(independence[0], c.independence, 2e-3);
+  EXPECT_EQ(independence[1], 6);
+  const std::string aic = "  AKAIKE INFORMATION CRITERION (AIC) BASED ON LOG LIKELIHOOD";
+  const std::string bic = "  BAYESIAN INFORMATION CRITERION (BIC) BASED ON LOG LIKELIHOOD";
+  if (c.aic == 0) {
+    EXPECT_EQ(find_prefix(out, aic), -1);
+  } else {
+    const std::optional<double> a = value_after(out, aic), b = value_after(out, bic);
+    ASSERT_TRUE(a && b);
+    EXPECT_NEAR(*a, c.aic, 2e-3);
+    EXPECT_NEAR(*b, c.bic, 2e-3);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Methods, HeterogeneousKurtosis, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
+
+// Every factor 1 (kurtosis 0 for all variables from a /KURTOSIS section):
+// K = 1 and the kurtosis terms vanish, so HKGLS gives the GLS minimum and
+// HKRLS the reweighted fixed point with W = Sigma^-1, the ML estimates,
+// with the chi-square (n - 1) 1/2 tr[((Sigma - S) Sigma^-1)^2] there
+// (pure-python Nelder-Mead on the GLS and ML functions).
+TEST_F(HeterogeneousKurtosis, UnitFactorsGiveGlsAndMl) {
+  struct Unit {
+    const char* method;
+    double theta[8];
+    double chi;
+  };
+  const Unit units[] = {
+      {"HKGLS", {.912469, .508322, .661296, .493977, .520086, 1.087059, .796232, 1.069225}, 10.70722},
+      {"HKRLS", {.913258, .499203, .643186, .493325, .528858, 1.137186, .865426, 1.111798}, 11.98453},
+  };
+  for (const Unit& u : units)
+    for (const char* hk : {"", " HK=AVERAGE;"}) {
+      SCOPED_TRACE(std::string(u.method) + hk);
+      const auto out = estimate(job(u.method, hk, "/KURTOSIS\n 0 0 0 0 0 0 0 0 0\n"));
+      EXPECT_GE(find_prefix(out, "  GOODNESS OF FIT SUMMARY FOR METHOD = " + std::string(u.method)), 0);
+      expect_estimates(out, u.theta);
+      const auto chi = numbers_of(line_with(out, "  CHI-SQUARE ="));
+      ASSERT_GE(chi.size(), 2u);
+      EXPECT_NEAR(chi[0], u.chi, 2e-3);
+    }
+}
+
+// METHOD=LS,HKGLS: the LS pass is not weighted for kurtosis (the same
+// estimates and chi-square as METHOD=LS, named LS), and the HKGLS pass
+// after it restarts from the start values to the HKGLS minimum.
+TEST_F(HeterogeneousKurtosis, LeastSquaresPassUnaffected) {
+  const auto both = estimate(job("LS,HKGLS"));
+  const int hk = find_prefix(both, "  GOODNESS OF FIT SUMMARY FOR METHOD = HKGLS");
+  const int ls = find_prefix(both, "  GOODNESS OF FIT SUMMARY FOR METHOD = LS    ");
+  ASSERT_GE(ls, 0);
+  ASSERT_GT(hk, ls);
+  // The LS block ends where the HKGLS block's first heading begins.
+  const int hk_start = find_prefix(both, "  GENERALIZED LEAST SQUARES SOLUTION (HETEROGENEOUS KURTOSIS");
+  ASSERT_GT(hk_start, ls);
+  const std::vector<std::string> ls_part(both.begin(), both.begin() + hk_start);
+  const std::vector<std::string> hk_part(both.begin() + hk_start, both.end());
+  expect_estimates(hk_part, kCases[0].theta);
+
+  const auto alone = estimate(job("LS"));
+  const PrintedMap a = read_parameters(alone), b = read_parameters(ls_part);
+  ASSERT_FALSE(a.empty());
+  for (const auto& [key, value] : a) {
+    SCOPED_TRACE(key);
+    const auto it = b.find(key);
+    ASSERT_NE(it, b.end());
+    EXPECT_DOUBLE_EQ(it->second.estimate, value.estimate);
+  }
+  EXPECT_EQ(numbers_of(line_with(ls_part, "  CHI-SQUARE =")), numbers_of(line_with(alone, "  CHI-SQUARE =")));
+}
+
+// The factors follow the variables into the model's order: with V3 an
+// independent V (last in the model's moments) the model V1, V2, V4 on F1,
+// F1 = g V3 + D1 (D1 = 1) is a reparametrisation of the one-factor model,
+// with the same minimum; its estimates by the pure-python minimisation of
+// F with Sigma written in the input order.
+TEST_F(HeterogeneousKurtosis, FactorsFollowTheModelOrder) {
+  const std::string text =
+      "/TITLE\n independent V3\n/SPECIFICATIONS\n DATA='hs9.dat'; VARIABLES=9; CASES=301; METHOD=HKGLS;"
+      " MATRIX=RAW;\n/EQUATIONS\n V1 = *F1 + E1;\n V2 = *F1 + E2;\n V4 = *F1 + E4;\n F1 = *V3 + D1;\n"
+      "/VARIANCES\n V3 = *;\n D1 = 1;\n E1 = *; E2 = *; E4 = *;\n/PRINT\n DIGITS=6;\n"
+      "/TECHNICAL\n CONVERGENCE=0.000001;\n/END\n";
+  const auto out = estimate(text);
+  const PrintedMap printed = read_parameters(out);
+  expect_printed(printed, "path:V1,F1", .720193, NAN, 1e-5);
+  expect_printed(printed, "path:V2,F1", .427689, NAN, 1e-5);
+  expect_printed(printed, "path:V4,F1", .374087, NAN, 1e-5);
+  expect_printed(printed, "path:F1,V3", .671670, NAN, 1e-5);
+  expect_printed(printed, "variance:V3", 1.257587, NAN, 1e-5);
+  expect_printed(printed, "variance:E4", 1.075516, NAN, 1e-5);
+  const auto chi = numbers_of(line_with(out, "  CHI-SQUARE ="));
+  ASSERT_GE(chi.size(), 2u);
+  EXPECT_NEAR(chi[0], 11.52156, 2e-3);
+}
+
+// The heterogeneous-kurtosis methods iterate up to their own limit (HITER
+// of /TECHNICAL), not the normal-theory one.
+TEST_F(HeterogeneousKurtosis, OwnIterationLimit) {
+  std::string text = job("HKGLS");
+  text.replace(text.find(" CONVERGENCE=0.000001;"), 22, " CONVERGENCE=0.000001; ITERATIONS=1; HITER=3;");
+  const auto out = estimate(text);
+  const int head = find_prefix(out, "  ITERATION          ABS CHANGE");
+  ASSERT_GE(head, 0);
+  int rows = 0;
+  while (numbers_of(out[static_cast<std::size_t>(head + 1 + rows)]).size() == 4) ++rows;
+  EXPECT_EQ(rows, 3);
+  EXPECT_GE(find_prefix(out, " **   3 ITERATIONS HAVE BEEN COMPLETED AND THE PROGRAM STOPPED."), 0);
+}
+
+// With means (ANALYSIS=MOMENT) the kurtosis weighting is not estimated: the
+// phase ends with its one line.
+TEST_F(HeterogeneousKurtosis, MeanStructureNotAvailable) {
+  write("hs9.dat", slurp("hs9.dat"));
+  std::string text = job("HKGLS", "\n ANALYSIS=MOMENT;");
+  text.replace(text.find(" V1 = *F1"), 9, " V1 = *V999 + *F1");
+  write("x.zav", text);
+  run({"IN=x.zav", "OUT=x.out"});
+  const auto out = lines("x.out");
+  EXPECT_GE(find_line(out, " *** ESTIMATION BY HETEROGENEOUS KURTOSIS IS NOT AVAILABLE IN THIS VERSION."), 0);
+  EXPECT_EQ(find_prefix(out, "  GOODNESS OF FIT SUMMARY FOR METHOD"), -1);
+}
+
+// LS keeps its identity weight and forms no kurtosis terms, in the pass
+// set-up and in the function mode alike, whatever the factors.
+TEST(HeterogeneousKurtosisWeight, LeastSquaresFormsNoTerms) {
+  zav::test::ListingRun lr;
+  zav::Run& run = lr.run;
+  run.BWVARS.NV = 3;
+  run.BWVARS.NV2 = 6;
+  run.BWVARS.NVOBS = 3;
+  run.BWVARS.NFREE = 2;
+  run.KanoCorrection = 1;
+  const std::vector<double> sigma0 = {2.0, 0.5, 1.5, 0.3, 0.2, 1.0}, S = {1.0, 0.4, 1.2, 0.1, 0.3, 0.9};
+  std::vector<double> v = {1.3, 0.8, 1.1}, pairs(4, 7.0), work(3 * 9 + 6 + 8), W(6, 5.0), identity(6);
+  IDENTY(identity.data(), 3);
+  std::vector<int> iw(3);
+  CorrectionTerms ct;
+  ct.v = v.data();
+  ct.pairs = pairs.data();
+  ct.Chk[0] = ct.Chk[1] = ct.Chk[2] = 9.0;
+  ct.u[0] = ct.u[1] = 9.0;
+  for (int mode : {1, 2}) {
+    SCOPED_TRACE(mode);
+    std::vector<double> sigma = sigma0;
+    double lnsigma = 0.0;
+    int code = -1;
+    WSIGMA(run, mode, sigma.data(), S.data(), 1, -1, lnsigma, W.data(), code, iw.data(), work.data(), &ct);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(W, identity);
+    for (int r = 0; r < 6; ++r) EXPECT_DOUBLE_EQ(sigma[r], sigma0[r] - S[r]);
+    for (double c : ct.Chk) EXPECT_EQ(c, 9.0);
+    EXPECT_EQ(ct.u[0], 9.0);
+    EXPECT_EQ(ct.u[1], 9.0);
+  }
+}
+
+}  // namespace
+}  // namespace zav::testing
