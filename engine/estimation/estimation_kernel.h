@@ -77,6 +77,10 @@ struct CorrectionTerms {
   double Chk[3] = {0.0, 0.0, 0.0};
   double u[2] = {0.0, 0.0};
   double* pairs = nullptr;
+  // A moment-form group (V999 last): the weight of the means, V^-1 packed
+  // of order NVOBS (V the central S or Sigma); W, Chk, u and the pairs
+  // are then those of the central covariance block (WSIGMA fills it all).
+  double* mean_weight = nullptr;
   // Correlation structures: Ccor (packed NV2), gcor (NV), X (NV x NPAR).
   double* Ccor = nullptr;
   double* gcor = nullptr;
@@ -97,7 +101,10 @@ struct CorrectionTerms {
 // and 2 NV reals.
 // With `ct` and run.KanoCorrection > 0 the heterogeneous-kurtosis terms
 // are formed (modes 2-4; `delta` the derivative matrix in modes 3 and 4,
-// leading dimension NV2); `work` then needs 3 NV^2 + 2 NV reals.
+// leading dimension NV2); `work` then needs 3 NV^2 + 2 NV reals. For a
+// group in moment form they are taken in central form (see
+// CorrectionTerms::mean_weight) and W holds the central weight of the
+// covariance block, its constant's row zero but for a 1 in the corner.
 void WSIGMA(Run& run, int mode, double* sigma, const double* S, int type, int iteration, double& lnsigma,
             double* W, int& code, int* iwork, double* work, CorrectionTerms* ct = nullptr,
             const double* delta = nullptr);
@@ -185,6 +192,10 @@ void central_moment_form(Run& run, int method, const double* R, const double* S,
 // CH: H(a, b) = D tr[W dSigma_a W dSigma_b] at position C a + a(a-1)/2 + b
 // from the products of the preceding CGSTAR call (same group, values and
 // W); the first C places of each row are not touched.
+// With `ct` of a moment-form group under heterogeneous kurtosis (its
+// mean_weight set, CGSTAR called with `central` and the corner of W 0)
+// CGSTAR adds 2 e_mu' Wm d mu_k and CH D 2 d mu_a' Wm d mu_b, the means'
+// part with their own weight Wm.
 void CH(Run& run, const double* products, double* H, int C, float D, const CorrectionTerms* ct = nullptr);
 
 // ---- Step and line search (parameter_step.cpp, step_length.cpp) ----

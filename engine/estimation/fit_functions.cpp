@@ -3,6 +3,7 @@
 // values (CFUNCT).
 //   LS   F = 1/2 tr(e^2) (+ sum of squared mean residuals),
 //   GLS  F = 1/2 tr[(e W)^2] (+ e_mu' W e_mu), W = S^-1 (RLS: Sigma^-1),
+//        HKGLS, HKRLS less 1/4 u' Chk u (the means weighted by V^-1),
 //   ML   F = ln|Sigma| - ln|S| + tr(S Sigma^-1) - p,
 //   moment weight  F = -e' V e, V the swept (negated inverse) weight,
 // with e = Sigma - S packed; Joreskog (1969), Browne (1974, 1984).
@@ -70,7 +71,10 @@ double FUNVL(Run& run, int kind, double* e, const double* W, double lnsigma, dou
       F = TRPROD(e, W, NV, 0.5, kd.data());
     } else {
       F = TRPROD(e, W, NVOBS, 0.5, kd.data());
-      if (P) F += QFORM(e + mean_row, W, NVOBS);
+      // Under heterogeneous kurtosis the means keep their normal-theory
+      // weight V^-1 (see weight_matrices.cpp).
+      const bool own = M && ct != nullptr && run.KanoCorrection > 0 && ct->kurtosis() && ct->mean_weight;
+      if (P) F += QFORM(e + mean_row, own ? ct->mean_weight : W, NVOBS);
     }
   } else {
     if (g == 9) {

@@ -14,6 +14,14 @@
 // x, y, W x and W y of every parameter in the product area and CH builds
 // the information from their inner products (the Gauss-Newton information
 // of Joreskog 1969, Browne 1974).
+//
+// Heterogeneous kurtosis with means: the covariance block is weighted by
+// W = (K o V)^-1 and the means by Wm = V^-1 (see weight_matrices.cpp). In
+// the central form dC_k = [[d Sigma_c, d mu], [d mu', 0]], so with the
+// constant's corner of W set to 0 the products give the covariance part
+// alone, and the means' part is added with Wm: 2 e_mu' Wm d mu_k to G*,
+// 2 d mu_a' Wm d mu_b to the information, d mu_k = s_k (x_q y + y_q x)
+// from the central factors (q the constant's place).
 #include <algorithm>
 #include <vector>
 
@@ -51,6 +59,18 @@ void packed_times(const double* W, const double* x, double* y, int n) {
     for (int j = 1; j <= n; ++j) s += W[pk(i, j) - 1] * x[j - 1];
     y[i - 1] = s;
   }
+}
+
+// d mu_k, the constant's row of the central derivative s (x y' + y x').
+void mean_derivative(const Products& p, int k, double* d) {
+  const int q = p.nv - 1;
+  const double* x = p.x(k);
+  const double* y = p.y(k);
+  for (int i = 0; i < q; ++i) d[i] = p.s(k) * (x[q] * y[i] + y[q] * x[i]);
+}
+
+bool own_mean_weight(const Run& run, const CorrectionTerms* ct) {
+  return ct != nullptr && run.KanoCorrection > 0 && ct->kurtosis() && ct->mean_weight != nullptr;
 }
 
 }  // namespace
@@ -198,6 +218,15 @@ void CGSTAR(Run& run, const GroupModel& g, const double* R, const double* W, dou
     const double hm0 = c[0] * ct->u[0] + c[1] * ct->u[1], hm1 = c[1] * ct->u[0] + c[2] * ct->u[1];
     for (int k = 1; k <= NPAR; ++k) gstar[k - 1] += ct->pairs[2 * (k - 1)] * hm0 + ct->pairs[2 * (k - 1) + 1] * hm1;
   }
+  // The means with their own weight: d(e_mu' Wm e_mu) = 2 e_mu' Wm d mu_k.
+  if (central && own_mean_weight(run, ct) && NV > 1) {
+    const int q = NV - 1;
+    packed_times(ct->mean_weight, R + static_cast<long>(NV) * q / 2, v1, q);
+    for (int k = 1; k <= NPAR; ++k) {
+      mean_derivative(p, k, v2);
+      gstar[k - 1] += 2.0 * dot(v1, v2, q);
+    }
+  }
 }
 
 void CH(Run& run, const double* products, double* H, int C, float D, const CorrectionTerms* ct) {
@@ -213,6 +242,18 @@ void CH(Run& run, const double* products, double* H, int C, float D, const Corre
           scale * 2.0 * p.s(a) * p.s(b) * (xx * yy + xy * yx);
     }
   if (ct == nullptr) return;
+  if (own_mean_weight(run, ct) && NV > 1) {
+    // The means' part 2 d mu_a' Wm d mu_b.
+    const int q = NV - 1;
+    std::vector<double> dmu(static_cast<std::size_t>(q) * NPAR), wd(q);
+    for (int a = 1; a <= NPAR; ++a) mean_derivative(p, a, dmu.data() + static_cast<long>(a - 1) * q);
+    for (int a = 1; a <= NPAR; ++a) {
+      packed_times(ct->mean_weight, dmu.data() + static_cast<long>(a - 1) * q, wd.data(), q);
+      for (int b = 1; b <= a; ++b)
+        H[static_cast<long>(C) * a + static_cast<long>(a) * (a - 1) / 2 + b - 1] +=
+            scale * 2.0 * dot(wd.data(), dmu.data() + static_cast<long>(b - 1) * q, q);
+    }
+  }
   const bool corr = run.CorrelationStructureCount > 0 && run.SmoothingMode != 2 && ct->correlation() && ct->X;
   const bool hk = run.KanoCorrection > 0 && ct->kurtosis() && ct->pairs != nullptr;
   std::vector<double> oz(NV);

@@ -18,7 +18,9 @@
 // HKGLS and HKRLS (heterogeneous kurtosis) weight GLS and ML by the
 // variables' kurtosis factors: W = (K o S)^-1 or (K o Sigma)^-1 and the
 // function less the kurtosis terms; an LS pass of the same job is not
-// weighted.
+// weighted. With means the terms are those of the central covariance
+// block and the means keep the weight S^-1 or Sigma^-1 (see
+// weight_matrices.cpp).
 //
 // A CV, RA or RM analysis is fitted to its transformed matrix like a
 // covariance structure (RM, whose last row holds the means and the
@@ -35,9 +37,10 @@
 // CV weight matrix of the estimation (CV=M) and the regressions of the R,
 // C and L letters of the CV, RA and RM analyses, interaction and
 // moderation models, nonlinear constraints, the
-// reduced-gradient method, PLS, heterogeneous kurtosis with means, observed
-// or exact information) end the phase before its first pass,
-// with one listing line that names the route and NERR raised.
+// reduced-gradient method, PLS, heterogeneous kurtosis of analyses other
+// than covariances and means, observed or exact information) end the
+// phase before its first pass, with one listing line that names the route
+// and NERR raised.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -101,9 +104,9 @@ const char* route_not_built(const Run& run) {
   if (run.ConstraintOptimizerSwitch != 0) return "NONLINEAR CONSTRAINTS";
   if (run.REDGRD != 0 && run.JNCON > 0) return "OP=REDUCED";
   if (run.TECH.PLSMOD > 0) return "PLS";
-  // Heterogeneous kurtosis weights the covariances; with means it is not
-  // estimated.
-  if (run.KanoCorrection > 0 && b.IANALY > 0) return "HETEROGENEOUS KURTOSIS";
+  // Heterogeneous kurtosis is estimated for covariances and for means
+  // (ANALYSIS=MOMENT), not for the other analyses.
+  if (run.KanoCorrection > 0 && b.IANALY > 1) return "HETEROGENEOUS KURTOSIS";
   if (run.ISEOPT != 1 || run.InformationKind != 1) return "OBSERVED OR EXACT INFORMATION";
   return nullptr;
 }
@@ -352,7 +355,7 @@ void SAVE3S(Run& run, EstimationArrays& a) {
   const std::int32_t kano = run.KanoCorrection;
   const bool kurtosis_run = kano > 0 && a.HKFactors != nullptr;
   CorrectionTerms kurtosis_ct, kurtosis_derivatives;
-  std::vector<double> hk_pairs, hk_delta, hk_d, hk_e, hk_work;
+  std::vector<double> hk_pairs, hk_delta, hk_d, hk_e, hk_work, hk_mean_weight;
   if (kurtosis_run) {
     hk_pairs.assign(2 * static_cast<std::size_t>(std::max(NP, 1)), 0.0);
     hk_delta.assign(static_cast<std::size_t>(NV2) * std::max(NP, 1), 0.0);
@@ -362,6 +365,10 @@ void SAVE3S(Run& run, EstimationArrays& a) {
     kurtosis_ct.v = a.HKFactors;
     kurtosis_ct.pairs = hk_pairs.data();
     p.FWORK = hk_work.data();
+    if (moment_form(run)) {
+      hk_mean_weight.assign(static_cast<std::size_t>(NV2), 0.0);
+      kurtosis_ct.mean_weight = hk_mean_weight.data();
+    }
   }
   bool hk_pass = false;
   const long long scratch_room = a.WorkLength - (scratch - a.Work);
@@ -632,10 +639,6 @@ void SAVE3S(Run& run, EstimationArrays& a) {
                 a.INN, NV2);
           ANLCOR(run, 4, a.Sigma, a.S, a.W, ct_delta.data(), method, correlation_ct, p.IWORK, p.FWORK);
           CORGRD(run, a.Sigma, a.W, ct_delta.data(), correlation_ct, 0.5f, ct_work.data(), a.GST, a.H, 0, method);
-        } else if (central_means && method != 3) {
-          central_moment_form(run, method, a.Sigma, a.S, a.W, central_r.data(), central_w.data(),
-                              central_work.data());
-          CGSTAR(run, p.g, central_r.data(), central_w.data(), a.GST, p.TRACE, p.PRODUCTS, nullptr, true);
         } else if (hk_pass) {
           // The kurtosis terms at the current estimates (W as the last
           // evaluation left it) and their pairs from the derivatives.
@@ -646,7 +649,21 @@ void SAVE3S(Run& run, EstimationArrays& a) {
                  &kurtosis_ct, hk_delta.data());
           kurtosis_derivatives = kurtosis_ct;
           for (double& c : kurtosis_derivatives.Chk) c *= 0.5;
-          CGSTAR(run, p.g, a.Sigma, a.W, a.GST, p.TRACE, p.PRODUCTS, &kurtosis_derivatives);
+          if (central_means) {
+            // The central form with the constant's corner 0: W weights the
+            // covariance block alone, the means take their own weight.
+            central_moment_form(run, method, a.Sigma, a.S, a.W, central_r.data(), central_w.data(),
+                                central_work.data());
+            central_w[NV2 - 1] = 0.0;
+            CGSTAR(run, p.g, central_r.data(), central_w.data(), a.GST, p.TRACE, p.PRODUCTS, &kurtosis_derivatives,
+                   true);
+          } else {
+            CGSTAR(run, p.g, a.Sigma, a.W, a.GST, p.TRACE, p.PRODUCTS, &kurtosis_derivatives);
+          }
+        } else if (central_means && method != 3) {
+          central_moment_form(run, method, a.Sigma, a.S, a.W, central_r.data(), central_w.data(),
+                              central_work.data());
+          CGSTAR(run, p.g, central_r.data(), central_w.data(), a.GST, p.TRACE, p.PRODUCTS, nullptr, true);
         } else {
           CGSTAR(run, p.g, a.Sigma, a.W, a.GST, p.TRACE, p.PRODUCTS);
         }
@@ -850,7 +867,10 @@ void SAVE3S(Run& run, EstimationArrays& a) {
             CGFI(run, method, r, s_used, a.W, nullptr, run.BWVARS.NV, lns, f, false, singular_gfi,
                  [&](int family, const double* R, const double* weight, double ln_sigma, double ln_s) {
                    std::vector<double> e(R, R + run.BWVARS.NV2);
-                   return FUNVL(run, family, e.data(), weight, ln_sigma, ln_s, s_used, elliptical, p.FWORK);
+                   // The kurtosis terms of the last evaluation, at the
+                   // estimates (central ones for a moment-form group).
+                   return FUNVL(run, family, e.data(), weight, ln_sigma, ln_s, s_used, elliptical, p.FWORK,
+                                hk_pass ? &kurtosis_ct : nullptr);
                  });
           }
           if (singular_gfi) st.S(3) = kStatisticMark;

@@ -7,6 +7,21 @@
 //   F = Q / (kappa + 1) - delta [tr W (Sigma - S)]^2,
 // has gradient a g - delta t z and Gauss-Newton information a H - delta t t'
 // with t_k = tr(W dSigma_k), z = -tr(W (Sigma - S)) and a = 1/(kappa + 1).
+//
+// Heterogeneous kurtosis of a group in moment form (V999 last, the means
+// in its row). The kurtosis factors scale the fourth-order moments of the
+// data, that is the covariance of the sample covariances, but not the
+// covariance of the sample means, Sigma / n whatever the kurtosis, and
+// the means are uncorrelated with the covariances for symmetric data. So
+// the function is the covariance-only one on the central moments plus
+// the GLS (RLS) part of the means,
+//   F = 1/2 tr[(e_c W)^2] - 1/4 u' Chk u + e_mu' V^-1 e_mu,
+// e_c = Sigma_c - S_c, e_mu = mu - xbar, V = S_c or Sigma_c, W = (K o V)^-1
+// over the measured variables, u and Chk from e_c, W and V of that order.
+// Taking W, u and Chk over the raw moment matrix instead would make the
+// covariance estimates depend on the origin of the variables, keep free
+// intercepts away from the sample means, and weight the means by K,
+// giving them standard errors sqrt(K_ii) too large.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -51,6 +66,73 @@ double trace_product(const double* A, const double* B, int n) {
   return t;
 }
 
+// WSIGMA for a moment-form group under heterogeneous kurtosis: the
+// covariance block centred (S_c = S - xbar xbar', Sigma_c = Sigma - mu mu';
+// DERIV gives a mean structure's derivatives in central form already,
+// d Sigma_c in the leading block), WSIGMA of that order, W put
+// back with the constant's row zero and 1 in the corner, and the means'
+// weight V^-1 where W is rebuilt.
+void central_kurtosis(Run& run, int mode, double* sigma, const double* S, int type, int iteration,
+                      double& lnsigma, double* W, int& code, int* iwork, double* work, CorrectionTerms* ct,
+                      const double* delta) {
+  BWVarsRecord& b = run.BWVARS;
+  const int NV = b.NV, NV2 = b.NV2, q = NV - 1, q2 = q * (q + 1) / 2;
+  const long row = static_cast<long>(NV) * (NV - 1) / 2;
+  std::vector<double> raw(NV2), Sc(q2), Sigc(q2), Wc(W, W + q2);
+  for (int r = 0; r < NV2; ++r) raw[r] = mode == 3 ? sigma[r] + S[r] : sigma[r];
+  for (int i = 0, k = 0; i < q; ++i)
+    for (int j = 0; j <= i; ++j, ++k) {
+      Sc[k] = S[k] - S[row + i] * S[row + j];
+      Sigc[k] = raw[k] - raw[row + i] * raw[row + j];
+    }
+  std::vector<double> dc;
+  if ((mode == 3 || mode == 4) && delta != nullptr) {
+    dc.resize(static_cast<std::size_t>(q2) * std::max<int>(b.NFREE, 1));
+    for (int c = 0; c < b.NFREE; ++c)
+      std::copy(delta + static_cast<long>(c) * NV2, delta + static_cast<long>(c) * NV2 + q2,
+                dc.data() + static_cast<long>(c) * q2);
+  }
+  std::vector<double> inner(Sigc);
+  if (mode == 3)
+    for (int k = 0; k < q2; ++k) inner[k] -= Sc[k];
+  {
+    const std::int32_t nv = b.NV, nv2 = b.NV2, nvobs = b.NVOBS, kind = b.IANALY;
+    b.NV = q;
+    b.NV2 = q2;
+    b.NVOBS = q;
+    b.IANALY = 0;
+    WSIGMA(run, mode, inner.data(), Sc.data(), type, iteration, lnsigma, Wc.data(), code, iwork, work, ct,
+           dc.empty() ? nullptr : dc.data());
+    b.NV = nv;
+    b.NV2 = nv2;
+    b.NVOBS = nvobs;
+    b.IANALY = kind;
+  }
+  const bool rebuild = mode != 3 && (mode != 2 || type == 3 || run.MissingMode == kMissingML);
+  if (rebuild) {
+    std::copy(Wc.begin(), Wc.end(), W);
+    for (int j = 0; j < q; ++j) W[row + j] = 0.0;
+    W[NV2 - 1] = 1.0;
+    if (mode == 0) return;
+    double* Wm = ct->mean_weight;
+    const std::vector<double>& V = type == 3 ? Sigc : Sc;
+    std::copy(V.begin(), V.end(), Wm);
+    if (code == 0) {
+      std::vector<int> pivots(NV);
+      std::vector<double> sweep(2 * static_cast<std::size_t>(NV));
+      double det = 0.0, logdet = 0.0;
+      INVSYM(run, q, Wm, pivots.data(), sweep.data(), sweep.data() + NV, run.TECH.TOL, iteration, "W_CFUNCT",
+             logdet, det, code);
+    }
+    if (code != 0) {
+      for (int r = 0; r < NV2; ++r) W[r] = 0.0;
+      std::fill(Wm, Wm + q2, 0.0);
+      if (type == 3) lnsigma = 0.0;
+    }
+  }
+  for (int r = 0; r < NV2; ++r) sigma[r] = raw[r] - S[r];
+}
+
 }  // namespace
 
 void WSIGMA(Run& run, int mode, double* sigma, const double* S, int type, int iteration, double& lnsigma,
@@ -60,6 +142,10 @@ void WSIGMA(Run& run, int mode, double* sigma, const double* S, int type, int it
   const int hk = run.KanoCorrection;
   const bool kurtosis = hk > 0 && ct != nullptr && ct->kurtosis();
   code = 0;
+  if (kurtosis && (type == 2 || type == 3) && ct->mean_weight != nullptr && moment_form(run) && NV > 1) {
+    central_kurtosis(run, mode, sigma, S, type, iteration, lnsigma, W, code, iwork, work, ct, delta);
+    return;
+  }
   if (mode == 3) {
     if (!kurtosis) return;
     for (int r = 0; r < NV2; ++r) sigma[r] += S[r];

@@ -32,11 +32,35 @@
 // With every factor 1 (a /KURTOSIS section of zeros) K = 1, W V = I, Chk
 // is the fixed matrix and u'Chk u = 0: the estimates are those of GLS and
 // ML (the same python program minimised the GLS and ML functions).
+//
+// With means (ANALYSIS=MOMENT, V999 in the equations) the kurtosis factors
+// scale the covariance of the sample covariances but not that of the
+// sample means (Sigma / n whatever the kurtosis), so the function is the
+// one above on the central moments plus the GLS (RLS) part of the means:
+//   F = 1/2 tr[(e W)^2] - 1/4 u' Chk u + e_mu' V^-1 e_mu,
+// e = Sigma_c - S_c over the four measured variables (Sigma_c = the model
+// covariances, S_c = S), V, W, u and Chk as above of that order (h = 2),
+// e_mu = mu - xbar, V = S_c (HKGLS) or Sigma_c (HKRLS). The reference was
+// computed offline by a second pure-python program from hs9.dat: Gauss-
+// Newton on the moments m = (vech Sigma_c, mu), the Jacobian by central
+// differences (step 1E-6) and the quadratic of F in m (W, V, Chk held) by
+// differences, until the step was below 1E-12 (HKRLS: W, V, Chk refreshed
+// from the current Sigma_c at every step, the reweighted fixed point;
+// HKGLS: the gradient of F by differences below 1E-9 at the minimum). The
+// standard errors are sqrt(2 [H^-1]_ii / (n - 1)), H = J' A J with A that
+// quadratic's Hessian; -2 ln L adds (n - 1) d' Sigma_c^-1 d, d = mu - xbar.
+// Saturated intercepts leave e_mu = 0 reachable on its own: the covariance
+// part is the covariance-only solution above, each intercept the sample
+// mean with the standard error sqrt(V_ii / (n - 1)) (the information of
+// the means is 2 V^-1), the chi-square and the independence model (free
+// means) are those above, and AIC and BIC count 4 parameters more.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <optional>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -250,17 +274,127 @@ TEST_F(HeterogeneousKurtosis, OwnIterationLimit) {
   EXPECT_GE(find_prefix(out, " **   3 ITERATIONS HAVE BEEN COMPLETED AND THE PROGRAM STOPPED."), 0);
 }
 
-// With means (ANALYSIS=MOMENT) the kurtosis weighting is not estimated: the
-// phase ends with its one line.
-TEST_F(HeterogeneousKurtosis, MeanStructureNotAvailable) {
-  write("hs9.dat", slurp("hs9.dat"));
-  std::string text = job("HKGLS", "\n ANALYSIS=MOMENT;");
-  text.replace(text.find(" V1 = *F1"), 9, " V1 = *V999 + *F1");
-  write("x.zav", text);
-  run({"IN=x.zav", "OUT=x.out"});
-  const auto out = lines("x.out");
-  EXPECT_GE(find_line(out, " *** ESTIMATION BY HETEROGENEOUS KURTOSIS IS NOT AVAILABLE IN THIS VERSION."), 0);
-  EXPECT_EQ(find_prefix(out, "  GOODNESS OF FIT SUMMARY FOR METHOD"), -1);
+// The sample means and variances of V1..V4 (divisor N - 1).
+struct Hs9Moments {
+  double mean[4] = {}, var[4] = {};
+};
+
+Hs9Moments hs9_moments() {
+  std::ifstream in(reference_file("hs9.dat"));
+  std::vector<std::vector<double>> rows;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream s(line);
+    std::vector<double> x(4);
+    if (s >> x[0] >> x[1] >> x[2] >> x[3]) rows.push_back(x);
+  }
+  Hs9Moments m;
+  const double N = static_cast<double>(rows.size());
+  for (const auto& x : rows)
+    for (int i = 0; i < 4; ++i) m.mean[i] += x[i] / N;
+  for (const auto& x : rows)
+    for (int i = 0; i < 4; ++i) m.var[i] += (x[i] - m.mean[i]) * (x[i] - m.mean[i]) / (N - 1.0);
+  return m;
+}
+
+// The job of `job` with means: ANALYSIS=MOMENT and the equations `equations`.
+std::string mean_job(const std::string& method, const std::string& hk, const std::string& equations,
+                     const std::string& variances) {
+  std::string text = job(method, hk + "\n ANALYSIS=MOMENT;");
+  const std::size_t from = text.find("/EQUATIONS\n"), to = text.find("/PRINT");
+  return text.substr(0, from) + "/EQUATIONS\n" + equations + "/VARIANCES\n" + variances + text.substr(to);
+}
+
+void expect_fit(const std::vector<std::string>& out, double chi, int df, double independence, double aic,
+                double bic) {
+  const auto c = numbers_of(line_with(out, "  CHI-SQUARE ="));
+  ASSERT_GE(c.size(), 2u);
+  EXPECT_NEAR(c[0], chi, 2e-3);
+  EXPECT_EQ(c[1], df);
+  const auto i = numbers_of(line_with(out, "  INDEPENDENCE MODEL CHI-SQUARE"));
+  ASSERT_GE(i.size(), 2u);
+  EXPECT_NEAR(i[0], independence, 2e-3);
+  EXPECT_EQ(i[1], 6);
+  const std::string a = "  AKAIKE INFORMATION CRITERION (AIC) BASED ON LOG LIKELIHOOD";
+  const std::string b = "  BAYESIAN INFORMATION CRITERION (BIC) BASED ON LOG LIKELIHOOD";
+  if (aic == 0) {
+    EXPECT_EQ(find_prefix(out, a), -1);
+    return;
+  }
+  EXPECT_NEAR(value_after(out, a).value_or(NAN), aic, 2e-3);
+  EXPECT_NEAR(value_after(out, b).value_or(NAN), bic, 2e-3);
+}
+
+// Free intercepts: the covariance-only solution of kCases, the intercepts
+// at the sample means (see the header), for both methods and both kinds of
+// factor.
+TEST_P(HeterogeneousKurtosis, SaturatedInterceptsLeaveTheCovarianceSolution) {
+  const Case& c = GetParam();
+  const Hs9Moments m = hs9_moments();
+  const auto out = estimate(mean_job(c.method, c.hk,
+                                     " V1 = *V999 + *F1 + E1;\n V2 = *V999 + *F1 + E2;\n"
+                                     " V3 = *V999 + *F1 + E3;\n V4 = *V999 + *F1 + E4;\n",
+                                     " F1 = 1;\n E1 TO E4 = *;\n"));
+  EXPECT_EQ(find_prefix(out, " *** ESTIMATION BY"), -1);
+  EXPECT_GE(find_prefix(out, "  GOODNESS OF FIT SUMMARY FOR METHOD = " + std::string(c.method)), 0);
+  expect_estimates(out, c.theta, c.se);
+  const PrintedMap printed = read_parameters(out);
+  const bool rls = std::string(c.method) == "HKRLS";
+  for (int i = 0; i < 4; ++i) {
+    const double v = rls ? c.theta[i] * c.theta[i] + c.theta[4 + i] : m.var[i];
+    expect_printed(printed, "path:V" + std::to_string(i + 1) + ",V999", m.mean[i], std::sqrt(v / 300.0), 1e-6,
+                   1e-4);
+  }
+  EXPECT_NEAR(final_function(out), c.F, 1e-5);
+  expect_fit(out, 300.0 * c.F, 2, c.independence, c.aic == 0 ? 0 : c.aic + 8.0,
+             c.bic == 0 ? 0 : c.bic + 4.0 * std::log(301.0));
+  // The fit indices of the covariance part: here the chi-square itself.
+  EXPECT_GE(find_line(out, "  FIT INDICES (BASED ON COVARIANCE MATRIX ONLY, NOT THE MEANS)"), 0);
+  EXPECT_NEAR(value_after(out, "  ZAVEZED-BONETT     NORMED FIT INDEX").value_or(NAN),
+              1.0 - 300.0 * c.F / c.independence, 6e-4);
+}
+
+// A factor mean that ties the means to the loadings: V1 and V4 without an
+// intercept (mu_1 = l_1 k, mu_4 = l_4 k), V2 and V3 with one, F1 = k V999
+// + D1, D1 = 1; 11 parameters, 14 moments. Against the python minimum of
+// the header (GEOMETRIC factors).
+TEST_F(HeterogeneousKurtosis, FactorMeanAgainstIndependentMinimum) {
+  struct FactorMean {
+    const char* method;
+    double theta[11];  // loadings V1..V4, error variances, intercepts V2, V3, factor mean
+    double se[11];
+    double chi, aic, bic;
+  };
+  // clang-format off
+  const FactorMean cases[] = {
+      {"HKGLS",
+       {.8693021, .5371049, .6644264, .5375319, .5717819, 1.0678219, .7983463, 1.0426479, 3.0372676, -1.5228539, 5.6806012},
+       {.0709097, .0794004, .0704190, .0444684, .1011469, .1086190, .0789097, .0978874, .5093505, .5388002, .4683759},
+       12.639197, 0, 0},
+      {"HKRLS",
+       {.8606055, .5373106, .6564671, .5321424, .5967361, 1.1085724, .8463213, 1.1057130, 3.0048948, -1.5164625, 5.7381059},
+       {.0717369, .0808507, .0710846, .0449603, .1048502, .1102818, .0805618, .1006302, .5160295, .5437572, .4829246},
+       13.841493, 3646.7075, 3687.4857},
+  };
+  // clang-format on
+  for (const FactorMean& c : cases) {
+    SCOPED_TRACE(c.method);
+    const auto out = estimate(mean_job(c.method, "",
+                                       " V1 = *F1 + E1;\n V2 = *V999 + *F1 + E2;\n V3 = *V999 + *F1 + E3;\n"
+                                       " V4 = *F1 + E4;\n F1 = 5*V999 + D1;\n",
+                                       " D1 = 1;\n E1 TO E4 = *;\n"));
+    EXPECT_EQ(find_prefix(out, " *** ESTIMATION BY"), -1);
+    const PrintedMap printed = read_parameters(out);
+    for (int i = 0; i < 4; ++i) {
+      expect_printed(printed, "path:V" + std::to_string(i + 1) + ",F1", c.theta[i], c.se[i], 1e-5, 1e-4);
+      expect_printed(printed, "variance:E" + std::to_string(i + 1), c.theta[4 + i], c.se[4 + i], 1e-5, 1e-4);
+    }
+    expect_printed(printed, "path:V2,V999", c.theta[8], c.se[8], 1e-5, 1e-4);
+    expect_printed(printed, "path:V3,V999", c.theta[9], c.se[9], 1e-5, 1e-4);
+    expect_printed(printed, "path:F1,V999", c.theta[10], c.se[10], 1e-5, 1e-4);
+    // The independence model frees the means: the covariance-only one.
+    const double independence = std::string(c.method) == "HKGLS" ? kCases[0].independence : kCases[2].independence;
+    expect_fit(out, c.chi, 3, independence, c.aic, c.bic);
+  }
 }
 
 // LS keeps its identity weight and forms no kurtosis terms, in the pass
