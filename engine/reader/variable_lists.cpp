@@ -65,9 +65,12 @@ void GETVAR(Run& run, int len, const char* stmt, const char* labels, int nlab) {
     int kind = 0, n1 = 0, n2 = 0, term = 0;
     GETTOO(run, labels, nlab, stmt, len, 2, pos, kind, n1, n2, term);
     if (kind == 0) return;
+    const int errors = run.NERR;
     for (int v = n1; v <= n2; ++v) {
       int status = 0;
       UPDVAR(run, v, kind, status);
+      // A full list takes no more: the rest of a long range is not tried.
+      if (run.NERR > errors) return;
       if (status == 2 && SHOWMSG(run, 1, 181)) {
         report_blank(run);
         report(run, std::string(" *** ERROR *** DEPENDENT VARIABLE ") + kLetters[kind - 1] + edit_I(v, 3) +

@@ -33,6 +33,11 @@ int kind_of(char c) {
   }
 }
 
+// The largest variable number: a variable is coded (kind - 1) * 10000 +
+// number in generated text and code lists, so a larger number would stand
+// for a variable of the next kind.
+constexpr std::int32_t kMaxVariableNumber = 9999;
+
 bool moment_flag(const Run& run) {
   return run.IANALY == 1 || run.IANALY == 3 || run.IANALY == 9 || run.IANALY == 12;
 }
@@ -47,11 +52,12 @@ void delimiter_set(int set, char& c1, char& c2, char& c3) {
 }
 
 // GETLAB: `kind` 1-4 and `num` of the variable at `pos` (kind 0 after an
-// error); `pos` rests on the terminating character. A label is matched as
-// the longest label of the table (8 characters each) that equals the same
-// number of leading characters of the text; label entry i stands for V i
-// up to NVLAB, for V999 (moment structures) or V i at NVLAB + 1, and for
-// F (i - NVLAB - 1) beyond.
+// error); `pos` rests on the terminating character. A letter V, F, E or D
+// with a number of 1 to 9999 is that variable; anything else is read as a
+// label, matched as the longest label of the table (8 characters each)
+// that equals the same number of leading characters of the text; label
+// entry i stands for V i up to NVLAB, for V999 (moment structures) or V i
+// at NVLAB + 1, and for F (i - NVLAB - 1) beyond.
 void GETLAB(Run& run, const char* labels, int nlab, const char* text, int end, int set,
             int& pos, int& kind, int& num, int& term) {
   char c1, c2, c3;
@@ -67,7 +73,7 @@ void GETLAB(Run& run, const char* labels, int nlab, const char* text, int end, i
       int t = 0;
       if (p <= end) {
         GETVAL(run, p, end, iv, rv, text, t, c1, c2, c3, 1010);
-        if (t != 2 && iv > 0) {
+        if (t != 2 && iv > 0 && iv <= kMaxVariableNumber) {
           kind = k;
           num = iv;
           term = t;

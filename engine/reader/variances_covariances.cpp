@@ -253,8 +253,11 @@ void GETISP(Run& run, std::int32_t* isp, double* values, int length, const char*
     const bool ends = term == 1 || (pos <= len && text[pos - 1] == '=');
     if (mode == 1 && n1 < n2 && ends && item == 0) {
       if (kind == 1 && value == 0.0) value = -9999.0;
-      for (int h = n1; h <= n2; ++h)
-        for (int o = h + 1; o <= n2; ++o) {
+      // The pairs stop at the first variable that is not independent: the
+      // statement is refused, and a long range would only repeat the error.
+      const int errors = run.NERR;
+      for (int h = n1; h <= n2 && run.NERR == errors; ++h)
+        for (int o = h + 1; o <= n2 && run.NERR == errors; ++o) {
           int first = 0, second = 0;
           const int before = state.running;
           UPDISP(run, isp, zero ? -1 : (free ? 1 : 0), kind, first, second, h, mode, state);
