@@ -46,6 +46,14 @@ bool lay_out(Run& run, const JobLayout& job, std::int64_t start, EstimationLayou
     r = std::max<std::int64_t>(r, b.NFREE);
     m = std::max<std::int64_t>(m, b.M);
     n = std::max<std::int64_t>(n, b.N);
+    // The independence model estimated in these regions has every measured
+    // variable dependent (M and N up to NV) and up to NV variances and NV
+    // intercepts free.
+    if (run.TECH.MODERA == 0 && run.SIMINF.MBB >= 0) {
+      r = std::max<std::int64_t>(r, b.NV);
+      m = std::max<std::int64_t>(m, b.NV);
+      n = std::max<std::int64_t>(n, b.NV);
+    }
   }
   RECVAR(run, 1, job.p1.lists, 0);
   const std::int64_t ax = adf ? std::max(summom, jlpgb) - jlpgb : 0;
@@ -90,8 +98,10 @@ bool lay_out(Run& run, const JobLayout& job, std::int64_t start, EstimationLayou
   real_region(e.result, 2 * (wide ? std::max(pj, b0) : r));
   e.history_limit = run.MaxIter;
   // The history keeps four values an iteration and the start.
-  word_region(e.history, std::max<std::int64_t>(run.MissingMode == 5 ? run.MaxIter * 4 + 8 : run.MaxIter * 3 + 6,
-                                                4 * (static_cast<std::int64_t>(run.MaxIter) + 2)));
+  // HITER is not capped, so the sizes are taken in 64 bits.
+  const std::int64_t iterations = run.MaxIter;
+  word_region(e.history, std::max<std::int64_t>(run.MissingMode == 5 ? iterations * 4 + 8 : iterations * 3 + 6,
+                                                4 * (iterations + 2)));
   word_region(e.inn, 2 * (q + 1));
   word_region(e.iwork, 4 * (m + n + p) + 8);
   // The estimation's own work takes what is left but the margin.

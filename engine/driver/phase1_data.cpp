@@ -387,7 +387,16 @@ Flow reading_loop(Phase1Context& c) {
   d.WeightSums = c.reals_in_work(r.start(16));
   d.Fourth = fourth ? c.group_weights() : nullptr;
   d.FourthWanted = fourth;
-  std::vector<double> input(static_cast<std::size_t>(std::max({run.IVB, b.NCASEV, 1})));
+  // The case loop picks the model's V's out of the input record by number.
+  // A V beyond the variables read is reported by OKVARS after this pass, so
+  // the record has room for it (its value stays 0).
+  int largest_v = 1;
+  for (int i = 0; i < b.NDV; ++i) largest_v = std::max(largest_v, static_cast<int>(b.DVLIST[i]));
+  for (int i = 0; i < b.NIV; ++i)
+    if (b.IVLIST[i] != 999) largest_v = std::max(largest_v, static_cast<int>(b.IVLIST[i]));
+  for (int i = 0; i < b.AuxiliaryList[kMaxListVariables]; ++i)
+    largest_v = std::max(largest_v, static_cast<int>(b.AuxiliaryList[i]));
+  std::vector<double> input(static_cast<std::size_t>(std::max({run.IVB, b.NCASEV, largest_v})));
   std::vector<double> work(static_cast<std::size_t>(5 * p + b.NCASEV + c.P2 + 1));
   std::vector<std::int32_t> skip(static_cast<std::size_t>(std::max(run.KNNN, 1)));
   d.Input = input.data();

@@ -231,7 +231,9 @@ bool read_saved_cases(Run& run, SavedCases& s, const double* S) {
   s.in.X = s.X.data();
   s.in.cases = N;
   s.in.columns = nv;
-  s.in.measured = b.NV;
+  // The constant V999 of a mean structure is a measured variable of the
+  // model but no column of the case records.
+  s.in.measured = b.NVOBS;
   s.in.means = s.means.data();
   s.in.sds = s.sds.data();
   s.in.cov = S;
@@ -386,7 +388,8 @@ void SAVE3S(Run& run, EstimationArrays& a) {
       std::vector<unsigned char> rec;
       if (run.units.read_unformatted(kPhaseScratchUnit, rec)) {
         const std::size_t off = static_cast<std::size_t>(p_vars + NV2) * sizeof(double);
-        if (rec.size() >= off + NV2 * sizeof(double)) std::memcpy(a.W, rec.data() + off, NV2 * sizeof(double));
+        if (NV2 > 0 && rec.size() >= off + NV2 * sizeof(double))
+          std::memcpy(a.W, rec.data() + off, NV2 * sizeof(double));
       }
     }
     run.units.close(kPhaseScratchUnit, CloseStatus::Delete);

@@ -426,7 +426,17 @@ void OUTPUT(Run& run, OutputArguments& args, OutputResults& out) {
     if (run.SAVOPT.SVFSCO > 0 && r > 0 && args.model_cov != nullptr) {
       const int mode = Cf || kind == 3 ? 1 : 0;
       out.score_weights.assign(static_cast<std::size_t>(r) * p, 0.0);
-      if (!FACOEF(run, out.ordered_cov.data(), p, r, mode, args.S, out.perm.data(), out.score_weights.data()))
+      // Under a mean structure the row of the constant V999 (the last
+      // measured variable in ascending order) holds means, not covariances:
+      // the scores regress the factors on the deviations from the means
+      // only, so V999 enters the weights as a variable of its own, unrelated
+      // to the others (its weights are then 0).
+      std::vector<double> joint = out.ordered_cov;
+      const bool constant = Mn && std::find(b.IVLIST, b.IVLIST + b.NIV, 999) != b.IVLIST + b.NIV;
+      if (constant)
+        for (int j = 1; j <= pr; ++j)
+          if (j != p) joint[packed(p, j) - 1] = 0.0;
+      if (!FACOEF(run, joint.data(), p, r, mode, args.S, out.perm.data(), out.score_weights.data()))
         out.score_weights.clear();
     }
     // 12. The matrices' interface records and the correlation matrix.
@@ -467,6 +477,15 @@ void OUTPUT(Run& run, OutputArguments& args, OutputResults& out) {
   if (save_on && args.save != nullptr && !(run.SAVOPT.SVFSCO > 0 && out.score_weights.empty())) {
     SaveDataInput in = *args.save;
     in.labels = labels;
+    // The saved columns hold the m measured variables of the case records;
+    // the constant V999 (last in ascending order) is not one of them, so the
+    // factor labels follow the first m labels.
+    std::string save_labels;
+    if (in.measured < p) {
+      save_labels.assign(labels, 8 * static_cast<std::size_t>(std::max(in.measured, 0)));
+      save_labels.append(labels + 8 * static_cast<std::size_t>(p), 8 * static_cast<std::size_t>(r));
+      in.labels = save_labels.data();
+    }
     in.factors = r;
     in.score_weights = out.score_weights.empty() ? nullptr : out.score_weights.data();
     in.variable_order = out.variable_order.empty() ? nullptr : out.variable_order.data();

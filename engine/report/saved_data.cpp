@@ -314,9 +314,12 @@ void SAVDAT(Run& run, const SaveDataInput& in) {
         for (int j = 1; j <= width; ++j) {
           double value = 0.0;
           if (block == SaveBlock::Scores) {
+            // The weights are in ascending variable order, the case records
+            // and their means in model order.
             for (int v = 1; v <= m; ++v) {
-              const double xv = x(c, v);
-              const double d = in.pairwise && xv >= 1.0E30 ? 0.0 : xv - in.means[v - 1];
+              const int src = in.variable_order != nullptr ? in.variable_order[v - 1] : v;
+              const double xv = x(c, src);
+              const double d = in.pairwise && xv >= 1.0E30 ? 0.0 : xv - in.means[src - 1];
               value += in.score_weights[static_cast<std::size_t>(v - 1) * r + j - 1] * d;
             }
           } else if (block == SaveBlock::Posterior) {
