@@ -11,6 +11,12 @@ inline constexpr int kMaxGroups = 100;
 inline constexpr int kMaxListVariables = 200;
 inline constexpr int kGroupCountItems = 30;
 
+// The analyses whose last measured variable is the unit constant V999:
+// MOMENT (1), CM (3), AM with V999 (9) and RM (12).
+inline constexpr bool constant_in_variables(int analysis) {
+  return analysis == 1 || analysis == 3 || analysis == 9 || analysis == 12;
+}
+
 // Items of a group's GroupCounts row (1-based, as the table is described).
 enum GroupCountItem : int {
   GC_NDV = 1, GC_NDF, GC_NIV, GC_NIF, GC_NE, GC_ND,

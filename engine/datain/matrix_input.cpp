@@ -320,7 +320,7 @@ void convert(Run& run, double* S, int q, std::int32_t* KD, const double* MEAN, c
         if (analysis == 2 || analysis == 3) STAND(S, q, KD, S);
         return;
       }
-      if (analysis == 1 || analysis == 3 || analysis == 9 || analysis == 12)
+      if (constant_in_variables(analysis))
         message(run, 1, 71, "*** ERROR *** /MEAN SECTION IS REQUIRED TO TRANSFORM MOMENT MATRIX BACK TO",
                 "COVARIANCE MATRIX + MEANSBUT THERE IS NO /MEAN SECTION.");
       else
@@ -370,7 +370,7 @@ void SELMAT(Run& run, double* ROW, double* S, double* MEAN, double* SD, std::int
   IERR = 0;
   const BWVarsRecord& b = run.BWVARS;
   const int analysis = b.IANALY;
-  const bool mean_structure = analysis == 1 || analysis == 3 || analysis == 9 || analysis == 12;
+  const bool mean_structure = constant_in_variables(analysis);
   const Selection sel{b.DVLIST, b.NDV, b.IVLIST, mean_structure && b.NIV > 0 ? b.NIV - 1 : b.NIV};
   const int q = sel.q();
   const bool matrix = run.INDATA != 3;

@@ -27,7 +27,6 @@ std::string trimmed(const std::string& s) {
   return end == std::string::npos ? std::string() : s.substr(0, end + 1);
 }
 
-bool mean_structure(int analysis) { return analysis == 1 || analysis == 3 || analysis == 9 || analysis == 12; }
 
 }  // namespace
 
@@ -48,7 +47,7 @@ void RDWEIG(Run& run, double* W, int ANALYSIS, std::int32_t* FMTKOD, std::int32_
     ++run.NERR;
     return;
   }
-  const bool means = mean_structure(ANALYSIS);
+  const bool means = constant_in_variables(ANALYSIS);
   const int r = means ? n - 1 : n;
   const bool formatted = run.WeightFormatGiven != 0;
   if (formatted) {
@@ -107,7 +106,7 @@ void WTCOV(Run& run, double* X, const double* WGT, double* MEAN, double* C, std:
            double& WEIGHTSUM) {
   BWVarsRecord& b = run.BWVARS;
   const int m = b.NVOBS;
-  const bool means = mean_structure(b.IANALY);
+  const bool means = constant_in_variables(b.IANALY);
   const int order = means ? m + 1 : m;
   std::fill(MEAN, MEAN + order, 0.0);
   std::fill(C, C + static_cast<long>(order) * (order + 1) / 2, 0.0);

@@ -12,7 +12,6 @@ namespace zav {
 
 namespace {
 int triangle(int k) { return (k + 1) * k / 2; }
-bool constant_analysis(int ianaly) { return ianaly == 1 || ianaly == 3 || ianaly == 9 || ianaly == 12; }
 }  // namespace
 
 void RECVAR(Run& run, int ig, const std::int32_t* lists, int mode) {
@@ -44,7 +43,7 @@ void RECVAR(Run& run, int ig, const std::int32_t* lists, int mode) {
   b.M2 = triangle(b.M);
   b.N2 = triangle(b.N);
 
-  b.NVOBS = b.NV - (constant_analysis(b.IANALY) ? 1 : 0);
+  b.NVOBS = b.NV - (constant_in_variables(b.IANALY) ? 1 : 0);
   b.NCASEV = b.NVOBS;
   if (run.SAVOPT.SVEXTV > 0) b.NCASEV += 1;
   if (run.SAVOPT.SVKURT != 0) b.NCASEV += 1;

@@ -152,7 +152,7 @@ bool model_phases(Run& run, JobLayout& job) {
     const std::int64_t nv = b.NV, m = b.M, n = b.N;
     s1.A += nv + run.GroupAuxCounts[g - 1];
     s1.B += (nv + 2) * (nv + 1) / 2 + (2 * nv + 1) * nv;
-    s1.C += (b.IANALY == 1 || b.IANALY == 3 || b.IANALY == 9 || b.IANALY == 12) ? 2 * nv : nv;
+    s1.C += constant_in_variables(b.IANALY) ? 2 * nv : nv;
     s1.D += b.NDF + m;
     s1.E += n * (n + 1) / 2 + m * (n + m);
     if (run.SimPresent) s1.F += std::max(n, nv);

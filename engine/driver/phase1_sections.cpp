@@ -28,7 +28,6 @@ namespace {
 
 constexpr float kBig = 1.0e30f;
 
-bool mean_structure(int ianaly) { return ianaly == 1 || ianaly == 3 || ianaly == 9 || ianaly == 12; }
 
 // A silent shortage: the driver reports it as its memory error.
 Flow shortage(Phase1Context& c) {
@@ -315,7 +314,7 @@ Flow section_pass(Phase1Context& c) {
   a.popmatrix = sim.MBB != 0 && s.SIM && sim.POPULATION == kPopulationMatrix;
   c.crb = sim.MBB == 0 && s.SIM && sim.BOOTSTRAP > 0 && sim.CaseRobustPair[static_cast<std::size_t>(g - 1)][0] > 0;
   a.crboot = a.crboot || c.crb;
-  if (mean_structure(run.IANALY)) a.sumfix += c.svc.FIXMDF(run, c.isg, b.NIV, fixed_met);
+  if (constant_in_variables(run.IANALY)) a.sumfix += c.svc.FIXMDF(run, c.isg, b.NIV, fixed_met);
 
   // 23. The group's items.
   b.IANALY = run.IANALY;

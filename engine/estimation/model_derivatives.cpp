@@ -23,7 +23,6 @@ namespace {
 
 inline long pk(long i, long j) { return i >= j ? i * (i - 1) / 2 + j : j * (j - 1) / 2 + i; }
 
-bool mean_structure(int kind) { return kind == 1 || kind == 3 || kind == 9 || kind == 12; }
 
 // c(t, i) = (BINV Gamma)(t, i) for a dependent V t.
 double total_effect(const Run& run, const GroupModel& g, int t, int i) {
@@ -118,7 +117,7 @@ void DERIV(Run& run, const GroupModel& g, bool negate_beta, int* KD, double* DER
       }
   }
 
-  MLPY(run, g, D, E, mean_structure(b.IANALY));
+  MLPY(run, g, D, E, constant_in_variables(b.IANALY));
 
   // One Gamma or Beta column: u = column i of BINV on the dependent V's,
   // v a column of D or E, sign sg.

@@ -143,9 +143,6 @@ class CovarianceOnly {
   std::int32_t nv_ = 0, niv_ = 0, nv2_ = 0, kind_ = 0;
 };
 
-// The analyses whose last measured variable is the constant V999.
-bool constant_in_variables(int kind) { return kind == 1 || kind == 3 || kind == 9 || kind == 12; }
-
 bool replication_run(const Run& run) {
   return run.SimPresent || (run.ClusterVariable > 0 && run.MultilevelMode <= 1 && run.WTSWC == 0) ||
          run.LoopCount > 1;

@@ -42,10 +42,6 @@ namespace {
 
 constexpr int kHeadingLength = 46;
 
-bool mean_structure(int analysis) {
-  return analysis == 1 || analysis == 3 || analysis == 9 || analysis == 12;
-}
-
 std::string padded(std::string s, std::size_t n) {
   s.resize(n, ' ');
   return s;
@@ -200,7 +196,7 @@ void representation(Run& run, BenweeArguments& a, bool print) {
   report(run, std::string(8, ' ') + "NUMBER OF FREE PARAMETERS =" + edit_I(b.NFREE - a.FreeSubtraction, 4));
   report(run, std::string(8, ' ') + "NUMBER OF FIXED NONZERO PARAMETERS =" + edit_I(nfix, 4));
   const bool ml = run.MissingMode == kMissingML || run.MissingMode == kMissingTS;
-  CHKIND(run, a.ISG, ml && mean_structure(b.IANALY) ? b.NIV : 0);
+  CHKIND(run, a.ISG, ml && constant_in_variables(b.IANALY) ? b.NIV : 0);
 }
 
 // The heading of the matrix (step 14 of the layout) and the name of its
@@ -223,7 +219,7 @@ std::string matrix_heading(Run& run, int analysis, int p, const std::string& tit
     report(run, "  " + edit_I(analysis == 9 ? p - 1 : p, 4) + selected + ", BASED ON" + edit_I(n, 6) + " CASES.");
     return word;
   }
-  if (mean_structure(analysis)) {
+  if (constant_in_variables(analysis)) {
     report(run, "  MATRIX CONTAINS SPECIAL VARIABLE V999, THE UNIT CONSTANT.");
     report(run, "  COVARIANCE MATRIX IS IN TRIANGLE ABOVE MEANS.");
     report(run, "  MEANS ARE IN BOTTOM ROW OF MATRIX.");
@@ -263,7 +259,7 @@ bool cvrm_rewrite(Run& run, BenweeArguments& a, std::int32_t* order) {
   auto* isp = const_cast<std::int32_t*>(a.ISP);
   const bool nletter = run.ConstraintOptimizerSwitch != 0;
   if (form == 2 && isg) {
-    CVGEN2(run, mean_structure(analysis), nletter, order, isg);
+    CVGEN2(run, constant_in_variables(analysis), nletter, order, isg);
   } else if (form == 3 && isg && isb) {
     const int p = b.NDV + b.NIV;
     const std::int64_t q = static_cast<std::int64_t>(b.NVOBS) * (b.NVOBS + 1) / 2;
@@ -281,7 +277,7 @@ bool cvrm_rewrite(Run& run, BenweeArguments& a, std::int32_t* order) {
       data.Weights = a.Weights;
       data.WeightOrder = static_cast<std::int32_t>(q + b.NVOBS);
     }
-    CVGEN3(run, mean_structure(analysis), cv.QSuffix, nletter, order, isg, isb, data);
+    CVGEN3(run, constant_in_variables(analysis), cv.QSuffix, nletter, order, isg, isb, data);
   } else if (form == 4 && isp) {
     CVGEN4(run, order, isp);
   }
@@ -409,7 +405,7 @@ void BENWEE(Run& run, BenweeArguments& a) {
   BWVarsRecord& b = run.BWVARS;
   const int g = run.IGROUP;
   const int analysis = b.IANALY;
-  const bool means = mean_structure(analysis);
+  const bool means = constant_in_variables(analysis);
   const int p = b.NV;
   const int nm = b.NVOBS;
   const bool raw = run.INDATA == 3;

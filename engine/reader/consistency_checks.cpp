@@ -21,7 +21,6 @@ using namespace phase1;
 
 namespace {
 
-bool moment_analysis(int ianaly) { return ianaly == 1 || ianaly == 3 || ianaly == 9 || ianaly == 12; }
 
 std::int32_t gamma(const std::int32_t* isg, int m, int row, int col) {
   return isg[static_cast<std::size_t>(col - 1) * m + (row - 1)];
@@ -49,7 +48,7 @@ void ERRMOM(Run& run, const std::int32_t* isp, const std::int32_t* isg, int ncon
         flag = true;
         break;
       }
-      if (!moment_analysis(run.IANALY)) {
+      if (!constant_in_variables(run.IANALY)) {
         flag = true;
         gated(run, 1, 113, {std::string(" *** ERROR *** V999 FOUND, BUT ANALYSIS=MOMENT; IS NOT") + " SPECIFIED."});
         if (run.IANALY != 0) break;
@@ -76,7 +75,7 @@ void ERRMOM(Run& run, const std::int32_t* isp, const std::int32_t* isg, int ncon
       gated(run, 1, 114, {std::string(" *** ERROR *** ANALYSIS=MOMENT; CANNOT BE USED WITH") + " CATEGORICAL VARIABLES."});
       break;
     }
-    if (moment_analysis(run.IANALY)) {
+    if (constant_in_variables(run.IANALY)) {
       if (!v999) {
         flag = true;
         gated(run, 1, 115, {std::string(" *** ERROR *** ANALYSIS=MOMENT; FOUND, BUT V999 IS NOT") + " SPECIFIED."});

@@ -18,7 +18,7 @@
 namespace zav {
 
 bool mean_structure_analysis(const Run& run) {
-  return run.IANALY == 1 || run.IANALY == 3 || run.IANALY == 9 || run.IANALY == 12;
+  return constant_in_variables(run.IANALY);
 }
 
 int dependent_place(const Run& run, int kind, int number) {

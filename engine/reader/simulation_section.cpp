@@ -22,7 +22,6 @@ namespace {
 
 char at(const char* text, int pos, int end) { return pos >= 1 && pos <= end ? text[pos - 1] : '\0'; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool moment_analysis(int ianaly) { return ianaly == 1 || ianaly == 3 || ianaly == 9 || ianaly == 12; }
 
 struct Message {
   int n;
@@ -530,7 +529,7 @@ void SIMSYN(Run& run, const SectionStatements& s, SimulationArrays& a, std::int3
   static const char* const kKeys[] = {"RE", "TY", "SE", "TR", "CA", "PO", "OU", "DA", "SA", "CO", "BO", "JA",
                                       "FO", "MI", "MB", "VA", "CR", "PA", "TU", "RA", "BU", "PR", "ME", "MA"};
   for (int pass = 1; pass <= 2; ++pass) {
-    if (pass == 2 && moment_analysis(run.IANALY) && nmeasured >= 1 && nmeasured <= a.n) a.SELECTION[nmeasured - 1] = 0;
+    if (pass == 2 && constant_in_variables(run.IANALY) && nmeasured >= 1 && nmeasured <= a.n) a.SELECTION[nmeasured - 1] = 0;
     const char* text = s.text;
     for (int st = 0; st < s.count; text += s.lengths[st], ++st) {
       const int end = s.lengths[st];
@@ -789,7 +788,7 @@ void SIMSYN(Run& run, const SectionStatements& s, SimulationArrays& a, std::int3
   // Skewness or kurtosis given for some variables while others have a
   // function or contamination transformation (an untransformed variable is
   // the Fleishman transformation of skewness and kurtosis 0).
-  const int constant = moment_analysis(run.IANALY) ? (model ? b.NIV : nmeasured) : 0;
+  const int constant = constant_in_variables(run.IANALY) ? (model ? b.NIV : nmeasured) : 0;
   bool kind2 = false, other = false;
   for (int i = 0; i < nvar; ++i) {
     if (a.SKEWNESS[i] != 0.0 || a.KURTOSIS[i] != 0.0) sim.NORM = 0;

@@ -39,7 +39,7 @@ int kind_of(char c) {
 constexpr std::int32_t kMaxVariableNumber = 9999;
 
 bool moment_flag(const Run& run) {
-  return run.IANALY == 1 || run.IANALY == 3 || run.IANALY == 9 || run.IANALY == 12;
+  return constant_in_variables(run.IANALY);
 }
 
 }  // namespace

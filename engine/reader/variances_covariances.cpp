@@ -25,7 +25,7 @@ namespace {
 
 constexpr int kUnnamed = 9999;
 
-bool mean_structure(const Run& run) { return run.IANALY == 1 || run.IANALY == 3 || run.IANALY == 9 || run.IANALY == 12; }
+bool mean_structure(const Run& run) { return constant_in_variables(run.IANALY); }
 
 std::int32_t& phi(std::int32_t* isp, int r, int c) { return phi_element(isp, r, c); }
 

@@ -86,7 +86,7 @@ void PRIZAV(Run& run, const ParameterPrintInput& in, CompactWidths& w) {
   w.rz = std::min(w.rz, 3);
   const int d = run.PRTINF.JDIGIT;
   const int NDV = b.NDV, M = b.NDV + b.NDF, N = b.NIV + b.NIF + b.NE + b.ND;
-  const bool mean_structure = b.IANALY == 1 || b.IANALY == 3 || b.IANALY == 9 || b.IANALY == 12;
+  const bool mean_structure = constant_in_variables(b.IANALY);
   const bool robust = in.robust;
   const bool stats = !in.no_se;
   const int beta_col = w.b + d + 30;
@@ -230,7 +230,7 @@ void PRIVRS(Run& run, const ParameterPrintInput& in, CompactWidths& w) {
   w.rz = std::min(w.rz, 3);
   const int d = run.PRTINF.JDIGIT;
   const int N = b.NIV + b.NIF + b.NE + b.ND;
-  const bool mean_structure = b.IANALY == 1 || b.IANALY == 3 || b.IANALY == 9 || b.IANALY == 12;
+  const bool mean_structure = constant_in_variables(b.IANALY);
   const bool robust = in.robust;
   const bool stats = !in.no_se;
   const Columns c = columns_from(w.b + d + 30, w, d, robust);

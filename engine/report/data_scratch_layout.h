@@ -65,7 +65,7 @@ inline DataScratchLayout data_scratch_layout(const Run& run, bool raw, int nv, i
     l.patterns = !l.cvrm_lists && !complete && !ml;
     l.pattern_sums = l.patterns && (missing == kMissingML || missing == kMissingTS) && run.NGRDEF > 1;
     const int kind = run.BWVARS.IANALY;
-    const bool constant = kind == 1 || kind == 3 || kind == 9 || kind == 12;
+    const bool constant = constant_in_variables(kind);
     l.pattern_order = constant ? nvt - 1 : nvt;
   }
   l.categorical = ncat > 0 && later;

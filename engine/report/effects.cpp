@@ -23,7 +23,6 @@ namespace zav {
 
 namespace {
 
-bool mean_kind(int kind) { return kind == 1 || kind == 3 || kind == 9 || kind == 12; }
 
 std::size_t at3(int rows, int cols, int i, int j, int slab) {
   return (static_cast<std::size_t>(slab - 1) * cols + (j - 1)) * rows + (i - 1);
@@ -277,7 +276,7 @@ void EFFCALC(Run& run, EffectModel& m, EffectArrays& e) {
   e.di.assign(static_cast<std::size_t>(M) * N * 4, 0.0);
   auto T = [&](int i, int j) { return m.T[static_cast<std::size_t>(j - 1) * M + i - 1] - (i == j ? 1.0 : 0.0); };
   auto G = [&](int j, int i) { return m.G[static_cast<std::size_t>(i - 1) * N + j - 1]; };
-  const bool mean = mean_kind(b.IANALY);
+  const bool mean = constant_in_variables(b.IANALY);
   for (int pass = 0; pass <= (beta ? 1 : 0); ++pass) {
     if (beta)
       for (int i = 1; i <= M; ++i)
@@ -410,7 +409,7 @@ void EFFECT(Run& run, const ParameterPrintInput& in, const EffectArrays& e) {
   const int d = run.PRTINF.JDIGIT, q = in.p;
   const int w = q + d + 9, K = std::max(1, (run.PRTINF.JPROUT == 1 ? 65 : 118) / w);
   const double zmax = 0.999999999 * std::pow(10.0, q);
-  const bool beta = b.BOFFD == 1, mean = mean_kind(b.IANALY);
+  const bool beta = b.BOFFD == 1, mean = constant_in_variables(b.IANALY);
   bool hashes = false;
   auto isb = [&](int i, int j) { return in.isb[static_cast<std::size_t>(j - 1) * M + i - 1]; };
   auto isg = [&](int i, int j) { return in.isg[static_cast<std::size_t>(j - 1) * M + i - 1]; };

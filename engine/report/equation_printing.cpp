@@ -71,7 +71,7 @@ void PRIEQU(Run& run, const ParameterPrintInput& in, int mode) {
   const int T = p + d + 9;
   const int K = std::max(1, (Wp - (mode == 2 ? 20 : 14)) / T);
   const int per_page = mode == 2 ? 39 : 13;
-  const bool mean_structure = b.IANALY == 1 || b.IANALY == 3 || b.IANALY == 9 || b.IANALY == 12;
+  const bool mean_structure = constant_in_variables(b.IANALY);
   const bool stats = mode != 2 && !in.no_se;
   const bool robust = in.robust && mode != 2;
   const int gamma_offset = b.NFPHI, beta_offset = b.NFPHI + b.NFGAM;

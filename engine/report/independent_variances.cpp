@@ -29,7 +29,7 @@ int kind_of(const BWVarsRecord& b, int l) {
 void PPVC(Run& run, const std::int32_t* isp, VarianceEntries& out, int mode) {
   const BWVarsRecord& b = run.BWVARS;
   const int N = b.NIV + b.NIF + b.NE + b.ND;
-  const bool mean_structure = b.IANALY == 1 || b.IANALY == 3 || b.IANALY == 9 || b.IANALY == 12;
+  const bool mean_structure = constant_in_variables(b.IANALY);
   out = VarianceEntries{};
   for (int l = 1; l <= N; ++l) {
     for (int i = l; i <= N; ++i) {

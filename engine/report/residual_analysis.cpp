@@ -22,7 +22,7 @@ namespace {
 bool mean_kind(int kind) { return kind == 1 || kind == 3 || kind == 12; }
 
 // p without the constant V999 of a mean-structure or augmented analysis.
-int observed(int p, int kind) { return kind == 1 || kind == 3 || kind == 9 || kind == 12 ? p - 1 : p; }
+int observed(int p, int kind) { return constant_in_variables(kind) ? p - 1 : p; }
 
 std::string padded(std::string s, std::size_t n) {
   s.resize(n, ' ');

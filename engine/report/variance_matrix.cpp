@@ -55,7 +55,7 @@ void PRIVRM(Run& run, const ParameterPrintInput& in) {
   const bool stats = !in.no_se;
   const bool robust = stats && in.robust;
   const int nl = !stats ? 1 : robust ? 6 : 4;
-  const bool mean_structure = b.IANALY == 1 || b.IANALY == 3 || b.IANALY == 9 || b.IANALY == 12;
+  const bool mean_structure = constant_in_variables(b.IANALY);
   const int v999 = mean_structure && b.NIV > 0 ? b.NIF + b.NIV : 0;
   const int first_error = b.NIF + b.NIV + 1;
 

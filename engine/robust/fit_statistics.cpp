@@ -111,7 +111,7 @@ void AICSUM(Run& run, const double* A, const double* B, int method, int pass, do
   }
   const BWVarsRecord& b = run.BWVARS;
   const int variables = b.NDV + b.NIV;
-  const bool constant = b.IANALY == 1 || b.IANALY == 3 || b.IANALY == 9 || b.IANALY == 12;
+  const bool constant = constant_in_variables(b.IANALY);
   const int p = constant ? variables - 1 : variables;
   double trace = TRACE(A, B, variables);
   if (constant) trace -= 1.0;  // the constant's own moment; see the header

@@ -46,7 +46,7 @@ void FITED(Run& run, double* R, const double* S, const double* W, double lnS, do
   const int p = [&] {
     const int kind = run.BWVARS.IANALY;
     const int measured = run.BWVARS.NDV + run.BWVARS.NIV;
-    return (kind == 1 || kind == 3 || kind == 9 || kind == 12) ? measured - 1 : measured;
+    return constant_in_variables(kind) ? measured - 1 : measured;
   }();
   const int pp = p * (p + 1) / 2;
   ModelStatisticsStore& st = run.ModelStatistics;

@@ -16,7 +16,6 @@ namespace {
 
 int packed(int i, int j) { return i >= j ? i * (i - 1) / 2 + j : j * (j - 1) / 2 + i; }
 
-bool mean_structure(int kind) { return kind == 1 || kind == 3 || kind == 9 || kind == 12; }
 
 // One element of the new model: free (with its start value and the old
 // parameter it continues, 0 for none) or fixed (with its value).
@@ -53,7 +52,7 @@ GroupPlan MAPFRE(Run& run, IndependenceGroup& g, int old_offset, const std::vect
                  int fixed_offset) {
   const BWVarsRecord& b = run.BWVARS;
   GroupPlan plan;
-  plan.means = mean_structure(b.IANALY);
+  plan.means = constant_in_variables(b.IANALY);
   const int IR = b.NDV + b.NIV;
   const int M = b.NDV + b.NDF;
   const int N = b.NIV + b.NIF + b.NE + b.ND;
