@@ -15,11 +15,11 @@
 // temporary folder; its time is the wall-clock time from the start to the
 // end of the child, its memory the child's maximum resident set size as
 // getrusage reports it through wait4.
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -223,8 +223,11 @@ int main(int argc, char** argv) {
   bool ok = bench("hs9 (9 variables, N = 301)", exe, dir, "hs9_cfa.zav", {}, runs_small);
   // The generated model needs more than the default work array (2000000
   // words); 20000000 words (80 MB) hold it.
-  ok = bench("generated (100 variables, N = 1000)", exe, dir, "gen100.zav", {"LEN=20000000"}, runs_large) && ok;
-  if (ok && std::getenv("ZAVBENCH_KEEP") == nullptr) fs::remove_all(dir);
-  else std::cerr << "zavbench: the reports are kept in " << dir << "\n";
+  ok = bench("generated (100 variables, N = 1000)", exe, dir, "gen100.zav", {"LEN=20000000"}, runs_large) &&
+       ok;
+  if (ok && std::getenv("ZAVBENCH_KEEP") == nullptr)
+    fs::remove_all(dir);
+  else
+    std::cerr << "zavbench: the reports are kept in " << dir << "\n";
   return ok ? 0 : 1;
 }

@@ -19,7 +19,4 @@ std::string shortest_number_text(double value);
 std::string display_number_text(double value);
 
 // |v| >= 1.0e35 reads as 1.0e35 (the empty cell).
-inline double normalize_missing(double v)
-{
-    return (v >= 1.0e35 || v <= -1.0e35) ? 1.0e35 : v;
-}
+inline double normalize_missing(double v) { return (v >= 1.0e35 || v <= -1.0e35) ? 1.0e35 : v; }

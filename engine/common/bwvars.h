@@ -19,11 +19,36 @@ inline constexpr bool constant_in_variables(int analysis) {
 
 // Items of a group's GroupCounts row (1-based, as the table is described).
 enum GroupCountItem : int {
-  GC_NDV = 1, GC_NDF, GC_NIV, GC_NIF, GC_NE, GC_ND,
-  GC_NFPHI, GC_NFGAM, GC_NFBET, GC_NXPHI, GC_NXGAM, GC_NXBET,
-  GC_NFREE, GC_NFIXED, GC_NCONST, GC_NCASES, GC_IANALY, GC_NINEQ,
-  GC_MPHAI, GC_LGAM, GC_LBET, GC_HASIV, GC_HASDV, GC_BOFFD,
-  GC_KKELS, GC_KKEGL, GC_KKEML, GC_ITF, GC_IADF, GC_IVB
+  GC_NDV = 1,
+  GC_NDF,
+  GC_NIV,
+  GC_NIF,
+  GC_NE,
+  GC_ND,
+  GC_NFPHI,
+  GC_NFGAM,
+  GC_NFBET,
+  GC_NXPHI,
+  GC_NXGAM,
+  GC_NXBET,
+  GC_NFREE,
+  GC_NFIXED,
+  GC_NCONST,
+  GC_NCASES,
+  GC_IANALY,
+  GC_NINEQ,
+  GC_MPHAI,
+  GC_LGAM,
+  GC_LBET,
+  GC_HASIV,
+  GC_HASDV,
+  GC_BOFFD,
+  GC_KKELS,
+  GC_KKEGL,
+  GC_KKEML,
+  GC_ITF,
+  GC_IADF,
+  GC_IVB
 };
 
 struct GroupTables {

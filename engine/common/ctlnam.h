@@ -9,21 +9,46 @@
 
 namespace zav {
 
-inline constexpr int kSectionCount = 32;   // NSEC
-inline constexpr int kEndSection = 32;     // KEND
-inline constexpr int kNoSection = 33;      // ISEC after a header naming no section
+inline constexpr int kSectionCount = 32;  // NSEC
+inline constexpr int kEndSection = 32;    // KEND
+inline constexpr int kNoSection = 33;     // ISEC after a header naming no section
 inline constexpr int kSectionNameLength = 19;
 inline constexpr int kTitleLength = 60;
 
 // Section numbers: positions in the section table.
 enum SectionNumber : int {
-  SEC_TITLE = 1, SEC_SPECIFICATION, SEC_LABELS, SEC_EQUATIONS, SEC_VARIANCES,
-  SEC_COVARIANCES, SEC_WTEST, SEC_LMTEST, SEC_SIMULATION, SEC_INEQUALITIES,
-  SEC_CONSTRAINTS, SEC_OUTPUT, SEC_DIAGRAM, SEC_INTERACTION, SEC_MODEL,
-  SEC_PRINT, SEC_MATRIX, SEC_MEANS, SEC_STANDARD_DEVIATIONS, SEC_RELIABILITY,
-  SEC_DEFINE, SEC_SAVE, SEC_TECHNICAL, SEC_TCONSTRAINTS, SEC_KURTOSIS,
-  SEC_THRESHOLDS, SEC_DTEST, SEC_FACTOR, SEC_GUTTMAN, SEC_REGRESSION,
-  SEC_FUNCTION, SEC_END
+  SEC_TITLE = 1,
+  SEC_SPECIFICATION,
+  SEC_LABELS,
+  SEC_EQUATIONS,
+  SEC_VARIANCES,
+  SEC_COVARIANCES,
+  SEC_WTEST,
+  SEC_LMTEST,
+  SEC_SIMULATION,
+  SEC_INEQUALITIES,
+  SEC_CONSTRAINTS,
+  SEC_OUTPUT,
+  SEC_DIAGRAM,
+  SEC_INTERACTION,
+  SEC_MODEL,
+  SEC_PRINT,
+  SEC_MATRIX,
+  SEC_MEANS,
+  SEC_STANDARD_DEVIATIONS,
+  SEC_RELIABILITY,
+  SEC_DEFINE,
+  SEC_SAVE,
+  SEC_TECHNICAL,
+  SEC_TCONSTRAINTS,
+  SEC_KURTOSIS,
+  SEC_THRESHOLDS,
+  SEC_DTEST,
+  SEC_FACTOR,
+  SEC_GUTTMAN,
+  SEC_REGRESSION,
+  SEC_FUNCTION,
+  SEC_END
 };
 
 struct CtlnamRecord {

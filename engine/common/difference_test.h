@@ -11,10 +11,11 @@ namespace zav {
 inline constexpr int kDtFileLength = 256;
 
 struct DifferenceTestState {
-  std::int32_t DTSTAGE = 0;   // 0 no /DTEST; 1 section read; the driver raises it through 2, 3, 4
-  std::int32_t DTSECOND = 0;  // 1 a second model is given (file or constraints); -1 independence-model check only
+  std::int32_t DTSTAGE = 0;  // 0 no /DTEST; 1 section read; the driver raises it through 2, 3, 4
+  std::int32_t DTSECOND =
+      0;  // 1 a second model is given (file or constraints); -1 independence-model check only
   std::string DTFILE = std::string(kDtFileLength, ' ');  // second model's file: FILE= name or the .dft file
-  std::int32_t DTRUNS = 0;    // runs announced: 3, or 2 for the independence-model check
+  std::int32_t DTRUNS = 0;  // runs announced: 3, or 2 for the independence-model check
   // Records of the command file read (since its last rewind) before the
   // current job began: the .dft copy passes over them. Set by the job loop.
   std::int32_t DtJobStartRecords = 0;

@@ -20,16 +20,16 @@ struct LinbufRecord {
 
 // Reader state beside LINBUF.
 struct ReaderState {
-  std::int32_t LSTMT = 0;    // characters in STMT
+  std::int32_t LSTMT = 0;  // characters in STMT
   // Section whose header was read last; 33 after a header that names no
   // section; 32 at the end of the file; 0 before the first header.
   std::int32_t ISEC = 0;
-  std::int32_t NREC = 0;     // records read since the program started
-  std::int32_t NLPAGE = 0;   // lines on the current report page
-  bool INQUOT = false;       // an apostrophe is open (carried over records)
-  std::int32_t NQLINE = 0;   // consecutive records that ended inside quotes
-  bool LISTON = true;        // records are listed in the report
-  char TABCHR = '\t';        // set by the driver at the start of the run
+  std::int32_t NREC = 0;    // records read since the program started
+  std::int32_t NLPAGE = 0;  // lines on the current report page
+  bool INQUOT = false;      // an apostrophe is open (carried over records)
+  std::int32_t NQLINE = 0;  // consecutive records that ended inside quotes
+  bool LISTON = true;       // records are listed in the report
+  char TABCHR = '\t';       // set by the driver at the start of the run
   // True when the last READIN ended on a section header record.
   bool HeaderRead = false;
   // True after a read found the end of the command file.

@@ -51,9 +51,9 @@ struct ModelStatisticsStore {
   double MeanRmseaLower = kStatisticMark, MeanRmseaUpper = kStatisticMark;
   double RobustMeanMfi = kStatisticMark, RobustMeanRmsea = kStatisticMark;
   double RobustMeanRmseaLower = kStatisticMark, RobustMeanRmseaUpper = kStatisticMark;
-  std::int32_t PatternCasesUsed = 0;   // cases used by the Anderson-Darling and Neyman tests
-  std::int32_t PatternThreshold = 0;   // patterns of this many cases or fewer are erased
-  std::int32_t GlsCasesUsed = 0;       // cases used by the GLS homogeneity test
+  std::int32_t PatternCasesUsed = 0;              // cases used by the Anderson-Darling and Neyman tests
+  std::int32_t PatternThreshold = 0;              // patterns of this many cases or fewer are erased
+  std::int32_t GlsCasesUsed = 0;                  // cases used by the GLS homogeneity test
   double AccumulatedMlFunction = kStatisticMark;  // sum over groups of (N_g - 1) F
 
   // ---- Integers ----
@@ -81,7 +81,7 @@ struct ModelStatisticsStore {
   std::int32_t SampleSize = 0;                   // N
   float FitMultiplier = 0.0f;                    // n
   std::int32_t AnalysisKind = 0;
-  float SymmetryIndex = -1.0f;       // negative: not computed
+  float SymmetryIndex = -1.0f;  // negative: not computed
   float SymmetryThreshold = 0.0f;
   std::int32_t AicSampleVariables = 0;  // sum over groups of N_g x measured variables
 };

@@ -14,18 +14,18 @@ namespace zav {
 // The phase-wide state of phase 1 (SAVE1: the section pass, the data pass
 // and the model tables of each group), set at the start of the phase.
 struct Phase1State {
-  bool SIM = false;        // a SIMULATION section in some group
-  bool INTER = false;      // an INTERACTION section in some group
-  bool FACT = false;       // a FACTOR section in some group
-  bool REGR = false;       // a REGRESSION section in some group
-  bool ML2 = false;        // MultilevelMode 2 with IFMT -3 (later: ONEDATA without SIM)
-  bool ONEDATA = false;    // PARTITION or MixtureCount > 0: the data are read in group 1 only
-  bool SPECEMPTY = false;  // the current group has no or an empty SPECIFICATION section
-  std::int32_t SUMNFREE = 0;      // free parameters of the groups before the current one
-  std::int32_t JACKCAP = 0;       // smallest jackknife sample size
-  std::int32_t KeptKNNN = 0;      // KNNN as the phase started
-  std::int32_t CvRmTwoPass = 0;   // CV/RM two-pass state: 0, 1 read again, 2 second pass
-  std::int32_t DataIVB = 0;       // IVB kept when the data were opened (SIM, HLM), for later data passes
+  bool SIM = false;              // a SIMULATION section in some group
+  bool INTER = false;            // an INTERACTION section in some group
+  bool FACT = false;             // a FACTOR section in some group
+  bool REGR = false;             // a REGRESSION section in some group
+  bool ML2 = false;              // MultilevelMode 2 with IFMT -3 (later: ONEDATA without SIM)
+  bool ONEDATA = false;          // PARTITION or MixtureCount > 0: the data are read in group 1 only
+  bool SPECEMPTY = false;        // the current group has no or an empty SPECIFICATION section
+  std::int32_t SUMNFREE = 0;     // free parameters of the groups before the current one
+  std::int32_t JACKCAP = 0;      // smallest jackknife sample size
+  std::int32_t KeptKNNN = 0;     // KNNN as the phase started
+  std::int32_t CvRmTwoPass = 0;  // CV/RM two-pass state: 0, 1 read again, 2 second pass
+  std::int32_t DataIVB = 0;      // IVB kept when the data were opened (SIM, HLM), for later data passes
 };
 
 struct PhaseWords {
@@ -40,21 +40,21 @@ struct PhaseWords {
   std::int32_t ReliabilitySecondStage = 0;
 
   // ---- Estimation passes ----
-  bool IndependencePass = false;   // the independence model is being estimated
+  bool IndependencePass = false;  // the independence model is being estimated
   // 1 after the first pass of a mixture model, -1 after a pass on modified
   // data, 0 otherwise.
   std::int32_t MixtureMark = 0;
-  bool MixtureDone = false;        // the extra mixture iteration has run
-  bool ListingWasOff = false;      // the listing switch was -1 when the replications started
-  std::int32_t KeptListingSwitch = 1;  // the listing switch when the replications started
-  double ReferenceChiSquare = -9999.0;  // model chi-square before the model-based bootstrap
-  std::int32_t BelowReferenceCount = 0; // MBB replications not above the reference
-  std::int32_t LmRoom = 0;         // words left for the LM test
-  std::int32_t KeptJLPGB = 0;      // JLPGB kept before a parameter elimination
-  std::int32_t KeptJNCON = 0;      // JNCON kept before a parameter elimination
-  std::int32_t FirstModelJLPGB = 0;  // JLPGB of the first model of a difference test
-  std::int32_t FirstModelJNCON = 0;  // JNCON of the first model of a difference test
-  std::int32_t KeptITENOR = 0;     // ITENOR kept aside in difference-test stage 2
+  bool MixtureDone = false;              // the extra mixture iteration has run
+  bool ListingWasOff = false;            // the listing switch was -1 when the replications started
+  std::int32_t KeptListingSwitch = 1;    // the listing switch when the replications started
+  double ReferenceChiSquare = -9999.0;   // model chi-square before the model-based bootstrap
+  std::int32_t BelowReferenceCount = 0;  // MBB replications not above the reference
+  std::int32_t LmRoom = 0;               // words left for the LM test
+  std::int32_t KeptJLPGB = 0;            // JLPGB kept before a parameter elimination
+  std::int32_t KeptJNCON = 0;            // JNCON kept before a parameter elimination
+  std::int32_t FirstModelJLPGB = 0;      // JLPGB of the first model of a difference test
+  std::int32_t FirstModelJNCON = 0;      // JNCON of the first model of a difference test
+  std::int32_t KeptITENOR = 0;           // ITENOR kept aside in difference-test stage 2
 
   // ---- Data pass ----
   bool RobustMissingSwitch = false;  // JROBST is 1 or MissingMode is TS
@@ -70,13 +70,13 @@ struct PhaseWords {
   std::int32_t RunFixedErrorVariances = 0;
 
   // ---- Phase-2 entry, for the estimation ----
-  std::int32_t EstimationCases = 0;       // number of cases
-  std::int32_t EstimationCasesLess1 = 0;  // number of cases - 1
-  std::int32_t LargestKanoCorrection = 0; // largest KanoCorrection over the groups
+  std::int32_t EstimationCases = 0;        // number of cases
+  std::int32_t EstimationCasesLess1 = 0;   // number of cases - 1
+  std::int32_t LargestKanoCorrection = 0;  // largest KanoCorrection over the groups
   // Copy of CaseWeighting, -1 when some group's case-robust simulation
   // constant is positive.
   std::int32_t CaseWeightingCopy = 0;
-  std::int32_t KeptWeightSize = 0;        // weight-size word of phase 1, kept and cleared
+  std::int32_t KeptWeightSize = 0;  // weight-size word of phase 1, kept and cleared
 };
 
 }  // namespace zav

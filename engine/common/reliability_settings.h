@@ -9,15 +9,15 @@
 namespace zav {
 
 struct ReliabilitySettings {
-  double L4PROB = 0.95;        // probability of the lambda4 quantile (PR=), at least 0.5
+  double L4PROB = 0.95;          // probability of the lambda4 quantile (PR=), at least 0.5
   std::int32_t L4STARTS = 1000;  // random splits for lambda4 (RA=), at most 10000
-  std::int32_t RELSTAGE = 0;   // stage of the lower-bound loadings sequence
-  std::int32_t COVFACTOR = 0;  // the dependent factor whose equation holds the covariates
+  std::int32_t RELSTAGE = 0;     // stage of the lower-bound loadings sequence
+  std::int32_t COVFACTOR = 0;    // the dependent factor whose equation holds the covariates
   // Two-stage method: 1 in the first stage (TW), 2 in the second (job
   // driver), else 0. This is the reader's two-stage word.
   std::int32_t TWOSTAGE = 0;
-  bool SPLITHALF = false;      // SP: compute lambda4
-  bool COVBASED = false;       // CO= given: covariate-based coefficients
+  bool SPLITHALF = false;  // SP: compute lambda4
+  bool COVBASED = false;   // CO= given: covariate-based coefficients
 };
 
 struct ReliabilityRecords {

@@ -16,10 +16,10 @@ namespace zav {
 inline constexpr int kHtmlAnchors = 29;
 
 struct HeadingState {
-  std::int32_t MethodCode = 0;   // |c| of the last heading
-  std::int32_t TitleGroup = 1;   // g' of the title
-  std::int32_t Level = 1;        // 1 within, 2 between
-  std::int32_t Pair = 1;         // pair number of a two-level run
+  std::int32_t MethodCode = 0;  // |c| of the last heading
+  std::int32_t TitleGroup = 1;  // g' of the title
+  std::int32_t Level = 1;       // 1 within, 2 between
+  std::int32_t Pair = 1;        // pair number of a two-level run
 };
 
 struct HtmlState {
@@ -43,12 +43,12 @@ struct IndependenceStoreRecord {
 struct DifferenceTestRecord {
   std::int32_t Df[2] = {};
   double ChiSquare[2] = {};
-  double Residual[2] = {-9.0, -9.0};       // residual-based statistics
-  double YuanResidual[2] = {-9.0, -9.0};   // Yuan-Zavezed residual-based statistics
-  double C1 = 0.0, C2 = 0.0;               // trace / d of the two models
-  double Cd = -9.0;                        // scaling correction of the difference; -9 not formed
-  bool FirstIsIndependence = false;        // the comparison is with the independence model
-  char ModelText1[256] = {};               // nesting test texts
+  double Residual[2] = {-9.0, -9.0};      // residual-based statistics
+  double YuanResidual[2] = {-9.0, -9.0};  // Yuan-Zavezed residual-based statistics
+  double C1 = 0.0, C2 = 0.0;              // trace / d of the two models
+  double Cd = -9.0;                       // scaling correction of the difference; -9 not formed
+  bool FirstIsIndependence = false;       // the comparison is with the independence model
+  char ModelText1[256] = {};              // nesting test texts
   char ModelText2[256] = {};
 };
 
@@ -76,8 +76,8 @@ struct ReportRecords {
   IndependenceStoreRecord IndependenceStore;
   DifferenceTestRecord DifferenceTest;
   RobustTraces Traces;
-  double IndependenceTrace = 0.0;   // run-wide, cleared at the first group
-  double KurtosisQuantity = 0.0;    // K of the corrected statistics
+  double IndependenceTrace = 0.0;  // run-wide, cleared at the first group
+  double KurtosisQuantity = 0.0;   // K of the corrected statistics
 
   // Liu and Imhof values (set by their routines; marks when not computed).
   double LiuStatistic = -9.0;
@@ -125,9 +125,9 @@ struct ReportRecords {
   std::int64_t TechnicalFirstLine = 1;
 
   // Words of the fit summary read from other phases, named by role.
-  std::int32_t ModerationIterations = 0;   // IRLS iterations of a moderation model
+  std::int32_t ModerationIterations = 0;  // IRLS iterations of a moderation model
   double ModerationBic = 0.0;
-  std::int32_t BinaryDfReduction = 0;      // df removed for sets of binary variables
+  std::int32_t BinaryDfReduction = 0;  // df removed for sets of binary variables
   std::int32_t BinaryDfSets = 0;
   std::int32_t TwoLevelClusters = 0;       // clusters of a two-level ML run
   std::int32_t ReliabilityRestricted = 0;  // /RELIABILITY restricted the scale

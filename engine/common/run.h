@@ -20,7 +20,11 @@ namespace zav {
 
 struct ServiceTable;
 
-struct Run : DriverRecords, ReaderRecords, JobRecords, ReportRecords, ModelStatisticsRecords,
+struct Run : DriverRecords,
+             ReaderRecords,
+             JobRecords,
+             ReportRecords,
+             ModelStatisticsRecords,
              EstimationWords {
   UnitTable units;
   Console console;

@@ -22,11 +22,28 @@ inline constexpr int kMaxEntriesBeforeSection = 999;
 
 // Slots of SECPTR (1-based), in their fixed order.
 enum SectionSlot : int {
-  SLOT_EQUATIONS = 1, SLOT_VARIANCES, SLOT_COVARIANCES, SLOT_LABELS, SLOT_LMTEST,
-  SLOT_WTEST, SLOT_CONSTRAINTS, SLOT_INEQUALITIES, SLOT_SPECIFICATION,
-  SLOT_SIMULATION, SLOT_DIAGRAM, SLOT_DEFINE, SLOT_INTERACTION, SLOT_RELIABILITY,
-  SLOT_MODEL, SLOT_THRESHOLDS, SLOT_TCONSTRAINTS, SLOT_DTEST, SLOT_GUTTMAN,
-  SLOT_FACTOR, SLOT_SAVE, SLOT_FUNCTION
+  SLOT_EQUATIONS = 1,
+  SLOT_VARIANCES,
+  SLOT_COVARIANCES,
+  SLOT_LABELS,
+  SLOT_LMTEST,
+  SLOT_WTEST,
+  SLOT_CONSTRAINTS,
+  SLOT_INEQUALITIES,
+  SLOT_SPECIFICATION,
+  SLOT_SIMULATION,
+  SLOT_DIAGRAM,
+  SLOT_DEFINE,
+  SLOT_INTERACTION,
+  SLOT_RELIABILITY,
+  SLOT_MODEL,
+  SLOT_THRESHOLDS,
+  SLOT_TCONSTRAINTS,
+  SLOT_DTEST,
+  SLOT_GUTTMAN,
+  SLOT_FACTOR,
+  SLOT_SAVE,
+  SLOT_FUNCTION
 };
 
 // Read access to one group's block (`block` points at its word 1) and text.
@@ -40,9 +57,7 @@ struct GroupBlockView {
   // Statement count of the section in `slot`.
   std::int32_t count(int slot) const { return block[kBlockHeaderWords + block[slot] % 1000]; }
   // Length word of statement i (from 1) of the section.
-  std::int32_t length(int slot, int i) const {
-    return block[kBlockHeaderWords + block[slot] % 1000 + i];
-  }
+  std::int32_t length(int slot, int i) const { return block[kBlockHeaderWords + block[slot] % 1000 + i]; }
   // First character of the section's first statement.
   const char* section_text(int slot) const { return text + block[slot] / 1000; }
 };

@@ -8,20 +8,20 @@
 namespace zav {
 
 struct TechRecord {
-  float CONVCR = 0.001f;         // convergence criterion (mean absolute change)
-  float TOL = 1.0e-6f;           // tolerance of sweeps and pivots
-  std::int32_t ITENOR = 500;     // iteration limit, normal-theory methods
-  std::int32_t ITRELP = 500;     // iteration limit, elliptical methods
-  std::int32_t ITRADF = 500;     // iteration limit, AGLS
-  std::int32_t ITRHET = 500;     // iteration limit, heterogeneous kurtosis (not capped)
-  std::int32_t ARBELP = 0;       // 1: elliptical estimation iterated from current estimates
-  std::int32_t ARBADF = 0;       // 1: AGLS estimation iterated likewise
-  std::int32_t PLSMOD = 0;       // PLS variant (set by METHOD=PLS...)
-  std::int32_t CILEVL = 90;      // percent level of the RMSEA interval
-  std::int32_t MINCLS = 2;       // smallest cluster size used in multilevel runs
-  std::int32_t MODERA = 0;       // -1: moderation analysis
-  std::int32_t REGCOV = 0;       // covariance matrix regularized (ANALYSIS=RE...)
-  std::int32_t REGWGT = 0;       // -1: weight matrix regularized
+  float CONVCR = 0.001f;      // convergence criterion (mean absolute change)
+  float TOL = 1.0e-6f;        // tolerance of sweeps and pivots
+  std::int32_t ITENOR = 500;  // iteration limit, normal-theory methods
+  std::int32_t ITRELP = 500;  // iteration limit, elliptical methods
+  std::int32_t ITRADF = 500;  // iteration limit, AGLS
+  std::int32_t ITRHET = 500;  // iteration limit, heterogeneous kurtosis (not capped)
+  std::int32_t ARBELP = 0;    // 1: elliptical estimation iterated from current estimates
+  std::int32_t ARBADF = 0;    // 1: AGLS estimation iterated likewise
+  std::int32_t PLSMOD = 0;    // PLS variant (set by METHOD=PLS...)
+  std::int32_t CILEVL = 90;   // percent level of the RMSEA interval
+  std::int32_t MINCLS = 2;    // smallest cluster size used in multilevel runs
+  std::int32_t MODERA = 0;    // -1: moderation analysis
+  std::int32_t REGCOV = 0;    // covariance matrix regularized (ANALYSIS=RE...)
+  std::int32_t REGWGT = 0;    // -1: weight matrix regularized
 };
 
 struct TechSwitches {

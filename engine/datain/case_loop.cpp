@@ -80,12 +80,12 @@ void pairwise_table(Run& run, const std::string& heading, const std::function<vo
 // pattern-sorted cases and their pattern table, and the pair counts and
 // weight totals.
 struct IncompleteRoute {
-  std::vector<double> sorted;          // the pattern-sorted cases
+  std::vector<double> sorted;  // the pattern-sorted cases
   std::vector<std::int32_t> bits, ends;
   MissingPatterns patterns;
   int complete = 0, incomplete = 0;
-  std::vector<std::int32_t> counts;    // pair counts when the caller gives none
-  std::vector<double> weights;         // pair weight totals when the caller gives none
+  std::vector<std::int32_t> counts;  // pair counts when the caller gives none
+  std::vector<double> weights;       // pair weight totals when the caller gives none
   std::int32_t* pair_counts = nullptr;
   double* pair_weights = nullptr;
 };
@@ -116,8 +116,8 @@ bool incomplete_moments(Run& run, CaseLoopData& d, IncompleteRoute& ir, int nvt,
   std::int32_t& bootstrap = run.SIMINF.MBB != 0 ? run.SIMINF.MBBTYPE : none;
   int ierr = 0, nfull = 0, npat = 0;
   long observed = 0;
-  ORDER(run, d.CaseMatrix, cp.data(), d.LD, false, ir.sorted.data(), ir.bits.data(), sums.data(), ir.ends.data(),
-        order.data(), bootstrap, ierr, present.get(), nfull, npat, observed);
+  ORDER(run, d.CaseMatrix, cp.data(), d.LD, false, ir.sorted.data(), ir.bits.data(), sums.data(),
+        ir.ends.data(), order.data(), bootstrap, ierr, present.get(), nfull, npat, observed);
   if (ierr != 0) {
     ++run.NERR;
     return false;
@@ -157,15 +157,16 @@ bool incomplete_moments(Run& run, CaseLoopData& d, IncompleteRoute& ir, int nvt,
   d.WeightTotal = am.WeightTotal;
   std::vector<std::int32_t> selection(d.SelectionList, d.SelectionList + nvt);
   if (report_on)
-    PRPATT(run, ir.patterns, selection.data(), nvt, MissingnessCounts{N, am.UsedCases, ir.incomplete}, bootstrap);
+    PRPATT(run, ir.patterns, selection.data(), nvt, MissingnessCounts{N, am.UsedCases, ir.incomplete},
+           bootstrap);
   // A thin pattern left unreported still takes the second transformation.
   if (bootstrap == -1) bootstrap = 2;
   IMPUTE(d.CaseMatrix, d.LD, N, P, MissingDataMark, d.Means);
 
   d.R1 = d.R2 = 0;
   if (fourth && d.Fourth != nullptr) {
-    FRTHMIS(run, ir.sorted.data(), d.LD, N, nvt, P, cons, weighted, ir.patterns, d.Means, d.Moments, ir.pair_counts,
-            d.Fourth);
+    FRTHMIS(run, ir.sorted.data(), d.LD, N, nvt, P, cons, weighted, ir.patterns, d.Means, d.Moments,
+            ir.pair_counts, d.Fourth);
     if (cons) UMOMNT(d.Moments, d.Fourth, P, static_cast<int>(nvt2));
   }
 
@@ -180,13 +181,20 @@ bool incomplete_moments(Run& run, CaseLoopData& d, IncompleteRoute& ir, int nvt,
   std::copy(d.Means, d.Means + P, d.Means2);
   if (report_on) {
     const std::string labels = printed_labels(run, d.Labels, nvt);
-    std::vector<std::int32_t> codes(static_cast<std::size_t>(nvt) + 1), perm(static_cast<std::size_t>(nvt) + 1);
-    pairwise_table(run, "PAIRWISE-PRESENT COVARIANCE MATRIX", [&](double* result) {
-      PRISYM(run, d.Moments, labels.data(), result, codes.data(), perm.data(), 1, nvt);
-    }, nvt);
-    pairwise_table(run, "SAMPLE SIZES FOR EACH PAIR OF VARIABLES", [&](double* result) {
-      PRSYMI(run, ir.pair_counts, labels.data(), result, codes.data(), perm.data(), 1, nvt);
-    }, nvt);
+    std::vector<std::int32_t> codes(static_cast<std::size_t>(nvt) + 1),
+        perm(static_cast<std::size_t>(nvt) + 1);
+    pairwise_table(
+        run, "PAIRWISE-PRESENT COVARIANCE MATRIX",
+        [&](double* result) {
+          PRISYM(run, d.Moments, labels.data(), result, codes.data(), perm.data(), 1, nvt);
+        },
+        nvt);
+    pairwise_table(
+        run, "SAMPLE SIZES FOR EACH PAIR OF VARIABLES",
+        [&](double* result) {
+          PRSYMI(run, ir.pair_counts, labels.data(), result, codes.data(), perm.data(), 1, nvt);
+        },
+        nvt);
   }
   if (b.IANALY == -1) STAND(d.Moments, nvt, d.IntWork, d.Moments);
   if (b.IANALY < 0) {
@@ -348,7 +356,7 @@ void RAWDAT(Run& run, CaseLoopData& d) {
         for (int i = 1; i < j && k < nsel; ++i) {
           ++k;
           row[k - 1] = missing_value(row[i - 1]) || missing_value(row[j - 1]) ? MissingDataMark
-                                                                               : row[i - 1] * row[j - 1];
+                                                                              : row[i - 1] * row[j - 1];
         }
     }
     if (d.Used >= d.LD) break;  // the caller's case capacity is full
@@ -448,10 +456,14 @@ void RAWDAT(Run& run, CaseLoopData& d) {
   }
   if (incomplete_data && weighted && report_on) {
     const std::string labels = printed_labels(run, d.Labels, nvt);
-    std::vector<std::int32_t> codes(static_cast<std::size_t>(nvt) + 1), perm(static_cast<std::size_t>(nvt) + 1);
-    pairwise_table(run, "SUMS OF WEIGHTS FOR EACH PAIR OF VARIABLES", [&](double* result) {
-      PRISYM(run, ir.pair_weights, labels.data(), result, codes.data(), perm.data(), 1, nvt);
-    }, nvt);
+    std::vector<std::int32_t> codes(static_cast<std::size_t>(nvt) + 1),
+        perm(static_cast<std::size_t>(nvt) + 1);
+    pairwise_table(
+        run, "SUMS OF WEIGHTS FOR EACH PAIR OF VARIABLES",
+        [&](double* result) {
+          PRISYM(run, ir.pair_weights, labels.data(), result, codes.data(), perm.data(), 1, nvt);
+        },
+        nvt);
   }
 
   // Kurtosis summary and standard deviations: the SD is the root of the

@@ -43,8 +43,8 @@ bool present(double x) { return x < MissingDataMark; }
 // Skewness m3/m2^1.5 and kurtosis m4/m2^2 - 3 (0 and -3 when m2 <= 0). M3,
 // M4: NVT reals of work. Returns the used count.
 int RAWFUL(Run& run, const double* DATA, int LD, int NROWS, int NVT, bool CONST, bool WEIGHTED,
-           std::int32_t* COUNTS, double* WSUMS, double* COV, const UnivariateMoments& out,
-           double* M3, double* M4) {
+           std::int32_t* COUNTS, double* WSUMS, double* COV, const UnivariateMoments& out, double* M3,
+           double* M4) {
   const int P = run.BWVARS.NVOBS;
   const int width = run.BWVARS.NCASEV;
   const long nvt2 = static_cast<long>(NVT) * (NVT + 1) / 2;
@@ -134,8 +134,8 @@ int RAWFUL(Run& run, const double* DATA, int LD, int NROWS, int NVT, bool CONST,
 // WTSUMS: third and fourth moment sums of complete weighted data (weight
 // in the last column of the row): for a row of weight w > 0 and a present
 // value, t = sqrt(w)(x - mean), M3 += t^3, M4 += t^4. V999 is left out.
-void WTSUMS(Run& run, const double* DATA, int LD, int NROWS, int NVT, bool CONST,
-            const double* MEANS, double* M3, double* M4) {
+void WTSUMS(Run& run, const double* DATA, int LD, int NROWS, int NVT, bool CONST, const double* MEANS,
+            double* M3, double* M4) {
   const int P = run.BWVARS.NVOBS;
   const int width = run.BWVARS.NCASEV;
   const int vconst = CONST ? P + 1 : 0;
@@ -160,8 +160,7 @@ void WTSUMS(Run& run, const double* DATA, int LD, int NROWS, int NVT, bool CONST
 // that sorts the measured-variable list ascending). With CONST the row of
 // V999 (variable P + 1) holds mean 1, zeros, and CASES as its count.
 void UNISAV(const int* ORDER, int NVT, int P, bool CONST, bool INCOMPLETE, int CASES,
-            const UnivariateMoments& in, const double* SD, const std::int32_t* OWNCOUNT,
-            double* TABLE) {
+            const UnivariateMoments& in, const double* SD, const std::int32_t* OWNCOUNT, double* TABLE) {
   for (int r = 1; r <= NVT; ++r) {
     const int v = ORDER[r - 1];
     double* row[5];
@@ -185,7 +184,8 @@ void UNISAV(const int* ORDER, int NVT, int P, bool CONST, bool INCOMPLETE, int C
 // else the case becomes the means.
 void RAWMOD(int n, double SCALE, double q, double* CASE, const double* MEANS) {
   const bool keep = !(q < 1.0e-6);
-  for (int i = 0; i < n; ++i) CASE[i] = keep ? MEANS[i] + SCALE * std::sqrt(q) * (CASE[i] - MEANS[i]) : MEANS[i];
+  for (int i = 0; i < n; ++i)
+    CASE[i] = keep ? MEANS[i] + SCALE * std::sqrt(q) * (CASE[i] - MEANS[i]) : MEANS[i];
 }
 
 }  // namespace zav

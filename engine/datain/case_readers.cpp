@@ -1,10 +1,10 @@
 // REDFMT, REDFRE, GETFLD: reading cases of text data. Fields are converted
 // by the Gw.d input rules (numeric_field.cpp); a field that does not convert
 // is missing.
+#include "datain/case_readers.h"
+
 #include <algorithm>
 #include <cstdlib>
-
-#include "datain/case_readers.h"
 
 namespace zav {
 
@@ -26,7 +26,8 @@ bool digit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
-void REDFMT(Run& run, double* X, int NVAR, int UNIT, std::string& REC, const std::int32_t* FMTKOD, int& IEOF) {
+void REDFMT(Run& run, double* X, int NVAR, int UNIT, std::string& REC, const std::int32_t* FMTKOD,
+            int& IEOF) {
   IEOF = 0;
   char miss[2];
   missing_characters(run, miss);
@@ -62,8 +63,8 @@ void REDFMT(Run& run, double* X, int NVAR, int UNIT, std::string& REC, const std
   }
 }
 
-void GETFLD(Run& run, int UNIT, const char SEPS[2], std::string& REC, int RECLEN, const char MISS[2], bool& ISMISS,
-            int& IEOF, int& FSTART, int& FEND, int& REPEAT, bool LASTVAR) {
+void GETFLD(Run& run, int UNIT, const char SEPS[2], std::string& REC, int RECLEN, const char MISS[2],
+            bool& ISMISS, int& IEOF, int& FSTART, int& FEND, int& REPEAT, bool LASTVAR) {
   ISMISS = false;
   IEOF = 0;
   REPEAT = -1;
@@ -214,7 +215,8 @@ void REDFRE(Run& run, double* X, int NVAR, int UNIT, std::string& REC, int RECLE
       const int length = fend - fstart + 1;
       double v = 0.0;
       // The conversion buffer holds 30 characters; a longer field is invalid.
-      X[i - 1] = length <= 30 && convert_numeric_field(std::string_view(REC).substr(fstart - 1, length), 0, 0, false, v)
+      X[i - 1] = length <= 30 && convert_numeric_field(std::string_view(REC).substr(fstart - 1, length), 0, 0,
+                                                       false, v)
                      ? v
                      : MissingDataMark;
     }

@@ -37,7 +37,7 @@ void REDFRE(Run& run, double* X, int NVAR, int UNIT, std::string& REC, int RECLE
 // ISMISS a missing field; IEOF 1 end of file, 2 a record over RECLEN, -1 a
 // "/"; REPEAT the copies of the value still owed to the following variables
 // (-1 none).
-void GETFLD(Run& run, int UNIT, const char SEPS[2], std::string& REC, int RECLEN, const char MISS[2], bool& ISMISS,
-            int& IEOF, int& FSTART, int& FEND, int& REPEAT, bool LASTVAR);
+void GETFLD(Run& run, int UNIT, const char SEPS[2], std::string& REC, int RECLEN, const char MISS[2],
+            bool& ISMISS, int& IEOF, int& FSTART, int& FEND, int& REPEAT, bool LASTVAR);
 
 }  // namespace zav

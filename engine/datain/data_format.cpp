@@ -3,11 +3,12 @@
 // walks a format for NFIELD items (groups with repeat counts, slashes,
 // reversion to the group of the last inner right parenthesis with a record
 // change) and records where each numeric field reads.
+#include "datain/data_format.h"
+
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "datain/data_format.h"
 #include "driver/driver.h"
 #include "platform/edits.h"
 
@@ -40,18 +41,34 @@ void message(Run& run, FormatError e, int number = 0) {
   if (!SHOWMSG(run, 1, 180)) return;
   std::string first, second;
   switch (e) {
-    case FormatError::LeftParenthesis: first = "FIRST CHARACTER OF DATA FORMAT MUST BE LEFT PARENTHESIS."; break;
-    case FormatError::Nesting: first = "PARENTHESES ARE NESTED MORE THAN" + edit_I(number, 3) + " DEEP."; break;
+    case FormatError::LeftParenthesis:
+      first = "FIRST CHARACTER OF DATA FORMAT MUST BE LEFT PARENTHESIS.";
+      break;
+    case FormatError::Nesting:
+      first = "PARENTHESES ARE NESTED MORE THAN" + edit_I(number, 3) + " DEEP.";
+      break;
     case FormatError::EarlyClose:
       first = "THE CLOSING RIGHT PARENTHESIS WAS FOUND BEFORE THE END OF";
       second = "THE FORMAT.";
       break;
-    case FormatError::Unrecognized: first = "UNRECOGNIZED FORMAT FIELD."; break;
-    case FormatError::FiveDigits: first = "NUMBER OR REPEAT COUNT EXCEEDS FIVE DIGITS."; break;
-    case FormatError::Positive: first = "THE FORMAT PARSER EXPECTED A POSITIVE NUMBER."; break;
-    case FormatError::Nonnegative: first = "THE FORMAT PARSER EXPECTED A NONNEGATIVE NUMBER."; break;
-    case FormatError::Scale: first = "THE ABSOLUTE VALUE OF A SCALING FACTOR EXCEEDS 99."; break;
-    case FormatError::Width: first = "THE WIDTH OF A NUMERIC FIELD EXCEEDS 999."; break;
+    case FormatError::Unrecognized:
+      first = "UNRECOGNIZED FORMAT FIELD.";
+      break;
+    case FormatError::FiveDigits:
+      first = "NUMBER OR REPEAT COUNT EXCEEDS FIVE DIGITS.";
+      break;
+    case FormatError::Positive:
+      first = "THE FORMAT PARSER EXPECTED A POSITIVE NUMBER.";
+      break;
+    case FormatError::Nonnegative:
+      first = "THE FORMAT PARSER EXPECTED A NONNEGATIVE NUMBER.";
+      break;
+    case FormatError::Scale:
+      first = "THE ABSOLUTE VALUE OF A SCALING FACTOR EXCEEDS 99.";
+      break;
+    case FormatError::Width:
+      first = "THE WIDTH OF A NUMERIC FIELD EXCEEDS 999.";
+      break;
     case FormatError::DecimalsOver99:
       first = std::string("THE WIDTH OF THE FRACTIONAL PART OF A") + " NUMERIC FIELD EXCEEDS 99.";
       break;
@@ -66,7 +83,9 @@ void message(Run& run, FormatError e, int number = 0) {
       first = "IN THE DATA FORMAT, THERE ARE" + edit_I(number, 3);
       second = "MORE LEFT PARENTHESES THAN RIGHT PARENTHESES.";
       break;
-    case FormatError::Column: first = "THE DATA FORMAT READS FROM COLUMN" + edit_I(number, 6) + "."; break;
+    case FormatError::Column:
+      first = "THE DATA FORMAT READS FROM COLUMN" + edit_I(number, 6) + ".";
+      break;
     case FormatError::RecordLength:
       first = "THE DATA FORMAT READS MORE THAN" + edit_I(number, 5) + " CHARACTERS PER RECORD.";
       break;
@@ -74,7 +93,9 @@ void message(Run& run, FormatError e, int number = 0) {
       first = std::string("THE REVERSION-LOOP OF THE DATA FORMAT") + " HAS NO NUMERIC FIELDS.";
       second = "SEE A FORTRAN MANUAL.";
       break;
-    case FormatError::Internal: first = "PROGRAMMING ERROR IN INTERPRETING THE DATA FORMAT."; break;
+    case FormatError::Internal:
+      first = "PROGRAMMING ERROR IN INTERPRETING THE DATA FORMAT.";
+      break;
   }
   report_blank(run);
   report(run, "*** ERROR *** " + first);
@@ -82,7 +103,8 @@ void message(Run& run, FormatError e, int number = 0) {
 }
 
 // A scanner error: the message, then (always) where the scan stood.
-void scanner_error(Run& run, const FormatCompilation& s, FormatError e, int position, int& IERR, int number = 0) {
+void scanner_error(Run& run, const FormatCompilation& s, FormatError e, int position, int& IERR,
+                   int number = 0) {
   message(run, e, number);
   report(run, std::string(15, ' ') + "THE DATA FORMAT ERROR WAS FOUND AT OR NEAR THE ^-SIGN.");
   const int end = std::min(position + 39, s.LEN);
@@ -355,11 +377,21 @@ void GETFMT(Run& run, std::string_view FMT, int NFIELD, int MAXCOL, std::int32_t
       const FormatElement& e = s.element(cur);
       if (e.code == 1) break;
       switch (e.code) {
-        case 2: column = e.count; break;
-        case 3: column += e.count; break;
-        case 4: blanks_as_zeros = e.count == 0; break;
-        case 5: scale = e.count; break;
-        case 6: groups.push_back({cur, e.count - 1}); break;
+        case 2:
+          column = e.count;
+          break;
+        case 3:
+          column += e.count;
+          break;
+        case 4:
+          blanks_as_zeros = e.count == 0;
+          break;
+        case 5:
+          scale = e.count;
+          break;
+        case 6:
+          groups.push_back({cur, e.count - 1});
+          break;
         case 7:
           if (!groups.empty() && groups.back().remaining > 0) {
             groups.back().remaining -= 1;

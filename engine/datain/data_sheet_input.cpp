@@ -10,6 +10,8 @@
 // missing codes at 16, 24, 32 and their kind at 40) followed by its cells.
 // Every count and every read is checked: a sheet that is cut short or holds
 // negative counts is refused as damaged before anything is written.
+#include "datain/data_sheet_input.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -17,7 +19,6 @@
 #include <string>
 #include <vector>
 
-#include "datain/data_sheet_input.h"
 #include "driver/driver.h"
 #include "platform/edits.h"
 
@@ -31,7 +32,8 @@ constexpr char kMarker[] = "$$&&$$&&";
 // scope, on every path.
 class ByteStream {
  public:
-  explicit ByteStream(const std::string& path) : f_(path.empty() ? nullptr : std::fopen(path.c_str(), "rb")) {}
+  explicit ByteStream(const std::string& path)
+      : f_(path.empty() ? nullptr : std::fopen(path.c_str(), "rb")) {}
   ~ByteStream() { close(); }
   ByteStream(const ByteStream&) = delete;
   ByteStream& operator=(const ByteStream&) = delete;
@@ -58,8 +60,9 @@ class ByteStream {
 };
 
 std::int32_t i32(const unsigned char* p) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-                                   (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24));
+  return static_cast<std::int32_t>(
+      static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+      (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24));
 }
 std::int16_t i16(const unsigned char* p) {
   return static_cast<std::int16_t>(static_cast<std::uint16_t>(p[0] | (p[1] << 8)));
@@ -134,7 +137,8 @@ void damaged(Run& run) {
   run.NERR += 1;
 }
 
-void two_lines(Run& run, int kind, int number, const std::string& first, const std::string& second, int indent) {
+void two_lines(Run& run, int kind, int number, const std::string& first, const std::string& second,
+               int indent) {
   if (SHOWMSG(run, kind, number)) {
     report(run, first);
     report(run, std::string(indent, ' ') + second);
@@ -142,7 +146,8 @@ void two_lines(Run& run, int kind, int number, const std::string& first, const s
 }
 
 // The names pass's treatment of one name slot (variable i).
-void take_name(Run& run, const unsigned char* slot, int size, int i, int variables_given, int& IPOS, char* LABELS) {
+void take_name(Run& run, const unsigned char* slot, int size, int i, int variables_given, int& IPOS,
+               char* LABELS) {
   int L = size;  // a slot without NUL ends as if its last byte were one
   for (int k = 0; k < size; ++k)
     if (slot[k] == 0) {
@@ -175,12 +180,23 @@ double CHEKMISS(double V, int KIND, double XMISS, double C1, double C2, double C
   if (std::isnan(V) || V > XMISS) return missing;
   bool match = false;
   switch (KIND) {
-    case 1: match = V == C1; break;
-    case 2: match = V == C1 || V == C2; break;
-    case 3: match = V == C1 || V == C2 || V == C3; break;
-    case 4: match = C3 <= V && V <= C2; break;
-    case 5: match = V == C1 || (C3 <= V && V <= C2); break;
-    default: break;
+    case 1:
+      match = V == C1;
+      break;
+    case 2:
+      match = V == C1 || V == C2;
+      break;
+    case 3:
+      match = V == C1 || V == C2 || V == C3;
+      break;
+    case 4:
+      match = C3 <= V && V <= C2;
+      break;
+    case 5:
+      match = V == C1 || (C3 <= V && V <= C2);
+      break;
+    default:
+      break;
   }
   if (match) return missing;
   if ((V == 0.0 || (V >= 1.0 && V < XMISS)) && MCHAR >= IZERO && MCHAR <= IZERO + 9) {
@@ -205,7 +221,8 @@ void OPENDA(Run& run, int& KIND, RealPtr X, int& MAXWRD, bool NAMESONLY, int& IP
       }
       return;
     case Recognition::PreviousLayout:
-      two_lines(run, 1, 126, "*** ERROR *** THE DATA FILE IS A VERSION 5 FILE.  IT MUST", "BE CONVERTED TO VERSION 6.", 15);
+      two_lines(run, 1, 126, "*** ERROR *** THE DATA FILE IS A VERSION 5 FILE.  IT MUST",
+                "BE CONVERTED TO VERSION 6.", 15);
       run.NERR += 1;
       return;
     case Recognition::Damaged:
@@ -260,7 +277,8 @@ void OPENDA(Run& run, int& KIND, RealPtr X, int& MAXWRD, bool NAMESONLY, int& IP
   if (NAMESONLY) {
     if (variables_given > p && SHOWMSG(run, 2, 35)) {
       report(run, "*** WARNING *** THE NUMBER OF VARIABLES TO READ HAS BEEN");
-      report(run, std::string(17, ' ') + "RESET TO THE NUMBER OF VARIABLES ON THE FILE," + edit_I(p, 6) + ".");
+      report(run,
+             std::string(17, ' ') + "RESET TO THE NUMBER OF VARIABLES ON THE FILE," + edit_I(p, 6) + ".");
     }
     if (MAXWRD < 8LL * p) {
       MAXWRD = -1;
@@ -328,7 +346,8 @@ void OPENDA(Run& run, int& KIND, RealPtr X, int& MAXWRD, bool NAMESONLY, int& IP
   in.close();
 
   run.units.close(run.IUNIT);
-  if (!run.units.open(run.IUNIT, run.units.private_path("JUNK&&.OUT"), UnitStatus::Unknown, UnitForm::Unformatted))
+  if (!run.units.open(run.IUNIT, run.units.private_path("JUNK&&.OUT"), UnitStatus::Unknown,
+                      UnitForm::Unformatted))
     return;
   std::vector<double> row(static_cast<std::size_t>(p));
   for (long long k = 0; k < rows_used; ++k) {
@@ -351,8 +370,8 @@ void OPENDA(Run& run, int& KIND, RealPtr X, int& MAXWRD, bool NAMESONLY, int& IP
     KIND = 3;
   }
   if (text_found)
-    two_lines(run, 3, 52, "*** NOTE  *** THIS FILE CONTAINS ALPHANUMERIC VARIABLES,", "WHICH MUST NOT BE USED IN THE MODEL.",
-              15);
+    two_lines(run, 3, 52, "*** NOTE  *** THIS FILE CONTAINS ALPHANUMERIC VARIABLES,",
+              "WHICH MUST NOT BE USED IN THE MODEL.", 15);
 }
 
 }  // namespace zav

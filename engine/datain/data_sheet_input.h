@@ -41,6 +41,7 @@ void OPENDA(Run& run, int& KIND, RealPtr X, int& MAXWRD, bool NAMESONLY, int& IP
 // C3 <= V <= C2), or, when MCHAR is a digit (IZERO .. IZERO + 9) and V is 0
 // or in [1, XMISS), when V written as 1PE9.2 leads with that digit. Else V.
 // IBLANK is the code of the blank.
-double CHEKMISS(double V, int KIND, double XMISS, double C1, double C2, double C3, int MCHAR, int IBLANK, int IZERO);
+double CHEKMISS(double V, int KIND, double XMISS, double C1, double C2, double C3, int MCHAR, int IBLANK,
+                int IZERO);
 
 }  // namespace zav

@@ -45,8 +45,9 @@ namespace zav {
 //   FMTKOD: the compiled data format when IFMT is 2.
 // Conversion failures (errors 69-71, warning 43) raise NERR and leave S
 // as read.
-void SELMAT(Run& run, double* ROW, double* S, double* MEAN, double* SD, std::int32_t* KD, bool REWIND, int& IERR,
-            std::string& REC, int RECLEN, bool SECTIONFLAG, double* KURT, const std::int32_t* FMTKOD);
+void SELMAT(Run& run, double* ROW, double* S, double* MEAN, double* SD, std::int32_t* KD, bool REWIND,
+            int& IERR, std::string& REC, int RECLEN, bool SECTIONFLAG, double* KURT,
+            const std::int32_t* FMTKOD);
 
 // TRANS4: simplex transformation (successive differences) of the packed
 // raw moment matrix S of the n = NDV dependent V's of a CV/RM form-4
@@ -57,8 +58,8 @@ void SELMAT(Run& run, double* ROW, double* S, double* MEAN, double* SD, std::int
 // 8 characters per variable, as PRISYM takes them. PERMLIST: n(n+1)/2
 // integers of work; T, U: n(n+1)/2 and n x n reals of work; UNIT: the
 // report unit.
-void TRANS4(Run& run, const char* LABELS, std::int32_t* PERM, double* S, double* T, double* U, std::int32_t* PERMLIST,
-            int UNIT);
+void TRANS4(Run& run, const char* LABELS, std::int32_t* PERM, double* S, double* T, double* U,
+            std::int32_t* PERMLIST, int UNIT);
 
 // SMUTHR: smooths packed correlation matrix R (order n, in place) that is
 // not positive definite (correlation_smoothing.cpp). run.SmoothingMode 3

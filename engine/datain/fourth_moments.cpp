@@ -74,10 +74,9 @@ void REDUND(int Q, const int* /*KDIAG*/, double* /*WORK*/, double* F, double* CO
 // f/B - 1 (a quadruple with B = 0 adds nothing but counts); else 0. Unless
 // CORRLIKE, the block of the pairs without V999 then becomes
 // F(k,l) - COV(k) COV(l). ROW, DEV (Q) and Z (NSTAR) are work vectors.
-void FRTHFUL(Run& run, int NFOURTH, int Q, int LD, const double* DATA, double* ROW,
-             const double* MEANS, double* DEV, double* Z, double* F, const int* KDIAG,
-             double* WORK, bool CONST, bool WEIGHTED, const double* COV, double& R2,
-             double& R1, bool CORRLIKE) {
+void FRTHFUL(Run& run, int NFOURTH, int Q, int LD, const double* DATA, double* ROW, const double* MEANS,
+             double* DEV, double* Z, double* F, const int* KDIAG, double* WORK, bool CONST, bool WEIGHTED,
+             const double* COV, double& R2, double& R1, bool CORRLIKE) {
   const int rows = run.BWVARS.NCASES;
   const int width = run.BWVARS.NCASEV;
   const int nvar = CONST ? Q - 1 : Q;  // variables with a deviation
@@ -139,9 +138,9 @@ void FRTHFUL(Run& run, int NFOURTH, int Q, int LD, const double* DATA, double* R
 // (run.IOUNIT.scratch28, open); TOTAL is their mean. F = sum over clusters of
 // (CLUSUM - TOTAL)(CLUSUM - TOTAL)' / N. With CONST the caller sets the last
 // diagonal element to 1. ORDER and BOUNDS: integer work of the case count.
-void FRTHCLS(Run& run, int NFOURTH, int Q, int LD, const double* DATA, const double* MEANS,
-             double* F, double* DEV, double* CLUSUM, double* TOTAL, const double* CLUSVAL,
-             bool CONST, int* ORDER, int* BOUNDS) {
+void FRTHCLS(Run& run, int NFOURTH, int Q, int LD, const double* DATA, const double* MEANS, double* F,
+             double* DEV, double* CLUSUM, double* TOTAL, const double* CLUSVAL, bool CONST, int* ORDER,
+             int* BOUNDS) {
   const int rows = run.BWVARS.NCASES;
   const int unit = run.IOUNIT.scratch28;
   const int nvar = CONST ? Q - 1 : Q;
@@ -193,7 +192,8 @@ void FRTHCLS(Run& run, int NFOURTH, int Q, int LD, const double* DATA, const dou
 void UMOMNT(const double* COV, double* F, int P, int NSTAR) {
   const long q = P + 1;
   for (long i = 1; i <= P; ++i)
-    for (long j = 1; j <= i; ++j) F[packed(pair_index(q, i), pair_index(q, j)) - 1] = COV[pair_index(i, j) - 1];
+    for (long j = 1; j <= i; ++j)
+      F[packed(pair_index(q, i), pair_index(q, j)) - 1] = COV[pair_index(i, j) - 1];
   const long kq = NSTAR;
   for (long l = 1; l < kq; ++l) F[packed(kq, l) - 1] = 0;
   F[packed(kq, kq) - 1] = 1;

@@ -1,10 +1,11 @@
 // READDA: one group's records of the group file DATSCR read back in the
 // order and with the lengths RITEDA wrote them (report/data_scratch_layout.h).
+#include "datain/group_data_reread.h"
+
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "datain/group_data_reread.h"
 #include "driver/driver.h"
 #include "numerics/numerics.h"
 #include "report/data_scratch_layout.h"
@@ -115,7 +116,8 @@ void READDA(Run& run, GroupDataArea& a, int unit) {
       Record(run, unit, ok).reals(row.data(), layout.case_columns);
       reorder(row.data());
       if (a.cases != nullptr)
-        for (int j = 0; j < layout.case_columns; ++j) a.cases[static_cast<std::size_t>(j) * a.ld + i] = row[j];
+        for (int j = 0; j < layout.case_columns; ++j)
+          a.cases[static_cast<std::size_t>(j) * a.ld + i] = row[j];
     }
 
     if (layout.statistics) Record(run, unit, ok).reals(a.statistics, a.nvt * layout.statistics_columns);

@@ -26,13 +26,13 @@ struct GroupDataArea {
   bool want_categorical = true;
 
   // Out.
-  double* cases = nullptr;              // N x NV (or NV + 2), column-major, leading dimension ld
-  double* means = nullptr;              // NVT
-  double* statistics = nullptr;         // NVT x 4 or x 5, column after column
-  std::int32_t* permutation = nullptr;  // NVM: record 1 (0 first when the order is the identity)
+  double* cases = nullptr;                  // N x NV (or NV + 2), column-major, leading dimension ld
+  double* means = nullptr;                  // NVT
+  double* statistics = nullptr;             // NVT x 4 or x 5, column after column
+  std::int32_t* permutation = nullptr;      // NVM: record 1 (0 first when the order is the identity)
   std::int32_t* cvrm_order = nullptr;       // NVM: fitting order of a CV/RM structure with the L letter
   std::int32_t* generated_codes = nullptr;  // NVM: its generated-variable codes (g 1000 + v)
-  std::int32_t* labels = nullptr;       // N per-case labels
+  std::int32_t* labels = nullptr;           // N per-case labels
   std::int32_t* cluster_values = nullptr;   // L (after the cluster variable and L)
   std::int32_t* cluster_counts = nullptr;   // L
   double* ml_weights = nullptr;             // NVMEAS2
@@ -45,12 +45,12 @@ struct GroupDataArea {
   std::int32_t* cat_counts = nullptr;       // C: categories of each categorical variable
   double* thresholds = nullptr;             // C x R
   double* cat_moments = nullptr;            // cat_block reals
-  int ncases = 0;          // N of record 2
-  double weight_total = 0; // sum of the case weights
+  int ncases = 0;                           // N of record 2
+  double weight_total = 0;                  // sum of the case weights
   int npatterns = 0, incomplete = 0, complete = 0, observed = 0;
   int cluster_variable = 0;
-  int cat_max = 0;         // R: the largest number of categories
-  bool ok = true;          // false when a record was missing or short
+  int cat_max = 0;  // R: the largest number of categories
+  bool ok = true;   // false when a record was missing or short
 };
 
 // Error 5: a record of a group's scratch data could not be read (READDA,

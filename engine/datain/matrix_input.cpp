@@ -63,8 +63,10 @@ struct CommandWalk {
       if (!data_section()) {
         for (std::size_t k = first; k < line.size(); ++k) {
           const char c = line[k];
-          if (c == '\'' || c == '"') in_quote = !in_quote;
-          else if (c == '!' && !in_quote) break;
+          if (c == '\'' || c == '"')
+            in_quote = !in_quote;
+          else if (c == '!' && !in_quote)
+            break;
         }
       }
       return Record::Values;
@@ -89,7 +91,8 @@ void message(Run& run, int kind, int number, const std::string& first, const std
 }
 
 void end_of_matrix(Run& run) {
-  message(run, 1, 65, "*** ERROR *** END OF FILE ENCOUNTERED.  INPUT MATRIX HAS FEWER VARIABLES THAN", "SPECIFIED.");
+  message(run, 1, 65, "*** ERROR *** END OF FILE ENCOUNTERED.  INPUT MATRIX HAS FEWER VARIABLES THAN",
+          "SPECIFIED.");
 }
 
 // What one reading routine of SELMAT needs.
@@ -365,8 +368,9 @@ void PUTS(int N, const double* ROW, double* S, const std::int32_t* KD, const std
 // 3) reads its standard deviations from its row p_f + 1 and its means from
 // row p_f + 2 whatever the order of the empty sections; a text file gives
 // its moment rows in the order of the sections.
-void SELMAT(Run& run, double* ROW, double* S, double* MEAN, double* SD, std::int32_t* KD, bool REWIND, int& IERR,
-            std::string& REC, int RECLEN, bool SECTIONFLAG, double* KURT, const std::int32_t* FMTKOD) {
+void SELMAT(Run& run, double* ROW, double* S, double* MEAN, double* SD, std::int32_t* KD, bool REWIND,
+            int& IERR, std::string& REC, int RECLEN, bool SECTIONFLAG, double* KURT,
+            const std::int32_t* FMTKOD) {
   IERR = 0;
   const BWVarsRecord& b = run.BWVARS;
   const int analysis = b.IANALY;

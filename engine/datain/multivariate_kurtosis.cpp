@@ -39,8 +39,7 @@ void sort_top(double* TOP, std::int32_t* TOPCASE) {
 // EST5VS: offers VALUE of row I (1..N, in processing order) to the five
 // slots TOP/TOPCASE, kept in descending value; the case number is CASENO(I).
 // After the call with I = N the filled slots are ordered by case number.
-void EST5VS(int I, int N, double VALUE, double* TOP, std::int32_t* TOPCASE,
-            const std::int32_t* CASENO) {
+void EST5VS(int I, int N, double VALUE, double* TOP, std::int32_t* TOPCASE, const std::int32_t* CASENO) {
   const int m = std::min(I, 5);
   int k = 0;
   while (k < m && !(TOP[k] < VALUE)) ++k;
@@ -73,10 +72,9 @@ void EST5VS(int I, int N, double VALUE, double* TOP, std::int32_t* TOPCASE,
 // the weight column, or the last column; a row passed over keeps
 // MissingDataMark. DEV (P), SUB (P(P+1)/2) and WORK (2P) are work space.
 // A singular covariance matrix gives warning 28; the results are kept.
-void MARDIA(Run& run, double* DATA, int N, double* DEV, const double* MEANS, double* SUB,
-            double& G, double& Z, double* TOP, std::int32_t* TOPCASE, double K1, double K2,
-            double& KM, double& KC, std::int32_t& CODE, int LD, const double* COV, double* WORK,
-            const std::int32_t* CASENO) {
+void MARDIA(Run& run, double* DATA, int N, double* DEV, const double* MEANS, double* SUB, double& G,
+            double& Z, double* TOP, std::int32_t* TOPCASE, double K1, double K2, double& KM, double& KC,
+            std::int32_t& CODE, int LD, const double* COV, double* WORK, const std::int32_t* CASENO) {
   const int p = run.BWVARS.NVOBS;
   const int width = run.BWVARS.NCASEV;
   const bool weighted = run.CaseWeighting > 0;

@@ -17,7 +17,8 @@ bool digit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
-bool convert_numeric_field(std::string_view field, int decimals, int scale, bool blanks_as_zeros, double& value) {
+bool convert_numeric_field(std::string_view field, int decimals, int scale, bool blanks_as_zeros,
+                           double& value) {
   std::size_t k = 0;
   while (k < field.size() && field[k] == ' ') ++k;
   std::string text;
@@ -50,8 +51,10 @@ bool convert_numeric_field(std::string_view field, int decimals, int scale, bool
   bool has_exponent = false;
   long long exponent = 0;
   if (p < text.size()) {
-    if (exponent_letter(text[p])) ++p;
-    else if (text[p] != '+' && text[p] != '-') return false;
+    if (exponent_letter(text[p]))
+      ++p;
+    else if (text[p] != '+' && text[p] != '-')
+      return false;
     bool exponent_negative = false;
     if (p < text.size() && (text[p] == '+' || text[p] == '-')) exponent_negative = text[p++] == '-';
     const std::size_t first = p;

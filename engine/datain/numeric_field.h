@@ -18,6 +18,7 @@ inline constexpr double MissingDataMark = 1.0E30;
 // without an exponent the value is multiplied by 10^-k. A field without
 // digits reads as 0. False (value unchanged) for any other character, an
 // exponent without digits, or a value beyond the range of a double.
-bool convert_numeric_field(std::string_view field, int decimals, int scale, bool blanks_as_zeros, double& value);
+bool convert_numeric_field(std::string_view field, int decimals, int scale, bool blanks_as_zeros,
+                           double& value);
 
 }  // namespace zav

@@ -28,7 +28,8 @@ int missing_count(const std::int32_t* MISS, int LD, int NV, int row) {
 
 int difference(const std::int32_t* MISS, int LD, int NV, int a, int b) {
   int d = 0;
-  for (int j = 0; j < NV; ++j) d += MISS[static_cast<long>(j) * LD + a - 1] != MISS[static_cast<long>(j) * LD + b - 1];
+  for (int j = 0; j < NV; ++j)
+    d += MISS[static_cast<long>(j) * LD + a - 1] != MISS[static_cast<long>(j) * LD + b - 1];
   return d;
 }
 
@@ -185,8 +186,8 @@ void ORDER(Run& run, const double* DATA, double* CP, int LD, bool SORTFLAG, doub
   std::vector<std::int32_t> sortval(ORDERLIST, ORDERLIST + N);
   std::vector<std::int32_t> miss(static_cast<std::size_t>(LD) * NV);
   int nobs = 0;
-  ORDRML(run, DATA, LD, N, NV, MissingDataMark, NFULL, nobs, ORDERLIST, miss.data(), NPAT, PATEND, wcol, SORTFLAG,
-         sortval.data());
+  ORDRML(run, DATA, LD, N, NV, MissingDataMark, NFULL, nobs, ORDERLIST, miss.data(), NPAT, PATEND, wcol,
+         SORTFLAG, sortval.data());
   if (ORDERLIST[0] < 0) {
     IERR = 1;
     return;
@@ -242,7 +243,9 @@ void ORDER(Run& run, const double* DATA, double* CP, int LD, bool SORTFLAG, doub
             const double v = xj * w;
             SUMS[j - 1] += v;
             for (int l = 1; l <= j; ++l)
-              if (PRESENT[l - 1]) CP[static_cast<long>(j) * (j - 1) / 2 + l - 1] += v * YDATA[static_cast<long>(l - 1) * LD + i - 1];
+              if (PRESENT[l - 1])
+                CP[static_cast<long>(j) * (j - 1) / 2 + l - 1] +=
+                    v * YDATA[static_cast<long>(l - 1) * LD + i - 1];
           }
         }
       }

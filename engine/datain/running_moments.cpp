@@ -46,8 +46,7 @@ void MOMNTS(double X, double N, int ORDER, double& MEAN, double& M2, double& M3,
 // MOMWTS: the same for X with case weight W, SW the weight sum so far (not
 // counting W; the caller adds W after the call). The first observation only
 // sets the mean; its weight enters the later updates through SW.
-void MOMWTS(double X, double W, double SW, int ORDER, double& MEAN, double& M2, double& M3,
-            double& M4) {
+void MOMWTS(double X, double W, double SW, int ORDER, double& MEAN, double& M2, double& M3, double& M4) {
   if (SW <= 0) {
     MEAN = X;
     M2 = M3 = M4 = 0;

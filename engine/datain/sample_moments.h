@@ -22,29 +22,25 @@ namespace zav {
 
 // ---- running_moments.cpp ----
 void MOMNTS(double X, double N, int ORDER, double& MEAN, double& M2, double& M3, double& M4);
-void MOMWTS(double X, double W, double SW, int ORDER, double& MEAN, double& M2, double& M3,
-            double& M4);
+void MOMWTS(double X, double W, double SW, int ORDER, double& MEAN, double& M2, double& M3, double& M4);
 void ZTRAN(Run& run, int LD, int NCOL, int CODE, double* DATA);
 
 // ---- fourth_moments.cpp ----
-void FRTHFUL(Run& run, int NFOURTH, int Q, int LD, const double* DATA, double* ROW,
-             const double* MEANS, double* DEV, double* Z, double* F, const int* KDIAG,
-             double* WORK, bool CONST, bool WEIGHTED, const double* COV, double& R2,
-             double& R1, bool CORRLIKE);
-void FRTHCLS(Run& run, int NFOURTH, int Q, int LD, const double* DATA, const double* MEANS,
-             double* F, double* DEV, double* CLUSUM, double* TOTAL, const double* CLUSVAL,
-             bool CONST, int* ORDER, int* BOUNDS);
+void FRTHFUL(Run& run, int NFOURTH, int Q, int LD, const double* DATA, double* ROW, const double* MEANS,
+             double* DEV, double* Z, double* F, const int* KDIAG, double* WORK, bool CONST, bool WEIGHTED,
+             const double* COV, double& R2, double& R1, bool CORRLIKE);
+void FRTHCLS(Run& run, int NFOURTH, int Q, int LD, const double* DATA, const double* MEANS, double* F,
+             double* DEV, double* CLUSUM, double* TOTAL, const double* CLUSVAL, bool CONST, int* ORDER,
+             int* BOUNDS);
 void REDUND(int Q, const int* KDIAG, double* WORK, double* F, double* COMPANION, bool FLAG);
 void UMOMNT(const double* COV, double* F, int P, int NSTAR);
 void FLINT3(int NT, int Q, const double* F, const std::int32_t* TRIPLES, double* OUT);
 
 // ---- multivariate_kurtosis.cpp ----
-void MARDIA(Run& run, double* DATA, int N, double* DEV, const double* MEANS, double* SUB,
-            double& G, double& Z, double* TOP, std::int32_t* TOPCASE, double K1, double K2,
-            double& KM, double& KC, std::int32_t& CODE, int LD, const double* COV, double* WORK,
-            const std::int32_t* CASENO);
-void EST5VS(int I, int N, double VALUE, double* TOP, std::int32_t* TOPCASE,
-            const std::int32_t* CASENO);
+void MARDIA(Run& run, double* DATA, int N, double* DEV, const double* MEANS, double* SUB, double& G,
+            double& Z, double* TOP, std::int32_t* TOPCASE, double K1, double K2, double& KM, double& KC,
+            std::int32_t& CODE, int LD, const double* COV, double* WORK, const std::int32_t* CASENO);
+void EST5VS(int I, int N, double VALUE, double* TOP, std::int32_t* TOPCASE, const std::int32_t* CASENO);
 
 // ---- case_moments.cpp ----
 // Per-variable results of RAWFUL, each NVT 8-byte reals: means, second
@@ -57,13 +53,12 @@ struct UnivariateMoments {
   double* KURT = nullptr;
 };
 int RAWFUL(Run& run, const double* DATA, int LD, int NROWS, int NVT, bool CONST, bool WEIGHTED,
-           std::int32_t* COUNTS, double* WSUMS, double* COV, const UnivariateMoments& out,
-           double* M3, double* M4);
-void WTSUMS(Run& run, const double* DATA, int LD, int NROWS, int NVT, bool CONST,
-            const double* MEANS, double* M3, double* M4);
+           std::int32_t* COUNTS, double* WSUMS, double* COV, const UnivariateMoments& out, double* M3,
+           double* M4);
+void WTSUMS(Run& run, const double* DATA, int LD, int NROWS, int NVT, bool CONST, const double* MEANS,
+            double* M3, double* M4);
 void UNISAV(const int* ORDER, int NVT, int P, bool CONST, bool INCOMPLETE, int CASES,
-            const UnivariateMoments& in, const double* SD, const std::int32_t* OWNCOUNT,
-            double* TABLE);
+            const UnivariateMoments& in, const double* SD, const std::int32_t* OWNCOUNT, double* TABLE);
 void RAWMOD(int n, double SCALE, double q, double* CASE, const double* MEANS);
 
 // ---- variable_list.cpp ----
@@ -74,27 +69,27 @@ void SETDAX(Run& run, std::int32_t* LIST);
 // (run.BWVARS.NCASEV), NVT, NSTAR and the case capacity LD. Counts below
 // are those of RAWDAT's set-up (NVT the order of the moment matrix).
 struct CaseLoopData {
-  const std::int32_t* FMTKOD = nullptr;  // compiled FORMAT (data kind 2)
-  double* CaseMatrix = nullptr;          // LD x NV, one row per used case
-  int LD = 0;                            // case capacity
-  std::int32_t* CaseNumbers = nullptr;   // LD
-  std::int32_t* SkipList = nullptr;      // LD
-  std::int32_t* SelectionList = nullptr; // NVT
-  double* Input = nullptr;               // one input case, max(VariableCount, NV) reals
-  double* Moments = nullptr;             // NVT(NVT+1)/2: covariances, or raw moments (V999 row the means)
-  double* Means = nullptr;               // NVT
-  double* Means2 = nullptr;              // P: the copy of the means
-  double* Variances = nullptr;           // NVT
-  double* SD = nullptr;                  // NVT
-  double* Skewness = nullptr;            // NVT
-  double* Kurtosis = nullptr;            // NVT
-  double* Work = nullptr;                // 3 NVT + NV + NSTAR + 2P reals
-  std::int32_t* Counts = nullptr;        // NVT(NVT+1)/2, pair counts when counting
-  double* WeightSums = nullptr;          // NVT(NVT+1)/2, when weighted
-  std::int32_t* IntWork = nullptr;       // 2 NVT
-  double* Fourth = nullptr;              // NFOURTH, when fourth-order moments are wanted
-  double* UnivariateTable = nullptr;     // NVT x 5
-  const char* Labels = nullptr;          // the model V's printed labels, 8 characters each, ascending V number
+  const std::int32_t* FMTKOD = nullptr;   // compiled FORMAT (data kind 2)
+  double* CaseMatrix = nullptr;           // LD x NV, one row per used case
+  int LD = 0;                             // case capacity
+  std::int32_t* CaseNumbers = nullptr;    // LD
+  std::int32_t* SkipList = nullptr;       // LD
+  std::int32_t* SelectionList = nullptr;  // NVT
+  double* Input = nullptr;                // one input case, max(VariableCount, NV) reals
+  double* Moments = nullptr;              // NVT(NVT+1)/2: covariances, or raw moments (V999 row the means)
+  double* Means = nullptr;                // NVT
+  double* Means2 = nullptr;               // P: the copy of the means
+  double* Variances = nullptr;            // NVT
+  double* SD = nullptr;                   // NVT
+  double* Skewness = nullptr;             // NVT
+  double* Kurtosis = nullptr;             // NVT
+  double* Work = nullptr;                 // 3 NVT + NV + NSTAR + 2P reals
+  std::int32_t* Counts = nullptr;         // NVT(NVT+1)/2, pair counts when counting
+  double* WeightSums = nullptr;           // NVT(NVT+1)/2, when weighted
+  std::int32_t* IntWork = nullptr;        // 2 NVT
+  double* Fourth = nullptr;               // NFOURTH, when fourth-order moments are wanted
+  double* UnivariateTable = nullptr;      // NVT x 5
+  const char* Labels = nullptr;  // the model V's printed labels, 8 characters each, ascending V number
   bool FourthWanted = false;
   std::int32_t KurtosisCode = 0;  // in: -9 keeps pair counts, no Mardia; out: the code of the kappa used
   // Out: the kurtosis estimates.
@@ -140,8 +135,7 @@ void UNISTT(Run& run, const char* LABELS, const double* TABLE, bool INCOMPLETE, 
 void KURTST(Run& run, double G2P);
 void KAPAPT(Run& run, const char* LABELS, const double* TABLE, double MARDIA_G2P, double NORMALIZED,
             double MARDIA_KAPPA, double MEAN_SCALED, double LS_KAPPA, const std::int32_t* CASES,
-            const double* CONTRIBUTIONS, double KAPPA_USED, double MEAN_KAPPA,
-            std::int32_t KappaChoice, double* WORK, std::int32_t* IWORK, bool KURTOSIS_SECTION, int n,
-            int LD);
+            const double* CONTRIBUTIONS, double KAPPA_USED, double MEAN_KAPPA, std::int32_t KappaChoice,
+            double* WORK, std::int32_t* IWORK, bool KURTOSIS_SECTION, int n, int LD);
 
 }  // namespace zav

@@ -17,8 +17,8 @@ namespace zav {
 // PERM(1) <= 0 keeps S's order. PERMLIST (n(n+1)/2 integers) receives the
 // permutation of the packed moments. S (packed, n(n+1)/2) holds U S U' in
 // its own order on return. T (n(n+1)/2) and U (n x n) are work.
-void TRANS4(Run& run, const char* LABELS, std::int32_t* PERM, double* S, double* T, double* U, std::int32_t* PERMLIST,
-            int UNIT) {
+void TRANS4(Run& run, const char* LABELS, std::int32_t* PERM, double* S, double* T, double* U,
+            std::int32_t* PERMLIST, int UNIT) {
   const int n = run.BWVARS.NDV;
   if (n <= 0) return;
   const int nn = n * (n + 1) / 2;
@@ -46,18 +46,25 @@ void TRANS4(Run& run, const char* LABELS, std::int32_t* PERM, double* S, double*
   // 4, 5. The report and the interface record.
   const char* title = "";
   switch (run.BWVARS.IANALY) {
-    case 12: title = "RAW MOMENT/MEAN MATRIX AFTER SIMPLEX TRANSFORMATION"; break;
-    case 11: title = "RAW MOMENT MATRIX AFTER SIMPLEX TRANSFORMATION"; break;
-    case 10: title = "COEFFICIENTS OF COVARIATION AFTER SIMPLEX TRANSFORMATION"; break;
-    default: break;
+    case 12:
+      title = "RAW MOMENT/MEAN MATRIX AFTER SIMPLEX TRANSFORMATION";
+      break;
+    case 11:
+      title = "RAW MOMENT MATRIX AFTER SIMPLEX TRANSFORMATION";
+      break;
+    case 10:
+      title = "COEFFICIENTS OF COVARIATION AFTER SIMPLEX TRANSFORMATION";
+      break;
+    default:
+      break;
   }
   std::string field(title);
   field.resize(56, ' ');
   run.units.write_line(UNIT, "");
   run.units.write_line(UNIT, "");
   run.units.write_line(UNIT, "  " + field);
-  run.units.write_line(UNIT, "  " + edit_I(n, 4) + " VARIABLES (SELECTED FROM" + edit_I(run.IVB, 4) + " VARIABLES)" +
-                                 ", BASED ON" + edit_I(run.KNNN, 6) + " CASES.");
+  run.units.write_line(UNIT, "  " + edit_I(n, 4) + " VARIABLES (SELECTED FROM" + edit_I(run.IVB, 4) +
+                                 " VARIABLES)" + ", BASED ON" + edit_I(run.KNNN, 6) + " CASES.");
   std::vector<std::int32_t> codes(static_cast<std::size_t>(n)), order(static_cast<std::size_t>(n));
   PRISYM(run, S, LABELS, S, codes.data(), order.data(), -1, n);
   ZVIDBL(run, field, S, 1, nn);

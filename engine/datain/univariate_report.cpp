@@ -42,8 +42,8 @@ struct Critical {
   int n, p;
   float t;
 };
-constexpr Critical kCritical[] = {{4, 2, 5.30f},   {10, 2, 9.12f},   {20, 2, 10.07f},  {100, 2, 9.52f},
-                                  {5, 3, 11.0f},   {6, 4, 18.52f},   {10, 5, 31.72f},  {20, 10, 114.09f},
+constexpr Critical kCritical[] = {{4, 2, 5.30f},     {10, 2, 9.12f},    {20, 2, 10.07f}, {100, 2, 9.52f},
+                                  {5, 3, 11.0f},     {6, 4, 18.52f},    {10, 5, 31.72f}, {20, 10, 114.09f},
                                   {22, 20, 403.63f}, {100, 20, 440.65f}};
 
 // The simulated table: row p - 2, column N - 1.
@@ -169,8 +169,9 @@ void KURTST(Run& run, double G2P) {
   if (significant) {
     report(run, "   BONETT-WOODWARD-RANDALL TEST SHOWS SIGNIFICANT EXCESS KURTOSIS");
     report(run, "   INDICATIVE OF NON-NORMALITY AT A ONE-TAIL " + edit_F(0.05, 3, 2) + " LEVEL.");
-    name = "BONETT-WOODWARD-RANDALL TEST SHOWS SIGNIFICANT EXCESS KURTOSIS INDICATIVE OF NON-NORMALITY AT A "
-           "ONE-TAIL .05 LEVEL.";
+    name =
+        "BONETT-WOODWARD-RANDALL TEST SHOWS SIGNIFICANT EXCESS KURTOSIS INDICATIVE OF NON-NORMALITY AT A "
+        "ONE-TAIL .05 LEVEL.";
   } else {
     report(run, "   BONETT-WOODWARD-RANDALL TEST SHOWS NO SIGNIFICANT EXCESS");
     report(run, "   KURTOSIS INDICATIVE OF NON-NORMALITY.");
@@ -189,9 +190,8 @@ void KURTST(Run& run, double G2P) {
 // user-given kurtoses under MISSING=PAIR.
 void KAPAPT(Run& run, const char* LABELS, const double* TABLE, double MARDIA_G2P, double NORMALIZED,
             double MARDIA_KAPPA, double MEAN_SCALED, double LS_KAPPA, const std::int32_t* CASES,
-            const double* CONTRIBUTIONS, double KAPPA_USED, double MEAN_KAPPA,
-            std::int32_t KappaChoice, double* WORK, std::int32_t* IWORK, bool KURTOSIS_SECTION, int n,
-            int LD) {
+            const double* CONTRIBUTIONS, double KAPPA_USED, double MEAN_KAPPA, std::int32_t KappaChoice,
+            double* WORK, std::int32_t* IWORK, bool KURTOSIS_SECTION, int n, int LD) {
   UNISTT(run, LABELS, TABLE, run.MissingMode > kMissingComplete, WORK, IWORK, n, LD);
   if (run.MultilevelMode > 1 || KappaChoice == -9) return;
   if (KURTOSIS_SECTION && SHOWMSG(run, 3, 31)) {
@@ -218,13 +218,13 @@ void KAPAPT(Run& run, const char* LABELS, const double* TABLE, double MARDIA_G2P
   report_blank(run);
   report(run, heading_line(21, "ELLIPTICAL THEORY KURTOSIS ESTIMATES"));
   report(run, heading_line(21, std::string(36, '-')));
-  report(run, "   MARDIA-BASED KAPPA =" + edit_F(MARDIA_KAPPA, 12, 4) + " MEAN SCALED UNIVARIATE KURTOSIS =" +
-                  edit_F(MEAN_SCALED, 11, 4));
+  report(run, "   MARDIA-BASED KAPPA =" + edit_F(MARDIA_KAPPA, 12, 4) +
+                  " MEAN SCALED UNIVARIATE KURTOSIS =" + edit_F(MEAN_SCALED, 11, 4));
   const double kappas[2] = {MARDIA_KAPPA, MEAN_SCALED};
   ZVIDBL(run, "MARDIA-BASED KAPPA AND MEAN-SCALED MULTIVARIATE KURTOSIS", kappas, 1, 2);
   if (run.IADF == 2 && run.MissingMode == kMissingComplete) {
-    report(run, "   MULTIVARIATE L.S. KAPPA =" + edit_F(LS_KAPPA, 13, 4) + " MULTIVARIATE MEAN KAPPA =" +
-                    edit_F(MEAN_KAPPA, 13, 4));
+    report(run, "   MULTIVARIATE L.S. KAPPA =" + edit_F(LS_KAPPA, 13, 4) +
+                    " MULTIVARIATE MEAN KAPPA =" + edit_F(MEAN_KAPPA, 13, 4));
     const double ls[2] = {LS_KAPPA, MEAN_KAPPA};
     ZVIDBL(run, "MULTIVARIATE L.S. KAPPA AND MULTIVARIATE MEAN KAPPA", ls, 1, 2);
   }

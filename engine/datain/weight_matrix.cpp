@@ -27,7 +27,6 @@ std::string trimmed(const std::string& s) {
   return end == std::string::npos ? std::string() : s.substr(0, end + 1);
 }
 
-
 }  // namespace
 
 // RDWEIG: reads the weight matrix W (packed, order n = run.BWVARS.NV2, the

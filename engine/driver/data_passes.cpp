@@ -68,7 +68,8 @@ bool stage2(Run& run, JobLayout& job) {
     w += run.NAMESHELD + 1;
   }
   bool cvrm = false;
-  for (int g = 1; g <= run.NGRDEF; ++g) cvrm = cvrm || (run.count(g, GC_IANALY) >= 10 && run.count(g, GC_IANALY) <= 12);
+  for (int g = 1; g <= run.NGRDEF; ++g)
+    cvrm = cvrm || (run.count(g, GC_IANALY) >= 10 && run.count(g, GC_IANALY) <= 12);
   if (cvrm) w += s1.A;
   std::int64_t w_simarea[3] = {};
   if (run.SimPresent) {
@@ -206,7 +207,8 @@ JobNext data_passes(Run& run, JobLayout& job) {
       svc.SAVE1(run, p1);
     else
       service_missing(run, "PHASE 1", true);
-    run.LoopFlag = run.ClusterVariable >= 0 && run.MultilevelMode < 2 && run.MixtureCount < 1 && run.WTSWC == 0;
+    run.LoopFlag =
+        run.ClusterVariable >= 0 && run.MultilevelMode < 2 && run.MixtureCount < 1 && run.WTSWC == 0;
     // A job that repeats itself, the second stage of a reliability model
     // and a difference test read the statement directory again, so their
     // regions stop below it.
@@ -374,7 +376,8 @@ bool phase2_entry(Run& run, JobLayout& job, bool& memory) {
     memory = true;
     return false;
   }
-  if (run.SimPresent && run.SIMINF.POPULATION == 3) svc.MOVECE(run, reals_at(run, job.w_start), job.p1.values, 0);
+  if (run.SimPresent && run.SIMINF.POPULATION == 3)
+    svc.MOVECE(run, reals_at(run, job.w_start), job.p1.values, 0);
   // What the estimation needs of the groups.
   std::int64_t cases = 0;
   for (int g = 1; g <= run.NGRDEF; ++g) cases += run.count(g, GC_NCASES);

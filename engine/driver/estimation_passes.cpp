@@ -34,7 +34,8 @@ bool lay_out(Run& run, const JobLayout& job, std::int64_t start, EstimationLayou
   const Phase0Totals& t0 = job.t0;
   std::int64_t summom = t0.summom;
   const std::int64_t jlpgb = run.JLPGB, nc = job.NC, b0 = job.B0;
-  const std::int64_t pj = jlpgb + (run.GcWeightMode ? static_cast<std::int64_t>(run.NGRDEF) * run.WeightSize : 0);
+  const std::int64_t pj =
+      jlpgb + (run.GcWeightMode ? static_cast<std::int64_t>(run.NGRDEF) * run.WeightSize : 0);
   const std::int64_t q = std::max(b0, nc + pj) + 1;
   bool adf = false;
   std::int64_t p = 0, r = 0, m = 0, n = 0;
@@ -100,8 +101,9 @@ bool lay_out(Run& run, const JobLayout& job, std::int64_t start, EstimationLayou
   // The history keeps four values an iteration and the start.
   // HITER is not capped, so the sizes are taken in 64 bits.
   const std::int64_t iterations = run.MaxIter;
-  word_region(e.history, std::max<std::int64_t>(run.MissingMode == 5 ? iterations * 4 + 8 : iterations * 3 + 6,
-                                                4 * (iterations + 2)));
+  word_region(e.history,
+              std::max<std::int64_t>(run.MissingMode == 5 ? iterations * 4 + 8 : iterations * 3 + 6,
+                                     4 * (iterations + 2)));
   word_region(e.inn, 2 * (q + 1));
   word_region(e.iwork, 4 * (m + n + p) + 8);
   // The estimation's own work takes what is left but the margin.
@@ -352,7 +354,8 @@ PassOutcome replications(Run& run, JobLayout& job) {
             memory_error(run, false);
             return PassOutcome::End;
           }
-          svc.INITKD(a.KD, static_cast<int>(std::max<std::int64_t>(run.JLPGB + run.JNCON + 1, run.BWVARS.NV) + 1));
+          svc.INITKD(a.KD,
+                     static_cast<int>(std::max<std::int64_t>(run.JLPGB + run.JNCON + 1, run.BWVARS.NV) + 1));
           run.GroupDivisor = static_cast<float>(pw.EstimationCases - run.NGRDEF);
           if (run.NGRDEF == 1)
             svc.SAVE3S(run, a);
@@ -426,7 +429,8 @@ PassOutcome replications(Run& run, JobLayout& job) {
         svc.SAVE4(run, static_cast<int>(job.estimation_end), room);
       report_blank(run);
       report_blank(run);
-      report(run, "  LAGRANGIAN MULTIPLIER TEST REQUIRED " + edit_I(run.WORK.LEN() - room, 8) + " WORDS OF MEMORY.");
+      report(run, "  LAGRANGIAN MULTIPLIER TEST REQUIRED " + edit_I(run.WORK.LEN() - room, 8) +
+                      " WORDS OF MEMORY.");
       report(run, "  PROGRAM ALLOCATES " + edit_I(run.WORK.LEN(), 8) + " WORDS.");
     }
     // The next replication or data set.
@@ -455,7 +459,8 @@ void closing_summaries(Run& run, JobLayout& job) {
     report(run, "  " + std::string(68, '-'));
     report(run, "  IN" + edit_I(pw.BelowReferenceCount, 6) + " MODEL-BASED BOOTSTRAP REPLICATIONS OUT OF" +
                     edit_I(run.SIMINF.REPLICATION, 6));
-    report(run, "  MODEL CHI-SQUARE WAS LESS THAN THAT OF ORIGINAL MODEL:" + edit_F(pw.ReferenceChiSquare, 13, 3));
+    report(run,
+           "  MODEL CHI-SQUARE WAS LESS THAN THAT OF ORIGINAL MODEL:" + edit_F(pw.ReferenceChiSquare, 13, 3));
   }
   // The parameter file of /SAVE CONTENTS=PARAMETERS: the estimates of
   // every pass, read back from this job's records of the technical data
@@ -467,8 +472,8 @@ void closing_summaries(Run& run, JobLayout& job) {
     if (area + 2 * passes * std::max<std::int64_t>(run.JLPGB, 1) + 1000 > run.WTOP) {
       memory_error(run, false);
     } else {
-      svc.SAVPAR(run, reinterpret_cast<const char*>(words_at(run, job.names_word)), reals_at(run, area), run.JLPGB,
-                 static_cast<int>(passes), run.TechnicalFirstLine);
+      svc.SAVPAR(run, reinterpret_cast<const char*>(words_at(run, job.names_word)), reals_at(run, area),
+                 run.JLPGB, static_cast<int>(passes), run.TechnicalFirstLine);
     }
   }
   if (run.item(OUT_PRESENT) == 1 && (run.LoopFlag || run.SimPresent)) {

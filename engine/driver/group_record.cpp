@@ -17,10 +17,10 @@ int triangle(int k) { return (k + 1) * k / 2; }
 void RECVAR(Run& run, int ig, const std::int32_t* lists, int mode) {
   BWVarsRecord& b = run.BWVARS;
   const std::int32_t* c = run.GroupCounts[ig - 1];
-  std::int32_t* fields[24] = {&b.NDV,   &b.NDF,   &b.NIV,    &b.NIF,   &b.NE,    &b.ND,
-                              &b.NFPHI, &b.NFGAM, &b.NFBET,  &b.NXPHI, &b.NXGAM, &b.NXBET,
+  std::int32_t* fields[24] = {&b.NDV,   &b.NDF,    &b.NIV,    &b.NIF,    &b.NE,     &b.ND,
+                              &b.NFPHI, &b.NFGAM,  &b.NFBET,  &b.NXPHI,  &b.NXGAM,  &b.NXBET,
                               &b.NFREE, &b.NFIXED, &b.NCONST, &b.NCASES, &b.IANALY, &b.NINEQ,
-                              &b.MPHAI, &b.LGAM,  &b.LBET,   &b.HASIV, &b.HASDV, &b.BOFFD};
+                              &b.MPHAI, &b.LGAM,   &b.LBET,   &b.HASIV,  &b.HASDV,  &b.BOFFD};
   for (int i = 0; i < 24; ++i) *fields[i] = c[i];
   run.KKELS = c[GC_KKELS - 1];
   run.KKEGL = c[GC_KKEGL - 1];
@@ -212,8 +212,8 @@ void RECMOD(Run& run, bool save, int unit, std::int32_t* work, int nwords) {
     for (int g = 0; g < kMaxGroups; ++g)
       for (int i = 0; i < 3; ++i) tables.push_back(run.GroupSimulationWords[g][i]);
     run.units.write_unformatted(unit, tables.data(), tables.size() * 4);
-    const std::int32_t words[8] = {run.MaxM, run.MaxN, run.MaxNFREE, run.MaxNV,
-                                   run.MaxNIFNDF, run.RunCases, run.JLPGB, run.JNCON};
+    const std::int32_t words[8] = {run.MaxM,      run.MaxN,     run.MaxNFREE, run.MaxNV,
+                                   run.MaxNIFNDF, run.RunCases, run.JLPGB,    run.JNCON};
     run.units.write_unformatted(unit, words, sizeof words);
     run.units.write_unformatted(unit, work, static_cast<std::size_t>(nwords) * 4);
     if (run.NGRDEF == 1) {
@@ -251,8 +251,9 @@ void RECMOD(Run& run, bool save, int unit, std::int32_t* work, int nwords) {
     std::vector<std::int32_t> l(6 * kMaxListVariables);
     run.units.read_unformatted(unit, l.data(), l.size() * 4);
     std::int32_t* lists[6] = {run.BWVARS.DVLIST, run.BWVARS.DFLIST, run.BWVARS.IVLIST,
-                              run.BWVARS.IFLIST, run.BWVARS.ELIST, run.BWVARS.DLIST};
-    for (int i = 0; i < 6; ++i) std::copy(l.begin() + i * kMaxListVariables, l.begin() + (i + 1) * kMaxListVariables, lists[i]);
+                              run.BWVARS.IFLIST, run.BWVARS.ELIST,  run.BWVARS.DLIST};
+    for (int i = 0; i < 6; ++i)
+      std::copy(l.begin() + i * kMaxListVariables, l.begin() + (i + 1) * kMaxListVariables, lists[i]);
     RECVAR(run, 1, run.WORK.data(), 0);
   }
 }

@@ -8,13 +8,13 @@
 #include "driver/job_driver.h"
 
 #include <algorithm>
-#include <vector>
 #include <ctime>
+#include <vector>
 
 #include "driver/driver.h"
-#include "model/model.h"
 #include "driver/job_passes.h"
 #include "driver/phase0.h"
+#include "model/model.h"
 #include "platform/edits.h"
 #include "reader/reader.h"
 #include "robust/statistic_tables.h"
@@ -55,8 +55,9 @@ void NXTLVL(Run& run) {
   // names region, copied to the end of the statement store.
   if (run.NAMESHELD > 0 && run.NAMESPOS > 0) {
     const char* names = reinterpret_cast<const char*>(run.WORK.IP(run.NAMESREG));
-    run.CMDTXT.replace(static_cast<std::size_t>(run.NAMESPOS - 1), static_cast<std::size_t>(8 * run.NAMESHELD),
-                       names, static_cast<std::size_t>(8 * run.NAMESHELD));
+    run.CMDTXT.replace(static_cast<std::size_t>(run.NAMESPOS - 1),
+                       static_cast<std::size_t>(8 * run.NAMESHELD), names,
+                       static_cast<std::size_t>(8 * run.NAMESHELD));
   }
   run.IANALY = 0;
   run.ClusterVariable = -1;
@@ -223,7 +224,8 @@ bool model_phases(Run& run, JobLayout& job) {
       if (SHOWMSG(run, 1, 111)) {
         report_blank(run);
         report(run, " *** ERROR *** IN ORDER TO RUN THIS MODEL, THE NUMBER OF");
-        report(run, std::string(15, ' ') + "CHARACTERS IN THE MODEL FILE MUST BE REDUCED BY" + edit_I(excess, 6));
+        report(run,
+               std::string(15, ' ') + "CHARACTERS IN THE MODEL FILE MUST BE REDUCED BY" + edit_I(excess, 6));
       }
       run.NERR = 1;
       return false;
@@ -238,7 +240,8 @@ bool model_phases(Run& run, JobLayout& job) {
   run.JNCON = ncon + interaction_constraints;
   if (run.REDGRD != 0 && run.JNCON < 1) {
     report_blank(run);
-    report(run, std::string(" *** REDUCED GRADIENT METHOD IS NOT USED, BECAUSE THERE") + " ARE NO CONSTRAINTS.");
+    report(run,
+           std::string(" *** REDUCED GRADIENT METHOD IS NOT USED, BECAUSE THERE") + " ARE NO CONSTRAINTS.");
     run.REDGRD = 0;
   }
   run.OptimizerMode = optimizer_mode(run);

@@ -13,17 +13,17 @@ struct JobLayout {
   Stage1Totals s1;
   Phase0Regions r0;
   Phase0Totals t0;
-  std::int64_t nfixed = 0;     // fixed non-zero values of all groups (NF)
-  std::int64_t names = 0;      // names IASAY counted
-  std::int64_t labelpos = 0;   // first character of the label list in CMDTXT
+  std::int64_t nfixed = 0;    // fixed non-zero values of all groups (NF)
+  std::int64_t names = 0;     // names IASAY counted
+  std::int64_t labelpos = 0;  // first character of the label list in CMDTXT
   // Stage 2.
   std::int64_t B0 = 0, NC = 0;
   std::int64_t w_values = 0, w_start = 0, w_plist = 0, w_pmin = 0, w_pmax = 0, w_conmat = 0, w_conrhs = 0;
   std::int64_t w_lmwork = 0, w_work = 0;
   Phase1Arguments p1;
   Phase2Arguments p2;
-  std::int64_t phase1_end = 0;   // first word after the regions of data-pass steps 6 to 10
-  std::int64_t phase2_end = 0;   // first word after the phase-2 regions
+  std::int64_t phase1_end = 0;      // first word after the regions of data-pass steps 6 to 10
+  std::int64_t phase2_end = 0;      // first word after the phase-2 regions
   std::int64_t estimation_end = 0;  // first word after the estimation regions
   std::int64_t names_word = 0;      // the parameter names of the last estimation pass
   bool robust_noted = false;        // the note on robust statistics was written
@@ -31,9 +31,9 @@ struct JobLayout {
 
 // How a job goes on after its passes.
 enum class JobNext {
-  End,            // the end of the job
-  AfterPrepass,   // phase 0 again (the second stage of a reliability model)
-  NextJob,        // the job loop again without the end of this job (second difference-test model)
+  End,           // the end of the job
+  AfterPrepass,  // phase 0 again (the second stage of a reliability model)
+  NextJob,       // the job loop again without the end of this job (second difference-test model)
 };
 
 // Stage 1, phase 0 and its checks; false when the job ends.

@@ -55,7 +55,8 @@ bool SHOWMSG(Run& run, int kind, int number) {
   bool show = *count <= *limit;
   if (*count == *limit) {
     report_blank(run);
-    report(run, std::string(" *** THE FOLLOWING ") + word + " HAS BEEN PRINTED" + edit_I(*count, 3) + " TIMES.");
+    report(run,
+           std::string(" *** THE FOLLOWING ") + word + " HAS BEEN PRINTED" + edit_I(*count, 3) + " TIMES.");
     report(run, " *** ANY ADDITIONAL ONES WILL BE BE SUPPRESSED.");
   }
   return show;

@@ -30,7 +30,8 @@ inline const std::int32_t* group_codes(const Run& run, const std::int32_t* codes
   std::int64_t offset = 0;
   for (int k = 1; k < g; ++k) {
     const std::int64_t m = run.count(k, GC_NDV) + run.count(k, GC_NDF);
-    const std::int64_t n = run.count(k, GC_NIV) + run.count(k, GC_NIF) + run.count(k, GC_NE) + run.count(k, GC_ND);
+    const std::int64_t n =
+        run.count(k, GC_NIV) + run.count(k, GC_NIF) + run.count(k, GC_NE) + run.count(k, GC_ND);
     offset += n * (n + 1) / 2 + m * n + m * m;
   }
   return codes + offset;
@@ -53,22 +54,22 @@ struct Stage1Totals {
 // SAVE1 fills the "out" members. Pointers are into WORK.
 struct Phase1Arguments {
   // In: the regions of stage 2.
-  std::int32_t* lists = nullptr;   // GroupVariableLists (from word 1 of WORK)
-  std::int32_t* codes = nullptr;   // phase 0's code blocks: per group ISP, ISG, ISB
-  double* values = nullptr;        // the JLPGB free values, then the NF fixed values
-  std::int64_t labellist = 0;      // first character in CMDTXT of the label list (8 a name)
-  std::int32_t* PLIST = nullptr;   // B0 descriptors
-  float* PMIN = nullptr;           // B0 + NC lower bounds
-  float* PMAX = nullptr;           // B0 + NC upper bounds
-  float* conmat = nullptr;         // NC x B0: JLPGB coefficients per constraint
-  float* conrhs = nullptr;         // NC + 1 constants
-  double* moments = nullptr;       // per group its moments, group after group
-  double* moments2 = nullptr;      // the second moment area, the same size
-  std::int64_t moment_reals = 0;   // reals in each moment area
-  double* weights = nullptr;       // per group its weight matrix (GroupWeightSizes)
-  double* catwork = nullptr;       // categorical stage (the same block as weights unless RI)
+  std::int32_t* lists = nullptr;  // GroupVariableLists (from word 1 of WORK)
+  std::int32_t* codes = nullptr;  // phase 0's code blocks: per group ISP, ISG, ISB
+  double* values = nullptr;       // the JLPGB free values, then the NF fixed values
+  std::int64_t labellist = 0;     // first character in CMDTXT of the label list (8 a name)
+  std::int32_t* PLIST = nullptr;  // B0 descriptors
+  float* PMIN = nullptr;          // B0 + NC lower bounds
+  float* PMAX = nullptr;          // B0 + NC upper bounds
+  float* conmat = nullptr;        // NC x B0: JLPGB coefficients per constraint
+  float* conrhs = nullptr;        // NC + 1 constants
+  double* moments = nullptr;      // per group its moments, group after group
+  double* moments2 = nullptr;     // the second moment area, the same size
+  std::int64_t moment_reals = 0;  // reals in each moment area
+  double* weights = nullptr;      // per group its weight matrix (GroupWeightSizes)
+  double* catwork = nullptr;      // categorical stage (the same block as weights unless RI)
   std::int64_t weight_reals = 0;
-  std::int32_t* lmwork = nullptr;  // E + 2000 words for the WTEST and LMTEST parsers
+  std::int32_t* lmwork = nullptr;        // E + 2000 words for the WTEST and LMTEST parsers
   std::int32_t* interactions = nullptr;  // phase 0's interaction records
   double* intvalues = nullptr;
   // The statistics vectors: [0] standard deviations and means, [1] the
@@ -89,30 +90,30 @@ struct Phase1Arguments {
   // and 2F words, five vectors of 2F, 2F, 4F, 4F and F words.
   std::int32_t* simulation_area[3] = {};
   double* simulation[5] = {};
-  std::int32_t* heldvars = nullptr;    // NAMESHELD + 1 words, with held names
-  std::int32_t* clustercases = nullptr;  // cluster-mixture cases, when used
-  std::int32_t* orderchain = nullptr;  // per variable, from the statistics position
-  std::int32_t* work = nullptr;        // phase 1's integer work region
-  std::int64_t work_word = 0;          // WORK word number of work[0]
-  std::int64_t room = 0;               // in/out: free words of work; -1 a silent shortage
-  std::int64_t nsave = 0;              // words of work reserved before the data area
-  std::int64_t used = 0;               // in/out: words of work the simulation tables take
+  std::int32_t* heldvars = nullptr;             // NAMESHELD + 1 words, with held names
+  std::int32_t* clustercases = nullptr;         // cluster-mixture cases, when used
+  std::int32_t* orderchain = nullptr;           // per variable, from the statistics position
+  std::int32_t* work = nullptr;                 // phase 1's integer work region
+  std::int64_t work_word = 0;                   // WORK word number of work[0]
+  std::int64_t room = 0;                        // in/out: free words of work; -1 a silent shortage
+  std::int64_t nsave = 0;                       // words of work reserved before the data area
+  std::int64_t used = 0;                        // in/out: words of work the simulation tables take
   std::string recbuf = std::string(1024, ' ');  // one data record as text
-  bool thrflag = false;                // the driver's threshold flag
+  bool thrflag = false;                         // the driver's threshold flag
   // In: the constraints phase 0 generated from interactions (NOTE 77; their
   // rows start at JNCON - this + 1).
   std::int64_t interaction_constraints = 0;
 
   // Out.
   std::int64_t summphai = 0, sumlgam = 0, sumlbet = 0, summ = 0, sumn = 0;
-  std::int64_t nlmpar = 0;       // in/out: words of the LM and Wald parameter lists
-  std::int64_t sumfix = 0;       // sum of the FIXMDF results
+  std::int64_t nlmpar = 0;  // in/out: words of the LM and Wald parameter lists
+  std::int64_t sumfix = 0;  // sum of the FIXMDF results
   std::int64_t sumsimvar = 0, sumsimsq = 0, sumpop = 0;
   bool clustermix = false, crboot = false, popmatrix = false;
   std::int64_t maxcasev = 0, maxmom = 0;
   std::int64_t npolydone = 0;
   std::int64_t sumthrweight = 0;
-  std::int32_t simmissing = 0;   // in/out: 0 at the start of the phase
+  std::int32_t simmissing = 0;  // in/out: 0 at the start of the phase
 };
 
 // Keeps the heterogeneous-kurtosis factors BENWEE left in its work region

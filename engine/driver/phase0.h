@@ -10,7 +10,7 @@ namespace zav {
 
 // Stage-1 regions of WORK (word numbers from 1) that phase 0 fills.
 struct Phase0Regions {
-  std::int64_t codes = 0;         // code blocks of the groups
+  std::int64_t codes = 0;  // code blocks of the groups
   std::int64_t code_words = 0;
   std::int64_t values = 0;        // value blocks (8-byte reals)
   std::int64_t value_count = 0;   // reals the value region holds
@@ -18,18 +18,18 @@ struct Phase0Regions {
   std::int64_t intvalues = 0;     // 2 reals a record
   std::int64_t marks = 0;         // the decoders' marks
   std::int64_t marks_words = 0;
-  bool thrflag = false;           // the driver's threshold flag
+  bool thrflag = false;  // the driver's threshold flag
 };
 
 // What phase 0 returns to the driver.
 struct Phase0Totals {
-  int ncodes = 0;      // code words of all groups
-  int nvalues = 0;     // value reals of all groups
-  int summom = 0;      // sum of NV2
-  int sumweight = 0;   // sum of GroupWeightSizes
-  int sumcase = 0;     // sum of NAUX + NV
-  int sumcasecov = 0;  // sum of (NAUX + NV)(NAUX + NV + 1)/2
-  int textused = 0;    // text position after the last group's statements
+  int ncodes = 0;         // code words of all groups
+  int nvalues = 0;        // value reals of all groups
+  int summom = 0;         // sum of NV2
+  int sumweight = 0;      // sum of GroupWeightSizes
+  int sumcase = 0;        // sum of NAUX + NV
+  int sumcasecov = 0;     // sum of (NAUX + NV)(NAUX + NV + 1)/2
+  int textused = 0;       // text position after the last group's statements
   bool overflow = false;  // a region would overflow: the driver's ERROR 110
 };
 

@@ -11,13 +11,12 @@
 // Value block: free Phi, fixed Phi, free Gamma, fixed Gamma, free Beta,
 // fixed Beta values (8-byte reals at any word, written through the work
 // array's memcpy accessors).
-#include "driver/phase0.h"
-
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "driver/driver.h"
+#include "driver/phase0.h"
 #include "model/cross_group_constraints.h"
 #include "platform/edits.h"
 #include "reader/model_sections.h"
@@ -27,7 +26,9 @@ namespace zav {
 
 namespace {
 
-std::int32_t& dir_word(Run& run, std::int64_t k) { return run.WORK.I(static_cast<std::int64_t>(run.DIRPOS) + k - 1); }
+std::int32_t& dir_word(Run& run, std::int64_t k) {
+  return run.WORK.I(static_cast<std::int64_t>(run.DIRPOS) + k - 1);
+}
 
 enum class ConstraintExpansion { Done, Error, Overflow };
 
@@ -154,7 +155,8 @@ void SAVE0(Run& run, const Phase0Regions& r, Phase0Totals& t) {
     if (c > 0) {
       std::vector<double> coefficients(static_cast<std::size_t>(4 * c + 2));
       nrecords = INTSYN(run, interaction, records, coefficients.data(), labels.count, labels.labels, run.IVB);
-      for (int k = 0; k < 2 * nrecords; ++k) run.WORK.setD(interaction_value + 2 * k, coefficients[static_cast<std::size_t>(k)]);
+      for (int k = 0; k < 2 * nrecords; ++k)
+        run.WORK.setD(interaction_value + 2 * k, coefficients[static_cast<std::size_t>(k)]);
       DCISGB(run, equations, labels.labels, labels.count, nrecords, records, marks);
       const int products = run.FProductCount + run.VProductCount + run.ThirdOrderCount;
       if (products > 0 && run.INDATA != 3) {
@@ -172,11 +174,11 @@ void SAVE0(Run& run, const Phase0Regions& r, Phase0Totals& t) {
     // Variances, covariances, auxiliary terms.
     PhiDecoding phi;
     phi.value_room = value_room;
-    DEISP(run, isp, values.data(), section_statements(view, SLOT_VARIANCES), 0, labels.labels, labels.count, marks,
-          nrecords, nullptr, phi);
+    DEISP(run, isp, values.data(), section_statements(view, SLOT_VARIANCES), 0, labels.labels, labels.count,
+          marks, nrecords, nullptr, phi);
     if (b.HASCOV == 1 && !phi.overflow)
-      DEISP(run, isp, values.data(), section_statements(view, SLOT_COVARIANCES), 1, labels.labels, labels.count,
-            marks, nrecords, nullptr, phi);
+      DEISP(run, isp, values.data(), section_statements(view, SLOT_COVARIANCES), 1, labels.labels,
+            labels.count, marks, nrecords, nullptr, phi);
     if (!phi.overflow) AUXISP(run, isp, values.data(), phi);
     if (phi.overflow) {
       t.overflow = true;
@@ -186,8 +188,8 @@ void SAVE0(Run& run, const Phase0Regions& r, Phase0Totals& t) {
 
     // Equations.
     const int nphi = b.NFPHI + b.NXPHI;
-    if (!DEISGB(run, isg, isb, values.data() + nphi, value_room - nphi, equations, labels.labels, labels.count,
-                nrecords, records, marks, nullptr, nullptr)) {
+    if (!DEISGB(run, isg, isb, values.data() + nphi, value_room - nphi, equations, labels.labels,
+                labels.count, nrecords, records, marks, nullptr, nullptr)) {
       t.overflow = true;
       return;
     }
@@ -202,7 +204,8 @@ void SAVE0(Run& run, const Phase0Regions& r, Phase0Totals& t) {
     // and Beta as ARISGB packed them.
     const int nvalues = b.NFREE + b.NFIXED;
     for (int k = 0; k < nvalues; ++k)
-      run.WORK.setD(r.values + 2 * static_cast<std::int64_t>(t.nvalues + k), values[static_cast<std::size_t>(k)]);
+      run.WORK.setD(r.values + 2 * static_cast<std::int64_t>(t.nvalues + k),
+                    values[static_cast<std::size_t>(k)]);
     if (run.NGRDEF > 1) b.NFPHI = b.NFGAM = b.NFBET = b.NXPHI = b.NXGAM = b.NXBET = 0;
     if (run.NGRDEF > 1 && g == run.NGRDEF && view.has(SLOT_CONSTRAINTS)) {
       const ConstraintExpansion x = expand_set_commands(run, r, t.nvalues + nvalues, block, text, labels);

@@ -121,7 +121,8 @@ Flow open_data(Phase1Context& c) {
   if (run.KNNN < 1) {
     run.KNNN = 100000;
     if (SHOWMSG(run, 3, 76))
-      report(run, " *** NOTE *** THE NUMBER OF CASES WAS NOT SPECIFIED, SO" + edit_I(100000, 7) + " CASES WILL BE READ.");
+      report(run, " *** NOTE *** THE NUMBER OF CASES WAS NOT SPECIFIED, SO" + edit_I(100000, 7) +
+                      " CASES WILL BE READ.");
   }
   const int v = run.SecondDataVariables + run.IVB;
   const int nc = ncat(run);
@@ -155,8 +156,9 @@ Flow matrix_input(Phase1Context& c) {
   const std::int32_t kept_unit = run.IUNIT, kept_format = run.IFMT;
   if (a.popmatrix) {
     if (!GOTSEC(run, SEC_MATRIX, c.g)) {
-      phase_error(run, 78, {" *** ERROR *** WHEN POPULATION=MATRIX WITH MODEL-BASED",
-                            std::string(15, ' ') + "BOOTSTRAP, A MATRIX SECTION MUST BE PRESENT."});
+      phase_error(run, 78,
+                  {" *** ERROR *** WHEN POPULATION=MATRIX WITH MODEL-BASED",
+                   std::string(15, ' ') + "BOOTSTRAP, A MATRIX SECTION MUST BE PRESENT."});
       return Flow::EndPhase;
     }
     run.IUNIT = run.IOUNIT.command;
@@ -236,7 +238,9 @@ void raw_regions(Phase1Context& c, Carver& k) {
   r[17] = k.take(run.CaseWeighting < 0 ? 2 * P2 : (missing ? P2 : 0));
   r[18] = k.take(20);
   r[19] = k.take(20);
-  r[20] = k.take(2 * K * std::max<std::int64_t>(b.NCASEV, static_cast<std::int64_t>(run.SecondDataVariables) + run.IVB + 1));
+  r[20] = k.take(
+      2 * K *
+      std::max<std::int64_t>(b.NCASEV, static_cast<std::int64_t>(run.SecondDataVariables) + run.IVB + 1));
   std::int64_t s21 = 0;
   if (run.MissingMode >= kMissingML && run.SAVOPT.SVLISW != 0)
     s21 = 2 * K * (b.NCASEV + 2);
@@ -245,7 +249,8 @@ void raw_regions(Phase1Context& c, Carver& k) {
   r[21] = k.take(s21);
   r[22] = k.take(run.CaseWeighting != 0 ? 2 * P2 : 0);
   r[23] = k.take(run.CaseWeighting == -2 || run.WTSWC != 0 ? 2 * K : 0);
-  r[24] = k.take(missing ? static_cast<std::int64_t>(b.NCASEB) * K : (run.MultilevelMode == kMultilevelML ? p : 0));
+  r[24] = k.take(missing ? static_cast<std::int64_t>(b.NCASEB) * K
+                         : (run.MultilevelMode == kMultilevelML ? p : 0));
   const bool wide = missing || run.MultilevelMode == kMultilevelML || run.WTSWC != 0;
   r[25] = k.take(wide ? std::max(2 * static_cast<std::int64_t>(b.NV2), K) : 0);
   r[26] = k.take(wide ? K : 0);
@@ -280,8 +285,8 @@ Flow data_pass(Phase1Context& c) {
 
   // 6. Matrix input.
   c.kurtosis_section = GOTSEC(run, SEC_KURTOSIS, g);
-  if (run.DataPass == 1 &&
-      (a.popmatrix || c.kurtosis_section || (run.INDATA != 3 && (!s.SIM || sim.POPULATION != kPopulationModel)))) {
+  if (run.DataPass == 1 && (a.popmatrix || c.kurtosis_section ||
+                            (run.INDATA != 3 && (!s.SIM || sim.POPULATION != kPopulationModel)))) {
     if (matrix_input(c) == Flow::EndPhase) return Flow::EndPhase;
   }
 
@@ -330,8 +335,8 @@ Flow data_pass(Phase1Context& c) {
   if (!k.fits()) return Flow::EndPhase;
   if (run.MultilevelMode == kMultilevelHLM || run.SecondDataVariables > 0) {
     if (run.DataPass == 1) {
-      c.svc.LVINFO(run, c.reals_in_work(c.area.start(20)), run.KNNN, a.recbuf.data(), static_cast<int>(a.recbuf.size()),
-                   a.heldvars);
+      c.svc.LVINFO(run, c.reals_in_work(c.area.start(20)), run.KNNN, a.recbuf.data(),
+                   static_cast<int>(a.recbuf.size()), a.heldvars);
       if (run.NERR > 0) return Flow::EndPhase;
     }
     run.IFMT = 3;
@@ -357,7 +362,8 @@ Flow reading_loop(Phase1Context& c) {
   BWVarsRecord& b = run.BWVARS;
   const int g = c.g;
   const std::int64_t p = c.p;
-  const bool fourth = run.JROBST != 0 || b.IADF > 1 || run.CaseWeighting < 0 || run.MissingMode == kMissingTS || s.INTER;
+  const bool fourth =
+      run.JROBST != 0 || b.IADF > 1 || run.CaseWeighting < 0 || run.MissingMode == kMissingTS || s.INTER;
 
   // The case loop's slices: the cases in region 20, the moments and the
   // fourth-order moments in the group's parts of `moments` and `weights`,
@@ -429,9 +435,11 @@ Flow reading_loop(Phase1Context& c) {
   if (g == 1) {
     c.first_thresholds = run.ThresholdTotal;
   } else if (a.thrflag && run.ThresholdTotal != c.first_thresholds) {
-    phase_error(run, 83, {" *** ERROR *** IN GROUP" + edit_I(g, 3) + " A VARIABLE HAS A DIFFERENT NUMBER OF CATEGORIES",
-                          std::string(15, ' ') + " THAN IN GROUP 1.  THIS IS DISALLOWED WHEN METHOD=AGLS IS USED",
-                          std::string(15, ' ') + " WITH GCM."});
+    phase_error(
+        run, 83,
+        {" *** ERROR *** IN GROUP" + edit_I(g, 3) + " A VARIABLE HAS A DIFFERENT NUMBER OF CATEGORIES",
+         std::string(15, ' ') + " THAN IN GROUP 1.  THIS IS DISALLOWED WHEN METHOD=AGLS IS USED",
+         std::string(15, ' ') + " WITH GCM."});
   }
   // 11.3 The cases of a mixture or partition run on the case file (the
   // case matrix has the capacity as its leading dimension, the file the
@@ -484,7 +492,8 @@ Flow item_save(Phase1Context& c) {
     const std::int64_t w = k.take(2 * static_cast<std::int64_t>(run.IVB));
     if (!k.fits()) return Flow::EndPhase;
     int error = 0;
-    c.svc.BBSDAT(run, c.reals_in_work(c.area.start(20)), run.KNNN, c.reals_in_work(sigma), c.reals_in_work(w), error);
+    c.svc.BBSDAT(run, c.reals_in_work(c.area.start(20)), run.KNNN, c.reals_in_work(sigma), c.reals_in_work(w),
+                 error);
     if (error != 0) {
       run.NERR += 1;
       return Flow::EndPhase;
@@ -498,7 +507,8 @@ Flow item_save(Phase1Context& c) {
 
 void NUFILE1(Run& run, int nval, int unit, const double* data) {
   run.units.close(run.IUNIT);
-  if (!run.units.open(run.IUNIT, run.units.private_path("JUNK&&&.DAT"), UnitStatus::Unknown, UnitForm::Unformatted)) {
+  if (!run.units.open(run.IUNIT, run.units.private_path("JUNK&&&.DAT"), UnitStatus::Unknown,
+                      UnitForm::Unformatted)) {
     // The later reads would expect the case file: the job ends after the
     // phase.
     run.NERR += 1;
@@ -510,7 +520,8 @@ void NUFILE1(Run& run, int nval, int unit, const double* data) {
   std::vector<double> record(static_cast<std::size_t>(std::max(nval, 0)));
   for (int i = 0; i < k; ++i) {
     for (int j = 0; j < nval; ++j)
-      record[static_cast<std::size_t>(j)] = data[static_cast<std::size_t>(j) * static_cast<std::size_t>(k) + i];
+      record[static_cast<std::size_t>(j)] =
+          data[static_cast<std::size_t>(j) * static_cast<std::size_t>(k) + i];
     run.units.write_unformatted(run.IUNIT, record.data(), sizeof(double) * record.size());
   }
 }

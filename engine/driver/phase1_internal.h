@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "common/run.h"
+#include "datain/sample_moments.h"
 #include "driver/passes.h"
 #include "driver/services.h"
-#include "datain/sample_moments.h"
 #include "reader/model_sections.h"
 
 namespace zav::phase1_detail {
@@ -41,7 +41,7 @@ struct Phase1Context {
   Phase1Arguments& a;
   ServiceTable& svc;
 
-  int g = 1;                  // the current group
+  int g = 1;  // the current group
   // Running positions over the groups.
   std::int64_t block = kFirstBlockWord;  // the group's directory block (word of STMDIR)
   std::int64_t text = 0;                 // characters of CMDTXT before the group's text
@@ -57,29 +57,29 @@ struct Phase1Context {
   std::int64_t diagram_text = 0;         // CMDTXT position of the group's DIAGRAM statements
 
   // The group's sizes and views.
-  int p = 0;                   // moment variables of the group
-  std::int64_t P2 = 0;         // p(p+1)/2
+  int p = 0;            // moment variables of the group
+  std::int64_t P2 = 0;  // p(p+1)/2
   std::int32_t* isp = nullptr;
   std::int32_t* isg = nullptr;
   std::int32_t* isb = nullptr;
   LabelTableView labels;
-  int nrecords = 0;            // the group's interaction records
-  bool crb = false;            // the group runs the case-robust bootstrap
+  int nrecords = 0;  // the group's interaction records
+  bool crb = false;  // the group runs the case-robust bootstrap
   bool kurtosis_section = false;
-  std::int64_t pos = 0;        // first word of the group's data area in `work` (0-based)
-  DataArea area;               // the regions of the raw-data or matrix layout
-  bool matrix_layout = false;  // the area holds the matrix-input regions
+  std::int64_t pos = 0;            // first word of the group's data area in `work` (0-based)
+  DataArea area;                   // the regions of the raw-data or matrix layout
+  bool matrix_layout = false;      // the area holds the matrix-input regions
   std::int32_t* format = nullptr;  // the compiled data FORMAT of the group (IFMT 2)
-  bool matrix_read = false;    // SELMAT has read a matrix in this phase
-  CaseLoopData cases;          // what the case loop left (pointers into WORK only are used)
-  int saturation = 0;          // ERRMOM's word over the groups of the job
-  bool order_given = false;    // group 1 gave OR= (the Guttman order)
+  bool matrix_read = false;        // SELMAT has read a matrix in this phase
+  CaseLoopData cases;              // what the case loop left (pointers into WORK only are used)
+  int saturation = 0;              // ERRMOM's word over the groups of the job
+  bool order_given = false;        // group 1 gave OR= (the Guttman order)
   // The last group's block, text and label table, for the steps after it.
   std::int64_t last_block = kFirstBlockWord, last_text = 0;
   LabelTableView last_labels;
-  double kappa = 0.0;          // KAPPA of the group's /SPECIFICATIONS
-  int first_thresholds = 0;    // group 1's number of thresholds
-  int kept_ivb = 0;            // group 1's IVB after its /SPECIFICATIONS
+  double kappa = 0.0;                // KAPPA of the group's /SPECIFICATIONS
+  int first_thresholds = 0;          // group 1's number of thresholds
+  int kept_ivb = 0;                  // group 1's IVB after its /SPECIFICATIONS
   std::int64_t constraint_rows = 0;  // constraint rows of the earlier groups
   std::int64_t case_total = 0;       // cases of the groups so far
   // The OR= chain of the group's /SPECIFICATIONS, by V number (read by GUTCOR).
@@ -108,15 +108,15 @@ struct Phase1Context {
 void start_group(Phase1Context& c);
 
 // Phase 1's parts, group by group.
-Flow section_pass(Phase1Context& c);   // phase1_sections.cpp
-Flow data_pass(Phase1Context& c);      // phase1_data.cpp
-Flow reading_loop(Phase1Context& c);   // phase1_data.cpp: the raw data read (again)
-Flow item_save(Phase1Context& c);      // phase1_data.cpp: from the item save on
-Flow model_tables(Phase1Context& c);   // phase1_tables.cpp
+Flow section_pass(Phase1Context& c);  // phase1_sections.cpp
+Flow data_pass(Phase1Context& c);     // phase1_data.cpp
+Flow reading_loop(Phase1Context& c);  // phase1_data.cpp: the raw data read (again)
+Flow item_save(Phase1Context& c);     // phase1_data.cpp: from the item save on
+Flow model_tables(Phase1Context& c);  // phase1_tables.cpp
 // `full` false after a group that ended early: only the positions advance.
 void accounting(Phase1Context& c, bool full);  // phase1_tables.cpp
-void end_of_phase(Phase1Context& c);   // phase1_tables.cpp: after the last group
-void end_checks(Phase1Context& c);     // phase1_tables.cpp: on every way out
+void end_of_phase(Phase1Context& c);           // phase1_tables.cpp: after the last group
+void end_checks(Phase1Context& c);             // phase1_tables.cpp: on every way out
 // The memory message for a step that needs `end` words of `work`.
 void memory_message(Phase1Context& c, std::int64_t end);
 // The group's simulation words 1 and 2, and word 3.

@@ -10,6 +10,8 @@
 //
 // The services of the other subsystems are called through the run's
 // service table; the section parsers of the reader directly.
+#include "reader/phase1_sections.h"
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -17,7 +19,6 @@
 #include "driver/driver.h"
 #include "driver/phase1_internal.h"
 #include "numerics/numerics.h"
-#include "reader/phase1_sections.h"
 #include "reader/reader.h"
 
 namespace zav {
@@ -27,7 +28,6 @@ namespace phase1_detail {
 namespace {
 
 constexpr float kBig = 1.0e30f;
-
 
 // A silent shortage: the driver reports it as its memory error.
 Flow shortage(Phase1Context& c) {
@@ -103,8 +103,9 @@ Flow simulation_step(Phase1Context& c, int kept_population, int kept_bootstrap, 
   std::memcpy(a.simulation_area[2] + 2 * c.simvar, condition.data(), sizeof(double) * condition.size());
   if (arrays.threshold_room < 0) return shortage(c);
   if (run.Phase1.FACT && run.FACINF.FANFAC < 1) {
-    phase_error(run, 76, {" *** ERROR *** SIMULATION WITH FACTOR ANALYSIS REQUIRES THAT",
-                          std::string(15, ' ') + "THE NUMBER OF FACTORS MUST BE FIXED."});
+    phase_error(run, 76,
+                {" *** ERROR *** SIMULATION WITH FACTOR ANALYSIS REQUIRES THAT",
+                 std::string(15, ' ') + "THE NUMBER OF FACTORS MUST BE FIXED."});
     return Flow::EndPhase;
   }
   if (sim.BOOTSTRAP > 0 || sim.JACKKNIFE != 0) {
@@ -131,7 +132,8 @@ void specifications_again(Phase1Context& c) {
   s.SPECEMPTY = spec.count <= 0;
   const std::int32_t kept_unit = run.IUNIT;
   double kappa = 0.0;
-  SUBSPE(run, spec, kappa, false, s.ML2, c.orderchain.data(), c.labels.labels, c.labels.count, c.a.simmissing);
+  SUBSPE(run, spec, kappa, false, s.ML2, c.orderchain.data(), c.labels.labels, c.labels.count,
+         c.a.simmissing);
   if (run.MultilevelMode == kMultilevelHLM && run.DataPass > 1) {
     run.KNNN = run.RunCases;
     run.IVB = s.DataIVB;
@@ -160,7 +162,8 @@ void start_group(Phase1Context& c) {
 }
 
 std::int32_t option_word(const Run& run) {
-  return run.KanoCorrection + 4 * run.JROBST + 8 * run.INDATA + 64 * run.BWVARS.CategoricalList[kMaxListVariables];
+  return run.KanoCorrection + 4 * run.JROBST + 8 * run.INDATA +
+         64 * run.BWVARS.CategoricalList[kMaxListVariables];
 }
 
 void store_simulation_words(Run& run, int g) {
@@ -249,11 +252,13 @@ Flow section_pass(Phase1Context& c) {
   if (g == run.NGRDEF && run.WLDON) {
     if (a.room < a.used + 4000) return shortage(c);
     int count = static_cast<int>(a.nlmpar);
-    WALSYN(run, c.statements(SLOT_WTEST), a.lmwork, count, c.labels.labels, c.labels.count, g, a.PLIST, a.lists);
+    WALSYN(run, c.statements(SLOT_WTEST), a.lmwork, count, c.labels.labels, c.labels.count, g, a.PLIST,
+           a.lists);
     a.nlmpar = count;
     if (run.WLDINF.WCOMPR == 1 && (run.MultilevelMode > 0 || run.ClusterVariable >= 0)) {
-      phase_error(run, 79, {" *** ERROR *** COMPARE=YES IN THE WTEST SECTION IS DISALLOWED",
-                            std::string(15, ' ') + "FOR LOOPING OR MULTILEVEL ANALYSES."});
+      phase_error(run, 79,
+                  {" *** ERROR *** COMPARE=YES IN THE WTEST SECTION IS DISALLOWED",
+                   std::string(15, ' ') + "FOR LOOPING OR MULTILEVEL ANALYSES."});
       return Flow::EndPhase;
     }
     if (run.NGRDEF > 1) RECVAR(run, g, a.lists, 1);
@@ -262,8 +267,8 @@ Flow section_pass(Phase1Context& c) {
   // 11. Inequalities.
   if (b.NINEQ > 0 && run.ConstraintOptimizerSwitch == 0) {
     const SectionStatements q = c.statements(SLOT_INEQUALITIES);
-    c.svc.INEQU(run, a.PMAX, a.PMIN, a.PLIST, b.NINEQ, q.lengths, q.text, a.conmat, a.conrhs, c.isp, c.isg, c.isb,
-                c.labels.labels, c.labels.count);
+    c.svc.INEQU(run, a.PMAX, a.PMIN, a.PLIST, b.NINEQ, q.lengths, q.text, a.conmat, a.conrhs, c.isp, c.isg,
+                c.isb, c.labels.labels, c.labels.count);
   }
 
   // 12. Equality constraints.
@@ -275,17 +280,18 @@ Flow section_pass(Phase1Context& c) {
   if (b.NCONST > 0 && run.ConstraintOptimizerSwitch == 0 && run.IBINTR == 0 && run.CvRmSettings.CvForm == 0 &&
       run.CvRmSettings.RmForm == 0 && run.IANALY != 12 && !run.CvRmSettings.QSuffix && run.TECH.MODERA == 0) {
     const SectionStatements k = c.statements(SLOT_CONSTRAINTS);
-    c.svc.EICON(run, a.conmat, a.conrhs, c.constraint_rows, fixed_met, a.PLIST, b.NCONST, k.lengths, k.text, a.lists,
-                c.labels.labels, c.labels.count);
+    c.svc.EICON(run, a.conmat, a.conrhs, c.constraint_rows, fixed_met, a.PLIST, b.NCONST, k.lengths, k.text,
+                a.lists, c.labels.labels, c.labels.count);
     if (run.NGRDEF > 1) RECVAR(run, g, a.lists, 1);
   }
 
   // 13-15.
   if (g == run.NGRDEF && GOTSEC(run, SEC_DTEST, g)) DFTSYN(run, c.statements(SLOT_DTEST));
-  if (run.DIAGSW && c.view().has(SLOT_DIAGRAM)) c.diagram_text = c.text + c.view().SECPTR(SLOT_DIAGRAM) / 1000 + 1;
+  if (run.DIAGSW && c.view().has(SLOT_DIAGRAM))
+    c.diagram_text = c.text + c.view().SECPTR(SLOT_DIAGRAM) / 1000 + 1;
   if (run.NAMESPOS > 0 && run.ConstraintOptimizerSwitch == 0)
-    DEFSYN(run, c.statements(SLOT_DEFINE), run.CMDTXT.data() + run.NAMESPOS - 1, run.SecondDataVariables, a.heldvars,
-           c.labels.count, c.labels.labels);
+    DEFSYN(run, c.statements(SLOT_DEFINE), run.CMDTXT.data() + run.NAMESPOS - 1, run.SecondDataVariables,
+           a.heldvars, c.labels.count, c.labels.labels);
 
   // 16. /SIMULATION.
   if (s.SIM && simulation_step(c, kept_population, kept_bootstrap, kept_jackknife) == Flow::EndPhase)
@@ -312,7 +318,8 @@ Flow section_pass(Phase1Context& c) {
 
   // 21, 22.
   a.popmatrix = sim.MBB != 0 && s.SIM && sim.POPULATION == kPopulationMatrix;
-  c.crb = sim.MBB == 0 && s.SIM && sim.BOOTSTRAP > 0 && sim.CaseRobustPair[static_cast<std::size_t>(g - 1)][0] > 0;
+  c.crb = sim.MBB == 0 && s.SIM && sim.BOOTSTRAP > 0 &&
+          sim.CaseRobustPair[static_cast<std::size_t>(g - 1)][0] > 0;
   a.crboot = a.crboot || c.crb;
   if (constant_in_variables(run.IANALY)) a.sumfix += c.svc.FIXMDF(run, c.isg, b.NIV, fixed_met);
 

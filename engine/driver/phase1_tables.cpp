@@ -66,7 +66,8 @@ Flow categorical(Phase1Context& c) {
   s.take(nc * (nc + 1) / 2 + 2);
   s.take(2 * static_cast<std::int64_t>(b.NV));
   const SectionStatements tcon = c.statements(SLOT_TCONSTRAINTS);
-  const std::int64_t rows = s.take(GOTSEC(run, SEC_TCONSTRAINTS, c.g) ? (C - 1) * std::max(tcon.count, 0) : 0);
+  const std::int64_t rows =
+      s.take(GOTSEC(run, SEC_TCONSTRAINTS, c.g) ? (C - 1) * std::max(tcon.count, 0) : 0);
   s.take(static_cast<std::int64_t>(run.ThresholdTotal) * std::max(tcon.count, 0));
   if (!s.fits()) return Flow::EndPhase;
   float* threshold_rows = reinterpret_cast<float*>(c.work_at(rows));
@@ -124,11 +125,14 @@ Flow representation(Phase1Context& c, const std::int32_t* order, const std::int3
   w.Kurtosis = c.reals_in_work(kurt);
   std::fill(w.MeansSD, w.MeansSD + 2 * nv, 0.0);
   std::fill(w.Kurtosis, w.Kurtosis + p, 0.0);
-  const double* means = c.cases.Means != nullptr ? c.cases.Means : (a.statistics[2] ? a.statistics[2] + c.statistic : nullptr);
-  const double* sds = c.cases.SD != nullptr ? c.cases.SD : (a.statistics[0] ? a.statistics[0] + c.statistic : nullptr);
+  const double* means =
+      c.cases.Means != nullptr ? c.cases.Means : (a.statistics[2] ? a.statistics[2] + c.statistic : nullptr);
+  const double* sds =
+      c.cases.SD != nullptr ? c.cases.SD : (a.statistics[0] ? a.statistics[0] + c.statistic : nullptr);
   if (means != nullptr) std::copy(means, means + nv, w.MeansSD);
   if (sds != nullptr) std::copy(sds, sds + nv, w.MeansSD + nv);
-  if (c.cases.Kurtosis != nullptr) std::copy(c.cases.Kurtosis, c.cases.Kurtosis + std::min<std::int64_t>(p, nv), w.Kurtosis);
+  if (c.cases.Kurtosis != nullptr)
+    std::copy(c.cases.Kurtosis, c.cases.Kurtosis + std::min<std::int64_t>(p, nv), w.Kurtosis);
   w.ModelMeans = a.statistics[2] != nullptr ? a.statistics[2] + c.statistic : nullptr;
   BenweeKurtosisReport& k = w.KurtosisReport;
   k.UnivariateTable = c.cases.UnivariateTable;
@@ -144,7 +148,8 @@ Flow representation(Phase1Context& c, const std::int32_t* order, const std::int3
   k.IntWork = c.work_at(kint);
   k.KurtosisSection = c.kurtosis_section;
   w.HKFactors = c.reals_in_work(hk);
-  w.KurtosisSection = c.kurtosis_section && a.statistics[1] != nullptr ? a.statistics[1] + c.statistic : nullptr;
+  w.KurtosisSection =
+      c.kurtosis_section && a.statistics[1] != nullptr ? a.statistics[1] + c.statistic : nullptr;
   w.Weights = c.group_weights();
   w.WeightCompanion = a.catwork;
   w.ISP = c.isp;
@@ -181,8 +186,9 @@ Flow cvrm_constraints(Phase1Context& c) {
   const BWVarsRecord& b = run.BWVARS;
   const CvRmSettingsRecord& cv = run.CvRmSettings;
   const int ianaly = run.IANALY;
-  const bool wanted = (ianaly == 10 && run.ConstraintOptimizerSwitch > 0) || (ianaly == 10 && cv.CvForm == 1) ||
-                      (ianaly == 11 && cv.RmForm == 1) || ianaly == 12 || cv.CvForm == 4 || cv.RmForm == 4 || cv.QSuffix;
+  const bool wanted = (ianaly == 10 && run.ConstraintOptimizerSwitch > 0) ||
+                      (ianaly == 10 && cv.CvForm == 1) || (ianaly == 11 && cv.RmForm == 1) || ianaly == 12 ||
+                      cv.CvForm == 4 || cv.RmForm == 4 || cv.QSuffix;
   if (!wanted) return Flow::Next;
   const int text_position = static_cast<int>(c.constraint_text);
   const std::int64_t row0 = c.constraint_rows;
@@ -369,7 +375,8 @@ Flow model_tables(Phase1Context& c) {
         DEFSYNR(run, n, c.statements(SLOT_DEFINE), c.labels.count, c.labels.labels, sets.data());
       }
     }
-    const Flow f = representation(c, order.empty() ? nullptr : order.data(), sets.empty() ? nullptr : sets.data());
+    const Flow f =
+        representation(c, order.empty() ? nullptr : order.data(), sets.empty() ? nullptr : sets.data());
     if (f != Flow::Next) return f;
     if (s.CvRmTwoPass != 1) break;
     s.CvRmTwoPass = 2;
@@ -405,7 +412,8 @@ void accounting(Phase1Context& c, bool full) {
     OKVARS(run, n);
   }
   // 2. The positions of the next group.
-  c.code += static_cast<std::int64_t>(b.N2) + static_cast<std::int64_t>(b.N) * b.M + static_cast<std::int64_t>(b.M) * b.M;
+  c.code += static_cast<std::int64_t>(b.N2) + static_cast<std::int64_t>(b.N) * b.M +
+            static_cast<std::int64_t>(b.M) * b.M;
   s.SUMNFREE += b.NFREE;
   c.moment += c.P2;
   c.weight += run.GroupWeightSizes[static_cast<std::size_t>(g - 1)];
@@ -422,7 +430,8 @@ void accounting(Phase1Context& c, bool full) {
       const std::int64_t t = run.ThresholdTotal;
       mp2 += t;
       const std::int64_t size = (t + b.NV2 + 1) * (t + b.NV2 + 2) / 2;
-      run.GroupWeightSizes[static_cast<std::size_t>(g - 1)] = static_cast<std::int32_t>(std::min<std::int64_t>(size, 2147483647));
+      run.GroupWeightSizes[static_cast<std::size_t>(g - 1)] =
+          static_cast<std::int32_t>(std::min<std::int64_t>(size, 2147483647));
       a.sumthrweight += size;
     } else if (run.ThirdOrderCount > 0 && c.nrecords > 0) {
       mp2 += run.ThirdOrderCount;
@@ -461,7 +470,8 @@ void end_of_phase(Phase1Context& c) {
     const int generated = static_cast<int>(a.interaction_constraints);
     if (SHOWMSG(run, 3, 77)) {
       report_blank(run);
-      report(run, " *** NOTE *** INTERACTIONS GENERATED THESE" + edit_I(generated, 4) + " ADDITIONAL CONSTRAINT(S):");
+      report(run, " *** NOTE *** INTERACTIONS GENERATED THESE" + edit_I(generated, 4) +
+                      " ADDITIONAL CONSTRAINT(S):");
     }
     std::int64_t word = 0;
     for (int g = 1; g <= run.NGRDEF; ++g) {
@@ -492,7 +502,8 @@ void end_of_phase(Phase1Context& c) {
       const BWVarsRecord& b = run.BWVARS;
       const std::int32_t* isp = a.codes + code;
       CHKCON(run, isp, isp + b.N2, a.PMIN + free, a.PMAX + free, a.conmat, run.JNCON, run.JLPGB, kBig);
-      code += static_cast<std::int64_t>(b.N2) + static_cast<std::int64_t>(b.N) * b.M + static_cast<std::int64_t>(b.M) * b.M;
+      code += static_cast<std::int64_t>(b.N2) + static_cast<std::int64_t>(b.N) * b.M +
+              static_cast<std::int64_t>(b.M) * b.M;
       free += b.NFREE;
     }
   }
@@ -521,13 +532,14 @@ void end_of_phase(Phase1Context& c) {
     if (SHOWMSG(run, 3, 78)) {
       report_blank(run);
       report(run, " *** NOTE *** NUMBER OF REPLICATIONS EXCEEDS THE NUMBER OF");
-      report(run, std::string(14, ' ') + "CASES IN A JACKKNIFE SIMULATION.  IT IS RESET TO" + edit_I(s.JACKCAP, 7) + ".");
+      report(run, std::string(14, ' ') + "CASES IN A JACKKNIFE SIMULATION.  IT IS RESET TO" +
+                      edit_I(s.JACKCAP, 7) + ".");
     }
     sim.REPLICATION = s.JACKCAP;
   }
   // 7. No codebook beside very long records.
-  if (run.item(OUT_CODEBOOK) == 1 &&
-      (run.item(OUT_LMTEST) == 1 || run.item(OUT_WTEST) == 1 || (run.item(OUT_WEIGHT) == 1 && run.MaxNV > 79))) {
+  if (run.item(OUT_CODEBOOK) == 1 && (run.item(OUT_LMTEST) == 1 || run.item(OUT_WTEST) == 1 ||
+                                      (run.item(OUT_WEIGHT) == 1 && run.MaxNV > 79))) {
     run.item(OUT_CODEBOOK) = 0;
     if (SHOWMSG(run, 3, 79)) {
       report_blank(run);
@@ -541,8 +553,9 @@ void end_of_phase(Phase1Context& c) {
   if (run.SAVOPT.SVGUTT > 0) {
     run.SAVOPT.SVGUTT = run.GUTOPT.GUNVAR > 0 ? run.GUTOPT.GUNVAR * run.GUTOPT.GUITEM : run.ThresholdTotal;
     if (run.NGRDEF > 1) {
-      phase_error(run, 77, {" *** ERROR *** GUTTMAN VARIABLES CANNOT BE SAVED IN A",
-                            std::string(15, ' ') + "MULTISAMPLE ANALYSIS."});
+      phase_error(run, 77,
+                  {" *** ERROR *** GUTTMAN VARIABLES CANNOT BE SAVED IN A",
+                   std::string(15, ' ') + "MULTISAMPLE ANALYSIS."});
     }
   }
   // 9, 10.

@@ -16,9 +16,9 @@
 #include "driver/driver.h"
 #include "driver/passes.h"
 #include "driver/services.h"
-#include "reader/reader.h"
 #include "estimation/estimation_kernel.h"
 #include "platform/edits.h"
+#include "reader/reader.h"
 
 namespace zav {
 
@@ -67,17 +67,17 @@ class WorkRegion {
 
 // The running positions of the per-group arrays.
 struct Positions {
-  std::int64_t codes = 0;       // words of `codes`: ISP, ISG, ISB per group
-  std::int64_t free = 0;        // free parameters before the group (values, PMIN, PMAX)
-  std::int64_t fixed = 0;       // fixed values before the group
-  std::int64_t moments = 0;     // reals of `moments`
-  std::int64_t weights = 0;     // reals of `weights`
-  std::int64_t statistics = 0;  // reals of each statistics vector
-  std::int64_t labels = 0;      // names of the label list
+  std::int64_t codes = 0;         // words of `codes`: ISP, ISG, ISB per group
+  std::int64_t free = 0;          // free parameters before the group (values, PMIN, PMAX)
+  std::int64_t fixed = 0;         // fixed values before the group
+  std::int64_t moments = 0;       // reals of `moments`
+  std::int64_t weights = 0;       // reals of `weights`
+  std::int64_t statistics = 0;    // reals of each statistics vector
+  std::int64_t labels = 0;        // names of the label list
   std::int64_t interactions = 0;  // words of the interaction records (count word first)
-  std::int64_t intvalues = 0;   // reals of the interaction values
-  std::int64_t constraints = 0; // constraint rows before the group
-  std::int64_t n = 0, m = 0;    // LOWER, NPRH, NGC; NGR, NBR
+  std::int64_t intvalues = 0;     // reals of the interaction values
+  std::int64_t constraints = 0;   // constraint rows before the group
+  std::int64_t n = 0, m = 0;      // LOWER, NPRH, NGC; NGR, NBR
   std::int64_t ipp = 0, lgam = 0, lbet = 0;
 };
 
@@ -116,8 +116,8 @@ struct GroupSlices {
   double* intvalues = nullptr;
   std::int32_t *LOWER = nullptr, *NPRH = nullptr, *NGC = nullptr, *NGR = nullptr, *NBR = nullptr;
   std::int32_t *IPP = nullptr, *LPGR = nullptr, *LPGC = nullptr, *LPBR = nullptr;
-  int p = 0;        // moment variables of the data step
-  int moment_p = 0; // order of the group's moment block
+  int p = 0;         // moment variables of the data step
+  int moment_p = 0;  // order of the group's moment block
 };
 
 void locate_codes(Run& run, Pass& s, GroupSlices& g) {
@@ -206,8 +206,8 @@ Outcome population_setup(Pass& s, GroupSlices& g, WorkRegion& w, int declared, d
       program_terminated(run);
       return Outcome::Return;
     }
-    s.svc.NU(run, w.real_ptr(cnu), gamma_copy, g.NGC, g.LPGC, w.real_ptr(binv), g.isg, w.word_ptr(iwork), g.isb,
-             g.free + b.NFPHI + b.NFGAM, g.fixed + b.NXPHI, g.fixed + b.NXPHI + b.NXGAM, -9);
+    s.svc.NU(run, w.real_ptr(cnu), gamma_copy, g.NGC, g.LPGC, w.real_ptr(binv), g.isg, w.word_ptr(iwork),
+             g.isb, g.free + b.NFPHI + b.NFGAM, g.fixed + b.NXPHI, g.fixed + b.NXPHI + b.NXGAM, -9);
     population = w.real_ptr(binv);
   } else {
     w.words(3 * static_cast<std::int64_t>(b.NV) + 1);
@@ -222,7 +222,8 @@ Outcome population_setup(Pass& s, GroupSlices& g, WorkRegion& w, int declared, d
     s.a.room = -1;
     return Outcome::Return;
   }
-  s.svc.SIMDEF(run, population, w.real_ptr(simwork), static_cast<int>(std::min<std::int64_t>(w.left(), INT32_MAX)));
+  s.svc.SIMDEF(run, population, w.real_ptr(simwork),
+               static_cast<int>(std::min<std::int64_t>(w.left(), INT32_MAX)));
   return run.NERR > 0 ? Outcome::Return : Outcome::NextGroup;
 }
 
@@ -285,9 +286,10 @@ DataResult data_step(Pass& s, GroupSlices& g, WorkRegion& w, int group) {
   const std::int64_t means = w.reals(p), variances = w.reals(p), sd = w.reals(p), skew = w.reals(p);
   const std::int64_t table = w.reals(5 * static_cast<std::int64_t>(p));
   const std::int64_t kurt = w.reals(p), means2 = w.reals(p), hk = w.reals(p), modelmeans = w.reals(p);
-  const std::int64_t input = w.reals(std::max<std::int64_t>({run.IVB, ps, static_cast<std::int64_t>(b.M) * b.M,
-                                                              2 * static_cast<std::int64_t>(p)}));
-  const std::int64_t scratch = w.reals(3 * static_cast<std::int64_t>(p) + nv + ps + 2 * static_cast<std::int64_t>(p));
+  const std::int64_t input = w.reals(std::max<std::int64_t>(
+      {run.IVB, ps, static_cast<std::int64_t>(b.M) * b.M, 2 * static_cast<std::int64_t>(p)}));
+  const std::int64_t scratch =
+      w.reals(3 * static_cast<std::int64_t>(p) + nv + ps + 2 * static_cast<std::int64_t>(p));
   const std::int64_t scopy = w.reals(ps);
   const std::int64_t regularised = w.reals(ps);
   const std::int64_t counts = complete ? -1 : w.words(ps);
@@ -361,19 +363,23 @@ DataResult data_step(Pass& s, GroupSlices& g, WorkRegion& w, int group) {
   // The reader's kappa, unless KAPPA was given in /SPECIFICATIONS.
   if (run.DUMKAP == 0.0) run.EllipticalKappa[static_cast<std::size_t>(group - 1)] = data.KappaUsed;
   if (run.MixtureCount > 0 && run.MixtureStage == 0) {
-    NUFILE2(run, static_cast<int>(nv), kScratchCaseUnit, run.IOUNIT.report, data.CaseMatrix, static_cast<int>(ld));
+    NUFILE2(run, static_cast<int>(nv), kScratchCaseUnit, run.IOUNIT.report, data.CaseMatrix,
+            static_cast<int>(ld));
     return run.NERR > 0 ? DataResult::Return : DataResult::Finish;
   }
-  if (s.RESAMPLED || !s.SIM || run.SIMINF.CURREP >= run.SIMINF.REPLICATION) run.count(group, GC_NCASES) = run.KNNN;
+  if (s.RESAMPLED || !s.SIM || run.SIMINF.CURREP >= run.SIMINF.REPLICATION)
+    run.count(group, GC_NCASES) = run.KNNN;
 
   if (ncat > 0 && !weighted_reread) {
     // POLY's own work follows the case matrix.
     const std::int64_t polywork = w.reals(0);
     int room = static_cast<int>(std::clamp<std::int64_t>(w.left() / 2, 0, INT32_MAX));
-    const char* labels = s.p1.labellist > 0 ? &run.CMDTXT[static_cast<std::size_t>(s.p1.labellist - 1 + 8 * s.pos.labels)]
-                                            : nullptr;
+    const char* labels = s.p1.labellist > 0
+                             ? &run.CMDTXT[static_cast<std::size_t>(s.p1.labellist - 1 + 8 * s.pos.labels)]
+                             : nullptr;
     svc.POLY(run, run.CMAX, data.CaseMatrix, run.KNNN, w.real_ptr(polywork), g.moments,
-             s.p1.statistics[0] != nullptr ? s.p1.statistics[0] + s.pos.statistics : nullptr, nullptr, labels, room);
+             s.p1.statistics[0] != nullptr ? s.p1.statistics[0] + s.pos.statistics : nullptr, nullptr, labels,
+             room);
     if (room < 0) {
       run.NERR += 1;
       return DataResult::Return;
@@ -414,8 +420,9 @@ DataResult data_step(Pass& s, GroupSlices& g, WorkRegion& w, int group) {
 
   BenweeArguments bw;
   bw.S = g.moments;
-  bw.Labels = s.p1.labellist > 0 ? &run.CMDTXT[static_cast<std::size_t>(s.p1.labellist - 1 + 8 * s.pos.labels)]
-                                 : nullptr;
+  bw.Labels = s.p1.labellist > 0
+                  ? &run.CMDTXT[static_cast<std::size_t>(s.p1.labellist - 1 + 8 * s.pos.labels)]
+                  : nullptr;
   bw.IndexVectors = data.SelectionList;
   bw.Work = w.real_ptr(scopy);
   bw.MeansSD = s.p1.statistics[0] != nullptr ? s.p1.statistics[0] + s.pos.statistics : data.Means;
@@ -459,7 +466,8 @@ Outcome finishing_steps(Pass& s, GroupSlices& g, WorkRegion& w, int group) {
   ServiceTable& svc = s.svc;
   w.reset(0);
   if (run.IBINTR == 2 || run.IBINTR == 3) {
-    const std::int64_t work = w.reals(4 * static_cast<std::int64_t>(g.p) * g.p + 4 * static_cast<std::int64_t>(b.NFREE));
+    const std::int64_t work =
+        w.reals(4 * static_cast<std::int64_t>(g.p) * g.p + 4 * static_cast<std::int64_t>(b.NFREE));
     if (!w.fits()) {
       working_array_message(run, w.end(), s.a.room);
       return Outcome::Return;
@@ -572,7 +580,8 @@ Outcome group_steps(Pass& s, int group) {
   bool simulate = false, read_data = false;
   double* population = g.moments;
   if (s.FIRST) {
-    svc.CINDEX(run, g.isp, g.isg, g.isb, g.LOWER, g.NPRH, g.NGC, g.NGR, g.NBR, g.LPGR, g.LPGC, g.LPBR, g.IPP, group);
+    svc.CINDEX(run, g.isp, g.isg, g.isb, g.LOWER, g.NPRH, g.NGC, g.NGR, g.NBR, g.LPGR, g.LPGC, g.LPBR, g.IPP,
+               group);
     if (run.NERR > 0) return Outcome::Return;
     if (s.RESAMPLED) {
       simulate = s.SIM || run.SIMINF.PARTITION;
@@ -690,7 +699,8 @@ void NUFILE2(Run& run, int w, int unit, int listing, const double* cases, int ld
   (void)listing;
   if (run.IGROUP == 1) {
     run.units.close(unit);
-    if (!run.units.open(unit, run.units.private_path("JUNK&&&.DAT"), UnitStatus::Unknown, UnitForm::Unformatted)) {
+    if (!run.units.open(unit, run.units.private_path("JUNK&&&.DAT"), UnitStatus::Unknown,
+                        UnitForm::Unformatted)) {
       if (SHOWMSG(run, 1, 25)) {
         report_blank(run);
         report(run, " *** ERROR *** TRYING TO OPEN A SCRATCH FILE.");
@@ -707,7 +717,8 @@ void NUFILE2(Run& run, int w, int unit, int listing, const double* cases, int ld
   }
   std::vector<double> row(static_cast<std::size_t>(std::max(w, 0)));
   for (int j = 0; j < run.KNNN; ++j) {
-    for (int v = 0; v < w; ++v) row[static_cast<std::size_t>(v)] = cases[static_cast<std::int64_t>(v) * ld + j];
+    for (int v = 0; v < w; ++v)
+      row[static_cast<std::size_t>(v)] = cases[static_cast<std::int64_t>(v) * ld + j];
     run.units.write_unformatted(unit, row.data(), row.size() * sizeof(double));
   }
   if (run.IGROUP == run.NGRDEF) run.IUNIT = unit;

@@ -191,7 +191,8 @@ StartOutcome INNAM(Run& run, const std::vector<std::string>& argv, long long& le
   } else {
     len = 0;
     std::size_t k = 0;
-    while (k < args.length_text.size() && k < 9 && std::isdigit(static_cast<unsigned char>(args.length_text[k]))) {
+    while (k < args.length_text.size() && k < 9 &&
+           std::isdigit(static_cast<unsigned char>(args.length_text[k]))) {
       len = len * 10 + (args.length_text[k] - '0');
       ++k;
     }
@@ -263,7 +264,8 @@ int MAIN__(Run& run, const std::vector<std::string>& argv) {
   ZAV(run);
   end_time = now().time;
   float elapsed = elapsed_seconds(start_time, end_time);
-  report(run, "  today is " + start.date.substr(0, 4) + "/" + start.date.substr(4, 2) + "/" + start.date.substr(6, 2));
+  report(run, "  today is " + start.date.substr(0, 4) + "/" + start.date.substr(4, 2) + "/" +
+                  start.date.substr(6, 2));
   report(run, "  Execution begins at " + start_time);
   report(run, "  Execution ends   at " + end_time);
   report(run, "  Elapsed time = " + edit_F(elapsed, 10, 2) + " seconds ");

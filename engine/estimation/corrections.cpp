@@ -37,8 +37,8 @@ void MLPSMD(int n, const double* A, const double* B, double* d) {
   }
 }
 
-void ANLCOR(Run& run, int mode, const double* e, const double* S, const double* W, const double* delta, int method,
-            CorrectionTerms& ct, int* iwork, double* work) {
+void ANLCOR(Run& run, int mode, const double* e, const double* S, const double* W, const double* delta,
+            int method, CorrectionTerms& ct, int* iwork, double* work) {
   const BWVarsRecord& b = run.BWVARS;
   const int NV = b.NV, NV2 = b.NV2;
   if (mode != 3) {
@@ -65,11 +65,12 @@ void ANLCOR(Run& run, int mode, const double* e, const double* S, const double* 
     if (mode == 1 || mode == 2) return;
   }
   if (delta == nullptr || ct.X == nullptr) return;
-  for (int k = 1; k <= b.NFREE; ++k) MLPSMD(NV, delta + static_cast<long>(k - 1) * NV2, W, ct.X + static_cast<long>(k - 1) * NV);
+  for (int k = 1; k <= b.NFREE; ++k)
+    MLPSMD(NV, delta + static_cast<long>(k - 1) * NV2, W, ct.X + static_cast<long>(k - 1) * NV);
 }
 
-void CORGRD(Run& run, const double* e, const double* W, const double* delta, const CorrectionTerms& ct, float o,
-            double* work, double* h, double* H, int shift, int method) {
+void CORGRD(Run& run, const double* e, const double* W, const double* delta, const CorrectionTerms& ct,
+            float o, double* work, double* h, double* H, int shift, int method) {
   const BWVarsRecord& b = run.BWVARS;
   const int NV = b.NV, NV2 = b.NV2, NP = b.NFREE;
   const long nn = static_cast<long>(NV) * NV;

@@ -31,15 +31,15 @@ struct EstimationArrays {
   const std::int32_t* IPP = nullptr;
   const std::int32_t* NGC = nullptr;
   const std::int32_t* LPGC = nullptr;
-  double* CE = nullptr;          // np free values, then the fixed values
-  double* StartCE = nullptr;     // the driver's copy of CE
-  float* PMIN = nullptr;         // np bounds (4-byte)
+  double* CE = nullptr;       // np free values, then the fixed values
+  double* StartCE = nullptr;  // the driver's copy of CE
+  float* PMIN = nullptr;      // np bounds (4-byte)
   float* PMAX = nullptr;
-  const float* C = nullptr;      // np x JNCON constraint coefficients (4-byte)
-  const float* CC = nullptr;     // JNCON constants (4-byte)
-  double* S = nullptr;           // NV2 sample moments (divisor n - 1)
-  double* W = nullptr;           // NV2 weight-matrix vector; restored at the exit
-  double* Means = nullptr;       // p means
+  const float* C = nullptr;         // np x JNCON constraint coefficients (4-byte)
+  const float* CC = nullptr;        // JNCON constants (4-byte)
+  double* S = nullptr;              // NV2 sample moments (divisor n - 1)
+  double* W = nullptr;              // NV2 weight-matrix vector; restored at the exit
+  double* Means = nullptr;          // p means
   double* FourthMoments = nullptr;  // fourth-order moment weight matrix
   long long FourthMomentLength = 0;
   // Per-variable sample sizes (p values; null when every variable has the
@@ -53,27 +53,27 @@ struct EstimationArrays {
   // factors (null: blank labels).
   const char* Labels = nullptr;
   // Outputs and slices of the iteration.
-  std::int32_t* INN = nullptr;   // 2 nb status codes: working, then final
-  std::int32_t* Flags = nullptr; // np per-parameter marks
-  double* GST = nullptr;         // nb gradient
-  double* DELTA = nullptr;       // nb step
-  double* X0 = nullptr;          // np previous estimates
-  double* H = nullptr;           // nb(nb+1)/2 bordered information matrix
-  double* Sigma = nullptr;       // NV2 model moments (then the residual)
-  double* Sigma2 = nullptr;      // NV2 second copy
+  std::int32_t* INN = nullptr;         // 2 nb status codes: working, then final
+  std::int32_t* Flags = nullptr;       // np per-parameter marks
+  double* GST = nullptr;               // nb gradient
+  double* DELTA = nullptr;             // nb step
+  double* X0 = nullptr;                // np previous estimates
+  double* H = nullptr;                 // nb(nb+1)/2 bordered information matrix
+  double* Sigma = nullptr;             // NV2 model moments (then the residual)
+  double* Sigma2 = nullptr;            // NV2 second copy
   double* LsStandardErrors = nullptr;  // np sandwich standard errors of LS
   // NV2 x np derivatives of Sigma at the final estimates (null: not kept).
   double* DerivativeMatrix = nullptr;
   double* DerivativeD = nullptr;  // NV x N and NV x M products of DERIV
   double* DerivativeE = nullptr;
-  float* IterationHistory = nullptr;   // 4 (ITENOR + 1) 4-byte reals
-  int HistoryLimit = 0;          // the limit the history was sized for
-  int* KD = nullptr;             // row offsets up to max(nb, NV)
-  double* Work = nullptr;        // 8-byte work area
-  long long WorkLength = 0;      // reals in Work
-  std::int32_t* IntWork = nullptr;  // integer work of max(M, N, NV) + 1 words
-  double* CNU = nullptr;         // N x M
-  double* BINV = nullptr;        // M x M
+  float* IterationHistory = nullptr;  // 4 (ITENOR + 1) 4-byte reals
+  int HistoryLimit = 0;               // the limit the history was sized for
+  int* KD = nullptr;                  // row offsets up to max(nb, NV)
+  double* Work = nullptr;             // 8-byte work area
+  long long WorkLength = 0;           // reals in Work
+  std::int32_t* IntWork = nullptr;    // integer work of max(M, N, NV) + 1 words
+  double* CNU = nullptr;              // N x M
+  double* BINV = nullptr;             // M x M
   // Memory words of the driver: needed = 1 + MemoryReserve + LEN - FreeWords.
   long long FreeWords = 0;
   long long MemoryReserve = 0;

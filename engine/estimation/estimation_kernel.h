@@ -34,10 +34,10 @@ struct GroupModel {
   const std::int32_t* IPP = nullptr;
   const std::int32_t* NGC = nullptr;
   const std::int32_t* LPGC = nullptr;
-  double* CNU = nullptr;              // N x M
-  double* BINV = nullptr;             // M x M
-  double* WN = nullptr;               // N reals of work for CSIGMA
-  std::int32_t* IWORK = nullptr;      // M integers of work for CSIGMA
+  double* CNU = nullptr;          // N x M
+  double* BINV = nullptr;         // M x M
+  double* WN = nullptr;           // N reals of work for CSIGMA
+  std::int32_t* IWORK = nullptr;  // M integers of work for CSIGMA
 
   double* PHIR(const Run&) const { return CE; }
   double* GAMR(const Run& run) const { return CE + run.BWVARS.NFPHI; }
@@ -70,7 +70,7 @@ void MLPY(Run& run, const GroupModel& g, double* D, double* E, bool mean_structu
 // structures that the weight routines fill and the gradient, information
 // and fit routines subtract.
 struct CorrectionTerms {
-  int method = 3;                  // method code of the pass (1 LS ...)
+  int method = 3;  // method code of the pass (1 LS ...)
   // Heterogeneous kurtosis: per-variable factors v (NV), the packed 2 x 2
   // matrix Chk, the pair u and 2 reals per parameter (t1_k, t2_k).
   const double* v = nullptr;
@@ -117,8 +117,8 @@ void MLPSMD(int n, const double* A, const double* B, double* d);
 // ANLCOR(mode, e, S, W, delta, method): the correlation-structure terms
 // Ccor, gcor and X of `ct` (mode 1 pass set-up, 2 function, 3 X only, 4
 // derivative step). `work`: NV integers and 2 NV reals.
-void ANLCOR(Run& run, int mode, const double* e, const double* S, const double* W, const double* delta, int method,
-            CorrectionTerms& ct, int* iwork, double* work);
+void ANLCOR(Run& run, int mode, const double* e, const double* S, const double* W, const double* delta,
+            int method, CorrectionTerms& ct, int* iwork, double* work);
 // CORGRD: the gradient h = -o dF/dtheta and the information H = o times
 // the Gauss-Newton Hessian (packed, row i shifted by shift * i places) of
 // the corrected function F = 1/2 tr[(e W)^2] - gcor' Ccor gcor (method 1:
@@ -126,8 +126,8 @@ void ANLCOR(Run& run, int mode, const double* e, const double* S, const double* 
 // for the group's NFREE parameters; `delta` the derivative columns
 // (leading dimension NV2), the diagonals d_k = diag(dSigma_k W) taken from
 // ct.X (ANLCOR mode 3 or 4 fills them). `work`: NV^2 (NFREE + 1) reals.
-void CORGRD(Run& run, const double* e, const double* W, const double* delta, const CorrectionTerms& ct, float o,
-            double* work, double* h, double* H, int shift, int method);
+void CORGRD(Run& run, const double* e, const double* W, const double* delta, const CorrectionTerms& ct,
+            float o, double* work, double* h, double* H, int shift, int method);
 // ELLCOR: g := a g - delta t z; H := a H - delta t t' (packed, row i
 // shifted by shift * i places), n parameters.
 void ELLCOR(double* H, double* g, int n, double delta, double z, const double* t, double a, int shift);
@@ -145,9 +145,9 @@ double CTWSS(Run& run, int kind, const double* W, const double* e);
 
 // CFUNCT's saved scalars and outputs of one call.
 struct FunctionValue {
-  float value = 0.0f;       // the function value (capped at 1.7E38)
-  bool valid = true;        // W inverted without trouble
-  double trace = 0.0;       // z of the elliptical correction (when delta != 0)
+  float value = 0.0f;  // the function value (capped at 1.7E38)
+  bool valid = true;   // W inverted without trouble
+  double trace = 0.0;  // z of the elliptical correction (when delta != 0)
   double lnsigma = 0.0;
 };
 // CFUNCT: Sigma at the current values into `sigma` (left as the residual
@@ -201,18 +201,18 @@ void CH(Run& run, const double* products, double* H, int C, float D, const Corre
 // ---- Step and line search (parameter_step.cpp, step_length.cpp) ----
 
 struct StepArguments {
-  double* A = nullptr;            // bordered packed matrix, order NSTEP
-  const float* C = nullptr;       // LDC x NCON constraint coefficients
-  const float* CC = nullptr;      // NCON constants
-  const double* X = nullptr;      // NPAR estimates
-  const double* G = nullptr;      // NPAR gradient
+  double* A = nullptr;        // bordered packed matrix, order NSTEP
+  const float* C = nullptr;   // LDC x NCON constraint coefficients
+  const float* CC = nullptr;  // NCON constants
+  const double* X = nullptr;  // NPAR estimates
+  const double* G = nullptr;  // NPAR gradient
   const float* PMIN = nullptr;
   const float* PMAX = nullptr;
-  std::int32_t* STATUS = nullptr; // NSTEP status codes
-  double* DELTA = nullptr;        // NPC step / multipliers
-  double* DIAG = nullptr;         // NSTEP
-  double* TOLER = nullptr;        // NPAR
-  double* ROW = nullptr;          // NSTEP
+  std::int32_t* STATUS = nullptr;  // NSTEP status codes
+  double* DELTA = nullptr;         // NPC step / multipliers
+  double* DIAG = nullptr;          // NSTEP
+  double* TOLER = nullptr;         // NPAR
+  double* ROW = nullptr;           // NSTEP
   const int* KD = nullptr;
   int NPAR = 0, NCON = 0, NPC = 0, NSTEP = 0, NCORNER = 0;
   double CORNER = 0.0;
@@ -237,9 +237,9 @@ void SYMPRO(double* A, const float* C, int N, int M);
 // violate the linear constraints, one bounded least-squares step onto
 // them. Fills NPC, NSTEP, NCORNER; may change X, STATUS, TOL (0 becomes
 // 0.001) and NERR (ERROR 3).
-void PRESTP(Run& run, double* A, const float* C, const float* CC, double* X, const float* PMIN, const float* PMAX,
-            double* DELTA, std::int32_t* STATUS, const int* KD, double* s1, double* s2, double* s3, int NPAR,
-            int NCON, int& NPC, int& NSTEP, int& NCORNER, bool& OK, float& TOL);
+void PRESTP(Run& run, double* A, const float* C, const float* CC, double* X, const float* PMIN,
+            const float* PMAX, double* DELTA, std::int32_t* STATUS, const int* KD, double* s1, double* s2,
+            double* s3, int NPAR, int NCON, int& NPC, int& NSTEP, int& NCORNER, bool& OK, float& TOL);
 
 // NEWALF(amin, count, a, f, ok, alpha): next step length of the line
 // search; a, f, ok are the three slots (index 0..2 for slots 1..3).

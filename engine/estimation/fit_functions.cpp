@@ -126,7 +126,8 @@ FunctionValue CFUNCT(Run& run, const GroupModel& g, double* sigma, double* W, co
     F = FUNVL(run, 4, sigma, W, out.lnsigma, lns, const_cast<double*>(S), elliptical, work);
   } else {
     int k = method;
-    if ((run.CorrelationStructureCount > 0 || b.CategoricalList[kMaxListVariables] > 0) && run.SmoothingMode != 2)
+    if ((run.CorrelationStructureCount > 0 || b.CategoricalList[kMaxListVariables] > 0) &&
+        run.SmoothingMode != 2)
       k = 2;
     const double Q = FUNVL(run, k, sigma, W, out.lnsigma, lns, const_cast<double*>(S), elliptical, work,
                            corrections || kurtosis ? ct : nullptr);

@@ -111,9 +111,9 @@ void CGSTAR(Run& run, const GroupModel& g, const double* R, const double* W, dou
   products[0] = NPAR;
   products[1] = NV;
   double* D = products + 2 + static_cast<long>(NPAR) * (4L * NV + 1);  // NV x N
-  double* E = D + static_cast<long>(NV) * N;                            // NV x M
-  double* v1 = E + static_cast<long>(NV) * M;                           // NV
-  double* v2 = v1 + NV;                                                 // NV
+  double* E = D + static_cast<long>(NV) * N;                           // NV x M
+  double* v1 = E + static_cast<long>(NV) * M;                          // NV
+  double* v2 = v1 + NV;                                                // NV
   const double* phir = g.PHIR(run);
   const double* phir1 = g.PHIR1(run);
 
@@ -216,7 +216,8 @@ void CGSTAR(Run& run, const GroupModel& g, const double* R, const double* W, dou
   if (run.KanoCorrection > 0 && ct->kurtosis() && ct->pairs != nullptr) {
     const double* c = ct->Chk;
     const double hm0 = c[0] * ct->u[0] + c[1] * ct->u[1], hm1 = c[1] * ct->u[0] + c[2] * ct->u[1];
-    for (int k = 1; k <= NPAR; ++k) gstar[k - 1] += ct->pairs[2 * (k - 1)] * hm0 + ct->pairs[2 * (k - 1) + 1] * hm1;
+    for (int k = 1; k <= NPAR; ++k)
+      gstar[k - 1] += ct->pairs[2 * (k - 1)] * hm0 + ct->pairs[2 * (k - 1) + 1] * hm1;
   }
   // The means with their own weight: d(e_mu' Wm e_mu) = 2 e_mu' Wm d mu_k.
   if (central && own_mean_weight(run, ct) && NV > 1) {

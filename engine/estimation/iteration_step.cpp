@@ -16,8 +16,8 @@ namespace {
 bool evaluate(Run& run, PassContext& p, int k, float& value) {
   EstimationArrays& a = *p.a;
   run.IGROUP = 1;
-  const FunctionValue f = CFUNCT(run, p.g, a.Sigma, a.W, a.S, p.method, k, run.LogDetS[0], p.ell_a, p.ell_delta,
-                                 p.elliptical, p.IWORK, p.FWORK, p.ct);
+  const FunctionValue f = CFUNCT(run, p.g, a.Sigma, a.W, a.S, p.method, k, run.LogDetS[0], p.ell_a,
+                                 p.ell_delta, p.elliptical, p.IWORK, p.FWORK, p.ct);
   value = f.value;
   run.GroupFunctionValue[0] = f.value;
   return f.valid && !std::isnan(f.value);

@@ -23,7 +23,6 @@ namespace {
 
 inline long pk(long i, long j) { return i >= j ? i * (i - 1) / 2 + j : j * (j - 1) / 2 + i; }
 
-
 // c(t, i) = (BINV Gamma)(t, i) for a dependent V t.
 double total_effect(const Run& run, const GroupModel& g, int t, int i) {
   const BWVarsRecord& b = run.BWVARS;
@@ -42,8 +41,8 @@ double cnu_element(const Run& run, const GroupModel& g, int m, int h) {
 }  // namespace
 
 void model_sigma(Run& run, const GroupModel& g, double* sigma, int iteration, bool correlation) {
-  CSIGMA(run, sigma, g.NPRH, g.WN, g.IPP, g.ISP, g.PHIR(run), g.CNU, g.ISG, g.GAMR(run), g.NGC, g.LPGC, g.BINV,
-         g.IWORK, g.ISB, g.BETR(run), g.FIXED, iteration, 0, correlation);
+  CSIGMA(run, sigma, g.NPRH, g.WN, g.IPP, g.ISP, g.PHIR(run), g.CNU, g.ISG, g.GAMR(run), g.NGC, g.LPGC,
+         g.BINV, g.IWORK, g.ISB, g.BETR(run), g.FIXED, iteration, 0, correlation);
   // Without Beta paths CSIGMA leaves CNU alone; the derivative routines read
   // it as Gamma'.
   const BWVarsRecord& b = run.BWVARS;
@@ -145,7 +144,8 @@ void DERIV(Run& run, const GroupModel& g, bool negate_beta, int* KD, double* DER
       for (int j = 1; j <= M; ++j) {
         const std::int32_t k = g.ISB[(j - 1) * M + (i - 1)];
         if (k > 0)
-          coefficient_column(col(NPHI + NGAM + k), i, E + static_cast<long>(j - 1) * NV, negate_beta ? -1.0 : 1.0);
+          coefficient_column(col(NPHI + NGAM + k), i, E + static_cast<long>(j - 1) * NV,
+                             negate_beta ? -1.0 : 1.0);
       }
 
   if (!correlation) return;

@@ -58,8 +58,8 @@
 #include "platform/edits.h"
 #include "report/data_scratch_layout.h"
 #include "report/labels.h"
-#include "report/report_driver.h"
 #include "report/number_fields.h"
+#include "report/report_driver.h"
 #include "report/technical_data_file.h"
 #include "robust/fit_statistics.h"
 #include "robust/gfi.h"
@@ -82,8 +82,8 @@ const char* route_not_built(const Run& run) {
   if (b.IANALY == 3) return "CORRELATION STRUCTURES";
   if (b.IANALY == 2 || run.CorrelationStructureCount > 0) {
     const bool elliptical = run.KKELS == 1 || run.KKEGL == 1 || run.KKEML == 1;
-    if (b.IANALY != 2 || run.ITI < 2 || run.JROBST > 0 || elliptical || b.IADF > 1 || run.SmoothingMode == 2 ||
-        run.CaseWeighting < 0)
+    if (b.IANALY != 2 || run.ITI < 2 || run.JROBST > 0 || elliptical || b.IADF > 1 ||
+        run.SmoothingMode == 2 || run.CaseWeighting < 0)
       return "CORRELATION STRUCTURES";
   }
   // The analyses of means and raw moments (MOMENT, AM, CV, RA, RM) are
@@ -100,7 +100,8 @@ const char* route_not_built(const Run& run) {
   }
   if (b.CategoricalList[kMaxListVariables] > 0) return "THRESHOLDS OF CATEGORICAL VARIABLES";
   if (b.IADF > 1 && (b.NCASES >= b.NV2 || run.ADFSIZ == 0)) return "AGLS";
-  if (run.FProductCount > 0 || run.VProductCount > 0 || run.TECH.MODERA != 0) return "INTERACTION AND MODERATION MODELS";
+  if (run.FProductCount > 0 || run.VProductCount > 0 || run.TECH.MODERA != 0)
+    return "INTERACTION AND MODERATION MODELS";
   if (run.ConstraintOptimizerSwitch != 0) return "NONLINEAR CONSTRAINTS";
   if (run.REDGRD != 0 && run.JNCON > 0) return "OP=REDUCED";
   if (run.TECH.PLSMOD > 0) return "PLS";
@@ -400,8 +401,8 @@ void SAVE3S(Run& run, EstimationArrays& a) {
   // PRESTP once on the start values.
   int NPC = 0, NSTEP = 0, NCORNER = 0;
   bool ok = true;
-  PRESTP(run, a.H, a.C, a.CC, a.CE, a.PMIN, a.PMAX, a.DELTA, a.INN, a.KD, p.DIAG, p.TOLER, p.ROW, NP, NCON, NPC, NSTEP,
-         NCORNER, ok, run.TECH.TOL);
+  PRESTP(run, a.H, a.C, a.CC, a.CE, a.PMIN, a.PMAX, a.DELTA, a.INN, a.KD, p.DIAG, p.TOLER, p.ROW, NP, NCON,
+         NPC, NSTEP, NCORNER, ok, run.TECH.TOL);
 
   // Memory.
   const long long LEN = run.WORK.LEN();
@@ -558,8 +559,8 @@ void SAVE3S(Run& run, EstimationArrays& a) {
       {
         double lnsigma = 0.0;
         int code = 0;
-        WSIGMA(run, 1, a.Sigma, a.S, method, run.IterationCount > 0 ? run.IterationCount : -1, lnsigma, a.W, code,
-               p.IWORK, p.FWORK, hk_pass ? &kurtosis_ct : nullptr);
+        WSIGMA(run, 1, a.Sigma, a.S, method, run.IterationCount > 0 ? run.IterationCount : -1, lnsigma, a.W,
+               code, p.IWORK, p.FWORK, hk_pass ? &kurtosis_ct : nullptr);
         if (method == 3) run.LogDetSigma[0] = lnsigma;
       }
       if (correlation_terms) {
@@ -571,8 +572,8 @@ void SAVE3S(Run& run, EstimationArrays& a) {
         if (a.Flags) DIRFLG(run, a.Flags, a.ISP, a.ISG, flagged, stop);
         INNFIX(run, a.ISP, a.ISG, a.ISB, a.CE, a.INN, nullptr, nullptr, a.PMIN, 0);
       }
-      PRESTP(run, a.H, a.C, a.CC, a.CE, a.PMIN, a.PMAX, a.DELTA, a.INN, a.KD, p.DIAG, p.TOLER, p.ROW, NP, NCON, NPC,
-             NSTEP, NCORNER, ok, run.TECH.TOL);
+      PRESTP(run, a.H, a.C, a.CC, a.CE, a.PMIN, a.PMAX, a.DELTA, a.INN, a.KD, p.DIAG, p.TOLER, p.ROW, NP,
+             NCON, NPC, NSTEP, NCORNER, ok, run.TECH.TOL);
       if (run.NERR > 0) {
         exit_phase();
         return;
@@ -616,8 +617,8 @@ void SAVE3S(Run& run, EstimationArrays& a) {
         if (run.IterationCount > 0 && !stop) {
           if (!skip_runs) {
             DRAW(run, 0, 0,
-                 "Iteration : " + edit_I(run.IterationCount, 4) + " Function : " +
-                     CONV(run, p.history(2, run.IterationCount), 7, 5));
+                 "Iteration : " + edit_I(run.IterationCount, 4) +
+                     " Function : " + CONV(run, p.history(2, run.IterationCount), 7, 5));
           } else if (run.IterationCount == 1 && independence &&
                      (run.SIMINF.REPLICATION > 1 || run.LoopCount > 1)) {
             // One line per replication instead of the iteration lines.
@@ -638,7 +639,8 @@ void SAVE3S(Run& run, EstimationArrays& a) {
           DERIV(run, p.g, true, a.KD, ct_delta.data(), ct_d.data(), ct_e.data(), true, !stop && !independence,
                 a.INN, NV2);
           ANLCOR(run, 4, a.Sigma, a.S, a.W, ct_delta.data(), method, correlation_ct, p.IWORK, p.FWORK);
-          CORGRD(run, a.Sigma, a.W, ct_delta.data(), correlation_ct, 0.5f, ct_work.data(), a.GST, a.H, 0, method);
+          CORGRD(run, a.Sigma, a.W, ct_delta.data(), correlation_ct, 0.5f, ct_work.data(), a.GST, a.H, 0,
+                 method);
         } else if (hk_pass) {
           // The kurtosis terms at the current estimates (W as the last
           // evaluation left it) and their pairs from the derivatives.
@@ -655,8 +657,8 @@ void SAVE3S(Run& run, EstimationArrays& a) {
             central_moment_form(run, method, a.Sigma, a.S, a.W, central_r.data(), central_w.data(),
                                 central_work.data());
             central_w[NV2 - 1] = 0.0;
-            CGSTAR(run, p.g, central_r.data(), central_w.data(), a.GST, p.TRACE, p.PRODUCTS, &kurtosis_derivatives,
-                   true);
+            CGSTAR(run, p.g, central_r.data(), central_w.data(), a.GST, p.TRACE, p.PRODUCTS,
+                   &kurtosis_derivatives, true);
           } else {
             CGSTAR(run, p.g, a.Sigma, a.W, a.GST, p.TRACE, p.PRODUCTS, &kurtosis_derivatives);
           }
@@ -721,7 +723,8 @@ void SAVE3S(Run& run, EstimationArrays& a) {
               for (int i = 0; i < NP; ++i)
                 for (int j = 0; j <= i; ++j) mid[i * (i + 1) / 2 + j] -= 0.5 * g2[i] * g2[j];
             }
-            HLS(run, mid, cov, hinv, row, a.KD, a.LsStandardErrors, NP, static_cast<int>(NBP), a.ParameterNames);
+            HLS(run, mid, cov, hinv, row, a.KD, a.LsStandardErrors, NP, static_cast<int>(NBP),
+                a.ParameterNames);
           }
         }
         for (int i = NP; i < NB; ++i) a.INN[i] = 30;
@@ -730,8 +733,8 @@ void SAVE3S(Run& run, EstimationArrays& a) {
         if (run.MinvalStatus == 0 && !stop) continue;
         run.IGROUP = 1;
         if (a.DerivativeMatrix && a.DerivativeD && a.DerivativeE)
-          DERIV(run, p.g, true, a.KD, a.DerivativeMatrix, a.DerivativeD, a.DerivativeE, correlation_model, false,
-                a.INN, NV2);
+          DERIV(run, p.g, true, a.KD, a.DerivativeMatrix, a.DerivativeD, a.DerivativeE, correlation_model,
+                false, a.INN, NV2);
         if (evaluation_mode == 1) {
           // ML evaluation at the LS estimates: the ML value and the LS
           // chi-square from it.
@@ -773,7 +776,8 @@ void SAVE3S(Run& run, EstimationArrays& a) {
         skip = skip_runs;
         if (SHOWMSG(run, 1, 20)) {
           report_blank(run);
-          report(run, " *** ERROR *** AT ITERATION" + edit_I(run.IterationCount, 4) + " NO VALID STEP COULD BE CALCULATED.");
+          report(run, " *** ERROR *** AT ITERATION" + edit_I(run.IterationCount, 4) +
+                          " NO VALID STEP COULD BE CALCULATED.");
           report(run, std::string(15, ' ') + "ZAV CANNOT PROCEED.  TRY DIFFERENT PARAMETER START VALUES.");
         }
         if (skip) break;
@@ -893,8 +897,8 @@ void SAVE3S(Run& run, EstimationArrays& a) {
         if (closed && NBP + NV2 <= scratch_room) {
           double* r = scratch + NBP;
           for (int q = 0; q < NV2; ++q) r[q] = -a.Sigma[q];
-          FITED(run, r, a.S, a.W, run.LogDetS[0], p.ell_a, p.ell_delta, elliptical, run.IterationCount, h2, method,
-                0.0, b.NCASES);
+          FITED(run, r, a.S, a.W, run.LogDetS[0], p.ell_a, p.ell_delta, elliptical, run.IterationCount, h2,
+                method, 0.0, b.NCASES);
           st.S(2) = chi;
         }
         InfoutArguments ia;
@@ -925,8 +929,8 @@ void SAVE3S(Run& run, EstimationArrays& a) {
       if (!skip && !independence) {
         const int r = b.NDF + b.NIF, pr = NV + r;
         const long long prr = static_cast<long long>(pr) * (pr + 1) / 2;
-        const long long base = NBP + 2LL * NV2 + gradient_products_size(run) + static_cast<long long>(NP) * (NP + 1) +
-                               2LL * NB + NBP;
+        const long long base = NBP + 2LL * NV2 + gradient_products_size(run) +
+                               static_cast<long long>(NP) * (NP + 1) + 2LL * NB + NBP;
         const long long need = base + prr + static_cast<long long>(b.M) * b.N + NV2 + 8LL * pr;
         if (need <= scratch_room) {
           double* model_cov = scratch + base;
@@ -934,8 +938,9 @@ void SAVE3S(Run& run, EstimationArrays& a) {
           double* residual = reduced + static_cast<long long>(b.M) * b.N;
           char* blank = reinterpret_cast<char*>(residual + NV2);
           std::fill(blank, blank + 8LL * pr, ' ');
-          CSIGMA(run, model_cov, p.g.NPRH, p.g.WN, p.g.IPP, p.g.ISP, p.g.PHIR(run), p.g.CNU, p.g.ISG, p.g.GAMR(run),
-                 p.g.NGC, p.g.LPGC, p.g.BINV, p.g.IWORK, p.g.ISB, p.g.BETR(run), p.g.FIXED, -1, 1, false);
+          CSIGMA(run, model_cov, p.g.NPRH, p.g.WN, p.g.IPP, p.g.ISP, p.g.PHIR(run), p.g.CNU, p.g.ISG,
+                 p.g.GAMR(run), p.g.NGC, p.g.LPGC, p.g.BINV, p.g.IWORK, p.g.ISB, p.g.BETR(run), p.g.FIXED, -1,
+                 1, false);
           // The report standardises with the covariances: the moments of all
           // variables centred about V999, the last independent V.
           if (central_means) MMANDS(nullptr, model_cov, nullptr, pr, 1000 + NV + b.NDF);

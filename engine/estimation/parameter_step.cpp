@@ -362,9 +362,9 @@ void STEP(Run& /*run*/, StepArguments& a) {
     }
 }
 
-void PRESTP(Run& run, double* A, const float* C, const float* CC, double* X, const float* PMIN, const float* PMAX,
-            double* DELTA, std::int32_t* STATUS, const int* KD, double* s1, double* s2, double* s3, int NPAR,
-            int NCON, int& NPC, int& NSTEP, int& NCORNER, bool& OK, float& TOL) {
+void PRESTP(Run& run, double* A, const float* C, const float* CC, double* X, const float* PMIN,
+            const float* PMAX, double* DELTA, std::int32_t* STATUS, const int* KD, double* s1, double* s2,
+            double* s3, int NPAR, int NCON, int& NPC, int& NSTEP, int& NCORNER, bool& OK, float& TOL) {
   if (TOL == 0.0f) TOL = 0.001f;
   NPC = NCON + NPAR;
   NSTEP = NPC + 1;
@@ -432,7 +432,8 @@ void PRESTP(Run& run, double* A, const float* C, const float* CC, double* X, con
         const double v = A[KD[ns - 1] + j - 1];
         if (std::fabs(v) <= 1.0e-5) continue;
         report(run, "     P(" + edit_I(j, 2) + " )     P(" + edit_I(j, 2) + " ) =" + edit_E(X[j - 1], 12, 5) +
-                        "     PMIN =" + edit_E(PMIN[j - 1], 12, 5) + "     PMAX =" + edit_E(PMAX[j - 1], 12, 5));
+                        "     PMIN =" + edit_E(PMIN[j - 1], 12, 5) +
+                        "     PMAX =" + edit_E(PMAX[j - 1], 12, 5));
       }
       report(run, "-MATRIX C'C HAS THE FOLLOWING RESULT:");
       PNTSYM(run, A, ns);

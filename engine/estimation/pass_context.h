@@ -15,13 +15,13 @@ struct PassContext {
   EstimationArrays* a = nullptr;
   GroupModel g;
   // Scratch slices carved from the work area.
-  double* DIAG = nullptr;    // nb
-  double* TOLER = nullptr;   // np
-  double* ROW = nullptr;     // nb
-  double* TRACE = nullptr;   // np trace vector of the gradient routine
+  double* DIAG = nullptr;      // nb
+  double* TOLER = nullptr;     // np
+  double* ROW = nullptr;       // nb
+  double* TRACE = nullptr;     // np trace vector of the gradient routine
   double* PRODUCTS = nullptr;  // gradient_products_size reals
-  double* FWORK = nullptr;   // 3 NV reals for the weight and fit routines
-  int* IWORK = nullptr;      // NV integers
+  double* FWORK = nullptr;     // 3 NV reals for the weight and fit routines
+  int* IWORK = nullptr;        // NV integers
   // The correlation-structure terms (null outside a correlation structure).
   CorrectionTerms* ct = nullptr;
   // Pass words.
@@ -31,9 +31,9 @@ struct PassContext {
   int ncon = 0;              // constraint rows handed to the step
   double ell_a = 1.0;        // elliptical constants a and delta
   double ell_delta = 0.0;
-  int elliptical = 0;        // 1 in the elliptical pass
+  int elliptical = 0;  // 1 in the elliptical pass
   bool stop_iterating = false;
-  int history_limit = 0;     // entries per history segment less 1
+  int history_limit = 0;  // entries per history segment less 1
 
   float& history(int segment, int k) const {
     return a->IterationHistory[(segment - 1) * (history_limit + 1) + k - 1];

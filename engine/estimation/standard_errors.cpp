@@ -41,8 +41,8 @@ void CSE(Run& run, int unit, double divisor, double* se, int n, double* cov, con
   }
 }
 
-void HLS(Run& run, const double* info, double* cov, double* hinv, double* work, const int* kd, double* se, int n,
-         int count, const char* names) {
+void HLS(Run& run, const double* info, double* cov, double* hinv, double* work, const int* kd, double* se,
+         int n, int count, const char* names) {
   const int unit = run.IOUNIT.job_scratch;
   run.units.rewind(unit);
   const std::size_t bytes = static_cast<std::size_t>(count > 0 ? count : 0) * sizeof(double);

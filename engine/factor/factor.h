@@ -43,7 +43,8 @@ void FACFINL(Run& run, const double* work, std::int32_t* lists, std::int32_t* co
 // `flag` is set (the OR keyword gave the links) the links are derived
 // from the analysed labels: a stem ending in B and an item number.
 // `links` is left with the links that were used, all non-negative.
-void GUTCOR(Run& run, const char* printed, const char* analysed, std::int32_t* links, int nv, int group, int flag);
+void GUTCOR(Run& run, const char* printed, const char* analysed, std::int32_t* links, int nv, int group,
+            int flag);
 
 // The links of GUTCOR for the nv measured variables of the current group
 // (SETDX order) from the chain of the OR keyword, which holds by V number

@@ -75,13 +75,15 @@ void RELEQU(Run& run, const char* labels, int nlab, const SectionStatements& s, 
         r.L4STARTS = ival;
         if (ival > 10000) {
           r.L4STARTS = 10000;
-          note(run, 69, " *** NOTE *** NUMBER OF RANDOM STARTS FOR LAMBDA4 IS SET TO THE MAXIMUM:" + edit_I(10000, 6));
+          note(run, 69,
+               " *** NOTE *** NUMBER OF RANDOM STARTS FOR LAMBDA4 IS SET TO THE MAXIMUM:" + edit_I(10000, 6));
         }
       } else {
         r.L4PROB = ival + rval;
         if (r.L4PROB < 0.5) {
           r.L4PROB = 0.5;
-          note(run, 70, " *** NOTE *** PROBABILITY VALUE FOR LAMBDA4 IS SET TO THE MINIMUM:" + edit_F(0.5, 4, 1));
+          note(run, 70,
+               " *** NOTE *** PROBABILITY VALUE FOR LAMBDA4 IS SET TO THE MINIMUM:" + edit_F(0.5, 4, 1));
         }
       }
       continue;
@@ -108,8 +110,10 @@ void RELEQU(Run& run, const char* labels, int nlab, const SectionStatements& s, 
         }
         ++equations;
         const int start = out.used;
-        if (n1 == n2) out.append(std::string_view(text + item_start - 1, static_cast<std::size_t>(pos - item_start)));
-        else out.append_variable(v);
+        if (n1 == n2)
+          out.append(std::string_view(text + item_start - 1, static_cast<std::size_t>(pos - item_start)));
+        else
+          out.append_variable(v);
         out.append(equations == 1 ? "=F1+E" : "=*F1+E");
         out.append_number(equations);
         out.append(';');
@@ -126,7 +130,8 @@ void RELEQU(Run& run, const char* labels, int nlab, const SectionStatements& s, 
     return;
   }
   if (r.TWOSTAGE == 1 && !r.COVBASED) {
-    note(run, 70, std::string(" *** NOTE *** TWO STAGE METHOD IS NOT USED BECAUSE THERE ARE") + " NO COVARIATES.");
+    note(run, 70,
+         std::string(" *** NOTE *** TWO STAGE METHOD IS NOT USED BECAUSE THERE ARE") + " NO COVARIATES.");
     r.TWOSTAGE = 0;
   }
   BWVarsRecord& b = run.BWVARS;
@@ -146,7 +151,8 @@ void RELEQU(Run& run, const char* labels, int nlab, const SectionStatements& s, 
   }
   if (r.TWOSTAGE == 1) {
     report_blank(run);
-    report(run, std::string(" *** NOTE *** THE EQUATION FOR F1 (ABOVE) AND THE coVARIANCES") + " SECTION (BELOW)");
+    report(run,
+           std::string(" *** NOTE *** THE EQUATION FOR F1 (ABOVE) AND THE coVARIANCES") + " SECTION (BELOW)");
     report(run, std::string(14, ' ') + "ARE OMITTED FROM THE FIRST STAGE MODEL." + " THE VARIANCES SECTION");
     report(run, std::string(14, ' ') + "IS OMITTED FROM THE SECOND STAGE" + " MODEL.");
   }

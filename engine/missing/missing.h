@@ -36,22 +36,22 @@ struct MissingPatterns {
   const std::int32_t* bits = nullptr;
   int words = 0;
   const std::int32_t* ends = nullptr;
-  int count = 0;        // patterns
-  int columns = 0;      // case-record columns (NV)
+  int count = 0;          // patterns
+  int columns = 0;        // case-record columns (NV)
   int weight_column = 0;  // the case weight's column, 0 when unweighted
 };
 
 // The available-case (pairwise-present) moments of RAWMIS; the caller owns
 // every array (q the number of moment variables).
 struct AvailableCaseMoments {
-  int UsedCases = 0;           // out: cases that entered the moments
-  double WeightTotal = 0;      // out: their weight total (their count when unweighted)
-  double* Means = nullptr;     // q: over the cases where the variable is observed; 1 for the constant
-  double* Variances = nullptr; // q: second central moment / count (weight total when weighted)
-  double* Third = nullptr;     // q: third central moment sums / the same divisor
-  double* Fourth = nullptr;    // q: fourth central moment sums / the same divisor
-  double* Skewness = nullptr;  // q: third / variance^1.5, 0 without variance
-  double* Kurtosis = nullptr;  // q: fourth / variance^2 - 3, -3 without variance
+  int UsedCases = 0;                   // out: cases that entered the moments
+  double WeightTotal = 0;              // out: their weight total (their count when unweighted)
+  double* Means = nullptr;             // q: over the cases where the variable is observed; 1 for the constant
+  double* Variances = nullptr;         // q: second central moment / count (weight total when weighted)
+  double* Third = nullptr;             // q: third central moment sums / the same divisor
+  double* Fourth = nullptr;            // q: fourth central moment sums / the same divisor
+  double* Skewness = nullptr;          // q: third / variance^1.5, 0 without variance
+  double* Kurtosis = nullptr;          // q: fourth / variance^2 - 3, -3 without variance
   std::int32_t* PairCounts = nullptr;  // packed: cases observed on both
   double* PairWeights = nullptr;       // packed: their weight totals (weighted data only)
   double* PairMeans = nullptr;         // q x q column-major: (j, k) the mean of j where j and k are observed
@@ -68,8 +68,8 @@ struct AvailableCaseMoments {
 // for weighted data). With the constant: its mean 1, its pair counts those
 // of the other variable, its covariances the means and 1 on its diagonal.
 // Variables or pairs without an observation keep zeros (kurtosis -3).
-void RAWMIS(Run& run, const double* DATA, int LD, int ncases, int q, int model, bool augmented,
-            bool weighted, const MissingPatterns& patterns, AvailableCaseMoments& out);
+void RAWMIS(Run& run, const double* DATA, int LD, int ncases, int q, int model, bool augmented, bool weighted,
+            const MissingPatterns& patterns, AvailableCaseMoments& out);
 
 // IMPUTE: every value at or above `mark` in columns 1..nvar of the `ncases`
 // rows of DATA becomes that column's value in `values`.

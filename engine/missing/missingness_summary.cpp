@@ -26,7 +26,8 @@ void both(Run& run, const std::string& line) {
 // Lines of `lead` followed by `per_line` items of `item(k)` for k = 1..n;
 // items beyond a line continue on a new line that repeats `lead`, and a
 // lead without items is printed alone.
-void repeated(Run& run, const std::string& lead, int n, int per_line, const std::function<std::string(int)>& item) {
+void repeated(Run& run, const std::string& lead, int n, int per_line,
+              const std::function<std::string(int)>& item) {
   int k = 1;
   do {
     std::string line = lead;
@@ -108,7 +109,9 @@ void PRPATT(Run& run, const MissingPatterns& pt, const std::int32_t* selection, 
     const int cases = pt.ends[p - 1] - previous;
     previous = pt.ends[p - 1];
     const float percent =
-        counts.PositiveWeightCaseCount > 0 ? 100.0f * static_cast<float>(cases) / static_cast<float>(counts.PositiveWeightCaseCount) : 0.0f;
+        counts.PositiveWeightCaseCount > 0
+            ? 100.0f * static_cast<float>(cases) / static_cast<float>(counts.PositiveWeightCaseCount)
+            : 0.0f;
     both(run, " " + edit_I(p, 4) + edit_I(missing, 9) + edit_I(cases, 7) + edit_F(percent, 7, 2) + "  " +
                   symbols.substr(0, 100));
     for (int from = 100; from < n; from += 100) both(run, std::string(30, ' ') + symbols.substr(from, 100));

@@ -19,8 +19,8 @@
 namespace zav {
 
 void FRTHMIS(Run&, const double* DATA, int LD, int ncases, int q, int model, bool augmented, bool weighted,
-             const MissingPatterns& pt, const double* means, const double* cov, const std::int32_t* pair_counts,
-             double* F) {
+             const MissingPatterns& pt, const double* means, const double* cov,
+             const std::int32_t* pair_counts, double* F) {
   const int cnst = augmented ? model + 1 : 0;
   const long m = static_cast<long>(q) * (q + 1) / 2;
   const long mm = m * (m + 1) / 2;
@@ -45,7 +45,9 @@ void FRTHMIS(Run&, const double* DATA, int LD, int ncases, int q, int model, boo
     for (int r = lo; r <= last; ++r) {
       const double w = weighted ? DATA[static_cast<long>(pt.weight_column - 1) * LD + r - 1] : 1.0;
       for (int v = 1; v <= q; ++v)
-        dev[v] = v == cnst ? 1.0 : observed[v] ? DATA[static_cast<long>(column[v] - 1) * LD + r - 1] - means[v - 1] : 0.0;
+        dev[v] = v == cnst     ? 1.0
+                 : observed[v] ? DATA[static_cast<long>(column[v] - 1) * LD + r - 1] - means[v - 1]
+                               : 0.0;
       for (int i = 1, s = 0; i <= q; ++i)
         for (int j = 1; j <= i; ++j, ++s) z[s] = pair_seen[s] ? dev[i] * dev[j] * w : 0.0;
       for (long s = 0, st = 0; s < m; ++s)

@@ -23,8 +23,8 @@ void label_at(char* statement, int at, int code) {
 
 }  // namespace
 
-void BINCON1(Run& run, int& textlen, int& entries, std::int32_t& count_word, std::int32_t* lengths, char* text,
-             int& room) {
+void BINCON1(Run& run, int& textlen, int& entries, std::int32_t& count_word, std::int32_t* lengths,
+             char* text, int& room) {
   const BWVarsRecord& b = run.BWVARS;
   const int count = std::max(0, static_cast<int>(b.NCONST));
   const int total = count * kStatementLength;

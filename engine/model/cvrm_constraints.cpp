@@ -71,7 +71,8 @@ std::vector<std::string> templates(const Run& run, int s) {
       out.push_back(std::string(8, ' ') + "*(1+" + std::string(7, ' ') + ")-1=0;");
   }
   if (cv.CvForm == 1 || cv.RmForm == 1)
-    for (int k = 0; k < s * (s - 1) / 2; ++k) out.push_back(std::string(7, ' ') + "-" + std::string(8, ' ') + "=0;");
+    for (int k = 0; k < s * (s - 1) / 2; ++k)
+      out.push_back(std::string(7, ' ') + "-" + std::string(8, ' ') + "=0;");
   const int positives = (cv.QSuffix ? 2 : 1) * s;
   for (int k = 0; k < positives; ++k) out.push_back(std::string(7, ' ') + ">0;");
   if (static_cast<int>(out.size()) > ncons) out.resize(static_cast<std::size_t>(std::max(ncons, 0)));
@@ -88,9 +89,16 @@ void put_label(char* stmt, int pos, int code) {
 // The generators' view of the current group.
 class Generator {
  public:
-  Generator(Run& run, const std::int32_t* isp, const std::int32_t* isg, float* rows, float* rhs, int text_position)
-      : run_(run), b_(run.BWVARS), isp_(isp), isg_(isg), rows_(rows), rhs_(rhs),
-        text_(run.CMDTXT.data() + text_position - 1), order_(run.CvRmSettings.FittingOrder),
+  Generator(Run& run, const std::int32_t* isp, const std::int32_t* isg, float* rows, float* rhs,
+            int text_position)
+      : run_(run),
+        b_(run.BWVARS),
+        isp_(isp),
+        isg_(isg),
+        rows_(rows),
+        rhs_(rhs),
+        text_(run.CMDTXT.data() + text_position - 1),
+        order_(run.CvRmSettings.FittingOrder),
         offset_(cvrm::free_offset(run, run.IGROUP)) {
     // Every row of the group starts empty: RM2 adds to later rows before
     // their statements are written.
@@ -231,8 +239,7 @@ void CVCON(Run& run, const std::int32_t* isp, const std::int32_t* isg, float* co
   const CvRmSettingsRecord& cv = run.CvRmSettings;
   int k = 0;
   if (cv.CvForm == 1 || cv.RmForm == 1) k = gen.chain(0, gen.b_.NIV);
-  if (cv.QSuffix && cv.CvForm != 4 && cv.RmForm != 4)
-    gen.hold_error(k, run.IANALY == 10 ? gen.ndv() : 1);
+  if (cv.QSuffix && cv.CvForm != 4 && cv.RmForm != 4) gen.hold_error(k, run.IANALY == 10 ? gen.ndv() : 1);
 }
 
 // The product variables follow their base variables in blocks (each base
@@ -272,8 +279,7 @@ void CVCON2(Run& run, const std::int32_t* isp, const std::int32_t* isg, float* c
     }
     k = gen.chain_row(k, shift, at, b);
   }
-  if (cv.QSuffix && cv.CvForm != 4 && cv.RmForm != 4)
-    gen.hold_error(k, run.IANALY == 10 ? gen.ndv() : 1);
+  if (cv.QSuffix && cv.CvForm != 4 && cv.RmForm != 4) gen.hold_error(k, run.IANALY == 10 ? gen.ndv() : 1);
 }
 
 void RMCON(Run& run, const std::int32_t* isp, const std::int32_t* isg, float* constraints, float* rhs,
@@ -342,7 +348,8 @@ void PRTCON(Run& run, int group, int nconst, const std::int32_t* lengths, const 
   if (nconst <= 0 || lengths == nullptr || text == nullptr) return;
   auto line = [&](std::string_view s) { run.units.write_line(unit, s); };
   line("");
-  line(run.NGRDEF < 2 ? std::string(" CONSTRAINTS GENERATED") : " CONSTRAINTS GENERATED IN GROUP" + edit_I(group, 3));
+  line(run.NGRDEF < 2 ? std::string(" CONSTRAINTS GENERATED")
+                      : " CONSTRAINTS GENERATED IN GROUP" + edit_I(group, 3));
   const char* stmt = text;
   for (int k = 0; k < nconst; stmt += lengths[k], ++k)
     for (int at = 0; at < lengths[k]; at += 72)

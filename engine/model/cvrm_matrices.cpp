@@ -82,9 +82,11 @@ void CVMAT(Run& run, double* S, const double* means, const double* tested_means,
   for (int i = 1; i <= p - d; ++i) {
     const double m = tested_means[i - 1];
     if (m <= 0.0)
-      error_pair(run, unit, 42, " *** ERROR *** THE MEAN OF " + named(labels, i) + " IS NOT POSITIVE.", usage);
+      error_pair(run, unit, 42, " *** ERROR *** THE MEAN OF " + named(labels, i) + " IS NOT POSITIVE.",
+                 usage);
     else if (tested_sd[i - 1] > 10.0 * m)
-      error_pair(run, unit, 43, " *** ERROR *** THE COEFFICIENT OF VARIATION OF " + named(labels, i) + " EXCEEDS TEN.",
+      error_pair(run, unit, 43,
+                 " *** ERROR *** THE COEFFICIENT OF VARIATION OF " + named(labels, i) + " EXCEEDS TEN.",
                  usage);
   }
   if (run.NERR != 0) return;
@@ -92,8 +94,8 @@ void CVMAT(Run& run, double* S, const double* means, const double* tested_means,
     for (int j = d + 1; j <= i; ++j) S[cvrm::packed(i, j) - 1] /= means[i - 1] * means[j - 1];
 }
 
-void RMMAT(Run& run, double* S, const double* means, const double* tested_means, int kanal, const char* labels,
-           int p, int d, int unit) {
+void RMMAT(Run& run, double* S, const double* means, const double* tested_means, int kanal,
+           const char* labels, int p, int d, int unit) {
   if (kanal == 11 || kanal == 12) {
     for (int i = 1; i <= p - d; ++i)
       if (tested_means[i - 1] <= 0.0)
@@ -105,9 +107,9 @@ void RMMAT(Run& run, double* S, const double* means, const double* tested_means,
     for (int j = d + 1; j <= i; ++j) S[cvrm::packed(i, j) - 1] += means[i - 1] * means[j - 1];
 }
 
-void CVROWS(Run& run, const double* S, double* row_mean, double* row_sd, const double* means, const char* labels,
-            std::int32_t* ranking, std::int32_t* ranks, std::int32_t* order, int r, int kanal, int unit,
-            int& permute, bool quiet) {
+void CVROWS(Run& run, const double* S, double* row_mean, double* row_sd, const double* means,
+            const char* labels, std::int32_t* ranking, std::int32_t* ranks, std::int32_t* order, int r,
+            int kanal, int unit, int& permute, bool quiet) {
   const CvRmSettingsRecord& cv = run.CvRmSettings;
   const bool q_option = cv.QSuffix;
   const bool print = !quiet && run.Phase1.CvRmTwoPass != 2;
@@ -157,9 +159,10 @@ void CVROWS(Run& run, const double* S, double* row_mean, double* row_sd, const d
   for (int k = 2; k <= r; ++k) {
     const int prev = ranking[k - 2], cur = ranking[k - 1];
     if (row_mean[cur - 1] - row_mean[prev - 1] < kRowTolerance) {
-      line(" *** ROW MEANS FOR " + named(labels, prev) + " AND " + named(labels, cur) + " DIFFER BY LESS THAN" +
-           edit_F(kRowTolerance, 9, 6));
-      if (q_option && S[cvrm::packed(prev, prev) - 1] > S[cvrm::packed(cur, cur) - 1]) std::swap(ranking[k - 2], ranking[k - 1]);
+      line(" *** ROW MEANS FOR " + named(labels, prev) + " AND " + named(labels, cur) +
+           " DIFFER BY LESS THAN" + edit_F(kRowTolerance, 9, 6));
+      if (q_option && S[cvrm::packed(prev, prev) - 1] > S[cvrm::packed(cur, cur) - 1])
+        std::swap(ranking[k - 2], ranking[k - 1]);
     }
   }
   // 6. Ranks by means, then by standard deviations.
@@ -178,7 +181,8 @@ void CVROWS(Run& run, const double* S, double* row_mean, double* row_sd, const d
       const int prev = ranking[k - 2], cur = ranking[k - 1];
       if (ranks[prev - 1] != ranks[cur - 1]) continue;
       tied = true;
-      const bool out_of_order = run.CVSWFR != 0 ? means[prev - 1] < means[cur - 1] : means[prev - 1] > means[cur - 1];
+      const bool out_of_order =
+          run.CVSWFR != 0 ? means[prev - 1] < means[cur - 1] : means[prev - 1] > means[cur - 1];
       if (out_of_order) {
         std::swap(ranking[k - 2], ranking[k - 1]);
         swapped = true;
@@ -252,8 +256,9 @@ void CVWGT(const double* cv, const double* means, double* gamma, double* jacobia
 }
 
 void RMWGT(const double* means, double* gamma, double* jacobian, double* work, int p, int rows) {
-  delta_method(gamma, jacobian, work, p, rows,
-               [&](int i, int j, int) { return ElementDerivatives{1.0, means[j - 1], means[i - 1]}; });
+  delta_method(gamma, jacobian, work, p, rows, [&](int i, int j, int) {
+    return ElementDerivatives{1.0, means[j - 1], means[i - 1]};
+  });
 }
 
 }  // namespace zav

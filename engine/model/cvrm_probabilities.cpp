@@ -58,7 +58,8 @@ void BINPROB(Run& run, double* fitted, const std::int32_t* order, const double* 
       }
     if (form4)
       for (int k = 2; k <= g; ++k) prob[order[k - 1] - 1] += prob[order[k - 2] - 1];
-    for (int i = 1; i <= g; ++i) prob[i - 1] = kanal == 10 ? prob[i - 1] / (prob[i - 1] + 1.0) : 1.0 - prob[i - 1];
+    for (int i = 1; i <= g; ++i)
+      prob[i - 1] = kanal == 10 ? prob[i - 1] / (prob[i - 1] + 1.0) : 1.0 - prob[i - 1];
   }
   // The end mark after the probabilities.
   prob[g] = 1.000001;

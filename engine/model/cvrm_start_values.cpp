@@ -77,7 +77,9 @@ void DEFLCV4(Run& run, double* values, const double* moments, const float* const
   x.clear();
   const BWVarsRecord& b = run.BWVARS;
   const std::vector<std::int32_t>& order = run.CvRmSettings.FittingOrder;
-  auto at = [&](int k) { return k <= static_cast<int>(order.size()) ? order[static_cast<std::size_t>(k - 1)] : k; };
+  auto at = [&](int k) {
+    return k <= static_cast<int>(order.size()) ? order[static_cast<std::size_t>(k - 1)] : k;
+  };
   // CONSTR4 left the codes of the adjacent error covariances in `work`.
   for (int k = 2; k <= b.NDV; ++k) {
     const int prev = at(k - 1), cur = at(k);
@@ -91,7 +93,9 @@ void DEFLRM(Run& run, double* values, const double* moments, const float* constr
   x.clear();
   const BWVarsRecord& b = run.BWVARS;
   const std::vector<std::int32_t>& order = run.CvRmSettings.FittingOrder;
-  auto at = [&](int k) { return k <= static_cast<int>(order.size()) ? order[static_cast<std::size_t>(k - 1)] : k; };
+  auto at = [&](int k) {
+    return k <= static_cast<int>(order.size()) ? order[static_cast<std::size_t>(k - 1)] : k;
+  };
   const long pstar = static_cast<long>(b.NDV) * (b.NDV + 1) / 2;
   double previous = 0.0;
   for (int k = 1; k <= b.NDV; ++k) {

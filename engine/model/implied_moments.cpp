@@ -18,15 +18,16 @@
 // independent variable, loads on another dependent variable, or V_i is a
 // predictor), the matrix is formed once more with the solved values. The
 // diagonal is then set to t.
+#include "model/implied_moments.h"
+
 #include <cmath>
 #include <vector>
 
 #include "model/code_matrices.h"
 #include "model/diagnostic_print.h"
-#include "report/symmetric_print.h"
-#include "model/implied_moments.h"
 #include "numerics/blas.h"
 #include "numerics/numerics.h"
+#include "report/symmetric_print.h"
 
 namespace zav {
 
@@ -37,7 +38,8 @@ inline long packed(long a, long b) { return a >= b ? a * (a - 1) / 2 + b : b * (
 // CNU(k, i) = sum over the non-zero rows r of Gamma column k of
 // BINV(i, r) Gamma(r, k).
 void total_effects(const BWVarsRecord& b, double* CNU, const double* GAMR, const std::int32_t* NGC,
-                   const std::int32_t* LPGC, const double* BINV, const std::int32_t* ISG, const double* GAMR1) {
+                   const std::int32_t* LPGC, const double* BINV, const std::int32_t* ISG,
+                   const double* GAMR1) {
   const int M = b.M, N = b.N;
   int start = 0;
   for (int k = 1; k <= N; ++k) {
@@ -73,8 +75,8 @@ struct Solved {
 }  // namespace
 
 void NU(Run& run, double* CNU, const double* GAMR, const std::int32_t* NGC, const std::int32_t* LPGC,
-        double* BINV, const std::int32_t* ISG, std::int32_t* IWORK, const std::int32_t* ISB, const double* BETR,
-        const double* GAMR1, const double* BETR1, int ITER) {
+        double* BINV, const std::int32_t* ISG, std::int32_t* IWORK, const std::int32_t* ISB,
+        const double* BETR, const double* GAMR1, const double* BETR1, int ITER) {
   const BWVarsRecord& b = run.BWVARS;
   const int M = b.M, N = b.N;
   if (b.BOFFD == 0) {
@@ -105,7 +107,8 @@ void NU(Run& run, double* CNU, const double* GAMR, const std::int32_t* NGC, cons
 void CSIGMA(Run& run, double* SIGMA, const std::int32_t* NPRH, double* W, const std::int32_t* IPP,
             const std::int32_t* ISP, double* PHIR, double* CNU, const std::int32_t* ISG, double* GAMR,
             const std::int32_t* NGC, const std::int32_t* LPGC, double* BINV, std::int32_t* IWORK,
-            const std::int32_t* ISB, const double* BETR, const double* FIXED, int ITER, int WITHF, bool CORSTR) {
+            const std::int32_t* ISB, const double* BETR, const double* FIXED, int ITER, int WITHF,
+            bool CORSTR) {
   const BWVarsRecord& b = run.BWVARS;
   const int M = b.M, N = b.N;
   const double* PHIR1 = FIXED;

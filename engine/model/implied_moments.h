@@ -17,8 +17,8 @@ namespace zav {
 // (M integers) is lent to the inversion. GAMR, BETR are the group's free
 // blocks, GAMR1, BETR1 its fixed ones; NGC, LPGC Gamma's column lists.
 void NU(Run& run, double* CNU, const double* GAMR, const std::int32_t* NGC, const std::int32_t* LPGC,
-        double* BINV, const std::int32_t* ISG, std::int32_t* IWORK, const std::int32_t* ISB, const double* BETR,
-        const double* GAMR1, const double* BETR1, int ITER);
+        double* BINV, const std::int32_t* ISG, std::int32_t* IWORK, const std::int32_t* ISB,
+        const double* BETR, const double* GAMR1, const double* BETR1, int ITER);
 
 // CSIGMA: SIGMA, packed lower triangle by rows of order P + Q, every
 // element written. Without factors (WITHF 0) its variables are the NDVS
@@ -43,6 +43,7 @@ void NU(Run& run, double* CNU, const double* GAMR, const std::int32_t* NGC, cons
 void CSIGMA(Run& run, double* SIGMA, const std::int32_t* NPRH, double* W, const std::int32_t* IPP,
             const std::int32_t* ISP, double* PHIR, double* CNU, const std::int32_t* ISG, double* GAMR,
             const std::int32_t* NGC, const std::int32_t* LPGC, double* BINV, std::int32_t* IWORK,
-            const std::int32_t* ISB, const double* BETR, const double* FIXED, int ITER, int WITHF, bool CORSTR);
+            const std::int32_t* ISB, const double* BETR, const double* FIXED, int ITER, int WITHF,
+            bool CORSTR);
 
 }  // namespace zav

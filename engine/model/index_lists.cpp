@@ -1,11 +1,12 @@
 // CINDEX: sparse index lists of the non-zero elements of Phi, Gamma and
 // Beta of the current group, so that the implied moments and the
 // derivatives visit only non-zero elements.
+#include "model/index_lists.h"
+
 #include <algorithm>
 #include <string>
 
 #include "model/diagnostic_print.h"
-#include "model/index_lists.h"
 #include "numerics/numerics.h"
 
 namespace zav {

@@ -210,13 +210,15 @@ std::string matrix_heading(Run& run, int analysis, int p, const std::string& tit
     static const char* const kRecords[3] = {"COEFFICIENTS OF COVARIATION ", "RAW MOMENT MATRIX ",
                                             "RAW MOMENT/MEAN MATRIX "};
     report(run, std::string("  ") + kWords[analysis - 10] + title);
-    report(run, "  " + edit_I(analysis == 12 ? p - 1 : p, 4) + selected + ", BASED ON" + edit_I(n, 6) + " CASES.");
+    report(run,
+           "  " + edit_I(analysis == 12 ? p - 1 : p, 4) + selected + ", BASED ON" + edit_I(n, 6) + " CASES.");
     return kRecords[analysis - 10];
   }
   if (analysis == 8 || analysis == 9) {
     const char* word = analysis == 9 ? "AUGMENTED MOMENT/MEAN MATRIX " : "AUGMENTED MOMENT MATRIX ";
     report(run, std::string("  ") + word + title);
-    report(run, "  " + edit_I(analysis == 9 ? p - 1 : p, 4) + selected + ", BASED ON" + edit_I(n, 6) + " CASES.");
+    report(run,
+           "  " + edit_I(analysis == 9 ? p - 1 : p, 4) + selected + ", BASED ON" + edit_I(n, 6) + " CASES.");
     return word;
   }
   if (constant_in_variables(analysis)) {
@@ -341,8 +343,8 @@ bool cvrm_order(Run& run, BenweeArguments& a, bool shown) {
   report(run, "  ABOVE MATRIX PERMUTED TO ORDER USED IN MODEL FITTING:");
   std::vector<double> printed(permuted);
   PRISYM(run, permuted.data(), permuted_labels.data(), printed.data(), codes.data(), perm.data(), 0, p);
-  ZVIDBL(run, padded("ABOVE MATRIX PERMUTED TO ORDER USED IN MODEL FITTING:", kHeadingLength), permuted.data(), 1,
-         p * (p + 1) / 2);
+  ZVIDBL(run, padded("ABOVE MATRIX PERMUTED TO ORDER USED IN MODEL FITTING:", kHeadingLength),
+         permuted.data(), 1, p * (p + 1) / 2);
   return true;
 }
 

@@ -63,12 +63,12 @@ struct BenweeArguments {
   // label list), the order S and the univariate table are printed in;
   // KAPAPT takes the first n_m.
   const char* Labels = nullptr;
-  std::int32_t* IndexVectors = nullptr;  // 2p words: two index vectors (printing, CV/RM order)
-  double* Work = nullptr;                // p(p+1)/2 reals: the printed copy written to the interface file
-  double* MeansSD = nullptr;             // 2 n_v reals: n_v means, then n_v standard deviations
-  double* Kurtosis = nullptr;            // p reals: univariate excess kurtosis (G2) of each variable
-  double* ModelMeans = nullptr;          // p reals: means of the model's measured variables
-  BenweeKurtosisReport KurtosisReport;   // passed through to KAPAPT
+  std::int32_t* IndexVectors = nullptr;      // 2p words: two index vectors (printing, CV/RM order)
+  double* Work = nullptr;                    // p(p+1)/2 reals: the printed copy written to the interface file
+  double* MeansSD = nullptr;                 // 2 n_v reals: n_v means, then n_v standard deviations
+  double* Kurtosis = nullptr;                // p reals: univariate excess kurtosis (G2) of each variable
+  double* ModelMeans = nullptr;              // p reals: means of the model's measured variables
+  BenweeKurtosisReport KurtosisReport;       // passed through to KAPAPT
   std::int32_t CategoricalDependentV = 0;    // dependent-V count to install for a categorical run
   std::int32_t CategoricalIndependentV = 0;  // independent-V count to install for a categorical run
   double* HKFactors = nullptr;               // n_v reals, out: heterogeneous-kurtosis factors
@@ -122,8 +122,7 @@ void BINCON1(Run& run, int& textlen, int& entries, std::int32_t& count_word, std
 // BINCON2: generates and lists the constraints of the binary and trinary
 // regression method for the current group from its Gamma values; rows go to
 // `constraints` from `position` on. `mode` is 1.
-void BINCON2(Run& run, double* work, const double* gamma_values, float* constraints, int& position,
-             int mode);
+void BINCON2(Run& run, double* work, const double* gamma_values, float* constraints, int& position, int mode);
 
 // CONSTR4, RMCON, CVCON, CVCON2: the equality constraints of the CV/RM
 // analyses (form 4, RM, CV, CV with product variables) as rows of
@@ -153,8 +152,8 @@ void CVMAT(Run& run, double* S, const double* means, const double* tested_means,
 // RMMAT: raw moments s_ij + m_i m_j for elements d < j <= i <= p; for
 // `kanal` 11 and 12 a mean not above zero among the first p - d tested
 // ones gives error 41 and leaves S as it was.
-void RMMAT(Run& run, double* S, const double* means, const double* tested_means, int kanal, const char* labels,
-           int p, int d, int unit);
+void RMMAT(Run& run, double* S, const double* means, const double* tested_means, int kanal,
+           const char* labels, int p, int d, int unit);
 // CVROWS: row means and standard deviations of the first r rows of S, the
 // orderings by them and by their rank sums (printed unless this is the
 // second pass of a two-pass run), and the fitting order: the computed one
@@ -162,9 +161,9 @@ void RMMAT(Run& run, double* S, const double* means, const double* tested_means,
 // already in `order`. `permute` is 0 when the fitting order ascends, else
 // -1; for `kanal` 12 order[r] = r + 1. ranking and ranks: r words of work.
 // `quiet` computes without printing (a group whose report is off).
-void CVROWS(Run& run, const double* S, double* row_mean, double* row_sd, const double* means, const char* labels,
-            std::int32_t* ranking, std::int32_t* ranks, std::int32_t* order, int r, int kanal, int unit,
-            int& permute, bool quiet = false);
+void CVROWS(Run& run, const double* S, double* row_mean, double* row_sd, const double* means,
+            const char* labels, std::int32_t* ranking, std::int32_t* ranks, std::int32_t* order, int r,
+            int kanal, int unit, int& permute, bool quiet = false);
 // CVWGT: the weight matrix Gamma of the sample moments (packed, order
 // p* + p: covariances, then means) becomes J Gamma J' of order p*, J the
 // derivative of the coefficients of variation `cv` (already transformed)

@@ -6,8 +6,7 @@
 
 extern "C" {
 double ddot_(const int* n, const double* x, const int* incx, const double* y, const int* incy);
-void daxpy_(const int* n, const double* a, const double* x, const int* incx, double* y,
-            const int* incy);
+void daxpy_(const int* n, const double* a, const double* x, const int* incx, double* y, const int* incy);
 void dscal_(const int* n, const double* a, double* x, const int* incx);
 double dnrm2_(const int* n, const double* x, const int* incx);
 void dcopy_(const int* n, const double* x, const int* incx, double* y, const int* incy);
@@ -27,12 +26,8 @@ inline void daxpy(int n, double a, const double* x, int incx, double* y, int inc
 }
 inline void dscal(int n, double a, double* x, int incx) { dscal_(&n, &a, x, &incx); }
 inline double dnrm2(int n, const double* x, int incx) { return dnrm2_(&n, x, &incx); }
-inline void dcopy(int n, const double* x, int incx, double* y, int incy) {
-  dcopy_(&n, x, &incx, y, &incy);
-}
-inline void dswap(int n, double* x, int incx, double* y, int incy) {
-  dswap_(&n, x, &incx, y, &incy);
-}
+inline void dcopy(int n, const double* x, int incx, double* y, int incy) { dcopy_(&n, x, &incx, y, &incy); }
+inline void dswap(int n, double* x, int incx, double* y, int incy) { dswap_(&n, x, &incx, y, &incy); }
 inline void drot(int n, double* x, int incx, double* y, int incy, double c, double s) {
   drot_(&n, x, &incx, y, &incy, &c, &s);
 }

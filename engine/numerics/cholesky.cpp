@@ -16,8 +16,8 @@
 // exp(-174.65) (the engine's exponent limit) and capped at the largest
 // finite double.
 #include <cfloat>
-#include <cstddef>
 #include <cmath>
+#include <cstddef>
 #include <string>
 
 #include "driver/driver.h"

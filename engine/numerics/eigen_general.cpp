@@ -214,8 +214,8 @@ namespace {
 // The QR iteration shared by HQR (vectors = false: transformations kept to
 // the active block) and HQR2 (vectors = true: whole rows and columns, and
 // accumulated into z). Returns ierr.
-int hqr_iteration(int nm, int n, int low, int igh, double* hp, double* wr, double* wi,
-                  double* zp, bool vectors, double& norm) {
+int hqr_iteration(int nm, int n, int low, int igh, double* hp, double* wr, double* wi, double* zp,
+                  bool vectors, double& norm) {
   const Mat h{hp, nm};
   const Mat z{zp, nm};
   norm = 0.0;
@@ -341,7 +341,8 @@ int hqr_iteration(int nm, int n, int low, int igh, double* hp, double* wr, doubl
         q = q / s;
         r = r / s;
         if (m == l) break;
-        const double tst1 = std::fabs(p) * (std::fabs(h(m - 1, m - 1)) + std::fabs(zz) + std::fabs(h(m + 1, m + 1)));
+        const double tst1 =
+            std::fabs(p) * (std::fabs(h(m - 1, m - 1)) + std::fabs(zz) + std::fabs(h(m + 1, m + 1)));
         const double tst2 = tst1 + std::fabs(h(m, m - 1)) * (std::fabs(q) + std::fabs(r));
         if (tst2 == tst1) break;
       }
@@ -439,16 +440,14 @@ void HQR(int nm, int n, int low, int igh, double* h, double* wr, double* wi, int
 // on return: a real eigenvalue j has its vector in column j, a complex pair
 // j, j+1 (wi(j) > 0) the real and imaginary parts of j's vector in columns
 // j and j+1. ierr as for HQR (no vectors are then formed).
-void HQR2(int nm, int n, int low, int igh, double* hp, double* wr, double* wi, double* zp,
-          int& ierr) {
+void HQR2(int nm, int n, int low, int igh, double* hp, double* wr, double* wi, double* zp, int& ierr) {
   double norm = 0.0;
   ierr = hqr_iteration(nm, n, low, igh, hp, wr, wi, zp, true, norm);
   if (ierr != 0) return;
   if (norm == 0.0) return;
   const Mat h{hp, nm};
   const Mat z{zp, nm};
-  double p = 0, q = 0, r = 0, s = 0, t = 0, w = 0, x = 0, y = 0, zz = 0, ra = 0, sa = 0, vr = 0,
-         vi = 0;
+  double p = 0, q = 0, r = 0, s = 0, t = 0, w = 0, x = 0, y = 0, zz = 0, ra = 0, sa = 0, vr = 0, vi = 0;
   // Back-substitution for the vectors of the upper triangular form.
   for (int en = n; en >= 1; --en) {
     p = wr[en - 1];
@@ -617,8 +616,8 @@ void BALBAK(int nm, int n, int low, int igh, const double* scale, int m, double*
 //   ierr: 0; 10n when n > nm (nothing written); j when the QR budget ran out
 //     at the j-th eigenvalue (no vectors are then formed); n when an
 //     element of a is not finite (wr and wi are then NaN).
-void EIGREL(int nm, int n, double* a, double* wr, double* wi, int matz, double* z, int* iv1,
-            double* fv1, int& ierr) {
+void EIGREL(int nm, int n, double* a, double* wr, double* wi, int matz, double* z, int* iv1, double* fv1,
+            int& ierr) {
   if (n > nm) {
     ierr = 10 * n;
     return;

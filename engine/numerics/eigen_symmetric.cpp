@@ -337,8 +337,8 @@ void TRBAK3(int nm, int n, int /*nv*/, const double* a, int m, double* z) {
 //     skipped, only w(n-l+2..n) are valid); 1 when an element of a is not
 //     finite (w, and z when asked for, are then NaN).
 // No sign convention is applied to the vectors.
-void EIGSYM(int nm, int n, int nv, double* a, double* w, int matz, double* z, double* fv1,
-            double* fv2, int& ierr) {
+void EIGSYM(int nm, int n, int nv, double* a, double* w, int matz, double* z, double* fv1, double* fv2,
+            int& ierr) {
   if (n > nm) {
     ierr = 10 * n;
     return;

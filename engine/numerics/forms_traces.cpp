@@ -68,7 +68,8 @@ double TRACE3(const double* A, const double* B, int n) {
   double s = 0.0;
   for (int i = 1; i <= n; ++i)
     for (int j = 1; j <= n; ++j)
-      s += A[static_cast<std::size_t>(j - 1) * n + (i - 1)] * B[static_cast<std::size_t>(i - 1) * n + (j - 1)];
+      s +=
+          A[static_cast<std::size_t>(j - 1) * n + (i - 1)] * B[static_cast<std::size_t>(i - 1) * n + (j - 1)];
   return s;
 }
 

@@ -36,8 +36,8 @@ void INVSQM(Run& run, double* A, int n, double eps, int& ierr, int* IP, int iter
       ierr = 1;
       if (iter >= 0) {
         report_blank(run);
-        report(run, "  IN ITERATION #" + edit_I(iter, 3) + " BETA(" + edit_I(n, 3) + "," +
-                        edit_I(n, 3) + ") MAY BE ASINGULAR MATRIX.");
+        report(run, "  IN ITERATION #" + edit_I(iter, 3) + " BETA(" + edit_I(n, 3) + "," + edit_I(n, 3) +
+                        ") MAY BE ASINGULAR MATRIX.");
       }
       return;
     }

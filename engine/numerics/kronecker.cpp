@@ -21,8 +21,8 @@ inline std::size_t at(int i, int j, int ld) {
 // CROSS: C = A (x) B, (m1 m2) x (n1 n2) with leading dimension ldc, for A
 // (m1 x n1, lda) and B (m2 x n2, ldb): C((i-1)m2 + k, (j-1)n2 + l) =
 // A(i,j) B(k,l). na, nb, nc are declared second dimensions, not used.
-void CROSS(int m1, int n1, int m2, int n2, const double* A, const double* B, double* C, int lda,
-           int /*na*/, int ldb, int /*nb*/, int ldc, int /*nc*/) {
+void CROSS(int m1, int n1, int m2, int n2, const double* A, const double* B, double* C, int lda, int /*na*/,
+           int ldb, int /*nb*/, int ldc, int /*nc*/) {
   for (int i = 1; i <= m1; ++i)
     for (int j = 1; j <= n1; ++j)
       for (int k = 1; k <= m2; ++k)
@@ -80,8 +80,7 @@ void KRONFL(int m, int nn, const int* IDX, const double* K, double* R) {
 namespace {
 
 // The common tail of CROSYM and CROSYM2: contract K with D and scale.
-void contract_and_scale(bool flag, int n, int m, double* W, const double* K, double scale,
-                        int* IDX) {
+void contract_and_scale(bool flag, int n, int m, double* W, const double* K, double scale, int* IDX) {
   const int nn = n * (n + 1) / 2;
   GETDUP(n, IDX);
   int count = 0;
@@ -102,8 +101,7 @@ void contract_and_scale(bool flag, int n, int m, double* W, const double* K, dou
 // m = n^2. W is also work (it first holds the full S), so it needs
 // max(n^2, size of the result) doubles. K (m x m) and IDX (2 x nn) are work
 // and keep the Kronecker product and the duplication list.
-void CROSYM(bool flag, int n, int m, const double* S, double* W, double* K, double scale,
-            int* IDX) {
+void CROSYM(bool flag, int n, int m, const double* S, double* W, double* K, double scale, int* IDX) {
   const int nn = n * (n + 1) / 2;
   SYM(S, W, n, nn);
   CROSS(n, n, n, n, W, W, K, n, n, n, n, m, m);
@@ -113,8 +111,8 @@ void CROSYM(bool flag, int n, int m, const double* S, double* W, double* K, doub
 // CROSYM2: the same for S1 (x) S2, two packed matrices of order n; W holds
 // the full S1 at W(1..) and S2 at W(m+1..) first, so it needs at least
 // m + n^2 doubles.
-void CROSYM2(bool flag, int n, int m, const double* S1, const double* S2, double* W, double* K,
-             double scale, int* IDX) {
+void CROSYM2(bool flag, int n, int m, const double* S1, const double* S2, double* W, double* K, double scale,
+             int* IDX) {
   const int nn = n * (n + 1) / 2;
   SYM(S1, W, n, nn);
   SYM(S2, W + m, n, nn);

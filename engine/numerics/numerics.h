@@ -30,8 +30,8 @@ void CROSSLS(double* S, int p, int q, bool flag);
 void TRNSPOS(const double* A, double* B, int m, int n);
 
 // ---- Products of full and packed matrices (packed_products.cpp) ----
-void MTXP(int l, int m, int n, const double* A, const double* B, double* C, int lda, int ma,
-          int ldb, int nb, int ldc, int nc);
+void MTXP(int l, int m, int n, const double* A, const double* B, double* C, int lda, int ma, int ldb, int nb,
+          int ldc, int nc);
 void MLFFTR(const double* A, const double* B, double* C, int k, int m, int n);
 void MLTRFF(const double* A, const double* B, double* C, int k, int m, int n);
 void MLPTRN(double* C, const double* A, int m, int n);
@@ -54,8 +54,8 @@ void DRAXPY(int n, double a, const float* x, int incx, double* y, int incy);
 
 // ---- Inversion (sweep_inversion.cpp, gauss_jordan_inverse.cpp,
 //      square_root_inverse.cpp) ----
-void PVTSYM(int n, double* A, int* IPV, double* W, double* D, float tol, int& nleft,
-            double& logdet, bool& neg, bool& posdef);
+void PVTSYM(int n, double* A, int* IPV, double* W, double* D, float tol, int& nleft, double& logdet,
+            bool& neg, bool& posdef);
 void INVSYM(Run& run, int n, double* A, int* IPV, double* W, double* D, float tol, int iter,
             std::string_view tag, double& logdet, double& det, int& code);
 void INVSQM(Run& run, double* A, int n, double eps, int& ierr, int* IP, int iter);
@@ -75,15 +75,14 @@ void COVCOR(double* C, int n, int* KD, const double* S);
 void MMANDS(double* R, double* S, double* V, int n, int mode);
 
 // ---- Kronecker and duplication products (kronecker.cpp) ----
-void CROSS(int m1, int n1, int m2, int n2, const double* A, const double* B, double* C, int lda,
-           int na, int ldb, int nb, int ldc, int nc);
+void CROSS(int m1, int n1, int m2, int n2, const double* A, const double* B, double* C, int lda, int na,
+           int ldb, int nb, int ldc, int nc);
 void GETDUP(int n, int* IDX);
 void KRONSM(int m, int nn, const int* IDX, const double* K, double* R);
 void KRONFL(int m, int nn, const int* IDX, const double* K, double* R);
-void CROSYM(bool flag, int n, int m, const double* S, double* W, double* K, double scale,
-            int* IDX);
-void CROSYM2(bool flag, int n, int m, const double* S1, const double* S2, double* W, double* K,
-             double scale, int* IDX);
+void CROSYM(bool flag, int n, int m, const double* S, double* W, double* K, double scale, int* IDX);
+void CROSYM2(bool flag, int n, int m, const double* S1, const double* S2, double* W, double* K, double scale,
+             int* IDX);
 
 // ---- Permutations, bit strings, combinations (permutations.cpp,
 //      bit_strings.cpp) ----
@@ -105,8 +104,8 @@ void SORTDV(const double* X, int n, int* IDX);
 void SRTDWN(const double* X, int n, int* IDX);
 
 // ---- Symmetric eigen-decomposition, EISPACK (eigen_symmetric.cpp) ----
-void EIGSYM(int nm, int n, int nv, double* a, double* w, int matz, double* z, double* fv1,
-            double* fv2, int& ierr);
+void EIGSYM(int nm, int n, int nv, double* a, double* w, int matz, double* z, double* fv1, double* fv2,
+            int& ierr);
 void TRED3(int n, int nv, double* a, double* d, double* e, double* e2);
 void TQLRAT(int n, double* d, double* e2, int& ierr);
 void TQL2(int nm, int n, double* d, double* e, double* z, int& ierr);
@@ -115,14 +114,13 @@ double EPSLON(double x);
 double PYTHAG(double p, double q);
 
 // ---- General real eigen-decomposition, EISPACK (eigen_general.cpp) ----
-void EIGREL(int nm, int n, double* a, double* wr, double* wi, int matz, double* z, int* iv1,
-            double* fv1, int& ierr);
+void EIGREL(int nm, int n, double* a, double* wr, double* wi, int matz, double* z, int* iv1, double* fv1,
+            int& ierr);
 void BALANC(int nm, int n, double* a, int& low, int& igh, double* scale);
 void ELMHES(int nm, int n, int low, int igh, double* a, int* intr);
 void ELTRAN(int nm, int n, int low, int igh, const double* a, const int* intr, double* z);
 void HQR(int nm, int n, int low, int igh, double* h, double* wr, double* wi, int& ierr);
-void HQR2(int nm, int n, int low, int igh, double* h, double* wr, double* wi, double* z,
-          int& ierr);
+void HQR2(int nm, int n, int low, int igh, double* h, double* wr, double* wi, double* z, int& ierr);
 void BALBAK(int nm, int n, int low, int igh, const double* scale, int m, double* z);
 void CDIV(double ar, double ai, double br, double bi, double& cr, double& ci);
 
@@ -139,9 +137,9 @@ void DPORI(double* a, int lda, int n);
 //      singular_value_decomposition.cpp) ----
 void DQRDC(double* x, int ldx, int n, int p, double* qraux, int* jpvt, double* work, int job);
 // x is restored on return (its diagonal is borrowed during the call).
-void DQRSL(double* x, int ldx, int n, int k, const double* qraux, const double* y, double* qy,
-           double* qty, double* b, double* rsd, double* xb, int job, int& info);
-void DSVDC(double* x, int ldx, int n, int p, double* s, double* e, double* u, int ldu, double* v,
-           int ldv, double* work, int job, int& info);
+void DQRSL(double* x, int ldx, int n, int k, const double* qraux, const double* y, double* qy, double* qty,
+           double* b, double* rsd, double* xb, int job, int& info);
+void DSVDC(double* x, int ldx, int n, int p, double* s, double* e, double* u, int ldu, double* v, int ldv,
+           double* work, int job, int& info);
 
 }  // namespace zav

@@ -24,8 +24,7 @@ inline double packed(const double* S, int i, int j) { return S[IDSYMM(i, j) - 1]
 
 // Full element (i,j), 1-based, leading dimension ld.
 inline std::size_t at(int i, int j, int ld) {
-  return static_cast<std::size_t>(j - 1) * static_cast<std::size_t>(ld) +
-         static_cast<std::size_t>(i - 1);
+  return static_cast<std::size_t>(j - 1) * static_cast<std::size_t>(ld) + static_cast<std::size_t>(i - 1);
 }
 
 // Clears rows 1..rows of columns 1..cols of a full matrix.
@@ -70,8 +69,8 @@ double packed_row_col(const double* X, const double* Y, int i, int j, int n) {
 // MTXP: C (l x n, leading dimension ldc) = A (l x m, lda) * B (m x n, ldb).
 // Per column j of C: clear it, then add B(k,j) * column k of A for k = 1..m.
 // ma, nb and nc are declared second dimensions and are not used.
-void MTXP(int l, int m, int n, const double* A, const double* B, double* C, int lda, int /*ma*/,
-          int ldb, int /*nb*/, int ldc, int /*nc*/) {
+void MTXP(int l, int m, int n, const double* A, const double* B, double* C, int lda, int /*ma*/, int ldb,
+          int /*nb*/, int ldc, int /*nc*/) {
   for (int j = 1; j <= n; ++j) {
     for (int i = 1; i <= l; ++i) C[at(i, j, ldc)] = 0.0;
     for (int k = 1; k <= m; ++k) blas::daxpy(l, B[at(k, j, ldb)], A + at(1, k, lda), 1, C + at(1, j, ldc), 1);
@@ -125,14 +124,16 @@ void MATSPRD(const double* A, const double* B, double* C, int n, int m, int lda,
 // S(r,s) adds column s of B (m elements) to row r of C (stride ldc).
 void MATRPRD(const double* S, const double* B, double* C, int m, int n, int ldb, int ldc) {
   clear_full(C, n, m, ldc);
-  walk_packed(S, n, [&](double v, int r, int s) { blas::daxpy(m, v, B + at(1, s, ldb), 1, C + (r - 1), ldc); });
+  walk_packed(S, n,
+              [&](double v, int r, int s) { blas::daxpy(m, v, B + at(1, s, ldb), 1, C + (r - 1), ldc); });
 }
 
 // MLPFLS: C (m x n) = A (m x n) * S, S packed of order n. S(r,s) adds
 // column s of A to column r of C.
 void MLPFLS(int m, int n, const double* A, const double* S, double* C) {
   clear_full(C, m, n, m);
-  walk_packed(S, n, [&](double v, int r, int s) { blas::daxpy(m, v, A + at(1, s, m), 1, C + at(1, r, m), 1); });
+  walk_packed(S, n,
+              [&](double v, int r, int s) { blas::daxpy(m, v, A + at(1, s, m), 1, C + at(1, r, m), 1); });
 }
 
 // MLPSFL: C (n x m) = S * B (n x m), S packed of order n. S(r,s) adds row s

@@ -123,8 +123,8 @@ void DQRDC(double* x, int ldx, int n, int p, double* qraux, int* jpvt, double* w
 // fitted values xb = X b. Outputs not asked for are not touched. info: 0, or
 // the index of the first zero diagonal element of R when b is asked for.
 // The diagonal of x is borrowed during the call and restored.
-void DQRSL(double* x, int ldx, int n, int k, const double* qraux, const double* y, double* qy,
-           double* qty, double* b, double* rsd, double* xb, int job, int& info) {
+void DQRSL(double* x, int ldx, int n, int k, const double* qraux, const double* y, double* qy, double* qty,
+           double* b, double* rsd, double* xb, int job, int& info) {
   auto X = [&](int i, int j) -> double& { return *colp(x, ldx, i, j); };
   info = 0;
   const bool cqy = job / 10000 != 0;

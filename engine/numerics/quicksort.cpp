@@ -123,9 +123,7 @@ void singleton_sort(Entry* A1, int n, Key key) {
   }
 }
 
-inline double real_key(double x) {
-  return std::isnan(x) ? std::numeric_limits<double>::infinity() : x;
-}
+inline double real_key(double x) { return std::isnan(x) ? std::numeric_limits<double>::infinity() : x; }
 
 // IDX(1..n) = 1..n, the start of the index sorts.
 void identity(int* IDX, int n) {

@@ -28,8 +28,8 @@ inline double* colp(double* x, int ld, int i, int j) {
 //   work (n): work.
 //   info: 0, or m when the m-th singular value did not converge in 30
 //     iterations (values m+1..min(n,p) and their vectors are correct).
-void DSVDC(double* x, int ldx, int n, int p, double* s, double* e, double* u, int ldu, double* v,
-           int ldv, double* work, int job, int& info) {
+void DSVDC(double* x, int ldx, int n, int p, double* s, double* e, double* u, int ldu, double* v, int ldv,
+           double* work, int job, int& info) {
   auto X = [&](int i, int j) -> double& { return *colp(x, ldx, i, j); };
   auto U = [&](int i, int j) -> double& { return *colp(u, ldu, i, j); };
   auto V = [&](int i, int j) -> double& { return *colp(v, ldv, i, j); };
@@ -78,7 +78,8 @@ void DSVDC(double* x, int ldx, int n, int p, double* s, double* e, double* u, in
       e[l - 1] = -e[l - 1];
       if (lp1 <= n && e[l - 1] != 0.0) {
         for (int i = lp1; i <= n; ++i) work[i - 1] = 0.0;
-        for (int j = lp1; j <= p; ++j) blas::daxpy(n - l, e[j - 1], colp(x, ldx, lp1, j), 1, work + lp1 - 1, 1);
+        for (int j = lp1; j <= p; ++j)
+          blas::daxpy(n - l, e[j - 1], colp(x, ldx, lp1, j), 1, work + lp1 - 1, 1);
         for (int j = lp1; j <= p; ++j)
           blas::daxpy(n - l, -e[j - 1] / e[lp1 - 1], work + lp1 - 1, 1, colp(x, ldx, lp1, j), 1);
       }

@@ -59,8 +59,8 @@ std::string tag8(std::string_view tag) {
 //     pivots not done. logdet: sum of ln|p| over forward pivots. neg: an odd
 //     number of negative forward pivots. posdef: false when a forward pivot
 //     was negative or a reverse pivot positive.
-void PVTSYM(int n, double* A, int* IPV, double* W, double* D, float tol, int& nleft,
-            double& logdet, bool& neg, bool& posdef) {
+void PVTSYM(int n, double* A, int* IPV, double* W, double* D, float tol, int& nleft, double& logdet,
+            bool& neg, bool& posdef) {
   const float tf = std::fmax(std::fabs(tol), 1.0E-15f);
   const float rf = 1.0f / tf;
   const double t = tf;
@@ -194,9 +194,8 @@ void INVSYM(Run& run, int n, double* A, int* IPV, double* W, double* D, float to
     det = 0.0;
   if (neg) det = -det;
 
-  const std::string where =
-      iter < 0 ? std::string(" *** WARNING *** MATRIX ")
-               : " *** WARNING *** IN ITERATION #" + edit_I(iter, 3) + ", MATRIX ";
+  const std::string where = iter < 0 ? std::string(" *** WARNING *** MATRIX ")
+                                     : " *** WARNING *** IN ITERATION #" + edit_I(iter, 3) + ", MATRIX ";
   if (nleft > 0) {
     code = 1;
     if (SHOWMSG(run, 2, 55)) {

@@ -1,11 +1,12 @@
 #include "platform/edits.h"
 
+#include <locale.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <algorithm>
-#include <locale.h>
 
 namespace zav {
 
@@ -32,9 +33,7 @@ struct LocaleScope {
 
 }  // namespace
 
-std::string edit_I(long long value, int w) {
-  return right(std::to_string(value), w);
-}
+std::string edit_I(long long value, int w) { return right(std::to_string(value), w); }
 
 std::string edit_F(double value, int w, int d) {
   if (!std::isfinite(value)) {

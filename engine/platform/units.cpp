@@ -1,12 +1,12 @@
 #include "platform/units.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
-
-#include <sys/stat.h>
 
 namespace zav {
 
@@ -73,7 +73,8 @@ bool UnitTable::open(int unit, const std::string& path, UnitStatus status, UnitF
       mode = "a+b";
       break;
     case UnitStatus::Scratch:
-      u.path = private_path("scratch" + std::to_string(unit) + "_" + std::to_string(++scratch_serial_) + ".tmp");
+      u.path =
+          private_path("scratch" + std::to_string(unit) + "_" + std::to_string(++scratch_serial_) + ".tmp");
       mode = "w+b";
       break;
   }
@@ -241,7 +242,8 @@ bool UnitTable::write_bytes(int unit, const void* data, std::size_t bytes) {
 }
 
 bool UnitTable::same_file(const std::string& a, const std::string& b) {
-  struct stat sa {}, sb {};
+  struct stat sa {
+  }, sb{};
   if (a.empty() || b.empty()) return false;
   if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;

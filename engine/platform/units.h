@@ -53,8 +53,7 @@ class UnitTable {
   // Opens `unit` on `path` (ignored for Scratch). Returns false when the file
   // cannot be opened; the unit is then closed. A unit already open is closed
   // (KEEP) first.
-  bool open(int unit, const std::string& path, UnitStatus status,
-            UnitForm form = UnitForm::Formatted);
+  bool open(int unit, const std::string& path, UnitStatus status, UnitForm form = UnitForm::Formatted);
   void close(int unit, CloseStatus status = CloseStatus::Keep);
   void close_all();
   void rewind(int unit);

@@ -63,8 +63,10 @@ void AUXISP(Run& run, std::int32_t* isp, double* values, PhiDecoding& state) {
     };
     bool broken = false;
     for (int v = 1; v <= nv && !broken; ++v) {
-      if (phi_element(isp, v, c) != 0) broken = true;
-      else if (!add_free(v, -9999.0)) return;
+      if (phi_element(isp, v, c) != 0)
+        broken = true;
+      else if (!add_free(v, -9999.0))
+        return;
     }
     for (int e = 0; e < b.NE && !broken; ++e) {
       if (later_aux_error(b.ELIST[e])) continue;
@@ -74,8 +76,10 @@ void AUXISP(Run& run, std::int32_t* isp, double* values, PhiDecoding& state) {
         if (!(d > 0 && (d <= state.value_room ? values[d - 1] : 0.0) == -9999.0)) broken = true;
         continue;
       }
-      if (phi_element(isp, r, c) != 0) broken = true;
-      else if (!add_free(r, 0.0)) return;
+      if (phi_element(isp, r, c) != 0)
+        broken = true;
+      else if (!add_free(r, 0.0))
+        return;
     }
     if (!broken) continue;
     run.NERR += 1;

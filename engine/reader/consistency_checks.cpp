@@ -21,7 +21,6 @@ using namespace phase1;
 
 namespace {
 
-
 std::int32_t gamma(const std::int32_t* isg, int m, int row, int col) {
   return isg[static_cast<std::size_t>(col - 1) * m + (row - 1)];
 }
@@ -50,7 +49,8 @@ void ERRMOM(Run& run, const std::int32_t* isp, const std::int32_t* isg, int ncon
       }
       if (!constant_in_variables(run.IANALY)) {
         flag = true;
-        gated(run, 1, 113, {std::string(" *** ERROR *** V999 FOUND, BUT ANALYSIS=MOMENT; IS NOT") + " SPECIFIED."});
+        gated(run, 1, 113,
+              {std::string(" *** ERROR *** V999 FOUND, BUT ANALYSIS=MOMENT; IS NOT") + " SPECIFIED."});
         if (run.IANALY != 0) break;
         if (simulation || run.INDATA == 3 || (run.INDATA == 1 && (imnsd == 1 || imnsd == 3)) ||
             (run.INDATA == 4 && imnsd == 3)) {
@@ -66,28 +66,36 @@ void ERRMOM(Run& run, const std::int32_t* isp, const std::int32_t* isg, int ncon
         saturation -= nconstr + b.NDV;
       }
       if (run.IGROUP == run.NGRDEF && saturation < 0) {
-        gated(run, 3, 15, {std::string(" *** NOTE *** TEST = MOMENT IS USED BECAUSE THE MEAN") + " STRUCTURE IS NOT SATURATED."});
+        gated(run, 3, 15,
+              {std::string(" *** NOTE *** TEST = MOMENT IS USED BECAUSE THE MEAN") +
+               " STRUCTURE IS NOT SATURATED."});
         run.TestMoment = 1;
       }
     }
     if (run.IANALY == 1 && ncat > 0 && run.MixtureCount < 1) {
       flag = true;
-      gated(run, 1, 114, {std::string(" *** ERROR *** ANALYSIS=MOMENT; CANNOT BE USED WITH") + " CATEGORICAL VARIABLES."});
+      gated(run, 1, 114,
+            {std::string(" *** ERROR *** ANALYSIS=MOMENT; CANNOT BE USED WITH") + " CATEGORICAL VARIABLES."});
       break;
     }
     if (constant_in_variables(run.IANALY)) {
       if (!v999) {
         flag = true;
-        gated(run, 1, 115, {std::string(" *** ERROR *** ANALYSIS=MOMENT; FOUND, BUT V999 IS NOT") + " SPECIFIED."});
+        gated(run, 1, 115,
+              {std::string(" *** ERROR *** ANALYSIS=MOMENT; FOUND, BUT V999 IS NOT") + " SPECIFIED."});
         break;
       }
       if ((run.INDATA == 1 || run.INDATA == 4) && !simulation && (imnsd == 0 || imnsd == 2)) {
         flag = true;
-        gated(run, 1, 117, {std::string(" *** ERROR *** MEANS REQUIRED IN THIS ANALYSIS BUT NO") + " /MEAN SECTION FOUND."});
+        gated(
+            run, 1, 117,
+            {std::string(" *** ERROR *** MEANS REQUIRED IN THIS ANALYSIS BUT NO") + " /MEAN SECTION FOUND."});
         break;
       }
       if (run.MultilevelMode == kMultilevelML && run.IGROUP == 1) {
-        gated(run, 3, 16, {" *** NOTE *** ANALYSIS = MOMENT; APPLIES ONLY TO THE", k15 + "BETWEEN-LEVEL WHEN MULTILEVEL = ML."});
+        gated(run, 3, 16,
+              {" *** NOTE *** ANALYSIS = MOMENT; APPLIES ONLY TO THE",
+               k15 + "BETWEEN-LEVEL WHEN MULTILEVEL = ML."});
         run.BetweenAnalysis = run.IANALY;
         run.IANALY = 0;
       }
@@ -100,7 +108,9 @@ void ERRMOM(Run& run, const std::int32_t* isp, const std::int32_t* isg, int ncon
       const bool even = imnsd % 2 == 0;
       const auto means_missing = [&] {
         flag = true;
-        gated(run, 1, 117, {std::string(" *** ERROR *** MEANS REQUIRED IN THIS ANALYSIS BUT NO") + " /MEAN SECTION FOUND."});
+        gated(
+            run, 1, 117,
+            {std::string(" *** ERROR *** MEANS REQUIRED IN THIS ANALYSIS BUT NO") + " /MEAN SECTION FOUND."});
       };
       if (run.IANALY == 0) {
         if (run.INDATA == 2 && even) {
@@ -115,7 +125,8 @@ void ERRMOM(Run& run, const std::int32_t* isp, const std::int32_t* isg, int ncon
       } else if ((run.IANALY == 2 || run.IANALY == 3) && run.INDATA == 2 && even) {
         means_missing();
       }
-      if ((run.TECH.REGCOV != 0 || run.TECH.REGWGT != 0) && (missing != 1 || run.IANALY != 0 || run.INDATA != 3)) {
+      if ((run.TECH.REGCOV != 0 || run.TECH.REGWGT != 0) &&
+          (missing != 1 || run.IANALY != 0 || run.INDATA != 3)) {
         run.TECH.REGCOV = 0;
         run.TECH.REGWGT = 0;
         gated(run, 3, 105,
@@ -137,23 +148,28 @@ void OKBNTRN(Run& run, const std::int32_t* isg) {
   const int m = b.NDV + b.NDF;
   const int n = b.NIV + b.NIF + b.NE + b.ND;
   if (b.NDV != 1 || b.NE != 1) {
-    counted_error(run, 84, {" *** ERROR *** A BINARY OR TRINARY MODEL MUST HAVE EXACTLY ONE",
-                            k15 + "DEPENDENT VARIABLE AND ONE ERROR TERM."});
+    counted_error(run, 84,
+                  {" *** ERROR *** A BINARY OR TRINARY MODEL MUST HAVE EXACTLY ONE",
+                   k15 + "DEPENDENT VARIABLE AND ONE ERROR TERM."});
   }
   if (b.NDF != 0 || b.NIF != 0 || b.ND != 0) {
-    counted_error(run, 85, {std::string(" *** ERROR *** A BINARY OR TRINARY MODEL MUST HAVE NO FACTORS") + " OR DISTURBANCES."});
+    counted_error(
+        run, 85,
+        {std::string(" *** ERROR *** A BINARY OR TRINARY MODEL MUST HAVE NO FACTORS") + " OR DISTURBANCES."});
   }
   if (m >= 1 && n >= 1) {
     for (int j = 1; j <= b.NIV; ++j) {
       if (gamma(isg, m, 1, j) <= 0) {
-        counted_error(run, 86, {" *** ERROR *** IN A BINARY OR TRINARY MODEL, EACH REGRESSION",
-                                k15 + "PARAMETER MUST BE FREE."});
+        counted_error(run, 86,
+                      {" *** ERROR *** IN A BINARY OR TRINARY MODEL, EACH REGRESSION",
+                       k15 + "PARAMETER MUST BE FREE."});
         break;
       }
     }
     if (gamma(isg, m, 1, n) != -1) {
-      counted_error(run, 87, {" *** ERROR *** IN A BINARY OR TRINARY MODEL, THE COEFFICIENT",
-                              k15 + "OF THE ERROR VARIANCE IN THE EQUATION MUST BE 1."});
+      counted_error(run, 87,
+                    {" *** ERROR *** IN A BINARY OR TRINARY MODEL, THE COEFFICIENT",
+                     k15 + "OF THE ERROR VARIANCE IN THE EQUATION MUST BE 1."});
     }
   }
   if (run.NERR != nerr) {
@@ -194,8 +210,9 @@ void OKAUX(Run& run, int ndv, int niv) {
   auto check = [&](const std::int32_t* list, int count, int number, const char* what) {
     for (int i = 0; i < count; ++i) {
       if (!auxiliary(list[i])) continue;
-      counted_error(run, number, {" *** ERROR *** VARIABLE NUMBER" + edit_I(list[i], 4) + what,
-                                  k15 + "IS ALSO AN AUXILIARY VARIABLE."});
+      counted_error(run, number,
+                    {" *** ERROR *** VARIABLE NUMBER" + edit_I(list[i], 4) + what,
+                     k15 + "IS ALSO AN AUXILIARY VARIABLE."});
     }
   };
   check(b.DVLIST, ndv, 92, ", A DEPENDENT VARIABLE,");
@@ -254,10 +271,11 @@ void CHKCON(Run& run, const std::int32_t* isp, const std::int32_t* isg, const fl
       row.assign(names.data() + static_cast<std::size_t>(8) * (p - 1), 4);
       col.assign(names.data() + static_cast<std::size_t>(8) * (p - 1) + 4, 4);
     }
-    counted_error(run, 88, {" *** ERROR *** PARAMETER " + row + "," + col + " IN GROUP" + edit_I(run.IGROUP, 3) +
-                                " IS FUNCTIONALLY DEPENDENT",
-                            k15 + "ON OTHER PARAMETERS, AND MUST BE REMOVED FROM ALL",
-                            k15 + "EQUALITY AND INEQUALITY CONSTRAINTS."});
+    counted_error(run, 88,
+                  {" *** ERROR *** PARAMETER " + row + "," + col + " IN GROUP" + edit_I(run.IGROUP, 3) +
+                       " IS FUNCTIONALLY DEPENDENT",
+                   k15 + "ON OTHER PARAMETERS, AND MUST BE REMOVED FROM ALL",
+                   k15 + "EQUALITY AND INEQUALITY CONSTRAINTS."});
   }
 }
 

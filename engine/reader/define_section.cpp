@@ -67,8 +67,10 @@ void DEFSYN(Run& run, const SectionStatements& s, const char* names, int nnames,
     for (int w = 0; w < 2 && ok; ++w) {
       const int from = pos;
       while (pos <= end && text[pos - 1] != ',' && text[pos - 1] != ')' && text[pos - 1] != ';') ++pos;
-      if (pos > end || pos == from) ok = false;
-      else pair[w].assign(text + from - 1, static_cast<std::size_t>(pos - from));
+      if (pos > end || pos == from)
+        ok = false;
+      else
+        pair[w].assign(text + from - 1, static_cast<std::size_t>(pos - from));
       ++pos;
     }
     if (!ok) {
@@ -132,7 +134,8 @@ void DEFSYNC(Run& run, const SectionStatements& s, std::int32_t* result, char* n
       moved = true;
     }
     int term = 0, flag = 0, place = 0;
-    CHKVAR(run, pos, end, text, plist + offset, run.count(g, GC_NFREE), term, flag, place, 0, nlabels, labels);
+    CHKVAR(run, pos, end, text, plist + offset, run.count(g, GC_NFREE), term, flag, place, 0, nlabels,
+           labels);
     std::memset(names + static_cast<std::size_t>(8) * nnames, ' ', 8);
     std::memcpy(names + static_cast<std::size_t>(8) * nnames, text, static_cast<std::size_t>(eq - 1));
     result[nnames++] = offset + place;
@@ -140,7 +143,8 @@ void DEFSYNC(Run& run, const SectionStatements& s, std::int32_t* result, char* n
       run.NERR = 1;
       if (SHOWMSG(run, 1, 163)) {
         report_blank(run);
-        report(run, std::string(" *** ERROR *** IN THE DEFINE SECTION, THE FOLLOWING") + " PARAMETER IS NOT FREE:");
+        report(run, std::string(" *** ERROR *** IN THE DEFINE SECTION, THE FOLLOWING") +
+                        " PARAMETER IS NOT FREE:");
         report(run, k15 + "THE ERROR WAS FOUND AT OR NEAR THE " + "^" + "-SIGN.");
         report(run, " " + std::string(text, static_cast<std::size_t>(end)));
         report(run, " " + std::string(static_cast<std::size_t>(eq), ' ') + "^");

@@ -98,8 +98,10 @@ void DFTCPY(Run& run) {
             run.NERR += 1;
             if (SHOWMSG(run, 1, 166)) {
               report_blank(run);
-              report(run, std::string(" *** ERROR *** WHEN THE DTEST AND CONSTRAINTS SECTIONS") + " ARE BOTH USED,");
-              report(run, std::string(" ") + "THEY MUST BE PLACED ONE AFTER THE" + " OTHER IN THE LAST GROUP.");
+              report(run, std::string(" *** ERROR *** WHEN THE DTEST AND CONSTRAINTS SECTIONS") +
+                              " ARE BOTH USED,");
+              report(run,
+                     std::string(" ") + "THEY MUST BE PLACED ONE AFTER THE" + " OTHER IN THE LAST GROUP.");
             }
             // A half-written model file must not be read as the second model.
             run.units.close(kDftUnit, CloseStatus::Delete);

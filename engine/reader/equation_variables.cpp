@@ -72,10 +72,22 @@ void UPDVAR(Run& run, int num, int kind, int& status) {
     n = k == 1 ? &b.NDV : &b.NDF;
   } else {
     switch (k) {
-      case 1: list = b.IVLIST; n = &b.NIV; break;
-      case 2: list = b.IFLIST; n = &b.NIF; break;
-      case 3: list = b.ELIST; n = &b.NE; break;
-      default: list = b.DLIST; n = &b.ND; break;
+      case 1:
+        list = b.IVLIST;
+        n = &b.NIV;
+        break;
+      case 2:
+        list = b.IFLIST;
+        n = &b.NIF;
+        break;
+      case 3:
+        list = b.ELIST;
+        n = &b.NE;
+        break;
+      default:
+        list = b.DLIST;
+        n = &b.ND;
+        break;
     }
     for (int i = 0; i < *n; ++i)
       if (list[i] == num) return;

@@ -17,9 +17,7 @@
 
 namespace zav {
 
-bool mean_structure_analysis(const Run& run) {
-  return constant_in_variables(run.IANALY);
-}
+bool mean_structure_analysis(const Run& run) { return constant_in_variables(run.IANALY); }
 
 int dependent_place(const Run& run, int kind, int number) {
   const BWVarsRecord& b = run.BWVARS;
@@ -56,8 +54,10 @@ bool DEISGB(Run& run, std::int32_t* isg, std::int32_t* isb, double* values, int 
     if (run.NERR > 0) return true;
     if (kind == 0) continue;
     int row = 0;
-    if (kind == 1) row = dependent_place(run, 1, num);
-    else if (kind == 2 && dependent_place(run, 2, num) > 0) row = b.NDV + dependent_place(run, 2, num);
+    if (kind == 1)
+      row = dependent_place(run, 1, num);
+    else if (kind == 2 && dependent_place(run, 2, num) > 0)
+      row = b.NDV + dependent_place(run, 2, num);
     if (row == 0) continue;
     while (pos <= len && text[pos - 1] != '=') ++pos;
     ++pos;
@@ -91,8 +91,10 @@ bool DEISGB(Run& run, std::int32_t* isg, std::int32_t* isb, double* values, int 
       switch (kind) {
         case 1: {
           const int d = dependent_place(run, 1, num);
-          if (d > 0) beta = d;
-          else gamma = independent_index(run, 1, num);
+          if (d > 0)
+            beta = d;
+          else
+            gamma = independent_index(run, 1, num);
           break;
         }
         case 2: {
@@ -108,8 +110,10 @@ bool DEISGB(Run& run, std::int32_t* isg, std::int32_t* isb, double* values, int 
               for (int r = 0; r < ninteract && interactions[4 * r + 3] < 0; ++r)
                 if (interactions[4 * r + 1] == gamma || interactions[4 * r + 2] == gamma) {
                   free = false;
-                  if (value == 0.0) value = 0.000001;
-                  else if (value == 1.0) value = 1.000001;
+                  if (value == 0.0)
+                    value = 0.000001;
+                  else if (value == 1.0)
+                    value = 1.000001;
                   break;
                 }
             }

@@ -23,7 +23,8 @@ void FACERR(Run& run, int code, int& count, const char* text, int length) {
     report(run, " *** ERROR IN FACTOR SECTION");
   }
   for (int at = 0; at < length; at += 80)
-    report(run, std::string(10, ' ') + std::string(text + at, static_cast<std::size_t>(std::min(80, length - at))));
+    report(run, std::string(10, ' ') +
+                    std::string(text + at, static_cast<std::size_t>(std::min(80, length - at))));
   static const char* const kText[4] = {
       "ERROR: KEYWORD PROBABLY IS NOT FOLLOWED BY A \"=\"",
       "ERROR: INVALID KEYWORD FOUND, CHECK THE FIRST THREE CHARACTERS",
@@ -67,7 +68,8 @@ void FACMOD(Run& run, const SectionStatements& s, const char* labels, int nlab, 
     f = FactorSettings{};
     b.NDV = 0;
   }
-  static const char* const kKeys[13] = {"EI", "LO", "ME", "NF", "RO", "CF", "US", "FC", "CO", "DI", "CY", "PE", "DA"};
+  static const char* const kKeys[13] = {"EI", "LO", "ME", "NF", "RO", "CF", "US",
+                                        "FC", "CO", "DI", "CY", "PE", "DA"};
   int errors = 0;
   const char* text = s.text;
   for (int k = 0; k < s.count; text += s.lengths[k], ++k) {
@@ -103,18 +105,33 @@ void FACMOD(Run& run, const SectionStatements& s, const char* labels, int nlab, 
       return std::pair<std::int32_t, double>(ival, static_cast<double>(ival) + rval);
     };
     switch (key) {
-      case 1: f.FAEIGV = static_cast<float>(number(2).second); break;
-      case 2: f.FALOAD = static_cast<float>(number(101).second); break;
-      case 3:
-        if (word("LJ")) f.FAMETH = 1;
-        else if (word("PC")) f.FAMETH = 2;
-        else if (word("ML")) f.FAMETH = 3;
-        else if (word("LS")) f.FAMETH = 4;
-        else if (word("EF")) f.FAMETH = 5;
+      case 1:
+        f.FAEIGV = static_cast<float>(number(2).second);
         break;
-      case 4: f.FANFAC = number(112).first; break;
-      case 5: factor_rotation(run, text + eq, len - eq); break;
-      case 6: f.FACFA = word("YE") ? -1 : 0; break;
+      case 2:
+        f.FALOAD = static_cast<float>(number(101).second);
+        break;
+      case 3:
+        if (word("LJ"))
+          f.FAMETH = 1;
+        else if (word("PC"))
+          f.FAMETH = 2;
+        else if (word("ML"))
+          f.FAMETH = 3;
+        else if (word("LS"))
+          f.FAMETH = 4;
+        else if (word("EF"))
+          f.FAMETH = 5;
+        break;
+      case 4:
+        f.FANFAC = number(112).first;
+        break;
+      case 5:
+        factor_rotation(run, text + eq, len - eq);
+        break;
+      case 6:
+        f.FACFA = word("YE") ? -1 : 0;
+        break;
       case 7: {
         int pos = eq + 1;
         for (;;) {
@@ -135,20 +152,33 @@ void FACMOD(Run& run, const SectionStatements& s, const char* labels, int nlab, 
         }
         break;
       }
-      case 8: f.FACORR = word("YE") ? -1 : 0; break;
+      case 8:
+        f.FACORR = word("YE") ? -1 : 0;
+        break;
       case 9:
-        if (word("K1")) f.FACRIT = 1;
-        else if (word("FA")) f.FACRIT = 2;
-        else if (word("PA")) f.FACRIT = 3;
+        if (word("K1"))
+          f.FACRIT = 1;
+        else if (word("FA"))
+          f.FACRIT = 2;
+        else if (word("PA"))
+          f.FACRIT = 3;
         break;
       case 10:
-        if (word("UN")) f.FADIST = 1;
-        else if (word("NO")) f.FADIST = 2;
-        else if (word("DA")) f.FADIST = 3;
-        else if (word("BO")) f.FADIST = 4;
+        if (word("UN"))
+          f.FADIST = 1;
+        else if (word("NO"))
+          f.FADIST = 2;
+        else if (word("DA"))
+          f.FADIST = 3;
+        else if (word("BO"))
+          f.FADIST = 4;
         break;
-      case 11: f.FACYCL = number(2).first; break;
-      case 12: f.FAPERC = static_cast<float>(number(2).second); break;
+      case 11:
+        f.FACYCL = number(2).first;
+        break;
+      case 12:
+        f.FAPERC = static_cast<float>(number(2).second);
+        break;
       case 13: {
         run.FactorFileName.assign(kFactorFileNameLength, ' ');
         f.FACRIT += 10;
@@ -163,7 +193,8 @@ void FACMOD(Run& run, const SectionStatements& s, const char* labels, int nlab, 
         run.FactorFileName.replace(0, std::min<std::size_t>(name.size(), kFactorFileNameLength), name);
         break;
       }
-      default: break;
+      default:
+        break;
     }
   }
   if (f.FANFAC <= 0 && f.FAEIGV < 0.0f) f.FAEIGV = 1.0f;

@@ -5,8 +5,8 @@
 
 #include "driver/driver.h"
 #include "platform/edits.h"
-#include "reader/reader.h"
 #include "reader/phase1_sections.h"
+#include "reader/reader.h"
 #include "reader/section_table.h"
 
 namespace zav {
@@ -49,9 +49,8 @@ bool earlier_group_has(Run& run, int section) {
 // /PRINT, /TECHNICAL and /OUTPUT at once, and enforces the per-group
 // section rules. `nchar` and `ndir` return the characters and entry words
 // used; `textroom` is set to -1 when the store overflowed.
-void LIST80(Run& run, int& nchar, int& ndir, std::int32_t* secptr, std::int32_t* stmdir,
-            char* text, bool& namesflag, int& nreserve, int dirroom, bool& labelsflag,
-            int& textroom) {
+void LIST80(Run& run, int& nchar, int& ndir, std::int32_t* secptr, std::int32_t* stmdir, char* text,
+            bool& namesflag, int& nreserve, int dirroom, bool& labelsflag, int& textroom) {
   const int g = run.IGROUP;
   for (int s = 0; s < kSectionSlots; ++s) secptr[s] = -1;
   bool marks[kSectionCount] = {};
@@ -156,9 +155,11 @@ void LIST80(Run& run, int& nchar, int& ndir, std::int32_t* secptr, std::int32_t*
           int number = k == SEC_WTEST ? 226 : k == SEC_LMTEST ? 227 : 230;
           if (SHOWMSG(run, 1, number)) {
             report_blank(run);
-            report(run, k == SEC_WTEST    ? " *** ERROR ***  WTEST SECTION MAY BE SPECIFIED IN THE LAST SAMPLE ONLY."
-                        : k == SEC_LMTEST ? " *** ERROR *** LMTEST SECTION MAY BE SPECIFIED IN THE LAST SAMPLE ONLY."
-                                          : " *** ERROR ***  DTEST SECTION MAY BE SPECIFIED IN THE LAST SAMPLE ONLY.");
+            report(run, k == SEC_WTEST
+                            ? " *** ERROR ***  WTEST SECTION MAY BE SPECIFIED IN THE LAST SAMPLE ONLY."
+                        : k == SEC_LMTEST
+                            ? " *** ERROR *** LMTEST SECTION MAY BE SPECIFIED IN THE LAST SAMPLE ONLY."
+                            : " *** ERROR ***  DTEST SECTION MAY BE SPECIFIED IN THE LAST SAMPLE ONLY.");
           }
           run.NERR = 1;
         } else if (k == SEC_WTEST) {
@@ -239,13 +240,17 @@ void LIST80(Run& run, int& nchar, int& ndir, std::int32_t* secptr, std::int32_t*
         SKIP(run);
         continue;
       case SEC_MEANS:
-        if (run.IMNSD == 0) run.IMNSD = 1;
-        else if (run.IMNSD == 2) run.IMNSD = 3;
+        if (run.IMNSD == 0)
+          run.IMNSD = 1;
+        else if (run.IMNSD == 2)
+          run.IMNSD = 3;
         SKIP(run);
         continue;
       case SEC_STANDARD_DEVIATIONS:
-        if (run.IMNSD == 0) run.IMNSD = 2;
-        else if (run.IMNSD == 1) run.IMNSD = 3;
+        if (run.IMNSD == 0)
+          run.IMNSD = 2;
+        else if (run.IMNSD == 1)
+          run.IMNSD = 3;
         SKIP(run);
         continue;
 
@@ -402,8 +407,10 @@ void VERGRP(Run& run, int first, int last, int code) {
       run.IADF = 3;
       break;
     case 5:
-      if (value_begins(s, pos, last, "ML")) run.MultilevelMode = 2;
-      else if (value_begins(s, pos, last, "MU")) run.MultilevelMode = 3;
+      if (value_begins(s, pos, last, "ML"))
+        run.MultilevelMode = 2;
+      else if (value_begins(s, pos, last, "MU"))
+        run.MultilevelMode = 3;
       break;
     default:
       break;

@@ -37,8 +37,8 @@ void GUTTERR(Run& run, int code, int& count, const char* text, int length, int /
 
 // GUTTSYN. GUVARS ends as positions in the model's list of measured
 // variables (`measured`), sorted ascending.
-void GUTTSYN(Run& run, const SectionStatements& s, const char* labels, int nlab,
-             const std::int32_t* measured, int nmeasured) {
+void GUTTSYN(Run& run, const SectionStatements& s, const char* labels, int nlab, const std::int32_t* measured,
+             int nmeasured) {
   GuttmanSettings& gu = run.GUTOPT;
   gu.GUNVAR = 0;
   gu.GUITEM = 0;
@@ -160,8 +160,9 @@ void REGERR(Run& run, int code, int& count) {
     report(run, " *** ERROR IN REGRESSION SECTION");
   }
   reader_count_line(run);
-  report(run, std::string(10, ' ') + (code == 2 ? "ERROR: INVALID KEYWORD FOUND, CHECK THE FIRST THREE CHARACTERS"
-                                                : "ERROR: KEYWORD PROBABLY IS NOT FOLLOWED BY A \"=\""));
+  report(run,
+         std::string(10, ' ') + (code == 2 ? "ERROR: INVALID KEYWORD FOUND, CHECK THE FIRST THREE CHARACTERS"
+                                           : "ERROR: KEYWORD PROBABLY IS NOT FOLLOWED BY A \"=\""));
 }
 
 // REGSYN: MO=YES chooses the regression model; the first group's section

@@ -123,8 +123,8 @@ int PRZAV(Run& run, int call) {
     int nchar = 0, ndir = 0, nreserve = run.NRESERVE;
     int textroom = text_limit - text;
     bool labelsflag = false;
-    LIST80(run, nchar, ndir, b + 1, b + kBlockHeaderWords, run.CMDTXT.data() + text, namesflag, nreserve, dirroom,
-           labelsflag, textroom);
+    LIST80(run, nchar, ndir, b + 1, b + kBlockHeaderWords, run.CMDTXT.data() + text, namesflag, nreserve,
+           dirroom, labelsflag, textroom);
     run.NRESERVE = nreserve;
     b[0] = ndir;
     dir_word(run, g) = nchar;
@@ -184,7 +184,8 @@ int PRZAV(Run& run, int call) {
           run.CvRmSettings.CvForm == 0 && run.CvRmSettings.RmForm == 0 && !GOTSEC(run, SEC_FUNCTION, g)) {
         if (SHOWMSG(run, 1, 132)) {
           report_blank(run);
-          report(run, std::string(" *** ERROR *** ") + "THE DEFINE SECTION CANNOT BE INTERPRETED BECAUSE PARAMETER");
+          report(run, std::string(" *** ERROR *** ") +
+                          "THE DEFINE SECTION CANNOT BE INTERPRETED BECAUSE PARAMETER");
           report(run, std::string(17, ' ') + "NAMES FROM A PREVIOUS RUN ARE NOT AVAILABLE, AND NONLINEAR");
           report(run, std::string(17, ' ') + "WAS NOT SPECIFIED.");
         }
@@ -195,7 +196,8 @@ int PRZAV(Run& run, int call) {
   }
   if (run.ReliabilityFlag != 0 && run.NGRDEF > 1 && SHOWMSG(run, 3, 59)) {
     report_blank(run);
-    report(run, std::string(" *** NOTE *** ") + "RELIABILITY COEFFICIENTS RHO BASED ON GLB AND BLB LOADINGS ARE");
+    report(run,
+           std::string(" *** NOTE *** ") + "RELIABILITY COEFFICIENTS RHO BASED ON GLB AND BLB LOADINGS ARE");
     report(run, std::string(14, ' ') + "NOT CALCULATED IN MULTI-SAMPLE MODELS.");
   }
   return run.NUMW - run.LISTPOS;

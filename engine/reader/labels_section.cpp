@@ -57,9 +57,12 @@ void LABSYN(Run& run, const SectionStatements& s, char* table, int& size, int& c
     double fraction = 0.0;
     GETVAL(run, pos, len, number, fraction, text, term, '=', '=', ';', 1010);
     int entry = 0;
-    if (letter == 'F' && number > 0) entry = run.NVLAB + 1 + number;
-    else if (letter == 'V' && number == 999) entry = run.NVLAB + 1;
-    else if (letter == 'V' && number >= 1 && number <= run.NVLAB) entry = number;
+    if (letter == 'F' && number > 0)
+      entry = run.NVLAB + 1 + number;
+    else if (letter == 'V' && number == 999)
+      entry = run.NVLAB + 1;
+    else if (letter == 'V' && number >= 1 && number <= run.NVLAB)
+      entry = number;
     if (entry == 0) {
       ignored = true;
       continue;
@@ -87,8 +90,10 @@ void LABSYN(Run& run, const SectionStatements& s, char* table, int& size, int& c
         slot[n++] = text[p - 1];
       }
     const int used = trimmed_length(slot, 8);
-    if (letter == 'V') run.LongestVLabel = std::max(run.LongestVLabel, used);
-    else run.LongestFLabel = std::max(run.LongestFLabel, used);
+    if (letter == 'V')
+      run.LongestVLabel = std::max(run.LongestVLabel, used);
+    else
+      run.LongestFLabel = std::max(run.LongestFLabel, used);
     if (!run.LabelsDiffer) {
       const std::string own = std::string(1, letter) + std::to_string(number);
       if (std::string(slot, static_cast<std::size_t>(used)) != own) run.LabelsDiffer = true;

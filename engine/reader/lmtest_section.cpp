@@ -23,8 +23,9 @@ struct Submatrix {
   const char* tail;
   int position;
 };
-const std::vector<Submatrix> kPhi = {{"VV", LM_PVV}, {"FV", LM_PFV}, {"FF", LM_PFF}, {"EV", LM_PEV}, {"EF", LM_PEF},
-                                     {"EE", LM_PEE}, {"DV", LM_PDV}, {"DF", LM_PDF}, {"DE", LM_PDE}, {"DD", LM_PDD}};
+const std::vector<Submatrix> kPhi = {{"VV", LM_PVV}, {"FV", LM_PFV}, {"FF", LM_PFF}, {"EV", LM_PEV},
+                                     {"EF", LM_PEF}, {"EE", LM_PEE}, {"DV", LM_PDV}, {"DF", LM_PDF},
+                                     {"DE", LM_PDE}, {"DD", LM_PDD}};
 const std::vector<Submatrix> kGamma = {{"VV", LM_GVV}, {"VF", LM_GVF}, {"VE", LM_GVE}, {"VD", LM_GVD},
                                        {"FV", LM_GFV}, {"FF", LM_GFF}, {"FE", LM_GFE}, {"FD", LM_GFD}};
 const std::vector<Submatrix> kBeta = {{"VV", LM_BVV}, {"VF", LM_BVF}, {"FV", LM_BFV}, {"FF", LM_BFF}};
@@ -87,9 +88,9 @@ void LMTERR(Run& run, int code, int& count, const char* text, int length) {
 // LMIDX keeps its values unless SET is given; at the end each tested
 // submatrix k holds stage * 1000 + k. A BLOCK or LAG statement replaces
 // the blocks or lags an earlier job left.
-void LMTSYN(Run& run, const SectionStatements& s, const std::int32_t* plist, std::int32_t* lmt,
-            int& lmtcount, std::int32_t* blockvars, int blockroom, const char* labels, int nlab,
-            int ngroups, int group, const std::int32_t* lists) {
+void LMTSYN(Run& run, const SectionStatements& s, const std::int32_t* plist, std::int32_t* lmt, int& lmtcount,
+            std::int32_t* blockvars, int blockroom, const char* labels, int nlab, int ngroups, int group,
+            const std::int32_t* lists) {
   LmTestSettings& lm = run.LMTINF;
   lm.PLMVAL = 0.05f;
   lm.JLMAPR = 0;
@@ -166,7 +167,8 @@ void LMTSYN(Run& run, const SectionStatements& s, const std::int32_t* plist, std
             moved = true;
           }
           int term = 0, flag = 0, code = 0;
-          CHKVAR(run, pos, end, text, plist + offset, run.count(g, GC_NFREE), term, flag, code, 1, nlab, labels);
+          CHKVAR(run, pos, end, text, plist + offset, run.count(g, GC_NFREE), term, flag, code, 1, nlab,
+                 labels);
           if (code == 0) break;
           if (flag != 1) {
             error(8);
@@ -187,9 +189,12 @@ void LMTSYN(Run& run, const SectionStatements& s, const std::int32_t* plist, std
       }
       case 5: {  // PROCESS
         const std::string v = two_at(text, pos, end);
-        if (v == "SI") lm.IPROC = 1;
-        else if (v == "SE" && at(text, pos + 2, end) == 'P') lm.IPROC = 3;
-        else if (v == "SE" && at(text, pos + 2, end) == 'Q') lm.IPROC = 2;
+        if (v == "SI")
+          lm.IPROC = 1;
+        else if (v == "SE" && at(text, pos + 2, end) == 'P')
+          lm.IPROC = 3;
+        else if (v == "SE" && at(text, pos + 2, end) == 'Q')
+          lm.IPROC = 2;
         break;
       }
       case 6: {  // SET
@@ -222,7 +227,8 @@ void LMTSYN(Run& run, const SectionStatements& s, const std::int32_t* plist, std
             } else if (n1 == word[0] && n2 == word[1]) {
               for (int k : bare) lm.LMIDX[k - 1] = stage;
               pos += 3;
-              while (pos <= end && text[pos - 1] != ',' && text[pos - 1] != ';' && text[pos - 1] != ')') ++pos;
+              while (pos <= end && text[pos - 1] != ',' && text[pos - 1] != ';' && text[pos - 1] != ')')
+                ++pos;
             } else {
               int found = 0;
               for (const Submatrix& m : list)
@@ -262,8 +268,10 @@ void LMTSYN(Run& run, const SectionStatements& s, const std::int32_t* plist, std
         while (!stop && at(text, pos, end) == '(') {
           ++pos;
           const bool counted = run.IDXV < kMaxLmBlocks;
-          if (!counted) error(9);
-          else ++run.IDXV;
+          if (!counted)
+            error(9);
+          else
+            ++run.IDXV;
           const int start = run.LmBlockVariableTotal;
           int in_block = 0;
           for (;;) {

@@ -14,7 +14,8 @@ namespace zav {
 
 namespace {
 
-const char* const kMethodCodes[13] = {"LS", "GL", "ML", "EL", "EG", "ER", "AG", "AL", "UN", "TS", "RO", "HK", "KU"};
+const char* const kMethodCodes[13] = {"LS", "GL", "ML", "EL", "EG", "ER", "AG",
+                                      "AL", "UN", "TS", "RO", "HK", "KU"};
 
 int& slot(Run& run, int k) { return run.MethodSlots[static_cast<std::size_t>(k - 1)]; }
 

@@ -52,8 +52,8 @@ void request_zvq(Run& run) {
 // GETFS: under a PLS method, the factors of a factor-on-factor ON command:
 // the left ones dependent, the right ones independent with a fixed
 // variance.
-void GETFS(Run& run, const char* labels, int nlab, const char* text, int len, std::vector<std::int32_t>& fixed,
-           ModelPassState& state) {
+void GETFS(Run& run, const char* labels, int nlab, const char* text, int len,
+           std::vector<std::int32_t>& fixed, ModelPassState& state) {
   int close = 0;
   for (int p = 1; p <= len; ++p)
     if (text[p - 1] == ')') {
@@ -130,25 +130,42 @@ void MODERR(Run& run, int code, int& count, const char* text, int length) {
     report(run, " *** ERROR IN MODEL SECTION");
   }
   for (int at = 0; at < length; at += 80)
-    report(run, std::string(10, ' ') + std::string(text + at, static_cast<std::size_t>(std::min(80, length - at))));
+    report(run, std::string(10, ' ') +
+                    std::string(text + at, static_cast<std::size_t>(std::min(80, length - at))));
   if (run.NLPAGE > 60) GAJO(run, 0, 0);
   switch (code) {
-    case 2: report(run, k14 + " ERROR: UNDEFINED KEYWORD, CHECK FIRST TWO CHARACTERS."); break;
-    case 3: report(run, k14 + " ERROR: \"ON\" COMMAND MAY NOT HAVE E- OR D-RESIDUALS."); break;
-    case 4: report(run, k14 + " ERROR: PCOV MAY ONLY APPEAR BETWEEN TWO LISTS IN PARENTHESES."); break;
+    case 2:
+      report(run, k14 + " ERROR: UNDEFINED KEYWORD, CHECK FIRST TWO CHARACTERS.");
+      break;
+    case 3:
+      report(run, k14 + " ERROR: \"ON\" COMMAND MAY NOT HAVE E- OR D-RESIDUALS.");
+      break;
+    case 4:
+      report(run, k14 + " ERROR: PCOV MAY ONLY APPEAR BETWEEN TWO LISTS IN PARENTHESES.");
+      break;
     case 5:
       report(run, k14 + " ERROR: THIS COV-COMMAND MAY NOT INCLUDE INDIVIDUAL VARIABLES,");
       report(run, "        ONLY PAIRS OF LETTERS VFED, SEPARATED BY COMMAS.");
       break;
-    case 6: report(run, k14 + " ERROR: THE LISTS IN THE PCOV-COMMAND ARE NOT THE SAME LENGTH."); break;
-    case 7: report(run, k14 + " ERROR: THE VARIABLES AFTER COV OR PCOV MUST BE ENCLOSED IN PARENTHESES."); break;
+    case 6:
+      report(run, k14 + " ERROR: THE LISTS IN THE PCOV-COMMAND ARE NOT THE SAME LENGTH.");
+      break;
+    case 7:
+      report(run, k14 + " ERROR: THE VARIABLES AFTER COV OR PCOV MUST BE ENCLOSED IN PARENTHESES.");
+      break;
     case 8:
       report(run, k14 + " ERROR: CVn CAN ONLY BE USED WHEN ANALYSIS=CV, AND");
       report(run, "        RMn CAN ONLY BE USED WHEN ANALYSIS=RM.");
       break;
-    case 9: report(run, k14 + " ERROR: CVn AND RMn CANNOT BE USED WITH OTHER MODEL COMMANDS"); break;
-    case 10: report(run, k14 + " ERROR: CVn AND RMn CAN ACCEPT MEASURE VARIABLES ONLY."); break;
-    default: report(run, k14 + " ERROR: LEFT PARENTHESIS FOUND, BUT NO RIGHT PARENTHESIS."); break;
+    case 9:
+      report(run, k14 + " ERROR: CVn AND RMn CANNOT BE USED WITH OTHER MODEL COMMANDS");
+      break;
+    case 10:
+      report(run, k14 + " ERROR: CVn AND RMn CAN ACCEPT MEASURE VARIABLES ONLY.");
+      break;
+    default:
+      report(run, k14 + " ERROR: LEFT PARENTHESIS FOUND, BUT NO RIGHT PARENTHESIS.");
+      break;
   }
 }
 
@@ -231,15 +248,18 @@ void MODVAR(Run& run, const char* labels, int nlab, const SectionStatements& s, 
       heading();
       const int start = out.used;
       // The list as written, up to the character before the cursor.
-      out.append(std::string_view(text + list_start - 1, static_cast<std::size_t>(std::max(0, pos - list_start))));
+      out.append(
+          std::string_view(text + list_start - 1, static_cast<std::size_t>(std::max(0, pos - list_start))));
       int eq = 0;
       for (int p = pos; p <= len; ++p)
         if (text[p - 1] == '=') {
           eq = p;
           break;
         }
-      if (eq == 0) out.append("=1.0;");
-      else out.append(std::string_view(text + eq - 1, static_cast<std::size_t>(len - eq + 1)));
+      if (eq == 0)
+        out.append("=1.0;");
+      else
+        out.append(std::string_view(text + eq - 1, static_cast<std::size_t>(len - eq + 1)));
       if (!out.end_statement()) return;
       echo_generated(run, out.text_from(start));
       break;

@@ -15,11 +15,16 @@ namespace {
 
 int letter_kind(char c) {
   switch (c) {
-    case 'V': return 1;
-    case 'F': return 2;
-    case 'E': return 3;
-    case 'D': return 4;
-    default: return 0;
+    case 'V':
+      return 1;
+    case 'F':
+      return 2;
+    case 'E':
+      return 3;
+    case 'D':
+      return 4;
+    default:
+      return 0;
   }
 }
 
@@ -74,8 +79,10 @@ struct CovWriter {
 // EQETC: the value part of a generated pair statement: the command's text
 // from its "=" through its last character, or "=*;".
 void EQETC(const char* text, GeneratedText& out, int eqpos, int end) {
-  if (eqpos > 0) out.append(std::string_view(text + eqpos - 1, static_cast<std::size_t>(end - eqpos + 1)));
-  else out.append("=*;");
+  if (eqpos > 0)
+    out.append(std::string_view(text + eqpos - 1, static_cast<std::size_t>(end - eqpos + 1)));
+  else
+    out.append("=*;");
 }
 
 void MODCOV(Run& run, const char* labels, int nlab, const SectionStatements& s,
@@ -246,11 +253,14 @@ void MODCOV(Run& run, const char* labels, int nlab, const SectionStatements& s,
              "ROW AND COLUMN SUMS OF THE VARIATION/COVARIATION MATRIX.");
     } else if (run.RMSWFR != 0) {
       if (cv.RmForm == 1 || run.IANALY == 12)
-        note(44, " *** NOTE THAT EQUALITY CONSTRAINTS WILL BE ADDED, BASED", "ON ROW AND COLUMN SUMS OF THE RAW MOMENT MATRIX.");
+        note(44, " *** NOTE THAT EQUALITY CONSTRAINTS WILL BE ADDED, BASED",
+             "ON ROW AND COLUMN SUMS OF THE RAW MOMENT MATRIX.");
       if (cv.RmForm != 1)
-        note(42, " *** NOTE THAT THE ABOVE MODEL WILL BE REVISED, BASED ON", "ROW AND COLUMN SUMS OF THE RAW MOMENT MATRIX.");
+        note(42, " *** NOTE THAT THE ABOVE MODEL WILL BE REVISED, BASED ON",
+             "ROW AND COLUMN SUMS OF THE RAW MOMENT MATRIX.");
     } else if (cv.CvForm == 1 || cv.RmForm == 1 || run.IANALY == 12) {
-      note(45, " *** NOTE THAT EQUALITY CONSTRAINTS WILL BE ADDED, BASED", "ON THE ORDER OF VARIABLES IN THE /MODEL SECTION.");
+      note(45, " *** NOTE THAT EQUALITY CONSTRAINTS WILL BE ADDED, BASED",
+           "ON THE ORDER OF VARIABLES IN THE /MODEL SECTION.");
     }
     if (cv.CvC || cv.CvR) {
       report_blank(run);

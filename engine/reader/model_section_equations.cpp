@@ -178,10 +178,10 @@ void build_on_equations(Run& run, const char* section, std::vector<std::int32_t>
 // One CVn or RMn command (text(1..len)) of the CV/RM forms.
 struct CvRmPass {
   bool name_written = false;
-  int prev = 0;              // variable handled before, 0 at first
-  int prev_rhs_start = -1;   // right side of the previous equation (0-based in the buffer)
-  int prev_main_end = -1;    // end of its main term
-  int n_terms = 0;           // terms F(p + k) written with the N choice
+  int prev = 0;             // variable handled before, 0 at first
+  int prev_rhs_start = -1;  // right side of the previous equation (0-based in the buffer)
+  int prev_main_end = -1;   // end of its main term
+  int n_terms = 0;          // terms F(p + k) written with the N choice
 };
 
 void cvrm_command(Run& run, const char* labels, int nlab, const char* text, int len, GeneratedText& out,
@@ -201,12 +201,24 @@ void cvrm_command(Run& run, const char* labels, int nlab, const char* text, int 
     const char suffix = pos <= len ? text[pos - 1] : ';';
     bool letter = true;
     switch (suffix) {
-      case 'Q': cv.QSuffix = true; break;
-      case 'R': r = true; break;
-      case 'C': c = true; break;
-      case 'L': l = true; break;
-      case 'N': run.ConstraintOptimizerSwitch = 1; break;
-      default: letter = false; break;
+      case 'Q':
+        cv.QSuffix = true;
+        break;
+      case 'R':
+        r = true;
+        break;
+      case 'C':
+        c = true;
+        break;
+      case 'L':
+        l = true;
+        break;
+      case 'N':
+        run.ConstraintOptimizerSwitch = 1;
+        break;
+      default:
+        letter = false;
+        break;
     }
     if (letter) {
       ++pos;
@@ -228,8 +240,8 @@ void cvrm_command(Run& run, const char* labels, int nlab, const char* text, int 
     } else if (n < 1 || n > 4) {
       if (SHOWMSG(run, 3, notes[0])) {
         report_blank(run);
-        report(run, std::string(" *** NOTE *** ") + word + std::to_string(n % 10) + " IS NOT ACCEPTED, SO " + word +
-                        "1 IS USED.");
+        report(run, std::string(" *** NOTE *** ") + word + std::to_string(n % 10) + " IS NOT ACCEPTED, SO " +
+                        word + "1 IS USED.");
       }
       form = 1;
     } else if (n == 1 || run.CvRmVariant != 2) {
@@ -383,8 +395,9 @@ void cvrm_command(Run& run, const char* labels, int nlab, const char* text, int 
 
 }  // namespace
 
-void MODEQU(Run& run, const char* labels, int nlab, const SectionStatements& s, std::vector<std::int32_t>& marks,
-            GeneratedText& out, std::vector<std::int32_t>& fixed, ModelPassState& state) {
+void MODEQU(Run& run, const char* labels, int nlab, const SectionStatements& s,
+            std::vector<std::int32_t>& marks, GeneratedText& out, std::vector<std::int32_t>& fixed,
+            ModelPassState& state) {
   CvRmSettingsRecord& cv = run.CvRmSettings;
   if (run.IGROUP <= 1) {
     const int keep = cv.IndicatorCount;
@@ -417,8 +430,10 @@ void MODEQU(Run& run, const char* labels, int nlab, const SectionStatements& s, 
     build_on_equations(run, s.text, paths, fixed, out);
     if (!out.ok()) return;
   }
-  if (cv.CvC || cv.RmC) cv.IndicatorCount = 2;
-  else if (cv.CvR || cv.RmR) cv.IndicatorCount = 1;
+  if (cv.CvC || cv.RmC)
+    cv.IndicatorCount = 2;
+  else if (cv.CvR || cv.RmR)
+    cv.IndicatorCount = 1;
 }
 
 }  // namespace zav

@@ -45,12 +45,12 @@ LabelTableView label_table(const Run& run, int g, const GroupBlockView& group);
 // `lengths` (at most `length_room` of them).
 struct GeneratedText {
   char* buffer = nullptr;
-  int room = 0;            // characters still free; -1 after an overflow
-  int used = 0;            // characters written
-  int count = 0;           // finished statements
+  int room = 0;   // characters still free; -1 after an overflow
+  int used = 0;   // characters written
+  int count = 0;  // finished statements
   std::int32_t* lengths = nullptr;
   int length_room = 0;
-  int statement_start = 0; // first character (0-based) of the open statement
+  int statement_start = 0;  // first character (0-based) of the open statement
 
   bool ok() const { return room >= 0; }
   // Appends `piece` when it fits.
@@ -65,7 +65,9 @@ struct GeneratedText {
   void drop_last() {
     if (used > statement_start) --used;
   }
-  std::string_view text_from(int start) const { return {buffer + start, static_cast<std::size_t>(used - start)}; }
+  std::string_view text_from(int start) const {
+    return {buffer + start, static_cast<std::size_t>(used - start)};
+  }
 };
 
 // Echo of generated text: the report gets 2 blanks and 75 characters a
@@ -95,7 +97,6 @@ struct PrepassGroup {
 // table, the generated sections and the variable lists. False when the
 // pre-pass stops (NERR raised).
 bool prepass_group_models(Run& run, PrepassGroup& grp);
-
 
 // --- Specifications --------------------------------------------------------
 // SUBSPE: the current group's /SPECIFICATIONS statements. `prepass` true is
@@ -155,8 +156,9 @@ void MODERR(Run& run, int code, int& count, const char* text, int length);
 // passes; `fixed` is FixedVarianceList.
 void MODVAR(Run& run, const char* labels, int nlab, const SectionStatements& s, GeneratedText& out,
             std::vector<std::int32_t>& fixed, ModelPassState& state);
-void MODEQU(Run& run, const char* labels, int nlab, const SectionStatements& s, std::vector<std::int32_t>& marks,
-            GeneratedText& out, std::vector<std::int32_t>& fixed, ModelPassState& state);
+void MODEQU(Run& run, const char* labels, int nlab, const SectionStatements& s,
+            std::vector<std::int32_t>& marks, GeneratedText& out, std::vector<std::int32_t>& fixed,
+            ModelPassState& state);
 void MODCOV(Run& run, const char* labels, int nlab, const SectionStatements& s,
             const std::vector<std::int32_t>& marks, GeneratedText& out, ModelPassState& state);
 void EQETC(const char* text, GeneratedText& out, int eqpos, int end);
@@ -183,8 +185,8 @@ void factor_rotation(Run& run, const char* value, int n);
 inline constexpr std::int32_t kDefaultFixedOne = -2000000000;
 // Running state of the Phi decoding of one group.
 struct PhiDecoding {
-  int running = 0;        // value number of the last Phi value written
-  int value_room = 0;     // values the value area holds
+  int running = 0;     // value number of the last Phi value written
+  int value_room = 0;  // values the value area holds
   bool kind_flag[4] = {};
   int first = 0;          // UPDISP registration of a pair's first variable
   bool overflow = false;  // a value would lie beyond the value area
@@ -202,8 +204,9 @@ bool mean_structure_analysis(const Run& run);
 void DCISGB(Run& run, const SectionStatements& eq, const char* labels, int nlab, int ninteract,
             const std::int32_t* interactions, std::int32_t* marks);
 void DCRSGB(Run& run, const SectionStatements& eq, const char* labels, int nlab, std::int32_t* marks);
-void DEISP(Run& run, std::int32_t* isp, double* values, const SectionStatements& s, int mode, const char* labels,
-           int nlab, const std::int32_t* marks, int ninteract, const double* stage1, PhiDecoding& state);
+void DEISP(Run& run, std::int32_t* isp, double* values, const SectionStatements& s, int mode,
+           const char* labels, int nlab, const std::int32_t* marks, int ninteract, const double* stage1,
+           PhiDecoding& state);
 void GETISP(Run& run, std::int32_t* isp, double* values, int length, const char* text, int mode,
             const char* labels, int nlab, const std::int32_t* marks, int ninteract, PhiDecoding& state);
 void UPDISP(Run& run, std::int32_t* isp, int free, int kind, int& first, int& second, int number, int mode,

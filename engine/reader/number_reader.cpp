@@ -33,8 +33,8 @@ bool digit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
-void GETVAL(Run& run, int& pos, int end, std::int32_t& ival, double& rval, const char* text,
-            int& term, char c1, char c2, char c3, int mode) {
+void GETVAL(Run& run, int& pos, int end, std::int32_t& ival, double& rval, const char* text, int& term,
+            char c1, char c2, char c3, int mode) {
   const int start = pos;
   std::int64_t iv = 0;
   double frac = 0.0;
@@ -160,8 +160,10 @@ void GETVAL(Run& run, int& pos, int end, std::int32_t& ival, double& rval, const
   double fraction = frac;
   if (stop_at == after_sign && term != 2 && !has_exponent) {
     // No number after the sign: the default of an omitted count.
-    if (mode % 1000 >= 900) value = 9999;
-    else if (mode % 1000 >= 100) value = 1;
+    if (mode % 1000 >= 900)
+      value = 9999;
+    else if (mode % 1000 >= 100)
+      value = 1;
   }
   if (has_exponent && exponent != 0) {
     if (!exponent_negative) {

@@ -53,7 +53,9 @@ void INFSYN(Run& run) {
         continue;
       }
       switch (rule) {
-        case 4: run.item(third == 'D' ? OUT_CODEBOOK : OUT_COVARIANCE) = 1; break;
+        case 4:
+          run.item(third == 'D' ? OUT_CODEBOOK : OUT_COVARIANCE) = 1;
+          break;
         case 17:
           for (int k = 1; k <= 16; ++k) run.item(k) = 1;
           break;
@@ -79,7 +81,9 @@ void INFSYN(Run& run) {
           }
           break;
         }
-        default: run.item(kItems[rule - 1]) = 1; break;
+        default:
+          run.item(kItems[rule - 1]) = 1;
+          break;
       }
     }
   }

@@ -26,8 +26,8 @@ int position(const std::int32_t* list, int n, int value) {
 // parameter code (0 when the pair is not a parameter); when the code is in
 // plist[0..nplist-1] at position i, `found` grows by i (and `flag` becomes
 // -1 for a Beta code), otherwise `flag` becomes 1.
-void CHKLST(Run& run, const int pair[4], const std::int32_t* plist, int nplist, int& found,
-            int& flag, int& code, const char* text, int len) {
+void CHKLST(Run& run, const int pair[4], const std::int32_t* plist, int nplist, int& found, int& flag,
+            int& code, const char* text, int len) {
   const BWVarsRecord& b = run.BWVARS;
   int cls[2] = {0, 0}, index[2] = {0, 0};
   code = 0;
@@ -72,9 +72,8 @@ void CHKLST(Run& run, const int pair[4], const std::int32_t* plist, int nplist, 
 // code with `mode` 1, otherwise its position in plist (0 when absent);
 // with `mode` negative, `flag` becomes 999 when the pair is no parameter
 // and Y is the constant V999. `term` is 1 when ";" follows.
-void CHKVAR(Run& run, int& pos, int end, const char* text, const std::int32_t* plist,
-            int nplist, int& term, int& flag, int& result, int mode, int nlab,
-            const char* labels) {
+void CHKVAR(Run& run, int& pos, int end, const char* text, const std::int32_t* plist, int nplist, int& term,
+            int& flag, int& result, int mode, int nlab, const char* labels) {
   const int start = pos;
   const int saved = flag;
   flag = 0;

@@ -37,7 +37,8 @@ inline void counted_error(Run& run, int number, std::initializer_list<std::strin
 inline void echo_statement(Run& run, int indent, const char* text, int length) {
   for (int i = 0; i < length; i += 80) {
     const int n = std::min(80, length - i);
-    report(run, std::string(static_cast<std::size_t>(indent), ' ') + std::string(text + i, static_cast<std::size_t>(n)));
+    report(run, std::string(static_cast<std::size_t>(indent), ' ') +
+                    std::string(text + i, static_cast<std::size_t>(n)));
   }
 }
 
@@ -51,8 +52,8 @@ inline int find_char(const char* text, int from, int to, char c) {
 // GETTOO that also reads a range when an earlier error of the job has
 // already raised NERR (the token layer reads ranges only while NERR is 0).
 // The job's error count keeps whatever either side raised.
-inline void read_range(Run& run, const char* labels, int nlab, const char* text, int end, int set,
-                       int& pos, int& kind, int& num1, int& num2, int& term) {
+inline void read_range(Run& run, const char* labels, int nlab, const char* text, int end, int set, int& pos,
+                       int& kind, int& num1, int& num2, int& term) {
   const std::int32_t saved = run.NERR;
   run.NERR = 0;
   GETTOO(run, labels, nlab, text, end, set, pos, kind, num1, num2, term);

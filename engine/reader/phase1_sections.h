@@ -88,8 +88,8 @@ void SIMERR(Run& run, int n, int& count, const char* text, int length);
 // the simulation arrays; kind 1-4 (V F E D), 0 unknown, -1 the constant
 // V999. `variables` is the sorted measured list (`nvars` entries), `limit`
 // the number of array entries.
-void ANAVAR(Run& run, const char* text, int& kind, int range[2], const std::int32_t* variables,
-            int nvars, int& cursor, int end, const char* labels, int nlab, int mode, int limit);
+void ANAVAR(Run& run, const char* text, int& kind, int range[2], const std::int32_t* variables, int nvars,
+            int& cursor, int end, const char* labels, int nlab, int mode, int limit);
 // CATEGO: out(i) = first(i) * 100 + count(i), i = 1..n.
 void CATEGO(std::int32_t* out, const std::int32_t* first, const std::int32_t* count, int n);
 
@@ -134,9 +134,9 @@ void CVORDR(Run& run, int nv, const char* labels, int nlabels, const SectionStat
 // `plist` the job's free-parameter codes, group after group; `lmt` the LM
 // parameter list with its running count; `blockvars` the block variable
 // list (`blockroom` words); `lists` what RECVAR reads.
-void LMTSYN(Run& run, const SectionStatements& s, const std::int32_t* plist, std::int32_t* lmt,
-            int& lmtcount, std::int32_t* blockvars, int blockroom, const char* labels, int nlab,
-            int ngroups, int group, const std::int32_t* lists);
+void LMTSYN(Run& run, const SectionStatements& s, const std::int32_t* plist, std::int32_t* lmt, int& lmtcount,
+            std::int32_t* blockvars, int blockroom, const char* labels, int nlab, int ngroups, int group,
+            const std::int32_t* lists);
 void LMTERR(Run& run, int code, int& count, const char* text, int length);
 
 // --- Save section (save_section.cpp) --------------------------------------
@@ -145,8 +145,8 @@ void SAVERR(Run& run, int code, int& count, const char* text, int length, int fl
 
 // --- Guttman and regression sections (guttman_regression.cpp) ------------
 // `measured` the model's measured variables (`nmeasured`), as SETDX lists them.
-void GUTTSYN(Run& run, const SectionStatements& s, const char* labels, int nlab,
-             const std::int32_t* measured, int nmeasured);
+void GUTTSYN(Run& run, const SectionStatements& s, const char* labels, int nlab, const std::int32_t* measured,
+             int nmeasured);
 void GUTTERR(Run& run, int code, int& count, const char* text, int length, int flag);
 // REGSYN: the header just read is /REGRESSION; reads its records and
 // returns with the next section's header read.
@@ -157,9 +157,8 @@ void REGERR(Run& run, int code, int& count);
 // Appends to `list` (count `listcount`) the NOFIX parameters, the a-priori
 // parameters and their constants. `plist` the job's free-parameter codes,
 // group after group; `lists` what RECVAR reads.
-void WALSYN(Run& run, const SectionStatements& s, std::int32_t* list, int& listcount,
-            const char* labels, int nlab, int group, const std::int32_t* plist,
-            const std::int32_t* lists);
+void WALSYN(Run& run, const SectionStatements& s, std::int32_t* list, int& listcount, const char* labels,
+            int nlab, int group, const std::int32_t* plist, const std::int32_t* lists);
 void WTERR(Run& run, int code, int& count, const char* text, int length, int flag);
 
 }  // namespace zav

@@ -21,8 +21,10 @@ std::string value_key(Run& run, int& pos) {
 
 void yes_no(Run& run, int& pos, std::int32_t& field) {
   std::string v = value_key(run, pos);
-  if (v == "YE") field = 1;
-  else if (v == "NO") field = 0;
+  if (v == "YE")
+    field = 1;
+  else if (v == "NO")
+    field = 0;
 }
 
 }  // namespace
@@ -36,8 +38,9 @@ void PRTERR(Run& run, int code, int& count) {
     report_blank(run);
     report(run, " *** ERROR IN PRINT SECTION");
   }
-  report(run, std::string(10, ' ') + (code == 1 ? "ERROR: KEYWORD PROBABLY IS NOT FOLLOWED BY A \"=\""
-                                                : "ERROR: INVALID KEYWORD FOUND, CHECK THE FIRST THREE CHARACTERS"));
+  report(run, std::string(10, ' ') +
+                  (code == 1 ? "ERROR: KEYWORD PROBABLY IS NOT FOLLOWED BY A \"=\""
+                             : "ERROR: INVALID KEYWORD FOUND, CHECK THE FIRST THREE CHARACTERS"));
 }
 
 // PRTOUT: the header just read is /PRINT; reads the section's records and
@@ -91,11 +94,16 @@ void PRTOUT(Run& run) {
       const char third = s[cur + 2];
       int pos = q + 1;
       switch (rule) {
-        case 1: yes_no(run, pos, pr.JPARA); break;
+        case 1:
+          yes_no(run, pos, pr.JPARA);
+          break;
         case 2:
-          if (third == 'V') yes_no(run, pos, pr.JPRCOV);
-          else if (third == 'R') yes_no(run, pos, pr.JPRCOR);
-          else value_key(run, pos);
+          if (third == 'V')
+            yes_no(run, pos, pr.JPRCOV);
+          else if (third == 'R')
+            yes_no(run, pos, pr.JPRCOR);
+          else
+            value_key(run, pos);
           break;
         case 3:
         case 4: {
@@ -106,26 +114,32 @@ void PRTOUT(Run& run) {
           GETVAL(run, pos, n, ival, rval, s.data(), term, ',', ',', ';', 12);
           if (run.NERR != nerr) break;  // a refused value is not used
           if (rule == 3) {
-            if (ival == 80) pr.JPROUT = 1;
-            else if (ival == 132) pr.JPROUT = 0;
+            if (ival == 80)
+              pr.JPROUT = 1;
+            else if (ival == 132)
+              pr.JPROUT = 0;
           } else {
             pr.JDIGIT = ival >= 7 ? 7 : ival;
           }
           break;
         }
-        case 5: yes_no(run, pos, pr.JEFFCT); break;
+        case 5:
+          yes_no(run, pos, pr.JEFFCT);
+          break;
         case 6:
           if (third == 'L') {
             std::string v = value_key(run, pos);
-            if (v == "YE") pr.IRELPR = -1;
-            else if (v == "NO") pr.IRELPR = -2;
+            if (v == "YE")
+              pr.IRELPR = -1;
+            else if (v == "NO")
+              pr.IRELPR = -2;
           } else {
             // RETEST='name': the name as typed, between the quotes.
             int b = q + 2;
             int e = b;
             while (e <= n && s[e - 1] != '\'') ++e;
-            std::string name = s.substr(static_cast<std::size_t>(b - 1),
-                                        static_cast<std::size_t>(std::max(0, e - b)));
+            std::string name =
+                s.substr(static_cast<std::size_t>(b - 1), static_cast<std::size_t>(std::max(0, e - b)));
             if (pr.IRTEST == 0) {
               pr.IRTEST = 1;
               name.resize(256, ' ');
@@ -137,25 +151,39 @@ void PRTOUT(Run& run) {
             pos = e + 1;
           }
           break;
-        case 7: yes_no(run, pos, pr.IRLM); break;
-        case 8: yes_no(run, pos, pr.IRWLD); break;
-        case 9: pr.JWDIFF = value_key(run, pos) == "YE" ? 1 : 2; break;
+        case 7:
+          yes_no(run, pos, pr.IRLM);
+          break;
+        case 8:
+          yes_no(run, pos, pr.IRWLD);
+          break;
+        case 9:
+          pr.JWDIFF = value_key(run, pos) == "YE" ? 1 : 2;
+          break;
         case 10:
           if (value_key(run, pos) == "AL") pr.JFIT = 1;
           break;
         case 11: {
           std::string v = value_key(run, pos);
-          if (v == "CO") pr.JTABLE = 2;
-          else if (v == "MA") pr.JTABLE = 1;
-          else if (v[0] == 'E') pr.JTABLE = 0;
+          if (v == "CO")
+            pr.JTABLE = 2;
+          else if (v == "MA")
+            pr.JTABLE = 1;
+          else if (v[0] == 'E')
+            pr.JTABLE = 0;
           break;
         }
         case 12:
           if (value_key(run, pos) == "BG") pr.JFMEAN = 1;
           break;
-        case 13: yes_no(run, pos, pr.JKOABR); break;
-        case 15: yes_no(run, pos, pr.JPOSTP); break;
-        default: break;
+        case 13:
+          yes_no(run, pos, pr.JKOABR);
+          break;
+        case 15:
+          yes_no(run, pos, pr.JPOSTP);
+          break;
+        default:
+          break;
       }
       cur = std::max(pos, q + 1);
     }

@@ -25,9 +25,8 @@ void READIN(Run& run);
 // header read.
 void SKIP(Run& run);
 // Reads all sections of group IGROUP up to /END; see group_reader.cpp.
-void LIST80(Run& run, int& nchar, int& ndir, std::int32_t* secptr, std::int32_t* stmdir,
-            char* text, bool& namesflag, int& nreserve, int dirroom, bool& labelsflag,
-            int& textroom);
+void LIST80(Run& run, int& nchar, int& ndir, std::int32_t* secptr, std::int32_t* stmdir, char* text,
+            bool& namesflag, int& nreserve, int dirroom, bool& labelsflag, int& textroom);
 // Pre-scan of one /SPECIFICATIONS statement piece STMT(first..last).
 void VERGRP(Run& run, int first, int last, int code);
 // Builds SECSET(g) from presence marks of sections 1-32 (marks[k-1]).
@@ -37,10 +36,10 @@ void set_section_set(Run& run, int g, const bool* marks);
 // Store the section whose header was just read, up to the next header.
 // `count` is its count word, `lengths` the first length word after it,
 // `text` the first free character of the group's text.
-void STOGEN(Run& run, int& nchar, int& ndir, std::int32_t* count, std::int32_t* lengths,
-            char* text, int dirroom, int& textroom);
-void STOCON(Run& run, int& nchar, int& ndir, std::int32_t* count, std::int32_t* lengths,
-            char* text, int dirroom, int& textroom);
+void STOGEN(Run& run, int& nchar, int& ndir, std::int32_t* count, std::int32_t* lengths, char* text,
+            int dirroom, int& textroom);
+void STOCON(Run& run, int& nchar, int& ndir, std::int32_t* count, std::int32_t* lengths, char* text,
+            int dirroom, int& textroom);
 // True when section k was read in group g (g below 1: in any group).
 bool GOTSEC(Run& run, int k, int g);
 
@@ -48,21 +47,20 @@ bool GOTSEC(Run& run, int k, int g);
 // Delimiter set n (1-11): the three stop characters c1, c2, c3.
 void delimiter_set(int set, char& c1, char& c2, char& c3);
 void GETKEY(Run& run, char key[2], int& pos, int spare, int& status);
-void GETVAL(Run& run, int& pos, int end, std::int32_t& ival, double& rval, const char* text,
-            int& term, char c1, char c2, char c3, int mode);
+void GETVAL(Run& run, int& pos, int end, std::int32_t& ival, double& rval, const char* text, int& term,
+            char c1, char c2, char c3, int mode);
 // `labels`: nlab entries of 8 characters, back to back.
-void GETLAB(Run& run, const char* labels, int nlab, const char* text, int end, int set,
-            int& pos, int& kind, int& num, int& term);
-void GETTOO(Run& run, const char* labels, int nlab, const char* text, int end, int set,
-            int& pos, int& kind, int& num1, int& num2, int& term);
+void GETLAB(Run& run, const char* labels, int nlab, const char* text, int end, int set, int& pos, int& kind,
+            int& num, int& term);
+void GETTOO(Run& run, const char* labels, int nlab, const char* text, int end, int set, int& pos, int& kind,
+            int& num1, int& num2, int& term);
 // `plist`: the group's free-parameter codes plist[0..nplist-1].
-void CHKVAR(Run& run, int& pos, int end, const char* text, const std::int32_t* plist,
-            int nplist, int& term, int& flag, int& result, int mode, int nlab,
-            const char* labels);
+void CHKVAR(Run& run, int& pos, int end, const char* text, const std::int32_t* plist, int nplist, int& term,
+            int& flag, int& result, int mode, int nlab, const char* labels);
 // pair = {kind X, number X, kind Y, number Y}; `code` receives the
 // parameter code; text(1..len) is shown with an error.
-void CHKLST(Run& run, const int pair[4], const std::int32_t* plist, int nplist, int& found,
-            int& flag, int& code, const char* text, int len);
+void CHKLST(Run& run, const int pair[4], const std::int32_t* plist, int nplist, int& found, int& flag,
+            int& code, const char* text, int len);
 void GETEQU(Run& run, int len, const char* stmt, const char* labels, int nlab);
 void EQUERR(Run& run, int spare, int& status, const char* text, int len);
 void UPDVAR(Run& run, int num, int kind, int& status);

@@ -22,8 +22,8 @@ namespace {
 bool is_blank(char c, char tab) { return c == ' ' || c == tab; }
 
 bool is_data_section(int isec) {
-  return isec == SEC_TITLE || isec == SEC_MATRIX || isec == SEC_MEANS ||
-         isec == SEC_STANDARD_DEVIATIONS || isec == SEC_KURTOSIS;
+  return isec == SEC_TITLE || isec == SEC_MATRIX || isec == SEC_MEANS || isec == SEC_STANDARD_DEVIATIONS ||
+         isec == SEC_KURTOSIS;
 }
 
 char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }

@@ -38,15 +38,26 @@ void RELERR(Run& run, int code, int& count, const char* text, int length) {
     report(run, std::string(" *** ERROR IN RELIABILITY") + " SECTION");
   }
   for (int at = 0; at < length; at += 80)
-    report(run, std::string(10, ' ') + std::string(text + at, static_cast<std::size_t>(std::min(80, length - at))));
+    report(run, std::string(10, ' ') +
+                    std::string(text + at, static_cast<std::size_t>(std::min(80, length - at))));
   if (run.NLPAGE > 60) GAJO(run, 0, 0);
   const std::string k14(14, ' ');
   switch (code) {
-    case 2: report(run, k14 + " ERROR: UNDEFINED KEYWORD, CHECK FIRST TWO CHARACTERS"); break;
-    case 3: report(run, k14 + " ERROR: ONLY INPUT VARIABLES (V) MAY BE USED HERE."); break;
-    case 4: report(run, k14 + " ERROR: THERE MUST BE EXACTLY ONE SCALE=... COMMAND."); break;
-    case 5: report(run, k14 + " ERROR: THERE MUST BE AT MOST ONE COVARIATES..." + " COMMAND."); break;
-    default: report(run, k14 + " ERROR: \"=\" NOT FOUND AFTER A KEYWORD"); break;
+    case 2:
+      report(run, k14 + " ERROR: UNDEFINED KEYWORD, CHECK FIRST TWO CHARACTERS");
+      break;
+    case 3:
+      report(run, k14 + " ERROR: ONLY INPUT VARIABLES (V) MAY BE USED HERE.");
+      break;
+    case 4:
+      report(run, k14 + " ERROR: THERE MUST BE EXACTLY ONE SCALE=... COMMAND.");
+      break;
+    case 5:
+      report(run, k14 + " ERROR: THERE MUST BE AT MOST ONE COVARIATES..." + " COMMAND.");
+      break;
+    default:
+      report(run, k14 + " ERROR: \"=\" NOT FOUND AFTER A KEYWORD");
+      break;
   }
 }
 

@@ -77,9 +77,12 @@ void SAVSYN(Run& run, const SectionStatements& s, int nvars, const char* names, 
         break;
       }
       case 2:
-        if (value == "NO") o.SVCONT = 0;
-        else if (value == "MA") o.SVCONT = 2;
-        else if (value == "PA") o.SVCONT = 3;
+        if (value == "NO")
+          o.SVCONT = 0;
+        else if (value == "MA")
+          o.SVCONT = 2;
+        else if (value == "PA")
+          o.SVCONT = 3;
         break;
       case 3:
         if (value == "TE") o.SVTYPE = 1;
@@ -87,8 +90,10 @@ void SAVSYN(Run& run, const SectionStatements& s, int nvars, const char* names, 
       case 4: {
         const char third = end >= 3 ? text[2] : ' ';
         if (third == 'L') {
-          if (value == "TA") o.SVDELM = 2;
-          else if (value == "CO") o.SVDELM = 1;
+          if (value == "TA")
+            o.SVDELM = 2;
+          else if (value == "CO")
+            o.SVDELM = 1;
         } else if (third == 'C') {
           std::int32_t iv = 0;
           double rv = 0.0;
@@ -96,8 +101,10 @@ void SAVSYN(Run& run, const SectionStatements& s, int nvars, const char* names, 
           const std::int32_t nerr = run.NERR;
           GETVAL(run, pos, end, iv, rv, text, term, ',', ',', ';', 10);
           if (run.NERR != nerr) break;
-          if (iv < 3 || iv > 8) SAVERR(run, 3, errors, text, end, 1);
-          else o.SVDECI = iv;
+          if (iv < 3 || iv > 8)
+            SAVERR(run, 3, errors, text, end, 1);
+          else
+            o.SVDECI = iv;
         } else {
           SAVERR(run, 2, errors, text, end, 1);
         }
@@ -127,8 +134,9 @@ void SAVSYN(Run& run, const SectionStatements& s, int nvars, const char* names, 
         if (value == "RE") {
           o.SVFSCO = 2;
         } else if (value == "CO") {
-          gated(run, 3, 82, {" *** NOTE *** PRINCIPAL COMPONENT FACTOR SCORES CANNOT BE SAVED.",
-                             k15 + "GLS SCORES WILL BE SAVED INSTEAD."});
+          gated(run, 3, 82,
+                {" *** NOTE *** PRINCIPAL COMPONENT FACTOR SCORES CANNOT BE SAVED.",
+                 k15 + "GLS SCORES WILL BE SAVED INSTEAD."});
         }
         break;
       case 9:
@@ -138,16 +146,22 @@ void SAVSYN(Run& run, const SectionStatements& s, int nvars, const char* names, 
         if (value == "NO") o.SVIMPT = 0;
         break;
       case 11:
-        if (value == "YE") o.SVPOST = -1;
-        else if (value == "NO") o.SVPOST = 0;
+        if (value == "YE")
+          o.SVPOST = -1;
+        else if (value == "NO")
+          o.SVPOST = 0;
         break;
       case 12:
-        if (value == "SI") o.SVSIMS = -1;
-        else if (value == "QS") o.SVQUAS = -1;
+        if (value == "SI")
+          o.SVSIMS = -1;
+        else if (value == "QS")
+          o.SVQUAS = -1;
         break;
       case 13:
-        if (value == "YE") o.SVGUTT = 1;
-        else if (value == "NO") o.SVGUTT = 0;
+        if (value == "YE")
+          o.SVGUTT = 1;
+        else if (value == "NO")
+          o.SVGUTT = 0;
         break;
       case 14:
         if (value == "YE") o.SVLISW = -1;
@@ -193,11 +207,17 @@ void SAVSYN(Run& run, const SectionStatements& s, int nvars, const char* names, 
   }
   if (o.SVKURT != 0) {
     if (o.SVCONT != 1) {
-      counted_error(run, 411, {" *** ERROR *** KURTOSIS CONTRIBUTIONS CAN BE SAVED", k15 + "ONLY WHEN RAW DATA IS SAVED."});
+      counted_error(
+          run, 411,
+          {" *** ERROR *** KURTOSIS CONTRIBUTIONS CAN BE SAVED", k15 + "ONLY WHEN RAW DATA IS SAVED."});
     } else if (o.SVEXTV != 0) {
-      counted_error(run, 412, {" *** ERROR *** KURTOSIS CONTRIBUTIONS AND", k15 + "EXTERNAL VARIABLE CANNOT BOTH BE SAVED."});
+      counted_error(
+          run, 412,
+          {" *** ERROR *** KURTOSIS CONTRIBUTIONS AND", k15 + "EXTERNAL VARIABLE CANNOT BOTH BE SAVED."});
     } else if (run.MixtureCount > 0 || run.SIMINF.PARTITION) {
-      counted_error(run, 413, {" *** ERROR *** KURTOSIS CONTRIBUTIONS CANNOT BE SAVED", k15 + "WHEN MIXTURE MODELING IS DONE."});
+      counted_error(
+          run, 413,
+          {" *** ERROR *** KURTOSIS CONTRIBUTIONS CANNOT BE SAVED", k15 + "WHEN MIXTURE MODELING IS DONE."});
     }
   }
 }

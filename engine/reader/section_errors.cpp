@@ -28,7 +28,10 @@ struct Reporter {
 };
 
 const Reporter kConstraints{
-    " *** ERROR IN CONSTRAINTS SECTION", 147, 5, 1,
+    " *** ERROR IN CONSTRAINTS SECTION",
+    147,
+    5,
+    1,
     {
         {1, {" \"SET\" MUST BE FOLLOWED BY A \"=\""}, 5},
         {2, {" KEYWORD SPECIFIED NOT FOUND, PLEASE CHECK THE FIRST TWO CHARACTERS"}, 5},
@@ -43,7 +46,10 @@ const Reporter kConstraints{
     }};
 
 const Reporter kDefine{
-    " *** ERROR IN DEFINE SECTION", 154, 6, 0,
+    " *** ERROR IN DEFINE SECTION",
+    154,
+    6,
+    0,
     {
         {1,
          {"COMMAND MISSPECIFIED.  ACCEPTED FORM IS (E.G.) V9=(V4,E2);",
@@ -62,7 +68,10 @@ const Reporter kDefine{
     }};
 
 const Reporter kInteraction{
-    " *** ERROR IN INTERACTION SECTION", 219, 15, 0,
+    " *** ERROR IN INTERACTION SECTION",
+    219,
+    15,
+    0,
     {
         {1,
          {"ERROR: THE INTERACTION COMMAND IS MISSPECIFIED.  EXAMPLES ARE:",
@@ -83,7 +92,10 @@ const Reporter kInteraction{
     }};
 
 const Reporter kThresholds{
-    " *** ERROR IN THRESHOLDS SECTION", 350, 5, 1,
+    " *** ERROR IN THRESHOLDS SECTION",
+    350,
+    5,
+    1,
     {
         {1, {"ERROR: FIRST CHARACTER MUST BE \"T\"."}, 5},
         {2, {"ERROR: T IS NOT FOLLOWED BY VARIABLE NUMBER."}, 5},
@@ -102,8 +114,7 @@ const ReporterMessage* find(const Reporter& r, int code) {
 // NERR := 1, count + 1; within the gate's limit for ERROR base + code: the
 // heading before the section's first error, the statement in lines of 80
 // characters after 10 blanks, and the code's message.
-void report_section_error(Run& run, const Reporter& r, int code, int& count, const char* text,
-                          int length) {
+void report_section_error(Run& run, const Reporter& r, int code, int& count, const char* text, int length) {
   run.NERR = 1;
   ++count;
   const ReporterMessage* m = find(r, code);
@@ -121,7 +132,8 @@ void report_section_error(Run& run, const Reporter& r, int code, int& count, con
     report(run, std::string(10, ' ') + std::string(text + i, static_cast<std::size_t>(n)));
   }
   if (!m) return;
-  for (const std::string& line : m->lines) report(run, std::string(static_cast<std::size_t>(m->indent), ' ') + line);
+  for (const std::string& line : m->lines)
+    report(run, std::string(static_cast<std::size_t>(m->indent), ' ') + line);
 }
 
 }  // namespace

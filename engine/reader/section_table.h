@@ -19,10 +19,10 @@ enum class SectionHandling {
 };
 
 struct SectionEntry {
-  int number;                 // position in the table (section number)
-  std::string_view name;      // the name as SECTAB holds it (without padding)
-  std::string_view match;     // first three letters, matched against headers
-  int slot;                   // SECPTR slot of a stored section, 0 when none
+  int number;              // position in the table (section number)
+  std::string_view name;   // the name as SECTAB holds it (without padding)
+  std::string_view match;  // first three letters, matched against headers
+  int slot;                // SECPTR slot of a stored section, 0 when none
   SectionHandling handling;
 };
 

@@ -48,16 +48,21 @@ const std::vector<Message> kMessages = {
     {17, {"ERROR: DATA GENERATION CONFLICTS WITH BOOTSTRAP OR JACKKNIFE"}},
     {18, {"ERROR: MODEL-BASED BOOTSTRAP CONFLICTS WITH", "JACKKNIFE OR DATA GENERATION"}},
     {19, {"ERROR: POWER TRANSFORMATION EXCEEDS 30"}},
-    {20, {"ERROR: PARTITION CONFLICTS WITH DATA GENERATION,", "JACKKNIFE, BOOTSTRAP, OR MODEL-BASED BOOTSTRAP"}},
+    {20,
+     {"ERROR: PARTITION CONFLICTS WITH DATA GENERATION,", "JACKKNIFE, BOOTSTRAP, OR MODEL-BASED BOOTSTRAP"}},
     {21, {"ERROR: TUNE MAY ONLY BE SPECIFIED IN THE FIRST GROUP"}},
     {22, {"ERROR: RATIO MAY ONLY BE SPECIFIED IN THE FIRST GROUP"}},
     {23, {"ERROR: BURN MAY ONLY BE SPECIFIED IN THE FIRST GROUP"}},
     {24, {"ERROR: PRIOR MAY ONLY BE SPECIFIED IN THE FIRST GROUP"}},
     {25, {"ERROR: METHOD MAY ONLY BE SPECIFIED IN THE FIRST GROUP"}},
     {26, {"ERROR: PARTITION CONFLICTS WITH MIXTURE"}},
-    {27, {"ERROR: MAR (MISSING AT RANDOM) ACCEPTS ONLY MEASURE VARIABLES.", "WHEN POPULATION=MODEL, THEY MUST BE INDEPENDENT."}},
+    {27,
+     {"ERROR: MAR (MISSING AT RANDOM) ACCEPTS ONLY MEASURE VARIABLES.",
+      "WHEN POPULATION=MODEL, THEY MUST BE INDEPENDENT."}},
     {28, {"ERROR: A CONDITION IN THE MAR COMMAND INCLUDES A LIST OF V'S"}},
-    {29, {"ERROR: IF MISSING OR MAR IS USED, THEY MUST APPEAR IN THE", "FIRST GROUP, AND THEY CANNOT BE USED TOGETHER."}},
+    {29,
+     {"ERROR: IF MISSING OR MAR IS USED, THEY MUST APPEAR IN THE",
+      "FIRST GROUP, AND THEY CANNOT BE USED TOGETHER."}},
     {30, {"ERROR: A VARIABLE HAS MORE THAN 15 THRESHOLDS."}},
     {31, {"ERROR: MORE THAN ONE DIFFERENT Z-VALUE IS USED."}},
     {32, {"ERROR: DEGREES OF FREEDOM FOR CHI-SQUARE TRANSFORMATION EXCEEDS", "999."}},
@@ -242,9 +247,12 @@ void SimulationParse::transformation(int pos) {
           if (!number(pos, value, term, '&', ',', ';', 1012)) return;
           denominator = static_cast<int>(std::min(value, 2147483647.0));
         }
-        if (df > 999) error(32);
-        else if (zdf != 0 && df != zdf) error(31);
-        else if (denominator >= 1000000) error(33);
+        if (df > 999)
+          error(32);
+        else if (zdf != 0 && df != zdf)
+          error(31);
+        else if (denominator >= 1000000)
+          error(33);
         else {
           zdf = df;
           each([&](int i) { a.DISTRIBUTION[4 * i + 1] = 1000 * denominator + df; });
@@ -418,8 +426,8 @@ void SIMERR(Run& run, int n, int& count, const char* text, int length) {
 // E's, D's, indexed V's first, then F's, E's, D's; otherwise only V's are
 // taken, indexed in the sorted measured list. A name that ends in the
 // constant V999 of a moment analysis gives kind -1.
-void ANAVAR(Run& run, const char* text, int& kind, int range[2], const std::int32_t* variables,
-            int nvars, int& cursor, int end, const char* labels, int nlab, int mode, int limit) {
+void ANAVAR(Run& run, const char* text, int& kind, int range[2], const std::int32_t* variables, int nvars,
+            int& cursor, int end, const char* labels, int nlab, int mode, int limit) {
   range[0] = range[1] = 0;
   // The variable or range runs to the first character that cannot be part
   // of a name; that character is the item's separator.
@@ -451,10 +459,20 @@ void ANAVAR(Run& run, const char* text, int& kind, int range[2], const std::int3
     }
     last_v = b.NIV;
     switch (k) {
-      case 1: return find(b.IVLIST, b.NIV, v);
-      case 2: { const int i = find(b.IFLIST, b.NIF, v); return i ? b.NIV + i : 0; }
-      case 3: { const int i = find(b.ELIST, b.NE, v); return i ? b.NIV + b.NIF + i : 0; }
-      default: { const int i = find(b.DLIST, b.ND, v); return i ? b.NIV + b.NIF + b.NE + i : 0; }
+      case 1:
+        return find(b.IVLIST, b.NIV, v);
+      case 2: {
+        const int i = find(b.IFLIST, b.NIF, v);
+        return i ? b.NIV + i : 0;
+      }
+      case 3: {
+        const int i = find(b.ELIST, b.NE, v);
+        return i ? b.NIV + b.NIF + i : 0;
+      }
+      default: {
+        const int i = find(b.DLIST, b.ND, v);
+        return i ? b.NIV + b.NIF + b.NE + i : 0;
+      }
     }
   };
   const int i1 = index(n1), i2 = index(n2);
@@ -529,7 +547,8 @@ void SIMSYN(Run& run, const SectionStatements& s, SimulationArrays& a, std::int3
   static const char* const kKeys[] = {"RE", "TY", "SE", "TR", "CA", "PO", "OU", "DA", "SA", "CO", "BO", "JA",
                                       "FO", "MI", "MB", "VA", "CR", "PA", "TU", "RA", "BU", "PR", "ME", "MA"};
   for (int pass = 1; pass <= 2; ++pass) {
-    if (pass == 2 && constant_in_variables(run.IANALY) && nmeasured >= 1 && nmeasured <= a.n) a.SELECTION[nmeasured - 1] = 0;
+    if (pass == 2 && constant_in_variables(run.IANALY) && nmeasured >= 1 && nmeasured <= a.n)
+      a.SELECTION[nmeasured - 1] = 0;
     const char* text = s.text;
     for (int st = 0; st < s.count; text += s.lengths[st], ++st) {
       const int end = s.lengths[st];
@@ -573,8 +592,10 @@ void SIMSYN(Run& run, const SectionStatements& s, SimulationArrays& a, std::int3
           break;
         case 3:  // SEED
           p.number(pos, x, term, ',', ',', ';', 12);
-          if (g == 1) sim.SEED = x;
-          else if (x != sim.SEED) p.error(11);
+          if (g == 1)
+            sim.SEED = x;
+          else if (x != sim.SEED)
+            p.error(11);
           break;
         case 4:  // TRANSFORMATION
           p.transformation(pos);
@@ -585,9 +606,12 @@ void SIMSYN(Run& run, const SectionStatements& s, SimulationArrays& a, std::int3
           p.list_failed();
           break;
         case 6:  // POPULATION
-          if (value == "MO") sim.POPULATION = kPopulationModel;
-          else if (value == "MA") sim.POPULATION = kPopulationMatrix;
-          else if (value == "MC") sim.POPULATION = kPopulationMC;
+          if (value == "MO")
+            sim.POPULATION = kPopulationModel;
+          else if (value == "MA")
+            sim.POPULATION = kPopulationMatrix;
+          else if (value == "MC")
+            sim.POPULATION = kPopulationMC;
           break;
         case 8: {  // DATA_PREFIX
           if (g > 1) p.error(12);
@@ -606,9 +630,12 @@ void SIMSYN(Run& run, const SectionStatements& s, SimulationArrays& a, std::int3
         case 9:  // SAVE
           sim.SAVEDATA = 1;
           if (g == 1) {
-            if (value == "NO") sim.SAVEDATA = 0;
-            else if (value == "CO") sim.SEPARATE = 0;
-            else if (value == "SE") sim.SEPARATE = 1;
+            if (value == "NO")
+              sim.SAVEDATA = 0;
+            else if (value == "CO")
+              sim.SEPARATE = 0;
+            else if (value == "SE")
+              sim.SEPARATE = 1;
           } else if (value != (sim.SEPARATE == 0 ? "CO" : "SE")) {
             p.error(14);
           }
@@ -630,8 +657,10 @@ void SIMSYN(Run& run, const SectionStatements& s, SimulationArrays& a, std::int3
           break;
         }
         case 11:  // BOOTSTRAP
-          if (pos > end) x = 9999999;
-          else p.number(pos, x, term, ',', ',', ';', 12);
+          if (pos > end)
+            x = 9999999;
+          else
+            p.number(pos, x, term, ',', ',', ';', 12);
           sim.BOOTSTRAP = static_cast<std::int32_t>(x);
           sim.JACKKNIFE = 0;
           if (!raw) p.error(3);
@@ -664,8 +693,8 @@ void SIMSYN(Run& run, const SectionStatements& s, SimulationArrays& a, std::int3
           }
           if (cut && SHOWMSG(run, 2, 44)) {
             report_blank(run);
-            report(run, " *** WARNING *** READING OF SIMULATION FORMAT STOPPED AT" + edit_I(kSimFormatLength, 4) +
-                            " CHARACTERS.");
+            report(run, " *** WARNING *** READING OF SIMULATION FORMAT STOPPED AT" +
+                            edit_I(kSimFormatLength, 4) + " CHARACTERS.");
             report(run, k17 + "TRY TO SHORTEN THE FORMAT.");
           }
           format.resize(kSimFormatLength, ' ');
@@ -690,8 +719,10 @@ void SIMSYN(Run& run, const SectionStatements& s, SimulationArrays& a, std::int3
             p.number(pos, x, term, ',', ',', ';', 10);
             sim.MBBTYPE = std::clamp(static_cast<int>(x), 0, 2);
           } else {
-            if (pos > end) x = 9999999;
-            else p.number(pos, x, term, ',', ',', ';', 12);
+            if (pos > end)
+              x = 9999999;
+            else
+              p.number(pos, x, term, ',', ',', ';', 12);
             sim.BOOTSTRAP = static_cast<std::int32_t>(x);
             sim.JACKKNIFE = 0;
             if (!raw) p.error(3);
@@ -723,14 +754,16 @@ void SIMSYN(Run& run, const SectionStatements& s, SimulationArrays& a, std::int3
           if (g == 1) sim.PARTITION = true;
           if (!raw) p.error(3);
           break;
-        case 19:  // TUNE
-        case 20:  // RATIO
+        case 19:    // TUNE
+        case 20:    // RATIO
         case 21: {  // BURN
           p.number(pos, x, term, ',', ',', ';', rule == 21 ? 112 : 102);
           double& field = rule == 19 ? sim.TUNE : sim.RATIO;
           if (rule == 21) {
-            if (g == 1) sim.BURN = static_cast<std::int32_t>(x);
-            else if (static_cast<std::int32_t>(x) != sim.BURN) p.error(23);
+            if (g == 1)
+              sim.BURN = static_cast<std::int32_t>(x);
+            else if (static_cast<std::int32_t>(x) != sim.BURN)
+              p.error(23);
           } else if (g == 1) {
             field = x;
           } else if (x != field) {
@@ -740,19 +773,28 @@ void SIMSYN(Run& run, const SectionStatements& s, SimulationArrays& a, std::int3
         }
         case 22: {  // PRIOR
           int v = sim.PRIOR;
-          if (value == "UN") v = 1;
-          else if (value == "NO") v = 2;
-          if (g == 1) sim.PRIOR = v;
-          else if (v != sim.PRIOR) p.error(24);
+          if (value == "UN")
+            v = 1;
+          else if (value == "NO")
+            v = 2;
+          if (g == 1)
+            sim.PRIOR = v;
+          else if (v != sim.PRIOR)
+            p.error(24);
           break;
         }
         case 23: {  // METHOD
           int v = sim.METHOD;
-          if (value == "ME") v = 1;
-          else if (value == "HA") v = 2;
-          else if (value == "GI") v = 3;
-          if (g == 1) sim.METHOD = v;
-          else if (v != sim.METHOD) p.error(25);
+          if (value == "ME")
+            v = 1;
+          else if (value == "HA")
+            v = 2;
+          else if (value == "GI")
+            v = 3;
+          if (g == 1)
+            sim.METHOD = v;
+          else if (v != sim.METHOD)
+            p.error(25);
           break;
         }
         case 24:  // MAR
@@ -768,11 +810,16 @@ void SIMSYN(Run& run, const SectionStatements& s, SimulationArrays& a, std::int3
   p.text = s.text;
   p.end = 0;
   const bool mbb = sim.MBB != 0;
-  if (sim.PARTITION && sim.MIXTURE) p.error(26);
-  else if (sim.PARTITION && (p.modified || sim.JACKKNIFE != 0 || sim.BOOTSTRAP != 0 || mbb)) p.error(20);
-  else if (mbb && (p.modified || sim.JACKKNIFE != 0)) p.error(18);
-  else if (p.modified && (sim.BOOTSTRAP != 0 || sim.JACKKNIFE != 0)) p.error(17);
-  else if (sim.BOOTSTRAP != 0 && sim.JACKKNIFE != 0) p.error(15);
+  if (sim.PARTITION && sim.MIXTURE)
+    p.error(26);
+  else if (sim.PARTITION && (p.modified || sim.JACKKNIFE != 0 || sim.BOOTSTRAP != 0 || mbb))
+    p.error(20);
+  else if (mbb && (p.modified || sim.JACKKNIFE != 0))
+    p.error(18);
+  else if (p.modified && (sim.BOOTSTRAP != 0 || sim.JACKKNIFE != 0))
+    p.error(17);
+  else if (sim.BOOTSTRAP != 0 && sim.JACKKNIFE != 0)
+    p.error(15);
 
   sim.SEED0 = sim.SEED;
   if (sim.SEED < 1.0) p.error(4);
@@ -793,8 +840,10 @@ void SIMSYN(Run& run, const SectionStatements& s, SimulationArrays& a, std::int3
   for (int i = 0; i < nvar; ++i) {
     if (a.SKEWNESS[i] != 0.0 || a.KURTOSIS[i] != 0.0) sim.NORM = 0;
     if (i + 1 == constant) continue;
-    if (a.TRANSFORMATION[i] == 2) kind2 = true;
-    else if (a.TRANSFORMATION[i] > 2) other = true;
+    if (a.TRANSFORMATION[i] == 2)
+      kind2 = true;
+    else if (a.TRANSFORMATION[i] > 2)
+      other = true;
   }
   if (kind2 && other) {
     gated(run, 2, 45,

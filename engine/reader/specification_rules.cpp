@@ -10,7 +10,6 @@
 #include "reader/model_sections.h"
 #include "reader/phase1_sections.h"
 #include "reader/reader.h"
-#include "reader/phase1_sections.h"
 
 namespace zav {
 
@@ -47,7 +46,8 @@ void specification_rules(Run& run, bool prepass, int simmissing) {
 
   // R2.
   if (b.NAUX > 0 && !ml_or_ts) {
-    message(run, 3, 86, {" *** NOTE *** WHEN AUXILIARY VARIABLES ARE SPECIFIED,", k14 + "MISSING = TS; IS THE DEFAULT."});
+    message(run, 3, 86,
+            {" *** NOTE *** WHEN AUXILIARY VARIABLES ARE SPECIFIED,", k14 + "MISSING = TS; IS THE DEFAULT."});
     run.MissingMode = kMissingTS;
   }
   // R3-R12.
@@ -58,13 +58,17 @@ void specification_rules(Run& run, bool prepass, int simmissing) {
     run.JROBST = 0;
   }
   if (GOTSEC(run, SEC_LMTEST, 0) && mlmode == kMultilevelHLM) {
-    message(run, 1, 391, {std::string(" *** ERROR *** ") + "LMTEST SECTION IS DISALLOWED WHEN MULTILEVEL=HLM."});
+    message(run, 1, 391,
+            {std::string(" *** ERROR *** ") + "LMTEST SECTION IS DISALLOWED WHEN MULTILEVEL=HLM."});
     run.NERR = 1;
   }
   if (run.SAVOPT.SVCONT == 3 && mlmode != kMultilevelHLM)
-    error(run, 388, {" *** ERROR *** SAVE CONTENT = PARAMETERS IS ALLOWED ONLY", k15 + "WHEN MULTILEVEL = HLM."});
+    error(run, 388,
+          {" *** ERROR *** SAVE CONTENT = PARAMETERS IS ALLOWED ONLY", k15 + "WHEN MULTILEVEL = HLM."});
   if (mlmode > 0 && run.INDATA == 3 && run.ClusterVariable < 1)
-    error(run, 386, {std::string(" *** ERROR *** MULTILEVEL WAS REQUESTED, BUT NO CLUSTER") + " VARIABLE WAS SPECIFIED."});
+    error(run, 386,
+          {std::string(" *** ERROR *** MULTILEVEL WAS REQUESTED, BUT NO CLUSTER") +
+           " VARIABLE WAS SPECIFIED."});
   if (run.MissingMode != kMissingComplete && mlmode > 0)
     error(run, 387, {" *** ERROR *** MULTILEVEL RUNS REQUIRE MISSING = COMPLETE."});
   if (run.GroupedContinuous && run.CaseWeighting != 0)
@@ -72,7 +76,8 @@ void specification_rules(Run& run, bool prepass, int simmissing) {
   if (run.GroupedContinuous && run.MissingMode != kMissingComplete)
     error(run, 398, {std::string(" *** ERROR ***") + " GROUPED CONTINUOUS MODEL REQUIRES MISSING=COMPLETE."});
   if (run.CaseWeighting != 0 && mlmode > 0)
-    error(run, 389, {" *** ERROR *** MULTILEVEL RUNS DISALLOW CASE WEIGHTING", k15 + "AND CASE-ROBUST METHODS."});
+    error(run, 389,
+          {" *** ERROR *** MULTILEVEL RUNS DISALLOW CASE WEIGHTING", k15 + "AND CASE-ROBUST METHODS."});
   if (run.SimPresent && mlmode > 0)
     error(run, 380, {" *** ERROR *** SIMULATION IS NOT ALLOWED IN MULTILEVEL RUNS."});
 
@@ -81,7 +86,8 @@ void specification_rules(Run& run, bool prepass, int simmissing) {
     if (run.JROBST == 1) {
       run.JROBST = 0;
       if (prepass) return;
-      message(run, 2, 53, {std::string(" *** WARNING *** ROBUST OPTION CANNOT APPLY TO CASE ROBUST") + " CORRECTION."});
+      message(run, 2, 53,
+              {std::string(" *** WARNING *** ROBUST OPTION CANNOT APPLY TO CASE ROBUST") + " CORRECTION."});
     }
   } else if (mlmode < 2 && !ml_or_ts && run.MissingMode == kMissingPair && !run.BinaryList) {
     if (run.NoMethodYet) {
@@ -113,7 +119,8 @@ void specification_rules(Run& run, bool prepass, int simmissing) {
     run.JROBST = 1;
     run.IANALY = 2;
     if (!prepass)
-      message(run, 3, 88, {" *** NOTE *** RIDGE SMOOTHING FORCES ANALYSIS=CORR AND", k14 + "METHOD=ML,ROBUST."});
+      message(run, 3, 88,
+              {" *** NOTE *** RIDGE SMOOTHING FORCES ANALYSIS=CORR AND", k14 + "METHOD=ML,ROBUST."});
   }
   // R15.
   if (run.IBINTR > 0 && run.IANALY != 2) {
@@ -122,7 +129,8 @@ void specification_rules(Run& run, bool prepass, int simmissing) {
   }
   // R16.
   if (mlmode > 1 && run.IANALY != 0 && run.IGROUP % 2 == 1)
-    error(run, 379, {std::string(" *** ERROR *** ANALYSIS=... IS DISALLOWED WHEN MULTILEVEL=ML OR") + " MUML."});
+    error(run, 379,
+          {std::string(" *** ERROR *** ANALYSIS=... IS DISALLOWED WHEN MULTILEVEL=ML OR") + " MUML."});
   // R17: the pre-pass ends here.
   if (prepass) {
     if (run.CategoricalPresent && run.MixtureCount < 1 && run.IANALY < 3) run.IANALY = 2;
@@ -135,14 +143,17 @@ void specification_rules(Run& run, bool prepass, int simmissing) {
   // R19.
   if (run.CaseCodeVariable > 0 && mlmode == 0 && run.SecondDataVariables == 0 && run.NGRDEF <= 1 &&
       !run.SimPresent && !ml_or_ts) {
-    message(run, 3, 90, {" *** NOTE *** MISSING DATA ANALYSIS WILL BE APPLIED TO",
-                         k14 + "COMPLETE DATA, WITH PATTERNS GIVEN BY VARIABLE" + edit_I(run.CaseCodeVariable, 5)});
+    message(run, 3, 90,
+            {" *** NOTE *** MISSING DATA ANALYSIS WILL BE APPLIED TO",
+             k14 + "COMPLETE DATA, WITH PATTERNS GIVEN BY VARIABLE" + edit_I(run.CaseCodeVariable, 5)});
     run.MissingMode = kMissingML;
   }
   // R20.
   if (run.MissingMode > 1 && !run.SimPresent) {
     if (run.MatrixGiven && run.INDATA != 3)
-      error(run, 365, {" *** ERROR *** IF RAW DATA IS NOT READ OR GENERATED, THEN", k15 + "MISSING=COMPLETE IS REQUIRED."});
+      error(run, 365,
+            {" *** ERROR *** IF RAW DATA IS NOT READ OR GENERATED, THEN",
+             k15 + "MISSING=COMPLETE IS REQUIRED."});
     else
       run.INDATA = 3;
   }
@@ -159,17 +170,20 @@ void specification_rules(Run& run, bool prepass, int simmissing) {
                            slot(run, 7) || slot(run, 8);
   if ((mlmode == 2 || mlmode == 3) && (other_slots || run.KanoCorrection > 0)) {
     if (mlmode == 2)
-      error(run, 377, {std::string(" *** ERROR *** ") + "THE SPECIFIED METHOD IS NOT ALLOWED WHEN MULTILEVEL=ML.",
-                       k15 + "USE METHOD=ML; OR METHOD=ML,ROBUST."});
+      error(run, 377,
+            {std::string(" *** ERROR *** ") + "THE SPECIFIED METHOD IS NOT ALLOWED WHEN MULTILEVEL=ML.",
+             k15 + "USE METHOD=ML; OR METHOD=ML,ROBUST."});
     else
-      error(run, 378, {std::string(" *** ERROR *** ") + "THE SPECIFIED METHOD IS NOT ALLOWED WHEN MULTILEVEL=MUML.",
-                       k15 + "USE METHOD=ML."});
+      error(run, 378,
+            {std::string(" *** ERROR *** ") + "THE SPECIFIED METHOD IS NOT ALLOWED WHEN MULTILEVEL=MUML.",
+             k15 + "USE METHOD=ML."});
     return;
   }
   const bool special = slot(run, 4) || slot(run, 5) || slot(run, 6) || slot(run, 7) || slot(run, 8);
   if (ml_or_ts && (special || run.KanoCorrection > 0)) {
-    error(run, 376, {std::string(" *** ERROR *** ") + "THE SPECIFIED METHOD IS NOT ALLOWED WHEN MISSING=ML OR TS.",
-                     k15 + "USE METHOD=ML; OR METHOD=ML,ROBUST."});
+    error(run, 376,
+          {std::string(" *** ERROR *** ") + "THE SPECIFIED METHOD IS NOT ALLOWED WHEN MISSING=ML OR TS.",
+           k15 + "USE METHOD=ML; OR METHOD=ML,ROBUST."});
     return;
   }
   // R25.
@@ -180,25 +194,32 @@ void specification_rules(Run& run, bool prepass, int simmissing) {
       bool any = run.JROBST > 0;
       for (int k = 2; k <= 8; ++k) any = any || slot(run, k);
       if (any)
-        error(run, 370, {" *** ERROR *** WHEN SOME VARIABLES, BUT NOT ALL, ARE BINARY,", k15 + "METHOD=LS; IS FORCED."});
+        error(
+            run, 370,
+            {" *** ERROR *** WHEN SOME VARIABLES, BUT NOT ALL, ARE BINARY,", k15 + "METHOD=LS; IS FORCED."});
     } else if (run.NoMethodYet && run.BinaryList) {
       set_slot(run, 1);
-      message(run, 3, 91, {std::string(" *** NOTE *** THE DEFAULT METHOD WHEN ALL VARIABLES ARE BINARY") + " IS LS;"});
+      message(run, 3, 91,
+              {std::string(" *** NOTE *** THE DEFAULT METHOD WHEN ALL VARIABLES ARE BINARY") + " IS LS;"});
     } else if (run.NoMethodYet && run.IADF == 1) {
       run.JROBST = 1;
-      message(run, 3, 92, {std::string(" *** NOTE *** THE DEFAULT METHOD FOR CATEGORICAL VARIABLES IS") + " ML, ROBUST;"});
+      message(
+          run, 3, 92,
+          {std::string(" *** NOTE *** THE DEFAULT METHOD FOR CATEGORICAL VARIABLES IS") + " ML, ROBUST;"});
     }
     if (run.IANALY < 1 && run.MixtureCount < 1) {
       run.IANALY = 2;
-      message(run, 3, 93, {std::string(" *** NOTE *** CATEGORICAL VARIABLES REQUIRE CORRELATION ") + "STRUCTURE.",
-                           k14 + "SPECIFICATION CHANGED TO ANALYSIS=CORRELATION."});
+      message(run, 3, 93,
+              {std::string(" *** NOTE *** CATEGORICAL VARIABLES REQUIRE CORRELATION ") + "STRUCTURE.",
+               k14 + "SPECIFICATION CHANGED TO ANALYSIS=CORRELATION."});
     }
   }
   // R27.
   method_range(run);
   // R28, R29.
   if (run.JROBST == 1 && run.IADF > 1) {
-    message(run, 2, 49, {std::string(" *** WARNING *** ROBUST OPTION CANNOT APPLY TO ARBITRARY") + " DISTRIBUTION."});
+    message(run, 2, 49,
+            {std::string(" *** WARNING *** ROBUST OPTION CANNOT APPLY TO ARBITRARY") + " DISTRIBUTION."});
     run.JROBST = 0;
   }
   if (ml_or_ts && run.IADF > 1)
@@ -212,24 +233,32 @@ void specification_rules(Run& run, bool prepass, int simmissing) {
     if (run.KNNN < 0) warn_cases_assumed(run);
     run.KNNN = run.KNNN < 0 ? -run.KNNN : run.KNNN;
     if (run.JROBST == 1 && run.WeightFileGiven == 0 && !run.SimPresent) {
-      message(run, 2, 46, {" *** WARNING *** METHOD = ROBUST IS IGNORED WHEN NEITHER RAW",
-                           k17 + "DATA NOR SIMULATED DATA NOR A WEIGHT MATRIX IS PRESENT."});
+      message(run, 2, 46,
+              {" *** WARNING *** METHOD = ROBUST IS IGNORED WHEN NEITHER RAW",
+               k17 + "DATA NOR SIMULATED DATA NOR A WEIGHT MATRIX IS PRESENT."});
       run.JROBST = 0;
     }
     if (run.IANALY < 0 && !run.SimPresent) {
       if (run.IANALY == -1)
-        error(run, 374, {std::string(" *** ERROR *** ANALYSIS = ZSCORE SPECIFIED, BUT THERE") + " IS NO RAW DATA INPUT."});
+        error(run, 374,
+              {std::string(" *** ERROR *** ANALYSIS = ZSCORE SPECIFIED, BUT THERE") +
+               " IS NO RAW DATA INPUT."});
       else
-        error(run, 374, {std::string(" *** ERROR *** ANALYSIS = CENTERED SPECIFIED, BUT THERE") + " IS NO RAW DATA INPUT."});
+        error(run, 374,
+              {std::string(" *** ERROR *** ANALYSIS = CENTERED SPECIFIED, BUT THERE") +
+               " IS NO RAW DATA INPUT."});
     }
     if (run.IADF > 1 && run.WeightFileGiven == 0 && !run.SimPresent) {
-      message(run, 2, 47, {" *** WARNING *** METHOD = AGLS IS IGNORED WHEN NEITHER RAW",
-                           k17 + "DATA NOR SIMULATED DATA NOR A WEIGHT MATRIX IS PRESENT."});
+      message(run, 2, 47,
+              {" *** WARNING *** METHOD = AGLS IS IGNORED WHEN NEITHER RAW",
+               k17 + "DATA NOR SIMULATED DATA NOR A WEIGHT MATRIX IS PRESENT."});
       run.IADF = 1;
     }
     if (run.KanoCorrection > 0 && !run.SimPresent && !GOTSEC(run, SEC_KURTOSIS, run.IGROUP)) {
-      message(run, 2, 48, {std::string(" *** WARNING *** REQUEST FOR KANO CORRECTION BUT NO") + " RAW DATA INPUT OR KURTOSIS",
-                           k17 + "SECTION PROVIDED.  KANO CORRECTION IGNORED"});
+      message(
+          run, 2, 48,
+          {std::string(" *** WARNING *** REQUEST FOR KANO CORRECTION BUT NO") + " RAW DATA INPUT OR KURTOSIS",
+           k17 + "SECTION PROVIDED.  KANO CORRECTION IGNORED"});
       run.KanoCorrection = 0;
     }
   }
@@ -239,7 +268,9 @@ void specification_rules(Run& run, bool prepass, int simmissing) {
   if (ml_or_ts && run.IANALY > 1) {
     if (ncat == 0) {
       run.IANALY = 0;
-      message(run, 3, 94, {std::string(" *** NOTE: *** ") + "ANALYSIS=CORRELATION IS NOT AVAILABLE WHEN MISSING = ML OR TS."});
+      message(run, 3, 94,
+              {std::string(" *** NOTE: *** ") +
+               "ANALYSIS=CORRELATION IS NOT AVAILABLE WHEN MISSING = ML OR TS."});
     } else {
       run.MissingMode = kMissingComplete;
       error(run, 384, {std::string(" *** ERROR *** ") + "CATEGORICAL VARIABLES DISALLOW MISSING=ML OR TS."});
@@ -248,17 +279,22 @@ void specification_rules(Run& run, bool prepass, int simmissing) {
   // R33.
   if (run.SmoothingMode < 0 && run.ITF != 1 && run.MixtureCount < 1 && (b.IANALY == 2 || b.IANALY == 3)) {
     run.SmoothingMode = 1;
-    message(run, 3, 95, {" *** NOTE *** IF CORRELATION MATRIX IS NOT POSITIVE DEFINITE,", k14 + "MTFA SMOOTHING WILL BE APPLIED."});
+    message(run, 3, 95,
+            {" *** NOTE *** IF CORRELATION MATRIX IS NOT POSITIVE DEFINITE,",
+             k14 + "MTFA SMOOTHING WILL BE APPLIED."});
   }
   // R34, R35.
   if (run.CorrelationStructureCount > 0 && run.ITI != run.ITF)
     error(run, 393, {" *** ERROR *** ANALYSIS=CORR; ALLOWS ONLY ONE METHOD = ..."});
   if (run.NGRDEF > 1 && run.ITI != run.ITF)
-    error(run, 394, {std::string(" *** ERROR *** ") + "MULTISAMPLE RUNS DISALLOW MORE THAN ONE OF METHOD = LS,GLS,ML."});
+    error(
+        run, 394,
+        {std::string(" *** ERROR *** ") + "MULTISAMPLE RUNS DISALLOW MORE THAN ONE OF METHOD = LS,GLS,ML."});
   // R36.
   if (run.CaseWeighting < 0 && (run.MissingMode != kMissingComplete || run.IANALY > 1))
-    error(run, 383, {std::string(" *** ERROR *** CASE ROBUST WEIGHTING IS NOT ALLOWED WHEN") + " ANALYSIS=CORR",
-                     k15 + "OR MISSING=ML OR PAIR OR TS."});
+    error(run, 383,
+          {std::string(" *** ERROR *** CASE ROBUST WEIGHTING IS NOT ALLOWED WHEN") + " ANALYSIS=CORR",
+           k15 + "OR MISSING=ML OR PAIR OR TS."});
   // R37.
   if (run.IANALY > 1) {
     if (run.KanoCorrection < 1 && (run.KKELS || run.KKEGL || run.KKEML))
@@ -270,14 +306,16 @@ void specification_rules(Run& run, bool prepass, int simmissing) {
   const int g = run.IGROUP;
   if (g >= 1 && g <= kMaxGroups && run.SIMINF.CaseRobustPair[g - 1][0] > 0) {
     if (run.CaseWeighting != 0 || run.MissingMode != kMissingComplete)
-      error(run, 392, {" *** ERROR *** CROBUST= ... IN THE SIMULATION SECTION",
-                       k15 + "DISALLOWS CROBUST= ... OR A WEIGHT VARIABLE IN THE",
-                       k15 + "SPECIFICATION SECTION, AND REQUIRES MISSING=COMPLETE."});
+      error(run, 392,
+            {" *** ERROR *** CROBUST= ... IN THE SIMULATION SECTION",
+             k15 + "DISALLOWS CROBUST= ... OR A WEIGHT VARIABLE IN THE",
+             k15 + "SPECIFICATION SECTION, AND REQUIRES MISSING=COMPLETE."});
   } else if (run.FirstGroupNoMissing && simmissing > 0 && run.IADF < 2 && mlmode == 0 && run.IANALY == 1 &&
              run.CaseWeighting >= 0) {
     run.MissingMode = kMissingML;
-    message(run, 3, 96, {" *** NOTE *** WHEN MISSING VALUES ARE GENERATED IN A SIMULATION,",
-                         k14 + "MISSING = ML; IS THE DEFAULT IN THE SPECIFICATION SECTION."});
+    message(run, 3, 96,
+            {" *** NOTE *** WHEN MISSING VALUES ARE GENERATED IN A SIMULATION,",
+             k14 + "MISSING = ML; IS THE DEFAULT IN THE SPECIFICATION SECTION."});
   }
   // R39.
   if (run.SeGiven) {
@@ -304,13 +342,17 @@ void specification_rules(Run& run, bool prepass, int simmissing) {
     error(run, 368, {" *** ERROR *** LOOPING DISALLOWS MIXTURE=..."});
   if (run.INDATA != 3) {
     if (ncat > 0)
-      error(run, 371, {std::string(" *** ERROR *** CATEGORICAL OR BINARY VARIABLES REQUIRE") + " MATRIX=RAW;"});
+      error(run, 371,
+            {std::string(" *** ERROR *** CATEGORICAL OR BINARY VARIABLES REQUIRE") + " MATRIX=RAW;"});
     else if (run.MixtureCount > 0 && !run.SimPresent)
-      error(run, 369, {std::string(" *** ERROR *** MIXTURE=... REQUIRES RAW DATA INPUT, OR") + " SIMULATED DATA."});
+      error(run, 369,
+            {std::string(" *** ERROR *** MIXTURE=... REQUIRES RAW DATA INPUT, OR") + " SIMULATED DATA."});
   }
   if (run.TwoStep) {
     if (ncat < 2)
-      error(run, 372, {std::string(" *** ERROR *** TWO-STEP METHOD REQUIRES AT LEAST TWO") + " CATEGORICAL VARIABLES."});
+      error(
+          run, 372,
+          {std::string(" *** ERROR *** TWO-STEP METHOD REQUIRES AT LEAST TWO") + " CATEGORICAL VARIABLES."});
     if (run.GroupedContinuous) error(run, 373, {" *** ERROR *** TWO-STEP METHOD CANNOT BE USED WITH GCM."});
   }
   // R45, R46.

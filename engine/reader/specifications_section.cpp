@@ -27,23 +27,60 @@ struct SpecKeyword {
 };
 
 constexpr SpecKeyword kKeywords[42] = {
-    {"MA", true, false}, {"ME", true, false}, {"AN", true, false}, {"FO", true, false},
-    {"DA", true, false}, {"EX", false, false}, {"DE", false, true}, {"KA", false, true},
-    {"CA", true, false}, {"VA", true, false}, {"FI", false, true}, {"UN", true, false},
-    {"GR", false, false}, {"WE", false, true}, {"WF", false, true}, {"CL", true, false},
-    {"XV", true, true}, {"XD", false, true}, {"VS", false, true}, {"LO", true, true},
-    {"MI", true, true}, {"SE", false, true}, {"MC", true, false}, {"OU", true, false},
-    {"WT", true, true}, {"CR", true, true}, {"HK", false, true}, {"MU", true, false},
-    {"TE", false, true}, {"BI", true, true}, {"GC", true, true}, {"ST", false, true},
-    {"VM", false, true}, {"AU", true, true}, {"NO", true, true}, {"CE", true, true},
-    {"AD", true, true}, {"SM", true, true}, {"OR", false, true}, {"TW", true, true},
-    {"HU", true, true}, {"RF", true, false},
+    {"MA", true, false},  {"ME", true, false}, {"AN", true, false},  {"FO", true, false}, {"DA", true, false},
+    {"EX", false, false}, {"DE", false, true}, {"KA", false, true},  {"CA", true, false}, {"VA", true, false},
+    {"FI", false, true},  {"UN", true, false}, {"GR", false, false}, {"WE", false, true}, {"WF", false, true},
+    {"CL", true, false},  {"XV", true, true},  {"XD", false, true},  {"VS", false, true}, {"LO", true, true},
+    {"MI", true, true},   {"SE", false, true}, {"MC", true, false},  {"OU", true, false}, {"WT", true, true},
+    {"CR", true, true},   {"HK", false, true}, {"MU", true, false},  {"TE", false, true}, {"BI", true, true},
+    {"GC", true, true},   {"ST", false, true}, {"VM", false, true},  {"AU", true, true},  {"NO", true, true},
+    {"CE", true, true},   {"AD", true, true},  {"SM", true, true},   {"OR", false, true}, {"TW", true, true},
+    {"HU", true, true},   {"RF", true, false},
 };
 
 enum Keyword {
-  K_MA = 1, K_ME, K_AN, K_FO, K_DA, K_EX, K_DE, K_KA, K_CA, K_VA, K_FI, K_UN, K_GR, K_WE, K_WF,
-  K_CL, K_XV, K_XD, K_VS, K_LO, K_MI, K_SE, K_MC, K_OU, K_WT, K_CR, K_HK, K_MU, K_TE, K_BI,
-  K_GC, K_ST, K_VM, K_AU, K_NO, K_CE, K_AD, K_SM, K_OR, K_TW, K_HU, K_RF
+  K_MA = 1,
+  K_ME,
+  K_AN,
+  K_FO,
+  K_DA,
+  K_EX,
+  K_DE,
+  K_KA,
+  K_CA,
+  K_VA,
+  K_FI,
+  K_UN,
+  K_GR,
+  K_WE,
+  K_WF,
+  K_CL,
+  K_XV,
+  K_XD,
+  K_VS,
+  K_LO,
+  K_MI,
+  K_SE,
+  K_MC,
+  K_OU,
+  K_WT,
+  K_CR,
+  K_HK,
+  K_MU,
+  K_TE,
+  K_BI,
+  K_GC,
+  K_ST,
+  K_VM,
+  K_AU,
+  K_NO,
+  K_CE,
+  K_AD,
+  K_SM,
+  K_OR,
+  K_TW,
+  K_HU,
+  K_RF
 };
 
 const std::string k14(14, ' ');
@@ -178,7 +215,8 @@ void SUBERR(Run& run, int code, int& sectionerrors, const char* text, int length
     report(run, std::string(" *** ERROR IN SPECIFICATION") + " SECTION");
   }
   for (int at = 0; at < length; at += 80)
-    report(run, std::string(10, ' ') + std::string(text + at, static_cast<std::size_t>(std::min(80, length - at))));
+    report(run, std::string(10, ' ') +
+                    std::string(text + at, static_cast<std::size_t>(std::min(80, length - at))));
   if (run.NLPAGE > 60) GAJO(run, 0, 0);
   static const char* const kFirst[20] = {
       " ERROR: \"=\" NOT FOUND AFTER A KEYWORD",
@@ -204,12 +242,23 @@ void SUBERR(Run& run, int code, int& sectionerrors, const char* text, int length
   };
   report(run, k14 + kFirst[code - 1]);
   switch (code) {
-    case 11: report(run, std::string(21, ' ') + " DISALLOWS MISSING=ML OR PAIR"); break;
-    case 13: report(run, k14 + " DISALLOWS MIXTURE IN THE SPECIFICATION SECTION."); break;
-    case 16: report(run, std::string(21, ' ') + " ONLY IN THE FIRST GROUP."); break;
-    case 18: report(run, std::string(21, ' ') + " OF THE TYPES: CATEGORICAL=... OR BINARY=... ."); break;
-    case 19: report(run, std::string(21, ' ') + " CATEGORICAL VARIABLES."); break;
-    default: break;
+    case 11:
+      report(run, std::string(21, ' ') + " DISALLOWS MISSING=ML OR PAIR");
+      break;
+    case 13:
+      report(run, k14 + " DISALLOWS MIXTURE IN THE SPECIFICATION SECTION.");
+      break;
+    case 16:
+      report(run, std::string(21, ' ') + " ONLY IN THE FIRST GROUP.");
+      break;
+    case 18:
+      report(run, std::string(21, ' ') + " OF THE TYPES: CATEGORICAL=... OR BINARY=... .");
+      break;
+    case 19:
+      report(run, std::string(21, ' ') + " CATEGORICAL VARIABLES.");
+      break;
+    default:
+      break;
   }
 }
 
@@ -222,7 +271,8 @@ void SUBSPE(Run& run, const SectionStatements& s, double& kappa, bool prepass, b
   // Start of the call.
   run.SimPresent = GOTSEC(run, SEC_SIMULATION, 0);
   run.DataGiven = 0;
-  if (g >= 1 && g <= kMaxGroups) run.DataFileName[static_cast<std::size_t>(g - 1)].assign(kSpecFileNameLength, ' ');
+  if (g >= 1 && g <= kMaxGroups)
+    run.DataFileName[static_cast<std::size_t>(g - 1)].assign(kSpecFileNameLength, ' ');
   run.MinPatternCases = 2;
   run.FirstGroupNoMissing = g == 1;
   run.NoMethodYet = true;
@@ -325,15 +375,18 @@ void SUBSPE(Run& run, const SectionStatements& s, double& kappa, bool prepass, b
         break;
       }
     if (eq == 0) {
-      if (key == K_NO) run.ConstraintOptimizerSwitch = 1;
+      if (key == K_NO)
+        run.ConstraintOptimizerSwitch = 1;
       else if (key == K_GC || key == K_TW) {
         (key == K_GC ? run.GroupedContinuous : run.TwoStep) = true;
         trailing_methods(1);
-      }
-      else if (key == K_CA && third == 'M') {
-        if (run.CaseWeighting > 0) SUBERR(run, 15, errors, text, len);
-        else run.CaseWeighting = -1;
-      } else SUBERR(run, 1, errors, text, len);
+      } else if (key == K_CA && third == 'M') {
+        if (run.CaseWeighting > 0)
+          SUBERR(run, 15, errors, text, len);
+        else
+          run.CaseWeighting = -1;
+      } else
+        SUBERR(run, 1, errors, text, len);
       continue;
     }
     const int value = eq + 1;
@@ -380,15 +433,24 @@ void SUBSPE(Run& run, const SectionStatements& s, double& kappa, bool prepass, b
       case K_AN: {
         if (prepass && run.IANALY == 2) break;
         int a = -100;
-        if (word("CO")) a = v3 == 'R' ? 2 : 0;
-        else if (word("MO")) a = 1;
-        else if (word("CM")) a = 3;
-        else if (word("AM")) a = 8;
-        else if (word("CV")) a = 10;
-        else if (word("RA")) a = 11;
-        else if (word("RM")) a = 12;
-        else if (word("ZS")) a = -1;
-        else if (word("CE")) a = -2;
+        if (word("CO"))
+          a = v3 == 'R' ? 2 : 0;
+        else if (word("MO"))
+          a = 1;
+        else if (word("CM"))
+          a = 3;
+        else if (word("AM"))
+          a = 8;
+        else if (word("CV"))
+          a = 10;
+        else if (word("RA"))
+          a = 11;
+        else if (word("RM"))
+          a = 12;
+        else if (word("ZS"))
+          a = -1;
+        else if (word("CE"))
+          a = -2;
         else if (word("RE")) {
           a = 0;
           run.TECH.REGCOV = -1;
@@ -500,8 +562,10 @@ void SUBSPE(Run& run, const SectionStatements& s, double& kappa, bool prepass, b
           SUBERR(run, 14, errors, text, len);
           break;
         }
-        if (run.ClusterVariable >= 0 && run.ClusterVariable != n) error_382(run);
-        else run.ClusterVariable = n;
+        if (run.ClusterVariable >= 0 && run.ClusterVariable != n)
+          error_382(run);
+        else
+          run.ClusterVariable = n;
         break;
       }
       case K_XV:
@@ -514,8 +578,10 @@ void SUBSPE(Run& run, const SectionStatements& s, double& kappa, bool prepass, b
         int n = 0;
         const int kind = single_v(n);
         if (kind == 0) break;
-        if (kind != 1) SUBERR(run, 14, errors, text, len);
-        else run.CaseCodeVariable = n;
+        if (kind != 1)
+          SUBERR(run, 14, errors, text, len);
+        else
+          run.CaseCodeVariable = n;
         break;
       }
       case K_LO: {
@@ -542,12 +608,18 @@ void SUBSPE(Run& run, const SectionStatements& s, double& kappa, bool prepass, b
           run.FirstGroupNoMissing = false;
           const int previous = run.MissingMode;
           int m = 0;
-          if (word("CO")) m = 1;
-          else if (word("ME")) m = 2;
-          else if (word("JU")) m = 3;
-          else if (word("PA")) m = 4;
-          else if (word("ML")) m = 5;
-          else if (word("TS")) m = 6;
+          if (word("CO"))
+            m = 1;
+          else if (word("ME"))
+            m = 2;
+          else if (word("JU"))
+            m = 3;
+          else if (word("PA"))
+            m = 4;
+          else if (word("ML"))
+            m = 5;
+          else if (word("TS"))
+            m = 6;
           if (m == 0) {
             SUBERR(run, 10, errors, text, len);
             break;
@@ -565,10 +637,14 @@ void SUBSPE(Run& run, const SectionStatements& s, double& kappa, bool prepass, b
         break;
       case K_SE:
         run.SeGiven = true;
-        if (word("FI")) run.ISEOPT = 1;
-        else if (word("OB")) run.ISEOPT = 2;
-        else if (word("EX")) run.ISEOPT = 3;
-        else SUBERR(run, 12, errors, text, len);
+        if (word("FI"))
+          run.ISEOPT = 1;
+        else if (word("OB"))
+          run.ISEOPT = 2;
+        else if (word("EX"))
+          run.ISEOPT = 3;
+        else
+          SUBERR(run, 12, errors, text, len);
         break;
       case K_MC: {
         run.MissingChar = ' ';
@@ -599,8 +675,10 @@ void SUBSPE(Run& run, const SectionStatements& s, double& kappa, bool prepass, b
           SUBERR(run, 15, errors, text, len);
         } else if (run.CaseWeighting == 0 || run.CaseWeighting == n) {
           run.CaseWeighting = n;
-          if (third == 'N') run.CaseWeightKind = 1;
-          else if (third == 'E') run.CaseWeightKind = 2;
+          if (third == 'N')
+            run.CaseWeightKind = 1;
+          else if (third == 'E')
+            run.CaseWeightKind = 2;
         } else {
           SUBERR(run, 16, errors, text, len);
         }
@@ -628,14 +706,19 @@ void SUBSPE(Run& run, const SectionStatements& s, double& kappa, bool prepass, b
         break;
       }
       case K_HK:
-        if (word("GE")) run.KanoCorrection = 1;
-        else if (word("AV")) run.KanoCorrection = 2;
+        if (word("GE"))
+          run.KanoCorrection = 1;
+        else if (word("AV"))
+          run.KanoCorrection = 2;
         break;
       case K_MU:
         if (g != 1) break;
-        if (v1 == 'H') run.MultilevelMode = kMultilevelHLM;
-        else if (word("ML")) run.MultilevelMode = kMultilevelML;
-        else if (v1 == 'M') run.MultilevelMode = kMultilevelMUML;
+        if (v1 == 'H')
+          run.MultilevelMode = kMultilevelHLM;
+        else if (word("ML"))
+          run.MultilevelMode = kMultilevelML;
+        else if (v1 == 'M')
+          run.MultilevelMode = kMultilevelMUML;
         break;
       case K_TE: {
         if (g != 1) break;
@@ -648,13 +731,20 @@ void SUBSPE(Run& run, const SectionStatements& s, double& kappa, bool prepass, b
             run.IANALY = 2;
             break;
           }
-          if (a == 'C' && c == 'O') run.TestMoment = 0;
-          else if (a == 'M' && c == 'O') run.TestMoment = 1;
-          else if (a == 'S' && c == 'T') run.TestStructure = 1;
-          else if (a == 'U' && c == 'N') run.TestStructure = 0;
-          else if (a == 'M' && c == 'I') run.TestStructure = -1;
-          else if (a == 'K' && c == 'U') run.TestKurtosis = 1;
-          else if (a == 'W' && c == 'E') run.TestWeight = 0;
+          if (a == 'C' && c == 'O')
+            run.TestMoment = 0;
+          else if (a == 'M' && c == 'O')
+            run.TestMoment = 1;
+          else if (a == 'S' && c == 'T')
+            run.TestStructure = 1;
+          else if (a == 'U' && c == 'N')
+            run.TestStructure = 0;
+          else if (a == 'M' && c == 'I')
+            run.TestStructure = -1;
+          else if (a == 'K' && c == 'U')
+            run.TestKurtosis = 1;
+          else if (a == 'W' && c == 'E')
+            run.TestWeight = 0;
           // The next word.
           int p = pos + 2;
           while (p <= len && text[p - 1] != ',' && text[p - 1] != ';') ++p;
@@ -727,9 +817,12 @@ void SUBSPE(Run& run, const SectionStatements& s, double& kappa, bool prepass, b
         break;
       case K_CE:
         if (g != 1) break;
-        if (word("NO")) run.CellAddMode = 0;
-        else if (word("ZE")) run.CellAddMode = 1;
-        else if (word("AL")) run.CellAddMode = 2;
+        if (word("NO"))
+          run.CellAddMode = 0;
+        else if (word("ZE"))
+          run.CellAddMode = 1;
+        else if (word("AL"))
+          run.CellAddMode = 2;
         break;
       case K_AD: {
         int pos = value, term = 0;
@@ -738,7 +831,8 @@ void SUBSPE(Run& run, const SectionStatements& s, double& kappa, bool prepass, b
       }
       case K_SM:
         if (g != 1) break;
-        if (word("NO")) run.SmoothingMode = 0;
+        if (word("NO"))
+          run.SmoothingMode = 0;
         else if (word("MT")) {
           run.SmoothingMode = 1;
           run.CategoricalPresent = true;

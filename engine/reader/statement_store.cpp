@@ -86,8 +86,8 @@ int vergrp_code(const char* s, int n, bool& method_seen) {
 
 }  // namespace
 
-void STOGEN(Run& run, int& nchar, int& ndir, std::int32_t* count, std::int32_t* lengths,
-            char* text, int dirroom, int& textroom) {
+void STOGEN(Run& run, int& nchar, int& ndir, std::int32_t* count, std::int32_t* lengths, char* text,
+            int dirroom, int& textroom) {
   *count = 0;
   SectionSink sink{run, count, lengths, text, dirroom, textroom, 327};
   bool equal_seen = false, complete = true, method_seen = false;
@@ -175,8 +175,8 @@ int first_close(const std::string& s, int n) {
 // that (V1,F1)=(V2,F1)=(V3,F1); gives (V1,F1)-(V2,F1)=0; and
 // (V1,F1)-(V3,F1)=0;. A chain may go on over records; an element broken
 // at the end of a record is joined with the start of the next one.
-void STOCON(Run& run, int& nchar, int& ndir, std::int32_t* count, std::int32_t* lengths,
-            char* text, int dirroom, int& textroom) {
+void STOCON(Run& run, int& nchar, int& ndir, std::int32_t* count, std::int32_t* lengths, char* text,
+            int dirroom, int& textroom) {
   *count = 0;
   SectionSink sink{run, count, lengths, text, dirroom, textroom, 325};
   const int section = run.ISEC;
@@ -208,8 +208,8 @@ void STOCON(Run& run, int& nchar, int& ndir, std::int32_t* count, std::int32_t* 
     for (;;) {
       int q = pos;
       while (q <= n && stmt[q - 1] != '=' && stmt[q - 1] != ';') ++q;
-      std::string e = pending + stmt.substr(static_cast<std::size_t>(pos - 1),
-                                            static_cast<std::size_t>(q - pos));
+      std::string e =
+          pending + stmt.substr(static_cast<std::size_t>(pos - 1), static_cast<std::size_t>(q - pos));
       pending.clear();
       if (q > n) {
         // End of the record inside the chain.

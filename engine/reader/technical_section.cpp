@@ -94,9 +94,18 @@ void HITECH(Run& run) {
       std::int32_t ival = 0;
       double rval = 0.0;
       switch (rule) {
-        case 1: number(run, pos, ival, rval, 11); t.ITENOR = ival; break;
-        case 2: number(run, pos, ival, rval, 11); t.ITRELP = ival; break;
-        case 3: number(run, pos, ival, rval, 11); t.ITRADF = ival; break;
+        case 1:
+          number(run, pos, ival, rval, 11);
+          t.ITENOR = ival;
+          break;
+        case 2:
+          number(run, pos, ival, rval, 11);
+          t.ITRELP = ival;
+          break;
+        case 3:
+          number(run, pos, ival, rval, 11);
+          t.ITRADF = ival;
+          break;
         case 4:
           number(run, pos, ival, rval, 2);
           t.CONVCR = static_cast<float>(static_cast<double>(ival) + rval);
@@ -111,20 +120,27 @@ void HITECH(Run& run) {
             if (w[0] == 'A') t.ARBADF = 1;
           });
           break;
-        case 7: number(run, pos, ival, rval, 11); t.ITRHET = ival; break;
+        case 7:
+          number(run, pos, ival, rval, 11);
+          t.ITRHET = ival;
+          break;
         case 8:
           if (value_key(run, pos)[0] == 'N') run.ADFSIZ = 0;
           break;
         case 9: {
           std::string w = value_key(run, pos);
-          if (w[0] == 'R') run.REDGRD = -1;
-          else if (w == "LI") run.LIUCHS = 1;
+          if (w[0] == 'R')
+            run.REDGRD = -1;
+          else if (w == "LI")
+            run.LIUCHS = 1;
           break;
         }
         case 10:
           value_list(run, pos, [&](const std::string& w) {
-            if (w[0] == 'M') run.CVSWM = -1;
-            else if (w == "FR") run.CVSWFR = -1;
+            if (w[0] == 'M')
+              run.CVSWM = -1;
+            else if (w == "FR")
+              run.CVSWFR = -1;
           });
           break;
         case 11:
@@ -140,9 +156,12 @@ void HITECH(Run& run) {
           break;
         case 14: {
           char w = value_key(run, pos)[0];
-          if (w == 'C') run.WTSWC = -1;
-          else if (w == 'M') run.WTSWM = -1;
-          else if (w == 'R') t.REGWGT = -1;
+          if (w == 'C')
+            run.WTSWC = -1;
+          else if (w == 'M')
+            run.WTSWM = -1;
+          else if (w == 'R')
+            t.REGWGT = -1;
           break;
         }
         case 15:
@@ -160,12 +179,18 @@ void HITECH(Run& run) {
           break;
         case 16: {
           char w = value_key(run, pos)[0];
-          if (w == 'Y') t.MODERA = -1;
-          else if (w == 'N') t.MODERA = 0;
+          if (w == 'Y')
+            t.MODERA = -1;
+          else if (w == 'N')
+            t.MODERA = 0;
           break;
         }
-        case 17: number(run, pos, ival, rval, 10); t.MINCLS = ival; break;
-        default: break;
+        case 17:
+          number(run, pos, ival, rval, 10);
+          t.MINCLS = ival;
+          break;
+        default:
+          break;
       }
       cur = std::max(pos, q + 1);
     }

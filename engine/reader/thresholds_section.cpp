@@ -97,8 +97,10 @@ void THRSYN(Run& run, const SectionStatements& s, double* values, std::int32_t* 
     ++pos;  // past "="
     GETVAL(run, pos, end, iv, rv, text, term, '*', ';', ';', 1000);
     int code = 0;
-    if (at(text, pos, end) == '*') code = 1;
-    else if (at(text, pos, end) == ';') code = -1;
+    if (at(text, pos, end) == '*')
+      code = 1;
+    else if (at(text, pos, end) == ';')
+      code = -1;
     if (code == 0) {
       fail(5);
       text += end;
@@ -141,18 +143,40 @@ void teicon_error(Run& run, int number, const char* text, int length, int pos) {
   run.NERR = 1;
   std::vector<std::string> lines;
   switch (number) {
-    case 202: lines = {std::string(" *** ERROR *** THE FOLLOWING CONSTRAINT CONTAINS A") + " THRESHOLD THAT IS NOT FREE:"}; break;
-    case 203: lines = {std::string(" *** ERROR *** COEFFICIENT OF A THRESHOLD IN AN") + " EQUALITY CONSTRAINT IS ZERO."}; break;
-    case 204: lines = {std::string(" *** ERROR *** END OF CONSTRAINT FOUND.  PARENTHESES") + " MAY BE MISSING."}; break;
-    case 205: lines = {std::string(" *** ERROR *** A THRESHOLD APPEARS MORE THAN ONCE IN") + " THE FOLLOWING CONSTRAINT:"}; break;
-    case 206: lines = {std::string(" *** ERROR *** A THRESHOLD MUST BE T, FOLLOWED BY THE") + " VARIABLE NUMBER, E.G. T9."}; break;
-    case 207: lines = {" *** ERROR *** VARIABLE IS NOT CATEGORICAL."}; break;
-    case 208:
-      lines = {std::string(" *** ERROR *** IN A CONSTRAINT, SINGLE THRESHOLDS") + " (E.G. T5,2) CANNOT BE MIXED",
-               k15 + "WITH NOTATION INDICATING" + " ALL THRESHOLDS OF A VARIABLE (E.G. T7)."};
+    case 202:
+      lines = {std::string(" *** ERROR *** THE FOLLOWING CONSTRAINT CONTAINS A") +
+               " THRESHOLD THAT IS NOT FREE:"};
       break;
-    case 209: lines = {" *** ERROR *** NUMBER MUST FOLLOW COMMA."}; break;
-    default: lines = {std::string(" *** ERROR *** THRESHOLD NUMBER MUST BE SMALLER THAN") + " THE NUMBER OF CATEGORIES."}; break;
+    case 203:
+      lines = {std::string(" *** ERROR *** COEFFICIENT OF A THRESHOLD IN AN") +
+               " EQUALITY CONSTRAINT IS ZERO."};
+      break;
+    case 204:
+      lines = {std::string(" *** ERROR *** END OF CONSTRAINT FOUND.  PARENTHESES") + " MAY BE MISSING."};
+      break;
+    case 205:
+      lines = {std::string(" *** ERROR *** A THRESHOLD APPEARS MORE THAN ONCE IN") +
+               " THE FOLLOWING CONSTRAINT:"};
+      break;
+    case 206:
+      lines = {std::string(" *** ERROR *** A THRESHOLD MUST BE T, FOLLOWED BY THE") +
+               " VARIABLE NUMBER, E.G. T9."};
+      break;
+    case 207:
+      lines = {" *** ERROR *** VARIABLE IS NOT CATEGORICAL."};
+      break;
+    case 208:
+      lines = {
+          std::string(" *** ERROR *** IN A CONSTRAINT, SINGLE THRESHOLDS") + " (E.G. T5,2) CANNOT BE MIXED",
+          k15 + "WITH NOTATION INDICATING" + " ALL THRESHOLDS OF A VARIABLE (E.G. T7)."};
+      break;
+    case 209:
+      lines = {" *** ERROR *** NUMBER MUST FOLLOW COMMA."};
+      break;
+    default:
+      lines = {std::string(" *** ERROR *** THRESHOLD NUMBER MUST BE SMALLER THAN") +
+               " THE NUMBER OF CATEGORIES."};
+      break;
   }
   if (!SHOWMSG(run, 1, number)) return;
   report_blank(run);
@@ -254,7 +278,8 @@ void TEICON(Run& run, float* rows, float* rhs, const SectionStatements& s, const
           break;
         }
         int free_lead = 0;
-        while (free_lead < c - 1 && free_lead + 2 <= cmax && codes[(free_lead + 1) * K + x - 1] != -1) ++free_lead;
+        while (free_lead < c - 1 && free_lead + 2 <= cmax && codes[(free_lead + 1) * K + x - 1] != -1)
+          ++free_lead;
         if (free_lead == 0 && c > 1) {
           fail(202);
           break;

@@ -13,8 +13,8 @@
 #include <string>
 
 #include "driver/driver.h"
-#include "platform/edits.h"
 #include "missing/missing.h"
+#include "platform/edits.h"
 #include "reader/model_sections.h"
 #include "reader/reader.h"
 
@@ -33,7 +33,9 @@ void sizes(Run& run) {
   b.N2 = b.N * (b.N + 1) / 2;
 }
 
-bool in_list(const std::int32_t* list, int n, int value) { return std::find(list, list + n, value) != list + n; }
+bool in_list(const std::int32_t* list, int n, int value) {
+  return std::find(list, list + n, value) != list + n;
+}
 
 }  // namespace
 
@@ -128,15 +130,23 @@ void OKLABL(Run& run, const char* labels, int nlab) {
     int num = 0, p = 1;
     while (p < 5 && lab[p] >= '0' && lab[p] <= '9') num = num * 10 + (lab[p++] - '0');
     if (p == 1 || p >= 5 || lab[p] != ' ') continue;  // not of the default form
-    bool own = (kind == 1 && num == i && i <= run.NVLAB) ||
-               (kind == 2 && i == run.NVLAB + 1 + num) || (kind == 1 && num == 999 && i > run.NVLAB);
+    bool own = (kind == 1 && num == i && i <= run.NVLAB) || (kind == 2 && i == run.NVLAB + 1 + num) ||
+               (kind == 1 && num == 999 && i > run.NVLAB);
     if (own) continue;
     bool conflict = false;
     switch (kind) {
-      case 1: conflict = in_list(b.DVLIST, b.NDV, num) || in_list(b.IVLIST, b.NIV, num); break;
-      case 2: conflict = in_list(b.DFLIST, b.NDF, num) || in_list(b.IFLIST, b.NIF, num); break;
-      case 3: conflict = in_list(b.ELIST, b.NE, num); break;
-      default: conflict = in_list(b.DLIST, b.ND, num); break;
+      case 1:
+        conflict = in_list(b.DVLIST, b.NDV, num) || in_list(b.IVLIST, b.NIV, num);
+        break;
+      case 2:
+        conflict = in_list(b.DFLIST, b.NDF, num) || in_list(b.IFLIST, b.NIF, num);
+        break;
+      case 3:
+        conflict = in_list(b.ELIST, b.NE, num);
+        break;
+      default:
+        conflict = in_list(b.DLIST, b.ND, num);
+        break;
     }
     if (!conflict) continue;
     if (!any) {
@@ -161,7 +171,8 @@ void OKLABL(Run& run, const char* labels, int nlab) {
   if (shown) {
     if (on_line > 0) report(run, line);
     report_blank(run);
-    report(run, std::string(" PLEASE AVOID LABELS WHICH CONSIST OF V, F, E, OR D, FOLLOWED") + " BY A NUMBER,");
+    report(run,
+           std::string(" PLEASE AVOID LABELS WHICH CONSIST OF V, F, E, OR D, FOLLOWED") + " BY A NUMBER,");
     report(run, " ALTHOUGH V1=V1, F5=F5, ETC., ARE OK.");
   }
   run.NERR += 1;
@@ -216,7 +227,8 @@ void CLEAR(Run& run, int g, std::int32_t* save) {
   if (b.NIV > 0 && b.IVLIST[b.NIV - 1] == 999 && run.IANALY != 3 && run.IANALY != 12) run.IANALY = 1;
 
   if (run.IDEBUG == 2 || run.IDEBUG == 9) {
-    static const char* const kNames[7] = {" DEP V=", " DEP F=", " IND V=", " IND F=", " IND E=", " IND D=", " AUX V="};
+    static const char* const kNames[7] = {
+        " DEP V=", " DEP F=", " IND V=", " IND F=", " IND E=", " IND D=", " AUX V="};
     for (int k = 0; k < 7; ++k) {
       const std::int32_t* list = k < 6 ? lists[k] : b.AuxiliaryList;
       const int n = k < 6 ? *counts[k] : b.NAUX;

@@ -18,18 +18,22 @@ struct DelimiterSet {
 // element of (X,Y); term of an equation; left side or start value; joined
 // items; sides of an inequality.
 constexpr DelimiterSet kSets[11] = {
-    {'T', ',', ')'}, {'T', ',', '='}, {'T', ',', ';'}, {'T', ';', ':'},
-    {',', ';', '='}, {',', ',', ';'}, {')', ',', ';'}, {'+', '-', ';'},
-    {'=', '*', ';'}, {'&', '&', ';'}, {'>', '<', '='},
+    {'T', ',', ')'}, {'T', ',', '='}, {'T', ',', ';'}, {'T', ';', ':'}, {',', ';', '='}, {',', ',', ';'},
+    {')', ',', ';'}, {'+', '-', ';'}, {'=', '*', ';'}, {'&', '&', ';'}, {'>', '<', '='},
 };
 
 int kind_of(char c) {
   switch (c) {
-    case 'V': return 1;
-    case 'F': return 2;
-    case 'E': return 3;
-    case 'D': return 4;
-    default: return 0;
+    case 'V':
+      return 1;
+    case 'F':
+      return 2;
+    case 'E':
+      return 3;
+    case 'D':
+      return 4;
+    default:
+      return 0;
   }
 }
 
@@ -38,9 +42,7 @@ int kind_of(char c) {
 // for a variable of the next kind.
 constexpr std::int32_t kMaxVariableNumber = 9999;
 
-bool moment_flag(const Run& run) {
-  return constant_in_variables(run.IANALY);
-}
+bool moment_flag(const Run& run) { return constant_in_variables(run.IANALY); }
 
 }  // namespace
 
@@ -58,8 +60,8 @@ void delimiter_set(int set, char& c1, char& c2, char& c3) {
 // that equals the same number of leading characters of the text; label
 // entry i stands for V i up to NVLAB, for V999 (moment structures) or V i
 // at NVLAB + 1, and for F (i - NVLAB - 1) beyond.
-void GETLAB(Run& run, const char* labels, int nlab, const char* text, int end, int set,
-            int& pos, int& kind, int& num, int& term) {
+void GETLAB(Run& run, const char* labels, int nlab, const char* text, int end, int set, int& pos, int& kind,
+            int& num, int& term) {
   char c1, c2, c3;
   delimiter_set(set, c1, c2, c3);
   kind = 0;
@@ -138,8 +140,8 @@ void GETLAB(Run& run, const char* labels, int nlab, const char* text, int end, i
 
 // GETTOO: a variable or, in delimiter sets 1-4, a range X TO Y or X-Y;
 // `num1`..`num2` are the numbers of the range (equal for one variable).
-void GETTOO(Run& run, const char* labels, int nlab, const char* text, int end, int set,
-            int& pos, int& kind, int& num1, int& num2, int& term) {
+void GETTOO(Run& run, const char* labels, int nlab, const char* text, int end, int set, int& pos, int& kind,
+            int& num1, int& num2, int& term) {
   GETLAB(run, labels, nlab, text, end, set, pos, kind, num1, term);
   num2 = num1;
   if (kind == 0 || set < 1 || set > 4 || term != 0 || run.NERR != 0) return;
@@ -156,9 +158,12 @@ void GETTOO(Run& run, const char* labels, int nlab, const char* text, int end, i
     return;
   }
   int code = 0;
-  if (term == 0) code = 8;
-  else if (kind2 != kind) code = 9;
-  else if (num1 > num2) code = 10;
+  if (term == 0)
+    code = 8;
+  else if (kind2 != kind)
+    code = 9;
+  else if (num1 > num2)
+    code = 10;
   if (code != 0) {
     GLBERR(run, code, 0, text, end);
     kind = 0;

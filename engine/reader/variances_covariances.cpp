@@ -172,13 +172,14 @@ void UPDISP(Run& run, std::int32_t* isp, int free, int kind, int& first, int& se
     run.NERR += 1;
     if (SHOWMSG(run, 1, 211)) {
       const BWVarsRecord& b = run.BWVARS;
-      const bool dependent = (kind == 1 && std::find(b.DVLIST, b.DVLIST + b.NDV, number) != b.DVLIST + b.NDV) ||
-                             (kind == 2 && std::find(b.DFLIST, b.DFLIST + b.NDF, number) != b.DFLIST + b.NDF);
+      const bool dependent =
+          (kind == 1 && std::find(b.DVLIST, b.DVLIST + b.NDV, number) != b.DVLIST + b.NDV) ||
+          (kind == 2 && std::find(b.DFLIST, b.DFLIST + b.NDF, number) != b.DFLIST + b.NDF);
       report_blank(run);
-      report(run, std::string(" *** ERROR *** ") + kLetters[kind - 1] + std::to_string(number) + " APPEARS IN THE " +
-                      (mode == 0 ? "  " : "CO") + "VARIANCE SECTION,");
-      report(run, std::string(15, ' ') +
-                      (dependent ? "BUT IT IS A DEPENDENT VARIABLE." : "BUT IT IS NOT AN INDEPENDENT VARIABLE."));
+      report(run, std::string(" *** ERROR *** ") + kLetters[kind - 1] + std::to_string(number) +
+                      " APPEARS IN THE " + (mode == 0 ? "  " : "CO") + "VARIANCE SECTION,");
+      report(run, std::string(15, ' ') + (dependent ? "BUT IT IS A DEPENDENT VARIABLE."
+                                                    : "BUT IT IS NOT AN INDEPENDENT VARIABLE."));
     }
     return;
   }
@@ -316,8 +317,9 @@ void GETISP(Run& run, std::int32_t* isp, double* values, int length, const char*
 
 // DEISP: mode 0 /VARIANCES with the variance defaults, mode 1
 // /COVARIANCES.
-void DEISP(Run& run, std::int32_t* isp, double* values, const SectionStatements& s, int mode, const char* labels,
-           int nlab, const std::int32_t* marks, int ninteract, const double* stage1, PhiDecoding& state) {
+void DEISP(Run& run, std::int32_t* isp, double* values, const SectionStatements& s, int mode,
+           const char* labels, int nlab, const std::int32_t* marks, int ninteract, const double* stage1,
+           PhiDecoding& state) {
   const BWVarsRecord& b = run.BWVARS;
   const bool second_stage = run.RELINF.TWOSTAGE == 2;
   if (mode == 0) {

@@ -29,11 +29,20 @@ void WTERR(Run& run, int code, int& count, const char* text, int length, int /*f
   echo_statement(run, 10, text, length);
   const char* message = " KEYWORD PROBABLY IS NOT FOLLOWED BY A \"=\"";
   switch (code) {
-    case 2: message = " KEYWORD SPECIFIED NOT FOUND, PLEASE CHECK THE FIRST TWO CHARACTERS"; break;
-    case 4: message = " PARAMETER SPECIFIED IS NOT A FREE PARAMETER"; break;
-    case 5: message = " APRIORI AND HAPRIORI CANNOT COEXIST"; break;
-    case 6: message = " NUMBER OF CONSTANTS DOES NOT MATCH NUMBER OF PARAMETERS"; break;
-    default: break;
+    case 2:
+      message = " KEYWORD SPECIFIED NOT FOUND, PLEASE CHECK THE FIRST TWO CHARACTERS";
+      break;
+    case 4:
+      message = " PARAMETER SPECIFIED IS NOT A FREE PARAMETER";
+      break;
+    case 5:
+      message = " APRIORI AND HAPRIORI CANNOT COEXIST";
+      break;
+    case 6:
+      message = " NUMBER OF CONSTANTS DOES NOT MATCH NUMBER OF PARAMETERS";
+      break;
+    default:
+      break;
   }
   report(run, std::string(5, ' ') + message);
 }
@@ -42,9 +51,8 @@ void WTERR(Run& run, int code, int& count, const char* text, int length, int /*f
 // its group's free parameters plus the free parameters of the groups
 // before it. Every a-priori item takes a constant slot (0 without ":c"),
 // also one refused as not free.
-void WALSYN(Run& run, const SectionStatements& s, std::int32_t* list, int& listcount,
-            const char* labels, int nlab, int group, const std::int32_t* plist,
-            const std::int32_t* lists) {
+void WALSYN(Run& run, const SectionStatements& s, std::int32_t* list, int& listcount, const char* labels,
+            int nlab, int group, const std::int32_t* plist, const std::int32_t* lists) {
   WaldTestSettings& w = run.WLDINF;
   w = WaldTestSettings{};
   int errors = 0;
@@ -91,8 +99,10 @@ void WALSYN(Run& run, const SectionStatements& s, std::int32_t* list, int& listc
           error(5);
           break;
         }
-        if (rule == 2) w.JWFIX = 1;
-        else w.JWAPR = rule == 3 ? 1 : 2;
+        if (rule == 2)
+          w.JWFIX = 1;
+        else
+          w.JWAPR = rule == 3 ? 1 : 2;
         if (rule != 2) {
           last_apriori = text;
           last_apriori_length = end;
@@ -118,12 +128,16 @@ void WALSYN(Run& run, const SectionStatements& s, std::int32_t* list, int& listc
             moved = true;
           }
           int term = 0, flag = 0, place = 0;
-          CHKVAR(run, pos, end, text, plist + offset, run.count(g, GC_NFREE), term, flag, place, 0, nlab, labels);
+          CHKVAR(run, pos, end, text, plist + offset, run.count(g, GC_NFREE), term, flag, place, 0, nlab,
+                 labels);
           const bool not_free = flag == 1;
           if (place == 0 && !not_free) break;  // not a parameter written (X,Y)
-          if (not_free) error(4);
-          else if (rule == 2) nofix.push_back(offset + place);
-          else apriori.push_back(offset + place);
+          if (not_free)
+            error(4);
+          else if (rule == 2)
+            nofix.push_back(offset + place);
+          else
+            apriori.push_back(offset + place);
           float constant = 0.0f;
           if (rule != 2 && term != 1 && at(text, pos, end) == ':') {
             ++pos;

@@ -30,9 +30,12 @@ std::string independent_field(Run& run, const ParameterPrintInput& in, int j) {
 
 // The robust columns' word over "S.E." and "Z" in header line 1.
 void robust_word(Run& run, const ParameterPrintInput& in, LineBuffer& h1, int X) {
-  if (in.method == 4) h1.put(X, "CORRECTED AGLS");
-  else if (in.robust_kind == 1 && run.MultilevelMode == kMultilevelML) h1.put(X, "Y-B ROBUST");
-  else if (in.robust_kind == 1 || in.robust_kind == 2) h1.put(X + 2, "ROBUST");
+  if (in.method == 4)
+    h1.put(X, "CORRECTED AGLS");
+  else if (in.robust_kind == 1 && run.MultilevelMode == kMultilevelML)
+    h1.put(X, "Y-B ROBUST");
+  else if (in.robust_kind == 1 || in.robust_kind == 2)
+    h1.put(X + 2, "ROBUST");
 }
 
 // Column starts shared by both tables from the S.E. column on.
@@ -52,8 +55,8 @@ Columns columns_from(int e, const CompactWidths& w, int d, bool robust) {
 
 // The S.E., Z and robust fields of free parameter q (0-based); returns the
 // end of the line they make.
-int put_statistics(LineBuffer& line, const ParameterPrintInput& in, const Columns& c, const CompactWidths& w, int d,
-                   int q, bool robust) {
+int put_statistics(LineBuffer& line, const ParameterPrintInput& in, const Columns& c, const CompactWidths& w,
+                   int d, int q, bool robust) {
   line.put(c.e, DP2CHR(in.se[q], w.s, false, true, d));
   line.put(c.z, DP2CHR(in.z[q], w.z, false, true, d));
   if (significant(in.z[q])) line.put(c.z + w.z + d + 1, '@');
@@ -175,7 +178,8 @@ void PRIZAV(Run& run, const ParameterPrintInput& in, CompactWidths& w) {
       int predictors = 0;
       auto predictor = [&](bool is_beta, int j) {
         const std::int32_t code = is_beta ? in.isb[(j - 1) * M + i - 1] : in.isg[(j - 1) * M + i - 1];
-        const double value = is_beta ? coded_value(code, in.betr, in.betr1) : coded_value(code, in.gamr, in.gamr1);
+        const double value =
+            is_beta ? coded_value(code, in.betr, in.betr1) : coded_value(code, in.gamr, in.gamr1);
         const double sdj = is_beta ? in.sd_dep[j - 1] : in.sd_ind[j - 1];
         double beta = 0.0;
         if (sdi != 0.0 && !(!is_beta && mean_structure && j == b.NIV)) beta = value * std::fabs(sdj / sdi);
@@ -272,7 +276,8 @@ void PRIVRS(Run& run, const ParameterPrintInput& in, CompactWidths& w) {
     const std::int32_t code = in.isp[i * (i - 1) / 2 + i - 1];
     if (code == 0 || skipped(i)) continue;
     if (counter >= 40)
-      page("  VARIANCES OF INDEPENDENT VARIABLES", "  VARIANCES OF INDEPENDENT VARIABLES (CONTINUED)", c.R - 3);
+      page("  VARIANCES OF INDEPENDENT VARIABLES", "  VARIANCES OF INDEPENDENT VARIABLES (CONTINUED)",
+           c.R - 3);
     const int kind = i <= b.NIV ? 0 : i <= b.NIV + b.NIF ? 1 : i <= b.NIV + b.NIF + b.NE ? 2 : 3;
     if (kind != last_kind) {
       static const char* const names[4] = {" VARIABLE", " FACTOR", " ERROR", " DISTURBANCE"};
@@ -328,8 +333,8 @@ void PRIVRS(Run& run, const ParameterPrintInput& in, CompactWidths& w) {
       if (counter >= 40) {
         if ((marks & 1) != 0) WARNEG(run, 1, '#', '&');
         marks = 0;
-        page("  COVARIANCES AMONG INDEPENDENT VARIABLES", "  COVARIANCES AMONG INDEPENDENT VARIABLES (CONTINUED)",
-             R + d + 2);
+        page("  COVARIANCES AMONG INDEPENDENT VARIABLES",
+             "  COVARIANCES AMONG INDEPENDENT VARIABLES (CONTINUED)", R + d + 2);
       }
       const std::string li = independent_field(run, in, i), lj = independent_field(run, in, j);
       line.put(1, SNGLAB(run, i, 1, 1));

@@ -13,7 +13,8 @@ namespace zav {
 
 namespace {
 
-constexpr const char* kInOrder = "  PARAMETER ESTIMATES APPEAR IN ORDER.  NO SPECIAL PROBLEMS WERE ENCOUNTERED DURING OPTIMIZATION.";
+constexpr const char* kInOrder =
+    "  PARAMETER ESTIMATES APPEAR IN ORDER.  NO SPECIAL PROBLEMS WERE ENCOUNTERED DURING OPTIMIZATION.";
 
 }  // namespace
 
@@ -47,9 +48,12 @@ void CONDIT(Run& run, const std::int32_t* status, const std::int32_t* constraint
       const char* lower = "CONSTRAINED AT LOWER BOUND";
       const char* upper = "CONSTRAINED AT UPPER BOUND";
       std::string text;
-      if (s == 21) text = j < first_beta ? lower : upper;
-      else if (s >= 22 && s != 50) text = j < first_beta ? upper : lower;
-      else text = "LINEARLY DEPENDENT ON OTHER PARAMETERS";
+      if (s == 21)
+        text = j < first_beta ? lower : upper;
+      else if (s >= 22 && s != 50)
+        text = j < first_beta ? upper : lower;
+      else
+        text = "LINEARLY DEPENDENT ON OTHER PARAMETERS";
       const char* pair = names + static_cast<std::size_t>(j - 1) * 8;
       both("  " + std::string(pair, 4) + "," + std::string(pair + 4, 4) + std::string(8, ' ') + text);
       ++printed;

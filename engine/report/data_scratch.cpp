@@ -71,7 +71,8 @@ bool written(Run& run, const Record& rec) {
 }
 
 // The records of a group with raw data, in the layout's order.
-void write_records(Run& run, const DataScratchGroup& g, int unit, const DataScratchLayout& layout, Record& rec) {
+void write_records(Run& run, const DataScratchGroup& g, int unit, const DataScratchLayout& layout,
+                   Record& rec) {
   const int missing = run.MissingMode;
   const int nv = g.nv;
 

@@ -14,23 +14,23 @@ namespace zav {
 // record's columns nv_columns (NV), patterns P with `pattern_words` words
 // per bit string, clusters K, the multilevel index vectors' half length M.
 struct DataScratchGroup {
-  int data_kind = 0;                 // 3: raw data
-  const double* cases = nullptr;     // X, N rows, leading dimension ldx
+  int data_kind = 0;              // 3: raw data
+  const double* cases = nullptr;  // X, N rows, leading dimension ldx
   int ncases = 0;
   int ldx = 0;
-  int nv_columns = 0;                // NV
-  const double* means = nullptr;     // p values
-  double weight_total = 0.0;         // total of the case weights
+  int nv_columns = 0;             // NV
+  const double* means = nullptr;  // p values
+  double weight_total = 0.0;      // total of the case weights
   int p = 0;
-  const double* statistics = nullptr;  // p x 4 (complete data) or p x 5, column after column
+  const double* statistics = nullptr;            // p x 4 (complete data) or p x 5, column after column
   const std::int32_t* pattern_bits = nullptr;    // P x W words
-  int pattern_words = 0;             // W
-  int npatterns = 0;                 // P
-  int pattern_count2 = 0;            // the data pass's second pattern count
-  int sort_flag = 0;                 // set by the case sorting step
-  int incomplete_cases = 0;          // pattern counts record: cases with a missing value,
-  int complete_cases = 0;            // complete cases,
-  int observed_values = 0;           // and the values present
+  int pattern_words = 0;                         // W
+  int npatterns = 0;                             // P
+  int pattern_count2 = 0;                        // the data pass's second pattern count
+  int sort_flag = 0;                             // set by the case sorting step
+  int incomplete_cases = 0;                      // pattern counts record: cases with a missing value,
+  int complete_cases = 0;                        // complete cases,
+  int observed_values = 0;                       // and the values present
   const std::int32_t* pattern_counts = nullptr;  // per pattern
   const std::int32_t* case_vector = nullptr;     // one entry per case
   // The two lists of a CV or RM structure with the L letter (ANALYSIS=CV,
@@ -40,12 +40,12 @@ struct DataScratchGroup {
   const std::int32_t* cvrm_order = nullptr;
   const std::int32_t* generated_codes = nullptr;
   int nv = 0;
-  std::int32_t* order = nullptr;     // nv entries, overwritten, then nv entries of work
+  std::int32_t* order = nullptr;  // nv entries, overwritten, then nv entries of work
   // MULTILEVEL=ML (even groups).
-  int nclusters = 0;                 // K
+  int nclusters = 0;                             // K
   const std::int32_t* cluster_table = nullptr;   // K entries
   const std::int32_t* cluster_vector = nullptr;  // K entries
-  int ml_length = -1;                // M; negative: no weights
+  int ml_length = -1;                            // M; negative: no weights
   const double* ml_weights = nullptr;            // M reals
   const std::int32_t* ml_index = nullptr;        // 2M integers
   const double* ml_vector = nullptr;             // nv reals
@@ -61,7 +61,7 @@ struct DataScratchGroup {
   const std::int32_t* cat_counts = nullptr;  // C
   const double* thresholds = nullptr;        // C x R
   int cat_block = 0;
-  const double* cat_moments = nullptr;       // cat_block reals
+  const double* cat_moments = nullptr;  // cat_block reals
 };
 
 // RITEDA(group, unit): writes the records of one group from where the unit

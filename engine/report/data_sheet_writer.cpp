@@ -111,7 +111,8 @@ void ZVDVAR(Run& run, const std::int32_t* case_index, const double* values, cons
     const double v = matrix_row > 0 ? values[IDSYMM(row, at) - 1] : values[at - 1];
     put_f64(r, 48 + 8 * static_cast<std::size_t>(i - 1), cell(v, missing));
   }
-  for (int e = 0; e < nextra; ++e) put_f64(r, 48 + 8 * static_cast<std::size_t>(n + e), cell(extra[e], missing));
+  for (int e = 0; e < nextra; ++e)
+    put_f64(r, 48 + 8 * static_cast<std::size_t>(n + e), cell(extra[e], missing));
   write(run, r, status);
 }
 

@@ -23,7 +23,6 @@ namespace zav {
 
 namespace {
 
-
 std::size_t at3(int rows, int cols, int i, int j, int slab) {
   return (static_cast<std::size_t>(slab - 1) * cols + (j - 1)) * rows + (i - 1);
 }
@@ -274,7 +273,9 @@ void EFFCALC(Run& run, EffectModel& m, EffectArrays& e) {
   const bool beta = b.BOFFD == 1;
   e.dd.assign(static_cast<std::size_t>(M) * M * 4, 0.0);
   e.di.assign(static_cast<std::size_t>(M) * N * 4, 0.0);
-  auto T = [&](int i, int j) { return m.T[static_cast<std::size_t>(j - 1) * M + i - 1] - (i == j ? 1.0 : 0.0); };
+  auto T = [&](int i, int j) {
+    return m.T[static_cast<std::size_t>(j - 1) * M + i - 1] - (i == j ? 1.0 : 0.0);
+  };
   auto G = [&](int j, int i) { return m.G[static_cast<std::size_t>(i - 1) * N + j - 1]; };
   const bool mean = constant_in_variables(b.IANALY);
   for (int pass = 0; pass <= (beta ? 1 : 0); ++pass) {
@@ -313,8 +314,8 @@ void EFFCALC(Run& run, EffectModel& m, EffectArrays& e) {
   }
 }
 
-void SE4EFF(Run& run, const EffectModel& m, const double* omega, double n, bool indirect, std::vector<double>& dd,
-            std::vector<double>& di) {
+void SE4EFF(Run& run, const EffectModel& m, const double* omega, double n, bool indirect,
+            std::vector<double>& dd, std::vector<double>& di) {
   const BWVarsRecord& b = run.BWVARS;
   const int M = b.M, N = b.N;
   const int nphi = b.NFPHI, ngam = b.NFGAM, nbet = b.NFBET, q = nphi + ngam + nbet;
@@ -498,7 +499,9 @@ void EFFECT(Run& run, const ParameterPrintInput& in, const EffectArrays& e) {
           }
           const std::vector<double>& rdd = rse_dd;
           const std::vector<double>& rdi = rse_di;
-          const double rsev = in.robust ? (dependent ? (k < rdd.size() ? rdd[k] : 0.0) : (k < rdi.size() ? rdi[k] : 0.0)) : 0.0;
+          const double rsev =
+              in.robust ? (dependent ? (k < rdd.size() ? rdd[k] : 0.0) : (k < rdi.size() ? rdi[k] : 0.0))
+                        : 0.0;
           if (rsev > 0.0) {
             const double rz = std::clamp(v / rsev, -zmax, zmax);
             lines[3].put(c - 2, '(');
@@ -521,8 +524,10 @@ void EFFECT(Run& run, const ParameterPrintInput& in, const EffectArrays& e) {
           last_full = true;
         }
       }
-      if (on_line > 0) flush();
-      else if (last_full && raw) report_blank(run);
+      if (on_line > 0)
+        flush();
+      else if (last_full && raw)
+        report_blank(run);
       if (!raw && shown > 0) report_blank(run);
     }
   }
@@ -580,9 +585,12 @@ void EFFCTS(Run& run, const ParameterPrintInput& in, const EffectArrays& e, cons
         h2.put(c3 + zw, 'Z');
       }
       if (robust) {
-        if (in.method == 4) h1.put(c5 - 6, "CORRECTED AGLS");
-        else if (in.robust_kind == 1 && run.MultilevelMode == kMultilevelML) h1.put(c5 - 6, "Y-B ROBUST");
-        else if (in.robust_kind == 1 || in.robust_kind == 2) h1.put(c5 - 4, "ROBUST");
+        if (in.method == 4)
+          h1.put(c5 - 6, "CORRECTED AGLS");
+        else if (in.robust_kind == 1 && run.MultilevelMode == kMultilevelML)
+          h1.put(c5 - 6, "Y-B ROBUST");
+        else if (in.robust_kind == 1 || in.robust_kind == 2)
+          h1.put(c5 - 4, "ROBUST");
         h2.put(c5 - 6, "S.E.");
         h2.put(c5 + rzw, 'Z');
       }
@@ -606,7 +614,8 @@ void EFFCTS(Run& run, const ParameterPrintInput& in, const EffectArrays& e, cons
         const bool dependent = source.dependent;
         const int src = source.index;
         const double v = source.value;
-        const double sv = dependent ? e.dd[at3(M, M, i, src, standardized)] : e.di[at3(M, N, i, src, standardized)];
+        const double sv =
+            dependent ? e.dd[at3(M, M, i, src, standardized)] : e.di[at3(M, N, i, src, standardized)];
         LineBuffer l;
         l.put(10, dependent ? SERLBD(run, src, in.labels, in.flist, in.nf, in.vlist, in.nv)
                             : SERLAB(run, src, in.labels, in.flist, in.nf, in.vlist, in.nv, in.isg));

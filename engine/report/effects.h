@@ -54,8 +54,8 @@ void EFFCALC(Run& run, EffectModel& m, EffectArrays& e);
 // SE4EFF: the standard errors of the total (indirect false) or indirect
 // effects from the packed covariance matrix `omega` of the q estimates
 // (Phi, Gamma, Beta blocks) scaled by the divisor n.
-void SE4EFF(Run& run, const EffectModel& m, const double* omega, double n, bool indirect, std::vector<double>& dd,
-            std::vector<double>& di);
+void SE4EFF(Run& run, const EffectModel& m, const double* omega, double n, bool indirect,
+            std::vector<double>& dd, std::vector<double>& di);
 
 // EFFLAB without its print form: the two 4-character cells (dependent
 // right-aligned, source left-aligned) of effects first..last, numbered per

@@ -82,10 +82,14 @@ void PRIEQU(Run& run, const ParameterPrintInput& in, int mode) {
   if (moderation) first = NDV + 1;
 
   std::string title;
-  if (mode == 0) title = "  MEASUREMENT EQUATIONS WITH STANDARD ERRORS AND TEST STATISTICS";
-  else if (mode == 1 && moderation) title = "  MODERATOR EQUATIONS WITH STANDARD ERRORS AND TEST STATISTICS ";
-  else if (mode == 1) title = "  CONSTRUCT EQUATIONS WITH STANDARD ERRORS AND TEST STATISTICS ";
-  else title = "  STANDARDIZED SOLUTION:" + std::string(Wp == 79 ? 46 : 99, ' ') + "R-SQUARED";
+  if (mode == 0)
+    title = "  MEASUREMENT EQUATIONS WITH STANDARD ERRORS AND TEST STATISTICS";
+  else if (mode == 1 && moderation)
+    title = "  MODERATOR EQUATIONS WITH STANDARD ERRORS AND TEST STATISTICS ";
+  else if (mode == 1)
+    title = "  CONSTRUCT EQUATIONS WITH STANDARD ERRORS AND TEST STATISTICS ";
+  else
+    title = "  STANDARDIZED SOLUTION:" + std::string(Wp == 79 ? 46 : 99, ' ') + "R-SQUARED";
   std::string continued = title;
   if (mode != 2) {
     while (!continued.empty() && continued.back() == ' ') continued.pop_back();
@@ -178,8 +182,10 @@ void PRIEQU(Run& run, const ParameterPrintInput& in, int mode) {
       bool mark_neg = false;
       if (mode == 2) {
         const double sdj = is_beta ? in.sd_dep[j - 1] : in.sd_ind[j - 1];
-        if (sdi == 0.0 || (!is_beta && mean_structure && j == b.NIV)) value = 0.0;
-        else value *= std::fabs(sdj / sdi);
+        if (sdi == 0.0 || (!is_beta && mean_structure && j == b.NIV))
+          value = 0.0;
+        else
+          value *= std::fabs(sdj / sdi);
         mark_neg = sdi < 0.0 || sdj < 0.0;
         if (!is_beta && j == e) {
           if (moderation && i > NDV + 1) {
@@ -260,7 +266,8 @@ void PRIEQU(Run& run, const ParameterPrintInput& in, int mode) {
     report(run, " SQUARED CORRELATIONS BETWEEN DEPENDENT VARIABLES AND PREDICTORS");
     report_blank(run);
     for (int i = 1; i <= M; ++i)
-      report(run, " " + dependent_label(run, in, i) + "=" + SNGLAB(run, i, 2, 2) + edit_F(in.rsquared[i - 1], 6, 3));
+      report(run, " " + dependent_label(run, in, i) + "=" + SNGLAB(run, i, 2, 2) +
+                      edit_F(in.rsquared[i - 1], 6, 3));
   }
   if (caret) caret_note(run);
   if (marks != 0) WARNEG(run, marks, '#', '&');

@@ -23,15 +23,19 @@ bool title_pieces(const Run& run, int c, int t, std::string& method, std::string
   const bool hk = run.HeterogeneousKurtosisMode != 0;
   if (hk) {
     if (c == 1) return false;
-    method = c == 2 ? "  GENERALIZED LEAST SQUARES SOLUTION " : "  ITERATIVELY REWEIGHTED LEAST SQUARES SOLUTION ";
+    method =
+        c == 2 ? "  GENERALIZED LEAST SQUARES SOLUTION " : "  ITERATIVELY REWEIGHTED LEAST SQUARES SOLUTION ";
     theory = "(HETEROGENEOUS KURTOSIS DISTRIBUTION THEORY)";
     return true;
   }
   if (t != 1) {
-    if (c == 1) method = "  LEAST SQUARES SOLUTION ";
-    else if (c == 2) method = run.RGLSSW == 1 ? "  REGULARIZED GENERALIZED LEAST SQUARES SOLUTION "
-                                             : "  GENERALIZED LEAST SQUARES SOLUTION ";
-    else method = "  MAXIMUM LIKELIHOOD SOLUTION ";
+    if (c == 1)
+      method = "  LEAST SQUARES SOLUTION ";
+    else if (c == 2)
+      method = run.RGLSSW == 1 ? "  REGULARIZED GENERALIZED LEAST SQUARES SOLUTION "
+                               : "  GENERALIZED LEAST SQUARES SOLUTION ";
+    else
+      method = "  MAXIMUM LIKELIHOOD SOLUTION ";
     theory = "(NORMAL DISTRIBUTION THEORY)";
     return true;
   }
@@ -71,8 +75,8 @@ void GAJO(Run& run, int c, int t) {
     title.resize(kTitleLength, ' ');
     report(run, "  TITLE:   " + title);
     report_blank(run);
-    const bool multilevel =
-        run.MultilevelMode == kMultilevelML || (run.MultilevelMode == kMultilevelMUML && GOTSEC(run, SEC_EQUATIONS, 0));
+    const bool multilevel = run.MultilevelMode == kMultilevelML ||
+                            (run.MultilevelMode == kMultilevelMUML && GOTSEC(run, SEC_EQUATIONS, 0));
     if (multilevel) {
       const int level = (gp - 1) % 2 + 1;
       const int pair = (gp - 1) / 2 + 1;
@@ -97,7 +101,7 @@ void GAJO(Run& run, int c, int t) {
     return;
   }
   if (ac == 4) {
-    std::string theory = categorical ? "(ZOD, ZUVU, AND ZAVEZED THEORY)"
+    std::string theory = categorical            ? "(ZOD, ZUVU, AND ZAVEZED THEORY)"
                          : run.TECH.ITRADF >= 2 ? "(ARBITRARY DISTRIBUTION THEORY)"
                                                 : "(ARBITRARY DISTRIBUTION THEORY) LINEARIZED ESTIMATION";
     report(run, "  GENERALIZED LEAST SQUARES SOLUTION " + theory);
@@ -110,12 +114,16 @@ void GAJO(Run& run, int c, int t) {
 }
 
 void PRITTL(Run& run, int c, int k) {
-  if (c == 4) report(run, "  (YUAN-ZAVEZED CORRECTED AGLS STATISTICS IN PARENTHESES)");
-  else if (k == 2) report(run, "  (ROBUST STATISTICS IN PARENTHESES)");
+  if (c == 4)
+    report(run, "  (YUAN-ZAVEZED CORRECTED AGLS STATISTICS IN PARENTHESES)");
+  else if (k == 2)
+    report(run, "  (ROBUST STATISTICS IN PARENTHESES)");
   else if (k == 3 || run.MultilevelMode == kMultilevelML)
     report(run, "  (YUAN-ZAVEZED ROBUST STATISTICS IN PARENTHESES)");
-  else if (categorical_count(run) > 0) report(run, "  (CATEGORICAL-VARIABLE ROBUST STATISTICS IN PARENTHESES)");
-  else report(run, "  (ROBUST STATISTICS IN PARENTHESES)");
+  else if (categorical_count(run) > 0)
+    report(run, "  (CATEGORICAL-VARIABLE ROBUST STATISTICS IN PARENTHESES)");
+  else
+    report(run, "  (ROBUST STATISTICS IN PARENTHESES)");
 }
 
 void WARNEG(Run& run, int flags, char m1, char m2) {

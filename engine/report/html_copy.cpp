@@ -60,7 +60,8 @@ constexpr int kHtmlWidth = 133;
 long report_line_count(Run& run) {
   run.units.flush(run.IOUNIT.report);
   std::ifstream in(run.units.name(run.IOUNIT.report), std::ios::binary);
-  return static_cast<long>(std::count(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>(), '\n'));
+  return static_cast<long>(
+      std::count(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>(), '\n'));
 }
 
 // A report line written by HTMWRI as a tag: recorded by its line number.
@@ -78,10 +79,14 @@ std::string escape(const std::string& line) {
   std::string out;
   out.reserve(line.size());
   for (char ch : line) {
-    if (ch == '<') out += "&lt;";
-    else if (ch == '>') out += "&gt;";
-    else if (ch == '&') out += "&amp;";
-    else out += ch;
+    if (ch == '<')
+      out += "&lt;";
+    else if (ch == '>')
+      out += "&gt;";
+    else if (ch == '&')
+      out += "&amp;";
+    else
+      out += ch;
   }
   return out;
 }
@@ -105,8 +110,10 @@ void HTMWRI(Run& run, int k) {
     run.Html.On = true;
     run.units.open(contents, "FILE.HTM", UnitStatus::Unknown);
     run.units.write_line(contents, "<HTML><HEAD>");
-    run.units.write_line(contents, "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=ISO-8859-1\">");
-    run.units.write_line(contents, "<META NAME=\"GENERATOR\" CONTENT=\"Internet Assistant for Microsoft Word 2.03z\">");
+    run.units.write_line(contents,
+                         "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=ISO-8859-1\">");
+    run.units.write_line(contents,
+                         "<META NAME=\"GENERATOR\" CONTENT=\"Internet Assistant for Microsoft Word 2.03z\">");
     run.units.write_line(contents, "<TITLE>Untitled</TITLE></HEAD><BODY>");
     run.units.write_line(contents, "<A NAME=\"TOP\"></A>");
     run.units.write_line(contents, "<CENTER><H2>ZAV 6 for Windows Output</H2></CENTER><UL>");
@@ -116,7 +123,8 @@ void HTMWRI(Run& run, int k) {
     if (!run.Html.On || k > kHtmlAnchors || run.Html.Used[k]) return;
     run.Html.Used[k] = true;
     const HtmlAnchor& a = HtmlAnchorTable[k - 1];
-    run.units.write_line(contents, "<LI><A HREF=\"#" + std::string(a.name) + "\">" + padded(a.title, 50) + "</A>");
+    run.units.write_line(contents,
+                         "<LI><A HREF=\"#" + std::string(a.name) + "\">" + padded(a.title, 50) + "</A>");
     tag_line(run, kTagX);
     tag_line(run, kTagM);
     tag_line(run, kTagP);
@@ -149,7 +157,8 @@ void HTMCPY(Run& run, std::string_view open_tag, std::string_view close_tag) {
     run.units.rewind(listing);
     run.units.rewind(contents);
     std::string line;
-    while (run.units.read_line(contents, line) == RecordRead::Ok) run.units.write_line(kHtmlCopyUnit, fit133(line));
+    while (run.units.read_line(contents, line) == RecordRead::Ok)
+      run.units.write_line(kHtmlCopyUnit, fit133(line));
     const std::vector<long>& tags = run.Html.TagLines;
     long number = 0;
     bool notice_written = false;
@@ -162,7 +171,8 @@ void HTMCPY(Run& run, std::string_view open_tag, std::string_view close_tag) {
         notice_written = true;
         run.units.write_line(kHtmlCopyUnit, fit133(std::string(close_tag)));
         run.units.write_line(kHtmlCopyUnit,
-                             fit133("<LI>FOR ANNOUNCEMENTS, WORKSHOPS, PROGRAM UPDATES, ETC. GO TO " + std::string(kNoticeLink)));
+                             fit133("<LI>FOR ANNOUNCEMENTS, WORKSHOPS, PROGRAM UPDATES, ETC. GO TO " +
+                                    std::string(kNoticeLink)));
         run.units.write_line(kHtmlCopyUnit, fit133(std::string(open_tag)));
       }
     }

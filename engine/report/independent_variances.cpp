@@ -74,7 +74,7 @@ void PRIVAR(Run& run, const ParameterPrintInput& in, VarianceEntries& entries, i
   };
   for (LineBuffer& l : lines) reset(l);
 
-  const char* title = mode == 0 ? "  VARIANCES OF INDEPENDENT VARIABLES"
+  const char* title = mode == 0   ? "  VARIANCES OF INDEPENDENT VARIABLES"
                       : mode == 1 ? "  COVARIANCES AMONG INDEPENDENT VARIABLES"
                                   : "  CORRELATIONS AMONG INDEPENDENT VARIABLES";
   const int dashes = mode == 0 ? 34 : 39;
@@ -85,8 +85,10 @@ void PRIVAR(Run& run, const ParameterPrintInput& in, VarianceEntries& entries, i
     int nkinds;
   };
   std::vector<Pass> passes;
-  if (wide) passes.push_back({{0, 1, 2, 3}, 4});
-  else passes = {{{0, 1, 0, 0}, 2}, {{2, 3, 0, 0}, 2}};
+  if (wide)
+    passes.push_back({{0, 1, 2, 3}, 4});
+  else
+    passes = {{{0, 1, 0, 0}, 2}, {{2, 3, 0, 0}, 2}};
 
   for (const Pass& pass : passes) {
     int rows = 0;

@@ -11,12 +11,17 @@ std::string name_of(char letter, int n, int alignment) {
   std::string s(4, ' ');
   const int h = n / 100 % 10, t = n / 10 % 10, u = n % 10;
   std::string digits;
-  if (h != 0) digits = {static_cast<char>('0' + h), static_cast<char>('0' + t), static_cast<char>('0' + u)};
-  else if (t != 0) digits = {static_cast<char>('0' + t), static_cast<char>('0' + u)};
-  else digits = {static_cast<char>('0' + u)};
+  if (h != 0)
+    digits = {static_cast<char>('0' + h), static_cast<char>('0' + t), static_cast<char>('0' + u)};
+  else if (t != 0)
+    digits = {static_cast<char>('0' + t), static_cast<char>('0' + u)};
+  else
+    digits = {static_cast<char>('0' + u)};
   const std::string text = letter + digits;
-  if (alignment == 2) s.replace(0, text.size(), text);
-  else s.replace(4 - text.size(), text.size(), text);
+  if (alignment == 2)
+    s.replace(0, text.size(), text);
+  else
+    s.replace(4 - text.size(), text.size(), text);
   return s;
 }
 
@@ -50,10 +55,18 @@ std::string SNGLAB(Run& run, int p, int mode, int alignment) {
     }
   } else {
     const int v = b.NIV, f = b.NIF, e = b.NE;
-    if (p <= v) n = b.IVLIST[p - 1];
-    else if (p <= v + f) { letter = 'F'; n = b.IFLIST[p - v - 1]; }
-    else if (p <= v + f + e) { letter = 'E'; n = b.ELIST[p - v - f - 1]; }
-    else { letter = 'D'; n = b.DLIST[p - v - f - e - 1]; }
+    if (p <= v)
+      n = b.IVLIST[p - 1];
+    else if (p <= v + f) {
+      letter = 'F';
+      n = b.IFLIST[p - v - 1];
+    } else if (p <= v + f + e) {
+      letter = 'E';
+      n = b.ELIST[p - v - f - 1];
+    } else {
+      letter = 'D';
+      n = b.DLIST[p - v - f - e - 1];
+    }
   }
   return name_of(letter, n, alignment);
 }
@@ -107,23 +120,28 @@ std::string SERLBD(Run& run, int p, const char* labels, const std::int32_t* fact
   return s;
 }
 
-void DBLAB(Run& run, int kind, const std::int32_t* codes, char* labels, int& count, int ld, int rows, int cols) {
+void DBLAB(Run& run, int kind, const std::int32_t* codes, char* labels, int& count, int ld, int rows,
+           int cols) {
   const int row_mode = kind == 1 ? 1 : 2;
   const int col_mode = kind == 3 ? 2 : 1;
   for (int i = 1; i <= rows; ++i) {
     const int last = kind == 1 ? i : cols;
     for (int j = 1; j <= last; ++j) {
-      const int code = kind == 1 ? codes[i * (i - 1) / 2 + j - 1] : codes[static_cast<std::size_t>(j - 1) * ld + i - 1];
+      const int code =
+          kind == 1 ? codes[i * (i - 1) / 2 + j - 1] : codes[static_cast<std::size_t>(j - 1) * ld + i - 1];
       if (code <= 0) continue;
       ++count;
-      std::memcpy(labels + static_cast<std::size_t>(2 * count - 2) * 4, SNGLAB(run, i, row_mode, 1).data(), 4);
-      std::memcpy(labels + static_cast<std::size_t>(2 * count - 1) * 4, SNGLAB(run, j, col_mode, 2).data(), 4);
+      std::memcpy(labels + static_cast<std::size_t>(2 * count - 2) * 4, SNGLAB(run, i, row_mode, 1).data(),
+                  4);
+      std::memcpy(labels + static_cast<std::size_t>(2 * count - 1) * 4, SNGLAB(run, j, col_mode, 2).data(),
+                  4);
     }
   }
 }
 
 void SSLAB(Run& run, const std::int32_t* isp, const std::int32_t* isg, const std::int32_t* isb, char* names,
-           int& count, int print_mode, const std::function<std::string(const char* cells, int ncells)>& line) {
+           int& count, int print_mode,
+           const std::function<std::string(const char* cells, int ncells)>& line) {
   const BWVarsRecord& b = run.BWVARS;
   const int M = b.NDV + b.NDF;
   const int N = b.NIV + b.NIF + b.NE + b.ND;

@@ -39,7 +39,8 @@ std::string SERLBD(Run& run, int p, const char* labels, const std::int32_t* fact
 // 2*count - 1 and the column name into cell 2*count of `labels` (4
 // characters a cell). Called for Phi, Gamma and Beta in turn with one count
 // it names the parameters in parameter-vector order.
-void DBLAB(Run& run, int kind, const std::int32_t* codes, char* labels, int& count, int ld, int rows, int cols);
+void DBLAB(Run& run, int kind, const std::int32_t* codes, char* labels, int& count, int ld, int rows,
+           int cols);
 
 // SSLAB: the name pairs of every non-zero Phi, Gamma and off-diagonal Beta
 // code of the current group, appended to `names` (4 characters a cell)

@@ -80,8 +80,9 @@ inline double coded_value(std::int32_t k, const double* free, const double* fixe
 // error, statistic and robust ones in lines[1..4]; a robust statistic
 // above the threshold shows "@" in place of its closing parenthesis.
 // Returns true when a "^" was put for a missing standard error.
-inline bool matrix_cell(LineBuffer* lines, int c, int p, int d, double value, bool free, int q, const double* se,
-                        const double* z, const double* rse, const double* rz, bool stats, bool robust) {
+inline bool matrix_cell(LineBuffer* lines, int c, int p, int d, double value, bool free, int q,
+                        const double* se, const double* z, const double* rse, const double* rz, bool stats,
+                        bool robust) {
   const int s = c + p + d + 1;
   lines[0].put(c, DP2CHR(value, p, free, true, d));
   if (!free || !stats) return false;

@@ -24,9 +24,9 @@ std::string label_entry(const ParameterPrintInput& in, int entry) {
 }
 
 struct Candidate {
-  int code;            // -j a Beta column, +j a Gamma column, 0 none
-  std::string heading; // text at h_k + 1
-  bool error_kind;     // an E or D
+  int code;             // -j a Beta column, +j a Gamma column, 0 none
+  std::string heading;  // text at h_k + 1
+  bool error_kind;      // an E or D
 };
 
 }  // namespace
@@ -124,7 +124,8 @@ void PRIEQM(Run& run, const ParameterPrintInput& in) {
         const double value =
             is_beta ? coded_value(code, in.betr, in.betr1) : coded_value(code, in.gamr, in.gamr1);
         const int q = code + (is_beta ? beta_offset : gamma_offset) - 1;
-        if (matrix_cell(lines, c, p, d, value, code > 0, q, in.se, in.z, in.rse, in.rz, stats, robust)) caret = true;
+        if (matrix_cell(lines, c, p, d, value, code > 0, q, in.se, in.z, in.rse, in.rz, stats, robust))
+          caret = true;
         length = c + p + d + 1;
       }
       if (length == 0) continue;
@@ -141,7 +142,8 @@ void PRIEQM(Run& run, const ParameterPrintInput& in) {
       run.NLPAGE += nl;
       // The row's label goes with its coefficient line.
       std::string label(8, ' ');
-      if (i <= b.NDV) label = label_entry(in, position_in(in.vlist, in.nv, b.DVLIST[i - 1]));
+      if (i <= b.NDV)
+        label = label_entry(in, position_in(in.vlist, in.nv, b.DVLIST[i - 1]));
       else {
         const int k = position_in(in.flist, in.nf, b.DFLIST[i - b.NDV - 1]);
         label = label_entry(in, k > 0 ? in.nv + k : 0);

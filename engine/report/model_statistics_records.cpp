@@ -11,10 +11,11 @@ namespace zav {
 
 void model_statistics_integers(const Run& run, int method, std::int32_t out[kStatisticIntegers]) {
   const ModelStatisticsStore& s = run.ModelStatistics;
-  const std::int32_t values[kStatisticIntegers] = {
-      method,           s.ConditionCount, s.Convergence,    s.Iterations, s.DegreesOfFreedom,
-      s.ConstraintCount, s.DenominatorDf, s.StructuredMeansDf, s.MeanVarianceDf, s.SkewnessDf,
-      s.PatternCount,   s.GlsDf[0],       s.GlsDf[1],       s.GlsDf[2]};
+  const std::int32_t values[kStatisticIntegers] = {method,          s.ConditionCount,    s.Convergence,
+                                                   s.Iterations,    s.DegreesOfFreedom,  s.ConstraintCount,
+                                                   s.DenominatorDf, s.StructuredMeansDf, s.MeanVarianceDf,
+                                                   s.SkewnessDf,    s.PatternCount,      s.GlsDf[0],
+                                                   s.GlsDf[1],      s.GlsDf[2]};
   for (int k = 0; k < kStatisticIntegers; ++k) out[k] = values[k];
 }
 

@@ -54,7 +54,8 @@ void SAVPAR(Run& run, const char* names, double* area, int NPAR, int passes, std
   units.open(kLabelScratchUnit, "", UnitStatus::Scratch);
   units.rewind(tech);
   for (int k = 0; k < NPAR; ++k)
-    units.write_line(kLabelScratchUnit, std::string(names + 8 * static_cast<std::size_t>(k), 8) + std::string(24, ' '));
+    units.write_line(kLabelScratchUnit,
+                     std::string(names + 8 * static_cast<std::size_t>(k), 8) + std::string(24, ' '));
 
   const std::string& padded = run.SaveFileName[0];
   if (!OPEN_SAVE_FILE(run, padded, UnitForm::Unformatted, 12)) return;
@@ -65,10 +66,12 @@ void SAVPAR(Run& run, const char* names, double* area, int NPAR, int passes, std
   // This job's records begin at first_line.
   std::string line;
   bool at_end = false;
-  for (std::int64_t k = 1; k < first_line && !at_end; ++k) at_end = units.read_line(tech, line) == RecordRead::End;
+  for (std::int64_t k = 1; k < first_line && !at_end; ++k)
+    at_end = units.read_line(tech, line) == RecordRead::End;
 
   const int lines_per_set = NPAR / 8 + 1;
-  std::fill(area, area + static_cast<std::size_t>(passes) * static_cast<std::size_t>(NPAR), kSavedMissingCode);
+  std::fill(area, area + static_cast<std::size_t>(passes) * static_cast<std::size_t>(NPAR),
+            kSavedMissingCode);
   for (int i = 0; i < passes && !at_end; ++i) {
     std::vector<std::string> set;
     for (int l = 0; l < lines_per_set; ++l) {
@@ -82,7 +85,8 @@ void SAVPAR(Run& run, const char* names, double* area, int NPAR, int passes, std
     std::vector<double> row(static_cast<std::size_t>(NPAR));
     if (parse_set(set, NPAR, row))
       for (int k = 0; k < NPAR; ++k)
-        area[static_cast<std::size_t>(k) * static_cast<std::size_t>(passes) + static_cast<std::size_t>(i)] = row[static_cast<std::size_t>(k)];
+        area[static_cast<std::size_t>(k) * static_cast<std::size_t>(passes) + static_cast<std::size_t>(i)] =
+            row[static_cast<std::size_t>(k)];
   }
 
   int status = 0;
@@ -90,8 +94,8 @@ void SAVPAR(Run& run, const char* names, double* area, int NPAR, int passes, std
   if (status == 0) ZVDLBL(run, NPAR, status);
   if (status == 0) ZVDCAT(run, status);
   for (int k = 0; k < NPAR && status == 0; ++k)
-    ZVDVAR(run, nullptr, area + static_cast<std::size_t>(k) * static_cast<std::size_t>(passes), nullptr, 0, false, 0,
-           passes, kSavedMissingCode, status);
+    ZVDVAR(run, nullptr, area + static_cast<std::size_t>(k) * static_cast<std::size_t>(passes), nullptr, 0,
+           false, 0, passes, kSavedMissingCode, status);
   if (status != 0) {
     if (SHOWMSG(run, 1, 13)) {
       report_blank(run);

@@ -24,18 +24,18 @@ namespace zav {
 // group. Counts come from run.BWVARS; JPROUT, JDIGIT from run.PRTINF; the
 // moderation switch from run.TECH.MODERA.
 struct ParameterPrintInput {
-  int p = 1;                           // integer positions of the numbers (FMTPGB)
-  const char* labels = nullptr;        // 8 characters an entry: V list order, then F list order
-  const std::int32_t* vlist = nullptr; // V numbers of the label list
+  int p = 1;                            // integer positions of the numbers (FMTPGB)
+  const char* labels = nullptr;         // 8 characters an entry: V list order, then F list order
+  const std::int32_t* vlist = nullptr;  // V numbers of the label list
   int nv = 0;
-  const std::int32_t* flist = nullptr; // F numbers of the label list
+  const std::int32_t* flist = nullptr;  // F numbers of the label list
   int nf = 0;
-  const double* se = nullptr;          // standard errors of the free parameters
-  const double* z = nullptr;           // test statistics (estimate / se)
-  const double* rse = nullptr;         // robust standard errors (robust only)
-  const double* rz = nullptr;          // robust statistics (robust only)
+  const double* se = nullptr;   // standard errors of the free parameters
+  const double* z = nullptr;    // test statistics (estimate / se)
+  const double* rse = nullptr;  // robust standard errors (robust only)
+  const double* rz = nullptr;   // robust statistics (robust only)
   bool robust = false;
-  bool no_se = false;                  // the run's no-standard-errors flag
+  bool no_se = false;  // the run's no-standard-errors flag
   const std::int32_t* isp = nullptr;
   const std::int32_t* isg = nullptr;
   const std::int32_t* isb = nullptr;
@@ -45,14 +45,14 @@ struct ParameterPrintInput {
   const double* gamr1 = nullptr;
   const double* betr = nullptr;
   const double* betr1 = nullptr;
-  const double* sd_dep = nullptr;      // signed standard deviations (mode 2): M
-  const double* sd_ind = nullptr;      // and N; negative for a negative variance
-  const double* rsquared = nullptr;    // corrected R-squared of each dependent variable
-  int first_between = 0;               // first between-level equation; 0 none
+  const double* sd_dep = nullptr;            // signed standard deviations (mode 2): M
+  const double* sd_ind = nullptr;            // and N; negative for a negative variance
+  const double* rsquared = nullptr;          // corrected R-squared of each dependent variable
+  int first_between = 0;                     // first between-level equation; 0 none
   const std::int32_t* moderation = nullptr;  // two V numbers per construct equation
-  int method = 3;                      // method code and group argument for GAJO
+  int method = 3;                            // method code and group argument for GAJO
   int group = 0;
-  int robust_kind = 0;                 // PRITTL's legend
+  int robust_kind = 0;  // PRITTL's legend
 };
 
 // GTIRSQ: -1 when equation i lies on a feedback loop of length two, else

@@ -26,8 +26,8 @@
 #include "report/data_scratch_layout.h"
 #include "report/effects.h"
 #include "report/headings.h"
-#include "report/line_buffer.h"
 #include "report/interface_file.h"
+#include "report/line_buffer.h"
 #include "report/number_fields.h"
 #include "report/parameter_correlations.h"
 #include "report/parameter_printers.h"
@@ -98,12 +98,14 @@ void several_group_blocks(Run& run, const OutputArguments& args, int c, int t) {
     report_blank(run);
     std::string neyman = "COMBINED NEYMAN TEST OF UNIFORMITY";
     neyman.resize(37, ' ');
-    report(run, "  " + neyman + "=" + edit_F(s.S(76), 12, 3) + " ON" + edit_I(2 * u, 6) + " DEGREES OF FREEDOM");
+    report(run,
+           "  " + neyman + "=" + edit_F(s.S(76), 12, 3) + " ON" + edit_I(2 * u, 6) + " DEGREES OF FREEDOM");
     prob_line(run, s.P(17));
     cases_line();
   }
   if (s.S(81) != kStatisticMark) {
-    const char* titles[3] = {" GLS TEST OF HOMOGENEITY OF MEANS", " GLS TEST OF HOMOGENEITY OF COVARIANCE MATRICES",
+    const char* titles[3] = {" GLS TEST OF HOMOGENEITY OF MEANS",
+                             " GLS TEST OF HOMOGENEITY OF COVARIANCE MATRICES",
                              " GLS COMBINED TEST OF HOMOGENEITY OF MEANS/COVARIANCES"};
     for (int k = 0; k < 3; ++k) {
       report_blank(run);
@@ -112,7 +114,8 @@ void several_group_blocks(Run& run, const OutputArguments& args, int c, int t) {
       report(run, "  CHI-SQUARE = " + edit_F(s.S(81 + k), 12, 3) + " BASED ON" + edit_I(s.GlsDf[k], 8) +
                       " DEGREES OF FREEDOM");
       prob_line(run, s.P(18 + k));
-      if (k == 1) report(run, "    NUMBER OF CASES USED FOR THE ABOVE STATISTIC IS" + edit_I(s.GlsCasesUsed, 13));
+      if (k == 1)
+        report(run, "    NUMBER OF CASES USED FOR THE ABOVE STATISTIC IS" + edit_I(s.GlsCasesUsed, 13));
     }
     const double chi[3] = {s.S(81), s.S(82), s.S(83)};
     const double prob[3] = {s.P(18), s.P(19), s.P(20)};
@@ -130,8 +133,8 @@ void several_group_blocks(Run& run, const OutputArguments& args, int c, int t) {
 // the estimates (Beta already in the B form), the standard errors and
 // statistics, the standard deviations and R-squares.
 ParameterPrintInput print_input(const OutputArguments& args, const OutputResults& out, const char* labels,
-                                const std::vector<std::int32_t>& vlist, const std::vector<std::int32_t>& flist,
-                                int first_between) {
+                                const std::vector<std::int32_t>& vlist,
+                                const std::vector<std::int32_t>& flist, int first_between) {
   ParameterPrintInput in;
   in.p = out.w;
   in.labels = labels;
@@ -348,11 +351,11 @@ void OUTPUT(Run& run, OutputArguments& args, OutputResults& out) {
   const bool moderation = run.TECH.MODERA != 0;
   // 8. The save gate (its notes also under P).
   const bool raw_data = args.save != nullptr && args.save->X != nullptr;
-  const bool save_on = run.SAVOPT.SVCONT > 0 || run.SAVOPT.SVFSCO > 0 || run.SAVOPT.SVPOST != 0 ||
-                               run.SAVOPT.SVSIMS != 0 || run.SAVOPT.SVQUAS != 0 || run.SAVOPT.SVGUTT > 0
-                           ? SAVE_GATE(run, raw_data, run.SimPresent, r > 0, args.raw_analysis,
-                                       run.item(OUT_LISTING) == 1)
-                           : false;
+  const bool save_on =
+      run.SAVOPT.SVCONT > 0 || run.SAVOPT.SVFSCO > 0 || run.SAVOPT.SVPOST != 0 || run.SAVOPT.SVSIMS != 0 ||
+              run.SAVOPT.SVQUAS != 0 || run.SAVOPT.SVGUTT > 0
+          ? SAVE_GATE(run, raw_data, run.SimPresent, r > 0, args.raw_analysis, run.item(OUT_LISTING) == 1)
+          : false;
   if (!moderation) {
     // 4. Condition codes.
     CONDIT(run, args.status, args.constraint_status, args.names, run.ConditionFlag, t, c);
@@ -404,7 +407,8 @@ void OUTPUT(Run& run, OutputArguments& args, OutputResults& out) {
       std::vector<double> v(p);
       MMANDS(args.residual, args.S, v.data(), p, 4);
     }
-    if (!P && args.S != nullptr && args.residual != nullptr && p > 0) RESID(run, ri, args.residual, residual_work.data());
+    if (!P && args.S != nullptr && args.residual != nullptr && p > 0)
+      RESID(run, ri, args.residual, residual_work.data());
     // 9. The model covariance matrix in ascending variable order.
     const int pr = p + r;
     out.ordered_cov.assign(static_cast<std::size_t>(pr) * (pr + 1) / 2, 0.0);
@@ -443,7 +447,8 @@ void OUTPUT(Run& run, OutputArguments& args, OutputResults& out) {
     if (!P && args.model_cov != nullptr && pr > 0) {
       const int size = pr * (pr + 1) / 2;
       if (run.PRTINF.JPRCOV != 0)
-        ZVIDBL(run, "MODEL COVARIANCE MATRIX FOR MEASURED AND LATENT VARIABLES", out.ordered_cov.data(), 1, size);
+        ZVIDBL(run, "MODEL COVARIANCE MATRIX FOR MEASURED AND LATENT VARIABLES", out.ordered_cov.data(), 1,
+               size);
       if (run.PRTINF.JPRCOR != 0) {
         GAJO(run, c, t);
         HTMWRI(run, 16);
@@ -498,8 +503,10 @@ void OUTPUT(Run& run, OutputArguments& args, OutputResults& out) {
       for (int i = 1; i <= M; ++i) {
         const int code = args.isb[static_cast<std::size_t>(j - 1) * M + i - 1];
         double* v = nullptr;
-        if (code > 0) v = &args.betr[code - 1];
-        else if (code < -1) v = &args.betr1[-code - 2];
+        if (code > 0)
+          v = &args.betr[code - 1];
+        else if (code < -1)
+          v = &args.betr1[-code - 2];
         if (v == nullptr) continue;
         *v = i == j ? 1.0 - *v : 0.0 - *v;
       }
@@ -564,7 +571,8 @@ void OUTPUT(Run& run, OutputArguments& args, OutputResults& out) {
   out.rz.assign(q, 0.0);
   for (int j = 0; j < q; ++j) {
     out.z[j] = std::fabs(out.se[j]) > 1.0e-38 ? estimates[j] / out.se[j] : 1.0e38;
-    if (a > 0.0 || out.robust) out.rz[j] = std::fabs(out.rse[j]) > 1.0e-38 ? estimates[j] / out.rse[j] : 1.0e38;
+    if (a > 0.0 || out.robust)
+      out.rz[j] = std::fabs(out.rse[j]) > 1.0e-38 ? estimates[j] / out.rse[j] : 1.0e38;
   }
 
   // 17. Fit summary, the parameter records and the parameter tables.
@@ -611,7 +619,9 @@ void OUTPUT(Run& run, OutputArguments& args, OutputResults& out) {
       }
       if (run.PRTINF.JEFFCT != 0 && M > 0) {
         const EffectArrays& e = out.effects;
-        auto width = [&](const std::vector<double>& v) { return FMTPGB(v.data(), static_cast<int>(v.size()), d); };
+        auto width = [&](const std::vector<double>& v) {
+          return FMTPGB(v.data(), static_cast<int>(v.size()), d);
+        };
         out.w = std::max({out.w, width(e.se_total_di), width(e.se_indirect_di)});
         if (b.NFBET > 0) out.w = std::max({out.w, width(e.se_total_dd), width(e.se_indirect_dd)});
         if (b.BOFFD == 1 && args.reduced_form != nullptr)
@@ -623,7 +633,8 @@ void OUTPUT(Run& run, OutputArguments& args, OutputResults& out) {
       // 17d. The label lists, the first between-level equation and the
       // parameters shown without a standard error.
       PASS(run, vlist, flist);
-      if (run.MultilevelMode == kMultilevelMUML && run.IGROUP % 2 == 0) first_between = N1BTWN(args.isg, M, N, b.NIV);
+      if (run.MultilevelMode == kMultilevelMUML && run.IGROUP % 2 == 0)
+        first_between = N1BTWN(args.isg, M, N, b.NIV);
       function_se(run, args, out.se.data(), 2);
       // 17e. A moderation analysis prints its equations in equation form.
       if (moderation && run.PRTINF.JTABLE != 0) {
@@ -662,7 +673,8 @@ void OUTPUT(Run& run, OutputArguments& args, OutputResults& out) {
 
   // 19. Standard deviations of the independent variables.
   out.sd_ind.assign(N, 0.0);
-  for (int j = 1; j <= N; ++j) out.sd_ind[j - 1] = signed_root(VALP(j, j, args.isp, args.phir, b.N2, args.phir1));
+  for (int j = 1; j <= N; ++j)
+    out.sd_ind[j - 1] = signed_root(VALP(j, j, args.isp, args.phir, b.N2, args.phir1));
   if (!P) {
     ZVIDBL(run, "DEP MODEL-BASED ESTIMATES OF VAR. STD. DEVS. FOR DEP. VARS.", out.sd_dep.data(), 1, M);
     ZVIDBL(run, "IND MODEL-BASED ESTIMATES OF VAR. STD. DEVS. FOR IND. VARS.", out.sd_ind.data(), 1, N);

@@ -37,23 +37,23 @@ struct OutputArguments {
   const double* ls_se = nullptr;         // the LS standard errors as the estimation prepared them
   const std::int32_t* status = nullptr;  // q parameter codes
   const std::int32_t* constraint_status = nullptr;
-  const char* names = nullptr;           // 8 characters per parameter
+  const char* names = nullptr;  // 8 characters per parameter
   // 8 characters an entry: the measured variables in PASS's order (the
   // dependent V's, then the independent V's, ascending when both kinds
   // exist), then the factors in PASS's order.
   const char* labels = nullptr;
-  double* S = nullptr;                   // packed p x p sample matrix (means in the last row)
-  double* residual = nullptr;            // packed Sigma - S
-  double* model_cov = nullptr;           // packed (p + r) model covariance matrix, model order
-  const double* saturated = nullptr;     // packed p x p saturated-model matrix of incomplete data
-  int factors = 0;                       // r
-  double ml_function = 0.0;              // the group's ML fit function (FUNVL) for c = 3
-  int ls_se_switch = 0;                  // 1: LS standard errors from the covariance matrix
-  const double* intraclass = nullptr;    // p model-based intraclass correlations (two-level runs)
-  PstatArguments statistics;             // for the fit summary
+  double* S = nullptr;                 // packed p x p sample matrix (means in the last row)
+  double* residual = nullptr;          // packed Sigma - S
+  double* model_cov = nullptr;         // packed (p + r) model covariance matrix, model order
+  const double* saturated = nullptr;   // packed p x p saturated-model matrix of incomplete data
+  int factors = 0;                     // r
+  double ml_function = 0.0;            // the group's ML fit function (FUNVL) for c = 3
+  int ls_se_switch = 0;                // 1: LS standard errors from the covariance matrix
+  const double* intraclass = nullptr;  // p model-based intraclass correlations (two-level runs)
+  PstatArguments statistics;           // for the fit summary
   // Two V numbers per construct equation of a moderation analysis.
   const std::int32_t* moderation_list = nullptr;
-  bool reliability_stage_two = false;    // second stage of a two-stage reliability model
+  bool reliability_stage_two = false;  // second stage of a two-stage reliability model
   // Parameters that are functions of others get no standard error in the
   // printed tables: the error parameters of a correlation structure
   // (INNFIX) and the interaction variances marked in `intfix_marks`

@@ -56,10 +56,10 @@ std::string name_of(int code) {
 // each ascending position), so that the permuted print, the mean residuals
 // and the names of the largest residuals all speak of the same variables.
 struct FittingView {
-  std::vector<std::int32_t> order;     // ascending position of each printed row
-  std::vector<std::int32_t> source;    // variable number of each ascending position
-  std::vector<std::int32_t> numbers;   // variable number of each printed row
-  std::string model_labels;            // the labels in model order
+  std::vector<std::int32_t> order;    // ascending position of each printed row
+  std::vector<std::int32_t> source;   // variable number of each ascending position
+  std::vector<std::int32_t> numbers;  // variable number of each printed row
+  std::string model_labels;           // the labels in model order
 };
 
 // True for a CV, RAW or RM analysis whose /MODEL form does not carry the
@@ -84,7 +84,8 @@ bool whole_order(const std::int32_t* order, int p) {
 }
 
 // codes, perm: as PRISYM's reordering left them.
-FittingView fitting_view(const ResidualInput& in, const std::int32_t* codes, const std::int32_t* perm, int p) {
+FittingView fitting_view(const ResidualInput& in, const std::int32_t* codes, const std::int32_t* perm,
+                         int p) {
   FittingView fit;
   std::vector<std::int32_t> ascending(p + 1, 0);
   for (int k = 0; k < p; ++k) ascending[perm[k]] = k + 1;
@@ -124,7 +125,8 @@ void RESID(Run& run, const ResidualInput& in, double* D, double* work) {
   if (run.MultilevelMode == kMultilevelML) {
     std::string title = "GENERALIZED SAMPLE WITHIN COVARIANCE MATRIX :";
     if (run.IGROUP > 1)
-      title = M ? "GENERALIZED SAMPLE BETWEEN COVARIANCES/MEANS :" : "GENERALIZED SAMPLE BETWEEN COVARIANCE MATRIX :";
+      title = M ? "GENERALIZED SAMPLE BETWEEN COVARIANCES/MEANS :"
+                : "GENERALIZED SAMPLE BETWEEN COVARIANCE MATRIX :";
     titled(run, title);
     PRISYM(run, in.S, in.labels, work, codes.data(), perm.data(), 1, p);
     ZVIDBL(run, padded(title, 46), work, 1, e);
@@ -132,8 +134,10 @@ void RESID(Run& run, const ResidualInput& in, double* D, double* work) {
 
   HTMWRI(run, 11);
   std::string title = "RESIDUAL COVARIANCE MATRIX  (S-SIGMA) :";
-  if (kind == 9) title = "RESIDUAL AUGMENTED MOMENT MATRIX (S-SIGMA) :";
-  else if (M) title = "RESIDUAL COVARIANCE/MEAN MATRIX  (S-SIGMA) :";
+  if (kind == 9)
+    title = "RESIDUAL AUGMENTED MOMENT MATRIX (S-SIGMA) :";
+  else if (M)
+    title = "RESIDUAL COVARIANCE/MEAN MATRIX  (S-SIGMA) :";
   titled(run, title);
   const int mode = P ? -2 : 1;
   PRISYM(run, R, in.labels, work, codes.data(), perm.data(), mode, p);
@@ -209,11 +213,15 @@ void DIAGON(Run& run, const double* R, int p, int v, std::int32_t* classes, int 
   const double averages[2] = {T / K, K - v > 0 ? (T - G) / (K - v) : 0.0};
   report_blank(run);
   if (kind == 1) {
-    report(run, std::string(8, ' ') + "             AVERAGE ABSOLUTE STANDARDIZED RESIDUAL =" + edit_F(averages[0], 15, 4));
-    report(run, std::string(8, ' ') + "AVERAGE OFF-DIAGONAL ABSOLUTE STANDARDIZED RESIDUAL =" + edit_F(averages[1], 15, 4));
+    report(run, std::string(8, ' ') +
+                    "             AVERAGE ABSOLUTE STANDARDIZED RESIDUAL =" + edit_F(averages[0], 15, 4));
+    report(run, std::string(8, ' ') +
+                    "AVERAGE OFF-DIAGONAL ABSOLUTE STANDARDIZED RESIDUAL =" + edit_F(averages[1], 15, 4));
   } else {
-    report(run, std::string(8, ' ') + "                          AVERAGE ABSOLUTE RESIDUAL =" + edit_F(averages[0], 15, 4));
-    report(run, std::string(8, ' ') + "             AVERAGE OFF-DIAGONAL ABSOLUTE RESIDUAL =" + edit_F(averages[1], 15, 4));
+    report(run, std::string(8, ' ') +
+                    "                          AVERAGE ABSOLUTE RESIDUAL =" + edit_F(averages[0], 15, 4));
+    report(run, std::string(8, ' ') +
+                    "             AVERAGE OFF-DIAGONAL ABSOLUTE RESIDUAL =" + edit_F(averages[1], 15, 4));
   }
   const std::string word = kind == 1 ? "STANDARDIZED" : " COVARIANCE ";
   ZVIDBL(run, "AVERAGE ABSOLUTE " + word + " RESIDUALS AND AVERAGE OFF-DIAGONAL", averages, 1, 2);
@@ -320,8 +328,10 @@ void residual_cell(int row, int column, char cell[8], char& separator) {
   const std::string first = name_of(row), second = name_of(column);
   std::string left = first;
   separator = ' ';
-  if (first.size() < 4) left += ",";
-  else separator = ',';
+  if (first.size() < 4)
+    left += ",";
+  else
+    separator = ',';
   left.resize(4, ' ');
   std::string right = second;
   right.resize(4, ' ');
@@ -415,22 +425,29 @@ void PLTRES(Run& run, const std::int32_t* classes) {
     if (f >= 3 && f <= 14) put(62, kLegend[c - 1]);
     std::string line;
     if (narrow) {
-      if (f == 16) line = "  " + span(1, 45) + span(60, 80) + "FREQ PERCENT";
+      if (f == 16)
+        line = "  " + span(1, 45) + span(60, 80) + "FREQ PERCENT";
       else if (f >= 3 && f <= 14)
-        line = "  " + span(1, 45) + span(60, 78) + edit_I(classes[c - 1], 6) + " " + edit_F(percent[c - 1], 6, 2) + "%";
-      else if (f == 2) line = "  " + span(1, 45) + "  " + std::string(31, '-');
+        line = "  " + span(1, 45) + span(60, 78) + edit_I(classes[c - 1], 6) + " " +
+               edit_F(percent[c - 1], 6, 2) + "%";
+      else if (f == 2)
+        line = "  " + span(1, 45) + "  " + std::string(31, '-');
       else if (f == 1)
-        line = "  " + span(1, 45) + std::string(10, ' ') + "TOTAL" + "  " + edit_I(total, 8) + " " + edit_F(100.0, 6, 2) + "%";
-      else line = "  " + span(1, 45) + span(60, 78);
+        line = "  " + span(1, 45) + std::string(10, ' ') + "TOTAL" + "  " + edit_I(total, 8) + " " +
+               edit_F(100.0, 6, 2) + "%";
+      else
+        line = "  " + span(1, 45) + span(60, 78);
     } else {
-      if (f == 2) line = std::string(15, ' ') + span(1, 45) + std::string(21, ' ') + std::string(32, '-');
+      if (f == 2)
+        line = std::string(15, ' ') + span(1, 45) + std::string(21, ' ') + std::string(32, '-');
       else if (f == 1)
         line = std::string(15, ' ') + span(1, 45) + std::string(25, ' ') + "TOTAL" + std::string(4, ' ') +
                edit_I(total, 8) + std::string(4, ' ') + edit_F(100.0, 6, 2) + "%";
       else {
         line = std::string(15, ' ') + span(1, 80);
         if (f == 16) line += "    FREQ    PERCENT";
-        if (f >= 3 && f <= 14) line += edit_I(classes[c - 1], 7) + std::string(4, ' ') + edit_F(percent[c - 1], 6, 2) + "%";
+        if (f >= 3 && f <= 14)
+          line += edit_I(classes[c - 1], 7) + std::string(4, ' ') + edit_F(percent[c - 1], 6, 2) + "%";
       }
     }
     report(run, line);
@@ -441,8 +458,8 @@ void PLTRES(Run& run, const std::int32_t* classes) {
   if (narrow)
     report(run, "  " + span(1, 43) + " EACH \"*\" REPRESENTS" + edit_I(u, 5) + " RESIDUALS");
   else
-    report(run, std::string(15, ' ') + span(1, 43) + "               NOTE  :  EACH \"*\" REPRESENTS " + edit_I(u, 5) +
-                    " RESIDUAL(S)");
+    report(run, std::string(15, ' ') + span(1, 43) + "               NOTE  :  EACH \"*\" REPRESENTS " +
+                    edit_I(u, 5) + " RESIDUAL(S)");
 }
 
 void RESDMIS(Run& run, const ResidualInput& in, double* D, double* saturated, double* result) {

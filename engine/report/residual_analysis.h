@@ -18,8 +18,8 @@ namespace zav {
 // GAJO and the fitting order of a CV, RAW or RM analysis.
 struct ResidualInput {
   const char* labels = nullptr;
-  const double* S = nullptr;            // the sample matrix of the estimation
-  int method = 3;                       // GAJO's arguments
+  const double* S = nullptr;  // the sample matrix of the estimation
+  int method = 3;             // GAJO's arguments
   int theory = 0;
   const std::int32_t* order = nullptr;  // fitting order: the model place (1..p) of each row
 };

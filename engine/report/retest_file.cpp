@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
-#include <vector>
 #include <string>
+#include <vector>
 
-#include "platform/edits.h"
 #include "driver/driver.h"
+#include "platform/edits.h"
 #include "report/labels.h"
 #include "report/result_files.h"
 
@@ -19,10 +19,14 @@ namespace {
 bool code_value(int code, const double* est, const double* fix, double& v, bool& free) {
   free = code > 0;
   if (code == kRetestAdded) return false;
-  if (code == kRetestDropped) v = 0.0;
-  else if (code == -1) v = 1.0;
-  else if (code > 0) v = est[code - 1];
-  else v = fix[-code - 2];
+  if (code == kRetestDropped)
+    v = 0.0;
+  else if (code == -1)
+    v = 1.0;
+  else if (code > 0)
+    v = est[code - 1];
+  else
+    v = fix[-code - 2];
   return true;
 }
 
@@ -38,7 +42,8 @@ void put(std::string& line, int col, const std::string& text) {
 std::string field(int code, const double* est, const double* fix, int I, int D) {
   double v = 0.0;
   bool free = false;
-  if (!code_value(code, est, fix, v, free)) return std::string(static_cast<std::size_t>(D + I + 1), ' ') + "*";
+  if (!code_value(code, est, fix, v, free))
+    return std::string(static_cast<std::size_t>(D + I + 1), ' ') + "*";
   return DP2CHR(v, I, free, true, D);
 }
 
@@ -55,8 +60,9 @@ int RETEST_DIGITS(const double* values, int n) {
 }
 
 void NEWPAT(Run& run, std::int32_t* NEWP, std::int32_t* NEWG, std::int32_t* NEWB, const std::int32_t* LMSEL,
-            int nlm, int nphi_candidates, int ngam_candidates, const std::int32_t* ISP, const std::int32_t* ISG,
-            const std::int32_t* ISB, const std::int32_t* WALD, int nfree_phi, int nfree_gam, bool lm_on, bool wald_on) {
+            int nlm, int nphi_candidates, int ngam_candidates, const std::int32_t* ISP,
+            const std::int32_t* ISG, const std::int32_t* ISB, const std::int32_t* WALD, int nfree_phi,
+            int nfree_gam, bool lm_on, bool wald_on) {
   const BWVarsRecord& b = run.BWVARS;
   const int M = b.NDV + b.NDF, N = b.NIV + b.NIF + b.NE + b.ND;
   const int nphi = N * (N + 1) / 2, ngam = M * N, nbet = M * M;
@@ -80,11 +86,13 @@ void NEWPAT(Run& run, std::int32_t* NEWP, std::int32_t* NEWG, std::int32_t* NEWB
     int size;
     int wald_offset;
   };
-  const Part parts[] = {{NEWP, ISP, nphi, 0}, {NEWG, ISG, ngam, nfree_phi}, {NEWB, ISB, nbet, nfree_phi + nfree_gam}};
+  const Part parts[] = {
+      {NEWP, ISP, nphi, 0}, {NEWG, ISG, ngam, nfree_phi}, {NEWB, ISB, nbet, nfree_phi + nfree_gam}};
   for (const Part& p : parts)
     for (int k = 0; k < p.size; ++k) {
       if (!(lm_on && p.pattern[k] == kRetestAdded)) p.pattern[k] = p.codes[k];
-      if (wald_on && p.codes[k] > 0 && p.pattern[k] == p.codes[k] && WALD[p.wald_offset + p.codes[k] - 1] == -20)
+      if (wald_on && p.codes[k] > 0 && p.pattern[k] == p.codes[k] &&
+          WALD[p.wald_offset + p.codes[k] - 1] == -20)
         p.pattern[k] = kRetestDropped;
     }
 }
@@ -131,7 +139,8 @@ void TSTEQU(Run& run, int unit, const double* gam_est, const double* gam_fix, co
   }
 }
 
-void TSTVAR(Run& run, int unit, const std::int32_t* ISP, const double* phi_est, const double* phi_fix, int mode, int I) {
+void TSTVAR(Run& run, int unit, const std::int32_t* ISP, const double* phi_est, const double* phi_fix,
+            int mode, int I) {
   const BWVarsRecord& b = run.BWVARS;
   const int N = b.NIV + b.NIF + b.NE + b.ND;
   const int D = run.PRTINF.JDIGIT;

@@ -42,8 +42,9 @@ int RETEST_DIGITS(const double* values, int n);
 // the free parameters, Phi first (`nfree_phi`), then Gamma (`nfree_gam`),
 // then Beta).
 void NEWPAT(Run& run, std::int32_t* NEWP, std::int32_t* NEWG, std::int32_t* NEWB, const std::int32_t* LMSEL,
-            int nlm, int nphi_candidates, int ngam_candidates, const std::int32_t* ISP, const std::int32_t* ISG,
-            const std::int32_t* ISB, const std::int32_t* WALD, int nfree_phi, int nfree_gam, bool lm_on, bool wald_on);
+            int nlm, int nphi_candidates, int ngam_candidates, const std::int32_t* ISP,
+            const std::int32_t* ISG, const std::int32_t* ISB, const std::int32_t* WALD, int nfree_phi,
+            int nfree_gam, bool lm_on, bool wald_on);
 
 // TSTEQU: one statement per dependent variable on `unit`, 80-column lines:
 // the label in columns 5-8, "=" in 9, terms of width W = JDIGIT + I + 7
@@ -62,7 +63,8 @@ void TSTEQU(Run& run, int unit, const double* gam_est, const double* gam_fix, co
 // covariance (below the diagonal): the label of i right-aligned in columns
 // 6-9, in mode 1 "," and the label of j left-aligned in 11-14, then "=",
 // the number field of JDIGIT + I + 2 columns and " ;".
-void TSTVAR(Run& run, int unit, const std::int32_t* ISP, const double* phi_est, const double* phi_fix, int mode, int I);
+void TSTVAR(Run& run, int unit, const std::int32_t* ISP, const double* phi_est, const double* phi_fix,
+            int mode, int I);
 
 // What RETEST needs of one group (the arrays of the job's group records).
 struct RetestGroup {
@@ -81,7 +83,7 @@ struct RetestGroup {
   const double* phi_fix = nullptr;
   const double* gam_fix = nullptr;
   const double* bet_fix = nullptr;
-  const char* names = nullptr;  // 8 characters per free parameter (two 4-character codes)
+  const char* names = nullptr;          // 8 characters per free parameter (two 4-character codes)
   const std::int32_t* LMSEL = nullptr;  // LM selection over the candidates (nullptr: none)
   int nlm = 0, nphi_candidates = 0, ngam_candidates = 0;
   const std::int32_t* WALD = nullptr;  // Wald status per free parameter (nullptr: none)
@@ -91,8 +93,8 @@ struct RetestInput {
   std::vector<RetestGroup> groups;
   // Makes group g (1-based) current (RECVAR) when there are several.
   std::function<void(int g)> make_current;
-  int nconstraints = 0;                // equality constraints of the model
-  std::string_view constraint_text;    // the last group's stored /CONSTRAINTS statements
+  int nconstraints = 0;              // equality constraints of the model
+  std::string_view constraint_text;  // the last group's stored /CONSTRAINTS statements
 };
 
 // RETEST: the retest command file named by /PRINT RETEST=: the command

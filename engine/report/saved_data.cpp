@@ -22,9 +22,12 @@ bool write_checked(Run& run, const std::string& line) {
 
 char separator(const Run& run) {
   switch (run.SAVOPT.SVDELM) {
-    case 1: return ',';
-    case 2: return '\t';
-    default: return ' ';
+    case 1:
+      return ',';
+    case 2:
+      return '\t';
+    default:
+      return ' ';
   }
 }
 
@@ -86,12 +89,14 @@ void SAVLBL(Run& run, int n, int& status) {
       return;
     }
     const std::size_t a = label.find_first_not_of(' ');
-    items.push_back(a == std::string::npos ? std::string() : label.substr(a, static_cast<std::size_t>(LENSTR(label)) - a));
+    items.push_back(a == std::string::npos ? std::string()
+                                           : label.substr(a, static_cast<std::size_t>(LENSTR(label)) - a));
   }
   write_items(run, items, status);
 }
 
-void SCRATLB(Run& run, const char* labels, int n, int caseweight, int kurtosis, bool likelihood, bool pattern) {
+void SCRATLB(Run& run, const char* labels, int n, int caseweight, int kurtosis, bool likelihood,
+             bool pattern) {
   for (int i = 1; i <= n; ++i) {
     std::string label(labels + 8 * static_cast<std::size_t>(i - 1), 8);
     if (i == caseweight) label = "CASEWEIT";
@@ -107,9 +112,9 @@ void BKPOST(Run& run, int k) {
 }
 
 void SMPNAM(Run& run, bool simplex, int external) {
-  std::vector<std::string> names = simplex
-      ? std::vector<std::string>{"SIMBELOW", "SIMCDF", "SIMPLEXZ", "TOTSCORE", "EMPBELOW", "EMPCDF"}
-      : std::vector<std::string>{"QSMBELOW", "QSIMCDF", "QSIM_Z", "TOTSCORE", "EMPBELOW", "EMPCDF"};
+  std::vector<std::string> names =
+      simplex ? std::vector<std::string>{"SIMBELOW", "SIMCDF", "SIMPLEXZ", "TOTSCORE", "EMPBELOW", "EMPCDF"}
+              : std::vector<std::string>{"QSMBELOW", "QSIMCDF", "QSIM_Z", "TOTSCORE", "EMPBELOW", "EMPCDF"};
   if (external > 0) {
     names[3] = "V" + std::to_string(external) + "HAT";
     names[4] = "EXTBELOW";
@@ -126,8 +131,8 @@ void SAVE_VALUES_PER_LINE(Run& run, int n) {
   if (SHOWMSG(run, 3, 73)) {
     report_blank(run);
     report(run, " *** NOTE *** THE NUMBER OF VARIABLES PER LINE ON THE SAVE FILE WAS REDUCED TO");
-    report(run, std::string(14, ' ') + edit_I(o.SVPERL, 3) + ", SO THAT EACH RECORD WILL HAVE AT MOST" + edit_I(256, 4) +
-                    " CHARACTERS.");
+    report(run, std::string(14, ' ') + edit_I(o.SVPERL, 3) + ", SO THAT EACH RECORD WILL HAVE AT MOST" +
+                    edit_I(256, 4) + " CHARACTERS.");
   }
 }
 
@@ -139,7 +144,6 @@ std::vector<std::int32_t> SAVE_CASE_ORDER(const std::vector<std::int32_t>& input
   });
   return order;
 }
-
 
 bool OPEN_SAVE_FILE(Run& run, const std::string& padded, UnitForm form, int error_number) {
   const std::string file = padded.substr(0, static_cast<std::size_t>(LENSTR(padded)));
@@ -237,11 +241,16 @@ void SAVDAT(Run& run, const SaveDataInput& in) {
   // Kinds and the one extra block.
   SaveBlock block = SaveBlock::None;
   int width = 0;
-  if (FS) block = SaveBlock::Scores, width = r;
-  else if (PR) block = SaveBlock::Posterior, width = in.posterior_groups;
-  else if (o.SVGUTT > 0 && in.binaries > 0) block = SaveBlock::Binaries, width = in.binaries;
-  else if (o.SVSIMS != 0) block = SaveBlock::Simplex, width = 6;
-  else if (o.SVQUAS != 0) block = SaveBlock::QuasiSimplex, width = 6;
+  if (FS)
+    block = SaveBlock::Scores, width = r;
+  else if (PR)
+    block = SaveBlock::Posterior, width = in.posterior_groups;
+  else if (o.SVGUTT > 0 && in.binaries > 0)
+    block = SaveBlock::Binaries, width = in.binaries;
+  else if (o.SVSIMS != 0)
+    block = SaveBlock::Simplex, width = 6;
+  else if (o.SVQUAS != 0)
+    block = SaveBlock::QuasiSimplex, width = 6;
   const bool matrices = !RAW && block == SaveBlock::None;
 
   // 3. The save file, opened on the first call under the group's name.
@@ -261,8 +270,10 @@ void SAVDAT(Run& run, const SaveDataInput& in) {
     report(run, " CONTENT = MATRICES");
   } else {
     n = (RAW ? NV : 0) + width + (LI ? 1 : 0) + (PA ? 1 : 0);
-    if (RAW && block != SaveBlock::None) report(run, " CONTENT = RAW DATA, INCLUDING " + block_name);
-    else report(run, " CONTENT = " + (RAW ? std::string("RAW DATA") : block_name));
+    if (RAW && block != SaveBlock::None)
+      report(run, " CONTENT = RAW DATA, INCLUDING " + block_name);
+    else
+      report(run, " CONTENT = " + (RAW ? std::string("RAW DATA") : block_name));
   }
 
   // 6. One label for each saved column, in the column order.
@@ -278,14 +289,23 @@ void SAVDAT(Run& run, const SaveDataInput& in) {
       SCRATLB(run, raw.data(), NV, cw, ku, false, false);
     }
     switch (block) {
-      case SaveBlock::Scores: SCRATLB(run, in.labels + 8 * static_cast<std::size_t>(m), r, 0, 0, false, false); break;
-      case SaveBlock::Posterior: BKPOST(run, width); break;
+      case SaveBlock::Scores:
+        SCRATLB(run, in.labels + 8 * static_cast<std::size_t>(m), r, 0, 0, false, false);
+        break;
+      case SaveBlock::Posterior:
+        BKPOST(run, width);
+        break;
       case SaveBlock::Binaries:
         if (in.binary_labels != nullptr) SCRATLB(run, in.binary_labels, width, 0, 0, false, false);
         break;
-      case SaveBlock::Simplex: SMPNAM(run, true, run.SaveExternalVariable[std::max(run.IGROUP, 1) - 1]); break;
-      case SaveBlock::QuasiSimplex: SMPNAM(run, false, run.SaveExternalVariable[std::max(run.IGROUP, 1) - 1]); break;
-      case SaveBlock::None: break;
+      case SaveBlock::Simplex:
+        SMPNAM(run, true, run.SaveExternalVariable[std::max(run.IGROUP, 1) - 1]);
+        break;
+      case SaveBlock::QuasiSimplex:
+        SMPNAM(run, false, run.SaveExternalVariable[std::max(run.IGROUP, 1) - 1]);
+        break;
+      case SaveBlock::None:
+        break;
     }
     SCRATLB(run, nullptr, 0, 0, 0, LI, PA);
   }
@@ -325,13 +345,15 @@ void SAVDAT(Run& run, const SaveDataInput& in) {
           } else if (block == SaveBlock::Posterior) {
             value = in.posterior[static_cast<std::size_t>(j - 1) * nc + c - 1];
           } else {
-            const double* e = in.extra_block != nullptr ? in.extra_block : in.X + static_cast<std::size_t>(NV) * nc;
+            const double* e =
+                in.extra_block != nullptr ? in.extra_block : in.X + static_cast<std::size_t>(NV) * nc;
             value = e[static_cast<std::size_t>(j - 1) * nc + c - 1];
           }
           col[static_cast<std::size_t>(k++)][static_cast<std::size_t>(c - 1)] = value;
         }
         if (LI) {
-          const double* t = in.likelihood_terms != nullptr ? in.likelihood_terms : in.X + static_cast<std::size_t>(NV) * nc;
+          const double* t =
+              in.likelihood_terms != nullptr ? in.likelihood_terms : in.X + static_cast<std::size_t>(NV) * nc;
           col[static_cast<std::size_t>(k++)][static_cast<std::size_t>(c - 1)] =
               t[static_cast<std::size_t>(c - 1)] - t[static_cast<std::size_t>(nc + c - 1)];
         }
@@ -369,8 +391,8 @@ void SAVDAT(Run& run, const SaveDataInput& in) {
       }
     } else {
       for (int k = 0; k < n && status == 0; ++k)
-        ZVDVAR(run, order.data(), col[static_cast<std::size_t>(k)].data(), nullptr, 0, true, 0, nc, kSavedMissingCode,
-               status);
+        ZVDVAR(run, order.data(), col[static_cast<std::size_t>(k)].data(), nullptr, 0, true, 0, nc,
+               kSavedMissingCode, status);
     }
   } else {
     // 12. Text file.
@@ -384,7 +406,9 @@ void SAVDAT(Run& run, const SaveDataInput& in) {
       report(run, " EACH CASE OF DATA TAKES" + edit_I(L, 3) + " LINE(S).");
       std::vector<double> row(static_cast<std::size_t>(n));
       for (int i = 0; i < nc && status == 0; ++i) {
-        for (int k = 0; k < n; ++k) row[static_cast<std::size_t>(k)] = col[static_cast<std::size_t>(k)][static_cast<std::size_t>(order[i] - 1)];
+        for (int k = 0; k < n; ++k)
+          row[static_cast<std::size_t>(k)] =
+              col[static_cast<std::size_t>(k)][static_cast<std::size_t>(order[i] - 1)];
         SAVCAS(run, row.data(), n, status);
       }
     } else {

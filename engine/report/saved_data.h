@@ -37,7 +37,8 @@ void SAVLBL(Run& run, int n, int& status);
 // scratch file; the label at `caseweight` becomes "CASEWEIT" and the one at
 // `kurtosis` "KURTOSIS" (positions from 1; 0 none); then "LIKLHOOD" and
 // "PATTERN" when `likelihood` and `pattern` are set.
-void SCRATLB(Run& run, const char* labels, int n, int caseweight, int kurtosis, bool likelihood, bool pattern);
+void SCRATLB(Run& run, const char* labels, int n, int caseweight, int kurtosis, bool likelihood,
+             bool pattern);
 
 // BKPOST: appends the labels POST1 .. POSTk.
 void BKPOST(Run& run, int k);
@@ -70,9 +71,9 @@ struct SaveDataInput {
   const char* labels = nullptr;
   const double* X = nullptr;
   int cases = 0;
-  int columns = 0;   // NV, the case-record columns
-  int measured = 0;  // m, the measured variables of a case record
-  int factors = 0;   // r
+  int columns = 0;                        // NV, the case-record columns
+  int measured = 0;                       // m, the measured variables of a case record
+  int factors = 0;                        // r
   const double* score_weights = nullptr;  // r x m, column by column
   const double* means = nullptr;          // m
   const double* sds = nullptr;            // m
@@ -101,11 +102,11 @@ struct SaveDataInput {
   const double* extra_block = nullptr;
   int binaries = 0;
   const char* binary_labels = nullptr;  // 8 characters each
-  bool case_weights = false;   // the last record column is the case weight
-  bool pairwise = false;       // MISSING=PAIR
-  bool categorical = false;    // the group has categorical variables
-  bool first_call = true;      // first loop pass of the first replication
-  bool last_call = true;       // the file is complete after this call
+  bool case_weights = false;            // the last record column is the case weight
+  bool pairwise = false;                // MISSING=PAIR
+  bool categorical = false;             // the group has categorical variables
+  bool first_call = true;               // first loop pass of the first replication
+  bool last_call = true;                // the file is complete after this call
 };
 
 // The save gate of the report: true when SAVDAT is to run for the current

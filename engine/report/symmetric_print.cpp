@@ -50,13 +50,14 @@ void sort_codes(Run& run, std::int32_t* codes, std::int32_t* perm, int n) {
   }
 }
 
-std::string label8(const char* labels, int k) { return std::string(labels + static_cast<std::size_t>(k) * 8, 8); }
+std::string label8(const char* labels, int k) {
+  return std::string(labels + static_cast<std::size_t>(k) * 8, 8);
+}
 
 // Prints the blocks. name(i) is the 4-character name of printed row i
 // (0-based), label(i) its label, value(i, j) the element (1-based i >= j).
-void print_blocks(Run& run, int n, int d, int w, int decimals,
-                  const std::function<std::string(int)>& label, const std::function<std::string(int)>& name,
-                  const std::function<double(int, int)>& value) {
+void print_blocks(Run& run, int n, int d, int w, int decimals, const std::function<std::string(int)>& label,
+                  const std::function<std::string(int)>& name, const std::function<double(int, int)>& value) {
   if (n <= 0) return;
   const bool U = run.LabelsDiffer;
   const int B = (run.PRTINF.JPROUT != 0 ? 75 : 127) - (U ? 4 : 0) - 8;

@@ -27,7 +27,8 @@ namespace zav {
 
 namespace {
 
-constexpr const char* kMethodNames[9] = {"LS   ", "GLS  ", "ML   ", "ELS  ", "EGLS ", "ERLS ", "AGLS ", "HKGLS", "HKRLS"};
+constexpr const char* kMethodNames[9] = {"LS   ", "GLS  ", "ML   ", "ELS  ", "EGLS ",
+                                         "ERLS ", "AGLS ", "HKGLS", "HKRLS"};
 constexpr const char* kSuffixes[3] = {"          ", "+ROBUST   ", "+CORRECTED"};
 
 std::string trimmed(const std::string& s) { return s.substr(0, static_cast<std::size_t>(LENSTR(s))); }
@@ -50,7 +51,8 @@ void minus_nine_rows(Run& run, int rows, int q) {
   for (int i = 0; i < rows; ++i) technical_record(run, row);
 }
 
-std::vector<double> standard_errors(Run& run, const InforArguments& a, const double* inverse, int q, double scale) {
+std::vector<double> standard_errors(Run& run, const InforArguments& a, const double* inverse, int q,
+                                    double scale) {
   std::vector<double> se(static_cast<std::size_t>(q), 0.0);
   if (a.method == 1 && a.ls_se != nullptr && inverse == a.inverse) {
     std::copy(a.ls_se, a.ls_se + q, se.begin());
@@ -156,8 +158,10 @@ bool open_technical_file(Run& run) {
 
 int technical_method_number(int method, int distribution, bool heterogeneous_kurtosis, int robust_kind) {
   int m = method == 4 ? 7 : std::clamp(method, 1, 3);
-  if (m != 7 && distribution == 1) m += 3;
-  else if (m != 7 && heterogeneous_kurtosis && m >= 2) m += 6;
+  if (m != 7 && distribution == 1)
+    m += 3;
+  else if (m != 7 && heterogeneous_kurtosis && m >= 2)
+    m += 6;
   const int r = robust_kind > 0 && m != 7 && distribution != 1 ? robust_kind : 0;
   return 10 * r + m;
 }
@@ -211,7 +215,8 @@ void INFOR(Run& run, const InforArguments& a) {
   const int moments = p * (p + 1) / 2;
 
   if (open_technical_file(run) && !(a.skipped && !hlm)) {
-    const int number = technical_method_number(a.method, a.distribution, a.heterogeneous_kurtosis, a.robust_kind);
+    const int number =
+        technical_method_number(a.method, a.distribution, a.heterogeneous_kurtosis, a.robust_kind);
     if (a.group == 1 && !hlm) {
       const int m = number % 10, r = number / 10;
       std::string heading = "ANALYSIS USING METHOD = " + std::string(kMethodNames[m - 1]) + kSuffixes[r];
@@ -242,14 +247,16 @@ void INFOR(Run& run, const InforArguments& a) {
       const double det = a.determinant_not_positive ? 0.0 : a.determinant;
       run.units.write_line(unit, edit_I(b.NCASES, 8) + edit_I(p, 8) + edit_I(b.NDF + b.NIF, 8) +
                                      edit_I(a.missing_patterns, 8) + " " + edit_G(a.mardia, 11, 5) + " " +
-                                     edit_G(a.normalized_mardia, 11, 5) + " " + edit_G(det, 11, 5) + edit_I(b.N, 8) +
-                                     edit_I(b.M, 8));
+                                     edit_G(a.normalized_mardia, 11, 5) + " " + edit_G(det, 11, 5) +
+                                     edit_I(b.N, 8) + edit_I(b.M, 8));
       double scale = static_cast<double>(static_cast<float>(run.GroupDivisor));
       if (run.MultilevelMode == kMultilevelML) scale *= 0.5;
-      if (b.CategoricalList[kMaxListVariables] > 0 && a.statistics_sample_size > 0) scale = a.statistics_sample_size;
+      if (b.CategoricalList[kMaxListVariables] > 0 && a.statistics_sample_size > 0)
+        scale = a.statistics_sample_size;
       const bool robust = a.robust_kind > 0;
 
-      if (run.item(OUT_PARAMETERS) != 0 && a.estimates != nullptr) parameter_record(run, a.estimates, q, first_beta);
+      if (run.item(OUT_PARAMETERS) != 0 && a.estimates != nullptr)
+        parameter_record(run, a.estimates, q, first_beta);
       if (run.item(OUT_STANDARD_ERRORS) != 0 && a.inverse != nullptr) {
         technical_record(run, standard_errors(run, a, a.inverse, q, scale));
         if (robust) {

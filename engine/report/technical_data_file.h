@@ -28,11 +28,11 @@ struct InforArguments {
   // The estimates in the stored I - B sign of Beta; the gradient, the
   // derivatives and the inverted information matrices with respect to the
   // coefficients B, as the estimation computes them.
-  const double* estimates = nullptr;  // q
-  const double* gradient = nullptr;   // q (GR)
-  const double* S = nullptr;          // packed p x p matrix analysed (CO)
-  const double* Sigma = nullptr;      // packed p x p model matrix (SI)
-  const double* inverse = nullptr;    // packed q x q inverted information matrix
+  const double* estimates = nullptr;       // q
+  const double* gradient = nullptr;        // q (GR)
+  const double* S = nullptr;               // packed p x p matrix analysed (CO)
+  const double* Sigma = nullptr;           // packed p x p model matrix (SI)
+  const double* inverse = nullptr;         // packed q x q inverted information matrix
   const double* robust_inverse = nullptr;  // its robust form; nullptr when none exists
   const double* ls_se = nullptr;           // q standard errors of the LS estimation
   const double* derivatives = nullptr;     // q rows of p* derivatives of the model moments (DE)
@@ -68,7 +68,8 @@ void INFOR(Run& run, const InforArguments& a);
 // DBLMAT: the packed n x n matrix as n rows of full lines, 8 values a line
 // in E16.8 (letter `letter`), each row starting a line; `negate` reverses
 // every sign, `add` (when not nullptr) is added element by element.
-void DBLMAT(Run& run, int unit, int n, const double* source, const double* add, bool negate, char letter = 'E');
+void DBLMAT(Run& run, int unit, int n, const double* source, const double* add, bool negate,
+            char letter = 'E');
 // INTMAT: the packed n x n integer matrix as full rows, 16I8.
 void INTMAT(Run& run, int unit, int n, const std::int32_t* source);
 

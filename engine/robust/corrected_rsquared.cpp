@@ -18,8 +18,8 @@ int packed(int i, int j) { return i >= j ? i * (i - 1) / 2 + j : j * (j - 1) / 2
 
 }  // namespace
 
-void COPYEM(Run& run, const std::int32_t* isg, const std::int32_t* isb, const double* fixed, std::int32_t* isg2,
-            std::int32_t* isb2, double* fixed2) {
+void COPYEM(Run& run, const std::int32_t* isg, const std::int32_t* isb, const double* fixed,
+            std::int32_t* isg2, std::int32_t* isb2, double* fixed2) {
   const BWVarsRecord& b = run.BWVARS;
   const int M = b.NDV + b.NDF;
   const int N = b.NIV + b.NIF + b.NE + b.ND;
@@ -31,7 +31,8 @@ void COPYEM(Run& run, const std::int32_t* isg, const std::int32_t* isb, const do
   const int minus_one_code = -(b.NXGAM + 1) - 1;
   for (int j = 1; j <= N; ++j)
     for (int i = 1; i <= M2; ++i)
-      isg2[static_cast<std::size_t>(j - 1) * M2 + i - 1] = i <= M ? isg[static_cast<std::size_t>(j - 1) * M + i - 1] : 0;
+      isg2[static_cast<std::size_t>(j - 1) * M2 + i - 1] =
+          i <= M ? isg[static_cast<std::size_t>(j - 1) * M + i - 1] : 0;
   for (int i = 1; i <= M; ++i) {
     const int e = GETED(run, i, isg, M, N);
     if (e > 0) isg2[static_cast<std::size_t>(e - 1) * M2 + M + i - 1] = minus_one_code;
@@ -39,8 +40,10 @@ void COPYEM(Run& run, const std::int32_t* isg, const std::int32_t* isb, const do
   for (int j = 1; j <= M2; ++j)
     for (int i = 1; i <= M2; ++i) {
       std::int32_t code = 0;
-      if (i <= M && j <= M) code = isb[static_cast<std::size_t>(j - 1) * M + i - 1];
-      else if (i > M && (j == i - M || j == i)) code = -1;
+      if (i <= M && j <= M)
+        code = isb[static_cast<std::size_t>(j - 1) * M + i - 1];
+      else if (i > M && (j == i - M || j == i))
+        code = -1;
       isb2[static_cast<std::size_t>(j - 1) * M2 + i - 1] = code;
     }
 }
@@ -55,8 +58,8 @@ void BENRAY(const double* sigma, int M, int first, int last, double* result) {
 }
 
 void CORRSQ(Run& run, const double* phir, const double* gamr, const double* betr, const double* fixed,
-            const std::int32_t* isp, const std::int32_t* isg, const std::int32_t* isb, bool means, double* result,
-            int mode) {
+            const std::int32_t* isp, const std::int32_t* isg, const std::int32_t* isb, bool means,
+            double* result, int mode) {
   const BWVarsRecord saved = run.BWVARS;
   const int g = run.IGROUP;
   std::int32_t saved_counts[kGroupCountItems];
@@ -88,14 +91,17 @@ void CORRSQ(Run& run, const double* phir, const double* gamr, const double* betr
   std::vector<double> w(N), cnu(static_cast<std::size_t>(N) * M2), binv(static_cast<std::size_t>(M2) * M2);
   std::vector<std::int32_t> iwork(M2);
   std::vector<double> phi(phir, phir + saved.NFPHI), gam(gamr, gamr + saved.NFGAM);
-  CSIGMA(run, sigma.data(), nprh.data(), w.data(), ipp.data(), isp, phi.data(), cnu.data(), isg2.data(), gam.data(),
-         ngc.data(), lpgc.data(), binv.data(), iwork.data(), isb2.data(), betr, fixed2.data(), 0, 1, false);
+  CSIGMA(run, sigma.data(), nprh.data(), w.data(), ipp.data(), isp, phi.data(), cnu.data(), isg2.data(),
+         gam.data(), ngc.data(), lpgc.data(), binv.data(), iwork.data(), isb2.data(), betr, fixed2.data(), 0,
+         1, false);
   if (means) {
     std::vector<double> r(sigma.size(), 0.0), v(order, 0.0);
     MMANDS(r.data(), sigma.data(), v.data(), order, 1000 + M2 + saved.NIV);
   }
-  if (mode == 0) BENRAY(sigma.data(), M, 1, M, result);
-  else BENRAY(sigma.data(), M, mode, mode, result);
+  if (mode == 0)
+    BENRAY(sigma.data(), M, 1, M, result);
+  else
+    BENRAY(sigma.data(), M, mode, mode, result);
 
   run.BWVARS = saved;
   for (int k = 0; k < kGroupCountItems; ++k) run.GroupCounts[g - 1][k] = saved_counts[k];

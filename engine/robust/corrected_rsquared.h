@@ -17,13 +17,13 @@ namespace zav {
 // matrices. Mode 0: the M coefficients into result[0..M-1] and the
 // interface record; mode k > 0: dependent variable k only, into result[0].
 void CORRSQ(Run& run, const double* phir, const double* gamr, const double* betr, const double* fixed,
-            const std::int32_t* isp, const std::int32_t* isg, const std::int32_t* isb, bool means, double* result,
-            int mode);
+            const std::int32_t* isp, const std::int32_t* isg, const std::int32_t* isb, bool means,
+            double* result, int mode);
 
 // COPYEM: the augmented Gamma (2M x N) and Beta (2M x 2M) codes and fixed
 // values (PHIR1, GAMR1, -1.0, -BETR1) of CORRSQ.
-void COPYEM(Run& run, const std::int32_t* isg, const std::int32_t* isb, const double* fixed, std::int32_t* isg2,
-            std::int32_t* isb2, double* fixed2);
+void COPYEM(Run& run, const std::int32_t* isg, const std::int32_t* isb, const double* fixed,
+            std::int32_t* isg2, std::int32_t* isb2, double* fixed2);
 
 // BENRAY: R2_i = min(1, S*(M+i, i)^2 / |S*(i, i) S*(M+i, M+i)|), 0 when the
 // product is 0, for i = first..last, into result from its first element.

@@ -51,7 +51,18 @@ bool mean_structure(const Run& run) {
 // Statistics that the estimation phase supplies before INFOUT.
 bool supplied(int k, int method) {
   switch (k) {
-    case 1: case 2: case 3: case 10: case 11: case 15: case 19: case 75: case 76: case 81: case 82: case 83:
+    case 1:
+    case 2:
+    case 3:
+    case 10:
+    case 11:
+    case 15:
+    case 19:
+    case 75:
+    case 76:
+    case 81:
+    case 82:
+    case 83:
       return true;
     case 71:
       return method == 3;
@@ -67,7 +78,8 @@ double sa01ad(double x, int d) {
 }
 
 // sqrt(lambda G / (N d)) for both bounds; false when the upper bound was not found.
-bool rmsea_bounds(double x, int d, double level, int G, int N, double& lower, double& upper, double divisor = 1.0) {
+bool rmsea_bounds(double x, int d, double level, int G, int N, double& lower, double& upper,
+                  double divisor = 1.0) {
   int status = 0;
   double lu = 0.0, ll = 0.0;
   CBOUND(lu, ll, x, d, level, status);
@@ -185,8 +197,10 @@ void INFOUT(Run& run, InfoutArguments& args) {
       for (int i = 0; i < args.constraints; ++i) {
         const int cs = args.status[t + i];
         if (cs == -30) continue;
-        if (cs == 30) ++s.DependentConstraints;
-        else ++s.OtherConstraints;
+        if (cs == 30)
+          ++s.DependentConstraints;
+        else
+          ++s.OtherConstraints;
       }
     }
   }
@@ -308,10 +322,13 @@ void INFOUT(Run& run, InfoutArguments& args) {
         s.S(19) = kStatisticMark;
       }
     }
-    if (T0 > 0.0001) s.S(7) = 1.0 - q / T0;
-    else s.IndependenceState = 0;
+    if (T0 > 0.0001)
+      s.S(7) = 1.0 - q / T0;
+    else
+      s.IndependenceState = 0;
     if (d > 0 && de > 0) {
-      if (s.S(3) != kStatisticMark) s.S(4) = 1.0 - (static_cast<double>(args.gfi_moments) / de) * (1.0 - s.S(3));
+      if (s.S(3) != kStatisticMark)
+        s.S(4) = 1.0 - (static_cast<double>(args.gfi_moments) / de) * (1.0 - s.S(3));
       if (s.S(19) > 0.0) s.S(20) = 1.0 - (static_cast<double>(s.MomentCount) / de) * (1.0 - s.S(19));
     }
     if (d > 0) {
@@ -416,8 +433,10 @@ void INFOUT(Run& run, InfoutArguments& args) {
         s.S(54) = 2.0 * run.KurtosisQuantity - pk * (pk + 2.0);
       }
       if (T0r > 0.0) {
-        if (run.MissingMode == kMissingML) s.S(56) = T0r;
-        else s.S(44) = T0r;
+        if (run.MissingMode == kMissingML)
+          s.S(56) = T0r;
+        else
+          s.S(44) = T0r;
       }
       const double T0x = kind == 2 ? s.S(56) : s.S(44);
       s.S(67) = T0x - 2.0 * d0;
@@ -476,9 +495,12 @@ void INFOUT(Run& run, InfoutArguments& args) {
       // 15. Robust indices.
       double D = T0 - d0;
       if (run.JROBST == 1) D = T0r - d0;
-      if (de <= 0 || d0 == 0) s.RobustState = 2;
-      else if (D <= 0.0) s.RobustState = 3;
-      else if (T0r == kStatisticMark) s.RobustState = 0;
+      if (de <= 0 || d0 == 0)
+        s.RobustState = 2;
+      else if (D <= 0.0)
+        s.RobustState = 3;
+      else if (T0r == kStatisticMark)
+        s.RobustState = 0;
       else {
         s.RobustState = 1;
         if (trace_ok) {

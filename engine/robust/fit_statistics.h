@@ -15,28 +15,28 @@ namespace zav {
 // constraint count) are taken from run.ModelStatistics, which the
 // estimation phase fills before the call.
 struct InfoutArguments {
-  float F = 0.0f;                            // minimised function value
-  double q = 0.0;                            // chi-square of the indices (in and out)
-  const std::int32_t* status = nullptr;      // t parameter codes, then c constraint codes
-  int free_parameters = 0;                   // t
-  int constraints = 0;                       // c
-  int gfi_moments = 0;                       // m*, moments of GFI and RMR
-  int independence_df = 0;                   // d0 (out in the model pass)
-  int method = 3;                            // 1 LS, 2 GLS, 3 ML, 4 AGLS
-  int correction_kind = 0;                   // 0 none, 2 Yuan-Zavezed, others Satorra-Zavezed
-  int pass_flag = 0;                         // bit 0: independence-model pass
-  int failed_constraints = 0;                // bit 0: modified independence model failed
+  float F = 0.0f;                        // minimised function value
+  double q = 0.0;                        // chi-square of the indices (in and out)
+  const std::int32_t* status = nullptr;  // t parameter codes, then c constraint codes
+  int free_parameters = 0;               // t
+  int constraints = 0;                   // c
+  int gfi_moments = 0;                   // m*, moments of GFI and RMR
+  int independence_df = 0;               // d0 (out in the model pass)
+  int method = 3;                        // 1 LS, 2 GLS, 3 ML, 4 AGLS
+  int correction_kind = 0;               // 0 none, 2 Yuan-Zavezed, others Satorra-Zavezed
+  int pass_flag = 0;                     // bit 0: independence-model pass
+  int failed_constraints = 0;            // bit 0: modified independence model failed
   // No independence pass ran: [1] holds the closed-form value of FITED and
   // independence_df its degrees of freedom; the store is not read.
   bool closed_form = false;
-  int selector1 = 1, selector2 = 1;          // cell of the independence store
-  float ls_chisquare = 0.0f;                 // T_LS
-  int df_deduction = 0;                      // b, kept by the model set-up
-  bool scan_off = false;                     // constraint statuses are not scanned
-  int multigroup_switch = 0;                 // 1: T stays as handed in (several groups)
-  int measured_variables = 0;                // p of the kurtosis quantity
-  int factors = 0;                           // factors of the structured-means test
-  bool means_available = false;              // means or raw data given
+  int selector1 = 1, selector2 = 1;  // cell of the independence store
+  float ls_chisquare = 0.0f;         // T_LS
+  int df_deduction = 0;              // b, kept by the model set-up
+  bool scan_off = false;             // constraint statuses are not scanned
+  int multigroup_switch = 0;         // 1: T stays as handed in (several groups)
+  int measured_variables = 0;        // p of the kurtosis quantity
+  int factors = 0;                   // factors of the structured-means test
+  bool means_available = false;      // means or raw data given
 };
 
 // INFOUT: every statistic it computes starts at its mark; values the

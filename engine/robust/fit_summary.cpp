@@ -47,11 +47,16 @@ class Summary {
   void line(const std::string& text) { report(run, text); }
   void prob(double p) { line("  PROBABILITY VALUE FOR THE CHI-SQUARE STATISTIC IS" + edit_F(p, 13, 5)); }
   void prob_above(double p) { line("  PROBABILITY VALUE FOR THE ABOVE STATISTIC IS" + edit_F(p, 18, 5)); }
-  void index(const std::string& name, double v) { line("  " + name_w(name, 36).substr(0, 36) + "=" + edit_F(v, 10, 3)); }
-  void index51(const std::string& name, double v) { line("  " + name_w(name, 51).substr(0, 51) + "=" + edit_F(v, 10, 3)); }
+  void index(const std::string& name, double v) {
+    line("  " + name_w(name, 36).substr(0, 36) + "=" + edit_F(v, 10, 3));
+  }
+  void index51(const std::string& name, double v) {
+    line("  " + name_w(name, 51).substr(0, 51) + "=" + edit_F(v, 10, 3));
+  }
   void chi37(const std::string& name, double v, int df) {
     blank();
-    line("  " + name_w(name, 37).substr(0, 37) + "=" + edit_F(v, 12, 3) + " ON" + edit_I(df, 6) + " DEGREES OF FREEDOM");
+    line("  " + name_w(name, 37).substr(0, 37) + "=" + edit_F(v, 12, 3) + " ON" + edit_I(df, 6) +
+         " DEGREES OF FREEDOM");
   }
   void chi51(const std::string& name, double v, int df) {
     blank();
@@ -77,8 +82,8 @@ class Summary {
       line("  CANNOT COMPUTE BOUNDARY OF CONFIDENCE INTERVAL");
       return;
     }
-    line("  " + edit_I(run.TECH.CILEVL, 2) + "% CONFIDENCE INTERVAL OF RMSEA  (" + edit_F(lower, 12, 3) + "," +
-         edit_F(upper, 14, 3) + ")");
+    line("  " + edit_I(run.TECH.CILEVL, 2) + "% CONFIDENCE INTERVAL OF RMSEA  (" + edit_F(lower, 12, 3) +
+         "," + edit_F(upper, 14, 3) + ")");
   }
   void nonpositive() { line("  NONPOSITIVE DEGREES OF FREEDOM. PROBABILITY COMPUTATIONS ARE UNDEFINED."); }
   void dashes() { line("  " + std::string(78, '-')); }
@@ -117,7 +122,8 @@ class Summary {
   void modified_lines() {
     if (run.IndependenceStore.ConstraintCount > 0) {
       blank();
-      line("  INDEPENDENCE MODEL HAS BEEN MODIFIED TO INCLUDE" + edit_I(run.IndependenceStore.ConstraintCount, 5));
+      line("  INDEPENDENCE MODEL HAS BEEN MODIFIED TO INCLUDE" +
+           edit_I(run.IndependenceStore.ConstraintCount, 5));
       line("  CONSTRAINTS FROM THE SPECIFIED MODEL.");
     }
   }
@@ -236,8 +242,8 @@ void Summary::run_summary() {
     if (args.likelihood_flag & 1) T = s.LikelihoodRatioChiSquare;
     const bool equal = dt.Df[0] == dt.Df[1];
     if (T < 0.001)
-      line(std::string(equal ? " ARE EQUIVALENT." : " ARE NESTED.") + "  THE ZAVEZED-SATORRA NET TEST FUNCTION IS" +
-           edit_F(T, 6, 3));
+      line(std::string(equal ? " ARE EQUIVALENT." : " ARE NESTED.") +
+           "  THE ZAVEZED-SATORRA NET TEST FUNCTION IS" + edit_F(T, 6, 3));
     else
       line(std::string(equal ? " ARE NOT EQUIVALENT." : " ARE NOT NESTED.") +
            "  THE ZAVEZED-SATORRA NET TEST FUNCTION IS" + edit_F(T, 12, 3));
@@ -272,16 +278,17 @@ void Summary::run_summary() {
     // 7. The model test.
     if (run.MultilevelMode == kMultilevelML) {
       blank();
-      line("  ZAVEZED-LIANG LIKELIHOOD RATIO STATISTIC =" + edit_F(s.LikelihoodRatioChiSquare, 12, 3) + " BASED ON" +
-           edit_I(d, 6) + "  D.F.");
+      line("  ZAVEZED-LIANG LIKELIHOOD RATIO STATISTIC =" + edit_F(s.LikelihoodRatioChiSquare, 12, 3) +
+           " BASED ON" + edit_I(d, 6) + "  D.F.");
     } else if (args.likelihood_flag & 1) {
       line("  ");
-      line("  " + name_w("-2LN(L) BASED ON THE UNSTRUCTURED MODEL", 39) + " =" + edit_F(s.UnstructuredM2LnL, 12, 3));
+      line("  " + name_w("-2LN(L) BASED ON THE UNSTRUCTURED MODEL", 39) + " =" +
+           edit_F(s.UnstructuredM2LnL, 12, 3));
       line("  " + name_w("-2LN(L) BASED ON THE   STRUCTURED MODEL", 39) + " =" +
            edit_F(s.UnstructuredM2LnL + s.LikelihoodRatioChiSquare, 12, 3));
       blank();
-      line("  LIKELIHOOD RATIO CHI-SQUARE =" + edit_F(s.LikelihoodRatioChiSquare, 13, 3) + " BASED ON" + edit_I(d, 6) +
-           " DEGREES OF FREEDOM");
+      line("  LIKELIHOOD RATIO CHI-SQUARE =" + edit_F(s.LikelihoodRatioChiSquare, 13, 3) + " BASED ON" +
+           edit_I(d, 6) + " DEGREES OF FREEDOM");
     } else {
       chi(T, d);
     }
@@ -299,7 +306,8 @@ void Summary::run_summary() {
       }
       if (args.elliptical != 1 && s.RlsChiSquare >= 0.0) {
         blank();
-        line("  THE NORMAL THEORY RLS CHI-SQUARE FOR THIS ML SOLUTION IS" + edit_F(s.RlsChiSquare, 15, 3) + ".");
+        line("  THE NORMAL THEORY RLS CHI-SQUARE FOR THIS ML SOLUTION IS" + edit_F(s.RlsChiSquare, 15, 3) +
+             ".");
       }
       if (run.CaseWeighting < 0) {
         line(" ");
@@ -355,7 +363,8 @@ void Summary::middle(double T, int d, int d0, bool yuan) {
     } else {
       blank();
       line("  NEYMAN AND ANDERSON-DARLING TESTS ARE NOT COMPUTED");
-      line("  BECAUSE ONLY" + edit_I(m, 2) + " PATTERN HAS MORE THAN" + edit_I(s.PatternThreshold, 2) + " CASES.");
+      line("  BECAUSE ONLY" + edit_I(m, 2) + " PATTERN HAS MORE THAN" + edit_I(s.PatternThreshold, 2) +
+           " CASES.");
     }
     // 11. GLS homogeneity tests.
     if (s.S(81) >= 0.0) {
@@ -382,8 +391,8 @@ void Summary::middle(double T, int d, int d0, bool yuan) {
     if (i <= 10) {
       const double D = T - run.WaldChiSquares[i - 1];
       blank();
-      line("  CHI-SQUARE FOR WALD COMPARISON =" + edit_F(D, 12, 3) + " BASED ON" + edit_I(run.WaldCompareDf, 6) +
-           " DEGREES OF FREEDOM");
+      line("  CHI-SQUARE FOR WALD COMPARISON =" + edit_F(D, 12, 3) + " BASED ON" +
+           edit_I(run.WaldCompareDf, 6) + " DEGREES OF FREEDOM");
       double p = -1.0;
       SA01AD(D, run.WaldCompareDf, p);
       prob(p);
@@ -470,7 +479,7 @@ void Summary::middle(double T, int d, int d0, bool yuan) {
         blank();
         line(" CANNOT ESTIMATE TEST FOR STRUCTURED MEANS MODEL BECAUSE");
         line(args.nfactors >= args.measured_variables ? " THERE ARE NO DEGREES OF FREEDOM."
-                                                        : " THE WEIGHT MATRIX IS NOT POSTIVE DEFINITE.");
+                                                      : " THE WEIGHT MATRIX IS NOT POSTIVE DEFINITE.");
       }
     }
   }
@@ -513,7 +522,8 @@ void Summary::middle(double T, int d, int d0, bool yuan) {
       static const char* words[3] = {"EXPECTED", "OBSERVED", "EXACTOBS"};
       int kinfo = run.InformationKind;
       if (kinfo < 1 || kinfo > 3) kinfo = 1;
-      line("  GOODNESS OF FIT SUMMARY FOR YUAN-ZAVEZED CORRECTION BASED ON " + std::string(words[kinfo - 1]) + " INFO.");
+      line("  GOODNESS OF FIT SUMMARY FOR YUAN-ZAVEZED CORRECTION BASED ON " + std::string(words[kinfo - 1]) +
+           " INFO.");
     } else {
       line("  GOODNESS OF FIT SUMMARY FOR METHOD = " + MethodNames(10));
     }
@@ -535,8 +545,10 @@ void Summary::middle(double T, int d, int d0, bool yuan) {
     } else {
       if (s.RobustState != 0 && T0r != kMark) {
         note65();
-        if (yuan) chi51(stat_name(56, 60), T0r, d0);
-        else chi37(stat_name(44, 60), T0r, d0);
+        if (yuan)
+          chi51(stat_name(56, 60), T0r, d0);
+        else
+          chi37(stat_name(44, 60), T0r, d0);
         modified_lines();
         aic(s.S(67), s.S(68), s.S(69), s.S(70));
       } else if (s.RobustState == 0 && s.S(1) != kMark) {
@@ -565,7 +577,8 @@ void Summary::middle(double T, int d, int d0, bool yuan) {
           }
         } else if (run.MissingMode == kMissingPair) {
           blank();
-          line("  SCALED (SATORRA-ZAVEZED TYPE) CHI-SQUARE =" + edit_F(s.S(45), 12, 4) + " ON " + edit_I(d, 5) + "  D.F.");
+          line("  SCALED (SATORRA-ZAVEZED TYPE) CHI-SQUARE =" + edit_F(s.S(45), 12, 4) + " ON " +
+               edit_I(d, 5) + "  D.F.");
           prob(s.P(6));
           index(statistic_name(run, 80), s.S(80));
         } else {
@@ -577,10 +590,10 @@ void Summary::middle(double T, int d, int d0, bool yuan) {
         }
         if (run.LiuProbability >= 0.0) {
           blank();
-          line("  LIU EXPERIMENTAL CHI-SQUARE   =" + edit_F(run.LiuStatistic, 12, 4) + " ON" + edit_F(run.LiuDF, 13, 4) +
-               " DEGREES OF FREEDOM");
-          line("  WITH NON-CENTRALITY PARAMETER =" + edit_F(run.LiuNoncentrality, 12, 4) + std::string(6, ' ') +
-               "PROBABILITY VALUE IS" + edit_F(run.LiuProbability, 9, 5));
+          line("  LIU EXPERIMENTAL CHI-SQUARE   =" + edit_F(run.LiuStatistic, 12, 4) + " ON" +
+               edit_F(run.LiuDF, 13, 4) + " DEGREES OF FREEDOM");
+          line("  WITH NON-CENTRALITY PARAMETER =" + edit_F(run.LiuNoncentrality, 12, 4) +
+               std::string(6, ' ') + "PROBABILITY VALUE IS" + edit_F(run.LiuProbability, 9, 5));
         }
         further_tests();
         if (d < 1) nonpositive();
@@ -635,8 +648,8 @@ void Summary::robust_differences(const DifferenceTestRecord& dt) {
       difference("RESIDUAL-BASED DIFFERENCE TEST=", std::fabs(dt.Residual[0] - dt.Residual[1]), dd,
                  " DEGREES OF FREEDOM");
     if (dt.YuanResidual[0] != kMark && dt.YuanResidual[1] != kMark)
-      difference("YUAN-ZAVEZED RESIDUAL-BASED DIFFERENCE TEST =", std::fabs(dt.YuanResidual[0] - dt.YuanResidual[1]),
-                 dd, " D.F.");
+      difference("YUAN-ZAVEZED RESIDUAL-BASED DIFFERENCE TEST =",
+                 std::fabs(dt.YuanResidual[0] - dt.YuanResidual[1]), dd, " D.F.");
     dashes();
   }
 }
@@ -652,13 +665,14 @@ void Summary::tail(int base, int method_number) {
     line(std::string(25, ' ') + "ITERATIVE SUMMARY");
     blank();
     if (lr) {
-      line(std::string(21, ' ') + "PARAMETER" + std::string(27, ' ') + "ML" + std::string(9, ' ') + "CHI-SQUARE");
-      line("  ITERATION" + std::string(10, ' ') + "ABS CHANGE" + std::string(9, ' ') + "ALPHA" + std::string(9, ' ') +
-           "FUNCTION" + std::string(4, ' ') + "LOG LIKELIHOOD");
+      line(std::string(21, ' ') + "PARAMETER" + std::string(27, ' ') + "ML" + std::string(9, ' ') +
+           "CHI-SQUARE");
+      line("  ITERATION" + std::string(10, ' ') + "ABS CHANGE" + std::string(9, ' ') + "ALPHA" +
+           std::string(9, ' ') + "FUNCTION" + std::string(4, ' ') + "LOG LIKELIHOOD");
     } else {
       line(std::string(21, ' ') + "PARAMETER");
-      line("  ITERATION" + std::string(10, ' ') + "ABS CHANGE" + std::string(9, ' ') + "ALPHA" + std::string(16, ' ') +
-           "FUNCTION");
+      line("  ITERATION" + std::string(10, ' ') + "ABS CHANGE" + std::string(9, ' ') + "ALPHA" +
+           std::string(16, ' ') + "FUNCTION");
     }
     for (int it = 1; it <= s.Iterations; ++it) {
       const double change = args.change_history ? args.change_history[it - 1] : 0.0;
@@ -682,25 +696,35 @@ void Summary::tail(int base, int method_number) {
   // 28. Non-convergence banner.
   if (s.Convergence == 1 && SHOWMSG(run, 3, 66)) {
     int limit = run.TECH.ITENOR;
-    if (run.HeterogeneousKurtosisMode != 0) limit = run.TECH.ITRHET;
-    else if (base == 4 && run.TECH.ITRADF > 1) limit = run.TECH.ITRADF;
-    else if (args.elliptical == 1 && run.TECH.ITRELP > 1) limit = run.TECH.ITRELP;
-    line(" *******************************************************"
-         "***************************************************************");
-    line(" ** NOTE: DO NOT TRUST THIS OUTPUT.  ITERATIVE PROCESS HAS NOT"
-         " CONVERGED.  MAXIMUM NUMBER OF ITERATIONS WAS REACHED. **");
-    const std::string empty = " **                                                           "
-                              "                                                       **";
+    if (run.HeterogeneousKurtosisMode != 0)
+      limit = run.TECH.ITRHET;
+    else if (base == 4 && run.TECH.ITRADF > 1)
+      limit = run.TECH.ITRADF;
+    else if (args.elliptical == 1 && run.TECH.ITRELP > 1)
+      limit = run.TECH.ITRELP;
+    line(
+        " *******************************************************"
+        "***************************************************************");
+    line(
+        " ** NOTE: DO NOT TRUST THIS OUTPUT.  ITERATIVE PROCESS HAS NOT"
+        " CONVERGED.  MAXIMUM NUMBER OF ITERATIONS WAS REACHED. **");
+    const std::string empty =
+        " **                                                           "
+        "                                                       **";
     line(empty);
-    line(" **" + edit_I(limit, 4) + " ITERATIONS HAVE BEEN COMPLETED AND THE PROGRAM STOPP"
+    line(" **" + edit_I(limit, 4) +
+         " ITERATIONS HAVE BEEN COMPLETED AND THE PROGRAM STOPP"
          "ED. CHECK PARAMETER IDENTIFICATION.                      **");
-    line(" **  IF IDENTIFIED, USE THE UPDATED PARAMETERS TO START AGAIN."
-         "                                                       **");
+    line(
+        " **  IF IDENTIFIED, USE THE UPDATED PARAMETERS TO START AGAIN."
+        "                                                       **");
     line(empty);
-    line(" **  SUBSEQUENT METHODS WILL NOT BE COMPUTED DUE TO ITERATIVE "
-         "FAILURE.                                               **");
-    line(" *************************************************************"
-         "*********************************************************");
+    line(
+        " **  SUBSEQUENT METHODS WILL NOT BE COMPUTED DUE TO ITERATIVE "
+        "FAILURE.                                               **");
+    line(
+        " *************************************************************"
+        "*********************************************************");
     if (run.BWVARS.CategoricalList[kMaxListVariables] > 0 && base != 4 && SHOWMSG(run, 2, 39)) {
       blank();
       line(" *** WARNING *** WITH CATEGORICAL DATA, NORMAL THEORY RESULTS WITHOUT CORRECTION");

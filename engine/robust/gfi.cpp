@@ -26,8 +26,8 @@ bool invert(Run& run, std::vector<double>& A, int n, const char* tag, double& lo
 
 }  // namespace
 
-void CGFI(Run& run, int family, double* R, const double* S, const double* W, const double* V, int n, double& lnS,
-          double& F, bool switch_flag, bool& singular, const FitFunction& funvl) {
+void CGFI(Run& run, int family, double* R, const double* S, const double* W, const double* V, int n,
+          double& lnS, double& F, bool switch_flag, bool& singular, const FitFunction& funvl) {
   ModelStatisticsStore& st = run.ModelStatistics;
   singular = false;
   if (switch_flag && run.SmoothingMode != 2) family = 2;

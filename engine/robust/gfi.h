@@ -10,8 +10,8 @@ namespace zav {
 
 // The fit function of the estimation phase (FUNVL) as CGFI calls it:
 // family, residual R = Sigma - S, weight, ln|Sigma|, ln|S|.
-using FitFunction = std::function<double(int family, const double* R, const double* weight, double ln_sigma,
-                                         double ln_s)>;
+using FitFunction =
+    std::function<double(int family, const double* R, const double* weight, double ln_sigma, double ln_s)>;
 
 // CGFI(family, R, S, W, V, n, lnS, F, switch_flag, singular, funvl): GFI
 // into statistic [3] (1 - tr(R^2)/tr(S^2) for LS; 1 - tr((P - I)^2)/den
@@ -21,7 +21,7 @@ using FitFunction = std::function<double(int family, const double* R, const doub
 // V the AGLS weight. lnS from the inversion of S; F = funvl(...) at the
 // solution (0 for ML with a singular matrix; left unchanged when funvl is
 // empty). `singular` is set when S or Sigma cannot be inverted (warning 10).
-void CGFI(Run& run, int family, double* R, const double* S, const double* W, const double* V, int n, double& lnS,
-          double& F, bool switch_flag, bool& singular, const FitFunction& funvl);
+void CGFI(Run& run, int family, double* R, const double* S, const double* W, const double* V, int n,
+          double& lnS, double& F, bool switch_flag, bool& singular, const FitFunction& funvl);
 
 }  // namespace zav

@@ -41,8 +41,8 @@ double gls_value(const double* R, const double* W, int p) {
 
 }  // namespace
 
-void FITED(Run& run, double* R, const double* S, const double* W, double lnS, double a, double b, int elliptical,
-           int k, const float* history, int family, double agls_chi, int N) {
+void FITED(Run& run, double* R, const double* S, const double* W, double lnS, double a, double b,
+           int elliptical, int k, const float* history, int family, double agls_chi, int N) {
   const int p = [&] {
     const int kind = run.BWVARS.IANALY;
     const int measured = run.BWVARS.NDV + run.BWVARS.NIV;
@@ -69,7 +69,8 @@ void FITED(Run& run, double* R, const double* S, const double* W, double lnS, do
     std::vector<double> w1(p + 1), w2(p + 1);
     double logdet = 0.0, det = 0.0;
     int code = 0;
-    INVSYM(run, p, B.data(), ipv.data(), w1.data(), w2.data(), run.TECH.TOL, -1, "GL_FITED", logdet, det, code);
+    INVSYM(run, p, B.data(), ipv.data(), w1.data(), w2.data(), run.TECH.TOL, -1, "GL_FITED", logdet, det,
+           code);
     if (code != 0) singular_warning(run, 18);
     std::vector<double> d(p + 1, 0.0);
     for (int i = 1; i <= p; ++i)
@@ -143,8 +144,8 @@ void ADFFIT(Run& run, const double* V, const double* s, int p, int N, double& st
   }
 }
 
-void LSCHIS(Run& run, double* H, double* gradient, const double* ml_gradient, float& history, std::int32_t* status,
-            int n, int nconst, int unit) {
+void LSCHIS(Run& run, double* H, double* gradient, const double* ml_gradient, float& history,
+            std::int32_t* status, int n, int nconst, int unit) {
   for (int j = 0; j < n; ++j) {
     if (status[j] != -20) {
       report(run, "  WARNING : INVERSE OF ML INFORMATION MATRIX IS NOT WELL BEHAVED");
@@ -185,8 +186,10 @@ void ROBNUL(Run& run, const double* S, int IR, bool constant, int elliptical, do
   for (int i = 1; i <= IR; ++i) {
     const double sii = S[packed(i, i) - 1];
     D[i] = sii;
-    if (run.KanoCorrection == 1) D[i] = sii * kappa[i - 1] * kappa[i - 1];
-    else if (run.KanoCorrection == 2) D[i] = 2.0 * sii * kappa[i - 1];
+    if (run.KanoCorrection == 1)
+      D[i] = sii * kappa[i - 1] * kappa[i - 1];
+    else if (run.KanoCorrection == 2)
+      D[i] = 2.0 * sii * kappa[i - 1];
   }
   const double Ng = run.BWVARS.NCASES > 0 ? run.BWVARS.NCASES : ncases;
   double total = 0.0;

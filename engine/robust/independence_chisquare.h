@@ -16,8 +16,8 @@ namespace zav {
 // statistic [2] from the function history (family 1: entry k + 1 as it is;
 // others: (N - 1) x entry k). R: packed p x p, the residual matrix on
 // entry, overwritten. `history` is 1-based (history[0] is iteration 1).
-void FITED(Run& run, double* R, const double* S, const double* W, double lnS, double a, double b, int elliptical,
-           int k, const float* history, int family, double agls_chi, int N);
+void FITED(Run& run, double* R, const double* S, const double* W, double lnS, double a, double b,
+           int elliptical, int k, const float* history, int family, double agls_chi, int N);
 
 // ADFFIT(V, s, p, N, stat19, chi): V the AGLS weight matrix as the
 // estimation phase holds it (reversed sign, packed of order p*), s the
@@ -31,8 +31,8 @@ void ADFFIT(Run& run, const double* V, const double* s, int p, int N, double& st
 // LS estimates). Restores the LS status codes and gradient from records 2
 // and 3 of `unit` (from where it stands) and the LS information matrix
 // from record 1 into H.
-void LSCHIS(Run& run, double* H, double* gradient, const double* ml_gradient, float& history, std::int32_t* status,
-            int n, int nconst, int unit);
+void LSCHIS(Run& run, double* H, double* gradient, const double* ml_gradient, float& history,
+            std::int32_t* status, int n, int nconst, int unit);
 
 // TRDIAG(X, y, n): sum_i X_ii y_i for a packed X.
 double TRDIAG(const double* X, const double* y, int n);

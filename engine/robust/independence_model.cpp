@@ -16,7 +16,6 @@ namespace {
 
 int packed(int i, int j) { return i >= j ? i * (i - 1) / 2 + j : j * (j - 1) / 2 + i; }
 
-
 // One element of the new model: free (with its start value and the old
 // parameter it continues, 0 for none) or fixed (with its value).
 struct NewElement {
@@ -27,10 +26,10 @@ struct NewElement {
 };
 
 struct GroupPlan {
-  int k = 0;                       // measured variables without V999
+  int k = 0;  // measured variables without V999
   bool means = false;
-  std::vector<int> variables;      // sorted variable numbers, V999 left out
-  std::vector<NewElement> phi;     // in packed order
+  std::vector<int> variables;   // sorted variable numbers, V999 left out
+  std::vector<NewElement> phi;  // in packed order
   std::vector<NewElement> intercepts;
   int nfphi = 0, nxphi = 0, nfgam = 0, nxgam = 0;
 };
@@ -154,7 +153,8 @@ void write_elements(const std::vector<NewElement>& elements, std::int32_t* codes
                     IndependenceModelData& out, std::vector<double>& fixed) {
   int free_number = 0, fixed_number = 0;
   for (const NewElement& e : elements) {
-    const std::size_t at = matrix == 1 ? packed(e.row, e.col) - 1 : static_cast<std::size_t>(e.col - 1) * M + e.row - 1;
+    const std::size_t at =
+        matrix == 1 ? packed(e.row, e.col) - 1 : static_cast<std::size_t>(e.col - 1) * M + e.row - 1;
     if (e.free) {
       codes[at] = ++free_number;
       out.free_values.push_back(static_cast<double>(static_cast<float>(e.value)));
@@ -247,7 +247,8 @@ void INDMDL(Run& run, IndependenceModelData& data) {
       any = true;
     }
     if (drop || !any) continue;
-    for (int j = 0; j < new_total; ++j) data.constraints[static_cast<std::size_t>(kept) * new_total + j] = row[j];
+    for (int j = 0; j < new_total; ++j)
+      data.constraints[static_cast<std::size_t>(kept) * new_total + j] = row[j];
     data.constants[kept] = data.constants[c];
     ++kept;
   }
@@ -312,8 +313,9 @@ void INDMDL(Run& run, IndependenceModelData& data) {
     fixed.insert(fixed.end(), gamma_fixed.begin(), gamma_fixed.end());
     grp.isb.assign(static_cast<std::size_t>(M) * M, 0);
     INDBET(grp.isb.data(), M, M);
-    const int items[18] = {b.NDV, b.NDF, b.NIV, b.NIF, b.NE, b.ND, b.NFPHI, b.NFGAM, b.NFBET,
-                           b.NXPHI, b.NXGAM, b.NXBET, b.NFREE, b.NFIXED, b.NCONST, b.NCASES, b.IANALY, b.NINEQ};
+    const int items[18] = {b.NDV,   b.NDF,    b.NIV,    b.NIF,    b.NE,     b.ND,
+                           b.NFPHI, b.NFGAM,  b.NFBET,  b.NXPHI,  b.NXGAM,  b.NXBET,
+                           b.NFREE, b.NFIXED, b.NCONST, b.NCASES, b.IANALY, b.NINEQ};
     for (int it = 0; it < 18; ++it) run.count(g, it + 1) = items[it];
     grp.lower.assign(N, 0);
     grp.nprh.assign(N, 0);
@@ -324,8 +326,9 @@ void INDMDL(Run& run, IndependenceModelData& data) {
     grp.lpgc.assign(static_cast<std::size_t>(M) * N, 0);
     grp.lpbr.assign(static_cast<std::size_t>(M) * M, 0);
     grp.ipp.assign(static_cast<std::size_t>(N) * N, 0);
-    CINDEX(run, grp.isp.data(), grp.isg.data(), grp.isb.data(), grp.lower.data(), grp.nprh.data(), grp.ngc.data(),
-           grp.ngr.data(), grp.nbr.data(), grp.lpgr.data(), grp.lpgc.data(), grp.lpbr.data(), grp.ipp.data(), g);
+    CINDEX(run, grp.isp.data(), grp.isg.data(), grp.isb.data(), grp.lower.data(), grp.nprh.data(),
+           grp.ngc.data(), grp.ngr.data(), grp.nbr.data(), grp.lpgr.data(), grp.lpgc.data(), grp.lpbr.data(),
+           grp.ipp.data(), g);
   }
   data.fixed_values = fixed;
   if (several) data.lists = new_lists;

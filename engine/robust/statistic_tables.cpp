@@ -128,8 +128,8 @@ const std::array<const char*, 83> kStatisticNames = {
     "CHI-SQUARE FOR GLS COMBINED TEST OF HOMOGENEITY OF MEANS/COV",
 };
 
-const std::array<const char*, 13> kMethodNames = {"LS", "GLS", "ML", "ELS", "EGLS", "ERLS", "AGLS",
-                                                  "HKGLS", "HKRLS", "ROBUST", "PLSE1", "PLSE2", "RGLS"};
+const std::array<const char*, 13> kMethodNames = {
+    "LS", "GLS", "ML", "ELS", "EGLS", "ERLS", "AGLS", "HKGLS", "HKRLS", "ROBUST", "PLSE1", "PLSE2", "RGLS"};
 
 }  // namespace
 

@@ -91,7 +91,8 @@ void MODRTR3(Run& run, const std::int32_t* codes);
 // the same width; otherwise `first` = `second` = 0. An F, E or D in the
 // parentheses sets NERR to 1 with " *** ERROR *** F, E, OR D APPEARS IN
 // PARENTHESES IN A MODERATOR EQUATION." (gated, after an empty line).
-void MODRVS(Run& run, const char* labels, int nlabels, char* text, int end, int start, int& first, int& second);
+void MODRVS(Run& run, const char* labels, int nlabels, char* text, int end, int start, int& first,
+            int& second);
 
 // NLGENR: generates the nonlinear constraints of a one-group reliability
 // model (optimizer mode 2 without a FUNCTION section).

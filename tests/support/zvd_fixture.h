@@ -17,51 +17,51 @@ using Bytes = std::vector<std::uint8_t>;
 inline constexpr double kEmpty = 1.0e35;  // the empty numeric cell
 
 struct Variable {
-    std::string name;                // at most 8 bytes are stored
-    std::int16_t type = 0;           // 0 numeric, 1 string, 2 numeric (old)
-    std::int32_t width = 8;          // 8 for numbers, the string length
-    std::int32_t fillerCount = 0;    // filler bytes (written as zeros)
-    std::int16_t reserved0 = 4;
-    std::int32_t reserved12 = 30;
-    double missingCode1 = 1.0e35;
-    double missingCode2 = 1.0e35;
-    double missingCode3 = -1.0e35;
-    double missingKind = 0.0;
-    std::vector<double> numbers;     // numeric cells, one per row
-    std::vector<std::string> texts;  // string cells, one per row (cut to width)
-    // When set, the cells written are this many bytes shorter (a damaged file).
-    std::size_t cutCellBytes = 0;
+  std::string name;              // at most 8 bytes are stored
+  std::int16_t type = 0;         // 0 numeric, 1 string, 2 numeric (old)
+  std::int32_t width = 8;        // 8 for numbers, the string length
+  std::int32_t fillerCount = 0;  // filler bytes (written as zeros)
+  std::int16_t reserved0 = 4;
+  std::int32_t reserved12 = 30;
+  double missingCode1 = 1.0e35;
+  double missingCode2 = 1.0e35;
+  double missingCode3 = -1.0e35;
+  double missingKind = 0.0;
+  std::vector<double> numbers;     // numeric cells, one per row
+  std::vector<std::string> texts;  // string cells, one per row (cut to width)
+  // When set, the cells written are this many bytes shorter (a damaged file).
+  std::size_t cutCellBytes = 0;
 
-    static Variable numeric(std::string name, std::vector<double> cells);
-    static Variable string(std::string name, std::int32_t width, std::vector<std::string> cells);
+  static Variable numeric(std::string name, std::vector<double> cells);
+  static Variable string(std::string name, std::int32_t width, std::vector<std::string> cells);
 };
 
 struct LabelEntry {
-    std::string label;  // at most 8 bytes
-    std::string value;  // decimal text, at most 3 bytes
+  std::string label;  // at most 8 bytes
+  std::string value;  // decimal text, at most 3 bytes
 };
 
 struct LabelRecord {
-    std::string variableName;
-    std::vector<LabelEntry> entries;
-    std::int32_t variableNumber = 0;
-    std::optional<std::int32_t> entryCount;  // default: entries.size()
+  std::string variableName;
+  std::vector<LabelEntry> entries;
+  std::int32_t variableNumber = 0;
+  std::optional<std::int32_t> entryCount;  // default: entries.size()
 };
 
 struct Sheet {
-    std::int32_t kind = 2;
-    std::string fileName;                   // header bytes 12..41
-    std::string extension = "zvd";
-    std::string programId = "ZOZAZUZAR   ";  // 12 bytes at 78
-    std::string version = "ZAVW603";        // at 90
-    std::string missingMark = "*";          // at 114
-    std::int32_t sampleSize = 0;
-    std::optional<std::int32_t> variableCount;  // default: variables.size()
-    std::optional<std::int32_t> rowCount;       // default: cells of the first variable
-    std::optional<std::int32_t> labelCount;     // default: labels.size()
-    std::vector<Variable> variables;
-    std::vector<LabelRecord> labels;
-    Bytes trailing;  // bytes after the last variable block
+  std::int32_t kind = 2;
+  std::string fileName;  // header bytes 12..41
+  std::string extension = "zvd";
+  std::string programId = "ZOZAZUZAR   ";  // 12 bytes at 78
+  std::string version = "ZAVW603";         // at 90
+  std::string missingMark = "*";           // at 114
+  std::int32_t sampleSize = 0;
+  std::optional<std::int32_t> variableCount;  // default: variables.size()
+  std::optional<std::int32_t> rowCount;       // default: cells of the first variable
+  std::optional<std::int32_t> labelCount;     // default: labels.size()
+  std::vector<Variable> variables;
+  std::vector<LabelRecord> labels;
+  Bytes trailing;  // bytes after the last variable block
 };
 
 // The file's bytes.
@@ -84,26 +84,27 @@ bool sheet_from_free_format(const std::string& text, const std::string& fileName
 // The preference file: 3344 bytes, five parts. Named fields are set through
 // the setters, laid down at their published offsets.
 struct PreferenceFile {
-    static constexpr std::size_t kSize = 3344;
-    static constexpr std::size_t kGeneral = 0, kAnalysis = 488, kModel = 1120, kDiagrammer = 3032, kBuildModel = 3224;
+  static constexpr std::size_t kSize = 3344;
+  static constexpr std::size_t kGeneral = 0, kAnalysis = 488, kModel = 1120, kDiagrammer = 3032,
+                               kBuildModel = 3224;
 
-    Bytes bytes = Bytes(kSize, 0);
+  Bytes bytes = Bytes(kSize, 0);
 
-    // General preferences.
-    void showStartupTips(std::int32_t v) { put_i32(kGeneral + 0, v); }
-    void openFileType(std::int32_t v) { put_i32(kGeneral + 4, v); }
-    void tempFolder(const std::string& v) { put_text(kGeneral + 136, 128, v); }
-    void textFontSize(std::int32_t v) { put_i32(kGeneral + 392, v); }
-    void textColor(std::uint32_t v) { put_i32(kGeneral + 396, static_cast<std::int32_t>(v)); }
-    void textBackgroundColor(std::uint32_t v) { put_i32(kGeneral + 400, static_cast<std::int32_t>(v)); }
-    void workingArrayLength(std::int32_t v) { put_i32(kGeneral + 404, v); }
-    // Default model group record: a field at `offset` within its 1912 bytes.
-    void model_i16(std::size_t offset, std::int16_t v) { put_i16(kModel + offset, v); }
-    void model_i32(std::size_t offset, std::int32_t v) { put_i32(kModel + offset, v); }
+  // General preferences.
+  void showStartupTips(std::int32_t v) { put_i32(kGeneral + 0, v); }
+  void openFileType(std::int32_t v) { put_i32(kGeneral + 4, v); }
+  void tempFolder(const std::string& v) { put_text(kGeneral + 136, 128, v); }
+  void textFontSize(std::int32_t v) { put_i32(kGeneral + 392, v); }
+  void textColor(std::uint32_t v) { put_i32(kGeneral + 396, static_cast<std::int32_t>(v)); }
+  void textBackgroundColor(std::uint32_t v) { put_i32(kGeneral + 400, static_cast<std::int32_t>(v)); }
+  void workingArrayLength(std::int32_t v) { put_i32(kGeneral + 404, v); }
+  // Default model group record: a field at `offset` within its 1912 bytes.
+  void model_i16(std::size_t offset, std::int16_t v) { put_i16(kModel + offset, v); }
+  void model_i32(std::size_t offset, std::int32_t v) { put_i32(kModel + offset, v); }
 
-    void put_i16(std::size_t at, std::int16_t v);
-    void put_i32(std::size_t at, std::int32_t v);
-    void put_text(std::size_t at, std::size_t width, const std::string& v);
+  void put_i16(std::size_t at, std::int16_t v);
+  void put_i32(std::size_t at, std::int32_t v);
+  void put_text(std::size_t at, std::size_t width, const std::string& v);
 };
 
 // Writes bytes to a file; false on failure.

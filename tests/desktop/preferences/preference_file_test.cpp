@@ -1,227 +1,211 @@
 // The preference file: read and written through the five parts, derived
 // fields of the default model record, and missing, short, read-only or held
 // files.
-#include "common/preference_set.h"
-#include "platform/held_file.h"
-#include "platform/message_box.h"
 #include "shell/preference_file.h"
-#include "support/zvd_fixture.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
 #include <cstdlib>
-#include <sys/stat.h>
+
+#include "common/preference_set.h"
+#include "platform/held_file.h"
+#include "platform/message_box.h"
+#include "support/zvd_fixture.h"
 
 using namespace zav_fixture;
 
 class PreferenceFileTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        set_headless(true);
-        ASSERT_TRUE(dir_.isValid());
-        ASSERT_TRUE(QDir(dir_.path()).mkpath(QStringLiteral("pref")));
-        const std::string ini = dir_.path().toStdString() + "/zavdesk.ini";
-        ASSERT_TRUE(write_file(ini, text_bytes("[ZAVDESK]\nStartupPath=" + dir_.path().toStdString() + "\n")));
-        ::setenv("ZAV_SETTINGS", ini.c_str(), 1);
-    }
-    void TearDown() override { ::unsetenv("ZAV_SETTINGS"); }
+ protected:
+  void SetUp() override {
+    set_headless(true);
+    ASSERT_TRUE(dir_.isValid());
+    ASSERT_TRUE(QDir(dir_.path()).mkpath(QStringLiteral("pref")));
+    const std::string ini = dir_.path().toStdString() + "/zavdesk.ini";
+    ASSERT_TRUE(write_file(ini, text_bytes("[ZAVDESK]\nStartupPath=" + dir_.path().toStdString() + "\n")));
+    ::setenv("ZAV_SETTINGS", ini.c_str(), 1);
+  }
+  void TearDown() override { ::unsetenv("ZAV_SETTINGS"); }
 
-    static Bytes text_bytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
-    std::string prf() const { return dir_.path().toStdString() + "/pref/ZAV_PREFERENCE.PRF"; }
+  static Bytes text_bytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
+  std::string prf() const { return dir_.path().toStdString() + "/pref/ZAV_PREFERENCE.PRF"; }
 
-    // Reads the file into a fresh set; returns the messages printed.
-    std::string read(PreferenceSet& set, int* result = nullptr)
-    {
-        ::testing::internal::CaptureStderr();
-        const int r = ZAV_Preference_read_file(&set);
-        if (result)
-            *result = r;
-        return ::testing::internal::GetCapturedStderr();
-    }
-    static Bytes encoded(const PreferenceSet& set)
-    {
-        Bytes b(PreferenceSet::kFileSize);
-        set.encode(b.data());
-        return b;
-    }
+  // Reads the file into a fresh set; returns the messages printed.
+  std::string read(PreferenceSet& set, int* result = nullptr) {
+    ::testing::internal::CaptureStderr();
+    const int r = ZAV_Preference_read_file(&set);
+    if (result) *result = r;
+    return ::testing::internal::GetCapturedStderr();
+  }
+  static Bytes encoded(const PreferenceSet& set) {
+    Bytes b(PreferenceSet::kFileSize);
+    set.encode(b.data());
+    return b;
+  }
 
-    QTemporaryDir dir_;
+  QTemporaryDir dir_;
 };
 
-TEST_F(PreferenceFileTest, ReadAndWrittenFileDiffersOnlyInTheDerivedFields)
-{
+TEST_F(PreferenceFileTest, ReadAndWrittenFileDiffersOnlyInTheDerivedFields) {
+  PreferenceFile f;
+  // Every byte non-zero and distinct from its neighbours, so that a lost
+  // or moved byte shows; then the fields the reader derives from.
+  for (std::size_t i = 0; i < f.bytes.size(); ++i) f.bytes[i] = static_cast<std::uint8_t>(1 + i % 251);
+  for (std::size_t off : {std::size_t{700}, std::size_t{920}, std::size_t{1480}})  // present switches
+    f.model_i16(off, 0);
+  for (std::size_t off :
+       {702, 706, 712, 714,  716,  718,  848,  850,  852,  854,  856,  858,  860,  922,  926,
+        930, 936, 960, 1484, 1486, 1488, 1490, 1492, 1494, 1496, 1498, 1500, 1502, 1508, 1510})
+    f.model_i16(static_cast<std::size_t>(off), 0);
+  f.model_i32(12, 0);
+  f.model_i32(16, 0);
+  f.model_i16(348, -1);
+  f.model_i16(350, 1);
+  f.model_i16(710, 1);
+  f.model_i16(952, 1);
+  f.model_i16(1504, 1);
+  ASSERT_TRUE(write_file(prf(), f.bytes));
+
+  PreferenceSet set;
+  int result = 0;
+  EXPECT_EQ(read(set, &result), "");
+  EXPECT_EQ(result, 1);
+  ASSERT_TRUE(set.has_parts());
+  EXPECT_EQ(ZAV_Preference_write_file(&set), 1);
+  const Bytes after = read_file(prf());
+  ASSERT_EQ(after.size(), 3344u);
+  std::vector<std::size_t> differing;
+  for (std::size_t i = 0; i < after.size(); ++i)
+    if (after[i] != f.bytes[i]) differing.push_back(i);
+  // 1120 + 12 (int32 -1: four bytes), 1120 + 16 (int32 1: one byte),
+  // 1120 + 700 (/PRINT present), 1120 + 920 (/TECHNICAL present).
+  EXPECT_EQ(differing, (std::vector<std::size_t>{1132, 1133, 1134, 1135, 1136, 1820, 2040}));
+  EXPECT_EQ(set.model->i32(ModelGroupRecord::kMissingMethod), -1);
+  EXPECT_EQ(set.model->i16(ModelGroupRecord::kOutputPresent), 0);  // 1504 is not an /OUTPUT switch
+}
+
+TEST_F(PreferenceFileTest, PresentSwitchesAreRaisedNeverCleared) {
+  struct Case {
+    std::size_t field;
+    std::int16_t value;
+    std::size_t present;
+    std::int16_t stored_present;
+    std::int16_t expected_present;
+  };
+  const Case cases[] = {
+      {702, 0, 700, 1, 1},  // no print switch, present stays 1
+      {710, 1, 700, 0, 1},   {952, 0, 920, 0, 0},   {952, 1, 920, 0, 1},
+      {952, -1, 920, 0, 0},  // a negative value does not count
+      {1506, 1, 1480, 0, 0}, {1512, 1, 1480, 0, 0}, {1510, 1, 1480, 0, 1},
+  };
+  for (const Case& c : cases) {
     PreferenceFile f;
-    // Every byte non-zero and distinct from its neighbours, so that a lost
-    // or moved byte shows; then the fields the reader derives from.
-    for (std::size_t i = 0; i < f.bytes.size(); ++i)
-        f.bytes[i] = static_cast<std::uint8_t>(1 + i % 251);
-    for (std::size_t off : {std::size_t{700}, std::size_t{920}, std::size_t{1480}})  // present switches
-        f.model_i16(off, 0);
-    for (std::size_t off : {702, 706, 712, 714, 716, 718, 848, 850, 852, 854, 856, 858, 860, 922, 926, 930, 936, 960,
-                            1484, 1486, 1488, 1490, 1492, 1494, 1496, 1498, 1500, 1502, 1508, 1510})
-        f.model_i16(static_cast<std::size_t>(off), 0);
-    f.model_i32(12, 0);
-    f.model_i32(16, 0);
-    f.model_i16(348, -1);
-    f.model_i16(350, 1);
-    f.model_i16(710, 1);
-    f.model_i16(952, 1);
-    f.model_i16(1504, 1);
-    ASSERT_TRUE(write_file(prf(), f.bytes));
-
-    PreferenceSet set;
-    int result = 0;
-    EXPECT_EQ(read(set, &result), "");
-    EXPECT_EQ(result, 1);
-    ASSERT_TRUE(set.has_parts());
-    EXPECT_EQ(ZAV_Preference_write_file(&set), 1);
-    const Bytes after = read_file(prf());
-    ASSERT_EQ(after.size(), 3344u);
-    std::vector<std::size_t> differing;
-    for (std::size_t i = 0; i < after.size(); ++i)
-        if (after[i] != f.bytes[i])
-            differing.push_back(i);
-    // 1120 + 12 (int32 -1: four bytes), 1120 + 16 (int32 1: one byte),
-    // 1120 + 700 (/PRINT present), 1120 + 920 (/TECHNICAL present).
-    EXPECT_EQ(differing, (std::vector<std::size_t>{1132, 1133, 1134, 1135, 1136, 1820, 2040}));
-    EXPECT_EQ(set.model->i32(ModelGroupRecord::kMissingMethod), -1);
-    EXPECT_EQ(set.model->i16(ModelGroupRecord::kOutputPresent), 0);  // 1504 is not an /OUTPUT switch
-}
-
-TEST_F(PreferenceFileTest, PresentSwitchesAreRaisedNeverCleared)
-{
-    struct Case {
-        std::size_t field;
-        std::int16_t value;
-        std::size_t present;
-        std::int16_t stored_present;
-        std::int16_t expected_present;
-    };
-    const Case cases[] = {
-        {702, 0, 700, 1, 1},    // no print switch, present stays 1
-        {710, 1, 700, 0, 1},
-        {952, 0, 920, 0, 0},
-        {952, 1, 920, 0, 1},
-        {952, -1, 920, 0, 0},   // a negative value does not count
-        {1506, 1, 1480, 0, 0},
-        {1512, 1, 1480, 0, 0},
-        {1510, 1, 1480, 0, 1},
-    };
-    for (const Case& c : cases) {
-        PreferenceFile f;
-        f.model_i16(c.field, c.value);
-        f.model_i16(c.present, c.stored_present);
-        ASSERT_TRUE(write_file(prf(), f.bytes));
-        PreferenceSet set;
-        read(set);
-        EXPECT_EQ(set.model->i16(c.present), c.expected_present) << "field " << c.field << " = " << c.value;
-    }
-}
-
-TEST_F(PreferenceFileTest, ShortFileGivesZerosPastItsEnd)
-{
-    PreferenceFile f;
-    f.showStartupTips(1);
-    f.textFontSize(10);
-    Bytes shortened(f.bytes.begin(), f.bytes.begin() + 1000);
-    for (std::size_t i = 500; i < shortened.size(); ++i)
-        shortened[i] = 0x5A;
-    ASSERT_TRUE(write_file(prf(), shortened));
-    PreferenceSet set;
-    const std::string messages = read(set);
-    EXPECT_EQ(messages, "MSG 12201: ZAV Preference file open error (for reading).\\nin ZAV_Preference_read_file().\n");
-    ASSERT_TRUE(set.has_parts());
-    const Bytes b = encoded(set);
-    EXPECT_TRUE(std::equal(shortened.begin(), shortened.end(), b.begin()));
-    EXPECT_TRUE(std::all_of(b.begin() + 1000, b.end(), [](std::uint8_t x) { return x == 0; }));
-    EXPECT_EQ(set.general->showStartupTips, 1);
-}
-
-TEST_F(PreferenceFileTest, MissingFileGivesZeroFilledParts)
-{
-    PreferenceSet set;
-    int result = 1;
-    const std::string messages = read(set, &result);
-    EXPECT_EQ(messages, "MSG 12201: ZAV Preference file open error (for reading).\\nin ZAV_Preference_read_file().\n");
-    EXPECT_EQ(result, 0);
-    ASSERT_TRUE(set.has_parts());
-    EXPECT_EQ(set.general->showStartupTips, 0);
-    const Bytes b = encoded(set);
-    EXPECT_TRUE(std::all_of(b.begin(), b.end(), [](std::uint8_t x) { return x == 0; }));
-}
-
-TEST_F(PreferenceFileTest, ReadOnlyFileIsReadButNotWritten)
-{
-    PreferenceFile f;
-    f.workingArrayLength(2000000);
-    ASSERT_TRUE(write_file(prf(), f.bytes));
-    ASSERT_EQ(::chmod(prf().c_str(), 0444), 0);
-    PreferenceSet set;
-    EXPECT_EQ(read(set), "");
-    EXPECT_EQ(set.general->workingArrayLength, 2000000);
-    set.general->workingArrayLength = 5;
-    ::testing::internal::CaptureStderr();
-    EXPECT_EQ(ZAV_Preference_write_file(&set), 0);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              "MSG 12202: ZAV Preference file open error (for writing).\\nin ZAV_Preference_write_file().\n");
-    EXPECT_EQ(read_file(prf()), f.bytes);
-}
-
-TEST_F(PreferenceFileTest, HeldFileIsNotWritten)
-{
-    PreferenceFile f;
+    f.model_i16(c.field, c.value);
+    f.model_i16(c.present, c.stored_present);
     ASSERT_TRUE(write_file(prf(), f.bytes));
     PreferenceSet set;
     read(set);
-    set.general->showStartupTips = 1;
-    HeldFile hold;
-    ASSERT_TRUE(hold.open(QString::fromStdString(prf())));
-    ::testing::internal::CaptureStderr();
-    EXPECT_EQ(ZAV_Preference_write_file(&set), 0);
-    EXPECT_NE(::testing::internal::GetCapturedStderr().find("MSG 12202:"), std::string::npos);
-    hold.close();
-    EXPECT_EQ(read_file(prf()), f.bytes);
-    EXPECT_EQ(ZAV_Preference_write_file(&set), 1);
-    EXPECT_EQ(read_file(prf())[0], 1);
-    // Nothing but the file is left in the folder.
-    EXPECT_EQ(QDir(dir_.path() + QStringLiteral("/pref")).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    EXPECT_EQ(set.model->i16(c.present), c.expected_present) << "field " << c.field << " = " << c.value;
+  }
 }
 
-TEST_F(PreferenceFileTest, KeywordFileIsInThePrefFolderOfTheStartupPath)
-{
-    const std::string ini = dir_.path().toStdString() + "/app.ini";
-    ASSERT_TRUE(write_file(ini, text_bytes("StartupPath=/app\n")));
-    ::setenv("ZAV_SETTINGS", ini.c_str(), 1);
-    EXPECT_EQ(get_keyword_ini_path(), QStringLiteral("/app/pref/zavmodel.ini"));
-    EXPECT_EQ(get_preference_file_path(), QStringLiteral("/app/pref/ZAV_PREFERENCE.PRF"));
+TEST_F(PreferenceFileTest, ShortFileGivesZerosPastItsEnd) {
+  PreferenceFile f;
+  f.showStartupTips(1);
+  f.textFontSize(10);
+  Bytes shortened(f.bytes.begin(), f.bytes.begin() + 1000);
+  for (std::size_t i = 500; i < shortened.size(); ++i) shortened[i] = 0x5A;
+  ASSERT_TRUE(write_file(prf(), shortened));
+  PreferenceSet set;
+  const std::string messages = read(set);
+  EXPECT_EQ(messages,
+            "MSG 12201: ZAV Preference file open error (for reading).\\nin ZAV_Preference_read_file().\n");
+  ASSERT_TRUE(set.has_parts());
+  const Bytes b = encoded(set);
+  EXPECT_TRUE(std::equal(shortened.begin(), shortened.end(), b.begin()));
+  EXPECT_TRUE(std::all_of(b.begin() + 1000, b.end(), [](std::uint8_t x) { return x == 0; }));
+  EXPECT_EQ(set.general->showStartupTips, 1);
 }
 
-TEST(PreferenceSetLayout, NamedFieldsSitAtTheirOffsets)
-{
-    PreferenceFile f;
-    f.showStartupTips(1);
-    f.textFontSize(10);
-    f.textColor(0x00000000);
-    f.textBackgroundColor(0x00FFFFFF);
-    f.workingArrayLength(2000000);
-    f.tempFolder("/tmp/zav");
-    PreferenceSet set;
-    set.decode(f.bytes.data(), f.bytes.size());
-    EXPECT_EQ(set.general->showStartupTips, 1);
-    EXPECT_EQ(set.general->textFontSize, 10);
-    EXPECT_EQ(set.general->textBackgroundColor, 0x00FFFFFFu);
-    EXPECT_EQ(set.general->workingArrayLength, 2000000);
-    EXPECT_STREQ(set.general->tempFolder.data(), "/tmp/zav");
-    // Fields of the other parts at their published offsets.
-    f.put_i32(PreferenceFile::kAnalysis + 244, 2);    // factorRotation
-    f.put_i32(PreferenceFile::kDiagrammer + 96, 1);   // parameterDocking
-    f.put_i32(PreferenceFile::kBuildModel + 4, 1);    // showStartValueDialog
-    set.decode(f.bytes.data(), f.bytes.size());
-    EXPECT_EQ(set.analysis->factorRotation, 2);
-    EXPECT_EQ(set.diagrammer->parameterDocking, 1);
-    EXPECT_EQ(set.buildModel->showStartValueDialog, 1);
+TEST_F(PreferenceFileTest, MissingFileGivesZeroFilledParts) {
+  PreferenceSet set;
+  int result = 1;
+  const std::string messages = read(set, &result);
+  EXPECT_EQ(messages,
+            "MSG 12201: ZAV Preference file open error (for reading).\\nin ZAV_Preference_read_file().\n");
+  EXPECT_EQ(result, 0);
+  ASSERT_TRUE(set.has_parts());
+  EXPECT_EQ(set.general->showStartupTips, 0);
+  const Bytes b = encoded(set);
+  EXPECT_TRUE(std::all_of(b.begin(), b.end(), [](std::uint8_t x) { return x == 0; }));
+}
+
+TEST_F(PreferenceFileTest, ReadOnlyFileIsReadButNotWritten) {
+  PreferenceFile f;
+  f.workingArrayLength(2000000);
+  ASSERT_TRUE(write_file(prf(), f.bytes));
+  ASSERT_EQ(::chmod(prf().c_str(), 0444), 0);
+  PreferenceSet set;
+  EXPECT_EQ(read(set), "");
+  EXPECT_EQ(set.general->workingArrayLength, 2000000);
+  set.general->workingArrayLength = 5;
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(ZAV_Preference_write_file(&set), 0);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "MSG 12202: ZAV Preference file open error (for writing).\\nin ZAV_Preference_write_file().\n");
+  EXPECT_EQ(read_file(prf()), f.bytes);
+}
+
+TEST_F(PreferenceFileTest, HeldFileIsNotWritten) {
+  PreferenceFile f;
+  ASSERT_TRUE(write_file(prf(), f.bytes));
+  PreferenceSet set;
+  read(set);
+  set.general->showStartupTips = 1;
+  HeldFile hold;
+  ASSERT_TRUE(hold.open(QString::fromStdString(prf())));
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(ZAV_Preference_write_file(&set), 0);
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find("MSG 12202:"), std::string::npos);
+  hold.close();
+  EXPECT_EQ(read_file(prf()), f.bytes);
+  EXPECT_EQ(ZAV_Preference_write_file(&set), 1);
+  EXPECT_EQ(read_file(prf())[0], 1);
+  // Nothing but the file is left in the folder.
+  EXPECT_EQ(QDir(dir_.path() + QStringLiteral("/pref")).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+TEST_F(PreferenceFileTest, KeywordFileIsInThePrefFolderOfTheStartupPath) {
+  const std::string ini = dir_.path().toStdString() + "/app.ini";
+  ASSERT_TRUE(write_file(ini, text_bytes("StartupPath=/app\n")));
+  ::setenv("ZAV_SETTINGS", ini.c_str(), 1);
+  EXPECT_EQ(get_keyword_ini_path(), QStringLiteral("/app/pref/zavmodel.ini"));
+  EXPECT_EQ(get_preference_file_path(), QStringLiteral("/app/pref/ZAV_PREFERENCE.PRF"));
+}
+
+TEST(PreferenceSetLayout, NamedFieldsSitAtTheirOffsets) {
+  PreferenceFile f;
+  f.showStartupTips(1);
+  f.textFontSize(10);
+  f.textColor(0x00000000);
+  f.textBackgroundColor(0x00FFFFFF);
+  f.workingArrayLength(2000000);
+  f.tempFolder("/tmp/zav");
+  PreferenceSet set;
+  set.decode(f.bytes.data(), f.bytes.size());
+  EXPECT_EQ(set.general->showStartupTips, 1);
+  EXPECT_EQ(set.general->textFontSize, 10);
+  EXPECT_EQ(set.general->textBackgroundColor, 0x00FFFFFFu);
+  EXPECT_EQ(set.general->workingArrayLength, 2000000);
+  EXPECT_STREQ(set.general->tempFolder.data(), "/tmp/zav");
+  // Fields of the other parts at their published offsets.
+  f.put_i32(PreferenceFile::kAnalysis + 244, 2);   // factorRotation
+  f.put_i32(PreferenceFile::kDiagrammer + 96, 1);  // parameterDocking
+  f.put_i32(PreferenceFile::kBuildModel + 4, 1);   // showStartValueDialog
+  set.decode(f.bytes.data(), f.bytes.size());
+  EXPECT_EQ(set.analysis->factorRotation, 2);
+  EXPECT_EQ(set.diagrammer->parameterDocking, 1);
+  EXPECT_EQ(set.buildModel->showStartValueDialog, 1);
 }

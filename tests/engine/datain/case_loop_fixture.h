@@ -12,14 +12,12 @@
 
 namespace zav::test {
 
-inline const char* kD10 =
-    "2 3 1\n4 5 3\n3 4 2\n5 6 4\n6 7 6\n4 5 3\n7 8 5\n5 5 4\n3 4 2\n6 6 5\n";
+inline const char* kD10 = "2 3 1\n4 5 3\n3 4 2\n5 6 4\n6 7 6\n4 5 3\n7 8 5\n5 5 4\n3 4 2\n6 6 5\n";
 
 // A group of `dv` dependent V's (V1..Vdv) read from `text` in free format.
 struct Loop : ListingRun {
   CaseLoopData d;
-  std::vector<double> cases, input, moments, means, means2, var, sd, skew, kurt, work, wsums, fourth,
-      table;
+  std::vector<double> cases, input, moments, means, means2, var, sd, skew, kurt, work, wsums, fourth, table;
   std::vector<std::int32_t> caseno, skip, sel, counts, iwork;
   Loop(const std::string& text, int ivb, int dv, int cases_wanted, int width = 0, int capacity = 200) {
     BWVarsRecord& b = run.BWVARS;

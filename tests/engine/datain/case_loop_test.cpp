@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "case_loop_fixture.h"
 #include "datain/numeric_field.h"
 #include "datain/sample_moments.h"
-#include "case_loop_fixture.h"
 #include "datain_fixture.h"
 #include "platform/units.h"
 
@@ -34,7 +34,7 @@ TEST(Rawdat, D10MomentsStandardDeviationsAndKurtosis) {
   const double sd[] = {1.5811, 1.4944, 1.5811};
   const double mean[] = {4.5, 5.3, 3.5};
   for (int i = 0; i < 3; ++i) {
-    EXPECT_NEAR(t.table[i], mean[i], 1e-13);  // column 1: means
+    EXPECT_NEAR(t.table[i], mean[i], 1e-13);   // column 1: means
     EXPECT_NEAR(t.table[3 + i], sd[i], 5e-5);  // column 2: SDs
     EXPECT_NEAR(t.sd[i] * t.sd[i], cov[i * (i + 1) / 2 + i], 1e-12);
   }

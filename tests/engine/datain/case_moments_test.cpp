@@ -22,8 +22,15 @@ struct Moments {
   std::vector<std::int32_t> counts;
   int used = 0;
   Moments(int nvt)
-      : means(nvt), var(nvt), skew(nvt), kurt(nvt), m3(nvt), m4(nvt), cov(nvt * (nvt + 1) / 2),
-        wsums(nvt * (nvt + 1) / 2), counts(nvt * (nvt + 1) / 2) {}
+      : means(nvt),
+        var(nvt),
+        skew(nvt),
+        kurt(nvt),
+        m3(nvt),
+        m4(nvt),
+        cov(nvt * (nvt + 1) / 2),
+        wsums(nvt * (nvt + 1) / 2),
+        counts(nvt * (nvt + 1) / 2) {}
   UnivariateMoments out() { return {means.data(), var.data(), skew.data(), kurt.data()}; }
 };
 
@@ -112,8 +119,8 @@ TEST(Rawful, PairwiseCountsWithAMissingValue) {
   EXPECT_EQ(m.counts[1], 2);
   EXPECT_EQ(m.counts[2], 2);
   EXPECT_DOUBLE_EQ(m.means[1], 4.0);
-  EXPECT_DOUBLE_EQ(m.var[1], 4.0);   // (4 + 4) / 2
-  EXPECT_DOUBLE_EQ(m.cov[1], 2.0);   // rows 1 and 3 about the means 2 and 4
+  EXPECT_DOUBLE_EQ(m.var[1], 4.0);  // (4 + 4) / 2
+  EXPECT_DOUBLE_EQ(m.cov[1], 2.0);  // rows 1 and 3 about the means 2 and 4
   EXPECT_DOUBLE_EQ(m.var[0], 2.0 / 3);
 }
 
@@ -134,8 +141,8 @@ TEST(Rawmod, RescalesAboutTheMeansOrSetsThem) {
   double c[] = {3, 8};
   const double means[] = {1, 10};
   RAWMOD(2, 2.0, 0.25, c, means);
-  EXPECT_DOUBLE_EQ(c[0], 3.0);   // 1 + 2 * 0.5 * 2
-  EXPECT_DOUBLE_EQ(c[1], 8.0);   // 10 + 2 * 0.5 * -2
+  EXPECT_DOUBLE_EQ(c[0], 3.0);  // 1 + 2 * 0.5 * 2
+  EXPECT_DOUBLE_EQ(c[1], 8.0);  // 10 + 2 * 0.5 * -2
   double d[] = {3, 8};
   RAWMOD(2, 2.0, 1e-7, d, means);
   EXPECT_EQ(d[0], 1.0);

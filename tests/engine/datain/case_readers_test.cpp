@@ -2,6 +2,7 @@
 // are what GETFMT gives for the format shown); REDFRE and GETFLD on free
 // format; the Gw.d input conversion.
 #include "datain/case_readers.h"
+
 #include "datain/data_format.h"
 #include "datain/numeric_field.h"
 #include "datain_fixture.h"
@@ -42,12 +43,12 @@ TEST(CaseReaders, FixedFormatFields) {
     double value;
   } rows[] = {
       // gfortran 12, READ(record, format) x
-      {"12345", "(F5.2)", 123.45},   {"1.5  ", "(F5.2)", 1.5},      {"1 2  ", "(BZ,F5.2)", 102.0},
-      {"  300", "(2PF5.0)", 3.0},    {"  3E2", "(2PF5.0)", 300.0},  {" 15E1", "(F5.2)", 1.5},
-      {" -1D2", "(G5.1)", -10.0},    {"  1 2", "(F5.0)", 12.0},     {"1.5+3", "(I5)", 1500.0},
-      {"    .", "(F5.0)", 0.0},      {" 1.5E", "(F5.0)", kMiss},    {"1.2.3", "(F5.0)", kMiss},
-      {"9*   ", "(F5.0)", kMiss},    {"*    ", "(F5.0)", kMiss},    {"  *  ", "(F5.0)", kMiss},
-      {"*999 ", "(F5.0)", kMiss},    {"     ", "(F5.0)", 0.0},
+      {"12345", "(F5.2)", 123.45}, {"1.5  ", "(F5.2)", 1.5},     {"1 2  ", "(BZ,F5.2)", 102.0},
+      {"  300", "(2PF5.0)", 3.0},  {"  3E2", "(2PF5.0)", 300.0}, {" 15E1", "(F5.2)", 1.5},
+      {" -1D2", "(G5.1)", -10.0},  {"  1 2", "(F5.0)", 12.0},    {"1.5+3", "(I5)", 1500.0},
+      {"    .", "(F5.0)", 0.0},    {" 1.5E", "(F5.0)", kMiss},   {"1.2.3", "(F5.0)", kMiss},
+      {"9*   ", "(F5.0)", kMiss},  {"*    ", "(F5.0)", kMiss},   {"  *  ", "(F5.0)", kMiss},
+      {"*999 ", "(F5.0)", kMiss},  {"     ", "(F5.0)", 0.0},
   };
   for (const auto& r : rows) {
     Reader t(std::string(r.record) + "\n");
@@ -200,19 +201,24 @@ TEST(NumericField, GwdInputRules) {
     bool ok;
     double value;
   } rows[] = {
-      {"12345", 2, 0, false, true, 123.45}, {"1 2  ", 2, 0, true, true, 102.0}, {"  300", 0, 2, false, true, 3.0},
-      {"  3E2", 0, 2, false, true, 300.0},  {" 15E1", 2, 0, false, true, 1.5},  {" -1D2", 1, 0, false, true, -10.0},
-      {"    -", 0, 0, false, true, 0.0},    {"   E5", 0, 0, false, true, 0.0},  {" 1+ 2", 0, 0, false, true, 100.0},
-      {"1.E-1", 0, 0, false, true, 0.1},    {"  1d2", 0, 0, false, true, 100.0}, {" +.5 ", 0, 0, false, true, 0.5},
-      {"   1-", 0, 0, false, false, 0.0},   {"  1E+", 0, 0, false, false, 0.0}, {"1.2.3", 0, 0, false, false, 0.0},
-      {"1.5E ", 0, 0, true, true, 1.5},     {"1e999", 0, 0, false, false, 0.0}, {"0.1", 0, 0, false, true, 0.1},
+      {"12345", 2, 0, false, true, 123.45}, {"1 2  ", 2, 0, true, true, 102.0},
+      {"  300", 0, 2, false, true, 3.0},    {"  3E2", 0, 2, false, true, 300.0},
+      {" 15E1", 2, 0, false, true, 1.5},    {" -1D2", 1, 0, false, true, -10.0},
+      {"    -", 0, 0, false, true, 0.0},    {"   E5", 0, 0, false, true, 0.0},
+      {" 1+ 2", 0, 0, false, true, 100.0},  {"1.E-1", 0, 0, false, true, 0.1},
+      {"  1d2", 0, 0, false, true, 100.0},  {" +.5 ", 0, 0, false, true, 0.5},
+      {"   1-", 0, 0, false, false, 0.0},   {"  1E+", 0, 0, false, false, 0.0},
+      {"1.2.3", 0, 0, false, false, 0.0},   {"1.5E ", 0, 0, true, true, 1.5},
+      {"1e999", 0, 0, false, false, 0.0},   {"0.1", 0, 0, false, true, 0.1},
       {"abc", 0, 0, false, false, 0.0},     {"1.5e-3", 3, 2, false, true, 0.0015},
   };
   for (const auto& r : rows) {
     double v = -7.0;
     EXPECT_EQ(convert_numeric_field(r.field, r.d, r.k, r.bz, v), r.ok) << r.field;
-    if (r.ok) EXPECT_EQ(v, r.value) << r.field;
-    else EXPECT_EQ(v, -7.0) << r.field;
+    if (r.ok)
+      EXPECT_EQ(v, r.value) << r.field;
+    else
+      EXPECT_EQ(v, -7.0) << r.field;
   }
 }
 

@@ -43,7 +43,8 @@ TEST(RawdatCvRm, MomentsWithDivisorNAndTheMeansInTheConstantRow) {
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(t.moments[6 + i], mean[i], 1e-13) << c.analysis << " " << i;
     EXPECT_EQ(t.moments[9], 1.0);
     // Standard deviations from the divisor-N variances.
-    for (int i = 0; i < 3; ++i) EXPECT_NEAR(t.sd[i], std::sqrt(cov[i * (i + 1) / 2 + i]), 1e-13) << c.analysis;
+    for (int i = 0; i < 3; ++i)
+      EXPECT_NEAR(t.sd[i], std::sqrt(cov[i * (i + 1) / 2 + i]), 1e-13) << c.analysis;
     // The univariate table: 3 rows for CV and RA, 4 with V999 for RM.
     const int rows = c.constant_in_model ? 4 : 3;
     for (int i = 0; i < 3; ++i) {

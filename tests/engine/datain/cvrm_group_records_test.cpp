@@ -116,7 +116,8 @@ TEST(CvRmGroupRecords, WrittenOnceWithTheMatrixAndReadBack) {
     EXPECT_EQ(run.KNNN, 10);
     EXPECT_EQ(a.weight_total, 10.0);  // unweighted: one per case
     EXPECT_EQ(perm[0], 0);            // V1, V2, V3: the identity order
-    const double v[3][10] = {{2, 4, 3, 5, 6, 4, 7, 5, 3, 6}, {3, 5, 4, 6, 7, 5, 8, 5, 4, 6}, {1, 3, 2, 4, 6, 3, 5, 4, 2, 5}};
+    const double v[3][10] = {
+        {2, 4, 3, 5, 6, 4, 7, 5, 3, 6}, {3, 5, 4, 6, 7, 5, 8, 5, 4, 6}, {1, 3, 2, 4, 6, 3, 5, 4, 2, 5}};
     for (int j = 0; j < 3; ++j)
       for (int i = 0; i < 10; ++i) EXPECT_EQ(cases[j * 10 + i], v[j][i]) << analysis << " " << i << "," << j;
     const double mean[] = {4.5, 5.3, 3.5};
@@ -127,7 +128,7 @@ TEST(CvRmGroupRecords, WrittenOnceWithTheMatrixAndReadBack) {
       EXPECT_NEAR(table[3 + i], std::sqrt(variance[i]), 1e-13) << analysis;
     }
     for (int i = 0; i < 10; ++i) EXPECT_EQ(labels[i], i + 1) << analysis;  // the input case numbers
-    EXPECT_TRUE(at_end(run)) << analysis;                                    // one group, written once
+    EXPECT_TRUE(at_end(run)) << analysis;                                  // one group, written once
   }
 }
 

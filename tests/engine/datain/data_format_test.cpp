@@ -1,6 +1,7 @@
 // GETFMT: compiled entries of accepted formats, and the messages of refused
 // ones.
 #include "datain/data_format.h"
+
 #include "datain_fixture.h"
 
 namespace zav {
@@ -34,7 +35,9 @@ TEST(DataFormat, CompiledEntries) {
   } rows[] = {
       {"(3F5.2,2X,I3)", 4, {{1, 1, 0, 5, 2}, {0, 6, 0, 5, 2}, {0, 11, 0, 5, 2}, {0, 18, 0, 3, 0}, {0}}},
       {"(F5.0/F5.0)", 2, {{1, 1, 0, 5, 0}, {1, 1, 0, 5, 0}, {0}}},
-      {"(F5.0/F5.0)", 3, {{1, 1, 0, 5, 0}, {1, 1, 0, 5, 0}, {1, 1, 0, 5, 0}, {1}}},  // the slash after field 3
+      {"(F5.0/F5.0)",
+       3,
+       {{1, 1, 0, 5, 0}, {1, 1, 0, 5, 0}, {1, 1, 0, 5, 0}, {1}}},  // the slash after field 3
       {"(2(F3.0,1X),T20,F4.1)", 3, {{1, 1, 0, 3, 0}, {0, 5, 0, 3, 0}, {0, 20, 0, 4, 1}, {0}}},
       {"(BZ,F5.0,BN,F5.0)", 2, {{1, -1, 0, 5, 0}, {0, 6, 0, 5, 0}, {0}}},
       {"(-1PF6.2)", 1, {{1, 1, -1, 6, 2}, {0}}},
@@ -42,7 +45,9 @@ TEST(DataFormat, CompiledEntries) {
       {"(F2.0,TR3,E4.2,TL6,G3.0)", 3, {{1, 1, 0, 2, 0}, {0, 6, 0, 4, 2}, {0, 4, 0, 3, 0}, {0}}},
       // Reversion to the group of the last inner right parenthesis, with its
       // own repeat count.
-      {"(I2,2(F1.0))", 5, {{1, 1, 0, 2, 0}, {0, 3, 0, 1, 0}, {0, 4, 0, 1, 0}, {1, 1, 0, 1, 0}, {0, 2, 0, 1, 0}, {0}}},
+      {"(I2,2(F1.0))",
+       5,
+       {{1, 1, 0, 2, 0}, {0, 3, 0, 1, 0}, {0, 4, 0, 1, 0}, {1, 1, 0, 1, 0}, {0, 2, 0, 1, 0}, {0}}},
       {"(F3.0,:,F2.0)", 1, {{1, 1, 0, 3, 0}, {0}}},
       {" ( f 5 . 2 , 1 x , i2 ) ", 2, {{1, 1, 0, 5, 2}, {0, 7, 0, 2, 0}, {0}}},
   };
@@ -50,7 +55,8 @@ TEST(DataFormat, CompiledEntries) {
     const Compiled c = compile(r.format, r.nfield);
     EXPECT_EQ(c.ierr, 0) << r.format;
     EXPECT_TRUE(c.lines.empty()) << r.format;
-    for (int f = 0; f < r.nfield; ++f) EXPECT_EQ(c.entries[f], r.entries[f]) << r.format << " field " << f + 1;
+    for (int f = 0; f < r.nfield; ++f)
+      EXPECT_EQ(c.entries[f], r.entries[f]) << r.format << " field " << f + 1;
     EXPECT_EQ(c.entries[r.nfield][0], r.entries[r.nfield][0]) << r.format;
   }
 }
@@ -58,9 +64,10 @@ TEST(DataFormat, CompiledEntries) {
 TEST(DataFormat, ScannerErrorsShowWhereTheScanStood) {
   const Compiled c = compile("(F1000.2)", 1);
   EXPECT_EQ(c.ierr, 1);
-  EXPECT_EQ(c.lines, (std::vector<std::string>{"", "*** ERROR *** THE WIDTH OF A NUMERIC FIELD EXCEEDS 999.",
-                                                std::string(15, ' ') + "THE DATA FORMAT ERROR WAS FOUND AT OR NEAR THE ^-SIGN.",
-                                                " (F1000.2)", std::string(7, ' ') + "^"}));
+  EXPECT_EQ(c.lines, (std::vector<std::string>{
+                         "", "*** ERROR *** THE WIDTH OF A NUMERIC FIELD EXCEEDS 999.",
+                         std::string(15, ' ') + "THE DATA FORMAT ERROR WAS FOUND AT OR NEAR THE ^-SIGN.",
+                         " (F1000.2)", std::string(7, ' ') + "^"}));
   const struct {
     const char* format;
     const char* message;
@@ -96,10 +103,12 @@ TEST(DataFormat, ErrorsOfTheWalk) {
     std::vector<std::string> lines;
   } rows[] = {
       {"(TL5,F5.0)", 1, {"", "*** ERROR *** THE DATA FORMAT READS FROM COLUMN    -4."}},
-      {"(1X)", 1,
+      {"(1X)",
+       1,
        {"", "*** ERROR *** THE REVERSION-LOOP OF THE DATA FORMAT HAS NO NUMERIC FIELDS.",
         std::string(15, ' ') + "SEE A FORTRAN MANUAL."}},
-      {"((F5.2)", 1,
+      {"((F5.2)",
+       1,
        {"", "*** ERROR *** IN THE DATA FORMAT, THERE ARE  1",
         std::string(15, ' ') + "MORE LEFT PARENTHESES THAN RIGHT PARENTHESES."}},
       {"(T1020,F6.0)", 1, {"", "*** ERROR *** THE DATA FORMAT READS MORE THAN 1024 CHARACTERS PER RECORD."}},
@@ -119,7 +128,9 @@ TEST(DataFormat, ElementLimitAndNesting) {
   EXPECT_EQ(limit.entries[0], (Entry{1, 198, 0, 1, 0}));
   const Compiled over = compile(elements(201), 1);
   EXPECT_EQ(over.ierr, 1);
-  EXPECT_EQ(over.lines, (std::vector<std::string>{"", "*** ERROR *** MORE THAN 200 FORMAT ELEMENTS.  PLEASE SIMPLIFY THE FORMAT."}));
+  EXPECT_EQ(over.lines,
+            (std::vector<std::string>{
+                "", "*** ERROR *** MORE THAN 200 FORMAT ELEMENTS.  PLEASE SIMPLIFY THE FORMAT."}));
   const Compiled deep = compile(std::string(21, '(') + "F1.0" + std::string(21, ')'), 1);
   EXPECT_EQ(deep.ierr, 1);
   EXPECT_EQ(deep.lines[1], "*** ERROR *** PARENTHESES ARE NESTED MORE THAN 20 DEEP.");

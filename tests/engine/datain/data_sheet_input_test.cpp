@@ -1,9 +1,10 @@
 // OPENDA on data-sheet fixtures (data pass and names pass) and CHEKMISS.
+#include "datain/data_sheet_input.h"
+
 #include <cmath>
 #include <filesystem>
 #include <limits>
 
-#include "datain/data_sheet_input.h"
 #include "datain_fixture.h"
 
 namespace zav {
@@ -77,23 +78,22 @@ TEST(DataSheetInput, RawSheetBecomesTheCaseScratchFile) {
   EXPECT_EQ(t.run.IVB, 3);
   EXPECT_EQ(t.run.NERR, 0);
   EXPECT_EQ(t.lines(), (std::vector<std::string>{"", "", "    DATA IS READ FROM " + path,
-                                                  "    THERE ARE   3 VARIABLES AND    10 CASES",
-                                                  "    IT IS A RAW DATA ZVD FILE"}));
+                                                 "    THERE ARE   3 VARIABLES AND    10 CASES",
+                                                 "    IT IS A RAW DATA ZVD FILE"}));
   const auto recs = t.records();
   ASSERT_EQ(recs.size(), 10u);
   for (int k = 0; k < 10; ++k)
     for (int j = 0; j < 3; ++j) EXPECT_EQ(recs[k][j], s.variables[j].numbers[k]) << k << " " << j;
   // The scratch file lives in the run's private folder.
-  EXPECT_EQ(std::filesystem::path(t.run.units.name(9)).parent_path(), std::filesystem::path(t.run.units.private_dir()));
+  EXPECT_EQ(std::filesystem::path(t.run.units.name(9)).parent_path(),
+            std::filesystem::path(t.run.units.private_dir()));
   EXPECT_FALSE(std::filesystem::exists("JUNK&&.OUT"));
 }
 
 TEST(DataSheetInput, CasesKeptOrTakenFromTheFile) {
   Pass t;
   const std::string path = t.file("d10.zvd", zav_fixture::build_zvd(d10()));
-  const struct {
-    int given, kept;
-  } rows[] = {{0, 10}, {50, 10}, {4, 4}, {-100, 10}};
+  const struct { int given, kept; } rows[] = {{0, 10}, {50, 10}, {4, 4}, {-100, 10}};
   for (const auto& r : rows) {
     t.run.KNNN = r.given;
     t.data(path);
@@ -108,14 +108,16 @@ TEST(DataSheetInput, KindAgainstMatrixRaw) {
   t.run.INDATA = 1;
   EXPECT_EQ(t.data(raw), -2);
   EXPECT_EQ(t.run.NERR, 1);
-  EXPECT_EQ(t.lines(), (std::vector<std::string>{"*** ERROR *** THE FILE IS A RAW DATA FILE.  YOU MUST",
-                                                  std::string(15, ' ') + "ADD MATRIX=RAW TO THE SPECIFICATION SECTION."}));
+  EXPECT_EQ(t.lines(), (std::vector<std::string>{
+                           "*** ERROR *** THE FILE IS A RAW DATA FILE.  YOU MUST",
+                           std::string(15, ' ') + "ADD MATRIX=RAW TO THE SPECIFICATION SECTION."}));
   Pass m;
-  const std::string matrix =
-      m.file("m.zvd", zav_fixture::build_zvd(zav_fixture::matrix_sheet({"V1", "V2"}, {{1, 0.5, 2, 10}, {0.5, 1, 3, 20}}, 50)));
+  const std::string matrix = m.file("m.zvd", zav_fixture::build_zvd(zav_fixture::matrix_sheet(
+                                                 {"V1", "V2"}, {{1, 0.5, 2, 10}, {0.5, 1, 3, 20}}, 50)));
   EXPECT_EQ(m.data(matrix), -2);
-  EXPECT_EQ(m.lines(), (std::vector<std::string>{"*** ERROR *** THE FILE IS NOT A RAW DATA FILE.  YOU MUST",
-                                                  std::string(15, ' ') + "REMOVE MATRIX=RAW FROM THE SPECIFICATION SECTION."}));
+  EXPECT_EQ(m.lines(), (std::vector<std::string>{
+                           "*** ERROR *** THE FILE IS NOT A RAW DATA FILE.  YOU MUST",
+                           std::string(15, ' ') + "REMOVE MATRIX=RAW FROM THE SPECIFICATION SECTION."}));
   EXPECT_EQ(m.run.NERR, 1);
 }
 
@@ -133,7 +135,8 @@ TEST(DataSheetInput, MatrixSheetWithMomentRows) {
   Pass t;
   t.run.INDATA = 1;
   t.run.KNNN = -100;
-  const std::string path = t.file("m5.zvd", zav_fixture::build_zvd(zav_fixture::matrix_sheet(names, columns, 120)));
+  const std::string path =
+      t.file("m5.zvd", zav_fixture::build_zvd(zav_fixture::matrix_sheet(names, columns, 120)));
   ASSERT_EQ(t.data(path), 3);
   EXPECT_EQ(t.run.IMNSD, 3);
   EXPECT_EQ(t.run.INDATA, 4);
@@ -169,8 +172,9 @@ TEST(DataSheetInput, PreviousVersionsAreRefusedInBothPasses) {
       OPENDA(t.run, kind, RealPtr(t.x.data()), maxwrd, names_only, ipos, labels);
       EXPECT_EQ(kind, -2);
       EXPECT_EQ(t.run.NERR, 1);
-      EXPECT_EQ(t.lines(), (std::vector<std::string>{"*** ERROR *** THE DATA FILE IS A VERSION 5 FILE.  IT MUST",
-                                                      std::string(15, ' ') + "BE CONVERTED TO VERSION 6."}));
+      EXPECT_EQ(t.lines(),
+                (std::vector<std::string>{"*** ERROR *** THE DATA FILE IS A VERSION 5 FILE.  IT MUST",
+                                          std::string(15, ' ') + "BE CONVERTED TO VERSION 6."}));
     }
   }
 }
@@ -201,7 +205,8 @@ TEST(DataSheetInput, CellsThroughTheMissingCodes) {
   s.variables = {v, w};
   ASSERT_EQ(t.data(t.file("c.zvd", zav_fixture::build_zvd(s))), 1);
   const auto recs = t.records();
-  const std::vector<double> v1 = {1.0e31, 1.0e31, 1.0e31, 19, 7.5, 6.9}, v2 = {1, 1.0e31, 1.0e31, 1.0e31, 1.0e31, 6};
+  const std::vector<double> v1 = {1.0e31, 1.0e31, 1.0e31, 19, 7.5, 6.9},
+                            v2 = {1, 1.0e31, 1.0e31, 1.0e31, 1.0e31, 6};
   ASSERT_EQ(recs.size(), 6u);
   for (int k = 0; k < 6; ++k) {
     EXPECT_EQ(recs[k][0], v1[k]) << k;
@@ -212,11 +217,12 @@ TEST(DataSheetInput, CellsThroughTheMissingCodes) {
 TEST(DataSheetInput, WorkAreaTooSmall) {
   Pass t;
   Sheet s;
-  for (int j = 1; j <= 3; ++j) s.variables.push_back(Variable::numeric("V" + std::to_string(j), std::vector<double>(5000, j)));
+  for (int j = 1; j <= 3; ++j)
+    s.variables.push_back(Variable::numeric("V" + std::to_string(j), std::vector<double>(5000, j)));
   EXPECT_EQ(t.data(t.file("big.zvd", zav_fixture::build_zvd(s)), 20000, 50000), -2);
   EXPECT_EQ(t.run.NERR, 1);
   EXPECT_EQ(t.lines(), (std::vector<std::string>{"  READING DATA REQUIRES     60000 WORDS OF MEMORY.",
-                                                  "  PROGRAM ALLOCATED     50000 WORDS.  PROGRAM STOPS."}));
+                                                 "  PROGRAM ALLOCATED     50000 WORDS.  PROGRAM STOPS."}));
   // 30000 words are exactly enough.
   Pass u;
   EXPECT_EQ(u.data(u.file("big.zvd", zav_fixture::build_zvd(s)), 30000, 50000), 1);
@@ -230,7 +236,7 @@ TEST(DataSheetInput, MemoryNeedBeyondNineDigits) {
   s.rowCount = 100000;
   EXPECT_EQ(t.data(t.file("huge.zvd", zav_fixture::build_zvd(s)), 20000, 50000), -2);
   EXPECT_EQ(t.lines(), (std::vector<std::string>{"  READING DATA REQUIRES ********* WORDS OF MEMORY.",
-                                                  "  PROGRAM ALLOCATED     50000 WORDS.  PROGRAM STOPS."}));
+                                                 "  PROGRAM ALLOCATED     50000 WORDS.  PROGRAM STOPS."}));
 }
 
 TEST(DataSheetInput, DamagedSheetsAreRefused) {
@@ -270,8 +276,9 @@ TEST(DataSheetInput, WidthBeyond256) {
   Sheet s = d10();
   s.variables[0].width = 300;
   EXPECT_EQ(t.data(t.file("w.zvd", zav_fixture::build_zvd(s))), -2);
-  EXPECT_EQ(t.lines(), (std::vector<std::string>{"*** ERROR *** THE LENGTH OF A VARIABLE EXCEEDS 256 BYTES.",
-                                                  std::string(15, ' ') + "THIS IS PROBABLY NOT AN ZVD FILE."}));
+  EXPECT_EQ(t.lines(),
+            (std::vector<std::string>{"*** ERROR *** THE LENGTH OF A VARIABLE EXCEEDS 256 BYTES.",
+                                      std::string(15, ' ') + "THIS IS PROBABLY NOT AN ZVD FILE."}));
 }
 
 TEST(DataSheetInput, MarkerFoundWhereverItIs) {
@@ -385,8 +392,9 @@ TEST(DataSheetInput, NamesPassWarningsAndRoom) {
   NamesPass t;
   t.run.IVB = 5;
   t.names(zav_fixture::build_zvd(s));
-  EXPECT_EQ(t.lines(), (std::vector<std::string>{"*** WARNING *** THE NUMBER OF VARIABLES TO READ HAS BEEN",
-                                                  std::string(17, ' ') + "RESET TO THE NUMBER OF VARIABLES ON THE FILE,     3."}));
+  EXPECT_EQ(t.lines(), (std::vector<std::string>{
+                           "*** WARNING *** THE NUMBER OF VARIABLES TO READ HAS BEEN",
+                           std::string(17, ' ') + "RESET TO THE NUMBER OF VARIABLES ON THE FILE,     3."}));
   EXPECT_EQ(t.run.IVB, 3);
   EXPECT_EQ(t.run.NERR, 0);
   NamesPass u;
@@ -404,19 +412,19 @@ TEST(MissingCodes, CellValues) {
     char mc;
     double expected;
   } rows[] = {
-      {1.0e35, 0, 0, 0, 0, '*', M},  {nan, 0, 0, 0, 0, '*', M},     {1.0e30, 0, 0, 0, 0, '*', 1.0e30},
-      {5, 1, 5, 0, 0, '*', M},       {6, 1, 5, 6, 0, '*', 6},       {6, 2, 5, 6, 0, '*', M},
-      {7, 3, 5, 6, 7, '*', M},       {7, 4, 0, 9, 7, '*', M},       {8.5, 4, 0, 9, 7, '*', M},
-      {9, 4, 0, 9, 7, '*', M},       {6.9, 4, 0, 9, 7, '*', 6.9},   {3, 5, 3, 9, 7, '*', M},
-      {8, 5, 3, 9, 7, '*', M},       {4, 5, 3, 9, 7, '*', 4},       {9, 0, 0, 0, 0, '9', M},
-      {95, 0, 0, 0, 0, '9', M},      {900, 0, 0, 0, 0, '9', M},     {8.996, 0, 0, 0, 0, '9', M},
-      {0.9, 0, 0, 0, 0, '9', 0.9},   {-9, 0, 0, 0, 0, '9', -9},     {19, 0, 0, 0, 0, '9', 19},
+      {1.0e35, 0, 0, 0, 0, '*', M},    {nan, 0, 0, 0, 0, '*', M},   {1.0e30, 0, 0, 0, 0, '*', 1.0e30},
+      {5, 1, 5, 0, 0, '*', M},         {6, 1, 5, 6, 0, '*', 6},     {6, 2, 5, 6, 0, '*', M},
+      {7, 3, 5, 6, 7, '*', M},         {7, 4, 0, 9, 7, '*', M},     {8.5, 4, 0, 9, 7, '*', M},
+      {9, 4, 0, 9, 7, '*', M},         {6.9, 4, 0, 9, 7, '*', 6.9}, {3, 5, 3, 9, 7, '*', M},
+      {8, 5, 3, 9, 7, '*', M},         {4, 5, 3, 9, 7, '*', 4},     {9, 0, 0, 0, 0, '9', M},
+      {95, 0, 0, 0, 0, '9', M},        {900, 0, 0, 0, 0, '9', M},   {8.996, 0, 0, 0, 0, '9', M},
+      {0.9, 0, 0, 0, 0, '9', 0.9},     {-9, 0, 0, 0, 0, '9', -9},   {19, 0, 0, 0, 0, '9', 19},
       {9.999, 0, 0, 0, 0, '9', 9.999}, {0, 0, 0, 0, 0, '0', M},     {0, 0, 0, 0, 0, '9', 0},
       {9, 0, 0, 0, 0, '*', 9},
   };
   for (const auto& r : rows)
-    EXPECT_EQ(CHEKMISS(r.v, r.kind, X, r.c1, r.c2, r.c3, r.mc, ' ', '0'), r.expected) << r.v << " kind " << r.kind
-                                                                                        << " mc " << r.mc;
+    EXPECT_EQ(CHEKMISS(r.v, r.kind, X, r.c1, r.c2, r.c3, r.mc, ' ', '0'), r.expected)
+        << r.v << " kind " << r.kind << " mc " << r.mc;
 }
 
 }  // namespace

@@ -48,7 +48,8 @@ struct ListingRun {
 
 // The name table of `bytes` (n 9-byte slots at 176) re-laid as 33-byte
 // slots holding `names` (at most 32 characters, NUL-filled).
-inline zav_fixture::Bytes with_long_names(const zav_fixture::Bytes& bytes, const std::vector<std::string>& names) {
+inline zav_fixture::Bytes with_long_names(const zav_fixture::Bytes& bytes,
+                                          const std::vector<std::string>& names) {
   zav_fixture::Bytes out(bytes.begin(), bytes.begin() + 176);
   for (const std::string& n : names) {
     for (std::size_t k = 0; k < 33; ++k) out.push_back(k < n.size() ? static_cast<std::uint8_t>(n[k]) : 0);
@@ -64,9 +65,9 @@ inline zav_fixture::Bytes previous_layout_sheet() {
   zav_fixture::Bytes out(154, 0);
   std::memcpy(out.data() + 77, "ZOZAZUZAR   ", 12);
   std::memcpy(out.data() + 89, "new_zvd", 7);
-  out[114] = 2;    // int16 kind
-  out[116] = 1;    // int16 variables
-  out[118] = 1;    // int16 rows
+  out[114] = 2;  // int16 kind
+  out[116] = 1;  // int16 variables
+  out[118] = 1;  // int16 rows
   const char name[9] = "V1";
   const char marker[] = "$$&&$$&&";
   out.reserve(out.size() + 9 + 8);

@@ -32,8 +32,8 @@ struct D10Run {
 std::vector<double> frthful(Run& run, double& r1, double& r2, bool corrlike = false) {
   std::vector<double> F(21), row(3), dev(3), z(6), work(21);
   int kdiag[] = {1, 3, 6};
-  FRTHFUL(run, 21, 3, 10, kD10.data(), row.data(), kMeans, dev.data(), z.data(), F.data(), kdiag,
-          work.data(), false, false, kCovN, r2, r1, corrlike);
+  FRTHFUL(run, 21, 3, 10, kD10.data(), row.data(), kMeans, dev.data(), z.data(), F.data(), kdiag, work.data(),
+          false, false, kCovN, r2, r1, corrlike);
   return F;
 }
 
@@ -42,8 +42,8 @@ TEST(Frthful, D10AsymptoticCovarianceOfCovariances) {
   double r1 = 9, r2 = 9;
   const std::vector<double> F = frthful(d.run, r1, r2);
   // Pairs (1,1), (2,1), (2,2), (3,1), (3,2), (3,3).
-  const double expected[] = {4.8,  4.9,  5.2,   4.88, 5.308, 5.5296, 3.8,  3.8,  3.692, 3.64, 3.82,
-                             4.016, 4.032, 3.64, 3.84, 3.2,  3.22,   3.12, 3.8, 3.9,   4.8};
+  const double expected[] = {4.8,   4.9,   5.2,  4.88, 5.308, 5.5296, 3.8,  3.8, 3.692, 3.64, 3.82,
+                             4.016, 4.032, 3.64, 3.84, 3.2,   3.22,   3.12, 3.8, 3.9,   4.8};
   for (int k = 0; k < 21; ++k) EXPECT_NEAR(F[k], expected[k], 1e-12) << "element " << k + 1;
   EXPECT_NEAR(r1, -0.348542, 5e-7);
   EXPECT_NEAR(r2, -0.343692, 5e-7);
@@ -116,8 +116,8 @@ TEST(Frthcls, OneCasePerClusterEqualsFrthful) {
   std::vector<double> F(21), dev(3), clusum(6), total(6);
   const double clusval[] = {10, 9, 8, 7, 6, 5, 4, 3, 2, 1};
   int order[10], bounds[10];
-  FRTHCLS(d.run, 21, 3, 10, kD10.data(), kMeans, F.data(), dev.data(), clusum.data(), total.data(),
-          clusval, false, order, bounds);
+  FRTHCLS(d.run, 21, 3, 10, kD10.data(), kMeans, F.data(), dev.data(), clusum.data(), total.data(), clusval,
+          false, order, bounds);
   for (int k = 0; k < 21; ++k) EXPECT_NEAR(F[k], full[k], 1e-12) << "element " << k + 1;
 }
 

@@ -31,7 +31,9 @@ struct Readback {
   std::vector<std::int32_t> labels;
   GroupDataArea a;
   Readback(int nvt, int nv, int n, int columns)
-      : cases(static_cast<std::size_t>(nv) * n, -1), means(nvt, -1), table(static_cast<std::size_t>(nvt) * columns, -1),
+      : cases(static_cast<std::size_t>(nv) * n, -1),
+        means(nvt, -1),
+        table(static_cast<std::size_t>(nvt) * columns, -1),
         labels(n, -1) {
     a.nvt = a.nvm = nvt;
     a.nv = nv;
@@ -64,7 +66,8 @@ TEST(Readda, D10CasesMomentsAndTableComeBack) {
   EXPECT_EQ(t.run.KNNN, 10);
   EXPECT_EQ(a.weight_total, weights);
   EXPECT_EQ(perm[0], 0);  // the identity order
-  const double v[3][10] = {{2, 4, 3, 5, 6, 4, 7, 5, 3, 6}, {3, 5, 4, 6, 7, 5, 8, 5, 4, 6}, {1, 3, 2, 4, 6, 3, 5, 4, 2, 5}};
+  const double v[3][10] = {
+      {2, 4, 3, 5, 6, 4, 7, 5, 3, 6}, {3, 5, 4, 6, 7, 5, 8, 5, 4, 6}, {1, 3, 2, 4, 6, 3, 5, 4, 2, 5}};
   for (int j = 0; j < 3; ++j)
     for (int i = 0; i < 10; ++i) EXPECT_EQ(b.cases[j * 10 + i], v[j][i]) << i << "," << j;
   const double mean[] = {4.5, 5.3, 3.5};
@@ -137,7 +140,8 @@ TEST(Readda, PairwiseGroupKeepsTheFiveColumnTableAndPatternCounts) {
   EXPECT_EQ(b.cases, t.cases);  // missing marks included
   EXPECT_EQ(b.table, t.table);
   EXPECT_EQ(b.labels, t.labels);
-  EXPECT_EQ((std::vector<int>{a.npatterns, a.incomplete, a.complete, a.observed}), (std::vector<int>{3, 2, 8, 0}));
+  EXPECT_EQ((std::vector<int>{a.npatterns, a.incomplete, a.complete, a.observed}),
+            (std::vector<int>{3, 2, 8, 0}));
   EXPECT_EQ(bits, t.bits);
   EXPECT_EQ(ends, t.ends);
   EXPECT_TRUE(at_end(t.run));

@@ -74,8 +74,8 @@ struct SelmatRun : test::ListingRun {
     EXPECT_EQ(kind, 3);
   }
   void call(bool kurtosis = false) {
-    SELMAT(run, row.data(), S.data(), mean.data(), sd.data(), kd.data(), true, ierr, rec, kRecordLimit, kurtosis,
-           kurt.data(), nullptr);
+    SELMAT(run, row.data(), S.data(), mean.data(), sd.data(), kd.data(), true, ierr, rec, kRecordLimit,
+           kurtosis, kurt.data(), nullptr);
   }
 };
 
@@ -103,8 +103,7 @@ TEST(Selmat, Hs9CovarianceMatrixIsReadAsGiven) {
     for (int i = 1; i <= 9; ++i)
       for (int j = 1; j <= i; ++j) {
         const double sij = full[(i - 1) * 9 + (j - 1)];
-        const double want =
-            c.analysis == 0 ? sij : sij / std::sqrt(full[(i - 1) * 10] * full[(j - 1) * 10]);
+        const double want = c.analysis == 0 ? sij : sij / std::sqrt(full[(i - 1) * 10] * full[(j - 1) * 10]);
         EXPECT_NEAR(t.S[t.kd[i - 1] + j - 1], want, 1e-9) << i << "," << j;
       }
     if (c.analysis == 2) {
@@ -151,9 +150,11 @@ TEST(Selmat, MatrixInputErrors) {
     std::string first, second;
   } cases[] = {
       {"too few rows", 1, 0, "/MATRIX\n1\n.5 1\n",
-       "*** ERROR *** END OF FILE ENCOUNTERED.  INPUT MATRIX HAS FEWER VARIABLES THAN", std::string(15, ' ') + "SPECIFIED."},
+       "*** ERROR *** END OF FILE ENCOUNTERED.  INPUT MATRIX HAS FEWER VARIABLES THAN",
+       std::string(15, ' ') + "SPECIFIED."},
       {"no matrix section", 1, 0, "/SPECIFICATIONS\n CASES=10;\n/END\n",
-       "*** ERROR *** END OF FILE ENCOUNTERED.  INPUT MATRIX HAS FEWER VARIABLES THAN", std::string(15, ' ') + "SPECIFIED."},
+       "*** ERROR *** END OF FILE ENCOUNTERED.  INPUT MATRIX HAS FEWER VARIABLES THAN",
+       std::string(15, ' ') + "SPECIFIED."},
       {"missing selected value", 1, 0, "/MATRIX\n1\n* 1\n.2 .3 1\n/END\n",
        "*** ERROR *** INPUT MATRIX HAS MISSING DATA.", ""},
       {"missing standard deviation", 4, 0, "/MATRIX\n1\n.5 1\n.2 .3 1\n/STANDARD DEVIATIONS\n1 * 3\n/END\n",
@@ -188,7 +189,8 @@ TEST(Selmat, ConversionFailuresRaiseTheErrorCount) {
     std::string first, second;
   } cases[] = {
       {"correlation diagonal 1.02", 4, 2, 0, "/MATRIX\n1.02\n.5 1\n.2 .3 1\n/END\n", 0,
-       "*** WARNING *** CORRELATION MATRIX INPUT WAS SPECIFIED, BUT IT IS PROBABLY A", k17 + "COVARIANCE MATRIX."},
+       "*** WARNING *** CORRELATION MATRIX INPUT WAS SPECIFIED, BUT IT IS PROBABLY A",
+       k17 + "COVARIANCE MATRIX."},
       {"correlations without standard deviations", 4, 0, 0, "/MATRIX\n1\n.5 1\n.2 .3 1\n/END\n", 1,
        "*** WARNING *** STANDARD DEVIATIONS EXPECTED, BUT", k15 + "THERE IS NO /STANDARD DEVIATION SECTION."},
       {"covariance, mean structure, no means", 1, 1, 0, "/MATRIX\n1\n.5 1\n.2 .3 1\n/END\n", 1,
@@ -202,7 +204,8 @@ TEST(Selmat, ConversionFailuresRaiseTheErrorCount) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    SelmatRun t(3, {1, 2, 3}, c.analysis == 1 ? std::vector<int>{999} : std::vector<int>{}, c.indata, c.analysis);
+    SelmatRun t(3, {1, 2, 3}, c.analysis == 1 ? std::vector<int>{999} : std::vector<int>{}, c.indata,
+                c.analysis);
     t.run.IMNSD = c.sections;
     t.command(c.text);
     t.call();
@@ -307,8 +310,8 @@ TEST(Selmat, GroupsAreWalkedInTurn) {
   ASSERT_EQ(t.ierr, 0);
   EXPECT_EQ(matrix(), (std::vector<double>{1, 0.5, 1}));
   t.run.IGROUP = 2;
-  SELMAT(t.run, t.row.data(), t.S.data(), t.mean.data(), t.sd.data(), t.kd.data(), false, t.ierr, t.rec, kRecordLimit,
-         false, t.kurt.data(), nullptr);
+  SELMAT(t.run, t.row.data(), t.S.data(), t.mean.data(), t.sd.data(), t.kd.data(), false, t.ierr, t.rec,
+         kRecordLimit, false, t.kurt.data(), nullptr);
   ASSERT_EQ(t.ierr, 0);
   EXPECT_EQ(matrix(), (std::vector<double>{2, 0.7, 3}));
 

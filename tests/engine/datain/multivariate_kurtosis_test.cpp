@@ -35,8 +35,8 @@ Result mardia(Run& run, std::vector<double>& data, int n, int p, const double* m
   Result r;
   r.code = code;
   std::vector<double> dev(p), sub(p * (p + 1) / 2), work(2 * p);
-  MARDIA(run, data.data(), n, dev.data(), means, sub.data(), r.G, r.Z, r.top, r.cases, k1, k2, r.KM,
-         r.KC, r.code, n, cov, work.data(), caseno.data());
+  MARDIA(run, data.data(), n, dev.data(), means, sub.data(), r.G, r.Z, r.top, r.cases, k1, k2, r.KM, r.KC,
+         r.code, n, cov, work.data(), caseno.data());
   return r;
 }
 
@@ -132,10 +132,10 @@ TEST(Mardia, WeightedRowsAndSavedContributions) {
   lr.run.CaseWeighting = 3;
   lr.run.SAVOPT.SVKURT = -1;
   const int n = 5;
-  std::vector<double> data = {1, -1, 1, -1, 9,  //
-                              1, 1, -1, -1, 9,  //
-                              0, 0, 0, 0, 0,    //
-                              1, 1, 1, 1, 0};
+  std::vector<double> data = {1, -1, 1,  -1, 9,  //
+                              1, 1,  -1, -1, 9,  //
+                              0, 0,  0,  0,  0,  //
+                              1, 1,  1,  1,  0};
   const double means[] = {0, 0};
   const double cov[] = {5.0 / 4, 0, 5.0 / 4};  // four unit-weight corners over N - 1 = 4
   const std::vector<std::int32_t> caseno = {21, 14, 17, 12, 30};

@@ -26,7 +26,9 @@ std::string command_file(const std::string& extra = "") {
          " D10 WITH TWO VALUES MISSING\n"
          "/SPECIFICATIONS\n"
          " DATA='d10.dat'; VARIABLES=3; CASES=10; MATRIX=RAW;\n"
-         " ANALYSIS=COVARIANCE; MISSING=PAIR;" + extra + "\n"
+         " ANALYSIS=COVARIANCE; MISSING=PAIR;" +
+         extra +
+         "\n"
          "/EQUATIONS\n"
          " V1 = F1 + E1;\n"
          " V2 = *F1 + E2;\n"

@@ -18,7 +18,8 @@ const double M = MissingDataMark;
 
 struct Ordering : ListingRun {
   std::vector<double> data, y, cp = std::vector<double>(16), sums = std::vector<double>(8);
-  std::vector<std::int32_t> bits = std::vector<std::int32_t>(16), patend = std::vector<std::int32_t>(16), order;
+  std::vector<std::int32_t> bits = std::vector<std::int32_t>(16), patend = std::vector<std::int32_t>(16),
+                            order;
   bool present[8] = {};
   std::int32_t simflag = 0;
   int ierr = 0, nfull = 0, npat = 0;
@@ -37,8 +38,8 @@ struct Ordering : ListingRun {
     order = sort.empty() ? std::vector<std::int32_t>(n, 0) : sort;
   }
   void run_order(bool sortflag = false) {
-    ORDER(run, data.data(), cp.data(), run.BWVARS.NCASES, sortflag, y.data(), bits.data(), sums.data(), patend.data(),
-          order.data(), simflag, ierr, present, nfull, npat, observed);
+    ORDER(run, data.data(), cp.data(), run.BWVARS.NCASES, sortflag, y.data(), bits.data(), sums.data(),
+          patend.data(), order.data(), simflag, ierr, present, nfull, npat, observed);
   }
 };
 
@@ -117,8 +118,8 @@ TEST(Order, ZeroWeightMakesACaseIncomplete) {
 TEST(Order, MaximumLikelihoodPatternSums) {
   Ordering t({{1, 2}, {5, M}, {3, 4}});
   t.run.MissingMode = kMissingML;
-  ASSERT_TRUE(t.run.units.open(t.run.IOUNIT.scratch28, t.run.units.private_path("patterns.tmp"), UnitStatus::Scratch,
-                               UnitForm::Unformatted));
+  ASSERT_TRUE(t.run.units.open(t.run.IOUNIT.scratch28, t.run.units.private_path("patterns.tmp"),
+                               UnitStatus::Scratch, UnitForm::Unformatted));
   t.run_order();
   t.run.units.rewind(t.run.IOUNIT.scratch28);
   std::vector<double> rec(6);

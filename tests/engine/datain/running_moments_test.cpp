@@ -55,10 +55,10 @@ TEST(Momnts, FirstValueStartsAndSecondGivesHalfSquaredDifference) {
 
 TEST(Momnts, OnePassEqualsTwoPass) {
   const std::vector<std::vector<double>> samples = {
-      {2, 4, 3, 5, 6, 4, 7, 5, 3, 6},                // D10 V1
-      {3, 5, 4, 6, 7, 5, 8, 5, 4, 6},                // D10 V2
+      {2, 4, 3, 5, 6, 4, 7, 5, 3, 6},  // D10 V1
+      {3, 5, 4, 6, 7, 5, 8, 5, 4, 6},  // D10 V2
       {100.25, 96.5, 107, 101, 99.25, 102.5},
-      {-1.5, 0.1, 12.0, 0.2, -0.3, 0.4, 3.3},        // skewed
+      {-1.5, 0.1, 12.0, 0.2, -0.3, 0.4, 3.3},  // skewed
   };
   for (const auto& x : samples) {
     const Sums a = one_pass(x), b = two_pass(x);

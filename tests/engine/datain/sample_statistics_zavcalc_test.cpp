@@ -24,8 +24,7 @@ namespace {
 
 const std::string kReference = std::string(ZAV_TEST_SOURCE_DIR) + "/../../data/reference/";
 
-const char kD10Data[] =
-    "2 3 1\n4 5 3\n3 4 2\n5 6 4\n6 7 6\n4 5 3\n7 8 5\n5 5 4\n3 4 2\n6 6 5\n";
+const char kD10Data[] = "2 3 1\n4 5 3\n3 4 2\n5 6 4\n6 7 6\n4 5 3\n7 8 5\n5 5 4\n3 4 2\n6 6 5\n";
 const char kD10Model[] =
     "/EQUATIONS\n V1 = F1 + E1;\n V2 = *F1 + E2;\n V3 = *F1 + E3;\n"
     "/VARIANCES\n F1 = *; E1 TO E3 = *;\n";
@@ -34,9 +33,9 @@ const char kD10Model[] =
 // specifications, the model records `model` and /PRINT ZVI.
 std::string raw_job(const std::string& data, const std::string& spec, const std::string& model = kD10Model,
                     int variables = 3, int cases = 10) {
-  return "/TITLE\n sample statistics\n/SPECIFICATIONS\n DATA='" + data + "'; VARIABLES=" +
-         std::to_string(variables) + "; CASES=" + std::to_string(cases) + ";\n MATRIX=RAW;" + spec + "\n" + model +
-         "/PRINT\n ZVI;\n/END\n";
+  return "/TITLE\n sample statistics\n/SPECIFICATIONS\n DATA='" + data +
+         "'; VARIABLES=" + std::to_string(variables) + "; CASES=" + std::to_string(cases) +
+         ";\n MATRIX=RAW;" + spec + "\n" + model + "/PRINT\n ZVI;\n/END\n";
 }
 
 // The numbers of a line after its first `skip` characters.
@@ -124,8 +123,8 @@ TEST_F(SampleStatistics, D10UnivariateKurtosisMatrixAndRepresentation) {
   expect_near_all(row(l, "MEAN", head), {4.5, 5.3, 3.5}, kFour, "mean");
   expect_near_all(row(l, "SKEWNESS (G1)", head), {0, 0.3032, 0}, kFour, "skewness");
   expect_near_all(row(l, "KURTOSIS (G2)", head), {g2_13, g2_2, g2_13}, kFour, "kurtosis");
-  expect_near_all(row(l, "STANDARD DEV.", head), {std::sqrt(2.5), std::sqrt(67.0 / 30), std::sqrt(2.5)}, kFour,
-                  "sd");
+  expect_near_all(row(l, "STANDARD DEV.", head), {std::sqrt(2.5), std::sqrt(67.0 / 30), std::sqrt(2.5)},
+                  kFour, "sd");
 
   const double g2p = 8516.0 / 507 - 15, kappa = g2p / 15;
   const double mean_scaled = (2 * g2_13 + g2_2) / 3 / 3;
@@ -142,7 +141,8 @@ TEST_F(SampleStatistics, D10UnivariateKurtosisMatrixAndRepresentation) {
   ASSERT_NE(ms, std::string::npos);
   expect_near_all(numbers(kl.substr(0, ms), 23), {kappa}, kFour, "kappa");
   expect_near_all(numbers(kl, ms + 33), {mean_scaled}, kFour, "mean scaled");
-  expect_near_all(value("   MARDIA-BASED KAPPA IS USED IN COMPUTATION. KAPPA= "), {kappa}, kFour, "kappa used");
+  expect_near_all(value("   MARDIA-BASED KAPPA IS USED IN COMPUTATION. KAPPA= "), {kappa}, kFour,
+                  "kappa used");
   expect_near_all(value("   CASE NUMBER  "), {1, 5, 7, 8, 10}, 0, "cases");
   expect_near_all(value("   ESTIMATE"), {-1.9917, 13.4413, 13.4413, 0.5895, 0.5895}, kFour, "contributions");
   // b2,p = 16.797 against T(10,3), about 15.2.
@@ -152,24 +152,27 @@ TEST_F(SampleStatistics, D10UnivariateKurtosisMatrixAndRepresentation) {
 
   const int mat = find_prefix(l, "  COVARIANCE  MATRIX TO BE ANALYZED:");
   ASSERT_GE(mat, 0);
-  EXPECT_NE(l[static_cast<std::size_t>(mat)].find("   3 VARIABLES (SELECTED FROM   3 VARIABLES)"), std::string::npos);
+  EXPECT_NE(l[static_cast<std::size_t>(mat)].find("   3 VARIABLES (SELECTED FROM   3 VARIABLES)"),
+            std::string::npos);
   EXPECT_EQ(l[static_cast<std::size_t>(mat + 1)], "  BASED ON    10 CASES.");
   const int v1 = find_prefix(l, "      V1 ", mat);
   ASSERT_GE(v1, 0);
   expect_near_all(numbers(l[static_cast<std::size_t>(v1)], 9), {2.5}, 0.5e-3, "row 1");
   expect_near_all(numbers(l[static_cast<std::size_t>(v1 + 1)], 9), {41.0 / 18, 67.0 / 30}, 0.5e-3, "row 2");
-  expect_near_all(numbers(l[static_cast<std::size_t>(v1 + 2)], 9), {43.0 / 18, 13.0 / 6, 2.5}, 0.5e-3, "row 3");
+  expect_near_all(numbers(l[static_cast<std::size_t>(v1 + 2)], 9), {43.0 / 18, 13.0 / 6, 2.5}, 0.5e-3,
+                  "row 3");
 
   const int zz = find_line(l, "  ZAVEZED-ZIVID STRUCTURAL REPRESENTATION:");
   ASSERT_GT(zz, mat);
   const std::string eight(8, ' '), twelve(12, ' ');
   const std::vector<std::string> representation = {
-      eight + "NUMBER OF DEPENDENT VARIABLES =  3",   twelve + "DEPENDENT V'S :     1    2    3",
-      eight + "NUMBER OF INDEPENDENT VARIABLES =  4", twelve + "INDEPENDENT F'S :     1",
-      twelve + "INDEPENDENT E'S :     1    2    3",   eight + "NUMBER OF FREE PARAMETERS =   6",
+      eight + "NUMBER OF DEPENDENT VARIABLES =  3",      twelve + "DEPENDENT V'S :     1    2    3",
+      eight + "NUMBER OF INDEPENDENT VARIABLES =  4",    twelve + "INDEPENDENT F'S :     1",
+      twelve + "INDEPENDENT E'S :     1    2    3",      eight + "NUMBER OF FREE PARAMETERS =   6",
       eight + "NUMBER OF FIXED NONZERO PARAMETERS =   4"};
   for (std::size_t k = 0; k < representation.size(); ++k)
-    EXPECT_EQ(after(l, "  ZAVEZED-ZIVID STRUCTURAL REPRESENTATION:", static_cast<int>(k) + 2), representation[k]);
+    EXPECT_EQ(after(l, "  ZAVEZED-ZIVID STRUCTURAL REPRESENTATION:", static_cast<int>(k) + 2),
+              representation[k]);
 
   const auto zvi = lines("x.zvi");
   expect_near_all(record(zvi, "SAMPLE SIZE"), {10}, 0, "zvi sample size");
@@ -188,8 +191,8 @@ TEST_F(SampleStatistics, D10UnivariateKurtosisMatrixAndRepresentation) {
   const std::string heading = ">COVARIANCE MATRIX TO BE ANALYZED:";
   EXPECT_GE(find_line(zvi, heading + std::string(47 - heading.size(), ' ')), 0);
   EXPECT_EQ(after(zvi, heading + std::string(47 - heading.size(), ' ')), "D              1       6");
-  expect_relative(record(zvi, "COVARIANCE MATRIX TO BE ANALYZED:"), {std::begin(kD10Cov), std::end(kD10Cov)}, 1e-6,
-                  "zvi matrix");
+  expect_relative(record(zvi, "COVARIANCE MATRIX TO BE ANALYZED:"), {std::begin(kD10Cov), std::end(kD10Cov)},
+                  1e-6, "zvi matrix");
   EXPECT_GE(find_prefix(zvi, ">DEPENDENT V'S"), 0);
   EXPECT_EQ(find_prefix(zvi, ">INDEPENDENT V'S"), -1);
 }
@@ -204,11 +207,13 @@ TEST_F(SampleStatistics, D10UnivariateTableIsTheSameUnderTheConstant) {
   const double g2_13 = -142.0 / 135, g2_2 = -2834.0 / 4489;
   const double sd[] = {std::sqrt(2.5), std::sqrt(67.0 / 30), std::sqrt(2.5)};
   for (const auto& [analysis, model] :
-       {std::pair<std::string, std::string>{" ANALYSIS=COVARIANCE;", kD10Model}, {" ANALYSIS=MOMENT;", means}}) {
+       {std::pair<std::string, std::string>{" ANALYSIS=COVARIANCE;", kD10Model},
+        {" ANALYSIS=MOMENT;", means}}) {
     const auto l = job(raw_job("d10.dat", analysis, model));
     const int head = find_line(l, std::string(28, ' ') + "UNIVARIATE STATISTICS");
     ASSERT_GE(head, 0) << analysis;
-    EXPECT_GE(find_line(l, " VARIABLE" + std::string(6, ' ') + "         V1         V2         V3", head), head)
+    EXPECT_GE(find_line(l, " VARIABLE" + std::string(6, ' ') + "         V1         V2         V3", head),
+              head)
         << analysis;
     expect_near_all(row(l, "MEAN", head), {4.5, 5.3, 3.5}, kFour, analysis + " mean");
     expect_near_all(row(l, "SKEWNESS (G1)", head), {0, 0.3032, 0}, kFour, analysis + " skewness");
@@ -239,14 +244,16 @@ TEST_F(SampleStatistics, Hs9ReferenceCase) {
     v.insert(v.end(), w.begin(), w.end());
     return v;
   };
-  expect_near_all(both("MEAN"), {4.9358, 6.0880, 2.2504, 3.0609, 4.3405, 2.1856, 4.1859, 5.5271, 5.3741}, kFour,
-                  "mean");
-  expect_near_all(both("SKEWNESS (G1)"), {-0.2556, 0.4724, 0.3853, 0.2688, -0.3515, 0.8622, 0.2503, 0.5279, 0.2049},
-                  kFour, "skewness");
-  expect_near_all(both("KURTOSIS (G2)"), {0.3296, 0.3546, -0.8936, 0.1007, -0.5362, 0.8420, -0.2894, 1.1994, 0.3119},
-                  kFour, "kurtosis");
-  expect_near_all(both("STANDARD DEV."), {1.1674, 1.1775, 1.1310, 1.1641, 1.2905, 1.0956, 1.0895, 1.0126, 1.0092},
-                  kFour, "sd");
+  expect_near_all(both("MEAN"), {4.9358, 6.0880, 2.2504, 3.0609, 4.3405, 2.1856, 4.1859, 5.5271, 5.3741},
+                  kFour, "mean");
+  expect_near_all(both("SKEWNESS (G1)"),
+                  {-0.2556, 0.4724, 0.3853, 0.2688, -0.3515, 0.8622, 0.2503, 0.5279, 0.2049}, kFour,
+                  "skewness");
+  expect_near_all(both("KURTOSIS (G2)"),
+                  {0.3296, 0.3546, -0.8936, 0.1007, -0.5362, 0.8420, -0.2894, 1.1994, 0.3119}, kFour,
+                  "kurtosis");
+  expect_near_all(both("STANDARD DEV."),
+                  {1.1674, 1.1775, 1.1310, 1.1641, 1.2905, 1.0956, 1.0895, 1.0126, 1.0092}, kFour, "sd");
   auto value = [&](const std::string& prefix) {
     const int i = find_prefix(l, prefix);
     return i >= 0 ? numbers(l[static_cast<std::size_t>(i)], prefix.size()) : std::vector<double>{};
@@ -255,7 +262,8 @@ TEST_F(SampleStatistics, Hs9ReferenceCase) {
   expect_near_all(value("   NORMALIZED ESTIMATE ="), {2.8302}, kFour, "normalized");
   expect_near_all(value("   MARDIA-BASED KAPPA IS USED IN COMPUTATION. KAPPA= "), {0.0464}, kFour, "kappa");
   expect_near_all(value("   CASE NUMBER  "), {78, 163, 180, 233, 262}, 0, "cases");
-  expect_near_all(value("   ESTIMATE"), {348.8170, 435.7641, 448.9519, 301.6418, 412.1072}, kFour, "contributions");
+  expect_near_all(value("   ESTIMATE"), {348.8170, 435.7641, 448.9519, 301.6418, 412.1072}, kFour,
+                  "contributions");
   EXPECT_EQ(find_prefix(l, "   BONETT"), -1);  // N > 100
   EXPECT_GE(find_line(l, "  BASED ON   301 CASES."), 0);
   EXPECT_GE(find_line(l, "        NUMBER OF INDEPENDENT VARIABLES = 12"), 0);
@@ -325,7 +333,8 @@ TEST_F(SampleStatistics, RidgeSmoothing) {
     const int warn = find_line(l, " *** WARNING *** RIDGE SMOOTHING IS NOT APPROPRIATE WITH");
     EXPECT_EQ(warn >= 0, c.refused);
     if (c.refused) {
-      EXPECT_EQ(l[static_cast<std::size_t>(warn + 1)], std::string(17, ' ') + "INDEPENDENT MEASURE VARIABLES.");
+      EXPECT_EQ(l[static_cast<std::size_t>(warn + 1)],
+                std::string(17, ' ') + "INDEPENDENT MEASURE VARIABLES.");
     }
     // The three diagonal entries of the smoothed print.
     int rows = 0;
@@ -378,13 +387,15 @@ TEST_F(SampleStatistics, MatrixInputChecks) {
   EXPECT_EQ(find_line(l, "*** ERROR *** KURTOSIS IS MISSING, OR LESS THAN -3."), -1);
   EXPECT_GE(find_prefix(l, "  CHI-SQUARE ="), 0);
   // A moment matrix of a mean structure without its means.
-  l = job("/TITLE\n moments\n/SPECIFICATIONS\n VARIABLES=3; CASES=50; MATRIX=MOMENT; ANALYSIS=MOMENT;\n"
+  l =
+      job("/TITLE\n moments\n/SPECIFICATIONS\n VARIABLES=3; CASES=50; MATRIX=MOMENT; ANALYSIS=MOMENT;\n"
           "/EQUATIONS\n V1 = *V999 + F1 + E1;\n V2 = *V999 + *F1 + E2;\n V3 = *V999 + *F1 + E3;\n"
           "/VARIANCES\n F1 = *; E1 TO E3 = *;\n/MATRIX\n" +
           cov + "/END\n");
   const int e = find_line(l, "*** ERROR *** /MEAN SECTION IS REQUIRED TO TRANSFORM MOMENT MATRIX BACK TO");
   ASSERT_GE(e, 0);
-  EXPECT_EQ(l[static_cast<std::size_t>(e + 1)], std::string(15, ' ') + "COVARIANCE MATRIX + MEANSBUT THERE IS NO /MEAN SECTION.");
+  EXPECT_EQ(l[static_cast<std::size_t>(e + 1)],
+            std::string(15, ' ') + "COVARIANCE MATRIX + MEANSBUT THERE IS NO /MEAN SECTION.");
   EXPECT_EQ(find_prefix(l, "  CHI-SQUARE ="), -1);
 }
 
@@ -417,9 +428,11 @@ TEST_F(SampleStatistics, SkippedIncompleteCases) {
     for (int i = 1; i <= incomplete; ++i) data += std::to_string(i) + " * " + std::to_string(i % 5) + "\n";
     data += "1 2 3\n2 4 3\n";
     write("inc.dat", data);
-    const auto l = job(raw_job("inc.dat", " ANALYSIS=COVARIANCE;\n MISSING=COMPLETE;", kD10Model, 3, incomplete + 2));
+    const auto l =
+        job(raw_job("inc.dat", " ANALYSIS=COVARIANCE;\n MISSING=COMPLETE;", kD10Model, 3, incomplete + 2));
     const std::string count = std::to_string(incomplete);
-    const int w = find_line(l, "*** WARNING ***   " + count + " CASES ARE SKIPPED BECAUSE A VARIABLE IS MISSING--");
+    const int w =
+        find_line(l, "*** WARNING ***   " + count + " CASES ARE SKIPPED BECAUSE A VARIABLE IS MISSING--");
     ASSERT_GE(w, 0) << incomplete;
     const int listed = incomplete > 100 ? 50 : incomplete;
     std::vector<double> cases;
@@ -444,18 +457,22 @@ TEST_F(SampleStatistics, KurtosisTestOfB4) {
   const std::string means =
       "/EQUATIONS\n V1 = *V2 + *V999 + E1;\n V2 = *V999 + D2;\n/VARIANCES\n D2 = *; E1 = *;\n";
   for (const auto& [analysis, model] :
-       {std::pair<std::string, std::string>{" ANALYSIS=COVARIANCE;", regression}, {" ANALYSIS=MOMENT;", means}}) {
+       {std::pair<std::string, std::string>{" ANALYSIS=COVARIANCE;", regression},
+        {" ANALYSIS=MOMENT;", means}}) {
     const auto l = job(raw_job("b4.dat", analysis, model, 2, 4));
-    expect_near_all(numbers(l[static_cast<std::size_t>(std::max(0, find_prefix(l, "   MARDIA'S COEFFICIENT")))], 32),
-                    {560.0 / 121 - 8}, kFour, analysis);
+    expect_near_all(
+        numbers(l[static_cast<std::size_t>(std::max(0, find_prefix(l, "   MARDIA'S COEFFICIENT")))], 32),
+        {560.0 / 121 - 8}, kFour, analysis);
     const int t = find_line(l, "   BONETT-WOODWARD-RANDALL TEST SHOWS NO SIGNIFICANT EXCESS");
     ASSERT_GE(t, 0) << analysis;
     EXPECT_EQ(l[static_cast<std::size_t>(t + 1)], "   KURTOSIS INDICATIVE OF NON-NORMALITY.");
     const auto zvi = lines("x.zvi");
     const int z = find_line(
-        zvi, ">BONETT-WOODWARD-RANDALL TEST SHOWS NO SIGNIFICANT EXCESS KURTOSIS INDICATIVE OF NON-NORMALITY.");
+        zvi,
+        ">BONETT-WOODWARD-RANDALL TEST SHOWS NO SIGNIFICANT EXCESS KURTOSIS INDICATIVE OF NON-NORMALITY.");
     ASSERT_GE(z, 0) << analysis;
-    EXPECT_EQ(zvi[static_cast<std::size_t>(z + 1)], "I" + std::string(14, ' ') + "0" + std::string(7, ' ') + "0");
+    EXPECT_EQ(zvi[static_cast<std::size_t>(z + 1)],
+              "I" + std::string(14, ' ') + "0" + std::string(7, ' ') + "0");
   }
   // 120 cases: beyond the test's range.
   std::string data;

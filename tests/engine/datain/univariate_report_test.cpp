@@ -4,8 +4,8 @@
 // 560/121 below T(4,2) = 5.30. Interface records by name and type line.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -38,8 +38,9 @@ struct Report : Loop {
     }
     std::vector<double> w(2 * n);
     std::vector<std::int32_t> iw(2 * n);
-    KAPAPT(run, labels.data(), table.data(), d.Mardia, d.NormalizedMardia, d.MardiaKappa, d.MeanScaledKurtosis,
-           d.R1, d.TopCases, d.Top, d.KappaUsed, d.R2, d.KurtosisCode, w.data(), iw.data(), false, n, n);
+    KAPAPT(run, labels.data(), table.data(), d.Mardia, d.NormalizedMardia, d.MardiaKappa,
+           d.MeanScaledKurtosis, d.R1, d.TopCases, d.Top, d.KappaUsed, d.R2, d.KurtosisCode, w.data(),
+           iw.data(), false, n, n);
   }
   std::vector<std::string> zvi() {
     run.units.flush(run.IOUNIT.interface);
@@ -110,14 +111,17 @@ TEST(Kapapt, D10KurtosisReport) {
   EXPECT_TRUE(contains(lines, "   MARDIA'S COEFFICIENT (G2,P) =      1.7968"));
   EXPECT_TRUE(contains(lines, "   NORMALIZED ESTIMATE =              0.5187"));
   EXPECT_TRUE(contains(lines, std::string(21, ' ') + "ELLIPTICAL THEORY KURTOSIS ESTIMATES"));
-  EXPECT_TRUE(contains(lines, "   MARDIA-BASED KAPPA =      0.1198 MEAN SCALED UNIVARIATE KURTOSIS =    -0.3039"));
+  EXPECT_TRUE(
+      contains(lines, "   MARDIA-BASED KAPPA =      0.1198 MEAN SCALED UNIVARIATE KURTOSIS =    -0.3039"));
   EXPECT_TRUE(contains(lines, "   MARDIA-BASED KAPPA IS USED IN COMPUTATION. KAPPA=           0.1198"));
-  EXPECT_TRUE(contains(lines, "   CASE NUMBERS WITH LARGEST CONTRIBUTION TO NORMALIZED MULTIVARIATE KURTOSIS:"));
+  EXPECT_TRUE(
+      contains(lines, "   CASE NUMBERS WITH LARGEST CONTRIBUTION TO NORMALIZED MULTIVARIATE KURTOSIS:"));
   // Each case number: 5 blanks, I5, 3 blanks.
   EXPECT_TRUE(contains(lines, "   CASE NUMBER" + std::string(9, ' ') + "1" + std::string(12, ' ') + "5" +
-                                  std::string(12, ' ') + "7" + std::string(12, ' ') + "8" + std::string(11, ' ') +
-                                  "10   "));
-  EXPECT_TRUE(contains(lines, "   ESTIMATE        -1.9917      13.4413      13.4413       0.5895       0.5895"));
+                                  std::string(12, ' ') + "7" + std::string(12, ' ') + "8" +
+                                  std::string(11, ' ') + "10   "));
+  EXPECT_TRUE(
+      contains(lines, "   ESTIMATE        -1.9917      13.4413      13.4413       0.5895       0.5895"));
   // b2,p = 8516/507 = 16.797 above T(10,3), about 15.2.
   EXPECT_TRUE(contains(lines, "   BONETT-WOODWARD-RANDALL TEST SHOWS SIGNIFICANT EXCESS KURTOSIS"));
   EXPECT_TRUE(contains(lines, "   INDICATIVE OF NON-NORMALITY AT A ONE-TAIL .05 LEVEL."));
@@ -159,8 +163,9 @@ TEST(Kurtst, B4ShowsNoSignificantExcessAlsoWithTheConstant) {
     EXPECT_TRUE(contains(lines, "   KURTOSIS INDICATIVE OF NON-NORMALITY."));
     const std::vector<std::string> zvi = t.zvi();
     ASSERT_GE(zvi.size(), 2u);
-    EXPECT_EQ(zvi[zvi.size() - 2],
-              ">BONETT-WOODWARD-RANDALL TEST SHOWS NO SIGNIFICANT EXCESS KURTOSIS INDICATIVE OF NON-NORMALITY.");
+    EXPECT_EQ(
+        zvi[zvi.size() - 2],
+        ">BONETT-WOODWARD-RANDALL TEST SHOWS NO SIGNIFICANT EXCESS KURTOSIS INDICATIVE OF NON-NORMALITY.");
     EXPECT_EQ(zvi.back(), "I" + std::string(14, ' ') + "0" + std::string(7, ' ') + "0");
   }
 }
@@ -171,15 +176,15 @@ TEST(Kurtst, RangeSignificanceAndTheGivenCells) {
     double g2p;
     int expect;  // 0 no line, 1 significant, 2 not significant
   } table[] = {
-      {4, 2, -2.5, 1},          // b = 5.5 > 5.30
-      {4, 2, -2.75, 2},         // b = 5.25
-      {120, 2, 50, 0},          // N > 100
-      {4, 1, 50, 0},            // p < 2
-      {21, 20, 1e4, 0},         // p > N - 2
+      {4, 2, -2.5, 1},                    // b = 5.5 > 5.30
+      {4, 2, -2.75, 2},                   // b = 5.25
+      {120, 2, 50, 0},                    // N > 100
+      {4, 1, 50, 0},                      // p < 2
+      {21, 20, 1e4, 0},                   // p > N - 2
       {100, 20, 440.65 - 440 + 0.01, 1},  // b just above T(100,20) = 440.65
-      {100, 20, NAN, 1},        // not a number counts as significant
-      {10, 3, 1.7968, 1},       // D10: b = 16.797 above the simulated T(10,3), about 15.2
-      {10, 3, 0.0, 2},          // b = 15 below it
+      {100, 20, NAN, 1},                  // not a number counts as significant
+      {10, 3, 1.7968, 1},                 // D10: b = 16.797 above the simulated T(10,3), about 15.2
+      {10, 3, 0.0, 2},                    // b = 15 below it
   };
   for (const Case& c : table) {
     Report t(kD10, 1);
@@ -197,13 +202,13 @@ TEST(Kurtst, RangeSignificanceAndTheGivenCells) {
   const struct {
     int n, p;
     float t;
-  } given[] = {{4, 2, 5.30f},  {10, 2, 9.12f},   {20, 2, 10.07f},   {100, 2, 9.52f},    {5, 3, 11.0f},
-               {6, 4, 18.52f}, {10, 5, 31.72f},  {20, 10, 114.09f}, {22, 20, 403.63f}, {100, 20, 440.65f}};
+  } given[] = {{4, 2, 5.30f},  {10, 2, 9.12f},  {20, 2, 10.07f},   {100, 2, 9.52f},   {5, 3, 11.0f},
+               {6, 4, 18.52f}, {10, 5, 31.72f}, {20, 10, 114.09f}, {22, 20, 403.63f}, {100, 20, 440.65f}};
   for (const auto& g : given) EXPECT_EQ(BWRCritical(g.n, g.p), g.t);
   // A simulated cell: the upper 2.5% point of b2,p for N = 10, p = 3 is
   // about 15.2.
   EXPECT_NEAR(BWRCritical(10, 3), 15.2f, 0.1f);
-  EXPECT_EQ(BWRCritical(3, 2), 0.0f);   // N < p + 2
+  EXPECT_EQ(BWRCritical(3, 2), 0.0f);  // N < p + 2
   EXPECT_EQ(BWRCritical(4, 3), 0.0f);
   // Every cell of the range holds a value, above the normal expectation
   // of b2,p for large N, p(p + 2), less a little for small N.

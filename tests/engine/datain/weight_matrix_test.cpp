@@ -75,7 +75,8 @@ struct Stored : ListingRun {
     run.BWVARS.NCASES = static_cast<int>(x.size());
     run.BWVARS.IANALY = analysis;
     run.IUNIT = 9;
-    EXPECT_TRUE(run.units.open(9, run.units.private_path("cases.tmp"), UnitStatus::Scratch, UnitForm::Unformatted));
+    EXPECT_TRUE(
+        run.units.open(9, run.units.private_path("cases.tmp"), UnitStatus::Scratch, UnitForm::Unformatted));
     for (double v : x) run.units.write_unformatted(9, &v, sizeof v);
   }
 };
@@ -88,7 +89,7 @@ TEST(Wtcov, WeightedMomentsAndTheCaseCount) {
   } table[] = {
       {{1, 3}, {0.5, 1.5}, 2, 2.5, 0.75, 2},
       {{4}, {0.4}, 0.4, 4, 0, 1},
-      {{2, 4, 3, 5}, {1, 1, 1, 1}, 4, 3.5, 1.25, 4},          // divisor N
+      {{2, 4, 3, 5}, {1, 1, 1, 1}, 4, 3.5, 1.25, 4},            // divisor N
       {{1, 3, 100, 50}, {0.5, 1.5, 1e-6, 0}, 2, 2.5, 0.75, 2},  // 1.0E-6 and 0 do not count
   };
   for (const Case& c : table) {

@@ -22,7 +22,8 @@ std::string two_groups(const std::string& constraints, const std::string& print 
   auto group = [](const std::string& title, const std::string& spec, const std::string& extra,
                   const std::string& matrix) {
     return "/TITLE\n " + title + "\n/SPECIFICATIONS\n VARIABLES=3; CASES=100; MATRIX=COVARIANCE;" + spec +
-           "\n/EQUATIONS\n V1 = F1 + E1;\n V2 = *F1 + E2;\n V3 = *F1 + E3;\n/VARIANCES\n F1 = *; E1 TO E3 = *;\n" +
+           "\n/EQUATIONS\n V1 = F1 + E1;\n V2 = *F1 + E2;\n V3 = *F1 + E3;\n/VARIANCES\n F1 = *; E1 TO E3 = "
+           "*;\n" +
            extra + "/MATRIX\n" + matrix + "/END\n";
   };
   return group("Group 1", " GROUPS=2;", print, " 1.0\n 0.5 1.0\n 0.4 0.3 1.0\n") +
@@ -32,16 +33,16 @@ std::string two_groups(const std::string& constraints, const std::string& print 
 // `n` copies of an ordinary constraint, four to a record.
 std::string many_constraints(int n) {
   std::string s;
-  for (int i = 0; i < n / 4; ++i) s += " (E1,E1)-(E2,E2)=0; (E1,E1)-(E2,E2)=0; (E1,E1)-(E2,E2)=0; (E1,E1)-(E2,E2)=0;\n";
+  for (int i = 0; i < n / 4; ++i)
+    s += " (E1,E1)-(E2,E2)=0; (E1,E1)-(E2,E2)=0; (E1,E1)-(E2,E2)=0; (E1,E1)-(E2,E2)=0;\n";
   return s;
 }
 
 class CrossGroupZavcalc : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("zav_cross_group_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = fs::temp_directory_path() / ("zav_cross_group_" + std::to_string(::getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
@@ -105,10 +106,10 @@ TEST_F(CrossGroupZavcalc, SetCommandWithoutFreeParametersSaysSo) {
 TEST_F(CrossGroupZavcalc, RewrittenSectionThatCannotBeStoredEndsTheJob) {
   // 1000 statements: the last group's directory passes 999 entry words.
   const auto many = run(two_groups(" SET = GVF;\n" + many_constraints(1000)));
-  EXPECT_TRUE(has_block(many, {"  (1,V3,F1)-(2,V3,F1)=0;", "",
-                               " *** ERROR *** IN GROUP  2 THERE ARE MORE THAN 999 COMMANDS.",
-                               "               TO RUN THIS MODEL, USE THE GENERATED CONSTRAINTS",
-                               "               INSTEAD OF HAVING ZAV GENERATE THEM."}));
+  EXPECT_TRUE(has_block(
+      many, {"  (1,V3,F1)-(2,V3,F1)=0;", "", " *** ERROR *** IN GROUP  2 THERE ARE MORE THAN 999 COMMANDS.",
+             "               TO RUN THIS MODEL, USE THE GENERATED CONSTRAINTS",
+             "               INSTEAD OF HAVING ZAV GENERATE THEM."}));
   // 15000 statements of 18 characters fit in the store once but not twice:
   // the copy of the kept statements runs out of room before any equality
   // is generated, and the shortage is still reported.

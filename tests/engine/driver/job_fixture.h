@@ -30,9 +30,7 @@ class JobRun {
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
   }
-  void write(const std::string& name, const std::string& text) {
-    std::ofstream(dir_ / name) << text;
-  }
+  void write(const std::string& name, const std::string& text) { std::ofstream(dir_ / name) << text; }
   std::string path(const std::string& name) const { return (dir_ / name).string(); }
   ServiceTable& svc() { return services(run); }
 

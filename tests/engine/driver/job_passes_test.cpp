@@ -68,7 +68,8 @@ TEST(EstimationPasses, IndependenceModelBeforeTheUsersModel) {
   Doubles d;
   d.install(t);
   t.go();
-  EXPECT_TRUE(t.log.in_order({"SAVE1", "SAVE2", "INDMDL", "SAVE3S", "SAVE3S"})) << ::testing::PrintToString(t.log.calls);
+  EXPECT_TRUE(t.log.in_order({"SAVE1", "SAVE2", "INDMDL", "SAVE3S", "SAVE3S"}))
+      << ::testing::PrintToString(t.log.calls);
   EXPECT_EQ(t.log.count("SAVE3S"), 2);
   EXPECT_EQ(t.log.count("SAVE3G"), 0);
   ASSERT_EQ(d.seen.size(), 2u);
@@ -103,8 +104,8 @@ TEST(EstimationPasses, ModerationAndSeveralGroupsAndFailures) {
   {  // Two groups: every pass is a several-group pass.
     std::string body = kGroupBody;
     const std::string g1 = body.replace(body.find("METHOD"), 0, "GROUPS=2; ");
-    const std::string two = "/TITLE\n g1\n" + g1 + kMatrix + "/END\n" + "/TITLE\n g2\n" + kGroupBody + kMatrix +
-                            "/END\n";
+    const std::string two =
+        "/TITLE\n g1\n" + g1 + kMatrix + "/END\n" + "/TITLE\n g2\n" + kGroupBody + kMatrix + "/END\n";
     JobRun t(two);
     Doubles d;
     d.install(t);
@@ -183,7 +184,8 @@ TEST(EstimationPasses, LagrangeMultiplierPhase) {
   const std::string need = "  LAGRANGIAN MULTIPLIER TEST REQUIRED " + std::to_string(2000000 - left);
   const int at = t.find_prefix(need.substr(0, 38));
   ASSERT_GE(at, 0);
-  EXPECT_EQ(t.lines[at], "  LAGRANGIAN MULTIPLIER TEST REQUIRED " + std::string(8 - std::to_string(2000000 - left).size(), ' ') +
+  EXPECT_EQ(t.lines[at], "  LAGRANGIAN MULTIPLIER TEST REQUIRED " +
+                             std::string(8 - std::to_string(2000000 - left).size(), ' ') +
                              std::to_string(2000000 - left) + " WORDS OF MEMORY.");
   EXPECT_EQ(t.lines[at + 1], "  PROGRAM ALLOCATES  2000000 WORDS.");
 }
@@ -340,8 +342,8 @@ TEST(PhaseOrder, RawDataThroughTheRealPhases) {
   t.write("m.zav", hs9_raw(t));
   spy_on_services(t);
   t.go();
-  EXPECT_TRUE(t.log.in_order({"OPENDA", "RAWDAT", "BENWEE", "ADJBND", "CINDEX", "DEFLCE", "INDMDL", "SAVE3S",
-                              "SAVE3S"}))
+  EXPECT_TRUE(t.log.in_order(
+      {"OPENDA", "RAWDAT", "BENWEE", "ADJBND", "CINDEX", "DEFLCE", "INDMDL", "SAVE3S", "SAVE3S"}))
       << ::testing::PrintToString(t.log.calls);
   const int before = t.find(kBeforeIndependence);
   ASSERT_GE(before, 0);
@@ -453,7 +455,8 @@ TEST(PhaseOrder, ReplicationWithAFailedSimulation) {
   log_calls(s.RAWDAT, "RAWDAT", t.log);
   log_calls(s.BENWEE, "BENWEE", t.log);
   t.go();
-  EXPECT_EQ(t.log.count("SAVE2"), 3) << ::testing::PrintToString(t.log.calls) << ::testing::PrintToString(t.lines);
+  EXPECT_EQ(t.log.count("SAVE2"), 3) << ::testing::PrintToString(t.log.calls)
+                                     << ::testing::PrintToString(t.lines);
   EXPECT_EQ(t.log.count("SIMUL"), 3);
   EXPECT_EQ(t.log.count("INDMDL"), 2);
   EXPECT_EQ(t.log.count("SAVE3S"), 4);

@@ -93,7 +93,8 @@ TEST_F(Zavcalc, RawDataWithoutCases) {
   write("m.zav", with(reference("hs9_cfa.zav"), " CASES=301;", ""));
   run({"IN=m.zav", "OUT=m.out", "LEN=2000000"});
   auto out = lines("m.out");
-  const int note = find_line(out, " *** NOTE *** THE NUMBER OF CASES WAS NOT SPECIFIED, SO 100000 CASES WILL BE READ.");
+  const int note =
+      find_line(out, " *** NOTE *** THE NUMBER OF CASES WAS NOT SPECIFIED, SO 100000 CASES WILL BE READ.");
   ASSERT_GE(note, 0);
   const int need = find_prefix(out, " MODEL NEEDS AT LEAST", note);
   ASSERT_GT(need, note);
@@ -168,7 +169,8 @@ TEST_F(Zavcalc, SectionErrorsEndTheJobAfterPhaseOne) {
     const int at = find_line(out, " *** ERROR IN SAVE SECTION");
     ASSERT_GE(at, 0);
     EXPECT_EQ(out[at + 1].substr(0, 20), k10 + "DECIMAL=2;");
-    EXPECT_GE(find_line(out, k10 + "ERROR: NUMBER OF DECIMAL PLACES MUST BE AT LEAST 3 AND AT MOST 8.", at), at);
+    EXPECT_GE(find_line(out, k10 + "ERROR: NUMBER OF DECIMAL PLACES MUST BE AT LEAST 3 AND AT MOST 8.", at),
+              at);
     const int name = find_line(out, " *** ERROR *** FOR GROUP  1 NO SAVE FILE NAME WAS GIVEN,", at);
     ASSERT_GT(name, at);
     EXPECT_EQ(out[name + 1], std::string(15, ' ') + "OR THE NAME BEGINS WITH A BLANK.");
@@ -183,8 +185,8 @@ TEST_F(Zavcalc, SectionErrorsEndTheJobAfterPhaseOne) {
   } cases[] = {
       {"/LMTEST\n SET=BVE;\n", " *** ERROR IN LMTEST SECTION", "SET=BVE;",
        "      INVALID TAILING SUBMATRIX NAME AFTER \"B\""},
-      {"/WTEST\n APRIORI=(V1,F1); HAPRIORI=(V2,F1);\n", " *** ERROR IN WALD TEST SECTION", "HAPRIORI=(V2,F1);",
-       "      APRIORI AND HAPRIORI CANNOT COEXIST"},
+      {"/WTEST\n APRIORI=(V1,F1); HAPRIORI=(V2,F1);\n", " *** ERROR IN WALD TEST SECTION",
+       "HAPRIORI=(V2,F1);", "      APRIORI AND HAPRIORI CANNOT COEXIST"},
   };
   for (const Case& c : cases) {
     write("m.zav", with(base, "/TECHNICAL", std::string(c.section) + "/TECHNICAL"));
@@ -229,7 +231,8 @@ TEST_F(Zavcalc, ClusterVariableBeyondTheData) {
   write("c.dat", data);
   write("m.zav",
         "/TITLE\n cluster\n/SPECIFICATIONS\n DATA='c.dat'; VARIABLES=10; CASES=20; CLUSTER=V12; METHOD=ML;\n"
-        "/EQUATIONS\n V1 = *F1 + E1;\n V2 = *F1 + E2;\n V3 = *F1 + E3;\n/VARIANCES\n F1 = 1; E1 TO E3 = *;\n/END\n");
+        "/EQUATIONS\n V1 = *F1 + E1;\n V2 = *F1 + E2;\n V3 = *F1 + E3;\n/VARIANCES\n F1 = 1; E1 TO E3 = "
+        "*;\n/END\n");
   run({"IN=m.zav", "OUT=m.out"});
   const auto out = lines("m.out");
   const int at = find_line(out, " *** ERROR *** THE CLUSTER VARIABLE EXCEEDS THE NUMBER OF VARIABLES READ.");
@@ -292,7 +295,8 @@ TEST_F(Zavcalc, DifferenceTestModelFile) {
 
   // /CONSTRAINTS, /PRINT, /DTEST: the two sections must stand together.
   fs::remove(dir_ / "m.dft");
-  write("m.zav", with(base, "/END", "/CONSTRAINTS\n (E3,E3)=(E4,E4);\n/PRINT\n ZVI;\n/DTEST\n (E1,E1)=(E2,E2);\n/END"));
+  write("m.zav", with(base, "/END",
+                      "/CONSTRAINTS\n (E3,E3)=(E4,E4);\n/PRINT\n ZVI;\n/DTEST\n (E1,E1)=(E2,E2);\n/END"));
   run({"IN=m.zav", "OUT=m.out"});
   const auto bad = lines("m.out");
   const int e = find_line(bad, " *** ERROR *** WHEN THE DTEST AND CONSTRAINTS SECTIONS ARE BOTH USED,");
@@ -306,7 +310,8 @@ TEST_F(Zavcalc, RobustOptionNotedOnce) {
   write("m.zav", with(reference("hs9_cfa.zav"), "METHOD=ML;", "METHOD=ML,ROBUST;"));
   run({"IN=m.zav", "OUT=m.out"});
   const auto out = lines("m.out");
-  const std::string note = " *** NOTE *** THE ROBUST OPTION OF THE METHOD STATEMENT IS NOT AVAILABLE IN THIS VERSION.";
+  const std::string note =
+      " *** NOTE *** THE ROBUST OPTION OF THE METHOD STATEMENT IS NOT AVAILABLE IN THIS VERSION.";
   int count = 0;
   for (const auto& l : out) count += l == note;
   EXPECT_EQ(count, 1);

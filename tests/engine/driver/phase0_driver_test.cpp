@@ -25,7 +25,8 @@ std::vector<int> keys_in_order(const std::vector<std::int32_t>& table, int rows,
   std::vector<std::int32_t> order(static_cast<std::size_t>(std::max(n, 1)));
   SORTIM(table.data(), rows, n, keyrow, order.data());
   std::vector<int> keys;
-  for (int i = 0; i < n; ++i) keys.push_back(table[static_cast<std::size_t>(order[i] - 1) * rows + keyrow - 1]);
+  for (int i = 0; i < n; ++i)
+    keys.push_back(table[static_cast<std::size_t>(order[i] - 1) * rows + keyrow - 1]);
   // The order is a permutation of 1..n.
   std::vector<std::int32_t> sorted(order.begin(), order.begin() + n);
   std::sort(sorted.begin(), sorted.end());
@@ -35,7 +36,8 @@ std::vector<int> keys_in_order(const std::vector<std::int32_t>& table, int rows,
 
 std::vector<int> sorted_keys(const std::vector<std::int32_t>& table, int rows, int keyrow) {
   std::vector<int> keys;
-  for (std::size_t i = static_cast<std::size_t>(keyrow - 1); i < table.size(); i += static_cast<std::size_t>(rows))
+  for (std::size_t i = static_cast<std::size_t>(keyrow - 1); i < table.size();
+       i += static_cast<std::size_t>(rows))
     keys.push_back(table[i]);
   std::sort(keys.begin(), keys.end());
   return keys;
@@ -74,7 +76,8 @@ TEST(Phase0Checks, Lambda4Heading) {
   struct Case {
     double value;
     const char* heading;
-  } cases[] = {{0.95, "SPLIT HALF RELIABILITY LAMBDA4 (0.95)"}, {0.5, "SPLIT HALF RELIABILITY LAMBDA4 (0.5)"},
+  } cases[] = {{0.95, "SPLIT HALF RELIABILITY LAMBDA4 (0.95)"},
+               {0.5, "SPLIT HALF RELIABILITY LAMBDA4 (0.5)"},
                {0.975, "SPLIT HALF RELIABILITY LAMBDA4 (0.975)"}};
   for (const Case& c : cases) {
     std::string text = "SPLIT HALF RELIABILITY LAMBDA4 (";
@@ -104,8 +107,9 @@ TEST(Phase0Checks, OptimizerMode) {
 }
 
 TEST(Phase0Checks, ReplicatedGroupsTakeGroupOne) {
-  PrepassRun t(job("GROUPS=3R; VARIABLES=3;", "/EQUATIONS\n V1=F1+E1;\n V2=*F1+E2;\n V3=*F1+E3;\n"
-                                              "/VARIANCES\n F1=*;\n"));
+  PrepassRun t(job("GROUPS=3R; VARIABLES=3;",
+                   "/EQUATIONS\n V1=F1+E1;\n V2=*F1+E2;\n V3=*F1+E3;\n"
+                   "/VARIANCES\n F1=*;\n"));
   ASSERT_TRUE(t.both()) << t.report_text();
   zav::Run& run = t.run();
   EXPECT_EQ(run.NGRDEF, 3);
@@ -120,8 +124,9 @@ TEST(Phase0Checks, ReplicatedGroupsTakeGroupOne) {
 
 TEST(Phase0Checks, TwoGroupsAreDecodedInTurn) {
   const std::string g1 = job("GROUPS=2; VARIABLES=3;", "/EQUATIONS\n V1=F1+E1;\n V2=*F1+E2;\n V3=*F1+E3;\n");
-  const std::string g2 = job("VARIABLES=4;", "/EQUATIONS\n V1=F1+E1;\n V2=*F1+E2;\n V3=*F1+E3;\n V4=*F1+E4;\n"
-                                             "/COVARIANCES\n E1,E2=*;\n");
+  const std::string g2 = job("VARIABLES=4;",
+                             "/EQUATIONS\n V1=F1+E1;\n V2=*F1+E2;\n V3=*F1+E3;\n V4=*F1+E4;\n"
+                             "/COVARIANCES\n E1,E2=*;\n");
   PrepassRun t(g1 + g2);
   ASSERT_TRUE(t.both()) << t.report_text();
   zav::Run& run = t.run();
@@ -137,7 +142,8 @@ TEST(Phase0Checks, TwoGroupsAreDecodedInTurn) {
 std::string big_model() {
   std::string eq = "/EQUATIONS\n";
   for (int v = 1; v <= 34; ++v)
-    eq += " V" + std::to_string(v) + "=*F" + std::to_string((v - 1) % 3 + 1) + "+E" + std::to_string(v) + ";\n";
+    eq +=
+        " V" + std::to_string(v) + "=*F" + std::to_string((v - 1) % 3 + 1) + "+E" + std::to_string(v) + ";\n";
   return job("VARIABLES=34; ANALYSIS=CORRELATION;", eq + "/VARIANCES\n F1 TO F3=1;\n");
 }
 

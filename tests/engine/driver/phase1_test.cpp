@@ -34,7 +34,8 @@ std::string one_factor(int nv, const std::string& spec_extra = "", const std::st
 
 // Two first-order factors under one second-order factor.
 std::string second_order(const std::string& sections) {
-  return "/TITLE\n second order\n/SPECIFICATIONS\n DATA='d.dat'; VARIABLES=4; CASES=30; METHOD=ML; MATRIX=RAW;\n"
+  return "/TITLE\n second order\n/SPECIFICATIONS\n DATA='d.dat'; VARIABLES=4; CASES=30; METHOD=ML; "
+         "MATRIX=RAW;\n"
          "/EQUATIONS\n V1 = *F1 + E1;\n V2 = *F1 + E2;\n V3 = *F2 + E3;\n V4 = *F2 + E4;\n"
          " F1 = *F3 + D1;\n F2 = *F3 + D2;\n/VARIANCES\n F3 = 1; E1 TO E4 = *; D1 TO D2 = *;\n" +
          sections + "/END\n";
@@ -69,8 +70,8 @@ class Phase1Job {
       log.push_back("JAKBOO");
       r.KNNN = jakboo_cases;
     };
-    svc.SELMAT = [this](Run&, double*, double*, double*, double*, std::int32_t*, bool, int&, std::string&, int, bool,
-                        double*, const std::int32_t*) { log.push_back("SELMAT"); };
+    svc.SELMAT = [this](Run&, double*, double*, double*, double*, std::int32_t*, bool, int&, std::string&,
+                        int, bool, double*, const std::int32_t*) { log.push_back("SELMAT"); };
   }
   Run& run() { return t_.run(); }
   PrepassRun& fixture() { return t_; }
@@ -107,10 +108,10 @@ TEST(Phase1, OneGroupRawDataReachesPhase2) {
   EXPECT_EQ(seen, order);
   // Items 16 and 17 of the group, and the phase's sums.
   EXPECT_EQ(j.run().count(1, GC_NCASES), 30);
-  EXPECT_EQ(j.args.summ, 4 + 0);   // M: 4 dependent V's
-  EXPECT_EQ(j.args.sumn, 1 + 4);   // N: F1 and E1..E4
+  EXPECT_EQ(j.args.summ, 4 + 0);  // M: 4 dependent V's
+  EXPECT_EQ(j.args.sumn, 1 + 4);  // N: F1 and E1..E4
   EXPECT_EQ(j.args.maxcasev, 4);
-  EXPECT_EQ(j.args.maxmom, 10);    // 4 x 5 / 2
+  EXPECT_EQ(j.args.maxmom, 10);  // 4 x 5 / 2
 }
 
 // The real data input: the moments the case loop leaves for the matrix to
@@ -149,9 +150,11 @@ TEST(Phase1, SecondOrderFactorAndFactorScores) {
     SCOPED_TRACE(c.save);
     Phase1Job j(second_order(c.save));
     ASSERT_TRUE(j.run_job());
-    EXPECT_EQ(j.fixture().has_line(" *** ERROR *** GLS FACTOR SCORES CANNOT BE SAVED WHEN THERE IS A"), c.error);
+    EXPECT_EQ(j.fixture().has_line(" *** ERROR *** GLS FACTOR SCORES CANNOT BE SAVED WHEN THERE IS A"),
+              c.error);
     if (c.error) {
-      EXPECT_TRUE(j.fixture().has_line("               SECOND-ORDER FACTOR.  TRY FSCORE=REG IN THE /SAVE SECTION."));
+      EXPECT_TRUE(
+          j.fixture().has_line("               SECOND-ORDER FACTOR.  TRY FSCORE=REG IN THE /SAVE SECTION."));
       EXPECT_EQ(j.run().NERR, 1);
     }
     EXPECT_EQ(j.called("OPENDA"), !c.error);
@@ -173,7 +176,8 @@ TEST(Phase1, WtestRoomShortage) {
     j.before_save1 = [&](Phase1Arguments& a) { a.room = c.room; };
     ASSERT_TRUE(j.run_job());
     EXPECT_EQ(j.room_after < 0, c.shortage);
-    EXPECT_EQ(j.fixture().has_line("               MUCH MORE MEMORY WILL BE NEEDED TO RUN THE MODEL."), c.shortage);
+    EXPECT_EQ(j.fixture().has_line("               MUCH MORE MEMORY WILL BE NEEDED TO RUN THE MODEL."),
+              c.shortage);
     EXPECT_EQ(j.called("OPENDA"), !c.shortage);
     EXPECT_EQ(j.called("SAVE2"), !c.shortage);
   }
@@ -243,10 +247,12 @@ TEST(Phase1, CodebookDroppedAbove79Variables) {
     j.before_save1 = [&](Phase1Arguments&) { j.run().item(OUT_CODEBOOK) = 1; };
     ASSERT_TRUE(j.run_job());
     ASSERT_EQ(j.run().item(OUT_WEIGHT), 1);
-    EXPECT_EQ(j.fixture().has_line(" *** NOTE: BECAUSE LMTEST OR WTEST RESULTS, OR A WEIGHT MATRIX OF MORE"), c.note);
+    EXPECT_EQ(j.fixture().has_line(" *** NOTE: BECAUSE LMTEST OR WTEST RESULTS, OR A WEIGHT MATRIX OF MORE"),
+              c.note);
     EXPECT_EQ(j.run().item(OUT_CODEBOOK), c.note ? 0 : 1);
     if (c.note) {
-      const int at = j.fixture().find_line(" *** NOTE: BECAUSE LMTEST OR WTEST RESULTS, OR A WEIGHT MATRIX OF MORE");
+      const int at =
+          j.fixture().find_line(" *** NOTE: BECAUSE LMTEST OR WTEST RESULTS, OR A WEIGHT MATRIX OF MORE");
       EXPECT_EQ(j.fixture().find_line("          THAN 9999999 ELEMENTS IS WRITTEN ON", at), at + 1);
       EXPECT_EQ(j.fixture().find_line("          w.out", at), at + 2);
       EXPECT_EQ(j.fixture().find_line("          CODEBOOK IS NOT PRODUCED.", at), at + 3);
@@ -313,7 +319,8 @@ TEST(Phase1, JackknifeReplicationsCapped) {
     ASSERT_TRUE(j.called("JAKBOO"));
     EXPECT_EQ(j.fixture().has_line(" *** NOTE *** NUMBER OF REPLICATIONS EXCEEDS THE NUMBER OF"), c.note);
     if (c.note) {
-      EXPECT_TRUE(j.fixture().has_line("              CASES IN A JACKKNIFE SIMULATION.  IT IS RESET TO     50."));
+      EXPECT_TRUE(
+          j.fixture().has_line("              CASES IN A JACKKNIFE SIMULATION.  IT IS RESET TO     50."));
       EXPECT_EQ(j.run().SIMINF.REPLICATION, 50);
     } else {
       EXPECT_EQ(j.run().SIMINF.REPLICATION, 100);
@@ -334,7 +341,8 @@ TEST(Phase1, SimulationWordsAcrossGroups) {
   for (int g = 1; g <= 2; ++g) {
     two += "/TITLE\n group\n/SPECIFICATIONS\n DATA='d.dat'; VARIABLES=3; METHOD=ML; MATRIX=RAW;" +
            std::string(g == 1 ? " GROUPS=2;" : "") +
-           "\n/EQUATIONS\n V1 = *F1 + E1;\n V2 = *F1 + E2;\n V3 = *F1 + E3;\n/VARIANCES\n F1 = 1; E1 TO E3 = *;\n" +
+           "\n/EQUATIONS\n V1 = *F1 + E1;\n V2 = *F1 + E2;\n V3 = *F1 + E3;\n/VARIANCES\n F1 = 1; E1 TO E3 = "
+           "*;\n" +
            (g == 1 ? "/SIMULATION\n BOOTSTRAP=40; REPLICATIONS=5;\n" : "") + "/END\n";
   }
   Phase1Job j(two);
@@ -350,7 +358,8 @@ TEST(Phase1, SimulationWordsAcrossGroups) {
 TEST(Phase1, RawDataRegionsAndMemoryMessage) {
   Phase1Job j(one_factor(4));
   ASSERT_TRUE(j.run_job());
-  EXPECT_TRUE(j.fixture().has_line(" *** NOTE *** THE NUMBER OF CASES WAS NOT SPECIFIED, SO 100000 CASES WILL BE READ."));
+  EXPECT_TRUE(j.fixture().has_line(
+      " *** NOTE *** THE NUMBER OF CASES WAS NOT SPECIFIED, SO 100000 CASES WILL BE READ."));
   // Region 20 alone takes 2 x 100000 x 5 words (VARIABLES + 1 per case).
   EXPECT_TRUE(j.fixture().has_prefix(" MODEL NEEDS AT LEAST"));
   EXPECT_TRUE(j.fixture().has_prefix(" ONLY    400000 WORDS WERE ALLOCATED."));

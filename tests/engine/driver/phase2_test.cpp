@@ -138,8 +138,8 @@ TEST(Phase2, WithoutSimulationTheDataOfPhase1AreKept) {
   replace(f.svc().ADJBND, "ADJBND", f.log,
           testing::Behaviour<void, zav::Run&, float*, float*, const double*, const std::int32_t*, int, float,
                              std::int32_t&>{0, false,
-                                            [](zav::Run&, float*, float*, const double*, const std::int32_t*, int,
-                                               float big, std::int32_t& held) {
+                                            [](zav::Run&, float*, float*, const double*, const std::int32_t*,
+                                               int, float big, std::int32_t& held) {
                                               EXPECT_EQ(big, 1.0e30f);
                                               held = 1;
                                             }});
@@ -156,11 +156,12 @@ TEST(Phase2, WithoutSimulationTheDataOfPhase1AreKept) {
 // Two groups: group 2's slices start where group 1's end, and only group 2
 // takes start values from earlier groups.
 TEST(Phase2, SecondGroupSlicesFollowTheFirst) {
-  const std::string group = "/EQUATIONS\n V1 = *F1 + E1;\n V2 = *F1 + E2;\n V3 = *F1 + E3;\n"
-                            "/VARIANCES\n F1 = 1;\n E1 TO E3 = *;\n";
-  const std::string text = "/TITLE\n two\n/SPECIFICATIONS\n GROUPS=2; VARIABLES=3; CASES=50; MATRIX=COVARIANCE;\n" +
-                           group + kMatrix + "/END\n/TITLE\n two\n/SPECIFICATIONS\n VARIABLES=3; CASES=60;\n" +
-                           group + kMatrix + "/END\n";
+  const std::string group =
+      "/EQUATIONS\n V1 = *F1 + E1;\n V2 = *F1 + E2;\n V3 = *F1 + E3;\n"
+      "/VARIANCES\n F1 = 1;\n E1 TO E3 = *;\n";
+  const std::string text =
+      "/TITLE\n two\n/SPECIFICATIONS\n GROUPS=2; VARIABLES=3; CASES=50; MATRIX=COVARIANCE;\n" + group +
+      kMatrix + "/END\n/TITLE\n two\n/SPECIFICATIONS\n VARIABLES=3; CASES=60;\n" + group + kMatrix + "/END\n";
   Phase2Fixture f(text);
   ASSERT_TRUE(f.ok);
   ASSERT_EQ(f.run().NGRDEF, 2);
@@ -171,9 +172,9 @@ TEST(Phase2, SecondGroupSlicesFollowTheFirst) {
   };
   std::vector<Seen> seen(2);
   int call = 0;
-  f.svc().CINDEX = [&](zav::Run& r, const std::int32_t*, const std::int32_t*, const std::int32_t*, std::int32_t* lower,
-                       std::int32_t*, std::int32_t*, std::int32_t* ngr, std::int32_t*, std::int32_t* lpgr,
-                       std::int32_t*, std::int32_t* lpbr, std::int32_t* ipp, int) {
+  f.svc().CINDEX = [&](zav::Run& r, const std::int32_t*, const std::int32_t*, const std::int32_t*,
+                       std::int32_t* lower, std::int32_t*, std::int32_t*, std::int32_t* ngr, std::int32_t*,
+                       std::int32_t* lpgr, std::int32_t*, std::int32_t* lpbr, std::int32_t* ipp, int) {
     Seen& at = seen[static_cast<std::size_t>(call)];
     at.lower = lower;
     at.ngr = ngr;
@@ -185,9 +186,8 @@ TEST(Phase2, SecondGroupSlicesFollowTheFirst) {
     r.BWVARS.LGAM = 5;
     r.BWVARS.LBET = 2;
   };
-  f.svc().ADJBND = [&](zav::Run&, float* pmin, float*, const double*, const std::int32_t*, int, float, std::int32_t&) {
-    seen[static_cast<std::size_t>(call)].pmin = pmin;
-  };
+  f.svc().ADJBND = [&](zav::Run&, float* pmin, float*, const double*, const std::int32_t*, int, float,
+                       std::int32_t&) { seen[static_cast<std::size_t>(call)].pmin = pmin; };
   int filleq_koff = -1;
   f.svc().FILLEQ = [&](zav::Run&, double*, int koff, int) { filleq_koff = koff; };
   f.svc().DEFLCE = [&](zav::Run&, const GroupModel&, const double* S) {
@@ -198,7 +198,8 @@ TEST(Phase2, SecondGroupSlicesFollowTheFirst) {
   EXPECT_EQ(f.run().NERR, 0);
   ASSERT_EQ(call, 2);
   const std::int32_t nfree1 = f.run().count(1, GC_NFREE);
-  const int n1 = f.run().count(1, GC_NIV) + f.run().count(1, GC_NIF) + f.run().count(1, GC_NE) + f.run().count(1, GC_ND);
+  const int n1 =
+      f.run().count(1, GC_NIV) + f.run().count(1, GC_NIF) + f.run().count(1, GC_NE) + f.run().count(1, GC_ND);
   const int m1 = f.run().count(1, GC_NDV) + f.run().count(1, GC_NDF);
   const int p1 = f.run().count(1, GC_NDV) + f.run().count(1, GC_NIV);
   EXPECT_EQ(n1, 4);  // F1, E1, E2, E3
@@ -243,7 +244,8 @@ TEST(Phase2, ReplicationsReuseTheFirstSetUp) {
   EXPECT_EQ(f.log.count("SIMUL"), 3);
   EXPECT_EQ(f.log.count("RAWDAT"), 3);
   EXPECT_EQ(f.log.count("BENWEE"), 3);
-  EXPECT_TRUE(f.log.in_order({"CHKINIT", "NU", "SIMDEF", "SIMUL", "RAWDAT", "BENWEE", "SIMUL", "RAWDAT", "BENWEE"}));
+  EXPECT_TRUE(
+      f.log.in_order({"CHKINIT", "NU", "SIMDEF", "SIMUL", "RAWDAT", "BENWEE", "SIMUL", "RAWDAT", "BENWEE"}));
   EXPECT_EQ(stored, (std::vector<int>{50, 50, 43}));
 }
 
@@ -257,7 +259,8 @@ TEST(Phase2, FailedStartValueCheckTerminates) {
   f.save2();
   EXPECT_EQ(f.run().NERR, 1);
   EXPECT_TRUE(f.t.has_line(" *** PROGRAM TERMINATED.  SEE ERROR MESSAGE(S) ABOVE."));
-  for (const char* absent : {"NU", "SIMDEF", "SIMUL", "RAWDAT", "DEFLCE"}) EXPECT_EQ(f.log.count(absent), 0) << absent;
+  for (const char* absent : {"NU", "SIMDEF", "SIMUL", "RAWDAT", "DEFLCE"})
+    EXPECT_EQ(f.log.count(absent), 0) << absent;
 }
 
 // A shortage before the simulation set-up is silent: the room becomes -1.
@@ -394,7 +397,8 @@ TEST(Phase2, OneGroupLeavesListsStartValuesAndMoments) {
   const std::string text =
       "/TITLE\n moments\n/SPECIFICATIONS\n VARIABLES=3; CASES=50; MATRIX=COVARIANCE; ANALYSIS=MOMENT;\n"
       "/EQUATIONS\n V1 = *V999 + *F1 + E1;\n V2 = *V999 + *F1 + E2;\n V3 = *V999 + *F1 + E3;\n"
-      "/VARIANCES\n F1 = 1;\n E1 TO E3 = *;\n" + std::string(kMatrix) + "/END\n";
+      "/VARIANCES\n F1 = 1;\n E1 TO E3 = *;\n" +
+      std::string(kMatrix) + "/END\n";
   Phase2Fixture f(text);
   ASSERT_TRUE(f.ok);
   zav::Run& r = f.run();
@@ -413,8 +417,8 @@ TEST(Phase2, OneGroupLeavesListsStartValuesAndMoments) {
   ASSERT_EQ(b.N, 5);  // V999, F1, E1, E2, E3
   ASSERT_EQ(b.M, 3);
   std::vector<std::int32_t> plist(64);
-  GPLIST(r, f.codes.data(), f.codes.data() + b.N2, f.codes.data() + b.N2 + b.M * b.N, plist.data(), f.pmin.data(),
-         f.pmax.data(), 1, 1.0e30f);
+  GPLIST(r, f.codes.data(), f.codes.data() + b.N2, f.codes.data() + b.N2 + b.M * b.N, plist.data(),
+         f.pmin.data(), f.pmax.data(), 1, 1.0e30f);
   // Covariances of V1-V3, then the row of V999: the means and 1.
   const double S[10] = {1.0, 0.5, 1.0, 0.4, 0.3, 1.0, 2.0, 3.0, 4.0, 1.0};
   std::copy(S, S + 10, f.moments.begin());
@@ -428,9 +432,11 @@ TEST(Phase2, OneGroupLeavesListsStartValuesAndMoments) {
   EXPECT_EQ(r.BoundsHeld[0], 1);
   // Gamma's non-zero elements: three intercepts, three loadings, three E's.
   EXPECT_EQ(r.count(1, GC_LGAM), 9);
-  EXPECT_EQ(std::vector<std::int32_t>(f.ngc.begin(), f.ngc.begin() + 5), (std::vector<std::int32_t>{3, 3, 1, 1, 1}));
+  EXPECT_EQ(std::vector<std::int32_t>(f.ngc.begin(), f.ngc.begin() + 5),
+            (std::vector<std::int32_t>{3, 3, 1, 1, 1}));
   // Every free parameter has a start value.
-  for (int k = 0; k < r.count(1, GC_NFREE); ++k) EXPECT_NE(std::fabs(f.values[static_cast<std::size_t>(k)]), 9999.0) << k;
+  for (int k = 0; k < r.count(1, GC_NFREE); ++k)
+    EXPECT_NE(std::fabs(f.values[static_cast<std::size_t>(k)]), 9999.0) << k;
   // Mode 1 of MMANDS by hand: S(i,j) + m_i m_j below the V999 row.
   const double expected[10] = {5.0, 6.5, 10.0, 8.4, 12.3, 17.0, 2.0, 3.0, 4.0, 1.0};
   for (int k = 0; k < 10; ++k) EXPECT_NEAR(f.moments[static_cast<std::size_t>(k)], expected[k], 1e-12) << k;

@@ -1,5 +1,7 @@
 // Run arguments, prompts, the default listing name and the small text
 // helpers of the engine's start.
+#include "driver/run_arguments.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,7 +10,6 @@
 
 #include "driver/driver.h"
 #include "driver/job_driver.h"
-#include "driver/run_arguments.h"
 
 namespace zav {
 namespace {

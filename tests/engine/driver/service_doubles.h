@@ -47,9 +47,9 @@ inline Run* run_among(Run* found, Run& run) { return found != nullptr ? found : 
 // How a double behaves in its calls.
 template <class R, class... A>
 struct Behaviour {
-  int fail_in_call = 0;          // raise NERR in this call (1-based); 0 never
-  bool call_real = false;        // run the routine the entry held before
-  std::function<R(A...)> action; // run this (after the real routine, if any)
+  int fail_in_call = 0;           // raise NERR in this call (1-based); 0 never
+  bool call_real = false;         // run the routine the entry held before
+  std::function<R(A...)> action;  // run this (after the real routine, if any)
 };
 
 template <class R, class... A>

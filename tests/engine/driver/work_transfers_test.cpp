@@ -9,7 +9,8 @@
 namespace zav {
 namespace {
 
-void set_group(Run& run, int g, int nxphi, int nxgam, int nxbet, int nfphi = 0, int nfgam = 0, int nfbet = 0) {
+void set_group(Run& run, int g, int nxphi, int nxgam, int nxbet, int nfphi = 0, int nfgam = 0,
+               int nfbet = 0) {
   run.GroupCounts[g - 1][GC_NXPHI - 1] = nxphi;
   run.GroupCounts[g - 1][GC_NXGAM - 1] = nxgam;
   run.GroupCounts[g - 1][GC_NXBET - 1] = nxbet;
@@ -77,7 +78,7 @@ TEST(WorkTransfers, UnpkwtSpacesGroupsIntoWeightSlots) {
   run.NGRDEF = 2;
   run.GroupCounts[0][GC_NDV - 1] = 1;  // NV2 = 1: a block of 3 values, slot of order 2 + w
   run.GroupCounts[1][GC_NDV - 1] = 1;
-  run.WeightSize = 1;                  // slots of (1+1+2)(1+1+1)/2 = 6 values
+  run.WeightSize = 1;  // slots of (1+1+2)(1+1+1)/2 = 6 values
   double x[12] = {1, 2, 3, 4, 5, 6, 0, 0, 0, 0, 0, 0};
   UNPKWT(run, 6, 12, x);
   EXPECT_EQ(x[0], 1);

@@ -29,9 +29,8 @@ class Zavcalc : public ::testing::Test {
   void SetUp() override {
     const char* exe = std::getenv("ZAVCALC");
     exe_ = exe != nullptr ? exe : ZAVCALC_PATH;
-    dir_ = fs::temp_directory_path() /
-           ("zavcalc_test_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = fs::temp_directory_path() / ("zavcalc_test_" + std::to_string(::getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }

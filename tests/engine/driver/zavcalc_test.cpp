@@ -88,7 +88,8 @@ TEST_F(Zavcalc, TooLittleMemoryAndTheTimingLines) {
   // No scratch or interface file is left behind.
   EXPECT_EQ(files(), (std::vector<std::string>{"t.out", "t.zav"}));
   r = run({"IN=t.zav", "OUT=t.out", "LEN=abc"});
-  EXPECT_NE(read("t.out").find(" *** ERROR ***        0 INTEGER WORDS OF MEMORY WERE ALLOCATED."), std::string::npos);
+  EXPECT_NE(read("t.out").find(" *** ERROR ***        0 INTEGER WORDS OF MEMORY WERE ALLOCATED."),
+            std::string::npos);
 }
 
 TEST_F(Zavcalc, TenThousandWordsPassTheFirstCheck) {

@@ -26,11 +26,12 @@ namespace {
 // (mode 4) at residual e, weight W, sample S and derivatives `delta`.
 struct TwoVariables {
   ListingRun lr;
-  std::vector<double> Ccor = std::vector<double>(3), gcor = std::vector<double>(2), X, work = std::vector<double>(16);
+  std::vector<double> Ccor = std::vector<double>(3), gcor = std::vector<double>(2), X,
+                      work = std::vector<double>(16);
   std::vector<int> iw = std::vector<int>(2);
   CorrectionTerms ct;
-  TwoVariables(int nfree, const std::vector<double>& e, const std::vector<double>& W, const std::vector<double>& S,
-               const std::vector<double>& delta, int method)
+  TwoVariables(int nfree, const std::vector<double>& e, const std::vector<double>& W,
+               const std::vector<double>& S, const std::vector<double>& delta, int method)
       : X(2 * nfree) {
     lr.run.BWVARS.NV = 2;
     lr.run.BWVARS.NV2 = 3;
@@ -84,7 +85,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, CorrelationGradient,
                                            HandCase{"GLSInverse", 2, 2.0, 0.5, 0.5, 2.0},
                                            // W not the inverse of S: the correction is partial.
                                            HandCase{"GLSOther", 2, 2.0, 1.5, 1.5, 0.4}),
-                         [](const ::testing::TestParamInfo<HandCase>& i) { return std::string(i.param.name); });
+                         [](const ::testing::TestParamInfo<HandCase>& i) {
+                           return std::string(i.param.name);
+                         });
 
 // With several parameters the information is packed by rows, row a
 // shifted by `shift` a places that the routine leaves alone: two

@@ -31,14 +31,17 @@
 namespace zav::testing {
 namespace {
 
-std::string job(const std::string& method, int variables, const std::string& equations, const std::string& errors,
-                const std::string& matrix) {
+std::string job(const std::string& method, int variables, const std::string& equations,
+                const std::string& errors, const std::string& matrix) {
   std::string sds;
   for (int i = 0; i < variables; ++i) sds += " 1";
-  return "/TITLE\n correlation structure\n/SPECIFICATIONS\n CASES=200; VARIABLES=" + std::to_string(variables) +
-         "; METHOD=" + method + ";\n MATRIX=CORRELATION; ANALYSIS=CORRELATION;\n/EQUATIONS\n" + equations +
-         "/VARIANCES\n F1 = 1;\n " + errors + " = *;\n/PRINT\n DIGITS=6;\n/TECHNICAL\n CONVERGENCE=0.000001;\n"
-         "/STANDARD DEVIATIONS\n" + sds + "\n/MATRIX\n" + matrix + "/END\n";
+  return "/TITLE\n correlation structure\n/SPECIFICATIONS\n CASES=200; VARIABLES=" +
+         std::to_string(variables) + "; METHOD=" + method +
+         ";\n MATRIX=CORRELATION; ANALYSIS=CORRELATION;\n/EQUATIONS\n" + equations +
+         "/VARIANCES\n F1 = 1;\n " + errors +
+         " = *;\n/PRINT\n DIGITS=6;\n/TECHNICAL\n CONVERGENCE=0.000001;\n"
+         "/STANDARD DEVIATIONS\n" +
+         sds + "\n/MATRIX\n" + matrix + "/END\n";
 }
 
 const std::string kCfa4Equations = " V1 = *F1 + E1;\n V2 = *F1 + E2;\n V3 = *F1 + E3;\n V4 = *F1 + E4;\n";
@@ -174,7 +177,8 @@ TEST_P(JustIdentified, StandardErrorsByTheDeltaMethod) {
   const double lambda[3] = {.8, .6, .5};
   const int pairs[3][2] = {{0, 1}, {0, 2}, {1, 2}};
   auto acov = [&](int i, int j, int k, int l) {
-    return 0.5 * r[i][j] * r[k][l] * (r[i][k] * r[i][k] + r[i][l] * r[i][l] + r[j][k] * r[j][k] + r[j][l] * r[j][l]) +
+    return 0.5 * r[i][j] * r[k][l] *
+               (r[i][k] * r[i][k] + r[i][l] * r[i][l] + r[j][k] * r[j][k] + r[j][l] * r[j][l]) +
            r[i][k] * r[j][l] + r[i][l] * r[j][k] - r[i][j] * (r[i][k] * r[i][l] + r[j][k] * r[j][l]) -
            r[k][l] * (r[i][k] * r[j][k] + r[i][l] * r[j][l]);
   };
@@ -189,7 +193,8 @@ TEST_P(JustIdentified, StandardErrorsByTheDeltaMethod) {
     }
     double var = 0.0;
     for (int a = 0; a < 3; ++a)
-      for (int b = 0; b < 3; ++b) var += g[a] * g[b] * acov(pairs[a][0], pairs[a][1], pairs[b][0], pairs[b][1]);
+      for (int b = 0; b < 3; ++b)
+        var += g[a] * g[b] * acov(pairs[a][0], pairs[a][1], pairs[b][0], pairs[b][1]);
     expect_printed(printed, "path:V" + std::to_string(v + 1) + ",F1", lambda[v], std::sqrt(var / 199.0), 1e-5,
                    2e-3);
   }
@@ -235,7 +240,8 @@ TEST_F(CorrelationStructure, RawDataGivesTheStandardizedMlSolution) {
 // them: correlations by LS.
 TEST_F(CorrelationStructure, LeastSquaresIsRefused) {
   const auto out = estimate(job("LS", 4, kCfa4Equations, "E1 TO E4", kCfa4Matrix));
-  EXPECT_NE(find_line(out, " *** ESTIMATION BY CORRELATION STRUCTURES IS NOT AVAILABLE IN THIS VERSION."), -1);
+  EXPECT_NE(find_line(out, " *** ESTIMATION BY CORRELATION STRUCTURES IS NOT AVAILABLE IN THIS VERSION."),
+            -1);
 }
 
 }  // namespace

@@ -27,7 +27,8 @@ std::string file_text(const std::string& name) {
 // A job on the nine hs9 variables (raw data, 301 cases) with the given
 // model sections.
 std::string hs9_job(const std::string& sections) {
-  return "/TITLE\n degenerate model\n/SPECIFICATIONS\n DATA='hs9.dat'; VARIABLES=9; CASES=301; MATRIX=RAW;\n" +
+  return "/TITLE\n degenerate model\n/SPECIFICATIONS\n DATA='hs9.dat'; VARIABLES=9; CASES=301; "
+         "MATRIX=RAW;\n" +
          sections + "/END\n";
 }
 
@@ -44,12 +45,14 @@ TEST_F(Zavcalc, ModelsThatCannotBeEstimatedEndTheJobWithAMessage) {
       {"a predictor beyond the variables of the raw data",
        hs9_job("/EQUATIONS\n V1 = *F1 + E1;\n V2 = *F1 + E2;\n V3 = *F1 + *V13 + E3;\n"
                "/VARIANCES\n F1 = 1; E1 TO E3 = *; V13 = *;\n"),
-       {" *** ERROR *** VARIABLE NUMBER  13, AN INDEPENDENT VARIABLE,", k15 + "EXCEEDS THE NUMBER OF VARIABLES READ."},
+       {" *** ERROR *** VARIABLE NUMBER  13, AN INDEPENDENT VARIABLE,",
+        k15 + "EXCEEDS THE NUMBER OF VARIABLES READ."},
        false},
       {"a dependent variable beyond the variables of the raw data",
        hs9_job("/EQUATIONS\n V1 = *F1 + E1;\n V2 = *F1 + E2;\n V40 = *F1 + E40;\n"
                "/VARIANCES\n F1 = 1; E1 TO E2 = *; E40 = *;\n"),
-       {" *** ERROR *** VARIABLE NUMBER  40, A DEPENDENT VARIABLE,", k15 + "EXCEEDS THE NUMBER OF VARIABLES READ."},
+       {" *** ERROR *** VARIABLE NUMBER  40, A DEPENDENT VARIABLE,",
+        k15 + "EXCEEDS THE NUMBER OF VARIABLES READ."},
        false},
   };
   for (const Case& c : cases) {
@@ -89,7 +92,8 @@ TEST_F(Zavcalc, IndependenceModelOfAPathModelStartsFromTheVariances) {
   write("x.zav", job);
   const auto r = run({"IN=x.zav", "OUT=x.out"});
   EXPECT_EQ(r.status, 0) << r.out;
-  EXPECT_NE(r.out.find(" Iteration :    1 Function :        .98263\n Iteration :    1 Function :"), std::string::npos)
+  EXPECT_NE(r.out.find(" Iteration :    1 Function :        .98263\n Iteration :    1 Function :"),
+            std::string::npos)
       << r.out;
   const auto out = lines("x.out");
   const int begin = find_line(out, "     CALCULATIONS FOR INDEPENDENCE MODEL NOW BEGIN.");
@@ -97,7 +101,9 @@ TEST_F(Zavcalc, IndependenceModelOfAPathModelStartsFromTheVariances) {
   ASSERT_GE(begin, 0);
   ASSERT_GT(end, begin);
   for (int k = begin + 1; k < end; ++k) EXPECT_EQ(out[k], "") << out[k];
-  EXPECT_NE(find_prefix(out, "  INDEPENDENCE MODEL CHI-SQUARE        =     195.544 ON     6 DEGREES OF FREEDOM"), -1);
+  EXPECT_NE(
+      find_prefix(out, "  INDEPENDENCE MODEL CHI-SQUARE        =     195.544 ON     6 DEGREES OF FREEDOM"),
+      -1);
 }
 
 // Variances of a factor and errors with no equation: the model has no

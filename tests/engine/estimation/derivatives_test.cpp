@@ -78,7 +78,8 @@ TEST(Derivatives, ModelMomentsAgainstCentralDifferences) {
     std::vector<double> der(static_cast<std::size_t>(b.NV2) * fx->np()), D(b.NV * b.N), E(b.NV * b.M);
     std::vector<int> kd(b.NV + fx->np() + 2);
     std::vector<std::int32_t> status(fx->np(), 20);
-    DERIV(fx->run, fx->view, true, kd.data(), der.data(), D.data(), E.data(), false, false, status.data(), b.NV2);
+    DERIV(fx->run, fx->view, true, kd.data(), der.data(), D.data(), E.data(), false, false, status.data(),
+          b.NV2);
     for (int k = 1; k <= fx->np(); ++k) {
       const auto num = central(*fx, k, [&] { return sigma_at(*fx); });
       std::vector<double> col(der.begin() + (k - 1) * b.NV2, der.begin() + k * b.NV2);
@@ -119,7 +120,8 @@ TEST(Derivatives, GradientTraceAndInformation) {
           int info = 0;
           DPPDET(run, s.data(), b.NV, "TEST    ", dw.data(), det, lnsigma, info);
         }
-        return std::vector<double>{FUNVL(run, kind, e.data(), w.data(), lnsigma, lns, fx->S.data(), 0, work.data())};
+        return std::vector<double>{
+            FUNVL(run, kind, e.data(), w.data(), lnsigma, lns, fx->S.data(), 0, work.data())};
       };
       auto wtrace = [&]() {
         std::vector<double> s = sigma_at(*fx);
@@ -154,7 +156,8 @@ TEST(Derivatives, GradientTraceAndInformation) {
       for (double v : num) scale = std::max(scale, std::fabs(v));
       for (int a = 1; a <= np; ++a) {
         const int i = std::max(a, bcol), j = std::min(a, bcol);
-        EXPECT_NEAR(2.0 * H[i * (i - 1) / 2 + j - 1], num[a - 1], 1e-6 * std::max(std::fabs(num[a - 1]), scale))
+        EXPECT_NEAR(2.0 * H[i * (i - 1) / 2 + j - 1], num[a - 1],
+                    1e-6 * std::max(std::fabs(num[a - 1]), scale))
             << fx->names[a - 1] << " x " << fx->names[bcol - 1];
       }
     }

@@ -54,7 +54,8 @@ inline std::vector<double> raw_covariance(const std::string& file, const std::ve
   for (auto& c : cases)
     for (int i = 1; i <= p; ++i)
       for (int j = 1; j <= i; ++j)
-        S[i * (i - 1) / 2 + j - 1] += (c[order[i - 1] - 1] - mean[i - 1]) * (c[order[j - 1] - 1] - mean[j - 1]) / (n - 1);
+        S[i * (i - 1) / 2 + j - 1] +=
+            (c[order[i - 1] - 1] - mean[i - 1]) * (c[order[j - 1] - 1] - mean[j - 1]) / (n - 1);
   return S;
 }
 

@@ -392,7 +392,8 @@ TEST_F(HeterogeneousKurtosis, FactorMeanAgainstIndependentMinimum) {
     expect_printed(printed, "path:V3,V999", c.theta[9], c.se[9], 1e-5, 1e-4);
     expect_printed(printed, "path:F1,V999", c.theta[10], c.se[10], 1e-5, 1e-4);
     // The independence model frees the means: the covariance-only one.
-    const double independence = std::string(c.method) == "HKGLS" ? kCases[0].independence : kCases[2].independence;
+    const double independence =
+        std::string(c.method) == "HKGLS" ? kCases[0].independence : kCases[2].independence;
     expect_fit(out, c.chi, 3, independence, c.aic, c.bic);
   }
 }

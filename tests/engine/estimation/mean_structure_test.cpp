@@ -210,7 +210,8 @@ TEST_F(MeanStructure, SaturatedInterceptsLeaveTheCovarianceFitAlone) {
     // The fit indices of the covariance matrix alone: those of the
     // reference case, printed to three decimals.
     // The fit summary counts MOMENT, CM and RM as mean structures, not AM.
-    EXPECT_NE(find_line(out, augmented ? "  FIT INDICES" : "  FIT INDICES (BASED ON COVARIANCE MATRIX ONLY, NOT THE MEANS)"),
+    EXPECT_NE(find_line(out, augmented ? "  FIT INDICES"
+                                       : "  FIT INDICES (BASED ON COVARIANCE MATRIX ONLY, NOT THE MEANS)"),
               -1);
     EXPECT_NEAR(value_after(out, "  ZAVEZED-BONETT     NORMED FIT INDEX").value_or(NAN), fit.at("nfi"), 6e-4);
     EXPECT_NEAR(value_after(out, "  ZAVEZED-BONETT NON-NORMED FIT INDEX").value_or(NAN), fit.at("tli"), 6e-4);
@@ -319,7 +320,6 @@ TEST_F(MeanStructure, RestrictedMeansInClosedForm) {
   }
 }
 
-
 // ANALYSIS=AM in closed form, from V1's moments (m its mean, s its
 // variance, n = N - 1):
 // (a) V1 = 4 V999 + E1: S_a - Sigma_a = [[u, d], [d, 0]] with u = s + m^2 -
@@ -361,16 +361,16 @@ TEST_F(MeanStructure, AugmentedMomentMatrixInClosedForm) {
   for (const Fixed& c : fixed) {
     SCOPED_TRACE(c.method);
     {
-      const auto out = job(head + " METHOD=" + c.method + ";\n/EQUATIONS\n V1 = 4V999 + E1;\n/VARIANCES\n E1 = *;\n" +
-                           tail);
+      const auto out = job(head + " METHOD=" + c.method +
+                           ";\n/EQUATIONS\n V1 = 4V999 + E1;\n/VARIANCES\n E1 = *;\n" + tail);
       EXPECT_NE(find_line(out, "  AUGMENTED MOMENT/MEAN MATRIX TO BE ANALYZED:  "), -1);
       const auto printed = read_parameters(out);
       expect_printed(printed, "variance:E1", c.sigma, c.se);
       if (c.chi >= 0.0) expect_chi_square(out, "  CHI-SQUARE =", c.chi, 1);
     }
     {
-      const auto out = job(head + " METHOD=" + c.method + ";\n/EQUATIONS\n V1 = *V999 + E1;\n/VARIANCES\n E1 = *;\n" +
-                           tail);
+      const auto out = job(head + " METHOD=" + c.method +
+                           ";\n/EQUATIONS\n V1 = *V999 + E1;\n/VARIANCES\n E1 = *;\n" + tail);
       const auto printed = read_parameters(out);
       expect_printed(printed, "variance:E1", s, s * std::sqrt(2.0 / n));
       expect_printed(printed, "path:V1,V999", x, std::sqrt(s / n));
@@ -379,8 +379,10 @@ TEST_F(MeanStructure, AugmentedMomentMatrixInClosedForm) {
   double a[3][3];
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) a[i][j] = m.cov[i][j] + m.mean[i] * m.mean[j];
-  const auto out = job(head + " METHOD=ML;\n/EQUATIONS\n V1 = *F1 + E1;\n V2 = *F1 + E2;\n V3 = *F1 + E3;\n"
-                              "/VARIANCES\n F1 = 1; E1 TO E3 = *;\n" + tail);
+  const auto out = job(head +
+                       " METHOD=ML;\n/EQUATIONS\n V1 = *F1 + E1;\n V2 = *F1 + E2;\n V3 = *F1 + E3;\n"
+                       "/VARIANCES\n F1 = 1; E1 TO E3 = *;\n" +
+                       tail);
   const int matrix = find_line(out, "  AUGMENTED MOMENT MATRIX TO BE ANALYZED:  ");
   ASSERT_GE(matrix, 0);
   EXPECT_EQ(out[matrix + 1], "     3 VARIABLES (SELECTED FROM   9 VARIABLES), BASED ON   301 CASES.");

@@ -10,10 +10,10 @@ namespace {
 struct Case {
   const char* label;
   bool poldem;
-  bool raw;        // raw data (else the /MATRIX section of hs9_cov.zav)
-  int method;      // 2 GLS, 3 ML
+  bool raw;    // raw data (else the /MATRIX section of hs9_cov.zav)
+  int method;  // 2 GLS, 3 ML
   const char* estimates;
-  double chisq;    // (n - 1) F at the minimum
+  double chisq;  // (n - 1) F at the minimum
 };
 
 // hs9_cfa_gls's chi-square is in the engine's convention: (n - 1) F with
@@ -126,8 +126,7 @@ TEST(ReferenceCases, IterationLimits) {
     const double evars[3] = {1.035076, 1.056714, 0.958255};
     for (int v = 1; v <= 3; ++v) {
       EXPECT_NEAR(fx.estimate(fx.find("path", var_name("V", v), "F1")), loadings[v - 1], 1e-6);
-      EXPECT_NEAR(fx.estimate(fx.find("variance", var_name("E", v), var_name("E", v))),
-                  evars[v - 1], 1e-6);
+      EXPECT_NEAR(fx.estimate(fx.find("variance", var_name("E", v), var_name("E", v))), evars[v - 1], 1e-6);
     }
     EXPECT_EQ(fx.estimate(fx.find("covariance", "F1", "F2")), 1.0);
     EXPECT_NEAR(fx.run.ModelStatistics.S(2), 300 * 1.859193, 1e-3);
@@ -242,8 +241,11 @@ TEST(ReferenceCases, FixedBetaKeepsItsSign) {
     const char* a;
     const char* b;
     double v;
-  } rows[] = {{"V6", "F3", 1.422836}, {"V7", "F3", 1.535415}, {"V8", "F3", 1.519137},
-              {"F3", "F1", 0.476947}, {"F3", "F2", 0.697787}};
+  } rows[] = {{"V6", "F3", 1.422836},
+              {"V7", "F3", 1.535415},
+              {"V8", "F3", 1.519137},
+              {"F3", "F1", 0.476947},
+              {"F3", "F2", 0.697787}};
   for (const auto& r : rows) EXPECT_NEAR(fx.estimate(fx.find("path", r.a, r.b)), r.v, 1e-4 * r.v) << r.a;
   EXPECT_NEAR(fx.run.ModelStatistics.S(2), 37.61688, 1e-4 * 37.61688);
   // The report ran for both passes and left CE in the printed sign; the

@@ -35,12 +35,15 @@ std::string edit(std::string text, const std::string& from, const std::string& t
 }
 
 // The command file with the estimates printed to six decimals.
-std::string six_digits(const std::string& text) { return edit(text, "/TECHNICAL", "/PRINT\n DIGITS=6;\n/TECHNICAL"); }
+std::string six_digits(const std::string& text) {
+  return edit(text, "/TECHNICAL", "/PRINT\n DIGITS=6;\n/TECHNICAL");
+}
 
 // The same command file with METHOD= `methods` (a record of its own, so that
 // no record grows past column 80).
 std::string with_methods(const std::string& text, const std::string& methods) {
-  return edit(edit(text, " METHOD=ML;", ""), "/SPECIFICATIONS\n", "/SPECIFICATIONS\n METHOD=" + methods + ";\n");
+  return edit(edit(text, " METHOD=ML;", ""), "/SPECIFICATIONS\n",
+              "/SPECIFICATIONS\n METHOD=" + methods + ";\n");
 }
 
 // hs9_cov.zav with every /MATRIX value multiplied by `factor`. Each row of
@@ -124,7 +127,8 @@ const ProgressCase kProgress[] = {
      "  DETERMINANT OF INPUT MATRIX IS   0.38334E+00"},
     {"poldem_sem.zav", "Function :       9.74205", "Function :        .50834",
      "  DETERMINANT OF INPUT MATRIX IS   0.16270E+05"},
-    {"hs9_cfa_gls.zav", nullptr, "Function :        .25824", "  DETERMINANT OF INPUT MATRIX IS   0.38334E+00"},
+    {"hs9_cfa_gls.zav", nullptr, "Function :        .25824",
+     "  DETERMINANT OF INPUT MATRIX IS   0.38334E+00"},
 };
 
 TEST_F(EstimationRun, ProgressMemoryAndDeterminantLines) {
@@ -179,11 +183,13 @@ TEST_F(EstimationRun, RawDataAndMatrixAgree) {
 // follow the start) and the report says that the limit was reached.
 TEST_F(EstimationRun, IterationLimitOfFive) {
   Result r;
-  const auto out = job(edit(slurp("hs9_cov.zav"), " CONVERGENCE=0.000001;", " CONVERGENCE=0.000001; ITER=5;"), &r);
+  const auto out =
+      job(edit(slurp("hs9_cov.zav"), " CONVERGENCE=0.000001;", " CONVERGENCE=0.000001; ITER=5;"), &r);
   const auto runs = progress_runs(r.out);
   ASSERT_EQ(runs.size(), 2u);
   ASSERT_EQ(runs.back().size(), 4u);
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(runs.back()[i].substr(0, 17), " Iteration :    " + std::to_string(i + 1));
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(runs.back()[i].substr(0, 17), " Iteration :    " + std::to_string(i + 1));
   EXPECT_GE(find_prefix(out, " **   5 ITERATIONS HAVE BEEN COMPLETED AND THE PROGRAM STOPPED."), 0);
 }
 
@@ -203,9 +209,9 @@ TEST_F(EstimationRun, NoIterationKeepsTheDefaults) {
   for (const auto& m : kMethods) {
     SCOPED_TRACE(m.method);
     Result r;
-    const auto out = job(six_digits(with_methods(
-                             edit(slurp("hs9_cov.zav"), " CONVERGENCE=0.000001;", " CONVERGENCE=0.000001; ITER=0;"),
-                             m.method)),
+    const auto out = job(six_digits(with_methods(edit(slurp("hs9_cov.zav"), " CONVERGENCE=0.000001;",
+                                                      " CONVERGENCE=0.000001; ITER=0;"),
+                                                 m.method)),
                          &r);
     EXPECT_EQ(r.out.find("Iteration :"), std::string::npos);
     const auto p = read_parameters(out);
@@ -230,8 +236,10 @@ TEST_F(EstimationRun, LeastSquaresAndItsScale) {
     double estimate, se;
     int power;  // of 10 under the scale 100
   };
-  const Row rows[] = {{"path:V1,F1", 0.977984, 0.087939, 1},       {"path:V2,F1", 0.489662, 0.082186, 1},
-                      {"path:V3,F1", 0.615295, 0.077787, 1},       {"variance:E1", 0.406446, 0.139304, 2},
+  const Row rows[] = {{"path:V1,F1", 0.977984, 0.087939, 1},
+                      {"path:V2,F1", 0.489662, 0.082186, 1},
+                      {"path:V3,F1", 0.615295, 0.077787, 1},
+                      {"variance:E1", 0.406446, 0.139304, 2},
                       {"covariance:F1,F2", 0.429723, 0.065310, 0}};
   for (double scale : {1.0, 100.0}) {
     SCOPED_TRACE(scale);
@@ -301,9 +309,9 @@ TEST_F(EstimationRun, FixedBetaValueKeepsItsSign) {
 // freedom than without the constraint.
 TEST_F(EstimationRun, EqualityConstraint) {
   Result r;
-  const auto out = job(six_digits(edit(slurp("hs9_cov.zav"), "/TECHNICAL",
-                                       "/CONSTRAINTS\n (V2,F1)-(V3,F1)=0;\n/TECHNICAL")),
-                       &r);
+  const auto out = job(
+      six_digits(edit(slurp("hs9_cov.zav"), "/TECHNICAL", "/CONSTRAINTS\n (V2,F1)-(V3,F1)=0;\n/TECHNICAL")),
+      &r);
   const auto p = read_parameters(out);
   expect_printed(p, "path:V2,F1", 0.584479, 0.056991);
   expect_printed(p, "path:V3,F1", 0.584479, 0.056991);
@@ -353,8 +361,8 @@ TEST_F(EstimationRun, DistributionFreePassRefusedForASmallSample) {
   std::string line;
   for (int i = 0; i < 40 && std::getline(data, line); ++i) first40 += line + "\n";
   write("hs9_40.dat", first40);
-  const auto out = job(with_methods(edit(edit(slurp("hs9_cfa.zav"), "'hs9.dat'", "'hs9_40.dat'"), "CASES=301", "CASES=40"),
-                                    "ML,AGLS"));
+  const auto out = job(with_methods(
+      edit(edit(slurp("hs9_cfa.zav"), "'hs9.dat'", "'hs9_40.dat'"), "CASES=301", "CASES=40"), "ML,AGLS"));
   const std::string in(15, ' ');
   const std::vector<std::string> box = {in + std::string(61, '*'),
                                         in + "*" + std::string(59, ' ') + "*",
@@ -384,7 +392,8 @@ TEST_F(EstimationRun, NoValidStepFromSingularStartValues) {
   ASSERT_GE(warning, 0);
   EXPECT_EQ(out[warning + 1], in17 + "IF ABOVE MESSAGE APPEARS ON EVERY ITERATION,");
   EXPECT_EQ(out[warning + 2], in17 + "PLEASE PROVIDE BETTER START VALUES AND RE-RUN THE JOB.");
-  const int error = find_line(out, " *** ERROR *** AT ITERATION   1 NO VALID STEP COULD BE CALCULATED.", warning);
+  const int error =
+      find_line(out, " *** ERROR *** AT ITERATION   1 NO VALID STEP COULD BE CALCULATED.", warning);
   ASSERT_GT(error, warning);
   EXPECT_EQ(out[error + 1], in15 + "ZAV CANNOT PROCEED.  TRY DIFFERENT PARAMETER START VALUES.");
   EXPECT_EQ(out[error + 2], in15 + "BETTER START VALUES MAY BE GENERATED BY USING METHOD=LS");
@@ -410,7 +419,8 @@ TEST_F(EstimationRun, VariableObservedInOneCaseOnly) {
                             " ANALYSIS=COVARIANCE; MISSING=PAIR;"),
                        &r);
   for (const auto& l : out)
-    if (l.find("NOT BUILT YET") != std::string::npos || l.find("NOT AVAILABLE IN THIS VERSION") != std::string::npos)
+    if (l.find("NOT BUILT YET") != std::string::npos ||
+        l.find("NOT AVAILABLE IN THIS VERSION") != std::string::npos)
       GTEST_SKIP() << "waits for:" << l;
   const int error = find_line(out, " *** ERROR *** THE SAMPLE SIZE OF ONE OR MORE VARIABLES IS LESS THAN 2.");
   ASSERT_GE(error, 1);

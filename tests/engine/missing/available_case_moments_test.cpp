@@ -23,22 +23,32 @@ struct Sorted {
   int n = 0, columns = 0;
   std::vector<double> data;
   std::vector<std::int32_t> bits, ends;
-  Sorted(const std::vector<std::vector<double>>& rows, std::vector<std::int32_t> b, std::vector<std::int32_t> e)
+  Sorted(const std::vector<std::vector<double>>& rows, std::vector<std::int32_t> b,
+         std::vector<std::int32_t> e)
       : n(static_cast<int>(rows.size())), columns(static_cast<int>(rows[0].size())), bits(b), ends(e) {
     data.assign(static_cast<std::size_t>(n) * columns, 0.0);
     for (int r = 0; r < n; ++r)
       for (int c = 0; c < columns; ++c) data[static_cast<std::size_t>(c) * n + r] = rows[r][c];
   }
   MissingPatterns patterns(int weight_column = 0) const {
-    return MissingPatterns{bits.data(), 1, ends.data(), static_cast<int>(ends.size()), columns, weight_column};
+    return MissingPatterns{bits.data(),  1, ends.data(), static_cast<int>(ends.size()), columns,
+                           weight_column};
   }
 };
 
 // D10 with V2 of case 3 and V3 of case 8 missing: the eight complete cases,
 // then case 3, then case 8.
 Sorted d10_pair() {
-  return Sorted({{2, 3, 1}, {4, 5, 3}, {5, 6, 4}, {6, 7, 6}, {4, 5, 3}, {7, 8, 5}, {3, 4, 2}, {6, 6, 5},
-                 {3, M, 2}, {5, 5, M}},
+  return Sorted({{2, 3, 1},
+                 {4, 5, 3},
+                 {5, 6, 4},
+                 {6, 7, 6},
+                 {4, 5, 3},
+                 {7, 8, 5},
+                 {3, 4, 2},
+                 {6, 6, 5},
+                 {3, M, 2},
+                 {5, 5, M}},
                 {7, 5, 3}, {8, 9, 10});
 }
 
@@ -159,15 +169,23 @@ TEST(Impute, ReplacesTheMarkAndLargerValuesOnly) {
 TEST(Frthmis, CompleteDataGiveTheFourthOrderMomentsOfD10) {
   // Sum d_i d_j d_k d_l / N - s_ij s_kl over the 21 element pairs.
   zav::Run run;
-  const Sorted s({{2, 3, 1}, {4, 5, 3}, {3, 4, 2}, {5, 6, 4}, {6, 7, 6}, {4, 5, 3}, {7, 8, 5}, {5, 5, 4},
-                  {3, 4, 2}, {6, 6, 5}},
+  const Sorted s({{2, 3, 1},
+                  {4, 5, 3},
+                  {3, 4, 2},
+                  {5, 6, 4},
+                  {6, 7, 6},
+                  {4, 5, 3},
+                  {7, 8, 5},
+                  {5, 5, 4},
+                  {3, 4, 2},
+                  {6, 6, 5}},
                  {7}, {10});
   Moments m(3);
   RAWMIS(run, s.data.data(), s.n, s.n, 3, 3, false, false, s.patterns(), m.am);
   std::vector<double> F(21, -1.0);
   FRTHMIS(run, s.data.data(), s.n, s.n, 3, 3, false, false, s.patterns(), m.means.data(), m.cov.data(),
           m.counts.data(), F.data());
-  const double expected[21] = {4.8,  4.9,   5.2,   4.88, 5.308, 5.5296, 3.8, 3.8, 3.692, 3.64, 3.82,
+  const double expected[21] = {4.8,   4.9,   5.2,  4.88, 5.308, 5.5296, 3.8,  3.8, 3.692, 3.64, 3.82,
                                4.016, 4.032, 3.64, 3.84, 3.2,   3.22,   3.12, 3.8, 3.9,   4.8};
   for (int k = 0; k < 21; ++k) EXPECT_NEAR(F[k], expected[k], 1e-12) << k;
 }

@@ -100,8 +100,11 @@ TEST(Prpatt, ColumnHeadingsOfManyVariables) {
       {23, lead + "         1         2", " TERN  MISSING  CASES  CASES  12345678901234567890123",
        std::string(30, ' ') + "VARIABLES"},
       {99, "", "", std::string(30, ' ') + "VARIABLES"},
-      {100, lead + "         1         2         3         4         5         6         7         8         9         0",
-       " TERN  MISSING  CASES  CASES  " + units150, std::string(30, ' ') + "VARIABLES" + std::string(90, ' ') + "1"},
+      {100,
+       lead + "         1         2         3         4         5         6         7         8         9    "
+              "     0",
+       " TERN  MISSING  CASES  CASES  " + units150,
+       std::string(30, ' ') + "VARIABLES" + std::string(90, ' ') + "1"},
   };
   for (const Case& c : cases) {
     SummaryRun r;
@@ -136,8 +139,8 @@ TEST(Prpatt, PatternsOfMoreThanHundredVariablesTakeTwoLines) {
   bits[1] -= 1 << 29;
   const std::int32_t ends[] = {2};
   std::int32_t bootstrap = 0;
-  PRPATT(r.run, MissingPatterns{bits.data(), 5, ends, 1, 150, 0}, selection.data(), 150, MissingnessCounts{2, 2, 2},
-         bootstrap);
+  PRPATT(r.run, MissingPatterns{bits.data(), 5, ends, 1, 150, 0}, selection.data(), 150,
+         MissingnessCounts{2, 2, 2}, bootstrap);
   const std::vector<std::string> l = r.lines();
   const int at = index_of(l, "    1        1      2 100.00  " + std::string(100, ' '));
   ASSERT_GE(at, 0);

@@ -20,7 +20,8 @@ struct Templates {
   std::vector<std::int32_t> lengths = std::vector<std::int32_t>(4, 0);
   int textlen = 100, entries = 7, room;
   std::int32_t count = -1;
-  Templates(const std::vector<int>& regressors, int room_) : text(static_cast<std::size_t>(room_), '#'), room(room_) {
+  Templates(const std::vector<int>& regressors, int room_)
+      : text(static_cast<std::size_t>(room_), '#'), room(room_) {
     BWVarsRecord& b = run.BWVARS;
     b.DVLIST[0] = 1;
     for (std::size_t i = 0; i < regressors.size(); ++i) b.IVLIST[i] = regressors[i];

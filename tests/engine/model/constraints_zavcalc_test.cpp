@@ -53,7 +53,8 @@ TEST_F(ConstraintsZavcalc, RefusedEqualityConstraints) {
        {" *** ERROR *** A PARAMETER APPEARS MORE THAN ONCE IN THE FOLLOWING CONSTRAINT:", near,
         " (V2,F1)-(V2,F1)=0;"}},
       {" (V1,F1) = 1;",
-       {" *** ERROR *** THE FOLLOWING CONSTRAINT CONTAINS A PARAMETER THAT IS NOT FREE:", near, " (V1,F1)=1;"}},
+       {" *** ERROR *** THE FOLLOWING CONSTRAINT CONTAINS A PARAMETER THAT IS NOT FREE:", near,
+        " (V1,F1)=1;"}},
       {" 0(V2,F1) - (V3,F1) = 0;",
        {" *** ERROR *** COEFFICIENT OF A PARAMETER IN AN EQUALITY CONSTRAINT IS ZERO.", near,
         " 0(V2,F1)-(V3,F1)=0;"}},
@@ -78,8 +79,12 @@ TEST_F(ConstraintsZavcalc, InequalitiesAndGeneratedLimits) {
     std::vector<std::string> lines;
     bool runs;
   } cases[] = {
-      {" 0 < (E2,E2) > 10;", {" *** ERROR *** ILLEGAL FORM OF CONSTRAINT.  SEE THE MANUAL:", " 0<(E2,E2)>10;"}, false},
-      {" 5 < (E2,E2) < 1;", {" *** ERROR *** LOWER BOUND EXCEEDS UPPER BOUND IN THE CONSTRAINT:", " 5<(E2,E2)<1;"}, false},
+      {" 0 < (E2,E2) > 10;",
+       {" *** ERROR *** ILLEGAL FORM OF CONSTRAINT.  SEE THE MANUAL:", " 0<(E2,E2)>10;"},
+       false},
+      {" 5 < (E2,E2) < 1;",
+       {" *** ERROR *** LOWER BOUND EXCEEDS UPPER BOUND IN THE CONSTRAINT:", " 5<(E2,E2)<1;"},
+       false},
       {" (PEE) > 0.1;",
        {" THE FOLLOWING PARAMETER LIMITS WERE GENERATED:", std::string(46, '-'), "",
         "  0.1000     IS THE LOWER LIMIT FOR THESE FREE PARAMETERS-", " E1  ,E1   E2  ,E2   E3  ,E3"},
@@ -96,7 +101,8 @@ TEST_F(ConstraintsZavcalc, SetCommandWithAnUnknownSubmatrix) {
   auto group = [](const std::string& title, const std::string& spec, const std::string& extra,
                   const std::string& matrix) {
     return "/TITLE\n " + title + "\n/SPECIFICATIONS\n VARIABLES=3; CASES=100; MATRIX=COVARIANCE;" + spec +
-           "\n/EQUATIONS\n V1 = F1 + E1;\n V2 = *F1 + E2;\n V3 = *F1 + E3;\n/VARIANCES\n F1 = *; E1 TO E3 = *;\n" +
+           "\n/EQUATIONS\n V1 = F1 + E1;\n V2 = *F1 + E2;\n V3 = *F1 + E3;\n/VARIANCES\n F1 = *; E1 TO E3 = "
+           "*;\n" +
            extra + "/MATRIX\n" + matrix + "/END\n";
   };
   const auto l = job(group("Group 1", " GROUPS=2;", "", " 1.0\n 0.5 1.0\n 0.4 0.3 1.0\n") +

@@ -89,7 +89,8 @@ struct CvRmGroup {
   std::string statement(int k) const {
     int at = 0;
     for (int i = 0; i < k; ++i) at += lengths[static_cast<std::size_t>(i)];
-    return std::string(run.CMDTXT.data() + at, static_cast<std::size_t>(lengths[static_cast<std::size_t>(k)]));
+    return std::string(run.CMDTXT.data() + at,
+                       static_cast<std::size_t>(lengths[static_cast<std::size_t>(k)]));
   }
   // The non-zero coefficients of row k as (parameter, coefficient).
   std::vector<std::pair<int, float>> row(int k) const {
@@ -100,9 +101,10 @@ struct CvRmGroup {
     }
     return out;
   }
-  int phi(int i, int j) const { return isp[static_cast<std::size_t>(std::max(i, j) * (std::max(i, j) - 1) / 2 + std::min(i, j) - 1)]; }
+  int phi(int i, int j) const {
+    return isp[static_cast<std::size_t>(std::max(i, j) * (std::max(i, j) - 1) / 2 + std::min(i, j) - 1)];
+  }
 };
-
 
 using Row = std::vector<std::pair<int, float>>;
 
@@ -170,7 +172,8 @@ TEST(Rmcon, Rm2AccumulatesTheVariances) {
   };
   EXPECT_EQ(sorted(g.row(0)), sorted(Row{{var(2), -1.0f}, {nphi + 2, 1.0f}}));
   EXPECT_EQ(sorted(g.row(1)), sorted(Row{{var(2), -1.0f}, {var(3), -1.0f}, {nphi + 3, 1.0f}}));
-  EXPECT_EQ(sorted(g.row(2)), sorted(Row{{var(1), -1.0f}, {var(2), -1.0f}, {var(3), -1.0f}, {nphi + 1, 1.0f}}));
+  EXPECT_EQ(sorted(g.row(2)),
+            sorted(Row{{var(1), -1.0f}, {var(2), -1.0f}, {var(3), -1.0f}, {nphi + 1, 1.0f}}));
 }
 
 // RM1: each intercept equals its factor's variance, then the CV1 chain
@@ -198,8 +201,9 @@ TEST(Rmcon, ProductVariablesGetNoEmptyConstraints) {
   EXPECT_EQ(g.statement(5), "(F1  ,F1  )=(F1  ,F1  );") << "a blank template";
   g.order({1, 3, 2, 4});
   RMCON(g.run, g.isp.data(), g.isg.data(), g.rows.data(), g.rhs.data(), g.text_position);
-  const char* const texts[] = {"(V1  ,V999)=(F1  ,F1  );", "(V3  ,V999)=(F3  ,F3  );", "(V2  ,V999)=(F2  ,F2  );",
-                               "(F1  ,F1  )=(F1  ,F3  );", "(F1  ,F3  )=(F1  ,F2  );", "(F3  ,F3  )=(F3  ,F2  );"};
+  const char* const texts[] = {"(V1  ,V999)=(F1  ,F1  );", "(V3  ,V999)=(F3  ,F3  );",
+                               "(V2  ,V999)=(F2  ,F2  );", "(F1  ,F1  )=(F1  ,F3  );",
+                               "(F1  ,F3  )=(F1  ,F2  );", "(F3  ,F3  )=(F3  ,F2  );"};
   for (int k = 0; k < 6; ++k) EXPECT_EQ(g.statement(k), texts[k]) << k;
   const int nphi = g.run.BWVARS.NFPHI;
   // Factor k is independent position k + 1; the intercept of V k is Gamma
@@ -209,8 +213,8 @@ TEST(Rmcon, ProductVariablesGetNoEmptyConstraints) {
     return r;
   };
   const Row rows[] = {
-      {{nphi + 1, 1.0f}, {g.phi(2, 2), -1.0f}}, {{nphi + 3, 1.0f}, {g.phi(4, 4), -1.0f}},
-      {{nphi + 2, 1.0f}, {g.phi(3, 3), -1.0f}}, {{g.phi(2, 2), 1.0f}, {g.phi(2, 4), -1.0f}},
+      {{nphi + 1, 1.0f}, {g.phi(2, 2), -1.0f}},    {{nphi + 3, 1.0f}, {g.phi(4, 4), -1.0f}},
+      {{nphi + 2, 1.0f}, {g.phi(3, 3), -1.0f}},    {{g.phi(2, 2), 1.0f}, {g.phi(2, 4), -1.0f}},
       {{g.phi(2, 4), 1.0f}, {g.phi(2, 3), -1.0f}}, {{g.phi(4, 4), 1.0f}, {g.phi(4, 3), -1.0f}},
   };
   for (int k = 0; k < 6; ++k) EXPECT_EQ(sorted(g.row(k)), sorted(rows[k])) << k;
@@ -226,7 +230,8 @@ TEST(Rmcon, ProductVariablesGetNoEmptyConstraints) {
 TEST(Constr4, NeighbouringErrorsSumToZero) {
   CvRmGroup two(2, 10, 4, 0, false, 0, 2, 2);
   std::vector<double> work(8, 0.0);
-  CONSTR4(two.run, two.isp.data(), two.isg.data(), two.rows.data(), two.rhs.data(), two.text_position, work.data());
+  CONSTR4(two.run, two.isp.data(), two.isg.data(), two.rows.data(), two.rhs.data(), two.text_position,
+          work.data());
   EXPECT_EQ(two.lengths, (std::vector<std::int32_t>{26, 26}));
   EXPECT_EQ(two.statement(0), "(E1  ,E1  )+(E1  ,E2  )=0;");
   EXPECT_EQ(two.statement(1), "(E2  ,E2  )+(E2  ,E1  )=0;");
@@ -235,8 +240,8 @@ TEST(Constr4, NeighbouringErrorsSumToZero) {
 
   CvRmGroup three(3, 10, 4, 0, false, 0, 3, 3);
   three.order({2, 1, 3});
-  CONSTR4(three.run, three.isp.data(), three.isg.data(), three.rows.data(), three.rhs.data(), three.text_position,
-          work.data());
+  CONSTR4(three.run, three.isp.data(), three.isg.data(), three.rows.data(), three.rhs.data(),
+          three.text_position, work.data());
   EXPECT_EQ(three.lengths, (std::vector<std::int32_t>{26, 38, 26}));
   EXPECT_EQ(three.statement(0), "(E2  ,E2  )+(E2  ,E1  )=0;");
   EXPECT_EQ(three.statement(1), "(E1  ,E1  )+(E1  ,E3  )+(E1  ,E2  )=0;");
@@ -315,8 +320,10 @@ TEST(Deflrm, InterceptsFromTheMeans) {
     moments[8] = 2.0;  // V3
     std::vector<double> values(static_cast<std::size_t>(g.run.BWVARS.NFREE), 0.0);
     DEFLRM(g.run, values.data(), moments.data(), g.rows.data());
-    const std::vector<double> expected = form == 3 ? std::vector<double>{1, 0, 2} : std::vector<double>{3, 2.5, 2};
-    for (int v = 1; v <= 3; ++v) EXPECT_EQ(values[static_cast<std::size_t>(nphi + v - 1)], expected[v - 1]) << v;
+    const std::vector<double> expected =
+        form == 3 ? std::vector<double>{1, 0, 2} : std::vector<double>{3, 2.5, 2};
+    for (int v = 1; v <= 3; ++v)
+      EXPECT_EQ(values[static_cast<std::size_t>(nphi + v - 1)], expected[v - 1]) << v;
     EXPECT_EQ(values[0], 9999.0) << "no constraint sets the variances";
   }
 }

@@ -58,7 +58,8 @@ const char* const kD10 = zav::testing::kD10Cases;
 
 std::string product_job(const std::string& analysis = "CV", const std::string& structure = "CV1") {
   return "/TITLE\n d10 cv products\n/SPECIFICATIONS\n VARIABLES=3; CASES=10; MATRIX=RAW; DATA='d10.dat';"
-         " ANALYSIS=" + analysis + ",2;\n/MODEL\n " + structure + " V1 TO V3;\n/END\n";
+         " ANALYSIS=" +
+         analysis + ",2;\n/MODEL\n " + structure + " V1 TO V3;\n/END\n";
 }
 
 // The 8-character label of a variable without a label of its own.
@@ -84,7 +85,8 @@ void expect_line_after(const std::vector<std::string>& out, int from, const std:
 
 // The matrix under `heading`: 6 variables of 3 read, and its rows (the
 // label, then three decimals); the heading's line, or -1.
-int expect_matrix(const std::vector<std::string>& out, const std::string& heading, const std::vector<std::string>& rows) {
+int expect_matrix(const std::vector<std::string>& out, const std::string& heading,
+                  const std::vector<std::string>& rows) {
   const int head = find_line(out, heading);
   EXPECT_GE(head, 0) << heading;
   if (head < 0) return head;
@@ -108,16 +110,17 @@ TEST_F(CvProductZavcalc, ProductVariablesThroughTheMatrix) {
   const char* const products[3][3] = {{"V4", "V1", "V2"}, {"V5", "V1", "V3"}, {"V6", "V2", "V3"}};
   for (int k = 0; k < 3; ++k)
     expect_line_after(out, list + 4 + k,
-                      std::string(" ") + products[k][0] + "  " + std::string(7, ' ') + label(products[k][1]) + "  " +
-                          label(products[k][2]));
+                      std::string(" ") + products[k][0] + "  " + std::string(7, ' ') + label(products[k][1]) +
+                          "  " + label(products[k][2]));
 
   // The matrix of coefficients, three decimals.
-  const int head = expect_matrix(out, "  COEFFICIENTS OF VARIATION/COVARIATION TO BE ANALYZED:  ",
-                                 {"      V1           0.111", "      V2           0.086      0.072",
-                                  "      V3           0.137      0.105      0.184",
-                                  "      V4           0.183      0.149      0.220      0.319",
-                                  "      V5           0.213      0.166      0.275      0.356      0.431",
-                                  "      V6           0.199      0.161      0.259      0.340      0.405      0.387"});
+  const int head =
+      expect_matrix(out, "  COEFFICIENTS OF VARIATION/COVARIATION TO BE ANALYZED:  ",
+                    {"      V1           0.111", "      V2           0.086      0.072",
+                     "      V3           0.137      0.105      0.184",
+                     "      V4           0.183      0.149      0.220      0.319",
+                     "      V5           0.213      0.166      0.275      0.356      0.431",
+                     "      V6           0.199      0.161      0.259      0.340      0.405      0.387"});
   ASSERT_GT(head, list);
 
   // The rankings and the fitting order.
@@ -134,13 +137,11 @@ TEST_F(CvProductZavcalc, ProductVariablesThroughTheMatrix) {
   // The constraints of the product structure.
   const char* const chains[] = {
       "(F1  ,F1  )=(F1  ,F4  );", "(F1  ,F4  )=(F1  ,F5  );", "(F1  ,F5  )=(F1  ,F2  );",
-      "(F1  ,F2  )=(F1  ,F3  );", "(F1  ,F3  )=(F1  ,F6  );",
-      "(F1  ,F1  )=(F4  ,F4  );", "(F4  ,F4  )=(F4  ,F5  );", "(F4  ,F5  )=(F4  ,F2  );",
-      "(F4  ,F2  )=(F4  ,F3  );", "(F4  ,F3  )=(F4  ,F6  );",
-      "(F1  ,F1  )=(F5  ,F5  );", "(F5  ,F5  )=(F5  ,F2  );", "(F5  ,F2  )=(F5  ,F3  );",
-      "(F5  ,F3  )=(F5  ,F6  );",
-      "(F2  ,F2  )=(F2  ,F6  );", "(F2  ,F6  )=(F2  ,F3  );",
-      "(F2  ,F2  )=(F6  ,F6  );", "(F6  ,F6  )=(F6  ,F3  );",
+      "(F1  ,F2  )=(F1  ,F3  );", "(F1  ,F3  )=(F1  ,F6  );", "(F1  ,F1  )=(F4  ,F4  );",
+      "(F4  ,F4  )=(F4  ,F5  );", "(F4  ,F5  )=(F4  ,F2  );", "(F4  ,F2  )=(F4  ,F3  );",
+      "(F4  ,F3  )=(F4  ,F6  );", "(F1  ,F1  )=(F5  ,F5  );", "(F5  ,F5  )=(F5  ,F2  );",
+      "(F5  ,F2  )=(F5  ,F3  );", "(F5  ,F3  )=(F5  ,F6  );", "(F2  ,F2  )=(F2  ,F6  );",
+      "(F2  ,F6  )=(F2  ,F3  );", "(F2  ,F2  )=(F6  ,F6  );", "(F6  ,F6  )=(F6  ,F3  );",
   };
   const int k = find_line(out, " CONSTRAINTS GENERATED", fit);
   ASSERT_GE(k, 0);
@@ -153,12 +154,13 @@ TEST_F(CvProductZavcalc, ProductVariablesThroughTheMatrix) {
 TEST_F(CvProductZavcalc, RawMomentsWithProducts) {
   write("d10.dat", kD10);
   const std::vector<std::string> out = run_job(product_job("RA", "RM1"));
-  const int head = expect_matrix(out, "  RAW MOMENT MATRIX TO BE ANALYZED:  ",
-                                 {"      V1          22.500", "      V2          25.900     30.100",
-                                  "      V3          17.900     20.500     14.500",
-                                  "      V4         137.900    157.700    110.600    884.500",
-                                  "      V5          97.700    110.600     79.900    628.800    458.500",
-                                  "      V6         110.600    126.100     90.300    711.400    515.400    582.700"});
+  const int head =
+      expect_matrix(out, "  RAW MOMENT MATRIX TO BE ANALYZED:  ",
+                    {"      V1          22.500", "      V2          25.900     30.100",
+                     "      V3          17.900     20.500     14.500",
+                     "      V4         137.900    157.700    110.600    884.500",
+                     "      V5          97.700    110.600     79.900    628.800    458.500",
+                     "      V6         110.600    126.100     90.300    711.400    515.400    582.700"});
   ASSERT_GE(head, 0);
   EXPECT_GE(find_line(out, " CONSTRAINTS GENERATED", head), 0);
 }
@@ -185,22 +187,25 @@ TEST_F(CvProductZavcalc, RawMomentsAndMeansWithProducts) {
   write("d10.dat", kD10);
   const std::vector<std::string> out = run_job(product_job("RM", "RM1"));
   EXPECT_EQ(find_prefix(out, " *** PRODUCT VARIABLES"), -1);
-  const int head = expect_matrix(out, "  RAW MOMENT/MEAN MATRIX TO BE ANALYZED:  ",
-                                 {"      V1          22.500", "      V2          25.900     30.100",
-                                  "      V3          17.900     20.500     14.500",
-                                  "      V4         137.900    157.700    110.600    884.500",
-                                  "      V5          97.700    110.600     79.900    628.800    458.500",
-                                  "      V6         110.600    126.100     90.300    711.400    515.400    582.700",
-                                  "      V999         4.500      5.300      3.500     25.900     17.900     20.500",
-                                  "      V999         1.000"});
+  const int head =
+      expect_matrix(out, "  RAW MOMENT/MEAN MATRIX TO BE ANALYZED:  ",
+                    {"      V1          22.500", "      V2          25.900     30.100",
+                     "      V3          17.900     20.500     14.500",
+                     "      V4         137.900    157.700    110.600    884.500",
+                     "      V5          97.700    110.600     79.900    628.800    458.500",
+                     "      V6         110.600    126.100     90.300    711.400    515.400    582.700",
+                     "      V999         4.500      5.300      3.500     25.900     17.900     20.500",
+                     "      V999         1.000"});
   ASSERT_GE(head, 0);
-  const int sums = find_line(out, " ROW/COLUMN MEANS OF RAW MOMENT MATRIX, INCLUDING DIAGONAL ELEMENTS", head);
+  const int sums =
+      find_line(out, " ROW/COLUMN MEANS OF RAW MOMENT MATRIX, INCLUDING DIAGONAL ELEMENTS", head);
   ASSERT_GT(sums, head);
   expect_line_after(out, sums + 1, label_line({"V1", "V2", "V3", "V4", "V5"}));
   expect_line_after(out, sums + 2, "                    68.750     78.483     55.617    438.483    315.150");
   expect_line_after(out, sums + 4, label_line({"V6"}));
   expect_line_after(out, sums + 5, "                   356.083");
-  const int sds = find_line(out, " ROW/COLUMN STANDARD DEVIATIONS OF ABOVE MATRIX, INCLUDING DIAGONAL ELEMENTS", sums);
+  const int sds =
+      find_line(out, " ROW/COLUMN STANDARD DEVIATIONS OF ABOVE MATRIX, INCLUDING DIAGONAL ELEMENTS", sums);
   ASSERT_GT(sds, sums);
   expect_line_after(out, sds + 2, "                    52.787     60.070     42.807    342.442    246.371");
   expect_line_after(out, sds + 5, "                   278.130");
@@ -217,12 +222,10 @@ TEST_F(CvProductZavcalc, RawMomentsAndMeansWithProducts) {
       "(V1  ,V999)=(F1  ,F1  );", "(V5  ,V999)=(F5  ,F5  );", "(V4  ,V999)=(F4  ,F4  );",
       "(V2  ,V999)=(F2  ,F2  );", "(V6  ,V999)=(F6  ,F6  );", "(V3  ,V999)=(F3  ,F3  );",
       "(F1  ,F1  )=(F1  ,F5  );", "(F1  ,F5  )=(F1  ,F4  );", "(F1  ,F4  )=(F1  ,F2  );",
-      "(F1  ,F2  )=(F1  ,F6  );", "(F1  ,F6  )=(F1  ,F3  );",
-      "(F5  ,F5  )=(F5  ,F4  );", "(F5  ,F4  )=(F5  ,F2  );", "(F5  ,F2  )=(F5  ,F6  );",
-      "(F5  ,F6  )=(F5  ,F3  );",
+      "(F1  ,F2  )=(F1  ,F6  );", "(F1  ,F6  )=(F1  ,F3  );", "(F5  ,F5  )=(F5  ,F4  );",
+      "(F5  ,F4  )=(F5  ,F2  );", "(F5  ,F2  )=(F5  ,F6  );", "(F5  ,F6  )=(F5  ,F3  );",
       "(F4  ,F4  )=(F4  ,F2  );", "(F4  ,F2  )=(F4  ,F6  );", "(F4  ,F6  )=(F4  ,F3  );",
-      "(F2  ,F2  )=(F2  ,F6  );", "(F2  ,F6  )=(F2  ,F3  );",
-      "(F6  ,F6  )=(F6  ,F3  );",
+      "(F2  ,F2  )=(F2  ,F6  );", "(F2  ,F6  )=(F2  ,F3  );", "(F6  ,F6  )=(F6  ,F3  );",
   };
   const int k = find_line(out, " CONSTRAINTS GENERATED", fit);
   ASSERT_GE(k, 0);

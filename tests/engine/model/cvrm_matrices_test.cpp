@@ -78,12 +78,14 @@ TEST_P(CvmatRefusal, TestsMeansAndCoefficients) {
   }
   EXPECT_EQ(S, kS) << "nothing is divided after an error";
   EXPECT_TRUE(has(lines, c.first_line));
-  EXPECT_TRUE(has(lines, std::string(15, ' ') + "THAT VARIABLE CANNOT BE USED FOR COEFFICIENT OF VARIATION ANALYSIS."));
+  EXPECT_TRUE(has(
+      lines, std::string(15, ' ') + "THAT VARIABLE CANNOT BE USED FOR COEFFICIENT OF VARIATION ANALYSIS."));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CvmatRefusal,
-    ::testing::Values(Refusal{"zero mean", 0.0, 1.5, 1, " *** ERROR *** THE MEAN OF V3       IS NOT POSITIVE."},
+    ::testing::Values(Refusal{"zero mean", 0.0, 1.5, 1,
+                              " *** ERROR *** THE MEAN OF V3       IS NOT POSITIVE."},
                       Refusal{"V3 - 4", -0.5, 1.5, 1, " *** ERROR *** THE MEAN OF V3       IS NOT POSITIVE."},
                       Refusal{"ten exactly", 0.25, 2.5, 0, ""},
                       Refusal{"above ten", 0.25, 2.5000001, 1,
@@ -208,8 +210,8 @@ TEST(Cvrows, RanksAndChoosesTheOrder) {
     t.run.CVSWFR = c.computed ? -1 : 0;
     std::vector<std::int32_t> order = c.user;
     int permute = 5;
-    CVROWS(t.run, S.data(), mean.data(), sd.data(), kMeans.data(), kLabels, ranking.data(), ranks.data(), order.data(),
-           3, 10, t.run.IOUNIT.report, permute);
+    CVROWS(t.run, S.data(), mean.data(), sd.data(), kMeans.data(), kLabels, ranking.data(), ranks.data(),
+           order.data(), 3, 10, t.run.IOUNIT.report, permute);
     EXPECT_NEAR(mean[0], 2.0, 1e-15);
     EXPECT_NEAR(mean[1], 5.0, 1e-15);
     EXPECT_NEAR(mean[2], 4.5, 1e-15);
@@ -247,8 +249,8 @@ TEST(Cvrows, TiesAndTheQLetter) {
     std::vector<double> mean(2), sd(2);
     std::vector<std::int32_t> ranking(2), ranks(2), order = {1, 2};
     int permute = 0;
-    CVROWS(t.run, S.data(), mean.data(), sd.data(), means.data(), kLabels, ranking.data(), ranks.data(), order.data(), 2,
-           11, t.run.IOUNIT.report, permute);
+    CVROWS(t.run, S.data(), mean.data(), sd.data(), means.data(), kLabels, ranking.data(), ranks.data(),
+           order.data(), 2, 11, t.run.IOUNIT.report, permute);
     EXPECT_EQ(ranks, (std::vector<std::int32_t>{3, 3}));
     EXPECT_EQ(ranking, computed ? (std::vector<std::int32_t>{1, 2}) : (std::vector<std::int32_t>{2, 1}));
     EXPECT_EQ(order, computed ? (std::vector<std::int32_t>{1, 2}) : (std::vector<std::int32_t>{1, 2}));
@@ -258,17 +260,18 @@ TEST(Cvrows, TiesAndTheQLetter) {
     EXPECT_TRUE(has(lines, " ROW/COLUMN MEANS OF RAW MOMENT MATRIX, EXCLUDING DIAGONAL ELEMENTS"));
   }
   {
-  ListingRun t;
-  t.run.CvRmSettings.QSuffix = true;
-  const std::vector<double> S3 = {9, 2, 9, 3, 4, 9};  // off-diagonal row means 2.5, 3, 3.5
-  std::vector<double> mean(3), sd(3);
-  std::vector<std::int32_t> ranking(3), ranks(3), order = {1, 2, 3};
-  int permute = 0;
-  CVROWS(t.run, S3.data(), mean.data(), sd.data(), kMeans.data(), kLabels, ranking.data(), ranks.data(), order.data(), 3,
-         10, t.run.IOUNIT.report, permute);
-  EXPECT_EQ(mean, (std::vector<double>{2.5, 3.0, 3.5}));
-  EXPECT_NEAR(sd[0], std::sqrt(0.5), 1e-15);
-  EXPECT_TRUE(has(t.lines(), " ROW/COLUMN MEANS OF VARIATION/COVARIATION MATRIX, EXCLUDING DIAGONAL ELEMENTS"));
+    ListingRun t;
+    t.run.CvRmSettings.QSuffix = true;
+    const std::vector<double> S3 = {9, 2, 9, 3, 4, 9};  // off-diagonal row means 2.5, 3, 3.5
+    std::vector<double> mean(3), sd(3);
+    std::vector<std::int32_t> ranking(3), ranks(3), order = {1, 2, 3};
+    int permute = 0;
+    CVROWS(t.run, S3.data(), mean.data(), sd.data(), kMeans.data(), kLabels, ranking.data(), ranks.data(),
+           order.data(), 3, 10, t.run.IOUNIT.report, permute);
+    EXPECT_EQ(mean, (std::vector<double>{2.5, 3.0, 3.5}));
+    EXPECT_NEAR(sd[0], std::sqrt(0.5), 1e-15);
+    EXPECT_TRUE(
+        has(t.lines(), " ROW/COLUMN MEANS OF VARIATION/COVARIATION MATRIX, EXCLUDING DIAGONAL ELEMENTS"));
   }
 }
 
@@ -278,8 +281,8 @@ TEST(Cvrows, SingleVariableAndTheConstant) {
   std::vector<double> mean(1), sd(1);
   std::vector<std::int32_t> ranking(1), ranks(1), order = {1, 0};
   int permute = 7;
-  CVROWS(t.run, S.data(), mean.data(), sd.data(), kMeans.data(), kLabels, ranking.data(), ranks.data(), order.data(), 1,
-         12, t.run.IOUNIT.report, permute);
+  CVROWS(t.run, S.data(), mean.data(), sd.data(), kMeans.data(), kLabels, ranking.data(), ranks.data(),
+         order.data(), 1, 12, t.run.IOUNIT.report, permute);
   EXPECT_EQ(sd[0], 0.0);
   EXPECT_EQ(permute, 0);
   EXPECT_EQ(order[1], 2) << "the constant stays last";

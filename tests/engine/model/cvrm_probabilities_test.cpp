@@ -25,7 +25,8 @@ struct Fit {
   ListingRun t;
   Run& run = t.run;
   std::vector<std::int32_t> isp = std::vector<std::int32_t>(10, 0), isg = std::vector<std::int32_t>(16, 0);
-  std::vector<std::int32_t> order = {1, 2, 3}, list = std::vector<std::int32_t>(8), perm = std::vector<std::int32_t>(8);
+  std::vector<std::int32_t> order = {1, 2, 3}, list = std::vector<std::int32_t>(8),
+                            perm = std::vector<std::int32_t>(8);
   std::vector<double> free_values = std::vector<double>(4, 0.0);
   std::vector<double> prob = std::vector<double>(5, -1.0), before = std::vector<double>(5, -1.0);
 
@@ -39,9 +40,10 @@ struct Fit {
     for (int i = 0; i < ndv; ++i) b.DVLIST[i] = i + 1;
     run.CvRmSettings.ProductTerms = products;
   }
-  void call(std::vector<double>& fitted, const std::vector<double>& first, const std::vector<double>& second) {
-    BINPROB(run, fitted.data(), order.data(), first.data(), second.data(), isp.data(), isg.data(), free_values.data(),
-            prob.data(), before.data(), list.data(), perm.data());
+  void call(std::vector<double>& fitted, const std::vector<double>& first,
+            const std::vector<double>& second) {
+    BINPROB(run, fitted.data(), order.data(), first.data(), second.data(), isp.data(), isg.data(),
+            free_values.data(), prob.data(), before.data(), list.data(), perm.data());
   }
 };
 

@@ -17,7 +17,8 @@ using zav::testing::find_prefix;
 
 // D10's covariances with divisor N (9/10 of 5/2; 41/18, 67/30; 43/18,
 // 13/6, 5/2) and its means 4.5, 5.3, 3.5 given as matrix input.
-std::string cv_job(const std::string& means, const std::string& data = "", const std::string& model = "CV1 V1 TO V3;") {
+std::string cv_job(const std::string& means, const std::string& data = "",
+                   const std::string& model = "CV1 V1 TO V3;") {
   const std::string input = data.empty() ? " MATRIX=COVARIANCE;" : " MATRIX=RAW; DATA='d10.dat';";
   std::string job = "/TITLE\n d10 cv\n/SPECIFICATIONS\n VARIABLES=3; CASES=10;" + input +
                     " ANALYSIS=CV;\n/MODEL\n " + model + "\n";
@@ -50,7 +51,8 @@ void expect_v3_refused(const std::vector<std::string>& out) {
   const int e = find_line(out, " *** ERROR *** THE MEAN OF V3       IS NOT POSITIVE.");
   ASSERT_GE(e, 0);
   EXPECT_EQ(out[e - 1], "");
-  EXPECT_EQ(out[e + 1], std::string(15, ' ') + "THAT VARIABLE CANNOT BE USED FOR COEFFICIENT OF VARIATION ANALYSIS.");
+  EXPECT_EQ(out[e + 1],
+            std::string(15, ' ') + "THAT VARIABLE CANNOT BE USED FOR COEFFICIENT OF VARIATION ANALYSIS.");
   EXPECT_EQ(find_prefix(out, "  COEFFICIENTS OF VARIATION/COVARIATION"), -1);
   EXPECT_EQ(find_line(out, " CONSTRAINTS GENERATED"), -1);
 }
@@ -58,7 +60,8 @@ void expect_v3_refused(const std::vector<std::string>& out) {
 TEST_F(CvZavcalc, Cv1GeneratesTheChainOfConstraints) {
   const std::vector<std::string> out = run_job(cv_job(" 4.5 5.3 3.5"));
   expect_d10_cv1(out);
-  EXPECT_GE(find_line(out, " ROW/COLUMN MEANS OF VARIATION/COVARIATION MATRIX, INCLUDING DIAGONAL ELEMENTS"), 0);
+  EXPECT_GE(find_line(out, " ROW/COLUMN MEANS OF VARIATION/COVARIATION MATRIX, INCLUDING DIAGONAL ELEMENTS"),
+            0);
   EXPECT_GE(find_line(out, " THE USER-SPECIFIED ORDER BELOW IS USED IN FITTING THE MODEL:"), 0);
   // The estimation phase takes the analysis up (its fits are checked in
   // tests/engine/estimation/cvrm_estimation_test.cpp; in this order the
@@ -97,8 +100,10 @@ TEST_F(CvZavcalc, QAndTheOptionsNotBuiltYet) {
     std::vector<std::string> lines;
   };
   const Case cases[] = {
-      {"CV1 V1 TO V3;", "CV1Q V1 TO V3;", {" CONSTRAINTS GENERATED", " (F1  ,F1  )=(F1  ,F2  );",
-                                           " (F1  ,F2  )=(F1  ,F3  );", " (F2  ,F2  )=(F2  ,F3  );", " (E3  ,E3  )=0;"}},
+      {"CV1 V1 TO V3;",
+       "CV1Q V1 TO V3;",
+       {" CONSTRAINTS GENERATED", " (F1  ,F1  )=(F1  ,F2  );", " (F1  ,F2  )=(F1  ,F3  );",
+        " (F2  ,F2  )=(F2  ,F3  );", " (E3  ,E3  )=0;"}},
   };
   for (const Case& c : cases) {
     std::string job = cv_job(" 4.5 5.3 3.5");
@@ -122,7 +127,6 @@ TEST_F(CvZavcalc, Cv1FromRawData) {
   write("d10.dat", "2 3 -3\n4 5 -1\n3 4 -2\n5 6 0\n6 7 2\n4 5 -1\n7 8 1\n5 5 0\n3 4 -2\n6 6 1\n");
   expect_v3_refused(run_job(cv_job("", "d10.dat")));
 }
-
 
 // The computed order of D10's CV matrix (hand values above): row means
 // (0.111111 + 0.085954 + 0.136508)/3 = 0.111191 for V1, 0.087544 for V2,

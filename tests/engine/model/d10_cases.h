@@ -4,6 +4,7 @@
 
 namespace zav::testing {
 
-inline constexpr const char* kD10Cases = "2 3 1\n4 5 3\n3 4 2\n5 6 4\n6 7 6\n4 5 3\n7 8 5\n5 5 4\n3 4 2\n6 6 5\n";
+inline constexpr const char* kD10Cases =
+    "2 3 1\n4 5 3\n3 4 2\n5 6 4\n6 7 6\n4 5 3\n7 8 5\n5 5 4\n3 4 2\n6 6 5\n";
 
 }  // namespace zav::testing

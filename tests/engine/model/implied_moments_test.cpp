@@ -21,7 +21,8 @@ TEST(ImpliedMoments, OneFactorModel) {
   test::GroupModel g(3, 0, 0, 1, 3, 0);
   const double lambda[3] = {1.0, 0.8, 0.6}, psi[3] = {0.5, 0.4, 0.3};
   g.phi(1, 1, 2.0);
-  for (int i = 1; i <= 3; ++i) g.gamma(i, 1, lambda[i - 1]).gamma(i, 1 + i, 1.0, false).phi(1 + i, 1 + i, psi[i - 1]);
+  for (int i = 1; i <= 3; ++i)
+    g.gamma(i, 1, lambda[i - 1]).gamma(i, 1 + i, 1.0, false).phi(1 + i, 1 + i, psi[i - 1]);
   test::CurrentGroup cg(lr.run, g);
   cg.binv.assign(cg.binv.size(), -5.0);
   const std::vector<double> s = cg.sigma();
@@ -192,7 +193,9 @@ TEST(CorrelationStructure, ErrorThroughASingleFactor) {
 
 // ---- Reference cases: F_ML at the published estimates ----
 
-std::string reference(const std::string& name) { return std::string(ZAV_TEST_SOURCE_DIR) + "/../../data/reference/" + name; }
+std::string reference(const std::string& name) {
+  return std::string(ZAV_TEST_SOURCE_DIR) + "/../../data/reference/" + name;
+}
 
 struct Estimate {
   std::string kind, first, second;
@@ -247,12 +250,16 @@ TEST(ReferenceCases, ThreeFactorModelOfNineTests) {
   test::ListingRun lr;
   // V1..V9 on F1..F3 (3 each); independent F1..F3 (1..3), E1..E9 (4..12).
   test::GroupModel g(9, 0, 0, 3, 9, 0);
-  auto ind = [](const std::string& v) { return v[0] == 'F' ? std::stoi(v.substr(1)) : 3 + std::stoi(v.substr(1)); };
+  auto ind = [](const std::string& v) {
+    return v[0] == 'F' ? std::stoi(v.substr(1)) : 3 + std::stoi(v.substr(1));
+  };
   for (int f = 1; f <= 3; ++f) g.phi(f, f, 1.0, false);
   for (int i = 1; i <= 9; ++i) g.gamma(i, 3 + i, 1.0, false);
   for (const Estimate& e : read_estimates("hs9_cfa_ml.estimates.csv")) {
-    if (e.kind == "path") g.gamma(std::stoi(e.first.substr(1)), ind(e.second), e.value);
-    else g.phi(ind(e.first), ind(e.second), e.value);
+    if (e.kind == "path")
+      g.gamma(std::stoi(e.first.substr(1)), ind(e.second), e.value);
+    else
+      g.phi(ind(e.first), ind(e.second), e.value);
   }
   test::CurrentGroup cg(lr.run, g);
   ASSERT_EQ(lr.run.BWVARS.NFREE, 21);
@@ -285,9 +292,12 @@ TEST(ReferenceCases, PoliticalDemocracyWithBetaPaths) {
   for (int i = 1; i <= 11; ++i) g.gamma(i, 1 + i, 1.0, false);
   g.gamma(12, 13, 1.0, false).gamma(13, 14, 1.0, false);
   for (const Estimate& e : read_estimates("poldem_sem_ml.estimates.csv")) {
-    if (e.kind != "path") g.phi(ind(e.first), ind(e.second), e.value);
-    else if (e.second == "F1") g.gamma(dep(e.first), 1, e.value);
-    else g.beta(dep(e.first), dep(e.second), e.value);
+    if (e.kind != "path")
+      g.phi(ind(e.first), ind(e.second), e.value);
+    else if (e.second == "F1")
+      g.gamma(dep(e.first), 1, e.value);
+    else
+      g.beta(dep(e.first), dep(e.second), e.value);
   }
   test::CurrentGroup cg(lr.run, g);
   ASSERT_EQ(lr.run.BWVARS.BOFFD, 1);

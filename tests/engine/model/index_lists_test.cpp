@@ -5,7 +5,9 @@
 namespace zav {
 namespace {
 
-std::vector<int> first(const std::vector<std::int32_t>& v, int n) { return std::vector<int>(v.begin(), v.begin() + n); }
+std::vector<int> first(const std::vector<std::int32_t>& v, int n) {
+  return std::vector<int>(v.begin(), v.begin() + n);
+}
 
 TEST(IndexLists, PhiRowsOverTheFullSymmetricMatrix) {
   test::ListingRun lr;
@@ -120,9 +122,9 @@ TEST(RunVectors, TwoGroupsAreLaidOutWithBetaNegated) {
   EXPECT_EQ(ntot, 3 + 3);
   EXPECT_EQ(flag, 1);
   EXPECT_EQ(run.CorrelationStructureCount, 4);
-  const std::vector<double> expected = {2.0, 0.5, 0.9, -0.4,               // group 1 free
-                                        7.0, 8.0, 9.0, 0.6, 0.8, -10004.0,  // group 2 free
-                                        0.25, 3.0, -1.5};                   // fixed
+  const std::vector<double> expected = {2.0,  0.5, 0.9, -0.4,                 // group 1 free
+                                        7.0,  8.0, 9.0, 0.6,  0.8, -10004.0,  // group 2 free
+                                        0.25, 3.0, -1.5};                     // fixed
   EXPECT_EQ(x, expected);
   // Group 2's GAMR starts at NFREE(1) + NPHIR(2) + 1 = 8.
   EXPECT_EQ(x[7], 0.6);
@@ -141,9 +143,9 @@ TEST(RunVectors, TotalsPrintAtLevelNine) {
   IASAY(run, nullptr, ntot, x.data(), free.data(), fixed.data(), flag, jlpgbx);
   EXPECT_EQ(flag, 0);
   EXPECT_EQ(run.CorrelationStructureCount, 0);
-  EXPECT_EQ(t.lr.lines(), (std::vector<std::string>{" NDFS+NINFS   =   0", " IR+NDFS+NINFS=   6",
-                                                     " JNCON        =   3", " JLPGB        =  10",
-                                                     " JLPGBX       =   3"}));
+  EXPECT_EQ(t.lr.lines(),
+            (std::vector<std::string>{" NDFS+NINFS   =   0", " IR+NDFS+NINFS=   6", " JNCON        =   3",
+                                      " JLPGB        =  10", " JLPGBX       =   3"}));
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
 #include <cmath>
 #include <cstdint>
 #include <sstream>
@@ -494,7 +493,8 @@ TEST(Benwee, CvAndRawMomentWeightMatrices) {
                              std::to_string(c.robust) + "/" + std::to_string(c.cv_m);
     const bool short_of_room = c.free < 76 && c.robust;
     EXPECT_EQ(t.run.NERR, short_of_room ? 1 : 0) << what;
-    EXPECT_EQ(has(t.lines(), "  THIS MODEL REQUIRES AT LEAST    20002 WORDS OF MEMORY."), short_of_room) << what;
+    EXPECT_EQ(has(t.lines(), "  THIS MODEL REQUIRES AT LEAST    20002 WORDS OF MEMORY."), short_of_room)
+        << what;
     EXPECT_NEAR(gamma[0], c.w11, 1e-12 * std::max(1.0, c.w11)) << what;
     EXPECT_NEAR(gamma[1], c.w21, 1e-12 * std::max(1.0, c.w21)) << what;
     if (!c.formed) {

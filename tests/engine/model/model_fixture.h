@@ -92,11 +92,21 @@ struct GroupModel {
   // Items 1-15 of group g's counts.
   void store_counts(Run& run, int g) const {
     std::int32_t* c = run.GroupCounts[g - 1];
-    const int counts[15] = {NDV, NDF, NIV, NIF, NE, ND,
-                            int(phir.size()), int(gamr.size()), int(betr.size()),
-                            int(phir1.size()), int(gamr1.size()), int(betr1.size()),
+    const int counts[15] = {NDV,
+                            NDF,
+                            NIV,
+                            NIF,
+                            NE,
+                            ND,
+                            int(phir.size()),
+                            int(gamr.size()),
+                            int(betr.size()),
+                            int(phir1.size()),
+                            int(gamr1.size()),
+                            int(betr1.size()),
                             int(phir.size() + gamr.size() + betr.size()),
-                            int(phir1.size() + gamr1.size() + betr1.size()), ncons};
+                            int(phir1.size() + gamr1.size() + betr1.size()),
+                            ncons};
     for (int k = 0; k < 15; ++k) c[k] = counts[k];
   }
 };

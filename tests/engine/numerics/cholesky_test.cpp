@@ -62,7 +62,8 @@ TEST(Dppdet, NotPositiveDefiniteWarns) {
   EXPECT_EQ(d.det, 0.0);
   EXPECT_EQ(d.logdet, 0.0);
   EXPECT_EQ(a, packed_diag({1, 0, 1}));  // the input is unchanged
-  EXPECT_EQ(L.lines(), (std::vector<std::string>{" *** WARNING *** MATRIX SAMPLCOR MAY NOT BE POSITIVE DEFINITE."}));
+  EXPECT_EQ(L.lines(),
+            (std::vector<std::string>{" *** WARNING *** MATRIX SAMPLCOR MAY NOT BE POSITIVE DEFINITE."}));
 }
 
 TEST(Dppdet, ExtremeDeterminants) {

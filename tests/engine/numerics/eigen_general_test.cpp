@@ -110,8 +110,10 @@ void expect_vectors(const Vec& a, const Eig& r, int n, double tol) {
       for (int i = 0; i < n; ++i) {
         std::complex<double> az = 0;
         for (int k = 0; k < n; ++k)
-          az += a[std::size_t(k) * n + i] * std::complex<double>(r.z[std::size_t(j) * n + k], r.z[std::size_t(j + 1) * n + k]);
-        const std::complex<double> zl = lambda * std::complex<double>(r.z[std::size_t(j) * n + i], r.z[std::size_t(j + 1) * n + i]);
+          az += a[std::size_t(k) * n + i] *
+                std::complex<double>(r.z[std::size_t(j) * n + k], r.z[std::size_t(j + 1) * n + k]);
+        const std::complex<double> zl =
+            lambda * std::complex<double>(r.z[std::size_t(j) * n + i], r.z[std::size_t(j + 1) * n + i]);
         EXPECT_NEAR(std::abs(az - zl), 0.0, tol);
       }
     }
@@ -133,7 +135,8 @@ TEST(Eigrel, RandomMatricesMatchDgeev) {
     Vec ref = a, wr(n), wi(n), work(8 * n);
     int lwork = 8 * n, info = 0, one = 1;
     double dummy = 0;
-    dgeev_("N", "N", &n, ref.data(), &n, wr.data(), wi.data(), &dummy, &one, &dummy, &one, work.data(), &lwork, &info);
+    dgeev_("N", "N", &n, ref.data(), &n, wr.data(), wi.data(), &dummy, &one, &dummy, &one, work.data(),
+           &lwork, &info);
     ASSERT_EQ(info, 0);
     std::vector<std::complex<double>> expected;
     for (int j = 0; j < n; ++j) expected.emplace_back(wr[j], wi[j]);

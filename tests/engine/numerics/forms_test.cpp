@@ -55,7 +55,8 @@ TEST(Forms, Traces) {
       }
     for (int i = 1; i <= n; ++i) tab += ab[std::size_t(i - 1) * n + (i - 1)];
     for (int i = 1; i <= n; ++i)
-      for (int j = 1; j <= n; ++j) tabab += ab[std::size_t(i - 1) * n + (j - 1)] * ab[std::size_t(j - 1) * n + (i - 1)];
+      for (int j = 1; j <= n; ++j)
+        tabab += ab[std::size_t(i - 1) * n + (j - 1)] * ab[std::size_t(j - 1) * n + (i - 1)];
     EXPECT_NEAR(TRACE(a.data(), b.data(), n), (double)tab, 1e-14 * n * n);
     EXPECT_NEAR(TRPROD(a.data(), b.data(), n, 0.5, kd.data()), 0.5 * (double)tabab, 1e-13 * n * n * n);
 

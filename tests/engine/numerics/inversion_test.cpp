@@ -62,9 +62,8 @@ TEST(Invsym, SingularOnesMatrixWarnsWithTolerance) {
   EXPECT_EQ(a, (Vec{1, -1, 0}));
   EXPECT_EQ(r.det, 1.0);
   EXPECT_EQ(ipv, (std::vector<int>{0, 1}));
-  const std::vector<std::string> expected = {
-      "", " *** WARNING *** MATRIX HESSIAN  MAY BE SINGULAR.",
-      std::string(17, ' ') + "TOLERANCE =   0.100000D-05"};
+  const std::vector<std::string> expected = {"", " *** WARNING *** MATRIX HESSIAN  MAY BE SINGULAR.",
+                                             std::string(17, ' ') + "TOLERANCE =   0.100000D-05"};
   EXPECT_EQ(L.lines(), expected);
 }
 
@@ -251,7 +250,8 @@ TEST(Pvtsym, DesignatedVariableEndsAsResidualSumOfSquares) {
     }
   }
   auto det3 = [](long double m[3][3]) {
-    return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+    return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+           m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
            m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
   };
   const long double D = det3(xtx);
@@ -294,7 +294,7 @@ TEST(Pvtsym, ReverseSweepRestores) {
   pvtsym(a, ipv, d, -1.0f, back);
   EXPECT_EQ(back.nleft, 0);
   EXPECT_EQ(back.logdet, 0.0);  // a reverse sweep adds nothing to LOGDET
-  EXPECT_TRUE(back.posdef);  // the swept diagonal -1/p is negative
+  EXPECT_TRUE(back.posdef);     // the swept diagonal -1/p is negative
   for (std::size_t k = 0; k < a.size(); ++k) EXPECT_NEAR(a[k], a0[k], 1e-13) << k;
   // Nothing requested: NLEFT -1, A untouched.
   std::vector<int> zero = {0, 0, 0, 0};
@@ -324,7 +324,8 @@ TEST(Invsqm, SingularMessageAndItsSuppression) {
     INVSQM(L.run, a, 2, 0.0, ierr, ip, iter);
     EXPECT_EQ(ierr, 1);
     if (iter >= 0)
-      EXPECT_EQ(L.lines(), (std::vector<std::string>{"", "  IN ITERATION #  5 BETA(  2,  2) MAY BE ASINGULAR MATRIX."}));
+      EXPECT_EQ(L.lines(),
+                (std::vector<std::string>{"", "  IN ITERATION #  5 BETA(  2,  2) MAY BE ASINGULAR MATRIX."}));
     else
       EXPECT_TRUE(L.lines().empty());
   }
@@ -423,7 +424,8 @@ TEST(Invert, OrderFiveWithTrailingBlocks) {
     const auto binv = inverse_of(block, f);
     int k = 0;
     for (int i = 1; i <= f; ++i)
-      for (int j = 1; j <= i; ++j, ++k) EXPECT_NEAR(c[k * 5 + f - 1], (double)binv[(i - 1) * f + j - 1], 1e-12) << f << ":" << k;
+      for (int j = 1; j <= i; ++j, ++k)
+        EXPECT_NEAR(c[k * 5 + f - 1], (double)binv[(i - 1) * f + j - 1], 1e-12) << f << ":" << k;
   }
   // Rows 4 and 5 of C are not written for n = 5.
   EXPECT_EQ(c[3], -99.0);

@@ -20,7 +20,8 @@ TEST(Kronecker, CrossFollowsTheDefinition) {
     for (int j = 1; j <= 3; ++j)
       for (int k = 1; k <= 2; ++k)
         for (int l = 1; l <= 2; ++l)
-          EXPECT_EQ(c[((j - 1) * 2 + l - 1) * 4 + (i - 1) * 2 + k - 1], a[(j - 1) * 2 + i - 1] * b[(l - 1) * 2 + k - 1]);
+          EXPECT_EQ(c[((j - 1) * 2 + l - 1) * 4 + (i - 1) * 2 + k - 1],
+                    a[(j - 1) * 2 + i - 1] * b[(l - 1) * 2 + k - 1]);
 }
 
 TEST(Kronecker, DuplicationList) {
@@ -66,7 +67,8 @@ TEST(Kronecker, SymmetricFormAgainstClosedForm) {
   int q = 0;
   for (int a = 0; a < nn; ++a)
     for (int b = 0; b <= a; ++b, ++q)
-      EXPECT_NEAR(w[q], 0.5 * closed_form(s, pairs[a].first, pairs[a].second, pairs[b].first, pairs[b].second), 1e-15)
+      EXPECT_NEAR(
+          w[q], 0.5 * closed_form(s, pairs[a].first, pairs[a].second, pairs[b].first, pairs[b].second), 1e-15)
           << a << "," << b;
 
   // Scale 1 returns the unscaled product bit for bit.

@@ -72,7 +72,8 @@ struct Ref {
 };
 
 Ref mul(const Full& A, const Full& B) {
-  Ref r{std::vector<long double>(std::size_t(A.rows) * B.cols), std::vector<long double>(std::size_t(A.rows) * B.cols), A.rows, B.cols};
+  Ref r{std::vector<long double>(std::size_t(A.rows) * B.cols),
+        std::vector<long double>(std::size_t(A.rows) * B.cols), A.rows, B.cols};
   for (int i = 1; i <= A.rows; ++i)
     for (int j = 1; j <= B.cols; ++j) {
       long double s = 0, m = 0;
@@ -89,7 +90,8 @@ Ref mul(const Full& A, const Full& B) {
 // Product of three: (A B) C with magnitudes (|A||B|)|C|.
 Ref mul3(const Full& A, const Full& B, const Full& C) {
   Ref ab = mul(A, B);
-  Ref r{std::vector<long double>(std::size_t(A.rows) * C.cols), std::vector<long double>(std::size_t(A.rows) * C.cols), A.rows, C.cols};
+  Ref r{std::vector<long double>(std::size_t(A.rows) * C.cols),
+        std::vector<long double>(std::size_t(A.rows) * C.cols), A.rows, C.cols};
   for (int i = 1; i <= A.rows; ++i)
     for (int j = 1; j <= C.cols; ++j) {
       long double s = 0, m = 0;

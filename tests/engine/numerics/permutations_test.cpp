@@ -63,7 +63,8 @@ TEST(Permute, InvalidIndexVectorChangesNothing) {
     EXPECT_EQ(x, x0);
     EXPECT_EQ(ip, c.ip);
     EXPECT_EQ(L.run.NERR, 1);
-    EXPECT_EQ(L.lines(), (std::vector<std::string>{"", " ***  ERROR  ***' VECTOR I IS NOT A PERMUTATION IN SUBROUTINE PRMUDV."}));
+    EXPECT_EQ(L.lines(), (std::vector<std::string>{
+                             "", " ***  ERROR  ***' VECTOR I IS NOT A PERMUTATION IN SUBROUTINE PRMUDV."}));
   }
   ListingRun L;
   IVec ip = {2, 2};
@@ -76,9 +77,9 @@ TEST(Permute, InvalidIndexVectorChangesNothing) {
   EXPECT_EQ(a, (Vec{1, 2, 3, 4}));
   EXPECT_EQ(L.run.NERR, 3);
   EXPECT_EQ(L.lines(), (std::vector<std::string>{
-                           "", " ***  ERROR  ***' VECTOR I IS NOT A PERMUTATION IN SUBROUTINE PRMUIV.",
-                           "", " ***  ERROR  ***' VECTOR I IS NOT A PERMUTATION IN SUBROUTINE PRMURV.",
-                           "", " *** ERROR ***' VECTOR I IS NOT A PERMUTATION IN SUBROUTINE PRMUDM."}));
+                           "", " ***  ERROR  ***' VECTOR I IS NOT A PERMUTATION IN SUBROUTINE PRMUIV.", "",
+                           " ***  ERROR  ***' VECTOR I IS NOT A PERMUTATION IN SUBROUTINE PRMURV.", "",
+                           " *** ERROR ***' VECTOR I IS NOT A PERMUTATION IN SUBROUTINE PRMUDM."}));
   // Order 0 or 1 does nothing, even with an invalid index.
   ListingRun M;
   double one = 5;

@@ -59,7 +59,8 @@ TEST(Dsvdc, RandomMatricesMatchDgesvd) {
     for (double& v : x) v = uni(rng);
     Vec a = x, sref(p), uref(n * n), vtref(p * p), work(200);
     int lwork = 200, info = 0;
-    dgesvd_("A", "A", &n, &p, a.data(), &n, sref.data(), uref.data(), &n, vtref.data(), &p, work.data(), &lwork, &info);
+    dgesvd_("A", "A", &n, &p, a.data(), &n, sref.data(), uref.data(), &n, vtref.data(), &p, work.data(),
+            &lwork, &info);
     ASSERT_EQ(info, 0);
     for (int job : {11, 21, 10}) {
       Svd r = dsvdc(x, n, p, job);
@@ -123,7 +124,8 @@ TEST(Dqrsl, RegressionAndQy) {
   DQRDC(x.data(), n, n, p, qraux.data(), jpvt.data(), work.data(), 0);
   Vec qy(n, -7), qty(n, -7), b(p, -7), rsd(n, -7), xb(n, -7);
   int info = -1;
-  DQRSL(x.data(), n, n, p, qraux.data(), y.data(), qy.data(), qty.data(), b.data(), rsd.data(), xb.data(), 111, info);
+  DQRSL(x.data(), n, n, p, qraux.data(), y.data(), qy.data(), qty.data(), b.data(), rsd.data(), xb.data(),
+        111, info);
   EXPECT_EQ(info, 0);
   EXPECT_NEAR(b[0], 1.0, 1e-14);
   EXPECT_NEAR(b[1], 2.0, 1e-14);
@@ -135,14 +137,16 @@ TEST(Dqrsl, RegressionAndQy) {
 
   // Job 10000: Q y alone; Q'(Q y) gives y back.
   Vec q2(n, -7), t2(n, -7), b2(p, -7), r2(n, -7), x2(n, -7);
-  DQRSL(x.data(), n, n, p, qraux.data(), y.data(), q2.data(), t2.data(), b2.data(), r2.data(), x2.data(), 10000, info);
+  DQRSL(x.data(), n, n, p, qraux.data(), y.data(), q2.data(), t2.data(), b2.data(), r2.data(), x2.data(),
+        10000, info);
   EXPECT_EQ(info, 0);
   EXPECT_EQ(t2, Vec(n, -7));
   EXPECT_EQ(b2, Vec(p, -7));
   EXPECT_EQ(r2, Vec(n, -7));
   EXPECT_EQ(x2, Vec(n, -7));
   Vec back(n);
-  DQRSL(x.data(), n, n, p, qraux.data(), q2.data(), nullptr, back.data(), nullptr, nullptr, nullptr, 1000, info);
+  DQRSL(x.data(), n, n, p, qraux.data(), q2.data(), nullptr, back.data(), nullptr, nullptr, nullptr, 1000,
+        info);
   for (int i = 0; i < n; ++i) EXPECT_NEAR(back[i], y[i], 1e-13);
   // Q y is the product with the orthogonal factor: its length is y's.
   double ly = 0, lq = 0;
@@ -162,7 +166,8 @@ TEST(Dqrsl, ZeroDiagonalOfRStopsTheCoefficients) {
   const Vec y = {1, 2, 3};
   Vec qty(n), b(p, -7);
   int info = -1;
-  DQRSL(x.data(), n, n, p, qraux.data(), y.data(), nullptr, qty.data(), b.data(), nullptr, nullptr, 100, info);
+  DQRSL(x.data(), n, n, p, qraux.data(), y.data(), nullptr, qty.data(), b.data(), nullptr, nullptr, 100,
+        info);
   EXPECT_EQ(info, 2);
 }
 

@@ -2,13 +2,13 @@
 // descriptors (each expected text was produced by a WRITE with the format
 // shown). Where the engine deliberately differs (an exact negative zero is
 // written unsigned), the row says so.
+#include "platform/edits.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
 #include <cmath>
 #include <limits>
-
-#include "platform/edits.h"
 
 namespace zav {
 namespace {
@@ -39,15 +39,15 @@ TEST(Edits, FixedMatchesGfortran) {
 
 TEST(Edits, ExponentMatchesGfortran) {
   const FCase cases[] = {
-      {0.38334, 12, 5, " 0.38334E+00"},  // E12.5
-      {-0.38334, 10, 4, "-.3833E+00"},   // E10.4
-      {0.38334, 9, 4, ".3833E+00"},      // E9.4
-      {-0.38334, 9, 4, "*********"},     // E9.4: no room for the sign
-      {1.0e100, 12, 4, "  0.1000+101"},  // E12.4: three exponent digits drop the letter
-      {1.0e-100, 12, 4, "  0.1000E-99"}, // E12.4
-      {0.0, 12, 4, "  0.0000E+00"},      // E12.4
-      {9.99996, 12, 4, "  0.1000E+02"},  // E12.4: rounding carries into the exponent
-      {-0.0, 12, 4, "  0.0000E+00"},     // gfortran: -0.0000E+00; exact zero unsigned here
+      {0.38334, 12, 5, " 0.38334E+00"},   // E12.5
+      {-0.38334, 10, 4, "-.3833E+00"},    // E10.4
+      {0.38334, 9, 4, ".3833E+00"},       // E9.4
+      {-0.38334, 9, 4, "*********"},      // E9.4: no room for the sign
+      {1.0e100, 12, 4, "  0.1000+101"},   // E12.4: three exponent digits drop the letter
+      {1.0e-100, 12, 4, "  0.1000E-99"},  // E12.4
+      {0.0, 12, 4, "  0.0000E+00"},       // E12.4
+      {9.99996, 12, 4, "  0.1000E+02"},   // E12.4: rounding carries into the exponent
+      {-0.0, 12, 4, "  0.0000E+00"},      // gfortran: -0.0000E+00; exact zero unsigned here
   };
   for (const FCase& c : cases) {
     EXPECT_EQ(edit_E(c.value, c.w, c.d), c.text) << c.value << " E" << c.w << "." << c.d;
@@ -88,10 +88,10 @@ TEST(Edits, ParseRealTakesOneNumberOnly) {
 TEST(Edits, ScaledExponentMatchesGfortran) {
   // WRITE(*,'(1PE9.2)') of each value, gfortran 12.
   const FCase cases[] = {
-      {9.0, 9, 2, " 9.00E+00"},    {95.0, 9, 2, " 9.50E+01"},   {900.0, 9, 2, " 9.00E+02"},
-      {8.996, 9, 2, " 9.00E+00"},  {0.0, 9, 2, " 0.00E+00"},    {-9.0, 9, 2, "-9.00E+00"},
-      {1e35, 9, 2, " 1.00E+35"},   {0.9, 9, 2, " 9.00E-01"},    {19.0, 9, 2, " 1.90E+01"},
-      {9.999, 9, 2, " 1.00E+01"},  {1e100, 9, 2, " 1.00+100"},  {8.995, 9, 2, " 8.99E+00"},
+      {9.0, 9, 2, " 9.00E+00"},   {95.0, 9, 2, " 9.50E+01"},  {900.0, 9, 2, " 9.00E+02"},
+      {8.996, 9, 2, " 9.00E+00"}, {0.0, 9, 2, " 0.00E+00"},   {-9.0, 9, 2, "-9.00E+00"},
+      {1e35, 9, 2, " 1.00E+35"},  {0.9, 9, 2, " 9.00E-01"},   {19.0, 9, 2, " 1.90E+01"},
+      {9.999, 9, 2, " 1.00E+01"}, {1e100, 9, 2, " 1.00+100"}, {8.995, 9, 2, " 8.99E+00"},
   };
   for (const FCase& c : cases) EXPECT_EQ(edit_1PE(c.value, c.w, c.d), c.text) << c.value;
 }
@@ -99,18 +99,32 @@ TEST(Edits, ScaledExponentMatchesGfortran) {
 TEST(Edits, GeneralMatchesGfortran) {
   // WRITE(*,'(G13.7)'), '(G13.5)' and '(G11.5)' of each value, gfortran 12.
   const FCase cases[] = {
-      {1.0, 13, 7, " 1.000000    "},        {1.0, 13, 5, "   1.0000    "},       {1.0, 11, 5, " 1.0000    "},
-      {-0.5, 13, 7, "-.5000000    "},       {-0.5, 13, 5, " -0.50000    "},      {-0.5, 11, 5, "-.50000    "},
-      {0.0, 13, 7, " 0.000000    "},        {0.0, 13, 5, "   0.0000    "},      {0.0, 11, 5, " 0.0000    "},
-      {1e-120, 13, 7, "0.1000000-119"},     {1e-120, 13, 5, "  0.10000-119"},    {1e-120, 11, 5, "0.10000-119"},
-      {195.544076, 13, 7, " 195.5441    "}, {195.544076, 13, 5, "   195.54    "},
-      {0.0999999999, 13, 7, "0.1000000    "}, {9999999.6, 13, 7, "0.1000000E+08"},
-      {-9.0, 13, 5, "  -9.0000    "},       {0.52723e-9, 13, 5, "  0.52723E-09"},
-      {123456.789, 13, 7, " 123456.8    "},  {123456.789, 13, 5, "  0.12346E+06"},
-      {-1234567.8, 13, 7, "-1234568.    "},  {-1234567.8, 11, 5, "-.12346E+07"},
+      {1.0, 13, 7, " 1.000000    "},
+      {1.0, 13, 5, "   1.0000    "},
+      {1.0, 11, 5, " 1.0000    "},
+      {-0.5, 13, 7, "-.5000000    "},
+      {-0.5, 13, 5, " -0.50000    "},
+      {-0.5, 11, 5, "-.50000    "},
+      {0.0, 13, 7, " 0.000000    "},
+      {0.0, 13, 5, "   0.0000    "},
+      {0.0, 11, 5, " 0.0000    "},
+      {1e-120, 13, 7, "0.1000000-119"},
+      {1e-120, 13, 5, "  0.10000-119"},
+      {1e-120, 11, 5, "0.10000-119"},
+      {195.544076, 13, 7, " 195.5441    "},
+      {195.544076, 13, 5, "   195.54    "},
+      {0.0999999999, 13, 7, "0.1000000    "},
+      {9999999.6, 13, 7, "0.1000000E+08"},
+      {-9.0, 13, 5, "  -9.0000    "},
+      {0.52723e-9, 13, 5, "  0.52723E-09"},
+      {123456.789, 13, 7, " 123456.8    "},
+      {123456.789, 13, 5, "  0.12346E+06"},
+      {-1234567.8, 13, 7, "-1234568.    "},
+      {-1234567.8, 11, 5, "-.12346E+07"},
       {3.0e-120, 13, 5, "  0.30000-119"},
   };
-  for (const FCase& c : cases) EXPECT_EQ(edit_G(c.value, c.w, c.d), c.text) << c.value << " G" << c.w << "." << c.d;
+  for (const FCase& c : cases)
+    EXPECT_EQ(edit_G(c.value, c.w, c.d), c.text) << c.value << " G" << c.w << "." << c.d;
   EXPECT_EQ(edit_G(std::numeric_limits<double>::quiet_NaN(), 13, 7), "          NaN");
   EXPECT_EQ(edit_G(std::numeric_limits<double>::infinity(), 13, 7), "     Infinity");
   EXPECT_EQ(edit_G(-std::numeric_limits<double>::infinity(), 13, 7), "    -Infinity");
@@ -130,14 +144,22 @@ TEST(Edits, ReportFieldRoundsHalfUpAndOverflowsToExponentOrStars) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
   const Case cases[] = {
-      {0.4, 2, false, true, 3, "  .400 "},      {-0.4, 2, false, true, 3, " -.400 "},
-      {12.5, 2, false, true, 3, "12.500 "},     {100.0, 2, false, true, 3, "****** "},
-      {nan, 2, false, true, 3, "****** "},      {inf, 2, false, true, 3, "****** "},
-      {0.4, 2, true, true, 3, "  .400*"},       {nan, 2, true, true, 3, "*******"},
-      {1500.0, 3, false, true, 3, "1.5D+03 "},  {1.5e10, 8, false, true, 3, "     1.5D+10 "},
-      {-1.5e10, 8, false, true, 3, "    -1.5D+10 "}, {0.99951, 1, false, true, 3, "1.000 "},
-      {-0.9996, 1, false, true, 3, "***** "},  {2.6, 3, false, false, 1, "  2 "},
-      {2.97, 3, false, false, 1, "  3 "},       {12.0, 4, false, true, 0, "  12. "},
+      {0.4, 2, false, true, 3, "  .400 "},
+      {-0.4, 2, false, true, 3, " -.400 "},
+      {12.5, 2, false, true, 3, "12.500 "},
+      {100.0, 2, false, true, 3, "****** "},
+      {nan, 2, false, true, 3, "****** "},
+      {inf, 2, false, true, 3, "****** "},
+      {0.4, 2, true, true, 3, "  .400*"},
+      {nan, 2, true, true, 3, "*******"},
+      {1500.0, 3, false, true, 3, "1.5D+03 "},
+      {1.5e10, 8, false, true, 3, "     1.5D+10 "},
+      {-1.5e10, 8, false, true, 3, "    -1.5D+10 "},
+      {0.99951, 1, false, true, 3, "1.000 "},
+      {-0.9996, 1, false, true, 3, "***** "},
+      {2.6, 3, false, false, 1, "  2 "},
+      {2.97, 3, false, false, 1, "  3 "},
+      {12.0, 4, false, true, 0, "  12. "},
   };
   for (const Case& c : cases) EXPECT_EQ(DP2CHR(c.value, c.w, c.mark, c.decimals, c.d), c.text) << c.value;
 }
@@ -146,8 +168,8 @@ TEST(Edits, ReportIndexFieldsMatchGfortranF10_3) {
   // WRITE(*,'(F10.3)') of each value, gfortran 12; -0.0 is written
   // unsigned by design.
   const FCase cases[] = {
-      {0.781498, 10, 3, "     0.781"}, {-0.0001, 10, 3, "    -0.000"}, {1.0e20, 10, 3, "**********"},
-      {-0.0, 10, 3, "     0.000"},   {0.3198862, 10, 3, "     0.320"},
+      {0.781498, 10, 3, "     0.781"}, {-0.0001, 10, 3, "    -0.000"},   {1.0e20, 10, 3, "**********"},
+      {-0.0, 10, 3, "     0.000"},     {0.3198862, 10, 3, "     0.320"},
   };
   for (const FCase& c : cases) EXPECT_EQ(edit_F(c.value, c.w, c.d), c.text) << c.value;
   EXPECT_EQ(edit_F(std::numeric_limits<double>::quiet_NaN(), 10, 3), "       NaN");

@@ -1,16 +1,16 @@
 // The unit table: statuses, record reads, unformatted frames, scratch files.
+#include "platform/units.h"
+
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <vector>
-
-#include "platform/units.h"
 
 namespace zav {
 namespace {
@@ -39,8 +39,11 @@ TEST_F(UnitsTest, OldNeedsAnExistingFile) {
 TEST_F(UnitsTest, RecordsAreStrippedAndPadded) {
   {
     std::ofstream f(path("m.zav"), std::ios::binary);
-    f << "/TITLE\r\n" << "abc\x1a\n" << "0123456789012345678901234567890123456789012345678901234567890123456789012345678"
-      << "9XYZ\n" << "last";
+    f << "/TITLE\r\n"
+      << "abc\x1a\n"
+      << "0123456789012345678901234567890123456789012345678901234567890123456789012345678"
+      << "9XYZ\n"
+      << "last";
   }
   UnitTable units;
   ASSERT_TRUE(units.open(8, path("m.zav"), UnitStatus::Old));
@@ -191,10 +194,10 @@ TEST_F(UnitsTest, BackspaceStepsBackOverTheLastRecordRead) {
   const Case cases[] = {
       {"/MATRIX\n1 2\n/MEANS\n", 3, "/MEANS"},
       {"/MATRIX\n1 2\n/MEANS\n", 1, "/MATRIX"},
-      {"A\n\nB\n", 2, ""},           // an empty record is a record
-      {"A\r\nB\r\n", 2, "B"},        // carriage returns stay part of the record
-      {"A\nlast", 2, "last"},        // a last record without a line end
-      {"A\nB\n", 3, "B"},            // after end of file: the last record
+      {"A\n\nB\n", 2, ""},     // an empty record is a record
+      {"A\r\nB\r\n", 2, "B"},  // carriage returns stay part of the record
+      {"A\nlast", 2, "last"},  // a last record without a line end
+      {"A\nB\n", 3, "B"},      // after end of file: the last record
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

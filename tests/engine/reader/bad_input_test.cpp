@@ -44,8 +44,8 @@ bool has_block(const std::vector<std::string>& lines, const std::vector<std::str
 }
 
 std::string model_job(const std::string& model) {
-  return "/TITLE\n bad numbers\n/SPECIFICATIONS\n CASES=50; VARIABLES=3; MATRIX=COVARIANCE;\n/MODEL\n" + model +
-         "/MATRIX\n 1\n .5 1\n .3 .4 1\n/END\n";
+  return "/TITLE\n bad numbers\n/SPECIFICATIONS\n CASES=50; VARIABLES=3; MATRIX=COVARIANCE;\n/MODEL\n" +
+         model + "/MATRIX\n 1\n .5 1\n .3 .4 1\n/END\n";
 }
 
 TEST_F(Zavcalc, HugeVariableNumbersAndRangesEndTheJobWithAMessage) {
@@ -57,9 +57,11 @@ TEST_F(Zavcalc, HugeVariableNumbersAndRangesEndTheJobWithAMessage) {
   const Case cases[] = {
       // The number cannot be a variable (the code of a variable holds at
       // most 9999), so it is read as a label, and there is none.
-      {"a range to the largest integer in VARIANCES", job(kEquations, " F1 TO F2147483647 = *; E1 TO E3 = *;\n"),
+      {"a range to the largest integer in VARIANCES",
+       job(kEquations, " F1 TO F2147483647 = *; E1 TO E3 = *;\n"),
        {"          F1TOF2147483647=*;", kNotAVariable}},
-      {"a range to the largest integer in COVARIANCES", job(kEquations, kVariances, "/COVARIANCES\n E1 TO E2147483647 = *;\n"),
+      {"a range to the largest integer in COVARIANCES",
+       job(kEquations, kVariances, "/COVARIANCES\n E1 TO E2147483647 = *;\n"),
        {"          E1TOE2147483647=*;", kNotAVariable}},
       {"the largest integer in an equation",
        job(" V1 = F1 + E1;\n V2 = *F1 + E2;\n V3 = *F2147483647 + E3;\n", kVariances),
@@ -68,21 +70,26 @@ TEST_F(Zavcalc, HugeVariableNumbersAndRangesEndTheJobWithAMessage) {
       {"a factor numbered beyond 9999",
        job(" V1 = F10001 + E1;\n V2 = *F10001 + E2;\n V3 = *F10001 + E3;\n", " F10001 = *; E1 TO E3 = *;\n"),
        {"          V1=F10001+E1;", kNotAVariable}},
-      {"a range to the largest integer in MODEL", model_job(" (V1 TO V3) ON F1 TO F2147483647;\n"),
+      {"a range to the largest integer in MODEL",
+       model_job(" (V1 TO V3) ON F1 TO F2147483647;\n"),
        {"          (V1TOV3)ONF1TOF2147483647;", kNotAVariable}},
-      {"a range to the largest integer in MODEL VAR", model_job(" (V1 TO V3) ON F1;\n VAR F1 TO F2147483647;\n"),
+      {"a range to the largest integer in MODEL VAR",
+       model_job(" (V1 TO V3) ON F1;\n VAR F1 TO F2147483647;\n"),
        {"          VARF1TOF2147483647;", kNotAVariable}},
       {"a range to the largest integer in an LMTEST block",
        job(kEquations, kVariances, "/LMTEST\n BLOCK=(F1 TO F2147483647),(V1);\n"),
        {"          BLOCK=(F1TOF2147483647),(V1);", kNotAVariable}},
       // A long range of numbers that can be variables: the list of
       // independent F's fills at 200 and the rest is not tried.
-      {"a long range in VARIANCES", job(kEquations, " F1 TO F9999 = *; E1 TO E3 = *;\n"),
+      {"a long range in VARIANCES",
+       job(kEquations, " F1 TO F9999 = *; E1 TO E3 = *;\n"),
        {"", " *** ERROR *** NUMBER OF INDEPENDENT F'S EXCEEDS 200"}},
       // The pairs of a long COVARIANCES range stop at the first variable
       // that is not in the model.
-      {"a long range in COVARIANCES", job(kEquations, kVariances, "/COVARIANCES\n E1 TO E9999 = *;\n"),
-       {" *** ERROR *** E4 APPEARS IN THE COVARIANCE SECTION,", k15 + "BUT IT IS NOT AN INDEPENDENT VARIABLE."}},
+      {"a long range in COVARIANCES",
+       job(kEquations, kVariances, "/COVARIANCES\n E1 TO E9999 = *;\n"),
+       {" *** ERROR *** E4 APPEARS IN THE COVARIANCE SECTION,",
+        k15 + "BUT IT IS NOT AN INDEPENDENT VARIABLE."}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -22,9 +22,8 @@ class CommandFile : public ::testing::Test {
     const char* exe = std::getenv("ZAVCALC");
     ASSERT_NE(exe, nullptr);
     exe_ = exe;
-    dir_ = fs::temp_directory_path() /
-           ("zav_reader_cases_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = fs::temp_directory_path() / ("zav_reader_cases_" + std::to_string(::getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
@@ -76,8 +75,9 @@ TEST_F(CommandFile, EchoesEveryRecordAndCountsThem) {
   EXPECT_EQ(count(report, "       13 RECORDS OF INPUT MODEL FILE WERE READ"), 1);
   // /END after the header that ends the group is not read in this job.
   EXPECT_EQ(count(report, "    14  /END"), 0);
-  EXPECT_TRUE(has_block(report, {" *** WARNING *** THE FOLLOWING SECTION APPEARS MORE THAN ONCE IN THIS GROUP",
-                                 "                 ONLY THE LAST SECTION IS USED: LABELS"}));
+  EXPECT_TRUE(
+      has_block(report, {" *** WARNING *** THE FOLLOWING SECTION APPEARS MORE THAN ONCE IN THIS GROUP",
+                         "                 ONLY THE LAST SECTION IS USED: LABELS"}));
   EXPECT_EQ(count(report, " NOTE: INVALID CONTROL STATEMENT FOUND"), 1);
 }
 

@@ -90,7 +90,8 @@ TEST(List80, ReaderMessages) {
   } cases[] = {
       {"/TITLE\nt\n/SPECIFICATIONS\nCASES=10;\n/END\n",
        {" *** ERROR *** PLEASE DECLARE YOUR MODEL IN THE",
-        "               /EQUATION, /VARIANCE, AND /COVARIANCE SECTIONS.", "               PROGRAM TERMINATED."},
+        "               /EQUATION, /VARIANCE, AND /COVARIANCE SECTIONS.",
+        "               PROGRAM TERMINATED."},
        1},
       {std::string("/LABELS\nV1=A;\n") + kModel + "/LABELS\nV1=B;\n/END\n",
        {" *** WARNING *** THE FOLLOWING SECTION APPEARS MORE THAN ONCE IN THIS GROUP",
@@ -107,7 +108,8 @@ TEST(List80, ReaderMessages) {
        {" *** ERROR *** THE SIMULATION SECTION MUST BE USED IN",
         "               THE FIRST GROUP OF A MULTISAMPLE MODEL, OR NOT AT ALL."},
        1},
-      {std::string("/SPEC\nGROUPS=2;\n") + kModel + "/PRINT\nFIT=ALL;\n/END\n" + kModel + "/PRINT\nEFF=YES;\n/END\n",
+      {std::string("/SPEC\nGROUPS=2;\n") + kModel + "/PRINT\nFIT=ALL;\n/END\n" + kModel +
+           "/PRINT\nEFF=YES;\n/END\n",
        {" *** NOTE THAT THE PRINT     SECTION ABOVE WILL OVERRIDE",
         "     THE PRINT     SECTION IN A PREVIOUS GROUP."},
        0},
@@ -118,7 +120,8 @@ TEST(List80, ReaderMessages) {
       {std::string("/SPEC\nMULTILEVEL=ML;\n") + kModel + "/END\n/SPEC\nCASES=5;\n" + kModel + "/END\n",
        {" *** NOTE *** WHEN MULTILEVEL = ML AND NO MODEL SECTION IS USED,",
         "              ZAV ASSUMES THAT THERE ARE TWO GROUPS.",
-        " *** NOTE *** SPECIFICATION SECTION IS IGNORED IN THE SECOND SAMPLE", "              WHEN MULTILEVEL = ML."},
+        " *** NOTE *** SPECIFICATION SECTION IS IGNORED IN THE SECOND SAMPLE",
+        "              WHEN MULTILEVEL = ML."},
        0},
       {std::string("/RELIABILITY\nFACTOR=V1 TO V3;\n") + kModel + "/END\n",
        {" *** ERROR *** WHEN THE RELIABILITY SECTION IS USED,",
@@ -136,8 +139,8 @@ TEST(List80, ReaderMessages) {
   };
   for (const Case& c : cases) {
     Job job(c.file);
-    for (const std::string& line : c.lines) EXPECT_EQ(job.r.count_lines(line), 1) << c.file << "\n" << line
-                                                                                  << "\n" << job.r.report_text();
+    for (const std::string& line : c.lines)
+      EXPECT_EQ(job.r.count_lines(line), 1) << c.file << "\n" << line << "\n" << job.r.report_text();
     EXPECT_EQ(job.run().NERR, c.nerr) << c.file << job.r.report_text();
   }
 }
@@ -177,7 +180,8 @@ TEST(List80, GroupsAndReplicatedGroups) {
 
 TEST(List80, ConstraintAndInteractionCounts) {
   Job job(std::string(kModel) +
-          "/CONSTRAINTS\n(V1,F1)=(V2,F1)=(V3,F1);\n/INEQUALITIES\n(E1,E1)>0;\n/INTERACTION\nF3=F1&F2;\nF4=F1&F3;\n/END\n");
+          "/CONSTRAINTS\n(V1,F1)=(V2,F1)=(V3,F1);\n/INEQUALITIES\n(E1,E1)>0;\n/"
+          "INTERACTION\nF3=F1&F2;\nF4=F1&F3;\n/END\n");
   EXPECT_EQ(job.run().count(1, GC_NCONST), 2);
   EXPECT_EQ(job.run().count(1, GC_NINEQ), 1);
   EXPECT_EQ(job.run().NRESERVE, 1 + 4 * 2 + 1);

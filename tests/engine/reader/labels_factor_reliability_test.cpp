@@ -48,7 +48,8 @@ TEST(Labels, ThreeEqualLabelsGiveTwoErrors) {
 }
 
 TEST(Labels, LabelsOfMissingVariablesAreIgnored) {
-  PrepassRun t(job("VARIABLES=10;", "/LABELS\n V3 = AGE; V12 = X; F2 = SOCIAL-STATUS;\n/EQUATIONS\n V1=F1+E1;\n"));
+  PrepassRun t(
+      job("VARIABLES=10;", "/LABELS\n V3 = AGE; V12 = X; F2 = SOCIAL-STATUS;\n/EQUATIONS\n V1=F1+E1;\n"));
   t.prepass();
   EXPECT_TRUE(t.has_line(" *** WARNING *** SOME LABELS WERE IGNORED BECAUSE THEY WERE")) << t.report_text();
   EXPECT_TRUE(t.has_line(k17 + "ASSIGNED TO VARIABLES WHICH DO NOT EXIST."));
@@ -63,8 +64,9 @@ TEST(Labels, LabelsOfMissingVariablesAreIgnored) {
 TEST(Labels, TablesOfAThousandEntriesAreRead) {
   // The label table's count is kept apart from the LABELS slot, whose
   // packing cannot hold 1000 entries.
-  PrepassRun t(job("VARIABLES=1200;", "/LABELS\n V1100 = LATE; F1 = FACT;\n"
-                                      "/EQUATIONS\n V1 = *FACT + E1;\n LATE = *FACT + E2;\n"));
+  PrepassRun t(job("VARIABLES=1200;",
+                   "/LABELS\n V1100 = LATE; F1 = FACT;\n"
+                   "/EQUATIONS\n V1 = *FACT + E1;\n LATE = *FACT + E2;\n"));
   t.both();
   EXPECT_EQ(t.run().NERR, 0) << t.report_text();
   EXPECT_FALSE(t.has_prefix(k14 + " ERROR: A VARIABLE MUST BE A USER-SPECIFIED LABEL, OR"));
@@ -96,9 +98,10 @@ TEST(Factor, GeneratedModelSection) {
   PrepassRun t(job("VARIABLES=6;", "/FACTOR\n METHOD=ML;\n"));
   t.prepass();
   EXPECT_EQ(t.run().NERR, 0) << t.report_text();
-  expect_in_order(t, {" FACTOR SECTION GENERATED THIS SECTION:", " /MODEL", "  (V1,V2,V3,V4,V5,V6)ON(F1-F3)=*;",
-                      "  VAR(F1-F3)=1;", "  COV(F1-F3)=*;", "  F1-F3=1;", "  V1=*F1+*F2+*F3+E1;", "  F2,F1=*;",
-                      " *** NOTE *** THIS MODEL WILL BE REVISED BASED ON RESULTS OF FACTOR ANALYSIS."});
+  expect_in_order(t,
+                  {" FACTOR SECTION GENERATED THIS SECTION:", " /MODEL", "  (V1,V2,V3,V4,V5,V6)ON(F1-F3)=*;",
+                   "  VAR(F1-F3)=1;", "  COV(F1-F3)=*;", "  F1-F3=1;", "  V1=*F1+*F2+*F3+E1;", "  F2,F1=*;",
+                   " *** NOTE *** THIS MODEL WILL BE REVISED BASED ON RESULTS OF FACTOR ANALYSIS."});
   PrepassRun four(job("VARIABLES=4;", "/FACTOR\n METHOD=ML;\n"));
   four.prepass();
   EXPECT_TRUE(four.has_line("  (V1,V2,V3,V4)ON(F1-F1)=*;")) << four.report_text();
@@ -130,8 +133,9 @@ TEST(Factor, RotationCodes) {
   struct Case {
     const char* value;
     int rotation;
-  } cases[] = {{"EQUAMAX;", 3}, {"ORTHO-BLIQUE;", 4}, {"VARIMAX;", 1}, {"QUARTIMAX;", 2}, {"OBLISIM;", 13},
-               {"BCONCAVE;", 8}, {"GEOMIN;", 9}, {"LOWER;", 12}, {"PPFP;", 14}, {"OS;", 7}, {"NONE;", 0}};
+  } cases[] = {{"EQUAMAX;", 3},  {"ORTHO-BLIQUE;", 4}, {"VARIMAX;", 1}, {"QUARTIMAX;", 2},
+               {"OBLISIM;", 13}, {"BCONCAVE;", 8},     {"GEOMIN;", 9},  {"LOWER;", 12},
+               {"PPFP;", 14},    {"OS;", 7},           {"NONE;", 0}};
   for (const Case& c : cases) {
     PrepassRun t("");
     factor_rotation(t.run(), c.value, static_cast<int>(std::strlen(c.value)));
@@ -152,11 +156,12 @@ TEST(Reliability, ScaleWithoutCovariates) {
   PrepassRun t(job("VARIABLES=4;", "/RELIABILITY\n SCALE=V1 TO V4;\n"));
   t.prepass();
   EXPECT_EQ(t.run().NERR, 0) << t.report_text();
-  expect_in_order(t, {" RELIABILITY ANALYSIS GENERATED THESE SECTIONS:", " /EQUATIONS", "  V1=F1+E1;", "  V2=*F1+E2;",
-                      "  V3=*F1+E3;", "  V4=*F1+E4;", " /VARIANCES", "  F1=*;"});
+  expect_in_order(t, {" RELIABILITY ANALYSIS GENERATED THESE SECTIONS:", " /EQUATIONS", "  V1=F1+E1;",
+                      "  V2=*F1+E2;", "  V3=*F1+E3;", "  V4=*F1+E4;", " /VARIANCES", "  F1=*;"});
   const std::vector<std::string> zvi = t.interface_lines();
   const std::string c75 = "C75" + std::string(11, ' ') + "-1" + std::string(7, ' ') + "1";
-  std::vector<std::string> want = {">RELIABILITY ANALYSIS GENERATED THESE SECTIONS:", c75, "/EQUATIONS", "V1=F1+E1;"};
+  std::vector<std::string> want = {">RELIABILITY ANALYSIS GENERATED THESE SECTIONS:", c75, "/EQUATIONS",
+                                   "V1=F1+E1;"};
   std::vector<std::string> block = {">", c75, "/VARIANCES", "F1=*;"};
   auto contains = [&](const std::vector<std::string>& seq) {
     for (std::size_t i = 0; i + seq.size() <= zvi.size(); ++i)

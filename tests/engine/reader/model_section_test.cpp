@@ -35,16 +35,16 @@ TEST(ModelSection, OnCommandFixesTheFirstLoadingOfAnUnscaledFactor) {
   PrepassRun t(job(kCov, " (V1,V2,V3) ON F1 = .8*;"));
   t.prepass();
   EXPECT_EQ(t.run().NERR, 0) << t.report_text();
-  expect_in_order(t, {" MODEL SECTION GENERATED THESE SECTIONS:", " /EQUATIONS", "  V1=1F1+E1;", "  V2=.8*F1+E2;",
-                      "  V3=.8*F1+E3;"});
+  expect_in_order(t, {" MODEL SECTION GENERATED THESE SECTIONS:", " /EQUATIONS", "  V1=1F1+E1;",
+                      "  V2=.8*F1+E2;", "  V3=.8*F1+E3;"});
   EXPECT_EQ(t.find_line(" /VARIANCES"), -1);
   // The interface file holds the same block.
   const std::vector<std::string> zvi = t.interface_lines();
   const std::string c75 = "C75" + std::string(11, ' ') + "-1" + std::string(7, ' ') + "1";
   bool block = false;
   for (std::size_t i = 0; i + 3 < zvi.size(); ++i)
-    if (zvi[i] == ">MODEL SECTION GENERATED THESE SECTIONS:" && zvi[i + 1] == c75 && zvi[i + 2] == "/EQUATIONS" &&
-        zvi[i + 3] == "V1=1F1+E1;")
+    if (zvi[i] == ">MODEL SECTION GENERATED THESE SECTIONS:" && zvi[i + 1] == c75 &&
+        zvi[i + 2] == "/EQUATIONS" && zvi[i + 3] == "V1=1F1+E1;")
       block = true;
   EXPECT_TRUE(block);
 }
@@ -59,7 +59,8 @@ TEST(ModelSection, VarianceCommandForms) {
   struct Case {
     const char* command;
     const char* generated;
-  } cases[] = {{" VAR F1 TO F3;", "  F1TOF3=1.0;"}, {" VAR F1 TO F3 = 2*;", "  F1TOF3=2*;"},
+  } cases[] = {{" VAR F1 TO F3;", "  F1TOF3=1.0;"},
+               {" VAR F1 TO F3 = 2*;", "  F1TOF3=2*;"},
                {" VAR (E1,E2) = .5;", "  E1,E2=.5;"}};
   for (const Case& c : cases) {
     PrepassRun t(job(kCov, std::string(" (V1,V2) ON F1; ") + c.command));
@@ -114,7 +115,8 @@ TEST(ModelSection, CommandErrors) {
        " ERROR: THE LISTS IN THE PCOV-COMMAND ARE NOT THE SAME LENGTH.", 1},
       {" (V4) ON F1; XY=1;", "XY=1;", " ERROR: UNDEFINED KEYWORD, CHECK FIRST TWO CHARACTERS.", 2},
       {" (V4) ON (E1);", "(V4)ON(E1);", " ERROR: \"ON\" COMMAND MAY NOT HAVE E- OR D-RESIDUALS.", 1},
-      {" (V4) ON F1; COV FF, V1;", "COVFF,V1;", " ERROR: THIS COV-COMMAND MAY NOT INCLUDE INDIVIDUAL VARIABLES,", 1},
+      {" (V4) ON F1; COV FF, V1;", "COVFF,V1;",
+       " ERROR: THIS COV-COMMAND MAY NOT INCLUDE INDIVIDUAL VARIABLES,", 1},
       {" (V4) ON F1; PCOV (V1) (V2);", "PCOV(V1)(V2);",
        " ERROR: PCOV MAY ONLY APPEAR BETWEEN TWO LISTS IN PARENTHESES.", 1},
   };
@@ -163,11 +165,16 @@ TEST(ModelSection, CvRmForms) {
     const char* model;
     std::vector<std::string> lines;
   } cases[] = {
-      {" CASES=100; VARIABLES=3; ANALYSIS=CV;", " CV2 V1 TO V3;", {"  V1=F1;", "  V2=F1+F2;", "  V3=F1+F2+F3;"}},
-      {" CASES=100; VARIABLES=2; ANALYSIS=CV;", " CV3L V1 TO V2;",
+      {" CASES=100; VARIABLES=3; ANALYSIS=CV;",
+       " CV2 V1 TO V3;",
+       {"  V1=F1;", "  V2=F1+F2;", "  V3=F1+F2+F3;"}},
+      {" CASES=100; VARIABLES=2; ANALYSIS=CV;",
+       " CV3L V1 TO V2;",
        {"  F1=*V1+*V2+D1;", "  V3=F1+E3;", "  V4=*F1+E4;", "  V5=*F1+E5;"}},
       {" CASES=100; VARIABLES=3; ANALYSIS=RA;", " RM3 V1 TO V3;", {"  V2=V1+E2;", "  V3=V2+E3;"}},
-      {" CASES=100; VARIABLES=4; ANALYSIS=CV;", " CV5 V1 TO V4;", {" *** NOTE *** CV5 IS NOT ACCEPTED, SO CV1 IS USED."}},
+      {" CASES=100; VARIABLES=4; ANALYSIS=CV;",
+       " CV5 V1 TO V4;",
+       {" *** NOTE *** CV5 IS NOT ACCEPTED, SO CV1 IS USED."}},
   };
   for (const Case& c : cases) {
     PrepassRun t(job(c.specs, c.model));
@@ -212,7 +219,8 @@ TEST(GeneratedText, WritersStopAtTheirRoom) {
     Guarded exact(needed);
     FACMOD(t.run(), SectionStatements{}, nullptr, 0, exact.out);
     EXPECT_EQ(exact.out.room, 0);
-    EXPECT_EQ(std::string(exact.store.data(), needed), "(V1,V2,V3,V4,V5,V6)ON(F1-F3)=*;VAR(F1-F3)=1;COV(F1-F3)=*;");
+    EXPECT_EQ(std::string(exact.store.data(), needed),
+              "(V1,V2,V3,V4,V5,V6)ON(F1-F3)=*;VAR(F1-F3)=1;COV(F1-F3)=*;");
   }
   // MODVAR on VAR F1; needs 7 characters.
   {

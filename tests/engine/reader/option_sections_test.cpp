@@ -120,7 +120,8 @@ TEST(Technical, Errors) {
     ReaderRun r(std::string("/TECH\n") + c.line + "\n/END\n");
     parse(r, HITECH);
     EXPECT_EQ(r.run().NERR, 1) << c.line;
-    for (const std::string& m : c.messages) EXPECT_EQ(r.count_lines(m), 1) << c.line << "\n" << r.report_text();
+    for (const std::string& m : c.messages)
+      EXPECT_EQ(r.count_lines(m), 1) << c.line << "\n" << r.report_text();
   }
   ReaderRun r("/TECH\nITER; CONV=2;\n/END\n");
   parse(r, HITECH);

@@ -74,7 +74,8 @@ TEST(Phase0Counts, AgainstIndependentReferences) {
       {job("VARIABLES=9; MATRIX=COVARIANCE;",
            "/MODEL\n (V1,V2,V3) ON F1; (V4,V5,V6) ON F2; (V7,V8,V9) ON F3; COV FF;\n"),
        21, 15, 6, 0},
-      {job("VARIABLES=9; MATRIX=COVARIANCE;", "/MODEL\n (V1,V2,V3) ON F1; (V4,V5,V6) ON F2; (V7,V8,V9) ON F3;\n"),
+      {job("VARIABLES=9; MATRIX=COVARIANCE;",
+           "/MODEL\n (V1,V2,V3) ON F1; (V4,V5,V6) ON F2; (V7,V8,V9) ON F3;\n"),
        18, 12, 6, 0},
       // One factor, four indicators: 8 parameters, df = 10 - 8 = 2.
       {job("VARIABLES=4; MATRIX=COVARIANCE;", "/RELIABILITY\n SCALE=V1 TO V4;\n"), 8, 5, 3, 0},
@@ -172,7 +173,7 @@ TEST(Phase0Decoding, AuxiliaryVariableTerms) {
       "/EQUATIONS\n V3=*V1+E1;\n V4=*V1+E2;\n V5=*V2+E3;\n V6=*V2+E4;\n V8=*V1+E5;\n V9=*V2+E6;\n";
   Decoded d(job("VARIABLES=9; MISSING=ML; AU=V7;", eq));
   ASSERT_EQ(d.t.run().NERR, 0) << d.t.report_text();
-  ASSERT_EQ(d.n(), 9);  // V1, V2, E1-E7
+  ASSERT_EQ(d.n(), 9);           // V1, V2, E1-E7
   EXPECT_EQ(d.gamma(5, 9), -1);  // V7 (fifth dependent V) on E7
   EXPECT_EQ(d.count(GC_NFGAM), 6);
   EXPECT_EQ(d.count(GC_NFPHI), 2 + 7 + 8);
@@ -186,7 +187,8 @@ TEST(Phase0Decoding, AuxiliaryVariableTerms) {
   EXPECT_TRUE(twice.t.has_line(std::string(15, ' ') + "VARIABLE.  ITS VARIANCE, AND ITS COVARIANCE(S) WITH"))
       << twice.t.report_text();
   Decoded dependent(job("VARIABLES=9; MISSING=ML; AU=V3;", eq));
-  EXPECT_TRUE(dependent.t.has_line(std::string(15, ' ') + "VARIABLE IN THE MODEL.  IT MUST BE REMOVED FROM THE"))
+  EXPECT_TRUE(
+      dependent.t.has_line(std::string(15, ' ') + "VARIABLE IN THE MODEL.  IT MUST BE REMOVED FROM THE"))
       << dependent.t.report_text();
 }
 
@@ -196,7 +198,8 @@ TEST(Phase0Decoding, AuxiliaryVariableTerms) {
 TEST(Phase0Decoding, ValueRegionOverflow) {
   std::string repeated = "/VARIANCES\n";
   for (int i = 0; i < 40; ++i) repeated += " E1 TO E3 = .5*;\n";
-  PrepassRun t(job("VARIABLES=3; MATRIX=COVARIANCE;", "/EQUATIONS\n V1=F1+E1;\n V2=*F1+E2;\n V3=*F1+E3;\n" + repeated));
+  PrepassRun t(job("VARIABLES=3; MATRIX=COVARIANCE;",
+                   "/EQUATIONS\n V1=F1+E1;\n V2=*F1+E2;\n V3=*F1+E3;\n" + repeated));
   t.prepass();
   ASSERT_EQ(t.run().NERR, 0) << t.report_text();
   Phase0Regions r;
@@ -255,12 +258,15 @@ TEST(Phase0Messages, DecoderAndDriverMessages) {
        {" *** WARNING *** VARIANCE OF V999 IS FIXED AT 1."}},
       {job("VARIABLES=3; MATRIX=COVARIANCE; ANALYSIS=CORRELATION;",
            "/EQUATIONS\n V2=*V1+E2;\n V3=*V1+E3;\n/VARIANCES\n V1 = 2;\n"),
-       {" *** WARNING *** FOR CORRELATION ANALYSIS, VARIANCES OF ONE OR", k17 + " MORE INDEPENDENT V'S WERE FIXED AT 1."}},
-      {job("VARIABLES=4; MATRIX=COVARIANCE;", "/EQUATIONS\n V1=.8*F1+E1;\n V2=.6*F3+E2;\n F7=*V999+D7;\n"
-                                              "/INTERACTION\n F7=F1&F3;\n"),
+       {" *** WARNING *** FOR CORRELATION ANALYSIS, VARIANCES OF ONE OR",
+        k17 + " MORE INDEPENDENT V'S WERE FIXED AT 1."}},
+      {job("VARIABLES=4; MATRIX=COVARIANCE;",
+           "/EQUATIONS\n V1=.8*F1+E1;\n V2=.6*F3+E2;\n F7=*V999+D7;\n"
+           "/INTERACTION\n F7=F1&F3;\n"),
        {" *** ERROR *** INTERACTIONS REQUIRE RAW DATA INPUT."}},
-      {job("VARIABLES=4; MATRIX=RAW; NONLINEAR;", "/EQUATIONS\n V1=.8*F1+E1;\n V2=.6*F3+E2;\n F7=*V999+D7;\n"
-                                                  "/INTERACTION\n F7=F1&F3;\n"),
+      {job("VARIABLES=4; MATRIX=RAW; NONLINEAR;",
+           "/EQUATIONS\n V1=.8*F1+E1;\n V2=.6*F3+E2;\n F7=*V999+D7;\n"
+           "/INTERACTION\n F7=F1&F3;\n"),
        {" *** ERROR *** NONLINEAR CONSTRAINTS DISALLOW INTERACTIONS."}},
       {job("VARIABLES=2; MATRIX=COVARIANCE; NONLINEAR;", two + "/TECHNICAL\n OP=RE;\n"),
        {" *** ERROR *** NONLINEAR CONSTRAINTS DISALLOW REDUCED GRADIENT METHOD."}},

@@ -49,7 +49,8 @@ TEST(Okbntrn, WrongShapeGivesBothErrorsAndOneClosingLine) {
   OKBNTRN(run, isg.data());
   EXPECT_EQ(run.NERR, 2);
   EXPECT_EQ(r.count_lines(" *** ERROR *** A BINARY OR TRINARY MODEL MUST HAVE EXACTLY ONE"), 1);
-  EXPECT_EQ(r.count_lines(" *** ERROR *** A BINARY OR TRINARY MODEL MUST HAVE NO FACTORS OR DISTURBANCES."), 1);
+  EXPECT_EQ(r.count_lines(" *** ERROR *** A BINARY OR TRINARY MODEL MUST HAVE NO FACTORS OR DISTURBANCES."),
+            1);
   EXPECT_EQ(r.count_lines(" MODEL FIT IS ABORTED BECAUSE OF ERRORS."), 1);
 
   ReaderRun good("");
@@ -71,7 +72,8 @@ struct MomentCase {
 
 TEST(Errmom, MeanStructureRules) {
   const MomentCase cases[] = {
-      {"covariance with raw data assumes moments", true, 0, 3, 0, 1, 0, "               ANALYSIS = MOMENT; ASSUMED."},
+      {"covariance with raw data assumes moments", true, 0, 3, 0, 1, 0,
+       "               ANALYSIS = MOMENT; ASSUMED."},
       {"covariance matrix without means fails", true, 0, 1, 0, 0, 1,
        " *** ERROR *** V999 FOUND, BUT ANALYSIS=MOMENT; IS NOT SPECIFIED."},
       {"moments from a matrix with means pass", true, 1, 1, 1, 1, 0, ""},
@@ -139,7 +141,8 @@ TEST(Secord, FactorOnlyLoadingOnFactors) {
   EXPECT_EQ(flag, 1);
 
   // The same measured variables directly on F1: first order.
-  std::vector<std::int32_t> isg2(static_cast<std::size_t>(m * n), 0), isb2(static_cast<std::size_t>(m * m), 0);
+  std::vector<std::int32_t> isg2(static_cast<std::size_t>(m * n), 0),
+      isb2(static_cast<std::size_t>(m * m), 0);
   isg2[0 * m + 0] = 1;
   isb2[2 * m + 1] = 2;
   SECORD(run, isg2.data(), isb2.data(), flag);
@@ -168,7 +171,7 @@ TEST(Chkcon, BoundOrConstraintOnADeterminedParameter) {
     run.BWVARS.NFPHI = 2;
     run.BWVARS.NFGAM = 1;
     const std::int32_t isp[3] = {1, 0, 2};  // F1 variance, E1 variance
-    const std::int32_t isg[2] = {1, -1};   // V1 on F1 (free), E1 fixed at 1
+    const std::int32_t isg[2] = {1, -1};    // V1 on F1 (free), E1 fixed at 1
     const float big = 1.0e30f;
     const float lower[3] = {0.0f, c.lower, -big};
     const float upper[3] = {big, big, big};
@@ -176,7 +179,8 @@ TEST(Chkcon, BoundOrConstraintOnADeterminedParameter) {
     CHKCON(run, isp, isg, lower, upper, constraints, 1, 3, big);
     EXPECT_EQ(run.NERR, c.expect_nerr);
     const std::string text = r.report_text();
-    EXPECT_EQ(text.find(" IN GROUP  1 IS FUNCTIONALLY DEPENDENT") != std::string::npos, c.expect_nerr == 1) << text;
+    EXPECT_EQ(text.find(" IN GROUP  1 IS FUNCTIONALLY DEPENDENT") != std::string::npos, c.expect_nerr == 1)
+        << text;
     if (c.expect_nerr == 1) {
       EXPECT_NE(text.find(" *** ERROR *** PARAMETER   E1,E1   IN GROUP  1"), std::string::npos) << text;
       EXPECT_EQ(r.count_lines(k15 + "EQUALITY AND INEQUALITY CONSTRAINTS."), 1);

@@ -41,11 +41,18 @@ TEST(Defsyn, MalformedStatementEndsTheSection) {
     std::vector<std::int32_t> result;
     const char* message;
   } cases[] = {
-      {"a factor on the left", {"F1=(V4,E2);", "V9=(V4,E2);"}, {0, 0, 0},
+      {"a factor on the left",
+       {"F1=(V4,E2);", "V9=(V4,E2);"},
+       {0, 0, 0},
        "COMMAND MISSPECIFIED.  ACCEPTED FORM IS (E.G.) V9=(V4,E2);"},
-      {"a name longer than four characters", {"V9=(VAR12,E2);", "V8=(V4,E2);"}, {8, 0, 0},
+      {"a name longer than four characters",
+       {"V9=(VAR12,E2);", "V8=(V4,E2);"},
+       {8, 0, 0},
        "THE PARAMETER AFTER THE EQUAL-SIGN IN THE ABOVE COMMAND"},
-      {"an empty name", {"V9=(,E2);"}, {0, 0, 0}, "COMMAND MISSPECIFIED.  ACCEPTED FORM IS (E.G.) V9=(V4,E2);"},
+      {"an empty name",
+       {"V9=(,E2);"},
+       {0, 0, 0},
+       "COMMAND MISSPECIFIED.  ACCEPTED FORM IS (E.G.) V9=(V4,E2);"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -79,7 +86,8 @@ TEST(Defsync, NamesOfFreeParametersAcrossGroups) {
   std::vector<std::int32_t> result(4, -1);
   std::vector<char> names(32, '?');
   int n = 0;
-  DEFSYNC(run, s.view(), result.data(), names.data(), n, groups.plist.data(), groups.lists.data(), 0, nullptr);
+  DEFSYNC(run, s.view(), result.data(), names.data(), n, groups.plist.data(), groups.lists.data(), 0,
+          nullptr);
   ASSERT_EQ(n, 3);
   EXPECT_EQ(std::string(names.data(), 24), std::string("P1      ") + "P2      " + "VAR3    ");
   EXPECT_EQ(result[0], 2);
@@ -101,10 +109,18 @@ TEST(Defsynr, SetsOfTheModelVs) {
   } cases[] = {
       {"two sets", {"T1=V1,V2;", "T2=V3,V4;"}, {1001, 1002, 2003, 2004}, ""},
       {"a range in parentheses", {"T1=(V1TOV4);"}, {1001, 1002, 1003, 1004}, ""},
-      {"a V left out", {"T1=V1,V2;", "T2=V3;"}, {1001, 1002, 2003, 0},
+      {"a V left out",
+       {"T1=V1,V2;", "T2=V3;"},
+       {1001, 1002, 2003, 0},
        "SOME VARIABLE(S) IN THE MODEL DO NOT APPEAR IN A DEFINE STATEMENT."},
-      {"a factor", {"T1=V1,F1;"}, {1001, 0, 0, 0}, "FOR RM AND CV MODELS, E, F, D CANNOT APPEAR IN A DEFINE STATEMENT."},
-      {"a V outside the model", {"T1=V1,V9;"}, {1001, 0, 0, 0}, "VARIABLE IN DEFINE STATEMENT IS NOT IN THE MODEL."},
+      {"a factor",
+       {"T1=V1,F1;"},
+       {1001, 0, 0, 0},
+       "FOR RM AND CV MODELS, E, F, D CANNOT APPEAR IN A DEFINE STATEMENT."},
+      {"a V outside the model",
+       {"T1=V1,V9;"},
+       {1001, 0, 0, 0},
+       "VARIABLE IN DEFINE STATEMENT IS NOT IN THE MODEL."},
       {"no equal sign", {"T1V1;"}, {0, 0, 0, 0}, "EQUAL SIGN IS MISSING FROM DEFINE STATEMENT."},
   };
   for (const auto& c : cases) {

@@ -109,7 +109,8 @@ TEST(Dftsyn, ConstraintsMakeTheSecondModelFile) {
       " 3. THE NESTING AND EQUIVALENCE TEST.",
   };
   ASSERT_GE(lines.size(), announcement.size());
-  EXPECT_EQ(std::vector<std::string>(lines.end() - static_cast<long>(announcement.size()), lines.end()), announcement);
+  EXPECT_EQ(std::vector<std::string>(lines.end() - static_cast<long>(announcement.size()), lines.end()),
+            announcement);
 }
 
 TEST(Dftcpy, SectionsAroundTheDtestHeader) {
@@ -118,11 +119,14 @@ TEST(Dftcpy, SectionsAroundTheDtestHeader) {
     const char* sections;  // the last group's sections after /EQUATIONS
     std::vector<std::string> copied;
   } cases[] = {
-      {"constraints then dtest", "/CONSTRAINTS\n (E1,E1)=(E2,E2);\n/DTEST\n (V1,F1)=(V2,F1);\n",
+      {"constraints then dtest",
+       "/CONSTRAINTS\n (E1,E1)=(E2,E2);\n/DTEST\n (V1,F1)=(V2,F1);\n",
        {"/CONSTRAINTS", " (E1,E1)=(E2,E2);", " (V1,F1)=(V2,F1);"}},
-      {"dtest then constraints", "/DTEST\n (V1,F1)=(V2,F1);\n/CONSTRAINTS\n (E1,E1)=(E2,E2);\n",
+      {"dtest then constraints",
+       "/DTEST\n (V1,F1)=(V2,F1);\n/CONSTRAINTS\n (E1,E1)=(E2,E2);\n",
        {"/CONSTRAINT", " (V1,F1)=(V2,F1);", " (E1,E1)=(E2,E2);"}},
-      {"dtest then print", "/DTEST\n (V1,F1)=(V2,F1);\n/PRINT\n ZVI;\n",
+      {"dtest then print",
+       "/DTEST\n (V1,F1)=(V2,F1);\n/PRINT\n ZVI;\n",
        {"/CONSTRAINT", " (V1,F1)=(V2,F1);", "/PRINT", " ZVI;"}},
   };
   for (const auto& c : cases) {
@@ -138,8 +142,9 @@ TEST(Dftcpy, SectionsAroundTheDtestHeader) {
 }
 
 TEST(Dftcpy, ConstraintsAndDtestApartIsAnError) {
-  DtestRun d("/EQUATIONS\n V1 = *F1 + E1;\n/CONSTRAINTS\n (E1,E1)=(E2,E2);\n/PRINT\n ZVI;\n"
-             "/DTEST\n (V1,F1)=(V2,F1);\n/END\n");
+  DtestRun d(
+      "/EQUATIONS\n V1 = *F1 + E1;\n/CONSTRAINTS\n (E1,E1)=(E2,E2);\n/PRINT\n ZVI;\n"
+      "/DTEST\n (V1,F1)=(V2,F1);\n/END\n");
   DFTSYN(d.r.run(), Statements{"(V1,F1)=(V2,F1);"}.view());
   EXPECT_EQ(d.r.run().NERR, 1);
   EXPECT_EQ(d.r.count_lines(" *** ERROR *** WHEN THE DTEST AND CONSTRAINTS SECTIONS ARE BOTH USED,"), 1);
@@ -149,13 +154,14 @@ TEST(Dftcpy, ConstraintsAndDtestApartIsAnError) {
 }
 
 TEST(Dftcpy, OnlyTheLastGroupsDtestBecomesConstraints) {
-  DtestRun d("/EQUATIONS\n V1 = *F1 + E1;\n/CONSTRAINTS\n (E1,E1)=(E2,E2);\n/END\n"
-             "/EQUATIONS\n V1 = *F1 + E1;\n/DTEST\n (V1,F1)=(V2,F1);\n/END\n",
-             2);
+  DtestRun d(
+      "/EQUATIONS\n V1 = *F1 + E1;\n/CONSTRAINTS\n (E1,E1)=(E2,E2);\n/END\n"
+      "/EQUATIONS\n V1 = *F1 + E1;\n/DTEST\n (V1,F1)=(V2,F1);\n/END\n",
+      2);
   DFTCPY(d.r.run());
   const std::vector<std::string> expected = {
       "/EQUATIONS", " V1 = *F1 + E1;", "/CONSTRAINTS", " (E1,E1)=(E2,E2);", "/END",
-      "/EQUATIONS", " V1 = *F1 + E1;", "/CONSTRAINT", " (V1,F1)=(V2,F1);", "/END",
+      "/EQUATIONS", " V1 = *F1 + E1;", "/CONSTRAINT",  " (V1,F1)=(V2,F1);", "/END",
   };
   EXPECT_EQ(file_lines(d.dft), expected);
 }
@@ -166,8 +172,8 @@ TEST(Dftcpy, CopiesTheCurrentJobOnly) {
   zav::Run& run = d.r.run();
   run.DtJobStartRecords = 5;  // the records of the first job
   DFTCPY(run);
-  const std::vector<std::string> expected = {"/TITLE", " second", "/EQUATIONS", " V2 = *F1 + E2;",
-                                             "/CONSTRAINT", " (E1,E1)=(E2,E2);", "/END"};
+  const std::vector<std::string> expected = {
+      "/TITLE", " second", "/EQUATIONS", " V2 = *F1 + E2;", "/CONSTRAINT", " (E1,E1)=(E2,E2);", "/END"};
   EXPECT_EQ(file_lines(d.dft), expected);
 }
 
@@ -178,11 +184,23 @@ TEST(Dftsyn, FileNestAndMissingEqualSign) {
     int second, runs, nerr;
     std::vector<std::string> tail;  // the last report lines
   } cases[] = {
-      {"a second model file", {"FILE='first.zav';", "FILE='Second.zav';"}, 1, 3, 0,
+      {"a second model file",
+       {"FILE='first.zav';", "FILE='Second.zav';"},
+       1,
+       3,
+       0,
        {" 1. THE MODEL ABOVE,", " 2. THE MODEL ON: Second.zav", " 3. THE NESTING AND EQUIVALENCE TEST."}},
-      {"nesting of the independence model", {"NEST=YES;"}, -1, 2, 0,
+      {"nesting of the independence model",
+       {"NEST=YES;"},
+       -1,
+       2,
+       0,
        {" 1. THE MODEL ABOVE,", " AT THE END, ZAV WILL CHECK THE NESTING OF THE INDEPENDENCE MODEL."}},
-      {"FILE without an equal sign", {"FILE'x.zav';"}, 1, 0, 1,
+      {"FILE without an equal sign",
+       {"FILE'x.zav';"},
+       1,
+       0,
+       1,
        {" *** ERROR IN DFTEST SECTION", " FILE'x.zav';", " ERROR: \"=\" NOT FOUND AFTER A KEYWORD"}},
   };
   for (const auto& c : cases) {

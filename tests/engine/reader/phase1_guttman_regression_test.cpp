@@ -51,9 +51,14 @@ TEST(Guttsyn, ErrorsAtTheEnd) {
     Statements statements;
     const char* second_line;
   } cases[] = {
-      {"first not below second", {"ITEMS=4;", "VAR=V1;", "RANGE=1.5;"}, "FIRST RANGE NUMBER IS NOT LESS THAN THE SECOND."},
-      {"beyond 20", {"ITEMS=4;", "VAR=V1;", "RANGE=-25,3;"}, "RANGE NUMBERS MUST BE AT MOST 20 IN ABSOLUTE VALUE."},
-      {"cumulative not positive", {"ITEMS=4;", "VAR=V1;", "CU=EC;", "RANGE=0,0.9;"},
+      {"first not below second",
+       {"ITEMS=4;", "VAR=V1;", "RANGE=1.5;"},
+       "FIRST RANGE NUMBER IS NOT LESS THAN THE SECOND."},
+      {"beyond 20",
+       {"ITEMS=4;", "VAR=V1;", "RANGE=-25,3;"},
+       "RANGE NUMBERS MUST BE AT MOST 20 IN ABSOLUTE VALUE."},
+      {"cumulative not positive",
+       {"ITEMS=4;", "VAR=V1;", "CU=EC;", "RANGE=0,0.9;"},
        "FOR Z-SCORES, RANGE NUMBERS MUST BE POSITIVE, AT MOST 1."},
       {"no items", {"VAR=V1;"}, "THE NUMBER OF ITEMS MUST BE GREATER THAN 1."},
       {"no variables", {"ITEMS=5;"}, "YOU MUST SPECIFY A VARIABLE LIST VAR = "},

@@ -29,7 +29,8 @@ struct LmRun {
   int nlmt = 0;
   LmRun() { set_group(r.run(), 1, GroupLists{{1, 2}, {}, {}, {1}, {1, 2}, {}}, &lists, 4); }
   void parse(const Statements& s) {
-    LMTSYN(r.run(), s.view(), plist.data(), lmt.data(), nlmt, blocks.data(), 100, nullptr, 0, 1, 1, lists.data());
+    LMTSYN(r.run(), s.view(), plist.data(), lmt.data(), nlmt, blocks.data(), 100, nullptr, 0, 1, 1,
+           lists.data());
   }
 };
 
@@ -52,7 +53,10 @@ TEST(Lmtsyn, StagesOfTheSubmatrices) {
   } cases[] = {
       {"simultaneous", {"SET=PVV,GVF;"}, {2001, 2012}, 2},
       {"sequential", {"PROCESS=SEQUENTIAL;", "SET=PVV,GVF;"}, {2001, 3012}, 3},
-      {"a parenthesised group", {"PROCESS=SEP;", "SET=(PVV,PFV),G;"}, {2001, 2002, 3011, 3012, 3015, 3016}, 3},
+      {"a parenthesised group",
+       {"PROCESS=SEP;", "SET=(PVV,PFV),G;"},
+       {2001, 2002, 3011, 3012, 3015, 3016},
+       3},
       {"PHI is P", {"SET=PHI;"}, {2001, 2002, 2003, 2010}, 2},
       {"B alone", {"SET=B;"}, {2020, 2022}, 2},
       {"no SET keeps the entries", {}, kProgramStart, 0},
@@ -62,7 +66,8 @@ TEST(Lmtsyn, StagesOfTheSubmatrices) {
     ReaderRun r("");
     std::vector<std::int32_t> lmt(10), blocks(10);
     int n = 0;
-    LMTSYN(r.run(), c.statements.view(), nullptr, lmt.data(), n, blocks.data(), 10, nullptr, 0, 1, 1, nullptr);
+    LMTSYN(r.run(), c.statements.view(), nullptr, lmt.data(), n, blocks.data(), 10, nullptr, 0, 1, 1,
+           nullptr);
     EXPECT_EQ(r.run().NERR, 0) << r.report_text();
     EXPECT_EQ(tested(r.run()), c.entries);
     if (c.nproc > 0) {
@@ -78,8 +83,8 @@ TEST(Lmtsyn, SequentialWithoutSetKeepsTheStagesOverJobs) {
   for (int job = 1; job <= 2; ++job) {
     SCOPED_TRACE(job);
     int n = 0;
-    LMTSYN(run, Statements{"PROCESS=SEQUENTIAL;"}.view(), nullptr, lmt.data(), n, blocks.data(), 10, nullptr, 0, 1, 1,
-           nullptr);
+    LMTSYN(run, Statements{"PROCESS=SEQUENTIAL;"}.view(), nullptr, lmt.data(), n, blocks.data(), 10, nullptr,
+           0, 1, 1, nullptr);
     EXPECT_EQ(tested(run), kProgramStart);
     EXPECT_EQ(run.LMTINF.NPROC, 2);
     EXPECT_EQ(run.LMTINF.IPROC, 2);
@@ -90,7 +95,8 @@ TEST(Lmtsyn, SetNoClearsEverything) {
   ReaderRun r("");
   std::vector<std::int32_t> lmt(10), blocks(10);
   int n = 0;
-  LMTSYN(r.run(), Statements{"SET=NO;"}.view(), nullptr, lmt.data(), n, blocks.data(), 10, nullptr, 0, 1, 1, nullptr);
+  LMTSYN(r.run(), Statements{"SET=NO;"}.view(), nullptr, lmt.data(), n, blocks.data(), 10, nullptr, 0, 1, 1,
+         nullptr);
   EXPECT_TRUE(tested(r.run()).empty());
   EXPECT_EQ(r.run().LMTINF.NOSET, 1);
 }
@@ -107,10 +113,13 @@ TEST(Lmtsyn, Errors) {
       {{"XX=1;"}, "XX=1;", " KEYWORD SPECIFIED NOT FOUND, PLEASE CHECK THE FIRST TWO CHARACTERS"},
       {{"PVAL;"}, "PVAL;", " KEYWORD PROBABLY IS NOT FOLLOWED BY A \"=\""},
       {{"APRIORI=(V1,F1);"}, "APRIORI=(V1,F1);", " FREE PARAMETER SPECIFIED IN APRIORI OR HAPRIORI"},
-      {{"APRIORI=(V1,E2);", "HAPRIORI=(V2,E1);"}, "HAPRIORI=(V2,E1);", " APRIORI AND HAPRIORI CANNOT COEXIST"},
+      {{"APRIORI=(V1,E2);", "HAPRIORI=(V2,E1);"},
+       "HAPRIORI=(V2,E1);",
+       " APRIORI AND HAPRIORI CANNOT COEXIST"},
       {{"BLOCK=(V1,V2),(F1);", "LAG=0,1,2;"}, "LAG=0,1,2;", " LAG CANNOT EXCEED NUMBER OF BLOCKS"},
       {{"BLOCK=(V1,E1);"}, "BLOCK=(V1,E1);", " ONLY V OR F VARIABLES MAY APPEAR IN BLOCK COMMAND."},
-      {{"BLOCK=(V1,V7);"}, "BLOCK=(V1,V7);",
+      {{"BLOCK=(V1,V7);"},
+       "BLOCK=(V1,V7);",
        " V OR F VARIABLES IN BLOCK COMMAND ARE NOT DEFINED IN EQUATIONS SECTION"},
   };
   for (const auto& c : cases) {
@@ -167,7 +176,8 @@ TEST(Lmtsyn, SixteenBlocks) {
   for (int i = 0; i < 16; ++i) s += std::string(i ? "," : "") + "(V1)";
   lm.parse(Statements{s + ";"});
   EXPECT_EQ(lm.r.run().IDXV, 15);
-  EXPECT_EQ(lm.r.count_lines(std::string(5, ' ') + " BLOCK CANNOT EXCEED 15 GROUPS"), 1) << lm.r.report_text();
+  EXPECT_EQ(lm.r.count_lines(std::string(5, ' ') + " BLOCK CANNOT EXCEED 15 GROUPS"), 1)
+      << lm.r.report_text();
 }
 
 }  // namespace

@@ -21,7 +21,8 @@ using testing::Statements;
 struct Arrays {
   static constexpr int n = 10;
   std::vector<double> skew = std::vector<double>(n), kurt = std::vector<double>(n),
-                      mc = std::vector<double>(2 * n), miss = std::vector<double>(n), cond = std::vector<double>(n);
+                      mc = std::vector<double>(2 * n), miss = std::vector<double>(n),
+                      cond = std::vector<double>(n);
   std::vector<std::int32_t> dist = std::vector<std::int32_t>(4 * n), trans = std::vector<std::int32_t>(n),
                             sel = std::vector<std::int32_t>(n), thr = std::vector<std::int32_t>(100),
                             first = std::vector<std::int32_t>(n), count = std::vector<std::int32_t>(n),
@@ -72,27 +73,48 @@ struct Case {
 TEST(Simsyn, MessagesOfTheSection) {
   const Case cases[] = {
       {"bootstrap cancelled by a later transformation", {"BOOTSTRAP=100;", "TRANSFORMATION=V3:S1.5;"}, "", 0},
-      {"bootstrap after a transformation", {"TRANSFORMATION=V3:S1.5;", "BOOTSTRAP=100;"},
-       "  ERROR: DATA GENERATION CONFLICTS WITH BOOTSTRAP OR JACKKNIFE", 1},
-      {"sixteen thresholds", {"CATEGORIZATION=V3:1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16;"},
-       "  ERROR: A VARIABLE HAS MORE THAN 15 THRESHOLDS.", 1},
-      {"two Z values", {"TRANSFORMATION=V3:Z5&F1:Z6;"}, " ERROR: MORE THAN ONE DIFFERENT Z-VALUE IS USED.", 1},
+      {"bootstrap after a transformation",
+       {"TRANSFORMATION=V3:S1.5;", "BOOTSTRAP=100;"},
+       "  ERROR: DATA GENERATION CONFLICTS WITH BOOTSTRAP OR JACKKNIFE",
+       1},
+      {"sixteen thresholds",
+       {"CATEGORIZATION=V3:1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16;"},
+       "  ERROR: A VARIABLE HAS MORE THAN 15 THRESHOLDS.",
+       1},
+      {"two Z values",
+       {"TRANSFORMATION=V3:Z5&F1:Z6;"},
+       " ERROR: MORE THAN ONE DIFFERENT Z-VALUE IS USED.",
+       1},
       {"same Z value twice", {"TRANSFORMATION=V3:Z5&F1:Z5,100;"}, "", 0},
       {"TUNE without a value", {"TUNE;"}, "  ERROR: KEYWORD PROBABLY IS NOT FOLLOWED BY A \"=\"", 1},
       {"unknown keyword", {"XX=1;"}, "  ERROR: UNDEFINED KEYWORD, CHECK FIRST TWO CHARACTERS", 1},
       {"TYPE is refused", {"TYPE=1;"}, "  ERROR: UNDEFINED KEYWORD, CHECK FIRST TWO CHARACTERS", 1},
       {"mixture with partition", {"MIXTURE;", "PARTITION;"}, "  ERROR: PARTITION CONFLICTS WITH MIXTURE", 1},
-      {"model-based bootstrap and jackknife", {"MBB=10;", "JACKKNIFE;"},
-       "  ERROR: MODEL-BASED BOOTSTRAP CONFLICTS WITH", 1},
+      {"model-based bootstrap and jackknife",
+       {"MBB=10;", "JACKKNIFE;"},
+       "  ERROR: MODEL-BASED BOOTSTRAP CONFLICTS WITH",
+       1},
       {"power above 30", {"TRANSFORMATION=V3:**31;"}, "  ERROR: POWER TRANSFORMATION EXCEEDS 30", 1},
-      {"a constant of zero", {"TRANSFORMATION=V3:0;"},
-       "  ERROR: INVALID TRANSFORMATION, DEFINITION KEY OR \"&\" IS MISSING", 1},
-      {"an unknown variable in a list", {"VARIABLES=V7;"}, "  ERROR: AN ILLEGAL VARIABLE APPEARS IN THE LIST.", 1},
-      {"skewness beside a contamination", {"TRANSFORMATION=V3:S1&F1:C0.2;"},
-       " *** WARNING *** WHEN SKEWNESS OR KURTOSIS ARE GIVEN FOR SOME", 0},
-      {"a factor under a matrix population", {"TRANSFORMATION=F1:S1;", "POPULATION=MATRIX;"},
-       "  ERROR: AN ILLEGAL VARIABLE APPEARS IN THE LIST.", 1},
-      {"uniform with skewness", {"TRANSFORMATION=V3:U,S1;"}, "  ERROR: UNIFORM DISTRIBUTION CANNOT COEXIST WITH", 1},
+      {"a constant of zero",
+       {"TRANSFORMATION=V3:0;"},
+       "  ERROR: INVALID TRANSFORMATION, DEFINITION KEY OR \"&\" IS MISSING",
+       1},
+      {"an unknown variable in a list",
+       {"VARIABLES=V7;"},
+       "  ERROR: AN ILLEGAL VARIABLE APPEARS IN THE LIST.",
+       1},
+      {"skewness beside a contamination",
+       {"TRANSFORMATION=V3:S1&F1:C0.2;"},
+       " *** WARNING *** WHEN SKEWNESS OR KURTOSIS ARE GIVEN FOR SOME",
+       0},
+      {"a factor under a matrix population",
+       {"TRANSFORMATION=F1:S1;", "POPULATION=MATRIX;"},
+       "  ERROR: AN ILLEGAL VARIABLE APPEARS IN THE LIST.",
+       1},
+      {"uniform with skewness",
+       {"TRANSFORMATION=V3:U,S1;"},
+       "  ERROR: UNIFORM DISTRIBUTION CANNOT COEXIST WITH",
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -214,7 +236,8 @@ TEST(Simsyn, MatrixPopulationExplainsUnknownVariables) {
   Arrays arrays;
   model(r.run());
   parse(r, arrays, Statements{"TRANSFORMATION=F1:S1;", "POPULATION=MATRIX;"});
-  EXPECT_EQ(r.count_lines(" *** WHEN POPULATION = MATRIX EACH VARIABLE IN THE TRANSFORM OR CATEGORIZATION"), 1)
+  EXPECT_EQ(r.count_lines(" *** WHEN POPULATION = MATRIX EACH VARIABLE IN THE TRANSFORM OR CATEGORIZATION"),
+            1)
       << r.report_text();
   EXPECT_EQ(r.count_lines("  OR VARIABLE COMMAND MUST BE A MEASURED VARIABLE (V)."), 1);
 }
@@ -246,7 +269,8 @@ TEST(Simsyn, MissingAtRandomConditions) {
   Arrays more;
   model(both.run());
   parse(both, more, Statements{"MISSING=0.1;", "MAR=V3:0.2;"});
-  EXPECT_EQ(both.count_lines("  ERROR: IF MISSING OR MAR IS USED, THEY MUST APPEAR IN THE"), 1) << both.report_text();
+  EXPECT_EQ(both.count_lines("  ERROR: IF MISSING OR MAR IS USED, THEY MUST APPEAR IN THE"), 1)
+      << both.report_text();
 }
 
 TEST(Catego, PacksFirstAndCount) {

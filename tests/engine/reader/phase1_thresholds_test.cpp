@@ -36,7 +36,9 @@ struct Categorical {
   // Code of threshold t of place x.
   int code(int x, int t) const { return codes[static_cast<std::size_t>(t * K + x - 1)]; }
   double value(int x, int t) const { return values[static_cast<std::size_t>(t * K + x - 1)]; }
-  float coefficient(int row, int parameter) const { return rows[static_cast<std::size_t>((row - 1) * P + parameter - 1)]; }
+  float coefficient(int row, int parameter) const {
+    return rows[static_cast<std::size_t>((row - 1) * P + parameter - 1)];
+  }
 };
 
 TEST(Thrsyn, StartValuesFixedAndFree) {
@@ -101,7 +103,8 @@ TEST(Teicon, AllThresholdsTermsGiveOneRowPerThreshold) {
   zav::Run& run = r.run();
   Categorical c(run);
   Statements s{"(T3)-(T5)=0;", "2(T4,1)+(T7,2)=1;"};
-  TEICON(run, c.rows.data(), c.rhs.data(), s.view(), c.codes.data(), c.cmax, c.categories.data(), c.nrows, c.P, c.room);
+  TEICON(run, c.rows.data(), c.rhs.data(), s.view(), c.codes.data(), c.cmax, c.categories.data(), c.nrows,
+         c.P, c.room);
   EXPECT_EQ(run.NERR, 0) << r.report_text();
   ASSERT_EQ(c.nrows, 4);
   for (int m = 1; m <= 3; ++m) {
@@ -125,7 +128,8 @@ TEST(Teicon, ErrorsAndTheCaret) {
     int column;
   } cases[] = {
       {"(T3,2)-(T5)=0;", " *** ERROR *** IN A CONSTRAINT, SINGLE THRESHOLDS (E.G. T5,2) CANNOT BE MIXED", 11},
-      {"2(T4,1)+(T4,1)=1;", " *** ERROR *** A THRESHOLD APPEARS MORE THAN ONCE IN THE FOLLOWING CONSTRAINT:", 14},
+      {"2(T4,1)+(T4,1)=1;",
+       " *** ERROR *** A THRESHOLD APPEARS MORE THAN ONCE IN THE FOLLOWING CONSTRAINT:", 14},
       {"0(T4,1)=0;", " *** ERROR *** COEFFICIENT OF A THRESHOLD IN AN EQUALITY CONSTRAINT IS ZERO.", 2},
       {"(T7,3)=0;", " *** ERROR *** THE FOLLOWING CONSTRAINT CONTAINS A THRESHOLD THAT IS NOT FREE:", 6},
       {"(T2,1)=0;", " *** ERROR *** VARIABLE IS NOT CATEGORICAL.", 4},
@@ -138,8 +142,8 @@ TEST(Teicon, ErrorsAndTheCaret) {
     Categorical c(run);
     c.codes[static_cast<std::size_t>(3 * c.K + 4 - 1)] = -1;  // threshold 3 of V7 fixed
     Statements s{k.statement};
-    TEICON(run, c.rows.data(), c.rhs.data(), s.view(), c.codes.data(), c.cmax, c.categories.data(), c.nrows, c.P,
-           c.room);
+    TEICON(run, c.rows.data(), c.rhs.data(), s.view(), c.codes.data(), c.cmax, c.categories.data(), c.nrows,
+           c.P, c.room);
     EXPECT_EQ(run.NERR, 1);
     EXPECT_EQ(c.nrows, 1) << "the row of a failed statement stays counted";
     const std::vector<std::string> lines = r.report_lines();
@@ -156,8 +160,8 @@ TEST(Teicon, RoomShortage) {
   Categorical c(r.run());
   c.room = c.P * 2;
   Statements s{"(T3)-(T5)=0;"};
-  TEICON(r.run(), c.rows.data(), c.rhs.data(), s.view(), c.codes.data(), c.cmax, c.categories.data(), c.nrows, c.P,
-         c.room);
+  TEICON(r.run(), c.rows.data(), c.rhs.data(), s.view(), c.codes.data(), c.cmax, c.categories.data(), c.nrows,
+         c.P, c.room);
   EXPECT_EQ(c.room, -1);
 }
 

@@ -74,8 +74,10 @@ TEST(Walsyn, FixedItemKeepsItsConstantSlot) {
   EXPECT_EQ(s.NWCON, 2);
   EXPECT_EQ(w.list[0], 1);
   EXPECT_EQ(w.r.count_lines(" *** ERROR IN WALD TEST SECTION"), 1);
-  EXPECT_EQ(w.r.count_lines(std::string(5, ' ') + " PARAMETER SPECIFIED IS NOT A FREE PARAMETER"), 1) << w.r.report_text();
-  EXPECT_EQ(w.r.count_lines(std::string(5, ' ') + " NUMBER OF CONSTANTS DOES NOT MATCH NUMBER OF PARAMETERS"), 1);
+  EXPECT_EQ(w.r.count_lines(std::string(5, ' ') + " PARAMETER SPECIFIED IS NOT A FREE PARAMETER"), 1)
+      << w.r.report_text();
+  EXPECT_EQ(w.r.count_lines(std::string(5, ' ') + " NUMBER OF CONSTANTS DOES NOT MATCH NUMBER OF PARAMETERS"),
+            1);
 }
 
 TEST(Walsyn, NofixOrderDoesNotMatter) {
@@ -121,10 +123,20 @@ TEST(Walsyn, SettingsAndErrors) {
       {"pval 1 refused", {"PVAL=1;"}, 0.05f, 0, 0, 1, ""},
       {"priority nonzero", {"PRIORITY=NONZERO;", "COMPARE=YES;"}, 0.05f, 2, 1, 0, ""},
       {"priority zero", {"PRIORITY=ZERO;"}, 0.05f, 1, 0, 0, ""},
-      {"apriori then hapriori", {"APRIORI=(V1,F1);", "HAPRIORI=(V2,F1);"}, 0.05f, 0, 0, 1,
+      {"apriori then hapriori",
+       {"APRIORI=(V1,F1);", "HAPRIORI=(V2,F1);"},
+       0.05f,
+       0,
+       0,
+       1,
        " APRIORI AND HAPRIORI CANNOT COEXIST"},
       {"no equal sign", {"COMPARE;"}, 0.05f, 0, 0, 1, " KEYWORD PROBABLY IS NOT FOLLOWED BY A \"=\""},
-      {"unknown keyword", {"XX=1;"}, 0.05f, 0, 0, 1,
+      {"unknown keyword",
+       {"XX=1;"},
+       0.05f,
+       0,
+       0,
+       1,
        " KEYWORD SPECIFIED NOT FOUND, PLEASE CHECK THE FIRST TWO CHARACTERS"},
   };
   for (const auto& c : cases) {

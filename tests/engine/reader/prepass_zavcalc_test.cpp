@@ -110,17 +110,20 @@ TEST_F(PrepassZavcalc, StoreLimits) {
 }
 
 TEST_F(PrepassZavcalc, EquationFormatFileName) {
-  const std::string model = "/TITLE\n T\n/SPECIFICATIONS\n CASES=100; VARIABLES=3;\n/MODEL\n EQ;\n"
-                            " (V1,V2,V3) ON F1;\n EQ;\n/END\n";
+  const std::string model =
+      "/TITLE\n T\n/SPECIFICATIONS\n CASES=100; VARIABLES=3;\n/MODEL\n EQ;\n"
+      " (V1,V2,V3) ON F1;\n EQ;\n/END\n";
   ASSERT_EQ(run_at("proj.v2/m.zav", model), 0);
   EXPECT_EQ(count("t.out", " NOTE.  A MODEL FILE WITH EQUATION FORMAT AND OPTIMAL PARAMETER ESTIMATES"), 1);
   EXPECT_TRUE(has_prefix("t.out", " WILL BE CREATED ON proj.v2/m.zvq"));
 }
 
 TEST_F(PrepassZavcalc, StageOneMemory) {
-  std::string eq = "/TITLE\n T\n/SPECIFICATIONS\n CASES=100; VARIABLES=34; ANALYSIS=CORRELATION;\n/EQUATIONS\n";
+  std::string eq =
+      "/TITLE\n T\n/SPECIFICATIONS\n CASES=100; VARIABLES=34; ANALYSIS=CORRELATION;\n/EQUATIONS\n";
   for (int v = 1; v <= 34; ++v)
-    eq += " V" + std::to_string(v) + "=*F" + std::to_string((v - 1) % 3 + 1) + "+E" + std::to_string(v) + ";\n";
+    eq +=
+        " V" + std::to_string(v) + "=*F" + std::to_string((v - 1) % 3 + 1) + "+E" + std::to_string(v) + ";\n";
   eq += "/VARIANCES\n F1 TO F3=1;\n/END\n";
   ASSERT_EQ(run(eq, 10000), 0);
   EXPECT_EQ(count("t.out", " *** ERROR ***    10000 INTEGER WORDS OF MEMORY WERE ALLOCATED."), 1);

@@ -64,7 +64,8 @@ TEST(Readin, ListsEveryRecordInEightyColumns) {
   EXPECT_EQ(ReaderRun::rstrip(lines[2]), "     3  ! note");
   EXPECT_EQ(ReaderRun::rstrip(lines[3]), "     4  /TITLE");
   // The text after column 80 is not dropped silently.
-  EXPECT_EQ(r.count_lines(" *** WARNING *** RECORD     4 OF THE INPUT MODEL FILE IS LONGER THAN 80 COLUMNS."), 1);
+  EXPECT_EQ(r.count_lines(" *** WARNING *** RECORD     4 OF THE INPUT MODEL FILE IS LONGER THAN 80 COLUMNS."),
+            1);
   EXPECT_EQ(r.count_lines("                 THE TEXT AFTER COLUMN 80 WAS IGNORED."), 1);
   auto zvi = r.interface_lines();
   ASSERT_EQ(zvi.size(), 4u);

@@ -22,7 +22,8 @@ const std::string k17(17, ' ');
 // ran.
 std::string job(const std::string& specs, const std::string& extra = "") {
   return "/TITLE\n T\n/SPECIFICATIONS\n CASES=100; VARIABLES=4; MATRIX=RAW;\n" + specs +
-         "\n/EQUATIONS\n V1 = F1 + E1;\n V2 = *F1 + E2;\n F2 = *F2 + D2;\n V3 = F2 + E3;\n" + extra + "/END\n";
+         "\n/EQUATIONS\n V1 = F1 + E1;\n V2 = *F1 + E2;\n F2 = *F2 + D2;\n V3 = F2 + E3;\n" + extra +
+         "/END\n";
 }
 const char* kError102 = " *** ERROR *** THIS VARIABLE APPEARS ON BOTH THE LEFT AND RIGHT";
 
@@ -38,28 +39,33 @@ TEST(SpecificationsPrepass, ErrorsStopTheJobBeforePhaseZero) {
        false},
       {" METHOD=ML,TS;", {k14 + " ERROR: UNDEFINED SUBKEYWORD IN \"METHOD\" SECTION"}, false},
       {" MISSING=JUNK;", {" *** MISSING = JU IS NOT IMPLEMENTED.  IT IS CHANGED TO MISSING = ML."}, true},
-      {" AU=V7;", {" *** NOTE *** WHEN AUXILIARY VARIABLES ARE SPECIFIED,", k14 + "MISSING = TS; IS THE DEFAULT."}, true},
+      {" AU=V7;",
+       {" *** NOTE *** WHEN AUXILIARY VARIABLES ARE SPECIFIED,", k14 + "MISSING = TS; IS THE DEFAULT."},
+       true},
   };
   for (const Case& c : cases) {
     PrepassRun t(job(c.statement));
     t.both();
-    for (const std::string& l : c.lines) EXPECT_TRUE(t.has_line(l)) << c.statement << ": " << l << "\n" << t.report_text();
+    for (const std::string& l : c.lines)
+      EXPECT_TRUE(t.has_line(l)) << c.statement << ": " << l << "\n" << t.report_text();
     EXPECT_EQ(t.has_line(kError102), c.phase0) << c.statement;
   }
 }
 
 TEST(SpecificationsPrepass, MultilevelRules) {
   {
-    PrepassRun t("/TITLE\n T\n/SPECIFICATIONS\n GROUPS=2; CASES=100; VARIABLES=5; MATRIX=RAW; CLUSTER=V5;"
-                 " MULTILEVEL=HLM;\n/EQUATIONS\n V1=F1+E1;\n V2=*F1+E2;\n/END\n"
-                 "/TITLE\n T\n/SPECIFICATIONS\n CASES=100; VARIABLES=5; MATRIX=RAW;\n/EQUATIONS\n V1=F1+E1;\n"
-                 " V2=*F1+E2;\n/END\n");
+    PrepassRun t(
+        "/TITLE\n T\n/SPECIFICATIONS\n GROUPS=2; CASES=100; VARIABLES=5; MATRIX=RAW; CLUSTER=V5;"
+        " MULTILEVEL=HLM;\n/EQUATIONS\n V1=F1+E1;\n V2=*F1+E2;\n/END\n"
+        "/TITLE\n T\n/SPECIFICATIONS\n CASES=100; VARIABLES=5; MATRIX=RAW;\n/EQUATIONS\n V1=F1+E1;\n"
+        " V2=*F1+E2;\n/END\n");
     t.prepass();
     EXPECT_TRUE(t.has_line(" *** ERROR *** MULTISAMPLE RUNS DISALLOW MULTILEVEL=HLM.")) << t.report_text();
   }
   {
-    PrepassRun t("/TITLE\n T\n/SPECIFICATIONS\n GROUPS=2R; CASES=100; VARIABLES=5; MATRIX=RAW; CLUSTER=V5;"
-                 " MULTILEVEL=HLM;\n/EQUATIONS\n V1=F1+E1;\n V2=*F1+E2;\n/END\n");
+    PrepassRun t(
+        "/TITLE\n T\n/SPECIFICATIONS\n GROUPS=2R; CASES=100; VARIABLES=5; MATRIX=RAW; CLUSTER=V5;"
+        " MULTILEVEL=HLM;\n/EQUATIONS\n V1=F1+E1;\n V2=*F1+E2;\n/END\n");
     t.prepass();
     EXPECT_TRUE(t.has_line(" *** ERROR *** MODEL REPLICATION CANNOT BE USED IN A MULTILEVEL RUN EXCEPT FOR"))
         << t.report_text();
@@ -89,8 +95,8 @@ struct Phase1 {
     t.run().IGROUP = 1;
     double kappa = 0.0;
     std::vector<std::int32_t> chain(1000);
-    SUBSPE(t.run(), SectionStatements{static_cast<int>(lengths.size()), lengths.data(), text.data()}, kappa, false,
-           false, chain.data(), nullptr, 0, 0);
+    SUBSPE(t.run(), SectionStatements{static_cast<int>(lengths.size()), lengths.data(), text.data()}, kappa,
+           false, false, chain.data(), nullptr, 0, 0);
   }
   PrepassRun t;
   std::string text;
@@ -101,8 +107,11 @@ TEST(SpecificationsPhase1, MethodRange) {
   struct Case {
     const char* method;
     int iti, itf, itm;
-  } cases[] = {{"METHOD=LS,ML;", 1, 3, 2}, {"METHOD=LS,GLS,ML;", 1, 3, 1}, {"METHOD=ML,ROBUST;", 3, 3, 1},
-               {"METHOD=AGLS;", 1, 1, 1}, {"METHOD=ROBUST;", 3, 3, 1}};
+  } cases[] = {{"METHOD=LS,ML;", 1, 3, 2},
+               {"METHOD=LS,GLS,ML;", 1, 3, 1},
+               {"METHOD=ML,ROBUST;", 3, 3, 1},
+               {"METHOD=AGLS;", 1, 1, 1},
+               {"METHOD=ROBUST;", 3, 3, 1}};
   for (const Case& c : cases) {
     Phase1 p({"MATRIX=RAW;", c.method});
     p.call();
@@ -126,7 +135,9 @@ TEST(SpecificationsPhase1, RuleMessages) {
   } cases[] = {
       {{"METHOD=ERLS,HKRLS;"}, 1, " *** ERROR *** KANO CORRECTION DISALLOWS ELLIPTICAL METHODS."},
       {{"MISSING=ML;"}, 1, " *** THE DEFAULT METHOD IS ML WHEN MISSING=ML."},
-      {{"MATRIX=RAW;", "METHOD=LS,ML;"}, 2, " *** ERROR *** MULTISAMPLE RUNS DISALLOW MORE THAN ONE OF METHOD = LS,GLS,ML."},
+      {{"MATRIX=RAW;", "METHOD=LS,ML;"},
+       2,
+       " *** ERROR *** MULTISAMPLE RUNS DISALLOW MORE THAN ONE OF METHOD = LS,GLS,ML."},
       {{"MATRIX=COVARIANCE;", "MISSING=ML;"}, 1, " *** ERROR *** IF RAW DATA IS NOT READ OR GENERATED, THEN"},
   };
   for (const Case& c : cases) {
@@ -165,8 +176,11 @@ TEST(SpecificationsPhase1, ValueWords) {
   struct Case {
     const char* statement;
     int indata, ianaly;
-  } cases[] = {{"MATRIX=CORRELATION;", 4, 0}, {"MATRIX=COVARIANCE;", 1, 0},
-               {"ANALYSIS=CORRELATION;", 1, 2}, {"ANALYSIS=COVARIANCE;", 1, 0}, {"ANALYSIS=MOMENT;", 1, 1}};
+  } cases[] = {{"MATRIX=CORRELATION;", 4, 0},
+               {"MATRIX=COVARIANCE;", 1, 0},
+               {"ANALYSIS=CORRELATION;", 1, 2},
+               {"ANALYSIS=COVARIANCE;", 1, 0},
+               {"ANALYSIS=MOMENT;", 1, 1}};
   for (const Case& c : cases) {
     Phase1 p({c.statement});
     p.call();
@@ -188,7 +202,8 @@ TEST(SpecificationsPhase1, StatementErrors) {
        " ERROR: MORE THAN 200 CATEGORICAL OR MIXTURE ORAUXILIARY VARIABLES"},
       {{"MATRIX=RAW;", "LOOP=3;", "CLUSTER=V5;"}, ""},
       {{"MATRIX=RAW;", "MISSING=XYZ;"}, " ERROR: INVALID MISSING DATA PROCESS OPTION"},
-      {{"MATRIX=RAW;", "CROBUST=2,3;", "WT=V4;"}, " ERROR: CASE ROBUST WEIGHTS AND CASE WEIGHTS CANNOT BOTH BE USED."},
+      {{"MATRIX=RAW;", "CROBUST=2,3;", "WT=V4;"},
+       " ERROR: CASE ROBUST WEIGHTS AND CASE WEIGHTS CANNOT BOTH BE USED."},
       {{"MATRIX=RAW;", "METHOD=ML,TS;"}, " ERROR: UNDEFINED SUBKEYWORD IN \"METHOD\" SECTION"},
   };
   for (const Case& c : cases) {

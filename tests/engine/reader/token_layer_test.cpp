@@ -21,7 +21,7 @@ struct NumberCase {
   std::int32_t ival;
   double rval;
   int term;
-  int stop;            // position the cursor ends on
+  int stop;             // position the cursor ends on
   const char* message;  // a line the listing must hold, or nullptr for none
 };
 
@@ -61,33 +61,32 @@ TEST_P(GetvalTest, ReadsNumber) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, GetvalTest,
-    ::testing::Values(
-        NumberCase{"2.5;", ',', ',', ';', 12, 2, 0.0, 1, 4, kNote23},
-        NumberCase{"0;", ',', ',', ';', 12, 0, 0.0, 1, 2, kPositive},
-        NumberCase{".5;", ',', ',', ';', 3, 0, 0.5, 1, 3, nullptr},
-        NumberCase{"1.5;", ',', ',', ';', 3, 0, 0.0, 1, 4, kFraction},
-        NumberCase{"0;", ',', ',', ';', 3, 0, 0.0, 1, 2, kFraction},
-        NumberCase{"-.5;", ',', ',', ';', 3, 0, 0.0, 1, 4, kFraction},
-        NumberCase{";", ',', ',', ';', 900, 9999, 0.0, 1, 1, nullptr},
-        NumberCase{";", ',', ',', ';', 100, 1, 0.0, 1, 1, nullptr},
-        NumberCase{";", ',', ',', ';', 0, 0, 0.0, 1, 1, nullptr},
-        NumberCase{"2147483647;", ',', ',', ';', 12, 2147483647, 0.0, 1, 11, nullptr},
-        NumberCase{"2147483648;", ',', ',', ';', 12, 0, 0.0, 1, 11, kTooLarge},
-        NumberCase{"99999999999999999999999999;", ',', ',', ';', 0, 0, 0.0, 1, 27, kTooLarge},
-        NumberCase{"1.2E3;", ',', ',', ';', 0, 1200, 0.0, 1, 6, nullptr},
-        NumberCase{"15E-1;", ',', ',', ';', 0, 1, 0.5, 1, 6, nullptr},
-        NumberCase{"9.8E9;", ',', ',', ';', 0, 0, 9.8e9, 1, 6, nullptr},
-        // Exponent digits beyond two are held to 99: 10 * min(9, 9) + 9.
-        NumberCase{"1E999;", ',', ',', ';', 0, 0, 1e99, 1, 6, nullptr},
-        NumberCase{"+-3;", ',', ',', ';', 0, -3, 0.0, 1, 4, nullptr},
-        NumberCase{"-3;", ',', ',', ';', 1, 0, 0.0, 1, 3, kNonNegative},
-        NumberCase{"5,;", ',', ',', ';', 12, 5, 0.0, 1, 3, nullptr},
-        NumberCase{"5,6;", ',', ',', ';', 12, 5, 0.0, -1, 2, nullptr},
-        NumberCase{"3-5;", 'T', ',', ';', 1010, 3, 0.0, 0, 2, nullptr},
-        NumberCase{"2R;", 'R', ',', ';', 1000, 2, 0.0, 0, 2, nullptr},
-        NumberCase{"3X;", ',', ',', ';', 12, 0, 0.0, 2, 2, kSyntax},
-        NumberCase{"3X;", ',', ',', ';', 1012, 3, 0.0, 2, 2, nullptr},
-        NumberCase{"7", ',', ',', ';', 12, 7, 0.0, 1, 1, nullptr}));
+    ::testing::Values(NumberCase{"2.5;", ',', ',', ';', 12, 2, 0.0, 1, 4, kNote23},
+                      NumberCase{"0;", ',', ',', ';', 12, 0, 0.0, 1, 2, kPositive},
+                      NumberCase{".5;", ',', ',', ';', 3, 0, 0.5, 1, 3, nullptr},
+                      NumberCase{"1.5;", ',', ',', ';', 3, 0, 0.0, 1, 4, kFraction},
+                      NumberCase{"0;", ',', ',', ';', 3, 0, 0.0, 1, 2, kFraction},
+                      NumberCase{"-.5;", ',', ',', ';', 3, 0, 0.0, 1, 4, kFraction},
+                      NumberCase{";", ',', ',', ';', 900, 9999, 0.0, 1, 1, nullptr},
+                      NumberCase{";", ',', ',', ';', 100, 1, 0.0, 1, 1, nullptr},
+                      NumberCase{";", ',', ',', ';', 0, 0, 0.0, 1, 1, nullptr},
+                      NumberCase{"2147483647;", ',', ',', ';', 12, 2147483647, 0.0, 1, 11, nullptr},
+                      NumberCase{"2147483648;", ',', ',', ';', 12, 0, 0.0, 1, 11, kTooLarge},
+                      NumberCase{"99999999999999999999999999;", ',', ',', ';', 0, 0, 0.0, 1, 27, kTooLarge},
+                      NumberCase{"1.2E3;", ',', ',', ';', 0, 1200, 0.0, 1, 6, nullptr},
+                      NumberCase{"15E-1;", ',', ',', ';', 0, 1, 0.5, 1, 6, nullptr},
+                      NumberCase{"9.8E9;", ',', ',', ';', 0, 0, 9.8e9, 1, 6, nullptr},
+                      // Exponent digits beyond two are held to 99: 10 * min(9, 9) + 9.
+                      NumberCase{"1E999;", ',', ',', ';', 0, 0, 1e99, 1, 6, nullptr},
+                      NumberCase{"+-3;", ',', ',', ';', 0, -3, 0.0, 1, 4, nullptr},
+                      NumberCase{"-3;", ',', ',', ';', 1, 0, 0.0, 1, 3, kNonNegative},
+                      NumberCase{"5,;", ',', ',', ';', 12, 5, 0.0, 1, 3, nullptr},
+                      NumberCase{"5,6;", ',', ',', ';', 12, 5, 0.0, -1, 2, nullptr},
+                      NumberCase{"3-5;", 'T', ',', ';', 1010, 3, 0.0, 0, 2, nullptr},
+                      NumberCase{"2R;", 'R', ',', ';', 1000, 2, 0.0, 0, 2, nullptr},
+                      NumberCase{"3X;", ',', ',', ';', 12, 0, 0.0, 2, 2, kSyntax},
+                      NumberCase{"3X;", ',', ',', ';', 1012, 3, 0.0, 2, 2, nullptr},
+                      NumberCase{"7", ',', ',', ';', 12, 7, 0.0, 1, 1, nullptr}));
 
 class TokenTest : public ::testing::Test {
  protected:
@@ -211,8 +210,8 @@ TEST_F(TokenTest, ChkvarFindsParameterCodes) {
     const char* text;
     int mode, result;
   } cases[] = {
-      {"(E1,E1);", 1, 1002002}, {"(E1,E1);", 0, 1}, {"(V3,F1);", 1, 2001001}, {"(V3,F1);", 0, 2},
-      {"(F1,E1);", 1, 1002001}, {"(F1,E1);", 0, 0},
+      {"(E1,E1);", 1, 1002002}, {"(E1,E1);", 0, 1},       {"(V3,F1);", 1, 2001001},
+      {"(V3,F1);", 0, 2},       {"(F1,E1);", 1, 1002001}, {"(F1,E1);", 0, 0},
   };
   for (const Case& c : cases) {
     int pos = 1, term = 0, flag = 5, result = -1;

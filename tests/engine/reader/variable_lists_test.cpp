@@ -51,7 +51,8 @@ TEST(VariableLists, Errors) {
     const char* file;
     const char* line;
   } cases[] = {
-      {"/EQU\nV1=F1+E1;\n/VAR\nV1=*;\n/END\n", " *** ERROR *** DEPENDENT VARIABLE V  1 SPECIFIED IN VARIANCE SECTION"},
+      {"/EQU\nV1=F1+E1;\n/VAR\nV1=*;\n/END\n",
+       " *** ERROR *** DEPENDENT VARIABLE V  1 SPECIFIED IN VARIANCE SECTION"},
       {"/EQU\nV1=F1+E1;\nV1=F2+E2;\n/END\n", "               ERROR: DUPLICATE DEPENDENT VARIABLE"},
       {"/EQU\nE1=F1+E2;\n/END\n", "               ERROR: A DEPENDENT VARIABLE MUST BE A USER-SPECIFIED"},
       {"/EQU\nV1,F1+E1;\n/END\n", "     \"=\" IS NOT FOUND IN EQUATION"},

@@ -17,8 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -51,7 +51,8 @@ std::string with_print_section(std::string text, const std::string& print) {
 ::testing::AssertionResult near(double printed, double expected, double rel, double half_unit) {
   const double tol = std::max(rel * std::fabs(expected), half_unit);
   if (std::fabs(printed - expected) <= tol) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "printed " << printed << ", reference " << expected << ", tolerance " << tol;
+  return ::testing::AssertionFailure()
+         << "printed " << printed << ", reference " << expected << ", tolerance " << tol;
 }
 
 constexpr double kRelEstimate = 1e-4;
@@ -87,23 +88,52 @@ const Case kCases[] = {
     // The same model from the covariance matrix (divisor N - 1) in /MATRIX:
     // the same reference values.
     {"hs9_cov", "hs9_cov.zav", "", "hs9_cfa_ml", "hs9_cfa_ml", 301, kMl, false, {}},
-    {"hs9_cfa_gls", "hs9_cfa_gls.zav", "hs9.dat", "hs9_cfa_gls", "hs9_cfa_gls", 301,
-     "  GOODNESS OF FIT SUMMARY FOR METHOD = GLS", true, {}},
+    {"hs9_cfa_gls",
+     "hs9_cfa_gls.zav",
+     "hs9.dat",
+     "hs9_cfa_gls",
+     "hs9_cfa_gls",
+     301,
+     "  GOODNESS OF FIT SUMMARY FOR METHOD = GLS",
+     true,
+     {}},
     {"poldem_sem", "poldem_sem.zav", "poldem.dat", "poldem_sem_ml", "poldem_sem_ml", 75, kMl, false, {}},
     // The hs9 model with uncorrelated factors (the nested model of hs9_cfa).
     {"hs9_orth", "hs9_orth.zav", "hs9.dat", "", "hs9_orth_ml", 301, kMl, false, {}},
     // A factor regressed on two measured variables, with free and with fixed
     // loadings.
     {"hs9_relcov", "hs9_relcov.zav", "hs9.dat", "hs9_relcov_ml", "hs9_relcov_ml", 301, kMl, false, {5, 4, 5}},
-    {"hs9_relcov_fixed", "hs9_relcov_fixed.zav", "hs9.dat", "hs9_relcov_fixed_ml", "hs9_relcov_fixed_ml", 301, kMl,
-     false, {5, 4, 5}},
+    {"hs9_relcov_fixed",
+     "hs9_relcov_fixed.zav",
+     "hs9.dat",
+     "hs9_relcov_fixed_ml",
+     "hs9_relcov_fixed_ml",
+     301,
+     kMl,
+     false,
+     {5, 4, 5}},
     // The distribution-free method and full-information ML with missing data.
-    {"hs9_cfa_agls", "hs9_cfa_agls.zav", "hs9.dat", "hs9_cfa_agls", "hs9_cfa_agls", 301,
-     "  GOODNESS OF FIT SUMMARY FOR METHOD = AGLS", false, {}},
+    {"hs9_cfa_agls",
+     "hs9_cfa_agls.zav",
+     "hs9.dat",
+     "hs9_cfa_agls",
+     "hs9_cfa_agls",
+     301,
+     "  GOODNESS OF FIT SUMMARY FOR METHOD = AGLS",
+     false,
+     {}},
     // Its reference values: standard errors from the expected information
     // with divisor N, chi-square -2 (ln L of the model - ln L of the
     // saturated model).
-    {"hs9_cfa_mlmiss", "hs9_cfa_mlmiss.zav", "hs9_miss7.dat", "hs9_cfa_mlmiss", "hs9_cfa_mlmiss", 301, kMl, false, {}},
+    {"hs9_cfa_mlmiss",
+     "hs9_cfa_mlmiss.zav",
+     "hs9_miss7.dat",
+     "hs9_cfa_mlmiss",
+     "hs9_cfa_mlmiss",
+     301,
+     kMl,
+     false,
+     {}},
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -306,7 +336,9 @@ TEST_P(ReferenceCase, GoodnessOfFitSummary) {
     const auto [t0, t0_reference] = baseline_chi_squares(c.baseline, c.cases);
     const int k = c.baseline.used, d0 = k * (k - 1) / 2;
     const double t = fit.at("chisq"), d = fit.at("df");
-    auto cfi = [&](double tb, double db) { return 1 - std::max(t - d, 0.0) / std::max({tb - db, t - d, 0.0}); };
+    auto cfi = [&](double tb, double db) {
+      return 1 - std::max(t - d, 0.0) / std::max({tb - db, t - d, 0.0});
+    };
     ASSERT_TRUE(fit.count("cfi"));
     // The explanation holds: the reference CFI is the one of its baseline.
     EXPECT_NEAR(cfi(t0_reference, d0 - 1), fit.at("cfi"), 1e-6);
@@ -369,7 +401,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReferenceEstimates, ::testing::ValuesIn(cases_wi
 class EffectsCase : public ReferenceRun {};
 
 TEST_F(EffectsCase, TotalAndIndirectEffectOfF1OnF3) {
-  const PrintedMap effects = read_effects(run_reference("poldem_sem.zav", "poldem.dat", " EFFECT=YES; DIGITS=6;"));
+  const PrintedMap effects =
+      read_effects(run_reference("poldem_sem.zav", "poldem.dat", " EFFECT=YES; DIGITS=6;"));
   const auto expected = read_csv(kReference + "/poldem_sem_total.csv");
   ASSERT_EQ(expected.size(), 2u);
   for (const auto& row : expected) {
@@ -385,7 +418,8 @@ TEST_F(EffectsCase, TotalAndIndirectEffectOfF1OnF3) {
 // The free parameters and their standard errors of a file, in the model's
 // parameter order, against the reference rows: both sorted, then value by
 // value (so the parameter order need not be known).
-void expect_same_parameters(std::vector<double> est, std::vector<double> se, const std::vector<Expected>& expected) {
+void expect_same_parameters(std::vector<double> est, std::vector<double> se,
+                            const std::vector<Expected>& expected) {
   ASSERT_EQ(est.size(), expected.size());
   ASSERT_EQ(se.size(), expected.size());
   std::vector<double> ref_est, ref_se;
@@ -424,7 +458,8 @@ TEST_P(TechnicalDataFile, EstimatesAndStandardErrorsAtFullPrecision) {
   const auto expected = read_estimates(kReference + "/" + c.estimates + ".estimates.csv");
   const std::size_t q = expected.size();
   ASSERT_GE(values.size(), 2 * q);
-  expect_same_parameters({values.begin(), values.begin() + q}, {values.begin() + q, values.begin() + 2 * q}, expected);
+  expect_same_parameters({values.begin(), values.begin() + q}, {values.begin() + q, values.begin() + 2 * q},
+                         expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TechnicalDataFile, ::testing::Values(kCases[0], kCases[3]),
@@ -453,12 +488,18 @@ TEST_F(InterfaceFile, ModelStatisticsRecordOfTheHs9Case) {
     int slot;
     double expected;
   } slots[] = {
-      {1, fit.at("baseline.chisq")}, {2, fit.at("chisq")},  {7, fit.at("nfi")},
-      {8, fit.at("tli")},            {9, fit.at("cfi")},    {11, fit.at("srmr")},
-      {12, fit.at("rmsea")},         {13, fit.at("rmsea.ci.lower") * convert},
+      {1, fit.at("baseline.chisq")},
+      {2, fit.at("chisq")},
+      {7, fit.at("nfi")},
+      {8, fit.at("tli")},
+      {9, fit.at("cfi")},
+      {11, fit.at("srmr")},
+      {12, fit.at("rmsea")},
+      {13, fit.at("rmsea.ci.lower") * convert},
       {14, fit.at("rmsea.ci.upper") * convert},
   };
-  for (const auto& s : slots) EXPECT_TRUE(near(v[s.slot - 1], s.expected, kRelEstimate, 0.0)) << "slot " << s.slot;
+  for (const auto& s : slots)
+    EXPECT_TRUE(near(v[s.slot - 1], s.expected, kRelEstimate, 0.0)) << "slot " << s.slot;
 }
 
 // The interface file's records "FREE PARAMETER VALUES" and "PARAMETER

@@ -41,15 +41,16 @@ inline std::string pair_key(const std::string& kind, std::string a, std::string 
 // A heading of the report: two blanks and an upper-case word at the start of
 // the line. The "5% LEVEL" line under a table title is not one.
 inline bool is_heading(const std::string& line) {
-  return line.size() > 2 && line[0] == ' ' && line[1] == ' ' && std::isupper(static_cast<unsigned char>(line[2])) &&
-         line.rfind("  STATISTICS SIGNIFICANT", 0) != 0;
+  return line.size() > 2 && line[0] == ' ' && line[1] == ' ' &&
+         std::isupper(static_cast<unsigned char>(line[2])) && line.rfind("  STATISTICS SIGNIFICANT", 0) != 0;
 }
 
 // The number that ends at column `end` (exclusive) of `line`, if any.
 inline std::optional<double> number_ending_at(const std::string& line, std::size_t end) {
   if (end > line.size()) return std::nullopt;
   std::size_t b = end;
-  while (b > 0 && (std::isdigit(static_cast<unsigned char>(line[b - 1])) || line[b - 1] == '.' || line[b - 1] == '-'))
+  while (b > 0 &&
+         (std::isdigit(static_cast<unsigned char>(line[b - 1])) || line[b - 1] == '.' || line[b - 1] == '-'))
     --b;
   if (b == end) return std::nullopt;
   return std::stod(line.substr(b, end - b));
@@ -60,8 +61,8 @@ inline std::optional<double> number_ending_at(const std::string& line, std::size
 // and the standard error printed under the value.
 // With `first_only` just the block under the first such line is read (the
 // decomposition of effects repeats its titles for the standardized values).
-inline void read_equations(const std::vector<std::string>& lines, const std::string& title, const std::string& prefix,
-                           PrintedMap& out, bool first_only = false) {
+inline void read_equations(const std::vector<std::string>& lines, const std::string& title,
+                           const std::string& prefix, PrintedMap& out, bool first_only = false) {
   static const std::regex head(R"(^ .{8}=([VF]\d+) *=)");
   static const std::regex term(R"((-?\d*\.\d+)([* ])([VFED]\d+))");
   for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -103,8 +104,8 @@ inline void read_equations(const std::vector<std::string>& lines, const std::str
 // line beginning with `title`. A variance cell is a row "Name -label value",
 // then the standard error; a covariance (or correlation) cell holds the
 // second name in its second row, before the standard error.
-inline void read_cells(const std::vector<std::string>& lines, const std::string& title, const std::string& kind,
-                       PrintedMap& out) {
+inline void read_cells(const std::vector<std::string>& lines, const std::string& title,
+                       const std::string& kind, PrintedMap& out) {
   static const std::regex first(R"(^ ?([VFED]\d+) *-.*?(-?\d*\.\d+)\*? *$)");
   static const std::regex second(R"(^ ?([VFED]\d+) *-)");
   for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -214,7 +215,8 @@ inline std::vector<Expected> read_estimates(const std::string& path) {
   std::vector<Expected> out;
   for (const auto& r : read_csv(path))
     if (r.size() >= 6)
-      out.push_back({r[1], r[2], r[3], std::stod(r[4]), std::stod(r[5]), r.size() >= 7 ? std::stod(r[6]) : NAN});
+      out.push_back(
+          {r[1], r[2], r[3], std::stod(r[4]), std::stod(r[5]), r.size() >= 7 ? std::stod(r[6]) : NAN});
   return out;
 }
 

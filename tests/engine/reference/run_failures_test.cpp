@@ -34,11 +34,12 @@ TEST_F(Zavcalc, FailedRunsSayWhyAndLeaveOnlyTheReport) {
     std::string text;
     std::vector<std::string> message;  // consecutive report lines
   } cases[] = {
-      {with(model, "METHOD=ML;", "METHOD=ML; BOGUS=3;"),
-       {" *** ERROR IN SPECIFICATION SECTION"}},
-      {with(model, "hs9.dat", "nothere.dat"), {"", "", "  INPUT FILE OPEN ERROR, PLEASE CHECK YOUR INPUT FILE NAME"}},
+      {with(model, "METHOD=ML;", "METHOD=ML; BOGUS=3;"), {" *** ERROR IN SPECIFICATION SECTION"}},
+      {with(model, "hs9.dat", "nothere.dat"),
+       {"", "", "  INPUT FILE OPEN ERROR, PLEASE CHECK YOUR INPUT FILE NAME"}},
       {with(model, "CONVERGENCE=0.000001;", "CONVERGENCE=0.000001; ITERATIONS=3;"),
-       {" ** NOTE: DO NOT TRUST THIS OUTPUT.  ITERATIVE PROCESS HAS NOT CONVERGED.  MAXIMUM NUMBER OF ITERATIONS WAS "
+       {" ** NOTE: DO NOT TRUST THIS OUTPUT.  ITERATIVE PROCESS HAS NOT CONVERGED.  MAXIMUM NUMBER OF "
+        "ITERATIONS WAS "
         "REACHED. **"}},
   };
   write("hs9.dat", example("hs9.dat"));

@@ -22,7 +22,6 @@ std::string record(int length, const std::vector<std::pair<int, std::string>>& t
   return s;
 }
 
-
 // V1..V3 on F1 with errors E1..E3; independent positions F1, E1, E2, E3.
 struct Model {
   std::string labels = "VISPERC CUBES   LOZENGESVISUAL  ";
@@ -102,8 +101,8 @@ TEST(CompactTables, EquationBlocksWithBetaAndRSquared) {
   EXPECT_EQ(lines[k + 3], record(60, {{1, "V2  (CUBES   )"}, {57, ".840"}}));
   EXPECT_EQ(lines[k + 4], record(39, {{11, "F1  (VISUAL  ) 1.000    .800"}}));
   EXPECT_TRUE(testing::in_order(lines, {" ZAVEZED-VIRIRI CORRECTED R-SQUARED COEFFICIENTS:",
-                                        " SQUARED CORRELATIONS BETWEEN DEPENDENT VARIABLES AND PREDICTORS", "",
-                                        " VISPERC =V1   0.640", " CUBES   =V2   0.000"}));
+                                        " SQUARED CORRELATIONS BETWEEN DEPENDENT VARIABLES AND PREDICTORS",
+                                        "", " VISPERC =V1   0.640", " CUBES   =V2   0.000"}));
 }
 
 TEST(CompactTables, SinglePredictorBlockEndsWithABlankLine) {
@@ -170,9 +169,10 @@ TEST(CompactTables, RobustColumnsAndTheirWord) {
     PRIZAV(r.run, in, w);
     const auto lines = r.listing();
     EXPECT_TRUE(testing::in_order(
-        lines, {record(132, {k.word, {71, "R-"}}),
-                record(132, {{1, "DEP.VAR.      PREDICTOR   B      BETA   S.E.   Z       S.E.   Z    SQUARED"}}),
-                " " + std::string(74, '-')}))
+        lines,
+        {record(132, {k.word, {71, "R-"}}),
+         record(132, {{1, "DEP.VAR.      PREDICTOR   B      BETA   S.E.   Z       S.E.   Z    SQUARED"}}),
+         " " + std::string(74, '-')}))
         << k.word.second;
   }
 }
@@ -187,10 +187,10 @@ TEST(CompactTables, VariancesAndCovariancesWithCorrelations) {
   PRIVRS(r.run, m.input(), w);
   const auto lines = r.listing();
   // Variances: S.E. at 34, Z at 41, end of the header at R = 50.
-  EXPECT_TRUE(testing::in_order(lines, {"  VARIANCES OF INDEPENDENT VARIABLES",
-                                        "  STATISTICS SIGNIFICANT AT THE 5% LEVEL ARE MARKED WITH @.", " ",
-                                        record(132, {}), record(132, {{24, "VARIANCE   S.E.    Z"}}),
-                                        " " + std::string(47, '-'), " FACTOR"}));
+  EXPECT_TRUE(testing::in_order(
+      lines, {"  VARIANCES OF INDEPENDENT VARIABLES",
+              "  STATISTICS SIGNIFICANT AT THE 5% LEVEL ARE MARKED WITH @.", " ", record(132, {}),
+              record(132, {{24, "VARIANCE   S.E.    Z"}}), " " + std::string(47, '-'), " FACTOR"}));
   const int f = testing::find_prefix(lines, "            F1  (VISUAL  )");
   ASSERT_GE(f, 0);
   EXPECT_EQ(lines[f], record(35, {{12, "F1  (VISUAL  )1.000*"}, {35, "^"}}));
@@ -199,14 +199,17 @@ TEST(CompactTables, VariancesAndCovariancesWithCorrelations) {
   EXPECT_EQ(lines[f + 4], record(47, {{12, "E3  (LOZENGES)-.200*"}, {35, ".050"}, {41, "-4.000@"}}));
   EXPECT_TRUE(testing::in_order(lines, {"", " ^ STANDARD ERRORS ARE NOT CALCULATED FOR"}));
   // Covariances five positions to the right; CORR. .064 / (.6 * .4) = .2667.
-  EXPECT_TRUE(testing::in_order(lines, {"  COVARIANCES AMONG INDEPENDENT VARIABLES",
-                                        "  STATISTICS SIGNIFICANT AT THE 5% LEVEL ARE MARKED WITH @.", " ",
-                                        record(132, {}), record(132, {{33, "COVA.  S.E.    Z      CORR."}}),
-                                        " " + std::string(60, '-')}));
+  EXPECT_TRUE(testing::in_order(
+      lines, {"  COVARIANCES AMONG INDEPENDENT VARIABLES",
+              "  STATISTICS SIGNIFICANT AT THE 5% LEVEL ARE MARKED WITH @.", " ", record(132, {}),
+              record(132, {{33, "COVA.  S.E.    Z      CORR."}}), " " + std::string(60, '-')}));
   const int c = testing::find_prefix(lines, "   E1,E2   (VISPERC ,CUBES   )");
   ASSERT_GE(c, 0);
-  EXPECT_EQ(lines[c], record(60, {{1, "  E1,E2   (VISPERC ,CUBES   )"}, {32, ".064*"}, {40, ".032"}, {47, "2.000@"},
-                                  {57, ".267"}}));
+  EXPECT_EQ(
+      lines[c],
+      record(
+          60,
+          {{1, "  E1,E2   (VISPERC ,CUBES   )"}, {32, ".064*"}, {40, ".032"}, {47, "2.000@"}, {57, ".267"}}));
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ struct Entry {
 struct Group {
   std::vector<int> model;  // variable numbers in model order
   std::map<std::pair<int, int>, Entry> pairs;
-  std::string labels;      // ascending variable order
+  std::string labels;  // ascending variable order
   std::vector<std::int32_t> order;
 
   void add(std::initializer_list<Entry> entries) {
@@ -143,23 +143,23 @@ TEST(CvRmResiduals, CvShowsTheFittingOrderAndTheMeanResiduals) {
   const Shown s = resid(g, 10, g.order.data());
   // Rows CHOL, AGE, BMI; the ascending print (AGE first, .1 alone) is not
   // shown. Mean residuals: .3 / (1 + 9), .1 / (1 + 1), .2 / (1 + 4).
-  EXPECT_TRUE(in_order(s.lines, {"  RESIDUAL COVARIANCE MATRIX  (S-SIGMA) :", row("CHOL    ", {0.3}),
-                                 row("AGE     ", {-0.9, 0.1}), row("BMI     ", {1.2, 0.8, 0.2}), "",
-                                 " MEAN RESIDUALS", " --------------", mean_line(0.03, "CHOL    "),
-                                 mean_line(0.05, "AGE     "), mean_line(0.04, "BMI     "),
-                                 std::string(8, ' ') + "                          AVERAGE ABSOLUTE RESIDUAL =" +
-                                     edit_F(3.5 / 6.0, 15, 4),
-                                 std::string(8, ' ') + "             AVERAGE OFF-DIAGONAL ABSOLUTE RESIDUAL =" +
-                                     edit_F(2.9 / 3.0, 15, 4),
-                                 "  STANDARDIZED RESIDUAL MATRIX:", row("CHOL    ", {0.3 / 9.0}),
-                                 row("AGE     ", {-0.3, 0.1}), row("BMI     ", {0.2, 0.4, 0.05}),
-                                 "  LARGEST STANDARDIZED RESIDUALS:", "      NO.    PARAMETER   ESTIMATE",
-                                 "      ---    ---------   --------",
-                                 // Named in the fitting order: the row variable is the later one there.
-                                 "       1     V5,  V2        0.400", "       2     V2,  V7       -0.300",
-                                 "       3     V5,  V7        0.200", "       4     V2,  V2        0.100",
-                                 "       5     V5,  V5        0.050", "       6     V7,  V7        0.033",
-                                 "  DISTRIBUTION OF STANDARDIZED RESIDUALS"}));
+  EXPECT_TRUE(in_order(
+      s.lines,
+      {"  RESIDUAL COVARIANCE MATRIX  (S-SIGMA) :", row("CHOL    ", {0.3}), row("AGE     ", {-0.9, 0.1}),
+       row("BMI     ", {1.2, 0.8, 0.2}), "", " MEAN RESIDUALS", " --------------",
+       mean_line(0.03, "CHOL    "), mean_line(0.05, "AGE     "), mean_line(0.04, "BMI     "),
+       std::string(8, ' ') +
+           "                          AVERAGE ABSOLUTE RESIDUAL =" + edit_F(3.5 / 6.0, 15, 4),
+       std::string(8, ' ') +
+           "             AVERAGE OFF-DIAGONAL ABSOLUTE RESIDUAL =" + edit_F(2.9 / 3.0, 15, 4),
+       "  STANDARDIZED RESIDUAL MATRIX:", row("CHOL    ", {0.3 / 9.0}), row("AGE     ", {-0.3, 0.1}),
+       row("BMI     ", {0.2, 0.4, 0.05}), "  LARGEST STANDARDIZED RESIDUALS:",
+       "      NO.    PARAMETER   ESTIMATE", "      ---    ---------   --------",
+       // Named in the fitting order: the row variable is the later one there.
+       "       1     V5,  V2        0.400", "       2     V2,  V7       -0.300",
+       "       3     V5,  V7        0.200", "       4     V2,  V2        0.100",
+       "       5     V5,  V5        0.050", "       6     V7,  V7        0.033",
+       "  DISTRIBUTION OF STANDARDIZED RESIDUALS"}));
   EXPECT_EQ(find_line(s.lines, row("AGE     ", {0.1})), -1);
   // Each matrix is shown once: one block heading per matrix.
   int headings = 0;
@@ -175,9 +175,9 @@ TEST(CvRmResiduals, CvShowsTheFittingOrderAndTheMeanResiduals) {
   }
   // The matrix records keep the ascending order (AGE, BMI, CHOL): their
   // first values are (AGE,AGE) and (BMI,AGE).
-  EXPECT_TRUE(in_order(s.zvi, {">RESIDUAL COVARIANCE MATRIX  (S-SIGMA) :" + std::string(7, ' '),
-                               ">STANDARDIZED RESIDUAL MATRIX:" + std::string(17, ' '),
-                               ">PARAMETERS FOR LARGEST RESIDUALS"}));
+  EXPECT_TRUE(in_order(
+      s.zvi, {">RESIDUAL COVARIANCE MATRIX  (S-SIGMA) :" + std::string(7, ' '),
+              ">STANDARDIZED RESIDUAL MATRIX:" + std::string(17, ' '), ">PARAMETERS FOR LARGEST RESIDUALS"}));
   struct Record {
     std::string name;
     double first, second;
@@ -206,10 +206,10 @@ TEST(CvRmResiduals, RmShowsTheFittingOrderWithoutMeanResiduals) {
   const Shown s = resid(g, 12, g.order.data());
   // The constant's row: .03, .01, .02 in the fitting order, then 0; its
   // standardized form divides by 3, 1, 2 (roots of the variances) and 1.
-  EXPECT_TRUE(in_order(s.lines, {"  RESIDUAL COVARIANCE/MEAN MATRIX  (S-SIGMA) :", row("CHOL    ", {0.3}),
-                                 row("BMI     ", {1.2, 0.8, 0.2}), row("V999    ", {0.03, 0.01, 0.02, 0.0}),
-                                 "  STANDARDIZED RESIDUAL MATRIX:",
-                                 row("V999    ", {0.01, 0.01, 0.01, 0.0})}));
+  EXPECT_TRUE(
+      in_order(s.lines, {"  RESIDUAL COVARIANCE/MEAN MATRIX  (S-SIGMA) :", row("CHOL    ", {0.3}),
+                         row("BMI     ", {1.2, 0.8, 0.2}), row("V999    ", {0.03, 0.01, 0.02, 0.0}),
+                         "  STANDARDIZED RESIDUAL MATRIX:", row("V999    ", {0.01, 0.01, 0.01, 0.0})}));
   EXPECT_EQ(find_line(s.lines, " MEAN RESIDUALS"), -1);
   // Averages over the 9 elements without the constant's diagonal: 3.56 / 9,
   // and (3.56 - .6) / 6 off the diagonal.
@@ -243,15 +243,17 @@ TEST(CvRmResiduals, OneShowingInVariableOrder) {
                         {"a place beyond p", 10, false, false, 0, {4, 2, 1}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const Shown s = resid(three_variables(), c.kind, c.order.empty() ? nullptr : c.order.data(), [&](zav::Run& run) {
-      run.CvRmSettings.CvL = c.cv_l;
-      run.CvRmSettings.RmL = c.rm_l;
-      run.CvRmSettings.CvForm = c.cv_form;
-    });
-    EXPECT_TRUE(in_order(s.lines, {"  RESIDUAL COVARIANCE MATRIX  (S-SIGMA) :", row("AGE     ", {0.1}),
-                                   row("BMI     ", {0.8, 0.2}), row("CHOL    ", {-0.9, 1.2, 0.3}),
-                                   "  STANDARDIZED RESIDUAL MATRIX:", row("AGE     ", {0.1}),
-                                   "       1     V5,  V2        0.400", "       2     V7,  V2       -0.300"}));
+    const Shown s =
+        resid(three_variables(), c.kind, c.order.empty() ? nullptr : c.order.data(), [&](zav::Run& run) {
+          run.CvRmSettings.CvL = c.cv_l;
+          run.CvRmSettings.RmL = c.rm_l;
+          run.CvRmSettings.CvForm = c.cv_form;
+        });
+    EXPECT_TRUE(in_order(
+        s.lines,
+        {"  RESIDUAL COVARIANCE MATRIX  (S-SIGMA) :", row("AGE     ", {0.1}), row("BMI     ", {0.8, 0.2}),
+         row("CHOL    ", {-0.9, 1.2, 0.3}), "  STANDARDIZED RESIDUAL MATRIX:", row("AGE     ", {0.1}),
+         "       1     V5,  V2        0.400", "       2     V7,  V2       -0.300"}));
     EXPECT_EQ(find_line(s.lines, row("CHOL    ", {0.3})), -1);
     EXPECT_EQ(find_line(s.lines, " MEAN RESIDUALS"), -1);
     EXPECT_EQ(find_prefix(s.lines, "   AGE", find_line(s.lines, "  STANDARDIZED RESIDUAL MATRIX:") + 6), -1);

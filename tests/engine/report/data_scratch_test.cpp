@@ -1,5 +1,7 @@
 // The data scratch records of a group, read back through the record frame
 // and through READDA; a failed write ends the job.
+#include "report/data_scratch.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +12,6 @@
 #include <vector>
 
 #include "datain/group_data_reread.h"
-#include "report/data_scratch.h"
 #include "report_fixture.h"
 
 namespace zav {
@@ -59,12 +60,29 @@ struct Fixture {
   double block[3] = {1, 0.25, 1};
   DataScratchGroup group(bool cvrm = false) {
     // The members in their order of declaration.
-    DataScratchGroup g{.data_kind = 3, .cases = X, .ncases = 3, .ldx = 3, .nv_columns = 2, .means = means,
-                       .weight_total = 3.0, .p = 2, .statistics = stats, .pattern_bits = bits, .pattern_words = 1,
-                       .npatterns = 2, .pattern_counts = counts, .case_vector = cases,
-                       .cvrm_order = cvrm ? fitting : nullptr, .generated_codes = cvrm ? generated : nullptr,
-                       .nv = 2, .order = order, .ncat = cvrm ? 1 : 0, .cat_max = cvrm ? 3 : 0,
-                       .cat_counts = categories, .thresholds = thresholds, .cat_block = cvrm ? 3 : 0,
+    DataScratchGroup g{.data_kind = 3,
+                       .cases = X,
+                       .ncases = 3,
+                       .ldx = 3,
+                       .nv_columns = 2,
+                       .means = means,
+                       .weight_total = 3.0,
+                       .p = 2,
+                       .statistics = stats,
+                       .pattern_bits = bits,
+                       .pattern_words = 1,
+                       .npatterns = 2,
+                       .pattern_counts = counts,
+                       .case_vector = cases,
+                       .cvrm_order = cvrm ? fitting : nullptr,
+                       .generated_codes = cvrm ? generated : nullptr,
+                       .nv = 2,
+                       .order = order,
+                       .ncat = cvrm ? 1 : 0,
+                       .cat_max = cvrm ? 3 : 0,
+                       .cat_counts = categories,
+                       .thresholds = thresholds,
+                       .cat_block = cvrm ? 3 : 0,
                        .cat_moments = block};
     return g;
   }

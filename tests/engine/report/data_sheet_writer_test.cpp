@@ -1,6 +1,8 @@
 // The engine's data-sheet writer: its bytes against the shared fixture
 // writer (laid down from the published layout, independently of ours) and
 // read back through the engine's own data-sheet reader.
+#include "report/data_sheet_writer.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,7 +11,6 @@
 
 #include "datain/data_sheet_input.h"
 #include "driver/driver.h"
-#include "report/data_sheet_writer.h"
 #include "support/zvd_fixture.h"
 
 namespace zav {
@@ -127,12 +128,13 @@ TEST(DataSheetWriter, RawFileHasThePublishedBytes) {
   EXPECT_EQ(i32_at(b, 223), 80);
   for (std::size_t at : {227u, 235u, 243u}) EXPECT_EQ(f64_at(b, at), 3.402823466E38);
   EXPECT_EQ(f64_at(b, 251), 1.0);
-  EXPECT_EQ(f64_at(b, 259), 1.0);   // V1 case 1
+  EXPECT_EQ(f64_at(b, 259), 1.0);             // V1 case 1
   EXPECT_EQ(f64_at(b, 259 + 128 + 0), 12.5);  // V2 case 1
   EXPECT_EQ(f64_at(b, 259 + 256), -0.5);      // V3 case 1
 
-  const Sheet expected = engine_sheet(2, 10, {Variable::numeric("V1", cols[0]), Variable::numeric("V2", cols[1]),
-                                             Variable::numeric("V3", cols[2])});
+  const Sheet expected = engine_sheet(
+      2, 10,
+      {Variable::numeric("V1", cols[0]), Variable::numeric("V2", cols[1]), Variable::numeric("V3", cols[2])});
   EXPECT_EQ(b, zav_fixture::build_zvd(expected));
 }
 
@@ -154,11 +156,9 @@ TEST(DataSheetWriter, MatrixFileHasThePublishedBytes) {
   EXPECT_EQ(i32_at(b, 116), 10);
   EXPECT_EQ(i32_at(b, 124), 5);
   EXPECT_EQ(i32_at(b, 128), 77);
-  const Sheet expected = zav_fixture::matrix_sheet({"X", "Y", "Z"},
-                                                   {{1.0, 0.5, 0.25, 2.0, 10.0},
-                                                    {0.5, 1.0, -0.125, 0.5, -1.0},
-                                                    {0.25, -0.125, 1.0, 4.0, 0.0}},
-                                                   77);
+  const Sheet expected = zav_fixture::matrix_sheet(
+      {"X", "Y", "Z"},
+      {{1.0, 0.5, 0.25, 2.0, 10.0}, {0.5, 1.0, -0.125, 0.5, -1.0}, {0.25, -0.125, 1.0, 4.0, 0.0}}, 77);
   Sheet engine = engine_sheet(10, 77, expected.variables);
   EXPECT_EQ(b, zav_fixture::build_zvd(engine));
 }

@@ -1,5 +1,7 @@
 // Total and indirect effects: PATH3 through the report driver, the effect
 // labels, and a model without Beta paths.
+#include "report/effects.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,9 +12,8 @@
 #include <vector>
 
 #include "driver/driver.h"
-#include "report/effects.h"
-#include "report/report_driver.h"
 #include "path3_fixture.h"
+#include "report/report_driver.h"
 #include "report_fixture.h"
 
 namespace zav {
@@ -90,10 +91,10 @@ TEST(Effects, WithoutBetaOnlyTotals) {
   EffectArrays e;
   EFFCALC(r.run, m, e);
   ASSERT_EQ(e.di.size(), 8u);
-  EXPECT_EQ(e.di[0], 0.5);   // total of V1
-  EXPECT_EQ(e.di[1], 1.0);   // total of E2
-  EXPECT_EQ(e.di[2], 0.0);   // no indirect effects
-  EXPECT_EQ(e.di[4], 1.0);   // standardized: .5 x 2 / 1
+  EXPECT_EQ(e.di[0], 0.5);  // total of V1
+  EXPECT_EQ(e.di[1], 1.0);  // total of E2
+  EXPECT_EQ(e.di[2], 0.0);  // no indirect effects
+  EXPECT_EQ(e.di[4], 1.0);  // standardized: .5 x 2 / 1
   EXPECT_EQ(e.di[5], 0.5);
   const double omega[1] = {1.0};
   std::vector<double> dd, di;
@@ -120,8 +121,10 @@ TEST(Effects, LabelsOfAnEffectRange) {
 TEST(Effects, PrintedLabelsOfPath3) {
   const std::pair<const char*, std::vector<std::string>> cases[] = {
       {"(8(1X,A4,',',A4))",
-       {"   V2,V2     V2,V3     V2,V1     V2,E2     V2,E3  ", "   V3,V2     V3,V3     V3,V1     V3,E2     V3,E3  "}},
-      {"(1X,16A4)", {"   V2V2    V2V3    V2V1    V2E2    V2E3  ", "   V3V2    V3V3    V3V1    V3E2    V3E3  "}},
+       {"   V2,V2     V2,V3     V2,V1     V2,E2     V2,E3  ",
+        "   V3,V2     V3,V3     V3,V1     V3,E2     V3,E3  "}},
+      {"(1X,16A4)",
+       {"   V2V2    V2V3    V2V1    V2E2    V2E3  ", "   V3V2    V3V3    V3V1    V3E2    V3E3  "}},
   };
   for (const auto& [format, expected] : cases) {
     ReportRun r;
@@ -211,10 +214,14 @@ TEST(Effects, TechnicalDataRecords) {
   const auto lines = testing::read_lines(path);
   const double s75 = std::sqrt(0.75), s84 = std::sqrt(0.84);
   const std::vector<std::vector<double>> expected = {
-      {0, 0, 0.5, 1, 0},   {0.4, 0, 0.2, 0.4, 1},  // totals on V2, V3
-      {0, 0, 0, 0, 0},     {0, 0, 0.2, 0.4, 0},    // indirect effects
-      {1, 1, 1, 0.5, s75, s84, 0.4},              // standardized Phi, Gamma, Beta
-      {0.25, 0.16},        {1, 1},                 {1, s75, s84}};
+      {0, 0, 0.5, 1, 0},
+      {0.4, 0, 0.2, 0.4, 1},  // totals on V2, V3
+      {0, 0, 0, 0, 0},
+      {0, 0, 0.2, 0.4, 0},            // indirect effects
+      {1, 1, 1, 0.5, s75, s84, 0.4},  // standardized Phi, Gamma, Beta
+      {0.25, 0.16},
+      {1, 1},
+      {1, s75, s84}};
   ASSERT_EQ(lines.size(), expected.size());
   for (std::size_t k = 0; k < lines.size(); ++k) {
     SCOPED_TRACE(k);

@@ -15,7 +15,6 @@ namespace {
 
 using testing::ReportRun;
 
-
 // Three dependent V's on F1 with errors E1..E3:
 //   V1 = 0.9*F1 + E1 (free Gamma 1, se 0.08)
 //   V2 = 1.0 F1 + E2 (fixed)
@@ -205,10 +204,11 @@ TEST(EquationPrinting, SixthTermWrapsWithItsSignAtSixteen) {
   const int k = testing::find_prefix(lines, " Y       =V1");
   ASSERT_GE(k, 0);
   EXPECT_EQ(lines[k], " Y       =V1  =   .100*V2    + .200*V3    + .300*V4    + .400*V5    - .500*V6  ");
-  EXPECT_EQ(lines[k + 1], std::string(18, ' ') + ".100" + std::string(9, ' ') + ".100" + std::string(9, ' ') + ".100" +
-                              std::string(9, ' ') + ".100" + std::string(9, ' ') + ".100" + " ");
-  EXPECT_EQ(lines[k + 2], std::string(17, ' ') + "1.000" + std::string(8, ' ') + "2.000@" + std::string(7, ' ') +
-                              "3.000@" + std::string(7, ' ') + "4.000@" + std::string(7, ' ') + "5.000@");
+  EXPECT_EQ(lines[k + 1], std::string(18, ' ') + ".100" + std::string(9, ' ') + ".100" + std::string(9, ' ') +
+                              ".100" + std::string(9, ' ') + ".100" + std::string(9, ' ') + ".100" + " ");
+  EXPECT_EQ(lines[k + 2], std::string(17, ' ') + "1.000" + std::string(8, ' ') + "2.000@" +
+                              std::string(7, ' ') + "3.000@" + std::string(7, ' ') + "4.000@" +
+                              std::string(7, ' ') + "5.000@");
   EXPECT_EQ(lines[k + 3], " ");
   // The continuation line: the sixth term, the fixed 1.0 of E1, signed at 16.
   EXPECT_EQ(lines[k + 4], std::string(16, ' ') + "+1.000 E1  ");
@@ -244,9 +244,10 @@ TEST(EquationPrinting, StandardizedSolutionWithRSquared) {
   EXPECT_EQ(lines[k + 2], v3 + std::string(74 - v3.size(), ' ') + "1.000 ");
   EXPECT_EQ(lines[k + 2].size(), 80u);
   // R-squared 1.0 differs from the corrected 0.0: the corrected table.
-  EXPECT_TRUE(testing::in_order(lines, {" ZAVEZED-VIRIRI CORRECTED R-SQUARED COEFFICIENTS:",
-                                        " SQUARED CORRELATIONS BETWEEN DEPENDENT VARIABLES AND PREDICTORS", "",
-                                        " VISPERC =V1   0.810", " CUBES   =V2   0.250", " LOZENGES=V3   0.000"}));
+  EXPECT_TRUE(
+      testing::in_order(lines, {" ZAVEZED-VIRIRI CORRECTED R-SQUARED COEFFICIENTS:",
+                                " SQUARED CORRELATIONS BETWEEN DEPENDENT VARIABLES AND PREDICTORS", "",
+                                " VISPERC =V1   0.810", " CUBES   =V2   0.250", " LOZENGES=V3   0.000"}));
 }
 
 }  // namespace

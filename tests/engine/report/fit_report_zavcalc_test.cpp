@@ -29,10 +29,11 @@ using zav::testing::Zavcalc;
 std::string cfa4(const std::string& spec_extra = "", const std::string& print_extra = "",
                  const std::string& title = " CFA4: four correlated tests, one factor",
                  const std::string& method = "ML") {
-  return "/TITLE\n" + title +
-         "\n/SPECIFICATIONS\n CASES=200; VARIABLES=4; METHOD=" + method + "; MATRIX=CORRELATION;" + spec_extra +
+  return "/TITLE\n" + title + "\n/SPECIFICATIONS\n CASES=200; VARIABLES=4; METHOD=" + method +
+         "; MATRIX=CORRELATION;" + spec_extra +
          "\n/EQUATIONS\n V1 = *F1 + E1;\n V2 = *F1 + E2;\n V3 = *F1 + E3;\n V4 = *F1 + E4;\n"
-         "/VARIANCES\n F1 = 1;\n E1 TO E4 = *;\n/PRINT\n FIT=ALL;" + print_extra +
+         "/VARIANCES\n F1 = 1;\n E1 TO E4 = *;\n/PRINT\n FIT=ALL;" +
+         print_extra +
          "\n/TECHNICAL\n CONVERGENCE=0.000001;\n/STANDARD DEVIATIONS\n 1 1 1 1\n"
          "/MATRIX\n 1\n .60 1\n .35 .32 1\n .30 .28 .55 1\n/END\n";
 }
@@ -45,12 +46,14 @@ std::vector<std::string> record_body(const std::vector<std::string>& zvi, const 
   std::vector<std::string> body;
   if (at < 0 || at + 1 >= static_cast<int>(zvi.size())) return body;
   if (type_line) *type_line = at + 1;
-  for (std::size_t i = static_cast<std::size_t>(at) + 2; i < zvi.size() && zvi[i].compare(0, 1, ">") != 0; ++i)
+  for (std::size_t i = static_cast<std::size_t>(at) + 2; i < zvi.size() && zvi[i].compare(0, 1, ">") != 0;
+       ++i)
     body.push_back(zvi[i]);
   return body;
 }
 
-std::vector<double> record_values(const std::vector<std::string>& zvi, const std::string& name, int from = 0) {
+std::vector<double> record_values(const std::vector<std::string>& zvi, const std::string& name,
+                                  int from = 0) {
   std::vector<double> v;
   for (const std::string& line : record_body(zvi, name, nullptr, from)) {
     std::istringstream in(line);
@@ -61,7 +64,8 @@ std::vector<double> record_values(const std::vector<std::string>& zvi, const std
 
 // Expects `wanted` to appear in `lines` in this order; returns the index of
 // the last one found.
-int expect_in_order(const std::vector<std::string>& lines, const std::vector<std::string>& wanted, int from = 0) {
+int expect_in_order(const std::vector<std::string>& lines, const std::vector<std::string>& wanted,
+                    int from = 0) {
   int at = from;
   for (const std::string& w : wanted) {
     const int i = find_line(lines, w, at);
@@ -74,7 +78,8 @@ int expect_in_order(const std::vector<std::string>& lines, const std::vector<std
 void expect_near_all(const std::vector<double>& got, const std::vector<double>& want, double tol,
                      const char* what) {
   ASSERT_EQ(got.size(), want.size()) << what;
-  for (std::size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(got[i], want[i], tol) << what << " entry " << i + 1;
+  for (std::size_t i = 0; i < want.size(); ++i)
+    EXPECT_NEAR(got[i], want[i], tol) << what << " entry " << i + 1;
 }
 
 class FitReportZavcalc : public Zavcalc {
@@ -103,7 +108,8 @@ TEST_F(FitReportZavcalc, Cfa4ConditionLinesAndEndBannerByLineSize) {
     const auto out = run_model(cfa4());
     const int ok = find_line(out, "  PARAMETER ESTIMATES APPEAR IN ORDER,");
     ASSERT_GE(ok, 0);
-    EXPECT_EQ(out[static_cast<std::size_t>(ok) + 1], "  NO SPECIAL PROBLEMS WERE ENCOUNTERED DURING OPTIMIZATION.");
+    EXPECT_EQ(out[static_cast<std::size_t>(ok) + 1],
+              "  NO SPECIAL PROBLEMS WERE ENCOUNTERED DURING OPTIMIZATION.");
     const int end = find_line(out, std::string(27, ' ') + "E N D    O F    M E T H O D");
     ASSERT_GE(end, 1);
     EXPECT_EQ(out[static_cast<std::size_t>(end) - 1], dashes);
@@ -112,8 +118,9 @@ TEST_F(FitReportZavcalc, Cfa4ConditionLinesAndEndBannerByLineSize) {
   }
   {
     const auto out = run_model(cfa4("", " LINESIZE=132;"));
-    EXPECT_GE(find_line(out, "  PARAMETER ESTIMATES APPEAR IN ORDER.  NO SPECIAL PROBLEMS WERE ENCOUNTERED "
-                             "DURING OPTIMIZATION."),
+    EXPECT_GE(find_line(out,
+                        "  PARAMETER ESTIMATES APPEAR IN ORDER.  NO SPECIAL PROBLEMS WERE ENCOUNTERED "
+                        "DURING OPTIMIZATION."),
               0);
     EXPECT_LT(find_line(out, "  PARAMETER ESTIMATES APPEAR IN ORDER,"), 0);
   }
@@ -163,7 +170,8 @@ TEST_F(FitReportZavcalc, Cfa4StatisticsRecordsInOrder) {
 
   int type = -1;
   const auto ibody = record_body(zvi, "INTEGERS FOR MODEL STATISTICS", &type);
-  EXPECT_EQ(zvi[static_cast<std::size_t>(type)], "I" + std::string(14, ' ') + "1" + std::string(6, ' ') + "14");
+  EXPECT_EQ(zvi[static_cast<std::size_t>(type)],
+            "I" + std::string(14, ' ') + "1" + std::string(6, ' ') + "14");
   ASSERT_FALSE(ibody.empty());
   auto field = [&](int k) { return ibody[0].substr(static_cast<std::size_t>(8 * (k - 1)), 8); };
   EXPECT_EQ(field(1), "       3");  // ML
@@ -173,13 +181,15 @@ TEST_F(FitReportZavcalc, Cfa4StatisticsRecordsInOrder) {
   EXPECT_EQ(field(7), "     198");
 
   const auto pbody = record_body(zvi, "PROBABILITIES FOR MODEL STATISTICS", &type);
-  EXPECT_EQ(zvi[static_cast<std::size_t>(type)], "D" + std::string(14, ' ') + "1" + std::string(6, ' ') + "20");
+  EXPECT_EQ(zvi[static_cast<std::size_t>(type)],
+            "D" + std::string(14, ' ') + "1" + std::string(6, ' ') + "20");
   ASSERT_FALSE(pbody.empty());
   // R: pchisq(42.726768, 2, lower.tail = FALSE) = 5.2723E-10
   EXPECT_EQ(pbody[0].substr(0, 26), "  0.52723E-09  -1.0000    ");
 
   const auto sbody = record_body(zvi, "MODEL STATISTICS", &type);
-  EXPECT_EQ(zvi[static_cast<std::size_t>(type)], "D" + std::string(14, ' ') + "1" + std::string(6, ' ') + "83");
+  EXPECT_EQ(zvi[static_cast<std::size_t>(type)],
+            "D" + std::string(14, ' ') + "1" + std::string(6, ' ') + "83");
   ASSERT_FALSE(sbody.empty());
   EXPECT_EQ(sbody[0].substr(0, 39), "   195.54       42.727      0.90270    ");
   const auto s = record_values(zvi, "MODEL STATISTICS");
@@ -187,7 +197,8 @@ TEST_F(FitReportZavcalc, Cfa4StatisticsRecordsInOrder) {
   // NFI, NNFI, CFI, RMR, SRMR, RMSEA and its bounds from R's fit; [58] is
   // the minimized F, the chi-square over N - 1: 42.726768 / 199.
   const double want[] = {0.78150, 0.35540, 0.78513, 0.10296, 0.10296, 0.31989, 0.24012, 0.40563};
-  for (int k = 7; k <= 14; ++k) EXPECT_NEAR(s[static_cast<std::size_t>(k - 1)], want[k - 7], 1e-5) << "[" << k << "]";
+  for (int k = 7; k <= 14; ++k)
+    EXPECT_NEAR(s[static_cast<std::size_t>(k - 1)], want[k - 7], 1e-5) << "[" << k << "]";
   EXPECT_NEAR(s[57], 0.21471, 1e-5);
   // Slot 45 (the scaled chi-square) keeps its mark.
   EXPECT_EQ(sbody[0].substr(44 * 13, 13), "  -9.0000    ");
@@ -199,10 +210,12 @@ TEST_F(FitReportZavcalc, Cfa4ParameterRecordsAndNoInterfaceFileWithoutZvi) {
   int type = -1;
   record_body(zvi, "FREE PARAMETER VALUES", &type);
   ASSERT_GE(type, 0);
-  EXPECT_EQ(zvi[static_cast<std::size_t>(type)], "D" + std::string(14, ' ') + "1" + std::string(7, ' ') + "8");
+  EXPECT_EQ(zvi[static_cast<std::size_t>(type)],
+            "D" + std::string(14, ' ') + "1" + std::string(7, ' ') + "8");
   // Error variances, then loadings (R).
   expect_near_all(record_values(zvi, "FREE PARAMETER VALUES"),
-                  {.424648, .472626, .722369, .770659, .758519, .726205, .526907, .478895}, 1e-5, "estimates");
+                  {.424648, .472626, .722369, .770659, .758519, .726205, .526907, .478895}, 1e-5,
+                  "estimates");
   expect_near_all(record_values(zvi, "PARAMETER STANDARD ERRORS"),
                   {.082384, .080604, .082983, .085610, .075770, .075603, .076197, .077016}, 1e-4, "errors");
   expect_near_all(record_values(zvi, "DEP MODEL-BASED ESTIMATES OF VAR. STD. DEVS. FOR DEP. VARS."),
@@ -215,16 +228,19 @@ TEST_F(FitReportZavcalc, Cfa4ParameterRecordsAndNoInterfaceFileWithoutZvi) {
                   {0.575351, 0.527374, 0.277631, 0.229340}, 1e-5, "R-squared");
 
   const auto gamma = record_body(zvi, "GAMMA MATRIX", &type);
-  EXPECT_EQ(zvi[static_cast<std::size_t>(type)], "I" + std::string(14, ' ') + "4" + std::string(7, ' ') + "5");
+  EXPECT_EQ(zvi[static_cast<std::size_t>(type)],
+            "I" + std::string(14, ' ') + "4" + std::string(7, ' ') + "5");
   ASSERT_FALSE(gamma.empty());
   EXPECT_EQ(gamma[0], "       1      -1       0       0       0");
 
   const auto cond = record_body(zvi, "CONDITION CODE INFORMATION", &type);
-  EXPECT_EQ(zvi[static_cast<std::size_t>(type)], "C132" + std::string(10, ' ') + "-1" + std::string(7, ' ') + "1");
+  EXPECT_EQ(zvi[static_cast<std::size_t>(type)],
+            "C132" + std::string(10, ' ') + "-1" + std::string(7, ' ') + "1");
   ASSERT_EQ(cond.size(), 2u);
   EXPECT_EQ(cond[0], "");
-  EXPECT_EQ(cond[1], "  PARAMETER ESTIMATES APPEAR IN ORDER.  NO SPECIAL PROBLEMS WERE ENCOUNTERED DURING "
-                     "OPTIMIZATION.");
+  EXPECT_EQ(cond[1],
+            "  PARAMETER ESTIMATES APPEAR IN ORDER.  NO SPECIAL PROBLEMS WERE ENCOUNTERED DURING "
+            "OPTIMIZATION.");
 
   fs::remove(dir_ / "x.zvi");
   run_model(cfa4());
@@ -255,8 +271,8 @@ TEST_F(FitReportZavcalc, Cfa4TwoMethodsWithHtmlCopy) {
   const auto htm = lines("x.htm");
   ASSERT_FALSE(htm.empty());
   EXPECT_EQ(htm[0], "<HTML><HEAD>" + std::string(121, ' '));
-  EXPECT_GE(find_line(htm, "<LI><A HREF=\"#FITSUMRY\">GOODNESS OF FIT SUMMARY" + std::string(27, ' ') + "</A>" +
-                               std::string(133 - 78, ' ')),
+  EXPECT_GE(find_line(htm, "<LI><A HREF=\"#FITSUMRY\">GOODNESS OF FIT SUMMARY" + std::string(27, ' ') +
+                               "</A>" + std::string(133 - 78, ' ')),
             0);
   EXPECT_GE(find_prefix(htm, "     2   CFA4 &lt;B&gt; &amp; C"), 0);
   EXPECT_LT(find_prefix(htm, "     2   CFA4 <B>"), 0);
@@ -296,14 +312,16 @@ TEST_F(FitReportZavcalc, Cfa4ModelCovarianceMatrixOfMeasuredAndLatentVariables) 
   EXPECT_TRUE(out[static_cast<std::size_t>(v2)].ends_with("      0.551      1.000"));
   const int f1 = head + 5;
   EXPECT_EQ(out[static_cast<std::size_t>(f1)].substr(0, 10), "      F1  ");
-  EXPECT_TRUE(out[static_cast<std::size_t>(f1)].ends_with("      0.759      0.726      0.527      0.479      1.000"));
+  EXPECT_TRUE(
+      out[static_cast<std::size_t>(f1)].ends_with("      0.759      0.726      0.527      0.479      1.000"));
   EXPECT_EQ(out[static_cast<std::size_t>(f1) + 1], "");  // one block
 
   const auto zvi = lines("x.zvi");
   int type = -1;
   record_body(zvi, "MODEL COVARIANCE MATRIX FOR MEASURED AND LATENT VARIABLES", &type);
   ASSERT_GE(type, 0);
-  EXPECT_EQ(zvi[static_cast<std::size_t>(type)], "D" + std::string(14, ' ') + "1" + std::string(6, ' ') + "15");
+  EXPECT_EQ(zvi[static_cast<std::size_t>(type)],
+            "D" + std::string(14, ' ') + "1" + std::string(6, ' ') + "15");
 }
 
 TEST_F(FitReportZavcalc, Path3ClosedForms) {
@@ -320,9 +338,10 @@ TEST_F(FitReportZavcalc, Path3ClosedForms) {
                         "  PROBABILITY VALUE FOR THE CHI-SQUARE STATISTIC IS      0.07436"});
   const auto zvi = lines("x.zvi");
   // V1's variance, the error variances, then the paths in the printed sign.
-  expect_near_all(record_values(zvi, "FREE PARAMETER VALUES"), {1.0, 0.75, 0.84, 0.5, 0.4}, 1e-5, "estimates");
-  expect_near_all(record_values(zvi, "DEP MODEL-BASED ESTIMATES OF VAR. STD. DEVS. FOR DEP. VARS."), {1.0, 1.0},
-                  1e-5, "dependent SDs");
+  expect_near_all(record_values(zvi, "FREE PARAMETER VALUES"), {1.0, 0.75, 0.84, 0.5, 0.4}, 1e-5,
+                  "estimates");
+  expect_near_all(record_values(zvi, "DEP MODEL-BASED ESTIMATES OF VAR. STD. DEVS. FOR DEP. VARS."),
+                  {1.0, 1.0}, 1e-5, "dependent SDs");
   expect_near_all(record_values(zvi, "IND MODEL-BASED ESTIMATES OF VAR. STD. DEVS. FOR IND. VARS."),
                   {1.0, std::sqrt(0.75), std::sqrt(0.84)}, 1e-5, "independent SDs");
   expect_near_all(record_values(zvi, "ZAVEZED-VIRIRI CORRECTED R-SQUARED COEFFICIENTS"), {0.25, 0.16}, 1e-5,
@@ -344,7 +363,8 @@ class Hs9FitReport : public FitReportZavcalc {
     std::istringstream in(reference("hs9_cfa_ml.fit.csv"));
     for (std::string line; std::getline(in, line);) {
       const auto comma = line.find(',');
-      if (comma != std::string::npos) m[line.substr(0, comma)] = std::strtod(line.c_str() + comma + 1, nullptr);
+      if (comma != std::string::npos)
+        m[line.substr(0, comma)] = std::strtod(line.c_str() + comma + 1, nullptr);
     }
     return m;
   }
@@ -376,10 +396,12 @@ TEST_F(Hs9FitReport, SummaryAndStatisticsMatchTheReference) {
   const struct {
     int slot;
     const char* measure;
-  } same[] = {{1, "baseline.chisq"}, {2, "chisq"}, {7, "nfi"}, {8, "tli"}, {9, "cfi"}, {11, "srmr"}, {12, "rmsea"}};
+  } same[] = {{1, "baseline.chisq"}, {2, "chisq"}, {7, "nfi"}, {8, "tli"}, {9, "cfi"},
+              {11, "srmr"},          {12, "rmsea"}};
   for (const auto& c : same) {
     ASSERT_TRUE(f.count(c.measure)) << c.measure;
-    EXPECT_LT(rel(s[static_cast<std::size_t>(c.slot - 1)], f.at(c.measure)), 1e-4) << "[" << c.slot << "] " << c.measure;
+    EXPECT_LT(rel(s[static_cast<std::size_t>(c.slot - 1)], f.at(c.measure)), 1e-4)
+        << "[" << c.slot << "] " << c.measure;
   }
   EXPECT_LT(rel(p[0], f.at("pvalue")), 1e-4);
   // The engine's F is twice the reference fmin.
@@ -412,8 +434,9 @@ TEST_F(FitReportZavcalc, Hey3ZeroDegreesOfFreedom) {
   EXPECT_TRUE(out[static_cast<std::size_t>(chi)].ends_with(" BASED ON       0 DEGREES OF FREEDOM"));
   EXPECT_EQ(out[static_cast<std::size_t>(chi) + 1],
             "  NONPOSITIVE DEGREES OF FREEDOM. PROBABILITY COMPUTATIONS ARE UNDEFINED.");
-  expect_in_order(out, {"  NON-NORMED FIT INDEX WILL NOT BE COMPUTED BECAUSE A DEGREES OF FREEDOM IS ZERO.",
-                        "  CANNOT COMPUTE BOUNDARY OF CONFIDENCE INTERVAL"},
+  expect_in_order(out,
+                  {"  NON-NORMED FIT INDEX WILL NOT BE COMPUTED BECAUSE A DEGREES OF FREEDOM IS ZERO.",
+                   "  CANNOT COMPUTE BOUNDARY OF CONFIDENCE INTERVAL"},
                   chi);
   EXPECT_LT(find_prefix(out, "  PROBABILITY VALUE FOR THE CHI-SQUARE STATISTIC IS"), 0);
   const auto zvi = lines("x.zvi");

@@ -1,13 +1,14 @@
 // Heading blocks, condition codes and the HTML copy of the report.
+#include "report/headings.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "report/condition_codes.h"
-#include "report/headings.h"
 #include "report/interface_file.h"
-#include "robust/fit_summary.h"
 #include "report_fixture.h"
+#include "robust/fit_summary.h"
 
 namespace zav {
 namespace {
@@ -69,8 +70,11 @@ TEST(Headings, MethodTitles) {
       {2, 0, 500, "  GENERALIZED LEAST SQUARES SOLUTION (NORMAL DISTRIBUTION THEORY)"},
       {4, 0, 500, "  GENERALIZED LEAST SQUARES SOLUTION (ARBITRARY DISTRIBUTION THEORY)"},
       {3, 1, 500, "  ITERATIVELY REWEIGHTED LEAST SQUARES SOLUTION (ELLIPTICAL DISTRIBUTION THEORY)"},
-      {3, 1, 1, "  ITERATIVELY REWEIGHTED LEAST SQUARES SOLUTION (ELLIPTICAL DISTRIBUTION THEORY) LINEARIZED ESTIMATION"},
-      {2, 1, 1, "  GENERALIZED LEAST SQUARES SOLUTION (ELLIPTICAL DISTRIBUTION THEORY) LINEARIZED ESTIMATION"},
+      {3, 1, 1,
+       "  ITERATIVELY REWEIGHTED LEAST SQUARES SOLUTION (ELLIPTICAL DISTRIBUTION THEORY) LINEARIZED "
+       "ESTIMATION"},
+      {2, 1, 1,
+       "  GENERALIZED LEAST SQUARES SOLUTION (ELLIPTICAL DISTRIBUTION THEORY) LINEARIZED ESTIMATION"},
   };
   for (const Case& c : cases) {
     ReportRun r;
@@ -102,10 +106,10 @@ struct ConditionCase {
 
 TEST(ConditionCodes, BoundSidesFollowTheStoredForm) {
   const ConditionCase cases[] = {
-      {{-20, -20, 21, -20}, 2, 2, "CONSTRAINED AT LOWER BOUND"},   // a Gamma parameter at its lower bound
-      {{-20, -20, 21, -20}, 2, 0, "CONSTRAINED AT UPPER BOUND"},   // a Beta parameter: I - B form
-      {{22, -20, -20, -20}, 2, 2, "CONSTRAINED AT UPPER BOUND"},   // Phi upper
-      {{-20, -20, 22, -20}, 2, 0, "CONSTRAINED AT LOWER BOUND"},   // Beta upper of the stored value
+      {{-20, -20, 21, -20}, 2, 2, "CONSTRAINED AT LOWER BOUND"},  // a Gamma parameter at its lower bound
+      {{-20, -20, 21, -20}, 2, 0, "CONSTRAINED AT UPPER BOUND"},  // a Beta parameter: I - B form
+      {{22, -20, -20, -20}, 2, 2, "CONSTRAINED AT UPPER BOUND"},  // Phi upper
+      {{-20, -20, 22, -20}, 2, 0, "CONSTRAINED AT LOWER BOUND"},  // Beta upper of the stored value
       {{0, -20, -20, -20}, 2, 2, "LINEARLY DEPENDENT ON OTHER PARAMETERS"},
       {{50, -20, -20, -20}, 2, 2, "LINEARLY DEPENDENT ON OTHER PARAMETERS"},  // excluded is no bound
   };
@@ -122,8 +126,8 @@ TEST(ConditionCodes, BoundSidesFollowTheStoredForm) {
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(lines[1], "  PARAMETER        CONDITION CODE");
     const int j = c.status[0] == -20 ? 2 : 0;
-    EXPECT_EQ(lines[2].substr(0, 19),
-              "  " + std::string(names + 8 * j, 4) + "," + std::string(names + 8 * j + 4, 4) + std::string(8, ' '));
+    EXPECT_EQ(lines[2].substr(0, 19), "  " + std::string(names + 8 * j, 4) + "," +
+                                          std::string(names + 8 * j + 4, 4) + std::string(8, ' '));
     EXPECT_EQ(lines[2].substr(19), c.text);
   }
 }
@@ -139,16 +143,19 @@ TEST(ConditionCodes, RegularSolutionInBothLineSizesAndTheInterfaceFile) {
     CONDIT(r.run, status, nullptr, "  E1E1    E2E2  ", flag, 0, 3);
     EXPECT_EQ(flag, 0);
     const auto lines = r.listing();
-    const std::string one = "  PARAMETER ESTIMATES APPEAR IN ORDER.  NO SPECIAL PROBLEMS WERE ENCOUNTERED DURING OPTIMIZATION.";
+    const std::string one =
+        "  PARAMETER ESTIMATES APPEAR IN ORDER.  NO SPECIAL PROBLEMS WERE ENCOUNTERED DURING OPTIMIZATION.";
     if (jprout == 1) {
-      EXPECT_EQ(lines, (std::vector<std::string>{"", "  PARAMETER ESTIMATES APPEAR IN ORDER,",
-                                                  "  NO SPECIAL PROBLEMS WERE ENCOUNTERED DURING OPTIMIZATION."}));
+      EXPECT_EQ(lines,
+                (std::vector<std::string>{"", "  PARAMETER ESTIMATES APPEAR IN ORDER,",
+                                          "  NO SPECIAL PROBLEMS WERE ENCOUNTERED DURING OPTIMIZATION."}));
     } else {
       EXPECT_EQ(lines, (std::vector<std::string>{"", one}));
     }
-    EXPECT_EQ(r.interface_lines(), (std::vector<std::string>{">CONDITION CODE INFORMATION",
-                                                              "C132" + std::string(10, ' ') + "-1" + std::string(7, ' ') + "1",
-                                                              "", one}));
+    EXPECT_EQ(r.interface_lines(),
+              (std::vector<std::string>{">CONDITION CODE INFORMATION",
+                                        "C132" + std::string(10, ' ') + "-1" + std::string(7, ' ') + "1", "",
+                                        one}));
   }
 }
 
@@ -235,8 +242,8 @@ TEST(Html, CopyEscapesReportTextAndKeepsItsOwnTags) {
   const auto html = testing::read_lines(html_path);
   ASSERT_FALSE(html.empty());
   EXPECT_EQ(html[0], "<HTML><HEAD>" + std::string(121, ' '));
-  EXPECT_TRUE(in_order(html, {"<LI><A HREF=\"#FITSUMRY\">GOODNESS OF FIT SUMMARY" + std::string(27, ' ') + "</A>" +
-                                  std::string(133 - 78, ' ')}));
+  EXPECT_TRUE(in_order(html, {"<LI><A HREF=\"#FITSUMRY\">GOODNESS OF FIT SUMMARY" + std::string(27, ' ') +
+                              "</A>" + std::string(133 - 78, ' ')}));
   const std::string echo = " CFA4 &lt;B&gt; &amp; C" + std::string(133 - 13, ' ');
   const std::string x = "</PRE>" + std::string(127, ' ');
   const std::string o = "<PRE>" + std::string(128, ' ');

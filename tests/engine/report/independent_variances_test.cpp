@@ -25,7 +25,6 @@ std::string row(const std::vector<std::pair<int, std::string>>& texts) {
   return s;
 }
 
-
 // V1..V3 on F1 with errors E1..E3. Independent positions: F1, E1, E2, E3.
 struct Model {
   std::string labels = "VISPERC CUBES   LOZENGESVISUAL  ";
@@ -83,10 +82,11 @@ TEST(IndependentVariances, VariancesAtEightyColumnsInTwoPasses) {
   VarianceEntries v;
   PRIVAR(r.run, m.input(2), v, 0);
   const auto lines = r.listing();
-  EXPECT_TRUE(testing::in_order(lines, {"", "  VARIANCES OF INDEPENDENT VARIABLES", "  " + std::string(34, '-'),
-                                        "  STATISTICS SIGNIFICANT AT THE 5% LEVEL ARE MARKED WITH @.", "",
-                                        std::string(18, ' ') + "V" + std::string(32, ' ') + "F",
-                                        std::string(17, ' ') + "---" + std::string(30, ' ') + "---"}));
+  EXPECT_TRUE(
+      testing::in_order(lines, {"", "  VARIANCES OF INDEPENDENT VARIABLES", "  " + std::string(34, '-'),
+                                "  STATISTICS SIGNIFICANT AT THE 5% LEVEL ARE MARKED WITH @.", "",
+                                std::string(18, ' ') + "V" + std::string(32, ' ') + "F",
+                                std::string(17, ' ') + "---" + std::string(30, ' ') + "---"}));
   // The F column starts at 34: mark position 64, field 58..64 with p = 2.
   const int f = testing::find_prefix(lines, std::string(32, ' ') + "I F1  -VISUAL");
   ASSERT_GE(f, 0);
@@ -114,8 +114,8 @@ TEST(IndependentVariances, VariancesAtEightyColumnsInTwoPasses) {
 
 TEST(IndependentVariances, CovarianceAndCorrelationShowBothLabels) {
   struct Case {
-    double sd_e2;     // signed standard deviation of E2
-    std::string mark; // after the correlation .064 / (.8 * .4) = .200
+    double sd_e2;      // signed standard deviation of E2
+    std::string mark;  // after the correlation .064 / (.8 * .4) = .200
   };
   for (const Case& k : {Case{0.4, "*"}, Case{-0.4, "#"}}) {
     ReportRun r;
@@ -138,15 +138,16 @@ TEST(IndependentVariances, CovarianceAndCorrelationShowBothLabels) {
     EXPECT_EQ(lines[c + 2], row({{26, "2.000@"}}));  // .064 / .032
     EXPECT_EQ(lines[c + 3], row({}));
     const int q = testing::find_prefix(lines.size() > static_cast<std::size_t>(c + 4)
-                                         ? std::vector<std::string>(lines.begin() + c + 4, lines.end())
-                                         : std::vector<std::string>{},
-                                     " E2  -CUBES");
+                                           ? std::vector<std::string>(lines.begin() + c + 4, lines.end())
+                                           : std::vector<std::string>{},
+                                       " E2  -CUBES");
     ASSERT_GE(q, 0);
     const int at = c + 4 + q;
     EXPECT_EQ(lines[at], row({{1, "E2  -CUBES"}, {27, ".200" + k.mark}}));
     EXPECT_EQ(lines[at + 1], row({{1, "E1  -VISPERC"}}));
     EXPECT_EQ(lines[at + 2], row({}));
-    const int note = testing::find_line(lines, " # IN COMPUTING THIS COEFFICIENT, SQRT(NEGATIVE) WAS ENCOUNTERED.");
+    const int note =
+        testing::find_line(lines, " # IN COMPUTING THIS COEFFICIENT, SQRT(NEGATIVE) WAS ENCOUNTERED.");
     EXPECT_EQ(k.mark == "#", note > at) << k.mark;
   }
 }

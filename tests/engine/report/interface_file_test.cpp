@@ -1,7 +1,8 @@
 // The interface file's record writers and the model-statistics records.
+#include "report/interface_file.h"
+
 #include <gtest/gtest.h>
 
-#include "report/interface_file.h"
 #include "report/model_statistics_records.h"
 #include "report_fixture.h"
 
@@ -22,10 +23,9 @@ TEST(InterfaceFile, RealMatrixIsWrittenRowByRow) {
   r.open_interface();
   const double v[6] = {1, 2, 3, 4, 5, 6};
   ZVIDBL(r.run, "M", v, 3, 2);
-  EXPECT_EQ(r.interface_lines(), (std::vector<std::string>{">M", type_line("D", 3, 2),
-                                                            " 1.000000      4.000000    ",
-                                                            " 2.000000      5.000000    ",
-                                                            " 3.000000      6.000000    "}));
+  EXPECT_EQ(r.interface_lines(),
+            (std::vector<std::string>{">M", type_line("D", 3, 2), " 1.000000      4.000000    ",
+                                      " 2.000000      5.000000    ", " 3.000000      6.000000    "}));
 }
 
 TEST(InterfaceFile, RealFieldsAsGfortranG13_7) {
@@ -67,9 +67,9 @@ TEST(InterfaceFile, IntegersAndCells) {
   const std::int32_t v[3] = {1, -1, 123456789};
   ZVIINT(r.run, "I", v, 1, 3);
   ZVIALF(r.run, "C", "  V1,F1   V2,F1 ", 2);
-  EXPECT_EQ(r.interface_lines(), (std::vector<std::string>{">I", type_line("I", 1, 3),
-                                                            "       1      -1********", ">C",
-                                                            type_line("C8", 1, 2), "  V1,F1    V2,F1 "}));
+  EXPECT_EQ(r.interface_lines(),
+            (std::vector<std::string>{">I", type_line("I", 1, 3), "       1      -1********", ">C",
+                                      type_line("C8", 1, 2), "  V1,F1    V2,F1 "}));
 }
 
 TEST(InterfaceFile, VariableListsSkipEmptyKinds) {
@@ -78,9 +78,9 @@ TEST(InterfaceFile, VariableListsSkipEmptyKinds) {
   testing::one_factor_group(r.run, 2);
   ZVIBEN1(r.run);
   EXPECT_EQ(r.interface_lines(),
-            (std::vector<std::string>{">DEPENDENT V'S", type_line("I", 1, 2), "       1       2", ">INDEPENDENT F'S",
-                                      type_line("I", 1, 1), "       1", ">INDEPENDENT E'S", type_line("I", 1, 2),
-                                      "       1       2"}));
+            (std::vector<std::string>{">DEPENDENT V'S", type_line("I", 1, 2), "       1       2",
+                                      ">INDEPENDENT F'S", type_line("I", 1, 1), "       1",
+                                      ">INDEPENDENT E'S", type_line("I", 1, 2), "       1       2"}));
 }
 
 TEST(InterfaceFile, UnivariateSampleSizeByDataKind) {
@@ -92,9 +92,10 @@ TEST(InterfaceFile, UnivariateSampleSizeByDataKind) {
   ZVIUNI(r.run, stats, false, false, extra, 2);
   ZVIUNI(r.run, stats, true, false, extra, 2);
   const auto lines = r.interface_lines();
-  EXPECT_TRUE(testing::in_order(lines, {">SAMPLE SIZE", type_line("I", 1, 1), "     301", ">MEAN", ">SKEWNESS (G1)",
-                                        ">KURTOSIS (G2)", ">STANDARD DEV.", ">SAMPLE SIZE", type_line("D", 1, 2),
-                                        " 100.0000      90.00000    ", ">% MISSING", ">MEAN"}));
+  EXPECT_TRUE(
+      testing::in_order(lines, {">SAMPLE SIZE", type_line("I", 1, 1), "     301", ">MEAN", ">SKEWNESS (G1)",
+                                ">KURTOSIS (G2)", ">STANDARD DEV.", ">SAMPLE SIZE", type_line("D", 1, 2),
+                                " 100.0000      90.00000    ", ">% MISSING", ">MEAN"}));
 }
 
 TEST(ModelStatisticsRecords, TinyValuesAreClearedOutsideTheSevenSlots) {
@@ -131,10 +132,10 @@ TEST(ModelStatisticsRecords, TechnicalFormTakesNineStatisticLines) {
   ASSERT_EQ(lines.size(), 1u + 2u + 9u);
   EXPECT_EQ(lines[0].substr(0, 8), "      21");
   EXPECT_EQ(lines[1], std::string(10 * 12, ' ').replace(0, 120, [] {
-              std::string t;
-              for (int k = 0; k < 10; ++k) t += "    -1.00000";
-              return t;
-            }()));
+    std::string t;
+    for (int k = 0; k < 10; ++k) t += "    -1.00000";
+    return t;
+  }()));
   EXPECT_EQ(lines[3].size(), 10u * 12u);
   EXPECT_EQ(lines[3].substr(0, 12), " -9.0000    ");
   EXPECT_EQ(lines[11].size(), 3u * 12u);

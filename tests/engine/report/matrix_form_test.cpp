@@ -75,12 +75,13 @@ TEST(MatrixForm, EquationsOfAFactorModel) {
   Indicators m;
   PRIEQM(r.run, m.input(2));
   const auto lines = r.listing();
-  EXPECT_TRUE(testing::in_order(lines, {"", "", "  MEASUREMENT AND CONSTRUCT EQUATIONS IN MATRIX FORM WITH STANDARD ERRORS AND",
-                                        "  TEST STATISTICS.  STATISTICS SIGNIFICANT AT THE 5% LEVEL ARE MARKED WITH @.",
-                                        " "}));
+  EXPECT_TRUE(testing::in_order(
+      lines, {"", "", "  MEASUREMENT AND CONSTRUCT EQUATIONS IN MATRIX FORM WITH STANDARD ERRORS AND",
+              "  TEST STATISTICS.  STATISTICS SIGNIFICANT AT THE 5% LEVEL ARE MARKED WITH @.", " "}));
   // p = 2, d = 3: L = 10; F1 is the first column, the E's follow in the
   // same block because it holds only one column when they come.
-  const int h = testing::find_line(lines, record(44, {{1, "DEP.VAR."}, {11, "VISUAL"}, {21, "  E1"}, {31, "  E2"}, {41, "  E3"}}));
+  const int h = testing::find_line(
+      lines, record(44, {{1, "DEP.VAR."}, {11, "VISUAL"}, {21, "  E1"}, {31, "  E2"}, {41, "  E3"}}));
   ASSERT_GE(h, 0);
   ASSERT_LT(h + 12, static_cast<int>(lines.size()));
   EXPECT_EQ(lines[h + 1], record(27, {{1, "VISPERC"}, {13, ".900*"}, {22, "1.000"}}));
@@ -167,11 +168,12 @@ TEST(MatrixForm, LowerTriangleOfPhi) {
   Indicators m;
   PRIVRM(r.run, m.input(1));
   const auto lines = r.listing();
-  EXPECT_TRUE(testing::in_order(lines, {"  VARIANCE/COVARIANCE MATRIX OF INDEPENDENT VARIABLES WITH STANDARD ERRORS AND",
-                                        "  TEST STATISTICS.  STATISTICS SIGNIFICANT AT THE 5% LEVEL ARE MARKED WITH @.",
-                                        " "}));
+  EXPECT_TRUE(testing::in_order(
+      lines, {"  VARIANCE/COVARIANCE MATRIX OF INDEPENDENT VARIABLES WITH STANDARD ERRORS AND",
+              "  TEST STATISTICS.  STATISTICS SIGNIFICANT AT THE 5% LEVEL ARE MARKED WITH @.", " "}));
   // p = 1, d = 3: L = 9, headings at 10, 19, 28, 37, printed to 44.
-  const int h = testing::find_line(lines, record(44, {{10, "VISUAL"}, {19, "  E1"}, {28, "  E2"}, {37, "  E3"}}));
+  const int h =
+      testing::find_line(lines, record(44, {{10, "VISUAL"}, {19, "  E1"}, {28, "  E2"}, {37, "  E3"}}));
   ASSERT_GE(h, 0);
   ASSERT_LT(h + 12, static_cast<int>(lines.size()));
   EXPECT_EQ(lines[h + 1], record(16, {{1, "VISUAL"}, {11, "1.000*"}}));

@@ -1,10 +1,11 @@
 // Integer widths of number sets, console number texts and variable names.
+#include "report/number_fields.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
 
 #include "report/labels.h"
-#include "report/number_fields.h"
 #include "report_fixture.h"
 
 namespace zav {
@@ -17,13 +18,12 @@ TEST(NumberFields, WidthIsTheSmallestThatHoldsAllValues) {
   };
   const double inf = std::numeric_limits<double>::infinity();
   const Case cases[] = {
-      {{0.5, -0.2}, 3, 1},      // 10 >= 0.5005, 1 >= 0.2005
-      {{-1.5}, 3, 2},           // the sign takes a position: 10^1 >= 1.5005
-      {{1.0e7}, 3, 8},          // 10^7 < 10000000.0005
-      {{9999999.0}, 3, 7},      // 10^7 >= 9999999.0005
-      {{9.9996}, 3, 2},         // rounds up to 10.000
-      {{9.9994}, 3, 1},
-      {{inf}, 3, 8},            // not finite: the widest
+      {{0.5, -0.2}, 3, 1},                 // 10 >= 0.5005, 1 >= 0.2005
+      {{-1.5}, 3, 2},                      // the sign takes a position: 10^1 >= 1.5005
+      {{1.0e7}, 3, 8},                     // 10^7 < 10000000.0005
+      {{9999999.0}, 3, 7},                 // 10^7 >= 9999999.0005
+      {{9.9996}, 3, 2},                    // rounds up to 10.000
+      {{9.9994}, 3, 1},    {{inf}, 3, 8},  // not finite: the widest
       {{}, 3, 1},
   };
   for (const Case& c : cases)

@@ -2,6 +2,8 @@
 // and the factor score coefficients of hs9 at the reference estimates:
 // the scores of case 1 as the hand computation gives them (regression
 // Phi L' Sigma^-1 (x - mean), GLS (L' Sigma^-1 L)^-1 L' Sigma^-1 (x - mean)).
+#include "report/parameter_correlations.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,7 +13,6 @@
 #include <vector>
 
 #include "../estimation/estimation_fixture.h"
-#include "report/parameter_correlations.h"
 #include "report_fixture.h"
 
 namespace zav::test {
@@ -34,14 +35,15 @@ TEST(ParameterCorrelations, BlocksRowsAndMarks) {
   for (int k = 1; k <= q; ++k) names += "  V" + std::to_string(k) + "F1  ";
   STPARA(r.run, cov.data(), names.data(), 3, 0, q);
   const auto lines = r.listing();
-  const std::string numbers1 = std::string(10, ' ') + "         1         2         3         4         5         6";
+  const std::string numbers1 =
+      std::string(10, ' ') + "         1         2         3         4         5         6";
   const std::string numbers2 = std::string(10, ' ') + "         7";
   EXPECT_TRUE(testing::in_order(
       lines, {"  CORRELATIONS OF PARAMETER ESTIMATES", numbers1,
               std::string(14, ' ') + "   V1,F1     V2,F1     V3,F1     V4,F1     V5,F1     V6,F1  ",
               "   1   V1,F1      1.000 ", "   2   V2,F1      1.001     1.000 ",
-              "   3#  V3,F1      1.001     0.000     1.000 ", numbers2,
-              std::string(14, ' ') + "   V7,F1  ", "   7   V7,F1      1.000 "}));
+              "   3#  V3,F1      1.001     0.000     1.000 ", numbers2, std::string(14, ' ') + "   V7,F1  ",
+              "   7   V7,F1      1.000 "}));
   // Row 7 of block 1 holds six values, -0.525 in column 6.
   const int row7 = testing::find_prefix(lines, "   7   V7,F1  ");
   ASSERT_GE(row7, 0);
@@ -158,8 +160,10 @@ TEST(ParameterCorrelations, SingularModelMatrix) {
     std::vector<double> W(27, 0.0);
     EXPECT_EQ(FACOEF(r.run, joint.data(), 9, 3, row.mode, h.S.data(), nullptr, W.data()), row.ok);
     const auto lines = r.listing();
-    if (row.note) EXPECT_GE(testing::find_line(lines, row.note), 0);
-    else EXPECT_TRUE(lines.empty());
+    if (row.note)
+      EXPECT_GE(testing::find_line(lines, row.note), 0);
+    else
+      EXPECT_TRUE(lines.empty());
   }
 }
 

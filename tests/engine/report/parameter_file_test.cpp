@@ -95,7 +95,8 @@ TEST(ParameterFile, ThreePassesOfTenParameters) {
   EXPECT_EQ(i32_at(b, 120), 10);
   EXPECT_EQ(i32_at(b, 124), 3);
   EXPECT_EQ(i32_at(b, 128), 3);
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(b.data()) + 176, 9), std::string("V1  F1") + std::string(3, '\0'));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(b.data()) + 176, 9),
+            std::string("V1  F1") + std::string(3, '\0'));
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(b.data()) + 266, 8), "$$&&$$&&");
   const std::size_t first_column = 176 + 90 + 8 + 48;
   for (int k = 0; k < 10; ++k)
@@ -103,9 +104,9 @@ TEST(ParameterFile, ThreePassesOfTenParameters) {
       EXPECT_DOUBLE_EQ(f64_at(b, first_column + k * 72 + 8 * i), estimate(i, k)) << k << " " << i;
       EXPECT_DOUBLE_EQ(area[static_cast<std::size_t>(k * 3 + i)], estimate(i, k));
     }
-  EXPECT_TRUE(zav::testing::in_order(t.listing(), {"", " A SAVE FILE IS BEING WRITTEN ON FILE ",
-                                                    " TYPE    = ZAV", " CONTENT = PARAMETERS",
-                                                    " THERE ARE    10 VARIABLES ON THE FILE."}));
+  EXPECT_TRUE(zav::testing::in_order(
+      t.listing(), {"", " A SAVE FILE IS BEING WRITTEN ON FILE ", " TYPE    = ZAV", " CONTENT = PARAMETERS",
+                    " THERE ARE    10 VARIABLES ON THE FILE."}));
   EXPECT_EQ(t.run.NERR, 0);
 }
 
@@ -171,8 +172,8 @@ TEST(ParameterFile, TargetThatIsTheReportIsRefused) {
   const auto lines = t.listing();
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines[0], "LINE OF THE REPORT");  // not truncated
-  EXPECT_TRUE(zav::testing::in_order(lines, {"", " *** ERROR *** CANNOT OPEN SAVE FILE ",
-                                             std::string(15, ' ') + t.listing_path()}));
+  EXPECT_TRUE(zav::testing::in_order(
+      lines, {"", " *** ERROR *** CANNOT OPEN SAVE FILE ", std::string(15, ' ') + t.listing_path()}));
   EXPECT_FALSE(t.run.units.is_open(kSaveUnit));
 }
 

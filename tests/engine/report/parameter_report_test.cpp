@@ -54,7 +54,8 @@ std::unique_ptr<PhaseFixture> run_case(const Case& c, int table = 0, bool zvi = 
   for (int i = 0; i < b.NDF; ++i) b.DFLIST[i] = b.NIF + i + 1;
   for (int i = 0; i < b.ND; ++i) b.DLIST[i] = b.NIF + i + 1;
   fx->a.Labels = c.poldem ? kPoldemLabels : kHs9Labels;
-  if (zvi) fx->run.units.open(fx->run.IOUNIT.interface, fx->run.units.private_path("x.zvi"), UnitStatus::Unknown);
+  if (zvi)
+    fx->run.units.open(fx->run.IOUNIT.interface, fx->run.units.private_path("x.zvi"), UnitStatus::Unknown);
   fx->run.PRTINF.JTABLE = table;
   fx->run.PRTINF.JEFFCT = effects ? 1 : 0;
   fx->start_values();
@@ -93,8 +94,10 @@ std::map<std::string, double> standardized_values(const std::string& file) {
   while (std::getline(in, line)) {
     std::vector<std::string> f(1);
     for (char ch : line) {
-      if (ch == ',') f.emplace_back();
-      else f.back().push_back(ch);
+      if (ch == ',')
+        f.emplace_back();
+      else
+        f.back().push_back(ch);
     }
     if (f.size() >= 7) out[f[1] + " " + f[2] + " " + f[3]] = std::stod(f[6]);
   }
@@ -218,7 +221,8 @@ TEST(ParameterReport, Hs9MeasurementEquationsAsTheReference) {
   auto fx = run_case(kHs9Ml);
   ASSERT_EQ(fx->run.NERR, 0);
   const auto lines = fx->lr.lines();
-  const int head = testing::find_line(lines, "  MEASUREMENT EQUATIONS WITH STANDARD ERRORS AND TEST STATISTICS");
+  const int head =
+      testing::find_line(lines, "  MEASUREMENT EQUATIONS WITH STANDARD ERRORS AND TEST STATISTICS");
   ASSERT_GE(head, 0);
   EXPECT_EQ(lines[head + 1], "  STATISTICS SIGNIFICANT AT THE 5% LEVEL ARE MARKED WITH @.");
   const int v1 = equation_line(lines, kHs9Ml, "V1", head);
@@ -291,7 +295,8 @@ TEST(ParameterReport, CompactAndMatrixLayouts) {
   {
     auto fx = run_case(kHs9Ml, 2);
     const auto lines = fx->lr.lines();
-    const int header = testing::find_prefix(lines, " DEP.VAR.      PREDICTOR   B      BETA   S.E.    Z    SQUARED");
+    const int header =
+        testing::find_prefix(lines, " DEP.VAR.      PREDICTOR   B      BETA   S.E.    Z    SQUARED");
     ASSERT_GE(header, 0);
     EXPECT_EQ(rtrim(lines[header]), " DEP.VAR.      PREDICTOR   B      BETA   S.E.    Z    SQUARED");
     const int v1 = testing::find_prefix(lines, " V1  (VISPERC )");
@@ -300,7 +305,8 @@ TEST(ParameterReport, CompactAndMatrixLayouts) {
     EXPECT_EQ(lines[v1].substr(57, 4), ".596");
     EXPECT_EQ(rtrim(lines[v1 + 1]), "           F1  (VISUAL  )  .901*   .772  .081  11.109@");
     // No equation-form tables in this layout.
-    EXPECT_EQ(testing::find_line(lines, "  MEASUREMENT EQUATIONS WITH STANDARD ERRORS AND TEST STATISTICS"), -1);
+    EXPECT_EQ(testing::find_line(lines, "  MEASUREMENT EQUATIONS WITH STANDARD ERRORS AND TEST STATISTICS"),
+              -1);
   }
   {
     auto fx = run_case(kHs9Ml, 1);
@@ -313,10 +319,12 @@ TEST(ParameterReport, CompactAndMatrixLayouts) {
     const std::size_t at = lines[row].find(".901");
     EXPECT_EQ(field(lines[row + 1], static_cast<int>(at), 4), ".081");
     EXPECT_EQ(field(lines[row + 2], static_cast<int>(at) - 2, 7), "11.109@");
-    EXPECT_GE(testing::find_prefix(lines, "  VARIANCE/COVARIANCE MATRIX OF INDEPENDENT VARIABLES WITH STANDARD ERRORS AND"),
+    EXPECT_GE(testing::find_prefix(
+                  lines, "  VARIANCE/COVARIANCE MATRIX OF INDEPENDENT VARIABLES WITH STANDARD ERRORS AND"),
               row);
     // The standardized solution follows in equation form.
-    EXPECT_GE(testing::find_line(lines, "  STANDARDIZED SOLUTION:" + std::string(46, ' ') + "R-SQUARED"), row);
+    EXPECT_GE(testing::find_line(lines, "  STANDARDIZED SOLUTION:" + std::string(46, ' ') + "R-SQUARED"),
+              row);
   }
 }
 
@@ -325,8 +333,10 @@ TEST(ParameterReport, GlsAndConstructEquationsAsTheReference) {
     auto fx = run_case(kHs9Gls);
     ASSERT_EQ(fx->run.NERR, 0);
     const auto lines = fx->lr.lines();
-    EXPECT_GE(testing::find_line(lines, "  GENERALIZED LEAST SQUARES SOLUTION (NORMAL DISTRIBUTION THEORY)"), 0);
-    const int head = testing::find_line(lines, "  MEASUREMENT EQUATIONS WITH STANDARD ERRORS AND TEST STATISTICS");
+    EXPECT_GE(testing::find_line(lines, "  GENERALIZED LEAST SQUARES SOLUTION (NORMAL DISTRIBUTION THEORY)"),
+              0);
+    const int head =
+        testing::find_line(lines, "  MEASUREMENT EQUATIONS WITH STANDARD ERRORS AND TEST STATISTICS");
     ASSERT_GE(head, 0);
     const int v1 = equation_line(lines, kHs9Gls, "V1", head);
     ASSERT_GE(v1, 0);
@@ -340,8 +350,10 @@ TEST(ParameterReport, GlsAndConstructEquationsAsTheReference) {
     auto fx = run_case(kPoldemMl);
     ASSERT_EQ(fx->run.NERR, 0);
     const auto lines = fx->lr.lines();
-    const int head = testing::find_line(lines, "  MEASUREMENT EQUATIONS WITH STANDARD ERRORS AND TEST STATISTICS");
-    const int construct = testing::find_line(lines, "  CONSTRUCT EQUATIONS WITH STANDARD ERRORS AND TEST STATISTICS ");
+    const int head =
+        testing::find_line(lines, "  MEASUREMENT EQUATIONS WITH STANDARD ERRORS AND TEST STATISTICS");
+    const int construct =
+        testing::find_line(lines, "  CONSTRUCT EQUATIONS WITH STANDARD ERRORS AND TEST STATISTICS ");
     ASSERT_GE(head, 0);
     ASSERT_GT(construct, head);
     const int f2 = equation_line(lines, kPoldemMl, "F2", construct);
@@ -383,7 +395,8 @@ TEST(ParameterReport, Hs9Residuals) {
   double cov_all = 0.0, cov_off = 0.0, std_all = 0.0, std_off = 0.0;
   for (int i = 1; i <= 9; ++i)
     for (int j = 1; j <= i; ++j) {
-      const double sigma = L[i - 1] * L[j - 1] * phi[(i - 1) / 3][(j - 1) / 3] + (i == j ? theta[i - 1] : 0.0);
+      const double sigma =
+          L[i - 1] * L[j - 1] * phi[(i - 1) / 3][(j - 1) / 3] + (i == j ? theta[i - 1] : 0.0);
       const double r = S[packed(i, j)] - sigma;
       const double z = r / std::sqrt(S[packed(i, i)] * S[packed(j, j)]);
       standardized.push_back({i, j, z});
@@ -433,7 +446,8 @@ TEST(ParameterReport, Hs9Residuals) {
   // The largest three: printed pairs and values.
   const int large = testing::find_line(lines, "  LARGEST STANDARDIZED RESIDUALS:");
   ASSERT_GE(large, 0);
-  EXPECT_TRUE(testing::in_order(lines, {"      NO.    PARAMETER   ESTIMATE      NO.    PARAMETER   ESTIMATE"}));
+  EXPECT_TRUE(
+      testing::in_order(lines, {"      NO.    PARAMETER   ESTIMATE      NO.    PARAMETER   ESTIMATE"}));
   const char* rows[3] = {"       1     V7,  V2       -0.189", "       2     V5,  V3       -0.151",
                          "       3     V9,  V1        0.149"};
   for (int k = 0; k < 3; ++k) {
@@ -498,7 +512,8 @@ TEST(ParameterReport, CorrelationsOfEstimatesInThePrintedSign) {
   EXPECT_EQ(zvi[k + 1], "D" + std::string(14, ' ') + "1     496");
   std::vector<double> v;
   for (int line = k + 2; line < static_cast<int>(zvi.size()) && zvi[line][0] != '>'; ++line)
-    for (std::size_t at = 0; at + 13 <= zvi[line].size() + 1; at += 14) v.push_back(std::stod(zvi[line].substr(at, 13)));
+    for (std::size_t at = 0; at + 13 <= zvi[line].size() + 1; at += 14)
+      v.push_back(std::stod(zvi[line].substr(at, 13)));
   ASSERT_EQ(v.size(), 496u);
   EXPECT_NEAR(v[487], -0.0683, 0.001);
 

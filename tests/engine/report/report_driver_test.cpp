@@ -3,12 +3,13 @@
 // records, the corrected R-squares and the end banner. CFA4 and PATH3 at
 // their estimates (CFA4 from R's optim; PATH3 in closed form: a = .5,
 // b = .4, error variances .75 and .84).
+#include "report/report_driver.h"
+
 #include <gtest/gtest.h>
 
 #include "../robust/robust_fixture.h"
 #include "path3_fixture.h"
 #include "report/labels.h"
-#include "report/report_driver.h"
 #include "robust/fit_statistics.h"
 
 namespace zav {
@@ -18,7 +19,8 @@ using testing::in_order;
 using testing::pk;
 using testing::ReportRun;
 
-std::vector<double> record_values(const std::vector<std::string>& zvi, const std::string& name, std::string* type) {
+std::vector<double> record_values(const std::vector<std::string>& zvi, const std::string& name,
+                                  std::string* type) {
   const int k = testing::find_line(zvi, ">" + name);
   if (k < 0 || k + 2 >= static_cast<int>(zvi.size())) return {};
   if (type) *type = zvi[k + 1];
@@ -67,7 +69,8 @@ struct Cfa4 {
     // Model covariances of V1-V4 and F1.
     model_cov.assign(15, 0.0);
     for (int i = 1; i <= 4; ++i)
-      for (int j = 1; j <= i; ++j) model_cov[pk(i, j)] = gamr[i - 1] * gamr[j - 1] + (i == j ? phir[i - 1] : 0.0);
+      for (int j = 1; j <= i; ++j)
+        model_cov[pk(i, j)] = gamr[i - 1] * gamr[j - 1] + (i == j ? phir[i - 1] : 0.0);
     for (int j = 1; j <= 4; ++j) model_cov[pk(5, j)] = gamr[j - 1];
     model_cov[pk(5, 5)] = 1.0;
     S = testing::cfa4_S();
@@ -118,17 +121,20 @@ TEST(ReportDriver, Cfa4ReportAndRecords) {
   EXPECT_FALSE(run.BetaPrintedSign);  // no Beta paths: nothing was turned
   const auto lines = r.listing();
   std::string head = std::string(14, ' ');
-  for (const char* l : {"V1      ", "V2      ", "V3      ", "V4      ", "F1      "}) head += std::string("   ") + l;
-  EXPECT_TRUE(in_order(lines, {"  PARAMETER ESTIMATES APPEAR IN ORDER,",
-                               "  NO SPECIAL PROBLEMS WERE ENCOUNTERED DURING OPTIMIZATION.",
-                               "  MODEL COVARIANCE MATRIX FOR MEASURED AND LATENT VARIABLES", head,
-                               "  MAXIMUM LIKELIHOOD SOLUTION (NORMAL DISTRIBUTION THEORY)",
-                               "  GOODNESS OF FIT SUMMARY FOR METHOD = ML    ",
-                               "  CHI-SQUARE =       42.727 BASED ON       2 DEGREES OF FREEDOM", "",
-                               " " + std::string(79, '-'), std::string(27, ' ') + "E N D    O F    M E T H O D",
-                               " " + std::string(79, '-')}));
+  for (const char* l : {"V1      ", "V2      ", "V3      ", "V4      ", "F1      "})
+    head += std::string("   ") + l;
+  EXPECT_TRUE(in_order(
+      lines,
+      {"  PARAMETER ESTIMATES APPEAR IN ORDER,",
+       "  NO SPECIAL PROBLEMS WERE ENCOUNTERED DURING OPTIMIZATION.",
+       "  MODEL COVARIANCE MATRIX FOR MEASURED AND LATENT VARIABLES", head,
+       "  MAXIMUM LIKELIHOOD SOLUTION (NORMAL DISTRIBUTION THEORY)",
+       "  GOODNESS OF FIT SUMMARY FOR METHOD = ML    ",
+       "  CHI-SQUARE =       42.727 BASED ON       2 DEGREES OF FREEDOM", "", " " + std::string(79, '-'),
+       std::string(27, ' ') + "E N D    O F    M E T H O D", " " + std::string(79, '-')}));
   int v2 = -1, f1 = -1;
-  const int model_cov = testing::find_line(lines, "  MODEL COVARIANCE MATRIX FOR MEASURED AND LATENT VARIABLES");
+  const int model_cov =
+      testing::find_line(lines, "  MODEL COVARIANCE MATRIX FOR MEASURED AND LATENT VARIABLES");
   ASSERT_GE(model_cov, 0);
   for (int k = model_cov; k < static_cast<int>(lines.size()); ++k) {
     if (lines[k].rfind("   V2      ", 0) == 0 && v2 < 0) v2 = k;
@@ -137,7 +143,8 @@ TEST(ReportDriver, Cfa4ReportAndRecords) {
   ASSERT_GE(v2, 0);
   ASSERT_GE(f1, 0);
   EXPECT_EQ(lines[v2].substr(lines[v2].size() - 22), "      0.551      1.000");
-  EXPECT_EQ(lines[f1].substr(lines[f1].size() - 55), "      0.759      0.726      0.527      0.479      1.000");
+  EXPECT_EQ(lines[f1].substr(lines[f1].size() - 55),
+            "      0.759      0.726      0.527      0.479      1.000");
 
   const auto zvi = r.interface_lines();
   std::string type;
@@ -165,10 +172,12 @@ TEST(ReportDriver, Cfa4ReportAndRecords) {
   ASSERT_GE(g, 0);
   EXPECT_EQ(zvi[g + 1], "I" + std::string(14, ' ') + "4" + std::string(7, ' ') + "5");
   EXPECT_EQ(zvi[g + 2], "       1      -1       0       0       0");
-  EXPECT_TRUE(in_order(zvi, {">CONDITION CODE INFORMATION", "C132" + std::string(10, ' ') + "-1" + std::string(7, ' ') + "1",
-                             "", "  PARAMETER ESTIMATES APPEAR IN ORDER.  NO SPECIAL PROBLEMS WERE ENCOUNTERED DURING OPTIMIZATION.",
-                             ">MODEL COVARIANCE MATRIX FOR MEASURED AND LATENT VARIABLES", ">INTEGERS FOR MODEL STATISTICS",
-                             ">FREE PARAMETER VALUES"}));
+  EXPECT_TRUE(in_order(
+      zvi,
+      {">CONDITION CODE INFORMATION", "C132" + std::string(10, ' ') + "-1" + std::string(7, ' ') + "1", "",
+       "  PARAMETER ESTIMATES APPEAR IN ORDER.  NO SPECIAL PROBLEMS WERE ENCOUNTERED DURING OPTIMIZATION.",
+       ">MODEL COVARIANCE MATRIX FOR MEASURED AND LATENT VARIABLES", ">INTEGERS FOR MODEL STATISTICS",
+       ">FREE PARAMETER VALUES"}));
   const auto mc = record_values(zvi, "MODEL COVARIANCE MATRIX FOR MEASURED AND LATENT VARIABLES", &type);
   EXPECT_EQ(type, "D" + std::string(14, ' ') + "1" + std::string(6, ' ') + "15");
 }
@@ -181,8 +190,10 @@ TEST(ReportDriver, OneLineConditionTextAt132Columns) {
   OutputArguments a = m.set_up(run);
   OutputResults out;
   OUTPUT(run, a, out);
-  EXPECT_TRUE(in_order(r.listing(), {"  PARAMETER ESTIMATES APPEAR IN ORDER.  NO SPECIAL PROBLEMS WERE ENCOUNTERED DURING OPTIMIZATION.",
-                                     " " + std::string(130, '-'), std::string(54, ' ') + "E N D    O F    M E T H O D"}));
+  EXPECT_TRUE(in_order(
+      r.listing(),
+      {"  PARAMETER ESTIMATES APPEAR IN ORDER.  NO SPECIAL PROBLEMS WERE ENCOUNTERED DURING OPTIMIZATION.",
+       " " + std::string(130, '-'), std::string(54, ' ') + "E N D    O F    M E T H O D"}));
 }
 
 TEST(ReportDriver, Path3RecordsCarryThePrintedBetaSign) {

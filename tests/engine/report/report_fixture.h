@@ -67,7 +67,8 @@ inline int find_prefix(const std::vector<std::string>& lines, const std::string&
 }
 
 // True when every text occurs, in this order (each after the previous).
-inline ::testing::AssertionResult in_order(const std::vector<std::string>& lines, const std::vector<std::string>& texts) {
+inline ::testing::AssertionResult in_order(const std::vector<std::string>& lines,
+                                           const std::vector<std::string>& texts) {
   int from = 0;
   for (const std::string& t : texts) {
     const int k = find_line(lines, t, from);

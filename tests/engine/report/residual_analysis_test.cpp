@@ -2,6 +2,8 @@
 // largest residuals, the reversed Singleton sort, the list layouts, and
 // CFA4's whole section at R's ML estimates (residuals S - Sigma computed
 // here from those estimates).
+#include "report/residual_analysis.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,7 +14,6 @@
 
 #include "../robust/robust_fixture.h"
 #include "platform/edits.h"
-#include "report/residual_analysis.h"
 #include "report_fixture.h"
 
 namespace zav {
@@ -42,12 +43,11 @@ TEST(ResidualAnalysis, ClassesAndAverages) {
   const std::int32_t expected[12] = {0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   for (int c = 0; c < 12; ++c) EXPECT_EQ(classes[c], expected[c]) << "class " << c + 1;
   DIAGON(r.run, R, 2, 2, classes, 0);
-  EXPECT_TRUE(in_order(r.listing(), {std::string(8, ' ') + "             AVERAGE ABSOLUTE STANDARDIZED RESIDUAL =" +
-                                         "         0.3333",
-                                     std::string(8, ' ') + "AVERAGE OFF-DIAGONAL ABSOLUTE STANDARDIZED RESIDUAL =" +
-                                         "         0.5000",
-                                     std::string(8, ' ') + "                          AVERAGE ABSOLUTE RESIDUAL =" +
-                                         "         0.3333"}));
+  EXPECT_TRUE(in_order(
+      r.listing(),
+      {std::string(8, ' ') + "             AVERAGE ABSOLUTE STANDARDIZED RESIDUAL =" + "         0.3333",
+       std::string(8, ' ') + "AVERAGE OFF-DIAGONAL ABSOLUTE STANDARDIZED RESIDUAL =" + "         0.5000",
+       std::string(8, ' ') + "                          AVERAGE ABSOLUTE RESIDUAL =" + "         0.3333"}));
   // One variable: the class only, no averages.
   ReportRun one;
   const double single[1] = {0.05};
@@ -77,7 +77,8 @@ TEST(ResidualAnalysis, HistogramScale) {
     for (const auto& l : lines)
       if (l.size() > 26 && l[26] == '*') ++marks;
     EXPECT_EQ(marks, row.tallest);
-    EXPECT_EQ(lines[21].substr(47), std::string(10, ' ') + "TOTAL  " + edit_I(row.largest + 1, 8) + " 100.00%");
+    EXPECT_EQ(lines[21].substr(47),
+              std::string(10, ' ') + "TOTAL  " + edit_I(row.largest + 1, 8) + " 100.00%");
   }
 }
 
@@ -190,16 +191,15 @@ TEST(ResidualAnalysis, Cfa4Section) {
       if (i != j) off += std::fabs(residual[pk(i, j)]) / 6.0;
     }
   const auto lines = r.listing();
-  EXPECT_TRUE(in_order(lines, {"  RESIDUAL COVARIANCE MATRIX  (S-SIGMA) :",
-                               std::string(8, ' ') + "                          AVERAGE ABSOLUTE RESIDUAL =" +
-                                   edit_F(all, 15, 4),
-                               std::string(8, ' ') + "             AVERAGE OFF-DIAGONAL ABSOLUTE RESIDUAL =" +
-                                   edit_F(off, 15, 4),
-                               "  STANDARDIZED RESIDUAL MATRIX:",
-                               std::string(8, ' ') + "             AVERAGE ABSOLUTE STANDARDIZED RESIDUAL =" +
-                                   edit_F(all, 15, 4),
-                               "  LARGEST STANDARDIZED RESIDUALS:", "      NO.    PARAMETER   ESTIMATE",
-                               "       1     V4,  V3        0.298", "  DISTRIBUTION OF STANDARDIZED RESIDUALS"}));
+  EXPECT_TRUE(in_order(
+      lines,
+      {"  RESIDUAL COVARIANCE MATRIX  (S-SIGMA) :",
+       std::string(8, ' ') + "                          AVERAGE ABSOLUTE RESIDUAL =" + edit_F(all, 15, 4),
+       std::string(8, ' ') + "             AVERAGE OFF-DIAGONAL ABSOLUTE RESIDUAL =" + edit_F(off, 15, 4),
+       "  STANDARDIZED RESIDUAL MATRIX:",
+       std::string(8, ' ') + "             AVERAGE ABSOLUTE STANDARDIZED RESIDUAL =" + edit_F(all, 15, 4),
+       "  LARGEST STANDARDIZED RESIDUALS:", "      NO.    PARAMETER   ESTIMATE",
+       "       1     V4,  V3        0.298", "  DISTRIBUTION OF STANDARDIZED RESIDUALS"}));
   // Classes: nine residuals in [-0.1, 0.1), V4,V3 (0.298) in class 9.
   // A class line: the legend from record column 50, the count in 67-72.
   const int plot = find_line(lines, "  DISTRIBUTION OF STANDARDIZED RESIDUALS");
@@ -219,11 +219,12 @@ TEST(ResidualAnalysis, Cfa4Section) {
   EXPECT_EQ(rtrim(lines.back()).substr(45), " EACH \"*\" REPRESENTS    1 RESIDUALS");
   // Records: the residual matrix, the averages, the largest residuals.
   const auto zvi = r.interface_lines();
-  EXPECT_TRUE(in_order(zvi, {">" + std::string("RESIDUAL COVARIANCE MATRIX  (S-SIGMA) :") + std::string(7, ' '),
-                             ">AVERAGE ABSOLUTE  COVARIANCE  RESIDUALS AND AVERAGE OFF-DIAGONAL",
-                             ">STANDARDIZED RESIDUAL MATRIX:" + std::string(17, ' '),
-                             ">AVERAGE ABSOLUTE STANDARDIZED RESIDUALS AND AVERAGE OFF-DIAGONAL",
-                             ">LARGEST STANDARDIZED RESIDUALS:", ">PARAMETERS FOR LARGEST RESIDUALS"}));
+  EXPECT_TRUE(
+      in_order(zvi, {">" + std::string("RESIDUAL COVARIANCE MATRIX  (S-SIGMA) :") + std::string(7, ' '),
+                     ">AVERAGE ABSOLUTE  COVARIANCE  RESIDUALS AND AVERAGE OFF-DIAGONAL",
+                     ">STANDARDIZED RESIDUAL MATRIX:" + std::string(17, ' '),
+                     ">AVERAGE ABSOLUTE STANDARDIZED RESIDUALS AND AVERAGE OFF-DIAGONAL",
+                     ">LARGEST STANDARDIZED RESIDUALS:", ">PARAMETERS FOR LARGEST RESIDUALS"}));
   const int cells = find_line(zvi, ">PARAMETERS FOR LARGEST RESIDUALS");
   EXPECT_EQ(zvi[cells + 2].substr(0, 8), "V4, V3  ");
 }

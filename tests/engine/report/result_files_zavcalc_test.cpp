@@ -26,7 +26,8 @@ std::string path3(const std::string& output) {
   return "/TITLE\n PATH3: a chain of three variables\n/SPECIFICATIONS\n"
          " CASES=200; VARIABLES=3; METHOD=ML; MATRIX=COVARIANCE;\n"
          "/EQUATIONS\n V2 = *V1 + E2;\n V3 = *V2 + E3;\n/VARIANCES\n V1 = *;\n E2 TO E3 = *;\n"
-         "/OUTPUT\n " + output + "\n/MATRIX\n 1\n .5 1\n .3 .4 1\n/END\n";
+         "/OUTPUT\n " +
+         output + "\n/MATRIX\n 1\n .5 1\n .3 .4 1\n/END\n";
 }
 
 TEST_F(Zavcalc, Path3TechnicalDataFile) {
@@ -86,8 +87,10 @@ const char* kRaw10Data =
 
 std::string raw10(const std::string& save) {
   return "/TITLE\n RAW10\n/SPECIFICATIONS\n CASES=10; VARIABLES=3; METHOD=ML; MATRIX=RAW; DATA='raw10.dat';\n"
-         "/EQUATIONS\n V3 = *V1 + *V2 + E3;\n/VARIANCES\n V1 TO V2 = *;\n E3 = *;\n/COVARIANCES\n V1,V2 = *;\n"
-         "/SAVE\n " + save + "\n/END\n";
+         "/EQUATIONS\n V3 = *V1 + *V2 + E3;\n/VARIANCES\n V1 TO V2 = *;\n E3 = *;\n/COVARIANCES\n V1,V2 = "
+         "*;\n"
+         "/SAVE\n " +
+         save + "\n/END\n";
 }
 
 TEST_F(Zavcalc, Raw10DataSheet) {
@@ -138,8 +141,11 @@ TEST_F(Zavcalc, Raw10PairwiseTextFileInInputOrder) {
   const struct {
     std::size_t line;
     const char* text;
-  } expected[] = {{1, "1. 1.25E+01 -5.E-01"}, {2, "2. * 5.E-01"}, {3, "3. 1.4E+01 1.5"},
-                  {5, "5. 1.55E+01 *"}, {10, "1.E+01 1.7E+01 2."}};
+  } expected[] = {{1, "1. 1.25E+01 -5.E-01"},
+                  {2, "2. * 5.E-01"},
+                  {3, "3. 1.4E+01 1.5"},
+                  {5, "5. 1.55E+01 *"},
+                  {10, "1.E+01 1.7E+01 2."}};
   for (const auto& e : expected) EXPECT_EQ(f[e.line], e.text) << "line " << e.line;
 }
 

@@ -1,5 +1,7 @@
 // The retest file's generated statements: digits of the number fields,
 // the retest pattern, equations and variances in their columns.
+#include "report/retest_file.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "report/retest_file.h"
 #include "report_fixture.h"
 
 namespace zav {
@@ -52,7 +53,7 @@ TEST(RetestFile, IntegerDigitsOfTheFields) {
   };
   const Case cases[] = {
       {{0.5, -0.4}, 2}, {{1.0}, 2},  // 2.9999 is cut, not rounded
-      {{10.5}, 4},      {{-99.0}, 4}, {{}, 2},
+      {{10.5}, 4},      {{-99.0}, 4},    {{}, 2},
       {{1e12}, 8},      {{nan, 0.5}, 8}, {{-inf}, 8},  // bounded: no line outgrows 80 columns
   };
   for (const Case& c : cases)
@@ -180,7 +181,8 @@ namespace {
 struct RetestJob : zav::testing::ReportRun {
   std::string dir = run.units.private_dir();
   std::string command_path = dir + "/path3.zav";
-  std::string command_text = "/TITLE\r\n PATH3\r\n/EQUATIONS\r\n V2 = *V1 + E2;\r\n V3 = *V2 + E3;\r\n/END\r\n\x1a";
+  std::string command_text =
+      "/TITLE\r\n PATH3\r\n/EQUATIONS\r\n V2 = *V1 + E2;\r\n V3 = *V2 + E3;\r\n/END\r\n\x1a";
   std::int32_t isg[6] = {1, 0, -1, 0, 0, -1};
   std::int32_t isb[4] = {0, 1, 0, 0};
   std::int32_t isp[6] = {1, 0, 2, 0, 0, 3};
@@ -221,13 +223,14 @@ TEST(RetestCommandFile, Path3CopyThenStatements) {
   RETEST(t.run, t.input);
   const auto raw = zav::testing::read_lines(out);
   ASSERT_GE(raw.size(), 6u);
-  for (int k = 0; k < 6; ++k) EXPECT_EQ(raw[static_cast<std::size_t>(k)].size(), 132u) << k;  // copied lines padded
-  EXPECT_EQ(trimmed_lines(out),
-            (std::vector<std::string>{"/TITLE", " PATH3", "/EQUATIONS", " V2 = *V1 + E2;", " V3 = *V2 + E3;", "/END",
-                                      "!", "! FOLLOWING LISTS ARE GENERATED FROM RETEST", "!", "/EQUATIONS",
-                                      "      V2=  .500*V1  + 1.000 E2   ;", "      V3=  .400*V2  + 1.000 E3   ;",
-                                      "/VARIANCES", "       V1= 1.000* ;", "       E2=  .750* ;",
-                                      "       E3=  .840* ;", "/COVARIANCES", "/END"}));
+  for (int k = 0; k < 6; ++k)
+    EXPECT_EQ(raw[static_cast<std::size_t>(k)].size(), 132u) << k;  // copied lines padded
+  EXPECT_EQ(trimmed_lines(out), (std::vector<std::string>{
+                                    "/TITLE", " PATH3", "/EQUATIONS", " V2 = *V1 + E2;", " V3 = *V2 + E3;",
+                                    "/END", "!", "! FOLLOWING LISTS ARE GENERATED FROM RETEST", "!",
+                                    "/EQUATIONS", "      V2=  .500*V1  + 1.000 E2   ;",
+                                    "      V3=  .400*V2  + 1.000 E3   ;", "/VARIANCES", "       V1= 1.000* ;",
+                                    "       E2=  .750* ;", "       E3=  .840* ;", "/COVARIANCES", "/END"}));
   EXPECT_EQ(raw[7], "! FOLLOWING LISTS ARE GENERATED FROM RETEST ");  // its trailing blank
 }
 

@@ -151,8 +151,10 @@ TEST(SaveFile, MatrixText) {
   EXPECT_EQ(f[4], "4. 1.");
   EXPECT_EQ(f[5], "1. 9.");
   const auto lines = t.listing();
-  EXPECT_NE(find_line(lines, " THERE ARE   3 ROWS OF THE   WEIGHT   MATRIX, EACH OF WHICH TAKES   1 LINES."), -1);
-  EXPECT_NE(find_line(lines, " THERE ARE   2 ROWS OF THE COVARIANCE MATRIX, EACH OF WHICH TAKES   1 LINES."), -1);
+  EXPECT_NE(find_line(lines, " THERE ARE   3 ROWS OF THE   WEIGHT   MATRIX, EACH OF WHICH TAKES   1 LINES."),
+            -1);
+  EXPECT_NE(find_line(lines, " THERE ARE   2 ROWS OF THE COVARIANCE MATRIX, EACH OF WHICH TAKES   1 LINES."),
+            -1);
   EXPECT_NE(find_line(lines, " CONTENT = MATRICES"), -1);
 }
 
@@ -190,7 +192,8 @@ TEST(SaveFile, ColumnsAndLabels) {
     const char* labels;
     int columns;
   };
-  const Case cases[] = {{1, true, "V1 V2 V3 POST1 POST2 LIKLHOOD PATTERN", 7}, {0, false, "POST1 POST2 PATTERN", 3}};
+  const Case cases[] = {{1, true, "V1 V2 V3 POST1 POST2 LIKLHOOD PATTERN", 7},
+                        {0, false, "POST1 POST2 PATTERN", 3}};
   for (const Case& c : cases) {
     SaveCall t("p.dat");
     t.run.SAVOPT.SVTYPE = 1;

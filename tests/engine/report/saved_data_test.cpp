@@ -1,5 +1,7 @@
 // Text save files: number forms, label and value lines, column labels,
 // the values-per-line limit and the output order of held cases.
+#include "report/saved_data.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,7 +9,6 @@
 
 #include "driver/driver.h"
 #include "report/data_sheet_writer.h"
-#include "report/saved_data.h"
 #include "report_fixture.h"
 
 namespace zav {
@@ -34,9 +35,10 @@ TEST(SavedData, NumberForms) {
     const char* text;
   };
   const Case cases[] = {
-      {1.0, 3, "1."},           {10.0, 3, "1.E+01"},     {-0.5, 3, "-5.E-01"},  {12.5, 3, "1.25E+01"},
-      {1.0E30, 3, "*"},         {1.0E31, 3, "*"},        {9.99E29, 3, "9.99E+29"}, {0.25, 5, "2.5E-01"},
-      {0.0, 5, "0."},           {1.5, 5, "1.5"},         {-12.5, 5, "-1.25E+01"}, {0.123456789, 8, "1.23456789E-01"},
+      {1.0, 3, "1."},           {10.0, 3, "1.E+01"},     {-0.5, 3, "-5.E-01"},
+      {12.5, 3, "1.25E+01"},    {1.0E30, 3, "*"},        {1.0E31, 3, "*"},
+      {9.99E29, 3, "9.99E+29"}, {0.25, 5, "2.5E-01"},    {0.0, 5, "0."},
+      {1.5, 5, "1.5"},          {-12.5, 5, "-1.25E+01"}, {0.123456789, 8, "1.23456789E-01"},
       {-1.0E30, 3, "-1.E+30"},  // only large positive values are missing
   };
   for (const Case& c : cases) EXPECT_EQ(SAVNUM(c.value, c.d, '*'), c.text) << c.value << " d=" << c.d;
@@ -86,9 +88,10 @@ TEST(SavedData, ColumnLabels) {
   int st = -1;
   SAVLBL(t.run, 23, st);
   EXPECT_EQ(st, 0);
-  EXPECT_EQ(t.saved(), (std::vector<std::string>{
-                           "V1 V2 V3 POST1 POST2 LIKLHOOD PATTERN V1 V2 KURTOSIS CASEWEIT SIMBELOW SIMCDF SIMPLEXZ "
-                           "TOTSCORE EMPBELOW EMPCDF QSMBELOW QSIMCDF QSIM_Z V5HAT EXTBELOW EXTCDF"}));
+  EXPECT_EQ(t.saved(),
+            (std::vector<std::string>{
+                "V1 V2 V3 POST1 POST2 LIKLHOOD PATTERN V1 V2 KURTOSIS CASEWEIT SIMBELOW SIMCDF SIMPLEXZ "
+                "TOTSCORE EMPBELOW EMPCDF QSMBELOW QSIMCDF QSIM_Z V5HAT EXTBELOW EXTCDF"}));
 }
 
 TEST(SavedData, ValuesPerLineLimit) {

@@ -64,7 +64,8 @@ double estimate(const std::vector<std::string>& lines, const std::string& head, 
 
 std::string job(bool means) {
   std::string s =
-      "/TITLE\n factor scores\n/SPECIFICATIONS\n DATA='hs9.dat'; VARIABLES=9; CASES=301; MATRIX=RAW; METHOD=ML;\n";
+      "/TITLE\n factor scores\n/SPECIFICATIONS\n DATA='hs9.dat'; VARIABLES=9; CASES=301; MATRIX=RAW; "
+      "METHOD=ML;\n";
   s += means ? " ANALYSIS=MOMENT;\n" : " ANALYSIS=COVARIANCE;\n";
   s += "/EQUATIONS\n";
   if (means)
@@ -85,8 +86,10 @@ TEST_P(SavedFactorScores, AreThePosteriorMeansOfTheFactor) {
   write("hs9.dat", data);
   const auto report = run_job(job(GetParam()));
   EXPECT_NE(find_prefix(report, " CONTENT = RAW DATA, INCLUDING FACSCORE"), -1);
-  const double l1 = estimate(report, "    V1   =V1  =", "*F1"), l2 = estimate(report, "    V2   =V2  =", "*F1"),
-               l5 = estimate(report, "    V5   =V5  =", "*F1"), g = estimate(report, "    F1   =F1  =", "*V4");
+  const double l1 = estimate(report, "    V1   =V1  =", "*F1"),
+               l2 = estimate(report, "    V2   =V2  =", "*F1"),
+               l5 = estimate(report, "    V5   =V5  =", "*F1"),
+               g = estimate(report, "    F1   =F1  =", "*V4");
   const double t1 = estimate(report, " E1  -   V1", "*I"), t2 = estimate(report, " E2  -   V2", "*I"),
                t5 = estimate(report, " E5  -   V5", "*I");
   ASSERT_GT(t1 * t2 * t5, 0.0);
@@ -111,8 +114,9 @@ TEST_P(SavedFactorScores, AreThePosteriorMeansOfTheFactor) {
     EXPECT_NEAR(row[0][0], v[0], 1e-6);
     EXPECT_NEAR(row[0][2], v[3], 1e-6);
     EXPECT_NEAR(row[0][3], v[4], 1e-6);
-    const double score = (g * (v[3] - m[3]) + l1 / t1 * (v[0] - m[0]) + l2 / t2 * (v[1] - m[1]) +
-                          l5 / t5 * (v[4] - m[4])) / denominator;
+    const double score =
+        (g * (v[3] - m[3]) + l1 / t1 * (v[0] - m[0]) + l2 / t2 * (v[1] - m[1]) + l5 / t5 * (v[4] - m[4])) /
+        denominator;
     worst = std::max(worst, std::fabs(row[0][4] - score));
   }
   // The estimates carry 7 decimals.

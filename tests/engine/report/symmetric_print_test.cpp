@@ -1,7 +1,8 @@
 // Printers of packed symmetric matrices.
+#include "report/symmetric_print.h"
+
 #include <gtest/gtest.h>
 
-#include "report/symmetric_print.h"
 #include "report_fixture.h"
 
 namespace zav {
@@ -60,7 +61,8 @@ TEST(SymmetricPrint, ColumnsPerBlockFollowDigitsLineSizeAndLabels) {
     bool user_labels;
     int columns;
   };
-  const Case cases[] = {{3, 1, false, 6}, {7, 1, false, 4}, {7, 0, false, 7}, {3, 1, true, 5}, {3, 0, false, 10}};
+  const Case cases[] = {
+      {3, 1, false, 6}, {7, 1, false, 4}, {7, 0, false, 7}, {3, 1, true, 5}, {3, 0, false, 10}};
   for (const Case& c : cases) {
     ReportRun r;
     r.run.PRTINF.JDIGIT = c.digits;
@@ -77,7 +79,8 @@ TEST(SymmetricPrint, ColumnsPerBlockFollowDigitsLineSizeAndLabels) {
     const std::string& head = lines[2];
     const int w = c.digits + 8;
     const std::size_t lead = c.user_labels ? 18 : 14;
-    EXPECT_EQ(head.size(), lead + static_cast<std::size_t>(c.columns) * (c.digits + 8)) << c.digits << c.jprout;
+    EXPECT_EQ(head.size(), lead + static_cast<std::size_t>(c.columns) * (c.digits + 8))
+        << c.digits << c.jprout;
     if (c.user_labels) {
       EXPECT_EQ(lines[3].substr(0, 17 + c.digits + 4 + 4), std::string(17 + c.digits + 4, ' ') + "V1  ");
       EXPECT_EQ(lines[4].substr(0, 17), "   X1       V1   ");
@@ -95,7 +98,8 @@ TEST(SymmetricPrint, DigitsSevenPutElevenBlanksBeforeEachName) {
   r.run.BWVARS.NDV = 2;
   const std::string labels = labels_of(2, "X");
   PRISYM(r.run, a.data(), labels.data(), a.data(), codes.data(), perm.data(), 0, 2);
-  EXPECT_EQ(r.listing()[3], std::string(17, ' ') + std::string(11, ' ') + "V1  " + std::string(11, ' ') + "V2  ");
+  EXPECT_EQ(r.listing()[3],
+            std::string(17, ' ') + std::string(11, ' ') + "V1  " + std::string(11, ' ') + "V2  ");
 }
 
 TEST(SymmetricPrint, ReorderingPutsVariablesInAscendingOrder) {

@@ -3,6 +3,8 @@
 // .84, N = 200: standard errors sqrt(2 phi^2 / 199), sqrt(.75 / 199),
 // sqrt(.84 / 199)), the Beta sign of every item, the names, the method
 // numbers, and the files of several jobs of one run.
+#include "report/technical_data_file.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,7 +17,6 @@
 #include "path3_fixture.h"
 #include "report/report_driver.h"
 #include "report/result_files.h"
-#include "report/technical_data_file.h"
 #include "report_fixture.h"
 #include "technical_lines.h"
 
@@ -98,7 +99,7 @@ TEST(TechnicalDataFile, EstimatesAndInverseInTheCoefficientSign) {
   t.run.item(OUT_INFORMATION) = 1;
   t.run.item(OUT_PARAMETERS) = 1;
   t.m.cov[13] = -0.1;  // packed (5, 4)
-  t.m.cov[1] = 0.2;   // packed (2, 1)
+  t.m.cov[1] = 0.2;    // packed (2, 1)
   INFOR(t.run, t.ia);
   const std::vector<std::string> f = t.technical();
   ASSERT_EQ(f.size(), 15u + 5u);
@@ -144,11 +145,12 @@ TEST(TechnicalDataFile, MethodNumbers) {
     bool hk;
     int robust, number;
   };
-  const Case cases[] = {{3, 0, false, 0, 3},  {3, 0, false, 1, 13}, {3, 0, false, 2, 23}, {4, 0, false, 1, 7},
-                        {2, 1, false, 1, 5},  {3, 1, false, 0, 6},  {2, 0, true, 0, 8},   {3, 0, true, 1, 19},
-                        {1, 0, false, 0, 1}};
+  const Case cases[] = {{3, 0, false, 0, 3}, {3, 0, false, 1, 13}, {3, 0, false, 2, 23},
+                        {4, 0, false, 1, 7}, {2, 1, false, 1, 5},  {3, 1, false, 0, 6},
+                        {2, 0, true, 0, 8},  {3, 0, true, 1, 19},  {1, 0, false, 0, 1}};
   for (const Case& c : cases)
-    EXPECT_EQ(technical_method_number(c.method, c.distribution, c.hk, c.robust), c.number) << c.method << c.robust;
+    EXPECT_EQ(technical_method_number(c.method, c.distribution, c.hk, c.robust), c.number)
+        << c.method << c.robust;
 }
 
 // A DATA= name that is the report itself: refused, the report intact.

@@ -28,8 +28,8 @@ std::vector<std::size_t> headings(const std::vector<std::string>& f) {
 
 std::string regression_job(const std::string& title, const std::string& specs, const std::string& output) {
   return "/TITLE\n " + title + "\n/SPECIFICATIONS\n " + specs +
-         "\n/EQUATIONS\n V2 = *V1 + E2;\n/VARIANCES\n V1 = *; E2 = *;\n/OUTPUT\n PARAMETERS; DATA='" + output +
-         "';\n/END\n";
+         "\n/EQUATIONS\n V2 = *V1 + E2;\n/VARIANCES\n V1 = *; E2 = *;\n/OUTPUT\n PARAMETERS; DATA='" +
+         output + "';\n/END\n";
 }
 
 // LOOP=2 reads two data sets of 4 cases from one file; the job writes one
@@ -44,8 +44,9 @@ std::string regression_job(const std::string& title, const std::string& specs, c
 // set, both in 7 columns.
 TEST_F(Zavcalc, LoopDataSetsWriteOneBlockEach) {
   write("d.dat", "1 2\n2 1\n3 4\n4 3\n1 1\n2 3\n3 2\n4 5\n");
-  write("x.zav", regression_job("two data sets", "DATA='d.dat'; CASES=4; VARIABLES=2; METHOD=ML; MATRIX=RAW; LOOP=2;",
-                                "loop.dat"));
+  write("x.zav",
+        regression_job("two data sets", "DATA='d.dat'; CASES=4; VARIABLES=2; METHOD=ML; MATRIX=RAW; LOOP=2;",
+                       "loop.dat"));
   ASSERT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
   const auto f = lines("loop.dat");
   const auto at = headings(f);
@@ -76,8 +77,8 @@ TEST_F(Zavcalc, JobAfterAClusterJobWritesItsOwnBlock) {
   write("c.dat", "1 2 1\n2 1 1\n3 4 1\n4 3 1\n1 1 2\n2 3 2\n3 2 2\n4 5 2\n");
   write("d.dat", "1 2\n2 1\n3 4\n4 3\n1 1\n2 3\n");
   auto command_file = [](const std::string& second) {
-    return regression_job("cluster job", "DATA='c.dat'; CASES=8; VARIABLES=3; METHOD=ML; MATRIX=RAW; CLUSTER=V3;",
-                          "a.dat") +
+    return regression_job("cluster job",
+                          "DATA='c.dat'; CASES=8; VARIABLES=3; METHOD=ML; MATRIX=RAW; CLUSTER=V3;", "a.dat") +
            regression_job("second job", "DATA='d.dat'; CASES=6; VARIABLES=2; METHOD=ML; MATRIX=RAW;", second);
   };
 

@@ -24,7 +24,8 @@ inline std::vector<double> technical_fields(const std::string& line) {
 inline void expect_technical_line(const std::string& line, const std::vector<double>& expected, double tol) {
   const std::vector<double> v = technical_fields(line);
   ASSERT_EQ(v.size(), expected.size()) << line;
-  for (std::size_t k = 0; k < v.size(); ++k) EXPECT_NEAR(v[k], expected[k], tol) << "field " << k + 1 << ": " << line;
+  for (std::size_t k = 0; k < v.size(); ++k)
+    EXPECT_NEAR(v[k], expected[k], tol) << "field " << k + 1 << ": " << line;
 }
 
 }  // namespace zav::testing

@@ -2,9 +2,10 @@
 // R2_i = l_i^2 / (l_i^2 + theta_i): with CFA4's R estimates 0.575351,
 // 0.527374, 0.277631, 0.229340 (the squared loadings, the variances being
 // 1 to 1E-6).
+#include "robust/corrected_rsquared.h"
+
 #include <gtest/gtest.h>
 
-#include "robust/corrected_rsquared.h"
 #include "../report/path3_fixture.h"
 #include "robust_fixture.h"
 

@@ -9,14 +9,15 @@
 // AIC based on the log likelihood 199 (ln|Sigma| + tr(S Sigma^-1)) + 800
 // ln(2 pi) + 16 = 2129.484346 (R), BIC that + 8 ln 200 - 16.
 // hs9: the reference file's values; its RMSEA bounds divide by N - 1.
+#include "robust/fit_statistics.h"
+
 #include <gtest/gtest.h>
 
+#include "cfa4_summary_lines.h"
 #include "report/interface_file.h"
-#include "robust/fit_statistics.h"
 #include "robust/fit_summary.h"
 #include "robust/gfi.h"
 #include "robust/independence_chisquare.h"
-#include "cfa4_summary_lines.h"
 #include "robust_fixture.h"
 
 namespace zav {
@@ -75,10 +76,10 @@ TEST(FitStatistics, Cfa4Indices) {
     double v, tol;
   };
   const Slot slots[] = {
-      {7, 0.781498, 1e-5}, {8, 0.355404, 1e-5},  {9, 0.785128, 1e-5},  {12, 0.319886, 1e-5},
-      {13, 0.240118, 1e-4}, {14, 0.405634, 1e-4}, {63, 183.544076, 1e-5}, {64, 157.754, 1e-3},
-      {65, 38.726768, 1e-5}, {66, 30.130, 1e-3},  {71, 2129.484346, 1e-3}, {72, 2155.871, 1e-3},
-      {58, 0.2147074, 1e-6}, {3, 0.9026999, 1e-6}, {4, 0.5134994, 1e-5},  {10, 0.1029600, 1e-6},
+      {7, 0.781498, 1e-5},   {8, 0.355404, 1e-5},  {9, 0.785128, 1e-5},     {12, 0.319886, 1e-5},
+      {13, 0.240118, 1e-4},  {14, 0.405634, 1e-4}, {63, 183.544076, 1e-5},  {64, 157.754, 1e-3},
+      {65, 38.726768, 1e-5}, {66, 30.130, 1e-3},   {71, 2129.484346, 1e-3}, {72, 2155.871, 1e-3},
+      {58, 0.2147074, 1e-6}, {3, 0.9026999, 1e-6}, {4, 0.5134994, 1e-5},    {10, 0.1029600, 1e-6},
   };
   for (const Slot& sl : slots) EXPECT_NEAR(s.S(sl.k), sl.v, sl.tol) << sl.k;
   EXPECT_NEAR(s.P(1), 5.272301212e-10, 1e-14);  // pchisq(42.726768, 2, lower.tail = FALSE)
@@ -232,7 +233,8 @@ TEST(FitSummary, DifferenceTestOnZeroDegreesOfFreedomHasNoProbability) {
   PstatArguments args;
   PSTAT(run, args);
   const auto lines = r.listing();
-  const int k = testing::find_line(lines, "  BASIC DIFFERENCE TEST         =        2.000 BASED ON     0 DEGREES OF FREEDOM");
+  const int k = testing::find_line(
+      lines, "  BASIC DIFFERENCE TEST         =        2.000 BASED ON     0 DEGREES OF FREEDOM");
   ASSERT_GE(k, 0);
   EXPECT_EQ(lines[k + 1], "  NONPOSITIVE DEGREES OF FREEDOM. PROBABILITY COMPUTATIONS ARE UNDEFINED.");
   EXPECT_EQ(lines[k + 2], "  " + std::string(78, '-'));
@@ -272,7 +274,8 @@ TEST(FitSummary, NormalizedKurtosisUsesMardiasVariance) {
   args.measured_variables = 4;
   PSTAT(run, args);
   // 3 / sqrt(8 x 4 x 6 / 200) = 3.0619
-  EXPECT_TRUE(in_order(r.listing(), {"  EXPERIMENTAL KURTOSIS =     3.000", "  NORMALIZED VALUE      =     3.062"}));
+  EXPECT_TRUE(
+      in_order(r.listing(), {"  EXPERIMENTAL KURTOSIS =     3.000", "  NORMALIZED VALUE      =     3.062"}));
 }
 
 TEST(FitSummary, ZeroDegreesOfFreedomAndConditionCode) {
@@ -289,12 +292,14 @@ TEST(FitSummary, ZeroDegreesOfFreedomAndConditionCode) {
   args.independence_df = 3;
   PSTAT(run, args);
   const auto lines = r.listing();
-  EXPECT_TRUE(in_order(lines, {"  *** WARNING *** TEST RESULTS MAY NOT BE APPROPRIATE DUE TO CONDITION CODE",
-                               "  CHI-SQUARE =        0.000 BASED ON       0 DEGREES OF FREEDOM",
-                               "  NONPOSITIVE DEGREES OF FREEDOM. PROBABILITY COMPUTATIONS ARE UNDEFINED.",
-                               "  NON-NORMED FIT INDEX WILL NOT BE COMPUTED BECAUSE A DEGREES OF FREEDOM IS ZERO.",
-                               "  CANNOT COMPUTE BOUNDARY OF CONFIDENCE INTERVAL"}));
-  for (const auto& l : lines) EXPECT_NE(l.rfind("  PROBABILITY VALUE FOR THE CHI-SQUARE STATISTIC IS", 0), 0u);
+  EXPECT_TRUE(
+      in_order(lines, {"  *** WARNING *** TEST RESULTS MAY NOT BE APPROPRIATE DUE TO CONDITION CODE",
+                       "  CHI-SQUARE =        0.000 BASED ON       0 DEGREES OF FREEDOM",
+                       "  NONPOSITIVE DEGREES OF FREEDOM. PROBABILITY COMPUTATIONS ARE UNDEFINED.",
+                       "  NON-NORMED FIT INDEX WILL NOT BE COMPUTED BECAUSE A DEGREES OF FREEDOM IS ZERO.",
+                       "  CANNOT COMPUTE BOUNDARY OF CONFIDENCE INTERVAL"}));
+  for (const auto& l : lines)
+    EXPECT_NE(l.rfind("  PROBABILITY VALUE FOR THE CHI-SQUARE STATISTIC IS", 0), 0u);
   EXPECT_EQ(run.ModelStatistics.ConditionCount, 1);
 }
 

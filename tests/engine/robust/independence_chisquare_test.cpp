@@ -5,10 +5,11 @@
 // 1 - tr((P - I)^2) / tr(P^2), P = solve(Sigma) S: 0.9026998829; for hs9 at
 // the reference estimates GFI 0.9433320433, RMR 0.08245831733, SRMR
 // 0.06520507932 (the reference file's srmr).
+#include "robust/independence_chisquare.h"
+
 #include <gtest/gtest.h>
 
 #include "robust/gfi.h"
-#include "robust/independence_chisquare.h"
 #include "robust_fixture.h"
 
 namespace zav {
@@ -16,9 +17,7 @@ namespace {
 
 using testing::pk;
 
-void four_variables(Run& run) {
-  testing::one_factor_group(run, 4);
-}
+void four_variables(Run& run) { testing::one_factor_group(run, 4); }
 
 TEST(IndependenceChiSquare, ClosedFormsByFamily) {
   struct Case {

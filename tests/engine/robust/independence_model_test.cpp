@@ -1,7 +1,8 @@
 // The independence model rewrite of a group.
+#include "robust/independence_model.h"
+
 #include <gtest/gtest.h>
 
-#include "robust/independence_model.h"
 #include "robust_fixture.h"
 
 namespace zav {
@@ -25,7 +26,7 @@ IndependenceModelData cfa4(Run& run) {
   for (int k = 2; k <= 5; ++k) g.isp[pk(k, k)] = k - 1;
   g.isg.assign(20, 0);
   for (int i = 1; i <= 4; ++i) {
-    g.isg[i - 1] = i;                       // loading on F1
+    g.isg[i - 1] = i;                                     // loading on F1
     g.isg[static_cast<std::size_t>(i) * 4 + i - 1] = -1;  // error E_i
   }
   g.isb.assign(16, 0);
@@ -88,7 +89,7 @@ TEST(IndependenceModel, ErrorVarianceFixedAtZeroBecomesTheSampleVariance) {
   zav::Run run;
   IndependenceModelData d = cfa4(run);
   d.groups[0].moments[pk(2, 2)] = 2.5;  // V2's variance
-  d.groups[0].isp[pk(3, 3)] = 0;          // E2 fixed at 0
+  d.groups[0].isp[pk(3, 3)] = 0;        // E2 fixed at 0
   for (int k = 4; k <= 5; ++k) d.groups[0].isp[pk(k, k)] = k - 2;
   run.BWVARS.NFPHI = 3;
   run.BWVARS.NFREE = 7;
@@ -152,11 +153,11 @@ TEST(IndependenceModel, MeanStructureFixesTheConstantAndIndependentMeans) {
   EXPECT_EQ(b.NDV, 2);
   EXPECT_EQ(b.NIV, 1);
   EXPECT_EQ(b.IVLIST[0], 999);
-  EXPECT_EQ(n.isp[0], -1);            // V999's variance fixed at 1
-  EXPECT_EQ(n.isp[pk(2, 2)], 1);      // V1's variance
-  EXPECT_EQ(n.isp[pk(3, 3)], 2);      // V2's variance
-  EXPECT_EQ(n.isg[0], 1);             // V1's intercept free
-  EXPECT_EQ(n.isg[1], -2);            // V2's intercept fixed at its mean
+  EXPECT_EQ(n.isp[0], -1);        // V999's variance fixed at 1
+  EXPECT_EQ(n.isp[pk(2, 2)], 1);  // V1's variance
+  EXPECT_EQ(n.isp[pk(3, 3)], 2);  // V2's variance
+  EXPECT_EQ(n.isg[0], 1);         // V1's intercept free
+  EXPECT_EQ(n.isg[1], -2);        // V2's intercept fixed at its mean
   EXPECT_EQ(d.fixed_values, (std::vector<double>{3.0}));
   // Variances 5 - 2^2 and 10 - 3^2, then the intercept start 2.
   EXPECT_EQ(d.free_values, (std::vector<double>{1.0, 1.0, 2.0}));

@@ -28,9 +28,9 @@
 namespace zav {
 namespace {
 
-const std::vector<double> kSc = {3, 1, 1};                       // packed 2 x 2
+const std::vector<double> kSc = {3, 1, 1};  // packed 2 x 2
 const std::vector<double> kSigmaInverse = {2.0 / 3, -1.0 / 3, 2.0 / 3};
-const std::vector<double> kRaw = {4, 3, 5, 1, 2, 1};             // packed 3 x 3
+const std::vector<double> kRaw = {4, 3, 5, 1, 2, 1};  // packed 3 x 3
 const std::vector<double> kMomentsInverse = {2.0 / 3, -1.0 / 3, 2.0 / 3, 1.0 / 3, -2.0 / 3, 5.0 / 3};
 const std::vector<double> kMomentsInverseAtMeans = {2.0 / 3, -1.0 / 3, 2.0 / 3, 0.0, -1.0, 3.0};
 

@@ -79,8 +79,8 @@ TEST_F(Zavcalc, MeanStructureCriteriaWithMeanResiduals) {
   const Case cases[] = {
       {"fixed intercept", "/EQUATIONS\n V1 = 4V999 + E1;\n/VARIANCES\n E1 = *;\n", restricted, 1},
       {"equal means",
-       "/EQUATIONS\n V1 = F1 + E1;\n V2 = F1 + E2;\n F1 = *V999 + D1;\n/VARIANCES\n D1 = *; E1 TO E2 = *;\n", equal,
-       4},
+       "/EQUATIONS\n V1 = F1 + E1;\n V2 = F1 + E2;\n F1 = *V999 + D1;\n/VARIANCES\n D1 = *; E1 TO E2 = *;\n",
+       equal, 4},
   };
   write("hs9.dat", slurp("hs9.dat"));
   for (const Case& c : cases) {
@@ -91,10 +91,12 @@ TEST_F(Zavcalc, MeanStructureCriteriaWithMeanResiduals) {
     ASSERT_EQ(run({"IN=m.zav", "OUT=m.out"}).status, 0);
     const auto out = lines("m.out");
     // Printed with three decimals.
-    EXPECT_NEAR(value_after(out, "  AKAIKE INFORMATION CRITERION (AIC) BASED ON LOG LIKELIHOOD").value_or(NAN),
-                c.minus2lnl + 2.0 * c.t, 2e-3);
-    EXPECT_NEAR(value_after(out, "  BAYESIAN INFORMATION CRITERION (BIC) BASED ON LOG LIKELIHOOD").value_or(NAN),
-                c.minus2lnl + c.t * std::log(m.N), 2e-3);
+    EXPECT_NEAR(
+        value_after(out, "  AKAIKE INFORMATION CRITERION (AIC) BASED ON LOG LIKELIHOOD").value_or(NAN),
+        c.minus2lnl + 2.0 * c.t, 2e-3);
+    EXPECT_NEAR(
+        value_after(out, "  BAYESIAN INFORMATION CRITERION (BIC) BASED ON LOG LIKELIHOOD").value_or(NAN),
+        c.minus2lnl + c.t * std::log(m.N), 2e-3);
   }
 }
 

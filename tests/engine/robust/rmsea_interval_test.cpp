@@ -1,9 +1,9 @@
 // The noncentral chi-square distribution and the RMSEA interval search.
 // Expected values from R 4.2: pchisq(x, df, ncp) and, for the bounds,
 // uniroot on pchisq(x, df, ncp) - p over [1e-12, 1e3].
-#include <gtest/gtest.h>
-
 #include "robust/rmsea_interval.h"
+
+#include <gtest/gtest.h>
 
 namespace zav {
 namespace {
@@ -13,10 +13,10 @@ TEST(NoncentralChiSquare, MatchesR) {
     double x, f, theta, p;
   };
   const Case cases[] = {
-      {10.0, 3.0, 5.0, 0.7066486},          // pchisq(10, 3, ncp = 5)
-      {42.726768, 2.0, 20.0, 0.9756954},    // pchisq(42.726768, 2, ncp = 20)
-      {1.0, 5.0, 0.5, 0.0301745},           // pchisq(1, 5, ncp = 0.5)
-      {85.02211472, 24.0, 36.6, 0.9501361}, // needs more than 50 terms of the series
+      {10.0, 3.0, 5.0, 0.7066486},           // pchisq(10, 3, ncp = 5)
+      {42.726768, 2.0, 20.0, 0.9756954},     // pchisq(42.726768, 2, ncp = 20)
+      {1.0, 5.0, 0.5, 0.0301745},            // pchisq(1, 5, ncp = 0.5)
+      {85.02211472, 24.0, 36.6, 0.9501361},  // needs more than 50 terms of the series
   };
   for (const Case& c : cases) {
     int fault = -1;

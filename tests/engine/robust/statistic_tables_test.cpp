@@ -1,12 +1,13 @@
 // The statistic names as a run prints them: the two names the driver
 // completes per run, and the fixed names around them.
+#include "robust/statistic_tables.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 
 #include "common/run.h"
 #include "driver/phase0.h"
-#include "robust/statistic_tables.h"
 
 namespace zav {
 namespace {
