@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "zavcalc_fixture.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -52,8 +54,8 @@ class CrossGroupZavcalc : public ::testing::Test {
   // listing's lines without trailing blanks.
   std::vector<std::string> run(const std::string& model) {
     std::ofstream(dir_ / "x.zav") << model;
-    const std::string cmd =
-        "cd '" + dir_.string() + "' && '" + ZAVCALC_PATH + "' IN=x.zav OUT=x.out </dev/null >/dev/null 2>&1";
+    const std::string cmd = "cd '" + dir_.string() + "' && '" + zav::testing::zavcalc_program() +
+                            "' IN=x.zav OUT=x.out </dev/null >/dev/null 2>&1";
     const int st = std::system(cmd.c_str());
     EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
     return lines("x.out");

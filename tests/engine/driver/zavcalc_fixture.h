@@ -19,6 +19,13 @@ namespace zav::testing {
 
 namespace fs = std::filesystem;
 
+// The program the whole-engine tests run: $ZAVCALC when it is set (the
+// output comparison runs the tests with a recorder there), else the build's.
+inline std::string zavcalc_program() {
+  const char* exe = std::getenv("ZAVCALC");
+  return exe != nullptr ? exe : ZAVCALC_PATH;
+}
+
 struct Result {
   int status = -1;
   std::string out;
@@ -27,8 +34,7 @@ struct Result {
 class Zavcalc : public ::testing::Test {
  public:
   void SetUp() override {
-    const char* exe = std::getenv("ZAVCALC");
-    exe_ = exe != nullptr ? exe : ZAVCALC_PATH;
+    exe_ = zavcalc_program();
     dir_ = fs::temp_directory_path() / ("zavcalc_test_" + std::to_string(::getpid()) + "_" +
                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);

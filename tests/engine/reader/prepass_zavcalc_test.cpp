@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "../driver/zavcalc_fixture.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -28,7 +30,8 @@ class PrepassZavcalc : public ::testing::Test {
   // Runs zavcalc IN=t.zav OUT=t.out [LEN=len]; returns its exit status.
   int run(const std::string& command_file, int len = 0) {
     std::ofstream(dir_ / "t.zav") << command_file;
-    std::string cmd = "cd '" + dir_.string() + "' && '" + std::string(ZAVCALC_PATH) + "' IN=t.zav OUT=t.out";
+    std::string cmd =
+        "cd '" + dir_.string() + "' && '" + zav::testing::zavcalc_program() + "' IN=t.zav OUT=t.out";
     if (len > 0) cmd += " LEN=" + std::to_string(len);
     cmd += " > /dev/null 2>&1 < /dev/null";
     return std::system(cmd.c_str());
@@ -37,8 +40,8 @@ class PrepassZavcalc : public ::testing::Test {
   int run_at(const std::string& in, const std::string& command_file) {
     fs::create_directories((dir_ / in).parent_path());
     std::ofstream(dir_ / in) << command_file;
-    const std::string cmd = "cd '" + dir_.string() + "' && '" + std::string(ZAVCALC_PATH) + "' IN=" + in +
-                            " OUT=t.out > /dev/null 2>&1 < /dev/null";
+    const std::string cmd = "cd '" + dir_.string() + "' && '" + zav::testing::zavcalc_program() +
+                            "' IN=" + in + " OUT=t.out > /dev/null 2>&1 < /dev/null";
     return std::system(cmd.c_str());
   }
   std::vector<std::string> lines(const std::string& name) {
