@@ -11,6 +11,7 @@
 #include "common/estimation_words.h"
 #include "common/job_records.h"
 #include "common/model_statistics.h"
+#include "common/random_state.h"
 #include "common/reader_records.h"
 #include "common/report_records.h"
 #include "platform/console.h"
@@ -25,7 +26,8 @@ struct Run : DriverRecords,
              JobRecords,
              ReportRecords,
              ModelStatisticsRecords,
-             EstimationWords {
+             EstimationWords,
+             RandomRecords {
   UnitTable units;
   Console console;
   // The services of the other subsystems as the driver calls them (made

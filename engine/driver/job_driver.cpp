@@ -18,6 +18,7 @@
 #include "platform/edits.h"
 #include "reader/reader.h"
 #include "robust/statistic_tables.h"
+#include "simulation/simulation.h"
 
 namespace zav {
 
@@ -254,6 +255,9 @@ void ZAV(Run& run) {
   run.DTSTAGE = 0;
   run.TABCHR = 9;
   run.PRTINF.IRELPR = -2;
+  // The uniform generator is seeded once per run, before the first job;
+  // later jobs continue its stream.
+  FMRGI(run, 0, run.SIMINF.SEED);
   run.RunDate = run_date();
   if (run.WORK.LEN() <= 9999) {
     memory_error(run, true);

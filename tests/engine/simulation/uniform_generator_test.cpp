@@ -1,0 +1,163 @@
+// The engine's uniform generator against a plain 64-bit integer computation
+// of the published recurrences (x_i = 16807 x_(i-1) mod m for the fill,
+// x_n = (46329 x_(n-102) + x_(n-1)) mod m for the stream, m = 2^31 - 1),
+// written here independently of the engine's double arithmetic.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "common/run.h"
+#include "factor/reliability.h"
+#include "simulation/simulation.h"
+
+namespace zav {
+namespace {
+
+constexpr std::int64_t kM = 2147483647;
+constexpr double kC = 2.328306437622898e-10;
+
+// The stream as a queue of the last 102 values: x_n from x_(n-102), x_(n-1).
+struct Reference {
+  std::vector<std::int64_t> x;  // x[0] is the oldest of the last 102 values
+  explicit Reference(std::int64_t seed) {
+    x.push_back(seed);
+    for (int i = 1; i < 102; ++i) x.push_back(16807 * x.back() % kM);
+  }
+  double next() {
+    const std::int64_t v = (46329 * x.front() + x.back()) % kM;
+    x.erase(x.begin());
+    x.push_back(v);
+    return static_cast<double>(v) / static_cast<double>(kM) + kC;
+  }
+};
+
+std::vector<double> draws(Run& run, int n) {
+  std::vector<double> u(n);
+  RANDU(run, n, u.data());
+  return u;
+}
+
+TEST(UniformGenerator, FirstDeviatesOfTheRunSeed) {
+  zav::Run run;
+  double seed = 123456789.0;
+  FMRGI(run, 0, seed);
+  const std::vector<double> u = draws(run, 3);
+  // Printed to 15 decimals by the reference computation.
+  EXPECT_NEAR(u[0], 0.950611862098152, 1e-15);
+  EXPECT_NEAR(u[1], 0.051893292717586, 1e-15);
+  EXPECT_NEAR(u[2], 0.288897713547991, 1e-15);
+}
+
+TEST(UniformGenerator, AgreesBitForBitWithTheIntegerRecurrenceOverManyWraps) {
+  for (std::int64_t s : {123456789LL, 1LL, 987654321LL, 2147483646LL}) {
+    SCOPED_TRACE(s);
+    zav::Run run;
+    double seed = static_cast<double>(s);
+    FMRGI(run, 0, seed);
+    Reference ref(s);
+    for (int i = 0; i < 1000; ++i) ASSERT_EQ(FMRGK(run), ref.next()) << "draw " << i + 1;
+  }
+}
+
+TEST(UniformGenerator, SeedsThatFillZerosGiveTheOffsetOnly) {
+  for (double s : {2147483647.0, 0.0}) {
+    SCOPED_TRACE(s);
+    zav::Run run;
+    FMRGI(run, 0, s);
+    for (double u : draws(run, 250)) ASSERT_EQ(u, 2.328306437622898e-10);
+  }
+}
+
+TEST(UniformGenerator, NoDrawsForCountsBelowOne) {
+  zav::Run run;
+  double seed = 123456789.0;
+  FMRGI(run, 0, seed);
+  draws(run, 7);
+  const UniformGeneratorState before = run.MRGSTA;
+  double u[2] = {-1.0, -2.0};
+  for (int n : {0, -3}) RANDU(run, n, u);
+  EXPECT_EQ(u[0], -1.0);
+  EXPECT_EQ(u[1], -2.0);
+  EXPECT_EQ(run.MRGSTA.K, before.K);
+  EXPECT_EQ(run.MRGSTA.X, before.X);
+}
+
+TEST(UniformGenerator, Draw103UpdatesTheFirstWordFromItselfAndTheLast) {
+  zav::Run run;
+  double seed = 123456789.0;
+  FMRGI(run, 0, seed);
+  draws(run, 102);
+  EXPECT_EQ(run.MRGSTA.K, 1);
+  const double x1 = run.MRGSTA.X[0];
+  const double x102 = run.MRGSTA.X[101];
+  const double u = FMRGK(run);
+  const std::int64_t expected = (46329 * static_cast<std::int64_t>(x1) + static_cast<std::int64_t>(x102)) % kM;
+  EXPECT_EQ(run.MRGSTA.X[0], static_cast<double>(expected));
+  EXPECT_EQ(u, static_cast<double>(expected) / static_cast<double>(kM) + kC);
+  EXPECT_EQ(run.MRGSTA.K, 2);
+}
+
+TEST(UniformGenerator, CheckpointRestartsTheStreamOfItsValue) {
+  struct Case {
+    int before;
+    double checkpoint;  // x_n after n draws, from the reference computation
+  };
+  for (const Case c : {Case{5, 2041423428.0}, Case{200, 1930861945.0}}) {
+    SCOPED_TRACE(c.before);
+    zav::Run run;
+    double seed = 123456789.0;
+    FMRGI(run, 0, seed);
+    draws(run, c.before);
+    double s = 0.0;
+    FMRGI(run, 1, s);
+    EXPECT_EQ(s, c.checkpoint);
+    const std::vector<double> after = draws(run, 150);
+    zav::Run fresh;
+    double t = c.checkpoint;
+    FMRGI(fresh, 0, t);
+    EXPECT_EQ(after, draws(fresh, 150));
+  }
+}
+
+TEST(UniformGenerator, SavingTheWholeStateLeavesTheStreamAsIfNothingRan) {
+  zav::Run plain;
+  double seed = 123456789.0;
+  FMRGI(plain, 0, seed);
+  const std::vector<double> expected = draws(plain, 10);
+
+  zav::Run run;
+  seed = 123456789.0;
+  FMRGI(run, 0, seed);
+  std::vector<double> got = draws(run, 5);
+  const UniformGeneratorState saved = save_uniform_state(run);
+  double own = 987654321.0;
+  FMRGI(run, 0, own);
+  draws(run, 7);
+  restore_uniform_state(run, saved);
+  for (double u : draws(run, 5)) got.push_back(u);
+  EXPECT_EQ(got, expected);
+}
+
+TEST(Alfrnd, PrivateLehmerStreamLeavesTheMainGeneratorAlone) {
+  zav::Run run;
+  double seed = 123456789.0;
+  FMRGI(run, 0, seed);
+  const UniformGeneratorState before = run.MRGSTA;
+  double u[3];
+  ALFRND(run, 3, u);
+  EXPECT_EQ(u[0], 469049721.0 / 2147483648.0);
+  std::int64_t x = 469049721;
+  for (int i = 1; i < 3; ++i) {
+    x = 16807 * x % kM;
+    EXPECT_EQ(u[i], static_cast<double>(x) / 2147483648.0);
+  }
+  EXPECT_EQ(run.MRGSTA.X, before.X);
+  // The seed runs on from call to call.
+  double v;
+  ALFRND(run, 1, &v);
+  EXPECT_EQ(v, static_cast<double>(16807 * x % kM) / 2147483648.0);
+}
+
+}  // namespace
+}  // namespace zav
