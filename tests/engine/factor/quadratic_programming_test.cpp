@@ -1,0 +1,123 @@
+// Goldfarb-Idnani quadratic programs solved by hand (KKT conditions):
+// minimise -d'b + 1/2 b'Db subject to A'b >= b0.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "factor/reliability.h"
+
+namespace zav {
+namespace {
+
+struct Problem {
+  std::vector<double> D, d, A, b0;
+  int n, q, meq;
+  Problem(std::vector<double> D_, std::vector<double> d_, std::vector<double> A_, std::vector<double> b0_, int n_,
+          int q_, int meq_)
+      : D(std::move(D_)), d(std::move(d_)), A(std::move(A_)), b0(std::move(b0_)), n(n_), q(q_), meq(meq_) {}
+  std::vector<double> b, work;
+  std::vector<int> iact;
+  int nact = -1, ierr = 0;
+  int iter[2] = {-1, -1};
+  double value = 0.0;
+
+  void solve() {
+    b.assign(n, 0.0);
+    const int r = std::min(n, q);
+    work.assign(2 * n + r * (r + 5) / 2 + 2 * q + 1, 0.0);
+    iact.assign(q, -1);
+    QPGEN2(D.data(), d.data(), n, n, b.data(), value, A.data(), b0.data(), n, q, meq, iact.data(), nact, iter,
+           work.data(), ierr);
+  }
+  double multiplier(int j) const { return work[2 * n + std::min(n, q) + j - 1]; }
+};
+
+TEST(Qpgen2, UnconstrainedMinimumWhenNothingIsViolated) {
+  Problem p{{2, 0, 0, 4}, {2, 4}, {1, 0, 0, 1}, {0, 0}, 2, 2, 0};
+  p.solve();
+  EXPECT_EQ(p.ierr, 0);
+  EXPECT_NEAR(p.b[0], 1.0, 1e-12);
+  EXPECT_NEAR(p.b[1], 1.0, 1e-12);
+  EXPECT_NEAR(p.value, -3.0, 1e-12);
+  EXPECT_EQ(p.nact, 0);
+  EXPECT_EQ(p.iter[0], 1);
+  // d returns D^-1 d.
+  EXPECT_NEAR(p.d[0], 1.0, 1e-12);
+  EXPECT_NEAR(p.d[1], 1.0, 1e-12);
+}
+
+TEST(Qpgen2, ActiveInequalityWithItsMultiplier) {
+  // -b1 - b2 >= -1: b = (0.5, 0.5), D b - d = -0.5 (1, 1) = lambda (-1, -1).
+  Problem p{{1, 0, 0, 1}, {1, 1}, {-1, -1}, {-1}, 2, 1, 0};
+  p.solve();
+  EXPECT_EQ(p.ierr, 0);
+  EXPECT_NEAR(p.b[0], 0.5, 1e-12);
+  EXPECT_NEAR(p.b[1], 0.5, 1e-12);
+  EXPECT_NEAR(p.value, -0.75, 1e-12);
+  ASSERT_EQ(p.nact, 1);
+  EXPECT_EQ(p.iact[0], 1);
+  EXPECT_NEAR(p.multiplier(1), 0.5, 1e-12);
+}
+
+TEST(Qpgen2, EqualityWithPositiveResidualTurnsItsColumn) {
+  // b1 - b2 = 0 with d = (1, 0): the unconstrained (1, 0) has residual +1.
+  Problem p{{1, 0, 0, 1}, {1, 0}, {1, -1}, {0}, 2, 1, 1};
+  p.solve();
+  EXPECT_EQ(p.ierr, 0);
+  EXPECT_NEAR(p.b[0], 0.5, 1e-12);
+  EXPECT_NEAR(p.b[1], 0.5, 1e-12);
+  EXPECT_NEAR(p.value, -0.25, 1e-12);
+  EXPECT_EQ(p.A[0], -1.0);
+  EXPECT_EQ(p.A[1], 1.0);
+}
+
+TEST(Qpgen2, TwoActiveConstraintsAndOneSatisfied) {
+  // min 1/2 |b|^2 - (3, 1)'b subject to b1 <= 1 (-b1 >= -1) and b1 + b2
+  // <= 1. Unconstrained (3, 1) violates the second most (by its norm); the
+  // solution (1, 0) has both active: KKT (3,1) - b = l1 (1,0) + l2 (1,1)
+  // gives l2 = 1, l1 = 1.
+  Problem p{{1, 0, 0, 1}, {3, 1}, {-1, 0, -1, -1}, {-1, -1}, 2, 2, 0};
+  p.solve();
+  EXPECT_EQ(p.ierr, 0);
+  EXPECT_NEAR(p.b[0], 1.0, 1e-12);
+  EXPECT_NEAR(p.b[1], 0.0, 1e-12);
+  EXPECT_NEAR(p.value, 0.5 - 3.0, 1e-12);
+  EXPECT_EQ(p.nact, 2);
+  // b1 >= 2 violated, b1 + 2 b2 >= 0 satisfied throughout: (2, 1) with
+  // only the first active.
+  Problem r{{1, 0, 0, 1}, {1, 1}, {1, 0, 1, 2}, {2, 0}, 2, 2, 0};
+  r.solve();
+  EXPECT_EQ(r.ierr, 0);
+  EXPECT_NEAR(r.b[0], 2.0, 1e-12);
+  EXPECT_NEAR(r.b[1], 1.0, 1e-12);
+  EXPECT_EQ(r.nact, 1);
+}
+
+TEST(Qpgen2, Failures) {
+  // b >= 1 and -b >= 0 cannot both hold.
+  Problem inconsistent{{1}, {0}, {1, -1}, {1, 0}, 1, 2, 0};
+  inconsistent.solve();
+  EXPECT_EQ(inconsistent.ierr, 1);
+  // A D that is not positive definite, before any iteration.
+  Problem indefinite{{1, 2, 2, 1}, {1, 1}, {1, 0, 0, 1}, {0, 0}, 2, 2, 0};
+  indefinite.solve();
+  EXPECT_EQ(indefinite.ierr, 2);
+  EXPECT_EQ(indefinite.iter[0], 0);
+  EXPECT_EQ(indefinite.iter[1], 0);
+}
+
+TEST(Qpgen2, OfTwoEqualNormalisedViolationsTheFirstEnters) {
+  // b = 0 unconstrained (d = 0); b1 >= 1 and 2 b2 >= 2 are violated by
+  // -1/1 and -2/2. After the first enters (b1 = 1) the second follows.
+  Problem p{{1, 0, 0, 1}, {0, 0}, {1, 0, 0, 2}, {1, 2}, 2, 2, 0};
+  p.solve();
+  EXPECT_EQ(p.ierr, 0);
+  ASSERT_EQ(p.nact, 2);
+  EXPECT_EQ(p.iact[0], 1);
+  EXPECT_EQ(p.iact[1], 2);
+  EXPECT_NEAR(p.b[0], 1.0, 1e-12);
+  EXPECT_NEAR(p.b[1], 1.0, 1e-12);
+}
+
+}  // namespace
+}  // namespace zav
