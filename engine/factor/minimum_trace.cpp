@@ -308,7 +308,8 @@ Pass::Outcome Pass::run_pass() {
         break;
       }
       double conv = 0.0;
-      for (int i = 0; i < n; ++i) conv = std::max(conv, std::abs(a.dir[i]) / std::max(1.0, std::abs(a.par[i])));
+      for (int i = 0; i < n; ++i)
+        conv = std::max(conv, std::abs(a.dir[i]) / std::max(1.0, std::abs(a.par[i])));
       lmax = 0.0;
       for (int j = 0; j < nact; ++j) {
         a.lam[j] = a.qpw[2 * n + std::min(q, n) + j];
@@ -389,9 +390,7 @@ Pass::Outcome Pass::run_pass() {
 
 }  // namespace
 
-long mtfsub_reals(int n) {
-  return static_cast<long>(n) * n * n + 10L * n * n + 24L * n + 1;
-}
+long mtfsub_reals(int n) { return static_cast<long>(n) * n * n + 10L * n * n + 24L * n + 1; }
 
 void GETPSI(const double* S, double* C, int n, int npack, int pass, int analysis, int* iwork, double* psi,
             double* T) {
@@ -433,7 +432,8 @@ void MTFLOAD(int kind, int n, const double* psi, const double* S, double* loadin
 void MTFSUB(Run& run, int n, double* S, double* work, int* iact, double* T, int* U, double* V, int pass) {
   const int npack = n * (n + 1) / 2;
   static constexpr int kSlot[5] = {0, 3, 0, 2, 5};
-  Pass p{run, n, npack, pass, pass == 1 ? 1 : (pass == 4 ? 3 : 2), kSlot[pass], S, T, U, V, iact, carve(work, n)};
+  Pass p{run, n, npack, pass,          pass == 1 ? 1 : (pass == 4 ? 3 : 2), kSlot[pass], S, T,
+         U,   V, iact,  carve(work, n)};
   U[p.slot] = 3;
   for (int i = 0; i < n; ++i)
     for (int j = 0; j < n; ++j) p.total += S[pk(i, j)];

@@ -151,6 +151,8 @@ struct Solver {
 
   // Steps for constraint p until it is active; 0, or the error code.
   int enter(int p) {
+    // The multiplier of the entering constraint grows from 0.
+    u[nact] = 0.0;
     for (;;) {
       directions(p);
       double t1 = std::numeric_limits<double>::infinity();
@@ -215,8 +217,8 @@ void QPGEN2(double* D, double* d, int ldd, int n, double* b, double& value, doub
   for (int i = 0; i < n; ++i) b[i] = d[i];
   value = -0.5 * blas::ddot(n, work, 1, d, 1);
 
-  Solver sv{D, ldd, n, b, value, A, b0, lda, q, meq, iact, nact, iter, nullptr, nullptr, nullptr, nullptr,
-            nullptr, nullptr, nullptr};
+  Solver sv{D,    ldd,  n,    b,       value,   A,       b0,      lda,     q,       meq,
+            iact, nact, iter, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
   sv.dplus = work;
   sv.z = work + n;
   sv.rv = work + 2 * n;

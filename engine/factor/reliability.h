@@ -41,13 +41,14 @@ int ISFCTR(Run& run, const std::int32_t* ISG);
 // MICREL: the maximal weighted internal consistency reliability of a
 // one-factor model and its weights (dependent V's); 1 with weights on the
 // errorless variables when some error variance is not positive.
-void MICREL(Run& run, const std::int32_t* ISP, const std::int32_t* ISG, const double* PHIR, const double* PHIR1,
-            const double* GAMR, const double* GAMR1, double& result, double* weights);
+void MICREL(Run& run, const std::int32_t* ISP, const std::int32_t* ISG, const double* PHIR,
+            const double* PHIR1, const double* GAMR, const double* GAMR1, double& result, double* weights);
 
 // STNFAC: loadings (D1)_i / sqrt(1'D1 C_ii), D = C - diag(psi), C packed;
 // status 3 when a loading exceeds 1 in absolute value, else unchanged.
 // D (packed) and ones (n) are work.
-void STNFAC(int n, const double* C, const double* psi, double* loadings, double* D, double* ones, int& status);
+void STNFAC(int n, const double* C, const double* psi, double* loadings, double* D, double* ones,
+            int& status);
 
 // ALFRND: u[0 .. n-1] from the short-scale search's private Lehmer stream,
 // seed = 16807 seed mod (2^31 - 1), u = seed 2^-31. The seed lives in the

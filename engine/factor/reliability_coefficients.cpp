@@ -80,9 +80,10 @@ void ISCVRS(Run& run, const std::int32_t* ISG, const std::int32_t* ISB, int* iwo
   }
   for (int v = 1; v <= b.NDV; ++v) {
     if (!in[v]) {
-      covariate_note(run, 30,
-                     "CALCULATED BECAUSE NOT ALL DEPENDENT V'S DEPEND ON F" + edit_I(b.DFLIST[factor - b.NDV - 1], 3),
-                     "");
+      covariate_note(
+          run, 30,
+          "CALCULATED BECAUSE NOT ALL DEPENDENT V'S DEPEND ON F" + edit_I(b.DFLIST[factor - b.NDV - 1], 3),
+          "");
       return;
     }
   }
@@ -164,8 +165,8 @@ int ISFCTR(Run& run, const std::int32_t* ISG) {
   return b.NDF + b.NIF;
 }
 
-void MICREL(Run& run, const std::int32_t* ISP, const std::int32_t* ISG, const double* PHIR, const double* PHIR1,
-            const double* GAMR, const double* GAMR1, double& result, double* weights) {
+void MICREL(Run& run, const std::int32_t* ISP, const std::int32_t* ISG, const double* PHIR,
+            const double* PHIR1, const double* GAMR, const double* GAMR1, double& result, double* weights) {
   const BWVarsRecord& b = run.BWVARS;
   const int M = b.NDV + b.NDF;
   const int N = b.NIV + b.NIF + b.NE + b.ND;
@@ -195,7 +196,8 @@ void MICREL(Run& run, const std::int32_t* ISP, const std::int32_t* ISG, const do
   for (int i = 0; i < b.NDV; ++i) weights[i] /= c;
 }
 
-void STNFAC(int n, const double* C, const double* psi, double* loadings, double* D, double* ones, int& status) {
+void STNFAC(int n, const double* C, const double* psi, double* loadings, double* D, double* ones,
+            int& status) {
   const int npack = n * (n + 1) / 2;
   for (int i = 0; i < npack; ++i) D[i] = C[i];
   for (int i = 0; i < n; ++i) {

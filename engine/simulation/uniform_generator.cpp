@@ -36,7 +36,7 @@ void FMRGI(Run& run, int mode, double& seed) {
 
 double FMRGK(Run& run) {
   UniformGeneratorState& s = run.MRGSTA;
-  const int k = s.K - 1;                            // 0-based word to update
+  const int k = s.K - 1;                             // 0-based word to update
   const int j = k == 0 ? kUniformOrder - 1 : k - 1;  // the word drawn last
   s.X[k] = std::fmod(kMultiplier * s.X[k] + s.X[j], kModulus);
   const double u = s.X[k] / kModulus + kOffset;

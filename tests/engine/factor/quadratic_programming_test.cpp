@@ -2,6 +2,8 @@
 // minimise -d'b + 1/2 b'Db subject to A'b >= b0.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
 #include <vector>
 
 #include "factor/reliability.h"
@@ -12,8 +14,8 @@ namespace {
 struct Problem {
   std::vector<double> D, d, A, b0;
   int n, q, meq;
-  Problem(std::vector<double> D_, std::vector<double> d_, std::vector<double> A_, std::vector<double> b0_, int n_,
-          int q_, int meq_)
+  Problem(std::vector<double> D_, std::vector<double> d_, std::vector<double> A_, std::vector<double> b0_,
+          int n_, int q_, int meq_)
       : D(std::move(D_)), d(std::move(d_)), A(std::move(A_)), b0(std::move(b0_)), n(n_), q(q_), meq(meq_) {}
   std::vector<double> b, work;
   std::vector<int> iact;
@@ -117,6 +119,103 @@ TEST(Qpgen2, OfTwoEqualNormalisedViolationsTheFirstEnters) {
   EXPECT_EQ(p.iact[1], 2);
   EXPECT_NEAR(p.b[0], 1.0, 1e-12);
   EXPECT_NEAR(p.b[1], 1.0, 1e-12);
+}
+
+// The KKT point of one candidate active set (the equalities and the chosen
+// inequalities): Gaussian elimination on [D -A_S; A_S' 0] [b; l] = [d; b0_S].
+bool kkt_point(const Problem& p, const std::vector<int>& active, std::vector<double>& x) {
+  const int n = p.n, a = static_cast<int>(active.size()), k = n + a;
+  std::vector<double> M(k * k, 0.0), r(k, 0.0);
+  for (int i = 0; i < n; ++i) {
+    for (int j = 0; j < n; ++j) M[i * k + j] = p.D[j * n + i];
+    r[i] = p.d[i];
+  }
+  for (int c = 0; c < a; ++c) {
+    for (int i = 0; i < n; ++i) {
+      M[i * k + n + c] = -p.A[active[c] * n + i];
+      M[(n + c) * k + i] = p.A[active[c] * n + i];
+    }
+    r[n + c] = p.b0[active[c]];
+  }
+  for (int c = 0; c < k; ++c) {
+    int piv = c;
+    for (int i = c + 1; i < k; ++i)
+      if (std::abs(M[i * k + c]) > std::abs(M[piv * k + c])) piv = i;
+    if (std::abs(M[piv * k + c]) < 1e-9) return false;
+    for (int j = 0; j < k; ++j) std::swap(M[c * k + j], M[piv * k + j]);
+    std::swap(r[c], r[piv]);
+    for (int i = c + 1; i < k; ++i) {
+      const double f = M[i * k + c] / M[c * k + c];
+      for (int j = c; j < k; ++j) M[i * k + j] -= f * M[c * k + j];
+      r[i] -= f * r[c];
+    }
+  }
+  x.assign(k, 0.0);
+  for (int i = k - 1; i >= 0; --i) {
+    double s = r[i];
+    for (int j = i + 1; j < k; ++j) s -= M[i * k + j] * x[j];
+    x[i] = s / M[i * k + i];
+  }
+  return true;
+}
+
+TEST(Qpgen2, AgreesWithTheBestFeasibleKktPointOfRandomProblems) {
+  // Every active set is tried: the optimum is the feasible KKT point with
+  // non-negative inequality multipliers and the least value. Problems with
+  // a nearly singular system are left out.
+  std::mt19937 gen(20261217);
+  std::normal_distribution<double> z(0.0, 1.0);
+  const int n = 3, q = 6, meq = 1;
+  int compared = 0;
+  for (int trial = 0; trial < 400; ++trial) {
+    std::vector<double> L(n * n), D(n * n), d(n), A(n * q), b0(q);
+    for (double& v : L) v = z(gen);
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j < n; ++j) {
+        double s = i == j ? 0.5 : 0.0;
+        for (int k = 0; k < n; ++k) s += L[k * n + i] * L[k * n + j];
+        D[j * n + i] = s;
+      }
+    for (double& v : d) v = z(gen);
+    for (double& v : A) v = z(gen);
+    for (double& v : b0) v = z(gen);
+    Problem p{D, d, A, b0, n, q, meq};
+    double best = 1e300;
+    bool singular = false;
+    for (int mask = 0; mask < (1 << (q - meq)); ++mask) {
+      std::vector<int> active;
+      for (int i = 0; i < meq; ++i) active.push_back(i);
+      for (int i = meq; i < q; ++i)
+        if ((mask >> (i - meq)) & 1) active.push_back(i);
+      if (static_cast<int>(active.size()) > n) continue;
+      std::vector<double> x;
+      if (!kkt_point(p, active, x)) {
+        singular = true;
+        continue;
+      }
+      bool ok = true;
+      for (std::size_t c = meq; c < active.size(); ++c) ok = ok && x[n + c] >= -1e-9;
+      for (int i = meq; i < q; ++i) {
+        double s = -b0[i];
+        for (int j = 0; j < n; ++j) s += A[i * n + j] * x[j];
+        ok = ok && s >= -1e-9;
+      }
+      if (!ok) continue;
+      double f = 0.0;
+      for (int i = 0; i < n; ++i) {
+        f -= d[i] * x[i];
+        for (int j = 0; j < n; ++j) f += 0.5 * x[i] * D[j * n + i] * x[j];
+      }
+      best = std::min(best, f);
+    }
+    if (singular || best > 1e6) continue;
+    p.solve();
+    SCOPED_TRACE(trial);
+    ASSERT_EQ(p.ierr, 0);
+    EXPECT_NEAR(p.value, best, 1e-8 * (1.0 + std::abs(best)));
+    ++compared;
+  }
+  EXPECT_GT(compared, 150);
 }
 
 }  // namespace

@@ -92,7 +92,8 @@ TEST(UniformGenerator, Draw103UpdatesTheFirstWordFromItselfAndTheLast) {
   const double x1 = run.MRGSTA.X[0];
   const double x102 = run.MRGSTA.X[101];
   const double u = FMRGK(run);
-  const std::int64_t expected = (46329 * static_cast<std::int64_t>(x1) + static_cast<std::int64_t>(x102)) % kM;
+  const std::int64_t expected =
+      (46329 * static_cast<std::int64_t>(x1) + static_cast<std::int64_t>(x102)) % kM;
   EXPECT_EQ(run.MRGSTA.X[0], static_cast<double>(expected));
   EXPECT_EQ(u, static_cast<double>(expected) / static_cast<double>(kM) + kC);
   EXPECT_EQ(run.MRGSTA.K, 2);
