@@ -16,6 +16,7 @@
 #include "common/byte_codec.h"
 #include "platform/atomic_write.h"
 #include "platform/message_box.h"
+#include "platform/resource_ids.h"
 
 using namespace zav_bytes;
 
@@ -53,8 +54,8 @@ bool same_file(const QString& a, const QString& b) {
 // ---------------------------------------------------------------------------
 
 CZAVGridDoc::CZAVGridDoc() {
-  on_command(57603, [this](int) { OnFileSave(); });
-  on_command(57604, [this](int) { OnFileSaveAs(); });
+  on_command(cmd::kFileSave, [this](int) { OnFileSave(); });
+  on_command(cmd::kFileSaveAs, [this](int) { OnFileSaveAs(); });
 }
 
 CZAVGridDoc::~CZAVGridDoc() = default;

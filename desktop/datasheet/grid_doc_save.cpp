@@ -14,7 +14,8 @@
 #include "platform/held_file.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
-#include "shell/shell.h"
+#include "platform/resource_ids.h"
+#include "shell/header_file_name.h"
 
 namespace {
 
@@ -136,11 +137,11 @@ bool CZAVGridDoc::PerformSaveAs(const QString& chosenPath, const QString& filter
   }
   if (ext == QLatin1String("sav")) {
     const bool ok = ExportSpssFile(path);
-    message_box(ok ? 11022 : 11023);
+    message_box(ok ? str::kSpssSaveComplete : str::kSpssSaveError);
     return ok;
   }
   const bool ok = ExportTabText(path);
-  message_box(ok ? 11024 : 11025);
+  message_box(ok ? str::kTabTextSaveComplete : str::kRawDataSaveError);
   return ok;
 }
 
@@ -245,12 +246,12 @@ bool CZAVGridDoc::ExportTabText(const QString& path) {
     text += '\n';
   }
   if (!target_writable(path)) {
-    message_box(11026);
+    message_box(str::kRawDataOpenError);
     return false;
   }
   AtomicFileWriter writer(path);
   if (!writer.open()) {
-    message_box(11026);
+    message_box(str::kRawDataOpenError);
     return false;
   }
   writer.write(text.data(), text.size());

@@ -18,9 +18,11 @@
 #include "datasheet/grid_doc.h"
 #include "datasheet/grid_view.h"
 #include "datasheet/grid_view_settings.h"
+#include "platform/frame_services.h"
+#include "platform/help_viewer.h"
 #include "platform/message_box.h"
-#include "shell/main_frame.h"
-#include "shell/shell.h"
+#include "platform/resource_ids.h"
+#include "shell/document_lookup.h"
 #include "shell/tavo_app.h"
 
 namespace {
@@ -32,12 +34,39 @@ struct GuardedCommand {
 
 // Data and Analysis commands: their dialogs come with later parts.
 constexpr GuardedCommand kDialogCommands[] = {
-    {57362, 0},     {57363, 11029}, {57364, 11034}, {32960, 11039}, {32961, 11040}, {57367, 11038},
-    {57368, 11031}, {57370, 11037}, {57369, 11036}, {57371, 11035}, {57372, 11030}, {57373, 11041},
-    {57374, 11042}, {57375, 11046}, {57376, 11046}, {57377, 11046}, {57378, 11046}, {57379, 11045},
-    {57380, 11045}, {57382, 11043}, {57383, 11043}, {57384, 11044}, {57385, 0},     {57386, 11052},
-    {57387, 0},     {57388, 0},     {57389, 0},     {57390, 11047}, {57391, 11048}, {57392, 11049},
-    {57393, 11050}, {57394, 11051}, {57395, 11053},
+    {cmd::kDataInformation, 0},
+    {cmd::kDataUseData, str::kMatrixNoCaseSelection},
+    {cmd::kDataMissingValues, str::kMatrixNoMissingValues},
+    {cmd::kDataContractVariables, str::kMatrixNoSplit},
+    {cmd::kDataExpandVariables, str::kMatrixNoContract},
+    {cmd::kDataTransformation, str::kMatrixNoTransformation},
+    {cmd::kDataGroup, str::kMatrixNoGrouping},
+    {cmd::kDataSort, str::kMatrixNoSort},
+    {cmd::kDataReverse, str::kMatrixNoReverse},
+    {cmd::kDataMovingAverage, str::kMatrixNoMovingAverage},
+    {cmd::kDataDifferences, str::kMatrixNoDifferences},
+    {cmd::kStatDescriptive, str::kMatrixNoDescriptive},
+    {cmd::kStatFrequency, str::kMatrixNoFrequency},
+    {cmd::kStatTTestOneSample, str::kMatrixNoTTest},
+    {cmd::kStatTTestPaired, str::kMatrixNoTTest},
+    {cmd::kStatTTestIndependent, str::kMatrixNoTTest},
+    {cmd::kStatTTestMatched, str::kMatrixNoTTest},
+    {cmd::kStatCrosstabTwoWay, str::kMatrixNoCrosstab},
+    {cmd::kStatCrosstabThreeWay, str::kMatrixNoCrosstab},
+    {cmd::kStatAnovaOneWay, str::kMatrixNoAnova},
+    {cmd::kStatAnovaTwoWay, str::kMatrixNoAnova},
+    {cmd::kStatGeneralLinearModel, str::kMatrixNoGeneralLinearModel},
+    {cmd::kStatFactorAnalysis, 0},
+    {cmd::kStatCorrelations, str::kMatrixNoCorrelations},
+    {cmd::kStatRegressionStandard, 0},
+    {cmd::kStatRegressionStepwise, 0},
+    {cmd::kStatRegressionHierarchical, 0},
+    {cmd::kStatNonparametric, str::kMatrixNoNonparametric},
+    {cmd::kStatMissingDiagnosis, str::kMatrixNoMissingDiagnosis},
+    {cmd::kStatMissingMeanImputation, str::kMatrixNoMeanImputation},
+    {cmd::kStatMissingRegressionImputation, str::kMatrixNoRegressionImputation},
+    {cmd::kStatMissingEmImputation, str::kMatrixNoEmImputation},
+    {cmd::kStatIntraclassCorrelation, str::kMatrixNoIntraclass},
 };
 
 }  // namespace
@@ -52,9 +81,9 @@ void CZAVGridView::register_commands() {
 
   // File
   on_command(
-      57610, [](int) { close_all_windows(); }, always);
+      cmd::kFileCloseAllWindows, [](int) { close_all_windows(); }, always);
   on_command(
-      57607,
+      cmd::kFilePrint,
       [this](int) {
         QPrinter printer;
         QPrintDialog dialog(&printer, this);
@@ -62,14 +91,14 @@ void CZAVGridView::register_commands() {
       },
       always);
   on_command(
-      57608,
+      cmd::kFilePrintDirect,
       [this](int) {
         QPrinter printer;
         print_to(&printer);
       },
       always);
   on_command(
-      57609,
+      cmd::kFilePrintPreview,
       [this](int) {
         QPrinter printer;
         QPrintPreviewDialog preview(&printer, this);
@@ -81,48 +110,48 @@ void CZAVGridView::register_commands() {
   // Edit
   const auto delete_rule = [this](CCmdUI& ui) { ui.Enable(has_whole_columns_or_rows()); };
   on_command(
-      57345, [this](int) { OnEditDelete(); }, delete_rule);
+      cmd::kEditDelete, [this](int) { OnEditDelete(); }, delete_rule);
   on_command(
-      57635, [this](int) { OnEditDelete(); }, delete_rule);
+      cmd::kEditCut, [this](int) { OnEditDelete(); }, delete_rule);
   on_command(
-      57632, [this](int) { OnEditClear(); },
+      cmd::kEditClear, [this](int) { OnEditClear(); },
       [this](CCmdUI& ui) { ui.Enable(currentIndex().isValid() || selectionModel()->hasSelection()); });
   on_command(
-      57642, [this](int) { OnEditSelectAll(); }, always);
+      cmd::kEditSelectAll, [this](int) { OnEditSelectAll(); }, always);
   on_command(
-      57346, [this](int) { OnEditFill(Fill::Down); }, always);
+      cmd::kEditFillDown, [this](int) { OnEditFill(Fill::Down); }, always);
   on_command(
-      57347, [this](int) { OnEditFill(Fill::Right); }, always);
+      cmd::kEditFillRight, [this](int) { OnEditFill(Fill::Right); }, always);
   on_command(
-      57348, [this](int) { OnEditFill(Fill::Up); }, always);
+      cmd::kEditFillUp, [this](int) { OnEditFill(Fill::Up); }, always);
   on_command(
-      57349, [this](int) { OnEditFill(Fill::Left); }, always);
+      cmd::kEditFillLeft, [this](int) { OnEditFill(Fill::Left); }, always);
   on_command(
-      32963, [this](int) { OnEditInsertColumn(); }, always);
+      cmd::kEditInsertColumn, [this](int) { OnEditInsertColumn(); }, always);
   on_command(
-      32964, [this](int) { OnEditInsertRow(); }, raw);
+      cmd::kEditInsertRow, [this](int) { OnEditInsertRow(); }, raw);
   on_command(
-      57643, [this](int) { OnEditUndo(); }, [this](CCmdUI& ui) { ui.Enable(m_undo->canUndo()); });
+      cmd::kEditUndo, [this](int) { OnEditUndo(); }, [this](CCmdUI& ui) { ui.Enable(m_undo->canUndo()); });
   on_command(
-      57644, [this](int) { OnEditRedo(); }, [this](CCmdUI& ui) { ui.Enable(m_undo->canRedo()); });
+      cmd::kEditRedo, [this](int) { OnEditRedo(); }, [this](CCmdUI& ui) { ui.Enable(m_undo->canRedo()); });
   on_command(
-      57634, [this](int) { OnEditCopy(); }, always);
+      cmd::kEditCopy, [this](int) { OnEditCopy(); }, always);
   on_command(
-      57637, [this](int) { OnEditPaste(); }, always);
+      cmd::kEditPaste, [this](int) { OnEditPaste(); }, always);
   on_command(
-      57636, [this](int) { OnEditFind(); }, always);
+      cmd::kEditFind, [this](int) { OnEditFind(); }, always);
   on_command(
-      511, [this](int) { OnEditFindNext(); }, always);
+      cmd::kEditFindNext, [this](int) { OnEditFindNext(); }, always);
   on_command(
-      57641, [this](int) { OnEditReplace(); }, always);
+      cmd::kEditReplace, [this](int) { OnEditReplace(); }, always);
 
   // View
   on_command(
-      57354, [this](int) { OnZoomIn(); }, [this](CCmdUI& ui) { ui.Enable(zoom() < 300); });
+      cmd::kViewZoomIn, [this](int) { OnZoomIn(); }, [this](CCmdUI& ui) { ui.Enable(zoom() < 300); });
   on_command(
-      57355, [this](int) { OnZoomOut(); }, [this](CCmdUI& ui) { ui.Enable(zoom() > 40); });
+      cmd::kViewZoomOut, [this](int) { OnZoomOut(); }, [this](CCmdUI& ui) { ui.Enable(zoom() > 40); });
   on_command(
-      57356, [this](int) { OnZoom100(); }, always);
+      cmd::kViewZoom100, [this](int) { OnZoom100(); }, always);
 
   // Data and Analysis: the matrix guard, then nothing until the dialogs come.
   for (const GuardedCommand& g : kDialogCommands) {
@@ -135,21 +164,23 @@ void CZAVGridView::register_commands() {
         },
         greyed);
   }
-  on_update(57365, raw);
-  on_update(57366, raw);
+  on_update(cmd::kRawDataRule1, raw);
+  on_update(cmd::kRawDataRule2, raw);
   // Data Plot: raw data only (the plot dialogs come with the plots).
   for (int id :
-       {57396, 57410, 57411, 57413, 57414, 57415, 57416, 57417, 57418, 57419, 57420, 57422, 57423, 57425})
+       {cmd::kPlotMissingData, cmd::kPlotLine, cmd::kPlotArea, cmd::kPlotHistogram, cmd::kPlotPieChart,
+        cmd::kPlotBarChart, cmd::kPlotQuantile, cmd::kPlotQuantileQuantile, cmd::kPlotNormalProbability,
+        cmd::kPlotScatter, cmd::kPlotSurface, cmd::kPlotBox, cmd::kPlotError, cmd::kPlotMultipleFrame})
     on_update(id, raw);
 
   // Build_ZAV > Title/Specifications: a new model window, when models exist.
   on_command(
-      57500,
+      cmd::kBuildTitleSpecifications,
       [](int) {
         CZAVTavoApp* app = CZAVTavoApp::instance();
         if (!app || !app->m_pModelTemplate || !app->m_pModelTemplate->CanCreateDocuments()) return;
-        if (app->m_pModelTemplate->OpenDocumentFile(QString()) && app->main_frame())
-          app->main_frame()->route_command(57500);
+        if (app->m_pModelTemplate->OpenDocumentFile(QString()) && frame_services())
+          frame_services()->route_command(cmd::kBuildTitleSpecifications);
       },
       [](CCmdUI& ui) {
         CZAVTavoApp* app = CZAVTavoApp::instance();
@@ -158,9 +189,9 @@ void CZAVGridView::register_commands() {
 
   // Help
   on_command(
-      32918, [](int) { CMainFrame::open_help_file(QStringLiteral("ZAV6W.hlp")); }, always);
+      cmd::kHelpUsersGuide, [](int) { open_help_file(QStringLiteral("ZAV6W.hlp")); }, always);
   on_command(
-      32919, [](int) { CMainFrame::open_help_file(QStringLiteral("ZAV6PM.hlp")); }, always);
+      cmd::kHelpProgramManual, [](int) { open_help_file(QStringLiteral("ZAV6PM.hlp")); }, always);
 }
 
 // ---- zoom ------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include "datasheet/grid_doc.h"
 #include "datasheet/grid_view.h"
 #include "platform/message_box.h"
+#include "platform/resource_ids.h"
 
 // ---- column reads ------------------------------------------------------------
 
@@ -115,7 +116,7 @@ bool CZAVGridView::RemoveRows(int first, int last) {
   if (!doc) return false;
   const int C = doc->GetVariableCount();
   if (doc->IsMatrix() && (first > C || last > C)) {
-    message_box(11001);
+    message_box(str::kLastMatrixRowsStay);
     return false;
   }
   doc->RemoveRows(first, last);
@@ -168,7 +169,7 @@ void CZAVGridView::OnEditDelete() {
   const std::vector<Range> rows = whole_row_ranges();
   if (!columns.empty()) {
     if (ranges > 1) {
-      message_box(11020);
+      message_box(str::kOneColumnAtATime);
       return;
     }
     const Range r = columns.front();
@@ -177,7 +178,7 @@ void CZAVGridView::OnEditDelete() {
   }
   if (!rows.empty()) {
     if (ranges > 1) {
-      message_box(11021);
+      message_box(str::kOneRowAtATime);
       return;
     }
     const Range r = rows.front();

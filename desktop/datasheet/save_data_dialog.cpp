@@ -21,7 +21,7 @@
 #include "datasheet/grid_view.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
-#include "shell/shell.h"
+#include "shell/list_box_pairs.h"
 #include "statistics/statistics.h"
 
 dlgGridSaveData::dlgGridSaveData(CZAVGridDoc& doc, SaveSelection& selection, std::vector<int> selectedRows,

@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <cmath>
 
+#include "platform/resource_ids.h"
 #include "platform/resources.h"
 
 namespace {
@@ -28,44 +29,44 @@ void draw_icon(QPainter& p, int id) {
   const QColor blue(30, 80, 170);
   p.setPen(QPen(ink, 1));
   switch (id) {
-    case 57600:  // New
+    case cmd::kFileNew:  // New
       p.setBrush(Qt::white);
       p.drawPolygon(QPolygon({QPoint(4, 1), QPoint(11, 1), QPoint(14, 4), QPoint(14, 14), QPoint(4, 14)}));
       p.drawLine(11, 1, 11, 4);
       p.drawLine(11, 4, 14, 4);
       break;
-    case 57601:  // Open
+    case cmd::kFileOpen:  // Open
       p.setBrush(QColor(230, 190, 60));
       p.drawRect(2, 4, 14, 10);
       p.drawRect(2, 2, 6, 2);
       break;
-    case 57603:  // Save
+    case cmd::kFileSave:  // Save
       p.setBrush(blue);
       p.drawRect(2, 1, 14, 14);
       p.setBrush(Qt::white);
       p.drawRect(5, 1, 8, 5);
       p.drawRect(4, 9, 10, 6);
       break;
-    case 57635:  // Cut
+    case cmd::kEditCut:  // Cut
       p.setBrush(Qt::NoBrush);
       p.drawEllipse(3, 9, 5, 5);
       p.drawEllipse(10, 9, 5, 5);
       p.drawLine(6, 9, 12, 1);
       p.drawLine(12, 9, 6, 1);
       break;
-    case 57634:  // Copy
+    case cmd::kEditCopy:  // Copy
       p.setBrush(Qt::white);
       p.drawRect(2, 1, 9, 10);
       p.drawRect(7, 5, 9, 10);
       break;
-    case 57637:  // Paste
+    case cmd::kEditPaste:  // Paste
       p.setBrush(QColor(170, 120, 60));
       p.drawRect(2, 2, 11, 13);
       p.setBrush(Qt::white);
       p.drawRect(8, 6, 8, 9);
       p.drawRect(5, 1, 5, 3);
       break;
-    case 57607:  // Print
+    case cmd::kFilePrint:  // Print
       p.setBrush(Qt::white);
       p.drawRect(5, 1, 9, 6);
       p.setBrush(QColor(190, 190, 190));
@@ -73,7 +74,7 @@ void draw_icon(QPainter& p, int id) {
       p.setBrush(Qt::white);
       p.drawRect(5, 11, 9, 4);
       break;
-    case 32872:  // New Model Helper: two variables and a path
+    case cmd::kNewModelHelper:  // New Model Helper: two variables and a path
       p.setBrush(QColor(255, 255, 200));
       p.drawRect(1, 5, 6, 6);
       p.drawEllipse(11, 4, 7, 8);
@@ -81,23 +82,23 @@ void draw_icon(QPainter& p, int id) {
       p.drawLine(9, 6, 11, 8);
       p.drawLine(9, 10, 11, 8);
       break;
-    case 57396:  // Missing Data Plot
+    case cmd::kPlotMissingData:  // Missing Data Plot
       for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 4; ++c) {
           p.setBrush((r + c) % 3 == 0 ? QColor(Qt::white) : blue);
           p.drawRect(2 + c * 4, 2 + r * 4, 3, 3);
         }
       break;
-    case 57410:  // Line Plot
+    case cmd::kPlotLine:  // Line Plot
       p.setPen(QPen(blue, 2));
       p.drawPolyline(QPolygon({QPoint(1, 13), QPoint(6, 6), QPoint(10, 10), QPoint(17, 2)}));
       break;
-    case 57411:  // Area Plot
+    case cmd::kPlotArea:  // Area Plot
       p.setBrush(blue);
       p.drawPolygon(QPolygon(
           {QPoint(1, 15), QPoint(1, 11), QPoint(6, 5), QPoint(11, 9), QPoint(17, 3), QPoint(17, 15)}));
       break;
-    case 57413:  // Histogram
+    case cmd::kPlotHistogram:  // Histogram
       p.setBrush(blue);
       p.drawRect(2, 10, 3, 5);
       p.drawRect(5, 5, 3, 10);
@@ -105,29 +106,29 @@ void draw_icon(QPainter& p, int id) {
       p.drawRect(11, 7, 3, 8);
       p.drawRect(14, 11, 3, 4);
       break;
-    case 57414:  // Pie Chart
+    case cmd::kPlotPieChart:  // Pie Chart
       p.setBrush(QColor(230, 190, 60));
       p.drawEllipse(2, 1, 14, 14);
       p.setBrush(blue);
       p.drawPie(2, 1, 14, 14, 0, 100 * 16);
       break;
-    case 57415:  // Bar Chart
+    case cmd::kPlotBarChart:  // Bar Chart
       p.setBrush(blue);
       p.drawRect(2, 8, 3, 7);
       p.drawRect(7, 3, 3, 12);
       p.drawRect(12, 6, 3, 9);
       break;
-    case 57416:  // Quantile Plot
+    case cmd::kPlotQuantile:  // Quantile Plot
       p.setPen(QPen(blue, 2));
       p.drawPolyline(QPolygon({QPoint(1, 14), QPoint(5, 14), QPoint(5, 10), QPoint(10, 10), QPoint(10, 5),
                                QPoint(14, 5), QPoint(14, 2), QPoint(18, 2)}));
       break;
-    case 57417:  // Quantile-Quantile Plot
+    case cmd::kPlotQuantileQuantile:  // Quantile-Quantile Plot
       p.drawLine(1, 15, 17, 1);
       p.setBrush(blue);
       for (int i = 0; i < 5; ++i) p.drawEllipse(2 + i * 3, 11 - i * 3 + (i % 2), 2, 2);
       break;
-    case 57418:  // Normal Probability Plot
+    case cmd::kPlotNormalProbability:  // Normal Probability Plot
       p.setBrush(blue);
       for (int i = 0; i < 7; ++i) {
         const double x = 2 + i * 2.3;
@@ -135,27 +136,27 @@ void draw_icon(QPainter& p, int id) {
         p.drawEllipse(QPointF(x, y), 1, 1);
       }
       break;
-    case 57419:  // Scatter Plot
+    case cmd::kPlotScatter:  // Scatter Plot
       p.setBrush(blue);
       for (const QPoint& pt : {QPoint(3, 12), QPoint(6, 9), QPoint(8, 11), QPoint(10, 6), QPoint(13, 7),
                                QPoint(15, 3), QPoint(5, 5)})
         p.drawEllipse(pt, 1, 1);
       break;
-    case 57420:  // Surface Plot
+    case cmd::kPlotSurface:  // Surface Plot
       p.setPen(QPen(blue, 1));
       for (int i = 0; i < 4; ++i) {
         p.drawLine(2 + i * 3, 14 - i * 2, 10 + i * 2, 10 - i * 3);
         p.drawLine(2 + i * 3, 14 - i * 2, 2 + i * 3 + 4, 14 - i * 2 - 9);
       }
       break;
-    case 57422:  // Box Plot
+    case cmd::kPlotBox:  // Box Plot
       p.drawLine(9, 1, 9, 4);
       p.drawLine(9, 12, 9, 15);
       p.setBrush(QColor(230, 190, 60));
       p.drawRect(4, 4, 10, 8);
       p.drawLine(4, 8, 14, 8);
       break;
-    case 57423:  // Error Plot
+    case cmd::kPlotError:  // Error Plot
       for (int i = 0; i < 3; ++i) {
         const int x = 3 + i * 6;
         p.drawLine(x, 2 + i * 2, x, 12 - i);
@@ -257,6 +258,6 @@ QString command_label(int id) {
       return text;
     }
   }
-  if (id == 32872) return QStringLiteral("New Model Helper");
+  if (id == cmd::kNewModelHelper) return QStringLiteral("New Model Helper");
   return QString::number(id);
 }

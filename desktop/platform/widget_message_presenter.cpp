@@ -3,11 +3,12 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include "platform/resource_ids.h"
 #include "platform/string_table.h"
 
 int WidgetMessagePresenter::present(int /*id*/, const QString& text, int buttons) {
   QMessageBox box(QApplication::activeWindow());
-  box.setWindowTitle(load_string(57344));
+  box.setWindowTitle(load_string(str::kMessageBoxTitle));
   box.setText(text);
   switch (buttons) {
     case MB_OKCANCEL:

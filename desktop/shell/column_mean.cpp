@@ -1,7 +1,8 @@
+#include "shell/column_mean.h"
+
 #include <cstring>
 
 #include "common/data_sheet_records.h"
-#include "shell/shell.h"
 
 double column_mean(const double* cells, int count) {
   double sum = 0.0;

@@ -1,9 +1,10 @@
 // Document lookup: the current data sheet and documents by path, searched in
 // the templates' registration order and each template's opening order.
+#include "shell/document_lookup.h"
+
 #include "datasheet/grid_doc.h"
 #include "platform/command_context.h"
 #include "platform/document.h"
-#include "shell/shell.h"
 
 namespace {
 

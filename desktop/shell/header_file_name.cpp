@@ -1,9 +1,10 @@
 // The informative file-name fields of a data-sheet header.
+#include "shell/header_file_name.h"
+
 #include <algorithm>
 #include <cstring>
 
 #include "common/data_sheet_records.h"
-#include "shell/shell.h"
 
 void set_header_file_name(DataSheetHeader& header, const QString& path) {
   // The field holds 30 bytes: at most 29 characters and the terminator.

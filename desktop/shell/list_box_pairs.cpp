@@ -1,12 +1,15 @@
 // Pairs of list boxes (chosen / available) kept in step with flag arrays.
+#include "shell/list_box_pairs.h"
+
 #include <QListWidget>
 #include <algorithm>
 #include <vector>
 
 #include "datasheet/grid_doc.h"
 #include "platform/message_box.h"
+#include "platform/resource_ids.h"
 #include "platform/string_table.h"
-#include "shell/shell.h"
+#include "shell/document_lookup.h"
 
 namespace {
 
@@ -90,7 +93,7 @@ void get_selected_variable_indexes(QListWidget* list, std::int32_t* flags, int f
     }
     flags[v] = 0;
   }
-  if (strings > 0) message_box(QString::number(strings) + load_string(11825));
+  if (strings > 0) message_box(QString::number(strings) + load_string(str::kAlphanumericIgnored));
 }
 
 void fill_variable_list_boxes(QListWidget* first, QListWidget* second, const std::int32_t* flags,

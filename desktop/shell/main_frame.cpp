@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QDir>
 #include <QEvent>
 #include <QFileDialog>
@@ -16,7 +15,6 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
-#include <QUrl>
 #include <QWindow>
 
 #include "common/preference_set.h"
@@ -24,13 +22,15 @@
 #include "platform/command_context.h"
 #include "platform/command_ui.h"
 #include "platform/document.h"
+#include "platform/help_viewer.h"
 #include "platform/message_box.h"
+#include "platform/resource_ids.h"
 #include "platform/settings.h"
 #include "platform/string_table.h"
 #include "shell/child_frame.h"
 #include "shell/docking_window.h"
+#include "shell/document_lookup.h"
 #include "shell/preference_file.h"
-#include "shell/shell.h"
 #include "shell/startup_dialog.h"
 #include "shell/tavo_app.h"
 #include "statistics/statistics.h"
@@ -39,16 +39,26 @@ namespace {
 
 CMainFrame* g_mainFrame = nullptr;
 
-// The thirteen plot buttons of the toolbar (and 57425, pass-on only).
-constexpr int kPlotButtons[] = {57396, 57410, 57411, 57413, 57414, 57415, 57416,
-                                57417, 57418, 57419, 57420, 57422, 57423};
-
-constexpr int kFirstRecentFile = 57616;
+// The thirteen plot buttons of the toolbar (and Multiple Frame Plot, pass-on only).
+constexpr int kPlotButtons[] = {cmd::kPlotMissingData,
+                                cmd::kPlotLine,
+                                cmd::kPlotArea,
+                                cmd::kPlotHistogram,
+                                cmd::kPlotPieChart,
+                                cmd::kPlotBarChart,
+                                cmd::kPlotQuantile,
+                                cmd::kPlotQuantileQuantile,
+                                cmd::kPlotNormalProbability,
+                                cmd::kPlotScatter,
+                                cmd::kPlotSurface,
+                                cmd::kPlotBox,
+                                cmd::kPlotError};
 
 }  // namespace
 
 CMainFrame::CMainFrame() {
   g_mainFrame = this;
+  set_frame_services(this);
   // The start-up folder becomes the current directory.
   QString startup;
   if (read_registry_value(QStringLiteral("StartupPath"), &startup) && !startup.isEmpty())
@@ -62,7 +72,10 @@ CMainFrame::~CMainFrame() {
   m_menuActions.clear();
   m_toolbarActions.clear();
   m_accelerators.clear();
-  if (g_mainFrame == this) g_mainFrame = nullptr;
+  if (g_mainFrame == this) {
+    g_mainFrame = nullptr;
+    set_frame_services(nullptr);
+  }
   if (thePreferences) {
     delete thePreferences;
     thePreferences = nullptr;
@@ -72,7 +85,7 @@ CMainFrame::~CMainFrame() {
 CMainFrame* CMainFrame::instance() { return g_mainFrame; }
 
 bool CMainFrame::OnCreate() {
-  setWindowTitle(load_string(131));
+  setWindowTitle(load_string(res::kMainFrame));
   m_mdiArea = new QMdiArea(this);
   m_mdiArea->setViewMode(QMdiArea::SubWindowView);
   setCentralWidget(m_mdiArea);
@@ -84,7 +97,7 @@ bool CMainFrame::OnCreate() {
   m_toolBar = new QToolBar(QStringLiteral("Default"), this);
   m_toolBar->setObjectName(QStringLiteral("Default"));
   m_toolBar->setIconSize(QSize(19, 16));
-  m_toolbarActions = build_toolbar(m_toolBar, 131, route);
+  m_toolbarActions = build_toolbar(m_toolBar, res::kMainFrame, route);
   addToolBar(Qt::TopToolBarArea, m_toolBar);
 
   // The status bar's message pane.
@@ -96,8 +109,8 @@ bool CMainFrame::OnCreate() {
   addDockWidget(Qt::LeftDockWidgetArea, m_wndDocking);
   resizeDocks({m_wndDocking}, {220}, Qt::Horizontal);
 
-  m_accelerators = build_accelerators(this, 131, route);
-  show_menu(131);
+  m_accelerators = build_accelerators(this, res::kMainFrame, route);
+  show_menu(res::kMainFrame);
 
   ScreePlotMode = 0;
 
@@ -116,17 +129,17 @@ bool CMainFrame::OnCreate() {
 }
 
 void CMainFrame::register_commands() {
-  on_command(57601, [this](int) { OnFileOpen(); });
-  on_command(57610, [](int) { close_all_windows(); });
+  on_command(cmd::kFileOpen, [this](int) { OnFileOpen(); });
+  on_command(cmd::kFileCloseAllWindows, [](int) { close_all_windows(); });
   // Closes every data sheet and model without asking to save.
-  on_command(32780, [](int) {
+  on_command(cmd::kCloseDataSheetsAndModels, [](int) {
     if (CZAVTavoApp* app = CZAVTavoApp::instance()) {
       if (app->m_pDataSheetTemplate) app->m_pDataSheetTemplate->CloseAllDocuments();
       if (app->m_pModelTemplate) app->m_pModelTemplate->CloseAllDocuments();
     }
   });
-  on_command(32918, [](int) { open_help_file(QStringLiteral("ZAV6W.hlp")); });
-  on_command(32919, [](int) { open_help_file(QStringLiteral("ZAV6PM.hlp")); });
+  on_command(cmd::kHelpUsersGuide, [](int) { open_help_file(QStringLiteral("ZAV6W.hlp")); });
+  on_command(cmd::kHelpProgramManual, [](int) { open_help_file(QStringLiteral("ZAV6PM.hlp")); });
 
   // Plot buttons: enabled when the active window shows a data sheet; a
   // command that reaches the frame goes on to the data-sheet view.
@@ -139,40 +152,40 @@ void CMainFrame::register_commands() {
     ui.Enable(view && dynamic_cast<CZAVGridDoc*>(view->GetDocument()));
   };
   for (int id : kPlotButtons) on_command(id, pass_on, plot_rule);
-  on_command(57425, pass_on);
+  on_command(cmd::kPlotMultipleFrame, pass_on);
 
   on_command(
-      57602,
+      cmd::kFileClose,
       [this](int) {  // File > Close: the active document
         CView* view = active_view();
         CDocument* doc = view ? view->GetDocument() : nullptr;
         if (doc && doc->CanCloseFrame()) doc->OnCloseDocument();
       },
       [this](CCmdUI& ui) { ui.Enable(active_view() != nullptr); });
-  on_command(57665, [this](int) { close(); });
+  on_command(cmd::kAppExit, [this](int) { close(); });
   on_command(
-      59392, [this](int) { m_toolBar->setVisible(!m_toolBar->isVisible()); },
+      cmd::kViewToolbar, [this](int) { m_toolBar->setVisible(!m_toolBar->isVisible()); },
       [this](CCmdUI& ui) { ui.SetCheck(m_toolBar->isVisible()); });
   on_command(
-      59393, [this](int) { statusBar()->setVisible(!statusBar()->isVisible()); },
+      cmd::kViewStatusBar, [this](int) { statusBar()->setVisible(!statusBar()->isVisible()); },
       [this](CCmdUI& ui) { ui.SetCheck(statusBar()->isVisible()); });
   const auto has_child = [this](CCmdUI& ui) { ui.Enable(active_child() != nullptr); };
   on_command(
-      57650, [this](int) { m_mdiArea->cascadeSubWindows(); }, has_child);
+      cmd::kWindowCascade, [this](int) { m_mdiArea->cascadeSubWindows(); }, has_child);
   on_command(
-      57651, [this](int) { m_mdiArea->tileSubWindows(); }, has_child);
+      cmd::kWindowTile, [this](int) { m_mdiArea->tileSubWindows(); }, has_child);
   on_command(
-      57649, [this](int) { m_mdiArea->tileSubWindows(); }, has_child);
+      cmd::kWindowArrangeIcons, [this](int) { m_mdiArea->tileSubWindows(); }, has_child);
   on_command_range(
-      kFirstRecentFile, kFirstRecentFile + 3,
+      cmd::kFileRecentFile, cmd::kFileRecentFile + 3,
       [](int id) {
         CZAVTavoApp* app = CZAVTavoApp::instance();
-        const int i = id - kFirstRecentFile;
+        const int i = id - cmd::kFileRecentFile;
         if (app && i < app->recent_files().size()) app->OpenDocumentFile(app->recent_files().at(i));
       },
       [](CCmdUI& ui) {
         CZAVTavoApp* app = CZAVTavoApp::instance();
-        ui.Enable(app && ui.id - kFirstRecentFile < app->recent_files().size());
+        ui.Enable(app && ui.id - cmd::kFileRecentFile < app->recent_files().size());
       });
 }
 
@@ -270,7 +283,7 @@ void CMainFrame::rebuild_recent_files() {
   CZAVTavoApp* app = CZAVTavoApp::instance();
   QStringList files = app ? app->recent_files() : QStringList();
   for (QAction* a : m_menuActions) {
-    if (command_id_of(a) != kFirstRecentFile) continue;
+    if (command_id_of(a) != cmd::kFileRecentFile) continue;
     QMenu* menu = qobject_cast<QMenu*>(a->parent());
     if (!menu || files.isEmpty()) return;  // "Recent File", greyed
     a->setText(QStringLiteral("&1 %1").arg(files.at(0)));
@@ -280,7 +293,7 @@ void CMainFrame::rebuild_recent_files() {
     QAction* before = at + 1 < all.size() ? all.at(at + 1) : nullptr;
     for (int i = 1; i < files.size(); ++i) {
       auto* extra = new QAction(QStringLiteral("&%1 %2").arg(i + 1).arg(files.at(i)), menu);
-      const int id = kFirstRecentFile + i;
+      const int id = cmd::kFileRecentFile + i;
       extra->setProperty(kCommandIdProperty, id);
       connect(extra, &QAction::triggered, this, [this, id] { route_command(id); });
       menu->insertAction(before, extra);
@@ -299,14 +312,14 @@ void CMainFrame::on_sub_window_activated(QMdiSubWindow* window) {
     if (auto* sheet = dynamic_cast<CZAVGridDoc*>(child->document()))
       if (CZAVTavoApp* app = CZAVTavoApp::instance()) app->SetActiveGridDoc(sheet);
   } else if (m_mdiArea && m_mdiArea->subWindowList().isEmpty()) {
-    show_menu(131);
+    show_menu(res::kMainFrame);
   }
   update_caption();
   update_command_ui();
 }
 
 void CMainFrame::update_caption() {
-  QString caption = load_string(131);
+  QString caption = load_string(res::kMainFrame);
   if (CChildFrame* child = active_child())
     if (CDocument* doc = child->document())
       caption += QStringLiteral(" - [") + doc->GetTitle() + QLatin1Char(']');
@@ -367,17 +380,6 @@ void CMainFrame::OnFileOpen() {
   else
     CDocManager::instance().OpenDocumentFile(path);
   QGuiApplication::restoreOverrideCursor();
-}
-
-void CMainFrame::open_help_file(const QString& file_name) {
-  QString install;
-  if (!read_registry_value(QStringLiteral("InstallPath"), &install)) install.clear();
-  const QString path = install + QStringLiteral("/Helps/") + file_name;
-  if (!QFileInfo(path).isFile()) {
-    message_box(QStringLiteral("Help file %1 is not installed.").arg(path));
-    return;
-  }
-  QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
 void CMainFrame::run_startup_dialog() {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/command_target.h"
+#include "platform/frame_services.h"
 
 class CChildFrame;
 class CDockingWnd;
@@ -23,7 +24,7 @@ class QMdiArea;
 class QMdiSubWindow;
 class QToolBar;
 
-class CMainFrame : public QMainWindow, public CCmdTarget {
+class CMainFrame : public QMainWindow, public CCmdTarget, public CFrameServices {
   Q_OBJECT
  public:
   // Makes StartupPath the current directory.
@@ -40,11 +41,11 @@ class CMainFrame : public QMainWindow, public CCmdTarget {
   const std::vector<QAction*>& toolbar_actions() const { return m_toolbarActions; }
   // The current child frame and its view (none when no window is open).
   CChildFrame* active_child() const;
-  CView* active_view() const;
+  CView* active_view() const override;
   void add_child(CChildFrame* child);
 
   // Runs command `id` through the route; true when a handler took it.
-  bool route_command(int id);
+  bool route_command(int id) override;
   // Asks the route whether `id` is enabled; commands nobody handles are
   // disabled.
   CCmdUI update_command(int id);
@@ -68,8 +69,6 @@ class CMainFrame : public QMainWindow, public CCmdTarget {
   void set_open_file_prompter(OpenFilePrompter prompter) { m_openFilePrompter = std::move(prompter); }
   static QStringList open_file_filters();
 
-  // Help > User's Guide / Program Manual.
-  static void open_help_file(const QString& file_name);
   // Start-up dialog of the first paint.
   void run_startup_dialog();
 

@@ -1,8 +1,10 @@
 // Checks of number texts typed into dialogs.
+#include "shell/number_checks.h"
+
 #include <cstdio>
 
 #include "platform/message_box.h"
-#include "shell/shell.h"
+#include "platform/resource_ids.h"
 
 bool is_number_text(QString text) {
   const QByteArray bytes = text.toLatin1();
@@ -22,18 +24,18 @@ bool is_number_text(QString text) {
 
 bool check_nonnegative_number(QString text) {
   if (!is_number_text(text)) {
-    message_box(11803);
+    message_box(str::kNumberNotDecimal);
     return false;
   }
   // A text of blanks, "." or "-" holds no number: it is not a decimal
   // number either.
   double value = 0.0;
   if (std::sscanf(text.toLatin1().constData(), "%lf", &value) != 1) {
-    message_box(11803);
+    message_box(str::kNumberNotDecimal);
     return false;
   }
   if (value < 0.0) {
-    message_box(11804);
+    message_box(str::kNumberBelowZero);
     return false;
   }
   return true;

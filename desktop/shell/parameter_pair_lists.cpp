@@ -1,23 +1,22 @@
-// The free parameters of a model group as "(name,name)" pairs, each with
-// the kind code the constraint dialogs filter on.
+#include "shell/parameter_pair_lists.h"
+
 #include <algorithm>
 #include <string>
 
 #include "common/model_parameter_tables.h"
-#include "shell/shell.h"
 
 namespace {
 
 // Appends one pair and records its kind, one kind-code entry per listed
 // parameter (the array grows with the list, so no model overruns it).
-NamedEntry* add_pair(NamedEntry* list, ModelParameterTables& tables, std::size_t& k, const std::string& text,
-                     std::int32_t kind) {
+void add_pair(NamedEntryList& list, ModelParameterTables& tables, std::size_t& k, const std::string& text,
+              std::int32_t kind) {
   if (k < tables.kindCodes.size())
     tables.kindCodes[k] = kind;
   else
     tables.kindCodes.push_back(kind);
   ++k;
-  return append_entry(list, 0, text.c_str(), kind);
+  append_entry(list, text, kind);
 }
 
 std::string name_of(const std::vector<ModelNameEntry>& names, int i) {
@@ -31,8 +30,8 @@ std::string pair_text(bool multi, int group, const std::string& a, const std::st
 }
 
 // One builder for both forms.
-NamedEntry* build_pairs(NamedEntry* list, ModelParameterTables& tables, const ModelVariableCounts& counts,
-                        bool multi, int group) {
+void build_pairs(NamedEntryList& list, ModelParameterTables& tables, const ModelVariableCounts& counts,
+                 bool multi, int group) {
   const int A = counts.first_independent_block();
   const int B = counts.second_independent_block();
   const int C = counts.first_dependent_block();
@@ -57,10 +56,10 @@ NamedEntry* build_pairs(NamedEntry* list, ModelParameterTables& tables, const Mo
         kind = 1;
       else
         kind = 2;
-      list = add_pair(list, tables, k,
-                      pair_text(multi, group, name_of(tables.independentNames, i - 1),
-                                name_of(tables.independentNames, j - 1)),
-                      kind);
+      add_pair(list, tables, k,
+               pair_text(multi, group, name_of(tables.independentNames, i - 1),
+                         name_of(tables.independentNames, j - 1)),
+               kind);
     }
   }
 
@@ -91,8 +90,7 @@ NamedEntry* build_pairs(NamedEntry* list, ModelParameterTables& tables, const Mo
         else
           kind = 10;
       }
-      list = add_pair(list, tables, k, pair_text(multi, group, name_of(tables.dependentNames, r - 1), column),
-                      kind);
+      add_pair(list, tables, k, pair_text(multi, group, name_of(tables.dependentNames, r - 1), column), kind);
     }
   }
 
@@ -108,25 +106,23 @@ NamedEntry* build_pairs(NamedEntry* list, ModelParameterTables& tables, const Mo
         kind = c <= C ? 8 : 4;
       else
         kind = c <= C ? 9 : 5;
-      list = add_pair(list, tables, k,
-                      pair_text(multi, group, name_of(tables.dependentNames, r - 1),
-                                name_of(tables.dependentColumnNames, c - 1)),
-                      kind);
+      add_pair(list, tables, k,
+               pair_text(multi, group, name_of(tables.dependentNames, r - 1),
+                         name_of(tables.dependentColumnNames, c - 1)),
+               kind);
     }
   }
-  return list;
 }
 
 }  // namespace
 
-NamedEntry* list_pair_names(NamedEntry* list, ModelParameterTables& tables,
-                            const ModelVariableCounts& counts) {
-  return build_pairs(list, tables, counts, false, 0);
+void list_pair_names(NamedEntryList& list, ModelParameterTables& tables, const ModelVariableCounts& counts) {
+  build_pairs(list, tables, counts, false, 0);
 }
 
-NamedEntry* list_group_pair_names(NamedEntry* list, ModelParameterTables& tables,
-                                  const ModelVariableCounts& counts, int group) {
-  return build_pairs(list, tables, counts, true, group);
+void list_group_pair_names(NamedEntryList& list, ModelParameterTables& tables,
+                           const ModelVariableCounts& counts, int group) {
+  build_pairs(list, tables, counts, true, group);
 }
 
 void clear_data_info_record(ModelParameterTables& tables) {

@@ -10,6 +10,7 @@
 #include "platform/atomic_write.h"
 #include "platform/held_file.h"
 #include "platform/message_box.h"
+#include "platform/resource_ids.h"
 #include "platform/settings.h"
 
 namespace {
@@ -58,7 +59,7 @@ int ZAV_Preference_read_file(PreferenceSet* set) {
     bytes.assign(data.begin(), data.end());
     file.close();
   }
-  if (!opened || bytes.size() < PreferenceSet::kFileSize) message_box(12201);
+  if (!opened || bytes.size() < PreferenceSet::kFileSize) message_box(str::kPreferenceReadError);
   // Every user relies on the five parts: a missing or short file gives
   // zero-filled parts with whatever the file holds over them.
   set->decode(bytes.data(), bytes.size());
@@ -68,7 +69,7 @@ int ZAV_Preference_read_file(PreferenceSet* set) {
 
 int ZAV_Preference_write_file(const PreferenceSet* set) {
   if (!set || !set->has_parts()) {
-    message_box(12202);
+    message_box(str::kPreferenceWriteError);
     return 0;
   }
   const QString path = get_preference_file_path();
@@ -79,7 +80,7 @@ int ZAV_Preference_write_file(const PreferenceSet* set) {
   const bool read_only = ::stat(QFile::encodeName(path).constData(), &st) == 0 &&
                          (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
   if (startup_folder().isEmpty() || read_only || is_file_held(path) || !write_file_atomically(path, bytes)) {
-    message_box(12202);
+    message_box(str::kPreferenceWriteError);
     return 0;
   }
   return 1;

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "platform/resource_ids.h"
 #include "platform/string_table.h"
 
 namespace {
@@ -22,7 +23,7 @@ QPixmap startup_picture() {
   f.setPointSize(20);
   f.setBold(true);
   p.setFont(f);
-  p.drawText(pm.rect(), Qt::AlignCenter, load_string(131));
+  p.drawText(pm.rect(), Qt::AlignCenter, load_string(res::kMainFrame));
   return pm;
 }
 

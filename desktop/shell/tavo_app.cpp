@@ -14,6 +14,7 @@
 #include "diagram/diagram.h"
 #include "documents/documents.h"
 #include "platform/document.h"
+#include "platform/resource_ids.h"
 #include "platform/settings.h"
 #include "platform/string_table.h"
 #include "plots/plots.h"
@@ -45,15 +46,15 @@ bool make_data_sheet_frame(CDocTemplate* tmpl, CDocument* doc) {
 
 CZAVTavoApp::CZAVTavoApp() {
   g_app = this;
-  on_command(57600, [this](int) { OnFileNew(); });
-  on_command(57664, [this](int) { OnAppAbout(); });
-  on_command(57606, [](int) {
+  on_command(cmd::kFileNew, [this](int) { OnFileNew(); });
+  on_command(cmd::kAppAbout, [this](int) { OnAppAbout(); });
+  on_command(cmd::kFilePrintSetup, [](int) {
     static QPrinter printer;
     QPageSetupDialog dialog(&printer);
     dialog.exec();
   });
   on_command(
-      57648,
+      cmd::kWindowNew,
       [this](int) {  // Window > New Window
         CView* view = m_pMainFrame ? m_pMainFrame->active_view() : nullptr;
         CDocument* doc = view ? view->GetDocument() : nullptr;
@@ -112,14 +113,15 @@ void CZAVTavoApp::RegisterTemplates() {
     manager.AddDocTemplate(std::move(tmpl));
     return raw;
   };
-  m_pCommandTemplate = add(132, create_command_document);
-  m_pModelTemplate = add(137, create_model_document);
-  m_pDiagramTemplate = add(134, create_diagram_document);
-  m_pDataSheetTemplate = add(133, [] { return static_cast<CDocument*>(new CZAVGridDoc); });
+  m_pCommandTemplate = add(res::kCommandTemplate, create_command_document);
+  m_pModelTemplate = add(res::kModelTemplate, create_model_document);
+  m_pDiagramTemplate = add(res::kDiagramTemplate, create_diagram_document);
+  m_pDataSheetTemplate =
+      add(res::kDataSheetTemplate, [] { return static_cast<CDocument*>(new CZAVGridDoc); });
   m_pDataSheetTemplate->SetFrameFactory(make_data_sheet_frame);
-  m_pPlotTemplate = add(143, create_plot_document);
-  m_pChartTemplate = add(138, create_plot_document);
-  m_pOutputTemplate = add(136, create_output_document);
+  m_pPlotTemplate = add(res::kPlotTemplate, create_plot_document);
+  m_pChartTemplate = add(res::kChartTemplate, create_plot_document);
+  m_pOutputTemplate = add(res::kOutputTemplate, create_output_document);
   manager.on_recent_file = [this](const QString& path) { add_recent_file(path); };
   // Save As of a data sheet: its dialogs, and a written subset in a new window.
   install_data_sheet_prompters();

@@ -3,8 +3,8 @@
 #include "datasheet/grid_doc.h"
 #include "datasheet/grid_view.h"
 #include "platform/command_context.h"
-#include "shell/main_frame.h"
-#include "shell/shell.h"
+#include "platform/frame_services.h"
+#include "shell/document_lookup.h"
 #include "statistics/statistics.h"
 
 std::int16_t ScreePlotMode = 0;
@@ -14,7 +14,7 @@ CZAVGridView* get_data_sheet_view() {
   if (CZAVGridDoc* doc = get_current_data_sheet()) {
     if (CView* first = doc->first_view()) return dynamic_cast<CZAVGridView*>(first);
   }
-  if (CMainFrame* frame = CMainFrame::instance()) return dynamic_cast<CZAVGridView*>(frame->active_view());
+  if (CFrameServices* frame = frame_services()) return dynamic_cast<CZAVGridView*>(frame->active_view());
   return nullptr;
 }
 

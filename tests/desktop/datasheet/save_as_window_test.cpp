@@ -8,7 +8,7 @@
 #include "../desk_test_support.h"
 #include "datasheet/save_data_dialog.h"
 #include "platform/command_context.h"
-#include "shell/shell.h"
+#include "shell/document_lookup.h"
 
 namespace {
 

@@ -1,3 +1,5 @@
+#include "shell/document_lookup.h"
+
 #include <QFile>
 #include <QItemSelectionModel>
 #include <QRadioButton>
@@ -5,7 +7,6 @@
 #include "../desk_test_support.h"
 #include "datasheet/save_data_dialog.h"
 #include "platform/command_context.h"
-#include "shell/shell.h"
 #include "statistics/statistics.h"
 
 namespace {

@@ -1,17 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "common/model_parameter_tables.h"
-#include "shell/shell.h"
+#include "shell/parameter_pair_lists.h"
 
 namespace {
 
-std::vector<std::pair<std::string, int>> entries(const NamedEntry* list) {
+std::vector<std::pair<std::string, int>> entries(const NamedEntryList& list) {
   std::vector<std::pair<std::string, int>> out;
-  for (; list; list = list->next) out.emplace_back(list->text, list->kind);
+  for (const NamedEntry& e : list) out.emplace_back(e.text, e.kind);
   return out;
 }
 
@@ -52,7 +53,8 @@ struct PairModel {
 
 TEST(ParameterPairs, SingleGroupPairsAndKindsWithoutOverrun) {
   PairModel m;
-  NamedEntry* list = list_pair_names(new_entry_list(), m.tables, m.counts);
+  NamedEntryList list = new_entry_list();
+  list_pair_names(list, m.tables, m.counts);
   const std::vector<std::pair<std::string, int>> expected = {
       {"(E1,E1)", 1}, {"(E2,E1)", 3},    {"(E2,E2)", 1}, {"(V1,V999)", 7},
       {"(V1,E1)", 4}, {"(V2,V999)", 11}, {"(V2,E2)", 5}, {"(V2,V1)", 9},
@@ -62,17 +64,17 @@ TEST(ParameterPairs, SingleGroupPairsAndKindsWithoutOverrun) {
   for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(m.tables.kindCodes[i], expected[i].second);
 
   // Removal modes: 4 drops the covariances (kind 3), 3 nothing, 7 all.
-  list = remove_entries(list, 0, 3);
+  remove_entries(list, 0, 3);
   EXPECT_EQ(count_entries(list), 8);
-  list = remove_entries(list, 0, 4);
+  remove_entries(list, 0, 4);
   EXPECT_EQ(count_entries(list), 7);
   EXPECT_STREQ(get_entry_at(list, 1, nullptr), "(E2,E2)");
-  list = append_unique_entry(list, 0, "(E1,E1)", 1);
+  append_unique_entry(list, "(E1,E1)", 1);
   EXPECT_EQ(count_entries(list), 7);
-  list = append_unique_entry(list, 0, "(e1,E1)", 1);
+  append_unique_entry(list, "(e1,E1)", 1);
   EXPECT_EQ(count_entries(list), 8);
-  list = remove_entries(list, 0, 7);
-  EXPECT_EQ(list, nullptr);
+  remove_entries(list, 0, 7);
+  EXPECT_FALSE(has_entries(list));
 
   clear_data_info_record(m.tables);
   EXPECT_TRUE(m.tables.kindCodes.empty());
@@ -82,25 +84,25 @@ TEST(ParameterPairs, SingleGroupPairsAndKindsWithoutOverrun) {
 
 TEST(ParameterPairs, GroupPairsNameTheGroupAndTheConstantColumn) {
   PairModel m;  // constant marker 1: V999 is column 1
-  NamedEntry* list = list_group_pair_names(nullptr, m.tables, m.counts, 2);
+  NamedEntryList list;
+  list_group_pair_names(list, m.tables, m.counts, 2);
   const auto got = entries(list);
   ASSERT_EQ(got.size(), 8u);
   EXPECT_EQ(got[0], (std::pair<std::string, int>{"(2,E1,E1)", 6}));  // i = 2 <= A + m
   EXPECT_EQ(got[3], (std::pair<std::string, int>{"(2,V1,V999)", 12}));
   EXPECT_EQ(got[5], (std::pair<std::string, int>{"(2,V2,V999)", 13}));
-  free_entry_list(list);
 }
 
 TEST(NamedEntries, ListOperations) {
-  NamedEntry* list = new_entry_list();
+  NamedEntryList list = new_entry_list();
   EXPECT_FALSE(has_entries(list));
-  list = append_entry(list, 0, "a", 1);
-  ASSERT_NE(list, nullptr);
+  append_entry(list, "a", 1);
+  ASSERT_TRUE(has_entries(list));
   EXPECT_EQ(count_entries(list), 1);
-  EXPECT_EQ(list->textSize, 3);
-  list = append_entry(list, 0, "b", 2);
-  list = append_entry(list, 0, "c", 8888);
-  list = append_entry(list, 0, "d", 2);
+  EXPECT_EQ(list[0].text_size(), 3);
+  append_entry(list, "b", 2);
+  append_entry(list, "c", 8888);
+  append_entry(list, "d", 2);
   std::int32_t kind = -1;
   EXPECT_STREQ(get_entry_at(list, 3, &kind), "d");
   EXPECT_EQ(kind, 2);
@@ -108,23 +110,21 @@ TEST(NamedEntries, ListOperations) {
   EXPECT_EQ(get_entry_at(list, 4, &kind), nullptr);
   EXPECT_EQ(kind, -1);
 
-  // Removing one node also removes the node already marked 8888.
-  list = remove_entry(list, list->next);
+  // Removing one entry also removes the entry already marked 8888.
+  remove_entry(list, 1);
   EXPECT_EQ(entries(list), (std::vector<std::pair<std::string, int>>{{"a", 1}, {"d", 2}}));
-  // The backward links mirror the forward ones.
-  const NamedEntry* last = list;
-  while (last->next) last = last->next;
-  EXPECT_STREQ(last->text, "d");
-  EXPECT_STREQ(last->previous->text, "a");
-  EXPECT_EQ(last->previous->previous, nullptr);
+  // Walking backwards visits the same entries in reverse.
+  ASSERT_EQ(count_entries(list), 2);
+  EXPECT_EQ(list.rbegin()->text, "d");
+  EXPECT_EQ(std::next(list.rbegin())->text, "a");
 
-  list = remove_entries_by_kind(list, 1);
-  EXPECT_STREQ(list->text, "d");
-  EXPECT_EQ(list->previous, nullptr);
-  list = remove_entries(list, 5, 0);  // out of range: nothing
+  remove_entries_by_kind(list, 1);
+  EXPECT_EQ(list.front().text, "d");
   EXPECT_EQ(count_entries(list), 1);
-  list = remove_entries(list, 0, 0);
-  EXPECT_EQ(list, nullptr);
+  remove_entries(list, 5, 0);  // out of range: nothing
+  EXPECT_EQ(count_entries(list), 1);
+  remove_entries(list, 0, 0);
+  EXPECT_FALSE(has_entries(list));
 }
 
 }  // namespace

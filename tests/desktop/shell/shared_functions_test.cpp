@@ -8,7 +8,10 @@
 #include "common/data_sheet_records.h"
 #include "datasheet/grid_doc.h"
 #include "platform/message_box.h"
-#include "shell/shell.h"
+#include "shell/column_mean.h"
+#include "shell/header_file_name.h"
+#include "shell/list_box_pairs.h"
+#include "shell/number_checks.h"
 
 namespace {
 
