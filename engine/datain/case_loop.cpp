@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "base/base.h"
 #include "datain/case_readers.h"
 #include "datain/numeric_field.h"
 #include "datain/sample_moments.h"
-#include "driver/driver.h"
 #include "missing/missing.h"
 #include "numerics/numerics.h"
 #include "platform/edits.h"
@@ -32,9 +32,7 @@ namespace {
 
 bool not_built(Run& run, bool condition, const char* option) {
   if (!condition) return false;
-  report_blank(run);
-  report(run, std::string(" ") + option + " IS NOT BUILT YET IN THIS ENGINE.");
-  ++run.NERR;
+  not_available(run, option, Unavailable::NotBuilt, true);
   return true;
 }
 

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/driver.h"
+#include "base/base.h"
 #include "platform/edits.h"
 
 namespace zav {

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "base/base.h"
 #include "datain/case_readers.h"
 #include "datain/datain.h"
 #include "datain/numeric_field.h"
 #include "datain/sample_moments.h"
-#include "driver/driver.h"
 #include "numerics/numerics.h"
 #include "reader/section_table.h"
 

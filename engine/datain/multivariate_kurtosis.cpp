@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "base/base.h"
 #include "datain/numeric_field.h"
 #include "datain/sample_moments.h"
-#include "driver/driver.h"
 #include "numerics/numerics.h"
 
 namespace zav {

@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
+#include "base/base.h"
 #include "datain/numeric_field.h"
 #include "datain/sample_moments.h"
-#include "driver/driver.h"
 #include "platform/edits.h"
 
 namespace zav {

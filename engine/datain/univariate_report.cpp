@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "base/base.h"
 #include "datain/sample_moments.h"
-#include "driver/driver.h"
 #include "numerics/numerics.h"
 #include "platform/edits.h"
 #include "report/interface_file.h"

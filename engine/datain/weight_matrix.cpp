@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "base/base.h"
 #include "datain/case_readers.h"
 #include "datain/data_format.h"
 #include "datain/group_data_reread.h"
 #include "datain/sample_moments.h"
-#include "driver/driver.h"
 #include "platform/edits.h"
 
 namespace zav {

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "driver/driver.h"
+#include "base/base.h"
 #include "driver/job_driver.h"
 #include "driver/job_passes.h"
 #include "driver/passes.h"
@@ -206,7 +206,7 @@ JobNext data_passes(Run& run, JobLayout& job) {
     if (svc.SAVE1)
       svc.SAVE1(run, p1);
     else
-      service_missing(run, "PHASE 1", true);
+      not_available(run, "PHASE 1", Unavailable::Note, true);
     run.LoopFlag =
         run.ClusterVariable >= 0 && run.MultilevelMode < 2 && run.MixtureCount < 1 && run.WTSWC == 0;
     // A job that repeats itself, the second stage of a reliability model
@@ -371,7 +371,7 @@ bool phase2_entry(Run& run, JobLayout& job, bool& memory) {
   if (svc.SAVE2)
     svc.SAVE2(run, p2);
   else
-    service_missing(run, "PHASE 2", true);
+    not_available(run, "PHASE 2", Unavailable::Note, true);
   if (p2.room < 0) {
     memory = true;
     return false;

@@ -9,8 +9,9 @@
 #include <cstring>
 #include <vector>
 
-#include "driver/driver.h"
+#include "base/base.h"
 #include "driver/job_driver.h"
+#include "driver/model_state.h"
 #include "driver/services.h"
 #include "platform/edits.h"
 #include "reader/reader.h"
@@ -339,7 +340,7 @@ PassOutcome replications(Run& run, JobLayout& job) {
         // Robust statistics come with their own subsystem; the
         // normal-theory results of the pass stand without them.
         if (run.JROBST == 1 && !job.robust_noted) {
-          service_missing(run, "THE ROBUST OPTION OF THE METHOD STATEMENT", false);
+          not_available(run, "THE ROBUST OPTION OF THE METHOD STATEMENT", Unavailable::Note, false);
           job.robust_noted = true;
         }
         // The estimation pass, for the independence model and then the

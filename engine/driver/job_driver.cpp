@@ -11,7 +11,7 @@
 #include <ctime>
 #include <vector>
 
-#include "driver/driver.h"
+#include "base/base.h"
 #include "driver/job_passes.h"
 #include "driver/phase0.h"
 #include "model/model.h"

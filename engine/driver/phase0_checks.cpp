@@ -3,7 +3,7 @@
 // of the statistics name table) and the optimizer mode of the job.
 #include <string>
 
-#include "driver/driver.h"
+#include "base/base.h"
 #include "driver/phase0.h"
 #include "platform/edits.h"
 #include "reader/reader.h"

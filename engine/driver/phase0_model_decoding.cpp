@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/driver.h"
+#include "base/base.h"
 #include "driver/phase0.h"
 #include "model/cross_group_constraints.h"
 #include "platform/edits.h"

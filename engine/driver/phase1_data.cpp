@@ -14,7 +14,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "driver/driver.h"
+#include "base/base.h"
 #include "driver/phase1_internal.h"
 #include "platform/edits.h"
 #include "reader/reader.h"

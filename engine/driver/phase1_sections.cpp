@@ -16,7 +16,7 @@
 #include <cstring>
 #include <vector>
 
-#include "driver/driver.h"
+#include "base/base.h"
 #include "driver/phase1_internal.h"
 #include "numerics/numerics.h"
 #include "reader/reader.h"

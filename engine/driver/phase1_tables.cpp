@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "driver/driver.h"
+#include "base/base.h"
 #include "driver/phase1_internal.h"
 #include "factor/factor.h"
 #include "platform/edits.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/driver.h"
+#include "base/base.h"
 #include "driver/passes.h"
 #include "driver/services.h"
 #include "estimation/estimation_kernel.h"

@@ -4,7 +4,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "driver/driver.h"
+#include "base/base.h"
 #include "driver/passes.h"
 
 namespace zav {
@@ -18,23 +18,21 @@ Run* find_run(Run* found, T&&) {
 }
 inline Run* find_run(Run* found, Run& run) { return found != nullptr ? found : &run; }
 
+// The stand-in of a service whose subsystem is not built yet: an unnumbered
+// NOTE naming what is missing. `fatal` raises NERR, so the job ends after
+// the phase that needed the service; a service that only adds a later part
+// of the results is left out with the note alone.
 template <class R, class... A>
 void stand_in(std::function<R(A...)>& entry, const char* capability, bool fatal) {
   entry = [capability, fatal](A... args) -> R {
     Run* run = nullptr;
     ((run = find_run(run, args)), ...);
-    if (run != nullptr) service_missing(*run, capability, fatal);
+    if (run != nullptr) not_available(*run, capability, Unavailable::Note, fatal);
     if constexpr (!std::is_void_v<R>) return R{};
   };
 }
 
 }  // namespace
-
-void service_missing(Run& run, const std::string& capability, bool fatal) {
-  report_blank(run);
-  report(run, " *** NOTE *** " + capability + " IS NOT AVAILABLE IN THIS VERSION.");
-  if (fatal) run.NERR += 1;
-}
 
 ServiceTable::ServiceTable() {
   SAVE1 = zav::SAVE1;

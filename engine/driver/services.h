@@ -142,10 +142,4 @@ struct ServiceTable {
 // The run's table, made with the real routines on first use.
 ServiceTable& services(Run& run);
 
-// The stand-in of a service whose subsystem is not built yet: an unnumbered
-// NOTE naming what is missing. `fatal` raises NERR, so the job ends after
-// the phase that needed the service; a service that only adds a later part
-// of the results is left out with the note alone.
-void service_missing(Run& run, const std::string& capability, bool fatal);
-
 }  // namespace zav

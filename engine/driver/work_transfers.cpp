@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "driver/driver.h"
+#include "base/base.h"
 #include "driver/job_driver.h"
 
 namespace zav {

@@ -47,9 +47,9 @@
 #include <string>
 #include <vector>
 
+#include "base/base.h"
 #include "datain/group_data_reread.h"
 #include "datain/sample_moments.h"
-#include "driver/driver.h"
 #include "estimation/pass_context.h"
 #include "model/correlation_structure_errors.h"
 #include "model/implied_moments.h"

@@ -19,7 +19,7 @@
 #include <cmath>
 #include <string>
 
-#include "driver/driver.h"
+#include "base/base.h"
 #include "estimation/estimation_kernel.h"
 #include "numerics/numerics.h"
 #include "platform/edits.h"

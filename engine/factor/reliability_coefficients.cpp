@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/driver.h"
+#include "base/base.h"
 #include "factor/reliability.h"
 #include "model/code_matrices.h"
 #include "numerics/numerics.h"

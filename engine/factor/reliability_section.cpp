@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/driver.h"
+#include "base/base.h"
 #include "factor/factor.h"
 #include "platform/edits.h"
 #include "reader/reader.h"

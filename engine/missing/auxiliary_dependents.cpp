@@ -4,7 +4,7 @@
 // refused (ERROR 95) unless MISSING=TS, under which no terms are added.
 #include <string>
 
-#include "driver/driver.h"
+#include "base/base.h"
 #include "missing/missing.h"
 #include "reader/reader.h"
 #include "report/labels.h"

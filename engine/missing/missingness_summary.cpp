@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/driver.h"
+#include "base/base.h"
 #include "missing/missing.h"
 #include "numerics/numerics.h"
 #include "platform/edits.h"

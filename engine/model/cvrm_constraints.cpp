@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/driver.h"
+#include "base/base.h"
 #include "model/cvrm_common.h"
 #include "model/model.h"
 #include "platform/edits.h"

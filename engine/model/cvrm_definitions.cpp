@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/driver.h"
+#include "base/base.h"
 #include "model/model.h"
 #include "platform/edits.h"
 #include "reader/reader.h"

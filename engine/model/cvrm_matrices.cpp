@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "base/base.h"
 #include "datain/sample_moments.h"
-#include "driver/driver.h"
 #include "model/cvrm_common.h"
 #include "model/cvrm_structures.h"
 #include "model/model.h"

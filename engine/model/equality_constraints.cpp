@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <string>
 
-#include "driver/driver.h"
+#include "base/base.h"
 #include "model/constraint_report.h"
 #include "model/constraints.h"
 #include "reader/reader.h"

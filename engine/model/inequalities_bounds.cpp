@@ -13,7 +13,7 @@
 #include <cmath>
 #include <string>
 
-#include "driver/driver.h"
+#include "base/base.h"
 #include "model/constraint_report.h"
 #include "model/constraints.h"
 #include "platform/edits.h"

@@ -24,8 +24,8 @@
 #include <string>
 #include <vector>
 
+#include "base/base.h"
 #include "datain/datain.h"
-#include "driver/driver.h"
 #include "model/cvrm_structures.h"
 #include "model/model.h"
 #include "numerics/numerics.h"
@@ -104,12 +104,6 @@ std::string missing_option(const Run& run) {
   if (run.MultilevelMode != kMultilevelNone) return "MULTILEVEL=";
   if (run.ThirdOrderCount > 0) return "/INTERACTION";
   return "";
-}
-
-// One plain listing line for an option whose routine is not built yet.
-void not_available(Run& run, const std::string& option) {
-  report(run, " *** " + option + " IS NOT AVAILABLE IN THIS VERSION.");
-  run.NERR += 1;
 }
 
 // The memory message: the words needed beyond the free part of WORK (both
@@ -427,7 +421,7 @@ void BENWEE(Run& run, BenweeArguments& a) {
   }
   const std::string option = missing_option(run);
   if (!option.empty()) {
-    not_available(run, option);
+    not_available(run, option, Unavailable::Plain, true);
     return;
   }
 
@@ -547,7 +541,7 @@ void BENWEE(Run& run, BenweeArguments& a) {
       SMUTHR(run, a.S, order, "SAMPLCOR", area, det, logdet, status, area + order2, need - order2, need,
              flag);
       if (status == kSmoothingMtfaNotBuilt) {
-        not_available(run, "SM=MTFA");
+        not_available(run, "SM=MTFA", Unavailable::Plain, true);
         return;
       }
       if (status != 0) {

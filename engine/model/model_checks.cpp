@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 
-#include "driver/driver.h"
+#include "base/base.h"
 #include "model/code_matrices.h"
 #include "model/matrix_to_analyse.h"
 #include "platform/edits.h"

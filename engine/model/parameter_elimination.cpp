@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "driver/driver.h"
+#include "base/base.h"
 #include "model/index_lists.h"
 
 namespace zav {

@@ -2,7 +2,7 @@
 // with every Beta value negated so that the element routines read I - B.
 #include <cstring>
 
-#include "driver/driver.h"
+#include "base/base.h"
 #include "model/diagnostic_print.h"
 #include "model/index_lists.h"
 

@@ -20,7 +20,7 @@
 #include <cstddef>
 #include <string>
 
-#include "driver/driver.h"
+#include "base/base.h"
 #include "numerics/blas.h"
 #include "numerics/numerics.h"
 

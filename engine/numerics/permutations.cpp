@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <string>
 
-#include "driver/driver.h"
+#include "base/base.h"
 #include "numerics/numerics.h"
 
 namespace zav {

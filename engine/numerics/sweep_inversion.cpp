@@ -16,7 +16,7 @@
 #include <cmath>
 #include <string>
 
-#include "driver/driver.h"
+#include "base/base.h"
 #include "numerics/blas.h"
 #include "numerics/numerics.h"
 #include "platform/edits.h"

@@ -3,7 +3,7 @@
 // DLIST independent V's, F's, E's, D's; 200 entries each).
 #include <string>
 
-#include "driver/driver.h"
+#include "base/base.h"
 #include "platform/edits.h"
 #include "reader/reader.h"
 

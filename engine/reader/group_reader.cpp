@@ -3,7 +3,7 @@
 // group is still being read (groups, multilevel mode, methods).
 #include <string>
 
-#include "driver/driver.h"
+#include "base/base.h"
 #include "platform/edits.h"
 #include "reader/phase1_sections.h"
 #include "reader/reader.h"

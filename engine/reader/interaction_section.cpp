@@ -4,7 +4,7 @@
 // third-order records, each kind in statement order.
 #include <algorithm>
 
-#include "driver/driver.h"
+#include "base/base.h"
 #include "reader/model_sections.h"
 #include "reader/reader.h"
 

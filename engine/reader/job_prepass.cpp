@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "driver/driver.h"
+#include "base/base.h"
 #include "platform/edits.h"
 #include "reader/model_sections.h"
 #include "reader/reader.h"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "driver/driver.h"
+#include "base/base.h"
 #include "reader/model_sections.h"
 #include "reader/reader.h"
 

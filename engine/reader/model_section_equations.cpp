@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/driver.h"
+#include "base/base.h"
 #include "reader/model_sections.h"
 #include "reader/reader.h"
 #include "report/report.h"

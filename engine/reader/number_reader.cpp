@@ -20,7 +20,7 @@
 #include <cstdint>
 #include <string>
 
-#include "driver/driver.h"
+#include "base/base.h"
 #include "reader/reader.h"
 
 namespace zav {

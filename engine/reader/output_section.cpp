@@ -3,7 +3,7 @@
 // keywords take no value and end with ";".
 #include <string>
 
-#include "driver/driver.h"
+#include "base/base.h"
 #include "reader/reader.h"
 
 namespace zav {

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/base.h"
 #include "common/run.h"
-#include "driver/driver.h"
 #include "reader/reader.h"
 
 namespace zav::phase1 {

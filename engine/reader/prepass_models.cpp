@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "base/base.h"
 #include "datain/data_sheet_input.h"
-#include "driver/driver.h"
 #include "factor/factor.h"
 #include "missing/missing.h"
 #include "model/model.h"

@@ -3,7 +3,7 @@
 // resets them, a later group's /PRINT adds to them.
 #include <string>
 
-#include "driver/driver.h"
+#include "base/base.h"
 #include "reader/reader.h"
 
 namespace zav {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "base/base.h"
 #include "common/run.h"
 #include "common/statement_store.h"
 
@@ -40,8 +41,6 @@ void STOGEN(Run& run, int& nchar, int& ndir, std::int32_t* count, std::int32_t* 
             int dirroom, int& textroom);
 void STOCON(Run& run, int& nchar, int& ndir, std::int32_t* count, std::int32_t* lengths, char* text,
             int dirroom, int& textroom);
-// True when section k was read in group g (g below 1: in any group).
-bool GOTSEC(Run& run, int k, int g);
 
 // --- Token layer ----------------------------------------------------------
 // Delimiter set n (1-11): the three stop characters c1, c2, c3.

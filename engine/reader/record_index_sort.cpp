@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/driver.h"
+#include "base/base.h"
 #include "reader/model_sections.h"
 
 namespace zav {

@@ -10,7 +10,7 @@
 // MATRIX, MEANS, STANDARD DEVIATIONS, KURTOSIS) yield no statement text.
 #include <string>
 
-#include "driver/driver.h"
+#include "base/base.h"
 #include "platform/edits.h"
 #include "reader/reader.h"
 #include "reader/section_table.h"

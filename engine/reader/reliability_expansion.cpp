@@ -4,7 +4,7 @@
 // subsystem's (RELEQU, RELCOV).
 #include <string>
 
-#include "driver/driver.h"
+#include "base/base.h"
 #include "reader/model_sections.h"
 #include "reader/reader.h"
 #include "report/report.h"

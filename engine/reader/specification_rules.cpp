@@ -5,7 +5,7 @@
 // call, R23 and R24 end the list.
 #include <string>
 
-#include "driver/driver.h"
+#include "base/base.h"
 #include "platform/edits.h"
 #include "reader/model_sections.h"
 #include "reader/phase1_sections.h"

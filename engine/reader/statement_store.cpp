@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "driver/driver.h"
+#include "base/base.h"
 #include "reader/reader.h"
 #include "reader/section_table.h"
 

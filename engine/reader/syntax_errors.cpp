@@ -3,7 +3,7 @@
 // message.
 #include <string>
 
-#include "driver/driver.h"
+#include "base/base.h"
 #include "reader/reader.h"
 
 namespace zav {

@@ -3,7 +3,7 @@
 // for the later jobs of the run until they are set again.
 #include <string>
 
-#include "driver/driver.h"
+#include "base/base.h"
 #include "platform/edits.h"
 #include "reader/reader.h"
 

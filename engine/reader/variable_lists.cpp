@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <string>
 
-#include "driver/driver.h"
+#include "base/base.h"
 #include "missing/missing.h"
 #include "platform/edits.h"
 #include "reader/model_sections.h"

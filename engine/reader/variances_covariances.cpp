@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/driver.h"
+#include "base/base.h"
 #include "reader/model_sections.h"
 #include "reader/reader.h"
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "driver/driver.h"
+#include "base/base.h"
 #include "platform/edits.h"
 #include "report/headings.h"
 #include "report/interface_file.h"

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <fstream>
 
-#include "driver/driver.h"
+#include "base/base.h"
 #include "report/headings.h"
 
 namespace zav {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/driver.h"
+#include "base/base.h"
 #include "numerics/numerics.h"
 #include "platform/edits.h"
 #include "report/headings.h"

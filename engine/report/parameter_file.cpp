@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/driver.h"
+#include "base/base.h"
 #include "platform/edits.h"
 #include "report/data_sheet_writer.h"
 #include "report/result_files.h"

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/driver.h"
+#include "base/base.h"
 #include "estimation/estimation_kernel.h"
 #include "model/code_matrices.h"
 #include "model/correlation_structure_errors.h"

@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <numeric>
 
-#include "driver/driver.h"
+#include "base/base.h"
 #include "numerics/numerics.h"
 #include "platform/edits.h"
 #include "report/data_sheet_writer.h"

@@ -13,7 +13,7 @@
 #include <cmath>
 #include <vector>
 
-#include "driver/driver.h"
+#include "base/base.h"
 #include "estimation/estimation_kernel.h"
 #include "numerics/numerics.h"
 #include "platform/edits.h"

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <string>
 
-#include "driver/driver.h"
+#include "base/base.h"
 #include "numerics/distributions.h"
 #include "platform/edits.h"
 #include "reader/reader.h"

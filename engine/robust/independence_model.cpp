@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "driver/driver.h"
+#include "base/base.h"
 #include "model/code_matrices.h"
 #include "model/index_lists.h"
 #include "numerics/numerics.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "base/base.h"
 #include "datain/numeric_field.h"
-#include "driver/driver.h"
 #include "numerics/numerics.h"
 #include "platform/edits.h"
 #include "report/labels.h"

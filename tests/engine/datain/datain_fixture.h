@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "base/base.h"
 #include "common/run.h"
-#include "driver/driver.h"
 #include "support/zvd_fixture.h"
 
 namespace zav::test {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "../reader/prepass_fixture.h"
-#include "driver/driver.h"
+#include "base/base.h"
 #include "driver/job_passes.h"
 #include "driver/passes.h"
 #include "driver/services.h"

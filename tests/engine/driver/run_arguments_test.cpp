@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "driver/driver.h"
+#include "base/base.h"
 #include "driver/job_driver.h"
 
 namespace zav {

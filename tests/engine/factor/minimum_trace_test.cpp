@@ -95,7 +95,8 @@ TEST(Mtfsub, CorrectedBoundNeedsDegreesOfFreedom) {
 // s12 s13/s23 ...; the bounds and Shapiro's weights from an independent
 // semidefinite program (log-barrier), within the passes' stopping rule.
 TEST(Mtfsub, ThreeVariablesAllPasses) {
-  const std::vector<double> S = {1.3628977450, 0.4087292346, 1.3863898117, 0.5818323201, 0.4525674834, 1.2791144103};
+  const std::vector<double> S = {1.3628977450, 0.4087292346, 1.3863898117,
+                                 0.5818323201, 0.4525674834, 1.2791144103};
   Mtfa m(S, 3, 301);
   m.pass(1);
   ASSERT_EQ(m.U[3], 0);

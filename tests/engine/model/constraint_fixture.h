@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "base/base.h"
 #include "common/run.h"
-#include "driver/driver.h"
 #include "model_fixture.h"
 
 namespace zav::test {

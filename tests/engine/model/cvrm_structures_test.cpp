@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "../reader/phase1_fixture.h"
-#include "driver/driver.h"
+#include "base/base.h"
 #include "model/model.h"
 #include "model_fixture.h"
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "base/base.h"
 #include "common/run.h"
-#include "driver/driver.h"
 #include "model/implied_moments.h"
 #include "model/index_lists.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "base/base.h"
 #include "common/run.h"
-#include "driver/driver.h"
 
 namespace zav::test {
 

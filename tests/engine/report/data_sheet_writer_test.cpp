@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "base/base.h"
 #include "datain/data_sheet_input.h"
-#include "driver/driver.h"
 #include "support/zvd_fixture.h"
 
 namespace zav {

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "driver/driver.h"
+#include "base/base.h"
 #include "path3_fixture.h"
 #include "report/report_driver.h"
 #include "report_fixture.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/driver.h"
+#include "base/base.h"
 #include "report/data_sheet_writer.h"
 #include "report/result_files.h"
 #include "report_fixture.h"

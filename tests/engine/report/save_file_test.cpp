@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/driver.h"
+#include "base/base.h"
 #include "path3_fixture.h"
 #include "report/data_sheet_writer.h"
 #include "report/report_driver.h"

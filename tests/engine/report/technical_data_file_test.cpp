@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/driver.h"
+#include "base/base.h"
 #include "path3_fixture.h"
 #include "report/report_driver.h"
 #include "report/result_files.h"

@@ -1,8 +1,11 @@
-// Job control: what the other subsystems call of the driver.
+// The base of the engine: what every subsystem calls, below all of them
+// (the message gate, the text helpers, the current-group record, the
+// section sets and the lines for what this version does not hold).
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "common/run.h"
 
@@ -32,7 +35,16 @@ void SMPLNO(Run& run, int k, int mode, int& ig, int& kloc);
 // of the current group's free parameters; saves MPHAI, LGAM, LBET of IG.
 void GPLIST(Run& run, const std::int32_t* isp, const std::int32_t* isg, const std::int32_t* isb,
             std::int32_t* plist, float* pmin, float* pmax, int ig, float big);
-// Saves (true) or restores (false) the model state on a scratch unit.
-void RECMOD(Run& run, bool save, int unit, std::int32_t* work, int nwords);
+
+// True when section k was read in group g (g below 1: in any group).
+bool GOTSEC(Run& run, int k, int g);
+
+// The listing lines for a capability this version does not hold, in the
+// form the caller's subsystem prints: Note "<blank>", " *** NOTE *** X IS NOT
+// AVAILABLE IN THIS VERSION."; Plain " *** X IS NOT AVAILABLE IN THIS
+// VERSION."; NotBuilt "<blank>", " X IS NOT BUILT YET IN THIS ENGINE.".
+// `fatal` counts one error in NERR.
+enum class Unavailable { Note, Plain, NotBuilt };
+void not_available(Run& run, std::string_view capability, Unavailable form, bool fatal);
 
 }  // namespace zav

@@ -1,7 +1,7 @@
 // The message gate lets each (kind, number) through five times per run and
 // writes its notice just before the fifth printing.
-#include "driver/driver.h"
-#include "listing.h"
+#include "../driver/listing.h"
+#include "base/base.h"
 
 namespace zav {
 namespace {

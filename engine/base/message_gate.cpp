@@ -1,7 +1,7 @@
 // The message gate: every numbered message is counted here and printed at
 // most its limit (5) times per run; the fifth time a two-line notice says
 // that later ones are suppressed.
-#include "driver/driver.h"
+#include "base/base.h"
 #include "platform/edits.h"
 
 namespace zav {

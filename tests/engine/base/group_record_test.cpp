@@ -1,7 +1,7 @@
-// The current-group record: RECVAR's lists and derived sizes, SMPLNO,
-// GPLIST and the model-state save.
-#include "driver/driver.h"
-#include "listing.h"
+// The current-group record: RECVAR's lists and derived sizes, SMPLNO and
+// GPLIST.
+#include "../driver/listing.h"
+#include "base/base.h"
 
 namespace zav {
 namespace {
@@ -165,28 +165,6 @@ TEST(Gplist, ThreeFreeVariancesOnly) {
   GPLIST(run, isp, nullptr, nullptr, plist, pmin, pmax, 1, 1.0e30f);
   EXPECT_EQ(run.GroupCounts[0][GC_MPHAI - 1], 3);
   for (float v : pmin) EXPECT_EQ(v, 0.0f);
-}
-
-TEST(Recmod, SaveAndRestoreTheModelState) {
-  testing::ListingRun lr;
-  zav::Run& run = lr.run;
-  ASSERT_TRUE(run.WORK.allocate(100));
-  ASSERT_TRUE(run.units.open(19, "", UnitStatus::Scratch, UnitForm::Unformatted));
-  counts(run, 1, {{GC_NDV, 2}, {GC_NFREE, 7}});
-  run.BWVARS.DVLIST[0] = 11;
-  run.JLPGB = 13;
-  for (int k = 1; k <= 10; ++k) run.WORK.I(k) = k * k;
-  RECMOD(run, true, 19, run.WORK.data(), 10);
-  counts(run, 1, {{GC_NDV, 0}, {GC_NFREE, 0}});
-  run.BWVARS.DVLIST[0] = 0;
-  run.JLPGB = 0;
-  for (int k = 1; k <= 10; ++k) run.WORK.I(k) = 0;
-  RECMOD(run, false, 19, run.WORK.data(), 10);
-  EXPECT_EQ(run.GroupCounts[0][GC_NFREE - 1], 7);
-  EXPECT_EQ(run.BWVARS.NDV, 2);  // group 1 is current again
-  EXPECT_EQ(run.BWVARS.DVLIST[0], 11);
-  EXPECT_EQ(run.JLPGB, 13);
-  EXPECT_EQ(run.WORK.I(10), 100);
 }
 
 }  // namespace

@@ -1,12 +1,9 @@
 // The current-group record: RECVAR makes a group current from the per-group
 // tables; SMPLNO finds the group of a parameter; GPLIST lists a group's free
-// parameters with their default bounds; RECMOD saves and restores the model
-// state between estimation passes.
+// parameters with their default bounds.
 #include <algorithm>
-#include <vector>
 
-#include "driver/driver.h"
-#include "reader/reader.h"
+#include "base/base.h"
 
 namespace zav {
 
@@ -198,64 +195,6 @@ void GPLIST(Run& run, const std::int32_t* isp, const std::int32_t* isg, const st
   run.BWVARS.MPHAI = mphai;
   run.BWVARS.LGAM = lgam;
   run.BWVARS.LBET = lbet;
-}
-
-void RECMOD(Run& run, bool save, int unit, std::int32_t* work, int nwords) {
-  if (nwords < 0) nwords = 0;
-  run.units.rewind(unit);
-  std::vector<std::int32_t> tables;
-  if (save) {
-    tables.push_back(run.LISTPOS);
-    for (int g = 0; g < kMaxGroups; ++g)
-      for (int i = 0; i < kGroupCountItems; ++i) tables.push_back(run.GroupCounts[g][i]);
-    for (int g = 0; g < kMaxGroups; ++g) tables.push_back(run.GroupOptionWords[g]);
-    for (int g = 0; g < kMaxGroups; ++g)
-      for (int i = 0; i < 3; ++i) tables.push_back(run.GroupSimulationWords[g][i]);
-    run.units.write_unformatted(unit, tables.data(), tables.size() * 4);
-    const std::int32_t words[8] = {run.MaxM,      run.MaxN,     run.MaxNFREE, run.MaxNV,
-                                   run.MaxNIFNDF, run.RunCases, run.JLPGB,    run.JNCON};
-    run.units.write_unformatted(unit, words, sizeof words);
-    run.units.write_unformatted(unit, work, static_cast<std::size_t>(nwords) * 4);
-    if (run.NGRDEF == 1) {
-      std::vector<std::int32_t> l;
-      for (const std::int32_t* list : {run.BWVARS.DVLIST, run.BWVARS.DFLIST, run.BWVARS.IVLIST,
-                                       run.BWVARS.IFLIST, run.BWVARS.ELIST, run.BWVARS.DLIST})
-        l.insert(l.end(), list, list + kMaxListVariables);
-      run.units.write_unformatted(unit, l.data(), l.size() * 4);
-    }
-    return;
-  }
-  std::vector<unsigned char> rec;
-  if (run.units.read_unformatted(unit, rec) && rec.size() == 4u * (1 + kMaxGroups * (kGroupCountItems + 4))) {
-    const std::int32_t* t = reinterpret_cast<const std::int32_t*>(rec.data());
-    run.LISTPOS = *t++;
-    for (int g = 0; g < kMaxGroups; ++g)
-      for (int i = 0; i < kGroupCountItems; ++i) run.GroupCounts[g][i] = *t++;
-    for (int g = 0; g < kMaxGroups; ++g) run.GroupOptionWords[g] = *t++;
-    for (int g = 0; g < kMaxGroups; ++g)
-      for (int i = 0; i < 3; ++i) run.GroupSimulationWords[g][i] = *t++;
-  }
-  std::int32_t words[8] = {};
-  if (run.units.read_unformatted(unit, words, sizeof words) == static_cast<long long>(sizeof words)) {
-    run.MaxM = words[0];
-    run.MaxN = words[1];
-    run.MaxNFREE = words[2];
-    run.MaxNV = words[3];
-    run.MaxNIFNDF = words[4];
-    run.RunCases = words[5];
-    run.JLPGB = words[6];
-    run.JNCON = words[7];
-  }
-  run.units.read_unformatted(unit, work, static_cast<std::size_t>(nwords) * 4);
-  if (run.NGRDEF == 1) {
-    std::vector<std::int32_t> l(6 * kMaxListVariables);
-    run.units.read_unformatted(unit, l.data(), l.size() * 4);
-    std::int32_t* lists[6] = {run.BWVARS.DVLIST, run.BWVARS.DFLIST, run.BWVARS.IVLIST,
-                              run.BWVARS.IFLIST, run.BWVARS.ELIST,  run.BWVARS.DLIST};
-    for (int i = 0; i < 6; ++i)
-      std::copy(l.begin() + i * kMaxListVariables, l.begin() + (i + 1) * kMaxListVariables, lists[i]);
-    RECVAR(run, 1, run.WORK.data(), 0);
-  }
 }
 
 }  // namespace zav
