@@ -4,8 +4,8 @@
 // file ends with the kit's "Cannot open file <path>.".
 #pragma once
 
+#include "common/equation_tables.h"
 #include "common/model_group_record.h"
-#include "common/model_parameter_tables.h"
 
 class CDocument;
 

@@ -4,16 +4,18 @@
 
 #include "shell/named_entry_list.h"
 
-struct ModelParameterTables;
-struct ModelVariableCounts;
+struct GroupEquationTable;
+struct GroupCovarianceTable;
 
-// Appends the parameter pairs "(%s,%s)" (the constant as "(%s,V999)") of the
-// free parameters of a single-group model and fills the kind-code array.
-void list_pair_names(NamedEntryList& list, ModelParameterTables& tables, const ModelVariableCounts& counts);
+// Appends the parameter pairs "(%s,%s)" of the free parameters of a
+// single-group model, with the variables' code names (the constant is
+// "V999"), and stores each pair's kind in the table's workBuffer.
+void list_pair_names(NamedEntryList& list, GroupEquationTable& equations, const GroupCovarianceTable& counts);
 // As list_pair_names for one group of a multiple-group model: "(%d,%s,%s)"
 // with the group number first.
-void list_group_pair_names(NamedEntryList& list, ModelParameterTables& tables,
-                           const ModelVariableCounts& counts, int group);
-// Zeroes the marker words and frees the buffers of the parameter tables; the
-// counts keep their values.
-void clear_data_info_record(ModelParameterTables& tables);
+void list_group_pair_names(NamedEntryList& list, GroupEquationTable& equations,
+                           const GroupCovarianceTable& counts, int group);
+// Zeroes hasConstant, measuredCount and factorCount and releases the term
+// table, the triangle, the labels, the codes, the work buffer and the
+// variable numbers; the other counts keep their values.
+void clear_data_info_record(GroupEquationTable& equations);

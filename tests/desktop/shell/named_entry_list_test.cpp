@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "common/model_parameter_tables.h"
+#include "common/equation_tables.h"
 #include "shell/parameter_pair_lists.h"
 
 namespace {
@@ -16,38 +16,41 @@ std::vector<std::pair<std::string, int>> entries(const NamedEntryList& list) {
   return out;
 }
 
-ModelNameEntry name(const char* text) {
-  ModelNameEntry e;
-  e.set_name(text);
+LabelEntry name(const char* text, std::int16_t number = 0) {
+  LabelEntry e;
+  e.set_label(text);
+  e.set_code_name(text);
+  e.number = number;
   return e;
 }
 
 // Independents V999, E1, E2 (free (2,2), (3,2), (3,3)); dependents V1 on
-// V999 and E1, V2 on V999, E2 and V1. Blocks A = 1, B = 2, C = 1; the
-// kind-code array is sized 2 by the counts, fewer than the 8 parameters.
+// V999 and E1, V2 on V999, E2 and V1. Blocks: 1 independent measured
+// (V999), 2 independent factors, 1 dependent measured; the kind-code buffer
+// is sized 2 by the free counts, fewer than the 8 parameters.
 struct PairModel {
-  ModelParameterTables tables;
-  ModelVariableCounts counts;
+  GroupEquationTable tables;
+  GroupCovarianceTable counts;
   PairModel() {
-    counts.word1 = 1;
-    counts.word2 = 2;
-    counts.word3 = 1;
-    counts.word6 = 2;
-    tables.constantMarker = 1;
-    tables.independentCount = 3;
-    tables.independentNames = {name("V999"), name("E1"), name("E2")};
-    tables.independentCells.resize(6);
-    for (auto& cell : tables.independentCells) cell.words[2] = 1;  // fixed
-    tables.independentCells[2].words[2] = 0;                       // (2,2)
-    tables.independentCells[4].words[2] = 0;                       // (3,2)
-    tables.independentCells[5].words[2] = 0;                       // (3,3)
-    tables.dependentCount = 2;
-    tables.dependentNames = {name("V1"), name("V2")};
-    tables.dependentOnIndependent = {1, 1, 0, 1, 0, 1};
-    tables.dependentTableRows = 2;
-    tables.dependentTableColumns = 2;
-    tables.dependentColumnNames = {name("V1"), name("V2")};
-    tables.dependentOnDependent = {0, 0, 1, 0};
+    counts.independentMeasured = 1;
+    counts.independentFactors = 2;
+    counts.dependentMeasured = 1;
+    counts.freeGammaCount = 2;
+    tables.hasConstant = 1;
+    tables.gammaColumns = 3;
+    tables.independentLabels = {name("V999", 999), name("E1"), name("E2")};
+    tables.varianceCells.resize(10);
+    for (auto& cell : tables.varianceCells) cell.state = kStateFixed;
+    tables.variance(2, 2)->state = kStateFree;
+    tables.variance(3, 2)->state = kStateFree;
+    tables.variance(3, 3)->state = kStateFree;
+    tables.gammaRows = 2;
+    tables.dependentRowLabels = {name("V1"), name("V2")};
+    tables.gammaCodes = {1, 1, 0, 1, 0, 1};
+    tables.betaRows = 2;
+    tables.betaColumns = 2;
+    tables.dependentColumnLabels = {name("V1"), name("V2")};
+    tables.betaCodes = {0, 0, 1, 0};
   }
 };
 
@@ -60,8 +63,8 @@ TEST(ParameterPairs, SingleGroupPairsAndKindsWithoutOverrun) {
       {"(V1,E1)", 4}, {"(V2,V999)", 11}, {"(V2,E2)", 5}, {"(V2,V1)", 9},
   };
   EXPECT_EQ(entries(list), expected);
-  ASSERT_EQ(m.tables.kindCodes.size(), expected.size());
-  for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(m.tables.kindCodes[i], expected[i].second);
+  ASSERT_EQ(m.tables.workBuffer.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(m.tables.workBuffer[i], expected[i].second);
 
   // Removal modes: 4 drops the covariances (kind 3), 3 nothing, 7 all.
   remove_entries(list, 0, 3);
@@ -77,13 +80,13 @@ TEST(ParameterPairs, SingleGroupPairsAndKindsWithoutOverrun) {
   EXPECT_FALSE(has_entries(list));
 
   clear_data_info_record(m.tables);
-  EXPECT_TRUE(m.tables.kindCodes.empty());
-  EXPECT_EQ(m.tables.independentCount, 3);  // the counts stay
-  EXPECT_EQ(m.tables.constantMarker, 0);
+  EXPECT_TRUE(m.tables.workBuffer.empty());
+  EXPECT_EQ(m.tables.gammaColumns, 3);  // the counts stay
+  EXPECT_EQ(m.tables.hasConstant, 0);
 }
 
 TEST(ParameterPairs, GroupPairsNameTheGroupAndTheConstantColumn) {
-  PairModel m;  // constant marker 1: V999 is column 1
+  PairModel m;  // V999 is column 1
   NamedEntryList list;
   list_group_pair_names(list, m.tables, m.counts, 2);
   const auto got = entries(list);
