@@ -107,11 +107,14 @@ TEST(CommandText, RecordsGiveTheirLines) {
        [](ModelContents&) {},
        {"/TITLE", "T", "/SPECIFICATIONS", "DATA='d.dat';", "VARIABLES=3; CASES=10; ",
         "METHOD=ML; ANALYSIS=COVARIANCE; MATRIX=RAW; ", "/LABELS", "V1=ANX; V2=DEP; V3=STR; ", "/END"}},
-      {"matrix item by input kind 0", [](ModelContents& m) { set(m.groupList[0].record, inputKind, 0); },
+      {"matrix item by input kind 0",
+       [](ModelContents& m) { set(m.groupList[0].record, inputKind, 0); },
        {"METHOD=ML; ANALYSIS=COVARIANCE; MATRIX=COVARIANCE; "}},
-      {"matrix item by input kind 2", [](ModelContents& m) { set(m.groupList[0].record, inputKind, 2); },
+      {"matrix item by input kind 2",
+       [](ModelContents& m) { set(m.groupList[0].record, inputKind, 2); },
        {"METHOD=ML; ANALYSIS=COVARIANCE; MATRIX=COVARIANCE; "}},
-      {"matrix item by input kind 3", [](ModelContents& m) { set(m.groupList[0].record, inputKind, 3); },
+      {"matrix item by input kind 3",
+       [](ModelContents& m) { set(m.groupList[0].record, inputKind, 3); },
        {"METHOD=ML; ANALYSIS=COVARIANCE; MATRIX=RAW; "}},
       {"HLM names the cluster by number",
        [](ModelContents& m) {
@@ -155,7 +158,8 @@ TEST(CommandText, RecordsGiveTheirLines) {
       {"one factor model sections",
        [](ModelContents& m) {
          one_factor(m, [](int i) {
-           return i == 1 ? cell(kKindV, 1, kKindF, 1, kStateFixed, 1.0) : cell(kKindV, i, kKindF, 1, kStateFree);
+           return i == 1 ? cell(kKindV, 1, kKindF, 1, kStateFixed, 1.0)
+                         : cell(kKindV, i, kKindF, 1, kStateFree);
          });
        },
        {"/EQUATIONS", "V1 =   1F1 + E1; ", "V2 =   *F1 + E2; ", "V3 =   *F1 + E3; ", "/VARIANCES", " F1 = 1;",
@@ -174,8 +178,8 @@ TEST(CommandText, RecordsGiveTheirLines) {
          *m.equationTables[0].variance(1, 1) = cell(kKindF, 1, kKindF, 1, kStateFixed, 1.0 / 3.0);
          *m.equationTables[0].variance(3, 2) = cell(kKindE, 2, kKindE, 1, kStateFixed, 0.3);
        },
-       {"V2 =  0.7778315F1 + E2; ", "V3 =   0.50F1 + E3; ", "/VARIANCES", "F1 = 0.3333333333333333; ", " E1 = *; ",
-        " E2 = *; ", " E3 = *; ", "/COVARIANCES", "E2,E1 =  0.30;"}},
+       {"V2 =  0.7778315F1 + E2; ", "V3 =   0.50F1 + E3; ", "/VARIANCES", "F1 = 0.3333333333333333; ",
+        " E1 = *; ", " E2 = *; ", " E3 = *; ", "/COVARIANCES", "E2,E1 =  0.30;"}},
       {"print with every flag off",
        [](ModelContents& m) {
          one_factor(m, [](int i) { return cell(kKindV, i, kKindF, 1, kStateFree); });
@@ -213,8 +217,8 @@ TEST(CommandText, RecordsGiveTheirLines) {
          set(m.groupList[0].record, OutputRecord::allOn, 1);
        },
        {"/OUTPUT", "Derivative;", "Gradients;", "Information matrix;", "Parameters;", "Sigma;", "Effects;",
-        "Covariance matrix;", "Standard Errors;", "SSolution;", "Lmtest;", "Wtest;", "RSquare;", "Weight matrix;",
-        "Codebook;", "Univariate;", "/END"}},
+        "Covariance matrix;", "Standard Errors;", "SSolution;", "Lmtest;", "Wtest;", "RSquare;",
+        "Weight matrix;", "Codebook;", "Univariate;", "/END"}},
       {"simulation with contamination: proportion first",
        [](ModelContents& m) {
          one_factor(m, [](int i) { return cell(kKindV, i, kKindF, 1, kStateFree); });
@@ -227,8 +231,8 @@ TEST(CommandText, RecordsGiveTheirLines) {
          set(r, SimulationRecord::seed, 123456789.0);
          set(r, SimulationRecord::saveMode, 1);
        },
-       {"/SIMULATION", "POPULATION=MODEL;", "CONTAMINATE=0.05,3.00;", "REPLICATIONS=100;", "SEED=123456789.0;",
-        "SAVE=SEPARATE;", "DATA='SIM';", "/END"}},
+       {"/SIMULATION", "POPULATION=MODEL;", "CONTAMINATE=0.05,3.00;", "REPLICATIONS=100;",
+        "SEED=123456789.0;", "SAVE=SEPARATE;", "DATA='SIM';", "/END"}},
       {"factor analysis with parallel analysis",
        [](ModelContents& m) {
          ModelGroupRecord& r = m.groupList[0].record;
@@ -240,8 +244,8 @@ TEST(CommandText, RecordsGiveTheirLines) {
          set(r, EFARecord::loadingThreshold, 0.5);
          m.groupList[0].set_use_variables({1, 2, 3});
        },
-       {"/FACTOR", "COMPONENT=PA; DISTRIBUTION=NORMAL; CYCLE=1000; PERCENT= 95.00;", "METHOD=ML;", "ROTATE=VARIMAX;",
-        "LOADING=  0.50;", "CFA=NO; ", "USE=V1,V2,V3;", "/END"}},
+       {"/FACTOR", "COMPONENT=PA; DISTRIBUTION=NORMAL; CYCLE=1000; PERCENT= 95.00;", "METHOD=ML;",
+        "ROTATE=VARIMAX;", "LOADING=  0.50;", "CFA=NO; ", "USE=V1,V2,V3;", "/END"}},
       {"no rotation named writes no ROTATE",
        [](ModelContents& m) {
          set(m.groupList[0].record, EFARecord::efaOn, 1);
@@ -263,11 +267,12 @@ TEST(CommandText, RecordsGiveTheirLines) {
          ModelGroup& g = m.groupList[0];
          set(g.record, LMTestRecord::lmTestOn, 1);
          set(g.record, LMTestRecord::lmSetOn, 1);
-         for (const char* p : {"(V1,F1)", "(V2,F1)", "(V3,F1)", "(E1,E1)", "(E2,E2)", "(E3,E3)", "(F1,F1)", "(E2,E1)"})
+         for (const char* p :
+              {"(V1,F1)", "(V2,F1)", "(V3,F1)", "(E1,E1)", "(E2,E2)", "(E3,E3)", "(F1,F1)", "(E2,E1)"})
            append_entry(g.lmAprioriList, p, 0);
        },
-       {"/LMTEST", "PROCESS=SIMULTANEOUS;", "SET=NO;", "APRIORI=(V1,F1),(V2,F1),(V3,F1),(E1,E1),(E2,E2),(E3,E3),(F1,F1),",
-        "(E2,E1);", "/END"}},
+       {"/LMTEST", "PROCESS=SIMULTANEOUS;", "SET=NO;",
+        "APRIORI=(V1,F1),(V2,F1),(V3,F1),(E1,E1),(E2,E2),(E3,E3),(F1,F1),", "(E2,E1);", "/END"}},
       {"constraints and inequality",
        [](ModelContents& m) {
          one_factor(m, [](int i) { return cell(kKindV, i, kKindF, 1, kStateFree); });
@@ -400,6 +405,155 @@ TEST(CommandText, NumbersDoNotDependOnTheLocale) {
   EXPECT_EQ(format_exact(1e-7, 0, 6), "0.0000001");
   EXPECT_EQ(format_exact(0.000001, 0, 6), "0.000001");
   EXPECT_EQ(format_exact(-0.25, 5, 2, true), "-0.25");
+}
+
+}  // namespace
+
+namespace {
+
+// Statements longer than a record: each record ends before an item that
+// would pass column 80, and the records joined give the unbroken statement.
+TEST(CommandText, LongStatementsBreakBeforeColumnEightyOne) {
+  ModelContents m = base_model();
+  GroupEquationTable& t = m.equationTables[0];
+  t.make_tables(8, 0, 0);  // V101..V107 and V123; errors in column 9
+  for (int k = 1; k <= 7; ++k) *t.term(8, k) = cell(kKindV, 123, kKindV, 100 + k, kStateFree, 12.5);
+  *t.term(8, 9) = cell(kKindV, 123, kKindE, 123, kStateFixed, 1.0);
+  GroupCovarianceTable& c = m.covarianceTables[0];
+  c.dependentFlags = {0, 0, 0, 0, 0, 0, 0, 1};
+  c.independentMeasured = 7;
+  c.dependentMeasured = 1;
+  ModelGroup& g = m.groupList[0];
+  set(g.record, LMTestRecord::lmTestOn, 1);
+  set(g.record, LMTestRecord::lmHierarchical, 1);
+  for (int k = 0; k < 7; ++k) append_entry(g.lmAprioriList, "(ABCDEFGH,ABCDEFGH)", 0);
+  std::string chain;
+  for (int k = 1; k <= 9; ++k) chain += "(" + std::to_string(k) + ",F1,F1)" + (k < 9 ? "=" : ";");
+  append_entry(g.constraintList, chain, 1);
+  const std::string file(128, 's');
+  set(g.record, SaveDataRecord::saveOn, 1);
+  set(g.record, SaveDataRecord::fileName, file);
+
+  const std::vector<std::string> lines = lines_of(text_of(m));
+  std::string first = "V123 = ";
+  for (int k = 1; k <= 6; ++k)
+    first += std::string(k == 1 ? " " : "+") + "12.50*V" + std::to_string(100 + k) + " ";
+  ASSERT_EQ(first.size(), 79u);
+  EXPECT_TRUE(has_run(lines, {first, "+12.50*V107 + E123; "}));
+  const std::string entry = "(ABCDEFGH,ABCDEFGH),";
+  EXPECT_TRUE(
+      has_run(lines, {"HAPRIORI=" + entry + entry + entry, entry + entry + entry + "(ABCDEFGH,ABCDEFGH);"}));
+  EXPECT_TRUE(has_run(lines, {"/CONSTRAINTS", chain.substr(0, 80), chain.substr(80)}));
+  EXPECT_EQ(chain.substr(0, 80).back(), '=');
+  EXPECT_TRUE(has_run(lines, {"File='" + file.substr(0, 74), file.substr(74) + "';"}));
+  for (const std::string& line : lines) EXPECT_LE(line.size(), 80u) << line;
+}
+
+TEST(CommandText, ListEntriesAndNamesThatCannotBeWritten) {
+  ModelContents m = base_model();
+  m.groupList[0].dataHeader->names[1] = {'A', ';', 'B'};
+  CommandTextResult r = BuildCommandText(m, 0, false);
+  ASSERT_TRUE(r.refusal);
+  EXPECT_EQ(*r.refusal, "Group 1: \"A;B\" cannot be written to a command file.");
+
+  ModelContents two = base_model();
+  one_factor(two, [](int i) { return cell(kKindV, i, kKindF, 1, kStateFree); });
+  set(two.groupList[0].record, GroupRecordHeader::groupCount, 2);
+  two.groupList.push_back(two.groupList[0]);
+  set(two.groupList[1].record, SpecificationsRecord::groupNumber, 1);
+  two.equationTables[1] = two.equationTables[0];
+  two.covarianceTables[1] = two.covarianceTables[0];
+  append_entry(two.groupList[1].constraintList, "(E1,E1)='x';", 2);
+  r = BuildCommandText(two, 0, false);
+  ASSERT_TRUE(r.refusal);
+  EXPECT_EQ(*r.refusal, "Group 2: \"(E1,E1)='x';\" cannot be written to a command file.");
+  EXPECT_TRUE(r.text.empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CommandText, TestSectionsBreakTheirLists) {
+  ModelContents m = base_model();
+  one_factor(m, [](int i) { return cell(kKindV, i, kKindF, 1, kStateFree); });
+  ModelGroup& g = m.groupList[0];
+  set(g.record, LMTestRecord::lmTestOn, 1);
+  set(g.record, LMTestRecord::lmSetOn, 1);
+  for (int k = 0; k < 9; ++k)
+    g.record.set_i16(LMTestRecord::lmSetMatrices + 2 * static_cast<std::size_t>(k), 1);
+  set(g.record, LMTestRecord::lmBlockOn, 1);
+  for (const char* b : {"(V1,V2)", "(F1)", "(E1,E2)"}) append_entry(g.lmBlockList, b, 0);
+  append_entry(g.lmLagList, "2", 2);
+  append_entry(g.lmLagList, "1", 1);
+  set(g.record, WaldTestRecord::waldOn, 1);
+  set(g.record, WaldTestRecord::waldPValue, 0.05);
+  // Entries of 15 characters: the fourth passes 60 (6 + 4 * 16 = 70), so
+  // every line of the list holds at most four.
+  for (int k = 1; k <= 9; ++k) append_entry(g.waldNoFixList, "(ABCDEF,GHIJK" + std::to_string(k) + ")", 3);
+  const std::vector<std::string> lines = lines_of(text_of(m));
+  EXPECT_TRUE(has_run(lines, {"SET=PVV,PFV,PFF,PEV,PEF,PEE,PDV,PDF,", "PDE;"}));
+  EXPECT_TRUE(has_run(lines, {"BLOCK=(V1,V2),", "(F1),", "(E1,E2);", "LAG=2,1;"}));
+  EXPECT_TRUE(has_run(
+      lines, {"/WTEST", "PVAL=0.05;", "PRIORITY=ZERO;",
+              "NOFIX=(ABCDEF,GHIJK1),(ABCDEF,GHIJK2),(ABCDEF,GHIJK3),(ABCDEF,GHIJK4),",
+              "(ABCDEF,GHIJK5),(ABCDEF,GHIJK6),(ABCDEF,GHIJK7),(ABCDEF,GHIJK8),", "(ABCDEF,GHIJK9);"}));
+}
+
+TEST(CommandText, WaldParametersOfEveryGroupInTheLast) {
+  ModelContents m = base_model();
+  one_factor(m, [](int i) { return cell(kKindV, i, kKindF, 1, kStateFree); });
+  set(m.groupList[0].record, GroupRecordHeader::groupCount, 2);
+  set(m.groupList[0].record, WaldTestRecord::waldOn, 1);
+  append_entry(m.groupList[0].waldNoFixList, "(V2,F1)", 4);
+  m.groupList.push_back(m.groupList[0]);
+  set(m.groupList[1].record, SpecificationsRecord::groupNumber, 1);
+  m.equationTables[1] = m.equationTables[0];
+  m.covarianceTables[1] = m.covarianceTables[0];
+  std::vector<std::string> lines = lines_of(text_of(m));
+  EXPECT_TRUE(has_run(lines, {"NOFIX=(1,V2,F1),(2,V2,F1);"}));
+  set(m.groupList[1].record, WaldTestRecord::waldOn, 0);
+  lines = lines_of(text_of(m));
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "/WTEST"), 0);
+}
+
+TEST(CommandText, MultilevelGroups) {
+  ModelContents m = base_model();
+  one_factor(m, [](int i) { return cell(kKindV, i, kKindF, 1, kStateFree); });
+  set(m.groupList[0].record, GroupRecordHeader::groupCount, 2);
+  set(m.groupList[0].record, SpecificationsRecord::multilevelOn, 1);
+  set(m.groupList[0].record, SpecificationsRecord::optionFlags, 0x10);
+  set(m.groupList[0].record, SpecificationsRecord::clusterVariable, 2);
+  m.groupList.push_back(m.groupList[0]);
+  set(m.groupList[1].record, SpecificationsRecord::groupNumber, 1);
+  m.equationTables[1] = m.equationTables[0];
+  m.covarianceTables[1] = m.covarianceTables[0];
+  std::vector<std::string> lines = lines_of(text_of(m));
+  EXPECT_TRUE(has_run(lines, {"MULTILEVEL=ML; CLUSTER=V3; "}));
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "/SPECIFICATIONS"), 1);  // not in the second group
+  // MUML: the two headings, and a comment the analyst completes.
+  for (ModelGroup& g : m.groupList) set(g.record, SpecificationsRecord::optionFlags, 0x20);
+  lines = lines_of(text_of(m));
+  EXPECT_TRUE(has_run(lines, {"!MULTILEVEL=MUML; "}));
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "/STANDARD DEVIATIONS"), 2);
+  // No kind: the text ends in the first group's specifications.
+  for (ModelGroup& g : m.groupList) set(g.record, SpecificationsRecord::optionFlags, 0);
+  lines = lines_of(text_of(m));
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "/LABELS"), 0);
+  EXPECT_EQ(lines.back(), "/END");
+}
+
+TEST(CommandText, TwelveScaleVariablesAndWeights) {
+  ModelContents m = base_model();
+  ModelGroup& g = m.groupList[0];
+  set(g.record, ReliabilityRecord::reliabilityOn, 1);
+  g.set_scale_variables({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
+  set(g.record, SpecificationsRecord::weightOn, 1);
+  set(g.record, SpecificationsRecord::weightKind, 1);
+  set(g.record, SpecificationsRecord::weightVariable, 2);
+  const std::vector<std::string> lines = lines_of(text_of(m));
+  EXPECT_TRUE(has_run(lines, {"/RELIABILITY", "SCALE=V1,V2,V3,V4,V5,V6,V7,V8,V9,V10,", "V11,V12;"}));
+  EXPECT_TRUE(has_run(lines, {"WTN=V3; "}));
 }
 
 }  // namespace

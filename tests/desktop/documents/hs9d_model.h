@@ -15,7 +15,7 @@
 
 namespace hs9d {
 
-inline const char* const kNames[9] = {"VISPERC", "CUBES", "LOZENGES", "PARCOMP", "SENCOMP",
+inline const char* const kNames[9] = {"VISPERC",  "CUBES",    "LOZENGES", "PARCOMP", "SENCOMP",
                                       "WORDMEAN", "SPEEDADD", "SPEEDDOT", "SPEEDCAP"};
 
 inline TermCell term(std::int32_t dKind, std::int32_t dNumber, std::int32_t pKind, std::int32_t pNumber,
@@ -77,8 +77,8 @@ inline ModelContents model() {
   }
   for (int f = 1; f <= 3; ++f) {
     *t.variance(f, f) = term(kKindF, f, kKindF, f, kStateFixed, 1.0);
-    t.independentLabels[static_cast<std::size_t>(f - 1)] = label("F" + std::to_string(f), "F" + std::to_string(f),
-                                                                 static_cast<std::int16_t>(f), kKindF);
+    t.independentLabels[static_cast<std::size_t>(f - 1)] =
+        label("F" + std::to_string(f), "F" + std::to_string(f), static_cast<std::int16_t>(f), kKindF);
   }
   t.independentLabels[0].set_label("VISUAL");
   for (int e = 1; e <= 9; ++e) {

@@ -7,13 +7,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 
-#include "documents/command_text_builder.h"
+#include "../datasheet/decimal_comma_locale.h"
 #include "desktop/documents/hs9d_model.h"
+#include "desktop/documents/test_diagram.h"
+#include "documents/command_text_builder.h"
+#include "documents/model_from_diagram.h"
 #include "engine/driver/zavcalc_fixture.h"
 #include "shell/parameter_pair_lists.h"
-#include "../datasheet/decimal_comma_locale.h"
 
 namespace {
 
@@ -29,8 +32,8 @@ std::vector<std::string> expected_text() {
                                 "V6=WORDMEAN; V7=SPEEDADD; V8=SPEEDDOT; V9=SPEEDCAP; ",
                                 "/EQUATIONS"};
   for (int i = 1; i <= 9; ++i)
-    t.push_back("V" + std::to_string(i) + " =   *F" + std::to_string((i - 1) / 3 + 1) + " + E" + std::to_string(i) +
-                "; ");
+    t.push_back("V" + std::to_string(i) + " =   *F" + std::to_string((i - 1) / 3 + 1) + " + E" +
+                std::to_string(i) + "; ");
   t.push_back("/VARIANCES");
   for (int f = 1; f <= 3; ++f) t.push_back(" F" + std::to_string(f) + " = 1;");
   for (int e = 1; e <= 9; ++e) t.push_back(" E" + std::to_string(e) + " = *; ");
@@ -59,7 +62,8 @@ TEST(Hs9dText, ParameterPairsNameTheCodes) {
   list_pair_names(list, m.equationTables[0], m.covarianceTables[0]);
   std::vector<std::string> want = {"(F2,F1)", "(F3,F1)", "(F3,F2)"};
   for (int e = 1; e <= 9; ++e) want.push_back("(E" + std::to_string(e) + ",E" + std::to_string(e) + ")");
-  for (int i = 1; i <= 9; ++i) want.push_back("(V" + std::to_string(i) + ",F" + std::to_string((i - 1) / 3 + 1) + ")");
+  for (int i = 1; i <= 9; ++i)
+    want.push_back("(V" + std::to_string(i) + ",F" + std::to_string((i - 1) / 3 + 1) + ")");
   ASSERT_EQ(list.size(), want.size());
   for (std::size_t k = 0; k < want.size(); ++k) EXPECT_EQ(list[k].text, want[k]);
   EXPECT_EQ(m.equationTables[0].independentLabels[0].label(), "VISUAL");
@@ -82,29 +86,41 @@ std::vector<double> zvi_values(const std::vector<std::string>& zvi, const std::s
   return {};
 }
 
-TEST_F(Hs9dRun, ZavcalcFitsTheTextAsTheReferenceDoes) {
-  const std::filesystem::path data = std::filesystem::path(ZAV_TEST_SOURCE_DIR) / "../../data/reference/hs9.dat";
+void copy_hs9(zav::testing::Zavcalc& test) {
+  const std::filesystem::path data =
+      std::filesystem::path(ZAV_TEST_SOURCE_DIR) / "../../data/reference/hs9.dat";
   std::ifstream in(data);
-  write("hs9.dat", std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+  test.write("hs9.dat", std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+}
+
+TEST_F(Hs9dRun, ZavcalcFitsTheTextAsTheReferenceDoes) {
+  copy_hs9(*this);
   const CommandTextResult r = BuildCommandText(hs9d::model(), 0, true);
   ASSERT_FALSE(r.refusal);
   write("hs9d.zav", r.text);
   const zav::testing::Result run = this->run({"IN=hs9d.zav", "OUT=hs9d.out"});
   EXPECT_EQ(run.status, 0) << run.out;
   const std::vector<std::string> report = lines("hs9d.out");
-  EXPECT_NE(zav::testing::find_line(report, "  CHI-SQUARE =       85.022 BASED ON      24 DEGREES OF FREEDOM"), -1);
+  EXPECT_NE(
+      zav::testing::find_line(report, "  CHI-SQUARE =       85.022 BASED ON      24 DEGREES OF FREEDOM"), -1);
+  // Kept for a reader: the command file as the desktop writes it and its report.
+  const std::filesystem::path kept = std::filesystem::path(ZAV_TEST_BINARY_DIR) / "hs9d_output";
+  std::filesystem::create_directories(kept);
+  for (const char* name : {"hs9d.zav", "hs9d.out"})
+    std::filesystem::copy_file(dir_ / name, kept / name, std::filesystem::copy_options::overwrite_existing);
+  std::cout << "HS9D command file and report kept in " << kept.string() << std::endl;
   EXPECT_EQ(zav::testing::find_prefix(report, " *** ERROR"), -1);
   for (const std::string& line : report) EXPECT_EQ(line.find("*** ERROR"), std::string::npos) << line;
   // Phi numbers 1..12: F2,F1  F3,F1  F3,F2  E1..E9; Gamma 13..21: V1..V9.
-  const std::vector<double> want = {0.4585095993, 0.470534463,  0.2829851505, 0.5508839186, 1.137617967,
-                                    0.8471385085, 0.3724100883, 0.4477429416, 0.3573899166, 0.8020554373,
-                                    0.4893225608, 0.5680185519, 0.9011184206, 0.4987686057, 0.657248781,
-                                    0.9913409014, 1.103438168,  0.9181266179, 0.6205063028, 0.7321662373,
-                                    0.6710954403};
+  const std::vector<double> want = {
+      0.4585095993, 0.470534463,  0.2829851505, 0.5508839186, 1.137617967,  0.8471385085, 0.3724100883,
+      0.4477429416, 0.3573899166, 0.8020554373, 0.4893225608, 0.5680185519, 0.9011184206, 0.4987686057,
+      0.657248781,  0.9913409014, 1.103438168,  0.9181266179, 0.6205063028, 0.7321662373, 0.6710954403};
   const std::vector<double> got = zvi_values(lines("hs9d.zvi"), "FREE PARAMETER VALUES");
   ASSERT_EQ(got.size(), want.size());
   // The reference file's agreement for estimates: a relative 1e-4.
-  for (std::size_t k = 0; k < want.size(); ++k) EXPECT_NEAR(got[k], want[k], 1e-4 * std::fabs(want[k])) << k + 1;
+  for (std::size_t k = 0; k < want.size(); ++k)
+    EXPECT_NEAR(got[k], want[k], 1e-4 * std::fabs(want[k])) << k + 1;
 }
 
 }  // namespace
@@ -122,6 +138,74 @@ TEST(Hs9dText, TheProcessLocaleChangesNoByte) {
   if (!locale.active()) GTEST_SKIP() << "the de_DE locale cannot be built here";
   EXPECT_EQ(BuildCommandText(m, 0, true).text, before);
   EXPECT_NE(before.find("F3,F2 =  0.30;"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// Fixed loadings that "%5.2f" would round: F1 -> V1 "1", F1 -> V2
+// "0.7778315", F1 -> V3 "1.1072550"; F1 regressed on V4 and V5 with D1;
+// V4, V5, E1..E3, D1 and V4 <-> V5 free (hs9_relcov_fixed).
+TEST_F(Hs9dRun, FixedValuesReachZavcalcAsStored) {
+  using test_diagram::Node;
+  test_diagram::Diagram d;
+  Node* f1 = d.variable(kKindF, 1, true);
+  Node* v[6] = {};
+  for (int i = 1; i <= 5; ++i) v[i] = d.variable(kKindV, i, i <= 3);
+  const char* loadings[] = {"", "1", "0.7778315", "1.1072550"};
+  Node* e[4] = {};
+  for (int i = 1; i <= 3; ++i) {
+    d.path(f1, v[i], loadings[i], false);
+    e[i] = d.variable(kKindE, i, false);
+    d.path(e[i], v[i], "1", false);
+  }
+  Node* v4_path = d.path(v[4], f1, "*", true);
+  Node* v5_path = d.path(v[5], f1, "*", true);
+  Node* d1 = d.variable(kKindD, 1, false);
+  d.path(d1, f1, "1", false);
+  Node* covariance = d.path(v[4], v[5], "*", true);
+  covariance->linkSpec.SetLinkType(1);
+
+  ModelContents m = hs9d::model();
+  m.equationTables[0] = GroupEquationTable{};
+  m.covarianceTables[0] = GroupCovarianceTable{};
+  BuildModelFromDiagram(m, d.root, 9);
+  const CommandTextResult r = BuildCommandText(m, 0, true);
+  ASSERT_FALSE(r.refusal);
+  for (const char* line : {"V3 =  1.107255F1 + E3; ", "F1 =   *V4 + *V5 + D1; ", "V5,V4 = *; "})
+    EXPECT_NE(r.text.find(std::string("\n") + line + "\n"), std::string::npos) << line << "\n" << r.text;
+
+  copy_hs9(*this);
+  write("relcov.zav", r.text);
+  const zav::testing::Result run = this->run({"IN=relcov.zav", "OUT=relcov.out"});
+  EXPECT_EQ(run.status, 0) << run.out;
+  const std::vector<std::string> report = lines("relcov.out");
+  EXPECT_NE(
+      zav::testing::find_line(report, "  CHI-SQUARE =       20.832 BASED ON       6 DEGREES OF FREEDOM"), -1);
+  // Each estimate through the number the build wrote onto its spec: Phi
+  // numbers first (7 of them), then Gamma's.
+  const std::vector<double> got = zvi_values(lines("relcov.zvi"), "FREE PARAMETER VALUES");
+  ASSERT_EQ(got.size(), 9u);
+  const auto phi = [&](int number) { return got.at(static_cast<std::size_t>(number - 1)); };
+  const auto gamma = [&](int number) { return got.at(static_cast<std::size_t>(7 + number - 1)); };
+  struct Want {
+    double got;
+    double estimate;
+  };
+  const Want wants[] = {
+      {gamma(v4_path->linkSpec.GetFreeNumber()), 0.2386345695},
+      {gamma(v5_path->linkSpec.GetFreeNumber()), -0.007593115308},
+      {phi(e[1]->variance.GetFreeNumber()), 0.7748065498},
+      {phi(e[2]->variance.GetFreeNumber()), 1.07397354},
+      {phi(e[3]->variance.GetFreeNumber()), 0.6996145247},
+      {phi(d1->variance.GetFreeNumber()), 0.4475265881},
+      {phi(v[4]->variance.GetFreeNumber()), 1.355166723},
+      {phi(covariance->linkSpec.GetFreeNumber()), 1.101411958},
+      {phi(v[5]->variance.GetFreeNumber()), 1.665318383},
+  };
+  // Relative 1e-4, as the reference file states (absolute for the one near 0).
+  for (const Want& w : wants) EXPECT_NEAR(w.got, w.estimate, 1e-4 * std::max(std::fabs(w.estimate), 0.1));
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // equation image 76 after a zero word, covariance image 40, map 24, cells 56,
 // labels 24, list nodes 20 + text + 0), round trips to the same bytes, and
 // the reader's refusals, after which the contents stay as they were.
+#include "documents/model_file.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,7 +11,6 @@
 
 #include "common/byte_codec.h"
 #include "documents/command_text_builder.h"
-#include "documents/model_file.h"
 
 namespace {
 
@@ -235,6 +236,34 @@ TEST(ModelRecords, SettersRefuseTooLongTexts) {
   EXPECT_FALSE(set(r, OutputRecord::outputDataFile, std::string(65, 'o')));
   EXPECT_FALSE(set(r, SimulationRecord::dataPrefix, "SIMD"));
   EXPECT_TRUE(set(r, SimulationRecord::dataPrefix, "SIM"));
+}
+
+}  // namespace
+
+namespace {
+
+// A table whose grids were cancelled holds terms only: every array is
+// written at its size, zero-filled, so the rest of the file reads right.
+TEST(ModelFile, ATableWithTermsOnlyReadsBackWithEveryArray) {
+  ModelContents m = one_group();
+  one_factor_tables(m);
+  GroupEquationTable& t = m.equationTables[0];
+  t.varianceCells.clear();
+  t.gammaCodes.clear();
+  t.betaCodes.clear();
+  t.independentLabels.clear();
+  set(m.groupList[0].record, ConstraintsRecord::hasConstraints, 1);
+  append_entry(m.groupList[0].constraintList, "(E1,E1)=(E2,E2);", 2);
+  const std::vector<std::uint8_t> bytes = WriteModelFile(m);
+  EXPECT_EQ(bytes.size(), 5016u + 4 + 20 + 17);
+  ModelContents read;
+  ASSERT_TRUE(ReadModelFile(bytes, read));
+  const GroupEquationTable& r = read.equationTables[0];
+  EXPECT_EQ(r.varianceCells.size(), 15u);
+  EXPECT_EQ(r.gammaCodes.size(), 12u);
+  EXPECT_EQ(r.independentLabels.size(), 5u);
+  ASSERT_EQ(read.groupList[0].constraintList.size(), 1u);
+  EXPECT_EQ(read.groupList[0].constraintList[0].text, "(E1,E1)=(E2,E2);");
 }
 
 }  // namespace
