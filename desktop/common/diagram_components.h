@@ -10,13 +10,13 @@
 // The spec of a variable symbol.
 class CZAVDgmVarianceSpec {
  public:
-  std::int32_t GetKind() const { return m_kind; }  // 0 V, 1 F, 2 E, 3 D
+  std::int32_t GetKind() const { return m_kind; }      // 0 V, 1 F, 2 E, 3 D
   std::int32_t GetNumber() const { return m_number; }  // 999: the constant V999
   std::string GetCodeName() const { return m_codeName; }
   std::string GetLabel() const { return m_label; }
   std::int32_t GetDependentFlag() const { return m_dependent; }
   std::int32_t GetVarianceMode() const { return m_varianceMode; }  // 3 free, 1 or 2 fixed
-  std::string GetStartValue() const { return m_startValue; }      // "*" or a number
+  std::string GetStartValue() const { return m_startValue; }       // "*" or a number
 
   void SetKind(std::int32_t v) { m_kind = v; }
   void SetNumber(std::int32_t v) { m_number = v; }

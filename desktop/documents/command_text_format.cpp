@@ -92,7 +92,8 @@ namespace {
 
 std::string pad(std::string digits, double value, int width, bool sign_blank) {
   if (sign_blank && !std::signbit(value)) digits.insert(digits.begin(), ' ');
-  if (static_cast<int>(digits.size()) < width) digits.insert(0, static_cast<std::size_t>(width) - digits.size(), ' ');
+  if (static_cast<int>(digits.size()) < width)
+    digits.insert(0, static_cast<std::size_t>(width) - digits.size(), ' ');
   return digits;
 }
 

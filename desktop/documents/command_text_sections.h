@@ -13,9 +13,9 @@ struct GroupText {
   const ModelGroup& group;
   const GroupEquationTable& equations;
   const GroupCovarianceTable& covariances;
-  int groupIndex;   // 0-based position in the list (its group number)
-  int groupCount;   // the head's groupCount as stored
-  bool lastGroup;   // every group while groupCount is 0
+  int groupIndex;  // 0-based position in the list (its group number)
+  int groupCount;  // the head's groupCount as stored
+  bool lastGroup;  // every group while groupCount is 0
   bool diagramOpen;
 };
 

@@ -167,13 +167,16 @@ std::vector<std::uint8_t> WriteModelFile(const ModelContents& contents) {
     for (std::size_t word : kRecordPointerWords) image.set_i32(word, 0);
     image.set_i32(SpecificationsRecord::dataHeader, g.dataHeader ? 1 : 0);
     // The use list is stored only for a factor analysis; elsewhere its count is 0.
-    if (!(on(g.record, EFARecord::efaOn) && get(g.record, EFARecord::useCount) > 0)) set(image, EFARecord::useCount, 0);
+    if (!(on(g.record, EFARecord::efaOn) && get(g.record, EFARecord::useCount) > 0))
+      set(image, EFARecord::useCount, 0);
     out.bytes(image.bytes.data(), ModelGroupRecord::kSize);
     const ModelGroupRecord& r = g.record;
     if (on(r, SpecificationsRecord::categoryOn))
-      out.ints(g.categoryList, static_cast<std::size_t>(std::max(0, get(r, SpecificationsRecord::categoryCount))));
+      out.ints(g.categoryList,
+               static_cast<std::size_t>(std::max(0, get(r, SpecificationsRecord::categoryCount))));
     if (on(r, SpecificationsRecord::deleteOn))
-      out.ints(g.deleteList, static_cast<std::size_t>(std::max(0, get(r, SpecificationsRecord::deleteCount))));
+      out.ints(g.deleteList,
+               static_cast<std::size_t>(std::max(0, get(r, SpecificationsRecord::deleteCount))));
     if (g.dataHeader) {
       std::uint8_t header[DataSheetHeader::kSize];
       std::memcpy(header, g.dataHeader->bytes.data(), DataSheetHeader::kSize);
@@ -182,7 +185,8 @@ std::vector<std::uint8_t> WriteModelFile(const ModelContents& contents) {
       const std::int32_t names = g.dataHeader->variable_count();
       for (std::int32_t k = 0; k < names; ++k) {
         std::array<char, kNameSlotSize> slot{};
-        if (static_cast<std::size_t>(k) < g.dataHeader->names.size()) slot = g.dataHeader->names[static_cast<std::size_t>(k)];
+        if (static_cast<std::size_t>(k) < g.dataHeader->names.size())
+          slot = g.dataHeader->names[static_cast<std::size_t>(k)];
         out.bytes(reinterpret_cast<const std::uint8_t*>(slot.data()), kNameSlotSize);
       }
     }
@@ -192,7 +196,8 @@ std::vector<std::uint8_t> WriteModelFile(const ModelContents& contents) {
       put_covariance_table(out, contents.covarianceTables.at(slot));
       put_variable_map(out, contents.variableMap);
     } else {
-      out.ints(g.scaleVariables, static_cast<std::size_t>(std::max(0, get(r, ReliabilityRecord::scaleCount))));
+      out.ints(g.scaleVariables,
+               static_cast<std::size_t>(std::max(0, get(r, ReliabilityRecord::scaleCount))));
     }
     if (on(r, EFARecord::efaOn) && get(r, EFARecord::useCount) > 0)
       out.ints(g.useVariables, static_cast<std::size_t>(get(r, EFARecord::useCount)));
@@ -327,8 +332,8 @@ bool read_covariance_table(In& in, GroupCovarianceTable& c, const GroupEquationT
   c.freeBetaCount = get_i32(b, 28);
   c.freePhiCount = get_i32(b, 32);
   c.variancesWanted = get_i32(b, 36);
-  for (std::int32_t v : {c.independentMeasured, c.independentFactors, c.dependentMeasured, c.dependentFactors,
-                         c.hasConstant})
+  for (std::int32_t v :
+       {c.independentMeasured, c.independentFactors, c.dependentMeasured, c.dependentFactors, c.hasConstant})
     if (v < 0) return false;
   const std::int64_t flags = static_cast<std::int64_t>(c.independentMeasured) + c.independentFactors +
                              c.dependentMeasured + c.dependentFactors + c.hasConstant;
@@ -364,7 +369,8 @@ bool read_list(In& in, NamedEntryList& list) {
     if (size < 2 || !in.has(static_cast<std::size_t>(size) - 1)) return false;
     const std::uint8_t* text = in.take(static_cast<std::size_t>(size) - 1);
     if (text[size - 2] != 0) return false;
-    append_entry(list, std::string_view(reinterpret_cast<const char*>(text), static_cast<std::size_t>(size) - 2),
+    append_entry(list,
+                 std::string_view(reinterpret_cast<const char*>(text), static_cast<std::size_t>(size) - 2),
                  kind);
   }
   return true;
@@ -374,9 +380,9 @@ bool read_list(In& in, NamedEntryList& list) {
 bool texts_end_in_fields(const ModelGroupRecord& r) {
   using model_field::Text;
   const Text fields[] = {SpecificationsRecord::missingChar, SpecificationsRecord::title,
-                         SpecificationsRecord::dataFile,   SaveDataRecord::fileName,
-                         SaveDataRecord::missingText,      PrintRecord::retestFile,
-                         SimulationRecord::dataPrefix,     OutputRecord::outputDataFile};
+                         SpecificationsRecord::dataFile,    SaveDataRecord::fileName,
+                         SaveDataRecord::missingText,       PrintRecord::retestFile,
+                         SimulationRecord::dataPrefix,      OutputRecord::outputDataFile};
   for (const Text& f : fields)
     if (!ends_in_field(r.bytes.data() + f.offset, f.width)) return false;
   return true;
@@ -390,9 +396,11 @@ bool read_group(In& in, int k, ModelContents& m) {
   for (std::size_t word : kRecordPointerWords) g.record.set_i32(word, 0);
   if (g.group_number() != k || !texts_end_in_fields(g.record)) return false;
   const ModelGroupRecord& r = g.record;
-  if (on(r, SpecificationsRecord::categoryOn) && !in.ints(get(r, SpecificationsRecord::categoryCount), g.categoryList))
+  if (on(r, SpecificationsRecord::categoryOn) &&
+      !in.ints(get(r, SpecificationsRecord::categoryCount), g.categoryList))
     return false;
-  if (on(r, SpecificationsRecord::deleteOn) && !in.ints(get(r, SpecificationsRecord::deleteCount), g.deleteList))
+  if (on(r, SpecificationsRecord::deleteOn) &&
+      !in.ints(get(r, SpecificationsRecord::deleteCount), g.deleteList))
     return false;
   if (header) {
     if (!in.has(DataSheetHeader::kSize)) return false;

@@ -92,7 +92,8 @@ void CollectDgmComponents(const DiagramComponent& container, DgmComponentList& l
   CollectGroupComponents(container, list);
 }
 
-void BuildModelFromDiagram(ModelContents& contents, DiagramComponent* model, std::optional<int> sheetVariables) {
+void BuildModelFromDiagram(ModelContents& contents, DiagramComponent* model,
+                           std::optional<int> sheetVariables) {
   if (!model || contents.groupList.empty()) return;
   DgmComponentList components;
   CollectDgmComponents(*model, components);
@@ -233,7 +234,10 @@ void BuildTablesFromDiagram(ModelContents& contents, const DgmComponentList& com
     if (!cell) continue;
     const std::int32_t mode = s->GetVarianceMode();
     set_term(*cell, *s, *s, start_value(s->GetStartValue()),
-             mode == 1 || mode == 2 ? kStateFixed : mode == 3 ? kStateFree : kStateNone, s->GetKind());
+             mode == 1 || mode == 2 ? kStateFixed
+             : mode == 3            ? kStateFree
+                                    : kStateNone,
+             s->GetKind());
     if (static_cast<std::size_t>(i - 1) < t.independentLabels.size()) {
       LabelEntry& label = t.independentLabels[static_cast<std::size_t>(i - 1)];
       label.kind = s->GetKind();
@@ -324,9 +328,10 @@ void NumberFreeParameters(ModelContents& contents, const DgmComponentList& compo
     for (int q = 1; q <= M; ++q)
       t.betaCodes[static_cast<std::size_t>((r - 1) * M + q - 1)] =
           code_of(t.term(i, column_of_row(rows[static_cast<std::size_t>(q - 1)])), beta);
-    const std::string name = r <= cov.dependentMeasured
-                                 ? "V" + std::to_string(map.selectedVariables[static_cast<std::size_t>(i - 1)])
-                                 : "F" + std::to_string(map.factorNumbers[static_cast<std::size_t>(i - nV - 1)]);
+    const std::string name =
+        r <= cov.dependentMeasured
+            ? "V" + std::to_string(map.selectedVariables[static_cast<std::size_t>(i - 1)])
+            : "F" + std::to_string(map.factorNumbers[static_cast<std::size_t>(i - nV - 1)]);
     for (auto* labels : {&t.dependentRowLabels, &t.dependentColumnLabels}) {
       (*labels)[static_cast<std::size_t>(r - 1)].set_label(name);
       (*labels)[static_cast<std::size_t>(r - 1)].set_code_name(name);

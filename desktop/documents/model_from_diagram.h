@@ -20,7 +20,8 @@ void CollectGroupComponents(const DiagramComponent& group, DgmComponentList& lis
 // Builds group 0 from the diagram's model (none: nothing happens).
 // `sheetVariables` is the current data sheet's variable count, when one is
 // open.
-void BuildModelFromDiagram(ModelContents& contents, DiagramComponent* model, std::optional<int> sheetVariables);
+void BuildModelFromDiagram(ModelContents& contents, DiagramComponent* model,
+                           std::optional<int> sheetVariables);
 
 // The build's two inner steps, on slot 0 and the collected components.
 void BuildTablesFromDiagram(ModelContents& contents, const DgmComponentList& components, int constant);

@@ -102,8 +102,8 @@ inline constexpr I16 robustKind{kAt + 372};
 inline constexpr I16 categoryOn{kAt + 388};
 inline constexpr I32 categoryCount{kAt + 392};
 inline constexpr I32 optionFlags{kAt + 396};
-inline constexpr std::size_t categoryList = kAt + 400;      // pointer word
-inline constexpr std::size_t dataHeader = kAt + 404;        // presence word
+inline constexpr std::size_t categoryList = kAt + 400;  // pointer word
+inline constexpr std::size_t dataHeader = kAt + 404;    // presence word
 inline constexpr I32 dataStatus{kAt + 408};
 inline constexpr std::size_t variableNumbers = kAt + 412;  // pointer word
 inline constexpr I32 weightOn{kAt + 420};
@@ -300,8 +300,21 @@ inline constexpr I32 useCount{kAt + 56};
 // The pointer words of the record. In memory and in files they hold 0; the
 // data header's word holds 1 when the group owns a header copy.
 inline constexpr std::size_t kRecordPointerWords[] = {
-    SpecificationsRecord::deleteList, SpecificationsRecord::categoryList, SpecificationsRecord::dataHeader,
-    SpecificationsRecord::variableNumbers, 1244, 1300, 1336, 1420, 1424, 1428, 1680, 1684, 1736, 1740, 1820,
+    SpecificationsRecord::deleteList,
+    SpecificationsRecord::categoryList,
+    SpecificationsRecord::dataHeader,
+    SpecificationsRecord::variableNumbers,
+    1244,
+    1300,
+    1336,
+    1420,
+    1424,
+    1428,
+    1680,
+    1684,
+    1736,
+    1740,
+    1820,
 };
 
 // A group's own copy of its data sheet's header and variable names.

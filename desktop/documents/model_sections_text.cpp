@@ -28,7 +28,8 @@ std::string term_text(const TermCell& cell, char sign) {
   const std::string var = std::string(1, kind_letter(cell.predictorKind)) + format_int(cell.predictorNumber);
   const std::string s(1, sign);
   if (cell.state == kStateFree)
-    return cell.value == kNoValue ? s + " *" + var + " " : s + format_fixed(cell.value, 5, 2) + "*" + var + " ";
+    return cell.value == kNoValue ? s + " *" + var + " "
+                                  : s + format_fixed(cell.value, 5, 2) + "*" + var + " ";
   const double v = fixed_value(cell);
   return v == 1.0 ? s + " 1" + var + " " : s + format_exact(v, 5, 2) + var + " ";
 }
@@ -49,9 +50,9 @@ std::string variance_text(const TermCell& cell) {
 }
 
 std::string covariance_text(const TermCell& cell) {
-  const std::string pair = std::string(1, kind_letter(cell.dependentKind)) + format_int(cell.dependentNumber) +
-                           "," + std::string(1, kind_letter(cell.predictorKind)) +
-                           format_int(cell.predictorNumber);
+  const std::string pair = std::string(1, kind_letter(cell.dependentKind)) +
+                           format_int(cell.dependentNumber) + "," +
+                           std::string(1, kind_letter(cell.predictorKind)) + format_int(cell.predictorNumber);
   if (cell.state == kStateFree)
     return cell.value == kNoValue ? pair + " = *; " : pair + " = " + format_fixed(cell.value, 5, 2) + "*;";
   const double value = fixed_value(cell);
@@ -64,7 +65,8 @@ void WriteEquations(CommandText& out, const GroupText& g, int R, int W) {
   const auto& flags = g.covariances.dependentFlags;
   int d = 0;
   for (int i = 1; i <= R - 1; ++i) {
-    if (static_cast<std::size_t>(i - 1) >= flags.size() || flags[static_cast<std::size_t>(i - 1)] != 1) continue;
+    if (static_cast<std::size_t>(i - 1) >= flags.size() || flags[static_cast<std::size_t>(i - 1)] != 1)
+      continue;
     ++d;
     const TermCell* first = t.term(i, 1);
     const std::string number = format_int(first ? first->dependentNumber : 0);

@@ -47,13 +47,20 @@ void WriteOutput(CommandText& out, const GroupText& g, const ModelGroup& outputG
   if (!get(r, outputOn)) return;
   out.line("/OUTPUT");
   static const SwitchLine kStores[] = {
-      {derivativesOn, "Derivative;"},     {gradientsOn, "Gradients;"},
-      {informationOn, "Information matrix;"}, {parametersOn, "Parameters;"},
-      {sigmaOn, "Sigma;"},                {effectsOn, "Effects;"},
-      {sampleCovarianceOn, "Covariance matrix;"}, {standardErrorsOn, "Standard Errors;"},
-      {standardizedOn, "SSolution;"},     {lmResultsOn, "Lmtest;"},
-      {waldResultsOn, "Wtest;"},          {rSquareOn, "RSquare;"},
-      {weightMatrixOn, "Weight matrix;"}, {codebookOn, "Codebook;"},
+      {derivativesOn, "Derivative;"},
+      {gradientsOn, "Gradients;"},
+      {informationOn, "Information matrix;"},
+      {parametersOn, "Parameters;"},
+      {sigmaOn, "Sigma;"},
+      {effectsOn, "Effects;"},
+      {sampleCovarianceOn, "Covariance matrix;"},
+      {standardErrorsOn, "Standard Errors;"},
+      {standardizedOn, "SSolution;"},
+      {lmResultsOn, "Lmtest;"},
+      {waldResultsOn, "Wtest;"},
+      {rSquareOn, "RSquare;"},
+      {weightMatrixOn, "Weight matrix;"},
+      {codebookOn, "Codebook;"},
       {univariateOn, "Univariate;"},
   };
   const bool all = get(r, allOn) != 0;

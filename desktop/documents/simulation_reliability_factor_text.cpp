@@ -42,9 +42,21 @@ void WriteFactor(CommandText& out, const GroupText& g) {
   const int method = get(r, extractionMethod);
   if (method >= 0 && method <= 3) out.line(std::string("METHOD=") + kMethods[method]);
   static const char* const kRotations[] = {
-      "VARIMAX;",  "QUARTIMAX;", "EQUAMAX;", "ORTHO-BLIQUE;", "OBLISIM;",
-      "DQ;  !Direct Quartmin", "DO;  !Direct Oblimin", "OS;  !Orthosim", "BCONCAVE;", "GEOMIN;",
-      "BF;  !Bi-factor Orthogonal", "BO;  !Bi-factor Oblique", "LOWER;", "PPFP;", "NONE;",
+      "VARIMAX;",
+      "QUARTIMAX;",
+      "EQUAMAX;",
+      "ORTHO-BLIQUE;",
+      "OBLISIM;",
+      "DQ;  !Direct Quartmin",
+      "DO;  !Direct Oblimin",
+      "OS;  !Orthosim",
+      "BCONCAVE;",
+      "GEOMIN;",
+      "BF;  !Bi-factor Orthogonal",
+      "BO;  !Bi-factor Oblique",
+      "LOWER;",
+      "PPFP;",
+      "NONE;",
   };
   const int rotation = get(r, rotationMethod);
   if (rotation >= 0 && rotation <= 14) out.line(std::string("ROTATE=") + kRotations[rotation]);

@@ -135,10 +135,9 @@ bool WriteSpecifications(CommandText& out, const GroupText& g) {
   }
   // 11.-12.
   if (get(r, categoryOn))
-    WriteVariableList(out,
-                      (static_cast<std::uint32_t>(get(r, optionFlags)) & kBinaryCategories) ? "BINARY="
-                                                                                             : "CATEGORY=",
-                      g.group.categoryList);
+    WriteVariableList(
+        out, (static_cast<std::uint32_t>(get(r, optionFlags)) & kBinaryCategories) ? "BINARY=" : "CATEGORY=",
+        g.group.categoryList);
   if (get(r, deleteOn)) WriteVariableList(out, "DELETE=", g.group.deleteList, true);
   return true;
 }
@@ -166,7 +165,8 @@ void WriteVariableList(CommandText& out, const char* keyword, const std::vector<
   std::string lead = keyword;
   int onLine = 0;
   for (std::size_t k = 0; k < items.size(); ++k) {
-    std::string item = lead + (plainNumbers ? "" : "V") + format_int(items[k]) + (k + 1 < items.size() ? "," : ";");
+    std::string item =
+        lead + (plainNumbers ? "" : "V") + format_int(items[k]) + (k + 1 < items.size() ? "," : ";");
     lead.clear();
     if (out.item(item)) onLine = 0;
     if (++onLine == 10 || k + 1 == items.size()) {

@@ -64,7 +64,8 @@ void WriteLmTest(CommandText& out, const GroupText& g) {
   const ModelGroupRecord& r = g.group.record;
   if (!g.lastGroup || !get(r, lmTestOn)) return;
   out.line("/LMTEST");
-  static const char* const kProcesses[] = {"PROCESS=SIMULTANEOUS;", "PROCESS=SEQUENTIAL;", "PROCESS=SEPARATE;"};
+  static const char* const kProcesses[] = {"PROCESS=SIMULTANEOUS;", "PROCESS=SEQUENTIAL;",
+                                           "PROCESS=SEPARATE;"};
   const int process = get(r, lmProcess);
   if (process >= 0 && process <= 2) out.line(kProcesses[process]);
   std::vector<std::string> names;
