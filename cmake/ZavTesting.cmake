@@ -1,8 +1,41 @@
 # zav_add_gtest(NAME <test> LABELS <labels...> SOURCES <files...> LIBS <targets...>
 #               [ENV <VAR=VALUE>...] [TIMEOUT <seconds>] [WORKING_DIRECTORY <dir>])
 # One GoogleTest executable is one ctest test.
+#
+# Test code is compiled cheaply: without optimisation, with line tables only
+# (enough for a debugger's backtrace and the sanitizers' reports), and with
+# the GoogleTest header and the standard headers most tests use precompiled
+# once per flag set and shared by every test program. The libraries under
+# test keep the flags of the build type.
 find_package(GTest REQUIRED)
 find_package(Threads REQUIRED)
+
+set(ZAV_TEST_COMPILE_OPTIONS -O0 -g1)
+
+# The headers compiled once for all test programs. They are the ones nearly
+# every test includes; a header of the code under test does not belong here
+# (a change of it would rebuild every test object).
+set(ZAV_TEST_PRECOMPILED_HEADERS
+  <gtest/gtest.h> <algorithm> <cmath> <cstdint> <cstdlib> <cstring> <filesystem>
+  <fstream> <sstream> <string> <vector>)
+
+# zav_test_pch_target(<name> [LIBS <targets...>]): a small program whose only
+# purpose is to own the precompiled headers that test programs with the same
+# flags reuse (Qt, for instance, adds its own position-independence flags).
+function(zav_test_pch_target name)
+  cmake_parse_arguments(P "" "" "LIBS" ${ARGN})
+  set(source ${CMAKE_CURRENT_BINARY_DIR}/${name}.cpp)
+  file(CONFIGURE OUTPUT ${source} CONTENT "int main() { return 0; }\n")
+  add_executable(${name} ${source})
+  target_link_libraries(${name} PRIVATE ${P_LIBS} GTest::gtest Threads::Threads)
+  target_compile_options(${name} PRIVATE ${ZAV_TEST_COMPILE_OPTIONS})
+  target_precompile_headers(${name} PRIVATE ${ZAV_TEST_PRECOMPILED_HEADERS})
+endfunction()
+
+zav_test_pch_target(zav_test_pch)
+# The test programs of a folder (and its subfolders) reuse the precompiled
+# headers of the target this variable names.
+set(ZAV_TEST_PCH zav_test_pch)
 
 function(zav_add_gtest)
   cmake_parse_arguments(T "" "NAME;TIMEOUT;WORKING_DIRECTORY" "LABELS;SOURCES;LIBS;ENV" ${ARGN})
@@ -17,6 +50,10 @@ function(zav_add_gtest)
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+  target_compile_options(${T_NAME} PRIVATE ${ZAV_TEST_COMPILE_OPTIONS})
+  if(ZAV_TEST_PCH)
+    target_precompile_headers(${T_NAME} REUSE_FROM ${ZAV_TEST_PCH})
+  endif()
   target_compile_definitions(${T_NAME} PRIVATE
     ZAV_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
     ZAV_TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}")
@@ -25,6 +62,14 @@ function(zav_add_gtest)
     target_compile_definitions(${T_NAME} PRIVATE ZAVCALC_PATH="$<TARGET_FILE:zavcalc>")
     add_dependencies(${T_NAME} zavcalc)
   endif()
+  # tests_<label> builds the test programs of one label, for
+  # `ninja tests_reader && ctest -L reader`.
+  foreach(label IN LISTS T_LABELS)
+    if(NOT TARGET tests_${label})
+      add_custom_target(tests_${label})
+    endif()
+    add_dependencies(tests_${label} ${T_NAME})
+  endforeach()
   add_test(NAME ${T_NAME} COMMAND ${T_NAME} WORKING_DIRECTORY ${T_WORKING_DIRECTORY})
   set_tests_properties(${T_NAME} PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS}")
   if(T_ENV)
