@@ -2,6 +2,13 @@
 #               [ENV <VAR=VALUE>...] [TIMEOUT <seconds>] [WORKING_DIRECTORY <dir>])
 # One GoogleTest executable is one ctest test.
 #
+# With ZAV_ENGINE_UNIT_TESTS off, a test that links the engine and does not
+# run zavcalc is left out of the build and of ctest (its target still exists,
+# built on request only): `./zav test` runs those tests in the sanitizer build
+# alone, and in the optimised build the tests that run the program itself.
+# A test runs zavcalc when one of its sources names ZAVCALC (ZAVCALC_PATH, the
+# ZAVCALC environment variable) or includes the zavcalc fixture.
+#
 # Test code is compiled cheaply: without optimisation, with line tables only
 # (enough for a debugger's backtrace and the sanitizers' reports), and with
 # the GoogleTest header and the standard headers most tests use precompiled
@@ -11,6 +18,7 @@ find_package(GTest REQUIRED)
 find_package(Threads REQUIRED)
 
 set(ZAV_TEST_COMPILE_OPTIONS -O0 -g1)
+option(ZAV_ENGINE_UNIT_TESTS "Build and run the engine tests that do not run zavcalc" ON)
 
 # The headers compiled once for all test programs. They are the ones nearly
 # every test includes; a header of the code under test does not belong here
@@ -48,7 +56,24 @@ function(zav_add_gtest)
   if(NOT T_WORKING_DIRECTORY)
     set(T_WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   endif()
-  add_executable(${T_NAME} ${T_SOURCES})
+  set(T_BUILT ON)
+  if(NOT ZAV_ENGINE_UNIT_TESTS AND zav_engine IN_LIST T_LIBS AND NOT "${T_ENV}" MATCHES "ZAVCALC")
+    set(T_BUILT OFF)
+    foreach(source IN LISTS T_SOURCES)
+      get_filename_component(path ${source} ABSOLUTE)
+      if(EXISTS ${path})
+        file(STRINGS ${path} whole_engine REGEX "ZAVCALC|zavcalc_fixture\\.h" LIMIT_COUNT 1)
+        if(whole_engine)
+          set(T_BUILT ON)
+        endif()
+      endif()
+    endforeach()
+  endif()
+  if(T_BUILT)
+    add_executable(${T_NAME} ${T_SOURCES})
+  else()
+    add_executable(${T_NAME} EXCLUDE_FROM_ALL ${T_SOURCES})
+  endif()
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
   target_compile_options(${T_NAME} PRIVATE ${ZAV_TEST_COMPILE_OPTIONS})
   if(ZAV_TEST_PCH)
@@ -70,6 +95,9 @@ function(zav_add_gtest)
     endif()
     add_dependencies(tests_${label} ${T_NAME})
   endforeach()
+  if(NOT T_BUILT)
+    return()
+  endif()
   add_test(NAME ${T_NAME} COMMAND ${T_NAME} WORKING_DIRECTORY ${T_WORKING_DIRECTORY})
   set_tests_properties(${T_NAME} PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS}")
   if(T_ENV)
