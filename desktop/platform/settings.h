@@ -24,7 +24,7 @@ bool read_registry_value(const QString& name, QString* value);
 // The installation's registry key of zavdesk.
 inline constexpr const char* kZavdeskRegistryKey = "SOFTWARE\\Pelorin\\ZAVDESK";
 
-// Profile values; `section` as the Parts write it ("Editor\Default Files"),
+// Profile values; `section` as its callers name it ("Editor\Default Files"),
 // stored with '/' as the group separator.
 void write_profile_int(const QString& section, const QString& entry, int value);
 void write_profile_string(const QString& section, const QString& entry, const QString& value);

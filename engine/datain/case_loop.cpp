@@ -3,12 +3,11 @@
 // complete-data moments, fourth-order moments, univariate table and
 // Mardia's kurtosis that estimation and the report take from the data.
 //
-// Built here: complete data (MISSING=COMPLETE) and pairwise-present data
-// (MISSING=PAIR) read in free format, under a FORMAT or from the data-sheet
-// scratch file. The routes that need subsystems not built yet (MISSING=ML
-// and TS, multilevel data, case-robust weights, categorical variables,
-// interactions, the cluster-based fourth moments) end the group with one
-// listing line naming the option and NERR raised, before any case is read.
+// Complete data (MISSING=COMPLETE) and pairwise-present data (MISSING=PAIR)
+// are read in free format, under a FORMAT or from the data-sheet scratch
+// file. A route that needs a subsystem this version does not hold
+// (README.md lists them) ends the group with one listing line naming the
+// option and NERR raised, before any case is read.
 #include <algorithm>
 #include <cmath>
 #include <functional>

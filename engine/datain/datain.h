@@ -8,8 +8,8 @@
 // and the run's number of thresholds) are run.Categories, run.CMAX and
 // run.ThresholdTotal (common/category_counts.h).
 //
-// The services built so far are declared in the headers included below;
-// the rest are declarations of services still to come.
+// The routines the others call are declared here and in the headers
+// included below.
 #pragma once
 
 #include <cstdint>

@@ -31,16 +31,9 @@
 // row and corner included; its LS sandwich takes the covariance of raw
 // moments and means, not the Wishart form of the matrix.
 //
-// The routes that need subsystems not built yet (incomplete-data ML, the
-// distribution-free pass, correlation structures with means, by LS or
-// with robust or elliptical statistics, thresholds, the
-// CV weight matrix of the estimation (CV=M) and the regressions of the R,
-// C and L letters of the CV, RA and RM analyses, interaction and
-// moderation models, nonlinear constraints, the
-// reduced-gradient method, PLS, heterogeneous kurtosis of analyses other
-// than covariances and means, observed or exact information) end the
-// phase before its first pass, with one listing line that names the route
-// and NERR raised.
+// A route that needs a subsystem this version does not hold (README.md
+// lists them) ends the phase before its first pass, with one listing line
+// that names the route and NERR raised.
 #include <algorithm>
 #include <cmath>
 #include <cstring>

@@ -11,8 +11,8 @@
 // parameter without a start value. Bounds and constraint coefficients are
 // 4-byte reals.
 //
-// The services built so far are declared in the headers included below;
-// the rest are declarations of services still to come.
+// The routines the others call are declared here and in the headers
+// included below (README.md says which are not built yet).
 #pragma once
 
 #include <cstdint>

@@ -7,8 +7,8 @@
 // ITRELP, ITRADF, PLSMOD) and the label summary (LongestVLabel,
 // LongestFLabel, LabelsDiffer).
 //
-// The services built so far are declared in the headers included below;
-// the rest are declarations of services still to come.
+// The routines the others call are declared here and in the headers
+// included below.
 #pragma once
 
 #include <cstdint>

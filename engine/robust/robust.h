@@ -9,8 +9,8 @@
 // phase 0 and per pass ("SPLIT HALF RELIABILITY LAMBDA4 (" and the first 7
 // characters of "SATORRA-ZAVEZED SCALING FACTOR").
 //
-// The services built so far are declared in the headers included below;
-// the rest are declarations of services still to come.
+// The routines the others call are declared here and in the headers
+// included below (README.md says which are not built yet).
 #pragma once
 
 #include "common/run.h"

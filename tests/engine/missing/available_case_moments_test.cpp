@@ -2,7 +2,7 @@
 // (RAWMIS), the imputation of missing values (IMPUTE) and the fourth-order
 // moments of pairwise-present data (FRTHMIS).
 //
-// Reference values are the Parts' formulas evaluated offline in exact
+// Reference values are the moments' defining formulas evaluated offline in exact
 // fractions (Python's fractions module) on the data written below; where a
 // root enters (weighted skewness) in double precision.
 #include <gtest/gtest.h>
