@@ -35,9 +35,6 @@ struct PhaseWords {
   std::array<std::int32_t, kMaxGroups> GroupWeightSizes{};
   // Mixture stage: 0 before the first pass, then 1, 2 ...
   std::int32_t MixtureStage = 0;
-  // Set to 1 when the second stage of a two-stage reliability model starts;
-  // read by the estimation and the reliability routines.
-  std::int32_t ReliabilitySecondStage = 0;
 
   // ---- Estimation passes ----
   bool IndependencePass = false;  // the independence model is being estimated

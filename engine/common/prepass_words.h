@@ -17,6 +17,9 @@ struct PrepassWords : ReliabilityRecords {
   // Two-stage word of /RELIABILITY: 1 in the first stage, 2 in the second,
   // else 0. It is RELINF.TWOSTAGE under the reader's name: one word.
   std::int32_t& RELSTG = RELINF.TWOSTAGE;
+  // The driver's second-stage word of a two-stage reliability model: set to
+  // 1 when the second stage starts. It is RELINF.RELSTAGE: one word.
+  std::int32_t& ReliabilitySecondStage = RELINF.RELSTAGE;
   // The run's reliability flag: set from a group's GLB flag of /RELIABILITY
   // (reliability coefficients based on GLB and BLB loadings); 0 at the start
   // of the pre-pass.

@@ -3,13 +3,15 @@
 // communality reaches 1 are multiplied by 0.98/sqrt(h_i), until the matrix
 // is positive definite (with the test flag), no communality reaches 1, or
 // ten cycles have changed it. The communalities come from the principal
-// components of the positive eigenvalues (FACPCA) or from minimum trace
-// factor analysis; the latter is not part of this build.
+// components of the positive eigenvalues (FACPCA) or from the first pass of
+// minimum trace factor analysis (MTFSUB), h_i = 1 - psi_i.
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "datain/datain.h"
 #include "factor/factor.h"
+#include "factor/reliability.h"
 #include "numerics/numerics.h"
 
 namespace zav {
@@ -42,7 +44,17 @@ void SMUTHR(Run& run, double* R, int n, std::string_view name, double* D, double
     if (testing && mode == 3) {
       FACPCA(n, Q, R, w, W, D, h, status);
     } else {
-      status = kSmoothingMtfaNotBuilt;
+      // Minimum trace factor analysis (its first pass) on a copy of R: the
+      // communalities are 1 less the unique variances.
+      const int packed = n * (n + 1) / 2;
+      for (int i = 0; i < packed; ++i) D[i] = R[i];
+      std::vector<int> active(static_cast<std::size_t>(packed + n));
+      int U[6] = {-2, -2, -2, -2, -2, -2};
+      double V[6] = {-9.0, -9.0, -9.0, -9.0, -9.0, -9.0};
+      MTFSUB(run, n, D, T + n, active.data(), h, U, V, 1);
+      status = U[3];
+      if (status == 0)
+        for (int i = 0; i < n; ++i) h[i] = 1.0 - h[i];
     }
     if (status != 0) break;
     bool changed = false;

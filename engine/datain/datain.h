@@ -63,16 +63,16 @@ void TRANS4(Run& run, const char* LABELS, std::int32_t* PERM, double* S, double*
 
 // SMUTHR: smooths packed correlation matrix R (order n, in place) that is
 // not positive definite (correlation_smoothing.cpp). run.SmoothingMode 3
-// takes the communalities from FACPCA; minimum trace factor analysis (mode
-// 1, and any call without the test flag) is not built and returns status
-// kSmoothingMtfaNotBuilt with R unchanged. D: n(n+1)/2 reals of work (the
-// Cholesky factor of DPPDET, the copy of FACPCA); T: `available` reals;
+// takes the communalities from FACPCA; otherwise (mode 1, and any call
+// without the test flag) 1 less the unique variances of the first pass of
+// minimum trace factor analysis (MTFSUB; its status is returned when it
+// fails). D: n(n+1)/2 reals of work (the Cholesky factor of DPPDET, the
+// copy of FACPCA and MTFSUB); T: `available` reals;
 // `needed` = smoothing_room(n, mode) is set first, and nothing is done
 // when `available` is smaller. det, logdet: DPPDET's last values. status:
 // 0 positive definite (or a clean last cycle), else the last test's or the
 // factor analysis's code. test (in): non-zero tests positive definiteness
 // before every cycle; (out) -1 when R was changed, else 0.
-inline constexpr int kSmoothingMtfaNotBuilt = -2;
 std::int64_t smoothing_room(int n, int mode);
 void SMUTHR(Run& run, double* R, int n, std::string_view name, double* D, double& det, double& logdet,
             int& status, double* T, std::int64_t available, std::int64_t& needed, int& test);

@@ -382,7 +382,7 @@ PassOutcome replications(Run& run, JobLayout& job) {
             report(run, " STAGE, FACTOR LOADINGS AND E-VARIANCES WILL BE FIXED AT THEIR");
             report(run, " FIRST STAGE VALUES.");
             run.RELSTG = 2;
-            pw.ReliabilitySecondStage = 1;
+            run.ReliabilitySecondStage = 1;
             return PassOutcome::AfterPrepass;
           }
           pw.LmRoom = static_cast<std::int32_t>(run.WTOP - e.end);

@@ -47,6 +47,8 @@ std::string run_date() {
   return b;
 }
 
+}  // namespace
+
 // Job-level settings back to their start values before each job.
 void NXTLVL(Run& run) {
   // A later job joins the earlier analysis's estimates as extra data only
@@ -87,6 +89,10 @@ void NXTLVL(Run& run) {
   run.SIMINF.JACKKNIFE = 0;
   static_cast<GroupTables&>(run) = GroupTables{};
   run.LISTPOS = 0;
+  // The reliability request of /PRINT and the /RELIABILITY settings with the
+  // stage of the lower-bound loadings belong to the job that gives them.
+  run.PRTINF.IRELPR = -2;
+  run.RELINF = ReliabilitySettings{};
   // The /OUTPUT switches: items 1-15 and 17 off, the listing switch on;
   // item 16 is kept.
   for (int item = 1; item <= kOutputItems; ++item) {
@@ -94,6 +100,8 @@ void NXTLVL(Run& run) {
     run.item(item) = item == OUT_LISTING ? 1 : 0;
   }
 }
+
+namespace {
 
 int largest_iteration_limit(const Run& run) {
   return std::max({run.TECH.ITENOR, run.TECH.ITRELP, run.TECH.ITRADF, run.TECH.ITRHET});

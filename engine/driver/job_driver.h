@@ -9,6 +9,9 @@ namespace zav {
 
 // The job driver: set-up of the run, the job loop and the end of the run.
 void ZAV(Run& run);
+// NXTLVL: the job-level settings back to their start values before each
+// job (the reliability request and settings among them).
+void NXTLVL(Run& run);
 // Stage 1, phase 0 and the checks after it; false when the job ends.
 bool model_phases(Run& run);
 // Closes the listing and keeps it (the HTML copy, when there is one, is

@@ -44,6 +44,7 @@
 #include "datain/group_data_reread.h"
 #include "datain/sample_moments.h"
 #include "estimation/pass_context.h"
+#include "factor/factor.h"
 #include "model/correlation_structure_errors.h"
 #include "model/implied_moments.h"
 #include "model/model.h"
@@ -912,6 +913,29 @@ void SAVE3S(Run& run, EstimationArrays& a) {
         ia.ls_chisquare = method == 1 ? static_cast<float>(chi) : 0.0f;
         ia.measured_variables = NV;
         ia.factors = b.NDF + b.NIF;
+        // The reliability block reads the estimated model and the model
+        // moments Sigma = (Sigma - S) + S of the measured variables.
+        std::vector<double> model_moments;
+        ReliabilityModel rm;
+        if (!independence) {
+          model_moments.resize(static_cast<std::size_t>(NV2));
+          for (int k = 0; k < NV2; ++k) model_moments[k] = a.Sigma[k] + a.S[k];
+          rm.ISP = p.g.ISP;
+          rm.ISG = p.g.ISG;
+          rm.ISB = p.g.ISB;
+          rm.PHIR = p.g.PHIR(run);
+          rm.PHIR1 = p.g.PHIR1(run);
+          rm.GAMR = p.g.GAMR(run);
+          rm.GAMR1 = p.g.GAMR1(run);
+          rm.BETR = p.g.BETR(run);
+          rm.FIXED = p.g.FIXED;
+          rm.S = a.S;
+          rm.sigma = model_moments.data();
+          rm.constant = b.NIV > 0 && b.IVLIST[b.NIV - 1] == 999;
+          rm.moments = central_means;
+          rm.integer_words = 2LL * std::max(0LL, scratch_room - NBP);
+          ia.reliability = &rm;
+        }
         (void)previous_mode;
         INFOUT(run, ia);
         independence_df = ia.independence_df;

@@ -70,6 +70,58 @@ void RELEQU(Run& run, const char* labels, int nlabels, const SectionStatements& 
 // on the interface file; then clears the group's independent V's.
 void RELCOV(Run& run, GeneratedText& out);
 
+// The current group's estimated model as the reliability block reads it:
+// code matrices, free and fixed values (Beta in the I - B form of the
+// estimation; FIXED holds PHIR1, GAMR1, BETR1), the packed sample matrix S
+// and the packed model covariance matrix of the NV measured variables in
+// model order (dependent V's, then independent V's), whether the last
+// variable is the constant V999 and S holds moments about zero, and the
+// integer words of work space the block may use.
+struct ReliabilityModel {
+  const std::int32_t* ISP = nullptr;
+  const std::int32_t* ISG = nullptr;
+  const std::int32_t* ISB = nullptr;
+  const double* PHIR = nullptr;
+  const double* PHIR1 = nullptr;
+  const double* GAMR = nullptr;
+  const double* GAMR1 = nullptr;
+  double* BETR = nullptr;
+  const double* FIXED = nullptr;
+  const double* S = nullptr;
+  const double* sigma = nullptr;
+  bool constant = false;
+  bool moments = false;
+  long long integer_words = 0;
+};
+
+// INFOUTG: the reliability block of the current model: statistics 22-43,
+// RELVEC and LowerBoundStatus (all six from the request IRELPR, then each
+// bound's status). S itself is never changed (a copy is turned into
+// covariances). At RELSTAGE 1 and 3 the free Betas become the lower bound's
+// loadings of scale variables 2..n.
+void INFOUTG(Run& run, const ReliabilityModel& model);
+
+// The integer words the lower bounds of an n-variable scale need: (4n^3 +
+// 41n^2 + 103n + 6)/2.
+long long lower_bound_words(int n);
+
+// True when the model's free Betas are exactly the loadings of dependent
+// V's 2..NDV on RELINF.COVFACTOR with the first loading fixed at 1: the
+// only shape whose Betas the lower-bound stages may replace by the bound's
+// loadings.
+bool reliability_stage_model(Run& run, const std::int32_t* ISB);
+
+// PSTATG: prints the reliability block for the first m variables (labels:
+// 8 characters per measured variable, in the order of the variable
+// numbers) and writes its interface-file records.
+void PSTATG(Run& run, const char* labels, int m);
+
+// GLBVARS, GLBVAR2, GLBWTS: the variables a composite is based on, the two
+// halves of a split, and labelled values, in columns by the longest label.
+void GLBVARS(Run& run, int m, const std::int32_t* s, const char* labels);
+void GLBVAR2(Run& run, int m, const std::int32_t* t, const char* labels);
+void GLBWTS(Run& run, int m, const double* x, const char* labels);
+
 // FACPCA: principal components of packed symmetric S (order n, unchanged;
 // D, n(n+1)/2, receives a copy that EIGSYM destroys). w (n): eigenvalues,
 // descending; Q (n x n): eigenvectors, the columns of the leading positive

@@ -131,6 +131,17 @@ struct Pass {
     return true;
   }
 
+  // The weights h = M v into T, v the eigenvector of the smallest
+  // eigenvalue of M Psi M (as scaled_psi left it).
+  void weights() {
+    const double* v = a.Amat + at(0, n - 1, n);
+    for (int i = 0; i < n; ++i) {
+      double h = 0.0;
+      for (int l = 0; l < n; ++l) h += a.M[at(i, l, n)] * v[l];
+      T[i] = h;
+    }
+  }
+
   // Kind 3's merit part 1 - mu; false when mu is not well separated.
   bool shapiro_merit(const double* p, double& merit) {
     if (n < 2 || !scaled_psi(p, false)) return false;
@@ -234,14 +245,8 @@ Pass::Outcome Pass::run_pass() {
           failure = true;
           break;
         }
-        // h = M v, v the eigenvector of the smallest eigenvalue.
-        const double* v = a.Amat + at(0, n - 1, n);
-        for (int i = 0; i < n; ++i) {
-          double h = 0.0;
-          for (int l = 0; l < n; ++l) h += a.M[at(i, l, n)] * v[l];
-          T[i] = h;
-          a.grad[i] = -h * h;
-        }
+        weights();
+        for (int i = 0; i < n; ++i) a.grad[i] = -T[i] * T[i];
       }
       // Cluster of the smallest eigenvalues.
       if (!first_call && !first) {
@@ -370,6 +375,8 @@ Pass::Outcome Pass::run_pass() {
       const double crit = std::max(static_cast<double>(run.TECH.CONVCR), 0.001);
       if (accepted_first && rho >= -0.01 && rho <= 1.01 && conv < crit) {
         V[slot] = std::clamp(rho, 0.0, 1.0);
+        // Shapiro's weights at the accepted point itself.
+        if (kind == 3 && scaled_psi(a.trial, true)) weights();
         return Outcome::Success;
       }
       if (k >= kMaxIterations) return Outcome::NoConvergence;

@@ -16,7 +16,7 @@
 // Options whose routines this build does not have (the AM analysis, the
 // parts of the CV, RA and RM analyses that missing_cvrm_option names,
 // categorical variables, MISSING=ML and TS, third-order moments of
-// interactions, SM=MTFA) end the group with one listing line naming the
+// interactions) end the group with one listing line naming the
 // option and NERR raised; nothing is approximated.
 #include <algorithm>
 #include <cmath>
@@ -85,7 +85,6 @@ std::string measured_labels(Run& run, const char* labels) {
 }
 
 // The option of this group that needs a routine not built yet, or "".
-// SM=MTFA is refused later, and only when the matrix needs smoothing.
 std::string missing_option(const Run& run) {
   switch (run.BWVARS.IANALY) {
     case 10:
@@ -538,11 +537,19 @@ void BENWEE(Run& run, BenweeArguments& a) {
       if (!area) return;
       double det = 0, logdet = 0;
       int status = 0;
+      const int first_flag = flag;
       SMUTHR(run, a.S, order, "SAMPLCOR", area, det, logdet, status, area + order2, need - order2, need,
              flag);
-      if (status == kSmoothingMtfaNotBuilt) {
-        not_available(run, "SM=MTFA", Unavailable::Plain, true);
-        return;
+      // Minimum trace factor analysis that failed before changing the
+      // matrix gives way to principal components on the original matrix.
+      if (status != 0 && flag == 0 && run.SmoothingMode == 1) {
+        report(run, " *** MTFA SMOOTHING FAILED, SO PCA SMOOTHING WILL BE ATTEMPTED.");
+        run.SmoothingMode = 3;
+        if (a.SCopy) std::copy(a.SCopy, a.SCopy + packed, a.S);
+        flag = first_flag;
+        need = smoothing_room(order, run.SmoothingMode) + order2;
+        SMUTHR(run, a.S, order, "SAMPLCOR", area, det, logdet, status, area + order2, need - order2, need,
+               flag);
       }
       if (status != 0) {
         report(run, " *** ZOD-ZUVU-ZAVEZED MATRIX COULD NOT BE SMOOTHED.");

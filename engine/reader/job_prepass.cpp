@@ -144,6 +144,9 @@ int PRZAV(Run& run, int call) {
     const bool ok = prepass_group_models(run, grp);
     dir_word(run, g) = grp.gtext;
     if (!ok || run.NERR > 0) return run.NUMW - run.LISTPOS;
+    // A covariate-based /RELIABILITY section asks for the rho coefficients
+    // of the lower-bound loadings.
+    if (run.RELINF.COVBASED) run.ReliabilityFlag = 1;
 
     // Step 6: the group's lists and settings. Under MULTILEVEL=ML each
     // within-variable (odd group) must be in the between model (even group).

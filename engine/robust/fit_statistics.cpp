@@ -31,6 +31,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "factor/factor.h"
 #include "numerics/distributions.h"
 #include "numerics/numerics.h"
 #include "robust/rmsea_interval.h"
@@ -147,8 +148,10 @@ void INFOUT(Run& run, InfoutArguments& args) {
   const int t = args.free_parameters;
 
   // 1. Set-up.
+  // The rho items of the lower-bound stages 2 and 4 survive to the stages
+  // that follow.
   for (int k = 1; k <= kStatisticSlots; ++k)
-    if (!supplied(k, method)) s.S(k) = kStatisticMark;
+    if (!supplied(k, method) && !(k >= 32 && k <= 40 && run.RELINF.RELSTAGE > 1)) s.S(k) = kStatisticMark;
   for (int k = 1; k <= 15; ++k) s.P(k) = kProbabilityMark;
   s.MeanMfi = s.MeanRmsea = s.MeanRmseaLower = s.MeanRmseaUpper = kStatisticMark;
   s.RobustMeanMfi = s.RobustMeanRmsea = s.RobustMeanRmseaLower = s.RobustMeanRmseaUpper = kStatisticMark;
@@ -528,6 +531,8 @@ void INFOUT(Run& run, InfoutArguments& args) {
       s.StructuredMeansDf = df;
       if (df < 0) run.item(OUT_FM) = 0;
     }
+    // 18. The reliability block of a one-group job.
+    if (G == 1 && args.reliability != nullptr) INFOUTG(run, *args.reliability);
   } else {
     // 20. Independence pass end.
     if (s.Convergence != 0) {

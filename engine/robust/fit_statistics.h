@@ -9,6 +9,8 @@
 
 namespace zav {
 
+struct ReliabilityModel;
+
 // What the estimation phase hands INFOUT besides the records: the counts
 // of the model (the sample size N, the groups G, the fit multiplier n, the
 // df adjustment a, the sample moments, the df increment and a replacement
@@ -37,6 +39,9 @@ struct InfoutArguments {
   int measured_variables = 0;        // p of the kurtosis quantity
   int factors = 0;                   // factors of the structured-means test
   bool means_available = false;      // means or raw data given
+  // The estimated model for the reliability block (one group); none: the
+  // block does not run.
+  const ReliabilityModel* reliability = nullptr;
 };
 
 // INFOUT: every statistic it computes starts at its mark; values the

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "base/base.h"
+#include "factor/factor.h"
 #include "numerics/distributions.h"
 #include "platform/edits.h"
 #include "reader/reader.h"
@@ -441,6 +442,14 @@ void Summary::middle(double T, int d, int d0, bool yuan) {
       if (s.MeanRmsea >= 0.0) index51(stat_name(12, 60), s.MeanRmsea);
       ci(s.MeanRmseaLower, s.MeanRmseaUpper);
     }
+  }
+  // 17. The reliability coefficients of a one-group job: the measured
+  // variables less the constant, or the dependent V's of a covariate model.
+  if (run.NGRDEF == 1 && run.TECH.MODERA == 0 && args.labels != nullptr) {
+    const BWVarsRecord& b = run.BWVARS;
+    const int nv = b.NDV + b.NIV;
+    const bool constant = b.NIV > 0 && b.IVLIST[b.NIV - 1] == 999;
+    PSTATG(run, args.labels, run.RELINF.COVBASED ? b.NDV : nv - (constant ? 1 : 0));
   }
   // 18. Symmetry index.
   if (s.SymmetryIndex >= 0.0f) {

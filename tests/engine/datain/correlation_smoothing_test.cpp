@@ -70,8 +70,9 @@ TEST(Smuthr, OutcomesByMatrixAndMode) {
       {"PCA on r = 1.2", 3, {1.0, 1.2, 1.0}, {1.0, 0.9827761, 1.0}, 0, -1, 2, 5e-8},
       // Positive definite: one test, nothing changed.
       {"positive definite", 3, {1.0, 0.5, 1.0, 0.2, 0.3, 1.0}, {1.0, 0.5, 1.0, 0.2, 0.3, 1.0}, 0, 0, 0, 0.0},
-      // Minimum trace factor analysis is not in this build: R unchanged.
-      {"MTFA", 1, {1.0, 1.2, 1.0}, {1.0, 1.2, 1.0}, kSmoothingMtfaNotBuilt, 0, 1, 0.0},
+      // Minimum trace factor analysis of r = 1.2: the pass's coefficient
+      // 1.09 lies outside [-0.01, 1.01], the pass fails and R is unchanged.
+      {"MTFA on r = 1.2", 1, {1.0, 1.2, 1.0}, {1.0, 1.2, 1.0}, 3, 0, 1, 0.0},
   };
   for (const Case& c : cases) {
     Smoothing s;
@@ -85,6 +86,27 @@ TEST(Smuthr, OutcomesByMatrixAndMode) {
       EXPECT_NEAR(R[k], c.expected[k], c.tolerance) << c.what << " " << k;
     EXPECT_EQ(count_lines(s.lines(), kWarning), c.warnings) << c.what;
   }
+}
+
+TEST(Smuthr, MinimumTraceShrinksTheRowsOfNegativeUniqueVariances) {
+  // [[1, .95, .9], [.95, 1, .7], [.9, .7, 1]] is not positive definite
+  // (smallest eigenvalue -0.0067). The largest trace of Psi with S - Psi
+  // positive semidefinite (signs free; a grid search over psi_1, psi_2
+  // with psi_3 at its bound) has psi_1 < 0 < psi_2, psi_3: only the first
+  // row is shrunk, r12 and r13 by the same factors, until the matrix is
+  // positive definite.
+  Smoothing s;
+  s.run.SmoothingMode = 1;
+  std::vector<double> R = {1.0, 0.95, 1.0, 0.9, 0.7, 1.0};
+  int test = 1;
+  s.smooth(R, 3, test);
+  EXPECT_EQ(s.status, 0);
+  EXPECT_EQ(test, -1);
+  EXPECT_EQ(R[4], 0.7);
+  EXPECT_LT(R[1], 0.95);
+  EXPECT_NEAR(R[1] / R[3], 0.95 / 0.9, 1e-12);
+  const double det = (1 - 0.49) - R[1] * (R[1] - 0.7 * R[3]) + R[3] * (0.7 * R[1] - R[3]);
+  EXPECT_GT(det, 0.0);
 }
 
 TEST(Smuthr, RoomNeededAndShortRoom) {

@@ -290,9 +290,9 @@ TEST(Benwee, AugmentedMomentMatrix) {
   EXPECT_TRUE(has(zvi, ">AUGMENTED MOMENT MATRIX TO BE ANALYZED:" + std::string(7, ' ')));
 }
 
-TEST(Benwee, MtfaSmoothingEndsTheGroupOnlyWhenNeeded) {
+TEST(Benwee, MtfaSmoothingOnlyWhenNeeded) {
   // D10's correlation matrix is positive definite: nothing to smooth. A
-  // correlation of 1.2 would need minimum trace factor analysis.
+  // correlation of 1.2 is smoothed by minimum trace factor analysis.
   const struct {
     std::vector<double> S;
     bool needed;
@@ -301,15 +301,13 @@ TEST(Benwee, MtfaSmoothingEndsTheGroupOnlyWhenNeeded) {
     Benwee t(d10_model(), {1, 2, 3}, {}, c.S, 2);
     t.run.SmoothingMode = 1;
     BENWEE(t.run, t.a);
-    EXPECT_EQ(t.run.NERR, c.needed ? 1 : 0);
+    EXPECT_EQ(t.run.NERR, 0);
     const std::vector<std::string> lines = t.lines();
     EXPECT_EQ(has(lines, " MATRIX TO BE ANALYZED IS PRINTED ABOVE; NO SMOOTHING WAS NEEDED."), !c.needed);
-    EXPECT_EQ(has(lines, " *** SM=MTFA IS NOT AVAILABLE IN THIS VERSION."), c.needed);
+    EXPECT_EQ(has(lines, " SMOOTHED CORRELATION MATRIX TO BE ANALYZED:"), c.needed);
+    EXPECT_FALSE(has(lines, " *** SM=MTFA IS NOT AVAILABLE IN THIS VERSION."));
     EXPECT_FALSE(has(lines, " *** ZOD-ZUVU-ZAVEZED MATRIX COULD NOT BE SMOOTHED."));
-    EXPECT_EQ(find_from(lines, "  ZAVEZED-ZIVID") >= 0, !c.needed);
-    if (c.needed) {
-      EXPECT_EQ(t.S[1], 1.2);
-    }
+    if (c.needed) EXPECT_LT(t.S[1], 1.0);
   }
 }
 
