@@ -213,7 +213,8 @@ void INFOUTG(Run& run, const ReliabilityModel& model) {
   if (rel.SPLITHALF) {
     std::vector<double> D(static_cast<std::size_t>(n * (n + 1) / 2)), t(n), ones(n);
     double results[2] = {kMark, kMark};
-    SPLITRL(run, n, S.data(), D.data(), t.data(), ones.data(), iwork.data(), out.OptimalSplit.data(), results);
+    SPLITRL(run, n, S.data(), D.data(), t.data(), ones.data(), iwork.data(), out.OptimalSplit.data(),
+            results);
     st.S(kLambda4) = results[0];
     st.S(kLambda4Optimal) = results[1];
   }

@@ -39,7 +39,9 @@ std::string with(std::string text, const std::string& from, const std::string& t
 }
 
 // hs9_cov.zav with a /PRINT section before /TECHNICAL.
-std::string hs9(const std::string& print) { return with(reference("hs9_cov.zav"), "/TECHNICAL", print + "/TECHNICAL"); }
+std::string hs9(const std::string& print) {
+  return with(reference("hs9_cov.zav"), "/TECHNICAL", print + "/TECHNICAL");
+}
 const std::string kZvi = "/PRINT\n ZVI;\n";
 const std::string kBounds = "/PRINT\n RELIABILITY=YES; ZVI;\n";
 
@@ -162,7 +164,8 @@ TEST_F(Reliability, ThreeTestScaleWithSplitHalves) {
   EXPECT_EQ(out[best + 4], "   VISPERC      CUBES");
   // s = phi sum lambda_i^2 / theta_i, s / (1 + s).
   EXPECT_GE(find_line(out, "  MAXIMAL WEIGHTED INTERNAL CONSISTENCY RELIABILITY  =     0.660"), 0);
-  EXPECT_GE(find_line(out, "  MAXIMAL RELIABILITY CAN BE OBTAINED BY WEIGHTING THE VARIABLES AS FOLLOWS:"), 0);
+  EXPECT_GE(find_line(out, "  MAXIMAL RELIABILITY CAN BE OBTAINED BY WEIGHTING THE VARIABLES AS FOLLOWS:"),
+            0);
   const double weights[3] = {0.621517, 0.378899, 0.907730};
   const double loadings[3] = {0.620931, 0.478870, 0.709689};
   const std::vector<double> w = record("WEIGHTS THAT ACHIEVE MAXIMAL RELIABILITY");

@@ -307,7 +307,9 @@ TEST(Benwee, MtfaSmoothingOnlyWhenNeeded) {
     EXPECT_EQ(has(lines, " SMOOTHED CORRELATION MATRIX TO BE ANALYZED:"), c.needed);
     EXPECT_FALSE(has(lines, " *** SM=MTFA IS NOT AVAILABLE IN THIS VERSION."));
     EXPECT_FALSE(has(lines, " *** ZOD-ZUVU-ZAVEZED MATRIX COULD NOT BE SMOOTHED."));
-    if (c.needed) EXPECT_LT(t.S[1], 1.0);
+    if (c.needed) {
+      EXPECT_LT(t.S[1], 1.0);
+    }
   }
 }
 
