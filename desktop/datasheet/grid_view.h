@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/document.h"
+#include "statistics/data_sheet_access.h"
 
 class CZAVGridDoc;
 class CZAVGridView;
@@ -45,7 +46,7 @@ class CZAVGridTable : public QAbstractTableModel {
   CZAVGridView* m_view;
 };
 
-class CZAVGridView : public QTableView, public CView {
+class CZAVGridView : public QTableView, public CView, public DataSheetAccess {
   Q_OBJECT
  public:
   CZAVGridView();
@@ -70,6 +71,18 @@ class CZAVGridView : public QTableView, public CView {
   bool AddVariableColumn(int k, const std::string& name, const double* values);
   void SyncDocumentHeader();
   void Repaint(bool erase);
+
+  // ---- the statistics library's access to this window's sheet ----------
+  CZAVGridDoc& sheet_document() override;
+  int row_count() override;
+  // Every row touched by a selected range; the current cell alone selects
+  // nothing.
+  std::vector<int> selected_rows() override;
+  bool read_column(int k, void* buffer) override;
+  bool append_numeric_column(const std::string& name, const std::vector<double>& values) override;
+  // Through the cell store at full precision, as one undoable step.
+  void store_cells(int k, const std::vector<std::pair<int, double>>& cells) override;
+  void repaint_sheet() override;
 
   // ---- structure operations (1-based, inclusive) ------------------------
   bool InsertRows(int first, int count);

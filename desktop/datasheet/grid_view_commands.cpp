@@ -24,6 +24,7 @@
 #include "platform/resource_ids.h"
 #include "shell/document_lookup.h"
 #include "shell/tavo_app.h"
+#include "statistics/analysis_dialogs.h"
 
 namespace {
 
@@ -153,16 +154,23 @@ void CZAVGridView::register_commands() {
   on_command(
       cmd::kViewZoom100, [this](int) { OnZoom100(); }, always);
 
-  // Data and Analysis: the matrix guard, then nothing until the dialogs come.
+  // Data and Analysis: the matrix guard, then the analysis, or nothing until
+  // its dialog comes.
   for (const GuardedCommand& g : kDialogCommands) {
     const int message = g.message;
+    const int id = g.id;
+    const bool available = is_statistics_command(id);
     on_command(
-        g.id,
-        [this, message](int) {
+        id,
+        [this, message, id, available](int) {
           const CZAVGridDoc* doc = GetDocument();
-          if (message && doc && doc->header().kind == kSheetKindMatrix) message_box(message);
+          if (message && doc && doc->header().kind == kSheetKindMatrix) {
+            message_box(message);
+            return;
+          }
+          if (available && doc && StoreCurrentEdit()) run_statistics_command(id, *this, this);
         },
-        greyed);
+        available ? UpdateHandler(raw) : UpdateHandler(greyed));
   }
   on_update(cmd::kRawDataRule1, raw);
   on_update(cmd::kRawDataRule2, raw);

@@ -151,17 +151,7 @@ QString save_as_filter_extension(int filterIndex) {
 std::vector<int> selected_grid_rows(CZAVGridDoc& doc) {
   CZAVGridView* view = get_data_sheet_view();
   if (!view || view->GetDocument() != &doc) view = dynamic_cast<CZAVGridView*>(doc.first_view());
-  std::set<int> rows;
-  if (!view || !view->selectionModel()) return {};
-  const QItemSelection selection = view->selectionModel()->selection();
-  // The grid selects its current cell as it moves; that cell alone is no
-  // selection of cases.
-  if (selection.size() == 1 && selection.first().width() == 1 && selection.first().height() == 1 &&
-      selection.first().topLeft() == view->currentIndex())
-    return {};
-  for (const QItemSelectionRange& range : selection)
-    for (int r = range.top(); r <= range.bottom(); ++r) rows.insert(r + 1);
-  return std::vector<int>(rows.begin(), rows.end());
+  return view ? view->selected_rows() : std::vector<int>{};
 }
 
 namespace {

@@ -260,6 +260,31 @@ inline constexpr int kNumberNotDecimal = 11803;
 inline constexpr int kNumberBelowZero = 11804;
 inline constexpr int kAlphanumericIgnored = 11825;
 
+// The statistics library and the analyses.
+inline constexpr int kQsortNoMemory = 11801;
+inline constexpr int kQsortStackTooSmall = 11802;
+inline constexpr int kDescriptiveNoMemory = 11805;
+inline constexpr int kVariableAlphanumeric = 11806;
+inline constexpr int kVariablesAllAlphanumeric = 11807;
+inline constexpr int kVariableAlphanumericIgnored = 11808;
+inline constexpr int kVariablesAlphanumericIgnored = 11809;
+inline constexpr int kCorrelationNoMemoryFlags = 11810;
+inline constexpr int kCorrelationFewerThanTwoCases = 11811;
+inline constexpr int kCorrelationNoMemoryData = 11812;
+inline constexpr int kMissingDiagnosisNoMemoryFlags = 11813;
+inline constexpr int kMissingDiagnosisOneCase = 11814;
+inline constexpr int kMissingDiagnosisNoMemory = 11815;
+inline constexpr int kMissingDiagnosisDone = 11816;
+inline constexpr int kRegressionNoMemoryData = 11817;
+inline constexpr int kRegressionNoMemoryFlags = 11818;
+inline constexpr int kRegressionOneCase = 11819;
+inline constexpr int kRegressionNoMemory = 11820;
+inline constexpr int kRegressionDone = 11821;
+inline constexpr int kRegressionStatsNoMemory = 11822;
+inline constexpr int kRegressionImputeNoMemory = 11823;
+inline constexpr int kRegressionEstimatesNoMemory = 11824;
+inline constexpr int kMissingDiagnosisSelectedRows = 11849;
+
 // The preference file.
 inline constexpr int kPreferenceReadError = 12201;
 inline constexpr int kPreferenceWriteError = 12202;

@@ -1,45 +1,243 @@
-// Data statistics: the face of the analyses to the data sheet and the shell.
-// The analysis dialogs come with the statistics' own issue; the data-sheet
-// view greys their commands until then.
+// Data statistics: the statistics library of the data sheet's analyses and
+// the analyses themselves. The library (desktop_core) reaches a sheet only
+// through the DataSheetAccess its caller passes; the dialogs (desktop_ui)
+// pass the grid view of their command's window.
+//
+// Storage conventions of every routine here: variable numbers are 1-based
+// data-sheet columns; cases are 0-based, case i being grid row i + 1;
+// exclusion flags hold one int32 per case (0 = used); symmetric matrices
+// are packed, the lower triangle by rows ((i, j), i >= j, at i(i+1)/2 + j);
+// the missing marker is 1.0e35, tested by its exact bit pattern. Report
+// texts end their lines in CR LF and are formatted in the C locale.
 #pragma once
 
+#include <QString>
+#include <array>
 #include <cstdint>
+#include <string>
+#include <vector>
 
+#include "statistics/data_sheet_access.h"
+
+class CZAVGridDoc;
 class CZAVGridView;
+struct DataSheetVariableRecord;
+struct ValueLabelRecord;
 
-// The grid view of the current data sheet: while a command routed through a
-// data-sheet view runs, that view; otherwise the first view of the current
-// data sheet, or, when it has none, the active view of the main frame's
-// active child window when that is a grid view; none when no window is open.
+// ---- the grid view of the current data sheet (desktop_ui) ---------------
+// While a command routed through a data-sheet view runs, that view;
+// otherwise the first view of the current data sheet, or, when it has none,
+// the active view of the main frame's active child window when that is a
+// grid view; none when no window is open.
 CZAVGridView* get_data_sheet_view();
 
 // Process-wide: non-zero while the factor analysis draws its scree plot
 // through the line-plot command; the main frame sets it to 0 when created.
 extern std::int16_t ScreePlotMode;
 
-// The analysis dialogs the data-sheet view runs.
-class CdlgGridStatDescStatistics;
-class dlgGridStatFrequency;
-class dlgGridStatTTestOneSample;
-class dlgGridStatTTestPaired;
-class dlgGridStatTTestIndependent;
-class dlgGridStatTTestMatched;
-class dlgGridStatCrosstabTwo;
-class dlgGridStatCrosstabThree;
-class dlgGridStatAnovaOneWay;
-class dlgGridStatAnovaTwoWay;
-class dlgGridStatAnovaGLM;
-class dlgGridStatFactorAnalysis;
-class dlgGridStatCorrelations;
-class dlgGridStatRegStandard;
-class dlgGridStatRegStepwise;
-class dlgGridStatRegHierarchical;
-class dlgGridStatNonparametric;
-class dlgGridStatMissMean;
-class dlgGridStatMissRegression;
-class dlgGridStatMissEM;
-class dlgGridStatIntraClass;
-class dlgGridStatFactorAnalysisSelect;
+// ---- formatting ----------------------------------------------------------
+// printf in the C locale.
+std::string c_format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// Whether the analysis dialogs can be run.
-bool analysis_dialogs_available();
+// ---- data access (data_access.cpp) ---------------------------------------
+bool is_missing_marker(double value);
+bool is_missing_value(double value, const DataSheetVariableRecord& record);
+int get_case_selection(DataSheetAccess& sheet, std::int32_t* flags);
+int get_all_values(DataSheetAccess& sheet, double* out, int variable, const std::int32_t* exclusion);
+int get_valid_values(DataSheetAccess& sheet, double* out, int variable, const std::int32_t* exclusion);
+int get_values_with_missing(DataSheetAccess& sheet, double* out, int variable, const std::int32_t* exclusion);
+void mark_missing_cases(DataSheetAccess& sheet, std::int32_t* flags, const std::int32_t* variables,
+                        int case_count, int count_or_variable, int mode);
+int drop_alphanumeric_variables(const CZAVGridDoc& doc, std::int32_t* variables, int count_or_variable,
+                                int mode, const QString& label);
+const ValueLabelRecord* find_category_labels(const std::string& name,
+                                             const std::vector<ValueLabelRecord>& records);
+std::string category_label_text(const ValueLabelRecord* record, double value);
+
+// ---- report pieces (report_text.cpp, report_file.cpp, result_sheet.cpp) --
+std::string current_time_text();
+std::string report_time_stamp();
+std::string report_page_header();
+std::string report_selection_block(const QString& title, int variables, int in_file, int used, int deleted);
+// Name slots 0-based; second and third negative when absent.
+std::string report_box_title(const CZAVGridDoc& doc, int first, int second = -1, int third = -1);
+std::string print_count_matrix(const CZAVGridDoc& doc, int n, const std::int32_t* variables,
+                               const std::int32_t* counts);
+std::string print_correlation_matrix(const CZAVGridDoc& doc, int n, const std::int32_t* variables,
+                                     const double* matrix, int format, int threshold);
+std::string print_matrix(const CZAVGridDoc& doc, int n, const std::int32_t* variables, const double* values,
+                         int format);
+std::string underline_text(int n);
+std::string blank_text(int n);
+// <OutputPath or the current folder>/<title><stamp>.out
+QString report_file_path(const CZAVGridDoc& doc);
+// Writes the report and opens it; false (after "Cannot save file <path>.")
+// when it could not be written.
+bool write_report(const CZAVGridDoc& doc, const std::string& text);
+
+// A result sheet written into the current folder.
+struct ResultSheet {
+  std::string fileName;  // "Matrix.zvd"
+  std::int32_t kind = 10;
+  std::int32_t sampleSize = 0;
+  std::vector<std::string> names;
+  std::vector<std::vector<double>> columns;  // one per variable, all of the row count
+};
+std::vector<std::uint8_t> result_sheet_bytes(const ResultSheet& sheet);
+// Writes and opens it; false (after "Cannot save file <path>.", the old file
+// untouched) when its target is held or a write fails.
+bool write_result_sheet(const ResultSheet& sheet);
+bool write_matrix_file(const CZAVGridDoc& doc, int n, int sample_size, const std::int32_t* variables,
+                       const double* correlations, const double* sds, const double* means);
+
+// ---- probability distributions (distributions.cpp, incomplete_*.cpp) ------
+double normal_tail(double z, int upper);
+double normal_quantile(double p);
+double log_gamma(double x);
+double t_probability(double t, int df);
+double incomplete_beta(double x, double a, double b, int lower);
+double f_probability(double F, int df1, int df2);
+double chi_square_probability(double x, int df);
+double incomplete_gamma(double a, double x);
+
+// ---- random numbers and sorting (uniform_random.cpp, sorting.cpp) ---------
+double uniform_random(int mode, double seed);
+double random_residual_average(const double* values, int n, double* state, int count);
+void qsort(void* base, int count, int size, int (*compare)(const void*, const void*));
+int compare_doubles(const void* a, const void* b);
+int compare_record_numbers(const void* a, const void* b);
+void index_sort_values(const double* values, int n, std::int32_t* index);
+void index_sort_strings(const char* strings, int n, std::int32_t* index, int width);
+void index_sort_integers(const std::int32_t* values, int n, std::int32_t* index);
+void permute_values(double* values, int n, std::int32_t* index);
+void permute_strings(char* strings, int n, std::int32_t* index, int width);
+double rank_values(double* values, int n, std::int32_t* index);
+void sort_integers(std::int32_t* values, int n);
+int count_distinct_values(const double* values, int n, double* distinct, std::int32_t* frequencies);
+
+// ---- packed matrices and the sweep operator (sweep.cpp) ------------------
+struct SweepResult {
+  double smallest_score = 1.0;
+  double log_determinant = 0.0;
+  std::int32_t pivots_left = 0;
+  std::int32_t positive_definite = 1;
+};
+int packed_index(int i, int j);
+double dot_product(const double* a, const double* b, int n);
+double matrix_trace(const double* A, int n);
+double packed_trace_product(const double* A, const double* B, int n);
+double packed_quadratic_form(const double* x, const double* A, int n);
+double packed_bilinear_form(const double* x, const double* A, const double* y, int n);
+void packed_times_matrix(const double* A, const double* B, int n, int m, double* C);
+void packed_sandwich_product(const double* A, const double* B, int n, double* T, double* C);
+int sweep_packed(int n, double* A, std::int32_t* states, double* work, double* saved, double tolerance,
+                 int save_flag, SweepResult* result);
+int choose_sweep_pivot(int n, const double* A, std::int32_t* states, const double* saved, double tolerance,
+                       int criterion, double* score);
+void sweep_step(int n, double* A, std::int32_t* states, double* work, const double* saved, double tolerance,
+                int k);
+int invert_packed_safe(int n, double* A, std::int32_t* states, double* work, double* saved, double tolerance,
+                       double* backup, SweepResult* result);
+
+// ---- descriptive statistics and test tables (descriptive.cpp, test_tables.cpp)
+// [0] caller's, [1] n, [2] mean, [3] sum, [4] sum of squared deviations,
+// [5] sd, [6] median, [7] first quartile, [8] third quartile, [9] minimum,
+// [10] maximum, [11] range, [12] skewness, [13] kurtosis.
+using DescriptiveRecord = std::array<double, 14>;
+void get_descriptive(const double* values, const int* count, DescriptiveRecord& record);
+void update_moments(double x, int order, int k, double* sums);
+double quantile_value(const double* values, int n, const std::int32_t* index, double p);
+std::string print_descriptive(const DescriptiveRecord& record);
+void t_test_statistics(int mode, const DescriptiveRecord& first, int N1, const DescriptiveRecord& second,
+                       int N2, double hypothesized, double* t, double* df, double* separate_t,
+                       double* separate_df, double* standard_error);
+std::string print_t_test_line(double a, double b, double t, double standard_error, int n);
+std::string print_anova_table(const std::vector<std::string>& names, const double* sums,
+                              const std::int32_t* df, const double* mean_squares, const double* F, int rows);
+
+// ---- covariance and correlation matrices (correlation.cpp) ---------------
+struct CorrelationOptions {
+  double alpha = 0.0;  // written after the analysis
+  std::int32_t cases_used = 0;
+  std::int32_t average_cases = 0;
+  std::int32_t covariance_output = 0;  // 1 covariance matrix, 0 correlations
+  std::int32_t complete_cases = 1;     // 1 listwise, 0 all pairs
+  std::int32_t compute_alpha = 0;
+};
+void covariance_to_correlation(int k, double* matrix, double* sds);
+double cronbach_alpha(const double* matrix, int k);
+// 0, or 2 after its message. Covariances and correlations packed, means k.
+int do_correlation(DataSheetAccess& sheet, int k, const std::int32_t* variables, CorrelationOptions& options,
+                   double* covariances, double* means, double* correlations);
+// The analysis after the dialog's OK: report, "Matrix.zvd" when asked, the
+// completion box. False when it stopped before its box.
+bool run_correlation_analysis(DataSheetAccess& sheet, const std::vector<std::int32_t>& variables,
+                              CorrelationOptions& options, bool matrix_sheet);
+
+// ---- missing-data diagnosis (missing_diagnosis.cpp) -----------------------
+void missing_indicator_moments(int K, int cases, const std::int32_t* indicators, double* covariances,
+                               double* means, std::int32_t* counts);
+// False when it stopped before its completion box.
+bool do_missing_diagnosis(DataSheetAccess& sheet);
+
+// ---- multiple regression (regression.cpp, regression_stats.cpp,
+//      regression_estimates.cpp) -------------------------------------------
+// Slots: 0 the intercept, 1 .. n_slots-2 the predictors (1-based variable
+// numbers), n_slots-1 the dependent.
+struct RegressionOptions {
+  double f_to_enter = 3.84;
+  double f_to_remove = 2.71;
+  double seed = 1.0;
+  std::int32_t impute = 0;
+  std::int32_t method = 0;  // 0 standard, 1 stepwise, 2 hierarchical
+  std::int32_t draws = 0;
+  std::int32_t save_estimates = 0;
+  std::int32_t forward = 1;
+  std::int32_t matrix_input = 0;
+};
+struct RegressionResult {
+  std::string text;
+  bool imputed = false;  // the imputation step ran
+};
+RegressionResult do_regression(DataSheetAccess& sheet, int n_slots, const std::int32_t* vars,
+                               const RegressionOptions& options);
+void compute_f_to_enter(std::int32_t* pivot, double* work1, double* work2, const std::int32_t* entered,
+                        double* S, int n_slots, double* F, int n_used, int n_params, double tolerance,
+                        SweepResult* sweep_result);
+std::string do_regression_stats(DataSheetAccess& sheet, int* status, const double* c, const double* d,
+                                const double* mean, const double* sd, const double* S,
+                                const std::int32_t* vars, const std::int32_t* entered, double* F,
+                                double* predicted, double* residual, int n_slots, int n_used,
+                                const std::int32_t* exclusion, int n_failed,
+                                const RegressionOptions& options);
+void weighted_cross_products(const double* X, const double* w, double* M, int n, int k);
+std::string do_regression_impute(DataSheetAccess& sheet, const double* c, const double* means,
+                                 const std::int32_t* vars, const std::int32_t* entered,
+                                 std::int32_t* exclusion, int n_slots, double* predicted, double* residual,
+                                 int case_count, const RegressionOptions& options);
+void add_regression_estimates(DataSheetAccess& sheet, const double* predicted, const double* residual,
+                              const std::int32_t* entered, const std::int32_t* exclusion, int n_slots,
+                              int case_count);
+void add_factor_score_variables(DataSheetAccess& sheet, const double* scores, double* work,
+                                const std::int32_t* exclusion, int n_factors, int n_used, int case_count);
+void standardize_values(double* values, double mean, double sd, int n);
+
+// ---- analyses of variance and three-way crosstab (anova_one_way.cpp,
+//      anova_two_way.cpp, crosstab_three_way.cpp) ---------------------------
+// The analyses after their dialogs' OK (1-based variable numbers). False
+// when they stopped before the completion box.
+bool run_one_way_anova(DataSheetAccess& sheet, int dependent, int independent);
+bool run_two_way_anova(DataSheetAccess& sheet, int dependent, int first, int second);
+struct CrosstabSwitches {
+  bool percentages = false;
+  bool expected = false;
+};
+bool run_three_way_crosstab(DataSheetAccess& sheet, const std::int32_t* variables,
+                            const CrosstabSwitches& switches);
+std::string print_three_way_tables(const std::vector<std::int32_t>& counts, int m, int R, int C, int K,
+                                   const std::string names[3], const ValueLabelRecord* labels[3],
+                                   const std::vector<double> distinct[3],
+                                   const std::vector<std::int32_t> frequencies[3],
+                                   const std::vector<std::int32_t>& row_totals,
+                                   const std::vector<std::int32_t>& column_totals,
+                                   const CrosstabSwitches& switches);

@@ -1,0 +1,47 @@
+// CZAVGridView as the statistics library's access to its sheet: rows, the
+// row selection, column reads, appended columns and stored cells.
+#include <QItemSelectionModel>
+#include <QUndoStack>
+#include <set>
+
+#include "datasheet/cell_number_text.h"
+#include "datasheet/grid_doc.h"
+#include "datasheet/grid_view.h"
+
+CZAVGridDoc& CZAVGridView::sheet_document() { return *GetDocument(); }
+
+int CZAVGridView::row_count() { return GetDocument() ? GetDocument()->GetRowCount() : 0; }
+
+std::vector<int> CZAVGridView::selected_rows() {
+  if (!selectionModel()) return {};
+  const QItemSelection selection = selectionModel()->selection();
+  // The grid selects its current cell as it moves; that cell alone is no
+  // selection of cases.
+  if (selection.size() == 1 && selection.first().width() == 1 && selection.first().height() == 1 &&
+      selection.first().topLeft() == currentIndex())
+    return {};
+  std::set<int> rows;
+  for (const QItemSelectionRange& range : selection)
+    for (int r = range.top(); r <= range.bottom(); ++r) rows.insert(r + 1);
+  return std::vector<int>(rows.begin(), rows.end());
+}
+
+bool CZAVGridView::read_column(int k, void* buffer) { return GetColumnData(k, buffer); }
+
+bool CZAVGridView::append_numeric_column(const std::string& name, const std::vector<double>& values) {
+  CZAVGridDoc* doc = GetDocument();
+  if (!doc) return false;
+  std::vector<double> column(values);
+  column.resize(static_cast<std::size_t>(doc->GetRowCount()), 1.0e35);
+  return AddVariableColumn(doc->GetVariableCount() + 1, name, column.data());
+}
+
+void CZAVGridView::store_cells(int k, const std::vector<std::pair<int, double>>& cells) {
+  if (cells.empty()) return;
+  undo_stack()->beginMacro(QStringLiteral("Impute"));
+  for (const auto& [row, value] : cells)
+    store_cell(row, k, QString::fromStdString(shortest_number_text(value)));
+  undo_stack()->endMacro();
+}
+
+void CZAVGridView::repaint_sheet() { Repaint(true); }

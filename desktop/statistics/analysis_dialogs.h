@@ -1,0 +1,161 @@
+// The dialogs of the first analyses: correlations with their options, the
+// one-way and two-way analyses of variance and the three-way crosstab. Each
+// works on the sheet its caller passes (the grid view of the command's
+// window); controls are reachable by their resource ids for tests.
+#pragma once
+
+#include <QDialog>
+#include <cstdint>
+#include <vector>
+
+#include "statistics/data_sheet_access.h"
+
+class CZAVGridDoc;
+class QCheckBox;
+class QLineEdit;
+class QListWidget;
+class QRadioButton;
+struct StatisticsState;
+
+// "Covariance/Correlation Matrix Options" (6155): opens from the analysis
+// preferences; OK stores the four states into the kept options.
+class dlgGridStatCorrelationsOption : public QDialog {
+  Q_OBJECT
+ public:
+  explicit dlgGridStatCorrelationsOption(QWidget* parent = nullptr);
+  QRadioButton* completeCases() const { return m_radio1428; }
+  QRadioButton* allPairs() const { return m_radio1429; }
+  QCheckBox* alpha() const { return m_check1433; }
+  QCheckBox* matrixSheet() const { return m_check1434; }
+  QCheckBox* stay() const { return m_check1435; }
+  void OnOK();
+
+ private:
+  QRadioButton* m_radio1428;
+  QRadioButton* m_radio1429;
+  QCheckBox* m_check1433;
+  QCheckBox* m_check1434;
+  QCheckBox* m_check1435;
+};
+
+// "Covariance/Correlation Matrix" (6143).
+class dlgGridStatCorrelations : public QDialog {
+  Q_OBJECT
+ public:
+  explicit dlgGridStatCorrelations(DataSheetAccess& sheet, QWidget* parent = nullptr);
+  QRadioButton* covarianceMatrix() const { return m_radio1431; }
+  QRadioButton* correlationMatrix() const { return m_radio1432; }
+  QListWidget* variableList() const { return m_list5; }
+  QListWidget* selectionList() const { return m_list6; }
+  const std::vector<std::int32_t>& listState() const { return m_state; }
+  void OnSelect();     // ">"
+  void OnSelectAll();  // ">>"
+  void OnRemove();     // "<"
+  void OnRemoveAll();  // "<<"
+  void OnOptions();    // "Options"
+  void OnOK();
+
+ private:
+  void refill();
+  DataSheetAccess& m_sheet;
+  CZAVGridDoc& m_doc;
+  std::vector<std::int32_t> m_state;  // 1 Variable List, 0 Selection List
+  QRadioButton* m_radio1431;
+  QRadioButton* m_radio1432;
+  QListWidget* m_list5;
+  QListWidget* m_list6;
+};
+
+// "One-way ANOVA" (6139).
+class dlgGridStatAnovaOneWay : public QDialog {
+  Q_OBJECT
+ public:
+  explicit dlgGridStatAnovaOneWay(DataSheetAccess& sheet, QWidget* parent = nullptr);
+  QListWidget* variableList() const { return m_list5; }
+  QLineEdit* dependent() const { return m_edit6; }
+  QLineEdit* independent() const { return m_edit16; }
+  void OnDependent();    // button 10
+  void OnIndependent();  // button 11
+  void OnOK();
+
+ private:
+  DataSheetAccess& m_sheet;
+  CZAVGridDoc& m_doc;
+  std::vector<std::int32_t> m_state;  // 1 listed, 0 chosen
+  int m_dependent = -1;
+  int m_independent = -1;
+  QListWidget* m_list5;
+  QLineEdit* m_edit6;
+  QLineEdit* m_edit16;
+};
+
+// "Two-way ANOVA" (6140).
+class dlgGridStatAnovaTwoWay : public QDialog {
+  Q_OBJECT
+ public:
+  explicit dlgGridStatAnovaTwoWay(DataSheetAccess& sheet, QWidget* parent = nullptr);
+  QListWidget* variableList() const { return m_list5; }
+  QLineEdit* dependent() const { return m_edit7; }
+  QListWidget* independents() const { return m_list9; }
+  void OnDependent();     // button 10
+  void OnIndependents();  // button 11
+  void OnOK();
+
+ private:
+  void refill();
+  DataSheetAccess& m_sheet;
+  CZAVGridDoc& m_doc;
+  std::vector<std::int32_t> m_state;  // 1 listed, 0 independent, -1 dependent
+  QListWidget* m_list5;
+  QLineEdit* m_edit7;
+  QListWidget* m_list9;
+};
+
+// "Three-way Crosstab" (6137).
+class dlgGridStatCrosstabThree : public QDialog {
+  Q_OBJECT
+ public:
+  explicit dlgGridStatCrosstabThree(DataSheetAccess& sheet, QWidget* parent = nullptr);
+  QListWidget* variableList() const { return m_list5; }
+  QLineEdit* rowVariable() const { return m_edit9; }
+  QLineEdit* columnVariable() const { return m_edit11; }
+  QLineEdit* controlVariable() const { return m_edit16; }
+  QCheckBox* percentages() const { return m_check14; }
+  QCheckBox* expected() const { return m_check15; }
+  QCheckBox* stay() const { return m_check19; }
+  void OnRow();      // button 17
+  void OnColumn();   // button 18
+  void OnControl();  // button 20
+  void OnOK();
+
+ private:
+  DataSheetAccess& m_sheet;
+  CZAVGridDoc& m_doc;
+  std::vector<std::int32_t> m_state;  // 1 listed, 0 in a role
+  int m_roles[3] = {-1, -1, -1};
+  QListWidget* m_list5;
+  QLineEdit* m_edit9;
+  QLineEdit* m_edit11;
+  QLineEdit* m_edit16;
+  QCheckBox* m_check14;
+  QCheckBox* m_check15;
+  QCheckBox* m_check19;
+};
+
+// The variables (0-based) of the highlighted entries of a list that shows
+// the variables whose state is `listed`, in data-sheet order.
+std::vector<int> highlighted_variables(const QListWidget* list, const std::vector<std::int32_t>& state,
+                                       std::int32_t listed);
+
+// A role button of a dialog with a single-selection variable list: the
+// highlighted variable takes the role (state 0), the role's earlier one
+// returns to the list (state 1), the list is refilled and the edit shows the
+// name. Nothing changes when nothing is highlighted.
+void choose_role_variable(QListWidget* list, std::vector<std::int32_t>& state, const CZAVGridDoc& doc,
+                          int& role, QLineEdit* edit);
+
+// The data sheet's Analysis commands of these analyses (57386 correlations,
+// 57391 missing-data diagnosis, 57382 and 57383 analyses of variance, 57380
+// three-way crosstab): true when `id` is one of them; runs it on `sheet`.
+bool is_statistics_command(int id);
+void run_statistics_command(int id, DataSheetAccess& sheet, QWidget* parent);

@@ -1,0 +1,247 @@
+// The analyses' dialogs in a started zavdesk (offscreen, headless): each is
+// built on the grid view of an open sheet, its widgets set, OK pressed, and
+// the report, the files and the message lines compared.
+#include "statistics/analysis_dialogs.h"
+
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
+
+#include "../datasheet/decimal_comma_locale.h"
+#include "../desk_test_support.h"
+#include "common/preference_set.h"
+#include "shell/document_lookup.h"
+#include "statistics_test_support.h"
+
+namespace {
+
+using stat_test::has_line;
+using stat_test::numeric;
+
+class AnalysisDialogs : public desk_test::DeskTest {
+ protected:
+  void SetUp() override {
+    DeskTest::SetUp();
+    state_.clock = stat_test::fixed_time;
+    install_statistics_state(&state_);
+    ASSERT_TRUE(out_.isValid());
+    QFile ini(desk_test::root() + QStringLiteral("/zavdesk.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ini.write(QStringLiteral("StartupPath=%1\nInstallPath=%2\nProductName=ZAV\nOutputPath=%3\n")
+                  .arg(desk_test::startup_folder(), desk_test::install_folder(), out_.path())
+                  .toUtf8());
+  }
+  void TearDown() override {
+    DeskTest::TearDown();
+    install_statistics_state(nullptr);
+    QFile ini(desk_test::root() + QStringLiteral("/zavdesk.ini"));
+    if (ini.open(QIODevice::WriteOnly | QIODevice::Truncate))
+      ini.write(QStringLiteral("StartupPath=%1\nInstallPath=%2\n")
+                    .arg(desk_test::startup_folder(), desk_test::install_folder())
+                    .toUtf8());
+    QFile::remove(QDir::current().absoluteFilePath(QStringLiteral("Matrix.zvd")));
+  }
+  std::string report(const std::string& title) const {
+    const zav_fixture::Bytes b =
+        zav_fixture::read_file(out_.path().toStdString() + "/" + title + "01Mar03140509.out");
+    return std::string(b.begin(), b.end());
+  }
+  CZAVGridDoc* open_columns(const std::string& name, std::vector<zav_fixture::Variable> variables) {
+    zav_fixture::Sheet sheet;
+    sheet.fileName = name;
+    sheet.variables = std::move(variables);
+    return open_sheet(write_sheet(name, sheet));
+  }
+  static void highlight(QListWidget* list, std::initializer_list<int> rows) {
+    list->clearSelection();
+    for (int r : rows) list->item(r)->setSelected(true);
+  }
+  static void set_preference(std::size_t offset, std::int32_t value) {
+    ASSERT_NE(thePreferences, nullptr);
+    std::uint8_t* raw = thePreferences->analysis->raw.data();
+    std::memcpy(raw + offset, &value, 4);
+    thePreferences->analysis->decode(raw);
+  }
+
+  // Analysis > Correlations on examples/hs9.zvd: V1-V3, "Covariance Matrix",
+  // Cronbach's alpha; the report as a new user sees it (hs9.cov, hs9.alpha.csv).
+  void run_hs9_covariances(CZAVGridView* view) {
+    dlgGridStatCorrelations dialog(*view);
+    EXPECT_EQ(dialog.variableList()->count(), 9);
+    dialog.OnSelect();  // nothing highlighted: nothing moves
+    EXPECT_EQ(dialog.selectionList()->count(), 0);
+    highlight(dialog.variableList(), {0, 1, 2});
+    dialog.OnSelect();
+    EXPECT_EQ(dialog.selectionList()->count(), 3);
+    dialog.covarianceMatrix()->setChecked(true);
+    dlgGridStatCorrelationsOption options;
+    options.alpha()->setChecked(true);
+    options.OnOK();
+    EXPECT_EQ(messages_of([&] { dialog.OnOK(); }), "MSG -: COVARIANCES DONE !\n");
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  }
+
+  StatisticsState state_;
+  QTemporaryDir out_;
+};
+
+TEST_F(AnalysisDialogs, Hs9CovariancesForANewUser) {
+  const QString path = dir_.path() + QStringLiteral("/hs9.zvd");
+  ASSERT_TRUE(QFile::copy(QStringLiteral(ZAV_EXAMPLES_DIR "/hs9.zvd"), path));
+  CZAVGridDoc* doc = open_sheet(path);
+  ASSERT_NE(doc, nullptr);
+  run_hs9_covariances(view_of(doc));
+  EXPECT_EQ(report("hs9.zvd"), stat_test::kHs9Report);
+  EXPECT_EQ(report("hs9.zvd").size(), 423u);
+}
+
+TEST_F(AnalysisDialogs, Hs9CovariancesUnderAGermanLocale) {
+  DecimalCommaLocale german;
+  if (!german.active()) GTEST_SKIP() << "localedef could not make de_DE.UTF-8";
+  const QString path = dir_.path() + QStringLiteral("/hs9.zvd");
+  ASSERT_TRUE(QFile::copy(QStringLiteral(ZAV_EXAMPLES_DIR "/hs9.zvd"), path));
+  CZAVGridDoc* doc = open_sheet(path);
+  ASSERT_NE(doc, nullptr);
+  run_hs9_covariances(view_of(doc));
+  EXPECT_EQ(report("hs9.zvd"), stat_test::kHs9Report);
+}
+
+TEST_F(AnalysisDialogs, CorrelationsDialogRulesAndTheHeldMatrix) {
+  CZAVGridDoc* doc = open_columns("items.zvd", stat_test::items_variables());
+  ASSERT_NE(doc, nullptr);
+  CZAVGridView* view = view_of(doc);
+  set_preference(280, 1);
+  set_preference(296, 1);
+  {
+    dlgGridStatCorrelations dialog(*view);
+    EXPECT_EQ(messages_of([&] { dialog.OnOK(); }), "MSG -:  At least one variable must be selected !\n");
+    EXPECT_EQ(dialog.result(), 0);
+  }
+  dlgGridStatCorrelationsOption options;
+  EXPECT_TRUE(options.allPairs()->isChecked());
+  EXPECT_TRUE(options.stay()->isChecked());
+  options.matrixSheet()->setChecked(true);
+  options.OnOK();
+  // Stay: the dialog is still open after the box, and runs again.
+  dlgGridStatCorrelations dialog(*view);
+  dialog.show();
+  dialog.correlationMatrix()->setChecked(true);
+  dialog.OnSelectAll();
+  EXPECT_EQ(messages_of([&] { dialog.OnOK(); }), "MSG -: CORRELATIONS DONE !\n");
+  EXPECT_TRUE(dialog.isVisible());
+  EXPECT_EQ(dialog.result(), 0);
+  const QString matrix = QDir::current().absoluteFilePath(QStringLiteral("Matrix.zvd"));
+  ASSERT_NE(find_data_sheet_by_path(matrix), nullptr);
+  EXPECT_TRUE(find_data_sheet_by_path(matrix)->IsMatrix());
+  const zav_fixture::Bytes before = zav_fixture::read_file(matrix.toStdString());
+  QFile::remove(out_.path() + QStringLiteral("/items.zvd01Mar03140509.out"));
+  dialog.OnRemoveAll();
+  highlight(dialog.variableList(), {0, 1});
+  dialog.OnSelect();
+  EXPECT_EQ(messages_of([&] { dialog.OnOK(); }),
+            "MSG -: Cannot save file " + matrix.toStdString() + ".\nMSG -: CORRELATIONS DONE !\n");
+  EXPECT_EQ(zav_fixture::read_file(matrix.toStdString()), before);
+  EXPECT_TRUE(has_line(report("items.zvd"), "         I2    0.7873    1.0000"));
+  dialog.close();
+}
+
+TEST_F(AnalysisDialogs, AnalysisCommandsOnTheDataSheet) {
+  const zav_fixture::Sheet m = zav_fixture::matrix_sheet({"A", "B"}, {{1, 0, 1, 0}, {0, 1, 1, 0}}, 9);
+  CZAVGridDoc* matrix = open_sheet(write_sheet("m.zvd", m));
+  ASSERT_NE(matrix, nullptr);
+  activate(matrix);
+  EXPECT_EQ(messages_of([&] { view_of(matrix)->OnCmdMsg(57386, nullptr); }),
+            "MSG 11052: You have to use a raw data file to compute correlation matrix.\n");
+  EXPECT_EQ(messages_of([&] { view_of(matrix)->OnCmdMsg(57391, nullptr); }),
+            "MSG 11048: You have to use a raw data file to perform missing data diagnosis.\n");
+  CZAVGridDoc* raw = open_columns("miss.zvd", {numeric("A", {1.0e35, 2}), numeric("B", {1, 2})});
+  activate(raw);
+  queue_message_answer(IDYES);
+  EXPECT_EQ(
+      messages_of([&] { view_of(raw)->OnCmdMsg(57391, nullptr); }),
+      "MSG -: Variable #2 is not used because it has no missing data.  Ignore all other variables without "
+      "missing cells?\nMSG 11816: MISSING DATA DIAGNOSIS DONE !\n");
+  // Rows 1-2 of 2 selected is all of them; row 1 alone is a part.
+  view_of(raw)->selectRow(0);
+  EXPECT_EQ(view_of(raw)->selected_rows(), (std::vector<int>{1}));
+  EXPECT_EQ(messages_of([&] { view_of(raw)->OnCmdMsg(57391, nullptr); }),
+            "MSG 11849: You cannot use selected data sheet to perform Missing Data Analysis.\n");
+}
+
+TEST_F(AnalysisDialogs, OneWayDialog) {
+  CZAVGridDoc* doc = open_columns("one.zvd", {numeric("Y", {4, 5, 6, 5, 7, 8, 9, 8, 3, 4, 5, 4}),
+                                              numeric("GROUP", {1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3})});
+  dlgGridStatAnovaOneWay dialog(*view_of(doc));
+  EXPECT_EQ(messages_of([&] { dialog.OnOK(); }), "MSG -:  A dependent variable must be selected!\n");
+  dialog.OnDependent();  // nothing highlighted: nothing chosen
+  EXPECT_TRUE(dialog.dependent()->text().isEmpty());
+  highlight(dialog.variableList(), {0});
+  dialog.OnDependent();
+  EXPECT_EQ(dialog.dependent()->text(), QStringLiteral("Y"));
+  EXPECT_EQ(dialog.variableList()->count(), 1);
+  EXPECT_EQ(messages_of([&] { dialog.OnOK(); }), "MSG -:  An independent variable must be selected!\n");
+  highlight(dialog.variableList(), {0});
+  dialog.OnIndependent();
+  EXPECT_EQ(dialog.independent()->text(), QStringLiteral("GROUP"));
+  EXPECT_EQ(messages_of([&] { dialog.OnOK(); }), "MSG -: ANOVA IS DONE !\n");
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  EXPECT_TRUE(
+      has_line(report("one.zvd"), "GROUP                  34.667     2        17.333   26.000    0.000"));
+}
+
+TEST_F(AnalysisDialogs, TwoWayDialog) {
+  CZAVGridDoc* doc = open_columns("two.zvd", {numeric("A", {1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2}),
+                                              numeric("Y", {3, 4, 5, 6, 7, 9, 4, 4, 8, 7, 12, 11}),
+                                              numeric("B", {1, 1, 2, 2, 3, 3, 1, 1, 2, 2, 3, 3})});
+  dlgGridStatAnovaTwoWay dialog(*view_of(doc));
+  highlight(dialog.variableList(), {1, 2});
+  dialog.OnDependent();  // only the first highlighted one
+  EXPECT_EQ(dialog.dependent()->text(), QStringLiteral("Y"));
+  EXPECT_EQ(dialog.variableList()->count(), 2);
+  highlight(dialog.variableList(), {0});
+  dialog.OnIndependents();
+  EXPECT_EQ(messages_of([&] { dialog.OnOK(); }), "MSG -:  Two independent variables must be selected!\n");
+  highlight(dialog.variableList(), {0});
+  dialog.OnIndependents();
+  EXPECT_EQ(dialog.independents()->count(), 2);
+  EXPECT_EQ(messages_of([&] { dialog.OnOK(); }), "MSG -: ANOVA IS DONE !\n");
+  EXPECT_TRUE(
+      has_line(report("two.zvd"), "INTERACTION             4.500     2         2.250    3.375    0.104"));
+}
+
+TEST_F(AnalysisDialogs, CrosstabDialog) {
+  CZAVGridDoc* doc =
+      open_columns("ct.zvd", {numeric("A", {1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2}),
+                              numeric("B", {1, 1, 1, 2, 2, 2, 1, 2, 1, 1, 2, 2, 2, 2, 2, 1}),
+                              numeric("C", {1, 2, 1, 1, 2, 1, 2, 2, 1, 1, 1, 2, 2, 2, 1, 2}),
+                              zav_fixture::Variable::string("S", 8, std::vector<std::string>(16, "x"))});
+  set_preference(184, 1);
+  set_preference(192, 1);
+  dlgGridStatCrosstabThree dialog(*view_of(doc));
+  EXPECT_TRUE(dialog.percentages()->isChecked());
+  EXPECT_FALSE(dialog.expected()->isChecked());
+  EXPECT_TRUE(dialog.stay()->isChecked());
+  EXPECT_EQ(messages_of([&] { dialog.OnOK(); }), "MSG -:  A row variable must be selected!\n");
+  highlight(dialog.variableList(), {0});
+  dialog.OnRow();
+  highlight(dialog.variableList(), {0});
+  dialog.OnColumn();
+  highlight(dialog.variableList(), {1});
+  dialog.OnControl();  // the string variable
+  EXPECT_EQ(dialog.controlVariable()->text(), QStringLiteral("S"));
+  EXPECT_EQ(messages_of([&] { dialog.OnOK(); }), "MSG -: Control variable is alphanumeric.\n");
+  highlight(dialog.variableList(), {0});
+  dialog.OnControl();  // C instead; S returns to the list
+  EXPECT_EQ(dialog.controlVariable()->text(), QStringLiteral("C"));
+  EXPECT_EQ(dialog.variableList()->count(), 1);
+  dialog.show();
+  EXPECT_EQ(messages_of([&] { dialog.OnOK(); }), "MSG -: CROSSTAB DONE !\n");
+  EXPECT_TRUE(dialog.isVisible());
+  EXPECT_TRUE(has_line(report("ct.zvd"), "Pearson               0.762           4      0.943"));
+  EXPECT_TRUE(has_line(report("ct.zvd"), "|     CELL %|      12.50|      12.50|      25.00|"));
+  dialog.close();
+}
+
+}  // namespace
