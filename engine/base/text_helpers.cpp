@@ -13,6 +13,9 @@ int LENSTR(std::string_view text) {
 }
 
 std::string FILEXT(int n, std::string_view name, std::string_view ext) {
+  // A name longer than the text width (a long OUT= path) is taken whole.
+  const int whole = LENSTR(name);
+  if (whole > n) n = whole + 4;
   std::string result(name.substr(0, std::min<std::size_t>(name.size(), n)));
   result.resize(n, ' ');
   int len = LENSTR(result);
@@ -39,6 +42,8 @@ std::string FILEXT(int n, std::string_view name, std::string_view ext) {
 }
 
 void DRAW(Run& run, int /*row*/, int /*column*/, std::string_view text, int /*n*/) {
+  // The iteration lines come here: a stop signal takes effect between them.
+  run.units.safe_point();
   run.console.write_line(std::string(" ") + std::string(text));
 }
 

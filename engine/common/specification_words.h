@@ -22,6 +22,10 @@
 namespace zav {
 
 inline constexpr int kMaxDeletedCases = 20;
+// The largest VARIABLES=, CASES= or FIELDS= the engine takes: the 8-byte
+// reals the largest work array (999999999 words) can hold, so that every
+// size computed from a count stays far inside 32 bits per factor.
+inline constexpr int kMaxDataCount = 499999999;
 inline constexpr int kDataFormatLength = 240;
 inline constexpr int kWeightFormatLength = 128;
 inline constexpr int kSpecFileNameLength = 256;

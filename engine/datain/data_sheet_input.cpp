@@ -32,8 +32,14 @@ constexpr char kMarker[] = "$$&&$$&&";
 // scope, on every path.
 class ByteStream {
  public:
-  explicit ByteStream(const std::string& path)
-      : f_(path.empty() ? nullptr : std::fopen(path.c_str(), "rb")) {}
+  // Opens `path` read-only when it is a regular file (a FIFO or a device is
+  // not opened, so nothing blocks).
+  explicit ByteStream(const std::string& path) {
+    std::string why;
+    f_ = path.empty() ? nullptr : UnitTable::open_input(path, why);
+    if (f_ != nullptr && std::fseek(f_, 0, SEEK_END) == 0) size_ = std::ftell(f_);
+    if (f_ != nullptr) std::rewind(f_);
+  }
   ~ByteStream() { close(); }
   ByteStream(const ByteStream&) = delete;
   ByteStream& operator=(const ByteStream&) = delete;
@@ -54,9 +60,13 @@ class ByteStream {
   }
   bool seek(long long pos) { return std::fseek(f_, static_cast<long>(pos), SEEK_SET) == 0; }
   int get() { return std::getc(f_); }
+  // Bytes of the file, and bytes left after the current position.
+  long long size() const { return size_; }
+  long long left() const { return size_ - std::ftell(f_); }
 
  private:
-  std::FILE* f_;
+  std::FILE* f_ = nullptr;
+  long long size_ = 0;
 };
 
 std::int32_t i32(const unsigned char* p) {
@@ -102,6 +112,11 @@ Recognition recognise(ByteStream& in, Header& h) {
   h.sample = i32(b + 128);
   h.label_records = i32(b + 144);
   if (h.variables < 0 || h.rows < 0) return Recognition::Damaged;
+  // The counts against the file's length: the name table, the marker and
+  // one block per variable of at least its record and one byte a row.
+  const long long blocks = static_cast<long long>(h.variables) * (48LL + h.rows);
+  if (176LL + static_cast<long long>(h.slot) * h.variables + 8 + blocks > in.size())
+    return Recognition::Damaged;
   return Recognition::Sheet;
 }
 
@@ -211,6 +226,7 @@ void OPENDA(Run& run, int& KIND, RealPtr X, int& MAXWRD, bool NAMESONLY, int& IP
   if (KIND >= 1) return;
   const std::string name = trimmed(run.DataFileName[run.IGROUP - 1]);
   ByteStream in(name);
+  if (in.is_open()) run.units.note_input(name);
   Header h;
   switch (recognise(in, h)) {
     case Recognition::NotASheet:
@@ -266,8 +282,8 @@ void OPENDA(Run& run, int& KIND, RealPtr X, int& MAXWRD, bool NAMESONLY, int& IP
   if (!NAMESONLY) {
     const long long need = 2LL * p * rows_used;
     if (MAXWRD < need) {
-      report(run, "  READING DATA REQUIRES " + edit_I(need + IPOS - MAXWRD, 9) + " WORDS OF MEMORY.");
-      report(run, "  PROGRAM ALLOCATED " + edit_I(IPOS, 9) + " WORDS.  PROGRAM STOPS.");
+      report(run, "  READING DATA REQUIRES " + edit_words(need + IPOS - MAXWRD, 9) + " WORDS OF MEMORY.");
+      report(run, "  PROGRAM ALLOCATED " + edit_words(IPOS, 9) + " WORDS.  PROGRAM STOPS.");
       run.NERR = 1;
       return;
     }
@@ -310,20 +326,27 @@ void OPENDA(Run& run, int& KIND, RealPtr X, int& MAXWRD, bool NAMESONLY, int& IP
     const int type = i16(r + 2);
     const int extra = i32(r + 4);
     int width = i32(r + 8);
-    if (width == 0) width = 8;
-    if (width < 0 || width > 256) {
+    // Type 1 is text (its width is the string's length), 0 and 2 are
+    // numeric (width 8, or 0 for 8). Any other type, a numeric width other
+    // than 8, a text of no width, a negative filler or a block that runs
+    // past the end of the file is damage, not a long variable.
+    const bool text = type == 1;
+    if (!text && width == 0) width = 8;
+    if ((type != 0 && type != 1 && type != 2) || (!text && width != 8) || width < 1 || extra < 0 ||
+        extra + static_cast<long long>(h.rows) * width > in.left()) {
+      damaged(run);
+      return;
+    }
+    if (width > 256) {
       two_lines(run, 1, 125, "*** ERROR *** THE LENGTH OF A VARIABLE EXCEEDS 256 BYTES.",
                 "THIS IS PROBABLY NOT AN ZVD FILE.", 15);
       run.NERR += 1;
       return;
     }
-    if (extra < 0 || !in.skip(extra)) {
+    if (!in.skip(extra)) {
       damaged(run);
       return;
     }
-    // Type 1 is text whatever its width (a string's width is its length);
-    // 0 and 2 are numeric; an unknown type goes by the width.
-    const bool text = type == 1 || (type != 0 && type != 2 && width != 8);
     const int cell = text ? width : 8;
     if (text) text_found = true;
     const double codes_kind = f64(r + 40);

@@ -430,9 +430,9 @@ PassOutcome replications(Run& run, JobLayout& job) {
         svc.SAVE4(run, static_cast<int>(job.estimation_end), room);
       report_blank(run);
       report_blank(run);
-      report(run, "  LAGRANGIAN MULTIPLIER TEST REQUIRED " + edit_I(run.WORK.LEN() - room, 8) +
+      report(run, "  LAGRANGIAN MULTIPLIER TEST REQUIRED " + edit_words(run.WORK.LEN() - room, 8) +
                       " WORDS OF MEMORY.");
-      report(run, "  PROGRAM ALLOCATES " + edit_I(run.WORK.LEN(), 8) + " WORDS.");
+      report(run, "  PROGRAM ALLOCATES " + edit_words(run.WORK.LEN(), 8) + " WORDS.");
     }
     // The next replication or data set.
     if (run.SimPresent && run.SIMINF.CURREP < run.SIMINF.REPLICATION) {
@@ -487,8 +487,8 @@ void closing_summaries(Run& run, JobLayout& job) {
                  static_cast<int>(room));
     } else {
       report_blank(run);
-      report(run, " *** ERROR *** THE REPLICATION SUMMARY NEEDS AT LEAST" + edit_I(need - room + 20, 9));
-      report(run, std::string(15, ' ') + "MORE INTEGER WORDS OF MEMORY." + edit_I(run.WORK.LEN(), 9) +
+      report(run, " *** ERROR *** THE REPLICATION SUMMARY NEEDS AT LEAST" + edit_words(need - room + 20, 9));
+      report(run, std::string(15, ' ') + "MORE INTEGER WORDS OF MEMORY." + edit_words(run.WORK.LEN(), 9) +
                       " WORDS WERE ALLOCATED.");
     }
   }

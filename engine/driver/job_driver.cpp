@@ -27,7 +27,8 @@ void finish_listing(Run& run) { run.units.close(run.IOUNIT.report, CloseStatus::
 void memory_error(Run& run, bool at_least) {
   if (SHOWMSG(run, 1, 110)) {
     report_blank(run);
-    report(run, " *** ERROR ***" + edit_I(run.WORK.LEN(), 9) + " INTEGER WORDS OF MEMORY WERE ALLOCATED.");
+    report(run,
+           " *** ERROR ***" + edit_words(run.WORK.LEN(), 9) + " INTEGER WORDS OF MEMORY WERE ALLOCATED.");
     report(run, std::string(15, ' ') + (at_least ? "AT LEAST 10000 WORDS WILL BE NEEDED TO RUN THE MODEL."
                                                  : "MUCH MORE MEMORY WILL BE NEEDED TO RUN THE MODEL."));
   }

@@ -53,6 +53,8 @@ struct Carver {
   }
 };
 
+std::string trimmed_name(const std::string& s) { return s.substr(0, static_cast<std::size_t>(LENSTR(s))); }
+
 int ncat(const Run& run) { return run.BWVARS.CategoricalList[kMaxListVariables]; }
 
 // Step 3: the output file of a cluster run.
@@ -66,6 +68,28 @@ void output_default(Run& run) {
     run.OutputDataFile.resize(256, ' ');
     run.item(OUT_CODEBOOK) = 1;
   }
+}
+
+// The group's FORMAT compiled into the data area (IFMT 2).
+Flow compile_data_format(Phase1Context& c) {
+  Run& run = c.run;
+  Phase1Arguments& a = c.a;
+  int n = run.IVB;
+  if (run.INDATA != 3 && run.IFIELD > 0) n = std::min(run.IFIELD, run.IVB);
+  const std::int64_t words = 5 * (static_cast<std::int64_t>(n) + 1);
+  if (a.room < words + c.pos + 1) {
+    a.room = -1;
+    return Flow::EndPhase;
+  }
+  int ierr = 0;
+  c.format = c.work_at(c.pos);
+  c.svc.GETFMT(run, run.DataFormat, n, static_cast<int>(a.recbuf.size()), c.format, ierr);
+  if (ierr != 0) {
+    run.NERR += 1;
+    return Flow::EndPhase;
+  }
+  c.pos += words;
+  return Flow::Next;
 }
 
 // Step 5: opening the data of the group.
@@ -93,30 +117,24 @@ Flow open_data(Phase1Context& c) {
           report_blank(run);
           report_blank(run);
           report(run, "  INPUT FILE OPEN ERROR, PLEASE CHECK YOUR INPUT FILE NAME");
+          // Why the system refused it (a FIFO or a device is never read).
+          if (!run.units.last_error().empty())
+            report(run,
+                   "  " + trimmed_name(run.DataFileName[run.IGROUP - 1]) + ": " + run.units.last_error());
         }
         return Flow::EndPhase;
       }
     }
-    if (run.IFMT == 2) {
-      int n = run.IVB;
-      if (run.INDATA != 3 && run.IFIELD > 0) n = std::min(run.IFIELD, run.IVB);
-      const std::int64_t words = 5 * (static_cast<std::int64_t>(n) + 1);
-      if (a.room < words + c.pos + 1) {
-        a.room = -1;
-        return Flow::EndPhase;
-      }
-      int ierr = 0;
-      c.format = c.work_at(c.pos);
-      c.svc.GETFMT(run, run.DataFormat, n, static_cast<int>(a.recbuf.size()), c.format, ierr);
-      if (ierr != 0) {
-        run.NERR += 1;
-        return Flow::EndPhase;
-      }
-      c.pos += words;
-    }
     if (run.MultilevelMode == kMultilevelML) s.KeptKNNN = run.KNNN;
   } else {
     run.IVB = s.DataIVB;
+  }
+  // Every data pass compiles the FORMAT again into its own phase's work
+  // region: the compiled form of an earlier pass lived in a region that
+  // has been carved anew since.
+  if (!s.ML2 && run.IFMT == 2) {
+    const Flow f = compile_data_format(c);
+    if (f != Flow::Next) return f;
   }
   if (run.KNNN < 1) {
     run.KNNN = 100000;

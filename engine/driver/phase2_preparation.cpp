@@ -643,8 +643,8 @@ void working_array_message(Run& run, std::int64_t end, std::int64_t room) {
   const std::int64_t needed = end - room + run.WORK.LEN();
   report_blank(run);
   report_blank(run);
-  report(run, " MODEL NEEDS AT LEAST" + edit_I(needed, 9) + " WORDS OF WORKING ARRAY.");
-  report(run, " ONLY " + edit_I(run.WORK.LEN(), 9) + " WORDS WERE ALLOCATED.");
+  report(run, " MODEL NEEDS AT LEAST" + edit_words(needed, 9) + " WORDS OF WORKING ARRAY.");
+  report(run, " ONLY " + edit_words(run.WORK.LEN(), 9) + " WORDS WERE ALLOCATED.");
   run.NERR += 1;
 }
 

@@ -2,9 +2,12 @@
 // program with its timing lines.
 #include "driver/run_arguments.h"
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
+#include <filesystem>
 
 #include "base/base.h"
 #include "driver/job_driver.h"
@@ -49,7 +52,9 @@ bool GETCMD(Run& run, const std::vector<std::string>& argv, RunArguments& args) 
   args.length_text.assign(9, ' ');
   args.given = argv.size() > 1;
   for (std::size_t i = 1; i < argv.size(); ++i) {
-    std::string typed = argv[i].substr(0, 256);
+    // Arguments are taken whole: a path is never cut, and a length text is
+    // checked in full (INNAM).
+    const std::string& typed = argv[i];
     std::string upper = typed;
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (!upper.empty() && (upper[0] == '?' || upper[0] == 'H')) {
@@ -63,11 +68,21 @@ bool GETCMD(Run& run, const std::vector<std::string>& argv, RunArguments& args) 
     std::string key = upper.substr(0, 2);
     std::string value = typed.substr(eq + 1);
     if (key == "IN") {
-      run.ModelFileName = pad(path_value(value), kFileNameLength);
+      const std::string path = path_value(value);
+      if (path.size() > static_cast<std::size_t>(kFileNameLength)) {
+        args.too_long = "IN=";
+        args.limit = kFileNameLength;
+      }
+      run.ModelFileName = pad(path.substr(0, kFileNameLength), kFileNameLength);
     } else if (key == "OU") {
-      args.output_name = pad(path_value(value), kFileNameLength);
+      const std::string path = path_value(value);
+      if (path.size() > static_cast<std::size_t>(kLongestPath)) {
+        args.too_long = "OUT=";
+        args.limit = kLongestPath;
+      }
+      args.output_name = pad(path, std::max<std::size_t>(path.size(), kFileNameLength));
     } else if (key == "LE") {
-      args.length_text = pad(value.substr(0, 9), 9);
+      args.length_text = value.empty() ? std::string(9, ' ') : value;
     }
     // NO (NOBEEP=) is accepted and has no effect: the engine makes no sounds.
   }
@@ -108,6 +123,24 @@ bool RREAD(Run& run, std::string& text) {
   return got;
 }
 
+bool parse_length(const std::string& text, long long& len) {
+  std::string t = text;
+  // A free-form reply may end with a slash.
+  const std::size_t slash = t.find('/');
+  if (slash != std::string::npos) t = t.substr(0, slash);
+  const std::size_t b = t.find_first_not_of(' ');
+  const std::size_t e = t.find_last_not_of(' ');
+  if (b == std::string::npos) return false;
+  t = t.substr(b, e - b + 1);
+  len = 0;
+  for (char c : t) {
+    if (c < '0' || c > '9') return false;
+    len = len * 10 + (c - '0');
+    if (len > kLargestLength) return false;
+  }
+  return len > 0;
+}
+
 std::string default_listing_name(const std::string& model_name) {
   std::string name = trim_right(model_name);
   std::size_t slash = name.find_last_of('/');
@@ -119,9 +152,31 @@ std::string default_listing_name(const std::string& model_name) {
   return name + ".log";
 }
 
+namespace {
+
+void usage(Run& run) {
+  run.console.write_line("");
+  run.console.write_line(" The syntax is");
+  run.console.write_line(" ZAV IN=Model [OUT=Output] [LEN=Length] [NOBEEP]");
+}
+
+// The null device (or another file that is not a regular one) as the
+// command file: nothing may be created beside it.
+bool regular_file(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(path, ec);
+}
+
+}  // namespace
+
 StartOutcome INNAM(Run& run, const std::vector<std::string>& argv, long long& len) {
   RunArguments args;
   if (!GETCMD(run, argv, args)) return StartOutcome::Usage;
+  if (!args.too_long.empty()) {
+    run.console.write_line(" Fatal error: the path of " + args.too_long + " is longer than " +
+                           std::to_string(args.limit) + " characters, the longest this program takes.");
+    return StartOutcome::NoModelFile;
+  }
   if (!args.given) {
     for (;;) {
       run.console.write_prompt(" Enter ZAV model file name  : ");
@@ -137,9 +192,23 @@ StartOutcome INNAM(Run& run, const std::vector<std::string>& argv, long long& le
     run.console.write_prompt(" Enter ZAV output file name : ");
     RREAD(run, args.output_name);
   }
+  const std::string model = trim_right(run.ModelFileName);
+  bool to_window = false;
   if (blank_or_star(args.output_name)) {
     std::string def = default_listing_name(run.ModelFileName);
-    args.output_name = pad(def, kFileNameLength);
+    if (!model.empty() && (def == model || UnitTable::same_file(def, model))) {
+      // model.log without OUT=: the report must not replace the command file.
+      run.console.write_line(" The default report name " + def + " is the command file; the report is " +
+                             model + ".log.");
+      def = model + ".log";
+    }
+    if (!model.empty() && !regular_file(model) && std::filesystem::exists(model)) {
+      // The null device as the command file: the report goes to the window
+      // instead of a file beside the device.
+      def = "/dev/stdout";
+      to_window = true;
+    }
+    args.output_name = pad(def, std::max<std::size_t>(def.size(), kFileNameLength));
     DRAW(run, 0, 0, def);
   }
   if (!args.given) {
@@ -150,31 +219,39 @@ StartOutcome INNAM(Run& run, const std::vector<std::string>& argv, long long& le
   if (blank_or_star(args.length_text)) {
     len = 2000000;
     length_shown = "2000000";
+  } else if (parse_length(args.length_text, len)) {
+    length_shown = std::to_string(len);
   } else {
-    len = 0;
-    std::size_t k = 0;
-    while (k < args.length_text.size() && k < 9 &&
-           std::isdigit(static_cast<unsigned char>(args.length_text[k]))) {
-      len = len * 10 + (args.length_text[k] - '0');
-      ++k;
-    }
-    length_shown = args.length_text.substr(0, k);
+    // Not a positive whole number of words, or more than the engine's
+    // integer holds: never guessed at.
+    usage(run);
+    run.console.write_line(" Length must be a positive whole number of words, at most " +
+                           std::to_string(kLargestLength) + ": " + trim_right(args.length_text));
+    return StartOutcome::Usage;
   }
   run.console.write_line("");
-  run.console.write_line(" Model ==>" + trim_right(run.ModelFileName));
+  run.console.write_line(" Model ==>" + model);
   run.console.write_line("");
   run.console.write_line(" Output==>" + trim_right(args.output_name));
   run.console.write_line("");
   run.console.write_line(" Length==>" + length_shown);
 
-  std::string model = trim_right(run.ModelFileName);
   if (model.empty() || !run.units.open(run.IOUNIT.command, model, UnitStatus::Old)) {
     run.console.write_line(" Fatal error: incorrect input model file ");
+    if (!model.empty() && !run.units.last_error().empty())
+      run.console.write_line(" " + model + ": " + run.units.last_error());
     return StartOutcome::NoModelFile;
   }
-  std::string listing = trim_right(args.output_name);
+  const std::string listing = trim_right(args.output_name);
+  if (!to_window && run.units.is_input(listing)) {
+    run.console.write_line(" Fatal error: the output file " + listing +
+                           " is the command file; it is not written over.");
+    run.units.close(run.IOUNIT.command);
+    return StartOutcome::NoListing;
+  }
   if (!run.units.open(run.IOUNIT.report, listing, UnitStatus::Unknown)) {
-    run.console.write_line(" Fatal error: cannot create output file " + listing);
+    run.console.write_line(" Fatal error: cannot create output file " + listing + ": " +
+                           run.units.last_error());
     run.units.close(run.IOUNIT.command);
     return StartOutcome::NoListing;
   }
@@ -212,16 +289,34 @@ float elapsed_seconds(const std::string& start, const std::string& end) {
   return static_cast<float>(3600 * hours + 60 * minutes + 10 * tens + units);
 }
 
+// The end of a run stopped by a signal, at a safe point: the stop line in
+// the report and the window, the report and the interface file put in
+// place, every unfinished result file dropped (the old one stays), the
+// private folder removed. The process ends here, with status 0.
+[[noreturn]] void stop_run(Run& run) {
+  report_blank(run);
+  report(run, " *** RUN STOPPED BY A SIGNAL.");
+  run.console.write_line(" *** RUN STOPPED BY A SIGNAL.");
+  std::vector<int> kept = {run.IOUNIT.report};
+  if (run.IOUNIT.interface > 0) kept.push_back(run.IOUNIT.interface);
+  run.units.abandon_all_except(kept);
+  run.units.remove_private_dir();
+  std::exit(0);
+}
+
 int MAIN__(Run& run, const std::vector<std::string>& argv) {
   Clock start = now();
   std::string start_time(11, ' '), end_time(11, ' ');
   long long len = 0;
+  UnitTable::remove_stale_private_dirs();
   if (INNAM(run, argv, len) != StartOutcome::Run) return 0;
   if (!run.WORK.allocate(len)) {
     run.console.write_line(" Cannot allocate memory.");
+    report(run, " Cannot allocate memory.");
     run.units.close_all();
     return 0;
   }
+  run.units.set_stop_handler([&run] { stop_run(run); });
   start_time = now().time;
   ZAV(run);
   end_time = now().time;
@@ -231,6 +326,14 @@ int MAIN__(Run& run, const std::vector<std::string>& argv) {
   report(run, "  Execution begins at " + start_time);
   report(run, "  Execution ends   at " + end_time);
   report(run, "  Elapsed time = " + edit_F(elapsed, 10, 2) + " seconds ");
+  run.units.set_stop_handler(nullptr);
+  // A report whose name has become one of the run's inputs (OUT= naming the
+  // data file) is not put in place: the input stays as it was.
+  const std::string listing = run.units.name(run.IOUNIT.report);
+  if (run.units.is_input(listing)) {
+    run.console.write_line(" *** THE REPORT IS NOT WRITTEN: " + listing + " IS AN INPUT OF THIS RUN.");
+    run.units.abandon(run.IOUNIT.report);
+  }
   // Finishes the HTML copy when there is one; closes the listing and keeps it.
   HTMWRI(run, -1);
   run.console.write_line(" ... ZAV is done ...");

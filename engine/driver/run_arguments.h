@@ -17,10 +17,17 @@ enum class StartOutcome {
   NoListing,    // the listing could not be created; stop
 };
 
+// The longest OUT= path taken (the system's limit for a path), and the
+// largest work-array length (the engine's 32-bit word count).
+inline constexpr int kLongestPath = 4095;
+inline constexpr long long kLargestLength = 2147483647;
+
 struct RunArguments {
   std::string output_name = std::string(256, ' ');
   std::string length_text = std::string(9, ' ');
-  bool given = false;  // at least one command-line argument
+  bool given = false;    // at least one command-line argument
+  std::string too_long;  // "IN=" or "OUT=" when that path exceeds its limit
+  int limit = 0;         // the limit it exceeds
 };
 
 // Reads the command-line arguments (argv[1..]) into run.ModelFileName and
@@ -30,8 +37,14 @@ bool GETCMD(Run& run, const std::vector<std::string>& argv, RunArguments& args);
 // when the reply gives none). False at end of input.
 bool RREAD(Run& run, std::string& text);
 // Fills the run arguments, opens the command file and the listing, and
-// returns the work-array length in `len`.
+// returns the work-array length in `len`. A length that is not a positive
+// whole number of at most kLargestLength words shows the usage text; a
+// listing that names the command file is refused.
 StartOutcome INNAM(Run& run, const std::vector<std::string>& argv, long long& len);
+
+// The length text as a positive whole number of words (a free-form reply
+// may end with "/"); false when it is not one or exceeds kLargestLength.
+bool parse_length(const std::string& text, long long& len);
 
 // The default listing name for a model file: the name cut before the last
 // "." of its file name (never in a folder name), with ".log".

@@ -2,6 +2,8 @@
 // delete, block saves on scratch units, block copies, the Beta sign
 // reversal between passes, and the re-spacing of per-group weight blocks.
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "base/base.h"
@@ -22,6 +24,13 @@ void ZVIFIL(Run& run, int mode) {
   std::string name = FILEXT(kFileNameLength, listing, "zvi");
   std::string path = name.substr(0, LENSTR(name));
   if (unit < 0) unit = -unit;
+  // A report written to a device (the window, /dev/null) has no folder of
+  // its own to hold an interface file.
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(run.units.current_path(run.IOUNIT.report), ec)) {
+    unit = -unit;
+    return;
+  }
   if (!run.units.open(unit, path, UnitStatus::Unknown)) {
     report(run, " *** ERROR OPENING FILE:");
     report(run, " " + path.substr(0, 80));

@@ -404,8 +404,8 @@ void SAVE3S(Run& run, EstimationArrays& a) {
   if (run.SIMINF.CURREP <= 1 && (needed > LEN || !independence)) {
     report_blank(run);
     report_blank(run);
-    report(run, "  3RD STAGE OF COMPUTATION REQUIRED " + edit_I(needed, 9) + " WORDS OF MEMORY.");
-    report(run, "  PROGRAM ALLOCATED " + edit_I(LEN, 9) + " WORDS");
+    report(run, "  3RD STAGE OF COMPUTATION REQUIRED " + edit_words(needed, 9) + " WORDS OF MEMORY.");
+    report(run, "  PROGRAM ALLOCATED " + edit_words(LEN, 9) + " WORDS");
   }
   if (needed > LEN || scratch_room < 0) {
     report_blank(run);

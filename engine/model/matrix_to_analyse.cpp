@@ -111,8 +111,9 @@ void memory_message(Run& run, std::int64_t need, std::int64_t free) {
   const std::int64_t len = run.WORK.LEN();
   report_blank(run);
   report_blank(run);
-  report(run, "  THIS MODEL REQUIRES AT LEAST" + edit_I(len + 2 * (need - free), 9) + " WORDS OF MEMORY.");
-  report(run, "  PROGRAM ALLOCATED " + edit_I(len, 9) + " WORDS.");
+  report(run,
+         "  THIS MODEL REQUIRES AT LEAST" + edit_words(len + 2 * (need - free), 9) + " WORDS OF MEMORY.");
+  report(run, "  PROGRAM ALLOCATED " + edit_words(len, 9) + " WORDS.");
   run.NERR = 1;
 }
 

@@ -35,6 +35,11 @@ struct LocaleScope {
 
 std::string edit_I(long long value, int w) { return right(std::to_string(value), w); }
 
+std::string edit_words(long long value, int w) {
+  const std::string digits = std::to_string(value);
+  return right(digits, std::max(w, static_cast<int>(digits.size())));
+}
+
 std::string edit_F(double value, int w, int d) {
   if (!std::isfinite(value)) {
     std::string s = std::isnan(value) ? "NaN" : (value < 0 ? "-Infinity" : "Infinity");

@@ -13,6 +13,9 @@
 namespace zav {
 
 std::string edit_I(long long value, int w);
+// A count of memory words in the form Iw, widened to the digits it needs:
+// a message that names the words a run needs must never show asterisks.
+std::string edit_words(long long value, int w);
 std::string edit_F(double value, int w, int d);
 std::string edit_E(double value, int w, int d, char letter = 'E');
 inline std::string edit_D(double value, int w, int d) { return edit_E(value, w, d, 'D'); }

@@ -1,20 +1,36 @@
 // Unit table: the engine's files, addressed by unit number as its routines
 // address them. A unit is opened with status OLD (must exist), UNKNOWN
-// (created or overwritten), APPEND (created when missing; kept as it is,
-// every write goes to its end, reads start at its beginning) or SCRATCH
-// (anonymous, in the run's private temporary folder, removed at close or
-// when the table goes away), and
-// closed with KEEP or DELETE. Formatted units hold text records (lines);
-// unformatted units hold sequential records, each framed by a 4-byte
-// little-endian length before and after it, so they can be read forwards.
-// Reading a closed unit reads as end of file; closing a unit that was never
-// opened does nothing. Every number read or written goes through the C
-// locale (see edits.h); nothing here depends on the process locale.
+// (created or replaced), APPEND (created when missing; its old records are
+// kept, every write goes to its end, reads start at its beginning) or
+// SCRATCH (anonymous, in the run's private temporary folder, removed at
+// close or when the table goes away), and closed with KEEP or DELETE.
+// Formatted units hold text records (lines); unformatted units hold
+// sequential records, each framed by a 4-byte little-endian length before
+// and after it, so they can be read forwards. Reading a closed unit reads
+// as end of file; closing a unit that was never opened does nothing. Every
+// number read or written goes through the C locale (see edits.h); nothing
+// here depends on the process locale.
+//
+// Inputs (OLD) are opened read-only, and only when they are regular files
+// (the null device reads as an empty file): a FIFO, a device or a folder is
+// refused at once instead of blocking. Every input the run opens is noted,
+// and no output may be opened on a noted input (same device and inode, or
+// the same path).
+//
+// Result files (UNKNOWN and APPEND outside the private folder, on a regular
+// file or a name that does not exist yet) are replaced, never truncated:
+// the unit writes a temporary file beside its target, ".NAME.PID.N.zavtmp",
+// and closing it with KEEP puts the complete file in place by a rename.
+// Until then the target keeps its old content; a unit abandoned, or one
+// whose writes failed, removes its temporary and leaves the old file. A
+// temporary left by a process that no longer exists (a killed run) is
+// removed when the next run opens the same target.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -51,15 +67,48 @@ class UnitTable {
   UnitTable& operator=(const UnitTable&) = delete;
 
   // Opens `unit` on `path` (ignored for Scratch). Returns false when the file
-  // cannot be opened; the unit is then closed. A unit already open is closed
-  // (KEEP) first.
+  // cannot be opened (the reason is in last_error()); the unit is then
+  // closed. A unit already open is closed (KEEP) first.
   bool open(int unit, const std::string& path, UnitStatus status, UnitForm form = UnitForm::Formatted);
-  void close(int unit, CloseStatus status = CloseStatus::Keep);
+  // KEEP puts a result file in place, DELETE removes the unit's file (a
+  // result file's old target too). False when a kept result file could not
+  // be put in place: its writes failed, its target has become an input of
+  // the run, or the rename failed (the old file then stays; see
+  // last_error()).
+  bool close(int unit, CloseStatus status = CloseStatus::Keep);
+  // Closes the unit and removes what it wrote: a result file's old target
+  // is left as it was.
+  void abandon(int unit);
   void close_all();
+  // Closes every unit except `kept` by abandon(), then the kept ones with
+  // KEEP: the end of a run that was stopped.
+  void abandon_all_except(const std::vector<int>& kept);
   void rewind(int unit);
   bool is_open(int unit) const;
-  // The full name of the unit's file ("" when the unit is not open).
+  // The full name of the unit's file ("" when the unit is not open): for a
+  // result file its target, not the temporary.
   std::string name(int unit) const;
+  // Where the unit's bytes are now: the temporary of a result file until it
+  // is closed, otherwise name().
+  std::string current_path(int unit) const;
+  // The reason of the last failed open or close, for a message.
+  const std::string& last_error() const { return last_error_; }
+
+  // Notes `path` as an input of the run (files read outside the table).
+  void note_input(const std::string& path);
+  // True when `path` names a noted input: the same device and inode, or the
+  // same absolute path.
+  bool is_input(const std::string& path) const;
+  // Opens `path` read-only when it is a regular file (or the null device);
+  // nullptr otherwise, with the reason in `why`. Never blocks on a FIFO.
+  static std::FILE* open_input(const std::string& path, std::string& why);
+
+  // The handler of a stop request (see stop_signals.h), and a safe point
+  // of the run: every record write is one, and so is every line to the
+  // window (DRAW). At a safe point after a stop signal the handler is
+  // called, once.
+  void set_stop_handler(std::function<void()> handler) { stop_handler_ = std::move(handler); }
+  void safe_point();
 
   // One text record, without its line end; a trailing carriage return and
   // end-of-file characters (26) at its end are removed.
@@ -97,24 +146,46 @@ class UnitTable {
   // a writer can refuse a target that is one of the run's own files.
   static bool same_file(const std::string& a, const std::string& b);
 
-  // The run's private temporary folder (made on first use, removed with the
-  // table), and a path inside it.
+  // The run's private temporary folder, "zavcalc.PID.XXXXXX" in the system's
+  // temporary folder (made on first use, removed with the table), and a
+  // path inside it.
   const std::string& private_dir();
   std::string private_path(std::string_view file_name);
+  // Removes the private folder now (a stopped run); scratch units must be
+  // closed first.
+  void remove_private_dir();
+  // Removes private folders of this program whose process no longer
+  // exists (left by a killed run), owned by this user.
+  static void remove_stale_private_dirs();
 
  private:
   struct Unit {
     std::FILE* file = nullptr;
-    std::string path;
+    std::string path;       // the name: a result file's target
+    std::string temporary;  // a result file's temporary ("" when written in place)
     UnitStatus status = UnitStatus::Old;
     UnitForm form = UnitForm::Formatted;
+    bool failed = false;  // a write failed
+  };
+  struct Input {
+    std::string path;
+    unsigned long long device = 0, inode = 0;
+    bool identified = false;
   };
   Unit* find(int unit);
   const Unit* find(int unit) const;
+  bool open_output(Unit& u, UnitStatus status);
+  void write_failed(Unit& u, bool ok) {
+    if (!ok) u.failed = true;
+  }
 
   std::map<int, Unit> units_;
+  std::vector<Input> inputs_;
   std::string private_dir_;
+  std::string last_error_;
+  std::function<void()> stop_handler_;
   int scratch_serial_ = 0;
+  int temporary_serial_ = 0;
 };
 
 }  // namespace zav

@@ -56,11 +56,13 @@ void LABSYN(Run& run, const SectionStatements& s, char* table, int& size, int& c
     std::int32_t number = 0;
     double fraction = 0.0;
     GETVAL(run, pos, len, number, fraction, text, term, '=', '=', ';', 1010);
-    int entry = 0;
+    // The entry in 64 bits: an F number near the integer limit would
+    // overflow the sum.
+    std::int64_t entry = 0;
     if (letter == 'F' && number > 0)
-      entry = run.NVLAB + 1 + number;
+      entry = static_cast<std::int64_t>(run.NVLAB) + 1 + number;
     else if (letter == 'V' && number == 999)
-      entry = run.NVLAB + 1;
+      entry = static_cast<std::int64_t>(run.NVLAB) + 1;
     else if (letter == 'V' && number >= 1 && number <= run.NVLAB)
       entry = number;
     if (entry == 0) {

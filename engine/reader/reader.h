@@ -82,7 +82,9 @@ void PUTLAB(int code, char* text, int& pos);
 void PUTNUM(int n, char* text, int& pos);
 // index[0..n-1] receives the order (1-based) of the 8-character names.
 void SORTNV(const char* names, int n, std::int32_t* index);
-void GLBERR(Run& run, int code, int spare, const char* text, int len);
+// One syntax error of a number or a variable (ERROR 181 + code); with code
+// 14 a positive `limit` is the largest value a count may take.
+void GLBERR(Run& run, int code, int limit, const char* text, int len);
 
 // --- Section error reporters ---------------------------------------------
 void CONERR(Run& run, int code, int& count, const char* text, int length);

@@ -401,6 +401,14 @@ void SUBSPE(Run& run, const SectionStatements& s, double& kappa, bool prepass, b
       GETVAL(run, pos, len, ival, rval, text, term, c1, ',', ';', mode);
       return ival;
     };
+    // A count that sizes the data's arrays: above kMaxDataCount it is
+    // refused before anything is computed from it.
+    auto count = [&](int mode) {
+      const std::int32_t n = integer(mode);
+      if (run.NERR > 0 || n <= kMaxDataCount) return n;
+      GLBERR(run, 14, kMaxDataCount, text + value - 1, len - value + 1);
+      return 0;
+    };
     auto real = [&](int mode, int& pos, int& term) {
       std::int32_t ival = 0;
       double rval = 0.0;
@@ -526,14 +534,14 @@ void SUBSPE(Run& run, const SectionStatements& s, double& kappa, bool prepass, b
         } else if (third == 'M') {
           goto case_robust;
         } else if (!keepsize) {
-          run.KNNN = integer(12);
+          run.KNNN = count(12);
         }
         break;
       case K_VA:
-        if (!keepsize) run.IVB = integer(12);
+        if (!keepsize) run.IVB = count(12);
         break;
       case K_FI:
-        run.IFIELD = integer(12);
+        run.IFIELD = count(12);
         break;
       case K_UN:
         run.IUNIT = integer(12);

@@ -39,8 +39,10 @@ const SyntaxMessage kMessages[15] = {
 
 // Sets NERR to 1; within the gate's limit for ERROR 181 + code writes the
 // text(1..len) after 10 blanks and the message (14 blanks before its first
-// line, 21 before its second). Codes outside 1-15 count as 1.
-void GLBERR(Run& run, int code, int /*spare*/, const char* text, int len) {
+// line, 21 before its second). Codes outside 1-15 count as 1. With code 14
+// a positive `limit` is the largest value the number may take (a count the
+// engine cannot hold), and the second line names it.
+void GLBERR(Run& run, int code, int limit, const char* text, int len) {
   run.NERR = 1;
   if (code < 1 || code > 15) code = 1;
   if (!SHOWMSG(run, 1, 181 + code)) return;
@@ -48,7 +50,10 @@ void GLBERR(Run& run, int code, int /*spare*/, const char* text, int len) {
   report(run, std::string(10, ' ') + std::string(text, static_cast<std::size_t>(std::max(0, len))));
   const SyntaxMessage& m = kMessages[code - 1];
   report(run, std::string(14, ' ') + m.first);
-  if (m.second) report(run, std::string(21, ' ') + m.second);
+  if (code == 14 && limit > 0)
+    report(run, std::string(21, ' ') + std::to_string(limit) + ", THE LARGEST VALUE THIS COUNT CAN TAKE.");
+  else if (m.second)
+    report(run, std::string(21, ' ') + m.second);
 }
 
 }  // namespace zav

@@ -59,7 +59,7 @@ constexpr int kHtmlWidth = 133;
 // Number of lines written to the report so far.
 long report_line_count(Run& run) {
   run.units.flush(run.IOUNIT.report);
-  std::ifstream in(run.units.name(run.IOUNIT.report), std::ios::binary);
+  std::ifstream in(run.units.current_path(run.IOUNIT.report), std::ios::binary);
   return static_cast<long>(
       std::count(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>(), '\n'));
 }

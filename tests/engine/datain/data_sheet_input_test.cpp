@@ -228,17 +228,6 @@ TEST(DataSheetInput, WorkAreaTooSmall) {
   EXPECT_EQ(u.data(u.file("big.zvd", zav_fixture::build_zvd(s)), 30000, 50000), 1);
 }
 
-TEST(DataSheetInput, MemoryNeedBeyondNineDigits) {
-  // 100000 variables of 100000 rows need 2e10 words: the I9 field overflows.
-  Pass t;
-  Sheet s = d10();
-  s.variableCount = 100000;
-  s.rowCount = 100000;
-  EXPECT_EQ(t.data(t.file("huge.zvd", zav_fixture::build_zvd(s)), 20000, 50000), -2);
-  EXPECT_EQ(t.lines(), (std::vector<std::string>{"  READING DATA REQUIRES ********* WORDS OF MEMORY.",
-                                                 "  PROGRAM ALLOCATED     50000 WORDS.  PROGRAM STOPS."}));
-}
-
 TEST(DataSheetInput, DamagedSheetsAreRefused) {
   const Bytes good = zav_fixture::build_zvd(d10());
   std::vector<std::pair<std::string, Bytes>> cases;
@@ -260,6 +249,28 @@ TEST(DataSheetInput, DamagedSheetsAreRefused) {
   std::memcpy(nomarker.data() + test::marker_at(good), "$$&&$$&_", 8);
   cases.push_back({"no marker", nomarker});
   cases.push_back({"cut in a record", Bytes(good.begin(), good.begin() + test::marker_at(good) + 8 + 30)});
+  // Counts, types and widths that the file's length or layout contradict:
+  // each is damage, never a message about another cause.
+  auto edited = [](void (*edit)(Sheet&)) {
+    Sheet s = d10();
+    edit(s);
+    return zav_fixture::build_zvd(s);
+  };
+  // The columns hold 10 cells.
+  cases.push_back({"wrong row count", edited([](Sheet& s) { s.rowCount = 12; })});
+  cases.push_back({"row count too small", edited([](Sheet& s) { s.rowCount = 9; })});
+  cases.push_back({"huge variable count", edited([](Sheet& s) { s.variableCount = 100000000; })});
+  cases.push_back({"huge counts", edited([](Sheet& s) {
+                     s.variableCount = 100000;
+                     s.rowCount = 100000;
+                   })});
+  cases.push_back({"huge row count", edited([](Sheet& s) { s.rowCount = 2000000000; })});
+  cases.push_back({"type 7", edited([](Sheet& s) { s.variables[1].type = 7; })});
+  cases.push_back({"text of width 0", edited([](Sheet& s) {
+                     s.variables[1] = Variable::string("S", 8, std::vector<std::string>(10, "abc"));
+                     s.variables[1].width = 0;
+                   })});
+  cases.push_back({"numeric width 300", edited([](Sheet& s) { s.variables[0].width = 300; })});
   for (const auto& [what, bytes] : cases) {
     Pass t;
     t.run.KNNN = 7;
@@ -271,10 +282,11 @@ TEST(DataSheetInput, DamagedSheetsAreRefused) {
   }
 }
 
+// A text column longer than 256 bytes in a sheet whose blocks are whole.
 TEST(DataSheetInput, WidthBeyond256) {
   Pass t;
   Sheet s = d10();
-  s.variables[0].width = 300;
+  s.variables[0] = Variable::string("S", 300, std::vector<std::string>(10, "long"));
   EXPECT_EQ(t.data(t.file("w.zvd", zav_fixture::build_zvd(s))), -2);
   EXPECT_EQ(t.lines(),
             (std::vector<std::string>{"*** ERROR *** THE LENGTH OF A VARIABLE EXCEEDS 256 BYTES.",

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "base/base.h"
@@ -97,12 +98,13 @@ TEST_F(StartTest, ArgumentsByTheirFirstTwoLetters) {
   run_.console = Console(w.out, w.in);
   long long len = 0;
   std::string in = "in=" + p("My#Dir/m.zav");
-  std::vector<std::string> argv = {"zavcalc", in, "outfile=" + p("o.out"), "le=1234567x", "NOBEEP"};
+  std::vector<std::string> argv = {"zavcalc", in, "outfile=" + p("o.out"), "le=1234567", "NOBEEP"};
   ASSERT_EQ(INNAM(run_, argv, len), StartOutcome::Run);
   EXPECT_EQ(len, 1234567);
   EXPECT_EQ(trim(run_.ModelFileName), p("My Dir/m.zav"));
   EXPECT_NE(w.out.str().find(" Length==>1234567\n"), std::string::npos);
   EXPECT_EQ(w.out.str().find("Enter"), std::string::npos);  // no prompt once an argument is given
+  run_.units.close_all();
   EXPECT_TRUE(fs::exists(p("o.out")));
 }
 
@@ -112,8 +114,7 @@ TEST_F(StartTest, QuotedPathsAndLengthTexts) {
     long long words;
     const char* shown;
   } cases[] = {
-      {"LEN=abc", 0, " Length==>\n"},
-      {"LENGTH=12345678901", 123456789, " Length==>123456789\n"},
+      {"LENGTH=2147483647", 2147483647, " Length==>2147483647\n"},
       {"LEN=*", 2000000, " Length==>2000000\n"},
       {"IGNORED", 2000000, " Length==>2000000\n"},
   };
@@ -128,6 +129,84 @@ TEST_F(StartTest, QuotedPathsAndLengthTexts) {
     EXPECT_EQ(len, c.words) << c.length;
     EXPECT_NE(w.out.str().find(c.shown), std::string::npos) << w.out.str();
   }
+}
+
+// A length that is not a positive whole number of words, or that needs
+// more than the engine's 32-bit word count, is never guessed at: the usage
+// text, and nothing is opened.
+TEST_F(StartTest, LengthsThatAreNotPositiveWholeNumbersShowTheUsage) {
+  for (const char* length :
+       {"LEN=abc", "LEN=-5", "LEN=99999999999", "LEN=2147483648", "LEN=1234567x", "LEN=0", "LEN=12 34"}) {
+    zav::Run run;
+    Window w;
+    run.console = Console(w.out, w.in);
+    long long len = -1;
+    std::vector<std::string> argv = {"zavcalc", "IN=" + p("m.zav"), "OUT=" + p("u.out"), length};
+    EXPECT_EQ(INNAM(run, argv, len), StartOutcome::Usage) << length;
+    EXPECT_NE(w.out.str().find(" The syntax is\n ZAV IN=Model [OUT=Output] [LEN=Length] [NOBEEP]\n"),
+              std::string::npos)
+        << length;
+    EXPECT_FALSE(run.units.is_open(run.IOUNIT.command)) << length;
+    run.units.close_all();
+    EXPECT_FALSE(fs::exists(p("u.out"))) << length;
+  }
+}
+
+// The report never replaces the command file: OUT= naming it (by any
+// name) is refused, and the default name of a command file called *.log
+// gains a second ".log".
+TEST_F(StartTest, TheReportIsNeverTheCommandFile) {
+  std::ofstream(p("model.log")) << "/TITLE\n";
+  fs::create_directories(p("sub"));
+  for (const std::string& out : {p("m.zav"), p("sub/../m.zav")}) {
+    zav::Run run;
+    Window w;
+    run.console = Console(w.out, w.in);
+    long long len = 0;
+    EXPECT_EQ(INNAM(run, {"zavcalc", "IN=" + p("m.zav"), "OUT=" + out}, len), StartOutcome::NoListing) << out;
+    EXPECT_NE(w.out.str().find(" is the command file; it is not written over."), std::string::npos);
+    run.units.close_all();
+  }
+  std::ifstream in(p("m.zav"));
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), "/TITLE\n");
+
+  Window w;
+  run_.console = Console(w.out, w.in);
+  long long len = 0;
+  ASSERT_EQ(INNAM(run_, {"zavcalc", "IN=" + p("model.log")}, len), StartOutcome::Run);
+  EXPECT_NE(w.out.str().find(" The default report name " + p("model.log") +
+                             " is the command file; the report is " + p("model.log") + ".log."),
+            std::string::npos)
+      << w.out.str();
+  EXPECT_EQ(run_.units.name(run_.IOUNIT.report), p("model.log.log"));
+}
+
+// Paths are taken whole: an OUT= path of 300 characters is the report's
+// name exactly; an IN= path beyond the 256 characters a command-file name
+// holds is refused with the limit named, not cut.
+TEST_F(StartTest, LongPathsAreUsedWholeOrRefused) {
+  std::string folder = std::string(120, 'a') + "/" + std::string(120, 'b');
+  fs::create_directories(dir_ / folder);
+  std::string out = p(folder + "/" + std::string(300 - p(folder).size() - 1 - 4, 'c') + ".out");
+  ASSERT_EQ(out.size(), 300u);
+  Window w;
+  run_.console = Console(w.out, w.in);
+  long long len = 0;
+  ASSERT_EQ(INNAM(run_, {"zavcalc", "IN=" + p("m.zav"), "OUT=" + out}, len), StartOutcome::Run);
+  EXPECT_NE(w.out.str().find(" Output==>" + out + "\n"), std::string::npos);
+  run_.units.close_all();
+  EXPECT_TRUE(fs::is_regular_file(out));
+
+  std::string in = p(folder + "/" + std::string(300 - p(folder).size() - 1 - 4, 'c') + ".zav");
+  std::ofstream(in) << "/TITLE\n";
+  zav::Run run;
+  Window w2;
+  run.console = Console(w2.out, w2.in);
+  EXPECT_EQ(INNAM(run, {"zavcalc", "IN=" + in, "OUT=" + p("x.out")}, len), StartOutcome::NoModelFile);
+  EXPECT_NE(w2.out.str().find(" Fatal error: the path of IN= is longer than 256 characters"),
+            std::string::npos);
+  run.units.close_all();
+  EXPECT_FALSE(fs::exists(p("x.out")));
 }
 
 TEST_F(StartTest, MissingModelFileIsFatalAndCreatesNoListing) {
@@ -157,6 +236,7 @@ TEST_F(StartTest, PromptsWithoutArguments) {
   EXPECT_NE(shown.find(" Enter ZAV output file name : "), std::string::npos);
   EXPECT_NE(shown.find(" Enter ZAV memory allocation: "), std::string::npos);
   EXPECT_EQ(len, 2000000);
+  run_.units.close_all();
   EXPECT_TRUE(fs::exists(p("m.log")));
 }
 
@@ -176,8 +256,9 @@ TEST_F(StartTest, RepliesAreFreeFormValues) {
   long long len = 0;
   ASSERT_EQ(INNAM(run_, {"zavcalc"}, len), StartOutcome::Run);
   EXPECT_EQ(trim(run_.ModelFileName), p("My Dir/m.zav"));
+  EXPECT_EQ(len, 30000);  // a free-form reply ends at its slash
+  run_.units.close_all();
   EXPECT_TRUE(fs::exists(p("r.out")));
-  EXPECT_EQ(len, 30000);
 }
 
 }  // namespace

@@ -62,6 +62,15 @@ TEST(Edits, IntegerMatchesGfortran) {
   EXPECT_EQ(edit_I(5, 3), "  5");
 }
 
+// Counts of memory words: I9 while they fit, and every digit beyond that
+// (4294967292 words are what 2147483646 reals of 8 bytes take).
+TEST(Edits, MemoryWordsAreNeverAsterisks) {
+  EXPECT_EQ(edit_words(2000000, 9), "  2000000");
+  EXPECT_EQ(edit_words(999999999, 9), "999999999");
+  EXPECT_EQ(edit_words(4294967292LL, 9), "4294967292");
+  EXPECT_EQ(edit_words(-12, 9), "      -12");
+}
+
 TEST(Edits, IndependentOfTheProcessLocale) {
   // A decimal-comma locale must not change a report number.
   const char* old = std::setlocale(LC_NUMERIC, nullptr);

@@ -2,6 +2,9 @@
 #include "platform/units.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -26,8 +29,29 @@ class UnitsTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
   std::string path(const char* name) { return (dir_ / name).string(); }
+  std::string text(const char* name) {
+    std::ifstream in(path(name), std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+  // The files of the test folder, by name.
+  std::vector<std::string> files() {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(dir_)) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
   fs::path dir_;
 };
+
+// A process number that is not in use: a child that has ended and been
+// waited for.
+pid_t ended_process() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return child;
+}
 
 TEST_F(UnitsTest, OldNeedsAnExistingFile) {
   UnitTable units;
@@ -90,6 +114,131 @@ TEST_F(UnitsTest, UnknownOverwritesAndDeleteRemoves) {
   ASSERT_TRUE(units.open(21, path("o.zvi"), UnitStatus::Unknown));
   units.close(21, CloseStatus::Delete);
   EXPECT_FALSE(fs::exists(path("o.zvi")));
+}
+
+// A result file is written beside its target and put in place when it is
+// kept: until then, and for good when it is abandoned, the target holds
+// its old content, and no temporary is left either way.
+TEST_F(UnitsTest, ResultFilesAreReplacedNeverTruncated) {
+  std::ofstream(path("r.out")) << "old report\n";
+  ::chmod(path("r.out").c_str(), 0640);
+  UnitTable units;
+  ASSERT_TRUE(units.open(3, path("r.out"), UnitStatus::Unknown));
+  units.write_line(3, " new report");
+  units.flush(3);
+  EXPECT_EQ(text("r.out"), "old report\n");
+  EXPECT_NE(units.current_path(3), units.name(3));
+  EXPECT_EQ(files().size(), 2u);  // the target and its temporary
+  EXPECT_TRUE(units.close(3, CloseStatus::Keep));
+  EXPECT_EQ(text("r.out"), " new report\n");
+  EXPECT_EQ(files(), std::vector<std::string>{"r.out"});
+  struct stat st {};
+  ASSERT_EQ(::stat(path("r.out").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);  // the old file's permissions
+
+  ASSERT_TRUE(units.open(3, path("r.out"), UnitStatus::Unknown));
+  units.write_line(3, " half a report");
+  units.abandon(3);
+  EXPECT_EQ(text("r.out"), " new report\n");
+  EXPECT_EQ(files(), std::vector<std::string>{"r.out"});
+
+  // APPEND keeps the old records in the replaced file.
+  ASSERT_TRUE(units.open(4, path("r.out"), UnitStatus::Append));
+  units.write_line(4, " more");
+  EXPECT_EQ(text("r.out"), " new report\n");
+  units.close(4);
+  EXPECT_EQ(text("r.out"), " new report\n more\n");
+
+  // A stopped run: the kept units are put in place, the others dropped.
+  std::ofstream(path("s.dat")) << "old save\n";
+  ASSERT_TRUE(units.open(3, path("r.out"), UnitStatus::Unknown));
+  ASSERT_TRUE(units.open(12, path("s.dat"), UnitStatus::Unknown));
+  units.write_line(3, " stopped");
+  units.write_line(12, " half");
+  units.abandon_all_except({3});
+  EXPECT_EQ(text("r.out"), " stopped\n");
+  EXPECT_EQ(text("s.dat"), "old save\n");
+  EXPECT_EQ(files(), (std::vector<std::string>{"r.out", "s.dat"}));
+}
+
+// A write that fails (a full disk) keeps the old file: the half-written one
+// is never put in place.
+TEST_F(UnitsTest, FailedWritesAreNotReportedAsKept) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
+  // A device target is written in place (a rename must never replace it).
+  UnitTable units;
+  ASSERT_TRUE(units.open(13, "/dev/full", UnitStatus::Unknown));
+  units.write_line(13, std::string(70000, 'x'));
+  EXPECT_FALSE(units.close(13, CloseStatus::Keep));
+  EXPECT_TRUE(fs::exists("/dev/full"));
+}
+
+// The temporaries of a run that was killed are removed when the next run
+// opens the same target; those of a live process are not.
+TEST_F(UnitsTest, StaleTemporariesGoWhenTheTargetIsOpenedAgain) {
+  const std::string dead = ".r.out." + std::to_string(ended_process()) + ".1.zavtmp";
+  const std::string live = ".r.out." + std::to_string(::getppid()) + ".1.zavtmp";
+  std::ofstream(dir_ / dead) << "half";
+  std::ofstream(dir_ / live) << "half";
+  UnitTable units;
+  ASSERT_TRUE(units.open(3, path("r.out"), UnitStatus::Unknown));
+  units.close(3);
+  EXPECT_EQ(files(), (std::vector<std::string>{live, "r.out"}));
+}
+
+// Private folders are named by their process, so a later run removes the
+// folder of a run that was killed, and no other.
+TEST_F(UnitsTest, StalePrivateFoldersAreRemoved) {
+  const fs::path base = fs::temp_directory_path();
+  const fs::path dead = base / ("zavcalc." + std::to_string(ended_process()) + ".test01");
+  fs::create_directories(dead);
+  std::ofstream(dead / "scratch11_1.tmp") << "x";
+  UnitTable units;
+  const std::string mine = units.private_dir();
+  EXPECT_EQ(fs::path(mine).filename().string().rfind("zavcalc." + std::to_string(::getpid()) + ".", 0), 0u);
+  UnitTable::remove_stale_private_dirs();
+  EXPECT_FALSE(fs::exists(dead));
+  EXPECT_TRUE(fs::is_directory(mine));
+}
+
+// Inputs are read-only regular files: a FIFO, a folder or a device is
+// refused at once (a FIFO without a writer would block an open for ever);
+// the null device reads as an empty file. No output may be opened on an
+// input, by any of its names.
+TEST_F(UnitsTest, InputsAreRegularFilesAndNeverOutputs) {
+  std::ofstream(path("m.zav")) << "/TITLE\n";
+  ::chmod(path("m.zav").c_str(), 0444);
+  ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0600), 0);
+  fs::create_directories(path("folder"));
+  UnitTable units;
+  ASSERT_TRUE(units.open(8, path("m.zav"), UnitStatus::Old));
+  std::string line;
+  EXPECT_EQ(units.read_line(8, line), RecordRead::Ok);
+  EXPECT_EQ(line, "/TITLE");
+  for (const char* name : {"pipe", "folder"}) {
+    EXPECT_FALSE(units.open(9, path(name), UnitStatus::Old)) << name;
+    EXPECT_FALSE(units.last_error().empty()) << name;
+  }
+  EXPECT_NE((units.open(9, path("pipe"), UnitStatus::Old), units.last_error()).find("FIFO"),
+            std::string::npos);
+  ASSERT_TRUE(units.open(9, "/dev/null", UnitStatus::Old));
+  EXPECT_EQ(units.read_line(9, line), RecordRead::End);
+
+  ::chmod(path("m.zav").c_str(), 0644);
+  fs::create_directories(path("sub"));
+  const std::string other_name = (fs::path(path("sub")) / ".." / "m.zav").string();
+  EXPECT_TRUE(units.is_input(other_name));
+  EXPECT_FALSE(units.open(3, other_name, UnitStatus::Unknown));
+  EXPECT_FALSE(units.open(3, path("m.zav"), UnitStatus::Append));
+  EXPECT_EQ(text("m.zav"), "/TITLE\n");
+  // A file read outside the table (a data sheet) is noted as an input too;
+  // a result file opened before that is not put in place over it.
+  std::ofstream(path("d.zvd")) << "sheet";
+  ASSERT_TRUE(units.open(3, path("d.zvd"), UnitStatus::Unknown));
+  units.write_line(3, "report");
+  units.note_input(path("d.zvd"));
+  EXPECT_FALSE(units.close(3));
+  EXPECT_EQ(text("d.zvd"), "sheet");
 }
 
 TEST_F(UnitsTest, UnformattedRecordsRoundTrip) {

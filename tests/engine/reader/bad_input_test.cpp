@@ -79,6 +79,21 @@ TEST_F(Zavcalc, HugeVariableNumbersAndRangesEndTheJobWithAMessage) {
       {"a range to the largest integer in an LMTEST block",
        job(kEquations, kVariances, "/LMTEST\n BLOCK=(F1 TO F2147483647),(V1);\n"),
        {"          BLOCK=(F1TOF2147483647),(V1);", kNotAVariable}},
+      // Counts that size the data's arrays are refused above what the
+      // largest work array can hold, before anything is computed from them
+      // (the label table once overflowed on this VARIABLES=).
+      {"the largest integer as VARIABLES= with labels",
+       "/TITLE\n bad numbers\n/SPECIFICATIONS\n CASES=50; VARIABLES=2147483647; MATRIX=COVARIANCE;\n"
+       "/LABELS\n V1=A; V2=B; F1=FAC; F2147483647=X;\n/EQUATIONS\n" +
+           kEquations + "/VARIANCES\n" + kVariances + "/MATRIX\n 1\n .5 1\n .3 .4 1\n/END\n",
+       {std::string(14, ' ') + " ERROR: THE INTEGER PART OF A NUMBER EXCEEDS",
+        std::string(21, ' ') + "499999999, THE LARGEST VALUE THIS COUNT CAN TAKE."}},
+      {"CASES= beyond the largest count",
+       "/TITLE\n bad numbers\n/SPECIFICATIONS\n CASES=500000000; VARIABLES=3; MATRIX=COVARIANCE;\n"
+       "/EQUATIONS\n" +
+           kEquations + "/VARIANCES\n" + kVariances + "/MATRIX\n 1\n .5 1\n .3 .4 1\n/END\n",
+       {std::string(14, ' ') + " ERROR: THE INTEGER PART OF A NUMBER EXCEEDS",
+        std::string(21, ' ') + "499999999, THE LARGEST VALUE THIS COUNT CAN TAKE."}},
       // A long range of numbers that can be variables: the list of
       // independent F's fills at 200 and the rest is not tried.
       {"a long range in VARIANCES",

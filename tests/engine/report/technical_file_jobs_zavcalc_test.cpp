@@ -65,6 +65,26 @@ TEST_F(Zavcalc, LoopDataSetsWriteOneBlockEach) {
   }
 }
 
+// The same two data sets read under FORMAT=(2F2.0): the compiled format
+// serves every data set of the job, so the second is read and estimated as
+// the first (it was once read through a format that no longer existed).
+TEST_F(Zavcalc, LoopDataSetsUnderAFormat) {
+  write("d.dat", " 1 2\n 2 1\n 3 4\n 4 3\n 1 1\n 2 3\n 3 2\n 4 5\n");
+  write("x.zav",
+        regression_job("two data sets under a format",
+                       "DATA='d.dat'; CASES=4; VARIABLES=2; METHOD=ML; MATRIX=RAW; LOOP=2;\n FORMAT=(2F2.0);",
+                       "loop.dat"));
+  ASSERT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+  const auto f = lines("loop.dat");
+  const auto at = headings(f);
+  ASSERT_EQ(at.size(), 2u) << read("x.out");
+  const std::vector<std::vector<double>> estimates = {{5.0 / 3, 16.0 / 15, 0.6}, {5.0 / 3, 0.9, 1.1}};
+  for (std::size_t i = 0; i < 2; ++i) {
+    ASSERT_GT(f.size(), at[i] + 14) << i;
+    zav::testing::expect_technical_line(f[at[i] + 14], estimates[i], 1e-6);
+  }
+}
+
 // A job with CLUSTER= repeats itself, so the job after it in the command
 // file runs too. That second job reads 6 cases:
 //   (1,2) (2,1) (3,4) (4,3) (1,1) (2,3): Sxx = 41/6, Sxy = 14/3, Syy = 22/3:
