@@ -326,7 +326,10 @@ TEST(Phase2, SimulatedDataFileAtTheEndOfACall) {
     f.save2();
     ASSERT_EQ(r.NERR, 0);
     EXPECT_EQ(r.units.is_open(r.IOUNIT.simulation), c.open) << c.savedata << c.separate;
-    EXPECT_EQ(std::filesystem::exists(path), c.exists) << c.savedata << c.separate;
+    // A result file still open is written to its temporary beside the
+    // target until it is closed.
+    const std::string written = c.open ? r.units.current_path(r.IOUNIT.simulation) : path;
+    EXPECT_EQ(std::filesystem::exists(written), c.exists) << c.savedata << c.separate;
   }
 }
 

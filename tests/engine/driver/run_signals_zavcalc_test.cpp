@@ -41,7 +41,9 @@ std::string data_text() {
     state = state * 48271 % 2147483647;
     return (static_cast<double>(state) + 0.5) / 2147483647.0;
   };
-  auto normal = [&] { return std::sqrt(-2.0 * std::log(uniform())) * std::cos(6.283185307179586 * uniform()); };
+  auto normal = [&] {
+    return std::sqrt(-2.0 * std::log(uniform())) * std::cos(6.283185307179586 * uniform());
+  };
   std::ostringstream out;
   out.setf(std::ios::fixed);
   out.precision(3);
@@ -57,7 +59,8 @@ std::string command_text() {
   std::string s =
       "/TITLE\n ONE FACTOR, 80 MEASURES\n/SPECIFICATIONS\n"
       " DATA='big.dat'; VARIABLES=80; CASES=400; METHOD=ML; MATRIX=RAW;\n/EQUATIONS\n";
-  for (int v = 1; v <= kVariables; ++v) s += " V" + std::to_string(v) + " = *F1 + E" + std::to_string(v) + ";\n";
+  for (int v = 1; v <= kVariables; ++v)
+    s += " V" + std::to_string(v) + " = *F1 + E" + std::to_string(v) + ";\n";
   s += "/VARIANCES\n F1 = 1;\n E1 TO E80 = *;\n/PRINT\n ZVI;\n";
   s += "/SAVE\n FILE='s.txt'; FSCORE=REG; TYPE=TEXT;\n";
   s += "/OUTPUT\n PARAMETERS; DATA='r.dat';\n/END\n";

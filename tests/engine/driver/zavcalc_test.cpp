@@ -60,7 +60,7 @@ TEST_F(Zavcalc, PromptsAndTheDefaultListing) {
 TEST_F(Zavcalc, BlanksInPathsAndQuotes) {
   write("My Dir/m.zav", "/TITLE\n a model\n/END\n");
   write("m.zav", "/TITLE\n a model\n/END\n");
-  Result r = run({"in=My#Dir/m.zav", "out=o.out", "le=1234567x"});
+  Result r = run({"in=My#Dir/m.zav", "out=o.out", "le=1234567"});
   EXPECT_NE(r.out.find("Model ==>My Dir/m.zav"), std::string::npos);
   EXPECT_NE(r.out.find("Length==>1234567"), std::string::npos);
   EXPECT_TRUE(fs::exists(dir_ / "o.out"));
@@ -87,9 +87,11 @@ TEST_F(Zavcalc, TooLittleMemoryAndTheTimingLines) {
   EXPECT_TRUE(std::regex_search(out, timing)) << out;
   // No scratch or interface file is left behind.
   EXPECT_EQ(files(), (std::vector<std::string>{"t.out", "t.zav"}));
+  // A length that is not a number is refused with the syntax, before
+  // anything is opened: the last report stays as it was.
   r = run({"IN=t.zav", "OUT=t.out", "LEN=abc"});
-  EXPECT_NE(read("t.out").find(" *** ERROR ***        0 INTEGER WORDS OF MEMORY WERE ALLOCATED."),
-            std::string::npos);
+  EXPECT_NE(r.out.find(" ZAV IN=Model [OUT=Output] [LEN=Length] [NOBEEP]"), std::string::npos);
+  EXPECT_EQ(read("t.out"), out);
 }
 
 TEST_F(Zavcalc, TenThousandWordsPassTheFirstCheck) {

@@ -65,7 +65,9 @@ class ReaderRun {
  private:
   std::vector<std::string> lines_of(int unit, const std::string& name) {
     run_->units.flush(unit);
-    std::ifstream in(dir_ + name, std::ios::binary);
+    // An open result file is written to its temporary until it is closed.
+    const std::string path = run_->units.is_open(unit) ? run_->units.current_path(unit) : dir_ + name;
+    std::ifstream in(path, std::ios::binary);
     std::vector<std::string> lines;
     std::string line;
     while (std::getline(in, line)) lines.push_back(line);
