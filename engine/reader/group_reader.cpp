@@ -190,7 +190,7 @@ void LIST80(Run& run, int& nchar, int& ndir, std::int32_t* secptr, std::int32_t*
           run.OUTON = true;
           run.item(OUT_PRESENT) = 1;
           run.item(OUT_CODEBOOK) = 1;
-          INFSYN(run);
+          section_entry(k).parse(run);
           continue;
         }
         if (GOTSEC(run, SEC_OUTPUT, 1)) {
@@ -222,17 +222,11 @@ void LIST80(Run& run, int& nchar, int& ndir, std::int32_t* secptr, std::int32_t*
       }
 
       case SEC_PRINT:
-        if (g >= 2 && earlier_group_has(run, SEC_PRINT)) print_override = true;
-        PRTOUT(run);
-        continue;
-
       case SEC_TECHNICAL:
-        if (g >= 2 && earlier_group_has(run, SEC_TECHNICAL)) tech_override = true;
-        HITECH(run);
-        continue;
-
       case SEC_REGRESSION:
-        REGSYN(run, g);
+        if (k == SEC_PRINT && g >= 2 && earlier_group_has(run, SEC_PRINT)) print_override = true;
+        if (k == SEC_TECHNICAL && g >= 2 && earlier_group_has(run, SEC_TECHNICAL)) tech_override = true;
+        section_entry(k).parse(run);
         continue;
 
       case SEC_MATRIX:
@@ -375,9 +369,8 @@ void VERGRP(Run& run, int first, int last, int code) {
       std::int32_t ival = 0;
       double rval = 0.0;
       int term = 0;
-      const int nerr = run.NERR;
-      GETVAL(run, pos, last, ival, rval, s.data(), term, 'R', ',', ';', 1000);
-      if (run.NERR != nerr || run.NGRDEF > 1) break;
+      if (!guarded_value(run, pos, last, ival, rval, s.data(), term, 'R', ',', ';', 1000) || run.NGRDEF > 1)
+        break;
       if (ival > kMaxGroups) {
         // The per-group tables hold 100 groups: refuse more before any of
         // them is written.

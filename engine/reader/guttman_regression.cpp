@@ -6,6 +6,7 @@
 
 #include "numerics/numerics.h"
 #include "platform/edits.h"
+#include "reader/keyword_loop.h"
 #include "reader/phase1_common.h"
 #include "reader/phase1_sections.h"
 
@@ -47,22 +48,11 @@ void GUTTSYN(Run& run, const SectionStatements& s, const char* labels, int nlab,
   int nrange = 0;
   double range[2] = {0.0, 0.0};
   static const char* const kKeys[] = {"IT", "CU", "RA", "VA"};
-  const char* text = s.text;
-  for (int st = 0; st < s.count; text += s.lengths[st], ++st) {
-    const int end = s.lengths[st];
-    const std::string key = two_at(text, 1, end);
-    const int rule = keyword_number(key, kKeys);
-    if (rule == 0) {
-      GUTTERR(run, 2, errors, text, end, 1);
-      continue;
-    }
-    const int eq = find_char(text, 3, end, '=');
-    if (eq == 0) {
-      GUTTERR(run, 1, errors, text, end, 1);
-      continue;
-    }
-    int pos = eq + 1;
-    switch (rule) {
+  statement_keywords(run, SEC_GUTTMAN, s, kKeys, {true, false}, errors, [&](KeywordAt& k) {
+    const char* text = k.text;
+    const int end = k.end;
+    int& pos = k.pos;
+    switch (k.rule) {
       case 1: {
         std::int32_t iv = 0;
         double rv = 0.0;
@@ -84,9 +74,7 @@ void GUTTSYN(Run& run, const SectionStatements& s, const char* labels, int nlab,
           std::int32_t iv = 0;
           double rv = 0.0;
           int term = 0;
-          const std::int32_t nerr = run.NERR;
-          GETVAL(run, pos, end, iv, rv, text, term, ',', ',', ';', 0);
-          if (run.NERR != nerr) break;
+          if (!guarded_value(run, pos, end, iv, rv, text, term, ',', ',', ';', 0)) break;
           if (nrange < 2) range[nrange++] = iv + rv;
           if (term != -1) break;
           ++pos;
@@ -113,7 +101,7 @@ void GUTTSYN(Run& run, const SectionStatements& s, const char* labels, int nlab,
       default:
         break;
     }
-  }
+  });
 
   const bool odd = gu.GUSCAL % 2 == 1;
   if (nrange == 0) {
@@ -169,37 +157,13 @@ void REGERR(Run& run, int code, int& count) {
 // starts from "not chosen".
 void REGSYN(Run& run, int group) {
   if (group <= 1) run.REGMOD = 0;
-  int count = 0;
-  const int section = run.ISEC;
-  for (;;) {
-    READIN(run);
-    if (run.ISEC != section || run.AtEndOfFile) return;
-    const std::string& s = run.LINBUF.STMT;
-    const int n = run.LSTMT;
-    int cur = 0;  // the keyword starts at cur + 1
-    while (n - cur >= 3) {
-      const std::string code = s.substr(static_cast<std::size_t>(cur), 2);
-      int q = cur + 3;
-      while (q <= n && s[q - 1] != '=' && s[q - 1] != ';') ++q;
-      if (q > n) break;
-      if (s[q - 1] == ';') {
-        REGERR(run, 1, count);
-        cur = q;
-        continue;
-      }
-      if (code != "MO") {
-        REGERR(run, 2, count);
-        cur = q;
-        continue;
-      }
-      int pos = q + 1;
-      char key[2] = {' ', ' '};
-      int status = 0;
-      GETKEY(run, key, pos, 0, status);
-      run.REGMOD = key[0] == 'Y' && key[1] == 'E' ? -1 : 0;
-      cur = std::max(pos, q + 1);
-    }
-  }
+  static const char* const kCodes[] = {"MO"};
+  record_keywords(run, kCodes, 0, [&](KeywordAt& k) {
+    char key[2] = {' ', ' '};
+    int status = 0;
+    GETKEY(run, key, k.pos, 0, status);
+    run.REGMOD = key[0] == 'Y' && key[1] == 'E' ? -1 : 0;
+  });
 }
 
 }  // namespace zav

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "numerics/numerics.h"
+#include "reader/keyword_loop.h"
 #include "reader/phase1_common.h"
 #include "reader/phase1_sections.h"
 
@@ -107,42 +108,30 @@ void LMTSYN(Run& run, const SectionStatements& s, const std::int32_t* plist, std
   bool moved = false;
   const char* lag_text = nullptr;
   int lag_length = 0;
-  const char* text = s.text;
-  for (int st = 0; st < s.count; text += s.lengths[st], ++st) {
-    const int end = s.lengths[st];
+  static const char* const kKeys[] = {"PV", "NO", "AP", "HA", "PR", "SE", "BL", "LA"};
+  statement_keywords(run, SEC_LMTEST, s, kKeys, {}, errors, [&](KeywordAt& k) {
+    const char* text = k.text;
+    const int end = k.end;
+    int& pos = k.pos;
     auto error = [&](int code) { LMTERR(run, code, errors, text, end); };
-    const int eq = end >= 3 ? find_char(text, 3, end, '=') : 0;
-    if (end < 3 || eq == 0) {
-      error(1);
-      continue;
-    }
-    static const char* const kKeys[] = {"PV", "NO", "AP", "HA", "PR", "SE", "BL", "LA"};
-    const std::string key = two_at(text, 1, end);
-    const int rule = keyword_number(key, kKeys);
-    if (rule == 0) {
-      error(2);
-      continue;
-    }
-    int pos = eq + 1;
-    switch (rule) {
+    switch (k.rule) {
       case 1: {  // PVAL
         std::int32_t iv = 0;
         double rv = 0.0;
         int term = 0;
-        const std::int32_t nerr = run.NERR;
-        GETVAL(run, pos, end, iv, rv, text, term, ',', ',', ';', 3);
-        if (run.NERR == nerr) lm.PLMVAL = static_cast<float>(rv);
+        if (guarded_value(run, pos, end, iv, rv, text, term, ',', ',', ';', 3))
+          lm.PLMVAL = static_cast<float>(rv);
         break;
       }
       case 2:
       case 3:
       case 4: {  // NOFREE, APRIORI, HAPRIORI
-        if (rule != 2) {
+        if (k.rule != 2) {
           if (lm.JLMAPR != 0) {
             error(7);
             break;
           }
-          lm.JLMAPR = rule == 3 ? 1 : 2;
+          lm.JLMAPR = k.rule == 3 ? 1 : 2;
         } else {
           lm.JLMFRE = 1;
         }
@@ -173,8 +162,8 @@ void LMTSYN(Run& run, const SectionStatements& s, const std::int32_t* plist, std
           if (flag != 1) {
             error(8);
           } else {
-            const std::int32_t entry = (g - 1) * 10000000 + code + (rule == 2 ? offset : 0);
-            if (rule == 2) {
+            const std::int32_t entry = (g - 1) * 10000000 + code + (k.rule == 2 ? offset : 0);
+            if (k.rule == 2) {
               nofree.push_back(entry);
               ++lm.NLMFRE;
             } else {
@@ -329,9 +318,7 @@ void LMTSYN(Run& run, const SectionStatements& s, const std::int32_t* plist, std
           std::int32_t iv = 0;
           double rv = 0.0;
           int term = 0;
-          const std::int32_t nerr = run.NERR;
-          GETVAL(run, pos, end, iv, rv, text, term, ',', ',', ';', 11);
-          if (run.NERR != nerr) break;
+          if (!guarded_value(run, pos, end, iv, rv, text, term, ',', ',', ';', 11)) break;
           if (run.LAG >= kMaxLmBlocks) {
             error(10);
             break;
@@ -346,7 +333,7 @@ void LMTSYN(Run& run, const SectionStatements& s, const std::int32_t* plist, std
       default:
         break;
     }
-  }
+  });
   if (moved) RECVAR(run, group, lists, 1);
 
   for (std::int32_t e : nofree) lmt[lmtcount++] = e;

@@ -218,4 +218,13 @@ void GETVAL(Run& run, int& pos, int end, std::int32_t& ival, double& rval, const
   rval = fraction;
 }
 
+// A value that counts only when reading it raised no new error: GETVAL,
+// then true when NERR is as it was (a refused value is not used).
+bool guarded_value(Run& run, int& pos, int end, std::int32_t& ival, double& rval, const char* text, int& term,
+                   char c1, char c2, char c3, int mode) {
+  const std::int32_t nerr = run.NERR;
+  GETVAL(run, pos, end, ival, rval, text, term, c1, c2, c3, mode);
+  return run.NERR == nerr;
+}
+
 }  // namespace zav

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/base.h"
+#include "reader/keyword_loop.h"
 #include "reader/reader.h"
 
 namespace zav {
@@ -48,8 +49,6 @@ void PRTERR(Run& run, int code, int& count) {
 // first two letters (for CO and RE the third letter decides).
 void PRTOUT(Run& run) {
   PrintSettings& pr = run.PRTINF;
-  const int section = run.ISEC;
-  int count = 0;
   if (run.IGROUP <= 1) {
     pr.JFIT = pr.JEFFCT = pr.JPARA = pr.JPRCOV = pr.JPRCOR = 0;
     pr.IRLM = pr.IRWLD = pr.JWDIFF = pr.JFMEAN = pr.JPOSTP = pr.JKOABR = pr.JTABLE = 0;
@@ -59,135 +58,104 @@ void PRTOUT(Run& run) {
   }
   static const char* const kCodes[] = {"PA", "CO", "LI", "DI", "EF", "RE", "LM", "WT",
                                        "WP", "FI", "TA", "FM", "KO", "ZV", "PR"};
-  for (;;) {
-    READIN(run);
-    if (run.ISEC != section || run.AtEndOfFile) return;
-    const std::string& s = run.LINBUF.STMT;
-    const int n = run.LSTMT;
-    int cur = 0;  // the keyword starts at cur + 1
-    while (n - cur >= 3) {
-      const std::string code = s.substr(static_cast<std::size_t>(cur), 2);
-      int q = cur + 3;
-      while (q <= n && s[q - 1] != '=' && s[q - 1] != ';') ++q;
-      if (q > n) break;  // neither "=" nor ";": the rest of the line is dropped
-      if (s[q - 1] == ';' && code != "ZV") {
-        PRTERR(run, 1, count);
-        cur = q;
-        continue;
-      }
-      int rule = 0;
-      for (int i = 0; i < 15; ++i)
-        if (code == kCodes[i]) {
-          rule = i + 1;
-          break;
+  // ZV takes no value.
+  record_keywords(run, kCodes, 14, [&](KeywordAt& k) {
+    int& pos = k.pos;
+    switch (k.rule) {
+      case 1:
+        yes_no(run, pos, pr.JPARA);
+        break;
+      case 2:
+        if (k.third() == 'V')
+          yes_no(run, pos, pr.JPRCOV);
+        else if (k.third() == 'R')
+          yes_no(run, pos, pr.JPRCOR);
+        else
+          value_key(run, pos);
+        break;
+      case 3:
+      case 4: {
+        std::int32_t ival = 0;
+        double rval = 0.0;
+        int term = 0;
+        if (!guarded_value(run, pos, k.end, ival, rval, k.text, term, ',', ',', ';', 12)) break;
+        if (k.rule == 3) {
+          if (ival == 80)
+            pr.JPROUT = 1;
+          else if (ival == 132)
+            pr.JPROUT = 0;
+        } else {
+          pr.JDIGIT = ival >= 7 ? 7 : ival;
         }
-      if (rule == 0) {
-        PRTERR(run, 2, count);
-        cur = q;
-        continue;
+        break;
       }
-      if (rule == 14) {  // ZV: no value
-        pr.KeepInterfaceFile = -1;
-        cur = q;
-        continue;
-      }
-      const char third = s[cur + 2];
-      int pos = q + 1;
-      switch (rule) {
-        case 1:
-          yes_no(run, pos, pr.JPARA);
-          break;
-        case 2:
-          if (third == 'V')
-            yes_no(run, pos, pr.JPRCOV);
-          else if (third == 'R')
-            yes_no(run, pos, pr.JPRCOR);
-          else
-            value_key(run, pos);
-          break;
-        case 3:
-        case 4: {
-          std::int32_t ival = 0;
-          double rval = 0.0;
-          int term = 0;
-          const int nerr = run.NERR;
-          GETVAL(run, pos, n, ival, rval, s.data(), term, ',', ',', ';', 12);
-          if (run.NERR != nerr) break;  // a refused value is not used
-          if (rule == 3) {
-            if (ival == 80)
-              pr.JPROUT = 1;
-            else if (ival == 132)
-              pr.JPROUT = 0;
-          } else {
-            pr.JDIGIT = ival >= 7 ? 7 : ival;
-          }
-          break;
-        }
-        case 5:
-          yes_no(run, pos, pr.JEFFCT);
-          break;
-        case 6:
-          if (third == 'L') {
-            std::string v = value_key(run, pos);
-            if (v == "YE")
-              pr.IRELPR = -1;
-            else if (v == "NO")
-              pr.IRELPR = -2;
-          } else {
-            // RETEST='name': the name as typed, between the quotes.
-            int b = q + 2;
-            int e = b;
-            while (e <= n && s[e - 1] != '\'') ++e;
-            std::string name =
-                s.substr(static_cast<std::size_t>(b - 1), static_cast<std::size_t>(std::max(0, e - b)));
-            if (pr.IRTEST == 0) {
-              pr.IRTEST = 1;
-              name.resize(256, ' ');
-              pr.RetestFileName = name;
-            } else if (SHOWMSG(run, 3, 61)) {
-              report_blank(run);
-              report(run, " *** NOTE *** THE RETEST OPTION IS ALREADY ACTIVE.");
-            }
-            pos = e + 1;
-          }
-          break;
-        case 7:
-          yes_no(run, pos, pr.IRLM);
-          break;
-        case 8:
-          yes_no(run, pos, pr.IRWLD);
-          break;
-        case 9:
-          pr.JWDIFF = value_key(run, pos) == "YE" ? 1 : 2;
-          break;
-        case 10:
-          if (value_key(run, pos) == "AL") pr.JFIT = 1;
-          break;
-        case 11: {
+      case 5:
+        yes_no(run, pos, pr.JEFFCT);
+        break;
+      case 6:
+        if (k.third() == 'L') {
           std::string v = value_key(run, pos);
-          if (v == "CO")
-            pr.JTABLE = 2;
-          else if (v == "MA")
-            pr.JTABLE = 1;
-          else if (v[0] == 'E')
-            pr.JTABLE = 0;
-          break;
+          if (v == "YE")
+            pr.IRELPR = -1;
+          else if (v == "NO")
+            pr.IRELPR = -2;
+        } else {
+          // RETEST='name': the name as typed, between the quotes.
+          const std::string s(k.text, static_cast<std::size_t>(k.end));
+          int b = pos + 1;
+          int e = b;
+          while (e <= k.end && s[e - 1] != '\'') ++e;
+          std::string name =
+              s.substr(static_cast<std::size_t>(b - 1), static_cast<std::size_t>(std::max(0, e - b)));
+          if (pr.IRTEST == 0) {
+            pr.IRTEST = 1;
+            name.resize(256, ' ');
+            pr.RetestFileName = name;
+          } else if (SHOWMSG(run, 3, 61)) {
+            report_blank(run);
+            report(run, " *** NOTE *** THE RETEST OPTION IS ALREADY ACTIVE.");
+          }
+          pos = e + 1;
         }
-        case 12:
-          if (value_key(run, pos) == "BG") pr.JFMEAN = 1;
-          break;
-        case 13:
-          yes_no(run, pos, pr.JKOABR);
-          break;
-        case 15:
-          yes_no(run, pos, pr.JPOSTP);
-          break;
-        default:
-          break;
+        break;
+      case 7:
+        yes_no(run, pos, pr.IRLM);
+        break;
+      case 8:
+        yes_no(run, pos, pr.IRWLD);
+        break;
+      case 9:
+        pr.JWDIFF = value_key(run, pos) == "YE" ? 1 : 2;
+        break;
+      case 10:
+        if (value_key(run, pos) == "AL") pr.JFIT = 1;
+        break;
+      case 11: {
+        std::string v = value_key(run, pos);
+        if (v == "CO")
+          pr.JTABLE = 2;
+        else if (v == "MA")
+          pr.JTABLE = 1;
+        else if (v[0] == 'E')
+          pr.JTABLE = 0;
+        break;
       }
-      cur = std::max(pos, q + 1);
+      case 12:
+        if (value_key(run, pos) == "BG") pr.JFMEAN = 1;
+        break;
+      case 13:
+        yes_no(run, pos, pr.JKOABR);
+        break;
+      case 14:  // ZV: no value
+        pr.KeepInterfaceFile = -1;
+        break;
+      case 15:
+        yes_no(run, pos, pr.JPOSTP);
+        break;
+      default:
+        break;
     }
-  }
+  });
 }
 
 }  // namespace zav

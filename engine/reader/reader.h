@@ -48,6 +48,10 @@ void delimiter_set(int set, char& c1, char& c2, char& c3);
 void GETKEY(Run& run, char key[2], int& pos, int spare, int& status);
 void GETVAL(Run& run, int& pos, int end, std::int32_t& ival, double& rval, const char* text, int& term,
             char c1, char c2, char c3, int mode);
+// GETVAL whose value counts only when it raised no new error: true when
+// NERR is unchanged.
+bool guarded_value(Run& run, int& pos, int end, std::int32_t& ival, double& rval, const char* text, int& term,
+                   char c1, char c2, char c3, int mode);
 // `labels`: nlab entries of 8 characters, back to back.
 void GETLAB(Run& run, const char* labels, int nlab, const char* text, int end, int set, int& pos, int& kind,
             int& num, int& term);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/edits.h"
+#include "reader/keyword_loop.h"
 #include "reader/phase1_common.h"
 #include "reader/phase1_sections.h"
 
@@ -48,24 +49,13 @@ void SAVSYN(Run& run, const SectionStatements& s, int nvars, const char* names, 
 
   static const char* const kKeys[] = {"FI", "CO", "TY", "DE", "LA", "VA", "MI", "FS",
                                       "PA", "IM", "PR", "SC", "GU", "LI", "EX", "KU"};
-  const char* text = s.text;
-  for (int st = 0; st < s.count; text += s.lengths[st], ++st) {
-    const int end = s.lengths[st];
-    const std::string key = two_at(text, 1, end);
-    const int rule = keyword_number(key, kKeys);
-    if (rule == 0) {
-      SAVERR(run, 2, errors, text, end, 1);
-      return;
-    }
-    const int eq = find_char(text, 3, end, '=');
-    if (eq == 0) {
-      SAVERR(run, 1, errors, text, end, 1);
-      continue;
-    }
-    int pos = eq + 1;
+  const bool read = statement_keywords(run, SEC_SAVE, s, kKeys, {true, true}, errors, [&](KeywordAt& k) {
+    const char* text = k.text;
+    const int end = k.end;
+    int& pos = k.pos;
     const std::string value = two_at(text, pos, end);
-    if (g >= 2 && rule != 1) supersede = true;
-    switch (rule) {
+    if (g >= 2 && k.rule != 1) supersede = true;
+    switch (k.rule) {
       case 1: {  // FILE
         int b = pos;
         if (b <= end && text[b - 1] == '\'') ++b;
@@ -98,9 +88,7 @@ void SAVSYN(Run& run, const SectionStatements& s, int nvars, const char* names, 
           std::int32_t iv = 0;
           double rv = 0.0;
           int term = 0;
-          const std::int32_t nerr = run.NERR;
-          GETVAL(run, pos, end, iv, rv, text, term, ',', ',', ';', 10);
-          if (run.NERR != nerr) break;
+          if (!guarded_value(run, pos, end, iv, rv, text, term, ',', ',', ';', 10)) break;
           if (iv < 3 || iv > 8)
             SAVERR(run, 3, errors, text, end, 1);
           else
@@ -120,9 +108,7 @@ void SAVSYN(Run& run, const SectionStatements& s, int nvars, const char* names, 
           std::int32_t iv = 0;
           double rv = 0.0;
           int term = 0;
-          const std::int32_t nerr = run.NERR;
-          GETVAL(run, pos, end, iv, rv, text, term, ',', ',', ';', 12);
-          if (run.NERR == nerr) o.SVPERL = iv;
+          if (guarded_value(run, pos, end, iv, rv, text, term, ',', ',', ';', 12)) o.SVPERL = iv;
         }
         break;
       case 7:
@@ -183,7 +169,8 @@ void SAVSYN(Run& run, const SectionStatements& s, int nvars, const char* names, 
       default:
         break;
     }
-  }
+  });
+  if (!read) return;
 
   if (file[0] == ' ') {
     o.SVCONT = 0;

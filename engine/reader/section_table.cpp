@@ -1,45 +1,66 @@
 // The section table and the section-presence query GOTSEC.
 #include "reader/section_table.h"
 
+#include "reader/model_sections.h"
+#include "reader/phase1_sections.h"
 #include "reader/reader.h"
 
 namespace zav {
 
 using H = SectionHandling;
 
+namespace {
+
+// The routines whose own arguments differ from the table's forms.
+void regression(Run& run) { REGSYN(run, run.IGROUP); }
+void print_error(Run& run, int code, int& count, const char*, int) { PRTERR(run, code, count); }
+void technical_error(Run& run, int code, int& count, const char*, int) { TECERR(run, code, count); }
+void regression_error(Run& run, int code, int& count, const char*, int) { REGERR(run, code, count); }
+void wald_error(Run& run, int code, int& count, const char* text, int length) {
+  WTERR(run, code, count, text, length, 1);
+}
+void save_error(Run& run, int code, int& count, const char* text, int length) {
+  SAVERR(run, code, count, text, length, 1);
+}
+void guttman_error(Run& run, int code, int& count, const char* text, int length) {
+  GUTTERR(run, code, count, text, length, 1);
+}
+
+}  // namespace
+
 const std::array<SectionEntry, 32> kSectionTable = {{
-    {1, "TITLE", "TIT", 0, H::Title},
-    {2, "SPECIFICATION", "SPE", 9, H::Stored},
-    {3, "LABELS", "LAB", 4, H::Stored},
-    {4, "EQUATIONS", "EQU", 1, H::Stored},
-    {5, "VARIANCES", "VAR", 2, H::Stored},
-    {6, "COVARIANCES", "COV", 3, H::Stored},
-    {7, "WTEST", "WTE", 6, H::Stored},
-    {8, "LMTEST", "LMT", 5, H::Stored},
-    {9, "SIMULATION", "SIM", 10, H::Stored},
-    {10, "INEQUALITIES", "INE", 8, H::Stored},
-    {11, "CONSTRAINTS", "CON", 7, H::Constraint},
-    {12, "OUTPUT", "OUT", 0, H::Parsed},
-    {13, "DIAGRAM", "DIA", 11, H::Stored},
-    {14, "INTERACTION", "INT", 13, H::Stored},
-    {15, "MODEL", "MOD", 15, H::Stored},
-    {16, "PRINT", "PRI", 0, H::Parsed},
-    {17, "MATRIX", "MAT", 0, H::Data},
-    {18, "MEANS", "MEA", 0, H::Data},
-    {19, "STANDARD DEVIATIONS", "STA", 0, H::Data},
-    {20, "RELIABILITY", "REL", 14, H::Stored},
-    {21, "DEFINE", "DEF", 12, H::Stored},
-    {22, "SAVE", "SAV", 21, H::Stored},
-    {23, "TECHNICAL", "TEC", 0, H::Parsed},
-    {24, "TCONSTRAINTS", "TCO", 17, H::Constraint},
-    {25, "KURTOSIS", "KUR", 0, H::Data},
-    {26, "THRESHOLDS", "THR", 16, H::Stored},
-    {27, "DTEST", "DTE", 18, H::Stored},
-    {28, "FACTOR", "FAC", 20, H::Stored},
-    {29, "GUTTMAN", "GUT", 19, H::Stored},
-    {30, "REGRESSION", "REG", 0, H::Parsed},
-    {31, "FUNCTION", "FUN", 22, H::Stored},
-    {32, "END", "END", 0, H::End},
+    {1, "TITLE", "TIT", 0, H::Title, nullptr, nullptr},
+    {2, "SPECIFICATION", "SPE", 9, H::Stored, nullptr, SUBERR},
+    {3, "LABELS", "LAB", 4, H::Stored, nullptr, nullptr},
+    {4, "EQUATIONS", "EQU", 1, H::Stored, nullptr, EQUERR},
+    {5, "VARIANCES", "VAR", 2, H::Stored, nullptr, nullptr},
+    {6, "COVARIANCES", "COV", 3, H::Stored, nullptr, nullptr},
+    {7, "WTEST", "WTE", 6, H::Stored, nullptr, wald_error},
+    {8, "LMTEST", "LMT", 5, H::Stored, nullptr, LMTERR},
+    {9, "SIMULATION", "SIM", 10, H::Stored, nullptr, SIMERR},
+    {10, "INEQUALITIES", "INE", 8, H::Stored, nullptr, CONERR},
+    {11, "CONSTRAINTS", "CON", 7, H::Constraint, nullptr, CONERR},
+    {12, "OUTPUT", "OUT", 0, H::Parsed, INFSYN, nullptr},
+    {13, "DIAGRAM", "DIA", 11, H::Stored, nullptr, nullptr},
+    {14, "INTERACTION", "INT", 13, H::Stored, nullptr, INTERR},
+    {15, "MODEL", "MOD", 15, H::Stored, nullptr, MODERR},
+    {16, "PRINT", "PRI", 0, H::Parsed, PRTOUT, print_error},
+    {17, "MATRIX", "MAT", 0, H::Data, nullptr, nullptr},
+    {18, "MEANS", "MEA", 0, H::Data, nullptr, nullptr},
+    {19, "STANDARD DEVIATIONS", "STA", 0, H::Data, nullptr, nullptr},
+    {20, "RELIABILITY", "REL", 14, H::Stored, nullptr, RELERR},
+    {21, "DEFINE", "DEF", 12, H::Stored, nullptr, DEFERR},
+    {22, "SAVE", "SAV", 21, H::Stored, nullptr, save_error},
+    {23, "TECHNICAL", "TEC", 0, H::Parsed, HITECH, technical_error},
+    {24, "TCONSTRAINTS", "TCO", 17, H::Constraint, nullptr, nullptr},
+    {25, "KURTOSIS", "KUR", 0, H::Data, nullptr, nullptr},
+    {26, "THRESHOLDS", "THR", 16, H::Stored, nullptr, THRERR},
+    {27, "DTEST", "DTE", 18, H::Stored, nullptr, DFTERR},
+    {28, "FACTOR", "FAC", 20, H::Stored, nullptr, FACERR},
+    {29, "GUTTMAN", "GUT", 19, H::Stored, nullptr, guttman_error},
+    {30, "REGRESSION", "REG", 0, H::Parsed, regression, regression_error},
+    {31, "FUNCTION", "FUN", 22, H::Stored, nullptr, nullptr},
+    {32, "END", "END", 0, H::End, nullptr, nullptr},
 }};
 
 int match_section(std::string_view three) {

@@ -1,13 +1,23 @@
 // The table of the 32 sections of the command language: name, the three
 // letters a header is matched on, the slot of a stored section in SECPTR,
-// and how the group reader handles it. The reader, GOTSEC and the tests
-// iterate over this one table.
+// how the group reader handles it, the parser the group reader calls for a
+// section parsed at once, and the section's error routine. The reader,
+// GOTSEC and the tests iterate over this one table.
 #pragma once
 
 #include <array>
 #include <string_view>
 
 namespace zav {
+
+struct Run;
+
+// A section parsed at once: called with the header just read, it reads the
+// section's records and returns with the next header read.
+using SectionParser = void (*)(Run& run);
+// A section's error routine: error `code`, the section's error count (the
+// first error writes the section's heading), the statement text(1..length).
+using SectionError = void (*)(Run& run, int code, int& count, const char* text, int length);
 
 enum class SectionHandling {
   Title,       // first record kept as the group's title, rest skipped
@@ -24,6 +34,8 @@ struct SectionEntry {
   std::string_view match;  // first three letters, matched against headers
   int slot;                // SECPTR slot of a stored section, 0 when none
   SectionHandling handling;
+  SectionParser parse;  // the parser of a Parsed section, else nullptr
+  SectionError error;   // the section's error routine, nullptr when none
 };
 
 extern const std::array<SectionEntry, 32> kSectionTable;

@@ -95,10 +95,9 @@ struct SimulationParse {
   bool number(int& pos, double& value, int& term, char c1, char c2, char c3, int mode) {
     std::int32_t iv = 0;
     double rv = 0.0;
-    const std::int32_t nerr = run.NERR;
-    GETVAL(run, pos, end, iv, rv, text, term, c1, c2, c3, mode);
+    const bool kept = guarded_value(run, pos, end, iv, rv, text, term, c1, c2, c3, mode);
     value = iv + rv;
-    return run.NERR == nerr;
+    return kept;
   }
 
   // One variable or range; false (with message 9 or 13) when the list

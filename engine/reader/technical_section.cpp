@@ -5,6 +5,7 @@
 
 #include "base/base.h"
 #include "platform/edits.h"
+#include "reader/keyword_loop.h"
 #include "reader/reader.h"
 
 namespace zav {
@@ -57,144 +58,114 @@ void TECERR(Run& run, int code, int& count) {
 // AITER are held to at most 1000.
 void HITECH(Run& run) {
   TechRecord& t = run.TECH;
-  const int section = run.ISEC;
-  int count = 0;
   t.ARBELP = t.ARBADF = 0;
   run.IBINTR = run.REDGRD = run.CVSWM = run.CVSWFR = 0;
   static const char* const kCodes[] = {"IT", "EI", "AI", "CO", "TO", "ST", "HI", "LI", "OP",
                                        "CV", "RM", "BI", "TR", "WT", "CI", "MO", "CL"};
-  for (;;) {
-    READIN(run);
-    if (run.ISEC != section || run.AtEndOfFile) break;
-    const std::string& s = run.LINBUF.STMT;
-    const int n = run.LSTMT;
-    int cur = 0;
-    while (n - cur >= 3) {
-      const std::string code = s.substr(static_cast<std::size_t>(cur), 2);
-      int q = cur + 3;
-      while (q <= n && s[q - 1] != '=' && s[q - 1] != ';') ++q;
-      if (q > n) break;
-      if (s[q - 1] == ';') {
-        TECERR(run, 1, count);
-        cur = q;
-        continue;
+  record_keywords(run, kCodes, 0, [&](KeywordAt& k) {
+    int& pos = k.pos;
+    std::int32_t ival = 0;
+    double rval = 0.0;
+    switch (k.rule) {
+      case 1:
+        number(run, pos, ival, rval, 11);
+        t.ITENOR = ival;
+        break;
+      case 2:
+        number(run, pos, ival, rval, 11);
+        t.ITRELP = ival;
+        break;
+      case 3:
+        number(run, pos, ival, rval, 11);
+        t.ITRADF = ival;
+        break;
+      case 4:
+        number(run, pos, ival, rval, 2);
+        t.CONVCR = static_cast<float>(static_cast<double>(ival) + rval);
+        break;
+      case 5:
+        number(run, pos, ival, rval, 3);
+        t.TOL = static_cast<float>(static_cast<double>(ival) + rval);
+        break;
+      case 6:
+        value_list(run, pos, [&](const std::string& w) {
+          if (w[0] == 'E') t.ARBELP = 1;
+          if (w[0] == 'A') t.ARBADF = 1;
+        });
+        break;
+      case 7:
+        number(run, pos, ival, rval, 11);
+        t.ITRHET = ival;
+        break;
+      case 8:
+        if (value_key(run, pos)[0] == 'N') run.ADFSIZ = 0;
+        break;
+      case 9: {
+        std::string w = value_key(run, pos);
+        if (w[0] == 'R')
+          run.REDGRD = -1;
+        else if (w == "LI")
+          run.LIUCHS = 1;
+        break;
       }
-      int rule = 0;
-      for (int i = 0; i < 17; ++i)
-        if (code == kCodes[i]) {
-          rule = i + 1;
-          break;
-        }
-      if (rule == 0) {
-        TECERR(run, 2, count);
-        cur = q;
-        continue;
+      case 10:
+        value_list(run, pos, [&](const std::string& w) {
+          if (w[0] == 'M')
+            run.CVSWM = -1;
+          else if (w == "FR")
+            run.CVSWFR = -1;
+        });
+        break;
+      case 11:
+        value_list(run, pos, [&](const std::string& w) {
+          if (w == "FR") run.RMSWFR = -1;
+        });
+        break;
+      case 12:
+        if (value_key(run, pos)[0] == 'Y') run.IBINTR = 2;
+        break;
+      case 13:
+        if (value_key(run, pos)[0] == 'Y') run.IBINTR = 3;
+        break;
+      case 14: {
+        char w = value_key(run, pos)[0];
+        if (w == 'C')
+          run.WTSWC = -1;
+        else if (w == 'M')
+          run.WTSWM = -1;
+        else if (w == 'R')
+          t.REGWGT = -1;
+        break;
       }
-      int pos = q + 1;
-      std::int32_t ival = 0;
-      double rval = 0.0;
-      switch (rule) {
-        case 1:
-          number(run, pos, ival, rval, 11);
-          t.ITENOR = ival;
-          break;
-        case 2:
-          number(run, pos, ival, rval, 11);
-          t.ITRELP = ival;
-          break;
-        case 3:
-          number(run, pos, ival, rval, 11);
-          t.ITRADF = ival;
-          break;
-        case 4:
-          number(run, pos, ival, rval, 2);
-          t.CONVCR = static_cast<float>(static_cast<double>(ival) + rval);
-          break;
-        case 5:
-          number(run, pos, ival, rval, 3);
-          t.TOL = static_cast<float>(static_cast<double>(ival) + rval);
-          break;
-        case 6:
-          value_list(run, pos, [&](const std::string& w) {
-            if (w[0] == 'E') t.ARBELP = 1;
-            if (w[0] == 'A') t.ARBADF = 1;
-          });
-          break;
-        case 7:
-          number(run, pos, ival, rval, 11);
-          t.ITRHET = ival;
-          break;
-        case 8:
-          if (value_key(run, pos)[0] == 'N') run.ADFSIZ = 0;
-          break;
-        case 9: {
-          std::string w = value_key(run, pos);
-          if (w[0] == 'R')
-            run.REDGRD = -1;
-          else if (w == "LI")
-            run.LIUCHS = 1;
-          break;
-        }
-        case 10:
-          value_list(run, pos, [&](const std::string& w) {
-            if (w[0] == 'M')
-              run.CVSWM = -1;
-            else if (w == "FR")
-              run.CVSWFR = -1;
-          });
-          break;
-        case 11:
-          value_list(run, pos, [&](const std::string& w) {
-            if (w == "FR") run.RMSWFR = -1;
-          });
-          break;
-        case 12:
-          if (value_key(run, pos)[0] == 'Y') run.IBINTR = 2;
-          break;
-        case 13:
-          if (value_key(run, pos)[0] == 'Y') run.IBINTR = 3;
-          break;
-        case 14: {
-          char w = value_key(run, pos)[0];
-          if (w == 'C')
-            run.WTSWC = -1;
-          else if (w == 'M')
-            run.WTSWM = -1;
-          else if (w == 'R')
-            t.REGWGT = -1;
-          break;
-        }
-        case 15:
-          number(run, pos, ival, rval, 12);
-          if (ival < 81 || ival > 99) {
-            if (SHOWMSG(run, 1, 218)) {
-              report_blank(run);
-              report(run, " *** ERROR *** CONFIDENCE INTERVAL MUST BE AN INTEGER IN THE");
-              report(run, std::string(15, ' ') + "RANGE (" + edit_I(81, 2) + "," + edit_I(99, 2) +
-                              ") WHILE YOURS IS" + edit_I(ival, 4));
-            }
-            run.NERR += 1;
+      case 15:
+        number(run, pos, ival, rval, 12);
+        if (ival < 81 || ival > 99) {
+          if (SHOWMSG(run, 1, 218)) {
+            report_blank(run);
+            report(run, " *** ERROR *** CONFIDENCE INTERVAL MUST BE AN INTEGER IN THE");
+            report(run, std::string(15, ' ') + "RANGE (" + edit_I(81, 2) + "," + edit_I(99, 2) +
+                            ") WHILE YOURS IS" + edit_I(ival, 4));
           }
-          t.CILEVL = ival;
-          break;
-        case 16: {
-          char w = value_key(run, pos)[0];
-          if (w == 'Y')
-            t.MODERA = -1;
-          else if (w == 'N')
-            t.MODERA = 0;
-          break;
+          run.NERR += 1;
         }
-        case 17:
-          number(run, pos, ival, rval, 10);
-          t.MINCLS = ival;
-          break;
-        default:
-          break;
+        t.CILEVL = ival;
+        break;
+      case 16: {
+        char w = value_key(run, pos)[0];
+        if (w == 'Y')
+          t.MODERA = -1;
+        else if (w == 'N')
+          t.MODERA = 0;
+        break;
       }
-      cur = std::max(pos, q + 1);
+      case 17:
+        number(run, pos, ival, rval, 10);
+        t.MINCLS = ival;
+        break;
+      default:
+        break;
     }
-  }
+  });
   if (t.ITENOR > 1000) t.ITENOR = 1000;
   if (t.ITRELP > 1000) t.ITRELP = 1000;
   if (t.ITRADF > 1000) t.ITRADF = 1000;

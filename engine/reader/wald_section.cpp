@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "reader/keyword_loop.h"
 #include "reader/phase1_common.h"
 #include "reader/phase1_sections.h"
 
@@ -61,49 +62,37 @@ void WALSYN(Run& run, const SectionStatements& s, std::int32_t* list, int& listc
   bool any_constant = false, moved = false;
   const char* last_apriori = s.text;
   int last_apriori_length = 0;
-  const char* text = s.text;
-  for (int st = 0; st < s.count; text += s.lengths[st], ++st) {
-    const int end = s.lengths[st];
+  static const char* const kKeys[] = {"PV", "NO", "AP", "HA", "PR", "CO"};
+  statement_keywords(run, SEC_WTEST, s, kKeys, {}, errors, [&](KeywordAt& k) {
+    const char* text = k.text;
+    const int end = k.end;
+    int& pos = k.pos;
     auto error = [&](int code) { WTERR(run, code, errors, text, end, 1); };
-    const int eq = find_char(text, 3, end, '=');
-    if (eq == 0) {
-      error(1);
-      continue;
-    }
-    static const char* const kKeys[] = {"PV", "NO", "AP", "HA", "PR", "CO"};
-    const std::string key = two_at(text, 1, end);
-    const int rule = keyword_number(key, kKeys);
-    if (rule == 0) {
-      error(2);
-      continue;
-    }
-    int pos = eq + 1;
-    switch (rule) {
+    switch (k.rule) {
       case 1: {
         std::int32_t iv = 0;
         double rv = 0.0;
         int term = 0;
-        const std::int32_t nerr = run.NERR;
-        GETVAL(run, pos, end, iv, rv, text, term, ',', ',', ';', 3);
-        if (run.NERR == nerr) w.WPVAL = static_cast<float>(rv);
+        if (guarded_value(run, pos, end, iv, rv, text, term, ',', ',', ';', 3))
+          w.WPVAL = static_cast<float>(rv);
         break;
       }
       case 2:
       case 3:
       case 4: {
-        if (rule == 3 && w.JWAPR == 2) {
+        if (k.rule == 3 && w.JWAPR == 2) {
           error(5);
           break;
         }
-        if (rule == 4 && w.JWAPR == 1) {
+        if (k.rule == 4 && w.JWAPR == 1) {
           error(5);
           break;
         }
-        if (rule == 2)
+        if (k.rule == 2)
           w.JWFIX = 1;
         else
-          w.JWAPR = rule == 3 ? 1 : 2;
-        if (rule != 2) {
+          w.JWAPR = k.rule == 3 ? 1 : 2;
+        if (k.rule != 2) {
           last_apriori = text;
           last_apriori_length = end;
         }
@@ -134,12 +123,12 @@ void WALSYN(Run& run, const SectionStatements& s, std::int32_t* list, int& listc
           if (place == 0 && !not_free) break;  // not a parameter written (X,Y)
           if (not_free)
             error(4);
-          else if (rule == 2)
+          else if (k.rule == 2)
             nofix.push_back(offset + place);
           else
             apriori.push_back(offset + place);
           float constant = 0.0f;
-          if (rule != 2 && term != 1 && at(text, pos, end) == ':') {
+          if (k.rule != 2 && term != 1 && at(text, pos, end) == ':') {
             ++pos;
             std::int32_t iv = 0;
             double rv = 0.0;
@@ -147,11 +136,11 @@ void WALSYN(Run& run, const SectionStatements& s, std::int32_t* list, int& listc
             constant = static_cast<float>(iv + rv);
             any_constant = true;
           }
-          if (rule != 2) constants.push_back(constant);
+          if (k.rule != 2) constants.push_back(constant);
           if (term == 1 || at(text, pos, end) != ',') break;
           ++pos;
         }
-        if (rule != 2 && any_constant) w.NWCON = static_cast<std::int32_t>(constants.size());
+        if (k.rule != 2 && any_constant) w.NWCON = static_cast<std::int32_t>(constants.size());
         break;
       }
       case 5:
@@ -163,7 +152,7 @@ void WALSYN(Run& run, const SectionStatements& s, std::int32_t* list, int& listc
       default:
         break;
     }
-  }
+  });
   if (moved) RECVAR(run, group, lists, 1);
 
   w.NWFIX = static_cast<std::int32_t>(nofix.size());

@@ -88,6 +88,28 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberCase{"3X;", ',', ',', ';', 1012, 3, 0.0, 2, 2, nullptr},
                       NumberCase{"7", ',', ',', ';', 12, 7, 0.0, 1, 1, nullptr}));
 
+// A value counts only when reading it raised no new error; an error of
+// the job before the value does not refuse it.
+TEST(GuardedValue, KeepsAValueOnlyWhenItRaisedNoNewError) {
+  struct Case {
+    const char* text;
+    std::int32_t nerr_before;
+    bool kept;
+  };
+  for (const Case& c : {Case{"12;", 0, true}, Case{"12;", 1, true}, Case{"0;", 0, false}}) {
+    SCOPED_TRACE(std::string(c.text) + " NERR " + std::to_string(c.nerr_before));
+    ReaderRun r("");
+    r.run().NERR = c.nerr_before;
+    int pos = 1, term = 0;
+    std::int32_t ival = 0;
+    double rval = 0.0;
+    const int end = static_cast<int>(std::strlen(c.text));
+    EXPECT_EQ(guarded_value(r.run(), pos, end, ival, rval, c.text, term, ',', ',', ';', 12), c.kept);
+    if (c.kept) EXPECT_EQ(ival, 12);
+    EXPECT_EQ(r.run().NERR > c.nerr_before, !c.kept);
+  }
+}
+
 class TokenTest : public ::testing::Test {
  protected:
   ReaderRun r{""};
