@@ -14,6 +14,8 @@
 #include <cstdint>
 
 #include "common/run.h"
+#include "report/report_driver.h"
+#include "report/technical_data_file.h"
 
 namespace zav {
 
@@ -85,6 +87,16 @@ struct EstimationArrays {
 // failure that ends the phase; in the independence pass it writes no
 // report.
 void SAVE3S(Run& run, EstimationArrays& a);
+
+// The values the report of a pass formats (OUTPUT), worked out after
+// convergence into `out`: the standard errors and test statistics, Beta in
+// the printed sign (the estimates change), the model-based standard
+// deviations, the effects and their standard errors, the corrected
+// R-squares. Called with the arguments OUTPUT then receives.
+void report_values(Run& run, OutputArguments& args, OutputResults& out);
+// The standard errors of the technical data file's records (INFOR) from
+// the inverted information matrices `ia` hands over.
+void technical_standard_errors(Run& run, InforArguments& ia);
 
 // SAVE3G: the same for a job of several groups.
 void SAVE3G(Run& run, int first, int room);

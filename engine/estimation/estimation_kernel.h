@@ -16,8 +16,10 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "common/run.h"
+#include "model/implied_moments.h"
 
 namespace zav {
 
@@ -45,6 +47,24 @@ struct GroupModel {
   double* PHIR1(const Run&) const { return FIXED; }
   double* GAMR1(const Run& run) const { return FIXED + run.BWVARS.NXPHI; }
   double* BETR1(const Run& run) const { return FIXED + run.BWVARS.NXPHI + run.BWVARS.NXGAM; }
+  // The arrays CSIGMA reads at the current values.
+  ImpliedMomentArrays implied(const Run& run) const {
+    return {.ISP = ISP,
+            .NPRH = NPRH,
+            .IPP = IPP,
+            .PHIR = PHIR(run),
+            .ISG = ISG,
+            .NGC = NGC,
+            .LPGC = LPGC,
+            .GAMR = GAMR(run),
+            .ISB = ISB,
+            .BETR = BETR(run),
+            .FIXED = FIXED,
+            .W = WN,
+            .CNU = CNU,
+            .BINV = BINV,
+            .IWORK = IWORK};
+  }
 };
 
 // Sigma of the measured variables (packed NV2, dependent V's then
@@ -255,6 +275,9 @@ float QUADFIT(const float* a, const float* f, const bool* ok);
 // variance gives 0, a zeroed diagonal and the zero-variance line.
 // names: 8 characters per parameter.
 void CSE(Run& run, int unit, double divisor, double* se, int n, double* cov, const char* names, int offset);
+// CSE without its lines: the parameters (from 1) whose variance was set to
+// 0, for the report to write their lines where it shows the errors.
+std::vector<int> covariance_standard_errors(double divisor, double* se, int n, double* cov, int offset);
 // HLS(info, cov, hinv, work, kd, se, n, count, names): C = B A B with B
 // the first record of unit 1 (count reals, the swept LS matrix) and A the
 // middle matrix `info`; se(i) = sqrt(C(i, i) / GroupDivisor), 0 with CSE's

@@ -41,8 +41,7 @@ double cnu_element(const Run& run, const GroupModel& g, int m, int h) {
 }  // namespace
 
 void model_sigma(Run& run, const GroupModel& g, double* sigma, int iteration, bool correlation) {
-  CSIGMA(run, sigma, g.NPRH, g.WN, g.IPP, g.ISP, g.PHIR(run), g.CNU, g.ISG, g.GAMR(run), g.NGC, g.LPGC,
-         g.BINV, g.IWORK, g.ISB, g.BETR(run), g.FIXED, iteration, 0, correlation);
+  CSIGMA(run, sigma, g.implied(run), iteration, 0, correlation);
   // Without Beta paths CSIGMA leaves CNU alone; the derivative routines read
   // it as Gamma'.
   const BWVarsRecord& b = run.BWVARS;

@@ -12,10 +12,12 @@
 
 #include "estimation/estimation_kernel.h"
 #include "numerics/numerics.h"
+#include "report/condition_codes.h"
 
 namespace zav {
 
-void CSE(Run& run, int unit, double divisor, double* se, int n, double* cov, const char* names, int offset) {
+std::vector<int> covariance_standard_errors(double divisor, double* se, int n, double* cov, int offset) {
+  std::vector<int> zeroed;
   for (int i = 1; i <= n; ++i) {
     const long r = i + offset;
     const long d = r * (r + 1) / 2 - 1;
@@ -28,17 +30,13 @@ void CSE(Run& run, int unit, double divisor, double* se, int n, double* cov, con
     // A non-positive variance, and one that is not a number, is no valid
     // estimate: the standard error is 0 and the listing says so.
     cov[d] = 0.0;
-    std::string line = "  ";
-    if (names) {
-      line.append(names + 8L * (i - 1), 4);
-      line += ",";
-      line.append(names + 8L * (i - 1) + 4, 4);
-    } else {
-      line += "    ,    ";
-    }
-    line += std::string(8, ' ') + "VARIANCE OF PARAMETER ESTIMATE IS SET TO ZERO.";
-    run.units.write_line(unit, line);
+    zeroed.push_back(i);
   }
+  return zeroed;
+}
+
+void CSE(Run& run, int unit, double divisor, double* se, int n, double* cov, const char* names, int offset) {
+  zero_variance_lines(run, unit, names, covariance_standard_errors(divisor, se, n, cov, offset));
 }
 
 void HLS(Run& run, const double* info, double* cov, double* hinv, double* work, const int* kd, double* se,

@@ -104,11 +104,12 @@ void NU(Run& run, double* CNU, const double* GAMR, const std::int32_t* NGC, cons
   }
 }
 
-void CSIGMA(Run& run, double* SIGMA, const std::int32_t* NPRH, double* W, const std::int32_t* IPP,
-            const std::int32_t* ISP, double* PHIR, double* CNU, const std::int32_t* ISG, double* GAMR,
-            const std::int32_t* NGC, const std::int32_t* LPGC, double* BINV, std::int32_t* IWORK,
-            const std::int32_t* ISB, const double* BETR, const double* FIXED, int ITER, int WITHF,
-            bool CORSTR) {
+void CSIGMA(Run& run, double* SIGMA, const ImpliedMomentArrays& m, int ITER, int WITHF, bool CORSTR) {
+  const std::int32_t *NPRH = m.NPRH, *IPP = m.IPP, *ISP = m.ISP, *ISG = m.ISG, *NGC = m.NGC, *LPGC = m.LPGC,
+                     *ISB = m.ISB;
+  double *W = m.W, *PHIR = m.PHIR, *CNU = m.CNU, *GAMR = m.GAMR, *BINV = m.BINV;
+  std::int32_t* IWORK = m.IWORK;
+  const double *BETR = m.BETR, *FIXED = m.FIXED;
   const BWVarsRecord& b = run.BWVARS;
   const int M = b.M, N = b.N;
   const double* PHIR1 = FIXED;

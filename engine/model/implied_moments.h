@@ -20,6 +20,27 @@ void NU(Run& run, double* CNU, const double* GAMR, const std::int32_t* NGC, cons
         double* BINV, const std::int32_t* ISG, std::int32_t* IWORK, const std::int32_t* ISB,
         const double* BETR, const double* GAMR1, const double* BETR1, int ITER);
 
+// The group's arrays CSIGMA reads and the work it is lent: Phi's codes
+// with their row lists, Gamma's with their column lists (CINDEX), Beta's,
+// the free value blocks, the fixed values, and NU's work and results.
+struct ImpliedMomentArrays {
+  const std::int32_t* ISP = nullptr;
+  const std::int32_t* NPRH = nullptr;
+  const std::int32_t* IPP = nullptr;
+  double* PHIR = nullptr;
+  const std::int32_t* ISG = nullptr;
+  const std::int32_t* NGC = nullptr;
+  const std::int32_t* LPGC = nullptr;
+  double* GAMR = nullptr;
+  const std::int32_t* ISB = nullptr;
+  const double* BETR = nullptr;
+  const double* FIXED = nullptr;
+  double* W = nullptr;
+  double* CNU = nullptr;
+  double* BINV = nullptr;
+  std::int32_t* IWORK = nullptr;
+};
+
 // CSIGMA: SIGMA, packed lower triangle by rows of order P + Q, every
 // element written. Without factors (WITHF 0) its variables are the NDVS
 // dependent V's then the NINVS independent V's (the measured variables in
@@ -40,10 +61,6 @@ void NU(Run& run, double* CNU, const double* GAMR, const std::int32_t* NGC, cons
 //     through a single factor, r over the squared Beta element and D
 //     coefficient), r = t minus the implied variance without that
 //     parameter. PHIR and GAMR are changed then.
-void CSIGMA(Run& run, double* SIGMA, const std::int32_t* NPRH, double* W, const std::int32_t* IPP,
-            const std::int32_t* ISP, double* PHIR, double* CNU, const std::int32_t* ISG, double* GAMR,
-            const std::int32_t* NGC, const std::int32_t* LPGC, double* BINV, std::int32_t* IWORK,
-            const std::int32_t* ISB, const double* BETR, const double* FIXED, int ITER, int WITHF,
-            bool CORSTR);
+void CSIGMA(Run& run, double* SIGMA, const ImpliedMomentArrays& m, int ITER, int WITHF, bool CORSTR);
 
 }  // namespace zav

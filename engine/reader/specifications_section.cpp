@@ -262,13 +262,606 @@ void SUBERR(Run& run, int code, int& sectionerrors, const char* text, int length
   }
 }
 
-void SUBSPE(Run& run, const SectionStatements& s, double& kappa, bool prepass, bool keepsize,
-            std::int32_t* orderchain, const char* labels, int nlab, int simmissing) {
+namespace {
+
+// One /SPECIFICATIONS statement text(1..len) being read: its keyword
+// (key, and the third letter), the "=" and the value's first letters, with
+// what the call hands every statement. The keyword groups return false for
+// a keyword not theirs.
+struct SpecStatement {
+  Run& run;
+  BWVarsRecord& b;
+  int& errors;
+  const char* labels;
+  int nlab;
+  bool prepass, keepsize;
+  std::int32_t* orderchain;
+  int g;
+  const char* text = nullptr;
+  int len = 0, key = 0, eq = 0, value = 0;
+  char third = ' ', v1 = ' ', v2 = ' ', v3 = ' ';
+
+  bool word(const char* two) const { return v1 == two[0] && v2 == two[1]; }
+  // An integer value of `mode`, ended by c1, "," or ";".
+  int integer(int mode, char c1 = ',') {
+    int pos = value, term = 0;
+    std::int32_t ival = 0;
+    double rval = 0.0;
+    GETVAL(run, pos, len, ival, rval, text, term, c1, ',', ';', mode);
+    return ival;
+  }
+  // A count that sizes the data's arrays: above kMaxDataCount it is
+  // refused before anything is computed from it.
+  int count(int mode) {
+    const std::int32_t n = integer(mode);
+    if (run.NERR > 0 || n <= kMaxDataCount) return n;
+    GLBERR(run, 14, kMaxDataCount, text + value - 1, len - value + 1);
+    return 0;
+  }
+  // A real value of `mode` at `pos`.
+  double real(int mode, int& pos, int& term) {
+    std::int32_t ival = 0;
+    double rval = 0.0;
+    GETVAL(run, pos, len, ival, rval, text, term, ',', ',', ';', mode);
+    return static_cast<double>(ival) + rval;
+  }
+  // One variable after "=": its kind, its number in `num`.
+  int single_v(int& num) {
+    int pos = value, kind = 0, term = 0;
+    GETLAB(run, labels, nlab, text, len, 6, pos, kind, num, term);
+    return kind;
+  }
+  // GC and TW: the words after a "," are METHOD words.
+  void trailing_methods(int from) {
+    for (int p = from; p <= len; ++p)
+      if (text[p - 1] == ',') {
+        read_method_words(run, text, len, p + 1, false, errors);
+        return;
+      }
+  }
+  void without_value();
+  void with_value();
+  bool data_keyword();
+  bool cluster_keyword();
+  bool missing_and_weight_keyword();
+  bool variable_keyword();
+  void case_robust();
+  void categorical();
+};
+
+// A keyword without "=": NO, GC and TW (with METHOD words after a ","),
+// and a CA keyword whose third letter is M (case-robust weighting); any
+// other is error 1.
+void SpecStatement::without_value() {
+  if (key == K_NO)
+    run.ConstraintOptimizerSwitch = 1;
+  else if (key == K_GC || key == K_TW) {
+    (key == K_GC ? run.GroupedContinuous : run.TwoStep) = true;
+    trailing_methods(1);
+  } else if (key == K_CA && third == 'M') {
+    if (run.CaseWeighting > 0)
+      SUBERR(run, 15, errors, text, len);
+    else
+      run.CaseWeighting = -1;
+  } else
+    SUBERR(run, 1, errors, text, len);
+}
+
+// The value of the keyword, by its group.
+void SpecStatement::with_value() {
+  value = eq + 1;
+  v1 = value <= len ? text[value - 1] : ' ';
+  v2 = value + 1 <= len ? text[value] : ' ';
+  v3 = value + 2 <= len ? text[value + 1] : ' ';
+  if (!data_keyword() && !cluster_keyword() && !missing_and_weight_keyword()) variable_keyword();
+}
+
+// The description of the data: matrix, analysis, format, data file, deletions, kappa, cases, variables,
+// field, unit, groups, weight file and format.
+bool SpecStatement::data_keyword() {
+  switch (key) {
+    case K_MA:
+      run.MatrixGiven = true;
+      if (word("RA")) {
+        run.INDATA = 3;
+        if (run.IUNIT == 8) run.IUNIT = 9;
+      } else if (word("CO")) {
+        run.INDATA = v3 == 'R' ? 4 : 1;
+      } else if (word("MO")) {
+        run.INDATA = 2;
+      } else {
+        SUBERR(run, 3, errors, text, len);
+      }
+      break;
+    case K_ME:
+      read_method_words(run, text, len, value, true, errors);
+      break;
+    case K_AN: {
+      if (prepass && run.IANALY == 2) break;
+      int a = -100;
+      if (word("CO"))
+        a = v3 == 'R' ? 2 : 0;
+      else if (word("MO"))
+        a = 1;
+      else if (word("CM"))
+        a = 3;
+      else if (word("AM"))
+        a = 8;
+      else if (word("CV"))
+        a = 10;
+      else if (word("RA"))
+        a = 11;
+      else if (word("RM"))
+        a = 12;
+      else if (word("ZS"))
+        a = -1;
+      else if (word("CE"))
+        a = -2;
+      else if (word("RE")) {
+        a = 0;
+        run.TECH.REGCOV = -1;
+      }
+      if (a == -100) {
+        SUBERR(run, 5, errors, text, len);
+        break;
+      }
+      run.IANALY = a;
+      if (a >= 10) {
+        for (int p = value; p < len; ++p)
+          if (text[p - 1] == ',') {
+            if (text[p] == '2') run.CvRmVariant = 2;
+            break;
+          }
+      }
+      break;
+    }
+    case K_FO:
+      run.IFMT = 2;
+      format_text(run, text, len, value, run.DataFormat, kDataFormatLength, true);
+      break;
+    case K_DA:
+      if (g >= 2 && run.REPGRP) break;
+      if (run.ClusterVariable == 0 && g >= 2) {
+        if (SHOWMSG(run, 1, 381)) {
+          report_blank(run);
+          report(run, " *** ERROR *** WHEN LOOPING IS USED, ALL DATA MUST BE ON ONE");
+          report(run, k15 + "FILE.  DATA=... CAN APPEAR ONLY IN THE FIRST GROUP.");
+        }
+        run.NERR += 1;
+        break;
+      }
+      run.DataFileName[static_cast<std::size_t>(g - 1)] = file_name(text, len, value, kSpecFileNameLength);
+      run.DataGiven = 1;
+      if (run.IUNIT == 8) run.IUNIT = 9;
+      break;
+    case K_EX:
+      run.MinPatternCases = integer(12);
+      break;
+    case K_DE: {
+      int pos = value;
+      for (;;) {
+        int term = 0;
+        std::int32_t ival = 0;
+        double rval = 0.0;
+        GETVAL(run, pos, len, ival, rval, text, term, ',', ',', ';', 12);
+        if (ival > 0) INSORT(run.NDEL.data(), ival, run.NODEL);
+        if (run.NODEL >= kMaxDeletedCases || term != -1 || run.NERR > 0) break;
+        ++pos;
+      }
+      report_blank(run);
+      report_blank(run);
+      report(run, "  CASE NUMBERS DELETED FROM RAW DATA ARE:");
+      std::string line;
+      for (int i = 0; i < run.NODEL; ++i) {
+        line += " " + edit_I(run.NDEL[static_cast<std::size_t>(i)], 7);
+        if ((i + 1) % 10 == 0 || i + 1 == run.NODEL) {
+          report(run, line);
+          line.clear();
+        }
+      }
+      break;
+    }
+    case K_KA: {
+      int pos = value, term = 0;
+      run.DUMKAP = real(0, pos, term);
+      break;
+    }
+    case K_CA:
+      if (third == 'T')
+        categorical();
+      else if (third == 'M')
+        case_robust();
+      else if (!keepsize)
+        run.KNNN = count(12);
+      break;
+    case K_VA:
+      if (!keepsize) run.IVB = count(12);
+      break;
+    case K_FI:
+      run.IFIELD = count(12);
+      break;
+    case K_UN:
+      run.IUNIT = integer(12);
+      break;
+    case K_GR: {
+      const int n = integer(12, 'R');
+      if (n != run.NGRDEF) SUBERR(run, 6, errors, text, len);
+      break;
+    }
+    case K_WE:
+      run.WeightFileName = file_name(text, len, value, kSpecFileNameLength);
+      run.WeightFileGiven = 1;
+      break;
+    case K_WF:
+      run.WeightFormatGiven = 1;
+      format_text(run, text, len, value, run.WeightFormat, kWeightFormatLength, false);
+      break;
+    default:
+      return false;
+  }
+  return true;
+}
+
+// Clusters, a second data file, case codes and loops.
+bool SpecStatement::cluster_keyword() {
+  switch (key) {
+    case K_CL: {
+      int n = 0;
+      const int kind = single_v(n);
+      if (kind == 0) {
+        error_390(run);
+        break;
+      }
+      if (kind != 1) {
+        SUBERR(run, 14, errors, text, len);
+        break;
+      }
+      if (run.ClusterVariable >= 0 && run.ClusterVariable != n)
+        error_382(run);
+      else
+        run.ClusterVariable = n;
+      break;
+    }
+    case K_XV:
+      run.SecondDataVariables = integer(12);
+      break;
+    case K_XD:
+      run.SecondDataFile = file_name(text, len, value, 0);
+      break;
+    case K_VS: {
+      int n = 0;
+      const int kind = single_v(n);
+      if (kind == 0) break;
+      if (kind != 1)
+        SUBERR(run, 14, errors, text, len);
+      else
+        run.CaseCodeVariable = n;
+      break;
+    }
+    case K_LO: {
+      if (run.ClusterVariable > 0) {
+        error_382(run);
+        break;
+      }
+      const int n = integer(12);
+      if (g == 1) {
+        run.LoopCount = n;
+        run.ClusterVariable = 0;
+        if (run.SIMINF.PARTITION != 0) SUBERR(run, 17, errors, text, len);
+      } else if (n != run.LoopCount) {
+        SUBERR(run, 9, errors, text, len);
+      }
+      break;
+    }
+    default:
+      return false;
+  }
+  return true;
+}
+
+// Missing data, standard errors, the missing-value character, output, case weights, case-robust weighting,
+// heterogeneous kurtosis, multilevel mode and the tests of the data.
+bool SpecStatement::missing_and_weight_keyword() {
+  switch (key) {
+    case K_MI:
+      if (third == 'X') {
+        if (g != 1) break;
+        run.MixtureCount = integer(12);
+        if (run.SIMINF.MIXTURE != 0 || run.SIMINF.PARTITION != 0) SUBERR(run, 13, errors, text, len);
+      } else {
+        run.FirstGroupNoMissing = false;
+        const int previous = run.MissingMode;
+        int m = 0;
+        if (word("CO"))
+          m = 1;
+        else if (word("ME"))
+          m = 2;
+        else if (word("JU"))
+          m = 3;
+        else if (word("PA"))
+          m = 4;
+        else if (word("ML"))
+          m = 5;
+        else if (word("TS"))
+          m = 6;
+        if (m == 0) {
+          SUBERR(run, 10, errors, text, len);
+          break;
+        }
+        if (m == 2 || m == 3) {
+          report_blank(run);
+          report(run, std::string(" *** MISSING = ") + v1 + v2 + " IS NOT IMPLEMENTED.  IT IS CHANGED" +
+                          " TO MISSING = " + "ML" + ".");
+          m = 5;
+        }
+        run.MissingMode = m;
+        if (g >= 2 && m != previous) SUBERR(run, 7, errors, text, len);
+        if (run.SIMINF.PARTITION != 0 && m != 1) SUBERR(run, 11, errors, text, len);
+      }
+      break;
+    case K_SE:
+      run.SeGiven = true;
+      if (word("FI"))
+        run.ISEOPT = 1;
+      else if (word("OB"))
+        run.ISEOPT = 2;
+      else if (word("EX"))
+        run.ISEOPT = 3;
+      else
+        SUBERR(run, 12, errors, text, len);
+      break;
+    case K_MC: {
+      run.MissingChar = ' ';
+      int p = value;
+      if (p <= len && text[p - 1] == '\'') ++p;
+      if (p < len && text[p - 1] != '\'') {
+        char c = text[p - 1];
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        run.MissingChar = static_cast<unsigned char>(c);
+      }
+      break;
+    }
+    case K_OU:
+      if (word("HT")) HTMWRI(run, 0);
+      break;
+    case K_WT: {
+      int n = 0;
+      const int kind = single_v(n);
+      if (kind == 0) {
+        error_390(run);
+        break;
+      }
+      if (kind != 1) {
+        SUBERR(run, 14, errors, text, len);
+        break;
+      }
+      if (run.CaseWeighting < 0) {
+        SUBERR(run, 15, errors, text, len);
+      } else if (run.CaseWeighting == 0 || run.CaseWeighting == n) {
+        run.CaseWeighting = n;
+        if (third == 'N')
+          run.CaseWeightKind = 1;
+        else if (third == 'E')
+          run.CaseWeightKind = 2;
+      } else {
+        SUBERR(run, 16, errors, text, len);
+      }
+      break;
+    }
+    case K_CR:
+    case K_HU:
+      case_robust();
+      break;
+    case K_HK:
+      if (word("GE"))
+        run.KanoCorrection = 1;
+      else if (word("AV"))
+        run.KanoCorrection = 2;
+      break;
+    case K_MU:
+      if (g != 1) break;
+      if (v1 == 'H')
+        run.MultilevelMode = kMultilevelHLM;
+      else if (word("ML"))
+        run.MultilevelMode = kMultilevelML;
+      else if (v1 == 'M')
+        run.MultilevelMode = kMultilevelMUML;
+      break;
+    case K_TE: {
+      if (g != 1) break;
+      int pos = value;
+      for (;;) {
+        const char a = pos <= len ? text[pos - 1] : ';';
+        const char c = pos + 1 <= len ? text[pos] : ';';
+        if (a == 'E' && c == 'X') {
+          run.TestEx = true;
+          run.IANALY = 2;
+          break;
+        }
+        if (a == 'C' && c == 'O')
+          run.TestMoment = 0;
+        else if (a == 'M' && c == 'O')
+          run.TestMoment = 1;
+        else if (a == 'S' && c == 'T')
+          run.TestStructure = 1;
+        else if (a == 'U' && c == 'N')
+          run.TestStructure = 0;
+        else if (a == 'M' && c == 'I')
+          run.TestStructure = -1;
+        else if (a == 'K' && c == 'U')
+          run.TestKurtosis = 1;
+        else if (a == 'W' && c == 'E')
+          run.TestWeight = 0;
+        // The next word.
+        int p = pos + 2;
+        while (p <= len && text[p - 1] != ',' && text[p - 1] != ';') ++p;
+        if (p > len || text[p - 1] == ';') break;
+        pos = p + 1;
+      }
+      break;
+    }
+    default:
+      return false;
+  }
+  return true;
+}
+
+// Categorical, mixture and auxiliary variables, the constraint optimizer, cell additions, smoothing, the
+// order of the variables, two-step estimation and the RMSEA scaling.
+bool SpecStatement::variable_keyword() {
+  switch (key) {
+    case K_BI:
+      categorical();
+      break;
+    case K_GC:
+      run.GroupedContinuous = true;
+      trailing_methods(eq + 2);
+      break;
+    case K_ST:
+      if (g == 1 && word("YE")) run.StSwitch = true;
+      break;
+    case K_VM: {
+      int count = run.MixtureVariableList[kMaxListVariables];
+      variable_list(run, text, len, value, labels, nlab, errors, false, [&](int n1, int n2) {
+        return insert_limited(run, run.MixtureVariableList.data(), count, n1, n2, errors, text, len);
+      });
+      run.MixtureVariableList[kMaxListVariables] = count;
+      break;
+    }
+    case K_AU: {
+      int count = b.NAUX;
+      variable_list(run, text, len, value, labels, nlab, errors, true, [&](int n1, int n2) {
+        return insert_limited(run, b.AuxiliaryList, count, n1, n2, errors, text, len);
+      });
+      b.NAUX = count;
+      b.AuxiliaryList[kMaxListVariables] = count;
+      break;
+    }
+    case K_NO:
+      run.ConstraintOptimizerSwitch = 1;
+      break;
+    case K_CE:
+      if (g != 1) break;
+      if (word("NO"))
+        run.CellAddMode = 0;
+      else if (word("ZE"))
+        run.CellAddMode = 1;
+      else if (word("AL"))
+        run.CellAddMode = 2;
+      break;
+    case K_AD: {
+      int pos = value, term = 0;
+      run.CellAddValue = real(2, pos, term);
+      break;
+    }
+    case K_SM:
+      if (g != 1) break;
+      if (word("NO"))
+        run.SmoothingMode = 0;
+      else if (word("MT")) {
+        run.SmoothingMode = 1;
+        run.CategoricalPresent = true;
+      } else if (word("RI")) {
+        run.SmoothingMode = 2;
+        run.RidgeConstant = 0.2;
+        run.CategoricalPresent = true;
+      } else if (word("PC")) {
+        run.SmoothingMode = 3;
+        run.CategoricalPresent = true;
+      }
+      break;
+    case K_OR: {
+      int previous = 0;
+      variable_list(run, text, len, value, labels, nlab, errors, false, [&](int n1, int n2) {
+        for (int v = n1; v <= n2; ++v) {
+          if (orderchain != nullptr && previous > 0) orderchain[previous - 1] = v;
+          previous = v;
+        }
+        return true;
+      });
+      if (orderchain != nullptr && previous > 0) orderchain[previous - 1] = 0;
+      if (g == 1) run.OrderCounter = 0;
+      break;
+    }
+    case K_TW:
+      run.TwoStep = true;
+      trailing_methods(eq + 2);
+      break;
+    case K_RF: {
+      int pos = value, term = 0;
+      std::int32_t ival = 0;
+      double rval = 0.0;
+      GETVAL(run, pos, len, ival, rval, text, term, ',', ',', ';', 2);
+      if (ival == 1) run.RmseaScaled = 1;
+      break;
+    }
+
+    default:
+      return false;
+  }
+  return true;
+}
+
+// CASE=ROBUST, CROBUST=, HUBER=: case-robust weighting and its tuning constants.
+void SpecStatement::case_robust() {
+  if (run.CaseWeighting > 0) {
+    SUBERR(run, 15, errors, text, len);
+    return;
+  }
+  run.CaseWeighting = key == K_HU ? -2 : -1;
+  if (prepass) return;
+  int pos = value, term = 0;
+  if (key == K_HU) {
+    run.HuberTuning = real(2, pos, term);
+  } else {
+    run.CrobustConstant1 = real(2, pos, term);
+    if (term == -1 && run.NERR == 0) {
+      ++pos;
+      run.CrobustConstant2 = real(2, pos, term);
+    }
+  }
+}
+
+// BINARY=, CATEGORY=: the categorical variables of the group (dependent V's).
+void SpecStatement::categorical() {
+  if (key == K_BI) run.BinaryList = true;
+  if (prepass) {
+    run.CategoricalPresent = true;
+    return;
+  }
+  if (b.NIV > 1 || (b.NIV == 1 && !(b.IANALY > 0 && b.IANALY % 2 == 1))) {
+    SUBERR(run, 19, errors, text, len);
+    return;
+  }
+  if (b.CategoricalList[kMaxListVariables] > 0) {
+    SUBERR(run, 18, errors, text, len);
+    return;
+  }
+  int count = 0;
+  variable_list(run, text, len, value, labels, nlab, errors, false, [&](int n1, int n2) {
+    if (count + (n2 - n1 + 1) > kMaxListVariables) {
+      SUBERR(run, 8, errors, text, len);
+      return false;
+    }
+    for (int v = n1; v <= n2; ++v) {
+      if (std::find(b.DVLIST, b.DVLIST + b.NDV, v) != b.DVLIST + b.NDV) {
+        INSORT(b.CategoricalList, v, count);
+      } else if (SHOWMSG(run, 3, 85)) {
+        report_blank(run);
+        report(run, " *** NOTE *** VARIABLE" + edit_I(v, 3) + " IS NOT TREATED AS CATEGORICAL");
+        report(run, k14 + "BECAUSE IT IS NOT IN THE MODEL.");
+      }
+    }
+    return true;
+  });
+  b.CategoricalList[kMaxListVariables] = count;
+}
+
+// The start of the call: the per-group words, and (in phase 1, or in the
+// pre-pass of a multilevel run) the per-call defaults.
+void start_of_call(Run& run, bool prepass, bool keepsize) {
   const int g = run.IGROUP;
   BWVarsRecord& b = run.BWVARS;
-  int errors = 0;
-
-  // Start of the call.
   run.SimPresent = GOTSEC(run, SEC_SIMULATION, 0);
   run.DataGiven = 0;
   if (g >= 1 && g <= kMaxGroups)
@@ -335,552 +928,44 @@ void SUBSPE(Run& run, const SectionStatements& s, double& kappa, bool prepass, b
       run.ITF = run.ITI;
     }
   }
+}
 
+// The keyword of statement text(1..len) (K_MA...), 0 after error 2.
+int statement_keyword(Run& run, const char* text, int len, int& errors) {
+  if (len >= 2)
+    for (int i = 0; i < 42; ++i)
+      if (starts(text, kKeywords[i].code)) return i + 1;
+  SUBERR(run, 2, errors, text, len);
+  return 0;
+}
+
+}  // namespace
+
+void SUBSPE(Run& run, const SectionStatements& s, double& kappa, bool prepass, bool keepsize,
+            std::int32_t* orderchain, const char* labels, int nlab, int simmissing) {
+  int errors = 0;
+  start_of_call(run, prepass, keepsize);
+  SpecStatement st{run, run.BWVARS, errors, labels, nlab, prepass, keepsize, orderchain, run.IGROUP};
   const char* text = s.text;
   for (int k = 0; k < s.count; text += s.lengths[k], ++k) {
-    const int len = s.lengths[k];
-    if (len < 2) {
-      SUBERR(run, 2, errors, text, len);
-      continue;
-    }
-    int key = 0;
-    for (int i = 0; i < 42; ++i)
-      if (starts(text, kKeywords[i].code)) {
-        key = i + 1;
-        break;
-      }
-    if (key == 0) {
-      SUBERR(run, 2, errors, text, len);
-      continue;
-    }
-    const char third = len >= 3 ? text[2] : ' ';
-    // GC and TW: the words after a "," are METHOD words.
-    auto trailing_methods = [&](int from) {
-      for (int p = from; p <= len; ++p)
-        if (text[p - 1] == ',') {
-          read_method_words(run, text, len, p + 1, false, errors);
-          return;
-        }
-    };
-    if (multilevel_ml(run) && kKeywords[key - 1].refused_multilevel) {
-      SUBERR(run, 20, errors, text, len);
+    st.text = text;
+    st.len = s.lengths[k];
+    st.key = statement_keyword(run, text, st.len, errors);
+    if (st.key == 0) continue;
+    st.third = st.len >= 3 ? text[2] : ' ';
+    if (multilevel_ml(run) && kKeywords[st.key - 1].refused_multilevel) {
+      SUBERR(run, 20, errors, text, st.len);
       kappa = run.DUMKAP;
       return;
     }
-    if (prepass && !kKeywords[key - 1].prepass) continue;
-    int eq = 0;
-    for (int p = 3; p <= len; ++p)
-      if (text[p - 1] == '=') {
-        eq = p;
-        break;
-      }
-    if (eq == 0) {
-      if (key == K_NO)
-        run.ConstraintOptimizerSwitch = 1;
-      else if (key == K_GC || key == K_TW) {
-        (key == K_GC ? run.GroupedContinuous : run.TwoStep) = true;
-        trailing_methods(1);
-      } else if (key == K_CA && third == 'M') {
-        if (run.CaseWeighting > 0)
-          SUBERR(run, 15, errors, text, len);
-        else
-          run.CaseWeighting = -1;
-      } else
-        SUBERR(run, 1, errors, text, len);
-      continue;
-    }
-    const int value = eq + 1;
-    const char v1 = value <= len ? text[value - 1] : ' ';
-    const char v2 = value + 1 <= len ? text[value] : ' ';
-    const char v3 = value + 2 <= len ? text[value + 1] : ' ';
-    auto word = [&](const char* two) { return v1 == two[0] && v2 == two[1]; };
-    auto integer = [&](int mode, char c1 = ',') {
-      int pos = value, term = 0;
-      std::int32_t ival = 0;
-      double rval = 0.0;
-      GETVAL(run, pos, len, ival, rval, text, term, c1, ',', ';', mode);
-      return ival;
-    };
-    // A count that sizes the data's arrays: above kMaxDataCount it is
-    // refused before anything is computed from it.
-    auto count = [&](int mode) {
-      const std::int32_t n = integer(mode);
-      if (run.NERR > 0 || n <= kMaxDataCount) return n;
-      GLBERR(run, 14, kMaxDataCount, text + value - 1, len - value + 1);
-      return 0;
-    };
-    auto real = [&](int mode, int& pos, int& term) {
-      std::int32_t ival = 0;
-      double rval = 0.0;
-      GETVAL(run, pos, len, ival, rval, text, term, ',', ',', ';', mode);
-      return static_cast<double>(ival) + rval;
-    };
-    auto single_v = [&](int& num) {
-      int pos = value, kind = 0, term = 0;
-      GETLAB(run, labels, nlab, text, len, 6, pos, kind, num, term);
-      return kind;
-    };
-
-    switch (key) {
-      case K_MA:
-        run.MatrixGiven = true;
-        if (word("RA")) {
-          run.INDATA = 3;
-          if (run.IUNIT == 8) run.IUNIT = 9;
-        } else if (word("CO")) {
-          run.INDATA = v3 == 'R' ? 4 : 1;
-        } else if (word("MO")) {
-          run.INDATA = 2;
-        } else {
-          SUBERR(run, 3, errors, text, len);
-        }
-        break;
-      case K_ME:
-        read_method_words(run, text, len, value, true, errors);
-        break;
-      case K_AN: {
-        if (prepass && run.IANALY == 2) break;
-        int a = -100;
-        if (word("CO"))
-          a = v3 == 'R' ? 2 : 0;
-        else if (word("MO"))
-          a = 1;
-        else if (word("CM"))
-          a = 3;
-        else if (word("AM"))
-          a = 8;
-        else if (word("CV"))
-          a = 10;
-        else if (word("RA"))
-          a = 11;
-        else if (word("RM"))
-          a = 12;
-        else if (word("ZS"))
-          a = -1;
-        else if (word("CE"))
-          a = -2;
-        else if (word("RE")) {
-          a = 0;
-          run.TECH.REGCOV = -1;
-        }
-        if (a == -100) {
-          SUBERR(run, 5, errors, text, len);
-          break;
-        }
-        run.IANALY = a;
-        if (a >= 10) {
-          for (int p = value; p < len; ++p)
-            if (text[p - 1] == ',') {
-              if (text[p] == '2') run.CvRmVariant = 2;
-              break;
-            }
-        }
-        break;
-      }
-      case K_FO:
-        run.IFMT = 2;
-        format_text(run, text, len, value, run.DataFormat, kDataFormatLength, true);
-        break;
-      case K_DA:
-        if (g >= 2 && run.REPGRP) break;
-        if (run.ClusterVariable == 0 && g >= 2) {
-          if (SHOWMSG(run, 1, 381)) {
-            report_blank(run);
-            report(run, " *** ERROR *** WHEN LOOPING IS USED, ALL DATA MUST BE ON ONE");
-            report(run, k15 + "FILE.  DATA=... CAN APPEAR ONLY IN THE FIRST GROUP.");
-          }
-          run.NERR += 1;
-          break;
-        }
-        run.DataFileName[static_cast<std::size_t>(g - 1)] = file_name(text, len, value, kSpecFileNameLength);
-        run.DataGiven = 1;
-        if (run.IUNIT == 8) run.IUNIT = 9;
-        break;
-      case K_EX:
-        run.MinPatternCases = integer(12);
-        break;
-      case K_DE: {
-        int pos = value;
-        for (;;) {
-          int term = 0;
-          std::int32_t ival = 0;
-          double rval = 0.0;
-          GETVAL(run, pos, len, ival, rval, text, term, ',', ',', ';', 12);
-          if (ival > 0) INSORT(run.NDEL.data(), ival, run.NODEL);
-          if (run.NODEL >= kMaxDeletedCases || term != -1 || run.NERR > 0) break;
-          ++pos;
-        }
-        report_blank(run);
-        report_blank(run);
-        report(run, "  CASE NUMBERS DELETED FROM RAW DATA ARE:");
-        std::string line;
-        for (int i = 0; i < run.NODEL; ++i) {
-          line += " " + edit_I(run.NDEL[static_cast<std::size_t>(i)], 7);
-          if ((i + 1) % 10 == 0 || i + 1 == run.NODEL) {
-            report(run, line);
-            line.clear();
-          }
-        }
-        break;
-      }
-      case K_KA: {
-        int pos = value, term = 0;
-        run.DUMKAP = real(0, pos, term);
-        break;
-      }
-      case K_CA:
-        if (third == 'T') {
-          goto categorical;
-        } else if (third == 'M') {
-          goto case_robust;
-        } else if (!keepsize) {
-          run.KNNN = count(12);
-        }
-        break;
-      case K_VA:
-        if (!keepsize) run.IVB = count(12);
-        break;
-      case K_FI:
-        run.IFIELD = count(12);
-        break;
-      case K_UN:
-        run.IUNIT = integer(12);
-        break;
-      case K_GR: {
-        const int n = integer(12, 'R');
-        if (n != run.NGRDEF) SUBERR(run, 6, errors, text, len);
-        break;
-      }
-      case K_WE:
-        run.WeightFileName = file_name(text, len, value, kSpecFileNameLength);
-        run.WeightFileGiven = 1;
-        break;
-      case K_WF:
-        run.WeightFormatGiven = 1;
-        format_text(run, text, len, value, run.WeightFormat, kWeightFormatLength, false);
-        break;
-      case K_CL: {
-        int n = 0;
-        const int kind = single_v(n);
-        if (kind == 0) {
-          error_390(run);
-          break;
-        }
-        if (kind != 1) {
-          SUBERR(run, 14, errors, text, len);
-          break;
-        }
-        if (run.ClusterVariable >= 0 && run.ClusterVariable != n)
-          error_382(run);
-        else
-          run.ClusterVariable = n;
-        break;
-      }
-      case K_XV:
-        run.SecondDataVariables = integer(12);
-        break;
-      case K_XD:
-        run.SecondDataFile = file_name(text, len, value, 0);
-        break;
-      case K_VS: {
-        int n = 0;
-        const int kind = single_v(n);
-        if (kind == 0) break;
-        if (kind != 1)
-          SUBERR(run, 14, errors, text, len);
-        else
-          run.CaseCodeVariable = n;
-        break;
-      }
-      case K_LO: {
-        if (run.ClusterVariable > 0) {
-          error_382(run);
-          break;
-        }
-        const int n = integer(12);
-        if (g == 1) {
-          run.LoopCount = n;
-          run.ClusterVariable = 0;
-          if (run.SIMINF.PARTITION != 0) SUBERR(run, 17, errors, text, len);
-        } else if (n != run.LoopCount) {
-          SUBERR(run, 9, errors, text, len);
-        }
-        break;
-      }
-      case K_MI:
-        if (third == 'X') {
-          if (g != 1) break;
-          run.MixtureCount = integer(12);
-          if (run.SIMINF.MIXTURE != 0 || run.SIMINF.PARTITION != 0) SUBERR(run, 13, errors, text, len);
-        } else {
-          run.FirstGroupNoMissing = false;
-          const int previous = run.MissingMode;
-          int m = 0;
-          if (word("CO"))
-            m = 1;
-          else if (word("ME"))
-            m = 2;
-          else if (word("JU"))
-            m = 3;
-          else if (word("PA"))
-            m = 4;
-          else if (word("ML"))
-            m = 5;
-          else if (word("TS"))
-            m = 6;
-          if (m == 0) {
-            SUBERR(run, 10, errors, text, len);
-            break;
-          }
-          if (m == 2 || m == 3) {
-            report_blank(run);
-            report(run, std::string(" *** MISSING = ") + v1 + v2 + " IS NOT IMPLEMENTED.  IT IS CHANGED" +
-                            " TO MISSING = " + "ML" + ".");
-            m = 5;
-          }
-          run.MissingMode = m;
-          if (g >= 2 && m != previous) SUBERR(run, 7, errors, text, len);
-          if (run.SIMINF.PARTITION != 0 && m != 1) SUBERR(run, 11, errors, text, len);
-        }
-        break;
-      case K_SE:
-        run.SeGiven = true;
-        if (word("FI"))
-          run.ISEOPT = 1;
-        else if (word("OB"))
-          run.ISEOPT = 2;
-        else if (word("EX"))
-          run.ISEOPT = 3;
-        else
-          SUBERR(run, 12, errors, text, len);
-        break;
-      case K_MC: {
-        run.MissingChar = ' ';
-        int p = value;
-        if (p <= len && text[p - 1] == '\'') ++p;
-        if (p < len && text[p - 1] != '\'') {
-          char c = text[p - 1];
-          if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-          run.MissingChar = static_cast<unsigned char>(c);
-        }
-        break;
-      }
-      case K_OU:
-        if (word("HT")) HTMWRI(run, 0);
-        break;
-      case K_WT: {
-        int n = 0;
-        const int kind = single_v(n);
-        if (kind == 0) {
-          error_390(run);
-          break;
-        }
-        if (kind != 1) {
-          SUBERR(run, 14, errors, text, len);
-          break;
-        }
-        if (run.CaseWeighting < 0) {
-          SUBERR(run, 15, errors, text, len);
-        } else if (run.CaseWeighting == 0 || run.CaseWeighting == n) {
-          run.CaseWeighting = n;
-          if (third == 'N')
-            run.CaseWeightKind = 1;
-          else if (third == 'E')
-            run.CaseWeightKind = 2;
-        } else {
-          SUBERR(run, 16, errors, text, len);
-        }
-        break;
-      }
-      case K_CR:
-      case K_HU:
-      case_robust : {
-        if (run.CaseWeighting > 0) {
-          SUBERR(run, 15, errors, text, len);
-          break;
-        }
-        run.CaseWeighting = key == K_HU ? -2 : -1;
-        if (prepass) break;
-        int pos = value, term = 0;
-        if (key == K_HU) {
-          run.HuberTuning = real(2, pos, term);
-        } else {
-          run.CrobustConstant1 = real(2, pos, term);
-          if (term == -1 && run.NERR == 0) {
-            ++pos;
-            run.CrobustConstant2 = real(2, pos, term);
-          }
-        }
-        break;
-      }
-      case K_HK:
-        if (word("GE"))
-          run.KanoCorrection = 1;
-        else if (word("AV"))
-          run.KanoCorrection = 2;
-        break;
-      case K_MU:
-        if (g != 1) break;
-        if (v1 == 'H')
-          run.MultilevelMode = kMultilevelHLM;
-        else if (word("ML"))
-          run.MultilevelMode = kMultilevelML;
-        else if (v1 == 'M')
-          run.MultilevelMode = kMultilevelMUML;
-        break;
-      case K_TE: {
-        if (g != 1) break;
-        int pos = value;
-        for (;;) {
-          const char a = pos <= len ? text[pos - 1] : ';';
-          const char c = pos + 1 <= len ? text[pos] : ';';
-          if (a == 'E' && c == 'X') {
-            run.TestEx = true;
-            run.IANALY = 2;
-            break;
-          }
-          if (a == 'C' && c == 'O')
-            run.TestMoment = 0;
-          else if (a == 'M' && c == 'O')
-            run.TestMoment = 1;
-          else if (a == 'S' && c == 'T')
-            run.TestStructure = 1;
-          else if (a == 'U' && c == 'N')
-            run.TestStructure = 0;
-          else if (a == 'M' && c == 'I')
-            run.TestStructure = -1;
-          else if (a == 'K' && c == 'U')
-            run.TestKurtosis = 1;
-          else if (a == 'W' && c == 'E')
-            run.TestWeight = 0;
-          // The next word.
-          int p = pos + 2;
-          while (p <= len && text[p - 1] != ',' && text[p - 1] != ';') ++p;
-          if (p > len || text[p - 1] == ';') break;
-          pos = p + 1;
-        }
-        break;
-      }
-      case K_BI:
-      categorical : {
-        if (key == K_BI) run.BinaryList = true;
-        if (prepass) {
-          run.CategoricalPresent = true;
-          break;
-        }
-        if (b.NIV > 1 || (b.NIV == 1 && !(b.IANALY > 0 && b.IANALY % 2 == 1))) {
-          SUBERR(run, 19, errors, text, len);
-          break;
-        }
-        if (b.CategoricalList[kMaxListVariables] > 0) {
-          SUBERR(run, 18, errors, text, len);
-          break;
-        }
-        int count = 0;
-        variable_list(run, text, len, value, labels, nlab, errors, false, [&](int n1, int n2) {
-          if (count + (n2 - n1 + 1) > kMaxListVariables) {
-            SUBERR(run, 8, errors, text, len);
-            return false;
-          }
-          for (int v = n1; v <= n2; ++v) {
-            if (std::find(b.DVLIST, b.DVLIST + b.NDV, v) != b.DVLIST + b.NDV) {
-              INSORT(b.CategoricalList, v, count);
-            } else if (SHOWMSG(run, 3, 85)) {
-              report_blank(run);
-              report(run, " *** NOTE *** VARIABLE" + edit_I(v, 3) + " IS NOT TREATED AS CATEGORICAL");
-              report(run, k14 + "BECAUSE IT IS NOT IN THE MODEL.");
-            }
-          }
-          return true;
-        });
-        b.CategoricalList[kMaxListVariables] = count;
-        break;
-      }
-      case K_GC:
-        run.GroupedContinuous = true;
-        trailing_methods(eq + 2);
-        break;
-      case K_ST:
-        if (g == 1 && word("YE")) run.StSwitch = true;
-        break;
-      case K_VM: {
-        int count = run.MixtureVariableList[kMaxListVariables];
-        variable_list(run, text, len, value, labels, nlab, errors, false, [&](int n1, int n2) {
-          return insert_limited(run, run.MixtureVariableList.data(), count, n1, n2, errors, text, len);
-        });
-        run.MixtureVariableList[kMaxListVariables] = count;
-        break;
-      }
-      case K_AU: {
-        int count = b.NAUX;
-        variable_list(run, text, len, value, labels, nlab, errors, true, [&](int n1, int n2) {
-          return insert_limited(run, b.AuxiliaryList, count, n1, n2, errors, text, len);
-        });
-        b.NAUX = count;
-        b.AuxiliaryList[kMaxListVariables] = count;
-        break;
-      }
-      case K_NO:
-        run.ConstraintOptimizerSwitch = 1;
-        break;
-      case K_CE:
-        if (g != 1) break;
-        if (word("NO"))
-          run.CellAddMode = 0;
-        else if (word("ZE"))
-          run.CellAddMode = 1;
-        else if (word("AL"))
-          run.CellAddMode = 2;
-        break;
-      case K_AD: {
-        int pos = value, term = 0;
-        run.CellAddValue = real(2, pos, term);
-        break;
-      }
-      case K_SM:
-        if (g != 1) break;
-        if (word("NO"))
-          run.SmoothingMode = 0;
-        else if (word("MT")) {
-          run.SmoothingMode = 1;
-          run.CategoricalPresent = true;
-        } else if (word("RI")) {
-          run.SmoothingMode = 2;
-          run.RidgeConstant = 0.2;
-          run.CategoricalPresent = true;
-        } else if (word("PC")) {
-          run.SmoothingMode = 3;
-          run.CategoricalPresent = true;
-        }
-        break;
-      case K_OR: {
-        int previous = 0;
-        variable_list(run, text, len, value, labels, nlab, errors, false, [&](int n1, int n2) {
-          for (int v = n1; v <= n2; ++v) {
-            if (orderchain != nullptr && previous > 0) orderchain[previous - 1] = v;
-            previous = v;
-          }
-          return true;
-        });
-        if (orderchain != nullptr && previous > 0) orderchain[previous - 1] = 0;
-        if (g == 1) run.OrderCounter = 0;
-        break;
-      }
-      case K_TW:
-        run.TwoStep = true;
-        trailing_methods(eq + 2);
-        break;
-      case K_RF: {
-        int pos = value, term = 0;
-        std::int32_t ival = 0;
-        double rval = 0.0;
-        GETVAL(run, pos, len, ival, rval, text, term, ',', ',', ';', 2);
-        if (ival == 1) run.RmseaScaled = 1;
-        break;
-      }
-      default:
-        break;
-    }
+    if (prepass && !kKeywords[st.key - 1].prepass) continue;
+    st.eq = 0;
+    for (int p = 3; p <= st.len && st.eq == 0; ++p)
+      if (text[p - 1] == '=') st.eq = p;
+    if (st.eq == 0)
+      st.without_value();
+    else
+      st.with_value();
   }
   kappa = run.DUMKAP;
   specification_rules(run, prepass, simmissing);

@@ -146,4 +146,19 @@ void OUTG(Run& run, const PstatArguments& statistics, int t, int nd, int nn, int
   }
 }
 
+void zero_variance_lines(Run& run, int unit, const char* names, const std::vector<int>& zeroed) {
+  for (int i : zeroed) {
+    std::string line = "  ";
+    if (names) {
+      line.append(names + 8L * (i - 1), 4);
+      line += ",";
+      line.append(names + 8L * (i - 1) + 4, 4);
+    } else {
+      line += "    ,    ";
+    }
+    line += std::string(8, ' ') + "VARIANCE OF PARAMETER ESTIMATE IS SET TO ZERO.";
+    run.units.write_line(unit, line);
+  }
+}
+
 }  // namespace zav

@@ -3,12 +3,25 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "common/run.h"
 
 namespace zav {
 
 struct PstatArguments;
+
+// Standard errors worked out before the report is written, and the
+// parameters (from 1) whose variance was not positive and was set to 0.
+struct StandardErrors {
+  std::vector<double> values;
+  std::vector<int> zeroed;
+};
+
+// The zero-variance line of each parameter in `zeroed` (from 1): its two
+// 4-character names (`names`, 8 characters per parameter; blanks when
+// nullptr) and "VARIANCE OF PARAMETER ESTIMATE IS SET TO ZERO.", to `unit`.
+void zero_variance_lines(Run& run, int unit, const char* names, const std::vector<int>& zeroed);
 
 // CONDIT(status, constraint_status, names, flag, t, c): for the current
 // group's q free parameters (status codes in parameter-vector order: -20

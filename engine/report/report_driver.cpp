@@ -17,9 +17,7 @@
 #include <vector>
 
 #include "base/base.h"
-#include "estimation/estimation_kernel.h"
 #include "model/code_matrices.h"
-#include "model/correlation_structure_errors.h"
 #include "numerics/numerics.h"
 #include "platform/edits.h"
 #include "report/condition_codes.h"
@@ -43,12 +41,6 @@ namespace {
 constexpr int kTableEquation = 0, kTableMatrix = 1, kTableCompact = 2;
 
 int packed(int i, int j) { return i >= j ? i * (i - 1) / 2 + j : j * (j - 1) / 2 + i; }
-
-double signed_root(double v) {
-  if (v > 0.0) return std::sqrt(v);
-  if (v >= -1.0e-6) return 0.0;
-  return -std::sqrt(-v);
-}
 
 void prob_line(Run& run, double p) {
   report(run, "  PROBABILITY VALUE FOR THE CHI-SQUARE STATISTIC IS" + edit_F(p, 12, 5));
@@ -142,7 +134,7 @@ ParameterPrintInput print_input(const OutputArguments& args, const OutputResults
   in.nv = static_cast<int>(vlist.size());
   in.flist = flist.data();
   in.nf = static_cast<int>(flist.size());
-  in.se = out.se.data();
+  in.se = out.se_shown.data();
   in.z = out.z.data();
   in.rse = out.rse.data();
   in.rz = out.rz.data();
@@ -165,14 +157,6 @@ ParameterPrintInput print_input(const OutputArguments& args, const OutputResults
   in.group = args.theory;
   in.robust_kind = args.robust_kind;
   return in;
-}
-
-// INNFIX and INTFIX in mode 2 (standard error -1, shown as not
-// calculated) or 3 (0) for the parameters that are functions of others.
-void function_se(Run& run, const OutputArguments& args, double* se, int mode) {
-  if (run.BWVARS.NFREE <= 0) return;
-  if (args.innfix) INNFIX(run, args.isp, args.isg, args.isb, nullptr, nullptr, nullptr, se, nullptr, mode);
-  if (args.intfix_marks != nullptr) INTFIX(run, args.intfix_marks, nullptr, nullptr, nullptr, se, mode);
 }
 
 // The second stage of a two-stage reliability model fixes what stage 1
@@ -308,455 +292,409 @@ void PASS(Run& run, std::vector<std::int32_t>& measured, std::vector<std::int32_
   if (b.NIF > 0 && b.NDF > 0) std::sort(factors.begin(), factors.end());
 }
 
-void OUTPUT(Run& run, OutputArguments& args, OutputResults& out) {
-  BWVarsRecord& b = run.BWVARS;
-  const int c = args.method, t = args.theory, k = args.robust_kind;
-  const int q = b.NFREE;
-  const int M = b.NDV + b.NDF, N = b.NIV + b.NIF + b.NE + b.ND;
-  const int p = b.NDV + b.NIV;
-  const int r = args.factors;
-  const int kind = b.IANALY;
-  const bool P = run.item(OUT_LISTING) != 1 || run.DTSTAGE >= 4;
-  const bool Mn = kind == 1 || kind == 3 || kind == 12 || kind == 9;
-  const bool Mc = kind == 1 || kind == 12 || (kind == 3 && run.IGROUP != 1);
-  const bool Cf = b.CategoricalList[kMaxListVariables] > 0 || run.CorrelationStructureCount > 0;
-  if (Cf) run.PRTINF.JPRCOR = 1;
-  // Labels of the printed tables: blanks when the caller has none.
-  const std::string blank_labels(8 * static_cast<std::size_t>(p + r), ' ');
-  const char* labels = args.labels != nullptr ? args.labels : blank_labels.data();
-  out.robust = k > 0;
+namespace {
 
-  // 1. Several groups: the group's own tests.
-  if (run.NGRDEF > 1 && !P) several_group_blocks(run, args, c, t);
+// What every step of one call reads: the method c, the theory t, the
+// robust kind k, the sizes, P (the report prints nothing), Mn (a mean
+// structure), Mc (moments in moment form), Cf (categorical variables or a
+// correlation structure), the moderation switch and the labels of the
+// printed tables (blanks when the caller has none).
+struct OutputCall {
+  int c = 3, t = 0, k = 0, q = 0, M = 0, N = 0, p = 0, r = 0, kind = 0;
+  bool P = false, Mn = false, Mc = false, Cf = false, moderation = false;
+  std::string blank_labels;
+  const char* labels = nullptr;
+};
 
-  // 3. Sample size and the AGLS correction factor.
-  double n = b.NCASES;
-  if (run.MultilevelMode == kMultilevelML) n *= 0.5;
-  if (run.CaseWeighting < 0) n = run.EstimationCases;
-  out.sample_size = n;
-  // The divisor of the standard errors is the estimation's: the sample
-  // size less the number of groups (halved for two-level ML), or the case
-  // count under case-robust weighting. The estimates' information was
-  // scaled by it, and the reference standard errors with N - 1 agree.
-  double divisor = run.GroupDivisor;
-  if (run.MultilevelMode == kMultilevelML) divisor *= 0.5;
-  if (run.CaseWeighting < 0) divisor = run.EstimationCases;
-  const int ps = p * (p + 1) / 2;
-  const double s = (kind == 1 || kind == 3 || kind == 12) ? ps : ps + 1;
-  out.agls_factor = (c == 4 && n - s > 0.0) ? std::sqrt(n / (n - s)) : 0.0;
-  const double a = out.agls_factor;
+OutputCall output_call(Run& run, const OutputArguments& args) {
+  const BWVarsRecord& b = run.BWVARS;
+  OutputCall o;
+  o.c = args.method;
+  o.t = args.theory;
+  o.k = args.robust_kind;
+  o.q = b.NFREE;
+  o.M = b.NDV + b.NDF;
+  o.N = b.NIV + b.NIF + b.NE + b.ND;
+  o.p = b.NDV + b.NIV;
+  o.r = args.factors;
+  o.kind = b.IANALY;
+  o.P = printing_suppressed(run);
+  o.Mn = o.kind == 1 || o.kind == 3 || o.kind == 12 || o.kind == 9;
+  o.Mc = o.kind == 1 || o.kind == 12 || (o.kind == 3 && run.IGROUP != 1);
+  o.Cf = b.CategoricalList[kMaxListVariables] > 0 || run.CorrelationStructureCount > 0;
+  o.moderation = run.TECH.MODERA != 0;
+  o.blank_labels.assign(8 * static_cast<std::size_t>(o.p + o.r), ' ');
+  o.labels = args.labels != nullptr ? args.labels : o.blank_labels.data();
+  return o;
+}
 
-  out.se.assign(q, 0.0);
-  out.rse.assign(q, 0.0);
-  const bool moderation = run.TECH.MODERA != 0;
-  // 8. The save gate (its notes also under P).
+// 8. The save gate (its notes also under P).
+bool save_gate(Run& run, const OutputArguments& args, const OutputCall& o) {
   const bool raw_data = args.save != nullptr && args.save->X != nullptr;
-  const bool save_on =
-      run.SAVOPT.SVCONT > 0 || run.SAVOPT.SVFSCO > 0 || run.SAVOPT.SVPOST != 0 || run.SAVOPT.SVSIMS != 0 ||
-              run.SAVOPT.SVQUAS != 0 || run.SAVOPT.SVGUTT > 0
-          ? SAVE_GATE(run, raw_data, run.SimPresent, r > 0, args.raw_analysis, run.item(OUT_LISTING) == 1)
-          : false;
-  if (!moderation) {
-    // 4. Condition codes.
-    CONDIT(run, args.status, args.constraint_status, args.names, run.ConditionFlag, t, c);
-    // 5. Standard errors.
-    if (!P && q > 0) {
-      if (c == 1 && args.ls_se_switch != 1 && args.ls_se != nullptr) {
-        std::copy(args.ls_se, args.ls_se + q, out.se.begin());
-      } else if (args.cov != nullptr) {
-        CSE(run, run.IOUNIT.report, divisor, out.se.data(), q, args.cov, args.names, 0);
-      }
-      if (!out.robust && a > 0.0) {
-        out.robust = true;
-        for (int j = 0; j < q; ++j) out.rse[j] = a * out.se[j];
-      } else if (out.robust && args.robust_cov != nullptr) {
-        CSE(run, run.IOUNIT.report, divisor, out.rse.data(), q, args.robust_cov, args.names, 0);
-      }
-      // The estimation differentiates the Beta terms with respect to B
-      // (the printed sign), so its covariance matrix already pairs with
-      // the printed estimates; STPARA works on a copy.
-      if (run.PRTINF.JPARA != 0 && args.cov != nullptr) {
-        std::vector<double> corr(args.cov, args.cov + static_cast<std::size_t>(q) * (q + 1) / 2);
-        STPARA(run, corr.data(), args.names, c, t, q);
-      }
-    }
-    // 6. The run's accumulated ML function value.
-    ModelStatisticsStore& st = run.ModelStatistics;
-    if (c == 3 && run.MissingMode != kMissingML) {
-      if (run.IGROUP <= 1) st.AccumulatedMlFunction = 0.0;
-      st.AccumulatedMlFunction += (b.NCASES - 1.0) * args.ml_function;
-    } else {
-      st.AccumulatedMlFunction = kStatisticMark;
-    }
-    // 7. Residuals: against the saturated model's moments of incomplete
-    // data, then (moments turned into covariance form) against S.
-    ResidualInput ri;
-    ri.labels = labels;
-    ri.S = args.S;
-    ri.method = c;
-    ri.theory = t;
-    // A CV, RAW or RM analysis shows its residuals in its fitting order too.
-    const std::vector<std::int32_t>& fitting = run.CvRmSettings.FittingOrder;
-    if (static_cast<int>(fitting.size()) >= p) ri.order = fitting.data();
-    std::vector<double> residual_work(static_cast<std::size_t>(p) * (p + 1) / 2 + 1, 0.0);
-    if (args.incomplete && args.saturated != nullptr && args.residual != nullptr && !P) {
-      std::vector<double> saturated(args.saturated, args.saturated + p * (p + 1) / 2);
-      RESDMIS(run, ri, args.residual, saturated.data(), residual_work.data());
-    }
-    if (Mc && args.S != nullptr && args.residual != nullptr) {
-      std::vector<double> v(p);
-      MMANDS(args.residual, args.S, v.data(), p, 4);
-    }
-    if (!P && args.S != nullptr && args.residual != nullptr && p > 0)
-      RESID(run, ri, args.residual, residual_work.data());
-    // 9. The model covariance matrix in ascending variable order.
-    const int pr = p + r;
-    out.ordered_cov.assign(static_cast<std::size_t>(pr) * (pr + 1) / 2, 0.0);
-    out.codes.assign(pr, 0);
-    out.perm.assign(pr, 0);
-    int m = -2;
-    if (!P && run.PRTINF.JPRCOV != 0) {
-      GAJO(run, c, t);
-      HTMWRI(run, 15);
-      report_blank(run);
-      report_blank(run);
-      report(run, "  MODEL COVARIANCE MATRIX FOR MEASURED AND LATENT VARIABLES");
-      report_blank(run);
-      m = 2;
-    }
-    if (args.model_cov != nullptr && pr > 0)
-      PRISYM(run, args.model_cov, labels, out.ordered_cov.data(), out.codes.data(), out.perm.data(), m, pr);
-    // 11. The factor score coefficients for the save file.
-    if (run.SAVOPT.SVFSCO > 0 && r > 0 && args.model_cov != nullptr) {
-      const int mode = Cf || kind == 3 ? 1 : 0;
-      out.score_weights.assign(static_cast<std::size_t>(r) * p, 0.0);
-      // Under a mean structure the row of the constant V999 (the last
-      // measured variable in ascending order) holds means, not covariances:
-      // the scores regress the factors on the deviations from the means
-      // only, so V999 enters the weights as a variable of its own, unrelated
-      // to the others (its weights are then 0).
-      std::vector<double> joint = out.ordered_cov;
-      const bool constant = Mn && std::find(b.IVLIST, b.IVLIST + b.NIV, 999) != b.IVLIST + b.NIV;
-      if (constant)
-        for (int j = 1; j <= pr; ++j)
-          if (j != p) joint[packed(p, j) - 1] = 0.0;
-      if (!FACOEF(run, joint.data(), p, r, mode, args.S, out.perm.data(), out.score_weights.data()))
-        out.score_weights.clear();
-    }
-    // 12. The matrices' interface records and the correlation matrix.
-    if (!P && args.model_cov != nullptr && pr > 0) {
-      const int size = pr * (pr + 1) / 2;
-      if (run.PRTINF.JPRCOV != 0)
-        ZVIDBL(run, "MODEL COVARIANCE MATRIX FOR MEASURED AND LATENT VARIABLES", out.ordered_cov.data(), 1,
-               size);
-      if (run.PRTINF.JPRCOR != 0) {
-        GAJO(run, c, t);
-        HTMWRI(run, 16);
-        std::vector<double> corr = out.ordered_cov;
-        std::vector<int> kd(pr + 1);
-        STAND(corr.data(), pr, kd.data(), out.ordered_cov.data());
-        if (Mn) ZROROW(corr.data(), p);
-        report_blank(run);
-        report_blank(run);
-        report(run, "  MODEL CORRELATION MATRIX FOR MEASURED AND LATENT VARIABLES");
-        report_blank(run);
-        PRISYM(run, corr.data(), labels, corr.data(), out.codes.data(), out.perm.data(), 0, pr);
-        ZVIDBL(run, "MODEL CORRELATION MATRIX FOR MEASURED AND LATENT VARIABLES", corr.data(), 1, size);
-      }
-    }
-  }
+  const SaveOptions& so = run.SAVOPT;
+  if (!(so.SVCONT > 0 || so.SVFSCO > 0 || so.SVPOST != 0 || so.SVSIMS != 0 || so.SVQUAS != 0 ||
+        so.SVGUTT > 0))
+    return false;
+  return SAVE_GATE(run, raw_data, run.SimPresent, o.r > 0, args.raw_analysis, run.item(OUT_LISTING) == 1);
+}
 
-  // 10. Variable order of the case records.
-  if (b.NDV > 0 && b.NIV > 0) {
-    const int nv = std::max(p, b.NCASEV);
-    std::vector<int> dx(p), q(p);
-    SETDX(run, dx.data());
-    SORTIV(dx.data(), p, q.data());
-    out.variable_order.assign(nv, 0);
-    for (int i = 0; i < p; ++i) out.variable_order[i] = q[i];
-    for (int i = p; i < nv; ++i) out.variable_order[i] = i + 1;
+// 5. The lines of the standard errors set to 0, and the correlations of
+// the estimates (/PRINT PARAMETERS=YES).
+void standard_error_notes(Run& run, const OutputArguments& args, const OutputResults& out,
+                          const OutputCall& o) {
+  if (o.P || o.q <= 0) return;
+  zero_variance_lines(run, run.IOUNIT.report, args.names, out.se_zeroed);
+  zero_variance_lines(run, run.IOUNIT.report, args.names, out.rse_zeroed);
+  // The estimation differentiates the Beta terms with respect to B (the
+  // printed sign), so its covariance matrix already pairs with the printed
+  // estimates; STPARA works on a copy.
+  if (run.PRTINF.JPARA != 0 && args.cov != nullptr) {
+    std::vector<double> corr(args.cov, args.cov + static_cast<std::size_t>(o.q) * (o.q + 1) / 2);
+    STPARA(run, corr.data(), args.names, o.c, o.t, o.q);
   }
+}
 
-  // 13. The save file (no file when factor scores were asked and their
-  // coefficients could not be computed).
-  if (save_on && args.save != nullptr && !(run.SAVOPT.SVFSCO > 0 && out.score_weights.empty())) {
-    SaveDataInput in = *args.save;
-    in.labels = labels;
-    // The saved columns hold the m measured variables of the case records;
-    // the constant V999 (last in ascending order) is not one of them, so the
-    // factor labels follow the first m labels.
-    std::string save_labels;
-    if (in.measured < p) {
-      save_labels.assign(labels, 8 * static_cast<std::size_t>(std::max(in.measured, 0)));
-      save_labels.append(labels + 8 * static_cast<std::size_t>(p), 8 * static_cast<std::size_t>(r));
-      in.labels = save_labels.data();
-    }
-    in.factors = r;
-    in.score_weights = out.score_weights.empty() ? nullptr : out.score_weights.data();
-    in.variable_order = out.variable_order.empty() ? nullptr : out.variable_order.data();
-    SAVDAT(run, in);
+// 7. Residuals: against the saturated model's moments of incomplete data,
+// then (moments turned into covariance form) against S.
+void residuals(Run& run, const OutputArguments& args, const OutputCall& o) {
+  const int p = o.p;
+  ResidualInput ri;
+  ri.labels = o.labels;
+  ri.S = args.S;
+  ri.method = o.c;
+  ri.theory = o.t;
+  // A CV, RAW or RM analysis shows its residuals in its fitting order too.
+  const std::vector<std::int32_t>& fitting = run.CvRmSettings.FittingOrder;
+  if (static_cast<int>(fitting.size()) >= p) ri.order = fitting.data();
+  std::vector<double> residual_work(static_cast<std::size_t>(p) * (p + 1) / 2 + 1, 0.0);
+  if (args.incomplete && args.saturated != nullptr && args.residual != nullptr && !o.P) {
+    std::vector<double> saturated(args.saturated, args.saturated + p * (p + 1) / 2);
+    RESDMIS(run, ri, args.residual, saturated.data(), residual_work.data());
   }
-
-  // 14. Beta into the B form.
-  if (b.BOFFD == 1) {
-    for (int j = 1; j <= M; ++j)
-      for (int i = 1; i <= M; ++i) {
-        const int code = args.isb[static_cast<std::size_t>(j - 1) * M + i - 1];
-        double* v = nullptr;
-        if (code > 0)
-          v = &args.betr[code - 1];
-        else if (code < -1)
-          v = &args.betr1[-code - 2];
-        if (v == nullptr) continue;
-        *v = i == j ? 1.0 - *v : 0.0 - *v;
-      }
-    // The estimates now hold Beta in the printed sign; the next pass turns
-    // it back only when this flag says so.
-    run.BetaPrintedSign = true;
+  if (o.Mc && args.S != nullptr && args.residual != nullptr) {
+    std::vector<double> v(p);
+    MMANDS(args.residual, args.S, v.data(), p, 4);
   }
+  if (!o.P && args.S != nullptr && args.residual != nullptr && p > 0)
+    RESID(run, ri, args.residual, residual_work.data());
+}
 
-  // 15. Standard deviations of the dependent variables.
-  out.sd_dep.assign(M, 0.0);
-  const bool beta_paths = b.BOFFD == 1 && args.reduced_form != nullptr;
-  auto gstar = [&](int i, int j) {
-    return beta_paths ? args.reduced_form[static_cast<std::size_t>(j - 1) * M + i - 1]
-                      : VALG(i, j, args.isg, args.gamr, M, args.gamr1);
-  };
-  for (int i = 1; i <= M; ++i) {
-    double v = 0.0;
-    for (int j = 1; j <= N; ++j) {
-      const double gij = gstar(i, j);
-      if (gij == 0.0) continue;
-      for (int l = 1; l <= N; ++l) {
-        const double phi = VALP(j, l, args.isp, args.phir, b.N2, args.phir1);
-        if (phi != 0.0) v += gij * gstar(i, l) * phi;
-      }
-    }
-    if (Mn && b.NIV > 0) {
-      const double g = gstar(i, b.NIV);
-      v -= g * g;
-    }
-    out.sd_dep[i - 1] = signed_root(v);
+// 9. The model covariance matrix in ascending variable order (printed
+// under /PRINT COVARIANCE=YES).
+void model_covariance_matrix(Run& run, const OutputArguments& args, OutputResults& out, const OutputCall& o) {
+  const int pr = o.p + o.r;
+  out.ordered_cov.assign(static_cast<std::size_t>(pr) * (pr + 1) / 2, 0.0);
+  out.codes.assign(pr, 0);
+  out.perm.assign(pr, 0);
+  int m = -2;
+  if (!o.P && run.PRTINF.JPRCOV != 0) {
+    GAJO(run, o.c, o.t);
+    HTMWRI(run, 15);
+    report_blank(run);
+    report_blank(run);
+    report(run, "  MODEL COVARIANCE MATRIX FOR MEASURED AND LATENT VARIABLES");
+    report_blank(run);
+    m = 2;
   }
+  if (args.model_cov != nullptr && pr > 0)
+    PRISYM(run, args.model_cov, o.labels, out.ordered_cov.data(), out.codes.data(), out.perm.data(), m, pr);
+}
 
-  // 2. The standard errors of the effects, with the store in the B form
-  // they are differentiated by: indirect, then total; robust ones too.
-  const bool effects = run.PRTINF.JEFFCT != 0 || run.item(OUT_EFFECTS) != 0;
-  EffectModel em;
-  if (effects && M > 0) {
-    em.isg = args.isg;
-    em.isb = args.isb;
-    em.gamr = args.gamr;
-    em.gamr1 = args.gamr1;
-    em.betr = args.betr;
-    em.betr1 = args.betr1;
-    effect_totals(run, em);
-    if (run.PRTINF.JEFFCT != 0) {
-      EffectArrays& e = out.effects;
-      SE4EFF(run, em, args.cov, divisor, true, e.se_indirect_dd, e.se_indirect_di);
-      SE4EFF(run, em, args.cov, divisor, false, e.se_total_dd, e.se_total_di);
-      if (k > 0) {
-        SE4EFF(run, em, args.robust_cov, divisor, true, e.rse_indirect_dd, e.rse_indirect_di);
-        SE4EFF(run, em, args.robust_cov, divisor, false, e.rse_total_dd, e.rse_total_di);
-      }
-    }
+// 11. The factor score coefficients for the save file.
+void factor_score_coefficients(Run& run, const OutputArguments& args, OutputResults& out,
+                               const OutputCall& o) {
+  const BWVarsRecord& b = run.BWVARS;
+  const int p = o.p, r = o.r, pr = p + r;
+  if (run.SAVOPT.SVFSCO <= 0 || r <= 0 || args.model_cov == nullptr) return;
+  const int mode = o.Cf || o.kind == 3 ? 1 : 0;
+  out.score_weights.assign(static_cast<std::size_t>(r) * p, 0.0);
+  // Under a mean structure the row of the constant V999 (the last measured
+  // variable in ascending order) holds means, not covariances: the scores
+  // regress the factors on the deviations from the means only, so V999
+  // enters the weights as a variable of its own, unrelated to the others
+  // (its weights are then 0).
+  std::vector<double> joint = out.ordered_cov;
+  const bool constant = o.Mn && std::find(b.IVLIST, b.IVLIST + b.NIV, 999) != b.IVLIST + b.NIV;
+  if (constant)
+    for (int j = 1; j <= pr; ++j)
+      if (j != p) joint[packed(p, j) - 1] = 0.0;
+  if (!FACOEF(run, joint.data(), p, r, mode, args.S, out.perm.data(), out.score_weights.data()))
+    out.score_weights.clear();
+}
+
+// 12. The matrices' interface records and the correlation matrix.
+void model_matrices(Run& run, const OutputArguments& args, OutputResults& out, const OutputCall& o) {
+  const int pr = o.p + o.r;
+  if (o.P || args.model_cov == nullptr || pr <= 0) return;
+  const int size = pr * (pr + 1) / 2;
+  if (run.PRTINF.JPRCOV != 0)
+    ZVIDBL(run, "MODEL COVARIANCE MATRIX FOR MEASURED AND LATENT VARIABLES", out.ordered_cov.data(), 1, size);
+  if (run.PRTINF.JPRCOR == 0) return;
+  GAJO(run, o.c, o.t);
+  HTMWRI(run, 16);
+  std::vector<double> corr = out.ordered_cov;
+  std::vector<int> kd(pr + 1);
+  STAND(corr.data(), pr, kd.data(), out.ordered_cov.data());
+  if (o.Mn) ZROROW(corr.data(), o.p);
+  report_blank(run);
+  report_blank(run);
+  report(run, "  MODEL CORRELATION MATRIX FOR MEASURED AND LATENT VARIABLES");
+  report_blank(run);
+  PRISYM(run, corr.data(), o.labels, corr.data(), out.codes.data(), out.perm.data(), 0, pr);
+  ZVIDBL(run, "MODEL CORRELATION MATRIX FOR MEASURED AND LATENT VARIABLES", corr.data(), 1, size);
+}
+
+// 10. Variable order of the case records.
+void variable_order(Run& run, OutputResults& out, const OutputCall& o) {
+  const BWVarsRecord& b = run.BWVARS;
+  const int p = o.p;
+  if (b.NDV <= 0 || b.NIV <= 0) return;
+  const int nv = std::max(p, b.NCASEV);
+  std::vector<int> dx(p), q(p);
+  SETDX(run, dx.data());
+  SORTIV(dx.data(), p, q.data());
+  out.variable_order.assign(nv, 0);
+  for (int i = 0; i < p; ++i) out.variable_order[i] = q[i];
+  for (int i = p; i < nv; ++i) out.variable_order[i] = i + 1;
+}
+
+// 13. The save file (no file when factor scores were asked and their
+// coefficients could not be computed).
+void save_file(Run& run, const OutputArguments& args, const OutputResults& out, const OutputCall& o) {
+  if (args.save == nullptr || (run.SAVOPT.SVFSCO > 0 && out.score_weights.empty())) return;
+  const int p = o.p, r = o.r;
+  SaveDataInput in = *args.save;
+  in.labels = o.labels;
+  // The saved columns hold the m measured variables of the case records;
+  // the constant V999 (last in ascending order) is not one of them, so the
+  // factor labels follow the first m labels.
+  std::string save_labels;
+  if (in.measured < p) {
+    save_labels.assign(o.labels, 8 * static_cast<std::size_t>(std::max(in.measured, 0)));
+    save_labels.append(o.labels + 8 * static_cast<std::size_t>(p), 8 * static_cast<std::size_t>(r));
+    in.labels = save_labels.data();
   }
+  in.factors = r;
+  in.score_weights = out.score_weights.empty() ? nullptr : out.score_weights.data();
+  in.variable_order = out.variable_order.empty() ? nullptr : out.variable_order.data();
+  SAVDAT(run, in);
+}
 
-  // 16. Test statistics.
+// What the parameter tables print in this call.
+struct ParameterTables {
+  std::vector<std::int32_t> vlist, flist;
+  int first_between = 0;
+  VarianceEntries entries;
+};
+
+// 17a. One group: the heading and the fit summary (PSTAT).
+void fit_summary(Run& run, const OutputArguments& args, const OutputCall& o) {
+  if (run.NGRDEF > 1) return;
+  GAJO(run, o.c, o.t);
+  PstatArguments st = args.statistics;
+  st.condition_flag = run.ConditionFlag;
+  st.method_code = o.c;
+  st.elliptical = o.t;
+  st.correction_kind = o.k;
+  PSTAT(run, st);
+}
+
+// 17b. The interface records of the codes, the fixed and free values and
+// the standard errors; 17c the print widths.
+void parameter_records_and_widths(Run& run, const OutputArguments& args, OutputResults& out,
+                                  const OutputCall& o) {
+  const BWVarsRecord& b = run.BWVARS;
+  const int M = o.M, N = o.N, q = o.q;
+  ZVIINT(run, "PHI MATRIX", args.isp, 1, b.N2 > 0 ? b.N2 : N * (N + 1) / 2);
+  ZVIINT(run, "GAMMA MATRIX", args.isg, M, N);
+  ZVIINT(run, "BETA MATRIX", args.isb, M, M);
+  std::vector<double> fixed;
+  fixed.insert(fixed.end(), args.phir1, args.phir1 + b.NXPHI);
+  fixed.insert(fixed.end(), args.gamr1, args.gamr1 + b.NXGAM);
+  fixed.insert(fixed.end(), args.betr1, args.betr1 + b.NXBET);
   std::vector<double> estimates;
   estimates.insert(estimates.end(), args.phir, args.phir + b.NFPHI);
   estimates.insert(estimates.end(), args.gamr, args.gamr + b.NFGAM);
   estimates.insert(estimates.end(), args.betr, args.betr + b.NFBET);
-  out.z.assign(q, 0.0);
-  out.rz.assign(q, 0.0);
-  for (int j = 0; j < q; ++j) {
-    out.z[j] = std::fabs(out.se[j]) > 1.0e-38 ? estimates[j] / out.se[j] : 1.0e38;
-    if (a > 0.0 || out.robust)
-      out.rz[j] = std::fabs(out.rse[j]) > 1.0e-38 ? estimates[j] / out.rse[j] : 1.0e38;
+  ZVIDBL(run, "FIXED PARAMETER VALUES", fixed.data(), 1, static_cast<int>(fixed.size()));
+  if (q > 0) {
+    ZVIDBL(run, "FREE PARAMETER VALUES", estimates.data(), 1, q);
+    ZVIDBL(run, "PARAMETER STANDARD ERRORS", out.se.data(), 1, q);
+    if (out.robust) ZVIDBL(run, "PARAMETER ROBUST STANDARD ERRORS", out.rse.data(), 1, q);
   }
+  const int d = run.PRTINF.JDIGIT;
+  out.w_fixed = FMTPGB(fixed.data(), static_cast<int>(fixed.size()), d);
+  out.w_estimates = std::max(out.w_fixed, FMTPGB(estimates.data(), q, d));
+  out.w_se = FMTPGB(out.se.data(), q, d);
+  out.w_z = FMTPGB(out.z.data(), q, d);
+  out.w = std::max({out.w_estimates, out.w_se, out.w_z});
+  if (out.robust) {
+    out.w_rse = FMTPGB(out.rse.data(), q, d);
+    out.w_rz = FMTPGB(out.rz.data(), q, d);
+    out.w = std::max({out.w, out.w_rse, out.w_rz});
+  }
+  if (run.PRTINF.JEFFCT != 0 && M > 0) {
+    const EffectArrays& e = out.effects;
+    auto width = [&](const std::vector<double>& v) {
+      return FMTPGB(v.data(), static_cast<int>(v.size()), d);
+    };
+    out.w = std::max({out.w, width(e.se_total_di), width(e.se_indirect_di)});
+    if (b.NFBET > 0) out.w = std::max({out.w, width(e.se_total_dd), width(e.se_indirect_dd)});
+    if (b.BOFFD == 1 && args.reduced_form != nullptr)
+      out.w = std::max(out.w, FMTPGB(args.reduced_form, M * N, d));
+    if (out.robust && !e.rse_total_di.empty())
+      out.w = std::max({out.w, width(e.rse_total_di), width(e.rse_indirect_di), width(e.rse_total_dd),
+                        width(e.rse_indirect_dd)});
+  }
+}
 
-  // 17. Fit summary, the parameter records and the parameter tables.
-  std::vector<std::int32_t> vlist, flist;
-  int first_between = 0;
-  VarianceEntries entries;
+// 17d-g. The label lists and the first between-level equation; the
+// equations and the variances and covariances of the independent
+// variables in the form /PRINT TABLE= asks for.
+void parameter_tables(Run& run, const OutputArguments& args, const OutputResults& out, const OutputCall& o,
+                      ParameterTables& t) {
+  const BWVarsRecord& b = run.BWVARS;
+  PASS(run, t.vlist, t.flist);
+  if (run.MultilevelMode == kMultilevelMUML && run.IGROUP % 2 == 0)
+    t.first_between = N1BTWN(args.isg, o.M, o.N, b.NIV);
+  // A moderation analysis prints its equations in equation form.
+  if (o.moderation && run.PRTINF.JTABLE != 0) {
+    if (SHOWMSG(run, 3, 104)) {
+      report_blank(run);
+      report(run, " *** NOTE *** MODERATOR EQUATIONS FORCE TABLE = EQUATION.");
+    }
+    run.PRTINF.JTABLE = 0;
+  }
+  ParameterPrintInput in = print_input(args, out, o.labels, t.vlist, t.flist, t.first_between);
+  if (run.PRTINF.JTABLE == kTableMatrix) {
+    PRIEQM(run, in);
+  } else if (run.PRTINF.JTABLE == kTableEquation) {
+    PRIEQU(run, in, 0);
+    if (b.NDF > 0) PRIEQU(run, in, 1);
+  }
+  if (run.PRTINF.JTABLE != kTableCompact)
+    stage_two_note(run, args, " FREE LOADINGS OF DEPENDENT MEASURE VARIABLES ON F1 ABOVE, ARE",
+                   " FIXED AT THE VALUES ESTIMATED IN STAGE 1 RELIABILITY MODEL, ABOVE.");
+  if (o.moderation && o.c != 3) return;
   // The group's covariance flag (RECVAR): a /COVARIANCES section, or
   // auxiliary variables under MISSING=ML.
   const bool covariances = b.HASCOV != 0;
-  if (run.item(OUT_LISTING) == 1) {
-    if (run.NGRDEF <= 1) {
-      GAJO(run, c, t);
-      PstatArguments st = args.statistics;
-      st.condition_flag = run.ConditionFlag;
-      st.method_code = c;
-      st.elliptical = t;
-      st.correction_kind = k;
-      PSTAT(run, st);
-    }
-    if (!P) {
-      ZVIINT(run, "PHI MATRIX", args.isp, 1, b.N2 > 0 ? b.N2 : N * (N + 1) / 2);
-      ZVIINT(run, "GAMMA MATRIX", args.isg, M, N);
-      ZVIINT(run, "BETA MATRIX", args.isb, M, M);
-      std::vector<double> fixed;
-      fixed.insert(fixed.end(), args.phir1, args.phir1 + b.NXPHI);
-      fixed.insert(fixed.end(), args.gamr1, args.gamr1 + b.NXGAM);
-      fixed.insert(fixed.end(), args.betr1, args.betr1 + b.NXBET);
-      ZVIDBL(run, "FIXED PARAMETER VALUES", fixed.data(), 1, static_cast<int>(fixed.size()));
-      if (q > 0) {
-        ZVIDBL(run, "FREE PARAMETER VALUES", estimates.data(), 1, q);
-        ZVIDBL(run, "PARAMETER STANDARD ERRORS", out.se.data(), 1, q);
-        if (out.robust) ZVIDBL(run, "PARAMETER ROBUST STANDARD ERRORS", out.rse.data(), 1, q);
-      }
-      const int d = run.PRTINF.JDIGIT;
-      out.w_fixed = FMTPGB(fixed.data(), static_cast<int>(fixed.size()), d);
-      out.w_estimates = std::max(out.w_fixed, FMTPGB(estimates.data(), q, d));
-      out.w_se = FMTPGB(out.se.data(), q, d);
-      out.w_z = FMTPGB(out.z.data(), q, d);
-      out.w = std::max({out.w_estimates, out.w_se, out.w_z});
-      if (out.robust) {
-        out.w_rse = FMTPGB(out.rse.data(), q, d);
-        out.w_rz = FMTPGB(out.rz.data(), q, d);
-        out.w = std::max({out.w, out.w_rse, out.w_rz});
-      }
-      if (run.PRTINF.JEFFCT != 0 && M > 0) {
-        const EffectArrays& e = out.effects;
-        auto width = [&](const std::vector<double>& v) {
-          return FMTPGB(v.data(), static_cast<int>(v.size()), d);
-        };
-        out.w = std::max({out.w, width(e.se_total_di), width(e.se_indirect_di)});
-        if (b.NFBET > 0) out.w = std::max({out.w, width(e.se_total_dd), width(e.se_indirect_dd)});
-        if (b.BOFFD == 1 && args.reduced_form != nullptr)
-          out.w = std::max(out.w, FMTPGB(args.reduced_form, M * N, d));
-        if (out.robust && !e.rse_total_di.empty())
-          out.w = std::max({out.w, width(e.rse_total_di), width(e.rse_indirect_di), width(e.rse_total_dd),
-                            width(e.rse_indirect_dd)});
-      }
-      // 17d. The label lists, the first between-level equation and the
-      // parameters shown without a standard error.
-      PASS(run, vlist, flist);
-      if (run.MultilevelMode == kMultilevelMUML && run.IGROUP % 2 == 0)
-        first_between = N1BTWN(args.isg, M, N, b.NIV);
-      function_se(run, args, out.se.data(), 2);
-      // 17e. A moderation analysis prints its equations in equation form.
-      if (moderation && run.PRTINF.JTABLE != 0) {
-        if (SHOWMSG(run, 3, 104)) {
-          report_blank(run);
-          report(run, " *** NOTE *** MODERATOR EQUATIONS FORCE TABLE = EQUATION.");
-        }
-        run.PRTINF.JTABLE = 0;
-      }
-      // 17f. The equations.
-      ParameterPrintInput in = print_input(args, out, labels, vlist, flist, first_between);
-      if (run.PRTINF.JTABLE == kTableMatrix) {
-        PRIEQM(run, in);
-      } else if (run.PRTINF.JTABLE == kTableEquation) {
-        PRIEQU(run, in, 0);
-        if (b.NDF > 0) PRIEQU(run, in, 1);
-      }
-      if (run.PRTINF.JTABLE != kTableCompact)
-        stage_two_note(run, args, " FREE LOADINGS OF DEPENDENT MEASURE VARIABLES ON F1 ABOVE, ARE",
-                       " FIXED AT THE VALUES ESTIMATED IN STAGE 1 RELIABILITY MODEL, ABOVE.");
-      // 17g. The variances and covariances of the independent variables.
-      if (!moderation || c == 3) {
-        if (run.PRTINF.JTABLE == kTableMatrix) {
-          PRIVRM(run, in);
-          if (covariances) PPVC(run, args.isp, entries, 1);
-        } else if (run.PRTINF.JTABLE == kTableEquation) {
-          PRIVAR(run, in, entries, 0);
-          if (covariances) PRIVAR(run, in, entries, 1);
-        }
-        if (run.PRTINF.JTABLE != kTableCompact)
-          stage_two_note(run, args, " FREE ERROR VARIANCES ABOVE, ARE FIXED AT THE VALUES",
-                         " ESTIMATED IN STAGE 1 RELIABILITY MODEL, ABOVE.");
-      }
-    }
+  if (run.PRTINF.JTABLE == kTableMatrix) {
+    PRIVRM(run, in);
+    if (covariances) PPVC(run, args.isp, t.entries, 1);
+  } else if (run.PRTINF.JTABLE == kTableEquation) {
+    PRIVAR(run, in, t.entries, 0);
+    if (covariances) PRIVAR(run, in, t.entries, 1);
   }
+  if (run.PRTINF.JTABLE != kTableCompact)
+    stage_two_note(run, args, " FREE ERROR VARIANCES ABOVE, ARE FIXED AT THE VALUES",
+                   " ESTIMATED IN STAGE 1 RELIABILITY MODEL, ABOVE.");
+}
 
-  // 19. Standard deviations of the independent variables.
-  out.sd_ind.assign(N, 0.0);
-  for (int j = 1; j <= N; ++j)
-    out.sd_ind[j - 1] = signed_root(VALP(j, j, args.isp, args.phir, b.N2, args.phir1));
-  if (!P) {
-    ZVIDBL(run, "DEP MODEL-BASED ESTIMATES OF VAR. STD. DEVS. FOR DEP. VARS.", out.sd_dep.data(), 1, M);
-    ZVIDBL(run, "IND MODEL-BASED ESTIMATES OF VAR. STD. DEVS. FOR IND. VARS.", out.sd_ind.data(), 1, N);
-  }
-  // 20. The effects and their decomposition.
-  if (effects && M > 0) {
-    em.sd_dep = out.sd_dep.data();
-    em.sd_ind = out.sd_ind.data();
-    EFFCALC(run, em, out.effects);
-  }
-  if (a > 0.0) out.robust = false;
-  if (run.PRTINF.JEFFCT != 0 && M > 0 && run.PRTINF.JTABLE != kTableCompact && !P) {
-    ParameterPrintInput in = print_input(args, out, labels, vlist, flist, first_between);
-    EFFECT(run, in, out.effects);
-  }
+// 19. The interface records of the model-based standard deviations.
+void deviation_records(Run& run, const OutputResults& out, const OutputCall& o) {
+  if (o.P) return;
+  ZVIDBL(run, "DEP MODEL-BASED ESTIMATES OF VAR. STD. DEVS. FOR DEP. VARS.", out.sd_dep.data(), 1, o.M);
+  ZVIDBL(run, "IND MODEL-BASED ESTIMATES OF VAR. STD. DEVS. FOR IND. VARS.", out.sd_ind.data(), 1, o.N);
+}
 
-  // 21. Corrected R-squares (the free Beta values back in the I - B form).
-  if (!P || run.item(OUT_RSQUARE) != 0) {
-    out.rsquared.assign(M, 0.0);
-    std::vector<double> beta_ib(args.betr, args.betr + b.NFBET);
-    for (double& v : beta_ib) v = 0.0 - v;
-    std::vector<double> fixed;
-    fixed.insert(fixed.end(), args.phir1, args.phir1 + b.NXPHI);
-    fixed.insert(fixed.end(), args.gamr1, args.gamr1 + b.NXGAM);
-    fixed.insert(fixed.end(), args.betr1, args.betr1 + b.NXBET);
-    if (M > 0)
-      CORRSQ(run, args.phir, args.gamr, beta_ib.data(), fixed.data(), args.isp, args.isg, args.isb,
-             kind == 1 || kind == 3 || kind == 12, out.rsquared.data(), 0);
-  }
+// 20. The decomposition of effects (EFFECT=YES, not TABLE=COMPACT).
+void effects_section(Run& run, const OutputArguments& args, OutputResults& out, const OutputCall& o,
+                     const ParameterTables& t) {
+  if (out.agls_factor > 0.0) out.robust = false;
+  if (run.PRTINF.JEFFCT == 0 || o.M <= 0 || run.PRTINF.JTABLE == kTableCompact || o.P) return;
+  ParameterPrintInput in = print_input(args, out, o.labels, t.vlist, t.flist, t.first_between);
+  EFFECT(run, in, out.effects);
+}
 
-  // 22. This method's records of the technical data file, when /OUTPUT
-  // has opened it.
-  if (run.item(OUT_PRESENT) > 0 && run.units.is_open(run.IOUNIT.output_data) &&
-      (run.ClusterVariable <= 0 || run.MultilevelMode == kMultilevelML)) {
-    if (run.item(OUT_EFFECTS) != 0 && M > 0 && !out.effects.dd.empty()) OUTEFF(run, out.effects, M, N);
-    if (run.item(OUT_SSOLUTION) != 0) OUTSTD(run, args, out.sd_dep.data(), out.sd_ind.data());
-    if (run.item(OUT_RSQUARE) != 0 && !out.rsquared.empty()) technical_record(run, out.rsquared);
-    // The factor means of a potential structured means model, when the
-    // fit statistics could form them (a negative test degrees of freedom
-    // carries the reasons why not).
-    const PstatArguments& fs = args.statistics;
-    if (run.item(OUT_FM) != 0 && run.ModelStatistics.StructuredMeansDf >= 0 && fs.factor_means != nullptr &&
-        fs.nfactors > 0)
-      technical_record(run, std::vector<double>(fs.factor_means, fs.factor_means + fs.nfactors));
-    if (run.item(OUT_UNIVARIATE) != 0) univariate_records(run, p);
-    technical_record(run, out.sd_dep);
-    technical_record(run, out.sd_ind);
-  }
+// 22. This method's records of the technical data file, when /OUTPUT has
+// opened it.
+void technical_data_records(Run& run, const OutputArguments& args, const OutputResults& out,
+                            const OutputCall& o) {
+  if (run.item(OUT_PRESENT) <= 0 || !run.units.is_open(run.IOUNIT.output_data) ||
+      (run.ClusterVariable > 0 && run.MultilevelMode != kMultilevelML))
+    return;
+  const int M = o.M;
+  if (run.item(OUT_EFFECTS) != 0 && M > 0 && !out.effects.dd.empty()) OUTEFF(run, out.effects, M, o.N);
+  if (run.item(OUT_SSOLUTION) != 0) OUTSTD(run, args, out.sd_dep.data(), out.sd_ind.data());
+  if (run.item(OUT_RSQUARE) != 0 && !out.rsquared.empty()) technical_record(run, out.rsquared);
+  // The factor means of a potential structured means model, when the fit
+  // statistics could form them (a negative test degrees of freedom carries
+  // the reasons why not).
+  const PstatArguments& fs = args.statistics;
+  if (run.item(OUT_FM) != 0 && run.ModelStatistics.StructuredMeansDf >= 0 && fs.factor_means != nullptr &&
+      fs.nfactors > 0)
+    technical_record(run, std::vector<double>(fs.factor_means, fs.factor_means + fs.nfactors));
+  if (run.item(OUT_UNIVARIATE) != 0) univariate_records(run, o.p);
+  technical_record(run, out.sd_dep);
+  technical_record(run, out.sd_ind);
+}
 
-  // 24. The compact tables or the standardized solution, then the end
-  // banner.
-  if (!P) {
-    ParameterPrintInput in = print_input(args, out, labels, vlist, flist, first_between);
-    if (run.PRTINF.JTABLE == kTableCompact) {
-      CompactWidths cw{out.w_estimates, out.w_se, out.w_z, out.w_rse, out.w_rz};
-      PRIZAV(run, in, cw);
-      if (c == 3 || !moderation) PRIVRS(run, in, cw);
-      if (run.PRTINF.JEFFCT != 0 && M > 0 && !out.effects.dd.empty()) EFFCTS(run, in, out.effects, cw);
-    } else if (c == 3 || !moderation) {
-      out.robust = false;
-      in.robust = false;
-      in.p = std::max(out.w_estimates, 1);
-      PRIEQU(run, in, 2);
-      if (covariances) PRIVAR(run, in, entries, 2);
-    }
-    for (int i = 0; i < 8; ++i) report_blank(run);
-    if (run.PRTINF.JPROUT == 1) {
-      report(run, " " + std::string(79, '-'));
-      report(run, std::string(27, ' ') + "E N D    O F    M E T H O D");
-      report(run, " " + std::string(79, '-'));
-    } else {
-      report(run, " " + std::string(130, '-'));
-      report(run, std::string(54, ' ') + "E N D    O F    M E T H O D");
-      report(run, " " + std::string(130, '-'));
+// 24. The compact tables or the standardized solution, then the end
+// banner.
+void standardized_solution_and_end(Run& run, const OutputArguments& args, OutputResults& out,
+                                   const OutputCall& o, ParameterTables& t) {
+  if (o.P) return;
+  const bool covariances = run.BWVARS.HASCOV != 0;
+  ParameterPrintInput in = print_input(args, out, o.labels, t.vlist, t.flist, t.first_between);
+  if (run.PRTINF.JTABLE == kTableCompact) {
+    CompactWidths cw{out.w_estimates, out.w_se, out.w_z, out.w_rse, out.w_rz};
+    PRIZAV(run, in, cw);
+    if (o.c == 3 || !o.moderation) PRIVRS(run, in, cw);
+    if (run.PRTINF.JEFFCT != 0 && o.M > 0 && !out.effects.dd.empty()) EFFCTS(run, in, out.effects, cw);
+  } else if (o.c == 3 || !o.moderation) {
+    out.robust = false;
+    in.robust = false;
+    in.p = std::max(out.w_estimates, 1);
+    PRIEQU(run, in, 2);
+    if (covariances) PRIVAR(run, in, t.entries, 2);
+  }
+  for (int i = 0; i < 8; ++i) report_blank(run);
+  if (run.PRTINF.JPROUT == 1) {
+    report(run, " " + std::string(79, '-'));
+    report(run, std::string(27, ' ') + "E N D    O F    M E T H O D");
+    report(run, " " + std::string(79, '-'));
+  } else {
+    report(run, " " + std::string(130, '-'));
+    report(run, std::string(54, ' ') + "E N D    O F    M E T H O D");
+    report(run, " " + std::string(130, '-'));
+  }
+}
+
+}  // namespace
+
+void OUTPUT(Run& run, OutputArguments& args, OutputResults& out) {
+  const OutputCall o = output_call(run, args);
+  if (o.Cf) run.PRTINF.JPRCOR = 1;
+  if (run.NGRDEF > 1 && !o.P) several_group_blocks(run, args, o.c, o.t);  // 1
+  const bool save_on = save_gate(run, args, o);                           // 8
+  if (!o.moderation) {
+    CONDIT(run, args.status, args.constraint_status, args.names, run.ConditionFlag, o.t, o.c);  // 4
+    standard_error_notes(run, args, out, o);                                                    // 5
+    residuals(run, args, o);                                                                    // 7
+    model_covariance_matrix(run, args, out, o);                                                 // 9
+    factor_score_coefficients(run, args, out, o);                                               // 11
+    model_matrices(run, args, out, o);                                                          // 12
+  }
+  variable_order(run, out, o);                // 10
+  if (save_on) save_file(run, args, out, o);  // 13
+  ParameterTables tables;
+  if (run.item(OUT_LISTING) == 1) {  // 17
+    fit_summary(run, args, o);
+    if (!o.P) {
+      parameter_records_and_widths(run, args, out, o);
+      parameter_tables(run, args, out, o, tables);
     }
   }
-  // 25. The standard errors set aside in step 17d back to 0.
-  function_se(run, args, out.se.data(), 3);
-  // S back into moment form.
-  if (!moderation && Mc && args.S != nullptr) {
-    std::vector<double> v(p);
-    MMANDS(args.residual, args.S, v.data(), p, 1);
+  deviation_records(run, out, o);                                                       // 19
+  effects_section(run, args, out, o, tables);                                           // 20
+  if (!out.rsquared.empty()) corrected_rsquared_record(run, out.rsquared.data(), o.M);  // 21
+  technical_data_records(run, args, out, o);                                            // 22
+  standardized_solution_and_end(run, args, out, o, tables);                             // 24
+  // 25. S back into moment form.
+  if (!o.moderation && o.Mc && args.S != nullptr) {
+    std::vector<double> v(o.p);
+    MMANDS(args.residual, args.S, v.data(), o.p, 1);
   }
 }
 

@@ -67,10 +67,20 @@ struct OutputArguments {
   bool raw_analysis = false;  // ANALYSIS is CV, RAW or RMM (simplex scores)
 };
 
-// The quantities OUTPUT works out and keeps for the call (1-based values
-// in 0-based vectors).
+// The results of one method for one group (1-based values in 0-based
+// vectors). The estimation works out the values of the first block after
+// convergence (report_values, estimation.h); OUTPUT formats them and keeps
+// the rest for the call.
 struct OutputResults {
-  std::vector<double> se, rse, z, rz, sd_dep, sd_ind, rsquared, ordered_cov;
+  // Standard errors (their robust form), the parameters (from 1) whose
+  // variance was set to 0, the errors as the tables show them (-1 for the
+  // parameters that are functions of others), the test statistics, the
+  // model-based standard deviations and the corrected R-squares.
+  std::vector<double> se, rse, se_shown, z, rz, sd_dep, sd_ind, rsquared;
+  std::vector<int> se_zeroed, rse_zeroed;
+  double divisor = 0.0;  // of the standard errors
+  // OUTPUT's own: the model covariance matrix in ascending variable order.
+  std::vector<double> ordered_cov;
   std::vector<std::int32_t> codes, perm;
   // Factor score coefficients (r x p, column by column) when /SAVE asks for
   // factor scores; empty when they cannot be computed (no scores saved).
@@ -86,6 +96,12 @@ struct OutputResults {
   double sample_size = 0.0;
 };
 
+// True when the report of the pass prints nothing (P): the listing is
+// off, or a later stage of a difference test runs.
+inline bool printing_suppressed(const Run& run) { return run.item(OUT_LISTING) != 1 || run.DTSTAGE >= 4; }
+
+// OUTPUT: the report of one method for one group; `out` holds the values
+// of report_values.
 void OUTPUT(Run& run, OutputArguments& args, OutputResults& out);
 
 // One record of the technical data file (unit 4): the values 8 a line as

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "base/base.h"
-#include "estimation/estimation_kernel.h"
 #include "numerics/numerics.h"
 #include "platform/edits.h"
+#include "report/condition_codes.h"
 #include "report/headings.h"
 #include "report/labels.h"
 #include "report/model_statistics_records.h"
@@ -51,16 +51,11 @@ void minus_nine_rows(Run& run, int rows, int q) {
   for (int i = 0; i < rows; ++i) technical_record(run, row);
 }
 
-std::vector<double> standard_errors(Run& run, const InforArguments& a, const double* inverse, int q,
-                                    double scale) {
-  std::vector<double> se(static_cast<std::size_t>(q), 0.0);
-  if (a.method == 1 && a.ls_se != nullptr && inverse == a.inverse) {
-    std::copy(a.ls_se, a.ls_se + q, se.begin());
-    return se;
-  }
-  std::vector<double> cov(inverse, inverse + static_cast<long long>(q) * (q + 1) / 2);
-  CSE(run, run.IOUNIT.report, scale, se.data(), q, cov.data(), a.names, 0);
-  return se;
+// The standard errors worked out for the record, with the lines of the
+// parameters whose variance was set to 0.
+const std::vector<double>& standard_errors(Run& run, const InforArguments& a, const StandardErrors& se) {
+  zero_variance_lines(run, run.IOUNIT.report, a.names, se.zeroed);
+  return se.values;
 }
 
 // The matrix analysed or the model matrix as covariances for DBLMAT.
@@ -249,19 +244,15 @@ void INFOR(Run& run, const InforArguments& a) {
                                      edit_I(a.missing_patterns, 8) + " " + edit_G(a.mardia, 11, 5) + " " +
                                      edit_G(a.normalized_mardia, 11, 5) + " " + edit_G(det, 11, 5) +
                                      edit_I(b.N, 8) + edit_I(b.M, 8));
-      double scale = static_cast<double>(static_cast<float>(run.GroupDivisor));
-      if (run.MultilevelMode == kMultilevelML) scale *= 0.5;
-      if (b.CategoricalList[kMaxListVariables] > 0 && a.statistics_sample_size > 0)
-        scale = a.statistics_sample_size;
       const bool robust = a.robust_kind > 0;
 
       if (run.item(OUT_PARAMETERS) != 0 && a.estimates != nullptr)
         parameter_record(run, a.estimates, q, first_beta);
       if (run.item(OUT_STANDARD_ERRORS) != 0 && a.inverse != nullptr) {
-        technical_record(run, standard_errors(run, a, a.inverse, q, scale));
+        technical_record(run, standard_errors(run, a, a.se));
         if (robust) {
           if (a.robust_inverse != nullptr)
-            technical_record(run, standard_errors(run, a, a.robust_inverse, q, scale));
+            technical_record(run, standard_errors(run, a, a.robust_se));
           else
             technical_record(run, std::vector<double>(static_cast<std::size_t>(q), -9.0));
         }

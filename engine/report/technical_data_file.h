@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/run.h"
+#include "report/condition_codes.h"
 
 namespace zav {
 
@@ -38,10 +39,13 @@ struct InforArguments {
   const double* derivatives = nullptr;     // q rows of p* derivatives of the model moments (DE)
   const double* weight = nullptr;          // packed p* x p* weight matrix (WE)
   const double* trace_u = nullptr;         // packed p* x p* matrix U of the trace statistics
-  const char* names = nullptr;             // 8 characters per parameter (CSE's notes)
-  const std::int32_t* isp = nullptr;       // packed N x N
-  const std::int32_t* isg = nullptr;       // M x N column-major
-  const std::int32_t* isb = nullptr;       // M x M column-major
+  const char* names = nullptr;             // 8 characters per parameter (the zero-variance lines)
+  // The standard errors of `inverse` and `robust_inverse` (q each) as the
+  // estimation worked them out for this record (technical_standard_errors).
+  StandardErrors se, robust_se;
+  const std::int32_t* isp = nullptr;  // packed N x N
+  const std::int32_t* isg = nullptr;  // M x N column-major
+  const std::int32_t* isb = nullptr;  // M x M column-major
   // The summary line.
   int missing_patterns = 0;
   double mardia = 0.0, normalized_mardia = 0.0, determinant = 0.0;

@@ -91,14 +91,27 @@ void CORRSQ(Run& run, const double* phir, const double* gamr, const double* betr
   std::vector<double> w(N), cnu(static_cast<std::size_t>(N) * M2), binv(static_cast<std::size_t>(M2) * M2);
   std::vector<std::int32_t> iwork(M2);
   std::vector<double> phi(phir, phir + saved.NFPHI), gam(gamr, gamr + saved.NFGAM);
-  CSIGMA(run, sigma.data(), nprh.data(), w.data(), ipp.data(), isp, phi.data(), cnu.data(), isg2.data(),
-         gam.data(), ngc.data(), lpgc.data(), binv.data(), iwork.data(), isb2.data(), betr, fixed2.data(), 0,
-         1, false);
+  const ImpliedMomentArrays arrays{.ISP = isp,
+                                   .NPRH = nprh.data(),
+                                   .IPP = ipp.data(),
+                                   .PHIR = phi.data(),
+                                   .ISG = isg2.data(),
+                                   .NGC = ngc.data(),
+                                   .LPGC = lpgc.data(),
+                                   .GAMR = gam.data(),
+                                   .ISB = isb2.data(),
+                                   .BETR = betr,
+                                   .FIXED = fixed2.data(),
+                                   .W = w.data(),
+                                   .CNU = cnu.data(),
+                                   .BINV = binv.data(),
+                                   .IWORK = iwork.data()};
+  CSIGMA(run, sigma.data(), arrays, 0, 1, false);
   if (means) {
     std::vector<double> r(sigma.size(), 0.0), v(order, 0.0);
     MMANDS(r.data(), sigma.data(), v.data(), order, 1000 + M2 + saved.NIV);
   }
-  if (mode == 0)
+  if (mode <= 0)
     BENRAY(sigma.data(), M, 1, M, result);
   else
     BENRAY(sigma.data(), M, mode, mode, result);
@@ -109,7 +122,11 @@ void CORRSQ(Run& run, const double* phir, const double* gamr, const double* betr
   run.MaxN = maxima[1];
   run.MaxNIFNDF = maxima[2];
   run.MaxNFREE = maxima[3];
-  if (mode == 0) ZVIDBL(run, "ZAVEZED-VIRIRI CORRECTED R-SQUARED COEFFICIENTS", result, 1, M);
+  if (mode == 0) corrected_rsquared_record(run, result, M);
+}
+
+void corrected_rsquared_record(Run& run, const double* result, int M) {
+  ZVIDBL(run, "ZAVEZED-VIRIRI CORRECTED R-SQUARED COEFFICIENTS", result, 1, M);
 }
 
 }  // namespace zav

@@ -15,10 +15,14 @@ namespace zav {
 // its fixed values (PHIR1, GAMR1, then BETR1 in the B form the report
 // prints: CORRSQ reverses their sign for the implied moments) and code
 // matrices. Mode 0: the M coefficients into result[0..M-1] and the
-// interface record; mode k > 0: dependent variable k only, into result[0].
+// interface record; mode -1: the M coefficients alone (the report writes the
+// record where it shows them); mode k > 0: dependent variable k only, into
+// result[0].
 void CORRSQ(Run& run, const double* phir, const double* gamr, const double* betr, const double* fixed,
             const std::int32_t* isp, const std::int32_t* isg, const std::int32_t* isb, bool means,
             double* result, int mode);
+// The interface record of the M coefficients.
+void corrected_rsquared_record(Run& run, const double* result, int M);
 
 // COPYEM: the augmented Gamma (2M x N) and Beta (2M x 2M) codes and fixed
 // values (PHIR1, GAMR1, -1.0, -BETR1) of CORRSQ.

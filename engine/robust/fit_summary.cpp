@@ -144,6 +144,19 @@ class Summary {
   void further_tests();
   void run_summary();
   void middle(double T, int d, int d0, bool yuan);
+  void structured_means_test();
+  void pattern_tests();
+  void wald_comparison(double T);
+  void fit_indices();
+  void agls_indices();
+  void rmsea();
+  void reliability_coefficients();
+  void symmetry_index();
+  void factor_means();
+  void several_group_function();
+  void basic_difference_test();
+  bool robust_model_test(int d, int d0, bool yuan);
+  void robust_fit_indices(bool yuan);
   void robust_differences(const DifferenceTestRecord& dt);
   void tail(int base, int method_number);
 
@@ -223,12 +236,10 @@ void Summary::run_summary() {
   }
 
   double T = s.S(2);
-  bool skip_to_9 = false;
   // 4.
   if (T == kMark) {
     blank();
     line("  *** CHI-SQUARE CANNOT BE CALCULATED BECAUSE OF A SINGULAR MATRIX.");
-    skip_to_9 = true;
   } else if (run.DTSTAGE == 4) {
     // 5. Nesting and equivalence test.
     if (dt.FirstIsIndependence) {
@@ -319,16 +330,28 @@ void Summary::run_summary() {
     // 8.
     if (!robust_block) further_tests();
   }
-  (void)skip_to_9;
   if (run.DTSTAGE != 4) middle(T, d, d0, yuan);
   robust_differences(dt);
   tail(base, method_number);
 }
 
 void Summary::middle(double T, int d, int d0, bool yuan) {
-  const int base = args.method_code;
-  const DifferenceTestRecord& dt = run.DifferenceTest;
-  // 9. Structured-means test.
+  structured_means_test();
+  pattern_tests();
+  wald_comparison(T);
+  fit_indices();
+  agls_indices();
+  rmsea();
+  reliability_coefficients();
+  symmetry_index();
+  factor_means();
+  several_group_function();
+  basic_difference_test();
+  if (robust_block && !robust_model_test(d, d0, yuan)) robust_fit_indices(yuan);
+}
+
+// 9. The test of a potential structured means model.
+void Summary::structured_means_test() {
   if (s.StructuredMeansDf > 0) {
     blank();
     line(" ZAVEZED-YUAN MODIFIED TEST STATISTIC FOR A POTENTIAL STRUCTURED MEANS MODEL IS:");
@@ -336,7 +359,10 @@ void Summary::middle(double T, int d, int d0, bool yuan) {
     prob(s.P(9));
     line(" IF PROBABILITY IS LARGE, A STRUCTURED MEANS MODEL MAY BE APPROPRIATE.");
   }
-  // 10. Pattern tests (one group, MISSING=ML or TS).
+}
+
+// 10. Pattern tests (one group, MISSING=ML or TS); 11. the GLS homogeneity tests.
+void Summary::pattern_tests() {
   if ((run.MissingMode == kMissingML || run.MissingMode == kMissingTS) && run.NGRDEF == 1) {
     const int m = s.PatternCount;
     auto cases_line = [&]() {
@@ -384,7 +410,10 @@ void Summary::middle(double T, int d, int d0, bool yuan) {
       prob(s.P(20));
     }
   }
-  // 12. Wald comparison.
+}
+
+// 12. The chi-square of a Wald comparison.
+void Summary::wald_comparison(double T) {
   if (run.WLDINF.WCOMPR == 1) {
     if (run.WaldCount < 10) run.WaldChiSquares[run.WaldCount++] = T;
   } else if (run.WaldCompareDf > 0) {
@@ -399,7 +428,10 @@ void Summary::middle(double T, int d, int d0, bool yuan) {
       prob(p);
     }
   }
-  // 13. Fit-index heading; 14. indices.
+}
+
+// 13. The fit-index heading; 14. the indices.
+void Summary::fit_indices() {
   fit_heading();
   const int state = s.IndependenceState;
   if (state != 0) index(stat_name(7, 60), s.S(7));
@@ -422,7 +454,11 @@ void Summary::middle(double T, int d, int d0, bool yuan) {
       if (s.S(11) >= 0.0) index(stat_name(11, 60), s.S(11));
     }
   }
-  // 15. AGLS.
+}
+
+// 15. The AGLS indices.
+void Summary::agls_indices() {
+  const int base = args.method_code;
   if (base == 4) {
     if (s.S(21) >= 0.0) index(stat_name(21, 60), s.S(21));
     if (s.S(19) >= 0.0) {
@@ -430,7 +466,10 @@ void Summary::middle(double T, int d, int d0, bool yuan) {
       if (s.S(20) != kMark) index(stat_name(20, 60), s.S(20));
     }
   }
-  // 16. RMSEA.
+}
+
+// 16. RMSEA and its confidence interval.
+void Summary::rmsea() {
   if (full) {
     if (s.S(12) >= 0.0) index51(stat_name(12, 60), s.S(12));
     ci(s.S(13), s.S(14));
@@ -443,15 +482,20 @@ void Summary::middle(double T, int d, int d0, bool yuan) {
       ci(s.MeanRmseaLower, s.MeanRmseaUpper);
     }
   }
-  // 17. The reliability coefficients of a one-group job: the measured
-  // variables less the constant, or the dependent V's of a covariate model.
-  if (run.NGRDEF == 1 && run.TECH.MODERA == 0 && args.labels != nullptr) {
-    const BWVarsRecord& b = run.BWVARS;
-    const int nv = b.NDV + b.NIV;
-    const bool constant = b.NIV > 0 && b.IVLIST[b.NIV - 1] == 999;
-    PSTATG(run, args.labels, run.RELINF.COVBASED ? b.NDV : nv - (constant ? 1 : 0));
-  }
-  // 18. Symmetry index.
+}
+
+// 17. The reliability coefficients of a one-group job: the measured
+// variables less the constant, or the dependent V's of a covariate model.
+void Summary::reliability_coefficients() {
+  if (run.NGRDEF != 1 || run.TECH.MODERA != 0 || args.labels == nullptr) return;
+  const BWVarsRecord& b = run.BWVARS;
+  const int nv = b.NDV + b.NIV;
+  const bool constant = b.NIV > 0 && b.IVLIST[b.NIV - 1] == 999;
+  PSTATG(run, args.labels, run.RELINF.COVBASED ? b.NDV : nv - (constant ? 1 : 0));
+}
+
+// 18. The symmetry index of numerical second derivatives.
+void Summary::symmetry_index() {
   if (s.SymmetryIndex >= 0.0f) {
     blank();
     line("  SYMMETRY INDEX FOR NUMERICAL SECOND DERIVATIVES=" + edit_F(s.SymmetryIndex, 12, 4));
@@ -462,7 +506,10 @@ void Summary::middle(double T, int d, int d0, bool yuan) {
       line("              BECAUSE SYMMETRY INDEX EXCEEDS" + edit_F(s.SymmetryThreshold, 6, 3));
     }
   }
-  // 19. Factor means of a potential structured means model.
+}
+
+// 19. Factor means of a potential structured means model.
+void Summary::factor_means() {
   if (run.PRTINF.JFMEAN != 0 || run.item(OUT_FM) != 0) {
     const int df = s.StructuredMeansDf;
     if (df < 0) {
@@ -492,7 +539,10 @@ void Summary::middle(double T, int d, int d0, bool yuan) {
       }
     }
   }
-  // 20. User-defined function or rho with several groups.
+}
+
+// 20. User-defined function or rho with several groups.
+void Summary::several_group_function() {
   if (run.NGRDEF > 1 && s.S(78) != kMark) {
     const int items = s.S(79) != kMark ? 3 : 2;
     if (GOTSEC(run, SEC_FUNCTION, run.NGRDEF)) {
@@ -514,134 +564,144 @@ void Summary::middle(double T, int d, int d0, bool yuan) {
       }
     }
   }
-  // 22. Basic difference test.
+}
+
+// 22. The basic difference test.
+void Summary::basic_difference_test() {
+  const DifferenceTestRecord& dt = run.DifferenceTest;
   if (run.DTSTAGE == 3) {
     dashes();
     difference("BASIC DIFFERENCE TEST         =", std::fabs(dt.ChiSquare[0] - dt.ChiSquare[1]),
                std::abs(dt.Df[0] - dt.Df[1]), " DEGREES OF FREEDOM");
     dashes();
   }
-  // 23. - 25. Robust block.
-  if (robust_block) {
-    const double T0r = yuan ? s.S(56) : s.S(44);
-    const double Ts = yuan ? s.S(55) : s.S(45);
-    blank();
-    blank();
-    if (yuan) {
-      static const char* words[3] = {"EXPECTED", "OBSERVED", "EXACTOBS"};
-      int kinfo = run.InformationKind;
-      if (kinfo < 1 || kinfo > 3) kinfo = 1;
-      line("  GOODNESS OF FIT SUMMARY FOR YUAN-ZAVEZED CORRECTION BASED ON " + std::string(words[kinfo - 1]) +
-           " INFO.");
+}
+
+// 23.-24. The robust heading and model test; true when the block ends
+// there (no fit indices follow).
+bool Summary::robust_model_test(int d, int d0, bool yuan) {
+  const double T0r = yuan ? s.S(56) : s.S(44);
+  const double Ts = yuan ? s.S(55) : s.S(45);
+  blank();
+  blank();
+  if (yuan) {
+    static const char* words[3] = {"EXPECTED", "OBSERVED", "EXACTOBS"};
+    int kinfo = run.InformationKind;
+    if (kinfo < 1 || kinfo > 3) kinfo = 1;
+    line("  GOODNESS OF FIT SUMMARY FOR YUAN-ZAVEZED CORRECTION BASED ON " + std::string(words[kinfo - 1]) +
+         " INFO.");
+  } else {
+    line("  GOODNESS OF FIT SUMMARY FOR METHOD = " + MethodNames(10));
+  }
+  bool block_ended = false;
+  if (run.MultilevelMode == kMultilevelML) {
+    if (s.S(60) != kMark) {
+      line("  ");
+      index51(stat_name(60, 60), s.S(60));
+      prob(s.P(11));
+      line("  ");
+      index51(stat_name(61, 60), s.S(61));
+      prob(s.P(12));
+      if (s.S(62) != kMark) ftest(stat_name(62, 60), s.S(62), d, s.DenominatorDf, s.P(13));
     } else {
-      line("  GOODNESS OF FIT SUMMARY FOR METHOD = " + MethodNames(10));
+      blank();
+      line("  RESULTS COULD NOT BE CALCULATED.  SEE MESSAGES ABOVE.");
     }
-    bool block_ended = false;
-    if (run.MultilevelMode == kMultilevelML) {
-      if (s.S(60) != kMark) {
-        line("  ");
-        index51(stat_name(60, 60), s.S(60));
-        prob(s.P(11));
-        line("  ");
-        index51(stat_name(61, 60), s.S(61));
-        prob(s.P(12));
-        if (s.S(62) != kMark) ftest(stat_name(62, 60), s.S(62), d, s.DenominatorDf, s.P(13));
-      } else {
+    block_ended = true;
+  } else {
+    if (s.RobustState != 0 && T0r != kMark) {
+      note65();
+      if (yuan)
+        chi51(stat_name(56, 60), T0r, d0);
+      else
+        chi37(stat_name(44, 60), T0r, d0);
+      modified_lines();
+      aic(s.S(67), s.S(68), s.S(69), s.S(70));
+    } else if (s.RobustState == 0 && s.S(1) != kMark) {
+      note64(false);
+    }
+    if (Ts == kMark) {
+      if (SHOWMSG(run, 2, 37)) {
         blank();
-        line("  RESULTS COULD NOT BE CALCULATED.  SEE MESSAGES ABOVE.");
+        line(" *** WARNING *** CORRECTED CHI-SQUARE COULD NOT BE");
+        line("                 CALCULATED DUE TO NUMERICAL DIFFICULTIES.");
       }
       block_ended = true;
     } else {
-      if (s.RobustState != 0 && T0r != kMark) {
-        note65();
-        if (yuan)
-          chi51(stat_name(56, 60), T0r, d0);
-        else
-          chi37(stat_name(44, 60), T0r, d0);
-        modified_lines();
-        aic(s.S(67), s.S(68), s.S(69), s.S(70));
-      } else if (s.RobustState == 0 && s.S(1) != kMark) {
-        note64(false);
-      }
-      if (Ts == kMark) {
-        if (SHOWMSG(run, 2, 37)) {
+      if (yuan) {
+        chi37(stat_name(55, 60), s.S(55), d);
+        prob(s.P(8));
+        index(statistic_name(run, 80), s.S(80));
+        if (s.S(54) != kMark) {
           blank();
-          line(" *** WARNING *** CORRECTED CHI-SQUARE COULD NOT BE");
-          line("                 CALCULATED DUE TO NUMERICAL DIFFICULTIES.");
-        }
-        block_ended = true;
-      } else {
-        if (yuan) {
-          chi37(stat_name(55, 60), s.S(55), d);
-          prob(s.P(8));
-          index(statistic_name(run, 80), s.S(80));
-          if (s.S(54) != kMark) {
-            blank();
-            line("  EXPERIMENTAL KURTOSIS =" + edit_F(s.S(54), 10, 3));
-            if (run.NGRDEF == 1 && s.SampleSize > 0) {
-              const double pp = args.measured_variables;
-              line("  NORMALIZED VALUE      =" +
-                   edit_F(s.S(54) / std::sqrt(8.0 * pp * (pp + 2.0) / s.SampleSize), 10, 3));
-            }
+          line("  EXPERIMENTAL KURTOSIS =" + edit_F(s.S(54), 10, 3));
+          if (run.NGRDEF == 1 && s.SampleSize > 0) {
+            const double pp = args.measured_variables;
+            line("  NORMALIZED VALUE      =" +
+                 edit_F(s.S(54) / std::sqrt(8.0 * pp * (pp + 2.0) / s.SampleSize), 10, 3));
           }
-        } else if (run.MissingMode == kMissingPair) {
-          blank();
-          line("  SCALED (SATORRA-ZAVEZED TYPE) CHI-SQUARE =" + edit_F(s.S(45), 12, 4) + " ON " +
-               edit_I(d, 5) + "  D.F.");
-          prob(s.P(6));
-          index(statistic_name(run, 80), s.S(80));
-        } else {
-          blank();
-          line("  SATORRA-ZAVEZED SCALED CHI-SQUARE =" + edit_F(s.S(45), 12, 4) + " ON" + edit_I(d, 8) +
-               " DEGREES OF FREEDOM");
-          prob(s.P(6));
-          index(statistic_name(run, 80), s.S(80));
         }
-        if (run.LiuProbability >= 0.0) {
-          blank();
-          line("  LIU EXPERIMENTAL CHI-SQUARE   =" + edit_F(run.LiuStatistic, 12, 4) + " ON" +
-               edit_F(run.LiuDF, 13, 4) + " DEGREES OF FREEDOM");
-          line("  WITH NON-CENTRALITY PARAMETER =" + edit_F(run.LiuNoncentrality, 12, 4) +
-               std::string(6, ' ') + "PROBABILITY VALUE IS" + edit_F(run.LiuProbability, 9, 5));
-        }
-        further_tests();
-        if (d < 1) nonpositive();
+      } else if (run.MissingMode == kMissingPair) {
+        blank();
+        line("  SCALED (SATORRA-ZAVEZED TYPE) CHI-SQUARE =" + edit_F(s.S(45), 12, 4) + " ON " + edit_I(d, 5) +
+             "  D.F.");
+        prob(s.P(6));
+        index(statistic_name(run, 80), s.S(80));
+      } else {
+        blank();
+        line("  SATORRA-ZAVEZED SCALED CHI-SQUARE =" + edit_F(s.S(45), 12, 4) + " ON" + edit_I(d, 8) +
+             " DEGREES OF FREEDOM");
+        prob(s.P(6));
+        index(statistic_name(run, 80), s.S(80));
       }
+      if (run.LiuProbability >= 0.0) {
+        blank();
+        line("  LIU EXPERIMENTAL CHI-SQUARE   =" + edit_F(run.LiuStatistic, 12, 4) + " ON" +
+             edit_F(run.LiuDF, 13, 4) + " DEGREES OF FREEDOM");
+        line("  WITH NON-CENTRALITY PARAMETER =" + edit_F(run.LiuNoncentrality, 12, 4) + std::string(6, ' ') +
+             "PROBABILITY VALUE IS" + edit_F(run.LiuProbability, 9, 5));
+      }
+      further_tests();
+      if (d < 1) nonpositive();
     }
-    // 25. Robust fit indices.
-    if (!block_ended) {
-      if (T0r != kMark || full) fit_heading();
-      const int rs = s.RobustState;
-      if (rs != 0 && T0r != kMark) index(stat_name(7, 60), s.S(48));
-      if (rs == 3) {
-        blank();
-        line("  SOME FIT INDICES CANNOT BE COMPUTED BECAUSE");
-        line("  THE INDEPENDENCE CHI SQUARE IS LESS THAN OR EQUAL TO THE DEGREES OF FREEDOM.");
-      } else if (rs == 2) {
-        blank();
-        line("  NON-NORMED FIT INDEX WILL NOT BE COMPUTED BECAUSE A DEGREES OF FREEDOM IS ZERO.");
-      } else if (rs == 1) {
-        if (T0r != kMark) {
-          index(stat_name(8, 60), s.S(49));
-          index(stat_name(9, 60), s.S(50));
-        }
-        if (full) {
-          if (s.S(46) != kMark) index(stat_name(5, 60), s.S(46));
-          index(stat_name(6, 60), s.S(47));
-        }
-      }
-      if (full) {
-        if (s.S(51) >= 0.0) index51(stat_name(12, 60), s.S(51));
-        ci(s.S(52), s.S(53));
-        if (means) {
-          blank();
-          line("  FIT INDICES (BASED ON COVARIANCE MATRIX AND MEANS)");
-          line("  -----------");
-          index(stat_name(6, 60), s.RobustMeanMfi);
-          if (s.RobustMeanRmsea >= 0.0) index51(stat_name(12, 60), s.RobustMeanRmsea);
-          ci(s.RobustMeanRmseaLower, s.RobustMeanRmseaUpper);
-        }
-      }
+  }
+  return block_ended;
+}
+
+// 25. The robust fit indices.
+void Summary::robust_fit_indices(bool yuan) {
+  const double T0r = yuan ? s.S(56) : s.S(44);
+
+  if (T0r != kMark || full) fit_heading();
+  const int rs = s.RobustState;
+  if (rs != 0 && T0r != kMark) index(stat_name(7, 60), s.S(48));
+  if (rs == 3) {
+    blank();
+    line("  SOME FIT INDICES CANNOT BE COMPUTED BECAUSE");
+    line("  THE INDEPENDENCE CHI SQUARE IS LESS THAN OR EQUAL TO THE DEGREES OF FREEDOM.");
+  } else if (rs == 2) {
+    blank();
+    line("  NON-NORMED FIT INDEX WILL NOT BE COMPUTED BECAUSE A DEGREES OF FREEDOM IS ZERO.");
+  } else if (rs == 1) {
+    if (T0r != kMark) {
+      index(stat_name(8, 60), s.S(49));
+      index(stat_name(9, 60), s.S(50));
+    }
+    if (full) {
+      if (s.S(46) != kMark) index(stat_name(5, 60), s.S(46));
+      index(stat_name(6, 60), s.S(47));
+    }
+  }
+  if (full) {
+    if (s.S(51) >= 0.0) index51(stat_name(12, 60), s.S(51));
+    ci(s.S(52), s.S(53));
+    if (means) {
+      blank();
+      line("  FIT INDICES (BASED ON COVARIANCE MATRIX AND MEANS)");
+      line("  -----------");
+      index(stat_name(6, 60), s.RobustMeanMfi);
+      if (s.RobustMeanRmsea >= 0.0) index51(stat_name(12, 60), s.RobustMeanRmsea);
+      ci(s.RobustMeanRmseaLower, s.RobustMeanRmseaUpper);
     }
   }
 }

@@ -147,9 +147,22 @@ struct CurrentGroup {
     g.phir.push_back(0.0);  // keep data() valid for empty blocks
     g.gamr.push_back(0.0);
     g.betr.push_back(0.0);
-    CSIGMA(run, s.data(), nprh.data(), w.data(), ipp.data(), g.isp.data(), g.phir.data(), cnu.data(),
-           g.isg.data(), g.gamr.data(), ngc.data(), lpgc.data(), binv.data(), iwork.data(), g.isb.data(),
-           g.betr.data(), fixed.data(), iter, withf, corstr);
+    const ImpliedMomentArrays m{.ISP = g.isp.data(),
+                                .NPRH = nprh.data(),
+                                .IPP = ipp.data(),
+                                .PHIR = g.phir.data(),
+                                .ISG = g.isg.data(),
+                                .NGC = ngc.data(),
+                                .LPGC = lpgc.data(),
+                                .GAMR = g.gamr.data(),
+                                .ISB = g.isb.data(),
+                                .BETR = g.betr.data(),
+                                .FIXED = fixed.data(),
+                                .W = w.data(),
+                                .CNU = cnu.data(),
+                                .BINV = binv.data(),
+                                .IWORK = iwork.data()};
+    CSIGMA(run, s.data(), m, iter, withf, corstr);
     g.phir.pop_back();
     g.gamr.pop_back();
     g.betr.pop_back();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/base.h"
+#include "estimation/estimation.h"
 #include "path3_fixture.h"
 #include "report/report_driver.h"
 #include "report_fixture.h"
@@ -33,6 +34,7 @@ std::vector<std::string> path3_listing(int table, OutputResults& out) {
   r.run.PRTINF.JTABLE = table;
   Path3 m;
   OutputArguments a = m.set_up(r.run);
+  report_values(r.run, a, out);
   OUTPUT(r.run, a, out);
   return r.listing();
 }
@@ -209,6 +211,7 @@ TEST(Effects, TechnicalDataRecords) {
   Path3 m;
   OutputArguments a = m.set_up(run);
   OutputResults out;
+  report_values(run, a, out);
   OUTPUT(run, a, out);
   run.units.flush(run.IOUNIT.output_data);
   const auto lines = testing::read_lines(path);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "../robust/robust_fixture.h"
+#include "estimation/estimation.h"
 #include "path3_fixture.h"
 #include "report/labels.h"
 #include "robust/fit_statistics.h"
@@ -117,6 +118,7 @@ TEST(ReportDriver, Cfa4ReportAndRecords) {
   ia.closed_form = true;
   INFOUT(run, ia);
   OutputResults out;
+  report_values(run, a, out);
   OUTPUT(run, a, out);
   EXPECT_FALSE(run.BetaPrintedSign);  // no Beta paths: nothing was turned
   const auto lines = r.listing();
@@ -189,6 +191,7 @@ TEST(ReportDriver, OneLineConditionTextAt132Columns) {
   Cfa4 m;
   OutputArguments a = m.set_up(run);
   OutputResults out;
+  report_values(run, a, out);
   OUTPUT(run, a, out);
   EXPECT_TRUE(in_order(
       r.listing(),
@@ -203,6 +206,7 @@ TEST(ReportDriver, Path3RecordsCarryThePrintedBetaSign) {
   testing::Path3 m;
   OutputArguments a = m.set_up(run);
   OutputResults out;
+  report_values(run, a, out);
   OUTPUT(run, a, out);
   const auto zvi = r.interface_lines();
   const auto free = record_values(zvi, "FREE PARAMETER VALUES", nullptr);
@@ -249,6 +253,7 @@ TEST(ReportDriver, SeveralGroupsPrintTheirPatternAndHomogeneityTests) {
     s.P(20) = 0.003;
     s.GlsCasesUsed = 190;
     OutputResults out;
+    report_values(run, a, out);
     OUTPUT(run, a, out);
     const auto lines = r.listing();
     EXPECT_TRUE(in_order(lines, {"  NEYMAN AND ANDERSON-DARLING TESTS ARE NOT COMPUTED",

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/base.h"
+#include "estimation/estimation.h"
 #include "path3_fixture.h"
 #include "report/data_sheet_writer.h"
 #include "report/report_driver.h"
@@ -302,6 +303,7 @@ TEST(SaveFile, ReportDriverSavesInVariableOrder) {
   save.measured = 3;
   a.save = &save;
   OutputResults out;
+  report_values(r.run, a, out);
   OUTPUT(r.run, a, out);
   const auto f = testing::read_lines(r.run.units.private_path("p3.dat"));
   ASSERT_EQ(f.size(), 3u);

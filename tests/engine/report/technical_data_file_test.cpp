@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/base.h"
+#include "estimation/estimation.h"
 #include "path3_fixture.h"
 #include "report/report_driver.h"
 #include "report/result_files.h"
@@ -65,8 +66,10 @@ TEST(TechnicalDataFile, Path3BlockWithStandardizedSolution) {
   t.run.item(OUT_PARAMETERS) = 1;
   t.run.item(OUT_STANDARD_ERRORS) = 1;
   t.run.item(OUT_SSOLUTION) = 1;
+  technical_standard_errors(t.run, t.ia);
   INFOR(t.run, t.ia);
   OutputResults out;
+  report_values(t.run, t.oa, out);
   OUTPUT(t.run, t.oa, out);
   const std::vector<std::string> f = t.technical();
   ASSERT_EQ(f.size(), 19u);
@@ -100,6 +103,7 @@ TEST(TechnicalDataFile, EstimatesAndInverseInTheCoefficientSign) {
   t.run.item(OUT_PARAMETERS) = 1;
   t.m.cov[13] = -0.1;  // packed (5, 4)
   t.m.cov[1] = 0.2;    // packed (2, 1)
+  technical_standard_errors(t.run, t.ia);
   INFOR(t.run, t.ia);
   const std::vector<std::string> f = t.technical();
   ASSERT_EQ(f.size(), 15u + 5u);
@@ -160,6 +164,7 @@ TEST(TechnicalDataFile, RefusesTheReport) {
   t.run.OutputDataFile.resize(256, ' ');
   t.run.item(OUT_PARAMETERS) = 1;
   report(t.run, "FIRST LINE");
+  technical_standard_errors(t.run, t.ia);
   INFOR(t.run, t.ia);
   EXPECT_FALSE(t.run.units.is_open(t.run.IOUNIT.output_data));
   const auto lines = t.listing();
@@ -183,10 +188,12 @@ TEST(TechnicalDataFile, EachJobOfTheRunWritesItsOwnBlocks) {
   for (const Case c : {Case{"a.dat", true}, Case{"./a.dat", true}, Case{"b.dat", false}}) {
     Path3Block t("a.dat");
     t.run.item(OUT_PARAMETERS) = 1;
+    technical_standard_errors(t.run, t.ia);
     INFOR(t.run, t.ia);
     EXPECT_EQ(t.run.TechnicalFirstLine, 1);
     t.next_job(t.dir + "/" + c.second);
     t.estimates[0] = 2.0;
+    technical_standard_errors(t.run, t.ia);
     INFOR(t.run, t.ia);
     const std::int64_t first = t.run.TechnicalFirstLine;
     t.next_job("");
@@ -217,6 +224,7 @@ TEST(TechnicalDataFile, FilesNotWrittenByThisRunAreStartedAnew) {
   Path3Block t("old.dat");
   std::ofstream(t.dir + "/old.dat") << "LEFT FROM BEFORE\n";
   t.run.item(OUT_PARAMETERS) = 1;
+  technical_standard_errors(t.run, t.ia);
   INFOR(t.run, t.ia);
   t.next_job("");
   auto f = testing::read_lines(t.dir + "/old.dat");
@@ -226,6 +234,7 @@ TEST(TechnicalDataFile, FilesNotWrittenByThisRunAreStartedAnew) {
   Path3Block later("unused");
   later.run.item(OUT_PARAMETERS) = 1;
   later.next_job(t.dir + "/old.dat");
+  technical_standard_errors(later.run, later.ia);
   INFOR(later.run, later.ia);
   EXPECT_EQ(later.run.TechnicalFirstLine, 1);
   later.next_job("");
@@ -242,11 +251,13 @@ TEST(TechnicalDataFile, ParameterFileReadsTheJobsOwnPasses) {
   t.run.MultilevelMode = kMultilevelHLM;
   for (double v : {1.0, 2.0}) {
     t.estimates[0] = v;
+    technical_standard_errors(t.run, t.ia);
     INFOR(t.run, t.ia);
   }
   t.next_job(t.dir + "/hlm.dat");
   for (double v : {3.0, 4.0}) {
     t.estimates[0] = v;
+    technical_standard_errors(t.run, t.ia);
     INFOR(t.run, t.ia);
   }
   ASSERT_EQ(t.run.TechnicalFirstLine, 3);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/base.h"
+#include "estimation/estimation.h"
 #include "path3_fixture.h"
 #include "report/data_scratch.h"
 #include "report/report_driver.h"
@@ -78,6 +79,7 @@ struct Path3Records : ReportRun {
   }
   std::vector<std::string> technical() {
     OutputResults out;
+    report_values(run, oa, out);
     OUTPUT(run, oa, out);
     run.units.flush(run.IOUNIT.output_data);
     return testing::read_lines(run.units.private_path("t.dat"));

@@ -1,0 +1,252 @@
+// The iteration loop of a pass of the one-group phase: the progress line,
+// the gradient and information of the turn by the route the method and
+// the model call for, the LS sandwich of the evaluation at the LS
+// estimates, MINVAL, and the handling of its status (the final evaluation
+// turn, the ML evaluation of an LS solution, a failed step).
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "base/base.h"
+#include "estimation/one_group_steps.h"
+#include "numerics/numerics.h"
+#include "platform/edits.h"
+#include "report/number_fields.h"
+#include "robust/independence_chisquare.h"
+
+namespace zav {
+
+namespace {
+
+// The console line of the turn: the iteration and its function value, or
+// in a replication run one line per replication.
+void progress_line(Run& run, const OneGroupPhase& s, const MethodPass& mp) {
+  if (run.IterationCount <= 0 || mp.stop) return;
+  if (!s.skip_runs) {
+    DRAW(run, 0, 0,
+         "Iteration : " + edit_I(run.IterationCount, 4) +
+             " Function : " + CONV(run, s.p.history(2, run.IterationCount), 7, 5));
+  } else if (run.IterationCount == 1 && s.independence && (run.SIMINF.REPLICATION > 1 || run.LoopCount > 1)) {
+    // One line per replication instead of the iteration lines.
+    DRAW(run, 0, 0, "Simulation proceeding, in replication :" + edit_I(run.SIMINF.CURREP, 7) + "  ");
+  }
+}
+
+// Gradient and information of the normal-theory function. The LS and GLS
+// functions of a moment-form group are defined on the central moments (see
+// FUNVL), so their derivatives are taken in that form; ML works on the raw
+// moment matrix as it is.
+void gradient_and_information(Run& run, OneGroupPhase& s, const MethodPass& mp) {
+  EstimationArrays& a = s.a;
+  PassContext& p = s.p;
+  const int NV2 = s.NV2, NP = s.NP;
+  const int method = mp.method;
+  if (s.correlation_terms) {
+    // The error parameters are functions of the others: their derivative
+    // columns are zero and, while iterating, they are left out of the step.
+    DERIV(run, p.g, true, a.KD, s.ct_delta.data(), s.ct_d.data(), s.ct_e.data(), true,
+          !mp.stop && !s.independence, a.INN, NV2);
+    ANLCOR(run, 4, a.Sigma, a.S, a.W, s.ct_delta.data(), method, s.correlation_ct, p.IWORK, p.FWORK);
+    CORGRD(run, a.Sigma, a.W, s.ct_delta.data(), s.correlation_ct, 0.5f, s.ct_work.data(), a.GST, a.H, 0,
+           method);
+  } else if (s.hk_pass) {
+    // The kurtosis terms at the current estimates (W as the last
+    // evaluation left it) and their pairs from the derivatives.
+    DERIV(run, p.g, true, a.KD, s.hk_delta.data(), s.hk_d.data(), s.hk_e.data(), false, false, a.INN, NV2);
+    double lnsigma = 0.0;
+    int code = 0;
+    WSIGMA(run, 3, a.Sigma, a.S, method, run.IterationCount, lnsigma, a.W, code, p.IWORK, p.FWORK,
+           &s.kurtosis_ct, s.hk_delta.data());
+    s.kurtosis_derivatives = s.kurtosis_ct;
+    for (double& c : s.kurtosis_derivatives.Chk) c *= 0.5;
+    if (s.central_means) {
+      // The central form with the constant's corner 0: W weights the
+      // covariance block alone, the means take their own weight.
+      central_moment_form(run, method, a.Sigma, a.S, a.W, s.central_r.data(), s.central_w.data(),
+                          s.central_work.data());
+      s.central_w[NV2 - 1] = 0.0;
+      CGSTAR(run, p.g, s.central_r.data(), s.central_w.data(), a.GST, p.TRACE, p.PRODUCTS,
+             &s.kurtosis_derivatives, true);
+    } else {
+      CGSTAR(run, p.g, a.Sigma, a.W, a.GST, p.TRACE, p.PRODUCTS, &s.kurtosis_derivatives);
+    }
+  } else if (s.central_means && method != 3) {
+    central_moment_form(run, method, a.Sigma, a.S, a.W, s.central_r.data(), s.central_w.data(),
+                        s.central_work.data());
+    CGSTAR(run, p.g, s.central_r.data(), s.central_w.data(), a.GST, p.TRACE, p.PRODUCTS, nullptr, true);
+  } else {
+    CGSTAR(run, p.g, a.Sigma, a.W, a.GST, p.TRACE, p.PRODUCTS);
+  }
+  if (!s.correlation_terms) {
+    for (int i = 0; i < NP; ++i) a.GST[i] = -a.GST[i] * 0.5;
+    CH(run, p.PRODUCTS, a.H, 0, 0.5f, s.hk_pass ? &s.kurtosis_derivatives : nullptr);
+  }
+  if (mp.elliptical) {
+    const double c = CTWSS(run, method, a.W, a.Sigma);
+    ELLCOR(a.H, a.GST, NP, p.ell_delta, c, p.TRACE, p.ell_a, 0);
+  }
+}
+
+// The LS sandwich: the middle matrix 1/2 tr(Sigma dS_a Sigma dS_b) at the
+// LS estimates, from scratch copies; HLS turns it into the LS standard
+// errors.
+void ls_sandwich(Run& run, OneGroupPhase& s) {
+  EstimationArrays& a = s.a;
+  PassContext& p = s.p;
+  const int NV = s.NV, NV2 = s.NV2, NP = s.NP, NB = s.NB;
+  const long long NBP = s.NBP;
+  const long long need = static_cast<long long>(NV2) * 2 + gradient_products_size(run) +
+                         static_cast<long long>(NP) * (NP + 1) + 2LL * NB + NBP;
+  if (need + NBP > s.scratch_room) return;
+  // The ML information at the LS estimates, kept for the information file.
+  std::copy(a.H, a.H + NBP, s.scratch);
+  double* sig = s.scratch + NBP;
+  double* zero = sig + NV2;
+  double* prod = zero + NV2;
+  double* mid = prod + gradient_products_size(run);
+  double* cov = mid + static_cast<long long>(NP) * (NP + 1) / 2;
+  double* row = cov + static_cast<long long>(NP) * (NP + 1) / 2;
+  double* hinv = row + 2 * NB;
+  for (int r = 0; r < NV2; ++r) {
+    sig[r] = a.Sigma[r] + a.S[r];
+    zero[r] = 0.0;
+  }
+  // A moment-form group: the LS function is that of the central moments
+  // and the means, whose covariance is blockdiag(Sigma_c, 1) in the central
+  // derivatives (the sample means independent of the sample covariances,
+  // with variance Sigma_c / n).
+  if (s.central_means) {
+    MMANDS(nullptr, sig, nullptr, NV, 3);
+    for (int j = 0; j < NV - 1; ++j) sig[NV2 - NV + j] = 0.0;
+    sig[NV2 - 1] = 1.0;
+  }
+  std::vector<double> g2(NP + 1), t2(NP + 1);
+  CGSTAR(run, p.g, zero, sig, g2.data(), t2.data(), prod, nullptr, s.central_means);
+  CH(run, prod, mid, 0, 0.5f);
+  // The augmented moment matrix: its moments are not Wishart. With
+  // mu_a = (mu, 1), the last column of Sigma_a, the sample raw moments and
+  // means have the covariance of the Wishart form less
+  // 2 vech(mu_a mu_a') vech(mu_a mu_a')', the part that the fixed constant
+  // takes away; in the middle matrix that is
+  // 1/2 (mu_a' dS_a mu_a)(mu_a' dS_b mu_a), and
+  // mu_a' dS mu_a = tr(Sigma_a e e' Sigma_a dS) with e the constant's unit
+  // vector.
+  if (run.BWVARS.IANALY == 9) {
+    zero[NV2 - 1] = 1.0;
+    CGSTAR(run, p.g, zero, sig, g2.data(), t2.data(), prod);
+    for (int i = 0; i < NP; ++i)
+      for (int j = 0; j <= i; ++j) mid[i * (i + 1) / 2 + j] -= 0.5 * g2[i] * g2[j];
+  }
+  HLS(run, mid, cov, hinv, row, a.KD, a.LsStandardErrors, NP, static_cast<int>(NBP), a.ParameterNames);
+}
+
+// The final codes keep the bound codes of the iterations (the condition
+// codes and the fit counts read them); see iteration_loop.
+void keep_bound_codes(OneGroupPhase& s) {
+  for (int i = 0; i < s.NB; ++i) {
+    const std::int32_t held = s.a.INN[s.NB + i];
+    const bool bound = i < s.NP && (std::abs(held) == 21 || std::abs(held) == 22);
+    if (!bound) s.a.INN[s.NB + i] = s.a.INN[i];
+  }
+}
+
+// ML evaluation at the LS estimates: the ML value and the LS chi-square
+// from it; the pass is reported as LS again.
+void ml_evaluation_of_ls(Run& run, OneGroupPhase& s, MethodPass& mp) {
+  EstimationArrays& a = s.a;
+  PassContext& p = s.p;
+  const int k = run.IterationCount;
+  const double F = FUNVL(run, 3, a.Sigma, a.W, run.LogDetSigma[0], run.LogDetS[0], a.S, 0, p.FWORK);
+  p.history(2, k) = static_cast<float>(p.ell_a * F);
+  std::vector<double> ml_gradient(a.GST, a.GST + s.NB);
+  float chi = p.history(2, k);
+  run.units.rewind(s.unit1);
+  std::vector<unsigned char> first_record;
+  run.units.read_unformatted(s.unit1, first_record);
+  LSCHIS(run, a.H, a.GST, ml_gradient.data(), chi, a.INN, s.NP, s.NCON, s.unit1);
+  p.history(2, k + 1) = chi;
+  keep_bound_codes(s);  // over the LS pass's final codes
+  mp.method = 1;
+}
+
+// No valid step: ERROR 20 with its advice. False when the phase ends.
+bool no_valid_step(Run& run, OneGroupPhase& s, const MethodPass& mp) {
+  s.skip = s.skip_runs;
+  if (SHOWMSG(run, 1, 20)) {
+    report_blank(run);
+    report(run, " *** ERROR *** AT ITERATION" + edit_I(run.IterationCount, 4) +
+                    " NO VALID STEP COULD BE CALCULATED.");
+    report(run, std::string(15, ' ') + "ZAV CANNOT PROCEED.  TRY DIFFERENT PARAMETER START VALUES.");
+  }
+  if (s.skip) return true;
+  if (s.NP < run.BWVARS.NVOBS) {
+    if (SHOWMSG(run, 3, 81)) {
+      report_blank(run);
+      report(run, " *** NOTE  *** MODEL HAS FEWER FREE PARAMETERS THAN MEASURE VARIABLES.");
+      report(run, std::string(15, ' ') + "YOU MAY WANT TO FREE SOME FIXED PARAMETERS.");
+    }
+  } else if (mp.m != 1) {
+    report(run, std::string(15, ' ') + "BETTER START VALUES MAY BE GENERATED BY USING METHOD=LS");
+    report(run, std::string(15, ' ') + "WITH RETEST.  SEE RETEST IN THE PRINT SECTION OF THE MANUAL.");
+  }
+  return false;
+}
+
+}  // namespace
+
+// The iteration loop. The final evaluation turn pivots every estimable
+// parameter with the bounds widened, so its codes no longer say which
+// parameters the iterations held at a bound. The final codes keep the
+// bound codes (the condition codes and the fit counts read them); the
+// working codes stay as the evaluation left them, matching the swept
+// information matrix whose signs SCHINV fixes.
+IterationEnd iteration_loop(Run& run, OneGroupPhase& s, MethodPass& mp) {
+  EstimationArrays& a = s.a;
+  const int NP = s.NP, NB = s.NB;
+  bool iterated = false;  // a converging turn has filled the final codes
+  for (;;) {
+    progress_line(run, s, mp);
+    run.IterationCount += 1;
+    std::fill(a.H, a.H + s.NBP, 0.0);
+    for (int i = 0; i < NP; ++i) a.INN[i] = 20;
+    gradient_and_information(run, s, mp);
+    if (s.evaluation_mode == 1 && a.LsStandardErrors) ls_sandwich(run, s);
+    for (int i = NP; i < NB; ++i) a.INN[i] = 30;
+    MINVAL(run, s.p, run.IterationCount, mp.stop);
+
+    if (run.MinvalStatus == 0 && !mp.stop) continue;
+    run.IGROUP = 1;
+    if (a.DerivativeMatrix && a.DerivativeD && a.DerivativeE)
+      DERIV(run, s.p.g, true, a.KD, a.DerivativeMatrix, a.DerivativeD, a.DerivativeE, s.correlation_model,
+            false, a.INN, s.NV2);
+    if (s.evaluation_mode == 1) {
+      ml_evaluation_of_ls(run, s, mp);
+      return IterationEnd::Converged;
+    }
+    if (run.MinvalStatus < 2 || mp.limit < 1) {
+      if (mp.stop && iterated)
+        keep_bound_codes(s);
+      else
+        std::copy(a.INN, a.INN + NB, a.INN + NB);
+      iterated = !mp.stop;
+    }
+    if (mp.stop) {
+      if (run.IterationCount > 1) run.IterationCount -= 1;
+      return IterationEnd::Converged;
+    }
+    if (run.MinvalStatus <= 1) {
+      run.MinvalStatus = std::max(run.MinvalStatus, 0);
+      mp.stop = true;
+      continue;
+    }
+    // No valid step.
+    if (s.independence) {
+      std::copy(a.INN, a.INN + NB, a.INN + NB);
+      return IterationEnd::Converged;
+    }
+    return no_valid_step(run, s, mp) ? IterationEnd::Converged : IterationEnd::Failed;
+  }
+}
+
+}  // namespace zav

@@ -1,0 +1,528 @@
+// The one-group phase after convergence: the statistics stage (the
+// information matrix saved and swept, the chi-square of the method, the
+// fit indices, information criteria, the independence model in closed
+// form, the fit block of INFOUT) and the report block (the final model
+// moments, the technical data file and the printed report of the pass).
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/base.h"
+#include "datain/group_data_reread.h"
+#include "datain/sample_moments.h"
+#include "estimation/one_group_steps.h"
+#include "factor/factor.h"
+#include "model/correlation_structure_errors.h"
+#include "model/implied_moments.h"
+#include "model/model.h"
+#include "numerics/numerics.h"
+#include "report/data_scratch_layout.h"
+#include "report/report_driver.h"
+#include "report/technical_data_file.h"
+#include "robust/fit_statistics.h"
+#include "robust/gfi.h"
+#include "robust/independence_chisquare.h"
+
+namespace zav {
+
+namespace {
+
+// The current group seen as its measured variables alone, the constant
+// V999 (the last independent V) left out, for the routines that take
+// their order from BWVARS; restored when the view ends.
+class CovarianceOnly {
+ public:
+  CovarianceOnly(Run& run, bool active) : b_(run.BWVARS), active_(active) {
+    if (!active_) return;
+    nv_ = b_.NV;
+    niv_ = b_.NIV;
+    nv2_ = b_.NV2;
+    kind_ = b_.IANALY;
+    b_.NV -= 1;
+    b_.NIV -= 1;
+    b_.NV2 = b_.NV * (b_.NV + 1) / 2;
+    b_.IANALY = 0;
+  }
+  ~CovarianceOnly() {
+    if (!active_) return;
+    b_.NV = nv_;
+    b_.NIV = niv_;
+    b_.NV2 = nv2_;
+    b_.IANALY = kind_;
+  }
+  CovarianceOnly(const CovarianceOnly&) = delete;
+  CovarianceOnly& operator=(const CovarianceOnly&) = delete;
+
+ private:
+  BWVarsRecord& b_;
+  bool active_;
+  std::int32_t nv_ = 0, niv_ = 0, nv2_ = 0, kind_ = 0;
+};
+
+// The group's raw cases for the /SAVE file, read back from the data
+// scratch file the case loop wrote. The case records stay in their own
+// column order (the report maps them to the saved order) and the cases in
+// input order.
+struct SavedCases {
+  std::vector<double> X, means, sds, table;
+  std::vector<std::int32_t> numbers, pattern_ends;
+  SaveDataInput in;
+};
+
+bool save_requested(const Run& run) {
+  const SaveOptions& o = run.SAVOPT;
+  return o.SVCONT > 0 || o.SVFSCO > 0 || o.SVPOST != 0 || o.SVSIMS != 0 || o.SVQUAS != 0 || o.SVGUTT > 0;
+}
+
+// False when the group has no raw data or its records cannot be read (the
+// reader then writes its error).
+bool read_saved_cases(Run& run, SavedCases& s, const double* S) {
+  const BWVarsRecord& b = run.BWVARS;
+  const int unit = run.IOUNIT.scratch29;
+  if (run.INDATA != 3 || !run.units.is_open(unit)) return false;
+  const int ianaly = b.IANALY;
+  const int nvt = b.NV + (ianaly == 10 || ianaly == 11 ? 1 : 0);
+  const int nv = b.NCASEV;
+  const DataScratchLayout layout = data_scratch_layout(run, true, nv, nvt, 0);
+  // READDA sets the case count of the run; the report keeps the one the
+  // data pass settled (the cases of positive weight).
+  const std::int32_t kept_cases = run.KNNN;
+  GroupDataArea area;
+  area.nvt = area.nvm = nvt;
+  area.nv = nv;
+  area.want_categorical = false;
+  // A first reading for the number of cases, then the reading into place.
+  run.units.rewind(unit);
+  READDA(run, area, unit);
+  const int N = area.ncases, patterns = area.npatterns;
+  if (area.ok && N > 0) {
+    s.X.assign(static_cast<std::size_t>(N) * std::max(layout.case_columns, 1), 0.0);
+    s.means.assign(static_cast<std::size_t>(std::max(nvt, 1)), 0.0);
+    s.table.assign(static_cast<std::size_t>(std::max(nvt, 1)) * layout.statistics_columns, 0.0);
+    area = GroupDataArea{};
+    area.nvt = area.nvm = nvt;
+    area.nv = nv;
+    area.ld = N;
+    area.want_categorical = false;
+    area.cases = s.X.data();
+    area.means = s.means.data();
+    area.statistics = layout.statistics ? s.table.data() : nullptr;
+    if (layout.labels) {
+      s.numbers.assign(static_cast<std::size_t>(N), 0);
+      area.labels = s.numbers.data();
+    }
+    if (layout.patterns) {
+      area.pattern_words = std::max<int>(b.NCASEB, (nv + 29) / 30);
+      s.pattern_ends.assign(static_cast<std::size_t>(std::max(patterns, 1)), 0);
+      area.pattern_ends = s.pattern_ends.data();
+    }
+    run.units.rewind(unit);
+    READDA(run, area, unit);
+  }
+  run.units.rewind(unit);
+  run.KNNN = kept_cases;
+  if (!area.ok || N <= 0) return false;
+  // Row r of the univariate table is case-record variable order[r]; its
+  // second column holds the standard deviations.
+  const int listed = b.NDV + b.NIV + std::max(b.AuxiliaryList[kMaxListVariables], 0) + 1;
+  std::vector<int> selection(static_cast<std::size_t>(std::max(nvt, listed)), 0), order(selection.size(), 0);
+  SETDAX(run, selection.data());
+  SORTIV(selection.data(), nvt, order.data());
+  s.sds.assign(static_cast<std::size_t>(std::max(nvt, 1)), 0.0);
+  if (layout.statistics)
+    for (int r = 0; r < nvt; ++r)
+      if (order[r] >= 1 && order[r] <= nvt) s.sds[order[r] - 1] = s.table[static_cast<std::size_t>(nvt) + r];
+  s.in.X = s.X.data();
+  s.in.cases = N;
+  s.in.columns = nv;
+  // The constant V999 of a mean structure is a measured variable of the
+  // model but no column of the case records.
+  s.in.measured = b.NVOBS;
+  s.in.means = s.means.data();
+  s.in.sds = s.sds.data();
+  s.in.cov = S;
+  s.in.sample_size = b.NCASES;
+  // Incomplete data are held sorted by pattern; the input case numbers
+  // put them back into input order (when every held case has one).
+  if (layout.patterns && patterns > 0 && area.npatterns == patterns && !s.numbers.empty() &&
+      std::all_of(s.numbers.begin(), s.numbers.end(), [](std::int32_t k) { return k > 0; })) {
+    s.in.patterns = patterns;
+    s.in.pattern_end = s.pattern_ends.data();
+    s.in.input_numbers = s.numbers.data();
+  }
+  s.in.pairwise = run.MissingMode == kMissingPair;
+  // The one-group report runs once per method outside replications: each
+  // call writes the whole file.
+  s.in.first_call = true;
+  s.in.last_call = true;
+  return true;
+}
+
+// BINPROB after a CV, RA or RM fit: the fitted moments are the residual
+// Sigma - S (as WSIGMA left it) plus S; the values are kept in the group's
+// CV/RM record for the report.
+void binary_probabilities(Run& run, const EstimationArrays& a) {
+  const BWVarsRecord& b = run.BWVARS;
+  CvRmSettingsRecord& cv = run.CvRmSettings;
+  const int NV2 = b.NV2, r = std::max(b.NVOBS, 1);
+  std::vector<double> fitted(static_cast<std::size_t>(NV2));
+  for (int k = 0; k < NV2; ++k) fitted[k] = a.Sigma[k] + a.S[k];
+  std::vector<std::int32_t> order(static_cast<std::size_t>(r) + 1);
+  for (int i = 0; i <= r; ++i) order[i] = i + 1;
+  if (cv.FittingOrder.size() >= static_cast<std::size_t>(r))
+    std::copy(cv.FittingOrder.begin(), cv.FittingOrder.begin() + r, order.begin());
+  std::vector<double> prob(static_cast<std::size_t>(r) + 1, 0.0), before(static_cast<std::size_t>(r), 0.0);
+  std::vector<std::int32_t> list(static_cast<std::size_t>(b.NV) + 1),
+      perm(static_cast<std::size_t>(b.NV) + 1);
+  BINPROB(run, fitted.data(), order.data(), a.Sigma, a.S, a.ISP, a.ISG, a.CE, prob.data(), before.data(),
+          list.data(), perm.data());
+  const int g = std::max(r - cv.ProductTerms, 0);
+  cv.BinaryProbabilities.assign(prob.begin(), prob.begin() + g + 1);
+  if (cv.QSuffix)
+    cv.BinaryUntransformed.assign(before.begin(), before.begin() + g);
+  else
+    cv.BinaryUntransformed.clear();
+}
+
+// The pass counters of the fit routines: the cells of the run's table of
+// independence-model chi-squares (pass kind, method index), and whether the
+// independence model is taken in closed form, no independence pass having
+// stored its value for this pass and method.
+struct PassCounters {
+  int s1 = 1, s2 = 1;
+  bool closed = false;
+};
+
+PassCounters pass_counters(const Run& run, const OneGroupPhase& s, const MethodPass& mp) {
+  const int kind_index = mp.elliptical ? 2 : 1;
+  const int method_index = (mp.m - s.first) / s.stepm + 1;
+  auto cell = [](int v) { return v <= 1 ? 1 : (v == 2 ? 2 : 3); };
+  PassCounters c;
+  c.s1 = cell(kind_index);
+  c.s2 = cell(method_index);
+  c.closed = !s.independence && !(run.IndependenceStore.ChiSquare[c.s1 - 1][c.s2 - 1] > 0.0);
+  return c;
+}
+
+// The information matrix and the step saved on unit 1, and the chi-square
+// of the method: F of the last counted iteration x (n - 1), or the LS
+// chi-square LSCHIS left after it.
+double method_chisquare(Run& run, OneGroupPhase& s, const MethodPass& mp) {
+  EstimationArrays& a = s.a;
+  HSAVE(run, a.H, a.DELTA, s.unit1, static_cast<int>(s.NBP), s.scratch, s.evaluation_mode);
+  const float* h2 = &s.p.history(2, 1);
+  double chi;
+  if (mp.method != 1)
+    chi = static_cast<double>(h2[run.IterationCount - 1]) * run.GroupDivisor;
+  else
+    chi = h2[run.IterationCount];
+  run.ModelStatistics.S(2) = chi;
+  run.ModelStatistics.Iterations = run.IterationCount;
+  run.ModelStatistics.Convergence = run.MinvalStatus == 1 ? 1 : 0;
+  return chi;
+}
+
+// The information matrix read back and swept into the covariance matrix of
+// the estimates; the codes of the parameters that are functions of others,
+// and the probabilities of binary variables of a CV, RA or RM fit.
+void swept_information(Run& run, OneGroupPhase& s) {
+  EstimationArrays& a = s.a;
+  const int NP = s.NP;
+  run.units.rewind(s.unit1);
+  run.units.read_unformatted(s.unit1, a.H, static_cast<std::size_t>(NP) * (NP + 1) / 2 * sizeof(double));
+  s.evaluation_mode = 0;
+  SCHINV(run, a.H, a.INN, a.KD, 0);  // the evaluation's codes, as H was swept
+  // The error parameters of a correlation structure are determined by the
+  // others: no condition code and no variance of their own.
+  if (s.correlation_model) INNFIX(run, a.ISP, a.ISG, a.ISB, a.CE, a.INN + s.NB, a.H, nullptr, a.PMIN, 1);
+  const int kind = run.BWVARS.IANALY;
+  if (kind >= 10 && kind <= 12) binary_probabilities(run, a);
+}
+
+// GFI-type index and the residual sums (CGFI); returns the chi-square of the
+// fit indices for the covariances. A moment-form group gives them for its
+// covariance matrix alone: the central moments of the measured variables,
+// the leading blocks of the packed matrices (the leading block of the
+// inverse of a moment matrix is the inverse of its covariance block, so W
+// serves as it is).
+double fit_indices(Run& run, OneGroupPhase& s, const MethodPass& mp) {
+  EstimationArrays& a = s.a;
+  PassContext& p = s.p;
+  const int NV = s.NV, NV2 = s.NV2;
+  ModelStatisticsStore& st = run.ModelStatistics;
+  st.SampleSize = run.BWVARS.NCASES;
+  st.GroupCount = 1;
+  st.FitMultiplier = run.GroupDivisor;
+  st.MomentCount = s.constant_variable ? NV2 - 1 : NV2;
+  if (s.NBP + 2LL * NV2 > s.scratch_room) return 0.0;
+  double* r = s.scratch + s.NBP;
+  std::copy(a.Sigma, a.Sigma + NV2, r);
+  double* s_used = a.S;
+  if (s.central_means) {
+    s_used = s.central_work.data();
+    std::copy(a.S, a.S + NV2, s_used);
+    MMANDS(r, s_used, s_used + NV2, NV, 4);
+  }
+  double lns = run.LogDetS[0], f = 0.0;
+  bool singular_gfi = false;
+  {
+    CovarianceOnly view(run, s.central_means);
+    CGFI(run, mp.method, r, s_used, a.W, nullptr, run.BWVARS.NV, lns, f, false, singular_gfi,
+         [&](int family, const double* R, const double* weight, double ln_sigma, double ln_s) {
+           std::vector<double> e(R, R + run.BWVARS.NV2);
+           // The kurtosis terms of the last evaluation, at the estimates
+           // (central ones for a moment-form group).
+           return FUNVL(run, family, e.data(), weight, ln_sigma, ln_s, s_used, mp.elliptical, p.FWORK,
+                        s.hk_pass ? &s.kurtosis_ct : nullptr);
+         });
+  }
+  if (singular_gfi) st.S(3) = kStatisticMark;
+  return run.GroupDivisor * p.ell_a * f;
+}
+
+// The information criteria (AICSUM). The criteria of the normal
+// likelihood take Sigma^-1 and ln|Sigma|; HKRLS weights by (K o Sigma)^-1
+// instead.
+void information_criteria(Run& run, OneGroupPhase& s, const MethodPass& mp) {
+  if (s.independence) return;
+  EstimationArrays& a = s.a;
+  const int NV = s.NV, NV2 = s.NV2;
+  if (s.hk_pass && mp.method == 3) {
+    std::vector<double> inverse(static_cast<std::size_t>(NV2)), sweep(2 * static_cast<std::size_t>(NV));
+    std::vector<int> pivots(static_cast<std::size_t>(NV));
+    for (int r = 0; r < NV2; ++r) inverse[r] = a.Sigma[r] + a.S[r];
+    double lnsigma = 0.0, determinant = 0.0;
+    int code = 0;
+    INVSYM(run, NV, inverse.data(), pivots.data(), sweep.data(), sweep.data() + NV, run.TECH.TOL, -1,
+           "W_CFUNCT", lnsigma, determinant, code);
+    if (code == 0) AICSUM(run, a.S, inverse.data(), mp.method, 0, lnsigma);
+  } else {
+    AICSUM(run, a.S, a.W, mp.method, 0, run.LogDetSigma[0]);
+  }
+}
+
+// The independence model's chi-square of the normal-theory methods in
+// closed form (FITED); the method's chi-square is kept.
+void independence_closed_form(Run& run, OneGroupPhase& s, const MethodPass& mp, double chi) {
+  if (s.NBP + s.NV2 > s.scratch_room) return;
+  EstimationArrays& a = s.a;
+  double* r = s.scratch + s.NBP;
+  for (int q = 0; q < s.NV2; ++q) r[q] = -a.Sigma[q];
+  FITED(run, r, a.S, a.W, run.LogDetS[0], s.p.ell_a, s.p.ell_delta, mp.elliptical, run.IterationCount,
+        &s.p.history(2, 1), mp.method, 0.0, run.BWVARS.NCASES);
+  run.ModelStatistics.S(2) = chi;
+}
+
+// The fit block: the degrees of freedom, probabilities and indices (INFOUT).
+void fit_block(Run& run, OneGroupPhase& s, const MethodPass& mp, const PassCounters& c, double chi,
+               double q_covariances) {
+  const BWVarsRecord& b = run.BWVARS;
+  const int NV = s.NV, method = mp.method;
+  InfoutArguments ia;
+  ia.F = s.p.history(2, std::max(run.IterationCount, 1));
+  // The LS chi-square has no covariance-only counterpart here: the indices
+  // take the method's chi-square, as without means.
+  if (s.central_means) ia.q = method == 1 ? chi : q_covariances;
+  ia.status = s.a.INN + s.NB;
+  ia.free_parameters = s.NP;
+  ia.constraints = s.NCON;
+  ia.gfi_moments = s.NV2;
+  ia.independence_df = NV * (NV - 1) / 2;
+  ia.method = method;
+  ia.pass_flag = s.independence ? 1 : 0;
+  ia.closed_form = c.closed;
+  ia.selector1 = c.s1;
+  ia.selector2 = c.s2;
+  ia.ls_chisquare = method == 1 ? static_cast<float>(chi) : 0.0f;
+  ia.measured_variables = NV;
+  ia.factors = b.NDF + b.NIF;
+  // The reliability block reads the estimated model and the model moments
+  // Sigma = (Sigma - S) + S of the measured variables.
+  std::vector<double> model_moments;
+  ReliabilityModel rm;
+  if (!s.independence) {
+    const EstimationArrays& a = s.a;
+    const GroupModel& g = s.p.g;
+    const int NV2 = s.NV2;
+    model_moments.resize(static_cast<std::size_t>(NV2));
+    for (int k = 0; k < NV2; ++k) model_moments[k] = a.Sigma[k] + a.S[k];
+    rm.ISP = g.ISP;
+    rm.ISG = g.ISG;
+    rm.ISB = g.ISB;
+    rm.PHIR = g.PHIR(run);
+    rm.PHIR1 = g.PHIR1(run);
+    rm.GAMR = g.GAMR(run);
+    rm.GAMR1 = g.GAMR1(run);
+    rm.BETR = g.BETR(run);
+    rm.FIXED = g.FIXED;
+    rm.S = a.S;
+    rm.sigma = model_moments.data();
+    rm.constant = b.NIV > 0 && b.IVLIST[b.NIV - 1] == 999;
+    rm.moments = s.central_means;
+    rm.integer_words = 2LL * std::max(0LL, s.scratch_room - s.NBP);
+    ia.reliability = &rm;
+  }
+  INFOUT(run, ia);
+  s.independence_df = ia.independence_df;
+}
+
+}  // namespace
+
+void statistics_stage(Run& run, OneGroupPhase& s, const MethodPass& mp) {
+  const double chi = method_chisquare(run, s, mp);
+  swept_information(run, s);
+  const PassCounters c = pass_counters(run, s, mp);
+  const double q_covariances = fit_indices(run, s, mp);
+  information_criteria(run, s, mp);
+  if (c.closed) independence_closed_form(run, s, mp, chi);
+  fit_block(run, s, mp, c, chi, q_covariances);
+}
+
+namespace {
+
+// The report's slices of the work area, past the slices of the LS
+// sandwich: the packed model moments of all variables, the reduced form,
+// the residual and a blank label table; false when they do not fit.
+struct ReportSlices {
+  double* model_cov = nullptr;
+  double* reduced = nullptr;
+  double* residual = nullptr;
+  char* blank = nullptr;
+};
+
+bool report_slices(Run& run, OneGroupPhase& s, ReportSlices& out) {
+  const BWVarsRecord& b = run.BWVARS;
+  const int NV2 = s.NV2, NP = s.NP, pr = s.NV + b.NDF + b.NIF;
+  const long long prr = static_cast<long long>(pr) * (pr + 1) / 2;
+  const long long base = s.NBP + 2LL * NV2 + gradient_products_size(run) +
+                         static_cast<long long>(NP) * (NP + 1) + 2LL * s.NB + s.NBP;
+  const long long need = base + prr + static_cast<long long>(b.M) * b.N + NV2 + 8LL * pr;
+  if (need > s.scratch_room) return false;
+  out.model_cov = s.scratch + base;
+  out.reduced = out.model_cov + prr;
+  out.residual = out.reduced + static_cast<long long>(b.M) * b.N;
+  out.blank = reinterpret_cast<char*>(out.residual + NV2);
+  std::fill(out.blank, out.blank + 8LL * pr, ' ');
+  return true;
+}
+
+// The final model moments: of all variables (CSIGMA, for the report's
+// standardised values) and of the measured ones into Sigma2.
+void final_model_moments(Run& run, OneGroupPhase& s, const ReportSlices& r) {
+  const BWVarsRecord& b = run.BWVARS;
+  GroupModel& g = s.p.g;
+  const int pr = s.NV + b.NDF + b.NIF;
+  CSIGMA(run, r.model_cov, g.implied(run), -1, 1, false);
+  // The report standardises with the covariances: the moments of all
+  // variables centred about V999, the last independent V.
+  if (s.central_means) MMANDS(nullptr, r.model_cov, nullptr, pr, 1000 + s.NV + b.NDF);
+  model_sigma(run, g, s.a.Sigma2, -1, s.correlation_model);
+}
+
+// The method's block of the technical data file, when /OUTPUT asks for
+// it (for every method, or the last one only), before the report turns
+// the Beta values into the printed sign.
+void technical_data_block(Run& run, OneGroupPhase& s, const MethodPass& mp) {
+  if (run.item(OUT_PRESENT) <= 0 || (run.item(OUT_LAST_METHOD) != 0 && mp.m + s.stepm <= s.last)) return;
+  const EstimationArrays& a = s.a;
+  InforArguments ia;
+  ia.method = mp.method;
+  ia.distribution = mp.elliptical;
+  ia.heterogeneous_kurtosis = s.hk_pass;
+  ia.estimates = a.CE;
+  ia.gradient = a.GST;
+  ia.S = a.S;
+  ia.Sigma = a.Sigma2;
+  ia.inverse = a.H;
+  ia.ls_se = a.LsStandardErrors;
+  ia.derivatives = a.DerivativeMatrix;
+  ia.names = a.ParameterNames;
+  ia.isp = a.ISP;
+  ia.isg = a.ISG;
+  ia.isb = a.ISB;
+  ia.determinant = std::exp(run.LogDetS[0]);
+  // A repeated job names the replication and the data set of each block in
+  // its heading.
+  ia.replication = run.SimPresent ? std::max(run.SIMINF.CURREP, 1) : 1;
+  ia.replications = run.SimPresent ? run.SIMINF.REPLICATION : 1;
+  ia.loop = run.LoopFlag ? std::max(run.DataPass, 1) : 1;
+  ia.loops = run.LoopFlag ? run.LoopCount : 1;
+  technical_standard_errors(run, ia);
+  INFOR(run, ia);
+}
+
+// The residual Sigma - S (also into Sigma2) and the reduced form
+// (I - B)^-1 Gamma, M x N column-major.
+void residual_and_reduced_form(Run& run, OneGroupPhase& s, const ReportSlices& r) {
+  const BWVarsRecord& b = run.BWVARS;
+  EstimationArrays& a = s.a;
+  for (int k = 0; k < s.NV2; ++k) r.residual[k] = a.Sigma2[k] - a.S[k];
+  std::copy(r.residual, r.residual + s.NV2, a.Sigma2);
+  for (int i = 1; i <= b.M; ++i)
+    for (int k = 1; k <= b.N; ++k) r.reduced[(k - 1) * b.M + (i - 1)] = s.p.g.CNU[(i - 1) * b.N + (k - 1)];
+}
+
+// What OUTPUT reads of the pass.
+OutputArguments output_arguments(Run& run, OneGroupPhase& s, const MethodPass& mp, const ReportSlices& sl) {
+  const BWVarsRecord& b = run.BWVARS;
+  EstimationArrays& a = s.a;
+  PassContext& p = s.p;
+  const int method = mp.method, r = b.NDF + b.NIF;
+  OutputArguments oa;
+  oa.method = method;
+  oa.theory = mp.elliptical;
+  oa.isp = a.ISP;
+  oa.isg = a.ISG;
+  oa.isb = a.ISB;
+  oa.phir = p.g.PHIR(run);
+  oa.gamr = p.g.GAMR(run);
+  oa.betr = p.g.BETR(run);
+  oa.phir1 = p.g.PHIR1(run);
+  oa.gamr1 = p.g.GAMR1(run);
+  oa.betr1 = p.g.BETR1(run);
+  oa.reduced_form = b.BOFFD == 1 ? sl.reduced : nullptr;
+  oa.cov = a.H;
+  oa.ls_se = a.LsStandardErrors;
+  oa.status = a.INN + s.NB;
+  oa.constraint_status = a.INN + s.NB + s.NP;
+  oa.names = a.ParameterNames;
+  oa.innfix = s.correlation_model;
+  oa.labels = a.Labels ? a.Labels : sl.blank;
+  oa.S = a.S;
+  oa.residual = sl.residual;
+  oa.model_cov = sl.model_cov;
+  oa.factors = r;
+  oa.ml_function = method == 3 ? p.history(2, std::max(run.IterationCount, 1)) : 0.0;
+  oa.statistics.method_code = method;
+  oa.statistics.alpha_history = &p.history(1, 1);
+  oa.statistics.function_history = &p.history(2, 1);
+  oa.statistics.change_history = &p.history(3, 1);
+  oa.statistics.lr_history = &p.history(4, 1);
+  oa.statistics.elliptical = mp.elliptical;
+  oa.statistics.nfactors = r;
+  oa.statistics.labels = oa.labels;
+  oa.statistics.measured_variables = s.NV;
+  oa.statistics.independence_df = s.independence_df;
+  oa.raw_analysis = b.IANALY == 10 || b.IANALY == 11 || b.IANALY == 12;
+  return oa;
+}
+
+}  // namespace
+
+void report_block(Run& run, OneGroupPhase& s, const MethodPass& mp) {
+  ReportSlices slices;
+  if (!report_slices(run, s, slices)) return;
+  final_model_moments(run, s, slices);
+  technical_data_block(run, s, mp);
+  residual_and_reduced_form(run, s, slices);
+  OutputArguments oa = output_arguments(run, s, mp, slices);
+  SavedCases saved;
+  if (save_requested(run) && read_saved_cases(run, saved, s.a.S)) oa.save = &saved.in;
+  OutputResults out;
+  report_values(run, oa, out);
+  OUTPUT(run, oa, out);
+}
+
+}  // namespace zav

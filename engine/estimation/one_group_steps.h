@@ -1,0 +1,102 @@
+// The steps of the one-group estimation phase SAVE3S and the state they
+// share (inside the estimation only). The phase's order is in SAVE3S
+// (one_group_phase.cpp): its entry, the method loop with the full pass
+// set-up and the pass set-up, the iteration loop (one_group_iteration.cpp),
+// the ML evaluation of an LS solution, the statistics stage and the report
+// block after convergence (one_group_results.cpp), the follow-up decisions
+// and the exit. The steps after convergence take the group's state as it
+// is for the current group, so the several-group phase can run them per
+// group.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "common/run.h"
+#include "estimation/estimation.h"
+#include "estimation/pass_context.h"
+
+namespace zav {
+
+// The phase's own scratch unit (the data as read); unit 19 belongs to the
+// driver's model state.
+constexpr int kPhaseScratchUnit = 41;
+
+// The listing switch (OUTFLG item 18), made negative for passes that print
+// nothing.
+inline std::int32_t& listing_switch(Run& run) { return run.item(OUT_LISTING); }
+
+// What the phase's steps share for one call: the sizes, the pass state and
+// its work slices, the correction terms of correlation structures and of
+// heterogeneous kurtosis, the method range and the switches that the
+// steps set for the ones after them. Pointers into the record are handed
+// to the kernel (p.ct), so it is neither copied nor moved.
+struct OneGroupPhase {
+  OneGroupPhase(Run& run, EstimationArrays& arrays);
+  OneGroupPhase(const OneGroupPhase&) = delete;
+  OneGroupPhase& operator=(const OneGroupPhase&) = delete;
+
+  EstimationArrays& a;
+  int NV = 0, NV2 = 0, NP = 0, NCON = 0, NB = 0;
+  long long NBP = 0;
+  int unit1 = 0;              // the job's scratch unit (information matrix)
+  bool independence = false;  // the independence model's pass
+  bool skip_runs = false;     // a replication run: failures skip instead of ending the phase
+  PassContext p;
+  double* scratch = nullptr;  // the work area past the pass slices
+  long long scratch_room = 0;
+  // A correlation structure (ANALYSIS=CORRELATION): the model moments keep
+  // a unit diagonal by solving for the error parameters, and the function,
+  // gradient and information carry the correction terms of the diagonal.
+  bool correlation_model = false, correlation_terms = false;
+  CorrectionTerms correlation_ct;
+  std::vector<double> ct_ccor, ct_gcor, ct_x, ct_delta, ct_d, ct_e, ct_work;
+  // Heterogeneous kurtosis (HKGLS, HKRLS); see kurtosis_terms.
+  std::int32_t kano = 0;
+  bool kurtosis_run = false;
+  CorrectionTerms kurtosis_ct, kurtosis_derivatives;
+  std::vector<double> hk_pairs, hk_delta, hk_d, hk_e, hk_work, hk_mean_weight;
+  bool hk_pass = false;
+  // The independence model's degrees of freedom as the fit statistics
+  // settled them, for the fit summary of the report.
+  int independence_df = 0;
+  bool record_written = false;
+  int p_vars = 0;
+  int NPC = 0, NSTEP = 0, NCORNER = 0;
+  bool ok = true;
+  bool skip = false;            // skip every later method to its report block
+  std::vector<double> entry_w;  // the weight vector as it came in (RGLS)
+  bool singular = false;        // S is singular
+  int first = 1, last = 0, stepm = 1;
+  int evaluation_mode = 0;  // 1 in the ML evaluation of an LS solution
+  // The central residual and weight of a moment-form group (LS, GLS).
+  bool central_means = false;
+  std::vector<double> central_r, central_w, central_work;
+  // The constant among the variables: its own moment is no datum.
+  bool constant_variable = false;
+};
+
+// The passes of one method m: the method code of the pass running, the
+// elliptical pass, the iteration limit and the stop switch.
+struct MethodPass {
+  int m = 0;
+  int method = 0;
+  int elliptical = 0;
+  int limit = 0;
+  bool stop = false;
+};
+
+// How the iteration loop of a pass ended.
+enum class IterationEnd { Converged, Failed };
+
+// The iteration loop of a pass with its final evaluation turn and, in the
+// evaluation mode, the ML evaluation at the LS estimates.
+IterationEnd iteration_loop(Run& run, OneGroupPhase& s, MethodPass& mp);
+// The statistics stage after convergence: the information matrix saved
+// and swept, the chi-square of the method, the fit block (INFOUT).
+void statistics_stage(Run& run, OneGroupPhase& s, const MethodPass& mp);
+// The report block: the final model moments, the technical data file and
+// the printed report of the pass (OUTPUT).
+void report_block(Run& run, OneGroupPhase& s, const MethodPass& mp);
+
+}  // namespace zav
