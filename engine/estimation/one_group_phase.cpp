@@ -115,6 +115,11 @@ OneGroupPhase::OneGroupPhase(Run& run, EstimationArrays& arrays) : a(arrays) {
   last = run.ITF;
   stepm = std::max(run.ITM, 1);
   central_means = moment_form(run);
+  if (central_means) {
+    central_r.assign(NV2, 0.0);
+    central_w.assign(NV2, 0.0);
+    central_work.assign(2LL * NV2 + NV, 0.0);
+  }
   constant_variable = constant_in_variables(b.IANALY);
   correlation_model = b.IANALY == 2;
   correlation_terms = correlation_model && run.CorrelationStructureCount > 0;

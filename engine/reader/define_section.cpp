@@ -18,8 +18,6 @@ using namespace phase1;
 
 namespace {
 
-char at(const char* text, int pos, int end) { return pos >= 1 && pos <= end ? text[pos - 1] : '\0'; }
-
 // The model's V numbers (SETDX order), sorted ascending.
 std::vector<int> sorted_model_vs(Run& run) {
   const BWVarsRecord& b = run.BWVARS;

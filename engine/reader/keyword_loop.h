@@ -19,6 +19,15 @@ namespace zav {
 
 enum : int { kKeywordWithoutEquals = 1, kKeywordUnknown = 2 };
 
+// The first two letters of the value at `pos` of the record read (GETKEY);
+// `pos` moves to the "," or ";" that ends it.
+inline std::string value_key(Run& run, int& pos) {
+  char key[2] = {' ', ' '};
+  int status = 0;
+  GETKEY(run, key, pos, 0, status);
+  return std::string(key, 2);
+}
+
 // One keyword found: its number in the section's list (from 1), the
 // statement or record it stands in (text(1..end)), the column of its first
 // letter, and `pos`, where its value begins.

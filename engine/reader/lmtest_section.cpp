@@ -17,8 +17,6 @@ using namespace phase1;
 
 namespace {
 
-char at(const char* text, int pos, int end) { return pos >= 1 && pos <= end ? text[pos - 1] : '\0'; }
-
 // The submatrix names after P, G and B, with their LMIDX positions.
 struct Submatrix {
   const char* tail;
@@ -115,14 +113,9 @@ void LMTSYN(Run& run, const SectionStatements& s, const std::int32_t* plist, std
     int& pos = k.pos;
     auto error = [&](int code) { LMTERR(run, code, errors, text, end); };
     switch (k.rule) {
-      case 1: {  // PVAL
-        std::int32_t iv = 0;
-        double rv = 0.0;
-        int term = 0;
-        if (guarded_value(run, pos, end, iv, rv, text, term, ',', ',', ';', 3))
-          lm.PLMVAL = static_cast<float>(rv);
+      case 1:  // PVAL
+        probability_value(run, text, pos, end, lm.PLMVAL);
         break;
-      }
       case 2:
       case 3:
       case 4: {  // NOFREE, APRIORI, HAPRIORI
@@ -137,19 +130,7 @@ void LMTSYN(Run& run, const SectionStatements& s, const std::int32_t* plist, std
         }
         for (;;) {
           int g = group;
-          if (at(text, pos, end) == '(' && at(text, pos + 1, end) >= '0' && at(text, pos + 1, end) <= '9') {
-            std::int32_t iv = 0;
-            double rv = 0.0;
-            int term = 0;
-            int p = pos + 1;
-            GETVAL(run, p, end, iv, rv, text, term, ',', ',', ';', 12);
-            if (iv < 1 || iv > std::max(1, ngroups)) {
-              GLBERR(run, 7, 0, text + pos - 1, end - pos + 1);  // no such group
-              break;
-            }
-            g = iv;
-            pos = p;
-          }
+          if (!parameter_group(run, text, pos, end, ngroups, g)) break;
           const int offset = free_before(run, g);
           if (ngroups > 1) {
             RECVAR(run, g, lists, 1);

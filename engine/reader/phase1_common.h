@@ -60,6 +60,37 @@ inline void read_range(Run& run, const char* labels, int nlab, const char* text,
   if (saved > 0) run.NERR = std::max(saved, run.NERR);
 }
 
+// The character at `pos` of text(1..end); '\0' outside it.
+inline char at(const char* text, int pos, int end) { return pos >= 1 && pos <= end ? text[pos - 1] : '\0'; }
+
+// A parameter's group: "(g" before it (a digit after the "(") gives group g
+// and moves `pos` past the number; without it `g` keeps its value. False,
+// with GLBERR 7, for a group outside 1..ngroups.
+inline bool parameter_group(Run& run, const char* text, int& pos, int end, int ngroups, int& g) {
+  if (at(text, pos, end) != '(' || at(text, pos + 1, end) < '0' || at(text, pos + 1, end) > '9') return true;
+  std::int32_t iv = 0;
+  double rv = 0.0;
+  int term = 0;
+  int p = pos + 1;
+  GETVAL(run, p, end, iv, rv, text, term, ',', ',', ';', 12);
+  if (iv < 1 || iv > std::max(1, ngroups)) {
+    GLBERR(run, 7, 0, text + pos - 1, end - pos + 1);  // no such group
+    return false;
+  }
+  g = iv;
+  pos = p;
+  return true;
+}
+
+// A probability (PVAL=), kept in `target` only when reading it raised no
+// new error.
+inline void probability_value(Run& run, const char* text, int& pos, int end, float& target) {
+  std::int32_t iv = 0;
+  double rv = 0.0;
+  int term = 0;
+  if (guarded_value(run, pos, end, iv, rv, text, term, ',', ',', ';', 3)) target = static_cast<float>(rv);
+}
+
 // Free parameters of the groups before group g.
 inline int free_before(const Run& run, int g) {
   int sum = 0;

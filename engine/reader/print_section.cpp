@@ -11,15 +11,6 @@ namespace zav {
 
 namespace {
 
-// The first two letters of the value at `pos`; `pos` moves to the "," or
-// ";" that ends it.
-std::string value_key(Run& run, int& pos) {
-  char key[2] = {' ', ' '};
-  int status = 0;
-  GETKEY(run, key, pos, 0, status);
-  return std::string(key, 2);
-}
-
 void yes_no(Run& run, int& pos, std::int32_t& field) {
   std::string v = value_key(run, pos);
   if (v == "YE")

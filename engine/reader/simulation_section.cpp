@@ -20,7 +20,6 @@ using namespace phase1;
 
 namespace {
 
-char at(const char* text, int pos, int end) { return pos >= 1 && pos <= end ? text[pos - 1] : '\0'; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 struct Message {

@@ -12,13 +12,6 @@ namespace zav {
 
 namespace {
 
-std::string value_key(Run& run, int& pos) {
-  char key[2] = {' ', ' '};
-  int status = 0;
-  GETKEY(run, key, pos, 0, status);
-  return std::string(key, 2);
-}
-
 // A list of words up to the ";": `apply` is called with the first two
 // letters of each word; `pos` ends on the ";" (or the end of the line).
 template <class F>

@@ -26,8 +26,6 @@ int categorical_place(const Run& run, int v) {
 
 int categorical_count(const Run& run) { return run.BWVARS.CategoricalList[kMaxListVariables]; }
 
-char at(const char* text, int pos, int end) { return pos >= 1 && pos <= end ? text[pos - 1] : '\0'; }
-
 }  // namespace
 
 // THRSYN: both tables cleared, then each statement T v [- T w] [, k] =

@@ -13,11 +13,7 @@ namespace zav {
 
 using namespace phase1;
 
-namespace {
-
-char at(const char* text, int pos, int end) { return pos >= 1 && pos <= end ? text[pos - 1] : '\0'; }
-
-}  // namespace
+namespace {}  // namespace
 
 void WTERR(Run& run, int code, int& count, const char* text, int length, int /*flag*/) {
   run.NERR = 1;
@@ -69,14 +65,9 @@ void WALSYN(Run& run, const SectionStatements& s, std::int32_t* list, int& listc
     int& pos = k.pos;
     auto error = [&](int code) { WTERR(run, code, errors, text, end, 1); };
     switch (k.rule) {
-      case 1: {
-        std::int32_t iv = 0;
-        double rv = 0.0;
-        int term = 0;
-        if (guarded_value(run, pos, end, iv, rv, text, term, ',', ',', ';', 3))
-          w.WPVAL = static_cast<float>(rv);
+      case 1:
+        probability_value(run, text, pos, end, w.WPVAL);
         break;
-      }
       case 2:
       case 3:
       case 4: {
@@ -98,19 +89,7 @@ void WALSYN(Run& run, const SectionStatements& s, std::int32_t* list, int& listc
         }
         for (;;) {
           int g = group;
-          if (at(text, pos, end) == '(' && at(text, pos + 1, end) >= '0' && at(text, pos + 1, end) <= '9') {
-            std::int32_t iv = 0;
-            double rv = 0.0;
-            int term = 0;
-            int p = pos + 1;
-            GETVAL(run, p, end, iv, rv, text, term, ',', ',', ';', 12);
-            if (iv < 1 || iv > std::max(1, static_cast<int>(run.NGRDEF))) {
-              GLBERR(run, 7, 0, text + pos - 1, end - pos + 1);  // no such group
-              break;
-            }
-            g = iv;
-            pos = p;
-          }
+          if (!parameter_group(run, text, pos, end, static_cast<int>(run.NGRDEF), g)) break;
           const int offset = free_before(run, g);
           if (run.NGRDEF > 1) {
             RECVAR(run, g, lists, 1);
