@@ -105,7 +105,9 @@ TEST(GuardedValue, KeepsAValueOnlyWhenItRaisedNoNewError) {
     double rval = 0.0;
     const int end = static_cast<int>(std::strlen(c.text));
     EXPECT_EQ(guarded_value(r.run(), pos, end, ival, rval, c.text, term, ',', ',', ';', 12), c.kept);
-    if (c.kept) EXPECT_EQ(ival, 12);
+    if (c.kept) {
+      EXPECT_EQ(ival, 12);
+    }
     EXPECT_EQ(r.run().NERR > c.nerr_before, !c.kept);
   }
 }
