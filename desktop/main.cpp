@@ -4,6 +4,7 @@
 #include <QLocale>
 #include <clocale>
 
+#include "platform/widget_chooser_presenter.h"
 #include "platform/widget_message_presenter.h"
 #include "shell/tavo_app.h"
 
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
   QApplication::setOrganizationName(QStringLiteral("Pelorin"));
   QApplication::setApplicationName(QStringLiteral("ZAV 6"));
   install_widget_message_presenter();
+  install_widget_chooser_presenter();
 
   // File names are made absolute before the main frame moves to the
   // start-up folder.

@@ -87,3 +87,27 @@ std::string display_number_text(double value) {
   if (r.ec != std::errc()) return std::string();
   return std::string(buf, static_cast<std::size_t>(r.ptr - buf));
 }
+
+double leading_number_value(std::string_view text) {
+  while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
+  auto digit = [&](std::size_t i) { return i < text.size() && is_digit(text[i]); };
+  std::size_t i = 0, digits = 0;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  while (digit(i)) ++i, ++digits;
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    while (digit(i)) ++i, ++digits;
+  }
+  if (digits == 0) return 0.0;
+  std::size_t end = i;
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    std::size_t k = i + 1;
+    if (k < text.size() && (text[k] == '+' || text[k] == '-')) ++k;
+    if (digit(k)) {
+      while (digit(k)) ++k;
+      end = k;
+    }
+  }
+  double v = 0.0;
+  return parse_cell_number(text.substr(0, end), &v) ? v : 0.0;
+}

@@ -10,6 +10,11 @@
 // "12xy", "2,5", "inf", "nan").
 bool parse_cell_number(std::string_view text, double* value);
 
+// The number written at the start of a text, read as far as it goes (C
+// form, leading blanks skipped, an 'e' exponent taken when complete); 0 when
+// the text does not start with one.
+double leading_number_value(std::string_view text);
+
 // The shortest text that reads back to the same double: fixed notation for
 // decimal exponents -4 to 16 ("0.1", "2.5", "100000"), else scientific with a
 // two-digit exponent at least ("1.5e-07").

@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "common/byte_codec.h"
+#include "datasheet/old_layout_conversion.h"
 #include "platform/atomic_write.h"
 #include "platform/message_box.h"
 #include "platform/resource_ids.h"
@@ -144,7 +145,15 @@ bool CZAVGridDoc::OnOpenDocument(const QString& path) {
     return false;
   }
   std::vector<std::uint8_t> bytes;
-  if (!read_all(m_dataFile.descriptor(), &bytes) || !LoadFromBytes(bytes)) {
+  bool read = read_all(m_dataFile.descriptor(), &bytes);
+  // A file of the previous layout is converted in place (with a backup) and
+  // then read like any other.
+  if (read && is_old_layout(bytes)) {
+    m_dataFile.close();
+    read =
+        ConvertOldDataFile(path, bytes) && m_dataFile.open(path) && read_all(m_dataFile.descriptor(), &bytes);
+  }
+  if (!read || !LoadFromBytes(bytes)) {
     m_dataFile.close();
     ClearSheet();
     SetModifiedFlag(false);
@@ -166,8 +175,6 @@ bool CZAVGridDoc::LoadFromBytes(const std::vector<std::uint8_t>& bytes) {
   if (size < DataSheetHeader::kSize) return false;
   DataSheetHeader header;
   header.decode(b);
-  // Files of the previous layout are converted by a later part of the data
-  // sheet; until then they are refused like any unknown version.
   if (!header.has_current_version()) return false;
   const std::int64_t n = header.variableCount;
   const std::int64_t rows = header.rowCount;

@@ -40,24 +40,35 @@ struct ChartSlot {
   std::array<std::int32_t, 3> values{};
 };
 
-// The fields a plot command leaves for the plot window's document.
+// The fields a plot command leaves for the plot window's document, in the
+// order the plot document copies them. The plot document takes the surface
+// arrays over (they are moved, not copied) and empties the two name lists.
 struct PlotRequest {
-  std::int32_t plotKind = 0;
-  QStringList firstList;
-  QStringList secondList;
-  QString firstText;
-  QString secondText;
-  std::int16_t option = 0;
-  std::array<std::int32_t, 5> histogramSettings{};
-  std::array<std::int32_t, 5> barChartSettings{};
-  struct SettingsRecord {
-    std::array<std::int32_t, 3> head{};  // head[0]: set by the surface plot
-    QString text;
-    std::array<std::int32_t, 7> tail{};
-  } settings;
-  // Surface plot (kind 16): x and y of 100 values, z of 100 x 100; the plot
-  // window takes them over.
-  std::vector<double> surfaceX, surfaceY, surfaceZ;
+  std::int32_t histUserCategories = 0;
+  std::int32_t histRelative = 0;
+  std::int32_t histWithGrouping = 0;
+  std::int32_t histCurve = 0;  // 0 normal, 1 cumulative, 2 both, 3 none
+  std::int32_t histCategories = 0;
+  std::int32_t barVerticalBars = 0;
+  std::int32_t barPlainDisplay = 0;
+  std::int32_t barRealScores = 0;
+  std::int32_t barWithGrouping = 0;
+  std::int32_t barDisplayStyle = 0;  // 0 standard, 1 stacked, 2 parallel
+  std::vector<double> surfaceX;      // 100 x values
+  std::vector<double> surfaceY;      // 100 y values
+  std::vector<double> surfaceZ;      // z of x value i and y value k at k * 100 + i
+  QString surfaceFormula;
+  std::int32_t missingZScoreMap = 0;
+  std::int32_t missingOutliers = 0;
+  double missingOutlierDeviations = 3.0;
+  std::int32_t missingExclude = 0;
+  double missingExcludeShare = 0.0;  // the percentage entered / 100
+  std::int16_t errorWithGrouping = 0;
+  QString groupingName;
+  QString variableName;
+  std::int32_t kind = 0;  // 1-based plot kind
+  QStringList variableNames;
+  QStringList xVariableNames;
 };
 
 // What Save As saves: shared by Save As, its dialog and the writers.

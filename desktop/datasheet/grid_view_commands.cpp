@@ -18,9 +18,14 @@
 #include "datasheet/grid_doc.h"
 #include "datasheet/grid_view.h"
 #include "datasheet/grid_view_settings.h"
+#include "datasheet/missing_value_dialogs.h"
+#include "datasheet/transform_dialog.h"
+#include "datasheet/use_data_dialog.h"
+#include "datasheet/variable_dialogs.h"
 #include "platform/frame_services.h"
 #include "platform/help_viewer.h"
 #include "platform/message_box.h"
+#include "platform/modal_dialog.h"
 #include "platform/resource_ids.h"
 #include "shell/document_lookup.h"
 #include "shell/tavo_app.h"
@@ -35,12 +40,8 @@ struct GuardedCommand {
 
 // Data and Analysis commands: their dialogs come with later parts.
 constexpr GuardedCommand kDialogCommands[] = {
-    {cmd::kDataInformation, 0},
-    {cmd::kDataUseData, str::kMatrixNoCaseSelection},
-    {cmd::kDataMissingValues, str::kMatrixNoMissingValues},
     {cmd::kDataContractVariables, str::kMatrixNoSplit},
     {cmd::kDataExpandVariables, str::kMatrixNoContract},
-    {cmd::kDataTransformation, str::kMatrixNoTransformation},
     {cmd::kDataGroup, str::kMatrixNoGrouping},
     {cmd::kDataSort, str::kMatrixNoSort},
     {cmd::kDataReverse, str::kMatrixNoReverse},
@@ -172,6 +173,70 @@ void CZAVGridView::register_commands() {
         },
         available ? UpdateHandler(raw) : UpdateHandler(greyed));
   }
+  // Edit > Go To...: the current cell moves to the row and column given.
+  on_command(
+      cmd::kEditGoTo,
+      [this](int) {
+        CdlgGridEditGoto dialog(this);
+        if (run_modal(dialog) == QDialog::Accepted) set_current_cell(dialog.row, dialog.column);
+      },
+      always);
+
+  // Data > Information: names, types, categories, a matrix's sample size.
+  on_command(
+      cmd::kDataInformation,
+      [this](int) {
+        CdlgGridDataInformation dialog(this, this);
+        run_modal(dialog);
+      },
+      always);
+
+  // Data > Use Data: the case selection of a raw-data sheet.
+  on_command(
+      cmd::kDataUseData,
+      [this](int) {
+        CZAVGridDoc* doc = GetDocument();
+        if (!doc) return;
+        if (doc->header().kind == kSheetKindMatrix) {
+          message_box(str::kMatrixNoCaseSelection);
+          return;
+        }
+        CdlgGridDataUse dialog(this, this);
+        if (run_modal(dialog) == QDialog::Accepted) doc->SetModifiedFlag(true);
+      },
+      raw);
+
+  // Data > Missing Values: the user-missing codes of a raw-data sheet.
+  on_command(
+      cmd::kDataMissingValues,
+      [this](int) {
+        CZAVGridDoc* doc = GetDocument();
+        if (!doc) return;
+        if (doc->header().kind == kSheetKindMatrix) {
+          message_box(str::kMatrixNoMissingValues);
+          return;
+        }
+        CdlgGridDataMissingValues dialog(doc, this);
+        if (run_modal(dialog) == QDialog::Accepted) doc->SetModifiedFlag(true);
+      },
+      raw);
+
+  // Data > Transformation: the formula dialog on raw data.
+  on_command(
+      cmd::kDataTransformation,
+      [this](int) {
+        CZAVGridDoc* doc = GetDocument();
+        if (!doc) return;
+        if (doc->header().kind == kSheetKindMatrix) {
+          message_box(str::kMatrixNoTransformation);
+          return;
+        }
+        CdlgGridDataTransform dialog(this, this);
+        if (run_modal(dialog) != QDialog::Accepted) return;
+        SyncDocumentHeader();
+        doc->SetModifiedFlag(true);
+      },
+      raw);
   on_update(cmd::kRawDataRule1, raw);
   on_update(cmd::kRawDataRule2, raw);
   // Data Plot: raw data only (the plot dialogs come with the plots).

@@ -5,7 +5,8 @@
 // "ZAV Working Array Size" (template 8105): edits the general preferences'
 // working-array length; run by Build_ZAV > ZAV Working Array (57522).
 class dlgZAVWorkingArray;
-// A small editable grid window used by the raw-data format generator.
+// A small editable grid window used by the raw-data format generator
+// (try_grid_wnd.h).
 class CTryGridWnd;
 
 // Whether the working-array dialog can be run.

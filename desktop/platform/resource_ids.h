@@ -252,6 +252,10 @@ inline constexpr int kJoinNoTargetHeader = 11074;
 inline constexpr int kJoinTargetOpen = 11075;
 inline constexpr int kJoinNoCategoryHeader = 11076;
 
+// Data sheet: the Transform dialog's function list, three strings per
+// function (name, syntax, description), 27 functions.
+inline constexpr int kTransformFunctions = 53745;
+
 // Selections and numbers.
 inline constexpr int kSelectOneVariable = 11407;
 inline constexpr int kSelectOneCase = 11411;

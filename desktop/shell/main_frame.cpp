@@ -19,11 +19,15 @@
 
 #include "common/preference_set.h"
 #include "datasheet/grid_doc.h"
+#include "datasheet/import_dialogs.h"
+#include "datasheet/spss_import.h"
 #include "platform/command_context.h"
 #include "platform/command_ui.h"
 #include "platform/document.h"
 #include "platform/help_viewer.h"
 #include "platform/message_box.h"
+#include "platform/modal_dialog.h"
+#include "platform/paths.h"
 #include "platform/resource_ids.h"
 #include "platform/settings.h"
 #include "platform/string_table.h"
@@ -372,15 +376,55 @@ void CMainFrame::OnFileOpen() {
   path = QFileInfo(path).absoluteFilePath();
   m_nOpenFilterIndex = chosen < 0 ? 0 : chosen;
   QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-  // SPSS, raw-data, matrix and simulation files are converted by the
-  // importers, which are not part of this build: such files, like every
-  // other type, go straight to the templates.
-  if (CZAVTavoApp* app = CZAVTavoApp::instance())
-    app->OpenDocumentFile(path);
-  else
-    CDocManager::instance().OpenDocumentFile(path);
+  // SPSS, raw-data, matrix and simulation files become a data-sheet file
+  // beside them, which is then opened; every other type goes straight to
+  // the templates.
+  const QString ext = get_file_extension(path).toLower();
+  bool converted = true;
+  if (ext == QLatin1String("sav")) {
+    converted = import_spss_file(path) != 0;
+  } else if (ext == QLatin1String("dat")) {
+    dlgGridRawdataSpec dialog(&m_rawDataSettings, path);
+    converted = run_modal(dialog) == QDialog::Accepted;
+    if (converted && !import_text_data(path)) {
+      message_box(str::kRawDataReadError);
+      converted = false;
+    }
+  } else if (ext == QLatin1String("cov")) {
+    dlgGridMatrixSpec dialog(&m_rawDataSettings);
+    converted = run_modal(dialog) == QDialog::Accepted;
+    if (converted && !import_text_data(path)) {
+      message_box(str::kMatrixReadError);
+      converted = false;
+    }
+  } else if (ext == QLatin1String("zvt")) {
+    m_rawDataSettings.inputKind = 7;
+    m_rawDataSettings.missingMark.assign(1, '*');
+    m_rawDataSettings.delimiters.clear();
+    m_rawDataSettings.clear_layout();
+    if (!import_text_data(path)) {
+      message_box(str::kSimulationWithoutCodebook);
+      converted = false;
+    }
+  }
+  if (converted) {
+    const bool imported = ext == QLatin1String("sav") || ext == QLatin1String("dat") ||
+                          ext == QLatin1String("cov") || ext == QLatin1String("zvt");
+    const QString target = imported ? imported_sheet_path(path) : path;
+    if (CZAVTavoApp* app = CZAVTavoApp::instance())
+      app->OpenDocumentFile(target);
+    else
+      CDocManager::instance().OpenDocumentFile(target);
+  }
   QGuiApplication::restoreOverrideCursor();
 }
+
+int CMainFrame::import_text_data(const QString& path) {
+  TextImporter importer(m_rawDataSettings, lineBufferSize, maxVariables);
+  return importer.import_text_data(path);
+}
+
+int CMainFrame::import_spss_file(const QString& path) { return ::import_spss_file(path); }
 
 void CMainFrame::run_startup_dialog() {
   if (!thePreferences || !thePreferences->general || thePreferences->general->showStartupTips == 0) return;

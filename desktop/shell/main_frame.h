@@ -12,6 +12,7 @@
 #include <functional>
 #include <vector>
 
+#include "datasheet/text_import.h"
 #include "platform/command_target.h"
 #include "platform/frame_services.h"
 
@@ -72,7 +73,12 @@ class CMainFrame : public QMainWindow, public CCmdTarget, public CFrameServices 
   // Start-up dialog of the first paint.
   void run_startup_dialog();
 
+  // The importers File Open runs (1 when the data-sheet file was written).
+  int import_text_data(const QString& path);
+  int import_spss_file(const QString& path);
+
   int m_nOpenFilterIndex = 0;
+  RawDataSettings m_rawDataSettings;
   int lineBufferSize = 65535;
   int maxVariables = 102400;
   bool m_bFirstPaint = true;

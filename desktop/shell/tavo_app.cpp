@@ -10,6 +10,7 @@
 
 #include "datasheet/grid_doc.h"
 #include "datasheet/grid_view.h"
+#include "datasheet/import_dialogs.h"
 #include "datasheet/save_data_dialog.h"
 #include "diagram/diagram.h"
 #include "documents/documents.h"
@@ -125,6 +126,7 @@ void CZAVTavoApp::RegisterTemplates() {
   manager.on_recent_file = [this](const QString& path) { add_recent_file(path); };
   // Save As of a data sheet: its dialogs, and a written subset in a new window.
   install_data_sheet_prompters();
+  install_new_sheet_prompter();
 }
 
 bool CZAVTavoApp::InitInstance(const QStringList& files) {
@@ -149,9 +151,7 @@ std::vector<CZAVTavoApp::NewKind> CZAVTavoApp::file_new_kinds() const {
   for (const auto& t : CDocManager::instance().templates()) {
     const QString name = t->GetDocString(DocStringIndex::fileNewName);
     if (name.isEmpty()) continue;
-    // A new data sheet needs the new-data-sheet dialog, which is not
-    // part of this build; the other kinds need their documents.
-    const bool available = t.get() != m_pDataSheetTemplate && t->CanCreateDocuments();
+    const bool available = t->CanCreateDocuments();
     kinds.push_back(NewKind{name, t.get(), available});
   }
   return kinds;

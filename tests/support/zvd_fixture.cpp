@@ -127,6 +127,71 @@ Bytes build_zvd(const Sheet& sheet) {
   return out;
 }
 
+Bytes build_old_zvd(const OldSheet& sheet) {
+  Bytes out;
+  std::int16_t rows = 0;
+  if (sheet.rowCount) {
+    rows = *sheet.rowCount;
+  } else if (!sheet.variables.empty()) {
+    const Variable& v = sheet.variables.front();
+    rows = static_cast<std::int16_t>(v.type == 1 ? v.texts.size() : v.numbers.size());
+  }
+  append_zeros(out, 4);                                                // 0 not used
+  append_i16(out, 0);                                                  // 4
+  append_i16(out, 0);                                                  // 6
+  append_text(out, sheet.fileName, 30);                                // 8 file name
+  append_text(out, sheet.extension, 30);                               // 38 extension
+  append_i32(out, 0);                                                  // 68
+  append_zeros(out, 5);                                                // 72 not used
+  append_text(out, sheet.programId, 12);                               // 77 identifier
+  append_text(out, sheet.version, 24);                                 // 89 version
+  append_text(out, sheet.missingMark, 1);                              // 113 missing mark
+  append_i16(out, sheet.kind);                                         // 114
+  append_i16(out, static_cast<std::int16_t>(sheet.variables.size()));  // 116
+  append_i16(out, rows);                                               // 118
+  append_i16(out, sheet.sampleSize);                                   // 120
+  append_i16(out, sheet.field122);                                     // 122
+  append_f64(out, 0.0);                                                // 124
+  append_i16(out, static_cast<std::int16_t>(sheet.labels.size()));     // 132
+  append_zeros(out, 4);                                                // 134
+  append_i32(out, sheet.labels.empty() ? 0 : 1);                       // 138 value labels follow
+  append_zeros(out, 4);                                                // 142 not used
+  append_zeros(out, 8);                                                // 146 .. 153
+  for (const Variable& v : sheet.variables) append_text(out, v.name.substr(0, 8), 9);
+  for (std::size_t r = 0; r < sheet.labels.size(); ++r) {
+    const LabelRecord& rec = sheet.labels[r];
+    append_text(out, rec.variableName.substr(0, 8), 9);
+    for (std::size_t i = 0; i < 15; ++i) {
+      const LabelEntry e = i < rec.entries.size() ? rec.entries[i] : LabelEntry{};
+      append_text(out, e.label.substr(0, 8), 9);
+      append_text(out, e.value.substr(0, 2), 3);
+    }
+    append_i16(out, static_cast<std::int16_t>(rec.variableNumber));  // 189
+    append_i16(out, static_cast<std::int16_t>(
+                        rec.entryCount.value_or(static_cast<std::int32_t>(rec.entries.size()))));  // 191
+    append_i32(out, r + 1 < sheet.labels.size() ? 1 : 0);                                          // 193 link
+  }
+  const char marker[] = "$$&&$$&&";
+  out.insert(out.end(), marker, marker + 8);
+  for (const Variable& v : sheet.variables) {
+    append_i16(out, v.reserved0);
+    append_i16(out, v.type);
+    append_i16(out, static_cast<std::int16_t>(v.fillerCount));
+    append_i16(out, static_cast<std::int16_t>(v.width));
+    append_i16(out, static_cast<std::int16_t>(v.reserved12));
+    append_f64(out, v.missingCode1);
+    append_f64(out, v.missingCode2);
+    append_f64(out, v.missingCode3);
+    append_zeros(out, static_cast<std::size_t>(std::max(0, v.fillerCount)));
+    if (v.type == 1) {
+      for (const std::string& t : v.texts) append_text(out, t, static_cast<std::size_t>(v.width));
+    } else {
+      for (double d : v.numbers) append_f64(out, d);
+    }
+  }
+  return out;
+}
+
 Sheet f3_sheet() {
   Sheet s;
   s.fileName = "f3.zvd";

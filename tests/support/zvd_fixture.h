@@ -107,6 +107,25 @@ struct PreferenceFile {
   void put_text(std::size_t at, std::size_t width, const std::string& v);
 };
 
+// A data-sheet file of the previous layout: 154-byte header with 16-bit
+// counts, 197-byte value-label records chained by their links, 34-byte
+// variable records followed by `fillerCount` extra bytes and the cells. A
+// matrix (kind 10) holds only its n rows.
+struct OldSheet {
+  std::int16_t kind = 2;
+  std::string fileName;
+  std::string extension = "zvd";
+  std::string programId = "ZOZAZUZAR   ";  // 12 bytes at 77
+  std::string version = "new_zvd";         // 24 bytes at 89
+  std::string missingMark = "*";           // at 113
+  std::int16_t sampleSize = 0;             // at 120
+  std::int16_t field122 = 0;               // at 122
+  std::optional<std::int16_t> rowCount;    // default: cells of the first variable
+  std::vector<Variable> variables;         // labels' values: at most 2 bytes
+  std::vector<LabelRecord> labels;
+};
+Bytes build_old_zvd(const OldSheet& sheet);
+
 // Writes bytes to a file; false on failure.
 bool write_file(const std::string& path, const Bytes& bytes);
 // Reads a whole file; empty when it cannot be read.

@@ -82,8 +82,10 @@ TEST_F(GridCommands, InsertARowIsForRawDataOnly) {
   EXPECT_FALSE(frame()->update_command(57410).enabled);
   // The data and analysis dialogs come later: greyed on raw data too.
   activate(raw);
-  for (int id : {57370, 57373, 57385, 57522, 57645, 32784, 57605, 57359})
+  for (int id : {57370, 57373, 57385, 57522, 57645, 57605, 57359})
     EXPECT_FALSE(frame()->update_command(id).enabled) << id;
+  // Go To, Information, Use Data, Missing Values and Transformation are here.
+  for (int id : {32784, 57362, 57363, 57364, 57367}) EXPECT_TRUE(frame()->update_command(id).enabled) << id;
 }
 
 TEST_F(GridCommands, ZoomStepsAndLimits) {

@@ -70,13 +70,55 @@ TEST_F(FileOpenTest, KindsNotBuiltAndRefusedFilesOpenNoWindow) {
   choose(bad, 0);
   EXPECT_EQ(messages_of([this] { frame()->route_command(57601); }), "MSG -: Unexpected file format.\n");
   EXPECT_EQ(windows(), 0);
+}
 
-  // Raw data waits for its importer: the templates refuse it.
-  const QString raw = dir_.path() + QStringLiteral("/x.dat");
-  zav_fixture::write_file(raw.toStdString(), zav_fixture::Bytes{'1', '\n'});
+// A new user's first import: a copy of the example raw-data file, the
+// dialog's defaults and Yes for the names, then the sheet beside it.
+TEST_F(FileOpenTest, ImportedFilesOpenAsTheDataSheetBesideThem) {
+  const QString raw = dir_.path() + QStringLiteral("/survey.dat");
+  ASSERT_TRUE(QFile::copy(QStringLiteral(ZAV_EXAMPLES_DIR "/survey.dat"), raw));
   choose(raw, 2);
+  const std::string out = messages_of([this] { frame()->route_command(57601); });
+  EXPECT_EQ(
+      out, "MSG 11005: String characters found on the first case, treat this record as variable names?\\n\n");
+  desk_test::process_events();
+  ASSERT_EQ(windows(), 1);
+  auto* doc = dynamic_cast<CZAVGridDoc*>(CDocManager::instance().all_documents().front());
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(doc->GetTitle(), QStringLiteral("survey.zvd"));
+  zav_fixture::Sheet want;
+  want.fileName = "survey.zvd";
+  want.programId = "ZOZAZUZAR";
+  want.variables = {zav_fixture::Variable::numeric("AGE", {31, 45}),
+                    zav_fixture::Variable::numeric("SEX", {1, 2}),
+                    zav_fixture::Variable::numeric("WEIGHT", {70.5, 150}),
+                    zav_fixture::Variable::string("NAME", 8, {"Ann", "Bob"})};
+  EXPECT_TRUE(zav_fixture::read_file((dir_.path() + QStringLiteral("/survey.zvd")).toStdString()) ==
+              zav_fixture::build_zvd(want));
+  EXPECT_FALSE(QFile::exists(QStringLiteral("TAVOBODY&&.TMP")));
+  EXPECT_FALSE(QFile::exists(dir_.path() + QStringLiteral("/TAVOBODY&&.TMP")));
+
+  // Each kind that fails says why and opens nothing.
+  const QString sim = dir_.path() + QStringLiteral("/run.zvt");
+  zav_fixture::write_file(sim.toStdString(), zav_fixture::Bytes{'1', '\n'});
+  choose(sim, 8);
   EXPECT_EQ(messages_of([this] { frame()->route_command(57601); }),
-            ("MSG -: Cannot open file " + raw + ".\n").toStdString());
+            "MSG 11056: Try to open a simulation outcome or ZVT file without a codebook.\n");
+  const QString sav = dir_.path() + QStringLiteral("/x.sav");
+  zav_fixture::write_file(sav.toStdString(), zav_fixture::Bytes(100, 7));
+  choose(sav, 4);
+  EXPECT_EQ(messages_of([this] { frame()->route_command(57601); }),
+            "MSG 11012: Error in opening this SPSS file.\\n\n");
+  const QString cov = dir_.path() + QStringLiteral("/m.cov");
+  const std::string matrix = "1 2\n3 4\n5 6\n";
+  zav_fixture::write_file(cov.toStdString(), zav_fixture::Bytes(matrix.begin(), matrix.end()));
+  choose(cov, 7);
+  EXPECT_EQ(messages_of([this] { frame()->route_command(57601); }),
+            "MSG 11002: Input covariance matrix read error.  Please verify if the matrix is correct.\n");
+  desk_test::process_events();
+  EXPECT_EQ(windows(), 1);
+  EXPECT_FALSE(QFile::exists(dir_.path() + QStringLiteral("/x.zvd")));
+  EXPECT_FALSE(QFile::exists(dir_.path() + QStringLiteral("/run.zvd")));
 }
 
 TEST_F(FileOpenTest, TheNextFileOpenStartsOnTheLastAcceptedFilter) {

@@ -112,7 +112,8 @@ TEST_F(MainFrameTest, FileNewListsSixKinds) {
   QStringList names;
   for (const auto& k : app_->file_new_kinds()) {
     names << k.name;
-    EXPECT_FALSE(k.available) << k.name.toStdString();  // none can be made in this build
+    // Only a new data sheet can be made in this build.
+    EXPECT_EQ(k.available, k.name == QStringLiteral("ZVD ZAV Data Files")) << k.name.toStdString();
   }
   EXPECT_EQ(names, (QStringList{"ZAV Command File", "ZAV Model File", "ZVG ZAV Diagram Files",
                                 "ZVD ZAV Data Files", "ZAV Chart File", "OUT ZAV Output Files"}));

@@ -1,0 +1,120 @@
+// Use Data: the case selection by option, filter formula and seed.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+
+#include "../desk_test_support.h"
+#include "datasheet/grid_row_selection.h"
+#include "datasheet/use_data_dialog.h"
+#include "platform/modal_dialog.h"
+#include "shell/small_dialogs.h"
+
+namespace {
+
+using desk_test::DeskTest;
+using zav_fixture::Variable;
+
+constexpr double M = 1.0e35;
+
+class UseData : public DeskTest {
+ protected:
+  CZAVGridView* sheet(std::vector<Variable> variables) {
+    zav_fixture::Sheet s;
+    s.variables = std::move(variables);
+    CZAVGridDoc* doc = open_sheet(write_sheet("use" + std::to_string(++count_) + ".zvd", s));
+    return view_of(doc);
+  }
+  static std::vector<double> cases(int n) {
+    std::vector<double> v(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) v[i] = i + 1;
+    return v;
+  }
+  std::vector<int> run_option(CZAVGridView* view, int option, const QString& seed = QStringLiteral("1234")) {
+    CdlgGridDataUse d(view);
+    d.OnOption(option);
+    d.m_seed->setText(seed);
+    d.accept();
+    return selected_grid_rows(view);
+  }
+  int count_ = 0;
+};
+
+TEST_F(UseData, OddRandomHalfAndReverse) {
+  EXPECT_EQ(run_option(sheet({Variable::numeric("V1", cases(5))}), 99), (std::vector<int>{1, 3, 5}));
+  // s <- 16807 s mod 2147483647 from 1234; case floor(n s / 2^31) + 1.
+  EXPECT_EQ(run_option(sheet({Variable::numeric("V1", cases(9))}), 101), (std::vector<int>{1, 3, 4, 9}));
+  EXPECT_EQ(run_option(sheet({Variable::numeric("V1", cases(10))}), 101), (std::vector<int>{1, 2, 4, 5, 10}));
+  EXPECT_EQ(run_option(sheet({Variable::numeric("V1", cases(1))}), 101), (std::vector<int>{}));
+  CZAVGridView* v = sheet({Variable::numeric("V1", cases(4))});
+  EXPECT_EQ(messages_of([&] { EXPECT_EQ(run_option(v, 101, QStringLiteral("0")), (std::vector<int>{})); }),
+            "MSG -: RandomSeed is not decimal number!\n");
+  EXPECT_EQ(run_option(v, 97), (std::vector<int>{1, 2, 3, 4}));
+  select_grid_rows(v, 2, 3, false);
+  EXPECT_EQ(run_option(v, 97), (std::vector<int>{2, 3}));
+  EXPECT_EQ(run_option(v, 96), (std::vector<int>{}));
+}
+
+TEST_F(UseData, CompleteCasesLeaveOutEmptyAndUserMissingCells) {
+  Variable a = Variable::numeric("A", {1, M, 3, 9});
+  a.missingKind = 1;
+  a.missingCode1 = 9;
+  EXPECT_EQ(run_option(sheet({a, Variable::string("S", 8, {"x", "y", "", "z"})}), 100),
+            (std::vector<int>{1}));
+}
+
+TEST_F(UseData, FiltersBuildTheFormulaAndSelectTheRowsItMarks) {
+  CZAVGridView* v = sheet({Variable::numeric("V1", {3, M, 1}), Variable::numeric("V2", {5, 0, 5})});
+  CdlgGridDataUse d(v);
+  d.OnOption(102);
+  d.m_switch[0]->click();
+  d.m_variables[0]->setCurrentRow(0);
+  d.m_operator[0]->setCurrentIndex(2);
+  d.m_value[0]->setText(QStringLiteral("2"));
+  d.m_switch[1]->click();
+  d.m_condition[0]->setCurrentIndex(1);
+  d.m_variables[1]->setCurrentRow(1);
+  d.m_operator[1]->setCurrentIndex(3);
+  d.m_value[1]->setText(QStringLiteral("1"));
+  ASSERT_TRUE(d.OnApply());
+  EXPECT_EQ(d.m_formula->toPlainText(), QStringLiteral("if(V1>2.00||V2<1.00) V888=1; else V888=0;"));
+  d.accept();
+  EXPECT_EQ(selected_grid_rows(v), (std::vector<int>{1, 2}));
+
+  CdlgGridDataUse e(v);
+  e.OnOption(102);
+  e.m_switch[0]->click();
+  e.m_variables[0]->setCurrentRow(0);
+  e.m_operator[0]->setCurrentIndex(2);
+  e.m_value[0]->setText(QStringLiteral("0.125"));
+  ASSERT_TRUE(e.OnApply());
+  EXPECT_EQ(e.m_formula->toPlainText(), QStringLiteral("if(V1>0.125) V888=1; else V888=0;"));
+  e.m_function[0]->setCurrentIndex(1);  // MEAN with one variable
+  EXPECT_EQ(messages_of([&] { EXPECT_FALSE(e.OnApply()); }),
+            "MSG -: Function 1 requires multiple variables.\n");
+  EXPECT_EQ(e.m_formula->toPlainText(), QStringLiteral("if(V1>0.125) V888=1; else V888=0;"));
+}
+
+TEST_F(UseData, RefusedOnAMatrixAndCaseNumbersCloseIt) {
+  CZAVGridDoc* m = open_sheet(write_sheet("m.zvd", zav_fixture::matrix_sheet({"V1"}, {{1, 1, 0}}, 5)));
+  EXPECT_EQ(messages_of([&] { view_of(m)->OnCmdMsg(57363, nullptr); }),
+            "MSG 11029: You cannot select cases from a covariance matrix file.\n");
+  CZAVGridView* v = sheet({Variable::numeric("V1", cases(8)), Variable::numeric("V2", cases(8))});
+  select_grid_rows(v, 3, 7);
+  CdlgGridDataUse d(v);
+  d.show();
+  queue_dialog_driver([](QDialog& w) {
+    auto& n = dynamic_cast<CSelectByNumber&>(w);
+    n.m_replace->click();
+    n.m_listCases->item(0)->setSelected(true);
+    n.accept();
+  });
+  d.OnOption(98);
+  EXPECT_EQ(d.result(), QDialog::Accepted);
+  EXPECT_EQ(selected_grid_rows(v), (std::vector<int>{1}));
+}
+
+}  // namespace
