@@ -100,6 +100,12 @@ TEST_F(RunFiles, TheNullDeviceAsCommandFileCreatesNoFile) {
 // Under a 1.5 GB address-space limit the 4 GB work array of LEN=999999999
 // is refused: "Cannot allocate memory." in the window and in the report.
 TEST_F(RunFiles, ARefusedAllocationIsReported) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The address sanitizer reserves terabytes of address space for its shadow
+  // memory, so no program of that build starts under an address-space limit;
+  // the optimised build runs this case.
+  GTEST_SKIP() << "an address-space limit cannot be set for a sanitizer build";
+#endif
   write("d.dat", kData);
   write("m.zav", job());
   const std::string cmd = "cd '" + dir_.string() + "' && ulimit -v 1500000 && '" + exe_ +
