@@ -30,7 +30,17 @@ TEST(DefaultPreferences, MadeFromTheTableWhenMissingAndNeverOverwritten) {
   struct Field {
     std::size_t offset;
     std::uint32_t value;
-  } fields[] = {{0, 1}, {392, 10}, {396, 0x00000000}, {400, 0x00FFFFFF}, {404, 2000000}};
+  } fields[] = {{0, 1},
+                {392, 10},
+                {396, 0x00000000},
+                {400, 0x00FFFFFF},
+                {404, 2000000},
+                {3064, 0x00FFFFFF},
+                {3068, 0x00C0E0FF},
+                {3072, 0x00D3D3D3},
+                {3076, 0x00FFF0D8},
+                {3080, 0},
+                {3084, 0x000000C0}};
   std::size_t nonzero = 0;
   for (std::uint8_t x : b) nonzero += x != 0;
   std::size_t expected_nonzero = 0;
