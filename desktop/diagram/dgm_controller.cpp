@@ -1,0 +1,560 @@
+#include "diagram/dgm_controller.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "common/preference_set.h"
+#include "diagram/dgm_doc.h"
+#include "diagram/dgm_symbol.h"
+#include "platform/message_box.h"
+
+namespace {
+
+constexpr int kMsgParameterExists = 11203;
+constexpr int kMsgCannotCreateParameter = 11204;
+constexpr int kMsgCannotCreateVariable = 11205;
+constexpr int kMsgCannotCreateConstant = 11208;
+constexpr int kMsgDependentCorrelates = 11209;
+constexpr int kMsgConstantDependent = 11210;
+constexpr int kMsgCompleteBothEnds = 11244;
+constexpr int kConstantNumber = 999;
+
+bool is_path_type(int t) { return t == 0 || t == 2; }
+
+CZAVDgmSym* sym_of(CODPort* p) { return p ? dynamic_cast<CZAVDgmSym*>(p->owner) : nullptr; }
+
+// Every symbol, depth first.
+void all_symbols(CODComponent* c, std::vector<CZAVDgmSym*>& out) {
+  if (auto* s = dynamic_cast<CZAVDgmSym*>(c)) {
+    out.push_back(s);
+    return;
+  }
+  if (dynamic_cast<CODGroupComponent*>(c))
+    for (int k = 0; k < c->ChildCount(); ++k) all_symbols(c->Child(k), out);
+}
+
+// Makes the last segment horizontal or vertical: the larger distance stays
+// (a tie keeps the vertical one).
+CODPoint align(CODPoint previous, CODPoint p) {
+  const int dx = std::abs(p.x - previous.x);
+  const int dy = std::abs(p.y - previous.y);
+  if (dx > dy) return {p.x, previous.y};
+  return {previous.x, p.y};
+}
+
+}  // namespace
+
+std::string& CZAVDgmControler::CurrentStartValueText() {
+  static std::string text;
+  return text;
+}
+
+CZAVDgmControler::CZAVDgmControler(CZAVDgmDoc* doc) : m_doc(doc) {
+  if (thePreferences && thePreferences->diagrammer)
+    m_nParamDocking = thePreferences->diagrammer->parameterDocking;
+  CurrentStartValueText() = "1.0";
+}
+
+CZAVDgmControler::~CZAVDgmControler() = default;
+
+CODModel& CZAVDgmControler::Model() const { return *m_doc->GetModel(); }
+
+void CZAVDgmControler::Redraw() const {
+  if (on_redraw) on_redraw();
+}
+
+bool CZAVDgmControler::IsCommand(int id) const {
+  return (id >= ID_TOOL_PATHS_TO_ONE && id <= ID_TOOL_FACTOR_STRUCTURE) || id == ID_TOOL_PATH ||
+         id == ID_TOOL_COVARIANCE || id == ID_TOOL_SELECT || id == ID_EDIT_CLEAR || id == ID_EDIT_CUT ||
+         id == ID_EDIT_DESELECT_ALL;
+}
+
+bool CZAVDgmControler::OnCommand(int id) {
+  CancelLink();
+  switch (id) {
+    case ID_TOOL_VARIABLE:
+      SetState(kStatePlaceV);
+      return true;
+    case ID_TOOL_FACTOR:
+      SetState(kStatePlaceF);
+      return true;
+    case ID_TOOL_ERROR:
+      SetState(kStatePlaceE);
+      return true;
+    case ID_TOOL_DISTURBANCE:
+      SetState(kStatePlaceD);
+      return true;
+    case ID_TOOL_FACTOR_STRUCTURE:
+      SetState(kStateFactorStructure);
+      return true;
+    case ID_TOOL_CONSTANT:
+      SetState(kStatePlaceConstant);
+      return true;
+    case ID_TOOL_PATHS_TO_ONE:
+      SetState(kStatePathsToOne);
+      return true;
+    case ID_TOOL_PATHS_FROM_ONE:
+      SetState(kStatePathsFromOne);
+      return true;
+    case ID_TOOL_COVARIANCES:
+      SetState(kStateCovariances);
+      return true;
+    case ID_TOOL_PATH:
+    case ID_TOOL_COVARIANCE:
+    case ID_TOOL_CURVED_PATH:
+    case ID_TOOL_CURVED_COVARIANCE:
+      StartLinkTool(id);
+      return true;
+    case ID_TOOL_SELECT:
+      SetState(kStateIdle);
+      return true;
+    case ID_EDIT_CLEAR:
+    case ID_EDIT_CUT:
+      DeleteSelection();
+      return true;
+    case ID_EDIT_DESELECT_ALL:
+      m_selection.clear();
+      Redraw();
+      return true;
+    default:
+      return false;
+  }
+}
+
+void CZAVDgmControler::StartLinkTool(int id) {
+  m_linkTool = id;
+  const int type = id == ID_TOOL_PATH ? 0 : id == ID_TOOL_COVARIANCE ? 1 : id == ID_TOOL_CURVED_PATH ? 2 : 3;
+  m_bCurved = type >= 2;
+  m_pendingLink = std::make_unique<CODLinkComponent>();
+  m_pendingLink->SetHeadArrow(true);
+  m_pendingLink->SetTailArrow(type == 1 || type == 3);
+  m_pendingLink->SetCurved(m_bCurved);
+  auto spec = std::make_unique<CZAVDgmLinkSpec>(type + 1);
+  spec->SetLinkType(type);
+  spec->SetFree(1);
+  m_pendingLink->SetSpec(std::move(spec));
+  m_trackPoints.clear();
+  m_startPort = nullptr;
+  SetState(kStateLinkReady);
+}
+
+void CZAVDgmControler::CancelLink() {
+  m_pendingLink.reset();
+  m_trackPoints.clear();
+  m_startPort = nullptr;
+  if (m_nState == kStateLinkReady || m_nState == kStateLinkDrawing) SetState(kStateIdle);
+}
+
+CODPort* CZAVDgmControler::FindPortAt(CODPoint p) const {
+  CODModel& m = Model();
+  for (int i = 0; i < m.ComponentCount(); ++i) {
+    CODComponent* c = m.Component(i);
+    if (auto* s = dynamic_cast<CZAVDgmSym*>(c)) {
+      if (CODPort* port = s->FindPortAt(p)) return port;
+    } else if (dynamic_cast<CODGroupComponent*>(c)) {
+      for (int k = 0; k < c->ChildCount(); ++k)
+        if (auto* s = dynamic_cast<CZAVDgmSym*>(c->Child(k)))
+          if (CODPort* port = s->FindPortAt(p)) return port;
+    }
+  }
+  return nullptr;
+}
+
+void CZAVDgmControler::OnLButtonDown(int flags, CODPoint window) {
+  const CODPoint p = ToLogical(window);
+  if (m_nState == kStateLinkReady)
+    BeginLink(flags, p);
+  else if (m_nState == kStateLinkDrawing)
+    EndLink(flags, p);
+}
+
+void CZAVDgmControler::BeginLink(int, CODPoint p) {
+  if (!m_pendingLink) return;
+  CODPort* port = FindPortAt(p);
+  if (!port) return;
+  m_startPort = port;
+  m_trackPoints = {port->GetLocation()};
+  SetState(kStateLinkDrawing);
+  Redraw();
+}
+
+void CZAVDgmControler::AddBend(int flags, CODPoint p) {
+  if ((flags & MK_SHIFT) && !m_trackPoints.empty()) p = align(m_trackPoints.back(), p);
+  m_trackPoints.push_back(p);
+  Redraw();
+}
+
+void CZAVDgmControler::EndLink(int flags, CODPoint p) {
+  CODPort* target = FindPortAt(p);
+  // A press on the start symbol adds a bend.
+  if (!target || !m_startPort || target->owner == m_startPort->owner) {
+    AddBend(flags, p);
+    return;
+  }
+  const CZAVDgmLinkSpec* spec = m_pendingLink->GetLinkSpec();
+  CZAVDgmSym* head = sym_of(target);
+  CZAVDgmSym* tail = sym_of(m_startPort);
+  const bool twoHeaded = !is_path_type(spec->GetLinkType());
+  const bool dependent =
+      (head && head->Spec()->GetDependentFlag()) || (tail && tail->Spec()->GetDependentFlag());
+  if (dependent && (flags & MK_LBUTTON) && twoHeaded) {
+    message_box(kMsgDependentCorrelates);
+    CancelLink();
+    Redraw();
+    return;
+  }
+  if (head && head->Spec()->GetNumber() == kConstantNumber && !twoHeaded) {
+    message_box(kMsgConstantDependent);
+    CancelLink();
+    Redraw();
+    return;
+  }
+  CODPoint at = target->GetLocation();
+  if ((flags & MK_SHIFT) && m_trackPoints.size() >= 2) m_trackPoints.back() = align(at, m_trackPoints.back());
+  m_trackPoints.push_back(at);
+  FinishLink(flags, at);
+  (void)target;
+}
+
+void CZAVDgmControler::FinishLink(int flags, CODPoint p) {
+  CODPort* end = m_trackPoints.empty() ? nullptr : FindPortAt(p);
+  if (end && m_startPort && end->owner == m_startPort->owner) end = nullptr;
+  if (!m_pendingLink || !m_startPort || !end) {
+    CancelLink();
+    message_box(kMsgCompleteBothEnds);
+    Redraw();
+    return;
+  }
+  CZAVDgmSym* tail = sym_of(m_startPort);
+  CZAVDgmSym* head = sym_of(end);
+  if (!tail || !head || !head->CanConnect(end, m_startPort)) {
+    message_box(kMsgParameterExists);
+    CancelLink();
+    Redraw();
+    return;
+  }
+  if (m_trackPoints.size() < 2 || m_trackPoints.back() != end->GetLocation())
+    m_trackPoints.push_back(end->GetLocation());
+  if (m_bCurved) {
+    if (flags & MK_SHIFT)
+      SetCurvePointsFlipped(m_trackPoints);
+    else
+      SetCurvePoints(m_trackPoints);
+    m_pendingLink->SetCurveFlipped((flags & MK_SHIFT) != 0);
+  }
+  Model().BeginEdit();
+  std::unique_ptr<CODLinkComponent> link = std::move(m_pendingLink);
+  link->SetPoints(m_trackPoints);
+  CZAVDgmLinkSpec* spec = link->GetLinkSpec();
+  spec->SetDrawingWord(flags);
+  spec->SetName("(" + head->Spec()->GetCodeName() + "," + tail->Spec()->GetCodeName() + ")");
+  auto* inserted = static_cast<CODLinkComponent*>(Model().Add(std::move(link)));
+  inserted->Connect(m_startPort, end);
+  m_trackPoints.clear();
+  m_startPort = nullptr;
+  SetState(kStateIdle);
+  if (spec->GetToolKind() == 1 || spec->GetToolKind() == 3) {
+    head->Spec()->SetDependentFlag(1);
+    AddResidual(head);
+  }
+  Redraw();
+  StartLinkTool(m_linkTool);
+}
+
+void CZAVDgmControler::OnLButtonDblClk(int flags, CODPoint window) {
+  const CODPoint p = ToLogical(window);
+  if (m_nState == kStateLinkDrawing || m_nState == kStateLinkReady) {
+    if (m_nState == kStateLinkReady) m_trackPoints.clear();
+    FinishLink(flags, p);
+  }
+}
+
+void CZAVDgmControler::OnLButtonUp(int flags, CODPoint window) {
+  switch (m_nState) {
+    case kStatePlaceV:
+      CreateVariable(kTemplateV, {}, {}, flags, window, false);
+      break;
+    case kStatePlaceF:
+      CreateVariable(kTemplateF, {}, {}, flags, window, false);
+      break;
+    case kStatePlaceE:
+      CreateVariable(kTemplateE, {}, {}, flags, window, false);
+      break;
+    case kStatePlaceD:
+      CreateVariable(kTemplateD, {}, {}, flags, window, false);
+      break;
+    case kStatePlaceConstant:
+      PlaceConstant(flags, window);
+      break;
+    default:
+      break;
+  }
+}
+
+void CZAVDgmControler::OnRButtonUp(int, CODPoint) {
+  CancelLink();
+  SetState(kStateIdle);
+  Redraw();
+}
+
+// ---- building ------------------------------------------------------------------
+
+CZAVDgmSym* CZAVDgmControler::NewSymbol(int templateId) {
+  auto sym = std::make_unique<CZAVDgmSym>(&Model());
+  if (!sym->CreateFromTemplate(templateId)) return nullptr;
+  return sym.release();
+}
+
+void CZAVDgmControler::InsertPendingSymbol(std::unique_ptr<CZAVDgmSym> sym, CODPoint window) {
+  sym->MoveCenterTo(ToLogical(window));
+  const CODPageSettings& page = Model().GetPageSettings();
+  if (page.snapToGrid && page.gridSpacing > 0) {
+    const CODRect b = sym->GetBounds();
+    const int g = page.gridSpacing;
+    const auto snap = [g](int v) { return (v >= 0 ? v + g / 2 : v - g / 2) / g * g; };
+    sym->Translate(snap(b.left) - b.left, snap(b.top) - b.top);
+  }
+  Model().Add(std::move(sym));
+  Redraw();
+}
+
+CZAVDgmSym* CZAVDgmControler::CreateVariable(int templateId, const std::string& code,
+                                             const std::string& label, int, CODPoint window,
+                                             bool smallLabel) {
+  std::unique_ptr<CZAVDgmSym> sym(NewSymbol(templateId));
+  if (!sym) {
+    message_box(kMsgCannotCreateVariable);
+    return nullptr;
+  }
+  CZAVDgmVarianceSpec* spec = sym->Spec();
+  if (!code.empty()) spec->SetCodeName(code);
+  if (!label.empty()) spec->SetLabel(label);
+  sym->SetLabelText(spec->GetLabel());
+  if (smallLabel) sym->ResetLabelFont();
+  Model().BeginEdit();
+  CZAVDgmSym* raw = sym.get();
+  InsertPendingSymbol(std::move(sym), window);
+  return raw;
+}
+
+void CZAVDgmControler::PlaceConstant(int, CODPoint window) {
+  std::unique_ptr<CZAVDgmSym> sym(NewSymbol(kTemplateV));
+  if (!sym) {
+    message_box(kMsgCannotCreateConstant);
+    return;
+  }
+  CZAVDgmVarianceSpec* spec = sym->Spec();
+  spec->SetCodeName("V999");
+  spec->SetLabel("CONSTANT");
+  spec->SetVarianceMode(1);
+  spec->SetStartValue("1.0");
+  spec->SetNumber(kConstantNumber);
+  spec->SetDependentFlag(0);
+  sym->SetDisplayText("CONSTANT");
+  sym->SetShapeColor(dgm_preference_colour(10));
+  Model().BeginEdit();
+  InsertPendingSymbol(std::move(sym), window);
+}
+
+void CZAVDgmControler::SetCurvePoints(std::vector<CODPoint>& points) {
+  if (points.size() < 2) return;
+  points = curve_points(points.front(), points.back(), false);
+}
+
+void CZAVDgmControler::SetCurvePointsFlipped(std::vector<CODPoint>& points) {
+  if (points.size() < 2) return;
+  points = curve_points(points.front(), points.back(), true);
+}
+
+CODLinkComponent* CZAVDgmControler::CreateLink(CZAVDgmSym* source, CZAVDgmSym* target, int linkType, int free,
+                                               int sourceCode, int targetCode) {
+  m_bCurved = linkType == 2 || linkType == 3;
+  if (linkType < 0 || linkType > 3) return nullptr;
+  if (!source || !target) {
+    message_box(kMsgCannotCreateParameter);
+    return nullptr;
+  }
+  auto link = std::make_unique<CODLinkComponent>();
+  link->SetCurved(m_bCurved);
+  link->SetCreationValue(targetCode);
+  CODPort* from = m_nParamDocking ? source->GetCenterPort() : source->GetPort(sourceCode);
+  CODPort* to = m_nParamDocking ? target->GetCenterPort() : target->GetPort(targetCode);
+  if (!from || !to) {
+    message_box(kMsgCannotCreateParameter);
+    return nullptr;
+  }
+  from->setting = 1;
+  to->setting = 1;
+  std::vector<CODPoint> points = {from->GetLocation(), to->GetLocation()};
+  if (m_bCurved) SetCurvePoints(points);
+  link->SetHeadArrow(true);
+  link->SetTailArrow(linkType == 1 || linkType == 3);
+  auto spec = std::make_unique<CZAVDgmLinkSpec>(linkType + 1);
+  spec->SetLinkType(linkType);
+  spec->SetFree(free);
+  if (free == 0 && !m_bCurved) {
+    link->SetLineColor(dgm_preference_colour(13));
+    spec->SetStartValue(CurrentStartValueText());
+  }
+  spec->SetName("(" + target->Spec()->GetCodeName() + "," + source->Spec()->GetCodeName() + ")");
+  link->SetSpec(std::move(spec));
+  link->SetPoints(std::move(points));
+  Model().BeginEdit();
+  auto* inserted = static_cast<CODLinkComponent*>(Model().Add(std::move(link)));
+  inserted->Connect(from, to);
+  if (m_bCurved) inserted->SetPoints(curve_points(from->GetLocation(), to->GetLocation(), false));
+  Redraw();
+  return inserted;
+}
+
+CZAVDgmSym* CZAVDgmControler::AddResidual(CZAVDgmSym* x) {
+  if (!x) return nullptr;
+  const int kind = x->GetKind();
+  if (kind == 0 && !x->FindConnectedSymbol(2)) return AddErrorTo(x);
+  if (kind == 1 && !x->FindConnectedSymbol(3)) return AddDisturbanceTo(x);
+  return nullptr;
+}
+
+CZAVDgmSym* CZAVDgmControler::AddResidualOf(CZAVDgmSym* x, int templateId) {
+  std::unique_ptr<CZAVDgmSym> r(NewSymbol(templateId));
+  if (!r) return nullptr;
+  r->ResetLabelFont();
+  r->Spec()->SetNumber(x->Spec()->GetNumber());
+  r->Spec()->SetLabel(r->Spec()->GetCodeName());
+  r->SetDisplayText(r->Spec()->GetLabel());
+  CZAVDgmSym* raw = r.get();
+  Model().BeginEdit();
+  InsertPendingSymbol(std::move(r), GetResidualPoint(x));
+  return CreateLink(raw, x, 0, 0, 8, 8) ? raw : nullptr;
+}
+
+CODPoint CZAVDgmControler::GetResidualPoint(CZAVDgmSym* x) const {
+  const CODPoint centre = x->GetCenterPort()->GetLocation();
+  CODPoint offset{0, 0};
+  if (x->links().empty()) return offset;
+  CODLinkComponent* newest = x->links().back();
+  CODSymbolComponent* s = newest->GetTailSymbol();
+  if (!s) return offset;
+  const CODPoint sc = s->GetBounds().Center();
+  const int d = (3 * x->GetWidth()) / 2;
+  if (sc.x > centre.x)
+    offset = {-d, 0};
+  else if (sc.x < centre.x)
+    offset = {d, 0};
+  else if (sc.y < centre.y)
+    offset = {0, d};
+  else if (sc.y > centre.y)
+    offset = {0, -d};
+  // The offset is in logical units, added before converting.
+  return ToWindow({centre.x + offset.x, centre.y + offset.y});
+}
+
+// ---- queries -------------------------------------------------------------------
+
+int CZAVDgmControler::GetMaxVariableNumber(const std::string& typeName) const {
+  int highest = 0;
+  const auto consider = [&](CODComponent* c) {
+    auto* s = dynamic_cast<CZAVDgmSym*>(c);
+    if (!s || s->GetType() != typeName) return false;
+    // Numbers below 1 (a data-sheet name not found) name no variable.
+    if (s->Spec() && s->Spec()->GetNumber() >= 1) highest = std::max(highest, s->Spec()->GetNumber());
+    return true;
+  };
+  CODModel& m = Model();
+  for (int i = 0; i < m.ComponentCount(); ++i) {
+    CODComponent* c = m.Component(i);
+    if (consider(c)) continue;
+    if (dynamic_cast<CZAVDgmSym*>(c)) continue;
+    for (int k = 0; k < c->ChildCount(); ++k) consider(c->Child(k));
+  }
+  return highest;
+}
+
+CZAVDgmSym* CZAVDgmControler::FindVariableByCode(const std::string& code) const {
+  std::vector<CZAVDgmSym*> symbols;
+  CODModel& m = Model();
+  for (int i = 0; i < m.ComponentCount(); ++i) all_symbols(m.Component(i), symbols);
+  for (CZAVDgmSym* s : symbols)
+    if (s->HasCodeName(code)) return s;
+  return nullptr;
+}
+
+CZAVDgmSym* CZAVDgmControler::FindVariableByNumber(int number, const std::string& typeName) const {
+  const auto match = [&](CODComponent* c) -> CZAVDgmSym* {
+    auto* s = dynamic_cast<CZAVDgmSym*>(c);
+    return s && s->GetType() == typeName && s->Spec() && s->Spec()->GetNumber() == number ? s : nullptr;
+  };
+  CODModel& m = Model();
+  for (int i = 0; i < m.ComponentCount(); ++i) {
+    CODComponent* c = m.Component(i);
+    if (CZAVDgmSym* s = match(c)) return s;
+    if (dynamic_cast<CZAVDgmSym*>(c)) continue;
+    for (int k = 0; k < c->ChildCount(); ++k)
+      if (CZAVDgmSym* s = match(c->Child(k))) return s;
+  }
+  return nullptr;
+}
+
+// ---- deleting ------------------------------------------------------------------
+
+void CZAVDgmControler::DeleteSelection() {
+  if (m_selection.empty()) return;
+  std::vector<CODComponent*> set = m_selection;
+  const auto add = [&set](CODComponent* c) {
+    if (c && std::find(set.begin(), set.end(), c) == set.end()) set.push_back(c);
+  };
+  for (CODComponent* c : m_selection) {
+    if (auto* link = dynamic_cast<CODLinkComponent*>(c)) {
+      auto* s = dynamic_cast<CZAVDgmSym*>(link->GetTailSymbol());
+      if (s && link->GetLinkSpec() && is_path_type(link->GetLinkSpec()->GetLinkType()) && s->GetKind() >= 2 &&
+          s->links().size() < 2)
+        add(s);
+    } else if (auto* sym = dynamic_cast<CZAVDgmSym*>(c)) {
+      for (CODLinkComponent* l : sym->links()) {
+        add(l);
+        auto* s = dynamic_cast<CZAVDgmSym*>(l->GetTailSymbol());
+        if (s && s != sym && l->GetLinkSpec() && is_path_type(l->GetLinkSpec()->GetLinkType()) &&
+            s->GetKind() >= 2)
+          add(s);
+      }
+    } else if (auto* text = dynamic_cast<CODTextComponent*>(c)) {
+      if (text->GetName() == "ZAVDiagramTitle") m_doc->SetShowTitle(0);
+    }
+  }
+  // Every link of a symbol that goes goes too, also those of the residuals
+  // added above (E1's covariance with E2), so no link keeps a missing end.
+  for (std::size_t i = 0; i < set.size(); ++i)
+    if (auto* sym = dynamic_cast<CZAVDgmSym*>(set[i]))
+      for (CODLinkComponent* l : sym->links()) add(l);
+
+  Model().BeginEdit();
+  // Links first, then the rest, so no symbol outlives a link it still names.
+  std::stable_partition(set.begin(), set.end(),
+                        [](CODComponent* c) { return dynamic_cast<CODLinkComponent*>(c); });
+  for (CODComponent* c : set) {
+    if (Model().IndexOf(c) >= 0) {
+      Model().Take(c);
+    } else if (auto* g = dynamic_cast<CODGroupComponent*>(c->GetParent())) {
+      g->TakeChild(c);
+    }
+  }
+  m_selection.clear();
+  RefreshIndependentVariables();
+  Redraw();
+}
+
+void CZAVDgmControler::RefreshIndependentVariables() {
+  std::vector<CZAVDgmSym*> symbols;
+  CODModel& m = Model();
+  for (int i = 0; i < m.ComponentCount(); ++i) all_symbols(m.Component(i), symbols);
+  for (CZAVDgmSym* s : symbols) {
+    // Only a path makes its head dependent.
+    bool target = false;
+    for (CODLinkComponent* l : s->links())
+      if (l->GetHeadSymbol() == s && l->GetLinkSpec() && is_path_type(l->GetLinkSpec()->GetLinkType()))
+        target = true;
+    if (target) continue;
+    s->Spec()->SetDependentFlag(0);
+    s->SetShapeColor(dgm_preference_colour(s->Spec()->GetVarianceMode() == 3 ? 11 : 10));
+  }
+}

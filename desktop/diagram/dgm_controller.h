@@ -1,0 +1,154 @@
+// CZAVDgmControler: the diagram window's tools. It keeps the state word
+// (0 idle, 37 ready to draw a link, 39 drawing one, 1001-1012 the
+// diagram's own tools), places variables, draws paths and covariances with
+// the refusals the model needs, builds links and residuals in code, and
+// deletes and selects. Points in window units come from the viewport,
+// which installs the conversion; without one, window and logical units
+// are the same.
+#pragma once
+
+#include <QPointer>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/diagram_kit/od_model.h"
+
+class CZAVDgmDoc;
+class CZAVDgmSym;
+class CDocument;
+
+enum DgmMouseFlags : int { MK_LBUTTON = 0x0001, MK_RBUTTON = 0x0002, MK_SHIFT = 0x0004, MK_CONTROL = 0x0008 };
+
+enum DgmToolCommand : int {
+  ID_TOOL_PATHS_TO_ONE = 32900,
+  ID_TOOL_PATHS_FROM_ONE = 32901,
+  ID_TOOL_COVARIANCES = 32902,
+  ID_TOOL_FACTOR = 32903,
+  ID_TOOL_VARIABLE = 32904,
+  ID_TOOL_DISTURBANCE = 32905,
+  ID_TOOL_ERROR = 32906,
+  ID_TOOL_CURVED_COVARIANCE = 32907,
+  ID_TOOL_CURVED_PATH = 32908,
+  ID_TOOL_CONSTANT = 32909,
+  ID_TOOL_FACTOR_STRUCTURE = 32910,
+  ID_TOOL_PATH = 32922,
+  ID_TOOL_COVARIANCE = 32923,
+  ID_TOOL_SELECT = 44525,
+  ID_TOOL_TEXT = 44526,
+  ID_EDIT_CLEAR = 57632,
+  ID_EDIT_CUT = 57635,
+  ID_EDIT_DESELECT_ALL = 32924,
+};
+
+enum DgmState : int {
+  kStateIdle = 0,
+  kStateLinkReady = 37,
+  kStateLinkDrawing = 39,
+  kStatePlaceV = 1001,
+  kStatePlaceF = 1002,
+  kStatePlaceD = 1003,
+  kStatePlaceE = 1004,
+  kStateFactorStructure = 1005,
+  kStatePlaceConstant = 1006,
+  kStatePathsToOne = 1007,
+  kStatePathsFromOne = 1009,
+  kStateCovariances = 1011,
+};
+
+// The settings of the start-value dialog of the multi-click tools.
+struct DgmStartValueSettings {
+  double startValue = 0.0;
+  double increment = 1.0;
+  std::int32_t mode = 1;
+  std::int32_t dontAsk = 0;
+  std::int32_t removeDisabled = 1;
+};
+
+class CZAVDgmControler {
+ public:
+  explicit CZAVDgmControler(CZAVDgmDoc* doc);
+  ~CZAVDgmControler();
+
+  CZAVDgmDoc* GetDocument() const { return m_doc; }
+  CODModel& Model() const;
+  int GetState() const { return m_nState; }
+  bool IsCurved() const { return m_bCurved; }
+  CODLinkComponent* GetPendingLink() const { return m_pendingLink.get(); }
+  const std::vector<CODPoint>& GetTrackingPoints() const { return m_trackPoints; }
+
+  // Window <-> logical conversion (the viewport's).
+  std::function<CODPoint(CODPoint)> to_logical;
+  std::function<CODPoint(CODPoint)> to_window;
+  // Told when the diagram must be drawn again.
+  std::function<void()> on_redraw;
+
+  // The data sheet of the window; none once it has closed.
+  void SetDataSheet(CDocument* sheet) { m_dataSheet = sheet; }
+  CDocument* GetDataSheet() const { return m_dataSheet.data(); }
+
+  // A tool or edit command; false when it is not the controller's.
+  bool OnCommand(int id);
+  bool IsCommand(int id) const;
+  void OnLButtonDown(int flags, CODPoint window);
+  void OnLButtonUp(int flags, CODPoint window);
+  void OnRButtonUp(int flags, CODPoint window);
+  void OnLButtonDblClk(int flags, CODPoint window);
+
+  // Builders.
+  CODLinkComponent* CreateLink(CZAVDgmSym* source, CZAVDgmSym* target, int linkType, int free, int sourceCode,
+                               int targetCode);
+  static void SetCurvePoints(std::vector<CODPoint>& points);
+  static void SetCurvePointsFlipped(std::vector<CODPoint>& points);
+  CZAVDgmSym* CreateVariable(int templateId, const std::string& code, const std::string& label, int flags,
+                             CODPoint window, bool smallLabel);
+  CZAVDgmSym* AddResidual(CZAVDgmSym* x);
+  CZAVDgmSym* AddErrorTo(CZAVDgmSym* x) { return AddResidualOf(x, 291); }
+  CZAVDgmSym* AddDisturbanceTo(CZAVDgmSym* x) { return AddResidualOf(x, 290); }
+  CODPoint GetResidualPoint(CZAVDgmSym* x) const;
+  void PlaceConstant(int flags, CODPoint window);
+
+  // Queries.
+  int GetMaxVariableNumber(const std::string& typeName) const;
+  CZAVDgmSym* FindVariableByCode(const std::string& code) const;
+  CZAVDgmSym* FindVariableByNumber(int number, const std::string& typeName) const;
+  CODPort* FindPortAt(CODPoint logical) const;
+
+  // Selection and deletion.
+  const std::vector<CODComponent*>& GetSelection() const { return m_selection; }
+  void Select(const std::vector<CODComponent*>& components) { m_selection = components; }
+  void DeleteSelection();
+  void RefreshIndependentVariables();
+
+  // The text a new fixed straight path takes; "1.0" once a controller exists.
+  static std::string& CurrentStartValueText();
+  DgmStartValueSettings m_startValueSettings;
+  std::int32_t m_bShowRuler = 1;
+  std::int32_t m_nParamDocking = 0;
+
+ private:
+  CODPoint ToLogical(CODPoint p) const { return to_logical ? to_logical(p) : p; }
+  CODPoint ToWindow(CODPoint p) const { return to_window ? to_window(p) : p; }
+  void Redraw() const;
+  void SetState(int s) { m_nState = s; }
+  void StartLinkTool(int id);
+  void CancelLink();
+  void BeginLink(int flags, CODPoint logical);
+  void EndLink(int flags, CODPoint logical);
+  void FinishLink(int flags, CODPoint logical);
+  void AddBend(int flags, CODPoint logical);
+  CZAVDgmSym* NewSymbol(int templateId);
+  void InsertPendingSymbol(std::unique_ptr<CZAVDgmSym> sym, CODPoint window);
+  CZAVDgmSym* AddResidualOf(CZAVDgmSym* x, int templateId);
+
+  CZAVDgmDoc* m_doc;
+  int m_nState = kStateIdle;
+  int m_linkTool = 0;
+  bool m_bCurved = false;
+  std::unique_ptr<CODLinkComponent> m_pendingLink;
+  std::vector<CODPoint> m_trackPoints;
+  CODPort* m_startPort = nullptr;
+  std::vector<CODComponent*> m_selection;
+  QPointer<CDocument> m_dataSheet;
+};

@@ -1,0 +1,274 @@
+// The controller's tools: placing variables, drawing paths and covariances
+// with their refusals, links and residuals built in code, the queries, and
+// deleting with the widening and the refresh of independent variables.
+#include "diagram/dgm_controller.h"
+#include "diagram/dgm_displays.h"
+#include "diagram_test_support.h"
+
+using namespace dgm_test;
+
+namespace {
+
+class ControllerTest : public DiagramTest {
+ protected:
+  void SetUp() override {
+    DiagramTest::SetUp();
+    ASSERT_TRUE(doc_.OnNewDocument());
+    ctl_ = std::make_unique<CZAVDgmControler>(&doc_);
+  }
+  CODModel& model() { return *doc_.GetModel(); }
+  CZAVDgmSym* find(const std::string& code) { return ctl_->FindVariableByCode(code); }
+  // Presses on the centres of `from` and `to` with the current link tool.
+  std::string draw(int tool, CZAVDgmSym* from, CZAVDgmSym* to, int flags = MK_LBUTTON) {
+    ctl_->OnCommand(tool);
+    return messages_of([&] {
+      ctl_->OnLButtonDown(flags, from->GetBounds().Center());
+      ctl_->OnLButtonDown(flags, to->GetBounds().Center());
+    });
+  }
+  CODLinkComponent* link_between(CZAVDgmSym* a, CZAVDgmSym* b) {
+    for (CODLinkComponent* l : a->links())
+      if (l->GetOtherSymbol(a) == b) return l;
+    return nullptr;
+  }
+  int links() {
+    int n = 0;
+    for (int i = 0; i < model().ComponentCount(); ++i)
+      n += dynamic_cast<CODLinkComponent*>(model().Component(i)) != nullptr;
+    return n;
+  }
+
+  CZAVDgmDoc doc_;
+  std::unique_ptr<CZAVDgmControler> ctl_;
+};
+
+}  // namespace
+
+TEST_F(ControllerTest, VariableToolPlacesNumberedSymbols) {
+  ctl_->OnCommand(ID_TOOL_VARIABLE);
+  EXPECT_EQ(ctl_->GetState(), kStatePlaceV);
+  for (int x : {100, 300, 500}) ctl_->OnLButtonUp(0, {x, 100});
+  ASSERT_TRUE(find("V1") && find("V2") && find("V3"));
+  EXPECT_EQ(find("V2")->GetBounds().Center(), (CODPoint{300, 100}));
+  EXPECT_EQ(find("V1")->Spec()->GetVarianceName(), "(V1,V1)");
+  ctl_->Select({find("V2")});
+  ctl_->OnCommand(ID_EDIT_CLEAR);
+  EXPECT_EQ(find("V2"), nullptr);
+  ctl_->OnCommand(ID_TOOL_VARIABLE);
+  ctl_->OnLButtonUp(0, {700, 100});
+  EXPECT_NE(find("V4"), nullptr);
+  ctl_->OnCommand(ID_TOOL_ERROR);
+  ctl_->OnLButtonUp(0, {700, 300});
+  EXPECT_NE(find("E1"), nullptr);
+  ctl_->OnRButtonUp(0, {0, 0});
+  EXPECT_EQ(ctl_->GetState(), kStateIdle);
+}
+
+TEST_F(ControllerTest, QueriesCountSignedNumbersOneGroupDeep) {
+  ctl_->OnCommand(ID_TOOL_VARIABLE);
+  for (int x : {100, 300, 500}) ctl_->OnLButtonUp(0, {x, 100});
+  find("V2")->Spec()->SetNumber(3);
+  find("V3")->Spec()->SetNumber(7);
+  CZAVDgmSym* v7 = find("V7");
+  auto group = std::make_unique<CODGroupComponent>();
+  group->AddChild(model().Take(v7));
+  model().Add(std::move(group));
+  EXPECT_EQ(ctl_->GetMaxVariableNumber("V_Variable"), 7);
+  EXPECT_EQ(ctl_->FindVariableByCode("V7"), v7);
+  EXPECT_EQ(ctl_->FindVariableByCode("v1"), nullptr);
+  EXPECT_EQ(ctl_->FindVariableByNumber(7, "V_Variable"), v7);
+  ctl_->OnCommand(ID_TOOL_CONSTANT);
+  ctl_->OnLButtonUp(0, {100, 500});
+  EXPECT_EQ(ctl_->GetMaxVariableNumber("V_Variable"), 999);
+  CZAVDgmSym* constant = find("V999");
+  ASSERT_TRUE(constant);
+  EXPECT_EQ(constant->Spec()->GetLabel(), "CONSTANT");
+  EXPECT_EQ(constant->GetFillColor(), kFixedVariance);
+  ctl_->OnCommand(ID_TOOL_VARIABLE);
+  ctl_->OnLButtonUp(0, {700, 500});
+  find("V1000")->Spec()->SetNumber(-1);
+  EXPECT_EQ(ctl_->GetMaxVariableNumber("V_Variable"), 999);
+  // Two groups deep counts for neither.
+  auto outer = std::make_unique<CODGroupComponent>();
+  auto inner = std::make_unique<CODGroupComponent>();
+  auto deep = std::make_unique<CZAVDgmSym>(&model());
+  ASSERT_TRUE(deep->CreateFromTemplate(kTemplateV));
+  deep->Spec()->SetNumber(5000);
+  inner->AddChild(std::move(deep));
+  outer->AddChild(std::move(inner));
+  model().Add(std::move(outer));
+  EXPECT_EQ(ctl_->GetMaxVariableNumber("V_Variable"), 999);
+  CZAVDgmSym probe(&model());
+  EXPECT_EQ(probe.GetNextNumber("V_Variable"), 999);
+  EXPECT_NE(ctl_->FindVariableByCode("V5000"), nullptr);  // found at any depth
+}
+
+TEST_F(ControllerTest, DrawingAPathMakesTheHeadDependentWithItsError) {
+  CZAVDgmSym* f1 = place(model(), kTemplateF, 100, 300);
+  CZAVDgmSym* v1 = place(model(), kTemplateV, 400, 300);
+  EXPECT_EQ(draw(ID_TOOL_PATH, f1, v1), "");
+  CODLinkComponent* path = link_between(f1, v1);
+  ASSERT_TRUE(path);
+  EXPECT_EQ(path->GetLinkSpec()->GetName(), "(V1,F1)");
+  EXPECT_EQ(path->GetLinkSpec()->GetLinkType(), 0);
+  EXPECT_EQ(path->GetLinkSpec()->GetToolKind(), 1);
+  EXPECT_EQ(path->GetLinkSpec()->GetFree(), 1);
+  EXPECT_EQ(path->GetLinkSpec()->GetStartValue(), "*");
+  EXPECT_EQ(path->GetTailSymbol(), f1);
+  EXPECT_EQ(path->GetHeadSymbol(), v1);
+  EXPECT_EQ(v1->Spec()->GetDependentFlag(), 1);
+  EXPECT_EQ(v1->GetFillColor(), kDependent);
+  CZAVDgmSym* e1 = find("E1");
+  ASSERT_TRUE(e1);
+  // Opposite F1, one and a half V widths from V1's centre.
+  EXPECT_EQ(e1->GetBounds().Center(), (CODPoint{562, 300}));
+  CODLinkComponent* error = link_between(e1, v1);
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->GetLinkSpec()->GetName(), "(V1,E1)");
+  EXPECT_EQ(error->GetLinkSpec()->GetFree(), 0);
+  EXPECT_EQ(error->GetLinkSpec()->GetStartValue(), "1.0");
+  EXPECT_EQ(error->GetLineColor(), kFixedParameter);
+  EXPECT_EQ(ctl_->GetState(), kStateLinkReady);  // the tool again
+
+  // Another link between V1 and F1, any tool, either way.
+  for (int tool : {ID_TOOL_PATH, ID_TOOL_COVARIANCE, ID_TOOL_CURVED_PATH}) {
+    for (bool reverse : {false, true}) {
+      SCOPED_TRACE(testing::Message() << tool << (reverse ? " reversed" : ""));
+      const int before = links();
+      const std::string out = reverse ? draw(tool, v1, f1) : draw(tool, f1, v1);
+      if (tool == ID_TOOL_COVARIANCE) {
+        EXPECT_EQ(out, "MSG 11209: A dependent variable cannot correlate with another variable.\n");
+      } else {
+        EXPECT_EQ(out, "MSG 11203: This parameter already exists, Drawing will be ignored.\\n\n");
+      }
+      EXPECT_EQ(links(), before);
+      EXPECT_EQ(ctl_->GetState(), kStateIdle);
+      EXPECT_EQ(ctl_->GetPendingLink(), nullptr);
+    }
+  }
+}
+
+TEST_F(ControllerTest, CovarianceWithADependentAndPathsIntoTheConstantAreRefused) {
+  CZAVDgmSym* f1 = place(model(), kTemplateF, 100, 300);
+  CZAVDgmSym* v1 = place(model(), kTemplateV, 400, 300);
+  CZAVDgmSym* v2 = place(model(), kTemplateV, 400, 500);
+  draw(ID_TOOL_PATH, f1, v1);
+  EXPECT_EQ(draw(ID_TOOL_COVARIANCE, v2, v1),
+            "MSG 11209: A dependent variable cannot correlate with another variable.\n");
+  ctl_->OnCommand(ID_TOOL_CONSTANT);
+  ctl_->OnLButtonUp(0, {700, 700});
+  CZAVDgmSym* v999 = find("V999");
+  EXPECT_EQ(draw(ID_TOOL_PATH, v2, v999), "MSG 11210: The Constant (V999) cannot be a dependent Variable.\n");
+  EXPECT_EQ(ctl_->GetState(), kStateIdle);
+  EXPECT_EQ(draw(ID_TOOL_PATH, v999, f1), "");
+  EXPECT_NE(link_between(v999, f1), nullptr);
+  EXPECT_NE(find("D1"), nullptr);  // F1 is dependent now, with its disturbance
+
+  // A double-click off a port while drawing.
+  ctl_->OnCommand(ID_TOOL_PATH);
+  ctl_->OnLButtonDown(MK_LBUTTON, v2->GetBounds().Center());
+  ctl_->OnLButtonDown(MK_LBUTTON, {900, 900});
+  const std::string out = messages_of([&] { ctl_->OnLButtonDblClk(MK_LBUTTON, {900, 900}); });
+  EXPECT_EQ(
+      out,
+      "MSG 11244: Please complete both ends of connection by a click while mouse cursor is well inside the "
+      "target object.\n");
+  EXPECT_EQ(ctl_->GetState(), kStateIdle);
+  EXPECT_EQ(ctl_->GetPendingLink(), nullptr);
+}
+
+TEST_F(ControllerTest, ShiftBendsAreHorizontalOrVertical) {
+  CZAVDgmSym* v1 = place(model(), kTemplateV, 100, 100);
+  ctl_->OnCommand(ID_TOOL_COVARIANCE);
+  ctl_->OnLButtonDown(MK_LBUTTON, {100, 100});
+  ctl_->OnLButtonDown(MK_LBUTTON | MK_SHIFT, {300, 140});
+  ctl_->OnLButtonDown(MK_LBUTTON | MK_SHIFT, {310, 400});
+  const auto& pts = ctl_->GetTrackingPoints();
+  ASSERT_EQ(pts.size(), 3u);
+  EXPECT_EQ(pts[1], (CODPoint{300, 100}));
+  EXPECT_EQ(pts[2], (CODPoint{300, 400}));
+  (void)v1;
+}
+
+TEST_F(ControllerTest, CreateLinkJoinsTheRequestedControlPoints) {
+  CZAVDgmSym* v3 = place(model(), kTemplateV, 300, 100);
+  CZAVDgmSym* e3 = place(model(), kTemplateE, 500, 100);
+  CZAVDgmSym* f1 = place(model(), kTemplateF, 100, 300);
+  CZAVDgmSym* v2 = place(model(), kTemplateV, 400, 300);
+  v3->Spec()->SetNumber(3);
+  e3->Spec()->SetNumber(3);
+  CODLinkComponent* a = ctl_->CreateLink(e3, v3, 0, 0, 8, 8);
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->GetPoints().front(), e3->GetBounds().Center());
+  EXPECT_EQ(a->GetPoints().back(), v3->GetBounds().Center());
+  EXPECT_EQ(a->GetLinkSpec()->GetStartValue(), "1.0");
+  EXPECT_EQ(a->GetLinkSpec()->GetName(), "(V3,E3)");
+  EXPECT_EQ(a->GetLinkSpec()->GetToolKind(), 1);
+  EXPECT_EQ(a->GetLineColor(), kFixedParameter);
+  CODLinkComponent* b = ctl_->CreateLink(f1, v2, 0, 1, 8, 7);
+  EXPECT_EQ(b->GetPoints().back(), (CODPoint{v2->GetBounds().left, v2->GetBounds().Center().y}));
+  EXPECT_EQ(b->GetLinkSpec()->GetStartValue(), "*");
+  EXPECT_EQ(b->GetLinkSpec()->GetName(), "(V2,F1)");
+  EXPECT_EQ(b->GetLineColor(), 0u);
+  CODLinkComponent* c = ctl_->CreateLink(f1, v3, 2, 0, 8, 8);
+  EXPECT_EQ(c->GetLinkSpec()->GetStartValue(), "*");
+  EXPECT_EQ(c->GetLineColor(), 0u);
+  EXPECT_EQ(c->GetPoints().size(), 4u);
+  std::string out = messages_of([&] { EXPECT_EQ(ctl_->CreateLink(f1, v3, 5, 0, 8, 8), nullptr); });
+  EXPECT_EQ(out, "");
+  ctl_->m_nParamDocking = 1;
+  CODLinkComponent* d = ctl_->CreateLink(f1, e3, 0, 1, 8, 7);
+  EXPECT_EQ(d->GetHeadPort()->code, 8);
+}
+
+TEST_F(ControllerTest, DeletingWidensAndRefreshes) {
+  CZAVDgmSym* f1 = place(model(), kTemplateF, 100, 300);
+  CZAVDgmSym* v1 = place(model(), kTemplateV, 400, 200);
+  CZAVDgmSym* v2 = place(model(), kTemplateV, 400, 400);
+  draw(ID_TOOL_PATH, f1, v1);
+  draw(ID_TOOL_PATH, f1, v2);
+  CZAVDgmSym* e1 = find("E1");
+  CZAVDgmSym* e2 = find("E2");
+  draw(ID_TOOL_COVARIANCE, e2, e1);
+  ASSERT_NE(link_between(e1, e2), nullptr);
+  ctl_->OnCommand(ID_TOOL_SELECT);
+  const auto before = model().Snapshot();
+
+  // Deleting the path (V1,F1) leaves V1 dependent: its error path still points at it.
+  ctl_->Select({link_between(f1, v1)});
+  ctl_->OnCommand(ID_EDIT_CLEAR);
+  EXPECT_EQ(v1->Spec()->GetDependentFlag(), 1);
+  ASSERT_TRUE(model().Undo());
+  v1 = find("V1");
+  e1 = find("E1");
+  f1 = find("F1");
+
+  ctl_->Select({v1});
+  ctl_->OnCommand(ID_EDIT_CLEAR);
+  EXPECT_EQ(find("V1"), nullptr);
+  EXPECT_EQ(find("E1"), nullptr);
+  EXPECT_NE(find("F1"), nullptr);
+  v2 = find("V2");
+  e2 = find("E2");
+  ASSERT_TRUE(v2 && e2);
+  EXPECT_EQ(e2->links().size(), 1u);  // (E2,E1) went with E1
+  EXPECT_EQ(links(), 2);
+  ASSERT_TRUE(model().Undo());
+  EXPECT_EQ(model().Snapshot(), before);
+}
+
+TEST_F(ControllerTest, OnlyPathsKeepAVariableDependent) {
+  CZAVDgmSym* v5 = place(model(), kTemplateV, 400, 200);
+  CZAVDgmSym* v6 = place(model(), kTemplateV, 400, 400);
+  CZAVDgmSym* f1 = place(model(), kTemplateF, 100, 300);
+  v5->Spec()->SetNumber(5);
+  v6->Spec()->SetNumber(6);
+  draw(ID_TOOL_COVARIANCE, v6, v5);
+  draw(ID_TOOL_PATH, f1, v6);
+  CZAVDgmSym* e6 = find("E6");
+  ASSERT_TRUE(e6);
+  ctl_->Select({link_between(f1, v6), e6});
+  ctl_->OnCommand(ID_EDIT_CLEAR);
+  EXPECT_EQ(v6->Spec()->GetDependentFlag(), 0);
+  EXPECT_EQ(v6->GetFillColor(), kFreeVariance);
+}
