@@ -22,6 +22,7 @@ CZAVDgmDoc::CZAVDgmDoc() : m_pSettings(std::make_unique<DgmSettingsRecord>()) {
   // Any change of the model is a change of the document.
   m_model.on_changed = [this] {
     if (m_model.IsModified() && !CDocument::IsModified()) SetModifiedFlag(true);
+    emit modelChanged();
   };
 }
 

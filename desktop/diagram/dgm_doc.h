@@ -90,6 +90,10 @@ class CZAVDgmDoc : public CDocument {
   // nothing was written.
   std::function<bool(const QString& path)> write_picture;
 
+ signals:
+  // The model changed (the viewport draws it again).
+  void modelChanged();
+
  private:
   CODModel m_model;
   std::unique_ptr<DgmSettingsRecord> m_pSettings;

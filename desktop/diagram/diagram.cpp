@@ -1,5 +1,6 @@
 #include "diagram/diagram.h"
 
-// The diagrammer is not part of this build yet.
-CDocument* create_diagram_document() { return nullptr; }
+#include "diagram/dgm_doc.h"
+
+CDocument* create_diagram_document() { return new CZAVDgmDoc; }
 bool new_model_helper_available() { return false; }

@@ -1,8 +1,8 @@
-// Path diagrammer: its face to the shell. The classes come with the
-// diagrammer's own issue; until then template 134 makes no document.
+// Path diagrammer: its face to the shell.
 #pragma once
 
 class CDocument;
+class CDocTemplate;
 
 // Diagram files (.zvg), template 134.
 class CZAVDgmDoc;
@@ -11,7 +11,9 @@ class CZAVDgmView;
 // "New Model Helper" (dialog 279), run by the main frame's command 32872.
 class CdlgDgmNewModelHelper;
 
-// A new diagram document, or none while the diagrammer is not available.
+// A new diagram document.
 CDocument* create_diagram_document();
+// The frame, tool bar and view of a diagram document (desktop_ui).
+bool make_diagram_frame(CDocTemplate* tmpl, CDocument* doc);
 // Whether the New Model Helper can be run.
 bool new_model_helper_available();

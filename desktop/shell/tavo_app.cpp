@@ -117,6 +117,7 @@ void CZAVTavoApp::RegisterTemplates() {
   m_pCommandTemplate = add(res::kCommandTemplate, create_command_document);
   m_pModelTemplate = add(res::kModelTemplate, create_model_document);
   m_pDiagramTemplate = add(res::kDiagramTemplate, create_diagram_document);
+  m_pDiagramTemplate->SetFrameFactory(make_diagram_frame);
   m_pDataSheetTemplate =
       add(res::kDataSheetTemplate, [] { return static_cast<CDocument*>(new CZAVGridDoc); });
   m_pDataSheetTemplate->SetFrameFactory(make_data_sheet_frame);

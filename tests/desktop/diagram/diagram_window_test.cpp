@@ -1,0 +1,113 @@
+// The diagram window: maximised child frames with the tool bar at the left,
+// the view on the document's model, and the picture written as SVG.
+#include <QFile>
+#include <QMdiArea>
+#include <QToolBar>
+
+#include "desktop/desk_test_support.h"
+#include "diagram/dgm_doc.h"
+#include "diagram/dgm_symbol.h"
+#include "diagram/dgm_view.h"
+#include "platform/choosers.h"
+#include "platform/command_ui.h"
+
+namespace {
+
+class DiagramWindowTest : public desk_test::DeskTest {
+ protected:
+  CZAVDgmDoc* open_diagram(const QString& path) {
+    auto* doc = dynamic_cast<CZAVDgmDoc*>(app_->OpenDocumentFile(path));
+    desk_test::process_events();
+    return doc;
+  }
+  CZAVDgmDoc* new_diagram() {
+    CDocTemplate* t = CDocManager::instance().find_template(134);
+    EXPECT_TRUE(t && t->CanCreateDocuments());
+    auto* doc = dynamic_cast<CZAVDgmDoc*>(t->OpenDocumentFile(QString()));
+    desk_test::process_events();
+    return doc;
+  }
+  static CZAVDgmView* view_of(CZAVDgmDoc* doc) { return dynamic_cast<CZAVDgmView*>(doc->first_view()); }
+  static CZAVDgmFrame* frame_of(CZAVDgmDoc* doc) {
+    for (QWidget* w = view_of(doc); w; w = w->parentWidget())
+      if (auto* f = dynamic_cast<CZAVDgmFrame*>(w)) return f;
+    return nullptr;
+  }
+};
+
+std::vector<int> tool_ids(QToolBar* bar) {
+  std::vector<int> ids;
+  for (QAction* a : bar->actions()) ids.push_back(a->isSeparator() ? 0 : command_id_of(a));
+  return ids;
+}
+
+}  // namespace
+
+TEST_F(DiagramWindowTest, TheExampleOpensMaximisedWithItsTools) {
+  CZAVDgmDoc* doc = open_diagram(QStringLiteral(ZAV_EXAMPLES_DIR "/onefactor.zvg"));
+  ASSERT_TRUE(doc);
+  EXPECT_EQ(doc->GetTitle(), QStringLiteral("onefactor.zvg"));
+  CZAVDgmFrame* frame = frame_of(doc);
+  ASSERT_TRUE(frame);
+  EXPECT_TRUE(frame->isMaximized());
+  ASSERT_TRUE(frame->GetToolBar());
+  EXPECT_EQ(frame->GetToolBar()->orientation(), Qt::Vertical);
+  EXPECT_EQ(tool_ids(frame->GetToolBar()),
+            (std::vector<int>{44525, 0, 44526, 32922, 0, 32923, 32904, 32903, 32906, 32905, 32910, 32908,
+                              32907, 0, 32909, 32900, 32901, 32902}));
+  // The tool bar stands left of the view.
+  EXPECT_LT(frame->GetToolBar()->mapTo(frame, QPoint(0, 0)).x(),
+            view_of(doc)->mapTo(frame, QPoint(0, 0)).x());
+  EXPECT_EQ(view_of(doc)->GetViewport()->scene()->items().size(), 13);  // 7 symbols, 6 paths
+  frame->resize(900, 700);
+  desk_test::process_events();
+  this->frame()->grab().save(QStringLiteral("/tmp/diagram_window.png"));
+
+  // A second diagram: its own maximised window and tool bar.
+  CZAVDgmDoc* second = new_diagram();
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->GetTitle(), QStringLiteral("Untitled.zvg"));
+  EXPECT_FALSE(second->IsModified());
+  ASSERT_TRUE(frame_of(second));
+  EXPECT_NE(frame_of(second), frame);
+  EXPECT_TRUE(frame_of(second)->isMaximized());
+  EXPECT_EQ(tool_ids(frame_of(second)->GetToolBar()).size(), 18u);
+}
+
+TEST_F(DiagramWindowTest, ToolsPlaceSymbolsAndThePictureIsSvg) {
+  CZAVDgmDoc* doc = new_diagram();
+  ASSERT_TRUE(doc);
+  CZAVDgmViewport* vp = view_of(doc)->GetViewport();
+  const QString svg = dir_.path() + QStringLiteral("/p.svg");
+  EXPECT_EQ(vp->WriteMetafile(svg, {}), 0);  // an empty diagram writes nothing
+  EXPECT_FALSE(QFile::exists(svg));
+
+  frame()->route_command(32904);
+  CZAVDgmControler* c = vp->GetController();
+  EXPECT_EQ(c->GetState(), 1001);
+  // A window point: the rulers take 20 pixels at the top and left.
+  c->OnLButtonUp(0, c->to_window ? c->to_window({154, 230}) : CODPoint{154, 230});
+  desk_test::process_events();
+  ASSERT_EQ(doc->GetModel()->ComponentCount(), 1);
+  CODComponent* v1 = doc->GetModel()->Component(0);
+  EXPECT_EQ(v1->GetPosition(), (CODPoint{100, 200}));
+  EXPECT_TRUE(doc->IsModified());
+  EXPECT_EQ(vp->scene()->items().size(), 1);
+
+  queue_chooser_answer(svg);
+  EXPECT_FALSE(doc->SaveAs());
+  QFile f(svg);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray text = f.readAll();
+  EXPECT_TRUE(text.contains("viewBox=\"98 198 113 65\"")) << text.left(400).toStdString();
+  EXPECT_TRUE(doc->IsModified());
+
+  // View > Show Ruler twice: shown again, item checked.
+  frame()->route_command(555);
+  frame()->route_command(555);
+  CCmdUI ui;
+  ui.id = 555;
+  view_of(doc)->OnCmdMsg(555, &ui);
+  EXPECT_TRUE(ui.checked);
+  EXPECT_TRUE(vp->RulersShown());
+}
