@@ -188,6 +188,60 @@ void fill_arrays(Run& run, JobLayout& job, const EstimationLayout& e, Estimation
   a.MemoryReserve = 0;
 }
 
+// The slices of every group for the several-group phase: the model codes,
+// index lists, moments, means, weights and labels of group g in groups[g-1]
+// (of the independence model INDMDL wrote, with `ind`).
+std::vector<EstimationArrays> group_arrays(Run& run, JobLayout& job, IndependenceModelData* ind) {
+  Phase1Arguments& p1 = job.p1;
+  Phase2Arguments& p2 = job.p2;
+  std::vector<EstimationArrays> groups(static_cast<std::size_t>(run.NGRDEF));
+  std::int64_t n = 0, ipp = 0, lgam = 0, moments = 0, weights = 0, statistics = 0, labels = 0;
+  for (int g = 1; g <= run.NGRDEF; ++g) {
+    RECVAR(run, g, p1.lists, 0);
+    const BWVarsRecord& b = run.BWVARS;
+    EstimationArrays& a = groups[static_cast<std::size_t>(g - 1)];
+    if (ind != nullptr && static_cast<std::size_t>(g) <= ind->groups.size()) {
+      IndependenceGroup& ig = ind->groups[static_cast<std::size_t>(g - 1)];
+      a.ISP = ig.isp.data();
+      a.ISG = ig.isg.data();
+      a.ISB = ig.isb.data();
+      a.NPRH = ig.nprh.data();
+      a.IPP = ig.ipp.data();
+      a.NGC = ig.ngc.data();
+      a.LPGC = ig.lpgc.data();
+      a.S = ig.moments.data();
+    } else {
+      a.ISP = group_codes(run, p1.codes, g);
+      a.ISG = a.ISP + static_cast<std::int64_t>(b.N) * (b.N + 1) / 2;
+      a.ISB = a.ISG + static_cast<std::int64_t>(b.M) * b.N;
+      a.NPRH = p2.NPRH + n;
+      a.NGC = p2.NGC + n;
+      a.IPP = p2.IPP + ipp;
+      a.LPGC = p2.LPGC + lgam;
+      a.S = p1.moments + moments;
+      if (b.IADF > 1 && p1.weights != nullptr) {
+        a.FourthMoments = p1.weights + weights;
+        a.FourthMomentLength = run.GroupWeightSizes[static_cast<std::size_t>(g - 1)];
+      }
+    }
+    if (p1.statistics[2] != nullptr) a.Means = p1.statistics[2] + statistics;
+    if (run.MissingMode > 1 && p1.sample_sizes != nullptr)
+      a.VariableSampleSizes = p1.sample_sizes + statistics;
+    a.Labels = run.CMDTXT.data() + (job.labelpos - 1) + 8 * labels;
+    const int p = b.NV + (run.MissingMode == kMissingTS ? b.NAUX : 0);
+    const int moment_p = p + ((b.IANALY == 10 || b.IANALY == 11) ? 1 : 0);
+    n += b.N;
+    ipp += b.MPHAI;
+    lgam += b.LGAM;
+    moments += static_cast<std::int64_t>(moment_p) * (moment_p + 1) / 2;
+    weights += run.GroupWeightSizes[static_cast<std::size_t>(g - 1)];
+    statistics += p;
+    labels += b.NV + b.NDF + b.NIF;
+  }
+  RECVAR(run, 1, p1.lists, 0);
+  return groups;
+}
+
 // The independence model's data from the user's model in WORK.
 IndependenceModelData independence_data(Run& run, JobLayout& job) {
   Phase1Arguments& p1 = job.p1;
@@ -358,10 +412,13 @@ PassOutcome replications(Run& run, JobLayout& job) {
           svc.INITKD(a.KD,
                      static_cast<int>(std::max<std::int64_t>(run.JLPGB + run.JNCON + 1, run.BWVARS.NV) + 1));
           run.GroupDivisor = static_cast<float>(pw.EstimationCases - run.NGRDEF);
-          if (run.NGRDEF == 1)
+          if (run.NGRDEF == 1) {
             svc.SAVE3S(run, a);
-          else
-            svc.SAVE3G(run, static_cast<int>(e.working), static_cast<int>(run.WTOP - e.end));
+          } else {
+            std::vector<EstimationArrays> groups =
+                group_arrays(run, job, pw.IndependencePass ? &ind : nullptr);
+            svc.SAVE3G(run, a, groups);
+          }
           if (run.NERR > 0) return PassOutcome::End;
           if (pw.IndependencePass) {
             pw.IndependencePass = false;

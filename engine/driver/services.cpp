@@ -55,6 +55,7 @@ ServiceTable::ServiceTable() {
   MOVECE = zav::MOVECE;
   DEFLCE = zav::DEFLCE;
   SAVE3S = zav::SAVE3S;
+  SAVE3G = zav::SAVE3G;
   DBLAB = zav::DBLAB;
   SSLAB = zav::SSLAB;
   SAVPAR = zav::SAVPAR;
@@ -78,7 +79,6 @@ ServiceTable::ServiceTable() {
   // model its data, moments or estimates end the job; those that only add
   // a later part of the results are left out.
   stand_in(BINCON2, "BINARY AND TRINARY REGRESSION", true);
-  stand_in(SAVE3G, "ESTIMATION OF SEVERAL GROUPS", true);
   stand_in(DFTMDL, "THE DIFFERENCE TEST", true);
   stand_in(INTCNT, "THE INTERACTION SECTION", true);
   stand_in(INTPAT, "THE INTERACTION SECTION", true);

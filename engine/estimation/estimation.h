@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "common/run.h"
 #include "report/report_driver.h"
@@ -98,8 +99,15 @@ void report_values(Run& run, OutputArguments& args, OutputResults& out);
 // the inverted information matrices `ia` hands over.
 void technical_standard_errors(Run& run, InforArguments& ia);
 
-// SAVE3G: the same for a job of several groups.
-void SAVE3G(Run& run, int first, int room);
+// SAVE3G: the estimation phase of a job of several groups, all groups
+// estimated together under the cross-group constraints. `a` holds the
+// arrays of the whole run (CE, StartCE, PMIN, PMAX, C, CC, INN, Flags, GST,
+// DELTA, X0, H, LsStandardErrors, IterationHistory, KD, Work, ParameterNames
+// of all groups, group after group); `groups[g - 1]` the driver's slices of
+// group g (ISP, ISG, ISB, NPRH, IPP, NGC, LPGC, S, Means, FourthMoments,
+// VariableSampleSizes, Labels). Raises NERR on a failure that ends the
+// phase.
+void SAVE3G(Run& run, EstimationArrays& a, std::vector<EstimationArrays>& groups);
 
 // CHKPLS: checks the rules of the PLS methods on the current group's codes
 // (each V loads on exactly one F, fixed loadings, free factor covariances);

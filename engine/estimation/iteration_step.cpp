@@ -14,6 +14,7 @@ namespace {
 // Evaluation of the function at the current estimates; false when some
 // group's value is invalid.
 bool evaluate(Run& run, PassContext& p, int k, float& value) {
+  if (p.evaluate_groups) return p.evaluate_groups(run, k, value);
   EstimationArrays& a = *p.a;
   run.IGROUP = 1;
   const FunctionValue f = CFUNCT(run, p.g, a.Sigma, a.W, a.S, p.method, k, run.LogDetS[0], p.ell_a,

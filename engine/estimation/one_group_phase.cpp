@@ -215,25 +215,8 @@ void run_prestp(Run& run, OneGroupPhase& s) {
          s.NCON, s.NPC, s.NSTEP, s.NCORNER, s.ok, run.TECH.TOL);
 }
 
-// The memory the phase needs against the work array; false when it does
-// not fit.
 bool memory_check(Run& run, const OneGroupPhase& s) {
-  const long long LEN = run.WORK.LEN();
-  const long long needed = 1 + s.a.MemoryReserve + LEN - s.a.FreeWords;
-  if (run.SIMINF.CURREP <= 1 && (needed > LEN || !s.independence)) {
-    report_blank(run);
-    report_blank(run);
-    report(run, "  3RD STAGE OF COMPUTATION REQUIRED " + edit_words(needed, 9) + " WORDS OF MEMORY.");
-    report(run, "  PROGRAM ALLOCATED " + edit_words(LEN, 9) + " WORDS");
-  }
-  if (needed > LEN || s.scratch_room < 0) {
-    report_blank(run);
-    report_blank(run);
-    report(run, "  INSUFFICIENT MEMORY, PROGRAM TERMINATED");
-    run.NERR += 1;
-    return false;
-  }
-  return true;
+  return phase_memory(run, s.a, s.independence, s.scratch_room < 0);
 }
 
 // A route of the estimation not built: one line and NERR; false then.
@@ -353,21 +336,6 @@ void phase_exit(Run& run, OneGroupPhase& s) {
   run.HeterogeneousKurtosisMode = 0;
 }
 
-// The singular-matrix box that ends the phase.
-void singular_matrix_box(Run& run) {
-  report_blank(run);
-  report_blank(run);
-  std::string stars(1, ' '), side(" *");
-  stars.append(78, '*');
-  side.append(76, ' ');
-  side += '*';
-  report(run, stars);
-  report(run, side);
-  report(run, " * COVARIANCE MATRIX HAS A NON-POSITIVE DETERMINANT.  ESTIMATION IS ABORTED.  *");
-  report(run, side);
-  report(run, stars);
-}
-
 // How the start of a method goes on.
 enum class MethodStart { Run, Skip, EndPhase };
 
@@ -395,7 +363,7 @@ MethodStart method_start(Run& run, OneGroupPhase& s, MethodPass& mp, int m) {
     return MethodStart::Skip;
   }
   if (s.independence) return MethodStart::Skip;
-  singular_matrix_box(run);
+  singular_matrix_box(run, 0);
   run.NERR += 1;
   return MethodStart::EndPhase;
 }
@@ -530,6 +498,41 @@ void distribution_free_pass(Run& run, OneGroupPhase& s) {
 }
 
 }  // namespace
+
+bool phase_memory(Run& run, const EstimationArrays& a, bool independence, bool short_of_work) {
+  const long long LEN = run.WORK.LEN();
+  const long long needed = 1 + a.MemoryReserve + LEN - a.FreeWords;
+  if (run.SIMINF.CURREP <= 1 && (needed > LEN || !independence)) {
+    report_blank(run);
+    report_blank(run);
+    report(run, "  3RD STAGE OF COMPUTATION REQUIRED " + edit_words(needed, 9) + " WORDS OF MEMORY.");
+    report(run, "  PROGRAM ALLOCATED " + edit_words(LEN, 9) + " WORDS");
+  }
+  if (needed > LEN || short_of_work) {
+    report_blank(run);
+    report_blank(run);
+    report(run, "  INSUFFICIENT MEMORY, PROGRAM TERMINATED");
+    run.NERR += 1;
+    return false;
+  }
+  return true;
+}
+
+void singular_matrix_box(Run& run, int group) {
+  report_blank(run);
+  report_blank(run);
+  std::string stars(1, ' '), side(" *");
+  stars.append(78, '*');
+  side.append(76, ' ');
+  side += '*';
+  report(run, stars);
+  report(run, side);
+  report(run, " * COVARIANCE MATRIX HAS A NON-POSITIVE DETERMINANT.  ESTIMATION IS ABORTED.  *");
+  if (group > 0)
+    report(run, " * THE MATRIX IS FROM GROUP" + edit_I(group, 3) + "." + std::string(47, ' ') + "*");
+  report(run, side);
+  report(run, stars);
+}
 
 void SAVE3S(Run& run, EstimationArrays& a) {
   RECVAR(run, 1, nullptr, 0);

@@ -241,6 +241,8 @@ void swept_information(Run& run, OneGroupPhase& s) {
   if (kind >= 10 && kind <= 12) binary_probabilities(run, a);
 }
 
+}  // namespace
+
 // GFI-type index and the residual sums (CGFI); returns the chi-square of the
 // fit indices for the covariances. A moment-form group gives them for its
 // covariance matrix alone: the central moments of the measured variables,
@@ -265,7 +267,7 @@ double fit_indices(Run& run, OneGroupPhase& s, const MethodPass& mp) {
     std::copy(a.S, a.S + NV2, s_used);
     MMANDS(r, s_used, s_used + NV2, NV, 4);
   }
-  double lns = run.LogDetS[0], f = 0.0;
+  double lns = run.LogDetS[std::max(run.IGROUP, 1) - 1], f = 0.0;
   bool singular_gfi = false;
   {
     CovarianceOnly view(run, s.central_means);
@@ -281,6 +283,8 @@ double fit_indices(Run& run, OneGroupPhase& s, const MethodPass& mp) {
   if (singular_gfi) st.S(3) = kStatisticMark;
   return run.GroupDivisor * p.ell_a * f;
 }
+
+namespace {
 
 // The information criteria (AICSUM). The criteria of the normal
 // likelihood take Sigma^-1 and ln|Sigma|; HKRLS weights by (K o Sigma)^-1

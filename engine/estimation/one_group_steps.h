@@ -95,6 +95,23 @@ IterationEnd iteration_loop(Run& run, OneGroupPhase& s, MethodPass& mp);
 // The statistics stage after convergence: the information matrix saved
 // and swept, the chi-square of the method, the fit block (INFOUT).
 void statistics_stage(Run& run, OneGroupPhase& s, const MethodPass& mp);
+// Lines and steps both phases share: the memory lines of the entry (false,
+// with NERR raised, when the work array is short); the singular-matrix box
+// (with the group's line for a group above 0); the console line of a turn;
+// the final codes keeping the bound codes of the iterations (inn of 2 nb
+// codes, np parameters); the lines of a failed step (`message` the
+// number its gate knows it by) and their advice.
+bool phase_memory(Run& run, const EstimationArrays& a, bool independence, bool short_of_work);
+void singular_matrix_box(Run& run, int group);
+void progress_line(Run& run, const PassContext& p, bool stop, bool replications, bool independence);
+void keep_bound_codes(std::int32_t* inn, int nb, int np);
+void no_valid_step_error(Run& run, int message);
+void no_valid_step_advice(Run& run, bool fewer_parameters, bool hint);
+
+// The GFI-type index and the residual sums of the group (CGFI) into the
+// statistics record; returns the chi-square of the covariances of a
+// moment-form group.
+double fit_indices(Run& run, OneGroupPhase& s, const MethodPass& mp);
 // The report block: the final model moments, the technical data file and
 // the printed report of the pass (OUTPUT).
 void report_block(Run& run, OneGroupPhase& s, const MethodPass& mp);

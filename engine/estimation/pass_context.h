@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "estimation/estimation.h"
 #include "estimation/estimation_kernel.h"
@@ -34,6 +35,10 @@ struct PassContext {
   int elliptical = 0;  // 1 in the elliptical pass
   bool stop_iterating = false;
   int history_limit = 0;  // entries per history segment less 1
+  // The function of every group at the current estimates, summed with the
+  // groups' weights (several groups); false when some group's value is
+  // invalid. Empty: the one group of p.g.
+  std::function<bool(Run&, int, float&)> evaluate_groups;
 
   float& history(int segment, int k) const {
     return a->IterationHistory[(segment - 1) * (history_limit + 1) + k - 1];

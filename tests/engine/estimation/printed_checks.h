@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <iomanip>
 #include <iterator>
+#include <sstream>
 #include <string>
 
 #include "../reference/report_numbers.h"
@@ -22,6 +24,39 @@ inline std::string reference_file(const std::string& name) {
 inline std::string slurp(const std::string& name) {
   std::ifstream in(reference_file(name));
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// `text` with its first `from` replaced by `to`; the test fails when there
+// is none, so that an edit of a reference file cannot go unnoticed.
+inline std::string edit(std::string text, const std::string& from, const std::string& to) {
+  const auto at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+// hs9_cov.zav with every /MATRIX value multiplied by `factor`. Each row of
+// the lower triangle starts a record (the matrix is read row by row), folded
+// before column 73.
+inline std::string scaled_matrix(const std::string& text, double factor) {
+  const auto begin = text.find("/MATRIX\n") + 8, end = text.find("/END");
+  std::istringstream values(text.substr(begin, end - begin));
+  std::string out = text.substr(0, begin);
+  for (int row = 1; values; ++row) {
+    std::string record;
+    double v = 0.0;
+    for (int k = 0; k < row && values >> v; ++k) {
+      std::ostringstream s;
+      s << ' ' << std::setprecision(12) << v * factor;
+      if (record.size() + s.str().size() > 72) {
+        out += record + "\n";
+        record.clear();
+      }
+      record += s.str();
+    }
+    if (!record.empty()) out += record + "\n";
+  }
+  return out + text.substr(end);
 }
 
 // A printed parameter (report_numbers.h keys) against an independent value:

@@ -25,15 +25,6 @@
 namespace zav::testing {
 namespace {
 
-// `text` with its first `from` replaced by `to`; the test fails when there
-// is none, so that an edit of a reference file cannot go unnoticed.
-std::string edit(std::string text, const std::string& from, const std::string& to) {
-  const auto at = text.find(from);
-  EXPECT_NE(at, std::string::npos) << from;
-  if (at != std::string::npos) text.replace(at, from.size(), to);
-  return text;
-}
-
 // The command file with the estimates printed to six decimals.
 std::string six_digits(const std::string& text) {
   return edit(text, "/TECHNICAL", "/PRINT\n DIGITS=6;\n/TECHNICAL");
@@ -44,30 +35,6 @@ std::string six_digits(const std::string& text) {
 std::string with_methods(const std::string& text, const std::string& methods) {
   return edit(edit(text, " METHOD=ML;", ""), "/SPECIFICATIONS\n",
               "/SPECIFICATIONS\n METHOD=" + methods + ";\n");
-}
-
-// hs9_cov.zav with every /MATRIX value multiplied by `factor`. Each row of
-// the lower triangle starts a record (the matrix is read row by row), folded
-// before column 73.
-std::string scaled_matrix(const std::string& text, double factor) {
-  const auto begin = text.find("/MATRIX\n") + 8, end = text.find("/END");
-  std::istringstream values(text.substr(begin, end - begin));
-  std::string out = text.substr(0, begin);
-  for (int row = 1; values; ++row) {
-    std::string record;
-    double v = 0.0;
-    for (int k = 0; k < row && values >> v; ++k) {
-      std::ostringstream s;
-      s << ' ' << std::setprecision(12) << v * factor;
-      if (record.size() + s.str().size() > 72) {
-        out += record + "\n";
-        record.clear();
-      }
-      record += s.str();
-    }
-    if (!record.empty()) out += record + "\n";
-  }
-  return out + text.substr(end);
 }
 
 // The runs of progress lines on standard output, each from its

@@ -1,0 +1,746 @@
+// The estimation phase of a job of several groups (SAVE3G): every group
+// estimated together, the estimate vector, bounds, status codes, gradient
+// and bordered information matrix being single arrays over the groups
+// (group 1's entries, then group 2's ...) on which the cross-group
+// equality constraints act.
+//
+// Group g's share of the function is weighted by (n_g - 1) / (N - G), so
+// the pooled function F = sum_g (n_g - 1) F_g / (N - G) and the chi-square
+// (N - G) F; its gradient and information blocks take the weight
+// 0.5 (n_g - 1) / (N - G), the one-group phase's 0.5 for one group. The
+// information matrix is block-diagonal over the groups; group g's block
+// starts at row k0 + 1, k0 the free parameters of the groups before it.
+//
+// An LS solution of every group is evaluated once more by ML at its
+// estimates; the LS sandwich takes the middle matrix
+// sum_g GroupWeight tr(Sigma dSigma_a Sigma dSigma_b), group by group.
+//
+// After convergence each group gets the one-group report on its own slices
+// (its block of the swept information matrix as the covariance matrix of
+// its estimates), then the statistics of the multiple-population analysis
+// follow (OUTG). The data as read stay in the driver's slices and in the
+// phase's own copies; nothing of them is written over.
+//
+// Routes that need a subsystem this version does not hold for several
+// groups (README.md lists them) end the phase before its first pass with
+// one listing line and NERR raised.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/base.h"
+#include "estimation/one_group_steps.h"
+#include "numerics/numerics.h"
+#include "platform/edits.h"
+#include "report/condition_codes.h"
+#include "report/labels.h"
+#include "report/number_fields.h"
+#include "report/report_driver.h"
+#include "robust/fit_statistics.h"
+#include "robust/independence_chisquare.h"
+
+namespace zav {
+
+namespace {
+
+// One group of the phase: where its entries lie in the run's arrays, its
+// own model moments, weight matrix and products, and the one-group view of
+// its slices that the one-group steps after convergence take.
+struct GroupPass {
+  int g = 0;
+  int k0 = 0;      // free entries of the groups before it
+  int f0 = 0;      // fixed values of the groups before it
+  int c0 = 0;      // constraint rows of the groups before it
+  int np = 0;      // NFREE
+  int nconst = 0;  // NCONST
+  int nv = 0, nv2 = 0, nvobs = 0;
+  int method = 3;
+  float weight = 0.0f;   // GroupWeight
+  double share = 0.0;    // (n_g - 1) / GroupDivisor, the function's weight
+  bool moment = false;   // moment form (V999 last)
+  bool constant = false; // the constant among the variables
+  EstimationArrays in;   // the driver's slices
+  EstimationArrays view; // the one-group view
+  std::unique_ptr<OneGroupPhase> s;
+  std::vector<double> sigma, w, sigma2, cnu, binv, wn, fwork, trace, products, work, h, central_r, central_w,
+      central_work;
+  std::vector<std::int32_t> iwork, inn;
+};
+
+struct SeveralGroupPhase {
+  Run& run;
+  EstimationArrays& a;
+  std::vector<GroupPass> groups;
+  int NP = 0, NCON = 0, NB = 0;
+  long long NBP = 0;
+  int unit1 = 0;
+  bool independence = false;
+  bool skip_runs = false;
+  PassContext p;  // the run's arrays for MINVAL
+  std::vector<double> diag, toler, row;
+  int evaluation_mode = 0;  // 1 in the ML evaluation of an LS solution
+  int NPC = 0, NSTEP = 0, NCORNER = 0;
+  bool ok = true;
+  bool stop = false;
+  int limit = 0;
+  int report_method = 3;
+  SeveralGroupPhase(Run& r, EstimationArrays& arrays) : run(r), a(arrays) {}
+};
+
+bool replication_run(const Run& run) {
+  return run.SimPresent || (run.ClusterVariable > 0 && run.MultilevelMode <= 1 && run.WTSWC == 0) ||
+         run.LoopCount > 1;
+}
+
+// The routes of several groups this version does not estimate: the
+// route's name, or nullptr. Checked for the current group.
+const char* group_route_not_built(const Run& run) {
+  const BWVarsRecord& b = run.BWVARS;
+  if (run.MissingMode == kMissingML) return "MISSING=ML";
+  if (run.MultilevelMode == kMultilevelML || run.MultilevelMode == kMultilevelMUML) return "MULTILEVEL";
+  if (run.MixtureCount > 0) return "MIXTURE MODELS";
+  if (b.IANALY == 2 || b.IANALY == 3 || run.CorrelationStructureCount > 0) return "CORRELATION STRUCTURES";
+  if (b.IANALY >= 10 && b.IANALY <= 12) return "CV, RA AND RM STRUCTURES";
+  if (b.CategoricalList[kMaxListVariables] > 0) return "THRESHOLDS OF CATEGORICAL VARIABLES";
+  if (b.IADF > 1 || run.ITF == 4) return "AGLS";
+  if (run.FProductCount > 0 || run.VProductCount > 0 || run.TECH.MODERA != 0)
+    return "INTERACTION AND MODERATION MODELS";
+  if (run.ConstraintOptimizerSwitch != 0) return "NONLINEAR CONSTRAINTS";
+  if (run.REDGRD != 0 && run.JNCON > 0) return "OP=REDUCED";
+  if (run.TECH.PLSMOD > 0) return "PLS";
+  if (run.KanoCorrection > 0) return "HETEROGENEOUS KURTOSIS";
+  if (run.RGLSSW != 0) return "RGLS";
+  if (run.KKELS == 1 || run.KKEGL == 1 || run.KKEML == 1) return "ELLIPTICAL METHODS";
+  if (run.ISEOPT != 1 || run.InformationKind != 1) return "OBSERVED OR EXACT INFORMATION";
+  return nullptr;
+}
+
+void make_current(Run& run, const GroupPass& gp) {
+  RECVAR(run, gp.g, nullptr, 0);
+  run.IGROUP = gp.g;
+}
+
+// The groups' positions in the run's arrays, their own storage and the
+// one-group views of their slices.
+void lay_out_groups(SeveralGroupPhase& s, std::vector<EstimationArrays>& driver) {
+  Run& run = s.run;
+  EstimationArrays& a = s.a;
+  int k0 = 0, f0 = 0, c0 = 0;
+  s.groups.resize(static_cast<std::size_t>(run.NGRDEF));
+  for (int g = 1; g <= run.NGRDEF; ++g) {
+    GroupPass& gp = s.groups[static_cast<std::size_t>(g - 1)];
+    gp.g = g;
+    make_current(run, gp);
+    const BWVarsRecord& b = run.BWVARS;
+    gp.k0 = k0;
+    gp.f0 = f0;
+    gp.c0 = c0;
+    gp.np = b.NFREE;
+    gp.nconst = b.NCONST;
+    gp.nv = b.NV;
+    gp.nv2 = b.NV2;
+    gp.nvobs = b.NVOBS;
+    gp.method = std::max(1, run.ITF);
+    gp.moment = moment_form(run);
+    gp.constant = constant_in_variables(b.IANALY);
+    gp.in = driver[static_cast<std::size_t>(g - 1)];
+    const std::size_t nv2 = static_cast<std::size_t>(std::max(b.NV2, 1));
+    gp.sigma.assign(nv2, 0.0);
+    gp.w.assign(nv2, 0.0);
+    gp.sigma2.assign(nv2, 0.0);
+    gp.cnu.assign(static_cast<std::size_t>(std::max(b.N * b.M, 1)), 0.0);
+    gp.binv.assign(static_cast<std::size_t>(std::max(b.M * b.M, 1)), 0.0);
+    gp.wn.assign(static_cast<std::size_t>(b.N + 1), 0.0);
+    gp.fwork.assign(3 * static_cast<std::size_t>(b.NV) + 3, 0.0);
+    gp.trace.assign(static_cast<std::size_t>(gp.np) + 1, 0.0);
+    gp.products.assign(static_cast<std::size_t>(std::max<long long>(gradient_products_size(run), 1)), 0.0);
+    gp.iwork.assign(static_cast<std::size_t>(std::max({b.M, b.N, b.NV}) + 1) * 2, 0);
+    if (gp.moment) {
+      gp.central_r.assign(nv2, 0.0);
+      gp.central_w.assign(nv2, 0.0);
+      gp.central_work.assign(2 * nv2 + static_cast<std::size_t>(b.NV), 0.0);
+    }
+    const int nbg = gp.np + gp.nconst + 1;
+    gp.h.assign(static_cast<std::size_t>(nbg) * (nbg + 1) / 2, 0.0);
+    gp.inn.assign(2 * static_cast<std::size_t>(nbg), 20);
+    // The report's work: the slices of the one-group report block.
+    const int pr = b.NV + b.NDF + b.NIF;
+    const long long nbp = static_cast<long long>(nbg) * (nbg + 1) / 2;
+    const long long room = 3 * nbp + 2LL * b.NV2 + gradient_products_size(run) +
+                           static_cast<long long>(gp.np) * (gp.np + 1) + 2LL * nbg +
+                           static_cast<long long>(pr) * (pr + 1) / 2 + static_cast<long long>(b.M) * b.N +
+                           b.NV2 + 8LL * pr + 64;
+    gp.work.assign(static_cast<std::size_t>(room), 0.0);
+
+    EstimationArrays& v = gp.view;
+    v = gp.in;
+    v.CE = a.CE + k0;
+    v.StartCE = a.StartCE + k0;
+    v.PMIN = a.PMIN + k0;
+    v.PMAX = a.PMAX + k0;
+    v.C = nullptr;
+    v.CC = nullptr;
+    v.W = gp.w.data();
+    v.ParameterNames = a.ParameterNames ? a.ParameterNames + 8LL * k0 : nullptr;
+    v.INN = gp.inn.data();
+    v.Flags = a.Flags ? a.Flags + k0 : nullptr;
+    v.GST = a.GST + k0;
+    v.DELTA = a.DELTA + k0;
+    v.X0 = a.X0 + k0;
+    v.H = gp.h.data();
+    v.Sigma = gp.sigma.data();
+    v.Sigma2 = gp.sigma2.data();
+    v.LsStandardErrors = a.LsStandardErrors ? a.LsStandardErrors + k0 : nullptr;
+    v.DerivativeMatrix = nullptr;
+    v.DerivativeD = nullptr;
+    v.DerivativeE = nullptr;
+    v.IterationHistory = a.IterationHistory;
+    v.HistoryLimit = a.HistoryLimit;
+    v.KD = a.KD;
+    v.Work = gp.work.data();
+    v.WorkLength = room;
+    v.IntWork = gp.iwork.data();
+    v.CNU = gp.cnu.data();
+    v.BINV = gp.binv.data();
+    v.FreeWords = a.FreeWords;
+    v.MemoryReserve = a.MemoryReserve;
+
+    gp.s = std::make_unique<OneGroupPhase>(run, v);
+    OneGroupPhase& o = *gp.s;
+    o.NP = gp.np;
+    o.NCON = gp.nconst;
+    o.NB = nbg;
+    o.NBP = nbp;
+    o.independence = s.independence;
+    o.skip_runs = s.skip_runs;
+    o.scratch = gp.work.data();
+    o.scratch_room = room;
+    o.first = o.last = gp.method;
+    o.stepm = 1;
+    PassContext& p = o.p;
+    p.a = &v;
+    p.g.ISP = v.ISP;
+    p.g.ISG = v.ISG;
+    p.g.ISB = v.ISB;
+    p.g.CE = a.CE + k0;
+    p.g.FIXED = a.CE + run.JLPGB + f0;
+    p.g.NPRH = v.NPRH;
+    p.g.IPP = v.IPP;
+    p.g.NGC = v.NGC;
+    p.g.LPGC = v.LPGC;
+    p.g.CNU = v.CNU;
+    p.g.BINV = v.BINV;
+    p.g.IWORK = gp.iwork.data();
+    p.g.WN = gp.wn.data();
+    p.IWORK = gp.iwork.data() + std::max(b.M, 1);
+    p.FWORK = gp.fwork.data();
+    p.TRACE = gp.trace.data();
+    p.PRODUCTS = gp.products.data();
+    p.history_limit = a.HistoryLimit;
+    p.method = gp.method;
+
+    k0 += gp.np;
+    f0 += b.NFIXED;
+    c0 += b.NCONST;
+  }
+  make_current(run, s.groups.front());
+}
+
+void run_prestp(SeveralGroupPhase& s) {
+  EstimationArrays& a = s.a;
+  PRESTP(s.run, a.H, a.C, a.CC, a.CE, a.PMIN, a.PMAX, a.DELTA, a.INN, a.KD, s.diag.data(), s.toler.data(),
+         s.row.data(), s.NP, s.NCON, s.NPC, s.NSTEP, s.NCORNER, s.ok, s.run.TECH.TOL);
+}
+
+bool route_check(SeveralGroupPhase& s) {
+  Run& run = s.run;
+  for (const GroupPass& gp : s.groups) {
+    make_current(run, gp);
+    const char* route = group_route_not_built(run);
+    if (route == nullptr) continue;
+    report(run, std::string(" *** ESTIMATION BY ") + route + " IS NOT AVAILABLE IN THIS VERSION.");
+    run.NERR += 1;
+    return false;
+  }
+  return true;
+}
+
+// Every variable of incomplete data needs two observed cases (ERROR 14).
+bool sample_size_check(SeveralGroupPhase& s) {
+  Run& run = s.run;
+  if (run.MissingMode <= 1 || s.independence) return true;
+  for (const GroupPass& gp : s.groups) {
+    if (!gp.in.VariableSampleSizes) continue;
+    for (int i = 0; i < gp.nv; ++i) {
+      if (gp.in.VariableSampleSizes[i] >= 2.0) continue;
+      if (SHOWMSG(run, 1, 14)) {
+        report_blank(run);
+        report(run, " *** ERROR *** THE SAMPLE SIZE OF ONE OR MORE VARIABLES IN GROUP" + edit_I(gp.g, 4));
+        report(run, std::string(15, ' ') + " IS LESS THAN 2.");
+      }
+      run.NERR += 1;
+      return false;
+    }
+  }
+  return true;
+}
+
+// The determinant of every group's S, its line and, for GLS and ML, the
+// box of a singular matrix; false when the phase ends.
+bool determinants(SeveralGroupPhase& s) {
+  Run& run = s.run;
+  for (GroupPass& gp : s.groups) {
+    make_current(run, gp);
+    double det = 0.0, logdet = 0.0;
+    int info = 0;
+    std::vector<double> dwork(static_cast<std::size_t>(gp.nv2 + gp.nv + 1));
+    DPPDET(run, gp.in.S, gp.nv, "SMPLCOVA", dwork.data(), det, logdet, info);
+    run.LogDetS[gp.g - 1] = logdet;
+    const bool singular = info != 0 || !(det > 0.0);
+    if (listing_switch(run) == 1 && info == 0 && !s.independence) {
+      report_blank(run);
+      report(run, "  DETERMINANT OF INPUT MATRIX IN GROUP " + edit_I(gp.g, 2) + " IS " + edit_E(det, 13, 5));
+    }
+    if (singular && (gp.method == 2 || gp.method == 3)) {
+      if (!s.independence) {
+        singular_matrix_box(run, gp.g);
+        run.NERR += 1;
+      }
+      return false;
+    }
+  }
+  return true;
+}
+
+void parameter_labels(SeveralGroupPhase& s) {
+  Run& run = s.run;
+  for (GroupPass& gp : s.groups) {
+    make_current(run, gp);
+    const BWVarsRecord& b = run.BWVARS;
+    if (!gp.view.ParameterNames) continue;
+    int count = 0;
+    DBLAB(run, 1, gp.view.ISP, gp.view.ParameterNames, count, b.N, b.N, b.N);
+    DBLAB(run, 2, gp.view.ISG, gp.view.ParameterNames, count, b.M, b.M, b.N);
+    DBLAB(run, 3, gp.view.ISB, gp.view.ParameterNames, count, b.M, b.M, b.M);
+  }
+  make_current(run, s.groups.front());
+}
+
+// The groups' weights in the function, the gradient and the information.
+void group_weights(SeveralGroupPhase& s) {
+  Run& run = s.run;
+  for (GroupPass& gp : s.groups) {
+    const double n = run.count(gp.g, GC_NCASES);
+    gp.share = (n - 1.0) / static_cast<double>(run.GroupDivisor);
+    gp.weight = static_cast<float>(0.5 * (n - 1.0) / static_cast<double>(run.GroupDivisor));
+  }
+}
+
+// The pooled function at the current estimates: each group's model
+// moments, weight refresh and value, summed with the groups' shares.
+bool evaluate_groups(SeveralGroupPhase& s, int k, float& value) {
+  Run& run = s.run;
+  double total = 0.0;
+  bool valid = true;
+  for (GroupPass& gp : s.groups) {
+    make_current(run, gp);
+    PassContext& p = gp.s->p;
+    const FunctionValue f = CFUNCT(run, p.g, gp.sigma.data(), gp.w.data(), gp.in.S, p.method, k,
+                                   run.LogDetS[gp.g - 1], 1.0, 0.0, 0, p.IWORK, p.FWORK, nullptr);
+    run.GroupFunctionValue[gp.g - 1] = f.value;
+    valid = valid && f.valid && !std::isnan(f.value);
+    total += gp.share * static_cast<double>(f.value);
+  }
+  make_current(run, s.groups.front());
+  if (total > 1.7e38) total = 1.7e38;
+  value = static_cast<float>(total);
+  return valid;
+}
+
+// The pass set-up: codes cleared, every group's model moments, weight
+// matrix and residual at the current estimates, PRESTP, the stop switch
+// and the criterion.
+bool pass_setup(SeveralGroupPhase& s) {
+  Run& run = s.run;
+  EstimationArrays& a = s.a;
+  for (int i = 0; i < s.NP; ++i) {
+    a.INN[i] = 20;
+    if (a.Flags) a.Flags[i] = 0;
+  }
+  if (s.independence) listing_switch(run) = -std::abs(listing_switch(run));
+  for (GroupPass& gp : s.groups) {
+    make_current(run, gp);
+    PassContext& p = gp.s->p;
+    model_sigma(run, p.g, gp.sigma.data(), run.IterationCount, false);
+    double lnsigma = 0.0;
+    int code = 0;
+    WSIGMA(run, 1, gp.sigma.data(), gp.in.S, p.method, run.IterationCount > 0 ? run.IterationCount : -1, lnsigma,
+           gp.w.data(), code, p.IWORK, p.FWORK, nullptr);
+    if (p.method == 3) run.LogDetSigma[gp.g - 1] = lnsigma;
+  }
+  make_current(run, s.groups.front());
+  run_prestp(s);
+  if (run.NERR > 0) return false;
+  s.stop = s.stop || s.limit < 1 || s.NP < 1;
+  PassContext& p = s.p;
+  p.ncon = s.NCON;
+  if (s.evaluation_mode == 0) {
+    run.IterationCount = 0;
+    p.criterion = run.TECH.CONVCR;
+  } else {
+    p.criterion = 1.0e30f;
+  }
+  p.ell_a = 1.0;
+  p.ell_delta = 0.0;
+  p.elliptical = 0;
+  p.method = s.report_method;
+  p.limit = std::min(s.limit, p.history_limit);
+  return true;
+}
+
+// The group's gradient into its slice of GST and its information block,
+// weighted by GroupWeight.
+void group_gradient_and_information(SeveralGroupPhase& s, GroupPass& gp) {
+  Run& run = s.run;
+  EstimationArrays& a = s.a;
+  PassContext& p = gp.s->p;
+  double* gst = a.GST + gp.k0;
+  if (gp.moment && p.method != 3) {
+    central_moment_form(run, p.method, gp.sigma.data(), gp.in.S, gp.w.data(), gp.central_r.data(),
+                        gp.central_w.data(), gp.central_work.data());
+    CGSTAR(run, p.g, gp.central_r.data(), gp.central_w.data(), gst, p.TRACE, p.PRODUCTS, nullptr, true);
+  } else {
+    CGSTAR(run, p.g, gp.sigma.data(), gp.w.data(), gst, p.TRACE, p.PRODUCTS);
+  }
+  for (int i = 0; i < gp.np; ++i) gst[i] = -gst[i] * static_cast<double>(gp.weight);
+  CH(run, p.PRODUCTS, a.H + static_cast<long long>(gp.k0) * (gp.k0 + 1) / 2, gp.k0, gp.weight);
+}
+
+// The LS sandwich at the LS estimates: the middle matrix
+// sum_g GroupWeight tr(Sigma dSigma_a Sigma dSigma_b) group by group; HLS
+// turns it into the LS standard errors.
+void ls_sandwich(SeveralGroupPhase& s) {
+  Run& run = s.run;
+  EstimationArrays& a = s.a;
+  if (!a.LsStandardErrors) return;
+  const int NP = s.NP, NB = s.NB;
+  const long long NBP = s.NBP;
+  std::vector<double> mid(static_cast<std::size_t>(NP) * (NP + 1) / 2 + 1, 0.0);
+  std::vector<double> cov(mid.size(), 0.0), hinv(static_cast<std::size_t>(NBP) + 1, 0.0),
+      rowv(2 * static_cast<std::size_t>(NB) + 2, 0.0);
+  for (GroupPass& gp : s.groups) {
+    make_current(run, gp);
+    PassContext& p = gp.s->p;
+    const int NV = gp.nv, NV2 = gp.nv2;
+    std::vector<double> sig(static_cast<std::size_t>(NV2)), zero(static_cast<std::size_t>(NV2), 0.0);
+    for (int r = 0; r < NV2; ++r) sig[r] = gp.sigma[r] + gp.in.S[r];
+    if (gp.moment) {
+      MMANDS(nullptr, sig.data(), nullptr, NV, 3);
+      for (int j = 0; j < NV - 1; ++j) sig[NV2 - NV + j] = 0.0;
+      sig[NV2 - 1] = 1.0;
+    }
+    std::vector<double> g2(static_cast<std::size_t>(gp.np) + 1), t2(static_cast<std::size_t>(gp.np) + 1);
+    std::vector<double> prod(gp.products.size(), 0.0);
+    CGSTAR(run, p.g, zero.data(), sig.data(), g2.data(), t2.data(), prod.data(), nullptr, gp.moment);
+    CH(run, prod.data(), mid.data() + static_cast<long long>(gp.k0) * (gp.k0 + 1) / 2, gp.k0, gp.weight);
+  }
+  make_current(run, s.groups.front());
+  HLS(run, mid.data(), cov.data(), hinv.data(), rowv.data(), a.KD, a.LsStandardErrors, NP, static_cast<int>(NBP),
+      a.ParameterNames);
+}
+
+// The ML value at the LS estimates, the LS chi-square from it; the pass is
+// reported as LS again.
+void ml_evaluation_of_ls(SeveralGroupPhase& s) {
+  Run& run = s.run;
+  EstimationArrays& a = s.a;
+  const int k = run.IterationCount;
+  double total = 0.0;
+  for (GroupPass& gp : s.groups) {
+    make_current(run, gp);
+    const double F = FUNVL(run, 3, gp.sigma.data(), gp.w.data(), run.LogDetSigma[gp.g - 1],
+                           run.LogDetS[gp.g - 1], gp.in.S, 0, gp.s->p.FWORK);
+    total += gp.share * F;
+  }
+  make_current(run, s.groups.front());
+  s.p.history(2, k) = static_cast<float>(total);
+  std::vector<double> ml_gradient(a.GST, a.GST + s.NB);
+  float chi = s.p.history(2, k);
+  LSCHIS(run, a.H, a.GST, ml_gradient.data(), chi, a.INN, s.NP, s.NCON, s.unit1);
+  s.p.history(2, k + 1) = chi;
+  keep_bound_codes(s.a.INN, s.NB, s.NP);
+  for (GroupPass& gp : s.groups) gp.s->p.method = 1;
+  s.report_method = 1;
+}
+
+bool no_valid_step(SeveralGroupPhase& s) {
+  Run& run = s.run;
+  no_valid_step_error(run, 16);
+  int observed = 0;
+  for (const GroupPass& gp : s.groups) observed += gp.nvobs;
+  no_valid_step_advice(run, s.NP < observed, s.report_method != 1);
+  return false;
+}
+
+// The iteration loop over all groups; false when the phase ends.
+bool iteration_loop(SeveralGroupPhase& s) {
+  Run& run = s.run;
+  EstimationArrays& a = s.a;
+  const int NP = s.NP, NB = s.NB;
+  bool iterated = false;
+  for (;;) {
+    progress_line(run, s.p, s.stop, s.skip_runs, s.independence);
+    run.IterationCount += 1;
+    std::fill(a.H, a.H + s.NBP, 0.0);
+    for (int i = 0; i < NP; ++i) a.INN[i] = 20;
+    for (GroupPass& gp : s.groups) {
+      make_current(run, gp);
+      group_gradient_and_information(s, gp);
+    }
+    make_current(run, s.groups.front());
+    if (s.evaluation_mode == 1) ls_sandwich(s);
+    for (int i = NP; i < NB; ++i) a.INN[i] = 30;
+    MINVAL(run, s.p, run.IterationCount, s.stop);
+
+    if (run.MinvalStatus == 0 && !s.stop) continue;
+    make_current(run, s.groups.front());
+    if (s.evaluation_mode == 1) {
+      ml_evaluation_of_ls(s);
+      return true;
+    }
+    if (run.MinvalStatus < 2 || s.limit < 1) {
+      if (s.stop && iterated)
+        keep_bound_codes(s.a.INN, s.NB, s.NP);
+      else
+        std::copy(a.INN, a.INN + NB, a.INN + NB);
+      iterated = !s.stop;
+    }
+    if (s.stop) {
+      if (run.IterationCount > 1) run.IterationCount -= 1;
+      return true;
+    }
+    if (run.MinvalStatus <= 1) {
+      run.MinvalStatus = std::max(run.MinvalStatus, 0);
+      s.stop = true;
+      continue;
+    }
+    if (s.independence) {
+      std::copy(a.INN, a.INN + NB, a.INN + NB);
+      return true;
+    }
+    return no_valid_step(s);
+  }
+}
+
+// An LS solution of every group is evaluated once by ML at its estimates
+// (unless LSS= says not to); its information, codes and step go to unit 1
+// first.
+bool ls_evaluation_follows(SeveralGroupPhase& s) {
+  Run& run = s.run;
+  if (s.evaluation_mode != 0 || run.LssSwitch != 0) return false;
+  for (const GroupPass& gp : s.groups)
+    if (gp.s->p.method != 1) return false;
+  EstimationArrays& a = s.a;
+  run.units.rewind(s.unit1);
+  run.units.write_unformatted(s.unit1, a.H, static_cast<std::size_t>(s.NBP) * sizeof(double));
+  run.units.write_unformatted(s.unit1, a.INN, static_cast<std::size_t>(s.NP + s.NCON) * sizeof(std::int32_t));
+  run.units.write_unformatted(s.unit1, a.DELTA, static_cast<std::size_t>(s.NP + s.NCON) * sizeof(double));
+  for (GroupPass& gp : s.groups) gp.s->p.method = 3;
+  s.evaluation_mode = 1;
+  s.stop = true;
+  return true;
+}
+
+// The group's working and final codes, and its constraint rows, into its
+// view.
+void group_codes_to_view(SeveralGroupPhase& s, GroupPass& gp) {
+  const EstimationArrays& a = s.a;
+  const int nbg = gp.np + gp.nconst + 1;
+  for (int i = 0; i < gp.np; ++i) {
+    gp.inn[i] = a.INN[gp.k0 + i];
+    gp.inn[nbg + i] = a.INN[s.NB + gp.k0 + i];
+  }
+  for (int i = 0; i < gp.nconst; ++i) {
+    const int r = s.NP + gp.c0 + i;
+    gp.inn[gp.np + i] = r < s.NP + s.NCON ? a.INN[r] : 30;
+    gp.inn[nbg + gp.np + i] = r < s.NP + s.NCON ? a.INN[s.NB + r] : 30;
+  }
+}
+
+// The statistics after convergence: the information matrix saved and
+// swept, each group's fit indices and information criteria, the pooled fit
+// block (INFOUT).
+void statistics_stage(SeveralGroupPhase& s) {
+  Run& run = s.run;
+  EstimationArrays& a = s.a;
+  const int NP = s.NP;
+  make_current(run, s.groups.front());
+  std::vector<double> hs(static_cast<std::size_t>(s.NBP) + 1, 0.0);
+  HSAVE(run, a.H, a.DELTA, s.unit1, static_cast<int>(s.NBP), hs.data(), s.evaluation_mode);
+  const float* h2 = &s.p.history(2, 1);
+  double chi;
+  if (s.report_method != 1)
+    chi = static_cast<double>(h2[run.IterationCount - 1]) * run.GroupDivisor;
+  else
+    chi = h2[run.IterationCount];
+  ModelStatisticsStore& st = run.ModelStatistics;
+  run.units.rewind(s.unit1);
+  run.units.read_unformatted(s.unit1, a.H, static_cast<std::size_t>(NP) * (NP + 1) / 2 * sizeof(double));
+  s.evaluation_mode = 0;
+
+  // Per group: the signs of its block, its block as its covariance matrix,
+  // the fit indices and the information criteria.
+  double gfi = 0.0, rmr = 0.0, srmr = 0.0;
+  bool gfi_singular = false;
+  int moments = 0, cases = 0, variables = 0;
+  MethodPass mp;
+  for (GroupPass& gp : s.groups) {
+    make_current(run, gp);
+    SCHINV(run, a.H + static_cast<long long>(gp.k0) * (gp.k0 + 1) / 2, a.INN + gp.k0, a.KD, gp.k0);
+    COPYH(a.H, gp.h.data(), gp.np, gp.k0, a.KD);
+    group_codes_to_view(s, gp);
+    mp.m = mp.method = gp.s->p.method;
+    fit_indices(run, *gp.s, mp);
+    if (st.S(3) == kStatisticMark) gfi_singular = true;
+    const double n = run.BWVARS.NCASES;
+    gfi += (n - 1.0) * st.S(3) / static_cast<double>(run.GroupDivisor);
+    rmr += st.S(10);
+    srmr += st.S(11);
+    if (!s.independence) AICSUM(run, gp.in.S, gp.w.data(), mp.method, 0, run.LogDetSigma[gp.g - 1]);
+    moments += gp.constant ? gp.nv2 - 1 : gp.nv2;
+    cases += run.BWVARS.NCASES;
+    variables += gp.nv;
+  }
+  make_current(run, s.groups.front());
+  st.S(3) = gfi_singular ? kStatisticMark : gfi;
+  st.S(10) = rmr;
+  st.S(11) = srmr;
+  st.SampleSize = cases;
+  st.GroupCount = run.NGRDEF;
+  st.FitMultiplier = run.GroupDivisor;
+  st.MomentCount = moments;
+  st.S(2) = chi;
+  st.Iterations = run.IterationCount;
+  st.Convergence = run.MinvalStatus == 1 ? 1 : 0;
+
+  InfoutArguments ia;
+  ia.F = s.p.history(2, std::max(run.IterationCount, 1));
+  ia.status = a.INN + s.NB;
+  ia.free_parameters = NP;
+  ia.constraints = s.NCON;
+  ia.gfi_moments = moments;
+  int d0 = 0;
+  for (const GroupPass& gp : s.groups) d0 += gp.nvobs * (gp.nvobs - 1) / 2;
+  ia.independence_df = d0;
+  ia.method = s.report_method;
+  ia.pass_flag = s.independence ? 1 : 0;
+  ia.closed_form = false;
+  ia.selector1 = 1;
+  ia.selector2 = 1;
+  ia.ls_chisquare = s.report_method == 1 ? static_cast<float>(chi) : 0.0f;
+  ia.multigroup_switch = s.report_method == 1 ? 1 : 0;
+  ia.measured_variables = variables;
+  INFOUT(run, ia);
+  for (GroupPass& gp : s.groups) gp.s->independence_df = ia.independence_df;
+}
+
+// Each group's report on its own slices, then the statistics of the
+// multiple-population analysis.
+void report_stage(SeveralGroupPhase& s) {
+  Run& run = s.run;
+  if (s.independence) return;
+  MethodPass mp;
+  for (GroupPass& gp : s.groups) {
+    make_current(run, gp);
+    mp.m = mp.method = gp.s->p.method;
+    report_block(run, *gp.s, mp);
+  }
+  GroupPass& first = s.groups.front();
+  make_current(run, first);
+  if (listing_switch(run) != 1) return;
+  PassContext& p = first.s->p;
+  PstatArguments st;
+  st.method_code = s.report_method;
+  st.alpha_history = &p.history(1, 1);
+  st.function_history = &p.history(2, 1);
+  st.change_history = &p.history(3, 1);
+  st.lr_history = &p.history(4, 1);
+  st.elliptical = 0;
+  st.nfactors = run.BWVARS.NDF + run.BWVARS.NIF;
+  st.labels = first.view.Labels;
+  st.measured_variables = first.nv;
+  st.independence_df = first.s->independence_df;
+  int nd = 0, nn = 0;
+  for (int i = 0; i < s.NCON; ++i) {
+    const std::int32_t c = s.a.INN[s.NB + s.NP + i];
+    if (c == -30) continue;
+    if (c == 30)
+      ++nd;
+    else
+      ++nn;
+  }
+  OUTG(run, st, 0, nd, nn, s.report_method, s.NCON);
+}
+
+}  // namespace
+
+void SAVE3G(Run& run, EstimationArrays& a, std::vector<EstimationArrays>& driver) {
+  if (run.NGRDEF < 2 || driver.size() < static_cast<std::size_t>(run.NGRDEF)) {
+    run.NERR += 1;
+    return;
+  }
+  SeveralGroupPhase s(run, a);
+  s.NP = run.JLPGB;
+  s.NCON = run.JNCON;
+  s.NB = s.NP + s.NCON + 1;
+  s.NBP = static_cast<long long>(s.NB) * (s.NB + 1) / 2;
+  s.unit1 = run.IOUNIT.job_scratch;
+  s.independence = run.IndependencePass;
+  s.skip_runs = replication_run(run);
+  s.diag.assign(static_cast<std::size_t>(s.NB) + 1, 0.0);
+  s.toler.assign(static_cast<std::size_t>(s.NP) + 1, 0.0);
+  s.row.assign(static_cast<std::size_t>(s.NB) + 1, 0.0);
+  if (s.independence) listing_switch(run) = -std::abs(listing_switch(run));
+  run.IterationCount = 0;
+  lay_out_groups(s, driver);
+  s.report_method = s.groups.front().method;
+  PassContext& p = s.p;
+  p.a = &a;
+  p.g = s.groups.front().s->p.g;
+  p.DIAG = s.diag.data();
+  p.TOLER = s.toler.data();
+  p.ROW = s.row.data();
+  p.history_limit = a.HistoryLimit;
+  p.evaluate_groups = [&s](Run&, int k, float& value) { return evaluate_groups(s, k, value); };
+  bool go = phase_memory(run, a, s.independence, false) && route_check(s) && sample_size_check(s);
+  if (go) {
+    make_current(run, s.groups.front());
+    run_prestp(s);  // once on the start values
+    go = run.NERR == 0 && determinants(s);
+  }
+  if (go) {
+    parameter_labels(s);
+    group_weights(s);
+    run.ModelStatistics.FitMultiplier = run.GroupDivisor;
+    s.limit = run.TECH.ITENOR;
+    s.stop = false;
+    for (;;) {
+      if (!pass_setup(s)) break;
+      if (!iteration_loop(s)) {
+        run.NERR += 1;
+        break;
+      }
+      if (ls_evaluation_follows(s)) continue;
+      statistics_stage(s);
+      report_stage(s);
+      break;
+    }
+  }
+  make_current(run, s.groups.front());
+  listing_switch(run) = std::abs(listing_switch(run));
+}
+
+}  // namespace zav

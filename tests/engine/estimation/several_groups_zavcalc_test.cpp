@@ -1,0 +1,394 @@
+// The several-group phase seen from zavcalc: two groups estimated together
+// under cross-group constraints, their pooled chi-square and each group's
+// estimates and standard errors, against closed forms and an independent
+// SEM program's fits; and the failures that end the phase.
+//
+// Estimates and standard errors are read at full precision from the
+// /OUTPUT technical data file (one block per group: the group's free
+// parameters, then their standard errors, in the model's parameter order)
+// and compared with the reference rows after sorting both, as the reference
+// cases do.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <iomanip>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../driver/zavcalc_fixture.h"
+#include "../reference/report_numbers.h"
+#include "printed_checks.h"
+
+namespace zav::testing {
+namespace {
+
+// Group 1 of a two-group job: hs9_cov.zav with GROUPS=2 and the technical
+// data file requested.
+std::string first_group(const std::string& method = "ML") {
+  std::string t = edit(slurp("hs9_cov.zav"), " METHOD=ML;", " METHOD=" + method + ";\n GROUPS=2;");
+  return edit(t, "/END", "/OUTPUT\n PARAMETERS; SE; LISTING; DATA='case.tec';\n/END");
+}
+
+// hs9_twin.zav: both groups hs9_cov.zav, group 2 with every parameter set
+// equal to group 1's.
+std::string twin(const std::string& method = "ML") {
+  std::string second = edit(slurp("hs9_cov.zav"), " METHOD=ML;", " METHOD=" + method + ";");
+  second = edit(second, "/MATRIX", "/CONSTRAINTS\n SET = GVF, PFF, PEE;\n/MATRIX");
+  return first_group(method) + second;
+}
+
+// The estimates and standard errors of each group's block of the
+// technical data file.
+struct GroupValues {
+  std::vector<double> est, se;
+};
+
+std::vector<GroupValues> technical_blocks(const std::vector<std::string>& tec,
+                                          const std::vector<int>& counts) {
+  std::vector<GroupValues> out;
+  int at = -1;
+  for (int q : counts) {
+    at = find_prefix(tec, "ANALYSIS USING METHOD", at + 1);
+    if (at < 0) break;
+    std::vector<double> values;
+    for (std::size_t i = static_cast<std::size_t>(at) + 1;
+         i < tec.size() && tec[i].rfind("ANALYSIS USING METHOD", 0) != 0; ++i) {
+      if (tec[i].find('D') == std::string::npos) continue;
+      std::string line = tec[i];
+      std::replace(line.begin(), line.end(), 'D', 'E');
+      for (double v : numbers_of(line)) values.push_back(v);
+    }
+    GroupValues g;
+    if (values.size() >= 2 * static_cast<std::size_t>(q)) {
+      g.est.assign(values.begin(), values.begin() + q);
+      g.se.assign(values.begin() + q, values.begin() + 2 * q);
+    }
+    out.push_back(g);
+  }
+  return out;
+}
+
+// The model statistics line of a block (the values after the first header
+// lines): NULCHI, CHI, GFI, AGFI, IFI, MFI, NFI, NNFI, CFI, RMR, SRMR, RMSEA.
+std::vector<double> model_statistics(const std::vector<std::string>& tec) {
+  std::vector<double> v;
+  const int at = find_prefix(tec, "ANALYSIS USING METHOD");
+  for (int i = at + 4; i >= 0 && i < at + 7 && i < static_cast<int>(tec.size()); ++i)
+    for (double x : numbers_of(tec[static_cast<std::size_t>(i)])) v.push_back(x);
+  return v;
+}
+
+// Sorted values against sorted references, value by value.
+void expect_same(std::vector<double> got, std::vector<double> want, double rel, const char* what) {
+  ASSERT_EQ(got.size(), want.size()) << what;
+  std::sort(got.begin(), got.end());
+  std::sort(want.begin(), want.end());
+  for (std::size_t i = 0; i < got.size(); ++i)
+    EXPECT_NEAR(got[i], want[i], rel * std::fabs(want[i])) << what << " " << i;
+}
+
+// The printed chi-square and its degrees of freedom of the last fit summary.
+void expect_chisquare(const std::vector<std::string>& out, double chi, int df) {
+  const int at = find_prefix(out, "  CHI-SQUARE =");
+  ASSERT_GE(at, 0);
+  const auto v = numbers_of(out[static_cast<std::size_t>(at)]);
+  ASSERT_GE(v.size(), 2u);
+  EXPECT_NEAR(v[0], chi, 0.6e-3);
+  EXPECT_EQ(static_cast<int>(v[1]), df);
+}
+
+// The last line of the last run of progress lines.
+std::string last_progress(const std::string& stdout_text) {
+  std::istringstream in(stdout_text);
+  std::string last;
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind(" Iteration :", 0) == 0) last = line;
+  return last;
+}
+
+bool ends_with(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+class SeveralGroups : public Zavcalc {
+ protected:
+  std::vector<std::string> job(const std::string& text, Result* result = nullptr) {
+    write("m.zav", text);
+    const Result r = run({"IN=m.zav", "OUT=m.out"});
+    EXPECT_EQ(r.status, 0) << r.out;
+    if (result != nullptr) *result = r;
+    return lines("m.out");
+  }
+};
+
+// Two equal groups under full invariance reproduce the one-group solution:
+// the same estimates, the standard errors over sqrt(2) (twice the cases),
+// the chi-square (N - G) F = 600 x 0.283407049 on 90 - 42 + 21 = 69 df.
+TEST_F(SeveralGroups, EqualGroupsUnderInvarianceReproduceOneGroup) {
+  Result r;
+  const auto out = job(twin(), &r);
+  EXPECT_TRUE(ends_with(last_progress(r.out), "Function :        .28341")) << last_progress(r.out);
+  EXPECT_GE(find_line(out, "  DETERMINANT OF INPUT MATRIX IN GROUP  1 IS   0.38334E+00"), 0);
+  EXPECT_GE(find_line(out, "  DETERMINANT OF INPUT MATRIX IN GROUP  2 IS   0.38334E+00"), 0);
+  expect_chisquare(out, 600 * 0.283407049, 69);
+  const auto ref = read_estimates(reference_file("hs9_cfa_ml.estimates.csv"));
+  std::vector<double> est, se;
+  for (const auto& e : ref) {
+    est.push_back(e.estimate);
+    se.push_back(e.se / std::sqrt(2.0));
+  }
+  const auto blocks = technical_blocks(lines("case.tec"), {21, 21});
+  ASSERT_EQ(blocks.size(), 2u);
+  for (const auto& b : blocks) {
+    expect_same(b.est, est, 1e-4, "estimate");
+    expect_same(b.se, se, 1e-3, "standard error");
+  }
+}
+
+// Group weights (n_g - 1)/(N - G) = 300/450 and 150/450: group 2's S is 4 S
+// of 151 cases. Its solution is group 1's rescaled (loadings x 2, error
+// variances x 4, factor covariances as they are) and its information
+// (150/450) / (300/300) times the one group's scaled by the units, so its
+// standard errors are se x sqrt(2) x 2, x 4, x 1; the chi-square
+// 450 x 0.283407049 on 90 - 42 = 48 df.
+TEST_F(SeveralGroups, GroupsOfUnequalSizeAndScale) {
+  Result r;
+  std::string second = edit(slurp("hs9_cov.zav"), "CASES=301", "CASES=151");
+  const auto out = job(first_group() + scaled_matrix(second, 4.0), &r);
+  EXPECT_TRUE(ends_with(last_progress(r.out), ".28341")) << last_progress(r.out);
+  EXPECT_GE(find_line(out, "  DETERMINANT OF INPUT MATRIX IN GROUP  2 IS   0.10049E+06"), 0);
+  expect_chisquare(out, 450 * 0.283407049, 48);
+  const auto ref = read_estimates(reference_file("hs9_cfa_ml.estimates.csv"));
+  std::vector<double> est1, se1, est2, se2;
+  for (const auto& e : ref) {
+    const double scale = e.kind == "path" ? 2.0 : (e.first[0] == 'E' ? 4.0 : 1.0);
+    est1.push_back(e.estimate);
+    se1.push_back(e.se);
+    est2.push_back(e.estimate * scale);
+    se2.push_back(e.se * scale * std::sqrt(2.0));
+  }
+  const auto blocks = technical_blocks(lines("case.tec"), {21, 21});
+  ASSERT_EQ(blocks.size(), 2u);
+  expect_same(blocks[0].est, est1, 1e-4, "group 1 estimate");
+  expect_same(blocks[0].se, se1, 1e-3, "group 1 standard error");
+  expect_same(blocks[1].est, est2, 1e-4, "group 2 estimate");
+  expect_same(blocks[1].se, se2, 1e-3, "group 2 standard error");
+}
+
+// A mean structure in two equal groups under invariance of every parameter
+// (intercepts too): the intercepts of a factor model with free intercepts
+// are the sample means, their standard errors sqrt(sigma_ii / (N - G)) with
+// sigma_ii = lambda_i^2 + theta_i; the other parameters as in the one group
+// with se / sqrt(2); the chi-square 600 x 0.283407049 on 108 - 60 + 30 = 78.
+TEST_F(SeveralGroups, MeanStructuresOfEqualGroups) {
+  write("hs9.dat", slurp("hs9.dat"));
+  std::string group = slurp("hs9_cfa.zav");
+  group = edit(group, "ANALYSIS=COVARIANCE;", "ANALYSIS=MOMENT;");
+  for (std::size_t at = group.find(" = *F"); at != std::string::npos; at = group.find(" = *F", at + 8))
+    group.replace(at, 5, " = *V999 + *F");
+  std::string first = edit(group, " METHOD=ML;", " METHOD=ML;\n GROUPS=2;");
+  first = edit(first, "/END", "/OUTPUT\n PARAMETERS; SE; LISTING; DATA='case.tec';\n/END");
+  const std::string second = edit(group, "/END", "/CONSTRAINTS\n SET = GVF, PFF, PEE, GVV;\n/END");
+  const auto out = job(first + second);
+  expect_chisquare(out, 600 * 0.283407049, 78);
+  // The sample means of hs9.dat.
+  std::istringstream data(slurp("hs9.dat"));
+  std::vector<double> mean(9, 0.0);
+  int n = 0;
+  for (std::string line; std::getline(data, line);) {
+    std::istringstream fields(line);
+    std::vector<double> v;
+    for (double x; fields >> x;) v.push_back(x);
+    if (v.size() < 9) continue;
+    for (int i = 0; i < 9; ++i) mean[static_cast<std::size_t>(i)] += v[static_cast<std::size_t>(i)];
+    ++n;
+  }
+  ASSERT_EQ(n, 301);
+  std::vector<double> est, se, loading(9, 0.0), theta(9, 0.0);
+  for (const auto& e : read_estimates(reference_file("hs9_cfa_ml.estimates.csv"))) {
+    est.push_back(e.estimate);
+    se.push_back(e.se / std::sqrt(2.0));
+    const int v = std::stoi(e.first.substr(1)) - 1;
+    if (e.kind == "path") loading[static_cast<std::size_t>(v)] = e.estimate;
+    if (e.kind == "variance" && e.first[0] == 'E') theta[static_cast<std::size_t>(v)] = e.estimate;
+  }
+  for (int i = 0; i < 9; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    est.push_back(mean[k] / n);
+    se.push_back(std::sqrt((loading[k] * loading[k] + theta[k]) / 600.0));
+  }
+  const auto blocks = technical_blocks(lines("case.tec"), {30, 30});
+  ASSERT_EQ(blocks.size(), 2u);
+  for (const auto& b : blocks) {
+    expect_same(b.est, est, 1e-4, "estimate");
+    expect_same(b.se, se, 1e-3, "standard error");
+  }
+}
+
+// The odd and even halves of hs9.dat with the loadings equal across groups,
+// against the independent program (Wishart likelihood, T = sum (n_g - 1)
+// F_g, expected information): with the factor variances 1 in both groups,
+// and with group 2's free.
+struct HalvesCase {
+  const char* name;
+  bool free_variances;
+  std::vector<int> counts;
+};
+
+class HalvesCases : public SeveralGroups, public ::testing::WithParamInterface<HalvesCase> {};
+
+TEST_P(HalvesCases, MatchTheIndependentProgram) {
+  const HalvesCase& c = GetParam();
+  write("hs9_odd.dat", slurp("hs9_odd.dat"));
+  write("hs9_even.dat", slurp("hs9_even.dat"));
+  std::string text = slurp("hs9_halves_gvf.zav");
+  text = edit(text, "/END", "/OUTPUT\n PARAMETERS; SE; LISTING; DATA='case.tec';\n/END");
+  if (!c.free_variances) {
+    // Group 2's /VARIANCES (group 1's fixes them at 1).
+    const std::string free_variances = "/VARIANCES\n F1 TO F3 = *;";
+    const auto variances = text.rfind(free_variances);
+    ASSERT_NE(variances, std::string::npos);
+    text.replace(variances, free_variances.size(), "/VARIANCES\n F1 TO F3 = 1;");
+  }
+  const auto out = job(text);
+  const auto fit = read_fit(reference_file(std::string(c.name) + ".fit.csv"));
+  expect_chisquare(out, fit.at("chisq"), static_cast<int>(fit.at("df")));
+  const auto tec = lines("case.tec");
+  const auto stats = model_statistics(tec);
+  ASSERT_GE(stats.size(), 12u);
+  EXPECT_NEAR(stats[8], fit.at("cfi"), 1e-4 * fit.at("cfi"));
+  EXPECT_NEAR(stats[11], fit.at("rmsea"), 1e-4 * fit.at("rmsea"));
+  const auto rows = read_csv(reference_file(std::string(c.name) + ".estimates.csv"));
+  const auto blocks = technical_blocks(tec, c.counts);
+  ASSERT_EQ(blocks.size(), 2u);
+  for (int g = 1; g <= 2; ++g) {
+    SCOPED_TRACE(g);
+    std::vector<double> est, se;
+    for (const auto& row : rows)
+      if (std::stoi(row[0]) == g) {
+        est.push_back(std::stod(row[4]));
+        se.push_back(std::stod(row[5]));
+      }
+    expect_same(blocks[static_cast<std::size_t>(g - 1)].est, est, 1e-4, "estimate");
+    expect_same(blocks[static_cast<std::size_t>(g - 1)].se, se, 1e-3, "standard error");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HalvesCases,
+                         ::testing::Values(HalvesCase{"hs9_halves_gvf_var1", false, {21, 21}},
+                                           HalvesCase{"hs9_halves_gvf", true, {21, 24}}),
+                         [](const auto& info) { return std::string(info.param.free_variances ? "Free" : "Fixed"); });
+
+// LS in both groups: the one-group LS estimates (V1,F1 0.977984) and the LS
+// sandwich standard errors of the one group over sqrt(2): with the middle
+// matrix sum_g GroupWeight tr(Sigma dS_a Sigma dS_b) and the LS information
+// both the one group's, only the divisor N - G = 600 differs from n - 1.
+TEST_F(SeveralGroups, LeastSquaresWithItsSandwich) {
+  Result r;
+  job(twin("LS"), &r);
+  const auto blocks = technical_blocks(lines("case.tec"), {21, 21});
+  ASSERT_EQ(blocks.size(), 2u);
+  for (const auto& b : blocks) {
+    ASSERT_EQ(b.est.size(), 21u);
+    EXPECT_NE(std::find_if(b.est.begin(), b.est.end(), [](double v) { return std::fabs(v - 0.977984) < 1e-6; }),
+              b.est.end());
+    for (double want : {0.062182, 0.058114, 0.055004, 0.098503, 0.046181})
+      EXPECT_NE(std::find_if(b.se.begin(), b.se.end(), [&](double v) { return std::fabs(v - want) < 1e-6; }),
+                b.se.end())
+          << want;
+  }
+}
+
+// A variable observed in one case of group 2 under MISSING=PAIR: ERROR 14
+// names the group and the job ends normally.
+TEST_F(SeveralGroups, VariableObservedOnceInTheSecondGroup) {
+  std::istringstream data(slurp("hs9_even.dat"));
+  std::string cases, line;
+  for (int i = 0; std::getline(data, line); ++i) {
+    if (i > 0) line = line.substr(0, line.find_last_of(' ')) + " *";
+    cases += line + "\n";
+  }
+  write("hs9_odd.dat", slurp("hs9_odd.dat"));
+  write("even_v9.dat", cases);
+  std::string text = edit(slurp("hs9_halves_gvf.zav"), "'hs9_even.dat'", "'even_v9.dat'");
+  text = edit(text, "MATRIX=RAW;", "MATRIX=RAW;\n MISSING=PAIR;");
+  text = edit(text, "CASES=150; METHOD=ML; MATRIX=RAW;", "CASES=150; METHOD=ML; MATRIX=RAW;\n MISSING=PAIR;");
+  Result r;
+  const auto out = job(text, &r);
+  const int at = find_line(out, " *** ERROR *** THE SAMPLE SIZE OF ONE OR MORE VARIABLES IN GROUP   2");
+  ASSERT_GE(at, 1);
+  EXPECT_EQ(out[static_cast<std::size_t>(at) - 1], "");
+  EXPECT_EQ(out[static_cast<std::size_t>(at) + 1], std::string(15, ' ') + " IS LESS THAN 2.");
+  EXPECT_NE(r.out.find(" ... ZAV is done ..."), std::string::npos);
+}
+
+// GLS with a singular S in group 2 (V2 a copy of V1): the box names the
+// group and nothing is estimated; LS iterates.
+TEST_F(SeveralGroups, SingularMatrixOfTheSecondGroup) {
+  std::string second = slurp("hs9_cov.zav");
+  const auto begin = second.find("/MATRIX\n") + 8, end = second.find("/END");
+  std::istringstream values(second.substr(begin, end - begin));
+  std::vector<std::vector<double>> rows;
+  for (int row = 1; row <= 9; ++row) {
+    rows.emplace_back();
+    for (int k = 0; k < row; ++k) {
+      double v = 0.0;
+      values >> v;
+      rows.back().push_back(v);
+    }
+  }
+  rows[1] = {rows[0][0], rows[0][0]};
+  for (int i = 2; i < 9; ++i) rows[i][1] = rows[i][0];
+  std::string matrix;
+  for (const auto& row : rows) {
+    std::string record;
+    for (double v : row) {
+      std::ostringstream s;
+      s << ' ' << std::setprecision(10) << v;
+      if (record.size() + s.str().size() > 72) {
+        matrix += record + "\n";
+        record.clear();
+      }
+      record += s.str();
+    }
+    matrix += record + "\n";
+  }
+  second = second.substr(0, begin) + matrix + second.substr(end);
+  const auto gls = job(first_group("GLS") + edit(second, " METHOD=ML;", " METHOD=GLS;"));
+  const int at = find_line(gls, " * COVARIANCE MATRIX HAS A NON-POSITIVE DETERMINANT.  ESTIMATION IS ABORTED.  *");
+  ASSERT_GE(at, 4);
+  const std::string stars = " " + std::string(78, '*'), side = " *" + std::string(76, ' ') + "*";
+  EXPECT_EQ(gls[static_cast<std::size_t>(at) - 4], "");
+  EXPECT_EQ(gls[static_cast<std::size_t>(at) - 3], "");
+  EXPECT_EQ(gls[static_cast<std::size_t>(at) - 2], stars);
+  EXPECT_EQ(gls[static_cast<std::size_t>(at) - 1], side);
+  EXPECT_EQ(gls[static_cast<std::size_t>(at) + 1], " * THE MATRIX IS FROM GROUP  2." + std::string(47, ' ') + "*");
+  EXPECT_EQ(gls[static_cast<std::size_t>(at) + 2], side);
+  EXPECT_EQ(gls[static_cast<std::size_t>(at) + 3], stars);
+  EXPECT_LT(find_prefix(gls, "  STATISTICS FOR MULTIPLE POPULATION ANALYSIS"), 0);
+
+  const auto ls = job(first_group("LS") + edit(second, " METHOD=ML;", " METHOD=LS;"));
+  EXPECT_LT(find_prefix(ls, " * COVARIANCE MATRIX HAS A NON-POSITIVE"), 0);
+  EXPECT_GE(find_prefix(ls, "  STATISTICS FOR MULTIPLE POPULATION ANALYSIS"), 0);
+}
+
+// Error variances starting at -1 in both groups: no step can be taken.
+TEST_F(SeveralGroups, NoValidStepFromNegativeVariances) {
+  std::string text = twin();
+  for (std::size_t at = text.find("E1 TO E9 = *;"); at != std::string::npos; at = text.find("E1 TO E9 = *;", at))
+    text.replace(at, 13, "E1 TO E9 = -1*;");
+  const auto out = job(text);
+  const std::string in15(15, ' ');
+  const int at = find_line(out, " *** ERROR *** AT ITERATION   1 NO VALID STEP COULD BE CALCULATED.");
+  ASSERT_GE(at, 0);
+  ASSERT_LT(static_cast<std::size_t>(at) + 3, out.size());
+  EXPECT_EQ(out[static_cast<std::size_t>(at) + 1], in15 + "ZAV CANNOT PROCEED.  TRY DIFFERENT PARAMETER START VALUES.");
+  EXPECT_EQ(out[static_cast<std::size_t>(at) + 2], in15 + "BETTER START VALUES MAY BE GENERATED BY USING METHOD=LS");
+  EXPECT_EQ(out[static_cast<std::size_t>(at) + 3],
+            in15 + "WITH RETEST.  SEE RETEST IN THE PRINT SECTION OF THE MANUAL.");
+}
+
+}  // namespace
+}  // namespace zav::testing
