@@ -109,6 +109,16 @@ void technical_standard_errors(Run& run, InforArguments& ia);
 // phase.
 void SAVE3G(Run& run, EstimationArrays& a, std::vector<EstimationArrays>& groups);
 
+// STEIGER: the asymptotic covariance of correlations from that of the
+// covariances (Steiger and Hakstian). n variables; gamma packed over the
+// n(n+1)/2 pairs (i, j), j <= i, in packed order: in the covariances'
+// covariance, out the correlations'; R the correlations (packed order n),
+// R2 added to them when `add` (the model correlations R + R2); sd the n
+// standard deviations; work n(n+1)/2 (n(n+1)/2 + 1)/2 reals. The rows of
+// the variances become identity rows.
+void STEIGER(int n, double* gamma, const double* R, const double* R2, const double* sd, double* work,
+             bool add);
+
 // CHKPLS: checks the rules of the PLS methods on the current group's codes
 // (each V loads on exactly one F, fixed loadings, free factor covariances);
 // violations are reported with its own messages and raise NERR.

@@ -58,12 +58,12 @@ struct GroupPass {
   int nconst = 0;  // NCONST
   int nv = 0, nv2 = 0, nvobs = 0;
   int method = 3;
-  float weight = 0.0f;   // GroupWeight
-  double share = 0.0;    // (n_g - 1) / GroupDivisor, the function's weight
-  bool moment = false;   // moment form (V999 last)
-  bool constant = false; // the constant among the variables
-  EstimationArrays in;   // the driver's slices
-  EstimationArrays view; // the one-group view
+  float weight = 0.0f;    // GroupWeight
+  double share = 0.0;     // (n_g - 1) / GroupDivisor, the function's weight
+  bool moment = false;    // moment form (V999 last)
+  bool constant = false;  // the constant among the variables
+  EstimationArrays in;    // the driver's slices
+  EstimationArrays view;  // the one-group view
   std::unique_ptr<OneGroupPhase> s;
   std::vector<double> sigma, w, sigma2, cnu, binv, wn, fwork, trace, products, work, h, central_r, central_w,
       central_work;
@@ -377,8 +377,8 @@ bool pass_setup(SeveralGroupPhase& s) {
     model_sigma(run, p.g, gp.sigma.data(), run.IterationCount, false);
     double lnsigma = 0.0;
     int code = 0;
-    WSIGMA(run, 1, gp.sigma.data(), gp.in.S, p.method, run.IterationCount > 0 ? run.IterationCount : -1, lnsigma,
-           gp.w.data(), code, p.IWORK, p.FWORK, nullptr);
+    WSIGMA(run, 1, gp.sigma.data(), gp.in.S, p.method, run.IterationCount > 0 ? run.IterationCount : -1,
+           lnsigma, gp.w.data(), code, p.IWORK, p.FWORK, nullptr);
     if (p.method == 3) run.LogDetSigma[gp.g - 1] = lnsigma;
   }
   make_current(run, s.groups.front());
@@ -448,8 +448,8 @@ void ls_sandwich(SeveralGroupPhase& s) {
     CH(run, prod.data(), mid.data() + static_cast<long long>(gp.k0) * (gp.k0 + 1) / 2, gp.k0, gp.weight);
   }
   make_current(run, s.groups.front());
-  HLS(run, mid.data(), cov.data(), hinv.data(), rowv.data(), a.KD, a.LsStandardErrors, NP, static_cast<int>(NBP),
-      a.ParameterNames);
+  HLS(run, mid.data(), cov.data(), hinv.data(), rowv.data(), a.KD, a.LsStandardErrors, NP,
+      static_cast<int>(NBP), a.ParameterNames);
 }
 
 // The ML value at the LS estimates, the LS chi-square from it; the pass is
