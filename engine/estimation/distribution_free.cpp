@@ -1,12 +1,92 @@
-// The distribution-free weights: the asymptotic covariance of correlations
-// from that of the covariances (STEIGER).
+// The distribution-free weights: the quadratic form e' Gamma^-1 e of the
+// residual moments with its gradient and information (ADFSUB), and the
+// asymptotic covariance of correlations from that of the covariances
+// (STEIGER).
+#include <cmath>
 #include <utility>
+#include <vector>
 
 #include "estimation/estimation.h"
+#include "estimation/estimation_kernel.h"
+#include "numerics/numerics.h"
 
 namespace zav {
 
-void STEIGER(int n, double* gamma, const double* R, const double* R2, const double* sd, double* work, bool add) {
+void ADFSUB(Run& run, AdfArguments& x) {
+  const BWVarsRecord& b = run.BWVARS;
+  const int NV = b.NV, NV2 = b.NV2, np = b.NFREE;
+  const int kind = b.IANALY;
+  int n = constant_in_variables(kind) ? NV2 - 1 : NV2;
+  if (x.moments > 0) n = x.moments;
+  const bool M = kind == 1 || kind == 12 || (kind == 3 && run.IGROUP != 1);
+  auto G = [&](int r, int c) -> double {  // 1-based, packed symmetric
+    if (r < c) std::swap(r, c);
+    return x.gamma[static_cast<long long>(r) * (r - 1) / 2 + c - 1];
+  };
+  if (x.sweep) {
+    // Every moment is swept but the variances of a correlation structure,
+    // whose rows are identity rows (STEIGER); their diagonal becomes -1.
+    std::vector<int> ipv(static_cast<std::size_t>(n), 1);
+    if (x.correlation) {
+      const int R = n < NV2 ? NV - 1 : NV;
+      for (int i = 1; i <= R; ++i) {
+        const long long k = static_cast<long long>(i) * (i + 1) / 2;
+        ipv[static_cast<std::size_t>(k - 1)] = 0;
+        x.gamma[k * (k + 1) / 2 - 1] = -1.0;
+      }
+    }
+    std::vector<double> w(static_cast<std::size_t>(n) + 1), d(static_cast<std::size_t>(n) + 1);
+    int nleft = 0;
+    double logdet = 0.0;
+    bool neg = false, posdef = true;
+    PVTSYM(n, x.gamma, ipv.data(), w.data(), d.data(), run.TECH.TOL, nleft, logdet, neg, posdef);
+    // A weight that is singular, or not positive definite, gives no
+    // quadratic form to minimise.
+    x.failed = nleft > 0 || !posdef;
+  }
+  if (x.sweep && !x.function_mode) {
+    model_sigma(run, *x.g, x.e, x.iteration, false);
+    for (int k = 0; k < NV2; ++k) x.e[k] -= x.S[k];
+  }
+  if (x.function_mode) {
+    if (x.accumulator != nullptr) {
+      if (run.IGROUP <= 1) *x.accumulator = 0.0;
+      *x.accumulator -= 2.0 * static_cast<double>(x.o) * QFORM(x.e, x.gamma, n);
+    }
+    for (int i = 0; i < np; ++i) {
+      x.status[i] = x.status[x.status_offset + i];
+      if (x.status[i] != 50) x.status[i] = 20;
+    }
+  } else {
+    DERIV(run, *x.g, true, x.KD, x.delta, x.D, x.E, x.correlation, x.iteration >= 0, x.status, x.ld);
+  }
+  std::vector<double> work(static_cast<std::size_t>(NV) + 1);
+  if (M) MMANDS(x.e, x.S, work.data(), NV, 4);
+  const double o2 = 2.0 * static_cast<double>(x.o);
+  std::vector<double> y(static_cast<std::size_t>(n));
+  for (int i = 1; i <= np; ++i) {
+    const double* di = x.delta + static_cast<long long>(i - 1) * x.ld;
+    for (int r = 1; r <= n; ++r) {
+      double v = 0.0;
+      for (int c = 1; c <= n; ++c) v += G(r, c) * di[c - 1];
+      y[static_cast<std::size_t>(r - 1)] = v;
+    }
+    double he = 0.0;
+    for (int r = 0; r < n; ++r) he += y[static_cast<std::size_t>(r)] * x.e[r];
+    x.h[i - 1] = o2 * he;
+    if (x.no_information || x.H == nullptr) continue;
+    for (int j = 1; j <= i; ++j) {
+      const double* dj = x.delta + static_cast<long long>(j - 1) * x.ld;
+      double v = 0.0;
+      for (int r = 0; r < n; ++r) v += y[static_cast<std::size_t>(r)] * dj[r];
+      x.H[static_cast<long long>(i) * (i - 1) / 2 + static_cast<long long>(x.shift) * i + j - 1] = -o2 * v;
+    }
+  }
+  if (M) MMANDS(x.e, x.S, work.data(), NV, 2);
+}
+
+void STEIGER(int n, double* gamma, const double* R, const double* R2, const double* sd, double* work,
+             bool add) {
   if (n < 1) return;
   // Packed positions: of the pair (i, j) among the pairs, and of an element
   // of a packed matrix; both symmetric, 1-based.
@@ -45,8 +125,9 @@ void STEIGER(int n, double* gamma, const double* R, const double* R2, const doub
             v = 0.0;
           } else {
             const double rij = rho(i, j), rkl = rho(k, l);
-            v = a(i, j, k, l) + 0.5 * (0.5 * rij * rkl * (a(i, i, k, k) + a(j, j, k, k) + a(i, i, l, l) + a(j, j, l, l)) -
-                                       rij * (a(i, i, k, l) + a(j, j, k, l)) - rkl * (a(i, j, k, k) + a(i, j, l, l)));
+            v = a(i, j, k, l) +
+                0.5 * (0.5 * rij * rkl * (a(i, i, k, k) + a(j, j, k, k) + a(i, i, l, l) + a(j, j, l, l)) -
+                       rij * (a(i, i, k, l) + a(j, j, k, l)) - rkl * (a(i, j, k, k) + a(i, j, l, l)));
           }
           gamma[at(p, q)] = v;
         }

@@ -152,6 +152,40 @@ void CORGRD(Run& run, const double* e, const double* W, const double* delta, con
 // shifted by shift * i places), n parameters.
 void ELLCOR(double* H, double* g, int n, double delta, double z, const double* t, double a, int shift);
 
+// ---- Distribution-free gradient and information (distribution_free.cpp) ----
+
+// The arguments of one ADFSUB call. The moments are the NV2 elements of
+// the packed sample matrix, less the constant's own moment of a mean
+// structure, or `moments` when the caller gives more (extra moments).
+struct AdfArguments {
+  const GroupModel* g = nullptr;
+  double* delta = nullptr;  // derivatives, column k over the moments (out; in under function_mode)
+  int ld = 0;               // leading dimension of delta (>= NV2)
+  int moments = 0;          // the caller's moment count (0: as above)
+  double* e = nullptr;      // residual Sigma - S (out with `sweep` or outside function mode)
+  double* S = nullptr;      // sample moments (put back as they came)
+  std::int32_t* status = nullptr;
+  double* gamma = nullptr;  // in: Gamma; after the sweep -Gamma^-1
+  int* KD = nullptr;        // DERIV's row table
+  double* D = nullptr;      // DERIV's products (NV x N, NV x M)
+  double* E = nullptr;
+  bool sweep = false;          // sweep gamma now
+  bool correlation = false;    // correlation structure: variance moments not swept
+  bool function_mode = false;  // value and statuses only
+  bool no_information = false;
+  float o = 0.5f;                 // the group weight
+  int iteration = -1;             // to CSIGMA; not negative: DERIV marks excluded parameters
+  int status_offset = 0;          // function mode: the statuses are copied from here
+  double* accumulator = nullptr;  // function mode: + 2 o e' Gamma^-1 e (reset at group 1)
+  double* h = nullptr;            // out: -o dF/dtheta
+  double* H = nullptr;            // out: o 2 Delta' Gamma^-1 Delta, packed, row i shifted by shift i
+  int shift = 0;
+  bool failed = false;  // out: a moment could not be swept
+};
+// ADFSUB: the weight sweep, the residual and derivatives, and the gradient
+// and information of F = e' Gamma^-1 e for the current group.
+void ADFSUB(Run& run, AdfArguments& x);
+
 // ---- Fit functions (fit_functions.cpp) ----
 
 // FUNVL: F of kind 1 LS, 2 GLS/RLS, 3 ML, 4 moment weight for residual e

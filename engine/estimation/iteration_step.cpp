@@ -17,7 +17,10 @@ bool evaluate(Run& run, PassContext& p, int k, float& value) {
   if (p.evaluate_groups) return p.evaluate_groups(run, k, value);
   EstimationArrays& a = *p.a;
   run.IGROUP = 1;
-  const FunctionValue f = CFUNCT(run, p.g, a.Sigma, a.W, a.S, p.method, k, run.LogDetS[0], p.ell_a,
+  // The distribution-free function weights by the swept fourth-order
+  // moments.
+  double* weight = p.method == 4 && a.FourthMoments != nullptr ? a.FourthMoments : a.W;
+  const FunctionValue f = CFUNCT(run, p.g, a.Sigma, weight, a.S, p.method, k, run.LogDetS[0], p.ell_a,
                                  p.ell_delta, p.elliptical, p.IWORK, p.FWORK, p.ct);
   value = f.value;
   run.GroupFunctionValue[0] = f.value;

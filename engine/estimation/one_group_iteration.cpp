@@ -19,6 +19,39 @@ namespace zav {
 
 namespace {
 
+// Gradient and information of the distribution-free function
+// e' Gamma^-1 e (AGLS): the fourth-order moments are swept at the pass's
+// first turn and kept swept for the pass.
+void distribution_free_gradient(Run& run, OneGroupPhase& s, const MethodPass& mp) {
+  EstimationArrays& a = s.a;
+  const BWVarsRecord& b = run.BWVARS;
+  const std::size_t NV = static_cast<std::size_t>(b.NV), NV2 = static_cast<std::size_t>(b.NV2);
+  s.adf_delta.assign(NV2 * static_cast<std::size_t>(std::max(s.NP, 1)), 0.0);
+  s.adf_d.assign(NV * static_cast<std::size_t>(std::max(b.N, 1)), 0.0);
+  s.adf_e.assign(NV * static_cast<std::size_t>(std::max(b.M, 1)), 0.0);
+  s.adf_residual.assign(a.Sigma, a.Sigma + NV2);
+  AdfArguments x;
+  x.g = &s.p.g;
+  x.delta = s.adf_delta.data();
+  x.ld = static_cast<int>(NV2);
+  x.e = s.adf_residual.data();
+  x.S = a.S;
+  x.status = a.INN;
+  x.gamma = a.FourthMoments;
+  x.KD = a.KD;
+  x.D = s.adf_d.data();
+  x.E = s.adf_e.data();
+  x.sweep = s.adf_sweep;
+  x.correlation = s.correlation_model;
+  x.o = 0.5f;
+  x.iteration = !mp.stop && !s.independence ? run.IterationCount : -1;
+  x.h = a.GST;
+  x.H = a.H;
+  ADFSUB(run, x);
+  s.adf_sweep = false;
+  if (x.failed) s.adf_failed = true;
+}
+
 // Gradient and information of the normal-theory function. The LS and GLS
 // functions of a moment-form group are defined on the central moments (see
 // FUNVL), so their derivatives are taken in that form; ML works on the raw
@@ -28,6 +61,10 @@ void gradient_and_information(Run& run, OneGroupPhase& s, const MethodPass& mp) 
   PassContext& p = s.p;
   const int NV2 = s.NV2, NP = s.NP;
   const int method = mp.method;
+  if (method == 4) {
+    distribution_free_gradient(run, s, mp);
+    return;
+  }
   if (s.correlation_terms) {
     // The error parameters are functions of the others: their derivative
     // columns are zero and, while iterating, they are left out of the step.
@@ -214,6 +251,15 @@ IterationEnd iteration_loop(Run& run, OneGroupPhase& s, MethodPass& mp) {
     std::fill(a.H, a.H + s.NBP, 0.0);
     for (int i = 0; i < NP; ++i) a.INN[i] = 20;
     gradient_and_information(run, s, mp);
+    if (s.adf_failed) {
+      if (SHOWMSG(run, 1, 21)) {
+        report_blank(run);
+        report(run, " *** ERROR *** AGLS WEIGHT MATRIX IS SINGULAR.");
+      }
+      if (!s.skip_runs) return IterationEnd::Failed;
+      s.skip = true;
+      return IterationEnd::Converged;
+    }
     if (s.evaluation_mode == 1 && a.LsStandardErrors) ls_sandwich(run, s);
     for (int i = NP; i < NB; ++i) a.INN[i] = 30;
     MINVAL(run, s.p, run.IterationCount, mp.stop);

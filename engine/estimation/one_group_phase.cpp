@@ -77,7 +77,6 @@ const char* route_not_built(const Run& run) {
       return "RM REGRESSIONS";
   }
   if (b.CategoricalList[kMaxListVariables] > 0) return "THRESHOLDS OF CATEGORICAL VARIABLES";
-  if (b.IADF > 1 && (b.NCASES >= b.NV2 || run.ADFSIZ == 0)) return "AGLS";
   if (run.FProductCount > 0 || run.VProductCount > 0 || run.TECH.MODERA != 0)
     return "INTERACTION AND MODERATION MODELS";
   if (run.ConstraintOptimizerSwitch != 0) return "NONLINEAR CONSTRAINTS";
@@ -328,6 +327,12 @@ void phase_exit(Run& run, OneGroupPhase& s) {
       const std::size_t off = static_cast<std::size_t>(s.p_vars + NV2) * sizeof(double);
       if (NV2 > 0 && rec.size() >= off + NV2 * sizeof(double))
         std::memcpy(s.a.W, rec.data() + off, NV2 * sizeof(double));
+      // The fourth-order moments as read (the distribution-free pass
+      // sweeps them in place).
+      const std::size_t fourth = off + NV2 * sizeof(double);
+      const std::size_t bytes = static_cast<std::size_t>(s.a.FourthMomentLength) * sizeof(double);
+      if (s.a.FourthMoments && bytes > 0 && rec.size() >= fourth + bytes)
+        std::memcpy(s.a.FourthMoments, rec.data() + fourth, bytes);
     }
   }
   run.units.close(kPhaseScratchUnit, CloseStatus::Delete);
@@ -491,10 +496,37 @@ bool method_passes(Run& run, OneGroupPhase& s, int m) {
 
 // The distribution-free pass follows only where the sample allows it; with
 // a sample too small PREADF writes its box and the phase ends.
+// Its estimates are those of the quadratic form e' Gamma^-1 e of the
+// residual moments (AGLS), from the last method's estimates or, with
+// ARBADF, from the start values. The independence pass has no fourth-order
+// moments of its own: the model pass takes that model in closed form.
 void distribution_free_pass(Run& run, OneGroupPhase& s) {
   if (s.skip || run.BWVARS.IADF <= 1) return;
+  listing_switch(run) = std::abs(listing_switch(run));
+  if (s.independence) listing_switch(run) = -listing_switch(run);
   int pass = 0, lim = 0, restart = 0;
   PREADF(run, pass, s.a.CE, s.a.StartCE, s.a.Sigma, s.a.Sigma2, lim, restart);
+  if (pass != 1 || s.a.FourthMoments == nullptr || s.a.FourthMomentLength <= 0) return;
+  MethodPass mp;
+  mp.m = s.last + s.stepm;
+  mp.method = 4;
+  mp.limit = lim;
+  mp.stop = false;
+  s.adf_sweep = true;
+  s.adf_failed = false;
+  run.KanoCorrection = 0;
+  run.HeterogeneousKurtosisMode = 0;
+  s.hk_pass = false;
+  if (s.kurtosis_run) s.p.ct = nullptr;
+  full_pass_setup(run, s);
+  if (!pass_setup(run, s, mp)) return;
+  if (iteration_loop(run, s, mp) == IterationEnd::Failed) {
+    run.NERR += 1;
+    return;
+  }
+  if (s.skip) return;
+  statistics_stage(run, s, mp);
+  if (!s.independence) report_block(run, s, mp);
 }
 
 }  // namespace

@@ -271,7 +271,8 @@ double fit_indices(Run& run, OneGroupPhase& s, const MethodPass& mp) {
   bool singular_gfi = false;
   {
     CovarianceOnly view(run, s.central_means);
-    CGFI(run, mp.method, r, s_used, a.W, nullptr, run.BWVARS.NV, lns, f, false, singular_gfi,
+    CGFI(run, mp.method, r, s_used, a.W, mp.method == 4 ? a.FourthMoments : nullptr, run.BWVARS.NV, lns, f,
+         false, singular_gfi,
          [&](int family, const double* R, const double* weight, double ln_sigma, double ln_s) {
            std::vector<double> e(R, R + run.BWVARS.NV2);
            // The kurtosis terms of the last evaluation, at the estimates
@@ -314,8 +315,16 @@ void independence_closed_form(Run& run, OneGroupPhase& s, const MethodPass& mp, 
   EstimationArrays& a = s.a;
   double* r = s.scratch + s.NBP;
   for (int q = 0; q < s.NV2; ++q) r[q] = -a.Sigma[q];
+  // The distribution-free independence model: the variances that are best
+  // under the swept fourth-order moments.
+  double agls_chi = 0.0;
+  if (mp.method == 4 && a.FourthMoments) {
+    double base = 0.0;
+    const int p = s.constant_variable ? s.NV - 1 : s.NV;
+    ADFFIT(run, a.FourthMoments, a.S, p, run.BWVARS.NCASES, base, agls_chi);
+  }
   FITED(run, r, a.S, a.W, run.LogDetS[0], s.p.ell_a, s.p.ell_delta, mp.elliptical, run.IterationCount,
-        &s.p.history(2, 1), mp.method, 0.0, run.BWVARS.NCASES);
+        &s.p.history(2, 1), mp.method, agls_chi, run.BWVARS.NCASES);
   run.ModelStatistics.S(2) = chi;
 }
 

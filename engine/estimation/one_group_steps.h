@@ -74,6 +74,11 @@ struct OneGroupPhase {
   std::vector<double> central_r, central_w, central_work;
   // The constant among the variables: its own moment is no datum.
   bool constant_variable = false;
+  // The distribution-free pass: its derivative and residual slices, the
+  // sweep of the fourth-order moments at the pass's first turn, and a
+  // weight that could not be swept.
+  std::vector<double> adf_delta, adf_d, adf_e, adf_residual;
+  bool adf_sweep = false, adf_failed = false;
 };
 
 // The passes of one method m: the method code of the pass running, the

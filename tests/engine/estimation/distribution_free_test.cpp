@@ -1,12 +1,17 @@
-// The asymptotic covariance of correlations (STEIGER) against closed forms:
-// the bivariate normal, and the delta method J Gamma J' for fourth-order
-// moments of real data, J the Jacobian of r_ij = s_ij / sqrt(s_ii s_jj).
+// The distribution-free weights. ADFSUB's gradient and information against
+// central differences of F = e' Gamma^-1 e and of Sigma (Gamma inverted
+// here by Cholesky factors), its sweep of a singular Gamma, and its function
+// mode; the asymptotic covariance of correlations (STEIGER) against closed
+// forms: the bivariate normal, and the delta method J Gamma J' for
+// fourth-order moments of real data, J the Jacobian of
+// r_ij = s_ij / sqrt(s_ii s_jj).
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
 #include "estimation/estimation.h"
+#include "estimation/estimation_kernel.h"
 #include "estimation_fixture.h"
 
 namespace zav::test {
@@ -113,8 +118,181 @@ TEST(Steiger, AgreesWithTheDeltaMethodOnRealData) {
       double v = 0.0;
       for (int a = 0; a < P; ++a)
         for (int b = 0; b < P; ++b) v += J[p][a] * G[a][b] * J[q][b];
-      EXPECT_NEAR(gamma[static_cast<std::size_t>(packed(p, q))], v, 1e-12 * std::max(1.0, std::fabs(v))) << p << " " << q;
+      EXPECT_NEAR(gamma[static_cast<std::size_t>(packed(p, q))], v, 1e-12 * std::max(1.0, std::fabs(v)))
+          << p << " " << q;
     }
+}
+
+// Gamma of the first `cases` cases of hs9.dat (all nine variables): the
+// fourth-order moments about the means less the products of the
+// covariances, divisor n; packed over the 45 pairs.
+std::vector<double> hs9_gamma(int cases, std::vector<double>& S) {
+  std::ifstream in(reference_path("hs9.dat"));
+  std::vector<std::vector<double>> x;
+  for (std::string line; std::getline(in, line) && static_cast<int>(x.size()) < cases;) {
+    std::istringstream ls(line);
+    std::vector<double> v;
+    for (double d; ls >> d;) v.push_back(d);
+    if (v.size() >= 9) x.push_back(v);
+  }
+  const double N = static_cast<double>(x.size());
+  std::vector<double> m(9, 0.0);
+  for (const auto& c : x)
+    for (int i = 0; i < 9; ++i) m[i] += c[i] / N;
+  std::vector<int> pi, pj;
+  for (int i = 0; i < 9; ++i)
+    for (int j = 0; j <= i; ++j) {
+      pi.push_back(i);
+      pj.push_back(j);
+    }
+  const int P = 45;
+  std::vector<double> cov(P, 0.0);
+  S.assign(P, 0.0);
+  for (int p = 0; p < P; ++p)
+    for (const auto& c : x) {
+      const double d = (c[pi[p]] - m[pi[p]]) * (c[pj[p]] - m[pj[p]]);
+      cov[p] += d / N;
+      S[p] += d / (N - 1.0);
+    }
+  std::vector<double> G(static_cast<std::size_t>(P) * (P + 1) / 2, 0.0);
+  for (int p = 0; p < P; ++p)
+    for (int q = 0; q <= p; ++q) {
+      double v = 0.0;
+      for (const auto& c : x)
+        v += (c[pi[p]] - m[pi[p]]) * (c[pj[p]] - m[pj[p]]) * (c[pi[q]] - m[pi[q]]) * (c[pj[q]] - m[pj[q]]);
+      G[static_cast<std::size_t>(packed(p, q))] = v / N - cov[p] * cov[q];
+    }
+  return G;
+}
+
+// x' A^-1 y for packed A of order n, by Cholesky factors.
+double inverse_form(const std::vector<double>& A, const std::vector<double>& x, const std::vector<double>& y,
+                    int n) {
+  std::vector<double> L(static_cast<std::size_t>(n) * n, 0.0);
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j <= i; ++j) {
+      double v = A[static_cast<std::size_t>(packed(i, j))];
+      for (int k = 0; k < j; ++k) v -= L[i * n + k] * L[j * n + k];
+      L[i * n + j] = i == j ? std::sqrt(v) : v / L[j * n + j];
+    }
+  auto solve = [&](const std::vector<double>& b) {
+    std::vector<double> z(b);
+    for (int i = 0; i < n; ++i) {
+      for (int k = 0; k < i; ++k) z[i] -= L[i * n + k] * z[k];
+      z[i] /= L[i * n + i];
+    }
+    return z;
+  };
+  const auto zx = solve(x), zy = solve(y);
+  double v = 0.0;
+  for (int i = 0; i < n; ++i) v += zx[i] * zy[i];
+  return v;
+}
+
+struct AdfCase {
+  std::unique_ptr<PhaseFixture> fx;
+  std::vector<double> gamma, S, e, delta, d, ee, h, H;
+  AdfArguments x;
+};
+
+// The hs9 model at its default start values with Gamma of `cases` cases.
+void adf_case(AdfCase& c, int cases) {
+  ModelSpec spec = hs9_model();
+  c.fx = std::make_unique<PhaseFixture>(spec.m, spec.names);
+  c.gamma = hs9_gamma(cases, c.S);
+  c.fx->prepare(c.S, cases);
+  c.fx->start_values();
+  const int np = c.fx->np();
+  const BWVarsRecord& b = c.fx->run.BWVARS;
+  c.e.assign(45, 0.0);
+  c.delta.assign(45 * static_cast<std::size_t>(np), 0.0);
+  c.d.assign(static_cast<std::size_t>(b.NV) * b.N, 0.0);
+  c.ee.assign(static_cast<std::size_t>(b.NV) * b.M, 0.0);
+  c.h.assign(static_cast<std::size_t>(np), 0.0);
+  c.H.assign(static_cast<std::size_t>(np) * (np + 1) / 2, 0.0);
+  c.x = AdfArguments{};
+  c.x.g = &c.fx->view;
+  c.x.delta = c.delta.data();
+  c.x.ld = 45;
+  c.x.e = c.e.data();
+  c.x.S = c.fx->S.data();
+  c.x.status = c.fx->inn.data();
+  c.x.gamma = c.gamma.data();
+  c.x.KD = c.fx->kd.data();
+  c.x.D = c.d.data();
+  c.x.E = c.ee.data();
+  c.x.o = 0.5f;
+  c.x.h = c.h.data();
+  c.x.H = c.H.data();
+}
+
+// h = -o dF/dtheta and H = 2 o Delta' Gamma^-1 Delta (o = 0.5), F and Delta
+// by central differences of the model moments.
+TEST(Adfsub, GradientAndInformationAgainstCentralDifferences) {
+  AdfCase c;
+  adf_case(c, 301);
+  const std::vector<double> gamma0 = c.gamma;
+  c.x.sweep = true;
+  ADFSUB(c.fx->run, c.x);
+  ASSERT_FALSE(c.x.failed);
+  PhaseFixture& fx = *c.fx;
+  const int np = fx.np();
+  std::vector<double> sigma(45);
+  auto residual = [&]() {
+    model_sigma(fx.run, fx.view, sigma.data(), -1, false);
+    std::vector<double> r(45);
+    for (int k = 0; k < 45; ++k) r[k] = sigma[k] - fx.S[k];
+    return r;
+  };
+  std::vector<std::vector<double>> D(static_cast<std::size_t>(np));
+  for (int k = 0; k < np; ++k) {
+    const double t = fx.ce[k], step = 1e-5 * std::max(1.0, std::fabs(t));
+    fx.ce[k] = t + step;
+    const auto up = residual();
+    const double fu = inverse_form(gamma0, up, up, 45);
+    fx.ce[k] = t - step;
+    const auto down = residual();
+    const double fd = inverse_form(gamma0, down, down, 45);
+    fx.ce[k] = t;
+    const double dF = (fu - fd) / (2 * step);
+    D[k].resize(45);
+    for (int r = 0; r < 45; ++r) D[k][r] = (up[r] - down[r]) / (2 * step);
+    EXPECT_NEAR(c.h[k], -0.5 * dF, 1e-6 * std::max(1.0, std::fabs(dF))) << k;
+  }
+  for (int i = 0; i < np; ++i)
+    for (int j = 0; j <= i; ++j) {
+      const double want = inverse_form(gamma0, D[i], D[j], 45);
+      EXPECT_NEAR(c.H[static_cast<std::size_t>(i) * (i + 1) / 2 + j], want,
+                  1e-6 * std::max(1.0, std::fabs(want)))
+          << i << " " << j;
+    }
+}
+
+// Forty cases give a Gamma of rank 39 at most over 45 moments: the sweep
+// fails. Function mode then still takes the statuses from the caller's
+// offset (not from a failure flag) and makes every status but 50 free.
+TEST(Adfsub, SingularWeightAndFunctionMode) {
+  AdfCase c;
+  adf_case(c, 40);
+  c.x.sweep = true;
+  ADFSUB(c.fx->run, c.x);
+  EXPECT_TRUE(c.x.failed);
+  const int np = c.fx->np();
+  std::vector<std::int32_t>& inn = c.fx->inn;
+  const int offset = np + 1;
+  for (int i = 0; i < np; ++i) {
+    inn[i] = 99;
+    inn[offset + i] = i % 3 == 0 ? 50 : -20;
+  }
+  double accumulator = 7.0;
+  c.x.sweep = false;
+  c.x.function_mode = true;
+  c.x.status_offset = offset;
+  c.x.accumulator = &accumulator;
+  c.fx->run.IGROUP = 1;
+  ADFSUB(c.fx->run, c.x);
+  for (int i = 0; i < np; ++i) EXPECT_EQ(inn[i], i % 3 == 0 ? 50 : 20) << i;
+  EXPECT_NE(accumulator, 7.0);  // reset at group 1, then the group's term
 }
 
 }  // namespace

@@ -1,0 +1,121 @@
+// The distribution-free method (AGLS) seen from zavcalc: a saturated model
+// whose estimates and standard errors have a closed form, and the fourth-
+// order moments of too few cases.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../driver/zavcalc_fixture.h"
+#include "../reference/report_numbers.h"
+#include "printed_checks.h"
+
+namespace zav::testing {
+namespace {
+
+class DistributionFree : public Zavcalc {
+ protected:
+  std::vector<std::string> job(const std::string& text) {
+    write("hs9.dat", slurp("hs9.dat"));
+    write("m.zav", text);
+    const Result r = run({"IN=m.zav", "OUT=m.out"});
+    EXPECT_EQ(r.status, 0) << r.out;
+    return lines("m.out");
+  }
+};
+
+// V1 = E1, V2 = E2, V3 = E3 with the E variances and covariances free:
+// Sigma = Phi and Delta = I, so the AGLS estimates are S (divisor n - 1), the
+// chi-square 0, and the standard errors sqrt(gamma_kk / (n - 1)) with Gamma
+// the fourth-order moments about the means (divisor n) less the products
+// of the divisor-n covariances.
+TEST_F(DistributionFree, SaturatedModelOfThreeVariables) {
+  const std::string text =
+      "/TITLE\n closed form\n/SPECIFICATIONS\n DATA='hs9.dat'; VARIABLES=9; CASES=301; METHOD=AGLS; MATRIX=RAW;\n"
+      " ANALYSIS=COVARIANCE;\n/EQUATIONS\n V1 = E1;\n V2 = E2;\n V3 = E3;\n/VARIANCES\n E1 TO E3 = *;\n"
+      "/COVARIANCES\n E1 TO E3 = *;\n/TECHNICAL\n CONVERGENCE=0.000001;\n"
+      "/OUTPUT\n PARAMETERS; SE; LISTING; DATA='case.tec';\n/END\n";
+  const auto out = job(text);
+  const int at = find_prefix(out, "  GOODNESS OF FIT SUMMARY FOR METHOD = AGLS");
+  ASSERT_GE(at, 0);
+  const int chi = find_prefix(out, "  CHI-SQUARE =", at);
+  ASSERT_GE(chi, 0);
+  EXPECT_NEAR(numbers_of(out[static_cast<std::size_t>(chi)])[0], 0.0, 1e-3);
+
+  std::istringstream data(slurp("hs9.dat"));
+  std::vector<std::vector<double>> x;
+  for (std::string line; std::getline(data, line);) {
+    std::istringstream f(line);
+    std::vector<double> v;
+    for (double d; f >> d;) v.push_back(d);
+    if (v.size() >= 3) x.push_back({v[0], v[1], v[2]});
+  }
+  const double n = static_cast<double>(x.size());
+  ASSERT_EQ(n, 301.0);
+  double m[3] = {0, 0, 0};
+  for (const auto& c : x)
+    for (int i = 0; i < 3; ++i) m[i] += c[i] / n;
+  // Parameter order: the packed E variances and covariances (1,1), (2,1),
+  // (2,2), (3,1), (3,2), (3,3).
+  const int pi[6] = {0, 1, 1, 2, 2, 2}, pj[6] = {0, 0, 1, 0, 1, 2};
+  std::vector<double> est, se;
+  for (int p = 0; p < 6; ++p) {
+    double s = 0.0, q = 0.0;
+    for (const auto& c : x) {
+      const double d = (c[pi[p]] - m[pi[p]]) * (c[pj[p]] - m[pj[p]]);
+      s += d;
+      q += d * d;
+    }
+    est.push_back(s / (n - 1.0));
+    const double cov = s / n;
+    se.push_back(std::sqrt((q / n - cov * cov) / (n - 1.0)));
+  }
+  const auto tec = lines("case.tec");
+  int block = -1;
+  for (int k = find_prefix(tec, "ANALYSIS USING METHOD"); k >= 0; k = find_prefix(tec, "ANALYSIS USING METHOD", k + 1))
+    block = k;  // the AGLS block comes last
+  ASSERT_GE(block, 0);
+  std::vector<double> values;
+  for (std::size_t i = static_cast<std::size_t>(block) + 1; i < tec.size(); ++i) {
+    if (tec[i].find('D') == std::string::npos) continue;
+    std::string line = tec[i];
+    std::replace(line.begin(), line.end(), 'D', 'E');
+    for (double v : numbers_of(line)) values.push_back(v);
+  }
+  ASSERT_GE(values.size(), 12u);
+  for (int p = 0; p < 6; ++p) {
+    EXPECT_NEAR(values[static_cast<std::size_t>(p)], est[static_cast<std::size_t>(p)], 1e-6) << p;
+    EXPECT_NEAR(values[static_cast<std::size_t>(6 + p)], se[static_cast<std::size_t>(p)], 1e-6) << p;
+  }
+}
+
+// Forty cases, 45 moments: the fourth-order moments are singular. With
+// LI=NO the pass is not refused for its sample size; after the ML report
+// the AGLS pass stops at its weight matrix and the job ends.
+TEST_F(DistributionFree, SingularWeightOfFortyCases) {
+  std::istringstream data(slurp("hs9.dat"));
+  std::string cases, line;
+  for (int i = 0; i < 40 && std::getline(data, line); ++i) cases += line + "\n";
+  write("h40.dat", cases);
+  std::string text = edit(slurp("hs9_cfa.zav"), "'hs9.dat'", "'h40.dat'");
+  text = edit(text, "CASES=301; METHOD=ML;", "CASES=40; METHOD=ML,AGLS;");
+  text = edit(text, "CONVERGENCE=0.000001;", "CONVERGENCE=0.000001; LI=NO;");
+  write("m.zav", text);
+  const Result r = run({"IN=m.zav", "OUT=m.out"});
+  EXPECT_EQ(r.status, 0);
+  const auto out = lines("m.out");
+  EXPECT_LT(find_prefix(out, "               *     ARBITRARY DISTRIBUTION THEORY ESTIMATION ABORTED."), 0);
+  const int ml = find_prefix(out, "  GOODNESS OF FIT SUMMARY FOR METHOD = ML");
+  const int at = find_line(out, " *** ERROR *** AGLS WEIGHT MATRIX IS SINGULAR.");
+  ASSERT_GE(ml, 0);
+  ASSERT_GT(at, ml);
+  EXPECT_EQ(out[static_cast<std::size_t>(at) - 1], "");
+  EXPECT_LT(find_prefix(out, "  GOODNESS OF FIT SUMMARY FOR METHOD = AGLS"), 0);
+  EXPECT_NE(r.out.find(" ... ZAV is done ..."), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zav::testing
