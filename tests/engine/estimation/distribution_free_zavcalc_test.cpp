@@ -34,7 +34,8 @@ class DistributionFree : public Zavcalc {
 // of the divisor-n covariances.
 TEST_F(DistributionFree, SaturatedModelOfThreeVariables) {
   const std::string text =
-      "/TITLE\n closed form\n/SPECIFICATIONS\n DATA='hs9.dat'; VARIABLES=9; CASES=301; METHOD=AGLS; MATRIX=RAW;\n"
+      "/TITLE\n closed form\n/SPECIFICATIONS\n DATA='hs9.dat'; VARIABLES=9; CASES=301; METHOD=AGLS; "
+      "MATRIX=RAW;\n"
       " ANALYSIS=COVARIANCE;\n/EQUATIONS\n V1 = E1;\n V2 = E2;\n V3 = E3;\n/VARIANCES\n E1 TO E3 = *;\n"
       "/COVARIANCES\n E1 TO E3 = *;\n/TECHNICAL\n CONVERGENCE=0.000001;\n"
       "/OUTPUT\n PARAMETERS; SE; LISTING; DATA='case.tec';\n/END\n";
@@ -75,7 +76,8 @@ TEST_F(DistributionFree, SaturatedModelOfThreeVariables) {
   }
   const auto tec = lines("case.tec");
   int block = -1;
-  for (int k = find_prefix(tec, "ANALYSIS USING METHOD"); k >= 0; k = find_prefix(tec, "ANALYSIS USING METHOD", k + 1))
+  for (int k = find_prefix(tec, "ANALYSIS USING METHOD"); k >= 0;
+       k = find_prefix(tec, "ANALYSIS USING METHOD", k + 1))
     block = k;  // the AGLS block comes last
   ASSERT_GE(block, 0);
   std::vector<double> values;
