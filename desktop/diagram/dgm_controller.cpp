@@ -17,6 +17,7 @@ constexpr int kMsgCannotCreateConstant = 11208;
 constexpr int kMsgDependentCorrelates = 11209;
 constexpr int kMsgConstantDependent = 11210;
 constexpr int kMsgCompleteBothEnds = 11244;
+constexpr int kMsgFlipMixture = 11245;
 constexpr int kConstantNumber = 999;
 
 bool is_path_type(int t) { return t == 0 || t == 2; }
@@ -66,7 +67,9 @@ void CZAVDgmControler::Redraw() const {
 bool CZAVDgmControler::IsCommand(int id) const {
   return (id >= ID_TOOL_PATHS_TO_ONE && id <= ID_TOOL_FACTOR_STRUCTURE) || id == ID_TOOL_PATH ||
          id == ID_TOOL_COVARIANCE || id == ID_TOOL_SELECT || id == ID_EDIT_CLEAR || id == ID_EDIT_CUT ||
-         id == ID_EDIT_DESELECT_ALL;
+         id == ID_EDIT_DESELECT_ALL || (id >= ID_SELECT_ALL_OBJECTS && id <= ID_SELECT_ALL_DISTURBANCES) ||
+         id == ID_EDIT_HORIZONTAL_FLIP || id == ID_EDIT_COPY || id == ID_EDIT_ROTATE || id == ID_EDIT_GROUP ||
+         id == ID_EDIT_UNGROUP;
 }
 
 bool CZAVDgmControler::OnCommand(int id) {
@@ -114,11 +117,200 @@ bool CZAVDgmControler::OnCommand(int id) {
       return true;
     case ID_EDIT_DESELECT_ALL:
       m_selection.clear();
+      SetState(kStateIdle);
       Redraw();
       return true;
+    case ID_EDIT_ROTATE:
+      OnEditRotate();
+      return true;
+    case ID_EDIT_COPY:
+      CopySelection();
+      return true;
+    case ID_EDIT_HORIZONTAL_FLIP:
+      OnEditHorizontalFlip();
+      return true;
+    case ID_EDIT_GROUP:
+      GroupSelection();
+      return true;
+    case ID_EDIT_UNGROUP:
+      UngroupSelection();
+      return true;
     default:
-      return false;
+      break;
   }
+  if (id >= ID_SELECT_ALL_OBJECTS && id <= ID_SELECT_ALL_DISTURBANCES) {
+    SelectWhere(id);
+    return true;
+  }
+  return false;
+}
+
+void CZAVDgmControler::SelectWhere(int id) {
+  CODModel& m = Model();
+  for (int i = 0; i < m.ComponentCount(); ++i) {
+    CODComponent* c = m.Component(i);
+    auto* s = dynamic_cast<CZAVDgmSym*>(c);
+    auto* l = dynamic_cast<CODLinkComponent*>(c);
+    const int kind = s ? s->GetKind() : -1;
+    bool take = false;
+    switch (id) {
+      case ID_SELECT_ALL_OBJECTS:
+        take = true;
+        break;
+      case ID_SELECT_ALL_PATHS:
+        take = l != nullptr;
+        break;
+      case ID_SELECT_ALL_VARIABLES:
+        take = s != nullptr;
+        break;
+      case ID_SELECT_ALL_FACTORS:
+        take = kind == 1;
+        break;
+      case ID_SELECT_ALL_MEASURED:
+        take = kind == 0;
+        break;
+      case ID_SELECT_ALL_ERRORS:
+        take = kind == 2;
+        break;
+      case ID_SELECT_ALL_DISTURBANCES:
+        take = kind == 3;
+        break;
+      case ID_SELECT_FREE_PATHS:
+        take = l && l->GetLinkSpec() && l->GetLinkSpec()->GetFree() != 0;
+        break;
+      case ID_SELECT_FIXED_PATHS:
+        take = l && l->GetLinkSpec() && l->GetLinkSpec()->GetFree() == 0;
+        break;
+      default:
+        break;
+    }
+    if (take && std::find(m_selection.begin(), m_selection.end(), c) == m_selection.end())
+      m_selection.push_back(c);
+  }
+  SetState(kStateIdle);
+  Redraw();
+}
+
+namespace {
+
+// The united bounds of components.
+CODRect bounds_of(const std::vector<CODComponent*>& set) {
+  CODRect r;
+  bool first = true;
+  for (CODComponent* c : set) {
+    r = first ? c->GetBounds() : r.United(c->GetBounds());
+    first = false;
+  }
+  return r;
+}
+
+// Moves every symbol of `c` (a group's members included) so that its
+// centre goes where `map` sends it; sizes swap when `swap` (a quarter
+// turn). Texts move but are never turned or mirrored.
+void place_symbols(CODComponent* c, const CODTransform& map, bool swap, int turn) {
+  if (auto* s = dynamic_cast<CODSymbolComponent*>(c)) {
+    const CODRect b = s->GetBounds();
+    const CODPoint centre = map.Map(b.Center());
+    const int w = swap ? b.Height() : b.Width();
+    const int h = swap ? b.Width() : b.Height();
+    s->SetBounds({centre.x - w / 2, centre.y - h / 2, centre.x - w / 2 + w, centre.y - h / 2 + h});
+    if (turn) s->SetRotation(s->GetRotation() + turn);
+    return;
+  }
+  if (auto* t = dynamic_cast<CODTextComponent*>(c)) {
+    t->MoveCenterTo(map.Map(t->GetBounds().Center()));
+    return;
+  }
+  if (auto* l = dynamic_cast<CODLinkComponent*>(c)) {
+    std::vector<CODPoint> pts = l->GetPoints();
+    for (CODPoint& p : pts) p = map.Map(p);
+    l->SetPoints(std::move(pts));
+    l->FollowPorts();
+    return;
+  }
+  for (int k = 0; k < c->ChildCount(); ++k) place_symbols(c->Child(k), map, swap, turn);
+  if (auto* g = dynamic_cast<CODGroupComponent*>(c)) g->UpdateBounds();
+}
+
+int clamped_size(std::int32_t DiagrammerPreferences::*field) {
+  if (!thePreferences || !thePreferences->diagrammer) return 0;
+  return std::clamp<std::int32_t>(thePreferences->diagrammer.get()->*field, 0, 15);
+}
+
+}  // namespace
+
+void CZAVDgmControler::OnEditRotate() {
+  if (m_selection.empty()) return;
+  Model().BeginEdit();
+  const CODTransform turn = CODTransform::QuarterTurn(bounds_of(m_selection).Center());
+  for (CODComponent* c : m_selection) place_symbols(c, turn, true, 900);
+  for (CODComponent* c : m_selection)
+    if (auto* l = dynamic_cast<CODLinkComponent*>(c)) l->FollowPorts();
+  Redraw();
+}
+
+void CZAVDgmControler::OnEditHorizontalFlip() {
+  if (m_selection.empty()) return;
+  for (CODComponent* c : m_selection)
+    if (c->GetType() != "Group") {
+      message_box(kMsgFlipMixture);
+      return;
+    }
+  Model().BeginEdit();
+  const CODTransform mirror = CODTransform::MirrorX(bounds_of(m_selection).Center());
+  for (CODComponent* c : m_selection) place_symbols(c, mirror, false, 0);
+  Redraw();
+}
+
+void CZAVDgmControler::EnlargeCanvas(int n) {
+  CODPageSettings page = Model().GetPageSettings();
+  page.canvasWidth = static_cast<std::int32_t>(static_cast<float>(page.canvasWidth) * static_cast<float>(n));
+  page.canvasHeight =
+      static_cast<std::int32_t>(static_cast<float>(page.canvasHeight) * (0.75f * static_cast<float>(n)));
+  Model().SetPageSettings(page);
+}
+
+void CZAVDgmControler::GroupSelection() {
+  std::vector<CODComponent*> top;
+  for (CODComponent* c : m_selection)
+    if (Model().IndexOf(c) >= 0) top.push_back(c);
+  if (top.size() < 2) return;
+  Model().BeginEdit();
+  auto group = std::make_unique<CODGroupComponent>();
+  for (CODComponent* c : top) group->AddChild(Model().Take(c));
+  m_selection = {Model().Add(std::move(group))};
+  Redraw();
+}
+
+void CZAVDgmControler::UngroupSelection() {
+  std::vector<CODComponent*> members;
+  bool edited = false;
+  for (CODComponent* c : m_selection) {
+    auto* g = dynamic_cast<CODGroupComponent*>(c);
+    if (!g || Model().IndexOf(g) < 0) continue;
+    if (!edited) Model().BeginEdit();
+    edited = true;
+    while (g->ChildCount() > 0) members.push_back(Model().Add(g->TakeChild(g->Child(0))));
+    Model().Remove(g);
+  }
+  if (edited) m_selection = members;
+  Redraw();
+}
+
+int CZAVDgmControler::VariableWidth() const {
+  return 10 * clamped_size(&DiagrammerPreferences::variableWidth) + 20;
+}
+int CZAVDgmControler::VariableHeight() const {
+  return 10 * clamped_size(&DiagrammerPreferences::variableHeight) + 20;
+}
+int CZAVDgmControler::FactorWidth() const {
+  return 10 * clamped_size(&DiagrammerPreferences::factorWidth) + 20;
+}
+int CZAVDgmControler::IndicatorGap() const {
+  return 5 * clamped_size(&DiagrammerPreferences::horizontalSpace) + 10;
+}
+int CZAVDgmControler::FactorIndicatorDistance() const {
+  return 10 * clamped_size(&DiagrammerPreferences::horizontalSpace) + 40;
 }
 
 void CZAVDgmControler::StartLinkTool(int id) {
@@ -266,7 +458,28 @@ void CZAVDgmControler::OnLButtonDblClk(int flags, CODPoint window) {
   if (m_nState == kStateLinkDrawing || m_nState == kStateLinkReady) {
     if (m_nState == kStateLinkReady) m_trackPoints.clear();
     FinishLink(flags, p);
+    return;
   }
+  if (m_nState != kStateIdle || !(flags & MK_SHIFT)) return;
+  // Shift: only the clicked variable, its links and their other ends are
+  // shown; on empty space everything is shown again.
+  std::vector<CZAVDgmSym*> symbols;
+  CODModel& m = Model();
+  for (int i = 0; i < m.ComponentCount(); ++i) all_symbols(m.Component(i), symbols);
+  CZAVDgmSym* hit = nullptr;
+  for (CZAVDgmSym* s : symbols)
+    if (s->GetBounds().Contains(p)) hit = s;
+  std::vector<CODLinkComponent*> links;
+  for (int i = 0; i < m.ComponentCount(); ++i)
+    if (auto* l = dynamic_cast<CODLinkComponent*>(m.Component(i))) links.push_back(l);
+  for (CZAVDgmSym* s : symbols) s->SetVisible(!hit || s == hit);
+  for (CODLinkComponent* l : links) {
+    const bool touches = hit && (l->GetTailSymbol() == hit || l->GetHeadSymbol() == hit);
+    l->SetVisible(!hit || touches);
+    if (touches)
+      if (CODSymbolComponent* other = l->GetOtherSymbol(hit)) other->SetVisible(true);
+  }
+  Redraw();
 }
 
 void CZAVDgmControler::OnLButtonUp(int flags, CODPoint window) {
@@ -528,6 +741,8 @@ void CZAVDgmControler::DeleteSelection() {
       for (CODLinkComponent* l : sym->links()) add(l);
 
   Model().BeginEdit();
+  m_selection = set;
+  CopySelection();
   // Links first, then the rest, so no symbol outlives a link it still names.
   std::stable_partition(set.begin(), set.end(),
                         [](CODComponent* c) { return dynamic_cast<CODLinkComponent*>(c); });
@@ -557,4 +772,51 @@ void CZAVDgmControler::RefreshIndependentVariables() {
     s->Spec()->SetDependentFlag(0);
     s->SetShapeColor(dgm_preference_colour(s->Spec()->GetVarianceMode() == 3 ? 11 : 10));
   }
+}
+
+std::vector<std::uint8_t>& CZAVDgmControler::Clipboard() {
+  static std::vector<std::uint8_t> bytes;
+  return bytes;
+}
+
+void CZAVDgmControler::CopySelection() {
+  // A copy of the whole model, then everything but the selection's top-level
+  // components (and links that would lose an end) taken out of it.
+  std::vector<bool> keep(static_cast<std::size_t>(Model().ComponentCount()), false);
+  bool any = false;
+  for (CODComponent* c : m_selection) {
+    const int i = Model().IndexOf(c);
+    if (i >= 0) keep[static_cast<std::size_t>(i)] = any = true;
+  }
+  if (!any) return;
+  CODModel copy;
+  copy.Restore(Model().Snapshot());
+  std::vector<CODComponent*> drop;
+  for (int i = 0; i < copy.ComponentCount(); ++i)
+    if (!keep[static_cast<std::size_t>(i)]) drop.push_back(copy.Component(i));
+  const auto dropped = [&drop](const CODComponent* c) {
+    for (const CODComponent* x = c; x; x = x->GetParent())
+      if (std::find(drop.begin(), drop.end(), x) != drop.end()) return true;
+    return false;
+  };
+  for (int i = 0; i < copy.ComponentCount(); ++i)
+    if (auto* l = dynamic_cast<CODLinkComponent*>(copy.Component(i)))
+      if (!l->GetTailSymbol() || !l->GetHeadSymbol() || dropped(l->GetTailSymbol()) ||
+          dropped(l->GetHeadSymbol()))
+        if (std::find(drop.begin(), drop.end(), l) == drop.end()) drop.push_back(l);
+  std::stable_partition(drop.begin(), drop.end(),
+                        [](CODComponent* c) { return dynamic_cast<CODLinkComponent*>(c); });
+  for (CODComponent* c : drop) copy.Take(c);
+  Clipboard() = copy.Snapshot();
+}
+
+bool CZAVDgmControler::Paste() {
+  if (Model().ComponentCount() > 0 || Clipboard().empty()) return false;
+  const CODPageSettings page = Model().GetPageSettings();
+  Model().BeginEdit();
+  Model().Restore(Clipboard());
+  Model().SetPageSettings(page);
+  Model().SetModified(true);
+  Redraw();
+  return true;
 }

@@ -39,7 +39,21 @@ enum DgmToolCommand : int {
   ID_TOOL_TEXT = 44526,
   ID_EDIT_CLEAR = 57632,
   ID_EDIT_CUT = 57635,
+  ID_EDIT_COPY = 57634,
   ID_EDIT_DESELECT_ALL = 32924,
+  ID_SELECT_ALL_OBJECTS = 32929,
+  ID_SELECT_ALL_PATHS = 32930,
+  ID_SELECT_ALL_VARIABLES = 32931,
+  ID_SELECT_FREE_PATHS = 32932,
+  ID_SELECT_FIXED_PATHS = 32933,
+  ID_SELECT_ALL_FACTORS = 32934,
+  ID_SELECT_ALL_MEASURED = 32935,
+  ID_SELECT_ALL_ERRORS = 32936,
+  ID_SELECT_ALL_DISTURBANCES = 32937,
+  ID_EDIT_HORIZONTAL_FLIP = 32958,
+  ID_EDIT_ROTATE = 32962,
+  ID_EDIT_GROUP = 44532,
+  ID_EDIT_UNGROUP = 44533,
 };
 
 enum DgmState : int {
@@ -120,6 +134,30 @@ class CZAVDgmControler {
   void Select(const std::vector<CODComponent*>& components) { m_selection = components; }
   void DeleteSelection();
   void RefreshIndependentVariables();
+  // The diagram clipboard (the kit's own format): the selection's
+  // components and the links with both ends among them.
+  void CopySelection();
+  // Into an empty diagram only; false when the diagram holds components or
+  // the clipboard is empty.
+  bool Paste();
+  static std::vector<std::uint8_t>& Clipboard();
+
+  // Arranging: a quarter turn clockwise about the selection's centre; a
+  // mirror of the selected groups about their united centre (11245 when
+  // anything else is selected); the canvas n times wider, 0.75 n higher.
+  void OnEditRotate();
+  void OnEditHorizontalFlip();
+  void EnlargeCanvas(int n);
+  void GroupSelection();
+  void UngroupSelection();
+
+  // Layout metrics of the builders from the preferences' object sizes
+  // (each setting taken within 0-15).
+  int VariableWidth() const;
+  int VariableHeight() const;
+  int FactorWidth() const;
+  int IndicatorGap() const;
+  int FactorIndicatorDistance() const;
 
   // The text a new fixed straight path takes; "1.0" once a controller exists.
   static std::string& CurrentStartValueText();
@@ -141,6 +179,7 @@ class CZAVDgmControler {
   CZAVDgmSym* NewSymbol(int templateId);
   void InsertPendingSymbol(std::unique_ptr<CZAVDgmSym> sym, CODPoint window);
   CZAVDgmSym* AddResidualOf(CZAVDgmSym* x, int templateId);
+  void SelectWhere(int id);
 
   CZAVDgmDoc* m_doc;
   int m_nState = kStateIdle;

@@ -477,7 +477,12 @@ void CZAVDgmView::RegisterCommands() {
       },
       [this](CCmdUI& ui) { ui.SetCheck(m_viewport->GetController()->m_bShowRuler != 0); });
   on_command(ID_EDIT_PASTE_GUARDED, [this](int) {
-    if (GetDocument()->GetModel()->ComponentCount() > 0) message_box(kMsgPasteNotEmpty);
+    if (GetDocument()->GetModel()->ComponentCount() > 0) {
+      message_box(kMsgPasteNotEmpty);
+      return;
+    }
+    m_viewport->GetController()->Paste();
+    m_viewport->Rebuild();
   });
   on_command(ID_FILE_SAVE_AS, [this](int) { GetDocument()->SaveAs(); });
   on_command(

@@ -272,3 +272,125 @@ TEST_F(ControllerTest, OnlyPathsKeepAVariableDependent) {
   EXPECT_EQ(v6->Spec()->GetDependentFlag(), 0);
   EXPECT_EQ(v6->GetFillColor(), kFreeVariance);
 }
+
+TEST_F(ControllerTest, SelectionCommandsTakeTopLevelComponentsOfOneSort) {
+  CZAVDgmSym* f1 = place(model(), kTemplateF, 100, 300);
+  CZAVDgmSym* v1 = place(model(), kTemplateV, 400, 200);
+  CZAVDgmSym* v2 = place(model(), kTemplateV, 400, 400);
+  ctl_->CreateLink(f1, v1, 0, 0, 8, 8);
+  ctl_->CreateLink(f1, v2, 0, 1, 8, 8);
+  ctl_->AddResidual(v1);
+  ctl_->AddResidual(v2);
+  ctl_->OnCommand(ID_TOOL_VARIABLE);
+  ctl_->OnCommand(ID_SELECT_ALL_ERRORS);
+  EXPECT_EQ(ctl_->GetState(), kStateIdle);
+  EXPECT_EQ(ctl_->GetSelection(), (std::vector<CODComponent*>{find("E1"), find("E2")}));
+  ctl_->OnCommand(ID_EDIT_DESELECT_ALL);
+  ctl_->OnCommand(ID_SELECT_FIXED_PATHS);
+  ASSERT_EQ(ctl_->GetSelection().size(), 3u);  // (V1,F1) and the two error paths
+  for (CODComponent* c : ctl_->GetSelection()) EXPECT_EQ(c->GetLinkSpec()->GetFree(), 0);
+  ctl_->OnCommand(ID_EDIT_DESELECT_ALL);
+  ctl_->OnCommand(ID_SELECT_ALL_OBJECTS);
+  ctl_->OnCommand(ID_EDIT_GROUP);
+  ctl_->OnCommand(ID_EDIT_DESELECT_ALL);
+  ctl_->OnCommand(ID_SELECT_ALL_MEASURED);
+  EXPECT_TRUE(ctl_->GetSelection().empty());
+  ctl_->OnCommand(ID_SELECT_ALL_OBJECTS);
+  ASSERT_EQ(ctl_->GetSelection().size(), 1u);
+  EXPECT_EQ(ctl_->GetSelection()[0]->GetType(), "Group");
+}
+
+TEST_F(ControllerTest, RotateFlipAndCanvas) {
+  CZAVDgmSym* v = place(model(), kTemplateV, 154, 230);  // position (100,200), 108 by 60
+  ctl_->Select({v});
+  ctl_->OnCommand(ID_EDIT_ROTATE);
+  EXPECT_EQ(v->GetPosition(), (CODPoint{124, 176}));
+  EXPECT_EQ(v->GetSize(), (CODSize{60, 108}));
+  for (int k = 0; k < 3; ++k) ctl_->OnCommand(ID_EDIT_ROTATE);
+  EXPECT_EQ(v->GetPosition(), (CODPoint{100, 200}));
+  EXPECT_EQ(v->GetSize(), (CODSize{108, 60}));
+  EXPECT_EQ(v->GetRotation(), 0);
+
+  const std::string out = messages_of([&] { ctl_->OnCommand(ID_EDIT_HORIZONTAL_FLIP); });
+  EXPECT_EQ(
+      out,
+      "MSG 11245: You try to flip mixture of grouped and ungrouped diagrams.  Please group the ungrouped "
+      "diagram and leave the grouped ones untouched.\n");
+  EXPECT_EQ(v->GetPosition(), (CODPoint{100, 200}));
+
+  CZAVDgmSym* v2 = place(model(), kTemplateV, 354, 230);  // position (300,200)
+  ctl_->Select({v, v2});
+  ctl_->OnCommand(ID_EDIT_GROUP);
+  ctl_->OnCommand(ID_EDIT_HORIZONTAL_FLIP);
+  EXPECT_EQ(v->GetPosition(), (CODPoint{300, 200}));
+  EXPECT_EQ(v2->GetPosition(), (CODPoint{100, 200}));
+  EXPECT_EQ(v->GetLabelText()->GetText(), "V1");
+  ctl_->Select({});
+  const auto before = model().Snapshot();
+  ctl_->OnCommand(ID_EDIT_HORIZONTAL_FLIP);
+  EXPECT_EQ(model().Snapshot(), before);
+
+  const CODSize canvas = model().GetSize();
+  ctl_->EnlargeCanvas(2);
+  EXPECT_EQ(model().GetSize(), (CODSize{canvas.cx * 2, canvas.cy * 3 / 2}));
+}
+
+TEST(LayoutMetrics, FromThePreferenceSettings) {
+  PreferencesP prefs;
+  CZAVDgmDoc doc;
+  CZAVDgmControler ctl(&doc);
+  struct Case {
+    int setting;
+    int size, gap, distance;
+  };
+  const Case cases[] = {{0, 20, 10, 40}, {15, 170, 85, 190}, {16, 170, 85, 190}, {-3, 20, 10, 40}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.setting);
+    DiagrammerPreferences& d = *thePreferences->diagrammer;
+    d.variableWidth = d.variableHeight = d.factorWidth = d.horizontalSpace = c.setting;
+    EXPECT_EQ(ctl.VariableWidth(), c.size);
+    EXPECT_EQ(ctl.VariableHeight(), c.size);
+    EXPECT_EQ(ctl.FactorWidth(), c.size);
+    EXPECT_EQ(ctl.IndicatorGap(), c.gap);
+    EXPECT_EQ(ctl.FactorIndicatorDistance(), c.distance);
+  }
+}
+
+TEST_F(ControllerTest, ShiftDoubleClickShowsOneVariableAndItsNeighbours) {
+  CZAVDgmSym* f1 = place(model(), kTemplateF, 100, 300);
+  CZAVDgmSym* v1 = place(model(), kTemplateV, 400, 200);
+  CZAVDgmSym* v2 = place(model(), kTemplateV, 400, 400);
+  CZAVDgmSym* v3 = place(model(), kTemplateV, 700, 400);
+  CODLinkComponent* a = ctl_->CreateLink(f1, v1, 0, 1, 8, 8);
+  CODLinkComponent* b = ctl_->CreateLink(f1, v2, 0, 1, 8, 8);
+  CODLinkComponent* c = ctl_->CreateLink(v3, v1, 1, 1, 8, 8);
+  ctl_->OnLButtonDblClk(MK_LBUTTON | MK_SHIFT, v2->GetBounds().Center());
+  EXPECT_TRUE(v2->IsVisible() && f1->IsVisible() && b->IsVisible());
+  EXPECT_FALSE(v1->IsVisible() || v3->IsVisible() || a->IsVisible() || c->IsVisible());
+  ctl_->OnLButtonDblClk(MK_LBUTTON | MK_SHIFT, {900, 900});
+  EXPECT_TRUE(v1->IsVisible() && v3->IsVisible() && a->IsVisible() && c->IsVisible());
+}
+
+TEST_F(ControllerTest, DeletedComponentsGoToTheClipboardAndPasteBack) {
+  CZAVDgmSym* f1 = place(model(), kTemplateF, 100, 300);
+  CZAVDgmSym* v1 = place(model(), kTemplateV, 400, 300);
+  draw(ID_TOOL_PATH, f1, v1);  // (V1,F1), E1 and (V1,E1)
+  ctl_->OnCommand(ID_TOOL_SELECT);
+  ctl_->Select({find("V1")});
+  ctl_->OnCommand(ID_EDIT_CUT);
+  ASSERT_EQ(model().ComponentCount(), 1);  // F1
+  CZAVDgmDoc other;
+  ASSERT_TRUE(other.OnNewDocument());
+  CZAVDgmControler paster(&other);
+  ASSERT_TRUE(paster.Paste());
+  CODModel& m = *other.GetModel();
+  ASSERT_EQ(m.ComponentCount(), 3);  // V1, E1 and (V1,E1); (V1,F1) lost its tail
+  EXPECT_NE(paster.FindVariableByCode("V1"), nullptr);
+  EXPECT_NE(paster.FindVariableByCode("E1"), nullptr);
+  auto* l = dynamic_cast<CODLinkComponent*>(m.Component(2));
+  ASSERT_TRUE(l);
+  EXPECT_EQ(l->GetLinkSpec()->GetName(), "(V1,E1)");
+  EXPECT_EQ(l->GetHeadSymbol(), paster.FindVariableByCode("V1"));
+  EXPECT_EQ(paster.FindVariableByCode("V1")->Spec()->GetDependentFlag(), 1);
+  EXPECT_FALSE(paster.Paste());  // not into a diagram that holds components
+}
