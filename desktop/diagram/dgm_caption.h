@@ -15,3 +15,16 @@ inline constexpr const char* kDiagramTitleName = "ZAVDiagramTitle";
 // first nf); a backslash no keyword follows is dropped. `title` is fname.
 std::string ExpandDiagramTitle(const DgmSettingsRecord& record, const std::string& templ,
                                const std::string& title);
+
+class CODModel;
+class CODTextComponent;
+class CZAVDgmDoc;
+class CZAVDgmControler;
+struct CODPoint;
+
+// The text component of that name: top level, or one level inside.
+CODTextComponent* FindDiagramTitle(CODModel& model, const std::string& name);
+// Shows the caption of the document's template (the default when empty) at
+// the window point `at` when there is none yet, else gives the existing one
+// its text; a ';' after the first character makes several lines.
+void RefreshDiagramTitle(CZAVDgmDoc& doc, CZAVDgmControler& controller, CODPoint at);

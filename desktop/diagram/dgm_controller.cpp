@@ -820,3 +820,19 @@ bool CZAVDgmControler::Paste() {
   Redraw();
   return true;
 }
+
+CODTextComponent* CZAVDgmControler::AddDiagramTitle(const std::string& text, CODPoint window) {
+  const CODPoint p = ToLogical(window);
+  auto title = std::make_unique<CODTextComponent>();
+  title->SetFontName("Times New Roman");
+  title->SetFontSize(10);
+  title->SetText(text);
+  title->SetBounds({p.x, p.y, p.x, p.y});
+  title->SizeToText(8);
+  title->MoveCenterTo(p);
+  title->SetName("ZAVDiagramTitle");
+  Model().BeginEdit();
+  auto* added = static_cast<CODTextComponent*>(Model().Add(std::move(title)));
+  Redraw();
+  return added;
+}

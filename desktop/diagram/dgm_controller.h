@@ -148,6 +148,8 @@ class CZAVDgmControler {
   void OnEditRotate();
   void OnEditHorizontalFlip();
   void EnlargeCanvas(int n);
+  // A new text named "ZAVDiagramTitle" with `text`, centred at the window point.
+  CODTextComponent* AddDiagramTitle(const std::string& text, CODPoint window);
   void GroupSelection();
   void UngroupSelection();
 

@@ -1,23 +1,32 @@
 #include "diagram/dgm_view.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFontMetrics>
 #include <QGraphicsItem>
 #include <QGraphicsScene>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QSvgGenerator>
 #include <QTimer>
 #include <QToolBar>
+#include <QVBoxLayout>
 #include <cmath>
 
 #include "datasheet/grid_doc.h"
+#include "diagram/dgm_caption.h"
 #include "diagram/dgm_displays.h"
 #include "diagram/dgm_doc.h"
 #include "diagram/dgm_symbol.h"
 #include "platform/command_ui.h"
 #include "platform/message_box.h"
+#include "platform/modal_dialog.h"
+#include "platform/string_table.h"
 #include "shell/main_frame.h"
 #include "shell/tavo_app.h"
 
@@ -33,6 +42,56 @@ constexpr int ID_EDIT_UNDO = 57643;
 constexpr int ID_EDIT_REDO = 57644;
 constexpr int kMsgPasteNotEmpty = 11202;
 constexpr int kRulerSize = 20;
+constexpr int ID_VIEW_TITLES = 32990;
+
+// "Diagram Title": the caption's template and switch.
+class dlgDgmViewTitle : public QDialog {
+ public:
+  dlgDgmViewTitle(const QString& templ, int show) : m_bShowTitle(show) {
+    setWindowTitle(QStringLiteral("Diagram Title"));
+    auto* layout = new QVBoxLayout(this);
+    m_check = new QCheckBox(QStringLiteral("Do you want to show diagram title?"), this);
+    m_check->setObjectName(QStringLiteral("1058"));
+    m_check->setChecked(show != 0);
+    connect(m_check, &QCheckBox::toggled, this, [this](bool on) { m_bShowTitle = on ? 1 : 0; });
+    layout->addWidget(m_check);
+    layout->addWidget(new QLabel(QStringLiteral("Enter diagram title with embedded keywords."), this));
+    m_edit = new QLineEdit(templ.isEmpty() ? QString::fromLatin1(kDefaultDiagramTitle) : templ, this);
+    m_edit->setObjectName(QStringLiteral("1062"));
+    layout->addWidget(m_edit);
+    layout->addWidget(new QLabel(QStringLiteral("List of keywords"), this));
+    m_keywords = new QComboBox(this);
+    m_keywords->setObjectName(QStringLiteral("1061"));
+    for (const DgmKeyword& k : dgm_keywords()) m_keywords->addItem(QString::fromLatin1(k.keyword));
+    layout->addWidget(m_keywords);
+    m_description = new QLabel(this);
+    m_description->setObjectName(QStringLiteral("1060"));
+    layout->addWidget(m_description);
+    connect(m_keywords, &QComboBox::currentIndexChanged, this, [this](int i) { describe(i); });
+    m_keywords->setCurrentIndex(0);
+    describe(0);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
+      m_strTitle = m_edit->text();
+      accept();
+    });
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+  }
+  int m_bShowTitle;
+  QString m_strTitle;
+
+ private:
+  void describe(int index) {
+    // fname (84) has no description.
+    m_description->setText(
+        index >= 0 && index < kDgmFnameKeyword ? load_string(kDgmKeywordDescriptionBase + index) : QString());
+  }
+  QCheckBox* m_check;
+  QLineEdit* m_edit;
+  QComboBox* m_keywords;
+  QLabel* m_description;
+};
 
 QColor colour(std::uint32_t bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
 
@@ -299,9 +358,18 @@ void CZAVDgmViewport::OnInitialUpdate() {
   Rebuild();
 }
 
+CODPoint CZAVDgmViewport::CaptionPoint() const {
+  // The client rectangle of the window, rulers included.
+  const int margin = RulersShown() ? kRulerSize : 0;
+  const QRect r(0, 0, viewport()->width() + margin, viewport()->height() + margin);
+  return {(r.left() + r.right() + 1) / 2, (3 * (r.top() + r.bottom() + 1)) / 4};
+}
+
 void CZAVDgmViewport::Rebuild() {
   CZAVDgmDoc* doc = m_view->GetDocument();
   if (!doc || !m_controller) return;
+  // While the caption is on it follows the statistics and the template.
+  if (doc->GetShowTitle()) RefreshDiagramTitle(*doc, *m_controller, CaptionPoint());
   m_scene->clear();
   CODModel* model = doc->GetModel();
   const CODSize size = model->GetSize();
@@ -468,6 +536,17 @@ void CZAVDgmView::RegisterCommands() {
   on_command(ID_VIEW_PATH_FV, display, check);
   on_command_range(ID_VIEW_SHOW_ALL_PATHS, ID_VIEW_PARAMETER_LABELS, display, check);
   on_command(ID_VIEW_REDRAW, [this](int) { m_viewport->Rebuild(); });
+  on_command(ID_VIEW_TITLES, [this](int) {
+    CZAVDgmDoc* doc = GetDocument();
+    dlgDgmViewTitle dialog(doc->GetTitleTemplate(), doc->GetShowTitle());
+    if (run_modal(dialog) != QDialog::Accepted) return;
+    doc->SetTitleTemplate(dialog.m_strTitle);
+    doc->SetShowTitle(dialog.m_bShowTitle);
+    if (doc->GetShowTitle())
+      RefreshDiagramTitle(*doc, *m_viewport->GetController(), m_viewport->CaptionPoint());
+    doc->SetModifiedFlag(true);
+    m_viewport->Rebuild();
+  });
   on_command(
       ID_VIEW_RULER,
       [this](int) {

@@ -35,6 +35,8 @@ class CZAVDgmViewport : public QGraphicsView {
   bool RulersShown() const;
   CODPoint WindowToLogical(CODPoint p) const;
   CODPoint LogicalToWindow(CODPoint p) const;
+  // Where a new caption goes: ((l + r) / 2, 3 (t + b) / 4) of the window.
+  CODPoint CaptionPoint() const;
 
  protected:
   void mousePressEvent(QMouseEvent* e) override;

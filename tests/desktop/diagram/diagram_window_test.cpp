@@ -1,6 +1,10 @@
 // The diagram window: maximised child frames with the tool bar at the left,
 // the view on the document's model, and the picture written as SVG.
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QToolBar>
 
@@ -10,6 +14,7 @@
 #include "diagram/dgm_view.h"
 #include "platform/choosers.h"
 #include "platform/command_ui.h"
+#include "platform/modal_dialog.h"
 
 namespace {
 
@@ -110,4 +115,65 @@ TEST_F(DiagramWindowTest, ToolsPlaceSymbolsAndThePictureIsSvg) {
   view_of(doc)->OnCmdMsg(555, &ui);
   EXPECT_TRUE(ui.checked);
   EXPECT_TRUE(vp->RulersShown());
+}
+
+TEST_F(DiagramWindowTest, TheCaptionShowsTheFitStatistics) {
+  CZAVDgmDoc* doc = new_diagram();
+  ASSERT_TRUE(doc);
+  DgmSettingsRecord& r = *doc->GetSettings();
+  r.chi = 9.876;
+  r.p1 = 0.0789;
+  r.cfi = 0.98;
+  r.rmsea = 0.051;
+  queue_chooser_answer(dir_.path() + QStringLiteral("/model1"));
+  ASSERT_TRUE(doc->SaveAs());
+  EXPECT_EQ(doc->GetTitle(), QStringLiteral("model1.zvg"));
+
+  QString shown;
+  int keywords = 0;
+  QString method, fname;
+  queue_dialog_driver([&](QDialog& d) {
+    shown = d.findChild<QLineEdit*>(QStringLiteral("1062"))->text();
+    auto* combo = d.findChild<QComboBox*>(QStringLiteral("1061"));
+    keywords = combo->count();
+    method = d.findChild<QLabel*>(QStringLiteral("1060"))->text();
+    combo->setCurrentIndex(84);
+    fname = d.findChild<QLabel*>(QStringLiteral("1060"))->text();
+    d.findChild<QCheckBox*>(QStringLiteral("1058"))->setChecked(true);
+    d.accept();
+  });
+  frame()->route_command(32990);
+  desk_test::process_events();
+  EXPECT_EQ(shown, QStringLiteral("Figure X: ZAV 6 \\fname Chi Sq.=\\chi P=\\p1 CFI=\\cfi RMSEA=\\rmsea"));
+  EXPECT_EQ(keywords, 85);
+  EXPECT_EQ(method, QStringLiteral("ESTIMATION METHOD"));
+  EXPECT_TRUE(fname.isEmpty());
+  const auto titles = [&] {
+    std::vector<CODTextComponent*> found;
+    CODModel& m = *doc->GetModel();
+    for (int i = 0; i < m.ComponentCount(); ++i)
+      if (auto* t = dynamic_cast<CODTextComponent*>(m.Component(i)))
+        if (t->GetName() == "ZAVDiagramTitle") found.push_back(t);
+    return found;
+  };
+  ASSERT_EQ(titles().size(), 1u);
+  EXPECT_EQ(titles()[0]->GetText(), "Figure X: ZAV 6 model1.zvg Chi Sq.=9.88 P=0.08 CFI=0.98 RMSEA=0.05");
+  CZAVDgmViewport* vp = view_of(doc)->GetViewport();
+  const CODPoint at = vp->CaptionPoint();
+  EXPECT_EQ(vp->LogicalToWindow(titles()[0]->GetBounds().Center()).x, at.x);
+  queue_dialog_driver([](QDialog& d) { d.accept(); });
+  frame()->route_command(32990);
+  desk_test::process_events();
+  EXPECT_EQ(titles().size(), 1u);
+
+  // Saved, then drawn again: still unmodified.
+  ASSERT_TRUE(doc->DoFileSave());
+  vp->Rebuild();
+  desk_test::process_events();
+  EXPECT_FALSE(doc->IsModified());
+  // Deleting the caption clears the switch.
+  vp->GetController()->Select({titles()[0]});
+  frame()->route_command(57632);
+  EXPECT_EQ(doc->GetShowTitle(), 0);
+  EXPECT_TRUE(titles().empty());
 }
