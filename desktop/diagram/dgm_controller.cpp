@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "common/preference_set.h"
+#include "datasheet/grid_doc.h"
 #include "diagram/dgm_doc.h"
 #include "diagram/dgm_symbol.h"
 #include "platform/message_box.h"
@@ -485,7 +486,7 @@ void CZAVDgmControler::OnLButtonDblClk(int flags, CODPoint window) {
 void CZAVDgmControler::OnLButtonUp(int flags, CODPoint window) {
   switch (m_nState) {
     case kStatePlaceV:
-      CreateVariable(kTemplateV, {}, {}, flags, window, false);
+      PlaceMeasuredVariables(flags, window);
       break;
     case kStatePlaceF:
       CreateVariable(kTemplateF, {}, {}, flags, window, false);
@@ -835,4 +836,35 @@ CODTextComponent* CZAVDgmControler::AddDiagramTitle(const std::string& text, COD
   auto* added = static_cast<CODTextComponent*>(Model().Add(std::move(title)));
   Redraw();
   return added;
+}
+
+int CZAVDgmControler::GetDataVariableNumber(const std::string& name) const {
+  const auto* sheet = dynamic_cast<const CZAVGridDoc*>(m_dataSheet.data());
+  if (!sheet) return -1;
+  const int k = sheet->FindVariable(name);
+  return k < 0 ? -1 : k + 1;
+}
+
+void CZAVDgmControler::PlaceMeasuredVariables(int flags, CODPoint window) {
+  auto* sheet = dynamic_cast<CZAVGridDoc*>(m_dataSheet.data());
+  if (!sheet || !choose_deployed_variables) {
+    CreateVariable(kTemplateV, {}, {}, flags, window, false);
+    return;
+  }
+  std::vector<std::string> names;
+  if (!choose_deployed_variables(*sheet, &names)) return;
+  CODPoint at = window;
+  for (const std::string& name : names) {
+    std::unique_ptr<CZAVDgmSym> sym(NewSymbol(kTemplateV));
+    if (!sym) {
+      message_box(11207);
+      return;
+    }
+    sym->Spec()->SetNumber(GetDataVariableNumber(name));
+    sym->Spec()->SetLabel(name);
+    sym->SetDisplayText(name);
+    at.y += 50;
+    Model().BeginEdit();
+    InsertPendingSymbol(std::move(sym), at);
+  }
 }

@@ -18,6 +18,7 @@
 class CZAVDgmDoc;
 class CZAVDgmSym;
 class CDocument;
+class CZAVGridDoc;
 
 enum DgmMouseFlags : int { MK_LBUTTON = 0x0001, MK_RBUTTON = 0x0002, MK_SHIFT = 0x0004, MK_CONTROL = 0x0008 };
 
@@ -101,6 +102,15 @@ class CZAVDgmControler {
   // The data sheet of the window; none once it has closed.
   void SetDataSheet(CDocument* sheet) { m_dataSheet = sheet; }
   CDocument* GetDataSheet() const { return m_dataSheet.data(); }
+  // Asks which of the sheet's variables to place (the deploy dialog, which
+  // the view installs); false on Cancel.
+  std::function<bool(CZAVGridDoc& sheet, std::vector<std::string>* names)> choose_deployed_variables;
+  // The V tool's click: one V, or with a data sheet the chosen variables in
+  // a column 50 window units apart below the click.
+  void PlaceMeasuredVariables(int flags, CODPoint window);
+  // 1-based column of the sheet's variable of that name; -1 for none or
+  // without a sheet.
+  int GetDataVariableNumber(const std::string& name) const;
 
   // A tool or edit command; false when it is not the controller's.
   bool OnCommand(int id);

@@ -9,9 +9,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
 #include <QSvgGenerator>
 #include <QTimer>
 #include <QToolBar>
@@ -27,6 +29,7 @@
 #include "platform/message_box.h"
 #include "platform/modal_dialog.h"
 #include "platform/string_table.h"
+#include "shell/list_box_pairs.h"
 #include "shell/main_frame.h"
 #include "shell/tavo_app.h"
 
@@ -71,12 +74,14 @@ class dlgDgmViewTitle : public QDialog {
     m_keywords->setCurrentIndex(0);
     describe(0);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
-      m_strTitle = m_edit->text();
-      accept();
-    });
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
+  }
+  // OK: the edit's text is the template.
+  void accept() override {
+    m_strTitle = m_edit->text();
+    QDialog::accept();
   }
   int m_bShowTitle;
   QString m_strTitle;
@@ -304,6 +309,65 @@ CODComponent* hit_test(CODModel& m, CODPoint p) {
   return nullptr;
 }
 
+// "Deploy Measured Variables to Diagram": which of the sheet's variables
+// that the diagram does not show yet become measured variables.
+class CdlgDgmDeployVariables : public QDialog {
+ public:
+  CdlgDgmDeployVariables(CZAVGridDoc& sheet, CZAVDgmControler& controller, QWidget* parent)
+      : QDialog(parent), m_sheet(sheet) {
+    setWindowTitle(QStringLiteral("Deploy Measured Variables to Diagram"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(QStringLiteral("Select all measured variables you want to deploy."), this));
+    auto* row = new QHBoxLayout;
+    m_available = new QListWidget(this);
+    m_available->setObjectName(QStringLiteral("6"));
+    m_chosen = new QListWidget(this);
+    m_chosen->setObjectName(QStringLiteral("7"));
+    for (QListWidget* l : {m_available, m_chosen}) l->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    auto* buttons = new QVBoxLayout;
+    auto* add = new QPushButton(QStringLiteral(">"), this);
+    add->setObjectName(QStringLiteral("8"));
+    auto* back = new QPushButton(QStringLiteral("<"), this);
+    back->setObjectName(QStringLiteral("9"));
+    buttons->addWidget(add);
+    buttons->addWidget(back);
+    auto* left = new QVBoxLayout;
+    left->addWidget(new QLabel(QStringLiteral("Variable List"), this));
+    left->addWidget(m_available);
+    auto* right = new QVBoxLayout;
+    right->addWidget(new QLabel(QStringLiteral("Variables to Use"), this));
+    right->addWidget(m_chosen);
+    row->addLayout(left);
+    row->addLayout(buttons);
+    row->addLayout(right);
+    layout->addLayout(row);
+    for (int i = 0; i < sheet.GetVariableCount(); ++i)
+      if (!controller.FindVariableByNumber(i + 1, "V_Variable"))
+        m_available->addItem(sheet.GetVariableNameText(i));
+    connect(add, &QPushButton::clicked, this,
+            [this] { transfer_list_box_variables(m_available, m_chosen, m_sheet); });
+    connect(back, &QPushButton::clicked, this,
+            [this] { transfer_list_box_variables(m_chosen, m_available, m_sheet); });
+    auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(box);
+  }
+  // OK: the names of "Variables to Use", in list order.
+  void accept() override {
+    names.clear();
+    for (int i = 0; i < m_chosen->count(); ++i)
+      names.push_back(m_chosen->item(i)->text().toLatin1().toStdString());
+    QDialog::accept();
+  }
+  std::vector<std::string> names;
+
+ private:
+  CZAVGridDoc& m_sheet;
+  QListWidget* m_available;
+  QListWidget* m_chosen;
+};
+
 }  // namespace
 
 // ---- viewport ------------------------------------------------------------------
@@ -349,6 +413,12 @@ void CZAVDgmViewport::OnInitialUpdate() {
   m_controller->to_window = [this](CODPoint p) { return LogicalToWindow(p); };
   m_controller->on_redraw = [this] { viewport()->update(); };
   m_controller->SetDataSheet(m_view->m_pDataSheet.data());
+  m_controller->choose_deployed_variables = [this](CZAVGridDoc& sheet, std::vector<std::string>* names) {
+    CdlgDgmDeployVariables dialog(sheet, *m_controller, this);
+    if (run_modal(dialog) != QDialog::Accepted) return false;
+    *names = dialog.names;
+    return true;
+  };
   const QColor window = colour(dgm_preference_colour(8) ? dgm_preference_colour(8) : 0x00FFFFFF);
   setBackgroundBrush(window);
   connect(doc, &CZAVDgmDoc::modelChanged, this, [this] {

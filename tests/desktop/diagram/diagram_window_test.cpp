@@ -5,7 +5,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMdiArea>
+#include <QPushButton>
 #include <QToolBar>
 
 #include "desktop/desk_test_support.h"
@@ -176,4 +178,67 @@ TEST_F(DiagramWindowTest, TheCaptionShowsTheFitStatistics) {
   frame()->route_command(57632);
   EXPECT_EQ(doc->GetShowTitle(), 0);
   EXPECT_TRUE(titles().empty());
+}
+
+TEST_F(DiagramWindowTest, TheVariableToolDeploysTheDataSheetsVariables) {
+  zav_fixture::Sheet five;
+  five.fileName = "five.zvd";
+  for (const char* n : {"A", "B", "C", "D", "E"})
+    five.variables.push_back(zav_fixture::Variable::numeric(n, {1, 2}));
+  CZAVGridDoc* sheet = open_sheet(write_sheet("five.zvd", five));
+  ASSERT_TRUE(sheet);
+  activate(sheet);
+  CZAVDgmDoc* doc = new_diagram();
+  ASSERT_TRUE(doc);
+  CZAVDgmViewport* vp = view_of(doc)->GetViewport();
+  CZAVDgmControler* c = vp->GetController();
+  frame()->route_command(32904);
+
+  const auto names = [](QListWidget* l) {
+    QStringList out;
+    for (int i = 0; i < l->count(); ++i) out << l->item(i)->text();
+    return out;
+  };
+  QStringList listed;
+  queue_dialog_driver([&](QDialog& d) {
+    auto* available = d.findChild<QListWidget*>(QStringLiteral("6"));
+    listed = names(available);
+    available->item(1)->setSelected(true);
+    available->item(3)->setSelected(true);
+    d.findChild<QPushButton*>(QStringLiteral("8"))->click();
+    d.accept();
+  });
+  c->OnLButtonUp(0, {200, 100});
+  EXPECT_EQ(listed, (QStringList{"A", "B", "C", "D", "E"}));
+  CZAVDgmSym* v2 = c->FindVariableByCode("V2");
+  CZAVDgmSym* v4 = c->FindVariableByCode("V4");
+  ASSERT_TRUE(v2 && v4);
+  EXPECT_EQ(v2->Spec()->GetLabel(), "B");
+  EXPECT_EQ(v4->Spec()->GetLabel(), "D");
+  EXPECT_EQ(vp->LogicalToWindow(v2->GetBounds().Center()), (CODPoint{200, 150}));
+  EXPECT_EQ(vp->LogicalToWindow(v4->GetBounds().Center()), (CODPoint{200, 200}));
+
+  QStringList chosen;
+  queue_dialog_driver([&](QDialog& d) {
+    auto* available = d.findChild<QListWidget*>(QStringLiteral("6"));
+    listed = names(available);
+    available->item(2)->setSelected(true);  // E
+    d.findChild<QPushButton*>(QStringLiteral("8"))->click();
+    available->item(0)->setSelected(true);  // A
+    d.findChild<QPushButton*>(QStringLiteral("8"))->click();
+    chosen = names(d.findChild<QListWidget*>(QStringLiteral("7")));
+    d.reject();
+  });
+  c->OnLButtonUp(0, {400, 100});
+  EXPECT_EQ(listed, (QStringList{"A", "C", "E"}));
+  EXPECT_EQ(chosen, (QStringList{"A", "E"}));
+  EXPECT_EQ(doc->GetModel()->ComponentCount(), 2);
+  EXPECT_EQ(c->GetState(), 1001);
+
+  // Once the sheet's window is closed: one V, no dialog.
+  sheet->OnCloseDocument();
+  desk_test::process_events();
+  c->OnLButtonUp(0, {600, 100});
+  EXPECT_NE(c->FindVariableByCode("V5"), nullptr);
+  EXPECT_EQ(c->GetDataVariableNumber("A"), -1);
 }
