@@ -152,6 +152,39 @@ void CORGRD(Run& run, const double* e, const double* W, const double* delta, con
 // shifted by shift * i places), n parameters.
 void ELLCOR(double* H, double* g, int n, double delta, double z, const double* t, double a, int shift);
 
+// ---- Reduced-gradient elimination (reduced_gradient.cpp) ----
+
+// The reduced parameter space of n parameters under q linear equality
+// constraints: PERM (1-based natural positions) lists the r = n - q
+// independent parameters first, then the dependent ones; dependent i
+// (reduced position r + i) is sum_j K(i, j) x_j - K(i, r + 1), K of q rows
+// and r + 1 columns, column-major.
+struct ReducedSpace {
+  int n = 0, q = 0, r = 0;
+  std::vector<int> perm;
+  std::vector<double> K;
+};
+// PVTREC: the elimination by Gauss-Jordan with complete pivoting of the
+// constraints sum_j C(j, k) x_j = CC(k) (C n x q, column-major); false
+// with ERROR 4 when a pivot is not above tol.
+bool PVTREC(Run& run, const float* C, const float* CC, int q, int n, float tol, ReducedSpace& out);
+// REDUCEM: H (packed order n, natural order) becomes the reduced
+// information H_ii + H_id K + K' H_di + K' H_dd K in its first r(r+1)/2
+// places, g (n) the reduced gradient g_i + K' g_d in its first r.
+void REDUCEM(const ReducedSpace& x, double* H, double* g);
+// XPNDCE: the r independent estimates (reduced order) into all n, natural
+// order, the dependent ones from K.
+void XPNDCE(const ReducedSpace& x, const double* reduced, double* natural);
+// XPNDIN: r reduced codes into n natural ones, the dependent ones -20.
+void XPNDIN(const ReducedSpace& x, const std::int32_t* reduced, std::int32_t* natural);
+// XPNDH: M (packed order r, reduced order) becomes T M T' (packed order
+// n, natural order), T = [I; K].
+void XPNDH(const ReducedSpace& x, double* M);
+// XPNDP: the bounds from the reduced order back to the natural order;
+// reduced_bounds the other way.
+void XPNDP(const ReducedSpace& x, float* PMIN, float* PMAX);
+void reduced_bounds(const ReducedSpace& x, float* PMIN, float* PMAX);
+
 // ---- Distribution-free gradient and information (distribution_free.cpp) ----
 
 // The arguments of one ADFSUB call. The moments are the NV2 elements of

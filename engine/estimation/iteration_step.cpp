@@ -3,7 +3,9 @@
 // line search along the step, with the function summed over the groups.
 // A trial whose weight matrix could not be inverted is invalid, and a NaN
 // is never a decrease.
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "estimation/pass_context.h"
 
@@ -27,9 +29,167 @@ bool evaluate(Run& run, PassContext& p, int k, float& value) {
   return f.valid && !std::isnan(f.value);
 }
 
+// MINVAL under the reduced-gradient elimination: the step is taken for the
+// r independent parameters on the reduced information and gradient, the
+// dependent ones follow from the constraints at every evaluation, and the
+// codes (and in the final pass the swept matrix) return to all n
+// parameters. The constraints hold exactly: their rows count as imposed.
+void minval_reduced(Run& run, PassContext& p, int k, bool final_pass) {
+  EstimationArrays& a = *p.a;
+  const ReducedSpace& x = *p.reduced;
+  const int n = x.n, r = x.r, q = x.q;
+  const bool missing_ml = run.MissingMode == kMissingML;
+  float sa[3] = {0.0f, 0.0f, 0.0f}, sf[3] = {0.0f, 0.0f, 0.0f};
+  bool sok[3] = {false, false, false};
+  float FOLD = 0.0f;
+  if (k >= 2) {
+    FOLD = p.history(2, k - 1);
+    sf[0] = FOLD;
+    sok[0] = true;
+  }
+  if (!final_pass) {
+    run.MinvalStatus = 0;
+    if (k >= p.limit) run.MinvalStatus = 1;
+  }
+  std::vector<double> xr(static_cast<std::size_t>(r) + 1), x0r(static_cast<std::size_t>(r) + 1);
+  std::vector<std::int32_t> st(static_cast<std::size_t>(r) + 2, 20);
+  for (int j = 0; j < r; ++j) {
+    xr[j] = a.CE[x.perm[j] - 1];
+    st[j] = a.INN[x.perm[j] - 1];
+  }
+  REDUCEM(x, a.H, a.GST);
+  auto finish = [&]() {
+    XPNDIN(x, st.data(), a.INN);
+    for (int i = 0; i < q; ++i) a.INN[n + i] = -30;
+    if (final_pass) XPNDH(x, a.H);
+  };
+
+  float& alpha = p.history(1, k);
+  alpha = 1.0f;
+  StepArguments s;
+  s.A = a.H;
+  s.X = xr.data();
+  s.G = a.GST;
+  s.PMIN = a.PMIN;
+  s.PMAX = a.PMAX;
+  s.STATUS = st.data();
+  s.DELTA = a.DELTA;
+  s.DIAG = p.DIAG;
+  s.TOLER = p.TOLER;
+  s.ROW = p.ROW;
+  s.KD = a.KD;
+  s.NPAR = r;
+  s.NCON = 0;
+  s.NPC = r;
+  s.NSTEP = r + 1;
+  s.NCORNER = (r + 1) * (r + 2) / 2;
+  s.CORNER = 0.0;
+  s.TOL = run.TECH.TOL;
+  s.LDC = std::max(r, 1);
+  s.MODE = final_pass ? -1 : 0;
+  s.EXEMPT = false;
+  STEP(run, s);
+
+  float& Dk = p.history(3, k);
+  Dk = 0.0f;
+  if (!final_pass) {
+    for (int i = 0; i < r; ++i) {
+      if (p.limit == 0 || st[i] == 50) a.DELTA[i] = 0.0;
+      Dk += static_cast<float>(std::fabs(a.DELTA[i]));
+      x0r[i] = xr[i];
+    }
+    if (r > 0) Dk /= static_cast<float>(r);
+    if (k >= 2 && Dk <= p.criterion) run.MinvalStatus = -1;
+  }
+
+  float& Fk = p.history(2, k);
+  int count = 0;
+  bool stop = false;
+  bool first_evaluation = k == 1 && !final_pass;
+  bool search = k >= 2 && !final_pass;
+  for (;;) {
+    if (search) {
+      NEWALF(0.001f, count, sa, sf, sok, alpha);
+      if (count < 1) {
+        stop = true;
+        if (missing_ml) {
+          if (count == -1) {
+            run.MinvalStatus = 2;
+            finish();
+            return;
+          }
+          alpha = 0.0f;
+        } else if (count == -2) {
+          break;
+        } else if (count == -1) {
+          run.MinvalStatus = 2;
+          finish();
+          return;
+        } else {
+          alpha = sa[2];
+        }
+      }
+      for (int i = 0; i < r; ++i) {
+        double v = x0r[i] + static_cast<double>(alpha) * a.DELTA[i];
+        if (std::fabs(v) <= 1.0e-7) v = 0.0;
+        xr[i] = v;
+      }
+    }
+    search = true;
+    XPNDCE(x, xr.data(), a.CE);
+    float FNEW = 0.0f;
+    const bool valid = evaluate(run, p, k, FNEW);
+    Fk = FNEW;
+    if (final_pass) {
+      finish();
+      return;
+    }
+    if (!valid) {
+      sok[1] = false;
+      if (first_evaluation) {
+        first_evaluation = false;
+        sok[0] = false;
+      }
+      continue;
+    }
+    if (first_evaluation) {
+      first_evaluation = false;
+      sf[0] = FNEW;
+      sok[0] = true;
+      continue;
+    }
+    sf[1] = FNEW;
+    sok[1] = true;
+    if (!stop) {
+      bool decrease;
+      if (k >= 2)
+        decrease = FNEW < FOLD;
+      else
+        decrease = !sok[0] || FNEW < sf[0];
+      if (!decrease) {
+        if (Dk >= 0.001f) continue;
+        stop = true;
+      }
+    }
+    break;
+  }
+  XPNDCE(x, xr.data(), a.CE);
+  if (alpha != 1.0f)
+    for (int i = 0; i < r; ++i) {
+      if (st[i] == 21 || st[i] == 22) st[i] = 20;
+      if (st[i] == -21 || st[i] == -22) st[i] = -20;
+    }
+  if (missing_ml && count < 0 && !final_pass) run.MinvalStatus = -1;
+  finish();
+}
+
 }  // namespace
 
 void MINVAL(Run& run, PassContext& p, int k, bool final_pass) {
+  if (p.reduced != nullptr && p.reduced->q > 0) {
+    minval_reduced(run, p, k, final_pass);
+    return;
+  }
   EstimationArrays& a = *p.a;
   const int NP = run.JLPGB;
   const int NCON = p.ncon;

@@ -80,7 +80,6 @@ const char* route_not_built(const Run& run) {
   if (run.FProductCount > 0 || run.VProductCount > 0 || run.TECH.MODERA != 0)
     return "INTERACTION AND MODERATION MODELS";
   if (run.ConstraintOptimizerSwitch != 0) return "NONLINEAR CONSTRAINTS";
-  if (run.REDGRD != 0 && run.JNCON > 0) return "OP=REDUCED";
   if (run.TECH.PLSMOD > 0) return "PLS";
   // Heterogeneous kurtosis is estimated for covariances and for means
   // (ANALYSIS=MOMENT), not for the other analyses.
@@ -310,6 +309,13 @@ bool phase_entry(Run& run, OneGroupPhase& s) {
   run.units.open(kPhaseScratchUnit, "", UnitStatus::Scratch, UnitForm::Unformatted);
   run_prestp(run, s);  // once on the start values
   if (!memory_check(run, s) || !route_check(run, s) || !sample_size_check(run, s)) return false;
+  if (run.REDGRD != 0 && s.NCON > 0) {
+    if (!PVTREC(run, s.a.C, s.a.CC, s.NCON, s.NP, run.TECH.TOL, s.reduced)) {
+      run.NERR += 1;
+      return false;
+    }
+    s.p.reduced = &s.reduced;
+  }
   scratch_record(run, s);
   determinant_of_S(run, s);
   parameter_labels(run, s);
@@ -319,6 +325,7 @@ bool phase_entry(Run& run, OneGroupPhase& s) {
 // The exit: the weight vector back from the scratch record, the scratch
 // unit deleted, the listing switch and the kurtosis mode restored.
 void phase_exit(Run& run, OneGroupPhase& s) {
+  natural_bounds(s);
   const int NV2 = s.NV2;
   if (s.record_written) {
     run.units.rewind(kPhaseScratchUnit);
@@ -411,7 +418,11 @@ bool pass_setup(Run& run, OneGroupPhase& s, MethodPass& mp) {
   run_prestp(run, s);
   if (run.NERR > 0) return false;
   mp.stop = mp.stop || mp.limit < 1 || NP < 1;
-  p.ncon = s.NCON;
+  p.ncon = s.p.reduced ? 0 : s.NCON;
+  if (s.p.reduced && s.evaluation_mode == 0 && !s.bounds_reduced) {
+    reduced_bounds(s.reduced, a.PMIN, a.PMAX);
+    s.bounds_reduced = true;
+  }
   if (s.evaluation_mode == 0) {
     run.IterationCount = 0;
     p.criterion = run.TECH.CONVCR;
@@ -486,6 +497,7 @@ bool method_passes(Run& run, OneGroupPhase& s, int m) {
       full_setup = true;
       continue;
     }
+    natural_bounds(s);
     if (!s.skip) statistics_stage(run, s, mp);
     if (!s.skip && !s.independence) report_block(run, s, mp);
     if (!elliptical_pass_follows(run, s, mp, full_setup)) break;
@@ -525,11 +537,18 @@ void distribution_free_pass(Run& run, OneGroupPhase& s) {
     return;
   }
   if (s.skip) return;
+  natural_bounds(s);
   statistics_stage(run, s, mp);
   if (!s.independence) report_block(run, s, mp);
 }
 
 }  // namespace
+
+void natural_bounds(OneGroupPhase& s) {
+  if (!s.bounds_reduced) return;
+  XPNDP(s.reduced, s.a.PMIN, s.a.PMAX);
+  s.bounds_reduced = false;
+}
 
 bool phase_memory(Run& run, const EstimationArrays& a, bool independence, bool short_of_work) {
   const long long LEN = run.WORK.LEN();

@@ -79,7 +79,14 @@ struct OneGroupPhase {
   // weight that could not be swept.
   std::vector<double> adf_delta, adf_d, adf_e, adf_residual;
   bool adf_sweep = false, adf_failed = false;
+  // OP=REDUCED: the elimination of the constraints, and whether the bounds
+  // are held in its reduced order.
+  ReducedSpace reduced;
+  bool bounds_reduced = false;
 };
+
+// The bounds of a reduced-gradient pass back in their natural order.
+void natural_bounds(OneGroupPhase& s);
 
 // The passes of one method m: the method code of the pass running, the
 // elliptical pass, the iteration limit and the stop switch.

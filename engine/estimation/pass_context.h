@@ -39,6 +39,9 @@ struct PassContext {
   // groups' weights (several groups); false when some group's value is
   // invalid. Empty: the one group of p.g.
   std::function<bool(Run&, int, float&)> evaluate_groups;
+  // The reduced-gradient elimination of the constraints (OP=REDUCED); the
+  // bounds are then held in its reduced order.
+  const ReducedSpace* reduced = nullptr;
 
   float& history(int segment, int k) const {
     return a->IterationHistory[(segment - 1) * (history_limit + 1) + k - 1];

@@ -87,6 +87,10 @@ struct SeveralGroupPhase {
   bool stop = false;
   int limit = 0;
   int report_method = 3;
+  // OP=REDUCED: the elimination of the constraints, and whether the bounds
+  // are held in its reduced order.
+  ReducedSpace reduced;
+  bool bounds_reduced = false;
   SeveralGroupPhase(Run& r, EstimationArrays& arrays) : run(r), a(arrays) {}
 };
 
@@ -109,7 +113,6 @@ const char* group_route_not_built(const Run& run) {
   if (run.FProductCount > 0 || run.VProductCount > 0 || run.TECH.MODERA != 0)
     return "INTERACTION AND MODERATION MODELS";
   if (run.ConstraintOptimizerSwitch != 0) return "NONLINEAR CONSTRAINTS";
-  if (run.REDGRD != 0 && run.JNCON > 0) return "OP=REDUCED";
   if (run.TECH.PLSMOD > 0) return "PLS";
   if (run.KanoCorrection > 0) return "HETEROGENEOUS KURTOSIS";
   if (run.RGLSSW != 0) return "RGLS";
@@ -386,7 +389,11 @@ bool pass_setup(SeveralGroupPhase& s) {
   if (run.NERR > 0) return false;
   s.stop = s.stop || s.limit < 1 || s.NP < 1;
   PassContext& p = s.p;
-  p.ncon = s.NCON;
+  p.ncon = p.reduced ? 0 : s.NCON;
+  if (p.reduced && s.evaluation_mode == 0 && !s.bounds_reduced) {
+    reduced_bounds(s.reduced, a.PMIN, a.PMAX);
+    s.bounds_reduced = true;
+  }
   if (s.evaluation_mode == 0) {
     run.IterationCount = 0;
     p.criterion = run.TECH.CONVCR;
@@ -573,10 +580,17 @@ void group_codes_to_view(SeveralGroupPhase& s, GroupPass& gp) {
 // The statistics after convergence: the information matrix saved and
 // swept, each group's fit indices and information criteria, the pooled fit
 // block (INFOUT).
+void natural_bounds(SeveralGroupPhase& s) {
+  if (!s.bounds_reduced) return;
+  XPNDP(s.reduced, s.a.PMIN, s.a.PMAX);
+  s.bounds_reduced = false;
+}
+
 void statistics_stage(SeveralGroupPhase& s) {
   Run& run = s.run;
   EstimationArrays& a = s.a;
   const int NP = s.NP;
+  natural_bounds(s);
   make_current(run, s.groups.front());
   std::vector<double> hs(static_cast<std::size_t>(s.NBP) + 1, 0.0);
   HSAVE(run, a.H, a.DELTA, s.unit1, static_cast<int>(s.NBP), hs.data(), s.evaluation_mode);
@@ -721,6 +735,13 @@ void SAVE3G(Run& run, EstimationArrays& a, std::vector<EstimationArrays>& driver
     run_prestp(s);  // once on the start values
     go = run.NERR == 0 && determinants(s);
   }
+  if (go && run.REDGRD != 0 && s.NCON > 0) {
+    go = PVTREC(run, a.C, a.CC, s.NCON, s.NP, run.TECH.TOL, s.reduced);
+    if (go)
+      p.reduced = &s.reduced;
+    else
+      run.NERR += 1;
+  }
   if (go) {
     parameter_labels(s);
     group_weights(s);
@@ -739,6 +760,7 @@ void SAVE3G(Run& run, EstimationArrays& a, std::vector<EstimationArrays>& driver
       break;
     }
   }
+  natural_bounds(s);
   make_current(run, s.groups.front());
   listing_switch(run) = std::abs(listing_switch(run));
 }

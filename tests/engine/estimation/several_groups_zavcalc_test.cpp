@@ -147,6 +147,26 @@ TEST_F(SeveralGroups, EqualGroupsUnderInvarianceReproduceOneGroup) {
   }
 }
 
+// The reduced-gradient elimination of the 21 cross-group constraints gives
+// the same solution.
+TEST_F(SeveralGroups, ReducedGradientGivesTheSameSolution) {
+  job(twin());
+  const auto bordered = technical_blocks(lines("case.tec"), {21, 21});
+  const auto out = job(edit(twin(), "CONVERGENCE=0.000001;", "CONVERGENCE=0.000001; OP=REDUCED;"));
+  expect_chisquare(out, 600 * 0.283407049, 69);
+  const auto reduced = technical_blocks(lines("case.tec"), {21, 21});
+  ASSERT_EQ(bordered.size(), 2u);
+  ASSERT_EQ(reduced.size(), 2u);
+  for (std::size_t g = 0; g < 2; ++g) {
+    ASSERT_EQ(reduced[g].est.size(), 21u);
+    ASSERT_EQ(bordered[g].est.size(), 21u);
+    for (std::size_t i = 0; i < 21; ++i) {
+      EXPECT_NEAR(reduced[g].est[i], bordered[g].est[i], 1e-6) << g << " " << i;
+      EXPECT_NEAR(reduced[g].se[i], bordered[g].se[i], 1e-6) << g << " " << i;
+    }
+  }
+}
+
 // Group weights (n_g - 1)/(N - G) = 300/450 and 150/450: group 2's S is 4 S
 // of 151 cases. Its solution is group 1's rescaled (loadings x 2, error
 // variances x 4, factor covariances as they are) and its information
