@@ -5,6 +5,7 @@
 // is never a decrease.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "estimation/pass_context.h"
@@ -27,6 +28,90 @@ bool evaluate(Run& run, PassContext& p, int k, float& value) {
   value = f.value;
   run.GroupFunctionValue[0] = f.value;
   return f.valid && !std::isnan(f.value);
+}
+
+// How the line search of a step ended: a point accepted, no valid point
+// (MinvalStatus 2), or the single evaluation of the final pass.
+enum class SearchEnd { Accepted, Failed, Final };
+
+// The line search along the step d from x0 (n parameters): trial points
+// x = x0 + alpha d, moved into the estimates by `place` (when given) before
+// each evaluation; slot 1 of the history gets alpha, slot 2 the value.
+SearchEnd line_search(Run& run, PassContext& p, int k, bool final_pass, float FOLD, float Dk, float* sa,
+                      float* sf, bool* sok, int n, double* x, const double* x0, const double* d,
+                      const std::function<void()>& place, int& count) {
+  const bool missing_ml = run.MissingMode == kMissingML;
+  float& alpha = p.history(1, k);
+  float& Fk = p.history(2, k);
+  count = 0;
+  bool stop = false;
+  bool first_evaluation = k == 1 && !final_pass;
+  bool search = k >= 2 && !final_pass;
+  for (;;) {
+    if (search) {
+      NEWALF(0.001f, count, sa, sf, sok, alpha);
+      if (count < 1) {
+        stop = true;
+        if (missing_ml) {
+          // No decrease of the incomplete-data likelihood: back to the
+          // previous estimates, as converged; no valid point at all is a
+          // failed step.
+          if (count == -1) {
+            run.MinvalStatus = 2;
+            return SearchEnd::Failed;
+          }
+          alpha = 0.0f;
+        } else if (count == -2) {
+          break;
+        } else if (count == -1) {
+          run.MinvalStatus = 2;
+          return SearchEnd::Failed;
+        } else {
+          alpha = sa[2];
+        }
+      }
+      for (int i = 0; i < n; ++i) {
+        double v = x0[i] + static_cast<double>(alpha) * d[i];
+        if (std::fabs(v) <= 1.0e-7) v = 0.0;
+        x[i] = v;
+      }
+    }
+    search = true;
+    if (place) place();
+    float FNEW = 0.0f;
+    const bool valid = evaluate(run, p, k, FNEW);
+    Fk = FNEW;
+    if (final_pass) return SearchEnd::Final;
+    if (!valid) {
+      sok[1] = false;
+      if (first_evaluation) {
+        first_evaluation = false;
+        sok[0] = false;
+      }
+      continue;
+    }
+    if (first_evaluation) {
+      first_evaluation = false;
+      sf[0] = FNEW;
+      sok[0] = true;
+      continue;
+    }
+    sf[1] = FNEW;
+    sok[1] = true;
+    if (!stop) {
+      bool decrease;
+      if (k >= 2)
+        decrease = FNEW < FOLD;
+      else
+        decrease = !sok[0] || FNEW < sf[0];
+      if (!decrease) {
+        if (Dk >= 0.001f) continue;
+        stop = true;
+      }
+    }
+    break;
+  }
+  return SearchEnd::Accepted;
 }
 
 // MINVAL under the reduced-gradient elimination: the step is taken for the
@@ -102,78 +187,14 @@ void minval_reduced(Run& run, PassContext& p, int k, bool final_pass) {
     if (k >= 2 && Dk <= p.criterion) run.MinvalStatus = -1;
   }
 
-  float& Fk = p.history(2, k);
   int count = 0;
-  bool stop = false;
-  bool first_evaluation = k == 1 && !final_pass;
-  bool search = k >= 2 && !final_pass;
-  for (;;) {
-    if (search) {
-      NEWALF(0.001f, count, sa, sf, sok, alpha);
-      if (count < 1) {
-        stop = true;
-        if (missing_ml) {
-          if (count == -1) {
-            run.MinvalStatus = 2;
-            finish();
-            return;
-          }
-          alpha = 0.0f;
-        } else if (count == -2) {
-          break;
-        } else if (count == -1) {
-          run.MinvalStatus = 2;
-          finish();
-          return;
-        } else {
-          alpha = sa[2];
-        }
-      }
-      for (int i = 0; i < r; ++i) {
-        double v = x0r[i] + static_cast<double>(alpha) * a.DELTA[i];
-        if (std::fabs(v) <= 1.0e-7) v = 0.0;
-        xr[i] = v;
-      }
-    }
-    search = true;
-    XPNDCE(x, xr.data(), a.CE);
-    float FNEW = 0.0f;
-    const bool valid = evaluate(run, p, k, FNEW);
-    Fk = FNEW;
-    if (final_pass) {
-      finish();
-      return;
-    }
-    if (!valid) {
-      sok[1] = false;
-      if (first_evaluation) {
-        first_evaluation = false;
-        sok[0] = false;
-      }
-      continue;
-    }
-    if (first_evaluation) {
-      first_evaluation = false;
-      sf[0] = FNEW;
-      sok[0] = true;
-      continue;
-    }
-    sf[1] = FNEW;
-    sok[1] = true;
-    if (!stop) {
-      bool decrease;
-      if (k >= 2)
-        decrease = FNEW < FOLD;
-      else
-        decrease = !sok[0] || FNEW < sf[0];
-      if (!decrease) {
-        if (Dk >= 0.001f) continue;
-        stop = true;
-      }
-    }
-    break;
+  const auto place = [&]() { XPNDCE(x, xr.data(), a.CE); };
+  if (line_search(run, p, k, final_pass, FOLD, Dk, sa, sf, sok, r, xr.data(), x0r.data(), a.DELTA, place,
+                  count) != SearchEnd::Accepted) {
+    finish();
+    return;
   }
-  XPNDCE(x, xr.data(), a.CE);
+  place();
   if (alpha != 1.0f)
     for (int i = 0; i < r; ++i) {
       if (st[i] == 21 || st[i] == 22) st[i] = 20;
@@ -252,75 +273,10 @@ void MINVAL(Run& run, PassContext& p, int k, bool final_pass) {
     if (k >= 2 && Dk <= p.criterion) run.MinvalStatus = -1;
   }
 
-  float& Fk = p.history(2, k);
   int count = 0;
-  bool stop = false;
-  bool first_evaluation = k == 1 && !final_pass;
-  bool search = k >= 2 && !final_pass;
-
-  for (;;) {
-    if (search) {
-      NEWALF(0.001f, count, sa, sf, sok, alpha);
-      if (count < 1) {
-        stop = true;
-        if (missing_ml) {
-          // No decrease of the incomplete-data likelihood: back to the
-          // previous estimates, as converged; no valid point at all is a
-          // failed step.
-          if (count == -1) {
-            run.MinvalStatus = 2;
-            return;
-          }
-          alpha = 0.0f;
-        } else if (count == -2) {
-          break;
-        } else if (count == -1) {
-          run.MinvalStatus = 2;
-          return;
-        } else {
-          alpha = sa[2];
-        }
-      }
-      for (int i = 1; i <= NP; ++i) {
-        double v = a.X0[i - 1] + static_cast<double>(alpha) * a.DELTA[i - 1];
-        if (std::fabs(v) <= 1.0e-7) v = 0.0;
-        a.CE[i - 1] = v;
-      }
-    }
-    search = true;
-    float FNEW = 0.0f;
-    const bool valid = evaluate(run, p, k, FNEW);
-    Fk = FNEW;
-    if (final_pass) return;
-    if (!valid) {
-      sok[1] = false;
-      if (first_evaluation) {
-        first_evaluation = false;
-        sok[0] = false;
-      }
-      continue;
-    }
-    if (first_evaluation) {
-      first_evaluation = false;
-      sf[0] = FNEW;
-      sok[0] = true;
-      continue;
-    }
-    sf[1] = FNEW;
-    sok[1] = true;
-    if (!stop) {
-      bool decrease;
-      if (k >= 2)
-        decrease = FNEW < FOLD;
-      else
-        decrease = !sok[0] || FNEW < sf[0];
-      if (!decrease) {
-        if (Dk >= 0.001f) continue;
-        stop = true;
-      }
-    }
-    break;
-  }
+  if (line_search(run, p, k, final_pass, FOLD, Dk, sa, sf, sok, NP, a.CE, a.X0, a.DELTA, nullptr, count) !=
+      SearchEnd::Accepted)
+    return;
 
   // Accepted. After a shortened step no parameter is held on its bound.
   if (alpha != 1.0f)

@@ -151,7 +151,8 @@ void XPNDH(const ReducedSpace& x, double* M) {
   for (int a = 0; a < n; ++a)
     for (int b = 1; b <= r; ++b) {
       double v = 0.0;
-      for (int c = 1; c <= r; ++c) v += T[static_cast<std::size_t>(a) * r + (c - 1)] * packed_at(P.data(), c, b);
+      for (int c = 1; c <= r; ++c)
+        v += T[static_cast<std::size_t>(a) * r + (c - 1)] * packed_at(P.data(), c, b);
       TP[static_cast<std::size_t>(a) * r + (b - 1)] = v;
     }
   for (int a = 1; a <= n; ++a)

@@ -46,9 +46,10 @@ class ReducedGradientRun : public Zavcalc {
 };
 
 std::string constrained(bool reduced) {
-  std::string text = edit(slurp("hs9_cov.zav"), "/TECHNICAL\n CONVERGENCE=0.000001;",
-                          std::string("/CONSTRAINTS\n (V2,F1)-(V3,F1)=0;\n/TECHNICAL\n CONVERGENCE=0.000001;") +
-                              (reduced ? " OP=REDUCED;" : ""));
+  std::string text =
+      edit(slurp("hs9_cov.zav"), "/TECHNICAL\n CONVERGENCE=0.000001;",
+           std::string("/CONSTRAINTS\n (V2,F1)-(V3,F1)=0;\n/TECHNICAL\n CONVERGENCE=0.000001;") +
+               (reduced ? " OP=REDUCED;" : ""));
   return edit(text, "/END", "/OUTPUT\n PARAMETERS; SE; LISTING; DATA='case.tec';\n/END");
 }
 
@@ -87,8 +88,10 @@ TEST_F(ReducedGradientRun, GivesTheBorderedSolution) {
 
 // The constraint twice: the elimination finds no second pivot.
 TEST_F(ReducedGradientRun, DependentConstraintsStopTheJob) {
-  const auto out = job(edit(constrained(true), "(V2,F1)-(V3,F1)=0;", "(V2,F1)-(V3,F1)=0;\n 2(V2,F1)-2(V3,F1)=0;"));
-  const int at = find_line(out, " *** ERROR *** REDUCED GRADIENT METHOD CANNOT BE USED DUE TO TOLERANCE PROBLEMS.");
+  const auto out =
+      job(edit(constrained(true), "(V2,F1)-(V3,F1)=0;", "(V2,F1)-(V3,F1)=0;\n 2(V2,F1)-2(V3,F1)=0;"));
+  const int at =
+      find_line(out, " *** ERROR *** REDUCED GRADIENT METHOD CANNOT BE USED DUE TO TOLERANCE PROBLEMS.");
   ASSERT_GE(at, 1);
   EXPECT_EQ(out[static_cast<std::size_t>(at) - 1], "");
   EXPECT_LT(find_prefix(out, "  GOODNESS OF FIT SUMMARY"), 0);
