@@ -77,6 +77,8 @@ function(zav_add_gtest)
   endif()
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
   target_compile_options(${T_NAME} PRIVATE ${ZAV_TEST_COMPILE_OPTIONS})
+  # Shared fixtures: #include "support/listing_run.h".
+  target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   if(ZAV_TEST_PCH)
     target_precompile_headers(${T_NAME} REUSE_FROM ${ZAV_TEST_PCH})
   endif()

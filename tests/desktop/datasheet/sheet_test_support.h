@@ -1,10 +1,12 @@
-// Small helpers of the data-sheet tests: a scratch folder, fixture files and
-// the headless message lines.
+// Small helpers of the data-sheet tests: a scratch folder, fixture files,
+// the headless message lines and a limit on the size of written files.
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <QTemporaryDir>
+#include <csignal>
 #include <memory>
 #include <string>
 
@@ -52,3 +54,26 @@ std::string messages_of(F&& f) {
   f();
   return ::testing::internal::GetCapturedStderr();
 }
+
+// Limits the size of files this process may write, for the lifetime of the
+// object (a write past it fails instead of raising SIGXFSZ).
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+    getrlimit(RLIMIT_FSIZE, &old_);
+    rlimit lim = old_;
+    lim.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &lim);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &old_);
+    std::signal(SIGXFSZ, old_handler_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit old_{};
+  void (*old_handler_)(int) = nullptr;
+};

@@ -1,7 +1,7 @@
 // The current-group record: RECVAR's lists and derived sizes, SMPLNO and
 // GPLIST.
-#include "../driver/listing.h"
 #include "base/base.h"
+#include "support/listing_run.h"
 
 namespace zav {
 namespace {
@@ -11,7 +11,7 @@ void counts(Run& run, int g, std::initializer_list<std::pair<int, int>> items) {
 }
 
 TEST(Recvar, CategoricalDependentVariables) {
-  testing::ListingRun lr;
+  test::ListingRun lr;
   zav::Run& run = lr.run;
   counts(run, 1, {{GC_NDV, 4}, {GC_NIF, 1}, {GC_NE, 4}});
   run.GroupOptionWords[0] = 2 * 64;  // two categorical variables
@@ -30,7 +30,7 @@ TEST(Recvar, CategoricalDependentVariables) {
 }
 
 TEST(Recvar, ListsOfALaterGroupFollowAuxiliaryLists) {
-  testing::ListingRun lr;
+  test::ListingRun lr;
   zav::Run& run = lr.run;
   run.NGRDEF = 2;
   counts(run, 1, {{GC_NDV, 1}, {GC_NIV, 1}});
@@ -47,7 +47,7 @@ TEST(Recvar, ListsOfALaterGroupFollowAuxiliaryLists) {
 }
 
 TEST(Recvar, CategoricalCountMismatchInSeveralGroups) {
-  testing::ListingRun lr;
+  test::ListingRun lr;
   zav::Run& run = lr.run;
   run.NGRDEF = 2;
   counts(run, 1, {{GC_NDV, 2}});
@@ -73,7 +73,7 @@ TEST(Recvar, DerivedSizesAndOptionWord) {
       {0, 6, 2, 0, 5, 7},   // MISSING=TS: auxiliaries + observed
   };
   for (const auto& c : cases) {
-    testing::ListingRun lr;
+    test::ListingRun lr;
     zav::Run& run = lr.run;
     counts(run, 1, {{GC_NDV, 3}, {GC_NIV, 2}, {GC_NIF, 1}, {GC_NE, 3}, {GC_IANALY, c.ianaly}, {GC_IVB, 9}});
     run.GroupAuxCounts[0] = c.naux;
@@ -97,7 +97,7 @@ TEST(Recvar, DerivedSizesAndOptionWord) {
 }
 
 TEST(Recvar, CaseBlocksOfThirty) {
-  testing::ListingRun lr;
+  test::ListingRun lr;
   zav::Run& run = lr.run;
   for (auto [nv, blocks] : {std::pair{30, 1}, std::pair{31, 2}, std::pair{1, 1}, std::pair{60, 2}}) {
     counts(run, 1, {{GC_NDV, nv}});
@@ -107,7 +107,7 @@ TEST(Recvar, CaseBlocksOfThirty) {
 }
 
 TEST(Smplno, FindsTheGroupOfAParameter) {
-  testing::ListingRun lr;
+  test::ListingRun lr;
   zav::Run& run = lr.run;
   run.NGRDEF = 3;
   counts(run, 1, {{GC_NFREE, 4}});
@@ -130,7 +130,7 @@ TEST(Smplno, FindsTheGroupOfAParameter) {
 }
 
 TEST(Gplist, DescriptorsAndBounds) {
-  testing::ListingRun lr;
+  test::ListingRun lr;
   zav::Run& run = lr.run;
   counts(run, 1, {{GC_NDV, 2}, {GC_NIF, 1}, {GC_NE, 1}});
   RECVAR(run, 1, run.WORK.data(), 0);  // M = 2, N = 2
@@ -155,7 +155,7 @@ TEST(Gplist, DescriptorsAndBounds) {
 }
 
 TEST(Gplist, ThreeFreeVariancesOnly) {
-  testing::ListingRun lr;
+  test::ListingRun lr;
   zav::Run& run = lr.run;
   counts(run, 1, {{GC_NIV, 3}});
   RECVAR(run, 1, run.WORK.data(), 0);

@@ -1,13 +1,13 @@
 // The message gate lets each (kind, number) through five times per run and
 // writes its notice just before the fifth printing.
-#include "../driver/listing.h"
 #include "base/base.h"
+#include "support/listing_run.h"
 
 namespace zav {
 namespace {
 
 TEST(MessageGate, FiveTimesThenSilent) {
-  testing::ListingRun lr;
+  test::ListingRun lr;
   INITMSG(lr.run);
   for (int call = 1; call <= 4; ++call) EXPECT_TRUE(SHOWMSG(lr.run, 1, 7)) << call;
   EXPECT_TRUE(lr.lines().empty());
@@ -22,7 +22,7 @@ TEST(MessageGate, FiveTimesThenSilent) {
 }
 
 TEST(MessageGate, KindsAreCountedApartWithTheirWords) {
-  testing::ListingRun lr;
+  test::ListingRun lr;
   INITMSG(lr.run);
   for (int i = 0; i < 4; ++i) SHOWMSG(lr.run, 1, 7);
   EXPECT_TRUE(SHOWMSG(lr.run, 2, 7));  // warning 7 has its own count
@@ -35,7 +35,7 @@ TEST(MessageGate, KindsAreCountedApartWithTheirWords) {
 }
 
 TEST(MessageGate, CountsLastForTheRunUntilReset) {
-  testing::ListingRun lr;
+  test::ListingRun lr;
   // Before the first INITMSG the limits already hold, so an early message is
   // gated like any other.
   EXPECT_TRUE(SHOWMSG(lr.run, 1, 110));

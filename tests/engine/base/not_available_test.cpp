@@ -1,7 +1,7 @@
 // The lines for a capability this version does not hold, in the three forms
 // the subsystems print, and the error each counts or not.
-#include "../driver/listing.h"
 #include "base/base.h"
+#include "support/listing_run.h"
 
 namespace zav {
 namespace {
@@ -20,7 +20,7 @@ TEST(NotAvailable, EachFormItsLinesAndItsError) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lines.back());
-    testing::ListingRun lr;
+    test::ListingRun lr;
     lr.run.NERR = 2;
     not_available(lr.run, "PHASE 1", c.form, c.fatal);
     EXPECT_EQ(lr.lines(), c.lines);

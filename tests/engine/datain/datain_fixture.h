@@ -1,7 +1,7 @@
-// Test support for the data input: a run whose listing can be read back,
-// data-sheet bytes from the shared fixture writer (laid down from the
-// published layout, never by the code under test), and the few layouts the
-// writer does not make: 33-byte name slots and the previous layout.
+// Test support for the data input: the shared listing run, data-sheet bytes
+// from the shared fixture writer (laid down from the published layout, never
+// by the code under test), and the few layouts the writer does not make:
+// 33-byte name slots and the previous layout.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,39 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "base/base.h"
-#include "common/run.h"
+#include "support/listing_run.h"
 #include "support/zvd_fixture.h"
 
 namespace zav::test {
-
-struct ListingRun {
-  Run run;
-  std::string path;
-  ListingRun() {
-    path = run.units.private_path("listing.out");
-    run.units.open(run.IOUNIT.report, path, UnitStatus::Unknown);
-    INITMSG(run);
-  }
-  std::vector<std::string> lines() {
-    run.units.flush(run.IOUNIT.report);
-    std::ifstream in(path);
-    std::vector<std::string> out;
-    for (std::string line; std::getline(in, line);) out.push_back(line);
-    return out;
-  }
-  // A file in the run's private folder holding `bytes`.
-  std::string file(const std::string& name, const zav_fixture::Bytes& bytes) {
-    const std::string p = run.units.private_path(name);
-    EXPECT_TRUE(zav_fixture::write_file(p, bytes));
-    return p;
-  }
-  std::string text_file(const std::string& name, const std::string& text) {
-    const std::string p = run.units.private_path(name);
-    std::ofstream(p, std::ios::binary) << text;
-    return p;
-  }
-};
 
 // The name table of `bytes` (n 9-byte slots at 176) re-laid as 33-byte
 // slots holding `names` (at most 32 characters, NUL-filled).

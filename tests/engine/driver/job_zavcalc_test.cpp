@@ -18,23 +18,9 @@ namespace {
 namespace fs = std::filesystem;
 using zav::testing::find_line;
 using zav::testing::find_prefix;
+using zav::testing::folded_reference;
 using Zavcalc = zav::testing::Zavcalc;
 
-// A reference command file with its records folded at a blank before
-// column 81, as the command reader reads 80 columns of a record.
-std::string reference(const std::string& name) {
-  std::ifstream in(std::string(ZAV_TEST_SOURCE_DIR) + "/../../data/reference/" + name);
-  std::string out;
-  for (std::string line; std::getline(in, line);) {
-    while (line.size() > 80) {
-      const auto cut = line.rfind(' ', 80);
-      out += line.substr(0, cut) + "\n";
-      line = line.substr(cut);
-    }
-    out += line + "\n";
-  }
-  return out;
-}
 // A data file of the reference cases as it stands.
 std::string reference_data(const std::string& name) {
   std::ifstream in(std::string(ZAV_TEST_SOURCE_DIR) + "/../../data/reference/" + name);
@@ -73,7 +59,7 @@ std::string chi_square_line(const std::vector<std::string>& lines) {
 TEST_F(Zavcalc, ReferenceModelsRunBothPasses) {
   write("hs9.dat", reference_data("hs9.dat"));
   for (const char* model : {"hs9_cov.zav", "hs9_cfa.zav"}) {
-    write("m.zav", reference(model));
+    write("m.zav", folded_reference(model));
     const auto r = run({"IN=m.zav", "OUT=m.out", "LEN=2000000"});
     EXPECT_EQ(r.status, 0) << model;
     const auto out = lines("m.out");
@@ -90,7 +76,7 @@ TEST_F(Zavcalc, ReferenceModelsRunBothPasses) {
 
 TEST_F(Zavcalc, RawDataWithoutCases) {
   write("hs9.dat", reference_data("hs9.dat"));
-  write("m.zav", with(reference("hs9_cfa.zav"), " CASES=301;", ""));
+  write("m.zav", with(folded_reference("hs9_cfa.zav"), " CASES=301;", ""));
   run({"IN=m.zav", "OUT=m.out", "LEN=2000000"});
   auto out = lines("m.out");
   const int note =
@@ -102,7 +88,7 @@ TEST_F(Zavcalc, RawDataWithoutCases) {
   // With room for the 100000 cases the data give the same fit as CASES=301.
   run({"IN=m.zav", "OUT=m.out", "LEN=4000000"});
   const std::string without = chi_square_line(lines("m.out"));
-  write("m.zav", reference("hs9_cfa.zav"));
+  write("m.zav", folded_reference("hs9_cfa.zav"));
   run({"IN=m.zav", "OUT=m.out", "LEN=4000000"});
   const std::string given = chi_square_line(lines("m.out"));
   EXPECT_FALSE(given.empty());
@@ -110,7 +96,7 @@ TEST_F(Zavcalc, RawDataWithoutCases) {
 }
 
 TEST_F(Zavcalc, MatrixWithoutCases) {
-  write("m.zav", with(reference("hs9_cov.zav"), " CASES=301;", ""));
+  write("m.zav", with(folded_reference("hs9_cov.zav"), " CASES=301;", ""));
   run({"IN=m.zav", "OUT=m.out", "LEN=2000000"});
   const auto out = lines("m.out");
   const std::string first = " *** WARNING *** THE NUMBER OF CASES WAS NOT SPECIFIED.  THE INPUT MATRIX";
@@ -127,7 +113,7 @@ TEST_F(Zavcalc, MatrixWithoutCases) {
 }
 
 TEST_F(Zavcalc, NotesAtTheEndOfAJob) {
-  const std::string base = reference("hs9_cov.zav");
+  const std::string base = folded_reference("hs9_cov.zav");
   const std::string note14 = " *** NOTE *** IF YOU WANT MODEL INFORMATION PRINTED,";
   write("m.zav", with(base, "/TECHNICAL", "/OUTPUT\n PARAMETERS; DATA='r.dat';\n/TECHNICAL"));
   run({"IN=m.zav", "OUT=m.out"});
@@ -160,7 +146,7 @@ void expect_phase1_end(const std::vector<std::string>& out) {
 }
 
 TEST_F(Zavcalc, SectionErrorsEndTheJobAfterPhaseOne) {
-  const std::string base = reference("hs9_cov.zav");
+  const std::string base = folded_reference("hs9_cov.zav");
   const std::string k10(10, ' ');
   {
     write("m.zav", with(base, "/TECHNICAL", "/SAVE\n DECIMAL=2;\n/TECHNICAL"));
@@ -241,7 +227,7 @@ TEST_F(Zavcalc, ClusterVariableBeyondTheData) {
 }
 
 TEST_F(Zavcalc, InterfaceFileThatCannotBeOpened) {
-  const std::string base = reference("hs9_cov.zav");
+  const std::string base = folded_reference("hs9_cov.zav");
   for (bool keep : {false, true}) {
     fs::create_directories(dir_ / "run.zvi");
     write("m.zav", keep ? with(base, "/TECHNICAL", "/PRINT\n ZVI;\n/TECHNICAL") : base);
@@ -259,7 +245,7 @@ TEST_F(Zavcalc, InterfaceFileThatCannotBeOpened) {
 }
 
 TEST_F(Zavcalc, DifferenceTestModelFile) {
-  const std::string base = reference("hs9_cov.zav");
+  const std::string base = folded_reference("hs9_cov.zav");
   // Records of the command file as the copy keeps them: no blank or
   // comment record, no trailing blanks.
   const std::string model = with(with(base, "/TECHNICAL", "\n! a comment\n/TECHNICAL"), "/END",
@@ -307,7 +293,7 @@ TEST_F(Zavcalc, DifferenceTestModelFile) {
 
 TEST_F(Zavcalc, RobustOptionNotedOnce) {
   write("hs9.dat", reference_data("hs9.dat"));
-  write("m.zav", with(reference("hs9_cfa.zav"), "METHOD=ML;", "METHOD=ML,ROBUST;"));
+  write("m.zav", with(folded_reference("hs9_cfa.zav"), "METHOD=ML;", "METHOD=ML,ROBUST;"));
   run({"IN=m.zav", "OUT=m.out"});
   const auto out = lines("m.out");
   const std::string note =

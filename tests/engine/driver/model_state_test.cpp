@@ -3,7 +3,7 @@
 #include "driver/model_state.h"
 
 #include "base/base.h"
-#include "listing.h"
+#include "support/listing_run.h"
 
 namespace zav {
 namespace {
@@ -15,7 +15,7 @@ void set_counts(Run& run, int ndv, int nfree) {
 }
 
 TEST(Recmod, SaveAndRestoreTheModelState) {
-  testing::ListingRun lr;
+  test::ListingRun lr;
   zav::Run& run = lr.run;
   ASSERT_TRUE(run.WORK.allocate(100));
   ASSERT_TRUE(run.units.open(19, "", UnitStatus::Scratch, UnitForm::Unformatted));

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "driver/job_driver.h"
-#include "listing.h"
+#include "support/listing_run.h"
 
 namespace zav {
 namespace {
@@ -35,7 +35,7 @@ TEST(WorkTransfers, RfibKeepsZeroUnsignedAndAOnlyWithMode2) {
 }
 
 TEST(WorkTransfers, RfibfReversesEachGroupsFixedBeta) {
-  testing::ListingRun lr;
+  test::ListingRun lr;
   zav::Run& run = lr.run;
   run.NGRDEF = 2;
   set_group(run, 1, 2, 1, 2);
@@ -47,7 +47,7 @@ TEST(WorkTransfers, RfibfReversesEachGroupsFixedBeta) {
 }
 
 TEST(WorkTransfers, Rfib2ReversesFreeAndFixedBeta) {
-  testing::ListingRun lr;
+  test::ListingRun lr;
   zav::Run& run = lr.run;
   run.NGRDEF = 2;
   set_group(run, 1, 1, 0, 1, 1, 1, 1);
@@ -62,7 +62,7 @@ TEST(WorkTransfers, Rfib2ReversesFreeAndFixedBeta) {
 }
 
 TEST(WorkTransfers, UnpkwtOneGroupWithoutWeightsEndsWhereItBegan) {
-  testing::ListingRun lr;
+  test::ListingRun lr;
   zav::Run& run = lr.run;
   run.NGRDEF = 1;
   run.GroupCounts[0][GC_NDV - 1] = 2;  // NV = 2, q = NV2 = 3: a block of order 4, 10 values
@@ -73,7 +73,7 @@ TEST(WorkTransfers, UnpkwtOneGroupWithoutWeightsEndsWhereItBegan) {
 }
 
 TEST(WorkTransfers, UnpkwtSpacesGroupsIntoWeightSlots) {
-  testing::ListingRun lr;
+  test::ListingRun lr;
   zav::Run& run = lr.run;
   run.NGRDEF = 2;
   run.GroupCounts[0][GC_NDV - 1] = 1;  // NV2 = 1: a block of 3 values, slot of order 2 + w
@@ -88,7 +88,7 @@ TEST(WorkTransfers, UnpkwtSpacesGroupsIntoWeightSlots) {
 }
 
 TEST(WorkTransfers, DftaddAddsPerGroupBlocks) {
-  testing::ListingRun lr;
+  test::ListingRun lr;
   zav::Run& run = lr.run;
   run.NGRDEF = 2;
   run.GroupCounts[0][GC_NDV - 1] = 1;  // NV2 = 1
@@ -101,7 +101,7 @@ TEST(WorkTransfers, DftaddAddsPerGroupBlocks) {
 }
 
 TEST(WorkTransfers, ScrtchHoldsOneBlock) {
-  testing::ListingRun lr;
+  test::ListingRun lr;
   zav::Run& run = lr.run;
   ASSERT_TRUE(run.units.open(31, "", UnitStatus::Scratch, UnitForm::Unformatted));
   double a[3] = {1.5, 2.5, 3.5};
@@ -119,7 +119,7 @@ TEST(WorkTransfers, ScrtchHoldsOneBlock) {
 }
 
 TEST(WorkTransfers, InterfaceFileFollowsTheListing) {
-  testing::ListingRun lr;
+  test::ListingRun lr;
   zav::Run& run = lr.run;
   ZVIFIL(run, 0);
   ASSERT_GT(run.IOUNIT.interface, 0);
@@ -134,7 +134,7 @@ TEST(WorkTransfers, InterfaceFileFollowsTheListing) {
 }
 
 TEST(WorkTransfers, AnUnopenableInterfaceFileIsLeftAlone) {
-  testing::ListingRun lr;
+  test::ListingRun lr;
   zav::Run& run = lr.run;
   std::filesystem::path zvi = std::filesystem::path(run.units.private_dir()) / "listing.zvi";
   std::filesystem::create_directory(zvi);  // a folder where the file should go

@@ -106,4 +106,21 @@ inline int find_prefix(const std::vector<std::string>& lines, const std::string&
   return -1;
 }
 
+// A command file of the reference cases (tests/data/reference/) with its
+// records folded at a blank before column 81, as the command reader reads
+// 80 columns of a record.
+inline std::string folded_reference(const std::string& name) {
+  std::ifstream in(std::string(ZAV_TEST_SOURCE_DIR) + "/../../data/reference/" + name);
+  std::string out;
+  for (std::string line; std::getline(in, line);) {
+    while (line.size() > 80) {
+      const auto cut = line.rfind(' ', 80);
+      out += line.substr(0, cut) + "\n";
+      line = line.substr(cut);
+    }
+    out += line + "\n";
+  }
+  return out;
+}
+
 }  // namespace zav::testing

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "../numerics/listing.h"
 #include "factor/factor.h"
+#include "support/listing_run.h"
 
 namespace zav {
 namespace {

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "../numerics/listing.h"
 #include "factor/factor.h"
 #include "factor/reliability.h"
+#include "support/listing_run.h"
 
 namespace zav {
 namespace {

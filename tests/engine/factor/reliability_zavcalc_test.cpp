@@ -17,20 +17,7 @@ namespace {
 
 using zav::testing::find_line;
 using zav::testing::find_prefix;
-
-std::string reference(const std::string& name) {
-  std::ifstream in(std::string(ZAV_TEST_SOURCE_DIR) + "/../../data/reference/" + name);
-  std::string out;
-  for (std::string line; std::getline(in, line);) {
-    while (line.size() > 80) {
-      const auto cut = line.rfind(' ', 80);
-      out += line.substr(0, cut) + "\n";
-      line = line.substr(cut);
-    }
-    out += line + "\n";
-  }
-  return out;
-}
+using zav::testing::folded_reference;
 
 std::string with(std::string text, const std::string& from, const std::string& to) {
   const auto at = text.find(from);
@@ -40,14 +27,14 @@ std::string with(std::string text, const std::string& from, const std::string& t
 
 // hs9_cov.zav with a /PRINT section before /TECHNICAL.
 std::string hs9(const std::string& print) {
-  return with(reference("hs9_cov.zav"), "/TECHNICAL", print + "/TECHNICAL");
+  return with(folded_reference("hs9_cov.zav"), "/TECHNICAL", print + "/TECHNICAL");
 }
 const std::string kZvi = "/PRINT\n ZVI;\n";
 const std::string kBounds = "/PRINT\n RELIABILITY=YES; ZVI;\n";
 
 // hs9_cov.zav with the model replaced by a /RELIABILITY section.
 std::string reliability(const std::string& section, const std::string& print) {
-  std::string text = reference("hs9_cov.zav");
+  std::string text = folded_reference("hs9_cov.zav");
   const auto from = text.find("/EQUATIONS"), to = text.find("/TECHNICAL");
   return text.substr(0, from) + "/RELIABILITY\n" + section + print + text.substr(to);
 }

@@ -8,29 +8,19 @@
 
 #include "base/base.h"
 #include "missing/missing.h"
+#include "support/listing_run.h"
 
 namespace zav {
 namespace {
 
-struct SummaryRun {
-  zav::Run run;
-  std::string listing, zvi;
+// The shared listing run with the interface file open as well.
+struct SummaryRun : test::ListingRun {
+  std::string zvi;
   SummaryRun() {
-    listing = run.units.private_path("listing.out");
     zvi = run.units.private_path("x.zvi");
-    run.units.open(run.IOUNIT.report, listing, UnitStatus::Unknown);
     run.units.open(run.IOUNIT.interface, zvi, UnitStatus::Unknown);
-    INITMSG(run);
   }
-  std::vector<std::string> read(int unit, const std::string& path) {
-    run.units.flush(unit);
-    std::ifstream in(path);
-    std::vector<std::string> out;
-    for (std::string line; std::getline(in, line);) out.push_back(line);
-    return out;
-  }
-  std::vector<std::string> lines() { return read(run.IOUNIT.report, listing); }
-  std::vector<std::string> interface_lines() { return read(run.IOUNIT.interface, zvi); }
+  std::vector<std::string> interface_lines() { return test::unit_lines(run, run.IOUNIT.interface, zvi); }
 };
 
 int index_of(const std::vector<std::string>& lines, const std::string& text) {

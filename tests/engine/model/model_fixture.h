@@ -15,25 +15,9 @@
 #include "common/run.h"
 #include "model/implied_moments.h"
 #include "model/index_lists.h"
+#include "support/listing_run.h"
 
 namespace zav::test {
-
-struct ListingRun {
-  Run run;
-  std::string path;
-  ListingRun() {
-    path = run.units.private_path("listing.out");
-    run.units.open(run.IOUNIT.report, path, UnitStatus::Unknown);
-    INITMSG(run);
-  }
-  std::vector<std::string> lines() {
-    run.units.flush(run.IOUNIT.report);
-    std::ifstream in(path);
-    std::vector<std::string> out;
-    for (std::string line; std::getline(in, line);) out.push_back(line);
-    return out;
-  }
-};
 
 struct GroupModel {
   int NDV = 0, NDF = 0, NIV = 0, NIF = 0, NE = 0, ND = 0;

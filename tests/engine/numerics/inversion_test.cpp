@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "lapack_reference.h"
-#include "listing.h"
 #include "numerics/numerics.h"
+#include "support/listing_run.h"
 
 namespace zav {
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "listing.h"
 #include "numerics/numerics.h"
+#include "support/listing_run.h"
 
 namespace zav {
 namespace {

@@ -40,23 +40,8 @@ struct Cfa4 {
   std::string labels = "V1      V2      V3      V4      F1      ";
 
   OutputArguments set_up(Run& run) {
-    testing::one_factor_group(run, 4);
-    BWVarsRecord& b = run.BWVARS;
-    b.NFPHI = 4;
-    b.NFGAM = 4;
-    b.NFREE = 8;
-    b.N2 = 15;
-    b.NCASES = 200;
-    isp.assign(15, 0);
-    isp[pk(1, 1)] = -1;
-    for (int k = 2; k <= 5; ++k) isp[pk(k, k)] = k - 1;
-    isg.assign(20, 0);
-    for (int i = 1; i <= 4; ++i) {
-      isg[i - 1] = i;
-      isg[static_cast<std::size_t>(i) * 4 + i - 1] = -1;
-    }
-    isb.assign(16, 0);
-    for (int i = 0; i < 4; ++i) isb[i * 4 + i] = -1;
+    testing::cfa4_structure(run, isp, isg, isb);
+    run.BWVARS.NCASES = 200;
     status.assign(8, -20);
     int count = 0;
     DBLAB(run, 1, isp.data(), names.data(), count, 0, 5, 5);

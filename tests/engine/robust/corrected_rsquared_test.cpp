@@ -14,32 +14,12 @@ namespace {
 
 using testing::pk;
 
-void cfa4_structure(Run& run, std::vector<std::int32_t>& isp, std::vector<std::int32_t>& isg,
-                    std::vector<std::int32_t>& isb) {
-  testing::one_factor_group(run, 4);
-  BWVarsRecord& b = run.BWVARS;
-  b.NFPHI = 4;
-  b.NFGAM = 4;
-  b.NFREE = 8;
-  b.N2 = 15;
-  isp.assign(15, 0);
-  isp[pk(1, 1)] = -1;
-  for (int k = 2; k <= 5; ++k) isp[pk(k, k)] = k - 1;
-  isg.assign(20, 0);
-  for (int i = 1; i <= 4; ++i) {
-    isg[i - 1] = i;
-    isg[static_cast<std::size_t>(i) * 4 + i - 1] = -1;
-  }
-  isb.assign(16, 0);
-  for (int i = 0; i < 4; ++i) isb[i * 4 + i] = -1;
-}
-
 TEST(CorrectedRSquared, OneFactorModelGivesTheSquaredStandardizedLoadings) {
   testing::ReportRun r;
   r.open_interface();
   zav::Run& run = r.run;
   std::vector<std::int32_t> isp, isg, isb;
-  cfa4_structure(run, isp, isg, isb);
+  testing::cfa4_structure(run, isp, isg, isb);
   const double phir[4] = {.424648, .472626, .722369, .770659};
   const double gamr[4] = {.758519, .726205, .526907, .478895};
   double result[4] = {};

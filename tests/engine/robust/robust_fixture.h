@@ -23,6 +23,28 @@ inline std::vector<double> pack(const std::vector<double>& full, int p) {
   return a;
 }
 
+// CFA4's group record and code matrices: V1..V4 on F1, F1's variance fixed,
+// loadings (Gamma 1..4) and error variances (Phi 1..4) free.
+inline void cfa4_structure(Run& run, std::vector<std::int32_t>& isp, std::vector<std::int32_t>& isg,
+                           std::vector<std::int32_t>& isb) {
+  one_factor_group(run, 4);
+  BWVarsRecord& b = run.BWVARS;
+  b.NFPHI = 4;
+  b.NFGAM = 4;
+  b.NFREE = 8;
+  b.N2 = 15;
+  isp.assign(15, 0);
+  isp[pk(1, 1)] = -1;
+  for (int k = 2; k <= 5; ++k) isp[pk(k, k)] = k - 1;
+  isg.assign(20, 0);
+  for (int i = 1; i <= 4; ++i) {
+    isg[i - 1] = i;
+    isg[static_cast<std::size_t>(i) * 4 + i - 1] = -1;
+  }
+  isb.assign(16, 0);
+  for (int i = 0; i < 4; ++i) isb[i * 4 + i] = -1;
+}
+
 // CFA4's correlation matrix.
 inline std::vector<double> cfa4_S() {
   return pack({1, .6, .35, .3, .6, 1, .32, .28, .35, .32, 1, .55, .3, .28, .55, 1}, 4);

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "../numerics/listing.h"
 #include "datain/numeric_field.h"
 #include "simulation/simulation.h"
+#include "support/listing_run.h"
 
 namespace zav {
 namespace {
