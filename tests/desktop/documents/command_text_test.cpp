@@ -233,6 +233,26 @@ TEST(CommandText, RecordsGiveTheirLines) {
        },
        {"/SIMULATION", "POPULATION=MODEL;", "CONTAMINATE=0.05,3.00;", "REPLICATIONS=100;",
         "SEED=123456789.0;", "SAVE=SEPARATE;", "DATA='SIM';", "/END"}},
+      {"bootstrap ignores the population, contamination and missing values; a data prefix",
+       [](ModelContents& m) {
+         one_factor(m, [](int i) { return cell(kKindV, i, kKindF, 1, kStateFree); });
+         ModelGroupRecord& r = m.groupList[0].record;
+         set(r, SimulationRecord::simulationOn, 1);
+         set(r, SimulationRecord::simulationType, 1);
+         set(r, SimulationRecord::sampleSize, 50);
+         set(r, SimulationRecord::population, 1);
+         set(r, SimulationRecord::contaminateOn, 1);
+         set(r, SimulationRecord::contaminationFactor, 3.0);
+         set(r, SimulationRecord::contaminationPercent, 0.05);
+         set(r, SimulationRecord::missingOn, 1);
+         set(r, SimulationRecord::missingRatio, 0.1);
+         set(r, SimulationRecord::replications, 20);
+         set(r, SimulationRecord::seed, 7.0);
+         set(r, SimulationRecord::saveMode, 1);
+         set(r, SimulationRecord::dataPrefix, "ABC");
+       },
+       {"/SIMULATION", "BOOTSTRAP=50;", "REPLICATIONS=20;", "SEED=7.0;", "SAVE=SEPARATE;", "DATA='ABC';",
+        "/END"}},
       {"factor analysis with parallel analysis",
        [](ModelContents& m) {
          ModelGroupRecord& r = m.groupList[0].record;
@@ -541,6 +561,39 @@ TEST(CommandText, MultilevelGroups) {
   lines = lines_of(text_of(m));
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "/LABELS"), 0);
   EXPECT_EQ(lines.back(), "/END");
+}
+
+// An equation breaks after its seventh term; when the seventh is the error
+// term that ends it, the break leaves an empty line behind the equation.
+TEST(CommandText, EquationsBreakAfterTheSeventhTerm) {
+  const auto equation_of = [](int factors) {
+    ModelContents m = base_model();
+    GroupEquationTable& t = m.equationTables[0];
+    t.make_tables(1, factors, 0);  // V1 in row 1; F1..Fk in columns 1..k, errors last
+    for (int k = 1; k <= factors; ++k) {
+      *t.term(1, k) = cell(kKindV, 1, kKindF, k, kStateFree);
+      t.term(1, k)->dependentNumber = 1;
+    }
+    *t.term(1, t.stride()) = cell(kKindV, 1, kKindE, 1, kStateFixed, 1.0);
+    GroupCovarianceTable& c = m.covarianceTables[0];
+    c.dependentFlags.assign(static_cast<std::size_t>(factors + 1), 0);
+    c.dependentFlags[0] = 1;
+    c.dependentMeasured = 1;
+    c.independentFactors = factors;
+    return lines_of(text_of(m));
+  };
+  EXPECT_TRUE(has_run(equation_of(7), {"/EQUATIONS", "V1 =   *F1 + *F2 + *F3 + *F4 + *F5 + *F6 + *F7 ",
+                                       "+ E1; ", "/VARIANCES"}));
+  EXPECT_TRUE(has_run(equation_of(6),
+                      {"/EQUATIONS", "V1 =   *F1 + *F2 + *F3 + *F4 + *F5 + *F6 + E1; ", "", "/VARIANCES"}));
+}
+
+TEST(CommandText, TenScaleVariablesFillOneLine) {
+  ModelContents m = base_model();
+  set(m.groupList[0].record, ReliabilityRecord::reliabilityOn, 1);
+  m.groupList[0].set_scale_variables({1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+  EXPECT_TRUE(
+      has_run(lines_of(text_of(m)), {"/RELIABILITY", "SCALE=V1,V2,V3,V4,V5,V6,V7,V8,V9,V10;", "/END"}));
 }
 
 TEST(CommandText, TwelveScaleVariablesAndWeights) {
