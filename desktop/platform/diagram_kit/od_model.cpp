@@ -241,7 +241,17 @@ std::unique_ptr<CODComponent> load_component(DiagramArchiveReader& ar, CODCompon
   if (tag.null) return nullptr;
   auto c = CODModel::CreateByName(tag.class_name);
   if (!c) throw DiagramFormatError("an object of an unknown class");
+  const std::size_t numberedBefore = ctx.numbered.size();
+  const std::size_t linksBefore = ctx.links.size();
   if (numbered) ctx.numbered.push_back(c.get());
-  c->Load(ar, ctx);
+  try {
+    c->Load(ar, ctx);
+  } catch (...) {
+    // The component and its parts go with the unwinding: what registered
+    // itself while it loaded must not be joined or disconnected later.
+    ctx.numbered.resize(numberedBefore);
+    ctx.links.resize(linksBefore);
+    throw;
+  }
   return c;
 }
