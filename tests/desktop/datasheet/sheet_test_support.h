@@ -1,17 +1,16 @@
-// Small helpers of the data-sheet tests: a scratch folder, fixture files,
-// the headless message lines and a limit on the size of written files.
+// Small helpers of the data-sheet tests: a scratch folder, fixture files and
+// the headless message lines (and the shared limit on written files).
 #pragma once
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <QTemporaryDir>
-#include <csignal>
 #include <memory>
 #include <string>
 
 #include "datasheet/grid_doc.h"
 #include "platform/message_box.h"
+#include "support/file_size_limit.h"
 #include "support/zvd_fixture.h"
 
 class SheetTest : public ::testing::Test {
@@ -54,26 +53,3 @@ std::string messages_of(F&& f) {
   f();
   return ::testing::internal::GetCapturedStderr();
 }
-
-// Limits the size of files this process may write, for the lifetime of the
-// object (a write past it fails instead of raising SIGXFSZ).
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-    getrlimit(RLIMIT_FSIZE, &old_);
-    rlimit lim = old_;
-    lim.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &lim);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &old_);
-    std::signal(SIGXFSZ, old_handler_);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
- private:
-  rlimit old_{};
-  void (*old_handler_)(int) = nullptr;
-};
