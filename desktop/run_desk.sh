@@ -16,7 +16,7 @@ fi
 if [[ ! -f "$build/build.ninja" ]]; then
     cmake -S "$root" -B "$build" -G Ninja >/dev/null
 fi
-ninja -C "$build" -j4 zavdesk zav_default_preferences >/dev/null
+ninja -C "$build" -j4 zavdesk zavcalc zav_default_preferences zav_keyword_file >/dev/null
 
 program="$build/desktop/zavdesk"
 if [[ ! -x "$program" ]]; then

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/dgm_settings_record.h"
+#include "common/diagram_document_access.h"
 #include "platform/diagram_kit/od_model.h"
 #include "platform/document.h"
 
@@ -44,16 +45,16 @@ struct DgmDisplayWords {
   bool operator==(const DgmDisplayWords&) const = default;
 };
 
-class CZAVDgmDoc : public CDocument {
+class CZAVDgmDoc : public CDocument, public DiagramDocumentAccess {
   Q_OBJECT
  public:
   CZAVDgmDoc();
   ~CZAVDgmDoc() override;
 
-  CODModel* GetModel() { return &m_model; }
+  CODModel* GetModel() override { return &m_model; }
   const CODModel* GetModel() const { return &m_model; }
 
-  DgmSettingsRecord* GetSettings() { return m_pSettings.get(); }
+  DgmSettingsRecord* GetSettings() override { return m_pSettings.get(); }
   const QString& GetTitleTemplate() const { return m_strTitle; }
   void SetTitleTemplate(const QString& t);
   std::int32_t GetShowTitle() const { return m_nShowTitle; }
@@ -62,6 +63,8 @@ class CZAVDgmDoc : public CDocument {
   // Set by the import when a run's values are on the diagram; 0 when made
   // or read, not stored.
   std::int32_t m_nEstimatesPresent = 0;
+  std::int32_t GetEstimatesFlag() const override { return m_nEstimatesPresent; }
+  void SetEstimatesFlag(std::int32_t flag) override { m_nEstimatesPresent = flag; }
 
   // The data sheet a wizard built the diagram from; none once it closes.
   void SetSourceDataDoc(CDocument* doc) { m_sourceData = doc; }

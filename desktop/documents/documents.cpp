@@ -1,7 +1,8 @@
 #include "documents/documents.h"
 
-// The command, model and output documents are not part of this build yet:
-// their templates yield no document.
-CDocument* create_command_document() { return nullptr; }
-CDocument* create_model_document() { return nullptr; }
-CDocument* create_output_document() { return nullptr; }
+#include "documents/model_document.h"
+#include "documents/text_documents.h"
+
+CDocument* create_command_document() { return new CZAVCommandDoc; }
+CDocument* create_model_document() { return new CZAVModelDoc; }
+CDocument* create_output_document() { return new CZAVOutputDoc; }

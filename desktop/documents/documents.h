@@ -1,7 +1,5 @@
 // Command, model and output documents: the face of this subsystem to the
-// shell and the data sheet. The classes below come with the subsystem's own
-// issue; until then their templates make no document, so opening such a
-// file ends with the kit's "Cannot open file <path>.".
+// shell and the data sheet.
 #pragma once
 
 #include "common/equation_tables.h"
@@ -22,8 +20,11 @@ class CZAVOutputView;
 // The text windows' child frame with its ruler.
 class CRulerChildFrame;
 
-// Template factories: a new document of the kind, or none while the kind is
-// not available.
+// Template factories: a new document of the kind.
 CDocument* create_command_document();
 CDocument* create_model_document();
 CDocument* create_output_document();
+
+class CDocTemplate;
+// Installs the frames and views of the three text templates (desktop_ui).
+void install_text_windows(CDocTemplate* command, CDocTemplate* model, CDocTemplate* output);

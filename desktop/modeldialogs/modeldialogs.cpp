@@ -1,4 +1,5 @@
 #include "modeldialogs/modeldialogs.h"
 
-// The model dialogs are not part of this build yet.
-bool working_array_dialog_available() { return false; }
+bool working_array_dialog_available() { return true; }
+// The section dialogs are not part of this build yet.
+bool section_dialogs_available() { return false; }

@@ -1,5 +1,5 @@
-// Model specification dialogs: what the shell and the data sheet use. The
-// dialogs come with their own issue.
+// Model specification dialogs: what the shell, the data sheet and the text
+// windows use. The section dialogs come with their own issue.
 #pragma once
 
 // "ZAV Working Array Size" (template 8105): edits the general preferences'
@@ -11,3 +11,7 @@ class CTryGridWnd;
 
 // Whether the working-array dialog can be run.
 bool working_array_dialog_available();
+// Runs it modally over the shared preferences (desktop_ui).
+void run_working_array_dialog();
+// Whether the section dialogs of Build_ZAV exist yet.
+bool section_dialogs_available();

@@ -3,6 +3,8 @@
 // implements it and registers itself while it exists.
 #pragma once
 
+#include <QString>
+
 class CView;
 
 class CFrameServices {
@@ -12,6 +14,8 @@ class CFrameServices {
   virtual bool route_command(int id) = 0;
   // The view of the active child window; none when no window is open.
   virtual CView* active_view() const = 0;
+  // Shows a line in the main window's status bar (the engine's progress).
+  virtual void show_status_text(const QString& text) = 0;
 
  protected:
   ~CFrameServices() = default;

@@ -1,5 +1,7 @@
 #include "platform/modal_dialog.h"
 
+#include <QBoxLayout>
+#include <QDialogButtonBox>
 #include <deque>
 
 #include "platform/message_box.h"
@@ -30,3 +32,10 @@ int run_modal(QDialog& dialog) {
 
 void queue_dialog_driver(DialogDriver driver) { drivers().push_back(std::move(driver)); }
 void clear_dialog_drivers() { drivers().clear(); }
+
+void add_ok_cancel(QDialog* d, QBoxLayout* layout) {
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, d);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, d, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, d, &QDialog::reject);
+  layout->addWidget(buttons);
+}

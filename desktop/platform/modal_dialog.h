@@ -12,4 +12,7 @@ int run_modal(QDialog& dialog);
 
 using DialogDriver = std::function<void(QDialog& dialog)>;
 void queue_dialog_driver(DialogDriver driver);
+// Adds OK and Cancel buttons that accept and reject `dialog`.
+class QBoxLayout;
+void add_ok_cancel(QDialog* dialog, QBoxLayout* layout);
 void clear_dialog_drivers();

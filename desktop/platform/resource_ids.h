@@ -166,6 +166,31 @@ inline constexpr int kHelp = 57670;         // F1
 inline constexpr int kDefaultHelp = 57671;
 inline constexpr int kNextPane = 57680;  // F6
 inline constexpr int kPrevPane = 57681;  // Shift+F6
+
+// The text windows (command, model, output)
+inline constexpr int kEditFindBackward = 512;
+inline constexpr int kEditGotoLine = 515;
+inline constexpr int kViewFullView = 551;
+inline constexpr int kViewTextZoom = 553;
+inline constexpr int kViewRuler = 555;
+inline constexpr int kViewStatusRibbon = 557;
+inline constexpr int kInsertPageBreak = 32873;
+inline constexpr int kInsertPageNumber = 32874;
+inline constexpr int kInsertEmbeddedPicture = 32875;
+inline constexpr int kInsertPictureFromFile = 32876;
+inline constexpr int kInsertOleObject = 32877;
+inline constexpr int kFormatFontNormal = 32879;
+inline constexpr int kFormatFontDialog = 32887;
+inline constexpr int kFormatFontStyle = 32888;
+inline constexpr int kFormatTextColor = 32889;
+inline constexpr int kFormatBackgroundColor = 32890;
+inline constexpr int kFormatStrike = 32909;
+inline constexpr int kFormatDoubleUnderline = 32910;
+inline constexpr int kFormatSubscript = 32911;
+inline constexpr int kFormatSuperscript = 32912;
+inline constexpr int kFormatUnderline = 32913;
+inline constexpr int kFormatBold = 32914;
+inline constexpr int kFormatItalic = 32915;
 }  // namespace cmd
 
 // String-table ids.
@@ -173,6 +198,11 @@ namespace str {
 inline constexpr int kCommandPageCaption = 201;  // "Command"
 inline constexpr int kCustomizeCaption = 20538;  // "Customize"
 inline constexpr int kMessageBoxTitle = 57344;   // "ZAV 6"
+inline constexpr int kEstimatesInserted = 11601;
+inline constexpr int kTextNotFound = 11602;
+inline constexpr int kModelNeedsDiagramOrSheet = 11603;
+inline constexpr int kHighlightToSearch = 11613;
+inline constexpr int kIncompleteModelNeedsData = 11616;
 
 // Data sheet: structure edits, import, Save As and export.
 inline constexpr int kLastMatrixRowsStay = 11001;

@@ -205,6 +205,11 @@ CView* CMainFrame::active_view() const {
   return child ? child->view() : nullptr;
 }
 
+void CMainFrame::show_status_text(const QString& text) {
+  statusBar()->showMessage(text);
+  statusBar()->repaint();
+}
+
 void CMainFrame::add_child(CChildFrame* child) {
   m_mdiArea->addSubWindow(child);
   child->showMaximized();

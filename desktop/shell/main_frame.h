@@ -43,6 +43,7 @@ class CMainFrame : public QMainWindow, public CCmdTarget, public CFrameServices 
   // The current child frame and its view (none when no window is open).
   CChildFrame* active_child() const;
   CView* active_view() const override;
+  void show_status_text(const QString& text) override;
   void add_child(CChildFrame* child);
 
   // Runs command `id` through the route; true when a handler took it.

@@ -13,17 +13,7 @@
 #include "datasheet/grid_view.h"
 #include "platform/choosers.h"
 #include "platform/message_box.h"
-
-namespace {
-
-void add_ok_cancel(QDialog* d, QBoxLayout* layout) {
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, d);
-  QObject::connect(buttons, &QDialogButtonBox::accepted, d, &QDialog::accept);
-  QObject::connect(buttons, &QDialogButtonBox::rejected, d, &QDialog::reject);
-  layout->addWidget(buttons);
-}
-
-}  // namespace
+#include "platform/modal_dialog.h"
 
 // ---- folder chooser -------------------------------------------------------------
 

@@ -124,6 +124,7 @@ void CZAVTavoApp::RegisterTemplates() {
   m_pPlotTemplate = add(res::kPlotTemplate, create_plot_document);
   m_pChartTemplate = add(res::kChartTemplate, create_plot_document);
   m_pOutputTemplate = add(res::kOutputTemplate, create_output_document);
+  install_text_windows(m_pCommandTemplate, m_pModelTemplate, m_pOutputTemplate);
   manager.on_recent_file = [this](const QString& path) { add_recent_file(path); };
   // Save As of a data sheet: its dialogs, and a written subset in a new window.
   install_data_sheet_prompters();

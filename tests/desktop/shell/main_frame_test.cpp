@@ -112,10 +112,8 @@ TEST_F(MainFrameTest, FileNewListsSixKinds) {
   QStringList names;
   for (const auto& k : app_->file_new_kinds()) {
     names << k.name;
-    // Only a new data sheet and a new diagram can be made in this build.
-    EXPECT_EQ(k.available, k.name == QStringLiteral("ZVD ZAV Data Files") ||
-                               k.name == QStringLiteral("ZVG ZAV Diagram Files"))
-        << k.name.toStdString();
+    // Charts cannot be made in this build yet.
+    EXPECT_EQ(k.available, k.name != QStringLiteral("ZAV Chart File")) << k.name.toStdString();
   }
   EXPECT_EQ(names, (QStringList{"ZAV Command File", "ZAV Model File", "ZVG ZAV Diagram Files",
                                 "ZVD ZAV Data Files", "ZAV Chart File", "OUT ZAV Output Files"}));

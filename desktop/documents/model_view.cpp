@@ -1,0 +1,213 @@
+// CZAVModelView: the read-only window of a model's command text, its
+// Build_ZAV commands and its Run.
+#include <QFile>
+#include <QFileInfo>
+
+#include "common/preference_set.h"
+#include "datasheet/grid_doc.h"
+#include "documents/command_text_builder.h"
+#include "documents/engine_run.h"
+#include "documents/interface_file_import.h"
+#include "documents/model_document.h"
+#include "documents/model_from_diagram.h"
+#include "documents/section_commands.h"
+#include "documents/text_documents.h"
+#include "documents/text_views.h"
+#include "documents/text_windows_run.h"
+#include "modeldialogs/modeldialogs.h"
+#include "platform/frame_services.h"
+#include "platform/message_box.h"
+#include "platform/paths.h"
+#include "platform/resource_ids.h"
+#include "shell/document_lookup.h"
+#include "shell/preference_file.h"
+
+namespace {
+
+// The first open diagram, the active window's when it shows one.
+CDocument* open_diagram() {
+  if (CFrameServices* f = frame_services())
+    if (CView* v = f->active_view())
+      if (dynamic_cast<DiagramDocumentAccess*>(v->GetDocument())) return v->GetDocument();
+  for (const auto& t : CDocManager::instance().templates()) {
+    if (t->GetDocString(DocStringIndex::filterExt).compare(QLatin1String(".zvg"), Qt::CaseInsensitive) != 0)
+      continue;
+    for (CDocument* d : t->documents())
+      if (dynamic_cast<DiagramDocumentAccess*>(d)) return d;
+  }
+  return nullptr;
+}
+
+// `path` with its own extension `from` (any case) replaced by ".zvm", or
+// ".zvm" appended.
+QString model_path_for(const QString& path, const QString& from) {
+  if (has_extension(path, from)) return strip_file_extension(path) + QStringLiteral(".zvm");
+  return path + QStringLiteral(".zvm");
+}
+
+// The section commands and the rules that grey them.
+constexpr int kSectionCommands[] = {cmd::kBuildTitleSpecifications,
+                                    cmd::kBuildEquations,
+                                    cmd::kBuildVariancesCovariances,
+                                    cmd::kBuildConstraints,
+                                    cmd::kBuildInequality,
+                                    cmd::kBuildLmTest,
+                                    cmd::kBuildWaldTest,
+                                    cmd::kBuildPrint,
+                                    cmd::kBuildTechnical,
+                                    cmd::kBuildSimulation,
+                                    cmd::kBuildOutput,
+                                    cmd::kBuildSaveData,
+                                    cmd::kBuildReliability,
+                                    cmd::kBuildEfa};
+
+}  // namespace
+
+CZAVModelView::CZAVModelView() : CZAVTextView(ColouringKind::CommandOrModel) {
+  setReadOnly(true);
+  on_command(
+      cmd::kBuildRunZav, [this](int) { RunEngine(); },
+      [this](CCmdUI& ui) {
+        CZAVModelDoc* doc = GetDocument();
+        ui.Enable(doc && section_command_enabled(doc->contents, currentGroup, builtFromDiagram != 0,
+                                                 cmd::kBuildRunZav));
+      });
+  on_command(cmd::kBuildWorkingArray, [](int) { run_working_array_dialog(); });
+  on_command(cmd::kFileSaveAs, [this](int) {
+    if (CZAVModelDoc* d = GetDocument()) d->SaveAs();
+  });
+  // Until the section dialogs exist, their commands are greyed and do
+  // nothing when sent.
+  for (int id : kSectionCommands)
+    on_command(
+        id, [](int) {},
+        [this, id](CCmdUI& ui) {
+          CZAVModelDoc* doc = GetDocument();
+          ui.Enable(section_dialogs_available() && doc &&
+                    section_command_enabled(doc->contents, currentGroup, builtFromDiagram != 0, id));
+        });
+}
+
+CZAVModelView::~CZAVModelView() = default;
+
+CZAVModelDoc* CZAVModelView::GetDocument() const { return dynamic_cast<CZAVModelDoc*>(CView::GetDocument()); }
+
+CDocument* CZAVModelView::FindDiagramDoc() const {
+  CZAVModelDoc* doc = GetDocument();
+  return doc ? doc->diagram() : nullptr;
+}
+
+void CZAVModelView::BuildCommandText(int code) {
+  CZAVModelDoc* doc = GetDocument();
+  const CommandTextResult r = ::BuildCommandText(doc->contents, code, FindDiagramDoc() != nullptr);
+  if (r.refusal) {
+    message_box(QString::fromLatin1(*r.refusal));
+    return;
+  }
+  doc->commandText = QString::fromLatin1(r.text);
+  SetWindowText(doc->commandText);
+  ColorizeAll();
+}
+
+void CZAVModelView::OnInitialUpdate() {
+  CZAVModelDoc* doc = GetDocument();
+  CZAVGridDoc* sheet = get_current_data_sheet();
+  const bool isNew = doc->modelPath.isEmpty();
+  CDocument* diagram = nullptr;
+  if (isNew) {
+    diagram = open_diagram();
+    QString path;
+    if (diagram && !diagram->GetPathName().isEmpty())
+      path = model_path_for(diagram->GetPathName(), QStringLiteral("zvg"));
+    else if (sheet && !sheet->GetPathName().isEmpty())
+      path = model_path_for(sheet->GetPathName(), QStringLiteral("zvd"));
+    else
+      path = QFileInfo(QStringLiteral("Untitled.zvm")).absoluteFilePath();
+    doc->SetPathName(path);
+    doc->modelPath = path;
+    doc->set_diagram(diagram);
+  }
+  setup_editor(true);
+  setReadOnly(true);
+  if (isNew) {
+    modelPreferences = std::make_unique<PreferenceSet>();
+    ZAV_Preference_read_file(modelPreferences.get());
+    const ModelGroupRecord defaults = modelPreferences->model ? *modelPreferences->model : ModelGroupRecord{};
+    std::optional<std::string> dataFile;
+    char mark = '*';
+    if (sheet && sheet->GetDataFile().is_open()) {
+      dataFile = QFile::encodeName(sheet->GetDataFile().path()).toStdString();
+      mark = sheet->header().missingMark[0];
+    }
+    if (!start_new_model(doc->contents, defaults, dataFile, mark)) {
+      message_box(QStringLiteral("The data file path is longer than 128 characters: %1")
+                      .arg(QString::fromStdString(*dataFile)));
+      start_new_model(doc->contents, defaults, std::nullopt, mark);
+    }
+    currentGroup = 0;
+    if (auto* access = dynamic_cast<DiagramDocumentAccess*>(diagram)) {
+      builtFromDiagram = 1;
+      std::optional<int> variables;
+      if (sheet) variables = sheet->header().variableCount;
+      BuildModelFromDiagram(doc->contents, access->GetModel(), variables);
+      BuildCommandText(0);
+    }
+  } else if (!doc->contents.groupList.empty()) {
+    currentGroup = 0;
+    if (get(doc->contents.groupList.front().record, GroupRecordHeader::groupModelDone) != 0 || sheet)
+      BuildCommandText(0);
+    else
+      message_box(str::kIncompleteModelNeedsData);
+  }
+  doc->SetModifiedFlag(false);
+  UpdateStatusRibbon();
+}
+
+void CZAVModelView::RunEngine() {
+  CZAVModelDoc* doc = GetDocument();
+  if (doc->IsModified()) {
+    doc->runAfterSave = 1;
+    doc->SaveAs();
+    return;
+  }
+  const QString base = doc->base_path();
+  const QString commandFile = base + QStringLiteral(".zav");
+  const QString reportFile = base + QStringLiteral(".out");
+  const QString interfaceFile = base + QStringLiteral(".zvi");
+  const EngineRunPlan plan = make_run_plan(install_path(), commandFile, reportFile, working_array_words());
+  if (const auto refusal = refuse_run(plan)) {
+    message_box(*refusal);
+    return;
+  }
+  CDocument* diagram = FindDiagramDoc();
+  if (diagram && !doc->contents.groupList.empty()) {
+    // The switches the import needs, in the record whose /OUTPUT the
+    // engine reads (the last group's, written into group 1's text).
+    ModelGroupRecord& r = doc->contents.groupList.back().record;
+    for (auto f : {OutputRecord::outputOn, OutputRecord::listingOn, OutputRecord::parametersOn,
+                   OutputRecord::standardErrorsOn})
+      set(r, f, static_cast<std::int16_t>(1));
+  }
+  // The text runs as it is now, "ZVI;" included when the diagram is open.
+  const CommandTextResult text = ::BuildCommandText(doc->contents, 0, diagram != nullptr);
+  if (text.refusal) {
+    message_box(QString::fromLatin1(*text.refusal));
+    return;
+  }
+  doc->commandText = QString::fromLatin1(text.text);
+  SetWindowText(doc->commandText);
+  ColorizeAll();
+  doc->storeRecords = false;
+  if (!doc->OnSaveDocument(plan.commandFile)) return;
+  int status = 0;
+  run_engine_and_open_report(plan, interfaceFile, &status);
+  if (status != 0) return;
+  diagram = FindDiagramDoc();
+  auto* access = dynamic_cast<DiagramDocumentAccess*>(diagram);
+  if (!access) return;
+  if (ImportInterfaceFile(interfaceFile, doc->contents, *access)) {
+    access->SetEstimatesFlag(1);
+    diagram->SetModifiedFlag(true);
+    message_box(str::kEstimatesInserted);
+  }
+}

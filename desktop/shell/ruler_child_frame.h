@@ -1,0 +1,29 @@
+// CRulerChildFrame: the frame of the command, model and output windows: the
+// view above a status bar of three panes (the caret's position in the
+// third), and the text windows' menu (137). The ruler bar (control bar 555)
+// comes with the ruler's own work; until then the frame has none.
+#pragma once
+
+#include "shell/child_frame.h"
+
+class QLabel;
+class QStatusBar;
+
+class CRulerChildFrame : public CChildFrame {
+  Q_OBJECT
+ public:
+  // `view_widget` must also be a CView (the frame takes ownership).
+  CRulerChildFrame(QWidget* view_widget, CView* view);
+  ~CRulerChildFrame() override;
+
+  // Pane 2 of the status bar, repainted at once.
+  void SetCaretText(const QString& text);
+  QString CaretText() const;
+  QStatusBar* status_bar() const { return m_statusBar; }
+  // Whether the frame has its ruler bar (not yet: see above).
+  bool HasRulerBar() const { return false; }
+
+ private:
+  QStatusBar* m_statusBar = nullptr;
+  QLabel* m_panes[3] = {nullptr, nullptr, nullptr};
+};

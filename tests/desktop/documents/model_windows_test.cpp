@@ -1,0 +1,407 @@
+// The model window: naming a new model, opening model files, Save As, and
+// Run with zavcalc on the HS9 diagram (an in-process diagram document),
+// compared with the independent SEM program's values (hs9_cfa_ml.*.csv).
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <QStatusBar>
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "common/preference_set.h"
+#include "datasheet/grid_doc.h"
+#include "desktop/documents/test_diagram.h"
+#include "desktop/documents/text_windows_support.h"
+#include "documents/command_text_builder.h"
+#include "documents/interface_file_import.h"
+#include "documents/model_file.h"
+
+namespace {
+
+using text_windows::read_bytes;
+using text_windows::TextWindowTest;
+using text_windows::write_bytes;
+
+// The HS9 path diagram as a diagram document.
+class Hs9Diagram : public CDocument, public DiagramDocumentAccess {
+ public:
+  test_diagram::Diagram d;
+  test_diagram::Node* v[10] = {};
+  test_diagram::Node* f[4] = {};
+  test_diagram::Node* e[10] = {};
+  test_diagram::Node* loading[10] = {};
+  test_diagram::Node* errorPath[10] = {};
+  test_diagram::Node* cov[3] = {};
+  DgmSettingsRecord settings;
+  std::int32_t flag = 0;
+
+  Hs9Diagram() {
+    for (int i = 1; i <= 9; ++i) v[i] = d.variable(0, i, true);
+    for (int k = 1; k <= 3; ++k) {
+      f[k] = d.variable(1, k, false);
+      f[k]->variance.SetVarianceMode(1);
+      f[k]->variance.SetStartValue("1");
+    }
+    for (int i = 1; i <= 9; ++i) e[i] = d.variable(2, i, false);
+    for (int i = 1; i <= 9; ++i) {
+      loading[i] = d.path(f[(i - 1) / 3 + 1], v[i], "*", true);
+      errorPath[i] = d.path(e[i], v[i], "1", false);
+    }
+    const int pairs[3][2] = {{1, 2}, {1, 3}, {2, 3}};
+    for (int k = 0; k < 3; ++k) {
+      cov[k] = d.path(f[pairs[k][0]], f[pairs[k][1]], "*", true);
+      cov[k]->linkSpec.SetLinkType(1);
+    }
+  }
+  DiagramComponent* GetModel() override { return d.root; }
+  DgmSettingsRecord* GetSettings() override { return &settings; }
+  std::int32_t GetEstimatesFlag() const override { return flag; }
+  void SetEstimatesFlag(std::int32_t v) override { flag = v; }
+};
+
+QString source_file(const char* relative) {
+  return QDir(QStringLiteral(ZAV_TEST_SOURCE_DIR))
+      .filePath(QStringLiteral("../../../") + QString::fromLatin1(relative));
+}
+
+class ModelWindow : public TextWindowTest {
+ protected:
+  Hs9Diagram* open_diagram(const QString& path) {
+    auto* g = new Hs9Diagram;
+    app_->m_pDiagramTemplate->AddDocument(g);
+    g->SetPathName(path);
+    return g;
+  }
+  CZAVModelDoc* new_model() {
+    auto* doc = dynamic_cast<CZAVModelDoc*>(app_->m_pModelTemplate->OpenDocumentFile(QString()));
+    desk_test::process_events();
+    return doc;
+  }
+  CZAVModelView* view(CZAVModelDoc* doc) { return view_of<CZAVModelView>(doc); }
+  // What "Model specification dialogs" would leave after OK.
+  static void specify_hs9(CZAVModelDoc* doc) {
+    ModelGroupRecord& r = doc->contents.groupList.front().record;
+    set(r, SpecificationsRecord::methodFamily, 2);
+    set(r, SpecificationsRecord::variableCount, 9);
+    set(r, SpecificationsRecord::caseCount, 301);
+    set(r, SpecificationsRecord::inputKind, 1);
+    set(r, TechnicalRecord::technicalOn, 1);
+    set(r, TechnicalRecord::convOn, 1);
+    set(r, TechnicalRecord::conv, 0.000001);
+    set(r, GroupRecordHeader::modelBuilt, 1);
+  }
+  CZAVGridDoc* open_hs9_sheet(const QString& folder) {
+    const QString sheet = QDir(folder).filePath(QStringLiteral("hs9.zvd"));
+    QFile::remove(sheet);
+    EXPECT_TRUE(QFile::copy(source_file("examples/hs9.zvd"), sheet));
+    QFile::setPermissions(sheet, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return open_sheet(sheet);
+  }
+};
+
+TEST_F(ModelWindow, ANewModelIsNamedAfterItsDiagram) {
+  const QString folder = dir_.filePath(QStringLiteral("W"));
+  QDir().mkpath(folder);
+  open_diagram(folder + QStringLiteral("/Study.ZVG"));
+  CZAVModelDoc* doc = new_model();
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(doc->modelPath, folder + QStringLiteral("/Study.zvm"));
+  EXPECT_EQ(doc->GetTitle(), QStringLiteral("Study.zvm"));
+  EXPECT_FALSE(doc->IsModified());
+  EXPECT_EQ(view(doc)->builtFromDiagram, 1);
+  const CommandTextResult built = BuildCommandText(doc->contents, 0, true);
+  EXPECT_FALSE(built.text.empty());
+  EXPECT_EQ(view(doc)->GetWindowText(), QString::fromLatin1(built.text));
+}
+
+TEST_F(ModelWindow, ANewModelIsNamedAfterItsDataSheetOrUntitled) {
+  const QString folder = dir_.filePath(QStringLiteral("a.b"));
+  QDir().mkpath(folder);
+  zav_fixture::Sheet sheet;
+  const QString sheetPath = write_sheet("a.b/data.zvd", sheet);
+  ASSERT_NE(open_sheet(sheetPath), nullptr);
+  CZAVModelDoc* doc = new_model();
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(doc->modelPath, folder + QStringLiteral("/data.zvm"));
+  EXPECT_TRUE(view(doc)->GetWindowText().isEmpty());
+  EXPECT_EQ(get(doc->contents.groupList.front().record, SpecificationsRecord::dataFile),
+            QFile::encodeName(sheetPath).toStdString());
+  CDocManager::instance().CloseAllDocuments();
+  desk_test::process_events();
+  CZAVModelDoc* bare = new_model();
+  ASSERT_NE(bare, nullptr);
+  EXPECT_EQ(bare->modelPath, QDir(desk_test::startup_folder()).filePath(QStringLiteral("Untitled.zvm")));
+}
+
+TEST_F(ModelWindow, AnIncompleteModelNeedsADataSheet) {
+  const QString p = dir_.filePath(QStringLiteral("zero.zvm"));
+  ASSERT_TRUE(write_bytes(p, QByteArray(2056, '\0')));
+  CDocument* doc = nullptr;
+  EXPECT_EQ(messages_of([&] { doc = app_->OpenDocumentFile(p); }),
+            "MSG 11616: Incomplete model requires an opened data file to continue.\n");
+  ASSERT_NE(doc, nullptr);
+  EXPECT_TRUE(view_of<CZAVModelView>(doc)->GetWindowText().isEmpty());
+  CDocManager::instance().CloseAllDocuments();
+  desk_test::process_events();
+  QByteArray done(2056, '\0');
+  done[2] = 1;  // groupModelDone
+  const QString q = dir_.filePath(QStringLiteral("done.zvm"));
+  ASSERT_TRUE(write_bytes(q, done));
+  CDocument* built = app_->OpenDocumentFile(q);
+  ASSERT_NE(built, nullptr);
+  EXPECT_TRUE(view_of<CZAVModelView>(built)->GetWindowText().endsWith(QStringLiteral("/END\n")));
+}
+
+TEST_F(ModelWindow, UndoStaysGreyedAndKeystrokesChangeNothing) {
+  open_diagram(dir_.filePath(QStringLiteral("Study.zvg")));
+  CZAVModelDoc* doc = new_model();
+  ASSERT_NE(doc, nullptr);
+  const QString before = view(doc)->GetWindowText();
+  QTest::keyClicks(view(doc), QStringLiteral("abc"));
+  QTest::keyClick(view(doc), Qt::Key_Delete);
+  EXPECT_EQ(view(doc)->GetWindowText(), before);
+  EXPECT_FALSE(state(cmd::kEditUndo).enabled);
+  EXPECT_FALSE(state(cmd::kEditRedo).enabled);
+  EXPECT_FALSE(state(cmd::kInsertPageBreak).enabled);
+  EXPECT_FALSE(doc->IsModified());
+}
+
+TEST_F(ModelWindow, SaveAsWritesTheModelFileOrTheText) {
+  open_diagram(dir_.filePath(QStringLiteral("Study.zvg")));
+  CZAVModelDoc* doc = new_model();
+  ASSERT_NE(doc, nullptr);
+  const QString own = dir_.filePath(QStringLiteral("Study.zvm"));
+  queue_chooser_answer(own);
+  doc->SaveAs();
+  desk_test::process_events();
+  const std::vector<std::uint8_t> want = WriteModelFile(doc->contents);
+  EXPECT_EQ(read_bytes(own),
+            QByteArray(reinterpret_cast<const char*>(want.data()), static_cast<qsizetype>(want.size())));
+  EXPECT_EQ(app_->m_pModelTemplate->documents().size(), 1u);
+
+  const QString text = view(doc)->GetWindowText();
+  doc->SetModifiedFlag(true);
+  const QString x = dir_.filePath(QStringLiteral("x.zav"));
+  queue_chooser_answer(x);
+  queue_message_answer(IDNO);
+  EXPECT_EQ(messages_of([&] { doc->SaveAs(); }), "MSG -: Save changes to Study.zvm?\n");
+  desk_test::process_events();
+  EXPECT_EQ(read_bytes(x), text.toLatin1());
+  EXPECT_TRUE(app_->m_pModelTemplate->documents().empty());
+  ASSERT_EQ(app_->m_pCommandTemplate->documents().size(), 1u);
+  EXPECT_EQ(app_->m_pCommandTemplate->documents().front()->GetPathName(), x);
+}
+
+TEST_F(ModelWindow, RunOnAModifiedModelAsksForSaveAsFirst) {
+  install_engine(QStringLiteral("/bin/true"));
+  open_diagram(dir_.filePath(QStringLiteral("Study.zvg")));
+  CZAVModelDoc* doc = new_model();
+  ASSERT_NE(doc, nullptr);
+  specify_hs9(doc);
+  doc->SetModifiedFlag(true);
+  queue_chooser_cancel();
+  route(cmd::kBuildRunZav);
+  EXPECT_FALSE(QFileInfo::exists(dir_.filePath(QStringLiteral("Study.zav"))));
+  EXPECT_EQ(doc->runAfterSave, 0);
+  // A later Save As does not run.
+  queue_chooser_answer(dir_.filePath(QStringLiteral("Study.zvm")));
+  doc->SaveAs();
+  EXPECT_FALSE(QFileInfo::exists(dir_.filePath(QStringLiteral("Study.zav"))));
+  // Run, Save As, and the run follows the save (the engine here is /bin/true).
+  doc->SetModifiedFlag(true);
+  queue_chooser_answer(dir_.filePath(QStringLiteral("Study.zvm")));
+  std::string said = messages_of([&] { route(cmd::kBuildRunZav); });
+  EXPECT_TRUE(QFileInfo::exists(dir_.filePath(QStringLiteral("Study.zav"))));
+  EXPECT_EQ(said,
+            ("MSG -: Cannot open file " + dir_.filePath(QStringLiteral("Study.out")) + ".\n").toStdString());
+}
+
+TEST_F(ModelWindow, RunRefusesWhatTheEngineCannotTake) {
+  open_diagram(dir_.filePath(QStringLiteral("Study.zvg")));
+  CZAVModelDoc* doc = new_model();
+  ASSERT_NE(doc, nullptr);
+  specify_hs9(doc);
+  const QString program = install_folder() + QStringLiteral("/zavcalc");
+  EXPECT_EQ(messages_of([&] { route(cmd::kBuildRunZav); }),
+            ("MSG -: Cannot start " + program + ".\n").toStdString());
+  EXPECT_FALSE(QFileInfo::exists(dir_.filePath(QStringLiteral("Study.zav"))));
+
+  install_engine(QStringLiteral("/bin/false"));
+  EXPECT_EQ(messages_of([&] { route(cmd::kBuildRunZav); }), "MSG -: The engine ended abnormally.\n");
+  EXPECT_EQ(doc->diagram() != nullptr, true);
+  EXPECT_EQ(dynamic_cast<Hs9Diagram*>(doc->diagram())->flag, 0);
+
+  CDocManager::instance().CloseAllDocuments();
+  desk_test::process_events();
+  const QString hash = dir_.filePath(QStringLiteral("a#b"));
+  QDir().mkpath(hash);
+  open_diagram(hash + QStringLiteral("/Study.zvg"));
+  CZAVModelDoc* other = new_model();
+  ASSERT_NE(other, nullptr);
+  specify_hs9(other);
+  EXPECT_EQ(
+      messages_of([&] { route(cmd::kBuildRunZav); }),
+      ("MSG -: A path holding # cannot be passed to the engine: " + hash + "/Study.zav\n").toStdString());
+  EXPECT_FALSE(QFileInfo::exists(hash + QStringLiteral("/Study.zav")));
+}
+
+// The reference values by (kind, first, second).
+std::map<std::string, std::array<double, 3>> reference_estimates() {
+  std::ifstream in(
+      QFile::encodeName(source_file("tests/data/reference/hs9_cfa_ml.estimates.csv")).toStdString());
+  std::map<std::string, std::array<double, 3>> out;
+  std::string line;
+  std::getline(in, line);
+  while (std::getline(in, line)) {
+    std::stringstream s(line);
+    std::string group, kind, first, second, est, se, std;
+    std::getline(s, group, ',');
+    std::getline(s, kind, ',');
+    std::getline(s, first, ',');
+    std::getline(s, second, ',');
+    std::getline(s, est, ',');
+    std::getline(s, se, ',');
+    std::getline(s, std, ',');
+    out[kind + ":" + first + ":" + second] = {std::stod(est), std::stod(se), std::stod(std)};
+  }
+  return out;
+}
+
+std::map<std::string, double> reference_fit() {
+  std::ifstream in(QFile::encodeName(source_file("tests/data/reference/hs9_cfa_ml.fit.csv")).toStdString());
+  std::map<std::string, double> out;
+  std::string line;
+  std::getline(in, line);
+  while (std::getline(in, line)) {
+    const auto comma = line.find(',');
+    out[line.substr(0, comma)] = std::stod(line.substr(comma + 1));
+  }
+  return out;
+}
+
+void expect_relative(double got, double want, double tolerance, const std::string& what) {
+  EXPECT_NEAR(got, want, tolerance * std::fabs(want)) << what;
+}
+
+TEST_F(ModelWindow, RunPutsTheEstimatesOnTheDiagram) {
+  install_engine(QStringLiteral(ZAVCALC_PATH));
+  const QString folder = dir_.filePath(QStringLiteral("Run 1"));
+  QDir().mkpath(folder);
+  CZAVGridDoc* sheet = open_hs9_sheet(dir_.path());
+  ASSERT_NE(sheet, nullptr);
+  Hs9Diagram* diagram = open_diagram(folder + QStringLiteral("/Study.zvg"));
+  CZAVModelDoc* doc = new_model();
+  ASSERT_NE(doc, nullptr);
+  specify_hs9(doc);
+  queue_chooser_answer(folder + QStringLiteral("/Study.zvm"));
+  doc->SaveAs();
+  ASSERT_FALSE(doc->IsModified());
+  // A window on an old report closes before the run.
+  ASSERT_TRUE(write_bytes(folder + QStringLiteral("/Study.out"), "old report\n"));
+  ASSERT_NE(app_->OpenDocumentFile(folder + QStringLiteral("/Study.out")), nullptr);
+  desk_test::process_events();
+  frame()->mdi_area()->setActiveSubWindow(text_frame(doc));
+  desk_test::process_events();
+  ASSERT_EQ(frame()->active_view(), static_cast<CView*>(view(doc)));
+  std::string said = messages_of([&] { route(cmd::kBuildRunZav); });
+  EXPECT_EQ(said, "MSG 11601: Estimates have been inserted in the diagram file.\n")
+      << frame()->statusBar()->currentMessage().toStdString();
+
+  const QByteArray zav = read_bytes(folder + QStringLiteral("/Study.zav"));
+  EXPECT_EQ(zav, view(doc)->GetWindowText().toLatin1());
+  EXPECT_TRUE(zav.contains("/PRINT\nZVI;\n"));
+  EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/Study.zvi")));
+  ASSERT_EQ(app_->m_pOutputTemplate->documents().size(), 1u);
+  auto* report = dynamic_cast<CZAVOutputDoc*>(app_->m_pOutputTemplate->documents().front());
+  ASSERT_NE(report, nullptr);
+  EXPECT_TRUE(report->text().contains(
+      QStringLiteral("  CHI-SQUARE =       85.022 BASED ON      24 DEGREES OF FREEDOM")))
+      << report->text().left(3000).toStdString() << "\n---\n"
+      << zav.toStdString();
+  // The data sheet holds its file again.
+  const int fd = ::open(QFile::encodeName(sheet->GetPathName()).constData(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  EXPECT_NE(::flock(fd, LOCK_EX | LOCK_NB), 0);
+  ::close(fd);
+
+  EXPECT_EQ(diagram->flag, 1);
+  EXPECT_TRUE(diagram->IsModified());
+  const auto ref = reference_estimates();
+  for (int i = 1; i <= 9; ++i) {
+    const std::string vi = "V" + std::to_string(i), fi = "F" + std::to_string((i - 1) / 3 + 1);
+    const auto& r = ref.at("path:" + vi + ":" + fi);
+    const CZAVDgmLinkSpec& l = diagram->loading[i]->linkSpec;
+    expect_relative(l.GetValue(), r[0], 1e-4, vi);
+    expect_relative(l.GetStdError(), r[1], 1e-3, vi);
+    expect_relative(l.GetStandardized(), r[2], 1e-4, vi);
+    const std::string ei = "E" + std::to_string(i);
+    const auto& ev = ref.at("variance:" + ei + ":" + ei);
+    expect_relative(diagram->e[i]->variance.GetEstimate(), ev[0], 1e-4, ei);
+    expect_relative(diagram->e[i]->variance.GetStdError(), ev[1], 1e-3, ei);
+    // E -> V standardized: sqrt(e) / sqrt(l^2 + e).
+    expect_relative(diagram->errorPath[i]->linkSpec.GetStandardized(),
+                    std::sqrt(ev[0]) / std::sqrt(r[0] * r[0] + ev[0]), 1e-4, ei + "->" + vi);
+    EXPECT_EQ(diagram->v[i]->variance.GetEstimate(), kDgmNoValue);
+  }
+  const char* pairs[3] = {"F1:F2", "F1:F3", "F2:F3"};
+  for (int k = 0; k < 3; ++k) {
+    const auto& r = ref.at(std::string("covariance:") + pairs[k]);
+    const CZAVDgmLinkSpec& c = diagram->cov[k]->linkSpec;
+    expect_relative(c.GetValue(), r[0], 1e-4, pairs[k]);
+    expect_relative(c.GetStdError(), r[1], 1e-3, pairs[k]);
+    expect_relative(c.GetStandardized(), r[2], 1e-4, pairs[k]);
+  }
+  for (int k = 1; k <= 3; ++k) {
+    EXPECT_EQ(diagram->f[k]->variance.GetEstimate(), 1.0);
+    EXPECT_EQ(diagram->f[k]->variance.GetStdError(), 0.0);
+  }
+  const auto fit = reference_fit();
+  const DgmSettingsRecord& s = diagram->settings;
+  EXPECT_EQ(s.method, 3);
+  EXPECT_EQ(s.ndf, 24);
+  expect_relative(s.p1, fit.at("pvalue"), 1e-4, "pvalue");
+  // The interface file carries five digits.
+  const std::pair<double, const char*> reals[] = {
+      {s.null, "baseline.chisq"}, {s.chi, "chisq"},  {s.bbn, "nfi"}, {s.bbnn, "tli"}, {s.cfi, "cfi"},
+      {s.srmr, "srmr"},           {s.rmsea, "rmsea"}};
+  for (const auto& [got, name] : reals) expect_relative(got, fit.at(name), 1e-4, name);
+  EXPECT_EQ(s.nnn, 301);
+
+  // The file itself, read again: 21 estimates, Phi first (F2,F1; F3,F1;
+  // F3,F2; E1..E9), then the loadings.
+  ZviImportArrays a(21, 9, 12);
+  ASSERT_EQ(ReadInterfaceFile(folder + QStringLiteral("/Study.zvi"), a, 9), 0);
+  expect_relative(*a.estimates[1], ref.at("covariance:F1:F2")[0], 1e-4, "est 1");
+  expect_relative(*a.estimates[4], ref.at("variance:E1:E1")[0], 1e-4, "est 4");
+  expect_relative(*a.estimates[13], ref.at("path:V1:F1")[0], 1e-4, "est 13");
+  EXPECT_EQ(a.freeParameterColumns, 21);
+}
+
+TEST_F(ModelWindow, AStaleInterfaceFileIsRemovedBeforeTheRun) {
+  install_engine(QStringLiteral(ZAVCALC_PATH));
+  CZAVGridDoc* sheet = open_hs9_sheet(dir_.path());
+  ASSERT_NE(sheet, nullptr);
+  Hs9Diagram* diagram = open_diagram(dir_.filePath(QStringLiteral("Study.zvg")));
+  CZAVModelDoc* doc = new_model();
+  ASSERT_NE(doc, nullptr);
+  specify_hs9(doc);
+  queue_chooser_answer(dir_.filePath(QStringLiteral("Study.zvm")));
+  doc->SaveAs();
+  std::string stale = ">FREE PARAMETER VALUES\nD              1      21\n";
+  for (int k = 0; k < 21; ++k) stale += " 7.000000    ";
+  ASSERT_TRUE(
+      write_bytes(dir_.filePath(QStringLiteral("Study.zvi")), QByteArray::fromStdString(stale + "\n")));
+  thePreferences->general->workingArrayLength = 9999;
+  std::string said = messages_of([&] { route(cmd::kBuildRunZav); });
+  EXPECT_EQ(said.find("11601"), std::string::npos);
+  EXPECT_FALSE(QFileInfo::exists(dir_.filePath(QStringLiteral("Study.zvi"))));
+  EXPECT_TRUE(read_bytes(dir_.filePath(QStringLiteral("Study.out")))
+                  .contains(" *** ERROR ***     9999 INTEGER WORDS OF MEMORY WERE ALLOCATED."));
+  EXPECT_EQ(diagram->flag, 0);
+  EXPECT_EQ(diagram->loading[1]->linkSpec.GetValue(), kDgmNoValue);
+}
+
+}  // namespace
