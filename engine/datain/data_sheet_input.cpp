@@ -111,7 +111,9 @@ Recognition recognise(ByteStream& in, Header& h) {
   h.rows = i32(b + 124);
   h.sample = i32(b + 128);
   h.label_records = i32(b + 144);
-  if (h.variables < 0 || h.rows < 0) return Recognition::Damaged;
+  // Rows without a variable have no cells to be read from: the counts
+  // contradict each other (and nothing would bound the rows by the length).
+  if (h.variables < 0 || h.rows < 0 || (h.variables == 0 && h.rows > 0)) return Recognition::Damaged;
   // The counts against the file's length: the name table, the marker and
   // one block per variable of at least its record and one byte a row.
   const long long blocks = static_cast<long long>(h.variables) * (48LL + h.rows);

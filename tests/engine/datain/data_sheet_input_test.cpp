@@ -265,6 +265,10 @@ TEST(DataSheetInput, DamagedSheetsAreRefused) {
                      s.rowCount = 100000;
                    })});
   cases.push_back({"huge row count", edited([](Sheet& s) { s.rowCount = 2000000000; })});
+  cases.push_back({"rows but no variable", edited([](Sheet& s) {
+                     s.variableCount = 0;
+                     s.rowCount = 2000000000;
+                   })});
   cases.push_back({"type 7", edited([](Sheet& s) { s.variables[1].type = 7; })});
   cases.push_back({"text of width 0", edited([](Sheet& s) {
                      s.variables[1] = Variable::string("S", 8, std::vector<std::string>(10, "abc"));
