@@ -13,6 +13,7 @@
 
 #include "common/preference_set.h"
 #include "datasheet/grid_doc.h"
+#include "desktop/diagram/diagram_test_support.h"
 #include "desktop/documents/test_diagram.h"
 #include "desktop/documents/text_windows_support.h"
 #include "documents/command_text_builder.h"
@@ -402,6 +403,60 @@ TEST_F(ModelWindow, AStaleInterfaceFileIsRemovedBeforeTheRun) {
                   .contains(" *** ERROR ***     9999 INTEGER WORDS OF MEMORY WERE ALLOCATED."));
   EXPECT_EQ(diagram->flag, 0);
   EXPECT_EQ(diagram->loading[1]->linkSpec.GetValue(), kDgmNoValue);
+}
+
+// The diagram window's own document takes the run's values.
+TEST_F(ModelWindow, RunPutsTheEstimatesOnADiagramWindowsDiagram) {
+  install_engine(QStringLiteral(ZAVCALC_PATH));
+  ASSERT_NE(open_hs9_sheet(dir_.path()), nullptr);
+  auto* diagram = new CZAVDgmDoc;
+  app_->m_pDiagramTemplate->AddDocument(diagram);
+  diagram->SetPathName(dir_.filePath(QStringLiteral("Study.zvg")));
+  CODModel& m = *diagram->GetModel();
+  CZAVDgmSym* v[10] = {};
+  CZAVDgmSym* e[10] = {};
+  CZAVDgmSym* f[4] = {};
+  CODLinkComponent* loading[10] = {};
+  for (int i = 1; i <= 9; ++i) v[i] = dgm_test::place(m, kTemplateV, 100 * i, 500);
+  for (int k = 1; k <= 3; ++k) {
+    f[k] = dgm_test::place(m, kTemplateF, 300 * k, 200);
+    f[k]->Spec()->SetVarianceMode(1);
+    f[k]->Spec()->SetStartValue("1");
+  }
+  for (int i = 1; i <= 9; ++i) {
+    e[i] = dgm_test::place(m, kTemplateE, 100 * i, 700);
+    loading[i] = dgm_test::join(m, f[(i - 1) / 3 + 1], v[i], 0, 1);
+    dgm_test::join(m, e[i], v[i], 0, 0, "1");
+    v[i]->Spec()->SetDependentFlag(1);
+  }
+  CODLinkComponent* cov = dgm_test::join(m, f[1], f[2], 1, 1);
+  dgm_test::join(m, f[1], f[3], 1, 1);
+  dgm_test::join(m, f[2], f[3], 1, 1);
+
+  CZAVModelDoc* doc = new_model();
+  ASSERT_NE(doc, nullptr);
+  specify_hs9(doc);
+  queue_chooser_answer(dir_.filePath(QStringLiteral("Study.zvm")));
+  doc->SaveAs();
+  frame()->mdi_area()->setActiveSubWindow(text_frame(doc));
+  desk_test::process_events();
+  EXPECT_EQ(messages_of([&] { route(cmd::kBuildRunZav); }),
+            "MSG 11601: Estimates have been inserted in the diagram file.\n");
+
+  EXPECT_EQ(diagram->GetEstimatesFlag(), 1);
+  const auto ref = reference_estimates();
+  for (int i = 1; i <= 9; ++i) {
+    const std::string vi = "V" + std::to_string(i), ei = "E" + std::to_string(i);
+    const auto& r = ref.at("path:" + vi + ":F" + std::to_string((i - 1) / 3 + 1));
+    expect_relative(loading[i]->GetLinkSpec()->GetValue(), r[0], 1e-4, vi);
+    expect_relative(loading[i]->GetLinkSpec()->GetStdError(), r[1], 1e-3, vi);
+    expect_relative(e[i]->Spec()->GetEstimate(), ref.at("variance:" + ei + ":" + ei)[0], 1e-4, ei);
+  }
+  expect_relative(cov->GetLinkSpec()->GetValue(), ref.at("covariance:F1:F2")[0], 1e-4, "F1:F2");
+  const auto fit = reference_fit();
+  expect_relative(diagram->GetSettings()->chi, fit.at("chisq"), 1e-4, "chisq");
+  expect_relative(diagram->GetSettings()->rmsea, fit.at("rmsea"), 1e-4, "rmsea");
+  EXPECT_EQ(diagram->GetSettings()->nnn, 301);
 }
 
 }  // namespace
