@@ -285,6 +285,26 @@ void central_moment_form(Run& run, int method, const double* R, const double* S,
 // part with their own weight Wm.
 void CH(Run& run, const double* products, double* H, int C, float D, const CorrectionTerms* ct = nullptr);
 
+// FISHER: the expected information of the current group's parameters
+// over its missing-data patterns, into the bordered rows of H (element
+// (a, b) at C a + a(a-1)/2 + b, 1-based) for the NFREE parameters:
+//   H = D sum_p z_p tr(W_p dSigma_a W_p dSigma_b) / total,
+// `moments` the model moment matrix (packed NV2; in moment form with the
+// constant last, which is present in every pattern), W_p the inverse of its
+// block of the variables present in pattern p embedded in zeros (from an
+// incremental sweep), z_p the pattern's cases or, with case weights, the
+// sum of their weights (`cases`, leading dimension `ld`, weight in
+// patterns.weight_column; a pattern whose weight is missing adds nothing),
+// `total` the group's weight total. The complete pattern (pattern 1 when
+// `complete_cases` > 0) takes W as given. The products of each pattern are
+// formed by CGSTAR from W_p with the full code matrices. Returns false when
+// some block could not be swept (its partly swept inverse still counts).
+// `products`: gradient_products_size reals.
+struct MissingPatterns;
+bool FISHER(Run& run, const GroupModel& g, const double* moments, const double* W,
+            const MissingPatterns& patterns, int complete_cases, const double* cases, int ld, double total,
+            double* H, int C, float D, double* products);
+
 // ---- Step and line search (parameter_step.cpp, step_length.cpp) ----
 
 struct StepArguments {

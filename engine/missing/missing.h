@@ -12,7 +12,9 @@
 // are declared for their callers and not defined yet.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "common/run.h"
 
@@ -40,6 +42,16 @@ struct MissingPatterns {
   int columns = 0;        // case-record columns (NV)
   int weight_column = 0;  // the case weight's column, 0 when unweighted
 };
+
+// Whether case-record column v is observed in the pattern bit string
+// `bits` of `words` words.
+inline bool pattern_observed(const std::int32_t* bits, int words, int v) {
+  return ((bits[words - 1 - (v - 1) / 30] >> ((v - 1) % 30)) & 1) != 0;
+}
+// The 0-based place of (i, j) in a packed symmetric matrix (1-based i, j).
+inline std::size_t packed_place(int i, int j) {
+  return static_cast<std::size_t>(i >= j ? i * (i - 1) / 2 + j : j * (j - 1) / 2 + i) - 1;
+}
 
 // The available-case (pairwise-present) moments of RAWMIS; the caller owns
 // every array (q the number of moment variables).
@@ -106,6 +118,84 @@ struct MissingnessCounts {
 // note 60.
 void PRPATT(Run& run, const MissingPatterns& patterns, const std::int32_t* selection, int nselection,
             const MissingnessCounts& counts, std::int32_t& bootstrap_type);
+
+// The sweep of a packed moment matrix of order n to the variables present
+// in a pattern (present[v] != 0), carried over from the pattern before:
+// only the variables that changed are swept in or out (PVTSYM), and a
+// failed incremental sweep starts afresh from the moments. A fresh start
+// takes tolerance 0 (1.0E-15 relative to the current diagonal), later
+// sweeps -1.0E-4 (relative to the diagonal of the last fresh start). After
+// the sweep A holds -Sigma_OO^-1 in the present block, the regression
+// coefficients of the absent on the present variables in the mixed block
+// and the conditional covariance in the absent block. `to` returns false
+// when a fresh sweep could not pivot every present variable (those are then
+// left unswept and A is partly swept).
+struct PatternSweep {
+  explicit PatternSweep(int order);
+  bool to(const double* moments, const int* present);
+  double& at(int i, int j) {
+    return A[static_cast<std::size_t>(i >= j ? i * (i - 1) / 2 + j : j * (j - 1) / 2 + i) - 1];
+  }
+  int n;
+  std::vector<double> A;
+  std::vector<int> swept, request;
+  std::vector<double> reference, work;
+  bool fresh = true;
+  float tol = 0.0f;
+};
+
+// The incomplete data of one group as the estimation and the EM read them:
+// the pattern-sorted cases (missing values marked, overwritten by CEXPECT
+// with their conditional expectations), their pattern table, the number
+// of complete cases (pattern 1 when positive), the weight total and the
+// unit of the per-pattern sums that ORDER wrote (PatternMomentFile).
+struct IncompleteData {
+  double* cases = nullptr;
+  int ld = 0;
+  MissingPatterns patterns;
+  int complete_cases = 0;
+  double weight_total = 0;
+  int unit = 0;
+};
+
+// CEXPECT: one expectation step. `h` moment variables, the first
+// `model` of them model variables, the constant next when `augmented`,
+// then the auxiliary variables (MISSING=TS); the working variables are
+// the others, case-record columns 1..h' in order. `moments` (packed h, not
+// changed): with `centred` or without the constant a covariance matrix,
+// else raw second moments; with the constant its row holds the means
+// (otherwise `means` gives them). Per pattern the missing values get their
+// conditional expectations mean_M + B (x_O - mean_O) from the swept
+// covariance, written into the cases; the expected cross-products add the
+// conditional covariance once per case of the pattern. Out: `means` (sums
+// / weight total; 1 for the constant), `cross` (expected raw moments /
+// N, the constant's row the means, 1 its diagonal) and `result` (= cross,
+// centred over the working block when `centred` or not augmented:
+// cross(j, k) - mean_j mean_k W / N). Returns 1 when some pattern's
+// observed block could not be swept from a fresh start, else 0; -1 when a
+// pattern record could not be read.
+int CEXPECT(Run& run, const IncompleteData& d, int h, int model, bool augmented, bool centred,
+            const double* moments, double* means, double* cross, double* result);
+
+// MEXPECT: the EM estimates of the saturated means and covariances (packed
+// q, the constant's row holding the means when `augmented`), from the
+// start in `means` and `cov`, by CEXPECT with centred output until the
+// largest change |old - new| / max(1, |old|) over means and covariances is
+// at most CONVCR, at most max(ITENOR, 30) + 1 calls; a call of status 1 is
+// not tested. Returns true when it converged; `calls` counts the calls.
+bool MEXPECT(Run& run, const IncompleteData& d, int q, int model, bool augmented, double* means, double* cov,
+             int& calls);
+
+// PRMISS: the means and covariance matrix of incomplete data in the
+// listing and the interface file: the title of the saturated EM
+// estimates, or with `structured` that of the imputed estimates under the
+// model; blocks of 10 (5 at /PRINT LINESIZE=80) variables in ascending
+// V number with the labels (and V codes when /LABELS was given), the MEAN
+// row (F11.4), then the covariance matrix by PRISYM. `labels` 8
+// characters per variable and `means`, `cov` (packed n) in the model's
+// variable order (SETDX). The no-print call does nothing.
+void PRMISS(Run& run, const char* labels, const double* means, const double* cov, int n, bool noprint,
+            bool structured);
 
 // AUXDEP: when the current group has auxiliary variables and MissingMode
 // is not TS, enters each auxiliary V as a dependent V (UPDVAR with kind
