@@ -81,11 +81,32 @@ struct IncompleteRoute {
   std::vector<std::int32_t> bits, ends;
   MissingPatterns patterns;
   int complete = 0, incomplete = 0;
-  std::vector<std::int32_t> counts;  // pair counts when the caller gives none
-  std::vector<double> weights;       // pair weight totals when the caller gives none
+  long observed = 0;                    // cases times observed values, over the patterns
+  std::vector<double> available_means;  // MISSING=ML: the available-case means
+  std::vector<std::int32_t> counts;     // pair counts when the caller gives none
+  std::vector<double> weights;          // pair weight totals when the caller gives none
   std::int32_t* pair_counts = nullptr;
   double* pair_weights = nullptr;
 };
+
+// MISSING=ML: the EM estimates of the saturated means and covariances
+// (MEXPECT, from the available-case moments rescaled to n - 1) replace
+// the moments and the means; warning 26 when they did not converge. The
+// estimation takes -2 ln L at these moments (FUNSUB) as the saturated
+// model's.
+void saturated_moments(Run& run, CaseLoopData& d, IncompleteRoute& ir, int nvt, bool cons) {
+  const int P = run.BWVARS.NVOBS;
+  ir.available_means.assign(d.Means, d.Means + nvt);
+  IncompleteData em{ir.sorted.data(), d.LD, ir.patterns, ir.complete, d.WeightTotal, run.IOUNIT.scratch28};
+  int calls = 0;
+  if (!MEXPECT(run, em, nvt, P, cons, d.Means, d.Moments, calls) && SHOWMSG(run, 2, 26)) {
+    report_blank(run);
+    report(run, " *** WARNING *** CALCULATION OF SATURATED MODEL DID NOT CONVERGE.");
+    report(run, std::string(17, ' ') + "YOU MAY WANT TO INCREASE THE CONVERGENCE");
+    report(run, std::string(17, ' ') + "CRITERION OR THE NUMBER OF ITERATIONS.");
+  }
+  std::copy(d.Means, d.Means + P, d.Means2);
+}
 
 // The moments of incomplete data (MISSING=PAIR) for RAWDAT, once the N
 // cases of the group are in d.CaseMatrix (reading order, missing values
@@ -96,7 +117,7 @@ struct IncompleteRoute {
 // tables. `used` receives the cases with a positive weight. Returns false
 // after a failure of ORDER (NERR raised).
 bool incomplete_moments(Run& run, CaseLoopData& d, IncompleteRoute& ir, int nvt, bool cons, bool weighted,
-                        bool fourth, bool report_on, int& used) {
+                        bool fourth, bool report_on, int& used, const std::function<void()>& full_fourth) {
   BWVarsRecord& b = run.BWVARS;
   const int N = d.Used, P = b.NVOBS, NV = b.NCASEV;
   const long nvt2 = static_cast<long>(nvt) * (nvt + 1) / 2;
@@ -112,9 +133,8 @@ bool incomplete_moments(Run& run, CaseLoopData& d, IncompleteRoute& ir, int nvt,
   std::int32_t none = 0;
   std::int32_t& bootstrap = run.SIMINF.MBB != 0 ? run.SIMINF.MBBTYPE : none;
   int ierr = 0, nfull = 0, npat = 0;
-  long observed = 0;
   ORDER(run, d.CaseMatrix, cp.data(), d.LD, false, ir.sorted.data(), ir.bits.data(), sums.data(),
-        ir.ends.data(), order.data(), bootstrap, ierr, present.get(), nfull, npat, observed);
+        ir.ends.data(), order.data(), bootstrap, ierr, present.get(), nfull, npat, ir.observed);
   if (ierr != 0) {
     ++run.NERR;
     return false;
@@ -161,7 +181,11 @@ bool incomplete_moments(Run& run, CaseLoopData& d, IncompleteRoute& ir, int nvt,
   IMPUTE(d.CaseMatrix, d.LD, N, P, MissingDataMark, d.Means);
 
   d.R1 = d.R2 = 0;
-  if (fourth && d.Fourth != nullptr) {
+  const bool ml = run.MissingMode == kMissingML;
+  if (fourth && d.Fourth != nullptr && ml) {
+    // ML: the fourth-order moments of the cases with the means imputed.
+    full_fourth();
+  } else if (fourth && d.Fourth != nullptr) {
     FRTHMIS(run, ir.sorted.data(), d.LD, N, nvt, P, cons, weighted, ir.patterns, d.Means, d.Moments,
             ir.pair_counts, d.Fourth);
     if (cons) UMOMNT(d.Moments, d.Fourth, P, static_cast<int>(nvt2));
@@ -193,6 +217,7 @@ bool incomplete_moments(Run& run, CaseLoopData& d, IncompleteRoute& ir, int nvt,
         },
         nvt);
   }
+  if (ml) saturated_moments(run, d, ir, nvt, cons);
   if (b.IANALY == -1) STAND(d.Moments, nvt, d.IntWork, d.Moments);
   if (b.IANALY < 0) {
     std::fill(d.Means, d.Means + P, 0.0);
@@ -233,7 +258,10 @@ DataScratchGroup case_loop_records(const Run& run, const CaseLoopData& d) {
 void RAWDAT(Run& run, CaseLoopData& d) {
   BWVarsRecord& b = run.BWVARS;
   const int ianaly = b.IANALY;
-  if (not_built(run, run.MissingMode == kMissingML || run.MissingMode == kMissingTS, "MISSING=ML OR TS") ||
+  // MISSING=ML reads raw data for the covariance and moment analyses.
+  const bool ml_other = run.MissingMode == kMissingML && ianaly != 0 && ianaly != 1;
+  if (not_built(run, run.MissingMode == kMissingTS, "MISSING=TS") ||
+      not_built(run, ml_other, "MISSING=ML WITH THIS ANALYSIS") ||
       not_built(run, run.MultilevelMode != kMultilevelNone, "MULTILEVEL=") ||
       not_built(run, run.CaseWeighting < 0, "WT=CROBUST OR HU") ||
       not_built(run, b.CategoricalList[kMaxListVariables] > 0, "CATEGORY=") ||
@@ -413,7 +441,12 @@ void RAWDAT(Run& run, CaseLoopData& d) {
   IncompleteRoute ir;
   int positive = N;  // cases with a positive weight (incomplete data)
   if (incomplete_data) {
-    if (!incomplete_moments(run, d, ir, nvt, cons, weighted, fourth, report_on, positive)) {
+    const auto full_fourth = [&] {
+      FRTHFUL(run, static_cast<int>(nfourth), nvt, d.LD, d.CaseMatrix, rowwork, d.Means, dev, z, d.Fourth,
+              kdiag.data(), nullptr, cons, weighted, d.Moments, d.R2, d.R1, corrlike);
+      if (cons) UMOMNT(d.Moments, d.Fourth, P, static_cast<int>(nstar));
+    };
+    if (!incomplete_moments(run, d, ir, nvt, cons, weighted, fourth, report_on, positive, full_fourth)) {
       run.RunCases = std::max(run.RunCases, run.KNNN);
       return;
     }
@@ -492,14 +525,19 @@ void RAWDAT(Run& run, CaseLoopData& d) {
   if (ianaly == 3 && cons) d.SD[P] = 1;
   std::int32_t* order = d.IntWork;
   SORTIV(d.SelectionList, nvt, order);
-  UNISAV(order, nvt, P, cons, incomplete_data, N, um, d.SD, own.data(), d.UnivariateTable);
+  // The univariate table holds the sample statistics: under ML the
+  // available-case means, not the EM estimates.
+  UnivariateMoments table = um;
+  if (!ir.available_means.empty()) table.MEANS = ir.available_means.data();
+  UNISAV(order, nvt, P, cons, incomplete_data, N, table, d.SD, own.data(), d.UnivariateTable);
 
-  // Mardia's kurtosis, which pairwise-present data do not have.
+  // Mardia's kurtosis, which pairwise-present data do not have; under ML
+  // from the cases with their conditional expectations.
   d.R1Copy = d.R1;
-  if (!incomplete_data)
-    MARDIA(run, d.CaseMatrix, N, dev, d.Means, z, d.Mardia, d.NormalizedMardia, d.Top, d.TopCases,
-           d.MeanScaledKurtosis, d.AdjustedKurtosis, d.MardiaKappa, d.KappaUsed, d.KurtosisCode, d.LD,
-           d.Moments, mwork, d.CaseNumbers);
+  if (!incomplete_data || run.MissingMode == kMissingML)
+    MARDIA(run, incomplete_data ? ir.sorted.data() : d.CaseMatrix, N, dev, d.Means, z, d.Mardia,
+           d.NormalizedMardia, d.Top, d.TopCases, d.MeanScaledKurtosis, d.AdjustedKurtosis, d.MardiaKappa,
+           d.KappaUsed, d.KurtosisCode, d.LD, d.Moments, mwork, d.CaseNumbers);
 
   // The CV, RA and RM analyses of complete data write their records with
   // the matrix to be analysed, once the fitting order is known (BENWEE).
@@ -514,7 +552,7 @@ void RAWDAT(Run& run, CaseLoopData& d) {
       g.npatterns = ir.patterns.count;
       g.incomplete_cases = ir.incomplete;
       g.complete_cases = ir.complete;
-      g.observed_values = 0;  // counted for ML and TS only
+      g.observed_values = run.MissingMode == kMissingML ? static_cast<int>(ir.observed) : 0;
       g.pattern_counts = ir.patterns.ends;
     }
     // A failed write has ended the job (NERR raised, the unit's message

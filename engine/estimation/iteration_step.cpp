@@ -8,15 +8,19 @@
 #include <functional>
 #include <vector>
 
+#include "base/base.h"
 #include "estimation/pass_context.h"
+#include "platform/edits.h"
 
 namespace zav {
 
 namespace {
 
 // Evaluation of the function at the current estimates; false when some
-// group's value is invalid.
-bool evaluate(Run& run, PassContext& p, int k, float& value) {
+// group's value is invalid. Under MISSING=ML also -2 ln L of the observed
+// data at Sigma = residual + S, whose difference from the saturated
+// model's goes to `lr`; a singular pattern block makes the trial invalid.
+bool evaluate(Run& run, PassContext& p, int k, float& value, float& lr) {
   if (p.evaluate_groups) return p.evaluate_groups(run, k, value);
   EstimationArrays& a = *p.a;
   run.IGROUP = 1;
@@ -27,7 +31,32 @@ bool evaluate(Run& run, PassContext& p, int k, float& value) {
                                  p.ell_delta, p.elliptical, p.IWORK, p.FWORK, p.ct);
   value = f.value;
   run.GroupFunctionValue[0] = f.value;
-  return f.valid && !std::isnan(f.value);
+  bool valid = f.valid && !std::isnan(f.value);
+  if (p.ml != nullptr) {
+    const int NV2 = run.BWVARS.NV2;
+    std::vector<double> sigma(static_cast<std::size_t>(NV2));
+    for (int e = 0; e < NV2; ++e) sigma[e] = a.Sigma[e] + a.S[e];
+    bool bad = false;
+    p.ml->value = incomplete_value(run, *p.ml, sigma.data(), p.ml->means.data(), k, bad);
+    p.ml->bad = bad;
+    if (bad) p.ml->singular = true;
+    lr = static_cast<float>(p.ml->value - p.ml->saturated);
+    valid = valid && !bad && !std::isnan(lr);
+  }
+  return valid;
+}
+
+// The expectation step after an iteration: the expected moments at the
+// current Sigma replace S, the residual follows them.
+void expectation(Run& run, PassContext& p, int k) {
+  EstimationArrays& a = *p.a;
+  const int NV2 = run.BWVARS.NV2;
+  std::vector<double> sigma(static_cast<std::size_t>(NV2));
+  for (int e = 0; e < NV2; ++e) sigma[e] = a.Sigma[e] + a.S[e];
+  if (expectation_step(run, *p.ml, sigma.data(), p.ml->means.data(), a.S) == 1)
+    report(run,
+           " *** AT ITERATION NUMBER" + edit_I(k, 4) + ", CROSS-PRODUCT MATRIX IS NOT POSITIVE DEFINITE.");
+  for (int e = 0; e < NV2; ++e) a.Sigma[e] = sigma[e] - a.S[e];
 }
 
 // How the line search of a step ended: a point accepted, no valid point
@@ -40,7 +69,7 @@ enum class SearchEnd { Accepted, Failed, Final };
 SearchEnd line_search(Run& run, PassContext& p, int k, bool final_pass, float FOLD, float Dk, float* sa,
                       float* sf, bool* sok, int n, double* x, const double* x0, const double* d,
                       const std::function<void()>& place, int& count) {
-  const bool missing_ml = run.MissingMode == kMissingML;
+  const bool missing_ml = p.ml != nullptr;
   float& alpha = p.history(1, k);
   float& Fk = p.history(2, k);
   count = 0;
@@ -78,9 +107,16 @@ SearchEnd line_search(Run& run, PassContext& p, int k, bool final_pass, float FO
     }
     search = true;
     if (place) place();
-    float FNEW = 0.0f;
-    const bool valid = evaluate(run, p, k, FNEW);
+    float FNEW = 0.0f, LNEW = 0.0f;
+    const bool valid = evaluate(run, p, k, FNEW, LNEW);
     Fk = FNEW;
+    // Under MISSING=ML the search compares -2 ln L of the observed data
+    // (history segment 4); segment 2 keeps the function of the expected
+    // moments.
+    if (p.ml != nullptr && valid) {
+      p.history(4, k) = LNEW;
+      FNEW = LNEW;
+    }
     if (final_pass) return SearchEnd::Final;
     if (!valid) {
       sok[1] = false;
@@ -215,15 +251,19 @@ void MINVAL(Run& run, PassContext& p, int k, bool final_pass) {
   const int NP = run.JLPGB;
   const int NCON = p.ncon;
   const int NPC = NP + NCON, NSTEP = NPC + 1;
-  const bool missing_ml = run.MissingMode == kMissingML;
+  const bool missing_ml = p.ml != nullptr;
+  float& Lk = p.history(4, k);
 
   float sa[3] = {0.0f, 0.0f, 0.0f}, sf[3] = {0.0f, 0.0f, 0.0f};
   bool sok[3] = {false, false, false};
   float FOLD = 0.0f;
   if (k >= 2) {
-    FOLD = p.history(2, k - 1);
+    FOLD = missing_ml ? p.history(4, k - 1) : p.history(2, k - 1);
+    if (missing_ml) Lk = FOLD;
     sf[0] = FOLD;
     sok[0] = true;
+  } else if (missing_ml) {
+    Lk = 999999.0f;
   }
   if (!final_pass) {
     run.MinvalStatus = 0;
@@ -284,7 +324,10 @@ void MINVAL(Run& run, PassContext& p, int k, bool final_pass) {
       if (a.INN[i] == 21 || a.INN[i] == 22) a.INN[i] = 20;
       if (a.INN[i] == -21 || a.INN[i] == -22) a.INN[i] = -20;
     }
-  if (missing_ml && count < 0 && !final_pass) run.MinvalStatus = -1;
+  if (missing_ml && !final_pass) {
+    if (count < 0) run.MinvalStatus = -1;
+    expectation(run, p, k);
+  }
 }
 
 }  // namespace zav

@@ -103,7 +103,17 @@ void gradient_and_information(Run& run, OneGroupPhase& s, const MethodPass& mp) 
   }
   if (!s.correlation_terms) {
     for (int i = 0; i < NP; ++i) a.GST[i] = -a.GST[i] * 0.5;
-    CH(run, p.PRODUCTS, a.H, 0, 0.5f, s.hk_pass ? &s.kurtosis_derivatives : nullptr);
+    if (s.missing_ml && mp.stop) {
+      // The final turn: the expected information of the incomplete data.
+      std::vector<double> sigma(static_cast<std::size_t>(NV2));
+      for (int e = 0; e < NV2; ++e) sigma[e] = a.Sigma[e] + a.S[e];
+      if (s.ml.moment) sigma[NV2 - 1] = 1.0;
+      const IncompleteData& d = s.ml.data;
+      FISHER(run, p.g, sigma.data(), a.W, d.patterns, d.complete_cases, d.cases, d.ld, d.weight_total, a.H, 0,
+             0.5f, p.PRODUCTS);
+    } else {
+      CH(run, p.PRODUCTS, a.H, 0, 0.5f, s.hk_pass ? &s.kurtosis_derivatives : nullptr);
+    }
   }
   if (mp.elliptical) {
     const double c = CTWSS(run, method, a.W, a.Sigma);

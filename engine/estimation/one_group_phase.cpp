@@ -41,6 +41,7 @@
 #include <vector>
 
 #include "base/base.h"
+#include "datain/group_data_reread.h"
 #include "estimation/one_group_steps.h"
 #include "model/correlation_structure_errors.h"
 #include "numerics/numerics.h"
@@ -53,7 +54,15 @@ namespace {
 
 const char* route_not_built(const Run& run) {
   const BWVarsRecord& b = run.BWVARS;
-  if (run.MissingMode == kMissingML) return "MISSING=ML";
+  // Maximum likelihood with incomplete data: normal-theory ML of the
+  // covariances or the moments, with the expected information.
+  if (run.MissingMode == kMissingML) {
+    const bool elliptical = run.KKELS == 1 || run.KKEGL == 1 || run.KKEML == 1;
+    if ((b.IANALY != 0 && b.IANALY != 1) || run.ITI != 3 || run.ITF != 3 || run.JROBST > 0 || elliptical ||
+        b.IADF > 1 || run.KanoCorrection > 0 || run.CorrelationStructureCount > 0 || run.INDATA != 3 ||
+        (run.REDGRD != 0 && run.JNCON > 0))
+      return "MISSING=ML";
+  }
   // Correlation structures are estimated by GLS and ML without means;
   // their LS sandwich, robust, elliptical and distribution-free statistics,
   // and the ridge form, are not.
@@ -120,6 +129,7 @@ OneGroupPhase::OneGroupPhase(Run& run, EstimationArrays& arrays) : a(arrays) {
   }
   constant_variable = constant_in_variables(b.IANALY);
   correlation_model = b.IANALY == 2;
+  missing_ml = run.MissingMode == kMissingML;
   correlation_terms = correlation_model && run.CorrelationStructureCount > 0;
   kano = run.KanoCorrection;
   kurtosis_run = kano > 0 && a.HKFactors != nullptr;
@@ -271,6 +281,19 @@ void scratch_record(Run& run, OneGroupPhase& s) {
   s.entry_w.assign(a.W, a.W + NV2);
 }
 
+// MISSING=ML: the group's incomplete data, and -2 ln L of the saturated
+// model at the EM moments that the data input left in S and the means.
+bool incomplete_data_entry(Run& run, OneGroupPhase& s) {
+  if (!incomplete_data_load(run, s.ml)) {
+    if (run.NERR == 0) scratch_data_unreadable(run);
+    return false;
+  }
+  bool bad = false;
+  s.ml.saturated = incomplete_value(run, s.ml, s.a.S, s.ml.means.data(), -1, bad);
+  s.p.ml = &s.ml;
+  return true;
+}
+
 // The determinant of S; the data are singular when it is not positive.
 void determinant_of_S(Run& run, OneGroupPhase& s) {
   double det = 0.0, logdet = 0.0;
@@ -316,14 +339,17 @@ bool phase_entry(Run& run, OneGroupPhase& s) {
     }
     s.p.reduced = &s.reduced;
   }
+  if (s.missing_ml && !incomplete_data_entry(run, s)) return false;
   scratch_record(run, s);
   determinant_of_S(run, s);
   parameter_labels(run, s);
   return true;
 }
 
-// The exit: the weight vector back from the scratch record, the scratch
-// unit deleted, the listing switch and the kurtosis mode restored.
+// The exit: the weight vector back from the scratch record (under
+// MISSING=ML also the saturated moments, which the expectation steps
+// replaced), the scratch unit deleted, the listing switch and the
+// kurtosis mode restored.
 void phase_exit(Run& run, OneGroupPhase& s) {
   natural_bounds(s);
   const int NV2 = s.NV2;
@@ -340,6 +366,9 @@ void phase_exit(Run& run, OneGroupPhase& s) {
       const std::size_t bytes = static_cast<std::size_t>(s.a.FourthMomentLength) * sizeof(double);
       if (s.a.FourthMoments && bytes > 0 && rec.size() >= fourth + bytes)
         std::memcpy(s.a.FourthMoments, rec.data() + fourth, bytes);
+      const std::size_t moments = static_cast<std::size_t>(s.p_vars) * sizeof(double);
+      if (s.missing_ml && NV2 > 0 && rec.size() >= off)
+        std::memcpy(s.a.S, rec.data() + moments, NV2 * sizeof(double));
     }
   }
   run.units.close(kPhaseScratchUnit, CloseStatus::Delete);
@@ -380,9 +409,13 @@ MethodStart method_start(Run& run, OneGroupPhase& s, MethodPass& mp, int m) {
   return MethodStart::EndPhase;
 }
 
-// The full pass set-up: the model moments from the estimates.
+// The full pass set-up: the model moments from the estimates; under
+// MISSING=ML the expected moments of the incomplete data at them.
 void full_pass_setup(Run& run, OneGroupPhase& s) {
   model_sigma(run, s.p.g, s.a.Sigma, run.IterationCount, s.correlation_model);
+  if (s.missing_ml && expectation_step(run, s.ml, s.a.Sigma, s.ml.means.data(), s.a.S) == 1)
+    report(run,
+           " *** AT ITERATION NUMBER" + edit_I(run.IterationCount, 4) + ", FULL PIVOTING COULD NOT BE DONE.");
 }
 
 // The pass set-up: the codes cleared, the weight matrix and the residual

@@ -186,6 +186,26 @@ void binary_probabilities(Run& run, const EstimationArrays& a) {
     cv.BinaryUntransformed.clear();
 }
 
+// MISSING=ML: the expected means and covariances of the last expectation
+// step under the model, and WARNING 41 when a pattern block was singular.
+void structured_moments(Run& run, OneGroupPhase& s) {
+  const EstimationArrays& a = s.a;
+  const int P = s.ml.model;
+  std::vector<double> means(static_cast<std::size_t>(P) + 1),
+      cov(static_cast<std::size_t>(P) * (P + 1) / 2 + 1);
+  for (int i = 1; i <= P; ++i) means[i - 1] = s.ml.moment ? a.S[packed_place(P + 1, i)] : s.ml.means[i - 1];
+  for (int i = 1; i <= P; ++i)
+    for (int j = 1; j <= i; ++j)
+      cov[packed_place(i, j)] = a.S[packed_place(i, j)] - (s.ml.moment ? means[i - 1] * means[j - 1] : 0.0);
+  std::vector<char> blank(8 * static_cast<std::size_t>(P) + 8, ' ');
+  PRMISS(run, a.Labels ? a.Labels : blank.data(), means.data(), cov.data(), P, false, true);
+  if (s.ml.singular && SHOWMSG(run, 2, 41)) {
+    report_blank(run);
+    report(run, " *** WARNING *** LIKELIHOOD RATIO CHI-SQUARE MAY NOT BE");
+    report(run, std::string(17, ' ') + "ACCURATE BECAUSE OF A SINGULAR MATRIX.");
+  }
+}
+
 // The pass counters of the fit routines: the cells of the run's table of
 // independence-model chi-squares (pass kind, method index), and whether the
 // independence model is taken in closed form, no independence pass having
@@ -214,7 +234,13 @@ double method_chisquare(Run& run, OneGroupPhase& s, const MethodPass& mp) {
   HSAVE(run, a.H, a.DELTA, s.unit1, static_cast<int>(s.NBP), s.scratch, s.evaluation_mode);
   const float* h2 = &s.p.history(2, 1);
   double chi;
-  if (mp.method != 1)
+  if (s.missing_ml) {
+    // The likelihood-ratio statistic against the saturated model.
+    ModelStatisticsStore& st = run.ModelStatistics;
+    st.LikelihoodRatioChiSquare = s.ml.value - s.ml.saturated;
+    st.UnstructuredM2LnL = s.ml.saturated;
+    chi = st.LikelihoodRatioChiSquare;
+  } else if (mp.method != 1)
     chi = static_cast<double>(h2[run.IterationCount - 1]) * run.GroupDivisor;
   else
     chi = h2[run.IterationCount];
@@ -384,6 +410,7 @@ void fit_block(Run& run, OneGroupPhase& s, const MethodPass& mp, const PassCount
 }  // namespace
 
 void statistics_stage(Run& run, OneGroupPhase& s, const MethodPass& mp) {
+  if (s.missing_ml && !s.independence) structured_moments(run, s);
   const double chi = method_chisquare(run, s, mp);
   swept_information(run, s);
   const PassCounters c = pass_counters(run, s, mp);
@@ -513,6 +540,7 @@ OutputArguments output_arguments(Run& run, OneGroupPhase& s, const MethodPass& m
   oa.statistics.function_history = &p.history(2, 1);
   oa.statistics.change_history = &p.history(3, 1);
   oa.statistics.lr_history = &p.history(4, 1);
+  oa.statistics.likelihood_flag = s.missing_ml ? 1 : 0;
   oa.statistics.elliptical = mp.elliptical;
   oa.statistics.nfactors = r;
   oa.statistics.labels = oa.labels;

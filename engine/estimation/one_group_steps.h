@@ -83,6 +83,9 @@ struct OneGroupPhase {
   // are held in its reduced order.
   ReducedSpace reduced;
   bool bounds_reduced = false;
+  // MISSING=ML: the incomplete data and their likelihood values.
+  bool missing_ml = false;
+  IncompleteMl ml;
 };
 
 // The bounds of a reduced-gradient pass back in their natural order.

@@ -6,11 +6,46 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "estimation/estimation.h"
 #include "estimation/estimation_kernel.h"
+#include "missing/missing.h"
 
 namespace zav {
+
+// Maximum likelihood with incomplete data (MISSING=ML): the group's
+// pattern-sorted cases and pattern table as the case loop wrote them, the
+// saturated model's -2 ln L, and the values of the last evaluation. S of
+// the pass holds the expected moments of the last expectation step, and
+// `means` (without a mean structure) its expected means, starting from the
+// saturated EM means of the group file.
+struct IncompleteMl {
+  std::vector<double> cases;
+  std::vector<std::int32_t> bits, ends;
+  std::vector<double> means;  // without a mean structure: the expected means
+  IncompleteData data;
+  int columns = 0;         // case-record columns
+  int model = 0;           // model variables (NVOBS)
+  bool moment = false;     // moment form: the constant last, the means in its row
+  double saturated = 0.0;  // -2 ln L (FUNSUB) at the saturated EM moments
+  double value = 0.0;      // -2 ln L at the last evaluation
+  bool bad = false;        // a pattern block of the last evaluation was singular
+  bool singular = false;   // ... of some evaluation of the pass
+};
+
+// The incomplete data of the current group from the group file (READDA);
+// false when they cannot be read (its error raised).
+bool incomplete_data_load(Run& run, IncompleteMl& ml);
+// -2 ln L of the incomplete data at the model moments `sigma` (packed NV2,
+// the model's form) and, without a mean structure, the means `means`.
+double incomplete_value(Run& run, IncompleteMl& ml, const double* sigma, const double* means, int iteration,
+                        bool& bad);
+// The expectation step at `sigma`: S receives the expected moments (raw
+// moments with the means in the constant's row in moment form, else the
+// covariances, divisor N) and, without a mean structure, `means` the
+// expected means. Returns CEXPECT's status.
+int expectation_step(Run& run, IncompleteMl& ml, const double* sigma, double* means, double* S);
 
 struct PassContext {
   EstimationArrays* a = nullptr;
@@ -42,6 +77,7 @@ struct PassContext {
   // The reduced-gradient elimination of the constraints (OP=REDUCED); the
   // bounds are then held in its reduced order.
   const ReducedSpace* reduced = nullptr;
+  IncompleteMl* ml = nullptr;  // MISSING=ML
 
   float& history(int segment, int k) const {
     return a->IterationHistory[(segment - 1) * (history_limit + 1) + k - 1];

@@ -15,9 +15,11 @@
 //
 // Options whose routines this build does not have (the AM analysis, the
 // parts of the CV, RA and RM analyses that missing_cvrm_option names,
-// categorical variables, MISSING=ML and TS, third-order moments of
+// categorical variables, MISSING=TS, third-order moments of
 // interactions) end the group with one listing line naming the
-// option and NERR raised; nothing is approximated.
+// option and NERR raised; nothing is approximated. Under MISSING=ML the
+// saturated EM means and covariances (PRMISS) take the place of the
+// matrix's print.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -26,6 +28,7 @@
 
 #include "base/base.h"
 #include "datain/datain.h"
+#include "missing/missing.h"
 #include "model/cvrm_structures.h"
 #include "model/model.h"
 #include "numerics/numerics.h"
@@ -98,7 +101,8 @@ std::string missing_option(const Run& run) {
       break;
   }
   if (run.BWVARS.CategoricalList[kMaxListVariables] > 0) return "CATEGORY=";
-  if (run.MissingMode == kMissingML) return "MISSING=ML";
+  // Maximum likelihood with missing data reads raw cases.
+  if (run.MissingMode == kMissingML && run.INDATA != 3) return "MISSING=ML";
   if (run.MissingMode == kMissingTS) return "MISSING=TS";
   if (run.MultilevelMode != kMultilevelNone) return "MULTILEVEL=";
   if (run.ThirdOrderCount > 0) return "/INTERACTION";
@@ -489,7 +493,11 @@ void BENWEE(Run& run, BenweeArguments& a) {
         a.HKFactors[i] *= 0.5;
     }
   }
-  if (run.NERR > 0) {
+  // The saturated EM estimates of incomplete data, in place of the matrix.
+  const bool incomplete_ml = run.MissingMode == kMissingML;
+  if (incomplete_ml && raw && report_on && mixture_ok && a.MeansSD)
+    PRMISS(run, a.Labels, a.MeansSD, a.S, nm, false, false);
+  if (run.NERR > 0 || incomplete_ml) {
     representation(run, a, show_representation);
     return;
   }

@@ -375,7 +375,9 @@ void Summary::pattern_tests() {
         line("  ALL" + edit_I(s.SampleSize, 7) + " CASES WERE USED FOR ANDERSON-DARLING AND NEYMAN TESTS.");
       }
     };
-    if (m < 0) {
+    // No pattern size limit: the pattern tests did not run.
+    if (s.PatternThreshold <= 0) {
+    } else if (m < 0) {
       blank();
       line("  NEYMAN AND ANDERSON-DARLING TESTS ARE NOT COMPUTED");
       line("  BECAUSE OF A SINGULAR MATRIX.");

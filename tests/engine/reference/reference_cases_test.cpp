@@ -79,6 +79,10 @@ struct Case {
   const char* heading;    // the goodness-of-fit heading of its method
   bool fmin_divisor_n;    // the reference's fmin is T / (2N)
   Baseline baseline;
+  // The engine's standard errors over the reference's: 1, or
+  // sqrt(N / (N - 1)) where the reference divides the information by N and
+  // the engine by N - 1 (GroupDivisor).
+  double se_scale = 1.0;
 };
 
 const char kMl[] = "  GOODNESS OF FIT SUMMARY FOR METHOD = ML";
@@ -123,8 +127,9 @@ const Case kCases[] = {
      false,
      {}},
     // Its reference values: standard errors from the expected information
-    // with divisor N, chi-square -2 (ln L of the model - ln L of the
-    // saturated model).
+    // with divisor N (the engine's are those x sqrt(301/300), its divisor
+    // being N - 1), chi-square -2 (ln L of the model - ln L of the saturated
+    // model), which the engine prints as the likelihood-ratio chi-square.
     {"hs9_cfa_mlmiss",
      "hs9_cfa_mlmiss.zav",
      "hs9_miss7.dat",
@@ -133,7 +138,8 @@ const Case kCases[] = {
      301,
      kMl,
      false,
-     {}},
+     {},
+     1.0016652800877812},
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -258,7 +264,7 @@ TEST_P(ReferenceEstimates, EstimatesStandardErrorsAndStandardizedSolution) {
     ASSERT_NE(p, printed.end()) << "not printed: " << key;
     EXPECT_TRUE(near(p->second.estimate, e.estimate, kRelEstimate, kSixDecimals));
     ASSERT_TRUE(p->second.se.has_value()) << "no standard error printed for " << key;
-    EXPECT_TRUE(near(*p->second.se, e.se, kRelSe, kSixDecimals));
+    EXPECT_TRUE(near(*p->second.se, e.se * c.se_scale, kRelSe, kSixDecimals));
     if (std_key.empty() || std::isnan(e.standardized)) continue;
     const auto s = printed.find(std_key);
     ASSERT_NE(s, printed.end()) << "not printed: " << std_key;
@@ -288,8 +294,10 @@ TEST_P(ReferenceCase, GoodnessOfFitSummary) {
   ASSERT_GE(at, 0) << "no line " << c.heading;
   const std::vector<std::string> summary(report.begin() + at, report.end());
 
-  // "  CHI-SQUARE =", F13.3, " BASED ON", I8, " DEGREES OF FREEDOM"
-  const auto chi = numbers_of(line_with(summary, "  CHI-SQUARE ="));
+  // "  CHI-SQUARE =", F13.3, " BASED ON", I8, " DEGREES OF FREEDOM"; with
+  // incomplete data "  LIKELIHOOD RATIO CHI-SQUARE =", F13.3, ...
+  const bool lr = find_prefix(summary, "  LIKELIHOOD RATIO CHI-SQUARE =") >= 0;
+  const auto chi = numbers_of(line_with(summary, lr ? "  LIKELIHOOD RATIO CHI-SQUARE =" : "  CHI-SQUARE ="));
   ASSERT_EQ(chi.size(), 2u);
   EXPECT_TRUE(near(chi[0], fit.at("chisq"), kRelEstimate, kThreeDecimals));
   EXPECT_EQ(chi[1], fit.at("df"));
@@ -394,6 +402,54 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReferenceCase, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(Cases, ReferenceEstimates, ::testing::ValuesIn(cases_with_estimates()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Full-information ML of complete data (hs9_cfa.zav with MISSING=ML): the
+// one pattern's likelihood is the normal likelihood with the sample
+// covariances of divisor N, whose minimiser is the ML solution of S with
+// divisor N - 1 rescaled: S_N = (300/301) S, so the loadings scale by
+// sqrt(300/301), the error variances by 300/301 and the covariances of the
+// unit-variance factors stay; their SEs scale alike (the information of
+// the rescaled moments, the divisor N - 1 of both runs). The likelihood-ratio statistic is
+// N F(S_N) = 301 x 0.283407049 = 85.3055 (F at the reference minimum).
+class CompleteDataMl : public ReferenceRun {};
+
+TEST_F(CompleteDataMl, ReproducesTheRescaledReference) {
+  std::string text = slurp(kReference + "/hs9_cfa.zav");
+  const auto at = text.find("ANALYSIS=COVARIANCE;");
+  ASSERT_NE(at, std::string::npos);
+  text.insert(at + 20, " MISSING=ML;");
+  write("hs9_ml.zav", with_print_section(text, kFitAll));
+  write("hs9.dat", slurp(kReference + "/hs9.dat"));
+  const Result r = run({"IN=hs9_ml.zav", "OUT=case.out", "NOBEEP"});
+  ASSERT_EQ(r.status, 0) << r.out;
+  const auto report = lines("case.out");
+  ASSERT_TRUE(waits_for(report).empty()) << waits_for(report);
+  const PrintedMap printed = read_parameters(report);
+  const double f = std::sqrt(300.0 / 301.0);
+  for (const Expected& e : read_estimates(kReference + "/hs9_cfa_ml.estimates.csv")) {
+    SCOPED_TRACE(e.kind + " " + e.first + " " + e.second);
+    std::string key;
+    double scale = 1.0;
+    if (e.kind == "path") {
+      key = "path:" + e.first + "," + e.second;
+      scale = f;
+    } else if (e.kind == "variance") {
+      key = "variance:" + e.first;
+      scale = f * f;
+    } else {
+      key = pair_key("covariance", e.first, e.second);
+    }
+    const auto p = printed.find(key);
+    ASSERT_NE(p, printed.end()) << key;
+    EXPECT_TRUE(near(p->second.estimate, e.estimate * scale, kRelEstimate, kSixDecimals));
+    ASSERT_TRUE(p->second.se.has_value());
+    EXPECT_TRUE(near(*p->second.se, e.se * scale, kRelSe, kSixDecimals));
+  }
+  const auto chi = numbers_of(line_with(report, "  LIKELIHOOD RATIO CHI-SQUARE ="));
+  ASSERT_EQ(chi.size(), 2u);
+  EXPECT_TRUE(near(chi[0], 301 * 0.283407049, kRelEstimate, kThreeDecimals));
+  EXPECT_EQ(chi[1], 24);
+}
 
 // The total effect of F1 on F3 in the political democracy model,
 // (F2<-F1)(F3<-F2) + (F3<-F1), and its indirect part (F2<-F1)(F3<-F2), with
