@@ -5,6 +5,7 @@
 // moments, the technical data file and the printed report of the pass).
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -184,6 +185,21 @@ void binary_probabilities(Run& run, const EstimationArrays& a) {
     cv.BinaryUntransformed.assign(before.begin(), before.begin() + g);
   else
     cv.BinaryUntransformed.clear();
+}
+
+// The observed values of the model variables over the cases.
+std::int32_t observed_values(const IncompleteMl& ml) {
+  const MissingPatterns& pt = ml.data.patterns;
+  std::int64_t count = 0;
+  int first = 1;
+  for (int k = 1; k <= pt.count; ++k) {
+    const std::int32_t* bits = pt.bits + static_cast<std::size_t>(k - 1) * pt.words;
+    int present = 0;
+    for (int v = 1; v <= ml.model; ++v) present += pattern_observed(bits, pt.words, v) ? 1 : 0;
+    count += static_cast<std::int64_t>(pt.ends[k - 1] - first + 1) * present;
+    first = pt.ends[k - 1] + 1;
+  }
+  return static_cast<std::int32_t>(std::min<std::int64_t>(count, INT32_MAX));
 }
 
 // MISSING=ML: the expected means and covariances of the last expectation
@@ -416,6 +432,8 @@ void statistics_stage(Run& run, OneGroupPhase& s, const MethodPass& mp) {
   const PassCounters c = pass_counters(run, s, mp);
   const double q_covariances = fit_indices(run, s, mp);
   information_criteria(run, s, mp);
+  // The normal constant of -2 ln L counts the observed values only.
+  if (s.missing_ml) run.ModelStatistics.AicSampleVariables = observed_values(s.ml);
   if (c.closed) independence_closed_form(run, s, mp, chi);
   fit_block(run, s, mp, c, chi, q_covariances);
 }

@@ -26,7 +26,8 @@ std::string em2_job(const std::string& technical) {
 const char kEm2Data[] = "1 3\n2 2\n3 5\n4 4\n5 6\n6 8\n7 *\n8 *\n9 *\n10 *\n";
 
 const char kTitle[] =
-    "MAXIMUM LIKELIHOOD ESTIMATES OF MEANS AND COVARIANCE MATRIX (S) BASED ON THE SATURATED (UNSTRUCTURED) MODEL";
+    "MAXIMUM LIKELIHOOD ESTIMATES OF MEANS AND COVARIANCE MATRIX (S) BASED ON THE SATURATED (UNSTRUCTURED) "
+    "MODEL";
 
 std::vector<std::string> trimmed(std::vector<std::string> lines) {
   for (auto& l : lines) l.erase(l.find_last_not_of(' ') + 1);

@@ -451,6 +451,24 @@ TEST_F(CompleteDataMl, ReproducesTheRescaledReference) {
   EXPECT_EQ(chi[1], 24);
 }
 
+// hs9_cfa_mlmiss with negative start values for the error variances: no
+// step leads anywhere (ERROR 20), and no solution is printed.
+TEST_F(CompleteDataMl, BadStartValuesUnderMissingMlGiveNoSolution) {
+  std::string text = slurp(kReference + "/hs9_cfa_mlmiss.zav");
+  const auto at = text.find(" E1 TO E9 = *;");
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, 14, " E1 TO E9 = -1*;");
+  write("neg.zav", text);
+  write("hs9_miss7.dat", slurp(kReference + "/hs9_miss7.dat"));
+  const Result r = run({"IN=neg.zav", "OUT=case.out", "NOBEEP"});
+  ASSERT_EQ(r.status, 0) << r.out;
+  const auto report = lines("case.out");
+  const int e = find_prefix(report, " *** ERROR *** AT ITERATION   1 NO VALID STEP COULD BE CALCULATED.");
+  ASSERT_GE(e, 0);
+  EXPECT_EQ(report[e + 1].rfind(std::string(15, ' ') + "ZAV CANNOT PROCEED.", 0), 0u);
+  EXPECT_EQ(find_prefix(report, "  MEASUREMENT EQUATIONS"), -1);
+}
+
 // The total effect of F1 on F3 in the political democracy model,
 // (F2<-F1)(F3<-F2) + (F3<-F1), and its indirect part (F2<-F1)(F3<-F2), with
 // their delta-method standard errors (/PRINT EFFECT=YES).
