@@ -11,7 +11,13 @@
 // s22 = residual + beta^2 s11 = 105083/11025 (exact fractions by hand).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "../datain/datain_fixture.h"
@@ -27,12 +33,19 @@ using test::ListingRun;
 const double M = MissingDataMark;
 
 struct Em : ListingRun {
-  std::vector<double> data, y, cp = std::vector<double>(16), sums = std::vector<double>(8);
-  std::vector<std::int32_t> bits = std::vector<std::int32_t>(16), ends = std::vector<std::int32_t>(16), order;
-  bool present[8] = {};
+  std::vector<double> data, y, cp, sums;
+  std::vector<std::int32_t> bits, ends, order;
+  std::unique_ptr<bool[]> present;
   IncompleteData d;
   explicit Em(const std::vector<std::vector<double>>& rows) {
     const int n = static_cast<int>(rows.size()), nv = static_cast<int>(rows[0].size());
+    // ORDER's work: packed cross products and sums of the variables, one
+    // word of pattern bits and one end a pattern (at most one a case).
+    cp.assign(static_cast<std::size_t>(nv) * (nv + 1) / 2, 0.0);
+    sums.assign(nv, 0.0);
+    bits.assign(n, 0);
+    ends.assign(n, 0);
+    present = std::make_unique<bool[]>(nv);
     run.BWVARS.NCASES = n;
     run.BWVARS.NCASEV = nv;
     run.BWVARS.NVOBS = nv;
@@ -49,7 +62,7 @@ struct Em : ListingRun {
     int ierr = 0, nfull = 0, npat = 0;
     long observed = 0;
     ORDER(run, data.data(), cp.data(), n, false, y.data(), bits.data(), sums.data(), ends.data(),
-          order.data(), simflag, ierr, present, nfull, npat, observed);
+          order.data(), simflag, ierr, present.get(), nfull, npat, observed);
     EXPECT_EQ(ierr, 0);
     d.cases = y.data();
     d.ld = n;
@@ -113,6 +126,59 @@ TEST(Mexpect, CompleteDataStopAfterTwoCalls) {
   EXPECT_NEAR(cov[2], 3.888888888888889, 1e-12);
 }
 
+// poldem_miss.dat (75 cases, 11 variables, "*" for V1 in every fourth
+// case, V6 in every fifth, V10 in every third) against the saturated
+// full-information ML estimates of an independent program
+// (poldem_sem_miss.saturated.csv: means, variances and covariances with
+// divisor N, the covariance's first variable the higher number).
+TEST(Mexpect, IncompletePoliticalDemocracyDataGiveTheReferenceEstimates) {
+  const std::string folder = std::string(ZAV_TEST_SOURCE_DIR) + "/../../data/reference/";
+  std::ifstream in(folder + "poldem_miss.dat");
+  std::vector<std::vector<double>> rows;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream fields(line);
+    std::vector<double> row;
+    for (std::string f; fields >> f;) row.push_back(f == "*" ? M : std::stod(f));
+    if (!row.empty()) rows.push_back(row);
+  }
+  ASSERT_EQ(rows.size(), 75u);
+  const int q = 11;
+  Em t(rows);
+  EXPECT_EQ(t.d.complete_cases, 30);  // cases in none of the three sequences
+  t.run.TECH.ITENOR = 1000;
+  t.run.TECH.CONVCR = 1.0e-12f;
+  // Start: the observed means and variances, no covariance.
+  std::vector<double> means(q), cov(q * (q + 1) / 2, 0.0);
+  for (int j = 0; j < q; ++j) {
+    double s = 0, ss = 0;
+    int k = 0;
+    for (const auto& r : rows)
+      if (r[j] != M) s += r[j], ss += r[j] * r[j], ++k;
+    means[j] = s / k;
+    cov[packed_place(j + 1, j + 1)] = ss / k - means[j] * means[j];
+  }
+  int calls = 0;
+  ASSERT_TRUE(MEXPECT(t.run, t.d, q, q, false, means.data(), cov.data(), calls));
+  std::ifstream ref(folder + "poldem_sem_miss.saturated.csv");
+  int compared = 0;
+  for (std::string line; std::getline(ref, line);) {
+    std::istringstream fields(line);
+    std::string kind, first, second, value;
+    std::getline(fields, kind, ',');
+    std::getline(fields, first, ',');
+    std::getline(fields, second, ',');
+    std::getline(fields, value, ',');
+    if (kind == "kind") continue;
+    SCOPED_TRACE(line);
+    const int i = std::stoi(first.substr(1)), j = second == "V999" ? 0 : std::stoi(second.substr(1));
+    const double expected = std::stod(value);
+    const double got = kind == "mean" ? means[i - 1] : cov[packed_place(i, kind == "variance" ? i : j)];
+    EXPECT_NEAR(got, expected, 1e-7 * std::max(1.0, std::fabs(expected)));
+    ++compared;
+  }
+  EXPECT_EQ(compared, q + q * (q + 1) / 2);
+}
+
 TEST(Cexpect, AugmentedRawMomentsAndCentredOutput) {
   // The estimates as an augmented raw-moment matrix (V1, V2, constant):
   // one more step returns them, raw with the means in the constant's row.
@@ -146,7 +212,7 @@ TEST(Cexpect, WeightedCasesDivideMeansByTheWeightTotal) {
   int ierr = 0, nfull = 0, npat = 0;
   long observed = 0;
   ORDER(t.run, t.data.data(), t.cp.data(), 2, false, t.y.data(), t.bits.data(), t.sums.data(), t.ends.data(),
-        t.order.data(), simflag, ierr, t.present, nfull, npat, observed);
+        t.order.data(), simflag, ierr, t.present.get(), nfull, npat, observed);
   t.d.complete_cases = nfull;
   means.resize(1);
   std::vector<double> c1 = {1.0}, x1(1), r1(1);

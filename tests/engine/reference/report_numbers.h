@@ -212,11 +212,17 @@ inline std::vector<std::vector<std::string>> read_csv(const std::string& path) {
 }
 
 inline std::vector<Expected> read_estimates(const std::string& path) {
+  // The standardized estimate is the seventh column where the header names
+  // it so (some references give other values there, like se_observed).
+  std::ifstream in(path);
+  std::string header;
+  std::getline(in, header);
+  const bool standardized = header.find(",se,standardized") != std::string::npos;
   std::vector<Expected> out;
   for (const auto& r : read_csv(path))
     if (r.size() >= 6)
-      out.push_back(
-          {r[1], r[2], r[3], std::stod(r[4]), std::stod(r[5]), r.size() >= 7 ? std::stod(r[6]) : NAN});
+      out.push_back({r[1], r[2], r[3], std::stod(r[4]), std::stod(r[5]),
+                     standardized && r.size() >= 7 ? std::stod(r[6]) : NAN});
   return out;
 }
 
