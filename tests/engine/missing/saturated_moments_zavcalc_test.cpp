@@ -91,5 +91,22 @@ TEST_F(SaturatedMoments, EmStoppedAtItsLimitIsReportedBeforeTheBlock) {
   EXPECT_GT(find_line(out, std::string("  ") + kTitle), w);
 }
 
+TEST_F(SaturatedMoments, CompleteCasesGiveTheSampleMomentsOfDivisorN) {
+  // Cases 1-6: means 21/6 and 28/6, s11 = 17.5/6, s12 = 18/6, s22 = 23.333/6.
+  write("em2.dat", "1 3\n2 2\n3 5\n4 4\n5 6\n6 8\n");
+  std::string job = em2_job(" CONV=0.000001;");
+  job.replace(job.find("CASES=10"), 8, "CASES=6");
+  const auto out = trimmed(run_job(job));
+  const int at = find_line(out, std::string("  ") + kTitle);
+  ASSERT_GE(at, 0);
+  EXPECT_EQ(find_line(out, "  MEAN               3.5000     4.6667", at), at + 4);
+  const int r1 = find_prefix(out, "   ITEM1", at), r2 = find_prefix(out, "   ITEM2", at);
+  ASSERT_GT(r1, at);
+  ASSERT_GT(r2, r1);
+  EXPECT_EQ(numbers(out[r1]), (std::vector<double>{2.917}));
+  EXPECT_EQ(numbers(out[r2]), (std::vector<double>{3.0, 3.889}));
+  EXPECT_EQ(find_prefix(out, " *** WARNING *** CALCULATION OF SATURATED MODEL"), -1);
+}
+
 }  // namespace
 }  // namespace zav::testing
