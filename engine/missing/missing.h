@@ -186,6 +186,33 @@ int CEXPECT(Run& run, const IncompleteData& d, int h, int model, bool augmented,
 bool MEXPECT(Run& run, const IncompleteData& d, int q, int model, bool augmented, double* means, double* cov,
              int& calls);
 
+// The GLS tests of homogeneity across the patterns: means, covariances
+// and both together (chi-square, degrees of freedom, upper-tail
+// probability), and the cases of the patterns in the covariance test.
+struct HomogeneityTests {
+  double chi[3] = {};
+  std::int32_t df[3] = {};
+  double prob[3] = {-1.0, -1.0, -1.0};
+  std::int32_t cases = 0;
+};
+
+// Patterns of fewer cases (their weight total plus 0.0001, rounded down)
+// take no part in the covariance test.
+inline constexpr int kKimZavezedMinCases = 2;
+
+// KIMBENT: the tests of `d`'s patterns against the reference means and
+// covariance matrix `sigma` (packed p) of the saturated model, over the p
+// model variables (the first of the h variables of the pattern-moment
+// records). Per pattern j with n_j cases and p_j observed model variables:
+// the means add n_j (m_j - mu)' Sigma_j^-1 (m_j - mu) on p_j degrees of
+// freedom; a pattern of more than one case (and at least the minimum
+// count) adds (n_j - 1) tr((Sigma_j^-1 D_j)^2) / 2 on p_j(p_j + 1)/2, D_j
+// its covariance matrix (divisor n_j - 1) minus Sigma_j. The saturated
+// model's p and p(p + 1)/2 parameters come off. A singular Sigma_j marks
+// all three statistics -9.0.
+HomogeneityTests KIMBENT(Run& run, const IncompleteData& d, int h, int p, const double* means,
+                         const double* sigma);
+
 // PRMISS: the means and covariance matrix of incomplete data in the
 // listing and the interface file: the title of the saturated EM
 // estimates, or with `structured` that of the imputed estimates under the

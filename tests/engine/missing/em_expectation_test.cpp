@@ -1,5 +1,6 @@
-// The expectation step (CEXPECT) and the EM estimates of the saturated
-// moments (MEXPECT) on the cases ORDER sorts and sums by pattern.
+// The expectation step (CEXPECT), the EM estimates of the saturated
+// moments (MEXPECT) and the GLS homogeneity tests across patterns
+// (KIMBENT) on the cases ORDER sorts and sums by pattern.
 //
 // em2: V1 = 1..10, V2 = 3 2 5 4 6 8 in cases 1-6 and missing in 7-10. The
 // pattern is monotone, so the ML estimates have the closed form of the
@@ -220,6 +221,50 @@ TEST(Cexpect, WeightedCasesDivideMeansByTheWeightTotal) {
   EXPECT_NEAR(means[0], 2.5, 1e-12);
   EXPECT_NEAR(x1[0], 14.0, 1e-12);
   EXPECT_NEAR(r1[0], 14.0 - 2.5 * 2.5 * 4 / 2, 1e-12);
+}
+
+// em2 against its closed-form estimates (numpy, by the formulas of the
+// header): pattern 1 (cases 1-6) has means (3.5, 14/3) and covariances
+// (divisor 5) 3.5, 3.6, 4.6667; pattern 2 (cases 7-10, V1 only) mean 8.5
+// and variance 5/3. Means: 6 d'S^-1 d + 4 (8.5 - 5.5)^2 / 8.25 =
+// 7.272727 on 2 + 1 - 2 = 1 df; covariances: (5 tr((S^-1 D1)^2) +
+// 3 (D2 / 8.25)^2) / 2 = 1.883900 on 3 + 1 - 3 = 1 df.
+TEST(Kimbent, MonotoneDataAgainstTheirSaturatedEstimates) {
+  Em t(em2());
+  const std::vector<double> means = {5.5, kMu2}, sigma = {8.25, kS12, kS22};
+  const HomogeneityTests h = KIMBENT(t.run, t.d, 2, 2, means.data(), sigma.data());
+  EXPECT_NEAR(h.chi[0], 7.2727272727272725, 1e-9);
+  EXPECT_NEAR(h.chi[1], 1.8838996020814203, 1e-9);
+  EXPECT_NEAR(h.chi[2], 9.156626874808692, 1e-9);
+  EXPECT_EQ(h.df[0], 1);
+  EXPECT_EQ(h.df[1], 1);
+  EXPECT_EQ(h.df[2], 2);
+  EXPECT_EQ(h.cases, 10);
+  // Upper chi-square tails (scipy.stats.chi2.sf).
+  EXPECT_NEAR(h.prob[0], 0.007000941989448643, 1e-6);
+  EXPECT_NEAR(h.prob[1], 0.16989159367162077, 1e-6);
+  EXPECT_NEAR(h.prob[2], 0.010272206414115167, 1e-6);
+}
+
+TEST(Kimbent, SingularReferenceMarksAllThree) {
+  Em t(em2());
+  const std::vector<double> means = {5.5, kMu2}, sigma = {0.0, 0.0, kS22};
+  const HomogeneityTests h = KIMBENT(t.run, t.d, 2, 2, means.data(), sigma.data());
+  for (double c : h.chi) EXPECT_EQ(c, -9.0);
+}
+
+TEST(Kimbent, OneCasePatternEntersTheMeansOnly) {
+  // V2 missing in case 4 alone: that pattern adds a term and one df to the
+  // means, nothing to the covariances (pattern 1 of 3 cases: 3 df - 3).
+  Em t({{1, 3}, {2, 2}, {3, 5}, {4, M}});
+  const std::vector<double> means = {2.5, 10.0 / 3}, sigma = {1.25, 0.5, 1.5};
+  const HomogeneityTests h = KIMBENT(t.run, t.d, 2, 2, means.data(), sigma.data());
+  EXPECT_EQ(h.df[0], 1);
+  EXPECT_EQ(h.df[1], 0);
+  EXPECT_EQ(h.cases, 3);
+  // Pattern 1: d = (-0.5, 0), S^-1 d = (-0.5 * 1.5, 0.5 * 0.5) / 1.625; plus
+  // (4 - 2.5)^2 / 1.25 for the one case.
+  EXPECT_NEAR(h.chi[0], 3 * 0.25 * 1.5 / 1.625 + 2.25 / 1.25, 1e-12);
 }
 
 }  // namespace
