@@ -67,14 +67,22 @@ bool incomplete_data_load(Run& run, IncompleteMl& ml) {
   return true;
 }
 
-double incomplete_value(Run& run, IncompleteMl& ml, const double* sigma, const double* means, int iteration,
-                        bool& bad) {
+void incomplete_moments(const IncompleteMl& ml, const double* sigma, const double* means,
+                        std::vector<double>& mu, std::vector<double>& cov) {
   const int P = ml.model;
-  std::vector<double> mu(static_cast<std::size_t>(P) + 1), cov(static_cast<std::size_t>(P) * (P + 1) / 2 + 1);
+  mu.assign(static_cast<std::size_t>(P) + 1, 0.0);
+  cov.assign(static_cast<std::size_t>(P) * (P + 1) / 2 + 1, 0.0);
   for (int i = 1; i <= P; ++i) mu[i - 1] = ml.moment ? sigma[packed_place(P + 1, i)] : means[i - 1];
   for (int i = 1; i <= P; ++i)
     for (int j = 1; j <= i; ++j)
       cov[packed_place(i, j)] = sigma[packed_place(i, j)] - (ml.moment ? mu[i - 1] * mu[j - 1] : 0.0);
+}
+
+double incomplete_value(Run& run, IncompleteMl& ml, const double* sigma, const double* means, int iteration,
+                        bool& bad) {
+  const int P = ml.model;
+  std::vector<double> mu, cov;
+  incomplete_moments(ml, sigma, means, mu, cov);
   return FUNSUB(run, ml.data.cases, ml.data.ld, ml.columns, ml.data.patterns, P, mu.data(), cov.data(),
                 iteration, bad);
 }

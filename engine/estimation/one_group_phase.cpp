@@ -290,6 +290,7 @@ bool incomplete_data_entry(Run& run, OneGroupPhase& s) {
   }
   bool bad = false;
   s.ml.saturated = incomplete_value(run, s.ml, s.a.S, s.ml.means.data(), -1, bad);
+  incomplete_moments(s.ml, s.a.S, s.ml.means.data(), s.ml.saturated_means, s.ml.saturated_cov);
   s.p.ml = &s.ml;
   return true;
 }

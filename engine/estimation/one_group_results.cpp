@@ -15,6 +15,7 @@
 #include "datain/sample_moments.h"
 #include "estimation/one_group_steps.h"
 #include "factor/factor.h"
+#include "missing/missing.h"
 #include "model/correlation_structure_errors.h"
 #include "model/implied_moments.h"
 #include "model/model.h"
@@ -423,6 +424,21 @@ void fit_block(Run& run, OneGroupPhase& s, const MethodPass& mp, const PassCount
   s.independence_df = ia.independence_df;
 }
 
+// The GLS homogeneity tests across the missing-data patterns, against the
+// saturated EM moments.
+void homogeneity_tests(Run& run, OneGroupPhase& s) {
+  const IncompleteMl& ml = s.ml;
+  const HomogeneityTests h =
+      KIMBENT(run, ml.data, ml.model, ml.model, ml.saturated_means.data(), ml.saturated_cov.data());
+  ModelStatisticsStore& st = run.ModelStatistics;
+  for (int k = 0; k < 3; ++k) {
+    st.S(81 + k) = h.chi[k];
+    st.P(18 + k) = h.prob[k];
+    st.GlsDf[k] = h.df[k];
+  }
+  st.GlsCasesUsed = h.cases;
+}
+
 }  // namespace
 
 void statistics_stage(Run& run, OneGroupPhase& s, const MethodPass& mp) {
@@ -431,6 +447,7 @@ void statistics_stage(Run& run, OneGroupPhase& s, const MethodPass& mp) {
   swept_information(run, s);
   const PassCounters c = pass_counters(run, s, mp);
   const double q_covariances = fit_indices(run, s, mp);
+  if (s.missing_ml && !s.independence) homogeneity_tests(run, s);
   information_criteria(run, s, mp);
   // The normal constant of -2 ln L counts the observed values only.
   if (s.missing_ml) run.ModelStatistics.AicSampleVariables = observed_values(s.ml);

@@ -29,9 +29,12 @@ struct IncompleteMl {
   int model = 0;           // model variables (NVOBS)
   bool moment = false;     // moment form: the constant last, the means in its row
   double saturated = 0.0;  // -2 ln L (FUNSUB) at the saturated EM moments
-  double value = 0.0;      // -2 ln L at the last evaluation
-  bool bad = false;        // a pattern block of the last evaluation was singular
-  bool singular = false;   // ... of some evaluation of the pass
+  // The saturated EM means and covariance matrix (packed) of the model
+  // variables.
+  std::vector<double> saturated_means, saturated_cov;
+  double value = 0.0;     // -2 ln L at the last evaluation
+  bool bad = false;       // a pattern block of the last evaluation was singular
+  bool singular = false;  // ... of some evaluation of the pass
 };
 
 // The incomplete data of the current group from the group file (READDA);
@@ -41,6 +44,11 @@ bool incomplete_data_load(Run& run, IncompleteMl& ml);
 // the model's form) and, without a mean structure, the means `means`.
 double incomplete_value(Run& run, IncompleteMl& ml, const double* sigma, const double* means, int iteration,
                         bool& bad);
+// The means and covariance matrix (packed) of the model variables from
+// moments `sigma` in the model's form and, without a mean structure, the
+// means `means`.
+void incomplete_moments(const IncompleteMl& ml, const double* sigma, const double* means,
+                        std::vector<double>& mu, std::vector<double>& cov);
 // The expectation step at `sigma`: S receives the expected moments (raw
 // moments with the means in the constant's row in moment form, else the
 // covariances, divisor N) and, without a mean structure, `means` the

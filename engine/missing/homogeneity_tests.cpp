@@ -8,9 +8,9 @@
 #include <cmath>
 #include <vector>
 
+#include "common/model_statistics.h"
 #include "missing/missing.h"
 #include "numerics/distributions.h"
-#include "common/model_statistics.h"
 #include "numerics/numerics.h"
 
 namespace zav {
@@ -62,7 +62,8 @@ HomogeneityTests KIMBENT(Run& run, const IncompleteData& d, int h, int p, const 
     w2.assign(q, 0.0);
     double logdet = 0, det = 0;
     int code = 0;
-    INVSYM(run, q, Sj.data(), ipv.data(), w1.data(), w2.data(), run.TECH.TOL, -1, "HOMOGNTY", logdet, det, code);
+    INVSYM(run, q, Sj.data(), ipv.data(), w1.data(), w2.data(), run.TECH.TOL, -1, "HOMOGNTY", logdet, det,
+           code);
     if (code == 1) {
       // Nothing can be formed: the three statistics are marked.
       for (int s = 0; s < 3; ++s) t.chi[s] = kStatisticMark;

@@ -522,6 +522,41 @@ TEST_F(CompleteDataMl, BadStartValuesUnderMissingMlGiveNoSolution) {
   EXPECT_EQ(find_prefix(report, "  MEASUREMENT EQUATIONS"), -1);
 }
 
+// The GLS tests of homogeneity across the eight patterns of
+// poldem_miss.dat, computed independently (numpy) from the reference's
+// saturated moments (poldem_sem_miss.saturated.csv): per pattern
+// n_j d'S_j^-1 d and (n_j - 1) tr((S_j^-1 D_j)^2) / 2, D_j the pattern's
+// covariance matrix (divisor n_j - 1) minus S_j; upper tails by
+// scipy.stats.chi2.sf.
+TEST_F(CompleteDataMl, HomogeneityTestsAcrossPatterns) {
+  const auto report = run_reference("poldem_sem_miss.zav", "poldem_miss.dat", "");
+  const struct {
+    const char* title;
+    double chi;
+    int df;
+    double p;
+  } tests[] = {
+      {" GLS TEST OF HOMOGENEITY OF MEANS", 72.81212632225832, 65, 0.23654925994659434},
+      {" GLS TEST OF HOMOGENEITY OF COVARIANCE MATRICES", 387.1148713135083, 300, 0.0005054601058732213},
+      {" GLS COMBINED TEST OF HOMOGENEITY OF MEANS/COVARIANCES", 459.9269976357666, 365,
+       0.0005335202109146167},
+  };
+  for (const auto& test : tests) {
+    SCOPED_TRACE(test.title);
+    const int at = find_prefix(report, test.title);
+    ASSERT_GE(at, 0);
+    const std::vector<std::string> after(report.begin() + at, report.end());
+    const auto chi = numbers_of(line_with(after, "  CHI-SQUARE ="));
+    ASSERT_EQ(chi.size(), 2u);
+    EXPECT_NEAR(chi[0], test.chi, 0.5e-3);
+    EXPECT_EQ(chi[1], test.df);
+    const auto p = numbers_of(line_with(after, "  PROBABILITY VALUE FOR THE CHI-SQUARE STATISTIC IS"));
+    ASSERT_EQ(p.size(), 1u);
+    EXPECT_NEAR(p[0], test.p, 0.5e-5);
+  }
+  EXPECT_GE(find_prefix(report, "    NUMBER OF CASES USED FOR THE ABOVE STATISTIC IS           74"), 0);
+}
+
 // The total effect of F1 on F3 in the political democracy model,
 // (F2<-F1)(F3<-F2) + (F3<-F1), and its indirect part (F2<-F1)(F3<-F2), with
 // their delta-method standard errors (/PRINT EFFECT=YES).
