@@ -171,12 +171,24 @@ TEST(Rawdat, ProductVariablesFollowTheBaseVariables) {
 }
 
 TEST(Rawdat, RoutesNotBuiltEndTheGroup) {
-  Loop t(kD10, 3, 3, 10);
-  t.run.MissingMode = kMissingML;
-  RAWDAT(t.run, t.d);
-  EXPECT_EQ(t.run.NERR, 1);
-  EXPECT_EQ(t.d.Used, 0);
-  EXPECT_TRUE(t.has(" MISSING=ML OR TS IS NOT BUILT YET IN THIS ENGINE."));
+  // MISSING=ML reads the covariance and moment analyses only.
+  const struct {
+    int mode, analysis;
+    const char* line;
+  } cases[] = {
+      {kMissingTS, 0, " MISSING=TS IS NOT BUILT YET IN THIS ENGINE."},
+      {kMissingML, 2, " MISSING=ML WITH THIS ANALYSIS IS NOT BUILT YET IN THIS ENGINE."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    Loop t(kD10, 3, 3, 10);
+    t.run.MissingMode = c.mode;
+    t.run.BWVARS.IANALY = c.analysis;
+    RAWDAT(t.run, t.d);
+    EXPECT_EQ(t.run.NERR, 1);
+    EXPECT_EQ(t.d.Used, 0);
+    EXPECT_TRUE(t.has(c.line));
+  }
 }
 
 }  // namespace
