@@ -84,7 +84,6 @@ struct ReportRecords {
   double LiuDF = 0.0;
   double LiuNoncentrality = -9.0;
   double LiuProbability = -1.0;
-  std::int32_t LiuFull = 0;
   double ImhofStatistic = -9.0;
   double ImhofProbability = -1.0;
   std::int32_t ImhofStatus = -1;

@@ -15,6 +15,7 @@
 #include "driver/services.h"
 #include "platform/edits.h"
 #include "reader/reader.h"
+#include "robust/satorra_zavezed.h"
 
 namespace zav {
 
@@ -155,7 +156,7 @@ void fill_arrays(Run& run, JobLayout& job, const EstimationLayout& e, Estimation
     if (run.MissingMode > 1) a.VariableSampleSizes = p1.sample_sizes;
     if (run.KanoCorrection > 0 && p1.hk_factors.size() >= static_cast<std::size_t>(b.NV))
       a.HKFactors = p1.hk_factors.data();
-    if (b.IADF > 1) {
+    if (b.IADF > 1 || run.JROBST > 0) {
       a.FourthMoments = p1.weights;
       a.FourthMomentLength = run.GroupWeightSizes[0];
     }
@@ -391,9 +392,9 @@ PassOutcome replications(Run& run, JobLayout& job) {
           if (run.NERR > 0) return PassOutcome::End;
           install_independence_values(run, job, ind);
         }
-        // Robust statistics come with their own subsystem; the
+        // The robust statistics of the routes not built yet: the
         // normal-theory results of the pass stand without them.
-        if (run.JROBST == 1 && !job.robust_noted) {
+        if (run.JROBST == 1 && !robust_route_built(run) && !job.robust_noted) {
           not_available(run, "THE ROBUST OPTION OF THE METHOD STATEMENT", Unavailable::Note, false);
           job.robust_noted = true;
         }

@@ -18,6 +18,7 @@
 #include "platform/edits.h"
 #include "reader/reader.h"
 #include "robust/statistic_tables.h"
+#include "robust/weighted_chisquares.h"
 #include "simulation/simulation.h"
 
 namespace zav {
@@ -268,6 +269,7 @@ void ZAV(Run& run) {
   // later jobs continue its stream.
   FMRGI(run, 0, run.SIMINF.SEED);
   run.RunDate = run_date();
+  LIUINIT(run);
   if (run.WORK.LEN() <= 9999) {
     memory_error(run, true);
     end_of_job(run);
@@ -295,6 +297,13 @@ void ZAV(Run& run) {
     // The difference-test copy starts with this job's records.
     run.DtJobStartRecords = run.RecordsSinceRewind;
     NXTLVL(run);
+    // The Liu and Imhof values of an earlier job are not this job's.
+    run.ImhofStatistic = -9.0;
+    run.ImhofProbability = -1.0;
+    run.LiuStatistic = -9.0;
+    run.LiuDF = 0.0;
+    run.LiuNoncentrality = 0.0;
+    run.LiuProbability = -1.0;
     run.NGRDEF = 1;
     run.REPGRP = false;
     run.LoopFlag = false;

@@ -388,6 +388,7 @@ void fit_block(Run& run, OneGroupPhase& s, const MethodPass& mp, const PassCount
   ia.independence_df = NV * (NV - 1) / 2;
   ia.method = method;
   ia.pass_flag = s.independence ? 1 : 0;
+  ia.correction_kind = s.robust_kind;
   ia.closed_form = c.closed;
   ia.selector1 = c.s1;
   ia.selector2 = c.s2;
@@ -441,9 +442,20 @@ void homogeneity_tests(Run& run, OneGroupPhase& s) {
 
 }  // namespace
 
+bool group_cases(Run& run, const OneGroupPhase& s, std::vector<double>& X, int& N,
+                 std::vector<double>& means) {
+  SavedCases c;
+  if (!read_saved_cases(run, c, s.a.S) || c.in.measured < s.NV || c.in.patterns > 0) return false;
+  N = c.in.cases;
+  X.assign(c.X.begin(), c.X.begin() + static_cast<long>(N) * s.NV);
+  means.assign(c.means.begin(), c.means.begin() + s.NV);
+  return true;
+}
+
 void statistics_stage(Run& run, OneGroupPhase& s, const MethodPass& mp) {
   if (s.missing_ml && !s.independence) structured_moments(run, s);
   const double chi = method_chisquare(run, s, mp);
+  robust_stage(run, s, mp, chi);
   swept_information(run, s);
   const PassCounters c = pass_counters(run, s, mp);
   const double q_covariances = fit_indices(run, s, mp);
@@ -524,6 +536,8 @@ void technical_data_block(Run& run, OneGroupPhase& s, const MethodPass& mp) {
   ia.replications = run.SimPresent ? run.SIMINF.REPLICATION : 1;
   ia.loop = run.LoopFlag ? std::max(run.DataPass, 1) : 1;
   ia.loops = run.LoopFlag ? run.LoopCount : 1;
+  ia.robust_kind = s.robust_kind;
+  ia.robust_inverse = s.robust_cov.empty() ? nullptr : s.robust_cov.data();
   technical_standard_errors(run, ia);
   INFOR(run, ia);
 }
@@ -559,6 +573,9 @@ OutputArguments output_arguments(Run& run, OneGroupPhase& s, const MethodPass& m
   oa.betr1 = p.g.BETR1(run);
   oa.reduced_form = b.BOFFD == 1 ? sl.reduced : nullptr;
   oa.cov = a.H;
+  // A group without a sandwich has no robust lines.
+  oa.robust_kind = s.robust_cov.empty() ? 0 : s.robust_kind;
+  oa.robust_cov = s.robust_cov.empty() ? nullptr : s.robust_cov.data();
   oa.ls_se = a.LsStandardErrors;
   oa.status = a.INN + s.NB;
   oa.constraint_status = a.INN + s.NB + s.NP;

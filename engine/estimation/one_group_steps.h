@@ -86,6 +86,12 @@ struct OneGroupPhase {
   // MISSING=ML: the incomplete data and their likelihood values.
   bool missing_ml = false;
   IncompleteMl ml;
+  // The robust statistics of the pass (robust_stage): their kind for the
+  // fit statistics and the report (0 none, 1 Satorra-Zavezed) and the
+  // sandwich covariance matrix of the estimates in the printed signs
+  // (packed; empty when none was formed).
+  int robust_kind = 0;
+  std::vector<double> robust_cov;
 };
 
 // The bounds of a reduced-gradient pass back in their natural order.
@@ -127,6 +133,14 @@ void no_valid_step_advice(Run& run, bool fewer_parameters, bool hint);
 // statistics record; returns the chi-square of the covariances of a
 // moment-form group.
 double fit_indices(Run& run, OneGroupPhase& s, const MethodPass& mp);
+// The robust statistics after the chi-square of the last method: ROBNUL,
+// ROBUST (one_group_robust.cpp); `chi` the method's chi-square.
+void robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp, double chi);
+// The group's complete cases for the robust statistics: NV columns of N
+// cases (column-major, leading dimension N) and their means; false
+// without raw data, for incomplete data, or when they cannot be read.
+bool group_cases(Run& run, const OneGroupPhase& s, std::vector<double>& X, int& N,
+                 std::vector<double>& means);
 // The report block: the final model moments, the technical data file and
 // the printed report of the pass (OUTPUT).
 void report_block(Run& run, OneGroupPhase& s, const MethodPass& mp);

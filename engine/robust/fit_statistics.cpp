@@ -478,7 +478,8 @@ void INFOUT(Run& run, InfoutArguments& args) {
 
       // 14. Adjusted statistics.
       const RobustTraces& tr = run.Traces;
-      if (tr.UGammaTraceSq > kTraceFloor && tr.UGamma2Trace > kTraceFloor) {
+      // [73] multiplies by the trace in use: never by its failure mark.
+      if (tr.UGammaTraceSq > kTraceFloor && tr.UGamma2Trace > kTraceFloor && trace > kTraceFloor) {
         const double r = tr.UGammaTraceSq / tr.UGamma2Trace;
         int df = static_cast<int>(std::min(r + 0.5, 2.0e9));
         if (df < 2) df = 1;

@@ -174,7 +174,7 @@ void Summary::further_tests() {
     chi51(stat_name(73, 60), s.S(73), s.MeanVarianceDf);
     prob(s.P(14));
   }
-  if (run.LiuFull != 0 && s.S(74) > kMark) {
+  if (run.LIUCHS != 0 && s.S(74) > kMark) {
     chi51(stat_name(74, 60), s.S(74), s.SkewnessDf);
     prob(s.P(15));
   }

@@ -13,7 +13,6 @@
 // included below (README.md says which are not built yet).
 #pragma once
 
-#include "common/run.h"
 #include "robust/corrected_rsquared.h"
 #include "robust/fit_statistics.h"
 #include "robust/fit_summary.h"
@@ -22,13 +21,5 @@
 #include "robust/independence_model.h"
 #include "robust/rmsea_interval.h"
 #include "robust/statistic_tables.h"
-
-namespace zav {
-
-// LIUINIT: prepares the Liu chi-square tables, sets LIUCHS to 0 and resets
-// the run words of the constraint-optimizer binding (a zero word and the
-// two reals 9999 and -1). Called once at the start of the run, so a
-// /TECHNICAL OP=LI... setting holds for the later jobs.
-void LIUINIT(Run& run);
-
-}  // namespace zav
+#include "robust/weight_blocks.h"
+#include "robust/weighted_chisquares.h"

@@ -292,8 +292,9 @@ TEST_F(Zavcalc, DifferenceTestModelFile) {
 }
 
 TEST_F(Zavcalc, RobustOptionNotedOnce) {
+  // The robust statistics of an LS solution are not built; those of ML are.
   write("hs9.dat", reference_data("hs9.dat"));
-  write("m.zav", with(folded_reference("hs9_cfa.zav"), "METHOD=ML;", "METHOD=ML,ROBUST;"));
+  write("m.zav", with(folded_reference("hs9_cfa.zav"), "METHOD=ML;", "METHOD=LS,ROBUST;"));
   run({"IN=m.zav", "OUT=m.out"});
   const auto out = lines("m.out");
   const std::string note =

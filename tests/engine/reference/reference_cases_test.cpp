@@ -741,24 +741,26 @@ INSTANTIATE_TEST_SUITE_P(Examples, WorkedExample, ::testing::ValuesIn(kExamples)
 
 // ML with robust statistics: the normal-theory part is the hs9 case, the
 // scaled chi-square and its scaling factor come from the robust statistics.
+// The report's factor is d / tr(U Gamma), the reciprocal of the reference's
+// scaling.factor (tr(U Gamma) / d).
 class RobustCase : public ReferenceRun {};
 
-TEST_F(RobustCase, ScaledChiSquareWithinHalfAPercent) {
+TEST_F(RobustCase, ScaledChiSquareAndScalingFactor) {
   const auto report = run_reference("hs9_cfa_robust.zav", "hs9.dat", kFitAll);
   const std::string scaled = line_with(report, "  SATORRA-ZAVEZED SCALED CHI-SQUARE =");
-  if (scaled.empty()) GTEST_SKIP() << "waits for the robust statistics of METHOD=ML,ROBUST";
+  ASSERT_FALSE(scaled.empty());
   const auto fit = read_fit(kReference + "/hs9_cfa_ml.fit.csv");
   // "  SATORRA-ZAVEZED SCALED CHI-SQUARE =", F12.4, " ON", I8, " DEGREES OF FREEDOM"
   const auto v = numbers_of(scaled);
   ASSERT_EQ(v.size(), 2u);
-  EXPECT_TRUE(near(v[0], fit.at("chisq.scaled"), 0.005, 0.0));
+  EXPECT_TRUE(near(v[0], fit.at("chisq.scaled"), kRelEstimate, 0.5e-4));
   EXPECT_EQ(v[1], fit.at("df"));
   // The scaling factor is printed after the scaled statistic (F10.3).
   const int at = find_prefix(report, "  SATORRA-ZAVEZED SCALED CHI-SQUARE =");
   const auto factor = value_after(std::vector<std::string>(report.begin() + at, report.end()),
                                   "  SATORRA-ZAVEZED SCALING FACTOR");
   ASSERT_TRUE(factor.has_value());
-  EXPECT_TRUE(near(*factor, fit.at("scaling.factor"), 0.005, kThreeDecimals));
+  EXPECT_TRUE(near(*factor, 1.0 / fit.at("scaling.factor"), kRelEstimate, kThreeDecimals));
 }
 
 }  // namespace

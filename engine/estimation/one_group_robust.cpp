@@ -1,0 +1,133 @@
+// The robust statistics of a one-group pass after convergence: the
+// Satorra-Zavezed traces, the sandwich covariance matrix of the estimates
+// and the robust information records (ROBNUL, ROBUST), for the last
+// method of the range, and the residual-based statistic (NEVITT).
+//
+// What ROBUST receives: Delta from DERIV at the estimates (the Beta
+// columns referred to the stored I - B values), M the parameter block of
+// the swept information matrix as the iteration left it (minus the
+// inverse information, in the stored signs; the rows of parameters that
+// were not pivoted, such as those on a bound, are 0), A the inverse of the
+// model covariance matrix (ML) or of S (GLS), Gamma the group's
+// fourth-order moments of divisor N, s = S and e = Sigma - S. The
+// sandwich comes back in the stored signs; the report reads it in the
+// printed signs of Beta, which change the sign of the Beta rows and
+// columns against the others.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "estimation/estimation_kernel.h"
+#include "estimation/one_group_steps.h"
+#include "numerics/numerics.h"
+#include "robust/independence_chisquare.h"
+#include "robust/residual_tests.h"
+#include "robust/satorra_zavezed.h"
+
+namespace zav {
+
+namespace {
+
+inline long pk(long i, long j) { return i >= j ? i * (i - 1) / 2 + j - 1 : j * (j - 1) / 2 + i - 1; }
+
+// Inverse of the packed matrix X (k x k) into Y; false when singular.
+bool packed_inverse(Run& run, const double* X, int k, std::vector<double>& Y) {
+  Y.assign(X, X + static_cast<long>(k) * (k + 1) / 2);
+  std::vector<int> ipv(static_cast<std::size_t>(k));
+  std::vector<double> w1(static_cast<std::size_t>(k)), w2(static_cast<std::size_t>(k));
+  double logdet = 0.0, det = 0.0;
+  int code = 0;
+  INVSYM(run, k, Y.data(), ipv.data(), w1.data(), w2.data(), run.TECH.TOL, -1, "ROBUST_S", logdet, det, code);
+  return code == 0;
+}
+
+}  // namespace
+
+void robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp, double chi) {
+  s.robust_kind = 0;
+  s.robust_cov.clear();
+  run.ModelStatistics.S(15) = kStatisticMark;
+  if (!robust_route_built(run) || mp.m < s.last || mp.elliptical) return;
+  EstimationArrays& a = s.a;
+  const BWVarsRecord& b = run.BWVARS;
+  const int k = s.NV, n = s.NV2, q = s.NP;
+  const long gamma_size = static_cast<long>(n) * (n + 1) / 2;
+  if (a.FourthMoments == nullptr || a.FourthMomentLength < gamma_size) return;
+  s.robust_kind = 1;
+  run.ImhofStatistic = chi;
+  run.ImhofStatus = -1;
+
+  // The moments: Sigma = (Sigma - S) + S as WSIGMA left it.
+  std::vector<double> sigma(static_cast<std::size_t>(n)), e(a.Sigma, a.Sigma + n);
+  for (int x = 0; x < n; ++x) sigma[x] = a.Sigma[x] + a.S[x];
+  std::vector<double> A;
+  if (!packed_inverse(run, mp.method == 2 ? a.S : sigma.data(), k, A)) {
+    run.Traces.UGammaTrace = run.Traces.UGammaTraceSq = -9.0;
+    return;
+  }
+  std::vector<double> Gamma(a.FourthMoments, a.FourthMoments + gamma_size);
+  std::vector<double> d(static_cast<std::size_t>(k));
+  for (int i = 1; i <= k; ++i) d[i - 1] = 1.0 / a.S[pk(i, i)];
+
+  // Delta at the estimates.
+  std::vector<double> Delta(static_cast<std::size_t>(n) * std::max(q, 1)),
+      D(static_cast<std::size_t>(k) * std::max<int>(b.N, 1)),
+      E(static_cast<std::size_t>(k) * std::max<int>(b.M, 1));
+  if (q > 0)
+    DERIV(run, s.p.g, true, a.KD, Delta.data(), D.data(), E.data(), s.correlation_model, false, a.INN, n);
+  // M: the swept parameter block, the rows not pivoted cleared.
+  std::vector<double> M(a.H, a.H + static_cast<long>(q) * (q + 1) / 2);
+  const std::int32_t* status = a.INN + s.NB;
+  for (int i = 1; i <= q; ++i)
+    if (status[i - 1] != -20)
+      for (int j = 1; j <= q; ++j) M[pk(i, j)] = 0.0;
+
+  // The cases, for ROBNUL's GLS trace and ROBCAS.
+  std::vector<double> X, means;
+  int ncases = 0;
+  const bool cases = group_cases(run, s, X, ncases, means);
+  ROBNUL(run, a.S, k, false, 0, 1.0, 0.0, nullptr, mp.method, cases ? X.data() : nullptr, ncases,
+         cases ? ncases : 0, 0, means.data());
+
+  RobustArguments ra;
+  ra.n = n;
+  ra.k = k;
+  ra.q = q;
+  ra.Delta = Delta.data();
+  ra.ld = n;
+  ra.M = M.data();
+  ra.A = A.data();
+  ra.Gamma = Gamma.data();
+  ra.s = a.S;
+  ra.e = e.data();
+  ra.d = d.data();
+  ra.c = 0.5;
+  ra.sandwich = true;
+  ra.independence = s.independence;
+  ra.method = mp.method;
+  ra.S = a.S;
+  if (cases) {
+    ra.data = X.data();
+    ra.ldx = ncases;
+    ra.ncases = ncases;
+    ra.data_means = means.data();
+  }
+  ra.unit = s.unit1;
+  RobustResults rr;
+  ROBUST(run, ra, rr);
+  // The residual-based statistic of a model without equality constraints.
+  if (!s.independence && s.NCON == 0) {
+    double t = run.ModelStatistics.S(15);
+    NEVITT(run, Delta.data(), n, n, q, e.data(), Gamma.data(), t);
+    run.ModelStatistics.S(15) = t;
+  }
+  if (rr.sandwich.empty()) return;
+  // The printed signs of Beta: the rows and columns of the Beta
+  // parameters change sign against the Phi and Gamma ones.
+  const int first_beta = b.NFPHI + b.NFGAM + 1;
+  s.robust_cov = rr.sandwich;
+  for (int i = first_beta; i <= q; ++i)
+    for (int j = 1; j < first_beta; ++j) s.robust_cov[pk(i, j)] = -s.robust_cov[pk(i, j)];
+}
+
+}  // namespace zav

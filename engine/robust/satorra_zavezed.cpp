@@ -1,0 +1,248 @@
+// Satorra-Zavezed robust statistics (ROBUST, ROBCAS) and the robust
+// information records. See satorra_zavezed.h.
+//
+// The independence model's residual weight U0 = W0 - W0 K (K'W0K)^-1 K'W0
+// (K selecting the variances) needs no inversion: W0 is the weight of a
+// diagonal matrix diag(d), and K'W0K = diag(d_i^2 / 2), so (K'W0K)^-1 is
+// diag(2 / d_i^2) = diag(2 s_ii^2) with d_i = 1/s_ii; the routine adds
+// (W0 K) diag(-2 s_ii^2) (W0 K)'.
+#include "robust/satorra_zavezed.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "numerics/numerics.h"
+#include "robust/weight_blocks.h"
+#include "robust/weighted_chisquares.h"
+
+namespace zav {
+
+namespace {
+
+inline long pk(long i, long j) { return i >= j ? i * (i - 1) / 2 + j - 1 : j * (j - 1) / 2 + i - 1; }
+
+inline std::size_t packed_size(long n) { return static_cast<std::size_t>(n * (n + 1) / 2); }
+
+// The weight W (packed n x n) of the weight-defining matrix X (packed
+// k x k): ROBUST1 with means, ANLWGT for a correlation structure, else
+// the expected normal-theory form. False when ROBUST1 fails.
+bool weight_of(Run& run, const RobustArguments& a, const double* X, int mode, double* W) {
+  if (a.means) {
+    Robust1Arguments r1;
+    r1.k = a.k;
+    r1.X = X;
+    r1.Sigma = a.Sigma;
+    r1.s = a.s;
+    r1.e = a.e;
+    r1.B = a.B;
+    r1.correlation = a.correlation;
+    r1.method = a.method;
+    return ROBUST1(run, mode, r1, a.Gamma, W);
+  }
+  if (a.correlation)
+    ANLWGT(a.k, X, a.B, W, false);
+  else if (mode == 1)
+    CORREC3(a.s, a.e, X, a.k, false, run.InformationKind, W);
+  else
+    dsum(X, X, a.k, 0.5, W);
+  return true;
+}
+
+// Step 3: tr(U0 Gamma) of the independence model into IndependenceTrace.
+void independence_trace(Run& run, const RobustArguments& a) {
+  const int n = a.n, k = a.k;
+  std::vector<double> A0(packed_size(k), 0.0);
+  for (int i = 1; i <= k; ++i) A0[pk(i, i)] = a.d[i - 1];
+  for (int i = 1; i <= k; ++i) {
+    const double sii = a.s[pk(i, i)];
+    a.d[i - 1] = -2.0 * sii * sii;
+    if (a.method == 1) a.d[i - 1] = 4.0 / a.d[i - 1];
+  }
+  std::vector<double> W0(packed_size(n), 0.0);
+  weight_of(run, a, A0.data(), 1, W0.data());
+  // W0 K: column j is column (j, j) of W0.
+  std::vector<double> WK(static_cast<std::size_t>(n) * k, 0.0);
+  for (int j = 1; j <= k; ++j) {
+    const long col = pk(j, j) + 1;
+    if (col > n) continue;
+    for (int r = 1; r <= n; ++r) WK[(j - 1) * static_cast<std::size_t>(n) + (r - 1)] = W0[pk(r, col)];
+  }
+  std::vector<double> add(packed_size(n));
+  ADAT(WK.data(), a.d, add.data(), n, k);
+  for (std::size_t x = 0; x < add.size(); ++x) W0[x] += add[x];
+  if (a.method != 2) {
+    const double t = TRACE(W0.data(), a.Gamma, n);
+    run.IndependenceTrace =
+        std::isfinite(t) && run.IndependenceTrace != -9.0 ? run.IndependenceTrace + t : -9.0;
+  }
+}
+
+// Steps 5 to 7: U, the robust middle matrix H and the sandwich M H M.
+void model_matrices(const RobustArguments& a, RobustResults& r, const double* W) {
+  const int n = a.n, q = a.q;
+  const double twoc = 2.0 * a.c;
+  std::vector<double> Delta(static_cast<std::size_t>(n) * q);
+  for (int j = 0; j < q; ++j)
+    std::copy(a.Delta + static_cast<long>(j) * a.ld, a.Delta + static_cast<long>(j) * a.ld + n,
+              Delta.begin() + static_cast<long>(j) * n);
+  std::vector<double> G(static_cast<std::size_t>(n) * q);
+  MLPSFL(n, q, W, Delta.data(), G.data());
+  std::vector<double> GMG(packed_size(n));
+  ABAT(G.data(), a.M, GMG.data(), n, q, 0, 0);
+  for (std::size_t x = 0; x < GMG.size(); ++x) r.U[x] = W[x] + twoc * GMG[x];
+  ATBA(G.data(), a.Gamma, r.H.data(), q, n, 0, 0);
+  for (double& h : r.H) h *= twoc;
+  if (a.sandwich) {
+    std::vector<int> kd(static_cast<std::size_t>(q));
+    INITKD(kd.data(), q);
+    std::vector<double> work(static_cast<std::size_t>(q));
+    r.sandwich.assign(packed_size(q), 0.0);
+    MLPMTX(r.H.data(), r.sandwich.data(), a.M, kd.data(), q, work.data());
+  }
+}
+
+// Step 10d: the eigenvalues of U Gamma and their Imhof probability.
+void imhof_probability(Run& run, const RobustArguments& a, const RobustResults& r) {
+  const int n = a.n;
+  std::vector<double> A1(static_cast<std::size_t>(n) * n), wr(n), wi(n), fv1(n);
+  std::vector<int> iv1(n);
+  std::vector<std::int32_t> mult(n);
+  MLPSYM(n, r.U.data(), a.Gamma, A1.data());
+  int ierr = 0;
+  EIGREL(n, n, A1.data(), wr.data(), wi.data(), 0, nullptr, iv1.data(), fv1.data(), ierr);
+  if (ierr != 0) {
+    run.ImhofProbability = -1.0;
+    run.ImhofStatus = 5;
+    return;
+  }
+  IMHOFP(run, n, wr.data(), wi.data(), mult.data());
+}
+
+}  // namespace
+
+bool robust_route_built(const Run& run) {
+  const BWVarsRecord& b = run.BWVARS;
+  return run.JROBST == 1 && run.NGRDEF == 1 && b.IANALY == 0 && run.INDATA == 3 &&
+         run.MissingMode == kMissingComplete && run.CaseWeighting == 0 && (run.ITF == 2 || run.ITF == 3) &&
+         run.KKELS == 0 && run.KKEGL == 0 && run.KKEML == 0 && b.IADF <= 1 && run.KanoCorrection == 0 &&
+         run.MultilevelMode == 0 && run.CorrelationStructureCount == 0 && run.FProductCount == 0 &&
+         run.VProductCount == 0 && !(run.REDGRD != 0 && run.JNCON > 0);
+}
+
+void write_robust_information(Run& run, int unit, int q, const double* H) {
+  std::vector<double> zeros(static_cast<std::size_t>(std::max(q, 1)), 0.0);
+  for (int i = 1; i <= q; ++i) {
+    const double* row = H ? H + static_cast<long>(i) * (i - 1) / 2 : zeros.data();
+    run.units.write_unformatted(unit, row, static_cast<std::size_t>(i) * sizeof(double));
+  }
+}
+
+bool read_robust_information(Run& run, int unit, int q, double* H) {
+  for (int i = 1; i <= q; ++i) {
+    const std::size_t bytes = static_cast<std::size_t>(i) * sizeof(double);
+    if (run.units.read_unformatted(unit, H + static_cast<long>(i) * (i - 1) / 2, bytes) <
+        static_cast<long long>(bytes))
+      return false;
+  }
+  return true;
+}
+
+double ROBCAS(const RobustArguments& a) {
+  const int k = a.k, q = a.q, N = a.ncases;
+  const int ks = k * (k + 1) / 2;
+  if (N < 1 || a.data == nullptr || a.data_means == nullptr || a.S == nullptr) return -9.0;
+  const double f = (N - 1.0) / N, root = std::sqrt(static_cast<double>(N));
+  // A Delta_k, full k x k, for every parameter.
+  std::vector<double> ADelta(static_cast<std::size_t>(k) * k * std::max(q, 1));
+  for (int j = 0; j < q; ++j)
+    MLPSYM(k, a.A, a.Delta + static_cast<long>(j) * a.ld, ADelta.data() + static_cast<long>(j) * k * k);
+  std::vector<double> z(static_cast<std::size_t>(ks)), Z(static_cast<std::size_t>(k) * k), d(k), v(q), Mv(q);
+  double result = 0.0;
+  for (int c = 0; c < N; ++c) {
+    for (int i = 0; i < k; ++i) d[i] = a.data[static_cast<long>(i) * a.ldx + c] - a.data_means[i];
+    for (int i = 1; i <= k; ++i)
+      for (int j = 1; j <= i; ++j) z[pk(i, j)] = (d[i - 1] * d[j - 1] - f * a.S[pk(i, j)]) / root;
+    MLPSYM(k, a.A, z.data(), Z.data());
+    const double t = 0.5 * TRACE3(Z.data(), Z.data(), k);
+    for (int j = 0; j < q; ++j)
+      v[j] = 0.5 * TRACE3(ADelta.data() + static_cast<long>(j) * k * k, Z.data(), k);
+    result += t + (q > 0 ? QFORM(v.data(), a.M, q) : 0.0);
+  }
+  return result;
+}
+
+void ROBUST(Run& run, const RobustArguments& a, RobustResults& r) {
+  RobustTraces& tr = run.Traces;
+  const int n = a.n, q = a.q, k = a.k;
+  // 1. The sums start at the first group.
+  if (run.IGROUP <= 1) {
+    tr.UGammaTrace = tr.UGammaTraceSq = tr.UGamma2Trace = 0.0;
+    if (a.method != 2) run.IndependenceTrace = 0.0;
+  }
+  r.U.assign(packed_size(n), 0.0);
+  r.H.assign(packed_size(std::max(q, 0)), 0.0);
+  r.sandwich.clear();
+  r.failed = r.weight_failed = false;
+  // 2. A correlation structure leaves the variances out of Gamma.
+  if (a.correlation)
+    for (int i = 1; i <= k; ++i) a.Gamma[pk(pk(i, i) + 1, pk(i, i) + 1)] = 0.0;
+  // 3. The independence model.
+  if (!a.independence) independence_trace(run, a);
+  // 4. The model's weight.
+  std::vector<double> W(packed_size(n), 0.0);
+  if (!weight_of(run, a, a.A, 2, W.data())) {
+    r.failed = r.weight_failed = true;
+  } else if (q > 0) {
+    model_matrices(a, r, W.data());
+  }
+  if (q <= 0 && !r.failed) r.U = W;
+  // 8. The records of the robust LM test; a failed weight writes zeros.
+  if (a.unit != 0 && q > 0) write_robust_information(run, a.unit, q, r.weight_failed ? nullptr : r.H.data());
+  if (r.weight_failed) r.sandwich.clear();
+  // 9. The trace.
+  double t = 0.0;
+  if (!r.failed) {
+    t = TRACE(r.U.data(), a.Gamma, n);
+    if (!(t > 0.0) || !std::isfinite(t)) r.failed = true;
+  }
+  // 10. The traces of the adjusted statistics, Liu and Imhof.
+  if (!a.independence) {
+    if (r.failed) tr.UGammaTraceSq = -9.0;
+    if (tr.UGammaTraceSq >= 0.0) {
+      std::vector<int> kd(static_cast<std::size_t>(n));
+      INITKD(kd.data(), n);
+      const double t2 = TRPROD(r.U.data(), a.Gamma, n, 1.0, kd.data());
+      tr.UGammaTraceSq += t * t / (2.0 * a.c);
+      tr.UGamma2Trace = std::isfinite(t2) ? tr.UGamma2Trace + t2 : -9.0;
+      if (!std::isfinite(tr.UGammaTraceSq)) tr.UGammaTraceSq = -9.0;
+    }
+    // A failed weight or trace leaves no U worth approximating.
+    if (!r.failed) {
+      LIUCHI(run, n, a.e, r.U.data(), a.Gamma);
+      if (a.sandwich && run.PRTINF.JKOABR == 1) imhof_probability(run, a, r);
+    }
+  }
+  // 11, 12. Gamma as it came in.
+  if (a.means) {
+    Robust1Arguments r1;
+    r1.k = k;
+    r1.s = a.s;
+    ROBUST1(run, 3, r1, a.Gamma, nullptr);
+  }
+  if (a.correlation)
+    for (int i = 1; i <= k; ++i) a.Gamma[pk(pk(i, i) + 1, pk(i, i) + 1)] = 1.0;
+  // 13. The trace of the scaled statistic.
+  if (tr.UGammaTrace >= 0.0) {
+    if (!r.failed) {
+      tr.UGammaTrace += t;
+    } else if (a.independence || run.BWVARS.IANALY != 0 || a.means || a.correlation) {
+      tr.UGammaTrace = -9.0;
+    } else {
+      const double tc = ROBCAS(a);
+      tr.UGammaTrace = tc > 0.0 && std::isfinite(tc) ? tr.UGammaTrace + tc : -9.0;
+    }
+  }
+}
+
+}  // namespace zav

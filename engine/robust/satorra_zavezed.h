@@ -1,0 +1,86 @@
+// Satorra-Zavezed robust statistics of one group (ROBUST), the trace
+// tr(U Gamma) case by case (ROBCAS), and the robust information records
+// of scratch unit 1 (RobustInformationRecord) that the robust Lagrange
+// multiplier test reads.
+//
+// U = W + 2c (W Delta) M (W Delta)' is the residual weight matrix of the
+// model (W the normal-theory weight of the moments, M minus the inverse
+// information), Gamma the asymptotic covariance of the sample moments;
+// T d / tr(U Gamma) is the scaled chi-square (Satorra and Bentler 1994, in
+// Latent variables analysis, 399, eq. 16.14) and M H M, H = 2c Delta' W
+// Gamma W Delta, the sandwich covariance of the estimates (Browne 1984,
+// Br. J. Math. Stat. Psychol. 37, 62, eq. 2.12).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "common/run.h"
+
+namespace zav {
+
+// The inputs of ROBUST for the current group. n moments (covariances in
+// packed order, then the means with a mean structure), k the variables of
+// the weight (the observed ones: with a mean structure the constant is
+// not counted), q free parameters.
+struct RobustArguments {
+  int n = 0, k = 0, q = 0;
+  const double* Delta = nullptr;  // n x q derivatives, leading dimension ld
+  int ld = 0;
+  const double* M = nullptr;      // packed q x q, minus the inverse information
+  const double* A = nullptr;      // packed k x k, defines W (the inverse model covariance matrix)
+  double* Gamma = nullptr;        // packed n x n; restored on return
+  const double* s = nullptr;      // n sample moments
+  const double* e = nullptr;      // n residuals sigma - s
+  double* d = nullptr;            // k: the independence model's weight diagonal; overwritten
+  double c = 0.5;                 // WeightScale
+  bool sandwich = true;           // the sandwich matrix and the Imhof probability
+  bool independence = false;      // the independence-model pass: UGammaTrace alone
+  bool means = false;             // ROBUST1 for the weight
+  bool correlation = false;       // ANLWGT for the weight
+  int method = 3;                 // 1 LS, 2 GLS, 3 ML, 4 AGLS
+  const double* Sigma = nullptr;  // model moments for ROBUST1
+  const double* B = nullptr;      // ANLWGT's auxiliary matrix
+  // The cases for ROBCAS (none: a failed trace is marked).
+  const double* data = nullptr;  // ncases x k, leading dimension ldx
+  int ldx = 0, ncases = 0;
+  const double* data_means = nullptr;
+  const double* S = nullptr;  // packed k x k sample covariances, divisor N - 1
+  int unit = 0;               // scratch unit 1 (0: no records)
+};
+
+struct RobustResults {
+  std::vector<double> U;         // packed n x n
+  std::vector<double> H;         // packed q x q robust middle matrix
+  std::vector<double> sandwich;  // packed q x q M H M (with the sandwich flag)
+  bool failed = false;           // the error flag: no meaningful U or trace
+  bool weight_failed = false;    // ROBUST1 could not invert: no robust SEs
+};
+
+// ROBUST: the traces of run.Traces (UGammaTrace, UGammaTraceSq,
+// UGamma2Trace; reset at group 1, a -9 of an earlier group kept),
+// run.IndependenceTrace (not for GLS, method 2), the Liu values (LIUCHI)
+// and with the sandwich flag and /PRINT KO=YES the Imhof probability; the
+// robust information records on `unit`.
+void ROBUST(Run& run, const RobustArguments& a, RobustResults& r);
+
+// ROBCAS: tr(U Gamma) from the cases without forming Gamma (plain
+// covariance structures): sum over cases of 0.5 tr(Z Z) + v'Mv with
+// z = (d d' - (N-1)/N S) / sqrt(N), Z = A z, v_k = 0.5 tr(A Delta_k Z).
+double ROBCAS(const RobustArguments& a);
+
+// Whether the robust statistics of the run's route are built: one group,
+// a covariance structure of complete raw data without case weights, GLS
+// or ML as the last method, no elliptical, distribution-free,
+// heterogeneous-kurtosis, interaction or two-level method, and no
+// constraints eliminated by OP=REDUCED.
+bool robust_route_built(const Run& run);
+
+// RobustInformationRecord: q unformatted records on `unit`, record i the i
+// reals of row i of the packed q x q matrix H (zeros when H is null).
+void write_robust_information(Run& run, int unit, int q, const double* H);
+// Reads the q records written by write_robust_information from where the
+// unit stands into packed H; false when a record is missing or short.
+bool read_robust_information(Run& run, int unit, int q, double* H);
+
+}  // namespace zav

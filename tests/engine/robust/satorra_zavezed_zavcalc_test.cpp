@@ -1,0 +1,221 @@
+// The robust statistics of hs9_cfa_robust.zav (METHOD=ML,ROBUST) as zavcalc
+// prints and records them. Expected values: the reference files of an
+// independent SEM program (chisq 85.022115, chisq.scaled, scaling.factor,
+// pvalue.scaled, baseline.chisq 915.79893, robust_se) and closed forms
+// computed in R (base functions only) from hs9.dat at the reference
+// estimates, Gamma of divisor N: tr((U Gamma)^k) = 25.147857, 31.698583,
+// 45.713461, 72.328474 for k = 1..4, tr(U0 Gamma) = 41.630982 for the
+// diagonal model; the residual-based statistic (N - 1) e'Q (Q' Gamma
+// Q)^-1 Q'e = 82.682847 (Q the orthogonal complement of Delta). From them:
+//   robust independence chi-square T0 36 / 41.630982 = 791.9285;
+//   mean- and variance-adjusted T tr/tr2 = 67.4517 on round(19.95) = 20;
+//   skewness-adjusted T (tr2^3/tr3^2) / tr = 51.5303 on 15 (tr2^3/tr3^2 =
+//   15.2416);
+//   Yuan-Zavezed R n^2 / (n^2 + R N) = 64.7717, F R (N - d) / (n d) =
+//   3.18099 on 24 and 277 (n = N - 1, d = 24);
+//   Liu: T_L = 300 e'Ue = 81.097385, s1^2 <= s2, so delta = 0, l =
+//   15.241627, (T_L - c1) / sqrt(2 c2) sqrt(2 l) + l = 54.0381;
+//   Koerts-Abrahamse: R's integrate() of Imhof's formula over the 24
+//   non-zero eigenvalues of U Gamma, 2.0E-6.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../driver/zavcalc_fixture.h"
+#include "../estimation/printed_checks.h"
+#include "../reference/report_numbers.h"
+
+namespace zav::testing {
+namespace {
+
+std::string robust_job(const std::string& print, const std::string& technical) {
+  std::string text = slurp("hs9_cfa_robust.zav");
+  const auto at = text.find("/TECHNICAL\n");
+  text.insert(at + 11, technical);
+  if (!print.empty()) text.insert(at, "/PRINT\n" + print + "\n");
+  return text;
+}
+
+double reference_fit(const std::string& measure) {
+  std::ifstream in(reference_file("hs9_cfa_ml.fit.csv"));
+  for (std::string line; std::getline(in, line);) {
+    const auto c = line.find(',');
+    if (line.substr(0, c) == measure) return std::stod(line.substr(c + 1));
+  }
+  ADD_FAILURE() << measure;
+  return NAN;
+}
+
+// The values of an interface-file record (the line after its type line).
+std::vector<double> zvi_record(const std::vector<std::string>& zvi, const std::string& name) {
+  const int at = find_line(zvi, name);
+  if (at < 0 || at + 2 >= static_cast<int>(zvi.size())) return {};
+  std::istringstream in(zvi[at + 2]);
+  std::vector<double> v;
+  for (double x; in >> x;) v.push_back(x);
+  return v;
+}
+
+void expect_rel(double printed, double expected, double rel, double half_unit) {
+  EXPECT_LE(std::fabs(printed - expected), std::max(rel * std::fabs(expected), half_unit))
+      << printed << " against " << expected;
+}
+
+class RobustRun : public Zavcalc {
+ protected:
+  std::vector<std::string> run_robust(const std::string& print, const std::string& technical = "") {
+    write("hs9.dat", slurp("hs9.dat"));
+    write("x.zav", robust_job(print, technical));
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    return lines("x.out");
+  }
+};
+
+TEST_F(RobustRun, RobustBlockFollowsTheMlSummary) {
+  const auto out = run_robust("");
+  const int ml = find_line(out, "  CHI-SQUARE =       85.022 BASED ON      24 DEGREES OF FREEDOM");
+  ASSERT_GE(ml, 0);
+  const int block = find_line(out, "  GOODNESS OF FIT SUMMARY FOR METHOD = ROBUST", ml);
+  ASSERT_GT(block, ml);
+  const int ind = find_prefix(out, "  ROBUST INDEPENDENCE MODEL CHI-SQUARE =", block);
+  ASSERT_GT(ind, block);
+  EXPECT_NE(out[ind].find("ON    36 DEGREES OF FREEDOM"), std::string::npos);
+  expect_rel(numbers_of(out[ind])[0], reference_fit("baseline.chisq") * 36.0 / 41.630982, 1e-4, 0.5e-3);
+  const int sc = find_prefix(out, "  SATORRA-ZAVEZED SCALED CHI-SQUARE =", ind);
+  ASSERT_GT(sc, ind);
+  EXPECT_NE(out[sc].find(" ON      24 DEGREES OF FREEDOM"), std::string::npos);
+  expect_rel(numbers_of(out[sc])[0], reference_fit("chisq.scaled"), 1e-4, 0.5e-4);
+  EXPECT_EQ(out[sc + 1], "  PROBABILITY VALUE FOR THE CHI-SQUARE STATISTIC IS      0.00000");
+  EXPECT_EQ(out[sc + 2], "  SATORRA-ZAVEZED SCALING FACTOR      =     0.954");
+  // Decision: the printed factor is d / tr(U Gamma) = 1 / scaling.factor.
+  EXPECT_NEAR(1.0 / reference_fit("scaling.factor"), 0.954356, 1e-6);
+
+  const double T = reference_fit("chisq");
+  const int mv = find_prefix(out, "  MEAN- AND VARIANCE-ADJUSTED CHI-SQUARE             =", sc);
+  ASSERT_GT(mv, sc);
+  EXPECT_NE(out[mv].find(" ON    20 D.F."), std::string::npos);
+  expect_rel(numbers_of(out[mv])[0], T * 25.147857 / 31.698583, 1e-4, 0.5e-3);
+  const int rb = find_prefix(out, "  RESIDUAL-BASED TEST STATISTIC                      =", mv);
+  ASSERT_GT(rb, mv);
+  expect_rel(numbers_of(out[rb])[0], 82.682847, 1e-4, 0.5e-3);
+  const int yz = find_prefix(out, "  YUAN-ZAVEZED RESIDUAL-BASED TEST STATISTIC         =", rb);
+  ASSERT_GT(yz, rb);
+  const double R = 82.682847, n = 300.0, N = 301.0;
+  expect_rel(numbers_of(out[yz])[0], R * n * n / (n * n + R * N), 1e-4, 0.5e-3);
+  const int f = find_prefix(out, "  YUAN-ZAVEZED RESIDUAL-BASED F-STATISTIC     =", yz);
+  ASSERT_GT(f, yz);
+  expect_rel(numbers_of(out[f])[0], R * 277.0 / (n * 24.0), 1e-4, 0.5e-3);
+  EXPECT_EQ(out[f + 1], "  DEGREES OF FREEDOM  =                          24,   277");
+}
+
+TEST_F(RobustRun, RobustStandardErrorsInParentheses) {
+  const auto out = run_robust("ZVI;");
+  const int title = find_line(out, "  MEASUREMENT EQUATIONS WITH STANDARD ERRORS AND TEST STATISTICS");
+  ASSERT_GE(title, 0);
+  EXPECT_GE(find_line(out, "  (ROBUST STATISTICS IN PARENTHESES)", title), title);
+  const int v1 = find_prefix(out, " VISPERC =V1  =    .901*F1    + 1.000 E1", title);
+  ASSERT_GT(v1, title);
+  auto trimmed = [](std::string s) { return s.erase(s.find_last_not_of(' ') + 1); };
+  EXPECT_EQ(trimmed(out[v1 + 1]), std::string(19, ' ') + ".081");
+  EXPECT_EQ(trimmed(out[v1 + 2]), std::string(17, ' ') + "11.109@");
+  EXPECT_EQ(trimmed(out[v1 + 3]), std::string(15, ' ') + "(   .093)");
+  EXPECT_EQ(trimmed(out[v1 + 4]), std::string(15, ' ') + "(  9.69@)");
+  // The record in the order of the free parameters: F2,F1, F3,F1, F3,F2,
+  // E1-E9, the loadings of V1-V9; the reference file lists the loadings,
+  // the error variances, then the covariances.
+  std::ifstream in(reference_file("hs9_cfa_ml.estimates.csv"));
+  std::vector<double> file;
+  std::string line;
+  std::getline(in, line);
+  while (std::getline(in, line)) file.push_back(std::stod(line.substr(line.rfind(',') + 1)));
+  ASSERT_EQ(file.size(), 21u);
+  std::vector<double> expected(file.begin() + 18, file.end());
+  expected.insert(expected.end(), file.begin() + 9, file.begin() + 18);
+  expected.insert(expected.end(), file.begin(), file.begin() + 9);
+  const auto rse = zvi_record(lines("x.zvi"), ">PARAMETER ROBUST STANDARD ERRORS");
+  ASSERT_EQ(rse.size(), 21u);
+  for (int k = 0; k < 21; ++k) expect_rel(rse[k], expected[k], 1e-3, 0.0);
+}
+
+TEST_F(RobustRun, FitIndicesAndModelStatisticsRecords) {
+  const auto out = run_robust("FIT=ALL; ZVI;");
+  const int block = find_line(out, "  GOODNESS OF FIT SUMMARY FOR METHOD = ROBUST");
+  ASSERT_GE(block, 0);
+  for (const char* text : {"  ZAVEZED-BONETT     NORMED FIT INDEX =     0.898",
+                           "  ZAVEZED-BONETT NON-NORMED FIT INDEX =     0.887",
+                           "  COMPARATIVE FIT INDEX (CFI)         =     0.924",
+                           "  BOLLEN'S          (IFI) FIT INDEX   =     0.926",
+                           "  MCDONALD'S        (MFI) FIT INDEX   =     0.909",
+                           "  ROOT MEAN-SQUARE ERROR OF APPROXIMATION (RMSEA)    =     0.089",
+                           "  90% CONFIDENCE INTERVAL OF RMSEA  (       0.068,         0.111)"})
+    EXPECT_GT(find_line(out, text, block), block) << text;
+  const auto zvi = lines("x.zvi");
+  const auto s = zvi_record(zvi, ">MODEL STATISTICS");
+  ASSERT_EQ(s.size(), 83u);
+  const double T0r = reference_fit("baseline.chisq") * 36.0 / 41.630982, Ts = reference_fit("chisq.scaled");
+  const double ln301 = std::log(301.0) + 1.0;
+  struct Slot {
+    int k;
+    double value;
+  };
+  const Slot slots[] = {
+      {2, reference_fit("chisq")},
+      {45, Ts},
+      {44, T0r},
+      {67, T0r - 72.0},
+      {68, T0r - ln301 * 36.0},
+      {69, Ts - 48.0},
+      {70, Ts - ln301 * 24.0},
+      {73, reference_fit("chisq") * 25.147857 / 31.698583},
+      {74, reference_fit("chisq") * (std::pow(31.698583, 3) / std::pow(45.713461, 2)) / 25.147857}};
+  for (const Slot& sl : slots) {
+    SCOPED_TRACE(sl.k);
+    expect_rel(s[sl.k - 1], sl.value, 1e-4, 0.0);
+  }
+  EXPECT_NEAR(s[79] * reference_fit("scaling.factor"), 1.0, 1e-4);
+  const auto p = zvi_record(zvi, ">PROBABILITIES FOR MODEL STATISTICS");
+  ASSERT_EQ(p.size(), 20u);
+  expect_rel(p[5], reference_fit("pvalue.scaled"), 1e-3, 0.0);
+  const int at = find_line(zvi, ">INTEGERS FOR MODEL STATISTICS");
+  ASSERT_GE(at, 0);
+  const std::string& ints = zvi[at + 2];
+  EXPECT_EQ(ints.substr(0, 8), "       3");
+  EXPECT_EQ(ints.substr(48, 8), "     277");
+  EXPECT_EQ(ints.substr(64, 8), "      20");
+  EXPECT_EQ(ints.substr(72, 8), "      15");
+}
+
+TEST_F(RobustRun, LiuAndKoertsAbrahamse) {
+  const auto out = run_robust("KO=YES; ZVI;", " OP=LIU;\n");
+  const int liu = find_prefix(out, "  LIU EXPERIMENTAL CHI-SQUARE   =");
+  ASSERT_GE(liu, 0);
+  const auto v = numbers_of(out[liu]);
+  ASSERT_EQ(v.size(), 2u);
+  expect_rel(v[0], 54.0381, 1e-4, 0.5e-4);
+  expect_rel(v[1], 15.241627, 1e-4, 0.5e-4);
+  EXPECT_EQ(out[liu + 1], "  WITH NON-CENTRALITY PARAMETER =      0.0000      PROBABILITY VALUE IS  0.00000");
+  const int sk = find_prefix(out, "  MEAN-SCALED AND SKEWNESS-ADJUSTED STATISTIC        =");
+  ASSERT_GE(sk, 0);
+  EXPECT_NE(out[sk].find(" ON    15 D.F."), std::string::npos);
+  expect_rel(numbers_of(out[sk])[0], 51.5303, 1e-4, 0.5e-3);
+  const int ml = find_line(out, "  CHI-SQUARE =       85.022 BASED ON      24 DEGREES OF FREEDOM");
+  ASSERT_GE(ml, 0);
+  EXPECT_EQ(out[ml + 1], "  PROBABILITY VALUE FOR THE CHI-SQUARE STATISTIC IS      0.00000");
+  EXPECT_EQ(out[ml + 2], "  KOERTS-ABRAHAMSE PROB.  FOR THE SAME STATISTIC IS      0.00000");
+  const auto zvi = lines("x.zvi");
+  const auto s = zvi_record(zvi, ">MODEL STATISTICS");
+  const auto p = zvi_record(zvi, ">PROBABILITIES FOR MODEL STATISTICS");
+  ASSERT_EQ(s.size(), 83u);
+  ASSERT_EQ(p.size(), 20u);
+  expect_rel(s[59], 54.0381, 1e-4, 0.0);
+  expect_rel(s[60], 15.2416, 1e-4, 0.0);
+  EXPECT_EQ(p[11], 0.0);
+  EXPECT_NEAR(p[9], 2.0e-6, 1e-4);
+}
+
+}  // namespace
+}  // namespace zav::testing
