@@ -31,9 +31,11 @@ void dsum(const double* X, const double* Y, int k, double scale, double* out) {
 }
 
 void SIGDSIG(const double* Sinv, int k, int i, int j, double* out) {
+  // A variance has one term: its score is half the diagonal element.
   for (int a = 1; a <= k; ++a)
     for (int b = 1; b <= a; ++b)
-      out[pk(a, b)] = 0.5 * (Sinv[pk(a, i)] * Sinv[pk(b, j)] + Sinv[pk(a, j)] * Sinv[pk(b, i)]);
+      out[pk(a, b)] = i == j ? 0.5 * Sinv[pk(a, i)] * Sinv[pk(b, i)]
+                             : 0.5 * (Sinv[pk(a, i)] * Sinv[pk(b, j)] + Sinv[pk(a, j)] * Sinv[pk(b, i)]);
 }
 
 void KRTRAN(int p, const double* K, double* C) {

@@ -27,7 +27,7 @@ void dsum(const double* X, const double* Y, int k, double scale, double* out);
 
 // SIGDSIG(Sinv, k, i, j, out): out (packed k x k) = 0.5 (Sinv e_i e_j' Sinv
 // + Sinv e_j e_i' Sinv), i.e. out(a, b) = 0.5 (Sinv_ai Sinv_bj + Sinv_aj
-// Sinv_bi); for i = j this is Sinv_ai Sinv_bi times 0.5 as well, so that
+// Sinv_bi), for i != j; for i = j the one term 0.5 Sinv_ai Sinv_bi. Then
 // tr(out R) (TRACE) is the normal-theory score 0.5 (Sinv R Sinv)_ii of a
 // variance and (Sinv R Sinv)_ij of a covariance for R = dd' - Sigma.
 void SIGDSIG(const double* Sinv, int k, int i, int j, double* out);

@@ -192,4 +192,10 @@ struct Hs9Robust {
   }
 };
 
+// The case, built once per test program.
+inline const Hs9Robust& hs9() {
+  static const Hs9Robust h;
+  return h;
+}
+
 }  // namespace zav::testing

@@ -17,12 +17,8 @@
 namespace zav {
 namespace {
 
+using testing::hs9;
 using testing::Hs9Robust;
-
-const Hs9Robust& hs9() {
-  static const Hs9Robust h;
-  return h;
-}
 
 struct Call {
   RobustArguments a;

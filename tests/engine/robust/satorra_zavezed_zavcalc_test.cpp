@@ -77,6 +77,7 @@ class RobustRun : public Zavcalc {
 
 TEST_F(RobustRun, RobustBlockFollowsTheMlSummary) {
   const auto out = run_robust("");
+  EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST OPTION"), 0);
   const int ml = find_line(out, "  CHI-SQUARE =       85.022 BASED ON      24 DEGREES OF FREEDOM");
   ASSERT_GE(ml, 0);
   const int block = find_line(out, "  GOODNESS OF FIT SUMMARY FOR METHOD = ROBUST", ml);
