@@ -205,7 +205,8 @@ bool no_valid_step(Run& run, OneGroupPhase& s, const MethodPass& mp) {
 }  // namespace
 
 void progress_line(Run& run, const PassContext& p, bool stop, bool replications, bool independence) {
-  if (run.IterationCount <= 0 || stop) return;
+  // The later lower-bound stages re-estimate quietly.
+  if (run.IterationCount <= 0 || stop || run.RELINF.RELSTAGE > 1) return;
   if (!replications) {
     DRAW(run, 0, 0,
          "Iteration : " + edit_I(run.IterationCount, 4) +
@@ -214,6 +215,14 @@ void progress_line(Run& run, const PassContext& p, bool stop, bool replications,
     // One line per replication instead of the iteration lines.
     DRAW(run, 0, 0, "Simulation proceeding, in replication :" + edit_I(run.SIMINF.CURREP, 7) + "  ");
   }
+}
+
+void hold_stage_betas(const Run& run, std::int32_t* inn) {
+  const int stage = run.RELINF.RELSTAGE;
+  if (stage != 2 && stage != 4) return;
+  const BWVarsRecord& b = run.BWVARS;
+  const int first = b.NFPHI + b.NFGAM;
+  for (int i = first; i < first + b.NFBET; ++i) inn[i] = 50;
 }
 
 void keep_bound_codes(std::int32_t* inn, int nb, int np) {
@@ -272,6 +281,7 @@ IterationEnd iteration_loop(Run& run, OneGroupPhase& s, MethodPass& mp) {
     }
     if (s.evaluation_mode == 1 && a.LsStandardErrors) ls_sandwich(run, s);
     for (int i = NP; i < NB; ++i) a.INN[i] = 30;
+    hold_stage_betas(run, a.INN);
     MINVAL(run, s.p, run.IterationCount, mp.stop);
 
     if (run.MinvalStatus == 0 && !mp.stop) continue;

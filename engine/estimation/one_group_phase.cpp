@@ -43,6 +43,7 @@
 #include "base/base.h"
 #include "datain/group_data_reread.h"
 #include "estimation/one_group_steps.h"
+#include "factor/factor.h"
 #include "model/correlation_structure_errors.h"
 #include "numerics/numerics.h"
 #include "platform/edits.h"
@@ -344,6 +345,7 @@ bool phase_entry(Run& run, OneGroupPhase& s) {
   scratch_record(run, s);
   determinant_of_S(run, s);
   parameter_labels(run, s);
+  s.reliability_stages = !s.independence && reliability_stages_apply(run, s.a.ISG, s.a.ISB);
   return true;
 }
 
@@ -481,6 +483,9 @@ bool pass_setup(Run& run, OneGroupPhase& s, MethodPass& mp) {
 // LSS= says not to); its information, codes and step go to unit 1 first.
 bool ls_evaluation_follows(Run& run, OneGroupPhase& s, MethodPass& mp) {
   if (mp.method != 1 || s.evaluation_mode != 0 || run.LssSwitch != 0 || s.skip) return false;
+  // The lower-bound stages between the first and the last need only the
+  // estimates.
+  if (run.RELINF.RELSTAGE >= 2 && run.RELINF.RELSTAGE <= 4) return false;
   EstimationArrays& a = s.a;
   const int unit1 = s.unit1, NP = s.NP, NCON = s.NCON;
   run.units.rewind(unit1);
@@ -518,11 +523,17 @@ bool method_passes(Run& run, OneGroupPhase& s, int m) {
   const MethodStart start = method_start(run, s, mp, m);
   if (start == MethodStart::EndPhase) return false;
   if (start == MethodStart::Skip) return true;
-  bool full_setup = true;
+  bool full_setup = true, next_stage = false;
   for (;;) {
     if (full_setup) full_pass_setup(run, s);
     full_setup = false;
     if (!pass_setup(run, s, mp)) return false;
+    // The lower-bound stages start with the estimation of each pass; a
+    // later stage goes on from the moments of the estimates it starts
+    // from (the Betas of stages 1 and 3 are the bound's loadings).
+    if (!next_stage && s.reliability_stages && s.evaluation_mode == 0 && !s.independence)
+      run.RELINF.RELSTAGE = 1;
+    next_stage = false;
     if (iteration_loop(run, s, mp) == IterationEnd::Failed) {
       run.NERR += 1;
       return false;
@@ -533,7 +544,13 @@ bool method_passes(Run& run, OneGroupPhase& s, int m) {
     }
     natural_bounds(s);
     if (!s.skip) statistics_stage(run, s, mp);
-    if (!s.skip && !s.independence) report_block(run, s, mp);
+    if (!s.skip && !s.independence) {
+      if (next_reliability_stage(run, s, mp)) {
+        full_setup = next_stage = true;
+        continue;
+      }
+      report_block(run, s, mp);
+    }
     if (!elliptical_pass_follows(run, s, mp, full_setup)) break;
   }
   if (m + s.stepm <= s.last) MOVECE(run, s.a.CE, s.a.StartCE, 1);

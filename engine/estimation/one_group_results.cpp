@@ -453,6 +453,15 @@ bool group_cases(Run& run, const OneGroupPhase& s, std::vector<double>& X, int& 
 }
 
 void statistics_stage(Run& run, OneGroupPhase& s, const MethodPass& mp) {
+  // The last of the lower-bound stages evaluated the first stage's
+  // estimates: its statistics and report are those of the first stage.
+  const int stage = run.RELINF.RELSTAGE;
+  float* history = s.a.IterationHistory;
+  if (stage == 5 && !s.stage_history.empty() && history != nullptr) {
+    std::copy(s.stage_history.begin(), s.stage_history.end(), history);
+    run.IterationCount = s.stage_count;
+    s.stage_history.clear();
+  }
   if (s.missing_ml && !s.independence) structured_moments(run, s);
   const double chi = method_chisquare(run, s, mp);
   robust_stage(run, s, mp, chi);
@@ -464,7 +473,28 @@ void statistics_stage(Run& run, OneGroupPhase& s, const MethodPass& mp) {
   // The normal constant of -2 ln L counts the observed values only.
   if (s.missing_ml) run.ModelStatistics.AicSampleVariables = observed_values(s.ml);
   if (c.closed) independence_closed_form(run, s, mp, chi);
+  if (stage == 1 && !s.independence) {
+    // The first stage's estimates, to which the odd stages return (kept
+    // apart from the start values, from which a later method starts).
+    s.stage_estimates.assign(s.a.CE, s.a.CE + run.JLPGB);
+    s.stage_count = run.IterationCount;
+    if (history != nullptr)
+      s.stage_history.assign(history, history + 4 * static_cast<std::size_t>(s.p.history_limit + 1));
+  }
   fit_block(run, s, mp, c, chi, q_covariances);
+}
+
+bool next_reliability_stage(Run& run, OneGroupPhase& s, MethodPass& mp) {
+  int& stage = run.RELINF.RELSTAGE;
+  if (s.independence || stage < 1 || stage > 4) return false;
+  stage += 1;
+  if (stage % 2 == 1) {
+    mp.stop = true;
+    MOVECE(run, s.a.CE, s.stage_estimates.data(), 0);
+  } else {
+    mp.stop = false;
+  }
+  return true;
 }
 
 namespace {

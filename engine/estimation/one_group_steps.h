@@ -92,6 +92,14 @@ struct OneGroupPhase {
   // (packed; empty when none was formed).
   int robust_kind = 0;
   std::vector<double> robust_cov;
+  // The lower-bound stages of a covariate model (RELINF.RELSTAGE 1 to 5):
+  // whether the model has them, the first stage's estimates, and its
+  // iteration count and history, which the report of the last stage shows
+  // (the stages between re-estimate with other loadings).
+  bool reliability_stages = false;
+  std::vector<double> stage_estimates;
+  int stage_count = 0;
+  std::vector<float> stage_history;
 };
 
 // The bounds of a reduced-gradient pass back in their natural order.
@@ -126,6 +134,9 @@ bool phase_memory(Run& run, const EstimationArrays& a, bool independence, bool s
 void singular_matrix_box(Run& run, int group);
 void progress_line(Run& run, const PassContext& p, bool stop, bool replications, bool independence);
 void keep_bound_codes(std::int32_t* inn, int nb, int np);
+// Stages 2 and 4 of RELSTAGE hold the free Betas at the bound's loadings
+// (status 50).
+void hold_stage_betas(const Run& run, std::int32_t* inn);
 void no_valid_step_error(Run& run, int message);
 void no_valid_step_advice(Run& run, bool fewer_parameters, bool hint);
 
@@ -144,5 +155,10 @@ bool group_cases(Run& run, const OneGroupPhase& s, std::vector<double>& X, int& 
 // The report block: the final model moments, the technical data file and
 // the printed report of the pass (OUTPUT).
 void report_block(Run& run, OneGroupPhase& s, const MethodPass& mp);
+// The stage after the statistics of a pass, while RELSTAGE lies between 1
+// and 4: RELSTAGE + 1; at 2 and 4 the model is iterated again with the
+// free Betas held, at 3 and 5 evaluated once at the first stage's
+// estimates. False when no stage follows (the report block runs).
+bool next_reliability_stage(Run& run, OneGroupPhase& s, MethodPass& mp);
 
 }  // namespace zav

@@ -111,6 +111,13 @@ long long lower_bound_words(int n);
 // loadings.
 bool reliability_stage_model(Run& run, const std::int32_t* ISB);
 
+// Whether the estimation of the current group's model runs the stages of
+// RELSTAGE: the lower bounds requested (IRELPR -1), one group (the block
+// of several groups is computed by the report, after the estimation), a
+// covariate model by ISCVRS's test (its notes are left to the block) and
+// the shape reliability_stage_model accepts. Sets COVBASED and COVFACTOR.
+bool reliability_stages_apply(Run& run, const std::int32_t* ISG, const std::int32_t* ISB);
+
 // PSTATG: prints the reliability block for the first m variables (labels:
 // 8 characters per measured variable, in the order of the variable
 // numbers) and writes its interface-file records.

@@ -11,9 +11,10 @@ namespace zav {
 // ISCVRS: decides whether the current group's model is a covariate model
 // (one dependent F whose equation holds covariates, every dependent V
 // reached from it through the Beta codes): sets RELINF.COVBASED and
-// COVFACTOR (the F's dependent position), or prints NOTE 28, 29 or 30.
-// The covariates are the independent V's less a last V999. iwork: M ints.
-void ISCVRS(Run& run, const std::int32_t* ISG, const std::int32_t* ISB, int* iwork);
+// COVFACTOR (the F's dependent position), or prints NOTE 28, 29 or 30
+// (only the decision when `notes` is false). The covariates are the
+// independent V's less a last V999. iwork: M ints.
+void ISCVRS(Run& run, const std::int32_t* ISG, const std::int32_t* ISB, int* iwork, bool notes = true);
 
 // ALFCRON: Cronbach's alpha of the first n variables of packed S; 0 for n
 // <= 1.

@@ -163,6 +163,14 @@ bool reliability_stage_model(Run& run, const std::int32_t* ISB) {
   return true;
 }
 
+bool reliability_stages_apply(Run& run, const std::int32_t* ISG, const std::int32_t* ISB) {
+  if (run.PRTINF.IRELPR != -1 || run.NGRDEF > 1) return false;
+  const BWVarsRecord& b = run.BWVARS;
+  std::vector<int> iwork(static_cast<std::size_t>(b.NDV + b.NDF + 1), 0);
+  ISCVRS(run, ISG, ISB, iwork.data(), false);
+  return reliability_stage_model(run, ISB);
+}
+
 long long lower_bound_words(int n) {
   const long long m = n;
   return (4 * m * m * m + 41 * m * m + 103 * m + 6) / 2;
@@ -279,6 +287,19 @@ void INFOUTG(Run& run, const ReliabilityModel& model) {
       st.S(kShortAlpha) = alpha;
       const int stage = rel.RELSTAGE;
       if (stage == 1 || stage == 3) {
+        if (stage == 3) {
+          // Pass 2 starts from pass 1's unique variances in T; this call's
+          // T has none yet, so pass 1 runs first, its values left aside.
+          std::int32_t status[6];
+          double values[6];
+          std::copy(run.LowerBoundStatus, run.LowerBoundStatus + 6, status);
+          for (int k = 0; k < 6; ++k) values[k] = st.S(kBound1 + k);
+          rel.RELSTAGE = 0;
+          lb.pass(scale, n, 1);
+          rel.RELSTAGE = stage;
+          std::copy(status, status + 6, run.LowerBoundStatus);
+          for (int k = 0; k < 6; ++k) st.S(kBound1 + k) = values[k];
+        }
         const std::vector<double> solved = lb.pass(scale, n, stage == 1 ? 1 : 2);
         // The free Betas are the loadings of scale variables 2..n on the
         // factor, held with reversed sign.

@@ -22,8 +22,8 @@ namespace {
 
 int pk(int i, int j) { return i >= j ? i * (i + 1) / 2 + j : j * (j + 1) / 2 + i; }  // 0-based
 
-void covariate_note(Run& run, int number, const std::string& second, const std::string& third) {
-  if (!SHOWMSG(run, 3, number)) return;
+void covariate_note(Run& run, bool notes, int number, const std::string& second, const std::string& third) {
+  if (!notes || !SHOWMSG(run, 3, number)) return;
   report_blank(run);
   report(run, " *** NOTE *** COVARIATE-BASED RELIABILITY COEFFICIENTS ARE NOT");
   report(run, std::string(14, ' ') + second);
@@ -38,7 +38,7 @@ int covariate_count(const Run& run) {
 
 }  // namespace
 
-void ISCVRS(Run& run, const std::int32_t* ISG, const std::int32_t* ISB, int* iwork) {
+void ISCVRS(Run& run, const std::int32_t* ISG, const std::int32_t* ISB, int* iwork, bool notes) {
   run.RELINF.COVBASED = false;
   if (run.TECH.MODERA != 0) return;
   const BWVarsRecord& b = run.BWVARS;
@@ -51,7 +51,7 @@ void ISCVRS(Run& run, const std::int32_t* ISG, const std::int32_t* ISB, int* iwo
     for (int j = 1; j <= ncov; ++j) has = has || ISG[(j - 1) * M + (f - 1)] != 0;
     if (!has) continue;
     if (factor != 0) {
-      covariate_note(run, 28,
+      covariate_note(run, notes, 28,
                      "CALCULATED BECAUSE THE EQUATIONS OF BOTH F" + edit_I(b.DFLIST[factor - b.NDV - 1], 3) +
                          " AND F" + edit_I(b.DFLIST[f - b.NDV - 1], 3),
                      "INCLUDE COVARIATE(S)");
@@ -60,7 +60,7 @@ void ISCVRS(Run& run, const std::int32_t* ISG, const std::int32_t* ISB, int* iwo
     factor = f;
   }
   if (factor == 0) {
-    covariate_note(run, 29, "CALCULATED BECAUSE NO EQUATION OF A DEPENDENT F INCLUDES A", "COVARIATE");
+    covariate_note(run, notes, 29, "CALCULATED BECAUSE NO EQUATION OF A DEPENDENT F INCLUDES A", "COVARIATE");
     return;
   }
   // Breadth first from the factor through the Beta codes: j is reached when
@@ -81,7 +81,7 @@ void ISCVRS(Run& run, const std::int32_t* ISG, const std::int32_t* ISB, int* iwo
   for (int v = 1; v <= b.NDV; ++v) {
     if (!in[v]) {
       covariate_note(
-          run, 30,
+          run, notes, 30,
           "CALCULATED BECAUSE NOT ALL DEPENDENT V'S DEPEND ON F" + edit_I(b.DFLIST[factor - b.NDV - 1], 3),
           "");
       return;

@@ -190,6 +190,62 @@ TEST_F(Reliability, CovariateModel) {
   EXPECT_NEAR(record("RELIABILITY COEFFICIENT RHO")[0], 0.6253062, 1e-4);
   EXPECT_NEAR(record("COVARIATE-BASED RHO")[0], 0.1125198, 1e-4);
   EXPECT_NEAR(record("COVARIATE-FREE RHO")[0], 0.5127864, 1e-4);
+  // The model re-estimated with the V2, V3 loadings fixed at the bound's
+  // loadings relative to V1 (the minimum trace solution of the just
+  // identified V1-V3 is theta, for both bounds, so both triples are
+  // hs9_relcov_fixed_ml.estimates.csv's): rho = 1 - sum theta / 1'Sigma11 1
+  // with Sigma11 = l l' (g'Sxx g + psi_D) + Theta, r = g'Sxx g / (g'Sxx g +
+  // psi_D), based r rho, free rho - r rho.
+  for (const char* bound : {"BLB", "GLB"}) {
+    SCOPED_TRACE(bound);
+    const std::string on = std::string(" BASED ON ") + bound + " LOADINGS";
+    EXPECT_NEAR(record("RELIABILITY COEFFICIENT RHO" + on)[0], 0.6297776, 2e-3);
+    EXPECT_NEAR(record("COVARIATE-FREE RHO" + on)[0], 0.5411685, 2e-3);
+    EXPECT_NEAR(record("COVARIATE-BASED RHO" + on)[0], 0.0886091, 2e-3);
+  }
+  // The report shows the first stage's estimation: the same as without the
+  // bounds, apart from the reliability block and the echo of /PRINT.
+  const std::vector<std::string> with_bounds = out;
+  job(reliability(" SCALE = V1 TO V3;\n COVARIATES = V4, V5;\n SP;\n", kZvi));
+  auto outside_block = [](const std::vector<std::string>& lines) {
+    std::vector<std::string> kept;
+    bool block = false;
+    for (const std::string& l : lines) {
+      if (l == "  RELIABILITY COEFFICIENTS USING DEPENDENT VARIABLES ONLY") block = true;
+      if (l.find("ITERATIVE SUMMARY") != std::string::npos) block = false;
+      if (!block && l.find("Execution") == std::string::npos && l.find("Elapsed") == std::string::npos &&
+          l.find("ZVI;") == std::string::npos && l.find("today is") == std::string::npos)
+        kept.push_back(l);
+    }
+    return kept;
+  };
+  const std::vector<std::string> a = outside_block(with_bounds), b = outside_block(out);
+  EXPECT_GT(a.size(), 100u);
+  EXPECT_EQ(a, b);
+}
+
+// A covariate model whose first loading is free: its Betas are not the
+// loadings the stages would replace, so it is estimated once, and the
+// coefficients of the lower-bound loadings are not reported.
+TEST_F(Reliability, CovariateModelOfAnotherShapeHasNoStages) {
+  std::string text = folded_reference("hs9_cov.zav");
+  const auto from = text.find("/EQUATIONS"), to = text.find("/TECHNICAL");
+  text = text.substr(0, from) +
+         "/EQUATIONS\n V1 = *F1 + E1;\n V2 = *F1 + E2;\n V3 = *F1 + E3;\n F1 = *V4 + *V5 + D1;\n"
+         "/VARIANCES\n D1 = 1;\n E1 TO E3 = *;\n V4 TO V5 = *;\n/COVARIANCES\n V4, V5 = *;\n" +
+         kBounds + text.substr(to);
+  job(text);
+  for (const char* name :
+       {"  CRONBACH'S ALPHA", "  COVARIATE-FREE ALPHA", "  COVARIATE-BASED ALPHA",
+        "  RELIABILITY COEFFICIENT RHO ", "  COVARIATE-FREE RHO ", "  COVARIATE-BASED RHO ",
+        "  GREATEST LOWER BOUND RELIABILITY", "  LI-ZAVEZED CORRECTED GREATEST LOWER BOUND RELIABILITY",
+        "  GLB RELIABILITY FOR AN OPTIMAL SHORT SCALE",
+        "  ZAVEZED'S DIMENSION-FREE LOWER BOUND RELIABILITY (BLB)",
+        "  LI-ZAVEZED CORRECTED DIMENSION-FREE LOWER BOUND RELIABILITY",
+        "  SHAPIRO'S LOWER BOUND RELIABILITY FOR A WEIGHTED COMPOSITE"})
+    EXPECT_GE(find_prefix(out, name), 0) << name;
+  for (const auto& l : out) EXPECT_EQ(l.find("LOADINGS  ="), std::string::npos) << l;
+  EXPECT_LT(find_prefix(out, "  RELIABILITY COEFFICIENT RHO BASED ON"), 0);
 }
 
 TEST_F(Reliability, SplitHalvesOfNineTests) {

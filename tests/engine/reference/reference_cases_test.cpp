@@ -692,7 +692,7 @@ class ReliabilityCase : public ReferenceRun {};
 TEST_F(ReliabilityCase, CronbachsAlphaOfTheNineTests) {
   const auto report = run_reference("hs9_alpha.zav", "hs9.dat", "");
   const auto alpha = value_after(report, "  CRONBACH'S ALPHA");
-  if (!alpha) GTEST_SKIP() << "waits for the reliability coefficients of the fit summary (PSTATG)";
+  ASSERT_TRUE(alpha.has_value()) << "no CRONBACH'S ALPHA line";
   const auto rows = read_csv(kReference + "/hs9.alpha.csv");
   ASSERT_FALSE(rows.empty());
   ASSERT_EQ(rows[0][0], "\"V1-V9\"");
