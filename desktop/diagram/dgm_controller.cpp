@@ -1,8 +1,10 @@
 #include "diagram/dgm_controller.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
+#include "common/dgm_settings_record.h"
 #include "common/preference_set.h"
 #include "datasheet/grid_doc.h"
 #include "diagram/dgm_doc.h"
@@ -19,6 +21,10 @@ constexpr int kMsgDependentCorrelates = 11209;
 constexpr int kMsgConstantDependent = 11210;
 constexpr int kMsgCompleteBothEnds = 11244;
 constexpr int kMsgFlipMixture = 11245;
+constexpr int kMsgTagNotPositive = 11213;
+constexpr int kMsgVariableExists = 11214;
+// How far from a link's line a click still hits it.
+constexpr double kLinkHitDistance = 4.0;
 constexpr int kConstantNumber = 999;
 
 bool is_path_type(int t) { return t == 0 || t == 2; }
@@ -42,6 +48,71 @@ CODPoint align(CODPoint previous, CODPoint p) {
   const int dy = std::abs(p.y - previous.y);
   if (dx > dy) return {p.x, previous.y};
   return {previous.x, p.y};
+}
+
+// The integer after the first character, read as a decimal integer is read
+// from the front of a text (blanks and a sign first; nothing readable is 0),
+// held to the int range.
+long long code_name_tag(const std::string& code) {
+  if (code.size() < 2) return 0;
+  const char* p = code.c_str() + 1;
+  while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\f' || *p == '\v') ++p;
+  bool negative = false;
+  if (*p == '+' || *p == '-') negative = *p++ == '-';
+  long long n = 0;
+  for (; *p >= '0' && *p <= '9'; ++p) n = std::min<long long>(n * 10 + (*p - '0'), 2147483648LL);
+  return negative ? -n : std::min<long long>(n, 2147483647LL);
+}
+
+double segment_distance(double ax, double ay, double bx, double by, double px, double py) {
+  const double dx = bx - ax, dy = by - ay;
+  const double len2 = dx * dx + dy * dy;
+  double t = len2 > 0 ? ((px - ax) * dx + (py - ay) * dy) / len2 : 0.0;
+  t = std::clamp(t, 0.0, 1.0);
+  const double qx = ax + t * dx - px, qy = ay + t * dy - py;
+  return std::sqrt(qx * qx + qy * qy);
+}
+
+// Whether a click at p touches the link's line (a curve through its four
+// control points as drawn).
+bool link_contains(const CODLinkComponent& link, CODPoint p) {
+  const std::vector<CODPoint>& pts = link.GetPoints();
+  if (pts.size() < 2) return false;
+  std::vector<std::pair<double, double>> line;
+  if (link.IsCurved() && pts.size() == 4) {
+    for (int k = 0; k <= 32; ++k) {
+      const double t = k / 32.0, u = 1 - t;
+      const double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
+      line.emplace_back(a * pts[0].x + b * pts[1].x + c * pts[2].x + d * pts[3].x,
+                        a * pts[0].y + b * pts[1].y + c * pts[2].y + d * pts[3].y);
+    }
+  } else {
+    for (const CODPoint& q : pts) line.emplace_back(q.x, q.y);
+  }
+  for (std::size_t k = 1; k < line.size(); ++k)
+    if (segment_distance(line[k - 1].first, line[k - 1].second, line[k].first, line[k].second, p.x, p.y) <=
+        kLinkHitDistance)
+      return true;
+  return false;
+}
+
+// The visible symbol at p, the topmost first, group members depth first.
+CZAVDgmSym* symbol_at(CODComponent* c, CODPoint p) {
+  if (!c->IsVisible()) return nullptr;
+  if (auto* s = dynamic_cast<CZAVDgmSym*>(c)) return s->GetBounds().Contains(p) ? s : nullptr;
+  if (dynamic_cast<CODGroupComponent*>(c))
+    for (int k = c->ChildCount() - 1; k >= 0; --k)
+      if (CZAVDgmSym* s = symbol_at(c->Child(k), p)) return s;
+  return nullptr;
+}
+
+CODLinkComponent* link_at(CODComponent* c, CODPoint p) {
+  if (!c->IsVisible()) return nullptr;
+  if (auto* l = dynamic_cast<CODLinkComponent*>(c)) return link_contains(*l, p) ? l : nullptr;
+  if (dynamic_cast<CODGroupComponent*>(c))
+    for (int k = c->ChildCount() - 1; k >= 0; --k)
+      if (CODLinkComponent* l = link_at(c->Child(k), p)) return l;
+  return nullptr;
 }
 
 }  // namespace
@@ -75,6 +146,7 @@ bool CZAVDgmControler::IsCommand(int id) const {
 
 bool CZAVDgmControler::OnCommand(int id) {
   CancelLink();
+  m_pickedSymbols.clear();
   switch (id) {
     case ID_TOOL_VARIABLE:
       SetState(kStatePlaceV);
@@ -461,7 +533,14 @@ void CZAVDgmControler::OnLButtonDblClk(int flags, CODPoint window) {
     FinishLink(flags, p);
     return;
   }
-  if (m_nState != kStateIdle || !(flags & MK_SHIFT)) return;
+  if (m_nState != kStateIdle) return;
+  if (!(flags & MK_SHIFT)) {
+    if (CZAVDgmSym* s = HitTestSymbol(p))
+      EditVariable(s);
+    else if (CODLinkComponent* l = HitTestLink(p))
+      EditLink(l);
+    return;
+  }
   // Shift: only the clicked variable, its links and their other ends are
   // shown; on empty space everything is shown again.
   std::vector<CZAVDgmSym*> symbols;
@@ -500,14 +579,218 @@ void CZAVDgmControler::OnLButtonUp(int flags, CODPoint window) {
     case kStatePlaceConstant:
       PlaceConstant(flags, window);
       break;
+    case kStatePathsToOne:
+    case kStatePathsFromOne:
+    case kStateCovariances:
+      PickFirstVariable(flags, window);
+      break;
+    case kStatePathsToOneNext:
+    case kStatePathsFromOneNext:
+    case kStateCovariancesNext:
+      PickNextVariable(flags, window);
+      break;
     default:
       break;
   }
 }
 
 void CZAVDgmControler::OnRButtonUp(int, CODPoint) {
-  CancelLink();
+  switch (m_nState) {
+    case kStateFactorStructure:
+      CancelFactorStructureTool();
+      break;
+    case kStatePathsToOne:
+    case kStatePathsToOneNext:
+    case kStatePathsFromOne:
+    case kStatePathsFromOneNext:
+    case kStateCovariances:
+    case kStateCovariancesNext:
+      EndPickTool();
+      break;
+    default:
+      CancelLink();
+      SetState(kStateIdle);
+      break;
+  }
+  Redraw();
+}
+
+void CZAVDgmControler::CancelFactorStructureTool() { SetState(kStateIdle); }
+
+// ---- the multi-click tools ---------------------------------------------------
+
+CZAVDgmSym* CZAVDgmControler::PickAt(CODPoint window) const { return HitTestSymbol(ToLogical(window)); }
+
+void CZAVDgmControler::PickFirstVariable(int, CODPoint window) {
+  CZAVDgmSym* s = PickAt(window);
+  if (!s) return;
+  m_pickedSymbols.clear();
+  m_pickedSymbols.push_back(s);
+  SetState(m_nState + 1);
+}
+
+void CZAVDgmControler::PickNextVariable(int, CODPoint window) {
+  CZAVDgmSym* s = PickAt(window);
+  if (!s) return;
+  if (m_pickedSymbols.empty() || s != m_pickedSymbols.front()) {
+    m_pickedSymbols.push_back(s);
+    return;
+  }
+  switch (m_nState) {
+    case kStatePathsToOneNext:
+      ConnectPickedToFirst();
+      break;
+    case kStatePathsFromOneNext:
+      ConnectFirstToPicked();
+      break;
+    case kStateCovariancesNext:
+      CorrelatePicked();
+      SetState(kStateIdle);
+      break;
+    default:
+      break;
+  }
+  Redraw();
+}
+
+// Keeps the picks still in the diagram (an undo may have taken one); false,
+// ending the tool, when fewer than two are left.
+bool CZAVDgmControler::FinishPicks() {
+  std::vector<CZAVDgmSym*> present;
+  CODModel& m = Model();
+  for (int i = 0; i < m.ComponentCount(); ++i) all_symbols(m.Component(i), present);
+  std::vector<CZAVDgmSym*> kept;
+  for (CZAVDgmSym* s : m_pickedSymbols)
+    if (std::find(present.begin(), present.end(), s) != present.end()) kept.push_back(s);
+  m_pickedSymbols = std::move(kept);
+  if (m_pickedSymbols.size() >= 2) return true;
+  EndPickTool();
+  return false;
+}
+
+void CZAVDgmControler::ConnectPickedToFirst() {
+  if (!FinishPicks()) return;
+  CZAVDgmSym* target = m_pickedSymbols.front();
+  for (std::size_t k = 1; k < m_pickedSymbols.size(); ++k) CreateLink(m_pickedSymbols[k], target, 0, 1, 8, 8);
+  target->Spec()->SetDependentFlag(1);
+  AddResidual(target);
+  m_pickedSymbols.clear();
   SetState(kStateIdle);
+}
+
+void CZAVDgmControler::ConnectFirstToPicked() {
+  if (!FinishPicks()) return;
+  StartValueSpec& settings = m_startValueSettings;
+  const bool asked = settings.repeatWithoutAsking != 0 || !ask_start_values || ask_start_values(settings);
+  if (asked) {
+    CZAVDgmSym* source = m_pickedSymbols.front();
+    const int mode = settings.pathType;
+    for (std::size_t i = 1; i < m_pickedSymbols.size(); ++i) {
+      CZAVDgmSym* target = m_pickedSymbols[i];
+      const int free = mode == 0 || (mode == 1 && i > 1) ? 1 : 0;
+      if (mode == 2)
+        CurrentStartValueText() = dgm_fixed2(settings.startValue);
+      else if (mode == 3)
+        CurrentStartValueText() =
+            dgm_fixed2(static_cast<double>(i - 1) * settings.increment + settings.startValue);
+      CreateLink(source, target, 0, free, 8, 8);
+      target->Spec()->SetDependentFlag(1);
+      CurrentStartValueText() = "1.0";
+      AddResidual(target);
+    }
+  }
+  m_pickedSymbols.clear();
+  SetState(kStateIdle);
+}
+
+void CZAVDgmControler::CorrelatePicked() {
+  if (!FinishPicks()) return;
+  for (std::size_t i = 0; i < m_pickedSymbols.size(); ++i)
+    for (std::size_t j = i + 1; j < m_pickedSymbols.size(); ++j)
+      CreateLink(m_pickedSymbols[i], m_pickedSymbols[j], 1, 1, 8, 8);
+  m_pickedSymbols.clear();
+  SetState(kStateIdle);
+}
+
+void CZAVDgmControler::EndPickTool() { SetState(kStateIdle); }
+
+// ---- specification dialogs -------------------------------------------------------
+
+CZAVDgmSym* CZAVDgmControler::HitTestSymbol(CODPoint p) const {
+  CODModel& m = Model();
+  for (int i = m.ComponentCount() - 1; i >= 0; --i)
+    if (CZAVDgmSym* s = symbol_at(m.Component(i), p)) return s;
+  return nullptr;
+}
+
+CODLinkComponent* CZAVDgmControler::HitTestLink(CODPoint p) const {
+  CODModel& m = Model();
+  for (int i = m.ComponentCount() - 1; i >= 0; --i)
+    if (CODLinkComponent* l = link_at(m.Component(i), p)) return l;
+  return nullptr;
+}
+
+int CZAVDgmControler::CheckCodeName(const std::string& code, const CZAVDgmSym* editing) const {
+  if (code_name_tag(code) <= 0) return kMsgTagNotPositive;
+  const CZAVDgmSym* other = FindVariableByCode(code);
+  if (other && other != editing) return kMsgVariableExists;
+  return 0;
+}
+
+void CZAVDgmControler::EditVariable(CZAVDgmSym* symbol) {
+  CZAVDgmVarianceSpec* spec = symbol ? symbol->Spec() : nullptr;
+  if (!spec || !edit_variable) return;
+  DgmVariableEdit edit;
+  const bool dependent = spec->GetDependentFlag() != 0;
+  if (dependent) {
+    if (spec->GetKind() == 0)
+      edit.dialog = kMeasuredVariableDialog;
+    else if (spec->GetKind() == 1)
+      edit.dialog = kFactorDialog;
+    else
+      return;
+  }
+  edit.label = spec->GetLabel();
+  edit.code = spec->GetCodeName();
+  edit.show = spec->GetShowFlag();
+  edit.fixed = spec->GetVarianceMode() == 3 ? 0 : 1;
+  edit.start = spec->GetStartValue();
+  if (!edit_variable(*symbol, edit)) return;
+  Model().BeginEdit();
+  spec->SetLabel(edit.label);
+  symbol->SetLabelText(edit.label);
+  spec->SetCodeName(edit.code);
+  spec->SetShowFlag(edit.show);
+  if (dependent) {
+    symbol->SetShapeColor(dgm_preference_colour(9));
+  } else {
+    spec->SetVarianceMode(edit.fixed ? 1 : 3);
+    symbol->SetShapeColor(dgm_preference_colour(edit.fixed ? 10 : 11));
+    spec->SetStartValue(edit.start);
+  }
+  Model().SetModified(true);
+  Redraw();
+}
+
+void CZAVDgmControler::EditPathParameter(CODLinkComponent* link) { EditLink(link); }
+void CZAVDgmControler::EditCovariance(CODLinkComponent* link) { EditLink(link); }
+
+void CZAVDgmControler::EditLink(CODLinkComponent* link) {
+  CZAVDgmLinkSpec* spec = link ? link->GetLinkSpec() : nullptr;
+  if (!spec || !edit_link) return;
+  DgmLinkEdit edit;
+  edit.covariance = !is_path_type(spec->GetLinkType());
+  edit.name = spec->GetName();
+  edit.show = spec->GetShowFlag();
+  edit.fixed = spec->GetFree() ? 0 : 1;
+  edit.start = spec->GetStartValue();
+  if (!edit_link(edit)) return;
+  Model().BeginEdit();
+  spec->SetFree(edit.fixed ? 0 : 1);
+  spec->SetStartValue(edit.start);
+  spec->SetShowFlag(edit.show);
+  link->SetLineColor(dgm_preference_colour(edit.fixed ? 13 : 12));
+  Model().SetModified(true);
   Redraw();
 }
 

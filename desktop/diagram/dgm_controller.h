@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "common/start_value_spec.h"
 #include "platform/diagram_kit/od_model.h"
 
 class CZAVDgmDoc;
@@ -70,15 +71,28 @@ enum DgmState : int {
   kStatePathsToOne = 1007,
   kStatePathsFromOne = 1009,
   kStateCovariances = 1011,
+  kStatePathsToOneNext = 1008,
+  kStatePathsFromOneNext = 1010,
+  kStateCovariancesNext = 1012,
 };
 
-// The settings of the start-value dialog of the multi-click tools.
-struct DgmStartValueSettings {
-  double startValue = 0.0;
-  double increment = 1.0;
-  std::int32_t mode = 1;
-  std::int32_t dontAsk = 0;
-  std::int32_t removeDisabled = 1;
+// What a variable's specification dialog shows and edits.
+enum DgmVariableDialog : int { kVarianceDialog = 0, kMeasuredVariableDialog = 1, kFactorDialog = 2 };
+struct DgmVariableEdit {
+  DgmVariableDialog dialog = kVarianceDialog;
+  std::string label;
+  std::string code;
+  std::int32_t show = 1;
+  int fixed = 0;  // the parameter-type pair: 0 Free, 1 Fixed (variance dialog)
+  std::string start;
+};
+// What a path's or covariance's specification dialog shows and edits.
+struct DgmLinkEdit {
+  bool covariance = false;
+  std::string name;
+  std::int32_t show = 1;
+  int fixed = 0;
+  std::string start;
 };
 
 class CZAVDgmControler {
@@ -108,6 +122,36 @@ class CZAVDgmControler {
   // The V tool's click: one V, or with a data sheet the chosen variables in
   // a column 50 window units apart below the click.
   void PlaceMeasuredVariables(int flags, CODPoint window);
+  // The specification dialogs (the view installs them); true on OK. The
+  // variable dialogs refuse OK through `CheckCodeName`.
+  std::function<bool(CZAVDgmSym& symbol, DgmVariableEdit& edit)> edit_variable;
+  std::function<bool(DgmLinkEdit& edit)> edit_link;
+  // The start-value dialog on the record; true on OK. Without one the
+  // stored settings are applied.
+  std::function<bool(StartValueSpec& settings)> ask_start_values;
+  // 0 when `code` may name `editing`: its tag (the integer after the first
+  // character) is above 0 and no other variable has that code; else the
+  // message shown (11213, 11214).
+  int CheckCodeName(const std::string& code, const CZAVDgmSym* editing) const;
+  // Double-click editing: the variable's, path's or covariance's dialog and,
+  // on OK, its values into the specification, recoloured.
+  void EditVariable(CZAVDgmSym* symbol);
+  void EditPathParameter(CODLinkComponent* link);
+  void EditCovariance(CODLinkComponent* link);
+  // The variable symbol, else the link, at a logical point (groups searched).
+  CZAVDgmSym* HitTestSymbol(CODPoint logical) const;
+  CODLinkComponent* HitTestLink(CODPoint logical) const;
+
+  // The multi-click tools: the first pick, the next ones (the first again
+  // finishes), the three finishing steps and the end of a tool.
+  void PickFirstVariable(int flags, CODPoint window);
+  void PickNextVariable(int flags, CODPoint window);
+  void ConnectPickedToFirst();
+  void ConnectFirstToPicked();
+  void CorrelatePicked();
+  void EndPickTool();
+  void CancelFactorStructureTool();
+  const std::vector<CZAVDgmSym*>& GetPickedSymbols() const { return m_pickedSymbols; }
   // 1-based column of the sheet's variable of that name; -1 for none or
   // without a sheet.
   int GetDataVariableNumber(const std::string& name) const;
@@ -173,7 +217,8 @@ class CZAVDgmControler {
 
   // The text a new fixed straight path takes; "1.0" once a controller exists.
   static std::string& CurrentStartValueText();
-  DgmStartValueSettings m_startValueSettings;
+  // The start-value dialog's settings; "Remove parameters" stays disabled.
+  StartValueSpec m_startValueSettings{0.0, 1.0, 1, 0, 1};
   std::int32_t m_bShowRuler = 1;
   std::int32_t m_nParamDocking = 0;
 
@@ -192,6 +237,9 @@ class CZAVDgmControler {
   void InsertPendingSymbol(std::unique_ptr<CZAVDgmSym> sym, CODPoint window);
   CZAVDgmSym* AddResidualOf(CZAVDgmSym* x, int templateId);
   void SelectWhere(int id);
+  void EditLink(CODLinkComponent* link);
+  CZAVDgmSym* PickAt(CODPoint window) const;
+  bool FinishPicks();
 
   CZAVDgmDoc* m_doc;
   int m_nState = kStateIdle;
@@ -201,5 +249,6 @@ class CZAVDgmControler {
   std::vector<CODPoint> m_trackPoints;
   CODPort* m_startPort = nullptr;
   std::vector<CODComponent*> m_selection;
+  std::vector<CZAVDgmSym*> m_pickedSymbols;
   QPointer<CDocument> m_dataSheet;
 };

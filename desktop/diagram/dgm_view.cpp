@@ -22,10 +22,12 @@
 
 #include "datasheet/grid_doc.h"
 #include "diagram/dgm_caption.h"
+#include "diagram/dgm_dialogs.h"
 #include "diagram/dgm_displays.h"
 #include "diagram/dgm_doc.h"
 #include "diagram/dgm_symbol.h"
 #include "platform/command_ui.h"
+#include "platform/frame_services.h"
 #include "platform/message_box.h"
 #include "platform/modal_dialog.h"
 #include "platform/string_table.h"
@@ -41,6 +43,7 @@ constexpr int ID_VIEW_REDRAW = 32975;
 constexpr int ID_VIEW_RULER = 555;
 constexpr int ID_EDIT_PASTE_GUARDED = 32959;
 constexpr int ID_FILE_SAVE_AS = 57604;
+constexpr int ID_BUILD_MODEL = 57500;
 constexpr int ID_EDIT_UNDO = 57643;
 constexpr int ID_EDIT_REDO = 57644;
 constexpr int kMsgPasteNotEmpty = 11202;
@@ -419,6 +422,7 @@ void CZAVDgmViewport::OnInitialUpdate() {
     *names = dialog.names;
     return true;
   };
+  install_specification_dialogs(m_controller.get(), this);
   const QColor window = colour(dgm_preference_colour(8) ? dgm_preference_colour(8) : 0x00FFFFFF);
   setBackgroundBrush(window);
   connect(doc, &CZAVDgmDoc::modelChanged, this, [this] {
@@ -515,6 +519,17 @@ void CZAVDgmViewport::drawForeground(QPainter* p, const QRectF& rect) {
   if (m_controller && m_controller->GetState() == kStateLinkDrawing) {
     const auto& pts = m_controller->GetTrackingPoints();
     p->setPen(QPen(Qt::darkGray, 1, Qt::DashLine));
+    if (!pts.empty() && m_controller->IsCurved()) {
+      // A curved link bows as it will when finished at the mouse.
+      const QPointF m = mapToScene(mapFromGlobal(QCursor::pos()));
+      const std::vector<CODPoint> c =
+          curve_points(pts.front(), {static_cast<int>(m.x()), static_cast<int>(m.y())}, false);
+      QPainterPath path(QPointF(c[0].x, c[0].y));
+      path.cubicTo(QPointF(c[1].x, c[1].y), QPointF(c[2].x, c[2].y), QPointF(c[3].x, c[3].y));
+      p->setBrush(Qt::NoBrush);
+      p->drawPath(path);
+      return;
+    }
     for (std::size_t i = 1; i < pts.size(); ++i) p->drawLine(pts[i - 1].x, pts[i - 1].y, pts[i].x, pts[i].y);
     if (!pts.empty()) {
       const QPointF m = mapToScene(mapFromGlobal(QCursor::pos()));
@@ -634,6 +649,23 @@ void CZAVDgmView::RegisterCommands() {
     m_viewport->Rebuild();
   });
   on_command(ID_FILE_SAVE_AS, [this](int) { GetDocument()->SaveAs(); });
+  // Build_ZAV > Title/Specifications: the diagram saved first when it has
+  // changes, then a new model window built from it, whose own 57500 opens
+  // its specifications.
+  on_command(
+      ID_BUILD_MODEL,
+      [this](int) {
+        CZAVTavoApp* app = CZAVTavoApp::instance();
+        if (!app || !app->m_pModelTemplate || !app->m_pModelTemplate->CanCreateDocuments()) return;
+        CZAVDgmDoc* doc = GetDocument();
+        if (doc->IsModified() && !doc->SaveAs()) return;
+        if (app->m_pModelTemplate->OpenDocumentFile(QString()) && frame_services())
+          frame_services()->route_command(ID_BUILD_MODEL);
+      },
+      [](CCmdUI& ui) {
+        CZAVTavoApp* app = CZAVTavoApp::instance();
+        ui.Enable(app && app->m_pModelTemplate && app->m_pModelTemplate->CanCreateDocuments());
+      });
   on_command(
       ID_EDIT_UNDO, [this](int) { GetDocument()->GetModel()->Undo(); },
       [this](CCmdUI& ui) { ui.Enable(GetDocument()->GetModel()->CanUndo()); });

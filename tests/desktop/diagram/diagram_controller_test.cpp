@@ -394,3 +394,74 @@ TEST_F(ControllerTest, DeletedComponentsGoToTheClipboardAndPasteBack) {
   EXPECT_EQ(paster.FindVariableByCode("V1")->Spec()->GetDependentFlag(), 1);
   EXPECT_FALSE(paster.Paste());  // not into a diagram that holds components
 }
+
+// The multi-click tool from one variable with the record the start-value
+// dialog left (intercept 1.5, then slopes from 2 by 0.5), and a pick
+// deleted before the finish.
+TEST_F(ControllerTest, PathsFromOneApplyTheStartValueRecord) {
+  ctl_->OnCommand(ID_TOOL_FACTOR);
+  ctl_->OnLButtonUp(0, {100, 300});
+  ctl_->OnCommand(ID_TOOL_VARIABLE);
+  for (int y : {100, 300, 500}) ctl_->OnLButtonUp(0, {400, y});
+  CZAVDgmSym* f1 = find("F1");
+  CZAVDgmSym* v[] = {find("V1"), find("V2"), find("V3")};
+  int asked = 0;
+  ctl_->ask_start_values = [&](StartValueSpec& s) {
+    ++asked;
+    EXPECT_EQ(s.removeDisabled, 1);
+    s.pathType = 2;
+    s.startValue = 1.5;
+    return true;
+  };
+  const auto pick = [&](CZAVDgmSym* s) { ctl_->OnLButtonUp(0, s->GetBounds().Center()); };
+  ctl_->OnCommand(ID_TOOL_PATHS_FROM_ONE);
+  for (CZAVDgmSym* s : {f1, v[0], v[1], f1}) pick(s);
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(link_between(f1, v[0])->GetLinkSpec()->GetStartValue(), "1.50");
+  EXPECT_EQ(link_between(f1, v[1])->GetLinkSpec()->GetStartValue(), "1.50");
+  EXPECT_EQ(link_between(f1, v[1])->GetLinkSpec()->GetFree(), 0);
+  EXPECT_EQ(CZAVDgmControler::CurrentStartValueText(), "1.0");
+
+  ctl_->m_startValueSettings = {2.0, 0.5, 3, 1, 1};
+  ctl_->OnCommand(ID_TOOL_PATHS_FROM_ONE);
+  pick(f1);
+  pick(v[2]);
+  const int before = links();
+  ctl_->Select({v[2]});
+  ctl_->DeleteSelection();
+  ASSERT_EQ(find("V3"), nullptr);
+  pick(f1);
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(ctl_->GetState(), kStateIdle);
+  EXPECT_EQ(links(), before);
+
+  // Slopes: the i-th path (i - 1) * increment + start.
+  ctl_->OnCommand(ID_TOOL_VARIABLE);
+  ctl_->OnLButtonUp(0, {400, 700});
+  ctl_->OnLButtonUp(0, {400, 900});
+  CZAVDgmSym* w1 = ctl_->HitTestSymbol({400, 700});
+  CZAVDgmSym* w2 = ctl_->HitTestSymbol({400, 900});
+  ASSERT_TRUE(w1 && w2);
+  ctl_->OnCommand(ID_TOOL_PATHS_FROM_ONE);
+  for (CZAVDgmSym* s : {f1, w1, w2, f1}) pick(s);
+  EXPECT_EQ(link_between(f1, w1)->GetLinkSpec()->GetStartValue(), "2.00");
+  EXPECT_EQ(link_between(f1, w2)->GetLinkSpec()->GetStartValue(), "2.50");
+}
+
+TEST_F(ControllerTest, CodeNameTags) {
+  ctl_->OnCommand(ID_TOOL_VARIABLE);
+  ctl_->OnLButtonUp(0, {100, 100});
+  ctl_->OnLButtonUp(0, {300, 100});
+  CZAVDgmSym* v2 = find("V2");
+  const struct {
+    const char* code;
+    int refusal;
+  } cases[] = {{"V0", 11213},      {"V", 11213},
+               {"", 11213},        {"Vx", 11213},
+               {"V-5", 11213},     {"V 7", 0},
+               {"V+7", 0},         {"V1", 11214},
+               {"V2", 0},          {"V12abc", 0},
+               {"F1", 0},          {"V-0", 11213},
+               {"V2147483648", 0}, {"V-99999999999", 11213}};
+  for (const auto& k : cases) EXPECT_EQ(ctl_->CheckCodeName(k.code, v2), k.refusal) << k.code;
+}

@@ -14,6 +14,7 @@
 #include "common/preference_set.h"
 #include "datasheet/grid_doc.h"
 #include "desktop/diagram/diagram_test_support.h"
+#include "desktop/documents/hs9_reference.h"
 #include "desktop/documents/test_diagram.h"
 #include "desktop/documents/text_windows_support.h"
 #include "documents/command_text_builder.h"
@@ -63,10 +64,7 @@ class Hs9Diagram : public CDocument, public DiagramDocumentAccess {
   void SetEstimatesFlag(std::int32_t v) override { flag = v; }
 };
 
-QString source_file(const char* relative) {
-  return QDir(QStringLiteral(ZAV_TEST_SOURCE_DIR))
-      .filePath(QStringLiteral("../../../") + QString::fromLatin1(relative));
-}
+using hs9_reference::source_file;
 
 class ModelWindow : public TextWindowTest {
  protected:
@@ -249,43 +247,9 @@ TEST_F(ModelWindow, RunRefusesWhatTheEngineCannotTake) {
   EXPECT_FALSE(QFileInfo::exists(hash + QStringLiteral("/Study.zav")));
 }
 
-// The reference values by (kind, first, second).
-std::map<std::string, std::array<double, 3>> reference_estimates() {
-  std::ifstream in(
-      QFile::encodeName(source_file("tests/data/reference/hs9_cfa_ml.estimates.csv")).toStdString());
-  std::map<std::string, std::array<double, 3>> out;
-  std::string line;
-  std::getline(in, line);
-  while (std::getline(in, line)) {
-    std::stringstream s(line);
-    std::string group, kind, first, second, est, se, std;
-    std::getline(s, group, ',');
-    std::getline(s, kind, ',');
-    std::getline(s, first, ',');
-    std::getline(s, second, ',');
-    std::getline(s, est, ',');
-    std::getline(s, se, ',');
-    std::getline(s, std, ',');
-    out[kind + ":" + first + ":" + second] = {std::stod(est), std::stod(se), std::stod(std)};
-  }
-  return out;
-}
-
-std::map<std::string, double> reference_fit() {
-  std::ifstream in(QFile::encodeName(source_file("tests/data/reference/hs9_cfa_ml.fit.csv")).toStdString());
-  std::map<std::string, double> out;
-  std::string line;
-  std::getline(in, line);
-  while (std::getline(in, line)) {
-    const auto comma = line.find(',');
-    out[line.substr(0, comma)] = std::stod(line.substr(comma + 1));
-  }
-  return out;
-}
-
-void expect_relative(double got, double want, double tolerance, const std::string& what) {
-  EXPECT_NEAR(got, want, tolerance * std::fabs(want)) << what;
-}
+using hs9_reference::expect_relative;
+std::map<std::string, std::array<double, 3>> reference_estimates() { return hs9_reference::estimates(); }
+std::map<std::string, double> reference_fit() { return hs9_reference::fit(); }
 
 TEST_F(ModelWindow, RunPutsTheEstimatesOnTheDiagram) {
   install_engine(QStringLiteral(ZAVCALC_PATH));

@@ -1,0 +1,412 @@
+// Editing by double-click (the variance, variable, factor, parameter and
+// covariance dialogs) and the multi-click path tools with their start-value
+// dialog, in a diagram window, preferences P.
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "desktop/desk_test_support.h"
+#include "desktop/diagram/diagram_test_support.h"
+#include "diagram/dgm_doc.h"
+#include "diagram/dgm_symbol.h"
+#include "diagram/dgm_view.h"
+#include "platform/modal_dialog.h"
+
+namespace {
+
+class DiagramEditTest : public desk_test::DeskTest {
+ protected:
+  void SetUp() override {
+    zav_fixture::PreferenceFile prefs;
+    const std::uint32_t colours[] = {dgm_test::kDependent, dgm_test::kFixedVariance, dgm_test::kFreeVariance,
+                                     dgm_test::kFreeParameter, dgm_test::kFixedParameter};
+    for (int k = 0; k < 5; ++k)
+      prefs.put_i32(zav_fixture::PreferenceFile::kDiagrammer + 4 * (9 + k), static_cast<std::int32_t>(colours[k]));
+    desk_test::write_preferences(prefs);
+    write_default_preferences_ = false;
+    DeskTest::SetUp();
+    clear_dialog_drivers();
+    auto* t = CDocManager::instance().find_template(134);
+    ASSERT_TRUE(t);
+    doc_ = dynamic_cast<CZAVDgmDoc*>(t->OpenDocumentFile(QString()));
+    ASSERT_TRUE(doc_);
+    desk_test::process_events();
+    vp_ = dynamic_cast<CZAVDgmView*>(doc_->first_view())->GetViewport();
+    c_ = vp_->GetController();
+  }
+  void TearDown() override {
+    clear_dialog_drivers();
+    DeskTest::TearDown();
+  }
+  // The tool `id`, then a click of it at each diagram point.
+  void tool(int id, std::initializer_list<CODPoint> points) {
+    frame()->route_command(id);
+    for (CODPoint p : points) c_->OnLButtonUp(0, vp_->LogicalToWindow(p));
+  }
+  CZAVDgmSym* place(int id, CODPoint p) {
+    tool(id, {p});
+    return dynamic_cast<CZAVDgmSym*>(doc_->GetModel()->Component(doc_->GetModel()->ComponentCount() - 1));
+  }
+  void pick(std::initializer_list<CZAVDgmSym*> symbols) {
+    for (CZAVDgmSym* s : symbols) c_->OnLButtonUp(0, vp_->LogicalToWindow(s->GetBounds().Center()));
+  }
+  void double_click(CODPoint logical, int flags = MK_LBUTTON) {
+    frame()->route_command(44525);
+    c_->OnLButtonDblClk(flags, vp_->LogicalToWindow(logical));
+  }
+  CODLinkComponent* link(CZAVDgmSym* tail, CZAVDgmSym* head) const {
+    for (CODLinkComponent* l : head->links())
+      if (l->GetTailSymbol() == tail && l->GetHeadSymbol() == head) return l;
+    return nullptr;
+  }
+  static QLineEdit* edit(QDialog& d, const char* id) { return d.findChild<QLineEdit*>(QString::fromLatin1(id)); }
+  static QAbstractButton* button(QDialog& d, const char* id) {
+    return d.findChild<QAbstractButton*>(QString::fromLatin1(id));
+  }
+  static void press_ok(QDialog& d) { d.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click(); }
+
+  CZAVDgmDoc* doc_ = nullptr;
+  CZAVDgmViewport* vp_ = nullptr;
+  CZAVDgmControler* c_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(DiagramEditTest, TheVarianceDialogEditsAnIndependentVariable) {
+  place(32904, {100, 100});
+  CZAVDgmSym* v2 = place(32904, {300, 100});
+  QString title, nameBefore, nameTyped, startFixed;
+  bool freeChecked = false;
+  queue_dialog_driver([&](QDialog& d) {
+    title = d.windowTitle();
+    nameBefore = d.findChild<QLabel*>(QStringLiteral("302"))->text();
+    freeChecked = button(d, "311")->isChecked();
+    edit(d, "303")->setText(QStringLiteral("V9"));
+    nameTyped = d.findChild<QLabel*>(QStringLiteral("302"))->text();
+    button(d, "313")->click();
+    startFixed = edit(d, "314")->text();
+    press_ok(d);
+  });
+  double_click(v2->GetBounds().Center());
+  EXPECT_EQ(title, QStringLiteral("Variance Specification"));
+  EXPECT_EQ(nameBefore, QStringLiteral("(V2,V2)"));
+  EXPECT_TRUE(freeChecked);
+  EXPECT_EQ(nameTyped, QStringLiteral("(V9,V9)"));
+  EXPECT_EQ(startFixed, QStringLiteral("1.0"));
+  EXPECT_EQ(v2->Spec()->GetNumber(), 9);
+  EXPECT_EQ(v2->Spec()->GetCodeName(), "V9");
+  EXPECT_EQ(v2->Spec()->GetVarianceName(), "(V9,V9)");
+  EXPECT_EQ(v2->Spec()->GetVarianceMode(), 1);
+  EXPECT_EQ(v2->Spec()->GetStartValue(), "1.0");
+  EXPECT_EQ(v2->GetFillColor(), dgm_test::kFixedVariance);
+
+  // Free again, with a label and the show box cleared.
+  queue_dialog_driver([&](QDialog& d) {
+    button(d, "311")->click();
+    EXPECT_EQ(edit(d, "314")->text(), QStringLiteral("*"));
+    edit(d, "306")->setText(QStringLiteral("CUBES"));
+    button(d, "315")->click();
+    press_ok(d);
+  });
+  double_click(v2->GetBounds().Center());
+  EXPECT_EQ(v2->Spec()->GetVarianceMode(), 3);
+  EXPECT_EQ(v2->Spec()->GetStartValue(), "*");
+  EXPECT_EQ(v2->Spec()->GetLabel(), "CUBES");
+  EXPECT_EQ(v2->GetLabelText()->GetText(), "CUBES");
+  EXPECT_EQ(v2->Spec()->GetShowFlag(), 0);
+  EXPECT_EQ(v2->GetFillColor(), dgm_test::kFreeVariance);
+}
+
+TEST_F(DiagramEditTest, ACodeNameNeedsAPositiveTagAndNoOtherVariable) {
+  place(32904, {100, 100});
+  CZAVDgmSym* v2 = place(32904, {300, 100});
+  const struct {
+    const char* code;
+    const char* said;  // empty: accepted
+  } cases[] = {
+      {"V0", "MSG 11213: Variable tag must be greater than zero.\n"},
+      {"V", "MSG 11213: Variable tag must be greater than zero.\n"},
+      {"Vx", "MSG 11213: Variable tag must be greater than zero.\n"},
+      {"V-5", "MSG 11213: Variable tag must be greater than zero.\n"},
+      {"V1", "MSG 11214: Specified variable already exists.\\nTry another one.\n"},
+      {"V2", ""},  // its own code
+      {"V99999999999", ""},
+      {"V12abc", ""},
+  };
+  for (const auto& k : cases) {
+    int stayedOpen = 0;
+    queue_dialog_driver([&](QDialog& d) {
+      edit(d, "303")->setText(QString::fromLatin1(k.code));
+      press_ok(d);
+      stayedOpen = d.result() == -1;
+    });
+    const std::string said = dgm_test::messages_of([&] { double_click(v2->GetBounds().Center()); });
+    EXPECT_EQ(said, k.said) << k.code;
+    EXPECT_EQ(stayedOpen, *k.said != 0) << k.code;
+  }
+  EXPECT_EQ(v2->Spec()->GetCodeName(), "V12abc");
+  EXPECT_EQ(v2->Spec()->GetNumber(), 12);
+}
+
+TEST_F(DiagramEditTest, DependentVariablesAndLinksOpenTheirOwnDialogs) {
+  CZAVDgmSym* f1 = place(32903, {100, 300});
+  CZAVDgmSym* v1 = place(32904, {400, 300});
+  CZAVDgmSym* f2 = place(32903, {100, 500});
+  CZAVDgmSym* f3 = place(32903, {400, 500});
+  frame()->route_command(32922);
+  c_->OnLButtonDown(MK_LBUTTON, vp_->LogicalToWindow(f1->GetBounds().Center()));
+  c_->OnLButtonDown(MK_LBUTTON, vp_->LogicalToWindow(v1->GetBounds().Center()));
+  c_->OnLButtonDown(MK_LBUTTON, vp_->LogicalToWindow(f2->GetBounds().Center()));
+  c_->OnLButtonDown(MK_LBUTTON, vp_->LogicalToWindow(f3->GetBounds().Center()));
+  frame()->route_command(44525);
+  CODLinkComponent* path = link(f1, v1);
+  ASSERT_TRUE(path);
+  CZAVDgmSym* e1 = c_->FindVariableByCode("E1");
+  CZAVDgmSym* d3 = c_->FindVariableByCode("D3");
+  ASSERT_TRUE(e1 && d3);
+
+  QStringList titles;
+  const auto record = [&](QDialog& d) {
+    titles << d.windowTitle();
+    d.reject();
+  };
+  queue_dialog_driver(record);
+  double_click(v1->GetBounds().Center());
+  queue_dialog_driver(record);
+  double_click(f3->GetBounds().Center());
+  double_click(e1->GetBounds().Center());  // a dependent E: nothing opens
+  EXPECT_EQ(titles, (QStringList{"Measured Variable Specification", "Factor Specification"}));
+  clear_dialog_drivers();
+
+  // The measured-variable dialog: code, label and show flag; dependent colour.
+  queue_dialog_driver([&](QDialog& d) {
+    EXPECT_EQ(edit(d, "1032")->text(), QStringLiteral("V1"));
+    edit(d, "1032")->setText(QStringLiteral("V4"));
+    edit(d, "1033")->setText(QStringLiteral("LOZENGES"));
+    press_ok(d);
+  });
+  double_click(v1->GetBounds().Center());
+  EXPECT_EQ(v1->Spec()->GetCodeName(), "V4");
+  EXPECT_EQ(v1->Spec()->GetLabel(), "LOZENGES");
+  EXPECT_EQ(v1->GetFillColor(), dgm_test::kDependent);
+
+  // A path: "Parameter Specification" on (V1,F1), Fixed at 0.8.
+  const CODPoint middle = path->GetBounds().Center();
+  QString name;
+  queue_dialog_driver([&](QDialog& d) {
+    titles << d.windowTitle();
+    name = d.findChild<QLabel*>(QStringLiteral("100"))->text();
+    button(d, "103")->click();
+    edit(d, "105")->setText(QStringLiteral("0.8"));
+    press_ok(d);
+  });
+  double_click(middle);
+  EXPECT_EQ(titles.back(), QStringLiteral("Parameter Specification"));
+  EXPECT_EQ(name, QStringLiteral("(V1,F1)"));
+  EXPECT_EQ(path->GetLinkSpec()->GetFree(), 0);
+  EXPECT_EQ(path->GetLinkSpec()->GetStartValue(), "0.8");
+  EXPECT_EQ(path->GetLineColor(), dgm_test::kFixedParameter);
+  // Cancel changes nothing.
+  queue_dialog_driver([&](QDialog& d) {
+    button(d, "102")->click();
+    d.reject();
+  });
+  double_click(middle);
+  EXPECT_EQ(path->GetLinkSpec()->GetFree(), 0);
+  EXPECT_EQ(path->GetLinkSpec()->GetStartValue(), "0.8");
+
+  // A covariance: its own dialog; Free and the show box.
+  CZAVDgmSym* v5 = place(32904, {700, 100});
+  CZAVDgmSym* v6 = place(32904, {700, 300});
+  frame()->route_command(32923);
+  c_->OnLButtonDown(MK_LBUTTON, vp_->LogicalToWindow(v5->GetBounds().Center()));
+  c_->OnLButtonDown(MK_LBUTTON, vp_->LogicalToWindow(v6->GetBounds().Center()));
+  frame()->route_command(44525);
+  CODLinkComponent* cov = link(v5, v6);
+  ASSERT_TRUE(cov);
+  cov->GetLinkSpec()->SetFree(0);
+  queue_dialog_driver([&](QDialog& d) {
+    titles << d.windowTitle();
+    EXPECT_TRUE(button(d, "103")->isChecked());
+    button(d, "102")->click();
+    button(d, "106")->click();
+    press_ok(d);
+  });
+  double_click(cov->GetBounds().Center());
+  EXPECT_EQ(titles.back(), QStringLiteral("Covariance Specification"));
+  EXPECT_EQ(cov->GetLinkSpec()->GetFree(), 1);
+  EXPECT_EQ(cov->GetLinkSpec()->GetStartValue(), "*");
+  EXPECT_EQ(cov->GetLinkSpec()->GetShowFlag(), 0);
+  EXPECT_EQ(cov->GetLineColor(), dgm_test::kFreeParameter);
+}
+
+TEST_F(DiagramEditTest, PathsFromOneVariableTakeTheStartValueDialogsSeries) {
+  CZAVDgmSym* f1 = place(32903, {100, 300});
+  CZAVDgmSym* v1 = place(32904, {400, 100});
+  CZAVDgmSym* v2 = place(32904, {400, 300});
+  CZAVDgmSym* v3 = place(32904, {400, 500});
+
+  bool removeEnabled = true;
+  QString start, increment;
+  queue_dialog_driver([&](QDialog& d) {
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("Start Value Specifications"));
+    removeEnabled = button(d, "8")->isEnabled();
+    EXPECT_TRUE(button(d, "5")->isChecked());  // "Fix one and free others" first
+    EXPECT_FALSE(edit(d, "16")->isEnabled());
+    button(d, "7")->click();  // "Slope paths"
+    EXPECT_TRUE(edit(d, "16")->isEnabled());
+    EXPECT_TRUE(edit(d, "17")->isEnabled());
+    start = edit(d, "16")->text();
+    increment = edit(d, "17")->text();
+    press_ok(d);
+  });
+  frame()->route_command(32901);
+  pick({f1, v1, v2, v3});
+  EXPECT_EQ(c_->GetState(), 1010);
+  pick({f1});
+  EXPECT_FALSE(removeEnabled);
+  EXPECT_EQ(start, QStringLiteral("0.00"));
+  EXPECT_EQ(increment, QStringLiteral("1.00"));
+  EXPECT_EQ(c_->GetState(), 0);
+  const char* slopes[] = {"0.00", "1.00", "2.00"};
+  CZAVDgmSym* v[] = {v1, v2, v3};
+  for (int i = 0; i < 3; ++i) {
+    CODLinkComponent* l = link(f1, v[i]);
+    ASSERT_TRUE(l) << i;
+    EXPECT_EQ(l->GetLinkSpec()->GetName(), "(V" + std::to_string(i + 1) + ",F1)");
+    EXPECT_EQ(l->GetLinkSpec()->GetFree(), 0);
+    EXPECT_EQ(l->GetLinkSpec()->GetStartValue(), slopes[i]);
+    EXPECT_EQ(l->GetLineColor(), dgm_test::kFixedParameter);
+    EXPECT_EQ(v[i]->Spec()->GetDependentFlag(), 1);
+    CZAVDgmSym* e = c_->FindVariableByCode("E" + std::to_string(i + 1));
+    ASSERT_TRUE(e) << i;
+    EXPECT_EQ(link(e, v[i])->GetLinkSpec()->GetStartValue(), "1.0");
+  }
+  EXPECT_EQ(CZAVDgmControler::CurrentStartValueText(), "1.0");
+}
+
+TEST_F(DiagramEditTest, TheStartValueModesAndTheRepeatBox) {
+  CZAVDgmSym* f1 = place(32903, {100, 300});
+  CZAVDgmSym* v1 = place(32904, {400, 100});
+  CZAVDgmSym* v2 = place(32904, {400, 300});
+  CZAVDgmSym* v3 = place(32904, {400, 500});
+  const struct {
+    const char* type;  // the radio button clicked
+    const char* start;
+    std::vector<std::string> texts;  // start values of the three paths
+    std::vector<int> free;
+  } cases[] = {
+      {"5", "0", {"1.0", "*", "*"}, {0, 1, 1}},
+      {"4", "0", {"*", "*", "*"}, {1, 1, 1}},
+      {"6", "1.5", {"1.50", "1.50", "1.50"}, {0, 0, 0}},
+  };
+  for (const auto& k : cases) {
+    queue_dialog_driver([&](QDialog& d) {
+      button(d, k.type)->click();
+      edit(d, "16")->setText(QString::fromLatin1(k.start));
+      press_ok(d);
+    });
+    frame()->route_command(32901);
+    pick({f1, v1, v2, v3, f1});
+    CZAVDgmSym* v[] = {v1, v2, v3};
+    for (int i = 0; i < 3; ++i) {
+      CODLinkComponent* l = link(f1, v[i]);
+      ASSERT_TRUE(l) << k.type << i;
+      EXPECT_EQ(l->GetLinkSpec()->GetStartValue(), k.texts[i]) << k.type << i;
+      EXPECT_EQ(l->GetLinkSpec()->GetFree(), k.free[i]) << k.type << i;
+    }
+    // The next case starts from an empty diagram of the same four symbols.
+    std::vector<CODComponent*> links;
+    for (int i = 0; i < doc_->GetModel()->ComponentCount(); ++i)
+      if (dynamic_cast<CODLinkComponent*>(doc_->GetModel()->Component(i)))
+        links.push_back(doc_->GetModel()->Component(i));
+    for (CODComponent* l : links) doc_->GetModel()->Remove(l);
+  }
+
+  // Cancel: nothing, state 0; the type clicked stays chosen.
+  const int before = doc_->GetModel()->ComponentCount();
+  queue_dialog_driver([&](QDialog& d) {
+    button(d, "7")->click();
+    d.reject();
+  });
+  frame()->route_command(32901);
+  pick({f1, v1, f1});
+  EXPECT_EQ(doc_->GetModel()->ComponentCount(), before);
+  EXPECT_EQ(c_->GetState(), 0);
+  EXPECT_EQ(c_->m_startValueSettings.pathType, 3);
+
+  // "Repeat without asking ?" confirmed: the dialog is not shown again.
+  int shown = 0;
+  queue_dialog_driver([&](QDialog& d) {
+    ++shown;
+    button(d, "4")->click();
+    button(d, "15")->click();
+    press_ok(d);
+  });
+  frame()->route_command(32901);
+  pick({f1, v1, f1});
+  queue_dialog_driver([&](QDialog&) { ++shown; });
+  frame()->route_command(32901);
+  pick({f1, v2, f1});
+  EXPECT_EQ(shown, 1);
+  ASSERT_TRUE(link(f1, v2));
+  EXPECT_EQ(link(f1, v2)->GetLinkSpec()->GetFree(), 1);
+  clear_dialog_drivers();
+}
+
+TEST_F(DiagramEditTest, PathsToOneAndCovariancesAmongPicks) {
+  CZAVDgmSym* v1 = place(32904, {400, 300});
+  CZAVDgmSym* v2 = place(32904, {100, 100});
+  CZAVDgmSym* v3 = place(32904, {100, 500});
+  CZAVDgmSym* e[4] = {};
+  for (int k = 1; k <= 3; ++k) e[k] = place(32906, {700, 100 + 150 * k});
+
+  // V1 and V1 again: nothing.
+  const int before = doc_->GetModel()->ComponentCount();
+  frame()->route_command(32900);
+  pick({v1, v1});
+  EXPECT_EQ(doc_->GetModel()->ComponentCount(), before);
+  EXPECT_EQ(c_->GetState(), 0);
+  EXPECT_EQ(v1->Spec()->GetDependentFlag(), 0);
+
+  // A click on empty space is ignored; the picks go on.
+  frame()->route_command(32900);
+  pick({v1});
+  c_->OnLButtonUp(0, vp_->LogicalToWindow({250, 700}));
+  EXPECT_EQ(c_->GetState(), 1008);
+  pick({v2, v3, v1});
+  EXPECT_EQ(c_->GetState(), 0);
+  for (CZAVDgmSym* s : {v2, v3}) {
+    CODLinkComponent* l = link(s, v1);
+    ASSERT_TRUE(l);
+    EXPECT_EQ(l->GetLinkSpec()->GetLinkType(), 0);
+    EXPECT_EQ(l->GetLinkSpec()->GetFree(), 1);
+    EXPECT_EQ(l->GetLinkSpec()->GetName(), "(V1," + s->Spec()->GetCodeName() + ")");
+  }
+  EXPECT_EQ(v1->Spec()->GetDependentFlag(), 1);
+  CZAVDgmSym* e1 = v1->FindConnectedSymbol(2);
+  ASSERT_TRUE(e1);
+  EXPECT_EQ(e1->Spec()->GetCodeName(), "E1");
+
+  // The right button ends a tool; nothing is made.
+  frame()->route_command(32902);
+  pick({e[2], e[3]});
+  c_->OnRButtonUp(0, {0, 0});
+  EXPECT_EQ(c_->GetState(), 0);
+
+  frame()->route_command(32902);
+  pick({e[1], e[2], e[3], e[1]});
+  EXPECT_EQ(c_->GetState(), 0);
+  const std::pair<int, int> pairs[] = {{1, 2}, {1, 3}, {2, 3}};
+  for (const auto& [i, j] : pairs) {
+    CODLinkComponent* l = link(e[i], e[j]);
+    ASSERT_TRUE(l) << i << j;
+    EXPECT_EQ(l->GetLinkSpec()->GetLinkType(), 1);
+    EXPECT_EQ(l->GetLinkSpec()->GetFree(), 1);
+    EXPECT_EQ(l->GetLinkSpec()->GetName(),
+              "(" + e[j]->Spec()->GetCodeName() + "," + e[i]->Spec()->GetCodeName() + ")");
+  }
+}
