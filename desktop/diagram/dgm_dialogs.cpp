@@ -2,13 +2,16 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "modeldialogs/equ_specification.h"
 #include "platform/message_box.h"
@@ -24,7 +27,9 @@ QLineEdit* edit_with_id(QWidget* parent, int id, const std::string& text) {
   return e;
 }
 
-QString variance_name(const QString& code) { return QLatin1Char('(') + code + QLatin1Char(',') + code + QLatin1Char(')'); }
+QString variance_name(const QString& code) {
+  return QLatin1Char('(') + code + QLatin1Char(',') + code + QLatin1Char(')');
+}
 
 // The "Parameter Type" pair: index 0 Free, 1 Fixed, in a group box.
 QButtonGroup* parameter_type_pair(QWidget* parent, QBoxLayout* layout, int boxId, int freeId, int fixedId,
@@ -103,7 +108,8 @@ CdlgDgmVariableDialog::CdlgDgmVariableDialog(CZAVDgmControler* controller, CZAVD
       break;
     case kFactorDialog:
       setObjectName(QStringLiteral("292"));
-      layout->insertWidget(0, new QLabel(QStringLiteral("Enter factor variable variable label (32 chars)"), this));
+      layout->insertWidget(
+          0, new QLabel(QStringLiteral("Enter factor variable variable label (32 chars)"), this));
       m_code = edit_with_id(this, 1019, edit.code);
       m_label = edit_with_id(this, 1020, edit.label);
       form->addRow(QStringLiteral("Factor Variable:"), m_code);
@@ -138,7 +144,8 @@ void CdlgDgmVariableDialog::accept() {
   QDialog::accept();
 }
 
-CdlgDgmLinkDialog::CdlgDgmLinkDialog(const DgmLinkEdit& edit, QWidget* parent) : QDialog(parent), m_edit(edit) {
+CdlgDgmLinkDialog::CdlgDgmLinkDialog(const DgmLinkEdit& edit, QWidget* parent)
+    : QDialog(parent), m_edit(edit) {
   setWindowTitle(edit.covariance ? QStringLiteral("Covariance Specification")
                                  : QStringLiteral("Parameter Specification"));
   setObjectName(edit.covariance ? QStringLiteral("8155") : QStringLiteral("8156"));
@@ -146,16 +153,17 @@ CdlgDgmLinkDialog::CdlgDgmLinkDialog(const DgmLinkEdit& edit, QWidget* parent) :
   auto* form = new QFormLayout;
   auto* name = new QLabel(q(edit.name), this);
   name->setObjectName(QStringLiteral("100"));
-  form->addRow(edit.covariance ? QStringLiteral("Covariance Name:  ") : QStringLiteral("Parameter Name:  "), name);
+  form->addRow(edit.covariance ? QStringLiteral("Covariance Name:  ") : QStringLiteral("Parameter Name:  "),
+               name);
   layout->addLayout(form);
   m_type = parameter_type_pair(this, layout, 101, 102, 103, edit.fixed);
   m_start = edit_with_id(this, 105, edit.start);
   auto* startRow = new QFormLayout;
   startRow->addRow(QStringLiteral("Start Value:"), m_start);
   layout->addLayout(startRow);
-  m_show = new QCheckBox(edit.covariance ? QStringLiteral("Show this covariance ?")
-                                         : QStringLiteral("Show this parameter ?"),
-                         this);
+  m_show = new QCheckBox(
+      edit.covariance ? QStringLiteral("Show this covariance ?") : QStringLiteral("Show this parameter ?"),
+      this);
   m_show->setObjectName(QStringLiteral("106"));
   m_show->setChecked(edit.show != 0);
   layout->addWidget(m_show);
@@ -170,6 +178,61 @@ void CdlgDgmLinkDialog::accept() {
   m_edit.fixed = m_type->checkedId() == 1 ? 1 : 0;
   m_edit.start = m_start->text().toStdString();
   m_edit.show = m_show->isChecked() ? 1 : 0;
+  QDialog::accept();
+}
+
+namespace {
+
+QSpinBox* spin_with_name(QWidget* parent, const char* name, int low, int high, int value) {
+  auto* b = new QSpinBox(parent);
+  b->setObjectName(QString::fromLatin1(name));
+  b->setRange(low, high);
+  b->setValue(std::clamp(value, low, high));
+  return b;
+}
+
+}  // namespace
+
+CdlgDgmMeasurements::CdlgDgmMeasurements(const CODPageSettings& page, QWidget* parent)
+    : QDialog(parent), m_page(page) {
+  setWindowTitle(QStringLiteral("Measurements and Size"));
+  auto* layout = new QVBoxLayout(this);
+  auto* form = new QFormLayout;
+  layout->addLayout(form);
+  m_units = new QComboBox(this);
+  m_units->setObjectName(QStringLiteral("units"));
+  m_units->addItems(
+      {QStringLiteral("Logical units"), QStringLiteral("Inches"), QStringLiteral("Centimeters")});
+  m_units->setCurrentIndex(std::clamp(page.units, 0, 2));
+  form->addRow(QStringLiteral("Measurement units:"), m_units);
+  m_scale = spin_with_name(this, "scale", 10, 400, page.scalePercent);
+  m_scale->setSuffix(QStringLiteral(" %"));
+  form->addRow(QStringLiteral("Drawing scale:"), m_scale);
+  m_width = spin_with_name(this, "width", 100, 100000, page.canvasWidth);
+  form->addRow(QStringLiteral("Canvas width:"), m_width);
+  m_height = spin_with_name(this, "height", 100, 100000, page.canvasHeight);
+  form->addRow(QStringLiteral("Canvas height:"), m_height);
+  m_grid = spin_with_name(this, "grid", 1, 1000, page.gridSpacing);
+  form->addRow(QStringLiteral("Grid spacing:"), m_grid);
+  m_gridVisible = new QCheckBox(QStringLiteral("Show grid"), this);
+  m_gridVisible->setObjectName(QStringLiteral("gridVisible"));
+  m_gridVisible->setChecked(page.gridVisible != 0);
+  layout->addWidget(m_gridVisible);
+  m_snap = new QCheckBox(QStringLiteral("Snap to grid"), this);
+  m_snap->setObjectName(QStringLiteral("snap"));
+  m_snap->setChecked(page.snapToGrid != 0);
+  layout->addWidget(m_snap);
+  add_ok_cancel(this, layout);
+}
+
+void CdlgDgmMeasurements::accept() {
+  m_page.units = m_units->currentIndex();
+  m_page.scalePercent = m_scale->value();
+  m_page.canvasWidth = m_width->value();
+  m_page.canvasHeight = m_height->value();
+  m_page.gridSpacing = m_grid->value();
+  m_page.gridVisible = m_gridVisible->isChecked() ? 1 : 0;
+  m_page.snapToGrid = m_snap->isChecked() ? 1 : 0;
   QDialog::accept();
 }
 

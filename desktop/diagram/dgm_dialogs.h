@@ -79,6 +79,25 @@ class CdlgDgmCovarianceSpec : public CdlgDgmLinkDialog {
   using CdlgDgmLinkDialog::CdlgDgmLinkDialog;
 };
 
+// "Measurements and Size" (View > Scale): the diagram's measurement units,
+// drawing scale, canvas size, grid and snap.
+class CdlgDgmMeasurements : public QDialog {
+  Q_OBJECT
+ public:
+  explicit CdlgDgmMeasurements(const CODPageSettings& page, QWidget* parent = nullptr);
+  void accept() override;
+  CODPageSettings m_page;
+
+ private:
+  class QComboBox* m_units;
+  class QSpinBox* m_scale;
+  class QSpinBox* m_width;
+  class QSpinBox* m_height;
+  class QSpinBox* m_grid;
+  QCheckBox* m_gridVisible;
+  QCheckBox* m_snap;
+};
+
 // Installs the dialogs (and the start-value dialog of the multi-click
 // tools) on a window's controller.
 void install_specification_dialogs(CZAVDgmControler* controller, QWidget* parent);

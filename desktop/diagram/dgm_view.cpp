@@ -13,11 +13,15 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QSvgGenerator>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "datasheet/grid_doc.h"
@@ -44,6 +48,9 @@ constexpr int ID_VIEW_RULER = 555;
 constexpr int ID_EDIT_PASTE_GUARDED = 32959;
 constexpr int ID_FILE_SAVE_AS = 57604;
 constexpr int ID_BUILD_MODEL = 57500;
+constexpr int ID_VIEW_SCALE = 32956;
+constexpr int ID_FILE_PRINT = 57607;
+constexpr int ID_FILE_PRINT_PREVIEW = 57609;
 constexpr int ID_EDIT_UNDO = 57643;
 constexpr int ID_EDIT_REDO = 57644;
 constexpr int kMsgPasteNotEmpty = 11202;
@@ -448,6 +455,8 @@ void CZAVDgmViewport::Rebuild() {
   CODModel* model = doc->GetModel();
   const CODSize size = model->GetSize();
   m_scene->setSceneRect(0, 0, size.cx, size.cy);
+  const double scale = std::clamp(model->GetPageSettings().scalePercent, 10, 400) / 100.0;
+  setTransform(QTransform::fromScale(scale, scale));
   for (int i = 0; i < model->ComponentCount(); ++i)
     m_scene->addItem(new DgmComponentItem(model, model->Component(i), m_controller.get()));
   setViewportMargins(RulersShown() ? kRulerSize : 0, RulersShown() ? kRulerSize : 0, 0, 0);
@@ -539,16 +548,41 @@ void CZAVDgmViewport::drawForeground(QPainter* p, const QRectF& rect) {
   (void)rect;
 }
 
-int CZAVDgmViewport::WriteMetafile(const QString& path, const QString& description) {
+CODRect CZAVDgmViewport::PictureBounds() const {
   CODModel* model = m_view->GetDocument()->GetModel();
-  if (model->ComponentCount() == 0) return 0;
   CODRect r;
   for (int i = 0; i < model->ComponentCount(); ++i) {
     const CODRect b = model->Component(i)->GetBounds();
     const CODRect one{b.left - 2, b.top - 2, b.right + 3, b.bottom + 3};
     r = i == 0 ? one : r.United(one);
   }
-  r = r.Normalized();
+  return r.Normalized();
+}
+
+bool CZAVDgmViewport::PrintTo(QPrinter* printer) {
+  CODModel* model = m_view->GetDocument()->GetModel();
+  const CODRect r = PictureBounds();
+  QPainter p;
+  if (!p.begin(printer)) return false;
+  if (model->ComponentCount() > 0 && !r.IsEmpty()) {
+    // The picture fills the page's width or height, never larger than at
+    // the drawing scale of one logical unit per printer point.
+    const QRectF page = printer->pageLayout().paintRectPixels(printer->resolution());
+    const double points = printer->resolution() / 72.0;
+    const double fit = std::min(page.width() / r.Width(), page.height() / r.Height());
+    const double scale = std::min(fit, points);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.scale(scale, scale);
+    p.translate(-r.left, -r.top);
+    for (int i = 0; i < model->ComponentCount(); ++i) draw_component(&p, *model->Component(i), false);
+  }
+  return p.end();
+}
+
+int CZAVDgmViewport::WriteMetafile(const QString& path, const QString& description) {
+  CODModel* model = m_view->GetDocument()->GetModel();
+  if (model->ComponentCount() == 0) return 0;
+  const CODRect r = PictureBounds();
   if (r.IsEmpty()) return 0;
   QSvgGenerator svg;
   svg.setFileName(path);
@@ -649,6 +683,25 @@ void CZAVDgmView::RegisterCommands() {
     m_viewport->Rebuild();
   });
   on_command(ID_FILE_SAVE_AS, [this](int) { GetDocument()->SaveAs(); });
+  on_command(ID_FILE_PRINT, [this](int) {
+    QPrinter printer;
+    QPrintDialog dialog(&printer, this);
+    if (run_modal(dialog) == QDialog::Accepted) m_viewport->PrintTo(&printer);
+  });
+  on_command(ID_FILE_PRINT_PREVIEW, [this](int) {
+    QPrinter printer;
+    QPrintPreviewDialog preview(&printer, this);
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this,
+            [this](QPrinter* p) { m_viewport->PrintTo(p); });
+    run_modal(preview);
+  });
+  on_command(ID_VIEW_SCALE, [this](int) {
+    CODModel* model = GetDocument()->GetModel();
+    CdlgDgmMeasurements dialog(model->GetPageSettings(), this);
+    if (run_modal(dialog) != QDialog::Accepted) return;
+    model->SetPageSettings(dialog.m_page);
+    m_viewport->Rebuild();
+  });
   // Build_ZAV > Title/Specifications: the diagram saved first when it has
   // changes, then a new model window built from it, whose own 57500 opens
   // its specifications.

@@ -16,6 +16,7 @@
 class CZAVDgmDoc;
 class CZAVDgmView;
 class QGraphicsScene;
+class QPrinter;
 class QToolBar;
 
 class CZAVDgmViewport : public QGraphicsView {
@@ -32,6 +33,9 @@ class CZAVDgmViewport : public QGraphicsView {
   // The picture of the diagram as SVG: the union of the top-level
   // components' bounds widened by 2 and 3; 0 when nothing was written.
   int WriteMetafile(const QString& path, const QString& description);
+  // Prints the same picture on one page, fitted to it; false when the
+  // printer cannot be drawn on.
+  bool PrintTo(QPrinter* printer);
   bool RulersShown() const;
   CODPoint WindowToLogical(CODPoint p) const;
   CODPoint LogicalToWindow(CODPoint p) const;
@@ -49,6 +53,7 @@ class CZAVDgmViewport : public QGraphicsView {
 
  private:
   void PlaceRulers();
+  CODRect PictureBounds() const;
 
   CZAVDgmView* m_view;
   QGraphicsScene* m_scene;

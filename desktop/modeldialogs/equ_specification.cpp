@@ -45,8 +45,8 @@ CEquSpecification::CEquSpecification(QWidget* parent) : QDialog(parent) {
   typeBox->setObjectName(QStringLiteral("3"));
   auto* typeLayout = new QVBoxLayout(typeBox);
   m_types = new QButtonGroup(this);
-  const char* names[] = {"Regular free parameters", "Fix one and free others", "Intercept paths", "Slope paths",
-                         "Remove parameters"};
+  const char* names[] = {"Regular free parameters", "Fix one and free others", "Intercept paths",
+                         "Slope paths", "Remove parameters"};
   for (int type = 0; type < 5; ++type) {
     auto* b = new QRadioButton(QString::fromLatin1(names[type]), typeBox);
     b->setObjectName(QString::number(type + 4));

@@ -31,7 +31,7 @@ class CEquSpecification : public QDialog {
   void EnableEdits(int type);
 
   QButtonGroup* m_types;
-  QLineEdit* m_start;       // 16 "Start with"
-  QLineEdit* m_increment;   // 17 "Increment by"
-  QCheckBox* m_repeat;      // 15
+  QLineEdit* m_start;      // 16 "Start with"
+  QLineEdit* m_increment;  // 17 "Increment by"
+  QCheckBox* m_repeat;     // 15
 };

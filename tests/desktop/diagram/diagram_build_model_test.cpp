@@ -31,7 +31,9 @@ class BuildModelTest : public text_windows::TextWindowTest {
     return doc;
   }
   static CZAVDgmView* dgm_view(CZAVDgmDoc* doc) { return dynamic_cast<CZAVDgmView*>(doc->first_view()); }
-  static CZAVDgmControler* controller(CZAVDgmDoc* doc) { return dgm_view(doc)->GetViewport()->GetController(); }
+  static CZAVDgmControler* controller(CZAVDgmDoc* doc) {
+    return dgm_view(doc)->GetViewport()->GetController();
+  }
   std::vector<CZAVModelDoc*> models() const {
     std::vector<CZAVModelDoc*> out;
     for (CDocument* d : app_->m_pModelTemplate->documents()) out.push_back(dynamic_cast<CZAVModelDoc*>(d));
@@ -214,8 +216,8 @@ TEST_F(BuildModelTest, ADrawnModelRunsAndTakesTheReferenceEstimates) {
     expect_relative(loading->GetLinkSpec()->GetValue(), p[0], 1e-4, vi);
     expect_relative(loading->GetLinkSpec()->GetStdError(), p[1], 1e-3, vi);
     expect_relative(loading->GetLinkSpec()->GetStandardized(), p[2], 1e-4, vi);
-    expect_relative(c->FindVariableByCode(ei)->Spec()->GetEstimate(), ref.at("variance:" + ei + ":" + ei)[0], 1e-4,
-                    ei);
+    expect_relative(c->FindVariableByCode(ei)->Spec()->GetEstimate(), ref.at("variance:" + ei + ":" + ei)[0],
+                    1e-4, ei);
   }
   for (const auto& [a, b] : {std::pair{1, 2}, {1, 3}, {2, 3}}) {
     CODLinkComponent* cov = nullptr;

@@ -4,9 +4,12 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrinter>
 #include <QPushButton>
+#include <QSpinBox>
 
 #include "desktop/desk_test_support.h"
 #include "desktop/diagram/diagram_test_support.h"
@@ -24,7 +27,8 @@ class DiagramEditTest : public desk_test::DeskTest {
     const std::uint32_t colours[] = {dgm_test::kDependent, dgm_test::kFixedVariance, dgm_test::kFreeVariance,
                                      dgm_test::kFreeParameter, dgm_test::kFixedParameter};
     for (int k = 0; k < 5; ++k)
-      prefs.put_i32(zav_fixture::PreferenceFile::kDiagrammer + 4 * (9 + k), static_cast<std::int32_t>(colours[k]));
+      prefs.put_i32(zav_fixture::PreferenceFile::kDiagrammer + 4 * (9 + k),
+                    static_cast<std::int32_t>(colours[k]));
     desk_test::write_preferences(prefs);
     write_default_preferences_ = false;
     DeskTest::SetUp();
@@ -62,11 +66,15 @@ class DiagramEditTest : public desk_test::DeskTest {
       if (l->GetTailSymbol() == tail && l->GetHeadSymbol() == head) return l;
     return nullptr;
   }
-  static QLineEdit* edit(QDialog& d, const char* id) { return d.findChild<QLineEdit*>(QString::fromLatin1(id)); }
+  static QLineEdit* edit(QDialog& d, const char* id) {
+    return d.findChild<QLineEdit*>(QString::fromLatin1(id));
+  }
   static QAbstractButton* button(QDialog& d, const char* id) {
     return d.findChild<QAbstractButton*>(QString::fromLatin1(id));
   }
-  static void press_ok(QDialog& d) { d.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click(); }
+  static void press_ok(QDialog& d) {
+    d.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+  }
 
   CZAVDgmDoc* doc_ = nullptr;
   CZAVDgmViewport* vp_ = nullptr;
@@ -409,4 +417,64 @@ TEST_F(DiagramEditTest, PathsToOneAndCovariancesAmongPicks) {
     EXPECT_EQ(l->GetLinkSpec()->GetName(),
               "(" + e[j]->Spec()->GetCodeName() + "," + e[i]->Spec()->GetCodeName() + ")");
   }
+}
+
+TEST_F(DiagramEditTest, ViewScaleSetsTheDrawingScaleCanvasAndSnap) {
+  queue_dialog_driver([](QDialog& d) { d.reject(); });
+  frame()->route_command(32956);
+  EXPECT_FALSE(doc_->IsModified());
+  EXPECT_EQ(doc_->GetModel()->GetPageSettings(), CODPageSettings{});
+
+  QString title;
+  queue_dialog_driver([&](QDialog& d) {
+    title = d.windowTitle();
+    d.findChild<QSpinBox*>(QStringLiteral("scale"))->setValue(200);
+    d.findChild<QSpinBox*>(QStringLiteral("width"))->setValue(2500);
+    d.findChild<QSpinBox*>(QStringLiteral("grid"))->setValue(50);
+    d.findChild<QCheckBox*>(QStringLiteral("snap"))->setChecked(true);
+    press_ok(d);
+  });
+  frame()->route_command(32956);
+  desk_test::process_events();
+  EXPECT_EQ(title, QStringLiteral("Measurements and Size"));
+  const CODPageSettings& page = doc_->GetModel()->GetPageSettings();
+  EXPECT_EQ(page.scalePercent, 200);
+  EXPECT_EQ(page.canvasWidth, 2500);
+  EXPECT_EQ(page.canvasHeight, 1000);
+  EXPECT_EQ(page.gridSpacing, 50);
+  EXPECT_EQ(page.snapToGrid, 1);
+  EXPECT_TRUE(doc_->IsModified());
+  // Twice the size on screen: 200 logical units are 400 window pixels.
+  const CODPoint a = vp_->LogicalToWindow({100, 100});
+  const CODPoint b = vp_->LogicalToWindow({300, 200});
+  EXPECT_EQ(b.x - a.x, 400);
+  EXPECT_EQ(b.y - a.y, 200);
+  // A V (108 by 60) centred at (230, 140) snaps its corner to (200, 100).
+  CZAVDgmSym* v = place(32904, {230, 140});
+  EXPECT_EQ(v->GetPosition(), (CODPoint{200, 100}));
+}
+
+TEST_F(DiagramEditTest, PrintingDrawsThePictureAndChangesNothing) {
+  const auto print = [&](const QString& name) {
+    QPrinter printer(QPrinter::ScreenResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const QString pdf = dir_.path() + QLatin1Char('/') + name;
+    printer.setOutputFileName(pdf);
+    EXPECT_TRUE(vp_->PrintTo(&printer));
+    return QFileInfo(pdf).size();
+  };
+  const qint64 empty = print(QStringLiteral("empty.pdf"));
+  EXPECT_GT(empty, 0);
+  place(32903, {100, 100});
+  place(32904, {400, 100});
+  doc_->SetModifiedFlag(false);
+  doc_->GetModel()->SetModified(false);
+  const std::vector<std::uint8_t> before = doc_->GetModel()->Snapshot();
+  EXPECT_GT(print(QStringLiteral("two.pdf")), empty);
+  EXPECT_EQ(doc_->GetModel()->Snapshot(), before);
+  EXPECT_FALSE(doc_->IsModified());
+  // The print dialog cancelled: nothing printed.
+  queue_dialog_driver([](QDialog& d) { d.reject(); });
+  frame()->route_command(57607);
+  EXPECT_FALSE(doc_->IsModified());
 }
