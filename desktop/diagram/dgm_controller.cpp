@@ -138,10 +138,10 @@ void CZAVDgmControler::Redraw() const {
 
 bool CZAVDgmControler::IsCommand(int id) const {
   return (id >= ID_TOOL_PATHS_TO_ONE && id <= ID_TOOL_FACTOR_STRUCTURE) || id == ID_TOOL_PATH ||
-         id == ID_TOOL_COVARIANCE || id == ID_TOOL_SELECT || id == ID_EDIT_CLEAR || id == ID_EDIT_CUT ||
-         id == ID_EDIT_DESELECT_ALL || (id >= ID_SELECT_ALL_OBJECTS && id <= ID_SELECT_ALL_DISTURBANCES) ||
-         id == ID_EDIT_HORIZONTAL_FLIP || id == ID_EDIT_COPY || id == ID_EDIT_ROTATE || id == ID_EDIT_GROUP ||
-         id == ID_EDIT_UNGROUP;
+         id == ID_TOOL_COVARIANCE || id == ID_TOOL_SELECT || id == ID_TOOL_TEXT || id == ID_EDIT_CLEAR ||
+         id == ID_EDIT_CUT || id == ID_EDIT_DESELECT_ALL ||
+         (id >= ID_SELECT_ALL_OBJECTS && id <= ID_SELECT_ALL_DISTURBANCES) || id == ID_EDIT_HORIZONTAL_FLIP ||
+         id == ID_EDIT_COPY || id == ID_EDIT_ROTATE || id == ID_EDIT_GROUP || id == ID_EDIT_UNGROUP;
 }
 
 bool CZAVDgmControler::OnCommand(int id) {
@@ -183,6 +183,9 @@ bool CZAVDgmControler::OnCommand(int id) {
       return true;
     case ID_TOOL_SELECT:
       SetState(kStateIdle);
+      return true;
+    case ID_TOOL_TEXT:
+      SetState(kStateInsertText);
       return true;
     case ID_EDIT_CLEAR:
     case ID_EDIT_CUT:
@@ -578,6 +581,9 @@ void CZAVDgmControler::OnLButtonUp(int flags, CODPoint window) {
       break;
     case kStatePlaceConstant:
       PlaceConstant(flags, window);
+      break;
+    case kStateInsertText:
+      InsertText(window);
       break;
     case kStatePathsToOne:
     case kStatePathsFromOne:
@@ -1117,6 +1123,24 @@ CODTextComponent* CZAVDgmControler::AddDiagramTitle(const std::string& text, COD
   title->SetName("ZAVDiagramTitle");
   Model().BeginEdit();
   auto* added = static_cast<CODTextComponent*>(Model().Add(std::move(title)));
+  Redraw();
+  return added;
+}
+
+CODTextComponent* CZAVDgmControler::InsertText(CODPoint window) {
+  std::string text;
+  SetState(kStateIdle);
+  if (!ask_text || !ask_text(text) || text.empty()) return nullptr;
+  const CODPoint p = ToLogical(window);
+  auto t = std::make_unique<CODTextComponent>();
+  t->SetFontName("Times New Roman");
+  t->SetFontSize(10);
+  t->SetText(text);
+  t->SetBounds({p.x, p.y, p.x, p.y});
+  t->SizeToText(8);
+  t->Translate(p.x - t->GetBounds().left, p.y - t->GetBounds().top);
+  Model().BeginEdit();
+  auto* added = static_cast<CODTextComponent*>(Model().Add(std::move(t)));
   Redraw();
   return added;
 }

@@ -60,6 +60,7 @@ enum DgmToolCommand : int {
 
 enum DgmState : int {
   kStateIdle = 0,
+  kStateInsertText = 30,  // the kit's text tool: the next click places a text
   kStateLinkReady = 37,
   kStateLinkDrawing = 39,
   kStatePlaceV = 1001,
@@ -152,6 +153,11 @@ class CZAVDgmControler {
   void EndPickTool();
   void CancelFactorStructureTool();
   const std::vector<CZAVDgmSym*>& GetPickedSymbols() const { return m_pickedSymbols; }
+  // The text tool's prompt (the view installs it); false on Cancel.
+  std::function<bool(std::string& text)> ask_text;
+  // The text tool's click: the text typed, its top left at the point, then
+  // the select state.
+  CODTextComponent* InsertText(CODPoint window);
   // 1-based column of the sheet's variable of that name; -1 for none or
   // without a sheet.
   int GetDataVariableNumber(const std::string& name) const;

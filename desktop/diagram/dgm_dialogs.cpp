@@ -264,6 +264,18 @@ void install_specification_dialogs(CZAVDgmControler* controller, QWidget* parent
     edit = dialog->m_edit;
     return true;
   };
+  controller->ask_text = [parent](std::string& text) {
+    QDialog dialog(parent);
+    dialog.setWindowTitle(QStringLiteral("Text"));
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* edit = new QLineEdit(&dialog);
+    edit->setObjectName(QStringLiteral("text"));
+    layout->addWidget(edit);
+    add_ok_cancel(&dialog, layout);
+    if (run_modal(dialog) != QDialog::Accepted) return false;
+    text = edit->text().toStdString();
+    return true;
+  };
   controller->ask_start_values = [](StartValueSpec& settings) {
     CEquSpecification dialog;
     dialog.m_pSpec = &settings;

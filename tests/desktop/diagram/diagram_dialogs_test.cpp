@@ -478,3 +478,24 @@ TEST_F(DiagramEditTest, PrintingDrawsThePictureAndChangesNothing) {
   frame()->route_command(57607);
   EXPECT_FALSE(doc_->IsModified());
 }
+
+TEST_F(DiagramEditTest, TheTextToolPlacesATypedText) {
+  queue_dialog_driver([](QDialog& d) {
+    d.findChild<QLineEdit*>(QStringLiteral("text"))->setText(QStringLiteral("Figure 1"));
+    press_ok(d);
+  });
+  tool(44526, {{300, 200}});
+  EXPECT_EQ(c_->GetState(), 0);
+  ASSERT_EQ(doc_->GetModel()->ComponentCount(), 1);
+  auto* t = dynamic_cast<CODTextComponent*>(doc_->GetModel()->Component(0));
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->GetText(), "Figure 1");
+  EXPECT_EQ(t->GetPosition(), (CODPoint{300, 200}));
+  EXPECT_GT(t->GetBounds().Width(), 0);
+  // Cancelled or empty: nothing.
+  queue_dialog_driver([](QDialog& d) { d.reject(); });
+  tool(44526, {{300, 400}});
+  queue_dialog_driver([](QDialog& d) { press_ok(d); });
+  tool(44526, {{300, 500}});
+  EXPECT_EQ(doc_->GetModel()->ComponentCount(), 1);
+}
