@@ -821,23 +821,123 @@ void CZAVDgmControler::InsertPendingSymbol(std::unique_ptr<CZAVDgmSym> sym, CODP
   Redraw();
 }
 
-CZAVDgmSym* CZAVDgmControler::CreateVariable(int templateId, const std::string& code,
-                                             const std::string& label, int, CODPoint window,
-                                             bool smallLabel) {
+CZAVDgmSym* CZAVDgmControler::InsertNewVariable(int templateId,
+                                                const std::function<void(CZAVDgmVarianceSpec&)>& fill,
+                                                CODPoint window, bool smallLabel) {
   std::unique_ptr<CZAVDgmSym> sym(NewSymbol(templateId));
   if (!sym) {
     message_box(kMsgCannotCreateVariable);
     return nullptr;
   }
   CZAVDgmVarianceSpec* spec = sym->Spec();
-  if (!code.empty()) spec->SetCodeName(code);
-  if (!label.empty()) spec->SetLabel(label);
+  fill(*spec);
   sym->SetLabelText(spec->GetLabel());
   if (smallLabel) sym->ResetLabelFont();
   Model().BeginEdit();
   CZAVDgmSym* raw = sym.get();
   InsertPendingSymbol(std::move(sym), window);
   return raw;
+}
+
+CZAVDgmSym* CZAVDgmControler::CreateVariable(int templateId, const std::string& code,
+                                             const std::string& label, int, CODPoint window,
+                                             bool smallLabel) {
+  return InsertNewVariable(
+      templateId,
+      [&](CZAVDgmVarianceSpec& spec) {
+        if (!code.empty()) spec.SetCodeName(code);
+        if (!label.empty()) spec.SetLabel(label);
+      },
+      window, smallLabel);
+}
+
+CZAVDgmSym* CZAVDgmControler::CreateNumberedVariable(int templateId, int number, const std::string& label,
+                                                     int, CODPoint window, const std::string& start,
+                                                     bool smallLabel) {
+  return InsertNewVariable(
+      templateId,
+      [&](CZAVDgmVarianceSpec& spec) {
+        spec.SetNumber(number);
+        spec.SetLabel(label);
+        spec.SetStartValue(start);
+      },
+      window, smallLabel);
+}
+
+int CZAVDgmControler::BuildPathModel(std::vector<int>& dependents,
+                                     std::vector<std::vector<int>>& predictors) {
+  const auto* sheet = dynamic_cast<const CZAVGridDoc*>(m_dataSheet.data());
+  const auto done = [&](int result) {
+    dependents.clear();
+    predictors.clear();
+    Redraw();
+    return result;
+  };
+  if (!sheet || predictors.size() != dependents.size()) return done(0);
+  const int n = sheet->GetVariableCount();
+  const auto column = [n](int c) { return c >= 0 && c < n; };
+  for (std::size_t k = 0; k < dependents.size(); ++k) {
+    if (!column(dependents[k])) return done(0);
+    for (int p : predictors[k])
+      if (!column(p)) return done(0);
+  }
+  // Layers: predicted variables 1, predictors only 0; one pass puts each
+  // predicted variable one layer right of its rightmost predicted predictor.
+  std::vector<int> layer(static_cast<std::size_t>(n), -1);
+  for (int d : dependents) layer[d] = 1;
+  for (const auto& list : predictors)
+    for (int p : list)
+      if (layer[p] == -1) layer[p] = 0;
+  for (std::size_t k = 0; k < dependents.size(); ++k)
+    for (int p : predictors[k])
+      if (layer[p] > 0 && layer[p] + 1 > layer[dependents[k]]) layer[dependents[k]] = layer[p] + 1;
+  int top = -1;
+  for (int l : layer) top = std::max(top, l);
+  std::vector<int> count(static_cast<std::size_t>(top + 1), 0);
+  for (int l : layer)
+    if (l >= 0) ++count[l];
+  int longest = 0;
+  for (int c : count) longest = std::max(longest, c);
+
+  const int step = VariableHeight() + IndicatorGap();
+  std::vector<CZAVDgmSym*> symbol(static_cast<std::size_t>(n), nullptr);
+  std::vector<CZAVDgmSym*> placed;
+  for (int l = 0; l <= top; ++l) {
+    const int x = 200 + 120 * l;
+    int y = step * (longest - count[l]) / 2 + 50;
+    for (int c = 0; c < n; ++c) {
+      if (layer[c] != l) continue;
+      CZAVDgmSym* s = CreateNumberedVariable(kTemplateV, c + 1, sheet->GetVariableNameText(c).toStdString(),
+                                             0, {x, y}, "*", true);
+      if (!s) return done(0);
+      symbol[c] = s;
+      placed.push_back(s);
+      y += step;
+    }
+  }
+  if (placed.size() < 2) return done(0);
+  for (int b = 0; b < n; ++b)
+    for (int a = 0; a < b; ++a)
+      if (layer[a] == 0 && layer[b] == 0) CreateLink(symbol[b], symbol[a], 3, 1, 8, 7);
+  for (int l = 1; l <= top; ++l)
+    for (int d = 0; d < n; ++d) {
+      if (layer[d] != l) continue;
+      for (std::size_t k = 0; k < dependents.size(); ++k) {
+        if (dependents[k] != d) continue;
+        for (int p : predictors[k]) {
+          CreateLink(symbol[p], symbol[d], 0, 1, 8, 7);
+          if (symbol[d]->Spec()->GetDependentFlag() == 0) {
+            AddErrorTo(symbol[d]);
+            symbol[d]->Spec()->SetDependentFlag(1);
+          }
+        }
+      }
+    }
+  const std::vector<CODLinkComponent*> links = placed.front()->links();
+  m_selection.assign(links.begin(), links.end());
+  GroupSelection();
+  m_selection.clear();
+  return done(1);
 }
 
 void CZAVDgmControler::PlaceConstant(int, CODPoint window) {

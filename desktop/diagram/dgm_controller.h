@@ -18,6 +18,7 @@
 
 class CZAVDgmDoc;
 class CZAVDgmSym;
+class CZAVDgmVarianceSpec;
 class CDocument;
 class CZAVGridDoc;
 
@@ -177,6 +178,19 @@ class CZAVDgmControler {
   static void SetCurvePointsFlipped(std::vector<CODPoint>& points);
   CZAVDgmSym* CreateVariable(int templateId, const std::string& code, const std::string& label, int flags,
                              CODPoint window, bool smallLabel);
+  // A symbol numbered `number` (code name and variance name from it) with
+  // its label and variance start value, centred at the window point.
+  CZAVDgmSym* CreateNumberedVariable(int templateId, int number, const std::string& label, int flags,
+                                     CODPoint window, const std::string& start, bool smallLabel);
+  // The path model of regression equations over the data sheet's columns
+  // (0-based): `dependents[k]` regressed on `predictors[k]`. The variables
+  // are placed in layers from left to right, predictors only first, with
+  // their covariances, the paths, and an error for each predicted
+  // variable; the links of the first variable are grouped. Both lists are
+  // emptied. 1 when built; 0 when a variable could not be made, fewer than
+  // two were placed, or there is no data sheet or the lists name no column
+  // of it.
+  int BuildPathModel(std::vector<int>& dependents, std::vector<std::vector<int>>& predictors);
   CZAVDgmSym* AddResidual(CZAVDgmSym* x);
   CZAVDgmSym* AddErrorTo(CZAVDgmSym* x) { return AddResidualOf(x, 291); }
   CZAVDgmSym* AddDisturbanceTo(CZAVDgmSym* x) { return AddResidualOf(x, 290); }
@@ -241,6 +255,8 @@ class CZAVDgmControler {
   void AddBend(int flags, CODPoint logical);
   CZAVDgmSym* NewSymbol(int templateId);
   void InsertPendingSymbol(std::unique_ptr<CZAVDgmSym> sym, CODPoint window);
+  CZAVDgmSym* InsertNewVariable(int templateId, const std::function<void(CZAVDgmVarianceSpec&)>& fill,
+                                CODPoint window, bool smallLabel);
   CZAVDgmSym* AddResidualOf(CZAVDgmSym* x, int templateId);
   void SelectWhere(int id);
   void EditLink(CODLinkComponent* link);

@@ -25,6 +25,30 @@ using hs9_reference::source_file;
 
 class BuildModelTest : public text_windows::TextWindowTest {
  protected:
+  CZAVGridDoc* open_hs9() {
+    const QString sheetPath = dir_.filePath(QStringLiteral("hs9.zvd"));
+    EXPECT_TRUE(QFile::copy(source_file("examples/hs9.zvd"), sheetPath));
+    QFile::setPermissions(sheetPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return open_sheet(sheetPath);
+  }
+  // Build model on the diagram saved as Study.zvg, the specifications a
+  // section dialog leaves for raw data of 301 cases on 9 variables, the
+  // model saved and run; the model window.
+  CZAVModelDoc* build_and_run() {
+    queue_chooser_answer(dir_.filePath(QStringLiteral("Study")));
+    route(kBuildModel);
+    EXPECT_EQ(models().size(), 1u);
+    if (models().size() != 1) return nullptr;
+    CZAVModelDoc* model = models().front();
+    hs9_reference::specify(model->contents.groupList.front().record);
+    queue_chooser_answer(dir_.filePath(QStringLiteral("Study.zvm")));
+    model->SaveAs();
+    frame()->mdi_area()->setActiveSubWindow(text_frame(model));
+    desk_test::process_events();
+    EXPECT_EQ(messages_of([&] { route(cmd::kBuildRunZav); }),
+              "MSG 11601: Estimates have been inserted in the diagram file.\n");
+    return model;
+  }
   CZAVDgmDoc* new_diagram() {
     auto* doc = dynamic_cast<CZAVDgmDoc*>(app_->m_pDiagramTemplate->OpenDocumentFile(QString()));
     desk_test::process_events();
@@ -136,15 +160,10 @@ TEST_F(BuildModelTest, WithoutModelDocumentsBuildModelIsGreyed) {
 
 // The data sheet's nine tests deployed with the V tool, three factors,
 // their loadings drawn with the path tool (each indicator gets its error)
-// and their covariances with the covariance tool; Build model, the
-// specifications a section dialog would leave, Run.
+// and their covariances with the covariance tool; Build model, Run.
 TEST_F(BuildModelTest, ADrawnModelRunsAndTakesTheReferenceEstimates) {
   install_engine(QStringLiteral(ZAVCALC_PATH));
-  const QString sheetPath = dir_.filePath(QStringLiteral("hs9.zvd"));
-  ASSERT_TRUE(QFile::copy(source_file("examples/hs9.zvd"), sheetPath));
-  QFile::setPermissions(sheetPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-  CZAVGridDoc* sheet = open_sheet(sheetPath);
-  ASSERT_NE(sheet, nullptr);
+  ASSERT_NE(open_hs9(), nullptr);
   CZAVDgmDoc* doc = new_diagram();
   ASSERT_NE(doc, nullptr);
   CZAVDgmControler* c = controller(doc);
@@ -179,30 +198,11 @@ TEST_F(BuildModelTest, ADrawnModelRunsAndTakesTheReferenceEstimates) {
   for (int i = 1; i <= 9; ++i) ASSERT_NE(c->FindVariableByCode("E" + std::to_string(i)), nullptr) << i;
   ASSERT_EQ(doc->GetModel()->ComponentCount(), 9 + 3 + 9 + 9 + 9 + 3);
 
-  queue_chooser_answer(dir_.filePath(QStringLiteral("Study")));
-  route(kBuildModel);
-  ASSERT_EQ(models().size(), 1u);
-  CZAVModelDoc* model = models().front();
+  CZAVModelDoc* model = build_and_run();
+  ASSERT_NE(model, nullptr);
   const QString text = model->commandText;
   for (const char* line : {"V1 =   *F1 + E1; ", "V5 =   *F2 + E5; ", "V9 =   *F3 + E9; ", "/VARIANCES"})
     EXPECT_TRUE(text.contains(QLatin1String(line))) << line << "\n" << text.toStdString();
-
-  // What the specifications dialog leaves for raw data of 301 cases.
-  ModelGroupRecord& r = model->contents.groupList.front().record;
-  set(r, SpecificationsRecord::methodFamily, 2);
-  set(r, SpecificationsRecord::variableCount, 9);
-  set(r, SpecificationsRecord::caseCount, 301);
-  set(r, SpecificationsRecord::inputKind, 1);
-  set(r, TechnicalRecord::technicalOn, 1);
-  set(r, TechnicalRecord::convOn, 1);
-  set(r, TechnicalRecord::conv, 0.000001);
-  set(r, GroupRecordHeader::modelBuilt, 1);
-  queue_chooser_answer(dir_.filePath(QStringLiteral("Study.zvm")));
-  model->SaveAs();
-  frame()->mdi_area()->setActiveSubWindow(text_frame(model));
-  desk_test::process_events();
-  EXPECT_EQ(messages_of([&] { route(cmd::kBuildRunZav); }),
-            "MSG 11601: Estimates have been inserted in the diagram file.\n");
 
   const auto ref = hs9_reference::estimates();
   for (int i = 1; i <= 9; ++i) {
@@ -230,4 +230,50 @@ TEST_F(BuildModelTest, ADrawnModelRunsAndTakesTheReferenceEstimates) {
   const auto fit = hs9_reference::fit();
   expect_relative(doc->GetSettings()->chi, fit.at("chisq"), 1e-4, "chisq");
   EXPECT_EQ(doc->GetSettings()->nnn, 301);
+}
+
+// The path model builder's regression of V3 on V1 and V2, built, run and
+// compared with the closed form of the saturated model from hs9.cov
+// (divisor N - 1): b = Sxx^-1 Sxy, error variance Syy - Syx b, standard
+// errors sqrt(error variance (Sxx^-1)jj / (N - 1)); computed by hand in
+// double precision.
+TEST_F(BuildModelTest, ABuiltPathModelRunsAndGivesTheRegression) {
+  install_engine(QStringLiteral(ZAVCALC_PATH));
+  CZAVGridDoc* sheet = open_hs9();
+  ASSERT_NE(sheet, nullptr);
+  activate(sheet);
+  CZAVDgmDoc* doc = new_diagram();
+  ASSERT_NE(doc, nullptr);
+  CZAVDgmControler* c = controller(doc);
+  std::vector<int> dependents{2};
+  std::vector<std::vector<int>> predictors{{0, 1}};
+  ASSERT_EQ(c->BuildPathModel(dependents, predictors), 1);
+  CZAVDgmSym* v1 = c->FindVariableByCode("V1");
+  CZAVDgmSym* v2 = c->FindVariableByCode("V2");
+  CZAVDgmSym* v3 = c->FindVariableByCode("V3");
+  CZAVDgmSym* e3 = c->FindVariableByCode("E3");
+  ASSERT_TRUE(v1 && v2 && v3 && e3);
+  ASSERT_NE(build_and_run(), nullptr);
+
+  const auto path_from = [&](CZAVDgmSym* p) -> const CZAVDgmLinkSpec* {
+    for (CODLinkComponent* l : v3->links())
+      if (l->GetTailSymbol() == p) return l->GetLinkSpec();
+    return nullptr;
+  };
+  const CZAVDgmLinkSpec* b1 = path_from(v1);
+  const CZAVDgmLinkSpec* b2 = path_from(v2);
+  ASSERT_TRUE(b1 && b2);
+  expect_relative(b1->GetValue(), 0.36092169617510017, 1e-4, "b1");
+  expect_relative(b2->GetValue(), 0.2200306379796762, 1e-4, "b2");
+  expect_relative(b1->GetStdError(), 0.051002541226351415, 1e-3, "se b1");
+  expect_relative(b2->GetStdError(), 0.050568581681342546, 1e-3, "se b2");
+  expect_relative(e3->Spec()->GetEstimate(), 0.9695397903456151, 1e-4, "E3");
+  expect_relative(v1->Spec()->GetEstimate(), 1.362897744997786, 1e-4, "V1");
+  expect_relative(v2->Spec()->GetEstimate(), 1.386389811738649, 1e-4, "V2");
+  const CZAVDgmLinkSpec* cov = nullptr;
+  for (CODLinkComponent* l : v1->links())
+    if (l->GetTailSymbol() == v2) cov = l->GetLinkSpec();
+  ASSERT_TRUE(cov);
+  expect_relative(cov->GetValue(), 0.4087292345865448, 1e-4, "V1,V2");
+  EXPECT_NEAR(doc->GetSettings()->chi, 0.0, 1e-6);
 }

@@ -1,9 +1,13 @@
 // The controller's tools: placing variables, drawing paths and covariances
 // with their refusals, links and residuals built in code, the queries, and
 // deleting with the widening and the refresh of independent variables.
+#include <functional>
+
+#include "datasheet/grid_doc.h"
 #include "diagram/dgm_controller.h"
 #include "diagram/dgm_displays.h"
 #include "diagram_test_support.h"
+#include "support/zvd_fixture.h"
 
 using namespace dgm_test;
 
@@ -464,4 +468,150 @@ TEST_F(ControllerTest, CodeNameTags) {
                {"F1", 0},          {"V-0", 11213},
                {"V2147483648", 0}, {"V-99999999999", 11213}};
   for (const auto& k : cases) EXPECT_EQ(ctl_->CheckCodeName(k.code, v2), k.refusal) << k.code;
+}
+
+namespace {
+
+// A controller beside a data sheet of numeric columns named `names`.
+class PathModelTest : public ControllerTest {
+ protected:
+  void open_sheet(std::initializer_list<const char*> names) {
+    zav_fixture::Sheet sheet;
+    sheet.fileName = "abcd.zvd";
+    for (const char* n : names) sheet.variables.push_back(zav_fixture::Variable::numeric(n, {1, 2, 3}));
+    ASSERT_TRUE(zav_fixture::write_file(path("abcd.zvd"), zav_fixture::build_zvd(sheet)));
+    sheet_ = std::make_unique<CZAVGridDoc>();
+    ASSERT_TRUE(sheet_->OnOpenDocument(qpath("abcd.zvd")));
+    ctl_->SetDataSheet(sheet_.get());
+  }
+  int build(std::vector<int> dependents, std::vector<std::vector<int>> predictors) {
+    const int r = ctl_->BuildPathModel(dependents, predictors);
+    EXPECT_TRUE(dependents.empty());
+    EXPECT_TRUE(predictors.empty());
+    return r;
+  }
+  // Every link of the diagram, grouped ones too.
+  std::vector<CODLinkComponent*> all_links() {
+    std::vector<CODLinkComponent*> out;
+    std::function<void(CODComponent*)> walk = [&](CODComponent* c) {
+      if (auto* l = dynamic_cast<CODLinkComponent*>(c)) out.push_back(l);
+      if (dynamic_cast<CODGroupComponent*>(c))
+        for (int k = 0; k < c->ChildCount(); ++k) walk(c->Child(k));
+    };
+    for (int i = 0; i < model().ComponentCount(); ++i) walk(model().Component(i));
+    return out;
+  }
+  CODLinkComponent* link(CZAVDgmSym* tail, CZAVDgmSym* head) {
+    for (CODLinkComponent* l : all_links())
+      if (l->GetTailSymbol() == tail && l->GetHeadSymbol() == head) return l;
+    return nullptr;
+  }
+  std::unique_ptr<CZAVGridDoc> sheet_;
+};
+
+}  // namespace
+
+// C on A and B, then D on C; sizes 0 give h = 20, g = 10, so the layers'
+// steps are 30: layer 0 of two from y = 50, the single C and D centred at
+// 30 * (2 - 1) / 2 + 50 = 65.
+TEST_F(PathModelTest, LayersPathsCovariancesAndErrors) {
+  open_sheet({"A", "B", "C", "D"});
+  ASSERT_EQ(build({2, 3}, {{0, 1}, {2}}), 1);
+  const struct {
+    const char* code;
+    const char* label;
+    CODPoint centre;
+    int dependent;
+  } want[] = {{"V1", "A", {200, 50}, 0},
+              {"V2", "B", {200, 80}, 0},
+              {"V3", "C", {320, 65}, 1},
+              {"V4", "D", {440, 65}, 1}};
+  for (const auto& w : want) {
+    CZAVDgmSym* s = find(w.code);
+    ASSERT_TRUE(s) << w.code;
+    EXPECT_EQ(s->GetBounds().Center(), w.centre) << w.code;
+    EXPECT_EQ(s->Spec()->GetLabel(), w.label) << w.code;
+    EXPECT_EQ(s->Spec()->GetStartValue(), "*") << w.code;
+    EXPECT_EQ(s->Spec()->GetDependentFlag(), w.dependent) << w.code;
+  }
+  CODLinkComponent* cov = link(find("V2"), find("V1"));
+  ASSERT_TRUE(cov);
+  EXPECT_EQ(cov->GetLinkSpec()->GetLinkType(), 3);
+  EXPECT_EQ(cov->GetLinkSpec()->GetFree(), 1);
+  EXPECT_EQ(cov->GetLinkSpec()->GetName(), "(V1,V2)");
+  EXPECT_EQ(cov->GetHeadPort(), find("V1")->GetPort(7));
+  for (const auto& [p, d] : {std::pair{"V1", "V3"}, {"V2", "V3"}, {"V3", "V4"}}) {
+    CODLinkComponent* l = link(find(p), find(d));
+    ASSERT_TRUE(l) << p << d;
+    EXPECT_EQ(l->GetLinkSpec()->GetLinkType(), 0);
+    EXPECT_EQ(l->GetLinkSpec()->GetFree(), 1);
+  }
+  ASSERT_TRUE(find("E3") && find("E4"));
+  EXPECT_EQ(find("E1"), nullptr);
+  EXPECT_EQ(all_links().size(), 1u + 3u + 2u);
+  // V1's links are grouped; deleting V1 takes them with it.
+  ctl_->Select({find("V1")});
+  ctl_->DeleteSelection();
+  EXPECT_EQ(find("V1"), nullptr);
+  for (CODLinkComponent* l : all_links()) {
+    EXPECT_NE(l->GetTailSymbol(), nullptr);
+    EXPECT_NE(l->GetHeadSymbol(), nullptr);
+  }
+}
+
+TEST_F(PathModelTest, TheOnePassLayering) {
+  const struct {
+    std::vector<int> dependents;
+    std::vector<std::vector<int>> predictors;
+    std::vector<int> x;  // centre x of V1..V4: layer 200 + 120 l
+  } cases[] = {
+      {{1, 2, 3}, {{0}, {1}, {2}}, {200, 320, 440, 560}},  // B on A, C on B, D on C
+      {{3, 2, 1}, {{2}, {1}, {0}}, {200, 320, 440, 440}},  // listed the other way
+  };
+  for (const auto& k : cases) {
+    model().Clear();
+    open_sheet({"A", "B", "C", "D"});
+    ASSERT_EQ(build(k.dependents, k.predictors), 1);
+    for (int v = 0; v < 4; ++v) {
+      CZAVDgmSym* s = find("V" + std::to_string(v + 1));
+      ASSERT_TRUE(s) << v;
+      EXPECT_EQ(s->GetBounds().Center().x, k.x[v]) << v;
+    }
+  }
+}
+
+TEST_F(PathModelTest, EdgeCases) {
+  open_sheet({"A", "B", "C", "D"});
+  // Three predictors of one variable: three covariances, later to earlier.
+  ASSERT_EQ(build({3}, {{0, 1, 2}}), 1);
+  for (const auto& [b, a] : {std::pair{"V2", "V1"}, {"V3", "V1"}, {"V3", "V2"}})
+    EXPECT_TRUE(link(find(b), find(a))) << b << a;
+  EXPECT_EQ(all_links().size(), 3u + 3u + 1u);
+
+  // One predictor: two variables, one path, one error, no covariance.
+  model().Clear();
+  ASSERT_EQ(build({1}, {{0}}), 1);
+  EXPECT_EQ(all_links().size(), 2u);
+  EXPECT_TRUE(link(find("V1"), find("V2")));
+  EXPECT_TRUE(find("E2"));
+
+  // A variable with no predictors stays independent, without paths or error.
+  model().Clear();
+  ASSERT_EQ(build({2, 1}, {{0}, {}}), 1);
+  EXPECT_EQ(find("V2")->GetBounds().Center().x, 320);
+  EXPECT_EQ(find("V2")->Spec()->GetDependentFlag(), 0);
+  EXPECT_TRUE(find("V2")->links().empty());
+  EXPECT_EQ(find("E2"), nullptr);
+
+  // Fewer than two variables, a column the sheet lacks, no sheet: 0.
+  model().Clear();
+  EXPECT_EQ(build({0}, {{}}), 0);
+  EXPECT_EQ(model().ComponentCount(), 1);
+  model().Clear();
+  EXPECT_EQ(build({1}, {{7}}), 0);
+  EXPECT_EQ(build({1}, {{0}, {2}}), 0);
+  EXPECT_EQ(model().ComponentCount(), 0);
+  ctl_->SetDataSheet(nullptr);
+  EXPECT_EQ(build({1}, {{0}}), 0);
+  EXPECT_EQ(model().ComponentCount(), 0);
 }

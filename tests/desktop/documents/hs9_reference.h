@@ -15,6 +15,8 @@
 #include <sstream>
 #include <string>
 
+#include "documents/model_group_record.h"
+
 namespace hs9_reference {
 
 // A file of the source tree, from a test folder two levels down.
@@ -56,6 +58,19 @@ inline std::map<std::string, double> fit() {
     out[line.substr(0, comma)] = std::stod(line.substr(comma + 1));
   }
   return out;
+}
+
+// What the specifications dialog leaves for the raw data: ML, 9
+// variables, 301 cases, convergence 0.000001.
+inline void specify(ModelGroupRecord& r) {
+  set(r, SpecificationsRecord::methodFamily, 2);
+  set(r, SpecificationsRecord::variableCount, 9);
+  set(r, SpecificationsRecord::caseCount, 301);
+  set(r, SpecificationsRecord::inputKind, 1);
+  set(r, TechnicalRecord::technicalOn, 1);
+  set(r, TechnicalRecord::convOn, 1);
+  set(r, TechnicalRecord::conv, 0.000001);
+  set(r, GroupRecordHeader::modelBuilt, 1);
 }
 
 inline void expect_relative(double got, double want, double tolerance, const std::string& what) {

@@ -82,15 +82,7 @@ class ModelWindow : public TextWindowTest {
   CZAVModelView* view(CZAVModelDoc* doc) { return view_of<CZAVModelView>(doc); }
   // What "Model specification dialogs" would leave after OK.
   static void specify_hs9(CZAVModelDoc* doc) {
-    ModelGroupRecord& r = doc->contents.groupList.front().record;
-    set(r, SpecificationsRecord::methodFamily, 2);
-    set(r, SpecificationsRecord::variableCount, 9);
-    set(r, SpecificationsRecord::caseCount, 301);
-    set(r, SpecificationsRecord::inputKind, 1);
-    set(r, TechnicalRecord::technicalOn, 1);
-    set(r, TechnicalRecord::convOn, 1);
-    set(r, TechnicalRecord::conv, 0.000001);
-    set(r, GroupRecordHeader::modelBuilt, 1);
+    hs9_reference::specify(doc->contents.groupList.front().record);
   }
   CZAVGridDoc* open_hs9_sheet(const QString& folder) {
     const QString sheet = QDir(folder).filePath(QStringLiteral("hs9.zvd"));
