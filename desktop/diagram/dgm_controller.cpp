@@ -808,15 +808,18 @@ CZAVDgmSym* CZAVDgmControler::NewSymbol(int templateId) {
   return sym.release();
 }
 
+void CZAVDgmControler::SnapToGrid(CODComponent& c) const {
+  const CODPageSettings& page = Model().GetPageSettings();
+  if (!page.snapToGrid || page.gridSpacing <= 0) return;
+  const CODRect b = c.GetBounds();
+  const int g = page.gridSpacing;
+  const auto snap = [g](int v) { return (v >= 0 ? v + g / 2 : v - g / 2) / g * g; };
+  c.Translate(snap(b.left) - b.left, snap(b.top) - b.top);
+}
+
 void CZAVDgmControler::InsertPendingSymbol(std::unique_ptr<CZAVDgmSym> sym, CODPoint window) {
   sym->MoveCenterTo(ToLogical(window));
-  const CODPageSettings& page = Model().GetPageSettings();
-  if (page.snapToGrid && page.gridSpacing > 0) {
-    const CODRect b = sym->GetBounds();
-    const int g = page.gridSpacing;
-    const auto snap = [g](int v) { return (v >= 0 ? v + g / 2 : v - g / 2) / g * g; };
-    sym->Translate(snap(b.left) - b.left, snap(b.top) - b.top);
-  }
+  SnapToGrid(*sym);
   Model().Add(std::move(sym));
   Redraw();
 }
@@ -1220,6 +1223,7 @@ CODTextComponent* CZAVDgmControler::AddDiagramTitle(const std::string& text, COD
   title->SetBounds({p.x, p.y, p.x, p.y});
   title->SizeToText(8);
   title->MoveCenterTo(p);
+  SnapToGrid(*title);
   title->SetName("ZAVDiagramTitle");
   Model().BeginEdit();
   auto* added = static_cast<CODTextComponent*>(Model().Add(std::move(title)));

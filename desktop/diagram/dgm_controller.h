@@ -255,6 +255,8 @@ class CZAVDgmControler {
   void AddBend(int flags, CODPoint logical);
   CZAVDgmSym* NewSymbol(int templateId);
   void InsertPendingSymbol(std::unique_ptr<CZAVDgmSym> sym, CODPoint window);
+  // With snap on, the component's top left moves to the nearest grid point.
+  void SnapToGrid(CODComponent& c) const;
   CZAVDgmSym* InsertNewVariable(int templateId, const std::function<void(CZAVDgmVarianceSpec&)>& fill,
                                 CODPoint window, bool smallLabel);
   CZAVDgmSym* AddResidualOf(CZAVDgmSym* x, int templateId);

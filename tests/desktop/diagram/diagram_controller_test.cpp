@@ -615,3 +615,22 @@ TEST_F(PathModelTest, EdgeCases) {
   EXPECT_EQ(build({1}, {{0}}), 0);
   EXPECT_EQ(model().ComponentCount(), 0);
 }
+
+TEST_F(ControllerTest, TheTitleIsCentredAtItsPointAndSnapsToTheGrid) {
+  CODTextComponent* free = ctl_->AddDiagramTitle("Chi Sq.=9.88", {333, 333});
+  ASSERT_TRUE(free);
+  EXPECT_EQ(free->GetName(), "ZAVDiagramTitle");
+  EXPECT_LE(std::abs(free->GetBounds().Center().x - 333), 1);
+  EXPECT_LE(std::abs(free->GetBounds().Center().y - 333), 1);
+  const int width = free->GetBounds().Width();
+  model().Clear();
+  CODPageSettings page = model().GetPageSettings();
+  page.snapToGrid = 1;
+  page.gridSpacing = 50;
+  model().SetPageSettings(page);
+  CODTextComponent* snapped = ctl_->AddDiagramTitle("Chi Sq.=9.88", {333, 333});
+  ASSERT_TRUE(snapped);
+  EXPECT_EQ(snapped->GetPosition().x % 50, 0);
+  EXPECT_EQ(snapped->GetPosition().y % 50, 0);
+  EXPECT_EQ(snapped->GetBounds().Width(), width);
+}
