@@ -731,10 +731,13 @@ bool CZAVDgmView::OnCmdMsg(int id, CCmdUI* ui) {
   if (CCmdTarget::OnCmdMsg(id, ui)) return true;
   CZAVDgmControler* c = m_viewport->GetController();
   if (!c || !GetDocument() || !c->IsCommand(id)) return false;
+  // The factor-with-indicators tool waits for its builder.
+  const bool available = id != ID_TOOL_FACTOR_STRUCTURE;
   if (ui) {
-    ui->Enable(true);
+    ui->Enable(available);
     return true;
   }
+  if (!available) return true;
   c->OnCommand(id);
   m_viewport->viewport()->update();
   return true;

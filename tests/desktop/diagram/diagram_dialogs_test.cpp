@@ -499,3 +499,16 @@ TEST_F(DiagramEditTest, TheTextToolPlacesATypedText) {
   tool(44526, {{300, 500}});
   EXPECT_EQ(doc_->GetModel()->ComponentCount(), 1);
 }
+
+TEST_F(DiagramEditTest, TheFactorStructureToolIsGreyedAndTheRightButtonEndsTools) {
+  EXPECT_FALSE(frame()->update_command(32910).enabled);
+  EXPECT_TRUE(frame()->update_command(32901).enabled);
+  frame()->route_command(32910);
+  EXPECT_EQ(c_->GetState(), 0);
+  for (int tool : {32904, 32903, 32906, 32905, 32909, 32900, 32901, 32902, 32922}) {
+    frame()->route_command(tool);
+    EXPECT_NE(c_->GetState(), 0) << tool;
+    c_->OnRButtonUp(0, {10, 10});
+    EXPECT_EQ(c_->GetState(), 0) << tool;
+  }
+}
