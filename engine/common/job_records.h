@@ -13,6 +13,7 @@
 #include "common/interactions.h"
 #include "common/labels.h"
 #include "common/lmtest_settings.h"
+#include "common/model_tests.h"
 #include "common/phase_words.h"
 #include "common/prepass_words.h"
 #include "common/save_settings.h"
@@ -32,7 +33,8 @@ struct JobRecords : SpecificationWords,
                     InteractionWords,
                     LmBlockLists,
                     CategoryCounts,
-                    PhaseWords {
+                    PhaseWords,
+                    ModelTestRecords {
   SimulationSettings SIMINF;
   CvRmSettingsRecord CvRmSettings;
   LmTestSettings LMTINF;

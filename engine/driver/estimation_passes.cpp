@@ -174,6 +174,8 @@ void fill_arrays(Run& run, JobLayout& job, const EstimationLayout& e, Estimation
   a.DELTA = reals_at(run, e.delta);
   a.X0 = reals_at(run, e.x0);
   a.H = reals_at(run, e.h);
+  a.WaldTest = CWALD;
+  a.WaldList = p1.lmwork;
   a.Sigma = reals_at(run, e.sigma);
   a.Sigma2 = reals_at(run, e.sigma2);
   a.LsStandardErrors = reals_at(run, e.lsse);
@@ -287,6 +289,27 @@ void install_independence_values(Run& run, JobLayout& job, IndependenceModelData
   std::copy(d.fixed_values.begin(), d.fixed_values.end(), values + run.JLPGB);
 }
 
+// What the Lagrange multiplier test reads of the job, after the last
+// method of the estimation.
+LmPhaseArguments lm_phase_arguments(Run& run, JobLayout& job) {
+  Phase1Arguments& p1 = job.p1;
+  LmPhaseArguments lm;
+  lm.first = static_cast<int>(job.estimation_end);
+  lm.codes = p1.codes;
+  lm.values = p1.values;
+  lm.PMIN = p1.PMIN;
+  lm.PMAX = p1.PMAX;
+  lm.C = p1.conmat;
+  lm.CC = p1.conrhs;
+  const LmTestSettings& t = run.LMTINF;
+  lm.LMLIST = p1.lmwork + (p1.nlmpar - t.NLMFRE - t.NLMAPR);
+  lm.lists = p1.lists;
+  lm.S = p1.moments;
+  lm.method =
+      run.BWVARS.IADF > 1 ? 4 : run.ITI + ((run.ITF - run.ITI) / std::max(run.ITM, 1)) * std::max(run.ITM, 1);
+  return lm;
+}
+
 // The retest command file from the final estimates of every group.
 void retest_file(Run& run, JobLayout& job) {
   if (job.names_word == 0) return;
@@ -315,6 +338,21 @@ void retest_file(Run& run, JobLayout& job) {
     rg.gam_fix = rg.phi_fix + b.NXPHI;
     rg.bet_fix = rg.gam_fix + b.NXGAM;
     rg.names = names + 8 * free;
+    // The LM test's selection and the last Wald test's drops.
+    if (static_cast<std::size_t>(g) <= run.LmRetest.size()) {
+      const LmRetestPattern& lp = run.LmRetest[static_cast<std::size_t>(g - 1)];
+      if (lp.ISPM.size() == static_cast<std::size_t>(np) && lp.ISGM.size() == static_cast<std::size_t>(ng) &&
+          lp.ISBM.size() == static_cast<std::size_t>(nb)) {
+        std::copy(lp.ISPM.begin(), lp.ISPM.end(), rg.NEWP);
+        std::copy(lp.ISGM.begin(), lp.ISGM.end(), rg.NEWG);
+        std::copy(lp.ISBM.begin(), lp.ISBM.end(), rg.NEWB);
+        rg.LMSEL = lp.FIXFRM.data();
+        rg.nlm = static_cast<int>(lp.FIXFRM.size());
+        rg.nphi_candidates = lp.NFRPM;
+        rg.ngam_candidates = lp.NFRGM;
+      }
+    }
+    if (run.WaldStatus.size() == static_cast<std::size_t>(run.JLPGB)) rg.WALD = run.WaldStatus.data() + free;
     in.groups.push_back(rg);
     free += b.NFREE;
     fixed += b.NFIXED;
@@ -413,6 +451,7 @@ PassOutcome replications(Run& run, JobLayout& job) {
           svc.INITKD(a.KD,
                      static_cast<int>(std::max<std::int64_t>(run.JLPGB + run.JNCON + 1, run.BWVARS.NV) + 1));
           run.GroupDivisor = static_cast<float>(pw.EstimationCases - run.NGRDEF);
+          run.STPTST.CHIMUL = run.GroupDivisor;
           if (run.NGRDEF == 1) {
             svc.SAVE3S(run, a);
           } else {
@@ -482,10 +521,11 @@ PassOutcome replications(Run& run, JobLayout& job) {
     // chi-square comes with the simulation subsystem, which runs them.
     if (!skip_estimation && run.LMTON) {
       std::int32_t room = pw.LmRoom;
+      const LmPhaseArguments lm = lm_phase_arguments(run, job);
       if (run.NGRDEF > 1)
-        svc.SAVE4G(run, static_cast<int>(job.estimation_end), room);
+        svc.SAVE4G(run, lm, room);
       else
-        svc.SAVE4(run, static_cast<int>(job.estimation_end), room);
+        svc.SAVE4(run, lm, room);
       report_blank(run);
       report_blank(run);
       report(run, "  LAGRANGIAN MULTIPLIER TEST REQUIRED " + edit_words(run.WORK.LEN() - room, 8) +

@@ -154,6 +154,8 @@ bool model_phases(Run& run) {
 
 bool model_phases(Run& run, JobLayout& job) {
   BWVarsRecord& b = run.BWVARS;
+  // The model tests keep nothing from an earlier job.
+  static_cast<ModelTestRecords&>(run) = ModelTestRecords{};
   // The totals of stage 1; those that size the regions of phases 1 and 2
   // are kept for stage 2.
   Stage1Totals& s1 = job.s1;

@@ -276,6 +276,8 @@ Flow section_pass(Phase1Context& c) {
   {
     const GroupBlockView v = c.view();
     c.constraint_text = v.has(SLOT_CONSTRAINTS) ? c.text + v.SECPTR(SLOT_CONSTRAINTS) / 1000 + 1 : 0;
+    run.ConstraintTextStart.resize(static_cast<std::size_t>(std::max(run.NGRDEF, g)), 0);
+    run.ConstraintTextStart[static_cast<std::size_t>(g - 1)] = c.constraint_text;
   }
   if (b.NCONST > 0 && run.ConstraintOptimizerSwitch == 0 && run.IBINTR == 0 && run.CvRmSettings.CvForm == 0 &&
       run.CvRmSettings.RmForm == 0 && run.IANALY != 12 && !run.CvRmSettings.QSuffix && run.TECH.MODERA == 0) {

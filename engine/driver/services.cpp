@@ -56,6 +56,8 @@ ServiceTable::ServiceTable() {
   DEFLCE = zav::DEFLCE;
   SAVE3S = zav::SAVE3S;
   SAVE3G = zav::SAVE3G;
+  SAVE4 = zav::SAVE4;
+  SAVE4G = zav::SAVE4G;
   DBLAB = zav::DBLAB;
   SSLAB = zav::SSLAB;
   SAVPAR = zav::SAVPAR;
@@ -89,8 +91,6 @@ ServiceTable::ServiceTable() {
   stand_in(INTSIM2, "THE INTERACTION SECTION", true);
   stand_in(MDRCON2, "MODERATION", true);
   stand_in(NLPARS, "NONLINEAR CONSTRAINTS AND FUNCTIONS", true);
-  stand_in(SAVE4, "THE LAGRANGE MULTIPLIER TEST", false);
-  stand_in(SAVE4G, "THE LAGRANGE MULTIPLIER TEST", false);
   stand_in(CLRCAT, "CATEGORICAL VARIABLES", true);
   stand_in(POLY, "CATEGORICAL VARIABLES", true);
   stand_in(TRINBIN, "BINARY AND TRINARY REGRESSION", true);

@@ -22,6 +22,29 @@ namespace zav {
 
 struct GroupModel;
 
+// The arguments of the Wald test for dropping parameters (CWALD of the
+// model tests), called after each method: the test matrix (packed, order
+// q + 1, the covariance matrix of the estimates in rows 1..q, scaled so
+// that n V^-1 is the information), the estimates, their bounds, status
+// codes and labels, and the /WTEST lists.
+struct WaldArguments {
+  double* matrix = nullptr;
+  const double* estimates = nullptr;
+  const float* lower = nullptr;
+  const float* upper = nullptr;
+  std::int32_t* status = nullptr;  // q + 1
+  const char* labels = nullptr;    // 8 characters per parameter
+  const int* KD = nullptr;         // order q + 1 at least
+  int q = 0;
+  int method_index = 1;  // 1 for the first method of the run
+  int heading = 0;       // GAJO's second argument
+  int matrix_kind = 0;   // 1 robust information, 2 robust covariance
+  const std::int32_t* nofix = nullptr;
+  std::int32_t* apriori = nullptr;
+  float* constants = nullptr;
+};
+using WaldTestEntry = void (*)(Run& run, WaldArguments& w);
+
 // The slices of one one-group estimation pass (8-byte reals unless said
 // otherwise). Sizes: p = NV measured variables, NV2 = p(p+1)/2, np = JLPGB,
 // nb = np + JNCON + 1 the order of the bordered information matrix.
@@ -77,6 +100,11 @@ struct EstimationArrays {
   std::int32_t* IntWork = nullptr;    // integer work of max(M, N, NV) + 1 words
   double* CNU = nullptr;              // N x M
   double* BINV = nullptr;             // M x M
+  // The Wald test after each method (a /WTEST section): its entry and the
+  // /WTEST lists (NWFIX, then NWAPR parameter numbers, then NWCON 4-byte
+  // constants).
+  WaldTestEntry WaldTest = nullptr;
+  std::int32_t* WaldList = nullptr;
   // Memory words of the driver: needed = 1 + MemoryReserve + LEN - FreeWords.
   long long FreeWords = 0;
   long long MemoryReserve = 0;

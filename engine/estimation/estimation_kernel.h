@@ -307,6 +307,17 @@ bool FISHER(Run& run, const GroupModel& g, const double* moments, const double* 
 
 // ---- Step and line search (parameter_step.cpp, step_length.cpp) ----
 
+// The line writer of a stepwise test (CHIVAL of the model tests), called
+// by STEP after every step of a test process: the swept matrix, the step
+// count, the item, the step code (in and out: 8 rejects the step, 9 ends a
+// process 1 after it), the objective cell's position, the item's 8-character
+// label, the increment and its probability, the test mode (-1 Wald, 0 LM),
+// the level, the process code (in and out), the no-probability flag and the
+// item's group (0 with one group).
+using StepLineWriter = void (*)(Run& run, const double* A, int step, int item, int& step_code, long corner,
+                                const char* label, double increment, double increment_prob, int test_mode,
+                                float level, int& process, int noprob, int group);
+
 struct StepArguments {
   double* A = nullptr;        // bordered packed matrix, order NSTEP
   const float* C = nullptr;   // LDC x NCON constraint coefficients
@@ -334,6 +345,12 @@ struct StepArguments {
   const std::int32_t* LIST = nullptr;
   bool EXEMPT = false;
   const std::int32_t* EXFLAG = nullptr;
+  // Test modes: the line writer, the items' labels (8 characters each) and
+  // whether the run has several groups (the item's group then comes from
+  // SMPLNO).
+  StepLineWriter LINE = nullptr;
+  const char* LABELS = nullptr;
+  bool GROUPS = false;
 };
 // STEP: the bounded, constrained scoring step by sweeping the bordered
 // matrix (see parameter_step.cpp).

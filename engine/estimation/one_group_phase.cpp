@@ -516,6 +516,42 @@ bool elliptical_pass_follows(Run& run, OneGroupPhase& s, MethodPass& mp, bool& f
   return true;
 }
 
+// The Wald test of a /WTEST section after the report of a method: the
+// covariance matrix of the estimates read back from unit 1 and bordered by
+// the objective row, the final codes, the labels and copies of the lists.
+void wald_test(Run& run, OneGroupPhase& s, const MethodPass& mp) {
+  EstimationArrays& a = s.a;
+  if (!run.WLDON || a.WaldTest == nullptr || a.WaldList == nullptr || s.NP < 1) return;
+  const int NP = s.NP;
+  std::vector<double> V(static_cast<std::size_t>(NP + 1) * (NP + 2) / 2, 0.0);
+  run.units.rewind(s.unit1);
+  run.units.read_unformatted(s.unit1, V.data(), static_cast<std::size_t>(NP) * (NP + 1) / 2 * sizeof(double));
+  SCHINV(run, V.data(), a.INN, a.KD, 0);
+  std::vector<std::int32_t> status(a.INN + s.NB, a.INN + s.NB + NP);
+  status.push_back(30);
+  const WaldTestSettings& w = run.WLDINF;
+  std::vector<std::int32_t> apriori(a.WaldList + w.NWFIX, a.WaldList + w.NWFIX + w.NWAPR);
+  std::vector<float> constants(static_cast<std::size_t>(w.NWCON));
+  if (!constants.empty())
+    std::memcpy(constants.data(), a.WaldList + w.NWFIX + w.NWAPR, constants.size() * sizeof(float));
+  std::vector<char> blank(8LL * NP, ' ');
+  WaldArguments wa;
+  wa.matrix = V.data();
+  wa.estimates = a.CE;
+  wa.lower = a.PMIN;
+  wa.upper = a.PMAX;
+  wa.status = status.data();
+  wa.labels = a.ParameterNames ? a.ParameterNames : blank.data();
+  wa.KD = a.KD;
+  wa.q = NP;
+  wa.method_index = mp.method;
+  wa.heading = mp.elliptical;
+  wa.nofix = a.WaldList;
+  wa.apriori = apriori.data();
+  wa.constants = constants.data();
+  a.WaldTest(run, wa);
+}
+
 // The passes of method m: the normal-theory pass, the ML evaluation of an
 // LS solution, the elliptical pass; false when the phase ends.
 bool method_passes(Run& run, OneGroupPhase& s, int m) {
@@ -550,6 +586,7 @@ bool method_passes(Run& run, OneGroupPhase& s, int m) {
         continue;
       }
       report_block(run, s, mp);
+      wald_test(run, s, mp);
     }
     if (!elliptical_pass_follows(run, s, mp, full_setup)) break;
   }

@@ -423,6 +423,15 @@ void fit_block(Run& run, OneGroupPhase& s, const MethodPass& mp, const PassCount
   }
   INFOUT(run, ia);
   s.independence_df = ia.independence_df;
+  // The fit values the LM test's predictions read.
+  if (!s.independence) {
+    LmFitValues& f = run.LMFIT;
+    f.T = run.ModelStatistics.S(2);
+    f.d = run.ModelStatistics.DegreesOfFreedom;
+    f.T0 = run.ModelStatistics.S(1);
+    f.B = f.T0 - ia.independence_df;
+    f.G = 1;
+  }
 }
 
 // The GLS homogeneity tests across the missing-data patterns, against the

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "base/base.h"
 #include "estimation/estimation_kernel.h"
@@ -46,7 +47,7 @@ void SYMPRO(double* A, const float* C, int N, int M) {
     }
 }
 
-void STEP(Run& /*run*/, StepArguments& a) {
+void STEP(Run& run, StepArguments& a) {
   const int NPAR = a.NPAR, NCON = a.NCON, NPC = a.NPC, NSTEP = a.NSTEP;
   const int* KD = a.KD;
   auto A = [&](int i, int j) -> double& { return i >= j ? a.A[KD[i - 1] + j - 1] : a.A[KD[j - 1] + i - 1]; };
@@ -246,6 +247,28 @@ void STEP(Run& /*run*/, StepArguments& a) {
   };
 
   const bool test_mode = MODEV >= 1 && MODEV <= 4;
+  // The state before a test step, for a step that the line writer rejects.
+  std::vector<double> saved_A, saved_diag, saved_toler;
+  std::vector<std::int32_t> saved_status;
+  int saved_nin = 0, saved_nout = 0, saved_net = 0;
+  auto snapshot = [&]() {
+    saved_A.assign(a.A, a.A + a.NCORNER);
+    saved_status.assign(a.STATUS, a.STATUS + NSTEP);
+    saved_diag.assign(a.DIAG, a.DIAG + NSTEP);
+    saved_toler.assign(a.TOLER, a.TOLER + NPAR);
+    saved_nin = NIN;
+    saved_nout = NOUT;
+    saved_net = NET;
+  };
+  auto restore = [&]() {
+    std::copy(saved_A.begin(), saved_A.end(), a.A);
+    std::copy(saved_status.begin(), saved_status.end(), a.STATUS);
+    std::copy(saved_diag.begin(), saved_diag.end(), a.DIAG);
+    std::copy(saved_toler.begin(), saved_toler.end(), a.TOLER);
+    NIN = saved_nin;
+    NOUT = saved_nout;
+    NET = saved_net;
+  };
   for (;;) {
     // Selection and decision until the step stage.
     while (!to_step_stage) {
@@ -286,11 +309,38 @@ void STEP(Run& /*run*/, StepArguments& a) {
         to_step_stage = true;
         break;
       }
+      if (a.LINE != nullptr) snapshot();
       if (!pivot(KPIV)) {
         if (NIN == 0) a.MODE = 9;
         KPIV = 0;
         to_step_stage = true;
         break;
+      }
+      if (a.LINE != nullptr) {
+        double P = 1.0;
+        if (gain > 0.0) SA01AD(gain, 1, P);
+        int group = 0;
+        if (a.GROUPS) {
+          int kloc = 0;
+          SMPLNO(run, KPIV, backward ? -1 : 0, group, kloc);
+        }
+        int code = 0;
+        a.LINE(run, a.A, NIN, KPIV, code, static_cast<long>(a.NCORNER), a.LABELS + 8L * (KPIV - 1), gain, P,
+               backward ? -1 : 0, a.CRIT, a.MODE, T, group);
+        if (code == 8) {
+          // The rejected step is taken back: matrix, codes and counters.
+          restore();
+          to_step_stage = true;
+          break;
+        }
+        if (code == 9 && MODEV == 1) {
+          to_step_stage = true;
+          break;
+        }
+        if (a.MODE == 9) {
+          to_step_stage = true;
+          break;
+        }
       }
       if (phase_switch()) to_step_stage = true;
     }

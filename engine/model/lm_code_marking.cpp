@@ -7,41 +7,25 @@
 
 namespace zav {
 
-namespace {
-
-// The first block (1-based) whose VLIST entries satisfy `holds`; 0 if none.
-template <class Match>
-int block_of(const Run& run, const std::int32_t* VLIST, Match holds) {
-  int at = 0;
-  for (int b = 1; b <= std::min<int>(run.IDXV, kMaxLmBlocks); ++b) {
-    for (int k = 0; k < run.IDXVL[b - 1]; ++k)
-      if (holds(VLIST[at + k])) return b;
-    at += run.IDXVL[b - 1];
-  }
-  return 0;
-}
-
-bool lag_allowed(const Run& run, int distance) {
+bool lm_lag_allowed(const Run& run, int distance) {
   if (run.LAG <= 0) return true;
   const int n = std::min<int>(run.LAG, kMaxLmBlocks);
   return std::find(run.LIST.begin(), run.LIST.begin() + n, distance) != run.LIST.begin() + n;
 }
 
-}  // namespace
-
 void GENBET(Run& run, int ICODE, int M, int& COUNT, const std::int32_t* ISB, std::int32_t* OUT, int I1,
             int I2, int J1, int J2, const std::int32_t* VLIST) {
   const bool blocks = run.NOYESV != 0 && VLIST != nullptr;
   for (int i = I1; i <= I2; ++i) {
-    const int bi = blocks ? block_of(run, VLIST, [&](std::int32_t v) { return v == i; }) : 0;
+    const int bi = blocks ? lm_block_of(run, VLIST, [&](std::int32_t v) { return v == i; }) : 0;
     for (int j = J1; j <= J2; ++j) {
       const long at = static_cast<long>(j - 1) * M + (i - 1);
       const std::int32_t code = ISB[at];
       OUT[at] = 0;
       bool test = ICODE != 0;
       if (test && blocks) {
-        const int bj = block_of(run, VLIST, [&](std::int32_t v) { return v == j; });
-        test = bj <= bi && lag_allowed(run, bi - bj);
+        const int bj = lm_block_of(run, VLIST, [&](std::int32_t v) { return v == j; });
+        test = bj <= bi && lm_lag_allowed(run, bi - bj);
       }
       if (test) {
         ++COUNT;
@@ -75,8 +59,8 @@ void GENPHI(Run& run, int ICODE, int& COUNT, const std::int32_t* ISP, std::int32
   // Block of independent position p: named directly (-p) or through the
   // dependent variable whose error term it is.
   auto block = [&](int p) {
-    return block_of(run, VLIST,
-                    [&](std::int32_t v) { return v < 0 ? -v == p : GETED(run, v, ISG, b.M, b.N) == p; });
+    return lm_block_of(run, VLIST,
+                       [&](std::int32_t v) { return v < 0 ? -v == p : GETED(run, v, ISG, b.M, b.N) == p; });
   };
   for (int i = I1; i <= I2; ++i) {
     const int bi = blocks ? block(i) : 0;
@@ -85,7 +69,7 @@ void GENPHI(Run& run, int ICODE, int& COUNT, const std::int32_t* ISP, std::int32
       const std::int32_t code = ISP[at];
       OUT[at] = 0;
       bool test = ICODE != 0;
-      if (test && blocks) test = lag_allowed(run, std::abs(block(j) - bi));
+      if (test && blocks) test = lm_lag_allowed(run, std::abs(block(j) - bi));
       if (test) {
         ++COUNT;
         OUT[at] = code == 0 ? ICODE : code > 0 ? 50 : 2000;

@@ -9,11 +9,28 @@
 // block is the first that holds it (0: none).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "common/run.h"
 
 namespace zav {
+
+// The first block (1-based) whose VLIST entries satisfy `holds`; 0 if none.
+template <class Match>
+int lm_block_of(const Run& run, const std::int32_t* VLIST, Match holds) {
+  int at = 0;
+  for (int b = 1; b <= std::min<int>(run.IDXV, kMaxLmBlocks); ++b) {
+    for (int k = 0; k < run.IDXVL[b - 1]; ++k)
+      if (holds(VLIST[at + k])) return b;
+    at += run.IDXVL[b - 1];
+  }
+  return 0;
+}
+
+// Whether a block distance is tested: always without LAG, else when it
+// is among the lags.
+bool lm_lag_allowed(const Run& run, int distance);
 
 // GENBET: OUT(i, j) for rows I1..I2 and columns J1..J2 of a Beta-shaped
 // matrix (column-major, leading dimension M) from ISB. VLIST entries are

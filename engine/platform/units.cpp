@@ -485,6 +485,9 @@ UnitWrite UnitTable::write_unformatted(int unit, const void* data, std::size_t b
   if (u == nullptr || u->file == nullptr) return failure(": UNIT IS NOT OPEN");
   const auto n = static_cast<std::uint32_t>(bytes);
   errno = 0;
+  // A record written after records were read: the stream changes from
+  // input to output only through a positioning call.
+  std::fseek(u->file, 0, SEEK_CUR);
   bool ok = put_length(u->file, n);
   if (ok && bytes > 0) ok = std::fwrite(data, 1, bytes, u->file) == bytes;
   ok = ok && put_length(u->file, n);

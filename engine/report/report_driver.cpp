@@ -598,6 +598,30 @@ void deviation_records(Run& run, const OutputResults& out, const OutputCall& o) 
   ZVIDBL(run, "IND MODEL-BASED ESTIMATES OF VAR. STD. DEVS. FOR IND. VARS.", out.sd_ind.data(), 1, o.N);
 }
 
+// LMHPOS: unit 1 positioned behind the records the estimation wrote for
+// the Lagrange multiplier test (the information matrix twice and, with
+// equality constraints, the constraint rows, the multipliers' matrix and
+// the multipliers).
+void LMHPOS(Run& run) {
+  const int unit = run.IOUNIT.job_scratch;
+  run.units.rewind(unit);
+  std::vector<unsigned char> skip;
+  const int records = 2 + (run.JNCON > 0 ? 2 * run.JNCON + 1 : 0);
+  for (int k = 0; k < records; ++k) run.units.read_unformatted(unit, skip);
+}
+
+// 23. The model-based standard deviations behind them, which the LM test
+// reads for its standardized changes.
+void lm_scratch_records(Run& run, const OutputResults& out, const OutputCall& o) {
+  if (!run.LMTON || o.P || !run.units.is_open(run.IOUNIT.job_scratch)) return;
+  if (run.IGROUP <= 1) LMHPOS(run);
+  std::vector<double> dep(out.sd_dep.begin(), out.sd_dep.end()), ind(out.sd_ind.begin(), out.sd_ind.end());
+  dep.resize(static_cast<std::size_t>(std::max(o.M, 0)), 0.0);
+  ind.resize(static_cast<std::size_t>(std::max(o.N, 0)), 0.0);
+  run.units.write_unformatted(run.IOUNIT.job_scratch, dep.data(), dep.size() * sizeof(double));
+  run.units.write_unformatted(run.IOUNIT.job_scratch, ind.data(), ind.size() * sizeof(double));
+}
+
 // 20. The decomposition of effects (EFFECT=YES, not TABLE=COMPACT).
 void effects_section(Run& run, const OutputArguments& args, OutputResults& out, const OutputCall& o,
                      const ParameterTables& t) {
@@ -690,6 +714,7 @@ void OUTPUT(Run& run, OutputArguments& args, OutputResults& out) {
   effects_section(run, args, out, o, tables);                                           // 20
   if (!out.rsquared.empty()) corrected_rsquared_record(run, out.rsquared.data(), o.M);  // 21
   technical_data_records(run, args, out, o);                                            // 22
+  lm_scratch_records(run, out, o);                                                      // 23
   standardized_solution_and_end(run, args, out, o, tables);                             // 24
   // 25. S back into moment form.
   if (!o.moderation && o.Mc && args.S != nullptr) {

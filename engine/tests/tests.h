@@ -11,12 +11,12 @@
 // LMNOR writes 18), TECH (REDGRD, TOL, MODERA) and the difference-test
 // state DTSTAGE, DTSECOND, DTFILE.
 //
-// Declarations only: no source file defines these services.
 #pragma once
 
 #include <cstdint>
 
 #include "common/run.h"
+#include "estimation/estimation.h"
 
 namespace zav {
 
@@ -105,10 +105,41 @@ void NLGENR(Run& run, std::int32_t* counts);
 void NLPARS(Run& run, int mode, const std::int32_t* lengths, const char* text, const char* names,
             const std::int32_t* places, int nnames, std::int32_t* area, int room);
 
+// What the Lagrange multiplier test phase reads of the job: the code
+// matrices of every group (ISP, ISG, ISB one after the other), the free
+// values (JLPGB) followed by the fixed values, the bounds of the free
+// parameters, the equality constraints (JLPGB coefficients per constraint,
+// then the constants), the coded LMTEST list (NLMFRE NOFREE entries, then
+// NLMAPR a priori entries), the BLOCK list, the group lists for RECVAR and
+// each group's sample moments (packed NV2 per group).
+struct LmPhaseArguments {
+  int first = 0;  // the LM area's first word of WORK
+  const std::int32_t* codes = nullptr;
+  const double* values = nullptr;
+  const float* PMIN = nullptr;
+  const float* PMAX = nullptr;
+  const float* C = nullptr;
+  const float* CC = nullptr;
+  const std::int32_t* LMLIST = nullptr;
+  const std::int32_t* BLKLST = nullptr;
+  const std::int32_t* lists = nullptr;
+  const double* S = nullptr;
+  int method = 3;  // 1 LS, 2 GLS, 3 ML, 4 AGLS, as estimated last
+};
+
 // SAVE4, SAVE4G: the Lagrange multiplier test phase for one group or
-// several groups, on the estimation regions beginning at word `first` of
-// WORK; they lower `lm_room` by the words they used.
-void SAVE4(Run& run, int first, int& lm_room);
-void SAVE4G(Run& run, int first, int& lm_room);
+// several groups (the expanded model, the LM test on the equality
+// constraints, the ordered univariate LM table and the multivariate
+// stepwise tests); they lower `lm_room` by the words the phase needs, and
+// compute nothing when it does not fit.
+void SAVE4(Run& run, const LmPhaseArguments& a, int& lm_room);
+void SAVE4G(Run& run, const LmPhaseArguments& a, int& lm_room);
+
+// CWALD: the Wald test for dropping parameters after an estimation method
+// (the a priori and the simultaneous stepwise processes, with the
+// correlations of user constants and estimates), to the report, the
+// interface file and the /OUTPUT data file. The test matrix, the status
+// codes and the lists are left as the sweeps leave them.
+void CWALD(Run& run, WaldArguments& w);
 
 }  // namespace zav

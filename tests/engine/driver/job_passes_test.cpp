@@ -172,9 +172,9 @@ TEST(EstimationPasses, LagrangeMultiplierPhase) {
   JobRun t(one_group("/LMTEST\n SET=PEE;\n"));
   Doubles d;
   d.install(t);
-  Behaviour<void, zav::Run&, int, int&> lm;
+  Behaviour<void, zav::Run&, const zav::LmPhaseArguments&, int&> lm;
   int left = 0;
-  lm.action = [&left](zav::Run&, int, int& room) {
+  lm.action = [&left](zav::Run&, const zav::LmPhaseArguments&, int& room) {
     room -= 5000;
     left = room;
   };

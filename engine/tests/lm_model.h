@@ -1,0 +1,94 @@
+// The expanded model of the Lagrange multiplier test and the pieces of the
+// LM phase that the folder's files share: the candidates of the parameter
+// sets marked in copies of the code matrices (MODPAT, GENGAM, NOFAPR), the
+// numbering (MODLEN), the start values (GETSTA) and the bounds (MODIND),
+// the LM report (LMREAD) and the LM test on constraints (LMCON).
+//
+// Test codes before the numbering: 0 not in the expanded model, 50 a free
+// parameter, 2000 a fixed non-zero element, stage x 1000 + set a fixed zero
+// of a tested set, 1000 + k entry k of the a priori list; negative codes
+// are fixed elements kept fixed (the Beta diagonal, an equation's own error
+// or disturbance path, a NOFREE element that is fixed non-zero in the
+// model). After the numbering a positive code is the parameter's number
+// within its matrix, and FIXFRM holds the test code of each parameter (0
+// for a free parameter of the model, negated for Beta).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/run.h"
+
+namespace zav {
+
+struct LmGroupModel {
+  std::vector<std::int32_t> ISPM, ISGM, ISBM;
+  int NFRPM = 0, NFRGM = 0, NFRBM = 0, LPGBM = 0;
+  int LGAMM = 0, LBETM = 0, MPHAIM = 0;
+  std::vector<std::int32_t> FIXFRM;  // LPGBM
+  std::vector<double> CEM;           // LPGBM start values (Beta in the I - B form)
+  std::vector<float> PMINM, PMAXM;   // LPGBM bounds
+  // Per parameter, its place among the model's free parameters; -1 for a
+  // candidate.
+  std::vector<int> ModelPlace;
+};
+
+// GENGAM: marks rows I1..I2, columns J1..J2 of the expanded Gamma (M x N,
+// column-major) for set `set` with test code ICODE; COUNT grows by the
+// elements that stay in the expanded model. VLIST: the BLOCK list (null
+// without BLOCK).
+void GENGAM(Run& run, int ICODE, int& COUNT, const std::int32_t* ISG, std::int32_t* ISGM, int I1, int I2,
+            int J1, int J2, const std::int32_t* VLIST, int set);
+// MODPAT: every element of the current group's expanded matrices marked by
+// the parameter sets of LMIDX; the counts NFRPM, NFRGM, NFRBM, LPGBM.
+void MODPAT(Run& run, const std::int32_t* ISP, const std::int32_t* ISG, const std::int32_t* ISB,
+            LmGroupModel& m, const std::int32_t* VLIST);
+// NOFAPR: the NOFREE entries and the a priori entries of the coded list
+// (NLMFRE, then NLMAPR entries) applied to group `group` of `groups`.
+void NOFAPR(Run& run, const std::int32_t* ISP, const std::int32_t* ISG, const std::int32_t* ISB,
+            LmGroupModel& m, const std::int32_t* LMLIST, int groups, int group);
+// MODLEN, GETSTA, MODIND for one group: the numbering, FIXFRM, the start
+// values from CE (the group's free values) and FIXED (its fixed values),
+// the bounds from PMIN/PMAX (the group's free parameters).
+void number_expanded_model(Run& run, const std::int32_t* ISP, const std::int32_t* ISG,
+                           const std::int32_t* ISB, LmGroupModel& m, const double* CE, const double* FIXED,
+                           const float* PMIN, const float* PMAX);
+
+// The inputs of the LM report that describe the candidates: labels (8
+// characters per parameter), FIXFRM, the group's expanded codes and the
+// model-based standard deviations for the standardized change.
+struct LmReportInputs {
+  int P = 0;               // parameters
+  int C = 0;               // constraint rows
+  double* HBLM = nullptr;  // packed, order P + C + 1
+  double* GST = nullptr;   // P + C + 1
+  const float* CTM = nullptr;
+  const float* CTCM = nullptr;
+  const double* CEM = nullptr;
+  const float* PMINM = nullptr;
+  const float* PMAXM = nullptr;
+  std::int32_t* FIXFRM = nullptr;
+  const char* labels = nullptr;
+  const LmGroupModel* model = nullptr;  // one group
+  const double* sd_dep = nullptr;       // M
+  const double* sd_ind = nullptr;       // N
+  int method = 3, ellipse = 0;
+  std::string robust_label = "      ";
+};
+// LMREAD: the ordered univariate LM table and the multivariate stepwise
+// tests stage by stage (full pass); see lm_report.cpp.
+void LMREAD(Run& run, LmReportInputs& in);
+// STNDLM: the standardized change of parameter k of the expanded model.
+double STNDLM(Run& run, const LmGroupModel& m, int k, double change, const double* sd_dep,
+              const double* sd_ind);
+
+// LMCON: the LM test on the nc equality constraints, V (packed, order nc)
+// the covariance matrix of the multipliers lambda (robust false: the
+// normal-theory test).
+void LMCON(Run& run, bool robust, int nc, const double* V, const double* lambda, const float* CTCM);
+// LABCON: the constraint texts of every group, each through its ";",
+// however long.
+void LABCON(Run& run);
+
+}  // namespace zav

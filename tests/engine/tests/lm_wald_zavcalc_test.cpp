@@ -1,0 +1,436 @@
+// The Lagrange multiplier and Wald tests of whole runs: small cases worked
+// by hand (IND2, EQ2) and the hs9 and poldem reference cases, whose
+// modification indices, expected changes and stepwise statistics come
+// from an independent SEM program (tests/data/reference/, scaled with
+// N - 1 as the engine's CHIMUL).
+#include <cctype>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../driver/zavcalc_fixture.h"
+
+namespace zav::testing {
+namespace {
+
+const std::string kCases = std::string(ZAV_TEST_SOURCE_DIR) + "/cases/";
+const std::string kReference = std::string(ZAV_TEST_SOURCE_DIR) + "/../../data/reference/";
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::string rtrim(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+// `text` with `insert` put before its line that starts with `before`.
+std::string with_section(std::string text, const std::string& before, const std::string& insert) {
+  const std::size_t at = text.find("\n" + before);
+  return text.insert(at + 1, insert);
+}
+
+std::vector<std::vector<std::string>> csv(const std::string& name) {
+  std::ifstream in(kReference + name);
+  std::vector<std::vector<std::string>> rows;
+  std::string line;
+  std::getline(in, line);
+  while (std::getline(in, line)) {
+    std::vector<std::string> cells;
+    std::stringstream ss(line);
+    for (std::string c; std::getline(ss, c, ',');) cells.push_back(c);
+    rows.push_back(cells);
+  }
+  return rows;
+}
+
+int find_trimmed(const std::vector<std::string>& lines, const std::string& text, int from = 0) {
+  for (int k = std::max(from, 0); k < static_cast<int>(lines.size()); ++k)
+    if (rtrim(lines[k]) == rtrim(text)) return k;
+  return -1;
+}
+
+// The fields of a table line, split at blanks.
+std::vector<std::string> fields(const std::string& line) {
+  std::stringstream ss(line);
+  std::vector<std::string> out;
+  for (std::string w; ss >> w;) out.push_back(w);
+  return out;
+}
+
+// A printed value with 3 decimals against a reference value: one unit of
+// the last place is allowed only near a rounding boundary.
+::testing::AssertionResult agrees3(double printed, double reference) {
+  const double diff = std::fabs(printed - reference);
+  if (diff <= 0.0005 + 1e-4 * std::fabs(reference) + 1e-12) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << printed << " vs " << reference;
+}
+
+class LmWald : public Zavcalc {
+ public:
+  std::vector<std::string> run_case(const std::string& job, const std::vector<std::string>& data = {}) {
+    for (const std::string& d : data) write(d, slurp(kReference + d));
+    return run_job(job);
+  }
+};
+
+// IND2: S = [2, .5; .5, 1], n = 100. The score test of the covariance is
+// n r^2 = 100 x .125 = 12.5 with change .5 and standardized change
+// .5 / sqrt(2); the model's chi-square equals the independence chi-square
+// -n ln(1 - r^2) = 13.353139 on 1 df, so the predicted CFI is
+// 1 - (13.353139 - 12.5) / 12.353139 and d' = 0 gives RMSEA 99.999.
+TEST_F(LmWald, UnivariateAndStepwiseTestOfOneCovariance) {
+  const auto l = run_case(slurp(kCases + "ind2.zav"));
+  EXPECT_GE(find_trimmed(l, "  LAGRANGE MULTIPLIER TEST (FOR ADDING PARAMETERS)"), 0);
+  EXPECT_GE(find_trimmed(l, "  ORDERED UNIVARIATE TEST STATISTICS:"), 0);
+  EXPECT_GE(
+      find_trimmed(l, "   NO  CODE   PARAMETER     SQUARE  PROB.  PROB.   CHANGE   CHANGE  RMSEA   CFI"), 0);
+  EXPECT_GE(
+      find_trimmed(l, "    1  2  1       V2,V1     12.500  0.000  0.000    0.500    0.354 99.999 0.931"), 0);
+  EXPECT_GE(find_trimmed(l, " *** NOTE *** IF PREDICTED RMSEA COULD NOT BE CALCULATED, 99.999 IS PRINTED."),
+            0);
+  const int stage =
+      find_trimmed(l, "  MULTIVARIATE LAGRANGE MULTIPLIER TEST BY SIMULTANEOUS PROCESS IN STAGE  1");
+  ASSERT_GE(stage, 0);
+  EXPECT_GE(find_trimmed(l, "      CUMULATIVE MULTIVARIATE STATISTICS      UNIVARIATE INCREMENT", stage), 0);
+  // One step; the model's one degree of freedom is used up (code 9).
+  const int step =
+      find_trimmed(l, "    1       V2,V1     12.500     1 0.000   12.500 0.000     1 0.000 99.999 0.931");
+  EXPECT_GT(step, stage);
+  EXPECT_LT(find_trimmed(l, "    2", step), 0);
+  const int need = find_prefix(l, "  LAGRANGIAN MULTIPLIER TEST REQUIRED ");
+  ASSERT_GE(need, 0);
+  EXPECT_EQ(rtrim(l[need + 1]), "  PROGRAM ALLOCATES  2000000 WORDS.");
+}
+
+TEST_F(LmWald, InterfaceFileTables) {
+  std::string job = slurp(kCases + "ind2.zav");
+  job = with_section(job, "/LMTEST", "/PRINT\n ZVI;\n");
+  const auto l = run_case(job);
+  const auto z = lines("x.zvi");
+  const int t = find_trimmed(z, ">LAGRANGE MULTIPLIER TEST (FOR ADDING PARAMETERS)");
+  ASSERT_GE(t, 0) << "files: " << ::testing::PrintToString(files());
+  EXPECT_EQ(z[t + 1], "C132          -1       1");
+  EXPECT_GT(find_trimmed(z, ">MULTIVARIATE LAGRANGE MULTIPLIER TEST BY SIMULTANEOUS PROCESS IN STAGE  1"), t);
+}
+
+// EQ2: S = [3, 1; 1, 2] with phi11 = phi22: phi = 2.5, c = 1 and the score
+// test n ((s11 - s22)/2)^2 / (phi^2 - c^2) = 100 x .25 / 5.25 = 4.761905,
+// pchisq upper 0.029096; the LR statistic is 4.879016.
+TEST_F(LmWald, TestOfAnEqualityConstraint) {
+  const auto l = run_case(slurp(kCases + "eq2.zav"));
+  EXPECT_GE(find_trimmed(l, "  CHI-SQUARE =        4.879 BASED ON       1 DEGREES OF FREEDOM"), 0);
+  const int t = find_trimmed(l, "  LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)");
+  ASSERT_GE(t, 0);
+  EXPECT_GE(find_trimmed(l, "  CONSTRAINTS TO BE RELEASED ARE:", t), 0);
+  EXPECT_GE(find_trimmed(l, "          CONSTR:    1   (V1,V1)-(V2,V2)=0;", t), 0);
+  EXPECT_GE(find_trimmed(l, "   NO    CONSTRAINT    CHI-SQUARE   PROBABILITY   CHANGE", t), 0);
+  EXPECT_GE(find_prefix(l, "    1    CONSTR:    1       4.762       0.029", t), 0);
+  EXPECT_GE(
+      find_trimmed(l, "  STEP  PARAMETER   CHI-SQUARE  D.F.  PROBABILITY       CHI-SQUARE  PROBABILITY", t),
+      0);
+  EXPECT_GE(
+      find_trimmed(l, "    1  CONSTR:    1     4.762      1      0.029             4.762       0.029", t), 0);
+  EXPECT_GE(find_trimmed(l, "  *** THERE IS NO FIXED PARAMETER IN THIS MODEL", t), 0);
+}
+
+// The LM rows of a run: pair "V1,F2" -> the seven numbers of its row and
+// its code.
+struct LmRow {
+  int rank = 0, stage = 0, set = 0;
+  double chi = 0, prob = 0, hancock = 0, change = 0, standardized = 0, rmsea = 0, cfi = 0;
+};
+std::map<std::string, LmRow> lm_rows(const std::vector<std::string>& l) {
+  std::map<std::string, LmRow> rows;
+  const int head =
+      find_trimmed(l, "   --  ----   ---------     ------  -----  -----   ------  -------  -----------");
+  if (head < 0) return rows;
+  for (int k = head + 1; k < static_cast<int>(l.size()); ++k) {
+    const auto f = fields(l[k]);
+    if (f.size() != 11) break;
+    LmRow r;
+    r.rank = std::stoi(f[0]);
+    r.stage = std::stoi(f[1]);
+    r.set = std::stoi(f[2]);
+    r.chi = std::stod(f[4]);
+    r.prob = std::stod(f[5]);
+    r.hancock = std::stod(f[6]);
+    r.change = std::stod(f[7]);
+    r.standardized = std::stod(f[8]);
+    r.rmsea = std::stod(f[9]);
+    r.cfi = std::stod(f[10]);
+    rows[f[3]] = r;
+  }
+  return rows;
+}
+
+// hs9: T = 85.02211 on 24 df, B = T0 - d0 = 879.79893, n = 300.
+TEST_F(LmWald, Hs9LoadingsAgainstTheReference) {
+  std::string job = slurp(kReference + "hs9_cfa.zav");
+  job = with_section(job, "/TECHNICAL", "/LMTEST\n PVAL=0.05;\n");
+  const auto l = run_case(job, {"hs9.dat"});
+  const auto rows = lm_rows(l);
+  ASSERT_EQ(rows.size(), 21u) << ::testing::PrintToString(l);
+  int zero_variances = 0;
+  for (const auto& [pair, r] : rows)
+    if (r.stage == 2 && r.set == 0) {
+      ++zero_variances;
+      EXPECT_EQ(r.chi, 0.0) << pair;
+      EXPECT_EQ(r.prob, 1.0) << pair;
+    }
+  EXPECT_EQ(zero_variances, 3);
+  for (const auto& ref : csv("hs9_cfa_ml.lm.csv")) {
+    const std::string pair = ref[2] + "," + ref[3];
+    SCOPED_TRACE(pair);
+    ASSERT_EQ(rows.count(pair), 1u);
+    const LmRow& r = rows.at(pair);
+    const double mi = std::stod(ref[4]), epc = std::stod(ref[5]), sepc = std::stod(ref[6]);
+    EXPECT_EQ(r.stage, 2);
+    EXPECT_EQ(r.set, 12);
+    EXPECT_TRUE(agrees3(r.chi, mi));
+    EXPECT_TRUE(agrees3(r.change, epc));
+    EXPECT_TRUE(agrees3(r.standardized, sepc));
+    // Hancock's probability pchisq(mi, 24, lower.tail = FALSE) (scipy's
+    // chi2.sf) where it is not 1.000.
+    const std::map<std::string, double> hancock = {
+        {"V9,F1", 0.05143}, {"V7,F1", 0.774576}, {"V3,F2", 0.997327}};
+    if (hancock.count(pair)) {
+      EXPECT_TRUE(agrees3(r.hancock, hancock.at(pair)));
+    }
+    // The predicted RMSEA and CFI by their closed forms.
+    const double rmsea2 = ((85.02211 - mi) / 23.0 - 1.0) / 300.0;
+    const double rmsea = rmsea2 >= 0 ? std::sqrt(rmsea2) : 99.999;
+    EXPECT_TRUE(agrees3(r.rmsea, rmsea));
+    const double cfi = std::min(1.0, std::max(0.0, 1.0 - (85.02211 - mi - 23.0) / 879.79893));
+    EXPECT_TRUE(agrees3(r.cfi, cfi));
+  }
+  // The stepwise table.
+  const int stage =
+      find_trimmed(l, "  MULTIVARIATE LAGRANGE MULTIPLIER TEST BY SIMULTANEOUS PROCESS IN STAGE  1");
+  ASSERT_GE(stage, 0);
+  const auto steps = csv("hs9_cfa_ml.lm_steps.csv");
+  int at = stage;
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s[1] + "," + s[2]);
+    at = find_prefix(l, std::string(" ") + std::string(4 - s[0].size(), ' ') + s[0] + "     ", at + 1);
+    ASSERT_GE(at, 0);
+    const auto f = fields(l[at]);
+    ASSERT_GE(f.size(), 6u);
+    EXPECT_EQ(f[1], s[1] + "," + s[2]);
+    EXPECT_TRUE(agrees3(std::stod(f[2]), std::stod(s[3])));
+    EXPECT_EQ(f[3], s[4]);
+    EXPECT_TRUE(agrees3(std::stod(f[5]), std::stod(s[5])));
+  }
+  const int next = find_prefix(l, "    " + std::to_string(steps.size() + 1) + "     ", at + 1);
+  const int end = find_prefix(l, " *** NOTE ***", at + 1);
+  EXPECT_TRUE(next < 0 || (end >= 0 && next > end));
+}
+
+// poldem (T = 37.616882 on 35 df): the Beta changes carry the sign of
+// the reference's expected change, and the standardized changes are
+// those of the fully standardized solution.
+TEST_F(LmWald, PoldemPathsAgainstTheReference) {
+  std::string job = slurp(kReference + "poldem_sem.zav");
+  job = with_section(job, "/TECHNICAL", "/LMTEST\n PVAL=0.05;\n");
+  const auto l = run_case(job, {"poldem.dat"});
+  const auto rows = lm_rows(l);
+  ASSERT_GE(rows.size(), 24u) << ::testing::PrintToString(l);
+  for (const auto& ref : csv("poldem_sem_ml.lm.csv")) {
+    const std::string pair = ref[2] + "," + ref[3];
+    SCOPED_TRACE(pair);
+    ASSERT_EQ(rows.count(pair), 1u);
+    const LmRow& r = rows.at(pair);
+    const double mi = std::stod(ref[4]), epc = std::stod(ref[5]), sepc = std::stod(ref[6]);
+    if (mi == 0.0) {
+      // Not identified beside the free F3 <- F2 path: only no crash and no
+      // number but 0.
+      EXPECT_EQ(r.chi, 0.0);
+      continue;
+    }
+    EXPECT_TRUE(agrees3(r.chi, mi));
+    EXPECT_TRUE(agrees3(r.change, epc));
+    EXPECT_TRUE(agrees3(r.standardized, sepc));
+  }
+}
+
+// The step lines of stage `stage` (as printed, "IN STAGE" s): the lines
+// that begin with a step number, up to the next heading.
+std::vector<std::string> stage_steps(const std::vector<std::string>& l, const std::string& process,
+                                     int stage) {
+  std::vector<std::string> out;
+  const std::string head = "  MULTIVARIATE LAGRANGE MULTIPLIER TEST BY " + process + " PROCESS IN STAGE" +
+                           std::string(stage < 10 ? "  " : " ") + std::to_string(stage);
+  int at = find_trimmed(l, head);
+  if (at < 0) return out;
+  for (int k = at + 1; k < static_cast<int>(l.size()); ++k) {
+    if (l[k].rfind("  MULTIVARIATE", 0) == 0 || l[k].rfind(" *** NOTE", 0) == 0) break;
+    const auto f = fields(l[k]);
+    if (f.size() >= 6 && std::isdigit(static_cast<unsigned char>(f[0][0])) &&
+        f[1].find(',') != std::string::npos)
+      out.push_back(rtrim(l[k]));
+  }
+  return out;
+}
+
+// SET stages under SEPARATE: each stage lists its sets, and the PEE stage
+// equals a run that tests PEE alone.
+TEST_F(LmWald, SeparateStagesEqualTheirSetsAlone) {
+  const std::string base = slurp(kReference + "hs9_cfa.zav");
+  const auto l =
+      run_case(with_section(base, "/TECHNICAL", "/LMTEST\n SET=GVF,PEE; PROCESS=SEPARATE;\n"), {"hs9.dat"});
+  const int s1 =
+      find_trimmed(l, "  MULTIVARIATE LAGRANGE MULTIPLIER TEST BY   SEPARATE   PROCESS IN STAGE  1");
+  ASSERT_GE(s1, 0);
+  const int sets = find_trimmed(l, "  PARAMETER SETS (SUBMATRICES) ACTIVE AT THIS STAGE ARE:", s1);
+  ASSERT_GT(sets, s1);
+  EXPECT_EQ(rtrim(l[sets + 2]), "     GVF");
+  const int s2 =
+      find_trimmed(l, "  MULTIVARIATE LAGRANGE MULTIPLIER TEST BY   SEPARATE   PROCESS IN STAGE  2");
+  ASSERT_GT(s2, s1);
+  const int sets2 = find_trimmed(l, "  PARAMETER SETS (SUBMATRICES) ACTIVE AT THIS STAGE ARE:", s2);
+  ASSERT_GT(sets2, s2);
+  EXPECT_EQ(rtrim(l[sets2 + 2]), "     PEE");
+  const auto separate = stage_steps(l, "  SEPARATE  ", 2);
+  const auto alone_lines = run_case(with_section(base, "/TECHNICAL", "/LMTEST\n SET=PEE;\n"), {"hs9.dat"});
+  const auto alone = stage_steps(alone_lines, "SIMULTANEOUS", 1);
+  ASSERT_FALSE(alone.empty());
+  EXPECT_EQ(separate, alone);
+  // GVF's steps equal the simultaneous test of the loadings (the
+  // reference steps).
+  const auto gvf = stage_steps(l, "  SEPARATE  ", 1);
+  ASSERT_EQ(gvf.size(), 3u);
+  EXPECT_EQ(fields(gvf[0])[1], "V9,F1");
+}
+
+// Under SEQUENTIAL the second stage continues the first's statistic and
+// degrees of freedom.
+TEST_F(LmWald, SequentialStagesCarryTheStatistic) {
+  const std::string base = slurp(kReference + "hs9_cfa.zav");
+  const auto l =
+      run_case(with_section(base, "/TECHNICAL", "/LMTEST\n SET=GVF,PEE; PROCESS=SEQUENTIAL;\n"), {"hs9.dat"});
+  const auto first = stage_steps(l, " SEQUENTIAL ", 1);
+  const auto second = stage_steps(l, " SEQUENTIAL ", 2);
+  ASSERT_FALSE(first.empty());
+  ASSERT_FALSE(second.empty());
+  const auto f1 = fields(first.back()), f2 = fields(second.front());
+  EXPECT_EQ(std::stoi(f2[3]), std::stoi(f1[3]) + 1);
+  EXPECT_GT(std::stod(f2[2]), std::stod(f1[2]));
+}
+
+// A priori list: (F1,F1) is not identified beside the free loadings (chi
+// square 0) and is named; (V9,F1) enters with its univariate statistic.
+TEST_F(LmWald, AprioriProcess) {
+  std::string job = slurp(kReference + "hs9_cfa.zav");
+  job = with_section(job, "/TECHNICAL",
+                     "/LMTEST\n APRIORI=(V9,F1),(F1,F1);\n/OUTPUT\n LISTING; LMTEST; DATA='h.dat';\n");
+  const auto l = run_case(job, {"hs9.dat"});
+  const int z =
+      find_trimmed(l, " *****  THE FOLLOWING PARAMETERS WILL NOT BE INCLUDED IN THE APRIORI PROCESS:");
+  ASSERT_GE(z, 0);
+  EXPECT_EQ(rtrim(l[z + 2]), "                 1   (  F1,F1  )");
+  const auto steps = stage_steps(l, "  APRIORI   ", 0);
+  ASSERT_EQ(steps.size(), 1u);
+  EXPECT_EQ(steps[0], "    1     V9,F1       36.290      1      0.000            36.290       0.000");
+  EXPECT_LT(find_prefix(l, "  ***** FOLLOWING PARAMETERS WERE NOT INCLUDED"), 0);
+  // The data file ends with the step line, behind the method's records.
+  const auto h = lines("h.dat");
+  ASSERT_FALSE(h.empty());
+  EXPECT_EQ(rtrim(h.back()), steps[0]);
+  EXPECT_EQ(find_trimmed(h, steps[0]), static_cast<int>(h.size()) - 1);
+}
+
+// Wald test by the simultaneous process on poldem: step 1 drops E8,E4
+// with z^2 = (0.35293186 / 0.45123472)^2 = 0.611754; the steps follow the
+// reference's backward stepwise test.
+TEST_F(LmWald, WaldSimultaneousProcess) {
+  std::string job = slurp(kReference + "poldem_sem.zav");
+  job = with_section(job, "/TECHNICAL", "/WTEST\n PVAL=0.05;\n/PRINT\n ZVI;\n");
+  const auto l = run_case(job, {"poldem.dat"});
+  const int t = find_trimmed(l, "  WALD TEST (FOR DROPPING PARAMETERS)");
+  ASSERT_GE(t, 0);
+  const int p = find_trimmed(l, "  MULTIVARIATE WALD TEST BY SIMULTANEOUS PROCESS", t);
+  ASSERT_GE(p, 0);
+  EXPECT_GE(
+      find_trimmed(l, "    1     E8,E4        0.612      1      0.434             0.612       0.434", p), 0);
+  int at = p;
+  const auto steps = csv("poldem_sem_ml.wald_steps.csv");
+  for (const auto& s : steps) {
+    if (s[0] != "simultaneous") continue;
+    SCOPED_TRACE(s[2] + "," + s[3]);
+    at = find_prefix(l, std::string(5 - s[1].size(), ' ') + s[1] + "    ", at + 1);
+    ASSERT_GE(at, 0);
+    const auto f = fields(l[at]);
+    ASSERT_EQ(f.size(), 7u);
+    EXPECT_EQ(f[1], s[2] + "," + s[3]);
+    EXPECT_TRUE(agrees3(std::stod(f[2]), std::stod(s[4])));
+    EXPECT_EQ(f[3], s[5]);
+    EXPECT_TRUE(agrees3(std::stod(f[5]), std::stod(s[6])));
+  }
+  EXPECT_LT(find_prefix(l, "    6    ", at + 1), 0);
+  EXPECT_GE(find_trimmed(lines("x.zvi"), ">WALD TEST (FOR DROPPING PARAMETERS)"), 0);
+}
+
+// hs9: the smallest z^2 of its free parameters is 16.897, significant at
+// once.
+TEST_F(LmWald, WaldDropsNothingWhenEveryParameterIsSignificant) {
+  std::string job = slurp(kReference + "hs9_cfa.zav");
+  job = with_section(job, "/TECHNICAL", "/WTEST\n PVAL=0.05;\n");
+  const auto l = run_case(job, {"hs9.dat"});
+  const int t = find_trimmed(l, "     ************");
+  ASSERT_GE(t, 0);
+  EXPECT_EQ(rtrim(l[t + 1]), "          NONE OF THE FREE PARAMETERS IS DROPPED IN THIS PROCESS.");
+}
+
+// Constants (.5, .5, 1, 0) for E8,E4, E7,E3, E5,E1 and D3: the
+// correlations of the reference estimates with them, and the first a
+// priori step ((0.35293186 - 0.5) / 0.45123472)^2 = 0.10623.
+TEST_F(LmWald, WaldTestOfUserConstants) {
+  std::string job = slurp(kReference + "poldem_sem.zav");
+  job = with_section(job, "/TECHNICAL",
+                     "/WTEST\n APRIORI=(E8,E4):0.5,(E7,E3):0.5,(E5,E1):1.0,(D3,D3):0;\n"
+                     "/OUTPUT\n LISTING; WTEST; DATA='w.dat';\n");
+  const auto l = run_case(job, {"poldem.dat"});
+  EXPECT_GE(find_trimmed(l, "  WALD TEST ON   4 USER SPECIFIED PARAMETER CONSTANTS"), 0);
+  const int c = find_prefix(l, "  CORRELATION BETWEEN APRIORI CONSTANTS AND FINAL ESTIMATES IS");
+  ASSERT_GE(c, 0);
+  EXPECT_EQ(rtrim(l[c]).substr(rtrim(l[c]).size() - 16), "          0.6628");
+  EXPECT_EQ(rtrim(l[c + 1]).substr(rtrim(l[c + 1]).size() - 11), "     0.6325");
+  const int p = find_trimmed(l, "  MULTIVARIATE WALD TEST BY   APRIORI    PROCESS");
+  ASSERT_GE(p, 0);
+  EXPECT_GE(
+      find_trimmed(l, "    1     E8,E4        0.106      1      0.744             0.106       0.744", p), 0);
+  // The data file ends with the four step lines, behind the method's
+  // records: 1X,I4,3X,A4,",",A4,2X,E16.8,I6,3E16.8.
+  const auto all = lines("w.dat");
+  ASSERT_GE(all.size(), 4u);
+  const std::vector<std::string> w(all.end() - 4, all.end());
+  EXPECT_EQ(w[0].substr(0, 19), "    1     E8,E4    ");
+  EXPECT_EQ(w[0].substr(19, 8), "  0.1062");
+}
+
+// The retest file carries the tests: the LM test's free covariance V2,V1
+// is written free with no value; every parameter the Wald table dropped
+// is written fixed at 0.
+TEST_F(LmWald, RetestFileCarriesTheTests) {
+  std::string job = slurp(kCases + "ind2.zav");
+  run_case(with_section(job, "/LMTEST", "/PRINT\n RETEST='r.zav'; LMTEST=YES;\n"));
+  EXPECT_GE(find_trimmed(lines("r.zav"), "       V2,V1  =       * ;"), 0);
+  std::string pol = slurp(kReference + "poldem_sem.zav");
+  pol = with_section(pol, "/TECHNICAL", "/WTEST\n PVAL=0.05;\n/PRINT\n RETEST='p.zav'; WTEST=YES;\n");
+  run_case(pol, {"poldem.dat"});
+  const auto p = lines("p.zav");
+  for (const std::string& dropped :
+       {"       E8,E4  =   .000  ;", "       E7,E3  =   .000  ;", "       E5,E1  =   .000  ;",
+        "      E10=   .000  ;", "       D3=   .000  ;"})
+    EXPECT_GE(find_trimmed(p, dropped), 0) << dropped;
+  EXPECT_GE(find_trimmed(p, "       E8,E6  =  1.374* ;"), 0);
+}
+
+}  // namespace
+}  // namespace zav::testing
