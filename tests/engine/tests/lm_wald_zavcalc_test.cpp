@@ -425,9 +425,8 @@ TEST_F(LmWald, RetestFileCarriesTheTests) {
   pol = with_section(pol, "/TECHNICAL", "/WTEST\n PVAL=0.05;\n/PRINT\n RETEST='p.zav'; WTEST=YES;\n");
   run_case(pol, {"poldem.dat"});
   const auto p = lines("p.zav");
-  for (const std::string& dropped :
-       {"       E8,E4  =   .000  ;", "       E7,E3  =   .000  ;", "       E5,E1  =   .000  ;",
-        "      E10=   .000  ;", "       D3=   .000  ;"})
+  for (const char* dropped : {"       E8,E4  =   .000  ;", "       E7,E3  =   .000  ;",
+                              "       E5,E1  =   .000  ;", "      E10=   .000  ;", "       D3=   .000  ;"})
     EXPECT_GE(find_trimmed(p, dropped), 0) << dropped;
   EXPECT_GE(find_trimmed(p, "       E8,E6  =  1.374* ;"), 0);
 }
