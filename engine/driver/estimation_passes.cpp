@@ -305,6 +305,10 @@ LmPhaseArguments lm_phase_arguments(Run& run, JobLayout& job) {
   lm.LMLIST = p1.lmwork + (p1.nlmpar - t.NLMFRE - t.NLMAPR);
   lm.lists = p1.lists;
   lm.S = p1.moments;
+  if (run.JROBST > 0 && run.NGRDEF == 1) {
+    lm.Gamma = p1.weights;
+    lm.GammaLength = run.GroupWeightSizes[0];
+  }
   lm.method =
       run.BWVARS.IADF > 1 ? 4 : run.ITI + ((run.ITF - run.ITI) / std::max(run.ITM, 1)) * std::max(run.ITM, 1);
   return lm;

@@ -46,6 +46,8 @@ bool packed_inverse(Run& run, const double* X, int k, std::vector<double>& Y) {
 void robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp, double chi) {
   s.robust_kind = 0;
   s.robust_cov.clear();
+  // The robust LM test follows only the records this model's pass writes.
+  if (!s.independence) run.LmRobustTest = false;
   run.ModelStatistics.S(15) = kStatisticMark;
   if (!robust_route_built(run) || mp.m < s.last || mp.elliptical) return;
   EstimationArrays& a = s.a;
@@ -113,6 +115,7 @@ void robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp, double chi) 
     ra.data_means = means.data();
   }
   ra.unit = s.unit1;
+  if (!s.independence && q > 0) run.LmRobustTest = true;
   RobustResults rr;
   ROBUST(run, ra, rr);
   // The residual-based statistic of a model without equality constraints.

@@ -52,7 +52,19 @@ void LABCON(Run& run) {
   }
 }
 
-void LMCON(Run& run, bool robust, int nc, const double* V, const double* lambda, const float* CTCM) {
+void LABCNX(Run& run, const AddedConstraints& added) {
+  tests_both(run, "");
+  tests_both(run, "  ADDITIONAL CONSTRAINTS ON INDIVIDUAL PARAMETERS:");
+  for (int i = 0; i < added.count; ++i) {
+    const char* l = added.labels + 8L * i;
+    tests_both(run, std::string(10, ' ') + "CONSTR: " + edit_I(added.first + i, 4) + "   (" +
+                        std::string(l, 4) + "," + std::string(l + 4, 4) +
+                        ") =" + edit_F(added.values[i], 9, 3));
+  }
+}
+
+void LMCON(Run& run, bool robust, int nc, const double* V, const double* lambda, const float* CTCM,
+           const AddedConstraints* added) {
   StepwiseTestRecord& st = run.STPTST;
   const bool list = run.item(OUT_LISTING) == 1;
   const double n = static_cast<double>(st.CHIMUL);
@@ -71,10 +83,8 @@ void LMCON(Run& run, bool robust, int nc, const double* V, const double* lambda,
     HTMWRI(run, 29);
     report_blank(run);
     report_blank(run);
-    if (robust)
-      report(run, "  ROBUST TEST ON ADDITIONAL CONSTRAINTS");
-    else
-      report(run, std::string("  ") + (run.LmRobustTest ? "ROBUST " : "") + title);
+    report(run, std::string("  ") + (run.LmRobustTest && !robust ? "ROBUST " : "") + title);
+    if (robust) report(run, "  ROBUST TEST ON ADDITIONAL CONSTRAINTS");
     report_blank(run);
     report_blank(run);
     report(run, "  " + field);
@@ -88,6 +98,7 @@ void LMCON(Run& run, bool robust, int nc, const double* V, const double* lambda,
   }
   // 3-4.
   LABCON(run);
+  if (robust && added != nullptr && list) LABCNX(run, *added);
   if (run.DiagnosticLevel == 9) {
     report(run, " LMTEST ON EQUALITY CONSTRAINTS");
     PNTSYM(run, V, nc);

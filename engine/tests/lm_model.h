@@ -75,6 +75,17 @@ struct LmReportInputs {
   const double* sd_ind = nullptr;       // N
   int method = 3, ellipse = 0;
   std::string robust_label = "      ";
+  // Per item, its parameter of the expanded model for the standardized
+  // change (null: item k is parameter k).
+  const int* item_param = nullptr;
+  // In: how many candidates the robust test may carry (0: no selection).
+  // Out: the significant candidates in rank order, at most that many; the
+  // codes of the first sweep (negative: pivoted) and the objective row it
+  // left, the candidates' conditional gradients.
+  int robust_capacity = 0;
+  std::vector<int> robust_selection;
+  std::vector<std::int32_t> swept;
+  std::vector<double> conditional_gradient;
 };
 // LMREAD: the ordered univariate LM table and the multivariate stepwise
 // tests stage by stage (full pass); see lm_report.cpp.
@@ -83,10 +94,27 @@ void LMREAD(Run& run, LmReportInputs& in);
 double STNDLM(Run& run, const LmGroupModel& m, int k, double change, const double* sd_dep,
               const double* sd_ind);
 
+// The constraints that the robust test adds, one per carried parameter:
+// their first number, labels (8 characters each) and printed values.
+struct AddedConstraints {
+  int count = 0;
+  int first = 1;
+  const char* labels = nullptr;
+  const double* values = nullptr;
+};
 // LMCON: the LM test on the nc equality constraints, V (packed, order nc)
 // the covariance matrix of the multipliers lambda (robust false: the
-// normal-theory test).
-void LMCON(Run& run, bool robust, int nc, const double* V, const double* lambda, const float* CTCM);
+// normal-theory test; true: the robust test, the user's constraints
+// followed by those of `added`).
+void LMCON(Run& run, bool robust, int nc, const double* V, const double* lambda, const float* CTCM,
+           const AddedConstraints* added = nullptr);
+// LMROB1: the robust middle matrix M = 2w T' Gamma T (packed, order K) of
+// the K columns of Delta (packed moments of NV variables, leading
+// dimension NV(NV+1)/2), T = W_m Delta, W_m = D'(A x A)D / 2 with A packed;
+// Gamma packed of order NV(NV+1)/2.
+void LMROB1(int NV, int K, const double* Delta, const double* A, const double* Gamma, float w, double* M);
+// LABCNX: the list of the added constraints.
+void LABCNX(Run& run, const AddedConstraints& added);
 // LABCON: the constraint texts of every group, each through its ";",
 // however long.
 void LABCON(Run& run);

@@ -12,6 +12,16 @@
 // w = (n_g - 1) / 2 / (N - G), W = Sigma^-1 (ML), S^-1 (GLS) or I (LS).
 // The gradient of a free parameter is (near) zero; that of a candidate is
 // its unscaled multiplier. LMREAD then prints the tests.
+//
+// With robust statistics the test is repeated with the sandwich covariance
+// of the multipliers (Satorra 1989, Psychometrika 54, 131): the middle
+// matrix of the expanded model is
+//     M = 2w T' Gamma T,  T = W_m Delta,  W_m = D'(A x A)D / 2,
+// Gamma the fourth-order moments, A = W; the multipliers of the carried
+// candidates are their conditional gradients lambda = L g with
+// L = [I_S, -H_SF H_FF^-1] (read from the swept matrix), and V = L M L'
+// is their covariance. Under normality (Gamma = W_m^-1) V is the
+// conditional information and the robust test is the normal one.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -25,6 +35,7 @@
 #include "platform/edits.h"
 #include "report/headings.h"
 #include "report/labels.h"
+#include "robust/satorra_zavezed.h"
 #include "tests/lm_model.h"
 #include "tests/tests.h"
 #include "tests/tests_internal.h"
@@ -33,10 +44,17 @@ namespace zav {
 
 namespace {
 
+// Packed position of (i, j), 1-based, either order.
+inline long ppos(int i, int j) {
+  return i >= j ? static_cast<long>(i) * (i - 1) / 2 + j - 1 : static_cast<long>(j) * (j - 1) / 2 + i - 1;
+}
+
 // What the estimation left on unit 1 for the phase.
 struct ScratchRecords {
   std::vector<double> V;       // packed JNCON x JNCON multiplier covariance
   std::vector<double> lambda;  // JNCON multipliers
+  std::vector<double> rows;    // JNCON x JLPGB coefficient rows of the multipliers
+  std::vector<double> H;       // packed JLPGB robust middle matrix (robust runs)
   std::vector<double> sd_dep, sd_ind;
   bool complete = false;
 };
@@ -60,13 +78,25 @@ ScratchRecords LMHCON(Run& run) {
   bool ok = run.units.read_unformatted(unit, rec) && run.units.read_unformatted(unit, rec);
   if (ok && q > 0) {
     std::vector<double> row;
-    for (int k = 1; k <= q && ok; ++k) ok = reals(row, static_cast<std::size_t>(run.JLPGB));
+    r.rows.assign(static_cast<std::size_t>(q) * run.JLPGB, 0.0);
+    for (int k = 1; k <= q && ok; ++k) {
+      ok = reals(row, static_cast<std::size_t>(run.JLPGB));
+      std::copy(row.begin(), row.end(), r.rows.begin() + static_cast<long>(k - 1) * run.JLPGB);
+    }
     r.V.assign(static_cast<std::size_t>(q) * (q + 1) / 2, 0.0);
     for (int k = 1; k <= q && ok; ++k) {
       ok = reals(row, static_cast<std::size_t>(k));
       std::copy(row.begin(), row.begin() + k, r.V.begin() + static_cast<long>(k) * (k - 1) / 2);
     }
     ok = ok && reals(r.lambda, static_cast<std::size_t>(q));
+  }
+  // The robust middle matrix of the estimates, which makes the test of the
+  // constraints robust: V = C H C' of the multipliers' coefficient rows.
+  if (ok && run.LmRobustTest) {
+    const int np = run.JLPGB;
+    r.H.assign(static_cast<std::size_t>(np) * (np + 1) / 2, 0.0);
+    ok = read_robust_information(run, unit, np, r.H.data());
+    if (ok && q > 0) ATBA(r.rows.data(), r.H.data(), r.V.data(), q, np, 0, 0);
   }
   ok = ok && reals(r.sd_dep, static_cast<std::size_t>(b.M)) && reals(r.sd_ind, static_cast<std::size_t>(b.N));
   r.complete = ok;
@@ -75,18 +105,21 @@ ScratchRecords LMHCON(Run& run) {
 
 // The words the phase needs, by its work-array regions (one group, no
 // robust test, expected information).
-long long required_words(const Run& run, const LmGroupModel& m) {
+long long required_words(const Run& run, const LmGroupModel& m, int nxlm_capacity) {
   const BWVarsRecord& b = run.BWVARS;
-  const long long L = m.LPGBM, J = run.JNCON, D = J + L + 1, M = b.M, N = b.N, p = b.NV, ps = b.NV2;
-  const long long nxlm = 0;
+  const long long nxlm = nxlm_capacity;
+  const long long L = m.LPGBM, J = run.JNCON, D = J + L + 1 + nxlm, M = b.M, N = b.N, p = b.NV, ps = b.NV2;
+  const long long hblm = nxlm > 0 ? D * (D + 1) : (J + L + 2) * (J + L + 1);
   long long w = (L + J) + 2 * L + 2 * (M + N) + 2LL * m.LGAMM + m.LBETM + m.MPHAIM + 3 * D + 2 * ps +
-                2 * std::max(L, nxlm + J) + (J + L + 2) * (J + L + 1) +
-                std::max((nxlm + J) * L, 2 * J * run.JLPGB) + (J + nxlm) +
+                2 * std::max(L, nxlm + J) + hblm + std::max((nxlm + J) * L, 2 * J * run.JLPGB) + (J + nxlm) +
                 std::max(L + run.LMTINF.NLMAPR, nxlm) + 2 * ps;
   long long F =
       10 * M * N + 4 * M * M + 4 * N * N + 2 * M * (M + 1) + N * (N + 1) + 4 * N * p + 2 * M * p + 2 * L;
   F += (run.GroupOptionWords[0] & 3) == 0 ? 4 * p : 2 * (p * p + (ps + 2) * b.NFREE);
   w += std::max(F, 2 * (N + M + L + 5 * D));
+  // The robust test: the middle matrix and the multipliers' coefficient
+  // rows C (Ktot x K reals).
+  if (nxlm > 0) w += 2 * (L * (L + 1) / 2 + (nxlm + J) * L);
   return w;
 }
 
@@ -104,10 +137,46 @@ const char* route_not_built(const Run& run, int method) {
   return nullptr;
 }
 
+}  // namespace
+
+// Column k of T = W_m Delta holds (A dSigma_k A)_ij off the diagonal and
+// half of it on the diagonal.
+void LMROB1(int NV, int K, const double* Delta, const double* A, const double* Gamma, float w, double* M) {
+  const int NV2 = NV * (NV + 1) / 2;
+  std::vector<double> T(static_cast<std::size_t>(NV2) * std::max(K, 1)), X(static_cast<std::size_t>(NV) * NV),
+      AX(static_cast<std::size_t>(NV) * NV);
+  auto a = [&](int i, int j) { return A[ppos(i, j)]; };
+  for (int k = 0; k < K; ++k) {
+    const double* d = Delta + static_cast<long>(k) * NV2;
+    for (int i = 1; i <= NV; ++i)
+      for (int j = 1; j <= NV; ++j) X[(i - 1) * NV + j - 1] = d[ppos(i, j)];
+    for (int i = 1; i <= NV; ++i)
+      for (int j = 1; j <= NV; ++j) {
+        double s = 0.0;
+        for (int l = 1; l <= NV; ++l) s += a(i, l) * X[(l - 1) * NV + j - 1];
+        AX[(i - 1) * NV + j - 1] = s;
+      }
+    double* t = T.data() + static_cast<long>(k) * NV2;
+    for (int i = 1; i <= NV; ++i)
+      for (int j = 1; j <= i; ++j) {
+        double s = 0.0;
+        for (int l = 1; l <= NV; ++l) s += AX[(i - 1) * NV + l - 1] * a(l, j);
+        t[ppos(i, j)] = i == j ? 0.5 * s : s;
+      }
+  }
+  ATBA(T.data(), Gamma, M, K, NV2, 0, 0);
+  const long size = static_cast<long>(K) * (K + 1) / 2;
+  for (long k = 0; k < size; ++k) M[k] *= 2.0 * static_cast<double>(w);
+}
+
+namespace {
+
 // The gradient and information of the expanded model of the current
-// group at its start values, into GST(1..K) and the leading block of HBLM.
+// group at its start values, into GST(1..K) and the leading block of HBLM;
+// with Gamma also the robust middle matrix into M (packed, order K).
 bool expanded_gradient_information(Run& run, const LmGroupModel& m, const double* FIXED, const double* S,
-                                   int method, double* HBLM, double* GST) {
+                                   int method, double* HBLM, double* GST, const double* Gamma = nullptr,
+                                   std::vector<double>* middle = nullptr) {
   BWVarsRecord& b = run.BWVARS;
   const BWVarsRecord kept = b;
   std::int32_t kept_counts[kGroupCountItems];
@@ -167,6 +236,17 @@ bool expanded_gradient_information(Run& run, const LmGroupModel& m, const double
     const float w = static_cast<float>((b.NCASES - 1) * 0.5 / run.STPTST.CHIMUL);
     for (int k = 0; k < m.LPGBM; ++k) GST[k] = -static_cast<double>(w) * gstar[k];
     CH(run, products.data(), HBLM, 0, w);
+    if (Gamma != nullptr && middle != nullptr) {
+      // Delta of the expanded model, Beta referred to the stored values
+      // as in the gradient.
+      std::vector<double> Delta(static_cast<std::size_t>(NV2) * std::max(m.LPGBM, 1)),
+          D(static_cast<std::size_t>(NV) * std::max(N, 1)), E(static_cast<std::size_t>(NV) * std::max(M, 1));
+      std::vector<int> KD(static_cast<std::size_t>(std::max(NV, b.NCONST + m.LPGBM + 1)) + 1);
+      std::vector<std::int32_t> status(static_cast<std::size_t>(m.LPGBM) + 1, 0);
+      DERIV(run, g, true, KD.data(), Delta.data(), D.data(), E.data(), false, false, status.data(), NV2);
+      middle->assign(static_cast<std::size_t>(m.LPGBM) * (m.LPGBM + 1) / 2, 0.0);
+      LMROB1(NV, m.LPGBM, Delta.data(), W.data(), Gamma, w, middle->data());
+    }
   }
   b = kept;
   std::copy(kept_counts, kept_counts + kGroupCountItems, run.GroupCounts[0]);
@@ -178,11 +258,124 @@ bool expanded_gradient_information(Run& run, const LmGroupModel& m, const double
   return ok;
 }
 
+// The robust test of this version: a covariance structure by GLS or ML
+// without equality constraints.
+bool robust_test_runs(const Run& run, const LmPhaseArguments& a, int method) {
+  const BWVarsRecord& b = run.BWVARS;
+  const long long n = b.NV2;
+  return run.LmRobustTest && a.Gamma != nullptr && a.GammaLength >= n * (n + 1) / 2 &&
+         (method == 2 || method == 3) && run.JNCON == 0;
+}
+
+// The capacity NXLM of the robust test: the a priori entries, or at most
+// 20 of the candidates.
+int robust_capacity(const Run& run, const LmGroupModel& m) {
+  const LmTestSettings& lm = run.LMTINF;
+  if (lm.JLMAPR > 0) return lm.NLMAPR;
+  return std::min(m.LPGBM - run.BWVARS.NFREE, 20);
+}
+
 void singular_warning(Run& run) {
   if (!SHOWMSG(run, 2, 59)) return;
   report_blank(run);
   report(run, " *** WARNING *** LAGRANGE MULTIPLIER TEST CANNOT BE CALCULATED");
   report(run, std::string(17, ' ') + "BECAUSE OF A SINGULAR MATRIX.");
+}
+
+// The robust procedure after the normal-theory report: the carried
+// candidates (the a priori entries, or the significant ones in rank
+// order), their multipliers and sandwich covariance, the robust test of
+// them as added constraints (LMCON) and the robust LM table (LMREAD).
+void robust_procedure(Run& run, LmGroupModel& m, const LmReportInputs& first,
+                      const std::vector<std::int32_t>& codes, const std::vector<double>& middle,
+                      const std::string& labels, int method) {
+  const LmTestSettings& lm = run.LMTINF;
+  const int K = m.LPGBM;
+  // The carried candidates (LMCVRT for an a priori list: only entries that
+  // are parameters of the expanded model; a Beta diagonal is none).
+  std::vector<int> carried;
+  if (lm.JLMAPR > 0) {
+    for (int i = 1; i <= K; ++i) {
+      const int c = std::abs(codes[i - 1]);
+      if (c > 1000 && c <= 1000 + lm.NLMAPR) carried.push_back(i);
+    }
+  } else {
+    carried = first.robust_selection;
+  }
+  if (carried.empty()) {
+    report_blank(run);
+    report_blank(run);
+    report(run, " ***** NONE OF THE UNIVARIATE LAGRANGE MULTIPLIERS IS SIGNIFICANT,");
+    report(run, " ***** THE ROBUST TEST PROCEDURE WILL NOT BE EXECUTED.");
+    return;
+  }
+  std::sort(carried.begin(), carried.end());
+  const int nx = static_cast<int>(carried.size());
+  // L = [I_S, -H_SF H_FF^-1]: the swept rows of the candidates over the
+  // parameters the first sweep pivoted; lambda their conditional gradients.
+  std::vector<double> L(static_cast<std::size_t>(nx) * K, 0.0), lambda(static_cast<std::size_t>(nx));
+  for (int r = 0; r < nx; ++r) {
+    const int c = carried[r];
+    for (int f = 1; f <= K; ++f)
+      if (first.swept[f - 1] < 0) L[static_cast<long>(r) * K + f - 1] = -first.HBLM[ppos(c, f)];
+    L[static_cast<long>(r) * K + c - 1] = 1.0;
+    lambda[r] = first.conditional_gradient[c - 1];
+  }
+  // V = L M L'.
+  std::vector<double> V(static_cast<std::size_t>(nx + 1) * (nx + 2) / 2, 0.0);
+  ATBA(L.data(), middle.data(), V.data(), nx, K, 0, 0);
+  // The added constraints hold the candidates at their values; the printed
+  // value of a Beta parameter is the negated stored one.
+  const int first_beta = m.NFRPM + m.NFRGM + 1;
+  std::vector<float> CTCM(static_cast<std::size_t>(nx));
+  std::vector<double> values(static_cast<std::size_t>(nx));
+  std::vector<std::int32_t> indicators(static_cast<std::size_t>(nx) + 1, 0);
+  std::string carried_labels(8 * static_cast<std::size_t>(nx) + 8, ' ');
+  for (int r = 0; r < nx; ++r) {
+    const int c = carried[r];
+    CTCM[r] = static_cast<float>(m.CEM[c - 1]);
+    values[r] = c >= first_beta ? -static_cast<double>(CTCM[r]) : static_cast<double>(CTCM[r]);
+    // A candidate at a non-zero value is conditioned on, not tested.
+    indicators[r] = values[r] != 0.0 ? 0 : codes[c - 1];
+    carried_labels.replace(8 * static_cast<std::size_t>(r), 8, labels, 8 * static_cast<std::size_t>(c - 1),
+                           8);
+  }
+  AddedConstraints added;
+  added.count = nx;
+  added.first = run.JNCON + 1;
+  added.labels = carried_labels.data();
+  added.values = values.data();
+  LMCON(run, true, nx, V.data(), lambda.data(), CTCM.data(), &added);
+  // The robust LM table of the carried candidates.
+  if (run.item(OUT_LISTING) == 1) GAJO(run, -method, 0);
+  std::vector<double> GST(lambda);
+  GST.push_back(0.0);
+  std::vector<double> CEM(static_cast<std::size_t>(nx) + 1, 0.0);
+  std::vector<float> lower(static_cast<std::size_t>(nx) + 1, -1.0e30f),
+      upper(static_cast<std::size_t>(nx) + 1, 1.0e30f);
+  LmReportInputs in;
+  in.P = nx;
+  in.C = 0;
+  in.HBLM = V.data();
+  in.GST = GST.data();
+  in.CEM = CEM.data();
+  in.PMINM = lower.data();
+  in.PMAXM = upper.data();
+  in.FIXFRM = indicators.data();
+  in.labels = carried_labels.data();
+  in.model = &m;
+  in.item_param = carried.data();
+  in.sd_dep = first.sd_dep;
+  in.sd_ind = first.sd_ind;
+  in.method = method;
+  in.robust_label = "ROBUST";
+  LMREAD(run, in);
+  // The retest file reads the expanded model's layout: each carried
+  // candidate takes its robust marker, every other candidate none.
+  LmRetestPattern& retest = run.LmRetest.front();
+  for (int i = 0; i < K; ++i)
+    if (codes[i] != 0) retest.FIXFRM[i] = 0;
+  for (int r = 0; r < nx; ++r) retest.FIXFRM[carried[r] - 1] = indicators[r];
 }
 
 // LMNOR for one group.
@@ -202,8 +395,10 @@ void LMNOR(Run& run, LmGroupModel& m, const LmPhaseArguments& a, const ScratchRe
     }
   }
   // 3. The matrix and the gradient of the expanded model.
-  std::vector<double> HBLM(static_cast<std::size_t>(order) * (order + 1) / 2, 0.0), GST(order, 0.0);
-  if (!expanded_gradient_information(run, m, a.values + run.JLPGB, a.S, method, HBLM.data(), GST.data())) {
+  std::vector<double> HBLM(static_cast<std::size_t>(order) * (order + 1) / 2, 0.0), GST(order, 0.0), middle;
+  const bool robust = robust_test_runs(run, a, method);
+  if (!expanded_gradient_information(run, m, a.values + run.JLPGB, a.S, method, HBLM.data(), GST.data(),
+                                     robust ? a.Gamma : nullptr, robust ? &middle : nullptr)) {
     singular_warning(run);
     return;
   }
@@ -239,8 +434,15 @@ void LMNOR(Run& run, LmGroupModel& m, const LmPhaseArguments& a, const ScratchRe
   in.sd_dep = rec.complete ? rec.sd_dep.data() : nullptr;
   in.sd_ind = rec.complete ? rec.sd_ind.data() : nullptr;
   in.method = method;
+  const bool carried = middle.size() == static_cast<std::size_t>(K) * (K + 1) / 2;
+  const std::vector<std::int32_t> codes(m.FIXFRM);
+  in.robust_capacity = carried && run.LMTINF.JLMAPR == 0 ? robust_capacity(run, m) : 0;
   LMREAD(run, in);
   run.LmRetest.assign(1, LmRetestPattern{m.ISPM, m.ISGM, m.ISBM, m.FIXFRM, m.NFRPM, m.NFRGM});
+  if (carried)
+    robust_procedure(run, m, in, codes, middle, labels, method);
+  else if (run.LmRobustTest)
+    not_available(run, "THE ROBUST LAGRANGE MULTIPLIER TEST OF THIS MODEL", Unavailable::Note, false);
 }
 
 }  // namespace
@@ -267,7 +469,8 @@ void SAVE4(Run& run, const LmPhaseArguments& a, int& lm_room) {
   number_expanded_model(run, ISP, ISG, ISB, m, a.values, a.values + run.JLPGB, a.PMIN, a.PMAX);
   run.LMGRP.assign(1, LmGroupCounts{m.NFRPM, m.NFRGM, m.NFRBM, m.LPGBM, m.LBETM, m.MPHAIM, m.LGAMM});
   // 8. The memory check.
-  const long long needed = required_words(run, m);
+  const long long needed =
+      required_words(run, m, robust_test_runs(run, a, method) ? robust_capacity(run, m) : 0);
   lm_room = static_cast<int>(std::max<long long>(static_cast<long long>(lm_room) - needed, -2000000000LL));
   if (lm_room < 0) {
     report_blank(run);

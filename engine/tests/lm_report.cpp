@@ -184,6 +184,7 @@ void LMREAD(Run& run, LmReportInputs& in) {
                                    status.data(), delta, diag, toler, row, KD.data());
   s.MODE = 0;
   STEP(run, s);
+  in.swept.assign(status.begin(), status.end());
   auto A = [&](int i, int j) -> double& { return in.HBLM[pk(i, j)]; };
   // 3. The univariate statistics of the candidates.
   std::vector<int> cand;
@@ -200,6 +201,7 @@ void LMREAD(Run& run, LmReportInputs& in) {
       change[i - 1] = g / v;
     }
   }
+  in.conditional_gradient = grad;
   // 4. Largest first; equal values: the later parameter first.
   std::vector<int> rank(cand.rbegin(), cand.rend());
   std::stable_sort(rank.begin(), rank.end(), [&](int a, int b) { return chi[a - 1] > chi[b - 1]; });
@@ -249,6 +251,10 @@ void LMREAD(Run& run, LmReportInputs& in) {
       SA01AD(chi[q - 1], 1, prob);
       SA01AD(chi[q - 1], std::max(st.ModelDf, 1), hancock);
     }
+    // The robust test carries the significant candidates in rank order.
+    if (lm.JLMAPR == 0 && chi[q - 1] > 0.0 && prob <= static_cast<double>(lm.PLMVAL) &&
+        static_cast<int>(in.robust_selection.size()) < in.robust_capacity)
+      in.robust_selection.push_back(q);
     if (in.FIXFRM[q - 1] < 0) {
       change[q - 1] = -change[q - 1];
       in.FIXFRM[q - 1] = -in.FIXFRM[q - 1];
@@ -257,7 +263,8 @@ void LMREAD(Run& run, LmReportInputs& in) {
     if (list) {
       double cfi = 0.0, rmsea = 0.0;
       LMPRED(run, chi[q - 1], 1, cfi, rmsea);
-      const double standardized = STNDLM(run, *in.model, q, change[q - 1], in.sd_dep, in.sd_ind);
+      const int param = in.item_param != nullptr ? in.item_param[q - 1] : q;
+      const double standardized = STNDLM(run, *in.model, param, change[q - 1], in.sd_dep, in.sd_ind);
       tests_both(run, " " + edit_I(static_cast<long long>(r) + 1, 4) + edit_I(stage, 3) + edit_I(set, 3) +
                           std::string(5, ' ') + pair_text(in.labels + 8L * (q - 1)) +
                           edit_F(chi[q - 1], 9, 3) + edit_F(prob, 7, 3) + edit_F(hancock, 7, 3) +

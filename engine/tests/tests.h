@@ -124,6 +124,10 @@ struct LmPhaseArguments {
   const std::int32_t* BLKLST = nullptr;
   const std::int32_t* lists = nullptr;
   const double* S = nullptr;
+  // The group's fourth-order moments (packed, order p(p+1)/2), which the
+  // robust test reads; null without robust statistics.
+  const double* Gamma = nullptr;
+  long long GammaLength = 0;
   int method = 3;  // 1 LS, 2 GLS, 3 ML, 4 AGLS, as estimated last
 };
 

@@ -3,6 +3,7 @@
 // modification indices, expected changes and stepwise statistics come
 // from an independent SEM program (tests/data/reference/, scaled with
 // N - 1 as the engine's CHIMUL).
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <filesystem>
@@ -146,10 +147,10 @@ struct LmRow {
   int rank = 0, stage = 0, set = 0;
   double chi = 0, prob = 0, hancock = 0, change = 0, standardized = 0, rmsea = 0, cfi = 0;
 };
-std::map<std::string, LmRow> lm_rows(const std::vector<std::string>& l) {
+std::map<std::string, LmRow> lm_rows(const std::vector<std::string>& l, int from = 0) {
   std::map<std::string, LmRow> rows;
-  const int head =
-      find_trimmed(l, "   --  ----   ---------     ------  -----  -----   ------  -------  -----------");
+  const int head = find_trimmed(
+      l, "   --  ----   ---------     ------  -----  -----   ------  -------  -----------", from);
   if (head < 0) return rows;
   for (int k = head + 1; k < static_cast<int>(l.size()); ++k) {
     const auto f = fields(l[k]);
@@ -429,6 +430,151 @@ TEST_F(LmWald, RetestFileCarriesTheTests) {
                               "       E5,E1  =   .000  ;", "      E10=   .000  ;", "       D3=   .000  ;"})
     EXPECT_GE(find_trimmed(p, dropped), 0) << dropped;
   EXPECT_GE(find_trimmed(p, "       E8,E6  =  1.374* ;"), 0);
+}
+
+// hs9 by ML with robust statistics. The normal-theory test carries its
+// seven significant loadings (p <= 0.05) into the robust test. Reference
+// values by numpy from hs9.dat and the reference ML estimates: Gamma the
+// fourth-order moments about the means less the products of the
+// covariances (divisor N), M = T' Gamma T with T = W_m Delta, W_m =
+// D'(Sigma^-1 x Sigma^-1)D / 2 (these give the reference's robust standard
+// errors to 1e-7); each robust statistic is 300 lambda^2 / (L M L')_jj with
+// lambda the candidate's conditional gradient and L = [I, -H_cF H_FF^-1];
+// the forward steps maximise 300 lambda_A' V_AA^-1 lambda_A.
+TEST_F(LmWald, RobustTestOfTheCarriedLoadings) {
+  std::string job = slurp(kReference + "hs9_cfa_robust.zav");
+  job = with_section(job, "/TECHNICAL", "/LMTEST\n PVAL=0.05;\n/PRINT\n RETEST='r.zav'; LMTEST=YES;\n");
+  const auto l = run_case(job, {"hs9.dat"});
+  const int robust = find_trimmed(l, "  ROBUST TEST ON ADDITIONAL CONSTRAINTS");
+  ASSERT_GE(robust, 0) << ::testing::PrintToString(l);
+  const int added = find_trimmed(l, "  ADDITIONAL CONSTRAINTS ON INDIVIDUAL PARAMETERS:", robust);
+  ASSERT_GE(added, 0);
+  struct Carried {
+    const char* pair;
+    double chi, change;
+  } carried[] = {{"  V1,F2  ", 6.849618, 0.268096},  {"  V3,F2  ", 10.700533, -0.315936},
+                 {"  V5,F1  ", 6.746946, -0.172081}, {"  V7,F1  ", 18.853729, -0.385982},
+                 {"  V8,F1  ", 3.669398, -0.162542}, {"  V9,F1  ", 25.976905, 0.372197},
+                 {"  V9,F2  ", 4.085781, 0.117267}};
+  // One line per carried parameter, in parameter order, at its value 0.
+  for (int k = 0; k < 7; ++k)
+    EXPECT_EQ(rtrim(l[static_cast<std::size_t>(added + 1 + k)]),
+              std::string(10, ' ') + "CONSTR: " + std::string(3, ' ') + std::to_string(k + 1) + "   (" +
+                  carried[k].pair + ") =    0.000");
+  // The robust univariate statistics.
+  for (int k = 0; k < 7; ++k) {
+    SCOPED_TRACE(carried[k].pair);
+    const int at =
+        find_prefix(l, "    " + std::to_string(k + 1) + "    CONSTR:    " + std::to_string(k + 1), added);
+    ASSERT_GE(at, 0);
+    const auto f = fields(l[static_cast<std::size_t>(at)]);
+    ASSERT_EQ(f.size(), 6u);
+    EXPECT_NEAR(std::stod(f[3]), carried[k].chi, 0.002 + 1e-3 * carried[k].chi);
+    EXPECT_NEAR(std::stod(f[5]), carried[k].change, 0.002);
+  }
+  // The robust stepwise test of the added constraints.
+  struct Step {
+    int item;
+    double chi;
+  } steps[] = {{6, 25.976905}, {2, 38.403590}, {3, 45.240549}, {4, 50.678487}};
+  int at = added;
+  for (int k = 0; k < 4; ++k) {
+    SCOPED_TRACE(k + 1);
+    at = find_prefix(l, "    " + std::to_string(k + 1) + "  CONSTR:    " + std::to_string(steps[k].item),
+                     at + 1);
+    ASSERT_GE(at, 0);
+    const auto f = fields(l[static_cast<std::size_t>(at)]);
+    ASSERT_GE(f.size(), 5u);
+    EXPECT_NEAR(std::stod(f[3]), steps[k].chi, 0.002 + 1e-3 * steps[k].chi);
+    EXPECT_EQ(f[4], std::to_string(k + 1));
+  }
+  // The robust LM table: only its first heading line ends "ROBUST", and
+  // its rows are the carried loadings with their robust statistics.
+  int labelled = 0, last = -1;
+  for (int k = 0; k < static_cast<int>(l.size()); ++k)
+    if (rtrim(l[static_cast<std::size_t>(k)]).size() > 40 &&
+        rtrim(l[static_cast<std::size_t>(k)]).ends_with("STANDAR-   ROBUST")) {
+      ++labelled;
+      last = k;
+    }
+  EXPECT_EQ(labelled, 1);
+  EXPECT_GT(last, added);
+  const auto rows = lm_rows(l, last);
+  ASSERT_EQ(rows.size(), 7u);
+  for (const Carried& c : carried) {
+    std::string pair = c.pair;
+    pair.erase(std::remove(pair.begin(), pair.end(), ' '), pair.end());
+    SCOPED_TRACE(pair);
+    ASSERT_EQ(rows.count(pair), 1u);
+    EXPECT_NEAR(rows.at(pair).chi, c.chi, 0.002 + 1e-3 * c.chi);
+  }
+  // The normal-theory table's heading ends with six blanks.
+  EXPECT_GE(find_trimmed(l, std::string(22, ' ') + "                    HANCOCK          STANDAR-"), 0);
+  // The retest file frees the loadings that the robust stepwise test
+  // entered (V9,F1, V3,F2, V5,F1, V7,F1), not the other carried ones.
+  const auto r = lines("r.zav");
+  const std::map<int, std::string> freed = {{3, "*F2"}, {5, "*F1"}, {7, "*F1"}, {9, "*F1"}};
+  int equations = 0;
+  for (const std::string& line : r) {
+    const auto f = fields(line);
+    if (f.empty() || f[0].size() < 3 || f[0][0] != 'V' || f[0].back() != '=') continue;
+    const int v = std::stoi(f[0].substr(1));
+    ++equations;
+    SCOPED_TRACE(line);
+    // A freed loading stands alone as "*Fk", without a value in front.
+    std::vector<std::string> alone;
+    for (const std::string& w : f)
+      if (w.size() == 3 && w[0] == '*' && w[1] == 'F') alone.push_back(w);
+    if (freed.count(v)) {
+      ASSERT_EQ(alone.size(), 1u);
+      EXPECT_EQ(alone[0], freed.at(v));
+    } else {
+      EXPECT_TRUE(alone.empty());
+    }
+  }
+  EXPECT_EQ(equations, 9);
+}
+
+// With a level below every univariate probability no candidate is carried.
+TEST_F(LmWald, RobustTestNeedsASignificantMultiplier) {
+  std::string job = slurp(kReference + "hs9_cfa_robust.zav");
+  job = with_section(job, "/TECHNICAL", "/LMTEST\n PVAL=0.0000000001;\n");
+  const auto l = run_case(job, {"hs9.dat"});
+  const int none = find_trimmed(l, " ***** NONE OF THE UNIVARIATE LAGRANGE MULTIPLIERS IS SIGNIFICANT,");
+  ASSERT_GE(none, 0);
+  EXPECT_GE(find_trimmed(l, " ***** THE ROBUST TEST PROCEDURE WILL NOT BE EXECUTED."), none);
+  EXPECT_LT(find_trimmed(l, "  ROBUST TEST ON ADDITIONAL CONSTRAINTS"), 0);
+}
+
+// hs9 with the loadings of V2 and V3 equal, by ML and by ML with robust
+// statistics. numpy, from the constrained ML estimates (scipy BFGS, chi-
+// square 87.678249): lambda = (C H^-1 C')^-1 C H^-1 g with g the gradient
+// and H the expected information (w = 1/2), V = (C H^-1 C')^-1 = 0.326244
+// gives 300 lambda^2 / V = 2.852665 (p 0.091223); the robust V = L M L',
+// L = V C H^-1 and M of the robust test above, is 0.238053 and gives
+// 3.909485 (p 0.048014).
+TEST_F(LmWald, TestOfAConstraintNormalAndRobust) {
+  struct Case {
+    const char* file;
+    const char* title;
+    double chi, prob;
+  } cases[] = {{"hs9_cfa.zav", "  LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)", 2.852665, 0.091223},
+               {"hs9_cfa_robust.zav", "  ROBUST LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)",
+                3.909485, 0.048014}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::string job = slurp(kReference + c.file);
+    job = with_section(job, "/TECHNICAL", "/CONSTRAINTS\n (V2,F1)-(V3,F1)=0;\n/LMTEST\n PVAL=0.05;\n");
+    const auto l = run_case(job, {"hs9.dat"});
+    const int t = find_trimmed(l, c.title);
+    ASSERT_GE(t, 0) << ::testing::PrintToString(l);
+    const int at = find_prefix(l, "    1    CONSTR:    1", t);
+    ASSERT_GE(at, 0);
+    const auto f = fields(l[static_cast<std::size_t>(at)]);
+    ASSERT_EQ(f.size(), 6u);
+    EXPECT_NEAR(std::stod(f[3]), c.chi, 0.005);
+    EXPECT_NEAR(std::stod(f[4]), c.prob, 0.0015);
+  }
 }
 
 }  // namespace
