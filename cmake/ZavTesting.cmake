@@ -1,6 +1,8 @@
 # zav_add_gtest(NAME <test> LABELS <labels...> SOURCES <files...> LIBS <targets...>
-#               [ENV <VAR=VALUE>...] [TIMEOUT <seconds>] [WORKING_DIRECTORY <dir>])
-# One GoogleTest executable is one ctest test.
+#               [ENV <VAR=VALUE>...] [TIMEOUT <seconds>] [WORKING_DIRECTORY <dir>]
+#               [LAUNCHER <program> <arguments...>])
+# One GoogleTest executable is one ctest test. LAUNCHER runs it (xvfb-run -a
+# gives it an X display of its own).
 #
 # With ZAV_ENGINE_UNIT_TESTS off, a test that links the engine and does not
 # run zavcalc is left out of the build and of ctest (its target still exists,
@@ -47,7 +49,7 @@ zav_test_pch_target(zav_test_pch)
 set(ZAV_TEST_PCH zav_test_pch)
 
 function(zav_add_gtest)
-  cmake_parse_arguments(T "" "NAME;TIMEOUT;WORKING_DIRECTORY" "LABELS;SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(T "" "NAME;TIMEOUT;WORKING_DIRECTORY" "LABELS;SOURCES;LIBS;ENV;LAUNCHER" ${ARGN})
   if(NOT T_NAME)
     message(FATAL_ERROR "zav_add_gtest: NAME is required")
   endif()
@@ -101,7 +103,7 @@ function(zav_add_gtest)
   if(NOT T_BUILT)
     return()
   endif()
-  add_test(NAME ${T_NAME} COMMAND ${T_NAME} WORKING_DIRECTORY ${T_WORKING_DIRECTORY})
+  add_test(NAME ${T_NAME} COMMAND ${T_LAUNCHER} $<TARGET_FILE:${T_NAME}> WORKING_DIRECTORY ${T_WORKING_DIRECTORY})
   set_tests_properties(${T_NAME} PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS}")
   if(T_ENV)
     set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${T_ENV}")
