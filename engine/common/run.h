@@ -11,6 +11,7 @@
 #include "common/estimation_words.h"
 #include "common/job_records.h"
 #include "common/model_statistics.h"
+#include "common/nonlinear_records.h"
 #include "common/random_state.h"
 #include "common/reader_records.h"
 #include "common/report_records.h"
@@ -27,7 +28,8 @@ struct Run : DriverRecords,
              ReportRecords,
              ModelStatisticsRecords,
              EstimationWords,
-             RandomRecords {
+             RandomRecords,
+             NonlinearRecords {
   UnitTable units;
   Console console;
   // The services of the other subsystems as the driver calls them (made

@@ -515,16 +515,14 @@ void end_of_phase(Phase1Context& c) {
     int nnames = 0;
     DEFSYNC(run, define, places.data(), names.data(), nnames, a.PLIST, a.lists, c.last_labels.count,
             c.last_labels.labels);
-    const std::int64_t start = c.real_word(a.used + a.nsave);
-    const int room = clamp_int(a.room - start);
     if (run.ConstraintOptimizerSwitch == 0) {
       const SectionStatements f = c.statements_of_last(SLOT_FUNCTION);
-      c.svc.NLPARS(run, 1, f.lengths, f.text, names.data(), places.data(), nnames, c.work_at(start), room);
+      c.svc.NLPARS(run, 1, f.lengths, f.text, names.data(), places.data(), nnames);
     } else {
       const SectionStatements k = c.statements_of_last(SLOT_CONSTRAINTS);
       run.ConstraintOptimizerSwitch = std::max(k.count, 0);
-      c.svc.NLPARS(run, run.ConstraintOptimizerSwitch, k.lengths, k.text, names.data(), places.data(), nnames,
-                   c.work_at(start), room);
+      c.svc.NLPARS(run, run.ConstraintOptimizerSwitch, k.lengths, k.text, names.data(), places.data(),
+                   nnames);
     }
   }
   // 6. A jackknife runs no more replications than there are cases.

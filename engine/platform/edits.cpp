@@ -221,4 +221,25 @@ std::string edit_1PE(double value, int w, int d) {
   return right((negative ? "-" : "") + std::string(buf, static_cast<std::size_t>(epos - buf)) + eb, w);
 }
 
+std::string edit_list_I(long long value) { return edit_I(value, 11); }
+
+std::string edit_list_R(double value) {
+  if (!std::isfinite(value)) return edit_E(value, 25, 16);
+  LocaleScope scope;
+  char buf[64];
+  // The magnitude rounded to 17 significant digits decides the form.
+  std::snprintf(buf, sizeof buf, "%.16e", std::fabs(value));
+  const int exponent = value == 0.0 ? 0 : std::atoi(std::strchr(buf, 'e') + 1);
+  const bool negative = std::signbit(value) && value != 0.0;
+  if (value == 0.0 || (exponent >= -1 && exponent < 17)) {
+    const int decimals = value == 0.0 ? 16 : 16 - exponent;
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, std::fabs(value));
+    return right((negative ? "-" : "") + std::string(buf), 20) + std::string(5, ' ');
+  }
+  const char* epos = std::strchr(buf, 'e');
+  char eb[16];
+  std::snprintf(eb, sizeof eb, "E%c%03d", exponent < 0 ? '-' : '+', exponent < 0 ? -exponent : exponent);
+  return right((negative ? "-" : "") + std::string(buf, static_cast<std::size_t>(epos - buf)) + eb, 25);
+}
+
 }  // namespace zav

@@ -42,6 +42,14 @@ std::string DP2CHR(double value, int w, bool mark, bool decimals, int d);
 // point, d after it, the exponent as in Ew.d ("9.50E+01", "1.00+100").
 std::string edit_1PE(double value, int w, int d);
 
+// One item of a list-directed record as gfortran writes it: an integer in
+// 11 columns, an 8-byte real as G25.17E3 (F20.(16-k) and 5 blanks, k + 1
+// digits before the point, for 0.1 <= |x| < 1E17 and zero; else one digit,
+// 16 decimals and a three-digit exponent). Each item is preceded by one
+// blank in the record (a text item only when it follows a number).
+std::string edit_list_I(long long value);
+std::string edit_list_R(double value);
+
 // Reads a whole text as one real in the C locale (leading and trailing
 // blanks allowed); false when the text is not exactly one number.
 bool parse_real(const std::string& text, double& value);

@@ -11,12 +11,15 @@
 // LMNOR writes 18), TECH (REDGRD, TOL, MODERA) and the difference-test
 // state DTSTAGE, DTSECOND, DTFILE.
 //
+// The expression language and the constraint optimizer's binding are
+// declared in nonlinear.h.
 #pragma once
 
 #include <cstdint>
 
 #include "common/run.h"
 #include "estimation/estimation.h"
+#include "tests/nonlinear.h"
 
 namespace zav {
 
@@ -93,17 +96,6 @@ void MODRTR3(Run& run, const std::int32_t* codes);
 // PARENTHESES IN A MODERATOR EQUATION." (gated, after an empty line).
 void MODRVS(Run& run, const char* labels, int nlabels, char* text, int end, int start, int& first,
             int& second);
-
-// NLGENR: generates the nonlinear constraints of a one-group reliability
-// model (optimizer mode 2 without a FUNCTION section).
-void NLGENR(Run& run, std::int32_t* counts);
-
-// NLPARS: compiles the FUNCTION section (`mode` 1) or the nonlinear
-// constraints (`mode` = their number) into postfix code in `area`, with the
-// parameter names of /DEFINE (`names`, 8 characters a name, `nnames` of
-// them, and their free-parameter numbers `places`).
-void NLPARS(Run& run, int mode, const std::int32_t* lengths, const char* text, const char* names,
-            const std::int32_t* places, int nnames, std::int32_t* area, int room);
 
 // What the Lagrange multiplier test phase reads of the job: the code
 // matrices of every group (ISP, ISG, ISB one after the other), the free
