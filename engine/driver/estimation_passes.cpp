@@ -452,8 +452,10 @@ PassOutcome replications(Run& run, JobLayout& job) {
             memory_error(run, false);
             return PassOutcome::End;
           }
-          svc.INITKD(a.KD,
-                     static_cast<int>(std::max<std::int64_t>(run.JLPGB + run.JNCON + 1, run.BWVARS.NV) + 1));
+          svc.INITKD(a.KD, static_cast<int>(
+                               std::max<std::int64_t>(
+                                   run.JLPGB + std::max<std::int64_t>(run.JNCON, job.NC) + 1, run.BWVARS.NV) +
+                               1));
           run.GroupDivisor = static_cast<float>(pw.EstimationCases - run.NGRDEF);
           run.STPTST.CHIMUL = run.GroupDivisor;
           if (run.NGRDEF == 1) {

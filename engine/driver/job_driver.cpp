@@ -95,6 +95,8 @@ void NXTLVL(Run& run) {
   // stage of the lower-bound loadings belong to the job that gives them.
   run.PRTINF.IRELPR = -2;
   run.RELINF = ReliabilitySettings{};
+  // No job reverses a parameter flagged as Beta by an earlier job.
+  std::fill(run.BETFLG.begin(), run.BETFLG.end(), 0);
   // The /OUTPUT switches: items 1-15 and 17 off, the listing switch on;
   // item 16 is kept.
   for (int item = 1; item <= kOutputItems; ++item) {
@@ -258,7 +260,8 @@ bool model_phases(Run& run, JobLayout& job) {
     run.REDGRD = 0;
   }
   run.OptimizerMode = optimizer_mode(run);
-  return true;
+  run.DONLC1.NLMODE = run.OptimizerMode;
+  return run.NERR == 0;
 }
 
 void ZAV(Run& run) {

@@ -7,6 +7,7 @@
 #include "driver/phase0.h"
 #include "platform/edits.h"
 #include "reader/reader.h"
+#include "tests/nonlinear.h"
 
 namespace zav {
 
@@ -20,6 +21,12 @@ void CHKNLC(Run& run, int nonlin, int& ncon) {
     run.NERR = 1;
     report_blank(run);
     report(run, " *** ERROR *** NONLINEAR CONSTRAINTS DISALLOW INTERACTIONS.");
+  } else if (GOTSEC(run, SEC_FUNCTION, run.NGRDEF)) {
+    // The optimizer evaluates either the constraints or the function; with
+    // both the function's value would be the first constraint's.
+    run.NERR = 1;
+    report_blank(run);
+    report(run, " *** ERROR *** NONLINEAR CONSTRAINTS DISALLOW A FUNCTION SECTION.");
   }
   ncon = 0;
 }
@@ -42,10 +49,30 @@ void ADDPROB(std::string& text, double value, int n) {
 }
 
 int optimizer_mode(Run& run) {
-  if (GOTSEC(run, SEC_FUNCTION, run.NGRDEF)) return 2;
-  if (run.ConstraintOptimizerSwitch != 0) return 1;
-  if (run.NGRDEF == 1 && GOTSEC(run, SEC_RELIABILITY, 1)) return 2;
-  return 0;
+  int mode = 0;
+  if (GOTSEC(run, SEC_FUNCTION, run.NGRDEF))
+    mode = 2;
+  else if (run.ConstraintOptimizerSwitch != 0)
+    mode = 1;
+  if (mode != 0 && run.JLPGB > 1000) {
+    // The optimizer's arrays hold 1000 variables; the job ends here, the
+    // report and the later jobs intact.
+    run.NERR = 1;
+    report_blank(run);
+    report(run, " *** ERROR *** THE CONSTRAINT OPTIMIZER ALLOWS AT MOST 1000 FREE PARAMETERS.");
+    return 0;
+  }
+  if (mode == 0 && run.NGRDEF == 1 && GOTSEC(run, SEC_RELIABILITY, 1)) {
+    // The generated coefficient rho knows only the plain one-factor model
+    // (factor variance, p error variances, p - 1 loadings, in that order);
+    // any other model keeps the reliability coefficients without it.
+    const int p = run.count(1, GC_NDV);
+    if (run.count(1, GC_NDF) == 0 && run.count(1, GC_NFREE) == 2 * p && 2 * p <= 1000) {
+      mode = 2;
+      NLGENR(run, p);
+    }
+  }
+  return mode;
 }
 
 }  // namespace zav

@@ -518,6 +518,10 @@ void end_of_phase(Phase1Context& c) {
     if (run.ConstraintOptimizerSwitch == 0) {
       const SectionStatements f = c.statements_of_last(SLOT_FUNCTION);
       c.svc.NLPARS(run, 1, f.lengths, f.text, names.data(), places.data(), nnames);
+      if (f.count > 1) {
+        report_blank(run);
+        report(run, " *** WARNING *** ONLY THE FIRST STATEMENT OF THE FUNCTION SECTION IS USED.");
+      }
     } else {
       const SectionStatements k = c.statements_of_last(SLOT_CONSTRAINTS);
       run.ConstraintOptimizerSwitch = std::max(k.count, 0);

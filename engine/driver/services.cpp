@@ -58,6 +58,7 @@ ServiceTable::ServiceTable() {
   SAVE3G = zav::SAVE3G;
   SAVE4 = zav::SAVE4;
   SAVE4G = zav::SAVE4G;
+  NLPARS = zav::NLPARS;
   DBLAB = zav::DBLAB;
   SSLAB = zav::SSLAB;
   SAVPAR = zav::SAVPAR;
@@ -90,7 +91,6 @@ ServiceTable::ServiceTable() {
   stand_in(INTSIM1, "THE INTERACTION SECTION", true);
   stand_in(INTSIM2, "THE INTERACTION SECTION", true);
   stand_in(MDRCON2, "MODERATION", true);
-  stand_in(NLPARS, "NONLINEAR CONSTRAINTS AND FUNCTIONS", true);
   stand_in(CLRCAT, "CATEGORICAL VARIABLES", true);
   stand_in(POLY, "CATEGORICAL VARIABLES", true);
   stand_in(TRINBIN, "BINARY AND TRINARY REGRESSION", true);

@@ -123,6 +123,10 @@ void SAVE3S(Run& run, EstimationArrays& a);
 // deviations, the effects and their standard errors, the corrected
 // R-squares. Called with the arguments OUTPUT then receives.
 void report_values(Run& run, OutputArguments& args, OutputResults& out);
+// The divisor of the standard errors: the sample size less the number of
+// groups (halved for two-level ML), or the case count under case-robust
+// weighting; the estimates' information was scaled by it.
+double standard_error_divisor(const Run& run);
 // The standard errors of the technical data file's records (INFOR) from
 // the inverted information matrices `ia` hands over.
 void technical_standard_errors(Run& run, InforArguments& ia);

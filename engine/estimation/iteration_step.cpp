@@ -1,6 +1,8 @@
 // One iteration of the estimates (MINVAL): the scoring step under bounds
-// and constraints, the convergence test on the mean absolute step, and the
-// line search along the step, with the function summed over the groups.
+// and constraints (under nonlinear constraints the constraint optimizer's
+// step, with the penalty of violated constraints added to the function),
+// the convergence test on the mean absolute step, and the line search
+// along the step, with the function summed over the groups.
 // A trial whose weight matrix could not be inverted is invalid, and a NaN
 // is never a decrease.
 #include <algorithm>
@@ -11,6 +13,7 @@
 #include "base/base.h"
 #include "estimation/pass_context.h"
 #include "platform/edits.h"
+#include "tests/nonlinear.h"
 
 namespace zav {
 
@@ -57,6 +60,12 @@ void expectation(Run& run, PassContext& p, int k) {
     report(run,
            " *** AT ITERATION NUMBER" + edit_I(k, 4) + ", CROSS-PRODUCT MATRIX IS NOT POSITIVE DEFINITE.");
   for (int e = 0; e < NV2; ++e) a.Sigma[e] = sigma[e] - a.S[e];
+}
+
+// The nonlinear constraints of the optimizer (mode 1); the independence
+// model ignores them.
+bool nonlinear_constraints(const Run& run) {
+  return run.DONLC1.NLMODE == 1 && run.DONLC1.NLNH + run.DONLC1.NLNG > 0 && !run.IndependencePass;
 }
 
 // How the line search of a step ended: a point accepted, no valid point
@@ -109,6 +118,8 @@ SearchEnd line_search(Run& run, PassContext& p, int k, bool final_pass, float FO
     if (place) place();
     float FNEW = 0.0f, LNEW = 0.0f;
     const bool valid = evaluate(run, p, k, FNEW, LNEW);
+    // The penalty of the violated constraints, added in single precision.
+    if (nonlinear_constraints(run) && !final_pass) FNEW += static_cast<float>(DPNLTY(run, p.a->CE));
     Fk = FNEW;
     // Under MISSING=ML the search compares -2 ln L of the observed data
     // (history segment 4); segment 2 keeps the function of the expected
@@ -242,6 +253,21 @@ void minval_reduced(Run& run, PassContext& p, int k, bool final_pass) {
 
 }  // namespace
 
+void FREBETA(Run& run, int ngroups, const std::int32_t* lists) {
+  const std::size_t room = run.BETFLG.size();
+  std::fill(run.BETFLG.begin(), run.BETFLG.end(), 0);
+  std::size_t k = 0;
+  for (int grp = 1; grp <= std::max(ngroups, 1); ++grp) {
+    if (ngroups > 1) RECVAR(run, grp, lists, 0);
+    const BWVarsRecord& b = run.BWVARS;
+    k += static_cast<std::size_t>(b.NFPHI + b.NFGAM);
+    for (int j = 1; j <= b.NFBET && k + static_cast<std::size_t>(j) < room; ++j)
+      run.BETFLG[k + static_cast<std::size_t>(j)] = 1;
+    k += static_cast<std::size_t>(b.NFBET);
+  }
+  if (ngroups > 1) RECVAR(run, 1, lists, 0);
+}
+
 void MINVAL(Run& run, PassContext& p, int k, bool final_pass) {
   if (p.reduced != nullptr && p.reduced->q > 0) {
     minval_reduced(run, p, k, final_pass);
@@ -253,10 +279,12 @@ void MINVAL(Run& run, PassContext& p, int k, bool final_pass) {
   const int NPC = NP + NCON, NSTEP = NPC + 1;
   const bool missing_ml = p.ml != nullptr;
   float& Lk = p.history(4, k);
+  const bool nonlinear = nonlinear_constraints(run);
 
   float sa[3] = {0.0f, 0.0f, 0.0f}, sf[3] = {0.0f, 0.0f, 0.0f};
   bool sok[3] = {false, false, false};
   float FOLD = 0.0f;
+  if (k == 1 && nonlinear) FREBETA(run, 1, nullptr);
   if (k >= 2) {
     FOLD = missing_ml ? p.history(4, k - 1) : p.history(2, k - 1);
     if (missing_ml) Lk = FOLD;
@@ -298,7 +326,35 @@ void MINVAL(Run& run, PassContext& p, int k, bool final_pass) {
   s.MODE = final_pass ? -1 : 0;
   s.EXEMPT = false;
   s.EXFLAG = a.Flags;
-  STEP(run, s);
+  std::vector<float> linearised, constants;
+  if (nonlinear) {
+    // The optimizer's step from the estimates under the constraints, for
+    // the quadratic model of the information matrix and the gradient.
+    SETUPN(run, NP);
+    DONLP1(run, a.CE, a.DELTA, a.H, a.GST, 1, nullptr);
+    if (!final_pass) {
+      for (int i = 0; i <= NP; ++i) a.INN[i] = 0;
+    } else if (NCON > 0) {
+      // The final pass borders the information matrix with the equality
+      // constraints linearised at the estimates (and met there).
+      linearised.assign(static_cast<std::size_t>(NP) * NCON, 0.0f);
+      constants.assign(static_cast<std::size_t>(NCON), 0.0f);
+      std::vector<double> grad(static_cast<std::size_t>(std::max(NP, 1)));
+      for (int i = 1; i <= NCON; ++i) {
+        ESGRADH(run, i, a.CE, grad.data());
+        float* column = linearised.data() + static_cast<std::size_t>(i - 1) * NP;
+        double c = 0.0;
+        for (int j = 0; j < NP; ++j) {
+          column[j] = static_cast<float>(grad[static_cast<std::size_t>(j)]);
+          c += static_cast<double>(column[j]) * a.CE[j];
+        }
+        constants[static_cast<std::size_t>(i - 1)] = static_cast<float>(c);
+      }
+      s.C = linearised.data();
+      s.CC = constants.data();
+    }
+  }
+  if (!nonlinear || final_pass) STEP(run, s);
 
   // Convergence measure: the mean absolute step, a 4-byte sum.
   float& Dk = p.history(3, k);

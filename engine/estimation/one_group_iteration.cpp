@@ -282,7 +282,10 @@ IterationEnd iteration_loop(Run& run, OneGroupPhase& s, MethodPass& mp) {
     if (s.evaluation_mode == 1 && a.LsStandardErrors) ls_sandwich(run, s);
     for (int i = NP; i < NB; ++i) a.INN[i] = 30;
     hold_stage_betas(run, a.INN);
+    // The final pass borders with the nonlinear equality constraints.
+    if (mp.stop) s.p.ncon += s.nonlinear_rows;
     MINVAL(run, s.p, run.IterationCount, mp.stop);
+    if (mp.stop) s.p.ncon -= s.nonlinear_rows;
 
     if (run.MinvalStatus == 0 && !mp.stop) continue;
     run.IGROUP = 1;

@@ -89,7 +89,6 @@ const char* route_not_built(const Run& run) {
   if (b.CategoricalList[kMaxListVariables] > 0) return "THRESHOLDS OF CATEGORICAL VARIABLES";
   if (run.FProductCount > 0 || run.VProductCount > 0 || run.TECH.MODERA != 0)
     return "INTERACTION AND MODERATION MODELS";
-  if (run.ConstraintOptimizerSwitch != 0) return "NONLINEAR CONSTRAINTS";
   if (run.TECH.PLSMOD > 0) return "PLS";
   // Heterogeneous kurtosis is estimated for covariances and for means
   // (ANALYSIS=MOMENT), not for the other analyses.
@@ -113,6 +112,10 @@ OneGroupPhase::OneGroupPhase(Run& run, EstimationArrays& arrays) : a(arrays) {
   NV2 = b.NV2;
   NP = run.JLPGB;
   NCON = run.JNCON;
+  if (run.DONLC1.NLMODE == 1 && !run.IndependencePass && run.DONLC1.NLNH + run.DONLC1.NLNG > 0) {
+    nonlinear_rows = run.DONLC1.NLNH;
+    NCON = nonlinear_rows;
+  }
   NB = NP + NCON + 1;
   NBP = static_cast<long long>(NB) * (NB + 1) / 2;
   unit1 = run.IOUNIT.job_scratch;
@@ -221,7 +224,7 @@ void run_prestp(Run& run, OneGroupPhase& s) {
   EstimationArrays& a = s.a;
   PassContext& p = s.p;
   PRESTP(run, a.H, a.C, a.CC, a.CE, a.PMIN, a.PMAX, a.DELTA, a.INN, a.KD, p.DIAG, p.TOLER, p.ROW, s.NP,
-         s.NCON, s.NPC, s.NSTEP, s.NCORNER, s.ok, run.TECH.TOL);
+         s.NCON - s.nonlinear_rows, s.NPC, s.NSTEP, s.NCORNER, s.ok, run.TECH.TOL);
 }
 
 bool memory_check(Run& run, const OneGroupPhase& s) {
@@ -454,7 +457,7 @@ bool pass_setup(Run& run, OneGroupPhase& s, MethodPass& mp) {
   run_prestp(run, s);
   if (run.NERR > 0) return false;
   mp.stop = mp.stop || mp.limit < 1 || NP < 1;
-  p.ncon = s.p.reduced ? 0 : s.NCON;
+  p.ncon = s.p.reduced ? 0 : s.NCON - s.nonlinear_rows;
   if (s.p.reduced && s.evaluation_mode == 0 && !s.bounds_reduced) {
     reduced_bounds(s.reduced, a.PMIN, a.PMAX);
     s.bounds_reduced = true;

@@ -420,6 +420,9 @@ void fit_block(Run& run, OneGroupPhase& s, const MethodPass& mp, const PassCount
     rm.moments = s.central_means;
     rm.integer_words = 2LL * std::max(0LL, s.scratch_room - s.NBP);
     ia.reliability = &rm;
+    ia.estimates = a.CE;
+    ia.covariance = a.H;
+    ia.divisor = standard_error_divisor(run);
   }
   INFOUT(run, ia);
   s.independence_df = ia.independence_df;

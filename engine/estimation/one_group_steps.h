@@ -38,6 +38,9 @@ struct OneGroupPhase {
 
   EstimationArrays& a;
   int NV = 0, NV2 = 0, NP = 0, NCON = 0, NB = 0;
+  // The nonlinear equality constraints that border the final pass (the
+  // optimizer's mode 1); NCON counts them, the iterations hand 0 rows.
+  int nonlinear_rows = 0;
   long long NBP = 0;
   int unit1 = 0;              // the job's scratch unit (information matrix)
   bool independence = false;  // the independence model's pass

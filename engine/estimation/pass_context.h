@@ -96,5 +96,9 @@ struct PassContext {
 // evaluation with the step matrix of every estimable parameter); sets
 // run.MinvalStatus outside the final pass.
 void MINVAL(Run& run, PassContext& p, int k, bool final_pass);
+// FREBETA: the evaluator's sign table BETFLG, set for the free Beta
+// parameters of every group (held negated in the estimates), clear
+// elsewhere.
+void FREBETA(Run& run, int ngroups, const std::int32_t* lists);
 
 }  // namespace zav

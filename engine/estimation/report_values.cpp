@@ -25,6 +25,17 @@ double signed_root(double v) {
   return -std::sqrt(-v);
 }
 
+}  // namespace
+
+double standard_error_divisor(const Run& run) {
+  double divisor = run.GroupDivisor;
+  if (run.MultilevelMode == kMultilevelML) divisor *= 0.5;
+  if (run.CaseWeighting < 0) divisor = run.EstimationCases;
+  return divisor;
+}
+
+namespace {
+
 // The sample size n, the divisor of the standard errors and the AGLS
 // correction factor a = sqrt(n / (n - s)). The divisor is the
 // estimation's: the sample size less the number of groups (halved for
@@ -38,10 +49,7 @@ void sample_size_and_agls_factor(Run& run, const OutputArguments& args, OutputRe
   if (run.MultilevelMode == kMultilevelML) n *= 0.5;
   if (run.CaseWeighting < 0) n = run.EstimationCases;
   out.sample_size = n;
-  double divisor = run.GroupDivisor;
-  if (run.MultilevelMode == kMultilevelML) divisor *= 0.5;
-  if (run.CaseWeighting < 0) divisor = run.EstimationCases;
-  out.divisor = divisor;
+  out.divisor = standard_error_divisor(run);
   const int ps = p * (p + 1) / 2;
   const double s = (kind == 1 || kind == 3 || kind == 12) ? ps : ps + 1;
   out.agls_factor = (args.method == 4 && n - s > 0.0) ? std::sqrt(n / (n - s)) : 0.0;

@@ -499,6 +499,33 @@ void fit_summary(Run& run, const OutputArguments& args, const OutputCall& o) {
   PSTAT(run, st);
 }
 
+// 18. One group: the user-defined function, or the reliability
+// coefficient rho, with its standard errors.
+void function_results(Run& run) {
+  const ModelStatisticsStore& st = run.ModelStatistics;
+  if (run.NGRDEF > 1 || st.S(78) == kStatisticMark) return;
+  const int items = st.S(79) != kStatisticMark ? 3 : 2;
+  auto padded = [](std::string t, std::size_t width) {
+    t.resize(width, ' ');
+    return t;
+  };
+  report_blank(run);
+  if (GOTSEC(run, SEC_FUNCTION, run.NGRDEF)) {
+    const char* names[3] = {"USER-DEFINED FUNCTION", "STANDARD ERROR OF USER-DEFINED FUNCTION",
+                            "CORRECTED STANDARD ERROR OF USER-DEFINED FUNCTION"};
+    report(run, "  RESULTS FOR USER-DEFINED FUNCTION");
+    report(run, "  " + std::string(33, '-'));
+    for (int k = 0; k < items; ++k)
+      report(run, "  " + padded(names[k], 50) + "=" + edit_F(st.S(77 + k), 12, 4));
+  } else {
+    const char* names[3] = {"RHO", "STANDARD ERROR", "CORRECTED STANDARD ERROR"};
+    report(run, "  RESULTS FOR RELIABILITY COEFFICIENT RHO");
+    report(run, "  " + std::string(39, '-'));
+    for (int k = 0; k < items; ++k)
+      report(run, "  " + padded(names[k], 24) + " =" + edit_F(st.S(77 + k), 12, 4));
+  }
+}
+
 // 17b. The interface records of the codes, the fixed and free values and
 // the standard errors; 17c the print widths.
 void parameter_records_and_widths(Run& run, const OutputArguments& args, OutputResults& out,
@@ -711,6 +738,7 @@ void OUTPUT(Run& run, OutputArguments& args, OutputResults& out) {
       parameter_tables(run, args, out, o, tables);
     }
   }
+  function_results(run);                                                                // 18
   deviation_records(run, out, o);                                                       // 19
   effects_section(run, args, out, o, tables);                                           // 20
   if (!out.rsquared.empty()) corrected_rsquared_record(run, out.rsquared.data(), o.M);  // 21

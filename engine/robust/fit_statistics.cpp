@@ -30,11 +30,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "factor/factor.h"
 #include "numerics/distributions.h"
 #include "numerics/numerics.h"
 #include "robust/rmsea_interval.h"
+#include "tests/nonlinear.h"
 
 namespace zav {
 
@@ -534,6 +536,18 @@ void INFOUT(Run& run, InfoutArguments& args) {
     }
     // 18. The reliability block of a one-group job.
     if (G == 1 && args.reliability != nullptr) INFOUTG(run, *args.reliability);
+    // 19. The user-defined function and its delta-method standard errors.
+    if (run.DONLC1.NLMODE == 2 && args.estimates != nullptr && args.covariance != nullptr && t > 0 &&
+        args.divisor > 0.0) {
+      SETUPN(run, t);
+      std::vector<double> x(args.estimates, args.estimates + t), g(static_cast<std::size_t>(t), 0.0);
+      double value = 0.0;
+      DONLP1(run, x.data(), &value, args.covariance, g.data(), 1, nullptr);
+      s.S(77) = value;
+      s.S(78) = std::sqrt(std::fabs(QFORM(g.data(), args.covariance, t)) / args.divisor);
+      if (kind > 0 && args.robust_covariance != nullptr)
+        s.S(79) = std::sqrt(std::fabs(QFORM(g.data(), args.robust_covariance, t)) / args.divisor);
+    }
   } else {
     // 20. Independence pass end.
     if (s.Convergence != 0) {

@@ -42,6 +42,13 @@ struct InfoutArguments {
   // The estimated model for the reliability block (one group); none: the
   // block does not run.
   const ReliabilityModel* reliability = nullptr;
+  // The user-defined function (optimizer mode 2): the t estimates, the
+  // packed covariance matrix of the estimates times `divisor` (the swept
+  // information) and, with a positive correction kind, its robust form.
+  const double* estimates = nullptr;
+  const double* covariance = nullptr;
+  const double* robust_covariance = nullptr;
+  double divisor = 1.0;
 };
 
 // INFOUT: every statistic it computes starts at its mark; values the

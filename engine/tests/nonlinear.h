@@ -42,8 +42,8 @@ double NLCALC(Run& run, const double* x, int number, int kind, int limit, int fi
 void SETUPN(Run& run, int n);
 // DONLP1: one optimizer run for the n = NLNPAR estimates x0, with H the
 // packed n x n matrix and g n values. Mode 1: out = the constrained step.
-// Mode 2: out[0] = the user function at x0 and g its gradient with respect
-// to the stored estimates (x0 is left as it was). `lists` is the group
+// Mode 2: out[0] = the user function at x0 and g its gradient, both with
+// the Beta parameters in the user's (printed) sign (x0 is left as it was). `lists` is the group
 // count store for `ngroups` > 1 (nullptr for one group).
 void DONLP1(Run& run, double* x0, double* out, const double* H, double* g, int ngroups,
             const std::int32_t* lists);

@@ -14,8 +14,9 @@
 // Mode 2 (user function): the optimizer is only set up; the value comes
 // from the compiled function and the gradient from its sixth-order
 // differences, both with the Beta parameters in the user's sign. The
-// gradient's Beta entries are then reversed too, so that it belongs to the
-// stored estimates, whose covariance matrix the delta method uses.
+// gradient stays in that sign: the covariance matrix of the estimates that
+// the delta method uses (the information swept and signed by SCHINV) has
+// its Beta rows in the printed sign too.
 //
 // x0, H and g are kept in memory for the call and reread at every
 // evaluation, so the optimizer's iterations never change them.
@@ -153,7 +154,6 @@ void DONLP1(Run& run, double* x0, double* out, const double* H, double* g, int n
   O8Vector x(un + 1, 0.0);
   for (std::size_t i = 0; i < un; ++i) x[i + 1] = x0[i];
   ESGRADF(o, x, g);
-  if (reverse) reverse_beta(run, g, ngroups, lists);
   out[0] = ESF(o, x);
   if (reverse) reverse_beta(run, x0, ngroups, lists);
   o.problem = nullptr;

@@ -96,6 +96,7 @@ TEST(Phase0Checks, OptimizerMode) {
     int mode;
   } cases[] = {
       {job("VARIABLES=4;", "/RELIABILITY\n SCALE=V1 TO V4;\n"), 2},
+      {job("VARIABLES=2;", "/EQUATIONS\n V1=*F1+E1;\n V2=*F1+E2;\n/FUNCTION\n P1;\n"), 2},
       {job("VARIABLES=2; NONLINEAR;", "/EQUATIONS\n V1=*F1+E1;\n V2=*F1+E2;\n"), 1},
       {job("VARIABLES=2;", "/EQUATIONS\n V1=*F1+E1;\n V2=*F1+E2;\n"), 0},
   };

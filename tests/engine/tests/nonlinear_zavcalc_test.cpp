@@ -1,0 +1,260 @@
+// zavcalc with nonlinear constraints and a /FUNCTION section over /DEFINE
+// names: estimates under equality and inequality constraints, the value of
+// the user-defined function (or of the generated reliability coefficient
+// rho) at the estimates with its delta-method standard error, and the jobs
+// the constraint optimizer refuses. Expected values
+// come from the reference estimates (tests/data/reference), from direct
+// minimisations of the ML function (R's optim, given at each case) and
+// from the same model under the equivalent linear constraint.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../driver/zavcalc_fixture.h"
+#include "../reference/report_numbers.h"
+
+namespace zav::testing {
+namespace {
+
+const std::string kReference = ZAV_REFERENCE_DIR;
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The reference command file with `sections` put before its /END and
+// `specification` added to /SPECIFICATIONS.
+std::string reference_job(const std::string& name, const std::string& sections,
+                          const std::string& specification = "") {
+  std::string text = slurp(kReference + "/" + name);
+  const auto end = text.rfind("/END");
+  EXPECT_NE(end, std::string::npos);
+  text.insert(end, sections);
+  if (!specification.empty()) {
+    const auto spec = text.find("/SPECIFICATIONS\n");
+    EXPECT_NE(spec, std::string::npos);
+    text.insert(spec + 16, " " + specification + "\n");
+  }
+  return text;
+}
+
+class NonlinearZavcalc : public Zavcalc {
+ protected:
+  std::vector<std::string> job(const std::string& text, const std::string& data) {
+    if (!data.empty()) write(data, slurp(kReference + "/" + data));
+    write("x.zav", text);
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    std::vector<std::string> out = lines("x.out");
+    for (std::string& l : out)
+      while (!l.empty() && l.back() == ' ') l.pop_back();
+    return out;
+  }
+};
+
+// The F12.4 value at the end of the line that starts with `prefix`.
+double value_at_end(const std::vector<std::string>& l, const std::string& prefix) {
+  const int at = find_prefix(l, prefix);
+  EXPECT_GE(at, 0) << prefix;
+  if (at < 0) return std::nan("");
+  const std::string& line = l[static_cast<std::size_t>(at)];
+  EXPECT_GE(line.size(), prefix.size() + 12) << line;
+  return std::atof(line.substr(line.size() - 12).c_str());
+}
+
+struct FunctionCase {
+  const char* file;
+  const char* data;
+  const char* define;
+  const char* function;
+  double value, se;  // reference values
+  bool warning;
+};
+
+TEST_F(NonlinearZavcalc, UserFunctionValueAndStandardError) {
+  // hs9_cfa_ml: V1,F1 = 0.9011184206 with SE 0.081116087, so lambda^2 =
+  // 0.8120144 and 2 lambda SE = 0.1461907. poldem_sem_total.csv: total
+  // 1.814118405, SE 0.37610392.
+  const FunctionCase cases[] = {
+      {"hs9_cfa.zav", "hs9.dat", " P1=(V1,F1);\n", " P1**2;\n", 0.8120144, 0.1461907, false},
+      {"hs9_cfa.zav", "hs9.dat", " P1=(V1,F1);\n", " P1**2;\n P1*P1*P1;\n", 0.8120144, 0.1461907, true},
+      {"poldem_sem.zav", "poldem.dat", " P1=(F2,F1); P2=(F3,F2); P3=(F3,F1);\n", " P1*P2+P3;\n", 1.814118405,
+       0.37610392, false},
+  };
+  const std::string fn(50, ' ');
+  for (const FunctionCase& c : cases) {
+    const auto l =
+        job(reference_job(c.file, std::string("/DEFINE\n") + c.define + "/FUNCTION\n" + c.function), c.data);
+    const int head = find_line(l, "  RESULTS FOR USER-DEFINED FUNCTION");
+    ASSERT_GE(head, 0) << c.function;
+    EXPECT_EQ(l[static_cast<std::size_t>(head + 1)], "  " + std::string(33, '-'));
+    // Half a unit of the fourth decimal, and the reference tolerance of
+    // standard errors (1e-3 relative).
+    EXPECT_NEAR(value_at_end(l, "  USER-DEFINED FUNCTION   "), c.value, 0.5e-4 + 1e-4 * c.value)
+        << c.function;
+    EXPECT_NEAR(value_at_end(l, "  STANDARD ERROR OF USER-DEFINED FUNCTION"), c.se, 0.5e-4 + 1e-3 * c.se)
+        << c.function;
+    EXPECT_EQ(find_prefix(l, "  CORRECTED STANDARD ERROR OF USER-DEFINED FUNCTION"), -1);
+    const int warning =
+        find_line(l, " *** WARNING *** ONLY THE FIRST STATEMENT OF THE FUNCTION SECTION IS USED.");
+    EXPECT_EQ(warning >= 0, c.warning) << c.function;
+  }
+}
+
+// The printed estimates and the chi-square line's numbers of a job run with
+// /PRINT DIGITS=6 (six decimals).
+struct Fit {
+  PrintedMap estimates;
+  std::vector<double> chi;  // chi-square, degrees of freedom
+};
+
+class NonlinearFit : public NonlinearZavcalc {
+ protected:
+  Fit fit(const std::string& file, const std::string& data, const std::string& sections,
+          const std::string& specification) {
+    const auto l = job(reference_job(file, sections + "/PRINT\n DIGITS=6;\n", specification), data);
+    Fit f;
+    f.estimates = read_parameters(l);
+    f.chi = numbers_of(line_with(l, "  CHI-SQUARE ="));
+    EXPECT_EQ(f.chi.size(), 2u) << file << sections;
+    if (f.chi.size() != 2) f.chi.assign(2, std::nan(""));
+    return f;
+  }
+};
+
+TEST_F(NonlinearFit, EqualityMatchesTheLinearConstraintAndDirectMinimisation) {
+  // P2^2 = P3^2 holds at P2 = P3. The direct minimisation gives both
+  // loadings 0.5844785 with SE 0.0569909 and chi-square 87.67825 on 25
+  // degrees of freedom.
+  Fit nl = fit("hs9_cov.zav", "", "/DEFINE\n P2=(V2,F1); P3=(V3,F1);\n/CONSTRAINTS\n P2*P2-P3*P3=0;\n",
+               "NONLINEAR;");
+  const Fit lin = fit("hs9_cov.zav", "", "/CONSTRAINTS\n (V2,F1)-(V3,F1)=0;\n", "");
+  const Printed& p2 = nl.estimates["path:V2,F1"];
+  const Printed& p3 = nl.estimates["path:V3,F1"];
+  EXPECT_NEAR(p2.estimate, 0.584479, 1e-5);
+  EXPECT_NEAR(p3.estimate, 0.584479, 1e-5);
+  ASSERT_TRUE(p2.se.has_value());
+  EXPECT_NEAR(*p2.se, 0.056991, 1e-4);
+  EXPECT_NEAR(p2.estimate * p2.estimate - p3.estimate * p3.estimate, 0.0, 1e-6);
+  EXPECT_NEAR(nl.chi[0], 87.678, 1e-4 * 87.678);
+  EXPECT_EQ(nl.chi[1], 25.0);
+  EXPECT_NEAR(lin.chi[0], nl.chi[0], 1e-4 * 87.678);
+  ASSERT_GT(lin.estimates.size(), 20u);
+  for (const auto& [key, value] : lin.estimates) {
+    const auto it = nl.estimates.find(key);
+    ASSERT_NE(it, nl.estimates.end()) << key;
+    EXPECT_NEAR(it->second.estimate, value.estimate, 1e-4) << key;
+  }
+}
+
+TEST_F(NonlinearFit, ActiveInequalityHoldsTheLoadingOnItsBound) {
+  // The direct minimisation under P2 >= 0.7 ends on the bound with
+  // chi-square 90.97773.
+  Fit nl = fit("hs9_cov.zav", "", "/DEFINE\n P2=(V2,F1);\n/CONSTRAINTS\n P2-0.7GE0;\n", "NONLINEAR;");
+  EXPECT_NEAR(nl.estimates["path:V2,F1"].estimate, 0.7, 1e-5);
+  EXPECT_NEAR(nl.chi[0], 90.97773, 1e-4 * 90.978);
+}
+
+TEST_F(NonlinearFit, BetaPathsEnterInTheModelsSign) {
+  // F2,F1 times F3,F2 = 1 in the printed sign; the direct minimisation
+  // gives F2,F1 1.2270567, F3,F2 0.8149583 and chi-square 38.09290 on 36
+  // degrees of freedom.
+  Fit nl = fit("poldem_sem.zav", "poldem.dat",
+               "/DEFINE\n P1=(F2,F1); P2=(F3,F2);\n/CONSTRAINTS\n P1*P2-1=0;\n", "NONLINEAR;");
+  const double b21 = nl.estimates["path:F2,F1"].estimate, b32 = nl.estimates["path:F3,F2"].estimate;
+  EXPECT_NEAR(b21, 1.2271, 0.5e-4 + 1e-4);
+  EXPECT_NEAR(b32, 0.8150, 0.5e-4 + 1e-4);
+  EXPECT_NEAR(b21 * b32, 1.0, 1e-5);
+  EXPECT_NEAR(nl.chi[0], 38.09290, 1e-4 * 38.093);
+  EXPECT_EQ(nl.chi[1], 36.0);
+}
+
+// A covariance-matrix job of the variables first..last (1-based) of
+// hs9.cov with `section` after /SPECIFICATIONS.
+std::string hs9_block_job(int first, int last, const std::string& section) {
+  std::ifstream in(kReference + "/hs9.cov");
+  std::vector<std::vector<std::string>> rows;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    rows.emplace_back();
+    for (std::string w; words >> w;) rows.back().push_back(w);
+  }
+  const int p = last - first + 1;
+  std::string text = "/TITLE\n rho\n/SPECIFICATIONS\n VARIABLES=" + std::to_string(p) +
+                     "; CASES=301; MATRIX=COVARIANCE;\n" + section + "/MATRIX\n";
+  for (int i = first; i <= last; ++i) {
+    for (int j = first; j <= i; ++j)
+      text += " " + rows.at(static_cast<std::size_t>(i - 1)).at(static_cast<std::size_t>(j - 1));
+    text += "\n";
+  }
+  return text + "/END\n";
+}
+
+TEST_F(NonlinearZavcalc, ReliabilityCoefficientRhoOfTheOneFactorModel) {
+  // V4-V6 of hs9.cov: the just-identified model reproduces S, so rho is
+  // (sum of loadings)^2 phi / 1'S1 = 0.8858809 in closed form; its
+  // delta-method SE from the expected information is 0.0114622 (numpy).
+  const auto l = job(hs9_block_job(4, 6, "/RELIABILITY\n SCALE=V1 TO V3;\n"), "");
+  const int head = find_line(l, "  RESULTS FOR RELIABILITY COEFFICIENT RHO");
+  ASSERT_GE(head, 0);
+  EXPECT_EQ(l[static_cast<std::size_t>(head + 1)], "  " + std::string(39, '-'));
+  EXPECT_NEAR(value_at_end(l, "  RHO                      ="), 0.8858809, 0.5e-4 + 1e-4);
+  EXPECT_NEAR(value_at_end(l, "  STANDARD ERROR           ="), 0.0114622, 0.5e-4 + 1e-3 * 0.0114622);
+  // With covariates the loadings are Beta paths: no generated rho.
+  const auto c = job(hs9_block_job(4, 8, "/RELIABILITY\n SCALE=V1 TO V3;\n COVARIATES=V4,V5;\n"), "");
+  EXPECT_GE(find_prefix(c, "  CHI-SQUARE ="), 0);
+  EXPECT_EQ(find_line(c, "  RESULTS FOR RELIABILITY COEFFICIENT RHO"), -1);
+}
+
+TEST_F(NonlinearZavcalc, RefusedJobsEndWithTheirReasons) {
+  const std::string terminated = " *** PROGRAM TERMINATED.  SEE ERROR MESSAGE(S) ABOVE.";
+  {
+    // A constraint that is not of the form expression = 0.
+    const auto l =
+        job(reference_job("hs9_cov.zav", "/DEFINE\n P1=(V2,F1); P2=(V3,F1);\n/CONSTRAINTS\n P1=P2;\n",
+                          "NONLINEAR;"),
+            "");
+    const int at = find_line(l, " *** ERROR IN NONLINEAR CONSTRAINTS ---");
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(l[static_cast<std::size_t>(at + 1)], std::string(10, ' ') + "P1=P2;");
+    EXPECT_EQ(l[static_cast<std::size_t>(at + 2)],
+              std::string(14, ' ') + "ERROR: THE FORM OF A NONLINEAR CONSTRAINT MUST BE");
+    EXPECT_GE(find_line(l, terminated), 0);
+    EXPECT_EQ(find_prefix(l, "  CHI-SQUARE ="), -1);
+  }
+  {
+    const auto l =
+        job(reference_job("hs9_cov.zav",
+                          "/DEFINE\n P1=(V2,F1); P2=(V3,F1);\n/CONSTRAINTS\n P1-P2=0;\n/FUNCTION\n P1;\n",
+                          "NONLINEAR;"),
+            "");
+    EXPECT_GE(find_line(l, " *** ERROR *** NONLINEAR CONSTRAINTS DISALLOW A FUNCTION SECTION."), 0);
+    EXPECT_EQ(find_prefix(l, "  CHI-SQUARE ="), -1);
+  }
+}
+
+TEST_F(NonlinearZavcalc, MoreThanAThousandFreeParametersAreRefused) {
+  // 45 variables with every variance and covariance free: 1035 parameters.
+  std::string text =
+      "/TITLE\n saturated\n/SPECIFICATIONS\n VARIABLES=45; CASES=100; MATRIX=COVARIANCE;\n"
+      " NONLINEAR;\n/EQUATIONS\n";
+  for (int i = 1; i <= 45; ++i) text += " V" + std::to_string(i) + " = E" + std::to_string(i) + ";\n";
+  text += "/VARIANCES\n E1 TO E45 = *;\n/COVARIANCES\n E1 TO E45 = *;\n";
+  text += "/DEFINE\n P1=(E1,E1);\n/CONSTRAINTS\n P1-1=0;\n/MATRIX\n";
+  for (int i = 1; i <= 45; ++i) {
+    for (int j = 1; j <= i; ++j) text += j == i ? " 1.0" : " 0.1";
+    text += "\n";
+  }
+  text += "/END\n";
+  const auto l = job(text, "");
+  EXPECT_GE(find_line(l, " *** ERROR *** THE CONSTRAINT OPTIMIZER ALLOWS AT MOST 1000 FREE PARAMETERS."), 0);
+  EXPECT_EQ(find_prefix(l, "  CHI-SQUARE ="), -1);
+}
+
+}  // namespace
+}  // namespace zav::testing
