@@ -57,15 +57,13 @@ bool cvrm_analysis(int analysis) { return analysis >= 10 && analysis <= 12; }
 bool moment_matrix(int analysis) { return analysis == 8 || analysis == 9 || cvrm_analysis(analysis); }
 
 // The part of a CV, RA or RM analysis that needs a routine not built yet
-// (generated variables and the regressions behind them; the N letter), or
-// "".
+// (generated variables and the regressions behind them), or "".
 std::string missing_cvrm_option(const Run& run) {
   const CvRmSettingsRecord& cv = run.CvRmSettings;
   const int analysis = run.BWVARS.IANALY;
   const int form = analysis == 10 ? cv.CvForm : cv.RmForm;
   if (cv.CvR || cv.RmR || cv.CvC || cv.RmC || cv.CvL || cv.RmL || form < 0)
     return "THE R, C OR L LETTER OF A CV OR RM STRUCTURE";
-  if (run.ConstraintOptimizerSwitch != 0) return "THE N LETTER OF A CV OR RM STRUCTURE";
   return "";
 }
 

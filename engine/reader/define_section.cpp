@@ -206,7 +206,7 @@ void DEFSYNR(Run& run, int n, const SectionStatements& s, int nlabels, const cha
 }
 
 // CVORDR: for each /MODEL statement beginning CV or RM (then optionally a
-// digit 1-4 with one of C, L, Q, R, then "("), the places of its V's among
+// digit 1-4 with one of C, L, Q, R and then N, then "("), the places of its V's among
 // the model's sorted V numbers; a V that is no model V gets nv + 1.
 void CVORDR(Run& run, int nv, const char* labels, int nlabels, const SectionStatements& model,
             std::int32_t* result, int& nresult) {
@@ -222,6 +222,8 @@ void CVORDR(Run& run, int nv, const char* labels, int nlabels, const SectionStat
       ++pos;
       const char c = at(text, pos, end);
       if (c == 'C' || c == 'L' || c == 'Q' || c == 'R') ++pos;
+      // The N letter, alone or after one of the others, is no variable.
+      if (at(text, pos, end) == 'N') ++pos;
     }
     int set = 3;
     if (at(text, pos, end) == '(') {

@@ -217,9 +217,10 @@ bool prepass_group_models(Run& run, PrepassGroup& grp) {
       }
     }
     // The generated CONSTRAINTS of the CV/RM forms: blank templates that
-    // phase 1 fills along the fitting order. (The DEFINE templates of the
-    // N letter are not generated yet.) NONLINEAR alone, without a CV or
-    // RM statement, leaves the user's section as it is.
+    // phase 1 fills along the fitting order, and with the N letter the
+    // DEFINE templates naming the parameters those constraints use.
+    // NONLINEAR alone, without a CV or RM statement, leaves the user's
+    // sections as they are.
     const bool cvrm_form = cv.CvForm != 0 || cv.RmForm != 0;
     if (cv.CvForm == 1 || cv.RmForm == 1 || cv.CvForm == 4 || cv.RmForm == 4 ||
         (run.ConstraintOptimizerSwitch != 0 && cvrm_form) || cv.QSuffix || run.IANALY == 12) {
@@ -237,6 +238,18 @@ bool prepass_group_models(Run& run, PrepassGroup& grp) {
       if (!constraints.finish()) {
         error_136(run);
         return false;
+      }
+      if (run.ConstraintOptimizerSwitch != 0 && cvrm_form) {
+        if (too_many_entries(run, grp)) return false;
+        GeneratedSection definitions(grp, SLOT_DEFINE);
+        if (b.NCONST > definitions.out.length_room)
+          definitions.out.room = -1;
+        else
+          MODDEF(run, definitions.out, b.NCONST, nif);
+        if (!definitions.finish()) {
+          error_136(run);
+          return false;
+        }
       }
     }
     if (has_factor && SHOWMSG(run, 3, 58)) {

@@ -1,12 +1,14 @@
 // zavcalc on coefficient-of-variation analyses of the D10 moments: the
-// sets of binary variables (none, from the labels, from the OR keyword)
-// and the N letter's generated /DEFINE section.
+// sets of binary variables (none, from the labels, from the OR keyword),
+// and the N letter's generated /DEFINE section and its estimation.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "../driver/zavcalc_fixture.h"
+#include "../reference/report_numbers.h"
 
 namespace {
 
@@ -58,18 +60,24 @@ TEST_F(CvDefinitions, SetsFromLabelsAndFromOr) {
   }
 }
 
-// A part of the run that is not built yet ends it with its NOT AVAILABLE
-// line; the test then has nothing to check.
-bool not_built(const std::vector<std::string>& out, const std::string& what) {
-  return find_prefix(out, " *** " + what) >= 0;
-}
-
 // CV1N: the loadings, covariances and variances of the three factors get
-// names, listed as they are filled, and the constraints use the names.
-TEST_F(CvDefinitions, TheNLetterGeneratesTheDefineSection) {
-  const std::vector<std::string> out = run_job(d10_job("CV1N V1 TO V3;"));
-  if (not_built(out, "THE N LETTER OF A CV OR RM STRUCTURE IS NOT AVAILABLE"))
-    GTEST_SKIP() << "the N letter is refused before its definitions";
+// names, listed as they are filled, and the constraints use the names. The
+// job is then estimated under those constraints by the constraint
+// optimizer.
+//
+// Reference (python3 with numpy/scipy offline): C = s_ij / (m_i m_j) of the
+// D10 moments, Sigma = L Phi L with L = diag(l1, l2, l3) (Vk = lk Fk), the
+// constraints lk (1 + phi_kk) = 1, phi_11 = phi_12 = phi_13 and
+// phi_22 = phi_23, so that Sigma_ij = phi_mm / ((1 + phi_ii)(1 + phi_jj)),
+// m = min(i, j), in the three variances; ML F = ln|Sigma| + tr(C Sigma^-1)
+// - ln|C| - 3 minimised by Nelder-Mead (restarted to a simplex below
+// 1e-14), and again over all nine parameters under the six equalities by
+// SLSQP (chi-square 16.40803 both): phi = (0.1444928, 0.1589122,
+// 0.2258130), l = (0.8737495, 0.8628782, 0.8157851), chi-square 9 F =
+// 16.408031 on 6 - 3 = 3 degrees of freedom.
+TEST_F(CvDefinitions, TheNLetterGeneratesTheDefineSectionAndIsEstimated) {
+  const std::vector<std::string> out =
+      run_job(d10_job("CV1N V1 TO V3;", "", "/PRINT\n DIGITS=7;\n/TECHNICAL\n CONVERGENCE=0.000001;\n"));
   const int d = find_line(out, " DEFINE SECTION GENERATED");
   ASSERT_GE(d, 1);
   EXPECT_EQ(out[d - 1], "");
@@ -91,6 +99,30 @@ TEST_F(CvDefinitions, TheNLetterGeneratesTheDefineSection) {
                                          "VARF3>0;"};
   for (std::size_t i = 0; i < cons.size(); ++i)
     EXPECT_EQ(out[k + 1 + i].substr(0, 1 + cons[i].size()), " " + cons[i]);
+
+  const zav::testing::PrintedMap p = zav::testing::read_parameters(out);
+  const double phi[3] = {0.1444928, 0.1589122, 0.2258130};
+  const double load[3] = {0.8737495, 0.8628782, 0.8157851};
+  for (int i = 0; i < 3; ++i) {
+    const std::string v = "V" + std::to_string(i + 1), f = "F" + std::to_string(i + 1);
+    ASSERT_EQ(p.count("path:" + v + "," + f), 1u) << v;
+    ASSERT_EQ(p.count("variance:" + f), 1u) << f;
+    const double l = p.at("path:" + v + "," + f).estimate, var = p.at("variance:" + f).estimate;
+    EXPECT_NEAR(l, load[i], 1e-5) << v;
+    EXPECT_NEAR(var, phi[i], 1e-5) << f;
+    // The generated nonlinear constraint, to the rounding of 7 decimals.
+    EXPECT_LT(std::fabs(l * (1.0 + var) - 1.0), 1e-6) << v;
+  }
+  ASSERT_EQ(p.count("covariance:F1,F2"), 1u);
+  ASSERT_EQ(p.count("covariance:F1,F3"), 1u);
+  ASSERT_EQ(p.count("covariance:F2,F3"), 1u);
+  EXPECT_NEAR(p.at("covariance:F1,F2").estimate, phi[0], 1e-5);
+  EXPECT_NEAR(p.at("covariance:F1,F3").estimate, phi[0], 1e-5);
+  EXPECT_NEAR(p.at("covariance:F2,F3").estimate, phi[1], 1e-5);
+  const std::vector<double> chi = zav::testing::numbers_of(zav::testing::line_with(out, "  CHI-SQUARE ="));
+  ASSERT_GE(chi.size(), 2u);
+  EXPECT_NEAR(chi[0], 16.408031, 1e-4 * 16.408031);
+  EXPECT_EQ(chi[1], 3.0);
 }
 
 }  // namespace
