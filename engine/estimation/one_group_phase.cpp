@@ -337,7 +337,9 @@ bool phase_entry(Run& run, OneGroupPhase& s) {
   run.units.open(kPhaseScratchUnit, "", UnitStatus::Scratch, UnitForm::Unformatted);
   run_prestp(run, s);  // once on the start values
   if (!memory_check(run, s) || !route_check(run, s) || !sample_size_check(run, s)) return false;
-  if (run.REDGRD != 0 && s.NCON > 0) {
+  // The reduced gradient eliminates linear constraints; the rows of
+  // nonlinear ones belong to the constraint optimizer.
+  if (run.REDGRD != 0 && s.NCON > 0 && s.nonlinear_rows == 0) {
     if (!PVTREC(run, s.a.C, s.a.CC, s.NCON, s.NP, run.TECH.TOL, s.reduced)) {
       run.NERR += 1;
       return false;

@@ -422,6 +422,7 @@ void fit_block(Run& run, OneGroupPhase& s, const MethodPass& mp, const PassCount
     ia.reliability = &rm;
     ia.estimates = a.CE;
     ia.covariance = a.H;
+    if (!s.robust_cov_stored.empty()) ia.robust_covariance = s.robust_cov_stored.data();
     ia.divisor = standard_error_divisor(run);
   }
   INFOUT(run, ia);

@@ -46,6 +46,7 @@ bool packed_inverse(Run& run, const double* X, int k, std::vector<double>& Y) {
 void robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp, double chi) {
   s.robust_kind = 0;
   s.robust_cov.clear();
+  s.robust_cov_stored.clear();
   // The robust LM test follows only the records this model's pass writes.
   if (!s.independence) run.LmRobustTest = false;
   run.ModelStatistics.S(15) = kStatisticMark;
@@ -128,6 +129,7 @@ void robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp, double chi) 
   // The printed signs of Beta: the rows and columns of the Beta
   // parameters change sign against the Phi and Gamma ones.
   const int first_beta = b.NFPHI + b.NFGAM + 1;
+  s.robust_cov_stored = rr.sandwich;
   s.robust_cov = rr.sandwich;
   for (int i = first_beta; i <= q; ++i)
     for (int j = 1; j < first_beta; ++j) s.robust_cov[pk(i, j)] = -s.robust_cov[pk(i, j)];

@@ -92,9 +92,10 @@ struct OneGroupPhase {
   // The robust statistics of the pass (robust_stage): their kind for the
   // fit statistics and the report (0 none, 1 Satorra-Zavezed) and the
   // sandwich covariance matrix of the estimates in the printed signs
-  // (packed; empty when none was formed).
+  // (packed; empty when none was formed), and the same matrix in the signs
+  // of the stored estimates, for functions of those estimates.
   int robust_kind = 0;
-  std::vector<double> robust_cov;
+  std::vector<double> robust_cov, robust_cov_stored;
   // The lower-bound stages of a covariate model (RELINF.RELSTAGE 1 to 5):
   // whether the model has them, the first stage's estimates, and its
   // iteration count and history, which the report of the last stage shows

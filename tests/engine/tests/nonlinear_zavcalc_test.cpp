@@ -74,17 +74,22 @@ struct FunctionCase {
   const char* function;
   double value, se;  // reference values
   bool warning;
+  double corrected;  // the robust standard error; NaN: no such line
 };
 
 TEST_F(NonlinearZavcalc, UserFunctionValueAndStandardError) {
-  // hs9_cfa_ml: V1,F1 = 0.9011184206 with SE 0.081116087, so lambda^2 =
-  // 0.8120144 and 2 lambda SE = 0.1461907. poldem_sem_total.csv: total
+  // hs9_cfa_ml: V1,F1 = 0.9011184206 with SE 0.081116087 and robust SE
+  // 0.092988057, so lambda^2 = 0.8120144, 2 lambda SE = 0.1461904 and
+  // 2 lambda robust SE = 0.1675865. poldem_sem_total.csv: total
   // 1.814118405, SE 0.37610392.
+  const double none = std::nan("");
   const FunctionCase cases[] = {
-      {"hs9_cfa.zav", "hs9.dat", " P1=(V1,F1);\n", " P1**2;\n", 0.8120144, 0.1461907, false},
-      {"hs9_cfa.zav", "hs9.dat", " P1=(V1,F1);\n", " P1**2;\n P1*P1*P1;\n", 0.8120144, 0.1461907, true},
+      {"hs9_cfa.zav", "hs9.dat", " P1=(V1,F1);\n", " P1**2;\n", 0.8120144, 0.1461904, false, none},
+      {"hs9_cfa.zav", "hs9.dat", " P1=(V1,F1);\n", " P1**2;\n P1*P1*P1;\n", 0.8120144, 0.1461904, true, none},
       {"poldem_sem.zav", "poldem.dat", " P1=(F2,F1); P2=(F3,F2); P3=(F3,F1);\n", " P1*P2+P3;\n", 1.814118405,
-       0.37610392, false},
+       0.37610392, false, none},
+      {"hs9_cfa_robust.zav", "hs9.dat", " P1=(V1,F1);\n", " P1**2;\n", 0.8120144, 0.1461904, false,
+       0.1675865},
   };
   const std::string fn(50, ' ');
   for (const FunctionCase& c : cases) {
@@ -99,7 +104,11 @@ TEST_F(NonlinearZavcalc, UserFunctionValueAndStandardError) {
         << c.function;
     EXPECT_NEAR(value_at_end(l, "  STANDARD ERROR OF USER-DEFINED FUNCTION"), c.se, 0.5e-4 + 1e-3 * c.se)
         << c.function;
-    EXPECT_EQ(find_prefix(l, "  CORRECTED STANDARD ERROR OF USER-DEFINED FUNCTION"), -1);
+    const std::string corrected = "  CORRECTED STANDARD ERROR OF USER-DEFINED FUNCTION";
+    if (std::isnan(c.corrected))
+      EXPECT_EQ(find_prefix(l, corrected), -1) << c.file;
+    else
+      EXPECT_NEAR(value_at_end(l, corrected), c.corrected, 0.5e-4 + 1e-3 * c.corrected) << c.file;
     const int warning =
         find_line(l, " *** WARNING *** ONLY THE FIRST STATEMENT OF THE FUNCTION SECTION IS USED.");
     EXPECT_EQ(warning >= 0, c.warning) << c.function;

@@ -1,10 +1,25 @@
-// The dual QP solver on a state built by hand: one violated inequality
-// x1 - 1 >= 0 at d = 0 with the identity as factor, no objective gradient
-// and slack price 2. The subproblem
-//   min 2 xi + 1/2 xi^2 + 1/2 |d|^2  s.t.  xi + d1 - 1 >= 0, xi >= 0
-// has, by its KKT conditions (d1 - u = 0, 2 + xi - u - v = 0), the
-// solution d = (1, 0), xi = 0 with multiplier u = 1 (and v = 1 on xi >= 0).
+// The dual QP solver on states built by hand. The subproblem over the
+// slacks xi (one per working-set entry) and the step d,
+//   min TAUQP sum(xi) + 1/2 c2 |xi|^2 + GRADF^T d + 1/2 d^T A^T A d
+//   s.t. sigma_i xi_i + GRES_i^T d + RES_i = 0    (equalities; sigma_i = -1
+//                                                   when RES_i > 0, else 1)
+//        xi_k + GRES_k^T d + RES_k >= 0, xi >= 0    (inequalities)
+// with c2 = sum_{i<=j} A(i,j)^2 / N, has a solution whatever the
+// constraints. Its KKT conditions are checked directly: for the step,
+// GRADF + A^T A d = sum U_c GRES_c; for each slack the bound's multiplier
+// v_k = TAUQP + c2 xi_k - sigma_k U_c must be >= 0 with v_k xi_k = 0; the
+// constraints hold; inequality multipliers are >= 0 and vanish off their
+// constraint.
+//
+// The hand-solvable case, x1 - 1 >= 0 at d = 0 with A = I, GRADF = 0 and
+// TAUQP = 2: min 2 xi + 1/2 xi^2 + 1/2 |d|^2 s.t. xi + d1 - 1 >= 0,
+// xi >= 0. By its KKT conditions (d1 - u = 0, 2 + xi - u - v = 0) the
+// solution is d = (1, 0), xi = 0 with multiplier u = 1 (v = 1).
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
 
 #include "tests/nonlinear.h"
 #include "tests/optimizer/optimizer.h"
@@ -12,40 +27,173 @@
 namespace zav {
 namespace {
 
-TEST(Donlp2DualQp, HandSolvableInequalityMeetsItsKktSolution) {
-  zav::Run run;
+std::size_t at(int i) { return static_cast<std::size_t>(i); }
+
+// One working-set state: N, the factor A (upper triangle, column-major
+// N x N), NH equalities then the inequalities, all in the working set,
+// their gradients (column per constraint) and values, the objective
+// gradient and the slack price.
+struct QpState {
+  std::string name;
+  int n = 0, nh = 0, ng = 0;
+  std::vector<double> a, gres, res, gradf;
+  double tauqp = 1.0;
+};
+
+struct QpResult {
+  int qpterm = 0, qpadd = 0;
+  double tauqp = 0.0, c2 = 0.0, dirder = 0.0;
+  std::vector<double> d, xi, u, a;  // xi and u by constraint
+};
+
+QpResult solve(const QpState& st) {
+  Run run;
   OptimizerProblem seam;
   seam.EF = [](const double*) { return 0.0; };
-  seam.EGRADF = [](const double*, double* g) { g[0] = g[1] = 0.0; };
-  seam.EG = [](int, const double* x) { return x[0] - 1.0; };
-  OptimizerState& o = optimizer_records(run, 2, 1);
-  o8_zav_settings(o, 2, 0, 1);
+  seam.EGRADF = [n = st.n](const double*, double* g) {
+    for (int j = 0; j < n; ++j) g[j] = 0.0;
+  };
+  const int m = st.nh + st.ng;
+  OptimizerState& o = optimizer_records(run, st.n, m);
+  o8_zav_settings(o, st.n, st.nh, st.ng);
   o.problem = &seam;
   O8ST(o);
-  // The working set: inequality 1, binding and violated by 1.
   o.NSTEP = 1;
-  o.NR = 1;
-  o.ACTLST[1] = 1;
-  o.BINDS[1] = 1;
-  o.GRES(1, 1) = 1.0;
-  o.GRES(2, 1) = 0.0;
-  o.GRESN[1] = 1.0;
-  o.RES[1] = o.RESBEG[1] = -1.0;
-  o.UPSI = 1.0;
-  o.TAUQP = 2.0;
-  for (int j = 1; j <= 2; ++j) {
-    o.GRADF[static_cast<std::size_t>(j)] = 0.0;
-    o.X[static_cast<std::size_t>(j)] = 0.0;
-    o.D0[static_cast<std::size_t>(j)] = 0.0;
+  o.NR = m;
+  double upsi = 0.0;
+  for (int c = 1; c <= m; ++c) {
+    o.ACTLST[at(c)] = c;
+    o.BINDS[at(c)] = 1;
+    double norm = 0.0;
+    for (int j = 1; j <= st.n; ++j) {
+      o.GRES(j, c) = st.gres[at((c - 1) * st.n + j - 1)];
+      norm += o.GRES(j, c) * o.GRES(j, c);
+    }
+    o.GRESN[at(c)] = std::max(1.0, std::sqrt(norm));
+    o.RES[at(c)] = o.RESBEG[at(c)] = st.res[at(c - 1)];
+    o.SCALRES[at(c)] = 1.0;
+    upsi += c <= st.nh ? std::fabs(st.res[at(c - 1)]) : std::max(0.0, -st.res[at(c - 1)]);
   }
+  o.UPSI = upsi;
+  o.TAUQP = st.tauqp;
+  for (int i = 1; i <= st.n; ++i)
+    for (int j = 1; j <= st.n; ++j) o.A(i, j) = st.a[at((j - 1) * st.n + i - 1)];
+  for (int j = 1; j <= st.n; ++j) {
+    o.GRADF[at(j)] = st.gradf[at(j - 1)];
+    // Far from the origin, so that the step bound never cuts D.
+    o.X[at(j)] = 10.0;
+    o.D0[at(j)] = 0.0;
+  }
+  o.QPADD = 0;
   O8QPDU(o);
-  EXPECT_EQ(o.QPTERM, 1);
-  EXPECT_NEAR(o.D[1], 1.0, 1e-10);
-  EXPECT_NEAR(o.D[2], 0.0, 1e-10);
-  EXPECT_NEAR(o.QPVEC[1], 0.0, 1e-10);  // the slack
-  EXPECT_NEAR(o.U[1], 1.0, 1e-10);
-  EXPECT_EQ(o.TAUQP, 2.0);  // accepted at the first price
-  EXPECT_LT(o.DIRDER, 0.0);
+  QpResult r;
+  r.qpterm = o.QPTERM;
+  r.qpadd = o.QPADD;
+  r.tauqp = o.TAUQP;
+  r.dirder = o.DIRDER;
+  double c2 = 0.0;
+  for (int j = 1; j <= st.n; ++j)
+    for (int i = 1; i <= j; ++i) c2 += o.A(i, j) * o.A(i, j);
+  r.c2 = c2 / st.n;
+  for (int j = 1; j <= st.n; ++j) r.d.push_back(o.D[at(j)]);
+  for (int c = 1; c <= m; ++c) {
+    r.xi.push_back(o.QPVEC[at(c)]);
+    r.u.push_back(o.U[at(c)]);
+  }
+  for (int j = 1; j <= st.n; ++j)
+    for (int i = 1; i <= st.n; ++i) r.a.push_back(o.A(i, j));
+  return r;
+}
+
+// The KKT conditions of the slack-relaxed QP at the returned solution.
+void expect_kkt(const QpState& st, const QpResult& r, double tol) {
+  const int n = st.n, m = st.nh + st.ng;
+  auto A = [&](int i, int j) { return r.a[at((j - 1) * n + i - 1)]; };
+  auto G = [&](int j, int c) { return st.gres[at((c - 1) * n + j - 1)]; };
+  // Stationarity in d: GRADF + A^T A d - sum U_c GRES_c = 0.
+  std::vector<double> ad(at(n), 0.0);
+  for (int i = 1; i <= n; ++i)
+    for (int j = i; j <= n; ++j) ad[at(i - 1)] += A(i, j) * r.d[at(j - 1)];
+  for (int k = 1; k <= n; ++k) {
+    double g = st.gradf[at(k - 1)];
+    for (int i = 1; i <= k; ++i) g += A(i, k) * ad[at(i - 1)];
+    for (int c = 1; c <= m; ++c) g -= r.u[at(c - 1)] * G(k, c);
+    EXPECT_NEAR(g, 0.0, tol) << st.name << ": stationarity in d" << k;
+  }
+  for (int c = 1; c <= m; ++c) {
+    const bool equality = c <= st.nh;
+    const double sigma = equality && st.res[at(c - 1)] > 0.0 ? -1.0 : 1.0;
+    const double xi = r.xi[at(c - 1)], u = r.u[at(c - 1)];
+    double value = sigma * xi + st.res[at(c - 1)];
+    for (int j = 1; j <= n; ++j) value += G(j, c) * r.d[at(j - 1)];
+    const double v = r.tauqp + r.c2 * xi - sigma * u;
+    EXPECT_GE(xi, -tol) << st.name << ": slack " << c;
+    EXPECT_GE(v, -tol) << st.name << ": slack bound multiplier " << c;
+    EXPECT_NEAR(v * xi, 0.0, tol) << st.name << ": slack complementarity " << c;
+    if (equality) {
+      EXPECT_NEAR(value, 0.0, tol) << st.name << ": equality " << c;
+    } else {
+      EXPECT_GE(value, -tol) << st.name << ": inequality " << c;
+      EXPECT_GE(u, -tol) << st.name << ": multiplier " << c;
+      EXPECT_NEAR(u * value, 0.0, tol) << st.name << ": complementarity " << c;
+    }
+  }
+}
+
+TEST(Donlp2DualQp, HandSolvableInequalityMeetsItsKktSolution) {
+  QpState st;
+  st.name = "hand";
+  st.n = 2;
+  st.ng = 1;
+  st.a = {1.0, 0.0, 0.0, 1.0};
+  st.gres = {1.0, 0.0};
+  st.res = {-1.0};
+  st.gradf = {0.0, 0.0};
+  st.tauqp = 2.0;
+  const QpResult r = solve(st);
+  EXPECT_EQ(r.qpterm, 1);
+  EXPECT_NEAR(r.d[0], 1.0, 1e-10);
+  EXPECT_NEAR(r.d[1], 0.0, 1e-10);
+  EXPECT_NEAR(r.xi[0], 0.0, 1e-10);
+  EXPECT_NEAR(r.u[0], 1.0, 1e-10);
+  EXPECT_EQ(r.tauqp, 2.0);  // accepted at the first price
+  EXPECT_LT(r.dirder, 0.0);
+  expect_kkt(st, r, 1e-10);
+}
+
+// Parallel normals (degenerate working sets), A = I, GRADF = 0, TAUQP = 2
+// (c2 = 1). Both have the KKT solution d = (1, 0), all slacks 0:
+// - d1 - 1 >= 0 and 2 d1 - 1.5 >= 0: the second enters first (it is the
+//   more violated), the first then depends on it in the step space and the
+//   second leaves; U = (1, 0) (d1 = u1 + 2 u2 with the second inactive);
+// - the equality d1 - 1 = 0 with d1 - 0.5 >= 0: U = (1, 0).
+TEST(Donlp2DualQp, ParallelNormalsMeetTheirKktSolution) {
+  struct Case {
+    std::string name;
+    int nh, ng;
+    std::vector<double> gres, res;
+  };
+  const Case cases[] = {{"two parallel inequalities", 0, 2, {1.0, 0.0, 2.0, 0.0}, {-1.0, -1.5}},
+                        {"equality beside a parallel inequality", 1, 1, {1.0, 0.0, 1.0, 0.0}, {-1.0, -0.5}}};
+  for (const Case& c : cases) {
+    QpState st;
+    st.name = c.name;
+    st.n = 2;
+    st.nh = c.nh;
+    st.ng = c.ng;
+    st.a = {1.0, 0.0, 0.0, 1.0};
+    st.gres = c.gres;
+    st.res = c.res;
+    st.gradf = {0.0, 0.0};
+    st.tauqp = 2.0;
+    const QpResult r = solve(st);
+    ASSERT_EQ(r.qpterm, 1) << c.name;
+    EXPECT_NEAR(r.d[0], 1.0, 1e-10) << c.name;
+    EXPECT_NEAR(r.d[1], 0.0, 1e-10) << c.name;
+    EXPECT_NEAR(r.u[0], 1.0, 1e-10) << c.name;
+    EXPECT_NEAR(r.u[1], 0.0, 1e-10) << c.name;
+    expect_kkt(st, r, 1e-10);
+  }
 }
 
 }  // namespace
