@@ -470,11 +470,14 @@ void O8QPDU(OptimizerState& o) {
     for (int j = 1; j <= n; ++j) qp.xd[at(nr + j)] = -ww[at(j)];
     qp.f = 0.5 * qp.dotn(qp.g0, qp.xd);
     qp.f0 = qp.f;
-    // 8. All slack bounds active.
+    // 8. All slack bounds active. Their triangle entries are J^T e_k = cii,
+    // so that the multipliers of the slack bounds move by the
+    // representation of each entering normal (with 1 there they would move
+    // cii times too far whenever the slack metric is not the identity).
     qp.q = nr;
     for (int k = 1; k <= nr; ++k) {
       qp.ai[at(k)] = k;
-      qp.Rq(k, k) = 1.0;
+      qp.Rq(k, k) = qp.cii;
       qp.ud[at(k)] = o.TAUQP;
     }
     qp.recompute_norms();
@@ -484,9 +487,12 @@ void O8QPDU(OptimizerState& o) {
     // Equality phase.
     for (int i = 1; i <= o.NH && !failed; ++i) {
       for (int k = 1; k <= qp.q; ++k) qp.u[at(k)] = qp.ud[at(k)];
+      // The entering equality's multiplier starts from zero once: after a
+      // partial step it keeps what the step gave it, so that the point
+      // stays the minimum for the multipliers held.
+      qp.u[at(qp.q + 1)] = 0.0;
+      qp.ai[at(qp.q + 1)] = -(nr + i);
       for (;;) {
-        qp.u[at(qp.q + 1)] = 0.0;
-        qp.ai[at(qp.q + 1)] = -(nr + i);
         qp.normal(-(nr + i), qp.np);
         qp.zup();
         if (qp.q > 0) qp.rup();

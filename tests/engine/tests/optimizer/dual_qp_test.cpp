@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,16 @@ namespace zav {
 namespace {
 
 std::size_t at(int i) { return static_cast<std::size_t>(i); }
+
+// A reproducible uniform stream on (-1, 1) (a 64-bit LCG), so that the
+// random states do not depend on the standard library's distributions.
+struct Stream {
+  std::uint64_t s;
+  double next() {
+    s = s * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<double>(s >> 11) / 9007199254740992.0 * 2.0 - 1.0;
+  }
+};
 
 // One working-set state: N, the factor A (upper triangle, column-major
 // N x N), NH equalities then the inequalities, all in the working set,
@@ -140,6 +151,28 @@ void expect_kkt(const QpState& st, const QpResult& r, double tol) {
   }
 }
 
+// A random state: A the identity or a random upper triangle with diagonal
+// in [0.5, 1.5], gradients and values in (-1, 1) (an inequality value made
+// negative, i.e. violated, with probability one half).
+QpState random_state(const std::string& name, std::uint64_t seed, int n, int nh, int ng, bool identity) {
+  Stream s{seed};
+  QpState st;
+  st.name = name;
+  st.n = n;
+  st.nh = nh;
+  st.ng = ng;
+  st.a.assign(at(n * n), 0.0);
+  for (int j = 1; j <= n; ++j)
+    for (int i = 1; i <= j; ++i)
+      st.a[at((j - 1) * n + i - 1)] =
+          identity ? (i == j ? 1.0 : 0.0) : (i == j ? 1.0 + 0.5 * s.next() : s.next());
+  for (int k = 0; k < (nh + ng) * n; ++k) st.gres.push_back(s.next());
+  for (int c = 0; c < nh + ng; ++c) st.res.push_back(s.next());
+  for (int j = 0; j < n; ++j) st.gradf.push_back(0.5 * s.next());
+  st.tauqp = 1.0 + std::fabs(s.next());
+  return st;
+}
+
 TEST(Donlp2DualQp, HandSolvableInequalityMeetsItsKktSolution) {
   QpState st;
   st.name = "hand";
@@ -194,6 +227,31 @@ TEST(Donlp2DualQp, ParallelNormalsMeetTheirKktSolution) {
     EXPECT_NEAR(r.u[1], 0.0, 1e-10) << c.name;
     expect_kkt(st, r, 1e-10);
   }
+}
+
+// Fixed-seed random states, N = 2 to 4, one to three working-set
+// constraints, equalities and inequalities mixed.
+TEST(Donlp2DualQp, RandomStatesMeetTheKktConditions) {
+  struct Shape {
+    int n, nh, ng;
+    bool identity;
+  };
+  const Shape shapes[] = {{2, 0, 1, true},  {2, 1, 1, false}, {3, 0, 3, false}, {3, 1, 2, true},
+                          {4, 2, 1, false}, {4, 0, 2, false}, {3, 3, 0, false}};
+  int solved = 0;
+  for (const Shape& sh : shapes) {
+    for (std::uint64_t seed = 1; seed <= 8; ++seed) {
+      const std::string name = "N" + std::to_string(sh.n) + " NH" + std::to_string(sh.nh) + " NG" +
+                               std::to_string(sh.ng) + " seed " + std::to_string(seed);
+      const QpState st = random_state(name, seed * 7919 + static_cast<std::uint64_t>(sh.n * 31 + sh.nh), sh.n,
+                                      sh.nh, sh.ng, sh.identity);
+      const QpResult r = solve(st);
+      ASSERT_EQ(r.qpterm, 1) << name;
+      expect_kkt(st, r, 1e-10);
+      ++solved;
+    }
+  }
+  EXPECT_EQ(solved, 56);
 }
 
 }  // namespace
