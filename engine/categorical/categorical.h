@@ -1,15 +1,13 @@
-// Categorical variables: the services phases 1 and 2 and the threshold
-// parsers call for the categorical-variable store, the thresholds and the
-// polychoric and polyserial correlations, and the binary and trinary
-// regression method.
+// Categorical variables: the services phases 1 and 2, the data reader and
+// the threshold parsers call for the categorical-variable store, the
+// thresholds and the polychoric and polyserial correlations, and the binary
+// and trinary regression method.
 //
 // The threshold tables of /THRESHOLDS and the constraint rows of
 // /TCONSTRAINTS lie in the categorical regions of the work array; the
-// category counts are run.Categories, run.CMAX, run.ThresholdTotal. The
-// routines read IBINTR, TOL and CONVCR of the technical settings.
-//
-// INDGCM is defined in threshold_positions.cpp; CLRCAT, POLY and TRINBIN are
-// declarations only, with no definition yet.
+// category counts are run.Categories, run.CMAX, run.ThresholdTotal and
+// run.CategoricalParameterCount. The routines read IBINTR, TOL and CONVCR
+// of the technical settings.
 #pragma once
 
 #include <cstdint>
@@ -18,10 +16,39 @@
 
 namespace zav {
 
-// CLRCAT: clears the categorical-variable store of group `group` before its
-// data are read; on an inconsistent store writes "*** PROGRAM ERROR IN
-// STORING CATEGORICAL VARIABLES" and raises NERR.
-void CLRCAT(Run& run, int group, const std::int32_t* lists);
+// CLRCAT: marks the categorical variables of group `group` in the
+// concatenated variable lists of all groups (`lists`): each variable of the
+// categorical list is searched for among the group's dependent V's and
+// stored negated. One not found gives " *** PROGRAM ERROR IN STORING
+// CATEGORICAL VARIABLES." and raises NERR.
+void CLRCAT(Run& run, int group, std::int32_t* lists);
+
+// GETCAT: for each of the NCATV categorical columns of X (column-major,
+// leading dimension LDX, NCASE rows) collects its distinct integer codes
+// (values below XMISS, truncated toward zero) ascending into column k of
+// ICAT (leading dimension NCASE) and their number into NCAT(k), and
+// replaces every value by its category number 1..NCAT(k) (CATNUM), a
+// value at or above XMISS by 0. A code of magnitude 2^31 or more writes
+// " *** ERROR *** CATEGORICAL VARIABLE V.. HAS A CODE OUTSIDE THE INTEGER
+// RANGE:" with the value, is treated as missing, and raises NERR.
+void GETCAT(Run& run, std::int32_t* ICAT, double* X, int LDX, int NCASE, std::int32_t* NCAT, int NCATV,
+            double XMISS);
+// CATNUM: the category number of X among the ascending codes CODES(1..N):
+// the first j < N with trunc(X) <= CODES(j), else N; 0 for a value at or
+// above MissingDataMark.
+double CATNUM(double X, const std::int32_t* CODES, int N);
+// CATHDR: prints the table of discrete variables (codes ICAT as GETCAT left
+// them, frequencies of the category numbers in X), warning 63 for a share
+// below 4%, error 45 for a BINARY= variable with more than two categories
+// (NERR raised), and writes "DISCRETE VARIABLES" and "NUMBER OF
+// CATEGORIES" to the interface file. LABELS are the 8-character labels of
+// the measured variables in ascending V order; POS(k) the place of
+// categorical variable k among them (1-based).
+void CATHDR(Run& run, const std::int32_t* NCAT, int NCONT, int NCASE, const std::int32_t* ICAT, int LDX,
+            const double* X, const char* LABELS, const std::int32_t* POS);
+// The counts that follow the categories of the current group: run.CMAX (at
+// least 1), run.ThresholdTotal and run.CategoricalParameterCount.
+void category_totals(Run& run);
 
 // INDGCM: parameter number of threshold k of the categorical variable at
 // place x: base + the sum of (categories - 1) over places 1..x-1 + k; 0 when
@@ -29,15 +56,52 @@ void CLRCAT(Run& run, int group, const std::int32_t* lists);
 // (categories[0] is place 1).
 int INDGCM(Run& run, int base, const std::int32_t* categories, int x, int k);
 
+// The arguments of POLY, as the phases carve them. X holds the group's
+// cases (categorical columns first, recoded; the case weight in column
+// NVAR+1 when in use), COV the packed sample covariance matrix in the same
+// order on entry and the correlation matrix to be analysed (continuous
+// variables first) on return, W4 the packed fourth-order moments on entry
+// and the weight matrix on return when one is wanted.
+struct PolyArguments {
+  int MAXCAT = 1;                      // the largest number of categories
+  const std::int32_t* NCAT = nullptr;  // categories per categorical variable
+  double* X = nullptr;                 // the case matrix
+  int LDX = 0;                         // its leading dimension
+  int NCASE = 0;                       // its cases
+  double* StartThresholds = nullptr;   // MAXCAT x NCATV user starts (pairwise likelihood)
+  std::int32_t* StartTable = nullptr;  // its companion table
+  std::int32_t* Blocks = nullptr;      // out: the block sizes (NCATV(NCATV+1)/2 + 2 words)
+  char* OutputLabels = nullptr;        // out: NVAR labels of 8 characters, data-column order
+  double* COV = nullptr;               // packed NVAR x NVAR
+  int ConstraintRows = 0;              // /TCONSTRAINTS rows (pairwise likelihood)
+  float* Constraints = nullptr;        // their coefficients
+  float* ConstraintValues = nullptr;   // and right-hand sides
+  std::int32_t* Work = nullptr;        // the free part of WORK
+  const char* Labels = nullptr;        // 8-character labels, ascending V numbers
+  double* W4 = nullptr;                // packed m(m+1)/2, m = NVAR(NVAR+1)/2
+  const double* SD = nullptr;          // standard deviations of the variables
+  std::int64_t Avail = 0;              // words from Work on; -1 on a shortfall
+  double WeightTotal = 0;              // the group's weight total (its cases unweighted)
+};
+
 // POLY: thresholds and polychoric, polyserial, tetrachoric and biserial
-// correlations and their asymptotic covariance for the current group's
-// categorical variables by the selected method, from the case data
-// (`ncases` cases) into `moments`, the categorical regions and `stats`.
-// `threshold_rows` are the /TCONSTRAINTS rows. When its work does not fit
-// it writes "POLY STAGE OF COMPUTATION REQUIRED", the number, "WORDS OF"
-// and "MEMORY." and returns `room` negative; other failures raise NERR.
-void POLY(Run& run, int cmax, const double* data, int ncases, double* categorical, double* moments,
-          double* stats, const float* threshold_rows, const char* labels, int& room);
+// correlations of the current group's categorical variables, the
+// correlation matrix to be analysed and, when an arbitrary-distribution
+// method or robust statistics want it, the weight matrix. When a stage's
+// work does not fit it writes "  POLY STAGE OF COMPUTATION REQUIRED" with
+// the words the job needs and "  PROGRAM ALLOCATED" with LEN, and sets
+// Avail to -1; other failures raise NERR.
+void POLY(Run& run, PolyArguments& a);
+
+// XMCOV: means XMEAN(1..P) and the packed lower triangle COV(1..P(P+1)/2)
+// of the cross-products about the means of columns 1..P of the N rows of X
+// (column-major, leading dimension LDX), in one pass. COV is scaled by
+// 1/(weight_total - 1) when weight_total > 1 (the group's weight total, its
+// number of cases when unweighted) and left as sums otherwise, so a caller
+// passing 0 gets the sums of squares and cross-products. When case weights
+// are in use (run.CaseWeighting > 0) each row is weighted by its value in
+// column P+1. No value is tested for being missing.
+void XMCOV(Run& run, int LDX, int N, int P, const double* X, double* XMEAN, double* COV, double weight_total);
 
 // TRINBIN: start values of the binary and trinary regression method
 // (IBINTR 2 or 3) by weighted regressions on the `p` moment variables.

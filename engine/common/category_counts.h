@@ -16,6 +16,10 @@ struct CategoryCounts {
   std::int32_t CMAX = 1;
   // The run's number of thresholds: the sum of (categories - 1).
   std::int32_t ThresholdTotal = 0;
+  // Correlations among the categorical variables, thresholds and
+  // continuous-categorical correlations of the group: NCATV(NCATV-1)/2 +
+  // ThresholdTotal + NCONT NCATV.
+  std::int32_t CategoricalParameterCount = 0;
 };
 
 }  // namespace zav

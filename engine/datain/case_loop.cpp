@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/base.h"
+#include "categorical/categorical.h"
 #include "datain/case_readers.h"
 #include "datain/numeric_field.h"
 #include "datain/sample_moments.h"
@@ -264,7 +265,8 @@ void RAWDAT(Run& run, CaseLoopData& d) {
       not_built(run, ml_other, "MISSING=ML WITH THIS ANALYSIS") ||
       not_built(run, run.MultilevelMode != kMultilevelNone, "MULTILEVEL=") ||
       not_built(run, run.CaseWeighting < 0, "WT=CROBUST OR HU") ||
-      not_built(run, b.CategoricalList[kMaxListVariables] > 0, "CATEGORY=") ||
+      not_built(run, b.CategoricalList[kMaxListVariables] > 0 && run.MissingMode != kMissingComplete,
+                "CATEGORY= WITH MISSING DATA") ||
       not_built(run, run.InteractionProductTotal > 0, "/INTERACTION")) {
     run.RunCases = std::max(run.RunCases, run.KNNN);
     return;
@@ -538,6 +540,23 @@ void RAWDAT(Run& run, CaseLoopData& d) {
     MARDIA(run, incomplete_data ? ir.sorted.data() : d.CaseMatrix, N, dev, d.Means, z, d.Mardia,
            d.NormalizedMardia, d.Top, d.TopCases, d.MeanScaledKurtosis, d.AdjustedKurtosis, d.MardiaKappa,
            d.KappaUsed, d.KurtosisCode, d.LD, d.Moments, mwork, d.CaseNumbers);
+
+  // The categories of the categorical variables (the leading columns).
+  const int ncatv = b.CategoricalList[kMaxListVariables];
+  if (ncatv > 0) {
+    std::vector<std::int32_t> codes(static_cast<std::size_t>(N) * static_cast<std::size_t>(ncatv));
+    GETCAT(run, codes.data(), d.CaseMatrix, d.LD, N, run.Categories.data(), ncatv, MissingDataMark);
+    std::vector<std::int32_t> measured(b.DVLIST, b.DVLIST + b.NDV);
+    measured.insert(measured.end(), b.IVLIST, b.IVLIST + b.NIV);
+    std::vector<std::int32_t> pos(static_cast<std::size_t>(ncatv));
+    for (int k = 0; k < ncatv; ++k)
+      pos[static_cast<std::size_t>(k)] = static_cast<std::int32_t>(std::count_if(
+          measured.begin(), measured.end(), [&](std::int32_t v) { return v <= b.CategoricalList[k]; }));
+    const std::string labels = printed_labels(run, d.Labels, static_cast<int>(measured.size()));
+    CATHDR(run, run.Categories.data(), b.NV - ncatv, N, codes.data(), d.LD, d.CaseMatrix, labels.data(),
+           pos.data());
+    category_totals(run);
+  }
 
   // The CV, RA and RM analyses of complete data write their records with
   // the matrix to be analysed, once the fitting order is known (BENWEE).

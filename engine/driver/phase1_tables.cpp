@@ -62,14 +62,14 @@ Flow categorical(Phase1Context& c) {
   Slices s(c, c.area.start(22));
   const std::int64_t thresholds = s.take(C * nc * 2);
   const std::int64_t counts = s.take(C * nc);
-  s.take(nc);
-  s.take(nc * (nc + 1) / 2 + 2);
-  s.take(2 * static_cast<std::int64_t>(b.NV));
+  const std::int64_t blocks = s.take(nc * (nc + 1) / 2 + 2);
+  const std::int64_t outlabels = s.take(2 * static_cast<std::int64_t>(b.NV));
   const SectionStatements tcon = c.statements(SLOT_TCONSTRAINTS);
   const std::int64_t rows =
       s.take(GOTSEC(run, SEC_TCONSTRAINTS, c.g) ? (C - 1) * std::max(tcon.count, 0) : 0);
-  s.take(static_cast<std::int64_t>(run.ThresholdTotal) * std::max(tcon.count, 0));
+  const std::int64_t rhs_at = s.take(static_cast<std::int64_t>(run.ThresholdTotal) * std::max(tcon.count, 0));
   if (!s.fits()) return Flow::EndPhase;
+  (void)rhs_at;
   float* threshold_rows = reinterpret_cast<float*>(c.work_at(rows));
   if (run.GroupedContinuous) {
     THRSYN(run, c.statements(SLOT_THRESHOLDS), c.reals_in_work(thresholds), c.work_at(counts), run.CMAX,
@@ -86,11 +86,30 @@ Flow categorical(Phase1Context& c) {
       }
     }
   }
-  int room = clamp_int(a.room - s.end);
-  c.svc.POLY(run, run.CMAX, c.reals_in_work(c.area.start(20)), run.KNNN, c.reals_in_work(thresholds),
-             c.group_moments(), a.catwork, threshold_rows, c.labels.labels, room);
+  int nrows = 0;
+  if (run.GroupedContinuous && GOTSEC(run, SEC_TCONSTRAINTS, c.g)) nrows = std::max(tcon.count, 0);
+  PolyArguments p;
+  p.MAXCAT = run.CMAX;
+  p.NCAT = run.Categories.data();
+  p.X = c.cases.CaseMatrix;
+  p.LDX = c.cases.LD;
+  p.NCASE = run.KNNN;
+  p.StartThresholds = c.reals_in_work(thresholds);
+  p.StartTable = c.work_at(counts);
+  p.Blocks = c.work_at(blocks);
+  p.OutputLabels = reinterpret_cast<char*>(c.work_at(outlabels));
+  p.COV = c.group_moments();
+  p.ConstraintRows = nrows;
+  p.Constraints = threshold_rows;
+  p.Work = c.work_at(c.real_word(s.end));
+  p.Labels = c.label_list();
+  p.W4 = c.group_weights();
+  p.SD = a.statistics[0] != nullptr ? a.statistics[0] + c.statistic : nullptr;
+  p.Avail = a.room - c.real_word(s.end);
+  p.WeightTotal = c.cases.WeightTotal;
+  c.svc.POLY(run, p);
   a.npolydone = run.CMAX + 1;
-  if (room < 0) {
+  if (p.Avail < 0) {
     run.NERR += 1;
     return Flow::EndPhase;
   }

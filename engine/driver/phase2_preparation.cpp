@@ -373,14 +373,36 @@ DataResult data_step(Pass& s, GroupSlices& g, WorkRegion& w, int group) {
   if (ncat > 0 && !weighted_reread) {
     // POLY's own work follows the case matrix.
     const std::int64_t polywork = w.reals(0);
-    int room = static_cast<int>(std::clamp<std::int64_t>(w.left() / 2, 0, INT32_MAX));
     const char* labels = s.p1.labellist > 0
                              ? &run.CMDTXT[static_cast<std::size_t>(s.p1.labellist - 1 + 8 * s.pos.labels)]
                              : nullptr;
-    svc.POLY(run, run.CMAX, data.CaseMatrix, run.KNNN, w.real_ptr(polywork), g.moments,
-             s.p1.statistics[0] != nullptr ? s.p1.statistics[0] + s.pos.statistics : nullptr, nullptr, labels,
-             room);
-    if (room < 0) {
+    // The arguments of the categorical area, then POLY's own work.
+    const std::int64_t C = std::max(run.CMAX, 1), nc = ncat;
+    const std::int64_t starts = polywork;
+    const std::int64_t table = starts + 2 * (2 * C * nc);
+    const std::int64_t blocks = table + C * nc;
+    const std::int64_t outlabels = blocks + nc * (nc + 1) / 2 + 2;
+    std::int64_t scratch = outlabels + 2 * static_cast<std::int64_t>(run.BWVARS.NV);
+    scratch += (scratch - polywork) % 2;  // reals start on an even word
+    PolyArguments p;
+    p.MAXCAT = run.CMAX;
+    p.NCAT = run.Categories.data();
+    p.X = data.CaseMatrix;
+    p.LDX = data.LD;
+    p.NCASE = run.KNNN;
+    p.StartThresholds = w.real_ptr(starts);
+    p.StartTable = w.word_ptr(table);
+    p.Blocks = w.word_ptr(blocks);
+    p.OutputLabels = reinterpret_cast<char*>(w.word_ptr(outlabels));
+    p.COV = g.moments;
+    p.Work = w.word_ptr(scratch);
+    p.Labels = labels;
+    p.W4 = g.weights;
+    p.SD = s.p1.statistics[0] != nullptr ? s.p1.statistics[0] + s.pos.statistics : nullptr;
+    p.Avail = std::max<std::int64_t>(w.left() - (scratch - polywork), 0);
+    p.WeightTotal = data.WeightTotal;
+    svc.POLY(run, p);
+    if (p.Avail < 0) {
       run.NERR += 1;
       return DataResult::Return;
     }

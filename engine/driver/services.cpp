@@ -77,6 +77,8 @@ ServiceTable::ServiceTable() {
   DEFLCV4 = zav::DEFLCV4;
   DEFLRM = zav::DEFLRM;
   DEFLCV = zav::DEFLCV;
+  CLRCAT = zav::CLRCAT;
+  POLY = zav::POLY;
 
   // Services whose subsystems are still to come. Those that would give the
   // model its data, moments or estimates end the job; those that only add
@@ -91,8 +93,6 @@ ServiceTable::ServiceTable() {
   stand_in(INTSIM1, "THE INTERACTION SECTION", true);
   stand_in(INTSIM2, "THE INTERACTION SECTION", true);
   stand_in(MDRCON2, "MODERATION", true);
-  stand_in(CLRCAT, "CATEGORICAL VARIABLES", true);
-  stand_in(POLY, "CATEGORICAL VARIABLES", true);
   stand_in(TRINBIN, "BINARY AND TRINARY REGRESSION", true);
   stand_in(LVINFO, "A SECOND DATA FILE", true);
   stand_in(TSINFO, "MISSING=TS", true);

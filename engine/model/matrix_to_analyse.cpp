@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -98,7 +99,6 @@ std::string missing_option(const Run& run) {
     default:
       break;
   }
-  if (run.BWVARS.CategoricalList[kMaxListVariables] > 0) return "CATEGORY=";
   // Maximum likelihood with missing data reads raw cases.
   if (run.MissingMode == kMissingML && run.INDATA != 3) return "MISSING=ML";
   if (run.MissingMode == kMissingTS) return "MISSING=TS";
@@ -197,6 +197,28 @@ void representation(Run& run, BenweeArguments& a, bool print) {
 
 // The heading of the matrix (step 14 of the layout) and the name of its
 // interface record.
+// The line after the heading of a categorical run that names how its
+// correlations were estimated, with the published source.
+void categorical_method_line(Run& run) {
+  report(run, "");
+  if (run.BinaryList) {
+    report(run, "  TETRACHORIC CORRELATIONS BY THE APPROXIMATION OF BONETT AND PRICE (2005).");
+  } else if (run.GroupedContinuous) {
+    report(run,
+           "  POLYCHORIC/POLYSERIAL CORRELATIONS BY MAXIMUM PAIRWISE LIKELIHOOD (KATSIKATSOU ET AL., 2012).");
+  } else if (run.TwoStep) {
+    report(run, "  POLYCHORIC/POLYSERIAL CORRELATIONS BASED ON TWO-STEP METHOD.");
+  } else {
+    report(
+        run,
+        "  POLYCHORIC/POLYSERIAL CORRELATIONS BY THE PARTITION METHOD (OLSSON, 1979; OLSSON ET AL., 1982).");
+  }
+  if (run.MissingMode == kMissingPair) {
+    report(run, "");
+    report(run, "PAIRWISE-PRESENT METHOD WAS USED (MISSING=PAIR).");
+  }
+}
+
 std::string matrix_heading(Run& run, int analysis, int p, const std::string& title) {
   const std::int32_t n = run.BWVARS.NCASES;
   const std::string selected = " VARIABLES (SELECTED FROM" + edit_I(run.IVB, 4) + " VARIABLES)";
@@ -467,6 +489,30 @@ void BENWEE(Run& run, BenweeArguments& a) {
       RMMAT(run, a.S, mean, mean, analysis, labels.data(), nm, 0, run.IOUNIT.report);
   }
 
+  // Categorical variables: the correlations (and their weight matrix) come
+  // from the categorical stage continuous variables first; they go into
+  // ascending variable order.
+  const int ncat = b.CategoricalList[kMaxListVariables];
+  const bool categorical = ncat > 0 && !(run.MixtureCount > 0 && run.MixtureStage > 1);
+  if (categorical) {
+    const std::int64_t q = static_cast<std::int64_t>(p) * (p + 1) / 2;
+    const std::int64_t need = q * (q + 1) / 4 + q;
+    if (need > a.FreeDoubles) {
+      memory_message(run, need, a.FreeDoubles);
+      return;
+    }
+    std::vector<std::int32_t> others;
+    for (int i = 0; i < b.NDV; ++i) {
+      const std::int32_t v = std::abs(b.DVLIST[i]);
+      if (!std::binary_search(b.CategoricalList, b.CategoricalList + ncat, v)) others.push_back(v);
+    }
+    std::sort(others.begin(), others.end());
+    std::copy(b.CategoricalList, b.CategoricalList + ncat, b.DVLIST);
+    std::copy(others.begin(), others.end(), b.DVLIST + ncat);
+    const bool weights = a.Weights != nullptr && run.GroupWeightSizes[g - 1] > 0;
+    SRTWGT(run, b.DVLIST, p, a.S, weights ? a.Weights : nullptr, a.WeightCompanion);
+  }
+
   // Analysis 3: correlations with standard deviations become covariances,
   // the means go to the last row.
   if (analysis == 3 && a.MeansSD) {
@@ -510,6 +556,7 @@ void BENWEE(Run& run, BenweeArguments& a) {
     HTMWRI(run, 4);
     report(run, "  ");
     record = matrix_heading(run, analysis, p, title);
+    if (categorical && analysis != 1) categorical_method_line(run);
   }
   if (analysis < 0) {
     b.IANALY = 0;
@@ -521,7 +568,12 @@ void BENWEE(Run& run, BenweeArguments& a) {
     representation(run, a, show_representation);
     return;
   }
-  if (shown) {
+  if (shown && categorical) {
+    std::vector<std::int32_t> codes(p + 1), perm(p + 1);
+    std::copy(a.S, a.S + static_cast<std::int64_t>(p) * (p + 1) / 2, a.Work);
+    PRISYM(run, a.S, a.Labels, a.Work, codes.data(), perm.data(), -1, p);
+    ZVIDBL(run, padded(record + title, kHeadingLength), a.Work, 1, p * (p + 1) / 2);
+  } else if (shown) {
     print_matrix(run, a, a.S, p);
     ZVIDBL(run, padded(record + title, kHeadingLength), a.Work, 1, p * (p + 1) / 2);
   }

@@ -265,16 +265,16 @@ void specification_rules(Run& run, bool prepass, int simmissing) {
   // R31.
   if (run.ITF == 0) report_no_method(run);
   // R32.
-  if (ml_or_ts && run.IANALY > 1) {
-    if (ncat == 0) {
-      run.IANALY = 0;
-      message(run, 3, 94,
-              {std::string(" *** NOTE: *** ") +
-               "ANALYSIS=CORRELATION IS NOT AVAILABLE WHEN MISSING = ML OR TS."});
-    } else {
-      run.MissingMode = kMissingComplete;
-      error(run, 384, {std::string(" *** ERROR *** ") + "CATEGORICAL VARIABLES DISALLOW MISSING=ML OR TS."});
-    }
+  // Categorical lists are refused whatever the analysis: EM would impute
+  // fractional categories.
+  if (ml_or_ts && ncat > 0) {
+    run.MissingMode = kMissingComplete;
+    error(run, 384, {std::string(" *** ERROR *** ") + "CATEGORICAL VARIABLES DISALLOW MISSING=ML OR TS."});
+  } else if (ml_or_ts && run.IANALY > 1) {
+    run.IANALY = 0;
+    message(
+        run, 3, 94,
+        {std::string(" *** NOTE: *** ") + "ANALYSIS=CORRELATION IS NOT AVAILABLE WHEN MISSING = ML OR TS."});
   }
   // R33.
   if (run.SmoothingMode < 0 && run.ITF != 1 && run.MixtureCount < 1 && (b.IANALY == 2 || b.IANALY == 3)) {

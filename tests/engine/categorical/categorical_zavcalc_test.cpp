@@ -1,0 +1,328 @@
+// Categorical runs through zavcalc on small fixtures whose results are
+// known by hand or in closed form:
+// - cat01: marginals V1 0 (40), 1 (60); V2 2 (3), 5 (47), 9 (50); V3 1
+//   (30), 2 (40), 3 (30);
+// - ord2: a 2 x 2 table (1,1) 40, (1,2) 10, (2,1) 10, (2,2) 40 with 0.5
+//   margins: thresholds 0 and polychoric rho = sin(pi (0.8 - 1/2)) =
+//   0.8090170 (the quadrant probability 1/4 + asin(rho)/(2 pi));
+// - pser: V3 = -1, +1 by halves, V1 = 1 in 70% of the first half and 30%
+//   of the second, V2 independent: the saturated polyserial covariance
+//   qnorm(0.7)/sqrt(199/200 + qnorm(0.7)^2) = 0.4653310 (qnorm(0.7) =
+//   0.5244005, Python statistics.NormalDist).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/driver/zavcalc_fixture.h"
+
+namespace zav {
+namespace {
+
+using testing::find_line;
+using testing::find_prefix;
+using testing::Zavcalc;
+
+std::string rtrim(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+std::string job(int nvar, int ncases, const std::string& spec, const std::string& extra = "") {
+  std::string labels, equations, errors;
+  for (int i = 1; i <= nvar; ++i) {
+    labels += " V" + std::to_string(i) + "=ITEM" + std::to_string(i) + ";";
+    equations += " V" + std::to_string(i) + " = *F1 + E" + std::to_string(i) + ";\n";
+  }
+  return "/TITLE\n CATEGORICAL FIXTURE\n/SPECIFICATIONS\n DATA='x.dat'; VARIABLES=" + std::to_string(nvar) +
+         "; CASES=" + std::to_string(ncases) + "; MATRIX=RAW;" +
+         (spec.find("METHOD=") == std::string::npos ? " METHOD=LS;" : "") + "\n " + spec + "\n/LABELS\n" +
+         labels + "\n/EQUATIONS\n" + equations + "/VARIANCES\n F1 = 1;\n E1 TO E" + std::to_string(nvar) +
+         " = *;\n" + extra + "/PRINT\n ZVI;\n/END\n";
+}
+
+// Rows of `counts` copies of each pattern.
+std::string rows(const std::vector<std::pair<std::string, int>>& patterns) {
+  std::string out;
+  for (const auto& [row, n] : patterns)
+    for (int i = 0; i < n; ++i) out += row + "\n";
+  return out;
+}
+
+std::string cat01_data() {
+  std::string out;
+  for (int i = 0; i < 100; ++i) {
+    const int v1 = i < 40 ? 0 : 1;
+    const int v2 = i < 3 ? 2 : i < 50 ? 5 : 9;
+    const int v3 = (i * 7) % 100 < 30 ? 1 : (i * 7) % 100 < 70 ? 2 : 3;
+    out += std::to_string(v1) + " " + std::to_string(v2) + " " + std::to_string(v3) + "\n";
+  }
+  return out;
+}
+
+// The numbers of the lines after `name` up to the next record.
+std::vector<double> record(const std::vector<std::string>& zvi, const std::string& name,
+                           std::string* type = nullptr) {
+  const int at = find_line(zvi, ">" + name);
+  std::vector<double> out;
+  if (at < 0) return out;
+  if (type != nullptr) *type = rtrim(zvi[static_cast<std::size_t>(at + 1)]);
+  for (std::size_t k = static_cast<std::size_t>(at + 2); k < zvi.size() && zvi[k].rfind(">", 0) != 0; ++k) {
+    std::istringstream in(zvi[k]);
+    for (double v; in >> v;) out.push_back(v);
+  }
+  return out;
+}
+
+class CategoricalRun : public Zavcalc {
+ protected:
+  std::vector<std::string> out_, zvi_;
+  void go(const std::string& data, const std::string& command,
+          const std::vector<std::string>& extra_args = {}) {
+    write("x.dat", data);
+    write("x.zav", command);
+    std::vector<std::string> args = {"IN=x.zav", "OUT=x.out"};
+    args.insert(args.end(), extra_args.begin(), extra_args.end());
+    const testing::Result r = run(args);
+    EXPECT_EQ(r.status, 0) << r.out;
+    out_ = lines("x.out");
+    for (std::string& l : out_) l = rtrim(l);
+    zvi_ = lines("x.zvi");
+    for (std::string& l : zvi_) l = rtrim(l);
+  }
+  bool has(const std::string& text) const { return find_line(out_, text) >= 0; }
+  bool holds(const std::string& text) const {
+    for (const std::string& l : out_)
+      if (l.find(text) != std::string::npos) return true;
+    return false;
+  }
+};
+
+TEST_F(CategoricalRun, Cat01CategoryTable) {
+  go(cat01_data(), job(3, 100, "CATEGORY=V1,V2,V3;"));
+  EXPECT_TRUE(has("   YOUR MODEL HAS SPECIFIED CATEGORICAL VARIABLES"));
+  EXPECT_TRUE(has("        NUMBER OF DISCRETE   VARIABLES ARE    3"));
+  EXPECT_TRUE(has("  NO.    NAME   CATEGORIES    CODE   FREQUENCY   PERCENT"));
+  EXPECT_TRUE(has("    1   ITEM1       2           0          40    40.000"));
+  EXPECT_TRUE(has("    2   ITEM2       3           2           3     3.000 *"));
+  EXPECT_TRUE(has(std::string(32, ' ') + "9          50    50.000"));
+  const int w = find_line(out_, " *** WARNING *** MARGINALS MARKED WITH ASTERISKS (ABOVE) ARE");
+  EXPECT_GT(w, find_line(out_, "    3   ITEM3       3           1          30    30.000"));
+  EXPECT_EQ(find_line(out_, " *** WARNING *** MARGINALS MARKED WITH ASTERISKS (ABOVE) ARE", w + 1), -1);
+  const int d = find_line(zvi_, ">DISCRETE VARIABLES");
+  ASSERT_GE(d, 0);
+  EXPECT_EQ(zvi_[static_cast<std::size_t>(d + 1)], "I              1       3");
+  EXPECT_EQ(zvi_[static_cast<std::size_t>(d + 2)], "       1       2       3");
+  const int n = find_line(zvi_, ">NUMBER OF CATEGORIES");
+  ASSERT_GE(n, 0);
+  EXPECT_EQ(zvi_[static_cast<std::size_t>(n + 1)], "I              1       3");
+  EXPECT_EQ(zvi_[static_cast<std::size_t>(n + 2)], "       2       3       3");
+}
+
+TEST_F(CategoricalRun, BinaryListWithThreeCodes) {
+  go(cat01_data(), job(3, 100, "BINARY=V1,V2,V3;"));
+  const int e = find_line(out_, " *** ERROR *** A BINARY CATEGORICAL VARIABLE (ABOVE)");
+  ASSERT_GT(e, find_line(out_, "  NO.    NAME   CATEGORIES    CODE   FREQUENCY   PERCENT"));
+  EXPECT_EQ(out_[static_cast<std::size_t>(e + 1)], std::string(15, ' ') + "HAS MORE THAN TWO GROUPS.");
+  EXPECT_FALSE(has("  RESULTS OF POLYCHORIC PARTITION"));
+}
+
+TEST_F(CategoricalRun, CodesOutsideTheIntegerRange) {
+  for (const char* code : {"5E9", "9.9E29"}) {
+    SCOPED_TRACE(code);
+    std::string data = cat01_data();
+    data.replace(data.find('\n') - 1, 1, code);  // V3 of case 1
+    go(data, job(3, 100, "CATEGORY=V1,V2,V3;"));
+    EXPECT_GE(
+        find_prefix(out_, " *** ERROR *** CATEGORICAL VARIABLE V  3 HAS A CODE OUTSIDE THE INTEGER RANGE:"),
+        0);
+  }
+}
+
+TEST_F(CategoricalRun, MissingMlWithMomentAnalysis) {
+  go(cat01_data(), job(3, 100, "CATEGORY=V1,V2,V3; MISSING=ML; ANALYSIS=MOMENT;"));
+  EXPECT_TRUE(has(" *** ERROR *** CATEGORICAL VARIABLES DISALLOW MISSING=ML OR TS."));
+}
+
+std::string ord2_data() { return rows({{"1 1", 40}, {"1 2", 10}, {"2 1", 10}, {"2 2", 40}}); }
+
+TEST_F(CategoricalRun, Ord2PolychoricPartition) {
+  go(ord2_data(), job(2, 100, "CATEGORY=V1,V2;"));
+  EXPECT_TRUE(has("  RESULTS OF POLYCHORIC PARTITION"));
+  EXPECT_TRUE(has("  NO.    NAME       AVERAGE THRESHOLDS"));
+  EXPECT_TRUE(has("  POLYCHORIC CORRELATION MATRIX BETWEEN DISCRETE VARIABLES"));
+  std::string type;
+  const std::vector<double> th = record(zvi_, "AVERAGE THRESHOLDS OF DISCRETE VARIABLES", &type);
+  EXPECT_EQ(type, "D              2       1");
+  ASSERT_EQ(th.size(), 2u);
+  for (double t : th) EXPECT_LT(std::fabs(t), 0.0005);
+  const std::vector<double> r =
+      record(zvi_, "POLYCHORIC CORRELATION MATRIX BETWEEN DISCRETE VARIABLES", &type);
+  EXPECT_EQ(type, "D              1       3");
+  ASSERT_EQ(r.size(), 3u);
+  EXPECT_NEAR(r[0], 1.0, 1e-12);
+  EXPECT_NEAR(r[1], 0.8090170, 0.0005);
+  EXPECT_NEAR(r[2], 1.0, 1e-12);
+  // The matrix to be analysed holds the same correlation.
+  int at = -1;
+  for (std::size_t k = 0; k < zvi_.size(); ++k)
+    if (zvi_[k].rfind(">CORRELATION MATRIX TO BE ANALYZED:", 0) == 0) at = static_cast<int>(k);
+  ASSERT_GE(at, 0);
+  std::istringstream in(zvi_[static_cast<std::size_t>(at + 2)]);
+  std::vector<double> s;
+  for (double v; in >> v;) s.push_back(v);
+  ASSERT_EQ(s.size(), 3u);
+  EXPECT_NEAR(s[1], 0.8090170, 0.0005);
+}
+
+TEST_F(CategoricalRun, EmptyCellNotes) {
+  go(rows({{"1 1", 50}, {"1 2", 10}, {"2 2", 40}}), job(2, 100, "CATEGORY=V1,V2;"));
+  const int at = find_line(out_, " IN CALCULATING THE POLYCHORIC CORRELATION FOR ITEM2    ITEM1");
+  ASSERT_GE(at, 0);
+  EXPECT_EQ(out_[static_cast<std::size_t>(at + 1)], "  0.5000 WAS ADDED TO  1 EMPTY CELLS.");
+
+  go(ord2_data(), job(2, 100, "CATEGORY=V1,V2; CE=ALL;"));
+  EXPECT_FALSE(holds(" IN CALCULATING THE POLYCHORIC CORRELATION FOR"));
+  const int all = find_line(out_, " IN CALCULATING POLYCHORIC CORRELATIONS,");
+  ASSERT_GE(all, 0);
+  EXPECT_EQ(find_line(out_, " IN CALCULATING POLYCHORIC CORRELATIONS,", all + 1), -1);
+  EXPECT_EQ(out_[static_cast<std::size_t>(all + 1)], "  0.5000 WAS ADDED TO EACH CELL.");
+
+  go(rows({{"1 1", 20}, {"1 2", 5}, {"2 1", 5}, {"2 2", 20}, {"2 3", 5}, {"3 3", 20}}),
+     job(2, 75, "CATEGORY=V1,V2; AD=0.1;"));
+  EXPECT_TRUE(has("  0.1000 WAS ADDED TO  3 EMPTY CELLS."));
+
+  go(rows({{"1 2", 10}, {"2 1", 10}, {"2 2", 40}}), job(2, 60, "CATEGORY=V1,V2; CE=NO;"));
+  for (const std::string& l : zvi_) EXPECT_EQ(l.find("NaN"), std::string::npos) << l;
+  for (const std::string& l : out_) EXPECT_EQ(l.find("NaN"), std::string::npos) << l;
+}
+
+// Six items of ten categories: the pair arrays alone need more than 20000
+// words.
+TEST_F(CategoricalRun, StorageShortfall) {
+  std::string data;
+  for (int i = 0; i < 60; ++i) {
+    for (int k = 0; k < 6; ++k) data += std::to_string(1 + (i * (k + 3) + k) % 10) + " ";
+    data += "\n";
+  }
+  go(data, job(6, 60, "CATEGORY=V1 TO V6;"), {"LEN=20000"});
+  const int at = find_prefix(out_, "  POLY STAGE OF COMPUTATION REQUIRED ");
+  ASSERT_GE(at, 0);
+  const std::string& line = out_[static_cast<std::size_t>(at)];
+  ASSERT_EQ(line.size(), std::string("  POLY STAGE OF COMPUTATION REQUIRED ").size() + 9 + 17);
+  EXPECT_EQ(line.substr(line.size() - 17), " WORDS OF MEMORY.");
+  const long needed = std::stol(line.substr(37, 9));
+  EXPECT_GT(needed, 20000);
+  EXPECT_EQ(out_[static_cast<std::size_t>(at + 1)], "  PROGRAM ALLOCATED     20000 WORDS.");
+
+  go(data, job(6, 60, "CATEGORY=V1 TO V6;"), {"LEN=" + std::to_string(needed)});
+  const int again = find_prefix(out_, "  POLY STAGE OF COMPUTATION REQUIRED ");
+  if (again >= 0) {
+    EXPECT_GT(std::stol(out_[static_cast<std::size_t>(again)].substr(37, 9)), needed);
+  }
+}
+
+std::string pser_data() {
+  std::string out;
+  for (int c = 1; c <= 200; ++c) {
+    const int v3 = c <= 100 ? -1 : 1;
+    const int v1 = (c <= 70 || (c >= 101 && c <= 130)) ? 1 : 2;
+    const int v2 = c % 2 == 1 ? 1 : 2;
+    out += std::to_string(v1) + " " + std::to_string(v2) + " " + std::to_string(v3) + "\n";
+  }
+  return out;
+}
+
+TEST_F(CategoricalRun, PserPolyserialPartition) {
+  go(pser_data(), job(3, 200, "CATEGORY=V1,V2;"));
+  EXPECT_TRUE(has("  RESULTS OF POLYSERIAL PARTITION USING ITEM1    (V  1) --  2 CATEGORIES"));
+  EXPECT_TRUE(has("  NO.    NAME    COVARIANCE   STD. ERROR"));
+  const int name = find_line(zvi_, ">RESULTS OF POLYSERIAL PARTITION USING ITEM1    (V  1) --  2 CATEGORIES");
+  ASSERT_GE(name, 0);
+  EXPECT_EQ(zvi_[static_cast<std::size_t>(name + 1)], "I              0       0");
+  // The first COVARIANCES record is ITEM1's, the second ITEM2's.
+  const int first = find_line(zvi_, ">COVARIANCES WITH CONTINUOUS VARIABLES");
+  ASSERT_GE(first, 0);
+  EXPECT_NEAR(std::stod(zvi_[static_cast<std::size_t>(first + 2)]), 0.4653310, 1e-5);
+  const int second = find_line(zvi_, ">COVARIANCES WITH CONTINUOUS VARIABLES", first + 1);
+  ASSERT_GE(second, 0);
+  EXPECT_NEAR(std::stod(zvi_[static_cast<std::size_t>(second + 2)]), 0.0, 1e-5);
+  const int th = find_line(zvi_, ">THRESHOLDS");
+  ASSERT_GE(th, 0);
+  EXPECT_NEAR(std::stod(zvi_[static_cast<std::size_t>(th + 2)]), 0.0, 1e-5);
+  const std::vector<double> r = record(zvi_, "POLYCHORIC CORRELATION MATRIX BETWEEN DISCRETE VARIABLES");
+  ASSERT_EQ(r.size(), 3u);
+  EXPECT_NEAR(r[1], 0.0, 5e-4);
+}
+
+// The record of the matrix analysed, under whichever heading the run gives
+// it ("TO BE ANALYZED:", or "BEFORE SMOOTHING:" when smoothing is on).
+std::vector<double> analysed(const std::vector<std::string>& zvi) {
+  for (std::size_t k = 0; k + 2 < zvi.size(); ++k)
+    if (zvi[k].rfind(">CORRELATION MATRIX TO BE ANALYZED:", 0) == 0 ||
+        zvi[k].rfind(">CORRELATION MATRIX BEFORE SMOOTHING:", 0) == 0) {
+      std::istringstream in(zvi[k + 2]);
+      std::vector<double> out;
+      for (double v; in >> v;) out.push_back(v);
+      return out;
+    }
+  return {};
+}
+
+TEST_F(CategoricalRun, TetrachoricOfAPerfectTable) {
+  go(rows({{"1 1", 50}, {"2 2", 50}}), job(2, 100, "BINARY=V1,V2;"));
+  const std::vector<double> r = analysed(zvi_);
+  ASSERT_EQ(r.size(), 3u);
+  EXPECT_NEAR(r[1], 0.9995257, 1e-6);  // cos(pi/102)
+}
+
+// bin3: three items coded 1/2, patterns 111 and 222 25 times, 112 and 221
+// 10, 121 and 212 8, 211 and 122 7. Each pair has 0.5 margins and n12 =
+// n21, so the tetrachoric correlation is cos(pi (b + 1/2)/(a + b + 1)), a
+// and b the counts of each agreeing and disagreeing cell.
+std::string bin3_data() {
+  return rows({{"1 1 1", 25},
+               {"2 2 2", 25},
+               {"1 1 2", 10},
+               {"2 2 1", 10},
+               {"1 2 1", 8},
+               {"2 1 2", 8},
+               {"2 1 1", 7},
+               {"1 2 2", 7}});
+}
+
+TEST_F(CategoricalRun, TetrachoricWeightMatrixRunsClean) {
+  for (const char* method : {"LS", "LS,ROBUST"}) {
+    SCOPED_TRACE(method);
+    go(bin3_data(), job(3, 100, std::string("BINARY=V1,V2,V3; METHOD=") + method + ";"));
+    const std::vector<double> r = analysed(zvi_);
+    ASSERT_EQ(r.size(), 6u);
+    EXPECT_NEAR(r[1], 0.5777738, 1e-6);
+    go(rows({{"1 1", 40}, {"1 2", 10}, {"2 1", 10}, {"2 2", 40}}),
+       job(2, 100, std::string("BINARY=V1,V2; METHOD=") + method + ";"));
+    EXPECT_EQ(analysed(zvi_).size(), 3u);
+  }
+}
+
+// The one-factor model of bin3 is just identified: the loadings are
+// sqrt(r12 r13/r23) = 0.8086953, sqrt(r12 r23/r13) = 0.7144518 and
+// sqrt(r13 r23/r12) = 0.5850084, the error variances 1 - loading^2.
+TEST_F(CategoricalRun, EstimatedTetrachoricModel) {
+  go(bin3_data(), job(3, 100, "BINARY=V1,V2,V3; METHOD=ML;"));
+  const std::vector<double> r = analysed(zvi_);
+  ASSERT_EQ(r.size(), 6u);
+  EXPECT_NEAR(r[1], 0.5777738, 1e-6);
+  EXPECT_NEAR(r[3], 0.4730936, 1e-6);
+  EXPECT_NEAR(r[4], 0.4179603, 1e-6);
+  EXPECT_FALSE(holds("THRESHOLDS OF CATEGORICAL VARIABLES"));
+  const std::vector<double> v = record(zvi_, "FREE PARAMETER VALUES");
+  ASSERT_EQ(v.size(), 6u);
+  const double expected[6] = {0.3460119, 0.4895586, 0.6577651, 0.8086953, 0.7144518, 0.5850084};
+  for (int k = 0; k < 6; ++k) EXPECT_NEAR(v[static_cast<std::size_t>(k)], expected[k], 1e-5) << k;
+  EXPECT_TRUE(has("  CHI-SQUARE =        0.000 BASED ON       0 DEGREES OF FREEDOM"));
+}
+
+}  // namespace
+}  // namespace zav
