@@ -14,6 +14,7 @@
 #include "base/base.h"
 #include "categorical/categorical.h"
 #include "categorical/polychoric.h"
+#include "categorical/two_step.h"
 #include "estimation/estimation.h"
 #include "numerics/numerics.h"
 #include "platform/edits.h"
@@ -267,7 +268,6 @@ void POLY(Run& run, PolyArguments& a) {
     COMPEN(ba.ACOV, a.W4, a.WeightTotal, NVAR, 0);
     return;
   }
-  if (run.TwoStep) return not_available(run, "THE TWO-STEP METHOD", Unavailable::Note, true);
   if (run.GroupedContinuous) return not_available(run, "PAIRWISE LIKELIHOOD (GCM)", Unavailable::Note, true);
 
   // 5. The covariance of the continuous correlations from the fourth-order
@@ -315,14 +315,44 @@ void POLY(Run& run, PolyArguments& a) {
   const std::int64_t acov = want ? cv.reals(c * (c + 1) / 2) : 0;
   if (!fits(run, a, cv)) return;
 
-  // 8.
+  // 8. The variable numbers of the data columns: the categorical list, then
+  // the other measured variables ascending.
+  std::vector<std::int32_t> numbers(b.CategoricalList, b.CategoricalList + NCATV);
+  {
+    std::vector<std::int32_t> sorted(b.DVLIST, b.DVLIST + b.NDV);
+    sorted.insert(sorted.end(), b.IVLIST, b.IVLIST + b.NIV);
+    for (std::int32_t& v : sorted) v = std::abs(v);
+    std::sort(sorted.begin(), sorted.end());
+    for (std::int32_t v : sorted)
+      if (!std::binary_search(b.CategoricalList, b.CategoricalList + NCATV, v)) numbers.push_back(v);
+  }
   double* R = reals_at(a, rpoly);
-  IDENTY(R, NCATV);
   double* TH = reals_at(a, th);
   std::fill(TH, TH + static_cast<std::int64_t>(NCATV) * (MAXCAT + 1), 0.0);
+  // The pair loops' view of the categorical columns.
+  PolychoricArguments pc;
+  pc.NCATV = NCATV;
+  pc.MAXCAT = MAXCAT;
+  pc.NCASE = a.NCASE;
+  pc.LDX = a.LDX;
+  pc.NCAT = a.NCAT;
+  pc.X = a.X;
+  pc.weights = run.CaseWeighting > 0 ? a.X + static_cast<std::size_t>(NVAR) * a.LDX : nullptr;
+  pc.N = a.WeightTotal;
+  pc.labels = a.OutputLabels;
+  pc.TH = TH;
+  pc.R = R;
+  if (run.TwoStep) {
+    Carver sc = cv;
+    sc.reals(cells);
+    if (!fits(run, a, sc)) return;
+    POLYC1(run, pc, a.COV);
+  } else {
+    IDENTY(R, NCATV);
+  }
 
   // 9. The polyserial partition; the correlations go into COV.
-  std::vector<std::int32_t> numbers;
+  std::vector<double> sd(static_cast<std::size_t>(NCONT), 1.0);
   if (NCONT > 0) {
     // The cases grouped by category and the iteration's matrices.
     Carver sc = cv;
@@ -330,13 +360,6 @@ void POLY(Run& run, PolyArguments& a) {
     const std::int64_t np = MAXCAT + NCONT - 1;
     sc.reals(4 * np * np + 6 * np + 2 * 501);
     if (!fits(run, a, sc)) return;
-    numbers.assign(b.CategoricalList, b.CategoricalList + NCATV);
-    std::vector<std::int32_t> sorted(b.DVLIST, b.DVLIST + b.NDV);
-    sorted.insert(sorted.end(), b.IVLIST, b.IVLIST + b.NIV);
-    for (std::int32_t& v : sorted) v = std::abs(v);
-    std::sort(sorted.begin(), sorted.end());
-    for (std::int32_t v : sorted)
-      if (!std::binary_search(b.CategoricalList, b.CategoricalList + NCATV, v)) numbers.push_back(v);
     PolyserialArguments ps;
     ps.NCATV = NCATV;
     ps.NCONT = NCONT;
@@ -357,6 +380,7 @@ void POLY(Run& run, PolyArguments& a) {
     ps.TH = TH;
     ps.A = reals_at(a, thpar);
     ps.INFO = reals_at(a, info);
+    ps.SD = sd.data();
     POLYS(run, ps);
     if (run.NERR > 0) return;
   }
@@ -366,24 +390,45 @@ void POLY(Run& run, PolyArguments& a) {
     cv.reals(cells * (2 * MAXCAT + 2));  // the pair's table, probabilities and work
     cv.reals(cells * (2 * MAXCAT - 1) + static_cast<std::int64_t>(MAXCAT) * (2 * MAXCAT - 1));
     if (!fits(run, a, cv)) return;
-    PolychoricArguments pc;
-    pc.NCATV = NCATV;
-    pc.MAXCAT = MAXCAT;
-    pc.NCASE = a.NCASE;
-    pc.LDX = a.LDX;
-    pc.NCAT = a.NCAT;
-    pc.X = a.X;
-    pc.weights = run.CaseWeighting > 0 ? a.X + static_cast<std::size_t>(NVAR) * a.LDX : nullptr;
-    pc.N = a.WeightTotal;
     pc.criterion = tolerance;
-    pc.labels = a.OutputLabels;
-    pc.TH = TH;
-    pc.R = R;
     pc.PairP = reals_at(a, pp);
     pc.PairD = reals_at(a, pd);
     pc.PairI = reals_at(a, pi);
     POLYC(run, pc);
     if (run.NERR > 0) return;
+    if (run.TwoStep) {
+      // The two-step standard errors: the parameter vector, the per-case
+      // functions, A with its inverse, B and the sandwich.
+      const std::int64_t q = static_cast<std::int64_t>(NCATV + 2) * NCONT + run.ThresholdTotal +
+                             static_cast<std::int64_t>(NCONT) * (NCONT - 1) / 2 + npair1;
+      Carver tc = cv;
+      tc.words(2 * q);
+      tc.words(2 * q * q);
+      tc.words(q * (q + 1));
+      tc.words(q * (q + 1));
+      if (!fits(run, a, tc)) return;
+      std::vector<double> ps(static_cast<std::size_t>(NCATV) * static_cast<std::size_t>(NCONT));
+      for (int k = 1; k <= NCATV; ++k)
+        for (int j = 1; j <= NCONT; ++j)
+          ps[static_cast<std::size_t>(k - 1) + static_cast<std::size_t>(j - 1) * NCATV] =
+              a.COV[static_cast<std::size_t>((NCONT + k - 1) * (NCONT + k) / 2 + j - 1)];
+      TwoStepArguments ts;
+      ts.NCATV = NCATV;
+      ts.NCONT = NCONT;
+      ts.MAXCAT = MAXCAT;
+      ts.NCASE = a.NCASE;
+      ts.LDX = a.LDX;
+      ts.NCAT = a.NCAT;
+      ts.X = a.X;
+      ts.TH = TH;
+      ts.R = R;
+      ts.CCOV = reals_at(a, ccov);
+      ts.PS = ps.data();
+      ts.s = sd.data();
+      ts.labels = a.OutputLabels;
+      ts.numbers = numbers.data();
+      POLYTWO(run, ts);
+    }
   }
 
   // 11. The joint covariance of the correlations.
@@ -414,7 +459,7 @@ void POLY(Run& run, PolyArguments& a) {
   }
 
   // 13, 14.
-  CATCHO(run, TH, R, a.NCAT, MAXCAT - 1, a.OutputLabels);
+  if (!run.TwoStep) CATCHO(run, TH, R, a.NCAT, MAXCAT - 1, a.OutputLabels);
   POLYCOV(NCONT, NCATV, a.COV, reals_at(a, ccov), R);
   if (!want) return;
   // 15.

@@ -20,7 +20,9 @@ struct PairwiseCells {
   const double* TH = nullptr;
   const double* R = nullptr;
   const double* v = nullptr;
-  double T(int k, int c) const { return TH[static_cast<std::size_t>(k - 1) + static_cast<std::size_t>(c - 1) * NCATV]; }
+  double T(int k, int c) const {
+    return TH[static_cast<std::size_t>(k - 1) + static_cast<std::size_t>(c - 1) * NCATV];
+  }
   double Q(int i, int j) const {
     const int r = i > j ? i : j, s = i > j ? j : i;
     return R[static_cast<std::size_t>(r * (r - 1) / 2 + s - 1)];

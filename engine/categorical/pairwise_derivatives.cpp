@@ -15,7 +15,9 @@ namespace zav {
 
 namespace {
 
-std::size_t pair_index(int i, int j) { return static_cast<std::size_t>((j - 1) * (j - 2) / 2 + i - 1); }  // i < j
+std::size_t pair_index(int i, int j) {
+  return static_cast<std::size_t>((j - 1) * (j - 2) / 2 + i - 1);
+}  // i < j
 
 // n(a, b) of the pair {i, j} with a the category of i (either order).
 double count(const PairwiseCells& c, const std::int32_t* n, int i, int j, int a, int b) {
@@ -44,7 +46,8 @@ void pair_tables(int NCATV, int M, const std::int32_t* NCAT, const double* X, in
       const int b = static_cast<int>(X[static_cast<std::size_t>(r) + static_cast<std::size_t>(j - 1) * LDX]);
       if (b < 1 || b > NCAT[j - 1]) continue;
       for (int i = 1; i < j; ++i) {
-        const int a = static_cast<int>(X[static_cast<std::size_t>(r) + static_cast<std::size_t>(i - 1) * LDX]);
+        const int a =
+            static_cast<int>(X[static_cast<std::size_t>(r) + static_cast<std::size_t>(i - 1) * LDX]);
         if (a < 1 || a > NCAT[i - 1]) continue;
         n[pair_index(i, j) * cells + static_cast<std::size_t>((a - 1) + (b - 1) * M)] += 1;
       }
@@ -167,8 +170,8 @@ void GCMHSDO(Run& run, const PairwiseCells& c, const std::int32_t* n, int NPAR, 
           if (!(p1 > 0.0)) p1 = 1.0e6;
           const double n0 = N(i, j, t, b), n1 = N(i, j, t + 1, b);
           h2 += GCMF3(i, j, t, b, rho, c) * (n0 / p0 - n1 / p1) -
-                GCMF1(i, j, t, b, rho, c) *
-                    (n0 * GCMDR(i, j, t, b, rho, c) / (p0 * p0) - n1 * GCMDR(i, j, t + 1, b, rho, c) / (p1 * p1));
+                GCMF1(i, j, t, b, rho, c) * (n0 * GCMDR(i, j, t, b, rho, c) / (p0 * p0) -
+                                             n1 * GCMDR(i, j, t + 1, b, rho, c) / (p1 * p1));
         }
         add(H, r, static_cast<int>(pair_index(std::min(i, j), std::max(i, j))) + 1, -phi1 * h2);
         // 3. With the thresholds of a lower-numbered partner.
@@ -184,12 +187,14 @@ void GCMHSDO(Run& run, const PairwiseCells& c, const std::int32_t* n, int NPAR, 
             };
             const double z = (c.T(j, l + 1) - rho * c.T(i, t + 1)) / s;
             const double E = e(t, l) - e(t + 1, l) - e(t, l + 1) + e(t + 1, l + 1);
-            const double G1 = -GCMF1(j, i, l, t, rho, c) * e2(t, l) + GCMF1(j, i, l, t + 1, rho, c) * e2(t + 1, l);
+            const double G1 =
+                -GCMF1(j, i, l, t, rho, c) * e2(t, l) + GCMF1(j, i, l, t + 1, rho, c) * e2(t + 1, l);
             const double G2 =
                 GCMF1(j, i, l, t, rho, c) * e2(t, l + 1) - GCMF1(j, i, l, t + 1, rho, c) * e2(t + 1, l + 1);
             add(H, r, position(run, c, j, l),
-                -phi1 * (E * PHI(z, 0.0) / s + PHI(c.T(j, l + 1), 0.0) *
-                                                  (GCMF1(i, j, t, l, rho, c) * G1 + GCMF1(i, j, t, l + 1, rho, c) * G2)));
+                -phi1 *
+                    (E * PHI(z, 0.0) / s + PHI(c.T(j, l + 1), 0.0) * (GCMF1(i, j, t, l, rho, c) * G1 +
+                                                                      GCMF1(i, j, t, l + 1, rho, c) * G2)));
           }
         }
         for (int b = 1; b <= nj; ++b) {

@@ -81,6 +81,14 @@ void SDPAR(Run& run, const PairThresholds& G, double rho, int ni, int nj, int MA
 double XMCOV2(int ni, int nj, const double* table, int MAXCAT, double N);
 // POLYCD: one pair by scoring with step halving.
 void POLYCD(Run& run, PolychoricPair& q);
+// The table n(a, b) of categorical variables i and j (1-based): the
+// weights of the cases with both category numbers in range.
+void pair_table(const PolychoricArguments& c, int i, int j, double* table);
+// The notes of one pair: warning 60 when it failed, the constant added to
+// its empty cells; after the loop: the advice for binary items that failed
+// and, when `every_cell`, the constant added to every cell.
+void pair_messages(Run& run, const PolychoricArguments& c, int i, int j, bool failed, int added);
+void pair_loop_messages(Run& run, bool failed, int MAXCAT, bool every_cell);
 // POLYC: the pair loop.
 void POLYC(Run& run, PolychoricArguments& c);
 
@@ -130,7 +138,9 @@ namespace zav {
 // Outputs: means and CCOV (packed) of the standardised continuous block,
 // COVXY and B (NCATV x NCONT, leading dimension NCATV), R (packed, order
 // NCONT + NCATV, continuous first), TH and A (NCATV x (MAXCAT+1)), INFO
-// (NCATV x (MAXCAT+NCONT-1)(MAXCAT+NCONT)/2).
+// (NCATV x (MAXCAT+NCONT-1)(MAXCAT+NCONT)/2). Under the two-step method the
+// thresholds TH are read, not written, and the correlations are those of
+// POLYSE1.
 struct PolyserialArguments {
   int NCATV = 0, NCONT = 0, MAXCAT = 0, NCASE = 0, LDX = 0;
   const std::int32_t* NCAT = nullptr;
@@ -148,6 +158,7 @@ struct PolyserialArguments {
   double* TH = nullptr;
   double* A = nullptr;
   double* INFO = nullptr;
+  double* SD = nullptr;  // out when not null: the standardising deviations
 };
 
 // One categorical variable of POLYSE: the category numbers y (NCASE values,

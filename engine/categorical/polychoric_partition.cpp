@@ -8,6 +8,9 @@
 // whose derivatives are (Olsson's equations 9-11)
 //   dPhi2(a, b)/da = phi(a) Phi((b - rho a)/sqrt(1 - rho^2)),
 //   dPhi2(a, b)/drho = phi2(a, b; rho).
+// Phi2 is the exact bivariate normal (BIVNOR) and the derivatives use the
+// exact Phi and unclamped densities, so that the gradient is that of the
+// likelihood being maximised and the small cells count in full.
 // The information per case is sum_cells dP dP' / P. Per pair it keeps the
 // fitted probabilities, their derivatives and the scaled information for
 // the asymptotic covariance of the correlations.
@@ -37,23 +40,9 @@ double clamp_rho(double rho) {
   return rho;
 }
 
-// The standard normal probability below upper(1..n) (n = 1, or 2 with
-// correlation rho), to 1E-4 as MULNOR gives it; warning 61 on a fault.
-double lower_orthant(Run& run, int n, const double* upper, double rho) {
-  const double lower[2] = {0, 0};
-  const double sigma[1] = {rho};
-  const int inf[2] = {1, 1};
-  double prob = 0, bound = 0;
-  int fault = 0;
-  MULNOR(upper, lower, sigma, 0.0001, n, inf, prob, bound, fault);
-  if (fault != 0 && SHOWMSG(run, 2, 61))
-    report(run, " *** WARNING *** SUBROUTINE MULNOR RETURNED IFAULT=" + edit_I(fault, 2));
-  return prob;
-}
-
 }  // namespace
 
-void SPROB(Run& run, int ni, int nj, const PairThresholds& G, double rho, int MAXCAT, double* P) {
+void SPROB(Run& /*run*/, int ni, int nj, const PairThresholds& G, double rho, int MAXCAT, double* P) {
   std::vector<double> C(static_cast<std::size_t>((ni + 1) * (nj + 1)), 0.0);
   auto c = [&](int a, int b) -> double& { return C[static_cast<std::size_t>((a - 1) + (b - 1) * (ni + 1))]; };
   for (int a = 1; a <= ni + 1; ++a)
@@ -63,8 +52,9 @@ void SPROB(Run& run, int ni, int nj, const PairThresholds& G, double rho, int MA
       } else if (a == ni + 1 && b == nj + 1) {
         c(a, b) = 1.0;
       } else {
-        const double upper[2] = {G.at(1, a), G.at(2, b)};
-        c(a, b) = lower_orthant(run, 2, upper, rho);
+        // P(X <= h, Y <= k) = P(-X >= -h, -Y >= -k): exact, so that the
+        // cells of small counts are fitted as they are observed.
+        c(a, b) = BIVNOR(-G.at(1, a), -G.at(2, b), rho);
       }
     }
   for (int a = 1; a <= ni; ++a)
@@ -111,7 +101,7 @@ void INFMX(const double* D, const double* P, int ni, int nj, int NP, int MAXCAT,
     }
 }
 
-void SDPAR(Run& run, const PairThresholds& G, double rho, int ni, int nj, int MAXCAT, double* D) {
+void SDPAR(Run& /*run*/, const PairThresholds& G, double rho, int ni, int nj, int MAXCAT, double* D) {
   const std::size_t cells = static_cast<std::size_t>(MAXCAT) * static_cast<std::size_t>(MAXCAT);
   const int n[3] = {0, ni, nj};
   const int NP = ni + nj - 1;
@@ -131,7 +121,7 @@ void SDPAR(Run& run, const PairThresholds& G, double rho, int ni, int nj, int MA
             double bracket = 0.0;
             for (int side = 0; side < 2; ++side) {
               const double z = s > 0.0 ? (G.at(u, e + side) - rho * tau) / s : 0.0;
-              const double phi = z > -4.0 ? lower_orthant(run, 1, &z, 0.0) : 0.0;
+              const double phi = ALNORM(z, false);
               bracket += side == 0 ? -phi : phi;
             }
             d = SDNOR(tau) * bracket * (c == f + 1 ? 1.0 : -1.0);
@@ -139,9 +129,7 @@ void SDPAR(Run& run, const PairThresholds& G, double rho, int ni, int nj, int MA
           D[k + static_cast<std::size_t>(m) * cells] = d;
         }
       }
-      auto corner = [&](double x, double y) {
-        return Z2(std::clamp(x, -4.0, 4.0), std::clamp(y, -4.0, 4.0), rho);
-      };
+      auto corner = [&](double x, double y) { return Z2(x, y, rho); };
       D[k + static_cast<std::size_t>(NP - 1) * cells] =
           corner(G.at(1, a + 1), G.at(2, b + 1)) + corner(G.at(1, a), G.at(2, b)) -
           corner(G.at(1, a + 1), G.at(2, b)) - corner(G.at(1, a), G.at(2, b + 1));
@@ -355,6 +343,46 @@ void POLYCD(Run& run, PolychoricPair& q) {
   if (!ridged_inverse(run, I.data(), q.W, NP, q.N)) std::copy(last.begin(), last.end(), q.W);
 }
 
+void pair_table(const PolychoricArguments& c, int i, int j, double* table) {
+  const int ni = c.NCAT[i - 1], nj = c.NCAT[j - 1], MAXCAT = c.MAXCAT;
+  std::fill(table, table + static_cast<std::size_t>(MAXCAT) * static_cast<std::size_t>(MAXCAT), 0.0);
+  const double* xi = c.X + static_cast<std::size_t>(i - 1) * c.LDX;
+  const double* xj = c.X + static_cast<std::size_t>(j - 1) * c.LDX;
+  for (int r = 0; r < c.NCASE; ++r) {
+    const double a = xi[r], b = xj[r];
+    if (!(a >= 1 && a <= ni && b >= 1 && b <= nj)) continue;
+    const double w = c.weights != nullptr ? c.weights[r] : 1.0;
+    table[static_cast<std::size_t>(static_cast<int>(a) - 1 + (static_cast<int>(b) - 1) * MAXCAT)] += w;
+  }
+}
+
+void pair_messages(Run& run, const PolychoricArguments& c, int i, int j, bool failed, int added) {
+  const std::string li(c.labels + 8 * (i - 1), 8), lj(c.labels + 8 * (j - 1), 8);
+  if (failed && SHOWMSG(run, 2, 60)) {
+    report_blank(run);
+    report(run, " *** WARNING *** POLYCHORIC CORRELATION FAILED TO CONVERGE FOR");
+    report(run, std::string(17, ' ') + "VARIABLES " + li + " " + lj);
+  }
+  if (run.CellAddMode == 1 && added > 0) {
+    report_blank(run);
+    report(run, " IN CALCULATING THE POLYCHORIC CORRELATION FOR " + li + " " + lj);
+    report(run, " " + edit_F(run.CellAddValue, 7, 4) + " WAS ADDED TO" + edit_I(added, 3) + " EMPTY CELLS.");
+  }
+}
+
+void pair_loop_messages(Run& run, bool failed, int MAXCAT, bool every_cell) {
+  if (failed && MAXCAT == 2) {
+    report_blank(run);
+    report(run, " SINCE ALL CATEGORICAL VARIABLES ARE BINARY, YOU MAY AVOID");
+    report(run, " THESE FAILURES BY USING BINARY = INSTEAD OF CATEGORICAL = .");
+  }
+  if (every_cell && run.CellAddMode == 2) {
+    report_blank(run);
+    report(run, " IN CALCULATING POLYCHORIC CORRELATIONS,");
+    report(run, " " + edit_F(run.CellAddValue, 7, 4) + " WAS ADDED TO EACH CELL.");
+  }
+}
+
 void POLYC(Run& run, PolychoricArguments& c) {
   const int NCATV = c.NCATV, MAXCAT = c.MAXCAT;
   const int npair = NCATV * (NCATV - 1) / 2;
@@ -368,7 +396,6 @@ void POLYC(Run& run, PolychoricArguments& c) {
     std::fill(c.TH, c.TH + static_cast<std::size_t>(NCATV) * static_cast<std::size_t>(MAXCAT + 1), 0.0);
   std::vector<int> fitted(static_cast<std::size_t>(NCATV), 0);
   std::vector<double> table(cells), P(cells), D(cells * static_cast<std::size_t>(npmax)), W(infsize);
-  const bool weighted = run.CaseWeighting > 0;
   bool failed = false;
   int p = 0;
   for (int i = 2; i <= NCATV; ++i)
@@ -388,15 +415,7 @@ void POLYC(Run& run, PolychoricArguments& c) {
         for (int col = 1; col <= nj + 1; ++col) q.G.at(2, col) = TH(j, col);
         q.rho = c.R[static_cast<std::size_t>(i * (i - 1) / 2 + j - 1)];
       }
-      std::fill(table.begin(), table.end(), 0.0);
-      const double* xi = c.X + static_cast<std::size_t>(i - 1) * c.LDX;
-      const double* xj = c.X + static_cast<std::size_t>(j - 1) * c.LDX;
-      for (int r = 0; r < c.NCASE; ++r) {
-        const double a = xi[r], b = xj[r];
-        if (!(a >= 1 && a <= ni && b >= 1 && b <= nj)) continue;
-        const double w = weighted ? c.weights[r] : 1.0;
-        table[static_cast<std::size_t>(static_cast<int>(a) - 1 + (static_cast<int>(b) - 1) * MAXCAT)] += w;
-      }
+      pair_table(c, i, j, table.data());
       q.table = table.data();
       q.P = P.data();
       q.D = D.data();
@@ -404,23 +423,8 @@ void POLYC(Run& run, PolychoricArguments& c) {
       POLYCD(run, q);
       if (run.NERR > 0) return;
       if (!run.TwoStep) {
-        if (q.flag == -1) {
-          failed = true;
-          if (SHOWMSG(run, 2, 60)) {
-            report_blank(run);
-            report(run, " *** WARNING *** POLYCHORIC CORRELATION FAILED TO CONVERGE FOR");
-            report(run, std::string(17, ' ') + "VARIABLES " + std::string(c.labels + 8 * (i - 1), 8) + " " +
-                            std::string(c.labels + 8 * (j - 1), 8));
-          }
-        }
-        if (run.CellAddMode == 1 && q.added > 0) {
-          report_blank(run);
-          report(run, " IN CALCULATING THE POLYCHORIC CORRELATION FOR " +
-                          std::string(c.labels + 8 * (i - 1), 8) + " " +
-                          std::string(c.labels + 8 * (j - 1), 8));
-          report(run, " " + edit_F(run.CellAddValue, 7, 4) + " WAS ADDED TO" + edit_I(q.added, 3) +
-                          " EMPTY CELLS.");
-        }
+        failed = failed || q.flag == -1;
+        pair_messages(run, c, i, j, q.flag == -1, q.added);
         if (!q.empty) {
           for (int col = 1; col <= ni + 1; ++col) TH(i, col) += q.G.at(1, col);
           for (int col = 1; col <= nj + 1; ++col) TH(j, col) += q.G.at(2, col);
@@ -437,17 +441,8 @@ void POLYC(Run& run, PolychoricArguments& c) {
         c.PairI[static_cast<std::size_t>(p) + e * static_cast<std::size_t>(npair)] =
             e < static_cast<std::size_t>(NP * (NP + 1) / 2) ? W[e] : 0.0;
     }
-  if (failed && MAXCAT == 2) {
-    report_blank(run);
-    report(run, " SINCE ALL CATEGORICAL VARIABLES ARE BINARY, YOU MAY AVOID");
-    report(run, " THESE FAILURES BY USING BINARY = INSTEAD OF CATEGORICAL = .");
-  }
+  pair_loop_messages(run, failed, MAXCAT, !run.TwoStep);
   if (run.TwoStep) return;
-  if (run.CellAddMode == 2) {
-    report_blank(run);
-    report(run, " IN CALCULATING POLYCHORIC CORRELATIONS,");
-    report(run, " " + edit_F(run.CellAddValue, 7, 4) + " WAS ADDED TO EACH CELL.");
-  }
   for (int k = 1; k <= NCATV; ++k) {
     const int n = fitted[static_cast<std::size_t>(k - 1)];
     if (n == 0) continue;

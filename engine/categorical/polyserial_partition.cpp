@@ -17,6 +17,7 @@
 #include "base/base.h"
 #include "categorical/categorical.h"
 #include "categorical/polychoric.h"
+#include "categorical/two_step.h"
 #include "datain/numeric_field.h"
 #include "numerics/distributions.h"
 #include "numerics/numerics.h"
@@ -132,8 +133,9 @@ void POLYSE(Run& run, PolyserialVariable& v) {
     }
   }
   // 3. Start thresholds from the cumulative proportions.
-  v.T.assign(static_cast<std::size_t>(K + 1), 0.0);
+  // Under the two-step method the thresholds stay as the margins gave them.
   if (!run.TwoStep) {
+    v.T.assign(static_cast<std::size_t>(K + 1), 0.0);
     double cum = 0.0;
     for (int k = 1; k <= K - 1; ++k) {
       cum += count[static_cast<std::size_t>(k - 1)];
@@ -363,6 +365,7 @@ void POLYS(Run& run, PolyserialArguments& a) {
   XMCOV(run, a.LDX, a.NCASE, NC, Z, a.means, a.CCOV, a.WeightTotal);
   for (int j = 0; j < NC; ++j) {
     const double sd = std::sqrt(a.CCOV[static_cast<std::size_t>(j * (j + 3) / 2)]);
+    if (a.SD != nullptr) a.SD[j] = sd;
     const double mean = a.means[j];
     double* col = Z + static_cast<std::size_t>(j) * a.LDX;
     for (int r = 0; r < a.NCASE; ++r)
@@ -406,8 +409,20 @@ void POLYS(Run& run, PolyserialArguments& a) {
         v.T[static_cast<std::size_t>(k)] =
             a.TH[static_cast<std::size_t>(i - 1) + static_cast<std::size_t>(k) * NCATV];
     }
+    // The two-step correlations, each continuous variable on its own with
+    // the thresholds held.
+    std::vector<double> rho1(static_cast<std::size_t>(NC), 0.0);
+    if (run.TwoStep) {
+      int status = 0;
+      POLYSE1(a.NCASE, NC, K, a.LDX, Z, v.y, v.T.data(), rho1.data(), status);
+      if (status == -1) {
+        report_blank(run);
+        report(run, " *** POLYSERIAL CORRELATIONS FAILED TO CONVERGE FOR VARIABLE " + std::string(label, 8));
+      }
+    }
     const int nerr = run.NERR;
     POLYSE(run, v);
+    if (run.TwoStep) v.corr = rho1;
     if (run.NERR > nerr || v.A.empty() || v.COVXY.empty()) continue;
     if (!run.TwoStep) CATINF(run, v, a.labels + 8 * static_cast<std::size_t>(NCATV), a.numbers + NCATV);
     if (v.status == -1) {

@@ -12,6 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -322,6 +325,194 @@ TEST_F(CategoricalRun, EstimatedTetrachoricModel) {
   const double expected[6] = {0.3460119, 0.4895586, 0.6577651, 0.8086953, 0.7144518, 0.5850084};
   for (int k = 0; k < 6; ++k) EXPECT_NEAR(v[static_cast<std::size_t>(k)], expected[k], 1e-5) << k;
   EXPECT_TRUE(has("  CHI-SQUARE =        0.000 BASED ON       0 DEGREES OF FREEDOM"));
+}
+
+std::string ord2_twostep() { return job(2, 100, "CATEGORY=V1,V2; TWOSTEP;"); }
+
+// ord2 by the two-step method: thresholds 0 with standard error
+// sqrt(0.25/(N phi(0)^2)) = sqrt(pi/200) = 0.1253314, and the delta method
+// for rho = sin(pi (p - 1/2)), p the diagonal share, N Var = pi^2 (1 -
+// rho^2) p (1 - p) = 0.5455783, SE 0.0738633.
+TEST_F(CategoricalRun, Ord2TwoStep) {
+  go(ord2_data(), ord2_twostep());
+  EXPECT_TRUE(has(" POLYCHORIC CORRELATIONS FROM TWO-STEP ESTIMATOR"));
+  EXPECT_TRUE(has("   2ITEM2"));
+  EXPECT_TRUE(has(std::string(18, ' ') + "1ITEM1       0.8090    0.0739"));
+  EXPECT_TRUE(has(" THRESHOLDS FROM TWO-STEP ESTIMATOR"));
+  EXPECT_TRUE(has(std::string(16, ' ') + "1    0.0000    0.1253"));
+  EXPECT_FALSE(has("  RESULTS OF POLYCHORIC PARTITION"));
+  EXPECT_FALSE(holds("POLYSERIAL CORRELATIONS FROM TWO-STEP"));
+  std::string type;
+  const std::vector<double> r = record(zvi_, "POLYCHORIC CORRELATIONS", &type);
+  EXPECT_EQ(type, "D              1       2");
+  ASSERT_EQ(r.size(), 2u);
+  EXPECT_NEAR(r[0], 1.0, 1e-5);
+  EXPECT_NEAR(r[1], 0.8090170, 1e-5);
+  const std::vector<double> se = record(zvi_, "POLYCHORIC STD. ERRORS");
+  ASSERT_EQ(se.size(), 1u);
+  EXPECT_NEAR(se[0], 0.0738633, 1e-5);
+  const std::vector<double> th = record(zvi_, "THRESHOLDS");
+  ASSERT_EQ(th.size(), 2u);
+  for (double v : th) EXPECT_NEAR(v, 0.0, 1e-5);
+  const std::vector<double> thse = record(zvi_, "THRESHOLDS STD. ERRORS");
+  ASSERT_EQ(thse.size(), 2u);
+  for (double v : thse) EXPECT_NEAR(v, 0.1253314, 1e-5);
+  const std::vector<double> short_rows = record(zvi_, "THRESHOLDS OF DISCRETE VARIABLES", &type);
+  EXPECT_EQ(type, "D              2       1");
+  EXPECT_EQ(short_rows.size(), 2u);
+  // The matrix analysed holds the two-step correlation.
+  const std::vector<double> s = analysed(zvi_);
+  ASSERT_EQ(s.size(), 3u);
+  EXPECT_NEAR(s[1], 0.8090170, 1e-5);
+}
+
+TEST_F(CategoricalRun, PserTwoStep) {
+  go(pser_data(), job(3, 200, "CATEGORY=V1,V2; TWOSTEP;"));
+  EXPECT_TRUE(has(" POLYSERIAL CORRELATIONS FROM TWO-STEP ESTIMATOR"));
+  EXPECT_FALSE(holds("RESULTS OF POLYSERIAL PARTITION"));
+  const std::vector<double> r = record(zvi_, "POLYSERIAL CORRELATIONS");
+  ASSERT_EQ(r.size(), 2u);
+  EXPECT_NEAR(r[0], 0.4653310, 1e-5);
+  EXPECT_NEAR(r[1], 0.0, 1e-5);
+  EXPECT_EQ(record(zvi_, "POLYSERIAL STD. ERRORS").size(), 2u);
+  // Polyserial, then polychoric, then thresholds.
+  const int ps = find_line(out_, " POLYSERIAL CORRELATIONS FROM TWO-STEP ESTIMATOR");
+  const int pc = find_line(out_, " POLYCHORIC CORRELATIONS FROM TWO-STEP ESTIMATOR");
+  const int th = find_line(out_, " THRESHOLDS FROM TWO-STEP ESTIMATOR");
+  EXPECT_LT(ps, pc);
+  EXPECT_LT(pc, th);
+}
+
+// The bfi agreeableness items: 2709 complete respondents, V1-V5 the items
+// (categories 1-6), V6 age.
+std::string bfi_data() {
+  std::ifstream in(std::string(ZAV_TEST_SOURCE_DIR) + "/../../data/reference/bfi_a.dat");
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::string bfi_job(bool with_age, const std::string& spec) {
+  const int n = with_age ? 6 : 5;
+  std::string equations;
+  for (int i = 1; i <= n; ++i)
+    equations += " V" + std::to_string(i) + " = *F1 + E" + std::to_string(i) + ";\n";
+  return "/TITLE\n BFI AGREEABLENESS\n/SPECIFICATIONS\n DATA='x.dat'; VARIABLES=6; CASES=2709; MATRIX=RAW;"
+         " METHOD=LS;\n CATEGORY=V1 TO V5; " +
+         spec + "\n/LABELS\n V1=A1; V2=A2; V3=A3; V4=A4; V5=A5; V6=AGE;\n/EQUATIONS\n" + equations +
+         "/VARIANCES\n F1 = 1;\n E1 TO E" + std::to_string(n) + " = *;\n/PRINT\n ZVI;\n/END\n";
+}
+
+// The maxima of each pair's full likelihood on its 6 x 6 table, computed
+// offline (Python with SciPy: the bivariate normal rectangle probabilities
+// from Phi(h)Phi(k) + the integral of the density over the correlation by
+// adaptive quadrature to 1e-12, maximised by BFGS over the 11 parameters of
+// the pair). Pairs in order (2,1), (3,1), (3,2), (4,1), ..., (5,4); the
+// thresholds are the means of each item's four pair values.
+//
+// The reference file bfi_a.pairml.csv lies below these maxima in every
+// pair (by 0.001 to 0.33 in log-likelihood; A1-A2 is -0.4087870 there
+// against -0.4119643 here), so its values are not the pair maxima.
+const double kBfiPolychoric[10] = {-0.4119643, -0.3277784, 0.5607410, -0.1762487, 0.3899638,
+                                   0.4105247,  -0.2297620, 0.4483153, 0.5773737,  0.3545245};
+const double kBfiMeanThresholds[5][5] = {
+    {-0.4384935, 0.3302406, 0.7457918, 1.2305707, 1.8697988},
+    {-2.0959722, -1.5240407, -1.1858951, -0.4772600, 0.4833919},
+    {-1.8310880, -1.3068558, -0.9528745, -0.3259146, 0.6075779},
+    {-1.6663109, -1.1447851, -0.8688796, -0.3663100, 0.2359671},
+    {-1.9996341, -1.3444673, -0.9140129, -0.2489117, 0.6842478},
+};
+
+// Each pair stops once the root-mean-square gradient of its likelihood per
+// case is below 0.0005, which leaves these estimates up to about 1e-3 from
+// the maxima (each pair at a tight criterion is checked in-process).
+constexpr double kPartitionTolerance = 1.5e-3;
+
+TEST_F(CategoricalRun, BfiPartition) {
+  go(bfi_data(), bfi_job(false, ""));
+  // The printed label of a name of up to four characters starts in the
+  // third column of its eight ("  A2    "), as in every table of the
+  // report.
+  EXPECT_TRUE(has("    2     A2        6           1          47     1.735 *"));
+  EXPECT_TRUE(has(std::string(32, ' ') + "6          79     2.916 *"));
+  const int w = find_line(out_, " *** WARNING *** MARGINALS MARKED WITH ASTERISKS (ABOVE) ARE");
+  ASSERT_GE(w, 0);
+  EXPECT_EQ(find_line(out_, " *** WARNING *** MARGINALS MARKED WITH ASTERISKS (ABOVE) ARE", w + 1), -1);
+  const std::vector<double> r = record(zvi_, "POLYCHORIC CORRELATION MATRIX BETWEEN DISCRETE VARIABLES");
+  ASSERT_EQ(r.size(), 15u);
+  int e = 0;
+  for (int i = 2; i <= 5; ++i)
+    for (int j = 1; j < i; ++j, ++e)
+      EXPECT_NEAR(r[static_cast<std::size_t>(i * (i - 1) / 2 + j - 1)], kBfiPolychoric[e],
+                  kPartitionTolerance)
+          << i << "," << j;
+  const std::vector<double> th = record(zvi_, "AVERAGE THRESHOLDS OF DISCRETE VARIABLES");
+  ASSERT_EQ(th.size(), 25u);
+  for (int k = 0; k < 5; ++k)
+    for (int c = 0; c < 5; ++c)
+      EXPECT_NEAR(th[static_cast<std::size_t>(5 * k + c)], kBfiMeanThresholds[k][c], kPartitionTolerance)
+          << k + 1 << "," << c + 1;
+}
+
+// The two-step reference (bfi_a.twostep.csv): thresholds with their
+// standard errors, and polychoric correlations. The standard errors of the
+// correlations are the sandwich of the pair's estimating equations (the
+// margins' indicators and the correlation's score) with the expected
+// derivative matrix and the cases' cross-products, computed offline
+// (Python with SciPy: exact rectangle probabilities by quadrature, their
+// derivatives by central differences); those of the reference file are
+// 12% to 30% smaller and also below the full-likelihood bound of each pair,
+// so they are not these. The polyserial correlations with age are the
+// maximisers of the conditional likelihood of each item given age
+// standardised with divisor N - 1, thresholds held (R's optimize).
+const double kBfiTwoStepSE[10] = {0.0205944, 0.0210016, 0.0176285, 0.0220161, 0.0205163,
+                                  0.0197020, 0.0224375, 0.0199308, 0.0177075, 0.0202180};
+
+TEST_F(CategoricalRun, BfiTwoStep) {
+  go(bfi_data(), bfi_job(true, "TWOSTEP;"));
+  std::map<std::string, std::pair<double, double>> ref;
+  {
+    std::ifstream in(std::string(ZAV_TEST_SOURCE_DIR) + "/../../data/reference/bfi_a.twostep.csv");
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line)) {
+      std::stringstream s(line);
+      std::string kind, first, second, estimate, se;
+      std::getline(s, kind, ',');
+      std::getline(s, first, ',');
+      std::getline(s, second, ',');
+      std::getline(s, estimate, ',');
+      std::getline(s, se, ',');
+      ref[kind + " " + first + " " + second] = {std::stod(estimate), std::stod(se)};
+    }
+  }
+  ASSERT_FALSE(ref.empty());
+  const std::vector<double> th = record(zvi_, "THRESHOLDS"), thse = record(zvi_, "THRESHOLDS STD. ERRORS");
+  ASSERT_EQ(th.size(), 25u);
+  ASSERT_EQ(thse.size(), 25u);
+  const double a2[5] = {-2.111852, -1.526103, -1.184413, -0.474812, 0.485195};
+  for (int c = 0; c < 5; ++c) EXPECT_NEAR(th[static_cast<std::size_t>(5 + c)], a2[c], 1e-6);
+  for (int k = 1; k <= 5; ++k)
+    for (int c = 1; c <= 5; ++c) {
+      const auto& v = ref.at("threshold V" + std::to_string(k) + " t" + std::to_string(c));
+      const std::size_t at = static_cast<std::size_t>(5 * (k - 1) + c - 1);
+      EXPECT_NEAR(th[at], v.first, 1e-6) << k << "," << c;
+      EXPECT_NEAR(thse[at], v.second, 1e-3 * v.second) << k << "," << c;
+    }
+  const std::vector<double> r = record(zvi_, "POLYCHORIC CORRELATIONS"),
+                            rse = record(zvi_, "POLYCHORIC STD. ERRORS");
+  ASSERT_EQ(r.size(), 14u);
+  ASSERT_EQ(rse.size(), 10u);
+  int e = 0;
+  for (int i = 2; i <= 5; ++i)
+    for (int j = 1; j < i; ++j, ++e) {
+      const auto& v = ref.at("correlation V" + std::to_string(i) + " V" + std::to_string(j));
+      EXPECT_NEAR(r[static_cast<std::size_t>(i * (i - 1) / 2 + j - 1)], v.first, 1e-4) << i << "," << j;
+      EXPECT_NEAR(rse[static_cast<std::size_t>(e)], kBfiTwoStepSE[e], 1e-3 * kBfiTwoStepSE[e])
+          << i << "," << j;
+    }
+  const std::vector<double> ps = record(zvi_, "POLYSERIAL CORRELATIONS");
+  ASSERT_EQ(ps.size(), 5u);
+  const double expected[5] = {-0.1843876, 0.1213367, 0.0770702, 0.1430353, 0.1419725};
+  for (int k = 0; k < 5; ++k) EXPECT_NEAR(ps[static_cast<std::size_t>(k)], expected[k], 1e-5) << k + 1;
 }
 
 }  // namespace

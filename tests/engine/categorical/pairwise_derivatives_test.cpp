@@ -23,7 +23,8 @@ struct Fixture {
     th = {-9999, -9999, -9999, -0.6, -0.2, -0.9, 0.4, 0.7, 0.3, 9999, 9999, 9999};
     r = {1, 0.35, 1, -0.2, 0.5, 1};
     // Pair tables (a of the lower variable first), counts chosen freely.
-    const int counts[3][9] = {{12, 5, 3, 7, 15, 6, 2, 8, 14}, {9, 7, 6, 5, 12, 9, 8, 6, 10}, {14, 6, 2, 6, 13, 7, 3, 5, 16}};
+    const int counts[3][9] = {
+        {12, 5, 3, 7, 15, 6, 2, 8, 14}, {9, 7, 6, 5, 12, 9, 8, 6, 10}, {14, 6, 2, 6, 13, 7, 3, 5, 16}};
     n.assign(27, 0);
     for (int m = 0; m < 3; ++m)
       for (int e = 0; e < 9; ++e) n[static_cast<std::size_t>(9 * m + e)] = counts[m][e];
@@ -121,8 +122,10 @@ TEST(PairwiseDerivatives, GradientAndInformationOfTheTables) {
     const double dF = -(Fp - Fm) / (2 * h);
     EXPECT_NEAR(g[static_cast<std::size_t>(p - 1)], dF, 1e-6 * (1 + std::fabs(dF)));
     for (int q = 1; q <= p; ++q) {
-      const double dg = -(gp[static_cast<std::size_t>(q - 1)] - gm[static_cast<std::size_t>(q - 1)]) / (2 * h);
-      EXPECT_NEAR(H[static_cast<std::size_t>(p * (p - 1) / 2 + q - 1)], dg, 1e-5 * (1 + std::fabs(dg))) << "q " << q;
+      const double dg =
+          -(gp[static_cast<std::size_t>(q - 1)] - gm[static_cast<std::size_t>(q - 1)]) / (2 * h);
+      EXPECT_NEAR(H[static_cast<std::size_t>(p * (p - 1) / 2 + q - 1)], dg, 1e-5 * (1 + std::fabs(dg)))
+          << "q " << q;
     }
   }
   // GCMHESD = sum over pairs and cells of n (grad ln P)(grad ln P)'.
@@ -147,7 +150,10 @@ TEST(PairwiseDerivatives, GradientAndInformationOfTheTables) {
             cross[static_cast<std::size_t>(p * (p - 1) / 2 + q - 1)] +=
                 nab * grad[static_cast<std::size_t>(p - 1)] * grad[static_cast<std::size_t>(q - 1)];
       }
-  for (int e = 0; e < 45; ++e) EXPECT_NEAR(Hc[static_cast<std::size_t>(e)], cross[static_cast<std::size_t>(e)], 1e-5 * (1 + std::fabs(cross[static_cast<std::size_t>(e)]))) << e;
+  for (int e = 0; e < 45; ++e)
+    EXPECT_NEAR(Hc[static_cast<std::size_t>(e)], cross[static_cast<std::size_t>(e)],
+                1e-5 * (1 + std::fabs(cross[static_cast<std::size_t>(e)])))
+        << e;
 }
 
 // Four cases of three items (columns of leading dimension 5); a category

@@ -57,11 +57,11 @@ TEST(PolychoricPartition, TwoByTwoMatchesTheClosedForm) {
     POLYCD(run, p.q);
     EXPECT_EQ(p.q.flag, 0);
     const double rho = std::sin(kPi * (c.pc - 0.5));
-    // The cell probabilities are bivariate normal integrals to 1E-4 (the
-    // accuracy asked of MULNOR), which moves the maximum by that much.
-    EXPECT_NEAR(p.q.rho, rho, 1e-4);
-    EXPECT_NEAR(p.q.G.at(1, 2), 0.0, 5e-5);
-    EXPECT_NEAR(p.q.G.at(2, 2), 0.0, 5e-5);
+    // The outer bounds +-5 leave out a mass of 2.9e-7 per margin, which
+    // moves the maximum by a few 1e-6.
+    EXPECT_NEAR(p.q.rho, rho, 5e-6);
+    EXPECT_NEAR(p.q.G.at(1, 2), 0.0, 1e-6);
+    EXPECT_NEAR(p.q.G.at(2, 2), 0.0, 1e-6);
     // W = N I; its inverse's correlation entry is Var(rho), and N Var is
     // the closed form. The packed W (a threshold, b threshold, rho) is
     // inverted by hand through the cofactor of a 3 x 3 matrix.
@@ -87,6 +87,32 @@ TEST(PolychoricPartition, Ord2AtTheDefaultCriterion) {
   POLYCD(run, p.q);
   EXPECT_EQ(p.q.flag, 0);
   EXPECT_NEAR(p.q.rho, 0.8090170, 5e-4);
+}
+
+// Items A4 (rows) and A1 (columns) of the bfi reference data, 2709 cases.
+// The maximum of the pair's likelihood, computed offline (Python with
+// SciPy: rectangle probabilities from Phi(h)Phi(k) plus the integral of the
+// bivariate density over the correlation by adaptive quadrature to 1e-12,
+// BFGS over all 11 parameters): rho = -0.1762487, A4's thresholds
+// -1.6702294 ... 0.2367995.
+TEST(PolychoricPartition, SixBySixPairReachesItsMaximum) {
+  const std::vector<double> table = {27, 46, 34, 117, 216, 453, 33, 58, 66, 138, 215, 293,
+                                     20, 37, 35, 79,  86,  133, 27, 37, 26, 62,  72,  104,
+                                     16, 31, 14, 38,  43,  74,  6,  5,  5,  11,  7,   45};
+  const double a4[5] = {-1.6702294, -1.1438046, -0.8670663, -0.3642222, 0.2367995};
+  for (double criterion : {1e-7, 0.0005}) {
+    SCOPED_TRACE(criterion);
+    zav::Run run;
+    Pair p(6, 6, table, 2709);
+    p.q.criterion = criterion;
+    POLYCD(run, p.q);
+    EXPECT_EQ(p.q.flag, 0);
+    // The default criterion stops at a root-mean-square gradient per case
+    // below 0.0005, within about 1e-3 of the maximum.
+    const double tol = criterion < 1e-6 ? 1e-5 : 1e-3;
+    EXPECT_NEAR(p.q.rho, -0.1762487, tol);
+    for (int c = 0; c < 5; ++c) EXPECT_NEAR(p.q.G.at(1, c + 2), a4[c], tol) << c;
+  }
 }
 
 TEST(PolychoricPartition, StartCorrelationPassesEmptyCells) {
