@@ -35,6 +35,10 @@ struct EstimationWords {
   std::array<double, kMaxGroups> GroupFunctionValue{};
   // Per group: the elliptical kurtosis kappa chosen before estimation.
   std::array<double, kMaxGroups> EllipticalKappa{};
+  // The largest mean squared asymmetry of a numerical Hessian of the
+  // observed information, capped at 1; -9 until the first one. A 4-byte
+  // real, set to -9 by the phases before estimation.
+  float ObservedAsymmetry = -9.0f;
 };
 
 }  // namespace zav

@@ -305,6 +305,30 @@ bool FISHER(Run& run, const GroupModel& g, const double* moments, const double* 
             const MissingPatterns& patterns, int complete_cases, const double* cases, int ld, double total,
             double* H, int C, float D, double* products);
 
+// ---- Observed information (observed_information.cpp) ----
+
+struct ObservedArguments {
+  int method = 3;             // 3 ML: W = Sigma^-1 at every point
+  const double* S = nullptr;  // NV2 sample moments, divisor n - 1
+  const double* W = nullptr;  // NV2 fixed weight of the other methods
+  double n = 0.0;             // the group's sample size
+};
+// The step of a coordinate at x: 1e-4 max(1, |x|), rounded so that
+// (x + h) - x is h.
+double observed_step(double x);
+// OBSRVD: H(a, b) = D d2F / dtheta_a dtheta_b at position C a + a(a-1)/2 + b
+// (as CH places it), F the function whose gradient CGSTAR gives, with the
+// data in maximum-likelihood form (divisor n): central differences of that
+// gradient with steps h and 2h extrapolated, the two values of each
+// off-diagonal element averaged. Raises run.ObservedAsymmetry to the mean
+// squared difference of those values; a singular Sigma at a stepped point
+// gives WARNING 62. The free values of g are restored and Sigma's work
+// arrays (CNU, BINV) computed again at them.
+void OBSRVD(Run& run, const GroupModel& g, const ObservedArguments& x, double* H, int C, float D);
+// True when the current group's analysis takes the observed information:
+// covariances by the normal-theory methods without correction terms.
+bool observed_information_built(const Run& run);
+
 // ---- Step and line search (parameter_step.cpp, step_length.cpp) ----
 
 // The line writer of a stepwise test (CHIVAL of the model tests), called

@@ -92,7 +92,8 @@ const char* route_not_built(const Run& run) {
   // Heterogeneous kurtosis is estimated for covariances and for means
   // (ANALYSIS=MOMENT), not for the other analyses.
   if (run.KanoCorrection > 0 && b.IANALY > 1) return "HETEROGENEOUS KURTOSIS";
-  if (run.ISEOPT != 1 || run.InformationKind != 1) return "OBSERVED OR EXACT INFORMATION";
+  if (run.ISEOPT == 3 || run.InformationKind != 1) return "OBSERVED OR EXACT INFORMATION";
+  if (run.ISEOPT == 2 && !observed_information_built(run)) return "OBSERVED OR EXACT INFORMATION";
   return nullptr;
 }
 
@@ -333,6 +334,7 @@ bool phase_entry(Run& run, OneGroupPhase& s) {
   carve_work_area(run, s);
   correction_terms(run, s);
   run.IterationCount = 0;
+  if (!s.independence) run.ObservedAsymmetry = -9.0f;
   run.units.open(kPhaseScratchUnit, "", UnitStatus::Scratch, UnitForm::Unformatted);
   run_prestp(run, s);  // once on the start values
   if (!memory_check(run, s) || !route_check(run, s) || !sample_size_check(run, s)) return false;

@@ -117,7 +117,8 @@ const char* group_route_not_built(const Run& run) {
   if (run.KanoCorrection > 0) return "HETEROGENEOUS KURTOSIS";
   if (run.RGLSSW != 0) return "RGLS";
   if (run.KKELS == 1 || run.KKEGL == 1 || run.KKEML == 1) return "ELLIPTICAL METHODS";
-  if (run.ISEOPT != 1 || run.InformationKind != 1) return "OBSERVED OR EXACT INFORMATION";
+  if (run.ISEOPT == 3 || run.InformationKind != 1) return "OBSERVED OR EXACT INFORMATION";
+  if (run.ISEOPT == 2 && !observed_information_built(run)) return "OBSERVED OR EXACT INFORMATION";
   return nullptr;
 }
 
@@ -423,7 +424,14 @@ void group_gradient_and_information(SeveralGroupPhase& s, GroupPass& gp) {
     CGSTAR(run, p.g, gp.sigma.data(), gp.w.data(), gst, p.TRACE, p.PRODUCTS);
   }
   for (int i = 0; i < gp.np; ++i) gst[i] = -gst[i] * static_cast<double>(gp.weight);
-  CH(run, p.PRODUCTS, a.H + static_cast<long long>(gp.k0) * (gp.k0 + 1) / 2, gp.k0, gp.weight);
+  double* block = a.H + static_cast<long long>(gp.k0) * (gp.k0 + 1) / 2;
+  if (s.stop && run.ISEOPT == 2 && !s.independence) {
+    const ObservedArguments x{
+        .method = p.method, .S = gp.in.S, .W = gp.w.data(), .n = static_cast<double>(run.BWVARS.NCASES)};
+    OBSRVD(run, p.g, x, block, gp.k0, gp.weight);
+  } else {
+    CH(run, p.PRODUCTS, block, gp.k0, gp.weight);
+  }
 }
 
 // The LS sandwich at the LS estimates: the middle matrix
@@ -718,6 +726,7 @@ void SAVE3G(Run& run, EstimationArrays& a, std::vector<EstimationArrays>& driver
   s.toler.assign(static_cast<std::size_t>(s.NP) + 1, 0.0);
   s.row.assign(static_cast<std::size_t>(s.NB) + 1, 0.0);
   if (s.independence) listing_switch(run) = -std::abs(listing_switch(run));
+  if (!s.independence) run.ObservedAsymmetry = -9.0f;
   run.IterationCount = 0;
   lay_out_groups(s, driver);
   s.report_method = s.groups.front().method;

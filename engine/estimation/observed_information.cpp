@@ -1,0 +1,112 @@
+// The observed information: the Hessian of the fit function by central
+// differences of its analytic gradient, each coordinate stepped twice
+// (h and 2h) and the two quotients extrapolated.
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "base/base.h"
+#include "estimation/estimation_kernel.h"
+#include "numerics/numerics.h"
+
+namespace zav {
+
+double observed_step(double x) {
+  const double ax = std::fabs(x);
+  const double h = 1.0e-4 * std::max(1.0, ax);
+  // Rounded to the spacing of numbers near x, so that x + h - x is h.
+  return (h - ax) + ax;
+}
+
+bool observed_information_built(const Run& run) {
+  const BWVarsRecord& b = run.BWVARS;
+  const bool elliptical = run.KKELS == 1 || run.KKEGL == 1 || run.KKEML == 1;
+  return b.IANALY == 0 && b.IADF <= 1 && run.CorrelationStructureCount == 0 && run.KanoCorrection == 0 &&
+         run.MissingMode != kMissingML && !elliptical;
+}
+
+void OBSRVD(Run& run, const GroupModel& g, const ObservedArguments& x, double* H, int C, float D) {
+  const BWVarsRecord& b = run.BWVARS;
+  const int NV = b.NV, NV2 = b.NV2, np = b.NFREE;
+  // The data in maximum-likelihood form: divisor n instead of n - 1.
+  const double c = (x.n - 1.0) / x.n;
+  std::vector<double> data(static_cast<std::size_t>(NV2));
+  for (int k = 0; k < NV2; ++k) data[static_cast<std::size_t>(k)] = c * x.S[k];
+  std::vector<double> sigma(static_cast<std::size_t>(NV2)), W(static_cast<std::size_t>(NV2));
+  std::vector<double> products(static_cast<std::size_t>(gradient_products_size(run)));
+  std::vector<double> trace(static_cast<std::size_t>(np) + 1);
+  std::vector<double> plus(static_cast<std::size_t>(np) + 1), minus(static_cast<std::size_t>(np) + 1);
+  std::vector<double> q1(static_cast<std::size_t>(np) + 1), q2(static_cast<std::size_t>(np) + 1);
+  std::vector<double> hess(static_cast<std::size_t>(np) * (np + 1) / 2 + 1, 0.0);
+  std::vector<int> pivots(static_cast<std::size_t>(NV) + 1);
+  std::vector<double> sweep(2 * static_cast<std::size_t>(NV) + 2);
+  bool singular = false;
+  // The gradient of the fit function at the current values into `grad`.
+  auto gradient = [&](double* grad) {
+    model_sigma(run, g, sigma.data(), run.IterationCount, false);
+    std::vector<double> residual(sigma);
+    for (int k = 0; k < NV2; ++k) residual[static_cast<std::size_t>(k)] -= data[static_cast<std::size_t>(k)];
+    if (x.method == 3) {
+      std::copy(sigma.begin(), sigma.end(), W.begin());
+      double logdet = 0.0, det = 0.0;
+      int code = 0;
+      INVSYM(run, NV, W.data(), pivots.data(), sweep.data(), sweep.data() + NV, run.TECH.TOL, -1, "W_2NDRIV",
+             logdet, det, code);
+      if (code == 1) singular = true;
+    } else {
+      std::copy(x.W, x.W + NV2, W.begin());
+    }
+    CGSTAR(run, g, residual.data(), W.data(), grad, trace.data(), products.data());
+  };
+  // The mean coordinates come first in the full coordinate set. At the
+  // saturated means every mean residual is 0, so the cross terms of a mean
+  // and a parameter vanish exactly and the parameter block depends on the
+  // parameter steps alone; the count of pairs still covers all of them.
+  const double B = static_cast<double>(NV) + np;
+  const double pairs = std::max(1.0, B * (B - 1.0) / 2.0);
+  double asymmetry = 0.0;
+  // The asymmetry compares the values of the information itself, half the
+  // Hessian of F.
+  for (int k = 0; k < np; ++k) {
+    const double x0 = g.CE[k];
+    double h = observed_step(x0);
+    for (int stage = 1; stage <= 2; ++stage) {
+      g.CE[k] = x0 + h;
+      gradient(plus.data());
+      g.CE[k] = x0 - h;
+      gradient(minus.data());
+      std::vector<double>& q = stage == 1 ? q1 : q2;
+      for (int j = 0; j < np; ++j)
+        q[static_cast<std::size_t>(j)] =
+            (plus[static_cast<std::size_t>(j)] - minus[static_cast<std::size_t>(j)]) / (2.0 * h);
+      h *= 2.0;
+    }
+    g.CE[k] = x0;
+    for (int j = 0; j < np; ++j) {
+      const double d = (4.0 * q1[static_cast<std::size_t>(j)] - q2[static_cast<std::size_t>(j)]) / 3.0;
+      const int r = std::max(k, j), s = std::min(k, j);
+      double& e = hess[static_cast<std::size_t>(r) * (r + 1) / 2 + s];
+      if (j < k) {
+        asymmetry = std::min(pairs, asymmetry + 0.25 * (e - d) * (e - d));
+        e = 0.5 * (e + d);
+      } else {
+        e = d;
+      }
+    }
+  }
+  run.ObservedAsymmetry = std::max(run.ObservedAsymmetry, static_cast<float>(asymmetry / pairs));
+  // Sigma and the model's work arrays at the values themselves again.
+  model_sigma(run, g, sigma.data(), run.IterationCount, false);
+  for (int a = 1; a <= np; ++a)
+    for (int bb = 1; bb <= a; ++bb)
+      H[static_cast<long long>(C) * a + static_cast<long long>(a) * (a - 1) / 2 + bb - 1] =
+          static_cast<double>(D) * hess[static_cast<std::size_t>(a - 1) * a / 2 + bb - 1];
+  if (singular && SHOWMSG(run, 2, 62)) {
+    report_blank(run);
+    report(run, "*** WARNING *** OBSERVED INFORMATION MATRIX AND ASYMPTOTIC");
+    report(run, std::string(17, ' ') + "STANDARD ERRORS ARE NOT ACCURATE BECAUSE OF A SINGULAR MATRIX.");
+  }
+}
+
+}  // namespace zav
