@@ -184,6 +184,40 @@ void XPNDH(const ReducedSpace& x, double* M);
 // reduced_bounds the other way.
 void XPNDP(const ReducedSpace& x, float* PMIN, float* PMAX);
 void reduced_bounds(const ReducedSpace& x, float* PMIN, float* PMAX);
+// ORTHCN: an orthonormal basis of the directions d with C' d = 0 (C n x q,
+// column-major) into the first n - q columns of U (n x n, column-major),
+// from the left singular vectors of C. Status 1 with NOTE 53, U not to be
+// used, when the decomposition fails or C's q-th singular value is not
+// above tol times its first (C of rank below q); else 0.
+int ORTHCN(Run& run, int n, int q, const float* C, double* U, float tol);
+// IN2CON: for each of the last m of the q constraints, the first and the
+// last parameter with a non-zero coefficient into pairs (two per
+// constraint); (0, 0) for a constraint on fewer than two parameters, and
+// for all of them when skip (the independence pass) is set.
+void IN2CON(int n, int q, int m, const float* C, std::int32_t* pairs, bool skip);
+
+// ---- Robust covariance of several groups (robust_covariance.cpp) ----
+
+struct HmatrsArguments {
+  double* H = nullptr;  // packed information matrix, npack elements (in/out)
+  double* A = nullptr;  // packed robust covariance, npack elements (out)
+  long long npack = 0;  // packed size of all free parameters
+  int n = 0;            // free parameters of the run (JLPGB)
+  int groups = 0;
+  const int* group_parameters = nullptr;  // free parameters of each group
+  int previous_mode = 0;                  // evaluation mode of the pass just ended
+  bool independence = false;
+  bool copy_back = false;  // H takes the robust covariance
+  int unit = 0;            // the information file
+};
+// HMATRS: reads the information matrix back from the information file
+// (the second record after an interaction pass) and, for the robust kinds
+// 1 and 2, the group blocks of the middle matrix B that follow the
+// records of HSAVE (one record of i reals per free parameter i of each
+// group), and forms A = H B H. A file that ends early leaves A unformed,
+// sets robust_kind to 0 and prints two warning lines. Two-level runs take
+// B from H itself.
+void HMATRS(Run& run, const HmatrsArguments& x, int& robust_kind);
 
 // ---- Distribution-free gradient and information (distribution_free.cpp) ----
 

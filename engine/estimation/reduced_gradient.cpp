@@ -8,13 +8,16 @@
 // PERM lists the parameters in the reduced order, the r = n - q
 // independent ones first; dependent parameter i (reduced position r + i) is
 // sum_j K(i, j) x_j - K(i, r + 1), K of q rows (column-major).
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "base/base.h"
 #include "estimation/estimation_kernel.h"
+#include "numerics/numerics.h"
 
 namespace zav {
 
@@ -177,6 +180,51 @@ void reduced_bounds(const ReducedSpace& x, float* PMIN, float* PMAX) {
   for (int j = 1; j <= x.n; ++j) {
     PMIN[j - 1] = lo[x.perm[j - 1] - 1];
     PMAX[j - 1] = hi[x.perm[j - 1] - 1];
+  }
+}
+
+int ORTHCN(Run& run, int n, int q, const float* C, double* U, float tol) {
+  if (q < 1) return 0;
+  std::vector<double> X(static_cast<std::size_t>(n) * q);
+  for (std::size_t k = 0; k < X.size(); ++k) X[k] = C[k];
+  std::vector<double> sv(static_cast<std::size_t>(std::min(n + 1, q)) + 1, 0.0),
+      e(static_cast<std::size_t>(q) + 1, 0.0), work(static_cast<std::size_t>(n) + 1, 0.0);
+  int info = 0;
+  DSVDC(X.data(), n, n, q, sv.data(), e.data(), U, n, nullptr, 1, work.data(), 10, info);
+  // The last n - q left vectors span the directions that keep the
+  // constraints only when C has full column rank q; a rank below q (two
+  // equal constraints, say) would leave directions that break one of them.
+  const bool full_rank = q <= n && info == 0 && sv[q - 1] > static_cast<double>(tol) * sv[0];
+  if (!full_rank) {
+    if (SHOWMSG(run, 3, 53)) {
+      report_blank(run);
+      report(run, " *** NOTE *** REDUCED-DERIVATIVE STATISTICS CANNOT BE");
+      report(run, std::string(14, ' ') + "CALCULATED BECAUSE OF NUMERICAL PROBLEMS.");
+    }
+    return 1;
+  }
+  for (int j = 1; j <= n - q; ++j)
+    for (int i = 1; i <= n; ++i)
+      U[static_cast<std::size_t>(j - 1) * n + (i - 1)] = U[static_cast<std::size_t>(q + j - 1) * n + (i - 1)];
+  return 0;
+}
+
+void IN2CON(int n, int q, int m, const float* C, std::int32_t* pairs, bool skip) {
+  for (int i = 1; i <= m; ++i) {
+    std::int32_t* pair = pairs + 2 * (i - 1);
+    pair[0] = pair[1] = 0;
+    if (skip) continue;
+    const float* column = C + static_cast<std::size_t>(q - m + i - 1) * n;
+    int first = 0, last = 0;
+    for (int j = 1; j <= n; ++j) {
+      if (column[j - 1] == 0.0f) continue;  // NaN counts as non-zero
+      if (first == 0) first = j;
+      last = j;
+    }
+    if (first != last) {
+      pair[0] = first;
+      pair[1] = last;
+    }
   }
 }
 

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -101,6 +103,77 @@ TEST(ReducedGradient, ReducedInformationAndGradient) {
   EXPECT_DOUBLE_EQ(H[2], 2.0);
   EXPECT_DOUBLE_EQ(g[0], 3.0);
   EXPECT_DOUBLE_EQ(g[1], 3.0);
+}
+
+// ORTHCN on constraints of full rank: the basis is orthonormal (U'U = I)
+// and keeps every constraint (C'U = 0); both identities are exact up to
+// rounding whatever the basis chosen.
+TEST(ReducedGradient, ComplementOfTheConstraints) {
+  struct Case {
+    int n, q;
+    std::vector<float> C;  // n x q, column-major
+  };
+  const Case cases[] = {
+      {3, 1, {1.0f, -1.0f, 0.0f}},
+      {5, 2, {1.0f, 0.0f, 2.0f, 0.0f, -1.0f, 0.0f, 1.0f, -1.0f, 3.0f, 0.0f}},
+      {4, 3, {1.0f, -1.0f, 0.0f, 0.0f, 0.0f, 1.0f, -1.0f, 0.0f, 0.5f, 0.0f, 0.0f, -0.25f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.n * 10 + c.q);
+    ListingRun lr;
+    std::vector<double> U(static_cast<std::size_t>(c.n) * c.n, -7.0);
+    ASSERT_EQ(ORTHCN(lr.run, c.n, c.q, c.C.data(), U.data(), 1.0e-6f), 0);
+    const int r = c.n - c.q;
+    auto u = [&](int i, int j) { return U[static_cast<std::size_t>(j) * c.n + i]; };
+    for (int a = 0; a < r; ++a) {
+      for (int b = 0; b < r; ++b) {
+        double dot = 0.0;
+        for (int i = 0; i < c.n; ++i) dot += u(i, a) * u(i, b);
+        EXPECT_NEAR(dot, a == b ? 1.0 : 0.0, 1e-12);
+      }
+      for (int k = 0; k < c.q; ++k) {
+        double dot = 0.0;
+        for (int i = 0; i < c.n; ++i)
+          dot += static_cast<double>(c.C[static_cast<std::size_t>(k) * c.n + i]) * u(i, a);
+        EXPECT_NEAR(dot, 0.0, 1e-12);
+      }
+    }
+    EXPECT_TRUE(lr.lines().empty());
+  }
+}
+
+// Two equal constraints have rank 1: the last n - q vectors would not span
+// the directions that keep them, so ORTHCN fails with NOTE 53; so does a
+// second constraint far below the tolerance against the first.
+TEST(ReducedGradient, ComplementOfDependentConstraintsFails) {
+  const std::vector<float> equal = {1.0f, -1.0f, 0.0f, 1.0f, -1.0f, 0.0f};
+  const std::vector<float> tiny = {1.0f, -1.0f, 0.0f, 0.0f, 1.0e-8f, -1.0e-8f};
+  for (const std::vector<float>* C : {&equal, &tiny}) {
+    ListingRun lr;
+    std::vector<double> U(9, 0.0);
+    EXPECT_EQ(ORTHCN(lr.run, 3, 2, C->data(), U.data(), 1.0e-6f), 1);
+    EXPECT_EQ(lr.lines(),
+              (std::vector<std::string>{"", " *** NOTE *** REDUCED-DERIVATIVE STATISTICS CANNOT BE",
+                                        "              CALCULATED BECAUSE OF NUMERICAL PROBLEMS."}));
+  }
+}
+
+// IN2CON reads the last m constraints: first and last parameter with a
+// non-zero coefficient (NaN counts), (0, 0) for one coefficient or none,
+// and everywhere in the independence pass.
+TEST(ReducedGradient, PairsOfTheGeneratedConstraints) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  // Five parameters, four constraints; the last three are generated.
+  const float C[20] = {1, 0, 0, 0,  -1,  // not generated: left alone
+                       0, 1, 0, -1, 0,  0, 0, 3, 0, 0, nan, 0, 0, 2, 0};
+  std::int32_t pairs[6] = {9, 9, 9, 9, 9, 9};
+  IN2CON(5, 4, 3, C, pairs, false);
+  EXPECT_EQ(std::vector<std::int32_t>(pairs, pairs + 6), (std::vector<std::int32_t>{2, 4, 0, 0, 1, 4}));
+  IN2CON(5, 4, 3, C, pairs, true);
+  EXPECT_EQ(std::vector<std::int32_t>(pairs, pairs + 6), (std::vector<std::int32_t>(6, 0)));
+  std::int32_t untouched[2] = {5, 5};
+  IN2CON(5, 4, 0, C, untouched, false);
+  EXPECT_EQ(untouched[0], 5);
 }
 
 }  // namespace
