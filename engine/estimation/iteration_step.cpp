@@ -24,7 +24,7 @@ namespace {
 // data at Sigma = residual + S, whose difference from the saturated
 // model's goes to `lr`; a singular pattern block makes the trial invalid.
 bool evaluate(Run& run, PassContext& p, int k, float& value, float& lr) {
-  if (p.evaluate_groups) return p.evaluate_groups(run, k, value);
+  if (p.evaluate_groups) return p.evaluate_groups(run, k, value, lr);
   EstimationArrays& a = *p.a;
   run.IGROUP = 1;
   // The distribution-free function weights by the swept fourth-order
@@ -52,6 +52,10 @@ bool evaluate(Run& run, PassContext& p, int k, float& value, float& lr) {
 // The expectation step after an iteration: the expected moments at the
 // current Sigma replace S, the residual follows them.
 void expectation(Run& run, PassContext& p, int k) {
+  if (p.expect_groups) {
+    p.expect_groups(run, k);
+    return;
+  }
   EstimationArrays& a = *p.a;
   const int NV2 = run.BWVARS.NV2;
   std::vector<double> sigma(static_cast<std::size_t>(NV2));

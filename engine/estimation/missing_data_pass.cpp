@@ -10,6 +10,7 @@
 // a mean structure the means are saturated and take their expectation at
 // every step.
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "datain/group_data_reread.h"
@@ -18,7 +19,15 @@
 
 namespace zav {
 
-bool incomplete_data_load(Run& run, IncompleteMl& ml) {
+bool incomplete_ml_route_built(const Run& run) {
+  const BWVarsRecord& b = run.BWVARS;
+  const bool elliptical = run.KKELS == 1 || run.KKEGL == 1 || run.KKEML == 1;
+  return (b.IANALY == 0 || b.IANALY == 1) && run.ITI == 3 && run.ITF == 3 && run.JROBST <= 0 && !elliptical &&
+         b.IADF <= 1 && run.KanoCorrection <= 0 && run.CorrelationStructureCount <= 0 && run.INDATA == 3 &&
+         !(run.REDGRD != 0 && run.JNCON > 0);
+}
+
+bool incomplete_data_load(Run& run, IncompleteMl& ml, const std::function<void()>& position) {
   const BWVarsRecord& b = run.BWVARS;
   const int unit = run.IOUNIT.scratch29;
   if (!run.units.is_open(unit)) return false;
@@ -30,7 +39,13 @@ bool incomplete_data_load(Run& run, IncompleteMl& ml) {
   area.nvt = area.nvm = nvt;
   area.nv = nv;
   area.want_categorical = false;
-  run.units.rewind(unit);
+  const auto to_group = [&] {
+    if (position)
+      position();
+    else
+      run.units.rewind(unit);
+  };
+  to_group();
   READDA(run, area, unit);
   const int N = area.ncases, patterns = area.npatterns;
   if (area.ok && N > 0 && patterns > 0) {
@@ -48,7 +63,7 @@ bool incomplete_data_load(Run& run, IncompleteMl& ml) {
     area.pattern_words = words;
     area.pattern_bits = ml.bits.data();
     area.pattern_ends = ml.ends.data();
-    run.units.rewind(unit);
+    to_group();
     READDA(run, area, unit);
   }
   run.units.rewind(unit);

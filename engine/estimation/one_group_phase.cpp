@@ -57,13 +57,7 @@ const char* route_not_built(const Run& run) {
   const BWVarsRecord& b = run.BWVARS;
   // Maximum likelihood with incomplete data: normal-theory ML of the
   // covariances or the moments, with the expected information.
-  if (run.MissingMode == kMissingML) {
-    const bool elliptical = run.KKELS == 1 || run.KKEGL == 1 || run.KKEML == 1;
-    if ((b.IANALY != 0 && b.IANALY != 1) || run.ITI != 3 || run.ITF != 3 || run.JROBST > 0 || elliptical ||
-        b.IADF > 1 || run.KanoCorrection > 0 || run.CorrelationStructureCount > 0 || run.INDATA != 3 ||
-        (run.REDGRD != 0 && run.JNCON > 0))
-      return "MISSING=ML";
-  }
+  if (run.MissingMode == kMissingML && !incomplete_ml_route_built(run)) return "MISSING=ML";
   // Correlation structures are estimated by GLS and ML without means;
   // their LS sandwich, robust, elliptical and distribution-free statistics,
   // and the ridge form, are not.

@@ -188,21 +188,6 @@ void binary_probabilities(Run& run, const EstimationArrays& a) {
     cv.BinaryUntransformed.clear();
 }
 
-// The observed values of the model variables over the cases.
-std::int32_t observed_values(const IncompleteMl& ml) {
-  const MissingPatterns& pt = ml.data.patterns;
-  std::int64_t count = 0;
-  int first = 1;
-  for (int k = 1; k <= pt.count; ++k) {
-    const std::int32_t* bits = pt.bits + static_cast<std::size_t>(k - 1) * pt.words;
-    int present = 0;
-    for (int v = 1; v <= ml.model; ++v) present += pattern_observed(bits, pt.words, v) ? 1 : 0;
-    count += static_cast<std::int64_t>(pt.ends[k - 1] - first + 1) * present;
-    first = pt.ends[k - 1] + 1;
-  }
-  return static_cast<std::int32_t>(std::min<std::int64_t>(count, INT32_MAX));
-}
-
 // MISSING=ML: the expected means and covariances of the last expectation
 // step under the model, and WARNING 41 when a pattern block was singular.
 void structured_moments(Run& run, OneGroupPhase& s) {
@@ -438,8 +423,8 @@ void fit_block(Run& run, OneGroupPhase& s, const MethodPass& mp, const PassCount
   }
 }
 
-// The GLS homogeneity tests across the missing-data patterns, against the
-// saturated EM moments.
+}  // namespace
+
 void homogeneity_tests(Run& run, OneGroupPhase& s) {
   const IncompleteMl& ml = s.ml;
   const HomogeneityTests h =
@@ -453,7 +438,19 @@ void homogeneity_tests(Run& run, OneGroupPhase& s) {
   st.GlsCasesUsed = h.cases;
 }
 
-}  // namespace
+std::int32_t observed_values(const IncompleteMl& ml) {
+  const MissingPatterns& pt = ml.data.patterns;
+  std::int64_t count = 0;
+  int first = 1;
+  for (int k = 1; k <= pt.count; ++k) {
+    const std::int32_t* bits = pt.bits + static_cast<std::size_t>(k - 1) * pt.words;
+    int present = 0;
+    for (int v = 1; v <= ml.model; ++v) present += pattern_observed(bits, pt.words, v) ? 1 : 0;
+    count += static_cast<std::int64_t>(pt.ends[k - 1] - first + 1) * present;
+    first = pt.ends[k - 1] + 1;
+  }
+  return static_cast<std::int32_t>(std::min<std::int64_t>(count, INT32_MAX));
+}
 
 bool group_cases(Run& run, const OneGroupPhase& s, std::vector<double>& X, int& N,
                  std::vector<double>& means) {

@@ -144,6 +144,12 @@ void hold_stage_betas(const Run& run, std::int32_t* inn);
 void no_valid_step_error(Run& run, int message);
 void no_valid_step_advice(Run& run, bool fewer_parameters, bool hint);
 
+// The observed values of the model variables over the cases.
+std::int32_t observed_values(const IncompleteMl& ml);
+// The GLS tests of homogeneity of means and covariances across the
+// missing-data patterns of the group, against its saturated EM moments,
+// into the run's statistics.
+void homogeneity_tests(Run& run, OneGroupPhase& s);
 // The GFI-type index and the residual sums of the group (CGFI) into the
 // statistics record; returns the chi-square of the covariances of a
 // moment-form group.

@@ -37,9 +37,15 @@ struct IncompleteMl {
   bool singular = false;  // ... of some evaluation of the pass
 };
 
+// True when the current group's analysis can be estimated by MISSING=ML:
+// normal-theory ML of the covariances or the moments of raw data, with the
+// expected information, no robust, elliptical, distribution-free,
+// kurtosis or correlation-structure statistics, no reduced gradient.
+bool incomplete_ml_route_built(const Run& run);
 // The incomplete data of the current group from the group file (READDA);
-// false when they cannot be read (its error raised).
-bool incomplete_data_load(Run& run, IncompleteMl& ml);
+// false when they cannot be read (its error raised). `position` puts the
+// group file at the group's first record (empty: rewound, the one group).
+bool incomplete_data_load(Run& run, IncompleteMl& ml, const std::function<void()>& position = {});
 // -2 ln L of the incomplete data at the model moments `sigma` (packed NV2,
 // the model's form) and, without a mean structure, the means `means`.
 double incomplete_value(Run& run, IncompleteMl& ml, const double* sigma, const double* means, int iteration,
@@ -80,12 +86,20 @@ struct PassContext {
   int history_limit = 0;  // entries per history segment less 1
   // The function of every group at the current estimates, summed with the
   // groups' weights (several groups); false when some group's value is
-  // invalid. Empty: the one group of p.g.
-  std::function<bool(Run&, int, float&)> evaluate_groups;
+  // invalid. Empty: the one group of p.g. Under MISSING=ML the last
+  // argument receives the summed -2 ln L of the observed data less the
+  // saturated model's.
+  std::function<bool(Run&, int, float&, float&)> evaluate_groups;
+  // The expectation step of every group (several groups under MISSING=ML);
+  // empty: the one group of p.ml.
+  std::function<void(Run&, int)> expect_groups;
   // The reduced-gradient elimination of the constraints (OP=REDUCED); the
   // bounds are then held in its reduced order.
   const ReducedSpace* reduced = nullptr;
-  IncompleteMl* ml = nullptr;  // MISSING=ML
+  // MISSING=ML: the incomplete data of the one group; with several groups
+  // only the mark that the pass runs by MISSING=ML (the groups' own are
+  // reached through evaluate_groups and expect_groups).
+  IncompleteMl* ml = nullptr;
 
   float& history(int segment, int k) const {
     return a->IterationHistory[(segment - 1) * (history_limit + 1) + k - 1];

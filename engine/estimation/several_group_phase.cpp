@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "base/base.h"
+#include "datain/group_data_reread.h"
 #include "estimation/one_group_steps.h"
 #include "numerics/numerics.h"
 #include "platform/edits.h"
@@ -68,6 +69,11 @@ struct GroupPass {
   std::vector<double> sigma, w, sigma2, cnu, binv, wn, fwork, trace, products, work, h, central_r, central_w,
       central_work;
   std::vector<std::int32_t> iwork, inn;
+  // MISSING=ML: S as the data input left it (the saturated EM moments,
+  // which the expectation steps replace), and the group's pattern sums for
+  // the expectation step, which reads them from the one pattern unit.
+  std::vector<double> entry_S;
+  std::vector<std::vector<unsigned char>> pattern_sums;
 };
 
 struct SeveralGroupPhase {
@@ -103,7 +109,7 @@ bool replication_run(const Run& run) {
 // route's name, or nullptr. Checked for the current group.
 const char* group_route_not_built(const Run& run) {
   const BWVarsRecord& b = run.BWVARS;
-  if (run.MissingMode == kMissingML) return "MISSING=ML";
+  if (run.MissingMode == kMissingML && !incomplete_ml_route_built(run)) return "MISSING=ML";
   if (run.MultilevelMode == kMultilevelML || run.MultilevelMode == kMultilevelMUML) return "MULTILEVEL";
   if (run.MixtureCount > 0) return "MIXTURE MODELS";
   if (b.IANALY == 2 || b.IANALY == 3 || run.CorrelationStructureCount > 0) return "CORRELATION STRUCTURES";
@@ -343,11 +349,107 @@ void group_weights(SeveralGroupPhase& s) {
   }
 }
 
+// MISSING=ML. The group file holds the groups' records one after another:
+// group g's are reached past those of the groups before it.
+void position_group_file(Run& run, int g) {
+  const int unit = run.IOUNIT.scratch29;
+  run.units.rewind(unit);
+  for (int i = 1; i < g; ++i) {
+    RECVAR(run, i, nullptr, 0);
+    run.IGROUP = i;
+    GroupDataArea area;
+    area.nvt = area.nvm = run.BWVARS.NV;
+    area.nv = run.BWVARS.NCASEV;
+    area.want_categorical = false;
+    READDA(run, area, unit);
+  }
+  RECVAR(run, g, nullptr, 0);
+  run.IGROUP = g;
+}
+
+// The group's pattern sums back on the pattern unit, where the expectation
+// step reads them.
+void restore_pattern_sums(Run& run, const GroupPass& gp) {
+  const int unit = run.IOUNIT.scratch28;
+  run.units.rewind(unit);
+  for (const std::vector<unsigned char>& r : gp.pattern_sums)
+    run.units.write_unformatted(unit, r.data(), r.size());
+  run.units.rewind(unit);
+}
+
+// The expectation step of the current group at its model moments (`sigma`
+// full at the start of a pass, the residual after an iteration): S
+// receives the expected moments and the residual follows them.
+void group_expectation(Run& run, GroupPass& gp, int k, bool full) {
+  restore_pattern_sums(run, gp);
+  double* S = gp.in.S;
+  std::vector<double> sigma(gp.sigma);
+  if (!full)
+    for (int e = 0; e < gp.nv2; ++e) sigma[e] += S[e];
+  if (expectation_step(run, gp.s->ml, sigma.data(), gp.s->ml.means.data(), S) == 1) {
+    if (full)
+      report(run, " *** AT ITERATION NUMBER" + edit_I(k, 4) + ", FULL PIVOTING COULD NOT BE DONE.");
+    else
+      report(run,
+             " *** AT ITERATION NUMBER" + edit_I(k, 4) + ", CROSS-PRODUCT MATRIX IS NOT POSITIVE DEFINITE.");
+  }
+  if (!full)
+    for (int e = 0; e < gp.nv2; ++e) gp.sigma[e] = sigma[e] - S[e];
+}
+
+void expectation_of_groups(SeveralGroupPhase& s, int k) {
+  for (GroupPass& gp : s.groups) {
+    make_current(s.run, gp);
+    group_expectation(s.run, gp, k, false);
+  }
+  make_current(s.run, s.groups.front());
+}
+
+// Every group's incomplete data, the saturated model's -2 ln L at the EM
+// moments that the data input left in S, and the pass's expectation step;
+// false when some group's data cannot be read.
+bool incomplete_data_entry(SeveralGroupPhase& s) {
+  Run& run = s.run;
+  if (run.MissingMode != kMissingML) return true;
+  for (GroupPass& gp : s.groups) {
+    OneGroupPhase& o = *gp.s;
+    const int g = gp.g;
+    const bool loaded = incomplete_data_load(run, o.ml, [&run, g] { position_group_file(run, g); });
+    make_current(run, gp);
+    if (!loaded) {
+      if (run.NERR == 0) scratch_data_unreadable(run);
+      make_current(run, s.groups.front());
+      return false;
+    }
+    const int unit = run.IOUNIT.scratch28;
+    run.units.rewind(unit);
+    gp.pattern_sums.clear();
+    for (int k = 0; k < o.ml.data.patterns.count; ++k) {
+      std::vector<unsigned char> r;
+      if (!run.units.read_unformatted(unit, r)) break;
+      gp.pattern_sums.push_back(std::move(r));
+    }
+    run.units.rewind(unit);
+    gp.entry_S.assign(gp.in.S, gp.in.S + gp.nv2);
+    bool bad = false;
+    o.ml.saturated = incomplete_value(run, o.ml, gp.in.S, o.ml.means.data(), -1, bad);
+    incomplete_moments(o.ml, gp.in.S, o.ml.means.data(), o.ml.saturated_means, o.ml.saturated_cov);
+    o.missing_ml = true;
+    o.p.ml = &o.ml;
+  }
+  make_current(run, s.groups.front());
+  // MINVAL reads the mark; the groups' own data are reached through the
+  // phase's evaluation and expectation.
+  s.p.ml = &s.groups.front().s->ml;
+  s.p.expect_groups = [&s](Run&, int k) { expectation_of_groups(s, k); };
+  return true;
+}
+
 // The pooled function at the current estimates: each group's model
 // moments, weight refresh and value, summed with the groups' shares.
-bool evaluate_groups(SeveralGroupPhase& s, int k, float& value) {
+bool evaluate_groups(SeveralGroupPhase& s, int k, float& value, float& lr) {
   Run& run = s.run;
-  double total = 0.0;
+  double total = 0.0, likelihood = 0.0;
   bool valid = true;
   for (GroupPass& gp : s.groups) {
     make_current(run, gp);
@@ -357,11 +459,23 @@ bool evaluate_groups(SeveralGroupPhase& s, int k, float& value) {
     run.GroupFunctionValue[gp.g - 1] = f.value;
     valid = valid && f.valid && !std::isnan(f.value);
     total += gp.share * static_cast<double>(f.value);
+    if (gp.s->missing_ml) {
+      IncompleteMl& ml = gp.s->ml;
+      std::vector<double> sigma(gp.sigma);
+      for (int e = 0; e < gp.nv2; ++e) sigma[e] += gp.in.S[e];
+      bool bad = false;
+      ml.value = incomplete_value(run, ml, sigma.data(), ml.means.data(), k, bad);
+      ml.bad = bad;
+      if (bad) ml.singular = true;
+      likelihood += ml.value - ml.saturated;
+      valid = valid && !bad;
+    }
   }
   make_current(run, s.groups.front());
   if (total > 1.7e38) total = 1.7e38;
   value = static_cast<float>(total);
-  return valid;
+  lr = static_cast<float>(likelihood);
+  return valid && !std::isnan(lr);
 }
 
 // The pass set-up: codes cleared, every group's model moments, weight
@@ -379,6 +493,7 @@ bool pass_setup(SeveralGroupPhase& s) {
     make_current(run, gp);
     PassContext& p = gp.s->p;
     model_sigma(run, p.g, gp.sigma.data(), run.IterationCount, false);
+    if (gp.s->missing_ml) group_expectation(run, gp, run.IterationCount, true);
     double lnsigma = 0.0;
     int code = 0;
     WSIGMA(run, 1, gp.sigma.data(), gp.in.S, p.method, run.IterationCount > 0 ? run.IterationCount : -1,
@@ -425,7 +540,15 @@ void group_gradient_and_information(SeveralGroupPhase& s, GroupPass& gp) {
   }
   for (int i = 0; i < gp.np; ++i) gst[i] = -gst[i] * static_cast<double>(gp.weight);
   double* block = a.H + static_cast<long long>(gp.k0) * (gp.k0 + 1) / 2;
-  if (s.stop && run.ISEOPT == 2 && !s.independence) {
+  if (s.stop && gp.s->missing_ml) {
+    // The expected information of the incomplete data.
+    std::vector<double> sigma(gp.sigma);
+    for (int e = 0; e < gp.nv2; ++e) sigma[e] += gp.in.S[e];
+    if (gp.s->ml.moment) sigma[gp.nv2 - 1] = 1.0;
+    const IncompleteData& d = gp.s->ml.data;
+    FISHER(run, p.g, sigma.data(), gp.w.data(), d.patterns, d.complete_cases, d.cases, d.ld, d.weight_total,
+           block, gp.k0, gp.weight, p.PRODUCTS);
+  } else if (s.stop && run.ISEOPT == 2 && !s.independence) {
     const ObservedArguments x{
         .method = p.method, .S = gp.in.S, .W = gp.w.data(), .n = static_cast<double>(run.BWVARS.NCASES)};
     OBSRVD(run, p.g, x, block, gp.k0, gp.weight);
@@ -604,11 +727,23 @@ void statistics_stage(SeveralGroupPhase& s) {
   HSAVE(run, a.H, a.DELTA, s.unit1, static_cast<int>(s.NBP), hs.data(), s.evaluation_mode);
   const float* h2 = &s.p.history(2, 1);
   double chi;
-  if (s.report_method != 1)
-    chi = static_cast<double>(h2[run.IterationCount - 1]) * run.GroupDivisor;
-  else
-    chi = h2[run.IterationCount];
   ModelStatisticsStore& st = run.ModelStatistics;
+  if (s.p.ml != nullptr) {
+    // The likelihood-ratio statistic against the saturated model, summed
+    // over the groups.
+    double lr = 0.0, saturated = 0.0;
+    for (const GroupPass& gp : s.groups) {
+      lr += gp.s->ml.value - gp.s->ml.saturated;
+      saturated += gp.s->ml.saturated;
+    }
+    st.LikelihoodRatioChiSquare = lr;
+    st.UnstructuredM2LnL = saturated;
+    chi = lr;
+  } else if (s.report_method != 1) {
+    chi = static_cast<double>(h2[run.IterationCount - 1]) * run.GroupDivisor;
+  } else {
+    chi = h2[run.IterationCount];
+  }
   run.units.rewind(s.unit1);
   run.units.read_unformatted(s.unit1, a.H, static_cast<std::size_t>(NP) * (NP + 1) / 2 * sizeof(double));
   s.evaluation_mode = 0;
@@ -645,6 +780,12 @@ void statistics_stage(SeveralGroupPhase& s) {
   st.FitMultiplier = run.GroupDivisor;
   st.MomentCount = moments;
   st.S(2) = chi;
+  if (s.p.ml != nullptr) {
+    // The normal constant of -2 ln L counts the observed values only.
+    std::int32_t observed = 0;
+    for (const GroupPass& gp : s.groups) observed += observed_values(gp.s->ml);
+    st.AicSampleVariables = observed;
+  }
   st.Iterations = run.IterationCount;
   st.Convergence = run.MinvalStatus == 1 ? 1 : 0;
 
@@ -678,6 +819,10 @@ void report_stage(SeveralGroupPhase& s) {
   for (GroupPass& gp : s.groups) {
     make_current(run, gp);
     mp.m = mp.method = gp.s->p.method;
+    if (gp.s->missing_ml) {
+      restore_pattern_sums(run, gp);
+      homogeneity_tests(run, *gp.s);
+    }
     report_block(run, *gp.s, mp);
   }
   GroupPass& first = s.groups.front();
@@ -695,6 +840,7 @@ void report_stage(SeveralGroupPhase& s) {
   st.labels = first.view.Labels;
   st.measured_variables = first.nv;
   st.independence_df = first.s->independence_df;
+  st.likelihood_flag = s.p.ml != nullptr ? 1 : 0;
   int nd = 0, nn = 0;
   for (int i = 0; i < s.NCON; ++i) {
     const std::int32_t c = s.a.INN[s.NB + s.NP + i];
@@ -737,8 +883,9 @@ void SAVE3G(Run& run, EstimationArrays& a, std::vector<EstimationArrays>& driver
   p.TOLER = s.toler.data();
   p.ROW = s.row.data();
   p.history_limit = a.HistoryLimit;
-  p.evaluate_groups = [&s](Run&, int k, float& value) { return evaluate_groups(s, k, value); };
-  bool go = phase_memory(run, a, s.independence, false) && route_check(s) && sample_size_check(s);
+  p.evaluate_groups = [&s](Run&, int k, float& value, float& lr) { return evaluate_groups(s, k, value, lr); };
+  bool go = phase_memory(run, a, s.independence, false) && route_check(s) && sample_size_check(s) &&
+            incomplete_data_entry(s);
   if (go) {
     make_current(run, s.groups.front());
     run_prestp(s);  // once on the start values
@@ -770,6 +917,9 @@ void SAVE3G(Run& run, EstimationArrays& a, std::vector<EstimationArrays>& driver
     }
   }
   natural_bounds(s);
+  // The saturated EM moments back in S, which the expectation steps replaced.
+  for (GroupPass& gp : s.groups)
+    if (!gp.entry_S.empty()) std::copy(gp.entry_S.begin(), gp.entry_S.end(), gp.in.S);
   make_current(run, s.groups.front());
   listing_switch(run) = std::abs(listing_switch(run));
 }

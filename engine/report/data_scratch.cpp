@@ -164,17 +164,29 @@ void write_records(Run& run, const DataScratchGroup& g, int unit, const DataScra
     const int scratch = run.IOUNIT.scratch28;
     run.units.rewind(scratch);
     std::vector<unsigned char> in;
+    // The caller's work vectors when it lends them, else our own.
+    std::vector<double> own_mean, own_cov;
+    double* mean_work = g.pattern_mean_work;
+    double* cov_work = g.pattern_cov_work;
+    if (mean_work == nullptr) {
+      own_mean.assign(static_cast<std::size_t>(pp) + 1, 0.0);
+      mean_work = own_mean.data();
+    }
+    if (cov_work == nullptr) {
+      own_cov.assign(static_cast<std::size_t>(qq) + 1, 0.0);
+      cov_work = own_cov.data();
+    }
     for (int k = 0; k < g.npatterns && rec.failure().ok; ++k) {
       if (!run.units.read_unformatted(scratch, in)) break;
       double scalar = 0.0;
       const std::size_t need = sizeof(double) * (1 + static_cast<std::size_t>(pp) + qq);
       if (in.size() < need) in.resize(need, 0);
       std::memcpy(&scalar, in.data(), sizeof(double));
-      std::memcpy(g.pattern_mean_work, in.data() + sizeof(double), sizeof(double) * pp);
-      std::memcpy(g.pattern_cov_work, in.data() + sizeof(double) * (1 + pp), sizeof(double) * qq);
+      std::memcpy(mean_work, in.data() + sizeof(double), sizeof(double) * pp);
+      std::memcpy(cov_work, in.data() + sizeof(double) * (1 + pp), sizeof(double) * qq);
       rec.r8(scalar);
-      rec.r8s(g.pattern_mean_work, pp);
-      rec.r8s(g.pattern_cov_work, qq);
+      rec.r8s(mean_work, pp);
+      rec.r8s(cov_work, qq);
       rec.write(run, unit);
     }
   }

@@ -418,5 +418,45 @@ TEST_F(SeveralGroups, NoValidStepFromNegativeVariances) {
             in15 + "WITH RETEST.  SEE RETEST IN THE PRINT SECTION OF THE MANUAL.");
 }
 
+// MISSING=ML in two equal groups under full invariance: both groups hold
+// hs9_miss7.dat. Each group's -2 ln L is the one group's, so the
+// likelihood-ratio chi-square is twice the reference's 80.72403223 on
+// 2 x 45 - 42 + 21 = 69 df, and the estimates are the reference's. The
+// information is each group's expected information over its patterns
+// weighted by (n_g - 1)/(2 (N - G)) = 1/4, summed: the one group's; the
+// covariance matrix divides it by N - G = 600 where the one group divides
+// by N - 1 = 300. The reference's standard errors divide by N = 301, so
+// the groups' are se x sqrt(301/300) / sqrt(2).
+TEST_F(SeveralGroups, IncompleteDataOfEqualGroupsUnderInvariance) {
+  write("hs9_miss7.dat", slurp("hs9_miss7.dat"));
+  std::string first = edit(slurp("hs9_cfa_mlmiss.zav"), " MISSING=ML;", " MISSING=ML;\n GROUPS=2;");
+  first = edit(first, "/END", "/OUTPUT\n PARAMETERS; SE; LISTING; DATA='case.tec';\n/END");
+  std::string second =
+      edit(slurp("hs9_cfa_mlmiss.zav"), "/TECHNICAL", "/CONSTRAINTS\n SET = GVF, PFF, PEE;\n/TECHNICAL");
+  Result r;
+  const auto out = job(first + second, &r);
+  const int at = find_prefix(out, "  LIKELIHOOD RATIO CHI-SQUARE =");
+  ASSERT_GE(at, 0);
+  const auto v = numbers_of(out[static_cast<std::size_t>(at)]);
+  ASSERT_GE(v.size(), 2u);
+  EXPECT_NEAR(v[0], 2 * 80.72403223, 2e-3);
+  EXPECT_EQ(static_cast<int>(v[1]), 69);
+  // Each group's report tests the homogeneity of its own patterns.
+  EXPECT_EQ(std::count(out.begin(), out.end(), " GLS TEST OF HOMOGENEITY OF MEANS"), 2);
+  EXPECT_LT(find_line(out, " *** WARNING *** GLS TESTS OF HOMOGENEITY CANNOT BE CALCULATED"), 0);
+  const auto ref = read_estimates(reference_file("hs9_cfa_mlmiss.estimates.csv"));
+  std::vector<double> est, se;
+  for (const auto& e : ref) {
+    est.push_back(e.estimate);
+    se.push_back(e.se * std::sqrt(301.0 / 300.0) / std::sqrt(2.0));
+  }
+  const auto blocks = technical_blocks(lines("case.tec"), {21, 21});
+  ASSERT_EQ(blocks.size(), 2u);
+  for (const auto& b : blocks) {
+    expect_same(b.est, est, 1e-4, "estimate");
+    expect_same(b.se, se, 1e-3, "standard error");
+  }
+}
+
 }  // namespace
 }  // namespace zav::testing
