@@ -46,6 +46,9 @@ struct ReliabilityRecords {
   // "SPLIT HALF RELIABILITY LAMBDA4 (" completed with L4PROB and ")" by
   // ADDPROB before phase 0 (60 characters).
   std::string Lambda4Heading = std::string(60, ' ');
+  // The first stage of a two-stage model, which its second stage fixes:
+  // per group the NDV loadings on the factor, then the NDV error variances.
+  std::vector<double> FirstStage;
 };
 
 }  // namespace zav

@@ -13,6 +13,7 @@
 #include "driver/job_driver.h"
 #include "driver/model_state.h"
 #include "driver/services.h"
+#include "factor/factor.h"
 #include "platform/edits.h"
 #include "reader/reader.h"
 #include "robust/satorra_zavezed.h"
@@ -194,6 +195,31 @@ void fill_arrays(Run& run, JobLayout& job, const EstimationLayout& e, Estimation
 // The slices of every group for the several-group phase: the model codes,
 // index lists, moments, means, weights and labels of group g in groups[g-1]
 // (of the independence model INDMDL wrote, with `ind`).
+// The first stage of a two-stage reliability model: per group the
+// loadings and error variances that the second stage fixes (phase 0 reads
+// them). Group g's free values follow those of the groups before it in CE,
+// its fixed values those of the groups before it after the JLPGB free ones.
+void keep_first_stage(Run& run, JobLayout& job, const double* CE) {
+  run.FirstStage.clear();
+  std::int64_t free = 0, fixed = 0;
+  for (int g = 1; g <= run.NGRDEF; ++g) {
+    RECVAR(run, g, job.p1.lists, 0);
+    const BWVarsRecord& b = run.BWVARS;
+    ReliabilityModel m;
+    m.ISP = group_codes(run, job.p1.codes, g);
+    m.ISG = m.ISP + static_cast<std::int64_t>(b.N) * (b.N + 1) / 2;
+    m.PHIR = CE + free;
+    m.GAMR = m.PHIR + b.NFPHI;
+    m.PHIR1 = CE + run.JLPGB + fixed;
+    m.GAMR1 = m.PHIR1 + b.NXPHI;
+    const std::vector<double> stage = reliability_first_stage(run, m);
+    run.FirstStage.insert(run.FirstStage.end(), stage.begin(), stage.end());
+    free += b.NFREE;
+    fixed += b.NFIXED;
+  }
+  RECVAR(run, 1, job.p1.lists, 0);
+}
+
 std::vector<EstimationArrays> group_arrays(Run& run, JobLayout& job, IndependenceModelData* ind) {
   Phase1Arguments& p1 = job.p1;
   Phase2Arguments& p2 = job.p2;
@@ -376,7 +402,9 @@ void banner(Run& run, const char* first, const char* second) {
 }  // namespace
 
 void end_of_phase2_closing(Run& run) {
-  if (run.ClusterVariable < 1) run.units.close(run.IOUNIT.command, CloseStatus::Keep);
+  // The second stage of a two-stage reliability model reads the command
+  // file's matrix again.
+  if (run.ClusterVariable < 1 && run.RELSTG != 1) run.units.close(run.IOUNIT.command, CloseStatus::Keep);
   if (run.ClusterVariable < 0 && run.MixtureCount < 1 && !run.SimPresent && run.IUNIT != run.IOUNIT.command)
     run.units.close(run.IUNIT, CloseStatus::Keep);
 }
@@ -484,8 +512,8 @@ PassOutcome replications(Run& run, JobLayout& job) {
             report(run, " FIRST STAGE RELIABILITY MODEL HAS FINISHED.  IN THE SECOND");
             report(run, " STAGE, FACTOR LOADINGS AND E-VARIANCES WILL BE FIXED AT THEIR");
             report(run, " FIRST STAGE VALUES.");
+            keep_first_stage(run, job, a.CE);
             run.RELSTG = 2;
-            run.ReliabilitySecondStage = 1;
             return PassOutcome::AfterPrepass;
           }
           pw.LmRoom = static_cast<std::int32_t>(run.WTOP - e.end);

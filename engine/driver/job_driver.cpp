@@ -97,6 +97,7 @@ void NXTLVL(Run& run) {
   run.RELINF = ReliabilitySettings{};
   // No job reverses a parameter flagged as Beta by an earlier job.
   std::fill(run.BETFLG.begin(), run.BETFLG.end(), 0);
+  run.FirstStage.clear();
   // The /OUTPUT switches: items 1-15 and 17 off, the listing switch on;
   // item 16 is kept.
   for (int item = 1; item <= kOutputItems; ++item) {
@@ -346,7 +347,9 @@ void ZAV(Run& run) {
       next = data_passes(run, job);
       if (next != JobNext::AfterPrepass) break;
       // The second stage of a reliability model decodes the stored
-      // sections again.
+      // sections again; its lists are filed from the start, where RECVAR
+      // reads them.
+      run.LISTPOS = 0;
       PRZAVST(run, run.WORK.IP(1), run.WORK.IP(run.DIRPOS), run.CMDTXT.data());
     }
     if (next == JobNext::NextJob) continue;

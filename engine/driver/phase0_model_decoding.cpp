@@ -113,10 +113,20 @@ void SAVE0(Run& run, const Phase0Regions& r, Phase0Totals& t) {
   std::int64_t interaction_word = r.interactions;
   std::int64_t interaction_value = r.intvalues;
   BWVarsRecord& b = run.BWVARS;
+  std::size_t first_stage = 0;  // the group's first-stage values in FirstStage
 
   for (int g = 1; g <= run.NGRDEF; ++g) {
     run.IGROUP = g;
     RECVAR(run, g, run.WORK.IP(1), 1);
+    // The second stage of a two-stage reliability model fixes the first
+    // stage's loadings and error variances of the dependent V's.
+    const double* loadings = nullptr;
+    const double* error_variances = nullptr;
+    if (run.RELSTG == 2 && first_stage + 2 * static_cast<std::size_t>(b.NDV) <= run.FirstStage.size()) {
+      loadings = run.FirstStage.data() + first_stage;
+      error_variances = loadings + b.NDV;
+      first_stage += 2 * static_cast<std::size_t>(b.NDV);
+    }
     // The decoders read the group's own analysis code (a mean structure, a
     // correlation structure).
     run.IANALY = b.IANALY;
@@ -175,7 +185,7 @@ void SAVE0(Run& run, const Phase0Regions& r, Phase0Totals& t) {
     PhiDecoding phi;
     phi.value_room = value_room;
     DEISP(run, isp, values.data(), section_statements(view, SLOT_VARIANCES), 0, labels.labels, labels.count,
-          marks, nrecords, nullptr, phi);
+          marks, nrecords, error_variances, phi);
     if (b.HASCOV == 1 && !phi.overflow)
       DEISP(run, isp, values.data(), section_statements(view, SLOT_COVARIANCES), 1, labels.labels,
             labels.count, marks, nrecords, nullptr, phi);
@@ -189,7 +199,7 @@ void SAVE0(Run& run, const Phase0Regions& r, Phase0Totals& t) {
     // Equations.
     const int nphi = b.NFPHI + b.NXPHI;
     if (!DEISGB(run, isg, isb, values.data() + nphi, value_room - nphi, equations, labels.labels,
-                labels.count, nrecords, records, marks, nullptr, nullptr)) {
+                labels.count, nrecords, records, marks, loadings, nullptr)) {
       t.overflow = true;
       return;
     }

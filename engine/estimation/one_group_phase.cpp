@@ -345,7 +345,10 @@ bool phase_entry(Run& run, OneGroupPhase& s) {
   scratch_record(run, s);
   determinant_of_S(run, s);
   parameter_labels(run, s);
+  // A model without the lower-bound stages starts from none (a stage left
+  // by an earlier model would skip its presets).
   s.reliability_stages = !s.independence && reliability_stages_apply(run, s.a.ISG, s.a.ISB);
+  if (!s.independence && !s.reliability_stages) run.RELINF.RELSTAGE = 0;
   return true;
 }
 

@@ -356,6 +356,34 @@ void independence_closed_form(Run& run, OneGroupPhase& s, const MethodPass& mp, 
   run.ModelStatistics.S(2) = chi;
 }
 
+// The group's estimated model as the reliability block reads it, with the
+// model moments Sigma = (Sigma - S) + S of the measured variables, which
+// `model_moments` holds.
+ReliabilityModel reliability_model(Run& run, const OneGroupPhase& s, std::vector<double>& model_moments) {
+  const BWVarsRecord& b = run.BWVARS;
+  const EstimationArrays& a = s.a;
+  const GroupModel& g = s.p.g;
+  const int NV2 = s.NV2;
+  model_moments.resize(static_cast<std::size_t>(NV2));
+  for (int k = 0; k < NV2; ++k) model_moments[k] = a.Sigma[k] + a.S[k];
+  ReliabilityModel rm;
+  rm.ISP = g.ISP;
+  rm.ISG = g.ISG;
+  rm.ISB = g.ISB;
+  rm.PHIR = g.PHIR(run);
+  rm.PHIR1 = g.PHIR1(run);
+  rm.GAMR = g.GAMR(run);
+  rm.GAMR1 = g.GAMR1(run);
+  rm.BETR = g.BETR(run);
+  rm.FIXED = g.FIXED;
+  rm.S = a.S;
+  rm.sigma = model_moments.data();
+  rm.constant = b.NIV > 0 && b.IVLIST[b.NIV - 1] == 999;
+  rm.moments = s.central_means;
+  rm.integer_words = 2LL * std::max(0LL, s.scratch_room - s.NBP);
+  return rm;
+}
+
 // The fit block: the degrees of freedom, probabilities and indices (INFOUT).
 void fit_block(Run& run, OneGroupPhase& s, const MethodPass& mp, const PassCounters& c, double chi,
                double q_covariances) {
@@ -380,30 +408,10 @@ void fit_block(Run& run, OneGroupPhase& s, const MethodPass& mp, const PassCount
   ia.ls_chisquare = method == 1 ? static_cast<float>(chi) : 0.0f;
   ia.measured_variables = NV;
   ia.factors = b.NDF + b.NIF;
-  // The reliability block reads the estimated model and the model moments
-  // Sigma = (Sigma - S) + S of the measured variables.
   std::vector<double> model_moments;
   ReliabilityModel rm;
   if (!s.independence) {
-    const EstimationArrays& a = s.a;
-    const GroupModel& g = s.p.g;
-    const int NV2 = s.NV2;
-    model_moments.resize(static_cast<std::size_t>(NV2));
-    for (int k = 0; k < NV2; ++k) model_moments[k] = a.Sigma[k] + a.S[k];
-    rm.ISP = g.ISP;
-    rm.ISG = g.ISG;
-    rm.ISB = g.ISB;
-    rm.PHIR = g.PHIR(run);
-    rm.PHIR1 = g.PHIR1(run);
-    rm.GAMR = g.GAMR(run);
-    rm.GAMR1 = g.GAMR1(run);
-    rm.BETR = g.BETR(run);
-    rm.FIXED = g.FIXED;
-    rm.S = a.S;
-    rm.sigma = model_moments.data();
-    rm.constant = b.NIV > 0 && b.IVLIST[b.NIV - 1] == 999;
-    rm.moments = s.central_means;
-    rm.integer_words = 2LL * std::max(0LL, s.scratch_room - s.NBP);
+    rm = reliability_model(run, s, model_moments);
     ia.reliability = &rm;
     ia.estimates = a.CE;
     ia.covariance = a.H;
@@ -496,7 +504,7 @@ void statistics_stage(Run& run, OneGroupPhase& s, const MethodPass& mp) {
 
 bool next_reliability_stage(Run& run, OneGroupPhase& s, MethodPass& mp) {
   int& stage = run.RELINF.RELSTAGE;
-  if (s.independence || stage < 1 || stage > 4) return false;
+  if (s.independence || !s.reliability_stages || stage < 1 || stage > 4) return false;
   stage += 1;
   if (stage % 2 == 1) {
     mp.stop = true;
@@ -621,6 +629,7 @@ OutputArguments output_arguments(Run& run, OneGroupPhase& s, const MethodPass& m
   oa.constraint_status = a.INN + s.NB + s.NP;
   oa.names = a.ParameterNames;
   oa.innfix = s.correlation_model;
+  oa.reliability_stage_two = run.RELSTG == 2;
   oa.labels = a.Labels ? a.Labels : sl.blank;
   oa.S = a.S;
   oa.residual = sl.residual;
@@ -653,6 +662,13 @@ void report_block(Run& run, OneGroupPhase& s, const MethodPass& mp) {
   OutputArguments oa = output_arguments(run, s, mp, slices);
   SavedCases saved;
   if (save_requested(run) && read_saved_cases(run, saved, s.a.S)) oa.save = &saved.in;
+  // Each group of several gets its reliability block from the report.
+  std::vector<double> model_moments;
+  ReliabilityModel rm;
+  if (run.NGRDEF > 1) {
+    rm = reliability_model(run, s, model_moments);
+    oa.reliability = &rm;
+  }
   OutputResults out;
   report_values(run, oa, out);
   OUTPUT(run, oa, out);

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "common/run.h"
 #include "reader/model_sections.h"
@@ -117,6 +118,12 @@ bool reliability_stage_model(Run& run, const std::int32_t* ISB);
 // covariate model by ISCVRS's test (its notes are left to the block) and
 // the shape reliability_stage_model accepts. Sets COVBASED and COVFACTOR.
 bool reliability_stages_apply(Run& run, const std::int32_t* ISG, const std::int32_t* ISB);
+
+// The first stage of a two-stage reliability model for the current group:
+// the loadings of its dependent V's on the model's factor (the first
+// independent F) followed by their error variances, 2 NDV values read
+// from the estimates, which the second stage fixes.
+std::vector<double> reliability_first_stage(Run& run, const ReliabilityModel& model);
 
 // PSTATG: prints the reliability block for the first m variables (labels:
 // 8 characters per measured variable, in the order of the variable

@@ -171,6 +171,20 @@ bool reliability_stages_apply(Run& run, const std::int32_t* ISG, const std::int3
   return reliability_stage_model(run, ISB);
 }
 
+std::vector<double> reliability_first_stage(Run& run, const ReliabilityModel& model) {
+  const BWVarsRecord& b = run.BWVARS;
+  const int M = b.NDV + b.NDF, N = b.NIV + b.NIF + b.NE + b.ND;
+  std::vector<double> stage(static_cast<std::size_t>(2 * b.NDV), 0.0);
+  if (b.NIF < 1) return stage;
+  const int factor = b.NIV + 1;
+  for (int i = 1; i <= b.NDV; ++i) {
+    stage[i - 1] = VALG(i, factor, model.ISG, model.GAMR, M, model.GAMR1);
+    const int e = GETED(run, i, model.ISG, M, N);
+    if (e >= 1) stage[b.NDV + i - 1] = VALP(e, e, model.ISP, model.PHIR, 0, model.PHIR1);
+  }
+  return stage;
+}
+
 long long lower_bound_words(int n) {
   const long long m = n;
   return (4 * m * m * m + 41 * m * m + 103 * m + 6) / 2;
@@ -304,7 +318,8 @@ void INFOUTG(Run& run, const ReliabilityModel& model) {
         // The free Betas are the loadings of scale variables 2..n on the
         // factor, held with reversed sign.
         const int slot = stage == 1 ? 3 : 0;
-        if (run.LowerBoundStatus[slot] == 0 && model.BETR != nullptr)
+        if (run.LowerBoundStatus[slot] == 0 && model.BETR != nullptr &&
+            reliability_stage_model(run, model.ISB))
           for (int k = 0; k + 1 < n; ++k) model.BETR[k] = -solved[k + 1];
         return;
       }

@@ -217,7 +217,7 @@ void PRIZAV(Run& run, const ParameterPrintInput& in, CompactWidths& w) {
   }
   if (caret) caret_note(run);
   if (marks != 0) WARNEG(run, marks, '#', '&');
-  if (run.ReliabilitySecondStage != 0) {
+  if (run.RELSTG == 2) {
     report_blank(run);
     report(run, " FREE LOADINGS OF DEPENDENT MEASURE VARIABLES ON F1 ABOVE, ARE");
     report(run, " FIXED AT THE VALUES ESTIMATED IN STAGE 1 RELIABILITY MODEL, ABOVE.");
@@ -302,7 +302,7 @@ void PRIVRS(Run& run, const ParameterPrintInput& in, CompactWidths& w) {
     ++counter;
   }
   if (caret) caret_note(run);
-  if (run.ReliabilitySecondStage != 0) {
+  if (run.RELSTG == 2) {
     report_blank(run);
     report(run, " FREE ERROR VARIANCES ABOVE, ARE FIXED AT THE VALUES");
     report(run, " ESTIMATED IN STAGE 1 RELIABILITY MODEL, ABOVE.");

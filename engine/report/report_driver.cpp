@@ -48,11 +48,20 @@ void prob_line(Run& run, double p) {
 
 // Step 1 of OUTPUT: intraclass correlations of a two-level group, the
 // Anderson-Darling and Neyman tests and the GLS homogeneity tests.
-void several_group_blocks(Run& run, const OutputArguments& args, int c, int t) {
+void several_group_blocks(Run& run, const OutputArguments& args, int c, int t, bool printing) {
   BWVarsRecord& b = run.BWVARS;
   ModelStatisticsStore& s = run.ModelStatistics;
+  // The group's reliability coefficients: the measured variables less the
+  // constant (under a mean structure or ANALYSIS=AM), or the dependent V's
+  // of a covariate model.
+  if (args.reliability != nullptr) INFOUTG(run, *args.reliability);
+  if (!printing) return;
   GAJO(run, c, t);
   const int p = b.NDV + b.NIV;
+  if (args.reliability != nullptr && args.labels != nullptr && run.TECH.MODERA == 0) {
+    const bool constant = b.NIV > 0 && b.IVLIST[b.NIV - 1] == 999;
+    PSTATG(run, args.labels, run.RELINF.COVBASED ? b.NDV : p - (constant ? 1 : 0));
+  }
   if ((run.MultilevelMode == kMultilevelML || run.MultilevelMode == kMultilevelMUML) && run.IGROUP % 2 == 1 &&
       args.intraclass != nullptr) {
     report_blank(run);
@@ -718,8 +727,8 @@ void standardized_solution_and_end(Run& run, const OutputArguments& args, Output
 void OUTPUT(Run& run, OutputArguments& args, OutputResults& out) {
   const OutputCall o = output_call(run, args);
   if (o.Cf) run.PRTINF.JPRCOR = 1;
-  if (run.NGRDEF > 1 && !o.P) several_group_blocks(run, args, o.c, o.t);  // 1
-  const bool save_on = save_gate(run, args, o);                           // 8
+  if (run.NGRDEF > 1) several_group_blocks(run, args, o.c, o.t, !o.P);  // 1
+  const bool save_on = save_gate(run, args, o);                         // 8
   if (!o.moderation) {
     CONDIT(run, args.status, args.constraint_status, args.names, run.ConditionFlag, o.t, o.c);  // 4
     standard_error_notes(run, args, out, o);                                                    // 5

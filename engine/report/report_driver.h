@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/run.h"
+#include "factor/factor.h"
 #include "report/effects.h"
 #include "report/saved_data.h"
 #include "robust/fit_summary.h"
@@ -54,6 +55,8 @@ struct OutputArguments {
   // Two V numbers per construct equation of a moderation analysis.
   const std::int32_t* moderation_list = nullptr;
   bool reliability_stage_two = false;  // second stage of a two-stage reliability model
+  // The group's model for its reliability block (groups of several).
+  const ReliabilityModel* reliability = nullptr;
   // Parameters that are functions of others get no standard error in the
   // printed tables: the error parameters of a correlation structure
   // (INNFIX) and the interaction variances marked in `intfix_marks`

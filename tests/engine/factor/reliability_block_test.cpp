@@ -206,3 +206,117 @@ TEST(Coefficients, EdgeCases) {
 
 }  // namespace
 }  // namespace zav
+
+namespace zav {
+namespace {
+
+// The covariate-model test on two dependent V's (V1, V2), dependent F1, F2
+// (dependent positions 3, 4), one independent V (the covariate V3, or the
+// constant V999) and the E's and D's: the notes that say why no
+// covariate-based coefficients are computed.
+TEST(Iscvrs, CovariateModelsAndTheReasonsForNone) {
+  struct Case {
+    const char* what;
+    int covariate;         // the independent V's number
+    bool f1, f2;           // F1, F2 regressed on it
+    bool v2_on_f1;         // V2's equation holds F1 (V1's always does)
+    bool covariate_based;  // the decision
+    std::vector<std::string> note;
+  } cases[] = {
+      {"both factors",
+       3,
+       true,
+       true,
+       true,
+       false,
+       {" *** NOTE *** COVARIATE-BASED RELIABILITY COEFFICIENTS ARE NOT",
+        std::string(14, ' ') + "CALCULATED BECAUSE THE EQUATIONS OF BOTH F  1 AND F  2",
+        std::string(14, ' ') + "INCLUDE COVARIATE(S)"}},
+      {"no factor",
+       3,
+       false,
+       false,
+       true,
+       false,
+       {" *** NOTE *** COVARIATE-BASED RELIABILITY COEFFICIENTS ARE NOT",
+        std::string(14, ' ') + "CALCULATED BECAUSE NO EQUATION OF A DEPENDENT F INCLUDES A",
+        std::string(14, ' ') + "COVARIATE"}},
+      {"V2 apart from F1",
+       3,
+       true,
+       false,
+       false,
+       false,
+       {" *** NOTE *** COVARIATE-BASED RELIABILITY COEFFICIENTS ARE NOT",
+        std::string(14, ' ') + "CALCULATED BECAUSE NOT ALL DEPENDENT V'S DEPEND ON F  1"}},
+      {"covariate model", 3, true, false, true, true, {}},
+      {"V999 is no covariate", 999, true, false, true, false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::ListingRun l;
+    zav::Run& run = l.run;
+    BWVarsRecord& b = run.BWVARS;
+    b.NDV = 2;
+    b.NDF = 2;
+    b.NIV = 1;
+    b.NE = 2;
+    b.ND = 2;
+    b.DVLIST[0] = 1;
+    b.DVLIST[1] = 2;
+    b.DFLIST[0] = 1;
+    b.DFLIST[1] = 2;
+    b.IVLIST[0] = c.covariate;
+    const int M = 4, N = 5;
+    std::vector<std::int32_t> isg(M * N, 0), isb(M * M, 0);
+    auto g = [&](int i, int j) -> std::int32_t& { return isg[(j - 1) * M + (i - 1)]; };
+    auto bb = [&](int i, int j) -> std::int32_t& { return isb[(j - 1) * M + (i - 1)]; };
+    for (int i = 1; i <= M; ++i) bb(i, i) = -1;
+    if (c.f1) g(3, 1) = 1;
+    if (c.f2) g(4, 1) = 2;
+    g(1, 2) = g(2, 3) = g(3, 4) = g(4, 5) = -1;  // E1, E2, D1, D2
+    bb(1, 3) = -1;
+    if (c.v2_on_f1) bb(2, 3) = 3;
+    run.RELINF.COVBASED = true;
+    int iwork[8];
+    ISCVRS(run, isg.data(), isb.data(), iwork);
+    EXPECT_EQ(run.RELINF.COVBASED, c.covariate_based);
+    if (c.covariate_based) EXPECT_EQ(run.RELINF.COVFACTOR, 3);
+    std::vector<std::string> lines = l.lines();
+    while (!lines.empty() && lines.front().empty()) lines.erase(lines.begin());
+    EXPECT_EQ(lines, c.note);
+    // Without its notes the decision is the same.
+    test::ListingRun quiet;
+    quiet.run.BWVARS = b;
+    ISCVRS(quiet.run, isg.data(), isb.data(), iwork, false);
+    EXPECT_EQ(quiet.run.RELINF.COVBASED, c.covariate_based);
+    EXPECT_TRUE(quiet.lines().empty());
+  }
+}
+
+// A one-factor model of V1, V2 with the constant V999 as its one
+// independent V is a factor model under ANALYSIS=MOMENT, not otherwise.
+TEST(Isfctr, TheConstantIsTheOneIndependentVOfAMeanStructure) {
+  test::ListingRun l;
+  zav::Run& run = l.run;
+  BWVarsRecord& b = run.BWVARS;
+  b.NDV = 2;
+  b.NIV = 1;
+  b.NIF = 1;
+  b.NE = 2;
+  b.IVLIST[0] = 999;
+  const int M = 2, N = 4;
+  std::vector<std::int32_t> isg(M * N, 0);
+  isg[0 * M + 0] = 1;   // V1 on V999 (its mean)
+  isg[1 * M + 0] = 2;   // V1 on F1
+  isg[1 * M + 1] = 3;   // V2 on F1
+  isg[2 * M + 0] = -1;  // E1
+  isg[3 * M + 1] = -1;  // E2
+  b.IANALY = 1;
+  EXPECT_EQ(ISFCTR(run, isg.data()), 1);
+  b.IANALY = 0;
+  EXPECT_EQ(ISFCTR(run, isg.data()), 0);
+}
+
+}  // namespace
+}  // namespace zav

@@ -59,9 +59,12 @@ class Reliability : public zav::testing::Zavcalc {
     if (at < 0) return -99.0;
     return std::stod(out[at].substr(out[at].rfind('=') + 1));
   }
-  // The values of the interface-file record `name`.
-  std::vector<double> record(const std::string& name) {
-    const int at = find_line(zvi, ">" + name);
+  // The values of the interface-file record `name` (its last one when
+  // `last`: the second stage of a two-stage model writes its records after
+  // the first's).
+  std::vector<double> record(const std::string& name, bool last = false) {
+    int at = find_line(zvi, ">" + name);
+    for (int next = at; last && next >= 0; next = find_line(zvi, ">" + name, next + 1)) at = next;
     EXPECT_GE(at, 0) << name;
     std::vector<double> v;
     if (at < 0) return v;
@@ -267,3 +270,105 @@ TEST_F(Reliability, SplitHalvesOfNineTests) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string reference_file(const std::string& name) {
+  std::ifstream in(std::string(ZAV_TEST_SOURCE_DIR) + "/../../data/reference/" + name);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+}  // namespace
+
+// TW: the first stage (V1-V3 alone, just identified) gives lambda = (1,
+// s23/s13, s23/s12) and theta_i = s_ii - lambda_i^2 s12 s13 / s23; the
+// second stage fixes them and estimates F1's paths on the covariates.
+TEST_F(Reliability, TwoStageModelFixesTheFirstStageLoadingsAndErrorVariances) {
+  job(reliability(" SCALE = V1 TO V3;\n COVARIATES = V4, V5;\n SP;\n TW;\n", kZvi));
+  const int stage = find_line(out, " FIRST STAGE RELIABILITY MODEL HAS FINISHED.  IN THE SECOND");
+  ASSERT_GE(stage, 0);
+  EXPECT_EQ(out[stage + 1], " STAGE, FACTOR LOADINGS AND E-VARIANCES WILL BE FIXED AT THEIR");
+  // The second stage's fixed values: the error variances, then the loadings
+  // of V2 and V3.
+  const std::vector<double> fixed = record("FIXED PARAMETER VALUES", true);
+  const double expected[5] = {0.8374250, 1.0684674, 0.6348777, 0.7778315, 1.1072550};
+  ASSERT_EQ(fixed.size(), 5u);
+  for (int i = 0; i < 5; ++i) EXPECT_NEAR(fixed[i], expected[i], 1e-5) << i;
+  const int f1 = find_prefix(out, " VISUAL  =F1  =", stage);
+  ASSERT_GE(f1, 0);
+  EXPECT_NE(out[f1].find("*V4"), std::string::npos) << out[f1];
+  EXPECT_NE(out[f1].find("*V5"), std::string::npos) << out[f1];
+  EXPECT_GE(find_line(out, " FREE LOADINGS OF DEPENDENT MEASURE VARIABLES ON F1 ABOVE, ARE", stage), 0);
+  EXPECT_GE(find_line(out, " FREE ERROR VARIANCES ABOVE, ARE FIXED AT THE VALUES", stage), 0);
+}
+
+// Each group of several reports its own block: alpha from each half's
+// covariance matrix (numpy), rho from hs9_halves_gvf.estimates.csv,
+// 1 - sum theta / 1'(L Phi L' + Theta)1.
+TEST_F(Reliability, EachGroupOfSeveralReportsItsBlock) {
+  write("hs9_odd.dat", reference_file("hs9_odd.dat"));
+  write("hs9_even.dat", reference_file("hs9_even.dat"));
+  job(folded_reference("hs9_halves_gvf.zav"));
+  int from = 0;
+  const char* alpha[2] = {"0.767", "0.751"};
+  const char* rho[2] = {"0.853", "0.836"};
+  for (int g = 0; g < 2; ++g) {
+    SCOPED_TRACE(g + 1);
+    const int at = find_line(out, "  RELIABILITY COEFFICIENTS", from);
+    ASSERT_GE(at, 0);
+    EXPECT_GE(find_line(out, "  MULTIPLE POPULATION ANALYSIS, INFORMATION IN GROUP  " + std::to_string(g + 1),
+                        at - 6),
+              0);
+    EXPECT_EQ(out[at + 2],
+              std::string("  CRONBACH'S ALPHA                                   =     ") + alpha[g]);
+    EXPECT_EQ(out[at + 3],
+              std::string("  RELIABILITY COEFFICIENT RHO                        =     ") + rho[g]);
+    from = at + 1;
+  }
+  EXPECT_LT(find_line(out, "  RELIABILITY COEFFICIENTS", from), 0);
+}
+
+// A covariate-based scale in each of two groups: the note that the rho of
+// the bound loadings needs one group, once.
+TEST_F(Reliability, SeveralGroupsNoteTheRhoOfTheBoundLoadingsOnce) {
+  const std::string one = reliability(" SCALE = V1 TO V3;\n COVARIATES = V4, V5;\n", kBounds);
+  std::string first = with(one, "ANALYSIS=COVARIANCE;", "ANALYSIS=COVARIANCE;\n GROUPS=2;");
+  job(first + one);
+  int notes = 0;
+  for (std::size_t i = 0; i + 1 < out.size(); ++i)
+    if (out[i] == " *** NOTE *** RELIABILITY COEFFICIENTS RHO BASED ON GLB AND BLB LOADINGS ARE") {
+      ++notes;
+      EXPECT_EQ(out[i + 1], std::string(14, ' ') + "NOT CALCULATED IN MULTI-SAMPLE MODELS.");
+    }
+  EXPECT_EQ(notes, 1);
+  EXPECT_LT(find_prefix(out, "  RELIABILITY COEFFICIENT RHO BASED ON"), 0);
+}
+
+// SM=MTFA smooths the correlation matrix that is not positive definite:
+// the largest trace of Psi with R - Psi positive semidefinite (an
+// independent SLSQP solution with scipy) is psi = (-31/140, 47/180,
+// 32/95); the row of the negative unique variance is shrunk by
+// sqrt(0.98^2 / (1 - psi_1)): r12 = 0.8423947, r13 = 0.7980582, r23 kept.
+TEST_F(Reliability, MinimumTraceSmoothingOfTheInputMatrix) {
+  job("/TITLE\n smoothing\n/SPECIFICATIONS\n VARIABLES=3; CASES=100; METHOD=ML;\n"
+      " MATRIX=CORRELATION; ANALYSIS=CORRELATION; SM=MTFA;\n/EQUATIONS\n V1 = *F1 + E1;\n"
+      " V2 = *F1 + E2;\n V3 = *F1 + E3;\n/VARIANCES\n F1 = 1;\n E1 TO E3 = *;\n/MATRIX\n 1\n .95 1\n .9 .7 "
+      "1\n"
+      "/END\n");
+  const int at = find_line(out, " SMOOTHED CORRELATION MATRIX TO BE ANALYZED:");
+  ASSERT_GE(at, 0);
+  const int v2 = find_prefix(out, "      V2", at), v3 = find_prefix(out, "      V3", at);
+  ASSERT_GE(v2, 0);
+  ASSERT_GE(v3, 0);
+  std::istringstream row2(out[v2].substr(8)), row3(out[v3].substr(8));
+  double r12 = 0, r22 = 0, r13 = 0, r23 = 0, r33 = 0;
+  row2 >> r12 >> r22;
+  row3 >> r13 >> r23 >> r33;
+  EXPECT_NEAR(r12, 0.8423947, 2e-3);
+  EXPECT_NEAR(r13, 0.7980582, 2e-3);
+  EXPECT_EQ(r23, 0.7);
+  EXPECT_EQ(r22, 1.0);
+  for (const auto& l : out) EXPECT_EQ(l.find("NOT AVAILABLE"), std::string::npos) << l;
+}
