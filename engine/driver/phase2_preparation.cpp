@@ -428,7 +428,10 @@ DataResult data_step(Pass& s, GroupSlices& g, WorkRegion& w, int group) {
     const std::int64_t facwork = w.reals(0);
     const int room = static_cast<int>(std::clamp<std::int64_t>(w.left() / 2, 0, INT32_MAX));
     int needed = 0;
-    svc.FACSUB(run, g.moments, w.real_ptr(facwork), room, needed);
+    const char* labels = s.p1.labellist > 0
+                             ? &run.CMDTXT[static_cast<std::size_t>(s.p1.labellist - 1 + 8 * s.pos.labels)]
+                             : nullptr;
+    svc.FACSUB(run, g.moments, labels, w.real_ptr(facwork), room, needed);
     if (needed > room) {
       working_array_message(run, w.end() + 2 * static_cast<std::int64_t>(needed), s.a.room);
       return DataResult::Return;

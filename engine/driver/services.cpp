@@ -104,8 +104,8 @@ ServiceTable::ServiceTable() {
   stand_in(MIXSGMA, "MIXTURE MODELS", true);
   stand_in(MIXRITE, "MIXTURE MODELS", true);
   stand_in(MIXGAMA, "MIXTURE MODELS", true);
-  stand_in(FACSUB, "EXPLORATORY FACTOR ANALYSIS", true);
-  stand_in(FACFINL, "EXPLORATORY FACTOR ANALYSIS", true);
+  FACSUB = zav::FACSUB;
+  FACFINL = zav::FACFINL;
   stand_in(REGSUB, "THE REGRESSION SECTION", true);
   stand_in(SIMDEF, "SIMULATION", true);
   stand_in(SIMUL, "SIMULATION", true);

@@ -8,9 +8,10 @@
 // SVGUTT, SVEXTV, SVSIMS, SVQUAS and TECH (CONVCR, ITENOR, MODERA, TOL);
 // RELEQU sets RELSTG and the run's reliability words.
 //
-// Built so far: FACPCA (principal_components.cpp), the reliability
-// services (reliability_section.cpp) and GUTCOR (guttman_sets.cpp); the
-// others are declarations only.
+// Built so far: FACPCA (principal_components.cpp), FACSUB and FACFINL
+// (factor_run.cpp, confirmatory_model.cpp), the reliability services
+// (reliability_section.cpp) and GUTCOR (guttman_sets.cpp); REGSUB is a
+// declaration only.
 #pragma once
 
 #include <cstdint>
@@ -22,12 +23,12 @@
 namespace zav {
 
 // FACSUB: exploratory factor analysis of the FACTOR section on the current
-// group's moments (parallel analysis, extraction, rotation), with `room`
-// 8-byte reals; `needed` receives the values it needs (more than `room`
-// means it did not run). Sets FACINF.FACFA when a confirmatory model is
-// asked for. The parallel analysis writes FactorFileName when a name was
-// given.
-void FACSUB(Run& run, const double* moments, double* work, int room, int& needed);
+// group's moments (packed, the NDV dependent V's in model order; `labels`
+// 8 characters each): extraction and rotation with their reports, with
+// `room` 8-byte reals of `work`; `needed` receives the values it needs
+// (more than `room` means it did not run). On return the first NDV x
+// NFACTOR reals of `work` hold the final loadings, by columns.
+void FACSUB(Run& run, const double* moments, const char* labels, double* work, int room, int& needed);
 
 // FACFINL: builds the confirmatory model implied by the rotated factors
 // into the current group's variable lists, code block and values and prints
