@@ -30,6 +30,9 @@ struct FactorSettings {
 struct FactorRecords {
   FactorSettings FACINF;
   std::string FactorFileName = std::string(kFactorFileNameLength, ' ');
+  // The parallel analysis stream's seed: set when the engine starts and
+  // never reset within its run.
+  std::int32_t ParallelSeed = 213541;
 };
 
 }  // namespace zav

@@ -102,7 +102,8 @@ Flow simulation_step(Phase1Context& c, int kept_population, int kept_bootstrap, 
   std::memcpy(a.simulation_area[1] + 2 * c.simvar, missing.data(), sizeof(double) * missing.size());
   std::memcpy(a.simulation_area[2] + 2 * c.simvar, condition.data(), sizeof(double) * condition.size());
   if (arrays.threshold_room < 0) return shortage(c);
-  if (run.Phase1.FACT && run.FACINF.FANFAC < 1) {
+  // Parallel analysis would choose another model in every replication.
+  if (run.Phase1.FACT && (run.FACINF.FANFAC < 1 || run.FACINF.FACRIT % 10 == 3)) {
     phase_error(run, 76,
                 {" *** ERROR *** SIMULATION WITH FACTOR ANALYSIS REQUIRES THAT",
                  std::string(15, ' ') + "THE NUMBER OF FACTORS MUST BE FIXED."});

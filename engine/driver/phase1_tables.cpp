@@ -362,7 +362,9 @@ Flow model_tables(Phase1Context& c) {
   if (s.FACT) {
     int needed = 0;
     const int room = clamp_int(half);
-    c.svc.FACSUB(run, c.group_moments(), c.label_list(), c.reals_in_work(after20), room, needed);
+    c.svc.FACSUB(run, c.group_moments(), c.label_list(), c.cases.Means,
+                 c.matrix_layout ? nullptr : c.cases.CaseMatrix, c.cases.LD, c.reals_in_work(after20), room,
+                 needed);
     if (needed > room) {
       // The room was half the words after region 20: the end it needs.
       memory_message(c, after20 + 2 * static_cast<std::int64_t>(needed));

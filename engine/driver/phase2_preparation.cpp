@@ -431,7 +431,8 @@ DataResult data_step(Pass& s, GroupSlices& g, WorkRegion& w, int group) {
     const char* labels = s.p1.labellist > 0
                              ? &run.CMDTXT[static_cast<std::size_t>(s.p1.labellist - 1 + 8 * s.pos.labels)]
                              : nullptr;
-    svc.FACSUB(run, g.moments, labels, w.real_ptr(facwork), room, needed);
+    svc.FACSUB(run, g.moments, labels, data.Means, data.CaseMatrix, data.LD, w.real_ptr(facwork), room,
+               needed);
     if (needed > room) {
       working_array_message(run, w.end() + 2 * static_cast<std::int64_t>(needed), s.a.room);
       return DataResult::Return;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -122,5 +123,78 @@ ConfirmatoryModel build_confirmatory_model(int p, int k, const double* A, bool c
 // FACSHOW: the model text as printed (each line with its leading blank).
 std::vector<std::string> FACSHOW(const std::vector<std::int32_t>& vars, int k, const double* A,
                                  bool correlated);
+
+// The loadings file's unit.
+inline constexpr int kLoadingsUnit = 77;
+
+// ---- Parallel analysis (parallel_analysis.cpp) ----
+// The Park-Miller generator of parallel analysis on `seed` (updated).
+double R8_UNIFORM_01(std::int32_t& seed);
+void R8VEC_UNIFORM_01(int n, std::int32_t& seed, double* r);
+// n normal deviates by Box-Muller pairs; scratch receives the n (n + 1
+// when odd) uniforms used.
+void R8VEC_NORMAL_01(int n, std::int32_t& seed, double* x, double* scratch);
+void R8MAT_NORMAL_01(int rows, int columns, std::int32_t& seed, double* matrix, double* scratch);
+// Element (i, j) of the rows x columns matrix (by columns) a(j) + b(j) z.
+void R8VEC_NORMAL_AB(int rows, int columns, const double* a, const double* b, std::int32_t& seed,
+                     double* matrix);
+void R8MAT_NORMAL_AB(int rows, int columns, const double* a, const double* b, std::int32_t& seed,
+                     double* matrix);
+// Y (N x n) = N cases of Z (N x n) drawn with replacement.
+void EFABOOT(int N, int n, std::int32_t& seed, const double* Z, double* Y, double* scratch);
+// The percentile's place in the sorted column of CYCLE values, in 1..CYCLE.
+int percentile_position(int cycle, float percent);
+// A (n x n) = V D^1/2 V' of packed S = V D V' (LAPACK dsyev with its
+// queried workspace; negative eigenvalues count as 0); dsyev's INFO.
+int symmetric_square_root(int n, const double* S, double* A);
+// FACPA: the parallel analysis table of packed S (order n, N cases); data
+// (N x n by columns, leading dimension ld) only for BOOTSTRAP. Opens the
+// loadings file with its first record when `file` is set. The number of
+// factors it chooses.
+int FACPA(Run& run, const double* S, const double* means, const double* data, int ld, int N, int n,
+          bool file);
+
+// ---- EFAC (efac_extraction.cpp) ----
+double TRACE4(const double* X, int rows, int columns);
+// The EFAC loadings (n x k by columns) of packed correlation matrix R;
+// returns 0 converged, -1 at 1000 iterations, or the failure indicator of
+// the Cholesky factor or the SVD (with ERROR 30 or 31 printed, NERR + 1).
+int EFAC(Run& run, const double* R, int n, int k, double* loadings, int& iterations);
+
+// ---- Gradient projection (rotation_criteria.cpp, gradient_projection.cpp) ----
+void BCONCAV(int nv, int nf, const double* L, double& f, double* Gq);
+void GEOMIN(int nv, int nf, const double* L, double& f, double* Gq);
+void BIQRTMO(int nv, int nf, const double* L, double& f, double* Gq);
+void BIQRTMN(int nv, int nf, const double* L, double& f, double* Gq);
+void TARGET(int nv, int nf, const double* L, const double* B, const double* W, double& f, double* Gq);
+// n standard normal deviates from the engine's stream (U: n + 1 reals).
+void RANDFIL(Run& run, int n, double* X, double* U);
+// Q (n x n): a random orthogonal matrix, the Q of the QR decomposition of
+// n x n normal deviates.
+void QRANDM(Run& run, int n, double* Q);
+double FNORM(int m, int n, const double* A);
+void MLPDIAG(int m, int n, const double* A, const double* d, double* B);
+// The iteration limit of a start: 500, or ITENOR above it; 500 for the target.
+int gradient_projection_limit(const Run& run, bool target);
+// Oblique rotation by criterion `code` (8 bconcave, 9 geomin, else
+// bi-quartimin), 100 random starts; A the best loadings, phi = T'T.
+void GPFOBLQ(Run& run, int nv, int nf, double* A, int code, double* phi, bool print);
+// Oblique rotation of A towards target B with weights W.
+void GPFTRGT(Run& run, int nv, int nf, double* A, double* phi, const double* B, const double* W, bool print);
+// Orthogonal bi-quartimin rotation.
+void GPFORTH(Run& run, int nv, int nf, double* A, bool print);
+
+// ---- Transformation rotations (simplicity_rotations.cpp) ----
+void MXSP(const double* x, const double* y, double& SA, double& SB, double& SC, double& SD, int n);
+void MXAR(double* x, double* y, double cs, double sn, int n);
+// The normalised varimax start: T (nf x nf) with B (rotated in place) = A T.
+void ORTOB(int nvar, int nf, double* B, double* T, double r, double c);
+// The pattern P = A T and phi of transformation T (columns scaled, T
+// changed); d (nf): 1/d(j). False when T is singular.
+bool FTPCD(Run& run, int nvar, int nf, const double* A, double* P, double* T, double* phi, double* d);
+void OBLISIM(Run& run, int nvar, int nf, const double* A, double* T, bool print);
+void PPFPL(Run& run, int nvar, int nf, const double* A, double* T, bool print);
+// Orthosim from 100 random starts; A the best loadings; the best log index.
+double ORTHSIM(Run& run, int nvar, int nf, double* A, bool print);
 
 }  // namespace zav

@@ -28,7 +28,10 @@ namespace zav {
 // `room` 8-byte reals of `work`; `needed` receives the values it needs
 // (more than `room` means it did not run). On return the first NDV x
 // NFACTOR reals of `work` hold the final loadings, by columns.
-void FACSUB(Run& run, const double* moments, const char* labels, double* work, int room, int& needed);
+// `means` (NDV, may be null) and `data` (the raw cases by columns with
+// leading dimension `ld`, null for matrix input) serve parallel analysis.
+void FACSUB(Run& run, const double* moments, const char* labels, const double* means, const double* data,
+            int ld, double* work, int room, int& needed);
 
 // FACFINL: builds the confirmatory model implied by the rotated factors
 // into the current group's variable lists, code block and values and prints

@@ -175,10 +175,6 @@ Extraction FACALC(Run& run, const double* S, int n, const char* labels, int ncas
     gated(run, 3, 18, {" *** NOTE *** ORTHOBLIQUE ROTATION FORCES LITTLE JIFFY FACTOR METHOD."});
   }
   const int method = f.FAMETH;
-  if (method == 5) {
-    not_available(run, "EFAC FACTOR EXTRACTION (METHOD=EF)", Unavailable::Note, true);
-    return x;
-  }
 
   std::vector<double> R = correlations(S, n);
   std::vector<double> smc, G;
@@ -296,6 +292,13 @@ Extraction FACALC(Run& run, const double* S, int n, const char* labels, int ncas
     }
     if (method == 2) {
       iterations = 1;
+      break;
+    }
+    if (method == 5) {
+      R = correlations(S, n);
+      const int code = EFAC(run, R.data(), n, nf, x.L.data(), iterations);
+      if (run.NERR > before) return x;
+      converged = code == 0;
       break;
     }
     // Least squares: the communalities replace the diagonal until they settle.
