@@ -4,12 +4,21 @@
 # One GoogleTest executable is one ctest test. LAUNCHER runs it (xvfb-run -a
 # gives it an X display of its own).
 #
-# With ZAV_ENGINE_UNIT_TESTS off, a test that links the engine and does not
-# run zavcalc is left out of the build and of ctest (its target still exists,
-# built on request only): `./zav test` runs those tests in the sanitizer build
-# alone, and in the optimised build the tests that run the program itself.
-# A test runs zavcalc when one of its sources names ZAVCALC (ZAVCALC_PATH, the
-# ZAVCALC environment variable) or includes the zavcalc fixture.
+# The engine's tests are of two kinds. A whole-engine test runs zavcalc: one
+# of its sources names ZAVCALC (ZAVCALC_PATH, the ZAVCALC environment
+# variable) or includes the zavcalc fixture, or its ENV sets ZAVCALC (the
+# desktop's tests, label "desktop", are never counted here). The others
+# (unit tests) link the engine and call it in-process. `./zav test` compiles both
+# kinds once, in the sanitizer build, with these switches:
+#   ZAV_ENGINE_UNIT_TESTS   off: the unit tests are left out of the build and
+#                           of ctest (their targets still exist, built on
+#                           request only);
+#   ZAV_WHOLE_ENGINE_TESTS  off: the whole-engine tests likewise;
+#   ZAV_OPTIMISED_ZAVCALC   the path of an optimised zavcalc: every
+#                           whole-engine test is also registered as
+#                           <test>_optimised, running that program (label
+#                           "optimised"), so the program `./zav run` uses is
+#                           under test without compiling the tests twice.
 #
 # Test code is compiled cheaply: without optimisation, with line tables only
 # (enough for a debugger's backtrace and the sanitizers' reports), and with
@@ -21,6 +30,8 @@ find_package(Threads REQUIRED)
 
 set(ZAV_TEST_COMPILE_OPTIONS -O0 -g1)
 option(ZAV_ENGINE_UNIT_TESTS "Build and run the engine tests that do not run zavcalc" ON)
+option(ZAV_WHOLE_ENGINE_TESTS "Build and run the engine tests that run zavcalc" ON)
+set(ZAV_OPTIMISED_ZAVCALC "" CACHE FILEPATH "An optimised zavcalc the whole-engine tests also run")
 
 # The headers compiled once for all test programs. They are the ones nearly
 # every test includes; a header of the code under test does not belong here
@@ -29,18 +40,19 @@ set(ZAV_TEST_PRECOMPILED_HEADERS
   <gtest/gtest.h> <algorithm> <cmath> <cstdint> <cstdlib> <cstring> <filesystem>
   <fstream> <sstream> <string> <vector>)
 
-# zav_test_pch_target(<name> [LIBS <targets...>]): a small program whose only
-# purpose is to own the precompiled headers that test programs with the same
-# flags reuse (Qt, for instance, adds its own position-independence flags).
+# zav_test_pch_target(<name> [LIBS <targets...>] [HEADERS <headers...>]): a
+# small program whose only purpose is to own the precompiled headers (the
+# common ones and HEADERS) that test programs with the same flags reuse (Qt,
+# for instance, adds its own position-independence flags).
 function(zav_test_pch_target name)
-  cmake_parse_arguments(P "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(P "" "" "LIBS;HEADERS" ${ARGN})
   set(source ${CMAKE_CURRENT_BINARY_DIR}/${name}.cpp)
   file(CONFIGURE OUTPUT ${source} CONTENT "int main() { return 0; }\n")
   add_executable(${name} ${source})
   set_target_properties(${name} PROPERTIES AUTOMOC OFF)
   target_link_libraries(${name} PRIVATE ${P_LIBS} GTest::gtest Threads::Threads)
   target_compile_options(${name} PRIVATE ${ZAV_TEST_COMPILE_OPTIONS})
-  target_precompile_headers(${name} PRIVATE ${ZAV_TEST_PRECOMPILED_HEADERS})
+  target_precompile_headers(${name} PRIVATE ${ZAV_TEST_PRECOMPILED_HEADERS} ${P_HEADERS})
 endfunction()
 
 zav_test_pch_target(zav_test_pch)
@@ -59,18 +71,28 @@ function(zav_add_gtest)
   if(NOT T_WORKING_DIRECTORY)
     set(T_WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   endif()
-  set(T_BUILT ON)
-  if(NOT ZAV_ENGINE_UNIT_TESTS AND zav_engine IN_LIST T_LIBS AND NOT "${T_ENV}" MATCHES "ZAVCALC")
-    set(T_BUILT OFF)
+  # The desktop's tests that start zavcalc are the desktop's, not the
+  # engine's: they stay with the widgets in the optimised build.
+  set(T_WHOLE_ENGINE OFF)
+  if(NOT "desktop" IN_LIST T_LABELS)
+    if("${T_ENV}" MATCHES "ZAVCALC")
+      set(T_WHOLE_ENGINE ON)
+    endif()
     foreach(source IN LISTS T_SOURCES)
       get_filename_component(path ${source} ABSOLUTE)
-      if(EXISTS ${path})
+      if(NOT T_WHOLE_ENGINE AND EXISTS ${path})
         file(STRINGS ${path} whole_engine REGEX "ZAVCALC|zavcalc_fixture\\.h" LIMIT_COUNT 1)
         if(whole_engine)
-          set(T_BUILT ON)
+          set(T_WHOLE_ENGINE ON)
         endif()
       endif()
     endforeach()
+  endif()
+  set(T_BUILT ON)
+  if(T_WHOLE_ENGINE AND NOT ZAV_WHOLE_ENGINE_TESTS)
+    set(T_BUILT OFF)
+  elseif(NOT T_WHOLE_ENGINE AND zav_engine IN_LIST T_LIBS AND NOT ZAV_ENGINE_UNIT_TESTS)
+    set(T_BUILT OFF)
   endif()
   if(T_BUILT)
     add_executable(${T_NAME} ${T_SOURCES})
@@ -78,6 +100,11 @@ function(zav_add_gtest)
     add_executable(${T_NAME} EXCLUDE_FROM_ALL ${T_SOURCES})
   endif()
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+  if(NOT "desktop" IN_LIST T_LABELS)
+    # The printed-report readers (tests/engine/reference/report_numbers.h),
+    # defined after most tests: linked by name once the target exists.
+    target_link_libraries(${T_NAME} PRIVATE $<TARGET_NAME_IF_EXISTS:zav_report_numbers>)
+  endif()
   target_compile_options(${T_NAME} PRIVATE ${ZAV_TEST_COMPILE_OPTIONS})
   # Shared fixtures: #include "support/listing_run.h".
   target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
@@ -107,5 +134,13 @@ function(zav_add_gtest)
   set_tests_properties(${T_NAME} PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS}")
   if(T_ENV)
     set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${T_ENV}")
+  endif()
+  if(T_WHOLE_ENGINE AND ZAV_OPTIMISED_ZAVCALC)
+    set(optimised_env ${T_ENV})
+    list(FILTER optimised_env EXCLUDE REGEX "^ZAVCALC=")
+    list(APPEND optimised_env "ZAVCALC=${ZAV_OPTIMISED_ZAVCALC}")
+    add_test(NAME ${T_NAME}_optimised COMMAND ${T_NAME} WORKING_DIRECTORY ${T_WORKING_DIRECTORY})
+    set_tests_properties(${T_NAME}_optimised PROPERTIES TIMEOUT ${T_TIMEOUT}
+      LABELS "${T_LABELS};optimised" ENVIRONMENT "${optimised_env}")
   endif()
 endfunction()
