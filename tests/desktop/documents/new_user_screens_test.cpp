@@ -52,7 +52,8 @@ int save_screen(QWidget* widget, const QString& path, QImage* image) {
   const QImage back(path);
   std::set<QRgb> colours;
   for (int y = 0; y < back.height() && colours.size() < 2; ++y)
-    for (int x = 0; x < back.width() && colours.size() < 2; ++x) colours.insert(back.pixel(x, y) | 0xFF000000u);
+    for (int x = 0; x < back.width() && colours.size() < 2; ++x)
+      colours.insert(back.pixel(x, y) | 0xFF000000u);
   return static_cast<int>(colours.size());
 }
 
@@ -71,7 +72,8 @@ int blue_pixels(const QImage& image) {
 class NewUserScreens : public TextWindowTest {};
 
 TEST_F(NewUserScreens, TheExampleRunsFromTheBuildMenu) {
-  ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "run under xvfb-run with QT_QPA_PLATFORM=xcb";
+  ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"))
+      << "run under xvfb-run with QT_QPA_PLATFORM=xcb";
   install_engine(QStringLiteral(ZAVCALC_PATH));
   // The keyword file an installation starts with.
   ASSERT_TRUE(write_bytes(desk_test::startup_folder() + QStringLiteral("/pref/zavmodel.ini"),
@@ -94,8 +96,8 @@ TEST_F(NewUserScreens, TheExampleRunsFromTheBuildMenu) {
   // Every section name is blue (0,0,255 is 16711680 as B*65536 + G*256 + R);
   // other words keep the text colour.
   const QString text = view->GetWindowText();
-  for (const char* section : {"TITLE", "SPECIFICATIONS", "LABELS", "EQUATIONS", "VARIANCES", "COVARIANCES",
-                              "TECHNICAL", "END"}) {
+  for (const char* section :
+       {"TITLE", "SPECIFICATIONS", "LABELS", "EQUATIONS", "VARIANCES", "COVARIANCES", "TECHNICAL", "END"}) {
     const qsizetype at = text.indexOf(QLatin1Char('/') + QLatin1String(section));
     ASSERT_GE(at, 0) << section;
     for (qsizetype i = 1; i <= static_cast<qsizetype>(std::strlen(section)); ++i)
@@ -106,13 +108,15 @@ TEST_F(NewUserScreens, TheExampleRunsFromTheBuildMenu) {
     EXPECT_EQ(view->ColourAt(static_cast<long>(text.indexOf(QLatin1String(word)))), 0u) << word;
 
   QImage commandScreen;
-  EXPECT_GT(save_screen(frame(), screens_folder() + QStringLiteral("/command_window.png"), &commandScreen), 1);
+  EXPECT_GT(save_screen(frame(), screens_folder() + QStringLiteral("/command_window.png"), &commandScreen),
+            1);
   EXPECT_GT(blue_pixels(commandScreen), 100);
 
   // Build_ZAV > Run ZAV, as chosen from the menu bar: the menu updates its
   // items when it opens.
   QMenu* build = nullptr;
-  QAction* run = menu_item(frame()->menuBar(), QStringLiteral("Build_ZAV"), QStringLiteral("Run ZAV"), &build);
+  QAction* run =
+      menu_item(frame()->menuBar(), QStringLiteral("Build_ZAV"), QStringLiteral("Run ZAV"), &build);
   ASSERT_NE(run, nullptr);
   emit build->aboutToShow();
   ASSERT_TRUE(run->isEnabled());
@@ -132,8 +136,8 @@ TEST_F(NewUserScreens, TheExampleRunsFromTheBuildMenu) {
   // The independent program's chi-square and degrees of freedom, in the
   // report's own line ("  CHI-SQUARE =       85.022 BASED ON      24 ...").
   const auto fit = hs9_reference::fit();
-  const QString line = QString::asprintf("  CHI-SQUARE = %12.3f BASED ON %7d DEGREES OF FREEDOM", fit.at("chisq"),
-                                         static_cast<int>(fit.at("df")));
+  const QString line = QString::asprintf("  CHI-SQUARE = %12.3f BASED ON %7d DEGREES OF FREEDOM",
+                                         fit.at("chisq"), static_cast<int>(fit.at("df")));
   EXPECT_TRUE(report->text().contains(line)) << report->text().left(3000).toStdString();
   auto* reportView = view_of<CZAVOutputView>(report);
   ASSERT_NE(reportView, nullptr);

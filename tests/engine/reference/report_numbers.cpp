@@ -5,8 +5,8 @@
 
 namespace zav::testing {
 
-void read_equations(const std::vector<std::string>& lines, const std::string& title, const std::string& prefix,
-                    PrintedMap& out, bool first_only) {
+void read_equations(const std::vector<std::string>& lines, const std::string& title,
+                    const std::string& prefix, PrintedMap& out, bool first_only) {
   static const std::regex head(R"(^ .{8}=([VF]\d+) *=)");
   static const std::regex term(R"((-?\d*\.\d+)([* ])([VFED]\d+))");
   for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -44,8 +44,8 @@ void read_equations(const std::vector<std::string>& lines, const std::string& ti
   }
 }
 
-void read_cells(const std::vector<std::string>& lines, const std::string& title,
-                       const std::string& kind, PrintedMap& out) {
+void read_cells(const std::vector<std::string>& lines, const std::string& title, const std::string& kind,
+                PrintedMap& out) {
   static const std::regex first(R"(^ ?([VFED]\d+) *-.*?(-?\d*\.\d+)\*? *$)");
   static const std::regex second(R"(^ ?([VFED]\d+) *-)");
   for (std::size_t i = 0; i < lines.size(); ++i) {
