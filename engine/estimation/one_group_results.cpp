@@ -413,6 +413,7 @@ void fit_block(Run& run, OneGroupPhase& s, const MethodPass& mp, const PassCount
   if (!s.independence) {
     rm = reliability_model(run, s, model_moments);
     ia.reliability = &rm;
+    const EstimationArrays& a = s.a;
     ia.estimates = a.CE;
     ia.covariance = a.H;
     if (!s.robust_cov_stored.empty()) ia.robust_covariance = s.robust_cov_stored.data();
