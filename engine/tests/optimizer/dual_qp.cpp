@@ -108,7 +108,7 @@ struct Qp {
     }
   }
 
-  // Rotation of columns a, b of J by (c, s) as the Part's ADCD/DLCD do.
+  // Rotation of columns a, b of J by (c, s), the Givens step O8ADCD and O8DLCD share.
   void rotate_J(int a, int b, double c, double sn) {
     const double nu = sn / (1.0 + c);
     for (int k = 1; k <= nq; ++k) {
