@@ -95,15 +95,19 @@ void COMPEN(const double* ACOV, double* W, double SCALE, int NVAR, int NFIX) {
     for (int j = 1; j < i; ++j) {
       ++k;
       const std::int64_t v = packed(i, j);
+      // The pairs (t, u) up to (i, j) in packed order: row v of W's lower
+      // triangle.
       std::int64_t w = 0;
-      for (int t = 1; t <= NVAR; ++t)
-        for (int u = 1; u < t; ++u) {
-          const std::int64_t up = packed(t, u);
-          if (up > v) goto next;
-          if (i > NFIX || t > NFIX) W[packed(v, up) - 1] = SCALE * ACOV[packed(k, w + 1) - 1];
-          ++w;
-        }
-    next:;
+      const auto fill_row = [&] {
+        for (int t = 1; t <= NVAR; ++t)
+          for (int u = 1; u < t; ++u) {
+            const std::int64_t up = packed(t, u);
+            if (up > v) return;
+            if (i > NFIX || t > NFIX) W[packed(v, up) - 1] = SCALE * ACOV[packed(k, w + 1) - 1];
+            ++w;
+          }
+      };
+      fill_row();
     }
   for (int d = 1; d <= NVAR; ++d) {
     const std::int64_t dd = packed(d, d);
