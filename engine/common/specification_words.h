@@ -22,7 +22,7 @@
 namespace zav {
 
 inline constexpr int kMaxDeletedCases = 20;
-// The largest VARIABLES=, CASES= or FIELDS= the engine takes: the 8-byte
+// The largest VARIABLES=, CASES=, FIELDS= or XV= the engine takes: the 8-byte
 // reals the largest work array (999999999 words) can hold, so that every
 // size computed from a count stays far inside 32 bits per factor.
 inline constexpr int kMaxDataCount = 499999999;

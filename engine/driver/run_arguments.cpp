@@ -317,6 +317,9 @@ int MAIN__(Run& run, const std::vector<std::string>& argv) {
     return 0;
   }
   run.units.set_stop_handler([&run] { stop_run(run); });
+  run.units.set_input_refusal_handler([&run](const std::string& path) {
+    run.console.write_line(" *** THE FILE IS NOT WRITTEN: " + path + " IS AN INPUT OF THIS RUN.");
+  });
   start_time = now().time;
   ZAV(run);
   end_time = now().time;
@@ -340,6 +343,7 @@ int MAIN__(Run& run, const std::vector<std::string>& argv) {
   run.console.write_line(" ");
   run.WORK.release();
   run.units.close_all();
+  run.units.set_input_refusal_handler(nullptr);
   return 0;
 }
 

@@ -210,6 +210,7 @@ bool UnitTable::open_output(Unit& u, UnitStatus status) {
   }
   if (is_input(u.path)) {
     last_error_ = "THE FILE IS AN INPUT OF THIS RUN";
+    if (input_refusal_handler_) input_refusal_handler_(u.path);
     return false;
   }
   // The file a link names is replaced, not the link.
@@ -324,6 +325,7 @@ bool UnitTable::close(int unit, CloseStatus status) {
   if (!u->temporary.empty()) {
     if (status == CloseStatus::Keep && ok && is_input(u->path)) {
       last_error_ = "THE FILE IS AN INPUT OF THIS RUN";
+      if (input_refusal_handler_) input_refusal_handler_(u->path);
       ok = false;
     }
     if (status == CloseStatus::Keep && ok && std::rename(u->temporary.c_str(), u->path.c_str()) != 0) {

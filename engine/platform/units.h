@@ -108,6 +108,11 @@ class UnitTable {
   // window (DRAW). At a safe point after a stop signal the handler is
   // called, once.
   void set_stop_handler(std::function<void()> handler) { stop_handler_ = std::move(handler); }
+  // Called with the target's name when a result file is not written because
+  // it names an input of the run, so that the window can say so.
+  void set_input_refusal_handler(std::function<void(const std::string&)> handler) {
+    input_refusal_handler_ = std::move(handler);
+  }
   void safe_point();
 
   // One text record, without its line end; a trailing carriage return and
@@ -184,6 +189,7 @@ class UnitTable {
   std::string private_dir_;
   std::string last_error_;
   std::function<void()> stop_handler_;
+  std::function<void(const std::string&)> input_refusal_handler_;
   int scratch_serial_ = 0;
   int temporary_serial_ = 0;
 };

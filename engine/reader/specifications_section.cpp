@@ -523,7 +523,7 @@ bool SpecStatement::cluster_keyword() {
       break;
     }
     case K_XV:
-      run.SecondDataVariables = integer(12);
+      run.SecondDataVariables = count(12);
       break;
     case K_XD:
       run.SecondDataFile = file_name(text, len, value, 0);

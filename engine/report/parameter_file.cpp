@@ -9,17 +9,33 @@
 
 namespace zav {
 
+namespace {
+
+// What `name` is to the run: "" when none of its files, else the end of the
+// window line that says why it is not written.
+std::string run_file_kind(Run& run, const std::string& name) {
+  const std::string input = " IS AN INPUT OF THIS RUN.", result = " IS ANOTHER RESULT FILE OF THIS RUN.";
+  if (run.units.is_open(run.IOUNIT.command) && UnitTable::same_file(name, run.units.name(run.IOUNIT.command)))
+    return input;
+  for (int u : {run.IOUNIT.report, run.IOUNIT.output_data})
+    if (run.units.is_open(u) && UnitTable::same_file(name, run.units.name(u))) return result;
+  auto trimmed = [](const std::string& s) { return s.substr(0, static_cast<std::size_t>(LENSTR(s))); };
+  if (UnitTable::same_file(name, trimmed(run.ModelFileName))) return input;
+  for (const std::string& d : run.DataFileName)
+    if (UnitTable::same_file(name, trimmed(d))) return input;
+  return "";
+}
+
+}  // namespace
+
 bool IS_RUN_FILE(Run& run, const std::string& path) {
   const std::string name = path.substr(0, static_cast<std::size_t>(LENSTR(path)));
   if (name.empty()) return false;
-  const int units[] = {run.IOUNIT.report, run.IOUNIT.command, run.IOUNIT.output_data};
-  for (int u : units)
-    if (run.units.is_open(u) && UnitTable::same_file(name, run.units.name(u))) return true;
-  auto trimmed = [](const std::string& s) { return s.substr(0, static_cast<std::size_t>(LENSTR(s))); };
-  if (UnitTable::same_file(name, trimmed(run.ModelFileName))) return true;
-  for (const std::string& d : run.DataFileName)
-    if (UnitTable::same_file(name, trimmed(d))) return true;
-  return false;
+  const std::string kind = run_file_kind(run, name);
+  if (kind.empty()) return false;
+  // The report says which writer failed; the window says why.
+  DRAW(run, 0, 0, "*** THE FILE IS NOT WRITTEN: " + name + kind);
+  return true;
 }
 
 namespace {

@@ -16,7 +16,8 @@ namespace zav {
 // True when `path` names one of the run's own files: the report, the
 // command file, the technical data file or a data file of the job's groups
 // (same device and inode). Opening a result file there would truncate it,
-// so its writer treats such a target as a failed open.
+// so its writer treats such a target as a failed open; the window gets a
+// line that names the file and why it is not written.
 bool IS_RUN_FILE(Run& run, const std::string& path);
 
 // SAVPAR: the /SAVE parameter file (contents PARAMETERS): a raw data sheet

@@ -65,6 +65,26 @@ TEST_F(RunFiles, InputsAreNeverOutputs) {
   }
 }
 
+// A saved file that names the data is not written, and the window says
+// which file and why.
+TEST_F(RunFiles, SavedFilesNamingAnInputAreRefusedInTheWindow) {
+  write("d.dat", kData);
+  const std::string with_saves = job().substr(0, job().size() - 5);
+  const struct {
+    const char* section;
+  } cases[] = {{"/SAVE\n FILE='d.dat'; FSCORE=REG; TYPE=TEXT;\n"}, {"/OUTPUT\n PARAMETERS; DATA='d.dat';\n"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.section);
+    write("m.zav", with_saves + c.section + "/END\n");
+    const testing::Result r = run({"IN=m.zav", "OUT=m.out"});
+    EXPECT_EQ(r.status, 0);
+    const std::size_t at = r.out.find(" *** THE FILE IS NOT WRITTEN: ");
+    ASSERT_NE(at, std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("d.dat IS AN INPUT OF THIS RUN.", at), std::string::npos) << r.out;
+    EXPECT_EQ(read("d.dat"), kData);
+  }
+}
+
 // A FIFO as IN= or DATA= ends the run at once with the reason (nothing
 // writes to the FIFO, so a blocking open would hang this test).
 TEST_F(RunFiles, FifosAreRefusedAtOnce) {

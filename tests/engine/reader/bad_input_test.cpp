@@ -94,6 +94,14 @@ TEST_F(Zavcalc, HugeVariableNumbersAndRangesEndTheJobWithAMessage) {
            kEquations + "/VARIANCES\n" + kVariances + "/MATRIX\n 1\n .5 1\n .3 .4 1\n/END\n",
        {std::string(14, ' ') + " ERROR: THE INTEGER PART OF A NUMBER EXCEEDS",
         std::string(21, ' ') + "499999999, THE LARGEST VALUE THIS COUNT CAN TAKE."}},
+      // The second data file's variables are added to VARIABLES= for the
+      // label table (that sum once overflowed).
+      {"the largest integer as XV=",
+       "/TITLE\n bad numbers\n/SPECIFICATIONS\n CASES=50; VARIABLES=3; MATRIX=COVARIANCE; XV=2147483647;\n"
+       "/EQUATIONS\n" +
+           kEquations + "/VARIANCES\n" + kVariances + "/MATRIX\n 1\n .5 1\n .3 .4 1\n/END\n",
+       {std::string(14, ' ') + " ERROR: THE INTEGER PART OF A NUMBER EXCEEDS",
+        std::string(21, ' ') + "499999999, THE LARGEST VALUE THIS COUNT CAN TAKE."}},
       // A long range of numbers that can be variables: the list of
       // independent F's fills at 200 and the rest is not tried.
       {"a long range in VARIANCES",
