@@ -9,6 +9,7 @@
 #include <cmath>
 #include <vector>
 
+#include "estimation/effect_values.h"
 #include "estimation/estimation.h"
 #include "estimation/estimation_kernel.h"
 #include "model/code_matrices.h"

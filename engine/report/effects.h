@@ -1,7 +1,8 @@
-// Total and indirect effects of one solution: their values, standardized
-// values and delta-method standard errors (EFFCALC, SE4EFF), the labels of
-// the effect list (EFFLAB) and the report section in equation form
-// (EFFECT) or as a table (EFFCTS).
+// Total and indirect effects of one solution: the records that hold their
+// values, standardized values and delta-method standard errors (computed
+// by the estimation's EFFCALC and SE4EFF), the labels of the effect list
+// (EFFLAB) and the report section in equation form (EFFECT) or as a table
+// (EFFCTS).
 //
 // Storage, column-major: T = (I - B)^-1 (M x M, identity included) and G =
 // the total effects of the independent variables, N x M, element (j, i)
@@ -41,21 +42,6 @@ struct EffectModel {
   const double* sd_dep = nullptr;
   const double* sd_ind = nullptr;
 };
-
-// B(i, j) in the printed sign: 0 on the diagonal, 1 for code -1.
-double effect_beta(const EffectModel& m, int M, int i, int j);
-// Fills T = (I - B)^-1 and G from B and Gamma; false when I - B is
-// singular (T and G left as identity and Gamma).
-bool effect_totals(Run& run, EffectModel& m);
-
-// EFFCALC: the four slabs of both arrays.
-void EFFCALC(Run& run, EffectModel& m, EffectArrays& e);
-
-// SE4EFF: the standard errors of the total (indirect false) or indirect
-// effects from the packed covariance matrix `omega` of the q estimates
-// (Phi, Gamma, Beta blocks) scaled by the divisor n.
-void SE4EFF(Run& run, const EffectModel& m, const double* omega, double n, bool indirect,
-            std::vector<double>& dd, std::vector<double>& di);
 
 // EFFLAB without its print form: the two 4-character cells (dependent
 // right-aligned, source left-aligned) of effects first..last, numbered per

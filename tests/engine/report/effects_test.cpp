@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/base.h"
+#include "estimation/effect_values.h"
 #include "estimation/estimation.h"
 #include "path3_fixture.h"
 #include "report/report_driver.h"
