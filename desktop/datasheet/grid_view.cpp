@@ -4,6 +4,7 @@
 
 #include <QFocusEvent>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QStyledItemDelegate>
@@ -190,7 +191,9 @@ void CZAVGridView::OnInitialUpdate() {
   // The title keeps its case and gains ".zvd" when it lacks it.
   doc->m_titlePath = CZAVGridDoc::MakeTitlePath(doc->GetTitle());
   doc->SetTitle(doc->m_titlePath);
-  if (m_table->rowCount() > 0 && m_table->columnCount() > 0) setCurrentIndex(m_table->index(0, 0));
+  // The current cell is no case selection: placing it selects nothing.
+  if (m_table->rowCount() > 0 && m_table->columnCount() > 0 && selectionModel())
+    selectionModel()->setCurrentIndex(m_table->index(0, 0), QItemSelectionModel::NoUpdate);
 }
 
 void CZAVGridView::OnUpdate(CView*, int, void*) { m_table->reset_all(); }
@@ -289,8 +292,9 @@ int CZAVGridView::current_column() const {
 
 void CZAVGridView::set_current_cell(int r, int c) {
   const QModelIndex i = m_table->index(r - 1, c - 1);
-  if (i.isValid()) {
-    setCurrentIndex(i);
+  if (i.isValid() && selectionModel()) {
+    // Moving the current cell keeps the case selection as it is.
+    selectionModel()->setCurrentIndex(i, QItemSelectionModel::NoUpdate);
     scrollTo(i);
   }
 }

@@ -27,6 +27,7 @@
 #include "platform/message_box.h"
 #include "platform/modal_dialog.h"
 #include "platform/resource_ids.h"
+#include "plots/plots.h"
 #include "shell/document_lookup.h"
 #include "shell/tavo_app.h"
 #include "statistics/analysis_dialogs.h"
@@ -239,12 +240,17 @@ void CZAVGridView::register_commands() {
       raw);
   on_update(cmd::kRawDataRule1, raw);
   on_update(cmd::kRawDataRule2, raw);
-  // Data Plot: raw data only (the plot dialogs come with the plots).
+  // Data Plot: raw data only, and greyed while the plot windows are not
+  // part of the build (a command there would open nothing).
+  const auto plots = [this](CCmdUI& ui) {
+    const CZAVGridDoc* doc = GetDocument();
+    ui.Enable(plot_dialogs_available() && doc && doc->header().kind == kSheetKindRaw);
+  };
   for (int id :
        {cmd::kPlotMissingData, cmd::kPlotLine, cmd::kPlotArea, cmd::kPlotHistogram, cmd::kPlotPieChart,
         cmd::kPlotBarChart, cmd::kPlotQuantile, cmd::kPlotQuantileQuantile, cmd::kPlotNormalProbability,
         cmd::kPlotScatter, cmd::kPlotSurface, cmd::kPlotBox, cmd::kPlotError, cmd::kPlotMultipleFrame})
-    on_update(id, raw);
+    on_update(id, plots);
 
   // Build_ZAV > Title/Specifications: a new model window, when models exist.
   on_command(

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -27,6 +28,7 @@
 #include "platform/modal_dialog.h"
 #include "shell/number_checks.h"
 #include "shell/small_dialogs.h"
+#include "statistics/statistics.h"
 
 namespace {
 
@@ -37,28 +39,6 @@ const char* const kOperatorNames[] = {"Equal to",  "Not equal to",     "Greater 
                                       "less than", "Greater or equal", "less or equal"};
 const char* const kOperators[] = {"==", "!=", ">", "<", ">=", "<="};
 const char* const kConditions[] = {"&&", "||"};
-
-// A cell that counts as missing for its variable: the empty cell, or one of
-// the variable's user-missing codes (kinds 1-3 values, 4 a range from code
-// 3 to code 2, 5 that range or code 1). The statistics have the same test
-// for their analyses; this one serves the case selection until the two meet.
-bool is_missing_for(double v, const DataSheetVariableRecord& r) {
-  if (v == kMissingCell) return true;
-  switch (static_cast<int>(r.missingKind)) {
-    case 1:
-      return v == r.missingCode1;
-    case 2:
-      return v == r.missingCode1 || v == r.missingCode2;
-    case 3:
-      return v == r.missingCode1 || v == r.missingCode2 || v == r.missingCode3;
-    case 4:
-      return r.missingCode3 <= v && v <= r.missingCode2;
-    case 5:
-      return v == r.missingCode1 || (r.missingCode3 <= v && v <= r.missingCode2);
-    default:
-      return false;
-  }
-}
 
 }  // namespace
 
@@ -216,21 +196,31 @@ bool CdlgGridDataUse::OnApply() {
   return true;
 }
 
+// The complete cases: every column is fetched through the grid (a cell
+// being edited is stored first); a numeric cell is missing when it is the
+// marker or one of its variable's user-missing codes, a text cell when it is
+// empty. False, with the selection cleared, when a column cannot be fetched.
 bool CdlgGridDataUse::select_complete_cases() {
   CZAVGridDoc* doc = m_view->GetDocument();
   const int n = doc->GetRowCount();
   clear_grid_row_selection(m_view);
   std::vector<bool> incomplete(static_cast<std::size_t>(n), false);
+  std::vector<double> numbers(static_cast<std::size_t>(n));
+  std::vector<char> texts;
   for (int c = 1; c <= doc->GetVariableCount(); ++c) {
-    if (!m_view->StoreCurrentEdit()) return false;
     const DataSheetVariableRecord& rec = doc->GetVariableRecord(c - 1);
-    const ColumnBuffer* col = doc->GetColumn(c);
-    for (int r = 1; r <= n; ++r) {
-      // A text cell counts as missing when it is empty.
-      const bool missing =
-          rec.is_string() ? col->text(r).empty() : is_missing_for(normalize_missing(col->number(r)), rec);
-      if (missing) incomplete[r - 1] = true;
+    if (rec.is_string()) {
+      // A column of width 0 holds only empty texts.
+      const std::size_t w = static_cast<std::size_t>(std::max(rec.width, 0));
+      texts.assign(std::max<std::size_t>(w * static_cast<std::size_t>(n), 1), '\0');
+      if (!m_view->GetColumnData(c, texts.data())) return false;
+      for (int r = 1; r <= n; ++r)
+        if (w == 0 || texts[(r - 1) * w] == '\0') incomplete[r - 1] = true;
+      continue;
     }
+    if (!m_view->GetColumnData(c, numbers.data())) return false;
+    for (int r = 1; r <= n; ++r)
+      if (is_missing_value(numbers[r - 1], rec)) incomplete[r - 1] = true;
   }
   for (int r = 1; r <= n; ++r)
     if (!incomplete[r - 1]) select_grid_rows(m_view, r, r);

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "common/byte_codec.h"
 #include "datasheet/cell_number_text.h"
@@ -20,6 +21,7 @@
 #include "platform/message_box.h"
 #include "platform/modal_dialog.h"
 #include "shell/number_checks.h"
+#include "statistics/statistics.h"
 
 namespace {
 
@@ -33,11 +35,10 @@ QDialogButtonBox* ok_cancel(QDialog* d, QGridLayout* layout, int row) {
 
 constexpr int kMaxCategories = 15;
 
-// The value-label record of a variable, by name.
+// The value-label record of a variable, by name, to change it.
 ValueLabelRecord* find_record(std::vector<ValueLabelRecord>& records, const std::string& name) {
-  for (ValueLabelRecord& r : records)
-    if (r.name() == name) return &r;
-  return nullptr;
+  const ValueLabelRecord* found = find_category_labels(name, records);
+  return found ? &records[static_cast<std::size_t>(found - records.data())] : nullptr;
 }
 
 std::string field_string(const char* field, std::size_t width) {
@@ -204,7 +205,7 @@ CdlgGridDataVariableEdit::CdlgGridDataVariableEdit(CdlgGridDataInformation* owne
     return;
   }
   m_categorical->setChecked(false);
-  if (const ValueLabelRecord* r = find_record(doc->GetValueLabels(), name)) {
+  if (const ValueLabelRecord* r = find_category_labels(name, doc->GetValueLabels())) {
     m_record = *r;
     isNewRecord = 0;
     isCategorical = 1;
@@ -243,23 +244,26 @@ void CdlgGridDataVariableEdit::OnCategorical() {
   if (categoryCount == 0) build_categories();
 }
 
-// Categories from the variable's distinct values (the selected rows, or
-// every row): code "MIS" for the empty cell, else the value truncated
-// toward zero; names GROUP1, GROUP2, ... Codes are 3 characters at most.
+// Categories from the variable's sorted distinct values, with missing cells
+// and user-missing codes as the marker (the selected rows, or every row):
+// code "MIS" for the marker, else the value truncated toward zero; names
+// GROUP1, GROUP2, ... Codes are 3 characters at most.
 void CdlgGridDataVariableEdit::build_categories() {
   CZAVGridView* view = m_owner->m_view;
   CZAVGridDoc* doc = view->GetDocument();
   const int k = m_owner->selectedVariable + 1;
-  const std::vector<double> column = doc->ReadNumericColumn(k);
-  std::vector<int> rows = selected_grid_rows(view);
-  std::vector<double> values;
-  if (rows.empty())
-    values = column;
-  else
-    for (int r : rows) values.push_back(column[static_cast<std::size_t>(r - 1)]);
-  std::sort(values.begin(), values.end());
-  values.erase(std::unique(values.begin(), values.end()), values.end());
-  if (values.size() > kMaxCategories) {
+  std::vector<double> values, distinct;
+  try {
+    values.resize(static_cast<std::size_t>(std::max(doc->GetRowCount(), 1)));
+    distinct.resize(values.size());
+  } catch (const std::bad_alloc&) {
+    message_box(QStringLiteral(" Do not have enough memory space!"));
+    return;
+  }
+  const int used = get_values_with_missing(*view, values.data(), k, nullptr);
+  const int count = count_distinct_values(values.data(), used, distinct.data(), nullptr);
+  distinct.resize(static_cast<std::size_t>(count));
+  if (count > kMaxCategories) {
     categoryCount = -1;
     char text[80];
     std::snprintf(text, sizeof text, " Grouping variable has more than%3d categories.", kMaxCategories);
@@ -268,15 +272,14 @@ void CdlgGridDataVariableEdit::build_categories() {
   }
   ValueLabelRecord record;
   std::vector<std::string> codes;
-  for (double v : values) {
-    const std::string code =
-        v == kMissingCell ? std::string("MIS") : std::to_string(static_cast<long long>(std::trunc(v)));
-    if (code.size() > 3) {
+  for (double v : distinct) {
+    const double t = std::trunc(v);
+    if (v != kMissingCell && !(t >= -99.0 && t <= 999.0)) {
       categoryCount = -1;
       message_box(QStringLiteral(" Category values must lie between -99 and 999."));
       return;
     }
-    codes.push_back(code);
+    codes.push_back(v == kMissingCell ? std::string("MIS") : std::to_string(static_cast<int>(t)));
   }
   const std::string name = doc->GetVariableName(k - 1);
   std::memcpy(record.variableName.data(), name.data(), std::min<std::size_t>(name.size(), 8));

@@ -9,6 +9,7 @@ namespace {
 struct ChooserLayer {
   ChooserPresenter* presenter = nullptr;
   std::deque<ChooserAnswer> answers;
+  QStringList folderLog;
 };
 
 ChooserLayer& layer() {
@@ -16,11 +17,46 @@ ChooserLayer& layer() {
   return l;
 }
 
+// The headless folder browser: its operations go to the log.
+class HeadlessFolderBrowser : public FolderBrowserWindow {
+ public:
+  explicit HeadlessFolderBrowser(QStringList& log) : log_(log) {}
+  void enable_ok(bool enable) override { log_ << QStringLiteral("ok %1").arg(enable ? 1 : 0); }
+  void select_folder(const QString& path) override { log_ << QStringLiteral("select ") + path; }
+  void set_status_text(const QString& text) override { log_ << QStringLiteral("status ") + text; }
+
+ private:
+  QStringList& log_;
+};
+
+// Headless, the browser opens (its owner initialises it), moves to the
+// queued answer's folder (the owner hears it) and closes with that answer.
+ChooserAnswer run_headless_folder_browser(const ChooserRequest& request) {
+  ChooserLayer& l = layer();
+  l.folderLog.clear();
+  l.folderLog << QStringLiteral("open ") + request.title
+              << QStringLiteral("flags %1").arg(request.browseFlags);
+  HeadlessFolderBrowser window(l.folderLog);
+  if (request.folderEvents) request.folderEvents->initialized(window);
+  ChooserAnswer a;
+  if (!l.answers.empty()) {
+    a = l.answers.front();
+    l.answers.pop_front();
+  }
+  if (a.accepted) {
+    l.folderLog << QStringLiteral("changed ") + a.path;
+    if (request.folderEvents) request.folderEvents->selection_changed(window, a.path);
+  }
+  l.folderLog << QStringLiteral("close");
+  return a;
+}
+
 }  // namespace
 
 ChooserAnswer run_chooser(const ChooserRequest& request) {
   ChooserLayer& l = layer();
   if (!is_headless() && l.presenter) return l.presenter->present(request);
+  if (request.kind == ChooserKind::Folder) return run_headless_folder_browser(request);
   if (l.answers.empty()) return {};
   ChooserAnswer a = l.answers.front();
   l.answers.pop_front();
@@ -57,6 +93,17 @@ bool choose_folder(const QString& initialFolder, QString* folder) {
   return true;
 }
 
+bool browse_for_folder(const ChooserRequest& request, QString* folder) {
+  ChooserRequest r = request;
+  r.kind = ChooserKind::Folder;
+  const ChooserAnswer a = run_chooser(r);
+  // A virtual folder (a place of the desktop that is no directory) has no
+  // file-system path.
+  if (!a.accepted || !a.path.startsWith(QLatin1Char('/'))) return false;
+  if (folder) *folder = a.path;
+  return true;
+}
+
 bool choose_colour(std::uint32_t initialColour, std::uint32_t* colour) {
   ChooserRequest r;
   r.kind = ChooserKind::Colour;
@@ -87,3 +134,4 @@ void queue_chooser_answer(std::uint32_t colour) {
 void queue_chooser_cancel() { layer().answers.push_back(ChooserAnswer{}); }
 void clear_chooser_answers() { layer().answers.clear(); }
 int pending_chooser_answers() { return static_cast<int>(layer().answers.size()); }
+QStringList headless_folder_browser_log() { return layer().folderLog; }

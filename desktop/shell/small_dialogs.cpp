@@ -17,8 +17,10 @@
 
 // ---- folder chooser -------------------------------------------------------------
 
-CFolderBrowserDialog::CFolderBrowserDialog(const QString& initialFolder, int /*flags*/, QWidget* /*parent*/)
-    : m_strInitialFolder(initialFolder) {}
+CFolderBrowserDialog::CFolderBrowserDialog(const QString& initialFolder, int flags, QWidget* /*parent*/)
+    : m_strTitle(QStringLiteral("Current Selection")),
+      m_flags(flags | kFolderBrowserStatusText),
+      m_strInitialFolder(initialFolder) {}
 
 QString CFolderBrowserDialog::status_text(const QString& path) {
   return path.size() > 35 ? path.left(35) + QStringLiteral("...") : path;
@@ -26,12 +28,46 @@ QString CFolderBrowserDialog::status_text(const QString& path) {
 
 int CFolderBrowserDialog::DoModal() {
   m_strFolderPath = m_strInitialFolder;
-  m_statusText = status_text(m_strFolderPath);
+  ChooserRequest request;
+  request.title = m_strTitle;
+  request.initialPath = m_strInitialFolder;
+  request.browseFlags = m_flags;
+  request.folderEvents = this;
   QString chosen;
-  if (!choose_folder(m_strInitialFolder, &chosen)) return 2;
+  const bool ok = browse_for_folder(request, &chosen);
+  m_browser = nullptr;
+  if (!ok) return 2;
   m_strFolderPath = chosen;
-  m_statusText = status_text(chosen);
   return 1;
+}
+
+void CFolderBrowserDialog::initialized(FolderBrowserWindow& window) {
+  m_browser = &window;
+  OnInitialized();
+}
+
+void CFolderBrowserDialog::selection_changed(FolderBrowserWindow& window, const QString& path) {
+  m_browser = &window;
+  OnSelChanged(path);
+}
+
+void CFolderBrowserDialog::OnInitialized() {
+  SetSelection(m_strFolderPath);
+  SetStatusText(status_text(m_strFolderPath));
+}
+
+void CFolderBrowserDialog::OnSelChanged(const QString& path) { SetStatusText(status_text(path)); }
+
+void CFolderBrowserDialog::EnableOK(bool enable) {
+  if (m_browser) m_browser->enable_ok(enable);
+}
+
+void CFolderBrowserDialog::SetSelection(const QString& path) {
+  if (m_browser) m_browser->select_folder(path);
+}
+
+void CFolderBrowserDialog::SetStatusText(const QString& text) {
+  if (m_browser) m_browser->set_status_text(text);
 }
 
 // ---- Select Cases by Case Number ----------------------------------------------------

@@ -267,7 +267,7 @@ TEST_F(DataDialogs, TransformIsRefusedOnAMatrixSheet) {
             "MSG 11038: Variable Transformation can only apply to a raw data file.\n");
 }
 
-TEST_F(DataDialogs, ZoomGoToAndFolderStatus) {
+TEST_F(DataDialogs, ZoomAndGoTo) {
   {
     CZoomDlg z;
     EXPECT_EQ(z.m_edit->text(), QStringLiteral("100"));
@@ -283,17 +283,12 @@ TEST_F(DataDialogs, ZoomGoToAndFolderStatus) {
       EXPECT_EQ(z.m_nZoomPercent, good);
     }
   }
-  const QString folder36 = QStringLiteral("/abcdefghij/abcdefghij/abcdefghij/ab");
-  ASSERT_EQ(folder36.size(), 36);
-  EXPECT_EQ(CFolderBrowserDialog::status_text(folder36), folder36.left(35) + QStringLiteral("..."));
-  CFolderBrowserDialog browser(QStringLiteral("/start"), 0, nullptr);
-  queue_chooser_answer(folder36);
-  EXPECT_EQ(browser.DoModal(), 1);
-  EXPECT_EQ(browser.GetFolderPath(), folder36);
-  EXPECT_EQ(browser.DoModal(), 2);
-
+  // The current cell moves; the case selection stays (a fresh sheet's
+  // current cell selects nothing).
   CZAVGridDoc* doc = open_sheet(write_sheet("f3.zvd", zav_fixture::f3_sheet()));
   activate(doc);
+  EXPECT_EQ(selected_grid_rows(view_of(doc)), (std::vector<int>{}));
+  select_grid_rows(view_of(doc), 1, 2);
   queue_dialog_driver([](QDialog& d) {
     auto& g = dynamic_cast<CdlgGridEditGoto&>(d);
     g.m_row->setText(QStringLiteral("x"));
@@ -305,6 +300,7 @@ TEST_F(DataDialogs, ZoomGoToAndFolderStatus) {
   view_of(doc)->OnCmdMsg(32784, nullptr);
   EXPECT_EQ(view_of(doc)->current_row(), 3);
   EXPECT_EQ(view_of(doc)->current_column(), 2);
+  EXPECT_EQ(selected_grid_rows(view_of(doc)), (std::vector<int>{1, 2}));
 }
 
 TEST_F(DataDialogs, SelectByNumberReplacesOrAppends) {
@@ -331,6 +327,20 @@ TEST_F(DataDialogs, SelectByNumberReplacesOrAppends) {
     d.accept();
   }
   EXPECT_EQ(selected_grid_rows(view), (std::vector<int>{1, 2, 4}));
+
+  // Of 250 chosen cases the first 200 are taken.
+  zav_fixture::Sheet many;
+  std::vector<double> cells(250);
+  for (int i = 0; i < 250; ++i) cells[static_cast<std::size_t>(i)] = i + 1;
+  many.variables = {zav_fixture::Variable::numeric("V1", cells), zav_fixture::Variable::numeric("V2", cells)};
+  CZAVGridView* manyView = view_of(open_sheet(write_sheet("many.zvd", many)));
+  CSelectByNumber d(manyView);
+  ASSERT_EQ(d.m_listCases->count(), 250);
+  d.m_listCases->selectAll();
+  d.accept();
+  std::vector<int> first200(200);
+  for (int i = 0; i < 200; ++i) first200[static_cast<std::size_t>(i)] = i + 1;
+  EXPECT_EQ(selected_grid_rows(manyView), first200);
 }
 
 TEST_F(DataDialogs, MissingValueCodesAreEditedInAWorkingCopy) {
@@ -466,6 +476,99 @@ TEST_F(DataDialogs, InformationShowsTheSheetAndBuildsCategories) {
     CdlgGridDataVariableEdit edit(&info);
     EXPECT_EQ(messages_of([&] { edit.OnCategorical(); }),
               "MSG -:  Grouping variable has more than 15 categories.\n");
+  }
+}
+
+// The categories come from the values the analyses see: user-missing codes
+// join the empty cell as "MIS", only the selected rows count when rows are
+// selected, and each distinct value is one category, its code truncated
+// toward zero (hand-worked lines, "%8s   %8s").
+TEST_F(DataDialogs, CategoriesAreTheDistinctValuesTheAnalysesSee) {
+  struct Case {
+    const char* what;
+    std::vector<double> cells;
+    double missingKind, code1, code2, code3;
+    std::vector<int> selected;  // rows
+    std::vector<const char*> lines;
+    const char* message;
+  } cases[] = {
+      {"user-missing 9 is MIS",
+       {9, 2, 1, 9},
+       1,
+       9,
+       1e35,
+       -1e35,
+       {},
+       {"       1     GROUP1", "       2     GROUP2", "     MIS     GROUP3"},
+       ""},
+      {"range 90-99 is MIS",
+       {95, 4, 90, 99},
+       4,
+       1e35,
+       99,
+       90,
+       {},
+       {"       4     GROUP1", "     MIS     GROUP2"},
+       ""},
+      {"selected rows only", {7, 5, 6, 5}, 0, 1e35, 1e35, -1e35, {2, 4}, {"       5     GROUP1"}, ""},
+      {"1.2 and 1.7 are two categories of code 1",
+       {1.7, 1.2, 1.2},
+       0,
+       1e35,
+       1e35,
+       -1e35,
+       {},
+       {"       1     GROUP1", "       1     GROUP2"},
+       ""},
+      {"truncated toward zero at both ends",
+       {-99.5, 999.9, -0.5},
+       0,
+       1e35,
+       1e35,
+       -1e35,
+       {},
+       {"     -99     GROUP1", "       0     GROUP2", "     999     GROUP3"},
+       ""},
+      {"-100 is refused",
+       {-100, 1},
+       0,
+       1e35,
+       1e35,
+       -1e35,
+       {},
+       {},
+       "MSG -:  Category values must lie between -99 and 999.\n"},
+      {"1e20 is refused",
+       {1e20, 1},
+       0,
+       1e35,
+       1e35,
+       -1e35,
+       {},
+       {},
+       "MSG -:  Category values must lie between -99 and 999.\n"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    zav_fixture::Sheet s;
+    zav_fixture::Variable v = zav_fixture::Variable::numeric("G", c.cells);
+    v.missingKind = c.missingKind;
+    v.missingCode1 = c.code1;
+    v.missingCode2 = c.code2;
+    v.missingCode3 = c.code3;
+    s.variables = {v};
+    CZAVGridDoc* doc = open_sheet(write_sheet("cat" + std::to_string(++n) + ".zvd", s));
+    CZAVGridView* view = view_of(doc);
+    for (int r : c.selected) select_grid_rows(view, r, r);
+    CdlgGridDataInformation info(view);
+    info.m_list->setCurrentRow(0);
+    CdlgGridDataVariableEdit edit(&info);
+    EXPECT_EQ(messages_of([&] { edit.OnCategorical(); }), c.message);
+    ASSERT_EQ(edit.m_codes->count(), static_cast<int>(c.lines.size()));
+    for (std::size_t i = 0; i < c.lines.size(); ++i)
+      EXPECT_EQ(edit.m_codes->item(static_cast<int>(i))->text(), QString::fromLatin1(c.lines[i])) << i;
+    EXPECT_EQ(edit.categoryCount, c.lines.empty() ? -1 : static_cast<int>(c.lines.size()));
   }
 }
 

@@ -64,6 +64,26 @@ TEST_F(UseData, CompleteCasesLeaveOutEmptyAndUserMissingCells) {
   a.missingCode1 = 9;
   EXPECT_EQ(run_option(sheet({a, Variable::string("S", 8, {"x", "y", "", "z"})}), 100),
             (std::vector<int>{1}));
+  // Every kind of user-missing code (kinds 2-5: two and three values, the
+  // range code 3 .. code 2, the range and code 1) takes its cases out.
+  struct Kind {
+    double kind, code1, code2, code3;
+    std::vector<int> complete;
+  } kinds[] = {
+      {2, 8, 9, -1e35, {1, 3, 5}},      // 8, 9
+      {3, 8, 9, 95, {1, 5}},            // 8, 9, 95
+      {4, 1e35, 99, 90, {1, 2, 4, 5}},  // 90 .. 99
+      {5, 8, 99, 90, {1, 4, 5}},        // 90 .. 99 and 8
+  };
+  for (const Kind& k : kinds) {
+    SCOPED_TRACE(k.kind);
+    Variable b = Variable::numeric("B", {1, 8, 95, 9, 100});
+    b.missingKind = k.kind;
+    b.missingCode1 = k.code1;
+    b.missingCode2 = k.code2;
+    b.missingCode3 = k.code3;
+    EXPECT_EQ(run_option(sheet({b}), 100), k.complete);
+  }
 }
 
 TEST_F(UseData, FiltersBuildTheFormulaAndSelectTheRowsItMarks) {
@@ -115,6 +135,50 @@ TEST_F(UseData, RefusedOnAMatrixAndCaseNumbersCloseIt) {
   d.OnOption(98);
   EXPECT_EQ(d.result(), QDialog::Accepted);
   EXPECT_EQ(selected_grid_rows(v), (std::vector<int>{1}));
+}
+
+// Through Data > Use Data: a click on "Select cases from case list" runs the
+// case-number dialog; its OK ends Use Data as OK (the sheet is marked
+// modified) with the rows it chose, its Cancel leaves Use Data open and the
+// selection as it was.
+TEST_F(UseData, CaseListRunsTheCaseNumberDialogFromTheCommand) {
+  CZAVGridView* v = sheet({Variable::numeric("V1", cases(6))});
+  CZAVGridDoc* doc = v->GetDocument();
+  select_grid_rows(v, 5, 5);
+  queue_dialog_driver([](QDialog& w) {
+    auto& use = dynamic_cast<CdlgGridDataUse&>(w);
+    use.m_options[2]->click();
+    EXPECT_EQ(use.result(), QDialog::Accepted);
+  });
+  queue_dialog_driver([](QDialog& w) {
+    auto& n = dynamic_cast<CSelectByNumber&>(w);
+    EXPECT_EQ(n.m_listCases->count(), 6);
+    n.m_listCases->item(1)->setSelected(true);
+    n.m_listCases->item(3)->setSelected(true);
+    n.accept();
+  });
+  v->OnCmdMsg(57363, nullptr);
+  EXPECT_EQ(selected_grid_rows(v), (std::vector<int>{2, 4, 5}));
+  EXPECT_TRUE(doc->IsModified());
+
+  doc->SetModifiedFlag(false);
+  bool stayedOpen = false;
+  queue_dialog_driver([&stayedOpen](QDialog& w) {
+    auto& use = dynamic_cast<CdlgGridDataUse&>(w);
+    use.m_options[2]->click();
+    stayedOpen = use.result() == -1;
+    use.reject();
+  });
+  queue_dialog_driver([](QDialog& w) {
+    auto& n = dynamic_cast<CSelectByNumber&>(w);
+    n.m_replace->click();
+    n.m_listCases->item(0)->setSelected(true);
+    n.reject();
+  });
+  v->OnCmdMsg(57363, nullptr);
+  EXPECT_TRUE(stayedOpen);
+  EXPECT_EQ(selected_grid_rows(v), (std::vector<int>{2, 4, 5}));
+  EXPECT_FALSE(doc->IsModified());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "../desk_test_support.h"
+#include "plots/plots.h"
 
 namespace {
 
@@ -75,17 +76,32 @@ TEST_F(GridCommands, InsertARowIsForRawDataOnly) {
   ASSERT_NE(raw, nullptr);
   EXPECT_TRUE(frame()->update_command(32964).enabled);
   EXPECT_TRUE(frame()->update_command(32963).enabled);
-  EXPECT_TRUE(frame()->update_command(57410).enabled);
   open_matrix();
   EXPECT_FALSE(frame()->update_command(32964).enabled);
   EXPECT_TRUE(frame()->update_command(32963).enabled);
-  EXPECT_FALSE(frame()->update_command(57410).enabled);
   // The data and analysis dialogs come later: greyed on raw data too.
   activate(raw);
   for (int id : {57370, 57373, 57385, 57522, 57645, 57605, 57359})
     EXPECT_FALSE(frame()->update_command(id).enabled) << id;
   // Go To, Information, Use Data, Missing Values and Transformation are here.
   for (int id : {32784, 57362, 57363, 57364, 57367}) EXPECT_TRUE(frame()->update_command(id).enabled) << id;
+}
+
+// The 14 Data Plot commands follow the raw-data rule once the plot windows
+// exist; in a build without them they are greyed on every sheet.
+TEST_F(GridCommands, DataPlotCommandsAreGreyedWithoutThePlotWindows) {
+  const int plots[] = {57396, 57410, 57411, 57413, 57414, 57415, 57416,
+                       57417, 57418, 57419, 57420, 57422, 57423, 57425};
+  ASSERT_FALSE(plot_dialogs_available());
+  CZAVGridDoc* raw = open_sheet(write_sheet("f3.zvd", zav_fixture::f3_sheet()));
+  ASSERT_NE(raw, nullptr);
+  for (int id : plots) {
+    EXPECT_FALSE(frame()->update_command(id).enabled) << id;
+    EXPECT_EQ(messages_of([&] { frame()->route_command(id); }), "") << id;
+  }
+  EXPECT_FALSE(raw->IsModified());
+  open_matrix();
+  for (int id : plots) EXPECT_FALSE(frame()->update_command(id).enabled) << id;
 }
 
 TEST_F(GridCommands, ZoomStepsAndLimits) {

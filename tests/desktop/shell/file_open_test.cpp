@@ -104,6 +104,15 @@ TEST_F(FileOpenTest, ImportedFilesOpenAsTheDataSheetBesideThem) {
   choose(sim, 8);
   EXPECT_EQ(messages_of([this] { frame()->route_command(57601); }),
             "MSG 11056: Try to open a simulation outcome or ZVT file without a codebook.\n");
+  // The importer says what it found, File Open that the file could not be read.
+  const QString uneven = dir_.path() + QStringLiteral("/uneven.dat");
+  zav_fixture::write_file(uneven.toStdString(),
+                          zav_fixture::Bytes{'1', ' ', '2', '\n', '1', ' ', '2', ' ', '3', '\n'});
+  choose(uneven, 2);
+  EXPECT_EQ(messages_of([this] { frame()->route_command(57601); }),
+            "MSG 11004: Not all cases have the same number of variables.\n"
+            "MSG 11003: Input rawdata file read error.  Please verify if format or delimitor are specified "
+            "correctly.\n");
   const QString sav = dir_.path() + QStringLiteral("/x.sav");
   zav_fixture::write_file(sav.toStdString(), zav_fixture::Bytes(100, 7));
   choose(sav, 4);
@@ -119,6 +128,7 @@ TEST_F(FileOpenTest, ImportedFilesOpenAsTheDataSheetBesideThem) {
   EXPECT_EQ(windows(), 1);
   EXPECT_FALSE(QFile::exists(dir_.path() + QStringLiteral("/x.zvd")));
   EXPECT_FALSE(QFile::exists(dir_.path() + QStringLiteral("/run.zvd")));
+  EXPECT_FALSE(QFile::exists(dir_.path() + QStringLiteral("/uneven.zvd")));
 }
 
 TEST_F(FileOpenTest, TheNextFileOpenStartsOnTheLastAcceptedFilter) {

@@ -9,6 +9,7 @@
 #include "../desk_test_support.h"
 #include "platform/command_ui.h"
 #include "platform/settings.h"
+#include "plots/plots.h"
 #include "shell/docking_window.h"
 
 namespace {
@@ -95,10 +96,12 @@ TEST_F(MainFrameTest, PlotButtonsFollowTheActiveDataSheet) {
   ASSERT_EQ(states.size(), 13u);
   for (bool s : states) EXPECT_FALSE(s);
 
+  // A raw-data sheet enables them once the plot windows are built; until
+  // then they stay greyed.
   CZAVGridDoc* doc = open_sheet(write_sheet("f3.zvd", zav_fixture::f3_sheet()));
   ASSERT_NE(doc, nullptr);
   frame()->update_command_ui();
-  for (bool s : plot_states()) EXPECT_TRUE(s);
+  for (bool s : plot_states()) EXPECT_EQ(s, plot_dialogs_available());
 
   // A matrix sheet greys them.
   CZAVGridDoc* matrix = open_sheet(
