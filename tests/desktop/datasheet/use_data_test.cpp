@@ -2,12 +2,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 
 #include "../desk_test_support.h"
+#include "datasheet/default_files.h"
 #include "datasheet/grid_row_selection.h"
 #include "datasheet/use_data_dialog.h"
 #include "platform/modal_dialog.h"
@@ -116,6 +118,117 @@ TEST_F(UseData, FiltersBuildTheFormulaAndSelectTheRowsItMarks) {
   EXPECT_EQ(messages_of([&] { EXPECT_FALSE(e.OnApply()); }),
             "MSG -: Function 1 requires multiple variables.\n");
   EXPECT_EQ(e.m_formula->toPlainText(), QStringLiteral("if(V1>0.125) V888=1; else V888=0;"));
+}
+
+// The filter rows' texts, written out by hand from the formula rules:
+// "%s%s%.2lf" for None (row 4 in parentheses), the several-variable
+// functions over the chosen names in list order, the others over the
+// variable under the caret; only the leading run of switched-on rows
+// enters; of a row's failed checks the last one is shown.
+TEST_F(UseData, FilterRowsBuildTheirFormulaOrSayWhatIsMissing) {
+  struct Row {
+    int function;                // index in the function list
+    std::vector<int> variables;  // selected, 0-based; the caret on the last
+    int op;
+    const char* value;
+  };
+  struct Case {
+    const char* what;
+    std::vector<int> on;  // switched-on rows, 0-based
+    std::vector<Row> rows;
+    std::vector<int> conditions;  // condition list indexes, joining rows 1-2, 2-3, 3-4
+    const char* formula;          // expected formula, or empty
+    const char* message;          // expected message, or empty
+  } table[] = {
+      {"MEAN of three",
+       {0},
+       {{1, {0, 1, 2}, 4, "3"}},
+       {},
+       "if(MEAN(V1,V2,V3)>=3.00) V888=1; else V888=0;",
+       ""},
+      {"ABS of one", {0}, {{6, {0}, 3, "1.5"}}, {}, "if(ABS(V1)<1.50) V888=1; else V888=0;", ""},
+      {"a value that is no number", {0}, {{0, {1}, 2, "abc"}}, {}, "if(V2>0.00) V888=1; else V888=0;", ""},
+      {"LN is the language's LOG", {0}, {{9, {0}, 2, "0"}}, {}, "if(LOG(V1)>0.00) V888=1; else V888=0;", ""},
+      {"four rows",
+       {0, 1, 2, 3},
+       {{0, {0}, 0, "1"}, {0, {1}, 1, "2"}, {0, {2}, 2, "3"}, {0, {0}, 5, "4"}},
+       {0, 1, 0},
+       "if(V1==1.00&&V2!=2.00||V3>3.00&&(V1<=4.00)) V888=1; else V888=0;",
+       ""},
+      {"rows 1 and 3: row 1 alone",
+       {0, 2},
+       {{0, {0}, 2, "1"}, {}, {0, {2}, 3, "9"}},
+       {1, 1},
+       "if(V1>1.00) V888=1; else V888=0;",
+       ""},
+      {"ABS of two", {0}, {{6, {0, 1}, 2, "1"}}, {}, "", "MSG -: Function 1 requires single variable.\n"},
+      {"no variable in row 2",
+       {0, 1},
+       {{0, {0}, 2, "1"}, {0, {}, 2, "1"}},
+       {0},
+       "",
+       "MSG -: No variable is selected in Filter 2.\n"},
+      {"no value", {0}, {{0, {0}, 2, ""}}, {}, "", "MSG -: Value in Filter 1 is empty. \n"},
+      {"no variable and no value: the last",
+       {0},
+       {{1, {}, 2, ""}},
+       {},
+       "",
+       "MSG -: Value in Filter 1 is empty. \n"},
+  };
+  CZAVGridView* v = sheet({Variable::numeric("V1", cases(3)), Variable::numeric("V2", cases(3)),
+                           Variable::numeric("V3", cases(3))});
+  for (const Case& c : table) {
+    SCOPED_TRACE(c.what);
+    CdlgGridDataUse d(v);
+    d.OnOption(102);
+    d.m_formula->setPlainText(QStringLiteral("before"));
+    for (int k : c.on) {
+      d.m_switch[k]->click();
+      const Row& r = c.rows.at(static_cast<std::size_t>(k));
+      d.m_function[k]->setCurrentIndex(r.function);
+      for (int i : r.variables) {
+        d.m_variables[k]->setCurrentRow(i, QItemSelectionModel::Select);
+      }
+      d.m_operator[k]->setCurrentIndex(r.op);
+      d.m_value[k]->setText(QString::fromLatin1(r.value));
+    }
+    for (std::size_t j = 0; j < c.conditions.size(); ++j) d.m_condition[j]->setCurrentIndex(c.conditions[j]);
+    bool applied = false;
+    EXPECT_EQ(messages_of([&] { applied = d.OnApply(); }), c.message);
+    EXPECT_EQ(applied, *c.message == '\0');
+    EXPECT_EQ(d.m_formula->toPlainText(),
+              *c.message == '\0' ? QString::fromLatin1(c.formula) : QStringLiteral("before"));
+  }
+}
+
+// OK on the formula: the typed text gains its ";" and is kept in the
+// use-formula file; an empty formula or one in error selects nothing new.
+TEST_F(UseData, TheFormulaRunKeepsItsTextAndErrorsLeaveTheSelection) {
+  CZAVGridView* v = sheet({Variable::numeric("V1", {3, 1, 5, M})});
+  select_grid_rows(v, 2, 2);
+  struct Case {
+    const char* formula;
+    const char* message;
+    std::vector<int> selected;
+  } table[] = {
+      {"", "MSG -: No variable selection is specified.\n", {2}},
+      // offsets count from 1: the first "*" is the 11th character
+      {"V888 = V1 ** 2", "MSG -: Syntax error: '**' at offset 11 on line 1\n", {2}},
+      {"if(V1>2) V888=1; else V888=0", "", {1, 3}},
+  };
+  for (const Case& c : table) {
+    SCOPED_TRACE(c.formula);
+    CdlgGridDataUse d(v);
+    d.OnOption(102);
+    d.m_formula->setPlainText(QString::fromLatin1(c.formula));
+    EXPECT_EQ(messages_of([&] { d.accept(); }), c.message);
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_EQ(selected_grid_rows(v), c.selected);
+  }
+  QFile kept(default_file_path(QStringLiteral("&&default&useformula.zvu")));
+  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+  EXPECT_EQ(kept.readAll(), QByteArray("if(V1>2) V888=1; else V888=0;"));
 }
 
 TEST_F(UseData, RefusedOnAMatrixAndCaseNumbersCloseIt) {
