@@ -134,6 +134,35 @@ TEST_F(DataDialogs, FormatGeneratorFillsTheLayoutAndItsFile) {
   EXPECT_EQ(messages_of([&] { dlgGridRawdataFormat other(&entry, &s, data + QStringLiteral("x")); }), "");
 }
 
+// "Repeat" of the current variable adds the next fields of the same width:
+// after columns 1-3, three times gives 4-6, 7-9 and 10-12.
+TEST_F(DataDialogs, RepeatingTheCurrentVariableAddsTheFieldsThatFollow) {
+  RawDataSettings s;
+  FormatEntry entry;
+  dlgGridRawdataFormat f(&entry, &s, QStringLiteral("/x.dat"));
+  f.add_layout_variable();  // edits 1, 1, 3, 0, numeric
+  queue_dialog_driver([](QDialog& w) {
+    auto& r = dynamic_cast<dlgGridRawdataRepeat&>(w);
+    EXPECT_TRUE(r.m_variable->isChecked());
+    EXPECT_EQ(r.m_count->text(), QStringLiteral("1"));
+    r.m_count->setText(QStringLiteral("3"));
+    r.accept();
+  });
+  f.OnRepeat();
+  ASSERT_EQ(f.m_table->GetRowCount(), 4);
+  const int fields[4][2] = {{1, 3}, {4, 6}, {7, 9}, {10, 12}};
+  for (int row = 1; row <= 4; ++row) {
+    EXPECT_EQ(f.m_table->GetValueRowCol(row, 1), QStringLiteral("1")) << row;
+    EXPECT_EQ(f.m_table->GetValueRowCol(row, 2), QString::number(fields[row - 1][0])) << row;
+    EXPECT_EQ(f.m_table->GetValueRowCol(row, 3), QString::number(fields[row - 1][1])) << row;
+    EXPECT_EQ(f.m_table->GetValueRowCol(row, 5), QStringLiteral("F3.0")) << row;
+  }
+  // Cancel repeats nothing.
+  queue_dialog_driver([](QDialog& w) { w.reject(); });
+  f.OnRepeat();
+  EXPECT_EQ(f.m_table->GetRowCount(), 4);
+}
+
 TEST_F(DataDialogs, RepeatingTheCurrentRecordCopiesItsVariables) {
   RawDataSettings s;
   FormatEntry entry;
@@ -399,6 +428,18 @@ TEST_F(DataDialogs, MissingValueCodesAreEditedInAWorkingCopy) {
     EXPECT_EQ(d.m_records[0].missingCode1, 1.0e35);
     EXPECT_EQ(d.m_records[0].missingCode2, 99.0);
     EXPECT_EQ(d.m_records[0].missingCode3, -1.0e35);
+    // The missing value 0 alone: one discrete code.
+    d.m_variables->clearSelection();
+    d.m_variables->item(2)->setSelected(true);
+    d.m_mode[2]->click();
+    d.m_low->clear();
+    d.m_high->clear();
+    d.m_value->setText(QStringLiteral("0"));
+    queue_dialog_driver([](QDialog& w) { dynamic_cast<CdlgGridWarning&>(w).accept(); });
+    d.OnApply();
+    clear_dialog_drivers();
+    EXPECT_EQ(d.m_records[2].missingKind, 1.0);
+    EXPECT_EQ(d.m_records[2].missingCode1, 0.0);
     // Cancel drops the working copy.
     d.reject();
   }
@@ -593,6 +634,16 @@ TEST_F(DataDialogs, ARenameCarriesTheLabelsAndEveryChangeMarksTheSheet) {
   const zav_fixture::Bytes saved = zav_fixture::read_file(path.toStdString());
   EXPECT_EQ(saved.size(), 631u);
   EXPECT_EQ(doc->GetValueLabels().at(0).name(), "AGE");
+
+  // Twelve characters keep their first eight; two variables may share a name.
+  for (int k : {1, 2}) {
+    CdlgGridDataInformation info(view);
+    info.m_list->setCurrentRow(k);
+    CdlgGridDataVariableEdit edit(&info);
+    edit.m_name->setText(QStringLiteral("ABCDEFGHIJKL"));
+    edit.accept();
+    EXPECT_EQ(doc->GetVariableName(k), "ABCDEFGH") << k;
+  }
 }
 
 TEST_F(DataDialogs, TypeChangesKeepWhatTheCellsMean) {
@@ -627,6 +678,12 @@ TEST_F(DataDialogs, AMatrixSampleSizeIsAWholeNumberAboveZero) {
   CdlgGridDataInformation info(view_of(m));
   EXPECT_EQ(info.m_cases->text(), QStringLiteral("5"));
   EXPECT_TRUE(info.m_casesButton->isEnabled());
+  info.m_list->setCurrentRow(0);
+  {
+    CdlgGridDataVariableEdit edit(&info);
+    EXPECT_FALSE(edit.m_categorical->isEnabled());
+    edit.reject();
+  }
   queue_dialog_driver([](QDialog& d) {
     auto& c = dynamic_cast<CdlgGridDataCaseEdit&>(d);
     EXPECT_EQ(c.m_size->text(), QStringLiteral("5"));
