@@ -115,6 +115,36 @@ TEST_F(TextImport, AColumnWithAnyWordIsAStringColumn) {
                                           Variable::numeric("V2", {1, 2, 3})}));
 }
 
+// Quoted words of a tab-delimited file lose their quotes; names from the
+// first record keep at most 8 characters.
+TEST_F(TextImport, QuotesAreDroppedAndNamesCutToEightCharacters) {
+  settings.inputKind = 2;
+  queue_message_answer(IDNO);
+  ASSERT_EQ(import("q.dat", "'Ann'\t1\n'Bob'\t2\n"), 1);
+  expect_file("q.zvd", imported("q.zvd", {Variable::string("V1", 8, {"Ann", "Bob"}),
+                                          Variable::numeric("V2", {1, 2})}));
+  settings.inputKind = 0;
+  queue_message_answer(IDYES);
+  ASSERT_EQ(import("n.dat", "LONGNAME99 B\n1 2\n"), 1);
+  expect_file("n.zvd", imported("n.zvd", {Variable::numeric("LONGNAME", {1}), Variable::numeric("B", {2})}));
+}
+
+// The sheet an import writes: the input cut before the last "." of its
+// file name, plus ".zvd", the case of every letter kept.
+TEST_F(TextImport, TheSheetAndCodebookStandBesideTheInput) {
+  const std::pair<const char*, const char*> sheets[] = {
+      {"/d/Survey.SAV", "/d/Survey.zvd"},
+      {"/d/x.dat/y.dat", "/d/x.dat/y.zvd"},
+      {"/d.x/y", "/d.x/y.zvd"},
+      {"/d/a.b.DAT", "/d/a.b.zvd"},
+  };
+  for (const auto& [in, out] : sheets)
+    EXPECT_EQ(imported_sheet_path(QString::fromLatin1(in)), QString::fromLatin1(out)) << in;
+  EXPECT_EQ(codebook_path(qpath("sim.zvt")), qpath("sim.cbk"));
+  ASSERT_TRUE(zav_fixture::write_file(path("run.CBK"), zav_fixture::Bytes{'1', '\n'}));
+  EXPECT_EQ(codebook_path(qpath("run.zvt")), qpath("run.CBK"));
+}
+
 TEST_F(TextImport, ShortRecordsEndInEmptyCellsAndCommaDelimitersAreChecked) {
   settings.inputKind = 1;
   ASSERT_EQ(import("c.dat", "1,2,3\n4, 5\n6 7 8\n"), 0) << "the second record has too few values";
