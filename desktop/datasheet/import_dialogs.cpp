@@ -190,15 +190,18 @@ void dlgGridRawdataFormat::write_row(int row, int record, int from, int to, int 
       type == 0 ? QStringLiteral("F%1.%2").arg(width).arg(decimals) : QStringLiteral("A%1").arg(width));
 }
 
-// "Add var.": writes the edits into row variableNumber (a new last row, or
-// an existing row rewritten), then offers the next field right after it.
+// "Add var.": writes the edits into row variableNumber (an existing row
+// rewritten, else a new last row), then offers the next field right after it.
 void dlgGridRawdataFormat::add_layout_variable() {
   FormatEntry& e = *m_entry;
   e.decimalPlaces = dialog_decimal(m_decimals->text());
   e.fromColumn = dialog_decimal(m_fromColumn->text());
   e.toColumn = dialog_decimal(m_toColumn->text());
   e.variableNumber = dialog_decimal(m_variableNumber->text());
-  if (e.variableNumber < 1) e.variableNumber = m_table->GetRowCount() + 1;
+  // "Add var." adds at most one row: a number past the next free row (or
+  // below 1) fills the next free row.
+  const int next = m_table->GetRowCount() + 1;
+  if (e.variableNumber < 1 || e.variableNumber > next) e.variableNumber = next;
   write_row(e.variableNumber, e.record, e.fromColumn, e.toColumn, e.type, e.decimalPlaces);
   const int width = e.toColumn - e.fromColumn + 1;
   e.variableNumber += 1;

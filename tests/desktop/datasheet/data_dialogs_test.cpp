@@ -130,6 +130,17 @@ TEST_F(DataDialogs, FormatGeneratorFillsTheLayoutAndItsFile) {
     });
   }
   EXPECT_EQ(out, "MSG 11054: Do you want to reload file format specifications?\n");
+  // A variable number past the next free row fills that row, one at a time.
+  {
+    dlgGridRawdataFormat f(&entry, &s, QStringLiteral("/elsewhere.dat"));
+    f.add_layout_variable();
+    f.m_variableNumber->setText(QStringLiteral("1000000000"));
+    f.add_layout_variable();
+    EXPECT_EQ(f.m_table->GetRowCount(), 2);
+    EXPECT_EQ(f.m_table->GetValueRowCol(2, 2), QStringLiteral("4"));
+    EXPECT_EQ(f.m_variableNumber->text(), QStringLiteral("3"));
+    f.reject();
+  }
   // Another file is not offered it.
   EXPECT_EQ(messages_of([&] { dlgGridRawdataFormat other(&entry, &s, data + QStringLiteral("x")); }), "");
 }
