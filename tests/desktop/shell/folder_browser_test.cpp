@@ -59,6 +59,34 @@ TEST_F(FolderBrowser, OpensOnTheInitialFolderAndShowsEachChoiceShortened) {
                          QStringLiteral("close")}));
 }
 
+// An owner that reacts to the folder under the cursor: OK is enabled only
+// for folders with a file-system path.
+class OkForRealFolders : public CFolderBrowserDialog {
+ public:
+  OkForRealFolders() : CFolderBrowserDialog(QStringLiteral("/start"), 0, nullptr) {}
+  void OnSelChanged(const QString& path) override {
+    CFolderBrowserDialog::OnSelChanged(path);
+    EnableOK(path.startsWith(QLatin1Char('/')));
+  }
+};
+
+TEST_F(FolderBrowser, AnOwnerDrivesTheOpenBrowser) {
+  OkForRealFolders browser;
+  queue_chooser_answer(QStringLiteral("/data"));
+  EXPECT_EQ(browser.DoModal(), 1);
+  EXPECT_EQ(headless_folder_browser_log().mid(4),
+            (QStringList{QStringLiteral("changed /data"), QStringLiteral("status /data"),
+                         QStringLiteral("ok 1"), QStringLiteral("close")}));
+  queue_chooser_answer(QStringLiteral("network:"));
+  EXPECT_EQ(browser.DoModal(), 2);
+  EXPECT_EQ(headless_folder_browser_log().mid(4),
+            (QStringList{QStringLiteral("changed network:"), QStringLiteral("status network:"),
+                         QStringLiteral("ok 0"), QStringLiteral("close")}));
+  // Closed, the operations reach no browser.
+  browser.EnableOK(true);
+  EXPECT_EQ(headless_folder_browser_log().last(), QStringLiteral("close"));
+}
+
 // Cancel, and a choice with no file-system path (a place that is no
 // directory), both end with Cancel and keep the initial folder.
 TEST_F(FolderBrowser, CancelAndVirtualFoldersChooseNothing) {
