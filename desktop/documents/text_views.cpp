@@ -4,6 +4,10 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMdiArea>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTextBlock>
@@ -353,6 +357,14 @@ void CZAVTextView::OnEditRedo() {
   if (CDocument* d = GetDocument()) d->UpdateAllViews(nullptr, 0, nullptr);
 }
 
+bool CZAVTextView::PrintTo(QPrinter* printer) {
+  if (!printer || !printer->isValid()) return false;
+  // QTextEdit lays a copy of the text out on the printer's pages, so the
+  // window's own layout, selection and modified flag are not touched.
+  print(printer);
+  return printer->printerState() != QPrinter::Error && printer->printerState() != QPrinter::Aborted;
+}
+
 void CZAVTextView::register_editing_commands() {
   const auto can_undo = [this](CCmdUI& ui) {
     CUndo* u = undo_history();
@@ -369,6 +381,21 @@ void CZAVTextView::register_editing_commands() {
   on_command(cmd::kEditFindNext, [this](int) { OnFindForward(); });
   on_command(cmd::kEditGotoLine, [this](int) { OnGotoLine(); });
   on_command(cmd::kFileCloseAllWindows, [](int) { close_all_windows(); });
+  on_command(cmd::kFilePrint, [this](int) {
+    QPrinter printer;
+    QPrintDialog dialog(&printer, this);
+    if (run_modal(dialog) == QDialog::Accepted) PrintTo(&printer);
+  });
+  on_command(cmd::kFilePrintDirect, [this](int) {
+    QPrinter printer;
+    PrintTo(&printer);
+  });
+  on_command(cmd::kFilePrintPreview, [this](int) {
+    QPrinter printer;
+    QPrintPreviewDialog preview(&printer, this);
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) { PrintTo(p); });
+    run_modal(preview);
+  });
   on_command(cmd::kViewTextZoom, [this](int) { OnZoom(); });
   on_command(cmd::kViewFullView, [this](int) { OnFullView(); });
   on_command(cmd::kViewStatusRibbon, [this](int) {

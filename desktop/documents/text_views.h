@@ -12,6 +12,8 @@
 #include "documents/keyword_colouring.h"
 #include "platform/rich_edit_view.h"
 
+class QPrinter;
+
 class CDocTemplate;
 class CDocument;
 class CRulerChildFrame;
@@ -59,6 +61,11 @@ class CZAVTextView : public CRichEditView {
   void ToggleEffect(std::uint32_t bit, bool RichCharFormat::*effect);
   void OnEditUndo();
   void OnEditRedo();
+  // File > Print, direct print and Print Preview: the text as the window
+  // shows it, its colours and fonts, broken into the printer's pages. The
+  // document and the view's selection stay as they were. False when the
+  // printer cannot be painted on.
+  bool PrintTo(QPrinter* printer);
   void UpdateStatusRibbon();
   // The typed-character handler (after the control took the character).
   void OnChar();

@@ -3,6 +3,8 @@
 #include <QFontDatabase>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 
 #include "desktop/documents/text_windows_support.h"
 #include "documents/text_editor_dialogs.h"
@@ -339,6 +341,66 @@ TEST_F(CommandWindow, FontDialogListsScalableSizesAndSetsOnlyTheHeight) {
   const RichCharFormat after = view->GetCharFormat(0, 3);
   EXPECT_EQ(after.heightTwips, 240);
   EXPECT_EQ(after.faceName, faceBefore);
+}
+
+// The pages of a PDF: its page objects ("/Type /Page", not "/Pages").
+int pdf_pages(const QByteArray& pdf) {
+  int pages = 0;
+  for (qsizetype at = 0; (at = pdf.indexOf("/Type /Page", at)) != -1; at += 11)
+    if (pdf.mid(at + 11, 1) != "s") ++pages;
+  return pages;
+}
+
+TEST_F(CommandWindow, PrintingPutsTheTextOnPagesAndChangesNothing) {
+  QByteArray many;
+  for (int k = 1; k <= 400; ++k) many += "LINE " + QByteArray::number(k) + "\n";
+  struct Case {
+    const char* name;
+    QByteArray text;
+    bool morePages;
+  };
+  const Case cases[] = {{"one", "/TITLE\n", false}, {"many", many, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString p = dir_.filePath(QString::fromLatin1(c.name) + QStringLiteral(".zav"));
+    ASSERT_TRUE(write_bytes(p, c.text));
+    CZAVCommandDoc* doc = open_command(p);
+    auto* view = view_of<CZAVCommandView>(doc);
+    ASSERT_NE(view, nullptr);
+    view->SetSel(1, 3);
+    QPrinter printer(QPrinter::ScreenResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const QString pdf = dir_.filePath(QString::fromLatin1(c.name) + QStringLiteral(".pdf"));
+    printer.setOutputFileName(pdf);
+    EXPECT_TRUE(view->PrintTo(&printer));
+    // 400 lines of a 10-point font need more than one page of any paper
+    // size; one line needs one.
+    const int pages = pdf_pages(read_bytes(pdf));
+    if (c.morePages)
+      EXPECT_GT(pages, 1);
+    else
+      EXPECT_EQ(pages, 1);
+    EXPECT_EQ(view->GetWindowText(), QString::fromLatin1(c.text));
+    EXPECT_FALSE(doc->IsModified());
+    long s = 0, e = 0;
+    view->GetSel(s, e);
+    EXPECT_EQ(s, 1);
+    EXPECT_EQ(e, 3);
+  }
+  // The print dialog and the preview cancelled: nothing printed, nothing
+  // changed.
+  int shown = 0;
+  queue_dialog_driver([&](QDialog& d) {
+    ++shown;
+    d.reject();
+  });
+  route(cmd::kFilePrint);
+  queue_dialog_driver([&](QDialog& d) {
+    shown += dynamic_cast<QPrintPreviewDialog*>(&d) != nullptr ? 1 : 0;
+    d.reject();
+  });
+  route(cmd::kFilePrintPreview);
+  EXPECT_EQ(shown, 2);
 }
 
 }  // namespace
