@@ -17,8 +17,10 @@
 #include "documents/text_views.h"
 #include "documents/text_windows_run.h"
 #include "modeldialogs/modeldialogs.h"
+#include "modeldialogs/section_dialog.h"
 #include "platform/frame_services.h"
 #include "platform/message_box.h"
+#include "platform/modal_dialog.h"
 #include "platform/paths.h"
 #include "platform/resource_ids.h"
 #include "shell/child_frame.h"
@@ -119,6 +121,23 @@ void CZAVModelView::BuildCommandText(int code) {
   doc->commandText = QString::fromLatin1(r.text);
   SetWindowText(doc->commandText);
   ColorizeAll();
+}
+
+bool CZAVModelView::RunSectionDialog(int id, int code, CZAVSectionDialog& dialog) {
+  CZAVModelDoc* doc = GetDocument();
+  if (!doc) return false;
+  const int index = section_command_group(doc->contents, id, currentGroup);
+  if (index < 0) return false;
+  dialog.record = &doc->contents.groupList[static_cast<std::size_t>(index)];
+  dialog.OnInitDialog();
+  const bool confirmed = run_modal(dialog) == QDialog::Accepted && dialog.confirmed();
+  if (confirmed) {
+    doc->SetModifiedFlag(true);
+    BuildCommandText(code);
+  } else if (id == cmd::kBuildTitleSpecifications) {
+    BuildCommandText(0);
+  }
+  return confirmed;
 }
 
 void CZAVModelView::OnInitialUpdate() {

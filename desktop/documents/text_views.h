@@ -13,6 +13,7 @@
 #include "platform/rich_edit_view.h"
 
 class QPrinter;
+class CZAVSectionDialog;
 
 class CDocTemplate;
 class CDocument;
@@ -144,6 +145,12 @@ class CZAVModelView : public CZAVTextView {
   void RunEngine();
   // The model's diagram document (none when it is not open).
   CDocument* FindDiagramDoc() const;
+  // Runs the section dialog of Build_ZAV command `id` over the record the
+  // command edits (which becomes the current group): after OK the model is
+  // marked modified and its text rebuilt with section code `code`; after
+  // Cancel nothing changes, except that Title/Specifications rebuilds its
+  // text (code 0) without marking the model. True after OK.
+  bool RunSectionDialog(int id, int code, CZAVSectionDialog& dialog);
 
   int builtFromDiagram = 0;
   int selectedGroup = 0;

@@ -20,6 +20,7 @@
 #include "documents/command_text_builder.h"
 #include "documents/interface_file_import.h"
 #include "documents/model_file.h"
+#include "modeldialogs/section_dialog.h"
 
 namespace {
 
@@ -184,6 +185,157 @@ TEST_F(ModelWindow, SaveAsWritesTheModelFileOrTheText) {
   EXPECT_TRUE(app_->m_pModelTemplate->documents().empty());
   ASSERT_EQ(app_->m_pCommandTemplate->documents().size(), 1u);
   EXPECT_EQ(app_->m_pCommandTemplate->documents().front()->GetPathName(), x);
+}
+
+// A dialog of the section pattern over the constraints record, as the
+// constraint dialogs are; the tests' drivers edit its working copy.
+class ConstraintsDialog : public CZAVSectionDialogOf<ConstraintsSection> {
+ public:
+  ConstraintsDialog() : CZAVSectionDialogOf(6203) {}
+};
+
+std::vector<std::uint8_t> constraints_bytes(const ModelGroup& g) {
+  return {g.record.bytes.begin() + ConstraintsSection::kAt,
+          g.record.bytes.begin() + ConstraintsSection::kAt + ConstraintsSection::kSize};
+}
+
+std::vector<std::string> entry_texts(const NamedEntryList& list) {
+  std::vector<std::string> out;
+  for (const NamedEntry& e : list) out.push_back(e.text);
+  return out;
+}
+
+TEST_F(ModelWindow, ASectionDialogChangesTheModelOnlyOnOk) {
+  open_diagram(dir_.filePath(QStringLiteral("Study.zvg")));
+  CZAVModelDoc* doc = new_model();
+  ASSERT_NE(doc, nullptr);
+  CZAVModelView* v = view(doc);
+  ModelGroup& g = doc->contents.groupList.front();
+  set(g.record, ConstraintsRecord::hasConstraints, 1);
+  append_entry(g.constraintList, "(F1,F1)=(F2,F2);", 1);
+  v->BuildCommandText(0);
+  doc->SetModifiedFlag(false);
+  const std::vector<std::uint8_t> before = constraints_bytes(g);
+  const QString textBefore = v->GetWindowText();
+  ASSERT_TRUE(textBefore.contains(QStringLiteral("\n(F1,F1)=(F2,F2);\n")));
+
+  // Every field and the list changed, then Cancel.
+  queue_dialog_driver([](QDialog& d) {
+    SectionExchange<ConstraintsSection>* w = dynamic_cast<ConstraintsDialog&>(d).working_copy();
+    ASSERT_NE(w, nullptr);
+    for (model_field::I16 f :
+         {ConstraintsRecord::hasConstraints, ConstraintsRecord::constrainFactorVariances,
+          ConstraintsRecord::constrainErrorVariances, ConstraintsRecord::constrainFactorLoadings,
+          ConstraintsRecord::constrainCovariances, ConstraintsRecord::constrainFactorPaths})
+      set(w->record(), f, static_cast<std::int16_t>(get(w->record(), f) ? 0 : 1));
+    set(w->record(), ConstraintsRecord::autoCrossGroup, 7);
+    w->list().clear();
+    append_entry(w->list(), "(E1,E1)=(E2,E2);", 1);
+    d.reject();
+  });
+  ConstraintsDialog cancelled;
+  EXPECT_FALSE(v->RunSectionDialog(cmd::kBuildConstraints, 12, cancelled));
+  EXPECT_EQ(cancelled.working_copy(), nullptr);
+  EXPECT_EQ(constraints_bytes(g), before);
+  EXPECT_EQ(entry_texts(g.constraintList), std::vector<std::string>{"(F1,F1)=(F2,F2);"});
+  EXPECT_FALSE(doc->IsModified());
+  EXPECT_EQ(v->GetWindowText(), textBefore);
+
+  // OK with nothing changed: the same bytes, the model modified, the text
+  // built again (the window showed something else before).
+  v->SetWindowText(QStringLiteral("stale"));
+  queue_dialog_driver([](QDialog& d) { d.accept(); });
+  ConstraintsDialog unchanged;
+  EXPECT_TRUE(v->RunSectionDialog(cmd::kBuildConstraints, 12, unchanged));
+  EXPECT_EQ(constraints_bytes(g), before);
+  EXPECT_TRUE(doc->IsModified());
+  EXPECT_EQ(v->GetWindowText(), QString::fromLatin1(BuildCommandText(doc->contents, 12, true).text));
+  EXPECT_EQ(v->GetWindowText(), textBefore);
+
+  // OK after adding an entry: both entries, and the text writes them.
+  queue_dialog_driver([](QDialog& d) {
+    append_entry(dynamic_cast<ConstraintsDialog&>(d).working_copy()->list(), "(E1,E1)=(E2,E2);", 1);
+    d.accept();
+  });
+  ConstraintsDialog added;
+  EXPECT_TRUE(v->RunSectionDialog(cmd::kBuildConstraints, 12, added));
+  EXPECT_EQ(entry_texts(g.constraintList),
+            (std::vector<std::string>{"(F1,F1)=(F2,F2);", "(E1,E1)=(E2,E2);"}));
+  EXPECT_TRUE(v->GetWindowText().contains(QStringLiteral("\n(F1,F1)=(F2,F2);\n(E1,E1)=(E2,E2);\n")));
+}
+
+// Title/Specifications builds the text again after Cancel too, without
+// marking the model.
+TEST_F(ModelWindow, TitleSpecificationsRebuildsAfterCancel) {
+  open_diagram(dir_.filePath(QStringLiteral("Study.zvg")));
+  CZAVModelDoc* doc = new_model();
+  ASSERT_NE(doc, nullptr);
+  CZAVModelView* v = view(doc);
+  const QString built = v->GetWindowText();
+  struct Case {
+    int id;
+    QString after;
+  };
+  for (const Case& c : {Case{cmd::kBuildTitleSpecifications, built}, Case{cmd::kBuildConstraints, "stale"}}) {
+    SCOPED_TRACE(c.id);
+    v->SetWindowText(QStringLiteral("stale"));
+    queue_dialog_driver([](QDialog& d) { d.reject(); });
+    ConstraintsDialog dialog;
+    EXPECT_FALSE(v->RunSectionDialog(c.id, 0, dialog));
+    EXPECT_EQ(v->GetWindowText(), c.after);
+    EXPECT_FALSE(doc->IsModified());
+  }
+}
+
+// A check that fails keeps the dialog open; headless, the dialog is then
+// cancelled, and the record keeps what it had.
+class RefusingDialog : public ConstraintsDialog {
+ protected:
+  bool ReadControls() override { return false; }
+};
+
+TEST_F(ModelWindow, ASectionDialogWhoseCheckFailsChangesNothing) {
+  open_diagram(dir_.filePath(QStringLiteral("Study.zvg")));
+  CZAVModelDoc* doc = new_model();
+  ASSERT_NE(doc, nullptr);
+  ModelGroup& g = doc->contents.groupList.front();
+  const std::vector<std::uint8_t> before = constraints_bytes(g);
+  queue_dialog_driver([](QDialog& d) {
+    set(dynamic_cast<ConstraintsDialog&>(d).working_copy()->record(), ConstraintsRecord::hasConstraints, 1);
+    d.accept();
+  });
+  RefusingDialog dialog;
+  EXPECT_FALSE(view(doc)->RunSectionDialog(cmd::kBuildConstraints, 12, dialog));
+  EXPECT_EQ(constraints_bytes(g), before);
+  EXPECT_FALSE(doc->IsModified());
+}
+
+// File > Close All Window offers each modified text document for saving,
+// and only those.
+TEST_F(ModelWindow, CloseAllWindowAsksOncePerModifiedDocument) {
+  open_diagram(dir_.filePath(QStringLiteral("Study.zvg")));
+  CZAVModelDoc* model = new_model();
+  ASSERT_NE(model, nullptr);
+  model->SetModifiedFlag(true);
+  const QString report = dir_.filePath(QStringLiteral("r.out"));
+  ASSERT_TRUE(write_bytes(report, "report\n"));
+  CDocument* output = app_->OpenDocumentFile(report);
+  ASSERT_NE(output, nullptr);
+  const QString command = dir_.filePath(QStringLiteral("c.zav"));
+  ASSERT_TRUE(write_bytes(command, "/TITLE\n"));
+  CDocument* unchanged = app_->OpenDocumentFile(command);
+  ASSERT_NE(unchanged, nullptr);
+  CDocument* fresh = app_->m_pCommandTemplate->OpenDocumentFile(QString());
+  ASSERT_NE(fresh, nullptr);
+  desk_test::process_events();
+  for (int k = 0; k < 4; ++k) queue_message_answer(IDNO);
+  const std::string said = messages_of([&] { route(cmd::kFileCloseAllWindows); });
+  desk_test::process_events();
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 2) << said;
+  EXPECT_NE(said.find("MSG -: Save changes to Study.zvm?\n"), std::string::npos) << said;
+  EXPECT_NE(said.find("MSG -: Save changes to Untitled?\n"), std::string::npos) << said;
+  for (CDocument* d : CDocManager::instance().all_documents())
+    EXPECT_FALSE(dynamic_cast<CZAVTextDocument*>(d) != nullptr || dynamic_cast<CZAVModelDoc*>(d) != nullptr);
 }
 
 TEST_F(ModelWindow, RunOnAModifiedModelAsksForSaveAsFirst) {
