@@ -357,6 +357,62 @@ void CZAVTextView::OnEditRedo() {
   if (CDocument* d = GetDocument()) d->UpdateAllViews(nullptr, 0, nullptr);
 }
 
+QString CZAVTextView::offered_find_text() const {
+  const QString selected = GetSelText();
+  if (!selected.isEmpty() && !selected.contains(QChar(0x2029)) && !selected.contains(QLatin1Char('\n')))
+    return selected;
+  return lastFindText;
+}
+
+void CZAVTextView::after_replacing(long start, long end) {
+  if (CUndo* u = undo_history()) u->CheckPoint();
+  ColorizeLines(start, end);
+  UpdateStatusRibbon();
+}
+
+void CZAVTextView::OnEditFind() {
+  CFindReplaceDialog dialog(false, offered_find_text(), this);
+  dialog.onFindNext = [this, &dialog] {
+    lastFindText = dialog.request().what;
+    if (!FindNext(dialog.request())) QApplication::beep();
+  };
+  run_modal(dialog);
+}
+
+void CZAVTextView::OnEditReplace() {
+  if (!editable()) return;
+  CFindReplaceDialog dialog(true, offered_find_text(), this);
+  dialog.onFindNext = [this, &dialog] {
+    lastFindText = dialog.request().what;
+    if (!FindNext(dialog.request())) QApplication::beep();
+  };
+  // Replace: the selected occurrence is replaced, then the next one is
+  // selected; without one selected, the next is found first.
+  dialog.onReplace = [this, &dialog] {
+    const FindRequest r = dialog.request();
+    lastFindText = r.what;
+    if (SelectionMatches(r)) {
+      long s = 0, e = 0;
+      GetSel(s, e);
+      ReplaceSel(dialog.replacement());
+      after_replacing(s, s + dialog.replacement().size());
+    }
+    if (!FindNext(r)) QApplication::beep();
+  };
+  dialog.onReplaceAll = [this, &dialog] {
+    const FindRequest r = dialog.request();
+    lastFindText = r.what;
+    if (ReplaceAll(r, dialog.replacement()) == 0) {
+      QApplication::beep();
+      return;
+    }
+    if (CUndo* u = undo_history()) u->CheckPoint();
+    ColorizeAll();
+    UpdateStatusRibbon();
+  };
+  run_modal(dialog);
+}
+
 bool CZAVTextView::PrintTo(QPrinter* printer) {
   if (!printer || !printer->isValid()) return false;
   // QTextEdit lays a copy of the text out on the printer's pages, so the
@@ -379,6 +435,7 @@ void CZAVTextView::register_editing_commands() {
   on_command(
       cmd::kEditRedo, [this](int) { OnEditRedo(); }, can_redo);
   on_command(cmd::kEditFindNext, [this](int) { OnFindForward(); });
+  on_command(cmd::kEditFind, [this](int) { OnEditFind(); });
   on_command(cmd::kEditGotoLine, [this](int) { OnGotoLine(); });
   on_command(cmd::kFileCloseAllWindows, [](int) { close_all_windows(); });
   on_command(cmd::kFilePrint, [this](int) {
@@ -412,6 +469,8 @@ void CZAVTextView::register_editing_commands() {
       },
       writable);
   on_command(cmd::kInsertEmbeddedPicture, [](int) {});
+  on_command(
+      cmd::kEditReplace, [this](int) { OnEditReplace(); }, writable);
   on_command(cmd::kFormatFontNormal, [this](int) { OnNormal(); });
   on_command(
       cmd::kFormatBold, [this](int) { ToggleEffect(RichCharFormat::kBold, &RichCharFormat::bold); },

@@ -46,6 +46,12 @@ class CZAVTextView : public CRichEditView {
 
   // The editing commands.
   void OnFindForward();
+  // Edit > Find... and Edit > Replace...: the dialogs offer the selection
+  // (when it lies on one line) or the last text looked for. A search that
+  // finds nothing beeps and leaves the selection. Each replacement is an
+  // undo step of the document and is coloured at once.
+  void OnEditFind();
+  void OnEditReplace();
   void OnGotoLine();
   void GotoLine(int line);
   void OnZoom();
@@ -81,6 +87,7 @@ class CZAVTextView : public CRichEditView {
   int lastChangeKind = 0;
   long savedSelectionStart = 0;
   long savedSelectionEnd = 0;
+  QString lastFindText;  // what the Find and Replace dialogs looked for last
 
   CRulerChildFrame* ruler_frame() const;
   void ActivateFrame() override;
@@ -106,6 +113,9 @@ class CZAVTextView : public CRichEditView {
  private:
   void classify(QKeyEvent* event);
   std::uint32_t plain_colour() const;
+  QString offered_find_text() const;
+  // After a replacement of [start, end): the undo step and its colours.
+  void after_replacing(long start, long end);
 };
 
 class CZAVCommandView : public CZAVTextView {

@@ -187,6 +187,64 @@ long CRichEditView::FindText(long from, long to, const QString& what) const {
   return hit.selectionStart();
 }
 
+namespace {
+
+QTextDocument::FindFlags find_flags(const FindRequest& r) {
+  QTextDocument::FindFlags flags;
+  if (r.matchCase) flags |= QTextDocument::FindCaseSensitively;
+  if (r.wholeWord) flags |= QTextDocument::FindWholeWords;
+  if (!r.down) flags |= QTextDocument::FindBackward;
+  return flags;
+}
+
+}  // namespace
+
+bool CRichEditView::FindNext(const FindRequest& request) {
+  if (request.what.isEmpty()) return false;
+  long s = 0, e = 0;
+  GetSel(s, e);
+  QTextCursor from(document());
+  from.setPosition(static_cast<int>(request.down ? e : s));
+  const QTextCursor hit = document()->find(request.what, from, find_flags(request));
+  if (hit.isNull()) return false;
+  setTextCursor(hit);
+  ensureCursorVisible();
+  return true;
+}
+
+bool CRichEditView::SelectionMatches(const FindRequest& request) const {
+  long s = 0, e = 0;
+  GetSel(s, e);
+  if (s == e || request.what.isEmpty()) return false;
+  QTextCursor from(document());
+  from.setPosition(static_cast<int>(s));
+  FindRequest forward = request;
+  forward.down = true;
+  const QTextCursor hit = document()->find(request.what, from, find_flags(forward));
+  return !hit.isNull() && hit.selectionStart() == s && hit.selectionEnd() == e;
+}
+
+int CRichEditView::ReplaceAll(const FindRequest& request, const QString& with) {
+  if (request.what.isEmpty()) return 0;
+  FindRequest forward = request;
+  forward.down = true;
+  QTextCursor edit(document());
+  edit.beginEditBlock();
+  int count = 0;
+  QTextCursor at(document());
+  for (;;) {
+    const QTextCursor hit = document()->find(request.what, at, find_flags(forward));
+    if (hit.isNull()) break;
+    QTextCursor replace = hit;
+    replace.insertText(with);  // keeps the format of the replaced text's start
+    at = replace;
+    ++count;
+  }
+  edit.endEditBlock();
+  if (count > 0) setTextCursor(at);
+  return count;
+}
+
 RichCharFormat CRichEditView::GetCharFormat(long start, long end) const {
   const QVector<QTextCharFormat> all = formats_of(document(), start, end);
   RichCharFormat r = from_qt(all.front());

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "platform/document.h"
+#include "platform/find_replace_dialog.h"
 
 // A character format and which of its attributes hold over the whole range
 // it was read from (the mask); on applying, only masked attributes change.
@@ -72,6 +73,16 @@ class CRichEditView : public QTextEdit, public CView {
 
   // Case-insensitive search for `what` in [from, to); -1 when not found.
   long FindText(long from, long to, const QString& what) const;
+  // The search of the Find and Replace dialogs: from the end of the
+  // selection toward the end of the text, or from its start toward the
+  // beginning; no wrap-around. Selects the hit; false, and the selection
+  // unchanged, when there is none.
+  bool FindNext(const FindRequest& request);
+  // Whether the selection is an occurrence of what `request` looks for.
+  bool SelectionMatches(const FindRequest& request) const;
+  // Replaces every occurrence from the start of the text, as one edit of
+  // the control, and leaves the caret after the last; the count replaced.
+  int ReplaceAll(const FindRequest& request, const QString& with);
 
   // Character formats of [start, end) (a caret reads the character before it).
   RichCharFormat GetCharFormat(long start, long end) const;

@@ -158,6 +158,14 @@ TEST_F(ModelWindow, UndoStaysGreyedAndKeystrokesChangeNothing) {
   EXPECT_FALSE(state(cmd::kEditUndo).enabled);
   EXPECT_FALSE(state(cmd::kEditRedo).enabled);
   EXPECT_FALSE(state(cmd::kInsertPageBreak).enabled);
+  // The text may be searched, not replaced.
+  EXPECT_TRUE(state(cmd::kEditFind).enabled);
+  EXPECT_FALSE(state(cmd::kEditReplace).enabled);
+  route(cmd::kEditReplace);
+  EXPECT_EQ(view(doc)->GetWindowText(), before);
+  // Find Backward, Page Number, Import Picture and OLE Object have no
+  // handler in the text windows.
+  for (int id : {512, 32874, 32876, 32877}) EXPECT_FALSE(state(id).enabled) << id;
   EXPECT_FALSE(doc->IsModified());
 }
 

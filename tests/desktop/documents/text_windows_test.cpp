@@ -1,14 +1,18 @@
 // The command and output windows: new and opened files, saving, colouring,
 // undo, the status ribbon and the editing commands.
+#include <QCheckBox>
 #include <QFontDatabase>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
 
 #include "desktop/documents/text_windows_support.h"
 #include "documents/text_editor_dialogs.h"
 #include "documents/text_editor_rules.h"
+#include "platform/find_replace_dialog.h"
 #include "platform/held_file.h"
 #include "shell/small_dialogs.h"
 
@@ -21,6 +25,18 @@ using text_windows::write_bytes;
 class CommandWindow : public TextWindowTest {
  protected:
   CZAVCommandDoc* open_command(const QString& path) { return open<CZAVCommandDoc>(path); }
+  // The command file `name` of the test folder, holding `bytes`, in its
+  // window: the view.
+  CZAVCommandView* open_text(const QString& name, const QByteArray& bytes) {
+    const QString p = dir_.filePath(name);
+    EXPECT_TRUE(write_bytes(p, bytes));
+    return view_of<CZAVCommandView>(open_command(p));
+  }
+  static std::pair<long, long> selection(const CZAVCommandView* view) {
+    long s = 0, e = 0;
+    view->GetSel(s, e);
+    return {s, e};
+  }
   CZAVCommandDoc* new_command() {
     auto* doc = dynamic_cast<CZAVCommandDoc*>(app_->m_pCommandTemplate->OpenDocumentFile(QString()));
     desk_test::process_events();
@@ -222,23 +238,94 @@ TEST_F(CommandWindow, TheStatusRibbonShowsTheCaretLine) {
 }
 
 TEST_F(CommandWindow, FindForward) {
-  const QString p = dir_.filePath(QStringLiteral("f.zav"));
-  ASSERT_TRUE(write_bytes(p, "abc x ABC y"));
-  auto* view = view_of<CZAVCommandView>(open_command(p));
+  CZAVCommandView* view = open_text(QStringLiteral("f.zav"), "abc x ABC y");
   ASSERT_NE(view, nullptr);
   view->SetSel(0, 0);
   EXPECT_EQ(messages_of([&] { route(cmd::kEditFindNext); }),
             "MSG 11613: You must highlight a text string to search forward.\n");
   view->SetSel(0, 3);
   route(cmd::kEditFindNext);
-  long s = 0, e = 0;
-  view->GetSel(s, e);
-  EXPECT_EQ(s, 6);
-  EXPECT_EQ(e, 9);
+  EXPECT_EQ(selection(view), std::make_pair(6L, 9L));
   EXPECT_EQ(messages_of([&] { route(cmd::kEditFindNext); }), "MSG 11602: Text not found.\n");
-  view->GetSel(s, e);
-  EXPECT_EQ(s, 6);
-  EXPECT_EQ(e, 9);
+  EXPECT_EQ(selection(view), std::make_pair(6L, 9L));
+}
+
+// Edit > Find...: each Find Next from the selection, as the options say;
+// nothing found leaves the selection where it was.
+TEST_F(CommandWindow, FindDialogSearchesAsItsOptionsSay) {
+  //                                                      0    5    10   15
+  CZAVCommandView* view = open_text(QStringLiteral("find.zav"), "abc ABC abcd xabc");
+  ASSERT_NE(view, nullptr);
+  view->SetSel(0, 3);
+  struct Step {
+    bool matchCase, wholeWord, down;
+    long start, end;  // the selection after Find Next
+  };
+  const Step steps[] = {
+      {false, true, true, 4, 7},    // "ABC": case ignored
+      {false, true, true, 4, 7},    // "abcd" and "xabc" are not whole words: not found
+      {true, false, true, 8, 11},   // "abc" of "abcd"
+      {true, false, true, 14, 17},  // "abc" of "xabc"
+      {true, false, false, 8, 11},  // up again
+      {true, false, false, 0, 3},   // "ABC" skipped by case
+      {false, false, false, 0, 3},  // nothing before the start: no wrap-around
+  };
+  queue_dialog_driver([&](QDialog& d) {
+    auto& f = dynamic_cast<CFindReplaceDialog&>(d);
+    EXPECT_EQ(f.findEdit->text(), QStringLiteral("abc"));  // the selection offered
+    EXPECT_EQ(f.replaceEdit, nullptr);
+    for (const Step& step : steps) {
+      f.matchCase->setChecked(step.matchCase);
+      f.wholeWord->setChecked(step.wholeWord);
+      (step.down ? f.down : f.up)->setChecked(true);
+      f.findNext->click();
+      EXPECT_EQ(selection(view), std::make_pair(step.start, step.end));
+    }
+    d.reject();
+  });
+  route(cmd::kEditFind);
+  EXPECT_FALSE(view->GetDocument()->IsModified());
+  // Nothing selected: the dialog offers the text looked for last.
+  view->SetSel(2, 2);
+  queue_dialog_driver([](QDialog& d) {
+    EXPECT_EQ(dynamic_cast<CFindReplaceDialog&>(d).findEdit->text(), QStringLiteral("abc"));
+    d.reject();
+  });
+  route(cmd::kEditFind);
+}
+
+// Edit > Replace...: Replace changes the selected occurrence and selects the
+// next; Replace All changes every whole word from the start; each is an
+// undo step, and the new keywords take their colour.
+TEST_F(CommandWindow, ReplaceDialogChangesTheTextAsOneUndoStepEach) {
+  CZAVCommandView* view = open_text(QStringLiteral("replace.zav"), "/X a; aa; A;");
+  ASSERT_NE(view, nullptr);
+  CZAVCommandDoc* doc = view->GetDocument();
+  view->SetSel(0, 0);
+  queue_dialog_driver([&](QDialog& d) {
+    auto& f = dynamic_cast<CFindReplaceDialog&>(d);
+    EXPECT_EQ(f.up, nullptr);
+    f.findEdit->setText(QStringLiteral("X"));
+    f.replaceEdit->setText(QStringLiteral("EQUATIONS"));
+    f.replaceButton->click();  // nothing selected: finds the first
+    EXPECT_EQ(selection(view), std::make_pair(1L, 2L));
+    EXPECT_EQ(view->GetWindowText(), QStringLiteral("/X a; aa; A;"));
+    f.replaceButton->click();
+    EXPECT_EQ(view->GetWindowText(), QStringLiteral("/EQUATIONS a; aa; A;"));
+    f.findEdit->setText(QStringLiteral("a"));
+    f.replaceEdit->setText(QStringLiteral("b"));
+    f.wholeWord->setChecked(true);
+    f.replaceAll->click();
+    EXPECT_EQ(view->GetWindowText(), QStringLiteral("/EQUATIONS b; aa; b;"));
+    d.reject();
+  });
+  route(cmd::kEditReplace);
+  EXPECT_TRUE(doc->IsModified());
+  EXPECT_EQ(view->ColourAt(2), 16711680u);  // EQUATIONS after "/" is blue
+  route(cmd::kEditUndo);
+  EXPECT_EQ(view->GetWindowText(), QStringLiteral("/EQUATIONS a; aa; A;"));
+  route(cmd::kEditUndo);
+  EXPECT_EQ(view->GetWindowText(), QStringLiteral("/X a; aa; A;"));
 }
 
 TEST(TextEditorRules, PageBreakText) {
@@ -362,10 +449,7 @@ TEST_F(CommandWindow, PrintingPutsTheTextOnPagesAndChangesNothing) {
   const Case cases[] = {{"one", "/TITLE\n", false}, {"many", many, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const QString p = dir_.filePath(QString::fromLatin1(c.name) + QStringLiteral(".zav"));
-    ASSERT_TRUE(write_bytes(p, c.text));
-    CZAVCommandDoc* doc = open_command(p);
-    auto* view = view_of<CZAVCommandView>(doc);
+    CZAVCommandView* view = open_text(QString::fromLatin1(c.name) + QStringLiteral(".zav"), c.text);
     ASSERT_NE(view, nullptr);
     view->SetSel(1, 3);
     QPrinter printer(QPrinter::ScreenResolution);
@@ -381,11 +465,8 @@ TEST_F(CommandWindow, PrintingPutsTheTextOnPagesAndChangesNothing) {
     else
       EXPECT_EQ(pages, 1);
     EXPECT_EQ(view->GetWindowText(), QString::fromLatin1(c.text));
-    EXPECT_FALSE(doc->IsModified());
-    long s = 0, e = 0;
-    view->GetSel(s, e);
-    EXPECT_EQ(s, 1);
-    EXPECT_EQ(e, 3);
+    EXPECT_FALSE(view->GetDocument()->IsModified());
+    EXPECT_EQ(selection(view), std::make_pair(1L, 3L));
   }
   // The print dialog and the preview cancelled: nothing printed, nothing
   // changed.
