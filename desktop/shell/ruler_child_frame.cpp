@@ -1,5 +1,6 @@
 #include "shell/ruler_child_frame.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QStatusBar>
 #include <QVBoxLayout>
@@ -34,7 +35,21 @@ CRulerChildFrame::CRulerChildFrame(QWidget* view_widget, CView* view)
     if (widths[i] > 0) m_panes[i]->setFixedWidth(widths[i]);
     m_statusBar->addWidget(m_panes[i], i == 2 ? 3 : 0);
   }
+  m_panes[1]->setText(QStringLiteral("Insert"));
+  m_panes[2]->setText(QStringLiteral("     "));
+  view_widget->installEventFilter(this);
 }
+
+bool CRulerChildFrame::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Insert) {
+    m_insertMode = m_insertMode ? 0 : 1;
+    m_panes[1]->setText(m_insertMode ? QStringLiteral("Insert") : QStringLiteral("To"));
+    return true;
+  }
+  return CChildFrame::eventFilter(watched, event);
+}
+
+QString CRulerChildFrame::InsertText() const { return m_panes[1]->text(); }
 
 CRulerChildFrame::~CRulerChildFrame() = default;
 

@@ -19,11 +19,21 @@ class CRulerChildFrame : public CChildFrame {
   // Pane 2 of the status bar, repainted at once.
   void SetCaretText(const QString& text);
   QString CaretText() const;
+  // The insert-mode switch (1 in a new frame) and pane 1, which shows it:
+  // "Insert", or "To" after the Insert key switched it off. The key goes
+  // neither to the view nor further, so the editor's own typing mode
+  // stays as it is.
+  int InsertMode() const { return m_insertMode; }
+  QString InsertText() const;
   QStatusBar* status_bar() const { return m_statusBar; }
   // Whether the frame has its ruler bar (not yet: see above).
   bool HasRulerBar() const { return false; }
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
+  int m_insertMode = 1;
   QStatusBar* m_statusBar = nullptr;
   QLabel* m_panes[3] = {nullptr, nullptr, nullptr};
 };

@@ -250,6 +250,25 @@ TEST_F(CommandWindow, FindForward) {
   EXPECT_EQ(selection(view), std::make_pair(6L, 9L));
 }
 
+// The Insert key switches the frame's insert pane, and nothing else.
+TEST_F(CommandWindow, InsertKeySwitchesThePaneOnly) {
+  CZAVCommandView* view = open_text(QStringLiteral("ins.zav"), "ab");
+  ASSERT_NE(view, nullptr);
+  CRulerChildFrame* frame = text_frame(view->GetDocument());
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->InsertText(), QStringLiteral("Insert"));
+  view->SetSel(1, 1);
+  QTest::keyClick(view, Qt::Key_Insert);
+  EXPECT_EQ(frame->InsertText(), QStringLiteral("To"));
+  EXPECT_EQ(frame->InsertMode(), 0);
+  EXPECT_FALSE(view->overwriteMode());
+  QTest::keyClicks(view, QStringLiteral("x"));
+  EXPECT_EQ(view->GetWindowText(), QStringLiteral("axb"));  // still inserting
+  QTest::keyClick(view, Qt::Key_Insert);
+  EXPECT_EQ(frame->InsertText(), QStringLiteral("Insert"));
+  EXPECT_EQ(frame->InsertMode(), 1);
+}
+
 // Edit > Find...: each Find Next from the selection, as the options say;
 // nothing found leaves the selection where it was.
 TEST_F(CommandWindow, FindDialogSearchesAsItsOptionsSay) {
