@@ -12,7 +12,41 @@
 
 #include "documents/model_group_record.h"
 
-// The section records that own lists, as the exchange sees them.
+// The section records as the exchange sees them: where each lies in the
+// group record, its size, and the lists it owns.
+struct NoLists {
+  static std::array<NamedEntryList*, 0> lists(ModelGroup&) { return {}; }
+};
+struct SaveDataSection : NoLists {
+  static constexpr std::size_t kAt = SaveDataRecord::kAt;
+  static constexpr std::size_t kSize = 180;
+};
+struct PrintSection : NoLists {
+  static constexpr std::size_t kAt = PrintRecord::kAt;
+  static constexpr std::size_t kSize = 220;
+};
+struct TechnicalSection : NoLists {
+  static constexpr std::size_t kAt = TechnicalRecord::kAt;
+  static constexpr std::size_t kSize = 200;
+};
+struct SimulationSection : NoLists {
+  static constexpr std::size_t kAt = SimulationRecord::kAt;
+  static constexpr std::size_t kSize = 104;
+};
+struct OutputSection : NoLists {
+  static constexpr std::size_t kAt = OutputRecord::kAt;
+  static constexpr std::size_t kSize = 156;
+};
+struct LMTestSection {
+  static constexpr std::size_t kAt = LMTestRecord::kAt;
+  static constexpr std::size_t kSize = 116;
+  static auto lists(ModelGroup& g) { return std::array{&g.lmAprioriList, &g.lmBlockList, &g.lmLagList}; }
+};
+struct WaldTestSection {
+  static constexpr std::size_t kAt = WaldTestRecord::kAt;
+  static constexpr std::size_t kSize = 96;
+  static auto lists(ModelGroup& g) { return std::array{&g.waldNoFixList, &g.waldAprioriList}; }
+};
 struct ConstraintsSection {
   static constexpr std::size_t kAt = ConstraintsRecord::kAt;
   static constexpr std::size_t kSize = 68;

@@ -295,6 +295,78 @@ TEST_F(ModelWindow, TitleSpecificationsRebuildsAfterCancel) {
   }
 }
 
+// A dialog of the section pattern over any section record; its driver
+// gets the working copy's record.
+template <typename Section>
+class AnySectionDialog : public CZAVSectionDialogOf<Section> {
+ public:
+  AnySectionDialog() : CZAVSectionDialogOf<Section>(0) {}
+};
+
+template <typename Section>
+bool run_section(CZAVModelView* v, int id, int code, std::function<void(ModelGroupRecord&)> edit) {
+  queue_dialog_driver([edit](QDialog& d) {
+    edit(dynamic_cast<AnySectionDialog<Section>&>(d).working_copy()->record());
+    d.accept();
+  });
+  AnySectionDialog<Section> dialog;
+  return v->RunSectionDialog(id, code, dialog);
+}
+
+// With two groups Print edits the last group's record and makes it current,
+// so that a following Technical edits the last group's too; with one group
+// both edit the current one. The text shows where each edit went.
+TEST_F(ModelWindow, SectionDialogsEditTheRecordsTheirCommandsName) {
+  open_diagram(dir_.filePath(QStringLiteral("Study.zvg")));
+  CZAVModelDoc* doc = new_model();
+  ASSERT_NE(doc, nullptr);
+  CZAVModelView* v = view(doc);
+  specify_hs9(doc);
+  set(doc->contents.groupList.front().record, GroupRecordHeader::modelBuilt, 0);
+  ASSERT_TRUE(make_group_records(doc->contents, 2));
+  doc->contents.equationTables[1] = doc->contents.equationTables[0];
+  doc->contents.covarianceTables[1] = doc->contents.covarianceTables[0];
+  v->currentGroup = 0;
+  const auto print_fit = [](ModelGroupRecord& r) {
+    set(r, PrintRecord::printOn, 1);
+    set(r, PrintRecord::fitAllOn, 1);
+  };
+  const auto iter_500 = [](ModelGroupRecord& r) {
+    set(r, TechnicalRecord::technicalOn, 1);
+    set(r, TechnicalRecord::iterOn, 1);
+    set(r, TechnicalRecord::iter, 500);
+  };
+  EXPECT_TRUE(run_section<PrintSection>(v, cmd::kBuildPrint, 6, print_fit));
+  EXPECT_EQ(v->currentGroup, 1);
+  EXPECT_TRUE(run_section<TechnicalSection>(v, cmd::kBuildTechnical, 9, iter_500));
+  const ModelGroup& first = doc->contents.groupList[0];
+  const ModelGroup& last = doc->contents.groupList[1];
+  EXPECT_EQ(get(first.record, PrintRecord::fitAllOn), 0);
+  EXPECT_EQ(get(last.record, PrintRecord::fitAllOn), 1);
+  EXPECT_EQ(get(first.record, TechnicalRecord::iterOn), 0);
+  EXPECT_EQ(get(last.record, TechnicalRecord::iter), 500);
+  // The second group's text, after the first "/END", holds both.
+  const QString text = v->GetWindowText();
+  const qsizetype secondGroup = text.indexOf(QStringLiteral("/END\n"));
+  ASSERT_NE(secondGroup, -1);
+  EXPECT_GT(text.indexOf(QStringLiteral("\nFIT=ALL;\n")), secondGroup);
+  EXPECT_GT(text.indexOf(QStringLiteral("\nITER=500;\n")), secondGroup);
+  EXPECT_TRUE(doc->IsModified());
+
+  // One group: the current one, the first.
+  CDocManager::instance().CloseAllDocuments();
+  desk_test::process_events();
+  open_diagram(dir_.filePath(QStringLiteral("One.zvg")));
+  CZAVModelDoc* one = new_model();
+  ASSERT_NE(one, nullptr);
+  EXPECT_TRUE(run_section<PrintSection>(view(one), cmd::kBuildPrint, 6, print_fit));
+  EXPECT_TRUE(run_section<TechnicalSection>(view(one), cmd::kBuildTechnical, 9, iter_500));
+  EXPECT_EQ(view(one)->currentGroup, 0);
+  EXPECT_EQ(get(one->contents.groupList.front().record, PrintRecord::fitAllOn), 1);
+  EXPECT_EQ(get(one->contents.groupList.front().record, TechnicalRecord::iter), 500);
+  EXPECT_TRUE(view(one)->GetWindowText().contains(QStringLiteral("\nITER=500;\n")));
+}
+
 // A check that fails keeps the dialog open; headless, the dialog is then
 // cancelled, and the record keeps what it had.
 class RefusingDialog : public ConstraintsDialog {

@@ -168,4 +168,49 @@ TEST(SectionExchange, OkHandsTheCopyOver) {
   EXPECT_EQ(get(g.record, SpecificationsRecord::caseCount), 0);
 }
 
+// The sections a dialog edits follow each other in the record as the
+// record's layout gives them, each with the size of its dialog's copy.
+TEST(SectionExchange, SectionsTileTheirPartOfTheRecord) {
+  const std::size_t runs[][2] = {
+      {SaveDataSection::kAt + SaveDataSection::kSize, PrintSection::kAt},
+      {PrintSection::kAt + PrintSection::kSize, TechnicalSection::kAt},
+      {TechnicalSection::kAt + TechnicalSection::kSize, SimulationSection::kAt},
+      {SimulationSection::kAt + SimulationSection::kSize, ConstraintsSection::kAt},
+      {ConstraintsSection::kAt + ConstraintsSection::kSize, InequalitySection::kAt},
+      {InequalitySection::kAt + InequalitySection::kSize, ReliabilityRecord::kAt},
+      {LMTestSection::kAt + LMTestSection::kSize, OutputSection::kAt},
+      {OutputSection::kAt + OutputSection::kSize + 4, WaldTestSection::kAt},  // 4 reserved bytes between
+      {WaldTestSection::kAt + WaldTestSection::kSize, 1736},                  // then the next-group word
+  };
+  for (const auto& r : runs) EXPECT_EQ(r[0], r[1]);
+}
+
+// A section with three lists: each is copied in, and only OK hands them over.
+TEST(SectionExchange, EveryListOfTheSectionIsCopied) {
+  ModelGroup g;
+  append_entry(g.lmAprioriList, "(V1,F1)", 0);
+  append_entry(g.lmBlockList, "(V1,V2)", 0);
+  append_entry(g.lmLagList, "2", 2);
+  const auto edit = [](SectionExchange<LMTestSection>& x) {
+    for (std::size_t k = 0; k < 3; ++k) append_entry(x.list(k), "(E1,E1)", 0);
+    set(x.record(), LMTestRecord::lmTestOn, 1);
+  };
+  {
+    SectionExchange<LMTestSection> x(g);
+    edit(x);
+  }
+  EXPECT_EQ(g.lmAprioriList.size() + g.lmBlockList.size() + g.lmLagList.size(), 3u);
+  EXPECT_EQ(get(g.record, LMTestRecord::lmTestOn), 0);
+  {
+    SectionExchange<LMTestSection> x(g);
+    edit(x);
+    x.commit();
+  }
+  for (const NamedEntryList* l : {&g.lmAprioriList, &g.lmBlockList, &g.lmLagList}) {
+    ASSERT_EQ(l->size(), 2u);
+    EXPECT_EQ((*l)[1].text, "(E1,E1)");
+  }
+  EXPECT_EQ(get(g.record, LMTestRecord::lmTestOn), 1);
+}
+
 }  // namespace
