@@ -13,30 +13,20 @@
 #include "documents/model_group_record.h"
 
 // The section records as the exchange sees them: where each lies in the
-// group record, its size, and the lists it owns.
-struct NoLists {
+// group record, its size, and the lists it owns. A section that owns no
+// list is a PlainSection.
+template <std::size_t At, std::size_t Size>
+struct PlainSection {
+  static constexpr std::size_t kAt = At;
+  static constexpr std::size_t kSize = Size;
   static std::array<NamedEntryList*, 0> lists(ModelGroup&) { return {}; }
 };
-struct SaveDataSection : NoLists {
-  static constexpr std::size_t kAt = SaveDataRecord::kAt;
-  static constexpr std::size_t kSize = 180;
-};
-struct PrintSection : NoLists {
-  static constexpr std::size_t kAt = PrintRecord::kAt;
-  static constexpr std::size_t kSize = 220;
-};
-struct TechnicalSection : NoLists {
-  static constexpr std::size_t kAt = TechnicalRecord::kAt;
-  static constexpr std::size_t kSize = 200;
-};
-struct SimulationSection : NoLists {
-  static constexpr std::size_t kAt = SimulationRecord::kAt;
-  static constexpr std::size_t kSize = 104;
-};
-struct OutputSection : NoLists {
-  static constexpr std::size_t kAt = OutputRecord::kAt;
-  static constexpr std::size_t kSize = 156;
-};
+using SaveDataSection = PlainSection<SaveDataRecord::kAt, 180>;
+using PrintSection = PlainSection<PrintRecord::kAt, 220>;
+using TechnicalSection = PlainSection<TechnicalRecord::kAt, 200>;
+using SimulationSection = PlainSection<SimulationRecord::kAt, 104>;
+using OutputSection = PlainSection<OutputRecord::kAt, 156>;
+
 struct LMTestSection {
   static constexpr std::size_t kAt = LMTestRecord::kAt;
   static constexpr std::size_t kSize = 116;
