@@ -26,6 +26,7 @@
 #include "shell/document_lookup.h"
 #include "shell/main_frame.h"
 #include "shell/preference_file.h"
+#include "shell/ruler_bar.h"
 #include "shell/ruler_child_frame.h"
 #include "shell/small_dialogs.h"
 
@@ -461,6 +462,15 @@ void CZAVTextView::register_editing_commands() {
       f->status_bar()->setVisible(statusRibbonShown == 1);
     }
   });
+  on_command(
+      cmd::kViewRuler,
+      [this](int) {
+        CRulerChildFrame* f = ruler_frame();
+        if (!f || !f->ruler_bar()) return;
+        rulerShown = rulerShown ? 0 : 1;
+        f->ruler_bar()->setVisible(rulerShown == 1);
+      },
+      [this](CCmdUI& ui) { ui.SetCheck(rulerShown == 1); });
   const auto writable = [this](CCmdUI& ui) { ui.Enable(editable()); };
   on_command(
       cmd::kInsertPageBreak,

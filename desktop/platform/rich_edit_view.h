@@ -100,6 +100,8 @@ class CRichEditView : public QTextEdit, public CView {
   void SetTabStopsTwips(int every, int count);
   void SetPageMargins(int twips) { m_marginTwips = twips; }
   int PageMarginTwips() const { return m_marginTwips; }
+  // The paper the text is laid out for: US Letter, 8.5 by 11 inches.
+  int PaperWidthTwips() const { return 12240; }
 
  private:
   int m_marginTwips = 720;

@@ -6,15 +6,19 @@
 #include <QVBoxLayout>
 
 #include "platform/resource_ids.h"
+#include "platform/rich_edit_view.h"
+#include "shell/ruler_bar.h"
 
 namespace {
 
-// The view and the status bar under it, in one widget for the MDI child.
+// The ruler, the view and the status bar under it, in one widget for the
+// MDI child.
 QWidget* frame_body(QWidget* view_widget) {
   auto* body = new QWidget;
   auto* layout = new QVBoxLayout(body);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
+  layout->addWidget(new CRulerBar(dynamic_cast<CRichEditView*>(view_widget), body));
   layout->addWidget(view_widget, 1);
   auto* bar = new QStatusBar(body);
   bar->setSizeGripEnabled(false);
@@ -27,6 +31,7 @@ QWidget* frame_body(QWidget* view_widget) {
 CRulerChildFrame::CRulerChildFrame(QWidget* view_widget, CView* view)
     : CChildFrame(frame_body(view_widget), view, res::kModelTemplate) {
   m_statusBar = widget()->findChild<QStatusBar*>();
+  m_rulerBar = widget()->findChild<CRulerBar*>();
   // Panes: 1 pixel, 40 pixels, three quarters of the frame's width.
   const int widths[3] = {1, 40, 0};
   for (int i = 0; i < 3; ++i) {

@@ -1,11 +1,12 @@
 // CRulerChildFrame: the frame of the command, model and output windows: the
-// view above a status bar of three panes (the caret's position in the
-// third), and the text windows' menu (137). The ruler bar (control bar 555)
-// comes with the ruler's own work; until then the frame has none.
+// ruler bar (control bar 555), the view, a status bar of three panes (the
+// insert mode in the second, the caret's position in the third), and the
+// text windows' menu (137).
 #pragma once
 
 #include "shell/child_frame.h"
 
+class CRulerBar;
 class QLabel;
 class QStatusBar;
 
@@ -26,8 +27,8 @@ class CRulerChildFrame : public CChildFrame {
   int InsertMode() const { return m_insertMode; }
   QString InsertText() const;
   QStatusBar* status_bar() const { return m_statusBar; }
-  // Whether the frame has its ruler bar (not yet: see above).
-  bool HasRulerBar() const { return false; }
+  // The ruler bar (control bar 555) above the view.
+  CRulerBar* ruler_bar() const { return m_rulerBar; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -35,5 +36,6 @@ class CRulerChildFrame : public CChildFrame {
  private:
   int m_insertMode = 1;
   QStatusBar* m_statusBar = nullptr;
+  CRulerBar* m_rulerBar = nullptr;
   QLabel* m_panes[3] = {nullptr, nullptr, nullptr};
 };

@@ -8,12 +8,14 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTextBlock>
 
 #include "desktop/documents/text_windows_support.h"
 #include "documents/text_editor_dialogs.h"
 #include "documents/text_editor_rules.h"
 #include "platform/find_replace_dialog.h"
 #include "platform/held_file.h"
+#include "shell/ruler_bar.h"
 #include "shell/small_dialogs.h"
 
 namespace {
@@ -248,6 +250,64 @@ TEST_F(CommandWindow, FindForward) {
   EXPECT_EQ(selection(view), std::make_pair(6L, 9L));
   EXPECT_EQ(messages_of([&] { route(cmd::kEditFindNext); }), "MSG 11602: Text not found.\n");
   EXPECT_EQ(selection(view), std::make_pair(6L, 9L));
+}
+
+// View > Ruler hides the ruler and clears its check mark; again, and both
+// come back.
+TEST_F(CommandWindow, ViewRulerHidesAndShowsTheRuler) {
+  CZAVCommandView* view = open_text(QStringLiteral("r.zav"), "abc");
+  ASSERT_NE(view, nullptr);
+  CRulerBar* ruler = text_frame(view->GetDocument())->ruler_bar();
+  ASSERT_NE(ruler, nullptr);
+  EXPECT_TRUE(ruler->isVisible());
+  EXPECT_TRUE(state(cmd::kViewRuler).checked);
+  route(cmd::kViewRuler);
+  EXPECT_FALSE(ruler->isVisible());
+  EXPECT_FALSE(state(cmd::kViewRuler).checked);
+  route(cmd::kViewRuler);
+  EXPECT_TRUE(ruler->isVisible());
+  EXPECT_TRUE(state(cmd::kViewRuler).checked);
+}
+
+// A click on free ruler space sets a tab stop where it lands (rounded to the
+// inch unit's 90 twips); dragging it off the ruler removes it; dragging the
+// left indent's lower part moves the first line with it. The paragraph at
+// the caret holds the result, in the view's pixels.
+TEST_F(CommandWindow, TheRulerWritesTheParagraphsIndentsAndTabs) {
+  CZAVCommandView* view = open_text(QStringLiteral("tabs.zav"), "one\ntwo");
+  ASSERT_NE(view, nullptr);
+  CRulerBar* ruler = text_frame(view->GetDocument())->ruler_bar();
+  ASSERT_NE(ruler, nullptr);
+  view->SetSel(0, 0);
+  ruler->UpdateFromView();
+  const double dpi = view->logicalDpiX();
+  const auto px = [dpi](int twips) { return twips * dpi / 1440.0; };
+  const int y = CRulerBar::kTopBorder + 4;  // inside the band, above the markers
+  const QPoint at1440(ruler->x_of(1440), y);
+  QTest::mouseClick(ruler, Qt::LeftButton, {}, at1440);
+  QList<QTextOption::Tab> tabs = view->textCursor().blockFormat().tabPositions();
+  ASSERT_EQ(tabs.size(), 1);
+  // The click's pixel, back in twips and rounded, may lie one move away.
+  EXPECT_NEAR(tabs[0].position, px(1440), px(90));
+  // The second paragraph keeps its format.
+  EXPECT_TRUE(view->document()->findBlockByNumber(1).blockFormat().tabPositions().isEmpty());
+
+  ruler->UpdateFromView();
+  const QRect tab = ruler->marker_rect(RulerMarkers::kFirstTab);
+  QTest::mousePress(ruler, Qt::LeftButton, {}, tab.center());
+  QTest::mouseMove(ruler, tab.center() + QPoint(0, 40));
+  QTest::mouseRelease(ruler, Qt::LeftButton, {}, tab.center() + QPoint(0, 40));
+  EXPECT_TRUE(view->textCursor().blockFormat().tabPositions().isEmpty());
+
+  ruler->UpdateFromView();
+  const QRect lower = ruler->marker_rect(RulerMarkers::kLeftIndent);
+  const QPoint to(ruler->x_of(360), lower.center().y());
+  QTest::mousePress(ruler, Qt::LeftButton, {}, lower.center());
+  QTest::mouseMove(ruler, to);
+  QTest::mouseRelease(ruler, Qt::LeftButton, {}, to);
+  const QTextBlockFormat f = view->textCursor().blockFormat();
+  EXPECT_NEAR(f.leftMargin(), px(360), px(90));
+  EXPECT_DOUBLE_EQ(f.textIndent(), 0.0);  // the first line moved along
 }
 
 // The Insert key switches the frame's insert pane, and nothing else.
