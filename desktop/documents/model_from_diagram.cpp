@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <map>
+#include <tuple>
 
 namespace {
 
@@ -346,11 +348,33 @@ void NumberFreeParameters(ModelContents& contents, const DgmComponentList& compo
   if (c) gammaColumns.push_back(1);
   for (int f = 1; f <= nF; ++f)
     if (cov.dependentFlags[static_cast<std::size_t>(nV + f - 1)] == 0) gammaColumns.push_back(c + f);
+  // Each equation's free error and disturbance terms follow its other
+  // terms, in the order of their independent indices (E's, then D's, by
+  // number), as zavcalc numbers its free parameters; the first one's code
+  // stands at the equation's error position.
+  std::map<std::tuple<int, int, int>, int> errorNumbers;  // (row, kind, number) -> free number
   int gamma = 0;
-  for (int r = 1; r <= M; ++r)
+  for (int r = 1; r <= M; ++r) {
+    const int row = rows[static_cast<std::size_t>(r - 1)];
     for (std::size_t q = 0; q < gammaColumns.size() && static_cast<int>(q) < t.gammaColumns; ++q)
       t.gammaCodes[static_cast<std::size_t>(r - 1) * static_cast<std::size_t>(t.gammaColumns) + q] =
-          code_of(t.term(rows[static_cast<std::size_t>(r - 1)], gammaColumns[q]), gamma);
+          code_of(t.term(row, gammaColumns[q]), gamma);
+    std::vector<const TermCell*> errors;
+    for (const TermCell* cell = t.term(row, t.stride()); cell; cell = cell->next.get())
+      if (cell->marked && cell->state == kStateFree &&
+          (cell->predictorKind == kKindE || cell->predictorKind == kKindD))
+        errors.push_back(cell);
+    std::sort(errors.begin(), errors.end(), [](const TermCell* a, const TermCell* b) {
+      return std::pair(a->predictorKind, a->predictorNumber) <
+             std::pair(b->predictorKind, b->predictorNumber);
+    });
+    for (std::size_t k = 0; k < errors.size(); ++k) {
+      errorNumbers[{r, errors[k]->predictorKind, errors[k]->predictorNumber}] = ++gamma;
+      const std::size_t at = gammaColumns.size() + static_cast<std::size_t>(r - 1);
+      if (k == 0 && static_cast<int>(at) < t.gammaColumns)
+        t.gammaCodes[static_cast<std::size_t>(r - 1) * static_cast<std::size_t>(t.gammaColumns) + at] = gamma;
+    }
+  }
   cov.freeGammaCount = gamma;
 
   // 4. and 6. The matrix code and free number of every path: the number of
@@ -370,6 +394,10 @@ void NumberFreeParameters(ModelContents& contents, const DgmComponentList& compo
         const std::int32_t code = t.betaCodes[static_cast<std::size_t>((r - 1) * M + q - 1)];
         if (s.GetFreeFlag() && code > 0) s.SetFreeNumber(code);
       }
+    } else if (T->GetKind() == kKindE || T->GetKind() == kKindD) {
+      s.SetMatrixCode(1);
+      const auto n = errorNumbers.find({r, T->GetKind(), T->GetNumber()});
+      if (s.GetFreeFlag() && n != errorNumbers.end()) s.SetFreeNumber(n->second);
     } else {
       const int q = T->GetIndependentIndex();
       s.SetMatrixCode(1);

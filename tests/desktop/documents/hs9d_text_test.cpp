@@ -93,6 +93,19 @@ void copy_hs9(zav::testing::Zavcalc& test) {
   test.write("hs9.dat", std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
 }
 
+// HS9D's record with the model `d` draws in place of its tables; the text,
+// checked to hold each of `lines` whole.
+CommandTextResult text_from_diagram(ModelContents& m, test_diagram::Diagram& d,
+                                    const std::vector<std::string>& lines) {
+  m.equationTables[0] = GroupEquationTable{};
+  m.covarianceTables[0] = GroupCovarianceTable{};
+  BuildModelFromDiagram(m, d.root, 9);
+  CommandTextResult r = BuildCommandText(m, 0, true);
+  for (const std::string& line : lines)
+    EXPECT_NE(r.text.find("\n" + line + "\n"), std::string::npos) << line << "\n" << r.text;
+  return r;
+}
+
 TEST_F(Hs9dRun, ZavcalcFitsTheTextAsTheReferenceDoes) {
   copy_hs9(*this);
   const CommandTextResult r = BuildCommandText(hs9d::model(), 0, true);
@@ -168,13 +181,9 @@ TEST_F(Hs9dRun, FixedValuesReachZavcalcAsStored) {
   covariance->linkSpec.SetLinkType(1);
 
   ModelContents m = hs9d::model();
-  m.equationTables[0] = GroupEquationTable{};
-  m.covarianceTables[0] = GroupCovarianceTable{};
-  BuildModelFromDiagram(m, d.root, 9);
-  const CommandTextResult r = BuildCommandText(m, 0, true);
+  const CommandTextResult r =
+      text_from_diagram(m, d, {"V3 =  1.107255F1 + E3; ", "F1 =   *V4 + *V5 + D1; ", "V5,V4 = *; "});
   ASSERT_FALSE(r.refusal);
-  for (const char* line : {"V3 =  1.107255F1 + E3; ", "F1 =   *V4 + *V5 + D1; ", "V5,V4 = *; "})
-    EXPECT_NE(r.text.find(std::string("\n") + line + "\n"), std::string::npos) << line << "\n" << r.text;
 
   copy_hs9(*this);
   write("relcov.zav", r.text);
@@ -206,6 +215,69 @@ TEST_F(Hs9dRun, FixedValuesReachZavcalcAsStored) {
   };
   // Relative 1e-4, as the reference file states (absolute for the one near 0).
   for (const Want& w : wants) EXPECT_NEAR(w.got, w.estimate, 1e-4 * std::max(std::fabs(w.estimate), 0.1));
+}
+
+}  // namespace
+
+namespace {
+
+// HS9D drawn with E1 -> V1 free and E1's variance fixed at 1: the path's
+// coefficient is a Gamma parameter of its own, numbered after V1's loading
+// and before V2's, as zavcalc lists them. The model is HS9D's reparametrised
+// (the coefficient squared is E1's variance), so the reference gives every
+// value: the coefficient sqrt(0.5508839186) = 0.7422155, the loadings and
+// the chi-square unchanged.
+TEST_F(Hs9dRun, AFreeErrorPathIsNumberedWhereZavcalcPutsIt) {
+  using test_diagram::Node;
+  test_diagram::Diagram d;
+  Node* f[4] = {};
+  for (int k = 1; k <= 3; ++k) {
+    f[k] = d.variable(kKindF, k, false);
+    f[k]->variance.SetVarianceMode(1);
+    f[k]->variance.SetStartValue("1");
+  }
+  Node* loading[10] = {};
+  Node* errorPath[10] = {};
+  Node* e[10] = {};
+  for (int i = 1; i <= 9; ++i) {
+    Node* v = d.variable(kKindV, i, true);
+    e[i] = d.variable(kKindE, i, false);
+    loading[i] = d.path(f[(i - 1) / 3 + 1], v, "*", true);
+    errorPath[i] = d.path(e[i], v, i == 1 ? "*" : "1", i == 1);
+  }
+  e[1]->variance.SetVarianceMode(1);
+  e[1]->variance.SetStartValue("1");
+  for (const auto& [a, b] : {std::pair{1, 2}, std::pair{1, 3}, std::pair{2, 3}})
+    d.path(f[a], f[b], "*", true)->linkSpec.SetLinkType(1);
+
+  ModelContents m = hs9d::model();
+  const CommandTextResult r = text_from_diagram(m, d, {"V1 =   *F1 + *E1; ", " E1 = 1; "});
+  ASSERT_FALSE(r.refusal);
+  const GroupCovarianceTable& c = m.covarianceTables[0];
+  EXPECT_EQ(c.freePhiCount, 11);  // three covariances, E2..E9
+  EXPECT_EQ(c.freeGammaCount, 10);
+  EXPECT_EQ(errorPath[1]->linkSpec.GetMatrixCode(), 1);
+  EXPECT_EQ(errorPath[1]->linkSpec.GetFreeNumber(), 2);
+  EXPECT_EQ(loading[1]->linkSpec.GetFreeNumber(), 1);
+  EXPECT_EQ(loading[2]->linkSpec.GetFreeNumber(), 3);
+
+  copy_hs9(*this);
+  write("e1.zav", r.text);
+  const zav::testing::Result run = this->run({"IN=e1.zav", "OUT=e1.out"});
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_NE(zav::testing::find_line(lines("e1.out"),
+                                    "  CHI-SQUARE =       85.022 BASED ON      24 DEGREES OF FREEDOM"),
+            -1);
+  const std::vector<double> got = zvi_values(lines("e1.zvi"), "FREE PARAMETER VALUES");
+  ASSERT_EQ(got.size(), 21u);
+  const auto gamma = [&](const Node* link) {
+    return got.at(static_cast<std::size_t>(c.freePhiCount + link->linkSpec.GetFreeNumber() - 1));
+  };
+  // Relative 1e-4, the reference file's agreement.
+  EXPECT_NEAR(gamma(errorPath[1]), 0.7422155, 1e-4 * 0.7422155);
+  EXPECT_NEAR(gamma(loading[1]), 0.9011184206, 1e-4 * 0.9011184206);
+  EXPECT_NEAR(gamma(loading[2]), 0.4987686057, 1e-4 * 0.4987686057);
+  EXPECT_NEAR(gamma(loading[9]), 0.6710954403, 1e-4 * 0.6710954403);
 }
 
 }  // namespace
