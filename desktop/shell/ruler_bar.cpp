@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPen>
 #include <QPolygon>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -18,6 +19,22 @@ namespace {
 // directly below, the tabs on row 8.
 constexpr int kIndentWidth = 9, kIndentHeight = 8, kLowerHeight = 6, kTabSize = 6;
 constexpr int kFirstLineRow = -1, kIndentRow = 9, kTabRow = 8;
+
+// A vertical dotted line one pixel wide.
+class TrackLine : public QWidget {
+ public:
+  explicit TrackLine(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFixedWidth(1);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter g(this);
+    g.setPen(QPen(palette().windowText().color(), 1, Qt::DotLine));
+    g.drawLine(0, 0, 0, height());
+  }
+};
 
 }  // namespace
 
@@ -125,6 +142,7 @@ void CRulerBar::mouseReleaseEvent(QMouseEvent* e) {
   move_to(e->position().toPoint());
   write_paragraph();
   m_dragged = RulerMarkers::kNoMarker;
+  show_track_line();
   UpdateFromView();
 }
 
@@ -135,7 +153,24 @@ void CRulerBar::move_to(const QPoint& p) {
   const int dy = p.y() - kTopBorder;
   const bool onRuler = dx >= 0 && dx <= pixels(m_markers.page_right()) && dy >= 0 && dy <= kBand;
   m_markers.track(m_dragged, snap_to_minimum_move(twips_of(p.x()), m_unit), onRuler);
+  show_track_line();
   repaint();
+}
+
+// At the dragged marker's position, over the whole height of the view.
+void CRulerBar::show_track_line() {
+  if (!m_view) return;
+  QWidget* viewport = m_view->viewport();
+  if (!m_trackLine) m_trackLine = new TrackLine(viewport);
+  const int position = m_markers.position(m_dragged);
+  if (m_dragged == RulerMarkers::kNoMarker || position == 0) {
+    m_trackLine->hide();
+    return;
+  }
+  const int x = viewport->mapFromGlobal(mapToGlobal(QPoint(x_of(position), 0))).x();
+  m_trackLine->setGeometry(x, 0, 1, viewport->height());
+  m_trackLine->show();
+  m_trackLine->raise();
 }
 
 // The markers' paragraph onto every paragraph of the view's selection.

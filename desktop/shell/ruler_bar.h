@@ -28,6 +28,9 @@ class CRulerBar : public QWidget {
   // The marker's rectangle in this widget's coordinates.
   QRect marker_rect(int marker) const;
   int dragged() const { return m_dragged; }
+  // The line that follows a dragged marker across the view (none when idle
+  // or at position 0).
+  const QWidget* track_line() const { return m_trackLine; }
 
   static constexpr int kTopBorder = 4;
   static constexpr int kBottomBorder = 6;
@@ -47,6 +50,7 @@ class CRulerBar : public QWidget {
   int hit_test(const QPoint& p) const;
   void move_to(const QPoint& p);
   void write_paragraph();
+  void show_track_line();
 
   CRichEditView* m_view;
   RulerUnit m_unit;
@@ -55,4 +59,5 @@ class CRulerBar : public QWidget {
   int m_textLeft = 0;  // the x of the text's left edge before any scrolling
   int m_scroll = 0;
   int m_dragged = RulerMarkers::kNoMarker;
+  QWidget* m_trackLine = nullptr;  // the dotted line across the view while dragging
 };

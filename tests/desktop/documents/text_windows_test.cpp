@@ -304,7 +304,12 @@ TEST_F(CommandWindow, TheRulerWritesTheParagraphsIndentsAndTabs) {
   const QPoint to(ruler->x_of(360), lower.center().y());
   QTest::mousePress(ruler, Qt::LeftButton, {}, lower.center());
   QTest::mouseMove(ruler, to);
+  // While dragging, a line follows the marker across the view.
+  ASSERT_NE(ruler->track_line(), nullptr);
+  EXPECT_TRUE(ruler->track_line()->isVisible());
+  EXPECT_EQ(ruler->track_line()->height(), view->viewport()->height());
   QTest::mouseRelease(ruler, Qt::LeftButton, {}, to);
+  EXPECT_FALSE(ruler->track_line()->isVisible());
   const QTextBlockFormat f = view->textCursor().blockFormat();
   EXPECT_NEAR(f.leftMargin(), px(360), px(90));
   EXPECT_DOUBLE_EQ(f.textIndent(), 0.0);  // the first line moved along
