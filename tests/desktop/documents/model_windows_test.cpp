@@ -21,6 +21,7 @@
 #include "documents/interface_file_import.h"
 #include "documents/model_file.h"
 #include "modeldialogs/section_dialog.h"
+#include "shell/document_lookup.h"
 
 namespace {
 
@@ -416,6 +417,53 @@ TEST_F(ModelWindow, CloseAllWindowAsksOncePerModifiedDocument) {
   EXPECT_NE(said.find("MSG -: Save changes to Untitled?\n"), std::string::npos) << said;
   for (CDocument* d : CDocManager::instance().all_documents())
     EXPECT_FALSE(dynamic_cast<CZAVTextDocument*>(d) != nullptr || dynamic_cast<CZAVModelDoc*>(d) != nullptr);
+}
+
+// The data sheet lets go of its file while the engine runs; when the file
+// cannot be taken again (here the engine moved it away), the user is told
+// and the sheet holds no file.
+TEST_F(ModelWindow, ADataFileThatCannotBeTakenBackIsReported) {
+  CZAVGridDoc* sheet = open_hs9_sheet(dir_.path());
+  ASSERT_NE(sheet, nullptr);
+  ASSERT_TRUE(sheet->GetDataFile().is_open());
+  const QString data = sheet->GetDataFile().path();
+  const QString engine = dir_.filePath(QStringLiteral("mover.sh"));
+  ASSERT_TRUE(write_bytes(
+      engine, QStringLiteral("#!/bin/sh\n"
+                             "for a in \"$@\"; do case \"$a\" in OUT=*) out=\"${a#OUT=}\";; esac; done\n"
+                             "mv '%1' '%1.gone'\n"
+                             "echo report > \"$out\"\n")
+                  .arg(data)
+                  .toUtf8()));
+  QFile::setPermissions(engine, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  install_engine(engine);
+  const QString command = dir_.filePath(QStringLiteral("run.zav"));
+  ASSERT_TRUE(write_bytes(command, "/TITLE\n/END\n"));
+  ASSERT_NE(app_->OpenDocumentFile(command), nullptr);
+  desk_test::process_events();
+  const std::string said = messages_of([&] { route(cmd::kBuildRunZav); });
+  EXPECT_EQ(said, ("MSG -: Cannot open file " + data + ".\n").toStdString());
+  EXPECT_FALSE(sheet->GetDataFile().is_open());
+  EXPECT_TRUE(QFileInfo::exists(data + QStringLiteral(".gone")));
+  // The report of the run opened all the same.
+  EXPECT_NE(find_output_doc_by_path(dir_.filePath(QStringLiteral("run.out"))), nullptr);
+}
+
+// A data sheet whose path does not fit the 128 characters of the data-file
+// field: the new model says so and keeps the field as the preference
+// default has it.
+TEST_F(ModelWindow, ADataSheetPathLongerThanTheFieldIsRefused) {
+  const QString folder = dir_.filePath(QString(130, QLatin1Char('d')));
+  ASSERT_TRUE(QDir().mkpath(folder));
+  CZAVGridDoc* sheet = open_hs9_sheet(folder);
+  ASSERT_NE(sheet, nullptr);
+  const QString path = sheet->GetDataFile().path();
+  ASSERT_GT(QFile::encodeName(path).size(), 128);
+  CZAVModelDoc* doc = nullptr;
+  const std::string said = messages_of([&] { doc = new_model(); });
+  EXPECT_EQ(said, ("MSG -: The data file path is longer than 128 characters: " + path + "\n").toStdString());
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(get(doc->contents.groupList.front().record, SpecificationsRecord::dataFile), "");
 }
 
 TEST_F(ModelWindow, RunOnAModifiedModelAsksForSaveAsFirst) {
