@@ -159,62 +159,82 @@ namespace {
 
 // Fixed loadings that "%5.2f" would round: F1 -> V1 "1", F1 -> V2
 // "0.7778315", F1 -> V3 "1.1072550"; F1 regressed on V4 and V5 with D1;
-// V4, V5, E1..E3, D1 and V4 <-> V5 free (hs9_relcov_fixed).
+// V4, V5, E1..E3, D1 and V4 <-> V5 free (hs9_relcov_fixed). Drawn a second
+// time with D1 -> F1 free and D1's variance fixed at 1: the same model, in
+// which the path's coefficient is the square root of D1's variance,
+// sqrt(0.4475265881) = 0.6689743, numbered after F1's other two terms.
 TEST_F(Hs9dRun, FixedValuesReachZavcalcAsStored) {
-  using test_diagram::Node;
-  test_diagram::Diagram d;
-  Node* f1 = d.variable(kKindF, 1, true);
-  Node* v[6] = {};
-  for (int i = 1; i <= 5; ++i) v[i] = d.variable(kKindV, i, i <= 3);
-  const char* loadings[] = {"", "1", "0.7778315", "1.1072550"};
-  Node* e[4] = {};
-  for (int i = 1; i <= 3; ++i) {
-    d.path(f1, v[i], loadings[i], false);
-    e[i] = d.variable(kKindE, i, false);
-    d.path(e[i], v[i], "1", false);
+  for (const bool freeDisturbance : {false, true}) {
+    SCOPED_TRACE(freeDisturbance ? "D1 -> F1 free" : "D1 -> F1 fixed");
+    using test_diagram::Node;
+    test_diagram::Diagram d;
+    Node* f1 = d.variable(kKindF, 1, true);
+    Node* v[6] = {};
+    for (int i = 1; i <= 5; ++i) v[i] = d.variable(kKindV, i, i <= 3);
+    const char* loadings[] = {"", "1", "0.7778315", "1.1072550"};
+    Node* e[4] = {};
+    for (int i = 1; i <= 3; ++i) {
+      d.path(f1, v[i], loadings[i], false);
+      e[i] = d.variable(kKindE, i, false);
+      d.path(e[i], v[i], "1", false);
+    }
+    Node* v4_path = d.path(v[4], f1, "*", true);
+    Node* v5_path = d.path(v[5], f1, "*", true);
+    Node* d1 = d.variable(kKindD, 1, false);
+    Node* d1_path = d.path(d1, f1, freeDisturbance ? "*" : "1", freeDisturbance);
+    if (freeDisturbance) {
+      d1->variance.SetVarianceMode(1);
+      d1->variance.SetStartValue("1");
+    }
+    Node* covariance = d.path(v[4], v[5], "*", true);
+    covariance->linkSpec.SetLinkType(1);
+
+    ModelContents m = hs9d::model();
+    const CommandTextResult r = text_from_diagram(
+        m, d,
+        {"V3 =  1.107255F1 + E3; ", freeDisturbance ? "F1 =   *V4 + *V5 + *D1; " : "F1 =   *V4 + *V5 + D1; ",
+         "V5,V4 = *; "});
+    ASSERT_FALSE(r.refusal);
+
+    copy_hs9(*this);
+    write("relcov.zav", r.text);
+    const zav::testing::Result run = this->run({"IN=relcov.zav", "OUT=relcov.out"});
+    EXPECT_EQ(run.status, 0) << run.out;
+    const std::vector<std::string> report = lines("relcov.out");
+    EXPECT_NE(
+        zav::testing::find_line(report, "  CHI-SQUARE =       20.832 BASED ON       6 DEGREES OF FREEDOM"),
+        -1);
+    // Each estimate through the number the build wrote onto its spec: Phi
+    // numbers first, then Gamma's.
+    const std::vector<double> got = zvi_values(lines("relcov.zvi"), "FREE PARAMETER VALUES");
+    ASSERT_EQ(got.size(), 9u);
+    const int phis = m.covarianceTables[0].freePhiCount;
+    EXPECT_EQ(phis, freeDisturbance ? 6 : 7);
+    const auto phi = [&](int number) { return got.at(static_cast<std::size_t>(number - 1)); };
+    const auto gamma = [&](int number) { return got.at(static_cast<std::size_t>(phis + number - 1)); };
+    struct Want {
+      double got;
+      double estimate;
+    };
+    std::vector<Want> wants = {
+        {gamma(v4_path->linkSpec.GetFreeNumber()), 0.2386345695},
+        {gamma(v5_path->linkSpec.GetFreeNumber()), -0.007593115308},
+        {phi(e[1]->variance.GetFreeNumber()), 0.7748065498},
+        {phi(e[2]->variance.GetFreeNumber()), 1.07397354},
+        {phi(e[3]->variance.GetFreeNumber()), 0.6996145247},
+        {phi(v[4]->variance.GetFreeNumber()), 1.355166723},
+        {phi(covariance->linkSpec.GetFreeNumber()), 1.101411958},
+        {phi(v[5]->variance.GetFreeNumber()), 1.665318383},
+    };
+    if (freeDisturbance) {
+      EXPECT_EQ(d1_path->linkSpec.GetFreeNumber(), 3);
+      wants.push_back({gamma(d1_path->linkSpec.GetFreeNumber()), 0.6689742806});
+    } else {
+      wants.push_back({phi(d1->variance.GetFreeNumber()), 0.4475265881});
+    }
+    // Relative 1e-4, as the reference file states (absolute for the one near 0).
+    for (const Want& w : wants) EXPECT_NEAR(w.got, w.estimate, 1e-4 * std::max(std::fabs(w.estimate), 0.1));
   }
-  Node* v4_path = d.path(v[4], f1, "*", true);
-  Node* v5_path = d.path(v[5], f1, "*", true);
-  Node* d1 = d.variable(kKindD, 1, false);
-  d.path(d1, f1, "1", false);
-  Node* covariance = d.path(v[4], v[5], "*", true);
-  covariance->linkSpec.SetLinkType(1);
-
-  ModelContents m = hs9d::model();
-  const CommandTextResult r =
-      text_from_diagram(m, d, {"V3 =  1.107255F1 + E3; ", "F1 =   *V4 + *V5 + D1; ", "V5,V4 = *; "});
-  ASSERT_FALSE(r.refusal);
-
-  copy_hs9(*this);
-  write("relcov.zav", r.text);
-  const zav::testing::Result run = this->run({"IN=relcov.zav", "OUT=relcov.out"});
-  EXPECT_EQ(run.status, 0) << run.out;
-  const std::vector<std::string> report = lines("relcov.out");
-  EXPECT_NE(
-      zav::testing::find_line(report, "  CHI-SQUARE =       20.832 BASED ON       6 DEGREES OF FREEDOM"), -1);
-  // Each estimate through the number the build wrote onto its spec: Phi
-  // numbers first (7 of them), then Gamma's.
-  const std::vector<double> got = zvi_values(lines("relcov.zvi"), "FREE PARAMETER VALUES");
-  ASSERT_EQ(got.size(), 9u);
-  const auto phi = [&](int number) { return got.at(static_cast<std::size_t>(number - 1)); };
-  const auto gamma = [&](int number) { return got.at(static_cast<std::size_t>(7 + number - 1)); };
-  struct Want {
-    double got;
-    double estimate;
-  };
-  const Want wants[] = {
-      {gamma(v4_path->linkSpec.GetFreeNumber()), 0.2386345695},
-      {gamma(v5_path->linkSpec.GetFreeNumber()), -0.007593115308},
-      {phi(e[1]->variance.GetFreeNumber()), 0.7748065498},
-      {phi(e[2]->variance.GetFreeNumber()), 1.07397354},
-      {phi(e[3]->variance.GetFreeNumber()), 0.6996145247},
-      {phi(d1->variance.GetFreeNumber()), 0.4475265881},
-      {phi(v[4]->variance.GetFreeNumber()), 1.355166723},
-      {phi(covariance->linkSpec.GetFreeNumber()), 1.101411958},
-      {phi(v[5]->variance.GetFreeNumber()), 1.665318383},
-  };
-  // Relative 1e-4, as the reference file states (absolute for the one near 0).
-  for (const Want& w : wants) EXPECT_NEAR(w.got, w.estimate, 1e-4 * std::max(std::fabs(w.estimate), 0.1));
 }
 
 }  // namespace
