@@ -89,12 +89,18 @@ TEST(Smuthr, OutcomesByMatrixAndMode) {
 }
 
 TEST(Smuthr, MinimumTraceShrinksTheRowsOfNegativeUniqueVariances) {
-  // [[1, .95, .9], [.95, 1, .7], [.9, .7, 1]] is not positive definite
-  // (smallest eigenvalue -0.0067). The largest trace of Psi with S - Psi
-  // positive semidefinite (signs free; a grid search over psi_1, psi_2
-  // with psi_3 at its bound) has psi_1 < 0 < psi_2, psi_3: only the first
-  // row is shrunk, r12 and r13 by the same factors, until the matrix is
-  // positive definite.
+  // R = [[1, .95, .9], [.95, 1, .7], [.9, .7, 1]] is not positive definite
+  // (determinant -0.0055). The largest trace of Psi with R - Psi positive
+  // semidefinite (signs free) is reached where R - Psi is of rank 1, the
+  // one-factor solution: psi_1 = 1 - r12 r13/r23 = -31/140, psi_2 = 1 - r12
+  // r23/r13 = 47/180, psi_3 = 1 - r13 r23/r12 = 32/95. It is the maximum:
+  // W with unit diagonal, W_12 = (d3 - d1 - d2)/(2 sqrt(d1 d2)) = -0.682716,
+  // W_13 = -0.636499, W_23 = -0.129013 (d = 1 - psi, the sides of a
+  // triangle) is positive semidefinite with W (R - Psi) = 0, which
+  // certifies the optimum (worked by hand; an SLSQP solution agrees). Only
+  // variable 1 reaches a communality 1 - psi_1 above 1, so one cycle scales
+  // r12 and r13 by 0.98 / sqrt(171/140): r12 = 0.8423947, r13 = 0.7980582;
+  // the result has determinant 0.1046663 and is positive definite.
   Smoothing s;
   s.run.SmoothingMode = 1;
   std::vector<double> R = {1.0, 0.95, 1.0, 0.9, 0.7, 1.0};
@@ -102,11 +108,20 @@ TEST(Smuthr, MinimumTraceShrinksTheRowsOfNegativeUniqueVariances) {
   s.smooth(R, 3, test);
   EXPECT_EQ(s.status, 0);
   EXPECT_EQ(test, -1);
+  const double expected[6] = {1.0, 0.8423947, 1.0, 0.7980582, 0.7, 1.0};
+  // The minimum trace passes stop within 1E-3 of the bound; the factor
+  // 0.98 / sqrt(1 - psi_1) moves by about 0.4 of the error in psi_1.
+  for (int k = 0; k < 6; ++k) EXPECT_NEAR(R[k], expected[k], 2e-3) << k;
+  EXPECT_EQ(R[0], 1.0);
+  EXPECT_EQ(R[2], 1.0);
   EXPECT_EQ(R[4], 0.7);
-  EXPECT_LT(R[1], 0.95);
+  EXPECT_EQ(R[5], 1.0);
+  // Both elements of the row are scaled by the same factor.
   EXPECT_NEAR(R[1] / R[3], 0.95 / 0.9, 1e-12);
-  const double det = (1 - 0.49) - R[1] * (R[1] - 0.7 * R[3]) + R[3] * (0.7 * R[1] - R[3]);
-  EXPECT_GT(det, 0.0);
+  // The communalities of the cycle, 1 - psi_i of the solution above, stay
+  // at the head of the work area.
+  const double psi[3] = {-31.0 / 140.0, 47.0 / 180.0, 32.0 / 95.0};
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(s.T[i], 1.0 - psi[i], 2e-3) << i;
 }
 
 TEST(Smuthr, RoomNeededAndShortRoom) {

@@ -193,6 +193,49 @@ TEST(FactorPrint, TenFactorsContinueEachRowAfterThirteenBlanks) {
   EXPECT_EQ(out, expected);
 }
 
+// The first row of the principal components' variance table ends with the
+// maximum alpha n (l1 - 1) / ((n - 1) l1) (Kaiser and Caffrey 1965); one
+// variable has none, and the column stays blank. Two variables with
+// correlation .5: l1 = 1.5, loadings sqrt(.75), alpha 2 (.5) / 1.5.
+TEST(FactorPrint, TheMaximumAlphaNeedsTwoVariables) {
+  struct Case {
+    int n;
+    std::vector<double> loadings, eigenvalues;
+    std::string row;
+  } cases[] = {
+      {1, {1.0}, {1.0}, "    1     1.0000          1.0000          1.0000"},
+      {2,
+       {std::sqrt(0.75), std::sqrt(0.75), -std::sqrt(0.25), std::sqrt(0.25)},
+       {1.5, 0.5},
+       "    1     1.5000          0.7500          1.0000         0.6667"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.n);
+    ListingRun r;
+    r.run.FACINF.FAMETH = 2;  // principal components
+    zav::Extraction x;
+    x.n = c.n;
+    x.nf = 1;
+    x.L = c.loadings;
+    x.lambda = c.eigenvalues;
+    x.h.assign(static_cast<std::size_t>(c.n), 0.0);
+    const char* labels = "A1      A2      ";
+    zav::FACOUT(r.run, x, labels, c.n, 1, true);
+    std::vector<std::string> out = r.lines();
+    int at = -1;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+      out[i] = rtrim(out[i]);
+      EXPECT_EQ(out[i].find("NaN"), std::string::npos) << out[i];
+      EXPECT_EQ(out[i].find("nan"), std::string::npos) << out[i];
+      EXPECT_EQ(out[i].find("Inf"), std::string::npos) << out[i];
+      if (out[i].rfind(" ------  ---------", 0) == 0) at = static_cast<int>(i);
+    }
+    ASSERT_GE(at, 0);
+    ASSERT_LT(static_cast<std::size_t>(at) + 1, out.size());
+    EXPECT_EQ(out[static_cast<std::size_t>(at) + 1], c.row);
+  }
+}
+
 TEST(FactorMl, DegreesOfFreedomAndTheNewtonSystem) {
   const int cases[4][3] = {{6, 2, 4}, {3, 2, 0}, {9, 3, 12}, {4, 1, 2}};
   for (const auto& c : cases)

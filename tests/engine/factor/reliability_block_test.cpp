@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -139,6 +140,40 @@ TEST(Infoutg, LowerBoundsNeedTheirWorkSpaceAndTheRequestOfEachJob) {
   EXPECT_LT(find(lines, note), 0);
   EXPECT_LT(find(lines, "  GREATEST LOWER BOUND RELIABILITY"), 0);
   EXPECT_GE(find(lines, "  CRONBACH'S ALPHA"), 0);
+}
+
+// Moments about zero with the last row holding the means are turned into
+// covariances for the block on a copy: the caller's matrices keep every
+// bit, at the first stage and at the bound stages, and the block equals
+// that of the covariances given directly. The moment form is built here
+// from the covariances by s_ij + x_i x_j (i, j < 4, x the last row).
+TEST(Infoutg, MomentMatricesKeepTheirBits) {
+  for (int stage : {0, 1, 3}) {
+    SCOPED_TRACE(stage);
+    OneFactor plain, moment;
+    for (OneFactor* f : {&plain, &moment}) {
+      f->run().PRTINF.IRELPR = -1;
+      f->run().RELINF.RELSTAGE = stage;
+      f->model.integer_words = 665;
+    }
+    auto to_moments = [](std::vector<double>& m) {
+      for (int i = 1; i <= 3; ++i)
+        for (int j = 1; j <= i; ++j) m[i * (i - 1) / 2 + j - 1] += m[6 + i - 1] * m[6 + j - 1];
+    };
+    to_moments(moment.S);
+    to_moments(moment.sigma);
+    moment.model.S = moment.S.data();
+    moment.model.sigma = moment.sigma.data();
+    moment.model.moments = true;
+    const std::vector<double> S = moment.S, sigma = moment.sigma;
+    INFOUTG(plain.run(), plain.model);
+    INFOUTG(moment.run(), moment.model);
+    EXPECT_EQ(std::memcmp(S.data(), moment.S.data(), S.size() * sizeof(double)), 0);
+    EXPECT_EQ(std::memcmp(sigma.data(), moment.sigma.data(), sigma.size() * sizeof(double)), 0);
+    for (int k = 22; k <= 43; ++k)
+      EXPECT_NEAR(moment.run().ModelStatistics.S(k), plain.run().ModelStatistics.S(k), 1e-12) << k;
+    if (stage == 0) EXPECT_NE(plain.run().ModelStatistics.S(26), -9.0);  // the bounds ran
+  }
 }
 
 TEST(Glbwts, LabelsPerLineByTheLongestLabel) {

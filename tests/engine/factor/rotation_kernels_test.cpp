@@ -20,6 +20,11 @@ namespace {
 
 using zav::test::ListingRun;
 
+std::string rtrim(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
 TEST(ParallelAnalysisStream, ParkMillerCheckValues) {
   std::int32_t seed = 1;
   for (int i = 0; i < 10000; ++i) zav::R8_UNIFORM_01(seed);
@@ -69,6 +74,45 @@ TEST(ParallelAnalysisStream, ThePercentilePositionStaysInsideTheTable) {
   } cases[] = {{1000, 95.0f, 950}, {20, 95.0f, 19},    {20, 1.0f, 1},
                {20, 150.0f, 20},   {1000, 50.0f, 500}, {0, 95.0f, 1}};
   for (const auto& c : cases) EXPECT_EQ(zav::percentile_position(c.cycle, c.percent), c.position) << c.cycle;
+}
+
+// A matrix whose eigenvalues cannot be found (a correlation that is not a
+// number keeps the QL iteration from converging) ends parallel analysis
+// with ERROR 32 and no table, and counts one job error; so does a failed
+// square root of the bootstrap's conversion.
+TEST(ParallelAnalysisStream, AFailedEigenDecompositionPrintsError32AndNoTable) {
+  const double nan = std::nan("");
+  struct Case {
+    const char* what;
+    int distribution;
+  } cases[] = {{"the data's eigenvalues", 2}, {"the bootstrap's square root", 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const double S[10] = {1, .56, 1, nan, .42, 1, .40, .35, .30, 1};
+    const double data[8] = {0, 1, 0, 1, 1, 0, 0, 1};  // 2 cases x 4 variables
+    ListingRun r;
+    r.run.FACINF.FACYCL = 3;
+    r.run.FACINF.FADIST = c.distribution;
+    const int before = r.run.NERR;
+    const int chosen = zav::FACPA(r.run, S, nullptr, data, 2, 2, 4, false);
+    EXPECT_EQ(chosen, 0);
+    EXPECT_EQ(r.run.NERR, before + 1);
+    std::vector<std::string> out = r.lines();
+    int at = -1;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+      out[i] = rtrim(out[i]);
+      if (out[i].rfind(" *** ERROR   *** UNABLE TO DETERMINE", 0) == 0) at = static_cast<int>(i);
+      EXPECT_EQ(out[i].find("PARALLEL ANALYSIS"), std::string::npos) << out[i];
+    }
+    ASSERT_GE(at, 0);
+    // The index in 5 columns, then "-TH EIGENVALUE".
+    const std::string& line = out[static_cast<std::size_t>(at)];
+    ASSERT_EQ(line.size(), 36u + 5u + 14u);
+    EXPECT_EQ(line.substr(41), "-TH EIGENVALUE");
+    EXPECT_GT(std::stoi(line.substr(36, 5)), 0);
+    ASSERT_LT(static_cast<std::size_t>(at) + 1, out.size());
+    EXPECT_EQ(out[static_cast<std::size_t>(at) + 1], std::string(16, ' ') + " AFTER 30 ITERATIONS.");
+  }
 }
 
 TEST(ParallelAnalysisStream, TheSquareRootUsesTheQueriedWorkspace) {

@@ -140,6 +140,38 @@ TEST(UniformGenerator, SavingTheWholeStateLeavesTheStreamAsIfNothingRan) {
   EXPECT_EQ(got, expected);
 }
 
+// Random split halves draw from a stream of their own seed and put the
+// engine's generator back: the draws after SPLITRL are those of a run that
+// never called it. hs9's nine tests (hs9.cov) have 256 splits, more than
+// the 100 random starts; the best split by brute force gives lambda4
+// 0.8590517, which the improved random splits reach.
+TEST(UniformGenerator, RandomSplitHalvesLeaveTheStreamAsTheyFoundIt) {
+  const double S[45] = {1.3628977450, 0.4087292346, 1.3863898117, 0.5818323201, 0.4525674834,  1.2791144103,
+                        0.5065177795, 0.2096197816, 0.2088635116, 1.3551667229, 0.4420842558,  0.2117947121,
+                        0.1126706118, 1.1014119575, 1.6653183832, 0.4563241577, 0.2483697199,  0.2449226781,
+                        0.8985007618, 1.0179057889, 1.2003462393, 0.0850479859, -0.0970735210, 0.0886363108,
+                        0.2204750651, 0.1434762133, 0.1445586505, 1.1870832625, 0.2647171433,  0.1100249169,
+                        0.2130303848, 0.1260119945, 0.1812072259, 0.1659824416, 0.5370293720,  1.0253894241,
+                        0.4598663422, 0.2448228157, 0.3750987462, 0.2441739463, 0.2962254674,  0.2367836059,
+                        0.3745415433, 0.4588409483, 1.0183872162};
+  zav::Run plain;
+  double seed = 123456789.0;
+  FMRGI(plain, 0, seed);
+  draws(plain, 5);
+  const std::vector<double> expected = draws(plain, 10);
+
+  zav::Run run;
+  seed = 123456789.0;
+  FMRGI(run, 0, seed);
+  draws(run, 5);
+  run.RELINF.L4STARTS = 100;
+  double D[45], t[9], ones[9], results[2] = {-9.0, -9.0};
+  int order[9], best[9];
+  SPLITRL(run, 9, S, D, t, ones, order, best, results);
+  EXPECT_NEAR(results[1], 0.8590517, 1e-6);
+  EXPECT_EQ(draws(run, 10), expected);
+}
+
 TEST(Alfrnd, PrivateLehmerStreamLeavesTheMainGeneratorAlone) {
   zav::Run run;
   double seed = 123456789.0;

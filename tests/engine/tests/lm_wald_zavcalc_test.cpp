@@ -546,6 +546,71 @@ TEST_F(LmWald, RobustTestNeedsASignificantMultiplier) {
   EXPECT_LT(find_trimmed(l, "  ROBUST TEST ON ADDITIONAL CONSTRAINTS"), 0);
 }
 
+// An a priori entry on a Beta diagonal, (V1,V1), is no parameter of the
+// expanded model: the robust test carries the other entries only, and
+// with none left it says so. V9,F1's robust statistic is the offline one
+// of the carried-loadings test above (numpy from hs9.dat).
+TEST_F(LmWald, RobustTestLeavesOutABetaDiagonal) {
+  const std::string base = slurp(kReference + "hs9_cfa_robust.zav");
+  {
+    SCOPED_TRACE("with V9,F1");
+    const auto l =
+        run_case(with_section(base, "/TECHNICAL", "/LMTEST\n APRIORI=(V1,V1),(V9,F1);\n"), {"hs9.dat"});
+    const int added = find_trimmed(l, "  ADDITIONAL CONSTRAINTS ON INDIVIDUAL PARAMETERS:");
+    ASSERT_GE(added, 0) << ::testing::PrintToString(l);
+    EXPECT_EQ(rtrim(l[static_cast<std::size_t>(added + 1)]),
+              std::string(10, ' ') + "CONSTR:    1   (  V9,F1  ) =    0.000");
+    EXPECT_EQ(l[static_cast<std::size_t>(added + 2)].find("CONSTR:"), std::string::npos);
+    const int at = find_prefix(l, "    1    CONSTR:    1", added);
+    ASSERT_GE(at, 0);
+    const auto f = fields(l[static_cast<std::size_t>(at)]);
+    ASSERT_EQ(f.size(), 6u);
+    EXPECT_NEAR(std::stod(f[3]), 25.976905, 0.002 + 1e-3 * 25.976905);
+  }
+  {
+    SCOPED_TRACE("the diagonal alone");
+    const auto l = run_case(with_section(base, "/TECHNICAL", "/LMTEST\n APRIORI=(V1,V1);\n"), {"hs9.dat"});
+    const int none = find_trimmed(l, " ***** NONE OF THE UNIVARIATE LAGRANGE MULTIPLIERS IS SIGNIFICANT,");
+    ASSERT_GE(none, 0) << ::testing::PrintToString(l);
+    EXPECT_EQ(find_trimmed(l, " ***** THE ROBUST TEST PROCEDURE WILL NOT BE EXECUTED."), none + 1);
+    EXPECT_LT(find_trimmed(l, "  ROBUST TEST ON ADDITIONAL CONSTRAINTS"), 0);
+  }
+}
+
+// The robust procedure prepares its added constraints whether or not the
+// listing shows them: with the listing switch off (an /OUTPUT section
+// without LISTING) the retest file's generated model is the same as with
+// it on, and frees the four loadings the robust stepwise test entered.
+TEST_F(LmWald, RobustRetestDoesNotDependOnTheListing) {
+  const std::string base = slurp(kReference + "hs9_cfa_robust.zav");
+  const std::string lm = "/LMTEST\n PVAL=0.05;\n/PRINT\n RETEST='r.zav'; LMTEST=YES;\n";
+  auto generated = [&](const std::string& extra) {
+    const auto l = run_case(with_section(base, "/TECHNICAL", lm + extra), {"hs9.dat"});
+    std::vector<std::string> kept;
+    bool in = false;
+    for (const std::string& line : lines("r.zav")) {
+      if (in) kept.push_back(rtrim(line));
+      if (line.rfind("! FOLLOWING LISTS ARE GENERATED FROM RETEST", 0) == 0) in = true;
+    }
+    return std::make_pair(l, kept);
+  };
+  const auto [listed, on] = generated("");
+  const auto [quiet, off] = generated("/OUTPUT\n DATA='o.dat';\n");
+  ASSERT_GE(find_trimmed(listed, "  ADDITIONAL CONSTRAINTS ON INDIVIDUAL PARAMETERS:"), 0);
+  EXPECT_LT(find_trimmed(quiet, "  ADDITIONAL CONSTRAINTS ON INDIVIDUAL PARAMETERS:"), 0);
+  ASSERT_GT(on.size(), 20u);
+  EXPECT_EQ(on, off);
+  int freed = 0, equations = 0;
+  for (const std::string& line : off) {
+    const auto f = fields(line);
+    if (f.empty() || f[0].size() < 3 || f[0][0] != 'V' || f[0].back() != '=') continue;
+    ++equations;
+    for (const std::string& w : f) freed += w.size() == 3 && w[0] == '*' && w[1] == 'F';
+  }
+  EXPECT_EQ(equations, 9);
+  EXPECT_EQ(freed, 4);
+}
+
 // hs9 with the loadings of V2 and V3 equal, by ML and by ML with robust
 // statistics. numpy, from the constrained ML estimates (scipy BFGS, chi-
 // square 87.678249): lambda = (C H^-1 C')^-1 C H^-1 g with g the gradient
