@@ -106,6 +106,14 @@ TEST_F(Reliability, EveryModelReportsAlphaRhoAndTheModelLoadings) {
   const std::vector<double> got = record("BASED ON THE MODEL (RHO)");
   ASSERT_EQ(got.size(), 9u);
   for (int i = 0; i < 9; ++i) EXPECT_NEAR(got[i], loadings[i], 2e-4) << i;
+  // The model statistics hold alpha at [22] and rho at [32] (five digits
+  // printed); the other coefficients of the block are not computed.
+  const std::vector<double> st = record("MODEL STATISTICS");
+  ASSERT_EQ(st.size(), 83u);
+  EXPECT_NEAR(st[21], 0.7604886, 1e-5);
+  EXPECT_NEAR(st[31], 0.8453352, 1e-5);
+  for (int k = 23; k <= 43; ++k)
+    if (k != 32) EXPECT_EQ(st[static_cast<std::size_t>(k - 1)], -9.0) << k;
 }
 
 TEST_F(Reliability, LowerBoundsAndTheShortScales) {
@@ -170,7 +178,13 @@ TEST_F(Reliability, ThreeTestScaleWithSplitHalves) {
   EXPECT_NEAR(record("GREATEST LOWER BOUND RELIABILITY")[0], 0.632553, 1e-3);
   EXPECT_NEAR(record("ZAVEZED'S DIMENSION-FREE LOWER BOUND RELIABILITY (BLB)")[0], 0.632553, 1e-3);
   EXPECT_NEAR(record("LI-ZAVEZED CORRECTED GREATEST LOWER BOUND RELIABILITY")[0], 0.631324, 1e-3);
+  EXPECT_NEAR(record("LI-ZAVEZED CORRECTED DIMENSION-FREE LOWER BOUND RELIABILITY")[0], 0.631324, 1e-3);
+  EXPECT_NEAR(record("GLB RELIABILITY FOR AN OPTIMAL SHORT SCALE")[0], 0.632553, 1e-3);
   EXPECT_NEAR(record("SHAPIRO'S LOWER BOUND RELIABILITY FOR A WEIGHTED COMPOSITE")[0], 0.659480, 1e-3);
+  const double shapiro[3] = {0.375523, 0.228932, 0.511861};
+  const std::vector<double> sw = record("WEIGHTS THAT ACHIEVE SHAPIRO'S LOWER BOUND");
+  ASSERT_EQ(sw.size(), 3u);
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(sw[i], shapiro[i], 2e-3) << i;
   const int glb = find_prefix(out, "  GLB RELIABILITY FOR AN OPTIMAL SHORT SCALE");
   ASSERT_GE(glb, 0);
   EXPECT_EQ(out[glb + 1], "  BASED ON ALL VARIABLES");
