@@ -58,6 +58,13 @@ struct ModelTestRecords {
   ModelTestCounts TestCounts;
   // The robust-test flag of the LM phase (set by the driver).
   bool LmRobustTest = false;
+  // The estimation of an LS solution wrote its sandwich middle matrix
+  // behind the constraint records of the information file (LMTLS1).
+  bool LmLsMiddle = false;
+  // Whether the information file holds middle matrices behind its
+  // constraint records: the robust statistics' or the LS solution's. The
+  // LM phase forms the multipliers' covariance from them and skips them.
+  bool LmMiddleMatrices() const { return LmRobustTest || LmLsMiddle; }
   // Per group, the statement-store position (1-based, 0: none) of its
   // /CONSTRAINTS statements, which the LM test lists.
   std::vector<std::int64_t> ConstraintTextStart;

@@ -409,17 +409,73 @@ void end_of_phase2_closing(Run& run) {
     run.units.close(run.IUNIT, CloseStatus::Keep);
 }
 
+// WTEST COMPARE: the model estimated again without the parameters of the
+// Wald test's a priori list, which become fixed zeros (DOELIM renumbers
+// the others, compacts the run vectors and the constraint rows, and the
+// group's index lists are built again). The Wald and LM tests are off for
+// that estimation; the fit summary compares its chi-square with the first
+// one on as many degrees of freedom as parameters were removed. One group;
+// false when there is nothing to compare.
+bool wald_comparison_model(Run& run, JobLayout& job) {
+  WaldTestSettings& w = run.WLDINF;
+  if (!run.WLDON || w.WCOMPR != 1 || w.NWAPR < 1 || run.NERR > 0) return false;
+  if (run.NGRDEF != 1 || run.SimPresent || run.LoopFlag || run.MixtureCount > 0) {
+    not_available(run, "THE WALD COMPARISON (COMPARE=YES) OF THIS JOB", Unavailable::Note, false);
+    return false;
+  }
+  ServiceTable& svc = services(run);
+  PhaseWords& pw = run;
+  Phase1Arguments& p1 = job.p1;
+  Phase2Arguments& p2 = job.p2;
+  run.JLPGB = pw.KeptJLPGB;
+  run.JNCON = pw.KeptJNCON;
+  // The second estimation starts from the first one's estimates, their
+  // Beta parts back in the sign the estimation starts from (as for the
+  // repeated pass of a difference test).
+  RFIB2(run, run.NGRDEF, p1.lists, p1.values, p1.values + run.JLPGB);
+  const std::vector<std::int32_t> drop(p1.lmwork + w.NWFIX, p1.lmwork + w.NWFIX + w.NWAPR);
+  const std::size_t entries = static_cast<std::size_t>(run.JLPGB + run.JNCON) + 1;
+  std::vector<float> v1(entries, 0.0f), v2(entries, 0.0f);
+  std::vector<std::int32_t> map(static_cast<std::size_t>(run.JLPGB) + 1, 0);
+  // DOELIM lays each group's lists out end to end; the job keeps them in
+  // regions of their own, which CINDEX fills again below.
+  const BWVarsRecord& b = run.BWVARS;
+  const std::size_t n = static_cast<std::size_t>(b.N), m = static_cast<std::size_t>(b.M);
+  std::vector<std::int32_t> a3n(3 * n + 1), a2m(2 * m + 1), aipp(n * n + 1), alg(2 * m * n + 1),
+      alb(m * m + 1);
+  std::int32_t dropped = 0;
+  svc.DOELIM(run, p1.codes, p1.values, v1.data(), v2.data(), p1.PMIN, p1.PMAX, p1.conmat, p1.conrhs,
+             a3n.data(), a2m.data(), aipp.data(), alg.data(), alb.data(), p1.values, map.data(), drop.data(),
+             w.NWAPR, p1.lists, dropped);
+  if (dropped < 1) return false;
+  const std::int32_t* isp = p1.codes;
+  const std::int32_t* isg = isp + b.N * (b.N + 1) / 2;
+  const std::int32_t* isb = isg + b.M * b.N;
+  svc.CINDEX(run, isp, isg, isb, p2.LOWER, p2.NPRH, p2.NGC, p2.NGR, p2.NBR, p2.LPGR, p2.LPGC, p2.LPBR, p2.IPP,
+             1);
+  if (run.NERR > 0) return false;
+  run.WaldCompareDf = dropped;
+  run.WaldCount = 0;
+  w.WCOMPR = 0;
+  run.WLDON = false;
+  run.LMTON = false;
+  return true;
+}
+
 PassOutcome replications(Run& run, JobLayout& job) {
   ServiceTable& svc = services(run);
   PhaseWords& pw = run;
+  // The estimation pass again, on the same data, without phase 2 and the
+  // independence model (the Wald comparison).
+  bool again = false;
   for (;;) {
     bool memory = false;
-    const bool entered = phase2_entry(run, job, memory);
+    const bool entered = again || phase2_entry(run, job, memory);
     if (memory) {
       memory_error(run, false);
       return PassOutcome::End;
     }
-    end_of_phase2_closing(run);
+    if (!again) end_of_phase2_closing(run);
     bool skip_estimation = false;
     if (!entered || run.NERR > 0) {
       if ((run.SimPresent || run.LoopFlag) && (run.SIMINF.CURREP > 1 || run.DataPass > 1)) {
@@ -443,7 +499,7 @@ PassOutcome replications(Run& run, JobLayout& job) {
         }
         job.estimation_end = e.end;
         job.names_word = e.names;
-        bool independence = run.TECH.MODERA == 0 && run.SIMINF.MBB >= 0;
+        bool independence = !again && run.TECH.MODERA == 0 && run.SIMINF.MBB >= 0;
         IndependenceModelData ind;
         if (independence) {
           if (run.MixtureCount <= 0 && run.SIMINF.POPULATION != 3)
@@ -517,6 +573,9 @@ PassOutcome replications(Run& run, JobLayout& job) {
             return PassOutcome::AfterPrepass;
           }
           pw.LmRoom = static_cast<std::int32_t>(run.WTOP - e.end);
+          // The counts a parameter elimination starts from.
+          pw.KeptJLPGB = run.JLPGB;
+          pw.KeptJNCON = run.JNCON;
           // The stages of a difference test: the second model is the next
           // job; its estimation is repeated with the normal iteration limit;
           // the last stage makes one more data pass for the comparison.
@@ -578,10 +637,10 @@ PassOutcome replications(Run& run, JobLayout& job) {
       RFIBF(run, run.NGRDEF, job.p1.lists, job.p1.values + run.JLPGB);
       return PassOutcome::NextDataPass;
     }
-    break;
+    closing_summaries(run, job);
+    if (skip_estimation || !wald_comparison_model(run, job)) return PassOutcome::End;
+    again = true;
   }
-  closing_summaries(run, job);
-  return PassOutcome::End;
 }
 
 void closing_summaries(Run& run, JobLayout& job) {

@@ -135,6 +135,7 @@ void ls_sandwich(Run& run, OneGroupPhase& s) {
   const long long NBP = s.NBP;
   const long long need = static_cast<long long>(NV2) * 2 + gradient_products_size(run) +
                          static_cast<long long>(NP) * (NP + 1) + 2LL * NB + NBP;
+  s.ls_middle.clear();
   if (need + NBP > s.scratch_room) return;
   // The ML information at the LS estimates, kept for the information file.
   std::copy(a.H, a.H + NBP, s.scratch);
@@ -175,6 +176,7 @@ void ls_sandwich(Run& run, OneGroupPhase& s) {
     for (int i = 0; i < NP; ++i)
       for (int j = 0; j <= i; ++j) mid[i * (i + 1) / 2 + j] -= 0.5 * g2[i] * g2[j];
   }
+  if (run.LMTON) s.ls_middle.assign(mid, mid + static_cast<long long>(NP) * (NP + 1) / 2);
   HLS(run, mid, cov, hinv, row, a.KD, a.LsStandardErrors, NP, static_cast<int>(NBP), a.ParameterNames);
 }
 

@@ -26,6 +26,7 @@
 #include "robust/fit_statistics.h"
 #include "robust/gfi.h"
 #include "robust/independence_chisquare.h"
+#include "tests/tests.h"
 
 namespace zav {
 
@@ -228,12 +229,52 @@ PassCounters pass_counters(const Run& run, const OneGroupPhase& s, const MethodP
   return c;
 }
 
+// The LS solution's records on unit 1, as the LS pass wrote them before its
+// ML evaluation: the swept bordered matrix (its constraint rows the
+// multipliers' coefficient rows) and the step vector (its constraint part
+// the multipliers). Under ML evaluation the LM test of the constraints is
+// that of the LS solution.
+bool ls_solution_records(Run& run, const OneGroupPhase& s, std::vector<double>& matrix,
+                         std::vector<double>& step) {
+  const int unit = s.unit1;
+  const std::size_t m = static_cast<std::size_t>(s.NP + s.NCON);
+  matrix.assign(static_cast<std::size_t>(s.NBP), 0.0);
+  step.assign(std::max<std::size_t>(m, 1), 0.0);
+  std::vector<unsigned char> codes;
+  run.units.rewind(unit);
+  const std::size_t bytes = matrix.size() * sizeof(double);
+  if (run.units.read_unformatted(unit, matrix.data(), bytes) < static_cast<long long>(bytes)) return false;
+  if (!run.units.read_unformatted(unit, codes)) return false;
+  return run.units.read_unformatted(unit, step.data(), m * sizeof(double)) >=
+         static_cast<long long>(m * sizeof(double));
+}
+
+// The LS sandwich's middle matrix behind the information file's records,
+// for the LM test of the constraints of an LS solution without robust
+// statistics (whose own middle matrix takes that place).
+void ls_middle_records(Run& run, OneGroupPhase& s) {
+  if (s.independence) return;
+  run.LmLsMiddle = false;
+  const std::size_t size = static_cast<std::size_t>(s.NP) * (s.NP + 1) / 2;
+  if (s.evaluation_mode != 1 || !run.LMTON || run.LmRobustTest || s.NP < 1 || s.ls_middle.size() != size)
+    return;
+  LMTLS1(run, s.unit1, s.NP, s.ls_middle.data());
+  run.LmLsMiddle = true;
+}
+
 // The information matrix and the step saved on unit 1, and the chi-square
 // of the method: F of the last counted iteration x (n - 1), or the LS
 // chi-square LSCHIS left after it.
 double method_chisquare(Run& run, OneGroupPhase& s, const MethodPass& mp) {
   EstimationArrays& a = s.a;
-  HSAVE(run, a.H, a.DELTA, s.unit1, static_cast<int>(s.NBP), s.scratch, s.evaluation_mode);
+  double* second = s.scratch;
+  const double* step = a.DELTA;
+  std::vector<double> ls_matrix, ls_step;
+  if (s.evaluation_mode == 1 && run.LMTON && ls_solution_records(run, s, ls_matrix, ls_step)) {
+    second = ls_matrix.data();
+    step = ls_step.data();
+  }
+  HSAVE(run, a.H, step, s.unit1, static_cast<int>(s.NBP), second, s.evaluation_mode);
   const float* h2 = &s.p.history(2, 1);
   double chi;
   if (s.missing_ml) {
@@ -484,6 +525,7 @@ void statistics_stage(Run& run, OneGroupPhase& s, const MethodPass& mp) {
   if (s.missing_ml && !s.independence) structured_moments(run, s);
   const double chi = method_chisquare(run, s, mp);
   robust_stage(run, s, mp, chi);
+  ls_middle_records(run, s);
   swept_information(run, s);
   const PassCounters c = pass_counters(run, s, mp);
   const double q_covariances = fit_indices(run, s, mp);

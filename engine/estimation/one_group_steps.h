@@ -96,6 +96,9 @@ struct OneGroupPhase {
   // of the stored estimates, for functions of those estimates.
   int robust_kind = 0;
   std::vector<double> robust_cov, robust_cov_stored;
+  // The LS sandwich's middle matrix of the ML evaluation at the LS
+  // estimates (packed, NP), kept for the LM test of the constraints.
+  std::vector<double> ls_middle;
   // The lower-bound stages of a covariate model (RELINF.RELSTAGE 1 to 5):
   // whether the model has them, the first stage's estimates, and its
   // iteration count and history, which the report of the last stage shows

@@ -637,13 +637,13 @@ void deviation_records(Run& run, const OutputResults& out, const OutputCall& o) 
 // LMHPOS: unit 1 positioned behind the records the estimation wrote for
 // the Lagrange multiplier test (the information matrix twice and, with
 // equality constraints, the constraint rows, the multipliers' matrix and
-// the multipliers, then the rows of the robust middle matrix when the
-// robust statistics wrote them).
+// the multipliers, then the rows of the middle matrix when the robust
+// statistics or the LS solution's estimation wrote them).
 void LMHPOS(Run& run) {
   const int unit = run.IOUNIT.job_scratch;
   run.units.rewind(unit);
   std::vector<unsigned char> skip;
-  const int records = 2 + (run.JNCON > 0 ? 2 * run.JNCON + 1 : 0) + (run.LmRobustTest ? run.JLPGB : 0);
+  const int records = 2 + (run.JNCON > 0 ? 2 * run.JNCON + 1 : 0) + (run.LmMiddleMatrices() ? run.JLPGB : 0);
   for (int k = 0; k < records; ++k) run.units.read_unformatted(unit, skip);
 }
 

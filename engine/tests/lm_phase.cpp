@@ -90,9 +90,9 @@ ScratchRecords LMHCON(Run& run) {
     }
     ok = ok && reals(r.lambda, static_cast<std::size_t>(q));
   }
-  // The robust middle matrix of the estimates, which makes the test of the
-  // constraints robust: V = C H C' of the multipliers' coefficient rows.
-  if (ok && run.LmRobustTest) {
+  // The middle matrix of the estimates (the robust statistics', or the LS
+  // solution's sandwich): V = C H C' of the multipliers' coefficient rows.
+  if (ok && run.LmMiddleMatrices()) {
     const int np = run.JLPGB;
     r.H.assign(static_cast<std::size_t>(np) * (np + 1) / 2, 0.0);
     ok = read_robust_information(run, unit, np, r.H.data());

@@ -131,6 +131,12 @@ struct LmPhaseArguments {
 void SAVE4(Run& run, const LmPhaseArguments& a, int& lm_room);
 void SAVE4G(Run& run, const LmPhaseArguments& a, int& lm_room);
 
+// LMTLS1: appends the middle matrix M of an LS solution's sandwich (packed,
+// order q, the group's free parameters) to `unit`, one record of the i
+// values M(i, 1..i) per parameter i, behind the information file's
+// constraint records, where the LM test of the constraints reads it.
+void LMTLS1(Run& run, int unit, int q, const double* M);
+
 // CWALD: the Wald test for dropping parameters after an estimation method
 // (the a priori and the simultaneous stepwise processes, with the
 // correlations of user constants and estimates), to the report, the

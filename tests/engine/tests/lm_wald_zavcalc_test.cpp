@@ -141,6 +141,27 @@ TEST_F(LmWald, TestOfAnEqualityConstraint) {
   EXPECT_GE(find_trimmed(l, "  *** THERE IS NO FIXED PARAMETER IN THIS MODEL", t), 0);
 }
 
+// EQ2 by LS: the same estimates; the multipliers' covariance is the LS
+// sandwich at Sigma-hat. By hand (parameters phi11, phi21, phi22):
+// H = 1/2 tr(dS_a dS_b) = diag(.5, 1, .5), C = (1, 0, -1), P =
+// (C H^-1 C')^-1 C H^-1 = (.5, 0, -.5), g = 1/2 tr(dS (S - Sigma)) =
+// (.25, 0, -.25), lambda = P g = .25; M = 1/2 tr(Sigma dS_a Sigma dS_b)
+// has M11 = M33 = 3.125, M13 = .5, so P M P' = 1.3125 and n lambda^2 /
+// 1.3125 = 4.761905 (p 0.029096), the score test of the ML run. The
+// sandwich at S would give 4.545455. The change is lambda / 1.3125.
+TEST_F(LmWald, TestOfAnEqualityConstraintByLeastSquares) {
+  std::string job = slurp(kCases + "eq2.zav");
+  job.replace(job.find("METHOD=ML"), 9, "METHOD=LS");
+  const auto l = run_case(job);
+  const int t = find_trimmed(l, "  LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)");
+  ASSERT_GE(t, 0);
+  EXPECT_GE(find_trimmed(l, "    1    CONSTR:    1       4.762       0.029      0.190", t), 0)
+      << ::testing::PrintToString(l);
+  EXPECT_GE(
+      find_trimmed(l, "    1  CONSTR:    1     4.762      1      0.029             4.762       0.029", t), 0);
+  for (const std::string& line : l) EXPECT_EQ(line.find("NOT TESTED"), std::string::npos) << line;
+}
+
 // The LM rows of a run: pair "V1,F2" -> the seven numbers of its row and
 // its code.
 struct LmRow {
@@ -413,6 +434,33 @@ TEST_F(LmWald, WaldTestOfUserConstants) {
   const std::vector<std::string> w(all.end() - 4, all.end());
   EXPECT_EQ(w[0].substr(0, 19), "    1     E8,E4    ");
   EXPECT_EQ(w[0].substr(19, 8), "  0.1062");
+}
+
+// COMPARE=YES: poldem estimated again without the a priori covariance
+// E8,E4. An independent SEM program (Wishart likelihood) gives 38.225005 on
+// 36 df for that model and 37.616882 on 35 for poldem, so the comparison is
+// 0.608123 on 1 df with pchisq upper 0.4354954 (erfc(sqrt(x / 2))).
+TEST_F(LmWald, WaldComparisonEstimatesTheModelWithoutTheAprioriParameters) {
+  std::string job = slurp(kReference + "poldem_sem.zav");
+  job = with_section(job, "/TECHNICAL", "/WTEST\n APRIORI=(E8,E4); COMPARE=YES;\n");
+  const auto l = run_case(job, {"poldem.dat"});
+  const int first = find_trimmed(l, "  CHI-SQUARE =       37.617 BASED ON      35 DEGREES OF FREEDOM");
+  ASSERT_GE(first, 0) << ::testing::PrintToString(l);
+  const int second =
+      find_trimmed(l, "  CHI-SQUARE =       38.225 BASED ON      36 DEGREES OF FREEDOM", first + 1);
+  ASSERT_GT(second, first);
+  const int compare = find_trimmed(
+      l, "  CHI-SQUARE FOR WALD COMPARISON =       0.608 BASED ON     1 DEGREES OF FREEDOM", second);
+  ASSERT_GT(compare, second);
+  const std::string probability = rtrim(l[static_cast<std::size_t>(compare + 1)]);
+  ASSERT_EQ(probability.rfind("  PROBABILITY VALUE FOR THE CHI-SQUARE STATISTIC IS", 0), 0u);
+  EXPECT_NEAR(std::stod(probability.substr(probability.rfind(' '))), 0.4354954, 1e-4);
+  // The first model has no comparison line; the Wald test runs once, in
+  // the first estimation.
+  EXPECT_EQ(find_prefix(l, "  CHI-SQUARE FOR WALD COMPARISON"), compare);
+  int wald = 0;
+  for (const std::string& line : l) wald += rtrim(line) == "  WALD TEST (FOR DROPPING PARAMETERS)";
+  EXPECT_EQ(wald, 1);
 }
 
 // The retest file carries the tests: the LM test's free covariance V2,V1
