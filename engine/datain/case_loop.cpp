@@ -26,6 +26,7 @@
 #include "report/data_scratch.h"
 #include "report/interface_file.h"
 #include "report/symmetric_print.h"
+#include "robust/robust.h"
 
 namespace zav {
 namespace {
@@ -227,6 +228,47 @@ bool incomplete_moments(Run& run, CaseLoopData& d, IncompleteRoute& ir, int nvt,
   return true;
 }
 
+// Case-robust weighting (CR or HU) of complete data: the robust means and
+// covariances replace the sample ones, the weights go into the last
+// column of the case records and are listed; under HU the weight column
+// then takes each case's distance for the Huber-type statistics. False
+// when the weighting failed (its message printed, NERR raised).
+bool case_robust_moments(Run& run, CaseLoopData& d) {
+  const BWVarsRecord& b = run.BWVARS;
+  const int P = b.NVOBS, N = d.Used;
+  CaseRobustMoments m;
+  m.p = P;
+  m.N = N;
+  m.X = d.CaseMatrix;
+  m.ld = d.LD;
+  m.weight_column = b.NCASEV - 1;
+  m.means = d.Means;
+  m.moments = d.Moments;
+  std::vector<double> distances(static_cast<std::size_t>(N));
+  m.distances = distances.data();
+  const int errors = run.NERR;
+  if (run.CaseWeighting == -2) {
+    HUBRCOV(run, m, run.HuberTuning > 0 ? run.HuberTuning : 0.1);
+  } else {
+    // A group of a simulation may carry its own pair of constants.
+    const auto& pair = run.SIMINF.CaseRobustPair[static_cast<std::size_t>(std::max(run.IGROUP, 1) - 1)];
+    const double b1 = pair[0] > 0 ? pair[0] : run.CrobustConstant1 > 0 ? run.CrobustConstant1 : 2.0;
+    const double b2 = pair[0] > 0 && pair[1] > 0 ? pair[1]
+                      : run.CrobustConstant2 > 0 ? run.CrobustConstant2
+                                                 : 1.25;
+    double scale = 0.0;
+    RBSTCV(run, m, b1, b2, scale);
+  }
+  if (run.NERR > errors) return false;
+  const std::string labels = printed_labels(run, d.Labels, P);
+  PROBST(run, d.Means, d.Moments, P, d.SelectionList, labels.data());
+  double* wcol = d.CaseMatrix + static_cast<long>(m.weight_column) * d.LD;
+  SMLWTS(run, wcol, N, d.CaseNumbers);
+  if (run.CaseWeighting == -2) std::copy(distances.begin(), distances.end(), wcol);
+  std::copy(d.Means, d.Means + P, d.Means2);
+  return true;
+}
+
 }  // namespace
 
 DataScratchGroup case_loop_records(const Run& run, const CaseLoopData& d) {
@@ -264,7 +306,7 @@ void RAWDAT(Run& run, CaseLoopData& d) {
   if (not_built(run, run.MissingMode == kMissingTS, "MISSING=TS") ||
       not_built(run, ml_other, "MISSING=ML WITH THIS ANALYSIS") ||
       not_built(run, run.MultilevelMode != kMultilevelNone, "MULTILEVEL=") ||
-      not_built(run, run.CaseWeighting < 0, "WT=CROBUST OR HU") ||
+      not_built(run, run.CaseWeighting < 0 && ianaly != 0, "WT=CROBUST OR HU WITH THIS ANALYSIS") ||
       not_built(run, b.CategoricalList[kMaxListVariables] > 0 && run.MissingMode != kMissingComplete,
                 "CATEGORY= WITH MISSING DATA") ||
       not_built(run, run.InteractionProductTotal > 0, "/INTERACTION")) {
@@ -479,6 +521,14 @@ void RAWDAT(Run& run, CaseLoopData& d) {
     if (ianaly == -1) STAND(d.Moments, nvt, d.IntWork, d.Moments);
   }
 
+  // The sample means stay those of the univariate table and of Mardia's
+  // coefficient when case-robust ones replace them.
+  std::vector<double> sample_means(d.Means, d.Means + nvt);
+  if (run.CaseWeighting < 0 && !incomplete_data && !case_robust_moments(run, d)) {
+    run.RunCases = std::max(run.RunCases, run.KNNN);
+    return;
+  }
+
   // The cases for the later passes: incomplete data with the means imputed.
   if (run.units.is_open(scratch)) {
     for (int r = 0; r < N; ++r) {
@@ -530,6 +580,7 @@ void RAWDAT(Run& run, CaseLoopData& d) {
   // The univariate table holds the sample statistics: under ML the
   // available-case means, not the EM estimates.
   UnivariateMoments table = um;
+  table.MEANS = sample_means.data();
   if (!ir.available_means.empty()) table.MEANS = ir.available_means.data();
   UNISAV(order, nvt, P, cons, incomplete_data, N, table, d.SD, own.data(), d.UnivariateTable);
 
@@ -537,7 +588,7 @@ void RAWDAT(Run& run, CaseLoopData& d) {
   // from the cases with their conditional expectations.
   d.R1Copy = d.R1;
   if (!incomplete_data || run.MissingMode == kMissingML)
-    MARDIA(run, incomplete_data ? ir.sorted.data() : d.CaseMatrix, N, dev, d.Means, z, d.Mardia,
+    MARDIA(run, incomplete_data ? ir.sorted.data() : d.CaseMatrix, N, dev, sample_means.data(), z, d.Mardia,
            d.NormalizedMardia, d.Top, d.TopCases, d.MeanScaledKurtosis, d.AdjustedKurtosis, d.MardiaKappa,
            d.KappaUsed, d.KurtosisCode, d.LD, d.Moments, mwork, d.CaseNumbers);
 

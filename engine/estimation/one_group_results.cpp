@@ -502,13 +502,19 @@ std::int32_t observed_values(const IncompleteMl& ml) {
   return static_cast<std::int32_t>(std::min<std::int64_t>(count, INT32_MAX));
 }
 
-bool group_cases(Run& run, const OneGroupPhase& s, std::vector<double>& X, int& N,
-                 std::vector<double>& means) {
+bool group_cases(Run& run, const OneGroupPhase& s, std::vector<double>& X, int& N, std::vector<double>& means,
+                 std::vector<double>* weights) {
   SavedCases c;
   if (!read_saved_cases(run, c, s.a.S) || c.in.measured < s.NV || c.in.patterns > 0) return false;
   N = c.in.cases;
   X.assign(c.X.begin(), c.X.begin() + static_cast<long>(N) * s.NV);
   means.assign(c.means.begin(), c.means.begin() + s.NV);
+  if (weights) {
+    // The weight column is the last of a case record.
+    const long last = static_cast<long>(c.in.columns) - 1;
+    if (last < s.NV) return false;
+    weights->assign(c.X.begin() + last * N, c.X.begin() + (last + 1) * N);
+  }
   return true;
 }
 

@@ -1,7 +1,9 @@
 // The robust statistics of a one-group pass after convergence: the
 // Satorra-Zavezed traces, the sandwich covariance matrix of the estimates
 // and the robust information records (ROBNUL, ROBUST), for the last
-// method of the range, and the residual-based statistic (NEVITT).
+// method of the range, and the residual-based statistic (NEVITT); under
+// case-robust weighting the case-weighted or Huber-type statistics
+// (ROBSTW, HUBRBST) from the robust moments and the case records instead.
 //
 // What ROBUST receives: Delta from DERIV at the estimates (the Beta
 // columns referred to the stored I - B values), M the parameter block of
@@ -17,9 +19,11 @@
 #include <cmath>
 #include <vector>
 
+#include "base/base.h"
 #include "estimation/estimation_kernel.h"
 #include "estimation/one_group_steps.h"
 #include "numerics/numerics.h"
+#include "robust/case_robust_statistics.h"
 #include "robust/independence_chisquare.h"
 #include "robust/residual_tests.h"
 #include "robust/satorra_zavezed.h"
@@ -41,6 +45,86 @@ bool packed_inverse(Run& run, const double* X, int k, std::vector<double>& Y) {
   return code == 0;
 }
 
+// The Beta rows and columns change sign against the Phi and Gamma ones:
+// the robust covariance matrix in the printed signs.
+void keep_robust_covariance(const Run& run, OneGroupPhase& s, const std::vector<double>& cov) {
+  const BWVarsRecord& b = run.BWVARS;
+  const int first_beta = b.NFPHI + b.NFGAM + 1;
+  s.robust_cov_stored = cov;
+  s.robust_cov = cov;
+  for (int i = first_beta; i <= s.NP; ++i)
+    for (int j = 1; j < first_beta; ++j) s.robust_cov[pk(i, j)] = -s.robust_cov[pk(i, j)];
+}
+
+// Delta at the estimates (n x q) and M, the swept parameter block with
+// the rows of the parameters that were not pivoted cleared.
+void derivatives(Run& run, OneGroupPhase& s, std::vector<double>& Delta, std::vector<double>& M) {
+  EstimationArrays& a = s.a;
+  const BWVarsRecord& b = run.BWVARS;
+  const int k = s.NV, n = s.NV2, q = s.NP;
+  Delta.assign(static_cast<std::size_t>(n) * std::max(q, 1), 0.0);
+  std::vector<double> D(static_cast<std::size_t>(k) * std::max<int>(b.N, 1)),
+      E(static_cast<std::size_t>(k) * std::max<int>(b.M, 1));
+  if (q > 0)
+    DERIV(run, s.p.g, true, a.KD, Delta.data(), D.data(), E.data(), s.correlation_model, false, a.INN, n);
+  M.assign(a.H, a.H + static_cast<long>(q) * (q + 1) / 2);
+  const std::int32_t* status = a.INN + s.NB;
+  for (int i = 1; i <= q; ++i)
+    if (status[i - 1] != -20)
+      for (int j = 1; j <= q; ++j) M[pk(i, j)] = 0.0;
+}
+
+// Case-robust weighting (CR or HU): the scaled statistic's traces and the
+// corrected covariance matrix of the estimates from the case-robust
+// moments (ROBSTW, HUBRBST), robust kind 3, no unit-1 records. A route
+// whose statistics are not built keeps the normal-theory results with a
+// note, once per job.
+void case_robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp) {
+  if (s.independence || mp.m < s.last) return;
+  run.Traces.CaseRobustTrace = -1.0;
+  if (!case_robust_route_built(run) || mp.elliptical) {
+    not_available(run, "THE CASE-ROBUST STATISTICS OF THIS ANALYSIS", Unavailable::Note, false);
+    return;
+  }
+  EstimationArrays& a = s.a;
+  const int k = s.NV, n = s.NV2, q = s.NP;
+  std::vector<double> X, means, weights;
+  int ncases = 0;
+  if (!group_cases(run, s, X, ncases, means, &weights)) return;
+  std::vector<double> sigma(static_cast<std::size_t>(n)), e(a.Sigma, a.Sigma + n), A;
+  for (int x = 0; x < n; ++x) sigma[x] = a.Sigma[x] + a.S[x];
+  s.robust_kind = 3;
+  if (!packed_inverse(run, mp.method == 2 ? a.S : sigma.data(), k, A)) return;
+  std::vector<double> Delta, M;
+  derivatives(run, s, Delta, M);
+  CaseRobustArguments ca;
+  ca.k = k;
+  ca.q = q;
+  ca.Delta = Delta.data();
+  ca.ld = n;
+  ca.M = M.data();
+  ca.A = A.data();
+  ca.means = means.data();
+  ca.s = a.S;
+  ca.e = e.data();
+  ca.X = X.data();
+  ca.ldx = ncases;
+  ca.N = ncases;
+  ca.distances = weights.data();
+  ca.c = 0.5;
+  ca.method = mp.method;
+  const auto& pair = run.SIMINF.CaseRobustPair[static_cast<std::size_t>(std::max(run.IGROUP, 1) - 1)];
+  ca.b1 = pair[0] > 0 ? pair[0] : run.CrobustConstant1 > 0 ? run.CrobustConstant1 : 2.0;
+  ca.b2 = pair[0] > 0 && pair[1] > 0 ? pair[1] : run.CrobustConstant2 > 0 ? run.CrobustConstant2 : 1.25;
+  ca.phi = run.HuberTuning > 0 ? run.HuberTuning : 0.1;
+  CaseRobustResults cr;
+  if (run.CaseWeighting == -2)
+    HUBRBST(run, ca, cr);
+  else
+    ROBSTW(run, ca, cr);
+  if (!cr.robust_cov.empty()) keep_robust_covariance(run, s, cr.robust_cov);
+}
+
 }  // namespace
 
 void robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp, double chi) {
@@ -50,9 +134,12 @@ void robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp, double chi) 
   // The robust LM test follows only the records this model's pass writes.
   if (!s.independence) run.LmRobustTest = false;
   run.ModelStatistics.S(15) = kStatisticMark;
+  if (run.CaseWeighting < 0) {
+    case_robust_stage(run, s, mp);
+    return;
+  }
   if (!robust_route_built(run) || mp.m < s.last || mp.elliptical) return;
   EstimationArrays& a = s.a;
-  const BWVarsRecord& b = run.BWVARS;
   const int k = s.NV, n = s.NV2, q = s.NP;
   const long gamma_size = static_cast<long>(n) * (n + 1) / 2;
   if (a.FourthMoments == nullptr || a.FourthMomentLength < gamma_size) return;
@@ -72,18 +159,9 @@ void robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp, double chi) 
   std::vector<double> d(static_cast<std::size_t>(k));
   for (int i = 1; i <= k; ++i) d[i - 1] = 1.0 / a.S[pk(i, i)];
 
-  // Delta at the estimates.
-  std::vector<double> Delta(static_cast<std::size_t>(n) * std::max(q, 1)),
-      D(static_cast<std::size_t>(k) * std::max<int>(b.N, 1)),
-      E(static_cast<std::size_t>(k) * std::max<int>(b.M, 1));
-  if (q > 0)
-    DERIV(run, s.p.g, true, a.KD, Delta.data(), D.data(), E.data(), s.correlation_model, false, a.INN, n);
-  // M: the swept parameter block, the rows not pivoted cleared.
-  std::vector<double> M(a.H, a.H + static_cast<long>(q) * (q + 1) / 2);
-  const std::int32_t* status = a.INN + s.NB;
-  for (int i = 1; i <= q; ++i)
-    if (status[i - 1] != -20)
-      for (int j = 1; j <= q; ++j) M[pk(i, j)] = 0.0;
+  // Delta and M at the estimates.
+  std::vector<double> Delta, M;
+  derivatives(run, s, Delta, M);
 
   // The cases, for ROBNUL's GLS trace and ROBCAS.
   std::vector<double> X, means;
@@ -125,14 +203,7 @@ void robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp, double chi) 
     NEVITT(run, Delta.data(), n, n, q, e.data(), Gamma.data(), t);
     run.ModelStatistics.S(15) = t;
   }
-  if (rr.sandwich.empty()) return;
-  // The printed signs of Beta: the rows and columns of the Beta
-  // parameters change sign against the Phi and Gamma ones.
-  const int first_beta = b.NFPHI + b.NFGAM + 1;
-  s.robust_cov_stored = rr.sandwich;
-  s.robust_cov = rr.sandwich;
-  for (int i = first_beta; i <= q; ++i)
-    for (int j = 1; j < first_beta; ++j) s.robust_cov[pk(i, j)] = -s.robust_cov[pk(i, j)];
+  if (!rr.sandwich.empty()) keep_robust_covariance(run, s, rr.sandwich);
 }
 
 }  // namespace zav

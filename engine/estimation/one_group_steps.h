@@ -161,10 +161,12 @@ double fit_indices(Run& run, OneGroupPhase& s, const MethodPass& mp);
 // ROBUST (one_group_robust.cpp); `chi` the method's chi-square.
 void robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp, double chi);
 // The group's complete cases for the robust statistics: NV columns of N
-// cases (column-major, leading dimension N) and their means; false
-// without raw data, for incomplete data, or when they cannot be read.
-bool group_cases(Run& run, const OneGroupPhase& s, std::vector<double>& X, int& N,
-                 std::vector<double>& means);
+// cases (column-major, leading dimension N) and their means, and with
+// `weights` the last column of the case records (the case-robust weight
+// or distance); false without raw data, for incomplete data, or when they
+// cannot be read.
+bool group_cases(Run& run, const OneGroupPhase& s, std::vector<double>& X, int& N, std::vector<double>& means,
+                 std::vector<double>* weights = nullptr);
 // The report block: the final model moments, the technical data file and
 // the printed report of the pass (OUTPUT).
 void report_block(Run& run, OneGroupPhase& s, const MethodPass& mp);

@@ -13,6 +13,8 @@
 // included below (README.md says which are not built yet).
 #pragma once
 
+#include "robust/case_robust.h"
+#include "robust/case_robust_statistics.h"
 #include "robust/corrected_rsquared.h"
 #include "robust/fit_statistics.h"
 #include "robust/fit_summary.h"

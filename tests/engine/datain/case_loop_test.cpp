@@ -172,18 +172,21 @@ TEST(Rawdat, ProductVariablesFollowTheBaseVariables) {
 
 TEST(Rawdat, RoutesNotBuiltEndTheGroup) {
   // MISSING=ML reads the covariance and moment analyses only.
+  // Case-robust moments are built for the covariance analysis only.
   const struct {
-    int mode, analysis;
+    int mode, analysis, weighting;
     const char* line;
   } cases[] = {
-      {kMissingTS, 0, " MISSING=TS IS NOT BUILT YET IN THIS ENGINE."},
-      {kMissingML, 2, " MISSING=ML WITH THIS ANALYSIS IS NOT BUILT YET IN THIS ENGINE."},
+      {kMissingTS, 0, 0, " MISSING=TS IS NOT BUILT YET IN THIS ENGINE."},
+      {kMissingML, 2, 0, " MISSING=ML WITH THIS ANALYSIS IS NOT BUILT YET IN THIS ENGINE."},
+      {kMissingComplete, 1, -1, " WT=CROBUST OR HU WITH THIS ANALYSIS IS NOT BUILT YET IN THIS ENGINE."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
     Loop t(kD10, 3, 3, 10);
     t.run.MissingMode = c.mode;
     t.run.BWVARS.IANALY = c.analysis;
+    t.run.CaseWeighting = c.weighting;
     RAWDAT(t.run, t.d);
     EXPECT_EQ(t.run.NERR, 1);
     EXPECT_EQ(t.d.Used, 0);

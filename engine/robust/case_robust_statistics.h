@@ -1,0 +1,70 @@
+// The scaled chi-square and corrected standard errors of a model fitted
+// to case-robust moments: Yuan-Zavezed case-weighted statistics (ROBSTW)
+// for the moments of RBSTCV, and the Huber-type statistics (HUBRBST) for
+// those of HUBRCOV.
+//
+// Both form Gamma, the asymptotic covariance of the robust means and
+// covariances, by the sandwich J^-1 B J^-T of their estimating equations
+// (J the mean derivative of the equations, B the mean cross-product of
+// the case terms; Yuan and Bentler 1998, Br. J. Math. Stat. Psychol. 51,
+// 63), then, over the model's covariances (no mean structure), U = W +
+// 2c (W Delta) M (W Delta)' and add t = tr(U Gamma) to CaseRobustTrace,
+// t^2 / (2c) to UGammaTraceSq and tr((U Gamma)^2) to UGamma2Trace of
+// run.Traces. The three are cleared at group 1; a later group adds
+// nothing once CaseRobustTrace is negative. A matrix that cannot be
+// inverted prints the routine's warning and sets CaseRobustTrace to -1.
+// The robust covariance matrix of the estimates is M (W Delta)' Gamma (W
+// Delta) M.
+#pragma once
+
+#include <vector>
+
+#include "common/run.h"
+
+namespace zav {
+
+// The inputs for one group: k observed variables, n = k(k+1)/2 moments,
+// q free parameters.
+struct CaseRobustArguments {
+  int k = 0, q = 0;
+  const double* Delta = nullptr;  // n x q, leading dimension ld
+  int ld = 0;
+  const double* M = nullptr;      // packed q x q, minus the inverse information
+  const double* A = nullptr;      // packed k x k: inverse model covariance (ML) or S^-1 (GLS)
+  const double* means = nullptr;  // k robust means
+  const double* s = nullptr;      // n robust covariances (the matrix analysed)
+  const double* e = nullptr;      // n residuals sigma - s
+  const double* X = nullptr;      // N x k cases, column-major, leading dimension ldx
+  int ldx = 0, N = 0;
+  const double* distances = nullptr;  // HUBRBST: each case's distance from HUBRCOV
+  double c = 0.5;                     // WeightScale
+  int method = 3;                     // 1 LS, 2 GLS, 3 ML
+  double b1 = 2.0, b2 = 1.25;         // ROBSTW: the CR constants
+  double phi = 0.1;                   // HUBRBST: the HU proportion
+};
+
+struct CaseRobustResults {
+  std::vector<double> U;           // packed n x n
+  std::vector<double> Gamma;       // packed n x n, the covariances' block in the model's order
+  std::vector<double> robust_cov;  // packed q x q; empty after a failure
+};
+
+// ROBSTW: the equations of RBSTCV with CMBLWT(b2, sqrt(k) + b1/sqrt(2))
+// weights and distances in B0 (A for GLS, else the inverse of s); with
+// every weight 1 and the sample means, Gamma = Gamma_N (N / (N - 1))^2.
+// Then LIUCHI. Warning 40 on failure.
+void ROBSTW(Run& run, const CaseRobustArguments& a, CaseRobustResults& r);
+
+// HUBRBST: the equations of HUBRCOV at the stored distances, R the
+// inverse of s; W from A. With every weight 1 Gamma = Gamma_N /
+// kappa_k^2. Warning 22 on failure.
+void HUBRBST(Run& run, const CaseRobustArguments& a, CaseRobustResults& r);
+
+// Whether the case-robust statistics of the run's route are built: one
+// group, a covariance structure of complete raw data under CR or HU
+// weighting, GLS or ML as the last method, no elliptical,
+// distribution-free, heterogeneous-kurtosis, interaction or two-level
+// method, and no constraints eliminated by OP=REDUCED.
+bool case_robust_route_built(const Run& run);
+
+}  // namespace zav

@@ -1,0 +1,174 @@
+// Case-robust weighting of hs9_cfa_robust.zav's model (METHOD=ML with
+// CROBUST= or HU=) as zavcalc prints and records it. Expected values:
+// hs9.dat's means and hs9.cov (divisor N - 1), the reference estimates of
+// hs9_cfa_ml.estimates.csv (an independent SEM program), and closed forms:
+// - CROBUST=100 puts d0 = 3 + 100/sqrt(2) beyond every case: every weight
+//   is 1, the robust moments are the sample ones (divisor sum w^2 - 1 =
+//   N - 1), Gamma_w = Gamma (N/(N - 1))^2 and the scaled chi-square is
+//   T 24 / (25.147857 (301/300)^2) = 0.948025 T (25.147857 = tr(U Gamma)
+//   computed in R at the reference estimates);
+// - HU=0.0001 keeps every squared distance (at most 28.76) below r^2 =
+//   33.7199: the moments are S (300/301) / kappa_9, kappa_9 = 0.99997281
+//   (R pchisq/qchisq); by ML's scale invariance the loadings are the
+//   reference's times sqrt((300/301) / kappa_9) = 0.998351, the error
+//   variances times 0.996705, the factor covariances unchanged, T the
+//   same, Gamma = Gamma_N / kappa_9^2 and U kappa_9^2 (301/300)^2 times
+//   the reference's, so the scaled chi-square is again 0.948025 T.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../driver/zavcalc_fixture.h"
+#include "../estimation/printed_checks.h"
+#include "../reference/report_numbers.h"
+
+namespace zav::testing {
+namespace {
+
+constexpr double kKappa9 = 0.99997281;
+constexpr double kScaledRatio = 24.0 / (25.147857 * (301.0 / 300.0) * (301.0 / 300.0));  // 0.948025
+
+std::vector<double> zvi_values(const std::vector<std::string>& zvi, const std::string& name,
+                               std::string* type = nullptr) {
+  const int at = find_line(zvi, name);
+  if (at < 0 || at + 2 >= static_cast<int>(zvi.size())) return {};
+  if (type) *type = zvi[at + 1];
+  std::istringstream in(zvi[at + 2]);
+  std::vector<double> v;
+  for (double x; in >> x;) v.push_back(x);
+  return v;
+}
+
+// hs9.cov packed by rows.
+std::vector<double> hs9_cov() {
+  std::ifstream in(reference_file("hs9.cov"));
+  std::vector<double> full;
+  for (double x; in >> x;) full.push_back(x);
+  std::vector<double> packed;
+  for (int i = 0; i < 9; ++i)
+    for (int j = 0; j <= i; ++j) packed.push_back(full[static_cast<std::size_t>(i) * 9 + j]);
+  return packed;
+}
+
+// The reference estimates in the engine's order: the factor covariances
+// F2,F1, F3,F1, F3,F2, the error variances E1..E9, the loadings V1..V9.
+std::vector<double> reference_estimates() {
+  std::vector<double> file;
+  for (const auto& r : read_csv(reference_file("hs9_cfa_ml.estimates.csv")))
+    if (r.size() >= 5) file.push_back(std::stod(r[4]));
+  std::vector<double> out(file.begin() + 18, file.begin() + 21);
+  out.insert(out.end(), file.begin() + 9, file.begin() + 18);
+  out.insert(out.end(), file.begin(), file.begin() + 9);
+  return out;
+}
+
+class CaseRobustRun : public Zavcalc {
+ protected:
+  // hs9_cfa_robust.zav by ML with `weighting` in /SPECIFICATIONS and ZVI.
+  std::vector<std::string> run_weighted(const std::string& weighting) {
+    std::string text = slurp("hs9_cfa_robust.zav");
+    text = edit(text, "METHOD=ML,ROBUST;", "METHOD=ML;\n " + weighting);
+    text = edit(text, "/TECHNICAL\n", "/PRINT\n ZVI;\n/TECHNICAL\n");
+    write("hs9.dat", slurp("hs9.dat"));
+    write("x.zav", text);
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    return lines("x.out");
+  }
+  // [54] / [2] of the model statistics record.
+  double scaled_ratio() {
+    const auto s = zvi_values(lines("x.zvi"), ">MODEL STATISTICS");
+    if (s.size() < 54) return NAN;
+    return s[53] / s[1];
+  }
+};
+
+TEST_F(CaseRobustRun, EveryCrWeightOneKeepsTheSampleMoments) {
+  const auto out = run_weighted("CROBUST=100,1.25;");
+  EXPECT_LT(find_prefix(out, " WT=CROBUST"), 0);
+  const int head = find_line(out, "  ROBUST ESTIMATES OF MEANS AND COVARIANCE MATRIX");
+  ASSERT_GE(head, 0);
+  EXPECT_EQ(out[head + 1], "  BASED ON CASE ROBUST METHOD");
+  // hs9.dat's first five means.
+  EXPECT_GT(
+      find_line(out,
+                "  MEAN" + std::string(10, ' ') + "     4.9358     6.0880     2.2504     3.0609     4.3405",
+                head),
+      head);
+  EXPECT_GT(find_line(out, "   CASE ROBUST WEIGHTS FOR ALL CASES ARE 1.0.", head), head);
+  const auto zvi = lines("x.zvi");
+  EXPECT_LT(find_line(zvi, ">SMALLEST CASE ROBUST WEIGHTS"), 0);
+  const auto cov = zvi_values(zvi, ">CASE ROBUST COVARIANCE MATRIX");
+  const auto expected = hs9_cov();
+  ASSERT_EQ(cov.size(), expected.size());
+  for (std::size_t k = 0; k < cov.size(); ++k) EXPECT_NEAR(cov[k], expected[k], 1e-6) << k;
+  const auto est = zvi_values(zvi, ">FREE PARAMETER VALUES");
+  const auto ref = reference_estimates();
+  ASSERT_EQ(est.size(), ref.size());
+  for (std::size_t k = 0; k < est.size(); ++k) EXPECT_NEAR(est[k], ref[k], std::fabs(ref[k]) * 1e-4) << k;
+  EXPECT_GE(find_prefix(out, "  YUAN-ZAVEZED SCALED CHI-SQUARE (CASE ROBUST WEIGHTING)      ="), 0);
+  EXPECT_NEAR(scaled_ratio(), kScaledRatio, 1e-5);
+}
+
+TEST_F(CaseRobustRun, CrDefaultsListTheFiveSmallestWeights) {
+  const auto out = run_weighted("CROBUST=2,1.25;");
+  const int at = find_line(out, "   CASE NUMBERS WITH SMALLEST CASE ROBUST WEIGHTS");
+  ASSERT_GE(at, 2);
+  EXPECT_EQ(out[at - 1], "");
+  EXPECT_EQ(out[at - 2], "");
+  EXPECT_EQ(out[at + 1], "   " + std::string(46, '-'));
+  const int numbers = find_prefix(out, "   CASE NUMBER ", at);
+  const int weights = find_prefix(out, "   WEIGHT ", at);
+  ASSERT_GT(numbers, at);
+  ASSERT_GT(weights, numbers);
+  const std::vector<double> cases = numbers_of(out[numbers].substr(14)),
+                            w = numbers_of(out[weights].substr(9));
+  ASSERT_EQ(cases.size(), 5u);
+  ASSERT_EQ(w.size(), 5u);
+  // Case 180 lies farthest from the centre (distance 5.35 against d0 =
+  // 3 + sqrt(2) = 4.414).
+  EXPECT_EQ(cases[0], 180.0);
+  for (int k = 0; k < 5; ++k) {
+    EXPECT_LT(w[k], 1.0);
+    if (k > 0) {
+      EXPECT_LE(w[k - 1], w[k]);
+    }
+  }
+  const auto zvi = lines("x.zvi");
+  std::string type;
+  const auto zcases = zvi_values(zvi, ">CASE NUMBERS WITH SMALLEST CASE ROBUST WEIGHTS", &type);
+  EXPECT_EQ(type, "I" + std::string(14, ' ') + "1" + std::string(7, ' ') + "5");
+  EXPECT_EQ(zcases, cases);
+  const auto zw = zvi_values(zvi, ">SMALLEST CASE ROBUST WEIGHTS");
+  ASSERT_EQ(zw.size(), 5u);
+  for (int k = 0; k < 5; ++k) EXPECT_NEAR(zw[k], w[k], 5e-5);
+}
+
+TEST_F(CaseRobustRun, EveryHuberWeightOneScalesTheMomentsByKappa) {
+  const auto out = run_weighted("HU=0.0001;");
+  EXPECT_GE(find_line(out, "   CASE ROBUST WEIGHTS FOR ALL CASES ARE 1.0."), 0);
+  const auto zvi = lines("x.zvi");
+  const auto cov = zvi_values(zvi, ">CASE ROBUST COVARIANCE MATRIX");
+  const auto S = hs9_cov();
+  ASSERT_EQ(cov.size(), S.size());
+  const double f = (300.0 / 301.0) / kKappa9;
+  EXPECT_NEAR(cov[0], 1.358407, 1e-6);
+  EXPECT_NEAR(cov[1], 0.407382, 1e-6);
+  for (std::size_t k = 0; k < cov.size(); ++k) EXPECT_NEAR(cov[k], S[k] * f, 1e-6) << k;
+  const auto est = zvi_values(zvi, ">FREE PARAMETER VALUES");
+  const auto ref = reference_estimates();
+  ASSERT_EQ(est.size(), 21u);
+  for (int k = 0; k < 21; ++k) {
+    const double scale = k < 3 ? 1.0 : k < 12 ? f : std::sqrt(f);
+    EXPECT_NEAR(est[k], ref[k] * scale, std::fabs(ref[k]) * 1e-4) << k;
+  }
+  EXPECT_NEAR(est[12], 0.899633, 1e-4);
+  EXPECT_GE(find_prefix(out, "  YUAN-ZAVEZED SCALED CHI-SQUARE (CASE ROBUST WEIGHTING)"), 0);
+  EXPECT_NEAR(scaled_ratio(), kScaledRatio, 1e-5);
+}
+
+}  // namespace
+}  // namespace zav::testing
