@@ -77,7 +77,7 @@ struct ReportRecords {
   DifferenceTestRecord DifferenceTest;
   RobustTraces Traces;
   double IndependenceTrace = 0.0;  // run-wide, cleared at the first group
-  double KurtosisQuantity = 0.0;   // K of the corrected statistics
+  double KurtosisTrace = 0.0;      // K of the corrected statistics: sum of tr(A_cov^-1 B_cov); -9 not formed
 
   // Liu and Imhof values (set by their routines; marks when not computed).
   double LiuStatistic = -9.0;

@@ -433,9 +433,11 @@ void INFOUT(Run& run, InfoutArguments& args) {
         s.S(61) = run.LiuDF;
         s.P(12) = run.LiuNoncentrality;
       }
-      if (kind == 2 && run.TestKurtosis != 0 && s.S(54) == kStatisticMark) {
+      // A kurtosis trace that could not be formed gives no kurtosis.
+      if (kind == 2 && run.TestKurtosis != 0 && s.S(54) == kStatisticMark &&
+          run.KurtosisTrace != kStatisticMark) {
         const int pk = means ? args.measured_variables - 1 : args.measured_variables;
-        s.S(54) = 2.0 * run.KurtosisQuantity - pk * (pk + 2.0);
+        s.S(54) = 2.0 * run.KurtosisTrace - pk * (pk + 2.0);
       }
       if (T0r > 0.0) {
         if (run.MissingMode == kMissingML)

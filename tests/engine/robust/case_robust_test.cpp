@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "dense_test_matrices.h"
 #include "hs9_robust_fixture.h"
 #include "robust/case_robust_statistics.h"
 #include "robust/case_weights.h"
@@ -32,72 +33,19 @@
 namespace zav {
 namespace {
 
+using testing::full;
 using testing::hs9;
 using testing::Hs9Robust;
+using testing::inverse;
+using testing::Matrix;
+using testing::multiply;
+using testing::transpose;
 
 constexpr int p = Hs9Robust::p, N = Hs9Robust::N, ps = Hs9Robust::n;
 constexpr double kKappa9 = 0.99997281;  // R, for phi = 1e-4
 const double kN = static_cast<double>(N) / (N - 1);
 
 long P(long i, long j) { return Hs9Robust::P(i, j); }
-
-// Dense square matrices, column-major.
-using Matrix = std::vector<double>;
-
-Matrix inverse(Matrix a, int n) {
-  Matrix inv(static_cast<std::size_t>(n) * n, 0.0);
-  for (int i = 0; i < n; ++i) inv[i * n + i] = 1.0;
-  auto at = [n](Matrix& m, int i, int j) -> double& { return m[static_cast<std::size_t>(j) * n + i]; };
-  for (int k = 0; k < n; ++k) {
-    int piv = k;
-    for (int i = k + 1; i < n; ++i)
-      if (std::fabs(at(a, i, k)) > std::fabs(at(a, piv, k))) piv = i;
-    for (int j = 0; j < n; ++j) {
-      std::swap(at(a, k, j), at(a, piv, j));
-      std::swap(at(inv, k, j), at(inv, piv, j));
-    }
-    const double d = at(a, k, k);
-    for (int j = 0; j < n; ++j) {
-      at(a, k, j) /= d;
-      at(inv, k, j) /= d;
-    }
-    for (int i = 0; i < n; ++i) {
-      if (i == k) continue;
-      const double f = at(a, i, k);
-      if (f == 0.0) continue;
-      for (int j = 0; j < n; ++j) {
-        at(a, i, j) -= f * at(a, k, j);
-        at(inv, i, j) -= f * at(inv, k, j);
-      }
-    }
-  }
-  return inv;
-}
-
-Matrix multiply(const Matrix& a, const Matrix& b, int n, int m, int l) {  // (n x m)(m x l)
-  Matrix c(static_cast<std::size_t>(n) * l, 0.0);
-  for (int j = 0; j < l; ++j)
-    for (int k = 0; k < m; ++k)
-      for (int i = 0; i < n; ++i)
-        c[static_cast<std::size_t>(j) * n + i] +=
-            a[static_cast<std::size_t>(k) * n + i] * b[static_cast<std::size_t>(j) * m + k];
-  return c;
-}
-
-Matrix transpose(const Matrix& a, int n, int m) {
-  Matrix t(a.size());
-  for (int i = 0; i < n; ++i)
-    for (int j = 0; j < m; ++j)
-      t[static_cast<std::size_t>(i) * m + j] = a[static_cast<std::size_t>(j) * n + i];
-  return t;
-}
-
-Matrix full(const std::vector<double>& packed, int n) {
-  Matrix f(static_cast<std::size_t>(n) * n);
-  for (int i = 1; i <= n; ++i)
-    for (int j = 1; j <= n; ++j) f[static_cast<std::size_t>(j - 1) * n + i - 1] = packed[P(i, j)];
-  return f;
-}
 
 // Divisor-N covariances of hs9.
 std::vector<double> covariances_n() {

@@ -10,8 +10,9 @@
 namespace zav {
 namespace {
 
-TEST(FitStatisticsTraces, FailedCaseRobustTraceFormsNoAdjustedStatistic) {
-  zav::Run run;
+// CFA4's statistics before INFOUT (ML chi-square 42.726768, independence
+// 195.544076 on 6 df) and INFOUT's arguments for correction kind `kind`.
+InfoutArguments cfa4_statistics(zav::Run& run, std::vector<std::int32_t>& status, int kind) {
   testing::one_factor_group(run, 4);
   run.BWVARS.NCASES = 200;
   ModelStatisticsStore& s = run.ModelStatistics;
@@ -21,7 +22,7 @@ TEST(FitStatisticsTraces, FailedCaseRobustTraceFormsNoAdjustedStatistic) {
   s.MomentCount = 10;
   s.S(2) = 42.726768;
   s.S(1) = 195.544076;
-  std::vector<std::int32_t> status(8, -20);
+  status.assign(8, -20);
   InfoutArguments a;
   a.F = 0.2147074f;
   a.status = status.data();
@@ -30,7 +31,15 @@ TEST(FitStatisticsTraces, FailedCaseRobustTraceFormsNoAdjustedStatistic) {
   a.independence_df = 6;
   a.closed_form = true;
   a.method = 3;
-  a.correction_kind = 3;
+  a.correction_kind = kind;
+  return a;
+}
+
+TEST(FitStatisticsTraces, FailedCaseRobustTraceFormsNoAdjustedStatistic) {
+  zav::Run run;
+  std::vector<std::int32_t> status;
+  InfoutArguments a = cfa4_statistics(run, status, 3);
+  ModelStatisticsStore& s = run.ModelStatistics;
   run.CaseWeighting = -1;
   run.Traces.CaseRobustTrace = -1.0;
   run.Traces.UGammaTraceSq = 25.0;
@@ -52,6 +61,23 @@ TEST(FitStatisticsTraces, FailedCaseRobustTraceFormsNoAdjustedStatistic) {
   ok.Traces.CaseRobustTrace = 5.0;
   INFOUT(ok, a);
   EXPECT_NEAR(ok.ModelStatistics.S(73), 42.726768 * 5.0 / 31.7, 1e-9);
+}
+
+// The experimental kurtosis 2K - p(p + 2) of the corrected statistics
+// comes from a kurtosis trace K only when one was formed.
+TEST(FitStatisticsTraces, KurtosisNeedsAFormedKurtosisTrace) {
+  for (const double K : {-9.0, 60.0}) {
+    SCOPED_TRACE(K);
+    zav::Run run;
+    std::vector<std::int32_t> status;
+    InfoutArguments a = cfa4_statistics(run, status, 2);
+    ModelStatisticsStore& s = run.ModelStatistics;
+    a.measured_variables = 4;
+    run.TestKurtosis = 1;
+    run.KurtosisTrace = K;
+    INFOUT(run, a);
+    EXPECT_EQ(s.S(54), K < 0 ? -9.0 : 2.0 * 60.0 - 4.0 * 6.0);
+  }
 }
 
 }  // namespace
