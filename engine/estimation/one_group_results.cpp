@@ -20,6 +20,7 @@
 #include "model/implied_moments.h"
 #include "model/model.h"
 #include "numerics/numerics.h"
+#include "report/codebook.h"
 #include "report/data_scratch_layout.h"
 #include "report/report_driver.h"
 #include "report/technical_data_file.h"
@@ -633,9 +634,25 @@ void technical_data_block(Run& run, OneGroupPhase& s, const MethodPass& mp) {
   ia.replications = run.SimPresent ? run.SIMINF.REPLICATION : 1;
   ia.loop = run.LoopFlag ? std::max(run.DataPass, 1) : 1;
   ia.loops = run.LoopFlag ? run.LoopCount : 1;
-  ia.robust_kind = s.robust_kind;
+  // The file knows the robust and the corrected kind; the case-robust
+  // statistics are of the robust one.
+  ia.robust_kind = s.robust_kind == 3 ? 1 : s.robust_kind;
   ia.robust_inverse = s.robust_cov.empty() ? nullptr : s.robust_cov.data();
   technical_standard_errors(run, ia);
+  // The description of the file before its first block.
+  if (run.item(OUT_CODEBOOK) == 1 || run.SimPresent || run.LoopFlag) {
+    CodebookArguments ca;
+    ca.robust_kind = ia.robust_kind;
+    ca.method = ia.method;
+    ca.distribution = ia.distribution;
+    ca.several_methods = s.last > s.first;
+    ca.trace_u = ia.trace_u != nullptr;
+    ca.names = ia.names;
+    ca.isp = ia.isp;
+    ca.isg = ia.isg;
+    ca.isb = ia.isb;
+    INFSUM(run, ca);
+  }
   INFOR(run, ia);
 }
 

@@ -161,13 +161,17 @@ int technical_method_number(int method, int distribution, bool heterogeneous_kur
   return 10 * r + m;
 }
 
-std::string structure_file_name(const std::string& data_name) {
+std::string data_companion_name(const std::string& data_name, const std::string& extension) {
   std::string name = trimmed(data_name);
   const std::size_t slash = name.find_last_of('/');
   const std::size_t from = slash == std::string::npos ? 0 : slash + 1;
   const std::size_t dot = name.find_last_of('.');
   if (dot != std::string::npos && dot >= from) name.erase(dot);
-  return name + ".zvp";
+  return name + extension;
+}
+
+std::string structure_file_name(const std::string& data_name) {
+  return data_companion_name(data_name, ".zvp");
 }
 
 void DBLMAT(Run& run, int unit, int n, const double* source, const double* add, bool negate, char letter) {

@@ -55,8 +55,11 @@ struct InforArguments {
 // Method number 10 r + m of the block heading and integer slot 1.
 int technical_method_number(int method, int distribution, bool heterogeneous_kurtosis, int robust_kind);
 
-// The structure file's name: the DATA= name without trailing blanks, cut
-// before the last "." of its file name (never of a folder), plus ".zvp".
+// A file beside the technical data file: the DATA= name without trailing
+// blanks, cut before the last "." of its file name (never of a folder),
+// plus `extension`.
+std::string data_companion_name(const std::string& data_name, const std::string& extension);
+// The structure file's name: data_companion_name with ".zvp".
 std::string structure_file_name(const std::string& data_name);
 
 // INFOR: opens the technical data file on the job's DATA= name when it is
