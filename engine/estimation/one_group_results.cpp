@@ -24,6 +24,7 @@
 #include "report/data_scratch_layout.h"
 #include "report/report_driver.h"
 #include "report/technical_data_file.h"
+#include "robust/anderson_darling.h"
 #include "robust/fit_statistics.h"
 #include "robust/gfi.h"
 #include "robust/independence_chisquare.h"
@@ -477,10 +478,27 @@ void fit_block(Run& run, OneGroupPhase& s, const MethodPass& mp, const PassCount
 }  // namespace
 
 void homogeneity_tests(Run& run, OneGroupPhase& s) {
-  const IncompleteMl& ml = s.ml;
+  IncompleteMl& ml = s.ml;
+  ModelStatisticsStore& st = run.ModelStatistics;
+  // Hawkins' F values of the kept patterns; their tail probabilities
+  // should be uniform (Neyman) and their values alike across the patterns
+  // (Anderson-Darling).
+  HawkinsResult hw;
+  const int g = HAWKINS(run, ml.data, ml.ends.data(), ml.model, hw);
+  st.PatternCount = g;
+  st.PatternCasesUsed = hw.cases;
+  st.PatternThreshold = kHawkinsMinimumPattern;
+  st.S(75) = st.S(76) = kStatisticMark;
+  st.P(16) = st.P(17) = kProbabilityMark;
+  if (g > 1) {
+    const NeymanResult ny = TESTNEY(run, hw.tail.data(), g, hw.kept_ends.data());
+    st.S(76) = ny.statistic;
+    st.P(17) = ny.probability;
+    std::vector<double> x = hw.F;
+    ANDERSN(run, hw.kept_ends.data(), g, x.data(), st.S(75), st.P(16));
+  }
   const HomogeneityTests h =
       KIMBENT(run, ml.data, ml.model, ml.model, ml.saturated_means.data(), ml.saturated_cov.data());
-  ModelStatisticsStore& st = run.ModelStatistics;
   for (int k = 0; k < 3; ++k) {
     st.S(81 + k) = h.chi[k];
     st.P(18 + k) = h.prob[k];

@@ -149,9 +149,12 @@ void no_valid_step_advice(Run& run, bool fewer_parameters, bool hint);
 
 // The observed values of the model variables over the cases.
 std::int32_t observed_values(const IncompleteMl& ml);
-// The GLS tests of homogeneity of means and covariances across the
-// missing-data patterns of the group, against its saturated EM moments,
-// into the run's statistics.
+// The tests of homogeneity across the missing-data patterns of the group
+// into the run's statistics: Hawkins' F values of the patterns of more
+// than four cases, the Neyman test of their tail probabilities and the
+// Anderson-Darling test of their values (when two or more patterns are
+// kept), and the GLS tests of means and covariances against the group's
+// saturated EM moments.
 void homogeneity_tests(Run& run, OneGroupPhase& s);
 // The GFI-type index and the residual sums of the group (CGFI) into the
 // statistics record; returns the chi-square of the covariances of a

@@ -213,6 +213,37 @@ inline constexpr int kKimZavezedMinCases = 2;
 HomogeneityTests KIMBENT(Run& run, const IncompleteData& d, int h, int p, const double* means,
                          const double* sigma);
 
+// Hawkins' test keeps only the patterns of more than this many cases.
+inline constexpr int kHawkinsMinimumPattern = 4;
+
+// COUNTG: the patterns of more than kHawkinsMinimumPattern cases, ends[k]
+// (1-based case numbers, `patterns` of them) the last case of pattern k:
+// their cumulative sizes go to kept_ends[0 .. g-1], `largest` receives the
+// largest kept size, and each excluded pattern's end is made negative.
+// Returns g.
+int COUNTG(std::int32_t* ends, int patterns, std::int32_t* kept_ends, int& largest);
+
+// What HAWKINS leaves: the kept patterns' cumulative sizes, one F value
+// and one upper-tail probability per case of those patterns (pattern
+// order), and the number of those cases (HawkinsCaseCount).
+struct HawkinsResult {
+  std::vector<std::int32_t> kept_ends;
+  std::vector<double> F, tail;
+  int cases = 0;
+};
+
+// HAWKINS: Hawkins' test over the first `p` columns of `d`'s pattern-sorted
+// cases (the missing values filled in by the last expectation step),
+// `ends` its PatternEnds (made negative for the excluded patterns while it
+// runs, all positive on return). Per case of a kept pattern j (n_j cases,
+// n cases and g patterns kept, S the pooled within-pattern covariance
+// matrix of divisor n - g, D the case's squared distance from its
+// pattern's mean in S): F = (n - g - p) n_j D / (p ((n_j - 1)(n - g) -
+// n_j D)) and its F(p, n - g - p) upper tail. Returns g; -1 when S is
+// singular (INVSYM's "HOMOGNTY" warning); 0 or 1 when fewer than two
+// patterns are kept, and 0 when n - g - p < 1; nothing is formed then.
+int HAWKINS(Run& run, const IncompleteData& d, std::int32_t* ends, int p, HawkinsResult& out);
+
 // PRMISS: the means and covariance matrix of incomplete data in the
 // listing and the interface file: the title of the saturated EM
 // estimates, or with `structured` that of the imputed estimates under the

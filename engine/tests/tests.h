@@ -16,12 +16,39 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "common/run.h"
 #include "estimation/estimation.h"
 #include "tests/nonlinear.h"
 
 namespace zav {
+
+// LEGNORM: v[0..3] the Legendre polynomials of degrees 1 to 4 at 2u - 1,
+// scaled to unit variance for u uniform on [0, 1].
+void LEGNORM(double u, double* v);
+
+// SUMLEGN: Neyman's smooth statistic of m points, the sum over the k
+// components of (the sum of the points' values)^2 / m; V holds the k
+// values of point i at V[i k .. i k + k - 1].
+double SUMLEGN(int k, int m, const double* V);
+
+// The Neyman test across the blocks: each block's simulated p-value, the
+// combined statistic -2 sum ln p and its chi-square tail on 2q degrees of
+// freedom.
+struct NeymanResult {
+  std::vector<double> block_p;
+  double statistic = 0.0;
+  double probability = -1.0;
+};
+
+// TESTNEY: Neyman's smooth test of uniformity of the probabilities u,
+// q blocks, block b ending at the 1-based position ends[b]. A block's
+// p-value is the share of 10000 samples of as many uniforms (RANDU, from
+// the stream the generator's checkpoint starts, FMRGI mode 1) whose
+// statistic exceeds the block's, at least 0.0001. The generator's whole
+// state is restored afterwards, so the run's stream is unchanged.
+NeymanResult TESTNEY(Run& run, const double* u, int q, const std::int32_t* ends);
 
 // DFTMDL: mode 1 (before the second difference-test run): exchanges
 // ModelFileName with DTFILE, opens the file now named by ModelFileName on
