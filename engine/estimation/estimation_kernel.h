@@ -360,7 +360,8 @@ double observed_step(double x);
 // arrays (CNU, BINV) computed again at them.
 void OBSRVD(Run& run, const GroupModel& g, const ObservedArguments& x, double* H, int C, float D);
 // True when the current group's analysis takes the observed information:
-// covariances by the normal-theory methods without correction terms.
+// covariances by the normal-theory methods without correction terms, also
+// of incomplete data by ML.
 bool observed_information_built(const Run& run);
 
 // ---- Step and line search (parameter_step.cpp, step_length.cpp) ----

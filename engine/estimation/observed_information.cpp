@@ -8,6 +8,7 @@
 
 #include "base/base.h"
 #include "estimation/estimation_kernel.h"
+#include "estimation/observed_steps.h"
 #include "numerics/numerics.h"
 
 namespace zav {
@@ -23,7 +24,7 @@ bool observed_information_built(const Run& run) {
   const BWVarsRecord& b = run.BWVARS;
   const bool elliptical = run.KKELS == 1 || run.KKEGL == 1 || run.KKEML == 1;
   return b.IANALY == 0 && b.IADF <= 1 && run.CorrelationStructureCount == 0 && run.KanoCorrection == 0 &&
-         run.MissingMode != kMissingML && !elliptical;
+         !elliptical;
 }
 
 void OBSRVD(Run& run, const GroupModel& g, const ObservedArguments& x, double* H, int C, float D) {
@@ -48,12 +49,7 @@ void OBSRVD(Run& run, const GroupModel& g, const ObservedArguments& x, double* H
     std::vector<double> residual(sigma);
     for (int k = 0; k < NV2; ++k) residual[static_cast<std::size_t>(k)] -= data[static_cast<std::size_t>(k)];
     if (x.method == 3) {
-      std::copy(sigma.begin(), sigma.end(), W.begin());
-      double logdet = 0.0, det = 0.0;
-      int code = 0;
-      INVSYM(run, NV, W.data(), pivots.data(), sweep.data(), sweep.data() + NV, run.TECH.TOL, -1, "W_2NDRIV",
-             logdet, det, code);
-      if (code == 1) singular = true;
+      if (observed_weight(run, NV, sigma, W, pivots, sweep)) singular = true;
     } else {
       std::copy(x.W, x.W + NV2, W.begin());
     }
@@ -83,17 +79,7 @@ void OBSRVD(Run& run, const GroupModel& g, const ObservedArguments& x, double* H
       h *= 2.0;
     }
     g.CE[k] = x0;
-    for (int j = 0; j < np; ++j) {
-      const double d = (4.0 * q1[static_cast<std::size_t>(j)] - q2[static_cast<std::size_t>(j)]) / 3.0;
-      const int r = std::max(k, j), s = std::min(k, j);
-      double& e = hess[static_cast<std::size_t>(r) * (r + 1) / 2 + s];
-      if (j < k) {
-        asymmetry = std::min(pairs, asymmetry + 0.25 * (e - d) * (e - d));
-        e = 0.5 * (e + d);
-      } else {
-        e = d;
-      }
-    }
+    observed_hessian_row(hess, k, np, q1, q2, pairs, asymmetry);
   }
   run.ObservedAsymmetry = std::max(run.ObservedAsymmetry, static_cast<float>(asymmetry / pairs));
   // Sigma and the model's work arrays at the values themselves again.
@@ -102,11 +88,39 @@ void OBSRVD(Run& run, const GroupModel& g, const ObservedArguments& x, double* H
     for (int bb = 1; bb <= a; ++bb)
       H[static_cast<long long>(C) * a + static_cast<long long>(a) * (a - 1) / 2 + bb - 1] =
           static_cast<double>(D) * hess[static_cast<std::size_t>(a - 1) * a / 2 + bb - 1];
-  if (singular && SHOWMSG(run, 2, 62)) {
-    report_blank(run);
-    report(run, "*** WARNING *** OBSERVED INFORMATION MATRIX AND ASYMPTOTIC");
-    report(run, std::string(17, ' ') + "STANDARD ERRORS ARE NOT ACCURATE BECAUSE OF A SINGULAR MATRIX.");
+  if (singular) observed_singular_warning(run);
+}
+
+void observed_hessian_row(std::vector<double>& hess, int k, int count, const std::vector<double>& q1,
+                          const std::vector<double>& q2, double pairs, double& asymmetry) {
+  for (int j = 0; j < count; ++j) {
+    const double d = (4.0 * q1[static_cast<std::size_t>(j)] - q2[static_cast<std::size_t>(j)]) / 3.0;
+    const int r = std::max(k, j), s = std::min(k, j);
+    double& e = hess[static_cast<std::size_t>(r) * (r + 1) / 2 + s];
+    if (j < k) {
+      asymmetry = std::min(pairs, asymmetry + 0.25 * (e - d) * (e - d));
+      e = 0.5 * (e + d);
+    } else {
+      e = d;
+    }
   }
+}
+
+bool observed_weight(Run& run, int NV, const std::vector<double>& sigma, std::vector<double>& W,
+                     std::vector<int>& pivots, std::vector<double>& sweep) {
+  std::copy(sigma.begin(), sigma.end(), W.begin());
+  double logdet = 0.0, det = 0.0;
+  int code = 0;
+  INVSYM(run, NV, W.data(), pivots.data(), sweep.data(), sweep.data() + NV, run.TECH.TOL, -1, "W_2NDRIV",
+         logdet, det, code);
+  return code == 1;
+}
+
+void observed_singular_warning(Run& run) {
+  if (!SHOWMSG(run, 2, 62)) return;
+  report_blank(run);
+  report(run, "*** WARNING *** OBSERVED INFORMATION MATRIX AND ASYMPTOTIC");
+  report(run, std::string(17, ' ') + "STANDARD ERRORS ARE NOT ACCURATE BECAUSE OF A SINGULAR MATRIX.");
 }
 
 }  // namespace zav

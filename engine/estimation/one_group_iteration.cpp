@@ -103,7 +103,9 @@ void gradient_and_information(Run& run, OneGroupPhase& s, const MethodPass& mp) 
   }
   if (!s.correlation_terms) {
     for (int i = 0; i < NP; ++i) a.GST[i] = -a.GST[i] * 0.5;
-    if (s.missing_ml && mp.stop) {
+    if (s.missing_ml && mp.stop && run.ISEOPT == 2 && !s.independence) {
+      OBSRVD(run, p.g, s.ml, a.H, 0, 0.5f);
+    } else if (s.missing_ml && mp.stop) {
       // The final turn: the expected information of the incomplete data.
       std::vector<double> sigma(static_cast<std::size_t>(NV2));
       for (int e = 0; e < NV2; ++e) sigma[e] = a.Sigma[e] + a.S[e];

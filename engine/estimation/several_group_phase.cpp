@@ -540,7 +540,9 @@ void group_gradient_and_information(SeveralGroupPhase& s, GroupPass& gp) {
   }
   for (int i = 0; i < gp.np; ++i) gst[i] = -gst[i] * static_cast<double>(gp.weight);
   double* block = a.H + static_cast<long long>(gp.k0) * (gp.k0 + 1) / 2;
-  if (s.stop && gp.s->missing_ml) {
+  if (s.stop && gp.s->missing_ml && run.ISEOPT == 2 && !s.independence) {
+    OBSRVD(run, p.g, gp.s->ml, block, gp.k0, gp.weight);
+  } else if (s.stop && gp.s->missing_ml) {
     // The expected information of the incomplete data.
     std::vector<double> sigma(gp.sigma);
     for (int e = 0; e < gp.nv2; ++e) sigma[e] += gp.in.S[e];

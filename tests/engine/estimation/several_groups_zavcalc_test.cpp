@@ -458,5 +458,35 @@ TEST_F(SeveralGroups, IncompleteDataOfEqualGroupsUnderInvariance) {
   }
 }
 
+// The same two groups with SE=OBSERVED: each group's observed information
+// over its means and parameters, the parameters' block of its inverse
+// taken, weighted 1/4 and summed, is the one group's; so the standard
+// errors are the reference's se_observed (observed information, divisor
+// N = 301) x sqrt(301/300) / sqrt(2).
+TEST_F(SeveralGroups, ObservedInformationOfIncompleteDataOfEqualGroups) {
+  write("hs9_miss7.dat", slurp("hs9_miss7.dat"));
+  std::string first =
+      edit(slurp("hs9_cfa_mlmiss.zav"), " MISSING=ML;", " MISSING=ML; SE=OBSERVED;\n GROUPS=2;");
+  first = edit(first, "/END", "/OUTPUT\n PARAMETERS; SE; LISTING; DATA='case.tec';\n/END");
+  std::string second =
+      edit(slurp("hs9_cfa_mlmiss.zav"), "/TECHNICAL", "/CONSTRAINTS\n SET = GVF, PFF, PEE;\n/TECHNICAL");
+  Result r;
+  const auto out = job(first + second, &r);
+  EXPECT_EQ(find_prefix(out, "*** WARNING *** OBSERVED INFORMATION MATRIX"), -1);
+  const auto rows = read_csv(reference_file("hs9_cfa_mlmiss.estimates.csv"));
+  std::vector<double> est, se;
+  for (const auto& row : rows) {
+    ASSERT_EQ(row.size(), 7u);
+    est.push_back(std::stod(row[4]));
+    se.push_back(std::stod(row[6]) * std::sqrt(301.0 / 300.0) / std::sqrt(2.0));
+  }
+  const auto blocks = technical_blocks(lines("case.tec"), {21, 21});
+  ASSERT_EQ(blocks.size(), 2u);
+  for (const auto& b : blocks) {
+    expect_same(b.est, est, 1e-4, "estimate");
+    expect_same(b.se, se, 1e-4, "standard error");
+  }
+}
+
 }  // namespace
 }  // namespace zav::testing

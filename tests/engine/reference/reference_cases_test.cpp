@@ -227,13 +227,20 @@ std::pair<double, double> baseline_chi_squares(const Baseline& b, int cases) {
 }
 
 // Runs a command file of the reference folder as a user runs it, beside its
-// data file, with `print` as its /PRINT section (none when empty); the
-// report is "case.out".
+// data file, with `print` as its /PRINT section (none when empty) and
+// `addition.second` put after the first `addition.first`; the report is
+// "case.out".
 class ReferenceRun : public Zavcalc {
  protected:
   std::vector<std::string> run_reference(const std::string& command, const std::string& data,
-                                         const std::string& print) {
-    const std::string text = slurp(kReference + "/" + command);
+                                         const std::string& print,
+                                         const std::pair<std::string, std::string>& addition = {}) {
+    std::string text = slurp(kReference + "/" + command);
+    if (!addition.first.empty()) {
+      const auto at = text.find(addition.first);
+      EXPECT_NE(at, std::string::npos) << addition.first;
+      if (at != std::string::npos) text.insert(at + addition.first.size(), addition.second);
+    }
     write(command, print.empty() ? text : with_print_section(text, print));
     if (!data.empty()) write(data, slurp(kReference + "/" + data));
     const Result r = run({"IN=" + command, "OUT=case.out", "NOBEEP"});
@@ -555,6 +562,37 @@ TEST_F(CompleteDataMl, HomogeneityTestsAcrossPatterns) {
     EXPECT_NEAR(p[0], test.p, 0.5e-5);
   }
   EXPECT_GE(find_prefix(report, "    NUMBER OF CASES USED FOR THE ABOVE STATISTIC IS           74"), 0);
+}
+
+// hs9_cfa_mlmiss with SE=OBSERVED: the reference's `se_observed` column is
+// from the observed information of the incomplete data with divisor N
+// (the means saturated), so the engine's standard errors, of divisor
+// N - 1, are se_observed x sqrt(301/300); the estimates do not change.
+// With incomplete data the means-by-parameters block of the observed
+// information is not 0: the parameters' standard errors come from the
+// inverse of the whole matrix, and agree with the reference to 1e-5
+// relative (the parameter block alone would be up to 4.2e-4 off), so the
+// test holds them to 5e-5.
+TEST_F(CompleteDataMl, ObservedInformationOfIncompleteData) {
+  const auto report =
+      run_reference("hs9_cfa_mlmiss.zav", "hs9_miss7.dat", kFitAll, {" MISSING=ML;", " SE=OBSERVED;"});
+  ASSERT_TRUE(waits_for(report).empty()) << waits_for(report);
+  EXPECT_EQ(find_prefix(report, "*** WARNING *** OBSERVED INFORMATION MATRIX"), -1);
+  const PrintedMap printed = read_parameters(report);
+  const auto rows = read_csv(kReference + "/hs9_cfa_mlmiss.estimates.csv");
+  ASSERT_EQ(rows.size(), 21u);
+  for (const auto& row : rows) {
+    ASSERT_EQ(row.size(), 7u);
+    SCOPED_TRACE(row[1] + " " + row[2] + " " + row[3]);
+    const std::string key = row[1] == "path"       ? "path:" + row[2] + "," + row[3]
+                            : row[1] == "variance" ? "variance:" + row[2]
+                                                   : pair_key("covariance", row[2], row[3]);
+    const auto p = printed.find(key);
+    ASSERT_NE(p, printed.end()) << key;
+    EXPECT_TRUE(near(p->second.estimate, std::stod(row[4]), kRelEstimate, kSixDecimals));
+    ASSERT_TRUE(p->second.se.has_value());
+    EXPECT_TRUE(near(*p->second.se, std::stod(row[6]) * std::sqrt(301.0 / 300.0), 5e-5, kSixDecimals));
+  }
 }
 
 // The total effect of F1 on F3 in the political democracy model,
