@@ -19,6 +19,7 @@
 #include "categorical/categorical.h"
 #include "datain/sample_moments.h"
 #include "missing/missing.h"
+#include "missing/missing_internal.h"
 #include "numerics/distributions.h"
 #include "numerics/numerics.h"
 
@@ -89,11 +90,7 @@ int HAWKINS(Run& run, const IncompleteData& d, std::int32_t* ends, int p, Hawkin
   }
   for (double& e : S) e /= n - g;
   // 3. Its inverse.
-  std::vector<int> ipv(p);
-  std::vector<double> w1(p), w2(p);
-  double logdet = 0, det = 0;
-  int code = 0;
-  INVSYM(run, p, S.data(), ipv.data(), w1.data(), w2.data(), run.TECH.TOL, -1, "HOMOGNTY", logdet, det, code);
+  const int code = invert_packed(run, p, S.data(), "HOMOGNTY");
   if (code == 1) {
     restore();
     out.kept_ends.clear();

@@ -10,6 +10,7 @@
 
 #include "common/model_statistics.h"
 #include "missing/missing.h"
+#include "missing/missing_internal.h"
 #include "numerics/distributions.h"
 #include "numerics/numerics.h"
 
@@ -28,8 +29,7 @@ HomogeneityTests KIMBENT(Run& run, const IncompleteData& d, int h, int p, const 
   const bool weighted = pt.weight_column > 0;
   std::vector<int> vars;
   std::vector<double> S, D, Sj, M;
-  std::vector<int> ipv;
-  std::vector<double> w1, w2, dm;
+  std::vector<double> dm;
   run.units.rewind(d.unit);
   for (int j = 1; j <= pt.count; ++j) {
     const std::size_t bytes = sizeof(double) * record.size();
@@ -57,13 +57,7 @@ HomogeneityTests KIMBENT(Run& run, const IncompleteData& d, int h, int p, const 
                                   record[k] / n * record[l] / n * n / (n - 1) - sigma[packed_place(k, l)];
       }
     }
-    ipv.assign(q, 0);
-    w1.assign(q, 0.0);
-    w2.assign(q, 0.0);
-    double logdet = 0, det = 0;
-    int code = 0;
-    INVSYM(run, q, Sj.data(), ipv.data(), w1.data(), w2.data(), run.TECH.TOL, -1, "HOMOGNTY", logdet, det,
-           code);
+    const int code = invert_packed(run, q, Sj.data(), "HOMOGNTY");
     if (code == 1) {
       // Nothing can be formed: the three statistics are marked.
       for (int s = 0; s < 3; ++s) t.chi[s] = kStatisticMark;

@@ -319,10 +319,44 @@ void REASINE(Run& run, double* arrays[10]);
 // failure.
 void SAMEVRS(Run& run, const std::int32_t* lists, std::int32_t* a, std::int32_t* b);
 
-// TSINFO: the two-stage method (MISSING=TS): corrected information matrix
-// and standard errors, with `room` words (half of those left). When they do
-// not suffice it writes "*** ERROR *** AT LEAST", the number and "MORE
-// INTEGER WORDS OF MEMORY ARE NEEDED." and returns `room` negative.
-void TSINFO(Run& run, int p2, double* work, int& room);
+// The saturated model of the two-stage method: `h` variables (the `p`
+// model variables, then the auxiliary ones), their means and packed
+// covariance matrix (the EM estimates), and whether the means are
+// parameters (ANALYSIS=MOMENT). The parameters stand covariance elements
+// (packed h) first, then the h means.
+struct TwoStageModel {
+  int h = 0, p = 0;
+  bool moment = false;
+  const double* means = nullptr;
+  const double* cov = nullptr;
+};
+
+// CORREC2: the information matrix per case of the saturated parameters of
+// `m` from `d`'s observed values, packed over the P parameters: per pattern
+// with Sigma_j^-1 = S over its observed variables, n_j S in the means and
+// n_j f_kl f_mn (S_km S_ln + S_kn S_lm) between covariance elements (f 1/2
+// for a variance, else 1) for the expected information; with `observed`
+// (SE other than FI) the negative Hessian of the log-likelihood instead,
+// per case y = S (x - mu): the covariance block y'E_kl S E_mn y - that
+// term, the cross block S E_kl y. With `robust` also the mean of the
+// products of the case scores (y for the means, y_k y_l - S_kl, halved
+// for a variance) into `B`, and the sandwich A^-1 B A^-1 in place of A.
+// Both divided by the weight total. Returns 0, or the code of the failed
+// inversion of some pattern's Sigma_j ("COREC_S2") or of A ("COREC_OM").
+int CORREC2(Run& run, const IncompleteData& d, const TwoStageModel& m, bool observed, bool robust,
+            std::vector<double>& A, std::vector<double>& B);
+
+// TSINFO: the asymptotic covariance matrix per case of the saturated
+// moments of the model variables for MISSING=TS, `result` packed over the
+// p(p+1)/2 covariance elements, then (ANALYSIS=MOMENT) the p means: the
+// model variables' block of the inverse of CORREC2's information (the
+// auxiliary variables integrated out), or of the sandwich with
+// RobustMode. `room`: the 8-byte slots free; when the work does not fit,
+// ERROR 22 (" *** ERROR *** AT LEAST", the integer words short, " MORE
+// INTEGER WORDS OF MEMORY ARE NEEDED.") and `room` -1. A singular matrix
+// gives ERROR 23 (" *** ERROR *** TWO-STAGE METHOD CANNOT BE USED,
+// BECAUSE" and its line) and raises NERR. Returns true on success.
+bool TSINFO(Run& run, const IncompleteData& d, const TwoStageModel& m, std::vector<double>& result,
+            long long& room);
 
 }  // namespace zav
