@@ -103,9 +103,17 @@ void POLY(Run& run, PolyArguments& a);
 // column P+1. No value is tested for being missing.
 void XMCOV(Run& run, int LDX, int N, int P, const double* X, double* XMEAN, double* COV, double weight_total);
 
-// TRINBIN: start values of the binary and trinary regression method
-// (IBINTR 2 or 3) by weighted regressions on the `p` moment variables.
-// Failure raises NERR.
+// TRINBIN: the binary (IBINTR 2) or trinary (3) regression method on the
+// group's packed p x p covariance matrix `moments`, variable 1 dependent
+// on the k = p - 1 others: the weights w in {-1, +1} or {-1, 0, +1} that
+// maximise (w'r)^2 / (w'Rw) (R, r the correlations), into work[0 .. k-1],
+// and the scale w'r / w'Rw into work[k]. Up to 10 binary or 6 trinary
+// predictors every pattern is tried (the first of equal ones kept);
+// beyond, 500 starts (the free regression weights' signs, all +1, r's
+// signs, RANDU signs) each improved coordinate-wise, and the trinary
+// search drops the predictors left at 0 and searches again. A trinary
+// weight of 0 lists its V (" THE TRINARY METHOD SET REGRESSION
+// COEFFICIENT(S) ZERO.") and raises NERR. `values` is not used.
 void TRINBIN(Run& run, int p, const double* moments, double* work, double* values);
 
 }  // namespace zav

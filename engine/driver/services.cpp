@@ -93,7 +93,7 @@ ServiceTable::ServiceTable() {
   stand_in(INTSIM1, "THE INTERACTION SECTION", true);
   stand_in(INTSIM2, "THE INTERACTION SECTION", true);
   stand_in(MDRCON2, "MODERATION", true);
-  stand_in(TRINBIN, "BINARY AND TRINARY REGRESSION", true);
+  TRINBIN = zav::TRINBIN;
   stand_in(LVINFO, "A SECOND DATA FILE", true);
   stand_in(TSINFO, "MISSING=TS", true);
   stand_in(KBUILD, "MIXTURE MODELS", true);
