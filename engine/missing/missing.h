@@ -303,6 +303,35 @@ void MIXSUM(Run& run, const double* work);
 int MUPREP1(Run& run, std::int32_t* areas[6], char* name, int& clusters, int& unit, bool generated,
             int name_length);
 
+// The MUML matrices of one group: the scaling constant c, its square
+// root, the dispersion D of the cluster sizes, the grand means, the pooled
+// within and the between covariance matrices (packed P) and the cluster
+// means (P a column, clusters by ascending size, ties in order of
+// appearance).
+struct MumlMatrices {
+  double scale = 0.0, scale_root = 0.0, dispersion = 0.0;
+  std::vector<double> means, within, between, cluster_means;
+};
+
+// MUTHEN: the MUML matrices from the cases (P values each, one after
+// another, each cluster's cases together) of the clusters of `sizes` (in
+// order of appearance): c = (N^2 - S2) / (N (G - 1)), D = [G^2 (m2 - nbar^2)
+// + G ((m2/nbar)^2 - 2 m3/nbar + m2) + 2 (m3/nbar - (m2/nbar)^2)] / (G - 1)^3
+// (S2, m2, m3 the sums and means of n_j^2 and n_j^3), the within matrix of
+// divisor N - G - 1 and the between matrix sum n_j (m_j - xbar)(m_j -
+// xbar)' / (G - 1). Fewer than two clusters, or N - G - 1 <= 0: " *** ERROR
+// *** MULTILEVEL=MUML NEEDS AT LEAST TWO CLUSTERS AND AT LEAST" and its
+// line, NERR + 1, false.
+bool MUTHEN(Run& run, const double* cases, int P, const std::vector<int>& sizes, MumlMatrices& out);
+
+// MUCOUNT: in an ML run with clusters of ascending `sizes` (parallel to
+// their identifiers `ids`, ascending within a size), the number of the
+// smallest clusters below the minimum size (TECH MINCLS) that the data
+// phase leaves out, with the note of how many clusters and cases that is
+// (NERR + 1 when it is all of them), and ERROR 422 for every identifier
+// that two clusters share. `file_cases` is the number of usable cases.
+int MUCOUNT(Run& run, const std::vector<int>& sizes, const std::vector<std::int32_t>& ids, int file_cases);
+
 // MUPREP2: builds the pooled within and between matrices from the cluster
 // counts and writes the generated multilevel model file (TEMP.ZAV) that the
 // next job of the loop reads; `room` goes negative when the work array is
