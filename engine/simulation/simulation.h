@@ -7,12 +7,14 @@
 // replication summary reads JKOABR, CILEVL and OUTFLG; REPPRT and SIMDEF
 // read JPROUT.
 //
-// Built so far: the uniform generator (uniform_generator.cpp) and the
-// generated missing values (missing_values.cpp); the others are
-// declarations only.
+// Built so far: the uniform generator, the generated missing values, the
+// chi and power-method variates, the data generation and its default
+// layout, the bootstrap draw and the column statistics of the replication
+// summary; the others are declarations only.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "common/run.h"
 
@@ -69,6 +71,157 @@ int KRELAT(int relation, int k, int m, double constant, const double* values);
 // `population` is SIMINF.POPULATION.
 void GENMAR(Run& run, const std::int32_t* field, const double* fraction, const double* constant,
             double* sample, int ncases, int n, int unit, int population, int* iwork);
+
+// CHIDIS1: a chi-square variate with df degrees of freedom from uniforms:
+// -2 ln u1 for every pair of degrees of freedom, and -2 ln u1 cos^2(2 pi u2)
+// for the last of an odd count; two uniforms each term.
+double CHIDIS1(Run& run, int df);
+
+// CHIDIS2: the Wilson-Hilferty chi-square df (1 - h + z sqrt(h))^3,
+// h = 2 / (9 df), for the standard normal deviate z.
+double CHIDIS2(int df, double z);
+
+// GENCHI: the chi and chi-square variates of one case; `codes` holds four
+// words a variable (base distribution, modification, modifier
+// distribution, modifier transformation). Mode 1: `first` receives the
+// standardised values of the variables whose base is chi (code <= 0) or
+// chi-square (code >= 3), one after the other; `second` is the deviate
+// vector. Mode 2: `first` is the deviate vector; `second` the modifiers,
+// one draw (not standardised) shared by the variables of one modifier
+// code. Up to 20 degrees of freedom CHIDIS1, above CHIDIS2 with the
+// deviate at the variable's position.
+void GENCHI(Run& run, const std::int32_t* codes, double* first, double* second, int nv, int mode);
+
+// FUN12: the residuals of Fleishman's skewness (F1) and kurtosis (F2)
+// equations at (b, d), c^2 taken from the variance equation.
+void FUN12(double b, double d, double skewness, double kurtosis, double& F1, double& F2);
+
+// DECMAT: in the first replication only, the power-method coefficients of
+// n variables (coefficients: a(1..n), b(1..n), d(1..n), a = -c) and the
+// intermediate correlations replacing the packed target correlations
+// (lower triangle by rows), then the Cholesky factor L (A = L L', L lower
+// by rows) in place. `normal_part` skips the coefficients: factorisation
+// only. Out of range or no convergence is ERROR 402, a factor that cannot
+// be made ERROR 401; either raises NERR.
+void DECMAT(Run& run, int n, double* packed, const double* skewness, const double* kurtosis,
+            double* coefficients, bool normal_part);
+
+// The settings of one group's generation (GENDAT). Arrays are indexed by
+// generated variable (NV entries) unless said otherwise; `codes` holds
+// four words a variable, `means_divisors` two reals a variable (mean,
+// divisor); the missing fields and MAR arrays one entry per written value
+// (n). `factors` holds L1 of order u (variables of transformation other
+// than 2), then L2 of order v (the power-method variables), packed lower by
+// rows; `coefficients` 3v reals (a, b, d). Under POPULATION=MODEL, T holds
+// n columns of r coefficients over the generated independent variables,
+// `constant_position` is the generated position of V999 (0 none).
+struct GenerationSettings {
+  int NV = 0;
+  int n = 0;
+  int ncases = 0;
+  int population = kPopulationMatrix;
+  const double* skewness = nullptr;
+  const double* kurtosis = nullptr;
+  const double* factors = nullptr;
+  const double* coefficients = nullptr;
+  const double* means_divisors = nullptr;
+  const double* scale = nullptr;
+  const std::int32_t* codes = nullptr;
+  const std::int32_t* transformation = nullptr;
+  const std::int32_t* missing_field = nullptr;
+  const double* mar_fraction = nullptr;
+  const double* mar_constant = nullptr;
+  double* sample = nullptr;  // n x ncases, with MAR
+  const float* thresholds = nullptr;
+  const std::int32_t* categorization = nullptr;
+  int nthresholds = 0;
+  const double* T = nullptr;
+  int r = 0;
+  int u = 0;
+  int v = 0;
+  int unit = 0;
+  bool mean_structure = false;
+  int constant_position = 0;
+  double missing_fraction = 0.0;
+  bool contaminate = false;  // draw the per-case uniforms F
+  double contamination_percentile = 0.0;
+  double contamination_factor = 1.0;
+  const std::int32_t* interactions = nullptr;  // four words a product term
+  const double* interaction_constants = nullptr;
+  int interaction_count = 0;
+};
+
+// GENDAT's work vectors, slices of WORK: C, D, E, the modifiers, the
+// gathered and product vectors of GENCOR (NV reals each), the output vector
+// (n reals, also GENMAR's integer work), F (ncases reals).
+struct GenerationWork {
+  double* C = nullptr;
+  double* D = nullptr;
+  double* E = nullptr;
+  double* modifier = nullptr;
+  double* gathered = nullptr;
+  double* product = nullptr;
+  double* out = nullptr;
+  double* F = nullptr;
+  int* integers = nullptr;
+};
+
+// GENDAT: the ncases cases of one group's replication, written to s.unit
+// (default layout, or the missing-value layout under MISSING or MAR).
+void GENDAT(Run& run, const GenerationSettings& s, const GenerationWork& w);
+
+// GENCOR: the values of the variables of transformation other than 2,
+// gathered in order, replaced by L1 times them.
+void GENCOR(double* e, const double* factors, const std::int32_t* transformation, int nv, double* gathered,
+            double* product);
+
+// INTSIMT: for each product term (records of four words: the positions of
+// the two factors in words 2 and 3, of the product in word 4), the product
+// less the term's constant.
+void INTSIMT(const std::int32_t* records, const double* constants, int count, double* e);
+
+// The default layout's field for one value: F12.7, else F12.d with the
+// largest d < 7 that fits, else E12.5.
+std::string default_layout_field(double value);
+
+// The default layout: six values a record, each a blank and its field.
+void write_default_records(Run& run, int n, int unit, const double* values);
+
+// TRAP: the bootstrap sample of b cases from the ncases records of v reals
+// on the case copy (at its start), written to out_unit in the default
+// layout, drawn cases in ascending order. `draws` holds b reals (the
+// deviates, then the case numbers in their storage); `buffer` v reals.
+void TRAP(Run& run, int ncases, int b, int v, double* draws, double* buffer, int copy_unit, int out_unit);
+
+// A range of columns (1-based, inclusive) of the replication matrix.
+struct ColumnRange {
+  int first = 0;
+  int last = -1;
+};
+
+// SUMSTT's results, vectors of NCOL reals; `present`, N (S entries) and
+// COUNT (20 entries) over the model statistics.
+struct ColumnStatistics {
+  double* mean = nullptr;
+  double* sd = nullptr;
+  double* skew = nullptr;
+  double* kurt = nullptr;
+  double* lower = nullptr;
+  double* upper = nullptr;
+  int* present = nullptr;
+  int* N = nullptr;
+  int* COUNT = nullptr;
+};
+
+// SUMSTT: the summary of rows row0 .. row0 + nrows - 1 of each of the ncol
+// columns of `matrix` (leading dimension ld): the first 20 of the S model
+// statistics are tail probabilities (-1 not applicable, COUNT those above
+// alpha = pct / 100), the others and the standard-error columns `se` carry
+// -9 when not applicable. `first` marks every statistic present and drops
+// those without a value; a later call summarises the present ones only.
+// `values` is work of nrows reals.
+void SUMSTT(const double* matrix, int ld, int row0, int nrows, int ncol, double* values, double pct, int S,
+            bool first, const ColumnRange* se, int nse, ColumnStatistics& out);
 
 // SIMDEF: prints and checks the simulation definitions ("SIMULATION
 // DEFINITIONS", the kind of resampling, seed, contamination, univariate

@@ -1,0 +1,42 @@
+// The bootstrap draw from the case copy: case numbers int(N u) + 1 of the
+// first uniforms after seeding (python's independent generator,
+// reference/uniform_reference.py: 6, 1, 2, 4, 3, 2 for N = 6 and seed
+// 123456789), written sorted, each as often as drawn.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "simulation/simulation.h"
+#include "support/listing_run.h"
+
+namespace zav {
+namespace {
+
+TEST(Trap, DrawnCasesInAscendingOrder) {
+  test::ListingRun l;
+  zav::Run& run = l.run;
+  const int copy = 27, out = 20;
+  run.units.open(copy, run.units.private_path("copy.bin"), UnitStatus::Scratch, UnitForm::Unformatted);
+  for (int i = 1; i <= 6; ++i) {
+    const double c[2] = {static_cast<double>(i), -0.5 * i};
+    run.units.write_unformatted(copy, c, sizeof c);
+  }
+  run.units.rewind(copy);
+  const std::string path = run.units.private_path("boot.dat");
+  run.units.open(out, path, UnitStatus::Unknown);
+  double seed = 123456789.0;
+  FMRGI(run, 0, seed);
+  double draws[6], buffer[2];
+  TRAP(run, 6, 6, 2, draws, buffer, copy, out);
+  const std::vector<std::string> expected = {"    1.0000000   -0.5000000", "    2.0000000   -1.0000000",
+                                             "    2.0000000   -1.0000000", "    3.0000000   -1.5000000",
+                                             "    4.0000000   -2.0000000", "    6.0000000   -3.0000000"};
+  EXPECT_EQ(test::unit_lines(run, out, path), expected);
+  // The copy is left at its end.
+  double more[2];
+  EXPECT_LT(run.units.read_unformatted(copy, more, sizeof more), 0);
+}
+
+}  // namespace
+}  // namespace zav
