@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 namespace zav {
 
@@ -20,8 +21,34 @@ struct UniformGeneratorState {
   std::int32_t K = 1;
 };
 
+// What the first replication of a /SIMULATION job prepares for one group
+// and every later replication reuses: the per-variable settings as the
+// section left them, the population's means and scales, the prepared
+// correlation blocks (L1 of order u, then L2 of order v, packed lower by
+// rows), the power-method coefficients and, under POPULATION=MODEL, the
+// mapping of the written variables on the independent ones (n columns of
+// r). `work` is the generation's scratch, sized once.
+struct SimulationGroupState {
+  bool prepared = false;
+  int NG = 0;  // generated variables
+  int n = 0;   // written values a case
+  int r = 0;   // rows of T
+  int u = 0, v = 0;
+  int constant_position = 0;
+  std::vector<double> skewness, kurtosis, means_divisors, scale, mar_fraction, mar_constant;
+  std::vector<std::int32_t> codes, transformation, missing_field;
+  std::vector<double> correlation;  // packed, order NG
+  std::vector<double> factors, coefficients, T;
+  std::vector<double> work;
+  std::vector<int> integers;
+};
+
 struct RandomRecords {
   UniformGeneratorState MRGSTA;
+  // Per group (index g-1), for the job being run.
+  std::vector<SimulationGroupState> SimulationGroups;
+  // The end of the data file's records written so far in this job.
+  long long SimulationDataEnd = 0;
   // ALFRND's seed: never reseeded within a run.
   double AlfrndSeed = 123456789.0;
 };

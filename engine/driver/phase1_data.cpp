@@ -315,8 +315,11 @@ Flow data_pass(Phase1Context& c) {
   if (s.SIM && sim.MBB == 0 && !c.crb) {
     if (sim.JACKKNIFE != 0 || sim.BOOTSTRAP > 0) {
       const std::int64_t start = c.real_word(c.pos);
-      const std::int64_t words = std::max<std::int64_t>(a.room - start, 0);
-      c.svc.JAKBOO(run, c.reals_in_work(start), static_cast<int>(std::min<std::int64_t>(words, 2000000000)));
+      if (a.room < start + 2 * static_cast<std::int64_t>(run.IVB)) {
+        a.room = -1;
+        return Flow::EndPhase;
+      }
+      c.svc.JAKBOO(run, c.reals_in_work(start), c.format, a.recbuf);
       // The jackknife runs at most as many replications as there are
       // cases; the cases are those JAKBOO copied, never an unknown count.
       if (sim.JACKKNIFE != 0 && run.KNNN >= 1) s.JACKCAP = std::min(s.JACKCAP, run.KNNN);

@@ -79,6 +79,7 @@ struct Positions {
   std::int64_t constraints = 0;   // constraint rows before the group
   std::int64_t n = 0, m = 0;      // LOWER, NPRH, NGC; NGR, NBR
   std::int64_t ipp = 0, lgam = 0, lbet = 0;
+  std::int64_t simvar = 0;  // entries of the simulation vectors before the group's part
 };
 
 enum class Outcome { NextGroup, Return, SimulationReturn };
@@ -179,6 +180,34 @@ void advance(Run& run, Pass& s, const GroupSlices& g, int group) {
   q.ipp += b.MPHAI;
   q.lgam += b.LGAM;
   q.lbet += b.LBET;
+  q.simvar += std::max(b.N, b.NV);
+}
+
+// The group's simulation inputs: its part of phase 1's simulation vectors
+// (their layout is SIMSYN's, phase1_sections.cpp), its labels and moments.
+SimulationInputs simulation_inputs(Pass& s, const GroupSlices& g) {
+  Run& run = s.run;
+  const Phase1Arguments& p1 = s.p1;
+  SimulationInputs in;
+  if (p1.simulation[0] == nullptr) return in;
+  const std::int64_t o = s.pos.simvar;
+  in.transformation = p1.simulation_area[0] + o;
+  in.mar_fraction = p1.simulation_area[1] + 2 * o;
+  in.mar_constant = p1.simulation_area[2] + 2 * o;
+  in.skewness = p1.simulation[0] + o;
+  in.kurtosis = p1.simulation[1] + o;
+  in.means_constant = p1.simulation[2] + 2 * o;
+  in.distribution = reinterpret_cast<const std::int32_t*>(p1.simulation[3]) + 4 * o;
+  in.selection = reinterpret_cast<const std::int32_t*>(p1.simulation[4]) + o;
+  in.moments = g.moments;
+  in.moment_order = g.moment_p;
+  if (GOTSEC(run, SEC_MEANS, run.IGROUP)) in.means = g.moments + triangle(g.moment_p);
+  in.isp = g.isp;
+  in.phi_free = g.free;
+  in.phi_fixed = g.fixed;
+  in.labels =
+      p1.labellist > 0 ? &run.CMDTXT[static_cast<std::size_t>(p1.labellist - 1 + 8 * s.pos.labels)] : nullptr;
+  return in;
 }
 
 // Group steps 7a-7c: the population of a simulation, from the model or
@@ -187,7 +216,10 @@ void advance(Run& run, Pass& s, const GroupSlices& g, int group) {
 Outcome population_setup(Pass& s, GroupSlices& g, WorkRegion& w, int declared, double*& population) {
   Run& run = s.run;
   const BWVarsRecord& b = run.BWVARS;
-  if (declared == kPopulationModel) {
+  // Resampling (POPULATION 2 since step 2) draws from the data, whatever
+  // population was declared: no model population to check or compute.
+  const bool model = declared == kPopulationModel && run.SIMINF.POPULATION == kPopulationModel;
+  if (model) {
     // (I - B)^-1, the implied A' = (BINV Gamma)', the Gamma start copy and
     // the inversion's integer work.
     const std::int64_t binv = w.reals(static_cast<std::int64_t>(b.M) * b.M);
@@ -208,7 +240,7 @@ Outcome population_setup(Pass& s, GroupSlices& g, WorkRegion& w, int declared, d
     }
     s.svc.NU(run, w.real_ptr(cnu), gamma_copy, g.NGC, g.LPGC, w.real_ptr(binv), g.isg, w.word_ptr(iwork),
              g.isb, g.free + b.NFPHI + b.NFGAM, g.fixed + b.NXPHI, g.fixed + b.NXPHI + b.NXGAM, -9);
-    population = w.real_ptr(binv);
+    population = w.real_ptr(cnu);
   } else {
     w.words(3 * static_cast<std::int64_t>(b.NV) + 1);
     if (!w.fits()) {
@@ -217,13 +249,14 @@ Outcome population_setup(Pass& s, GroupSlices& g, WorkRegion& w, int declared, d
     }
     population = g.moments;
   }
-  const std::int64_t simwork = w.reals((static_cast<std::int64_t>(b.NV) + 1) / 2);
+  w.reals((static_cast<std::int64_t>(b.NV) + 1) / 2);
   if (!w.fits()) {
     s.a.room = -1;
     return Outcome::Return;
   }
-  s.svc.SIMDEF(run, population, w.real_ptr(simwork),
-               static_cast<int>(std::min<std::int64_t>(w.left(), INT32_MAX)));
+  SimulationInputs in = simulation_inputs(s, g);
+  if (model) in.reduced_form = population;
+  s.svc.SIMDEF(run, in);
   return run.NERR > 0 ? Outcome::Return : Outcome::NextGroup;
 }
 
@@ -241,7 +274,9 @@ Outcome simulation_step(Pass& s, GroupSlices& g, WorkRegion& w, double* populati
   }
   if (products) s.svc.INTSIM1(run, g.interactions, g.intcount, g.free, w.real_ptr(reserved));
   int room = static_cast<int>(std::clamp<std::int64_t>(w.left(), 0, INT32_MAX));
-  s.svc.SIMUL(run, population, w.real_ptr(rest), room);
+  SimulationInputs in = simulation_inputs(s, g);
+  in.reduced_form = population;
+  s.svc.SIMUL(run, in, w.real_ptr(rest), room);
   if (products) s.svc.INTSIM2(run, g.interactions, g.intcount, g.free);
   run.GroupOptionWords[group - 1] =
       run.KanoCorrection + 4 * run.JROBST + 8 * run.INDATA + 64 * b.CategoricalList[kMaxListVariables];

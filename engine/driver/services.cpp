@@ -107,10 +107,10 @@ ServiceTable::ServiceTable() {
   FACSUB = zav::FACSUB;
   FACFINL = zav::FACFINL;
   stand_in(REGSUB, "THE REGRESSION SECTION", true);
-  stand_in(SIMDEF, "SIMULATION", true);
-  stand_in(SIMUL, "SIMULATION", true);
-  stand_in(CHKINIT, "SIMULATION", true);
-  stand_in(JAKBOO, "RESAMPLING", true);
+  SIMDEF = zav::SIMDEF;
+  SIMUL = zav::SIMUL;
+  CHKINIT = zav::CHKINIT;
+  JAKBOO = zav::JAKBOO;
   stand_in(CRBDAT, "RESAMPLING", true);
   stand_in(BBSDAT, "RESAMPLING", true);
   stand_in(MCSTEP, "SIMULATION", true);

@@ -374,6 +374,20 @@ void UnitTable::rewind(int unit) {
   }
 }
 
+long long UnitTable::tell(int unit) {
+  Unit* u = find(unit);
+  if (u == nullptr) return -1;
+  std::fflush(u->file);
+  return std::ftell(u->file);
+}
+
+bool UnitTable::seek(int unit, long long offset) {
+  Unit* u = find(unit);
+  if (u == nullptr || offset < 0) return false;
+  std::fflush(u->file);
+  return std::fseek(u->file, static_cast<long>(offset), SEEK_SET) == 0;
+}
+
 bool UnitTable::is_open(int unit) const { return find(unit) != nullptr; }
 
 std::string UnitTable::name(int unit) const {

@@ -84,6 +84,11 @@ class UnitTable {
   // KEEP: the end of a run that was stopped.
   void abandon_all_except(const std::vector<int>& kept);
   void rewind(int unit);
+  // The unit's position in bytes (-1 when it is not open), and a return to
+  // a position tell gave: a reader steps back over records it wrote
+  // without counting them.
+  long long tell(int unit);
+  bool seek(int unit, long long offset);
   bool is_open(int unit) const;
   // The full name of the unit's file ("" when the unit is not open): for a
   // result file its target, not the temporary.

@@ -32,6 +32,9 @@ const std::vector<Message> kMessages = {
     {2, {"ERROR: UNDEFINED KEYWORD, CHECK FIRST TWO CHARACTERS"}},
     {3, {"ERROR: JACKNIFE, BOOTSTRAP, MBB, AND PARTITION", "REQUIRE RAW DATA INPUT"}},
     {4, {"ERROR: THE SEED MUST BE AT LEAST 1."}},
+    // Message 4 for a seed above the generator's modulus less 1, at which
+    // every filled word and every deviate would be equal.
+    {104, {"ERROR: THE SEED MUST BE AT MOST 2147483646."}},
     {5, {"ERROR: CONTAMINATE PERCENTILE TOO LARGE, SET TO 1.0"}},
     {6, {"ERROR: CONTAMINATION COMMAND REQUIRES TWO NUMBERS:", "PERCENTILE, FACTOR"}},
     {7, {"ERROR: INVALID TRANSFORMATION, DEFINITION KEY OR \"&\" IS MISSING"}},
@@ -401,7 +404,7 @@ void SimulationParse::mar(int pos) {
 void SIMERR(Run& run, int n, int& count, const char* text, int length) {
   run.NERR = 1;
   ++count;
-  if (!SHOWMSG(run, 1, 290 + n)) return;
+  if (!SHOWMSG(run, 1, 290 + n % 100)) return;
   reader_count_line(run);
   if (count == 1) {
     report_blank(run);
@@ -414,7 +417,7 @@ void SIMERR(Run& run, int n, int& count, const char* text, int length) {
   if (!m) return;
   const bool second_blank = n == 3 || n == 6 || n == 8 || n == 16 || n == 18 || n == 20;
   for (std::size_t i = 0; i < m->lines.size(); ++i) {
-    const bool extra = i == 0 ? n <= 30 : second_blank;
+    const bool extra = i == 0 ? n % 100 <= 30 : second_blank;
     report(run, std::string(extra ? "  " : " ") + m->lines[i]);
   }
 }
@@ -594,6 +597,7 @@ void SIMSYN(Run& run, const SectionStatements& s, SimulationArrays& a, std::int3
             sim.SEED = x;
           else if (x != sim.SEED)
             p.error(11);
+          if (x > 2147483646.0) p.error(104);
           break;
         case 4:  // TRANSFORMATION
           p.transformation(pos);

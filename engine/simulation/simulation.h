@@ -223,20 +223,61 @@ struct ColumnStatistics {
 void SUMSTT(const double* matrix, int ld, int row0, int nrows, int ncol, double* values, double pct, int S,
             bool first, const ColumnRange* se, int nse, ColumnStatistics& out);
 
-// SIMDEF: prints and checks the simulation definitions ("SIMULATION
-// DEFINITIONS", the kind of resampling, seed, contamination, univariate
-// characteristics of the simulated data) and writes them to the interface
-// file; " *** ERROR *** VARIANCE OF INDEPENDENT VARIABLE MUST NOT BE ZERO."
-// raises NERR.
-void SIMDEF(Run& run, const double* population, double* work, int room);
+// The group's inputs of SIMDEF and SIMUL: the per-variable arrays of
+// /SIMULATION as SIMSYN left them (NSIMVAR entries; the MAR fractions and
+// constants are reals that need not be aligned, read by copies), the
+// matrix population's packed moments of order `moment_order` with its
+// means (nullptr without a /MEANS section), the model population's reduced
+// form (A' = ((I - B)^-1 Gamma)', N x M column-major) and Phi's codes and
+// values, and the 8-character names of the measured variables.
+struct SimulationInputs {
+  const double* skewness = nullptr;
+  const double* kurtosis = nullptr;
+  const double* means_constant = nullptr;
+  const std::int32_t* distribution = nullptr;
+  const std::int32_t* transformation = nullptr;
+  const std::int32_t* selection = nullptr;
+  const void* mar_fraction = nullptr;
+  const void* mar_constant = nullptr;
+  const double* moments = nullptr;
+  int moment_order = 0;
+  const double* means = nullptr;
+  const double* reduced_form = nullptr;
+  const std::int32_t* isp = nullptr;
+  const double* phi_free = nullptr;
+  const double* phi_fixed = nullptr;
+  const char* labels = nullptr;
+};
 
-// SIMUL: makes the data of one replication: reseeds the generator from SEED
-// in replication 1 or continues it, opens the data file (DATA_PREFIX plus
-// the replication number, SIMDAT.DAT or SIMZAV.DAT, on unit 20), makes the
-// jackknife, bootstrap or partition draws, the nonnormal set-up and the
-// generation by the /SIMULATION fields, and the missing data; `room` gets
-// the count of words left. Failure raises NERR.
-void SIMUL(Run& run, const double* population, double* work, int& room);
+// SIMDEF: prints the simulation definitions of the current group (also to
+// the interface file as ">SIMULATION DEFINITIONS"), the univariate
+// characteristics of the generated variables and, for a matrix population,
+// its correlation matrix; keeps the group's settings, means, scales and
+// correlation matrix in run.SimulationGroups for the replications. A chi
+// base with the power method or a function, or a zero variance of a model
+// population, raises NERR.
+void SIMDEF(Run& run, const SimulationInputs& in);
+
+// SIMUL: the data of the current group's replication SIMINF.CURREP:
+// reseeds the generator from SEED in replication 1 (group 1) and
+// checkpoints it into SEED otherwise; for a jackknife leaves out case R of
+// the case copy; else opens the data file on the simulation unit
+// ("SIMZAV.DAT" in the private folder without SAVE, prefix + ".DAT" or
+// "SIMDAT.DAT" concatenated, SIMGEN's name separated), writes the
+// bootstrap sample (TRAP, `work` holding the case buffer and the draws) or
+// the generated sample (GENDAT, prepared in the first replication), and
+// leaves the unit at the group's first record as the group's data unit.
+// `room` (words of `work`) becomes -1 on a shortage; failures raise NERR.
+void SIMUL(Run& run, const SimulationInputs& in, double* work, int& room);
+
+// SIMGEN: `name` holds the prefix of `length` characters (blank: "SIM");
+// appends R in d digits, d >= 3 the smallest with replications < 10^d, and
+// ".DAT"; length grows by d.
+void SIMGEN(std::string& name, int& length, int replications, int R);
+
+// JACKNI: the case copy becomes the group's data unit and case R the only
+// deleted case.
+void JACKNI(Run& run, int R);
 
 // CHKINIT: when any free Phi, Gamma or Beta start value has absolute value
 // exactly 9999, error 24 through the gate (" *** ERROR *** POPULATION=MODEL,
@@ -255,10 +296,13 @@ void BBSDAT(Run& run, double* cases, int ncases, const double* model_covariance,
 // cases.
 void CRBDAT(Run& run, double* cases, int ncases, double* work);
 
-// JAKBOO: reads the raw data used for jackknife, bootstrap or partition
-// runs into `cases`; on a non-numeric entry prints "*** ERROR *** INPUT RAW
-// DATA HAS NON-NUMERIC" and "DATA IN CASE NO." with the case number.
-void JAKBOO(Run& run, double* cases, int room);
+// JAKBOO: copies the group's KNNN raw cases of IVB values from IUNIT (read
+// by IFMT: 1 free format, 2 the compiled `format`, else unformatted) to the
+// case copy, one unformatted record each, leaving out the deleted cases;
+// KNNN becomes the count copied. A case that cannot be read ends the copy
+// with ERROR 47 and NERR + 1. `buffer` holds IVB reals, `record` is the
+// readers' record buffer.
+void JAKBOO(Run& run, double* buffer, const std::int32_t* format, std::string& record);
 
 // MCSTEP: draws n uniforms u(i) and sets next(i) = cur(i) + (2u(i) - 1) x
 // SIMINF.TUNE.

@@ -449,7 +449,7 @@ TEST(PhaseOrder, ReplicationWithAFailedSimulation) {
   log_calls(s.SAVE2, "SAVE2", t.log, true);
   log_calls(s.SIMDEF, "SIMDEF", t.log);
   log_calls(s.CHKINIT, "CHKINIT", t.log);
-  Behaviour<void, zav::Run&, const double*, double*, int&> sim;
+  Behaviour<void, zav::Run&, const zav::SimulationInputs&, double*, int&> sim;
   sim.fail_in_call = 2;
   replace(s.SIMUL, "SIMUL", t.log, sim);
   log_calls(s.RAWDAT, "RAWDAT", t.log);

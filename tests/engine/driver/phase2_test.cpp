@@ -319,7 +319,7 @@ TEST(Phase2, SimulatedDataFileAtTheEndOfACall) {
     r.SIMINF.SAVEDATA = c.savedata;
     r.SIMINF.SEPARATE = c.separate;
     const std::string path = f.t.dir() + "/SIM1.DAT";
-    f.svc().SIMUL = [&](zav::Run& rr, const double*, double*, int&) {
+    f.svc().SIMUL = [&](zav::Run& rr, const zav::SimulationInputs&, double*, int&) {
       rr.units.open(rr.IOUNIT.simulation, path, UnitStatus::Unknown);
       rr.units.write_line(rr.IOUNIT.simulation, " 1.0 2.0 3.0");
     };

@@ -1,0 +1,228 @@
+// /SIMULATION jobs run through zavcalc: the simulation definitions, the
+// data files of the replications and the bootstrap's drawn cases. The
+// expected cases come from an independent python implementation of the
+// generator and the generation steps (reference/uniform_reference.py):
+// the first case of SIM001.DAT and SIM002.DAT, the checkpoint seeds
+// 443853826 and 590642185, and the bootstrap draws 6, 1, 2, 4, 3, 2.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../driver/zavcalc_fixture.h"
+
+namespace zav::testing {
+namespace {
+
+std::string source(const std::string& name) {
+  std::ifstream in(std::string(ZAV_TEST_SOURCE_DIR) + "/cases/" + name);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string with(std::string text, const std::string& from, const std::string& to) {
+  const auto at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+class Simulation : public Zavcalc {};
+
+TEST_F(Simulation, DefinitionsAndSeparatedFiles) {
+  const auto out = run_job(source("sim4.zav"));
+  const std::string in20(20, ' ');
+  const int at = find_line(out, "  SIMULATION DEFINITIONS");
+  ASSERT_GE(at, 0);
+  for (const std::string& l :
+       {in20 + "NUMBER OF REPLICATIONS    :   3", in20 + "SAMPLE DATA GENERATED FROM: MATRIX",
+        in20 + "SAMPLE SIZE               :    100", in20 + "ORIGINAL SEED             =    123456789.",
+        std::string("  UNIVARIATE CHARACTERISTICS OF SIMULATED DATA:")})
+    EXPECT_GT(find_line(out, l, at), at) << l;
+  int r = at, k = 0;
+  for (const char* seed : {"   123456789.00", "   443853826.00", "   590642185.00"}) {
+    const std::string l = "  SIMULATION PROCEED IN REPLICATION " + std::string(4, ' ') + std::to_string(++k) +
+                          ", SEED IS" + seed;
+    const int next = find_line(out, l, r);
+    EXPECT_GT(next, r) << l;
+    r = next;
+  }
+  const auto zvi = lines("x.zvi");
+  const int d = find_line(zvi, ">SIMULATION DEFINITIONS");
+  ASSERT_GE(d, 0);
+  EXPECT_EQ(zvi[d + 1], "C132          -1       1");
+  const int c = find_line(zvi, ">DATA GENERATED BASED ON FOLLOWING CORRELATION MATRIX");
+  ASSERT_GE(c, 0);
+  std::istringstream type(zvi[c + 1]), body(zvi[c + 2]);
+  std::string t;
+  int rows = 0, cols = 0;
+  type >> t >> rows >> cols;
+  EXPECT_EQ(rows, 1);
+  EXPECT_EQ(cols, 10);
+  const double expected[] = {1, .56, 1, .48, .42, 1, .40, .35, .30, 1};
+  for (double e : expected) {
+    double v = 0;
+    body >> v;
+    EXPECT_NEAR(v, e, 1e-7);
+  }
+  for (const char* f : {"SIM001.DAT", "SIM002.DAT", "SIM003.DAT"}) EXPECT_EQ(lines(f).size(), 100u) << f;
+  EXPECT_EQ(lines("SIM001.DAT")[0], "    0.3015060    0.2533050   -0.8095136   -0.9538480");
+  EXPECT_EQ(lines("SIM002.DAT")[0], "   -0.4307756    0.1497187   -1.2012372   -0.0285806");
+}
+
+TEST_F(Simulation, APrintedSeedReproducesItsReplication) {
+  run_job(with(source("sim4.zav"), "REPLICATIONS=3;", "REPLICATIONS=1; SEED=443853826;"));
+  const auto one = lines("SIM001.DAT");
+  ASSERT_EQ(one.size(), 100u);
+  EXPECT_EQ(one[0], "   -0.4307756    0.1497187   -1.2012372   -0.0285806");
+}
+
+TEST_F(Simulation, ConcatenatedAndUnsavedData) {
+  run_job(with(source("sim4.zav"), "SAVE=SEPARATED;", "SAVE=CONCATENATED;"));
+  const auto all = lines("SIM.DAT");
+  ASSERT_EQ(all.size(), 300u);
+  EXPECT_EQ(all[100], "   -0.4307756    0.1497187   -1.2012372   -0.0285806");
+
+  // Without SAVE the data stay in the run's own folder: a SIMZAV.DAT of the
+  // user's is left alone and no SIM*.DAT is made.
+  write("SIMZAV.DAT", "mine\n");
+  std::filesystem::remove(dir_ / "SIM.DAT");
+  run_job(with(source("sim4.zav"), " SAVE=SEPARATED;", ""));
+  EXPECT_EQ(read("SIMZAV.DAT"), "mine\n");
+  for (const std::string& f : files()) EXPECT_TRUE(f.rfind("SIM0", 0) != 0 && f != "SIM.DAT") << f;
+}
+
+TEST_F(Simulation, BootstrapWritesTheDrawnCasesAsTheyAre) {
+  write("b6.dat", source("b6.dat"));
+  const auto out = run_job(source("b6.zav"));
+  const std::string in20(20, ' ');
+  const int at = find_line(out, in20 + "ORDINARY BOOTSTRAP SIMULATION IS ELECTED");
+  ASSERT_GE(at, 0);
+  EXPECT_GT(find_prefix(out, in20 + "SAMPLE DATA GENERATED FROM: EXIST", at), at);
+  EXPECT_GT(find_line(out, in20 + "SAMPLE SIZE               :      6", at), at);
+  EXPECT_EQ(find_prefix(out, "  UNIVARIATE"), -1);
+  // Cases 1, 2, 2, 3, 4, 6; 12345.678 keeps its value in twelve columns.
+  const std::vector<std::string> drawn = {"    1.5000000    2.0000000", " 12345.678000 -2000.250000",
+                                          " 12345.678000 -2000.250000", "    3.0000000    1.0000000",
+                                          "    4.5000000    3.5000000", "    6.2500000    4.0000000"};
+  EXPECT_EQ(lines("SIM001.DAT"), drawn);
+  // The covariance matrix analysed is the drawn cases' (python, divisor 5):
+  // 40619107.5564, -6591789.0198, 1069736.6750, found in the CO block of
+  // the output data file.
+  std::ifstream in(dir_ / "b6out.dat");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::istringstream words(text);
+  std::vector<double> numbers;
+  for (std::string w; words >> w;) {
+    try {
+      std::size_t used = 0;
+      const double v = std::stod(w, &used);
+      if (used == w.size()) numbers.push_back(v);
+    } catch (...) {
+    }
+  }
+  const double expected[] = {40619107.5564, -6591789.0198, 1069736.6750};
+  for (double e : expected) {
+    bool found = false;
+    for (double v : numbers) found = found || std::fabs(v - e) <= 1e-7 * std::fabs(e);
+    EXPECT_TRUE(found) << e;
+  }
+}
+
+// The numbers of a text, words that do not convert left out (D or E
+// exponents).
+std::vector<double> numbers_of(const std::string& text) {
+  std::istringstream words(text);
+  std::vector<double> out;
+  for (std::string w; words >> w;) {
+    for (char& c : w)
+      if (c == 'D') c = 'E';
+    char* end = nullptr;
+    const double v = std::strtod(w.c_str(), &end);
+    if (end != w.c_str() && *end == '\0') out.push_back(v);
+  }
+  return out;
+}
+
+TEST_F(Simulation, JackknifeLeavesOutOneCaseAReplication) {
+  std::ifstream data(std::string(ZAV_TEST_SOURCE_DIR) + "/../../data/reference/hs9.dat");
+  std::stringstream text;
+  text << data.rdbuf();
+  write("hs9.dat", text.str());
+  const auto out = run_job(source("jk.zav"));
+  const std::string in20(20, ' ');
+  const int at = find_line(out, in20 + "JACK KNIFE SIMULATION IS ELECTED");
+  ASSERT_GE(at, 0);
+  EXPECT_EQ(out[at + 1], in20 + "NUMBER OF REPLICATIONS IS SET TO THE SAME AS SAMPLE SIZE");
+  EXPECT_GT(find_line(out, in20 + "NUMBER OF REPLICATIONS    : 301", at), at);
+  EXPECT_GT(find_prefix(out, in20 + "SAMPLE DATA GENERATED FROM: EXIST", at), at);
+  EXPECT_GT(find_line(out, in20 + "SAMPLE SIZE               :    300", at), at);
+  EXPECT_EQ(find_prefix(out, "  SIMULATION PROCEED"), -1);
+
+  // Replications 1 and 301 estimate the regression without case 1 or case
+  // 301: s12/s22, s22 and s11 - s12^2/s22 with divisor 299, computed here.
+  std::vector<std::vector<double>> cases;
+  {
+    std::istringstream in(text.str());
+    for (std::string line; std::getline(in, line);) {
+      const std::vector<double> v = numbers_of(line);
+      if (v.size() == 9) cases.push_back(v);
+    }
+  }
+  ASSERT_EQ(cases.size(), 301u);
+  const auto records = lines("ZAVOUT.DAT");
+  std::vector<int> headers;
+  for (std::size_t i = 0; i < records.size(); ++i)
+    if (records[i].rfind("ANALYS", 0) == 0) headers.push_back(static_cast<int>(i));
+  ASSERT_EQ(headers.size(), 301u);
+  for (int left : {1, 301}) {
+    SCOPED_TRACE(left);
+    double m1 = 0, m2 = 0;
+    for (int c = 0; c < 301; ++c)
+      if (c != left - 1) {
+        m1 += cases[c][0] / 300;
+        m2 += cases[c][1] / 300;
+      }
+    double s11 = 0, s12 = 0, s22 = 0;
+    for (int c = 0; c < 301; ++c)
+      if (c != left - 1) {
+        s11 += (cases[c][0] - m1) * (cases[c][0] - m1) / 299;
+        s12 += (cases[c][0] - m1) * (cases[c][1] - m2) / 299;
+        s22 += (cases[c][1] - m2) * (cases[c][1] - m2) / 299;
+      }
+    // The record: header, the integer line, 2 + 9 statistics lines, the
+    // group line, then the estimates.
+    const std::vector<double> pa = numbers_of(records[headers[left - 1] + 14]);
+    ASSERT_EQ(pa.size(), 3u);
+    std::vector<double> expected = {s12 / s22, s22, s11 - s12 * s12 / s22};
+    std::sort(expected.begin(), expected.end());
+    std::vector<double> got = pa;
+    std::sort(got.begin(), got.end());
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(got[k], expected[k], 1e-5 * std::fabs(expected[k]));
+  }
+}
+
+TEST_F(Simulation, TheSeedStaysBelowTheModulus) {
+  // A seed of 2147483647 would fill every word with 0 and make every case
+  // equal; 2147483646 is the largest the generator takes.
+  auto out = run_job(with(source("sim4.zav"), "REPLICATIONS=3;", "REPLICATIONS=1; SEED=2147483647;"));
+  const int at = find_line(out, " *** ERROR IN SIMULATION SECTION");
+  ASSERT_GE(at, 0);
+  EXPECT_EQ(find_line(out, "  ERROR: THE SEED MUST BE AT MOST 2147483646.", at), at + 2);
+  EXPECT_EQ(find_prefix(out, "  SIMULATION PROCEED"), -1);
+  out = run_job(with(source("sim4.zav"), "REPLICATIONS=3;", "REPLICATIONS=1; SEED=2147483646;"));
+  EXPECT_GE(find_line(out, std::string(20, ' ') + "ORIGINAL SEED             =   2147483646."), 0);
+  const auto cases = lines("SIM001.DAT");
+  ASSERT_EQ(cases.size(), 100u);
+  EXPECT_NE(cases[0], cases[1]);
+}
+
+}  // namespace
+}  // namespace zav::testing
