@@ -3,13 +3,18 @@
 //
 //   zavbench ZAVCALC EXAMPLES_DIR [RUNS_SMALL [RUNS_LARGE]]
 //
-// Two models:
+// Three models:
 //  - the hs9 example (examples/hs9_cfa.zav with examples/hs9.dat): 9
 //    variables, 3 correlated factors, N = 301;
-//  - a generated confirmatory factor model: 100 variables, 10 correlated
-//    factors of 10 indicators each, N = 1000 cases simulated by this program
-//    from a known population with a fixed seed, so every run of the
-//    benchmark analyses the same data.
+//  - generated confirmatory factor models of 100 and 160 variables, 10 and
+//    16 correlated factors of 10 indicators each, N = 1000 cases simulated
+//    by this program from a known population with a fixed seed, so every
+//    run of the benchmark analyses the same data; the larger one runs at
+//    the least work array (LEN) it needs, found from the program's own
+//    room messages.
+//
+// With valgrind on PATH each model runs once more under callgrind, and the
+// instruction count of the whole process is printed.
 //
 // Each run is a fresh zavcalc process (fork and exec, no shell) in a
 // temporary folder; its time is the wall-clock time from the start to the
@@ -115,24 +120,26 @@ class Normal {
   bool has_spare_ = false;
 };
 
-constexpr int kFactors = 10;
 constexpr int kPerFactor = 10;
-constexpr int kVariables = kFactors * kPerFactor;
 constexpr int kCases = 1000;
 constexpr double kFactorCorrelation = 0.3;
 
 // The population loading of indicator i (0-based) of its factor: 0.45 to 0.9.
 double loading(int i) { return 0.45 + 0.05 * (i % kPerFactor); }
 
-// Writes the generated model's data (free format, one case per record) and
-// its command file into `dir`.
-void write_generated_model(const fs::path& dir) {
+// Writes a generated model's data (free format) and its command file into
+// `dir` as NAME.dat and NAME.zav: `factors` correlated factors of
+// kPerFactor indicators each. A case takes one record, or with
+// `split_records` one record per factor, so that no record of a large
+// model passes the free-format record length.
+void write_generated_model(const fs::path& dir, const std::string& name, int factors, bool split_records) {
+  const int variables = factors * kPerFactor;
   // Factor scores f = L z with L the Cholesky factor of the factor
   // correlation matrix (1 on the diagonal, kFactorCorrelation elsewhere);
   // x = lambda f + e with error variance 1 - lambda^2, so every x has
   // population variance 1.
-  std::array<std::array<double, kFactors>, kFactors> chol{};
-  for (int i = 0; i < kFactors; ++i) {
+  std::vector<std::vector<double>> chol(factors, std::vector<double>(factors, 0.0));
+  for (int i = 0; i < factors; ++i) {
     for (int j = 0; j <= i; ++j) {
       double sum = (i == j) ? 1.0 : kFactorCorrelation;
       for (int k = 0; k < j; ++k) sum -= chol[i][k] * chol[j][k];
@@ -140,33 +147,40 @@ void write_generated_model(const fs::path& dir) {
     }
   }
   Normal normal(20261217);
-  std::ofstream data(dir / "gen100.dat");
+  std::ofstream data(dir / (name + ".dat"));
   char buf[32];
   for (int c = 0; c < kCases; ++c) {
-    std::array<double, kFactors> z{}, f{};
+    std::vector<double> z(factors), f(factors);
     for (auto& v : z) v = normal();
-    for (int i = 0; i < kFactors; ++i) {
+    for (int i = 0; i < factors; ++i) {
       f[i] = 0.0;
       for (int k = 0; k <= i; ++k) f[i] += chol[i][k] * z[k];
     }
     std::string line;
-    for (int v = 0; v < kVariables; ++v) {
+    for (int v = 0; v < variables; ++v) {
       const double l = loading(v);
       const double x = l * f[v / kPerFactor] + std::sqrt(1.0 - l * l) * normal();
-      std::snprintf(buf, sizeof buf, v == 0 ? "%.4f" : " %.4f", x);
+      const bool first = line.empty();
+      std::snprintf(buf, sizeof buf, first ? "%.4f" : " %.4f", x);
       line += buf;
+      if (split_records && v % kPerFactor == kPerFactor - 1) {
+        data << line << '\n';
+        line.clear();
+      }
     }
-    data << line << '\n';
+    if (!line.empty()) data << line << '\n';
   }
 
-  std::ofstream zav(dir / "gen100.zav");
-  zav << "/TITLE\n Generated model: 10 correlated factors of 10 indicators, N = 1000\n"
-      << "/SPECIFICATIONS\n DATA='gen100.dat'; VARIABLES=" << kVariables << "; CASES=" << kCases << ";\n"
+  std::ofstream zav(dir / (name + ".zav"));
+  zav << "/TITLE\n Generated model: " << factors << " correlated factors of " << kPerFactor
+      << " indicators, N = " << kCases << "\n"
+      << "/SPECIFICATIONS\n DATA='" << name << ".dat'; VARIABLES=" << variables << "; CASES=" << kCases
+      << ";\n"
       << " METHOD=ML; MATRIX=RAW; ANALYSIS=COVARIANCE;\n/EQUATIONS\n";
-  for (int v = 0; v < kVariables; ++v)
+  for (int v = 0; v < variables; ++v)
     zav << " V" << v + 1 << " = *F" << v / kPerFactor + 1 << " + E" << v + 1 << ";\n";
-  zav << "/VARIANCES\n F1 TO F" << kFactors << " = 1;\n E1 TO E" << kVariables << " = *;\n"
-      << "/COVARIANCES\n F1 TO F" << kFactors << " = *;\n/END\n";
+  zav << "/VARIANCES\n F1 TO F" << factors << " = 1;\n E1 TO E" << variables << " = *;\n"
+      << "/COVARIANCES\n F1 TO F" << factors << " = *;\n/END\n";
 }
 
 std::string chi_square_line(const fs::path& report) {
@@ -176,10 +190,94 @@ std::string chi_square_line(const fs::path& report) {
   return "(no chi-square line in the report)";
 }
 
-// Times `runs` runs of one model and prints one result line; false when a run
-// failed or printed no chi-square.
+// The line of `path` that holds `key`, or "".
+std::string line_with(const fs::path& path, const std::string& key) {
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);)
+    if (line.find(key) != std::string::npos) return line;
+  return "";
+}
+
+// The valgrind program on PATH, or "" without one.
+std::string find_valgrind() {
+  const char* path = std::getenv("PATH");
+  std::stringstream dirs(path != nullptr ? path : "");
+  for (std::string d; std::getline(dirs, d, ':');) {
+    const fs::path exe = fs::path(d) / "valgrind";
+    if (!d.empty() && ::access(exe.c_str(), X_OK) == 0) return exe.string();
+  }
+  return "";
+}
+
+// The instructions of one whole zavcalc run under callgrind (its
+// "Collected" total), or -1 when it cannot be counted.
+long long instruction_count(const std::string& valgrind, const std::string& exe,
+                            const std::vector<std::string>& args, const fs::path& dir,
+                            const std::string& stem) {
+  if (valgrind.empty()) return -1;
+  std::vector<std::string> all = {"--tool=callgrind", "--callgrind-out-file=/dev/null", exe};
+  all.insert(all.end(), args.begin(), args.end());
+  const fs::path log = dir / (stem + ".callgrind");
+  if (run_once(valgrind, all, dir, log).status != 0) return -1;
+  const std::string line = line_with(log, "Collected :");
+  const std::size_t colon = line.rfind(':');
+  return colon == std::string::npos ? -1 : std::atoll(line.c_str() + colon + 1);
+}
+
+// Runs `command` at `len` words: 1 when it passes every room check (its
+// report has the chi-square), 0 when refused for room, with `needed` the
+// words it asked for (0 when it named none), -1 on any other end.
+int runs_at(const std::string& exe, const fs::path& dir, const std::string& command, long long len,
+            long long& needed) {
+  const std::string stem = fs::path(command).stem().string();
+  const fs::path report = dir / (stem + ".len");
+  const std::vector<std::string> args = {"IN=" + command, "OUT=" + stem + ".len", "NOBEEP",
+                                         "LEN=" + std::to_string(len)};
+  run_once(exe, args, dir, dir / (stem + ".lenwindow"));
+  needed = 0;
+  const std::string key = "MODEL NEEDS AT LEAST";
+  const std::string line = line_with(report, key);
+  if (!line.empty()) {
+    needed = std::atoll(line.c_str() + line.find(key) + key.size());
+    return 0;
+  }
+  if (!line_with(report, "WORDS OF MEMORY WERE ALLOCATED").empty()) return 0;
+  return line_with(report, "  CHI-SQUARE =").empty() ? -1 : 1;
+}
+
+// The least work array (LEN) that `command` runs in: up from 10000 words
+// (the least any model starts with) by each refusal's own count or, where
+// it names none, four times as much, to a LEN that runs; then halving the
+// gap to the largest refused one. -1 when no LEN runs.
+long long least_len(const std::string& exe, const fs::path& dir, const std::string& command) {
+  constexpr long long kMostWords = 0x7fffffff;
+  long long lo = 0, hi = -1, len = 10000, needed = 0;
+  while (hi < 0) {
+    const int r = runs_at(exe, dir, command, len, needed);
+    if (r < 0) return -1;
+    if (r == 1) {
+      hi = len;
+      break;
+    }
+    lo = len;
+    if (len == kMostWords) return -1;
+    len = std::min(kMostWords, needed > len ? needed : 4 * len);
+  }
+  while (hi - lo > 1) {
+    const long long mid = lo + (hi - lo) / 2;
+    const int r = runs_at(exe, dir, command, mid, needed);
+    if (r < 0) return -1;
+    (r == 1 ? hi : lo) = mid;
+  }
+  return hi;
+}
+
+// Times `runs` runs of one model and prints its result lines (with the
+// instruction count of one more run when valgrind is there, and the least
+// LEN when asked); false when a run failed or printed no chi-square.
 bool bench(const std::string& label, const std::string& exe, const fs::path& dir, const std::string& command,
-           const std::vector<std::string>& extra, int runs) {
+           const std::vector<std::string>& extra, int runs, const std::string& valgrind,
+           long long len_needed = 0) {
   const std::string stem = fs::path(command).stem().string();
   std::vector<std::string> args = {"IN=" + command, "OUT=" + stem + ".out", "NOBEEP"};
   args.insert(args.end(), extra.begin(), extra.end());
@@ -197,6 +295,9 @@ bool bench(const std::string& label, const std::string& exe, const fs::path& dir
   const std::string chi = chi_square_line(dir / (stem + ".out"));
   std::printf("%-36s runs %4d   median %9.4f s   min %9.4f s   peak memory %8.1f MB\n", label.c_str(), runs,
               median(times), *std::min_element(times.begin(), times.end()), peak / 1024.0);
+  if (len_needed != 0) std::printf("%-36s least LEN %lld words\n", "", len_needed);
+  const long long count = instruction_count(valgrind, exe, args, dir, stem);
+  if (count >= 0) std::printf("%-36s instructions (callgrind, whole process) %lld\n", "", count);
   std::printf("%-36s %s\n", "", chi.c_str());
   return chi.rfind("  CHI-SQUARE =", 0) == 0;
 }
@@ -217,14 +318,28 @@ int main(int argc, char** argv) {
   fs::create_directories(dir);
   fs::copy_file(examples / "hs9_cfa.zav", dir / "hs9_cfa.zav");
   fs::copy_file(examples / "hs9.dat", dir / "hs9.dat");
-  write_generated_model(dir);
+  write_generated_model(dir, "gen100", 10, false);
+  write_generated_model(dir, "gen160", 16, true);
+  const std::string valgrind = find_valgrind();
 
   std::printf("zavbench: whole zavcalc processes (%s), in %s\n", exe.c_str(), dir.c_str());
-  bool ok = bench("hs9 (9 variables, N = 301)", exe, dir, "hs9_cfa.zav", {}, runs_small);
+  if (valgrind.empty()) std::printf("zavbench: no valgrind on PATH, so no instruction counts\n");
+  bool ok = bench("hs9 (9 variables, N = 301)", exe, dir, "hs9_cfa.zav", {}, runs_small, valgrind);
   // The generated model needs more than the default work array (2000000
   // words); 20000000 words (80 MB) hold it.
-  ok = bench("generated (100 variables, N = 1000)", exe, dir, "gen100.zav", {"LEN=20000000"}, runs_large) &&
+  ok = bench("generated (100 variables, N = 1000)", exe, dir, "gen100.zav", {"LEN=20000000"}, runs_large,
+             valgrind) &&
        ok;
+  // The 160-variable model runs at the least LEN it needs.
+  const long long len160 = least_len(exe, dir, "gen160.zav");
+  if (len160 < 0) {
+    std::cerr << "zavbench: generated (160 variables): no LEN found that it runs in\n";
+    ok = false;
+  } else {
+    ok = bench("generated (160 variables, N = 1000)", exe, dir, "gen160.zav",
+               {"LEN=" + std::to_string(len160)}, runs_large, valgrind, len160) &&
+         ok;
+  }
   if (ok && std::getenv("ZAVBENCH_KEEP") == nullptr)
     fs::remove_all(dir);
   else

@@ -6,6 +6,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 namespace zav {
@@ -69,7 +70,19 @@ bool convert_numeric_field(std::string_view field, int decimals, int scale, bool
   if (!point) shift -= decimals;
   if (!has_exponent) shift -= scale;
   double v = 0.0;
-  if (!digits.empty()) {
+  // At most 15 significant digits times a power of ten up to 1e22: both
+  // exact in a double, so the one rounded product or quotient is the
+  // correctly rounded value that from_chars gives too.
+  std::size_t lead = 0;
+  while (lead < digits.size() && digits[lead] == '0') ++lead;
+  if (digits.size() - lead <= 15 && shift >= -22 && shift <= 22) {
+    static constexpr double kTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    std::int64_t m = 0;
+    for (std::size_t d = lead; d < digits.size(); ++d) m = m * 10 + (digits[d] - '0');
+    const double mant = static_cast<double>(m);
+    v = shift >= 0 ? mant * kTens[shift] : mant / kTens[-shift];
+  } else if (!digits.empty()) {
     const std::string number = digits + "e" + std::to_string(shift);
     const auto r = std::from_chars(number.data(), number.data() + number.size(), v);
     if (r.ec == std::errc::result_out_of_range) {

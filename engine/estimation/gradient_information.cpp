@@ -61,6 +61,45 @@ void packed_times(const double* W, const double* x, double* y, int n) {
   }
 }
 
+// The places of the nonzero elements of x (of n).
+void nonzero_places(const double* x, int n, std::vector<int>& places) {
+  places.clear();
+  for (int i = 0; i < n; ++i)
+    if (x[i] != 0.0) places.push_back(i);
+}
+
+// x' y over the nonzero places of x: the terms of dot() that are not exact
+// zeros, in the same order, so the same sum.
+double sparse_dot(const double* x, const std::vector<int>& places, const double* y) {
+  double s = 0.0;
+  for (const int i : places) s += x[i] * y[i];
+  return s;
+}
+
+// The packed symmetric W of order n as a whole n x n array.
+std::vector<double> unpacked(const double* W, int n) {
+  std::vector<double> f(static_cast<std::size_t>(n) * n);
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j <= i; ++j)
+      f[static_cast<std::size_t>(i) * n + j] = f[static_cast<std::size_t>(j) * n + i] =
+          W[pk(i + 1, j + 1) - 1];
+  return f;
+}
+
+// y := W x for the whole symmetric W of order n: the sums of packed_times,
+// term by term in the same order, run down the columns and pass over the
+// zero elements of x (which add exact zeros), so the results are the same
+// to the bit.
+void symmetric_times(const double* Wf, const double* x, double* __restrict y, int n) {
+  std::fill(y, y + n, 0.0);
+  for (int j = 0; j < n; ++j) {
+    const double xj = x[j];
+    if (xj == 0.0) continue;
+    const double* __restrict col = Wf + static_cast<std::size_t>(j) * n;
+    for (int i = 0; i < n; ++i) y[i] += col[i] * xj;
+  }
+}
+
 // d mu_k, the constant's row of the central derivative s (x y' + y x').
 void mean_derivative(const Products& p, int k, double* d) {
   const int q = p.nv - 1;
@@ -129,32 +168,53 @@ void CGSTAR(Run& run, const GroupModel& g, const double* R, const double* W, dou
     if (b.NOBOFF) return r == i ? 1.0 : 0.0;
     return g.BINV[(i - 1) * M + (r - 1)];
   };
+  // T by columns and Phi, whole, so the loops below index arrays.
+  std::vector<double> Tm(static_cast<std::size_t>(NV) * N), Ph(static_cast<std::size_t>(N) * N);
   for (int l = 1; l <= N; ++l)
-    for (int r = 1; r <= NV; ++r) {
+    for (int r = 1; r <= NV; ++r) Tm[static_cast<std::size_t>(l - 1) * NV + (r - 1)] = T(r, l);
+  for (int l = 1; l <= N; ++l)
+    for (int m = 1; m <= N; ++m)
+      Ph[static_cast<std::size_t>(l - 1) * N + (m - 1)] = VALP(m, l, g.ISP, phir, 0, phir1);
+  // D = T Phi over the nonzero elements of each column of Phi, in order.
+  std::vector<int> nz;
+  for (int l = 1; l <= N; ++l) {
+    const double* ph = Ph.data() + static_cast<std::size_t>(l - 1) * N;
+    nz.clear();
+    for (int m = 0; m < N; ++m)
+      if (ph[m] != 0.0) nz.push_back(m);
+    double* Dl = D + static_cast<long>(l - 1) * NV;
+    for (int r = 0; r < NV; ++r) {
       double s = 0.0;
-      for (int m = 1; m <= N; ++m) {
-        const double ph = VALP(m, l, g.ISP, phir, 0, phir1);
-        if (ph != 0.0) s += T(r, m) * ph;
+      for (const int m : nz) s += Tm[static_cast<std::size_t>(m) * NV + r] * ph[m];
+      Dl[r] = s;
+    }
+  }
+  // E serves only the Beta parameters.
+  bool betas = false;
+  for (long c = 0; c < static_cast<long>(M) * M && !betas; ++c) betas = g.ISB[c] > 0;
+  if (betas)
+    for (int h = 1; h <= M; ++h)
+      for (int r = 1; r <= NV; ++r) {
+        double s = 0.0;
+        for (int m = 1; m <= N; ++m) s += D[(m - 1) * NV + (r - 1)] * g.CNU[(h - 1) * N + (m - 1)];
+        E[(h - 1) * NV + (r - 1)] = s;
       }
-      D[(l - 1) * NV + (r - 1)] = s;
-    }
-  for (int h = 1; h <= M; ++h)
-    for (int r = 1; r <= NV; ++r) {
-      double s = 0.0;
-      for (int m = 1; m <= N; ++m) s += D[(m - 1) * NV + (r - 1)] * g.CNU[(h - 1) * N + (m - 1)];
-      E[(h - 1) * NV + (r - 1)] = s;
-    }
 
-  // The rank-two factors of every parameter.
+  // The rank-two factors of every parameter, each with the column it is
+  // taken from (T, A, D, -A or E), so parameters sharing a column share
+  // its products below.
+  std::vector<int> xsrc(static_cast<std::size_t>(NPAR) + 1, -1), ysrc(static_cast<std::size_t>(NPAR) + 1, -1);
   for (int i = 1; i <= N; ++i)
     for (int j = 1; j <= i; ++j) {
       const std::int32_t k = g.ISP[pk(i, j) - 1];
       if (k <= 0) continue;
       for (int r = 1; r <= NV; ++r) {
-        p.x(k)[r - 1] = T(r, i);
-        p.y(k)[r - 1] = T(r, j);
+        p.x(k)[r - 1] = Tm[static_cast<std::size_t>(i - 1) * NV + (r - 1)];
+        p.y(k)[r - 1] = Tm[static_cast<std::size_t>(j - 1) * NV + (r - 1)];
       }
       p.s(k) = i == j ? 0.5 : 1.0;
+      xsrc[k] = i - 1;
+      ysrc[k] = j - 1;
     }
   for (int i = 1; i <= M; ++i)
     for (int j = 1; j <= N; ++j) {
@@ -166,6 +226,8 @@ void CGSTAR(Run& run, const GroupModel& g, const double* R, const double* W, dou
         p.y(k)[r - 1] = D[(j - 1) * NV + (r - 1)];
       }
       p.s(k) = 1.0;
+      xsrc[k] = N + i - 1;
+      ysrc[k] = N + M + j - 1;
     }
   for (int i = 1; i <= M; ++i)
     for (int j = 1; j <= M; ++j) {
@@ -177,11 +239,13 @@ void CGSTAR(Run& run, const GroupModel& g, const double* R, const double* W, dou
         p.y(k)[r - 1] = E[(j - 1) * NV + (r - 1)];
       }
       p.s(k) = 1.0;
+      xsrc[k] = 2 * N + M + i - 1;
+      ysrc[k] = 2 * N + 2 * M + j - 1;
     }
   // Central form: with L the unit lower triangle that puts the model means
   // mu in the constant's column, the raw moment matrix is L Sigma_c+ L'
   // and the central derivative L^-1 dSigma L'^-1, whose rank-two factors
-  // are L^-1 x = x - mu x_NV and L^-1 y.
+  // are L^-1 x = x - mu x_NV and L^-1 y (the same for the same column).
   if (central && NIV > 0) {
     for (int r = 1; r < NV; ++r) v2[r - 1] = T(r, NIV);
     for (int k = 1; k <= NPAR; ++k)
@@ -192,12 +256,45 @@ void CGSTAR(Run& run, const GroupModel& g, const double* R, const double* W, dou
       }
   }
 
-  // G*_k = 2 s (W x)' R (W y), trace_k = 2 s x' W y.
+  // G*_k = 2 s (W x)' R (W y), trace_k = 2 s x' W y. W x and R W y are
+  // formed once for each column the factors come from.
+  const std::vector<double> Wf = unpacked(W, NV), Rf = unpacked(R, NV);
+  const int sources = 2 * N + 3 * M;
+  std::vector<int> w_of(static_cast<std::size_t>(sources), 0), rw_of(static_cast<std::size_t>(sources), 0);
+  std::vector<double> rw;  // R W y of each y column met, in order
+  int rw_count = 0;
   for (int k = 1; k <= NPAR; ++k) {
-    packed_times(W, p.x(k), p.wx(k), NV);
-    packed_times(W, p.y(k), p.wy(k), NV);
-    packed_times(R, p.wy(k), v1, NV);
-    gstar[k - 1] = 2.0 * p.s(k) * dot(p.wx(k), v1, NV);
+    const int sx = xsrc[k], sy = ysrc[k];
+    if (sx < 0 || w_of[sx] == 0) {
+      symmetric_times(Wf.data(), p.x(k), p.wx(k), NV);
+      if (sx >= 0) w_of[sx] = 2 * k;
+    } else {
+      const int from = w_of[sx];
+      const double* src = (from & 1) ? p.wy(from / 2) : p.wx(from / 2);
+      std::copy(src, src + NV, p.wx(k));
+    }
+    if (sy < 0 || w_of[sy] == 0) {
+      symmetric_times(Wf.data(), p.y(k), p.wy(k), NV);
+      if (sy >= 0) w_of[sy] = 2 * k + 1;
+    } else {
+      const int from = w_of[sy];
+      const double* src = (from & 1) ? p.wy(from / 2) : p.wx(from / 2);
+      std::copy(src, src + NV, p.wy(k));
+    }
+    const double* rwy = nullptr;
+    if (sy >= 0 && rw_of[sy] > 0) {
+      rwy = rw.data() + static_cast<std::size_t>(rw_of[sy] - 1) * NV;
+    } else {
+      symmetric_times(Rf.data(), p.wy(k), v1, NV);
+      if (sy >= 0) {
+        rw.insert(rw.end(), v1, v1 + NV);
+        rw_of[sy] = ++rw_count;
+        rwy = rw.data() + rw.size() - NV;
+      } else {
+        rwy = v1;
+      }
+    }
+    gstar[k - 1] = 2.0 * p.s(k) * dot(p.wx(k), rwy, NV);
     trace[k - 1] = 2.0 * p.s(k) * dot(p.x(k), p.wy(k), NV);
   }
   if (ct == nullptr) return;
@@ -235,13 +332,20 @@ void CH(Run& run, const double* products, double* H, int C, float D, const Corre
   const int NV = static_cast<int>(products[1]);
   Products p{const_cast<double*>(products), NPAR, NV};
   const double scale = D;
-  for (int a = 1; a <= NPAR; ++a)
+  // The factors of a loading or a variance are mostly zeros; their inner
+  // products run over the nonzero elements only, in order, which leaves
+  // every sum as the whole one.
+  std::vector<int> xnz, ynz;
+  for (int a = 1; a <= NPAR; ++a) {
+    nonzero_places(p.x(a), NV, xnz);
+    nonzero_places(p.y(a), NV, ynz);
     for (int b = 1; b <= a; ++b) {
-      const double xx = dot(p.x(a), p.wx(b), NV), yy = dot(p.y(a), p.wy(b), NV);
-      const double xy = dot(p.x(a), p.wy(b), NV), yx = dot(p.y(a), p.wx(b), NV);
+      const double xx = sparse_dot(p.x(a), xnz, p.wx(b)), yy = sparse_dot(p.y(a), ynz, p.wy(b));
+      const double xy = sparse_dot(p.x(a), xnz, p.wy(b)), yx = sparse_dot(p.y(a), ynz, p.wx(b));
       H[static_cast<long>(C) * a + static_cast<long>(a) * (a - 1) / 2 + b - 1] =
           scale * 2.0 * p.s(a) * p.s(b) * (xx * yy + xy * yx);
     }
+  }
   if (ct == nullptr) return;
   if (own_mean_weight(run, ct) && NV > 1) {
     // The means' part 2 d mu_a' Wm d mu_b.

@@ -22,6 +22,7 @@
 
 #include "base/base.h"
 #include "estimation/estimation_kernel.h"
+#include "numerics/blas.h"
 #include "numerics/numerics.h"
 #include "platform/edits.h"
 #include "report/symmetric_print.h"
@@ -160,12 +161,23 @@ void STEP(Run& run, StepArguments& a) {
     const double PV = ROW(K);
     ROW(K) = PM;
     if (PV != 0.0) {
+      // Without excluded rows each packed row is updated as one contiguous
+      // run.
+      bool all_in = true;
+      for (int i = 1; i <= NSTEP && all_in; ++i) all_in = ST(i) != 50;
+      const double* __restrict row = a.ROW;
       for (int i = 1; i <= NSTEP; ++i) {
         if (ST(i) == 50) continue;
         const double F = ROW(i) / PV;
         if (F == 0.0) continue;
-        for (int j = 1; j <= i; ++j)
-          if (ST(j) != 50) a.A[KD[i - 1] + j - 1] -= ROW(j) * F;
+        double* __restrict Ai = a.A + KD[i - 1];
+        if (all_in) {
+          // Ai - row F, as daxpy forms Ai + (-F) row: the same to the bit.
+          blas::daxpy(i, -F, row, 1, Ai, 1);
+        } else {
+          for (int j = 1; j <= i; ++j)
+            if (ST(j) != 50) Ai[j - 1] -= ROW(j) * F;
+        }
       }
     }
     for (int i = 1; i <= NSTEP; ++i) {
@@ -216,11 +228,16 @@ void STEP(Run& run, StepArguments& a) {
       if (s == 21 && !(RATIO > 0.0)) continue;
       if (s == 22 && !(RATIO < 0.0)) continue;
       bool pass = true;
+      // log|g| - log|aii| once per row; the logarithm of an element is
+      // taken only where it could pass kLogMax (|aij| within a factor of
+      // e of exp(kLogMax - that difference)), so the test decides as before.
+      const double lg = g != 0.0 ? std::log(std::fabs(g)) - std::log(std::fabs(aii)) : 0.0;
+      const double reach = kLogMax - lg - 1.0;
+      const double near = reach < 700.0 ? std::exp(reach) : HUGE_VAL;
       for (int j = 1; j <= NPC && pass; ++j) {
         if (ST(j) > 0 || j == i) continue;
         const double aij = A(i, j);
-        if (g != 0.0 && aij != 0.0 &&
-            std::log(std::fabs(g)) - std::log(std::fabs(aii)) + std::log(std::fabs(aij)) > kLogMax) {
+        if (g != 0.0 && aij != 0.0 && !(std::fabs(aij) < near) && lg + std::log(std::fabs(aij)) > kLogMax) {
           pass = false;
           break;
         }

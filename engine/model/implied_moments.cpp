@@ -180,7 +180,25 @@ void CSIGMA(Run& run, double* SIGMA, const ImpliedMomentArrays& m, int ITER, int
     model_print::reals(run, " PHIR1=", PHIR1, b.NXPHI, 8, 13, 6);
   }
 
+  // Without off-diagonal Betas the rows of Gamma are read whole, each with
+  // the places of its nonzero elements: the sums below skip only exact
+  // zero terms, in order, so they are the same to the bit.
+  std::vector<double> gamma_rows;
+  std::vector<int> gamma_places, gamma_start;
   auto form = [&]() {
+    if (!offdiagonal_beta) {
+      gamma_rows.assign(static_cast<std::size_t>(P) * N, 0.0);
+      gamma_places.clear();
+      gamma_start.assign(static_cast<std::size_t>(P) + 1, 0);
+      for (int l = 1; l <= P; ++l) {
+        for (int k = 1; k <= N; ++k) {
+          const double v = VALG(l, k, ISG, GAMR, M, GAMR1);
+          gamma_rows[static_cast<std::size_t>(l - 1) * N + (k - 1)] = v;
+          if (v != 0.0) gamma_places.push_back(k - 1);
+        }
+        gamma_start[l] = static_cast<int>(gamma_places.size());
+      }
+    }
     for (int i = 1; i <= P; ++i) {
       // W = row i of A Phi.
       int start = 0;
@@ -189,7 +207,8 @@ void CSIGMA(Run& run, double* SIGMA, const ImpliedMomentArrays& m, int ITER, int
         const int count = NPRH[k - 1];
         for (int t = 0; t < count; ++t) {
           const int l = IPP[start + t];
-          const double a = offdiagonal_beta ? CNU[(i - 1) * N + (l - 1)] : VALG(i, l, ISG, GAMR, M, GAMR1);
+          const double a = offdiagonal_beta ? CNU[(i - 1) * N + (l - 1)]
+                                            : gamma_rows[static_cast<std::size_t>(i - 1) * N + (l - 1)];
           s += VALP(l, k, ISP, PHIR, b.N2, PHIR1) * a;
         }
         W[k - 1] = s;
@@ -201,7 +220,9 @@ void CSIGMA(Run& run, double* SIGMA, const ImpliedMomentArrays& m, int ITER, int
         if (offdiagonal_beta) {
           s = blas::ddot(N, W, 1, CNU + static_cast<long>(l - 1) * N, 1);
         } else {
-          for (int k = 1; k <= N; ++k) s += VALG(l, k, ISG, GAMR, M, GAMR1) * W[k - 1];
+          const double* row = gamma_rows.data() + static_cast<std::size_t>(l - 1) * N;
+          for (int t = gamma_start[l - 1]; t < gamma_start[l]; ++t)
+            s += row[gamma_places[t]] * W[gamma_places[t]];
         }
         SIGMA[packed(i, l) - 1] = s;
       }

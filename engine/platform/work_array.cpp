@@ -31,10 +31,12 @@ bool WorkArray::allocate(std::int64_t len) {
   std::size_t bytes = static_cast<std::size_t>(len) * 4;
   long long avail = available_bytes();
   if (avail >= 0 && static_cast<long long>(bytes) > avail) return false;
+  // calloc hands a large block over as fresh zero pages from the system,
+  // unwritten, so a run pays only for the pages it touches whatever LEN is;
+  // its blocks are aligned for any scalar, which covers the 8 bytes of a real.
   std::size_t alloc = bytes == 0 ? 8 : (bytes + 7) / 8 * 8;
-  void* p = std::aligned_alloc(8, alloc);
+  void* p = std::calloc(alloc, 1);
   if (p == nullptr) return false;
-  std::memset(p, 0, alloc);
   words_.reset(static_cast<std::int32_t*>(p));
   len_ = static_cast<std::int32_t>(len);
   return true;

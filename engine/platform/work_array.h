@@ -58,8 +58,9 @@ class RealPtr {
 class WorkArray {
  public:
   WorkArray() = default;
-  // Allocates `len` words, 8-byte aligned, zero-filled (the pages are
-  // touched, so memory the system cannot back fails here, not later).
+  // Allocates `len` words, 8-byte aligned, zero-filled. The pages are not
+  // touched here, so a run costs only the memory it uses; a request above
+  // the memory the system says is available is refused up front.
   // False when the allocation is refused.
   bool allocate(std::int64_t len);
   void release();

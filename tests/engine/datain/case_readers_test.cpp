@@ -3,6 +3,8 @@
 // format; the Gw.d input conversion.
 #include "datain/case_readers.h"
 
+#include <cmath>
+
 #include "datain/data_format.h"
 #include "datain/numeric_field.h"
 #include "datain_fixture.h"
@@ -219,6 +221,39 @@ TEST(NumericField, GwdInputRules) {
       EXPECT_EQ(v, r.value) << r.field;
     else
       EXPECT_EQ(v, -7.0) << r.field;
+  }
+}
+
+// Every value must be the correctly rounded double of its decimal text,
+// whether it is short enough for the quick product by a power of ten or
+// not. The expected values are the compiler's own conversions of the same
+// literals (correctly rounded); the 16-digit odd integer lies halfway
+// between two doubles and rounds to the even one.
+TEST(NumericField, CorrectlyRoundedAcrossDigitsAndExponents) {
+  const struct {
+    const char* field;
+    double value;
+  } rows[] = {
+      {"0.1234", 0.1234},
+      {"-2.7183", -2.7183},
+      {"0.3", 0.3},
+      {"123456789012345", 123456789012345.0},
+      {"9007199254740993", 9007199254740992.0},
+      {"1234567890123456789", 1234567890123456789.0},
+      {"1E22", 1e22},
+      {"1E23", 1e23},
+      {"0.000000000000000000000001", 1e-24},
+      {"123.456D-20", 123.456e-20},
+      {"4.9E-324", 4.9e-324},
+      {"1.7976931348623157E308", 1.7976931348623157e308},
+      {"-000000000000000000012.5", -12.5},
+      {"-0", -0.0},
+  };
+  for (const auto& r : rows) {
+    double v = -7.0;
+    ASSERT_TRUE(convert_numeric_field(r.field, 0, 0, false, v)) << r.field;
+    EXPECT_EQ(v, r.value) << r.field;
+    EXPECT_EQ(std::signbit(v), std::signbit(r.value)) << r.field;
   }
 }
 
