@@ -20,6 +20,7 @@
 #include "model/implied_moments.h"
 #include "model/model.h"
 #include "numerics/numerics.h"
+#include "platform/edits.h"
 #include "report/codebook.h"
 #include "report/data_scratch_layout.h"
 #include "report/report_driver.h"
@@ -602,7 +603,17 @@ bool report_slices(Run& run, OneGroupPhase& s, ReportSlices& out) {
   const long long base = s.NBP + 2LL * NV2 + gradient_products_size(run) +
                          static_cast<long long>(NP) * (NP + 1) + 2LL * s.NB + s.NBP;
   const long long need = base + prr + static_cast<long long>(b.M) * b.N + NV2 + 8LL * pr;
-  if (need > s.scratch_room) return false;
+  if (need > s.scratch_room) {
+    // Without room for the report's matrices the results cannot be
+    // printed: the job ends with the memory message rather than leave a
+    // report without its estimates (8-byte reals take two words each).
+    report_blank(run);
+    report_blank(run);
+    report(run, "  INSUFFICIENT MEMORY TO PRINT THE RESULTS, PROGRAM TERMINATED");
+    report(run, "  AT LEAST " + edit_words(2 * (need - s.scratch_room), 9) + " MORE WORDS ARE NEEDED.");
+    run.NERR += 1;
+    return false;
+  }
   out.model_cov = s.scratch + base;
   out.reduced = out.model_cov + prr;
   out.residual = out.reduced + static_cast<long long>(b.M) * b.N;
