@@ -49,6 +49,9 @@ struct DriverRecords : GroupTables {
   bool LoopFlag = false;
   bool GcWeightMode = false;
   std::int32_t DataPass = 0;
+  // Set by the case loop when a data pass met the end of the data file
+  // before its first case: a repeating job (LOOP=) has no data set left.
+  bool DataExhausted = false;
   std::int32_t MaxIter = 0;
   std::int32_t OptimizerMode = 0;
   // The weight-size word of phase 1 (extra order of each group's weight

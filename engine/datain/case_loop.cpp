@@ -375,6 +375,7 @@ void RAWDAT(Run& run, CaseLoopData& d) {
       ieof = got < 0 ? 1 : got < static_cast<long long>(bytes) ? 2 : 0;
     }
     if (ieof == 1) {
+      if (c == 1) run.DataExhausted = true;
       if (SHOWMSG(run, 2, 31)) {
         report_blank(run);
         report(run, "*** WARNING *** USER SPECIFIED" + edit_I(wanted, 7) + " INPUT CASES, BUT ONLY" +

@@ -192,6 +192,7 @@ JobNext data_passes(Run& run, JobLayout& job) {
   for (;;) {
     // A data pass.
     run.DataPass += 1;
+    run.DataExhausted = false;
     run.IUNIT = pw.KeptDataUnit;
     run.units.rewind(run.IOUNIT.scratch27);
     Phase1Arguments& p1 = job.p1;
@@ -286,10 +287,11 @@ JobNext data_passes(Run& run, JobLayout& job) {
       }
     }
     if (failed) {
-      // A failed data set after the first does not end a repeating job.
+      // A failed data set after the first does not end a repeating job,
+      // unless the data file has ended: no later pass can find a case.
       if (run.LoopFlag && run.DataPass > 1) {
         run.NERR = 0;
-        if (run.DataPass < run.LoopCount) continue;
+        if (run.DataPass < run.LoopCount && !run.DataExhausted) continue;
         closing_summaries(run, job);
         return JobNext::End;
       }

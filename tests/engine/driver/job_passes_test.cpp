@@ -437,6 +437,21 @@ TEST(PhaseOrder, LoopDataSetsThroughTheRealPhases) {
   }
 }
 
+// A LOOP= count beyond the data: hs9's 301 cases make three data sets of
+// 100, a fourth of one case (too few, skipped) and a fifth that meets the
+// end of the file at once, where the job ends instead of trying the rest
+// of the 2147483647 passes.
+TEST(PhaseOrder, LoopEndsWhereTheDataFileEnds) {
+  JobRun t("");
+  std::string model = hs9_raw(t);
+  model.replace(model.find("CASES=301;"), 10, "CASES=100; LOOP=2147483647;");
+  t.write("m.zav", model);
+  spy_on_services(t);
+  t.go();
+  EXPECT_EQ(t.log.count("RAWDAT"), 5) << ::testing::PrintToString(t.lines);
+  EXPECT_EQ(t.log.count("SAVE3S"), 6);
+}
+
 // REPLICATIONS=3 with the simulation failing in the second replication:
 // phase 2 runs three times, replications 1 and 3 are estimated.
 TEST(PhaseOrder, ReplicationWithAFailedSimulation) {
