@@ -21,7 +21,8 @@ void set_header_file_name(DataSheetHeader& header, const QString& path) {
   // the characters it has.
   const qsizetype n = text.size();
   const qsizetype take = std::min<qsizetype>(3, n);
-  std::memcpy(header.fileName.data() + (n - take), "zvd" + (3 - take), static_cast<std::size_t>(take));
+  const char* const zvd = "zvd";
+  std::memcpy(header.fileName.data() + (n - take), zvd + (3 - take), static_cast<std::size_t>(take));
   header.extension.fill('\0');
   std::memcpy(header.extension.data(), "zvd", 4);
 }
