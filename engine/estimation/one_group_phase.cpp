@@ -98,6 +98,33 @@ bool replication_run(const Run& run) {
 
 }  // namespace
 
+void wald_inputs(Run& run, EstimationArrays& a, int unit1, int np, int nb, WaldInputs& in) {
+  in.V.assign(static_cast<std::size_t>(np + 1) * (np + 2) / 2, 0.0);
+  run.units.rewind(unit1);
+  run.units.read_unformatted(unit1, in.V.data(),
+                             static_cast<std::size_t>(np) * (np + 1) / 2 * sizeof(double));
+  in.status.assign(a.INN + nb, a.INN + nb + np);
+  in.status.push_back(30);
+  const WaldTestSettings& w = run.WLDINF;
+  in.apriori.assign(a.WaldList + w.NWFIX, a.WaldList + w.NWFIX + w.NWAPR);
+  in.constants.assign(static_cast<std::size_t>(w.NWCON), 0.0f);
+  if (!in.constants.empty())
+    std::memcpy(in.constants.data(), a.WaldList + w.NWFIX + w.NWAPR, in.constants.size() * sizeof(float));
+  in.blank.assign(8LL * np, ' ');
+  WaldArguments& wa = in.w;
+  wa.matrix = in.V.data();
+  wa.estimates = a.CE;
+  wa.lower = a.PMIN;
+  wa.upper = a.PMAX;
+  wa.status = in.status.data();
+  wa.labels = a.ParameterNames ? a.ParameterNames : in.blank.data();
+  wa.KD = a.KD;
+  wa.q = np;
+  wa.nofix = a.WaldList;
+  wa.apriori = in.apriori.data();
+  wa.constants = in.constants.data();
+}
+
 // Entry 1-2: the sizes and switches of the call, the pass state's view of
 // the group and its work slices.
 OneGroupPhase::OneGroupPhase(Run& run, EstimationArrays& arrays) : a(arrays) {
@@ -520,39 +547,16 @@ bool elliptical_pass_follows(Run& run, OneGroupPhase& s, MethodPass& mp, bool& f
 }
 
 // The Wald test of a /WTEST section after the report of a method: the
-// covariance matrix of the estimates read back from unit 1 and bordered by
-// the objective row, the final codes, the labels and copies of the lists.
+// covariance matrix of the estimates bordered by the objective row.
 void wald_test(Run& run, OneGroupPhase& s, const MethodPass& mp) {
   EstimationArrays& a = s.a;
   if (!run.WLDON || a.WaldTest == nullptr || a.WaldList == nullptr || s.NP < 1) return;
-  const int NP = s.NP;
-  std::vector<double> V(static_cast<std::size_t>(NP + 1) * (NP + 2) / 2, 0.0);
-  run.units.rewind(s.unit1);
-  run.units.read_unformatted(s.unit1, V.data(), static_cast<std::size_t>(NP) * (NP + 1) / 2 * sizeof(double));
-  SCHINV(run, V.data(), a.INN, a.KD, 0);
-  std::vector<std::int32_t> status(a.INN + s.NB, a.INN + s.NB + NP);
-  status.push_back(30);
-  const WaldTestSettings& w = run.WLDINF;
-  std::vector<std::int32_t> apriori(a.WaldList + w.NWFIX, a.WaldList + w.NWFIX + w.NWAPR);
-  std::vector<float> constants(static_cast<std::size_t>(w.NWCON));
-  if (!constants.empty())
-    std::memcpy(constants.data(), a.WaldList + w.NWFIX + w.NWAPR, constants.size() * sizeof(float));
-  std::vector<char> blank(8LL * NP, ' ');
-  WaldArguments wa;
-  wa.matrix = V.data();
-  wa.estimates = a.CE;
-  wa.lower = a.PMIN;
-  wa.upper = a.PMAX;
-  wa.status = status.data();
-  wa.labels = a.ParameterNames ? a.ParameterNames : blank.data();
-  wa.KD = a.KD;
-  wa.q = NP;
-  wa.method_index = mp.method;
-  wa.heading = mp.elliptical;
-  wa.nofix = a.WaldList;
-  wa.apriori = apriori.data();
-  wa.constants = constants.data();
-  a.WaldTest(run, wa);
+  WaldInputs in;
+  wald_inputs(run, a, s.unit1, s.NP, s.NB, in);
+  SCHINV(run, in.V.data(), a.INN, a.KD, 0);
+  in.w.method_index = mp.method;
+  in.w.heading = mp.elliptical;
+  a.WaldTest(run, in.w);
 }
 
 // The passes of method m: the normal-theory pass, the ML evaluation of an

@@ -179,4 +179,18 @@ void report_block(Run& run, OneGroupPhase& s, const MethodPass& mp);
 // estimates. False when no stage follows (the report block runs).
 bool next_reliability_stage(Run& run, OneGroupPhase& s, MethodPass& mp);
 
+// The arguments of a Wald test after a method and the copies they point
+// into: the matrix of the run read back from unit 1 (order np, room for
+// the objective row), the final codes, the labels (blank without any)
+// and copies of the a priori list and the user constants. The matrix is
+// left as read: the caller gives it the signs of the covariance matrix.
+struct WaldInputs {
+  std::vector<double> V;
+  std::vector<std::int32_t> status, apriori;
+  std::vector<float> constants;
+  std::vector<char> blank;
+  WaldArguments w;
+};
+void wald_inputs(Run& run, EstimationArrays& a, int unit1, int np, int nb, WaldInputs& in);
+
 }  // namespace zav

@@ -42,6 +42,7 @@
 #include "report/report_driver.h"
 #include "robust/fit_statistics.h"
 #include "robust/independence_chisquare.h"
+#include "tests/tests.h"
 
 namespace zav {
 
@@ -855,6 +856,50 @@ void report_stage(SeveralGroupPhase& s) {
   OUTG(run, st, 0, nd, nn, s.report_method, s.NCON);
 }
 
+// The Wald tests of a /WTEST section: the information matrix of the run
+// read back from unit 1 and given the signs of the covariance matrix of the
+// estimates, group by group; with at most 6 groups the test for equality
+// constraints between every pair of groups, then the test for dropping
+// parameters over the whole run.
+void wald_tests(SeveralGroupPhase& s) {
+  Run& run = s.run;
+  EstimationArrays& a = s.a;
+  if (s.independence || !run.WLDON || a.WaldTest == nullptr || a.WaldList == nullptr || s.NP < 1) return;
+  WaldInputs in;
+  wald_inputs(run, a, s.unit1, s.NP, s.NB, in);
+  for (GroupPass& gp : s.groups) {
+    make_current(run, gp);
+    SCHINV(run, in.V.data() + static_cast<long>(gp.k0) * (gp.k0 + 1) / 2, a.INN + gp.k0, a.KD, gp.k0);
+  }
+  WaldArguments& wa = in.w;
+  wa.method_index = s.report_method;
+  if (run.NGRDEF <= 6) {
+    auto model_of = [&run](GroupPass& gp) {
+      make_current(run, gp);
+      WaldGroupModel m;
+      m.ISP = gp.view.ISP;
+      m.ISG = gp.view.ISG;
+      m.ISB = gp.view.ISB;
+      m.vars = run.BWVARS;
+      m.k0 = gp.k0;
+      return m;
+    };
+    std::vector<int> classes;
+    std::vector<WaldPair> pairs;
+    for (int g1 = 1; g1 < run.NGRDEF; ++g1)
+      for (int g2 = g1 + 1; g2 <= run.NGRDEF; ++g2) {
+        const WaldGroupModel first = model_of(s.groups[g1 - 1]), second = model_of(s.groups[g2 - 1]);
+        CWALD1(run, g1, g2, first, second, a.C, classes, pairs);
+        WaldDifferences d;
+        CWALD2(run, pairs, in.V.data(), wa, d);
+        CWALD3(run, g1, g2, d, wa.method_index, 0, 0);
+      }
+  }
+  make_current(run, s.groups.front());
+  a.WaldTest(run, wa);
+  make_current(run, s.groups.front());
+}
+
 }  // namespace
 
 void SAVE3G(Run& run, EstimationArrays& a, std::vector<EstimationArrays>& driver) {
@@ -915,6 +960,7 @@ void SAVE3G(Run& run, EstimationArrays& a, std::vector<EstimationArrays>& driver
       if (ls_evaluation_follows(s)) continue;
       statistics_stage(s);
       report_stage(s);
+      wald_tests(s);
       break;
     }
   }

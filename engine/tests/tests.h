@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "common/run.h"
@@ -163,6 +164,46 @@ void SAVE4G(Run& run, const LmPhaseArguments& a, int& lm_room);
 // values M(i, 1..i) per parameter i, behind the information file's
 // constraint records, where the LM test of the constraints reads it.
 void LMTLS1(Run& run, int unit, int q, const double* M);
+
+// The Wald test for adding equality constraints between two groups.
+// One group's model as CWALD1 reads it: its codes, its variable lists and
+// counts (BWVARS with the group current) and the free parameters of the
+// groups before it.
+struct WaldGroupModel {
+  const std::int32_t* ISP = nullptr;
+  const std::int32_t* ISG = nullptr;
+  const std::int32_t* ISB = nullptr;
+  BWVarsRecord vars;
+  int k0 = 0;
+};
+// A pair of run parameter numbers (1-based), one in each group.
+struct WaldPair {
+  int first = 0, second = 0;
+};
+// CWALD2's differences: W = C'VC bordered (packed, order n + 1), the
+// differences, their status codes (n + 1), labels (8 characters each, the
+// first parameter's) and bounds.
+struct WaldDifferences {
+  std::vector<double> W, value;
+  std::vector<std::int32_t> status;
+  std::string labels;
+  std::vector<float> lower, upper;
+};
+// CWALD1: the pairs of parameters of groups g1 < g2 that are the same
+// model element and are not tied by the run's equality constraints (C:
+// JNCON rows of JLPGB coefficients); `classes` (the constraints' equality
+// classes) is built at g1 = 1, g2 = 2 and kept for the later pairs.
+void CWALD1(Run& run, int g1, int g2, const WaldGroupModel& first, const WaldGroupModel& second,
+            const float* C, std::vector<int>& classes, std::vector<WaldPair>& pairs);
+// CWALD2: the pairs' differences, their covariance C'VC (V packed, order
+// w.q), bounds, status (the first parameter's, or the code of a bound when
+// either parameter is at one) and labels, from w's estimates, status
+// codes, bounds and labels.
+void CWALD2(Run& run, const std::vector<WaldPair>& pairs, const double* V, const WaldArguments& w,
+            WaldDifferences& d);
+// CWALD3: the test's report and the simultaneous stepwise process over the
+// differences (to the report and the interface file).
+void CWALD3(Run& run, int g1, int g2, WaldDifferences& d, int method_index, int heading, int matrix_kind);
 
 // CWALD: the Wald test for dropping parameters after an estimation method
 // (the a priori and the simultaneous stepwise processes, with the

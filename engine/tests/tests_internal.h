@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "common/run.h"
 #include "estimation/estimation.h"
@@ -52,5 +53,17 @@ void WCSORT(int priority, int n, std::int32_t* list, float* constants);
 // The sub-pass rule of the prioritized Wald test: a constant that counts
 // as zero.
 inline bool wald_zero_constant(float c) { return c > -1.0e-6f && c <= 1.0e-6f; }
+
+// The element codes of the cross-group Wald test: a dependent variable
+// (CWDEP: the dependent V's, then F's) or an independent one (CWIND: V's,
+// F's, E's, D's) as 1000 + number for a V, 2000 + for an F, 3000 + for an
+// E, 4000 + for a D; CWFUNC the code of an element of kind 1 Phi, 2 Gamma,
+// 3 Beta as row code x 10000 + column code; CWCODE stores the codes of one
+// code matrix's free entries at offset + entry.
+int CWDEP(const BWVarsRecord& b, int i);
+int CWIND(const BWVarsRecord& b, int i);
+int CWFUNC(const BWVarsRecord& b, int kind, int row, int column);
+void CWCODE(const BWVarsRecord& b, const std::int32_t* codes, int kind, int offset,
+            std::vector<int>& element);
 
 }  // namespace zav

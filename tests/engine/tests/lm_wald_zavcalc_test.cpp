@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -461,6 +462,72 @@ TEST_F(LmWald, WaldComparisonEstimatesTheModelWithoutTheAprioriParameters) {
   int wald = 0;
   for (const std::string& line : l) wald += rtrim(line) == "  WALD TEST (FOR DROPPING PARAMETERS)";
   EXPECT_EQ(wald, 1);
+}
+
+// The hs9 halves, the hs9 model in each half with factor variances 1, so
+// the groups share no parameter. Their 21 parameters pair up, each with
+// the same element of the other half; with independent halves the single
+// statistic of a pair is (theta_1 - theta_2)^2 / (se_1^2 + se_2^2) from
+// the halves fitted separately by an independent SEM program
+// (hs9_halves.estimates.csv), and the first step takes the smallest.
+TEST_F(LmWald, WaldTestOfEqualityBetweenGroups) {
+  std::string job = slurp(kReference + "hs9_halves_gvf.zav");
+  const std::size_t second = job.find("/TITLE", 1);
+  std::string group2 = job.substr(second);
+  group2.replace(group2.find("/VARIANCES\n F1 TO F3 = *;"), 25, "/VARIANCES\n F1 TO F3 = 1;");
+  const std::string free_run =
+      job.substr(0, second) + with_section(group2, "/CONSTRAINTS", "/WTEST\n PVAL=0.05;\n");
+  std::map<std::string, std::vector<double>> halves;
+  // Keyed as the listing labels a parameter: a covariance by its later
+  // variable first.
+  for (const auto& row : csv("hs9_halves.estimates.csv")) {
+    const std::string label = row[1] == "covariance" ? row[3] + "," + row[2] : row[2] + "," + row[3];
+    for (int k : {4, 5}) halves[label].push_back(std::stod(row[static_cast<std::size_t>(k)]));
+  }
+  double smallest = 1e30;
+  std::string smallest_label;
+  for (const auto& [label, v] : halves) {
+    ASSERT_EQ(v.size(), 4u) << label;
+    const double z2 = (v[0] - v[2]) * (v[0] - v[2]) / (v[1] * v[1] + v[3] * v[3]);
+    if (z2 < smallest) smallest = z2, smallest_label = label;
+  }
+  EXPECT_EQ(smallest_label, "E7,E7");
+  struct Case {
+    const char* constraint;
+    int pairs;
+  } cases[] = {{"", 21}, {" (1,V1,F1) = (2,V1,F1);\n", 20}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.constraint);
+    std::string run = free_run;
+    run.replace(run.find(" SET = GVF;\n"), 12, c.constraint);
+    if (*c.constraint == 0) run.replace(run.find("/CONSTRAINTS\n"), 13, "");
+    const auto l = run_case(run, {"hs9_odd.dat", "hs9_even.dat"});
+    const int t = find_trimmed(l, "  WALD TEST (FOR ADDING EQUALITY CONSTRAINTS)");
+    ASSERT_GE(t, 0) << ::testing::PrintToString(l);
+    EXPECT_EQ(rtrim(l[static_cast<std::size_t>(t + 1)]), "  MULTIVARIATE WALD TEST BY SIMULTANEOUS PROCESS");
+    char count[64];
+    std::snprintf(count, sizeof count, "  THE CONSTRAINTS COMPRISE EQUALITY OF THESE%4d", c.pairs);
+    EXPECT_EQ(rtrim(l[static_cast<std::size_t>(t + 3)]), count);
+    EXPECT_EQ(rtrim(l[static_cast<std::size_t>(t + 4)]), "  PARAMETERS BETWEEN GROUP  1 AND GROUP  2:");
+    // The pairs, 8 to a line, each once.
+    std::vector<std::string> listed;
+    for (int k = t + 6; !rtrim(l[static_cast<std::size_t>(k)]).empty(); ++k)
+      for (const std::string& f : fields(l[static_cast<std::size_t>(k)])) listed.push_back(f);
+    ASSERT_EQ(static_cast<int>(listed.size()), c.pairs);
+    for (const std::string& label : listed) EXPECT_EQ(halves.count(label), 1u) << label;
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), "V1,F1"), *c.constraint == 0 ? 1 : 0);
+    const int step = find_prefix(l, "    1     ", t);
+    ASSERT_GT(step, t);
+    const auto f = fields(l[static_cast<std::size_t>(step)]);
+    ASSERT_EQ(f.size(), 7u);
+    EXPECT_EQ(f[1], smallest_label);
+    // The constraint ties the halves' other parameters a little.
+    if (*c.constraint == 0) {
+      EXPECT_TRUE(agrees3(std::stod(f[5]), smallest));
+    }
+    // Then the test for dropping parameters.
+    EXPECT_GT(find_trimmed(l, "  WALD TEST (FOR DROPPING PARAMETERS)", step), step);
+  }
 }
 
 // The retest file carries the tests: the LM test's free covariance V2,V1
