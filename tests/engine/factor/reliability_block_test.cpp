@@ -172,7 +172,9 @@ TEST(Infoutg, MomentMatricesKeepTheirBits) {
     EXPECT_EQ(std::memcmp(sigma.data(), moment.sigma.data(), sigma.size() * sizeof(double)), 0);
     for (int k = 22; k <= 43; ++k)
       EXPECT_NEAR(moment.run().ModelStatistics.S(k), plain.run().ModelStatistics.S(k), 1e-12) << k;
-    if (stage == 0) EXPECT_NE(plain.run().ModelStatistics.S(26), -9.0);  // the bounds ran
+    if (stage == 0) {
+      EXPECT_NE(plain.run().ModelStatistics.S(26), -9.0);  // the bounds ran
+    }
   }
 }
 
@@ -316,7 +318,9 @@ TEST(Iscvrs, CovariateModelsAndTheReasonsForNone) {
     int iwork[8];
     ISCVRS(run, isg.data(), isb.data(), iwork);
     EXPECT_EQ(run.RELINF.COVBASED, c.covariate_based);
-    if (c.covariate_based) EXPECT_EQ(run.RELINF.COVFACTOR, 3);
+    if (c.covariate_based) {
+      EXPECT_EQ(run.RELINF.COVFACTOR, 3);
+    }
     std::vector<std::string> lines = l.lines();
     while (!lines.empty() && lines.front().empty()) lines.erase(lines.begin());
     EXPECT_EQ(lines, c.note);
