@@ -123,13 +123,14 @@ TEST(WaldEqualityDifferences, CovarianceOfTheContrasts) {
   EXPECT_EQ(d.labels, "  E1E1    E2E2  ");
 }
 
-std::vector<std::string> table_of(FourParameters& f) {
+std::vector<std::string> table_of(FourParameters& f, std::vector<std::int32_t>* status = nullptr) {
   ReportRun r;
   r.run.STPTST.CHIMUL = 100.0f;
   r.run.WLDINF.WPVAL = 0.05f;
   WaldDifferences d;
   CWALD2(r.run, f.pairs, f.V.data(), f.w, d);
   CWALD3(r.run, 1, 2, d, 1, 0, 0);
+  if (status) *status = d.status;
   const auto l = r.listing();
   std::vector<std::string> steps;
   bool in = false;
@@ -162,9 +163,13 @@ TEST(WaldEqualityTable, APairAtABoundIsNotTested) {
     SCOPED_TRACE(at);
     FourParameters f;
     f.status[at] = 21;
-    EXPECT_EQ(table_of(f),
+    std::vector<std::int32_t> status;
+    EXPECT_EQ(table_of(f, &status),
               (std::vector<std::string>{
                   "    1     E1,E1        0.500      1      0.480             0.500       0.480"}));
+    // The pair at the bound keeps status 50: never a candidate.
+    ASSERT_EQ(status.size(), 3u);
+    EXPECT_EQ(status[1], 50);
   }
 }
 
