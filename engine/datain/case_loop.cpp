@@ -309,7 +309,9 @@ void RAWDAT(Run& run, CaseLoopData& d) {
       not_built(run, run.CaseWeighting < 0 && ianaly != 0, "WT=CROBUST OR HU WITH THIS ANALYSIS") ||
       not_built(run, b.CategoricalList[kMaxListVariables] > 0 && run.MissingMode != kMissingComplete,
                 "CATEGORY= WITH MISSING DATA") ||
-      not_built(run, run.InteractionProductTotal > 0, "/INTERACTION")) {
+      not_built(run, run.InteractionProductTotal > 0, "/INTERACTION") ||
+      not_built(run, run.WTSWC != 0 && run.ClusterVariable > 0 && run.MissingMode != kMissingComplete,
+                "WT=CLUSTER WITH MISSING DATA")) {
     run.RunCases = std::max(run.RunCases, run.KNNN);
     return;
   }
@@ -328,6 +330,11 @@ void RAWDAT(Run& run, CaseLoopData& d) {
   const long nstar = nvt2;
   const long nfourth = nstar * (nstar + 1) / 2;
   const bool weighted = run.CaseWeighting >= 1;
+  // /TECHNICAL WT=C...: the fourth-order moments from the sums of the
+  // clusters of CLUSTER='s variable, for complete data.
+  const bool cluster_fourth = run.WTSWC != 0 && run.ClusterVariable > 0 && run.ClusterVariable <= run.IVB &&
+                              run.MissingMode == kMissingComplete;
+  std::vector<double> cluster_values;
   const bool fourth = d.FourthWanted && !run.BinaryList;
   const bool corrlike = ianaly == 2 || ianaly == 3;
   std::vector<int> kdiag(nvt);
@@ -431,6 +438,7 @@ void RAWDAT(Run& run, CaseLoopData& d) {
     }
     if (d.Used >= d.LD) break;  // the caller's case capacity is full
     d.CaseNumbers[d.Used] = c;
+    if (cluster_fourth) cluster_values.push_back(d.Input[run.ClusterVariable - 1]);
     for (int j = 0; j < NV; ++j) d.CaseMatrix[static_cast<long>(j) * d.LD + d.Used] = row[j];
     ++d.Used;
     // Only usable weights enter the normalisation: under MISSING=PAIR a case
@@ -507,7 +515,13 @@ void RAWDAT(Run& run, CaseLoopData& d) {
     else
       d.WeightTotal = N;
     d.R1 = d.R2 = 0;
-    if (fourth) {
+    if (fourth && cluster_fourth) {
+      std::vector<double> sums(static_cast<std::size_t>(nstar)), total(static_cast<std::size_t>(nstar));
+      std::vector<int> order(static_cast<std::size_t>(N)), bounds(static_cast<std::size_t>(N));
+      FRTHCLS(run, static_cast<int>(nfourth), nvt, d.LD, d.CaseMatrix, d.Means, d.Fourth, dev, sums.data(),
+              total.data(), cluster_values.data(), cons, order.data(), bounds.data());
+      if (cons) d.Fourth[nfourth - 1] = 1.0;
+    } else if (fourth) {
       FRTHFUL(run, static_cast<int>(nfourth), nvt, d.LD, d.CaseMatrix, rowwork, d.Means, dev, z, d.Fourth,
               kdiag.data(), nullptr, cons, weighted, d.Moments, d.R2, d.R1, corrlike);
       if (cons) UMOMNT(d.Moments, d.Fourth, P, static_cast<int>(nstar));

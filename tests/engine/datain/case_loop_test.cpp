@@ -172,14 +172,16 @@ TEST(Rawdat, ProductVariablesFollowTheBaseVariables) {
 
 TEST(Rawdat, RoutesNotBuiltEndTheGroup) {
   // MISSING=ML reads the covariance and moment analyses only.
-  // Case-robust moments are built for the covariance analysis only.
+  // Case-robust moments are built for the covariance analysis only, the
+  // cluster-based fourth moments for complete data only.
   const struct {
-    int mode, analysis, weighting;
+    int mode, analysis, weighting, cluster;
     const char* line;
   } cases[] = {
-      {kMissingTS, 0, 0, " MISSING=TS IS NOT BUILT YET IN THIS ENGINE."},
-      {kMissingML, 2, 0, " MISSING=ML WITH THIS ANALYSIS IS NOT BUILT YET IN THIS ENGINE."},
-      {kMissingComplete, 1, -1, " WT=CROBUST OR HU WITH THIS ANALYSIS IS NOT BUILT YET IN THIS ENGINE."},
+      {kMissingTS, 0, 0, 0, " MISSING=TS IS NOT BUILT YET IN THIS ENGINE."},
+      {kMissingML, 2, 0, 0, " MISSING=ML WITH THIS ANALYSIS IS NOT BUILT YET IN THIS ENGINE."},
+      {kMissingComplete, 1, -1, 0, " WT=CROBUST OR HU WITH THIS ANALYSIS IS NOT BUILT YET IN THIS ENGINE."},
+      {kMissingPair, 0, 0, 3, " WT=CLUSTER WITH MISSING DATA IS NOT BUILT YET IN THIS ENGINE."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
@@ -187,6 +189,8 @@ TEST(Rawdat, RoutesNotBuiltEndTheGroup) {
     t.run.MissingMode = c.mode;
     t.run.BWVARS.IANALY = c.analysis;
     t.run.CaseWeighting = c.weighting;
+    t.run.ClusterVariable = c.cluster;
+    t.run.WTSWC = c.cluster != 0 ? -1 : 0;
     RAWDAT(t.run, t.d);
     EXPECT_EQ(t.run.NERR, 1);
     EXPECT_EQ(t.d.Used, 0);

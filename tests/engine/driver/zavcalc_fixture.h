@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "../common/line_search.h"
+
 namespace zav::testing {
 
 namespace fs = std::filesystem;
@@ -92,19 +94,6 @@ class Zavcalc : public ::testing::Test {
     return out;
   }
 };
-
-// Index of the first line equal to `text` at or after `from`; -1 if none.
-inline int find_line(const std::vector<std::string>& lines, const std::string& text, int from = 0) {
-  for (std::size_t i = static_cast<std::size_t>(std::max(from, 0)); i < lines.size(); ++i)
-    if (lines[i] == text) return static_cast<int>(i);
-  return -1;
-}
-// Index of the first line that begins with `text` at or after `from`; -1.
-inline int find_prefix(const std::vector<std::string>& lines, const std::string& text, int from = 0) {
-  for (std::size_t i = static_cast<std::size_t>(std::max(from, 0)); i < lines.size(); ++i)
-    if (lines[i].compare(0, text.size(), text) == 0) return static_cast<int>(i);
-  return -1;
-}
 
 // A command file of the reference cases (tests/data/reference/) with its
 // records folded at a blank before column 81, as the command reader reads

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/line_search.h"
 #include "common/run.h"
 
 namespace zav::testing {
@@ -49,21 +50,6 @@ class ReportRun {
 inline std::string rtrim(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
   return s;
-}
-
-// Index of the first line equal to `text` at or after `from`; -1 when none.
-inline int find_line(const std::vector<std::string>& lines, const std::string& text, int from = 0) {
-  for (int k = from; k < static_cast<int>(lines.size()); ++k)
-    if (lines[k] == text) return k;
-  return -1;
-}
-
-// Index of the first line that begins with `head` at or after `from`; -1
-// when none.
-inline int find_prefix(const std::vector<std::string>& lines, const std::string& head, int from = 0) {
-  for (int k = from; k < static_cast<int>(lines.size()); ++k)
-    if (lines[k].compare(0, head.size(), head) == 0) return k;
-  return -1;
 }
 
 // True when every text occurs, in this order (each after the previous).
