@@ -123,6 +123,13 @@ void case_robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp) {
   else
     ROBSTW(run, ca, cr);
   if (!cr.robust_cov.empty()) keep_robust_covariance(run, s, cr.robust_cov);
+  // The residual-based statistic from the case-robust Gamma, for a model
+  // without equality constraints.
+  if (s.NCON == 0 && !cr.robust_cov.empty() && cr.Gamma.size() == static_cast<std::size_t>(n) * (n + 1) / 2) {
+    double t = run.ModelStatistics.S(15);
+    NEVITT(run, Delta.data(), n, n, q, e.data(), cr.Gamma.data(), t);
+    run.ModelStatistics.S(15) = t;
+  }
 }
 
 }  // namespace

@@ -14,6 +14,11 @@
 //   variances times 0.996705, the factor covariances unchanged, T the
 //   same, Gamma = Gamma_N / kappa_9^2 and U kappa_9^2 (301/300)^2 times
 //   the reference's, so the scaled chi-square is again 0.948025 T.
+// In both the residual-based statistic (N - 1) e'Q (Q'Gamma Q)^-1 Q'e (Q
+// the complement of Delta, whose span the scale leaves alone) is
+// 82.682847 (R, at the reference estimates with Gamma of divisor N) times
+// (300/301)^2: e and Gamma scale by (300/301)/kappa_9 and 1/kappa_9^2
+// under HU, by 1 and (301/300)^2 under CROBUST.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -31,6 +36,7 @@ namespace {
 
 constexpr double kKappa9 = 0.99997281;
 constexpr double kScaledRatio = 24.0 / (25.147857 * (301.0 / 300.0) * (301.0 / 300.0));  // 0.948025
+constexpr double kResidualStatistic = 82.682847 * (300.0 / 301.0) * (300.0 / 301.0);     // 82.133
 
 std::vector<double> zvi_values(const std::vector<std::string>& zvi, const std::string& name,
                                std::string* type = nullptr) {
@@ -84,6 +90,11 @@ class CaseRobustRun : public Zavcalc {
     if (s.size() < 54) return NAN;
     return s[53] / s[1];
   }
+  // [15], the residual-based test statistic.
+  double residual_statistic() {
+    const auto s = zvi_values(lines("x.zvi"), ">MODEL STATISTICS");
+    return s.size() < 15 ? NAN : s[14];
+  }
 };
 
 TEST_F(CaseRobustRun, EveryCrWeightOneKeepsTheSampleMoments) {
@@ -111,6 +122,7 @@ TEST_F(CaseRobustRun, EveryCrWeightOneKeepsTheSampleMoments) {
   for (std::size_t k = 0; k < est.size(); ++k) EXPECT_NEAR(est[k], ref[k], std::fabs(ref[k]) * 1e-4) << k;
   EXPECT_GE(find_prefix(out, "  YUAN-ZAVEZED SCALED CHI-SQUARE (CASE ROBUST WEIGHTING)      ="), 0);
   EXPECT_NEAR(scaled_ratio(), kScaledRatio, 1e-5);
+  EXPECT_NEAR(residual_statistic(), kResidualStatistic, kResidualStatistic * 1e-4);
 }
 
 TEST_F(CaseRobustRun, CrDefaultsListTheFiveSmallestWeights) {
@@ -168,6 +180,7 @@ TEST_F(CaseRobustRun, EveryHuberWeightOneScalesTheMomentsByKappa) {
   EXPECT_NEAR(est[12], 0.899633, 1e-4);
   EXPECT_GE(find_prefix(out, "  YUAN-ZAVEZED SCALED CHI-SQUARE (CASE ROBUST WEIGHTING)"), 0);
   EXPECT_NEAR(scaled_ratio(), kScaledRatio, 1e-5);
+  EXPECT_NEAR(residual_statistic(), kResidualStatistic, kResidualStatistic * 1e-4);
 }
 
 }  // namespace
