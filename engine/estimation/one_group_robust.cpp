@@ -79,6 +79,28 @@ void derivatives(Run& run, OneGroupPhase& s, std::vector<double>& Delta, std::ve
 // moments (ROBSTW, HUBRBST), robust kind 3, no unit-1 records. A route
 // whose statistics are not built keeps the normal-theory results with a
 // note, once per job.
+// The residual-based statistic [15] of the model's pass: NEVITT on Delta,
+// or with linear equality constraints on Delta K, K the orthonormal basis
+// of the directions that keep them (ORTHCN; none when it fails, with its
+// note).
+void residual_statistic(Run& run, const OneGroupPhase& s, const std::vector<double>& Delta,
+                        const std::vector<double>& e, const double* Gamma) {
+  const int n = s.NV2, q = s.NP, c = s.NCON;
+  double t = run.ModelStatistics.S(15);
+  if (c == 0) {
+    NEVITT(run, Delta.data(), n, n, q, e.data(), Gamma, t);
+  } else if (s.nonlinear_rows == 0 && s.a.C != nullptr && c == run.JNCON && c < q) {
+    std::vector<double> K(static_cast<std::size_t>(q) * q);
+    if (ORTHCN(run, q, c, s.a.C, K.data(), run.TECH.TOL) == 0) {
+      const int r = q - c;
+      std::vector<double> DK(static_cast<std::size_t>(n) * r);
+      MTXP(n, q, r, Delta.data(), K.data(), DK.data(), n, q, q, r, n, r);
+      NEVITT(run, DK.data(), n, n, r, e.data(), Gamma, t);
+    }
+  }
+  run.ModelStatistics.S(15) = t;
+}
+
 void case_robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp) {
   if (s.independence || mp.m < s.last) return;
   run.Traces.CaseRobustTrace = -1.0;
@@ -123,13 +145,8 @@ void case_robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp) {
   else
     ROBSTW(run, ca, cr);
   if (!cr.robust_cov.empty()) keep_robust_covariance(run, s, cr.robust_cov);
-  // The residual-based statistic from the case-robust Gamma, for a model
-  // without equality constraints.
-  if (s.NCON == 0 && !cr.robust_cov.empty() && cr.Gamma.size() == static_cast<std::size_t>(n) * (n + 1) / 2) {
-    double t = run.ModelStatistics.S(15);
-    NEVITT(run, Delta.data(), n, n, q, e.data(), cr.Gamma.data(), t);
-    run.ModelStatistics.S(15) = t;
-  }
+  if (!cr.robust_cov.empty() && cr.Gamma.size() == static_cast<std::size_t>(n) * (n + 1) / 2)
+    residual_statistic(run, s, Delta, e, cr.Gamma.data());
 }
 
 }  // namespace
@@ -204,12 +221,7 @@ void robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp, double chi) 
   if (!s.independence && q > 0) run.LmRobustTest = true;
   RobustResults rr;
   ROBUST(run, ra, rr);
-  // The residual-based statistic of a model without equality constraints.
-  if (!s.independence && s.NCON == 0) {
-    double t = run.ModelStatistics.S(15);
-    NEVITT(run, Delta.data(), n, n, q, e.data(), Gamma.data(), t);
-    run.ModelStatistics.S(15) = t;
-  }
+  if (!s.independence) residual_statistic(run, s, Delta, e, Gamma.data());
   if (!rr.sandwich.empty()) keep_robust_covariance(run, s, rr.sandwich);
 }
 
