@@ -83,7 +83,7 @@ ServiceTable::ServiceTable() {
   // Services whose subsystems are still to come. Those that would give the
   // model its data, moments or estimates end the job; those that only add
   // a later part of the results are left out.
-  stand_in(BINCON2, "BINARY AND TRINARY REGRESSION", true);
+  BINCON2 = zav::BINCON2;
   stand_in(DFTMDL, "THE DIFFERENCE TEST", true);
   stand_in(INTCNT, "THE INTERACTION SECTION", true);
   stand_in(INTPAT, "THE INTERACTION SECTION", true);

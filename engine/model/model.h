@@ -119,10 +119,15 @@ void BENWEE(Run& run, BenweeArguments& a);
 void BINCON1(Run& run, int& textlen, int& entries, std::int32_t& count_word, std::int32_t* lengths,
              char* text, int& room);
 
-// BINCON2: generates and lists the constraints of the binary and trinary
-// regression method for the current group from its Gamma values; rows go to
-// `constraints` from `position` on. `mode` is 1.
-void BINCON2(Run& run, double* work, const double* gamma_values, float* constraints, int& position, int mode);
+// BINCON2: completes the generated constraints of the binary and trinary
+// regression method for the current group from TRINBIN's weights w
+// (work[0 .. NIV-1]) and scale s (work[NIV]): the Gamma start values s w,
+// constraint c (row `position` + c - 1 of `constraints`, one float per
+// free parameter of the run) gamma_c - gamma_(c+1) = 0, or gamma_c +
+// gamma_(c+1) = 0 with its "-" turned "+" where w_c and w_(c+1) differ,
+// then " CONSTRAINTS GENERATED" (with the group in several groups) and the
+// statements. `position` advances past them; `mode` is 1.
+void BINCON2(Run& run, double* work, double* gamma_values, float* constraints, int& position, int mode);
 
 // CONSTR4, RMCON, CVCON, CVCON2: the equality constraints of the CV/RM
 // analyses (form 4, RM, CV, CV with product variables) as rows of

@@ -114,6 +114,19 @@ TEST(Trinbin, FindsTheLargestSquaredCorrelationOfRandomProblems) {
   }
 }
 
+TEST(Trinbin, ThreeIdentityPredictorsKeepTheLastWeightPositive) {
+  // R = I, r = (0.5, 0.3, -0.2): w = +-(1, 1, -1) give F = 1/3, the most;
+  // the enumeration holds the last weight at +1, so w = (-1, -1, +1) and
+  // the scale w'r / w'w = -1/3.
+  const std::vector<double> S = {1, 0.5, 1, 0.3, 0, 1, -0.2, 0, 0, 1};
+  ListingRun t;
+  t.run.IBINTR = 2;
+  std::vector<double> work(7 * 3 + 1, 0.0);
+  TRINBIN(t.run, 4, S.data(), work.data(), nullptr);
+  EXPECT_EQ(std::vector<double>(work.begin(), work.begin() + 3), (std::vector<double>{-1, -1, 1}));
+  EXPECT_NEAR(work[3], -1.0 / 3, 1e-15);
+}
+
 TEST(Trinbin, IdentityPredictorsOfTwelveGiveTheSignsOfR) {
   // R = I: F = (w'r)^2 / k is largest for w = sign(r).
   const int k = 12, p = k + 1;
