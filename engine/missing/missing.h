@@ -339,6 +339,52 @@ int MUCOUNT(Run& run, const std::vector<int>& sizes, const std::vector<std::int3
 void MUPREP2(Run& run, const std::int32_t* clusters, std::int32_t* stmdir, char* cmdtxt,
              std::int32_t* areas[6], bool& generated, int& room);
 
+// The cases of a mixture run: N records of M values (one after another),
+// the mixture variables at the 1-based `positions` of a record.
+struct MixtureCases {
+  const double* values = nullptr;
+  int N = 0, M = 0;
+  std::vector<int> positions;
+};
+
+// One component: its fraction (the group's sample size over N) and its
+// model-implied means and packed covariance matrix over the mixture
+// variables.
+struct MixtureComponent {
+  double fraction = 0.0;
+  std::vector<double> means, cov;
+};
+
+// The caller's mixture tables: CaseAssignment (1-based components),
+// PosteriorMatrix (N x K, case-major), the fractions, and the known
+// memberships (0 where unknown) with their switch.
+struct MixtureTables {
+  std::vector<int> assignment;
+  std::vector<double> posterior, fractions;
+  std::vector<int> known;
+  bool known_switch = false;
+};
+
+// What REASIGN returns: the log-likelihood of the mixture, the cases
+// moved and the random draws of the classification passes.
+struct ReassignmentResult {
+  double L = 0.0;
+  int shifts = 0, draws = 0;
+};
+
+// REASIGN: the posteriors tau_ij of the cases under the K components
+// (from log densities less the case's largest, so that a case far from
+// every component keeps a finite likelihood), every tau below 1.0E-4
+// moved to the case's largest, the log-likelihood L, and the fractions
+// as mean posteriors; outside `likelihood_mode` (MixtureMode 1) also classification
+// passes: a case goes to the one component whose tau reaches its
+// threshold, else to one drawn by RANDU from its posteriors (known
+// members stay, neither drawing nor shifting); the ranks of the
+// thresholds are kept in 1 .. N. `swap` 1 or 2 exchanges two groups
+// first (1 then returns); `skip` leaves the posteriors as they are.
+ReassignmentResult REASIGN(Run& run, const MixtureCases& x, const std::vector<MixtureComponent>& comps,
+                           MixtureTables& st, bool likelihood_mode, int swap, bool skip);
+
 // REASINE: estimates an unstructured mixture on its ten arrays (placed by
 // the driver); raises NERR on failure.
 void REASINE(Run& run, double* arrays[10]);
