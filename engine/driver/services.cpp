@@ -97,7 +97,11 @@ ServiceTable::ServiceTable() {
   stand_in(LVINFO, "A SECOND DATA FILE", true);
   stand_in(TSINFO, "MISSING=TS", true);
   stand_in(KBUILD, "MIXTURE MODELS", true);
-  stand_in(SAMEVRS, "MIXTURE MODELS", true);
+  // The variable lists are checked; a run that passes still stops here.
+  SAMEVRS = [](Run& run, const std::int32_t* lists, std::int32_t* a, std::int32_t* b) {
+    zav::SAMEVRS(run, lists, a, b);
+    if (run.NERR == 0) not_available(run, "MIXTURE MODELS", Unavailable::Note, true);
+  };
   stand_in(REASINE, "MIXTURE MODELS", true);
   stand_in(MIXSMU, "MIXTURE MODELS", true);
   stand_in(MIXSUM, "MIXTURE MODELS", true);

@@ -389,9 +389,12 @@ ReassignmentResult REASIGN(Run& run, const MixtureCases& x, const std::vector<Mi
 // the driver); raises NERR on failure.
 void REASINE(Run& run, double* arrays[10]);
 
-// SAMEVRS: checks that the groups of a mixture or partition run use the
-// same variables and fills the mixture blocks `a` and `b`; raises NERR on
-// failure.
+// SAMEVRS: checks that the groups of a mixture or partition run measure
+// the same variables in the same order (errors 141 and 142 name the first
+// variable one group lacks; NERR = 1) and turns MixtureVariableList into
+// positions within that list: those of the listed variables when the VM=
+// list names fewer than all (error 143 when none is found), else 1 .. n,
+// the constant of a mean structure left out. `a` and `b` are not used.
 void SAMEVRS(Run& run, const std::int32_t* lists, std::int32_t* a, std::int32_t* b);
 
 // The saturated model of the two-stage method: `h` variables (the `p`
