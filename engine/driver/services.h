@@ -120,7 +120,9 @@ struct ServiceTable {
   Service<decltype(zav::MIXSUM)> MIXSUM;
   Service<decltype(zav::MIXSGMA)> MIXSGMA;
   Service<decltype(zav::MIXRITE)> MIXRITE;
-  Service<decltype(zav::MIXGAMA)> MIXGAMA;
+  // The mixture start's call site of the information matrix (MIXGAMA of
+  // missing.h takes the cases and the components).
+  Service<void(Run&, double*, int)> MIXGAMA;
 
   // Factor analysis, reliability and regression.
   Service<decltype(zav::FACSUB)> FACSUB;

@@ -385,6 +385,23 @@ struct ReassignmentResult {
 ReassignmentResult REASIGN(Run& run, const MixtureCases& x, const std::vector<MixtureComponent>& comps,
                            MixtureTables& st, bool likelihood_mode, int swap, bool skip);
 
+// What MIXGAMA returns for q = K (p* + p + 1) - 1 parameters, block j
+// holding sigma_j (packed), mu_j and, for j < K, pi_j: the average Hessian
+// A and the average outer product B of the cases' gradients of
+// ln sum_j pi_j f_j, the sandwich A^-1 B A^-1 (all packed lower
+// triangles by rows, q(q+1)/2) and ln det Sigma_j of every component.
+struct MixtureInformation {
+  int q = 0;
+  std::vector<double> A, B, covariance, log_det;
+};
+
+// MIXGAMA: the asymptotic covariance matrix of an unstructured normal
+// mixture's parameters (the components' means and packed covariance
+// matrices over the variables at `positions`, and their fractions). The
+// Sigma_j and A are inverted by INVSYM with TOL ("SIGMAJ  ", "MIXGAM_A");
+// a singular one leaves what INVSYM gives.
+MixtureInformation MIXGAMA(Run& run, const MixtureCases& x, const std::vector<MixtureComponent>& comps);
+
 // REASINE: estimates an unstructured mixture on its ten arrays (placed by
 // the driver); raises NERR on failure.
 void REASINE(Run& run, double* arrays[10]);
