@@ -385,6 +385,14 @@ struct ReassignmentResult {
 ReassignmentResult REASIGN(Run& run, const MixtureCases& x, const std::vector<MixtureComponent>& comps,
                            MixtureTables& st, bool likelihood_mode, int swap, bool skip);
 
+// MIXCOV: the mean and packed covariance matrix (divisor the total weight)
+// of component j (1-based) over the variables at `positions`: weighted by
+// `weights` (the component's posteriors, N values) or, unweighted, over the
+// cases whose assignment is exactly j (a negative mark leaves a case out).
+// A case of weight 0 is passed over; no weight at all leaves both 0.
+void MIXCOV(const MixtureCases& x, int j, const std::vector<int>& assignment, bool weighted,
+            const double* weights, std::vector<double>& mean, std::vector<double>& cov);
+
 // What MIXGAMA returns for q = K (p* + p + 1) - 1 parameters, block j
 // holding sigma_j (packed), mu_j and, for j < K, pi_j: the average Hessian
 // A and the average outer product B of the cases' gradients of
