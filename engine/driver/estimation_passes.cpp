@@ -670,18 +670,19 @@ void closing_summaries(Run& run, JobLayout& job) {
   }
   if (run.item(OUT_PRESENT) == 1 && (run.LoopFlag || run.SimPresent)) {
     std::int64_t k = run.SimPresent ? run.SIMINF.REPLICATION : 1;
+    if (run.SimPresent && run.SIMINF.POPULATION == kPopulationMC) k -= run.SIMINF.BURN;
     if (run.LoopFlag) k *= run.LoopCount;
-    const std::int64_t room = run.WTOP - job.estimation_end;
-    const std::int64_t need = 2 * k * std::max<std::int64_t>(run.JLPGB, 1);
-    if (need - room + 20 < 1) {
-      svc.REPSUM(run, nullptr, static_cast<int>(k), reals_at(run, real_start(job.estimation_end)),
-                 static_cast<int>(room));
-    } else {
-      report_blank(run);
-      report(run, " *** ERROR *** THE REPLICATION SUMMARY NEEDS AT LEAST" + edit_words(need - room + 20, 9));
-      report(run, std::string(15, ' ') + "MORE INTEGER WORDS OF MEMORY." + edit_words(run.WORK.LEN(), 9) +
-                      " WORDS WERE ALLOCATED.");
-    }
+    // REPSUM checks its own need against the room after the estimation
+    // regions.
+    ReplicationSummaryInputs in;
+    in.R = static_cast<int>(std::clamp<std::int64_t>(k, 1, INT32_MAX));
+    in.lists = job.p1.lists;
+    for (int g = 1; g <= run.NGRDEF; ++g) in.codes.push_back(group_codes(run, job.p1.codes, g));
+    if (job.names_word > 0) in.names = reinterpret_cast<const char*>(words_at(run, job.names_word));
+    const std::int64_t first = real_start(job.estimation_end);
+    in.work = reals_at(run, first);
+    in.room = std::max<std::int64_t>(run.WTOP - first, 0);
+    svc.REPSUM(run, in);
   }
   if (run.PRTINF.IRTEST != 0) {
     // A retest request for a test the job did not run is dropped.

@@ -119,7 +119,7 @@ ServiceTable::ServiceTable() {
   stand_in(BBSDAT, "RESAMPLING", true);
   stand_in(MCSTEP, "SIMULATION", true);
   stand_in(SIMMIX, "SIMULATION", true);
-  stand_in(REPSUM, "THE REPLICATION SUMMARY", false);
+  REPSUM = zav::REPSUM;
 }
 
 ServiceTable& services(Run& run) {

@@ -10,8 +10,8 @@
 //   lower = (1 - B) x(D + 1) + B x(D + 2).
 // A value is present unless it is its column's not-applicable marker (-1
 // for a tail probability, -9 for another model statistic or a standard
-// error); presence is recorded as each value is read, so a genuine value
-// below a marker, or equal to the other marker, is kept in its place.
+// error) or a field that did not convert (NaN); presence is recorded as each value is read, so a genuine
+// value below a marker, or equal to the other marker, is kept in its place.
 #include <algorithm>
 #include <cmath>
 
@@ -53,7 +53,7 @@ void SUMSTT(const double* matrix, int ld, int row0, int nrows, int ncol, double*
     double mean = 0.0, m2 = 0.0, m3 = 0.0, m4 = 0.0;
     for (int i = 0; i < nrows; ++i) {
       const double v = column[i];
-      if (marker != 0.0 && v == marker) continue;
+      if (std::isnan(v) || (marker != 0.0 && v == marker)) continue;
       if (tail && v > alpha) ++count;
       MOMNTS(v, m, 4, mean, m2, m3, m4);
       values[m++] = v;

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "common/run.h"
 
@@ -312,9 +313,51 @@ void MCSTEP(Run& run, const double* cur, double* next, int n);
 // mixture simulation before each replication, for `nmix` components.
 void SIMMIX(Run& run, int mode, int nmix, double* work);
 
-// REPSUM: reads the per-replication records of the output data unit 4 and
-// writes the replication summary; called only when its need fits in the
-// room left (otherwise the driver writes ERROR 109).
-void REPSUM(Run& run, const double* area, int replications, double* work, int room);
+// One block of the replication summary's tables (REPPRT): kind 1 the
+// model statistics (`order` the numbered list, `ncol` of them), 0 the
+// kurtoses, 2 parameters (`labels` two 4-character cells a column), -2
+// effects, 3 R-squares, 4 a covariance matrix of `nvariables` variables
+// (`variables` ascending, `order` the written position of each); `first`
+// is the block's first column (0-based) in the result vectors.
+struct SummaryBlock {
+  int kind = 2;
+  int first = 0;
+  int ncol = 0;
+  const char* labels = nullptr;
+  const int* variables = nullptr;
+  int nvariables = 0;
+  const int* order = nullptr;
+};
+
+// REPPRT: the block's table in chunks of 5 columns (LINESIZE 80) or 10:
+// its header, then N and COUNT > level (model statistics), MEAN, and with
+// more than one row STANDARD DEV., with more than two SKEWNESS (G1) and
+// KURTOSIS (G2), then the LOWER and UPPER pct% points; to the report and
+// the open interface record.
+void REPPRT(Run& run, const SummaryBlock& b, const ColumnStatistics& st, double pct, int nrow);
+
+// LABEL4: the 4-character label of measured variable `number`: "V" and at
+// most the last three digits ("  V5", " V12", "V123", "V234").
+std::string LABEL4(int number);
+
+// REPSUM's inputs: R the replications expected, RECVAR's group records, the
+// groups' code blocks (ISP of each group, ISG and ISB after it), the names
+// of the free parameters of all groups (8 characters each), and the work
+// area of `room` words that holds the replication matrix and its vectors.
+struct ReplicationSummaryInputs {
+  int R = 0;
+  const std::int32_t* lists = nullptr;
+  std::vector<const std::int32_t*> codes;
+  const char* names = nullptr;
+  double* work = nullptr;
+  std::int64_t room = 0;
+};
+
+// REPSUM: the summary over replications of the /OUTPUT data file: one pass
+// per method code with estimates (ascending), the summary over all
+// replications and, when both occur, over the successes and the failures;
+// each also a text record of the interface file. A work area short of its
+// need is ERROR 109 and no summary.
+void REPSUM(Run& run, const ReplicationSummaryInputs& in);
 
 }  // namespace zav

@@ -182,6 +182,65 @@ TEST_F(Simulation, JackknifeLeavesOutOneCaseAReplication) {
   for (std::size_t i = 0; i < records.size(); ++i)
     if (records[i].rfind("ANALYS", 0) == 0) headers.push_back(static_cast<int>(i));
   ASSERT_EQ(headers.size(), 301u);
+  // The leave-one-out estimates of every replication, and their summary:
+  // mean, SD (divisor 300), and the 5% points with D = floor(.05 x 301) =
+  // 15, B = .05: upper (1 - B) x(286) + B x(285), lower (1 - B) x(16) +
+  // B x(17).
+  std::vector<double> b, vx, ve;
+  for (int left = 1; left <= 301; ++left) {
+    double m1 = 0, m2 = 0;
+    for (int c = 0; c < 301; ++c)
+      if (c != left - 1) {
+        m1 += cases[c][0] / 300;
+        m2 += cases[c][1] / 300;
+      }
+    double s11 = 0, s12 = 0, s22 = 0;
+    for (int c = 0; c < 301; ++c)
+      if (c != left - 1) {
+        s11 += (cases[c][0] - m1) * (cases[c][0] - m1) / 299;
+        s12 += (cases[c][0] - m1) * (cases[c][1] - m2) / 299;
+        s22 += (cases[c][1] - m2) * (cases[c][1] - m2) / 299;
+      }
+    b.push_back(s12 / s22);
+    vx.push_back(s22);
+    ve.push_back(s11 - s12 * s12 / s22);
+  }
+  struct Summary {
+    double mean = 0, sd = 0, lower = 0, upper = 0;
+  };
+  auto summary = [](std::vector<double> x) {
+    Summary s;
+    for (double v : x) s.mean += v / x.size();
+    for (double v : x) s.sd += (v - s.mean) * (v - s.mean) / (x.size() - 1);
+    s.sd = std::sqrt(s.sd);
+    std::sort(x.begin(), x.end());
+    s.upper = 0.95 * x[285] + 0.05 * x[284];
+    s.lower = 0.95 * x[15] + 0.05 * x[16];
+    return s;
+  };
+  const int sum = find_prefix(out, " SUMMARY STATISTICS OF REPLICATIONS FOR METHOD=ML");
+  ASSERT_GT(sum, at);
+  EXPECT_GT(find_line(out, "   301 REPLICATIONS OUT OF  301 (100.00 PERCENT)", sum), sum);
+  const int pe = find_line(out, " PARAMETER ESTIMATES", sum);
+  ASSERT_GT(pe, sum);
+  EXPECT_EQ(out[pe + 2], "   PARAMETER         V2,V2      E1,E1      V1,V2  ");
+  const Summary expected[3] = {summary(vx), summary(ve), summary(b)};
+  const char* rows[] = {"   MEAN", "   STANDARD DEV.", "   LOWER 5.0%", "   UPPER 5.0%"};
+  for (const char* row : rows) {
+    const int k = find_prefix(out, row, pe);
+    ASSERT_GT(k, pe) << row;
+    const std::vector<double> v = numbers_of(out[k].substr(17));
+    ASSERT_EQ(v.size(), 3u) << out[k];
+    for (int j = 0; j < 3; ++j) {
+      const Summary& e = expected[j];
+      const double want = row == rows[0]   ? e.mean
+                          : row == rows[1] ? e.sd
+                          : row == rows[2] ? e.lower
+                                           : e.upper;
+      EXPECT_NEAR(v[j], want, 6e-5) << row << " " << j;
+    }
+  }
+
   for (int left : {1, 301}) {
     SCOPED_TRACE(left);
     double m1 = 0, m2 = 0;
@@ -207,6 +266,74 @@ TEST_F(Simulation, JackknifeLeavesOutOneCaseAReplication) {
     std::sort(got.begin(), got.end());
     for (int k = 0; k < 3; ++k) EXPECT_NEAR(got[k], expected[k], 1e-5 * std::fabs(expected[k]));
   }
+}
+
+TEST_F(Simulation, SummaryOverAHundredReplications) {
+  const auto out = run_job(with(source("sim4.zav"), "REPLICATIONS=3; POPULATION=MATRIX; SAVE=SEPARATED;",
+                                "REPLICATIONS=100; POPULATION=MATRIX;"));
+  const int sum = find_prefix(out, " SUMMARY STATISTICS OF REPLICATIONS FOR METHOD=ML");
+  ASSERT_GE(sum, 0);
+  for (const char* l :
+       {" SUCCESS (CONVERGENCE WITH NO CONDITION CODE) OCCURRED IN", " NUMBERED STATISTICS ARE",
+        " SUMMARY STATISTICS FOR ALL REPLICATIONS", " PARAMETER ESTIMATES"})
+    EXPECT_GT(find_line(out, l, sum), sum) << l;
+  for (const char* l : {"   N             ", "   COUNT > .05   ", "   MEAN          ", "   STANDARD DEV. ",
+                        "   UPPER 5.0%    "})
+    EXPECT_GT(find_prefix(out, l, sum), sum) << l;
+  // The estimates of every replication from ZAVOUT.DAT (the line after the
+  // group line, 14 lines after each header: eight in one line), and the printed summary of
+  // the first five parameters against their mean and SD computed here.
+  const auto records = lines("ZAVOUT.DAT");
+  std::vector<std::vector<double>> pa;
+  for (std::size_t i = 0; i < records.size(); ++i)
+    if (records[i].rfind("ANALYS", 0) == 0) pa.push_back(numbers_of(records[i + 14]));
+  ASSERT_EQ(pa.size(), 100u);
+  ASSERT_EQ(pa[0].size(), 8u);
+  const int pe = find_line(out, " PARAMETER ESTIMATES", sum);
+  ASSERT_GT(pe, sum);
+  const std::vector<double> mean = numbers_of(out[pe + 3].substr(17));
+  const std::vector<double> sd = numbers_of(out[pe + 4].substr(17));
+  ASSERT_EQ(mean.size(), 5u);
+  ASSERT_EQ(sd.size(), 5u);
+  for (int j = 0; j < 5; ++j) {
+    double m = 0, ss = 0;
+    for (const auto& r : pa) m += r[j] / 100;
+    for (const auto& r : pa) ss += (r[j] - m) * (r[j] - m) / 99;
+    EXPECT_NEAR(mean[j], m, 5.1e-5) << j;
+    EXPECT_NEAR(sd[j], std::sqrt(ss), 5.1e-5) << j;
+  }
+  const auto zvi = lines("x.zvi");
+  const int z = find_prefix(zvi, ">SUMMARY STATISTICS OF REPLICATIONS FOR METHOD=ML");
+  ASSERT_GE(z, 0);
+  EXPECT_EQ(zvi[z + 1], "C132          -1       1");
+  EXPECT_GT(find_line(zvi, " PARAMETER ESTIMATES", z), z);
+}
+
+TEST_F(Simulation, ModelPopulationReproducesTheImpliedCovariances) {
+  // lambda = (.8, .7, .6, .5) with unit factor variance and error variances
+  // 1 - lambda^2 as start values: the implied covariances are those of
+  // SIM4's matrix; 20000 cases put each sample covariance within about
+  // three standard errors (sqrt(2 / 20000) = .01) of it.
+  const std::string job =
+      "/TITLE\n MODEL POPULATION\n/SPECIFICATIONS\n CASES=20000; VARIABLES=4; METHOD=ML;\n/EQUATIONS\n"
+      " V1 = .8*F1 + E1;\n V2 = .7*F1 + E2;\n V3 = .6*F1 + E3;\n V4 = .5*F1 + E4;\n/VARIANCES\n F1 = 1;\n"
+      " E1 = .36*; E2 = .51*; E3 = .64*; E4 = .75*;\n/SIMULATION\n REPLICATIONS=1; SAVE=SEPARATED;\n/END\n";
+  const auto out = run_job(job);
+  EXPECT_GE(find_prefix(out, std::string(20, ' ') + "SAMPLE DATA GENERATED FROM: MODEL"), 0);
+  std::vector<std::vector<double>> rows;
+  for (const std::string& l : lines("SIM001.DAT")) rows.push_back(numbers_of(l));
+  ASSERT_EQ(rows.size(), 20000u);
+  const double target[4][4] = {
+      {1, .56, .48, .40}, {.56, 1, .42, .35}, {.48, .42, 1, .30}, {.40, .35, .30, 1}};
+  double m[4] = {};
+  for (const auto& r : rows)
+    for (int i = 0; i < 4; ++i) m[i] += r[i] / rows.size();
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j <= i; ++j) {
+      double c = 0;
+      for (const auto& r : rows) c += (r[i] - m[i]) * (r[j] - m[j]) / (rows.size() - 1);
+      EXPECT_NEAR(c, target[i][j], 0.03) << i << j;
+    }
 }
 
 TEST_F(Simulation, TheSeedStaysBelowTheModulus) {
