@@ -151,6 +151,29 @@ std::vector<double> numbers_of(const std::string& text) {
   return out;
 }
 
+// The regression of V1 on V2 without case `left` (1-based): s12/s22, s22
+// and s11 - s12^2/s22, covariances with divisor 299.
+struct LeaveOneOut {
+  double b = 0, vx = 0, ve = 0;
+};
+LeaveOneOut leave_one_out(const std::vector<std::vector<double>>& cases, int left) {
+  const int n = static_cast<int>(cases.size());
+  double m1 = 0, m2 = 0;
+  for (int c = 0; c < n; ++c)
+    if (c != left - 1) {
+      m1 += cases[c][0] / (n - 1);
+      m2 += cases[c][1] / (n - 1);
+    }
+  double s11 = 0, s12 = 0, s22 = 0;
+  for (int c = 0; c < n; ++c)
+    if (c != left - 1) {
+      s11 += (cases[c][0] - m1) * (cases[c][0] - m1) / (n - 2);
+      s12 += (cases[c][0] - m1) * (cases[c][1] - m2) / (n - 2);
+      s22 += (cases[c][1] - m2) * (cases[c][1] - m2) / (n - 2);
+    }
+  return {s12 / s22, s22, s11 - s12 * s12 / s22};
+}
+
 TEST_F(Simulation, JackknifeLeavesOutOneCaseAReplication) {
   std::ifstream data(std::string(ZAV_TEST_SOURCE_DIR) + "/../../data/reference/hs9.dat");
   std::stringstream text;
@@ -188,22 +211,10 @@ TEST_F(Simulation, JackknifeLeavesOutOneCaseAReplication) {
   // B x(17).
   std::vector<double> b, vx, ve;
   for (int left = 1; left <= 301; ++left) {
-    double m1 = 0, m2 = 0;
-    for (int c = 0; c < 301; ++c)
-      if (c != left - 1) {
-        m1 += cases[c][0] / 300;
-        m2 += cases[c][1] / 300;
-      }
-    double s11 = 0, s12 = 0, s22 = 0;
-    for (int c = 0; c < 301; ++c)
-      if (c != left - 1) {
-        s11 += (cases[c][0] - m1) * (cases[c][0] - m1) / 299;
-        s12 += (cases[c][0] - m1) * (cases[c][1] - m2) / 299;
-        s22 += (cases[c][1] - m2) * (cases[c][1] - m2) / 299;
-      }
-    b.push_back(s12 / s22);
-    vx.push_back(s22);
-    ve.push_back(s11 - s12 * s12 / s22);
+    const LeaveOneOut e = leave_one_out(cases, left);
+    b.push_back(e.b);
+    vx.push_back(e.vx);
+    ve.push_back(e.ve);
   }
   struct Summary {
     double mean = 0, sd = 0, lower = 0, upper = 0;
@@ -243,24 +254,12 @@ TEST_F(Simulation, JackknifeLeavesOutOneCaseAReplication) {
 
   for (int left : {1, 301}) {
     SCOPED_TRACE(left);
-    double m1 = 0, m2 = 0;
-    for (int c = 0; c < 301; ++c)
-      if (c != left - 1) {
-        m1 += cases[c][0] / 300;
-        m2 += cases[c][1] / 300;
-      }
-    double s11 = 0, s12 = 0, s22 = 0;
-    for (int c = 0; c < 301; ++c)
-      if (c != left - 1) {
-        s11 += (cases[c][0] - m1) * (cases[c][0] - m1) / 299;
-        s12 += (cases[c][0] - m1) * (cases[c][1] - m2) / 299;
-        s22 += (cases[c][1] - m2) * (cases[c][1] - m2) / 299;
-      }
+    const LeaveOneOut e = leave_one_out(cases, left);
     // The record: header, the integer line, 2 + 9 statistics lines, the
     // group line, then the estimates.
     const std::vector<double> pa = numbers_of(records[headers[left - 1] + 14]);
     ASSERT_EQ(pa.size(), 3u);
-    std::vector<double> expected = {s12 / s22, s22, s11 - s12 * s12 / s22};
+    std::vector<double> expected = {e.b, e.vx, e.ve};
     std::sort(expected.begin(), expected.end());
     std::vector<double> got = pa;
     std::sort(got.begin(), got.end());
