@@ -352,7 +352,11 @@ DataResult data_step(Pass& s, GroupSlices& g, WorkRegion& w, int group) {
     w.reset(after_cases);
   }
 
-  run.IFMT = (s.RESAMPLED || run.SIMINF.JACKKNIFE != 0) ? 3 : (run.SIMINF.USERFMT ? 2 : 1);
+  // Cases with generated missing values are written in the missing-value
+  // layout whatever the FORMAT, and so read in free format.
+  const bool missing_layout =
+      run.SIMINF.MissingProportion[group - 1] > 0.0 || run.SIMINF.MissingDataState == 2;
+  run.IFMT = (s.RESAMPLED || run.SIMINF.JACKKNIFE != 0) ? 3 : (run.SIMINF.USERFMT && !missing_layout ? 2 : 1);
   const int ncat = b.CategoricalList[kMaxListVariables];
   if (ncat > 0) RECVAR(run, group, s.p1.lists, -1);
 

@@ -38,5 +38,23 @@ TEST(Trap, DrawnCasesInAscendingOrder) {
   EXPECT_LT(run.units.read_unformatted(copy, more, sizeof more), 0);
 }
 
+TEST(Simgen, ReplicationNumberInAtLeastThreeDigits) {
+  struct Case {
+    std::string prefix;
+    int replications, R;
+    const char* name;
+  } cases[] = {{"", 1000, 1, "SIM0001.DAT"},
+               {"SIM", 100, 100, "SIM100.DAT"},
+               {"SIM", 99, 7, "SIM007.DAT"},
+               {"RUN", 5, 3, "RUN003.DAT"}};
+  for (const Case& c : cases) {
+    std::string name = c.prefix;
+    int length = static_cast<int>(c.prefix.size());
+    SIMGEN(name, length, c.replications, c.R);
+    EXPECT_EQ(name, c.name);
+    EXPECT_EQ(length, static_cast<int>(name.size()) - 4);
+  }
+}
+
 }  // namespace
 }  // namespace zav

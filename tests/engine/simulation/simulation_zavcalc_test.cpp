@@ -335,6 +335,31 @@ TEST_F(Simulation, ModelPopulationReproducesTheImpliedCovariances) {
     }
 }
 
+TEST_F(Simulation, MissingValuesAreWrittenAndReadInTheirOwnLayout) {
+  // MISSING=0.1 over 100 cases of 4 eligible variables: int(.1 x 400 + .5)
+  // = 40 cells, each an "*" alone in column 13s + 6 of its 13-column slot.
+  const std::string job = with(source("sim4.zav"), "REPLICATIONS=3;", "REPLICATIONS=1; MISSING=0.1;");
+  run_job(job);
+  const auto cases = lines("SIM001.DAT");
+  ASSERT_EQ(cases.size(), 100u);
+  int stars = 0;
+  for (const std::string& l : cases) {
+    ASSERT_EQ(l.size(), 80u);
+    for (int slot = 0; slot < 4; ++slot) {
+      const std::string field = l.substr(13 * slot, 13);
+      if (field.find('*') == std::string::npos) continue;
+      EXPECT_EQ(field, "     *       ");
+      ++stars;
+    }
+  }
+  EXPECT_EQ(stars, 40);
+  const std::string data = read("SIM001.DAT"), results = read("ZAVOUT.DAT");
+  // A FORMAT changes neither the cases written nor the results read back.
+  run_job(with(job, "MISSING=0.1;", "MISSING=0.1; FORMAT='(4F10.4)';"));
+  EXPECT_EQ(read("SIM001.DAT"), data);
+  EXPECT_EQ(read("ZAVOUT.DAT"), results);
+}
+
 TEST_F(Simulation, TheSeedStaysBelowTheModulus) {
   // A seed of 2147483647 would fill every word with 0 and make every case
   // equal; 2147483646 is the largest the generator takes.
