@@ -356,7 +356,13 @@ Flow model_tables(Phase1Context& c) {
   const std::int64_t after20 = c.real_word(c.area.start(21));
   const std::int64_t half = std::max<std::int64_t>((a.room - after20) / 2, 0);
   if (s.REGR) {
-    c.svc.REGSUB(run, c.group_moments(), c.reals_in_work(after20), clamp_int(half));
+    RegressionInputs in;
+    in.moments = c.group_moments();
+    in.means = c.cases.Means;
+    in.labels = c.label_list();
+    in.data = c.matrix_layout ? nullptr : c.cases.CaseMatrix;
+    in.ld = c.cases.LD;
+    c.svc.REGSUB(run, in);
     if (run.REGMOD == 0) return Flow::Accounting;
   }
   if (s.FACT) {

@@ -110,7 +110,7 @@ ServiceTable::ServiceTable() {
   stand_in(MIXGAMA, "MIXTURE MODELS", true);
   FACSUB = zav::FACSUB;
   FACFINL = zav::FACFINL;
-  stand_in(REGSUB, "THE REGRESSION SECTION", true);
+  REGSUB = zav::REGSUB;
   SIMDEF = zav::SIMDEF;
   SIMUL = zav::SIMUL;
   CHKINIT = zav::CHKINIT;

@@ -56,10 +56,28 @@ void GUTCOR(Run& run, const char* printed, const char* analysed, std::int32_t* l
 // (1000 entries) the V number of the next variable, 0 at the end.
 void guttman_set_links(Run& run, const std::int32_t* orderchain, std::int32_t* links, int nv);
 
-// REGSUB: runs the REGRESSION section (exactly one dependent V and at
-// least one independent V; raw data or simulation required) on the current
-// group's moments; violations raise NERR.
-void REGSUB(Run& run, const double* moments, double* work, int room);
+// REGSUB's inputs: the group's covariance matrix (packed, divisor N - 1)
+// and means of the dependent and the independent V's in model order, the
+// 8-character labels in V-number order, and the raw data (column-major,
+// leading dimension ld, the dependent first; nullptr without raw data).
+struct RegressionInputs {
+  const double* moments = nullptr;
+  const double* means = nullptr;
+  const char* labels = nullptr;
+  const double* data = nullptr;
+  int ld = 0;
+};
+
+// REGSUB: the /REGRESSION section's regression of the one dependent V on
+// the independent V's (ERROR 139 otherwise; ERROR 140 without raw data),
+// printed as its analysis of variance, fit block and coefficient table
+// with ordinary and HC3 standard errors; a refusal sets NERR to 1.
+void REGSUB(Run& run, const RegressionInputs& in);
+
+// ATDAREG: the packed X' diag(w) X over the p data columns (column-major,
+// leading dimension ld, n cases) and, with `intercept`, the constant as
+// regressor p + 1.
+void ATDAREG(const double* data, const double* w, double* result, int ld, int n, int p, bool intercept);
 
 // RELEQU: reads the /RELIABILITY keywords SC, CO, SP, RA, PR and TW of the
 // current group into RELINF (TW sets TWOSTAGE to 1, back to 0 with NOTE 70

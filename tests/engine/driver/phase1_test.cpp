@@ -65,7 +65,7 @@ class Phase1Job {
     };
     svc.RAWDAT = [this](Run&, CaseLoopData&) { log.push_back("RAWDAT"); };
     svc.BENWEE = [this](Run&, BenweeArguments&) { log.push_back("BENWEE"); };
-    svc.REGSUB = [this](Run&, const double*, double*, int) { log.push_back("REGSUB"); };
+    svc.REGSUB = [this](Run&, const RegressionInputs&) { log.push_back("REGSUB"); };
     svc.JAKBOO = [this](Run& r, double*, const std::int32_t*, std::string&) {
       log.push_back("JAKBOO");
       r.KNNN = jakboo_cases;
