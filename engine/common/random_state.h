@@ -47,6 +47,18 @@ struct RandomRecords {
   UniformGeneratorState MRGSTA;
   // Per group (index g-1), for the job being run.
   std::vector<SimulationGroupState> SimulationGroups;
+  // The MCMC chain of the job: the decision on the latest proposal, the log
+  // target of the last accepted point (set once `McmcReferenceSet`), the
+  // current step's running total over groups and the groups that formed
+  // their term, and the rejections in a row; `McmcStopped` once the chain
+  // gave up.
+  bool McmcAccepted = true;
+  bool McmcReferenceSet = false;
+  double McmcReference = 0.0;
+  double McmcRunning = 0.0;
+  int McmcFormed = 0;
+  int McmcRejectedInRow = 0;
+  bool McmcStopped = false;
   // The end of the data file's records written so far in this job.
   long long SimulationDataEnd = 0;
   // ALFRND's seed: never reseeded within a run.

@@ -117,7 +117,7 @@ ServiceTable::ServiceTable() {
   JAKBOO = zav::JAKBOO;
   stand_in(CRBDAT, "RESAMPLING", true);
   stand_in(BBSDAT, "RESAMPLING", true);
-  stand_in(MCSTEP, "SIMULATION", true);
+  MCSTEP = zav::MCSTEP;
   stand_in(SIMMIX, "SIMULATION", true);
   REPSUM = zav::REPSUM;
 }

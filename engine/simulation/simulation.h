@@ -305,9 +305,20 @@ void CRBDAT(Run& run, double* cases, int ncases, double* work);
 // readers' record buffer.
 void JAKBOO(Run& run, double* buffer, const std::int32_t* format, std::string& record);
 
-// MCSTEP: draws n uniforms u(i) and sets next(i) = cur(i) + (2u(i) - 1) x
-// SIMINF.TUNE.
+// MCSTEP: n uniforms u(i) into `next`, then next(i) = cur(i) + (2u(i) - 1)
+// x SIMINF.TUNE.
 void MCSTEP(Run& run, const double* cur, double* next, int n);
+
+// MCCHEK: group g's Wishart log term of the proposal (S the sample and
+// D + S the model covariance matrix, packed, order p; under ML, method 3,
+// the estimation's Sigma^-1 and run.LogDetSigma, otherwise Sigma inverted
+// here as "MCMC_MAT"), added to the step's running total; at the last of
+// `ngroups` groups the Metropolis decision in run.McmcAccepted (run.LogDetS
+// holds each group's log|S|). A step some group could not evaluate is
+// rejected; the first evaluated one after the burn-in sets the reference;
+// 1000 rejections in a row stop the chain with a warning.
+void MCCHEK(Run& run, int p, const double* D, const double* S, int g, int method, int R,
+            const double* sigma_inv, int ncases, int ngroups);
 
 // SIMMIX: `mode` 1 sets up, `mode` 2 draws the group membership of a
 // mixture simulation before each replication, for `nmix` components.
