@@ -293,6 +293,38 @@ void CHKINIT(Run& run, const double* phi, int nphi, const double* gamma, int nga
 // DONE BECAUSE" and a line with the reason.
 void BBSDAT(Run& run, double* cases, int ncases, const double* model_covariance, double* work, int& error);
 
+// The cases of a model-based bootstrap, handed to `model_bootstrap_cases`.
+struct ModelBootstrapInputs {
+  int ncases = 0;
+  const double* cases = nullptr;  // ncases x p (and more), column-major, leading dimension ld
+  int ld = 0;
+  int p = 0;                                  // model variables, in model order
+  const std::int32_t* positions = nullptr;    // p: each variable's place (from 1) in the output record
+  int record_length = 0;                      // the case copy's reals a record
+  const double* means = nullptr;              // p sample means
+  const double* S = nullptr;                  // packed sample covariances, then (mean flag) p means
+  const double* difference = nullptr;         // target less S, same layout
+  bool mean_flag = false;                     // centre on the target means
+  int variant = 0;                            // MBB variant for incomplete data (0: S's observed block)
+  int npatterns = 0;                          // 0: complete data
+  const std::int32_t* observed = nullptr;     // npatterns x p flags, pattern by pattern
+  const std::int32_t* pattern_end = nullptr;  // npatterns: the pattern's last case (from 1)
+  const double* weights = nullptr;            // case weights, or none
+  bool case_robust = false;                   // weights are case-robust: times weight_scale
+  double weight_scale = 1.0;
+  int unit = 0;  // the case copy, written from its current position
+};
+
+// model_bootstrap_cases: writes every case, transformed pattern by pattern
+// by T = R_S^-1 R_Sigma of the observed blocks of S and of the target
+// (difference + S), to the case copy: model positions the transformed
+// values, missing ones MissingDataMark, others 0. Returns 0, or 1 after
+// ERROR 28 (" *** ERROR *** MODEL-BASED BOOTSTRAPPING CANNOT BE DONE
+// BECAUSE" and 15 blanks + the sample's or the model's "COVARIANCE MATRIX
+// IS NOT POSITIVE DEFINITE."). Variants 1 and 2 of incomplete data are not
+// available (a note, NERR + 1).
+int model_bootstrap_cases(Run& run, const ModelBootstrapInputs& in);
+
 // CRBDAT: prepares the case-robust bootstrap data from the current group's
 // cases.
 void CRBDAT(Run& run, double* cases, int ncases, double* work);

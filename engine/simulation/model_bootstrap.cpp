@@ -1,0 +1,129 @@
+// The cases of a model-based bootstrap (Beran and Srivastava 1985; Bollen
+// and Stine 1992): every case's centred values y over the m observed
+// variables of its pattern are carried to z = y T with T = R_S^-1 R_Sigma,
+// R_S and R_Sigma the upper Cholesky factors of the pattern's block of the
+// sample and of the target covariance matrix, so that
+//   T' S T = R_Sigma' R_S^-T R_S' R_S R_S^-1 R_Sigma = Sigma
+// and the written cases have the target covariance matrix with the divisor
+// of S. The centre goes back on: the sample mean, or the target mean under
+// the mean flag.
+#include <algorithm>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "base/base.h"
+#include "datain/numeric_field.h"
+#include "numerics/numerics.h"
+#include "simulation/simulation.h"
+
+namespace zav {
+
+namespace {
+
+std::size_t packed(int i, int j) {  // 0-based, i >= j
+  return static_cast<std::size_t>(i) * (i + 1) / 2 + j;
+}
+
+// The upper factor R (m x m, column-major, zeros below the diagonal) of the
+// observed block of a packed matrix; false when it is not positive definite.
+bool upper_factor(const double* A, const std::vector<int>& obs, std::vector<double>& R) {
+  const int m = static_cast<int>(obs.size());
+  std::vector<double> ap(static_cast<std::size_t>(m) * (m + 1) / 2);
+  for (int i = 0; i < m; ++i)
+    for (int j = 0; j <= i; ++j) ap[packed(i, j)] = A[packed(obs[i], obs[j])];
+  int info = 0;
+  DPPFA(ap.data(), m, info);
+  if (info != 0) return false;
+  R.assign(static_cast<std::size_t>(m) * m, 0.0);
+  // DPPFA leaves R's column j (rows 0..j) at the packed positions of row j.
+  for (int j = 0; j < m; ++j)
+    for (int i = 0; i <= j; ++i) R[static_cast<std::size_t>(j) * m + i] = ap[packed(j, i)];
+  return true;
+}
+
+// The inverse of an upper triangular R with a positive diagonal, in place.
+void invert_upper(std::vector<double>& R, int m) {
+  std::vector<double> X(static_cast<std::size_t>(m) * m, 0.0);
+  auto r = [&](int i, int j) { return R[static_cast<std::size_t>(j) * m + i]; };
+  for (int j = 0; j < m; ++j) {
+    X[static_cast<std::size_t>(j) * m + j] = 1.0 / r(j, j);
+    for (int i = j - 1; i >= 0; --i) {
+      double s = 0.0;
+      for (int k = i + 1; k <= j; ++k) s += r(i, k) * X[static_cast<std::size_t>(j) * m + k];
+      X[static_cast<std::size_t>(j) * m + i] = -s / r(i, i);
+    }
+  }
+  R.swap(X);
+}
+
+int failure(Run& run, const char* first, const char* second) {
+  if (SHOWMSG(run, 1, 28)) {
+    report_blank(run);
+    report(run, " *** ERROR *** MODEL-BASED BOOTSTRAPPING CANNOT BE DONE BECAUSE");
+    if (first != nullptr) report(run, std::string(15, ' ') + first);
+    report(run, std::string(15, ' ') + second);
+  }
+  return 1;
+}
+
+}  // namespace
+
+int model_bootstrap_cases(Run& run, const ModelBootstrapInputs& in) {
+  const int p = in.p;
+  const std::size_t nn = static_cast<std::size_t>(p) * (p + 1) / 2;
+  const bool incomplete = in.npatterns > 0;
+  if (incomplete && in.variant >= 1) {
+    not_available(run, "THIS MODEL-BASED BOOTSTRAP OF INCOMPLETE DATA", Unavailable::Note, true);
+    return 1;
+  }
+  std::vector<double> target(nn + (in.mean_flag ? static_cast<std::size_t>(p) : 0));
+  for (std::size_t k = 0; k < target.size(); ++k) target[k] = in.difference[k] + in.S[k];
+  std::vector<double> record(static_cast<std::size_t>(in.record_length), 0.0), y, z, Rs, Rt, T;
+  const int npat = incomplete ? in.npatterns : 1;
+  int first = 0;
+  for (int q = 0; q < npat; ++q) {
+    const int last = incomplete ? in.pattern_end[q] : in.ncases;
+    std::vector<int> obs;
+    for (int i = 0; i < p; ++i) {
+      if (!incomplete || in.observed[static_cast<std::size_t>(q) * p + i] != 0)
+        obs.push_back(i);
+      else
+        record[static_cast<std::size_t>(in.positions[i] - 1)] = MissingDataMark;
+    }
+    const int m = static_cast<int>(obs.size());
+    if (m > 0) {
+      if (!upper_factor(in.S, obs, Rs))
+        return failure(run, nullptr, "THE SAMPLE COVARIANCE MATRIX IS NOT POSITIVE DEFINITE.");
+      invert_upper(Rs, m);
+      if (!upper_factor(target.data(), obs, Rt))
+        return failure(run, nullptr, "THE MODEL  COVARIANCE MATRIX IS NOT POSITIVE DEFINITE.");
+      T.assign(static_cast<std::size_t>(m) * m, 0.0);
+      MTXP(m, m, m, Rs.data(), Rt.data(), T.data(), m, m, m, m, m, m);
+    }
+    y.assign(static_cast<std::size_t>(m), 0.0);
+    z.assign(static_cast<std::size_t>(m), 0.0);
+    for (int c = first; c < last; ++c) {
+      double w = 1.0;
+      if (in.weights != nullptr) w = in.weights[c] * (in.case_robust ? in.weight_scale : 1.0);
+      for (int i = 0; i < m; ++i)
+        y[static_cast<std::size_t>(i)] =
+            (in.cases[static_cast<std::size_t>(obs[i]) * in.ld + c] - in.means[obs[i]]) * w;
+      for (int j = 0; j < m; ++j) {
+        double s = 0.0;
+        for (int i = 0; i < m; ++i)
+          s += y[static_cast<std::size_t>(i)] * T[static_cast<std::size_t>(j) * m + i];
+        z[static_cast<std::size_t>(j)] = s;
+      }
+      for (int i = 0; i < m; ++i) {
+        const double centre = in.mean_flag ? target[nn + obs[i]] : in.means[obs[i]];
+        record[static_cast<std::size_t>(in.positions[obs[i]] - 1)] = z[static_cast<std::size_t>(i)] + centre;
+      }
+      run.units.write_unformatted(in.unit, record.data(), sizeof(double) * record.size());
+    }
+    first = last;
+  }
+  return 0;
+}
+
+}  // namespace zav
