@@ -34,7 +34,17 @@ std::string with(std::string text, const std::string& from, const std::string& t
   return text;
 }
 
-class Simulation : public Zavcalc {};
+class Simulation : public Zavcalc {
+ protected:
+  // Writes hs9.dat into the run folder and returns its text.
+  std::string copy_hs9() {
+    std::ifstream data(std::string(ZAV_TEST_SOURCE_DIR) + "/../../data/reference/hs9.dat");
+    std::stringstream text;
+    text << data.rdbuf();
+    write("hs9.dat", text.str());
+    return text.str();
+  }
+};
 
 TEST_F(Simulation, DefinitionsAndSeparatedFiles) {
   const auto out = run_job(source("sim4.zav"));
@@ -175,10 +185,7 @@ LeaveOneOut leave_one_out(const std::vector<std::vector<double>>& cases, int lef
 }
 
 TEST_F(Simulation, JackknifeLeavesOutOneCaseAReplication) {
-  std::ifstream data(std::string(ZAV_TEST_SOURCE_DIR) + "/../../data/reference/hs9.dat");
-  std::stringstream text;
-  text << data.rdbuf();
-  write("hs9.dat", text.str());
+  const std::string text = copy_hs9();
   const auto out = run_job(source("jk.zav"));
   const std::string in20(20, ' ');
   const int at = find_line(out, in20 + "JACK KNIFE SIMULATION IS ELECTED");
@@ -193,7 +200,7 @@ TEST_F(Simulation, JackknifeLeavesOutOneCaseAReplication) {
   // 301: s12/s22, s22 and s11 - s12^2/s22 with divisor 299, computed here.
   std::vector<std::vector<double>> cases;
   {
-    std::istringstream in(text.str());
+    std::istringstream in(text);
     for (std::string line; std::getline(in, line);) {
       const std::vector<double> v = numbers_of(line);
       if (v.size() == 9) cases.push_back(v);
@@ -373,6 +380,19 @@ TEST_F(Simulation, TheSeedStaysBelowTheModulus) {
   const auto cases = lines("SIM001.DAT");
   ASSERT_EQ(cases.size(), 100u);
   EXPECT_NE(cases[0], cases[1]);
+}
+
+TEST_F(Simulation, AnMcmcRunSaysItsChainIsNotAvailable) {
+  // The raw-data estimate of replication 1 stands; the later steps of the
+  // chain are refused one by one.
+  copy_hs9();
+  const auto out = run_job(with(source("jk.zav"), " JACKKNIFE;", " REPLICATIONS=4; POPULATION=MC; BURN=1;"));
+  int notes = 0;
+  for (const std::string& s : out)
+    notes += s == " *** NOTE *** THE MCMC CHAIN IS NOT AVAILABLE IN THIS VERSION.";
+  EXPECT_EQ(notes, 3);
+  EXPECT_EQ(find_line(out, " *** NOTE *** THIS POPULATION IS NOT AVAILABLE IN THIS VERSION."), -1);
+  EXPECT_GE(find_line(out, "  SIMULATION PROCEED IN REPLICATION     4, SEED IS   123456789.00"), 0);
 }
 
 }  // namespace
