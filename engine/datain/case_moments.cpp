@@ -13,6 +13,7 @@
 
 #include "datain/numeric_field.h"
 #include "datain/sample_moments.h"
+#include "numerics/elementwise.h"
 
 namespace zav {
 namespace {
@@ -69,6 +70,24 @@ int RAWFUL(Run& run, const double* DATA, int LD, int NROWS, int NVT, bool CONST,
     ++used;
     for (int i = 1; i <= NVT; ++i)
       x[i] = i == vconst ? MissingDataMark : DATA[static_cast<long>(column_of(i, P, CONST) - 1) * LD + r - 1];
+    // An unweighted complete case without pair counts updates each packed
+    // row as one run: d[j] is x_j less its mean as updated for this case,
+    // the factor the general loop forms, so the sums are the same.
+    bool complete = !WEIGHTED && COUNTS == nullptr && vconst == 0;
+    for (int i = 1; i <= NVT && complete; ++i) complete = present(x[i]);
+    if (complete) {
+      const double n = used - 1.0;
+      for (int i = 1; i <= NVT; ++i) {
+        const double di = n > 0 ? x[i] - MEANS[i - 1] : 0.0;
+        MOMNTS(x[i], n, 4, MEANS[i - 1], M2[i - 1], M3[i - 1], M4[i - 1]);
+        d[i] = x[i] - MEANS[i - 1];
+        const double dw = di * w;
+        double* row = COV + pos(i, 1);
+        const double* dev = d.data() + 1;
+        add_multiple(row, dev, dw, i);
+      }
+      continue;
+    }
     for (int i = 1; i <= NVT; ++i) {
       if (i == vconst || !present(x[i])) continue;
       const long ii = pos(i, i);

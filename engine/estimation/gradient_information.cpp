@@ -23,10 +23,14 @@
 // 2 d mu_a' Wm d mu_b to the information, d mu_k = s_k (x_q y + y_q x)
 // from the central factors (q the constant's place).
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "estimation/estimation_kernel.h"
 #include "model/code_matrices.h"
+#include "numerics/elementwise.h"
 #include "numerics/numerics.h"
 
 namespace zav {
@@ -76,6 +80,43 @@ double sparse_dot(const double* x, const std::vector<int>& places, const double*
   return s;
 }
 
+// The distinct pairs (v, W v) of factors and their W-products, each with
+// the places of the nonzero elements of v; pairs equal to the bit share
+// one number.
+class FactorClasses {
+ public:
+  explicit FactorClasses(int n) : n_(n) {}
+  int of(const double* v, const double* wv) {
+    std::uint64_t h = 1469598103934665603ULL;
+    for (int i = 0; i < n_; ++i) {
+      std::uint64_t bits;
+      std::memcpy(&bits, v + i, 8);
+      h = (h ^ bits) * 1099511628211ULL;
+    }
+    std::vector<int>& same = by_hash_[h];
+    for (const int c : same)
+      if (std::memcmp(v_[c], v, bytes()) == 0 && std::memcmp(wv_[c], wv, bytes()) == 0) return c;
+    const int c = static_cast<int>(v_.size());
+    v_.push_back(v);
+    wv_.push_back(wv);
+    places_.emplace_back();
+    nonzero_places(v, n_, places_.back());
+    same.push_back(c);
+    return c;
+  }
+  std::size_t size() const { return v_.size(); }
+  const double* vector(int c) const { return v_[c]; }
+  const double* product(int c) const { return wv_[c]; }
+  const std::vector<int>& places(int c) const { return places_[c]; }
+
+ private:
+  std::size_t bytes() const { return static_cast<std::size_t>(n_) * sizeof(double); }
+  int n_;
+  std::vector<const double*> v_, wv_;
+  std::vector<std::vector<int>> places_;
+  std::unordered_map<std::uint64_t, std::vector<int>> by_hash_;
+};
+
 // The packed symmetric W of order n as a whole n x n array.
 std::vector<double> unpacked(const double* W, int n) {
   std::vector<double> f(static_cast<std::size_t>(n) * n);
@@ -95,8 +136,7 @@ void symmetric_times(const double* Wf, const double* x, double* __restrict y, in
   for (int j = 0; j < n; ++j) {
     const double xj = x[j];
     if (xj == 0.0) continue;
-    const double* __restrict col = Wf + static_cast<std::size_t>(j) * n;
-    for (int i = 0; i < n; ++i) y[i] += col[i] * xj;
+    add_multiple(y, Wf + static_cast<std::size_t>(j) * n, xj, n);
   }
 }
 
@@ -332,20 +372,36 @@ void CH(Run& run, const double* products, double* H, int C, float D, const Corre
   const int NV = static_cast<int>(products[1]);
   Products p{const_cast<double*>(products), NPAR, NV};
   const double scale = D;
-  // The factors of a loading or a variance are mostly zeros; their inner
-  // products run over the nonzero elements only, in order, which leaves
-  // every sum as the whole one.
-  std::vector<int> xnz, ynz;
+  // Every term is u' W v for a factor u and the W-product of a factor v.
+  // Many parameters share a factor (the loadings of one factor share its
+  // column of T Phi), so the distinct pairs (v, W v) are found once and
+  // each u' W v is formed once for each pair of them, over the nonzero
+  // elements of u only, in order: the same sums as the whole inner
+  // products, so the same to the bit.
+  FactorClasses classes(NV);
+  std::vector<int> cx(static_cast<std::size_t>(NPAR) + 1), cy(static_cast<std::size_t>(NPAR) + 1);
   for (int a = 1; a <= NPAR; ++a) {
-    nonzero_places(p.x(a), NV, xnz);
-    nonzero_places(p.y(a), NV, ynz);
+    cx[a] = classes.of(p.x(a), p.wx(a));
+    cy[a] = classes.of(p.y(a), p.wy(a));
+  }
+  const std::size_t nc = classes.size();
+  std::vector<double> memo(nc * nc);
+  std::vector<unsigned char> known(nc * nc, 0);
+  auto uwv = [&](int cu, int cv) -> double {
+    const std::size_t k = static_cast<std::size_t>(cu) * nc + static_cast<std::size_t>(cv);
+    if (!known[k]) {
+      memo[k] = sparse_dot(classes.vector(cu), classes.places(cu), classes.product(cv));
+      known[k] = 1;
+    }
+    return memo[k];
+  };
+  for (int a = 1; a <= NPAR; ++a)
     for (int b = 1; b <= a; ++b) {
-      const double xx = sparse_dot(p.x(a), xnz, p.wx(b)), yy = sparse_dot(p.y(a), ynz, p.wy(b));
-      const double xy = sparse_dot(p.x(a), xnz, p.wy(b)), yx = sparse_dot(p.y(a), ynz, p.wx(b));
+      const double xx = uwv(cx[a], cx[b]), yy = uwv(cy[a], cy[b]);
+      const double xy = uwv(cx[a], cy[b]), yx = uwv(cy[a], cx[b]);
       H[static_cast<long>(C) * a + static_cast<long>(a) * (a - 1) / 2 + b - 1] =
           scale * 2.0 * p.s(a) * p.s(b) * (xx * yy + xy * yx);
     }
-  }
   if (ct == nullptr) return;
   if (own_mean_weight(run, ct) && NV > 1) {
     // The means' part 2 d mu_a' Wm d mu_b.

@@ -22,7 +22,7 @@
 
 #include "base/base.h"
 #include "estimation/estimation_kernel.h"
-#include "numerics/blas.h"
+#include "numerics/elementwise.h"
 #include "numerics/numerics.h"
 #include "platform/edits.h"
 #include "report/symmetric_print.h"
@@ -59,6 +59,7 @@ void STEP(Run& run, StepArguments& a) {
   auto ROW = [&](int i) -> double& { return a.ROW[i - 1]; };
   auto Cm = [&](int j, int k) { return static_cast<double>(a.C[(k - 1) * a.LDC + (j - 1)]); };
   const double HUGE_ELEMENT = std::exp(kLogMax);
+  const double NEAR = std::exp(kLogMax - 1.0);
 
   const int T = a.MODE / 10;
   a.MODE -= 10 * T;
@@ -172,8 +173,8 @@ void STEP(Run& run, StepArguments& a) {
         if (F == 0.0) continue;
         double* __restrict Ai = a.A + KD[i - 1];
         if (all_in) {
-          // Ai - row F, as daxpy forms Ai + (-F) row: the same to the bit.
-          blas::daxpy(i, -F, row, 1, Ai, 1);
+          // Ai + row (-F) is Ai - row F to the bit.
+          add_multiple(Ai, row, -F, i);
         } else {
           for (int j = 1; j <= i; ++j)
             if (ST(j) != 50) Ai[j - 1] -= ROW(j) * F;
@@ -221,23 +222,24 @@ void STEP(Run& run, StepArguments& a) {
       }
       if (!(std::fabs(aii) > TI * DIAG(i))) continue;
       const double g = A(NSTEP, i);
-      if (g != 0.0 && 2.0 * std::log(std::fabs(g)) - std::log(std::fabs(aii)) > kLogMax) continue;
+      // The logarithms are taken only where g^2 / |aii| comes within a
+      // factor of e of exp(kLogMax) (or cannot be formed), so the tests
+      // decide as they would with the logarithms throughout.
+      if (g != 0.0 && !(g * g / std::fabs(aii) < NEAR) &&
+          2.0 * std::log(std::fabs(g)) - std::log(std::fabs(aii)) > kLogMax)
+        continue;
       const double RATIO = g / aii;
       const double GAIN = g * RATIO;
       if (backward ? !(GAIN <= BEST) : !(GAIN >= BEST)) continue;
       if (s == 21 && !(RATIO > 0.0)) continue;
       if (s == 22 && !(RATIO < 0.0)) continue;
       bool pass = true;
-      // log|g| - log|aii| once per row; the logarithm of an element is
-      // taken only where it could pass kLogMax (|aij| within a factor of
-      // e of exp(kLogMax - that difference)), so the test decides as before.
-      const double lg = g != 0.0 ? std::log(std::fabs(g)) - std::log(std::fabs(aii)) : 0.0;
-      const double reach = kLogMax - lg - 1.0;
-      const double near = reach < 700.0 ? std::exp(reach) : HUGE_VAL;
+      const double ratio = std::fabs(g) / std::fabs(aii);
       for (int j = 1; j <= NPC && pass; ++j) {
         if (ST(j) > 0 || j == i) continue;
         const double aij = A(i, j);
-        if (g != 0.0 && aij != 0.0 && !(std::fabs(aij) < near) && lg + std::log(std::fabs(aij)) > kLogMax) {
+        if (g != 0.0 && aij != 0.0 && !(ratio * std::fabs(aij) < NEAR) &&
+            std::log(std::fabs(g)) - std::log(std::fabs(aii)) + std::log(std::fabs(aij)) > kLogMax) {
           pass = false;
           break;
         }

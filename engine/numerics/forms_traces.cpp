@@ -17,12 +17,15 @@ inline double packed(const double* S, int i, int j) { return S[IDSYMM(i, j) - 1]
 double QFORM(const double* x, const double* S, int n) {
   double s = 0.0;
   int k = 0;
-  for (int i = 1; i <= n; ++i)
-    for (int j = 1; j <= i; ++j) {
-      double w = x[i - 1] * x[j - 1];
-      if (j < i) w = w + w;
+  for (int i = 1; i <= n; ++i) {
+    const double xi = x[i - 1];
+    for (int j = 1; j < i; ++j) {
+      double w = xi * x[j - 1];
+      w = w + w;
       s += w * S[k++];
     }
+    s += (xi * xi) * S[k++];
+  }
   return s;
 }
 

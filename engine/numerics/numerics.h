@@ -22,7 +22,14 @@
 namespace zav {
 
 // ---- Packed symmetric storage (packed_storage.cpp) ----
-int IDSYMM(int i, int j);
+// IDSYMM: position (1-based) of element (i,j) of a packed symmetric matrix,
+// m(m-1)/2 + min(i,j) with m = max(i,j); symmetric in i and j. Inline, as
+// the packed products and sweeps ask it for every element.
+inline int IDSYMM(int i, int j) {
+  const int m = i > j ? i : j;
+  const int c = i > j ? j : i;
+  return m * (m - 1) / 2 + c;
+}
 void INITKD(int* KD, int n);
 void SYM(const double* S, double* F, int n, int nn);
 void IDENTY(double* S, int n);

@@ -5,14 +5,6 @@
 
 namespace zav {
 
-// IDSYMM: position (1-based) of element (i,j) of a packed symmetric matrix,
-// m(m-1)/2 + min(i,j) with m = max(i,j); symmetric in i and j.
-int IDSYMM(int i, int j) {
-  const int m = i > j ? i : j;
-  const int c = i > j ? j : i;
-  return m * (m - 1) / 2 + c;
-}
-
 // INITKD: the row-offset table KD(i) = i(i-1)/2, i = 1..n, so that element
 // (i,j), j <= i, of a packed matrix stands at KD(i) + j. Nothing for n <= 0.
 void INITKD(int* KD, int n) {

@@ -414,7 +414,9 @@ RecordRead UnitTable::read_line(int unit, std::string& line, std::size_t limit) 
   Unit* u = find(unit);
   if (u == nullptr) return RecordRead::End;
   std::FILE* f = u->file;
-  int c = std::getc(f);
+  // A unit's file belongs to one run, so its characters are taken without
+  // the stream's lock.
+  int c = getc_unlocked(f);
   if (c == EOF) return RecordRead::End;
   bool too_long = false;
   while (c != EOF && c != '\n') {
@@ -423,7 +425,7 @@ RecordRead UnitTable::read_line(int unit, std::string& line, std::size_t limit) 
     } else {
       too_long = true;
     }
-    c = std::getc(f);
+    c = getc_unlocked(f);
   }
   while (!line.empty() && (line.back() == '\r' || line.back() == '\x1a')) line.pop_back();
   return too_long ? RecordRead::TooLong : RecordRead::Ok;

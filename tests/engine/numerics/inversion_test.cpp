@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -347,6 +349,79 @@ TEST(Invsqm, MatchesDgesv) {
   INVSQM(run, a.data(), n, 0.0, ierr, ip.data(), -1);
   EXPECT_EQ(ierr, 0);
   for (int k = 0; k < n * n; ++k) EXPECT_NEAR(a[k], inv[k], 1e-12) << k;
+}
+
+// The elimination in its textbook form (pivot search down column k, row
+// exchange, row k scaled, every other element less akj times column k,
+// column k scaled, columns exchanged back; a pivot that is zero or not a
+// number stops it), the order whose rounding and signs of zero INVSQM keeps.
+Vec textbook_gauss_jordan(Vec a, int n) {
+  auto at = [&](int i, int j) -> double& { return a[static_cast<std::size_t>(j) * n + i]; };
+  std::vector<int> ip(n);
+  for (int k = 0; k < n; ++k) {
+    int kp = k;
+    double p = at(k, k);
+    for (int i = k; i < n; ++i)
+      if (std::fabs(at(i, k)) > std::fabs(p)) p = at(kp = i, k);
+    if (!(std::fabs(p) > 0.0)) return a;  // singular (or not a number): left as it is
+    ip[k] = kp;
+    for (int j = 0; j < n; ++j) {
+      const double t = at(kp, j) / p;
+      at(kp, j) = at(k, j);
+      at(k, j) = t;
+    }
+    for (int j = 0; j < n; ++j)
+      for (int i = 0; i < n; ++i)
+        if (j != k && i != k) at(i, j) = at(i, j) - at(k, j) * at(i, k);
+    for (int i = 0; i < n; ++i) at(i, k) = -at(i, k) / p;
+    at(k, k) = 1.0 / p;
+  }
+  for (int k = n - 1; k >= 0; --k)
+    if (ip[k] != k)
+      for (int i = 0; i < n; ++i) std::swap(at(i, k), at(i, ip[k]));
+  return a;
+}
+
+// Bit for bit, signs of zero included: the inverse of I2 by hand (k = 1
+// leaves -0 below the pivot, k = 2 above it), then the textbook elimination
+// on a unit lower triangle I - B with a few entries (mostly zeros, so most
+// updates are by zero multipliers), on one holding a negative zero and on
+// one with an infinite element (its later pivot is not a number, so both
+// stop there, part eliminated).
+TEST(Invsqm, SameBitsAsTheTextbookElimination) {
+  auto bits = [](const Vec& v) {
+    std::vector<std::uint64_t> b(v.size());
+    std::memcpy(b.data(), v.data(), v.size() * sizeof(double));
+    return b;
+  };
+  zav::Run run;
+  {
+    Vec a = {1, 0, 0, 1};
+    std::vector<int> ip(2);
+    int ierr = -1;
+    INVSQM(run, a.data(), 2, 0.0, ierr, ip.data(), -1);
+    EXPECT_EQ(bits(a), bits(Vec{1, -0.0, -0.0, 1}));
+  }
+  const int n = 7;
+  Vec lower(n * n, 0.0);
+  for (int i = 0; i < n; ++i) lower[i * n + i] = 1.0;
+  lower[0 * n + 3] = -0.4;
+  lower[2 * n + 5] = 0.25;
+  lower[4 * n + 6] = -1.5;
+  Vec signed_zero = lower;
+  signed_zero[1 * n + 4] = -0.0;
+  signed_zero[3 * n + 2] = 2.0;
+  Vec infinite = lower;
+  infinite[1 * n + 2] = HUGE_VAL;
+  for (const Vec* mp : {&lower, &signed_zero, &infinite}) {
+    const Vec& m = *mp;
+    Vec a = m;
+    std::vector<int> ip(n);
+    int ierr = -1;
+    INVSQM(run, a.data(), n, 0.0, ierr, ip.data(), -1);
+    EXPECT_EQ(ierr, &m == &infinite ? 1 : 0);
+    EXPECT_EQ(bits(a), bits(textbook_gauss_jordan(m, n)));
+  }
 }
 
 TEST(Invert, SmallCases) {
