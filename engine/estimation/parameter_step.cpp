@@ -197,6 +197,12 @@ void STEP(Run& run, StepArguments& a) {
     return true;
   };
 
+  struct InRow {
+    int j;
+    std::int32_t status;
+    double tdiag, ajj, g;  // TJ DIAG(j), A(j, j), A(NSTEP, j)
+  };
+  std::vector<InRow> in_rows;
   // The selection of the next pivot (step 5); returns false when mode 3 has
   // run out of its list.
   auto select = [&]() -> bool {
@@ -210,6 +216,14 @@ void STEP(Run& run, StepArguments& a) {
       KPIV = a.LIST[POS - 1];
       BEST = A(NSTEP, KPIV) * A(NSTEP, KPIV) / A(KPIV, KPIV);
       return true;
+    }
+    // The rows already in (their codes negative), with what the test of a
+    // candidate reads of them; a candidate's own row is never among them.
+    in_rows.clear();
+    for (int j = 1; j <= NPC; ++j) {
+      if (ST(j) > 0) continue;
+      const double TJ = final_mode ? 1.0e-15 : (j <= NPAR ? static_cast<double>(a.TOL) : kConTol);
+      in_rows.push_back({j, ST(j), TJ * DIAG(j), A(j, j), A(NSTEP, j)});
     }
     for (int i = 1; i <= NPC; ++i) {
       const std::int32_t s = ST(i);
@@ -235,18 +249,18 @@ void STEP(Run& run, StepArguments& a) {
       if (s == 22 && !(RATIO < 0.0)) continue;
       bool pass = true;
       const double ratio = std::fabs(g) / std::fabs(aii);
-      for (int j = 1; j <= NPC && pass; ++j) {
-        if (ST(j) > 0 || j == i) continue;
-        const double aij = A(i, j);
+      for (const InRow& r : in_rows) {
+        if (r.j == i) continue;
+        const double aij = A(i, r.j);
         if (g != 0.0 && aij != 0.0 && !(ratio * std::fabs(aij) < NEAR) &&
             std::log(std::fabs(g)) - std::log(std::fabs(aii)) + std::log(std::fabs(aij)) > kLogMax) {
           pass = false;
           break;
         }
-        if (ST(j) == -21 && !(A(NSTEP, j) - aij * RATIO > 0.0)) pass = false;
-        if (ST(j) == -22 && !(A(NSTEP, j) - aij * RATIO < 0.0)) pass = false;
-        const double TJ = final_mode ? 1.0e-15 : (j <= NPAR ? static_cast<double>(a.TOL) : kConTol);
-        if (!(std::fabs(aii) > TJ * DIAG(j) * std::fabs(aii * A(j, j) - aij * aij))) pass = false;
+        if (r.status == -21 && !(r.g - aij * RATIO > 0.0)) pass = false;
+        if (r.status == -22 && !(r.g - aij * RATIO < 0.0)) pass = false;
+        if (!(std::fabs(aii) > r.tdiag * std::fabs(aii * r.ajj - aij * aij))) pass = false;
+        if (!pass) break;
       }
       if (!pass) continue;
       BEST = GAIN;

@@ -60,7 +60,16 @@ void walk_packed(const double* S, int n, Apply apply) {
 double packed_row_col(const double* X, const double* Y, int i, int j, int n) {
   const int lo = i < j ? i : j;
   double s = blas::ddot(lo, X + i * (i - 1) / 2, 1, Y + j * (j - 1) / 2, 1);
-  for (int l = lo + 1; l <= n; ++l) s += packed(X, i, l) * packed(Y, l, j);
+  // The single terms in the same order, with the positions stepped: up to
+  // the larger of i and j one operand runs along its stored row, then both
+  // run down their columns, row l starting at l(l-1)/2.
+  const int hi = i < j ? j : i;
+  for (int l = lo + 1; l <= hi; ++l) s += packed(X, i, l) * packed(Y, l, j);
+  long start = static_cast<long>(hi) * (hi + 1) / 2;
+  for (int l = hi + 1; l <= n; ++l) {
+    s += X[start + i - 1] * Y[start + j - 1];
+    start += l;
+  }
   return s;
 }
 
