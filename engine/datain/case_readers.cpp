@@ -160,6 +160,11 @@ void GETFLD(Run& run, int UNIT, const char SEPS[2], std::string& REC, int RECLEN
   bool exponent_pending = false;
   for (; pos <= RECLEN; ++pos) {
     const char c = at(pos);
+    // A digit never ends a field (the separators are a comma and a TAB).
+    if (digit(c)) {
+      exponent_pending = false;
+      continue;
+    }
     if (c == ' ' && exponent_pending) continue;
     if (ends_field(c)) break;
     if (c == 'E' || c == 'D' || c == 'e' || c == 'd') {

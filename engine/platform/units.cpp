@@ -414,19 +414,17 @@ RecordRead UnitTable::read_line(int unit, std::string& line, std::size_t limit) 
   Unit* u = find(unit);
   if (u == nullptr) return RecordRead::End;
   std::FILE* f = u->file;
-  // A unit's file belongs to one run, so its characters are taken without
-  // the stream's lock.
-  int c = getc_unlocked(f);
-  if (c == EOF) return RecordRead::End;
-  bool too_long = false;
-  while (c != EOF && c != '\n') {
-    if (line.size() < limit) {
-      line.push_back(static_cast<char>(c));
-    } else {
-      too_long = true;
-    }
-    c = getc_unlocked(f);
-  }
+  // The record up to its line end in one call (getdelim keeps any byte,
+  // NUL included), then cut to the limit; a record that ends at the end of
+  // the file without a line end counts as a record.
+  static thread_local char* buffer = nullptr;
+  static thread_local std::size_t capacity = 0;
+  const ssize_t got = ::getdelim(&buffer, &capacity, '\n', f);
+  if (got <= 0) return RecordRead::End;
+  std::size_t length = static_cast<std::size_t>(got);
+  if (buffer[length - 1] == '\n') --length;
+  const bool too_long = length > limit;
+  line.assign(buffer, too_long ? limit : length);
   while (!line.empty() && (line.back() == '\r' || line.back() == '\x1a')) line.pop_back();
   return too_long ? RecordRead::TooLong : RecordRead::Ok;
 }

@@ -89,6 +89,26 @@ TEST_F(UnitsTest, RecordsAreStrippedAndPadded) {
   EXPECT_EQ(line, "abc");
 }
 
+// A record keeps every byte up to its line end, a NUL included, and an
+// empty record is a record, not the end of the file.
+TEST_F(UnitsTest, RecordsKeepEveryByteAndEmptyRecordsCount) {
+  {
+    std::ofstream f(path("n.dat"), std::ios::binary);
+    f << std::string("a\0b\n", 4) << "\n"
+      << "x";
+  }
+  UnitTable units;
+  ASSERT_TRUE(units.open(8, path("n.dat"), UnitStatus::Old));
+  std::string line;
+  ASSERT_EQ(units.read_line(8, line), RecordRead::Ok);
+  EXPECT_EQ(line, std::string("a\0b", 3));
+  ASSERT_EQ(units.read_line(8, line), RecordRead::Ok);
+  EXPECT_EQ(line, "");
+  ASSERT_EQ(units.read_line(8, line), RecordRead::Ok);
+  EXPECT_EQ(line, "x");
+  EXPECT_EQ(units.read_line(8, line), RecordRead::End);
+}
+
 TEST_F(UnitsTest, ClosedUnitsReadAsEndAndCloseQuietly) {
   UnitTable units;
   std::string line;
