@@ -154,6 +154,7 @@ void fill_arrays(Run& run, JobLayout& job, const EstimationLayout& e, Estimation
     a.C = p1.conmat;
     a.CC = p1.conrhs;
     a.Means = p1.statistics[2];
+    a.StandardDeviations = p1.statistics[0];
     if (run.MissingMode > 1) a.VariableSampleSizes = p1.sample_sizes;
     if (run.KanoCorrection > 0 && p1.hk_factors.size() >= static_cast<std::size_t>(b.NV))
       a.HKFactors = p1.hk_factors.data();
@@ -254,6 +255,7 @@ std::vector<EstimationArrays> group_arrays(Run& run, JobLayout& job, Independenc
       }
     }
     if (p1.statistics[2] != nullptr) a.Means = p1.statistics[2] + statistics;
+    if (p1.statistics[0] != nullptr) a.StandardDeviations = p1.statistics[0] + statistics;
     if (run.MissingMode > 1 && p1.sample_sizes != nullptr)
       a.VariableSampleSizes = p1.sample_sizes + statistics;
     a.Labels = run.CMDTXT.data() + (job.labelpos - 1) + 8 * labels;

@@ -17,6 +17,7 @@
 
 #include "base/base.h"
 #include "driver/phase0.h"
+#include "estimation/estimation.h"
 #include "model/cross_group_constraints.h"
 #include "platform/edits.h"
 #include "reader/model_sections.h"
@@ -204,6 +205,9 @@ void SAVE0(Run& run, const Phase0Regions& r, Phase0Totals& t) {
       return;
     }
     if (c > 0) run.WORK.I(interaction_word) = nrecords;
+    // The PLS methods need each V to be the indicator of one F; a broken
+    // rule ends the job after the set-up.
+    if (run.TECH.PLSMOD > 0) CHKPLS(run, isp, isg, isb);
 
     // Counts and the value block.
     b.NFREE = b.NFPHI + b.NFGAM + b.NFBET;

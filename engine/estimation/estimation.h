@@ -61,11 +61,14 @@ struct EstimationArrays {
   double* StartCE = nullptr;  // the driver's copy of CE
   float* PMIN = nullptr;      // np bounds (4-byte)
   float* PMAX = nullptr;
-  const float* C = nullptr;         // np x JNCON constraint coefficients (4-byte)
-  const float* CC = nullptr;        // JNCON constants (4-byte)
-  double* S = nullptr;              // NV2 sample moments (divisor n - 1)
-  double* W = nullptr;              // NV2 weight-matrix vector; restored at the exit
-  double* Means = nullptr;          // p means
+  const float* C = nullptr;   // np x JNCON constraint coefficients (4-byte)
+  const float* CC = nullptr;  // JNCON constants (4-byte)
+  double* S = nullptr;        // NV2 sample moments (divisor n - 1)
+  double* W = nullptr;        // NV2 weight-matrix vector; restored at the exit
+  double* Means = nullptr;    // p means
+  // The standard deviations of the measured variables (p values; the PLS
+  // loadings are scaled by them).
+  const double* StandardDeviations = nullptr;
   double* FourthMoments = nullptr;  // fourth-order moment weight matrix
   long long FourthMomentLength = 0;
   // Per-variable sample sizes (p values; null when every variable has the

@@ -10,6 +10,7 @@
 
 #include "base/base.h"
 #include "estimation/one_group_steps.h"
+#include "estimation/partial_least_squares.h"
 #include "numerics/numerics.h"
 #include "platform/edits.h"
 #include "report/number_fields.h"
@@ -290,6 +291,7 @@ IterationEnd iteration_loop(Run& run, OneGroupPhase& s, MethodPass& mp) {
     if (s.evaluation_mode == 1 && a.LsStandardErrors) ls_sandwich(run, s);
     for (int i = NP; i < NB; ++i) a.INN[i] = 30;
     hold_stage_betas(run, a.INN);
+    if (s.pls_stage == 3) INNPLS(run, a.ISG, a.ISB, a.INN, NP, true);
     // The final pass borders with the nonlinear equality constraints.
     if (mp.stop) s.p.ncon += s.nonlinear_rows;
     MINVAL(run, s.p, run.IterationCount, mp.stop);

@@ -43,6 +43,7 @@
 #include "base/base.h"
 #include "datain/group_data_reread.h"
 #include "estimation/one_group_steps.h"
+#include "estimation/partial_least_squares.h"
 #include "factor/factor.h"
 #include "model/correlation_structure_errors.h"
 #include "numerics/numerics.h"
@@ -82,7 +83,8 @@ const char* route_not_built(const Run& run) {
   }
   if (run.FProductCount > 0 || run.VProductCount > 0 || run.TECH.MODERA != 0)
     return "INTERACTION AND MODERATION MODELS";
-  if (run.TECH.PLSMOD > 0) return "PLS";
+  // The efficient stages of PLSE1 and PLSE2 are not estimated.
+  if (run.TECH.PLSMOD > 9) return "PLS";
   // Heterogeneous kurtosis is estimated for covariances and for means
   // (ANALYSIS=MOMENT), not for the other analyses.
   if (run.KanoCorrection > 0 && b.IANALY > 1) return "HETEROGENEOUS KURTOSIS";
@@ -349,6 +351,19 @@ void parameter_labels(Run& run, OneGroupPhase& s) {
   run.ModelStatistics.FitMultiplier = run.GroupDivisor;
 }
 
+// The PLS estimates of the group, from which its passes start; false
+// (with the lines and NERR) when they cannot be formed.
+bool composite_estimates(Run& run, OneGroupPhase& s) {
+  const EstimationArrays& a = s.a;
+  std::vector<double> sd;
+  if (a.StandardDeviations != nullptr) {
+    sd.assign(a.StandardDeviations, a.StandardDeviations + s.NV);
+  } else {
+    for (int i = 1; i <= s.NV; ++i) sd.push_back(std::sqrt(std::fabs(a.S[i * (i + 1) / 2 - 1])));
+  }
+  return CALPLSC(run, s.p.g, a.S, sd.data(), s.pls_P);
+}
+
 // The entry of the phase; false when it ends the phase.
 bool phase_entry(Run& run, OneGroupPhase& s) {
   if (s.independence) listing_switch(run) = -std::abs(listing_switch(run));
@@ -376,7 +391,7 @@ bool phase_entry(Run& run, OneGroupPhase& s) {
   // by an earlier model would skip its presets).
   s.reliability_stages = !s.independence && reliability_stages_apply(run, s.a.ISG, s.a.ISB);
   if (!s.independence && !s.reliability_stages) run.RELINF.RELSTAGE = 0;
-  return true;
+  return s.independence || run.TECH.PLSMOD <= 0 || composite_estimates(run, s);
 }
 
 // The exit: the weight vector back from the scratch record (under
@@ -484,6 +499,18 @@ bool pass_setup(Run& run, OneGroupPhase& s, MethodPass& mp) {
   run_prestp(run, s);
   if (run.NERR > 0) return false;
   mp.stop = mp.stop || mp.limit < 1 || NP < 1;
+  // PLS: the coefficients among factors are fitted by LS with the
+  // composite estimates held; without such coefficients those estimates
+  // are final.
+  s.pls_stage = 2;
+  if (run.TECH.PLSMOD > 0 && !s.independence && s.evaluation_mode == 0) {
+    s.pls_stage = 3;
+    std::vector<std::int32_t> marks(static_cast<std::size_t>(std::max(NP, 1)));
+    if (INNPLS(run, a.ISG, a.ISB, marks.data(), NP, true))
+      mp.method = 1;
+    else
+      mp.stop = true;
+  }
   p.ncon = s.p.reduced ? 0 : s.NCON - s.nonlinear_rows;
   if (s.p.reduced && s.evaluation_mode == 0 && !s.bounds_reduced) {
     reduced_bounds(s.reduced, a.PMIN, a.PMAX);
@@ -503,7 +530,7 @@ bool pass_setup(Run& run, OneGroupPhase& s, MethodPass& mp) {
     p.ell_a = 1.0;
     p.ell_delta = 0.0;
   }
-  p.method = method;
+  p.method = mp.method;
   p.limit = std::min(mp.limit, p.history_limit);
   p.elliptical = mp.elliptical;
   return true;

@@ -104,6 +104,10 @@ struct OneGroupPhase {
   // iteration count and history, which the report of the last stage shows
   // (the stages between re-estimate with other loadings).
   bool reliability_stages = false;
+  // PLS: 3 while only the coefficients among factors move from the
+  // composite estimates, else 2; P the factor correlations CALPLSC left.
+  int pls_stage = 2;
+  std::vector<double> pls_P;
   std::vector<double> stage_estimates;
   int stage_count = 0;
   std::vector<float> stage_history;

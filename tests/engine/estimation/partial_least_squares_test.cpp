@@ -1,0 +1,237 @@
+// Partial least squares: the composite estimates of hs9 by consistent and
+// plain PLS, the two-stage least squares of an equation among factors, the
+// codes of the first efficient stage and the PLSE2 base matrix in-process;
+// zavcalc's estimates, its refusals of models PLS cannot estimate and of
+// composites or equations that cannot be formed.
+//
+// The expected numbers come from partial_least_squares_reference.py beside
+// this file (plain python, no engine code): Mode A, centroid scheme,
+// Dijkstra and Henseler's c^2 for PLSc, Wold's composite correlations for
+// PLS.
+#include "estimation/partial_least_squares.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "../driver/zavcalc_fixture.h"
+#include "../reference/report_numbers.h"
+#include "estimation_fixture.h"
+#include "printed_checks.h"
+
+namespace zav {
+namespace {
+
+using test::GroupModel;
+using test::PhaseFixture;
+
+// The python reference's values for hs9 (loadings V1-V9, then the factor
+// correlations F1,F2 F1,F3 F2,F3).
+const double kConsistentLoadings[9] = {1.004069, 0.463767, 0.615619, 1.013628, 0.972719,
+                                       1.000591, 0.318934, 0.578503, 1.003962};
+const double kConsistentCorrelations[3] = {0.434374, 0.479658, 0.275833};
+const double kPlainLoadings[9] = {1.017232, 0.703559, 0.856024, 1.051596, 1.156107,
+                                  0.990956, 0.657355, 0.779373, 0.904278};
+const double kPlainCorrelations[3] = {0.349790, 0.380297, 0.242156};
+
+// hs9's three factors with F3 = *F1 + *F2 + D3. Dependent V1-V9 (1-9), F3
+// (10); independent F1 (1), F2 (2), E1-E9 (3-11), D3 (12). Parameters: the
+// F1,F2 covariance, E1-E9 and D3 variances (1-11); the loadings of V1-V6
+// and F3's coefficients on F1 and F2 (12-19); V7-V9's loadings on F3
+// (20-22, held negated).
+GroupModel structural_hs9() {
+  GroupModel m(9, 1, 0, 2, 9, 1);
+  m.phi(1, 1, 1.0, false);
+  m.phi(2, 1, 0.3);
+  m.phi(2, 2, 1.0, false);
+  for (int e = 1; e <= 9; ++e) m.phi(2 + e, 2 + e, 0.5);
+  m.phi(12, 12, 0.5);
+  for (int v = 1; v <= 9; ++v) {
+    if (v <= 6) m.gamma(v, (v - 1) / 3 + 1, 0.7);
+    m.gamma(v, 2 + v, 1.0, false);
+    if (v > 6) m.beta(v, 10, 0.7);
+  }
+  m.gamma(10, 1, 0.2);
+  m.gamma(10, 2, 0.2);
+  m.gamma(10, 12, 1.0, false);
+  return m;
+}
+
+struct StructuralRun {
+  PhaseFixture fx{structural_hs9(), std::vector<std::string>(22, "")};
+  std::vector<double> sd, P;
+  bool ok = false;
+  StructuralRun() {
+    fx.prepare(test::matrix_section("hs9_cov.zav"), 301);
+    fx.run.TECH.PLSMOD = 2;
+    for (int i = 1; i <= 9; ++i) sd.push_back(std::sqrt(fx.S[i * (i + 1) / 2 - 1]));
+    ok = CALPLSC(fx.run, fx.view, fx.S.data(), sd.data(), P);
+  }
+};
+
+// The composites do not depend on the equations among factors: V1-V6 keep
+// hs9's PLSc loadings, V7-V9's loadings on the dependent F3 are held in the
+// Beta sign, and F3's coefficients are the least-squares solution on the
+// factor correlations (no endogenous predictor: two-stage least squares is
+// OLS on P). The factor correlations are in block order F3, F1, F2.
+TEST(PartialLeastSquares, CompositesAndTheEquationOfADependentFactor) {
+  StructuralRun r;
+  ASSERT_TRUE(r.ok);
+  const std::vector<double>& ce = r.fx.ce;
+  for (int v = 0; v < 6; ++v) EXPECT_NEAR(ce[11 + v], kConsistentLoadings[v], 1e-5) << v + 1;
+  for (int v = 6; v < 9; ++v) EXPECT_NEAR(ce[19 + v - 6], -kConsistentLoadings[v], 1e-5) << v + 1;
+  EXPECT_NEAR(ce[17], 0.443528, 1e-5);
+  EXPECT_NEAR(ce[18], 0.083176, 1e-5);
+  EXPECT_NEAR(ce[0], kConsistentCorrelations[0], 1e-5);
+  ASSERT_EQ(r.P.size(), 6u);
+  EXPECT_NEAR(r.P[1], kConsistentCorrelations[1], 1e-5);  // F3,F1
+  EXPECT_NEAR(r.P[3], kConsistentCorrelations[2], 1e-5);  // F3,F2
+  // Variances keep their values.
+  for (int k = 1; k <= 10; ++k) EXPECT_EQ(ce[k], 0.5) << k;
+}
+
+// Only the free coefficients among factors move in the first stage; a pure
+// measurement model has none, and a later group keeps the first's marks.
+TEST(PartialLeastSquares, FirstStageCodes) {
+  StructuralRun r;
+  std::vector<std::int32_t> status(22, 7);
+  EXPECT_TRUE(INNPLS(r.fx.run, r.fx.a.ISG, r.fx.a.ISB, status.data(), 22, true));
+  for (int k = 0; k < 22; ++k) EXPECT_EQ(status[k], k == 17 || k == 18 ? 20 : 50) << k + 1;
+  std::vector<std::int32_t> later(22, 7);
+  EXPECT_TRUE(INNPLS(r.fx.run, r.fx.a.ISG, r.fx.a.ISB, later.data(), 22, false));
+  for (int k = 0; k < 22; ++k) EXPECT_EQ(later[k], k == 17 || k == 18 ? 20 : 7) << k + 1;
+
+  test::ModelSpec spec = test::hs9_model();
+  PhaseFixture fx(spec.m, spec.names);
+  fx.prepare(test::matrix_section("hs9_cov.zav"), 301);
+  std::vector<std::int32_t> none(21, 20);
+  EXPECT_FALSE(INNPLS(fx.run, fx.a.ISG, fx.a.ISB, none.data(), 21, true));
+  EXPECT_TRUE(std::all_of(none.begin(), none.end(), [](std::int32_t c) { return c == 50; }));
+}
+
+// W0 = L P L' off the diagonal (a hand product of the loadings and the
+// factor correlation of their blocks), S's variances on it.
+TEST(PartialLeastSquares, EfficientWeightBase) {
+  StructuralRun r;
+  ASSERT_TRUE(r.ok);
+  std::vector<double> W0(45, -1.0);
+  WGTPLS2(r.fx.run, r.fx.a.ISG, r.fx.a.ISB, r.fx.ce.data(), r.fx.S.data(), r.P, W0.data());
+  for (int i = 1; i <= 9; ++i) EXPECT_EQ(W0[i * (i + 1) / 2 - 1], r.fx.S[i * (i + 1) / 2 - 1]) << i;
+  const double* l = kConsistentLoadings;
+  EXPECT_NEAR(W0[1], l[0] * l[1], 1e-5);                                    // V2,V1: same block
+  EXPECT_NEAR(W0[21 + 0], l[6] * l[0] * kConsistentCorrelations[1], 1e-5);  // V7,V1: F3,F1
+  EXPECT_NEAR(W0[36 + 4], l[8] * l[4] * kConsistentCorrelations[2], 1e-5);  // V9,V5: F3,F2
+  EXPECT_NEAR(W0[10 + 1], l[4] * l[1] * kConsistentCorrelations[0], 1e-5);  // V5,V2: F2,F1
+}
+
+}  // namespace
+
+namespace testing {
+namespace {
+
+// The free parameters of a job's technical data file (one block: the
+// values in D edit form, then their standard errors).
+class PlsRun : public Zavcalc {
+ protected:
+  std::vector<double> technical_values() {
+    std::vector<double> values;
+    for (std::string row : lines("case.tec")) {
+      if (row.find('D') == std::string::npos) continue;
+      std::replace(row.begin(), row.end(), 'D', 'E');
+      for (double v : numbers_of(row)) values.push_back(v);
+    }
+    return values;
+  }
+};
+
+std::string with_method(const std::string& method) {
+  return edit(edit(slurp("hs9_cov.zav"), "METHOD=ML;", "METHOD=" + method + ";"), "/END",
+              "/OUTPUT\n PARAMETERS; SE; LISTING; DATA='case.tec';\n/END");
+}
+
+struct EstimateCase {
+  const char* method;
+  const double* loadings;
+  const double* correlations;
+};
+
+// The composite estimates are the pass's estimates: factor covariances
+// (parameters 1-3) and loadings (13-21) as the reference gives them.
+TEST_F(PlsRun, EstimatesOfTheThreeFactors) {
+  const EstimateCase cases[] = {{"PLSC", kConsistentLoadings, kConsistentCorrelations},
+                                {"PLS", kPlainLoadings, kPlainCorrelations}};
+  for (const EstimateCase& c : cases) {
+    const auto out = run_job(with_method(c.method));
+    EXPECT_LT(find_prefix(out, " *** ERROR"), 0) << c.method;
+    const auto v = technical_values();
+    ASSERT_GE(v.size(), 21u) << c.method;
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(v[k], c.correlations[k], 1e-5) << c.method << " " << k;
+    for (int k = 0; k < 9; ++k) EXPECT_NEAR(v[12 + k], c.loadings[k], 1e-5) << c.method << " V" << k + 1;
+  }
+}
+
+struct RefusalCase {
+  const char* name;
+  std::string text;
+  const char* reason;  // the line after the ERROR line, past 15 blanks
+  bool at_setup;       // the rules end the job before the independence model
+};
+
+std::string one_factor() {
+  std::string t = with_method("PLS");
+  for (const char* f : {"*F2", "*F3"})
+    for (auto at = t.find(f); at != std::string::npos; at = t.find(f)) t.replace(at, 3, "*F1");
+  t = edit(t, " F1 TO F3 = 1;", " F1 = 1;");
+  return edit(t, "/COVARIANCES\n F1 TO F3 = *;\n", "");
+}
+
+std::string fixed_loadings() {
+  std::string t = with_method("PLS");
+  for (auto at = t.find("*F3"); at != std::string::npos; at = t.find("*F3")) t.replace(at, 3, "F3");
+  return t;
+}
+
+// Each refusal ends the job before any estimate: its two lines, no
+// solution, no NaN in the listing; a broken rule ends it after the set-up,
+// before the independence model is estimated.
+TEST_F(PlsRun, ModelsItCannotEstimate) {
+  const RefusalCase cases[] = {
+      {"two loadings", edit(with_method("PLS"), "V3 = *F1 + E3;", "V3 = *F1 + *F2 + E3;"),
+       "BECAUSE V  3 HAS A LOADING ON MORE THAN ONE F.", true},
+      {"independent V",
+       edit(edit(with_method("PLS"), " V9 = *F3 + E9;\n", ""), "V8 = *F3 + E8;", "V8 = *F3 + *V9 + E8;"),
+       "WHEN THERE ARE INDEPENDENT V'S.", true},
+      {"one factor", one_factor(), "BECAUSE THE COMPOSITE OF F  1 CANNOT BE FORMED.", false},
+      {"fixed loadings only", fixed_loadings(), "BECAUSE THE COMPOSITE OF F  3 CANNOT BE FORMED.", false},
+      // F1 is the only instrument of F3's two predictors F1 and F2.
+      {"poldem", edit(slurp("poldem_sem.zav"), "METHOD=ML;", "METHOD=PLS;"),
+       "BECAUSE THE EQUATION OF F  3 CANNOT BE SOLVED.", false},
+  };
+  for (const RefusalCase& c : cases) {
+    if (std::string(c.name) == "poldem") write("poldem.dat", slurp("poldem.dat"));
+    write("m.zav", c.text);
+    const Result r = run({"IN=m.zav", "OUT=m.out"});
+    EXPECT_EQ(r.status, 0) << r.out;
+    const auto out = lines("m.out");
+    const int at = find_prefix(out, " *** ERROR *** PARTIAL LEAST SQUARES ESTIMATION CANNOT BE USED");
+    ASSERT_GE(at, 0) << c.name;
+    ASSERT_LT(static_cast<std::size_t>(at + 1), out.size()) << c.name;
+    EXPECT_EQ(out[static_cast<std::size_t>(at + 1)], std::string(15, ' ') + c.reason) << c.name;
+    if (c.at_setup) {
+      EXPECT_EQ(r.out.find(" Iteration :"), std::string::npos) << c.name;
+    }
+    EXPECT_LT(find_prefix(out, "  MEASUREMENT EQUATIONS"), 0) << c.name;
+    EXPECT_NE(r.out.find("... ZAV is done ..."), std::string::npos) << c.name;
+    for (const std::string& line : out) {
+      EXPECT_EQ(line.find("NaN"), std::string::npos) << c.name << ": " << line;
+      EXPECT_EQ(line.find("nan"), std::string::npos) << c.name << ": " << line;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace testing
+}  // namespace zav
