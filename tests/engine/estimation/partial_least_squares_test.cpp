@@ -112,6 +112,45 @@ TEST(PartialLeastSquares, FirstStageCodes) {
   EXPECT_TRUE(std::all_of(none.begin(), none.end(), [](std::int32_t c) { return c == 50; }));
 }
 
+// PLSE1 rescales the dependent factor to the variance its equation gives:
+// with no dependent predictor v = -g' Phi g, d = 1/sqrt|v| (g = 0.443528,
+// 0.083176, Phi's correlation 0.434374, all from the python reference), so
+// F3's correlations, its loadings and its re-estimated coefficients are d
+// times the first pass's.
+TEST(PartialLeastSquares, EfficientFirstStageRescalesDependentFactors) {
+  StructuralRun r;
+  ASSERT_TRUE(r.ok);
+  const double g1 = 0.443528, g2 = 0.083176, phi = kConsistentCorrelations[0];
+  const double d = 1.0 / std::sqrt(g1 * g1 + g2 * g2 + 2.0 * g1 * g2 * phi);
+  std::vector<double> P = r.P, ce = r.fx.ce;
+  r.fx.run.TECH.PLSMOD = 11;
+  int bad = 0;
+  ASSERT_TRUE(TSLS(r.fx.run, r.fx.view, P, ce.data(), bad));
+  EXPECT_NEAR(P[1], d * kConsistentCorrelations[1], 1e-5);  // F3,F1
+  EXPECT_NEAR(P[3], d * kConsistentCorrelations[2], 1e-5);  // F3,F2
+  EXPECT_NEAR(P[4], phi, 1e-5);                             // F1,F2 unchanged
+  EXPECT_NEAR(P[0], d * d, 1e-5);                           // F3,F3
+  EXPECT_NEAR(ce[17], d * g1, 1e-5);
+  EXPECT_NEAR(ce[18], d * g2, 1e-5);
+  for (int v = 6; v < 9; ++v) EXPECT_NEAR(ce[19 + v - 6], -d * kConsistentLoadings[v], 1e-5) << v + 1;
+  for (int v = 0; v < 6; ++v) EXPECT_EQ(ce[11 + v], r.fx.ce[11 + v]) << v + 1;
+
+  // A dependent factor without predictors has no variance to scale to.
+  GroupModel m(3, 1, 0, 1, 3, 1);
+  m.phi(1, 1, 1.0, false);
+  for (int e = 1; e <= 4; ++e) m.phi(1 + e, 1 + e, 0.5);
+  for (int v = 1; v <= 3; ++v) {
+    m.gamma(v, 1 + v, 1.0, false);
+    m.beta(v, 4, 0.7);
+  }
+  m.gamma(4, 5, 1.0, false);
+  PhaseFixture fx(m, std::vector<std::string>(7, ""));
+  fx.prepare({1.0, 0.5, 1.0, 0.4, 0.3, 1.0}, 100);
+  fx.run.TECH.PLSMOD = 11;
+  std::vector<double> Q = {1.0, 0.0, 1.0};
+  EXPECT_FALSE(TSLS(fx.run, fx.view, Q, fx.ce.data(), bad));
+}
+
 // W0 = L P L' off the diagonal (a hand product of the loadings and the
 // factor correlation of their blocks), S's variances on it.
 TEST(PartialLeastSquares, EfficientWeightBase) {
