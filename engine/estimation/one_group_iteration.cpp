@@ -297,6 +297,11 @@ IterationEnd iteration_loop(Run& run, OneGroupPhase& s, MethodPass& mp) {
     MINVAL(run, s.p, run.IterationCount, mp.stop);
     if (mp.stop) s.p.ncon -= s.nonlinear_rows;
 
+    // PLSE1 takes one step of its efficient stage.
+    if (s.pls_stage == 4 && run.TECH.PLSMOD == 11 && !mp.stop) {
+      mp.stop = true;
+      continue;
+    }
     if (run.MinvalStatus == 0 && !mp.stop) continue;
     run.IGROUP = 1;
     if (a.DerivativeMatrix && a.DerivativeD && a.DerivativeE)
@@ -316,6 +321,16 @@ IterationEnd iteration_loop(Run& run, OneGroupPhase& s, MethodPass& mp) {
     if (mp.stop) {
       if (run.IterationCount > 1) run.IterationCount -= 1;
       return IterationEnd::Converged;
+    }
+    if (run.MinvalStatus <= 1 && s.pls_stage == 3 && run.TECH.PLSMOD > 9) {
+      // The efficient stage: every parameter moves, by the pass's own
+      // method (PLSE1) or by GLS (PLSE2).
+      s.pls_stage = 4;
+      run.IterationCount = 0;
+      mp.method = run.TECH.PLSMOD == 12 ? 2 : mp.m;
+      s.p.method = mp.method;
+      pls_stage_weights(run, s, mp.method);
+      continue;
     }
     if (run.MinvalStatus <= 1) {
       run.MinvalStatus = std::max(run.MinvalStatus, 0);

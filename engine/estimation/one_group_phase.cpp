@@ -83,8 +83,6 @@ const char* route_not_built(const Run& run) {
   }
   if (run.FProductCount > 0 || run.VProductCount > 0 || run.TECH.MODERA != 0)
     return "INTERACTION AND MODERATION MODELS";
-  // The efficient stages of PLSE1 and PLSE2 are not estimated.
-  if (run.TECH.PLSMOD > 9) return "PLS";
   // Heterogeneous kurtosis is estimated for covariances and for means
   // (ANALYSIS=MOMENT), not for the other analyses.
   if (run.KanoCorrection > 0 && b.IANALY > 1) return "HETEROGENEOUS KURTOSIS";
@@ -361,7 +359,12 @@ bool composite_estimates(Run& run, OneGroupPhase& s) {
   } else {
     for (int i = 1; i <= s.NV; ++i) sd.push_back(std::sqrt(std::fabs(a.S[i * (i + 1) / 2 - 1])));
   }
-  return CALPLSC(run, s.p.g, a.S, sd.data(), s.pls_P);
+  if (!CALPLSC(run, s.p.g, a.S, sd.data(), s.pls_P)) return false;
+  if (run.TECH.PLSMOD == 12) {
+    s.pls_W0.assign(static_cast<std::size_t>(s.NV2), 0.0);
+    WGTPLS2(run, a.ISG, a.ISB, a.CE, a.S, s.pls_P, s.pls_W0.data());
+  }
+  return true;
 }
 
 // The entry of the phase; false when it ends the phase.
@@ -480,7 +483,9 @@ bool pass_setup(Run& run, OneGroupPhase& s, MethodPass& mp) {
   }
   if (s.independence) listing_switch(run) = -std::abs(listing_switch(run));
   if (method == 2 && run.RGLSSW != 0) std::copy(s.entry_w.begin(), s.entry_w.end(), a.W);
-  {
+  if (run.TECH.PLSMOD == 12 && !s.independence) {
+    pls_stage_weights(run, s, method);
+  } else {
     double lnsigma = 0.0;
     int code = 0;
     WSIGMA(run, 1, a.Sigma, a.S, method, run.IterationCount > 0 ? run.IterationCount : -1, lnsigma, a.W, code,
@@ -499,17 +504,23 @@ bool pass_setup(Run& run, OneGroupPhase& s, MethodPass& mp) {
   run_prestp(run, s);
   if (run.NERR > 0) return false;
   mp.stop = mp.stop || mp.limit < 1 || NP < 1;
-  // PLS: the coefficients among factors are fitted by LS with the
-  // composite estimates held; without such coefficients those estimates
-  // are final.
+  // PLS: the coefficients among factors are fitted first by LS (with its
+  // own identity weight) with the composite estimates held; without such
+  // coefficients the composite estimates are final, or the efficient stage
+  // starts at once (PLSE2 by GLS).
   s.pls_stage = 2;
   if (run.TECH.PLSMOD > 0 && !s.independence && s.evaluation_mode == 0) {
     s.pls_stage = 3;
     std::vector<std::int32_t> marks(static_cast<std::size_t>(std::max(NP, 1)));
-    if (INNPLS(run, a.ISG, a.ISB, marks.data(), NP, true))
+    if (INNPLS(run, a.ISG, a.ISB, marks.data(), NP, true)) {
       mp.method = 1;
-    else
+      IDENTY(a.W, s.NV);
+    } else if (run.TECH.PLSMOD > 9) {
+      s.pls_stage = 4;
+      if (run.TECH.PLSMOD == 12) mp.method = 2;
+    } else {
       mp.stop = true;
+    }
   }
   p.ncon = s.p.reduced ? 0 : s.NCON - s.nonlinear_rows;
   if (s.p.reduced && s.evaluation_mode == 0 && !s.bounds_reduced) {
@@ -665,6 +676,27 @@ void distribution_free_pass(Run& run, OneGroupPhase& s) {
 }
 
 }  // namespace
+
+void pls_stage_weights(Run& run, OneGroupPhase& s, int method) {
+  EstimationArrays& a = s.a;
+  model_sigma(run, s.p.g, a.Sigma, run.IterationCount, s.correlation_model);
+  int code = 0;
+  double lnsigma = 0.0;
+  int type = method;
+  if (run.TECH.PLSMOD == 12 && !s.pls_W0.empty()) {
+    std::copy(s.pls_W0.begin(), s.pls_W0.end(), a.W);
+    std::vector<int> pivots(static_cast<std::size_t>(s.NV) + 1);
+    std::vector<double> sweep(2 * static_cast<std::size_t>(s.NV) + 2);
+    double det = 0.0;
+    INVSYM(run, s.NV, a.W, pivots.data(), sweep.data(), sweep.data() + s.NV, run.TECH.TOL, run.IterationCount,
+           "W_CFUNCT", lnsigma, det, code);
+    if (code != 0) std::fill(a.W, a.W + s.NV2, 0.0);
+    type = -1;
+  }
+  WSIGMA(run, 1, a.Sigma, a.S, type, run.IterationCount > 0 ? run.IterationCount : -1, lnsigma, a.W, code,
+         s.p.IWORK, s.p.FWORK);
+  if (type == 3) run.LogDetSigma[0] = lnsigma;
+}
 
 void natural_bounds(OneGroupPhase& s) {
   if (!s.bounds_reduced) return;

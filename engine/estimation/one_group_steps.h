@@ -108,6 +108,9 @@ struct OneGroupPhase {
   // composite estimates, else 2; P the factor correlations CALPLSC left.
   int pls_stage = 2;
   std::vector<double> pls_P;
+  // PLSE2: W0 = L P L' with S's diagonal, whose inverse is the weight
+  // matrix of its passes.
+  std::vector<double> pls_W0;
   std::vector<double> stage_estimates;
   int stage_count = 0;
   std::vector<float> stage_history;
@@ -128,6 +131,10 @@ struct MethodPass {
 
 // How the iteration loop of a pass ended.
 enum class IterationEnd { Converged, Failed };
+
+// PLS: the weight matrix of `method` at the current estimates, Sigma left
+// as the residual; under PLSE2 the inverse of W0 whatever the method.
+void pls_stage_weights(Run& run, OneGroupPhase& s, int method);
 
 // The iteration loop of a pass with its final evaluation turn and, in the
 // evaluation mode, the ML evaluation at the LS estimates.

@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iomanip>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -210,6 +212,55 @@ TEST_F(PlsRun, EstimatesOfTheThreeFactors) {
     for (int k = 0; k < 3; ++k) EXPECT_NEAR(v[k], c.correlations[k], 1e-5) << c.method << " " << k;
     for (int k = 0; k < 9; ++k) EXPECT_NEAR(v[12 + k], c.loadings[k], 1e-5) << c.method << " V" << k + 1;
   }
+}
+
+// hs9's model on a matrix it fits exactly, S = L Phi L' + Theta from the
+// values below: PLSE2's GLS stage, whatever its weight matrix, ends at
+// those values with a chi-square of 0.
+const double kTrueLoadings[9] = {0.9, 0.5, 0.6, 1.0, 1.1, 0.9, 0.6, 0.7, 0.8};
+const double kTrueCorrelations[3] = {0.45, 0.47, 0.28};  // F1,F2 F1,F3 F2,F3
+const double kTrueErrors[9] = {0.55, 1.1, 0.85, 0.38, 0.45, 0.36, 0.8, 0.49, 0.57};
+
+std::string exact_matrix_job(const std::string& method) {
+  std::string text = with_method(method);
+  const auto begin = text.find("/MATRIX\n") + 8, end = text.find("/OUTPUT");
+  std::string matrix;
+  auto phi = [](int a, int b) {
+    if (a == b) return 1.0;
+    return kTrueCorrelations[a + b - 1];  // (0,1) 0, (0,2) 1, (1,2) 2
+  };
+  for (int i = 0; i < 9; ++i) {
+    std::ostringstream row;
+    row << std::setprecision(12);
+    for (int j = 0; j <= i; ++j)
+      row << ' ' << kTrueLoadings[i] * kTrueLoadings[j] * phi(i / 3, j / 3) + (i == j ? kTrueErrors[i] : 0.0);
+    matrix += row.str() + "\n";
+  }
+  return text.substr(0, begin) + matrix + text.substr(end);
+}
+
+// PLSE2 on the exact matrix recovers the generating values; PLSE1's single
+// ML step from the composite estimates of hs9 lands between the ML
+// minimum (hs9_cfa_ml.fit.csv, 85.02211472) and the composite estimates'
+// own chi-square.
+TEST_F(PlsRun, EfficientStages) {
+  const auto out = run_job(exact_matrix_job("PLSE2"));
+  EXPECT_LT(find_prefix(out, " *** ERROR"), 0);
+  const auto v = technical_values();
+  ASSERT_GE(v.size(), 21u);
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(v[k], kTrueCorrelations[k], 1e-4) << k;
+  for (int k = 0; k < 9; ++k) EXPECT_NEAR(v[3 + k], kTrueErrors[k], 1e-4) << "E" << k + 1;
+  for (int k = 0; k < 9; ++k) EXPECT_NEAR(v[12 + k], kTrueLoadings[k], 1e-4) << "V" << k + 1;
+
+  auto chi_square = [](const std::vector<std::string>& lines) {
+    const int at = find_prefix(lines, "  CHI-SQUARE =");
+    return at < 0 ? -1.0 : numbers_of(lines[static_cast<std::size_t>(at)])[0];
+  };
+  const double ml = 85.02211472;
+  const double one_step = chi_square(run_job(with_method("PLSE1")));
+  const double composites = chi_square(run_job(with_method("PLSC")));
+  EXPECT_GT(one_step, ml - 1e-3);
+  EXPECT_LT(one_step, composites);
 }
 
 struct RefusalCase {
