@@ -349,24 +349,6 @@ void parameter_labels(Run& run, OneGroupPhase& s) {
   run.ModelStatistics.FitMultiplier = run.GroupDivisor;
 }
 
-// The PLS estimates of the group, from which its passes start; false
-// (with the lines and NERR) when they cannot be formed.
-bool composite_estimates(Run& run, OneGroupPhase& s) {
-  const EstimationArrays& a = s.a;
-  std::vector<double> sd;
-  if (a.StandardDeviations != nullptr) {
-    sd.assign(a.StandardDeviations, a.StandardDeviations + s.NV);
-  } else {
-    for (int i = 1; i <= s.NV; ++i) sd.push_back(std::sqrt(std::fabs(a.S[i * (i + 1) / 2 - 1])));
-  }
-  if (!CALPLSC(run, s.p.g, a.S, sd.data(), s.pls_P)) return false;
-  if (run.TECH.PLSMOD == 12) {
-    s.pls_W0.assign(static_cast<std::size_t>(s.NV2), 0.0);
-    WGTPLS2(run, a.ISG, a.ISB, a.CE, a.S, s.pls_P, s.pls_W0.data());
-  }
-  return true;
-}
-
 // The entry of the phase; false when it ends the phase.
 bool phase_entry(Run& run, OneGroupPhase& s) {
   if (s.independence) listing_switch(run) = -std::abs(listing_switch(run));
@@ -696,6 +678,22 @@ void pls_stage_weights(Run& run, OneGroupPhase& s, int method) {
   WSIGMA(run, 1, a.Sigma, a.S, type, run.IterationCount > 0 ? run.IterationCount : -1, lnsigma, a.W, code,
          s.p.IWORK, s.p.FWORK);
   if (type == 3) run.LogDetSigma[0] = lnsigma;
+}
+
+bool composite_estimates(Run& run, OneGroupPhase& s) {
+  const EstimationArrays& a = s.a;
+  std::vector<double> sd;
+  if (a.StandardDeviations != nullptr) {
+    sd.assign(a.StandardDeviations, a.StandardDeviations + s.NV);
+  } else {
+    for (int i = 1; i <= s.NV; ++i) sd.push_back(std::sqrt(std::fabs(a.S[i * (i + 1) / 2 - 1])));
+  }
+  if (!CALPLSC(run, s.p.g, a.S, sd.data(), s.pls_P)) return false;
+  if (run.TECH.PLSMOD == 12) {
+    s.pls_W0.assign(static_cast<std::size_t>(s.NV2), 0.0);
+    WGTPLS2(run, a.ISG, a.ISB, a.CE, a.S, s.pls_P, s.pls_W0.data());
+  }
+  return true;
 }
 
 void natural_bounds(OneGroupPhase& s) {

@@ -132,6 +132,10 @@ struct MethodPass {
 // How the iteration loop of a pass ended.
 enum class IterationEnd { Converged, Failed };
 
+// PLS: the composite estimates of the group (and PLSE2's W0), from which
+// its passes start; false (with the lines and NERR) when they cannot be
+// formed.
+bool composite_estimates(Run& run, OneGroupPhase& s);
 // PLS: the weight matrix of `method` at the current estimates, Sigma left
 // as the residual; under PLSE2 the inverse of W0 whatever the method.
 void pls_stage_weights(Run& run, OneGroupPhase& s, int method);

@@ -34,6 +34,7 @@
 #include "base/base.h"
 #include "datain/group_data_reread.h"
 #include "estimation/one_group_steps.h"
+#include "estimation/partial_least_squares.h"
 #include "numerics/numerics.h"
 #include "platform/edits.h"
 #include "report/condition_codes.h"
@@ -92,6 +93,7 @@ struct SeveralGroupPhase {
   int NPC = 0, NSTEP = 0, NCORNER = 0;
   bool ok = true;
   bool stop = false;
+  int pls_stage = 2;  // 3 while only the coefficients among factors move
   int limit = 0;
   int report_method = 3;
   // OP=REDUCED: the elimination of the constraints, and whether the bounds
@@ -120,7 +122,6 @@ const char* group_route_not_built(const Run& run) {
   if (run.FProductCount > 0 || run.VProductCount > 0 || run.TECH.MODERA != 0)
     return "INTERACTION AND MODERATION MODELS";
   if (run.ConstraintOptimizerSwitch != 0) return "NONLINEAR CONSTRAINTS";
-  if (run.TECH.PLSMOD > 0) return "PLS";
   if (run.KanoCorrection > 0) return "HETEROGENEOUS KURTOSIS";
   if (run.RGLSSW != 0) return "RGLS";
   if (run.KKELS == 1 || run.KKEGL == 1 || run.KKEML == 1) return "ELLIPTICAL METHODS";
@@ -479,6 +480,67 @@ bool evaluate_groups(SeveralGroupPhase& s, int k, float& value, float& lr) {
   return valid && !std::isnan(lr);
 }
 
+// PLS: the first stage moves only the coefficients among factors of every
+// group, by LS with its identity weight; without such coefficients the
+// composite estimates are final, or the efficient stage starts at once.
+void pls_stages(SeveralGroupPhase& s) {
+  Run& run = s.run;
+  s.pls_stage = 2;
+  if (run.TECH.PLSMOD <= 0 || s.independence || s.evaluation_mode != 0) return;
+  s.pls_stage = 3;
+  std::vector<std::int32_t> marks(static_cast<std::size_t>(std::max(s.NP, 1)), 50);
+  bool coefficients = false;
+  for (GroupPass& gp : s.groups) {
+    make_current(run, gp);
+    coefficients = INNPLS(run, gp.in.ISG, gp.in.ISB, marks.data() + gp.k0, gp.np, false) || coefficients;
+  }
+  make_current(run, s.groups.front());
+  if (coefficients) {
+    for (GroupPass& gp : s.groups) {
+      gp.s->p.method = 1;
+      IDENTY(gp.w.data(), gp.s->NV);
+    }
+    s.report_method = 1;
+  } else if (run.TECH.PLSMOD > 9) {
+    s.pls_stage = 4;
+    if (run.TECH.PLSMOD == 12) {
+      for (GroupPass& gp : s.groups) gp.s->p.method = 2;
+      s.report_method = 2;
+    }
+  } else {
+    s.stop = true;
+  }
+}
+
+// The codes of the first PLS stage: every group's coefficients among
+// factors free, the rest held.
+void pls_first_stage_codes(SeveralGroupPhase& s) {
+  Run& run = s.run;
+  std::fill(s.a.INN, s.a.INN + s.NP, 50);
+  for (GroupPass& gp : s.groups) {
+    make_current(run, gp);
+    INNPLS(run, gp.in.ISG, gp.in.ISB, s.a.INN + gp.k0, gp.np, false);
+  }
+  make_current(run, s.groups.front());
+}
+
+// The efficient PLS stage: every parameter moves, by each group's own
+// method (PLSE1) or by GLS (PLSE2), with the weights at the current
+// estimates.
+void pls_efficient_stage(SeveralGroupPhase& s) {
+  Run& run = s.run;
+  s.pls_stage = 4;
+  run.IterationCount = 0;
+  for (GroupPass& gp : s.groups) {
+    make_current(run, gp);
+    gp.s->p.method = run.TECH.PLSMOD == 12 ? 2 : gp.method;
+    pls_stage_weights(run, *gp.s, gp.s->p.method);
+  }
+  make_current(run, s.groups.front());
+  s.report_method = s.groups.front().s->p.method;
+  s.p.method = s.report_method;
+}
+
 // The pass set-up: codes cleared, every group's model moments, weight
 // matrix and residual at the current estimates, PRESTP, the stop switch
 // and the criterion.
@@ -495,6 +557,10 @@ bool pass_setup(SeveralGroupPhase& s) {
     PassContext& p = gp.s->p;
     model_sigma(run, p.g, gp.sigma.data(), run.IterationCount, false);
     if (gp.s->missing_ml) group_expectation(run, gp, run.IterationCount, true);
+    if (run.TECH.PLSMOD == 12 && !s.independence) {
+      pls_stage_weights(run, *gp.s, p.method);
+      continue;
+    }
     double lnsigma = 0.0;
     int code = 0;
     WSIGMA(run, 1, gp.sigma.data(), gp.in.S, p.method, run.IterationCount > 0 ? run.IterationCount : -1,
@@ -505,6 +571,7 @@ bool pass_setup(SeveralGroupPhase& s) {
   run_prestp(s);
   if (run.NERR > 0) return false;
   s.stop = s.stop || s.limit < 1 || s.NP < 1;
+  pls_stages(s);
   PassContext& p = s.p;
   p.ncon = p.reduced ? 0 : s.NCON;
   if (p.reduced && s.evaluation_mode == 0 && !s.bounds_reduced) {
@@ -644,8 +711,14 @@ bool iteration_loop(SeveralGroupPhase& s) {
     make_current(run, s.groups.front());
     if (s.evaluation_mode == 1) ls_sandwich(s);
     for (int i = NP; i < NB; ++i) a.INN[i] = 30;
+    if (s.pls_stage == 3) pls_first_stage_codes(s);
     MINVAL(run, s.p, run.IterationCount, s.stop);
 
+    // PLSE1 takes one step of its efficient stage.
+    if (s.pls_stage == 4 && run.TECH.PLSMOD == 11 && !s.stop) {
+      s.stop = true;
+      continue;
+    }
     if (run.MinvalStatus == 0 && !s.stop) continue;
     make_current(run, s.groups.front());
     if (s.evaluation_mode == 1) {
@@ -662,6 +735,10 @@ bool iteration_loop(SeveralGroupPhase& s) {
     if (s.stop) {
       if (run.IterationCount > 1) run.IterationCount -= 1;
       return true;
+    }
+    if (run.MinvalStatus <= 1 && s.pls_stage == 3 && run.TECH.PLSMOD > 9) {
+      pls_efficient_stage(s);
+      continue;
     }
     if (run.MinvalStatus <= 1) {
       run.MinvalStatus = std::max(run.MinvalStatus, 0);
@@ -937,6 +1014,17 @@ void SAVE3G(Run& run, EstimationArrays& a, std::vector<EstimationArrays>& driver
     make_current(run, s.groups.front());
     run_prestp(s);  // once on the start values
     go = run.NERR == 0 && determinants(s);
+  }
+  // The composite estimates of every group start the PLS passes.
+  if (go && run.TECH.PLSMOD > 0 && !s.independence) {
+    for (GroupPass& gp : s.groups) {
+      make_current(run, gp);
+      if (!composite_estimates(run, *gp.s)) {
+        go = false;
+        break;
+      }
+    }
+    make_current(run, s.groups.front());
   }
   if (go && run.REDGRD != 0 && s.NCON > 0) {
     go = PVTREC(run, a.C, a.CC, s.NCON, s.NP, run.TECH.TOL, s.reduced);

@@ -197,6 +197,29 @@ TEST_F(SeveralGroups, GroupsOfUnequalSizeAndScale) {
   expect_same(blocks[1].se, se2, 1e-3, "group 2 standard error");
 }
 
+// Consistent PLS in two groups of unequal size and scale: each group's
+// composite estimates are its own, group 2's (S x 4) the loadings x 2 and
+// the factor correlations unchanged. Reference: the one-group PLSc values
+// of partial_least_squares_reference.py.
+TEST_F(SeveralGroups, CompositeEstimatesOfEachGroup) {
+  const double loadings[9] = {1.004069, 0.463767, 0.615619, 1.013628, 0.972719,
+                              1.000591, 0.318934, 0.578503, 1.003962};
+  const double correlations[3] = {0.434374, 0.479658, 0.275833};
+  std::string second = edit(slurp("hs9_cov.zav"), "CASES=301", "CASES=151");
+  second = edit(second, " METHOD=ML;", " METHOD=PLSC;");
+  const auto out = job(first_group("PLSC") + scaled_matrix(second, 4.0));
+  EXPECT_LT(find_prefix(out, " *** ERROR"), 0);
+  EXPECT_LT(find_prefix(out, " *** ESTIMATION BY"), 0);
+  const auto blocks = technical_blocks(lines("case.tec"), {21, 21});
+  ASSERT_EQ(blocks.size(), 2u);
+  for (std::size_t g = 0; g < 2; ++g) {
+    ASSERT_EQ(blocks[g].est.size(), 21u) << g;
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(blocks[g].est[k], correlations[k], 1e-5) << g << " " << k;
+    for (int k = 0; k < 9; ++k)
+      EXPECT_NEAR(blocks[g].est[12 + k], loadings[k] * (g == 0 ? 1.0 : 2.0), 2e-5) << g << " V" << k + 1;
+  }
+}
+
 // A mean structure in two equal groups under invariance of every parameter
 // (intercepts too): the intercepts of a factor model with free intercepts
 // are the sample means, their standard errors sqrt(sigma_ii / (N - G)) with
