@@ -21,7 +21,6 @@ namespace {
 
 // Statement templates. A term "(F1  ,F1  )" has its labels at 1 and 6.
 constexpr char kTerm[] = "(F1  ,F1  )";
-constexpr int kTermLength = 11;
 
 std::string pair_statement() { return std::string(kTerm) + "=" + kTerm + ";"; }
 

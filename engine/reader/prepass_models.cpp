@@ -25,7 +25,7 @@ namespace {
 // group's text and the free entry words after its entries.
 class GeneratedSection {
  public:
-  GeneratedSection(PrepassGroup& grp, int slot) : grp_(grp), slot_(slot) {
+  GeneratedSection(PrepassGroup& grp, int slot) : grp_(grp) {
     std::int32_t* entries = grp.block + kBlockHeaderWords;
     const int ndir = grp.block[0];
     grp.block[slot] = grp.gtext * 1000 + ndir;
@@ -48,7 +48,6 @@ class GeneratedSection {
 
  private:
   PrepassGroup& grp_;
-  int slot_;
 };
 
 void error_136(Run& run) {
