@@ -113,7 +113,9 @@ TEST_F(Reliability, EveryModelReportsAlphaRhoAndTheModelLoadings) {
   EXPECT_NEAR(st[21], 0.7604886, 1e-5);
   EXPECT_NEAR(st[31], 0.8453352, 1e-5);
   for (int k = 23; k <= 43; ++k)
-    if (k != 32) EXPECT_EQ(st[static_cast<std::size_t>(k - 1)], -9.0) << k;
+    if (k != 32) {
+      EXPECT_EQ(st[static_cast<std::size_t>(k - 1)], -9.0) << k;
+    }
 }
 
 TEST_F(Reliability, LowerBoundsAndTheShortScales) {

@@ -48,7 +48,9 @@ TEST(WeightBlocks, DsumMatchesItsDefinition) {
       int b = 0;
       for (int k = 1; k <= 3; ++k)
         for (int l = 1; l <= k; ++l, ++b)
-          if (b <= a) EXPECT_NEAR(W[pk(a + 1, b + 1)], dsum_element(A, kS, i, j, k, l), 1e-12);
+          if (b <= a) {
+            EXPECT_NEAR(W[pk(a + 1, b + 1)], dsum_element(A, kS, i, j, k, l), 1e-12);
+          }
     }
 }
 
