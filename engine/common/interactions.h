@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace zav {
 
@@ -36,6 +37,13 @@ struct InteractionWords {
   // over the groups); after the last group of phase 1: 2 when IADF >= 2,
   // else 1 when ITF = 1, else 0.
   std::int32_t InteractionProductTotal = 0;
+  // NAUG: the current group's number of independent variables, the length
+  // of the independent vector of the interaction moments (INTCNT).
+  std::int32_t NAUG = 0;
+  // The means of the current group's input variables over the cases that
+  // enter its moments (INTPRP), by which INTFLL centres the components of
+  // a V product; 0 for a variable no case observed.
+  std::vector<double> InteractionMeans;
 };
 
 }  // namespace zav

@@ -241,7 +241,7 @@ JobNext data_passes(Run& run, JobLayout& job) {
       }
       // Difference test: the comparison of the two models.
       if ((run.DTSTAGE == 2 || run.DTSTAGE == 4) && run.DTSECOND >= 0) {
-        svc.DFTMDL(run, 2, pw.FirstModelJLPGB, pw.FirstModelJNCON, nullptr, nullptr);
+        svc.DFTMDL(run, 2, pw.FirstModelJLPGB, pw.FirstModelJNCON, difference_test_arrays(job));
         if (run.NERR > 0) return JobNext::End;
         if (run.DTSTAGE == 2) {
           pw.KeptITENOR = run.TECH.ITENOR;

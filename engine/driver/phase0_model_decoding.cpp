@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/base.h"
+#include "driver/passes.h"
 #include "driver/phase0.h"
 #include "model/cross_group_constraints.h"
 #include "platform/edits.h"
@@ -111,7 +112,8 @@ void SAVE0(Run& run, const Phase0Regions& r, Phase0Totals& t) {
   std::int64_t block = kFirstBlockWord;  // word of STMDIR
   std::int64_t text = 0;                 // characters of CMDTXT before the group's text
   std::int64_t interaction_word = r.interactions;
-  std::int64_t interaction_value = r.intvalues;
+  // The values are 8-byte reals where the phases after this one read them.
+  std::int64_t interaction_value = real_start(r.intvalues);
   BWVarsRecord& b = run.BWVARS;
   std::size_t first_stage = 0;  // the group's first-stage values in FirstStage
 

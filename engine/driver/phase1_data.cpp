@@ -218,14 +218,18 @@ Flow interactions(Phase1Context& c) {
   c.svc.INTCNT(run, count, records);
   run.InteractionProductTotal += run.FProductCount + run.ThirdOrderCount;
   if (run.FProductCount > 0) {
-    const std::int64_t need = c.pos + 2 * static_cast<std::int64_t>(count) + run.BWVARS.NFREE + 1;
+    // IPAIR has two words per independent variable.
+    const std::int64_t need = c.pos + 2 * static_cast<std::int64_t>(run.BWVARS.N) + run.BWVARS.NFREE + 1;
     if (need > c.a.room) {
       memory_message(c, need);
       return Flow::EndPhase;
     }
-    c.svc.INTPAT(run, records, count, c.isg, c.work_at(c.pos));
-    c.pos += 2 * static_cast<std::int64_t>(count);
-    c.svc.INTDIR(run, c.isp, c.work_at(c.pos));
+    std::int32_t* pairs = c.work_at(c.pos);
+    c.svc.INTPAT(run, records, count, c.isg, pairs);
+    c.pos += 2 * static_cast<std::int64_t>(run.BWVARS.N);
+    std::int32_t* flags = c.work_at(c.pos);
+    std::fill(flags, flags + run.BWVARS.NFREE + 1, 0);
+    c.svc.INTDIR(run, pairs, c.isp, flags, true);
     c.pos += run.BWVARS.NFREE + 1;
   }
   return run.NERR > 0 ? Flow::EndPhase : Flow::Next;
@@ -362,9 +366,7 @@ Flow data_pass(Phase1Context& c) {
     }
     run.IFMT = 3;
   } else if (run.VProductCount > 0) {
-    const std::int64_t free_words = a.room - c.area.end();
-    c.svc.INTPRP(run, a.interactions + c.interaction + 1, c.nrecords, c.reals_in_work(c.area.end()),
-                 static_cast<int>(std::min<std::int64_t>(free_words, 2000000000)));
+    c.svc.INTPRP(run, c.format);
     if (run.NERR > 0) return Flow::EndPhase;
   }
 
@@ -409,6 +411,10 @@ Flow reading_loop(Phase1Context& c) {
   d.Kurtosis = pool + 5 * p;
   d.UnivariateTable = pool + 6 * p;
   d.Labels = c.label_list();
+  if (run.VProductCount > 0 && c.nrecords > 0 && a.intvalues != nullptr) {
+    d.VProducts = a.interactions + c.interaction + 1 + 4 * static_cast<std::int64_t>(run.FProductCount);
+    d.VProductWeights = a.intvalues + c.intvalue + 2 * static_cast<std::int64_t>(run.FProductCount);
+  }
   d.IntWork = reinterpret_cast<std::int32_t*>(pool + 11 * p);
   d.Counts = c.work_at(r.start(14));
   d.WeightSums = c.reals_in_work(r.start(16));

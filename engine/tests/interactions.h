@@ -1,0 +1,63 @@
+// The interaction models: the counts and pairs behind the interaction
+// records of a group (layout in common/interactions.h), the parameter
+// flags of product variables, the simulation set-up, and the product
+// variables formed case by case from the data copy. The data input
+// (RAWDAT) calls INTFLL; the driver's phases call the rest.
+//
+// The product-pair table IPAIR is 2 x N (N = run.NAUG, the independent
+// variables V, F, E, D in that order), column j at pairs[2(j-1)] and
+// pairs[2(j-1)+1]: (j, 0) for an ordinary variable, the two factors'
+// independent indices for the disturbance of a product factor, first word
+// 0 for the constant V999 (independent variable 1 when the group has an
+// independent V).
+#pragma once
+
+#include <cstdint>
+
+#include "common/run.h"
+
+namespace zav {
+
+// INTCNT: classifies the `count` records by their fourth word (negative: F
+// products, then 0 or less: V products, positive: third-order records) and
+// sets FProductCount, VProductCount, ThirdOrderCount, LargestVProduct and
+// NAUG for the current group.
+void INTCNT(Run& run, int& count, const std::int32_t* records);
+
+// INTPAT: IPAIR of the current group from its F records and Gamma codes
+// (M x N by columns); `pairs` has 2N words.
+void INTPAT(Run& run, const std::int32_t* records, int count, const std::int32_t* isg, std::int32_t* pairs);
+
+// INTDIR: flags[c - 1] = 1 for every free Phi code c that is a variance or
+// covariance of product variables (flags are set, never cleared); returns
+// their number when `counting`, else 0.
+int INTDIR(Run& run, const std::int32_t* pairs, const std::int32_t* isp, std::int32_t* flags, bool counting);
+
+// INTSIM1: before the data of a replication are simulated, means[k] = the
+// Phi value of the two factors of F record k (the mean of their product),
+// and word 4 of the record becomes the largest Gamma column of its row
+// with a non-zero code (the product's disturbance; 0 when none). INTSIM2
+// sets word 4 of every F record back to -1.
+void INTSIM1(Run& run, std::int32_t* records, int count, const std::int32_t* isp, const std::int32_t* isg,
+             const double* phir, const double* phir1, double* means);
+void INTSIM2(Run& run, std::int32_t* records, int count);
+
+// INTPRP: copies the current group's data (run.IUNIT of kind run.IFMT, 1
+// free format, 2 under the compiled FORMAT `format`, 3 binary records of
+// run.IVB reals) into the scratch file JUNK&&<group>.DAT of the run's
+// private folder, one binary record of run.IVB reals per case read, and
+// makes it the group's data (run.IFMT = 3). The means of the input
+// variables over the cases that will enter the moments go to
+// run.InteractionMeans. Returns the number of cases read; a scratch file
+// that cannot be opened gives ERROR 122 and raises NERR.
+int INTPRP(Run& run, const std::int32_t* format);
+
+// INTFLL: the `nvint` V products of one case, in record order, into
+// x[product - 1]: (w1 (a - mean a)) (w2 (b - mean b)) for the components a
+// and b, an input variable (number <= `ninput`) centred by `means`, an
+// earlier product taken as it is; a missing component (|value| >= `mark`)
+// makes the product `mark`. `weights` holds the two weights of each record.
+void INTFLL(int nvint, const std::int32_t* records, const double* weights, const double* means, double mark,
+            int ninput, double* x);
+
+}  // namespace zav
