@@ -40,6 +40,10 @@ struct InteractionWords {
   // NAUG: the current group's number of independent variables, the length
   // of the independent vector of the interaction moments (INTCNT).
   std::int32_t NAUG = 0;
+  // NINCON: the equality constraints generated for product factors, over
+  // the groups counted so far (phase 0), or the running column while they
+  // are written (phase 1).
+  std::int32_t NINCON = 0;
   // The means of the current group's input variables over the cases that
   // enter its moments (INTPRP), by which INTFLL centres the components of
   // a V product; 0 for a variable no case observed.

@@ -22,6 +22,7 @@
 #include "platform/edits.h"
 #include "reader/model_sections.h"
 #include "reader/reader.h"
+#include "tests/interactions.h"
 
 namespace zav {
 
@@ -108,6 +109,7 @@ ConstraintExpansion expand_set_commands(Run& run, const Phase0Regions& r, int nv
 
 void SAVE0(Run& run, const Phase0Regions& r, Phase0Totals& t) {
   t = Phase0Totals{};
+  run.NINCON = 0;
   const bool inter = GOTSEC(run, SEC_INTERACTION, 0);
   std::int64_t block = kFirstBlockWord;  // word of STMDIR
   std::int64_t text = 0;                 // characters of CMDTXT before the group's text
@@ -206,6 +208,15 @@ void SAVE0(Run& run, const Phase0Regions& r, Phase0Totals& t) {
       return;
     }
     if (c > 0) run.WORK.I(interaction_word) = nrecords;
+    // The constraints that the product factors generate are counted now,
+    // and F products refused unless V999 is the only independent V.
+    if (nrecords > 0) {
+      int count = nrecords;
+      INTCNT(run, count, records);
+      std::vector<std::int32_t> pairs(2 * static_cast<std::size_t>(std::max(b.N, 1)));
+      INTCON(run, 1, records, count, pairs.data(), isp, isg, nullptr, nullptr, nullptr, 0);
+      if (run.NERR > 0) return;
+    }
 
     // Counts and the value block.
     b.NFREE = b.NFPHI + b.NFGAM + b.NFBET;

@@ -81,6 +81,7 @@ ServiceTable::ServiceTable() {
   POLY = zav::POLY;
   DFTMDL = zav::DFTMDL;
   INTCNT = zav::INTCNT;
+  INTCON = zav::INTCON;
   INTPAT = zav::INTPAT;
   INTDIR = zav::INTDIR;
   INTPRP = zav::INTPRP;
@@ -91,7 +92,6 @@ ServiceTable::ServiceTable() {
   // model its data, moments or estimates end the job; those that only add
   // a later part of the results are left out.
   stand_in(BINCON2, "BINARY AND TRINARY REGRESSION", true);
-  stand_in(INTCON, "THE INTERACTION SECTION", true);
   stand_in(MDRCON2, "MODERATION", true);
   TRINBIN = zav::TRINBIN;
   stand_in(LVINFO, "A SECOND DATA FILE", true);

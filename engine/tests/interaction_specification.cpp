@@ -3,9 +3,11 @@
 // disturbance), INTDIR (flags of the product (co)variances), INTSIM1 and
 // INTSIM2 (the simulation's view of the F records and its undoing).
 #include <algorithm>
+#include <string>
 
+#include "base/base.h"
 #include "model/code_matrices.h"
-#include "numerics/numerics.h"
+#include "platform/edits.h"
 #include "tests/interactions.h"
 
 namespace zav {
@@ -64,6 +66,69 @@ void INTPAT(Run& run, const std::int32_t* records, int count, const std::int32_t
     }
   }
   if (b.NIV > 0 && n > 0) pairs[0] = 0;
+}
+
+void INTLBL(Run& run, std::string& line, int i, int j, bool dependent_f) {
+  const BWVarsRecord& b = run.BWVARS;
+  auto independent = [&](int k) {
+    if (k <= b.NIV) return "V" + std::to_string(b.IVLIST[k - 1]);
+    if (k <= b.NIV + b.NIF) return "F" + std::to_string(b.IFLIST[k - b.NIV - 1]);
+    if (k <= b.NIV + b.NIF + b.NE) return "E" + std::to_string(b.ELIST[k - b.NIV - b.NIF - 1]);
+    return "D" + std::to_string(b.DLIST[k - b.NIV - b.NIF - b.NE - 1]);
+  };
+  line += "(";
+  if (run.NGRDEF > 1) line += std::to_string(run.IGROUP) + ",";
+  line += dependent_f ? "F" + std::to_string(b.DFLIST[i - b.NDV - 1]) : independent(i);
+  line += "," + independent(j) + ")";
+}
+
+void INTCON(Run& run, int mode, const std::int32_t* records, int count, std::int32_t* pairs,
+            const std::int32_t* isp, const std::int32_t* isg, const double* phir1, float* ct, float* rhs,
+            int offset) {
+  const BWVarsRecord& b = run.BWVARS;
+  INTPAT(run, records, count, isg, pairs);
+  if (mode == 1 && run.FProductCount > 0 && (b.NIV != 1 || b.IVLIST[0] != 999)) {
+    if (SHOWMSG(run, 1, 423)) {
+      report_blank(run);
+      report(run, " *** ERROR *** F INTERACTIONS REQUIRE V999 AS THE ONLY INDEPENDENT V.");
+    }
+    run.NERR += 1;
+    return;
+  }
+  if (b.NIV < 1) return;
+  for (int i = b.NDV + 1; i <= b.M; ++i) {
+    const std::int32_t c = isg[static_cast<long long>(b.NIV - 1) * b.M + (i - 1)];
+    if (c <= 0) continue;
+    const int d = GETED(run, i, isg, b.M, b.N);
+    if (d < 1 || pairs[2 * (d - 1) + 1] <= 0) continue;
+    run.NINCON += 1;
+    if (mode == 1) continue;
+    float* column = ct + static_cast<long long>(run.NINCON - 1) * std::max(run.JLPGB, 0);
+    column[offset + b.NFPHI + c - 1] = 1.0f;
+    std::string line;
+    INTLBL(run, line, i, b.NIV, true);
+    line += " = ";
+    const int a1 = pairs[2 * (d - 1)], a2 = pairs[2 * (d - 1) + 1];
+    const std::int32_t v = isp[packed(a1, a2) - 1];
+    rhs[run.NINCON - 1] = 0.0f;
+    if (v > 0) {
+      column[offset + v - 1] = -1.0f;
+      INTLBL(run, line, a1, a2, false);
+      report(run, " " + line);
+      continue;
+    }
+    if (v == 0) {
+      line += "0";
+    } else if (v == -1) {
+      rhs[run.NINCON - 1] = 1.0f;
+      line += "1";
+    } else {
+      rhs[run.NINCON - 1] = static_cast<float>(phir1[-v - 2]);
+      line += edit_G(phir1[-v - 2], 11, 4);
+    }
+    line.resize(35, ' ');
+    report(run, " " + line);
+  }
 }
 
 int INTDIR(Run& run, const std::int32_t* pairs, const std::int32_t* isp, std::int32_t* flags, bool counting) {

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "common/run.h"
 
@@ -32,6 +33,26 @@ void INTPAT(Run& run, const std::int32_t* records, int count, const std::int32_t
 // covariance of product variables (flags are set, never cleared); returns
 // their number when `counting`, else 0.
 int INTDIR(Run& run, const std::int32_t* pairs, const std::int32_t* isp, std::int32_t* flags, bool counting);
+
+// INTCON: the constraint of each product factor of the current group
+// whose V999 coefficient is free: its mean equals the covariance of its
+// two factors. Mode 1 counts them into NINCON and refuses F products
+// unless V999 is the group's only independent V (the moments take V999 as
+// independent variable 1); any other mode writes each as column NINCON of
+// the constraint coefficients `ct` (JLPGB per constraint, the group's
+// parameters after the `offset` of the earlier groups) with its constant
+// in rhs[NINCON - 1], and prints its line: " (F7,V999) = (F1,F3)", or the
+// fixed covariance 0, 1 or its G11.4 value. `pairs` receives IPAIR;
+// `phir1` holds the group's fixed values.
+void INTCON(Run& run, int mode, const std::int32_t* records, int count, std::int32_t* pairs,
+            const std::int32_t* isp, const std::int32_t* isg, const double* phir1, float* ct, float* rhs,
+            int offset);
+
+// INTLBL: appends to `line` "(", the group number and "," when the run has
+// several groups, the label of i (the dependent F at dependent index i when
+// `dependent_f`, else independent variable i), ",", the label of
+// independent variable j and ")".
+void INTLBL(Run& run, std::string& line, int i, int j, bool dependent_f);
 
 // INTSIM1: before the data of a replication are simulated, means[k] = the
 // Phi value of the two factors of F record k (the mean of their product),

@@ -88,15 +88,6 @@ int LINDEP(const float* matrix, int rows, int columns, float tolerance);
 int DFCONS(const float* ct_a, int free_a, int cons_a, const float* ct_b, int free_b, int cons_b,
            const std::int32_t* map_b_to_a);
 
-// INTCON: mode 1 (phase 0) generates the constraints and labels the
-// interactions imply as statement text (into `text`, `room` characters
-// free, negative when it does not fit); mode 2 (phase 1) writes the
-// generated constraints as rows of `constraints` and constants of `rhs`
-// from row `row` and value position `value_position` on.
-void INTCON(Run& run, int mode, const std::int32_t* records, int count, const std::int32_t* marks,
-            const std::int32_t* isp, const std::int32_t* isg, char* text, int& room, float* constraints,
-            float* rhs, int row, int value_position);
-
 // MDRCON1: writes the generated CONSTRAINTS statements of a moderation
 // analysis for the current group (same contract as BINCON1); the caller has
 // set NCONST to NDV and the CONSTRAINTS slot.
