@@ -54,6 +54,42 @@ void INTCON(Run& run, int mode, const std::int32_t* records, int count, std::int
 // independent variable j and ")".
 void INTLBL(Run& run, std::string& line, int i, int j, bool dependent_f);
 
+// The moments of a latent interaction model (interaction_moments.cpp).
+// Independent indices are 1-based; PHI3 is N x N x N, (i, j, k) at
+// (i-1) + N((j-1) + N(k-1)); total effects are M x N by columns as Gamma.
+//
+// VLP: the covariance of independent variables i and j from the Phi codes
+// (VALP), 0 for the constant V999 with itself. SIG246: the moment of
+// order 0, 2, 4 or 6 of the zero-mean normal variables x[0..order-1]
+// (other orders 0).
+double VLP(Run& run, int i, int j, const std::int32_t* isp, const double* phir, const double* phir1);
+double SIG246(Run& run, int order, const int* x, const std::int32_t* isp, const double* phir,
+              const double* phir1);
+// INTPH2: XIMEAN (1 for V999, the factors' covariance for a product, else
+// 0), and every free Phi value that is a (co)variance of products replaced
+// by its implied value.
+void INTPH2(Run& run, const std::int32_t* pairs, const std::int32_t* isp, double* phir, const double* phir1,
+            double* ximean);
+// INTPH3: the third central moments of the independent vector into phi3.
+void INTPH3(Run& run, const std::int32_t* pairs, const std::int32_t* isp, const double* phir,
+            const double* phir1, const double* ximean, double* phi3);
+// INTPH3C: a free covariance of a product disturbance with an independent
+// F carries the third moment of the three factors into phi3.
+void INTPH3C(Run& run, const std::int32_t* records, int nfint, const std::int32_t* isg,
+             const std::int32_t* isp, const double* phir, double* phi3);
+// INTSIG3: IPAIR, XIMEAN and the product (co)variances; with third-order
+// records (the counts of INTCNT) also PHI3, each record's model moment as
+// the second of its two values and residuals[r] = model - sample.
+void INTSIG3(Run& run, const std::int32_t* records, int count, double* values, const std::int32_t* isp,
+             const std::int32_t* isg, double* phir, const double* phir1, const double* total,
+             double* residuals, std::int32_t* pairs, double* ximean, double* phi3);
+// INTSIGX: out[r] = the sample moment (kind 1), the model moment (2) or
+// model minus sample (other kinds) of third-order record r.
+void INTSIGX(Run& run, const double* values, double* out, int kind);
+// INTDMU: dmu (N x nphi by columns) = 1 at (product, free code of its
+// factors' covariance), else 0.
+void INTDMU(Run& run, const std::int32_t* pairs, const std::int32_t* isp, int nphi, double* dmu);
+
 // INTSIM1: before the data of a replication are simulated, means[k] = the
 // Phi value of the two factors of F record k (the mean of their product),
 // and word 4 of the record becomes the largest Gamma column of its row
