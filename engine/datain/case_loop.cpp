@@ -309,8 +309,7 @@ void RAWDAT(Run& run, CaseLoopData& d) {
       not_built(run, run.MultilevelMode != kMultilevelNone, "MULTILEVEL=") ||
       not_built(run, run.CaseWeighting < 0 && ianaly != 0, "WT=CROBUST OR HU WITH THIS ANALYSIS") ||
       not_built(run, b.CategoricalList[kMaxListVariables] > 0 && run.MissingMode != kMissingComplete,
-                "CATEGORY= WITH MISSING DATA") ||
-      not_built(run, run.InteractionProductTotal > 0, "F INTERACTIONS")) {
+                "CATEGORY= WITH MISSING DATA")) {
     run.RunCases = std::max(run.RunCases, run.KNNN);
     return;
   }

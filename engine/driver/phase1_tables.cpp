@@ -178,6 +178,11 @@ Flow representation(Phase1Context& c, const std::int32_t* order, const std::int3
   w.NV = b.NV;
   w.CaseData = c.cases.CaseMatrix;
   w.CaseLD = c.cases.LD;
+  if (c.nrecords > 0 && a.interactions != nullptr && a.intvalues != nullptr) {
+    w.ThirdOrderList = a.interactions + c.interaction + 1;
+    w.ThirdOrderValues = a.intvalues + c.intvalue;
+    w.ThirdOrderCount = run.ThirdOrderCount;
+  }
   w.IntWork = c.work_at(intwork);
   if (order != nullptr) std::copy(order, order + p + 1, w.IntWork);
   w.GeneratedCodes = const_cast<std::int32_t*>(sets);

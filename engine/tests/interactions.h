@@ -13,7 +13,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "common/run.h"
 
@@ -89,6 +91,35 @@ void INTSIGX(Run& run, const double* values, double* out, int kind);
 // INTDMU: dmu (N x nphi by columns) = 1 at (product, free code of its
 // factors' covariance), else 0.
 void INTDMU(Run& run, const std::int32_t* pairs, const std::int32_t* isp, int nphi, double* dmu);
+
+// The higher moments of the data (interaction_higher_moments.cpp).
+//
+// MINRES1: the one-factor minimum-residual loadings of the h x h
+// correlation matrix R (full); returns the place (1-based) of the largest
+// loading in magnitude, the later one on a tie.
+int MINRES1(const std::vector<double>& R, int h, std::vector<double>& loading);
+// INT3FL: when the job gave no third-order statement, chooses for each F
+// product one indicator of the product factor and of each of its factors
+// (the one with the largest one-factor loading among several, searching
+// through at most 11 layers of factors), stores the three dependent-V
+// places ascending in its third-order record and lists them under "ZAV
+// CHOSE THESE 3RD-ORDER MOMENTS FOR F-INTERACTIONS:". `covariance(i, j)`
+// gives the sample covariance of dependent V's i and j. Returns 0, or the
+// factor for which no indicator exists (ERROR 46).
+int INT3FL(Run& run, const std::int32_t* frecords, std::int32_t* third, const std::int32_t* isg,
+           const std::int32_t* isb, const std::function<double(int, int)>& covariance);
+// INTFRTH: the packed m x m covariance (divisor n - 1) of the cases' moment
+// vectors (m = p(p+1)/2, then p + 1 with means, then one per third-order
+// record): d_i d_j by rows, the raw values and 1, and d_i d_j d_l - (d_i
+// s_jl + d_j s_il + d_l s_ij); with means the constant's diagonal is 1.
+// `cases` holds the p model V's by columns (leading dimension ld), S their
+// packed sample covariances.
+void INTFRTH(Run& run, int n, int p, const double* cases, int ld, const double* means, bool with_means,
+             const std::int32_t* third, const double* S, double* fourth);
+// INT3RD: the table of the third-order records' sample (kind 1) or model
+// (2) moments or residuals, sample minus model (3); `values` holds the
+// records' two values each.
+void INT3RD(Run& run, int kind, const std::int32_t* third, const double* values);
 
 // INTSIM1: before the data of a replication are simulated, means[k] = the
 // Phi value of the two factors of F record k (the mean of their product),
