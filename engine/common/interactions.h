@@ -23,6 +23,16 @@ inline constexpr int kInteractionRecordValues = 2;
 
 enum InteractionKind : std::int32_t { kFProduct = -1, kVProduct = 0, kThirdOrder = 1 };
 
+// The run accumulators of the robust statistics of an interaction model
+// (INTROB), reset at the first group; -9.0 marks one as not computable,
+// and it stays so for the later groups. T0 is not computed.
+struct InteractionTraces {
+  double T0 = -9.0;  // traces of the first-part matrix with the fourth-order matrix
+  double T1 = 0.0;   // traces of U Gamma
+  double T2 = 0.0;   // squared traces over 2r
+  double T3 = 0.0;   // traces of (U Gamma)^2
+};
+
 struct InteractionWords {
   // Counts of the current group's records by kind (set by INTSYN and
   // INTCNT). Without third-order statements but with F products the
@@ -48,6 +58,7 @@ struct InteractionWords {
   // enter its moments (INTPRP), by which INTFLL centres the components of
   // a V product; 0 for a variable no case observed.
   std::vector<double> InteractionMeans;
+  InteractionTraces InteractionTrace;
 };
 
 }  // namespace zav

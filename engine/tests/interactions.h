@@ -121,6 +121,27 @@ void INTFRTH(Run& run, int n, int p, const double* cases, int ld, const double* 
 // records' two values each.
 void INT3RD(Run& run, int kind, const std::int32_t* third, const double* values);
 
+// The corrections of an interaction model (interaction_corrections.cpp).
+// delta is the m x n derivative matrix of the group's moments (by
+// columns), `tied` the run's NINCON pairs of tied parameters (run-wide
+// numbers, the group's after `offset` earlier parameters).
+//
+// INTCOR: P (packed, order m) becomes the packed n x n matrix (P delta)' B
+// (P delta) with tied parameters sharing the first's row and column; row
+// offset + i of the packed run matrix gets `offset` zeros and -2r P(i, 1..i).
+void INTCOR(Run& run, const double* delta, const double* B, float r, int m, int n, const std::int32_t* tied,
+            int offset, double* P, double* run_matrix);
+// INTCHI: chi (0 at the first group) += cases e'Xe, X = 2r (A delta) V
+// (A delta)' - A, V packed of order n, A packed of order m.
+void INTCHI(Run& run, const double* delta, const double* V, const double* A, float r, const double* e, int m,
+            int n, double cases, double& chi);
+// INTROB: U = I + 2r Y V Y' (Y = I delta, the constant's diagonal 0 with
+// means), R = 2r Y' Gamma Y (V R V with `full_covariance`), written row by
+// row to the job scratch unit when it is open and to R (packed n) when not
+// null; the traces of U Gamma accumulate in run.InteractionTrace.
+void INTROB(Run& run, const double* delta, const double* V, const double* Gamma, float r, int m, int n,
+            bool full_covariance, bool skip_first, bool with_means, int p, double* R);
+
 // INTSIM1: before the data of a replication are simulated, means[k] = the
 // Phi value of the two factors of F record k (the mean of their product),
 // and word 4 of the record becomes the largest Gamma column of its row
