@@ -102,23 +102,29 @@ void INTPH3(Run& run, const std::int32_t* pairs, const std::int32_t* isp, const 
       }
 }
 
-void INTPH3C(Run& run, const std::int32_t* records, int nfint, const std::int32_t* isg,
-             const std::int32_t* isp, const double* phir, double* phi3) {
+void disturbance_covariances(Run& run, const std::int32_t* records, int nfint, const std::int32_t* isg,
+                             const std::int32_t* isp,
+                             const std::function<void(int a, int c, int d, int h, int code)>& visit) {
   const BWVarsRecord& b = run.BWVARS;
-  const long long n = b.N;
-  auto at = [&](int x, int y, int z) -> double& { return phi3[(x - 1) + n * ((y - 1) + n * (z - 1))]; };
   for (int r = 0; r < nfint; ++r) {
     const std::int32_t* rec = records + 4 * r;
     const int d = GETED(run, rec[0], isg, b.M, b.N);
     if (d < 1) continue;
-    const int a = rec[1], c = rec[2];
     for (int h = b.NIV + 1; h <= b.NIV + b.NIF; ++h) {
       const std::int32_t k = isp[packed(d, h) - 1];
-      if (k <= 0) continue;
-      const double v = phir[k - 1];
-      at(h, a, c) = at(h, c, a) = at(a, h, c) = at(a, c, h) = at(c, h, a) = at(c, a, h) = v;
+      if (k > 0) visit(rec[1], rec[2], d, h, k);
     }
   }
+}
+
+void INTPH3C(Run& run, const std::int32_t* records, int nfint, const std::int32_t* isg,
+             const std::int32_t* isp, const double* phir, double* phi3) {
+  const long long n = run.BWVARS.N;
+  auto at = [&](int x, int y, int z) -> double& { return phi3[(x - 1) + n * ((y - 1) + n * (z - 1))]; };
+  disturbance_covariances(run, records, nfint, isg, isp, [&](int a, int c, int, int h, int k) {
+    const double v = phir[k - 1];
+    at(h, a, c) = at(h, c, a) = at(a, h, c) = at(a, c, h) = at(c, h, a) = at(c, a, h) = v;
+  });
 }
 
 void INTSIG3(Run& run, const std::int32_t* records, int count, double* values, const std::int32_t* isp,

@@ -75,6 +75,12 @@ void INTPH2(Run& run, const std::int32_t* pairs, const std::int32_t* isp, double
 // INTPH3: the third central moments of the independent vector into phi3.
 void INTPH3(Run& run, const std::int32_t* pairs, const std::int32_t* isp, const double* phir,
             const double* phir1, const double* ximean, double* phi3);
+// disturbance_covariances: visit(a, c, d, h, code) for every F record of
+// factors a and c whose product disturbance d has the free Phi code `code`
+// with the independent F h.
+void disturbance_covariances(Run& run, const std::int32_t* records, int nfint, const std::int32_t* isg,
+                             const std::int32_t* isp,
+                             const std::function<void(int a, int c, int d, int h, int code)>& visit);
 // INTPH3C: a free covariance of a product disturbance with an independent
 // F carries the third moment of the three factors into phi3.
 void INTPH3C(Run& run, const std::int32_t* records, int nfint, const std::int32_t* isg,
@@ -91,6 +97,32 @@ void INTSIGX(Run& run, const double* values, double* out, int kind);
 // INTDMU: dmu (N x nphi by columns) = 1 at (product, free code of its
 // factors' covariance), else 0.
 void INTDMU(Run& run, const std::int32_t* pairs, const std::int32_t* isp, int nphi, double* dmu);
+
+// The derivatives with respect to the free Phi codes 1..nphi
+// (interaction_derivatives.cpp).
+//
+// PRTITN: advances `state` (0 at the start) to the next pair of positions
+// p < q of list[0..order-1] holding j and i, in lexicographic order, and
+// puts the other entries into `rest`; false (state 0) when none is left.
+bool PRTITN(int order, const int* list, int j, int i, int* rest, int& state);
+// DSIG246: the derivative of SIG246 of the ascending list with respect to
+// the covariance of (j, i), j <= i: for order 2 whether the list is (j, i),
+// for 4 and 6 the sum over PRTITN's pairs of the moment of the rest.
+double DSIG246(Run& run, int order, const int* list, int j, int i, const std::int32_t* isp,
+               const double* phir, const double* phir1);
+// INTDPH2: dphi (N x N x nphi) the derivatives of the covariances of the
+// independent variables, products included, and 1 for a free covariance
+// of a product disturbance with an independent F. INTDPH3: dphi3 (N x N x
+// N x nphi) those of PHI3, with 1 at the six orderings of (h, a, b) for
+// the free covariance of h with the disturbance of the product of a and b.
+// Both take XIMEAN, the product (co)variances (INTPH2) and dmu (INTDMU) of
+// the current values; values at or below 1.0E-6 in magnitude stay 0.
+void INTDPH2(Run& run, const std::int32_t* records, int nfint, const std::int32_t* pairs,
+             const std::int32_t* isp, const std::int32_t* isg, const double* phir, const double* phir1,
+             const double* ximean, const double* dmu, int nphi, double* dphi);
+void INTDPH3(Run& run, const std::int32_t* records, int nfint, const std::int32_t* pairs,
+             const std::int32_t* isp, const std::int32_t* isg, const double* phir, const double* phir1,
+             const double* ximean, const double* dmu, const double* dphi, int nphi, double* dphi3);
 
 // The higher moments of the data (interaction_higher_moments.cpp).
 //

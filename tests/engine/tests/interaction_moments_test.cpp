@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/run.h"
+#include "product_model.h"
 #include "tests/interactions.h"
 
 namespace zav {
@@ -18,13 +19,7 @@ namespace {
 // phi11 = 1.5, phi33 = 2, phi13 = 0.5; D7's variance is free code 4.
 TEST(InteractionMoments, MeansVariancesAndThirdMoments) {
   zav::Run run;
-  BWVarsRecord& b = run.BWVARS;
-  b.NIV = 1;
-  b.IVLIST[0] = 999;
-  b.NIF = 2;
-  b.ND = 1;
-  b.N = 4;
-  b.N2 = 10;
+  product_group(run.BWVARS, 0, 0, 0, 1);
   //                                     (1,1) (2,1) (2,2) (3,1) (3,2) (3,3) (4,1..4)
   const std::vector<std::int32_t> isp = {-1, 0, 1, 0, 3, 2, 0, 0, 0, 4};
   std::vector<double> phir = {1.5, 2.0, 0.5, -7.0};
@@ -62,17 +57,7 @@ TEST(InteractionMoments, MeansVariancesAndThirdMoments) {
 // 0.3) = 0.18, whatever F8's paths on F1 and F3.
 TEST(InteractionMoments, ThirdOrderModelMoments) {
   zav::Run run;
-  BWVarsRecord& b = run.BWVARS;
-  b.NDV = 5;
-  b.NDF = 2;
-  b.M = 7;
-  b.NIV = 1;
-  b.IVLIST[0] = 999;
-  b.NIF = 2;
-  b.NE = 5;
-  b.ND = 2;
-  b.N = 10;  // V999, F1, F3, E1-E5, D7, D8
-  b.N2 = 55;
+  product_group(run.BWVARS, 5, 2, 5, 2);  // V999, F1, F3, E1-E5, D7, D8
   std::vector<std::int32_t> isp(55, 0);
   auto pk = [](int i, int j) { return i * (i - 1) / 2 + j - 1; };
   isp[pk(1, 1)] = -1;

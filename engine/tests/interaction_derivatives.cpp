@@ -1,0 +1,137 @@
+// The derivatives of a latent interaction model's moments with respect to
+// its free Phi parameters: of a normal moment with respect to one
+// covariance (DSIG246, with the position pairs of PRTITN), of the
+// covariances of the independent vector (INTDPH2) and of its third central
+// moments (INTDPH3).
+//
+// A zero-mean normal moment of order 2k is the sum over the pairings of its
+// entries of the products of their covariances (Isserlis 1918). A pair of
+// positions lies in the pairings of the remaining entries, so the
+// derivative with respect to the covariance of the pair (j, i) is the sum,
+// over the position pairs holding j and i, of the moment of the other
+// entries. The central moments subtract the mean terms, whose derivatives
+// are DMU: d Cov(a, b) = d E(ab) - dmu_a mu_b - dmu_b mu_a, and
+// d PHI3(a, b, c) = d E(abc) - dmu_a E(bc) - mu_a d Cov(b, c) - (the same
+// for b and c), with E(xy) = Cov(x, y) + mu_x mu_y.
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+
+#include "tests/interactions.h"
+
+namespace zav {
+
+namespace {
+
+constexpr double kSmall = 1.0E-6;
+
+// The Phi code at the packed position of (i, j).
+std::int32_t phi_code(const std::int32_t* isp, int i, int j) {
+  const long long hi = std::max(i, j), lo = std::min(i, j);
+  return isp[hi * (hi - 1) / 2 + lo - 1];
+}
+
+// The base entries of the independent variables `vars` (an ordinary one
+// itself, a product its two factors, V999 none), sorted ascending.
+int base_entries(const std::int32_t* pairs, std::initializer_list<int> vars, int* list) {
+  int f = 0;
+  for (int v : vars)
+    for (int w = 0; w < 2; ++w)
+      if (pairs[2 * (v - 1) + w] != 0) list[f++] = pairs[2 * (v - 1) + w];
+  std::sort(list, list + f);
+  return f;
+}
+
+}  // namespace
+
+bool PRTITN(int order, const int* list, int j, int i, int* rest, int& state) {
+  // state = the 1-based place of the last position pair returned, in the
+  // lexicographic order (1,2), (1,3), ..., (order-1, order).
+  int place = 0;
+  for (int p = 1; p < order; ++p)
+    for (int q = p + 1; q <= order; ++q) {
+      if (++place <= state) continue;
+      if (list[p - 1] != j || list[q - 1] != i) continue;
+      int r = 0;
+      for (int t = 1; t <= order; ++t)
+        if (t != p && t != q) rest[r++] = list[t - 1];
+      state = place;
+      return true;
+    }
+  state = 0;
+  return false;
+}
+
+double DSIG246(Run& run, int order, const int* list, int j, int i, const std::int32_t* isp,
+               const double* phir, const double* phir1) {
+  if (order == 2) return list[0] == j && list[1] == i ? 1.0 : 0.0;
+  if (order != 4 && order != 6) return 0.0;
+  double sum = 0.0;
+  int rest[4];
+  for (int state = 0; PRTITN(order, list, j, i, rest, state);)
+    sum += order == 4 ? VLP(run, rest[0], rest[1], isp, phir, phir1) : SIG246(run, 4, rest, isp, phir, phir1);
+  return sum;
+}
+
+void INTDPH2(Run& run, const std::int32_t* records, int nfint, const std::int32_t* pairs,
+             const std::int32_t* isp, const std::int32_t* isg, const double* phir, const double* phir1,
+             const double* ximean, const double* dmu, int nphi, double* dphi) {
+  const BWVarsRecord& b = run.BWVARS;
+  const long long n = b.N;
+  std::fill(dphi, dphi + n * n * nphi, 0.0);
+  auto mu_d = [&](int a, int g) { return dmu[(a - 1) + n * (g - 1)]; };
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= i; ++j) {
+      const std::int32_t g = phi_code(isp, i, j);
+      if (g <= 0 || g > nphi) continue;
+      for (int a = 1; a <= n; ++a)
+        for (int c = 1; c <= n; ++c) {
+          int list[4];
+          const int f = base_entries(pairs, {a, c}, list);
+          const double value = DSIG246(run, f, list, j, i, isp, phir, phir1) - mu_d(a, g) * ximean[c - 1] -
+                               mu_d(c, g) * ximean[a - 1];
+          if (std::fabs(value) > kSmall) dphi[(a - 1) + n * ((c - 1) + n * (g - 1))] = value;
+        }
+    }
+  disturbance_covariances(run, records, nfint, isg, isp, [&](int, int, int e, int h, int m) {
+    if (m > nphi) return;
+    dphi[(e - 1) + n * ((h - 1) + n * (m - 1))] = 1.0;
+    dphi[(h - 1) + n * ((e - 1) + n * (m - 1))] = 1.0;
+  });
+}
+
+void INTDPH3(Run& run, const std::int32_t* records, int nfint, const std::int32_t* pairs,
+             const std::int32_t* isp, const std::int32_t* isg, const double* phir, const double* phir1,
+             const double* ximean, const double* dmu, const double* dphi, int nphi, double* dphi3) {
+  const BWVarsRecord& b = run.BWVARS;
+  const long long n = b.N;
+  std::fill(dphi3, dphi3 + n * n * n * nphi, 0.0);
+  auto mu_d = [&](int a, int g) { return dmu[(a - 1) + n * (g - 1)]; };
+  auto cov_d = [&](int a, int c, int g) { return dphi[(a - 1) + n * ((c - 1) + n * (g - 1))]; };
+  auto raw = [&](int a, int c) { return VLP(run, a, c, isp, phir, phir1) + ximean[a - 1] * ximean[c - 1]; };
+  auto at = [&](int a, int c, int e, int g) -> double& {
+    return dphi3[(a - 1) + n * ((c - 1) + n * ((e - 1) + n * (g - 1)))];
+  };
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= i; ++j) {
+      const std::int32_t g = phi_code(isp, i, j);
+      if (g <= 0 || g > nphi) continue;
+      for (int a = 1; a <= n; ++a)
+        for (int c = 1; c <= n; ++c)
+          for (int e = 1; e <= n; ++e) {
+            int list[6];
+            const int f = base_entries(pairs, {a, c, e}, list);
+            const double value = DSIG246(run, f, list, j, i, isp, phir, phir1) - mu_d(a, g) * raw(c, e) -
+                                 ximean[a - 1] * cov_d(c, e, g) - mu_d(c, g) * raw(a, e) -
+                                 ximean[c - 1] * cov_d(a, e, g) - mu_d(e, g) * raw(a, c) -
+                                 ximean[e - 1] * cov_d(a, c, g);
+            if (std::fabs(value) > kSmall) at(a, c, e, g) = value;
+          }
+    }
+  disturbance_covariances(run, records, nfint, isg, isp, [&](int a, int c, int, int h, int m) {
+    if (m > nphi) return;
+    at(h, a, c, m) = at(h, c, a, m) = at(a, h, c, m) = at(a, c, h, m) = at(c, h, a, m) = at(c, a, h, m) = 1.0;
+  });
+}
+
+}  // namespace zav
