@@ -2,7 +2,9 @@
 // its free Phi parameters: of a normal moment with respect to one
 // covariance (DSIG246, with the position pairs of PRTITN), of the
 // covariances of the independent vector (INTDPH2) and of its third central
-// moments (INTDPH3).
+// moments (INTDPH3); the chain rule of the product (co)variances on the
+// derivative matrix (INTDRV1) and the columns of the tied pairs (INTDRV2,
+// INTDRV3).
 //
 // A zero-mean normal moment of order 2k is the sum over the pairings of its
 // entries of the products of their covariances (Isserlis 1918). A pair of
@@ -15,6 +17,7 @@
 // for b and c), with E(xy) = Cov(x, y) + mu_x mu_y.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <initializer_list>
 
 #include "tests/interactions.h"
@@ -131,6 +134,64 @@ void INTDPH3(Run& run, const std::int32_t* records, int nfint, const std::int32_
   disturbance_covariances(run, records, nfint, isg, isp, [&](int a, int c, int, int h, int m) {
     if (m > nphi) return;
     at(h, a, c, m) = at(h, c, a, m) = at(a, h, c, m) = at(a, c, h, m) = at(c, h, a, m) = at(c, a, h, m) = 1.0;
+  });
+}
+
+void INTDRV1(Run& run, const std::int32_t* pairs, const std::int32_t* isp, const double* dphi, int nphi,
+             double* delta, int rows, int ld) {
+  const long long n = run.BWVARS.N;
+  auto column = [&](int g) { return delta + static_cast<long long>(ld) * (g - 1); };
+  for (int i = 1; i <= n; ++i) {
+    if (pairs[2 * (i - 1) + 1] == 0) continue;
+    for (int j = 1; j <= i; ++j) {
+      if (pairs[2 * (j - 1) + 1] == 0) continue;
+      const std::int32_t c = phi_code(isp, i, j);
+      if (c <= 0 || c > nphi) continue;
+      double* moved = column(c);
+      for (int r = 0; r < rows; ++r) {
+        const double v = moved[r];
+        if (v == 0.0) continue;
+        for (int g = 1; g <= nphi; ++g)
+          if (g != c) column(g)[r] += v * dphi[(i - 1) + n * ((j - 1) + n * (g - 1))];
+        moved[r] = 0.0;
+      }
+    }
+  }
+}
+
+namespace {
+
+// The tied pairs of the current group as its own column numbers: those of
+// earlier groups (a number not positive) are passed over, and the walk
+// ends at the first pair beyond the group.
+void tied_columns(const std::int32_t* tied, int npairs, int earlier, int nfree,
+                  const std::function<void(int first, int second)>& visit) {
+  for (int k = 0; k < npairs; ++k) {
+    const int first = tied[2 * k] - earlier, second = tied[2 * k + 1] - earlier;
+    if (first > nfree) return;
+    if (first <= 0 || second <= 0) continue;
+    visit(first, second);
+  }
+}
+
+}  // namespace
+
+void INTDRV2(const std::int32_t* tied, int npairs, int earlier, int nfree, double* delta, int rows, int ld) {
+  tied_columns(tied, npairs, earlier, nfree, [&](int first, int second) {
+    double* a = delta + static_cast<long long>(ld) * (first - 1);
+    double* b = delta + static_cast<long long>(ld) * (second - 1);
+    for (int r = 0; r < rows; ++r) a[r] = b[r] = (a[r] + b[r]) / 2.0;
+  });
+}
+
+void INTDRV3(const std::int32_t* tied, int npairs, int earlier, int nfree, double* delta, int rows, int ld) {
+  tied_columns(tied, npairs, earlier, nfree, [&](int first, int second) {
+    double* a = delta + static_cast<long long>(ld) * (first - 1);
+    double* b = delta + static_cast<long long>(ld) * (second - 1);
+    for (int r = 0; r < rows; ++r) {
+      a[r] += b[r];
+      b[r] = 0.0;
+    }
   });
 }
 

@@ -123,6 +123,17 @@ void INTDPH2(Run& run, const std::int32_t* records, int nfint, const std::int32_
 void INTDPH3(Run& run, const std::int32_t* records, int nfint, const std::int32_t* pairs,
              const std::int32_t* isp, const std::int32_t* isg, const double* phir, const double* phir1,
              const double* ximean, const double* dmu, const double* dphi, int nphi, double* dphi3);
+// INTDRV1: every column of the derivative matrix (rows x columns, leading
+// dimension ld) that belongs to a free (co)variance of product variables
+// is moved onto the base parameters by DPHI's chain rule and cleared.
+void INTDRV1(Run& run, const std::int32_t* pairs, const std::int32_t* isp, const double* dphi, int nphi,
+             double* delta, int rows, int ld);
+// INTDRV2, INTDRV3: the tied pairs (two run parameter numbers each) of the
+// current group, whose parameters follow the `earlier` ones of the earlier
+// groups and number `nfree`: INTDRV2 replaces both columns by their mean,
+// INTDRV3 adds the second to the first and clears the second.
+void INTDRV2(const std::int32_t* tied, int npairs, int earlier, int nfree, double* delta, int rows, int ld);
+void INTDRV3(const std::int32_t* tied, int npairs, int earlier, int nfree, double* delta, int rows, int ld);
 
 // The higher moments of the data (interaction_higher_moments.cpp).
 //

@@ -158,5 +158,44 @@ TEST(InteractionDerivatives, DisturbanceCovariance) {
   EXPECT_NEAR(t2[1 + 4 * (1 + 4 * 2)] - phi3[1 + 4 * (1 + 4 * 2)], 0.1, 1e-12);
 }
 
+// The product variance's column (code 4) moves onto phi11, phi33 and phi13
+// by d(phi11 phi33 + phi13^2) = (phi33, phi11, 2 phi13) = (2, 1.5, 1).
+TEST(InteractionDerivatives, ProductColumnMovesOntoItsBase) {
+  Model m(false);
+  std::vector<double> mu, phi3, dphi, dphi3;
+  m.derivatives(mu, phi3, dphi, dphi3);
+  // Three rows, leading dimension 4 (the fourth row is outside and stays).
+  std::vector<double> delta = {1, 0, 2, 9, 0, 1, 0, 9, 3, 0, 0, 9, 0.5, 0, -2, 9};
+  INTDRV1(m.run, m.pairs.data(), m.isp.data(), dphi.data(), 4, delta.data(), 3, 4);
+  const std::vector<double> expected = {1 + 0.5 * 2, 0, 2 - 2 * 2,   9, 0 + 0.5 * 1.5, 1,
+                                        0 - 2 * 1.5, 9, 3 + 0.5 * 1, 0, 0 - 2 * 1,     9,
+                                        0,           0, 0,           9};
+  for (std::size_t k = 0; k < delta.size(); ++k) EXPECT_NEAR(delta[k], expected[k], 1e-12) << k;
+}
+
+// The tied pairs of a second group whose parameters follow three of the
+// first: (1,2) belongs to the first group, (4,6) and (5,7) are its columns
+// (1,3) and (2,4), and (8,9) lies beyond its four parameters, so the walk
+// ends there (the later (6,7) would have averaged columns 3 and 4).
+TEST(InteractionDerivatives, TiedColumns) {
+  const std::vector<std::int32_t> tied = {1, 2, 4, 6, 5, 7, 8, 9, 6, 7};
+  const std::vector<double> start = {1, 2, 3, 4, 5, 6, 7, 8};  // two rows, four columns
+  struct Case {
+    int mode;
+    std::vector<double> expected;
+  } cases[] = {
+      {0, {3, 4, 5, 6, 3, 4, 5, 6}},    // mode 0: the mean in both columns
+      {1, {6, 8, 10, 12, 0, 0, 0, 0}},  // mode 1: the second folded into the first
+  };
+  for (const Case& c : cases) {
+    std::vector<double> delta = start;
+    if (c.mode == 0)
+      INTDRV2(tied.data(), 5, 3, 4, delta.data(), 2, 2);
+    else
+      INTDRV3(tied.data(), 5, 3, 4, delta.data(), 2, 2);
+    EXPECT_EQ(delta, c.expected) << c.mode;
+  }
+}
+
 }  // namespace
 }  // namespace zav
