@@ -4,7 +4,7 @@
 // covariances of the independent vector (INTDPH2) and of its third central
 // moments (INTDPH3); the chain rule of the product (co)variances on the
 // derivative matrix (INTDRV1) and the columns of the tied pairs (INTDRV2,
-// INTDRV3).
+// INTDRV3), and the driver that adds the third-order rows (INTDRV).
 //
 // A zero-mean normal moment of order 2k is the sum over the pairings of its
 // entries of the products of their covariances (Isserlis 1918). A pair of
@@ -19,6 +19,7 @@
 #include <cmath>
 #include <functional>
 #include <initializer_list>
+#include <vector>
 
 #include "tests/interactions.h"
 
@@ -193,6 +194,86 @@ void INTDRV3(const std::int32_t* tied, int npairs, int earlier, int nfree, doubl
       b[r] = 0.0;
     }
   });
+}
+
+void INTDRV(Run& run, const InteractionDerivativeInputs& in, double* delta, int ld, int mode) {
+  const BWVarsRecord& b = run.BWVARS;
+  const int n = b.N, m = b.M, nphi = b.NFPHI, ngam = b.NFGAM, nfree = b.NFREE;
+  const long long nn = n;
+  std::vector<std::int32_t> pairs(2 * static_cast<std::size_t>(n));
+  std::vector<double> mu(n), phi3(static_cast<std::size_t>(nn * nn * nn)), dmu(nn * std::max(nphi, 1)),
+      dphi(nn * nn * std::max(nphi, 1));
+  INTPAT(run, in.records, in.count, in.isg, pairs.data());
+  INTPH2(run, pairs.data(), in.isp, in.phir, in.phir1, mu.data());
+  INTPH3(run, pairs.data(), in.isp, in.phir, in.phir1, mu.data(), phi3.data());
+  INTPH3C(run, in.records, run.FProductCount, in.isg, in.isp, in.phir, phi3.data());
+  INTDMU(run, pairs.data(), in.isp, nphi, dmu.data());
+  INTDPH2(run, in.records, run.FProductCount, pairs.data(), in.isp, in.isg, in.phir, in.phir1, mu.data(),
+          dmu.data(), nphi, dphi.data());
+  const int nthird = run.ThirdOrderCount;
+  const int rows = in.second_order_rows + nthird;
+  if (nthird > 0) {
+    std::vector<double> dphi3(static_cast<std::size_t>(nn * nn * nn * std::max(nphi, 1)));
+    INTDPH3(run, in.records, run.FProductCount, pairs.data(), in.isp, in.isg, in.phir, in.phir1, mu.data(),
+            dmu.data(), dphi.data(), nphi, dphi3.data());
+    auto t = [&](int dep, int ind) { return in.total[static_cast<long long>(ind - 1) * m + (dep - 1)]; };
+    auto p3 = [&](int a, int c, int e) { return phi3[(a - 1) + nn * ((c - 1) + nn * (e - 1))]; };
+    // sum_b sum_c PHI3(a, b, c) t_y,b t_z,c for every a.
+    std::vector<double> folded(n);
+    auto fold = [&](int y, int z) {
+      for (int a = 1; a <= n; ++a) {
+        double s = 0.0;
+        for (int c = 1; c <= n; ++c) {
+          const double tc = t(y, c);
+          if (tc == 0.0) continue;
+          for (int e = 1; e <= n; ++e) s += p3(a, c, e) * tc * t(z, e);
+        }
+        folded[a - 1] = s;
+      }
+    };
+    const int first = run.FProductCount + run.VProductCount;
+    for (int k = 0; k < nthird; ++k) {
+      const std::int32_t* rec = in.records + 4 * (first + k);
+      const int r = in.second_order_rows + k;
+      auto cell = [&](int column) -> double& { return delta[r + static_cast<long long>(ld) * (column - 1)]; };
+      for (int c = 1; c <= nfree; ++c) cell(c) = 0.0;
+      for (int g = 1; g <= nphi; ++g)
+        cell(g) = contract3(in.total, m, n, rec[0], rec[1], rec[2], dphi3.data() + nn * nn * nn * (g - 1));
+      // The three rotations (x, y, z): x takes j, l and i in turn.
+      const int rotations[3][3] = {
+          {rec[1], rec[2], rec[0]}, {rec[2], rec[0], rec[1]}, {rec[0], rec[1], rec[2]}};
+      for (const auto& rot : rotations) {
+        const int x = rot[0];
+        fold(rot[1], rot[2]);
+        for (int a = 1; a <= n; ++a)
+          for (int w = 1; w <= m; ++w) {
+            const std::int32_t code = in.isg[static_cast<long long>(a - 1) * m + (w - 1)];
+            if (code <= 0 || code > ngam) continue;
+            const double factor = in.inverse != nullptr
+                                      ? in.inverse[static_cast<long long>(w - 1) * m + (x - 1)]
+                                      : (x == w ? 1.0 : 0.0);
+            if (factor == 0.0) continue;
+            cell(nphi + code) += factor * folded[a - 1];
+          }
+        if (in.inverse == nullptr) continue;
+        for (int v = 1; v <= m; ++v)
+          for (int w = 1; w <= m; ++w) {
+            const std::int32_t code = in.isb[static_cast<long long>(v - 1) * m + (w - 1)];
+            if (code <= 0 || w == v) continue;
+            const double factor = in.inverse[static_cast<long long>(w - 1) * m + (x - 1)];
+            if (factor == 0.0) continue;
+            double s = 0.0;
+            for (int a = 1; a <= n; ++a) s += folded[a - 1] * t(v, a);
+            cell(nphi + ngam + code) -= factor * s;
+          }
+      }
+    }
+  }
+  INTDRV1(run, pairs.data(), in.isp, dphi.data(), nphi, delta, rows, ld);
+  if (mode == 0)
+    INTDRV2(in.tied, in.npairs, in.earlier, nfree, delta, rows, ld);
+  else
+    INTDRV3(in.tied, in.npairs, in.earlier, nfree, delta, rows, ld);
 }
 
 }  // namespace zav

@@ -127,6 +127,22 @@ void INTPH3C(Run& run, const std::int32_t* records, int nfint, const std::int32_
   });
 }
 
+double contract3(const double* total, int m, int n, int i, int j, int l, const double* x) {
+  const long long nn = n;
+  auto t = [&](int dep, int ind) { return total[static_cast<long long>(ind - 1) * m + (dep - 1)]; };
+  double sum = 0.0;
+  for (int a = 1; a <= n; ++a) {
+    const double ta = t(i, a);
+    if (ta == 0.0) continue;
+    for (int c = 1; c <= n; ++c) {
+      const double tc = t(j, c);
+      if (tc == 0.0) continue;
+      for (int e = 1; e <= n; ++e) sum += ta * tc * t(l, e) * x[(a - 1) + nn * ((c - 1) + nn * (e - 1))];
+    }
+  }
+  return sum;
+}
+
 void INTSIG3(Run& run, const std::int32_t* records, int count, double* values, const std::int32_t* isp,
              const std::int32_t* isg, double* phir, const double* phir1, const double* total,
              double* residuals, std::int32_t* pairs, double* ximean, double* phi3) {
@@ -138,21 +154,9 @@ void INTSIG3(Run& run, const std::int32_t* records, int count, double* values, c
   INTPH3(run, pairs, isp, phir, phir1, ximean, phi3);
   INTPH3C(run, records, run.FProductCount, isg, isp, phir, phi3);
   const int first = run.FProductCount + run.VProductCount;
-  const long long n = b.N, m = b.M;
-  auto t = [&](int dep, int ind) { return total[(ind - 1) * m + (dep - 1)]; };
   for (int r = 0; r < nthird; ++r) {
     const std::int32_t* rec = records + 4 * (first + r);
-    double moment = 0.0;
-    for (int a = 1; a <= n; ++a) {
-      const double ta = t(rec[0], a);
-      if (ta == 0.0) continue;
-      for (int c = 1; c <= n; ++c) {
-        const double tc = t(rec[1], c);
-        if (tc == 0.0) continue;
-        for (int e = 1; e <= n; ++e)
-          moment += ta * tc * t(rec[2], e) * phi3[(a - 1) + n * ((c - 1) + n * (e - 1))];
-      }
-    }
+    const double moment = contract3(total, b.M, b.N, rec[0], rec[1], rec[2], phi3);
     values[2 * (first + r) + 1] = moment;
     if (residuals != nullptr) residuals[r] = moment - values[2 * (first + r)];
   }

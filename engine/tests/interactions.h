@@ -85,6 +85,9 @@ void disturbance_covariances(Run& run, const std::int32_t* records, int nfint, c
 // F carries the third moment of the three factors into phi3.
 void INTPH3C(Run& run, const std::int32_t* records, int nfint, const std::int32_t* isg,
              const std::int32_t* isp, const double* phir, double* phi3);
+// contract3: sum over a, b, c of t(i, a) t(j, b) t(l, c) x(a, b, c), t the
+// M x N total effects by columns and x N x N x N.
+double contract3(const double* total, int m, int n, int i, int j, int l, const double* x);
 // INTSIG3: IPAIR, XIMEAN and the product (co)variances; with third-order
 // records (the counts of INTCNT) also PHI3, each record's model moment as
 // the second of its two values and residuals[r] = model - sample.
@@ -134,6 +137,32 @@ void INTDRV1(Run& run, const std::int32_t* pairs, const std::int32_t* isp, const
 // INTDRV3 adds the second to the first and clears the second.
 void INTDRV2(const std::int32_t* tied, int npairs, int earlier, int nfree, double* delta, int rows, int ld);
 void INTDRV3(const std::int32_t* tied, int npairs, int earlier, int nfree, double* delta, int rows, int ld);
+// What INTDRV reads of the current group: its interaction records (the
+// counts of INTCNT), the code matrices and values, the total effects (M x
+// N), (I - B) inverse (M x M, null when Beta has no off-diagonal code), the
+// run's tied pairs with the parameters of the earlier groups, and the
+// number of second-order rows of the derivative matrix.
+struct InteractionDerivativeInputs {
+  const std::int32_t* records = nullptr;
+  int count = 0;
+  const std::int32_t* isp = nullptr;
+  double* phir = nullptr;
+  const double* phir1 = nullptr;
+  const std::int32_t* isg = nullptr;
+  const std::int32_t* isb = nullptr;
+  const double* total = nullptr;
+  const double* inverse = nullptr;
+  const std::int32_t* tied = nullptr;
+  int npairs = 0;
+  int earlier = 0;
+  int second_order_rows = 0;
+};
+// INTDRV: refreshes the moments, writes the third-order rows of the
+// derivative matrix (leading dimension ld; columns the NFPHI Phi, NFGAM
+// Gamma and the Beta parameters, a Beta column for the value as held, of
+// reversed sign), moves the product (co)variance columns onto their base
+// parameters and treats the tied pairs by INTDRV2 (mode 0) or INTDRV3 (1).
+void INTDRV(Run& run, const InteractionDerivativeInputs& in, double* delta, int ld, int mode);
 
 // The higher moments of the data (interaction_higher_moments.cpp).
 //

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/run.h"
+#include "model/code_matrices.h"
 #include "product_model.h"
 #include "tests/interactions.h"
 
@@ -195,6 +196,125 @@ TEST(InteractionDerivatives, TiedColumns) {
       INTDRV3(tied.data(), 5, 3, 4, delta.data(), 2, 2);
     EXPECT_EQ(delta, c.expected) << c.mode;
   }
+}
+
+// int.zav's model: V1 = .8 F1 + E1, V2 = F1 + E2, V3 = .9 F3 + E3, V4 = F3
+// + E4, V5 = F8 + E5, F7 = D7 (F1 F3), F8 = .5 F1 + .4 F3 + .3 F7 + D8,
+// with phi11 = 1.2, phi33 = 1, phi13 = .3 and Var(D8) = .4. Free: Phi
+// phi13, Var(D7) (implied), Var(D8); Gamma .8, .9, .5, .4; Beta .3, held
+// as -.3 in (I - B). The third-order rows of (V2,V4,V5) and (V1,V2,V5)
+// equal central differences of INTSIG3's model moments in every free
+// value as held, the total effects (I - B)^-1 Gamma formed again at each.
+struct Structural {
+  static constexpr int M = 7, N = 10;
+  std::vector<std::int32_t> isp = std::vector<std::int32_t>(55, 0), isg = std::vector<std::int32_t>(70, 0),
+                            isb = std::vector<std::int32_t>(49, 0);
+  std::vector<double> phir = {0.3, 0.0, 0.4}, phir1 = {1.2}, gamr = {0.8, 0.9, 0.5, 0.4}, betr = {-0.3};
+  std::vector<std::int32_t> records = {6, 2, 3, -1, 2, 4, 5, 1, 1, 2, 5, 1};
+  Structural() {
+    auto pk = [](int i, int j) { return i * (i - 1) / 2 + j - 1; };
+    isp[pk(1, 1)] = -1;
+    isp[pk(2, 2)] = -2;
+    isp[pk(3, 3)] = -1;
+    isp[pk(3, 2)] = 1;
+    for (int e = 4; e <= 8; ++e) isp[pk(e, e)] = -1;
+    isp[pk(9, 9)] = 2;
+    isp[pk(10, 10)] = 3;
+    auto g = [](int dep, int ind) { return (ind - 1) * M + (dep - 1); };
+    isg[g(1, 2)] = 1;
+    isg[g(2, 2)] = -1;
+    isg[g(3, 3)] = 2;
+    isg[g(4, 3)] = -1;
+    for (int v = 1; v <= 5; ++v) isg[g(v, 3 + v)] = -1;
+    isg[g(6, 9)] = -1;
+    isg[g(7, 2)] = 3;
+    isg[g(7, 3)] = 4;
+    isg[g(7, 10)] = -1;
+    for (int d = 1; d <= M; ++d) isb[(d - 1) * M + (d - 1)] = -1;
+    isb[(7 - 1) * M + (5 - 1)] = -1;  // V5 on F8, 1
+    isb[(6 - 1) * M + (7 - 1)] = 1;   // F8 on F7
+  }
+  // (I - B) inverse and the total effects at the current values.
+  void effects(std::vector<double>& inverse, std::vector<double>& total) const {
+    std::vector<double> a(M * M);
+    for (int j = 1; j <= M; ++j)
+      for (int i = 1; i <= M; ++i) a[(j - 1) * M + (i - 1)] = VALB(i, j, isb.data(), betr.data(), M, nullptr);
+    // (I - B) = I - L with L nilpotent here, so its inverse is I + L + L^2 + ...
+    std::vector<double> l(M * M), power(M * M, 0.0);
+    for (int k = 0; k < M * M; ++k) l[k] = (k % (M + 1) == 0 ? 1.0 : 0.0) - a[k];
+    for (int i = 0; i < M; ++i) power[i * M + i] = 1.0;
+    inverse = power;
+    for (int step = 1; step < M; ++step) {
+      std::vector<double> next(M * M, 0.0);
+      for (int j = 0; j < M; ++j)
+        for (int k = 0; k < M; ++k)
+          for (int i = 0; i < M; ++i) next[j * M + i] += power[k * M + i] * l[j * M + k];
+      power = next;
+      for (int k = 0; k < M * M; ++k) inverse[k] += power[k];
+    }
+    total.assign(M * N, 0.0);
+    for (int i = 1; i <= M; ++i)
+      for (int k = 1; k <= N; ++k) {
+        double s = 0.0;
+        for (int w = 1; w <= M; ++w)
+          s += inverse[(w - 1) * M + (i - 1)] * VALG(w, k, isg.data(), gamr.data(), M, nullptr);
+        total[(k - 1) * M + (i - 1)] = s;
+      }
+  }
+  std::vector<double> third_moments(zav::Run& run) {
+    std::vector<double> inverse, total, values(6, 0.0), residuals(2), mu(N), phi3(N * N * N);
+    std::vector<std::int32_t> pairs(2 * N);
+    effects(inverse, total);
+    std::vector<double> p = phir;
+    INTSIG3(run, records.data(), 3, values.data(), isp.data(), isg.data(), p.data(), phir1.data(),
+            total.data(), residuals.data(), pairs.data(), mu.data(), phi3.data());
+    return {values[3], values[5]};
+  }
+};
+
+TEST(InteractionDerivatives, ThirdOrderRowsEqualFiniteDifferences) {
+  zav::Run run;
+  product_group(run.BWVARS, 5, 2, 5, 2);
+  run.BWVARS.NFPHI = 3;
+  run.BWVARS.NFGAM = 4;
+  run.BWVARS.NFREE = 8;
+  Structural s;
+  int count = 3;
+  INTCNT(run, count, s.records.data());
+  std::vector<double> inverse, total;
+  s.effects(inverse, total);
+  std::vector<double> delta(2 * 8, -5.0);
+  InteractionDerivativeInputs in;
+  in.records = s.records.data();
+  in.count = 3;
+  in.isp = s.isp.data();
+  std::vector<double> phir = s.phir;
+  in.phir = phir.data();
+  in.phir1 = s.phir1.data();
+  in.isg = s.isg.data();
+  in.isb = s.isb.data();
+  in.total = total.data();
+  in.inverse = inverse.data();
+  INTDRV(run, in, delta.data(), 2, 0);
+  // Every free value as held: Phi 1-3, Gamma 1-4, Beta 1.
+  std::vector<double>* held[8] = {&s.phir, &s.phir, &s.phir, &s.gamr, &s.gamr, &s.gamr, &s.gamr, &s.betr};
+  const int place[8] = {0, 1, 2, 0, 1, 2, 3, 0};
+  for (int c = 0; c < 8; ++c) {
+    const double h = 1e-5, keep = (*held[c])[place[c]];
+    (*held[c])[place[c]] = keep + h;
+    const std::vector<double> up = s.third_moments(run);
+    (*held[c])[place[c]] = keep - h;
+    const std::vector<double> down = s.third_moments(run);
+    (*held[c])[place[c]] = keep;
+    for (int r = 0; r < 2; ++r) {
+      const double fd = (up[r] - down[r]) / (2 * h);
+      EXPECT_NEAR(delta[r + 2 * c], fd, 1e-6 * std::max(1.0, std::fabs(fd)))
+          << "row " << r << " column " << c + 1;
+    }
+  }
+  // The moment itself as the independent check of the model: 0.3 E(F1 F3
+  // D7) times V5's paths, nonzero here.
+  EXPECT_NE(delta[0 + 2 * 0], 0.0);
 }
 
 }  // namespace
