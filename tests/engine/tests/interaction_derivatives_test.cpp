@@ -211,7 +211,8 @@ struct Structural {
                             isb = std::vector<std::int32_t>(49, 0);
   std::vector<double> phir = {0.3, 0.0, 0.4}, phir1 = {1.2}, gamr = {0.8, 0.9, 0.5, 0.4}, betr = {-0.3};
   std::vector<std::int32_t> records = {6, 2, 3, -1, 2, 4, 5, 1, 1, 2, 5, 1};
-  Structural() {
+  // Without Beta paths: V5 = .3 D7 + E5 directly (Gamma code 5).
+  explicit Structural(bool beta) {
     auto pk = [](int i, int j) { return i * (i - 1) / 2 + j - 1; };
     isp[pk(1, 1)] = -1;
     isp[pk(2, 2)] = -2;
@@ -231,6 +232,11 @@ struct Structural {
     isg[g(7, 3)] = 4;
     isg[g(7, 10)] = -1;
     for (int d = 1; d <= M; ++d) isb[(d - 1) * M + (d - 1)] = -1;
+    if (!beta) {
+      isg[g(5, 9)] = 5;
+      gamr.push_back(0.3);
+      return;
+    }
     isb[(7 - 1) * M + (5 - 1)] = -1;  // V5 on F8, 1
     isb[(6 - 1) * M + (7 - 1)] = 1;   // F8 on F7
   }
@@ -273,48 +279,51 @@ struct Structural {
 };
 
 TEST(InteractionDerivatives, ThirdOrderRowsEqualFiniteDifferences) {
-  zav::Run run;
-  product_group(run.BWVARS, 5, 2, 5, 2);
-  run.BWVARS.NFPHI = 3;
-  run.BWVARS.NFGAM = 4;
-  run.BWVARS.NFREE = 8;
-  Structural s;
-  int count = 3;
-  INTCNT(run, count, s.records.data());
-  std::vector<double> inverse, total;
-  s.effects(inverse, total);
-  std::vector<double> delta(2 * 8, -5.0);
-  InteractionDerivativeInputs in;
-  in.records = s.records.data();
-  in.count = 3;
-  in.isp = s.isp.data();
-  std::vector<double> phir = s.phir;
-  in.phir = phir.data();
-  in.phir1 = s.phir1.data();
-  in.isg = s.isg.data();
-  in.isb = s.isb.data();
-  in.total = total.data();
-  in.inverse = inverse.data();
-  INTDRV(run, in, delta.data(), 2, 0);
-  // Every free value as held: Phi 1-3, Gamma 1-4, Beta 1.
-  std::vector<double>* held[8] = {&s.phir, &s.phir, &s.phir, &s.gamr, &s.gamr, &s.gamr, &s.gamr, &s.betr};
-  const int place[8] = {0, 1, 2, 0, 1, 2, 3, 0};
-  for (int c = 0; c < 8; ++c) {
-    const double h = 1e-5, keep = (*held[c])[place[c]];
-    (*held[c])[place[c]] = keep + h;
-    const std::vector<double> up = s.third_moments(run);
-    (*held[c])[place[c]] = keep - h;
-    const std::vector<double> down = s.third_moments(run);
-    (*held[c])[place[c]] = keep;
-    for (int r = 0; r < 2; ++r) {
-      const double fd = (up[r] - down[r]) / (2 * h);
-      EXPECT_NEAR(delta[r + 2 * c], fd, 1e-6 * std::max(1.0, std::fabs(fd)))
-          << "row " << r << " column " << c + 1;
+  for (const bool beta : {true, false}) {
+    SCOPED_TRACE(beta ? "with Beta" : "without Beta");
+    zav::Run run;
+    product_group(run.BWVARS, 5, 2, 5, 2);
+    run.BWVARS.NFPHI = 3;
+    run.BWVARS.NFGAM = beta ? 4 : 5;
+    run.BWVARS.NFREE = 8;
+    Structural s(beta);
+    int count = 3;
+    INTCNT(run, count, s.records.data());
+    std::vector<double> inverse, total;
+    s.effects(inverse, total);
+    std::vector<double> delta(2 * 8, -5.0);
+    InteractionDerivativeInputs in;
+    in.records = s.records.data();
+    in.count = 3;
+    in.isp = s.isp.data();
+    std::vector<double> phir = s.phir;
+    in.phir = phir.data();
+    in.phir1 = s.phir1.data();
+    in.isg = s.isg.data();
+    in.isb = s.isb.data();
+    in.total = total.data();
+    in.inverse = beta ? inverse.data() : nullptr;
+    INTDRV(run, in, delta.data(), 2, 0);
+    // Every free value as held: Phi 1-3, Gamma 1-4, then Beta 1 or Gamma 5.
+    std::vector<double>* held[8] = {&s.phir, &s.phir, &s.phir, &s.gamr,
+                                    &s.gamr, &s.gamr, &s.gamr, beta ? &s.betr : &s.gamr};
+    const int place[8] = {0, 1, 2, 0, 1, 2, 3, beta ? 0 : 4};
+    for (int c = 0; c < 8; ++c) {
+      const double h = 1e-5, keep = (*held[c])[place[c]];
+      (*held[c])[place[c]] = keep + h;
+      const std::vector<double> up = s.third_moments(run);
+      (*held[c])[place[c]] = keep - h;
+      const std::vector<double> down = s.third_moments(run);
+      (*held[c])[place[c]] = keep;
+      for (int r = 0; r < 2; ++r) {
+        const double fd = (up[r] - down[r]) / (2 * h);
+        EXPECT_NEAR(delta[r + 2 * c], fd, 1e-6 * std::max(1.0, std::fabs(fd)))
+            << "row " << r << " column " << c + 1;
+      }
     }
+    EXPECT_NE(delta[0 + 2 * 0], 0.0);  // phi13 moves E(V2 V4 V5)
+    EXPECT_NE(delta[0 + 2 * 7], 0.0);  // and so does the path to D7
   }
-  // The moment itself as the independent check of the model: 0.3 E(F1 F3
-  // D7) times V5's paths, nonzero here.
-  EXPECT_NE(delta[0 + 2 * 0], 0.0);
 }
 
 }  // namespace
