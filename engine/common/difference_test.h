@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace zav {
 
@@ -19,6 +20,9 @@ struct DifferenceTestState {
   // Records of the command file read (since its last rewind) before the
   // current job began: the .dft copy passes over them. Set by the job loop.
   std::int32_t DtJobStartRecords = 0;
+  // The first model's moments, group after group, as the last stage of
+  // the test keeps them (DFTMDL).
+  std::vector<double> DifferenceTestMoments;
 };
 
 }  // namespace zav

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace zav {
 
@@ -21,6 +22,16 @@ inline constexpr int kInteractionRecordWords = 4;
 inline constexpr int kInteractionRecordValues = 2;
 
 enum InteractionKind : std::int32_t { kFProduct = -1, kVProduct = 0, kThirdOrder = 1 };
+
+// The run accumulators of the robust statistics of an interaction model
+// (INTROB), reset at the first group; -9.0 marks one as not computable,
+// and it stays so for the later groups. T0 is not computed.
+struct InteractionTraces {
+  double T0 = -9.0;  // traces of the first-part matrix with the fourth-order matrix
+  double T1 = 0.0;   // traces of U Gamma
+  double T2 = 0.0;   // squared traces over 2r
+  double T3 = 0.0;   // traces of (U Gamma)^2
+};
 
 struct InteractionWords {
   // Counts of the current group's records by kind (set by INTSYN and
@@ -36,6 +47,18 @@ struct InteractionWords {
   // over the groups); after the last group of phase 1: 2 when IADF >= 2,
   // else 1 when ITF = 1, else 0.
   std::int32_t InteractionProductTotal = 0;
+  // NAUG: the current group's number of independent variables, the length
+  // of the independent vector of the interaction moments (INTCNT).
+  std::int32_t NAUG = 0;
+  // NINCON: the equality constraints generated for product factors, over
+  // the groups counted so far (phase 0), or the running column while they
+  // are written (phase 1).
+  std::int32_t NINCON = 0;
+  // The means of the current group's input variables over the cases that
+  // enter its moments (INTPRP), by which INTFLL centres the components of
+  // a V product; 0 for a variable no case observed.
+  std::vector<double> InteractionMeans;
+  InteractionTraces InteractionTrace;
 };
 
 }  // namespace zav

@@ -27,6 +27,7 @@
 #include "report/interface_file.h"
 #include "report/symmetric_print.h"
 #include "robust/robust.h"
+#include "tests/interactions.h"
 
 namespace zav {
 namespace {
@@ -309,7 +310,6 @@ void RAWDAT(Run& run, CaseLoopData& d) {
       not_built(run, run.CaseWeighting < 0 && ianaly != 0, "WT=CROBUST OR HU WITH THIS ANALYSIS") ||
       not_built(run, b.CategoricalList[kMaxListVariables] > 0 && run.MissingMode != kMissingComplete,
                 "CATEGORY= WITH MISSING DATA") ||
-      not_built(run, run.InteractionProductTotal > 0, "/INTERACTION") ||
       not_built(run, run.WTSWC != 0 && run.ClusterVariable > 0 && run.MissingMode != kMissingComplete,
                 "WT=CLUSTER WITH MISSING DATA")) {
     run.RunCases = std::max(run.RunCases, run.KNNN);
@@ -401,6 +401,10 @@ void RAWDAT(Run& run, CaseLoopData& d) {
     }
     const auto del_end = run.NDEL.begin() + std::clamp(run.NODEL, 0, static_cast<int>(run.NDEL.size()));
     if (std::find(run.NDEL.begin(), del_end, c) != del_end) continue;
+    if (d.VProducts != nullptr && run.VProductCount > 0 &&
+        static_cast<int>(run.InteractionMeans.size()) >= run.IVB)
+      INTFLL(run.VProductCount, d.VProducts, d.VProductWeights, run.InteractionMeans.data(), MissingDataMark,
+             run.IVB, d.Input);
 
     std::fill(row.begin(), row.end(), 0.0);
     bool allmiss = true, anymiss = false;

@@ -90,6 +90,10 @@ struct CaseLoopData {
   double* Fourth = nullptr;               // NFOURTH, when fourth-order moments are wanted
   double* UnivariateTable = nullptr;      // NVT x 5
   const char* Labels = nullptr;  // the model V's printed labels, 8 characters each, ascending V number
+  // The group's V-product records (run.VProductCount of them) and their two
+  // weights each; Input then has room for the largest product V.
+  const std::int32_t* VProducts = nullptr;
+  const double* VProductWeights = nullptr;
   bool FourthWanted = false;
   std::int32_t KurtosisCode = 0;  // in: -9 keeps pair counts, no Mardia; out: the code of the kappa used
   // Out: the kurtosis estimates.

@@ -138,6 +138,7 @@ bool stage2(Run& run, JobLayout& job) {
   p1.lmwork = words_at(run, job.w_lmwork);
   p1.interactions = words_at(run, job.r0.interactions);
   p1.intvalues = reals_at(run, real_start(job.r0.intvalues));
+  p1.interaction_constraints = run.NINCON;
   for (int i = 0; i < 5; ++i) p1.statistics[i] = reals_at(run, w_stat[i]);
   p1.statistics_reals = s1.A;
   p1.sample_sizes = reals_at(run, w_sizes);
@@ -242,7 +243,7 @@ JobNext data_passes(Run& run, JobLayout& job) {
       }
       // Difference test: the comparison of the two models.
       if ((run.DTSTAGE == 2 || run.DTSTAGE == 4) && run.DTSECOND >= 0) {
-        svc.DFTMDL(run, 2, pw.FirstModelJLPGB, pw.FirstModelJNCON, nullptr, nullptr);
+        svc.DFTMDL(run, 2, pw.FirstModelJLPGB, pw.FirstModelJNCON, difference_test_arrays(job));
         if (run.NERR > 0) return JobNext::End;
         if (run.DTSTAGE == 2) {
           pw.KeptITENOR = run.TECH.ITENOR;

@@ -587,7 +587,7 @@ PassOutcome replications(Run& run, JobLayout& job) {
             if (run.DTSTAGE == 2) {
               pw.FirstModelJLPGB = run.JLPGB;
               pw.FirstModelJNCON = run.JNCON;
-              svc.DFTMDL(run, 1, run.JLPGB, run.JNCON, nullptr, nullptr);
+              svc.DFTMDL(run, 1, run.JLPGB, run.JNCON, difference_test_arrays(job));
               if (run.NERR > 0) return PassOutcome::End;
               report_blank(run);
               report(run, " *** THE SECOND MODEL FOR THE DIFFERENCE TEST IS READ FROM FILE");

@@ -6,6 +6,7 @@
 
 #include "driver/passes.h"
 #include "driver/phase0.h"
+#include "tests/tests.h"
 
 namespace zav {
 
@@ -28,6 +29,16 @@ struct JobLayout {
   std::int64_t names_word = 0;      // the parameter names of the last estimation pass
   bool robust_noted = false;        // the note on robust statistics was written
 };
+
+// What the difference test reads of the job (DFTMDL).
+inline DifferenceTestArrays difference_test_arrays(const JobLayout& job) {
+  DifferenceTestArrays a;
+  a.lists = job.p1.lists;
+  a.codes = job.p1.codes;
+  a.constraints = job.p1.conmat;
+  a.moments = job.p1.moments;
+  return a;
+}
 
 // How a job goes on after its passes.
 enum class JobNext {

@@ -16,12 +16,14 @@
 #include <vector>
 
 #include "base/base.h"
+#include "driver/passes.h"
 #include "driver/phase0.h"
 #include "estimation/estimation.h"
 #include "model/cross_group_constraints.h"
 #include "platform/edits.h"
 #include "reader/model_sections.h"
 #include "reader/reader.h"
+#include "tests/interactions.h"
 
 namespace zav {
 
@@ -108,11 +110,13 @@ ConstraintExpansion expand_set_commands(Run& run, const Phase0Regions& r, int nv
 
 void SAVE0(Run& run, const Phase0Regions& r, Phase0Totals& t) {
   t = Phase0Totals{};
+  run.NINCON = 0;
   const bool inter = GOTSEC(run, SEC_INTERACTION, 0);
   std::int64_t block = kFirstBlockWord;  // word of STMDIR
   std::int64_t text = 0;                 // characters of CMDTXT before the group's text
   std::int64_t interaction_word = r.interactions;
-  std::int64_t interaction_value = r.intvalues;
+  // The values are 8-byte reals where the phases after this one read them.
+  std::int64_t interaction_value = real_start(r.intvalues);
   BWVarsRecord& b = run.BWVARS;
   std::size_t first_stage = 0;  // the group's first-stage values in FirstStage
 
@@ -205,6 +209,15 @@ void SAVE0(Run& run, const Phase0Regions& r, Phase0Totals& t) {
       return;
     }
     if (c > 0) run.WORK.I(interaction_word) = nrecords;
+    // The constraints that the product factors generate are counted now,
+    // and F products refused unless V999 is the only independent V.
+    if (nrecords > 0) {
+      int count = nrecords;
+      INTCNT(run, count, records);
+      std::vector<std::int32_t> pairs(2 * static_cast<std::size_t>(std::max(b.N, 1)));
+      INTCON(run, 1, records, count, pairs.data(), isp, isg, nullptr, nullptr, nullptr, 0);
+      if (run.NERR > 0) return;
+    }
     // The PLS methods need each V to be the indicator of one F; a broken
     // rule ends the job after the set-up.
     if (run.TECH.PLSMOD > 0) CHKPLS(run, isp, isg, isb);

@@ -18,6 +18,7 @@
 #include "driver/phase1_internal.h"
 #include "platform/edits.h"
 #include "reader/reader.h"
+#include "tests/interactions.h"
 
 namespace zav {
 
@@ -218,17 +219,58 @@ Flow interactions(Phase1Context& c) {
   c.svc.INTCNT(run, count, records);
   run.InteractionProductTotal += run.FProductCount + run.ThirdOrderCount;
   if (run.FProductCount > 0) {
-    const std::int64_t need = c.pos + 2 * static_cast<std::int64_t>(count) + run.BWVARS.NFREE + 1;
+    // IPAIR has two words per independent variable.
+    const std::int64_t need = c.pos + 2 * static_cast<std::int64_t>(run.BWVARS.N) + run.BWVARS.NFREE + 1;
     if (need > c.a.room) {
       memory_message(c, need);
       return Flow::EndPhase;
     }
-    c.svc.INTPAT(run, records, count, c.isg, c.work_at(c.pos));
-    c.pos += 2 * static_cast<std::int64_t>(count);
-    c.svc.INTDIR(run, c.isp, c.work_at(c.pos));
+    std::int32_t* pairs = c.work_at(c.pos);
+    c.svc.INTPAT(run, records, count, c.isg, pairs);
+    c.pos += 2 * static_cast<std::int64_t>(run.BWVARS.N);
+    std::int32_t* flags = c.work_at(c.pos);
+    std::fill(flags, flags + run.BWVARS.NFREE + 1, 0);
+    c.svc.INTDIR(run, pairs, c.isp, flags, true);
     c.pos += run.BWVARS.NFREE + 1;
   }
   return run.NERR > 0 ? Flow::EndPhase : Flow::Next;
+}
+
+// The third-order records of the group's F products: the triples chosen
+// when the job gave none (INT3FL), and the sample moments (1/N) sum d_i d_j
+// d_l of every record from the cases read, the first of its two values.
+Flow third_order_moments(Phase1Context& c, const CaseLoopData& d) {
+  Run& run = c.run;
+  if (run.ThirdOrderCount <= 0 || c.nrecords <= 0 || c.a.intvalues == nullptr || d.Used < 1)
+    return Flow::Next;
+  std::int32_t* records = c.a.interactions + c.interaction + 1;
+  double* values = c.a.intvalues + c.intvalue;
+  const int first = run.FProductCount + run.VProductCount;
+  const int n = d.Used;
+  std::vector<double> mean(static_cast<std::size_t>(run.BWVARS.NDV), 0.0);
+  auto x = [&](int v, int k) { return d.CaseMatrix[static_cast<std::int64_t>(v - 1) * d.LD + k]; };
+  for (int v = 1; v <= run.BWVARS.NDV; ++v) {
+    for (int k = 0; k < n; ++k) mean[v - 1] += x(v, k);
+    mean[v - 1] /= n;
+  }
+  auto covariance = [&](int i, int j) {
+    double s = 0.0;
+    for (int k = 0; k < n; ++k) s += (x(i, k) - mean[i - 1]) * (x(j, k) - mean[j - 1]);
+    return n > 1 ? s / (n - 1) : 0.0;
+  };
+  if (run.FProductCount > 0 && INT3FL(run, records, records + 4 * first, c.isg, c.isb, covariance) != 0) {
+    run.NERR += 1;
+    return Flow::EndPhase;
+  }
+  for (int r = 0; r < run.ThirdOrderCount; ++r) {
+    const std::int32_t* t = records + 4 * (first + r);
+    if (t[0] < 1 || t[1] < 1 || t[2] < 1) continue;
+    double s = 0.0;
+    for (int k = 0; k < n; ++k)
+      s += (x(t[0], k) - mean[t[0] - 1]) * (x(t[1], k) - mean[t[1] - 1]) * (x(t[2], k) - mean[t[2] - 1]);
+    values[2 * (first + r)] = s / n;
+  }
+  return Flow::Next;
 }
 
 // The regions of the raw data (step 10) from `pos`.
@@ -362,9 +404,7 @@ Flow data_pass(Phase1Context& c) {
     }
     run.IFMT = 3;
   } else if (run.VProductCount > 0) {
-    const std::int64_t free_words = a.room - c.area.end();
-    c.svc.INTPRP(run, a.interactions + c.interaction + 1, c.nrecords, c.reals_in_work(c.area.end()),
-                 static_cast<int>(std::min<std::int64_t>(free_words, 2000000000)));
+    c.svc.INTPRP(run, c.format);
     if (run.NERR > 0) return Flow::EndPhase;
   }
 
@@ -409,6 +449,10 @@ Flow reading_loop(Phase1Context& c) {
   d.Kurtosis = pool + 5 * p;
   d.UnivariateTable = pool + 6 * p;
   d.Labels = c.label_list();
+  if (run.VProductCount > 0 && c.nrecords > 0 && a.intvalues != nullptr) {
+    d.VProducts = a.interactions + c.interaction + 1 + 4 * static_cast<std::int64_t>(run.FProductCount);
+    d.VProductWeights = a.intvalues + c.intvalue + 2 * static_cast<std::int64_t>(run.FProductCount);
+  }
   d.IntWork = reinterpret_cast<std::int32_t*>(pool + 11 * p);
   d.Counts = c.work_at(r.start(14));
   d.WeightSums = c.reals_in_work(r.start(16));
@@ -432,6 +476,7 @@ Flow reading_loop(Phase1Context& c) {
   c.svc.RAWDAT(run, d);
   c.cases = d;
   if (run.NERR > 0) return Flow::EndPhase;
+  if (third_order_moments(c, d) == Flow::EndPhase) return Flow::EndPhase;
   if (s.CvRmTwoPass == 2) return Flow::Tables;
   // The standard deviations and means go to the statistics vectors.
   if (a.statistics[0] != nullptr) std::copy(d.SD, d.SD + p, a.statistics[0] + c.statistic);

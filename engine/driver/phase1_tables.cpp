@@ -178,6 +178,11 @@ Flow representation(Phase1Context& c, const std::int32_t* order, const std::int3
   w.NV = b.NV;
   w.CaseData = c.cases.CaseMatrix;
   w.CaseLD = c.cases.LD;
+  if (c.nrecords > 0 && a.interactions != nullptr && a.intvalues != nullptr) {
+    w.ThirdOrderList = a.interactions + c.interaction + 1;
+    w.ThirdOrderValues = a.intvalues + c.intvalue;
+    w.ThirdOrderCount = run.ThirdOrderCount;
+  }
   w.IntWork = c.work_at(intwork);
   if (order != nullptr) std::copy(order, order + p + 1, w.IntWork);
   w.GeneratedCodes = const_cast<std::int32_t*>(sets);
@@ -500,20 +505,29 @@ void end_of_phase(Phase1Context& c) {
       report(run, " *** NOTE *** INTERACTIONS GENERATED THESE" + edit_I(generated, 4) +
                       " ADDITIONAL CONSTRAINT(S):");
     }
-    std::int64_t word = 0;
+    // The generated constraints fill the last columns of the constraints.
+    run.NINCON = run.JNCON - generated;
+    std::int64_t word = 0, codes = 0, free = 0, fixed = 0;
     for (int g = 1; g <= run.NGRDEF; ++g) {
       RECVAR(run, g, a.lists, 1);
+      const BWVarsRecord& b = run.BWVARS;
       const std::int32_t* records = a.interactions + word + 1;
       int count = a.interactions[word];
       if (count > 0) {
         c.svc.INTCNT(run, count, records);
-        int room = 0;
-        c.svc.INTCON(run, 2, records, count, nullptr, nullptr, nullptr, nullptr, room, a.conmat, a.conrhs,
-                     run.JNCON - generated + 1, run.JLPGB);
+        const std::int32_t* isp = a.codes + codes;
+        std::vector<std::int32_t> pairs(2 * static_cast<std::size_t>(std::max(b.N, 1)));
+        c.svc.INTCON(run, 2, records, count, pairs.data(), isp, isp + b.N2, a.values + run.JLPGB + fixed,
+                     a.conmat, a.conrhs, static_cast<int>(free));
       }
       word += 1 + 4 * static_cast<std::int64_t>(std::max(count, 0));
+      codes += static_cast<std::int64_t>(b.N2) + static_cast<std::int64_t>(b.M) * b.N +
+               static_cast<std::int64_t>(b.M) * b.M;
+      free += b.NFREE;
+      fixed += b.NFIXED;
       if (run.NERR > 0) return;
     }
+    run.NINCON = generated;
   }
   // 3.
   run.MixtureStage = 0;

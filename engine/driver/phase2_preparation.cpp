@@ -112,7 +112,7 @@ struct GroupSlices {
   double* weights = nullptr;
   float* pmin = nullptr;
   float* pmax = nullptr;
-  const std::int32_t* interactions = nullptr;  // the group's records (after its count word)
+  std::int32_t* interactions = nullptr;  // the group's records (after its count word)
   std::int32_t intcount = 0;
   double* intvalues = nullptr;
   std::int32_t *LOWER = nullptr, *NPRH = nullptr, *NGC = nullptr, *NGR = nullptr, *NBR = nullptr;
@@ -272,12 +272,13 @@ Outcome simulation_step(Pass& s, GroupSlices& g, WorkRegion& w, double* populati
     s.a.room = -1;
     return Outcome::SimulationReturn;
   }
-  if (products) s.svc.INTSIM1(run, g.interactions, g.intcount, g.free, w.real_ptr(reserved));
+  if (products)
+    s.svc.INTSIM1(run, g.interactions, g.intcount, g.isp, g.isg, g.free, g.fixed, w.real_ptr(reserved));
   int room = static_cast<int>(std::clamp<std::int64_t>(w.left(), 0, INT32_MAX));
   SimulationInputs in = simulation_inputs(s, g);
   in.reduced_form = population;
   s.svc.SIMUL(run, in, w.real_ptr(rest), room);
-  if (products) s.svc.INTSIM2(run, g.interactions, g.intcount, g.free);
+  if (products) s.svc.INTSIM2(run, g.interactions, g.intcount);
   run.GroupOptionWords[group - 1] =
       run.KanoCorrection + 4 * run.JROBST + 8 * run.INDATA + 64 * b.CategoricalList[kMaxListVariables];
   if (room < 0) {
@@ -630,14 +631,15 @@ Outcome group_steps(Pass& s, int group) {
   // 6. Interaction terms.
   if (g.intcount > 0) {
     svc.INTCNT(run, g.intcount, g.interactions);
-    const std::int64_t pairs = w.words(2 * static_cast<std::int64_t>(g.intcount));
+    const std::int64_t pairs = w.words(2 * static_cast<std::int64_t>(b.N));
     const std::int64_t flags = w.words(b.NFREE);
     if (!w.fits()) {
       working_array_message(run, w.end(), a.room);
       return Outcome::Return;
     }
     svc.INTPAT(run, g.interactions, g.intcount, g.isg, w.word_ptr(pairs));
-    svc.INTDIR(run, g.isp, w.word_ptr(flags));
+    std::fill(w.word_ptr(flags), w.word_ptr(flags) + b.NFREE, 0);
+    svc.INTDIR(run, w.word_ptr(pairs), g.isp, w.word_ptr(flags), false);
     if (run.NERR > 0) return Outcome::Return;
   }
 

@@ -79,19 +79,19 @@ ServiceTable::ServiceTable() {
   DEFLCV = zav::DEFLCV;
   CLRCAT = zav::CLRCAT;
   POLY = zav::POLY;
+  DFTMDL = zav::DFTMDL;
+  INTCNT = zav::INTCNT;
+  INTCON = zav::INTCON;
+  INTPAT = zav::INTPAT;
+  INTDIR = zav::INTDIR;
+  INTPRP = zav::INTPRP;
+  INTSIM1 = zav::INTSIM1;
+  INTSIM2 = zav::INTSIM2;
 
   // Services whose subsystems are still to come. Those that would give the
   // model its data, moments or estimates end the job; those that only add
   // a later part of the results are left out.
   BINCON2 = zav::BINCON2;
-  stand_in(DFTMDL, "THE DIFFERENCE TEST", true);
-  stand_in(INTCNT, "THE INTERACTION SECTION", true);
-  stand_in(INTPAT, "THE INTERACTION SECTION", true);
-  stand_in(INTDIR, "THE INTERACTION SECTION", true);
-  stand_in(INTPRP, "THE INTERACTION SECTION", true);
-  stand_in(INTCON, "THE INTERACTION SECTION", true);
-  stand_in(INTSIM1, "THE INTERACTION SECTION", true);
-  stand_in(INTSIM2, "THE INTERACTION SECTION", true);
   stand_in(MDRCON2, "MODERATION", true);
   TRINBIN = zav::TRINBIN;
   stand_in(LVINFO, "A SECOND DATA FILE", true);

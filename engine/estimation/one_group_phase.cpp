@@ -81,7 +81,7 @@ const char* route_not_built(const Run& run) {
     if (b.IANALY >= 10 && b.IANALY <= 12 && (cv.CvR || cv.RmR || cv.CvC || cv.RmC || cv.CvL || cv.RmL))
       return "RM REGRESSIONS";
   }
-  if (run.FProductCount > 0 || run.VProductCount > 0 || run.TECH.MODERA != 0)
+  if (run.FProductCount > 0 || run.ThirdOrderCount > 0 || run.TECH.MODERA != 0)
     return "INTERACTION AND MODERATION MODELS";
   // Heterogeneous kurtosis is estimated for covariances and for means
   // (ANALYSIS=MOMENT), not for the other analyses.

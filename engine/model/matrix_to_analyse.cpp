@@ -39,6 +39,7 @@
 #include "report/headings.h"
 #include "report/interface_file.h"
 #include "report/symmetric_print.h"
+#include "tests/interactions.h"
 
 namespace zav {
 
@@ -103,7 +104,6 @@ std::string missing_option(const Run& run) {
   if (run.MissingMode == kMissingML && run.INDATA != 3) return "MISSING=ML";
   if (run.MissingMode == kMissingTS) return "MISSING=TS";
   if (run.MultilevelMode != kMultilevelNone) return "MULTILEVEL=";
-  if (run.ThirdOrderCount > 0) return "/INTERACTION";
   return "";
 }
 
@@ -193,6 +193,11 @@ void representation(Run& run, BenweeArguments& a, bool print) {
   report(run, std::string(8, ' ') + "NUMBER OF FIXED NONZERO PARAMETERS =" + edit_I(nfix, 4));
   const bool ml = run.MissingMode == kMissingML || run.MissingMode == kMissingTS;
   CHKIND(run, a.ISG, ml && constant_in_variables(b.IANALY) ? b.NIV : 0);
+  // The sample third moments of an interaction model.
+  if (run.ThirdOrderCount > 0 && a.ThirdOrderList != nullptr && a.ThirdOrderValues != nullptr) {
+    const int first = run.FProductCount + run.VProductCount;
+    INT3RD(run, 1, a.ThirdOrderList + 4 * first, a.ThirdOrderValues + 2 * first);
+  }
 }
 
 // The heading of the matrix (step 14 of the layout) and the name of its

@@ -12,7 +12,8 @@
 // state DTSTAGE, DTSECOND, DTFILE.
 //
 // The expression language and the constraint optimizer's binding are
-// declared in nonlinear.h.
+// declared in nonlinear.h, the interaction records' routines in
+// interactions.h.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +22,7 @@
 
 #include "common/run.h"
 #include "estimation/estimation.h"
+#include "tests/interactions.h"
 #include "tests/nonlinear.h"
 
 namespace zav {
@@ -51,51 +53,41 @@ struct NeymanResult {
 // state is restored afterwards, so the run's stream is unchanged.
 NeymanResult TESTNEY(Run& run, const double* u, int q, const std::int32_t* ends);
 
-// DFTMDL: mode 1 (before the second difference-test run): exchanges
-// ModelFileName with DTFILE, opens the file now named by ModelFileName on
-// unit 8 (OLD, sequential, formatted) and prepares its scratch file, so the
-// next pre-pass reads the second model. Mode 2 (data pass of stages 2 and
-// 4): builds the comparison arrays of the two models from the first
-// model's kept counts `npar1`, `ncon1` and performs the nesting and
-// equivalence test (" *** ERROR *** NESTING OR EQUIVALENCE TEST CANNOT BE
-// DONE" when the second model has more degrees of freedom). Raises NERR on
-// failure.
-void DFTMDL(Run& run, int mode, int npar1, int ncon1, double* first_array, double* second_array);
+// What DFTMDL reads of the job: the group lists for RECVAR, the code
+// matrices of every group (ISP, ISG, ISB one group after the other), the
+// JNCON x JLPGB constraint coefficients (JLPGB per constraint) and the
+// moments of every group, group after group.
+struct DifferenceTestArrays {
+  const std::int32_t* lists = nullptr;
+  const std::int32_t* codes = nullptr;
+  const float* constraints = nullptr;
+  const double* moments = nullptr;
+};
 
-// INTCNT: classifies the `count` interaction records by their fourth word
-// (negative F products, zero V products, positive third-order products),
-// sets FProductCount, VProductCount, ThirdOrderCount and LargestVProduct;
-// `count` is left as the number of records.
-void INTCNT(Run& run, int& count, const std::int32_t* records);
+// DFTMDL: pass 1 (after the first model): exchanges ModelFileName with
+// DTFILE and opens the second model's file on the command unit (ERROR 104
+// "*** ERROR OPENING THE FILE IN THE DFTEST SECTION:" and the name when it
+// cannot), and writes the first model's lists, code matrices, moments and
+// constraints (its `npar1` parameters and `ncon1` constraints) to the
+// scratch unit 33. Pass 2 (the second model's data pass in stages 2 and 4)
+// compares the current model with the saved one: NOTEs 4-10 in stage 2;
+// ERRORs 106 and 107 for dependent constraints; in stage 4 the saved
+// moments go to DifferenceTestMoments, the scratch file is deleted and a
+// second model with more degrees of freedom gives ERROR 105. Errors raise
+// NERR; DTSTAGE is left to the driver.
+void DFTMDL(Run& run, int pass, int npar1, int ncon1, const DifferenceTestArrays& a);
 
-// INTCON: mode 1 (phase 0) generates the constraints and labels the
-// interactions imply as statement text (into `text`, `room` characters
-// free, negative when it does not fit); mode 2 (phase 1) writes the
-// generated constraints as rows of `constraints` and constants of `rhs`
-// from row `row` and value position `value_position` on.
-void INTCON(Run& run, int mode, const std::int32_t* records, int count, const std::int32_t* marks,
-            const std::int32_t* isp, const std::int32_t* isg, char* text, int& room, float* constraints,
-            float* rhs, int row, int value_position);
+// LINDEP: 0 when the `columns` columns of the rows x columns matrix (by
+// columns) are linearly independent, else the first dependent column.
+int LINDEP(const float* matrix, int rows, int columns, float tolerance);
 
-// INTDIR: marks every parameter that involves an interaction product
-// variable (one flag per parameter in `flags`, from the Phi codes) and
-// returns their number.
-int INTDIR(Run& run, const std::int32_t* isp, std::int32_t* flags);
-
-// INTPAT: builds the pair of factor indices behind each interaction product
-// variable of the current group from its Gamma codes, into `pairs`.
-void INTPAT(Run& run, const std::int32_t* records, int count, const std::int32_t* isg, std::int32_t* pairs);
-
-// INTPRP: prepares the product data of V-product interactions on the
-// scratch file JUNK&&.DAT (unformatted, sequential, in the run's private
-// folder) and reports the run's case count. Failure raises NERR.
-void INTPRP(Run& run, const std::int32_t* records, int count, double* work, int room);
-
-// INTSIM1: sets the start values of the interaction product terms before
-// the data of a POPULATION=MODEL replication are generated; INTSIM2 resets
-// its markers afterwards.
-void INTSIM1(Run& run, const std::int32_t* records, int count, double* values, double* work);
-void INTSIM2(Run& run, const std::int32_t* records, int count, double* values);
+// DFCONS: whether the constraints of model A lie in the span of model B's:
+// positive when A has none or all do, 0 when one does not, -k when B's
+// column k depends on the earlier ones. Constraint matrices by columns
+// (free parameters per constraint); map_b_to_a[j] (j = 1..free_b) is the
+// parameter of A that B's parameter j is, 0 when A fixes it.
+int DFCONS(const float* ct_a, int free_a, int cons_a, const float* ct_b, int free_b, int cons_b,
+           const std::int32_t* map_b_to_a);
 
 // MDRCON1: writes the generated CONSTRAINTS statements of a moderation
 // analysis for the current group (same contract as BINCON1); the caller has

@@ -385,8 +385,8 @@ TEST(EstimationPasses, DifferenceTestStages) {
   };
   replace(t.svc().SAVE1, "SAVE1", t.log, dtest);
   // Mode 1 makes the second model's file the command file.
-  Behaviour<void, zav::Run&, int, int, int, double*, double*> second;
-  second.action = [](zav::Run& run, int mode, int, int, double*, double*) {
+  Behaviour<void, zav::Run&, int, int, int, const zav::DifferenceTestArrays&> second;
+  second.action = [](zav::Run& run, int mode, int, int, const zav::DifferenceTestArrays&) {
     if (mode != 1) return;
     std::swap(run.ModelFileName, run.DTFILE);
     std::string name = run.ModelFileName;

@@ -271,13 +271,21 @@ TEST_F(Zavcalc, DifferenceTestModelFile) {
   }
   EXPECT_EQ(lines("m.dft"), expected);
   // Each command record is listed once in the report and written once to
-  // the interface file.
-  int listed = 0;
-  for (const auto& l : out) listed += l.find("(E1,E1)=(E2,E2);") != std::string::npos;
-  EXPECT_EQ(listed, 1);
+  // the interface file by each model's run: the first model's, and the
+  // second model's, which reads the copy.
+  const int second = find_line(out, " *** THE SECOND MODEL FOR THE DIFFERENCE TEST IS READ FROM FILE");
+  ASSERT_GE(second, 0);
+  int listed = 0, listed_first = 0;
+  for (std::size_t k = 0; k < out.size(); ++k) {
+    const bool has = out[k].find("(E1,E1)=(E2,E2);") != std::string::npos;
+    listed += has;
+    listed_first += has && static_cast<int>(k) < second;
+  }
+  EXPECT_EQ(listed_first, 1);
+  EXPECT_EQ(listed, 2);
   int written = 0;
   for (const auto& l : lines("m.zvi")) written += l.find("(E1,E1)=(E2,E2);") != std::string::npos;
-  EXPECT_EQ(written, 1);
+  EXPECT_EQ(written, 2);
 
   // /CONSTRAINTS, /PRINT, /DTEST: the two sections must stand together.
   fs::remove(dir_ / "m.dft");
