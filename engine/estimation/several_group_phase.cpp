@@ -888,6 +888,15 @@ void statistics_stage(SeveralGroupPhase& s) {
   ia.measured_variables = variables;
   INFOUT(run, ia);
   for (GroupPass& gp : s.groups) gp.s->independence_df = ia.independence_df;
+  // The fit values the LM test's predictions read.
+  if (!s.independence) {
+    LmFitValues& f = run.LMFIT;
+    f.T = st.S(2);
+    f.d = st.DegreesOfFreedom;
+    f.T0 = st.S(1);
+    f.B = f.T0 - ia.independence_df;
+    f.G = run.NGRDEF;
+  }
 }
 
 // Each group's report on its own slices, then the statistics of the

@@ -71,8 +71,12 @@ struct LmReportInputs {
   std::int32_t* FIXFRM = nullptr;
   const char* labels = nullptr;
   const LmGroupModel* model = nullptr;  // one group
-  const double* sd_dep = nullptr;       // M
-  const double* sd_ind = nullptr;       // N
+  // Several groups: every group's expanded model, the groups' parameters
+  // one after the other and their standard deviations too (null with one
+  // group).
+  const std::vector<LmGroupModel>* groups = nullptr;
+  const double* sd_dep = nullptr;  // M
+  const double* sd_ind = nullptr;  // N
   int method = 3, ellipse = 0;
   std::string robust_label = "      ";
   // Per item, its parameter of the expanded model for the standardized

@@ -1,5 +1,9 @@
-// SAVE4: the Lagrange multiplier test phase of a one-group run, and LMNOR,
-// the LM statistics it hands to the report. The phase builds the expanded
+// SAVE4, SAVE4G: the Lagrange multiplier test phase of a run of one or of
+// several groups, and LMNOR, the LM statistics they hand to the report.
+// With several groups each group's expanded model follows those of the
+// groups before it; the groups' blocks of the information stand side by
+// side, with the run's constraints (across the groups too) as the border,
+// and w uses each group's own n_g. The phase builds the expanded
 // model (the estimated model with every candidate of the LMTEST settings
 // added as a parameter at its fixed value), checks the memory the phase
 // needs, reads what the estimation left on unit 1 (the multipliers of the
@@ -59,12 +63,20 @@ struct ScratchRecords {
   bool complete = false;
 };
 
+// Where one group's parts lie in the run's arrays: its first expanded
+// parameter, first free and fixed value, first code word and first moment.
+struct GroupPlace {
+  int group = 1;
+  long long k0 = 0, free = 0, fixed = 0, codes = 0, moments = 0;
+  int M = 0, N = 0;
+};
+
 // LMHCON: the records of the estimation, then the report's standard
-// deviations right behind them.
-ScratchRecords LMHCON(Run& run) {
+// deviations right behind them, the dependent then the independent
+// variables' of each group in turn.
+ScratchRecords LMHCON(Run& run, const std::vector<GroupPlace>& places) {
   ScratchRecords r;
   const int unit = run.IOUNIT.job_scratch, q = run.JNCON;
-  const BWVarsRecord& b = run.BWVARS;
   if (!run.units.is_open(unit)) return r;
   run.units.rewind(unit);
   std::vector<unsigned char> rec;
@@ -98,25 +110,56 @@ ScratchRecords LMHCON(Run& run) {
     ok = read_robust_information(run, unit, np, r.H.data());
     if (ok && q > 0) ATBA(r.rows.data(), r.H.data(), r.V.data(), q, np, 0, 0);
   }
-  ok = ok && reals(r.sd_dep, static_cast<std::size_t>(b.M)) && reals(r.sd_ind, static_cast<std::size_t>(b.N));
+  std::vector<double> dep, ind;
+  for (const GroupPlace& p : places) {
+    ok = ok && reals(dep, static_cast<std::size_t>(p.M)) && reals(ind, static_cast<std::size_t>(p.N));
+    r.sd_dep.insert(r.sd_dep.end(), dep.begin(), dep.end());
+    r.sd_ind.insert(r.sd_ind.end(), ind.begin(), ind.end());
+  }
   r.complete = ok;
   return r;
 }
 
-// The words the phase needs, by its work-array regions (one group, no
-// robust test, expected information).
-long long required_words(const Run& run, const LmGroupModel& m, int nxlm_capacity) {
+// The sizes the phase's work-array regions follow: with several groups L,
+// M, N and the list lengths are sums over the groups, p* and the floating
+// scratch F the largest group's.
+struct PhaseSizes {
+  long long L = 0, M = 0, N = 0, LGAMM = 0, LBETM = 0, MPHAIM = 0, ps = 0, F = 0;
+};
+
+// The floating scratch F of the current group (not AGLS).
+long long group_scratch(const Run& run, int group, const LmGroupModel& m) {
   const BWVarsRecord& b = run.BWVARS;
-  const long long nxlm = nxlm_capacity;
-  const long long L = m.LPGBM, J = run.JNCON, D = J + L + 1 + nxlm, M = b.M, N = b.N, p = b.NV, ps = b.NV2;
-  const long long hblm = nxlm > 0 ? D * (D + 1) : (J + L + 2) * (J + L + 1);
-  long long w = (L + J) + 2 * L + 2 * (M + N) + 2LL * m.LGAMM + m.LBETM + m.MPHAIM + 3 * D + 2 * ps +
-                2 * std::max(L, nxlm + J) + hblm + std::max((nxlm + J) * L, 2 * J * run.JLPGB) + (J + nxlm) +
-                std::max(L + run.LMTINF.NLMAPR, nxlm) + 2 * ps;
+  const long long M = b.M, N = b.N, p = b.NV, ps = b.NV2, L = m.LPGBM;
   long long F =
       10 * M * N + 4 * M * M + 4 * N * N + 2 * M * (M + 1) + N * (N + 1) + 4 * N * p + 2 * M * p + 2 * L;
-  F += (run.GroupOptionWords[0] & 3) == 0 ? 4 * p : 2 * (p * p + (ps + 2) * b.NFREE);
-  w += std::max(F, 2 * (N + M + L + 5 * D));
+  F += (run.GroupOptionWords[group - 1] & 3) == 0 ? 4 * p : 2 * (p * p + (ps + 2) * b.NFREE);
+  return F;
+}
+
+// The current group's part of the sizes.
+void add_group_sizes(const Run& run, int group, const LmGroupModel& m, PhaseSizes& z) {
+  const BWVarsRecord& b = run.BWVARS;
+  z.L += m.LPGBM;
+  z.M += b.M;
+  z.N += b.N;
+  z.LGAMM += m.LGAMM;
+  z.LBETM += m.LBETM;
+  z.MPHAIM += m.MPHAIM;
+  z.ps = std::max<long long>(z.ps, b.NV2);
+  z.F = std::max(z.F, group_scratch(run, group, m));
+}
+
+// The words the phase needs, by its work-array regions (no robust test,
+// expected information).
+long long required_words(const Run& run, const PhaseSizes& z, int nxlm_capacity) {
+  const long long nxlm = nxlm_capacity;
+  const long long L = z.L, J = run.JNCON, D = J + L + 1 + nxlm, M = z.M, N = z.N, ps = z.ps;
+  const long long hblm = nxlm > 0 ? D * (D + 1) : (J + L + 2) * (J + L + 1);
+  long long w = (L + J) + 2 * L + 2 * (M + N) + 2LL * z.LGAMM + z.LBETM + z.MPHAIM + 3 * D + 2 * ps +
+                2 * std::max(L, nxlm + J) + hblm + std::max((nxlm + J) * L, 2 * J * run.JLPGB) + (J + nxlm) +
+                std::max(L + run.LMTINF.NLMAPR, nxlm) + 2 * ps;
+  w += std::max(z.F, 2 * (N + M + L + 5 * D));
   // The robust test: the middle matrix and the multipliers' coefficient
   // rows C (Ktot x K reals).
   if (nxlm > 0) w += 2 * (L * (L + 1) / 2 + (nxlm + J) * L);
@@ -378,10 +421,16 @@ void robust_procedure(Run& run, LmGroupModel& m, const LmReportInputs& first,
   for (int r = 0; r < nx; ++r) retest.FIXFRM[carried[r] - 1] = indicators[r];
 }
 
-// LMNOR for one group.
-void LMNOR(Run& run, LmGroupModel& m, const LmPhaseArguments& a, const ScratchRecords& rec, int method) {
-  BWVarsRecord& b = run.BWVARS;
-  const int K = m.LPGBM, J = run.JNCON, order = J + K + 1;
+// LMNOR: the matrix and the gradient of the expanded model group by group
+// (each group's block on the diagonal at its own parameters, the blocks
+// between groups zero), the constraint rows, the labels and the report;
+// with one group also the robust procedure.
+void LMNOR(Run& run, std::vector<LmGroupModel>& models, const std::vector<GroupPlace>& places,
+           const LmPhaseArguments& a, const ScratchRecords& rec, int method) {
+  const int G = static_cast<int>(models.size()), J = run.JNCON;
+  int K = 0;
+  for (const LmGroupModel& m : models) K += m.LPGBM;
+  const int order = J + K + 1;
   // 2. The LM test on the equality constraints.
   if (J > 0) {
     if (run.REDGRD != 0) {
@@ -396,27 +445,59 @@ void LMNOR(Run& run, LmGroupModel& m, const LmPhaseArguments& a, const ScratchRe
   }
   // 3. The matrix and the gradient of the expanded model.
   std::vector<double> HBLM(static_cast<std::size_t>(order) * (order + 1) / 2, 0.0), GST(order, 0.0), middle;
-  const bool robust = robust_test_runs(run, a, method);
-  if (!expanded_gradient_information(run, m, a.values + run.JLPGB, a.S, method, HBLM.data(), GST.data(),
-                                     robust ? a.Gamma : nullptr, robust ? &middle : nullptr)) {
-    singular_warning(run);
-    return;
+  const bool robust = G == 1 && robust_test_runs(run, a, method);
+  for (int g = 0; g < G; ++g) {
+    const LmGroupModel& m = models[g];
+    const GroupPlace& at = places[g];
+    if (G > 1) RECVAR(run, at.group, a.lists, 0);
+    const int k = m.LPGBM;
+    std::vector<double> block(static_cast<std::size_t>(k + 1) * (k + 2) / 2, 0.0), grad(k + 1, 0.0);
+    const bool ok = expanded_gradient_information(run, m, a.values + run.JLPGB + at.fixed, a.S + at.moments,
+                                                  method, block.data(), grad.data(),
+                                                  robust ? a.Gamma : nullptr, robust ? &middle : nullptr);
+    if (!ok) {
+      if (G > 1) RECVAR(run, 1, a.lists, 0);
+      singular_warning(run);
+      return;
+    }
+    const long k0 = static_cast<long>(at.k0);
+    for (int i = 1; i <= k; ++i) {
+      GST[k0 + i - 1] = grad[i - 1];
+      for (int j = 1; j <= i; ++j) HBLM[ppos(k0 + i, k0 + j)] = block[ppos(i, j)];
+    }
   }
-  // GETCT: the constraint rows of the expanded model.
+  if (G > 1) RECVAR(run, 1, a.lists, 0);
+  // GETCT: the constraint rows of the expanded model, the model's
+  // coefficients at its free parameters.
   std::vector<float> CTM(static_cast<std::size_t>(K) * std::max(J, 1), 0.0f), CTCM(std::max(J, 1), 0.0f);
   for (int j = 0; j < J; ++j) {
-    for (int i = 0; i < K; ++i)
-      if (m.ModelPlace[i] >= 0)
-        CTM[static_cast<std::size_t>(j) * K + i] =
-            a.C[static_cast<std::size_t>(j) * run.JLPGB + m.ModelPlace[i]];
+    for (int g = 0; g < G; ++g)
+      for (int i = 0; i < models[g].LPGBM; ++i)
+        if (models[g].ModelPlace[i] >= 0)
+          CTM[static_cast<std::size_t>(j) * K + places[g].k0 + i] =
+              a.C[static_cast<std::size_t>(j) * run.JLPGB + places[g].free + models[g].ModelPlace[i]];
     CTCM[j] = a.CC[j];
   }
-  // Labels.
+  // Labels, FIXFRM, start values and bounds of every group, one after the
+  // other.
   std::string labels(8 * static_cast<std::size_t>(K) + 8, ' ');
+  std::vector<std::int32_t> FIXFRM;
+  std::vector<double> CEM;
+  std::vector<float> PMINM, PMAXM;
   int count = 0;
-  DBLAB(run, 1, m.ISPM.data(), labels.data(), count, b.N, b.N, b.N);
-  DBLAB(run, 2, m.ISGM.data(), labels.data(), count, b.M, b.M, b.N);
-  DBLAB(run, 3, m.ISBM.data(), labels.data(), count, b.M, b.M, b.M);
+  for (int g = 0; g < G; ++g) {
+    LmGroupModel& m = models[g];
+    if (G > 1) RECVAR(run, places[g].group, a.lists, 0);
+    const BWVarsRecord& b = run.BWVARS;
+    DBLAB(run, 1, m.ISPM.data(), labels.data(), count, b.N, b.N, b.N);
+    DBLAB(run, 2, m.ISGM.data(), labels.data(), count, b.M, b.M, b.N);
+    DBLAB(run, 3, m.ISBM.data(), labels.data(), count, b.M, b.M, b.M);
+    FIXFRM.insert(FIXFRM.end(), m.FIXFRM.begin(), m.FIXFRM.end());
+    CEM.insert(CEM.end(), m.CEM.begin(), m.CEM.end());
+    PMINM.insert(PMINM.end(), m.PMINM.begin(), m.PMINM.end());
+    PMAXM.insert(PMAXM.end(), m.PMAXM.begin(), m.PMAXM.end());
+  }
+  if (G > 1) RECVAR(run, 1, a.lists, 0);
   LmReportInputs in;
   in.P = K;
   in.C = J;
@@ -424,25 +505,82 @@ void LMNOR(Run& run, LmGroupModel& m, const LmPhaseArguments& a, const ScratchRe
   in.GST = GST.data();
   in.CTM = CTM.data();
   in.CTCM = CTCM.data();
-  in.CEM = m.CEM.data();
-  in.PMINM = m.PMINM.data();
-  in.PMAXM = m.PMAXM.data();
-  in.FIXFRM = m.FIXFRM.data();
+  in.CEM = CEM.data();
+  in.PMINM = PMINM.data();
+  in.PMAXM = PMAXM.data();
+  in.FIXFRM = FIXFRM.data();
   in.labels = labels.data();
-  in.model = &m;
+  in.model = &models.front();
+  if (G > 1) in.groups = &models;
   // Without the standard deviations the standardized changes print 0.
   in.sd_dep = rec.complete ? rec.sd_dep.data() : nullptr;
   in.sd_ind = rec.complete ? rec.sd_ind.data() : nullptr;
   in.method = method;
   const bool carried = middle.size() == static_cast<std::size_t>(K) * (K + 1) / 2;
-  const std::vector<std::int32_t> codes(m.FIXFRM);
-  in.robust_capacity = carried && run.LMTINF.JLMAPR == 0 ? robust_capacity(run, m) : 0;
+  const std::vector<std::int32_t> codes(FIXFRM);
+  in.robust_capacity = carried && run.LMTINF.JLMAPR == 0 ? robust_capacity(run, models.front()) : 0;
   LMREAD(run, in);
-  run.LmRetest.assign(1, LmRetestPattern{m.ISPM, m.ISGM, m.ISBM, m.FIXFRM, m.NFRPM, m.NFRGM});
+  // Each group's selection for the retest file.
+  run.LmRetest.clear();
+  for (int g = 0; g < G; ++g) {
+    LmGroupModel& m = models[g];
+    const auto first = FIXFRM.begin() + places[g].k0;
+    std::copy(first, first + m.LPGBM, m.FIXFRM.begin());
+    run.LmRetest.push_back(LmRetestPattern{m.ISPM, m.ISGM, m.ISBM, m.FIXFRM, m.NFRPM, m.NFRGM});
+  }
   if (carried)
-    robust_procedure(run, m, in, codes, middle, labels, method);
+    robust_procedure(run, models.front(), in, codes, middle, labels, method);
   else if (run.LmRobustTest)
     not_available(run, "THE ROBUST LAGRANGE MULTIPLIER TEST OF THIS MODEL", Unavailable::Note, false);
+}
+
+// MODPAT, NOFAPR and the numbering for each group in turn (the current
+// group's codes, values and bounds at `at`), their counts in LMGRP and in
+// the store SMPLNO walks, and the sizes of the work-array regions.
+void expanded_models(Run& run, const LmPhaseArguments& a, std::vector<LmGroupModel>& models,
+                     std::vector<GroupPlace>& places, PhaseSizes& sizes) {
+  const int G = run.NGRDEF > 1 ? run.NGRDEF : 1;
+  models.assign(static_cast<std::size_t>(G), LmGroupModel{});
+  places.clear();
+  run.LMGRP.clear();
+  GroupPlace at;
+  for (int g = 1; g <= G; ++g) {
+    RECVAR(run, g, a.lists, 0);
+    const BWVarsRecord& b = run.BWVARS;
+    at.group = g;
+    at.M = b.M;
+    at.N = b.N;
+    const std::int32_t* ISP = a.codes + at.codes;
+    const std::int32_t* ISG = ISP + static_cast<long>(b.N) * (b.N + 1) / 2;
+    const std::int32_t* ISB = ISG + static_cast<long>(b.M) * b.N;
+    LmGroupModel& m = models[static_cast<std::size_t>(g - 1)];
+    MODPAT(run, ISP, ISG, ISB, m, run.NOYESV != 0 ? a.BLKLST : nullptr);
+    NOFAPR(run, ISP, ISG, ISB, m, a.LMLIST, G, g);
+    number_expanded_model(run, ISP, ISG, ISB, m, a.values + at.free, a.values + run.JLPGB + at.fixed,
+                          a.PMIN + at.free, a.PMAX + at.free);
+    const LmGroupCounts c{m.NFRPM, m.NFRGM, m.NFRBM, m.LPGBM, m.LBETM, m.MPHAIM, m.LGAMM};
+    run.LMGRP.push_back(c);
+    std::copy(c.begin(), c.end(), run.LMGroupWords[g - 1]);
+    add_group_sizes(run, g, m, sizes);
+    places.push_back(at);
+    at.k0 += m.LPGBM;
+    at.free += b.NFREE;
+    at.fixed += b.NFIXED;
+    at.codes += static_cast<long long>(b.N) * (b.N + 1) / 2 + static_cast<long long>(b.M) * (b.N + b.M);
+    at.moments += b.NV2;
+  }
+  RECVAR(run, 1, a.lists, 0);
+}
+
+// The memory check: the counter is lowered by the requirement whatever the
+// outcome; short of memory the phase says so and stops.
+bool memory_fits(Run& run, long long needed, int& lm_room) {
+  lm_room = static_cast<int>(std::max<long long>(static_cast<long long>(lm_room) - needed, -2000000000LL));
+  if (lm_room >= 0) return true;
+  report_blank(run);
+  report(run, " *** WARNING *** LAGRANGE MULTIPLIER TEST CANNOT BE CALCULATED");
+  report(run, std::string(17, ' ') + "BECAUSE OF INSUFFICIENT MEMORY.");
+  return false;
 }
 
 }  // namespace
@@ -450,7 +588,6 @@ void LMNOR(Run& run, LmGroupModel& m, const LmPhaseArguments& a, const ScratchRe
 void SAVE4(Run& run, const LmPhaseArguments& a, int& lm_room) {
   RECVAR(run, 1, a.lists, 0);
   run.LmRetest.clear();
-  BWVarsRecord& b = run.BWVARS;
   const int method = a.method;
   run.STPTST.ModelDf = run.LMFIT.d;
   if (const char* route = route_not_built(run, method)) {
@@ -460,31 +597,42 @@ void SAVE4(Run& run, const LmPhaseArguments& a, int& lm_room) {
   // 1. The heading.
   if (run.item(OUT_LISTING) == 1) GAJO(run, method, 0);
   // 2-7. The expanded model.
-  const std::int32_t* ISP = a.codes;
-  const std::int32_t* ISG = ISP + static_cast<long>(b.N) * (b.N + 1) / 2;
-  const std::int32_t* ISB = ISG + static_cast<long>(b.M) * b.N;
-  LmGroupModel m;
-  MODPAT(run, ISP, ISG, ISB, m, run.NOYESV != 0 ? a.BLKLST : nullptr);
-  NOFAPR(run, ISP, ISG, ISB, m, a.LMLIST, 1, 1);
-  number_expanded_model(run, ISP, ISG, ISB, m, a.values, a.values + run.JLPGB, a.PMIN, a.PMAX);
-  run.LMGRP.assign(1, LmGroupCounts{m.NFRPM, m.NFRGM, m.NFRBM, m.LPGBM, m.LBETM, m.MPHAIM, m.LGAMM});
+  std::vector<LmGroupModel> models;
+  std::vector<GroupPlace> places;
+  PhaseSizes sizes;
+  expanded_models(run, a, models, places, sizes);
   // 8. The memory check.
-  const long long needed =
-      required_words(run, m, robust_test_runs(run, a, method) ? robust_capacity(run, m) : 0);
-  lm_room = static_cast<int>(std::max<long long>(static_cast<long long>(lm_room) - needed, -2000000000LL));
-  if (lm_room < 0) {
-    report_blank(run);
-    report(run, " *** WARNING *** LAGRANGE MULTIPLIER TEST CANNOT BE CALCULATED");
-    report(run, std::string(17, ' ') + "BECAUSE OF INSUFFICIENT MEMORY.");
-    return;
-  }
+  const int capacity = robust_test_runs(run, a, method) ? robust_capacity(run, models.front()) : 0;
+  if (!memory_fits(run, required_words(run, sizes, capacity), lm_room)) return;
   // 9.
-  const ScratchRecords rec = LMHCON(run);
-  LMNOR(run, m, a, rec, method);
+  const ScratchRecords rec = LMHCON(run, places);
+  LMNOR(run, models, places, a, rec, method);
 }
 
-void SAVE4G(Run& run, const LmPhaseArguments& /*a*/, int& /*lm_room*/) {
-  not_available(run, "THE LAGRANGE MULTIPLIER TEST OF SEVERAL GROUPS", Unavailable::Note, false);
+// Several groups: each group's expanded model after those of the groups
+// before it, one bordered matrix over them all with the run's (cross-group)
+// constraint rows.
+void SAVE4G(Run& run, const LmPhaseArguments& a, int& lm_room) {
+  run.LmRetest.clear();
+  const int method = a.method;
+  run.STPTST.ModelDf = run.LMFIT.d;
+  for (int g = 1; g <= run.NGRDEF; ++g) {
+    RECVAR(run, g, a.lists, 0);
+    const char* route = route_not_built(run, method);
+    if (route == nullptr) continue;
+    RECVAR(run, 1, a.lists, 0);
+    not_available(run, route, Unavailable::Note, false);
+    return;
+  }
+  RECVAR(run, 1, a.lists, 0);
+  if (run.item(OUT_LISTING) == 1) GAJO(run, -method, 0);
+  std::vector<LmGroupModel> models;
+  std::vector<GroupPlace> places;
+  PhaseSizes sizes;
+  expanded_models(run, a, models, places, sizes);
+  if (!memory_fits(run, required_words(run, sizes, 0), lm_room)) return;
+  const ScratchRecords rec = LMHCON(run, places);
+  LMNOR(run, models, places, a, rec, method);
 }
 
 }  // namespace zav

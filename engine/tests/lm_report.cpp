@@ -131,11 +131,86 @@ StepArguments step_arguments(Run& run, double* A, int n, int c, const float* C, 
 
 }  // namespace
 
+namespace {
+
+// The numbers of independent (N) and dependent (M) variables of a group's
+// expanded model, from the sizes of its code matrices.
+void model_dimensions(const LmGroupModel& m, int& M, int& N) {
+  N = static_cast<int>(std::lround(std::sqrt(2.0 * m.ISPM.size() + 0.25) - 0.5));
+  M = N > 0 ? static_cast<int>(m.ISGM.size()) / N : static_cast<int>(std::lround(std::sqrt(m.ISBM.size())));
+}
+
+// Where run-wide parameter q of the expanded model lies: its group (0 with
+// one group), its number within the group and the group's model with its
+// standard deviations.
+struct ItemPlace {
+  int group = 0, local = 0;
+  const LmGroupModel* model = nullptr;
+  const double* sd_dep = nullptr;
+  const double* sd_ind = nullptr;
+};
+
+ItemPlace item_place(const LmReportInputs& in, int q) {
+  ItemPlace p;
+  p.local = q;
+  p.model = in.model;
+  p.sd_dep = in.sd_dep;
+  p.sd_ind = in.sd_ind;
+  if (in.groups == nullptr) return p;
+  int k0 = 0, dep = 0, ind = 0;
+  for (std::size_t g = 0; g < in.groups->size(); ++g) {
+    const LmGroupModel& m = (*in.groups)[g];
+    int M = 0, N = 0;
+    model_dimensions(m, M, N);
+    if (q <= k0 + m.LPGBM || g + 1 == in.groups->size()) {
+      p.group = static_cast<int>(g) + 1;
+      p.local = q - k0;
+      p.model = &m;
+      p.sd_dep = in.sd_dep != nullptr ? in.sd_dep + dep : nullptr;
+      p.sd_ind = in.sd_ind != nullptr ? in.sd_ind + ind : nullptr;
+      return p;
+    }
+    k0 += m.LPGBM;
+    dep += M;
+    ind += N;
+  }
+  return p;
+}
+
+// The sweep numbers the included candidates 1, 2, ... in parameter order
+// and finds an item's group by walking the per-group counts of the LM
+// numbering; while it runs those counts are the groups' included
+// candidates, so each step line names its parameter's group.
+class IncludedGroupCounts {
+ public:
+  IncludedGroupCounts(Run& run, const LmReportInputs& in, const std::vector<int>& included) : run_(run) {
+    if (in.groups == nullptr) return;
+    const std::size_t G = in.groups->size();
+    kept_.resize(G);
+    std::vector<std::int32_t> counts(G, 0);
+    for (int q : included) ++counts[static_cast<std::size_t>(item_place(in, q).group - 1)];
+    for (std::size_t g = 0; g < G; ++g) {
+      kept_[g] = run.LMGroupWords[g][3];
+      run.LMGroupWords[g][3] = counts[g];
+    }
+  }
+  ~IncludedGroupCounts() {
+    for (std::size_t g = 0; g < kept_.size(); ++g) run_.LMGroupWords[g][3] = kept_[g];
+  }
+  IncludedGroupCounts(const IncludedGroupCounts&) = delete;
+  IncludedGroupCounts& operator=(const IncludedGroupCounts&) = delete;
+
+ private:
+  Run& run_;
+  std::vector<std::int32_t> kept_;
+};
+
+}  // namespace
+
 double STNDLM(Run& /*run*/, const LmGroupModel& m, int k, double change, const double* sd_dep,
               const double* sd_ind) {
-  const int N = static_cast<int>(std::lround(std::sqrt(2.0 * m.ISPM.size() + 0.25) - 0.5));
-  const int M =
-      N > 0 ? static_cast<int>(m.ISGM.size()) / N : static_cast<int>(std::lround(std::sqrt(m.ISBM.size())));
+  int M = 0, N = 0;
+  model_dimensions(m, M, N);
   auto ratio = [](double num, double den) { return den != 0.0 ? num / den : 0.0; };
   if (k <= m.NFRPM) {
     if (sd_ind == nullptr) return 0.0;
@@ -263,13 +338,13 @@ void LMREAD(Run& run, LmReportInputs& in) {
     if (list) {
       double cfi = 0.0, rmsea = 0.0;
       LMPRED(run, chi[q - 1], 1, cfi, rmsea);
-      const int param = in.item_param != nullptr ? in.item_param[q - 1] : q;
-      const double standardized = STNDLM(run, *in.model, param, change[q - 1], in.sd_dep, in.sd_ind);
+      const ItemPlace at = item_place(in, in.item_param != nullptr ? in.item_param[q - 1] : q);
+      const double standardized = STNDLM(run, *at.model, at.local, change[q - 1], at.sd_dep, at.sd_ind);
+      const std::string group = at.group > 0 ? edit_I(at.group, 4) + "," : std::string(5, ' ');
       tests_both(run, " " + edit_I(static_cast<long long>(r) + 1, 4) + edit_I(stage, 3) + edit_I(set, 3) +
-                          std::string(5, ' ') + pair_text(in.labels + 8L * (q - 1)) +
-                          edit_F(chi[q - 1], 9, 3) + edit_F(prob, 7, 3) + edit_F(hancock, 7, 3) +
-                          edit_F(change[q - 1], 9, 3) + edit_F(standardized, 9, 3) + edit_F(rmsea, 7, 3) +
-                          edit_F(cfi, 6, 3));
+                          group + pair_text(in.labels + 8L * (q - 1)) + edit_F(chi[q - 1], 9, 3) +
+                          edit_F(prob, 7, 3) + edit_F(hancock, 7, 3) + edit_F(change[q - 1], 9, 3) +
+                          edit_F(standardized, 9, 3) + edit_F(rmsea, 7, 3) + edit_F(cfi, 6, 3));
     }
     if (stage == 1 && !(chi[q - 1] > 0.0)) {
       zero_list.push_back(q);
@@ -391,7 +466,8 @@ void LMREAD(Run& run, LmReportInputs& in) {
       t.LIST = lmapos.data();
       t.LINE = CHIVAL;
       t.LABELS = labels.data();
-      t.GROUPS = run.NGRDEF > 1;
+      t.GROUPS = in.groups != nullptr;
+      const IncludedGroupCounts walk(run, in, inc);
       STEP(run, t);
       returned = t.MODE;
       if (list && hancock) fit_note(run);

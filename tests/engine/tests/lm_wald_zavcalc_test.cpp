@@ -575,6 +575,215 @@ TEST_F(LmWald, ShortOfMemoryTheLmTestSaysSo) {
   EXPECT_EQ(find_prefix(l, "  Elapsed time = ", begins), begins + 2);
 }
 
+// The LM test of the hs9 halves as two groups. The expected values come
+// from an offline computation from the data in plain python
+// (lm_groups_reference.py beside this test): each half's covariance
+// matrix (divisor n_g - 1), the model at the estimates of an independent
+// SEM program (hs9_halves.estimates.csv, hs9_halves_gvf.estimates.csv),
+// the expected information w_g tr(W dS_a W dS_b) and the score
+// w_g tr(W (S - Sigma) W dS_k) of every parameter, w_g = (n_g - 1) / 2,
+// the groups' blocks side by side and bordered by the cross-group
+// constraints; LM = s^2 / v with v the candidate's information given the
+// free parameters and the constraints, change = s / v, standardized with
+// the factor's and the variable's model standard deviations; the stepwise
+// statistic of a set A is s_A' [(I_F+A)^-1]_AA s_A. The same script on
+// hs9.dat reproduces hs9_cfa_ml.lm.csv to 1e-8 (V9,F1 36.290014).
+struct LmGroupRow {
+  int group;
+  const char* pair;
+  double chi, change, standardized;
+};
+struct LmGroupStep {
+  const char* item;  // group and pair as the step line prints them
+  double chi, increment;
+};
+
+// The rows of the first ordered univariate table after `from`, keyed by
+// group and pair ("1,V9,F1").
+std::map<std::string, std::vector<std::string>> univariate_rows(const std::vector<std::string>& l, int from) {
+  std::map<std::string, std::vector<std::string>> rows;
+  const int t = find_trimmed(l, "  ORDERED UNIVARIATE TEST STATISTICS:", from);
+  if (t < 0) return rows;
+  int k = t + 1;
+  while (k < static_cast<int>(l.size()) && l[static_cast<std::size_t>(k)].rfind("   --", 0) != 0) ++k;
+  for (++k; k < static_cast<int>(l.size()) && !rtrim(l[static_cast<std::size_t>(k)]).empty(); ++k) {
+    const auto f = fields(l[static_cast<std::size_t>(k)]);
+    if (f.size() == 12) rows[f[3] + f[4]] = f;
+  }
+  return rows;
+}
+
+void expect_group_rows(const std::map<std::string, std::vector<std::string>>& rows,
+                       const std::vector<LmGroupRow>& expected) {
+  for (const LmGroupRow& e : expected) {
+    const std::string key = std::to_string(e.group) + "," + e.pair;
+    SCOPED_TRACE(key);
+    const auto it = rows.find(key);
+    ASSERT_NE(it, rows.end());
+    const auto& f = it->second;
+    EXPECT_EQ(f[1] + " " + f[2], "2 12");
+    EXPECT_TRUE(agrees3(std::stod(f[5]), e.chi));
+    EXPECT_TRUE(agrees3(std::stod(f[8]), e.change));
+    EXPECT_TRUE(agrees3(std::stod(f[9]), e.standardized));
+  }
+}
+
+// The steps of the stepwise table after `stage`, and nothing more.
+void expect_group_steps(const std::vector<std::string>& l, int stage, const std::vector<LmGroupStep>& steps) {
+  int k = find_prefix(l, " ----  ----------", stage);
+  ASSERT_GT(k, stage);
+  for (std::size_t s = 0; s < steps.size(); ++s) {
+    SCOPED_TRACE(steps[s].item);
+    const auto f = fields(l[static_cast<std::size_t>(k + 1 + static_cast<int>(s))]);
+    ASSERT_EQ(f.size(), 12u);
+    EXPECT_EQ(f[0], std::to_string(s + 1));
+    EXPECT_EQ(f[1] + f[2], steps[s].item);
+    EXPECT_TRUE(agrees3(std::stod(f[3]), steps[s].chi));
+    EXPECT_TRUE(agrees3(std::stod(f[6]), steps[s].increment));
+  }
+  EXPECT_TRUE(rtrim(l[static_cast<std::size_t>(k + 1 + static_cast<int>(steps.size()))]).empty());
+}
+
+// The predicted RMSEA and CFI of a row: sqrt(G (T'/d' - 1) / n) and
+// 1 - (T' - d') / (T0 - d0), T' = T - chi, d' = d - 1, n = 301 - 2,
+// T0 = 947.7709199 on d0 = 72 (hs9_halves_gvf.fit.csv; the independence
+// model is the same for every model of the halves).
+void expect_predictions(const std::vector<std::string>& f, double T, int d, double chi) {
+  const double Tp = T - chi, dp = d - 1;
+  EXPECT_TRUE(agrees3(std::stod(f[10]), std::sqrt(2.0 * (Tp / dp - 1.0) / 299.0)));
+  EXPECT_TRUE(agrees3(std::stod(f[11]), 1.0 - (Tp - dp) / (947.7709199 - 72.0)));
+}
+
+// The halves with their factor variances 1 and no constraint between the
+// groups: each group's statistics are those of its half alone.
+TEST_F(LmWald, LmTestOfTwoGroupsTestsEachHalf) {
+  std::string job = slurp(kReference + "hs9_halves_gvf.zav");
+  job.replace(job.find("/VARIANCES\n F1 TO F3 = *;"), 25, "/VARIANCES\n F1 TO F3 = 1;");
+  job.replace(job.find("/CONSTRAINTS\n SET = GVF;\n"), 25, "/LMTEST\n PVAL=0.05;\n");
+  const std::vector<LmGroupRow> expected = {
+      {1, "V1,F2", 7.715279, 0.488216, 0.413356},    {1, "V1,F3", 0.002857, 0.008937, 0.007567},
+      {1, "V2,F2", 1.454976, -0.149964, -0.119749},  {1, "V2,F3", 1.024239, -0.132498, -0.105802},
+      {1, "V3,F2", 3.625407, -0.238433, -0.199649},  {1, "V3,F3", 0.589829, 0.097122, 0.081324},
+      {1, "V4,F1", 1.881514, 0.113286, 0.093686},    {1, "V4,F3", 0.006645, 0.006679, 0.005523},
+      {1, "V5,F1", 12.348238, -0.326043, -0.240135}, {1, "V5,F3", 3.127926, -0.162796, -0.119902},
+      {1, "V6,F1", 4.434358, 0.161324, 0.142916},    {1, "V6,F3", 2.750694, 0.125978, 0.111603},
+      {1, "V7,F1", 5.775845, -0.270486, -0.241362},  {1, "V7,F2", 0.031980, -0.018708, -0.016694},
+      {1, "V8,F1", 3.320151, -0.194082, -0.203649},  {1, "V8,F2", 2.319902, -0.152074, -0.159571},
+      {1, "V9,F1", 21.091676, 0.463092, 0.458066},   {1, "V9,F2", 3.691573, 0.179728, 0.177777},
+      {2, "V1,F2", 1.342377, 0.196502, 0.169776},    {2, "V1,F3", 0.034543, 0.035254, 0.030459},
+      {2, "V2,F2", 1.490335, 0.149260, 0.136020},    {2, "V2,F3", 0.692898, -0.117002, -0.106624},
+      {2, "V3,F2", 4.485317, -0.272816, -0.255980},  {2, "V3,F3", 0.165044, 0.059003, 0.055362},
+      {2, "V4,F1", 0.017615, 0.012819, 0.011440},    {2, "V4,F3", 0.080183, -0.021209, -0.018927},
+      {2, "V5,F1", 0.018864, -0.014459, -0.011818},  {2, "V5,F3", 1.109416, 0.085869, 0.070184},
+      {2, "V6,F1", 0.000038, 0.000578, 0.000544},    {2, "V6,F3", 0.693850, -0.060715, -0.057079},
+      {2, "V7,F1", 9.205883, -0.399300, -0.377163},  {2, "V7,F2", 0.380678, -0.054289, -0.051279},
+      {2, "V8,F1", 0.808019, -0.131353, -0.122688},  {2, "V8,F2", 1.143484, -0.095708, -0.089394},
+      {2, "V9,F1", 11.965542, 0.484033, 0.481184},   {2, "V9,F2", 2.337720, 0.130066, 0.129300}};
+  const auto l = run_case(job, {"hs9_odd.dat", "hs9_even.dat"});
+  const auto rows = univariate_rows(l, 0);
+  // 36 loadings and the six fixed factor variances, not identified when
+  // freed: chi-square 0, probabilities 1.
+  ASSERT_EQ(rows.size(), 42u) << ::testing::PrintToString(l);
+  expect_group_rows(rows, expected);
+  for (const char* key : {"1,F1,F1", "1,F2,F2", "1,F3,F3", "2,F1,F1", "2,F2,F2", "2,F3,F3"}) {
+    const auto& f = rows.at(key);
+    EXPECT_EQ(f[1] + " " + f[2] + " " + f[5] + " " + f[6] + " " + f[7], "2 0 0.000 1.000 1.000") << key;
+  }
+  // T = 113.249727 on 48 df: the sum over the halves of (n_g - 1) F_ML at
+  // the reference estimates (the same script).
+  expect_predictions(rows.at("1,V9,F1"), 113.249727, 48, 21.091676);
+  const int stage =
+      find_trimmed(l, "  MULTIVARIATE LAGRANGE MULTIPLIER TEST BY SIMULTANEOUS PROCESS IN STAGE  1");
+  ASSERT_GE(stage, 0);
+  expect_group_steps(l, stage,
+                     {{"1,V9,F1", 21.091676, 21.091676},
+                      {"1,V5,F1", 33.439914, 12.348238},
+                      {"2,V9,F1", 45.405456, 11.965542},
+                      {"1,V1,F2", 53.120735, 7.715279},
+                      {"2,V3,F2", 57.606052, 4.485317}});
+  // An a priori entry names its group; its one step is its univariate
+  // statistic.
+  std::string apriori = job;
+  apriori.replace(apriori.find(" PVAL=0.05;"), 11, " PVAL=0.05; APRIORI=(2,V9,F1);");
+  const auto a = run_case(apriori, {"hs9_odd.dat", "hs9_even.dat"});
+  const int process =
+      find_trimmed(a, "  MULTIVARIATE LAGRANGE MULTIPLIER TEST BY   APRIORI    PROCESS IN STAGE  0");
+  ASSERT_GE(process, 0);
+  const int step = find_prefix(a, "    1   2,", process);
+  ASSERT_GT(step, process);
+  const auto f = fields(a[static_cast<std::size_t>(step)]);
+  ASSERT_EQ(f.size(), 8u);
+  EXPECT_EQ(f[2], "V9,F1");
+  EXPECT_TRUE(agrees3(std::stod(f[3]), 11.965542));
+}
+
+// The halves with loadings equal across the groups and group 2's factor
+// variances free (chi-square 115.0528563 on 54 df by the independent
+// program; the script's sum of (n_g - 1) F_ML agrees to 1e-9): the test of
+// releasing each of the nine constraints, lambda^2 / Var(lambda) with
+// Var(lambda) the constraints' block of the inverted bordered
+// information, and the candidates' tests given the constraints.
+TEST_F(LmWald, LmTestOfTwoGroupsUnderCrossGroupConstraints) {
+  std::string job = slurp(kReference + "hs9_halves_gvf.zav");
+  // The LMTEST section stands in the last group.
+  job.insert(job.rfind("/END"), "/LMTEST\n PVAL=0.05;\n");
+  const auto l = run_case(job, {"hs9_odd.dat", "hs9_even.dat"});
+  const int t = find_trimmed(l, "  LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)");
+  ASSERT_GE(t, 0) << ::testing::PrintToString(l);
+  // Constraint j ties loading j of the two groups; chi-square, |change|
+  // = |lambda| / Var(lambda).
+  const double constraints[9][2] = {{0.000063, 0.002120}, {0.240705, 0.086980}, {0.175885, 0.080157},
+                                    {0.062822, 0.027333}, {0.003190, 0.006832}, {0.038610, 0.020184},
+                                    {1.275062, 0.166986}, {0.205423, 0.075317}, {0.386409, 0.093518}};
+  const int table = find_prefix(l, "   --    -----------", t);
+  ASSERT_GT(table, t);
+  std::map<int, std::vector<std::string>> released;
+  for (int k = table + 2; k < table + 11; ++k) {
+    const auto f = fields(l[static_cast<std::size_t>(k)]);
+    ASSERT_EQ(f.size(), 6u) << l[static_cast<std::size_t>(k)];
+    released[std::stoi(f[2])] = f;
+  }
+  for (int j = 1; j <= 9; ++j) {
+    SCOPED_TRACE(j);
+    ASSERT_EQ(released.count(j), 1u);
+    const auto& f = released[j];
+    EXPECT_TRUE(agrees3(std::stod(f[3]), constraints[j - 1][0]));
+    EXPECT_TRUE(agrees3(std::fabs(std::stod(f[5])), constraints[j - 1][1]));
+  }
+  const std::vector<LmGroupRow> expected = {
+      {1, "V1,F2", 4.973250, 0.297257, 0.251692},    {1, "V1,F3", 0.003565, -0.008702, -0.007368},
+      {1, "V2,F2", 0.848677, -0.101773, -0.081921},  {1, "V2,F3", 0.530627, -0.089707, -0.072209},
+      {1, "V3,F2", 3.290939, -0.192359, -0.159975},  {1, "V3,F3", 0.366394, 0.070754, 0.058843},
+      {1, "V4,F1", 1.354635, 0.089640, 0.073827},    {1, "V4,F3", 0.003453, -0.004602, -0.003790},
+      {1, "V5,F1", 10.470203, -0.278980, -0.205667}, {1, "V5,F3", 2.772403, -0.146008, -0.107639},
+      {1, "V6,F1", 4.186954, 0.146003, 0.129745},    {1, "V6,F3", 2.913702, 0.123783, 0.110000},
+      {1, "V7,F1", 3.316243, -0.186670, -0.170101},  {1, "V7,F2", 0.058681, 0.022658, 0.020647},
+      {1, "V8,F1", 4.396625, -0.203909, -0.212710},  {1, "V8,F2", 2.141873, -0.129961, -0.135570},
+      {1, "V9,F1", 15.117749, 0.373576, 0.365544},   {1, "V9,F2", 1.919294, 0.121497, 0.118885},
+      {2, "V1,F2", 0.800227, 0.135640, 0.104209},    {2, "V1,F3", 0.031802, 0.024357, 0.022553},
+      {2, "V2,F2", 0.611687, 0.092405, 0.074263},    {2, "V2,F3", 1.018742, -0.108593, -0.105184},
+      {2, "V3,F2", 2.453291, -0.182150, -0.153052},  {2, "V3,F3", 0.329141, 0.060336, 0.061102},
+      {2, "V4,F1", 0.067447, 0.024904, 0.019055},    {2, "V4,F3", 0.039859, -0.013656, -0.013126},
+      {2, "V5,F1", 0.034436, -0.019466, -0.013561},  {2, "V5,F3", 0.964137, 0.073294, 0.064142},
+      {2, "V6,F1", 0.005484, -0.006898, -0.005509},  {2, "V6,F3", 0.709985, -0.056309, -0.056495},
+      {2, "V7,F1", 9.996741, -0.413374, -0.326466},  {2, "V7,F2", 0.588036, -0.075469, -0.062123},
+      {2, "V8,F1", 0.160638, -0.053379, -0.042809},  {2, "V8,F2", 0.922141, -0.094238, -0.078772},
+      {2, "V9,F1", 10.186042, 0.392318, 0.335849},   {2, "V9,F2", 2.712543, 0.149765, 0.133630}};
+  const auto rows = univariate_rows(l, t);
+  // 36 loadings and group 1's fixed factor variances (group 2's are free).
+  ASSERT_EQ(rows.size(), 39u);
+  expect_group_rows(rows, expected);
+  expect_predictions(rows.at("1,V9,F1"), 115.0528563, 54, 15.117749);
+  const int stage =
+      find_trimmed(l, "  MULTIVARIATE LAGRANGE MULTIPLIER TEST BY SIMULTANEOUS PROCESS IN STAGE  1", t);
+  ASSERT_GE(stage, 0);
+  expect_group_steps(l, stage,
+                     {{"1,V9,F1", 15.117749, 15.117749},
+                      {"2,V9,F1", 34.545635, 19.427886},
+                      {"1,V5,F1", 45.015838, 10.470203},
+                      {"1,V1,F2", 49.989088, 4.973250}});
+}
+
 // The retest file carries the tests: the LM test's free covariance V2,V1
 // is written free with no value; every parameter the Wald table dropped
 // is written fixed at 0.

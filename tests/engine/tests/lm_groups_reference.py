@@ -1,0 +1,233 @@
+#!/usr/bin/env python3
+"""Offline reference of the LM test of the hs9 halves as two groups.
+
+Plain python (no numpy): each half's covariance matrix (divisor n - 1), the
+model at the estimates of an independent SEM program, the expected
+information w tr(W dS_a W dS_b) and the score w tr(W (S - Sigma) W dS_k)
+with w = (n - 1) / 2, the groups' blocks side by side, bordered by the
+cross-group constraints. Prints, per group and fixed loading, LM = s^2 / v,
+change = s / v and the standardized change; the constraints' tests
+lambda^2 / Var(lambda); the forward stepwise statistics; and T, the sum of
+(n - 1) F_ML. Run as: lm_groups_reference.py halves | gvf | hs9 (hs9: the
+one-group check against hs9_cfa_ml.lm.csv). lm_wald_zavcalc_test.cpp holds
+its output.
+"""
+import csv
+import math
+import os
+import sys
+
+D = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'data', 'reference') + '/'
+
+
+def read(f):
+    return [[float(x) for x in line.split()] for line in open(D + f) if line.strip()]
+
+
+def cov(X):
+    n, p = len(X), len(X[0])
+    m = [sum(r[j] for r in X) / n for j in range(p)]
+    return [[sum((r[a] - m[a]) * (r[b] - m[b]) for r in X) / (n - 1) for b in range(p)] for a in range(p)], n
+
+
+def mm(A, B):
+    return [[sum(A[i][k] * B[k][j] for k in range(len(B))) for j in range(len(B[0]))] for i in range(len(A))]
+
+
+def tr(A, B):
+    return sum(A[i][j] * B[j][i] for i in range(len(A)) for j in range(len(A)))
+
+
+def inv(A):
+    n = len(A)
+    M = [r[:] + [1.0 if i == j else 0.0 for j in range(n)] for i, r in enumerate(A)]
+    for c in range(n):
+        p = max(range(c, n), key=lambda r: abs(M[r][c]))
+        M[c], M[p] = M[p], M[c]
+        d = M[c][c]
+        M[c] = [x / d for x in M[c]]
+        for r in range(n):
+            if r != c and M[r][c] != 0:
+                f = M[r][c]
+                M[r] = [x - f * y for x, y in zip(M[r], M[c])]
+    return [r[n:] for r in M]
+
+
+def det(A):
+    n, M, d = len(A), [r[:] for r in A], 1.0
+    for c in range(n):
+        p = max(range(c, n), key=lambda r: abs(M[r][c]))
+        if p != c:
+            M[c], M[p] = M[p], M[c]
+            d = -d
+        d *= M[c][c]
+        for r in range(c + 1, n):
+            f = M[r][c] / M[c][c]
+            M[r] = [x - f * y for x, y in zip(M[r], M[c])]
+    return d
+
+
+def model(est, g):
+    L = [[0.0] * 3 for _ in range(9)]
+    P = [[1.0 if i == j else 0.0 for j in range(3)] for i in range(3)]
+    psi = [0.0] * 9
+    for r in est:
+        if int(r['group']) != g:
+            continue
+        k, a, b, v = r['kind'], r['first'], r['second'], float(r['estimate'])
+        if k == 'path':
+            L[int(a[1:]) - 1][int(b[1:]) - 1] = v
+        elif k == 'variance' and a[0] == 'E':
+            psi[int(a[1:]) - 1] = v
+        elif k == 'variance':
+            P[int(a[1:]) - 1][int(a[1:]) - 1] = v
+        else:
+            i, j = int(a[1:]) - 1, int(b[1:]) - 1
+            P[i][j] = P[j][i] = v
+    return L, P, psi
+
+
+def sigma(L, P, psi):
+    S = mm(mm(L, P), [list(x) for x in zip(*L)])
+    for i in range(9):
+        S[i][i] += psi[i]
+    return S
+
+
+def dsig(L, P, par):
+    k, a, b = par
+    d = [[0.0] * 9 for _ in range(9)]
+    if k == 'path':
+        LP = mm(L, P)
+        for x in range(9):
+            d[a][x] += LP[x][b]
+            d[x][a] += LP[x][b]
+    elif k == 'fvar':
+        for x in range(9):
+            for y in range(9):
+                d[x][y] = L[x][a] * L[y][a]
+    elif k == 'fcov':
+        for x in range(9):
+            for y in range(9):
+                d[x][y] = L[x][a] * L[y][b] + L[x][b] * L[y][a]
+    else:
+        d[a][a] = 1.0
+    return d
+
+
+def group(est, g, f, var_free):
+    S, n = cov(read(f))
+    L, P, psi = model(est, g)
+    Sg = sigma(L, P, psi)
+    W = inv(Sg)
+    free = [('path', i, j) for i in range(9) for j in range(3) if L[i][j] != 0]
+    if var_free:
+        free += [('fvar', j, j) for j in range(3)]
+    free += [('evar', i, i) for i in range(9)] + [('fcov', 0, 1), ('fcov', 0, 2), ('fcov', 1, 2)]
+    cand = [('path', i, j) for i in range(9) for j in range(3) if L[i][j] == 0]
+    if not var_free:
+        cand += [('fvar', j, j) for j in range(3)]
+    dS = [dsig(L, P, q) for q in free + cand]
+    WdS = [mm(W, d) for d in dS]
+    R = [[S[i][j] - Sg[i][j] for j in range(9)] for i in range(9)]
+    WRW = mm(mm(W, R), W)
+    w = (n - 1) / 2.0
+    I = [[w * tr(A, B) for B in WdS] for A in WdS]
+    s = [w * tr(WRW, d) for d in dS]
+    T = (n - 1) * (math.log(det(Sg)) + tr(S, W) - math.log(det(S)) - 9)
+    return dict(free=free, cand=cand, I=I, s=s, sd=[math.sqrt(Sg[i][i]) for i in range(9)], P=P, T=T)
+
+
+def name(q):
+    return {'path': 'V%d,F%d' % (q[1] + 1, q[2] + 1), 'fvar': 'F%d,F%d' % (q[1] + 1, q[1] + 1)}[q[0]]
+
+
+def bordered_inverse(groups, rows, extra):
+    F = [(gi, a) for gi, G in enumerate(groups) for a in range(len(G['free']))]
+    P = F + extra
+
+    def Iat(x, y):
+        return groups[x[0]]['I'][x[1]][y[1]] if x[0] == y[0] else 0.0
+
+    M = [[Iat(x, y) for y in P] + [(r[i] if i < len(F) else 0.0) for r in rows] for i, x in enumerate(P)]
+    for r in rows:
+        M.append(r[:] + [0.0] * (len(extra) + len(rows)))
+    return F, P, Iat, inv(M)
+
+
+def univariate(groups, rows):
+    F, _, Iat, Ai = bordered_inverse(groups, rows, [])
+    out = []
+    for gi, G in enumerate(groups):
+        for c, q in enumerate(G['cand']):
+            k = (gi, len(G['free']) + c)
+            u = [Iat(k, x) for x in F] + [0.0] * len(rows)
+            v = Iat(k, k) - sum(u[i] * Ai[i][j] * u[j] for i in range(len(u)) for j in range(len(u)))
+            g = G['s'][k[1]]
+            change = g / v if v > 1e-8 else 0.0
+            chi = g * g / v if v > 1e-8 else 0.0
+            std = change * math.sqrt(G['P'][q[2]][q[2]]) / G['sd'][q[1]] if q[0] == 'path' else 0.0
+            out.append((gi + 1, name(q), chi, change, std, k))
+    if rows:
+        s = [groups[x[0]]['s'][x[1]] for x in F]
+        CCt = [[sum(a * b for a, b in zip(r1, r2)) for r2 in rows] for r1 in rows]
+        Cs = [sum(a * b for a, b in zip(r, s)) for r in rows]
+        mu = [-sum(x * y for x, y in zip(row, Cs)) for row in inv(CCt)]
+        for j in range(len(rows)):
+            var = -Ai[len(F) + j][len(F) + j]
+            print('CONSTR %d chi %.6f |change| %.6f' % (j + 1, mu[j] ** 2 / var, abs(mu[j]) / var))
+    return out
+
+
+def joint(groups, rows, A):
+    F, P, _, Mi = bordered_inverse(groups, rows, A)
+    s = [groups[x[0]]['s'][x[1]] for x in P]
+    idx = range(len(F), len(P))
+    return sum(s[i] * Mi[i][j] * s[j] for i in idx for j in idx)
+
+
+def stepwise(groups, rows, out):
+    cands = [o for o in out if o[2] > 0 and math.erfc(math.sqrt(o[2] / 2)) <= 0.05]
+    A, cur = [], 0.0
+    while True:
+        best = None
+        for c in cands:
+            if c in A:
+                continue
+            v = joint(groups, rows, [x[5] for x in A + [c]]) - cur
+            if best is None or v > best[0]:
+                best = (v, c)
+        if best is None or math.erfc(math.sqrt(max(best[0], 0) / 2)) > 0.05:
+            break
+        A.append(best[1])
+        cur += best[0]
+        print('STEP %d %d,%s %.6f %.6f' % (len(A), best[1][0], best[1][1], cur, best[0]))
+
+
+def main(which):
+    if which == 'hs9':
+        est = [dict(r, group='1') for r in csv.DictReader(open(D + 'hs9_cfa_ml.estimates.csv'))]
+        groups, rows = [group(est, 1, 'hs9.dat', False)], []
+    elif which == 'halves':
+        est = list(csv.DictReader(open(D + 'hs9_halves.estimates.csv')))
+        groups = [group(est, 1, 'hs9_odd.dat', False), group(est, 2, 'hs9_even.dat', False)]
+        rows = []
+    else:
+        est = list(csv.DictReader(open(D + 'hs9_halves_gvf.estimates.csv')))
+        groups = [group(est, 1, 'hs9_odd.dat', False), group(est, 2, 'hs9_even.dat', True)]
+        F1, F2 = groups[0]['free'], groups[1]['free']
+        rows = []
+        for i, q in enumerate(F1):
+            if q[0] == 'path':
+                r = [0.0] * (len(F1) + len(F2))
+                r[i], r[len(F1) + F2.index(q)] = 1.0, -1.0
+                rows.append(r)
+    print('T %.6f' % sum(G['T'] for G in groups))
+    out = univariate(groups, rows)
+    for o in out:
+        print('%d %-6s %.6f %.6f %.6f' % o[:5])
+    stepwise(groups, rows, out)
+
+
+if __name__ == '__main__':
+    main(sys.argv[1] if len(sys.argv) > 1 else 'halves')
