@@ -437,6 +437,12 @@ void LMNOR(Run& run, std::vector<LmGroupModel>& models, const std::vector<GroupP
       report_blank(run);
       report(run, " *** THE LAGRANGE MULTIPLIER TEST ON EQUALITY CONSTRAINTS CANNOT");
       report(run, " *** BE CALCULATED WHEN THE REDUCED GRADIENT METHOD IS USED.");
+    } else if (G > 1 && method == 1) {
+      // The multipliers of an LS solution need the sandwich of each
+      // group's LS estimates, which the estimation of several groups does
+      // not leave.
+      not_available(run, "THE LAGRANGE MULTIPLIER TEST ON THE CONSTRAINTS OF SEVERAL GROUPS BY LS",
+                    Unavailable::Note, false);
     } else if (rec.V.size() == static_cast<std::size_t>(J) * (J + 1) / 2 &&
                rec.lambda.size() == static_cast<std::size_t>(J)) {
       LMCON(run, false, J, rec.V.data(), rec.lambda.data(), a.CC);

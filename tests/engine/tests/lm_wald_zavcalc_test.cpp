@@ -659,7 +659,8 @@ void expect_predictions(const std::vector<std::string>& f, double T, int d, doub
 TEST_F(LmWald, LmTestOfTwoGroupsTestsEachHalf) {
   std::string job = slurp(kReference + "hs9_halves_gvf.zav");
   job.replace(job.find("/VARIANCES\n F1 TO F3 = *;"), 25, "/VARIANCES\n F1 TO F3 = 1;");
-  job.replace(job.find("/CONSTRAINTS\n SET = GVF;\n"), 25, "/LMTEST\n PVAL=0.05;\n");
+  job.replace(job.find("/CONSTRAINTS\n SET = GVF;\n"), 25,
+              "/PRINT\n RETEST='r.zav'; LMTEST=YES;\n/LMTEST\n PVAL=0.05;\n");
   const std::vector<LmGroupRow> expected = {
       {1, "V1,F2", 7.715279, 0.488216, 0.413356},    {1, "V1,F3", 0.002857, 0.008937, 0.007567},
       {1, "V2,F2", 1.454976, -0.149964, -0.119749},  {1, "V2,F3", 1.024239, -0.132498, -0.105802},
@@ -701,10 +702,24 @@ TEST_F(LmWald, LmTestOfTwoGroupsTestsEachHalf) {
                       {"2,V9,F1", 45.405456, 11.965542},
                       {"1,V1,F2", 53.120735, 7.715279},
                       {"2,V3,F2", 57.606052, 4.485317}});
+  // The retest file frees exactly the entered loadings, each in its
+  // group's equations.
+  std::vector<std::string> freed;
+  int retest_group = 0;
+  for (const std::string& line : lines("r.zav")) {
+    if (line.rfind("/EQUATIONS   ! SECTION FOR GROUP", 0) == 0) retest_group = std::stoi(line.substr(33));
+    if (line.rfind("/VARIANCES", 0) == 0) retest_group = 0;
+    const std::size_t star = line.find("       *F");
+    if (retest_group > 0 && star != std::string::npos)
+      freed.push_back(std::to_string(retest_group) + "," + fields(line)[0].substr(0, 2) + "," +
+                      line.substr(star + 8, 2));
+  }
+  std::sort(freed.begin(), freed.end());
+  EXPECT_EQ(freed, (std::vector<std::string>{"1,V1,F2", "1,V5,F1", "1,V9,F1", "2,V3,F2", "2,V9,F1"}));
   // An a priori entry names its group; its one step is its univariate
   // statistic.
   std::string apriori = job;
-  apriori.replace(apriori.find(" PVAL=0.05;"), 11, " PVAL=0.05; APRIORI=(2,V9,F1);");
+  apriori.replace(apriori.find(" PVAL=0.05;\n"), 11, " PVAL=0.05; APRIORI=(2,V9,F1);");
   const auto a = run_case(apriori, {"hs9_odd.dat", "hs9_even.dat"});
   const int process =
       find_trimmed(a, "  MULTIVARIATE LAGRANGE MULTIPLIER TEST BY   APRIORI    PROCESS IN STAGE  0");
@@ -782,6 +797,17 @@ TEST_F(LmWald, LmTestOfTwoGroupsUnderCrossGroupConstraints) {
                       {"2,V9,F1", 34.545635, 19.427886},
                       {"1,V5,F1", 45.015838, 10.470203},
                       {"1,V1,F2", 49.989088, 4.973250}});
+  // By LS the constraints' multipliers would need each group's LS
+  // sandwich: the test says it is not available, and the rest runs.
+  std::string ls = job;
+  ls.replace(ls.find("METHOD=ML"), 9, "METHOD=LS");
+  const auto s = run_case(ls, {"hs9_odd.dat", "hs9_even.dat"});
+  EXPECT_GE(find_trimmed(s,
+                         " *** NOTE *** THE LAGRANGE MULTIPLIER TEST ON THE CONSTRAINTS OF SEVERAL GROUPS BY "
+                         "LS IS NOT AVAILABLE IN THIS VERSION."),
+            0);
+  EXPECT_LT(find_prefix(s, "    1    CONSTR:"), 0);
+  EXPECT_GE(find_trimmed(s, "  ORDERED UNIVARIATE TEST STATISTICS:"), 0);
 }
 
 // The retest file carries the tests: the LM test's free covariance V2,V1
