@@ -531,48 +531,74 @@ TEST_F(LmWald, WaldTestOfEqualityBetweenGroups) {
 }
 
 // Short of memory for the LM test, the run still estimates and reports
-// the model (the reference chi-square, 85.022 on 24 df, and V1's loading
-// .901) and ends normally; the LM test computes nothing and says why, and
-// its requirement, the same as in a run with room for it, exceeds the
-// allocation. The candidate sets are widened so that the test needs more
-// than the estimation's report.
+// the model (the reference chi-square and V1's first loading: .901 in
+// hs9, .990 in the odd half, hs9_halves.estimates.csv) and ends normally; the LM test computes nothing and
+// says why, and its requirement, the same as in a run with room for it, exceeds the allocation. The candidate
+// sets are widened so that the test needs more than the estimation's report.
 TEST_F(LmWald, ShortOfMemoryTheLmTestSaysSo) {
-  std::string job = slurp(kReference + "hs9_cfa.zav");
-  job = with_section(job, "/TECHNICAL", "/LMTEST\n SET=PEE,GVF,BVV,BFV,BVF;\n");
-  write("hs9.dat", slurp(kReference + "hs9.dat"));
-  write("x.zav", job);
+  // One group: hs9 with wide sets; two groups: the hs9 halves with their
+  // factor variances 1 (chi-square 113.249727 on 48 df, the sum of the
+  // halves' (n_g - 1) F_ML at the reference estimates, lm_groups_reference.py).
+  std::string halves = slurp(kReference + "hs9_halves_gvf.zav");
+  halves.replace(halves.find("/VARIANCES\n F1 TO F3 = *;"), 25, "/VARIANCES\n F1 TO F3 = 1;");
+  halves.replace(halves.find("/CONSTRAINTS\n SET = GVF;\n"), 25, "/LMTEST\n PVAL=0.05;\n");
+  const struct Case {
+    std::string job;
+    std::vector<std::string> data;
+    const char* len;
+    const char* allocates;
+    const char* chisquare;
+    const char* loading;
+  } cases[] = {
+      {with_section(slurp(kReference + "hs9_cfa.zav"), "/TECHNICAL", "/LMTEST\n SET=PEE,GVF,BVV,BFV,BVF;\n"),
+       {"hs9.dat"},
+       "LEN=20000",
+       "  PROGRAM ALLOCATES    20000 WORDS.",
+       "  CHI-SQUARE =       85.022 BASED ON      24 DEGREES OF FREEDOM",
+       " VISPERC =V1  =    .901*F1"},
+      {halves,
+       {"hs9_odd.dat", "hs9_even.dat"},
+       "LEN=16000",
+       "  PROGRAM ALLOCATES    16000 WORDS.",
+       "  CHI-SQUARE =      113.250 BASED ON      48 DEGREES OF FREEDOM",
+       "    V1   =V1  =    .990*F1"}};
   auto required = [](const std::vector<std::string>& l, long long& words) {
     const int at = find_prefix(l, "  LAGRANGIAN MULTIPLIER TEST REQUIRED ");
     if (at < 0) return at;
     words = std::stoll(fields(l[static_cast<std::size_t>(at)])[4]);
     return at;
   };
-  ASSERT_EQ(run({"IN=x.zav", "OUT=x.out", "LEN=2000000"}).status, 0);
-  const auto roomy = lines("x.out");
-  long long need = 0;
-  ASSERT_GE(required(roomy, need), 0);
-  ASSERT_GT(need, 20000);
-  EXPECT_GE(find_trimmed(roomy, "  LAGRANGE MULTIPLIER TEST (FOR ADDING PARAMETERS)"), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.len);
+    for (const std::string& d : c.data) write(d, slurp(kReference + d));
+    write("x.zav", c.job);
+    ASSERT_EQ(run({"IN=x.zav", "OUT=x.out", "LEN=2000000"}).status, 0);
+    const auto roomy = lines("x.out");
+    long long need = 0;
+    ASSERT_GE(required(roomy, need), 0);
+    ASSERT_GT(need, 20000);
+    EXPECT_GE(find_trimmed(roomy, "  LAGRANGE MULTIPLIER TEST (FOR ADDING PARAMETERS)"), 0);
 
-  ASSERT_EQ(run({"IN=x.zav", "OUT=x.out", "LEN=20000"}).status, 0);
-  const auto l = lines("x.out");
-  EXPECT_GE(find_trimmed(l, "  CHI-SQUARE =       85.022 BASED ON      24 DEGREES OF FREEDOM"), 0);
-  EXPECT_GE(find_prefix(l, " VISPERC =V1  =    .901*F1"), 0);
-  EXPECT_LT(find_trimmed(l, "  LAGRANGE MULTIPLIER TEST (FOR ADDING PARAMETERS)"), 0);
-  const int warning = find_trimmed(l, " *** WARNING *** LAGRANGE MULTIPLIER TEST CANNOT BE CALCULATED");
-  ASSERT_GE(warning, 0) << ::testing::PrintToString(l);
-  EXPECT_EQ(rtrim(l[static_cast<std::size_t>(warning + 1)]),
-            std::string(17, ' ') + "BECAUSE OF INSUFFICIENT MEMORY.");
-  EXPECT_EQ(rtrim(l[static_cast<std::size_t>(warning - 1)]), "");
-  long long short_need = 0;
-  const int at = required(l, short_need);
-  ASSERT_GT(at, warning);
-  EXPECT_EQ(short_need, need);
-  EXPECT_EQ(rtrim(l[static_cast<std::size_t>(at + 1)]), "  PROGRAM ALLOCATES    20000 WORDS.");
-  const int begins = find_prefix(l, "  Execution begins at ", at);
-  ASSERT_GT(begins, at);
-  EXPECT_EQ(find_prefix(l, "  Execution ends   at ", begins), begins + 1);
-  EXPECT_EQ(find_prefix(l, "  Elapsed time = ", begins), begins + 2);
+    ASSERT_EQ(run({"IN=x.zav", "OUT=x.out", c.len}).status, 0);
+    const auto l = lines("x.out");
+    EXPECT_GE(find_trimmed(l, c.chisquare), 0);
+    EXPECT_GE(find_prefix(l, c.loading), 0);
+    EXPECT_LT(find_trimmed(l, "  LAGRANGE MULTIPLIER TEST (FOR ADDING PARAMETERS)"), 0);
+    const int warning = find_trimmed(l, " *** WARNING *** LAGRANGE MULTIPLIER TEST CANNOT BE CALCULATED");
+    ASSERT_GE(warning, 0) << ::testing::PrintToString(l);
+    EXPECT_EQ(rtrim(l[static_cast<std::size_t>(warning + 1)]),
+              std::string(17, ' ') + "BECAUSE OF INSUFFICIENT MEMORY.");
+    EXPECT_EQ(rtrim(l[static_cast<std::size_t>(warning - 1)]), "");
+    long long short_need = 0;
+    const int at = required(l, short_need);
+    ASSERT_GT(at, warning);
+    EXPECT_EQ(short_need, need);
+    EXPECT_EQ(rtrim(l[static_cast<std::size_t>(at + 1)]), c.allocates);
+    const int begins = find_prefix(l, "  Execution begins at ", at);
+    ASSERT_GT(begins, at);
+    EXPECT_EQ(find_prefix(l, "  Execution ends   at ", begins), begins + 1);
+    EXPECT_EQ(find_prefix(l, "  Elapsed time = ", begins), begins + 2);
+  }
 }
 
 // The LM test of the hs9 halves as two groups. The expected values come
