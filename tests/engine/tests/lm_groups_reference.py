@@ -8,8 +8,9 @@ with w = (n - 1) / 2, the groups' blocks side by side, bordered by the
 cross-group constraints. Prints, per group and fixed loading, LM = s^2 / v,
 change = s / v and the standardized change; the constraints' tests
 lambda^2 / Var(lambda); the forward stepwise statistics; and T, the sum of
-(n - 1) F_ML. Run as: lm_groups_reference.py halves | gvf | hs9 (hs9: the
-one-group check against hs9_cfa_ml.lm.csv). lm_wald_zavcalc_test.cpp holds
+(n - 1) F_ML. Run as: lm_groups_reference.py halves | halves-gls | gvf | hs9 (hs9:
+the one-group check against hs9_cfa_ml.lm.csv; halves-gls: GLS, W = S^-1,
+at GLS estimates it fits itself). lm_wald_zavcalc_test.cpp holds
 its output.
 """
 import csv
@@ -115,11 +116,11 @@ def dsig(L, P, par):
     return d
 
 
-def group(est, g, f, var_free):
+def group(est, g, f, var_free, gls=False):
     S, n = cov(read(f))
     L, P, psi = model(est, g)
     Sg = sigma(L, P, psi)
-    W = inv(Sg)
+    W = inv(S) if gls else inv(Sg)
     free = [('path', i, j) for i in range(9) for j in range(3) if L[i][j] != 0]
     if var_free:
         free += [('fvar', j, j) for j in range(3)]
@@ -134,8 +135,52 @@ def group(est, g, f, var_free):
     w = (n - 1) / 2.0
     I = [[w * tr(A, B) for B in WdS] for A in WdS]
     s = [w * tr(WRW, d) for d in dS]
-    T = (n - 1) * (math.log(det(Sg)) + tr(S, W) - math.log(det(S)) - 9)
+    if gls:
+        RW = mm(R, W)
+        T = (n - 1) * 0.5 * tr(RW, RW)
+    else:
+        T = (n - 1) * (math.log(det(Sg)) + tr(S, W) - math.log(det(S)) - 9)
     return dict(free=free, cand=cand, I=I, s=s, sd=[math.sqrt(Sg[i][i]) for i in range(9)], P=P, T=T)
+
+
+def fit_gls(est, g, f):
+    """The GLS estimates of half g from the ML ones by Gauss-Newton steps on
+    1/2 tr[((S - Sigma) S^-1)^2], as rows of an estimates file."""
+    S, _ = cov(read(f))
+    W = inv(S)
+    L, P, psi = model(est, g)
+    free = [('path', i, j) for i in range(9) for j in range(3) if L[i][j] != 0]
+    free += [('evar', i, i) for i in range(9)] + [('fcov', 0, 1), ('fcov', 0, 2), ('fcov', 1, 2)]
+
+    def get(q):
+        return L[q[1]][q[2]] if q[0] == 'path' else psi[q[1]] if q[0] == 'evar' else P[q[1]][q[2]]
+
+    def put(q, v):
+        if q[0] == 'path':
+            L[q[1]][q[2]] = v
+        elif q[0] == 'evar':
+            psi[q[1]] = v
+        else:
+            P[q[1]][q[2]] = P[q[2]][q[1]] = v
+
+    for _ in range(50):
+        Sg = sigma(L, P, psi)
+        WdS = [mm(W, dsig(L, P, q)) for q in free]
+        WRW = mm(mm(W, [[S[i][j] - Sg[i][j] for j in range(9)] for i in range(9)]), W)
+        I = [[tr(A, B) for B in WdS] for A in WdS]
+        s = [tr(WRW, dsig(L, P, q)) for q in free]
+        step = [sum(a * b for a, b in zip(row, s)) for row in inv(I)]
+        for q, d in zip(free, step):
+            put(q, get(q) + d)
+        if max(abs(x) for x in step) < 1e-12:
+            break
+    kinds = {'path': ('path', 'V%d', 'F%d'), 'evar': ('variance', 'E%d', 'E%d'), 'fcov': ('covariance', 'F%d', 'F%d')}
+    rows = []
+    for q in free:
+        k, a, b = kinds[q[0]]
+        second = b % (q[2] + 1) if q[0] != 'evar' else b % (q[1] + 1)
+        rows.append(dict(group=str(g), kind=k, first=a % (q[1] + 1), second=second, estimate=repr(get(q))))
+    return rows
 
 
 def name(q):
@@ -208,6 +253,10 @@ def main(which):
     if which == 'hs9':
         est = [dict(r, group='1') for r in csv.DictReader(open(D + 'hs9_cfa_ml.estimates.csv'))]
         groups, rows = [group(est, 1, 'hs9.dat', False)], []
+    elif which == 'halves-gls':
+        est = list(csv.DictReader(open(D + 'hs9_halves.estimates.csv')))
+        groups = [group(fit_gls(est, g, f), g, f, False, True) for g, f in ((1, 'hs9_odd.dat'), (2, 'hs9_even.dat'))]
+        rows = []
     elif which == 'halves':
         est = list(csv.DictReader(open(D + 'hs9_halves.estimates.csv')))
         groups = [group(est, 1, 'hs9_odd.dat', False), group(est, 2, 'hs9_even.dat', False)]
@@ -223,6 +272,16 @@ def main(which):
                 r[i], r[len(F1) + F2.index(q)] = 1.0, -1.0
                 rows.append(r)
     print('T %.6f' % sum(G['T'] for G in groups))
+    if which == 'halves-gls':
+        # The GLS independence model: psi = (W o W)^-1 diag(W), W = S^-1.
+        T0 = 0.0
+        for f in ('hs9_odd.dat', 'hs9_even.dat'):
+            S, n = cov(read(f))
+            W = inv(S)
+            psi = [sum(a * W[j][j] for j, a in enumerate(row)) for row in inv([[x * x for x in r] for r in W])]
+            RW = mm([[S[i][j] - (psi[i] if i == j else 0.0) for j in range(9)] for i in range(9)], W)
+            T0 += (n - 1) * 0.5 * tr(RW, RW)
+        print('T0 %.6f' % T0)
     out = univariate(groups, rows)
     for o in out:
         print('%d %-6s %.6f %.6f %.6f' % o[:5])

@@ -530,6 +530,18 @@ TEST_F(LmWald, WaldTestOfEqualityBetweenGroups) {
   }
 }
 
+// The hs9 halves as two groups with their factor variances 1, so that the
+// groups share no parameter, by `method`, with `sections` (an /LMTEST
+// section last) in the second group.
+std::string halves_job(const std::string& method, const std::string& sections) {
+  std::string job = slurp(kReference + "hs9_halves_gvf.zav");
+  job.replace(job.find("/VARIANCES\n F1 TO F3 = *;"), 25, "/VARIANCES\n F1 TO F3 = 1;");
+  job.replace(job.find("/CONSTRAINTS\n SET = GVF;\n"), 25, sections);
+  for (std::size_t at = job.find("METHOD=ML"); at != std::string::npos; at = job.find("METHOD=ML", at + 7))
+    job.replace(at, 9, "METHOD=" + method);
+  return job;
+}
+
 // Short of memory for the LM test, the run still estimates and reports
 // the model (the reference chi-square and V1's first loading: .901 in
 // hs9, .990 in the odd half, hs9_halves.estimates.csv) and ends normally; the LM test computes nothing and
@@ -539,9 +551,7 @@ TEST_F(LmWald, ShortOfMemoryTheLmTestSaysSo) {
   // One group: hs9 with wide sets; two groups: the hs9 halves with their
   // factor variances 1 (chi-square 113.249727 on 48 df, the sum of the
   // halves' (n_g - 1) F_ML at the reference estimates, lm_groups_reference.py).
-  std::string halves = slurp(kReference + "hs9_halves_gvf.zav");
-  halves.replace(halves.find("/VARIANCES\n F1 TO F3 = *;"), 25, "/VARIANCES\n F1 TO F3 = 1;");
-  halves.replace(halves.find("/CONSTRAINTS\n SET = GVF;\n"), 25, "/LMTEST\n PVAL=0.05;\n");
+  const std::string halves = halves_job("ML", "/LMTEST\n PVAL=0.05;\n");
   const struct Case {
     std::string job;
     std::vector<std::string> data;
@@ -672,21 +682,19 @@ void expect_group_steps(const std::vector<std::string>& l, int stage, const std:
 
 // The predicted RMSEA and CFI of a row: sqrt(G (T'/d' - 1) / n) and
 // 1 - (T' - d') / (T0 - d0), T' = T - chi, d' = d - 1, n = 301 - 2,
-// T0 = 947.7709199 on d0 = 72 (hs9_halves_gvf.fit.csv; the independence
-// model is the same for every model of the halves).
-void expect_predictions(const std::vector<std::string>& f, double T, int d, double chi) {
+// d0 = 72; by ML T0 = 947.7709199 (hs9_halves_gvf.fit.csv; the
+// independence model is the same for every model of the halves).
+void expect_predictions(const std::vector<std::string>& f, double T, int d, double chi,
+                        double T0 = 947.7709199) {
   const double Tp = T - chi, dp = d - 1;
   EXPECT_TRUE(agrees3(std::stod(f[10]), std::sqrt(2.0 * (Tp / dp - 1.0) / 299.0)));
-  EXPECT_TRUE(agrees3(std::stod(f[11]), 1.0 - (Tp - dp) / (947.7709199 - 72.0)));
+  EXPECT_TRUE(agrees3(std::stod(f[11]), 1.0 - (Tp - dp) / (T0 - 72.0)));
 }
 
 // The halves with their factor variances 1 and no constraint between the
 // groups: each group's statistics are those of its half alone.
 TEST_F(LmWald, LmTestOfTwoGroupsTestsEachHalf) {
-  std::string job = slurp(kReference + "hs9_halves_gvf.zav");
-  job.replace(job.find("/VARIANCES\n F1 TO F3 = *;"), 25, "/VARIANCES\n F1 TO F3 = 1;");
-  job.replace(job.find("/CONSTRAINTS\n SET = GVF;\n"), 25,
-              "/PRINT\n RETEST='r.zav'; LMTEST=YES;\n/LMTEST\n PVAL=0.05;\n");
+  const std::string job = halves_job("ML", "/PRINT\n RETEST='r.zav'; LMTEST=YES;\n/LMTEST\n PVAL=0.05;\n");
   const std::vector<LmGroupRow> expected = {
       {1, "V1,F2", 7.715279, 0.488216, 0.413356},    {1, "V1,F3", 0.002857, 0.008937, 0.007567},
       {1, "V2,F2", 1.454976, -0.149964, -0.119749},  {1, "V2,F3", 1.024239, -0.132498, -0.105802},
@@ -758,6 +766,47 @@ TEST_F(LmWald, LmTestOfTwoGroupsTestsEachHalf) {
   EXPECT_TRUE(agrees3(std::stod(f[3]), 11.965542));
 }
 
+// The same halves by GLS (W = S^-1): the script fits each half by GLS from
+// the data and tests at its estimates (chi-square 102.891620 on 48 df; the
+// GLS independence model, psi = (W o W)^-1 diag(W), 303.680030).
+TEST_F(LmWald, LmTestOfTwoGroupsByGls) {
+  const std::string job = halves_job("GLS", "/LMTEST\n PVAL=0.05;\n");
+  const std::vector<LmGroupRow> expected = {
+      {1, "V1,F2", 4.224166, 0.792604, 0.802297},    {1, "V1,F3", 0.057243, -0.055762, -0.056444},
+      {1, "V2,F2", 0.890218, -0.132137, -0.116628},  {1, "V2,F3", 1.100125, -0.127861, -0.112854},
+      {1, "V3,F2", 0.441421, -0.083739, -0.084223},  {1, "V3,F3", 1.868366, 0.156621, 0.157524},
+      {1, "V4,F1", 5.483575, 0.236957, 0.202833},    {1, "V4,F3", 0.027750, 0.013680, 0.011710},
+      {1, "V5,F1", 14.478906, -0.409769, -0.312905}, {1, "V5,F3", 1.035921, -0.090754, -0.069301},
+      {1, "V6,F1", 3.034615, 0.163694, 0.148790},    {1, "V6,F3", 0.848772, 0.072044, 0.065485},
+      {1, "V7,F1", 1.609425, -0.144519, -0.135447},  {1, "V7,F2", 0.355621, -0.062418, -0.058500},
+      {1, "V8,F1", 1.490739, -0.118066, -0.129469},  {1, "V8,F2", 0.451644, -0.059529, -0.065279},
+      {1, "V9,F1", 14.356842, 0.477936, 0.528553},   {1, "V9,F2", 2.791346, 0.166804, 0.184470},
+      {2, "V1,F2", 2.884252, 0.302974, 0.289749},    {2, "V1,F3", 0.304841, -0.118653, -0.113474},
+      {2, "V2,F2", 4.292909, 0.264101, 0.266654},    {2, "V2,F3", 0.131239, -0.052748, -0.053258},
+      {2, "V3,F2", 7.651927, -0.351464, -0.351088},  {2, "V3,F3", 0.578121, 0.120644, 0.120514},
+      {2, "V4,F1", 0.458374, 0.067735, 0.062803},    {2, "V4,F3", 0.011236, -0.007840, -0.007269},
+      {2, "V5,F1", 0.457642, -0.072245, -0.062424},  {2, "V5,F3", 0.738830, 0.069282, 0.059863},
+      {2, "V6,F1", 0.000651, 0.002464, 0.002384},    {2, "V6,F3", 0.645872, -0.057682, -0.055818},
+      {2, "V7,F1", 6.936751, -0.370493, -0.384162},  {2, "V7,F2", 0.106964, 0.028585, 0.029639},
+      {2, "V8,F1", 0.033414, 0.027934, 0.026801},    {2, "V8,F2", 1.087618, -0.091227, -0.087527},
+      {2, "V9,F1", 7.618219, 0.484335, 0.495484},    {2, "V9,F2", 0.682186, 0.075570, 0.077309}};
+  const auto l = run_case(job, {"hs9_odd.dat", "hs9_even.dat"});
+  EXPECT_GE(find_trimmed(l, "  CHI-SQUARE =      102.892 BASED ON      48 DEGREES OF FREEDOM"), 0);
+  const auto rows = univariate_rows(l, 0);
+  ASSERT_EQ(rows.size(), 42u) << ::testing::PrintToString(l);
+  expect_group_rows(rows, expected);
+  expect_predictions(rows.at("1,V5,F1"), 102.891620, 48, 14.478906, 303.680030);
+  const int stage =
+      find_trimmed(l, "  MULTIVARIATE LAGRANGE MULTIPLIER TEST BY SIMULTANEOUS PROCESS IN STAGE  1");
+  ASSERT_GE(stage, 0);
+  expect_group_steps(l, stage,
+                     {{"1,V5,F1", 14.478906, 14.478906},
+                      {"1,V9,F1", 28.116556, 13.637649},
+                      {"2,V3,F2", 35.768482, 7.651927},
+                      {"2,V7,F1", 44.263405, 8.494922},
+                      {"1,V1,F2", 48.327548, 4.064143}});
+}
+
 // The halves with loadings equal across the groups and group 2's factor
 // variances free (chi-square 115.0528563 on 54 df by the independent
 // program; the script's sum of (n_g - 1) F_ML agrees to 1e-9): the test of
@@ -826,7 +875,8 @@ TEST_F(LmWald, LmTestOfTwoGroupsUnderCrossGroupConstraints) {
   // By LS the constraints' multipliers would need each group's LS
   // sandwich: the test says it is not available, and the rest runs.
   std::string ls = job;
-  ls.replace(ls.find("METHOD=ML"), 9, "METHOD=LS");
+  for (std::size_t at = ls.find("METHOD=ML"); at != std::string::npos; at = ls.find("METHOD=ML", at + 7))
+    ls.replace(at, 9, "METHOD=LS");
   const auto s = run_case(ls, {"hs9_odd.dat", "hs9_even.dat"});
   EXPECT_GE(find_trimmed(s,
                          " *** NOTE *** THE LAGRANGE MULTIPLIER TEST ON THE CONSTRAINTS OF SEVERAL GROUPS BY "
