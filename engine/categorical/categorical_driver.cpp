@@ -13,6 +13,7 @@
 
 #include "base/base.h"
 #include "categorical/categorical.h"
+#include "categorical/pairwise.h"
 #include "categorical/polychoric.h"
 #include "categorical/two_step.h"
 #include "estimation/estimation.h"
@@ -219,7 +220,19 @@ void POLY(Run& run, PolyArguments& a) {
   PRMLAB(run, NCONT, a.Labels, a.OutputLabels);
   if (run.NERR > 0) return;
 
-  // Methods still to come end the job cleanly.
+  // What every estimator reads of the group.
+  CategoricalData data;
+  data.NCATV = NCATV;
+  data.NCONT = NCONT;
+  data.MAXCAT = MAXCAT;
+  data.NCASE = a.NCASE;
+  data.LDX = a.LDX;
+  data.NCAT = a.NCAT;
+  data.X = a.X;
+  data.weights = run.CaseWeighting > 0 ? a.X + static_cast<std::size_t>(NVAR) * a.LDX : nullptr;
+  data.WeightTotal = a.WeightTotal;
+  data.labels = a.OutputLabels;
+
   // 4. The binary branch.
   if (run.BinaryList) {
     std::vector<int> kd(static_cast<std::size_t>(NVAR) + 1);
@@ -254,13 +267,8 @@ void POLY(Run& run, PolyArguments& a) {
     }
     if (!fits(run, a, bc)) return;
     BinaryArguments ba;
-    ba.NCATV = NCATV;
-    ba.NCONT = NCONT;
-    ba.NCASE = a.NCASE;
-    ba.LDX = a.LDX;
-    ba.X = a.X;
+    static_cast<CategoricalData&>(ba) = data;
     ba.weighted = weighted;
-    ba.WeightTotal = a.WeightTotal;
     ba.WANT = want;
     ba.NTRIP = ntrip;
     ba.NQUAD = nquad;
@@ -272,7 +280,8 @@ void POLY(Run& run, PolyArguments& a) {
     COMPEN(ba.ACOV, a.W4, a.WeightTotal, NVAR, 0);
     return;
   }
-  if (run.GroupedContinuous) return not_available(run, "PAIRWISE LIKELIHOOD (GCM)", Unavailable::Note, true);
+  if (run.GroupedContinuous && NCONT > 0)
+    return not_available(run, "PAIRWISE LIKELIHOOD (GCM) WITH CONTINUOUS VARIABLES", Unavailable::Note, true);
 
   // 5. The covariance of the continuous correlations from the fourth-order
   // moments, reordered continuous first.
@@ -335,15 +344,7 @@ void POLY(Run& run, PolyArguments& a) {
   std::fill(TH, TH + static_cast<std::int64_t>(NCATV) * (MAXCAT + 1), 0.0);
   // The pair loops' view of the categorical columns.
   PolychoricArguments pc;
-  pc.NCATV = NCATV;
-  pc.MAXCAT = MAXCAT;
-  pc.NCASE = a.NCASE;
-  pc.LDX = a.LDX;
-  pc.NCAT = a.NCAT;
-  pc.X = a.X;
-  pc.weights = run.CaseWeighting > 0 ? a.X + static_cast<std::size_t>(NVAR) * a.LDX : nullptr;
-  pc.N = a.WeightTotal;
-  pc.labels = a.OutputLabels;
+  static_cast<CategoricalData&>(pc) = data;
   pc.TH = TH;
   pc.R = R;
   if (run.TwoStep) {
@@ -365,16 +366,8 @@ void POLY(Run& run, PolyArguments& a) {
     sc.reals(4 * np * np + 6 * np + 2 * 501);
     if (!fits(run, a, sc)) return;
     PolyserialArguments ps;
-    ps.NCATV = NCATV;
-    ps.NCONT = NCONT;
-    ps.MAXCAT = MAXCAT;
-    ps.NCASE = a.NCASE;
-    ps.LDX = a.LDX;
-    ps.NCAT = a.NCAT;
-    ps.X = a.X;
-    ps.WeightTotal = a.WeightTotal;
+    static_cast<CategoricalData&>(ps) = data;
     ps.criterion = tolerance;
-    ps.labels = a.OutputLabels;
     ps.numbers = numbers.data();
     ps.means = reals_at(a, means);
     ps.CCOV = reals_at(a, ccov);
@@ -417,19 +410,12 @@ void POLY(Run& run, PolyArguments& a) {
           ps[static_cast<std::size_t>(k - 1) + static_cast<std::size_t>(j - 1) * NCATV] =
               a.COV[static_cast<std::size_t>((NCONT + k - 1) * (NCONT + k) / 2 + j - 1)];
       TwoStepArguments ts;
-      ts.NCATV = NCATV;
-      ts.NCONT = NCONT;
-      ts.MAXCAT = MAXCAT;
-      ts.NCASE = a.NCASE;
-      ts.LDX = a.LDX;
-      ts.NCAT = a.NCAT;
-      ts.X = a.X;
+      static_cast<CategoricalData&>(ts) = data;
       ts.TH = TH;
       ts.R = R;
       ts.CCOV = reals_at(a, ccov);
       ts.PS = ps.data();
       ts.s = sd.data();
-      ts.labels = a.OutputLabels;
       ts.numbers = numbers.data();
       POLYTWO(run, ts);
     }
@@ -438,15 +424,7 @@ void POLY(Run& run, PolyArguments& a) {
   // 11. The joint covariance of the correlations.
   if (want) {
     JointArguments j;
-    j.NCATV = NCATV;
-    j.NCONT = NCONT;
-    j.MAXCAT = MAXCAT;
-    j.NCASE = a.NCASE;
-    j.LDX = a.LDX;
-    j.NCAT = a.NCAT;
-    j.X = a.X;
-    j.weights = run.CaseWeighting > 0 ? a.X + static_cast<std::size_t>(NVAR) * a.LDX : nullptr;
-    j.WeightTotal = a.WeightTotal;
+    static_cast<CategoricalData&>(j) = data;
     j.Z = a.X + static_cast<std::size_t>(NCATV) * a.LDX;
     j.S = reals_at(a, ccov);
     j.A = reals_at(a, thpar);
@@ -460,6 +438,34 @@ void POLY(Run& run, PolyArguments& a) {
     if (!fits(run, a, cv)) return;
     POLYM(run, j);
     if (run.NERR > 0) return;
+  }
+
+  // 12. The pairwise likelihood from the partition's estimates.
+  if (run.GroupedContinuous) {
+    PairwiseArguments g;
+    static_cast<CategoricalData&>(g) = data;
+    g.TH = TH;
+    g.R = R;
+    g.StartValues = a.StartThresholds;
+    g.StartCodes = a.StartTable;
+    g.NCON = a.ConstraintRows;
+    g.A = a.Constraints;
+    g.b = a.ConstraintValues;
+    const std::int64_t npar = pairwise_parameters(g), nb = npar + g.NCON + 1;
+    Carver gc = cv;
+    gc.reals(nb);
+    gc.words(3 * nb);
+    gc.reals(nb * (nb + 1) / 2 + 5 * nb);
+    gc.words(nb);
+    gc.reals(npar * npar);
+    const std::int64_t cov = gc.reals(npar * (npar + 1) / 2);
+    gc.words(cells * npair1);
+    if (!fits(run, a, gc)) return;
+    g.V = reals_at(a, cov);
+    g.ACOV = want ? reals_at(a, acov) : nullptr;
+    POLYGCM(run, g);
+    if (run.NERR > 0) return;
+    if (run.units.is_open(run.IOUNIT.scratch29) && !RITEGCM(run, run.IOUNIT.scratch29, g, g.V)) return;
   }
 
   // 13, 14.

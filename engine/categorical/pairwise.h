@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "categorical/polychoric.h"
 #include "common/run.h"
 
 namespace zav {
@@ -62,5 +63,59 @@ void GCMGRDD(Run& run, const PairwiseCells& c, const std::int32_t* n, double* g)
 // packed NPAR; GCMHSDO: minus the analytic Hessian.
 void GCMHESD(Run& run, const PairwiseCells& c, const std::int32_t* n, int NPAR, double* H);
 void GCMHSDO(Run& run, const PairwiseCells& c, const std::int32_t* n, int NPAR, double* H);
+
+}  // namespace zav
+
+namespace zav {
+
+// The group's pairwise-likelihood problem without continuous variables:
+// the categorical columns of X (category numbers, 0 missing), the
+// thresholds TH (NCATV x (MAXCAT+1), updated) and packed correlations R
+// (updated), the /THRESHOLDS values and codes (NCATV x MAXCAT, element
+// (k, c) at (c-1) NCATV + k - 1; code != 0 replaces the start, < 0 holds
+// the threshold; null: none), the NCON threshold constraints A (NPAR x
+// NCON) theta = b, and the results: V the packed covariance of the NPAR
+// estimates (correlations in pair order, then thresholds), ACOV (when not
+// null) that of the correlations.
+struct PairwiseArguments : CategoricalData {
+  double* TH = nullptr;
+  double* R = nullptr;
+  const double* StartValues = nullptr;
+  const std::int32_t* StartCodes = nullptr;
+  int NCON = 0;
+  const float* A = nullptr;
+  const float* b = nullptr;
+  double* V = nullptr;
+  double* ACOV = nullptr;
+  int limit = 100;
+};
+
+// The number of parameters: NCATV(NCATV-1)/2 correlations and the
+// thresholds.
+int pairwise_parameters(const PairwiseArguments& a);
+// MVTHETA: mode -1 applies the /THRESHOLDS values (alpha returns -1 when
+// every code is negative, else +1), modes -1 and 0 copy the estimates into
+// theta with the step bounds L, H; mode 1 writes theta + alpha d back (held
+// thresholds kept, outer bounds -+9999).
+void MVTHETA(const PairwiseArguments& a, double* theta, float* L, float* H, const double* d, float& alpha,
+             int mode);
+// CHKTHR: true when every constraint holds to 0.001; else error 37 and
+// NERR = 1.
+bool CHKTHR(Run& run, int NCON, int NPAR, const float* A, const float* b, const double* theta);
+// GCMCOV: V := H^-1 J H^-1, J the sum of the cases' score cross-products;
+// H (packed NPAR) is inverted in place. A singular H gives error 407,
+// raises NERR and returns false.
+bool GCMCOV(Run& run, const PairwiseArguments& a, double* H, double* V);
+// GCMMOVE: the correlations' block of V into C.
+void GCMMOVE(int NCATV, const double* V, double* C);
+// RITEGCM: the four records (MAXCAT+1; NCAT; TH column by column; V) on
+// `unit`; a failed write lists the unit's message and raises NERR.
+bool RITEGCM(Run& run, int unit, const PairwiseArguments& a, const double* V);
+// POLYGCM: maximises the pairwise likelihood from the thresholds and
+// correlations in TH and R, which take the estimates; then V (and ACOV).
+// Stopping before convergence writes " *** WARNING *** MAXIMUM PAIRWISE
+// LIKELIHOOD ESTIMATION DID NOT CONVERGE.". A violated constraint at the
+// start (error 37) or a singular information (error 407) raises NERR.
+void POLYGCM(Run& run, PairwiseArguments& a);
 
 }  // namespace zav

@@ -9,6 +9,22 @@
 
 namespace zav {
 
+// What every estimator reads of the group: NCATV categorical columns of X
+// (category numbers 1..NCAT(k), 0 missing; column-major, leading dimension
+// LDX, NCASE rows), the NCONT continuous columns after them (the polyserial
+// stage standardises them in place), the case weights (null: none) and
+// their total (the number of cases when unweighted), MAXCAT, and the
+// 8-character labels of the data columns. The driver fills it once; each
+// estimator's record extends it.
+struct CategoricalData {
+  int NCATV = 0, NCONT = 0, MAXCAT = 0, NCASE = 0, LDX = 0;
+  const std::int32_t* NCAT = nullptr;
+  double* X = nullptr;
+  const double* weights = nullptr;
+  double WeightTotal = 0;
+  const char* labels = nullptr;
+};
+
 // The thresholds of a pair: row 1 the first variable, row 2 the second,
 // columns 1..MAXCAT+1 (column 1 and column n+1 the outer bounds).
 struct PairThresholds {
@@ -48,15 +64,9 @@ struct PolychoricPair {
 // (MAXCAT+1), leading dimension NCATV), R (packed NCATV x NCATV, unit
 // diagonal set by the caller), PairP (MAXCAT^2 x NPAIR), PairD (MAXCAT^2 x
 // (2 MAXCAT - 1) x NPAIR), PairI (NPAIR x MAXCAT(2 MAXCAT - 1)).
-struct PolychoricArguments {
-  int NCATV = 0, MAXCAT = 0, NCASE = 0, LDX = 0;
-  const std::int32_t* NCAT = nullptr;
-  const double* X = nullptr;
-  const double* weights = nullptr;
-  double N = 0;
+struct PolychoricArguments : CategoricalData {
   int maxit = 500, maxhalve = 10;
   double criterion = 0.0005;
-  const char* labels = nullptr;
   double* TH = nullptr;
   double* R = nullptr;
   double* PairP = nullptr;
@@ -103,12 +113,7 @@ namespace zav {
 // slopes, INFO (NCATV x the largest packed NPAR, leading dimension NCATV)
 // their information; the pair arrays of POLYC. ACOV receives the packed
 // covariance of the NVAR(NVAR-1)/2 correlations, continuous first.
-struct JointArguments {
-  int NCATV = 0, NCONT = 0, MAXCAT = 0, NCASE = 0, LDX = 0;
-  const std::int32_t* NCAT = nullptr;
-  const double* X = nullptr;
-  const double* weights = nullptr;
-  double WeightTotal = 0;
+struct JointArguments : CategoricalData {
   const double* Z = nullptr;
   const double* S = nullptr;
   const double* A = nullptr;
@@ -141,14 +146,9 @@ namespace zav {
 // (NCATV x (MAXCAT+NCONT-1)(MAXCAT+NCONT)/2). Under the two-step method the
 // thresholds TH are read, not written, and the correlations are those of
 // POLYSE1.
-struct PolyserialArguments {
-  int NCATV = 0, NCONT = 0, MAXCAT = 0, NCASE = 0, LDX = 0;
-  const std::int32_t* NCAT = nullptr;
-  double* X = nullptr;
-  double WeightTotal = 0;
+struct PolyserialArguments : CategoricalData {
   int maxit = 500, maxhalve = 10;
   double criterion = 0.0005;
-  const char* labels = nullptr;
   const std::int32_t* numbers = nullptr;
   double* means = nullptr;
   double* CCOV = nullptr;
@@ -208,11 +208,8 @@ double BISERL(const double* N, const double* MEAN, double M2, bool weighted);
 // NCONT + NCATV, continuous first) receives every correlation, ACOV (when
 // WANT) the packed covariance of the NCATV(NCATV-1)/2 tetrachoric
 // correlations.
-struct BinaryArguments {
-  int NCATV = 0, NCONT = 0, NCASE = 0, LDX = 0;
-  const double* X = nullptr;
+struct BinaryArguments : CategoricalData {
   bool weighted = false;
-  double WeightTotal = 0;
   bool WANT = false;
   std::int64_t NTRIP = 0, NQUAD = 0;
   double* COV = nullptr;

@@ -406,7 +406,7 @@ void POLYC(Run& run, PolychoricArguments& c) {
       q.ni = ni;
       q.nj = nj;
       q.MAXCAT = MAXCAT;
-      q.N = c.N;
+      q.N = c.WeightTotal;
       q.maxit = c.maxit;
       q.maxhalve = c.maxhalve;
       q.criterion = c.criterion;

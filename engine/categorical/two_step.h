@@ -42,16 +42,12 @@ void POLYC1(Run& run, PolychoricArguments& c, const double* COV);
 // the continuous variables CCOV (packed), the polyserial correlations PS
 // (NCATV x NCONT, leading dimension NCATV), the standardising deviations s,
 // and the variable numbers and 8-character labels of the data columns.
-struct TwoStepArguments {
-  int NCATV = 0, NCONT = 0, MAXCAT = 0, NCASE = 0, LDX = 0;
-  const std::int32_t* NCAT = nullptr;
-  const double* X = nullptr;
+struct TwoStepArguments : CategoricalData {
   const double* TH = nullptr;
   const double* R = nullptr;
   const double* CCOV = nullptr;
   const double* PS = nullptr;
   const double* s = nullptr;
-  const char* labels = nullptr;
   const std::int32_t* numbers = nullptr;
 };
 // POLYTWO: the sandwich standard errors of the two-step estimates, their

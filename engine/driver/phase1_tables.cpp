@@ -65,29 +65,30 @@ Flow categorical(Phase1Context& c) {
   const std::int64_t blocks = s.take(nc * (nc + 1) / 2 + 2);
   const std::int64_t outlabels = s.take(2 * static_cast<std::int64_t>(b.NV));
   const SectionStatements tcon = c.statements(SLOT_TCONSTRAINTS);
-  const std::int64_t rows =
-      s.take(GOTSEC(run, SEC_TCONSTRAINTS, c.g) ? (C - 1) * std::max(tcon.count, 0) : 0);
-  const std::int64_t rhs_at = s.take(static_cast<std::int64_t>(run.ThresholdTotal) * std::max(tcon.count, 0));
+  // The constraint rows run over all the categorical model's parameters
+  // (correlations, then thresholds), one 4-byte real each; a statement
+  // over all of a variable's thresholds gives up to C - 1 rows.
+  const std::int64_t npar = std::max(run.CategoricalParameterCount, 1);
+  const std::int64_t nstat = GOTSEC(run, SEC_TCONSTRAINTS, c.g) ? C * std::max(tcon.count, 0) : 0;
+  const std::int64_t rows = s.take(npar * nstat);
+  const std::int64_t rhs_at = s.take(std::max<std::int64_t>(nstat, 1));
   if (!s.fits()) return Flow::EndPhase;
-  (void)rhs_at;
   float* threshold_rows = reinterpret_cast<float*>(c.work_at(rows));
+  float* threshold_rhs = reinterpret_cast<float*>(c.work_at(rhs_at));
+  int nrows = 0;
   if (run.GroupedContinuous) {
     THRSYN(run, c.statements(SLOT_THRESHOLDS), c.reals_in_work(thresholds), c.work_at(counts), run.CMAX,
            run.Categories.data(), GOTSEC(run, SEC_THRESHOLDS, c.g));
     if (GOTSEC(run, SEC_TCONSTRAINTS, c.g)) {
-      std::vector<float> rhs(static_cast<std::size_t>(std::max(tcon.count, 1)));
-      int nrows = 0;
-      int room = clamp_int(a.room - s.end);
-      TEICON(run, threshold_rows, rhs.data(), tcon, c.work_at(counts), run.CMAX, run.Categories.data(), nrows,
-             run.ThresholdTotal, room);
+      int room = clamp_int(npar * nstat);
+      TEICON(run, threshold_rows, threshold_rhs, tcon, c.work_at(counts), run.CMAX, run.Categories.data(),
+             nrows, run.CategoricalParameterCount, room);
       if (room < 0) {
         run.NERR += 1;
         return Flow::EndPhase;
       }
     }
   }
-  int nrows = 0;
-  if (run.GroupedContinuous && GOTSEC(run, SEC_TCONSTRAINTS, c.g)) nrows = std::max(tcon.count, 0);
   PolyArguments p;
   p.MAXCAT = run.CMAX;
   p.NCAT = run.Categories.data();
@@ -101,6 +102,7 @@ Flow categorical(Phase1Context& c) {
   p.COV = c.group_moments();
   p.ConstraintRows = nrows;
   p.Constraints = threshold_rows;
+  p.ConstraintValues = threshold_rhs;
   p.Work = c.work_at(c.real_word(s.end));
   p.Labels = c.label_list();
   p.W4 = c.group_weights();

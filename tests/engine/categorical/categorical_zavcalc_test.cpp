@@ -515,5 +515,124 @@ TEST_F(CategoricalRun, BfiTwoStep) {
   for (int k = 0; k < 5; ++k) EXPECT_NEAR(ps[static_cast<std::size_t>(k)], expected[k], 1e-5) << k + 1;
 }
 
+// Pairwise likelihood on ord2: one saturated pair, so the estimate is the
+// pair's maximum likelihood sin(pi (0.8 - 1/2)) = 0.8090170.
+TEST_F(CategoricalRun, Ord2PairwiseLikelihood) {
+  go(rows({{"1 1", 40}, {"1 2", 10}, {"2 1", 10}, {"2 2", 40}}),
+     job(2, 100, "CATEGORY=V1,V2; GCM;", "/TECHNICAL\n CONVERGENCE=0.000001;\n"));
+  EXPECT_TRUE(has("  USING ZOD-ZUVU-ZAVEZED RESULTS (ABOVE) AS INITIAL ESTIMATES,"));
+  EXPECT_TRUE(has("  MAXIMUM PAIRWISE LIKELIHOOD RESULTS BELOW"));
+  EXPECT_TRUE(has("  NO.    NAME       THRESHOLDS"));
+  EXPECT_FALSE(has("  RESULTS OF POLYCHORIC PARTITION"));
+  const std::vector<double> r = record(zvi_, "POLYCHORIC CORRELATION MATRIX BETWEEN DISCRETE VARIABLES");
+  ASSERT_EQ(r.size(), 3u);
+  EXPECT_NEAR(r[1], 0.8090170, 1e-5);
+  const std::vector<double> th = record(zvi_, "AVERAGE THRESHOLDS OF DISCRETE VARIABLES");
+  ASSERT_EQ(th.size(), 2u);
+  EXPECT_NEAR(th[0], 0.0, 1e-5);
+  EXPECT_NEAR(th[1], 0.0, 1e-5);
+}
+
+std::string with_sections(std::string command, const std::string& sections) {
+  return command.insert(command.find("/PRINT"), sections);
+}
+
+// bfi_a.pml.csv: the pairwise-likelihood estimates of the five items,
+// reproduced offline to 2e-6 (plain Python: exact rectangle probabilities,
+// scoring to a step below 1e-9 over all 35 parameters). At the default
+// criterion the mean change of the first step, 0.00095, already meets
+// 0.001, so the estimates are the partition's (computed at 0.005 under
+// GCM): correlations within 2.5e-3 of the maxima (0.0022 for (3,2) and
+// (5,3)), thresholds (means over four pairs) within 5e-3 (0.0044 for A1's
+// fifth).
+TEST_F(CategoricalRun, BfiPairwiseLikelihood) {
+  std::map<std::string, double> ref;
+  {
+    std::ifstream in(std::string(ZAV_TEST_SOURCE_DIR) + "/../../data/reference/bfi_a.pml.csv");
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line)) {
+      std::stringstream s(line);
+      std::string kind, first, second, estimate;
+      std::getline(s, kind, ',');
+      std::getline(s, first, ',');
+      std::getline(s, second, ',');
+      std::getline(s, estimate, ',');
+      ref[kind + " " + first + " " + second] = std::stod(estimate);
+    }
+  }
+  ASSERT_EQ(ref.size(), 35u);
+  const struct {
+    const char* technical;
+    double tolerance, threshold_tolerance;
+  } cases[] = {{"/TECHNICAL\n CONVERGENCE=0.000001;\n", 1e-4, 1e-4}, {"", 2.5e-3, 5e-3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.technical);
+    go(bfi_data(), with_sections(bfi_job(false, "GCM;"), c.technical));
+    EXPECT_FALSE(has(" *** WARNING *** MAXIMUM PAIRWISE LIKELIHOOD ESTIMATION DID NOT CONVERGE."));
+    const std::vector<double> r = record(zvi_, "POLYCHORIC CORRELATION MATRIX BETWEEN DISCRETE VARIABLES");
+    ASSERT_EQ(r.size(), 15u);
+    for (int i = 2; i <= 5; ++i)
+      for (int j = 1; j < i; ++j)
+        EXPECT_NEAR(r[static_cast<std::size_t>(i * (i - 1) / 2 + j - 1)],
+                    ref.at("correlation V" + std::to_string(i) + " V" + std::to_string(j)), c.tolerance)
+            << i << "," << j;
+    const std::vector<double> th = record(zvi_, "AVERAGE THRESHOLDS OF DISCRETE VARIABLES");
+    ASSERT_EQ(th.size(), 25u);
+    for (int k = 1; k <= 5; ++k)
+      for (int t = 1; t <= 5; ++t)
+        EXPECT_NEAR(th[static_cast<std::size_t>(5 * (k - 1) + t - 1)],
+                    ref.at("threshold V" + std::to_string(k) + " t" + std::to_string(t)),
+                    c.threshold_tolerance)
+            << k << "," << t;
+  }
+}
+
+// Every threshold held at the two-step run's values (Phi^-1 of the
+// cumulative proportions): the pairwise likelihood then falls apart into
+// each pair's likelihood in its correlation alone, whose maximiser is the
+// two-step estimator's.
+TEST_F(CategoricalRun, BfiHeldThresholdsGiveTheTwoStepCorrelations) {
+  go(bfi_data(), bfi_job(false, "TWOSTEP;"));
+  const std::vector<double> th = record(zvi_, "THRESHOLDS");
+  const std::vector<double> twostep = record(zvi_, "CORRELATION MATRIX TO BE ANALYZED:");
+  ASSERT_EQ(th.size(), 25u);
+  ASSERT_EQ(twostep.size(), 15u);
+  std::ostringstream held;
+  held.precision(9);
+  held << "/THRESHOLDS\n";
+  for (int k = 1; k <= 5; ++k)
+    for (int t = 1; t <= 5; ++t)
+      held << " T" << k << "," << t << " = " << th[static_cast<std::size_t>(5 * (k - 1) + t - 1)] << ";\n";
+  go(bfi_data(), with_sections(bfi_job(false, "GCM;"), held.str() + "/TECHNICAL\n CONVERGENCE=0.000001;\n"));
+  EXPECT_FALSE(has(" *** WARNING *** MAXIMUM PAIRWISE LIKELIHOOD ESTIMATION DID NOT CONVERGE."));
+  const std::vector<double> r = record(zvi_, "CORRELATION MATRIX TO BE ANALYZED:");
+  ASSERT_EQ(r.size(), 15u);
+  for (std::size_t e = 0; e < 15; ++e) EXPECT_NEAR(r[e], twostep[e], 1e-4) << e;
+  const std::vector<double> gcm_th = record(zvi_, "AVERAGE THRESHOLDS OF DISCRETE VARIABLES");
+  ASSERT_EQ(gcm_th.size(), 25u);
+  // Both records hold five significant digits (G13.5).
+  for (std::size_t e = 0; e < 25; ++e) EXPECT_NEAR(gcm_th[e], th[e], 1e-4) << e;
+}
+
+// A threshold constraint the starts miss by 0.0011 stops the job; one
+// they miss by 0.0009 does not.
+TEST_F(CategoricalRun, BfiThresholdConstraintStarts) {
+  for (const char* start : {"0.3011", "0.3009"}) {
+    SCOPED_TRACE(start);
+    go(bfi_data(),
+       with_sections(bfi_job(false, "GCM;"), "/TCONSTRAINTS\n (T1,1) - (T2,1) = 0;\n/THRESHOLDS\n T1,1 = " +
+                                                 std::string(start) + "*; T2,1 = 0.3*;\n"));
+    const bool stopped = std::string(start) == "0.3011";
+    const int e = find_line(out_, " *** ERROR *** THRESHOLD CONSTRAINT(S) ARE VIOLATED.");
+    EXPECT_EQ(e >= 0, stopped);
+    if (e >= 0) {
+      EXPECT_EQ(out_[static_cast<std::size_t>(e + 1)],
+                std::string(15, ' ') + "CHECK STARTING VALUES IN THE THRESHOLD SECTION.");
+    }
+    EXPECT_EQ(has("  NO.    NAME       THRESHOLDS"), !stopped);
+  }
+}
+
 }  // namespace
 }  // namespace zav

@@ -167,7 +167,7 @@ struct TwoItems : ReportRun {
     a.LDX = total;
     a.NCAT = ncat;
     a.X = x.data();
-    a.N = total;
+    a.WeightTotal = total;
     a.labels = "ITEM1   ITEM2   ";
     a.TH = TH.data();
     a.R = R.data();

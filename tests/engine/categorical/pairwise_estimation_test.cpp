@@ -1,0 +1,211 @@
+// The pairwise-likelihood estimation in-process.
+// - ord2 (a 2 x 2 table 40/10/10/40, 0.5 margins): one saturated pair, so
+//   the estimates are the pair's maximum likelihood, rho = sin(pi (0.8 -
+//   1/2)) = 0.8090170, thresholds 0, and the sandwich is the inverse
+//   information (H = J): N Var(rho) = pi^2 (1 - rho^2) p (1 - p) with p =
+//   0.8, so Var = 0.005455783; Var(tau) = pi/200 = 0.01570796 (the delta
+//   method on Phi^-1 of a proportion 1/2, 2 pi p (1 - p)/N).
+// - bfi_a (2709 cases, five items of six categories): the sandwich
+//   H^-1 J H^-1 with H the cells' cross-products sum n grad ln P grad ln
+//   P' and J the cases' score cross-products, computed offline (plain
+//   Python: rectangle probabilities from Phi(h)Phi(k) plus the integral of
+//   the density over asin(rho) by 48-point Gauss-Legendre, derivatives by
+//   central differences, scoring to a step below 1e-9). The estimates agree
+//   with bfi_a.pml.csv to 2e-6.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "categorical/categorical.h"
+#include "categorical/pairwise.h"
+#include "common/run.h"
+#include "datain/group_data_reread.h"
+#include "engine/report/report_fixture.h"
+
+namespace zav {
+namespace {
+
+struct Problem {
+  std::vector<double> X, TH, R, V;
+  std::vector<std::int32_t> NCAT;
+  PairwiseArguments a;
+  // Thresholds start evenly spread, correlations at 0.
+  void set(int K, int M, int N) {
+    NCAT.assign(static_cast<std::size_t>(K), M);
+    TH.assign(static_cast<std::size_t>(K) * (M + 1), 0.0);
+    for (int k = 0; k < K; ++k)
+      for (int c = 2; c <= M; ++c)
+        TH[static_cast<std::size_t>(k + (c - 1) * K)] = -1.0 + 2.0 * (c - 2) / std::max(M - 2, 1);
+    R.assign(static_cast<std::size_t>(K) * (K + 1) / 2, 0.0);
+    for (int k = 1; k <= K; ++k) R[static_cast<std::size_t>(k * (k + 1) / 2 - 1)] = 1.0;
+    a.NCATV = K;
+    a.MAXCAT = M;
+    a.NCASE = N;
+    a.LDX = N;
+    a.NCAT = NCAT.data();
+    a.X = X.data();
+    a.TH = TH.data();
+    a.R = R.data();
+    const int npar = pairwise_parameters(a);
+    V.assign(static_cast<std::size_t>(npar) * (npar + 1) / 2, 0.0);
+    a.V = V.data();
+  }
+  double var(int p) const { return V[static_cast<std::size_t>(p * (p + 1) / 2 - 1)]; }
+};
+
+Problem ord2() {
+  Problem p;
+  const int cells[4][3] = {{1, 1, 40}, {1, 2, 10}, {2, 1, 10}, {2, 2, 40}};
+  std::vector<double> c1, c2;
+  for (const auto& c : cells)
+    for (int r = 0; r < c[2]; ++r) {
+      c1.push_back(c[0]);
+      c2.push_back(c[1]);
+    }
+  p.X = c1;
+  p.X.insert(p.X.end(), c2.begin(), c2.end());
+  p.set(2, 2, 100);
+  return p;
+}
+
+Problem bfi() {
+  Problem p;
+  std::ifstream in(std::string(ZAV_TEST_SOURCE_DIR) + "/../../data/reference/bfi_a.dat");
+  std::vector<std::vector<double>> cols(5);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream s(line);
+    for (int k = 0; k < 5; ++k) {
+      double v = 0;
+      s >> v;
+      cols[static_cast<std::size_t>(k)].push_back(v);  // codes 1..6, all present
+    }
+  }
+  for (const auto& c : cols) p.X.insert(p.X.end(), c.begin(), c.end());
+  p.set(5, 6, static_cast<int>(cols[0].size()));
+  return p;
+}
+
+TEST(PairwiseEstimation, SaturatedPairClosedForms) {
+  testing::ReportRun rr;
+  rr.run.TECH.CONVCR = 1e-6f;
+  Problem p = ord2();
+  double acov = 0.0;  // the correlations' block for the weight matrix
+  p.a.ACOV = &acov;
+  POLYGCM(rr.run, p.a);
+  EXPECT_EQ(rr.run.NERR, 0);
+  EXPECT_NEAR(p.R[1], 0.8090170, 1e-6);
+  EXPECT_NEAR(acov / 0.005455783, 1.0, 1e-3);
+  EXPECT_NEAR(p.TH[2], 0.0, 1e-5);
+  EXPECT_NEAR(p.TH[3], 0.0, 1e-5);
+  EXPECT_DOUBLE_EQ(p.TH[0], -9999.0);
+  EXPECT_DOUBLE_EQ(p.TH[5], 9999.0);
+  EXPECT_NEAR(p.var(1) / 0.005455783, 1.0, 1e-3);
+  EXPECT_NEAR(p.var(2) / 0.01570796, 1.0, 1e-3);
+  EXPECT_NEAR(p.var(3) / 0.01570796, 1.0, 1e-3);
+}
+
+// Offline sandwich standard errors: correlations (2,1), (3,1), (3,2),
+// (4,1), ..., (5,4), then the thresholds item by item.
+const double kBfiSE[35] = {0.016770, 0.018248, 0.013706, 0.021024, 0.017805, 0.017496, 0.018573,
+                           0.015697, 0.012569, 0.018472, 0.025064, 0.024537, 0.026565, 0.031937,
+                           0.047912, 0.056202, 0.037335, 0.031328, 0.024997, 0.025019, 0.045729,
+                           0.033041, 0.028334, 0.024372, 0.025652, 0.040812, 0.030729, 0.027646,
+                           0.024655, 0.024230, 0.051978, 0.033643, 0.028057, 0.024193, 0.026143};
+
+TEST(PairwiseEstimation, BfiSandwichAndRecords) {
+  testing::ReportRun rr;
+  rr.run.TECH.CONVCR = 1e-6f;
+  Problem p = bfi();
+  POLYGCM(rr.run, p.a);
+  ASSERT_EQ(rr.run.NERR, 0);
+  EXPECT_NEAR(p.R[1], -0.4111047, 1e-5);
+  EXPECT_NEAR(p.R[12], 0.5752236, 1e-5);
+  EXPECT_NEAR(p.TH[1 + 5 * 1], -2.0961677, 1e-5);  // T(2, 2)
+  for (int q = 1; q <= 35; ++q) EXPECT_NEAR(std::sqrt(p.var(q)) / kBfiSE[q - 1], 1.0, 1e-3) << q;
+
+  // The records through READDA's categorical block, unchanged.
+  const int unit = rr.run.IOUNIT.scratch29;
+  rr.run.units.open(unit, "", UnitStatus::Scratch, UnitForm::Unformatted);
+  ASSERT_TRUE(RITEGCM(rr.run, unit, p.a, p.V.data()));
+  rr.run.units.rewind(unit);
+  GroupDataArea g;
+  g.ncat = 5;
+  g.cat_block = static_cast<int>(p.V.size());
+  std::vector<std::int32_t> counts(5);
+  std::vector<double> th(p.TH.size()), v(p.V.size());
+  g.cat_counts = counts.data();
+  g.thresholds = th.data();
+  g.cat_moments = v.data();
+  READDA(rr.run, g, unit);
+  ASSERT_TRUE(g.ok);
+  EXPECT_EQ(g.cat_max, 7);
+  EXPECT_EQ(counts, p.NCAT);
+  EXPECT_EQ(th, p.TH);
+  EXPECT_EQ(v, p.V);
+}
+
+TEST(PairwiseEstimation, FailurePaths) {
+  // An iteration limit of 1 stops before the change criterion is met.
+  {
+    testing::ReportRun rr;
+    Problem p = bfi();
+    p.a.limit = 1;
+    POLYGCM(rr.run, p.a);
+    EXPECT_GE(testing::find_line(rr.listing(),
+                                 " *** WARNING *** MAXIMUM PAIRWISE LIKELIHOOD ESTIMATION DID NOT CONVERGE."),
+              0);
+  }
+  // A zero row in H: error 407, NERR raised, no covariance.
+  {
+    testing::ReportRun rr;
+    Problem p = ord2();
+    std::vector<double> H = {2.0, 0.0, 0.0, 0.5, 0.0, 1.0};  // parameter 2's row is zero
+    EXPECT_FALSE(GCMCOV(rr.run, p.a, H.data(), p.V.data()));
+    EXPECT_GT(rr.run.NERR, 0);
+    EXPECT_GE(testing::find_line(rr.listing(), " *** ERROR *** ANALYSIS STOPS BECAUSE OF A SINGULAR MATRIX."),
+              0);
+  }
+  // A start off its constraint by 0.001 is refused, by 0.0009 accepted.
+  for (const double miss : {0.0009, 0.001}) {
+    testing::ReportRun rr;
+    Problem p = ord2();
+    p.TH[2] = 0.3 + miss;
+    p.TH[3] = 0.3;
+    const float A[3] = {0.0f, 1.0f, -1.0f};
+    const float b[1] = {0.0f};
+    p.a.NCON = 1;
+    p.a.A = A;
+    p.a.b = b;
+    POLYGCM(rr.run, p.a);
+    const bool refused =
+        testing::find_line(rr.listing(), " *** ERROR *** THRESHOLD CONSTRAINT(S) ARE VIOLATED.") >= 0;
+    EXPECT_EQ(refused, miss == 0.001) << miss;
+    EXPECT_EQ(rr.run.NERR > 0, miss == 0.001);
+    if (!refused) {
+      EXPECT_NEAR(p.TH[2], p.TH[3], 1e-6);
+    }
+  }
+}
+
+// Every threshold held: the correlations are still estimated.
+TEST(PairwiseEstimation, HeldThresholds) {
+  testing::ReportRun rr;
+  rr.run.TECH.CONVCR = 1e-6f;
+  Problem p = ord2();
+  const double U[4] = {0, 0, 0.1, -0.1};  // (k, c) at (c-1) K + k - 1
+  const std::int32_t C[4] = {0, 0, -1, -1};
+  p.a.StartValues = U;
+  p.a.StartCodes = C;
+  POLYGCM(rr.run, p.a);
+  EXPECT_DOUBLE_EQ(p.TH[2], 0.1);
+  EXPECT_DOUBLE_EQ(p.TH[3], -0.1);
+  EXPECT_GT(p.R[1], 0.7);
+}
+
+}  // namespace
+}  // namespace zav
