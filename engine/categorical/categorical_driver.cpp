@@ -280,8 +280,6 @@ void POLY(Run& run, PolyArguments& a) {
     COMPEN(ba.ACOV, a.W4, a.WeightTotal, NVAR, 0);
     return;
   }
-  if (run.GroupedContinuous && NCONT > 0)
-    return not_available(run, "PAIRWISE LIKELIHOOD (GCM) WITH CONTINUOUS VARIABLES", Unavailable::Note, true);
 
   // 5. The covariance of the continuous correlations from the fourth-order
   // moments, reordered continuous first.
@@ -446,6 +444,7 @@ void POLY(Run& run, PolyArguments& a) {
     static_cast<CategoricalData&>(g) = data;
     g.TH = TH;
     g.R = R;
+    g.COV = a.COV;
     g.StartValues = a.StartThresholds;
     g.StartCodes = a.StartTable;
     g.NCON = a.ConstraintRows;
@@ -459,9 +458,11 @@ void POLY(Run& run, PolyArguments& a) {
     gc.words(nb);
     gc.reals(npar * npar);
     const std::int64_t cov = gc.reals(npar * (npar + 1) / 2);
+    const std::int64_t weights = gc.reals(static_cast<std::int64_t>(NCONT) * NCATV);
     gc.words(cells * npair1);
     if (!fits(run, a, gc)) return;
     g.V = reals_at(a, cov);
+    g.W = reals_at(a, weights);
     g.ACOV = want ? reals_at(a, acov) : nullptr;
     POLYGCM(run, g);
     if (run.NERR > 0) return;

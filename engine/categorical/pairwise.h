@@ -68,18 +68,24 @@ void GCMHSDO(Run& run, const PairwiseCells& c, const std::int32_t* n, int NPAR, 
 
 namespace zav {
 
-// The group's pairwise-likelihood problem without continuous variables:
-// the categorical columns of X (category numbers, 0 missing), the
-// thresholds TH (NCATV x (MAXCAT+1), updated) and packed correlations R
-// (updated), the /THRESHOLDS values and codes (NCATV x MAXCAT, element
+// The group's pairwise-likelihood problem: the categorical columns of X
+// (category numbers, 0 missing) and the NCONT standardised continuous ones
+// after them, the thresholds TH (NCATV x (MAXCAT+1), updated) and packed
+// correlations R (updated; given the continuous variables while
+// iterating), COV the group's packed correlation matrix, continuous
+// variables first (its polyserial block gives the start weights and takes
+// the polyserial correlations), W the NCONT x NCATV weights (column k those
+// of variable k), the /THRESHOLDS values and codes (NCATV x MAXCAT, element
 // (k, c) at (c-1) NCATV + k - 1; code != 0 replaces the start, < 0 holds
 // the threshold; null: none), the NCON threshold constraints A (NPAR x
 // NCON) theta = b, and the results: V the packed covariance of the NPAR
-// estimates (correlations in pair order, then thresholds), ACOV (when not
-// null) that of the correlations.
+// estimates (weights, correlations in pair order, thresholds), ACOV (when
+// not null) that of all the group's correlations, continuous first.
 struct PairwiseArguments : CategoricalData {
   double* TH = nullptr;
   double* R = nullptr;
+  double* COV = nullptr;
+  double* W = nullptr;
   const double* StartValues = nullptr;
   const std::int32_t* StartCodes = nullptr;
   int NCON = 0;
@@ -90,9 +96,34 @@ struct PairwiseArguments : CategoricalData {
   int limit = 100;
 };
 
-// The number of parameters: NCATV(NCATV-1)/2 correlations and the
-// thresholds.
+// The number of parameters: NCONT NCATV weights, NCATV(NCATV-1)/2
+// correlations and the thresholds.
 int pairwise_parameters(const PairwiseArguments& a);
+// The cells' view of the current estimates, with the case's shifts (null:
+// none).
+PairwiseCells pairwise_cells(const PairwiseArguments& a, const double* shift);
+// MVPOLYS: direction 0 copies COV's polyserial block (rows NCONT+k,
+// columns 1..NCONT) into W, direction 1 W back into it.
+void MVPOLYS(const PairwiseArguments& a, int direction);
+// The case's pairwise score (NPAR, added to s) of pair i < j; false when
+// the case lacks the pair or its cell has no probability. `cells` carries
+// the case's shifts.
+bool GCMSCORE(Run& run, const PairwiseArguments& a, const PairwiseCells& cells, int r, int i, int j,
+              double* s);
+// The shifts W_k'x of case r.
+void GCMSHIFT(const PairwiseArguments& a, int r, double* shift);
+// GCMLIKE: minus the pairwise log-likelihood over the cases; GCMGRAD the
+// log-likelihood's gradient (NPAR); GCMHESS the sum over cases and pairs of the
+// pair scores' outer products (packed NPAR).
+double GCMLIKE(const PairwiseArguments& a);
+void GCMGRAD(Run& run, const PairwiseArguments& a, double* g);
+void GCMHESS(Run& run, const PairwiseArguments& a, double* H);
+// GCMCOVW: the Jacobian G (NPAR x NPAR, row-major: rows the converted
+// estimates) of GCMTRAN at the current estimates; GCMTRAN: weights,
+// residual correlations and thresholds into polyserial correlations,
+// polychoric correlations and thresholds of the unconditional model.
+void GCMCOVW(const PairwiseArguments& a, double* G);
+void GCMTRAN(const PairwiseArguments& a);
 // MVTHETA: mode -1 applies the /THRESHOLDS values (alpha returns -1 when
 // every code is negative, else +1), modes -1 and 0 copy the estimates into
 // theta with the step bounds L, H; mode 1 writes theta + alpha d back (held
@@ -106,8 +137,10 @@ bool CHKTHR(Run& run, int NCON, int NPAR, const float* A, const float* b, const 
 // H (packed NPAR) is inverted in place. A singular H gives error 407,
 // raises NERR and returns false.
 bool GCMCOV(Run& run, const PairwiseArguments& a, double* H, double* V);
-// GCMMOVE: the correlations' block of V into C.
-void GCMMOVE(int NCATV, const double* V, double* C);
+// GCMMOVE: the covariances of V's correlations into C, indexed by the
+// group's correlation list (continuous first); the rows of the continuous
+// variables' own correlations are left as they are.
+void GCMMOVE(int NCONT, int NCATV, const double* V, double* C);
 // RITEGCM: the four records (MAXCAT+1; NCAT; TH column by column; V) on
 // `unit`; a failed write lists the unit's message and raises NERR.
 bool RITEGCM(Run& run, int unit, const PairwiseArguments& a, const double* V);

@@ -5,7 +5,8 @@
 // the results (RITEGCM).
 //
 // The objective is minus the sum over all pairs of the pair's
-// log-likelihood; its gradient and information come from the pair tables.
+// log-likelihood; its gradient and information come from the pair tables,
+// or with continuous variables from the cases.
 // Each step is a bounded Newton step by STEP under the threshold
 // constraints, followed by NEWALF's line search.
 #include <algorithm>
@@ -32,21 +33,10 @@ double& TH(const PairwiseArguments& a, int k, int c) {
   return a.TH[static_cast<std::size_t>(k - 1) + static_cast<std::size_t>(c - 1) * a.NCATV];
 }
 
-PairwiseCells cells_of(const PairwiseArguments& a) {
-  PairwiseCells c;
-  c.NCATV = a.NCATV;
-  c.M = a.MAXCAT;
-  c.NCAT = a.NCAT;
-  c.TH = a.TH;
-  c.R = a.R;
-  c.v = nullptr;
-  return c;
-}
-
 }  // namespace
 
 int pairwise_parameters(const PairwiseArguments& a) {
-  int n = a.NCATV * (a.NCATV - 1) / 2;
+  int n = a.NCATV * (a.NCATV - 1) / 2 + a.NCONT * a.NCATV;
   for (int k = 0; k < a.NCATV; ++k) n += a.NCAT[k] - 1;
   return n;
 }
@@ -70,8 +60,14 @@ void MVTHETA(const PairwiseArguments& a, double* theta, float* L, float* H, cons
         if (code(k, c) >= 0) alpha = 1.0f;
       }
   }
+  const int nw = a.NCONT * K;
   if (mode <= 0) {
     int p = 0;
+    for (; p < nw; ++p) {
+      theta[p] = a.W[p];
+      L[p] = static_cast<float>(a.W[p] - 1.0);
+      H[p] = static_cast<float>(a.W[p] + 1.0);
+    }
     for (int j = 2; j <= K; ++j)
       for (int i = 1; i < j; ++i, ++p) {
         const double v = a.R[packed(j, i)];
@@ -91,6 +87,7 @@ void MVTHETA(const PairwiseArguments& a, double* theta, float* L, float* H, cons
     return;
   }
   int p = 0;
+  for (; p < nw; ++p) a.W[p] = theta[p] + alpha * d[p];
   for (int j = 2; j <= K; ++j) {
     a.R[packed(j - 1, j - 1)] = 1.0;
     for (int i = 1; i < j; ++i, ++p) a.R[packed(j, i)] = theta[p] + alpha * d[p];
@@ -144,35 +141,14 @@ bool GCMCOV(Run& run, const PairwiseArguments& a, double* H, double* V) {
     }
   }
   // 2, 3. J, the sum over cases of the outer products of the case scores.
-  const PairwiseCells c = cells_of(a);
-  std::vector<double> J(np * np, 0.0), s(np);
-  const int off = a.NCATV * (a.NCATV - 1) / 2;
+  std::vector<double> J(np * np, 0.0), s(np), shift(static_cast<std::size_t>(a.NCATV), 0.0);
+  PairwiseCells c = pairwise_cells(a, nullptr);
+  c.v = shift.data();
   for (int r = 0; r < a.NCASE; ++r) {
     std::fill(s.begin(), s.end(), 0.0);
-    auto category = [&](int k) {
-      return static_cast<int>(a.X[static_cast<std::size_t>(r) + static_cast<std::size_t>(k - 1) * a.LDX]);
-    };
-    for (int j = 2; j <= a.NCATV; ++j) {
-      const int bj = category(j);
-      if (bj < 1) continue;
-      for (int i = 1; i < j; ++i) {
-        const int ai = category(i);
-        if (ai < 1) continue;
-        const double rho = c.Q(i, j);
-        const double P = GCMIR(i, j, ai, bj, rho, c);
-        if (!(P > 0.0)) continue;
-        s[static_cast<std::size_t>((j - 1) * (j - 2) / 2 + i - 1)] += GCMDR(i, j, ai, bj, rho, c) / P;
-        auto side = [&](int u, int w, int au, int bw) {
-          const int lo = INDGCM(run, off, a.NCAT, u, au - 1), hi = INDGCM(run, off, a.NCAT, u, au);
-          if (lo > 0)
-            s[static_cast<std::size_t>(lo - 1)] -= GCMF1(u, w, au - 1, bw, rho, c) * PHI(c.T(u, au), 0.0) / P;
-          if (hi > 0)
-            s[static_cast<std::size_t>(hi - 1)] += GCMF1(u, w, au, bw, rho, c) * PHI(c.T(u, au + 1), 0.0) / P;
-        };
-        side(i, j, ai, bj);
-        side(j, i, bj, ai);
-      }
-    }
+    GCMSHIFT(a, r, shift.data());
+    for (int j = 2; j <= a.NCATV; ++j)
+      for (int i = 1; i < j; ++i) GCMSCORE(run, a, c, r, i, j, s.data());
     for (std::size_t p = 0; p < np; ++p)
       if (s[p] != 0.0)
         for (std::size_t q = 0; q < np; ++q) J[p * np + q] += s[p] * s[q];
@@ -194,12 +170,57 @@ bool GCMCOV(Run& run, const PairwiseArguments& a, double* H, double* V) {
         v += T[static_cast<std::size_t>(p - 1) * np + k] * Hi[k * np + static_cast<std::size_t>(q - 1)];
       V[packed(p, q)] = v;
     }
+  if (a.NCONT == 0) return true;
+  // 5. The covariance of the converted estimates, G V G'; H keeps the
+  // unconverted one.
+  std::copy(V, V + np * (np + 1) / 2, H);
+  std::vector<double> G(np * np);
+  GCMCOVW(a, G.data());
+  for (int p = 1; p <= NPAR; ++p)
+    for (int q = 1; q <= NPAR; ++q) Hi[static_cast<std::size_t>(p - 1) * np + (q - 1)] = V[packed(p, q)];
+  std::fill(T.begin(), T.end(), 0.0);
+  for (std::size_t p = 0; p < np; ++p)
+    for (std::size_t k = 0; k < np; ++k) {
+      const double e = G[p * np + k];
+      if (e == 0.0) continue;
+      for (std::size_t q = 0; q < np; ++q) T[p * np + q] += e * Hi[k * np + q];
+    }
+  for (int p = 1; p <= NPAR; ++p)
+    for (int q = 1; q <= p; ++q) {
+      double v = 0.0;
+      for (std::size_t k = 0; k < np; ++k)
+        v += T[static_cast<std::size_t>(p - 1) * np + k] * G[static_cast<std::size_t>(q - 1) * np + k];
+      V[packed(p, q)] = v;
+    }
   return true;
 }
 
-void GCMMOVE(int NCATV, const double* V, double* C) {
-  const std::size_t npair = static_cast<std::size_t>(NCATV) * static_cast<std::size_t>(NCATV - 1) / 2;
-  std::copy(V, V + npair * (npair + 1) / 2, C);
+void GCMMOVE(int NCONT, int NCATV, const double* V, double* C) {
+  if (NCONT == 0) {
+    const std::size_t npair = static_cast<std::size_t>(NCATV) * static_cast<std::size_t>(NCATV - 1) / 2;
+    std::copy(V, V + npair * (npair + 1) / 2, C);
+    return;
+  }
+  // The estimate behind each correlation of the group's list (0 for the
+  // continuous variables' own).
+  const int nv = NCONT + NCATV;
+  std::vector<int> estimate;
+  for (int r = 2; r <= nv; ++r)
+    for (int q = 1; q < r; ++q) {
+      const int k = r - NCONT;
+      if (k < 1)
+        estimate.push_back(0);
+      else if (q <= NCONT)
+        estimate.push_back((k - 1) * NCONT + q);
+      else
+        estimate.push_back(NCONT * NCATV + (k - 1) * (k - 2) / 2 + (q - NCONT));
+    }
+  const int c0 = NCONT * (NCONT - 1) / 2;
+  for (int p = c0 + 1; p <= static_cast<int>(estimate.size()); ++p)
+    for (int q = 1; q <= p; ++q)
+      C[packed(p, q)] = q <= c0 ? 0.0
+                                : V[packed(estimate[static_cast<std::size_t>(p - 1)],
+                                           estimate[static_cast<std::size_t>(q - 1)])];
 }
 
 bool RITEGCM(Run& run, int unit, const PairwiseArguments& a, const double* V) {
@@ -225,7 +246,7 @@ void POLYGCM(Run& run, PairwiseArguments& a) {
   const int NCON = a.NCON;
   const int NB = NPAR + NCON + 1;
   const std::size_t nb = static_cast<std::size_t>(NB);
-  const PairwiseCells c = cells_of(a);
+  const PairwiseCells c = pairwise_cells(a, nullptr);
 
   // 1. The pair tables; 2. KD.
   std::vector<std::int32_t> n(static_cast<std::size_t>(a.MAXCAT) * static_cast<std::size_t>(a.MAXCAT) *
@@ -238,7 +259,9 @@ void POLYGCM(Run& run, PairwiseArguments& a) {
   std::vector<float> L(nb, 0.0f), H(nb, 0.0f);
   std::vector<std::int32_t> kinds(nb);
 
-  // 4, 5. The /THRESHOLDS values, then the constraint check.
+  // 3. The start weights; 4, 5. the /THRESHOLDS values, then the
+  // constraint check.
+  if (a.NCONT > 0) MVPOLYS(a, 0);
   float alpha = 0.0f;
   MVTHETA(a, theta.data(), L.data(), H.data(), d.data(), alpha, -1);
   if (!CHKTHR(run, NCON, NPAR, a.A, a.b, theta.data())) return;
@@ -246,25 +269,32 @@ void POLYGCM(Run& run, PairwiseArguments& a) {
   // and the change criterion counts the others only.
   std::vector<bool> held(static_cast<std::size_t>(NPAR), false);
   {
-    int p = K * (K - 1) / 2;
+    int p = K * (K - 1) / 2 + a.NCONT * K;
     for (int k = 1; k <= K; ++k)
       for (int cc = 2; cc <= a.NCAT[k - 1]; ++cc, ++p)
         held[static_cast<std::size_t>(p)] =
             a.StartCodes != nullptr && a.StartCodes[static_cast<std::size_t>(cc - 1) * K + (k - 1)] < 0;
   }
+  const bool cases = a.NCONT > 0;
+  auto objective = [&]() { return cases ? GCMLIKE(a) : GCMLIKD(c, n.data()); };
   auto information = [&](double* out) {
-    if (run.ISEOPT == 1)
+    if (cases)
+      GCMHESS(run, a, out);
+    else if (run.ISEOPT == 1)
       GCMHESD(run, c, n.data(), NPAR, out);
     else
       GCMHSDO(run, c, n.data(), NPAR, out);
   };
 
   // 6, 7.
-  double F0 = GCMLIKD(c, n.data());
+  double F0 = objective();
   bool converged = false;
   int it = 1;
   while (it <= a.limit) {
-    GCMGRDD(run, c, n.data(), g.data());
+    if (cases)
+      GCMGRAD(run, a, g.data());
+    else
+      GCMGRDD(run, c, n.data(), g.data());
     information(info.data());
     MVTHETA(a, theta.data(), L.data(), H.data(), d.data(), alpha, 0);
     for (int p = 0; p < NB; ++p)
@@ -323,7 +353,7 @@ void POLYGCM(Run& run, PairwiseArguments& a) {
       int fail = 0;
       DPPFA(q.data(), K, fail);
       if (fail != 0) continue;  // an indefinite trial gets no value: NEWALF halves alpha
-      const double F = GCMLIKD(c, n.data());
+      const double F = objective();
       if (F < target) {
         F0 = F;
         accepted = true;
@@ -346,7 +376,12 @@ void POLYGCM(Run& run, PairwiseArguments& a) {
   std::vector<double> Hf(static_cast<std::size_t>(NPAR) * static_cast<std::size_t>(NPAR + 1) / 2);
   information(Hf.data());
   if (!GCMCOV(run, a, Hf.data(), a.V)) return;
-  if (a.ACOV != nullptr) GCMMOVE(K, a.V, a.ACOV);
+  if (a.ACOV != nullptr) GCMMOVE(a.NCONT, K, a.V, a.ACOV);
+  // 12. The unconditional model's estimates.
+  if (cases) {
+    GCMTRAN(a);
+    MVPOLYS(a, 1);
+  }
 }
 
 }  // namespace zav

@@ -75,6 +75,27 @@ void bivnor_pass(double h, double w, double g, double& b) {
   }
   const double a2 = w * w;
   const double hs = x * x / 2.0;
+  // Near |w| = 1 the series below converges like the harmonic series (for
+  // h = k at a correlation near 0 it takes some 10^7 terms): there T(x, w)
+  // is its integral, (1/2 pi) int_0^w exp(-x^2 (1 + t^2)/2)/(1 + t^2) dt,
+  // by 20-point Gauss-Legendre.
+  if (a2 > 0.8) {
+    static constexpr double node[10] = {
+        0.0765265211334973, 0.2277858511416451, 0.3737060887154195, 0.5108670019508271, 0.6360536807265150,
+        0.7463319064601508, 0.8391169718222188, 0.9122344282513259, 0.9639719272779138, 0.9931285991850949};
+    static constexpr double weight[10] = {
+        0.1527533871307258, 0.1491729864726037, 0.1420961093183820, 0.1316886384491766, 0.1181945319615184,
+        0.1019301198172404, 0.0832767415767048, 0.0626720483341091, 0.0406014298003869, 0.0176140071391521};
+    double sum = 0.0;
+    for (int k = 0; k < 10; ++k)
+      for (const double side : {-1.0, 1.0}) {
+        const double t = 0.5 * w * (1.0 + side * node[k]), q = 1.0 + t * t;
+        const double e = hs * q;
+        sum += weight[k] * (e < EXPLIM ? std::exp(-e) : 0.0) / q;
+      }
+    b += sign * 0.5 * w * sum / TWOPI;
+    return;
+  }
   const double ex = hs < EXPLIM ? std::exp(-hs) : 0.0;
   double gn = hs * ex;
   double ap = 1.0;

@@ -533,6 +533,25 @@ TEST_F(CategoricalRun, Ord2PairwiseLikelihood) {
   EXPECT_NEAR(th[1], 0.0, 1e-5);
 }
 
+// Pairwise likelihood given the continuous V3 on pser: V1's thresholds
+// shifted by w V3 fit its two conditional proportions exactly (Phi(tau -+
+// w s) = 0.7, 0.3 with s = sqrt(199/200)), so tau = 0, w = -qnorm(0.7)/s,
+// and the unconditional polyserial correlation -w/sqrt(1 + w^2) is again
+// 0.4653310; V2 is independent of both, so its weight, the residual and
+// the polychoric correlation are 0.
+TEST_F(CategoricalRun, PserPairwiseLikelihoodGivenTheContinuousVariable) {
+  go(pser_data(), job(3, 200, "CATEGORY=V1,V2; GCM;", "/TECHNICAL\n CONVERGENCE=0.000001;\n"));
+  EXPECT_FALSE(has(" *** WARNING *** MAXIMUM PAIRWISE LIKELIHOOD ESTIMATION DID NOT CONVERGE."));
+  const std::vector<double> r = record(zvi_, "CORRELATION MATRIX TO BE ANALYZED:");
+  ASSERT_EQ(r.size(), 6u);
+  const double expected[6] = {1, 0, 1, 0.4653310, 0, 1};
+  for (std::size_t e = 0; e < 6; ++e) EXPECT_NEAR(r[e], expected[e], 1e-5) << e;
+  const std::vector<double> th = record(zvi_, "AVERAGE THRESHOLDS OF DISCRETE VARIABLES");
+  ASSERT_EQ(th.size(), 2u);
+  EXPECT_NEAR(th[0], 0.0, 1e-5);
+  EXPECT_NEAR(th[1], 0.0, 1e-5);
+}
+
 std::string with_sections(std::string command, const std::string& sections) {
   return command.insert(command.find("/PRINT"), sections);
 }

@@ -29,6 +29,17 @@
 namespace zav {
 namespace {
 
+// The sizes and the case matrix of a problem.
+void shape(PairwiseArguments& a, int K, int NCONT, int M, int N, const std::int32_t* ncat, double* X) {
+  a.NCATV = K;
+  a.NCONT = NCONT;
+  a.MAXCAT = M;
+  a.NCASE = N;
+  a.LDX = N;
+  a.NCAT = ncat;
+  a.X = X;
+}
+
 struct Problem {
   std::vector<double> X, TH, R, V;
   std::vector<std::int32_t> NCAT;
@@ -42,12 +53,7 @@ struct Problem {
         TH[static_cast<std::size_t>(k + (c - 1) * K)] = -1.0 + 2.0 * (c - 2) / std::max(M - 2, 1);
     R.assign(static_cast<std::size_t>(K) * (K + 1) / 2, 0.0);
     for (int k = 1; k <= K; ++k) R[static_cast<std::size_t>(k * (k + 1) / 2 - 1)] = 1.0;
-    a.NCATV = K;
-    a.MAXCAT = M;
-    a.NCASE = N;
-    a.LDX = N;
-    a.NCAT = NCAT.data();
-    a.X = X.data();
+    shape(a, K, 0, M, N, NCAT.data(), X.data());
     a.TH = TH.data();
     a.R = R.data();
     const int npar = pairwise_parameters(a);
@@ -205,6 +211,118 @@ TEST(PairwiseEstimation, HeldThresholds) {
   EXPECT_DOUBLE_EQ(p.TH[2], 0.1);
   EXPECT_DOUBLE_EQ(p.TH[3], -0.1);
   EXPECT_GT(p.R[1], 0.7);
+}
+
+}  // namespace
+}  // namespace zav
+
+namespace zav {
+namespace {
+
+// Three 3-category items and one continuous variable over 60 cases (a
+// fixed pseudo-random draw), at weights, correlations and thresholds away
+// from their optimum: the analytic derivatives against central differences
+// (step 1e-5, error of order h^2).
+struct Continuous {
+  std::vector<double> X, TH, R, COV, W, V;
+  std::vector<std::int32_t> NCAT{3, 3, 3};
+  PairwiseArguments a;
+  Continuous() {
+    const int N = 60;
+    X.assign(4 * N, 0.0);
+    unsigned state = 12345;
+    auto next = [&]() {
+      state = state * 1103515245u + 12345u;
+      return static_cast<double>((state >> 8) & 0xffff) / 65536.0;
+    };
+    for (int r = 0; r < N; ++r) {
+      const double z = 2.0 * next() - 1.0;
+      X[static_cast<std::size_t>(3 * N + r)] = z * 1.7;
+      for (int k = 0; k < 3; ++k) {
+        const double u = next() + 0.3 * z;
+        X[static_cast<std::size_t>(k * N + r)] = u < 0.35 ? 1 : u < 0.75 ? 2 : 3;
+      }
+    }
+    TH = {-9999, -9999, -9999, -0.6, -0.2, -0.9, 0.4, 0.7, 0.3, 9999, 9999, 9999};
+    R = {1, 0.35, 1, -0.2, 0.5, 1};
+    COV = {1, 0, 1, 0, 0, 1, 0.3, -0.2, 0.1, 1};  // continuous first
+    W = {0.4, -0.3, 0.25};
+    shape(a, 3, 1, 3, N, NCAT.data(), X.data());
+    a.TH = TH.data();
+    a.R = R.data();
+    a.COV = COV.data();
+    a.W = W.data();
+  }
+  // Parameter p (1-based: weights, correlations (1,2), (1,3), (2,3), the
+  // thresholds of items 1..3).
+  double& param(int p) {
+    static const int corr[3] = {1, 3, 4};
+    if (p <= 3) return W[static_cast<std::size_t>(p - 1)];
+    if (p <= 6) return R[static_cast<std::size_t>(corr[p - 4])];
+    const int k = (p - 7) / 2 + 1, t = (p - 7) % 2 + 1;
+    return TH[static_cast<std::size_t>((k - 1) + t * 3)];
+  }
+};
+
+TEST(PairwiseContinuous, GradientIsTheLikelihoodsDerivative) {
+  zav::Run run;
+  Continuous f;
+  ASSERT_EQ(pairwise_parameters(f.a), 12);
+  std::vector<double> g(12);
+  GCMGRAD(run, f.a, g.data());
+  const double h = 1e-5;
+  for (int p = 1; p <= 12; ++p) {
+    const double keep = f.param(p);
+    f.param(p) = keep + h;
+    const double up = -GCMLIKE(f.a);
+    f.param(p) = keep - h;
+    const double down = -GCMLIKE(f.a);
+    f.param(p) = keep;
+    const double d = (up - down) / (2 * h);
+    EXPECT_NEAR(g[static_cast<std::size_t>(p - 1)], d, 1e-6 * std::max(1.0, std::fabs(d))) << p;
+  }
+}
+
+TEST(PairwiseContinuous, ConversionJacobianIsTheConversionsDerivative) {
+  Continuous f;
+  std::vector<double> G(144);
+  GCMCOVW(f.a, G.data());
+  // The converted estimates in parameter order.
+  auto converted = [&]() {
+    Continuous c = f;
+    c.a.TH = c.TH.data();
+    c.a.R = c.R.data();
+    c.a.COV = c.COV.data();
+    c.a.W = c.W.data();
+    c.a.NCAT = c.NCAT.data();
+    c.a.X = c.X.data();
+    GCMTRAN(c.a);
+    std::vector<double> out;
+    for (int p = 1; p <= 12; ++p) out.push_back(c.param(p));
+    return out;
+  };
+  const double h = 1e-5;
+  for (int q = 1; q <= 12; ++q) {
+    const double keep = f.param(q);
+    f.param(q) = keep + h;
+    const std::vector<double> up = converted();
+    f.param(q) = keep - h;
+    const std::vector<double> down = converted();
+    f.param(q) = keep;
+    for (int p = 1; p <= 12; ++p)
+      EXPECT_NEAR(G[static_cast<std::size_t>((p - 1) * 12 + q - 1)],
+                  (up[static_cast<std::size_t>(p - 1)] - down[static_cast<std::size_t>(p - 1)]) / (2 * h),
+                  1e-7)
+          << p << "," << q;
+  }
+  // Weights of zero leave thresholds and correlations alone and give
+  // polyserial correlations of zero.
+  std::fill(f.W.begin(), f.W.end(), 0.0);
+  const std::vector<double> th = f.TH, r = f.R;
+  GCMTRAN(f.a);
+  EXPECT_EQ(f.TH, th);
+  EXPECT_EQ(f.R, r);
+  for (double w : f.W) EXPECT_EQ(w, 0.0);
 }
 
 }  // namespace

@@ -10,6 +10,25 @@
 namespace zav {
 namespace {
 
+// Bounds of about equal size at a correlation near 0 put Owen's T near
+// w = +-1, where its series would take some 10^7 terms. At rho = +-1e-13
+// the value is the independent product (the correlation's share is below
+// 1e-13); the others are P(X > h, Y > k) by 48-point Gauss-Legendre of
+// Sheppard's integral over asin(rho), computed offline (plain Python).
+TEST(BIVNOR, BoundsNearTheDiagonalAtSmallCorrelations) {
+  for (double h : {-1.3, 0.4, 2.2}) {
+    const double q = ALNORM(h, true);
+    EXPECT_NEAR(BIVNOR(h, h, 1e-13), q * q, 1e-12) << h;
+    EXPECT_NEAR(BIVNOR(h, h, -1e-13), q * q, 1e-12) << h;
+  }
+  const double cases[][4] = {{0.7, 0.7, 0.05, 0.063481862095},
+                             {-1.2, -1.2, -0.05, 0.781284033246},
+                             {0.5, 0.55, 0.05, 0.095913509806},
+                             {2.0, 2.1, 0.02, 0.000455939511},
+                             {-0.3, 0.31, -0.08, 0.222089178317}};
+  for (const auto& c : cases) EXPECT_NEAR(BIVNOR(c[0], c[1], c[2]), c[3], 1e-10) << c[0] << "," << c[1];
+}
+
 TEST(BIVNOR, ClosedForms) {
   EXPECT_NEAR(BIVNOR(0.0, 0.0, 0.0), 0.25, 1e-16);
   EXPECT_NEAR(BIVNOR(0.0, 0.0, 0.5), 1.0 / 3.0, 1e-15);
