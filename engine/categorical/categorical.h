@@ -56,6 +56,31 @@ void category_totals(Run& run);
 // (categories[0] is place 1).
 int INDGCM(Run& run, int base, const std::int32_t* categories, int x, int k);
 
+// The code matrices and values of the current group's model (as VALP,
+// VALG, VALB and GETED read them).
+struct GcmModel {
+  const std::int32_t* ISP = nullptr;
+  const double* PHIR = nullptr;
+  const double* PHIR1 = nullptr;
+  const std::int32_t* ISG = nullptr;
+  const double* GAMR = nullptr;
+  const double* GAMR1 = nullptr;
+  const std::int32_t* ISB = nullptr;
+  const double* BETR = nullptr;
+  const double* BETR1 = nullptr;
+};
+// DRVGCM: the threshold rows and columns of the derivative matrix DELTA
+// (NS x (P + ThresholdTotal), column-major; P the group's free model
+// parameters, Phi, Gamma, Beta): the identity in the first group; in later
+// groups the derivatives of each threshold (tau - lambda kappa)/sqrt(psi +
+// phi lambda^2) in tau and in the free ones of kappa (the factor's V999
+// path), psi, phi and lambda. `thresholds` are the group's current
+// threshold estimates, counts(k) = NCAT(k) - 1. An item without exactly
+// one factor path writes " *** ERROR *** THRESHOLDS OF V.. NEED EXACTLY
+// ONE FACTOR PATH IN LATER GROUPS." and sets NERR before any row.
+void DRVGCM(Run& run, int NS, const GcmModel& m, const double* thresholds, const std::int32_t* counts,
+            double* DELTA);
+
 // The arguments of POLY, as the phases carve them. X holds the group's
 // cases (categorical columns first, recoded; the case weight in column
 // NVAR+1 when in use), COV the packed sample covariance matrix in the same

@@ -1,0 +1,122 @@
+// DRVGCM: the rows of the pairwise-likelihood thresholds in the derivative
+// matrix of the estimation stage. The first group's thresholds are
+// statistics of their own; in later groups each threshold tau of an item
+// is the model's (tau - lambda kappa)/sqrt(psi + phi lambda^2), through the
+// item's one factor path lambda, the factor's intercept kappa and
+// disturbance variance phi, and the item's error variance psi.
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "base/base.h"
+#include "categorical/categorical.h"
+#include "model/model.h"
+#include "platform/edits.h"
+
+namespace zav {
+
+namespace {
+
+std::size_t packed(int i, int j) {  // 1-based, either order
+  const int r = i > j ? i : j, s = i > j ? j : i;
+  return static_cast<std::size_t>(r) * static_cast<std::size_t>(r - 1) / 2 + static_cast<std::size_t>(s - 1);
+}
+
+// The place of V`v` among the dependent V's (1-based), 0 when absent.
+int dependent_place(const BWVarsRecord& b, int v) {
+  for (int d = 1; d <= b.NDV; ++d)
+    if (std::abs(b.DVLIST[d - 1]) == v) return d;
+  return 0;
+}
+
+// The dependent factors with a path to dependent row d (their dependent
+// positions), at most two counted.
+int factor_paths(const BWVarsRecord& b, const std::int32_t* ISB, int d, int& factor) {
+  int n = 0;
+  for (int f = b.NDV + 1; f <= b.M; ++f)
+    if (ISB[static_cast<std::size_t>(f - 1) * b.M + (d - 1)] != 0) {
+      if (n == 0) factor = f;
+      ++n;
+    }
+  return n;
+}
+
+}  // namespace
+
+void DRVGCM(Run& run, int NS, const GcmModel& m, const double* thresholds, const std::int32_t* counts,
+            double* DELTA) {
+  const BWVarsRecord& b = run.BWVARS;
+  const int T = run.ThresholdTotal;
+  const int PHIR = b.NFPHI, GAMR = b.NFGAM, P = b.NFPHI + b.NFGAM + b.NFBET;
+  const int NCATV = b.CategoricalList[kMaxListVariables];
+  auto D = [&](int row, int column) -> double& {
+    return DELTA[static_cast<std::size_t>(column - 1) * NS + static_cast<std::size_t>(row - 1)];
+  };
+  // An item needs exactly one factor path, else its thresholds and the
+  // rows would part company.
+  if (run.IGROUP > 1)
+    for (int k = 1; k <= NCATV; ++k) {
+      const int v = b.CategoricalList[k - 1];
+      const int d = dependent_place(b, v);
+      int f = 0;
+      if (d == 0) {
+        if (SHOWMSG(run, 1, 1)) {
+          report_blank(run);
+          report(run, " *** ERROR *** PROGRAMMING ERROR IN SUBROUTINE DRVGCM.");
+        }
+        run.NERR = 1;
+        return;
+      }
+      if (factor_paths(b, m.ISB, d, f) != 1) {
+        if (SHOWMSG(run, 1, 1)) {
+          report_blank(run);
+          report(run, " *** ERROR *** THRESHOLDS OF V" + edit_I(v, 3) +
+                          " NEED EXACTLY ONE FACTOR PATH IN LATER GROUPS.");
+        }
+        run.NERR = 1;
+        return;
+      }
+    }
+  // 1. The threshold rows and columns start at zero.
+  for (int c = 1; c <= P + T; ++c)
+    for (int r = 1; r <= NS; ++r)
+      if (c > P || r > NS - T) D(r, c) = 0.0;
+  // 2. The first group: the identity.
+  if (run.IGROUP <= 1) {
+    for (int l = 1; l <= T; ++l) D(NS - T + l, P + l) = 1.0;
+    return;
+  }
+  // 3. Later groups.
+  int l = 0;
+  for (int k = 1; k <= NCATV; ++k) {
+    const int d = dependent_place(b, b.CategoricalList[k - 1]);
+    const int e = GETED(run, d, m.ISG, b.M, b.N);
+    const double psi = e > 0 ? VALP(e, e, m.ISP, m.PHIR, b.N2, m.PHIR1) : 0.0;
+    const int qpsi = e > 0 ? m.ISP[packed(e, e)] : 0;
+    int f = 0;
+    factor_paths(b, m.ISB, d, f);
+    const double lambda = VALB(d, f, m.ISB, m.BETR, b.M, m.BETR1);
+    const int qlambda = m.ISB[static_cast<std::size_t>(f - 1) * b.M + (d - 1)];
+    const double kappa = b.NIV > 0 ? VALG(f, b.NIV, m.ISG, m.GAMR, b.M, m.GAMR1) : 0.0;
+    const int qkappa = b.NIV > 0 ? m.ISG[static_cast<std::size_t>(b.NIV - 1) * b.M + (f - 1)] : 0;
+    const int dist = GETED(run, f, m.ISG, b.M, b.N);
+    const double phi = dist > 0 ? VALP(dist, dist, m.ISP, m.PHIR, b.N2, m.PHIR1) : 0.0;
+    const int qphi = dist > 0 ? m.ISP[packed(dist, dist)] : 0;
+    for (int t = 1; t <= counts[k - 1]; ++t) {
+      ++l;
+      const double tau = thresholds[l - 1];
+      const int r = NS - T + l;
+      const double s2 = std::fabs(psi + phi * lambda * lambda);
+      if (!(s2 > 0.0)) continue;
+      const double s = std::sqrt(s2);
+      const double ep = -0.5 * (tau - lambda * kappa) / (s2 * s);
+      D(r, P + l) = 1.0 / s;
+      if (qkappa > 0) D(r, PHIR + qkappa) = -lambda / s;
+      if (qpsi > 0) D(r, qpsi) = ep;
+      if (qphi > 0) D(r, qphi) = ep * lambda * lambda;
+      if (qlambda > 0) D(r, PHIR + GAMR + qlambda) = -kappa / s + 2.0 * lambda * phi * ep;
+    }
+  }
+}
+
+}  // namespace zav

@@ -1,0 +1,149 @@
+// DRVGCM on a two-item model: V1 = l1 F1 + E1, V2 = l2 F1 + E2, F1 = k V999
+// + D1, V1 with three categories (two thresholds), V2 binary. The entries
+// are checked against central differences (step 1e-6) of the model's
+// threshold (tau - lambda kappa)/sqrt(psi + phi lambda^2).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "categorical/categorical.h"
+#include "common/run.h"
+#include "engine/report/report_fixture.h"
+
+namespace zav {
+namespace {
+
+struct Model {
+  // Dependent V1, V2, F1; independent V999, E1, E2, D1.
+  std::vector<std::int32_t> ISP, ISG, ISB;
+  std::vector<double> PHIR{0.6, 0.5, 0.8}, PHIR1{0.7}, GAMR{0.4}, GAMR1{1.0}, BETR{0.9, 1.2}, BETR1{1.0};
+  std::int32_t ncat[2] = {3, 2};
+  GcmModel m;
+  Model(Run& run, bool psi_free) {
+    BWVarsRecord& b = run.BWVARS;
+    b.NDV = 2;
+    b.NDF = 1;
+    b.NIV = 1;
+    b.NE = 2;
+    b.ND = 1;
+    b.M = 3;
+    b.N = 4;
+    b.NFPHI = 3;
+    b.NFGAM = 1;
+    b.NFBET = 2;
+    b.DVLIST[0] = 1;
+    b.DVLIST[1] = 2;
+    b.CategoricalList[0] = 1;
+    b.CategoricalList[1] = 2;
+    b.CategoricalList[kMaxListVariables] = 2;
+    run.ThresholdTotal = 3;
+    ISP.assign(10, 0);
+    ISP[0] = -1;                 // V999
+    ISP[2] = psi_free ? 1 : -2;  // E1: psi, free or held at PHIR1(1)
+    ISP[5] = 2;                  // E2
+    ISP[9] = 3;                  // D1: phi
+    ISG.assign(12, 0);           // 3 x 4, column-major
+    ISG[0 * 3 + 2] = 1;          // F1 <- V999: kappa
+    ISG[1 * 3 + 0] = -1;         // V1 <- E1
+    ISG[2 * 3 + 1] = -1;         // V2 <- E2
+    ISG[3 * 3 + 2] = -1;         // F1 <- D1
+    ISB.assign(9, 0);
+    for (int i = 0; i < 3; ++i) ISB[static_cast<std::size_t>(i * 4)] = -1;
+    ISB[2 * 3 + 0] = 1;  // V1 <- F1: lambda 1
+    ISB[2 * 3 + 1] = 2;  // V2 <- F1: lambda 2
+    m.ISP = ISP.data();
+    m.PHIR = PHIR.data();
+    m.PHIR1 = PHIR1.data();
+    m.ISG = ISG.data();
+    m.GAMR = GAMR.data();
+    m.GAMR1 = GAMR1.data();
+    m.ISB = ISB.data();
+    m.BETR = BETR.data();
+    m.BETR1 = BETR1.data();
+  }
+};
+
+double model_threshold(double tau, double kappa, double psi, double phi, double lambda) {
+  return (tau - lambda * kappa) / std::sqrt(psi + phi * lambda * lambda);
+}
+
+TEST(Drvgcm, LaterGroupEntriesAreTheThresholdsDerivatives) {
+  for (const bool psi_free : {true, false}) {
+    SCOPED_TRACE(psi_free);
+    zav::Run run;
+    run.IGROUP = 2;
+    Model x(run, psi_free);
+    const int NS = 5, P = 6, T = 3;
+    std::vector<double> D(static_cast<std::size_t>(NS) * (P + T), 7.0);
+    const double tau[3] = {-0.4, 0.5, 0.1};
+    DRVGCM(run, NS, x.m, tau, std::vector<std::int32_t>{2, 1}.data(), D.data());
+    ASSERT_EQ(run.NERR, 0);
+    auto at = [&](int r, int c) { return D[static_cast<std::size_t>(c - 1) * NS + (r - 1)]; };
+    EXPECT_EQ(at(1, 1), 7.0);  // the model block stays
+    const double h = 1e-6;
+    for (int l = 1; l <= 3; ++l) {
+      const int item = l <= 2 ? 1 : 2;
+      const double psi = item == 1 ? (psi_free ? x.PHIR[0] : x.PHIR1[0]) : x.PHIR[1];
+      const double lambda = x.BETR[static_cast<std::size_t>(item - 1)];
+      double v[5] = {tau[l - 1], x.GAMR[0], psi, x.PHIR[2], lambda};
+      // Columns of tau, kappa, psi, phi and lambda.
+      const int psi_column = item == 1 ? (psi_free ? 1 : 0) : 2;
+      const int columns[5] = {P + l, 4, psi_column, 3, 4 + item};
+      for (int q = 0; q < 5; ++q) {
+        if (columns[q] == 0) continue;
+        double up[5], down[5];
+        for (int e = 0; e < 5; ++e) up[e] = down[e] = v[e];
+        up[q] += h;
+        down[q] -= h;
+        const double d = (model_threshold(up[0], up[1], up[2], up[3], up[4]) -
+                          model_threshold(down[0], down[1], down[2], down[3], down[4])) /
+                         (2 * h);
+        EXPECT_NEAR(at(NS - T + l, columns[q]), d, 1e-7 * std::max(1.0, std::fabs(d))) << l << "," << q;
+      }
+      if (item == 1 && !psi_free) {
+        EXPECT_EQ(at(NS - T + l, 1), 0.0);
+      }
+    }
+  }
+}
+
+TEST(Drvgcm, FirstGroupIdentityAndPathCount) {
+  {
+    zav::Run run;
+    run.IGROUP = 1;
+    Model x(run, true);
+    std::vector<double> D(5 * 9, 7.0);
+    const double tau[3] = {-0.4, 0.5, 0.1};
+    DRVGCM(run, 5, x.m, tau, std::vector<std::int32_t>{2, 1}.data(), D.data());
+    for (int c = 1; c <= 9; ++c)
+      for (int r = 1; r <= 5; ++r) {
+        const double v = D[static_cast<std::size_t>(c - 1) * 5 + (r - 1)];
+        if (c <= 6 && r <= 2) {
+          EXPECT_EQ(v, 7.0);
+        } else {
+          EXPECT_EQ(v, c > 6 && r > 2 && c - 6 == r - 2 ? 1.0 : 0.0) << r << "," << c;
+        }
+      }
+  }
+  {
+    // V2 without its path: the error, nothing written.
+    testing::ReportRun rr;
+    rr.run.IGROUP = 2;
+    Model x(rr.run, true);
+    x.ISB[2 * 3 + 1] = 0;
+    std::vector<double> D(5 * 9, 7.0);
+    const double tau[3] = {-0.4, 0.5, 0.1};
+    DRVGCM(rr.run, 5, x.m, tau, std::vector<std::int32_t>{2, 1}.data(), D.data());
+    EXPECT_EQ(rr.run.NERR, 1);
+    EXPECT_GE(
+        testing::find_line(rr.listing(),
+                           " *** ERROR *** THRESHOLDS OF V  2 NEED EXACTLY ONE FACTOR PATH IN LATER GROUPS."),
+        0);
+    for (double v : D) EXPECT_EQ(v, 7.0);
+  }
+}
+
+}  // namespace
+}  // namespace zav
