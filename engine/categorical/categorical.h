@@ -81,6 +81,24 @@ struct GcmModel {
 void DRVGCM(Run& run, int NS, const GcmModel& m, const double* thresholds, const std::int32_t* counts,
             double* DELTA);
 
+// REFVAR: whether V`v` is the reference indicator of its factor: in its
+// equation the first non-zero code of the independent factors' columns of
+// ISG, else of the dependent factors' columns of ISB, is negative (a fixed
+// loading); false when V`v` is no dependent V or has no such code.
+bool REFVAR(Run& run, int v, const std::int32_t* ISG, const std::int32_t* ISB);
+// GCMCON: the combined constraint matrix (4-byte, `rows` x columns,
+// column-major; a block per group, its free model parameters then its
+// ThresholdTotal thresholds) from the user constraints (one row per free
+// model parameter of the run, groups in order), then for each item and
+// each later group one equation per equated threshold (+1 in group 1, -1
+// in that group): two for three or more categories, one for a binary item
+// or, with `one_for_others`, for an item that is no reference indicator.
+// `constraints` is the number of user constraints on entry and of columns
+// on return. P_g is the group's count of free parameters.
+void GCMCON(Run& run, int rows, int& constraints, int groups, const float* user, const float* user_rhs,
+            float* combined, float* combined_rhs, bool one_for_others, const std::int32_t* NCAT,
+            const std::int32_t* ISG, const std::int32_t* ISB);
+
 // The arguments of POLY, as the phases carve them. X holds the group's
 // cases (categorical columns first, recoded; the case weight in column
 // NVAR+1 when in use), COV the packed sample covariance matrix in the same

@@ -3,10 +3,14 @@
 // statistics of their own; in later groups each threshold tau of an item
 // is the model's (tau - lambda kappa)/sqrt(psi + phi lambda^2), through the
 // item's one factor path lambda, the factor's intercept kappa and
-// disturbance variance phi, and the item's error variance psi.
+// disturbance variance phi, and the item's error variance psi. GCMCON
+// extends the run's equality constraints to the thresholds and equates the
+// first one or two thresholds of each item across groups; REFVAR tells a
+// reference indicator (its loading fixed).
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "base/base.h"
 #include "categorical/categorical.h"
@@ -117,6 +121,74 @@ void DRVGCM(Run& run, int NS, const GcmModel& m, const double* thresholds, const
       if (qlambda > 0) D(r, PHIR + GAMR + qlambda) = -kappa / s + 2.0 * lambda * phi * ep;
     }
   }
+}
+
+}  // namespace zav
+
+namespace zav {
+
+bool REFVAR(Run& run, int v, const std::int32_t* ISG, const std::int32_t* ISB) {
+  const BWVarsRecord& b = run.BWVARS;
+  const int d = dependent_place(b, v);
+  if (d == 0) return false;
+  for (int j = b.NIV + 1; j <= b.NIV + b.NIF; ++j) {
+    const std::int32_t code = ISG[static_cast<std::size_t>(j - 1) * b.M + (d - 1)];
+    if (code != 0) return code < 0;
+  }
+  for (int f = b.NDV + 1; f <= b.M; ++f) {
+    const std::int32_t code = ISB[static_cast<std::size_t>(f - 1) * b.M + (d - 1)];
+    if (code != 0) return code < 0;
+  }
+  return false;
+}
+
+void GCMCON(Run& run, int rows, int& constraints, int groups, const float* user, const float* user_rhs,
+            float* combined, float* combined_rhs, bool one_for_others, const std::int32_t* NCAT,
+            const std::int32_t* ISG, const std::int32_t* ISB) {
+  const BWVarsRecord& b = run.BWVARS;
+  const int T = run.ThresholdTotal, NCATV = b.CategoricalList[kMaxListVariables];
+  std::vector<int> D(static_cast<std::size_t>(groups) + 1, 0), P(static_cast<std::size_t>(groups) + 1, 0);
+  int user_rows = 0;
+  for (int g = 1; g <= groups; ++g) {
+    P[static_cast<std::size_t>(g)] = run.GroupCounts[g - 1][GC_NFREE - 1];
+    if (g < groups)
+      D[static_cast<std::size_t>(g) + 1] =
+          D[static_cast<std::size_t>(g)] + P[static_cast<std::size_t>(g)] + T;
+    user_rows += P[static_cast<std::size_t>(g)];
+  }
+  auto C = [&](int row, int column) -> float& {
+    return combined[static_cast<std::size_t>(column - 1) * rows + static_cast<std::size_t>(row - 1)];
+  };
+  // 1, 2. The user constraints over every group's block, zero in the
+  // threshold rows.
+  for (int c = 1; c <= constraints; ++c) {
+    int from = 0;
+    for (int g = 1; g <= groups; ++g) {
+      const int Dg = D[static_cast<std::size_t>(g)], Pg = P[static_cast<std::size_t>(g)];
+      for (int p = 1; p <= Pg; ++p)
+        C(Dg + p, c) =
+            user[static_cast<std::size_t>(c - 1) * user_rows + static_cast<std::size_t>(from + p - 1)];
+      for (int t = 1; t <= T; ++t) C(Dg + Pg + t, c) = 0.0f;
+      from += Pg;
+    }
+    combined_rhs[c - 1] = user_rhs[c - 1];
+  }
+  // 3. The first thresholds of each item equal across groups: each later
+  // group equated with the first.
+  int NC = constraints, before = 0;
+  for (int k = 1; k <= NCATV; before += NCAT[k - 1] - 1, ++k) {
+    int e = NCAT[k - 1] <= 2 ? 1 : 2;
+    if (one_for_others && !REFVAR(run, b.CategoricalList[k - 1], ISG, ISB)) e = 1;
+    for (int g = 2; g <= groups; ++g)
+      for (int t = 1; t <= e; ++t) {
+        ++NC;
+        for (int r = 1; r <= rows; ++r) C(r, NC) = 0.0f;
+        combined_rhs[NC - 1] = 0.0f;
+        C(D[1] + P[1] + before + t, NC) = 1.0f;
+        C(D[static_cast<std::size_t>(g)] + P[static_cast<std::size_t>(g)] + before + t, NC) = -1.0f;
+      }
+  }
+  constraints = NC;
 }
 
 }  // namespace zav

@@ -147,3 +147,90 @@ TEST(Drvgcm, FirstGroupIdentityAndPathCount) {
 
 }  // namespace
 }  // namespace zav
+
+namespace zav {
+namespace {
+
+// Three items (V1 three categories, the reference indicator with its
+// loading fixed; V2 binary; V3 three categories, loading free) of a
+// one-factor model, in groups of 3, 2 (and 4) free parameters, with one
+// user constraint.
+struct Groups {
+  std::vector<std::int32_t> ISG, ISB;
+  std::int32_t ncat[3] = {3, 2, 3};
+  explicit Groups(Run& run) {
+    BWVarsRecord& b = run.BWVARS;
+    b.NDV = 3;
+    b.NIF = 1;
+    b.NE = 3;
+    b.M = 3;
+    b.N = 4;
+    for (int k = 0; k < 3; ++k) b.DVLIST[k] = b.CategoricalList[k] = k + 1;
+    b.CategoricalList[kMaxListVariables] = 3;
+    run.ThresholdTotal = 5;
+    run.GroupCounts[0][GC_NFREE - 1] = 3;
+    run.GroupCounts[1][GC_NFREE - 1] = 2;
+    run.GroupCounts[2][GC_NFREE - 1] = 4;
+    ISG.assign(12, 0);
+    ISG[0] = -1;  // V1 <- F1 fixed
+    ISG[1] = 1;   // V2 <- F1 free
+    ISG[2] = 2;   // V3 <- F1 free
+    ISB = {-1, 0, 0, 0, -1, 0, 0, 0, -1};
+  }
+};
+
+TEST(Gcmcon, ThresholdEquationsAcrossGroups) {
+  const struct {
+    int groups;
+    bool one_for_others;
+    int equations;  // per later group
+  } cases[] = {{2, false, 5}, {2, true, 4}, {3, false, 5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.groups << " groups, switch " << c.one_for_others);
+    zav::Run run;
+    Groups g(run);
+    EXPECT_TRUE(REFVAR(run, 1, g.ISG.data(), g.ISB.data()));
+    EXPECT_FALSE(REFVAR(run, 3, g.ISG.data(), g.ISB.data()));
+    const int user_rows = c.groups == 2 ? 5 : 9;
+    std::vector<float> user(static_cast<std::size_t>(user_rows));
+    for (int p = 0; p < user_rows; ++p) user[static_cast<std::size_t>(p)] = static_cast<float>(p + 1);
+    const float user_rhs[1] = {2.5f};
+    const int rows = user_rows + 5 * c.groups;
+    std::vector<float> C(static_cast<std::size_t>(rows) * 20, 9.0f), rhs(20, 9.0f);
+    int n = 1;
+    GCMCON(run, rows, n, c.groups, user.data(), user_rhs, C.data(), rhs.data(), c.one_for_others, g.ncat,
+           g.ISG.data(), g.ISB.data());
+    ASSERT_EQ(n, 1 + c.equations * (c.groups - 1));
+    auto at = [&](int r, int col) { return C[static_cast<std::size_t>(col - 1) * rows + (r - 1)]; };
+    // Group blocks start at rows 1, 9 (and 16): the user coefficients in
+    // the model rows, zeros in the threshold rows.
+    const int start[3] = {0, 8, 15}, P[3] = {3, 2, 4};
+    int from = 0;
+    for (int q = 0; q < c.groups; ++q) {
+      for (int p = 1; p <= P[q]; ++p) EXPECT_EQ(at(start[q] + p, 1), static_cast<float>(from + p));
+      for (int t = 1; t <= 5; ++t) EXPECT_EQ(at(start[q] + P[q] + t, 1), 0.0f);
+      from += P[q];
+    }
+    EXPECT_EQ(rhs[0], 2.5f);
+    // The thresholds equated, item by item, each later group in turn: rows
+    // within a block's thresholds V1 1, 2; V2 3; V3 4, 5.
+    std::vector<std::vector<int>> items = {{1, 2}, {3}, {4, 5}};
+    if (c.one_for_others) items[2] = {4};
+    int col = 1;
+    for (const auto& item : items)
+      for (int q = 1; q < c.groups; ++q)
+        for (int t : item) {
+          ++col;
+          for (int r = 1; r <= rows; ++r) {
+            float want = 0.0f;
+            if (r == start[0] + P[0] + t) want = 1.0f;
+            if (r == start[q] + P[q] + t) want = -1.0f;
+            EXPECT_EQ(at(r, col), want) << "column " << col << " row " << r;
+          }
+          EXPECT_EQ(rhs[static_cast<std::size_t>(col - 1)], 0.0f);
+        }
+  }
+}
+
+}  // namespace
+}  // namespace zav
