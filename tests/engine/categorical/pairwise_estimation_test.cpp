@@ -344,5 +344,43 @@ TEST(PairwiseContinuous, ConversionJacobianIsTheConversionsDerivative) {
   for (double w : f.W) EXPECT_EQ(w, 0.0);
 }
 
+// GCMHESS against the outer products of each case's and pair's gradient
+// of ln P by central differences.
+TEST(PairwiseContinuous, CrossProductsOfTheCasesPairScores) {
+  zav::Run run;
+  Continuous f;
+  std::vector<double> H(78);
+  GCMHESS(run, f.a, H.data());
+  auto logp = [&](int r, int i, int j) {
+    double shift[3];
+    GCMSHIFT(f.a, r, shift);
+    const PairwiseCells c = pairwise_cells(f.a, shift);
+    const int a = static_cast<int>(f.X[static_cast<std::size_t>((i - 1) * 60 + r)]);
+    const int b = static_cast<int>(f.X[static_cast<std::size_t>((j - 1) * 60 + r)]);
+    return std::log(GCMIR(i, j, a, b, c.Q(i, j), c));
+  };
+  std::vector<double> want(78, 0.0);
+  const double h = 1e-5;
+  for (int r = 0; r < 60; ++r)
+    for (int j = 2; j <= 3; ++j)
+      for (int i = 1; i < j; ++i) {
+        double d[12];
+        for (int p = 1; p <= 12; ++p) {
+          const double keep = f.param(p);
+          f.param(p) = keep + h;
+          const double up = logp(r, i, j);
+          f.param(p) = keep - h;
+          const double down = logp(r, i, j);
+          f.param(p) = keep;
+          d[p - 1] = (up - down) / (2 * h);
+        }
+        for (int p = 1; p <= 12; ++p)
+          for (int q = 1; q <= p; ++q)
+            want[static_cast<std::size_t>(p * (p - 1) / 2 + q - 1)] += d[p - 1] * d[q - 1];
+      }
+  for (std::size_t e = 0; e < 78; ++e)
+    EXPECT_NEAR(H[e], want[e], 1e-6 * std::max(1.0, std::fabs(want[e]))) << e;
+}
+
 }  // namespace
 }  // namespace zav
