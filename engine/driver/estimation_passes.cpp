@@ -464,20 +464,48 @@ bool wald_comparison_model(Run& run, JobLayout& job) {
   return true;
 }
 
+namespace {
+
+// The chain state of an MCMC job, fresh at its first replication: the
+// burn-in accepts, no reference yet.
+void reset_mcmc_chain(Run& run) {
+  run.McmcAccepted = true;
+  run.McmcReferenceSet = false;
+  run.McmcReference = 0.0;
+  run.McmcRunning = 0.0;
+  run.McmcFormed = 0;
+  run.McmcRejectedInRow = 0;
+  run.McmcStopped = false;
+}
+
+}  // namespace
+
 PassOutcome replications(Run& run, JobLayout& job) {
   ServiceTable& svc = services(run);
   PhaseWords& pw = run;
   // The estimation pass again, on the same data, without phase 2 and the
   // independence model (the Wald comparison).
   bool again = false;
+  // An MCMC run: every step after the first starts at its independence
+  // model on the data of the first pass; `chain` is the current point of
+  // the free parameters (the values its accepted pass left), `proposal`
+  // the point the next step starts from.
+  const bool mcmc = run.SimPresent && run.SIMINF.POPULATION == kPopulationMC;
+  bool mcmc_step = false;
+  std::vector<double> chain, proposal;
+  if (mcmc) reset_mcmc_chain(run);
   for (;;) {
     bool memory = false;
-    const bool entered = again || phase2_entry(run, job, memory);
+    const bool entered = again || mcmc_step || phase2_entry(run, job, memory);
     if (memory) {
       memory_error(run, false);
       return PassOutcome::End;
     }
-    if (!again) end_of_phase2_closing(run);
+    if (mcmc && chain.empty()) {
+      const double* saved = reals_at(run, job.w_start);
+      chain.assign(saved, saved + run.JLPGB);
+    }
+    if (!again && !mcmc_step) end_of_phase2_closing(run);
     bool skip_estimation = false;
     if (!entered || run.NERR > 0) {
       if ((run.SimPresent || run.LoopFlag) && (run.SIMINF.CURREP > 1 || run.DataPass > 1)) {
@@ -508,7 +536,9 @@ PassOutcome replications(Run& run, JobLayout& job) {
             banner(run, " *** WARNING MESSAGES ABOVE, IF ANY, REFER TO THE MODEL PROVIDED.",
                    "CALCULATIONS FOR INDEPENDENCE MODEL NOW BEGIN.");
           const std::int64_t nwords = e.working - 1;
-          RECMOD(run, true, run.IOUNIT.model_state, run.WORK.IP(1), static_cast<int>(nwords));
+          // A later MCMC step comes back to the model state kept before the
+          // first one.
+          if (!mcmc_step) RECMOD(run, true, run.IOUNIT.model_state, run.WORK.IP(1), static_cast<int>(nwords));
           pw.IndependencePass = true;
           const std::int64_t p = run.MaxNV > 0 ? run.MaxNV : run.BWVARS.NV;
           if (std::max<std::int64_t>(run.JLPGB, p * p * p * p / 8) + e.sigma2 > run.NUMW) {
@@ -560,6 +590,13 @@ PassOutcome replications(Run& run, JobLayout& job) {
             RECMOD(run, false, run.IOUNIT.model_state, run.WORK.IP(1), static_cast<int>(e.working - 1));
             RECVAR(run, 1, job.p1.lists, 0);
             if (run.DTSTAGE == 1 && run.DTSECOND < 0) run.DTSTAGE = 4;
+            // The user's model of a later MCMC step starts at the proposal,
+            // a random step from the chain's current point.
+            if (mcmc && run.SIMINF.CURREP > 1 && run.JLPGB > 0) {
+              proposal.assign(chain.size(), 0.0);
+              svc.MCSTEP(run, chain.data(), proposal.data(), static_cast<int>(chain.size()));
+              std::copy(proposal.begin(), proposal.end(), job.p1.values);
+            }
             continue;
           }
           // The second stage of a two-stage reliability model runs phases
@@ -627,8 +664,21 @@ PassOutcome replications(Run& run, JobLayout& job) {
                       " WORDS OF MEMORY.");
       report(run, "  PROGRAM ALLOCATES " + edit_words(run.WORK.LEN(), 8) + " WORDS.");
     }
-    // The next replication or data set.
-    if (run.SimPresent && run.SIMINF.CURREP < run.SIMINF.REPLICATION) {
+    // The next replication or data set. An MCMC run counts a replication
+    // only when its step was accepted, whose point becomes the current one;
+    // the chain ends once the last replication is accepted or when it was
+    // stopped.
+    if (mcmc && !skip_estimation) {
+      const bool accepted = run.McmcAccepted;
+      if (!run.McmcStopped && !(accepted && run.SIMINF.CURREP >= run.SIMINF.REPLICATION)) {
+        if (accepted) {
+          run.SIMINF.CURREP = std::max(run.SIMINF.CURREP, 0) + 1;
+          chain.assign(job.p1.values, job.p1.values + chain.size());
+        }
+        mcmc_step = true;
+        continue;
+      }
+    } else if (run.SimPresent && run.SIMINF.CURREP < run.SIMINF.REPLICATION) {
       svc.MOVECE(run, job.p1.values, reals_at(run, job.w_start), 1);
       run.SIMINF.CURREP = std::max(run.SIMINF.CURREP, 0) + 1;
       run.NODEL = 0;

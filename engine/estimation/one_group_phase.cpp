@@ -49,6 +49,7 @@
 #include "numerics/numerics.h"
 #include "platform/edits.h"
 #include "report/labels.h"
+#include "simulation/simulation.h"
 
 namespace zav {
 
@@ -579,6 +580,27 @@ void wald_test(Run& run, OneGroupPhase& s, const MethodPass& mp) {
   a.WaldTest(run, in.w);
 }
 
+// The Metropolis step of an MCMC run, at the user's model: a burn-in step
+// is accepted without a look; after the burn-in the final pass of the run
+// judges the point on the Wishart log target at its model moments. False
+// when the pass reports nothing (burn-in or a rejected step).
+bool mcmc_step_reported(Run& run, OneGroupPhase& s, const MethodPass& mp, bool final_pass) {
+  if (s.independence || !run.SimPresent || run.SIMINF.POPULATION != kPopulationMC) return true;
+  const int R = run.SIMINF.CURREP;
+  if (R <= run.SIMINF.BURN) {
+    run.McmcAccepted = true;
+    return false;
+  }
+  if (!final_pass) return true;
+  const int p = run.BWVARS.NV;
+  const std::size_t nn = static_cast<std::size_t>(p) * (p + 1) / 2;
+  std::vector<double> D(nn);
+  model_sigma(run, s.p.g, D.data(), run.IterationCount, s.correlation_model);
+  for (std::size_t k = 0; k < nn; ++k) D[k] -= s.a.S[k];
+  MCCHEK(run, p, D.data(), s.a.S, 1, mp.method, R, nullptr, static_cast<int>(run.count(1, GC_NCASES)), 1);
+  return run.McmcAccepted;
+}
+
 // The passes of method m: the normal-theory pass, the ML evaluation of an
 // LS solution, the elliptical pass; false when the phase ends.
 bool method_passes(Run& run, OneGroupPhase& s, int m) {
@@ -612,8 +634,10 @@ bool method_passes(Run& run, OneGroupPhase& s, int m) {
         full_setup = next_stage = true;
         continue;
       }
-      report_block(run, s, mp);
-      wald_test(run, s, mp);
+      if (mcmc_step_reported(run, s, mp, m + s.stepm > s.last && run.BWVARS.IADF <= 1)) {
+        report_block(run, s, mp);
+        wald_test(run, s, mp);
+      }
     }
     if (!elliptical_pass_follows(run, s, mp, full_setup)) break;
   }
@@ -654,7 +678,7 @@ void distribution_free_pass(Run& run, OneGroupPhase& s) {
   if (s.skip) return;
   natural_bounds(s);
   statistics_stage(run, s, mp);
-  if (!s.independence) report_block(run, s, mp);
+  if (!s.independence && mcmc_step_reported(run, s, mp, true)) report_block(run, s, mp);
 }
 
 }  // namespace

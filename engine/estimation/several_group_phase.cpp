@@ -43,6 +43,7 @@
 #include "report/report_driver.h"
 #include "robust/fit_statistics.h"
 #include "robust/independence_chisquare.h"
+#include "simulation/simulation.h"
 #include "tests/tests.h"
 
 namespace zav {
@@ -899,6 +900,32 @@ void statistics_stage(SeveralGroupPhase& s) {
   }
 }
 
+// The Metropolis step of an MCMC run, at the user's model: a burn-in step
+// is accepted without a look; after it every group adds its Wishart log
+// term at its model moments and the last one decides. False when the pass
+// reports nothing (burn-in or a rejected step).
+bool mcmc_step_reported(SeveralGroupPhase& s) {
+  Run& run = s.run;
+  if (s.independence || !run.SimPresent || run.SIMINF.POPULATION != kPopulationMC) return true;
+  const int R = run.SIMINF.CURREP;
+  if (R <= run.SIMINF.BURN) {
+    run.McmcAccepted = true;
+    return false;
+  }
+  const int ngroups = static_cast<int>(s.groups.size());
+  for (GroupPass& gp : s.groups) {
+    make_current(run, gp);
+    const std::size_t nn = static_cast<std::size_t>(gp.nv) * (gp.nv + 1) / 2;
+    std::vector<double> D(nn);
+    model_sigma(run, gp.s->p.g, D.data(), run.IterationCount, gp.s->correlation_model);
+    for (std::size_t k = 0; k < nn; ++k) D[k] -= gp.in.S[k];
+    MCCHEK(run, gp.nv, D.data(), gp.in.S, gp.g, gp.s->p.method, R, nullptr,
+           static_cast<int>(run.count(gp.g, GC_NCASES)), ngroups);
+  }
+  make_current(run, s.groups.front());
+  return run.McmcAccepted;
+}
+
 // Each group's report on its own slices, then the statistics of the
 // multiple-population analysis.
 void report_stage(SeveralGroupPhase& s) {
@@ -1056,8 +1083,10 @@ void SAVE3G(Run& run, EstimationArrays& a, std::vector<EstimationArrays>& driver
       }
       if (ls_evaluation_follows(s)) continue;
       statistics_stage(s);
-      report_stage(s);
-      wald_tests(s);
+      if (mcmc_step_reported(s)) {
+        report_stage(s);
+        wald_tests(s);
+      }
       break;
     }
   }

@@ -8,6 +8,11 @@
 // which peaks at Sigma = S (the trace and the log determinant both carry
 // n/2).
 //
+// Under ML the estimation's Sigma^-1 and log|Sigma| may be handed in; the
+// estimation phases hand none, since at a proposal whose Sigma is singular
+// they are left from an earlier point: Sigma is then inverted here, which
+// finds the singular matrix.
+//
 // A step is decided only when every group formed its term; a step that
 // could not be evaluated is rejected, and the first evaluated step after
 // the burn-in is accepted and sets the reference. A chain that rejects
@@ -62,7 +67,7 @@ void MCCHEK(Run& run, int p, const double* D, const double* S, int g, int method
   const double n = ncases - 1.0;
   double t = 0.0, a = 0.0;
   bool formed = true;
-  if (method == 3) {
+  if (method == 3 && sigma_inv != nullptr) {
     t = TRACE(S, sigma_inv, p);
     a = run.LogDetSigma[g - 1];
   } else {

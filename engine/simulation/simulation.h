@@ -343,8 +343,8 @@ void MCSTEP(Run& run, const double* cur, double* next, int n);
 
 // MCCHEK: group g's Wishart log term of the proposal (S the sample and
 // D + S the model covariance matrix, packed, order p; under ML, method 3,
-// the estimation's Sigma^-1 and run.LogDetSigma, otherwise Sigma inverted
-// here as "MCMC_MAT"), added to the step's running total; at the last of
+// with `sigma_inv` given, that inverse and run.LogDetSigma, otherwise
+// Sigma inverted here as "MCMC_MAT"), added to the step's running total; at the last of
 // `ngroups` groups the Metropolis decision in run.McmcAccepted (run.LogDetS
 // holds each group's log|S|). A step some group could not evaluate is
 // rejected; the first evaluated one after the burn-in sets the reference;

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../driver/zavcalc_fixture.h"
@@ -382,17 +383,68 @@ TEST_F(Simulation, TheSeedStaysBelowTheModulus) {
   EXPECT_NE(cases[0], cases[1]);
 }
 
-TEST_F(Simulation, AnMcmcRunSaysItsChainIsNotAvailable) {
-  // The raw-data estimate of replication 1 stands; the later steps of the
-  // chain are refused one by one.
-  copy_hs9();
-  const auto out = run_job(with(source("jk.zav"), " JACKKNIFE;", " REPLICATIONS=4; POPULATION=MC; BURN=1;"));
-  int notes = 0;
-  for (const std::string& s : out)
-    notes += s == " *** NOTE *** THE MCMC CHAIN IS NOT AVAILABLE IN THIS VERSION.";
-  EXPECT_EQ(notes, 3);
-  EXPECT_EQ(find_line(out, " *** NOTE *** THIS POPULATION IS NOT AVAILABLE IN THIS VERSION."), -1);
-  EXPECT_GE(find_line(out, "  SIMULATION PROCEED IN REPLICATION     4, SEED IS   123456789.00"), 0);
+// The first estimate of each record of an /OUTPUT data file, by the
+// replication its header names; values in Fortran's D form.
+std::vector<std::pair<int, double>> first_estimates(const std::vector<std::string>& file) {
+  std::vector<std::pair<int, double>> out;
+  const std::string header = "IN REPLICATION";
+  for (std::size_t i = 0; i < file.size(); ++i) {
+    const auto at = file[i].find(header);
+    if (at == std::string::npos) continue;
+    const int r = std::atoi(file[i].c_str() + at + header.size());
+    for (std::size_t k = i + 1; k < file.size() && file[k].find(header) == std::string::npos; ++k) {
+      std::string cell = file[k];
+      const auto d = cell.find('D');
+      if (d == std::string::npos) continue;
+      cell[d] = 'E';
+      out.emplace_back(r, std::strtod(cell.c_str(), nullptr));
+      break;
+    }
+  }
+  return out;
+}
+
+TEST_F(Simulation, AnMcmcChainCountsItsAcceptedSteps) {
+  // The chains as computed by reference/mcmc_chain_reference.py (BURN 2,
+  // TUNE 0.7; ITERATIONS=0, so each pass evaluates its proposal): mc1 over
+  // one variance (S = 2, N = 101, start 1.5) takes 16 steps, 6 rejected;
+  // mc2 over two groups' variances (the second S = 0.5, N = 51, start 0.8)
+  // takes 30 steps, 20 rejected, some for a singular Sigma. Each accepted
+  // replication 3 to 10 writes one record a group holding its point. The
+  // log target does not depend on the method when Sigma is the variance.
+  struct Case {
+    const char* file;
+    const char* method;
+    std::vector<std::pair<int, double>> records;
+  };
+  const std::vector<std::pair<int, double>> one = {{3, 1.50350722}, {4, 1.37802232}, {5, 1.93361017},
+                                                   {6, 1.86429153}, {7, 1.76456770}, {8, 1.90116381},
+                                                   {9, 1.83751819}, {10, 1.83180850}};
+  const std::vector<std::pair<int, double>> two = {
+      {3, 1.83531341}, {3, 0.34372866}, {4, 1.67713683},  {4, 0.63571355}, {5, 2.23272468}, {5, 0.56639490},
+      {6, 2.36932079}, {6, 0.50274929}, {7, 1.91333056},  {7, 0.44059832}, {8, 1.95696691}, {8, 0.40248575},
+      {9, 2.12980957}, {9, 0.53465776}, {10, 2.07248815}, {10, 0.49929003}};
+  const std::vector<Case> cases = {
+      {"mc1.zav", "LS", one}, {"mc1.zav", "ML", one}, {"mc2.zav", "LS", two}, {"mc2.zav", "ML", two}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " " + c.method);
+    std::filesystem::remove(dir_ / "chain.dat");
+    std::string job = source(c.file);
+    for (auto at = job.find("METHOD=ML"); at != std::string::npos; at = job.find("METHOD=ML", at + 1))
+      job.replace(at, 9, std::string("METHOD=") + c.method);
+    for (auto at = job.find("METHOD=LS"); at != std::string::npos; at = job.find("METHOD=LS", at + 1))
+      job.replace(at, 9, std::string("METHOD=") + c.method);
+    const auto out = run_job(job);
+    const auto records = first_estimates(lines("chain.dat"));
+    ASSERT_EQ(records.size(), c.records.size());
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      EXPECT_EQ(records[i].first, c.records[i].first);
+      EXPECT_NEAR(records[i].second, c.records[i].second, 1e-7);
+    }
+    EXPECT_GE(find_line(out, "     8 REPLICATIONS OUT OF    8 (100.00 PERCENT)"), 0);
+    EXPECT_EQ(find_prefix(out, "  SIMULATION PROCEED"), -1);
+    EXPECT_EQ(find_line(out, " *** NOTE *** THE MCMC CHAIN IS NOT AVAILABLE IN THIS VERSION."), -1);
+  }
 }
 
 }  // namespace

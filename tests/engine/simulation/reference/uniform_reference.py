@@ -18,5 +18,6 @@ def chidis1(g,df):
         if k==df: t+=tt*math.cos(2*math.pi*u2)**2; break
         t+=tt; k+=2
     return t
-g=MRG(123456789)
-print("%.10f"%chidis1(g,1), "%.10f"%chidis1(g,2))
+if __name__ == "__main__":
+    g=MRG(123456789)
+    print("%.10f"%chidis1(g,1), "%.10f"%chidis1(g,2))
