@@ -447,5 +447,24 @@ TEST_F(Simulation, AnMcmcChainCountsItsAcceptedSteps) {
   }
 }
 
+TEST_F(Simulation, AnMcmcChainThatRejectsEveryStepStops) {
+  // mc_stop (reference/mcmc_chain_reference.py): replication 2 sets the
+  // reference within 4E-12 of the peak of a target over 10^8 cases, and
+  // the 1000 proposals after it are all rejected. The job ends there with
+  // the one accepted record, summarised as such.
+  const auto out = run_job(source("mc_stop.zav"));
+  const std::string warning =
+      " *** WARNING *** THE MCMC CHAIN WAS STOPPED AFTER 1000 REJECTED STEPS IN A ROW.";
+  const int at = find_line(out, warning);
+  ASSERT_GT(at, 0);
+  EXPECT_EQ(out[at - 1], "");
+  EXPECT_EQ(std::count(out.begin(), out.end(), warning), 1);
+  const auto records = first_estimates(lines("chain.dat"));
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].first, 2);
+  EXPECT_NEAR(records[0].second, 2.0, 1e-7);
+  EXPECT_GT(find_line(out, "     1 REPLICATIONS OUT OF    1 (100.00 PERCENT)"), at);
+}
+
 }  // namespace
 }  // namespace zav::testing

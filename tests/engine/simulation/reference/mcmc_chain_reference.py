@@ -3,7 +3,11 @@
 # its variance the only free parameter (start 1.5). mc2: two groups, the
 # second with S = 0.5 over N = 51 cases (start 0.8), their log targets
 # summed; a proposal with a variance not above 0 (a singular Sigma) is
-# rejected. The uniform generator is the engine's
+# rejected. mc_stop: N = 10^8 cases, start 1.0987762758, TUNE 1, BURN 1,
+# so that replication 2's first evaluated point (which sets the reference)
+# lies within 4E-12 of the peak S = 2; the next 1000 proposals are all
+# rejected (the closest log deviate stays 2.48 from exp's argument), and
+# the chain stops. The uniform generator is the engine's
 # multiple recursive generator seeded with 123456789; each step after the
 # first proposes cur + (2u - 1) TUNE; after BURN steps the Wishart log
 # target -(n/2)(S/sigma + ln sigma) + const (n = N - 1) decides by the
@@ -24,10 +28,10 @@ def log_target(sigma, S, N):
             - n * math.log(math.sqrt(2)) - math.lgamma(n / 2))
 
 
-def chain(start, S, N, reps, burn, tune, ratio=1.0):
+def chain(start, S, N, reps, burn, tune, ratio=1.0, limit=1000):
     g = MRG(123456789)
     cur, R, ref = list(start), 1, None
-    accepted, steps, rejected = [], 0, 0
+    accepted, steps, rejected, in_row = [], 0, 0, 0
     while True:
         steps += 1
         prop = [c + (2 * g.u() - 1) * tune for c in cur] if R > 1 else list(start)
@@ -51,7 +55,11 @@ def chain(start, S, N, reps, burn, tune, ratio=1.0):
                 accepted.append((R, prop))
         if not acc:
             rejected += 1
+            in_row += 1
+            if in_row >= limit:
+                return accepted, steps, rejected
             continue
+        in_row = 0
         if R >= reps:
             return accepted, steps, rejected
         R += 1
@@ -60,8 +68,10 @@ def chain(start, S, N, reps, burn, tune, ratio=1.0):
 
 if __name__ == "__main__":
     reps = int(sys.argv[1]) if len(sys.argv) > 1 else 10
-    for start, S, N in (([1.5], [2.0], [101]), ([1.5, 0.8], [2.0, 0.5], [101, 51])):
-        acc, steps, rej = chain(start, S, N, reps, 2, 0.7)
+    for start, S, N, r, burn, tune in (([1.5], [2.0], [101], reps, 2, 0.7),
+                                       ([1.5, 0.8], [2.0, 0.5], [101, 51], reps, 2, 0.7),
+                                       ([1.0987762758], [2.0], [10**8], 3, 1, 1.0)):
+        acc, steps, rej = chain(start, S, N, r, burn, tune)
         print(steps, rej)
         for R, p in acc:
             print(R, " ".join("%.8f" % x for x in p))
