@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -416,6 +417,9 @@ void POLYC(Run& run, PolychoricArguments& c) {
         q.rho = c.R[static_cast<std::size_t>(i * (i - 1) / 2 + j - 1)];
       }
       pair_table(c, i, j, table.data());
+      // With pairwise-present data a pair's sample is the cases that have
+      // both of its variables: its table's total, not the group's.
+      if (run.MissingMode == kMissingPair) q.N = std::accumulate(table.begin(), table.end(), 0.0);
       q.table = table.data();
       q.P = P.data();
       q.D = D.data();

@@ -332,6 +332,25 @@ void POLYTWO(Run& run, TwoStepArguments& t) {
     return Serial{t.TH, NCATV, k - 1, t.NCAT[k - 1], rho, std::sqrt(std::max(0.0, 1.0 - rho * rho))};
   };
 
+  // The shares of the cases that have each categorical variable and each
+  // pair of them: a case without a category has no estimating function of
+  // that threshold or correlation, so the expected derivatives are over the
+  // cases that have it (every case for complete data).
+  std::vector<double> share(static_cast<std::size_t>(NCATV), 0.0),
+      pair_share(static_cast<std::size_t>(std::max(npc, 1)), 0.0);
+  auto present = [&](int k, int r) { return y_at(k, r) >= 1 && y_at(k, r) <= t.NCAT[k - 1]; };
+  for (int r = 0; r < N; ++r)
+    for (int k = 1; k <= NCATV; ++k) {
+      if (!present(k, r)) continue;
+      share[static_cast<std::size_t>(k - 1)] += 1.0 / N;
+      for (int l = 1; l < k; ++l)
+        if (present(l, r)) pair_share[static_cast<std::size_t>((k - 1) * (k - 2) / 2 + l - 1)] += 1.0 / N;
+    }
+  auto both = [&](int k, int l) {
+    const int a = std::max(k, l), b = std::min(k, l);
+    return pair_share[static_cast<std::size_t>((a - 1) * (a - 2) / 2 + b - 1)];
+  };
+
   // 1, 2. A, column-major.
   std::vector<double> A(static_cast<std::size_t>(W) * static_cast<std::size_t>(W), 0.0);
   auto a = [&](int row, int col) -> double& {
@@ -342,7 +361,8 @@ void POLYTWO(Run& run, TwoStepArguments& t) {
     a(p_s(j), p_s(j)) = 2.0 * t.s[j - 1];
   }
   for (int k = 1; k <= NCATV; ++k)
-    for (int c = 2; c <= t.NCAT[k - 1]; ++c) a(p_tau(k, c), p_tau(k, c)) = SDNOR(TH(k, c));
+    for (int c = 2; c <= t.NCAT[k - 1]; ++c)
+      a(p_tau(k, c), p_tau(k, c)) = SDNOR(TH(k, c)) * share[static_cast<std::size_t>(k - 1)];
   for (int i = 2; i <= NC; ++i)
     for (int j = 1; j < i; ++j) {
       const double r = r_at(i, j);
@@ -360,6 +380,7 @@ void POLYTWO(Run& run, TwoStepArguments& t) {
         const double z = z_at(j, r);
         if (!(z < MissingDataMark)) continue;
         n += 1;
+        if (!present(k, r)) continue;
         // POLY512 and POLY55.
         walk(s, z, [&](double dg, double df, double P) {
           const double H = dg * df / P;
@@ -400,7 +421,7 @@ void POLYTWO(Run& run, TwoStepArguments& t) {
           sum += (ratio(l, k, b, c, rho) - ratio(l, k, b, c + 1, rho)) * (F1 - F0);
           F0 = F1;
         }
-        a(p_pc(k, l), p_tau(k, c + 1)) = sum * SDNOR(tau);
+        a(p_pc(k, l), p_tau(k, c + 1)) = sum * SDNOR(tau) * both(k, l);
       }
     }
   for (int k = 2; k <= NCATV; ++k)
@@ -416,7 +437,7 @@ void POLYTWO(Run& run, TwoStepArguments& t) {
             sum += d * d / P;
           }
         }
-      a(p_pc(k, l), p_pc(k, l)) = sum;
+      a(p_pc(k, l), p_pc(k, l)) = sum * both(k, l);
     }
 
   // 3. A singular A has no standard errors to give.
@@ -446,6 +467,7 @@ void POLYTWO(Run& run, TwoStepArguments& t) {
     }
     for (int k = 1; k <= NCATV; ++k) {
       const double y = y_at(k, r);
+      if (!present(k, r)) continue;
       for (int c = 2; c <= t.NCAT[k - 1]; ++c)
         psi[static_cast<std::size_t>(p_tau(k, c))] =
             -ALNORM(TH(k, c), false) + (y >= 1 && y <= c - 1 ? 1.0 : 0.0);

@@ -76,6 +76,27 @@ void pairwise_table(Run& run, const std::string& heading, const std::function<vo
   ZVIDBL(run, name, result.data(), 1, n * (n + 1) / 2);
 }
 
+// The categories of the categorical variables (the leading columns of the
+// N cases in d.CaseMatrix): GETCAT recodes them to category numbers, a
+// missing value to 0, and CATHDR lists them with the categories' shares of
+// all N cases.
+void categories(Run& run, CaseLoopData& d, int N) {
+  const BWVarsRecord& b = run.BWVARS;
+  const int ncatv = b.CategoricalList[kMaxListVariables];
+  std::vector<std::int32_t> codes(static_cast<std::size_t>(N) * static_cast<std::size_t>(ncatv));
+  GETCAT(run, codes.data(), d.CaseMatrix, d.LD, N, run.Categories.data(), ncatv, MissingDataMark);
+  std::vector<std::int32_t> measured(b.DVLIST, b.DVLIST + b.NDV);
+  measured.insert(measured.end(), b.IVLIST, b.IVLIST + b.NIV);
+  std::vector<std::int32_t> pos(static_cast<std::size_t>(ncatv));
+  for (int k = 0; k < ncatv; ++k)
+    pos[static_cast<std::size_t>(k)] = static_cast<std::int32_t>(std::count_if(
+        measured.begin(), measured.end(), [&](std::int32_t v) { return v <= b.CategoricalList[k]; }));
+  const std::string labels = printed_labels(run, d.Labels, static_cast<int>(measured.size()));
+  CATHDR(run, run.Categories.data(), b.NV - ncatv, N, codes.data(), d.LD, d.CaseMatrix, labels.data(),
+         pos.data());
+  category_totals(run);
+}
+
 // What the incomplete-data route keeps for the rest of RAWDAT: the
 // pattern-sorted cases and their pattern table, and the pair counts and
 // weight totals.
@@ -90,6 +111,7 @@ struct IncompleteRoute {
   std::vector<double> weights;          // pair weight totals when the caller gives none
   std::int32_t* pair_counts = nullptr;
   double* pair_weights = nullptr;
+  std::vector<double> raw_categories;  // the categorical columns as read, for the case scratch
 };
 
 // MISSING=ML: the EM estimates of the saturated means and covariances
@@ -181,6 +203,15 @@ bool incomplete_moments(Run& run, CaseLoopData& d, IncompleteRoute& ir, int nvt,
            bootstrap);
   // A thin pattern left unreported still takes the second transformation.
   if (bootstrap == -1) bootstrap = 2;
+  // Categorical columns are recoded before the means are imputed: a
+  // missing category stays 0, which every categorical estimator passes
+  // over, and never becomes a fractional mean. The case scratch keeps the
+  // codes as read, so a later pass recodes them as the first did.
+  const int ncatv = b.CategoricalList[kMaxListVariables];
+  if (ncatv > 0) {
+    ir.raw_categories.assign(d.CaseMatrix, d.CaseMatrix + static_cast<std::size_t>(d.LD) * ncatv);
+    categories(run, d, N);
+  }
   IMPUTE(d.CaseMatrix, d.LD, N, P, MissingDataMark, d.Means);
 
   d.R1 = d.R2 = 0;
@@ -308,7 +339,9 @@ void RAWDAT(Run& run, CaseLoopData& d) {
       not_built(run, ml_other, "MISSING=ML WITH THIS ANALYSIS") ||
       not_built(run, run.MultilevelMode != kMultilevelNone, "MULTILEVEL=") ||
       not_built(run, run.CaseWeighting < 0 && ianaly != 0, "WT=CROBUST OR HU WITH THIS ANALYSIS") ||
-      not_built(run, b.CategoricalList[kMaxListVariables] > 0 && run.MissingMode != kMissingComplete,
+      not_built(run,
+                b.CategoricalList[kMaxListVariables] > 0 && run.MissingMode != kMissingComplete &&
+                    run.MissingMode != kMissingPair,
                 "CATEGORY= WITH MISSING DATA") ||
       not_built(run, run.WTSWC != 0 && run.ClusterVariable > 0 && run.MissingMode != kMissingComplete,
                 "WT=CLUSTER WITH MISSING DATA")) {
@@ -552,6 +585,8 @@ void RAWDAT(Run& run, CaseLoopData& d) {
   if (run.units.is_open(scratch)) {
     for (int r = 0; r < N; ++r) {
       for (int j = 0; j < NV; ++j) rowwork[j] = d.CaseMatrix[static_cast<long>(j) * d.LD + r];
+      for (std::size_t j = 0; j * d.LD < ir.raw_categories.size(); ++j)
+        rowwork[j] = ir.raw_categories[j * d.LD + static_cast<std::size_t>(r)];
       run.units.write_unformatted(scratch, rowwork, sizeof(double) * NV);
     }
   }
@@ -611,22 +646,9 @@ void RAWDAT(Run& run, CaseLoopData& d) {
            d.NormalizedMardia, d.Top, d.TopCases, d.MeanScaledKurtosis, d.AdjustedKurtosis, d.MardiaKappa,
            d.KappaUsed, d.KurtosisCode, d.LD, d.Moments, mwork, d.CaseNumbers);
 
-  // The categories of the categorical variables (the leading columns).
-  const int ncatv = b.CategoricalList[kMaxListVariables];
-  if (ncatv > 0) {
-    std::vector<std::int32_t> codes(static_cast<std::size_t>(N) * static_cast<std::size_t>(ncatv));
-    GETCAT(run, codes.data(), d.CaseMatrix, d.LD, N, run.Categories.data(), ncatv, MissingDataMark);
-    std::vector<std::int32_t> measured(b.DVLIST, b.DVLIST + b.NDV);
-    measured.insert(measured.end(), b.IVLIST, b.IVLIST + b.NIV);
-    std::vector<std::int32_t> pos(static_cast<std::size_t>(ncatv));
-    for (int k = 0; k < ncatv; ++k)
-      pos[static_cast<std::size_t>(k)] = static_cast<std::int32_t>(std::count_if(
-          measured.begin(), measured.end(), [&](std::int32_t v) { return v <= b.CategoricalList[k]; }));
-    const std::string labels = printed_labels(run, d.Labels, static_cast<int>(measured.size()));
-    CATHDR(run, run.Categories.data(), b.NV - ncatv, N, codes.data(), d.LD, d.CaseMatrix, labels.data(),
-           pos.data());
-    category_totals(run);
-  }
+  // The categories of the categorical variables (the leading columns);
+  // incomplete data had them before the means were imputed.
+  if (b.CategoricalList[kMaxListVariables] > 0 && !incomplete_data) categories(run, d, N);
 
   // The CV, RA and RM analyses of complete data write their records with
   // the matrix to be analysed, once the fitting order is known (BENWEE).

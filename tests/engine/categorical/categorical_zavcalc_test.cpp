@@ -149,6 +149,72 @@ TEST_F(CategoricalRun, MissingMlWithMomentAnalysis) {
   EXPECT_TRUE(has(" *** ERROR *** CATEGORICAL VARIABLES DISALLOW MISSING=ML OR TS."));
 }
 
+// Pairwise-present data: three items coded 1/2, each block of 100 cases
+// lacking one item ("*"), so no case is complete and each pair has its own
+// 2 x 2 table (first item's category first):
+//   (V1,V2) 40/20/10/30, (V1,V3) 35/25/5/35, (V2,V3) 35/15/5/45.
+// Each item has the same margin in both of its blocks (category 1: V1
+// 0.6, V2 0.5, V3 0.4), so its thresholds are qnorm of it, 0.2533471, 0
+// and -0.2533471, and each pair is saturated: rho solves Phi2(t_a, t_b,
+// rho) = n11/100. Computed offline in plain Python (statistics.NormalDist;
+// Phi2 by Simpson's rule over Sheppard's integral of the bivariate density
+// in rho; bisection): rho 0.6070728 (2,1), 0.6990372 (3,1), 0.8360347
+// (3,2). The standard errors of the two-step estimator (thresholds from
+// each item's present cases, each rho the ML of its pair's table with them
+// held) by the delta method over the three independent multinomial blocks
+// (numerical derivatives of that estimator in the cell proportions):
+// thresholds 0.0896641, 0.0886227 (= sqrt(pi/400)), 0.0896639; rho
+// 0.1151806, 0.1025278, 0.0684572.
+std::string pairwise_present_data() {
+  return rows({{"1 1 *", 40},
+               {"1 2 *", 20},
+               {"2 1 *", 10},
+               {"2 2 *", 30},
+               {"1 * 1", 35},
+               {"1 * 2", 25},
+               {"2 * 1", 5},
+               {"2 * 2", 35},
+               {"* 1 1", 35},
+               {"* 1 2", 15},
+               {"* 2 1", 5},
+               {"* 2 2", 45}});
+}
+const std::vector<double> kPairwiseThresholds = {0.2533471, 0.0, -0.2533471};
+const std::vector<double> kPairwiseCorrelations = {1, 0.6070728, 1, 0.6990372, 0.8360347, 1};
+
+void expect_near_all(const std::vector<double>& got, const std::vector<double>& want, double tolerance,
+                     bool relative = false) {
+  ASSERT_EQ(got.size(), want.size());
+  for (std::size_t k = 0; k < got.size(); ++k)
+    EXPECT_NEAR(got[k], want[k], relative ? tolerance * std::fabs(want[k]) : tolerance) << k;
+}
+
+TEST_F(CategoricalRun, PairwisePresentPolychoricPartition) {
+  go(pairwise_present_data(), job(3, 300, "CATEGORY=V1,V2,V3; MISSING=PAIR;"));
+  EXPECT_FALSE(holds("CATEGORY= WITH MISSING DATA"));
+  // The shares are of all 300 cases; a missing value is no category.
+  EXPECT_TRUE(has("    1   ITEM1       2           1         120    40.000"));
+  EXPECT_TRUE(has(std::string(32, ' ') + "2          80    26.667"));
+  EXPECT_TRUE(has("    2   ITEM2       2           1         100    33.333"));
+  EXPECT_TRUE(has("    3   ITEM3       2           1          80    26.667"));
+  EXPECT_TRUE(has(std::string(32, ' ') + "2         120    40.000"));
+  // The partition stops when a pair's mean score is below 0.0005, so the
+  // estimates are held to that.
+  expect_near_all(record(zvi_, "AVERAGE THRESHOLDS OF DISCRETE VARIABLES"), kPairwiseThresholds, 5e-4);
+  expect_near_all(record(zvi_, "POLYCHORIC CORRELATION MATRIX BETWEEN DISCRETE VARIABLES"),
+                  kPairwiseCorrelations, 5e-4);
+}
+
+TEST_F(CategoricalRun, PairwisePresentTwoStep) {
+  go(pairwise_present_data(), job(3, 300, "CATEGORY=V1,V2,V3; MISSING=PAIR; TWOSTEP;"));
+  std::vector<double> r = kPairwiseCorrelations;
+  r.pop_back();  // the record leaves out the last diagonal 1
+  expect_near_all(record(zvi_, "POLYCHORIC CORRELATIONS"), r, 1e-5);
+  expect_near_all(record(zvi_, "THRESHOLDS"), kPairwiseThresholds, 1e-6);
+  expect_near_all(record(zvi_, "POLYCHORIC STD. ERRORS"), {0.1151806, 0.1025278, 0.0684572}, 1e-3, true);
+  expect_near_all(record(zvi_, "THRESHOLDS STD. ERRORS"), {0.0896641, 0.0886227, 0.0896639}, 1e-3, true);
+}
+
 std::string ord2_data() { return rows({{"1 1", 40}, {"1 2", 10}, {"2 1", 10}, {"2 2", 40}}); }
 
 TEST_F(CategoricalRun, Ord2PolychoricPartition) {

@@ -7,6 +7,7 @@
 // Hakstian from the fourth-order moments.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -62,17 +63,20 @@ struct PolyRun {
     a.Avail = static_cast<std::int64_t>(2 * work.size());
     a.WeightTotal = ncase;
   }
+  // Two items' categories (0 missing) as {first, second, count} rows.
+  void cells(const std::vector<std::array<int, 3>>& table) {
+    int r = 0;
+    for (const auto& c : table)
+      for (int k = 0; k < c[2]; ++k, ++r) {
+        x[static_cast<std::size_t>(r)] = c[0];
+        x[static_cast<std::size_t>(a.LDX + r)] = c[1];
+      }
+  }
 };
 
 TEST(JointCovariance, Ord2WeightMatrix) {
   PolyRun p(2, 0, 100);
-  const int cells[4][3] = {{1, 1, 40}, {1, 2, 10}, {2, 1, 10}, {2, 2, 40}};
-  int r = 0;
-  for (const auto& c : cells)
-    for (int k = 0; k < c[2]; ++k, ++r) {
-      p.x[static_cast<std::size_t>(r)] = c[0];
-      p.x[static_cast<std::size_t>(100 + r)] = c[1];
-    }
+  p.cells({{1, 1, 40}, {1, 2, 10}, {2, 1, 10}, {2, 2, 40}});
   POLY(p.run, p.a);
   ASSERT_EQ(p.run.NERR, 0);
   // Elements of W over the covariance elements (1,1), (2,1), (2,2).
@@ -82,6 +86,21 @@ TEST(JointCovariance, Ord2WeightMatrix) {
   EXPECT_EQ(p.w4[3], 0.0);
   EXPECT_EQ(p.w4[4], 0.0);
   EXPECT_EQ(p.w4[5], 1.0);
+  EXPECT_NEAR(p.cov[1], 0.8090170, 5e-4);
+}
+
+// Pairwise-present data: ord2's 100 cases and 50 more whose ITEM2 is
+// missing (category 0). The pair's sample is its 100 cases, so Var(rho) =
+// 0.5455783 / 100 whatever the 50 others, and W, which is the group's
+// weight total (150) times the covariance of the estimates, holds
+// 150 * 0.005455783 = 0.8183675 for rho.
+TEST(JointCovariance, PairwisePresentPairTakesItsOwnCases) {
+  PolyRun p(2, 0, 150);
+  p.run.MissingMode = kMissingPair;
+  p.cells({{1, 1, 40}, {1, 2, 10}, {2, 1, 10}, {2, 2, 40}, {1, 0, 20}, {2, 0, 30}});
+  POLY(p.run, p.a);
+  ASSERT_EQ(p.run.NERR, 0);
+  EXPECT_NEAR(p.w4[2] / 0.8183675, 1.0, 1e-3);
   EXPECT_NEAR(p.cov[1], 0.8090170, 5e-4);
 }
 
