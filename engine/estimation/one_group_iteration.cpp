@@ -11,6 +11,7 @@
 #include "base/base.h"
 #include "estimation/one_group_steps.h"
 #include "estimation/partial_least_squares.h"
+#include "model/model.h"
 #include "numerics/numerics.h"
 #include "platform/edits.h"
 #include "report/number_fields.h"
@@ -20,12 +21,31 @@ namespace zav {
 
 namespace {
 
+// CV=M: the weight of the coefficients of variation at the model's
+// coefficients, J(Sigma) Gamma J(Sigma)' from the moments' weight matrix
+// of order p* + p and the sample means. The weight follows the estimates,
+// so it is formed again, and swept, at every turn.
+void cv_model_weight(Run& run, OneGroupPhase& s) {
+  EstimationArrays& a = s.a;
+  const int p = run.BWVARS.NV, NV2 = run.BWVARS.NV2;
+  const std::size_t q = static_cast<std::size_t>(NV2), k = q + static_cast<std::size_t>(p);
+  if (s.cv_gamma.empty()) s.cv_gamma.assign(a.FourthMoments, a.FourthMoments + k * (k + 1) / 2);
+  std::copy(s.cv_gamma.begin(), s.cv_gamma.end(), a.FourthMoments);
+  std::vector<double> model(q);
+  for (std::size_t e = 0; e < q; ++e) model[e] = a.Sigma[e] + a.S[e];
+  s.cv_jacobian.assign(q * k, 0.0);
+  s.cv_work.assign(q * (q + 1) / 2 + 1, 0.0);
+  CVWGT(model.data(), a.Means, a.FourthMoments, s.cv_jacobian.data(), s.cv_work.data(), p);
+  s.adf_sweep = true;
+}
+
 // Gradient and information of the distribution-free function
 // e' Gamma^-1 e (AGLS): the fourth-order moments are swept at the pass's
 // first turn and kept swept for the pass.
 void distribution_free_gradient(Run& run, OneGroupPhase& s, const MethodPass& mp) {
   EstimationArrays& a = s.a;
   const BWVarsRecord& b = run.BWVARS;
+  if (s.cv_model_weight) cv_model_weight(run, s);
   const std::size_t NV = static_cast<std::size_t>(b.NV), NV2 = static_cast<std::size_t>(b.NV2);
   s.adf_delta.assign(NV2 * static_cast<std::size_t>(std::max(s.NP, 1)), 0.0);
   s.adf_d.assign(NV * static_cast<std::size_t>(std::max(b.N, 1)), 0.0);

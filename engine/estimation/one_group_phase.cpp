@@ -70,9 +70,10 @@ const char* route_not_built(const Run& run) {
         run.SmoothingMode == 2 || run.CaseWeighting < 0)
       return "CORRELATION STRUCTURES";
   }
-  // The analyses of means and raw moments (MOMENT, AM, CV, RA, RM) are
-  // estimated, but for the CV weight matrix of the estimation.
-  if (b.IANALY == 10 && run.CVSWM != 0) return "CV WEIGHT MATRIX";
+  // With CV=M the distribution-free weight of a CV analysis follows the
+  // estimates; the robust statistics would need it formed at the final
+  // estimates as well.
+  if (b.IANALY == 10 && run.CVSWM != 0 && run.JROBST > 0) return "CV WEIGHT MATRIX";
   // The R, C and L letters of a CV or RM structure take their free
   // parameters from regressions on the data (RMREGR2, CEMEAN) and iterate
   // no further: without those regressions the start values would be
@@ -665,6 +666,8 @@ void distribution_free_pass(Run& run, OneGroupPhase& s) {
   mp.stop = false;
   s.adf_sweep = true;
   s.adf_failed = false;
+  s.cv_model_weight = run.BWVARS.IANALY == 10 && run.CVSWM != 0;
+  s.cv_gamma.clear();
   run.KanoCorrection = 0;
   run.HeterogeneousKurtosisMode = 0;
   s.hk_pass = false;

@@ -82,6 +82,11 @@ struct OneGroupPhase {
   // weight that could not be swept.
   std::vector<double> adf_delta, adf_d, adf_e, adf_residual;
   bool adf_sweep = false, adf_failed = false;
+  // CV=M: the moments' weight matrix of order p* + p as the case loop gave
+  // it, kept to be turned into the weight of the fitted coefficients at
+  // each turn, and the delta method's scratch.
+  std::vector<double> cv_gamma, cv_jacobian, cv_work;
+  bool cv_model_weight = false;
   // OP=REDUCED: the elimination of the constraints, and whether the bounds
   // are held in its reduced order.
   ReducedSpace reduced;

@@ -183,6 +183,49 @@ TEST_F(CvRmEstimation, EstimatesAndChiSquareAgreeWithAnIndependentMinimisation) 
   }
 }
 
+// CV=M: the distribution-free weight of the coefficients of variation,
+// (J Gamma J')^-1 with J the delta method's Jacobian taken at the model's
+// coefficients, follows the estimates. Reference:
+// cv_model_weight_reference.py beside this test (plain python): Gamma of
+// D10's covariances and means (divisor N), the fixed point of the
+// reweighted fit of CV1 in the order V2, V1, V3, where the estimates
+// minimise e' W e with W at those estimates: a = 0.040772 (se 0.013505),
+// b = 0.045389 (0.014346), c = 0.060324 (0.017487), F = 0.771714, chi-square
+// 9 F = 6.945428 on 3 df. With ten cases the weight's last pivot on the
+// way is 4.7e-7 of its diagonal, so the tolerance is lowered.
+TEST_F(CvRmEstimation, TheCvWeightFollowsTheEstimates) {
+  write("d10.dat", kD10Cases);
+  const std::vector<std::string> out = run_job(d10_job(
+      "CV", "AGLS", "CV1 V1 TO V3;", "/TECHNICAL\n CV=FR,M; TO=0.00000001; CO=0.000000001; IT=500;\n"));
+  EXPECT_EQ(find_prefix(out, " *** ESTIMATION BY"), -1);
+  const int at = find_prefix(out, "  GENERALIZED LEAST SQUARES SOLUTION (ARBITRARY DISTRIBUTION THEORY)");
+  ASSERT_GE(at, 0);
+  const PrintedMap printed = read_parameters(std::vector<std::string>(out.begin() + at, out.end()));
+  const Parameter expected[] = {{"variance:F2", 0.040772, 0.013505},
+                                {"variance:F1", 0.045389, 0.014346},
+                                {"variance:F3", 0.060324, 0.017487},
+                                {"covariance:F1,F2", 0.040772, 0.013505},
+                                {"covariance:F1,F3", 0.045389, 0.014346}};
+  for (const Parameter& q : expected) expect_printed(printed, q.key, q.estimate, q.se, 2e-6, 2e-6);
+  const int fit = find_prefix(out, "  GOODNESS OF FIT SUMMARY FOR METHOD = AGLS");
+  ASSERT_GE(fit, 0);
+  const std::vector<double> chi =
+      numbers_of(line_with(std::vector<std::string>(out.begin() + fit, out.end()), "  CHI-SQUARE ="));
+  ASSERT_GE(chi.size(), 2u);
+  EXPECT_NEAR(chi[0], 6.945428, 0.0006);
+  EXPECT_EQ(chi[1], 3);
+}
+
+// Robust statistics of a CV=M fit would need the weight at the final
+// estimates as well: that run is refused before its first pass.
+TEST_F(CvRmEstimation, RobustStatisticsOfTheCvWeightAreRefused) {
+  write("d10.dat", kD10Cases);
+  const std::vector<std::string> out =
+      run_job(d10_job("CV", "ML,ROBUST", "CV1 V1 TO V3;", "/TECHNICAL\n CV=FR,M;\n"));
+  EXPECT_GE(find_line(out, " *** ESTIMATION BY CV WEIGHT MATRIX IS NOT AVAILABLE IN THIS VERSION."), 0);
+  EXPECT_EQ(find_prefix(out, "  CHI-SQUARE ="), -1);
+}
+
 // LOOP=2 on two data sets: D10, then D10 with V1 and V3 raised by 1 (means
 // 5.5, 5.3, 4.5, the same covariances). Each loop is estimated from its own
 // matrix and order (V2, V1, V3 again); the second fit, by the same
