@@ -195,25 +195,39 @@ TEST_F(CvRmEstimation, EstimatesAndChiSquareAgreeWithAnIndependentMinimisation) 
 // way is 4.7e-7 of its diagonal, so the tolerance is lowered.
 TEST_F(CvRmEstimation, TheCvWeightFollowsTheEstimates) {
   write("d10.dat", kD10Cases);
-  const std::vector<std::string> out = run_job(d10_job(
-      "CV", "AGLS", "CV1 V1 TO V3;", "/TECHNICAL\n CV=FR,M; TO=0.00000001; CO=0.000000001; IT=500;\n"));
-  EXPECT_EQ(find_prefix(out, " *** ESTIMATION BY"), -1);
-  const int at = find_prefix(out, "  GENERALIZED LEAST SQUARES SOLUTION (ARBITRARY DISTRIBUTION THEORY)");
-  ASSERT_GE(at, 0);
-  const PrintedMap printed = read_parameters(std::vector<std::string>(out.begin() + at, out.end()));
-  const Parameter expected[] = {{"variance:F2", 0.040772, 0.013505},
-                                {"variance:F1", 0.045389, 0.014346},
-                                {"variance:F3", 0.060324, 0.017487},
-                                {"covariance:F1,F2", 0.040772, 0.013505},
-                                {"covariance:F1,F3", 0.045389, 0.014346}};
-  for (const Parameter& q : expected) expect_printed(printed, q.key, q.estimate, q.se, 2e-6, 2e-6);
-  const int fit = find_prefix(out, "  GOODNESS OF FIT SUMMARY FOR METHOD = AGLS");
-  ASSERT_GE(fit, 0);
-  const std::vector<double> chi =
-      numbers_of(line_with(std::vector<std::string>(out.begin() + fit, out.end()), "  CHI-SQUARE ="));
-  ASSERT_GE(chi.size(), 2u);
-  EXPECT_NEAR(chi[0], 6.945428, 0.0006);
-  EXPECT_EQ(chi[1], 3);
+  // AGLS alone, and after ML (whose estimates are those of "CV1 ML" above:
+  // the weight does not enter ML); both passes reach the same fixed point.
+  struct Case {
+    std::string method, heading;  // heading: the method whose results are read
+    std::vector<Parameter> parameters;
+    double chi_square;
+  };
+  const std::vector<Parameter> agls = {{"variance:F2", 0.040772, 0.013505},
+                                       {"variance:F1", 0.045389, 0.014346},
+                                       {"variance:F3", 0.060324, 0.017487},
+                                       {"covariance:F1,F2", 0.040772, 0.013505},
+                                       {"covariance:F1,F3", 0.045389, 0.014346}};
+  const Case cases[] = {
+      {"AGLS", "AGLS", agls, 6.945428},
+      {"ML,AGLS", "AGLS", agls, 6.945428},
+      {"ML", "ML", {{"variance:F2", 0.071556, 0.033732}, {"variance:F3", 0.104083, 0.035621}}, 5.640456},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.method);
+    const std::vector<std::string> out = run_job(d10_job(
+        "CV", c.method, "CV1 V1 TO V3;", "/TECHNICAL\n CV=FR,M; TO=0.00000001; CO=0.000000001; IT=500;\n"));
+    EXPECT_EQ(find_prefix(out, " *** ESTIMATION BY"), -1);
+    // The fit summary of the method, then its estimates.
+    const int at = find_prefix(out, "  GOODNESS OF FIT SUMMARY FOR METHOD = " + c.heading);
+    ASSERT_GE(at, 0);
+    const std::vector<std::string> tail(out.begin() + at, out.end());
+    const PrintedMap printed = read_parameters(tail);
+    for (const Parameter& q : c.parameters) expect_printed(printed, q.key, q.estimate, q.se, 2e-6, 2e-6);
+    const std::vector<double> chi = numbers_of(line_with(tail, "  CHI-SQUARE ="));
+    ASSERT_GE(chi.size(), 2u);
+    EXPECT_NEAR(chi[0], c.chi_square, 0.0006);
+    EXPECT_EQ(chi[1], 3);
+  }
 }
 
 // Robust statistics of a CV=M fit would need the weight at the final
