@@ -61,13 +61,13 @@ const char* route_not_built(const Run& run) {
   // covariances or the moments, with the expected information.
   if (run.MissingMode == kMissingML && !incomplete_ml_route_built(run)) return "MISSING=ML";
   // Correlation structures are estimated by GLS and ML without means;
-  // their LS sandwich, robust, elliptical and distribution-free statistics,
-  // and the ridge form, are not.
+  // their LS sandwich, case-robust, elliptical and distribution-free
+  // statistics, and the ridge form, are not.
   if (b.IANALY == 3) return "CORRELATION STRUCTURES";
   if (b.IANALY == 2 || run.CorrelationStructureCount > 0) {
     const bool elliptical = run.KKELS == 1 || run.KKEGL == 1 || run.KKEML == 1;
-    if (b.IANALY != 2 || run.ITI < 2 || run.JROBST > 0 || elliptical || b.IADF > 1 ||
-        run.SmoothingMode == 2 || run.CaseWeighting < 0)
+    if (b.IANALY != 2 || run.ITI < 2 || elliptical || b.IADF > 1 || run.SmoothingMode == 2 ||
+        run.CaseWeighting < 0)
       return "CORRELATION STRUCTURES";
   }
   // With CV=M the distribution-free weight of a CV analysis follows the

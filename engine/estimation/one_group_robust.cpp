@@ -11,10 +11,11 @@
 // inverse information, in the stored signs; the rows of parameters that
 // were not pivoted, such as those on a bound, are 0), A the inverse of the
 // model covariance matrix (ML) or of S (GLS), Gamma the group's
-// fourth-order moments of divisor N, s = S and e = Sigma - S. The
-// sandwich comes back in the stored signs; the report reads it in the
-// printed signs of Beta, which change the sign of the Beta rows and
-// columns against the others.
+// fourth-order moments of divisor N (for a correlation structure the
+// covariance of the sample correlations from them by STEIGER, with ANLWGT's
+// weight), s = S and e = Sigma - S. The sandwich comes back in the stored
+// signs; the report reads it in the printed signs of Beta, which change the
+// sign of the Beta rows and columns against the others.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -72,6 +73,40 @@ void derivatives(Run& run, OneGroupPhase& s, std::vector<double>& Delta, std::ve
   for (int i = 1; i <= q; ++i)
     if (status[i - 1] != -20)
       for (int j = 1; j <= q; ++j) M[pk(i, j)] = 0.0;
+}
+
+// A correlation structure: Gamma of the sample correlations (STEIGER)
+// from the fourth moments, which the data pass divides by N - 1 for this
+// analysis. The standardised moments are taken with divisor N throughout,
+// m_ijkl / (s_i s_j s_k s_l) with s_i^2 = m_ii, as Gamma of the
+// covariances is: with N - 1 in both the fourth moments and the sample
+// standard deviations every standardised moment, and so tr(U Gamma),
+// would come out (N - 1)/N of its value. The correlations in the formula
+// are the sample ones. False without the standard deviations.
+bool correlation_gamma(const Run& run, const OneGroupPhase& s, std::vector<double>& Gamma) {
+  const EstimationArrays& a = s.a;
+  const double N = run.BWVARS.NCASES;
+  if (a.StandardDeviations == nullptr || !(N > 1.0)) return false;
+  const int k = s.NV;
+  const double f = (N - 1.0) / N;
+  for (double& g : Gamma) g *= f;
+  std::vector<double> sd(static_cast<std::size_t>(k));
+  for (int i = 0; i < k; ++i) sd[i] = a.StandardDeviations[i] * std::sqrt(f);
+  std::vector<double> work(Gamma.size());
+  STEIGER(k, Gamma.data(), a.S, a.S, sd.data(), work.data(), false);
+  return true;
+}
+
+// ANLWGT's B for a correlation structure: the weight of the model with
+// free scales, Sigma = D X D, less its part along the scales at D = I
+// leaves the weight of the correlations; the scales' information is
+// I + A o X (A = X^-1, o the elementwise product) and B its inverse.
+bool scale_information_inverse(Run& run, const std::vector<double>& A, const double* X, int k,
+                               std::vector<double>& B) {
+  std::vector<double> I(A.size());
+  for (int i = 1; i <= k; ++i)
+    for (int j = 1; j <= i; ++j) I[pk(i, j)] = A[pk(i, j)] * X[pk(i, j)] + (i == j ? 1.0 : 0.0);
+  return packed_inverse(run, I.data(), k, B);
 }
 
 // Case-robust weighting (CR or HU): the scaled statistic's traces and the
@@ -180,6 +215,13 @@ void robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp, double chi) 
     return;
   }
   std::vector<double> Gamma(a.FourthMoments, a.FourthMoments + gamma_size);
+  std::vector<double> B;
+  if (s.correlation_model &&
+      (!correlation_gamma(run, s, Gamma) ||
+       !scale_information_inverse(run, A, mp.method == 2 ? a.S : sigma.data(), k, B))) {
+    run.Traces.UGammaTrace = run.Traces.UGammaTraceSq = -9.0;
+    return;
+  }
   std::vector<double> d(static_cast<std::size_t>(k));
   for (int i = 1; i <= k; ++i) d[i - 1] = 1.0 / a.S[pk(i, i)];
 
@@ -211,6 +253,8 @@ void robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp, double chi) 
   ra.independence = s.independence;
   ra.method = mp.method;
   ra.S = a.S;
+  ra.correlation = s.correlation_model;
+  ra.B = B.empty() ? nullptr : B.data();
   if (cases) {
     ra.data = X.data();
     ra.ldx = ncases;

@@ -123,11 +123,11 @@ void imhof_probability(Run& run, const RobustArguments& a, const RobustResults& 
 
 bool robust_route_built(const Run& run) {
   const BWVarsRecord& b = run.BWVARS;
-  return run.JROBST == 1 && run.NGRDEF == 1 && b.IANALY == 0 && run.INDATA == 3 &&
+  return run.JROBST == 1 && run.NGRDEF == 1 && (b.IANALY == 0 || b.IANALY == 2) && run.INDATA == 3 &&
          run.MissingMode == kMissingComplete && run.CaseWeighting == 0 && (run.ITF == 2 || run.ITF == 3) &&
          run.KKELS == 0 && run.KKEGL == 0 && run.KKEML == 0 && b.IADF <= 1 && run.KanoCorrection == 0 &&
-         run.MultilevelMode == 0 && run.CorrelationStructureCount == 0 && run.FProductCount == 0 &&
-         run.VProductCount == 0 && !(run.REDGRD != 0 && run.JNCON > 0);
+         run.MultilevelMode == 0 && (run.CorrelationStructureCount == 0 || b.IANALY == 2) &&
+         run.FProductCount == 0 && run.VProductCount == 0 && !(run.REDGRD != 0 && run.JNCON > 0);
 }
 
 void write_robust_information(Run& run, int unit, int q, const double* H) {

@@ -218,5 +218,50 @@ TEST_F(RobustRun, LiuAndKoertsAbrahamse) {
   EXPECT_NEAR(p[9], 2.0e-6, 1e-4);
 }
 
+// A correlation structure: HS9R with ANALYSIS=CORRELATION. Expected value:
+// hs9_cor_robust.trace.txt (computed in R, base functions only, at the
+// standardized reference solution): tr(U Gamma_R) = 24.8884573557, Gamma_R
+// the delta-method covariance of the sample correlations from the fourth
+// moments and standard deviations of divisor N, U from the normal-theory
+// weight of the model correlations with the unit diagonal held; the
+// factor [80] is 24 / trace = 0.9643024337 and the scaled statistic T 24 /
+// trace. Divisor N - 1 in both would give 24.8058 (factor 0.96752), the
+// model correlations in the delta method 25.586: both miss by far more
+// than 1e-4.
+double cor_trace(const std::string& key) {
+  std::ifstream in(reference_file("hs9_cor_robust.trace.txt"));
+  for (std::string name; in >> name;) {
+    double v = NAN;
+    in >> v;
+    if (name == key) return v;
+  }
+  ADD_FAILURE() << key;
+  return NAN;
+}
+
+TEST_F(RobustRun, CorrelationStructureIsScaledByTheGammaOfTheCorrelations) {
+  std::string text = robust_job("ZVI;", "");
+  const auto at = text.find("ANALYSIS=COVARIANCE;");
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, 20, "ANALYSIS=CORRELATION;");
+  write("hs9.dat", slurp("hs9.dat"));
+  write("x.zav", text);
+  ASSERT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+  const auto out = lines("x.out");
+  EXPECT_LT(find_prefix(out, " *** ESTIMATION BY CORRELATION STRUCTURES"), 0);
+  EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST OPTION"), 0);
+  const int block = find_line(out, "  GOODNESS OF FIT SUMMARY FOR METHOD = ROBUST");
+  ASSERT_GE(block, 0);
+  const int sc = find_prefix(out, "  SATORRA-ZAVEZED SCALED CHI-SQUARE =", block);
+  ASSERT_GT(sc, block);
+  EXPECT_NE(out[sc].find(" ON      24 DEGREES OF FREEDOM"), std::string::npos);
+  EXPECT_EQ(out[sc + 2], "  SATORRA-ZAVEZED SCALING FACTOR      =     0.964");
+  const double trace = cor_trace("trace");
+  const auto s = zvi_record(lines("x.zvi"), ">MODEL STATISTICS");
+  ASSERT_EQ(s.size(), 83u);
+  expect_rel(s[79], 24.0 / trace, 1e-4, 0.0);
+  expect_rel(s[44], s[1] * 24.0 / trace, 1e-4, 0.0);
+}
+
 }  // namespace
 }  // namespace zav::testing
