@@ -225,9 +225,12 @@ TEST_F(RobustRun, LiuAndKoertsAbrahamse) {
 // moments and standard deviations of divisor N, U from the normal-theory
 // weight of the model correlations with the unit diagonal held; the
 // factor [80] is 24 / trace = 0.9643024337 and the scaled statistic T 24 /
-// trace. Divisor N - 1 in both would give 24.8058 (factor 0.96752), the
-// model correlations in the delta method 25.586: both miss by far more
-// than 1e-4.
+// trace. A plain-python computation on hs9.dat (W the inverse of the
+// normal-theory covariance of the correlations at the model correlations,
+// Delta of the nine loadings and three factor correlations) gives the same
+// trace to 1e-11. Divisor N - 1 in both would give 24.8058 (factor
+// 0.96752), the model correlations in the delta method 25.586: both miss
+// by far more than 1e-4.
 double cor_trace(const std::string& key) {
   std::ifstream in(reference_file("hs9_cor_robust.trace.txt"));
   for (std::string name; in >> name;) {
