@@ -230,7 +230,10 @@ TEST_F(RobustRun, LiuAndKoertsAbrahamse) {
 // Delta of the nine loadings and three factor correlations) gives the same
 // trace to 1e-11. Divisor N - 1 in both would give 24.8058 (factor
 // 0.96752), the model correlations in the delta method 25.586: both miss
-// by far more than 1e-4.
+// by far more than 1e-4. The same python gives the robust standard errors
+// sqrt(diag(I^-1 H I^-1) / (N - 1)), I = Delta'W Delta, H = Delta'W
+// Gamma_R W Delta, the covariance route's convention (it reproduces that
+// route's robust_se to 1e-9).
 double cor_trace(const std::string& key) {
   std::ifstream in(reference_file("hs9_cor_robust.trace.txt"));
   for (std::string name; in >> name;) {
@@ -264,6 +267,16 @@ TEST_F(RobustRun, CorrelationStructureIsScaledByTheGammaOfTheCorrelations) {
   ASSERT_EQ(s.size(), 83u);
   expect_rel(s[79], 24.0 / trace, 1e-4, 0.0);
   expect_rel(s[44], s[1] * 24.0 / trace, 1e-4, 0.0);
+  // The record: F2,F1, F3,F1, F3,F2, E1-E9 (determined by the unit
+  // diagonal: 0), the loadings of V1-V9.
+  const double correlations[] = {0.071783, 0.0715761, 0.0743935};
+  const double loadings[] = {0.0660518, 0.0571439, 0.0532594, 0.0250226, 0.0214716,
+                             0.0227123, 0.0511747, 0.0448314, 0.0445908};
+  const auto rse = zvi_record(lines("x.zvi"), ">PARAMETER ROBUST STANDARD ERRORS");
+  ASSERT_EQ(rse.size(), 21u);
+  for (int k = 0; k < 3; ++k) expect_rel(rse[k], correlations[k], 1e-3, 0.0);
+  for (int k = 3; k < 12; ++k) EXPECT_EQ(rse[k], 0.0) << k;
+  for (int k = 0; k < 9; ++k) expect_rel(rse[12 + k], loadings[k], 1e-3, 0.0);
 }
 
 }  // namespace
