@@ -133,6 +133,28 @@ void saturated_moments(Run& run, CaseLoopData& d, IncompleteRoute& ir, int nvt, 
   std::copy(d.Means, d.Means + P, d.Means2);
 }
 
+// MISSING=TS: the asymptotic covariance matrix per case of the EM moments
+// (TSINFO, with the room the caller left in d.TwoStageRoom) becomes the
+// fourth-order moment matrix of the robust statistics. False after its
+// error (room -1 on a shortage, else NERR raised).
+bool two_stage_weights(Run& run, CaseLoopData& d, const IncompleteRoute& ir, int nvt) {
+  IncompleteData em{const_cast<double*>(ir.sorted.data()),
+                    d.LD,
+                    ir.patterns,
+                    ir.complete,
+                    d.WeightTotal,
+                    run.IOUNIT.scratch28};
+  TwoStageModel m;
+  m.h = nvt;
+  m.p = run.BWVARS.NVOBS;
+  m.means = d.Means;
+  m.cov = d.Moments;
+  std::vector<double> gamma;
+  if (!TSINFO(run, em, m, gamma, d.TwoStageRoom)) return false;
+  std::copy(gamma.begin(), gamma.end(), d.Fourth);
+  return true;
+}
+
 // The moments of incomplete data (MISSING=PAIR) for RAWDAT, once the N
 // cases of the group are in d.CaseMatrix (reading order, missing values
 // marked): the pattern order (the case numbers follow it), the
@@ -215,8 +237,10 @@ bool incomplete_moments(Run& run, CaseLoopData& d, IncompleteRoute& ir, int nvt,
   IMPUTE(d.CaseMatrix, d.LD, N, P, MissingDataMark, d.Means);
 
   d.R1 = d.R2 = 0;
-  const bool ml = run.MissingMode == kMissingML;
-  if (fourth && d.Fourth != nullptr && ml) {
+  const bool ml = run.MissingMode == kMissingML, ts = run.MissingMode == kMissingTS;
+  if (ts) {
+    // The two-stage method's weight matrix comes from the EM moments below.
+  } else if (fourth && d.Fourth != nullptr && ml) {
     // ML: the fourth-order moments of the cases with the means imputed.
     full_fourth();
   } else if (fourth && d.Fourth != nullptr) {
@@ -251,7 +275,8 @@ bool incomplete_moments(Run& run, CaseLoopData& d, IncompleteRoute& ir, int nvt,
         },
         nvt);
   }
-  if (ml) saturated_moments(run, d, ir, nvt, cons);
+  if (ml || ts) saturated_moments(run, d, ir, nvt, cons);
+  if (ts && fourth && d.Fourth != nullptr && !two_stage_weights(run, d, ir, nvt)) return false;
   if (b.IANALY == -1) STAND(d.Moments, nvt, d.IntWork, d.Moments);
   if (b.IANALY < 0) {
     std::fill(d.Means, d.Means + P, 0.0);
@@ -335,7 +360,11 @@ void RAWDAT(Run& run, CaseLoopData& d) {
   const int ianaly = b.IANALY;
   // MISSING=ML reads raw data for the covariance and moment analyses.
   const bool ml_other = run.MissingMode == kMissingML && ianaly != 0 && ianaly != 1;
-  if (not_built(run, run.MissingMode == kMissingTS, "MISSING=TS") ||
+  // MISSING=TS fits one group's covariance structure to the EM moments of
+  // its model variables.
+  const bool ts_other = run.MissingMode == kMissingTS && (ianaly != 0 || run.NGRDEF > 1);
+  if (not_built(run, ts_other, "MISSING=TS WITH THIS ANALYSIS OR SEVERAL GROUPS") ||
+      not_built(run, run.MissingMode == kMissingTS && b.NAUX > 0, "MISSING=TS WITH AUXILIARY VARIABLES") ||
       not_built(run, ml_other, "MISSING=ML WITH THIS ANALYSIS") ||
       not_built(run, run.MultilevelMode != kMultilevelNone, "MULTILEVEL=") ||
       not_built(run, run.CaseWeighting < 0 && ianaly != 0, "WT=CROBUST OR HU WITH THIS ANALYSIS") ||
@@ -641,7 +670,7 @@ void RAWDAT(Run& run, CaseLoopData& d) {
   // Mardia's kurtosis, which pairwise-present data do not have; under ML
   // from the cases with their conditional expectations.
   d.R1Copy = d.R1;
-  if (!incomplete_data || run.MissingMode == kMissingML)
+  if (!incomplete_data || run.MissingMode == kMissingML || run.MissingMode == kMissingTS)
     MARDIA(run, incomplete_data ? ir.sorted.data() : d.CaseMatrix, N, dev, sample_means.data(), z, d.Mardia,
            d.NormalizedMardia, d.Top, d.TopCases, d.MeanScaledKurtosis, d.AdjustedKurtosis, d.MardiaKappa,
            d.KappaUsed, d.KurtosisCode, d.LD, d.Moments, mwork, d.CaseNumbers);

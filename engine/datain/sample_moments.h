@@ -103,6 +103,9 @@ struct CaseLoopData {
   std::int32_t TopCases[5] = {};
   int Used = 0, Skipped = 0;
   double WeightTotal = 0;
+  // MISSING=TS: in, the 8-byte slots the caller leaves for the two-stage
+  // information; out, -1 when they did not suffice.
+  long long TwoStageRoom = 0;
 };
 void RAWDAT(Run& run, CaseLoopData& data);
 // The data scratch records of a group of complete raw data as the case

@@ -158,7 +158,8 @@ void fill_arrays(Run& run, JobLayout& job, const EstimationLayout& e, Estimation
     if (run.MissingMode > 1) a.VariableSampleSizes = p1.sample_sizes;
     if (run.KanoCorrection > 0 && p1.hk_factors.size() >= static_cast<std::size_t>(b.NV))
       a.HKFactors = p1.hk_factors.data();
-    if (b.IADF > 1 || run.JROBST > 0) {
+    // MISSING=TS hands over the two-stage method's weight matrix.
+    if (b.IADF > 1 || run.JROBST > 0 || run.MissingMode == kMissingTS) {
       a.FourthMoments = p1.weights;
       a.FourthMomentLength = run.GroupWeightSizes[0];
     }

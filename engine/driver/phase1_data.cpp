@@ -473,8 +473,17 @@ Flow reading_loop(Phase1Context& c) {
   d.Input = input.data();
   d.Work = work.data();
   d.SkipList = skip.data();
+  // MISSING=TS: the two-stage information (TSINFO, called by the case
+  // loop, which holds the incomplete data) gets half the words left after
+  // region 25; a shortage ends the phase.
+  const bool two_stage = run.MissingMode == kMissingTS && fourth;
+  if (two_stage) d.TwoStageRoom = std::max<std::int64_t>((a.room - c.real_word(r.start(26))) / 2, 0);
   c.svc.RAWDAT(run, d);
   c.cases = d;
+  if (two_stage && d.TwoStageRoom < 0) {
+    run.NERR += 1;
+    return Flow::EndPhase;
+  }
   if (run.NERR > 0) return Flow::EndPhase;
   if (third_order_moments(c, d) == Flow::EndPhase) return Flow::EndPhase;
   if (s.CvRmTwoPass == 2) return Flow::Tables;
@@ -486,17 +495,7 @@ Flow reading_loop(Phase1Context& c) {
   if (run.MissingMode > 1 && a.sample_sizes != nullptr)
     std::copy(d.UnivariateTable + 4 * p, d.UnivariateTable + 5 * p, a.sample_sizes + c.statistic);
 
-  // 11.1 Two-stage missing-data moments.
-  if (run.MissingMode == kMissingTS && fourth) {
-    const std::int64_t start = c.real_word(r.start(26));
-    int room = static_cast<int>(std::clamp<std::int64_t>((a.room - start) / 2, -1, 2000000000));
-    c.svc.TSINFO(run, static_cast<int>(c.P2 - (b.IANALY == 1 ? 1 : 0)), c.reals_in_work(start), room);
-    if (room < 0) {
-      run.NERR += 1;
-      return Flow::EndPhase;
-    }
-    if (run.NERR > 0) return Flow::NextGroup;
-  }
+  // 11.1 The two-stage moments came with the case loop.
   // 11.2 The thresholds of every group must match group 1's.
   if (g == 1) {
     c.first_thresholds = run.ThresholdTotal;

@@ -384,14 +384,13 @@ DataResult data_step(Pass& s, GroupSlices& g, WorkRegion& w, int group) {
   data.UnivariateTable = w.real_ptr(table);
 
   if (!weighted_reread) {
+    // MISSING=TS: the case loop, which holds the incomplete data, hands
+    // them to TSINFO with half the words left.
+    data.TwoStageRoom = std::max<std::int64_t>(w.left() / 2, 0);
     svc.RAWDAT(run, data);
-    if (run.MissingMode == kMissingTS && run.NERR == 0) {
-      int room = static_cast<int>(std::clamp<std::int64_t>(w.left() / 2, 0, INT32_MAX));
-      svc.TSINFO(run, static_cast<int>(ps), w.real_ptr(w.reals(0)), room);
-      if (room < 0) {
-        run.NERR += 1;
-        return DataResult::Return;
-      }
+    if (run.MissingMode == kMissingTS && data.TwoStageRoom < 0) {
+      run.NERR += 1;
+      return DataResult::Return;
     }
     if (run.NERR > 0) return DataResult::SkipGroup;
   } else {

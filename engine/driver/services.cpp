@@ -95,7 +95,6 @@ ServiceTable::ServiceTable() {
   stand_in(MDRCON2, "MODERATION", true);
   TRINBIN = zav::TRINBIN;
   stand_in(LVINFO, "A SECOND DATA FILE", true);
-  stand_in(TSINFO, "MISSING=TS", true);
   stand_in(KBUILD, "MIXTURE MODELS", true);
   // The variable lists are checked; a run that passes still stops here.
   SAMEVRS = [](Run& run, const std::int32_t* lists, std::int32_t* a, std::int32_t* b) {

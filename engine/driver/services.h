@@ -109,10 +109,6 @@ struct ServiceTable {
 
   // Missing data, multilevel and mixture models.
   Service<decltype(zav::LVINFO)> LVINFO;
-  // The data passes' call site of the two-stage information (the routine
-  // TSINFO of missing.h takes the group's incomplete data; the passes do
-  // not hand them over yet).
-  Service<void(Run&, int, double*, int&)> TSINFO;
   Service<decltype(zav::KBUILD)> KBUILD;
   Service<decltype(zav::SAMEVRS)> SAMEVRS;
   Service<decltype(zav::REASINE)> REASINE;

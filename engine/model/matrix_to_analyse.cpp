@@ -15,7 +15,7 @@
 //
 // Options whose routines this build does not have (the AM analysis, the
 // parts of the CV, RA and RM analyses that missing_cvrm_option names,
-// categorical variables, MISSING=TS, third-order moments of
+// categorical variables, MISSING=TS of matrix input, third-order moments of
 // interactions) end the group with one listing line naming the
 // option and NERR raised; nothing is approximated. Under MISSING=ML the
 // saturated EM means and covariances (PRMISS) take the place of the
@@ -102,7 +102,8 @@ std::string missing_option(const Run& run) {
   }
   // Maximum likelihood with missing data reads raw cases.
   if (run.MissingMode == kMissingML && run.INDATA != 3) return "MISSING=ML";
-  if (run.MissingMode == kMissingTS) return "MISSING=TS";
+  // The two-stage method fits the EM moments of raw cases.
+  if (run.MissingMode == kMissingTS && run.INDATA != 3) return "MISSING=TS";
   if (run.MultilevelMode != kMultilevelNone) return "MULTILEVEL=";
   return "";
 }
@@ -542,8 +543,9 @@ void BENWEE(Run& run, BenweeArguments& a) {
         a.HKFactors[i] *= 0.5;
     }
   }
-  // The saturated EM estimates of incomplete data, in place of the matrix.
-  const bool incomplete_ml = run.MissingMode == kMissingML;
+  // The saturated EM estimates of incomplete data (ML and the two-stage
+  // method), in place of the matrix.
+  const bool incomplete_ml = run.MissingMode == kMissingML || run.MissingMode == kMissingTS;
   if (incomplete_ml && raw && report_on && mixture_ok && a.MeansSD)
     PRMISS(run, a.Labels, a.MeansSD, a.S, nm, false, false);
   if (run.NERR > 0 || incomplete_ml) {

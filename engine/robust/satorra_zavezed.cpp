@@ -123,11 +123,15 @@ void imhof_probability(Run& run, const RobustArguments& a, const RobustResults& 
 
 bool robust_route_built(const Run& run) {
   const BWVarsRecord& b = run.BWVARS;
-  return run.JROBST == 1 && run.NGRDEF == 1 && (b.IANALY == 0 || b.IANALY == 2) && run.INDATA == 3 &&
-         run.MissingMode == kMissingComplete && run.CaseWeighting == 0 && (run.ITF == 2 || run.ITF == 3) &&
-         run.KKELS == 0 && run.KKEGL == 0 && run.KKEML == 0 && b.IADF <= 1 && run.KanoCorrection == 0 &&
-         run.MultilevelMode == 0 && (run.CorrelationStructureCount == 0 || b.IANALY == 2) &&
-         run.FProductCount == 0 && run.VProductCount == 0 && !(run.REDGRD != 0 && run.JNCON > 0);
+  // The two-stage method always takes the robust statistics, its weight
+  // matrix being the EM moments' covariance.
+  const bool ts = run.MissingMode == kMissingTS && b.NAUX == 0;
+  return (run.JROBST == 1 || ts) && run.NGRDEF == 1 && (b.IANALY == 0 || (b.IANALY == 2 && !ts)) &&
+         run.INDATA == 3 && (run.MissingMode == kMissingComplete || ts) && run.CaseWeighting == 0 &&
+         (run.ITF == 2 || run.ITF == 3) && run.KKELS == 0 && run.KKEGL == 0 && run.KKEML == 0 &&
+         b.IADF <= 1 && run.KanoCorrection == 0 && run.MultilevelMode == 0 &&
+         (run.CorrelationStructureCount == 0 || b.IANALY == 2) && run.FProductCount == 0 &&
+         run.VProductCount == 0 && !(run.REDGRD != 0 && run.JNCON > 0);
 }
 
 void write_robust_information(Run& run, int unit, int q, const double* H) {

@@ -99,7 +99,6 @@ struct Phase2Fixture {
     log_calls(s.POLY, "POLY", log);
     log_calls(s.TRINBIN, "TRINBIN", log);
     log_calls(s.KBUILD, "KBUILD", log);
-    log_calls(s.TSINFO, "TSINFO", log);
     log_calls(s.FACSUB, "FACSUB", log);
     log_calls(s.FACFINL, "FACFINL", log);
     log_calls(s.CHKINIT, "CHKINIT", log);

@@ -26,6 +26,7 @@
 #include "datain/sample_moments.h"
 #include "missing/missing.h"
 #include "platform/units.h"
+#include "saturated_reference.h"
 
 namespace zav {
 namespace {
@@ -160,21 +161,12 @@ TEST(Mexpect, IncompletePoliticalDemocracyDataGiveTheReferenceEstimates) {
   }
   int calls = 0;
   ASSERT_TRUE(MEXPECT(t.run, t.d, q, q, false, means.data(), cov.data(), calls));
-  std::ifstream ref(folder + "poldem_sem_miss.saturated.csv");
   int compared = 0;
-  for (std::string line; std::getline(ref, line);) {
-    std::istringstream fields(line);
-    std::string kind, first, second, value;
-    std::getline(fields, kind, ',');
-    std::getline(fields, first, ',');
-    std::getline(fields, second, ',');
-    std::getline(fields, value, ',');
-    if (kind == "kind") continue;
-    SCOPED_TRACE(line);
-    const int i = std::stoi(first.substr(1)), j = second == "V999" ? 0 : std::stoi(second.substr(1));
-    const double expected = std::stod(value);
-    const double got = kind == "mean" ? means[i - 1] : cov[packed_place(i, kind == "variance" ? i : j)];
-    EXPECT_NEAR(got, expected, 1e-7 * std::max(1.0, std::fabs(expected)));
+  for (const auto& e : testing::saturated_reference(folder)) {
+    SCOPED_TRACE(e.line);
+    const int i = e.first, j = e.second;
+    const double got = e.kind == "mean" ? means[i - 1] : cov[packed_place(i, e.kind == "variance" ? i : j)];
+    EXPECT_NEAR(got, e.estimate, 1e-7 * std::max(1.0, std::fabs(e.estimate)));
     ++compared;
   }
   EXPECT_EQ(compared, q + q * (q + 1) / 2);

@@ -1,0 +1,160 @@
+// The two-stage method of incomplete data (MISSING=TS) as zavcalc runs it
+// for one group's covariance structure: the model is fitted to the EM
+// estimates of the saturated moments, and their asymptotic covariance
+// (the inverse of the expected information of each case's observed
+// variables, averaged over the cases) gives the robust standard errors.
+//
+// The expected values are independent of the engine:
+// - em2 (V1 = 1..10, V2 = 3 2 5 4 6 8 then four missing): the closed form
+//   of the monotone pattern gives s11 = 8.25, s21 = 297/35,
+//   s22 = 105083/11025. The information per case of (s11, s21, s22) is
+//   (6 I(Sigma) + 4 I(s11)) / 10 with I(Sigma) = 0.5 D'(Sigma^-1 x
+//   Sigma^-1)D and I(s11) = 0.5 / s11^2; Gamma is its inverse. The model
+//   V2 = *V1 + E2 is saturated, so by the delta method the robust
+//   covariance of (var V1, var E2, beta) is J Gamma J' / (N - 1), J the
+//   derivatives of s11, s22 - s21^2/s11 and s21/s11. In exact fractions:
+//   SEs 3.8890873, 0.4887965, 0.1342707.
+// - poldem_miss.dat with all 66 variances and covariances free: the
+//   estimates are the reference saturated moments
+//   (poldem_sem_miss.saturated.csv, divisor N) and the robust SEs those of
+//   two_stage_reference.py (plain python from that file and the data).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../driver/zavcalc_fixture.h"
+#include "saturated_reference.h"
+
+namespace zav::testing {
+namespace {
+
+std::string em2_job(const std::string& specifications, const std::string& equation) {
+  return "/TITLE\n em2\n/SPECIFICATIONS\n DATA='em2.dat'; VARIABLES=3; CASES=10; METHOD=ML;\n"
+         " MATRIX=RAW; " +
+         specifications + "\n/LABELS\n V1 = ITEM1; V2 = ITEM2;\n/EQUATIONS\n " + equation +
+         "\n/VARIANCES\n V1 = *; E2 = *;\n/PRINT\n ZVI;\n/TECHNICAL\n CONV=0.00000001;\n/END\n";
+}
+
+std::vector<double> numbers(const std::string& line) {
+  std::vector<double> out;
+  std::istringstream in(line);
+  for (std::string w; in >> w;) out.push_back(std::stod(w));
+  return out;
+}
+
+class TwoStage : public Zavcalc {
+ protected:
+  // The values of the first .zvi record of this name (trailing blanks
+  // aside): the line after its "D" line.
+  std::vector<double> record(const std::string& name) {
+    const auto zvi = lines("x.zvi");
+    int at = -1;
+    for (int i = 0; i < static_cast<int>(zvi.size()) && at < 0; ++i) {
+      std::string z = zvi[static_cast<std::size_t>(i)];
+      z.erase(z.find_last_not_of(' ') + 1);
+      if (z == ">" + name) at = i;
+    }
+    if (at < 0 || at + 2 >= static_cast<int>(zvi.size())) return {};
+    return numbers(zvi[at + 2]);
+  }
+};
+
+TEST_F(TwoStage, RobustStandardErrorsComeFromTheEmMomentsCovariance) {
+  // V3 is read but not in the model: the EM runs over V1 and V2 alone.
+  write("em2.dat", "1 3 0\n2 2 0\n3 5 0\n4 4 0\n5 6 0\n6 8 0\n7 * 0\n8 * 0\n9 * 0\n10 * 0\n");
+  const auto out = run_job(em2_job("ANALYSIS=COVARIANCE; MISSING=TS;", "V2 = *V1 + E2;"));
+  EXPECT_GE(find_line(out, "  GOODNESS OF FIT SUMMARY FOR METHOD = ROBUST"), 0);
+  // The saturated block takes the place of the matrix to be analysed.
+  EXPECT_EQ(find_prefix(out, "  COVARIANCE  MATRIX TO BE ANALYZED"), -1);
+  const int at =
+      find_prefix(out, "  MAXIMUM LIKELIHOOD ESTIMATES OF MEANS AND COVARIANCE MATRIX (S) BASED ON THE");
+  ASSERT_GE(at, 0);
+  EXPECT_EQ(find_prefix(out, "  MEAN               5.5000     6.7238", at), at + 4);
+  const auto s = record("COVARIANCE MATRIX");
+  ASSERT_EQ(s.size(), 3u);
+  EXPECT_NEAR(s[0], 8.25, 1e-6);
+  EXPECT_NEAR(s[1], 297.0 / 35, 1e-6);
+  EXPECT_NEAR(s[2], 105083.0 / 11025, 1e-6);
+  const auto estimates = record("FREE PARAMETER VALUES");
+  ASSERT_EQ(estimates.size(), 3u);
+  EXPECT_NEAR(estimates[0], 8.25, 1e-6);                                             // var V1
+  EXPECT_NEAR(estimates[1], 105083.0 / 11025 - 297.0 * 297 / 35 / 35 / 8.25, 1e-6);  // var E2
+  EXPECT_NEAR(estimates[2], 36.0 / 35, 1e-6);                                        // beta
+  const auto se = record("PARAMETER ROBUST STANDARD ERRORS");
+  ASSERT_EQ(se.size(), 3u);
+  const double expected[] = {3.8890873, 0.4887965, 0.1342707};
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(se[k], expected[k], 2e-6 * expected[k]) << k;
+}
+
+TEST_F(TwoStage, SaturatedPoliticalDemocracyModelGivesTheReferenceMoments) {
+  const std::string folder = std::string(ZAV_TEST_SOURCE_DIR) + "/../../data/reference/";
+  {
+    std::ifstream in(folder + "poldem_miss.dat");
+    write("poldem_miss.dat", std::string(std::istreambuf_iterator<char>(in), {}));
+  }
+  std::string job =
+      "/TITLE\n poldem_miss, saturated\n/SPECIFICATIONS\n DATA='poldem_miss.dat'; VARIABLES=11; CASES=75;\n"
+      " METHOD=ML; MATRIX=RAW; ANALYSIS=COVARIANCE; MISSING=TS;\n/VARIANCES\n V1 TO V11 = *;\n"
+      "/COVARIANCES\n";
+  int n = 0;
+  for (int i = 2; i <= 11; ++i)
+    for (int j = 1; j < i; ++j)
+      job += " V" + std::to_string(i) + ",V" + std::to_string(j) + " = *;" + (++n % 6 ? "" : "\n");
+  job += "\n/PRINT\n ZVI;\n/TECHNICAL\n CONV=0.00000001;\n/END\n";
+  run_job(job);
+
+  // The estimates, packed row by row, against the reference moments.
+  const auto estimates = record("FREE PARAMETER VALUES");
+  ASSERT_EQ(estimates.size(), 66u);
+  int compared = 0;
+  for (const auto& e : saturated_reference(folder)) {
+    if (e.kind == "mean") continue;
+    SCOPED_TRACE(e.line);
+    const int i = e.first, j = e.second;
+    EXPECT_NEAR(estimates[static_cast<std::size_t>(i * (i - 1) / 2 + j - 1)], e.estimate,
+                1e-4 * std::fabs(e.estimate));
+    ++compared;
+  }
+  EXPECT_EQ(compared, 66);
+
+  // two_stage_reference.py's output.
+  const double se_expected[] = {
+      1.289736,  1.480274,  2.527155,  1.290449,  1.629331,  1.746036,  1.292162,  1.867852,  1.475513,
+      1.819789,  1.028162,  1.34611,   1.134681,  1.197975,  1.107175,  1.328051,  2.023897,  1.46626,
+      1.66641,   1.211264,  2.069151,  1.250526,  1.7206,    1.474823,  1.526934,  1.189772,  1.61449,
+      1.751734,  1.247327,  1.717808,  1.382043,  1.548976,  1.149326,  1.689005,  1.501638,  1.708668,
+      0.2517857, 0.3393278, 0.2901914, 0.3109512, 0.2522391, 0.316292,  0.2964116, 0.3007311, 0.08712928,
+      0.5442271, 0.7612227, 0.6452239, 0.6935371, 0.5472015, 0.7130315, 0.6671225, 0.6707655, 0.1820746,
+      0.4290175, 0.4673989, 0.650393,  0.5422435, 0.5797307, 0.4587203, 0.610585,  0.5617089, 0.5581262,
+      0.1512725, 0.3396827, 0.3205249};
+  const auto se = record("PARAMETER ROBUST STANDARD ERRORS");
+  ASSERT_EQ(se.size(), 66u);
+  for (std::size_t k = 0; k < se.size(); ++k) EXPECT_NEAR(se[k], se_expected[k], 2e-6 * se_expected[k]) << k;
+}
+
+TEST_F(TwoStage, RoutesNotBuiltEndTheJobWithoutNumbers) {
+  const struct {
+    const char* specifications;
+    const char* equation;
+    const char* line;
+  } cases[] = {
+      {"ANALYSIS=COVARIANCE; MISSING=TS; AUX=V3;", "V2 = *V1 + E2;",
+       " MISSING=TS WITH AUXILIARY VARIABLES IS NOT BUILT YET IN THIS ENGINE."},
+      {"ANALYSIS=MOMENT; MISSING=TS;", "V2 = *V999 + *V1 + E2;",
+       " MISSING=TS WITH THIS ANALYSIS OR SEVERAL GROUPS IS NOT BUILT YET IN THIS ENGINE."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    write("em2.dat", "1 3 2\n2 2 1\n3 5 4\n4 4 4\n5 6 5\n6 8 7\n7 * 6\n8 * 9\n9 * 8\n10 * 9\n");
+    const auto out = run_job(em2_job(c.specifications, c.equation));
+    EXPECT_GE(find_line(out, c.line), 0);
+    EXPECT_EQ(find_prefix(out, "  GOODNESS OF FIT SUMMARY"), -1);
+  }
+}
+
+}  // namespace
+}  // namespace zav::testing
