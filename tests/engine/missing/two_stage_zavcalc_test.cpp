@@ -17,10 +17,14 @@
 // - poldem_miss.dat with all 66 variances and covariances free: the
 //   estimates are the reference saturated moments
 //   (poldem_sem_miss.saturated.csv, divisor N) and the robust SEs those of
-//   two_stage_reference.py (plain python from that file and the data).
+//   two_stage_reference.py (plain python from that file and the data);
+//   with the covariances between V1-V8 and V9-V11 fixed at 0, the ML
+//   estimates are the two blocks in closed form and the script gives the
+//   chi-square and its scaled form.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -42,12 +46,37 @@ std::string em2_job(const std::string& specifications, const std::string& equati
 std::vector<double> numbers(const std::string& line) {
   std::vector<double> out;
   std::istringstream in(line);
-  for (std::string w; in >> w;) out.push_back(std::stod(w));
+  for (std::string w; in >> w;) {
+    char* end = nullptr;
+    const double v = std::strtod(w.c_str(), &end);
+    if (end != w.c_str() && *end == '\0') out.push_back(v);
+  }
   return out;
 }
 
 class TwoStage : public Zavcalc {
  protected:
+  static std::string reference_folder() {
+    return std::string(ZAV_TEST_SOURCE_DIR) + "/../../data/reference/";
+  }
+
+  // poldem_miss.dat under MISSING=TS with every variance free and every
+  // covariance, or (`blocks`) only those within V1-V8 and within V9-V11.
+  std::string poldem_job(bool blocks) {
+    std::ifstream in(reference_folder() + "poldem_miss.dat");
+    write("poldem_miss.dat", std::string(std::istreambuf_iterator<char>(in), {}));
+    std::string job =
+        "/TITLE\n poldem_miss\n/SPECIFICATIONS\n DATA='poldem_miss.dat'; VARIABLES=11; CASES=75;\n"
+        " METHOD=ML; MATRIX=RAW; ANALYSIS=COVARIANCE; MISSING=TS;\n/VARIANCES\n V1 TO V11 = *;\n"
+        "/COVARIANCES\n";
+    int n = 0;
+    for (int i = 2; i <= 11; ++i)
+      for (int j = 1; j < i; ++j)
+        if (!blocks || (i <= 8) == (j <= 8))
+          job += " V" + std::to_string(i) + ",V" + std::to_string(j) + " = *;" + (++n % 6 ? "" : "\n");
+    return job + "\n/PRINT\n ZVI;\n/TECHNICAL\n CONV=0.00000001;\n/END\n";
+  }
+
   // The values of the first .zvi record of this name (trailing blanks
   // aside): the line after its "D" line.
   std::vector<double> record(const std::string& name) {
@@ -91,27 +120,13 @@ TEST_F(TwoStage, RobustStandardErrorsComeFromTheEmMomentsCovariance) {
 }
 
 TEST_F(TwoStage, SaturatedPoliticalDemocracyModelGivesTheReferenceMoments) {
-  const std::string folder = std::string(ZAV_TEST_SOURCE_DIR) + "/../../data/reference/";
-  {
-    std::ifstream in(folder + "poldem_miss.dat");
-    write("poldem_miss.dat", std::string(std::istreambuf_iterator<char>(in), {}));
-  }
-  std::string job =
-      "/TITLE\n poldem_miss, saturated\n/SPECIFICATIONS\n DATA='poldem_miss.dat'; VARIABLES=11; CASES=75;\n"
-      " METHOD=ML; MATRIX=RAW; ANALYSIS=COVARIANCE; MISSING=TS;\n/VARIANCES\n V1 TO V11 = *;\n"
-      "/COVARIANCES\n";
-  int n = 0;
-  for (int i = 2; i <= 11; ++i)
-    for (int j = 1; j < i; ++j)
-      job += " V" + std::to_string(i) + ",V" + std::to_string(j) + " = *;" + (++n % 6 ? "" : "\n");
-  job += "\n/PRINT\n ZVI;\n/TECHNICAL\n CONV=0.00000001;\n/END\n";
-  run_job(job);
+  run_job(poldem_job(false));
 
   // The estimates, packed row by row, against the reference moments.
   const auto estimates = record("FREE PARAMETER VALUES");
   ASSERT_EQ(estimates.size(), 66u);
   int compared = 0;
-  for (const auto& e : saturated_reference(folder)) {
+  for (const auto& e : saturated_reference(reference_folder())) {
     if (e.kind == "mean") continue;
     SCOPED_TRACE(e.line);
     const int i = e.first, j = e.second;
@@ -134,6 +149,20 @@ TEST_F(TwoStage, SaturatedPoliticalDemocracyModelGivesTheReferenceMoments) {
   const auto se = record("PARAMETER ROBUST STANDARD ERRORS");
   ASSERT_EQ(se.size(), 66u);
   for (std::size_t k = 0; k < se.size(); ++k) EXPECT_NEAR(se[k], se_expected[k], 2e-6 * se_expected[k]) << k;
+}
+
+TEST_F(TwoStage, BlockDiagonalModelGivesTheScaledChiSquareOfTheEmMoments) {
+  // two_stage_reference.py: T = 67.572003 on 24 df, tr(U Gamma) / df =
+  // 1.2336202, scaled T = 54.775369.
+  const auto out = run_job(poldem_job(true));
+  const int t = find_line(out, "  CHI-SQUARE =       67.572 BASED ON      24 DEGREES OF FREEDOM");
+  EXPECT_GE(t, 0);
+  const int sb = find_prefix(out, "  SATORRA-ZAVEZED SCALED CHI-SQUARE =");
+  ASSERT_GT(sb, t);
+  const auto v = numbers(out[sb].substr(out[sb].find('=') + 1));
+  ASSERT_EQ(v.size(), 2u);  // the value and the degrees of freedom
+  EXPECT_NEAR(v[0], 54.775369, 1e-4);
+  EXPECT_EQ(v[1], 24);
 }
 
 TEST_F(TwoStage, RoutesNotBuiltEndTheJobWithoutNumbers) {
