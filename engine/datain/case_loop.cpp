@@ -364,6 +364,7 @@ void RAWDAT(Run& run, CaseLoopData& d) {
   // its model variables.
   const bool ts_other = run.MissingMode == kMissingTS && (ianaly != 0 || run.NGRDEF > 1);
   if (not_built(run, ts_other, "MISSING=TS WITH THIS ANALYSIS OR SEVERAL GROUPS") ||
+      not_built(run, run.MissingMode == kMissingTS && run.ISEOPT != 1, "MISSING=TS WITH SE=OBSERVED") ||
       not_built(run, run.MissingMode == kMissingTS && b.NAUX > 0, "MISSING=TS WITH AUXILIARY VARIABLES") ||
       not_built(run, ml_other, "MISSING=ML WITH THIS ANALYSIS") ||
       not_built(run, run.MultilevelMode != kMultilevelNone, "MULTILEVEL=") ||
