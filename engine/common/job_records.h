@@ -14,6 +14,7 @@
 #include "common/labels.h"
 #include "common/lmtest_settings.h"
 #include "common/model_tests.h"
+#include "common/moderation.h"
 #include "common/phase_words.h"
 #include "common/prepass_words.h"
 #include "common/save_settings.h"
@@ -31,6 +32,7 @@ struct JobRecords : SpecificationWords,
                     GuttmanRegressionRecords,
                     LabelSummary,
                     InteractionWords,
+                    ModerationWords,
                     LmBlockLists,
                     CategoryCounts,
                     PhaseWords,

@@ -24,6 +24,7 @@
 #include "reader/model_sections.h"
 #include "reader/reader.h"
 #include "tests/interactions.h"
+#include "tests/tests.h"
 
 namespace zav {
 
@@ -203,8 +204,11 @@ void SAVE0(Run& run, const Phase0Regions& r, Phase0Totals& t) {
 
     // Equations.
     const int nphi = b.NFPHI + b.NXPHI;
+    if (g == 1) run.ModerationPairs.assign(static_cast<std::size_t>(std::max(run.NGRDEF, 1)), {});
+    std::vector<std::int32_t>& pairs = run.ModerationPairs[static_cast<std::size_t>(g - 1)];
+    pairs.assign(2 * static_cast<std::size_t>(std::max(b.NDF, 0)) + 2, 0);
     if (!DEISGB(run, isg, isb, values.data() + nphi, value_room - nphi, equations, labels.labels,
-                labels.count, nrecords, records, marks, loadings, nullptr)) {
+                labels.count, nrecords, records, marks, loadings, pairs.data())) {
       t.overflow = true;
       return;
     }
@@ -217,6 +221,11 @@ void SAVE0(Run& run, const Phase0Regions& r, Phase0Totals& t) {
       std::vector<std::int32_t> pairs(2 * static_cast<std::size_t>(std::max(b.N, 1)));
       INTCON(run, 1, records, count, pairs.data(), isp, isg, nullptr, nullptr, nullptr, 0);
       if (run.NERR > 0) return;
+    }
+    // A moderation model is checked and counted on its group's codes.
+    if (run.TECH.MODERA != 0 && run.NERR == 0) {
+      MODRTR1(run, pairs.data(), isg);
+      MODRTR3(run, isp);
     }
     // The PLS methods need each V to be the indicator of one F; a broken
     // rule ends the job after the set-up.

@@ -546,7 +546,9 @@ Outcome finishing_steps(Pass& s, GroupSlices& g, WorkRegion& w, int group) {
     svc.BINCON2(run, w.real_ptr(work), g.free + b.NFPHI, s.p1.conmat, row, 1);
   } else if (run.TECH.MODERA != 0) {
     int row = static_cast<int>(s.pos.constraints) + 1;
-    svc.MDRCON2(run, 1, s.p1.conmat, s.p1.conrhs, row);
+    const std::size_t gi = static_cast<std::size_t>(group - 1);
+    if (gi < run.ModerationPairs.size())
+      svc.MDRCON2(run, g.isp, g.isg, run.ModerationPairs[gi].data(), s.p1.conmat, s.p1.conrhs, row);
   }
   if (run.NERR > 0) return Outcome::Return;
   if (group >= 2) svc.FILLEQ(run, s.p1.values, static_cast<int>(s.pos.free), b.NFREE);

@@ -87,12 +87,12 @@ ServiceTable::ServiceTable() {
   INTPRP = zav::INTPRP;
   INTSIM1 = zav::INTSIM1;
   INTSIM2 = zav::INTSIM2;
+  MDRCON2 = zav::MDRCON2;
 
   // Services whose subsystems are still to come. Those that would give the
   // model its data, moments or estimates end the job; those that only add
   // a later part of the results are left out.
   BINCON2 = zav::BINCON2;
-  stand_in(MDRCON2, "MODERATION", true);
   TRINBIN = zav::TRINBIN;
   stand_in(LVINFO, "A SECOND DATA FILE", true);
   stand_in(KBUILD, "MIXTURE MODELS", true);

@@ -14,6 +14,7 @@
 #include "base/base.h"
 #include "reader/model_sections.h"
 #include "reader/reader.h"
+#include "tests/tests.h"
 
 namespace zav {
 
@@ -27,10 +28,58 @@ int dependent_place(const Run& run, int kind, int number) {
   return at == list + n ? 0 : static_cast<int>(at - list) + 1;
 }
 
+namespace {
+
+// The moderator pass of one statement: MODRVS rewrites a left side (Va,Vb)
+// as a factor name of the same width; the pair goes to the place of the
+// equation's disturbance among the independent D's, whose dependent F
+// (MODRTRF) then names the equation, its last digit on the left side's
+// last character. A moderator equation without a D stores nothing. False
+// after an error.
+bool moderator_pass(Run& run, const char* labels, int nlab, char* text, int len, std::int32_t* modpairs) {
+  const BWVarsRecord& b = run.BWVARS;
+  int first = 0, second = 0;
+  MODRVS(run, labels, nlab, text, len, 1, first, second);
+  if (run.NERR > 0) return false;
+  if (first == 0) return true;
+  int left_end = 1;
+  while (left_end < len && text[left_end] != '=') ++left_end;
+  int pos = left_end + 2, term = 0, kind = 0, num = 0;
+  while (pos <= len) {
+    std::int32_t ival = 0;
+    double rval = 0.0;
+    GETVAL(run, pos, len, ival, rval, text, term, '*', '=', ';', 1000);
+    if (run.NERR > 0) return false;
+    if (term == 0) ++pos;
+    GETLAB(run, labels, nlab, text, len, 8, pos, kind, num, term);
+    if (run.NERR > 0) return false;
+    if (kind == 0) return true;
+    if (kind == 4) {
+      const std::int32_t* at = std::find(b.DLIST, b.DLIST + b.ND, num);
+      const int k = static_cast<int>(at - b.DLIST) + 1;
+      if (k > b.ND || k > b.NDF) return true;
+      if (modpairs != nullptr) {
+        modpairs[2 * (k - 1)] = first;
+        modpairs[2 * (k - 1) + 1] = second;
+      }
+      const int number = b.DFLIST[k - 1];
+      int digits = 1;
+      for (int v = number; v >= 10; v /= 10) ++digits;
+      int put = left_end - digits;
+      if (put >= 1) PUTNUM(number, text, put);
+      return true;
+    }
+    if (term == 1) return true;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool DEISGB(Run& run, std::int32_t* isg, std::int32_t* isb, double* values, int value_room,
             const SectionStatements& s, const char* labels, int nlab, int ninteract,
             const std::int32_t* interactions, std::int32_t* indicators, const double* stage1,
-            std::int32_t* /*modpairs*/) {
+            std::int32_t* modpairs) {
   BWVarsRecord& b = run.BWVARS;
   const int m = b.M, n = b.N;
   std::fill(isg, isg + static_cast<std::size_t>(m) * n, 0);
@@ -45,10 +94,13 @@ bool DEISGB(Run& run, std::int32_t* isg, std::int32_t* isb, double* values, int 
   const char* text = s.text;
   for (int k = 0; k < s.count; text += s.lengths[k], ++k) {
     const int len = s.lengths[k];
-    // A moderator equation, (Va,Vb) = ..., is rewritten by the moderation
-    // set-up (MODRVS) before it can be read; until that exists it is passed
-    // over, as the variable lists pass it over.
-    if (run.TECH.MODERA != 0 && len > 0 && text[0] == '(') continue;
+    // A moderator equation, (Va,Vb) = ..., is rewritten in place into the
+    // equation of the dependent F of its disturbance, so that this and
+    // every later reading takes it as an ordinary equation.
+    if (run.TECH.MODERA != 0 && len > 0 && text[0] == '(') {
+      // The statement lives in the run's command text, which is writable.
+      if (!moderator_pass(run, labels, nlab, const_cast<char*>(text), len, modpairs)) return true;
+    }
     int pos = 1, kind = 0, num = 0, term = 0;
     GETLAB(run, labels, nlab, text, len, 9, pos, kind, num, term);
     if (run.NERR > 0) return true;

@@ -16,6 +16,7 @@
 #include "platform/edits.h"
 #include "reader/model_sections.h"
 #include "reader/reader.h"
+#include "tests/tests.h"
 
 namespace zav {
 
@@ -79,6 +80,30 @@ void mark_section(Run& run, int g, int section) {
     run.CTLNAM.SECSET[g - 1][1] |= 1 << (section - 1);
   else
     run.CTLNAM.SECSET[g - 1][0] |= 1 << (section - 31);
+}
+
+// The NCONST generated CONSTRAINTS statements of a binary or moderation
+// model, written by `writer` (BINCON1 or MDRCON1) into the group's
+// generated text; false after ERROR 136 or a full directory.
+using ConstraintWriter = void (*)(Run&, int&, int&, std::int32_t&, std::int32_t*, char*, int&);
+bool generated_constraints(Run& run, PrepassGroup& grp, ConstraintWriter writer) {
+  if (too_many_entries(run, grp)) return false;
+  GeneratedSection constraints(grp, SLOT_CONSTRAINTS);
+  GeneratedText& out = constraints.out;
+  int entries = 0;
+  std::int32_t count = 0;
+  int room = out.room;
+  if (run.BWVARS.NCONST > out.length_room)
+    room = -1;
+  else
+    writer(run, out.used, entries, count, out.lengths, out.buffer, room);
+  out.count = count;
+  if (room < 0) out.room = -1;
+  if (!constraints.finish()) {
+    error_136(run);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -316,25 +341,15 @@ bool prepass_group_models(Run& run, PrepassGroup& grp) {
       // completes them once the regressions are known. A model with fewer
       // than two regressors has none.
       b.NCONST = std::max(0, b.NV - 2);
-      if (too_many_entries(run, grp)) return false;
-      GeneratedSection constraints(grp, SLOT_CONSTRAINTS);
-      GeneratedText& out = constraints.out;
-      int entries = 0;
-      std::int32_t count = 0;
-      int room = out.room;
-      if (b.NCONST > out.length_room)
-        room = -1;
-      else
-        BINCON1(run, out.used, entries, count, out.lengths, out.buffer, room);
-      out.count = count;
-      if (room < 0) out.room = -1;
-      if (!constraints.finish()) {
-        error_136(run);
-        return false;
-      }
+      if (!generated_constraints(run, grp, BINCON1)) return false;
     }
-    // The generated constraints of moderation models come with the
-    // moderation subsystem.
+    // A moderation model ties each dependent V's error variance to the
+    // disturbance variance of its intercept's moderator equation; phase 2
+    // writes the names.
+    if (run.NERR == 0 && run.IBINTR <= 0 && run.TECH.MODERA != 0) {
+      b.NCONST = b.NDV;
+      if (!generated_constraints(run, grp, MDRCON1)) return false;
+    }
   }
   // Step 4.8.
   grp.block[0] += kBlockHeaderWords;

@@ -95,16 +95,24 @@ int DFCONS(const float* ct_a, int free_a, int cons_a, const float* ct_b, int fre
 void MDRCON1(Run& run, int& textlen, int& entries, std::int32_t& count_word, std::int32_t* lengths,
              char* text, int& room);
 
-// MDRCON2: adds the equality constraints that identify the parameters of a
-// moderation model (printed as "EQUALITY CONSTRAINTS ADDED TO IDENTIFY
-// PARAMETERS"); `mode` 1.
-void MDRCON2(Run& run, int mode, float* constraints, float* rhs, int& position);
+// MDRCON2: completes the group's generated lines with the E of each
+// dependent V and the D of its (Vd,V999) moderator equation, puts +1 and
+// -1 on their variances in the constraint rows from `position` (advanced
+// past them) and lists the lines under " EQUALITY CONSTRAINTS ADDED TO
+// IDENTIFY PARAMETERS". `modpairs` holds (Vd, Vi) per dependent F.
+void MDRCON2(Run& run, const std::int32_t* isp, const std::int32_t* isg, const std::int32_t* modpairs,
+             float* constraints, float* rhs, int& position);
+// MDRCON3: the second parameter of the first constraint takes the first
+// one's estimate and standard errors.
+void MDRCON3(const float* first_constraint, int nfree, double* estimates, double* se, double* rse);
 
-// MODRTR1, MODRTR3: set-up and checks of the moderation analysis from the
-// moderator pairs `modpairs`, the Gamma codes and the two 200-word tables;
-// MODRTR3 reports violations and raises NERR.
-void MODRTR1(Run& run, const std::int32_t* modpairs, const std::int32_t* isg, std::int32_t* table1,
-             std::int32_t* table2);
+// MODRTR1: checks each moderator pair (MODRTR2) and fills MODCNT from the
+// pairs and the Gamma codes; refuses, with ERROR 424 and the rule, a model
+// the moderated regression does not compute. Returns 2 NCTERM.
+int MODRTR1(Run& run, const std::int32_t* modpairs, const std::int32_t* isg);
+bool MODRTR2(Run& run, int vd, int vi, const std::int32_t* isg);
+// MODRTR3: reports (co)variances the moderation analysis does not allow
+// (Phi codes, packed) and raises NERR.
 void MODRTR3(Run& run, const std::int32_t* codes);
 
 // MODRVS: on the first reading of every equation under the moderation

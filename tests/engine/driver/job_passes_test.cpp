@@ -90,10 +90,11 @@ TEST(EstimationPasses, IndependenceModelBeforeTheUsersModel) {
 TEST(EstimationPasses, ModerationAndSeveralGroupsAndFailures) {
   {  // No independence model under moderation.
     JobRun t(
-        "/TITLE\n regression\n/SPECIFICATIONS\n CASES=100; VARIABLES=3; METHOD=ML; MATRIX=COVARIANCE;\n"
-        "/EQUATIONS\n V1 = *V2 + *V3 + E1;\n/VARIANCES\n V2 TO V3 = *; E1 = *;\n/COVARIANCES\n V3,V2 = *;\n"
+        "/TITLE\n regression\n/SPECIFICATIONS\n CASES=100; VARIABLES=3; METHOD=ML; MATRIX=COVARIANCE;"
+        " ANALYSIS=MOMENT;\n/EQUATIONS\n V1 = *V999 + *V2 + E1;\n (V1,V999) = *V999 + *V3 + D1;\n"
+        " (V1,V2) = *V999 + *V3 + D2;\n/VARIANCES\n V2 TO V3 = *; E1 = *; D1 = *; D2 = *;\n"
         "/TECHNICAL\n MO=YES;\n" +
-        std::string(kMatrix) + "/END\n");
+        std::string(kMatrix) + "/MEANS\n 1 2 3\n/END\n");
     Doubles d;
     d.install(t);
     t.go();
