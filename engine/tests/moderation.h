@@ -54,4 +54,38 @@ void XMCOVIN(int n, int k, const double* X, int ldx, const int* vars, double* me
 // RSQUARE: g'Sg / (g'Sg + residual), S the covariances of the listed V's.
 double RSQUARE(int n, int k, const double* X, int ldx, const int* vars, const double* g, double residual);
 
+// The lists of a moderation model (NMLSUB1): P the V numbers with a free
+// coefficient in the dependent V's equation, Z[a] those of the a-th
+// moderator equation, V999 first in each.
+struct ModerationDesign {
+  std::vector<int> P;
+  std::vector<std::vector<int>> Z;
+};
+void NMLSUB1(Run& run, const std::int32_t* isg, ModerationDesign& d);
+// DOCMAT: C (n x k by columns), for slot j and each of its terms z the
+// column x_j z (V999 the constant 1). DOHMAT: H, the columns x_t^2, then
+// 2 x_t x_u (t = 2..K, u < t), then 2 x_t and a last column of ones. X
+// holds V v in column v (leading dimension ld).
+void DOCMAT(const double* X, int ld, int n, const ModerationDesign& d, std::vector<double>& C);
+void DOHMAT(const double* X, int ld, int n, const ModerationDesign& d, std::vector<double>& H);
+// FILLGAM: the free Gamma coefficients of the dependent F's, row by row,
+// V999 first, take gamma in order (parameter NFPHI + code). FILLPHI: the
+// first E's variance takes the last phi, the D numbered as predictor t
+// takes phi_t, and the covariances of two such D's the cross-product
+// components; targets without a free code are skipped.
+void FILLGAM(Run& run, const std::int32_t* isg, double* estimates, double* se, double* rse,
+             const std::vector<double>& gamma, const std::vector<double>& gamma_se,
+             const std::vector<double>& gamma_rse);
+void FILLPHI(Run& run, const std::int32_t* isp, const ModerationDesign& d, double* estimates, double* se,
+             double* rse, const std::vector<double>& phi, const std::vector<double>& phi_se,
+             const std::vector<double>& phi_rse);
+// NMLSUB: the moderated regression of the group's cases X (n cases, V v in
+// column v, leading dimension ld) written into the free parameters
+// (estimates, model and robust standard errors, group order): LS for the
+// Gamma coefficients, or in the last pass ML for Gamma and Phi; sets
+// ModerationBic and, by ML, ModerationIterations. False when the fit
+// fails (the fitting routine has reported it).
+bool NMLSUB(Run& run, const double* X, int ld, int n, bool last_pass, const std::int32_t* isp,
+            const std::int32_t* isg, double* estimates, double* se, double* rse);
+
 }  // namespace zav

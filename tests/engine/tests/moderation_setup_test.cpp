@@ -11,64 +11,15 @@
 #include <vector>
 
 #include "common/run.h"
+#include "mod_model.h"
 #include "support/listing_run.h"
 #include "tests/tests.h"
 
 namespace zav {
 namespace {
 
-struct ModModel {
-  // Packed Phi over V2, V3, V999, E1, D1, D2: the free variances 1-5.
-  std::vector<std::int32_t> isp = std::vector<std::int32_t>(21, 0);
-  // Gamma, 3 rows (V1, F1, F2) by 6 columns.
-  std::vector<std::int32_t> isg = std::vector<std::int32_t>(18, 0);
-  std::vector<std::int32_t> pairs = {1, 999, 1, 2};
-};
-
-void set_code(std::vector<std::int32_t>& isg, int row, int column, std::int32_t code) {
-  isg[static_cast<std::size_t>(column - 1) * 3 + row - 1] = code;
-}
-
-ModModel mod_model(zav::Run& run) {
-  BWVarsRecord& b = run.BWVARS;
-  b.NDV = 1;
-  b.DVLIST[0] = 1;
-  b.NDF = 2;
-  b.DFLIST[0] = 1;
-  b.DFLIST[1] = 2;
-  b.NIV = 3;
-  b.IVLIST[0] = 2;
-  b.IVLIST[1] = 3;
-  b.IVLIST[2] = 999;
-  b.NIF = 0;
-  b.NE = 1;
-  b.ELIST[0] = 1;
-  b.ND = 2;
-  b.DLIST[0] = 1;
-  b.DLIST[1] = 2;
-  b.M = 3;
-  b.N = 6;
-  b.N2 = 21;
-  b.NFPHI = 5;
-  run.TECH.MODERA = -1;
-  ModModel m;
-  m.isp[0] = 1;   // V2
-  m.isp[2] = 2;   // V3
-  m.isp[5] = -1;  // V999
-  m.isp[9] = 3;   // E1
-  m.isp[14] = 4;  // D1
-  m.isp[20] = 5;  // D2
-  set_code(m.isg, 1, 3, 1);
-  set_code(m.isg, 1, 1, 2);
-  set_code(m.isg, 1, 4, -1);
-  set_code(m.isg, 2, 3, 3);
-  set_code(m.isg, 2, 2, 4);
-  set_code(m.isg, 2, 5, -1);
-  set_code(m.isg, 3, 3, 5);
-  set_code(m.isg, 3, 2, 6);
-  set_code(m.isg, 3, 6, -1);
-  return m;
-}
+using testing::mod_model;
+using testing::ModModel;
 
 TEST(ModerationSetUp, LeftSideOfAModeratorEquationIsRewritten) {
   struct Case {
