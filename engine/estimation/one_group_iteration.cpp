@@ -293,6 +293,8 @@ IterationEnd iteration_loop(Run& run, OneGroupPhase& s, MethodPass& mp) {
   EstimationArrays& a = s.a;
   const int NP = s.NP, NB = s.NB;
   bool iterated = false;  // a converging turn has filled the final codes
+  if (run.TECH.MODERA != 0)
+    return moderation_pass(run, s, mp) ? IterationEnd::Converged : IterationEnd::Failed;
   for (;;) {
     progress_line(run, s.p, mp.stop, s.skip_runs, s.independence);
     run.IterationCount += 1;

@@ -83,8 +83,7 @@ const char* route_not_built(const Run& run) {
     if (b.IANALY >= 10 && b.IANALY <= 12 && (cv.CvR || cv.RmR || cv.CvC || cv.RmC || cv.CvL || cv.RmL))
       return "RM REGRESSIONS";
   }
-  if (run.FProductCount > 0 || run.ThirdOrderCount > 0 || run.TECH.MODERA != 0)
-    return "INTERACTION AND MODERATION MODELS";
+  if (run.FProductCount > 0 || run.ThirdOrderCount > 0) return "INTERACTION AND MODERATION MODELS";
   // Heterogeneous kurtosis is estimated for covariances and for means
   // (ANALYSIS=MOMENT), not for the other analyses.
   if (run.KanoCorrection > 0 && b.IANALY > 1) return "HETEROGENEOUS KURTOSIS";
@@ -535,6 +534,8 @@ bool pass_setup(Run& run, OneGroupPhase& s, MethodPass& mp) {
 // LSS= says not to); its information, codes and step go to unit 1 first.
 bool ls_evaluation_follows(Run& run, OneGroupPhase& s, MethodPass& mp) {
   if (mp.method != 1 || s.evaluation_mode != 0 || run.LssSwitch != 0 || s.skip) return false;
+  // The moderated regression's LS pass is reported as it is.
+  if (run.TECH.MODERA != 0) return false;
   // The lower-bound stages between the first and the last need only the
   // estimates.
   if (run.RELINF.RELSTAGE >= 2 && run.RELINF.RELSTAGE <= 4) return false;

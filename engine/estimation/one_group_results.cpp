@@ -538,6 +538,43 @@ bool group_cases(Run& run, const OneGroupPhase& s, std::vector<double>& X, int& 
   return true;
 }
 
+bool moderation_pass(Run& run, OneGroupPhase& s, const MethodPass& mp) {
+  const BWVarsRecord& b = run.BWVARS;
+  EstimationArrays& a = s.a;
+  SavedCases cases;
+  const int n = read_saved_cases(run, cases, a.S) ? cases.in.cases : 0;
+  if (n < 1) {
+    report_blank(run);
+    report(run, " *** ERROR *** THE MODERATION ANALYSIS NEEDS THE RAW DATA OF THE GROUP.");
+    return false;
+  }
+  // The regression reads V v from column v. The case records hold the
+  // model's V's in the order of the selection list (V999 is no column).
+  const int listed = b.NDV + b.NIV + std::max(b.AuxiliaryList[kMaxListVariables], 0) + 1;
+  const int measured = std::min(cases.in.measured, cases.in.columns);
+  std::vector<int> selection(static_cast<std::size_t>(std::max(listed, measured)), 0);
+  SETDAX(run, selection.data());
+  int columns = 1;
+  for (int r = 0; r < measured; ++r)
+    if (selection[r] != 999) columns = std::max(columns, selection[r]);
+  std::vector<double> X(static_cast<std::size_t>(n) * columns, 0.0);
+  for (int r = 0; r < measured; ++r) {
+    const int v = selection[r];
+    if (v == 999 || v < 1) continue;
+    std::copy(cases.X.begin() + static_cast<long>(r) * n, cases.X.begin() + static_cast<long>(r + 1) * n,
+              X.begin() + static_cast<long>(v - 1) * n);
+  }
+  s.moderation_se.assign(static_cast<std::size_t>(std::max(s.NP, 1)), 0.0);
+  s.moderation_rse = s.moderation_se;
+  const bool last_pass = mp.m + s.stepm > s.last;
+  if (!NMLSUB(run, X.data(), n, n, last_pass, a.ISP, a.ISG, a.CE, s.moderation_se.data(),
+              s.moderation_rse.data()))
+    return false;
+  if (s.NCON > 0) MDRCON3(a.C, s.NP, a.CE, s.moderation_se.data(), s.moderation_rse.data());
+  run.IterationCount = 0;
+  return true;
+}
+
 void statistics_stage(Run& run, OneGroupPhase& s, const MethodPass& mp) {
   // The last of the lower-bound stages evaluated the first stage's
   // estimates: its statistics and report are those of the first stage.
@@ -718,6 +755,16 @@ OutputArguments output_arguments(Run& run, OneGroupPhase& s, const MethodPass& m
   oa.cov = a.H;
   // A group without a sandwich has no robust lines.
   oa.robust_kind = s.robust_cov.empty() ? 0 : s.robust_kind;
+  if (run.TECH.MODERA != 0) {
+    // The moderated regression has its own standard errors; its robust
+    // ones are shown when the run asks for robust statistics.
+    oa.robust_kind = run.JROBST > 0 ? 1 : 0;
+    oa.moderation_se = s.moderation_se.empty() ? nullptr : s.moderation_se.data();
+    oa.moderation_rse = s.moderation_rse.empty() ? nullptr : s.moderation_rse.data();
+    // The moderator equations are printed with their (Vd,Vi) pairs.
+    if (!run.ModerationPairs.empty() && run.ModerationPairs[0].size() >= 2 * static_cast<std::size_t>(b.NDF))
+      oa.moderation_list = run.ModerationPairs[0].data();
+  }
   oa.robust_cov = s.robust_cov.empty() ? nullptr : s.robust_cov.data();
   oa.ls_se = a.LsStandardErrors;
   oa.status = a.INN + s.NB;

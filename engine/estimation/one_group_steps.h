@@ -119,6 +119,9 @@ struct OneGroupPhase {
   std::vector<double> stage_estimates;
   int stage_count = 0;
   std::vector<float> stage_history;
+  // A moderation analysis: the model and robust standard errors of the
+  // moderated regression of the pass, in parameter order, for the report.
+  std::vector<double> moderation_se, moderation_rse;
 };
 
 // The bounds of a reduced-gradient pass back in their natural order.
@@ -151,6 +154,12 @@ IterationEnd iteration_loop(Run& run, OneGroupPhase& s, MethodPass& mp);
 // The statistics stage after convergence: the information matrix saved
 // and swept, the chi-square of the method, the fit block (INFOUT).
 void statistics_stage(Run& run, OneGroupPhase& s, const MethodPass& mp);
+// A moderation analysis is not iterated: the moderated regression of the
+// group's cases gives the estimates of the pass (LS, or ML in the last
+// pass) and the identifying constraint's partner takes its results. False
+// when the cases cannot be read or the fit fails (its lines written; the
+// caller raises NERR).
+bool moderation_pass(Run& run, OneGroupPhase& s, const MethodPass& mp);
 // Lines and steps both phases share: the memory lines of the entry (false,
 // with NERR raised, when the work array is short); the singular-matrix box
 // (with the group's line for a group above 0); the console line of a turn;

@@ -257,6 +257,8 @@ void report_values(Run& run, OutputArguments& args, OutputResults& out) {
   } else {
     out.se.assign(b.NFREE, 0.0);
     out.rse.assign(b.NFREE, 0.0);
+    if (args.moderation_se) std::copy(args.moderation_se, args.moderation_se + b.NFREE, out.se.begin());
+    if (args.moderation_rse) std::copy(args.moderation_rse, args.moderation_rse + b.NFREE, out.rse.begin());
     out.robust = args.robust_kind > 0;
   }
   dependent_deviations(run, args, out);

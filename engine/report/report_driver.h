@@ -54,6 +54,9 @@ struct OutputArguments {
   PstatArguments statistics;           // for the fit summary
   // Two V numbers per construct equation of a moderation analysis.
   const std::int32_t* moderation_list = nullptr;
+  // The moderated regression's model and robust standard errors (q each).
+  const double* moderation_se = nullptr;
+  const double* moderation_rse = nullptr;
   bool reliability_stage_two = false;  // second stage of a two-stage reliability model
   // The group's model for its reliability block (groups of several).
   const ReliabilityModel* reliability = nullptr;

@@ -79,13 +79,5 @@ void FILLGAM(Run& run, const std::int32_t* isg, double* estimates, double* se, d
 void FILLPHI(Run& run, const std::int32_t* isp, const ModerationDesign& d, double* estimates, double* se,
              double* rse, const std::vector<double>& phi, const std::vector<double>& phi_se,
              const std::vector<double>& phi_rse);
-// NMLSUB: the moderated regression of the group's cases X (n cases, V v in
-// column v, leading dimension ld) written into the free parameters
-// (estimates, model and robust standard errors, group order): LS for the
-// Gamma coefficients, or in the last pass ML for Gamma and Phi; sets
-// ModerationBic and, by ML, ModerationIterations. False when the fit
-// fails (the fitting routine has reported it).
-bool NMLSUB(Run& run, const double* X, int ld, int n, bool last_pass, const std::int32_t* isp,
-            const std::int32_t* isg, double* estimates, double* se, double* rse);
 
 }  // namespace zav

@@ -20,6 +20,7 @@
 #include "mod_model.h"
 #include "support/listing_run.h"
 #include "tests/moderation.h"
+#include "tests/tests.h"
 
 namespace zav {
 namespace {

@@ -1,8 +1,9 @@
 // zavcalc with /TECHNICAL MODERATION=YES: the moderator equations are read,
-// checked and tied by the generated equality constraints. The models are
-// those of mod.dat (y, x, z) and of the same data behind a column of case
-// numbers; the expected lines are the system's texts, the names those of
-// the model's own E and D.
+// checked and tied by the generated equality constraints, and the model is
+// estimated by the moderated LS and ML regressions of the cases. The models
+// are those of mod.dat (y, x, z) and of the same data behind a column of
+// case numbers; the expected lines are the system's texts, the names those
+// of the model's own E and D.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,10 +24,12 @@ struct Model {
 const Model kMod = {" V1 = *V999 + *V2 + E1;\n (V1,V999) = *V999 + *V3 + D1;\n (V1,V2) = *V999 + *V3 + D2;\n",
                     " V2 = *; V3 = *; E1 = *; D1 = *; D2 = *;\n", ""};
 
-std::string mod_job(const Model& m, int variables = 3, const char* data = "mod.dat") {
+std::string mod_job(const Model& m, int variables = 3, const char* data = "mod.dat",
+                    const char* method = "ML") {
   std::string text = "/TITLE\n moderation\n/SPECIFICATIONS\n DATA='" + std::string(data) +
                      "'; VARIABLES=" + std::to_string(variables) +
-                     "; CASES=24; MATRIX=RAW; ANALYSIS=MOMENT; METHOD=ML;\n/TECHNICAL\n MODERATION=YES;\n"
+                     "; CASES=24; MATRIX=RAW; ANALYSIS=MOMENT;\n METHOD=" + method +
+                     ";\n/TECHNICAL\n MODERATION=YES;\n"
                      "/EQUATIONS\n" +
                      m.equations + "/VARIANCES\n" + m.variances;
   if (!m.covariances.empty()) text += "/COVARIANCES\n" + m.covariances;
@@ -46,6 +49,14 @@ class ModerationZavcalc : public ReportJob {
     }
     write("mod.dat", mod);
     write("mod4.dat", mod4);
+    // y = 1 + 0.5 z + 0.8 x + 0.3 xz exactly, on mod.dat's x and z.
+    std::string exact;
+    for (std::size_t i = 0; i < kModV1.size(); ++i) {
+      const double x = kModV2[i], z = kModV3[i];
+      exact += std::to_string(1.0 + 0.5 * z + 0.8 * x + 0.3 * x * z) + " " + std::to_string(x) + " " +
+               std::to_string(z) + "\n";
+    }
+    write("exact.dat", exact);
   }
 };
 
@@ -133,6 +144,118 @@ TEST_F(ModerationZavcalc, SetUpChecksRefuseTheModel) {
     EXPECT_TRUE(line_with(out, " EQUALITY CONSTRAINTS ADDED").empty());
     EXPECT_TRUE(line_with(out, "  GOODNESS OF FIT SUMMARY").empty());
   }
+}
+
+// The numbers of the moderator equation `lhs` in the report of the method
+// whose summary starts with the line `from`: estimates (the V3 term, then V999),
+// standard errors, and the robust errors in parentheses when shown.
+struct Equation {
+  std::vector<double> estimates, se, robust;
+};
+
+std::vector<double> numbers_in(std::string line) {
+  for (char& c : line)
+    if (c == '*') c = ' ';
+  return numbers_of(line);
+}
+
+Equation moderator_equation(const std::vector<std::string>& out, const std::string& from,
+                            const std::string& lhs) {
+  Equation e;
+  auto starts = [](const std::string& prefix) {
+    return [prefix](const std::string& l) { return l.rfind(prefix, 0) == 0; };
+  };
+  const auto at = std::find_if(std::find_if(out.begin(), out.end(), starts(from)), out.end(), starts(lhs));
+  if (out.end() - at < 4) return e;
+  e.estimates = numbers_in(at->substr(lhs.size()));
+  e.se = numbers_in(*(at + 1));
+  if ((at + 3)->find('(') != std::string::npos) e.robust = numbers_in(*(at + 3));
+  return e;
+}
+
+void expect_near_all(const std::vector<double>& got, const std::vector<double>& want, const char* what) {
+  ASSERT_GE(got.size(), want.size()) << what;
+  for (std::size_t k = 0; k < want.size(); ++k) EXPECT_NEAR(got[k], want[k], 0.0015) << what << " " << k;
+}
+
+// mod.dat by the moderated LS and then ML regressions, the criterion in its
+// first column and behind a column of case numbers. References: the LS
+// coefficients and standard errors are the closed form s^2 (C'C)^-1 of y on
+// (1, z, x, xz), worked in exact fractions in plain python (0.9314074,
+// 0.6139552, 0.6876342, 0.3665236; se 1.3147, 1.0783, 0.4337, 0.3393; BIC
+// 64.505780); the ML values are a direct maximisation of the normal
+// likelihood with variance phi1 x^2 + 2 phi2 x + phi3 (-2 ln L - n ln 2 pi =
+// 35.9039485, BIC = that + 7 ln 24 = 58.150325; phi (0.516199, -0.572216,
+// 0.903397)), with the information and sandwich standard errors there.
+TEST_F(ModerationZavcalc, EstimatesTheModeratedRegressionsByLsThenMl) {
+  struct Case {
+    const char* name;
+    std::string job, y;
+  } cases[] = {
+      {"mod", mod_job(kMod, 3, "mod.dat", "ML,ROBUST"), "V1"},
+      {"mod4",
+       mod_job({" V4 = *V999 + *V2 + E4;\n (V4,V999) = *V999 + *V3 + D1;\n (V4,V2) = *V999 + *V3 + D2;\n",
+                " V2 = *; V3 = *; E4 = *; D1 = *; D2 = *;\n", ""},
+               4, "mod4.dat", "ML,ROBUST"),
+       "V4"},
+  };
+  const std::string ls = "  GOODNESS OF FIT SUMMARY FOR METHOD = LS     FOR MODERATION ANALYSIS";
+  const std::string ml = "  GOODNESS OF FIT SUMMARY FOR METHOD = ML     FOR MODERATION ANALYSIS";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::string> out = job(c.job);
+    EXPECT_TRUE(line_with(out, " *** ERROR").empty()) << line_with(out, " *** ERROR");
+    const std::string intercept = " (" + c.y + "  ,V999)  =", slope = " (" + c.y + "  ,V2  )  =";
+    // LS: (z, 1) of the intercept equation, then of the slope equation.
+    Equation e = moderator_equation(out, ls, intercept);
+    expect_near_all(e.estimates, {0.6139552, 0.9314074}, "LS intercept");
+    expect_near_all(e.se, {1.0782741, 1.3147024}, "LS intercept se");
+    e = moderator_equation(out, ls, slope);
+    expect_near_all(e.estimates, {0.3665236, 0.6876342}, "LS slope");
+    expect_near_all(e.se, {0.3392767, 0.4337213}, "LS slope se");
+    EXPECT_EQ(line_with(out, "  BIC_LS="), "  BIC_LS=      64.506");
+    // ML, with the model and the robust errors.
+    e = moderator_equation(out, ml, intercept);
+    expect_near_all(e.estimates, {0.473980, 0.900774}, "ML intercept");
+    expect_near_all(e.se, {0.485, 0.571}, "ML intercept se");
+    expect_near_all(e.robust, {0.514311, 0.684058}, "ML intercept robust");
+    e = moderator_equation(out, ml, slope);
+    expect_near_all(e.estimates, {0.440713, 0.680025}, "ML slope");
+    expect_near_all(e.se, {0.257, 0.328}, "ML slope se");
+    expect_near_all(e.robust, {0.262460, 0.350707}, "ML slope robust");
+    EXPECT_EQ(line_with(out, "  BIC_ML="), "  BIC_ML=      58.150");
+    EXPECT_FALSE(line_with(out, "  ITERATIVELY REWEIGHTED LEAST SQUARES (IRLS) ALGORITHM").empty());
+    const std::string converged = line_with(out, "  CONVERGED AFTER");
+    ASSERT_EQ(converged.size(), 32u) << converged;
+    EXPECT_EQ(converged.substr(21), " ITERATIONS");
+    EXPECT_GT(std::stoi(converged.substr(17, 4)), 0);
+    // The error variance and the intercept's disturbance variance are tied:
+    // the ML report's E-D table, E's and D1's cells in one row, D2 below.
+    const std::string e_row = " E" + c.y.substr(1) + " ";
+    const auto row = std::find_if(
+        std::find(out.begin(), out.end(), ml), out.end(),
+        [&](const std::string& l) { return l.rfind(e_row, 0) == 0 && l.find(" D1 ") != std::string::npos; });
+    ASSERT_NE(row, out.end());
+    expect_near_all(numbers_in(*row), {0.903397, 0.903397}, "E and D1");
+    const auto d2 = std::find_if(row, out.end(),
+                                 [](const std::string& l) { return l.find(" D2 ") != std::string::npos; });
+    ASSERT_NE(d2, out.end());
+    expect_near_all(numbers_in(d2->substr(d2->find(" D2 ") + 4)), {0.516199}, "D2");
+  }
+}
+
+// A criterion that the moderated regression fits exactly leaves the ML fit
+// a predicted variance of 0: the IRLS error ends the method, and no ML
+// summary follows the LS one.
+TEST_F(ModerationZavcalc, ExactDataEndTheMlFitWithTheIrlsError) {
+  const std::vector<std::string> out = job(mod_job(kMod, 3, "exact.dat"));
+  const auto first = std::find(out.begin(), out.end(),
+                               " *** ERROR *** THE IRLS ALGORITHM OF THE MODERATION ANALYSIS FAILED");
+  ASSERT_NE(first, out.end());
+  ASSERT_NE(first + 1, out.end());
+  EXPECT_EQ(*(first + 1), "               BECAUSE A PREDICTED VARIANCE IS NOT POSITIVE.");
+  EXPECT_FALSE(line_with(out, "  BIC_LS=").empty());
+  EXPECT_TRUE(line_with(out, "  BIC_ML=").empty());
 }
 
 }  // namespace
