@@ -258,5 +258,18 @@ TEST_F(ModerationZavcalc, ExactDataEndTheMlFitWithTheIrlsError) {
   EXPECT_TRUE(line_with(out, "  BIC_ML=").empty());
 }
 
+// The moderated regression is fitted to the cases: a moderation model read
+// from a covariance matrix and means ends its estimation with one ERROR.
+TEST_F(ModerationZavcalc, CovarianceInputIsRefusedAtEstimation) {
+  std::string text = mod_job(kMod);
+  text.replace(text.find(" DATA='mod.dat';"), 16, "");
+  text.replace(text.find("MATRIX=RAW"), 10, "MATRIX=COVARIANCE");
+  text.replace(text.find("/END"), 4, "/MATRIX\n 1\n .5 1\n .2 .3 1\n/MEANS\n 1 2 3\n/END");
+  const std::vector<std::string> out = job(text);
+  EXPECT_EQ(line_with(out, " *** ERROR"),
+            " *** ERROR *** THE MODERATION ANALYSIS NEEDS THE RAW DATA OF THE GROUP.");
+  EXPECT_TRUE(line_with(out, "  GOODNESS OF FIT SUMMARY").empty());
+}
+
 }  // namespace
 }  // namespace zav::testing
