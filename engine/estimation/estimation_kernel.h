@@ -343,16 +343,15 @@ bool FISHER(Run& run, const GroupModel& g, const double* moments, const double* 
 
 struct ObservedArguments {
   int method = 3;             // 3 ML: W = Sigma^-1 at every point
-  const double* S = nullptr;  // NV2 sample moments, divisor n - 1
+  const double* S = nullptr;  // NV2 moments the estimates were fitted to
   const double* W = nullptr;  // NV2 fixed weight of the other methods
-  double n = 0.0;             // the group's sample size
 };
 // The step of a coordinate at x: 1e-4 max(1, |x|), rounded so that
 // (x + h) - x is h.
 double observed_step(double x);
 // OBSRVD: H(a, b) = D d2F / dtheta_a dtheta_b at position C a + a(a-1)/2 + b
 // (as CH places it), F the function whose gradient CGSTAR gives, with the
-// data in maximum-likelihood form (divisor n): central differences of that
+// moments S the estimates were fitted to: central differences of that
 // gradient with steps h and 2h extrapolated, the two values of each
 // off-diagonal element averaged. Raises run.ObservedAsymmetry to the mean
 // squared difference of those values; a singular Sigma at a stepped point

@@ -30,10 +30,12 @@ bool observed_information_built(const Run& run) {
 void OBSRVD(Run& run, const GroupModel& g, const ObservedArguments& x, double* H, int C, float D) {
   const BWVarsRecord& b = run.BWVARS;
   const int NV = b.NV, NV2 = b.NV2, np = b.NFREE;
-  // The data in maximum-likelihood form: divisor n instead of n - 1.
-  const double c = (x.n - 1.0) / x.n;
-  std::vector<double> data(static_cast<std::size_t>(NV2));
-  for (int k = 0; k < NV2; ++k) data[static_cast<std::size_t>(k)] = c * x.S[k];
+  // The Hessian is taken of the function the estimates minimise, with the
+  // matrix they were fitted to. Rescaling S to divisor n here would
+  // differentiate another function away from its minimum: at a perfect
+  // fit the information would shrink by (n - 2)/n instead of equalling the
+  // expected one, and its gradient would not vanish at the estimates.
+  const std::vector<double> data(x.S, x.S + NV2);
   std::vector<double> sigma(static_cast<std::size_t>(NV2)), W(static_cast<std::size_t>(NV2));
   std::vector<double> products(static_cast<std::size_t>(gradient_products_size(run)));
   std::vector<double> trace(static_cast<std::size_t>(np) + 1);

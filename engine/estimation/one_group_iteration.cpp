@@ -135,8 +135,7 @@ void gradient_and_information(Run& run, OneGroupPhase& s, const MethodPass& mp) 
       FISHER(run, p.g, sigma.data(), a.W, d.patterns, d.complete_cases, d.cases, d.ld, d.weight_total, a.H, 0,
              0.5f, p.PRODUCTS);
     } else if (mp.stop && run.ISEOPT == 2 && !s.independence) {
-      const ObservedArguments x{
-          .method = method, .S = a.S, .W = a.W, .n = static_cast<double>(run.BWVARS.NCASES)};
+      const ObservedArguments x{.method = method, .S = a.S, .W = a.W};
       OBSRVD(run, p.g, x, a.H, 0, 0.5f);
     } else {
       CH(run, p.PRODUCTS, a.H, 0, 0.5f, s.hk_pass ? &s.kurtosis_derivatives : nullptr);

@@ -620,8 +620,7 @@ void group_gradient_and_information(SeveralGroupPhase& s, GroupPass& gp) {
     FISHER(run, p.g, sigma.data(), gp.w.data(), d.patterns, d.complete_cases, d.cases, d.ld, d.weight_total,
            block, gp.k0, gp.weight, p.PRODUCTS);
   } else if (s.stop && run.ISEOPT == 2 && !s.independence) {
-    const ObservedArguments x{
-        .method = p.method, .S = gp.in.S, .W = gp.w.data(), .n = static_cast<double>(run.BWVARS.NCASES)};
+    const ObservedArguments x{.method = p.method, .S = gp.in.S, .W = gp.w.data()};
     OBSRVD(run, p.g, x, block, gp.k0, gp.weight);
   } else {
     CH(run, p.PRODUCTS, block, gp.k0, gp.weight);

@@ -11,10 +11,10 @@ namespace {
 // V1 = E1, V2 = E2, V3 = E3 with the E variances and covariances free:
 // Sigma = Phi, so the ML estimates are S and the expected information
 // gives var(s_ij) = (s_ii s_jj + s_ij^2) / (n - 1). The observed
-// information differentiates log|Sigma| + tr(S_n Sigma^-1) with S_n the
-// divisor-n matrix c S, c = (n - 1)/n; at Sigma = S its Hessian is
-// (2c - 1) times the expected one, so the standard errors grow by
-// sqrt(n / (n - 2)).
+// information differentiates log|Sigma| + tr(S Sigma^-1), the function the
+// estimates minimise; for Sigma linear in the parameters its Hessian is
+// 2 tr(S W Sa W Sb W) - tr(W Sa W Sb), which at Sigma = S is the expected
+// information, so both give the same standard errors.
 struct SaturatedCase {
   std::unique_ptr<PhaseFixture> fx;
   std::vector<double> S;
@@ -38,7 +38,7 @@ void saturated_case(SaturatedCase& c, int se_option) {
   c.fx->run_methods(3, 3, 1);
 }
 
-TEST(ObservedInformation, LinearModelScalesTheExpectedStandardErrors) {
+TEST(ObservedInformation, SaturatedLinearModelGivesTheExpectedStandardErrors) {
   for (const int option : {1, 2}) {
     SCOPED_TRACE(option);
     SaturatedCase c;
@@ -47,7 +47,6 @@ TEST(ObservedInformation, LinearModelScalesTheExpectedStandardErrors) {
     EXPECT_EQ(fx.run.NERR, 0);
     const double n = c.n;
     ASSERT_EQ(n, 301.0);
-    const double scale = option == 2 ? std::sqrt(n / (n - 2.0)) : 1.0;
     const auto se = fx.standard_errors();
     for (int i = 1; i <= 3; ++i)
       for (int j = 1; j <= i; ++j) {
@@ -56,7 +55,7 @@ TEST(ObservedInformation, LinearModelScalesTheExpectedStandardErrors) {
         const double sij = c.S[i * (i - 1) / 2 + j - 1], sii = c.S[i * (i + 1) / 2 - 1],
                      sjj = c.S[j * (j + 1) / 2 - 1];
         EXPECT_NEAR(fx.estimate(k), sij, 1e-6);
-        const double expected = std::sqrt((sii * sjj + sij * sij) / (n - 1.0)) * scale;
+        const double expected = std::sqrt((sii * sjj + sij * sij) / (n - 1.0));
         EXPECT_NEAR(se[k - 1], expected, 1e-6 * expected) << i << "," << j;
       }
     // Sigma linear in the parameters: the numerical Hessian is symmetric up
