@@ -43,6 +43,19 @@ struct SimulationGroupState {
   std::vector<int> integers;
 };
 
+// The sample a model-based bootstrap transforms once the model has been
+// estimated on it: the N cases of the p model variables (column-major, in
+// model order), each variable's place in the case record and the sample
+// means; kept by the data pass of the first estimation.
+struct ModelBootstrapSample {
+  bool kept = false;
+  int ncases = 0;
+  int p = 0;
+  int record_length = 0;
+  std::vector<double> cases, means;
+  std::vector<std::int32_t> positions;
+};
+
 struct RandomRecords {
   UniformGeneratorState MRGSTA;
   // Per group (index g-1), for the job being run.
@@ -59,6 +72,7 @@ struct RandomRecords {
   int McmcFormed = 0;
   int McmcRejectedInRow = 0;
   bool McmcStopped = false;
+  ModelBootstrapSample MbbSample;
   // The end of the data file's records written so far in this job.
   long long SimulationDataEnd = 0;
   // ALFRND's seed: never reseeded within a run.

@@ -649,9 +649,12 @@ PassOutcome replications(Run& run, JobLayout& job) {
       }
     }
 
-    // After the estimation.
-    // The model-based bootstrap's count of replications below the reference
-    // chi-square comes with the simulation subsystem, which runs them.
+    // After the estimation: a model-based bootstrap replication whose model
+    // chi-square is not above that of the original model counts.
+    if (!skip_estimation && run.SIMINF.MBB == 1) {
+      const double chi = run.ModelStatistics.S(2);
+      if (chi >= 0.0 && chi <= pw.ReferenceChiSquare) pw.BelowReferenceCount += 1;
+    }
     if (!skip_estimation && run.LMTON) {
       std::int32_t room = pw.LmRoom;
       const LmPhaseArguments lm = lm_phase_arguments(run, job);
@@ -679,6 +682,20 @@ PassOutcome replications(Run& run, JobLayout& job) {
         mcmc_step = true;
         continue;
       }
+    } else if (run.SimPresent && run.SIMINF.MBB < 0) {
+      // The model has been estimated on the sample, whose transformed cases
+      // the replications now draw from; the replication counter stays, so
+      // that REPLICATIONS bootstrap samples follow even when it is 1.
+      svc.MOVECE(run, job.p1.values, reals_at(run, job.w_start), 1);
+      if (run.SIMINF.MBB == -9999) return PassOutcome::End;
+      run.SIMINF.MBB = 1;
+      run.item(OUT_LISTING) = pw.KeptListingSwitch;
+      if (run.LoopCount <= 1) pw.ReferenceChiSquare = run.ModelStatistics.S(2);
+      report_blank(run);
+      report(run, " *** DATA FOR  ORDINARY   MODEL-BASED BOOTSTRAP HAS BEEN GENERATED");
+      report(run, "     BY THE ABOVE MODEL WITH OPTIMAL PARAMETER ESTIMATES.");
+      report(run, "     SIMULATIONS BEGIN HERE.");
+      continue;
     } else if (run.SimPresent && run.SIMINF.CURREP < run.SIMINF.REPLICATION) {
       svc.MOVECE(run, job.p1.values, reals_at(run, job.w_start), 1);
       run.SIMINF.CURREP = std::max(run.SIMINF.CURREP, 0) + 1;

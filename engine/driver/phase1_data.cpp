@@ -319,6 +319,44 @@ void raw_regions(Phase1Context& c, Carver& k) {
   r[28] = k.end;
 }
 
+// The sample of a model-based bootstrap, kept for the transformation that
+// follows the first estimation (the case matrix does not outlive the data
+// pass). Only complete raw data of one group, without a mean structure
+// and without case weights, are transformed; the other routes end the
+// phase with their line.
+Flow keep_model_bootstrap_sample(Run& run, const CaseLoopData& d) {
+  const BWVarsRecord& b = run.BWVARS;
+  const int p = b.NV;
+  bool means = false;
+  for (int i = 0; i < p; ++i) means = means || d.SelectionList[i] == 999;
+  const char* refused = nullptr;
+  if (run.NGRDEF > 1)
+    refused = "THE MODEL-BASED BOOTSTRAP OF SEVERAL GROUPS";
+  else if (run.MissingMode != kMissingComplete)
+    refused = "THE MODEL-BASED BOOTSTRAP OF INCOMPLETE DATA";
+  else if (means)
+    refused = "THE MODEL-BASED BOOTSTRAP OF A MEAN STRUCTURE";
+  else if (run.CaseWeighting != 0 || run.SIMINF.CaseRobustPair[0][0] > 0)
+    refused = "THE MODEL-BASED BOOTSTRAP WITH CASE OR CASE-ROBUST WEIGHTS";
+  if (refused != nullptr) {
+    not_available(run, refused, Unavailable::Note, true);
+    return Flow::EndPhase;
+  }
+  ModelBootstrapSample& k = run.MbbSample;
+  const int n = d.Used;
+  k.kept = true;
+  k.ncases = n;
+  k.p = p;
+  k.record_length = run.IVB;
+  k.cases.assign(static_cast<std::size_t>(n) * p, 0.0);
+  k.means.assign(d.Means, d.Means + p);
+  k.positions.assign(d.SelectionList, d.SelectionList + p);
+  for (int j = 0; j < p; ++j)
+    for (int i = 0; i < n; ++i)
+      k.cases[static_cast<std::size_t>(j) * n + i] = d.CaseMatrix[static_cast<std::size_t>(j) * d.LD + i];
+  return Flow::Next;
+}
+
 }  // namespace
 
 Flow data_pass(Phase1Context& c) {
@@ -485,6 +523,10 @@ Flow reading_loop(Phase1Context& c) {
     return Flow::EndPhase;
   }
   if (run.NERR > 0) return Flow::EndPhase;
+  if (s.SIM && run.SIMINF.MBB == -1 && !a.popmatrix) {
+    run.MbbSample.kept = false;
+    if (keep_model_bootstrap_sample(run, d) == Flow::EndPhase) return Flow::EndPhase;
+  }
   if (third_order_moments(c, d) == Flow::EndPhase) return Flow::EndPhase;
   if (s.CvRmTwoPass == 2) return Flow::Tables;
   // The standard deviations and means go to the statistics vectors.

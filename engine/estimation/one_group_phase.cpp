@@ -603,6 +603,18 @@ bool mcmc_step_reported(Run& run, OneGroupPhase& s, const MethodPass& mp, bool f
   return run.McmcAccepted;
 }
 
+// The model-based bootstrap, once the user's model has been estimated on
+// the sample: the sample is carried to the model covariance for the
+// replications to draw from; a failure marks the bootstrap impossible
+// (MBB -9999), which ends the job.
+void model_bootstrap(Run& run, OneGroupPhase& s) {
+  if (s.independence || !run.SimPresent || run.SIMINF.MBB >= 0 || run.SIMINF.MBB == -9999) return;
+  const int p = run.BWVARS.NV;
+  std::vector<double> sigma(static_cast<std::size_t>(p) * (p + 1) / 2);
+  model_sigma(run, s.p.g, sigma.data(), run.IterationCount, s.correlation_model);
+  if (model_bootstrap_sample(run, p, s.a.S, sigma.data()) != 0) run.SIMINF.MBB = -9999;
+}
+
 // The passes of method m: the normal-theory pass, the ML evaluation of an
 // LS solution, the elliptical pass; false when the phase ends.
 bool method_passes(Run& run, OneGroupPhase& s, int m) {
@@ -774,6 +786,7 @@ void SAVE3S(Run& run, EstimationArrays& a) {
     for (int m = s.first; m <= s.last && !ended; m += s.stepm)
       if (!s.skip) ended = !method_passes(run, s, m);
     if (!ended) distribution_free_pass(run, s);
+    if (!ended && run.NERR == 0) model_bootstrap(run, s);
   }
   phase_exit(run, s);
 }

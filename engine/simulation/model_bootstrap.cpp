@@ -126,4 +126,27 @@ int model_bootstrap_cases(Run& run, const ModelBootstrapInputs& in) {
   return 0;
 }
 
+int model_bootstrap_sample(Run& run, int p, const double* S, const double* sigma) {
+  const ModelBootstrapSample& k = run.MbbSample;
+  if (!k.kept || k.p != p || k.ncases < 1) return 1;
+  const std::size_t nn = static_cast<std::size_t>(p) * (p + 1) / 2;
+  std::vector<double> difference(nn);
+  for (std::size_t i = 0; i < nn; ++i) difference[i] = sigma[i] - S[i];
+  ModelBootstrapInputs in;
+  in.ncases = k.ncases;
+  in.cases = k.cases.data();
+  in.ld = k.ncases;
+  in.p = p;
+  in.positions = k.positions.data();
+  in.record_length = k.record_length;
+  in.means = k.means.data();
+  in.S = S;
+  in.difference = difference.data();
+  in.unit = run.IOUNIT.scratch27;
+  run.units.rewind(in.unit);
+  const int status = model_bootstrap_cases(run, in);
+  if (status == 0) run.KNNN = k.ncases;
+  return status;
+}
+
 }  // namespace zav

@@ -325,6 +325,13 @@ struct ModelBootstrapInputs {
 // available (a note, NERR + 1).
 int model_bootstrap_cases(Run& run, const ModelBootstrapInputs& in);
 
+// model_bootstrap_sample: after the first estimation of a model-based
+// bootstrap, the kept sample (run.MbbSample) transformed to the model
+// covariance `sigma` (packed, order p, S's layout) replaces the case copy
+// the replications draw from, and KNNN becomes its case count. Returns
+// model_bootstrap_cases' status; 1 also when no sample was kept.
+int model_bootstrap_sample(Run& run, int p, const double* S, const double* sigma);
+
 // CRBDAT: prepares the case-robust bootstrap data from the current group's
 // cases.
 void CRBDAT(Run& run, double* cases, int ncases, double* work);

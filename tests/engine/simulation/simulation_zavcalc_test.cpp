@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -464,6 +465,122 @@ TEST_F(Simulation, AnMcmcChainThatRejectsEveryStepStops) {
   EXPECT_EQ(records[0].first, 2);
   EXPECT_NEAR(records[0].second, 2.0, 1e-7);
   EXPECT_GT(find_line(out, "     1 REPLICATIONS OUT OF    1 (100.00 PERCENT)"), at);
+}
+
+// The chi-square of ML under uncorrelated variables for cases of two
+// variables, by hand: the estimates are the sample variances, so F = ln|Sigma|
+// - ln|S| + tr(S Sigma^-1) - 2 = -ln(1 - r^2) and T = (N - 1) F.
+double uncorrelated_chi_square(const std::vector<std::pair<double, double>>& cases) {
+  const double n = static_cast<double>(cases.size());
+  double m1 = 0, m2 = 0;
+  for (const auto& c : cases) m1 += c.first / n, m2 += c.second / n;
+  double s11 = 0, s22 = 0, s12 = 0;
+  for (const auto& c : cases) {
+    s11 += (c.first - m1) * (c.first - m1);
+    s22 += (c.second - m2) * (c.second - m2);
+    s12 += (c.first - m1) * (c.second - m2);
+  }
+  return -(n - 1) * std::log(1 - s12 * s12 / (s11 * s22));
+}
+
+std::vector<std::pair<double, double>> pairs_of(const std::vector<std::string>& text) {
+  std::vector<std::pair<double, double>> cases;
+  for (const std::string& l : text) {
+    std::istringstream in(l);
+    double a = 0, b = 0;
+    in >> a >> b;
+    cases.emplace_back(a, b);
+  }
+  return cases;
+}
+
+std::string fixed(double v, int w, int d) {
+  char b[64];
+  std::snprintf(b, sizeof b, "%*.*f", w, d, v);
+  return b;
+}
+
+TEST_F(Simulation, AModelBasedBootstrapDrawsFromTheSampleCarriedToTheModel) {
+  write("mbb6.dat", source("mbb6.dat"));
+  const auto out = run_job(source("mbb6.zav"));
+  const std::vector<std::pair<double, double>> x = {{1.5, 2},   {2, 3.5}, {3, 1},
+                                                    {4.5, 3.5}, {5, 5.5}, {6.25, 4}};
+  double m1 = 0, m2 = 0, s11 = 0, s22 = 0, s12 = 0;
+  for (const auto& c : x) m1 += c.first / 6, m2 += c.second / 6;
+  for (const auto& c : x) {
+    s11 += (c.first - m1) * (c.first - m1) / 5;
+    s22 += (c.second - m2) * (c.second - m2) / 5;
+    s12 += (c.first - m1) * (c.second - m2) / 5;
+  }
+  // The model covariance is diag(s11, s22). By hand, with S = R'R, R =
+  // [a b; 0 c], a = sqrt(s11), b = s12 / a, c = sqrt(s22 - b^2), and the
+  // model's factor diag(a, d), d = sqrt(s22): T = R^-1 diag(a, d) =
+  // [1 -b d / (a c); 0 d / c], so z1 = y1 and z2 = (y2 - y1 b / a) d / c.
+  const double a = std::sqrt(s11), b = s12 / a, c = std::sqrt(s22 - b * b), d = std::sqrt(s22);
+  std::vector<std::pair<double, double>> t;
+  for (const auto& e : x) t.emplace_back(e.first, m2 + ((e.second - m2) - (e.first - m1) * b / a) * d / c);
+  // Those six cases are uncorrelated, with the sample's variances.
+  EXPECT_NEAR(uncorrelated_chi_square(t), 0.0, 1e-12);
+
+  const double reference = uncorrelated_chi_square(x);  // 2.378 for these data (python)
+  int at = find_line(out, " *** DATA FOR  ORDINARY   MODEL-BASED BOOTSTRAP HAS BEEN GENERATED");
+  ASSERT_GT(at, 0);
+  EXPECT_EQ(out[at - 1], "");
+  EXPECT_EQ(out[at + 1], "     BY THE ABOVE MODEL WITH OPTIMAL PARAMETER ESTIMATES.");
+  EXPECT_EQ(out[at + 2], "     SIMULATIONS BEGIN HERE.");
+  // Three replications follow the first estimation.
+  EXPECT_GT(find_prefix(out, "  SIMULATION PROCEED IN REPLICATION     3", at), at);
+  EXPECT_EQ(find_prefix(out, "  SIMULATION PROCEED IN REPLICATION     4"), -1);
+
+  // Replication 1 draws cases 1, 2, 2, 3, 4, 6 (the generator's reference,
+  // as for the ordinary bootstrap of six cases), now transformed.
+  const auto first = pairs_of(lines("SIM001.DAT"));
+  const int drawn[] = {0, 1, 1, 2, 3, 5};
+  ASSERT_EQ(first.size(), 6u);
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_NEAR(first[i].first, t[drawn[i]].first, 1e-7) << i;
+    EXPECT_NEAR(first[i].second, t[drawn[i]].second, 1e-7) << i;
+  }
+  // Every replication's cases are transformed sample cases; those whose
+  // chi-square is not above the sample's are counted.
+  int below = 0;
+  for (const char* f : {"SIM001.DAT", "SIM002.DAT", "SIM003.DAT"}) {
+    const auto cases = pairs_of(lines(f));
+    ASSERT_EQ(cases.size(), 6u) << f;
+    for (const auto& e : cases) {
+      const bool known = std::any_of(t.begin(), t.end(), [&](const std::pair<double, double>& u) {
+        return std::fabs(u.first - e.first) < 1e-6 && std::fabs(u.second - e.second) < 1e-6;
+      });
+      EXPECT_TRUE(known) << f << " " << e.first << " " << e.second;
+    }
+    if (uncorrelated_chi_square(cases) <= reference) ++below;
+  }
+  at = find_line(out, "  " + std::string(68, '-'));
+  ASSERT_GT(at, 0);
+  EXPECT_EQ(out[at - 1], "");
+  EXPECT_EQ(out[at + 1], "  IN" + std::to_string(below).insert(0, 6 - std::to_string(below).size(), ' ') +
+                             " MODEL-BASED BOOTSTRAP REPLICATIONS OUT OF     3");
+  EXPECT_EQ(out[at + 2],
+            "  MODEL CHI-SQUARE WAS LESS THAN THAT OF ORIGINAL MODEL:" + fixed(reference, 13, 3));
+}
+
+TEST_F(Simulation, AModelBasedBootstrapOutsideCompleteDataOfOneGroupIsRefused) {
+  struct Case {
+    std::string from, to, line;
+  } cases[] = {
+      {"METHOD=ML;", "METHOD=ML; MISSING=ML;",
+       " *** NOTE *** THE MODEL-BASED BOOTSTRAP OF INCOMPLETE DATA IS NOT AVAILABLE IN THIS VERSION."},
+      {"SAVE=SEPARATED;", "SAVE=SEPARATED; CR=2,1.25;",
+       " *** NOTE *** THE MODEL-BASED BOOTSTRAP WITH CASE OR CASE-ROBUST WEIGHTS IS NOT AVAILABLE IN THIS "
+       "VERSION."},
+  };
+  write("mbb6.dat", source("mbb6.dat"));
+  for (const Case& c : cases) {
+    const auto out = run_job(with(source("mbb6.zav"), c.from, c.to));
+    EXPECT_GE(find_line(out, c.line), 0) << c.to;
+    EXPECT_EQ(find_prefix(out, " *** DATA FOR "), -1) << c.to;
+    EXPECT_EQ(find_prefix(out, "  SIMULATION PROCEED"), -1) << c.to;
+  }
 }
 
 }  // namespace
