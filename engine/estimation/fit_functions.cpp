@@ -47,7 +47,7 @@ double FUNVL(Run& run, int kind, double* e, const double* W, double lnsigma, dou
   const BWVarsRecord& b = run.BWVARS;
   const int NV = b.NV, NVOBS = b.NVOBS;
   const int g = b.IANALY;
-  const bool M = g == 1 || g == 12 || (g == 3 && run.IGROUP != 1);
+  const bool M = moment_form(run);
   const bool P = M || g == 3 || g == 9;
   if (kind == 3) {
     if (elliptical != 1 && run.KanoCorrection < 1)
@@ -114,7 +114,16 @@ FunctionValue CFUNCT(Run& run, const GroupModel& g, double* sigma, double* W, co
   WSIGMA(run, 2, sigma, S, type, iteration, out.lnsigma, W, code, iwork, work, kurtosis ? ct : nullptr);
   if (type == 3) run.LogDetSigma[run.IGROUP - 1] = out.lnsigma;
   const bool corrections = ct != nullptr && run.CorrelationStructureCount > 0 && ct->correlation();
-  if (corrections) ANLCOR(run, 2, sigma, S, W, nullptr, method, *ct, iwork, work);
+  if (corrections && moment_form(run)) {
+    // With means the terms are those of the central block (see
+    // central_moment_form).
+    const int NV2 = b.NV2;
+    std::vector<double> e(NV2), Wc(NV2), central(2 * static_cast<std::size_t>(NV2) + b.NV);
+    central_moment_form(run, method, sigma, S, W, e.data(), Wc.data(), central.data());
+    ANLCOR(run, 2, e.data(), central.data(), Wc.data(), nullptr, method, *ct, iwork, work);
+  } else if (corrections) {
+    ANLCOR(run, 2, sigma, S, W, nullptr, method, *ct, iwork, work);
+  }
   out.valid = code == 0;
   if (iteration == 1 && !out.valid && SHOWMSG(run, 2, 57)) {
     report(run, "*** WARNING *** YOU HAVE BAD START VALUES TO BEGIN WITH.");

@@ -161,7 +161,7 @@ long long gradient_products_size(const Run& run) {
 
 bool moment_form(const Run& run) {
   const int k = run.BWVARS.IANALY;
-  return k == 1 || k == 12 || (k == 3 && run.IGROUP != 1);
+  return k == 1 || k == 3 || k == 12;
 }
 
 void central_moment_form(Run& run, int method, const double* R, const double* S, const double* W, double* Rc,

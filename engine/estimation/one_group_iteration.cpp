@@ -91,9 +91,18 @@ void gradient_and_information(Run& run, OneGroupPhase& s, const MethodPass& mp) 
     // columns are zero and, while iterating, they are left out of the step.
     DERIV(run, p.g, true, a.KD, s.ct_delta.data(), s.ct_d.data(), s.ct_e.data(), true,
           !mp.stop && !s.independence, a.INN, NV2);
-    ANLCOR(run, 4, a.Sigma, a.S, a.W, s.ct_delta.data(), method, s.correlation_ct, p.IWORK, p.FWORK);
-    CORGRD(run, a.Sigma, a.W, s.ct_delta.data(), s.correlation_ct, 0.5f, s.ct_work.data(), a.GST, a.H, 0,
-           method);
+    const double *e = a.Sigma, *S = a.S, *W = a.W;
+    if (s.central_means) {
+      // With means the structure is that of the central block (see
+      // central_moment_form; its S is left at the start of the work area).
+      central_moment_form(run, method, a.Sigma, a.S, a.W, s.central_r.data(), s.central_w.data(),
+                          s.central_work.data());
+      e = s.central_r.data();
+      S = s.central_work.data();
+      W = s.central_w.data();
+    }
+    ANLCOR(run, 4, e, S, W, s.ct_delta.data(), method, s.correlation_ct, p.IWORK, p.FWORK);
+    CORGRD(run, e, W, s.ct_delta.data(), s.correlation_ct, 0.5f, s.ct_work.data(), a.GST, a.H, 0, method);
   } else if (s.hk_pass) {
     // The kurtosis terms at the current estimates (W as the last
     // evaluation left it) and their pairs from the derivatives.

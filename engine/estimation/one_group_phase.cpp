@@ -60,14 +60,15 @@ const char* route_not_built(const Run& run) {
   // Maximum likelihood with incomplete data: normal-theory ML of the
   // covariances or the moments, with the expected information.
   if (run.MissingMode == kMissingML && !incomplete_ml_route_built(run)) return "MISSING=ML";
-  // Correlation structures are estimated by GLS and ML without means;
-  // their LS sandwich, case-robust, elliptical and distribution-free
-  // statistics, and the ridge form, are not.
-  if (b.IANALY == 3) return "CORRELATION STRUCTURES";
-  if (b.IANALY == 2 || run.CorrelationStructureCount > 0) {
+  // Correlation structures are estimated by GLS and ML, also with means
+  // (the central block the correlation structure); their LS sandwich,
+  // case-robust, elliptical and distribution-free statistics, the ridge
+  // form and the grouped continuous model with means are not.
+  if (b.IANALY == 3 && run.GroupedContinuous) return "CORRELATION STRUCTURES";
+  if (b.IANALY == 2 || b.IANALY == 3 || run.CorrelationStructureCount > 0) {
     const bool elliptical = run.KKELS == 1 || run.KKEGL == 1 || run.KKEML == 1;
-    if (b.IANALY != 2 || run.ITI < 2 || elliptical || b.IADF > 1 || run.SmoothingMode == 2 ||
-        run.CaseWeighting < 0)
+    if ((b.IANALY != 2 && b.IANALY != 3) || run.ITI < 2 || elliptical || b.IADF > 1 ||
+        run.SmoothingMode == 2 || run.CaseWeighting < 0)
       return "CORRELATION STRUCTURES";
   }
   // With CV=M the distribution-free weight of a CV analysis follows the
@@ -154,7 +155,7 @@ OneGroupPhase::OneGroupPhase(Run& run, EstimationArrays& arrays) : a(arrays) {
     central_work.assign(2LL * NV2 + NV, 0.0);
   }
   constant_variable = constant_in_variables(b.IANALY);
-  correlation_model = b.IANALY == 2;
+  correlation_model = b.IANALY == 2 || b.IANALY == 3;
   missing_ml = run.MissingMode == kMissingML;
   correlation_terms = correlation_model && run.CorrelationStructureCount > 0;
   kano = run.KanoCorrection;
@@ -477,7 +478,15 @@ bool pass_setup(Run& run, OneGroupPhase& s, MethodPass& mp) {
   }
   if (s.correlation_terms) {
     s.correlation_ct.method = method;
-    ANLCOR(run, 1, a.Sigma, a.S, a.W, nullptr, method, s.correlation_ct, p.IWORK, p.FWORK);
+    if (s.central_means) {
+      // The terms of the central block (see gradient_and_information).
+      central_moment_form(run, method, a.Sigma, a.S, a.W, s.central_r.data(), s.central_w.data(),
+                          s.central_work.data());
+      ANLCOR(run, 1, s.central_r.data(), s.central_work.data(), s.central_w.data(), nullptr, method,
+             s.correlation_ct, p.IWORK, p.FWORK);
+    } else {
+      ANLCOR(run, 1, a.Sigma, a.S, a.W, nullptr, method, s.correlation_ct, p.IWORK, p.FWORK);
+    }
   }
   if (s.correlation_model) {
     int flagged = 0;

@@ -236,10 +236,20 @@ void CSIGMA(Run& run, double* SIGMA, const ImpliedMomentArrays& m, int ITER, int
     const double t = run.SmoothingMode == 2 ? 1.0 + run.RidgeConstant : 1.0;
     bool coefficient_solved = false;
     bool form_again = false;
+    // With means (the constant last) the raw diagonal is the central one
+    // plus the squared mean; the unit diagonal is the central one's. The
+    // errors are uncorrelated with the constant, so solving them leaves
+    // the means as they are.
+    const bool means = b.IANALY == 3 && Q > 0;
+    auto mean_square = [&](int i) {
+      if (!means) return 0.0;
+      const double mu = SIGMA[packed(P + Q, i) - 1];
+      return mu * mu;
+    };
     for (int i = 1; i <= b.NDV; ++i) {
       const Solved& s = solved[i - 1];
       if (s.record == 0) continue;
-      const double r = t - SIGMA[packed(i, i) - 1];
+      const double r = t - (SIGMA[packed(i, i) - 1] - mean_square(i));
       bool changed = false;
       if (s.record > 0) {
         PHIR[s.record - 1] = s.scale != 0.0 ? r / s.scale : r;
@@ -266,7 +276,7 @@ void CSIGMA(Run& run, double* SIGMA, const ImpliedMomentArrays& m, int ITER, int
       total_effects(b, CNU, GAMR, NGC, LPGC, BINV, ISG, GAMR1);
     if (form_again) form();
     for (int i = 1; i <= b.NDV; ++i) {
-      SIGMA[packed(i, i) - 1] = t;
+      SIGMA[packed(i, i) - 1] = t + mean_square(i);
       IWORK[i - 1] = solved[i - 1].record;
     }
   }

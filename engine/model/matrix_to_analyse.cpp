@@ -519,15 +519,10 @@ void BENWEE(Run& run, BenweeArguments& a) {
     SRTWGT(run, b.DVLIST, p, a.S, weights ? a.Weights : nullptr, a.WeightCompanion);
   }
 
-  // Analysis 3: correlations with standard deviations become covariances,
-  // the means go to the last row.
+  // Analysis 3: the means go to the last row.
   if (analysis == 3 && a.MeansSD) {
     const double* mean = a.MeansSD;
-    const double* sd = a.MeansSD + a.NV;
-    for (int i = 1; i <= nm; ++i) {
-      a.S[(p - 1) * p / 2 + i - 1] = mean[i - 1];
-      for (int j = 1; j <= i; ++j) a.S[(i - 1) * i / 2 + j - 1] *= sd[i - 1] * sd[j - 1];
-    }
+    for (int i = 1; i <= nm; ++i) a.S[(p - 1) * p / 2 + i - 1] = mean[i - 1];
     a.S[p * (p + 1) / 2 - 1] = 1.0;
   }
   // Variance check.
@@ -553,9 +548,13 @@ void BENWEE(Run& run, BenweeArguments& a) {
     return;
   }
 
-  if (analysis == 2) {
-    std::vector<int> kd(p + 1);
-    STAND(a.S, p, kd.data(), a.S);
+  // A correlation structure is fitted to the correlations; with means
+  // (analysis 3) they are the block above the means, which stay as they
+  // are.
+  if (analysis == 2 || (analysis == 3 && a.MeansSD)) {
+    const int order = analysis == 3 ? p - 1 : p;
+    std::vector<int> kd(order + 1);
+    STAND(a.S, order, kd.data(), a.S);
   }
   const bool shown = report_on && mixture_ok;
   std::string record;

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,32 @@ std::vector<double> inverse(std::vector<double> A, int n) {
     }
   }
   return B;
+}
+
+// The standard error of lambda_v = sqrt(r_vj r_vk / r_jk) of a
+// just-identified one-factor model of three indicators (r a 3 x 3
+// correlation matrix) by the delta method (see JustIdentified), `df` the
+// divisor N - 1.
+double just_identified_se(const double r[3][3], int v, double df) {
+  const int pairs[3][2] = {{0, 1}, {0, 2}, {1, 2}};
+  auto acov = [&](int i, int j, int k, int l) {
+    return 0.5 * r[i][j] * r[k][l] *
+               (r[i][k] * r[i][k] + r[i][l] * r[i][l] + r[j][k] * r[j][k] + r[j][l] * r[j][l]) +
+           r[i][k] * r[j][l] + r[i][l] * r[j][k] - r[i][j] * (r[i][k] * r[i][l] + r[j][k] * r[j][l]) -
+           r[k][l] * (r[i][k] * r[j][k] + r[i][l] * r[j][l]);
+  };
+  const int j = (v + 1) % 3, k = (v + 2) % 3;
+  const double lambda = std::sqrt(r[v][j] * r[v][k] / r[j][k]);
+  double g[3];
+  for (int q = 0; q < 3; ++q) {
+    const int a = pairs[q][0], b = pairs[q][1];
+    const double d = lambda / (2.0 * r[a][b]);
+    g[q] = (a == v || b == v) ? d : -d;
+  }
+  double var = 0.0;
+  for (int a = 0; a < 3; ++a)
+    for (int b = 0; b < 3; ++b) var += g[a] * g[b] * acov(pairs[a][0], pairs[a][1], pairs[b][0], pairs[b][1]);
+  return std::sqrt(var / df);
 }
 
 class CorrelationStructure : public Zavcalc {
@@ -175,29 +202,10 @@ TEST_P(JustIdentified, StandardErrorsByTheDeltaMethod) {
   EXPECT_EQ(find_prefix(out, " *** ESTIMATION BY"), -1);
   const double r[3][3] = {{1, .48, .40}, {.48, 1, .30}, {.40, .30, 1}};
   const double lambda[3] = {.8, .6, .5};
-  const int pairs[3][2] = {{0, 1}, {0, 2}, {1, 2}};
-  auto acov = [&](int i, int j, int k, int l) {
-    return 0.5 * r[i][j] * r[k][l] *
-               (r[i][k] * r[i][k] + r[i][l] * r[i][l] + r[j][k] * r[j][k] + r[j][l] * r[j][l]) +
-           r[i][k] * r[j][l] + r[i][l] * r[j][k] - r[i][j] * (r[i][k] * r[i][l] + r[j][k] * r[j][l]) -
-           r[k][l] * (r[i][k] * r[j][k] + r[i][l] * r[j][l]);
-  };
-  EXPECT_NEAR(acov(0, 1, 0, 1), (1 - .48 * .48) * (1 - .48 * .48), 1e-15);
   const auto printed = read_parameters(out);
-  for (int v = 0; v < 3; ++v) {
-    double g[3];
-    for (int q = 0; q < 3; ++q) {
-      const int i = pairs[q][0], j = pairs[q][1];
-      const double d = lambda[v] / (2.0 * r[i][j]);
-      g[q] = (i == v || j == v) ? d : -d;
-    }
-    double var = 0.0;
-    for (int a = 0; a < 3; ++a)
-      for (int b = 0; b < 3; ++b)
-        var += g[a] * g[b] * acov(pairs[a][0], pairs[a][1], pairs[b][0], pairs[b][1]);
-    expect_printed(printed, "path:V" + std::to_string(v + 1) + ",F1", lambda[v], std::sqrt(var / 199.0), 1e-5,
-                   2e-3);
-  }
+  for (int v = 0; v < 3; ++v)
+    expect_printed(printed, "path:V" + std::to_string(v + 1) + ",F1", lambda[v],
+                   just_identified_se(r, v, 199.0), 1e-5, 2e-3);
   const auto numbers = numbers_of(line_with(out, "  CHI-SQUARE ="));
   ASSERT_GE(numbers.size(), 2u);
   EXPECT_NEAR(numbers[0], 0.0, 1e-3);
@@ -235,6 +243,66 @@ TEST_F(CorrelationStructure, RawDataGivesTheStandardizedMlSolution) {
   }
   EXPECT_EQ(checked, 12);
 }
+
+// ANALYSIS=CM: the correlation structure of the central block with free
+// intercepts. V1-V3 of hs9.dat, one factor of variance 1: the loadings are
+// the just-identified lambda_i = sqrt(r_ij r_ik / r_jk) of the sample
+// correlations (divisor N - 1), the error variances 1 - lambda_i^2 and the
+// intercepts the sample means, all computed here from the cases (a plain
+// python computation gives the same: .620931, .478870, .709689 and means
+// 4.935770, 6.088040, 2.250415). The intercepts saturate the means, so the
+// loadings' standard errors are those of the correlation structure: the
+// delta method with the normal-theory covariance of the correlations (see
+// JustIdentified), N - 1 = 300.
+class CorrelationsWithMeans : public CorrelationStructure,
+                              public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(CorrelationsWithMeans, InterceptsAreTheSampleMeans) {
+  const std::string data = slurp("hs9.dat");
+  write("hs9.dat", data);
+  const auto out = estimate(
+      "/TITLE\n correlations and means\n/SPECIFICATIONS\n DATA='hs9.dat'; VARIABLES=9; CASES=301;\n"
+      " METHOD=" +
+      std::string(GetParam()) +
+      "; MATRIX=RAW; ANALYSIS=CM;\n/EQUATIONS\n V1 = *V999 + *F1 + E1;\n V2 = *V999 + *F1 + E2;\n"
+      " V3 = *V999 + *F1 + E3;\n/VARIANCES\n F1 = 1;\n E1 TO E3 = *;\n/PRINT\n DIGITS=6;\n"
+      "/TECHNICAL\n CONVERGENCE=0.000001;\n/END\n");
+  EXPECT_EQ(find_prefix(out, " *** ESTIMATION BY"), -1);
+  std::vector<std::vector<double>> cases;
+  std::istringstream in(data);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream row(line);
+    std::vector<double> x(3);
+    if (row >> x[0] >> x[1] >> x[2]) cases.push_back(x);
+  }
+  ASSERT_EQ(cases.size(), 301u);
+  const double n = static_cast<double>(cases.size());
+  double mean[3] = {}, c[3][3] = {}, r[3][3];
+  for (const auto& x : cases)
+    for (int i = 0; i < 3; ++i) mean[i] += x[i] / n;
+  for (const auto& x : cases)
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) c[i][j] += (x[i] - mean[i]) * (x[j] - mean[j]) / (n - 1);
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) r[i][j] = c[i][j] / std::sqrt(c[i][i] * c[j][j]);
+  const auto printed = read_parameters(out);
+  for (int v = 0; v < 3; ++v) {
+    const int j = (v + 1) % 3, k = (v + 2) % 3;
+    const double lambda = std::sqrt(r[v][j] * r[v][k] / r[j][k]);
+    const std::string name = std::to_string(v + 1);
+    expect_printed(printed, "path:V" + name + ",F1", lambda, just_identified_se(r, v, n - 1), 1e-5, 2e-3);
+    expect_printed(printed, "path:V" + name + ",V999", mean[v], NAN, 1e-6);
+    const auto it = printed.find("variance:E" + name);
+    ASSERT_NE(it, printed.end());
+    EXPECT_NEAR(it->second.estimate, 1.0 - lambda * lambda, 1e-5);
+  }
+  const auto numbers = numbers_of(line_with(out, "  CHI-SQUARE ="));
+  ASSERT_GE(numbers.size(), 2u);
+  EXPECT_NEAR(numbers[0], 0.0, 1e-3);
+  EXPECT_EQ(numbers[1], 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Methods, CorrelationsWithMeans, ::testing::Values("ML", "GLS"));
 
 // The routes that stay refused end the phase with the line that names
 // them: correlations by LS.

@@ -387,9 +387,10 @@ TEST(Benwee, CaseRobustCovarianceIsPrintedAbove) {
 }
 
 TEST(Benwee, CorrelationsWithStandardDeviationsAndMeans) {
-  // ANALYSIS=CM on D10: V999 is the constant, the correlations are scaled
-  // back by the SDs sqrt(5/2), sqrt(67/30), sqrt(5/2), and the last row
-  // holds the means 4.5, 5.3, 3.5 and 1.
+  // ANALYSIS=CM on D10: V999 is the constant, the correlations (D10's
+  // covariances over the SDs sqrt(5/2), sqrt(67/30), sqrt(5/2)) stay the
+  // matrix of the correlation structure, and the last row holds the means
+  // 4.5, 5.3, 3.5 and 1.
   GroupModel g(3, 0, 1, 1, 3, 0);
   for (int i = 1; i <= 3; ++i) g.gamma(i, 1, 4.0).gamma(i, i + 2, 1.0, false);
   g.gamma(1, 2, 1.0, false).gamma(2, 2, 0.8).gamma(3, 2, 0.8);
@@ -407,7 +408,7 @@ TEST(Benwee, CorrelationsWithStandardDeviationsAndMeans) {
   }
   BENWEE(t.run, t.a);
   EXPECT_EQ(t.run.NERR, 0);
-  for (int k = 0; k < 6; ++k) EXPECT_NEAR(t.S[k], kD10Cov[k], 1e-14) << k;
+  for (int k = 0; k < 6; ++k) EXPECT_NEAR(t.S[k], S[k], 1e-14) << k;
   EXPECT_EQ((std::vector<double>(t.S.begin() + 6, t.S.end())), (std::vector<double>{4.5, 5.3, 3.5, 1.0}));
   const std::vector<std::string> lines = t.lines();
   EXPECT_TRUE(has(lines, "  MATRIX CONTAINS SPECIAL VARIABLE V999, THE UNIT CONSTANT."));
