@@ -329,7 +329,7 @@ OutputCall output_call(Run& run, const OutputArguments& args) {
   o.kind = b.IANALY;
   o.P = printing_suppressed(run);
   o.Mn = o.kind == 1 || o.kind == 3 || o.kind == 12 || o.kind == 9;
-  o.Mc = o.kind == 1 || o.kind == 12 || (o.kind == 3 && run.IGROUP != 1);
+  o.Mc = o.kind == 1 || o.kind == 3 || o.kind == 12;
   o.Cf = b.CategoricalList[kMaxListVariables] > 0 || run.CorrelationStructureCount > 0;
   o.moderation = run.TECH.MODERA != 0;
   o.blank_labels.assign(8 * static_cast<std::size_t>(o.p + o.r), ' ');

@@ -257,16 +257,25 @@ TEST_F(CorrelationStructure, RawDataGivesTheStandardizedMlSolution) {
 class CorrelationsWithMeans : public CorrelationStructure,
                               public ::testing::WithParamInterface<const char*> {};
 
+// A one-factor model of the first `indicators` variables of hs9.dat, with
+// free intercepts under ANALYSIS=CM.
+std::string hs9_one_factor(const std::string& method, const std::string& analysis, int indicators) {
+  std::string equations;
+  for (int i = 1; i <= indicators; ++i) {
+    const std::string v = std::to_string(i);
+    equations += " V" + v + " = " + (analysis == "CM" ? "*V999 + " : "") + "*F1 + E" + v + ";\n";
+  }
+  return "/TITLE\n correlations and means\n/SPECIFICATIONS\n DATA='hs9.dat'; VARIABLES=9; CASES=301;\n"
+         " METHOD=" +
+         method + "; MATRIX=RAW; ANALYSIS=" + analysis + ";\n/EQUATIONS\n" + equations +
+         "/VARIANCES\n F1 = 1;\n E1 TO E" + std::to_string(indicators) +
+         " = *;\n/PRINT\n DIGITS=6;\n/TECHNICAL\n CONVERGENCE=0.000001;\n/END\n";
+}
+
 TEST_P(CorrelationsWithMeans, InterceptsAreTheSampleMeans) {
   const std::string data = slurp("hs9.dat");
   write("hs9.dat", data);
-  const auto out = estimate(
-      "/TITLE\n correlations and means\n/SPECIFICATIONS\n DATA='hs9.dat'; VARIABLES=9; CASES=301;\n"
-      " METHOD=" +
-      std::string(GetParam()) +
-      "; MATRIX=RAW; ANALYSIS=CM;\n/EQUATIONS\n V1 = *V999 + *F1 + E1;\n V2 = *V999 + *F1 + E2;\n"
-      " V3 = *V999 + *F1 + E3;\n/VARIANCES\n F1 = 1;\n E1 TO E3 = *;\n/PRINT\n DIGITS=6;\n"
-      "/TECHNICAL\n CONVERGENCE=0.000001;\n/END\n");
+  const auto out = estimate(hs9_one_factor(GetParam(), "CM", 3));
   EXPECT_EQ(find_prefix(out, " *** ESTIMATION BY"), -1);
   std::vector<std::vector<double>> cases;
   std::istringstream in(data);
@@ -302,7 +311,73 @@ TEST_P(CorrelationsWithMeans, InterceptsAreTheSampleMeans) {
   EXPECT_EQ(numbers[1], 0);
 }
 
+// Over-identified (V1-V4): the intercepts still saturate the means, so
+// the correlation structure with means has the solution, the chi-square
+// and the residuals (central, the means' row 0) of ANALYSIS=CORRELATION.
+TEST_P(CorrelationsWithMeans, OverIdentifiedAsWithoutMeans) {
+  write("hs9.dat", slurp("hs9.dat"));
+  const auto with_means = estimate(hs9_one_factor(GetParam(), "CM", 4));
+  const auto without = estimate(hs9_one_factor(GetParam(), "CORRELATION", 4));
+  const auto a = read_parameters(with_means), b = read_parameters(without);
+  for (int v = 1; v <= 4; ++v) {
+    const std::string key = "path:V" + std::to_string(v) + ",F1";
+    ASSERT_NE(b.find(key), b.end()) << key;
+    expect_printed(a, key, b.at(key).estimate, *b.at(key).se, 1e-5, 1e-4);
+  }
+  const auto chi_a = numbers_of(line_with(with_means, "  CHI-SQUARE ="));
+  const auto chi_b = numbers_of(line_with(without, "  CHI-SQUARE ="));
+  ASSERT_GE(chi_a.size(), 2u);
+  ASSERT_GE(chi_b.size(), 2u);
+  EXPECT_GT(chi_b[0], 1.0);
+  EXPECT_NEAR(chi_a[0], chi_b[0], 2e-3);
+  EXPECT_EQ(chi_a[1], chi_b[1]);
+  const int ra = find_line(with_means, "  RESIDUAL COVARIANCE/MEAN MATRIX  (S-SIGMA) :");
+  const int rb = find_line(without, "  RESIDUAL COVARIANCE MATRIX  (S-SIGMA) :");
+  ASSERT_GE(ra, 0);
+  ASSERT_GE(rb, 0);
+  const auto row_a = numbers_of(with_means[ra + 7]), row_b = numbers_of(without[rb + 7]);
+  ASSERT_EQ(row_a.size(), 4u);
+  ASSERT_EQ(row_b.size(), 4u);
+  for (int j = 0; j < 4; ++j) EXPECT_NEAR(row_a[j], row_b[j], 2e-6) << j;
+  EXPECT_EQ(numbers_of(with_means[ra + 8]), (std::vector<double>{0, 0, 0, 0}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Methods, CorrelationsWithMeans, ::testing::Values("ML", "GLS"));
+
+// GLS with V1's intercept fixed at 4: the covariance part does not move
+// (its weight is the sample one), and the free intercepts minimise
+// e' R^-1 e with e_1 = m_1 - 4, so e_j = r_j1 e_1. The residuals are
+// printed in central form: V1's diagonal 0 (the unit diagonal), the means'
+// row e. R and m from the cases.
+TEST_F(CorrelationStructure, FixedInterceptMovesTheOtherMeansByGls) {
+  const std::string data = slurp("hs9.dat");
+  write("hs9.dat", data);
+  const auto out = estimate(edit(hs9_one_factor("GLS", "CM", 4), "V1 = *V999", "V1 = 4V999"));
+  std::vector<std::vector<double>> cases;
+  std::istringstream in(data);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream row(line);
+    std::vector<double> x(4);
+    if (row >> x[0] >> x[1] >> x[2] >> x[3]) cases.push_back(x);
+  }
+  ASSERT_EQ(cases.size(), 301u);
+  const double n = static_cast<double>(cases.size());
+  double mean[4] = {}, c[4] = {}, v[4] = {};
+  for (const auto& x : cases)
+    for (int i = 0; i < 4; ++i) mean[i] += x[i] / n;
+  for (const auto& x : cases)
+    for (int i = 0; i < 4; ++i) {
+      c[i] += (x[i] - mean[i]) * (x[0] - mean[0]);
+      v[i] += (x[i] - mean[i]) * (x[i] - mean[i]);
+    }
+  const int at = find_line(out, "  RESIDUAL COVARIANCE/MEAN MATRIX  (S-SIGMA) :");
+  ASSERT_GE(at, 0);
+  EXPECT_EQ(numbers_of(out[at + 4]), (std::vector<double>{0}));
+  const auto means = numbers_of(out[at + 8]);
+  ASSERT_EQ(means.size(), 4u);
+  const double e1 = mean[0] - 4.0;
+  for (int j = 0; j < 4; ++j) EXPECT_NEAR(means[j], c[j] / std::sqrt(v[j] * v[0]) * e1, 2e-6) << j;
+}
 
 // The routes that stay refused end the phase with the line that names
 // them: correlations by LS.
