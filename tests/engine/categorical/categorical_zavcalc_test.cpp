@@ -393,6 +393,21 @@ TEST_F(CategoricalRun, EstimatedTetrachoricModel) {
   EXPECT_TRUE(has("  CHI-SQUARE =        0.000 BASED ON       0 DEGREES OF FREEDOM"));
 }
 
+// With ROBUST the estimates are those of METHOD=ML, and the robust
+// statistics, which for categorical variables need the weight matrix of
+// the thresholds and correlations, say they are not available instead of
+// treating the codes' fourth moments as continuous data.
+TEST_F(CategoricalRun, RobustStatisticsOfCategoricalVariablesAreNotAvailable) {
+  go(bin3_data(), job(3, 100, "BINARY=V1,V2,V3; METHOD=ML,ROBUST;"));
+  EXPECT_TRUE(holds("THE ROBUST OPTION OF THE METHOD STATEMENT IS NOT AVAILABLE"));
+  EXPECT_FALSE(holds("GOODNESS OF FIT SUMMARY FOR METHOD = ROBUST"));
+  EXPECT_FALSE(holds("ROBUST STATISTICS IN PARENTHESES"));
+  const std::vector<double> v = record(zvi_, "FREE PARAMETER VALUES");
+  ASSERT_EQ(v.size(), 6u);
+  const double expected[6] = {0.3460119, 0.4895586, 0.6577651, 0.8086953, 0.7144518, 0.5850084};
+  for (int k = 0; k < 6; ++k) EXPECT_NEAR(v[static_cast<std::size_t>(k)], expected[k], 1e-5) << k;
+}
+
 std::string ord2_twostep() { return job(2, 100, "CATEGORY=V1,V2; TWOSTEP;"); }
 
 // ord2 by the two-step method: thresholds 0 with standard error
