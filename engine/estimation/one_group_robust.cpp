@@ -13,7 +13,8 @@
 // model covariance matrix (ML) or of S (GLS), Gamma the group's
 // fourth-order moments of divisor N (for a correlation structure the
 // covariance of the sample correlations from them by STEIGER, with ANLWGT's
-// weight), s = S and e = Sigma - S. The sandwich comes back in the stored
+// weight; with categorical variables the data pass's weight matrix of
+// their correlations as it stands), s = S and e = Sigma - S. The sandwich comes back in the stored
 // signs; the report reads it in the printed signs of Beta, which change the
 // sign of the Beta rows and columns against the others.
 #include <algorithm>
@@ -216,8 +217,12 @@ void robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp, double chi) 
   }
   std::vector<double> Gamma(a.FourthMoments, a.FourthMoments + gamma_size);
   std::vector<double> B;
+  // Categorical variables bring their own Gamma: the weight matrix of the
+  // data pass holds N times the covariance of the estimated correlations,
+  // which the codes' fourth moments would not give.
+  const bool categorical = run.BWVARS.CategoricalList[kMaxListVariables] > 0;
   if (s.correlation_model &&
-      (!correlation_gamma(run, s, Gamma) ||
+      ((!categorical && !correlation_gamma(run, s, Gamma)) ||
        !scale_information_inverse(run, A, mp.method == 2 ? a.S : sigma.data(), k, B))) {
     run.Traces.UGammaTrace = run.Traces.UGammaTraceSq = -9.0;
     return;

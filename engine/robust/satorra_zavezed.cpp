@@ -126,11 +126,6 @@ bool robust_route_built(const Run& run) {
   // The two-stage method always takes the robust statistics, its weight
   // matrix being the EM moments' covariance.
   const bool ts = run.MissingMode == kMissingTS && b.NAUX == 0;
-  // The correlations of categorical variables come with their own weight
-  // matrix, the covariance of the estimated thresholds and correlations,
-  // not the fourth moments of the codes that the covariance of sample
-  // correlations is formed from: their robust statistics are not built.
-  if (b.CategoricalList[kMaxListVariables] > 0) return false;
   return (run.JROBST == 1 || ts) && run.NGRDEF == 1 && (b.IANALY == 0 || (b.IANALY == 2 && !ts)) &&
          run.INDATA == 3 && (run.MissingMode == kMissingComplete || ts) && run.CaseWeighting == 0 &&
          (run.ITF == 2 || run.ITF == 3) && run.KKELS == 0 && run.KKEGL == 0 && run.KKEML == 0 &&

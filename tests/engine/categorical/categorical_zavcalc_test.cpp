@@ -393,19 +393,34 @@ TEST_F(CategoricalRun, EstimatedTetrachoricModel) {
   EXPECT_TRUE(has("  CHI-SQUARE =        0.000 BASED ON       0 DEGREES OF FREEDOM"));
 }
 
-// With ROBUST the estimates are those of METHOD=ML, and the robust
-// statistics, which for categorical variables need the weight matrix of
-// the thresholds and correlations, say they are not available instead of
-// treating the codes' fourth moments as continuous data.
-TEST_F(CategoricalRun, RobustStatisticsOfCategoricalVariablesAreNotAvailable) {
+// With ROBUST the estimates are those of METHOD=ML and Gamma is the
+// weight matrix of the tetrachoric correlations. The robust SEs of the
+// loadings were computed in plain python from bin3's 2x2x2 table: each
+// r = cos(pi/(1 + w^c)) (w the pair's odds ratio with 0.5 added to each
+// cell, c = (1 - e)/2, e = |n12 - n21|/(5n) + (0.5 - pmin)^2), G = dr/dlog w;
+// Cov(log w_k, log w_l) by the multinomial delta method on the table with
+// 0.25 added to each cell; Gamma = N G_k G_l Cov; the loadings'
+// derivatives J of sqrt(r12 r13/r23) etc. by central differences; SE =
+// sqrt(diag(J Gamma J')/(N - 1)), the divisor of the continuous robust
+// SEs. The model is just identified: tr(U Gamma) = 0 gives no scaled
+// chi-square.
+TEST_F(CategoricalRun, RobustStatisticsOfTetrachoricCorrelations) {
   go(bin3_data(), job(3, 100, "BINARY=V1,V2,V3; METHOD=ML,ROBUST;"));
-  EXPECT_TRUE(holds("THE ROBUST OPTION OF THE METHOD STATEMENT IS NOT AVAILABLE"));
-  EXPECT_FALSE(holds("GOODNESS OF FIT SUMMARY FOR METHOD = ROBUST"));
-  EXPECT_FALSE(holds("ROBUST STATISTICS IN PARENTHESES"));
+  EXPECT_FALSE(holds("THE ROBUST OPTION OF THE METHOD STATEMENT IS NOT AVAILABLE"));
+  EXPECT_TRUE(has("  GOODNESS OF FIT SUMMARY FOR METHOD = ROBUST"));
+  EXPECT_TRUE(has("  (CATEGORICAL-VARIABLE ROBUST STATISTICS IN PARENTHESES)"));
+  EXPECT_TRUE(has("  CHI-SQUARE =        0.000 BASED ON       0 DEGREES OF FREEDOM"));
   const std::vector<double> v = record(zvi_, "FREE PARAMETER VALUES");
   ASSERT_EQ(v.size(), 6u);
   const double expected[6] = {0.3460119, 0.4895586, 0.6577651, 0.8086953, 0.7144518, 0.5850084};
   for (int k = 0; k < 6; ++k) EXPECT_NEAR(v[static_cast<std::size_t>(k)], expected[k], 1e-5) << k;
+  const std::vector<double> se = record(zvi_, "PARAMETER ROBUST STANDARD ERRORS");
+  ASSERT_EQ(se.size(), 6u);
+  const double loading_se[3] = {0.1578590, 0.1495711, 0.1416576};
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(se[static_cast<std::size_t>(k + 3)], loading_se[k], 1e-6) << k;
+  const int eq = find_line(out_, " ITEM1   =V1  =          .809*F1    +       1.000 E1");
+  ASSERT_GE(eq, 0);
+  EXPECT_EQ(out_[static_cast<std::size_t>(eq + 3)], "               (         .158)");
 }
 
 std::string ord2_twostep() { return job(2, 100, "CATEGORY=V1,V2; TWOSTEP;"); }
