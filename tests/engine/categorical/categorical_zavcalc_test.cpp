@@ -423,6 +423,40 @@ TEST_F(CategoricalRun, RobustStatisticsOfTetrachoricCorrelations) {
   EXPECT_EQ(out_[static_cast<std::size_t>(eq + 3)], "               (         .158)");
 }
 
+// bin4: four binary items, 200 cases, one factor (2 degrees of freedom).
+// Expected: tr(U Gamma) = 8.0445397, factor [80] = 2 / trace = 0.2486158,
+// computed in plain python at the run's estimates (loadings 0.8731669,
+// 0.6125145, 0.6668828, 0.6340567): Gamma of the six Bonett-Price
+// tetrachoric correlations by the delta method as in the bin3 test, the
+// four-way table with 0.125 added to each cell; U = V - V D (D'V D)^-1 D'V,
+// V the inverse of the normal-theory covariance of the correlations at the
+// model correlations, D their derivatives by the loadings.
+TEST_F(CategoricalRun, RobustScalingOfAnOverIdentifiedTetrachoricModel) {
+  go(rows({{"1 1 1 1", 51},
+           {"1 1 1 2", 5},
+           {"1 1 2 1", 9},
+           {"1 1 2 2", 5},
+           {"1 2 1 1", 13},
+           {"1 2 1 2", 2},
+           {"1 2 2 1", 5},
+           {"1 2 2 2", 3},
+           {"2 1 1 1", 12},
+           {"2 1 1 2", 9},
+           {"2 1 2 1", 13},
+           {"2 1 2 2", 9},
+           {"2 2 1 1", 7},
+           {"2 2 1 2", 11},
+           {"2 2 2 1", 19},
+           {"2 2 2 2", 27}}),
+     job(4, 200, "BINARY=V1,V2,V3,V4; METHOD=ML,ROBUST;"));
+  const std::vector<double> s = record(zvi_, "MODEL STATISTICS");
+  ASSERT_EQ(s.size(), 83u);
+  EXPECT_NEAR(s[79], 0.2486158, 1e-5);
+  // The scaled statistic is T times that factor.
+  EXPECT_NEAR(s[44], s[1] * 0.2486158, 1e-4);
+  EXPECT_TRUE(holds("  SATORRA-ZAVEZED SCALED CHI-SQUARE =      0.6210 ON       2 DEGREES OF FREEDOM"));
+}
+
 std::string ord2_twostep() { return job(2, 100, "CATEGORY=V1,V2; TWOSTEP;"); }
 
 // ord2 by the two-step method: thresholds 0 with standard error
