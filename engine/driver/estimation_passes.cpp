@@ -17,6 +17,7 @@
 #include "platform/edits.h"
 #include "reader/reader.h"
 #include "robust/satorra_zavezed.h"
+#include "simulation/simulation.h"
 
 namespace zav {
 
@@ -468,8 +469,11 @@ bool wald_comparison_model(Run& run, JobLayout& job) {
 namespace {
 
 // The chain state of an MCMC job, fresh at its first replication: the
-// burn-in accepts, no reference yet.
+// burn-in accepts, no reference yet, and the generator seeded from the
+// job's SEED, as the first replication of a simulation is, so that the
+// user's seed (or the default one) fixes the chain whatever ran before.
 void reset_mcmc_chain(Run& run) {
+  FMRGI(run, 0, run.SIMINF.SEED);
   run.McmcAccepted = true;
   run.McmcReferenceSet = false;
   run.McmcReference = 0.0;

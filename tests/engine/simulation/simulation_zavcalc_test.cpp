@@ -448,6 +448,24 @@ TEST_F(Simulation, AnMcmcChainCountsItsAcceptedSteps) {
   }
 }
 
+TEST_F(Simulation, AnMcmcChainDrawsFromTheJobsSeed) {
+  // mc1 with SEED=987654321: reference/mcmc_chain_reference.py, its
+  // generator seeded with that value, takes 20 steps, 10 rejected, and
+  // accepts these points at replications 3 to 10 (the default seed's chain
+  // is the test above, so a chain that kept the run's stream fails here).
+  const std::vector<std::pair<int, double>> expected = {{3, 1.43726862}, {4, 1.49058673}, {5, 2.09616953},
+                                                        {6, 2.01932365}, {7, 2.07045490}, {8, 1.89844218},
+                                                        {9, 1.81150054}, {10, 1.96789235}};
+  const auto out = run_job(with(source("mc1.zav"), "POPULATION=MC;", "POPULATION=MC; SEED=987654321;"));
+  EXPECT_GE(find_line(out, "     8 REPLICATIONS OUT OF    8 (100.00 PERCENT)"), 0);
+  const auto records = first_estimates(lines("chain.dat"));
+  ASSERT_EQ(records.size(), expected.size());
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    EXPECT_EQ(records[i].first, expected[i].first);
+    EXPECT_NEAR(records[i].second, expected[i].second, 1e-7);
+  }
+}
+
 TEST_F(Simulation, AnMcmcChainThatRejectsEveryStepStops) {
   // mc_stop (reference/mcmc_chain_reference.py): replication 2 sets the
   // reference within 4E-12 of the peak of a target over 10^8 cases, and

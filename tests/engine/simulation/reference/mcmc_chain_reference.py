@@ -8,7 +8,8 @@
 # lies within 4E-12 of the peak S = 2; the next 1000 proposals are all
 # rejected (the closest log deviate stays 2.48 from exp's argument), and
 # the chain stops. The uniform generator is the engine's
-# multiple recursive generator seeded with 123456789; each step after the
+# multiple recursive generator seeded with the job's SEED (123456789 by
+# default; mc1 is also run with SEED=987654321); each step after the
 # first proposes cur + (2u - 1) TUNE; after BURN steps the Wishart log
 # target -(n/2)(S/sigma + ln sigma) + const (n = N - 1) decides by the
 # Metropolis rule, one more deviate drawn for a step below the reference.
@@ -28,8 +29,8 @@ def log_target(sigma, S, N):
             - n * math.log(math.sqrt(2)) - math.lgamma(n / 2))
 
 
-def chain(start, S, N, reps, burn, tune, ratio=1.0, limit=1000):
-    g = MRG(123456789)
+def chain(start, S, N, reps, burn, tune, ratio=1.0, limit=1000, seed=123456789):
+    g = MRG(seed)
     cur, R, ref = list(start), 1, None
     accepted, steps, rejected, in_row = [], 0, 0, 0
     while True:
@@ -68,10 +69,11 @@ def chain(start, S, N, reps, burn, tune, ratio=1.0, limit=1000):
 
 if __name__ == "__main__":
     reps = int(sys.argv[1]) if len(sys.argv) > 1 else 10
-    for start, S, N, r, burn, tune in (([1.5], [2.0], [101], reps, 2, 0.7),
-                                       ([1.5, 0.8], [2.0, 0.5], [101, 51], reps, 2, 0.7),
-                                       ([1.0987762758], [2.0], [10**8], 3, 1, 1.0)):
-        acc, steps, rej = chain(start, S, N, r, burn, tune)
+    for start, S, N, r, burn, tune, seed in (([1.5], [2.0], [101], reps, 2, 0.7, 123456789),
+                                             ([1.5], [2.0], [101], reps, 2, 0.7, 987654321),
+                                             ([1.5, 0.8], [2.0, 0.5], [101, 51], reps, 2, 0.7, 123456789),
+                                             ([1.0987762758], [2.0], [10**8], 3, 1, 1.0, 123456789)):
+        acc, steps, rej = chain(start, S, N, r, burn, tune, seed=seed)
         print(steps, rej)
         for R, p in acc:
             print(R, " ".join("%.8f" % x for x in p))
