@@ -33,6 +33,10 @@ struct PhaseWords {
   // Per group: distinct elements K(K+1)/2 of its weight matrix of sample
   // moments, 0 when it needs none (phase 0; phase 1 again with thresholds).
   std::array<std::int32_t, kMaxGroups> GroupWeightSizes{};
+  // Per group: the cases of a jackknife's case copy, which every
+  // replication reads in full (its stored case count is the count it
+  // analyses, one fewer).
+  std::array<std::int32_t, kMaxGroups> JackknifeCopyCases{};
   // Mixture stage: 0 before the first pass, then 1, 2 ...
   std::int32_t MixtureStage = 0;
 

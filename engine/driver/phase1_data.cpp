@@ -403,6 +403,7 @@ Flow data_pass(Phase1Context& c) {
       // The jackknife runs at most as many replications as there are
       // cases; the cases are those JAKBOO copied, never an unknown count.
       if (sim.JACKKNIFE != 0 && run.KNNN >= 1) s.JACKCAP = std::min(s.JACKCAP, run.KNNN);
+      run.JackknifeCopyCases[static_cast<std::size_t>(g - 1)] = run.KNNN;
       if (run.NERR > 0) return Flow::EndPhase;
       return Flow::ItemSave;
     }

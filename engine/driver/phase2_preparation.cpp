@@ -406,7 +406,9 @@ DataResult data_step(Pass& s, GroupSlices& g, WorkRegion& w, int group) {
             static_cast<int>(ld));
     return run.NERR > 0 ? DataResult::Return : DataResult::Finish;
   }
-  if (s.RESAMPLED || !s.SIM || run.SIMINF.CURREP >= run.SIMINF.REPLICATION)
+  // A jackknife replication analyses one case fewer than its copy holds,
+  // and its chi-squares and standard errors rest on the cases analysed.
+  if (s.RESAMPLED || !s.SIM || run.SIMINF.JACKKNIFE != 0 || run.SIMINF.CURREP >= run.SIMINF.REPLICATION)
     run.count(group, GC_NCASES) = run.KNNN;
 
   if (ncat > 0 && !weighted_reread) {
@@ -608,8 +610,10 @@ Outcome group_steps(Pass& s, int group) {
   run.IANALY = b.IANALY;
   if (run.SIMINF.BOOTSTRAP > 0 || run.SIMINF.JACKKNIFE != 0) run.SIMINF.POPULATION = kPopulationResampling;
 
-  // 3. The bootstrap draws no more cases than the group has.
-  run.KNNN = b.NCASES;
+  // 3. The bootstrap draws no more cases than the group has. A jackknife
+  // reads its whole case copy, whose size its stored count no longer is.
+  run.KNNN =
+      run.SIMINF.JACKKNIFE != 0 ? run.JackknifeCopyCases[static_cast<std::size_t>(group - 1)] : b.NCASES;
   if (run.SIMINF.BOOTSTRAP > 0 && run.KNNN >= 1) {
     run.SIMINF.BOOTSTRAP = std::min(run.SIMINF.BOOTSTRAP, run.KNNN);
     if (s.SIM) {

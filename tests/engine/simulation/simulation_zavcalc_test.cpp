@@ -188,7 +188,7 @@ LeaveOneOut leave_one_out(const std::vector<std::vector<double>>& cases, int lef
 
 TEST_F(Simulation, JackknifeLeavesOutOneCaseAReplication) {
   const std::string text = copy_hs9();
-  const auto out = run_job(source("jk.zav"));
+  const auto out = run_job(with(source("jk.zav"), "PARAMETERS;", "PARAMETERS; STANDARD ERRORS;"));
   const std::string in20(20, ' ');
   const int at = find_line(out, in20 + "JACK KNIFE SIMULATION IS ELECTED");
   ASSERT_GE(at, 0);
@@ -261,18 +261,29 @@ TEST_F(Simulation, JackknifeLeavesOutOneCaseAReplication) {
     }
   }
 
-  for (int left : {1, 301}) {
+  for (int left : {1, 2, 301}) {
     SCOPED_TRACE(left);
     const LeaveOneOut e = leave_one_out(cases, left);
     // The record: header, the integer line, 2 + 9 statistics lines, the
-    // group line, then the estimates.
+    // group line, the estimates (V2,V2, E1,E1, V1,V2), their standard
+    // errors. Every replication analyses 300 cases, so its group line
+    // counts 300 and its ML standard errors are the closed forms of a
+    // saturated regression over n = 299: vx sqrt(2/n), ve sqrt(2/n) and
+    // sqrt(ve / (n vx)).
+    const std::vector<double> group = numbers_of(records[headers[left - 1] + 13]);
+    ASSERT_EQ(group.size(), 9u);
+    EXPECT_EQ(group[0], 300);
     const std::vector<double> pa = numbers_of(records[headers[left - 1] + 14]);
+    const std::vector<double> se = numbers_of(records[headers[left - 1] + 15]);
     ASSERT_EQ(pa.size(), 3u);
-    std::vector<double> expected = {e.b, e.vx, e.ve};
-    std::sort(expected.begin(), expected.end());
-    std::vector<double> got = pa;
-    std::sort(got.begin(), got.end());
-    for (int k = 0; k < 3; ++k) EXPECT_NEAR(got[k], expected[k], 1e-5 * std::fabs(expected[k]));
+    ASSERT_EQ(se.size(), 3u);
+    const double n = 299;
+    const double expected[3] = {e.vx, e.ve, e.b};
+    const double errors[3] = {e.vx * std::sqrt(2 / n), e.ve * std::sqrt(2 / n), std::sqrt(e.ve / (n * e.vx))};
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_NEAR(pa[k], expected[k], 1e-5 * std::fabs(expected[k]));
+      EXPECT_NEAR(se[k], errors[k], 1e-6 * errors[k]);
+    }
   }
 }
 
