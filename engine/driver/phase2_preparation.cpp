@@ -410,6 +410,15 @@ DataResult data_step(Pass& s, GroupSlices& g, WorkRegion& w, int group) {
   // and its chi-squares and standard errors rest on the cases analysed.
   if (s.RESAMPLED || !s.SIM || run.SIMINF.JACKKNIFE != 0 || run.SIMINF.CURREP >= run.SIMINF.REPLICATION)
     run.count(group, GC_NCASES) = run.KNNN;
+  // A replication's cases exist only here: phase 1 read none of them (a
+  // bootstrap or jackknife leaves it at the case copy), so the group's
+  // standard deviations and means, which the estimation and its reports
+  // read, are this replication's, as phase 1 stores an ordinary run's.
+  const bool replication_data = s.SIM && !pooled && !weighted_reread;
+  if (replication_data && s.p1.statistics[0] != nullptr)
+    std::copy(data.SD, data.SD + p, s.p1.statistics[0] + s.pos.statistics);
+  if (replication_data && s.p1.statistics[2] != nullptr)
+    std::copy(data.Means, data.Means + p, s.p1.statistics[2] + s.pos.statistics);
 
   if (ncat > 0 && !weighted_reread) {
     // POLY's own work follows the case matrix.
@@ -492,7 +501,17 @@ DataResult data_step(Pass& s, GroupSlices& g, WorkRegion& w, int group) {
                   : nullptr;
   bw.IndexVectors = data.SelectionList;
   bw.Work = w.real_ptr(scopy);
-  bw.MeansSD = s.p1.statistics[0] != nullptr ? s.p1.statistics[0] + s.pos.statistics : data.Means;
+  // BENWEE takes the means and then the standard deviations of the
+  // measured variables in one vector; the input record, free once the
+  // cases are read, holds them (it has room for 2p reals).
+  if (!weighted_reread) {
+    double* meansd = w.real_ptr(input);
+    std::copy(data.Means, data.Means + b.NVOBS, meansd);
+    std::copy(data.SD, data.SD + b.NVOBS, meansd + b.NVOBS);
+    bw.MeansSD = meansd;
+  } else {
+    bw.MeansSD = s.p1.statistics[0] != nullptr ? s.p1.statistics[0] + s.pos.statistics : data.Means;
+  }
   bw.Kurtosis = data.Kurtosis;
   bw.ModelMeans = w.real_ptr(modelmeans);
   bw.HKFactors = w.real_ptr(hk);

@@ -163,6 +163,45 @@ std::vector<double> numbers_of(const std::string& text) {
   return out;
 }
 
+// The standard deviations that the matrix check of a replication reads are
+// the replication's own: a bootstrap or jackknife reads its cases only in
+// the replication's data step. The ratio of the largest to the smallest
+// variance printed for the drawn cases is recomputed here from SIM001.DAT
+// (divisor N - 1); the original sample's ratio, 2.02E+11 (python), differs
+// at the printed two digits from the drawn cases' 3.06E+11.
+TEST_F(Simulation, AResampledReplicationChecksItsOwnStandardDeviations) {
+  write("r6.dat", "1.5 0.020\n12345.678 0.035\n3 0.010\n4.5 0.041\n999.0 0.030\n6.25 0.025\n");
+  const auto out = run_job(with(source("b6.zav"), "b6.dat", "r6.dat"));
+  EXPECT_EQ(find_prefix(out, " *** WARNING *** A VARIABLE STANDARD DEVIATION"), -1);
+  std::vector<std::vector<double>> cases;
+  for (const std::string& l : lines("SIM001.DAT")) cases.push_back(numbers_of(l));
+  ASSERT_EQ(cases.size(), 6u);
+  double var[2] = {0, 0};
+  for (int j = 0; j < 2; ++j) {
+    double mean = 0;
+    for (const auto& c : cases) mean += c.at(j) / 6;
+    for (const auto& c : cases) var[j] += (c.at(j) - mean) * (c.at(j) - mean) / 5;
+  }
+  const double ratio = var[0] / var[1];
+  const std::string head = " *** WARNING *** THE RATIO OF LARGEST TO SMALLEST VARIANCE IS";
+  const int at = find_prefix(out, head);
+  ASSERT_GE(at, 0);
+  EXPECT_EQ(find_prefix(out, head, at + 1), -1);
+  const std::vector<double> printed = numbers_of(out[at].substr(head.size(), 9));
+  ASSERT_EQ(printed.size(), 1u) << out[at];
+  // E9.2 keeps two digits: half a unit of the second.
+  const double unit = std::pow(10.0, std::floor(std::log10(ratio)) - 1);
+  EXPECT_NEAR(printed[0], ratio, 0.5 * unit) << out[at];
+}
+
+// A jackknife replication, too, reads its variances from its own cases.
+TEST_F(Simulation, AJackknifeReplicationFindsItsVariancesPositive) {
+  copy_hs9();
+  const auto out = run_job(source("jk.zav"));
+  ASSERT_GE(find_line(out, std::string(20, ' ') + "JACK KNIFE SIMULATION IS ELECTED"), 0);
+  EXPECT_EQ(find_prefix(out, " *** WARNING *** A VARIABLE STANDARD DEVIATION"), -1);
+}
+
 // The regression of V1 on V2 without case `left` (1-based): s12/s22, s22
 // and s11 - s12^2/s22, covariances with divisor 299.
 struct LeaveOneOut {
