@@ -106,16 +106,29 @@ void MARDIA(Run& run, double* DATA, int N, double* DEV, const double* MEANS, dou
   INVSYM(run, p, SUB, ipv.data(), WORK, WORK + p, run.TECH.TOL, -1, "_MARDIA_", logdet, det, code);
   const bool singular = code != 0;
 
+  // The quadratic forms of the rows taken, four rows at a time (the last
+  // group padded with its first row); each is QFORM's sum to the bit.
+  std::vector<int> rows;
+  rows.reserve(N);
+  for (int r = 1; r <= N; ++r)
+    if (!weighted || !(wcol[r - 1] <= 0 || wcol[r - 1] >= MissingDataMark)) rows.push_back(r);
+  std::vector<double> forms(rows.size() + 3);
+  std::vector<double> lanes(4 * static_cast<std::size_t>(p));
+  for (std::size_t g = 0; g < rows.size(); g += 4) {
+    for (int l = 0; l < 4; ++l) {
+      const int r = g + l < rows.size() ? rows[g + l] : rows[g];
+      for (int i = 0; i < p; ++i) DEV[i] = DATA[static_cast<long>(i) * LD + r - 1] - MEANS[i];
+      for (int i = 0; i < p; ++i) lanes[4 * static_cast<std::size_t>(i) + l] = DEV[i];
+    }
+    QFORM4(lanes.data(), SUB, p, forms.data() + g);
+  }
+
   double s80 = 0;
   int last_done = 0;
-  for (int r = 1; r <= N; ++r) {
-    double w = 1;
-    if (weighted) {
-      w = wcol[r - 1];
-      if (w <= 0 || w >= MissingDataMark) continue;
-    }
-    for (int i = 0; i < p; ++i) DEV[i] = DATA[static_cast<long>(i) * LD + r - 1] - MEANS[i];
-    const double D = QFORM(DEV, SUB, p);
+  for (std::size_t t = 0; t < rows.size(); ++t) {
+    const int r = rows[t];
+    const double w = weighted ? wcol[r - 1] : 1;
+    const double D = forms[t];
     const double wd = w * dnf * D;
     const double E = wd * wd - pp2;
     s80 += E;

@@ -2,6 +2,7 @@
 // (or full) matrices. The accumulation orders are fixed; they decide the
 // rounding of fit functions and test statistics built from these sums.
 #include <cstddef>
+#include <cstring>
 
 #include "numerics/blas.h"
 #include "numerics/numerics.h"
@@ -14,19 +15,97 @@ inline double packed(const double* S, int i, int j) { return S[IDSYMM(i, j) - 1]
 
 // QFORM: x'Sx for packed S of order n; the sum over i = 1..n, j = 1..i in
 // packed order of x(i)x(j)S(i,j), the weight doubled off the diagonal.
+// The weighted terms of a row are formed four at a time (each lane does the
+// scalar multiplies and the doubling of its term); they are then added to s
+// one by one in packed order, so the sum is the same to the bit as the plain
+// loop's.
 double QFORM(const double* x, const double* S, int n) {
+  typedef double Lanes __attribute__((vector_size(32)));
   double s = 0.0;
   int k = 0;
   for (int i = 1; i <= n; ++i) {
     const double xi = x[i - 1];
-    for (int j = 1; j < i; ++j) {
-      double w = xi * x[j - 1];
-      w = w + w;
-      s += w * S[k++];
+    const Lanes xv = {xi, xi, xi, xi};
+    const double* row = S + k;
+    int j = 0;
+    for (; j + 4 <= i - 1; j += 4) {
+      Lanes a, b;
+      std::memcpy(&a, x + j, sizeof a);
+      std::memcpy(&b, row + j, sizeof b);
+      a *= xv;
+      a = a + a;
+      a *= b;
+      s += a[0];
+      s += a[1];
+      s += a[2];
+      s += a[3];
     }
+    for (; j < i - 1; ++j) {
+      double w = xi * x[j];
+      w = w + w;
+      s += w * row[j];
+    }
+    k += i - 1;
     s += (xi * xi) * S[k++];
   }
   return s;
+}
+
+// QFORM4: the four forms x_l'Sx_l (l = 0..3) of QFORM at once, for packed S
+// of order n; X holds the vectors interleaved (X[4(i-1) + l] is x_l(i)) and
+// OUT receives the four sums. Each lane does QFORM's operations on its own
+// vector in QFORM's order, so each sum is the same to the bit as QFORM's.
+void QFORM4(const double* X, const double* S, int n, double* OUT) {
+  // Two pairs of lanes, so that the sums stay in registers.
+  typedef double Pair __attribute__((vector_size(16)));
+  Pair lo = {0.0, 0.0}, hi = {0.0, 0.0};
+  int k = 0;
+  for (int i = 1; i <= n; ++i) {
+    Pair xlo, xhi;
+    std::memcpy(&xlo, X + 4 * (i - 1), sizeof xlo);
+    std::memcpy(&xhi, X + 4 * (i - 1) + 2, sizeof xhi);
+    const double* row = S + k;
+    int j = 0;
+    // Two terms a step, added in their order.
+    for (; j + 2 <= i - 1; j += 2) {
+      Pair alo, ahi, blo, bhi;
+      std::memcpy(&alo, X + 4 * j, sizeof alo);
+      std::memcpy(&ahi, X + 4 * j + 2, sizeof ahi);
+      std::memcpy(&blo, X + 4 * j + 4, sizeof blo);
+      std::memcpy(&bhi, X + 4 * j + 6, sizeof bhi);
+      alo = xlo * alo;
+      ahi = xhi * ahi;
+      blo = xlo * blo;
+      bhi = xhi * bhi;
+      alo = alo + alo;
+      ahi = ahi + ahi;
+      blo = blo + blo;
+      bhi = bhi + bhi;
+      const Pair ea = {row[j], row[j]}, eb = {row[j + 1], row[j + 1]};
+      lo += alo * ea;
+      hi += ahi * ea;
+      lo += blo * eb;
+      hi += bhi * eb;
+    }
+    for (; j < i - 1; ++j) {
+      Pair wlo, whi;
+      std::memcpy(&wlo, X + 4 * j, sizeof wlo);
+      std::memcpy(&whi, X + 4 * j + 2, sizeof whi);
+      wlo = xlo * wlo;
+      whi = xhi * whi;
+      wlo = wlo + wlo;
+      whi = whi + whi;
+      const Pair e = {row[j], row[j]};
+      lo += wlo * e;
+      hi += whi * e;
+    }
+    k += i;
+    const Pair e = {S[k - 1], S[k - 1]};
+    lo += (xlo * xlo) * e;
+    hi += (xhi * xhi) * e;
+  }
+  std::memcpy(OUT, &lo, sizeof lo);
+  std::memcpy(OUT + 2, &hi, sizeof hi);
 }
 
 // QFORM2: x'Sy for packed S; weights x(i)y(i) on the diagonal and

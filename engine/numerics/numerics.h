@@ -72,6 +72,7 @@ void INVERT(const double* A, double* AINV, double* C, int n, double& det, int& i
 // ---- Forms, traces, standardisation, moment conversion
 //      (forms_traces.cpp, standardise.cpp, moment_means.cpp) ----
 double QFORM(const double* x, const double* S, int n);
+void QFORM4(const double* X, const double* S, int n, double* OUT);
 double QFORM2(const double* x, const double* S, const double* y, int n);
 double TRACE(const double* A, const double* B, int n);
 double TRACE1(const double* A, int n, int lda);

@@ -35,6 +35,51 @@ TEST(Forms, QuadraticAndBilinear) {
   EXPECT_EQ(QFORM(x, s, 0), 0.0);
 }
 
+// x'Sx summed in packed order, the off-diagonal weight doubled: the order
+// whose rounding QFORM and each lane of QFORM4 must keep to the bit.
+double packed_order_form(const double* x, const Vec& s, int n) {
+  double sum = 0.0;
+  std::size_t k = 0;
+  for (int i = 0; i < n; ++i) {
+    for (int j = 0; j < i; ++j) {
+      double w = x[i] * x[j];
+      w = w + w;
+      sum += w * s[k++];
+    }
+    sum += (x[i] * x[i]) * s[k++];
+  }
+  return sum;
+}
+
+TEST(Forms, QuadraticFormsKeepThePackedOrderToTheBit) {
+  // Orders around the four-term steps and the two-term steps.
+  for (int n : {1, 2, 3, 4, 5, 6, 7, 9, 12, 31}) {
+    const Vec s = random_packed(n);
+    Vec x(std::size_t(4) * n);
+    for (double& v : x) v = uniform() * 1e3;
+    Vec lanes(std::size_t(4) * n);
+    for (int l = 0; l < 4; ++l)
+      for (int i = 0; i < n; ++i) lanes[std::size_t(4) * i + l] = x[std::size_t(l) * n + i];
+    double four[4];
+    QFORM4(lanes.data(), s.data(), n, four);
+    for (int l = 0; l < 4; ++l) {
+      const double want = packed_order_form(x.data() + std::size_t(l) * n, s, n);
+      EXPECT_EQ(QFORM(x.data() + std::size_t(l) * n, s.data(), n), want) << n << " " << l;
+      EXPECT_EQ(four[l], want) << n << " " << l;
+    }
+  }
+  // Hand computation: (1,2) (2 1; 1 3) (1,2)' = 2 + 4 + 12 = 18, and the
+  // lanes do not mix: (0,1) gives S(2,2) = 3, (1,0) gives 2, (1,-1) 2 - 2 + 3.
+  const double s[3] = {2, 1, 3};
+  const double lanes[8] = {1, 0, 1, 1, 2, 1, 0, -1};
+  double four[4];
+  QFORM4(lanes, s, 2, four);
+  EXPECT_EQ(four[0], 18.0);
+  EXPECT_EQ(four[1], 3.0);
+  EXPECT_EQ(four[2], 2.0);
+  EXPECT_EQ(four[3], 3.0);
+}
+
 TEST(Forms, Traces) {
   for (int n : {1, 3, 6}) {
     Vec id(std::size_t(n) * (n + 1) / 2);
