@@ -68,8 +68,13 @@ void GETFLD(Run& run, int UNIT, const char SEPS[2], std::string& REC, int RECLEN
   ISMISS = false;
   IEOF = 0;
   REPEAT = -1;
-  auto at = [&](int i) { return REC[i - 1]; };
-  auto separator = [&](char c) { return c == SEPS[0] || c == SEPS[1]; };
+  // The record, the separators and the missing characters are read through
+  // locals: the stores through the reference arguments could otherwise
+  // alias them and force a reload for each character.
+  const char* rec = REC.data();
+  const char sep0 = SEPS[0], sep1 = SEPS[1];
+  auto at = [&](int i) { return rec[i - 1]; };
+  auto separator = [&](char c) { return c == sep0 || c == sep1; };
   auto ends_field = [&](char c) { return c == ' ' || separator(c) || c == '/' || (LASTVAR && c == ';'); };
 
   // To the start of the field: blanks are passed over, one separator is
@@ -93,6 +98,7 @@ void GETFLD(Run& run, int UNIT, const char SEPS[2], std::string& REC, int RECLEN
       }
       line.resize(static_cast<std::size_t>(RECLEN), ' ');
       REC = std::move(line);
+      rec = REC.data();
       pos = 1;
       while (pos <= RECLEN && (at(pos) == ' ' || at(pos) == '\t')) ++pos;
       separator_seen = true;
