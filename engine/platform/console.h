@@ -1,9 +1,15 @@
 // The engine's window: lines to standard output, replies from standard
 // input. A run's window can be pointed at other streams (tests do). The
 // window "closes without a prompt" simply by the program ending.
+//
+// The standard window goes through C stdio rather than std::cout and
+// std::cin: no part of a run then needs the C++ standard streams, whose
+// start-up (the stream objects and the classic locale) costs every run about
+// half a megabyte of resident library pages. std::cout and std::cin are
+// synchronised with stdio, so the bytes and their order are the same.
 #pragma once
 
-#include <iostream>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 
@@ -23,8 +29,9 @@ class Console {
   bool read_reply(std::string& reply);
 
  private:
-  std::ostream* out_ = &std::cout;
-  std::istream* in_ = &std::cin;
+  // Null: the process's standard output and input.
+  std::ostream* out_ = nullptr;
+  std::istream* in_ = nullptr;
 };
 
 }  // namespace zav

@@ -1,8 +1,8 @@
 #include "platform/work_array.h"
 
+#include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <string>
+#include <memory>
 
 namespace zav {
 
@@ -11,14 +11,15 @@ void WorkArray::Free::operator()(std::int32_t* p) const { std::free(p); }
 namespace {
 // Bytes the system says it can still give us (MemAvailable), or -1 when
 // unknown. Linux over-commits, so an allocation can succeed that the pages
-// cannot back; we refuse such a request up front.
+// cannot back; we refuse such a request up front. Read through stdio: a C++
+// file stream would bring up the locale machinery for this one line.
 long long available_bytes() {
-  std::ifstream in("/proc/meminfo");
-  std::string key;
-  long long value = 0;
-  std::string unit;
-  while (in >> key >> value >> unit) {
-    if (key == "MemAvailable:") return value * 1024;
+  const std::unique_ptr<std::FILE, decltype(&std::fclose)> in(std::fopen("/proc/meminfo", "r"), &std::fclose);
+  if (!in) return -1;
+  char line[256];
+  while (std::fgets(line, sizeof line, in.get()) != nullptr) {
+    long long value = 0;
+    if (std::sscanf(line, "MemAvailable: %lld", &value) == 1) return value * 1024;
   }
   return -1;
 }
