@@ -15,8 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "../driver/zavcalc_fixture.h"
-#include "../reference/report_numbers.h"
+#include "factor_run.h"
 
 namespace {
 
@@ -24,68 +23,17 @@ using zav::testing::find_line;
 using zav::testing::find_prefix;
 using zav::testing::folded_reference;
 
-const std::string kReference = std::string(ZAV_TEST_SOURCE_DIR) + "/../../data/reference/";
-
-std::string rtrim(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-std::string efa9(const std::string& statements, const std::string& extra = "") {
-  const std::string text = folded_reference("hs9_cfa.zav");
-  const auto labels = text.find("/LABELS"), technical = text.find("/TECHNICAL");
-  return text.substr(0, labels) +
-         "/LABELS\n V1=VISPERC; V2=CUBES; V3=LOZENGES; V4=PARCOMP; V5=SENCOMP; V6=WORDMEAN;\n"
-         " V7=SPEEDADD; V8=SPEEDDOT; V9=SPEEDCAP;\n/FACTOR\n " +
-         statements + "\n" + extra + text.substr(technical);
-}
+using zav::testing::efa9;
+const std::string& kReference = zav::testing::kFactorReference;
 
 std::string matrix_job(const std::vector<std::string>& rows, const std::string& statements) {
-  std::string text = "/TITLE\n M\n/SPECIFICATIONS\n VARIABLES=" + std::to_string(rows.size()) +
-                     "; CASES=200; METHOD=ML; MATRIX=COVARIANCE;\n/FACTOR\n " + statements + "\n/MATRIX\n";
-  for (const auto& r : rows) text += " " + r + "\n";
-  return text + "/END\n";
+  return zav::testing::factor_matrix_job("M", rows, statements);
 }
 const std::vector<std::string> kOne4 = {"1", ".56 1", ".48 .42 1", ".40 .35 .30 1"};
 const std::vector<std::string> kNpd3 = {"1", ".9 1", ".9 .1 1"};
 
-class FactorChoice : public zav::testing::Zavcalc {
+class FactorChoice : public zav::testing::FactorRun {
  protected:
-  std::vector<std::string> out;
-  void job(const std::string& text) {
-    write("hs9.dat", slurp(kReference + "hs9.dat"));
-    out = run_job(text);
-    for (auto& l : out) l = rtrim(l);
-  }
-  int at(const std::string& line, int from = 0) {
-    const int k = find_line(out, line, from);
-    EXPECT_GE(k, 0) << "missing: \"" << line << "\"";
-    return k;
-  }
-  int at_prefix(const std::string& prefix, int from = 0) {
-    const int k = find_prefix(out, prefix, from);
-    EXPECT_GE(k, 0) << "missing: \"" << prefix << "\"";
-    return k;
-  }
-  bool has_prefix(const std::string& prefix) { return find_prefix(out, prefix) >= 0; }
-  std::vector<std::vector<double>> rows_after(int k, int n) {
-    std::vector<std::vector<double>> rows;
-    if (k < 0) return rows;
-    for (int i = k + 1; i < static_cast<int>(out.size()) && static_cast<int>(rows.size()) < n; ++i) {
-      const std::string& l = out[i];
-      if (l.size() < 14 || l[0] != ' ' || !std::isdigit(static_cast<unsigned char>(l[3]))) continue;
-      std::istringstream s(l.substr(13));
-      std::vector<double> v;
-      for (double x; s >> x;) v.push_back(x);
-      rows.push_back(v);
-    }
-    return rows;
-  }
   std::vector<std::string> table() {
     const int k = at(" PARALLEL ANALYSIS");
     const int end = at_prefix("    NUMBER OF FACTORS BASED ON PARALLEL ANALYSIS IS", k);
