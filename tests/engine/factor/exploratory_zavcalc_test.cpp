@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "../driver/zavcalc_fixture.h"
 #include "factor_run.h"
 
 namespace {

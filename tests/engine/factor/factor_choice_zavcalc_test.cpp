@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "../driver/zavcalc_fixture.h"
 #include "factor_run.h"
 
 namespace {
