@@ -126,6 +126,27 @@ void SAVE3S(Run& run, EstimationArrays& a);
 // deviations, the effects and their standard errors, the corrected
 // R-squares. Called with the arguments OUTPUT then receives.
 void report_values(Run& run, OutputArguments& args, OutputResults& out);
+// FACOEF: the factor score coefficients W (r x p, column by column) from
+// the packed joint model matrix of the p measured variables (ascending)
+// and the r factors. mode 0: regression or GLS weights as /SAVE FSCORE=
+// asks, falling back to the sample matrix S (model order; `perm`, when its
+// first entry is positive, gives S's position of each printed variable);
+// 1: the same without fallback; negative: GLS weights, no fallback, and
+// the outcome Failed rather than a reason when no weights can be computed.
+//
+// After the sweep on the measured variables the factor rows hold
+// Phi L' Sigma^-1, the regression weights themselves. For GLS a second
+// sweep on the factors leaves -(Phi L' Sigma^-1 L Phi)^-1 Phi L' Sigma^-1,
+// and multiplying by Phi gives (L' Sigma^-1 L)^-1 L' Sigma^-1; only GLS
+// takes that product.
+FactorScoreOutcome FACOEF(Run& run, const double* joint, int p, int r, int mode, const double* S,
+                          const std::int32_t* perm, double* W);
+// The factor score coefficients /SAVE FSCORE= asks for, into
+// out.score_weights (empty when none can be computed) with their outcome:
+// the model matrix reordered as the report prints it, the constant's row
+// cut loose under a mean structure, the sample matrix in central form as
+// the stand-in.
+void factor_score_weights(Run& run, const OutputArguments& args, OutputResults& out);
 // The divisor of the standard errors: the sample size less the number of
 // groups (halved for two-level ML), or the case count under case-robust
 // weighting; the estimates' information was scaled by it.

@@ -3,7 +3,7 @@
 // statistics of the estimates, Beta turned into the printed sign, the
 // model-based standard deviations of the standardized solution, the total
 // and indirect effects with their standard errors, the corrected
-// R-squares (OUTPUT's results), and the standard errors of the technical
+// R-squares, the factor score coefficients (OUTPUT's results), and the standard errors of the technical
 // data file (INFOR's arguments).
 #include <algorithm>
 #include <cmath>
@@ -274,6 +274,7 @@ void report_values(Run& run, OutputArguments& args, OutputResults& out) {
     EFFCALC(run, em, out.effects);
   }
   corrected_rsquares(run, args, out);
+  factor_score_weights(run, args, out);
 }
 
 void technical_standard_errors(Run& run, InforArguments& ia) {

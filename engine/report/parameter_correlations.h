@@ -1,6 +1,5 @@
-// Two matrices the report derives from a covariance matrix: the
-// correlations of the parameter estimates (STPARA) and the factor score
-// coefficients (FACOEF).
+// The correlations of the parameter estimates (STPARA) and the notes of
+// the factor score coefficients.
 #pragma once
 
 #include <cstdint>
@@ -15,20 +14,17 @@ namespace zav {
 // 8 characters per parameter (its two 4-character variable names).
 void STPARA(Run& run, double* cov, const char* names, int method, int theory, int r);
 
-// FACOEF: the factor score coefficients W (r x p, column by column) from
-// the packed joint model matrix of the p measured variables (ascending)
-// and the r factors. mode 0: regression or GLS weights as /SAVE FSCORE=
-// asks, falling back to the sample matrix S (model order; `perm`, when its
-// first entry is positive, gives S's position of each printed variable);
-// 1: the same without fallback; negative: GLS weights, no fallback, no
-// notes. Returns false when no weights can be computed.
-//
-// After the sweep on the measured variables the factor rows hold
-// Phi L' Sigma^-1, the regression weights themselves. For GLS a second
-// sweep on the factors leaves -(Phi L' Sigma^-1 L Phi)^-1 Phi L' Sigma^-1,
-// and multiplying by Phi gives (L' Sigma^-1 L)^-1 L' Sigma^-1; only GLS
-// takes that product.
-bool FACOEF(Run& run, const double* joint, int p, int r, int mode, const double* S, const std::int32_t* perm,
-            double* W);
+// How the factor score coefficients of /SAVE FSCORE= came out (FACOEF,
+// estimation.h): from the model matrix, from the sample matrix because the
+// model matrix is singular, not at all because both are singular or
+// because the model matrix is singular and no sample matrix may stand in,
+// or not at all without a note (the caller's GLS weights).
+enum class FactorScoreOutcome { Computed, FromSample, BothSingular, ModelSingular, Failed };
+
+// The note that goes with the factor score coefficients of /SAVE FSCORE=
+// (computed by FACOEF before the report): the sample matrix used for a
+// singular model matrix, or why no scores can be saved; gated by warnings
+// 19-21.
+void factor_score_note(Run& run, FactorScoreOutcome outcome);
 
 }  // namespace zav

@@ -409,26 +409,10 @@ void model_covariance_matrix(Run& run, const OutputArguments& args, OutputResult
     PRISYM(run, args.model_cov, o.labels, out.ordered_cov.data(), out.codes.data(), out.perm.data(), m, pr);
 }
 
-// 11. The factor score coefficients for the save file.
-void factor_score_coefficients(Run& run, const OutputArguments& args, OutputResults& out,
-                               const OutputCall& o) {
-  const BWVarsRecord& b = run.BWVARS;
-  const int p = o.p, r = o.r, pr = p + r;
-  if (run.SAVOPT.SVFSCO <= 0 || r <= 0 || args.model_cov == nullptr) return;
-  const int mode = o.Cf || o.kind == 3 ? 1 : 0;
-  out.score_weights.assign(static_cast<std::size_t>(r) * p, 0.0);
-  // Under a mean structure the row of the constant V999 (the last measured
-  // variable in ascending order) holds means, not covariances: the scores
-  // regress the factors on the deviations from the means only, so V999
-  // enters the weights as a variable of its own, unrelated to the others
-  // (its weights are then 0).
-  std::vector<double> joint = out.ordered_cov;
-  const bool constant = o.Mn && std::find(b.IVLIST, b.IVLIST + b.NIV, 999) != b.IVLIST + b.NIV;
-  if (constant)
-    for (int j = 1; j <= pr; ++j)
-      if (j != p) joint[packed(p, j) - 1] = 0.0;
-  if (!FACOEF(run, joint.data(), p, r, mode, args.S, out.perm.data(), out.score_weights.data()))
-    out.score_weights.clear();
+// 11. The note of the factor score coefficients for the save file
+// (computed with the other values before the report).
+void factor_score_coefficients(Run& run, const OutputResults& out) {
+  if (run.SAVOPT.SVFSCO > 0) factor_score_note(run, out.score_outcome);
 }
 
 // 12. The matrices' interface records and the correlation matrix.
@@ -734,7 +718,7 @@ void OUTPUT(Run& run, OutputArguments& args, OutputResults& out) {
     standard_error_notes(run, args, out, o);                                                    // 5
     residuals(run, args, o);                                                                    // 7
     model_covariance_matrix(run, args, out, o);                                                 // 9
-    factor_score_coefficients(run, args, out, o);                                               // 11
+    factor_score_coefficients(run, out);                                                        // 11
     model_matrices(run, args, out, o);                                                          // 12
   }
   variable_order(run, out, o);                // 10

@@ -8,6 +8,7 @@
 #include "common/run.h"
 #include "factor/factor.h"
 #include "report/effects.h"
+#include "report/parameter_correlations.h"
 #include "report/saved_data.h"
 #include "robust/fit_summary.h"
 
@@ -85,12 +86,14 @@ struct OutputResults {
   std::vector<double> se, rse, se_shown, z, rz, sd_dep, sd_ind, rsquared;
   std::vector<int> se_zeroed, rse_zeroed;
   double divisor = 0.0;  // of the standard errors
+  // Factor score coefficients (r x p, column by column) when /SAVE asks for
+  // factor scores; empty when they cannot be computed (no scores saved).
+  // The outcome selects the note the report prints with them.
+  std::vector<double> score_weights;
+  FactorScoreOutcome score_outcome = FactorScoreOutcome::Computed;
   // OUTPUT's own: the model covariance matrix in ascending variable order.
   std::vector<double> ordered_cov;
   std::vector<std::int32_t> codes, perm;
-  // Factor score coefficients (r x p, column by column) when /SAVE asks for
-  // factor scores; empty when they cannot be computed (no scores saved).
-  std::vector<double> score_weights;
   EffectArrays effects;  // effects and their standard errors (EFFECT=YES or /OUTPUT EF)
   // Ascending order of the case-record columns (dependent and independent
   // V's both present): entry k the source column; entries beyond p their

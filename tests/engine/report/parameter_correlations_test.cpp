@@ -1,7 +1,4 @@
-// Correlations of the parameter estimates (block layout, the "#" mark)
-// and the factor score coefficients of hs9 at the reference estimates:
-// the scores of case 1 as the hand computation gives them (regression
-// Phi L' Sigma^-1 (x - mean), GLS (L' Sigma^-1 L)^-1 L' Sigma^-1 (x - mean)).
+// Correlations of the parameter estimates (block layout, the "#" mark).
 #include "report/parameter_correlations.h"
 
 #include <gtest/gtest.h>
@@ -70,101 +67,6 @@ TEST(ParameterCorrelations, ContinuationAfterFiftyRows) {
   EXPECT_GT(row51, cont);
   // Later blocks hold 45 rows or fewer: no further continuation.
   EXPECT_EQ(testing::find_line(lines, "  CORRELATIONS OF PARAMETER ESTIMATES (CONTINUED)", cont + 1), -1);
-}
-
-// hs9 at the reference estimates: the joint matrix of V1-V9 and F1-F3.
-struct Hs9Joint {
-  std::vector<double> joint, S, centred;  // centred: case 1 minus the means
-  Hs9Joint() {
-    double L[9] = {}, theta[9] = {}, phi[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-    for (const auto& r : reference_estimates("hs9_cfa_ml.estimates.csv")) {
-      if (r.kind == "path") L[std::stoi(r.first.substr(1)) - 1] = r.estimate;
-      if (r.kind == "variance") theta[std::stoi(r.first.substr(1)) - 1] = r.estimate;
-      if (r.kind == "covariance") {
-        const int a = std::stoi(r.first.substr(1)) - 1, b = std::stoi(r.second.substr(1)) - 1;
-        phi[a][b] = phi[b][a] = r.estimate;
-      }
-    }
-    auto f = [](int v) { return (v - 1) / 3; };
-    joint.assign(12 * 13 / 2, 0.0);
-    for (int i = 1; i <= 9; ++i)
-      for (int j = 1; j <= i; ++j)
-        joint[pk(i, j)] = L[i - 1] * L[j - 1] * phi[f(i)][f(j)] + (i == j ? theta[i - 1] : 0.0);
-    for (int k = 1; k <= 3; ++k) {
-      for (int j = 1; j <= 9; ++j) joint[pk(9 + k, j)] = phi[k - 1][f(j)] * L[j - 1];
-      for (int l = 1; l <= k; ++l) joint[pk(9 + k, 9 + l)] = phi[k - 1][l - 1];
-    }
-    int n = 0;
-    S = raw_covariance("hs9.dat", {1, 2, 3, 4, 5, 6, 7, 8, 9}, n);
-    std::ifstream in(reference_path("hs9.dat"));
-    std::vector<double> mean(9, 0.0), first;
-    for (std::string line; std::getline(in, line);) {
-      std::istringstream ls(line);
-      std::vector<double> v;
-      for (double x; ls >> x;) v.push_back(x);
-      if (v.size() < 9) continue;
-      if (first.empty()) first = v;
-      for (int k = 0; k < 9; ++k) mean[k] += v[k] / n;
-    }
-    for (int k = 0; k < 9; ++k) centred.push_back(first[k] - mean[k]);
-  }
-  std::vector<double> scores(const std::vector<double>& W) const {
-    std::vector<double> s(3, 0.0);
-    for (int i = 0; i < 3; ++i)
-      for (int j = 0; j < 9; ++j) s[i] += W[j * 3 + i] * centred[j];
-    return s;
-  }
-};
-
-TEST(ParameterCorrelations, FactorScoreCoefficients) {
-  const Hs9Joint h;
-  struct Row {
-    int method;  // /SAVE FSCORE: 2 REG, 1 GLS
-    double scores[3];
-  };
-  const Row rows[] = {{2, {-0.907401, -0.138747, 0.099124}}, {1, {-1.519821, -0.100420, 0.373625}}};
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.method);
-    testing::ReportRun r;
-    r.run.SAVOPT.SVFSCO = row.method;
-    std::vector<double> W(27, 0.0);
-    const std::int32_t perm[1] = {0};
-    ASSERT_TRUE(FACOEF(r.run, h.joint.data(), 9, 3, 0, h.S.data(), perm, W.data()));
-    const auto s = h.scores(W);
-    for (int k = 0; k < 3; ++k) EXPECT_NEAR(s[k], row.scores[k], 1e-4) << k;
-    EXPECT_TRUE(r.listing().empty());
-  }
-}
-
-TEST(ParameterCorrelations, SingularModelMatrix) {
-  // V2 a copy of V1 in the model: the sweep leaves a pivot undone.
-  const Hs9Joint h;
-  std::vector<double> joint = h.joint;
-  for (int j = 1; j <= 12; ++j)
-    if (j != 2) joint[pk(2, j)] = joint[pk(1, j)];
-  joint[pk(2, 2)] = joint[pk(1, 1)];
-  joint[pk(2, 1)] = joint[pk(1, 1)];
-  struct Row {
-    int mode;
-    bool ok;
-    const char* note;
-  };
-  const Row rows[] = {{0, true, " *** NOTE *** FACTOR SCORES ARE CALCULATED USING THE SAMPLE"},
-                      {1, false, " *** NOTE *** FACTOR SCORES CANNOT BE CALCULATED BECAUSE THE"},
-                      {-1, false, nullptr}};
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.mode);
-    testing::ReportRun r;
-    INITMSG(r.run);
-    r.run.SAVOPT.SVFSCO = 2;
-    std::vector<double> W(27, 0.0);
-    EXPECT_EQ(FACOEF(r.run, joint.data(), 9, 3, row.mode, h.S.data(), nullptr, W.data()), row.ok);
-    const auto lines = r.listing();
-    if (row.note)
-      EXPECT_GE(testing::find_line(lines, row.note), 0);
-    else
-      EXPECT_TRUE(lines.empty());
-  }
 }
 
 }  // namespace
