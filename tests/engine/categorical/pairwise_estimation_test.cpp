@@ -6,24 +6,29 @@
 //   0.8, so Var = 0.005455783; Var(tau) = pi/200 = 0.01570796 (the delta
 //   method on Phi^-1 of a proportion 1/2, 2 pi p (1 - p)/N).
 // - bfi_a (2709 cases, five items of six categories): the sandwich
-//   H^-1 J H^-1 with H the cells' cross-products sum n grad ln P grad ln
-//   P' and J the cases' score cross-products, computed offline (plain
+//   H^-1 J H^-1, J the cases' score cross-products, with H either the
+//   cells' cross-products sum n grad ln P grad ln P' (SE=FISHER) or minus
+//   the Hessian of the pairwise log-likelihood (SE=OBSERVED), computed
+//   offline by pairwise_sandwich_reference.py beside this test (plain
 //   Python: rectangle probabilities from Phi(h)Phi(k) plus the integral of
-//   the density over asin(rho) by 48-point Gauss-Legendre, derivatives by
-//   central differences, scoring to a step below 1e-9). The estimates agree
-//   with bfi_a.pml.csv to 2e-6.
-//   Its thresholds' standard errors agree with this sandwich within 3%;
-//   its correlations' are 6% to 27% above it (a parametric bootstrap of
-//   the fitted model, 240 samples, offline, gives spreads between the
-//   two).
+//   the density over asin(rho) by 64-point Gauss-Legendre, analytic cell
+//   gradients, Newton steps to a gradient of 5e-12). The estimates agree
+//   with bfi_a.pml.csv to 2e-6. The file's standard errors are the
+//   sandwich with minus the Hessian: the script gives them to 1e-6
+//   relative. With the cross-product H the correlations' are 6% to 27%
+//   smaller, the thresholds' within 3%: the two H estimate the same matrix
+//   only where each pair's bivariate normal model holds, and the
+//   polychoric model misfits these 6 x 6 tables.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "../reference/report_numbers.h"
 #include "categorical/categorical.h"
 #include "categorical/pairwise.h"
 #include "common/run.h"
@@ -119,41 +124,61 @@ TEST(PairwiseEstimation, SaturatedPairClosedForms) {
   EXPECT_NEAR(p.var(3) / 0.01570796, 1.0, 1e-3);
 }
 
-// Offline sandwich standard errors: correlations (2,1), (3,1), (3,2),
-// (4,1), ..., (5,4), then the thresholds item by item.
+// Offline sandwich standard errors with the cross-product H: correlations
+// (2,1), (3,1), (3,2), (4,1), ..., (5,4), then the thresholds item by item.
 const double kBfiSE[35] = {0.016770, 0.018248, 0.013706, 0.021024, 0.017805, 0.017496, 0.018573,
                            0.015697, 0.012569, 0.018472, 0.025064, 0.024537, 0.026565, 0.031937,
                            0.047912, 0.056202, 0.037335, 0.031328, 0.024997, 0.025019, 0.045729,
                            0.033041, 0.028334, 0.024372, 0.025652, 0.040812, 0.030729, 0.027646,
                            0.024655, 0.024230, 0.051978, 0.033643, 0.028057, 0.024193, 0.026143};
 
-TEST(PairwiseEstimation, BfiSandwichAndRecords) {
-  testing::ReportRun rr;
-  rr.run.TECH.CONVCR = 1e-6f;
-  Problem p = bfi();
-  POLYGCM(rr.run, p.a);
-  ASSERT_EQ(rr.run.NERR, 0);
-  EXPECT_NEAR(p.R[1], -0.4111047, 1e-5);
-  EXPECT_NEAR(p.R[12], 0.5752236, 1e-5);
-  EXPECT_NEAR(p.TH[1 + 5 * 1], -2.0961677, 1e-5);  // T(2, 2)
-  for (int q = 1; q <= 35; ++q) EXPECT_NEAR(std::sqrt(p.var(q)) / kBfiSE[q - 1], 1.0, 1e-3) << q;
-  // The thresholds' standard errors of bfi_a.pml.csv, within 3% (its
-  // correlations' are 6% to 27% larger than this sandwich).
-  {
-    std::ifstream in(std::string(ZAV_TEST_SOURCE_DIR) + "/../../data/reference/bfi_a.pml.csv");
-    std::string line;
-    std::getline(in, line);
-    int q = 10, seen = 0;
-    while (std::getline(in, line))
-      if (line.rfind("threshold,", 0) == 0) {
-        const double se = std::stod(line.substr(line.rfind(',') + 1));
-        EXPECT_NEAR(std::sqrt(p.var(++q)) / se, 1.0, 0.03) << line;
-        ++seen;
-      }
-    EXPECT_EQ(seen, 25);
+// bfi_a.pml.csv's standard errors in parameter order: its correlation rows
+// (V2,V1), (V3,V1), (V4,V1), (V5,V1), (V3,V2), ... go to pair (j-1)(j-2)/2
+// + i, its threshold rows are already in order.
+std::vector<double> pml_file_errors() {
+  std::vector<double> se(35, 0.0);
+  int t = 10;
+  for (const auto& r :
+       testing::read_csv(std::string(ZAV_TEST_SOURCE_DIR) + "/../../data/reference/bfi_a.pml.csv")) {
+    int p = 0;
+    if (r.at(0) == "correlation") {
+      const int j = std::stoi(r.at(1).substr(1)), i = std::stoi(r.at(2).substr(1));
+      p = (j - 1) * (j - 2) / 2 + i;
+    } else {
+      p = ++t;
+    }
+    se[static_cast<std::size_t>(p - 1)] = std::stod(r.at(4));
   }
+  return se;
+}
 
-  // The records through READDA's categorical block, unchanged.
+void records_read_back(testing::ReportRun& rr, Problem& p);
+
+TEST(PairwiseEstimation, BfiSandwichAndRecords) {
+  const std::vector<double> file = pml_file_errors();
+  ASSERT_EQ(std::count(file.begin(), file.end(), 0.0), 0);
+  const struct {
+    std::int32_t se_option;
+    const double* expected;
+  } cases[] = {{1, kBfiSE}, {2, file.data()}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.se_option);
+    testing::ReportRun rr;
+    rr.run.TECH.CONVCR = 1e-6f;
+    rr.run.ISEOPT = c.se_option;
+    Problem p = bfi();
+    POLYGCM(rr.run, p.a);
+    ASSERT_EQ(rr.run.NERR, 0);
+    EXPECT_NEAR(p.R[1], -0.4111047, 1e-5);
+    EXPECT_NEAR(p.R[12], 0.5752236, 1e-5);
+    EXPECT_NEAR(p.TH[1 + 5 * 1], -2.0961677, 1e-5);  // T(2, 2)
+    for (int q = 1; q <= 35; ++q) EXPECT_NEAR(std::sqrt(p.var(q)) / c.expected[q - 1], 1.0, 1e-3) << q;
+    if (c.se_option == 1) records_read_back(rr, p);
+  }
+}
+
+// The records through READDA's categorical block, unchanged.
+void records_read_back(testing::ReportRun& rr, Problem& p) {
   const int unit = rr.run.IOUNIT.scratch29;
   rr.run.units.open(unit, "", UnitStatus::Scratch, UnitForm::Unformatted);
   ASSERT_TRUE(RITEGCM(rr.run, unit, p.a, p.V.data()));
