@@ -1,11 +1,14 @@
 // The distribution-free weights: the quadratic form e' Gamma^-1 e of the
-// residual moments with its gradient and information (ADFSUB), and the
+// residual moments with its gradient and information (ADFSUB; in the
+// pairwise-likelihood route the thresholds are moments and parameters
+// too, their derivatives by DRVGCM), and the
 // asymptotic covariance of correlations from that of the covariances
 // (STEIGER).
 #include <cmath>
 #include <utility>
 #include <vector>
 
+#include "categorical/categorical.h"
 #include "estimation/estimation.h"
 #include "estimation/estimation_kernel.h"
 #include "numerics/numerics.h"
@@ -14,7 +17,7 @@ namespace zav {
 
 void ADFSUB(Run& run, AdfArguments& x) {
   const BWVarsRecord& b = run.BWVARS;
-  const int NV = b.NV, NV2 = b.NV2, np = b.NFREE;
+  const int NV = b.NV, NV2 = b.NV2, np = b.NFREE + (x.pairwise ? run.ThresholdTotal : 0);
   const int kind = b.IANALY;
   int n = constant_in_variables(kind) ? NV2 - 1 : NV2;
   if (x.moments > 0) n = x.moments;
@@ -28,7 +31,7 @@ void ADFSUB(Run& run, AdfArguments& x) {
     // whose rows are identity rows (STEIGER); their diagonal becomes -1.
     std::vector<int> ipv(static_cast<std::size_t>(n), 1);
     if (x.correlation) {
-      const int R = n < NV2 ? NV - 1 : NV;
+      const int R = n < NV2 + (x.pairwise ? run.ThresholdTotal : 0) ? NV - 1 : NV;
       for (int i = 1; i <= R; ++i) {
         const long long k = static_cast<long long>(i) * (i + 1) / 2;
         ipv[static_cast<std::size_t>(k - 1)] = 0;
@@ -59,6 +62,19 @@ void ADFSUB(Run& run, AdfArguments& x) {
     }
   } else {
     DERIV(run, *x.g, true, x.KD, x.delta, x.D, x.E, x.correlation, x.iteration >= 0, x.status, x.ld);
+    // The thresholds' rows and columns follow the model's block.
+    if (x.pairwise) {
+      const GcmModel m{.ISP = x.g->ISP,
+                       .PHIR = x.g->PHIR(run),
+                       .PHIR1 = x.g->PHIR1(run),
+                       .ISG = x.g->ISG,
+                       .GAMR = x.g->GAMR(run),
+                       .GAMR1 = x.g->GAMR1(run),
+                       .ISB = x.g->ISB,
+                       .BETR = x.g->BETR(run),
+                       .BETR1 = x.g->BETR1(run)};
+      DRVGCM(run, x.ld, m, x.g->CE + b.NFREE, x.threshold_counts, x.delta);
+    }
   }
   std::vector<double> work(static_cast<std::size_t>(NV) + 1);
   if (M) MMANDS(x.e, x.S, work.data(), NV, 4);

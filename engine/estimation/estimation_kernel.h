@@ -248,6 +248,13 @@ struct AdfArguments {
   double* H = nullptr;            // out: o 2 Delta' Gamma^-1 Delta, packed, row i shifted by shift i
   int shift = 0;
   bool failed = false;  // out: a moment could not be swept
+  // The pairwise-likelihood route: the group's ThresholdTotal thresholds
+  // are the last moments (so `moments` = `ld` = NV2 + ThresholdTotal) and
+  // the last parameters, their values after the model's in g->CE; DRVGCM
+  // writes their rows and columns of delta. threshold_counts(k) = NCAT(k)
+  // - 1 per item.
+  bool pairwise = false;
+  const std::int32_t* threshold_counts = nullptr;
 };
 // ADFSUB: the weight sweep, the residual and derivatives, and the gradient
 // and information of F = e' Gamma^-1 e for the current group.

@@ -268,6 +268,81 @@ TEST(Adfsub, GradientAndInformationAgainstCentralDifferences) {
     }
 }
 
+// The pairwise-likelihood route in the first group: two thresholds follow
+// the 45 moments and the model's parameters; their rows of Delta are zero
+// in the model's columns and their columns unit vectors, so with Gamma
+// bordered by the thresholds' covariances h and H are -Delta' Gamma^-1 e
+// and Delta' Gamma^-1 Delta over the bordered Delta (model columns by
+// central differences of the model moments, as above).
+TEST(Adfsub, PairwiseThresholdsAreMomentsAndParameters) {
+  AdfCase c;
+  adf_case(c, 301);
+  PhaseFixture& fx = *c.fx;
+  const int np = fx.np(), T = 2, n = 45 + T, all = np + T;
+  fx.run.IGROUP = 1;
+  fx.run.ThresholdTotal = T;
+  const std::int32_t counts[1] = {T};
+  // Gamma bordered: small covariances of the thresholds with the moments.
+  std::vector<double> gamma(static_cast<std::size_t>(n) * (n + 1) / 2, 0.0);
+  for (int p = 0; p < 45; ++p)
+    for (int q = 0; q <= p; ++q) gamma[packed(p, q)] = c.gamma[packed(p, q)];
+  for (int t = 0; t < T; ++t) {
+    for (int q = 0; q < 45; ++q) gamma[packed(45 + t, q)] = 0.002 * std::sin(1.0 + q + 7.0 * t);
+    gamma[packed(45 + t, 45 + t)] = 0.05 - 0.01 * t;
+  }
+  gamma[packed(46, 45)] = 0.01;
+  const std::vector<double> gamma0 = gamma;
+  // The free values, then the thresholds.
+  std::vector<double> values(fx.ce.begin(), fx.ce.begin() + np);
+  values.push_back(-0.4);
+  values.push_back(0.7);
+  fx.view.CE = values.data();
+  std::vector<double> e(static_cast<std::size_t>(n), 0.0), delta(static_cast<std::size_t>(n) * all, 9.0);
+  e[45] = 0.03;  // the thresholds' residuals, the caller's
+  e[46] = -0.02;
+  c.h.assign(static_cast<std::size_t>(all), 0.0);
+  c.H.assign(static_cast<std::size_t>(all) * (all + 1) / 2, 0.0);
+  c.x.gamma = gamma.data();
+  c.x.e = e.data();
+  c.x.delta = delta.data();
+  c.x.ld = n;
+  c.x.moments = n;
+  c.x.h = c.h.data();
+  c.x.H = c.H.data();
+  c.x.pairwise = true;
+  c.x.threshold_counts = counts;
+  c.x.sweep = true;
+  ADFSUB(fx.run, c.x);
+  ASSERT_FALSE(c.x.failed);
+  std::vector<double> sigma(45);
+  auto moments = [&]() {
+    model_sigma(fx.run, fx.view, sigma.data(), -1, false);
+    return sigma;
+  };
+  std::vector<std::vector<double>> D(static_cast<std::size_t>(all), std::vector<double>(n, 0.0));
+  for (int k = 0; k < np; ++k) {
+    const double t = values[k], step = 1e-5 * std::max(1.0, std::fabs(t));
+    values[k] = t + step;
+    const auto up = moments();
+    values[k] = t - step;
+    const auto down = moments();
+    values[k] = t;
+    for (int r = 0; r < 45; ++r) D[k][r] = (up[r] - down[r]) / (2 * step);
+  }
+  for (int t = 0; t < T; ++t) D[np + t][45 + t] = 1.0;
+  const auto r = moments();
+  for (int k = 0; k < 45; ++k) EXPECT_NEAR(e[k], r[k] - fx.S[k], 1e-12) << k;
+  for (int i = 0; i < all; ++i) {
+    const double want = -inverse_form(gamma0, D[i], e, n);
+    EXPECT_NEAR(c.h[i], want, 1e-6 * std::max(1.0, std::fabs(want))) << i;
+    for (int j = 0; j <= i; ++j) {
+      const double w = inverse_form(gamma0, D[i], D[j], n);
+      EXPECT_NEAR(c.H[static_cast<std::size_t>(i) * (i + 1) / 2 + j], w, 1e-6 * std::max(1.0, std::fabs(w)))
+          << i << " " << j;
+    }
+  }
+}
+
 // Forty cases give a Gamma of rank 39 at most over 45 moments: the sweep
 // fails. Function mode then still takes the statuses from the caller's
 // offset (not from a failure flag) and makes every status but 50 free.
