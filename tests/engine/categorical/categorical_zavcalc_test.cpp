@@ -457,6 +457,44 @@ TEST_F(CategoricalRun, RobustScalingOfAnOverIdentifiedTetrachoricModel) {
   EXPECT_TRUE(holds("  SATORRA-ZAVEZED SCALED CHI-SQUARE =      0.6210 ON       2 DEGREES OF FREEDOM"));
 }
 
+// tri3: three items of three categories, 348 cases, every cell of every
+// pair's table filled. With ROBUST, Gamma is N times the partition's joint
+// covariance of the polychoric correlations. Expected values from
+// polychoric_robust_reference.py beside this test (plain Python): each
+// pair's exact maximum likelihood (correlations 0.5000866, 0.4816351,
+// 0.4378094; the partition stops within 1e-5 of them), the sandwich I_p^-1
+// (sum of the cases' pair scores s_p s_q') I_q^-1 with the pairs'
+// expected informations I_p, the just-identified loadings sqrt(r12 r13 /
+// r23) etc. and their robust SEs sqrt(diag(J Gamma J')/(N - 1)), J = d
+// loading / d r. The inverse informations alone would put Gamma's
+// diagonal 1.7% higher; N for N - 1 moves the SEs by 1.4e-3.
+std::string tri3_data() {
+  return rows({{"1 1 1", 36}, {"1 1 2", 18}, {"1 1 3", 6}, {"1 2 1", 18}, {"1 2 2", 9},  {"1 2 3", 5},
+               {"1 3 1", 6},  {"1 3 2", 5},  {"1 3 3", 5}, {"2 1 1", 19}, {"2 1 2", 10}, {"2 1 3", 6},
+               {"2 2 1", 11}, {"2 2 2", 12}, {"2 2 3", 9}, {"2 3 1", 8},  {"2 3 2", 10}, {"2 3 3", 15},
+               {"3 1 1", 7},  {"3 1 2", 7},  {"3 1 3", 8}, {"3 2 1", 8},  {"3 2 2", 12}, {"3 2 3", 20},
+               {"3 3 1", 10}, {"3 3 2", 20}, {"3 3 3", 48}});
+}
+
+TEST_F(CategoricalRun, RobustStatisticsOfPolychoricCorrelations) {
+  go(tri3_data(), job(3, 348, "CATEGORY=V1,V2,V3; METHOD=ML,ROBUST;"));
+  EXPECT_TRUE(has("  (CATEGORICAL-VARIABLE ROBUST STATISTICS IN PARENTHESES)"));
+  const std::vector<double> r = analysed(zvi_);
+  ASSERT_EQ(r.size(), 6u);
+  EXPECT_NEAR(r[1], 0.5000866, 2e-5);
+  EXPECT_NEAR(r[3], 0.4816351, 2e-5);
+  EXPECT_NEAR(r[4], 0.4378094, 2e-5);
+  const std::vector<double> v = record(zvi_, "FREE PARAMETER VALUES");
+  ASSERT_EQ(v.size(), 6u);
+  const double loadings[3] = {0.7417186, 0.6742269, 0.6493502};
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(v[static_cast<std::size_t>(k + 3)], loadings[k], 2e-5) << k;
+  const std::vector<double> se = record(zvi_, "PARAMETER ROBUST STANDARD ERRORS");
+  ASSERT_EQ(se.size(), 6u);
+  const double loading_se[3] = {0.0652170, 0.0633875, 0.0632654};
+  for (int k = 0; k < 3; ++k)
+    EXPECT_NEAR(se[static_cast<std::size_t>(k + 3)] / loading_se[k], 1.0, 1e-4) << k;
+}
+
 std::string ord2_twostep() { return job(2, 100, "CATEGORY=V1,V2; TWOSTEP;"); }
 
 // ord2 by the two-step method: thresholds 0 with standard error

@@ -1,0 +1,144 @@
+#!/usr/bin/env python3
+"""Robust standard errors of a one-factor model of three polychoric
+correlations (plain Python), for the polychoric robust route's test.
+
+The data: three items of three categories, the pattern counts of
+categorical_zavcalc_test.cpp's tri3 (348 cases). Each pair is fitted by
+itself by maximum likelihood on its 3 x 3 table (both threshold sets and
+the correlation; Newton steps on the exact log-likelihood, bivariate normal
+rectangles as in pairwise_sandwich_reference.py). The correlations'
+asymptotic covariance is the sandwich over the pairs: I_p^-1 (sum over
+cases of s_p s_q') I_q^-1, I_p = N sum over cells grad P grad P' / P (the
+expected information) and s_p the case's score grad ln P of pair p; Gamma =
+N times it. The model is just identified: the loadings are sqrt(r12 r13 /
+r23), sqrt(r12 r23 / r13), sqrt(r13 r23 / r12), so J = d loading / d r is
+closed form and the robust SEs are sqrt(diag(J Gamma J') / (N - 1)).
+Run: python3 polychoric_robust_reference.py
+"""
+import math
+
+from pairwise_sandwich_reference import BIG, Phi2, dPhi2_dh, inverse, phi2
+
+PATTERNS = {
+    (1, 1, 1): 36, (1, 1, 2): 18, (1, 1, 3): 6, (1, 2, 1): 18, (1, 2, 2): 9, (1, 2, 3): 5,
+    (1, 3, 1): 6, (1, 3, 2): 5, (1, 3, 3): 5, (2, 1, 1): 19, (2, 1, 2): 10, (2, 1, 3): 6,
+    (2, 2, 1): 11, (2, 2, 2): 12, (2, 2, 3): 9, (2, 3, 1): 8, (2, 3, 2): 10, (2, 3, 3): 15,
+    (3, 1, 1): 7, (3, 1, 2): 7, (3, 1, 3): 8, (3, 2, 1): 8, (3, 2, 2): 12, (3, 2, 3): 20,
+    (3, 3, 1): 10, (3, 3, 2): 20, (3, 3, 3): 48,
+}
+C = 3
+PAIRS = [(0, 1), (0, 2), (1, 2)]  # r12, r13, r23
+
+
+def cell(theta, a, b):
+    """P(a, b) and its gradient over theta = (t_i1, t_i2, t_j1, t_j2, rho)."""
+    ti = [-BIG, theta[0], theta[1], BIG]
+    tj = [-BIG, theta[2], theta[3], BIG]
+    r = theta[4]
+    li, ui, lj, uj = ti[a - 1], ti[a], tj[b - 1], tj[b]
+    P = Phi2(ui, uj, r) - Phi2(li, uj, r) - Phi2(ui, lj, r) + Phi2(li, lj, r)
+    g = [0.0] * 5
+    if a < C:
+        g[a - 1] += dPhi2_dh(ui, uj, r) - dPhi2_dh(ui, lj, r)
+    if a > 1:
+        g[a - 2] -= dPhi2_dh(li, uj, r) - dPhi2_dh(li, lj, r)
+    if b < C:
+        g[2 + b - 1] += dPhi2_dh(uj, ui, r) - dPhi2_dh(uj, li, r)
+    if b > 1:
+        g[2 + b - 2] -= dPhi2_dh(lj, ui, r) - dPhi2_dh(lj, li, r)
+    g[4] = phi2(ui, uj, r) - phi2(li, uj, r) - phi2(ui, lj, r) + phi2(li, lj, r)
+    return P, g
+
+
+def gradient(theta, table):
+    g = [0.0] * 5
+    for (a, b), n in table.items():
+        P, d = cell(theta, a, b)
+        for k in range(5):
+            g[k] += n * d[k] / P
+    return g
+
+
+def fit(table, N):
+    from statistics import NormalDist
+
+    def margins(axis):
+        cum, out = 0, []
+        for c in range(1, C):
+            cum += sum(n for ab, n in table.items() if ab[axis] == c)
+            out.append(NormalDist().inv_cdf(cum / N))
+        return out
+
+    theta = margins(0) + margins(1) + [0.3]
+    for _ in range(50):
+        g = gradient(theta, table)
+        H = []
+        for k in range(5):
+            h = 1e-6
+            up, down = list(theta), list(theta)
+            up[k] += h
+            down[k] -= h
+            gu, gd = gradient(up, table), gradient(down, table)
+            H.append([-(gu[m] - gd[m]) / (2 * h) for m in range(5)])
+        Hi = inverse(H)
+        step = [sum(Hi[k][m] * g[m] for m in range(5)) for k in range(5)]
+        theta = [t + s for t, s in zip(theta, step)]
+        if max(abs(s) for s in step) < 1e-13:
+            break
+    return theta
+
+
+def main():
+    N = sum(PATTERNS.values())
+    thetas, infos = [], []
+    for i, j in PAIRS:
+        table = {}
+        for x, n in PATTERNS.items():
+            table[(x[i], x[j])] = table.get((x[i], x[j]), 0) + n
+        th = fit(table, N)
+        I = [[0.0] * 5 for _ in range(5)]
+        for a in range(1, C + 1):
+            for b in range(1, C + 1):
+                P, d = cell(th, a, b)
+                for k in range(5):
+                    for m in range(5):
+                        I[k][m] += N * d[k] * d[m] / P
+        thetas.append(th)
+        infos.append(inverse(I))
+    scores = {}
+    for x in PATTERNS:
+        s = []
+        for p, (i, j) in enumerate(PAIRS):
+            P, d = cell(thetas[p], x[i], x[j])
+            s.append([v / P for v in d])
+        scores[x] = s
+    # Gamma over (r12, r13, r23): N [I_p^-1 V_pq I_q^-1]_(rho, rho).
+    G = [[0.0] * 3 for _ in range(3)]
+    for p in range(3):
+        for q in range(3):
+            u = [0.0] * 5  # (I_p^-1 s_p)_rho weights: row 4 of I_p^-1
+            v = 0.0
+            for x, n in PATTERNS.items():
+                ip = sum(infos[p][4][k] * scores[x][p][k] for k in range(5))
+                iq = sum(infos[q][4][k] * scores[x][q][k] for k in range(5))
+                v += n * ip * iq
+            G[p][q] = N * v
+    r12, r13, r23 = (th[4] for th in thetas)
+    print("# correlations %.7f %.7f %.7f" % (r12, r13, r23))
+    lam = [math.sqrt(r12 * r13 / r23), math.sqrt(r12 * r23 / r13), math.sqrt(r13 * r23 / r12)]
+    J = [
+        [lam[0] / (2 * r12), lam[0] / (2 * r13), -lam[0] / (2 * r23)],
+        [lam[1] / (2 * r12), -lam[1] / (2 * r13), lam[1] / (2 * r23)],
+        [-lam[2] / (2 * r12), lam[2] / (2 * r13), lam[2] / (2 * r23)],
+    ]
+    print("# loadings %.7f %.7f %.7f" % tuple(lam))
+    print("# Gamma diagonal %.7f %.7f %.7f" % (G[0][0], G[1][1], G[2][2]))
+    se = []
+    for k in range(3):
+        v = sum(J[k][a] * G[a][b] * J[k][b] for a in range(3) for b in range(3))
+        se.append(math.sqrt(v / (N - 1)))
+    print("# robust SEs of the loadings %.7f %.7f %.7f" % tuple(se))
+
+
+if __name__ == "__main__":
+    main()
