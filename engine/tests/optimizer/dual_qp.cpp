@@ -636,7 +636,7 @@ void O8QPDU(OptimizerState& o) {
         // 28. Linearly dependent: back to the restart state.
         o.QPADD = p;
         o.QPWSET[0] = qp.q;
-        for (int k = 1; k <= qp.q && k <= o.nc; ++k) o.QPWSET[at(k)] = qp.ai[at(k)];
+        for (int k = 1; k <= qp.q; ++k) o.QPWSET[at(k)] = qp.ai[at(k)];
         o.QPPFV = smin;
         o.RII = rho;
         if (!o.SILENT) O8MSG(o, 19);

@@ -41,9 +41,12 @@ void allocate(OptimizerState& o, int n, int m) {
   for (O8Vector* v : {&o.GRESN, &o.RES, &o.RESBEG, &o.RESPREV, &o.RESTRY, &o.RESBEST, &o.DELFAC, &o.U, &o.U0,
                       &o.SCALRES, &o.SCALNEW, &o.FUVAL, &o.DIAG, &o.QRW1, &o.QRW2, &o.QRW3, &o.QPVEC})
     grow(*v, c1);
-  for (O8Ints* v : {&o.BINDS, &o.BINDS0, &o.ACTLST, &o.HITLST, &o.RESORD, &o.NEVRES, &o.NEVGRS, &o.QPWSET,
-                    &o.DELLST, &o.BINDSV})
+  for (O8Ints* v :
+       {&o.BINDS, &o.BINDS0, &o.ACTLST, &o.HITLST, &o.RESORD, &o.NEVRES, &o.NEVGRS, &o.DELLST, &o.BINDSV})
     grow(*v, c1);
+  // The dual QP's working set holds up to one slack bound or constraint
+  // per slack and per step component, N + NH+NG labels, as J and Rq do.
+  grow(o.QPWSET, v1 + c1);
   grow(o.QRW4, 2 * c1);
   grow(o.SOLVEC, std::max(v1, c1));
   if (more) {

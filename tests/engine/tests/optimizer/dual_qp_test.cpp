@@ -49,12 +49,16 @@ struct QpState {
   int n = 0, nh = 0, ng = 0;
   std::vector<double> a, gres, res, gradf;
   double tauqp = 1.0;
+  // Every coordinate of the current point: far from the origin, so that the
+  // step bound never cuts D.
+  double x = 10.0;
 };
 
 struct QpResult {
   int qpterm = 0, qpadd = 0;
   double tauqp = 0.0, c2 = 0.0, dirder = 0.0;
   std::vector<double> d, xi, u, a;  // xi and u by constraint
+  std::vector<int> qpwset;          // the working set recorded at a dependent inequality
 };
 
 QpResult solve(const QpState& st) {
@@ -71,6 +75,7 @@ QpResult solve(const QpState& st) {
   O8ST(o);
   o.NSTEP = 1;
   o.NR = m;
+  o.NHNGQ = m;
   double upsi = 0.0;
   for (int c = 1; c <= m; ++c) {
     o.ACTLST[at(c)] = c;
@@ -91,17 +96,18 @@ QpResult solve(const QpState& st) {
     for (int j = 1; j <= st.n; ++j) o.A(i, j) = st.a[at((j - 1) * st.n + i - 1)];
   for (int j = 1; j <= st.n; ++j) {
     o.GRADF[at(j)] = st.gradf[at(j - 1)];
-    // Far from the origin, so that the step bound never cuts D.
-    o.X[at(j)] = 10.0;
+    o.X[at(j)] = st.x;
     o.D0[at(j)] = 0.0;
   }
   o.QPADD = 0;
+  o.QPWSET[0] = 0;
   O8QPDU(o);
   QpResult r;
   r.qpterm = o.QPTERM;
   r.qpadd = o.QPADD;
   r.tauqp = o.TAUQP;
   r.dirder = o.DIRDER;
+  for (int k = 1; k <= o.QPWSET[0]; ++k) r.qpwset.push_back(o.QPWSET[at(k)]);
   double c2 = 0.0;
   for (int j = 1; j <= st.n; ++j)
     for (int i = 1; i <= j; ++i) c2 += o.A(i, j) * o.A(i, j);
@@ -227,6 +233,78 @@ TEST(Donlp2DualQp, ParallelNormalsMeetTheirKktSolution) {
     EXPECT_NEAR(r.u[1], 0.0, 1e-10) << c.name;
     expect_kkt(st, r, 1e-10);
   }
+}
+
+// A dependent inequality found after a drop since the last restart, so
+// that the solver must return to the restart's whole state (labels,
+// multipliers, point, the factors J and Rq, the constraint values). N = 2,
+// A = 2^-20 I (c2 = 2^-40, so slacks and step alike have metric gain
+// 2^20), GRADF = (-2^-20, 0), TAUQP = 1:
+//   constraint 1: equality 16 d2 - 2^20 = 0 (sigma +1; its normal, large
+//                 against the others, sets rnorm/rlow = 16)
+//   constraint 2: equality 2^-52 d1 + 1.6e-10 = 0 (sigma -1)
+//   constraint 3: inequality -d1 - 2^20 >= 0
+//   constraint 4: inequality d2 - 65536.00000000003 >= 0
+// The solver's labels: slack bounds 1-4, equalities -5 and -6,
+// inequalities 5 (constraint 3) and 6 (constraint 4); NQ = 6. The path:
+// - the equality phase drops slack bound 2 (constraint 2's multiplier
+//   reaches -TAUQP); inequality 5 enters with a full step, and the
+//   restart then has six labels 1, 3, 4, -5, -6, 5 active (the vertex
+//   d = (-2^20, 2^16)), where xi_2 = 2^-52 (-2^20) + 1.6e-10 = -7.28e-11
+//   and inequality 6 is at -2.9e-11;
+// - slack bound 2 enters. In the full working set its normal is
+//   -n(-6) - 2^-52 n(5) + 2^-52 e_3: the only positive coefficient
+//   among the inequalities is slack bound 3's 2^-52, so the dual step
+//   drops slack bound 3; what is left of the normal, 2^-52 times the
+//   free direction, has |J2^T n| below EPS rnorm but a step |z| above
+//   tiny rnorm, so the full step ends in the dependence test: dependent
+//   after a drop;
+// - back at the restart, inequality 6 enters from the restored factor
+//   (dropping slack bound 4 and taking its value into xi_4), and slack
+//   bound 2, again dependent after the same drop, stays excluded.
+// The solution by hand: constraints 1 and 3 hold with zero slack, so
+// d = (-2^20, 2^16); constraint 2 takes its value into xi_2 = -2^-32 +
+// 1.6e-10 (a violation below the 1e-10 of the KKT check: the normal's
+// lever on d is 2^-52) and constraint 4 into xi_4 = 65536.00000000003 -
+// 65536. Stationarity in d1 gives U_3 = 2^-19 + 2^-52 U_2; slack 2 free
+// gives U_2 = -(TAUQP + c2 xi_2); slack 4 free gives U_4 = TAUQP + c2 xi_4;
+// stationarity in d2 gives U_1 = (2^-24 - U_4) / 16. Restoring only the
+// labels of the current positions (q and the factors left as they were)
+// loses U_3; restoring the labels but not J and Rq makes inequality 6's
+// entry fail as infeasible.
+TEST(Donlp2DualQp, DependentInequalityAfterADropReturnsToTheWholeRestartState) {
+  const double a = std::ldexp(1.0, -20), res4 = -65536.00000000003;
+  QpState st;
+  st.name = "dependent after a drop";
+  st.n = 2;
+  st.nh = 2;
+  st.ng = 2;
+  st.a = {a, 0.0, 0.0, a};
+  st.gres = {0.0, 16.0, std::ldexp(1.0, -52), 0.0, -1.0, 0.0, 0.0, 1.0};
+  st.res = {-std::ldexp(1.0, 20), 1.6e-10, -std::ldexp(1.0, 20), res4};
+  st.gradf = {-a, 0.0};
+  st.tauqp = 1.0;
+  st.x = 1e9;
+  const QpResult r = solve(st);
+  ASSERT_EQ(r.qpterm, 1);
+  // The probes step 28 sets: the dependent label and the working set at
+  // that moment, which lacks slack bound 3 (active at the restart and in
+  // the solution below: xi_3 = 0 with multiplier TAUQP - U_3 > 0).
+  EXPECT_EQ(r.qpadd, 2);
+  EXPECT_EQ(r.qpwset, (std::vector<int>{1, -5, -6, 5, 6}));
+  const double c2 = std::ldexp(1.0, -40);
+  const double xi2 = -std::ldexp(1.0, -32) + 1.6e-10, xi4 = -(65536.0 + res4);
+  const double u2 = -(1.0 + c2 * xi2), u4 = 1.0 + c2 * xi4;
+  EXPECT_EQ(r.tauqp, 1.0);
+  EXPECT_NEAR(r.d[0], -std::ldexp(1.0, 20), 1e-6);
+  EXPECT_NEAR(r.d[1], std::ldexp(1.0, 16), 1e-8);
+  const double xi[] = {0.0, xi2, 0.0, xi4};
+  const double u[] = {(std::ldexp(1.0, -24) - u4) / 16.0, u2, std::ldexp(1.0, -19) + std::ldexp(u2, -52), u4};
+  for (int c = 0; c < 4; ++c) {
+    EXPECT_NEAR(r.xi[at(c)], xi[c], 1e-15) << "slack " << c + 1;
+    EXPECT_NEAR(r.u[at(c)], u[c], 1e-14) << "multiplier " << c + 1;
+  }
+  expect_kkt(st, r, 1e-10);
 }
 
 // Fixed-seed random states, N = 2 to 4, one to three working-set
