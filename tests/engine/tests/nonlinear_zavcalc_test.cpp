@@ -220,12 +220,54 @@ TEST_F(NonlinearZavcalc, ReliabilityCoefficientRhoOfTheOneFactorModel) {
   EXPECT_EQ(find_line(c, "  RESULTS FOR RELIABILITY COEFFICIENT RHO"), -1);
 }
 
+// A refused job still ends as every job does: the report closes with the
+// page line and the four timing lines, and the interface file holds whole
+// records (a section line, a type line with its counts, then the body: the
+// row count of text lines, every line to the next section for -1, numbers
+// to the next section) from ">ZVI START", with the command records (80
+// columns each) through "/END".
+void expect_whole_outputs(const std::vector<std::string>& report, const std::vector<std::string>& zvi) {
+  const std::string end[] = {"1", "  today is ", "  Execution begins at ", "  Execution ends   at ",
+                             "  Elapsed time = "};
+  ASSERT_GE(report.size(), 5u);
+  const std::size_t last = report.size() - 5;
+  EXPECT_EQ(report[last], end[0]);
+  for (std::size_t k = 1; k < 5; ++k) EXPECT_EQ(report[last + k].rfind(end[k], 0), 0u) << end[k];
+  ASSERT_GE(zvi.size(), 2u);
+  EXPECT_EQ(zvi[0], ">ZVI START");
+  std::vector<std::string> sections;
+  bool commands_end = false;
+  for (std::size_t k = 0; k < zvi.size();) {
+    ASSERT_EQ(zvi[k].rfind(">", 0), 0u) << "record at line " << k + 1;
+    sections.push_back(zvi[k]);
+    ASSERT_LT(k + 1, zvi.size()) << zvi[k];
+    const std::string type = zvi[k + 1];
+    ASSERT_GE(type.size(), 24u) << zvi[k];
+    const std::string code = type.substr(0, 8);
+    const int rows = std::atoi(type.substr(8, 8).c_str());
+    k += 2;
+    const bool text = code.rfind("C", 0) == 0;
+    if (text && rows >= 0) {
+      ASSERT_LE(k + static_cast<std::size_t>(rows), zvi.size()) << sections.back();
+      for (int r = 0; r < rows; ++r) EXPECT_NE(zvi[k + static_cast<std::size_t>(r)].rfind(">", 0), 0u);
+      k += static_cast<std::size_t>(rows);
+    } else {
+      EXPECT_TRUE(text || code.rfind("D ", 0) == 0 || code.rfind("I ", 0) == 0) << sections.back();
+      for (; k < zvi.size() && zvi[k].rfind(">", 0) != 0; ++k)
+        commands_end = commands_end || (sections.back() == ">PROGRAM CONTROL INFORMATION" &&
+                                        zvi[k].substr(0, zvi[k].find_last_not_of(' ') + 1) == "/END");
+    }
+  }
+  EXPECT_TRUE(commands_end);
+}
+
 TEST_F(NonlinearZavcalc, RefusedJobsEndWithTheirReasons) {
   const std::string terminated = " *** PROGRAM TERMINATED.  SEE ERROR MESSAGE(S) ABOVE.";
+  const std::string zvi = "/PRINT\n ZVI;\n";
   {
     // A constraint that is not of the form expression = 0.
     const auto l =
-        job(reference_job("hs9_cov.zav", "/DEFINE\n P1=(V2,F1); P2=(V3,F1);\n/CONSTRAINTS\n P1=P2;\n",
+        job(reference_job("hs9_cov.zav", "/DEFINE\n P1=(V2,F1); P2=(V3,F1);\n/CONSTRAINTS\n P1=P2;\n" + zvi,
                           "NONLINEAR;"),
             "");
     const int at = find_line(l, " *** ERROR IN NONLINEAR CONSTRAINTS ---");
@@ -235,15 +277,17 @@ TEST_F(NonlinearZavcalc, RefusedJobsEndWithTheirReasons) {
               std::string(14, ' ') + "ERROR: THE FORM OF A NONLINEAR CONSTRAINT MUST BE");
     EXPECT_GE(find_line(l, terminated), 0);
     EXPECT_EQ(find_prefix(l, "  CHI-SQUARE ="), -1);
+    expect_whole_outputs(l, lines("x.zvi"));
   }
   {
-    const auto l =
-        job(reference_job("hs9_cov.zav",
-                          "/DEFINE\n P1=(V2,F1); P2=(V3,F1);\n/CONSTRAINTS\n P1-P2=0;\n/FUNCTION\n P1;\n",
-                          "NONLINEAR;"),
-            "");
+    const auto l = job(
+        reference_job("hs9_cov.zav",
+                      "/DEFINE\n P1=(V2,F1); P2=(V3,F1);\n/CONSTRAINTS\n P1-P2=0;\n/FUNCTION\n P1;\n" + zvi,
+                      "NONLINEAR;"),
+        "");
     EXPECT_GE(find_line(l, " *** ERROR *** NONLINEAR CONSTRAINTS DISALLOW A FUNCTION SECTION."), 0);
     EXPECT_EQ(find_prefix(l, "  CHI-SQUARE ="), -1);
+    expect_whole_outputs(l, lines("x.zvi"));
   }
 }
 
@@ -254,7 +298,7 @@ TEST_F(NonlinearZavcalc, MoreThanAThousandFreeParametersAreRefused) {
       " NONLINEAR;\n/EQUATIONS\n";
   for (int i = 1; i <= 45; ++i) text += " V" + std::to_string(i) + " = E" + std::to_string(i) + ";\n";
   text += "/VARIANCES\n E1 TO E45 = *;\n/COVARIANCES\n E1 TO E45 = *;\n";
-  text += "/DEFINE\n P1=(E1,E1);\n/CONSTRAINTS\n P1-1=0;\n/MATRIX\n";
+  text += "/DEFINE\n P1=(E1,E1);\n/CONSTRAINTS\n P1-1=0;\n/PRINT\n ZVI;\n/MATRIX\n";
   for (int i = 1; i <= 45; ++i) {
     for (int j = 1; j <= i; ++j) text += j == i ? " 1.0" : " 0.1";
     text += "\n";
@@ -263,6 +307,7 @@ TEST_F(NonlinearZavcalc, MoreThanAThousandFreeParametersAreRefused) {
   const auto l = job(text, "");
   EXPECT_GE(find_line(l, " *** ERROR *** THE CONSTRAINT OPTIMIZER ALLOWS AT MOST 1000 FREE PARAMETERS."), 0);
   EXPECT_EQ(find_prefix(l, "  CHI-SQUARE ="), -1);
+  expect_whole_outputs(l, lines("x.zvi"));
 }
 
 }  // namespace
