@@ -164,6 +164,12 @@ void fill_arrays(Run& run, JobLayout& job, const EstimationLayout& e, Estimation
       a.FourthMoments = p1.weights;
       a.FourthMomentLength = run.GroupWeightSizes[0];
     }
+    // Group 1's interaction block: its count word, then the records.
+    if (p1.interactions != nullptr && p1.interactions[0] > 0) {
+      a.InteractionRecords = p1.interactions + 1;
+      a.InteractionCount = p1.interactions[0];
+      a.InteractionValues = p1.intvalues;
+    }
   }
   a.CE = p1.values;
   a.StartCE = reals_at(run, e.working);

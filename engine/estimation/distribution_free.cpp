@@ -1,7 +1,8 @@
 // The distribution-free weights: the quadratic form e' Gamma^-1 e of the
 // residual moments with its gradient and information (ADFSUB; in the
 // pairwise-likelihood route the thresholds are moments and parameters
-// too, their derivatives by DRVGCM), and the
+// too, their derivatives by DRVGCM; for a latent interaction model the
+// third-order moments too), and the
 // asymptotic covariance of correlations from that of the covariances
 // (STEIGER).
 #include <cmath>
@@ -12,6 +13,7 @@
 #include "estimation/estimation.h"
 #include "estimation/estimation_kernel.h"
 #include "numerics/numerics.h"
+#include "tests/tests.h"
 
 namespace zav {
 
@@ -75,6 +77,7 @@ void ADFSUB(Run& run, AdfArguments& x) {
                        .BETR1 = x.g->BETR1(run)};
       DRVGCM(run, x.ld, m, x.g->CE + b.NFREE, x.threshold_counts, x.delta);
     }
+    if (x.interaction != nullptr) INTDRV(run, *x.interaction, x.delta, x.ld, x.interaction_mode);
   }
   std::vector<double> work(static_cast<std::size_t>(NV) + 1);
   if (M) MMANDS(x.e, x.S, work.data(), NV, 4);

@@ -103,6 +103,13 @@ struct EstimationArrays {
   std::int32_t* IntWork = nullptr;    // integer work of max(M, N, NV) + 1 words
   double* CNU = nullptr;              // N x M
   double* BINV = nullptr;             // M x M
+  // The group's interaction records (layout in common/interactions.h), their
+  // count and their two values each; for a third-order record the sample
+  // moment and, written by the estimation, the model moment. Null for the
+  // independence model.
+  const std::int32_t* InteractionRecords = nullptr;
+  int InteractionCount = 0;
+  double* InteractionValues = nullptr;
   // The Wald test after each method (a /WTEST section): its entry and the
   // /WTEST lists (NWFIX, then NWAPR parameter numbers, then NWCON 4-byte
   // constants).

@@ -221,6 +221,8 @@ void HMATRS(Run& run, const HmatrsArguments& x, int& robust_kind);
 
 // ---- Distribution-free gradient and information (distribution_free.cpp) ----
 
+struct InteractionDerivativeInputs;
+
 // The arguments of one ADFSUB call. The moments are the NV2 elements of
 // the packed sample matrix, less the constant's own moment of a mean
 // structure, or `moments` when the caller gives more (extra moments).
@@ -255,6 +257,11 @@ struct AdfArguments {
   // - 1 per item.
   bool pairwise = false;
   const std::int32_t* threshold_counts = nullptr;
+  // A latent interaction model: the third-order rows of delta (after the
+  // NV2 of the second order) and its product columns by INTDRV in this
+  // mode (0 or 1); null otherwise.
+  const InteractionDerivativeInputs* interaction = nullptr;
+  int interaction_mode = 0;
 };
 // ADFSUB: the weight sweep, the residual and derivatives, and the gradient
 // and information of F = e' Gamma^-1 e for the current group.

@@ -82,6 +82,10 @@ void gradient_and_information(Run& run, OneGroupPhase& s, const MethodPass& mp) 
   PassContext& p = s.p;
   const int NV2 = s.NV2, NP = s.NP;
   const int method = mp.method;
+  if (s.interaction) {
+    interaction_gradient(run, s, mp);
+    return;
+  }
   if (method == 4) {
     distribution_free_gradient(run, s, mp);
     return;

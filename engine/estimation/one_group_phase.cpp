@@ -84,7 +84,13 @@ const char* route_not_built(const Run& run) {
     if (b.IANALY >= 10 && b.IANALY <= 12 && (cv.CvR || cv.RmR || cv.CvC || cv.RmC || cv.CvL || cv.RmL))
       return "RM REGRESSIONS";
   }
-  if (run.FProductCount > 0 || run.ThirdOrderCount > 0) return "INTERACTION AND MODERATION MODELS";
+  // Latent interactions are fitted by LS (INTMOD 1) to the moments with
+  // their means; the robust and distribution-free statistics of such a
+  // model are not built.
+  if ((run.FProductCount > 0 || run.ThirdOrderCount > 0) &&
+      (run.InteractionProductTotal != 1 || b.IANALY != 1 || run.JROBST > 0 || run.IADF > 1 ||
+       run.NGRDEF > 1 || run.MissingMode != kMissingComplete))
+    return "INTERACTION AND MODERATION MODELS";
   // Heterogeneous kurtosis is estimated for covariances and for means
   // (ANALYSIS=MOMENT), not for the other analyses.
   if (run.KanoCorrection > 0 && b.IANALY > 1) return "HETEROGENEOUS KURTOSIS";
@@ -356,6 +362,7 @@ bool phase_entry(Run& run, OneGroupPhase& s) {
   if (s.independence) listing_switch(run) = -std::abs(listing_switch(run));
   carve_work_area(run, s);
   correction_terms(run, s);
+  interaction_setup(run, s);
   run.IterationCount = 0;
   if (!s.independence) run.ObservedAsymmetry = -9.0f;
   run.units.open(kPhaseScratchUnit, "", UnitStatus::Scratch, UnitForm::Unformatted);
@@ -545,6 +552,12 @@ bool ls_evaluation_follows(Run& run, OneGroupPhase& s, MethodPass& mp) {
   if (mp.method != 1 || s.evaluation_mode != 0 || run.LssSwitch != 0 || s.skip) return false;
   // The moderated regression's LS pass is reported as it is.
   if (run.TECH.MODERA != 0) return false;
+  // The LS fit of an interaction model includes third-order moments, which
+  // a normal-theory ML evaluation does not see.
+  if (s.interaction) {
+    interaction_statistics(run, s);
+    return false;
+  }
   // The lower-bound stages between the first and the last need only the
   // estimates.
   if (run.RELINF.RELSTAGE >= 2 && run.RELINF.RELSTAGE <= 4) return false;

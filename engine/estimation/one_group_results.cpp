@@ -309,6 +309,8 @@ void swept_information(Run& run, OneGroupPhase& s) {
   // The error parameters of a correlation structure are determined by the
   // others: no condition code and no variance of their own.
   if (s.correlation_model) INNFIX(run, a.ISP, a.ISG, a.ISB, a.CE, a.INN + s.NB, a.H, nullptr, a.PMIN, 1);
+  // So are the product (co)variances of an interaction model.
+  if (s.interaction) INTFIX(run, s.int_flags.data(), a.CE, a.INN + s.NB, nullptr, nullptr, 0);
   const int kind = run.BWVARS.IANALY;
   if (kind >= 10 && kind <= 12) binary_probabilities(run, a);
 }
@@ -330,6 +332,15 @@ double fit_indices(Run& run, OneGroupPhase& s, const MethodPass& mp) {
   st.GroupCount = 1;
   st.FitMultiplier = run.GroupDivisor;
   st.MomentCount = s.constant_variable ? NV2 - 1 : NV2;
+  // An interaction model also fits its third-order moments, and its
+  // product (co)variances are functions of other parameters.
+  st.DfIncrement = 0;
+  if (s.interaction)
+    st.DfIncrement =
+        run.ThirdOrderCount +
+        static_cast<int>(std::count_if(s.int_flags.begin(),
+                                       s.int_flags.begin() + std::min<std::size_t>(s.int_flags.size(), s.NP),
+                                       [](std::int32_t f) { return f != 0; }));
   if (s.NBP + 2LL * NV2 > s.scratch_room) return 0.0;
   double* r = s.scratch + s.NBP;
   std::copy(a.Sigma, a.Sigma + NV2, r);
@@ -535,6 +546,15 @@ bool group_cases(Run& run, const OneGroupPhase& s, std::vector<double>& X, int& 
     if (last < s.NV) return false;
     weights->assign(c.X.begin() + last * N, c.X.begin() + (last + 1) * N);
   }
+  return true;
+}
+
+bool measured_cases(Run& run, const OneGroupPhase& s, int p, std::vector<double>& X, int& N) {
+  SavedCases c;
+  if (!read_saved_cases(run, c, s.a.S) || c.in.patterns > 0 || c.in.measured < p || c.in.cases < 2)
+    return false;
+  N = c.in.cases;
+  X.assign(c.X.begin(), c.X.begin() + static_cast<long>(N) * p);
   return true;
 }
 
@@ -753,6 +773,16 @@ OutputArguments output_arguments(Run& run, OneGroupPhase& s, const MethodPass& m
   oa.betr1 = p.g.BETR1(run);
   oa.reduced_form = b.BOFFD == 1 ? sl.reduced : nullptr;
   oa.cov = a.H;
+  if (s.interaction) {
+    // The third-order records follow the F and V products; INTSIG3 left
+    // their model moments at the final estimates; the product variances
+    // are functions of the factors' covariances.
+    const int first = run.FProductCount + run.VProductCount;
+    const std::int32_t* third = a.InteractionRecords + 4 * first;
+    const double* values = a.InteractionValues + 2 * first;
+    oa.third_order = [&run, third, values](int kind) { INT3RD(run, kind, third, values); };
+    oa.intfix_marks = s.int_flags.data();
+  }
   // A group without a sandwich has no robust lines.
   oa.robust_kind = s.robust_cov.empty() ? 0 : s.robust_kind;
   if (run.TECH.MODERA != 0) {

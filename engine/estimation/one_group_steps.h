@@ -82,6 +82,15 @@ struct OneGroupPhase {
   // weight that could not be swept.
   std::vector<double> adf_delta, adf_d, adf_e, adf_residual;
   bool adf_sweep = false, adf_failed = false;
+  // A latent interaction model, fitted by LS to the second- and the
+  // third-order moments (one_group_interaction.cpp): the product-pair
+  // table, the product means, third central moments and total effects of
+  // the current values, the residuals of the third-order moments, which
+  // follow the NV2 residuals of the extended vector, and the marks of the
+  // product (co)variances, which the step leaves to INTPH2.
+  bool interaction = false;
+  std::vector<std::int32_t> int_pairs, int_flags;
+  std::vector<double> int_ximean, int_phi3, int_total, int_residual, int_weight;
   // CV=M: the moments' weight matrix of order p* + p as the case loop gave
   // it, kept to be turned into the weight of the fitted coefficients at
   // each turn, and the delta method's scratch.
@@ -148,6 +157,25 @@ bool composite_estimates(Run& run, OneGroupPhase& s);
 // as the residual; under PLSE2 the inverse of W0 whatever the method.
 void pls_stage_weights(Run& run, OneGroupPhase& s, int method);
 
+// A latent interaction model of one group (F products with the
+// third-order records of INT3FL or of the job): interaction_setup sizes
+// its state and makes the function of the pass the extended LS function
+// e'e over the central second-order moments, the means and the
+// third-order moments; interaction_gradient gives its gradient and
+// information through ADFSUB (the third-order rows by INTDRV) and holds
+// the product (co)variances out of the step.
+void interaction_setup(Run& run, OneGroupPhase& s);
+void interaction_gradient(Run& run, OneGroupPhase& s, const MethodPass& mp);
+// After the LS fit of an interaction model, in place of the ML evaluation
+// of an LS solution: Gamma, the covariance of the cases' extended moment
+// vectors (INTFRTH); the LS sandwich standard errors H^-1 (Delta' Gamma
+// Delta) H^-1 / (n - 1) by HLS on the final swept matrix; and the
+// residual-based chi-square (n - 1)(e' Gamma^-1 e - b' V b), b = Delta'
+// Gamma^-1 e, V the inverse of Delta' Gamma^-1 Delta under the equality
+// constraints (Browne, 1984, eq. 2.20), over the parameters that are not
+// functions of others. Without the cases the errors stay unformed.
+void interaction_statistics(Run& run, OneGroupPhase& s);
+
 // The iteration loop of a pass with its final evaluation turn and, in the
 // evaluation mode, the ML evaluation at the LS estimates.
 IterationEnd iteration_loop(Run& run, OneGroupPhase& s, MethodPass& mp);
@@ -199,6 +227,10 @@ void robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp, double chi);
 // cannot be read.
 bool group_cases(Run& run, const OneGroupPhase& s, std::vector<double>& X, int& N, std::vector<double>& means,
                  std::vector<double>* weights = nullptr);
+// The group's cases of its first p measured variables (the moment
+// matrix's order; V999 is no column): p columns of N cases, column-major;
+// false without complete raw data.
+bool measured_cases(Run& run, const OneGroupPhase& s, int p, std::vector<double>& X, int& N);
 // The report block: the final model moments, the technical data file and
 // the printed report of the pass (OUTPUT).
 void report_block(Run& run, OneGroupPhase& s, const MethodPass& mp);

@@ -5,7 +5,7 @@
 // Sections whose routines are not part of the engine yet are left out:
 // the reliability coefficients of a group of several, the binary pattern
 // summary and the model covariance matrix in the fitting order of a CV,
-// RAW or RM analysis, the third-order moments of latent interactions, the
+// RAW or RM analysis, the
 // reliability coefficient or user-defined function of a one-group run,
 // and the Lagrange-multiplier scratch records.
 #include "report/report_driver.h"
@@ -386,6 +386,7 @@ void residuals(Run& run, const OutputArguments& args, const OutputCall& o) {
   }
   if (!o.P && args.S != nullptr && args.residual != nullptr && p > 0)
     RESID(run, ri, args.residual, residual_work.data());
+  if (!o.P && args.third_order) args.third_order(3);
 }
 
 // 9. The model covariance matrix in ascending variable order (printed
@@ -407,6 +408,7 @@ void model_covariance_matrix(Run& run, const OutputArguments& args, OutputResult
   }
   if (args.model_cov != nullptr && pr > 0)
     PRISYM(run, args.model_cov, o.labels, out.ordered_cov.data(), out.codes.data(), out.perm.data(), m, pr);
+  if (m == 2 && args.third_order) args.third_order(2);
 }
 
 // 11. The note of the factor score coefficients for the save file

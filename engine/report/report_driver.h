@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "common/run.h"
@@ -72,6 +73,10 @@ struct OutputArguments {
   // the factor score coefficients and the variable order itself.
   const SaveDataInput* save = nullptr;
   bool raw_analysis = false;  // ANALYSIS is CV, RAW or RMM (simplex scores)
+  // A latent interaction model: prints its third-order model moments (kind
+  // 2, after the model covariance matrix) and residuals (kind 3, after the
+  // residual section); empty otherwise.
+  std::function<void(int kind)> third_order;
 };
 
 // The results of one method for one group (1-based values in 0-based

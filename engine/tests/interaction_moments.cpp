@@ -180,4 +180,12 @@ void INTDMU(Run& run, const std::int32_t* pairs, const std::int32_t* isp, int np
   }
 }
 
+void INTSIGM(Run& run, const double* total, double* sigma, int p) {
+  const BWVarsRecord& b = run.BWVARS;
+  // V999 is independent variable 1 of an F interaction model, so its
+  // total effects are the first column of the M x N matrix.
+  const long long row = static_cast<long long>(p) * (p - 1) / 2;
+  for (int e = 1; e <= b.NDV && e < p; ++e) sigma[row + e - 1] = total[e - 1];
+}
+
 }  // namespace zav

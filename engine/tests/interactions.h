@@ -97,6 +97,11 @@ void INTSIG3(Run& run, const std::int32_t* records, int count, double* values, c
 // INTSIGX: out[r] = the sample moment (kind 1), the model moment (2) or
 // model minus sample (other kinds) of third-order record r.
 void INTSIGX(Run& run, const double* values, double* out, int kind);
+// INTSIGM: the constant's row of the packed model moments of order p (the
+// constant the last variable, the dependent V's first): element (p, e),
+// e = 1..NDV, becomes the total effect of V999 on V e, the mean that the
+// product factors' means reach it through. `total` is M x N by columns.
+void INTSIGM(Run& run, const double* total, double* sigma, int p);
 // INTDMU: dmu (N x nphi by columns) = 1 at (product, free code of its
 // factors' covariance), else 0.
 void INTDMU(Run& run, const std::int32_t* pairs, const std::int32_t* isp, int nphi, double* dmu);

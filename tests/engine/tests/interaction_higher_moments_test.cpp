@@ -1,9 +1,10 @@
 // The higher moments of an interaction model's data: the one-factor fit
 // that picks an indicator (MINRES1), the automatic choice of third-order
 // moments (INT3FL), the fourth-order matrix of the moment vectors
-// (INTFRTH), and zavcalc's set-up of int.zav (int500.dat, made by
-// make_int500.py beside this test). Expected values are worked by hand or
-// computed directly from the data in the test.
+// (INTFRTH), and zavcalc's set-up and LS estimation of int.zav
+// (int500.dat, made by make_int500.py beside this test). Expected values
+// are worked by hand, computed directly from the data in the test or taken
+// from interaction_ls_reference.py.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "../driver/zavcalc_fixture.h"
+#include "../reference/report_numbers.h"
 #include "common/run.h"
 #include "report_job.h"
 #include "support/listing_run.h"
@@ -142,29 +144,18 @@ TEST(InteractionHigherMoments, FourthOrderMatrixOfTheMomentVectors) {
 namespace testing {
 namespace {
 
-// int.zav: the set-up of a latent interaction model, which the estimation
-// does not take yet.
-TEST_F(ReportJob, LatentInteractionSetUp) {
-  const std::string data = reference_text(std::string(ZAV_TESTS_DIR) + "/int500.dat");
-  write("int500.dat", data);
-  const std::vector<std::string> out =
-      job("/TITLE\n latent interaction\n/SPECIFICATIONS\n DATA='int500.dat'; VARIABLES=5; CASES=500;\n"
-          " MATRIX=RAW; ANALYSIS=MOMENT; METHOD=LS;\n/PRINT\n COVARIANCE=YES;\n/INTERACTION\n F7=F1&F3;\n"
-          "/EQUATIONS\n V1 = *V999 + 1F1 + E1; V2 = *V999 + 1F1 + E2;\n V3 = *V999 + 1F3 + E3;"
-          " V4 = *V999 + 1F3 + E4;\n V5 = *V999 + 1F8 + E5; F7 = *V999 + D7; F8 = *F1 + *F3 + *F7 + D8;\n"
-          "/VARIANCES\n F1 = 1; F3 = 1; E1 = 1; E2 = .25; E3 = 1; E4 = .25; E5 = .25; D7 = *; D8 = *;\n"
-          "/COVARIANCES\n F1,F3 = *;\n/END\n");
-  const int chose = find_line(out, "ZAV CHOSE THESE 3RD-ORDER MOMENTS FOR F-INTERACTIONS:");
-  ASSERT_GE(chose, 0);
-  EXPECT_EQ(out[static_cast<std::size_t>(chose) + 1], " FACTOR   VARIABLES");
-  EXPECT_EQ(out[static_cast<std::size_t>(chose) + 2], " F7       V2   V4   V5");
-  const int sample = find_line(out, " 3RD-ORDER SAMPLE MOMENTS", chose);
-  ASSERT_GT(sample, chose);
-  const int heading = find_line(out, "   VARIABLES       MOMENT", sample);
-  ASSERT_GT(heading, sample);
-  const std::string& line = out[static_cast<std::size_t>(heading) + 1];
-  EXPECT_EQ(line.substr(0, 15), " V2   V4   V5  ");
-  // (1/N) sum d2 d4 d5 from the file.
+// int.zav: the latent interaction model of int500.dat.
+std::string int_zav() {
+  return "/TITLE\n latent interaction\n/SPECIFICATIONS\n DATA='int500.dat'; VARIABLES=5; CASES=500;\n"
+         " MATRIX=RAW; ANALYSIS=MOMENT; METHOD=LS;\n/PRINT\n COVARIANCE=YES;\n/INTERACTION\n F7=F1&F3;\n"
+         "/EQUATIONS\n V1 = *V999 + 1F1 + E1; V2 = *V999 + 1F1 + E2;\n V3 = *V999 + 1F3 + E3;"
+         " V4 = *V999 + 1F3 + E4;\n V5 = *V999 + 1F8 + E5; F7 = *V999 + D7; F8 = *F1 + *F3 + *F7 + D8;\n"
+         "/VARIANCES\n F1 = 1; F3 = 1; E1 = 1; E2 = .25; E3 = 1; E4 = .25; E5 = .25; D7 = *; D8 = *;\n"
+         "/COVARIANCES\n F1,F3 = *;\n/END\n";
+}
+
+// (1/N) sum d2 d4 d5 of the cases of `data` (five columns).
+double sample_third_moment(const std::string& data) {
   std::vector<std::vector<double>> rows;
   std::istringstream in(data);
   for (std::string l; std::getline(in, l);) {
@@ -178,16 +169,104 @@ TEST_F(ReportJob, LatentInteractionSetUp) {
     for (int i = 0; i < 5; ++i) m[i] += r[i] / rows.size();
   double s = 0;
   for (const auto& r : rows) s += (r[1] - m[1]) * (r[3] - m[3]) * (r[4] - m[4]);
-  s /= rows.size();
-  ASSERT_EQ(line.size(), 25u) << line;
-  EXPECT_NEAR(std::stod(line.substr(15)), s, 0.0005) << line;
+  return s / rows.size();
+}
+
+// The value of the line under the "   VARIABLES       MOMENT" heading
+// that follows `title`; NaN when the table is missing.
+double third_order_value(const std::vector<std::string>& out, const std::string& title) {
+  const int at = find_line(out, title);
+  if (at < 0) return std::nan("");
+  const int heading = find_line(out, "   VARIABLES       MOMENT", at);
+  if (heading < 0 || static_cast<std::size_t>(heading) + 1 >= out.size()) return std::nan("");
+  const std::string& line = out[static_cast<std::size_t>(heading) + 1];
+  EXPECT_EQ(line.substr(0, 15), " V2   V4   V5  ") << title;
+  EXPECT_EQ(line.size(), 25u) << line;
+  return line.size() > 15 ? std::stod(line.substr(15)) : std::nan("");
+}
+
+// int.zav: the set-up of a latent interaction model.
+TEST_F(ReportJob, LatentInteractionSetUp) {
+  const std::string data = reference_text(std::string(ZAV_TESTS_DIR) + "/int500.dat");
+  write("int500.dat", data);
+  const std::vector<std::string> out = job(int_zav());
+  const int chose = find_line(out, "ZAV CHOSE THESE 3RD-ORDER MOMENTS FOR F-INTERACTIONS:");
+  ASSERT_GE(chose, 0);
+  EXPECT_EQ(out[static_cast<std::size_t>(chose) + 1], " FACTOR   VARIABLES");
+  EXPECT_EQ(out[static_cast<std::size_t>(chose) + 2], " F7       V2   V4   V5");
+  EXPECT_GT(find_line(out, " 3RD-ORDER SAMPLE MOMENTS", chose), chose);
+  EXPECT_NEAR(third_order_value(out, " 3RD-ORDER SAMPLE MOMENTS"), sample_third_moment(data), 0.0005);
   const int note = find_line(out, " *** NOTE *** INTERACTIONS GENERATED THESE   1 ADDITIONAL CONSTRAINT(S):");
   ASSERT_GE(note, 0);
   EXPECT_EQ(out[static_cast<std::size_t>(note) + 1], " (F7,V999) = (F1,F3)");
-  EXPECT_GE(
+}
+
+// int.zav estimated by LS on the central moments, the means and the
+// third-order moment of V2, V4, V5. Expected: the relations the model
+// imposes (the product's mean equals the factors' covariance, Var(D7) =
+// 1 + phi^2, the model moment E(F1 F3 b D7) = b Var(D7)), the residual
+// sample minus model with the sample moment from the file, and the values
+// of interaction_ls_reference.py beside this test (plain python: the LS
+// fit of the same moment vector by Gauss-Newton, the sandwich standard
+// errors and Browne's residual-based statistic), printed to 3 decimals.
+TEST_F(ReportJob, LatentInteractionEstimated) {
+  const std::string data = reference_text(std::string(ZAV_TESTS_DIR) + "/int500.dat");
+  write("int500.dat", data);
+  const std::vector<std::string> out = job(int_zav());
+  EXPECT_LT(
       find_line(out,
                 " *** ESTIMATION BY INTERACTION AND MODERATION MODELS IS NOT AVAILABLE IN THIS VERSION."),
       0);
+  const PrintedMap p = read_parameters(out);
+  ASSERT_TRUE(p.count("path:F7,V999") && p.count("covariance:F1,F3") && p.count("variance:D7") &&
+              p.count("path:F8,F7"));
+  const double phi = p.at("covariance:F1,F3").estimate, d7 = p.at("variance:D7").estimate;
+  const double b = p.at("path:F8,F7").estimate;
+  EXPECT_EQ(p.at("path:F7,V999").estimate, phi);
+  EXPECT_NEAR(d7, 1 + phi * phi, 0.001);
+  const double model = third_order_value(out, " 3RD-ORDER MODEL MOMENTS");
+  EXPECT_NEAR(model, b * d7, 0.002);
+  EXPECT_NEAR(third_order_value(out, " 3RD-ORDER RESIDUALS"), sample_third_moment(data) - model, 0.001);
+  struct Reference {
+    const char* key;
+    double estimate, se;
+  } reference[] = {
+      {"path:V1,V999", 0.000538, 0.064774},  {"path:V2,V999", -0.059192, 0.048828},
+      {"path:V3,V999", -0.047559, 0.064471}, {"path:V4,V999", -0.048641, 0.050279},
+      {"path:V5,V999", -0.057475, 0.051513}, {"covariance:F1,F3", 0.360947, 0.063412},
+      {"path:F8,F1", 0.414346, 0.062852},    {"path:F8,F3", 0.366144, 0.060331},
+      {"path:F8,F7", 0.216609, 0.075618},    {"variance:D8", 0.304572, 0.055600},
+  };
+  for (const Reference& r : reference) {
+    SCOPED_TRACE(r.key);
+    ASSERT_TRUE(p.count(r.key));
+    EXPECT_NEAR(p.at(r.key).estimate, r.estimate, 0.0006);
+    ASSERT_TRUE(p.at(r.key).se.has_value());
+    EXPECT_NEAR(*p.at(r.key).se, r.se, 0.0006);
+  }
+  // The residual-based statistic on 21 moments less 10 parameters (D7's
+  // variance and the product's mean are functions of the others).
+  const std::vector<double> chi = numbers_of(line_with(out, "  CHI-SQUARE ="));
+  ASSERT_EQ(chi.size(), 2u);
+  EXPECT_NEAR(chi[0], 7.774739, 0.0006);
+  EXPECT_EQ(chi[1], 11);
+}
+
+// The routes of an interaction model not built: its robust statistics,
+// and methods other than LS (INTMOD 0), keep the refusal before estimation.
+TEST_F(ReportJob, LatentInteractionRoutesNotBuilt) {
+  write("int500.dat", reference_text(std::string(ZAV_TESTS_DIR) + "/int500.dat"));
+  for (const char* method : {"METHOD=LS,ROBUST;", "METHOD=ML;"}) {
+    SCOPED_TRACE(method);
+    std::string text = int_zav();
+    text.replace(text.find("METHOD=LS;"), 10, method);
+    const std::vector<std::string> out = job(text);
+    EXPECT_GE(
+        find_line(out,
+                  " *** ESTIMATION BY INTERACTION AND MODERATION MODELS IS NOT AVAILABLE IN THIS VERSION."),
+        0);
+    EXPECT_LT(find_line(out, " 3RD-ORDER MODEL MOMENTS"), 0);
+  }
 }
 
 }  // namespace

@@ -98,6 +98,14 @@ TEST(InteractionMoments, ThirdOrderModelMoments) {
   EXPECT_NEAR(residuals[0], 0.327 - 0.5, 1e-12);
   EXPECT_NEAR(residuals[1], 0.18 - 0.1, 1e-12);
   EXPECT_NEAR(phir[1], 1.0 + 0.09, 1e-12);  // D7's variance, phi11 phi33 + phi13^2
+  // INTSIGM: the constant's row of the moments of V1-V5 and V999 holds the
+  // total effects of V999 on V1..V5 (0, 0, 0, 0, 0.9); the corner and the
+  // covariances stay.
+  std::vector<double> sigma(21, 7.0);
+  INTSIGM(run, total.data(), sigma.data(), 6);
+  const double row[6] = {0, 0, 0, 0, 0.9, 7.0};
+  for (int e = 0; e < 6; ++e) EXPECT_EQ(sigma[15 + e], row[e]) << e;
+  EXPECT_EQ(sigma[14], 7.0);
   std::vector<double> out(2);
   INTSIGX(run, values.data(), out.data(), 3);
   EXPECT_EQ(out, residuals);

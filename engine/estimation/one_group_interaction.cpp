@@ -1,0 +1,283 @@
+// A latent interaction model of one group (F7=F1&F3 with V999 the only
+// independent V), fitted by least squares to the extended moment vector:
+// the central second-order moments and the means, as in packed order, and
+// after them one third-order central moment per third-order record,
+//
+//   F = e'e,   e = (sigma_c - s_c, mu - xbar, m3(model) - m3(sample)),
+//
+// the distribution-free form e' Gamma^-1 e with Gamma the identity. The
+// product factors' disturbance (co)variances are functions of the factors'
+// covariances (INTPH2: Var(D) = phi_aa phi_bb + phi_ab^2), refreshed at
+// every evaluation and held out of the step; their derivative columns move
+// onto the base parameters (INTDRV). The constant's own moment is no datum
+// (its residual is set to 0).
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "estimation/estimation_kernel.h"
+#include "estimation/one_group_steps.h"
+#include "numerics/numerics.h"
+#include "robust/residual_tests.h"
+#include "tests/tests.h"
+
+namespace zav {
+
+namespace {
+
+// The M x N total effects by columns from CNU ((I - B)^-1 Gamma)', N x M.
+void total_effects(const Run& run, OneGroupPhase& s) {
+  const BWVarsRecord& b = run.BWVARS;
+  const long long M = b.M, N = b.N;
+  for (long long t = 0; t < M; ++t)
+    for (long long i = 0; i < N; ++i) s.int_total[i * M + t] = s.a.CNU[t * N + i];
+}
+
+// The model moments at the current values, the residual Sigma - S in
+// a.Sigma (NV2) and in int_residual, followed by the third-order residuals
+// model - sample, whose model moments go into the records' values.
+void extended_residual(Run& run, OneGroupPhase& s, int iteration) {
+  EstimationArrays& a = s.a;
+  const GroupModel& g = s.p.g;
+  const int NV2 = s.NV2;
+  INTPAT(run, a.InteractionRecords, a.InteractionCount, a.ISG, s.int_pairs.data());
+  INTPH2(run, s.int_pairs.data(), a.ISP, g.PHIR(run), g.PHIR1(run), s.int_ximean.data());
+  model_sigma(run, g, a.Sigma, iteration, false);
+  total_effects(run, s);
+  INTSIGM(run, s.int_total.data(), a.Sigma, s.NV);
+  for (int r = 0; r < NV2; ++r) a.Sigma[r] -= a.S[r];
+  a.Sigma[NV2 - 1] = 0.0;
+  std::copy(a.Sigma, a.Sigma + NV2, s.int_residual.begin());
+  INTSIG3(run, a.InteractionRecords, a.InteractionCount, a.InteractionValues, a.ISP, a.ISG, g.PHIR(run),
+          g.PHIR1(run), s.int_total.data(), s.int_residual.data() + NV2, s.int_pairs.data(),
+          s.int_ximean.data(), s.int_phi3.data());
+}
+
+// F = e'e of the extended residual, the second-order part in central form.
+double extended_value(Run& run, OneGroupPhase& s) {
+  const int NV2 = s.NV2;
+  std::vector<double> e(s.int_residual), S(s.a.S, s.a.S + NV2), work(static_cast<std::size_t>(s.NV) + 1);
+  MMANDS(e.data(), S.data(), work.data(), s.NV, 4);
+  e[static_cast<std::size_t>(NV2) - 1] = 0.0;
+  double F = 0.0;
+  for (double v : e) F += v * v;
+  (void)run;
+  return F;
+}
+
+bool interaction_value(Run& run, OneGroupPhase& s, int k, float& value) {
+  extended_residual(run, s, k);
+  const double F = extended_value(run, s);
+  value = static_cast<float>(std::min(F, 1.7e38));
+  run.GroupFunctionValue[0] = value;
+  return std::isfinite(F);
+}
+
+}  // namespace
+
+void interaction_setup(Run& run, OneGroupPhase& s) {
+  EstimationArrays& a = s.a;
+  s.interaction = false;
+  if (s.independence || a.InteractionRecords == nullptr || a.InteractionValues == nullptr ||
+      a.InteractionCount < 1)
+    return;
+  int count = a.InteractionCount;
+  INTCNT(run, count, a.InteractionRecords);
+  if (run.FProductCount < 1) return;
+  const BWVarsRecord& b = run.BWVARS;
+  const std::size_t N = static_cast<std::size_t>(b.N), M = static_cast<std::size_t>(b.M);
+  const std::size_t n = static_cast<std::size_t>(s.NV2) + static_cast<std::size_t>(run.ThirdOrderCount);
+  s.interaction = true;
+  s.int_pairs.assign(2 * N, 0);
+  s.int_flags.assign(static_cast<std::size_t>(std::max(b.NFREE, 1)) + 1, 0);
+  s.int_ximean.assign(N, 0.0);
+  s.int_phi3.assign(N * N * N, 0.0);
+  s.int_total.assign(M * N, 0.0);
+  s.int_residual.assign(n, 0.0);
+  // The identity weight, as ADFSUB holds a weight after its sweep: -I.
+  s.int_weight.assign(n * (n + 1) / 2, 0.0);
+  for (std::size_t i = 1; i <= n; ++i) s.int_weight[i * (i + 1) / 2 - 1] = -1.0;
+  s.p.evaluate_groups = [&s](Run& r, int k, float& value, float& lr) {
+    lr = 0.0f;
+    return interaction_value(r, s, k, value);
+  };
+}
+
+void interaction_gradient(Run& run, OneGroupPhase& s, const MethodPass& mp) {
+  EstimationArrays& a = s.a;
+  const BWVarsRecord& b = run.BWVARS;
+  const int NV2 = s.NV2, n = NV2 + run.ThirdOrderCount;
+  extended_residual(run, s, run.IterationCount);
+  s.adf_delta.assign(static_cast<std::size_t>(n) * static_cast<std::size_t>(std::max(s.NP, 1)), 0.0);
+  s.adf_d.assign(static_cast<std::size_t>(b.NV) * static_cast<std::size_t>(std::max(b.N, 1)), 0.0);
+  s.adf_e.assign(static_cast<std::size_t>(b.NV) * static_cast<std::size_t>(std::max(b.M, 1)), 0.0);
+  InteractionDerivativeInputs in;
+  in.records = a.InteractionRecords;
+  in.count = a.InteractionCount;
+  in.isp = a.ISP;
+  in.phir = s.p.g.PHIR(run);
+  in.phir1 = s.p.g.PHIR1(run);
+  in.isg = a.ISG;
+  in.isb = a.ISB;
+  in.total = s.int_total.data();
+  in.inverse = b.NOBOFF ? nullptr : a.BINV;
+  in.second_order_rows = NV2;
+  AdfArguments x;
+  x.g = &s.p.g;
+  x.delta = s.adf_delta.data();
+  x.ld = n;
+  x.moments = n;
+  x.e = s.int_residual.data();
+  x.S = a.S;
+  x.status = a.INN;
+  x.gamma = s.int_weight.data();
+  x.KD = a.KD;
+  x.D = s.adf_d.data();
+  x.E = s.adf_e.data();
+  x.o = 0.5f;
+  x.iteration = !mp.stop && !s.independence ? run.IterationCount : -1;
+  x.h = a.GST;
+  x.H = a.H;
+  x.interaction = &in;
+  x.interaction_mode = mp.stop ? 1 : 0;
+  ADFSUB(run, x);
+  // The product (co)variances follow their factors' covariances.
+  std::fill(s.int_flags.begin(), s.int_flags.end(), 0);
+  INTDIR(run, s.int_pairs.data(), a.ISP, s.int_flags.data(), false);
+  for (int i = 0; i < s.NP && i < b.NFREE; ++i)
+    if (s.int_flags[static_cast<std::size_t>(i)] != 0) a.INN[i] = 50;
+}
+
+namespace {
+
+// The extended moment vector without the constant's own moment: its
+// residual (central form), derivative rows and fourth-order rows and
+// columns are left out, so m = NV2 - 1 + N3RD.
+struct ExtendedMoments {
+  int m = 0;
+  std::vector<double> e, delta, gamma;  // m; m x NP by columns; packed m
+};
+
+ExtendedMoments extended_moments(const OneGroupPhase& s, const std::vector<double>& fourth, int n) {
+  const int NV2 = s.NV2, NP = s.NP, skip = NV2 - 1;
+  ExtendedMoments x;
+  x.m = n - 1;
+  std::vector<double> e(s.int_residual), S(s.a.S, s.a.S + NV2), work(static_cast<std::size_t>(s.NV) + 1);
+  MMANDS(e.data(), S.data(), work.data(), s.NV, 4);
+  auto keep = [&](int r) { return r < skip ? r : r + 1; };
+  x.e.resize(static_cast<std::size_t>(x.m));
+  x.delta.resize(static_cast<std::size_t>(x.m) * std::max(NP, 1));
+  x.gamma.resize(static_cast<std::size_t>(x.m) * (x.m + 1) / 2);
+  for (int r = 0; r < x.m; ++r) {
+    x.e[static_cast<std::size_t>(r)] = e[static_cast<std::size_t>(keep(r))];
+    for (int k = 0; k < NP; ++k)
+      x.delta[static_cast<std::size_t>(k) * x.m + r] = s.adf_delta[static_cast<std::size_t>(k) * n + keep(r)];
+    for (int c = 0; c <= r; ++c) {
+      const long long i = keep(r) + 1, j = keep(c) + 1;
+      x.gamma[static_cast<std::size_t>(r) * (r + 1) / 2 + c] =
+          fourth[static_cast<std::size_t>(i * (i - 1) / 2 + j - 1)];
+    }
+  }
+  return x;
+}
+
+// The residual-based statistic over the parameters that are not functions
+// of others (their columns are 0 after INTDRV), the equality constraints
+// eliminated by an orthonormal basis of the directions that keep them.
+double residual_chisquare(Run& run, OneGroupPhase& s, const ExtendedMoments& x) {
+  const int NP = s.NP, NCON = s.NCON, ld = run.JLPGB;
+  std::vector<int> kept;
+  for (int k = 0; k < NP; ++k)
+    if (s.int_flags[static_cast<std::size_t>(k)] == 0) kept.push_back(k);
+  const int q = static_cast<int>(kept.size()), m = x.m;
+  std::vector<double> D(static_cast<std::size_t>(m) * std::max(q, 1));
+  for (int j = 0; j < q; ++j)
+    std::copy(x.delta.begin() + static_cast<long>(kept[j]) * m,
+              x.delta.begin() + static_cast<long>(kept[j] + 1) * m, D.begin() + static_cast<long>(j) * m);
+  double t = 0.0;
+  run.IGROUP = 1;
+  if (NCON == 0) {
+    NEVITT(run, D.data(), m, m, q, x.e.data(), x.gamma.data(), t);
+    return t;
+  }
+  if (s.a.C == nullptr || NCON >= q || s.nonlinear_rows != 0) return -9.0;
+  std::vector<float> C(static_cast<std::size_t>(q) * NCON);
+  for (int c = 0; c < NCON; ++c)
+    for (int j = 0; j < q; ++j)
+      C[static_cast<std::size_t>(c) * q + j] = s.a.C[static_cast<long>(c) * ld + kept[j]];
+  std::vector<double> K(static_cast<std::size_t>(q) * q);
+  if (ORTHCN(run, q, NCON, C.data(), K.data(), run.TECH.TOL) != 0) return -9.0;
+  const int r = q - NCON;
+  std::vector<double> DK(static_cast<std::size_t>(m) * r);
+  MTXP(m, q, r, D.data(), K.data(), DK.data(), m, q, q, r, m, r);
+  NEVITT(run, DK.data(), m, m, r, x.e.data(), x.gamma.data(), t);
+  return t;
+}
+
+}  // namespace
+
+void interaction_statistics(Run& run, OneGroupPhase& s) {
+  EstimationArrays& a = s.a;
+  const int NV2 = s.NV2, NP = s.NP, n = NV2 + run.ThirdOrderCount, p = s.NV - 1;
+  std::vector<double> X;
+  int N = 0;
+  if (!measured_cases(run, s, p, X, N)) return;
+  // Gamma from the cases' central moments (divisor N - 1).
+  std::vector<double> means(static_cast<std::size_t>(p), 0.0),
+      S(static_cast<std::size_t>(p) * (p + 1) / 2, 0.0);
+  for (int i = 0; i < p; ++i) {
+    for (int c = 0; c < N; ++c) means[static_cast<std::size_t>(i)] += X[static_cast<std::size_t>(i) * N + c];
+    means[static_cast<std::size_t>(i)] /= N;
+  }
+  for (int i = 0; i < p; ++i)
+    for (int j = 0; j <= i; ++j) {
+      double v = 0.0;
+      for (int c = 0; c < N; ++c)
+        v += (X[static_cast<std::size_t>(i) * N + c] - means[static_cast<std::size_t>(i)]) *
+             (X[static_cast<std::size_t>(j) * N + c] - means[static_cast<std::size_t>(j)]);
+      S[static_cast<std::size_t>(i) * (i + 1) / 2 + j] = v / (N - 1);
+    }
+  std::vector<double> fourth(static_cast<std::size_t>(n) * (n + 1) / 2, 0.0);
+  const int first = run.FProductCount + run.VProductCount;
+  INTFRTH(run, N, p, X.data(), N, means.data(), true, a.InteractionRecords + 4 * first, S.data(),
+          fourth.data());
+  const ExtendedMoments x = extended_moments(s, fourth, n);
+  // The sandwich B (Delta' Gamma Delta) B, B the parameter block of the
+  // final turn's swept matrix (minus the inverse of Delta'Delta under the
+  // constraints).
+  std::vector<double> mid(static_cast<std::size_t>(NP) * (NP + 1) / 2, 0.0), g(static_cast<std::size_t>(x.m));
+  for (int i = 0; i < NP; ++i) {
+    const double* di = x.delta.data() + static_cast<long>(i) * x.m;
+    for (int r = 0; r < x.m; ++r) {
+      double v = 0.0;
+      for (int c = 0; c < x.m; ++c) {
+        const int hi = std::max(r, c), lo = std::min(r, c);
+        v += x.gamma[static_cast<std::size_t>(hi) * (hi + 1) / 2 + lo] * di[c];
+      }
+      g[static_cast<std::size_t>(r)] = v;
+    }
+    for (int j = 0; j <= i; ++j) {
+      const double* dj = x.delta.data() + static_cast<long>(j) * x.m;
+      double v = 0.0;
+      for (int r = 0; r < x.m; ++r) v += g[static_cast<std::size_t>(r)] * dj[r];
+      mid[static_cast<std::size_t>(i) * (i + 1) / 2 + j] = v;
+    }
+  }
+  // The parameters that are functions of others have no variance of their
+  // own (their rows of the swept matrix are 0): no zero-variance line.
+  std::vector<double> cov(mid.size()), row(2 * static_cast<std::size_t>(s.NB));
+  MLPMTX(mid.data(), cov.data(), a.H, a.KD, NP, row.data());
+  for (int i = 0; i < NP; ++i)
+    if (s.int_flags[static_cast<std::size_t>(i)] != 0) cov[static_cast<std::size_t>(i) * (i + 3) / 2] = 1.0;
+  if (a.LsStandardErrors != nullptr) {
+    CSE(run, run.IOUNIT.report, static_cast<double>(run.GroupDivisor), a.LsStandardErrors, NP, cov.data(),
+        a.ParameterNames, 0);
+    for (int i = 0; i < NP; ++i)
+      if (s.int_flags[static_cast<std::size_t>(i)] != 0) a.LsStandardErrors[i] = 0.0;
+  }
+  // The statistic takes the place the LS chi-square of the evaluation
+  // pass has in the history.
+  s.p.history(2, run.IterationCount + 1) = static_cast<float>(residual_chisquare(run, s, x));
+}
+
+}  // namespace zav

@@ -1,0 +1,136 @@
+#!/usr/bin/env python3
+"""Offline reference for the LS fit of int.zav to int500.dat (plain python).
+
+The model, written out by hand: F1, F3 unit variances with covariance phi;
+the product F7 = phi + D7, Var(D7) = 1 + phi^2 (normal factors), D7
+uncorrelated with F1 and F3; F8 = g1 F1 + g3 F3 + b F7 + D8, Var(D8) = psi;
+V1 = a1 + F1 + E1, V2 = a2 + F1 + E2, V3 = a3 + F3 + E3, V4 = a4 + F3 + E4,
+V5 = a5 + F8 + E5 with the error variances 1, .25, 1, .25, .25. The mean of
+F7 equals phi (the generated constraint), so the ten parameters are
+a1..a5, phi, g1, g3, b, psi.
+
+The moment vector: the central covariances (divisor N - 1) by rows, the
+five means and the third central moment (1/N) sum d2 d4 d5, whose model
+value is E(F1 F3 b D7) = b (1 + phi^2). The LS estimates minimise the sum
+of squared residuals of that vector (Gauss-Newton to 1e-12).
+
+Gamma is the covariance (divisor N - 1) of the cases' moment vectors:
+d_i d_j, x_i and d2 d4 d5 - (d2 s45 + d4 s25 + d5 s24). The standard
+errors are the sandwich (J'J)^-1 J' Gamma J (J'J)^-1 / (N - 1), the
+statistic (N - 1) (e' G^-1 e - e' G^-1 J (J' G^-1 J)^-1 J' G^-1 e)
+(Browne 1984, eq. 2.20b) on 21 - 10 = 11 degrees of freedom.
+
+Prints the estimates, their standard errors and the statistic."""
+import os
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ERR = [1.0, 0.25, 1.0, 0.25, 0.25]
+
+
+def read_cases():
+    rows = []
+    with open(os.path.join(HERE, "int500.dat")) as f:
+        for line in f:
+            if line.strip():
+                rows.append([float(v) for v in line.split()])
+    return rows
+
+
+def solve(A, b):
+    n = len(A)
+    M = [A[i][:] + [b[i]] for i in range(n)]
+    for c in range(n):
+        p = max(range(c, n), key=lambda r: abs(M[r][c]))
+        M[c], M[p] = M[p], M[c]
+        for r in range(n):
+            if r != c:
+                f = M[r][c] / M[c][c]
+                for k in range(c, n + 1):
+                    M[r][k] -= f * M[c][k]
+    return [M[i][n] / M[i][i] for i in range(n)]
+
+
+def inverse(A):
+    n = len(A)
+    cols = [solve(A, [1.0 if i == j else 0.0 for i in range(n)]) for j in range(n)]
+    return [[cols[j][i] for j in range(n)] for i in range(n)]
+
+
+def model(t):
+    a1, a2, a3, a4, a5, phi, g1, g3, b, psi = t
+    # Loadings of the V's on (F1, F3, F8) and the covariances of F1, F3, F8.
+    v8 = g1 * g1 + g3 * g3 + 2 * g1 * g3 * phi + b * b * (1 + phi * phi) + psi
+    c81 = g1 + g3 * phi
+    c83 = g3 + g1 * phi
+    base = [0, 0, 1, 1, 2]  # the factor of each V: F1, F1, F3, F3, F8
+    C = [[1.0, phi, c81], [phi, 1.0, c83], [c81, c83, v8]]
+    cov = []
+    for i in range(5):
+        for j in range(i + 1):
+            cov.append(C[base[i]][base[j]] + (ERR[i] if i == j else 0.0))
+    means = [a1, a2, a3, a4, a5 + b * phi]
+    third = b * (1 + phi * phi)
+    return cov + means + [third]
+
+
+def main():
+    X = read_cases()
+    N = len(X)
+    m = [sum(r[i] for r in X) / N for i in range(5)]
+    D = [[r[i] - m[i] for i in range(5)] for r in X]
+    S = [[sum(d[i] * d[j] for d in D) / (N - 1) for j in range(5)] for i in range(5)]
+    third = sum(d[1] * d[3] * d[4] for d in D) / N
+    s = [S[i][j] for i in range(5) for j in range(i + 1)] + m + [third]
+    t = [0.0] * 5 + [0.3, 0.5, 0.4, 0.3, 0.25]
+    h = 1e-6
+    for _ in range(100):
+        f = model(t)
+        e = [f[k] - s[k] for k in range(len(s))]
+        J = []
+        for p in range(10):
+            tp = t[:]
+            tp[p] += h
+            tm = t[:]
+            tm[p] -= h
+            fp, fm = model(tp), model(tm)
+            J.append([(fp[k] - fm[k]) / (2 * h) for k in range(len(s))])
+        JJ = [[sum(J[p][k] * J[q][k] for k in range(len(s))) for q in range(10)] for p in range(10)]
+        Je = [sum(J[p][k] * e[k] for k in range(len(s))) for p in range(10)]
+        step = solve(JJ, Je)
+        t = [t[p] - step[p] for p in range(10)]
+        if max(abs(v) for v in step) < 1e-12:
+            break
+    f = model(t)
+    e = [f[k] - s[k] for k in range(len(s))]
+    # Gamma of the case moment vectors.
+    vec = []
+    for d in D:
+        v = [d[i] * d[j] for i in range(5) for j in range(i + 1)]
+        v += [d[i] + m[i] for i in range(5)]
+        v.append(d[1] * d[3] * d[4] - (d[1] * S[3][4] + d[3] * S[1][4] + d[4] * S[1][3]))
+        vec.append(v)
+    q = len(s)
+    mv = [sum(v[k] for v in vec) / N for k in range(q)]
+    G = [[sum((v[a] - mv[a]) * (v[b] - mv[b]) for v in vec) / (N - 1) for b in range(q)] for a in range(q)]
+    JJi = inverse([[sum(J[p][k] * J[r][k] for k in range(q)) for r in range(10)] for p in range(10)])
+    mid = [[sum(J[p][a] * G[a][b] * J[r][b] for a in range(q) for b in range(q)) for r in range(10)]
+           for p in range(10)]
+    cov = [[sum(JJi[p][a] * mid[a][b] * JJi[b][r] for a in range(10) for b in range(10)) for r in range(10)]
+           for p in range(10)]
+    se = [(cov[p][p] / (N - 1)) ** 0.5 for p in range(10)]
+    Gi = inverse(G)
+    Ge = [sum(Gi[a][b] * e[b] for b in range(q)) for a in range(q)]
+    GJ = [[sum(Gi[a][b] * J[p][b] for b in range(q)) for a in range(q)] for p in range(10)]
+    JGJ = [[sum(J[p][a] * GJ[r][a] for a in range(q)) for r in range(10)] for p in range(10)]
+    JGe = [sum(J[p][a] * Ge[a] for a in range(q)) for p in range(10)]
+    x = solve(JGJ, JGe)
+    T = (N - 1) * (sum(e[a] * Ge[a] for a in range(q)) - sum(JGe[p] * x[p] for p in range(10)))
+    names = ["a1", "a2", "a3", "a4", "a5", "phi", "g1", "g3", "b", "psi"]
+    for n, v, w in zip(names, t, se):
+        print("%-4s %12.6f %12.6f" % (n, v, w))
+    print("sample third moment %.6f, model %.6f" % (third, f[-1]))
+    print("statistic %.6f on %d df" % (T, q - 10))
+
+
+if __name__ == "__main__":
+    main()
