@@ -587,8 +587,10 @@ bool moderation_pass(Run& run, OneGroupPhase& s, const MethodPass& mp) {
   s.moderation_se.assign(static_cast<std::size_t>(std::max(s.NP, 1)), 0.0);
   s.moderation_rse = s.moderation_se;
   const bool last_pass = mp.m + s.stepm > s.last;
+  s.moderation_rsquared.clear();
+  if (last_pass) s.moderation_rsquared.assign(static_cast<std::size_t>(b.NDV + b.NDF), -1.0);
   if (!NMLSUB(run, X.data(), n, n, last_pass, a.ISP, a.ISG, a.CE, s.moderation_se.data(),
-              s.moderation_rse.data()))
+              s.moderation_rse.data(), last_pass ? s.moderation_rsquared.data() : nullptr))
     return false;
   if (s.NCON > 0) MDRCON3(a.C, s.NP, a.CE, s.moderation_se.data(), s.moderation_rse.data());
   run.IterationCount = 0;
@@ -791,6 +793,7 @@ OutputArguments output_arguments(Run& run, OneGroupPhase& s, const MethodPass& m
     oa.robust_kind = run.JROBST > 0 ? 1 : 0;
     oa.moderation_se = s.moderation_se.empty() ? nullptr : s.moderation_se.data();
     oa.moderation_rse = s.moderation_rse.empty() ? nullptr : s.moderation_rse.data();
+    oa.moderation_rsquared = s.moderation_rsquared.empty() ? nullptr : s.moderation_rsquared.data();
     // The moderator equations are printed with their (Vd,Vi) pairs.
     if (!run.ModerationPairs.empty() && run.ModerationPairs[0].size() >= 2 * static_cast<std::size_t>(b.NDF))
       oa.moderation_list = run.ModerationPairs[0].data();

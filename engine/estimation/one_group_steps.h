@@ -131,6 +131,9 @@ struct OneGroupPhase {
   // A moderation analysis: the model and robust standard errors of the
   // moderated regression of the pass, in parameter order, for the report.
   std::vector<double> moderation_se, moderation_rse;
+  // The R-squares of the ML fit's moderator equations (NDV + NDF entries;
+  // empty after an LS pass).
+  std::vector<double> moderation_rsquared;
 };
 
 // The bounds of a reduced-gradient pass back in their natural order.

@@ -226,6 +226,12 @@ void corrected_rsquares(Run& run, const OutputArguments& args, OutputResults& ou
   if (M > 0)
     CORRSQ(run, args.phir, args.gamr, beta_ib.data(), fixed.data(), args.isp, args.isg, args.isb,
            kind == 1 || kind == 3 || kind == 12, out.rsquared.data(), -1);
+  // A moderation analysis: the moderator equations after the intercept's
+  // (its pair (Vd,V999) first) take the moderated regression's R-squares.
+  if (run.TECH.MODERA != 0 && args.moderation_rsquared != nullptr && args.moderation_list != nullptr) {
+    const int first = b.NDV + (args.moderation_list[1] == 999 ? 1 : 0);
+    for (int i = first; i < M; ++i) out.rsquared[i] = args.moderation_rsquared[i];
+  }
 }
 
 // The standard errors of one inverted information matrix for the

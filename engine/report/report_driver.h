@@ -59,6 +59,9 @@ struct OutputArguments {
   // The moderated regression's model and robust standard errors (q each).
   const double* moderation_se = nullptr;
   const double* moderation_rse = nullptr;
+  // The R-squares of the moderator equations of the ML fit (NDV + NDF
+  // entries), which replace the model's for those equations; null without.
+  const double* moderation_rsquared = nullptr;
   bool reliability_stage_two = false;  // second stage of a two-stage reliability model
   // The group's model for its reliability block (groups of several).
   const ReliabilityModel* reliability = nullptr;

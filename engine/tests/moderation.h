@@ -62,6 +62,14 @@ struct ModerationDesign {
   std::vector<std::vector<int>> Z;
 };
 void NMLSUB1(Run& run, const std::int32_t* isg, ModerationDesign& d);
+// The R-squares of the moderator equations of an ML fit: for slot j of
+// the dependent V's equation that is not V999 (the t-th such slot), the
+// moderators of slot j but V999 with their gamma values and phi_t as the
+// residual variance (RSQUARE) into rsquared[NDV + j - 1]; the intercept
+// slot's entry is -1. gamma in DOCMAT's column order; rsquared has NDV +
+// NDF entries.
+void moderation_rsquares(const Run& run, const double* X, int ld, int n, const ModerationDesign& d,
+                         const std::vector<double>& gamma, const std::vector<double>& phi, double* rsquared);
 // DOCMAT: C (n x k by columns), for slot j and each of its terms z the
 // column x_j z (V999 the constant 1). DOHMAT: H, the columns x_t^2, then
 // 2 x_t x_u (t = 2..K, u < t), then 2 x_t and a last column of ones. X

@@ -2,7 +2,8 @@
 // the predictor and moderator lists of the model (NMLSUB1), the design
 // matrices of the mean and of the variance (DOCMAT, DOHMAT), the LS or,
 // in the last pass, the ML moderated regression, and the results written
-// into the model's free parameters (FILLGAM, FILLPHI).
+// into the model's free parameters (FILLGAM, FILLPHI), with the R-square of
+// each moderator equation of the ML fit (moderation_rsquares).
 #include <algorithm>
 #include <vector>
 
@@ -118,8 +119,36 @@ void FILLPHI(Run& run, const std::int32_t* isp, const ModerationDesign& d, doubl
       if (d_of(x[t]) > 0 && d_of(x[u]) > 0) put(d_of(x[t]), d_of(x[u]), component);
 }
 
+void moderation_rsquares(const Run& run, const double* X, int ld, int n, const ModerationDesign& d,
+                         const std::vector<double>& gamma, const std::vector<double>& phi, double* rsquared) {
+  const BWVarsRecord& b = run.BWVARS;
+  const int M = b.NDV + b.NDF, slots = static_cast<int>(std::min(d.P.size(), d.Z.size()));
+  for (int j = 1; j <= slots && b.NDV + j <= M; ++j) rsquared[b.NDV + j - 1] = -1.0;
+  std::size_t column = 0;  // gamma's place of slot j's first term
+  std::size_t component = 0;
+  for (int j = 1; j <= slots; ++j) {
+    const std::vector<int>& z = d.Z[static_cast<std::size_t>(j - 1)];
+    const bool intercept = d.P[static_cast<std::size_t>(j - 1)] == kConstant;
+    if (!intercept && b.NDV + j <= M) {
+      std::vector<int> vars;
+      std::vector<double> g;
+      for (std::size_t t = 0; t < z.size(); ++t)
+        if (z[t] != kConstant && column + t < gamma.size()) {
+          vars.push_back(z[t]);
+          g.push_back(gamma[column + t]);
+        }
+      const double residual = component < phi.size() ? phi[component] : 0.0;
+      rsquared[b.NDV + j - 1] =
+          vars.empty() ? 0.0
+                       : RSQUARE(n, static_cast<int>(vars.size()), X, ld, vars.data(), g.data(), residual);
+      ++component;
+    }
+    column += z.size();
+  }
+}
+
 bool NMLSUB(Run& run, const double* X, int ld, int n, bool last_pass, const std::int32_t* isp,
-            const std::int32_t* isg, double* estimates, double* se, double* rse) {
+            const std::int32_t* isg, double* estimates, double* se, double* rse, double* rsquared) {
   const BWVarsRecord& b = run.BWVARS;
   ModerationDesign d;
   NMLSUB1(run, isg, d);
@@ -149,6 +178,7 @@ bool NMLSUB(Run& run, const double* X, int ld, int n, bool last_pass, const std:
                                     ml.se_robust.end());
   FILLPHI(run, isp, d, estimates, se, rse, ml.phi, ml.se_phi, phi_rse);
   FILLGAM(run, isg, estimates, se, rse, ml.gamma, ml.se_gamma, gamma_rse);
+  if (rsquared != nullptr) moderation_rsquares(run, X, ld, n, d, ml.gamma, ml.phi, rsquared);
   return true;
 }
 

@@ -106,10 +106,12 @@ void MDRCON2(Run& run, const std::int32_t* isp, const std::int32_t* isg, const s
 // column v, leading dimension ld) written into the free parameters
 // (estimates, model and robust standard errors, group order): LS for the
 // Gamma coefficients, or in the last pass ML for Gamma and Phi; sets
-// ModerationBic and, by ML, ModerationIterations. False when the fit
-// fails (the fitting routine has reported it).
+// ModerationBic and, by ML, ModerationIterations and, when `rsquared` is
+// given (NDV + NDF entries), the R-squares of the moderator equations
+// (moderation_rsquares). False when the fit fails (the fitting routine has
+// reported it).
 bool NMLSUB(Run& run, const double* X, int ld, int n, bool last_pass, const std::int32_t* isp,
-            const std::int32_t* isg, double* estimates, double* se, double* rse);
+            const std::int32_t* isg, double* estimates, double* se, double* rse, double* rsquared = nullptr);
 // MDRCON3: the second parameter of the first constraint takes the first
 // one's estimate and standard errors.
 void MDRCON3(const float* first_constraint, int nfree, double* estimates, double* se, double* rse);

@@ -58,8 +58,17 @@ TEST(ModerationEstimation, LeastSquaresPassFillsTheModeratorCoefficients) {
 TEST(ModerationEstimation, LastPassFillsCoefficientsAndVariances) {
   test::ListingRun t;
   Fit f = mod_fit(t.run);
+  std::vector<double> rsquared(3, kUnset);
   ASSERT_TRUE(NMLSUB(t.run, f.X.data(), kCases, kCases, true, f.m.isp.data(), f.m.isg.data(), f.x.data(),
-                     f.se.data(), f.rse.data()));
+                     f.se.data(), f.rse.data(), rsquared.data()));
+  // The R-squares of the moderator equations: none for the intercept's;
+  // the slope's gamma4^2 var(z) / (gamma4^2 var(z) + phi1) with var(z) =
+  // 16/23 from mod.dat's z (by hand) and the ML values above: 0.20745. V1's
+  // own entry is the model's, not the regression's.
+  const double slope = 0.440713 * 0.440713 * 16.0 / 23.0;
+  EXPECT_EQ(rsquared[0], kUnset);
+  EXPECT_EQ(rsquared[1], -1.0);
+  EXPECT_NEAR(rsquared[2], slope / (slope + 0.516199), 2e-4);
   struct Expected {
     int parameter;
     double estimate, se, rse;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -242,6 +243,30 @@ TEST_F(ModerationZavcalc, EstimatesTheModeratedRegressionsByLsThenMl) {
     ASSERT_NE(d2, out.end());
     expect_near_all(numbers_in(d2->substr(d2->find(" D2 ") + 4)), {0.516199}, "D2");
   }
+}
+
+// The standardized solution of the ML pass gives the slope equation the
+// moderated regression's R-square, gamma4^2 var(z) / (gamma4^2 var(z) +
+// phi1) = 0.20745 (var(z) = 16/23 from mod.dat by hand, gamma4 0.440713 and
+// phi1 0.516199 from the direct ML fit), and its D2 the coefficient
+// sqrt(1 - 0.20745) = 0.890, whatever the start value of z's variance (2
+// here, which the model's own R-square would take as var(z)).
+TEST_F(ModerationZavcalc, SlopeEquationShowsTheRegressionsRSquare) {
+  Model m = kMod;
+  m.variances = " V2 = *; V3 = 2*; E1 = *; D1 = *; D2 = *;\n";
+  const std::vector<std::string> out = job(mod_job(m));
+  const auto ml = std::find(out.begin(), out.end(),
+                            "  GOODNESS OF FIT SUMMARY FOR METHOD = ML     FOR MODERATION ANALYSIS");
+  const auto heading = std::find_if(
+      ml, out.end(), [](const std::string& l) { return l.rfind("  STANDARDIZED SOLUTION:", 0) == 0; });
+  ASSERT_NE(heading, out.end());
+  const auto slope = std::find_if(heading, out.end(),
+                                  [](const std::string& l) { return l.rfind(" (V1  ,V2  )  =", 0) == 0; });
+  ASSERT_NE(slope, out.end());
+  const std::vector<double> v = numbers_in(slope->substr(16));
+  ASSERT_GE(v.size(), 2u) << *slope;
+  EXPECT_NEAR(v.back(), 0.20745, 0.0006) << *slope;
+  EXPECT_NEAR(v[v.size() - 2], std::sqrt(1 - 0.20745), 0.0006) << *slope;
 }
 
 // A criterion that the moderated regression fits exactly leaves the ML fit
