@@ -53,21 +53,19 @@ void extended_residual(Run& run, OneGroupPhase& s, int iteration) {
           s.int_ximean.data(), s.int_phi3.data());
 }
 
-// F = e'e of the extended residual, the second-order part in central form.
-double extended_value(Run& run, OneGroupPhase& s) {
+// F = e'e of the extended residual, the second-order part in central
+// form: -e'We with W = int_weight, the identity weight as swept (-I).
+double extended_value(OneGroupPhase& s) {
   const int NV2 = s.NV2;
   std::vector<double> e(s.int_residual), S(s.a.S, s.a.S + NV2), work(static_cast<std::size_t>(s.NV) + 1);
   MMANDS(e.data(), S.data(), work.data(), s.NV, 4);
   e[static_cast<std::size_t>(NV2) - 1] = 0.0;
-  double F = 0.0;
-  for (double v : e) F += v * v;
-  (void)run;
-  return F;
+  return -QFORM(e.data(), s.int_weight.data(), static_cast<int>(e.size()));
 }
 
 bool interaction_value(Run& run, OneGroupPhase& s, int k, float& value) {
   extended_residual(run, s, k);
-  const double F = extended_value(run, s);
+  const double F = extended_value(s);
   value = static_cast<float>(std::min(F, 1.7e38));
   run.GroupFunctionValue[0] = value;
   return std::isfinite(F);
@@ -214,15 +212,14 @@ double residual_chisquare(Run& run, OneGroupPhase& s, const ExtendedMoments& x) 
   return t;
 }
 
-}  // namespace
-
-void interaction_statistics(Run& run, OneGroupPhase& s) {
-  EstimationArrays& a = s.a;
-  const int NV2 = s.NV2, NP = s.NP, n = NV2 + run.ThirdOrderCount, p = s.NV - 1;
+// Gamma of the extended moment vector (packed, NV2 + N3RD, the constant's
+// row that of INTFRTH) from the group's cases (central moments of divisor
+// N - 1); false without them.
+bool extended_gamma(Run& run, OneGroupPhase& s, std::vector<double>& fourth) {
+  const int n = s.NV2 + run.ThirdOrderCount, p = s.NV - 1;
   std::vector<double> X;
   int N = 0;
-  if (!measured_cases(run, s, p, X, N)) return;
-  // Gamma from the cases' central moments (divisor N - 1).
+  if (!measured_cases(run, s, p, X, N)) return false;
   std::vector<double> means(static_cast<std::size_t>(p), 0.0),
       S(static_cast<std::size_t>(p) * (p + 1) / 2, 0.0);
   for (int i = 0; i < p; ++i) {
@@ -237,10 +234,20 @@ void interaction_statistics(Run& run, OneGroupPhase& s) {
              (X[static_cast<std::size_t>(j) * N + c] - means[static_cast<std::size_t>(j)]);
       S[static_cast<std::size_t>(i) * (i + 1) / 2 + j] = v / (N - 1);
     }
-  std::vector<double> fourth(static_cast<std::size_t>(n) * (n + 1) / 2, 0.0);
+  fourth.assign(static_cast<std::size_t>(n) * (n + 1) / 2, 0.0);
   const int first = run.FProductCount + run.VProductCount;
-  INTFRTH(run, N, p, X.data(), N, means.data(), true, a.InteractionRecords + 4 * first, S.data(),
+  INTFRTH(run, N, p, X.data(), N, means.data(), true, s.a.InteractionRecords + 4 * first, S.data(),
           fourth.data());
+  return true;
+}
+
+}  // namespace
+
+void interaction_statistics(Run& run, OneGroupPhase& s) {
+  EstimationArrays& a = s.a;
+  const int NV2 = s.NV2, NP = s.NP, n = NV2 + run.ThirdOrderCount;
+  std::vector<double> fourth;
+  if (!extended_gamma(run, s, fourth)) return;
   const ExtendedMoments x = extended_moments(s, fourth, n);
   // The sandwich B (Delta' Gamma Delta) B, B the parameter block of the
   // final turn's swept matrix (minus the inverse of Delta'Delta under the
