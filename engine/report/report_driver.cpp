@@ -375,6 +375,7 @@ void residuals(Run& run, const OutputArguments& args, const OutputCall& o) {
   // A CV, RAW or RM analysis shows its residuals in its fitting order too.
   const std::vector<std::int32_t>& fitting = run.CvRmSettings.FittingOrder;
   if (static_cast<int>(fitting.size()) >= p) ri.order = fitting.data();
+  if (args.third_order) ri.third_order = [&args] { args.third_order(3); };
   std::vector<double> residual_work(static_cast<std::size_t>(p) * (p + 1) / 2 + 1, 0.0);
   if (args.incomplete && args.saturated != nullptr && args.residual != nullptr && !o.P) {
     std::vector<double> saturated(args.saturated, args.saturated + p * (p + 1) / 2);
@@ -386,7 +387,6 @@ void residuals(Run& run, const OutputArguments& args, const OutputCall& o) {
   }
   if (!o.P && args.S != nullptr && args.residual != nullptr && p > 0)
     RESID(run, ri, args.residual, residual_work.data());
-  if (!o.P && args.third_order) args.third_order(3);
 }
 
 // 9. The model covariance matrix in ascending variable order (printed

@@ -78,7 +78,7 @@ struct OutputArguments {
   bool raw_analysis = false;  // ANALYSIS is CV, RAW or RMM (simplex scores)
   // A latent interaction model: prints its third-order model moments (kind
   // 2, after the model covariance matrix) and residuals (kind 3, after the
-  // residual section); empty otherwise.
+  // residual matrix); empty otherwise.
   std::function<void(int kind)> third_order;
 };
 

@@ -148,6 +148,7 @@ void RESID(Run& run, const ResidualInput& in, double* D, double* work) {
     show_in_fitting_order(run, in, fit, work, p);
     if (kind != 12) RESMEAN(run, work, in.S, p, kind, fit.model_labels.data(), in.order);
   }
+  if (in.third_order) in.third_order();
 
   std::int32_t classes[12] = {};
   DIAGON(run, R, p, v, classes, 0);

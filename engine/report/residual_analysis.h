@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "common/run.h"
 
@@ -22,6 +23,9 @@ struct ResidualInput {
   int method = 3;             // GAJO's arguments
   int theory = 0;
   const std::int32_t* order = nullptr;  // fitting order: the model place (1..p) of each row
+  // The third-order residuals of a latent interaction model, printed after
+  // the residual matrix; empty otherwise.
+  std::function<void()> third_order;
 };
 
 // RESID: prints the residual section. D holds Sigma - S on entry and on
