@@ -7,6 +7,7 @@
 // from interaction_ls_reference.py.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -224,6 +225,20 @@ TEST_F(ReportJob, LatentInteractionEstimated) {
   const double b = p.at("path:F8,F7").estimate;
   EXPECT_EQ(p.at("path:F7,V999").estimate, phi);
   EXPECT_NEAR(d7, 1 + phi * phi, 0.001);
+  // The tables stand after the model covariance matrix and after the
+  // residual matrix, before its average residuals.
+  const int covariance = find_line(out, "  MODEL COVARIANCE MATRIX FOR MEASURED AND LATENT VARIABLES");
+  const int residual = find_line(out, "  RESIDUAL COVARIANCE/MEAN MATRIX  (S-SIGMA) :");
+  ASSERT_GE(covariance, 0);
+  ASSERT_GE(residual, 0);
+  const int third = find_line(out, " 3RD-ORDER RESIDUALS", residual);
+  EXPECT_GT(third, residual);
+  const auto average = std::find_if(out.begin() + residual, out.end(), [](const std::string& l) {
+    return l.find("AVERAGE ABSOLUTE RESIDUAL =") != std::string::npos;
+  });
+  ASSERT_NE(average, out.end());
+  EXPECT_LT(third, average - out.begin());
+  EXPECT_GT(find_line(out, " 3RD-ORDER MODEL MOMENTS", covariance), covariance);
   const double model = third_order_value(out, " 3RD-ORDER MODEL MOMENTS");
   EXPECT_NEAR(model, b * d7, 0.002);
   EXPECT_NEAR(third_order_value(out, " 3RD-ORDER RESIDUALS"), sample_third_moment(data) - model, 0.001);
