@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../driver/zavcalc_fixture.h"
@@ -186,6 +187,36 @@ double third_order_value(const std::vector<std::string>& out, const std::string&
   return line.size() > 15 ? std::stod(line.substr(15)) : std::nan("");
 }
 
+// The LS fit of int.zav against interaction_ls_reference.py (printed to 3
+// decimals), with V5's intercept and its standard error given: the
+// estimates and sandwich standard errors, and the residual-based statistic
+// on 21 moments less 10 parameters (D7's variance and the product's mean
+// are functions of the others or fixed).
+void expect_reference_fit(const std::vector<std::string>& out, std::pair<double, double> v5) {
+  const PrintedMap p = read_parameters(out);
+  struct Reference {
+    const char* key;
+    double estimate, se;
+  } reference[] = {
+      {"path:V1,V999", 0.000538, 0.064774},  {"path:V2,V999", -0.059192, 0.048828},
+      {"path:V3,V999", -0.047559, 0.064471}, {"path:V4,V999", -0.048641, 0.050279},
+      {"path:V5,V999", v5.first, v5.second}, {"covariance:F1,F3", 0.360947, 0.063412},
+      {"path:F8,F1", 0.414346, 0.062852},    {"path:F8,F3", 0.366144, 0.060331},
+      {"path:F8,F7", 0.216609, 0.075618},    {"variance:D8", 0.304572, 0.055600},
+  };
+  for (const Reference& r : reference) {
+    SCOPED_TRACE(r.key);
+    ASSERT_TRUE(p.count(r.key));
+    EXPECT_NEAR(p.at(r.key).estimate, r.estimate, 0.0006);
+    ASSERT_TRUE(p.at(r.key).se.has_value());
+    EXPECT_NEAR(*p.at(r.key).se, r.se, 0.0006);
+  }
+  const std::vector<double> chi = numbers_of(line_with(out, "  CHI-SQUARE ="));
+  ASSERT_EQ(chi.size(), 2u);
+  EXPECT_NEAR(chi[0], 7.774739, 0.0006);
+  EXPECT_EQ(chi[1], 11);
+}
+
 // int.zav: the set-up of a latent interaction model.
 TEST_F(ReportJob, LatentInteractionSetUp) {
   const std::string data = reference_text(std::string(ZAV_TESTS_DIR) + "/int500.dat");
@@ -242,29 +273,20 @@ TEST_F(ReportJob, LatentInteractionEstimated) {
   const double model = third_order_value(out, " 3RD-ORDER MODEL MOMENTS");
   EXPECT_NEAR(model, b * d7, 0.002);
   EXPECT_NEAR(third_order_value(out, " 3RD-ORDER RESIDUALS"), sample_third_moment(data) - model, 0.001);
-  struct Reference {
-    const char* key;
-    double estimate, se;
-  } reference[] = {
-      {"path:V1,V999", 0.000538, 0.064774},  {"path:V2,V999", -0.059192, 0.048828},
-      {"path:V3,V999", -0.047559, 0.064471}, {"path:V4,V999", -0.048641, 0.050279},
-      {"path:V5,V999", -0.057475, 0.051513}, {"covariance:F1,F3", 0.360947, 0.063412},
-      {"path:F8,F1", 0.414346, 0.062852},    {"path:F8,F3", 0.366144, 0.060331},
-      {"path:F8,F7", 0.216609, 0.075618},    {"variance:D8", 0.304572, 0.055600},
-  };
-  for (const Reference& r : reference) {
-    SCOPED_TRACE(r.key);
-    ASSERT_TRUE(p.count(r.key));
-    EXPECT_NEAR(p.at(r.key).estimate, r.estimate, 0.0006);
-    ASSERT_TRUE(p.at(r.key).se.has_value());
-    EXPECT_NEAR(*p.at(r.key).se, r.se, 0.0006);
-  }
-  // The residual-based statistic on 21 moments less 10 parameters (D7's
-  // variance and the product's mean are functions of the others).
-  const std::vector<double> chi = numbers_of(line_with(out, "  CHI-SQUARE ="));
-  ASSERT_EQ(chi.size(), 2u);
-  EXPECT_NEAR(chi[0], 7.774739, 0.0006);
-  EXPECT_EQ(chi[1], 11);
+  expect_reference_fit(out, {-0.057475, 0.051513});
+}
+
+// The product's mean fixed at 0.3 (F7 = .3V999 + D7): no constraint is
+// generated, V5's intercept takes the rest of its mean
+// (interaction_ls_reference.py 0.3 gives -0.044273, se 0.049448), the
+// other values and the statistic are those of the free mean.
+TEST_F(ReportJob, LatentInteractionWithAFixedMean) {
+  write("int500.dat", reference_text(std::string(ZAV_TESTS_DIR) + "/int500.dat"));
+  std::string text = int_zav();
+  text.replace(text.find("F7 = *V999"), 10, "F7 = .3V999");
+  const std::vector<std::string> out = job(text);
+  EXPECT_LT(find_line(out, " *** NOTE *** INTERACTIONS GENERATED THESE   1 ADDITIONAL CONSTRAINT(S):"), 0);
+  expect_reference_fit(out, {-0.044273, 0.049448});
 }
 
 // The routes of an interaction model not built: its robust statistics,

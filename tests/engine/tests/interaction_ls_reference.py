@@ -20,7 +20,11 @@ errors are the sandwich (J'J)^-1 J' Gamma J (J'J)^-1 / (N - 1), the
 statistic (N - 1) (e' G^-1 e - e' G^-1 J (J' G^-1 J)^-1 J' G^-1 e)
 (Browne 1984, eq. 2.20b) on 21 - 10 = 11 degrees of freedom.
 
+With an argument x the product's mean is fixed at x (F7 = xV999 + D7,
+no generated constraint) and the mean of V5 is a5 + b x.
+
 Prints the estimates, their standard errors and the statistic."""
+import sys
 import os
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -56,8 +60,12 @@ def inverse(A):
     return [[cols[j][i] for j in range(n)] for i in range(n)]
 
 
+FIXED_MEAN = float(sys.argv[1]) if len(sys.argv) > 1 else None
+
+
 def model(t):
     a1, a2, a3, a4, a5, phi, g1, g3, b, psi = t
+    mean7 = phi if FIXED_MEAN is None else FIXED_MEAN
     # Loadings of the V's on (F1, F3, F8) and the covariances of F1, F3, F8.
     v8 = g1 * g1 + g3 * g3 + 2 * g1 * g3 * phi + b * b * (1 + phi * phi) + psi
     c81 = g1 + g3 * phi
@@ -68,7 +76,7 @@ def model(t):
     for i in range(5):
         for j in range(i + 1):
             cov.append(C[base[i]][base[j]] + (ERR[i] if i == j else 0.0))
-    means = [a1, a2, a3, a4, a5 + b * phi]
+    means = [a1, a2, a3, a4, a5 + b * mean7]
     third = b * (1 + phi * phi)
     return cov + means + [third]
 
