@@ -257,7 +257,7 @@ std::vector<EstimationArrays> group_arrays(Run& run, JobLayout& job, Independenc
       a.IPP = p2.IPP + ipp;
       a.LPGC = p2.LPGC + lgam;
       a.S = p1.moments + moments;
-      if (b.IADF > 1 && p1.weights != nullptr) {
+      if ((b.IADF > 1 || run.JROBST > 0) && p1.weights != nullptr) {
         a.FourthMoments = p1.weights + weights;
         a.FourthMomentLength = run.GroupWeightSizes[static_cast<std::size_t>(g - 1)];
       }

@@ -36,7 +36,8 @@ namespace {
 
 inline long pk(long i, long j) { return i >= j ? i * (i - 1) / 2 + j - 1 : j * (j - 1) / 2 + i - 1; }
 
-// Inverse of the packed matrix X (k x k) into Y; false when singular.
+}  // namespace
+
 bool packed_inverse(Run& run, const double* X, int k, std::vector<double>& Y) {
   Y.assign(X, X + static_cast<long>(k) * (k + 1) / 2);
   std::vector<int> ipv(static_cast<std::size_t>(k));
@@ -47,8 +48,6 @@ bool packed_inverse(Run& run, const double* X, int k, std::vector<double>& Y) {
   return code == 0;
 }
 
-// The Beta rows and columns change sign against the Phi and Gamma ones:
-// the robust covariance matrix in the printed signs.
 void keep_robust_covariance(const Run& run, OneGroupPhase& s, const std::vector<double>& cov) {
   const BWVarsRecord& b = run.BWVARS;
   const int first_beta = b.NFPHI + b.NFGAM + 1;
@@ -57,6 +56,8 @@ void keep_robust_covariance(const Run& run, OneGroupPhase& s, const std::vector<
   for (int i = first_beta; i <= s.NP; ++i)
     for (int j = 1; j < first_beta; ++j) s.robust_cov[pk(i, j)] = -s.robust_cov[pk(i, j)];
 }
+
+namespace {
 
 // Delta at the estimates (n x q) and M, the swept parameter block with
 // the rows of the parameters that were not pivoted cleared.

@@ -223,6 +223,13 @@ double fit_indices(Run& run, OneGroupPhase& s, const MethodPass& mp);
 // The robust statistics after the chi-square of the last method: ROBNUL,
 // ROBUST (one_group_robust.cpp); `chi` the method's chi-square.
 void robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp, double chi);
+// Inverse of the packed matrix X (k x k) into Y (INVSYM); false when
+// singular.
+bool packed_inverse(Run& run, const double* X, int k, std::vector<double>& Y);
+// Keeps the robust covariance matrix of the group's estimates (packed,
+// stored signs) and its copy in the printed signs, the Beta rows and
+// columns changing sign against the Phi and Gamma ones.
+void keep_robust_covariance(const Run& run, OneGroupPhase& s, const std::vector<double>& cov);
 // The group's complete cases for the robust statistics: NV columns of N
 // cases (column-major, leading dimension N) and their means, and with
 // `weights` the last column of the case records (the case-robust weight

@@ -35,6 +35,7 @@
 #include "datain/group_data_reread.h"
 #include "estimation/one_group_steps.h"
 #include "estimation/partial_least_squares.h"
+#include "estimation/several_group_robust.h"
 #include "numerics/numerics.h"
 #include "platform/edits.h"
 #include "report/condition_codes.h"
@@ -94,7 +95,8 @@ struct SeveralGroupPhase {
   int NPC = 0, NSTEP = 0, NCORNER = 0;
   bool ok = true;
   bool stop = false;
-  int pls_stage = 2;  // 3 while only the coefficients among factors move
+  int pls_stage = 2;    // 3 while only the coefficients among factors move
+  int robust_kind = 0;  // RobustKind of the pass: 1 with the robust statistics
   int limit = 0;
   int report_method = 3;
   // OP=REDUCED: the elimination of the constraints, and whether the bounds
@@ -797,6 +799,34 @@ void natural_bounds(SeveralGroupPhase& s) {
   s.bounds_reduced = false;
 }
 
+// The robust statistics of the model's pass (METHOD=...,ROBUST): each
+// group's traces and the sandwich of the run from M, the swept parameter
+// block as the iteration left it; the robust kind of the pass.
+int robust_statistics(SeveralGroupPhase& s) {
+  Run& run = s.run;
+  std::vector<RobustGroup> groups;
+  for (GroupPass& gp : s.groups) {
+    group_codes_to_view(s, gp);
+    gp.s->robust_kind = 0;
+    gp.s->robust_cov.clear();
+    gp.s->robust_cov_stored.clear();
+    RobustGroup rg;
+    rg.g = gp.g;
+    rg.k0 = gp.k0;
+    rg.np = gp.np;
+    rg.weight = gp.weight;
+    rg.method = gp.s->p.method;
+    rg.S = gp.in.S;
+    rg.residual = gp.sigma.data();
+    rg.Gamma = gp.in.FourthMoments;
+    rg.gamma_length = gp.in.FourthMomentLength;
+    rg.phase = gp.s.get();
+    groups.push_back(rg);
+  }
+  if (s.independence || s.p.ml != nullptr || !several_group_robust_built(run, groups)) return 0;
+  return several_group_robust(run, groups, s.a.H, s.a.INN + s.NB, s.NP);
+}
+
 void statistics_stage(SeveralGroupPhase& s) {
   Run& run = s.run;
   EstimationArrays& a = s.a;
@@ -827,6 +857,7 @@ void statistics_stage(SeveralGroupPhase& s) {
   run.units.rewind(s.unit1);
   run.units.read_unformatted(s.unit1, a.H, static_cast<std::size_t>(NP) * (NP + 1) / 2 * sizeof(double));
   s.evaluation_mode = 0;
+  s.robust_kind = robust_statistics(s);
 
   // Per group: the signs of its block, its block as its covariance matrix,
   // the fit indices and the information criteria.
@@ -880,6 +911,7 @@ void statistics_stage(SeveralGroupPhase& s) {
   ia.independence_df = d0;
   ia.method = s.report_method;
   ia.pass_flag = s.independence ? 1 : 0;
+  ia.correction_kind = s.robust_kind;
   ia.closed_form = false;
   ia.selector1 = 1;
   ia.selector2 = 1;
@@ -956,6 +988,7 @@ void report_stage(SeveralGroupPhase& s) {
   st.measured_variables = first.nv;
   st.independence_df = first.s->independence_df;
   st.likelihood_flag = s.p.ml != nullptr ? 1 : 0;
+  st.correction_kind = s.robust_kind;
   int nd = 0, nn = 0;
   for (int i = 0; i < s.NCON; ++i) {
     const std::int32_t c = s.a.INN[s.NB + s.NP + i];

@@ -45,11 +45,11 @@ struct GroupValues {
   std::vector<double> est, se;
 };
 
-std::vector<GroupValues> technical_blocks(const std::vector<std::string>& tec,
-                                          const std::vector<int>& counts) {
-  std::vector<GroupValues> out;
+// The D-edited values of each group's block, in file order.
+std::vector<std::vector<double>> block_values(const std::vector<std::string>& tec, std::size_t groups) {
+  std::vector<std::vector<double>> out;
   int at = -1;
-  for (int q : counts) {
+  for (std::size_t g = 0; g < groups; ++g) {
     at = find_prefix(tec, "ANALYSIS USING METHOD", at + 1);
     if (at < 0) break;
     std::vector<double> values;
@@ -60,6 +60,18 @@ std::vector<GroupValues> technical_blocks(const std::vector<std::string>& tec,
       std::replace(line.begin(), line.end(), 'D', 'E');
       for (double v : numbers_of(line)) values.push_back(v);
     }
+    out.push_back(values);
+  }
+  return out;
+}
+
+std::vector<GroupValues> technical_blocks(const std::vector<std::string>& tec,
+                                          const std::vector<int>& counts) {
+  std::vector<GroupValues> out;
+  const auto blocks = block_values(tec, counts.size());
+  for (std::size_t b = 0; b < blocks.size(); ++b) {
+    const int q = counts[b];
+    const std::vector<double>& values = blocks[b];
     GroupValues g;
     if (values.size() >= 2 * static_cast<std::size_t>(q)) {
       g.est.assign(values.begin(), values.begin() + q);
@@ -120,6 +132,14 @@ class SeveralGroups : public Zavcalc {
     EXPECT_EQ(r.status, 0) << r.out;
     if (result != nullptr) *result = r;
     return lines("m.out");
+  }
+  // hs9_halves_gvf.zav with its two data files beside it and the technical
+  // data file requested.
+  std::string halves_text() {
+    write("hs9_odd.dat", slurp("hs9_odd.dat"));
+    write("hs9_even.dat", slurp("hs9_even.dat"));
+    return edit(slurp("hs9_halves_gvf.zav"), "/END",
+                "/OUTPUT\n PARAMETERS; SE; LISTING; DATA='case.tec';\n/END");
   }
 };
 
@@ -284,10 +304,7 @@ class HalvesCases : public SeveralGroups, public ::testing::WithParamInterface<H
 
 TEST_P(HalvesCases, MatchTheIndependentProgram) {
   const HalvesCase& c = GetParam();
-  write("hs9_odd.dat", slurp("hs9_odd.dat"));
-  write("hs9_even.dat", slurp("hs9_even.dat"));
-  std::string text = slurp("hs9_halves_gvf.zav");
-  text = edit(text, "/END", "/OUTPUT\n PARAMETERS; SE; LISTING; DATA='case.tec';\n/END");
+  std::string text = halves_text();
   if (!c.free_variances) {
     // Group 2's /VARIANCES (group 1's fixes them at 1).
     const std::string free_variances = "/VARIANCES\n F1 TO F3 = *;";
@@ -325,6 +342,80 @@ INSTANTIATE_TEST_SUITE_P(Cases, HalvesCases,
                          [](const auto& info) {
                            return std::string(info.param.free_variances ? "Free" : "Fixed");
                          });
+
+// METHOD=ML,ROBUST on the hs9 halves as two groups: the Satorra-Zavezed
+// scaled chi-square of the run and each group's robust standard errors,
+// against robust_groups_reference.py (plain python at the independent
+// program's estimates: Cov = I^-1 B I^-1 with I and B summed over the
+// groups with n_g - 1, the trace sum_g tr(V_g Gamma_g) - tr(I^-1 B); the
+// same script reproduces hs9_cfa_ml's robust_se and chisq.scaled
+// 81.141338 for one group). Without a cross-group constraint each group's
+// robust errors are those of its half alone; with the loadings equal
+// (SET = GVF) the sandwich couples the groups, and a loading's robust
+// error is the same in both. The order is the script's: loadings, group 2's
+// factor variances (gvf), error variances, factor covariances.
+struct RobustHalves {
+  const char* name;
+  bool equal_loadings;
+  double scaled;
+  int df;
+  std::vector<double> se1, se2;
+};
+
+class RobustHalvesCases : public SeveralGroups, public ::testing::WithParamInterface<RobustHalves> {};
+
+TEST_P(RobustHalvesCases, ScaledChiSquareAndSandwichOfTheRun) {
+  const RobustHalves& c = GetParam();
+  std::string text = halves_text();
+  for (int g = 0; g < 2; ++g) text = edit(text, " METHOD=ML;", " METHOD=ML,ROBUST;");
+  if (!c.equal_loadings) {
+    text = edit(text, "/CONSTRAINTS\n SET = GVF;\n", "");
+    text = edit(text, "/VARIANCES\n F1 TO F3 = *;", "/VARIANCES\n F1 TO F3 = 1;");
+  }
+  const auto out = job(text);
+  const int at = find_prefix(out, "  SATORRA-ZAVEZED SCALED CHI-SQUARE =");
+  ASSERT_GE(at, 0);
+  const auto v = numbers_of(out[static_cast<std::size_t>(at)]);
+  ASSERT_GE(v.size(), 2u);
+  EXPECT_NEAR(v[0], c.scaled, 1e-4 * c.scaled);
+  EXPECT_EQ(static_cast<int>(v[1]), c.df);
+  // Each block: the estimates, the standard errors, the robust ones.
+  const auto blocks = block_values(lines("case.tec"), 2);
+  ASSERT_EQ(blocks.size(), 2u);
+  const std::vector<double>* want[] = {&c.se1, &c.se2};
+  for (std::size_t g = 0; g < 2; ++g) {
+    SCOPED_TRACE(g + 1);
+    const std::size_t q = want[g]->size();
+    ASSERT_GE(blocks[g].size(), 3 * q);
+    expect_same({blocks[g].begin() + 2 * static_cast<long>(q), blocks[g].begin() + 3 * static_cast<long>(q)},
+                *want[g], 1e-4, "robust standard error");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RobustHalvesCases,
+    ::testing::Values(RobustHalves{"Separate",
+                                   false,
+                                   110.659465,
+                                   48,
+                                   {0.130882, 0.120004, 0.102416, 0.079642, 0.075248, 0.071759, 0.093427,
+                                    0.081369, 0.093252, 0.199663, 0.169265, 0.121590, 0.074928, 0.080430,
+                                    0.056293, 0.132041, 0.084677, 0.102681, 0.093564, 0.092069, 0.095746},
+                                   {0.131699, 0.086827, 0.081602, 0.093467, 0.079380, 0.094096, 0.097559,
+                                    0.107959, 0.071619, 0.198007, 0.142140, 0.110524, 0.065710, 0.084847,
+                                    0.073544, 0.085149, 0.122483, 0.089735, 0.109241, 0.107208, 0.115189}},
+                      RobustHalves{
+                          "EqualLoadings",
+                          true,
+                          112.496473,
+                          54,
+                          {0.108365, 0.091220, 0.083273, 0.072131, 0.073085, 0.067964, 0.068781,
+                           0.066523, 0.071498, 0.158888, 0.163548, 0.112706, 0.072296, 0.077124,
+                           0.057895, 0.117382, 0.069801, 0.102702, 0.090985, 0.090261, 0.095596},
+                          {0.108365, 0.091220, 0.083273, 0.072131, 0.073085, 0.067964, 0.068781, 0.066523,
+                           0.071498, 0.193994, 0.142771, 0.279508, 0.178602, 0.143572, 0.103952, 0.061950,
+                           0.077231, 0.072782, 0.087240, 0.122116, 0.086506, 0.114989, 0.148544, 0.120679}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // LS in both groups: the one-group LS estimates (V1,F1 0.977984) and the LS
 // sandwich standard errors of the one group over sqrt(2): with the middle

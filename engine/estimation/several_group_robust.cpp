@@ -1,0 +1,179 @@
+// Satorra-Zavezed robust statistics of several groups.
+//
+// The pooled function F = sum_g r_g F_g, r_g = (n_g - 1) / (N - G), has
+// the information I = sum_g w_g Delta_g' W_g Delta_g with w_g = r_g / 2
+// (GroupWeight), and the gradient's covariance is block-diagonal over the
+// groups, the groups' samples being independent: Var(s_g) = Gamma_g /
+// (n_g - 1). The sandwich of the run is therefore
+//   Cov(theta) = M B M / (N - G),  B = diag_g(2 w_g Delta_g' W_g Gamma_g W_g Delta_g),
+// M minus the inverse information of the whole run (under equality
+// constraints, cross-group ones included, the constrained inverse from
+// the bordered matrix). ROBUST called with the scale c = w_g and the
+// group's diagonal block M_gg returns exactly the block 2 c G' Gamma G
+// of B, and the trace
+//   tr(U Gamma) = sum_g [tr(W_g Gamma_g) + 2 w_g tr(M_gg G_g' Gamma_g G_g)],
+// which needs only the diagonal blocks of M because Gamma is
+// block-diagonal. With one group (w = 1/2) both are the one-group values;
+// without cross-group constraints each group's block of the sandwich is
+// the one-group sandwich of that group alone.
+//
+// The adjusted (mean and variance) statistic needs tr((U Gamma)^2), whose
+// cross-group blocks do not vanish when M couples the groups: then it is
+// not formed (marked), as is the Satterthwaite degree count; without such
+// coupling it is the sum of the groups' values, and (tr U Gamma)^2 is
+// formed from the run's whole trace. The GLS robust independence trace
+// needs each group's cases, which this phase does not reread: it is
+// marked.
+#include "estimation/several_group_robust.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "base/base.h"
+#include "estimation/estimation_kernel.h"
+#include "numerics/numerics.h"
+#include "robust/independence_chisquare.h"
+#include "robust/residual_tests.h"
+#include "robust/satorra_zavezed.h"
+
+namespace zav {
+
+namespace {
+
+inline long pk(long i, long j) { return i >= j ? i * (i - 1) / 2 + j - 1 : j * (j - 1) / 2 + i - 1; }
+
+void make_current(Run& run, int g) {
+  RECVAR(run, g, nullptr, 0);
+  run.IGROUP = g;
+}
+
+// M with the rows and columns of the parameters that were not pivoted
+// (on a bound, held out) cleared: they have no sampling variance.
+std::vector<double> pivoted_inverse(const double* M, const std::int32_t* status, int NP) {
+  std::vector<double> out(M, M + static_cast<long>(NP) * (NP + 1) / 2);
+  for (int i = 1; i <= NP; ++i)
+    if (status[i - 1] != -20)
+      for (int j = 1; j <= NP; ++j) out[pk(i, j)] = 0.0;
+  return out;
+}
+
+// Whether M has a non-zero element between two groups' parameters.
+bool groups_coupled(const std::vector<double>& M, const std::vector<RobustGroup>& groups) {
+  for (const RobustGroup& a : groups)
+    for (const RobustGroup& b : groups) {
+      if (b.k0 >= a.k0) continue;
+      for (int i = a.k0 + 1; i <= a.k0 + a.np; ++i)
+        for (int j = b.k0 + 1; j <= b.k0 + b.np; ++j)
+          if (M[pk(i, j)] != 0.0) return true;
+    }
+  return false;
+}
+
+// One group's ROBUST call: its traces added to the run's, its block of B
+// into `B` (packed, order NP). False when its statistics fail.
+bool group_robust(Run& run, RobustGroup& rg, const std::vector<double>& M, std::vector<double>& B) {
+  OneGroupPhase& s = *rg.phase;
+  const int k = s.NV, n = s.NV2, q = rg.np;
+  const long gamma_size = static_cast<long>(n) * (n + 1) / 2;
+  if (rg.Gamma == nullptr || rg.gamma_length < gamma_size) return false;
+  std::vector<double> sigma(static_cast<std::size_t>(n)), e(rg.residual, rg.residual + n), A;
+  for (int x = 0; x < n; ++x) sigma[x] = rg.residual[x] + rg.S[x];
+  if (!packed_inverse(run, rg.method == 2 ? rg.S : sigma.data(), k, A)) return false;
+  std::vector<double> Gamma(rg.Gamma, rg.Gamma + gamma_size);
+  std::vector<double> d(static_cast<std::size_t>(k));
+  for (int i = 1; i <= k; ++i) d[i - 1] = 1.0 / rg.S[pk(i, i)];
+
+  // Delta at the estimates, and the group's diagonal block of M.
+  const BWVarsRecord& b = run.BWVARS;
+  std::vector<double> Delta(static_cast<std::size_t>(n) * std::max(q, 1), 0.0);
+  std::vector<double> D(static_cast<std::size_t>(k) * std::max<int>(b.N, 1)),
+      E(static_cast<std::size_t>(k) * std::max<int>(b.M, 1));
+  if (q > 0) DERIV(run, s.p.g, true, s.a.KD, Delta.data(), D.data(), E.data(), false, false, s.a.INN, n);
+  std::vector<double> Mg(static_cast<std::size_t>(q) * (q + 1) / 2 + 1, 0.0);
+  for (int i = 1; i <= q; ++i)
+    for (int j = 1; j <= i; ++j) Mg[pk(i, j)] = M[pk(rg.k0 + i, rg.k0 + j)];
+
+  std::vector<double> no_means(static_cast<std::size_t>(k), 0.0);
+  ROBNUL(run, rg.S, k, false, 0, 1.0, 0.0, nullptr, rg.method, nullptr, 0, 0, 0, no_means.data());
+  RobustArguments ra;
+  ra.n = n;
+  ra.k = k;
+  ra.q = q;
+  ra.Delta = Delta.data();
+  ra.ld = n;
+  ra.M = Mg.data();
+  ra.A = A.data();
+  ra.Gamma = Gamma.data();
+  ra.s = rg.S;
+  ra.e = e.data();
+  ra.d = d.data();
+  ra.c = rg.weight;
+  ra.sandwich = false;
+  ra.method = rg.method;
+  ra.S = rg.S;
+  RobustResults rr;
+  ROBUST(run, ra, rr);
+  if (run.JNCON == 0) {
+    double t = run.ModelStatistics.S(15);
+    NEVITT(run, Delta.data(), n, n, q, e.data(), Gamma.data(), t);
+    run.ModelStatistics.S(15) = t;
+  }
+  if (rr.weight_failed || rr.H.size() < static_cast<std::size_t>(q) * (q + 1) / 2) return false;
+  for (int i = 1; i <= q; ++i)
+    for (int j = 1; j <= i; ++j) B[pk(rg.k0 + i, rg.k0 + j)] = rr.H[pk(i, j)];
+  return true;
+}
+
+}  // namespace
+
+bool several_group_robust_built(Run& run, const std::vector<RobustGroup>& groups) {
+  bool built = run.JROBST == 1;
+  for (const RobustGroup& rg : groups) {
+    make_current(run, rg.g);
+    built = built && robust_route_built(run) && (rg.method == 2 || rg.method == 3) &&
+            run.BWVARS.IANALY == 0 && rg.Gamma != nullptr;
+  }
+  if (!groups.empty()) make_current(run, groups.front().g);
+  return built;
+}
+
+int several_group_robust(Run& run, std::vector<RobustGroup>& groups, const double* M0,
+                         const std::int32_t* status, int NP) {
+  if (groups.empty() || NP < 1) return 0;
+  const std::vector<double> M = pivoted_inverse(M0, status, NP);
+  std::vector<double> B(static_cast<std::size_t>(NP) * (NP + 1) / 2, 0.0);
+  run.ModelStatistics.S(15) = kStatisticMark;
+  bool ok = true, gls = false;
+  for (RobustGroup& rg : groups) {
+    make_current(run, rg.g);
+    gls = gls || rg.method == 2;
+    ok = group_robust(run, rg, M, B) && ok;
+  }
+  make_current(run, groups.front().g);
+  RobustTraces& tr = run.Traces;
+  if (gls) run.IndependenceTrace = -9.0;
+  // The adjusted statistics of the pooled U Gamma.
+  if (tr.UGammaTraceSq >= 0.0 && tr.UGammaTrace > 0.0) tr.UGammaTraceSq = tr.UGammaTrace * tr.UGammaTrace;
+  if (groups_coupled(M, groups)) tr.UGammaTraceSq = tr.UGamma2Trace = -9.0;
+  tr.UGamma2TraceCubed = tr.UGamma3TraceSq = -9.0;
+  if (!ok) return 0;
+
+  // The sandwich M B M of the run, its diagonal blocks to the groups.
+  std::vector<double> cov(B.size(), 0.0), work(static_cast<std::size_t>(NP) + 1);
+  std::vector<int> kd(static_cast<std::size_t>(NP) + 1);
+  INITKD(kd.data(), NP);
+  MLPMTX(B.data(), cov.data(), M.data(), kd.data(), NP, work.data());
+  for (RobustGroup& rg : groups) {
+    make_current(run, rg.g);
+    std::vector<double> block(static_cast<std::size_t>(rg.np) * (rg.np + 1) / 2, 0.0);
+    for (int i = 1; i <= rg.np; ++i)
+      for (int j = 1; j <= i; ++j) block[pk(i, j)] = cov[pk(rg.k0 + i, rg.k0 + j)];
+    keep_robust_covariance(run, *rg.phase, block);
+    rg.phase->robust_kind = 1;
+  }
+  make_current(run, groups.front().g);
+  return 1;
+}
+
+}  // namespace zav

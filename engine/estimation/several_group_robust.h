@@ -1,0 +1,41 @@
+// The robust statistics of a pass of several groups: see
+// several_group_robust.cpp.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "estimation/one_group_steps.h"
+
+namespace zav {
+
+// One group's share: where its entries lie in the run's arrays and its
+// moments at the estimates.
+struct RobustGroup {
+  int g = 0;
+  int k0 = 0;           // free entries of the groups before it
+  int np = 0;           // its free entries
+  double weight = 0.0;  // GroupWeight, (n_g - 1) / (2 (N - G))
+  int method = 3;       // 2 GLS, 3 ML
+  const double* S = nullptr;
+  const double* residual = nullptr;  // Sigma - S, packed
+  const double* Gamma = nullptr;     // fourth-order moments, divisor n_g
+  long gamma_length = 0;
+  OneGroupPhase* phase = nullptr;  // its one-group view (report, codes)
+};
+
+// Whether every group of the run takes the Satorra-Zavezed statistics of
+// several groups (ML or GLS of complete raw data, covariance structures).
+bool several_group_robust_built(Run& run, const std::vector<RobustGroup>& groups);
+
+// The robust statistics of the run: each group's traces (ROBUST with c =
+// GroupWeight), the residual-based statistic without constraints
+// (NEVITT), and the sandwich M B M of the whole run, whose diagonal blocks
+// become the groups' robust covariance matrices. M is the parameter block
+// of the swept information matrix (packed, order NP, stored signs, minus
+// the inverse), `status` the final codes. Returns the robust kind: 1, or
+// 0 when a group's statistics could not be formed.
+int several_group_robust(Run& run, std::vector<RobustGroup>& groups, const double* M,
+                         const std::int32_t* status, int NP);
+
+}  // namespace zav

@@ -1,0 +1,117 @@
+#!/usr/bin/env python3
+"""Offline reference of the robust statistics of the hs9 halves as two groups.
+
+Plain python (no numpy), at the estimates of an independent SEM program:
+each half's S (divisor n - 1), its model Sigma, A = Sigma^-1, and Gamma, the
+fourth-order moments about the means (divisor n) less the products of the
+n-divisor covariances. For a free parameter a the linearised ML score of a
+group is c_a's = 1/2 tr(A dSigma_a A (S - Sigma)), c_a holding
+(A dSigma_a A)_ij for i > j and half the diagonal. The run's parameters are
+the groups' free ones with the equal loadings counted once; per group
+I_g = [1/2 tr(A dS_a A dS_b)], B_g = [c_a' Gamma c_b]; with n'_g = n_g - 1
+  I = sum n'_g I_g,  B = sum n'_g B_g,  Cov = I^-1 B I^-1,
+  tr(U Gamma) = sum_g tr(V_g Gamma_g) - tr(I^-1 B),
+V_g the normal-theory weight of the non-duplicated moments,
+V_pq = 1/2 tr(A E_p A E_q). Prints the trace, the scaled chi-square
+T df / tr(U Gamma) (T the sum of (n - 1) F_ML) and each group's robust
+standard errors in the order loadings, factor variances (group 2 of gvf),
+error variances, factor covariances.
+Run as: robust_groups_reference.py hs9 | halves | gvf (hs9: the one-group
+check against hs9_cfa_ml's robust_se and chisq.scaled; halves: the model fitted
+to each half alone, no constraint; gvf: loadings equal across the halves,
+group 2's factor variances free). robust_groups_zavcalc_test.cpp holds its
+output.
+"""
+import csv
+import math
+import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'tests'))
+from lm_groups_reference import D, cov, dsig, inv, mm, model, read, sigma, tr, det  # noqa: E402
+
+PAIRS = [(i, j) for i in range(9) for j in range(i + 1)]
+
+
+def fourth_moments(X):
+    n = len(X)
+    m = [sum(r[j] for r in X) / n for j in range(9)]
+    Z = [[r[j] - m[j] for j in range(9)] for r in X]
+    s = {p: sum(z[p[0]] * z[p[1]] for z in Z) / n for p in PAIRS}
+    return [[sum(z[p[0]] * z[p[1]] * z[q[0]] * z[q[1]] for z in Z) / n - s[p] * s[q] for q in PAIRS]
+            for p in PAIRS]
+
+
+def placements(p):
+    i, j = p
+    return [(i, j)] if i == j else [(i, j), (j, i)]
+
+
+def group(est, g, f, var_free):
+    X = read(f)
+    S, n = cov(X)
+    L, P, psi = model(est, g)
+    Sg = sigma(L, P, psi)
+    A = inv(Sg)
+    free = [('path', i, j) for i in range(9) for j in range(3) if L[i][j] != 0]
+    if var_free:
+        free += [('fvar', j, j) for j in range(3)]
+    free += [('evar', i, i) for i in range(9)] + [('fcov', 0, 1), ('fcov', 0, 2), ('fcov', 1, 2)]
+    dS = [dsig(L, P, q) for q in free]
+    Q = [mm(mm(A, d), A) for d in dS]
+    c = [[q[i][j] if i != j else 0.5 * q[i][i] for (i, j) in PAIRS] for q in Q]
+    G = fourth_moments(X)
+    Gc = [[sum(G[p][r] * ca[r] for r in range(45)) for p in range(45)] for ca in c]
+    I = [[0.5 * tr(mm(A, da), mm(A, db)) for db in dS] for da in dS]
+    B = [[sum(x * y for x, y in zip(ca, gb)) for gb in Gc] for ca in c]
+    V = [[0.5 * sum(A[b][cc] * A[dd][a] for (a, b) in placements(p) for (cc, dd) in placements(q)) for q in PAIRS]
+         for p in PAIRS]
+    trVG = sum(V[p][q] * G[q][p] for p in range(45) for q in range(45))
+    T = (n - 1) * (math.log(det(Sg)) + tr(S, A) - math.log(det(S)) - 9)
+    return dict(free=free, I=I, B=B, trVG=trVG, T=T, n=n)
+
+
+def main(which):
+    if which == 'hs9':
+        est = [dict(r, group='1') for r in csv.DictReader(open(D + 'hs9_cfa_ml.estimates.csv'))]
+        groups, shared = [group(est, 1, 'hs9.dat', False)], False
+    elif which == 'halves':
+        est = list(csv.DictReader(open(D + 'hs9_halves.estimates.csv')))
+        groups = [group(est, 1, 'hs9_odd.dat', False), group(est, 2, 'hs9_even.dat', False)]
+        shared = False
+    else:
+        est = list(csv.DictReader(open(D + 'hs9_halves_gvf.estimates.csv')))
+        groups = [group(est, 1, 'hs9_odd.dat', False), group(est, 2, 'hs9_even.dat', True)]
+        shared = True
+    # The run's parameters: group 1's, then group 2's not equal to one of
+    # group 1's (the loadings when shared).
+    index, names = [], []
+    for g, G in enumerate(groups):
+        idx = []
+        for q in G['free']:
+            key = q if (shared and q[0] == 'path') else (g, q)
+            if key not in names:
+                names.append(key)
+            idx.append(names.index(key))
+        index.append(idx)
+    k = len(names)
+    I = [[0.0] * k for _ in range(k)]
+    B = [[0.0] * k for _ in range(k)]
+    for G, idx in zip(groups, index):
+        w = G['n'] - 1
+        for a, ia in enumerate(idx):
+            for b, ib in enumerate(idx):
+                I[ia][ib] += w * G['I'][a][b]
+                B[ia][ib] += w * G['B'][a][b]
+    Ii = inv(I)
+    C = mm(mm(Ii, B), Ii)
+    trace = sum(G['trVG'] for G in groups) - tr(Ii, B)
+    T = sum(G['T'] for G in groups)
+    df = 45 * len(groups) - k
+    print('T %.6f df %d trace %.6f scaled %.6f factor %.6f' % (T, df, trace, T * df / trace, df / trace))
+    for g, idx in enumerate(index):
+        print('group %d robust se' % (g + 1), ' '.join('%.6f' % math.sqrt(C[i][i]) for i in idx))
+
+
+if __name__ == '__main__':
+    main(sys.argv[1] if len(sys.argv) > 1 else 'halves')
