@@ -13,7 +13,10 @@ I_g = [1/2 tr(A dS_a A dS_b)], B_g = [c_a' Gamma c_b]; with n'_g = n_g - 1
   tr(U Gamma) = sum_g tr(V_g Gamma_g) - tr(I^-1 B),
 V_g the normal-theory weight of the non-duplicated moments,
 V_pq = 1/2 tr(A E_p A E_q). Prints the trace, the scaled chi-square
-T df / tr(U Gamma) (T the sum of (n - 1) F_ML) and each group's robust
+T df / tr(U Gamma) (T the sum of (n - 1) F_ML), without constraints the
+mean- and variance-adjusted T tr(U Gamma) / tr((U Gamma)^2) on
+tr(U Gamma)^2 / tr((U Gamma)^2) df (U = V - C' I^-1 C per group, C the rows
+c_a), and each group's robust
 standard errors in the order loadings, factor variances (group 2 of gvf),
 error variances, factor covariances.
 Run as: robust_groups_reference.py hs9 | halves | gvf (hs9: the one-group
@@ -68,7 +71,12 @@ def group(est, g, f, var_free):
          for p in PAIRS]
     trVG = sum(V[p][q] * G[q][p] for p in range(45) for q in range(45))
     T = (n - 1) * (math.log(det(Sg)) + tr(S, A) - math.log(det(S)) - 9)
-    return dict(free=free, I=I, B=B, trVG=trVG, T=T, n=n)
+    # U = V - C' I_g^-1 C of the group alone, for tr((U Gamma)^2).
+    Ii = inv(I)
+    IC = mm(Ii, c)
+    U = [[V[p][q] - sum(c[a][p] * IC[a][q] for a in range(len(c))) for q in range(45)] for p in range(45)]
+    UG = mm(U, G)
+    return dict(free=free, I=I, B=B, trVG=trVG, T=T, n=n, trUG2=tr(UG, UG))
 
 
 def main(which):
@@ -109,6 +117,10 @@ def main(which):
     T = sum(G['T'] for G in groups)
     df = 45 * len(groups) - k
     print('T %.6f df %d trace %.6f scaled %.6f factor %.6f' % (T, df, trace, T * df / trace, df / trace))
+    if not shared:
+        # Without constraints U Gamma is block-diagonal over the groups.
+        t2 = sum(G['trUG2'] for G in groups)
+        print('adjusted %.6f df %d' % (T * trace / t2, int(trace * trace / t2 + 0.5)))
     for g, idx in enumerate(index):
         print('group %d robust se' % (g + 1), ' '.join('%.6f' % math.sqrt(C[i][i]) for i in idx))
 

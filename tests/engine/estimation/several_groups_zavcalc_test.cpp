@@ -352,13 +352,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, HalvesCases,
 // 81.141338 for one group). Without a cross-group constraint each group's
 // robust errors are those of its half alone; with the loadings equal
 // (SET = GVF) the sandwich couples the groups, and a loading's robust
-// error is the same in both. The order is the script's: loadings, group 2's
+// error is the same in both, and the mean- and variance-adjusted statistic,
+// whose tr((U Gamma)^2) would need the groups' cross blocks, is not formed
+// (without the constraint it is the script's 80.521354 on
+// round(tr^2 / tr((U Gamma)^2)) = 35 df). The order is the script's: loadings, group 2's
 // factor variances (gvf), error variances, factor covariances.
 struct RobustHalves {
   const char* name;
   bool equal_loadings;
   double scaled;
   int df;
+  double adjusted;  // the mean- and variance-adjusted statistic, 0: not formed
+  int adjusted_df;
   std::vector<double> se1, se2;
 };
 
@@ -379,6 +384,16 @@ TEST_P(RobustHalvesCases, ScaledChiSquareAndSandwichOfTheRun) {
   ASSERT_GE(v.size(), 2u);
   EXPECT_NEAR(v[0], c.scaled, 1e-4 * c.scaled);
   EXPECT_EQ(static_cast<int>(v[1]), c.df);
+  const int adj = find_prefix(out, "  MEAN- AND VARIANCE-ADJUSTED CHI-SQUARE");
+  if (c.adjusted > 0.0) {
+    ASSERT_GE(adj, 0);
+    const auto a = numbers_of(out[static_cast<std::size_t>(adj)]);
+    ASSERT_GE(a.size(), 2u);
+    EXPECT_NEAR(a[0], c.adjusted, 1e-4 * c.adjusted);
+    EXPECT_EQ(static_cast<int>(a[1]), c.adjusted_df);
+  } else {
+    EXPECT_LT(adj, 0);
+  }
   // Each block: the estimates, the standard errors, the robust ones.
   const auto blocks = block_values(lines("case.tec"), 2);
   ASSERT_EQ(blocks.size(), 2u);
@@ -398,6 +413,8 @@ INSTANTIATE_TEST_SUITE_P(
                                    false,
                                    110.659465,
                                    48,
+                                   80.521354,
+                                   35,
                                    {0.130882, 0.120004, 0.102416, 0.079642, 0.075248, 0.071759, 0.093427,
                                     0.081369, 0.093252, 0.199663, 0.169265, 0.121590, 0.074928, 0.080430,
                                     0.056293, 0.132041, 0.084677, 0.102681, 0.093564, 0.092069, 0.095746},
@@ -409,6 +426,8 @@ INSTANTIATE_TEST_SUITE_P(
                           true,
                           112.496473,
                           54,
+                          0.0,
+                          0,
                           {0.108365, 0.091220, 0.083273, 0.072131, 0.073085, 0.067964, 0.068781,
                            0.066523, 0.071498, 0.158888, 0.163548, 0.112706, 0.072296, 0.077124,
                            0.057895, 0.117382, 0.069801, 0.102702, 0.090985, 0.090261, 0.095596},
