@@ -16,7 +16,9 @@ V_pq = 1/2 tr(A E_p A E_q). Prints the trace, the scaled chi-square
 T df / tr(U Gamma) (T the sum of (n - 1) F_ML), without constraints the
 mean- and variance-adjusted T tr(U Gamma) / tr((U Gamma)^2) on
 tr(U Gamma)^2 / tr((U Gamma)^2) df (U = V - C' I^-1 C per group, C the rows
-c_a), and each group's robust
+c_a) and the residual-based statistic, the sum of the groups'
+(n - 1) e'(Gamma^-1 - Gamma^-1 D (D'Gamma^-1 D)^-1 D'Gamma^-1) e, and each
+group's robust
 standard errors in the order loadings, factor variances (group 2 of gvf),
 error variances, factor covariances.
 Run as: robust_groups_reference.py hs9 | halves | gvf (hs9: the one-group
@@ -76,7 +78,18 @@ def group(est, g, f, var_free):
     IC = mm(Ii, c)
     U = [[V[p][q] - sum(c[a][p] * IC[a][q] for a in range(len(c))) for q in range(45)] for p in range(45)]
     UG = mm(U, G)
-    return dict(free=free, I=I, B=B, trVG=trVG, T=T, n=n, trUG2=tr(UG, UG))
+    # The residual-based statistic (n - 1) e'(G^-1 - G^-1 D (D'G^-1 D)^-1 D'G^-1) e,
+    # e = s - sigma, D the derivatives of the non-duplicated moments.
+    Gi = inv(G)
+    e = [S[i][j] - Sg[i][j] for (i, j) in PAIRS]
+    Dt = [[d[i][j] for (i, j) in PAIRS] for d in dS]
+    Ge = [sum(Gi[p][q] * e[q] for q in range(45)) for p in range(45)]
+    GD = [[sum(Gi[p][q] * r[q] for q in range(45)) for p in range(45)] for r in Dt]
+    h = [sum(x * y for x, y in zip(r, e)) for r in GD]
+    Mi = inv([[sum(x * y for x, y in zip(r, t)) for t in Dt] for r in GD])
+    TB = (n - 1) * (sum(x * y for x, y in zip(e, Ge)) - sum(h[a] * Mi[a][b] * h[b] for a in range(len(h))
+                                                            for b in range(len(h))))
+    return dict(free=free, I=I, B=B, trVG=trVG, T=T, n=n, trUG2=tr(UG, UG), TB=TB)
 
 
 def main(which):
@@ -121,6 +134,7 @@ def main(which):
         # Without constraints U Gamma is block-diagonal over the groups.
         t2 = sum(G['trUG2'] for G in groups)
         print('adjusted %.6f df %d' % (T * trace / t2, int(trace * trace / t2 + 0.5)))
+        print('residual-based %.6f' % sum(G['TB'] for G in groups))
     for g, idx in enumerate(index):
         print('group %d robust se' % (g + 1), ' '.join('%.6f' % math.sqrt(C[i][i]) for i in idx))
 

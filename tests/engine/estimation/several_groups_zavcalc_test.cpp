@@ -355,7 +355,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, HalvesCases,
 // error is the same in both, and the mean- and variance-adjusted statistic,
 // whose tr((U Gamma)^2) would need the groups' cross blocks, is not formed
 // (without the constraint it is the script's 80.521354 on
-// round(tr^2 / tr((U Gamma)^2)) = 35 df). The order is the script's: loadings, group 2's
+// round(tr^2 / tr((U Gamma)^2)) = 35 df), nor is the residual-based
+// statistic (without the constraint the sum of the groups' values,
+// 145.282927; the script gives hs9's 82.682847 for one group). The order is
+// the script's: loadings, group 2's
 // factor variances (gvf), error variances, factor covariances.
 struct RobustHalves {
   const char* name;
@@ -364,6 +367,7 @@ struct RobustHalves {
   int df;
   double adjusted;  // the mean- and variance-adjusted statistic, 0: not formed
   int adjusted_df;
+  double residual;  // the residual-based statistic, 0: not formed
   std::vector<double> se1, se2;
 };
 
@@ -394,6 +398,15 @@ TEST_P(RobustHalvesCases, ScaledChiSquareAndSandwichOfTheRun) {
   } else {
     EXPECT_LT(adj, 0);
   }
+  const int res = find_prefix(out, "  RESIDUAL-BASED TEST STATISTIC ");
+  if (c.residual > 0.0) {
+    ASSERT_GE(res, 0);
+    const auto r = numbers_of(out[static_cast<std::size_t>(res)]);
+    ASSERT_GE(r.size(), 1u);
+    EXPECT_NEAR(r[0], c.residual, 6e-4);
+  } else {
+    EXPECT_LT(res, 0);
+  }
   // Each block: the estimates, the standard errors, the robust ones.
   const auto blocks = block_values(lines("case.tec"), 2);
   ASSERT_EQ(blocks.size(), 2u);
@@ -415,6 +428,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    48,
                                    80.521354,
                                    35,
+                                   145.282927,
                                    {0.130882, 0.120004, 0.102416, 0.079642, 0.075248, 0.071759, 0.093427,
                                     0.081369, 0.093252, 0.199663, 0.169265, 0.121590, 0.074928, 0.080430,
                                     0.056293, 0.132041, 0.084677, 0.102681, 0.093564, 0.092069, 0.095746},
@@ -428,6 +442,7 @@ INSTANTIATE_TEST_SUITE_P(
                           54,
                           0.0,
                           0,
+                          0.0,
                           {0.108365, 0.091220, 0.083273, 0.072131, 0.073085, 0.067964, 0.068781,
                            0.066523, 0.071498, 0.158888, 0.163548, 0.112706, 0.072296, 0.077124,
                            0.057895, 0.117382, 0.069801, 0.102702, 0.090985, 0.090261, 0.095596},
