@@ -15,6 +15,11 @@
 // estimates; the LS sandwich takes the middle matrix
 // sum_g GroupWeight tr(Sigma dSigma_a Sigma dSigma_b), group by group.
 //
+// The AGLS pass after the last method's report minimises
+// sum_g (n_g - 1) e_g' Gamma_g^-1 e_g / (N - G), each group's fourth-order
+// moments swept in place for the pass (ADFSUB with o = GroupWeight) and put
+// back at the end of the phase.
+//
 // After convergence each group gets the one-group report on its own slices
 // (its block of the swept information matrix as the covariance matrix of
 // its estimates), then the statistics of the multiple-population analysis
@@ -78,6 +83,10 @@ struct GroupPass {
   // the expectation step, which reads them from the one pattern unit.
   std::vector<double> entry_S;
   std::vector<std::vector<unsigned char>> pattern_sums;
+  // AGLS: the fourth-order moments as the data pass left them (the pass
+  // sweeps them in place) and whether they are still to be swept.
+  std::vector<double> gamma_kept;
+  bool adf_sweep = false;
 };
 
 struct SeveralGroupPhase {
@@ -95,8 +104,10 @@ struct SeveralGroupPhase {
   int NPC = 0, NSTEP = 0, NCORNER = 0;
   bool ok = true;
   bool stop = false;
-  int pls_stage = 2;    // 3 while only the coefficients among factors move
-  int robust_kind = 0;  // RobustKind of the pass: 1 with the robust statistics
+  int pls_stage = 2;        // 3 while only the coefficients among factors move
+  int robust_kind = 0;      // RobustKind of the pass: 1 with the robust statistics
+  bool adf_pass = false;    // the distribution-free follow-up pass
+  bool adf_failed = false;  // a group's fourth-order moments could not be swept
   int limit = 0;
   int report_method = 3;
   // OP=REDUCED: the elimination of the constraints, and whether the bounds
@@ -121,7 +132,7 @@ const char* group_route_not_built(const Run& run) {
   if (b.IANALY == 2 || b.IANALY == 3 || run.CorrelationStructureCount > 0) return "CORRELATION STRUCTURES";
   if (b.IANALY >= 10 && b.IANALY <= 12) return "CV, RA AND RM STRUCTURES";
   if (b.CategoricalList[kMaxListVariables] > 0) return "THRESHOLDS OF CATEGORICAL VARIABLES";
-  if (b.IADF > 1 || run.ITF == 4) return "AGLS";
+  if (run.ITF == 4 || (b.IADF > 1 && moment_form(run))) return "AGLS";
   if (run.FProductCount > 0 || run.VProductCount > 0 || run.TECH.MODERA != 0)
     return "INTERACTION AND MODERATION MODELS";
   if (run.ConstraintOptimizerSwitch != 0) return "NONLINEAR CONSTRAINTS";
@@ -459,7 +470,10 @@ bool evaluate_groups(SeveralGroupPhase& s, int k, float& value, float& lr) {
   for (GroupPass& gp : s.groups) {
     make_current(run, gp);
     PassContext& p = gp.s->p;
-    const FunctionValue f = CFUNCT(run, p.g, gp.sigma.data(), gp.w.data(), gp.in.S, p.method, k,
+    // The distribution-free function weights by the swept fourth-order
+    // moments.
+    double* weight = p.method == 4 ? gp.in.FourthMoments : gp.w.data();
+    const FunctionValue f = CFUNCT(run, p.g, gp.sigma.data(), weight, gp.in.S, p.method, k,
                                    run.LogDetS[gp.g - 1], 1.0, 0.0, 0, p.IWORK, p.FWORK, nullptr);
     run.GroupFunctionValue[gp.g - 1] = f.value;
     valid = valid && f.valid && !std::isnan(f.value);
@@ -595,12 +609,50 @@ bool pass_setup(SeveralGroupPhase& s) {
   return true;
 }
 
+// The gradient and information of the group's distribution-free function
+// e' Gamma^-1 e with its GroupWeight (ADFSUB); the fourth-order moments are
+// swept at the pass's first turn and kept swept for the pass.
+void distribution_free_gradient(SeveralGroupPhase& s, GroupPass& gp) {
+  Run& run = s.run;
+  EstimationArrays& a = s.a;
+  PassContext& p = gp.s->p;
+  const BWVarsRecord& b = run.BWVARS;
+  const std::size_t nv = static_cast<std::size_t>(gp.nv), nv2 = static_cast<std::size_t>(gp.nv2);
+  std::vector<double> delta(nv2 * static_cast<std::size_t>(std::max(gp.np, 1)), 0.0),
+      d(nv * static_cast<std::size_t>(std::max(b.N, 1)), 0.0),
+      e(nv * static_cast<std::size_t>(std::max(b.M, 1)), 0.0), residual(gp.sigma);
+  AdfArguments x;
+  x.g = &p.g;
+  x.delta = delta.data();
+  x.ld = gp.nv2;
+  x.e = residual.data();
+  x.S = gp.in.S;
+  x.status = a.INN + gp.k0;
+  x.gamma = gp.in.FourthMoments;
+  x.KD = a.KD;
+  x.D = d.data();
+  x.E = e.data();
+  x.sweep = gp.adf_sweep;
+  x.o = gp.weight;
+  x.iteration = !s.stop && !s.independence ? run.IterationCount : -1;
+  x.h = a.GST + gp.k0;
+  x.H = a.H + static_cast<long long>(gp.k0) * (gp.k0 + 1) / 2;
+  x.shift = gp.k0;
+  ADFSUB(run, x);
+  gp.adf_sweep = false;
+  if (x.failed) s.adf_failed = true;
+}
+
 // The group's gradient into its slice of GST and its information block,
 // weighted by GroupWeight.
 void group_gradient_and_information(SeveralGroupPhase& s, GroupPass& gp) {
   Run& run = s.run;
   EstimationArrays& a = s.a;
   PassContext& p = gp.s->p;
+  if (p.method == 4) {
+    distribution_free_gradient(s, gp);
+    return;
+  }
   double* gst = a.GST + gp.k0;
   if (gp.moment && p.method != 3) {
     central_moment_form(run, p.method, gp.sigma.data(), gp.in.S, gp.w.data(), gp.central_r.data(),
@@ -711,6 +763,13 @@ bool iteration_loop(SeveralGroupPhase& s) {
       group_gradient_and_information(s, gp);
     }
     make_current(run, s.groups.front());
+    if (s.adf_failed) {
+      if (SHOWMSG(run, 1, 21)) {
+        report_blank(run);
+        report(run, " *** ERROR *** AGLS WEIGHT MATRIX IS SINGULAR.");
+      }
+      return false;
+    }
     if (s.evaluation_mode == 1) ls_sandwich(s);
     for (int i = NP; i < NB; ++i) a.INN[i] = 30;
     if (s.pls_stage == 3) pls_first_stage_codes(s);
@@ -913,6 +972,21 @@ void statistics_stage(SeveralGroupPhase& s) {
   ia.pass_flag = s.independence ? 1 : 0;
   ia.correction_kind = s.robust_kind;
   ia.closed_form = false;
+  if (s.report_method == 4 && !s.independence) {
+    // The distribution-free independence model of each group in closed
+    // form (ADFFIT, the variances best under its swept fourth-order
+    // moments), summed over the groups.
+    double t0 = 0.0;
+    for (const GroupPass& gp : s.groups) {
+      make_current(run, gp);
+      double base = 0.0, chi0 = 0.0;
+      ADFFIT(run, gp.in.FourthMoments, gp.in.S, gp.nv, run.BWVARS.NCASES, base, chi0);
+      t0 += chi0;
+    }
+    make_current(run, s.groups.front());
+    st.S(1) = t0;
+    ia.closed_form = true;
+  }
   ia.selector1 = 1;
   ia.selector2 = 1;
   ia.ls_chisquare = s.report_method == 1 ? static_cast<float>(chi) : 0.0f;
@@ -999,6 +1073,40 @@ void report_stage(SeveralGroupPhase& s) {
       ++nn;
   }
   OUTG(run, st, 0, nd, nn, s.report_method, s.NCON);
+}
+
+// The distribution-free pass after the last method's report (METHOD=AGLS):
+// from that method's estimates or, with ARBADF, from the start values,
+// where every group's sample is large enough (PREADF, which writes the box
+// of a sample too small). False when no such pass follows.
+bool distribution_free_follows(SeveralGroupPhase& s) {
+  Run& run = s.run;
+  if (s.adf_pass || s.independence || run.NERR > 0 || run.BWVARS.IADF <= 1) return false;
+  int limit = 0;
+  for (GroupPass& gp : s.groups) {
+    make_current(run, gp);
+    int pass = 0, restart = 0;
+    PREADF(run, pass, s.a.CE, s.a.StartCE, gp.sigma.data(), gp.sigma2.data(), limit, restart);
+    if (pass != 1 || gp.in.FourthMoments == nullptr ||
+        gp.in.FourthMomentLength < static_cast<long long>(gp.nvobs) * (gp.nvobs + 1) / 2) {
+      make_current(run, s.groups.front());
+      return false;
+    }
+  }
+  make_current(run, s.groups.front());
+  for (GroupPass& gp : s.groups) {
+    gp.gamma_kept.assign(gp.in.FourthMoments, gp.in.FourthMoments + gp.in.FourthMomentLength);
+    gp.adf_sweep = true;
+    gp.s->p.method = 4;
+  }
+  s.adf_pass = true;
+  s.adf_failed = false;
+  s.report_method = 4;
+  s.limit = limit;
+  s.stop = false;
+  s.evaluation_mode = 0;
+  listing_switch(run) = std::abs(listing_switch(run));
+  return true;
 }
 
 // The Wald tests of a /WTEST section: the information matrix of the run
@@ -1119,13 +1227,17 @@ void SAVE3G(Run& run, EstimationArrays& a, std::vector<EstimationArrays>& driver
         report_stage(s);
         wald_tests(s);
       }
+      if (distribution_free_follows(s)) continue;
       break;
     }
   }
   natural_bounds(s);
-  // The saturated EM moments back in S, which the expectation steps replaced.
-  for (GroupPass& gp : s.groups)
+  // The saturated EM moments back in S, which the expectation steps
+  // replaced, and the fourth-order moments as they came.
+  for (GroupPass& gp : s.groups) {
     if (!gp.entry_S.empty()) std::copy(gp.entry_S.begin(), gp.entry_S.end(), gp.in.S);
+    if (!gp.gamma_kept.empty()) std::copy(gp.gamma_kept.begin(), gp.gamma_kept.end(), gp.in.FourthMoments);
+  }
   make_current(run, s.groups.front());
   listing_switch(run) = std::abs(listing_switch(run));
 }

@@ -24,7 +24,7 @@ error variances, factor covariances.
 Run as: robust_groups_reference.py hs9 | halves | gvf (hs9: the one-group
 check against hs9_cfa_ml's robust_se and chisq.scaled; halves: the model fitted
 to each half alone, no constraint; gvf: loadings equal across the halves,
-group 2's factor variances free). robust_groups_zavcalc_test.cpp holds its
+group 2's factor variances free). several_groups_zavcalc_test.cpp holds its
 output.
 """
 import csv

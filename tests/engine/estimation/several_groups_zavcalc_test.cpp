@@ -133,6 +133,12 @@ class SeveralGroups : public Zavcalc {
     if (result != nullptr) *result = r;
     return lines("m.out");
   }
+  // The halves without the cross-group constraint, group 2's factor
+  // variances fixed at 1 as group 1's: each half's model of its own.
+  static std::string separate_halves(std::string text) {
+    text = edit(text, "/CONSTRAINTS\n SET = GVF;\n", "");
+    return edit(text, "/VARIANCES\n F1 TO F3 = *;", "/VARIANCES\n F1 TO F3 = 1;");
+  }
   // hs9_halves_gvf.zav with its two data files beside it and the technical
   // data file requested.
   std::string halves_text() {
@@ -377,10 +383,7 @@ TEST_P(RobustHalvesCases, ScaledChiSquareAndSandwichOfTheRun) {
   const RobustHalves& c = GetParam();
   std::string text = halves_text();
   for (int g = 0; g < 2; ++g) text = edit(text, " METHOD=ML;", " METHOD=ML,ROBUST;");
-  if (!c.equal_loadings) {
-    text = edit(text, "/CONSTRAINTS\n SET = GVF;\n", "");
-    text = edit(text, "/VARIANCES\n F1 TO F3 = *;", "/VARIANCES\n F1 TO F3 = 1;");
-  }
+  if (!c.equal_loadings) text = separate_halves(text);
   const auto out = job(text);
   const int at = find_prefix(out, "  SATORRA-ZAVEZED SCALED CHI-SQUARE =");
   ASSERT_GE(at, 0);
@@ -449,6 +452,94 @@ INSTANTIATE_TEST_SUITE_P(
                           {0.108365, 0.091220, 0.083273, 0.072131, 0.073085, 0.067964, 0.068781, 0.066523,
                            0.071498, 0.193994, 0.142771, 0.279508, 0.178602, 0.143572, 0.103952, 0.061950,
                            0.077231, 0.072782, 0.087240, 0.122116, 0.086506, 0.114989, 0.148544, 0.120679}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// METHOD=AGLS on the hs9 halves as two groups: the distribution-free pass
+// that follows the LS pass minimises T = sum_g (n_g - 1) e_g' Gamma_g^-1 e_g
+// jointly, with the standard errors from (sum_g (n_g - 1) Delta_g'
+// Gamma_g^-1 Delta_g)^-1 and the independence model of each group in closed
+// form, summed. The values are agls_groups_reference.py's (plain python
+// Gauss-Newton to a step below 1e-12 from the independent program's ML
+// estimates; s of divisor n - 1, Gamma of divisor n), the order the
+// script's: loadings, group 2's factor variances (gvf), error variances,
+// factor covariances; estimates to 1e-4 and standard errors to 1e-4
+// relative (the run stops at CONVERGENCE=0.000001). The technical data
+// file holds the LS blocks, then the AGLS blocks.
+struct AglsHalves {
+  const char* name;
+  bool equal_loadings;
+  double chi;
+  int df;
+  double independence;
+  std::vector<double> est1, se1, est2, se2;
+};
+
+class AglsHalvesCases : public SeveralGroups, public ::testing::WithParamInterface<AglsHalves> {};
+
+TEST_P(AglsHalvesCases, JointDistributionFreeFit) {
+  const AglsHalves& c = GetParam();
+  std::string text = halves_text();
+  for (int g = 0; g < 2; ++g) text = edit(text, " METHOD=ML;", " METHOD=AGLS;");
+  if (!c.equal_loadings) text = separate_halves(text);
+  const auto out = job(text);
+  const int summary = find_prefix(out, "  GOODNESS OF FIT SUMMARY FOR METHOD = AGLS");
+  ASSERT_GE(summary, 0);
+  const std::vector<std::string> after(out.begin() + summary, out.end());
+  expect_chisquare(after, c.chi, c.df);
+  const int ind = find_prefix(after, "  INDEPENDENCE MODEL CHI-SQUARE");
+  ASSERT_GE(ind, 0);
+  EXPECT_NEAR(numbers_of(after[static_cast<std::size_t>(ind)]).at(0), c.independence, 6e-4);
+  const auto blocks = block_values(lines("case.tec"), 4);
+  ASSERT_EQ(blocks.size(), 4u);
+  const std::vector<double>* est[] = {&c.est1, &c.est2};
+  const std::vector<double>* se[] = {&c.se1, &c.se2};
+  for (std::size_t g = 0; g < 2; ++g) {
+    SCOPED_TRACE(g + 1);
+    const std::vector<double>& v = blocks[2 + g];
+    const long q = static_cast<long>(est[g]->size());
+    ASSERT_GE(v.size(), 2 * static_cast<std::size_t>(q));
+    expect_same({v.begin(), v.begin() + q}, *est[g], 1e-4, "estimate");
+    expect_same({v.begin() + q, v.begin() + 2 * q}, *se[g], 1e-4, "standard error");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AglsHalvesCases,
+    ::testing::Values(AglsHalves{"Separate",
+                                 false,
+                                 142.896417,
+                                 48,
+                                 547.747823,
+                                 {1.010996, 0.382038, 0.534416, 1.114565, 1.145423, 1.007221, 0.696020,
+                                  0.635764, 0.803369, 0.050901, 1.096156, 1.002951, 0.230560, 0.393202,
+                                  0.251302, 0.611825, 0.467788, 0.319210, 0.562052, 0.501230, 0.497327},
+                                 {0.121882, 0.093274, 0.088350, 0.065528, 0.065096, 0.056671, 0.073344,
+                                  0.057725, 0.071364, 0.185429, 0.137261, 0.090065, 0.060605, 0.056595,
+                                  0.042174, 0.091273, 0.055463, 0.083704, 0.074912, 0.074444, 0.069463},
+                                 {0.916004, 0.369167, 0.665392, 0.849719, 1.064638, 0.822085, 0.628249,
+                                  0.814189, 0.765950, 0.276205, 0.692149, 0.687896, 0.367204, 0.342153,
+                                  0.315716, 0.592043, 0.294314, 0.398782, 0.535764, 0.611155, 0.275263},
+                                 {0.101791, 0.073864, 0.062357, 0.085056, 0.071392, 0.087221, 0.081510,
+                                  0.084100, 0.055210, 0.149942, 0.101644, 0.093094, 0.057768, 0.078721,
+                                  0.064167, 0.071381, 0.091854, 0.073297, 0.084168, 0.079954, 0.098602}},
+                      AglsHalves{
+                          "EqualLoadings",
+                          true,
+                          149.832027,
+                          54,
+                          547.747823,
+                          {0.859703, 0.374186, 0.628272, 1.031716, 1.166689, 0.975960, 0.659620,
+                           0.704971, 0.773316, 0.198532, 1.100582, 0.950574, 0.268371, 0.350704,
+                           0.257885, 0.612912, 0.444870, 0.334829, 0.532384, 0.535029, 0.488790},
+                          {0.084697, 0.062221, 0.065419, 0.058054, 0.061081, 0.052412, 0.056042,
+                           0.050196, 0.055819, 0.102427, 0.135357, 0.088254, 0.055640, 0.056519,
+                           0.041142, 0.086750, 0.056256, 0.075795, 0.073474, 0.075334, 0.071707},
+                          {0.859703, 0.374186, 0.628272, 1.031716, 1.166689, 0.975960, 0.659620, 0.704971,
+                           0.773316, 1.153632, 0.804840, 1.074390, 0.301698, 0.682366, 0.686221, 0.342748,
+                           0.394220, 0.321214, 0.565671, 0.335510, 0.357145, 0.585996, 0.644599, 0.324370},
+                          {0.084697, 0.062221, 0.065419, 0.058054, 0.061081, 0.052412, 0.056042, 0.050196,
+                           0.055819, 0.249763, 0.117449, 0.181076, 0.136498, 0.100811, 0.088837, 0.055567,
+                           0.060931, 0.063733, 0.071623, 0.084418, 0.071947, 0.111839, 0.146954, 0.098184}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // LS in both groups: the one-group LS estimates (V1,F1 0.977984) and the LS

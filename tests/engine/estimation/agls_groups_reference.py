@@ -1,0 +1,130 @@
+#!/usr/bin/env python3
+"""Offline reference of the distribution-free (AGLS) fit of the hs9 halves as
+two groups.
+
+Plain python (no numpy). Each half's s (the non-duplicated moments of S,
+divisor n - 1) and Gamma (the fourth-order moments about the means, divisor
+n, less the products of the n-divisor covariances); the run minimises
+T = sum_g (n_g - 1) (s_g - sigma_g)' Gamma_g^-1 (s_g - sigma_g) by
+Gauss-Newton steps from the independent program's ML estimates, to a step
+below 1e-12; the standard errors are sqrt(diag(I^-1)) with
+I = sum_g (n_g - 1) Delta_g' Gamma_g^-1 Delta_g. Prints T, its degrees of
+freedom, each group's estimates and standard errors in the order loadings,
+factor variances (group 2 of gvf), error variances, factor covariances, and
+the independence model's T0: per group the variances v minimising the same
+form with Sigma = diag(v), summed.
+Run as: agls_groups_reference.py halves | gvf (halves: no constraint;
+gvf: loadings equal across the halves, group 2's factor variances free).
+several_groups_zavcalc_test.cpp holds its output.
+"""
+import csv
+import math
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'tests'))
+from lm_groups_reference import D, cov, dsig, inv, model, read, sigma  # noqa: E402
+from robust_groups_reference import PAIRS, fourth_moments  # noqa: E402
+
+
+def vech(M):
+    return [M[i][j] for (i, j) in PAIRS]
+
+
+def free_list(L, var_free):
+    free = [('path', i, j) for i in range(9) for j in range(3) if L[i][j] != 0]
+    if var_free:
+        free += [('fvar', j, j) for j in range(3)]
+    return free + [('evar', i, i) for i in range(9)] + [('fcov', 0, 1), ('fcov', 0, 2), ('fcov', 1, 2)]
+
+
+def place(L, P, psi, q, v):
+    k, a, b = q
+    if k == 'path':
+        L[a][b] = v
+    elif k == 'fvar':
+        P[a][a] = v
+    elif k == 'evar':
+        psi[a] = v
+    else:
+        P[a][b] = P[b][a] = v
+
+
+def value(L, P, psi, q):
+    k, a, b = q
+    return L[a][b] if k == 'path' else P[a][a] if k == 'fvar' else psi[a] if k == 'evar' else P[a][b]
+
+
+def quad(x, A, y):
+    return sum(x[p] * sum(A[p][r] * y[r] for r in range(len(y))) for p in range(len(x)))
+
+
+def independence(Gi, s, n):
+    # Sigma = diag(v): the residual e = s - K v, K selecting the variances;
+    # v = (K'G^-1 K)^-1 K'G^-1 s.
+    rows = [PAIRS.index((i, i)) for i in range(9)]
+    A = [[Gi[p][q] for q in rows] for p in rows]
+    b = [sum(Gi[p][r] * s[r] for r in range(45)) for p in rows]
+    Ai = inv(A)
+    v = [sum(Ai[i][j] * b[j] for j in range(9)) for i in range(9)]
+    e = s[:]
+    for i, p in enumerate(rows):
+        e[p] -= v[i]
+    return (n - 1) * quad(e, Gi, e)
+
+
+def main(which):
+    f = 'hs9_halves.estimates.csv' if which == 'halves' else 'hs9_halves_gvf.estimates.csv'
+    est = list(csv.DictReader(open(D + f)))
+    groups = []
+    for g, data, var_free in ((1, 'hs9_odd.dat', False), (2, 'hs9_even.dat', which == 'gvf')):
+        X = read(data)
+        S, n = cov(X)
+        L, P, psi = model(est, g)
+        groups.append(dict(s=vech(S), n=n, Gi=inv(fourth_moments(X)), L=L, P=P, psi=psi,
+                           free=free_list(L, var_free)))
+    names, index = [], []
+    for g, G in enumerate(groups):
+        idx = []
+        for q in G['free']:
+            key = q if (which == 'gvf' and q[0] == 'path') else (g, q)
+            if key not in names:
+                names.append(key)
+            idx.append(names.index(key))
+        index.append(idx)
+    k = len(names)
+    theta = [0.0] * k
+    for G, idx in zip(groups, index):
+        for q, i in zip(G['free'], idx):
+            theta[i] = value(G['L'], G['P'], G['psi'], q)
+    for _ in range(100):
+        I = [[0.0] * k for _ in range(k)]
+        h = [0.0] * k
+        T = 0.0
+        for G, idx in zip(groups, index):
+            for q, i in zip(G['free'], idx):
+                place(G['L'], G['P'], G['psi'], q, theta[i])
+            e = [a - b for a, b in zip(G['s'], vech(sigma(G['L'], G['P'], G['psi'])))]
+            Dl = [vech(dsig(G['L'], G['P'], q)) for q in G['free']]
+            GD = [[sum(G['Gi'][p][r] * d[r] for r in range(45)) for p in range(45)] for d in Dl]
+            w = G['n'] - 1
+            for a, ia in enumerate(idx):
+                h[ia] += w * sum(x * y for x, y in zip(GD[a], e))
+                for b, ib in enumerate(idx):
+                    I[ia][ib] += w * sum(x * y for x, y in zip(GD[a], Dl[b]))
+            T += w * quad(e, G['Gi'], e)
+        Ii = inv(I)
+        step = [sum(Ii[i][j] * h[j] for j in range(k)) for i in range(k)]
+        theta = [t + d for t, d in zip(theta, step)]
+        if max(abs(d) for d in step) < 1e-12:
+            break
+    T0 = sum(independence(G['Gi'], G['s'], G['n']) for G in groups)
+    print('T %.6f df %d T0 %.6f' % (T, 90 - k, T0))
+    for g, idx in enumerate(index):
+        print('group %d estimate' % (g + 1), ' '.join('%.6f' % theta[i] for i in idx))
+        print('group %d se' % (g + 1), ' '.join('%.6f' % math.sqrt(Ii[i][i]) for i in idx))
+
+
+if __name__ == '__main__':
+    main(sys.argv[1] if len(sys.argv) > 1 else 'halves')
