@@ -21,7 +21,9 @@ c_a) and the residual-based statistic, the sum of the groups'
 group's robust
 standard errors in the order loadings, factor variances (group 2 of gvf),
 error variances, factor covariances.
-Run as: robust_groups_reference.py hs9 | halves | gvf (hs9: the one-group
+Run as: robust_groups_reference.py hs9 | halves | halves-gls | gvf
+(halves-gls: GLS, A = S^-1, at the GLS estimates of each half that
+lm_groups_reference.py fits; hs9: the one-group
 check against hs9_cfa_ml's robust_se and chisq.scaled; halves: the model fitted
 to each half alone, no constraint; gvf: loadings equal across the halves,
 group 2's factor variances free). several_groups_zavcalc_test.cpp holds its
@@ -33,7 +35,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'tests'))
-from lm_groups_reference import D, cov, dsig, inv, mm, model, read, sigma, tr, det  # noqa: E402
+from lm_groups_reference import D, cov, det, dsig, fit_gls, inv, mm, model, read, sigma, tr  # noqa: E402
 
 PAIRS = [(i, j) for i in range(9) for j in range(i + 1)]
 
@@ -52,12 +54,12 @@ def placements(p):
     return [(i, j)] if i == j else [(i, j), (j, i)]
 
 
-def group(est, g, f, var_free):
+def group(est, g, f, var_free, gls=False):
     X = read(f)
     S, n = cov(X)
     L, P, psi = model(est, g)
     Sg = sigma(L, P, psi)
-    A = inv(Sg)
+    A = inv(S) if gls else inv(Sg)
     free = [('path', i, j) for i in range(9) for j in range(3) if L[i][j] != 0]
     if var_free:
         free += [('fvar', j, j) for j in range(3)]
@@ -72,7 +74,11 @@ def group(est, g, f, var_free):
     V = [[0.5 * sum(A[b][cc] * A[dd][a] for (a, b) in placements(p) for (cc, dd) in placements(q)) for q in PAIRS]
          for p in PAIRS]
     trVG = sum(V[p][q] * G[q][p] for p in range(45) for q in range(45))
-    T = (n - 1) * (math.log(det(Sg)) + tr(S, A) - math.log(det(S)) - 9)
+    if gls:
+        RA = mm([[S[i][j] - Sg[i][j] for j in range(9)] for i in range(9)], A)
+        T = (n - 1) * 0.5 * tr(RA, RA)
+    else:
+        T = (n - 1) * (math.log(det(Sg)) + tr(S, A) - math.log(det(S)) - 9)
     # U = V - C' I_g^-1 C of the group alone, for tr((U Gamma)^2).
     Ii = inv(I)
     IC = mm(Ii, c)
@@ -96,6 +102,10 @@ def main(which):
     if which == 'hs9':
         est = [dict(r, group='1') for r in csv.DictReader(open(D + 'hs9_cfa_ml.estimates.csv'))]
         groups, shared = [group(est, 1, 'hs9.dat', False)], False
+    elif which == 'halves-gls':
+        est = list(csv.DictReader(open(D + 'hs9_halves.estimates.csv')))
+        groups = [group(fit_gls(est, g, f), g, f, False, True) for g, f in ((1, 'hs9_odd.dat'), (2, 'hs9_even.dat'))]
+        shared = False
     elif which == 'halves':
         est = list(csv.DictReader(open(D + 'hs9_halves.estimates.csv')))
         groups = [group(est, 1, 'hs9_odd.dat', False), group(est, 2, 'hs9_even.dat', False)]

@@ -349,25 +349,27 @@ INSTANTIATE_TEST_SUITE_P(Cases, HalvesCases,
                            return std::string(info.param.free_variances ? "Free" : "Fixed");
                          });
 
-// METHOD=ML,ROBUST on the hs9 halves as two groups: the Satorra-Zavezed
-// scaled chi-square of the run and each group's robust standard errors,
-// against robust_groups_reference.py (plain python at the independent
-// program's estimates: Cov = I^-1 B I^-1 with I and B summed over the
-// groups with n_g - 1, the trace sum_g tr(V_g Gamma_g) - tr(I^-1 B); the
-// same script reproduces hs9_cfa_ml's robust_se and chisq.scaled
-// 81.141338 for one group). Without a cross-group constraint each group's
-// robust errors are those of its half alone; with the loadings equal
-// (SET = GVF) the sandwich couples the groups, and a loading's robust
-// error is the same in both, and the mean- and variance-adjusted statistic,
-// whose tr((U Gamma)^2) would need the groups' cross blocks, is not formed
-// (without the constraint it is the script's 80.521354 on
-// round(tr^2 / tr((U Gamma)^2)) = 35 df), nor is the residual-based
-// statistic (without the constraint the sum of the groups' values,
-// 145.282927; the script gives hs9's 82.682847 for one group). The order is
-// the script's: loadings, group 2's
-// factor variances (gvf), error variances, factor covariances.
+// METHOD=ML,ROBUST (and GLS,ROBUST) on the hs9 halves as two groups: the
+// Satorra-Zavezed scaled chi-square of the run and each group's robust
+// standard errors, against robust_groups_reference.py (plain python at the
+// independent program's estimates: Cov = I^-1 B I^-1 with I and B summed
+// over the groups with n_g - 1, the trace sum_g tr(V_g Gamma_g) -
+// tr(I^-1 B); the same script reproduces hs9_cfa_ml's robust_se and
+// chisq.scaled 81.141338 for one group). Without a cross-group constraint
+// each group's robust errors are those of its half alone, the mean- and
+// variance-adjusted statistic is T tr / tr((U Gamma)^2) on
+// round(tr^2 / tr((U Gamma)^2)) df and the residual-based statistic the sum
+// of the groups' values (the script gives hs9's 82.682847 for one group);
+// by GLS (A = S^-1) at the script's GLS fit of each half (chi-square
+// 102.891620). With the loadings equal (SET = GVF) the sandwich couples the
+// groups and a loading's robust error is the same in both; the adjusted
+// statistic, whose tr((U Gamma)^2) would need the groups' cross blocks, and
+// the residual-based statistic under constraints are not formed (0 in the
+// table). The order is the script's: loadings, group 2's factor variances
+// (gvf), error variances, factor covariances.
 struct RobustHalves {
   const char* name;
+  const char* method;
   bool equal_loadings;
   double scaled;
   int df;
@@ -382,7 +384,8 @@ class RobustHalvesCases : public SeveralGroups, public ::testing::WithParamInter
 TEST_P(RobustHalvesCases, ScaledChiSquareAndSandwichOfTheRun) {
   const RobustHalves& c = GetParam();
   std::string text = halves_text();
-  for (int g = 0; g < 2; ++g) text = edit(text, " METHOD=ML;", " METHOD=ML,ROBUST;");
+  for (int g = 0; g < 2; ++g)
+    text = edit(text, " METHOD=ML;", std::string(" METHOD=") + c.method + ",ROBUST;");
   if (!c.equal_loadings) text = separate_halves(text);
   const auto out = job(text);
   const int at = find_prefix(out, "  SATORRA-ZAVEZED SCALED CHI-SQUARE =");
@@ -426,6 +429,7 @@ TEST_P(RobustHalvesCases, ScaledChiSquareAndSandwichOfTheRun) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, RobustHalvesCases,
     ::testing::Values(RobustHalves{"Separate",
+                                   "ML",
                                    false,
                                    110.659465,
                                    48,
@@ -438,8 +442,23 @@ INSTANTIATE_TEST_SUITE_P(
                                    {0.131699, 0.086827, 0.081602, 0.093467, 0.079380, 0.094096, 0.097559,
                                     0.107959, 0.071619, 0.198007, 0.142140, 0.110524, 0.065710, 0.084847,
                                     0.073544, 0.085149, 0.122483, 0.089735, 0.109241, 0.107208, 0.115189}},
+                      RobustHalves{"SeparateByGls",
+                                   "GLS",
+                                   false,
+                                   101.682115,
+                                   48,
+                                   79.665374,
+                                   38,
+                                   145.669323,
+                                   {0.179045, 0.124998, 0.112913, 0.078755, 0.075991, 0.069329, 0.093346,
+                                    0.076936, 0.087286, 0.255225, 0.156307, 0.097710, 0.065340, 0.068735,
+                                    0.048003, 0.119410, 0.077299, 0.091702, 0.132616, 0.112051, 0.098633},
+                                   {0.125262, 0.086987, 0.080843, 0.094159, 0.080153, 0.095521, 0.092699,
+                                    0.102589, 0.067908, 0.165471, 0.122818, 0.103937, 0.064385, 0.073986,
+                                    0.071526, 0.082610, 0.107641, 0.080393, 0.116730, 0.107292, 0.116553}},
                       RobustHalves{
                           "EqualLoadings",
+                          "ML",
                           true,
                           112.496473,
                           54,
