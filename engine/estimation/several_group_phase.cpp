@@ -764,7 +764,7 @@ bool iteration_loop(SeveralGroupPhase& s) {
     }
     make_current(run, s.groups.front());
     if (s.adf_failed) {
-      if (SHOWMSG(run, 1, 21)) {
+      if (SHOWMSG(run, 1, 17)) {
         report_blank(run);
         report(run, " *** ERROR *** AGLS WEIGHT MATRIX IS SINGULAR.");
       }

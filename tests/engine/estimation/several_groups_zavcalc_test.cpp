@@ -561,6 +561,31 @@ INSTANTIATE_TEST_SUITE_P(
                            0.060931, 0.063733, 0.071623, 0.084418, 0.071947, 0.111839, 0.146954, 0.098184}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The AGLS pass when group 2's sample cannot carry it: with fewer cases
+// than the 45 moments the pass is not made (the box of a sample too small);
+// with 45 cases Gamma, of rank at most 44, cannot be swept and the job ends
+// with ERROR 17. Either way the ML pass keeps its report and no AGLS
+// summary follows.
+TEST_F(SeveralGroups, DistributionFreePassOfTooSmallAGroup) {
+  const struct {
+    int cases;
+    const char* line;
+  } cases[] = {
+      {44, "               *     ARBITRARY DISTRIBUTION THEORY ESTIMATION ABORTED.     *"},
+      {45, " *** ERROR *** AGLS WEIGHT MATRIX IS SINGULAR."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cases);
+    std::string text = separate_halves(halves_text());
+    for (int g = 0; g < 2; ++g) text = edit(text, " METHOD=ML;", " METHOD=ML,AGLS;");
+    text = edit(text, "CASES=150;", "CASES=" + std::to_string(c.cases) + ";");
+    const auto out = job(text);
+    EXPECT_GE(find_prefix(out, c.line), 0);
+    EXPECT_GE(find_prefix(out, "  GOODNESS OF FIT SUMMARY FOR METHOD = ML"), 0);
+    EXPECT_LT(find_prefix(out, "  GOODNESS OF FIT SUMMARY FOR METHOD = AGLS"), 0);
+  }
+}
+
 // LS in both groups: the one-group LS estimates (V1,F1 0.977984) and the LS
 // sandwich standard errors of the one group over sqrt(2): with the middle
 // matrix sum_g GroupWeight tr(Sigma dS_a Sigma dS_b) and the LS information
