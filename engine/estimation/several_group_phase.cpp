@@ -15,6 +15,12 @@
 // estimates; the LS sandwich takes the middle matrix
 // sum_g GroupWeight tr(Sigma dSigma_a Sigma dSigma_b), group by group.
 //
+// The elliptical pass of a method (EGLS, ERLS) pools
+// sum_g r_g (c1_g F_g - c2_g c3_g^2), each group with the constants of its
+// own kappa; its gradient and information take the one-group correction
+// (ELLCOR) with c2 scaled from the weight 1/2 to GroupWeight: -w dF_E =
+// c1 (-w dF) + 2 w c2 c3 dc3.
+//
 // The AGLS pass after the last method's report minimises
 // sum_g (n_g - 1) e_g' Gamma_g^-1 e_g / (N - G), each group's fourth-order
 // moments swept in place for the pass (ADFSUB with o = GroupWeight) and put
@@ -87,6 +93,11 @@ struct GroupPass {
   // sweeps them in place) and whether they are still to be swept.
   std::vector<double> gamma_kept;
   bool adf_sweep = false;
+  // The elliptical pass: whether this group takes its method's elliptical
+  // form, with c1 = 1/(kappa + 1) and c2 = kappa/((4(kappa + 1) +
+  // 2 p kappa)(kappa + 1)).
+  int elliptical = 0;
+  double c1 = 1.0, c2 = 0.0;
 };
 
 struct SeveralGroupPhase {
@@ -104,9 +115,10 @@ struct SeveralGroupPhase {
   int NPC = 0, NSTEP = 0, NCORNER = 0;
   bool ok = true;
   bool stop = false;
-  int pls_stage = 2;        // 3 while only the coefficients among factors move
-  int robust_kind = 0;      // RobustKind of the pass: 1 with the robust statistics
-  bool adf_pass = false;    // the distribution-free follow-up pass
+  int pls_stage = 2;      // 3 while only the coefficients among factors move
+  int robust_kind = 0;    // RobustKind of the pass: 1 with the robust statistics
+  bool adf_pass = false;  // the distribution-free follow-up pass
+  bool elliptical_pass = false;
   bool adf_failed = false;  // a group's fourth-order moments could not be swept
   int limit = 0;
   int report_method = 3;
@@ -138,7 +150,7 @@ const char* group_route_not_built(const Run& run) {
   if (run.ConstraintOptimizerSwitch != 0) return "NONLINEAR CONSTRAINTS";
   if (run.KanoCorrection > 0) return "HETEROGENEOUS KURTOSIS";
   if (run.RGLSSW != 0) return "RGLS";
-  if (run.KKELS == 1 || run.KKEGL == 1 || run.KKEML == 1) return "ELLIPTICAL METHODS";
+  if (run.KKELS == 1 || ((run.KKEGL == 1 || run.KKEML == 1) && moment_form(run))) return "ELLIPTICAL METHODS";
   if (run.ISEOPT == 3 || run.InformationKind != 1) return "OBSERVED OR EXACT INFORMATION";
   if (run.ISEOPT == 2 && !observed_information_built(run)) return "OBSERVED OR EXACT INFORMATION";
   return nullptr;
@@ -473,8 +485,9 @@ bool evaluate_groups(SeveralGroupPhase& s, int k, float& value, float& lr) {
     // The distribution-free function weights by the swept fourth-order
     // moments.
     double* weight = p.method == 4 ? gp.in.FourthMoments : gp.w.data();
-    const FunctionValue f = CFUNCT(run, p.g, gp.sigma.data(), weight, gp.in.S, p.method, k,
-                                   run.LogDetS[gp.g - 1], 1.0, 0.0, 0, p.IWORK, p.FWORK, nullptr);
+    const FunctionValue f =
+        CFUNCT(run, p.g, gp.sigma.data(), weight, gp.in.S, p.method, k, run.LogDetS[gp.g - 1], gp.c1, gp.c2,
+               gp.elliptical, p.IWORK, p.FWORK, nullptr);
     run.GroupFunctionValue[gp.g - 1] = f.value;
     valid = valid && f.valid && !std::isnan(f.value);
     total += gp.share * static_cast<double>(f.value);
@@ -678,6 +691,12 @@ void group_gradient_and_information(SeveralGroupPhase& s, GroupPass& gp) {
     OBSRVD(run, p.g, x, block, gp.k0, gp.weight);
   } else {
     CH(run, p.PRODUCTS, block, gp.k0, gp.weight);
+  }
+  // The elliptical form c1 F - c2 c3^2, c3 = CTWSS: the one-group
+  // correction scaled from the weight 1/2 to GroupWeight.
+  if (gp.elliptical) {
+    const double c3 = CTWSS(run, p.method, gp.w.data(), gp.sigma.data());
+    ELLCOR(block, gst, gp.np, 2.0 * static_cast<double>(gp.weight) * gp.c2, c3, p.TRACE, gp.c1, gp.k0);
   }
 }
 
@@ -930,6 +949,7 @@ void statistics_stage(SeveralGroupPhase& s) {
     COPYH(a.H, gp.h.data(), gp.np, gp.k0, a.KD);
     group_codes_to_view(s, gp);
     mp.m = mp.method = gp.s->p.method;
+    mp.elliptical = gp.elliptical;
     fit_indices(run, *gp.s, mp);
     if (st.S(3) == kStatisticMark) gfi_singular = true;
     const double n = run.BWVARS.NCASES;
@@ -986,8 +1006,24 @@ void statistics_stage(SeveralGroupPhase& s) {
     make_current(run, s.groups.front());
     st.S(1) = t0;
     ia.closed_form = true;
+  } else if (s.elliptical_pass && !s.independence && !(run.IndependenceStore.ChiSquare[1][0] > 0.0)) {
+    // The elliptical independence model of each group in closed form
+    // (FITED with the group's constants), summed over the groups, when the
+    // independence pass has left none.
+    double t0 = 0.0;
+    for (GroupPass& gp : s.groups) {
+      make_current(run, gp);
+      std::vector<double> r(gp.sigma.size());
+      for (std::size_t q = 0; q < r.size(); ++q) r[q] = -gp.sigma[q];
+      FITED(run, r.data(), gp.in.S, gp.w.data(), run.LogDetS[gp.g - 1], gp.c1, gp.c2, gp.elliptical,
+            run.IterationCount, nullptr, gp.s->p.method, 0.0, run.BWVARS.NCASES);
+      t0 += st.S(1);
+    }
+    make_current(run, s.groups.front());
+    st.S(1) = t0;
+    ia.closed_form = true;
   }
-  ia.selector1 = 1;
+  ia.selector1 = s.elliptical_pass ? 2 : 1;
   ia.selector2 = 1;
   ia.ls_chisquare = s.report_method == 1 ? static_cast<float>(chi) : 0.0f;
   ia.multigroup_switch = s.report_method == 1 ? 1 : 0;
@@ -1040,6 +1076,7 @@ void report_stage(SeveralGroupPhase& s) {
   for (GroupPass& gp : s.groups) {
     make_current(run, gp);
     mp.m = mp.method = gp.s->p.method;
+    mp.elliptical = gp.elliptical;
     if (gp.s->missing_ml) {
       restore_pattern_sums(run, gp);
       homogeneity_tests(run, *gp.s);
@@ -1056,7 +1093,7 @@ void report_stage(SeveralGroupPhase& s) {
   st.function_history = &p.history(2, 1);
   st.change_history = &p.history(3, 1);
   st.lr_history = &p.history(4, 1);
-  st.elliptical = 0;
+  st.elliptical = s.elliptical_pass ? 1 : 0;
   st.nfactors = run.BWVARS.NDF + run.BWVARS.NIF;
   st.labels = first.view.Labels;
   st.measured_variables = first.nv;
@@ -1072,7 +1109,43 @@ void report_stage(SeveralGroupPhase& s) {
     else
       ++nn;
   }
-  OUTG(run, st, 0, nd, nn, s.report_method, s.NCON);
+  OUTG(run, st, st.elliptical, nd, nn, s.report_method, s.NCON);
+}
+
+// The elliptical pass after a method's report (ERLS, EGLS): each group whose
+// method has its elliptical form asked for takes it, with its own kappa,
+// from that method's estimates or, with ARBELP, from the start values
+// (PREELP). False when no group takes it.
+bool elliptical_follows(SeveralGroupPhase& s) {
+  Run& run = s.run;
+  if (s.elliptical_pass || s.adf_pass || run.NERR > 0) return false;
+  int limit = s.limit, any = 0;
+  for (GroupPass& gp : s.groups) {
+    make_current(run, gp);
+    int pass = 0, restart = 0, new_limit = limit;
+    PREELP(run, pass, s.a.CE, s.a.StartCE, gp.sigma.data(), gp.sigma2.data(), restart, new_limit,
+           gp.s->p.method);
+    gp.elliptical = pass == 1 ? 1 : 0;
+    if (pass != 1) continue;
+    any = 1;
+    limit = new_limit;
+    const double k = run.EllipticalKappa[static_cast<std::size_t>(gp.g - 1)];
+    gp.c1 = 1.0 / (k + 1.0);
+    gp.c2 = k / ((4.0 * (k + 1.0) + 2.0 * gp.nv * k) * (k + 1.0));
+    PassContext& p = gp.s->p;
+    p.ell_a = gp.c1;
+    p.ell_delta = gp.c2;
+    p.elliptical = 1;
+  }
+  make_current(run, s.groups.front());
+  if (any == 0) return false;
+  s.elliptical_pass = true;
+  s.limit = limit;
+  s.stop = false;
+  s.evaluation_mode = 0;
+  listing_switch(run) = std::abs(listing_switch(run));
+  if (s.independence) listing_switch(run) = -listing_switch(run);
+  return true;
 }
 
 // The distribution-free pass after the last method's report (METHOD=AGLS):
@@ -1098,7 +1171,14 @@ bool distribution_free_follows(SeveralGroupPhase& s) {
     gp.gamma_kept.assign(gp.in.FourthMoments, gp.in.FourthMoments + gp.in.FourthMomentLength);
     gp.adf_sweep = true;
     gp.s->p.method = 4;
+    gp.elliptical = 0;
+    gp.c1 = 1.0;
+    gp.c2 = 0.0;
+    gp.s->p.ell_a = 1.0;
+    gp.s->p.ell_delta = 0.0;
+    gp.s->p.elliptical = 0;
   }
+  s.elliptical_pass = false;
   s.adf_pass = true;
   s.adf_failed = false;
   s.report_method = 4;
@@ -1227,6 +1307,7 @@ void SAVE3G(Run& run, EstimationArrays& a, std::vector<EstimationArrays>& driver
         report_stage(s);
         wald_tests(s);
       }
+      if (elliptical_follows(s)) continue;
       if (distribution_free_follows(s)) continue;
       break;
     }

@@ -586,6 +586,63 @@ TEST_F(SeveralGroups, DistributionFreePassOfTooSmallAGroup) {
   }
 }
 
+// The elliptical pass of two groups without a cross-group constraint is the
+// elliptical pass of each half alone (the model with E1's variance fixed at
+// 0.5), each group with the kappa of its own
+// data: the chi-square (N - G) sum_g r_g (c1_g F_g - c2_g c3_g^2) and the
+// independence model's (each group's in closed form) are the sums of the
+// halves' values, the estimates and standard errors the halves' (1e-4
+// relative, the runs stopping at CONVERGENCE=0.000001). The halves run in
+// the same test, from the same command text.
+TEST_F(SeveralGroups, EllipticalPassOfEachGroupIsThatOfItsHalfAlone) {
+  for (const std::string method : {"ERLS", "EGLS"}) {
+    SCOPED_TRACE(method);
+    std::string two = separate_halves(halves_text());
+    // E1's variance fixed: the model is not invariant under a change of
+    // scale, so the trace term c3 does not vanish at the estimates.
+    for (int g = 0; g < 2; ++g) {
+      two = edit(two, " METHOD=ML;", " METHOD=" + method + ";");
+      two = edit(two, " E1 TO E9 = *;", " E1 = 0.5; E2 TO E9 = *;");
+    }
+    const std::size_t cut = two.find("/END\n") + 5;
+    const std::string first = edit(edit(two.substr(0, cut), "\n GROUPS=2;", ""), "'case.tec'", "'one.tec'");
+    const std::string second =
+        edit(two.substr(cut), "/END",
+             "/TECHNICAL\n CONVERGENCE=0.000001;\n/OUTPUT\n PARAMETERS; SE; LISTING; DATA='one.tec';\n/END");
+    // The chi-square and the independence model's of the elliptical summary.
+    auto summary = [&method](const std::vector<std::string>& out) {
+      const int at = find_prefix(out, "  GOODNESS OF FIT SUMMARY FOR METHOD = " + method);
+      EXPECT_GE(at, 0);
+      const std::vector<std::string> after(out.begin() + std::max(at, 0), out.end());
+      const int chi = find_prefix(after, "  CHI-SQUARE ="),
+                ind = find_prefix(after, "  INDEPENDENCE MODEL CHI-SQUARE");
+      EXPECT_GE(chi, 0);
+      EXPECT_GE(ind, 0);
+      if (chi < 0 || ind < 0) return std::pair<double, double>(0.0, 0.0);
+      return std::pair<double, double>(numbers_of(after[static_cast<std::size_t>(chi)]).at(0),
+                                       numbers_of(after[static_cast<std::size_t>(ind)]).at(0));
+    };
+    const auto both = summary(job(two));
+    const auto blocks = block_values(lines("case.tec"), 4);
+    ASSERT_EQ(blocks.size(), 4u);
+    double chi = 0.0, independence = 0.0;
+    for (std::size_t g = 0; g < 2; ++g) {
+      SCOPED_TRACE(g + 1);
+      const auto half = summary(job(g == 0 ? first : second));
+      chi += half.first;
+      independence += half.second;
+      const auto alone = block_values(lines("one.tec"), 2);
+      ASSERT_EQ(alone.size(), 2u);
+      ASSERT_GE(alone[1].size(), 42u);
+      ASSERT_GE(blocks[2 + g].size(), 42u);
+      for (std::size_t i = 0; i < 42; ++i)
+        EXPECT_NEAR(blocks[2 + g][i], alone[1][i], 1e-4 * std::fabs(alone[1][i])) << i;
+    }
+    EXPECT_NEAR(both.first, chi, 1.5e-3);
+    EXPECT_NEAR(both.second, independence, 1.5e-3);
+  }
+}
+
 // LS in both groups: the one-group LS estimates (V1,F1 0.977984) and the LS
 // sandwich standard errors of the one group over sqrt(2): with the middle
 // matrix sum_g GroupWeight tr(Sigma dS_a Sigma dS_b) and the LS information
