@@ -70,9 +70,81 @@ bool groups_coupled(const std::vector<double>& M, const std::vector<RobustGroup>
   return false;
 }
 
+// The m x d orthonormal complement of Delta's q columns (m x q, leading
+// dimension m): the last d = m - q left singular vectors (DSVDC). False
+// when the decomposition fails or Delta has not full column rank (the
+// q-th singular value not above `tol` times the first: a group identified
+// only through the constraints).
+bool complement(const std::vector<double>& Delta, int m, int q, double tol, std::vector<double>& Q) {
+  std::vector<double> X(Delta.begin(), Delta.begin() + static_cast<long>(m) * q);
+  std::vector<double> sv(static_cast<std::size_t>(std::min(m + 1, q)) + 1),
+      ev(static_cast<std::size_t>(q) + 1), U(static_cast<std::size_t>(m) * m),
+      work(static_cast<std::size_t>(m) + 1);
+  int info = 0;
+  DSVDC(X.data(), m, m, q, sv.data(), ev.data(), U.data(), m, nullptr, 1, work.data(), 10, info);
+  if (info > q || !(sv[static_cast<std::size_t>(q) - 1] > tol * sv[0])) return false;
+  Q.assign(U.begin() + static_cast<long>(q) * m, U.end());
+  return true;
+}
+
+// The constraints of the run, for the residual-based statistic: the
+// matrix (NP x JNCON, column-major) and the unit of NEVITTG's records.
+struct ConstraintPart {
+  const float* C = nullptr;
+  int NP = 0;
+  bool usable = false;  // ORTHCN found C of full rank
+  int unit = 0;
+  std::vector<double> K;  // NP x (NP - JNCON): the directions that keep the constraints
+  // Each group's derivatives, residual and Gamma, for RDUCDT.
+  std::vector<std::vector<double>> Delta, e, Gamma;
+};
+
+// RDUCDT on the derivatives reduced by K (the groups' moments stacked),
+// each group's weight the inverse of its Gamma: the statistic when a
+// group's own derivatives leave its constraint part undefined (a group
+// identified only through the constraints). False when a Gamma is singular.
+bool reduced_statistic(Run& run, const std::vector<RobustGroup>& groups, const ConstraintPart& cp,
+                       double& t) {
+  const int r = cp.NP - run.JNCON;
+  int total = 0;
+  for (const RobustGroup& rg : groups) total += rg.phase->NV2;
+  std::vector<double> DR(static_cast<std::size_t>(total) * r, 0.0), e(static_cast<std::size_t>(total));
+  std::vector<std::vector<double>> V(groups.size());
+  std::vector<ReducedGroup> rgs;
+  int row = 0;
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    const RobustGroup& rg = groups[g];
+    const int m = rg.phase->NV2, q = rg.np;
+    make_current(run, rg.g);
+    if (!packed_inverse(run, cp.Gamma[g].data(), m, V[g])) return false;
+    for (int i = 0; i < m; ++i) {
+      e[row + i] = cp.e[g][i];
+      for (int c = 0; c < r; ++c) {
+        double v = 0.0;
+        for (int j = 0; j < q; ++j)
+          v += cp.Delta[g][static_cast<std::size_t>(j) * m + i] *
+               cp.K[static_cast<std::size_t>(c) * cp.NP + rg.k0 + j];
+        DR[static_cast<std::size_t>(c) * total + row + i] = v;
+      }
+    }
+    ReducedGroup x;
+    x.m = m;
+    x.cases = run.BWVARS.NCASES;
+    x.V = V[g].data();
+    rgs.push_back(x);
+    row += m;
+  }
+  make_current(run, groups.front().g);
+  RDUCDT(run, rgs, r, DR.data(), total, e.data(), static_cast<double>(run.GroupDivisor), t);
+  return true;
+}
+
 // One group's ROBUST call: its traces added to the run's, its block of B
-// into `B` (packed, order NP). False when its statistics fail.
-bool group_robust(Run& run, RobustGroup& rg, const std::vector<double>& M, std::vector<double>& B) {
+// into `B` (packed, order NP), its share of the residual-based statistic
+// (NEVITT without constraints, else its NEVITTG record). False when its
+// statistics fail.
+bool group_robust(Run& run, RobustGroup& rg, const std::vector<double>& M, std::vector<double>& B,
+                  ConstraintPart& cp) {
   OneGroupPhase& s = *rg.phase;
   const int k = s.NV, n = s.NV2, q = rg.np;
   const long gamma_size = static_cast<long>(n) * (n + 1) / 2;
@@ -118,6 +190,19 @@ bool group_robust(Run& run, RobustGroup& rg, const std::vector<double>& M, std::
     double t = run.ModelStatistics.S(15);
     NEVITT(run, Delta.data(), n, n, q, e.data(), Gamma.data(), t);
     run.ModelStatistics.S(15) = t;
+  } else if (cp.usable && q > 0 && q <= n) {
+    cp.Delta.emplace_back(Delta.begin(), Delta.begin() + static_cast<long>(n) * q);
+    cp.e.push_back(e);
+    cp.Gamma.push_back(Gamma);
+    std::vector<double> Q;
+    if (cp.unit >= 0 && complement(Delta, n, q, static_cast<double>(run.TECH.TOL), Q)) {
+      NEVITTG(run, Delta.data(), n, n, q, cp.unit, run.JNCON, cp.C + rg.k0, cp.NP, e.data(), Gamma.data(),
+              Q.data(), rg.weight);
+    } else {
+      // No records: RDUCDT takes the statistic.
+      if (cp.unit > 0) run.units.close(cp.unit, CloseStatus::Delete);
+      cp.unit = -9;
+    }
   }
   if (rr.weight_failed || rr.H.size() < static_cast<std::size_t>(q) * (q + 1) / 2) return false;
   for (int i = 1; i <= q; ++i)
@@ -139,18 +224,35 @@ bool several_group_robust_built(Run& run, const std::vector<RobustGroup>& groups
 }
 
 int several_group_robust(Run& run, std::vector<RobustGroup>& groups, const double* M0,
-                         const std::int32_t* status, int NP) {
+                         const std::int32_t* status, int NP, const float* C) {
   if (groups.empty() || NP < 1) return 0;
   const std::vector<double> M = pivoted_inverse(M0, status, NP);
   std::vector<double> B(static_cast<std::size_t>(NP) * (NP + 1) / 2, 0.0);
   run.ModelStatistics.S(15) = kStatisticMark;
+  ConstraintPart cp;
+  cp.C = C;
+  cp.NP = NP;
+  if (run.JNCON > 0 && C != nullptr && run.JNCON < NP) {
+    cp.K.assign(static_cast<std::size_t>(NP) * NP, 0.0);
+    cp.usable = ORTHCN(run, NP, run.JNCON, C, cp.K.data(), run.TECH.TOL) == 0;
+  }
   bool ok = true, gls = false;
   for (RobustGroup& rg : groups) {
     make_current(run, rg.g);
     gls = gls || rg.method == 2;
-    ok = group_robust(run, rg, M, B) && ok;
+    ok = group_robust(run, rg, M, B, cp) && ok;
   }
   make_current(run, groups.front().g);
+  // The residual-based statistic of the groups joined by the constraints.
+  // NEVITTR from the groups' records; when they could not be formed or
+  // its bordered matrix is singular, RDUCDT on the reduced derivatives.
+  if (cp.usable && cp.Delta.size() == groups.size()) {
+    double t = kStatisticMark;
+    if (cp.unit > 0) NEVITTR(run, cp.unit, run.JNCON, static_cast<double>(run.GroupDivisor), t);
+    if (t < 0.0 && !reduced_statistic(run, groups, cp, t)) t = kStatisticMark;
+    run.ModelStatistics.S(15) = t >= 0.0 ? t : kStatisticMark;
+  }
+  if (cp.unit > 0) run.units.close(cp.unit, CloseStatus::Delete);
   RobustTraces& tr = run.Traces;
   if (gls) run.IndependenceTrace = -9.0;
   // The adjusted statistics of the pooled U Gamma.

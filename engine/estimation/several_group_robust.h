@@ -29,13 +29,15 @@ struct RobustGroup {
 bool several_group_robust_built(Run& run, const std::vector<RobustGroup>& groups);
 
 // The robust statistics of the run: each group's traces (ROBUST with c =
-// GroupWeight), the residual-based statistic without constraints
-// (NEVITT), and the sandwich M B M of the whole run, whose diagonal blocks
-// become the groups' robust covariance matrices. M is the parameter block
-// of the swept information matrix (packed, order NP, stored signs, minus
-// the inverse), `status` the final codes. Returns the robust kind: 1, or
-// 0 when a group's statistics could not be formed.
+// GroupWeight), the residual-based statistic (NEVITT per group without
+// constraints; with them NEVITTG per group and NEVITTR, when ORTHCN finds
+// the constraint matrix C, NP x JNCON column-major, of full rank), and the
+// sandwich M B M of the whole run, whose diagonal blocks become the groups'
+// robust covariance matrices. M is the parameter block of the swept
+// information matrix (packed, order NP, stored signs, minus the inverse),
+// `status` the final codes. Returns the robust kind: 1, or 0 when a
+// group's statistics could not be formed.
 int several_group_robust(Run& run, std::vector<RobustGroup>& groups, const double* M,
-                         const std::int32_t* status, int NP);
+                         const std::int32_t* status, int NP, const float* C);
 
 }  // namespace zav

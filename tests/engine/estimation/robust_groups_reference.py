@@ -21,12 +21,13 @@ c_a) and the residual-based statistic, the sum of the groups'
 group's robust
 standard errors in the order loadings, factor variances (group 2 of gvf),
 error variances, factor covariances.
-Run as: robust_groups_reference.py hs9 | halves | halves-gls | gvf
+Run as: robust_groups_reference.py hs9 | halves | halves-gls | gvf | gvf-var1
 (halves-gls: GLS, A = S^-1, at the GLS estimates of each half that
 lm_groups_reference.py fits; hs9: the one-group
 check against hs9_cfa_ml's robust_se and chisq.scaled; halves: the model fitted
 to each half alone, no constraint; gvf: loadings equal across the halves,
-group 2's factor variances free). several_groups_zavcalc_test.cpp holds its
+group 2's factor variances free; gvf-var1: the same with group 2's factor
+variances 1, each group identified on its own). several_groups_zavcalc_test.cpp holds its
 output.
 """
 import csv
@@ -95,7 +96,12 @@ def group(est, g, f, var_free, gls=False):
     Mi = inv([[sum(x * y for x, y in zip(r, t)) for t in Dt] for r in GD])
     TB = (n - 1) * (sum(x * y for x, y in zip(e, Ge)) - sum(h[a] * Mi[a][b] * h[b] for a in range(len(h))
                                                             for b in range(len(h))))
-    return dict(free=free, I=I, B=B, trVG=trVG, T=T, n=n, trUG2=tr(UG, UG), TB=TB)
+    A = [[sum(x * y for x, y in zip(r, t)) for t in Dt] for r in GD]
+    return dict(free=free, I=I, B=B, trVG=trVG, T=T, n=n, trUG2=tr(UG, UG), TB=TB, eGe=quad_e(e, Ge), h=h, A=A)
+
+
+def quad_e(e, Ge):
+    return sum(x * y for x, y in zip(e, Ge))
 
 
 def main(which):
@@ -110,6 +116,10 @@ def main(which):
         est = list(csv.DictReader(open(D + 'hs9_halves.estimates.csv')))
         groups = [group(est, 1, 'hs9_odd.dat', False), group(est, 2, 'hs9_even.dat', False)]
         shared = False
+    elif which == 'gvf-var1':
+        est = list(csv.DictReader(open(D + 'hs9_halves_gvf_var1.estimates.csv')))
+        groups = [group(est, 1, 'hs9_odd.dat', False), group(est, 2, 'hs9_even.dat', False)]
+        shared = True
     else:
         est = list(csv.DictReader(open(D + 'hs9_halves_gvf.estimates.csv')))
         groups = [group(est, 1, 'hs9_odd.dat', False), group(est, 2, 'hs9_even.dat', True)]
@@ -140,6 +150,21 @@ def main(which):
     T = sum(G['T'] for G in groups)
     df = 45 * len(groups) - k
     print('T %.6f df %d trace %.6f scaled %.6f factor %.6f' % (T, df, trace, T * df / trace, df / trace))
+    # The residual-based statistic of the run: sum_g n'_g e_g'G_g^-1 e_g
+    # - h'J^-1 h over the run's parameters, J = sum_g n'_g D_g'G_g^-1 D_g,
+    # h = sum_g n'_g D_g'G_g^-1 e_g.
+    J = [[0.0] * k for _ in range(k)]
+    hr = [0.0] * k
+    base = 0.0
+    for G, idx in zip(groups, index):
+        w = G['n'] - 1
+        base += w * G['eGe']
+        for a, ia in enumerate(idx):
+            hr[ia] += w * G['h'][a]
+            for b, ib in enumerate(idx):
+                J[ia][ib] += w * G['A'][a][b]
+    Ji = inv(J)
+    print('residual-based of the run %.6f' % (base - sum(hr[a] * Ji[a][b] * hr[b] for a in range(k) for b in range(k))))
     if not shared:
         # Without constraints U Gamma is block-diagonal over the groups.
         t2 = sum(G['trUG2'] for G in groups)

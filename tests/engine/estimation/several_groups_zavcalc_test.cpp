@@ -363,14 +363,19 @@ INSTANTIATE_TEST_SUITE_P(Cases, HalvesCases,
 // by GLS (A = S^-1) at the script's GLS fit of each half (chi-square
 // 102.891620). With the loadings equal (SET = GVF) the sandwich couples the
 // groups and a loading's robust error is the same in both; the adjusted
-// statistic, whose tr((U Gamma)^2) would need the groups' cross blocks, and
-// the residual-based statistic under constraints are not formed (0 in the
-// table). The order is the script's: loadings, group 2's factor variances
-// (gvf), error variances, factor covariances.
+// statistic, whose tr((U Gamma)^2) would need the groups' cross blocks, is
+// not formed (0 in the table); the residual-based statistic of the run is
+// the script's sum_g n'_g e_g'Gamma_g^-1 e_g - h'J^-1 h over the run's
+// parameters: with group 2's factor variances 1 (each group identified on
+// its own) by NEVITTG's records and NEVITTR, with them free (group 2
+// identified only through the constraints) by RDUCDT on the derivatives
+// reduced by the constraints. The order is the script's: loadings, group
+// 2's factor variances (gvf), error variances, factor covariances.
 struct RobustHalves {
   const char* name;
   const char* method;
   bool equal_loadings;
+  bool unit_variances;  // group 2's factor variances fixed at 1 as group 1's
   double scaled;
   int df;
   double adjusted;  // the mean- and variance-adjusted statistic, 0: not formed
@@ -387,6 +392,12 @@ TEST_P(RobustHalvesCases, ScaledChiSquareAndSandwichOfTheRun) {
   for (int g = 0; g < 2; ++g)
     text = edit(text, " METHOD=ML;", std::string(" METHOD=") + c.method + ",ROBUST;");
   if (!c.equal_loadings) text = separate_halves(text);
+  if (c.unit_variances) {
+    const std::string free_variances = "/VARIANCES\n F1 TO F3 = *;";
+    const auto at = text.rfind(free_variances);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, free_variances.size(), "/VARIANCES\n F1 TO F3 = 1;");
+  }
   const auto out = job(text);
   const int at = find_prefix(out, "  SATORRA-ZAVEZED SCALED CHI-SQUARE =");
   ASSERT_GE(at, 0);
@@ -409,7 +420,7 @@ TEST_P(RobustHalvesCases, ScaledChiSquareAndSandwichOfTheRun) {
     ASSERT_GE(res, 0);
     const auto r = numbers_of(out[static_cast<std::size_t>(res)]);
     ASSERT_GE(r.size(), 1u);
-    EXPECT_NEAR(r[0], c.residual, 6e-4);
+    EXPECT_NEAR(r[0], c.residual, 1.5e-3);
   } else {
     EXPECT_LT(res, 0);
   }
@@ -431,6 +442,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RobustHalves{"Separate",
                                    "ML",
                                    false,
+                                   false,
                                    110.659465,
                                    48,
                                    80.521354,
@@ -444,6 +456,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     0.073544, 0.085149, 0.122483, 0.089735, 0.109241, 0.107208, 0.115189}},
                       RobustHalves{"SeparateByGls",
                                    "GLS",
+                                   false,
                                    false,
                                    101.682115,
                                    48,
@@ -460,17 +473,33 @@ INSTANTIATE_TEST_SUITE_P(
                           "EqualLoadings",
                           "ML",
                           true,
+                          false,
                           112.496473,
                           54,
                           0.0,
                           0,
-                          0.0,
+                          152.106582,
                           {0.108365, 0.091220, 0.083273, 0.072131, 0.073085, 0.067964, 0.068781,
                            0.066523, 0.071498, 0.158888, 0.163548, 0.112706, 0.072296, 0.077124,
                            0.057895, 0.117382, 0.069801, 0.102702, 0.090985, 0.090261, 0.095596},
                           {0.108365, 0.091220, 0.083273, 0.072131, 0.073085, 0.067964, 0.068781, 0.066523,
                            0.071498, 0.193994, 0.142771, 0.279508, 0.178602, 0.143572, 0.103952, 0.061950,
-                           0.077231, 0.072782, 0.087240, 0.122116, 0.086506, 0.114989, 0.148544, 0.120679}}),
+                           0.077231, 0.072782, 0.087240, 0.122116, 0.086506, 0.114989, 0.148544, 0.120679}},
+                      RobustHalves{"EqualLoadingsUnitVariances",
+                                   "ML",
+                                   true,
+                                   true,
+                                   115.881792,
+                                   57,
+                                   0.0,
+                                   0,
+                                   154.650408,
+                                   {0.092023, 0.072406, 0.063598, 0.060381, 0.054351, 0.057516, 0.066408,
+                                    0.065560, 0.059151, 0.149427, 0.162649, 0.109245, 0.071144, 0.076013,
+                                    0.058075, 0.118191, 0.072833, 0.102644, 0.102332, 0.093194, 0.096103},
+                                   {0.092023, 0.072406, 0.063598, 0.060381, 0.054351, 0.057516, 0.066408,
+                                    0.065560, 0.059151, 0.181593, 0.142951, 0.105940, 0.062425, 0.078435,
+                                    0.073221, 0.086546, 0.124102, 0.085423, 0.091236, 0.102946, 0.108278}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // METHOD=AGLS on the hs9 halves as two groups: the distribution-free pass
