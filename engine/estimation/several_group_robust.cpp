@@ -18,12 +18,16 @@
 // the one-group sandwich of that group alone.
 //
 // The adjusted (mean and variance) statistic needs tr((U Gamma)^2), whose
-// cross-group blocks do not vanish when M couples the groups: then it is
-// not formed (marked), as is the Satterthwaite degree count; without such
-// coupling it is the sum of the groups' values, and (tr U Gamma)^2 is
-// formed from the run's whole trace. The GLS robust independence trace
-// needs each group's cases, which this phase does not reread: it is
-// marked.
+// cross-group blocks do not vanish when M couples the groups: U_gh =
+// delta_gh W_g + 2 sqrt(w_g w_h) G_g M_gh G_h' (G = W Delta), the
+// residual weight of the whole run in each group's own scale; without
+// coupling it is the sum of the groups' values. (tr U Gamma)^2 is formed
+// from the run's whole trace. The residual-based statistic without
+// constraints is the sum of the groups' (NEVITT); with them NEVITTR from
+// each group's complement records (NEVITTG), or RDUCDT on the derivatives
+// reduced by the constraints when a group is identified only through them.
+// The GLS robust independence trace needs each group's cases, which this
+// phase does not reread: it is marked.
 #include "estimation/several_group_robust.h"
 
 #include <algorithm>
@@ -36,6 +40,7 @@
 #include "robust/independence_chisquare.h"
 #include "robust/residual_tests.h"
 #include "robust/satorra_zavezed.h"
+#include "robust/weight_blocks.h"
 
 namespace zav {
 
@@ -139,12 +144,76 @@ bool reduced_statistic(Run& run, const std::vector<RobustGroup>& groups, const C
   return true;
 }
 
+// Each group's pieces of U Gamma for tr((U Gamma)^2) when M couples the
+// groups: W_g and Gamma_g (full, n x n) and G_g = W_g Delta_g (n x q).
+struct CoupledPart {
+  std::vector<std::vector<double>> W, Gamma, G;
+};
+
+std::vector<double> full_of(const double* P, int n) {
+  std::vector<double> F(static_cast<std::size_t>(n) * n);
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= n; ++j) F[static_cast<std::size_t>(j - 1) * n + (i - 1)] = P[pk(i, j)];
+  return F;
+}
+
+// tr((U Gamma)^2) of the run, U_gh = delta_gh W_g + 2 sqrt(c_g c_h) G_g M_gh
+// G_h' (the cross blocks of the residual weight of the whole run, the
+// diagonal ones ROBUST's U), Gamma block-diagonal: the sum over g, h of
+// tr(U_gh Gamma_h U_hg Gamma_g).
+double coupled_trace(const std::vector<RobustGroup>& groups, const CoupledPart& cp,
+                     const std::vector<double>& M) {
+  const std::size_t G = groups.size();
+  std::vector<std::vector<double>> A(G * G);  // A_gh = U_gh Gamma_h, n_g x n_h
+  for (std::size_t g = 0; g < G; ++g)
+    for (std::size_t h = 0; h < G; ++h) {
+      const RobustGroup &a = groups[g], &b = groups[h];
+      const int ng = a.phase->NV2, nh = b.phase->NV2;
+      const double f = 2.0 * std::sqrt(a.weight * b.weight);
+      // X = G_g M_gh (n_g x q_h), U = delta W_g + f X G_h'.
+      std::vector<double> X(static_cast<std::size_t>(ng) * b.np, 0.0),
+          U(static_cast<std::size_t>(ng) * nh, 0.0);
+      for (int j = 0; j < b.np; ++j)
+        for (int l = 0; l < a.np; ++l) {
+          const double m = M[pk(a.k0 + l + 1, b.k0 + j + 1)];
+          if (m == 0.0) continue;
+          for (int i = 0; i < ng; ++i)
+            X[static_cast<std::size_t>(j) * ng + i] += cp.G[g][static_cast<std::size_t>(l) * ng + i] * m;
+        }
+      for (int c = 0; c < nh; ++c)
+        for (int i = 0; i < ng; ++i) {
+          double v = g == h ? cp.W[g][static_cast<std::size_t>(c) * ng + i] : 0.0;
+          for (int j = 0; j < b.np; ++j)
+            v += f * X[static_cast<std::size_t>(j) * ng + i] * cp.G[h][static_cast<std::size_t>(j) * nh + c];
+          U[static_cast<std::size_t>(c) * ng + i] = v;
+        }
+      std::vector<double>& Agh = A[g * G + h];
+      Agh.assign(static_cast<std::size_t>(ng) * nh, 0.0);
+      for (int c = 0; c < nh; ++c)
+        for (int k = 0; k < nh; ++k) {
+          const double y = cp.Gamma[h][static_cast<std::size_t>(c) * nh + k];
+          for (int i = 0; i < ng; ++i)
+            Agh[static_cast<std::size_t>(c) * ng + i] += U[static_cast<std::size_t>(k) * ng + i] * y;
+        }
+    }
+  double t = 0.0;
+  for (std::size_t g = 0; g < G; ++g)
+    for (std::size_t h = 0; h < G; ++h) {
+      const int ng = groups[g].phase->NV2, nh = groups[h].phase->NV2;
+      const std::vector<double>&Agh = A[g * G + h], &Ahg = A[h * G + g];
+      for (int i = 0; i < ng; ++i)
+        for (int j = 0; j < nh; ++j)
+          t += Agh[static_cast<std::size_t>(j) * ng + i] * Ahg[static_cast<std::size_t>(i) * nh + j];
+    }
+  return t;
+}
+
 // One group's ROBUST call: its traces added to the run's, its block of B
 // into `B` (packed, order NP), its share of the residual-based statistic
 // (NEVITT without constraints, else its NEVITTG record). False when its
 // statistics fail.
 bool group_robust(Run& run, RobustGroup& rg, const std::vector<double>& M, std::vector<double>& B,
-                  ConstraintPart& cp) {
+                  ConstraintPart& cp, CoupledPart* coupled) {
   OneGroupPhase& s = *rg.phase;
   const int k = s.NV, n = s.NV2, q = rg.np;
   const long gamma_size = static_cast<long>(n) * (n + 1) / 2;
@@ -186,6 +255,16 @@ bool group_robust(Run& run, RobustGroup& rg, const std::vector<double>& M, std::
   ra.S = rg.S;
   RobustResults rr;
   ROBUST(run, ra, rr);
+  if (coupled != nullptr) {
+    // The normal-theory weight of the covariances, as ROBUST forms it.
+    std::vector<double> W(static_cast<std::size_t>(n) * (n + 1) / 2),
+        G(static_cast<std::size_t>(n) * std::max(q, 1));
+    dsum(A.data(), A.data(), k, 0.5, W.data());
+    if (q > 0) MLPSFL(n, q, W.data(), Delta.data(), G.data());
+    coupled->W.push_back(full_of(W.data(), n));
+    coupled->Gamma.push_back(full_of(Gamma.data(), n));
+    coupled->G.push_back(G);
+  }
   if (run.JNCON == 0) {
     double t = run.ModelStatistics.S(15);
     NEVITT(run, Delta.data(), n, n, q, e.data(), Gamma.data(), t);
@@ -237,10 +316,12 @@ int several_group_robust(Run& run, std::vector<RobustGroup>& groups, const doubl
     cp.usable = ORTHCN(run, NP, run.JNCON, C, cp.K.data(), run.TECH.TOL) == 0;
   }
   bool ok = true, gls = false;
+  const bool coupled = groups_coupled(M, groups);
+  CoupledPart parts;
   for (RobustGroup& rg : groups) {
     make_current(run, rg.g);
     gls = gls || rg.method == 2;
-    ok = group_robust(run, rg, M, B, cp) && ok;
+    ok = group_robust(run, rg, M, B, cp, coupled ? &parts : nullptr) && ok;
   }
   make_current(run, groups.front().g);
   // The residual-based statistic of the groups joined by the constraints.
@@ -257,7 +338,12 @@ int several_group_robust(Run& run, std::vector<RobustGroup>& groups, const doubl
   if (gls) run.IndependenceTrace = -9.0;
   // The adjusted statistics of the pooled U Gamma.
   if (tr.UGammaTraceSq >= 0.0 && tr.UGammaTrace > 0.0) tr.UGammaTraceSq = tr.UGammaTrace * tr.UGammaTrace;
-  if (groups_coupled(M, groups)) tr.UGammaTraceSq = tr.UGamma2Trace = -9.0;
+  if (coupled && tr.UGamma2Trace >= 0.0 && parts.G.size() == groups.size()) {
+    const double t2 = coupled_trace(groups, parts, M);
+    tr.UGamma2Trace = std::isfinite(t2) && t2 > 0.0 ? t2 : -9.0;
+  } else if (coupled) {
+    tr.UGammaTraceSq = tr.UGamma2Trace = -9.0;
+  }
   tr.UGamma2TraceCubed = tr.UGamma3TraceSq = -9.0;
   if (!ok) return 0;
 

@@ -97,7 +97,8 @@ def group(est, g, f, var_free, gls=False):
     TB = (n - 1) * (sum(x * y for x, y in zip(e, Ge)) - sum(h[a] * Mi[a][b] * h[b] for a in range(len(h))
                                                             for b in range(len(h))))
     A = [[sum(x * y for x, y in zip(r, t)) for t in Dt] for r in GD]
-    return dict(free=free, I=I, B=B, trVG=trVG, T=T, n=n, trUG2=tr(UG, UG), TB=TB, eGe=quad_e(e, Ge), h=h, A=A)
+    return dict(free=free, I=I, B=B, trVG=trVG, T=T, n=n, trUG2=tr(UG, UG), TB=TB, eGe=quad_e(e, Ge), h=h, A=A,
+                V=V, c=c, G=G)
 
 
 def quad_e(e, Ge):
@@ -165,6 +166,19 @@ def main(which):
                 J[ia][ib] += w * G['A'][a][b]
     Ji = inv(J)
     print('residual-based of the run %.6f' % (base - sum(hr[a] * Ji[a][b] * hr[b] for a in range(k) for b in range(k))))
+    # tr((U Gamma)^2) of the run: U_gh = delta_gh V_g - sqrt(n'_g n'_h)
+    # C_g' I^-1_gh C_h over the run's parameters, Gamma = blockdiag(Gamma_g).
+    UG = {}
+    for g, (Gg, ig) in enumerate(zip(groups, index)):
+        for h, (Gh, ih) in enumerate(zip(groups, index)):
+            f = math.sqrt((Gg['n'] - 1) * (Gh['n'] - 1))
+            IC = [[sum(Ii[ig[a]][ih[b]] * Gh['c'][b][q] for b in range(len(ih))) for q in range(45)]
+                  for a in range(len(ig))]
+            U = [[(Gg['V'][p][q] if g == h else 0.0) - f * sum(Gg['c'][a][p] * IC[a][q] for a in range(len(ig)))
+                  for q in range(45)] for p in range(45)]
+            UG[(g, h)] = mm(U, Gh['G'])
+    t2 = sum(tr(UG[(g, h)], UG[(h, g)]) for g in range(len(groups)) for h in range(len(groups)))
+    print('adjusted of the run %.6f df %d' % (T * trace / t2, int(trace * trace / t2 + 0.5)))
     if not shared:
         # Without constraints U Gamma is block-diagonal over the groups.
         t2 = sum(G['trUG2'] for G in groups)

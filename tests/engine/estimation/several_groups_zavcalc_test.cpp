@@ -363,8 +363,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, HalvesCases,
 // by GLS (A = S^-1) at the script's GLS fit of each half (chi-square
 // 102.891620). With the loadings equal (SET = GVF) the sandwich couples the
 // groups and a loading's robust error is the same in both; the adjusted
-// statistic, whose tr((U Gamma)^2) would need the groups' cross blocks, is
-// not formed (0 in the table); the residual-based statistic of the run is
+// statistic takes tr((U Gamma)^2) of the whole run, the script's U_gh =
+// delta_gh V_g - sqrt(n'_g n'_h) C_g' I^-1_gh C_h (its block form gives the
+// separate halves' value again); the residual-based statistic of the run is
 // the script's sum_g n'_g e_g'Gamma_g^-1 e_g - h'J^-1 h over the run's
 // parameters: with group 2's factor variances 1 (each group identified on
 // its own) by NEVITTG's records and NEVITTR, with them free (group 2
@@ -476,8 +477,8 @@ INSTANTIATE_TEST_SUITE_P(
                           false,
                           112.496473,
                           54,
-                          0.0,
-                          0,
+                          79.273127,
+                          38,
                           152.106582,
                           {0.108365, 0.091220, 0.083273, 0.072131, 0.073085, 0.067964, 0.068781,
                            0.066523, 0.071498, 0.158888, 0.163548, 0.112706, 0.072296, 0.077124,
@@ -491,8 +492,8 @@ INSTANTIATE_TEST_SUITE_P(
                                    true,
                                    115.881792,
                                    57,
-                                   0.0,
-                                   0,
+                                   79.814904,
+                                   39,
                                    154.650408,
                                    {0.092023, 0.072406, 0.063598, 0.060381, 0.054351, 0.057516, 0.066408,
                                     0.065560, 0.059151, 0.149427, 0.162649, 0.109245, 0.071144, 0.076013,
