@@ -2,7 +2,15 @@
 // for Nonlinear Programming Codes", 1981, problems 6, 7, 35 and 71), with
 // the binding's settings but 4000 iterations: analytic objective gradients,
 // constraint gradients by sixth-order differences, bounds written as
-// general inequalities. The optima are the book's.
+// general inequalities. The optima are the book's; the multipliers (of
+// f - sum u_i c_i, h = 0 and g >= 0, relative to SCF = 1) are each
+// problem's own, from its stationarity conditions: HS 6 has grad f(1, 1) =
+// 0, so u = 0; HS 7 has grad f = (0, -1) = u (0, 2 sqrt 3) at (0, sqrt 3);
+// HS 35 has grad f = (-2/9, -2/9, -4/9) = u (-1, -1, -2), u = 2/9, and its
+// bounds inactive; HS 71 solves its KKT system with x1 = 1 on its bound
+// (python3 mpmath.findroot at 40 digits): x = (1, 4.742999637264,
+// 3.821149984185, 1.379408293173), u = -0.161468566771 for the sphere,
+// 0.552293660121 for the product and 1.087871228667 for x1 >= 1.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -30,6 +38,7 @@ struct Problem {
   int ng;
   std::vector<double> solution;
   double value;
+  std::vector<double> multipliers;  // constraints 1..nh+ng
 };
 
 // Runs one problem; `silent` false writes the protocol and message files.
@@ -78,7 +87,8 @@ std::vector<Problem> problems() {
        },
        9,
        {1, 4.7429994, 3.8211503, 1.3794082},
-       17.0140173});
+       17.0140173,
+       {-0.161468566771, 0.552293660121, 1.087871228667, 0, 0, 0, 0, 0, 0, 0}});
   // HS 6: (1 - x1)^2, 10 (x2 - x1^2) = 0.
   out.push_back({"HS6",
                  {-1.2, 1},
@@ -92,7 +102,8 @@ std::vector<Problem> problems() {
                  [](int, const double*) { return 0.0; },
                  0,
                  {1, 1},
-                 0.0});
+                 0.0,
+                 {0.0}});
   // HS 7: ln(1 + x1^2) - x2, (1 + x1^2)^2 + x2^2 - 4 = 0.
   out.push_back({"HS7",
                  {2, 2},
@@ -109,7 +120,8 @@ std::vector<Problem> problems() {
                  [](int, const double*) { return 0.0; },
                  0,
                  {0, std::sqrt(3.0)},
-                 -std::sqrt(3.0)});
+                 -std::sqrt(3.0),
+                 {-0.5 / std::sqrt(3.0)}});
   // HS 35: 9 - 8x1 - 6x2 - 4x3 + 2x1^2 + 2x2^2 + x3^2 + 2x1x2 + 2x1x3,
   // 3 - x1 - x2 - 2x3 >= 0, x >= 0.
   out.push_back({"HS35",
@@ -128,7 +140,8 @@ std::vector<Problem> problems() {
                  [](int i, const double* x) { return i == 1 ? 3 - x[0] - x[1] - 2 * x[2] : x[i - 2]; },
                  4,
                  {4.0 / 3.0, 7.0 / 9.0, 4.0 / 9.0},
-                 1.0 / 9.0});
+                 1.0 / 9.0,
+                 {2.0 / 9.0, 0, 0, 0}});
   return out;
 }
 
@@ -137,13 +150,17 @@ TEST(Donlp2, PublishedOptima) {
     SCOPED_TRACE(p.name);
     zav::Run run;
     OptimizerState& o = solve(run, p);
-    // HS 71 meets its optimum to the digits below, but its last step finds
-    // the equality's residual of 1E-14 adding more to the penalty's
-    // directional derivative than the step of 1E-10 removes, and ends with
-    // code -4 (no descent) before the Lagrangian violation reaches
-    // EPSX (|grad f| + 1).
+    // HS 71 ends at its KKT point to 1E-8, but with code -4: there the
+    // Lagrangian violation (1E-10) still exceeds EPSX (|grad f| + 1) =
+    // 1.9E-11, and the next step (1E-10) restores the sphere's residual of
+    // -7E-15, which counts as zero, so the penalty's directional derivative
+    // is its weight 0.70 times 7E-15 less 0.16 times 7E-15 from f, +3.8E-15
+    // (no descent), with the updated and with the reset quasi-Newton matrix
+    // alike.
     if (std::string(p.name) == "HS71") {
       EXPECT_TRUE(o.OPTITE >= 0.0f || o.OPTITE == -4.0f) << o.OPTITE;
+      const double kkt[4] = {1.0, 4.742999637264, 3.821149984185, 1.379408293173};
+      for (int j = 0; j < 4; ++j) EXPECT_NEAR(o.X[static_cast<std::size_t>(j + 1)], kkt[j], 1e-8) << j;
     } else {
       EXPECT_GE(o.OPTITE, 0.0f);
     }
@@ -152,6 +169,8 @@ TEST(Donlp2, PublishedOptima) {
     else
       EXPECT_NEAR(o.FX, p.value, 1e-6 * std::fabs(p.value));
     for (std::size_t j = 0; j < p.solution.size(); ++j) EXPECT_NEAR(o.X[j + 1], p.solution[j], 1e-5) << j;
+    for (std::size_t i = 0; i < p.multipliers.size(); ++i)
+      EXPECT_NEAR(o.U[i + 1], p.multipliers[i], 1e-6) << "multiplier " << i + 1;
   }
 }
 
