@@ -15,6 +15,7 @@
 #include "numerics/numerics.h"
 #include "platform/edits.h"
 #include "report/number_fields.h"
+#include "robust/corrected_statistics.h"
 #include "robust/independence_chisquare.h"
 
 namespace zav {
@@ -71,6 +72,65 @@ void distribution_free_gradient(Run& run, OneGroupPhase& s, const MethodPass& mp
   ADFSUB(run, x);
   s.adf_sweep = false;
   if (x.failed) s.adf_failed = true;
+}
+
+// The exact observed information of ML with means (SE=EXACTOBS) at the
+// final estimates: the second derivatives of F in the central moments
+// (covariances, then means) at S and the model moments, taken through the
+// model's derivatives, Delta' W Delta (OBXACT). F of the raw moment
+// matrix equals that of the central moments, |Sigma_a| being |Sigma| and
+// tr(S_a Sigma_a^-1) = tr(S Sigma^-1) + r' Sigma^-1 r + 1; DERIV's columns
+// of a moment-form group already hold the central covariances' and, in
+// the constant's row, the means' derivatives. S and the model moments are
+// raw: their central parts are m_ij - m_i m_j. The inverse of the central
+// model covariances is the upper block of the ML weight Sigma_a^-1. The
+// constant is the last variable (moment_form).
+void exact_information(Run& run, OneGroupPhase& s) {
+  EstimationArrays& a = s.a;
+  PassContext& p = s.p;
+  const BWVarsRecord& b = run.BWVARS;
+  const int NV = s.NV, NV2 = s.NV2, NP = s.NP, k = NV - 1, ks = k * (k + 1) / 2;
+  auto at = [](int i, int j) { return i >= j ? i * (i + 1) / 2 + j : j * (j + 1) / 2 + i; };
+  std::vector<double> derivatives(static_cast<std::size_t>(NV2) * std::max(NP, 1));
+  std::vector<double> d(static_cast<std::size_t>(NV) * std::max(b.N, 1)),
+      e(static_cast<std::size_t>(NV) * std::max(b.M, 1));
+  DERIV(run, p.g, true, a.KD, derivatives.data(), d.data(), e.data(), false, false, a.INN, NV2);
+  std::vector<double> model(static_cast<std::size_t>(NV2));
+  for (int x = 0; x < NV2; ++x) model[x] = a.Sigma[x] + a.S[x];
+  const int c = NV - 1;  // the constant's row, from 0
+  // Central moments of the data and of the model, and their difference.
+  std::vector<double> sc(static_cast<std::size_t>(ks) + k), ec(sc.size()), A(static_cast<std::size_t>(ks));
+  for (int i = 0; i < k; ++i) {
+    const double xi = a.S[at(c, i)], mi = model[at(c, i)];
+    for (int j = 0; j <= i; ++j) {
+      const double xj = a.S[at(c, j)], mj = model[at(c, j)];
+      sc[at(i, j)] = a.S[at(i, j)] - xi * xj;
+      ec[at(i, j)] = model[at(i, j)] - mi * mj - sc[at(i, j)];
+      A[at(i, j)] = a.W[at(i, j)];
+    }
+    sc[ks + i] = xi;
+    ec[ks + i] = mi - xi;
+  }
+  std::vector<double> delta(static_cast<std::size_t>(ks + k) * std::max(NP, 1));
+  for (int t = 0; t < NP; ++t) {
+    const double* r = derivatives.data() + static_cast<long>(t) * NV2;
+    double* o = delta.data() + static_cast<long>(t) * (ks + k);
+    for (int i = 0; i < k; ++i) {
+      o[ks + i] = r[at(c, i)];
+      for (int j = 0; j <= i; ++j) o[at(i, j)] = r[at(i, j)];
+    }
+  }
+  CorrectedArguments x;
+  x.k = k;
+  x.q = NP;
+  x.means = true;
+  x.Delta = delta.data();
+  x.ld = ks + k;
+  x.s = sc.data();
+  x.e = ec.data();
+  std::vector<double> info;
+  OBXACT(run, x, A.data(), info);
+  std::copy(info.begin(), info.end(), a.H);
 }
 
 // Gradient and information of the normal-theory function. The LS and GLS
@@ -147,6 +207,8 @@ void gradient_and_information(Run& run, OneGroupPhase& s, const MethodPass& mp) 
       const IncompleteData& d = s.ml.data;
       FISHER(run, p.g, sigma.data(), a.W, d.patterns, d.complete_cases, d.cases, d.ld, d.weight_total, a.H, 0,
              0.5f, p.PRODUCTS);
+    } else if (mp.stop && run.ISEOPT == 3 && !s.independence) {
+      exact_information(run, s);
     } else if (mp.stop && run.ISEOPT == 2 && !s.independence) {
       const ObservedArguments x{.method = method, .S = a.S, .W = a.W};
       OBSRVD(run, p.g, x, a.H, 0, 0.5f);
@@ -244,6 +306,14 @@ bool no_valid_step(Run& run, OneGroupPhase& s, const MethodPass& mp) {
 }
 
 }  // namespace
+
+bool exact_information_built(const Run& run) {
+  const BWVarsRecord& b = run.BWVARS;
+  const bool elliptical = run.KKELS == 1 || run.KKEGL == 1 || run.KKEML == 1;
+  return b.IANALY == 1 && run.ITI == 3 && run.ITF == 3 && run.MissingMode == kMissingComplete &&
+         run.JROBST <= 0 && run.CaseWeighting == 0 && b.IADF <= 1 && run.KanoCorrection == 0 && !elliptical &&
+         run.CorrelationStructureCount == 0 && run.FProductCount == 0 && run.VProductCount == 0;
+}
 
 void progress_line(Run& run, const PassContext& p, bool stop, bool replications, bool independence) {
   // The later lower-bound stages re-estimate quietly.

@@ -179,6 +179,10 @@ void interaction_gradient(Run& run, OneGroupPhase& s, const MethodPass& mp);
 // functions of others. Without the cases the errors stay unformed.
 void interaction_statistics(Run& run, OneGroupPhase& s);
 
+// SE=EXACTOBS is built for ML with means (ANALYSIS=MOMENT) of complete
+// data in one group: the final turn's information is then OBXACT's.
+bool exact_information_built(const Run& run);
+
 // The iteration loop of a pass with its final evaluation turn and, in the
 // evaluation mode, the ML evaluation at the LS estimates.
 IterationEnd iteration_loop(Run& run, OneGroupPhase& s, MethodPass& mp);

@@ -362,7 +362,8 @@ void CORECSE(Run& run, const CorrectedArguments& a, bool sandwich, int unit, std
 void OBXACT(Run& run, const CorrectedArguments& a, const double* A, std::vector<double>& info) {
   const int K = a.k, n = K * (K + 1) / 2 + (a.means ? K : 0);
   std::vector<double> W(packed_size(n));
-  CORREC3(a.s, a.e, A, K, a.means, run.InformationKind, W.data());
+  // The form is the one SE= asks for: observed for EXACTOBS.
+  CORREC3(a.s, a.e, A, K, a.means, run.ISEOPT, W.data());
   const Dense D = delta_of(a, n);
   info = packed_of(product(product(transpose(D), full(W.data(), n)), D));
 }

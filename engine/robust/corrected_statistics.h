@@ -76,7 +76,8 @@ void CORECSE(Run& run, const CorrectedArguments& a, bool sandwich, int unit, std
              std::vector<double>& robust_cov);
 
 // OBXACT: the parameters' information Delta' W Delta, W = CORREC3(s, e,
-// A) in run.InformationKind's form, packed q x q.
+// A) in the form of SE= (run.ISEOPT: 1 expected, else observed), packed
+// q x q.
 void OBXACT(Run& run, const CorrectedArguments& a, const double* A, std::vector<double>& info);
 
 // OBXACTM: the observed information of incomplete data (mean structure

@@ -23,26 +23,14 @@
 #include <vector>
 
 #include "../driver/zavcalc_fixture.h"
+#include "printed_checks.h"
 
 namespace zav::testing {
 namespace {
 
 class ObservedRun : public Zavcalc {
  protected:
-  // The values on the line after the "D" line of a .zvi record.
-  std::vector<double> record(const std::string& name) {
-    const auto zvi = lines("x.zvi");
-    for (std::size_t i = 0; i + 2 < zvi.size(); ++i) {
-      std::string z = zvi[i];
-      z.erase(z.find_last_not_of(' ') + 1);
-      if (z != ">" + name) continue;
-      std::vector<double> out;
-      std::istringstream in(zvi[i + 2]);
-      for (double v; in >> v;) out.push_back(v);
-      return out;
-    }
-    return {};
-  }
+  std::vector<double> record(const std::string& name) { return zvi_record(lines("x.zvi"), name); }
 };
 
 TEST_F(ObservedRun, ObservedAndExpectedInformationAgreeWhereThePythonHessianSaysSo) {

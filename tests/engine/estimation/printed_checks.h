@@ -12,6 +12,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "../reference/report_numbers.h"
 
@@ -24,6 +25,21 @@ inline std::string reference_file(const std::string& name) {
 inline std::string slurp(const std::string& name) {
   std::ifstream in(reference_file(name));
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The values on the line after the "D" line of the record `name` of a .zvi
+// file's lines; empty when the record is not there.
+inline std::vector<double> zvi_record(const std::vector<std::string>& zvi, const std::string& name) {
+  for (std::size_t i = 0; i + 2 < zvi.size(); ++i) {
+    std::string z = zvi[i];
+    z.erase(z.find_last_not_of(' ') + 1);
+    if (z != ">" + name) continue;
+    std::vector<double> out;
+    std::istringstream in(zvi[i + 2]);
+    for (double v; in >> v;) out.push_back(v);
+    return out;
+  }
+  return {};
 }
 
 // `text` with its first `from` replaced by `to`; the test fails when there

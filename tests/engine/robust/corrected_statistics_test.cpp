@@ -281,7 +281,7 @@ TEST(CorrectedStatistics, ObservedInformationAtTheSaturatedMomentsIsTheExpectedO
   for (const int kind : {1, 2}) {
     SCOPED_TRACE(kind);
     test::ListingRun lr;
-    lr.run.InformationKind = kind;
+    lr.run.ISEOPT = kind;
     Call c = hs9_call(hs9().S);
     c.a.s = hs9().S.data();
     c.a.e = zero.data();

@@ -1,0 +1,101 @@
+# The reference of exact_information_zavcalc_test.cpp in plain python (no
+# numpy): ML with means on hs9.dat, V_i = F1 + E_i, F1 = g V999 + D1, so
+# Sigma = D1 11' + diag(E) and mu = g 1, both linear in the parameters.
+# F = log|Sigma| + tr(S Sigma^-1) + (x - mu)' Sigma^-1 (x - mu) - log|S| - p
+# (S of divisor N - 1) is minimised by Newton steps on its central-
+# difference derivatives; its Hessian H at the minimum is the exact
+# observed information (no second derivatives of the moments, the model
+# being linear), the standard errors sqrt(diag((H/2)^-1) / (N - 1)); beside
+# them those of the expected information Delta' W Delta (W the normal
+# weight of the covariances and S^-1-type weight of the means at Sigma).
+# Run: python3 exact_information_reference.py [path of hs9.dat]
+import math, sys
+path = sys.argv[1] if len(sys.argv) > 1 else "../../data/reference/hs9.dat"
+rows = [[float(v) for v in line.split()] for line in open(path) if line.strip()]
+N = len(rows)
+# Every matrix inverted here is positive definite: Cholesky factors.
+def cholesky(A):
+    n = len(A); L = [[0.0] * n for _ in range(n)]
+    for j in range(n):
+        for i in range(j, n):
+            v = A[i][j] - sum(L[i][m] * L[j][m] for m in range(j))
+            L[i][j] = math.sqrt(v) if i == j else v / L[j][j]
+    return L
+def det(A): return math.prod(row[i] for i, row in enumerate(cholesky(A))) ** 2
+def inv(A):
+    n = len(A); L = cholesky(A); X = []
+    for c in range(n):
+        y = [0.0] * n
+        for i in range(n):
+            y[i] = ((1.0 if i == c else 0.0) - sum(L[i][m] * y[m] for m in range(i))) / L[i][i]
+        x = [0.0] * n
+        for i in reversed(range(n)):
+            x[i] = (y[i] - sum(L[m][i] * x[m] for m in range(i + 1, n))) / L[i][i]
+        X.append(x)
+    return [[X[c][r] for c in range(n)] for r in range(n)]
+def case(p):
+    x = [sum(r[i] for r in rows) / N for i in range(p)]
+    S = [[sum((r[i] - x[i]) * (r[j] - x[j]) for r in rows) / (N - 1) for j in range(p)] for i in range(p)]
+    return x, S
+def model(t, p):
+    g, d1 = t[0], t[1]
+    Sg = [[d1 + (t[2 + i] if i == j else 0.0) for j in range(p)] for i in range(p)]
+    return Sg, [g] * p
+def F(t, x, S, p):
+    Sg, mu = model(t, p)
+    W = inv(Sg)
+    r = [x[i] - mu[i] for i in range(p)]
+    tr = sum(S[i][j] * W[j][i] for i in range(p) for j in range(p))
+    q = sum(r[i] * W[i][j] * r[j] for i in range(p) for j in range(p))
+    return math.log(det(Sg)) + tr + q - math.log(det(S)) - p
+def hessian(f, t, h=1e-4):
+    n = len(t); H = [[0.0] * n for _ in range(n)]
+    for a in range(n):
+        for b in range(n):
+            def v(da, db):
+                u = t[:]; u[a] += da; u[b] += db; return f(u)
+            ha = h * max(1, abs(t[a])); hb = h * max(1, abs(t[b]))
+            H[a][b] = (v(ha, hb) - v(ha, -hb) - v(-ha, hb) + v(-ha, -hb)) / (4 * ha * hb)
+    return H
+def grad(f, t, h=1e-6):
+    g = []
+    for a in range(len(t)):
+        u = t[:]; w = t[:]; ha = h * max(1, abs(t[a])); u[a] += ha; w[a] -= ha
+        g.append((f(u) - f(w)) / (2 * ha))
+    return g
+def expected(t, p):
+    # Delta' W Delta with W = 1/2 D'(Sigma^-1 x Sigma^-1)D on the covariances
+    # and Sigma^-1 on the means: the Fisher information of F / 2.
+    Sg, _ = model(t, p); A = inv(Sg)
+    pairs = [(i, j) for i in range(p) for j in range(i + 1)]
+    n = len(t)
+    def dS(k):
+        if k == 0: return [[0.0] * p for _ in range(p)], [1.0] * p
+        if k == 1: return [[1.0] * p for _ in range(p)], [0.0] * p
+        return [[1.0 if i == j == k - 2 else 0.0 for j in range(p)] for i in range(p)], [0.0] * p
+    I = [[0.0] * n for _ in range(n)]
+    for a in range(n):
+        Ca, ma = dS(a)
+        for b in range(n):
+            Cb, mb = dS(b)
+            X = [[sum(A[i][k] * Ca[k][l] for k in range(p)) for l in range(p)] for i in range(p)]
+            Y = [[sum(A[i][k] * Cb[k][l] for k in range(p)) for l in range(p)] for i in range(p)]
+            tr = sum(X[i][j] * Y[j][i] for i in range(p) for j in range(p))
+            I[a][b] = 0.5 * tr + sum(ma[i] * A[i][j] * mb[j] for i in range(p) for j in range(p))
+    return I
+def ses(I):
+    C = inv(I)
+    return [math.sqrt(C[k][k] / (N - 1)) for k in range(len(I))]
+for p in (2, 3):
+    x, S = case(p)
+    f = lambda t: F(t, x, S, p)
+    t = [sum(x) / p, S[0][1]] + [S[i][i] - S[0][1] for i in range(p)]
+    for _ in range(30):
+        g = grad(f, t); H = inv(hessian(f, t))
+        t = [t[a] - sum(H[a][b] * g[b] for b in range(len(t))) for a in range(len(t))]
+    H = hessian(f, t)
+    obs = ses([[0.5 * v for v in row] for row in H])
+    exp = ses(expected(t, p))
+    print("p =", p, "chi-square", (N - 1) * f(t), "|gradient|", max(abs(v) for v in grad(f, t)))
+    for name, e, o, q in zip(["g (F1,V999)", "D1"] + ["E%d" % (i + 1) for i in range(p)], t, obs, exp):
+        print("  %-12s estimate %.8f  se exact %.8f  se expected %.8f" % (name, e, o, q))

@@ -1,0 +1,105 @@
+// SE=EXACTOBS (ML with means, complete data) as zavcalc runs it, against a
+// plain-python computation beside this file (exact_information_reference.py)
+// that fits V_i = F1 + E_i, F1 = g V999 + D1 to hs9.dat by Newton steps on
+// central differences of F = log|Sigma| + tr(S Sigma^-1) + (x - mu)'
+// Sigma^-1 (x - mu) - log|S| - p (S of divisor N - 1) and takes the
+// Hessian H of F by central differences at the minimum. The model is
+// linear in its parameters, so H is the exact observed information; the
+// standard errors are sqrt(diag((H/2)^-1) / (N - 1)). The script's
+// expected-information standard errors (Delta' W Delta) are those of the
+// default SE=FISHER: the equal-means model fits badly (chi-square 872.6 on
+// 4 df with V1-V3), so the two kinds differ by up to 30 %.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../driver/zavcalc_fixture.h"
+#include "printed_checks.h"
+
+namespace zav::testing {
+namespace {
+
+struct Case {
+  int p;
+  // g, D1, E1 .. Ep: estimate, exact-information se, expected se.
+  std::vector<double> estimate, exact, expected;
+};
+
+const Case kCases[] = {
+    {2,
+     {5.50489865, 0.07684666, 1.60995890, 1.64959683},
+     {0.07081462, 0.09863020, 0.18337260, 0.18570637},
+     {0.05451651, 0.09862521, 0.16421738, 0.16681935}},
+    {3,
+     {5.09125285, 0.16833263, 1.17274142, 2.27397011, 9.29089942},
+     {0.07062341, 0.11175431, 0.16942000, 0.23924792, 0.85091270},
+     {0.05423929, 0.09191939, 0.13276676, 0.20853984, 0.77227736}},
+};
+
+class ExactInformation : public Zavcalc {
+ protected:
+  std::vector<double> record(const std::string& name) { return zvi_record(lines("x.zvi"), name); }
+
+  std::string job(int p, const std::string& option) {
+    std::string equations, variances = " D1 = *;";
+    for (int i = 1; i <= p; ++i) {
+      equations += " V" + std::to_string(i) + " = F1 + E" + std::to_string(i) + ";\n";
+      variances += " E" + std::to_string(i) + " = *;";
+    }
+    return "/TITLE\n equal means\n/SPECIFICATIONS\n DATA='hs9.dat'; VARIABLES=9; CASES=301; MATRIX=RAW;\n"
+           " ANALYSIS=MOMENT; METHOD=ML;" +
+           option + "\n/EQUATIONS\n" + equations + " F1 = *V999 + D1;\n/VARIANCES\n" + variances +
+           "\n/PRINT\n ZVI;\n/TECHNICAL\n CONVERGENCE=0.0000001;\n/END\n";
+  }
+};
+
+TEST_F(ExactInformation, StandardErrorsAreTheObservedHessiansOfTheScriptAndFisherKeepsTheExpected) {
+  write("hs9.dat", slurp("hs9.dat"));
+  for (const Case& c : kCases) {
+    for (const bool exact : {true, false}) {
+      SCOPED_TRACE(std::to_string(c.p) + (exact ? " EXACTOBS" : " FISHER"));
+      const auto out = run_job(job(c.p, exact ? " SE=EXACTOBS;" : ""));
+      EXPECT_EQ(find_prefix(out, " *** ESTIMATION BY"), -1);
+      EXPECT_EQ(find_prefix(out, " *** NOTE *** SE="), -1);
+      const auto estimates = record("FREE PARAMETER VALUES");
+      const auto se = record("PARAMETER STANDARD ERRORS");
+      ASSERT_EQ(estimates.size(), c.estimate.size());
+      ASSERT_EQ(se.size(), c.estimate.size());
+      // The engine's parameter order is its own: each reference estimate
+      // is found by value (they are far apart).
+      for (std::size_t k = 0; k < c.estimate.size(); ++k) {
+        std::size_t at = 0;
+        for (std::size_t e = 1; e < estimates.size(); ++e)
+          if (std::abs(estimates[e] - c.estimate[k]) < std::abs(estimates[at] - c.estimate[k])) at = e;
+        EXPECT_NEAR(estimates[at], c.estimate[k], 2e-6 * std::max(1.0, c.estimate[k])) << k;
+        const double reference = exact ? c.exact[k] : c.expected[k];
+        EXPECT_NEAR(se[at], reference, 1e-5 * reference) << k;
+      }
+    }
+  }
+}
+
+// Without means there is no exact-information form to take (the reader's
+// note) and with LS in the job the LS pass has none either: refused.
+TEST_F(ExactInformation, WithoutMeansTheReaderFallsBackAndWithLsTheRouteIsRefused) {
+  write("hs9.dat", slurp("hs9.dat"));
+  std::string covariances = job(2, " SE=EXACTOBS;");
+  covariances.replace(covariances.find(" ANALYSIS=MOMENT;"), 17, "");
+  covariances.replace(covariances.find(" F1 = *V999 + D1;\n"), 18, "");
+  covariances.replace(covariances.find(" D1 = *;"), 8, " F1 = *;");
+  const auto out = run_job(covariances);
+  EXPECT_GE(find_prefix(out, " *** NOTE *** SE=EXACTOBS REQUIRES ANALYSIS=MOMENT OR CM."), 0);
+
+  std::string ls = job(2, " SE=EXACTOBS;");
+  ls.replace(ls.find("METHOD=ML;"), 10, "METHOD=LS,ML;");
+  write("x.zav", ls);
+  run({"IN=x.zav", "OUT=x.out"});
+  EXPECT_GE(find_prefix(lines("x.out"), " *** ESTIMATION BY OBSERVED OR EXACT INFORMATION IS NOT AVAILABLE"),
+            0);
+}
+
+}  // namespace
+}  // namespace zav::testing
