@@ -59,7 +59,7 @@ const char* route_not_built(const Run& run) {
   const BWVarsRecord& b = run.BWVARS;
   // Maximum likelihood with incomplete data: normal-theory ML of the
   // covariances or the moments, with the expected information.
-  if (run.MissingMode == kMissingML && !incomplete_ml_route_built(run)) return "MISSING=ML";
+  if (run.MissingMode == kMissingML && !incomplete_ml_route_built(run, true)) return "MISSING=ML";
   // Correlation structures are estimated by GLS and ML, also with means
   // (the central block the correlation structure); their LS sandwich,
   // case-robust, elliptical and distribution-free statistics, the ridge

@@ -3,7 +3,9 @@
 // and the robust information records (ROBNUL, ROBUST), for the last
 // method of the range, and the residual-based statistic (NEVITT); under
 // case-robust weighting the case-weighted or Huber-type statistics
-// (ROBSTW, HUBRBST) from the robust moments and the case records instead.
+// (ROBSTW, HUBRBST) from the robust moments and the case records instead;
+// under MISSING=ML the Yuan-Zavezed correction from the case scores
+// (CORECSE, CORREC1).
 //
 // What ROBUST receives: Delta from DERIV at the estimates (the Beta
 // columns referred to the stored I - B values), M the parameter block of
@@ -24,8 +26,10 @@
 #include "base/base.h"
 #include "estimation/estimation_kernel.h"
 #include "estimation/one_group_steps.h"
+#include "missing/missing.h"
 #include "numerics/numerics.h"
 #include "robust/case_robust_statistics.h"
+#include "robust/corrected_statistics.h"
 #include "robust/independence_chisquare.h"
 #include "robust/residual_tests.h"
 #include "robust/satorra_zavezed.h"
@@ -186,6 +190,69 @@ void case_robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp) {
     residual_statistic(run, s, Delta, e, cr.Gamma.data());
 }
 
+// MISSING=ML with ROBUST (the Yuan-Zavezed correction, robust kind 2):
+// the corrected covariance matrix of the estimates from the case scores of
+// the parameters (CORECSE, which also writes the robust information
+// records) and the scaled and residual-based statistics from Gamma = A^-1
+// B A^-1 of the saturated moments' scores (CORREC1), over the missing-data
+// patterns of the cases as the likelihood saw them. The means of a
+// covariance structure are the likelihood's, centring the cases; s is the
+// saturated (EM) covariance matrix, e = Sigma - s. The parameters' scores
+// are taken at the estimates, Sigma: the sandwich is that of the
+// likelihood's estimating equations, whose scores sum to 0 there (at the
+// saturated moments the standard errors come out 2-5 % away). In the
+// independence pass CORREC1 gives the independence model's trace alone.
+void corrected_stage(Run& run, OneGroupPhase& s) {
+  EstimationArrays& a = s.a;
+  const IncompleteMl& ml = s.ml;
+  const MissingPatterns& pt = ml.data.patterns;
+  const int k = s.NV, n = s.NV2, q = s.NP;
+  if (pt.count < 1 || ml.data.cases == nullptr || static_cast<int>(ml.saturated_cov.size()) < n ||
+      static_cast<int>(ml.means.size()) < k)
+    return;
+  s.robust_kind = 2;
+  std::vector<double> e(static_cast<std::size_t>(n));
+  for (int x = 0; x < n; ++x) e[x] = a.Sigma[x] + a.S[x] - ml.saturated_cov[x];
+  std::vector<double> Delta, M;
+  derivatives(run, s, Delta, M);
+  CorrectedArguments ca{.k = k,
+                        .q = q,
+                        .Delta = Delta.data(),
+                        .ld = n,
+                        .M = M.data(),
+                        .s = ml.saturated_cov.data(),
+                        .e = e.data(),
+                        .data_means = ml.means.data(),
+                        .X = ml.data.cases,
+                        .ldx = ml.data.ld,
+                        .N = pt.ends[pt.count - 1],
+                        .c = 0.5,
+                        .independence = s.independence};
+  if (pt.weight_column > 0) ca.weights = ml.data.cases + static_cast<long>(pt.weight_column - 1) * ml.data.ld;
+  for (int u = 0; u < pt.count; ++u) {
+    CasePattern cp;
+    cp.last = pt.ends[u];
+    const std::int32_t* bits = pt.bits + static_cast<std::size_t>(u) * pt.words;
+    for (int v = 1; v <= k; ++v)
+      if (pattern_observed(bits, pt.words, v)) cp.observed.push_back(v - 1);
+    ca.patterns.push_back(cp);
+  }
+  if (!s.independence) {
+    std::vector<double> B, cov;
+    if (q > 0) run.LmRobustTest = true;
+    std::vector<double> model(static_cast<std::size_t>(n));
+    for (int x = 0; x < n; ++x) model[x] = a.Sigma[x] + a.S[x];
+    CorrectedArguments at_model = ca;
+    at_model.s = model.data();
+    CORECSE(run, at_model, true, s.unit1, B, cov);
+    if (!cov.empty()) keep_robust_covariance(run, s, cov);
+  }
+  CorrectedResults cr;
+  double statistic = run.ModelStatistics.S(15);
+  CORREC1(run, ca, cr, statistic);
+  if (!s.independence) run.ModelStatistics.S(15) = statistic;
+}
+
 }  // namespace
 
 void robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp, double chi) {
@@ -200,6 +267,10 @@ void robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp, double chi) 
     return;
   }
   if (!robust_route_built(run) || mp.m < s.last || mp.elliptical) return;
+  if (s.missing_ml) {
+    corrected_stage(run, s);
+    return;
+  }
   EstimationArrays& a = s.a;
   const int k = s.NV, n = s.NV2, q = s.NP;
   const long gamma_size = static_cast<long>(n) * (n + 1) / 2;

@@ -40,8 +40,11 @@ struct IncompleteMl {
 // True when the current group's analysis can be estimated by MISSING=ML:
 // normal-theory ML of the covariances or the moments of raw data, with the
 // expected information, no robust, elliptical, distribution-free,
-// kurtosis or correlation-structure statistics, no reduced gradient.
-bool incomplete_ml_route_built(const Run& run);
+// kurtosis or correlation-structure statistics, no reduced gradient. With
+// `corrected_statistics` (the one-group phase) a covariance structure may
+// also take the robust statistics, as the Yuan-Zavezed correction with the
+// expected information.
+bool incomplete_ml_route_built(const Run& run, bool corrected_statistics = false);
 // The incomplete data of the current group from the group file (READDA);
 // false when they cannot be read (its error raised). `position` puts the
 // group file at the group's first record (empty: rewound, the one group).

@@ -1,0 +1,134 @@
+// MISSING=ML with ROBUST as zavcalc runs it: the Yuan-Zavezed correction
+// from the case scores over the missing-data patterns. Expected values: the
+// files hs9_cfa_mlmiss_robust.* of an independent SEM program for
+// hs9_cfa_mlmiss.zav with METHOD=ML,ROBUST (chisq 80.72403223 on 24 df,
+// chisq.scaled 76.27052142, scaling.factor 1.058390984 = tr(U Gamma) / 24,
+// A and B at the model-implied moments, which TEST=ST asks for; robust_se
+// = sqrt(diag(M Delta'B Delta M) / N)). The conversions:
+//   [80] "YUAN-ZAVEZED SCALING FACTOR" is 24 / tr(U Gamma) = 1 /
+//   scaling.factor;
+//   the engine divides the sandwich by N - 1, so its robust standard
+//   errors are robust_se sqrt(301 / 300) (0.17 % above: the test tells
+//   the two divisors apart).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "../driver/zavcalc_fixture.h"
+#include "../estimation/printed_checks.h"
+
+namespace zav::testing {
+namespace {
+
+// A measure of a reference file of "name,value" lines.
+double reference_measure(const std::string& file, const std::string& measure) {
+  std::ifstream in(reference_file(file));
+  for (std::string line; std::getline(in, line);) {
+    const auto c = line.find(',');
+    if (line.substr(0, c) == measure) return std::stod(line.substr(c + 1));
+  }
+  ADD_FAILURE() << measure;
+  return NAN;
+}
+
+// robust_se of the estimates file in the engine's parameter order: the
+// factor covariances F2,F1, F3,F1, F3,F2, the error variances E1..E9, the
+// loadings of V1..V9.
+std::vector<double> reference_robust_se() {
+  std::vector<std::string> keys = {"covariance,F1,F2", "covariance,F1,F3", "covariance,F2,F3"};
+  for (int i = 1; i <= 9; ++i) keys.push_back("variance,E" + std::to_string(i) + ",E" + std::to_string(i));
+  for (int i = 1; i <= 9; ++i)
+    keys.push_back("path,V" + std::to_string(i) + ",F" + std::to_string((i + 2) / 3));
+  std::vector<double> out(keys.size(), NAN);
+  std::ifstream in(reference_file("hs9_cfa_mlmiss_robust.estimates.csv"));
+  for (std::string line; std::getline(in, line);) {
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+      if (line.rfind("1," + keys[k] + ",", 0) != 0) continue;
+      // group, kind, first, second, estimate, se, robust_se
+      out[k] = std::stod(line.substr(line.rfind(',') + 1));
+    }
+  }
+  return out;
+}
+
+class CorrectedRun : public Zavcalc {
+ protected:
+  std::vector<std::string> run_missing(const std::string& specifications) {
+    write("hs9_miss7.dat", slurp("hs9_miss7.dat"));
+    std::string text = edit(slurp("hs9_cfa_mlmiss.zav"), "MISSING=ML;", "MISSING=ML;" + specifications);
+    text = edit(text, "/TECHNICAL\n", "/PRINT\n ZVI;\n/TECHNICAL\n");
+    write("x.zav", text);
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    return lines("x.out");
+  }
+};
+
+TEST_F(CorrectedRun, ScaledChiSquareAndRobustErrorsAreTheReferencesWithGammaAtTheModelMoments) {
+  const auto out = run_missing(" METHOD=ML,ROBUST; TEST=ST;");
+  EXPECT_LT(find_prefix(out, " *** ESTIMATION BY"), 0);
+  EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST OPTION"), 0);
+  const int heading =
+      find_line(out, "  GOODNESS OF FIT SUMMARY FOR YUAN-ZAVEZED CORRECTION BASED ON EXPECTED INFO.");
+  const int scaled = find_prefix(out, "  SCALED CHI-SQUARE (YUAN-ZAVEZED)     =");
+  const int factor = find_prefix(out, "     YUAN-ZAVEZED SCALING FACTOR      =");
+  EXPECT_GE(heading, 0);
+  EXPECT_GT(scaled, heading);
+  EXPECT_GT(factor, scaled);
+  // The homogeneity tests of the patterns come with the ML summary.
+  EXPECT_GE(find_prefix(out, "  ANDERSON-DARLING NORMALIZED TEST STATISTIC"), 0);
+  EXPECT_GE(find_prefix(out, "  COMBINED NEYMAN TEST OF UNIFORMITY"), 0);
+  EXPECT_GE(find_prefix(out, "  (ROBUST STATISTICS IN PARENTHESES)"), 0);
+
+  const double chisq = reference_measure("hs9_cfa_mlmiss_robust.fit.csv", "chisq");
+  const double scaled_chisq = reference_measure("hs9_cfa_mlmiss_robust.fit.csv", "chisq.scaled");
+  const double scaling = reference_measure("hs9_cfa_mlmiss_robust.fit.csv", "scaling.factor");
+  ASSERT_GE(scaled, 0);
+  EXPECT_EQ(out[scaled], "  SCALED CHI-SQUARE (YUAN-ZAVEZED)     =      76.271 ON    24 DEGREES OF FREEDOM");
+  ASSERT_GE(factor, 0);
+  EXPECT_EQ(out[factor], "     YUAN-ZAVEZED SCALING FACTOR      =     0.945");
+
+  const auto zvi = lines("x.zvi");
+  const auto statistics = zvi_record(zvi, "MODEL STATISTICS");
+  ASSERT_GE(statistics.size(), 80u);
+  EXPECT_NEAR(statistics[1], chisq, 1e-4 * chisq);
+  EXPECT_NEAR(statistics[54], scaled_chisq, 1e-4 * scaled_chisq);
+  EXPECT_NEAR(statistics[79] * scaling, 1.0, 1e-4);
+
+  const auto se = zvi_record(zvi, "PARAMETER ROBUST STANDARD ERRORS");
+  const auto reference = reference_robust_se();
+  ASSERT_EQ(se.size(), reference.size());
+  for (std::size_t k = 0; k < se.size(); ++k) {
+    const double expected = reference[k] * std::sqrt(301.0 / 300.0);
+    EXPECT_NEAR(se[k], expected, 1e-4 * expected) << k;
+  }
+}
+
+// The corrected route is one group's covariance structure with the
+// expected information: a mean structure, or SE=OBSERVED, keeps the
+// refusal, with the robust note.
+TEST_F(CorrectedRun, MeanStructuresAndObservedInformationStayRefused) {
+  write("hs9_miss7.dat", slurp("hs9_miss7.dat"));
+  for (const bool means : {true, false}) {
+    SCOPED_TRACE(means ? "ANALYSIS=MOMENT" : "SE=OBSERVED");
+    std::string text = edit(slurp("hs9_cfa_mlmiss.zav"), "METHOD=ML;", "METHOD=ML,ROBUST;");
+    if (means) {
+      text = edit(text, "ANALYSIS=COVARIANCE;", "ANALYSIS=MOMENT;");
+      for (auto at = text.find("= *F"); at != std::string::npos; at = text.find("= *F", at + 10))
+        text.replace(at, 4, "= *V999 + *F");
+    } else {
+      text = edit(text, "MISSING=ML;", "MISSING=ML; SE=OBSERVED;");
+    }
+    write("x.zav", text);
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    const auto out = lines("x.out");
+    EXPECT_GE(find_prefix(out, " *** NOTE *** THE ROBUST OPTION OF THE METHOD STATEMENT IS NOT AVAILABLE"),
+              0);
+    EXPECT_GE(find_line(out, " *** ESTIMATION BY MISSING=ML IS NOT AVAILABLE IN THIS VERSION."), 0);
+  }
+}
+
+}  // namespace
+}  // namespace zav::testing
