@@ -9,30 +9,12 @@
 # them those of the expected information Delta' W Delta (W the normal
 # weight of the covariances and S^-1-type weight of the means at Sigma).
 # Run: python3 exact_information_reference.py [path of hs9.dat]
-import math, sys
-path = sys.argv[1] if len(sys.argv) > 1 else "../../data/reference/hs9.dat"
+import math, os, sys
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../common"))
+from plain_matrices import det, inv  # noqa: E402
+path = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../data/reference/hs9.dat")
 rows = [[float(v) for v in line.split()] for line in open(path) if line.strip()]
 N = len(rows)
-# Every matrix inverted here is positive definite: Cholesky factors.
-def cholesky(A):
-    n = len(A); L = [[0.0] * n for _ in range(n)]
-    for j in range(n):
-        for i in range(j, n):
-            v = A[i][j] - sum(L[i][m] * L[j][m] for m in range(j))
-            L[i][j] = math.sqrt(v) if i == j else v / L[j][j]
-    return L
-def det(A): return math.prod(row[i] for i, row in enumerate(cholesky(A))) ** 2
-def inv(A):
-    n = len(A); L = cholesky(A); X = []
-    for c in range(n):
-        y = [0.0] * n
-        for i in range(n):
-            y[i] = ((1.0 if i == c else 0.0) - sum(L[i][m] * y[m] for m in range(i))) / L[i][i]
-        x = [0.0] * n
-        for i in reversed(range(n)):
-            x[i] = (y[i] - sum(L[m][i] * x[m] for m in range(i + 1, n))) / L[i][i]
-        X.append(x)
-    return [[X[c][r] for c in range(n)] for r in range(n)]
 def case(p):
     x = [sum(r[i] for r in rows) / N for i in range(p)]
     S = [[sum((r[i] - x[i]) * (r[j] - x[j]) for r in rows) / (N - 1) for j in range(p)] for i in range(p)]

@@ -1,15 +1,28 @@
 // MISSING=ML with ROBUST as zavcalc runs it: the Yuan-Zavezed correction
-// from the case scores over the missing-data patterns. Expected values: the
-// files hs9_cfa_mlmiss_robust.* of an independent SEM program for
-// hs9_cfa_mlmiss.zav with METHOD=ML,ROBUST (chisq 80.72403223 on 24 df,
-// chisq.scaled 76.27052142, scaling.factor 1.058390984 = tr(U Gamma) / 24,
-// A and B at the model-implied moments, which TEST=ST asks for; robust_se
-// = sqrt(diag(M Delta'B Delta M) / N)). The conversions:
+// from the case scores over the missing-data patterns. Expected values:
+// - the files hs9_cfa_mlmiss_robust.* of an independent SEM program for
+//   hs9_cfa_mlmiss.zav with METHOD=ML,ROBUST (chisq 80.72403223 on 24 df,
+//   chisq.scaled 76.27052142, scaling.factor 1.058390984 = tr(U Gamma) /
+//   24, A and B at the model-implied moments, which TEST=ST asks for;
+//   robust_se = sqrt(diag(M Delta'B Delta M) / N));
+// - missing_corrected_reference.py beside this file, plain python from the
+//   definitions at those reference estimates (its tr(U Gamma) is the
+//   reference's 25.40138362): the residual-based statistic N e'(G - G
+//   Delta (Delta'G Delta)^-1 Delta'G)e, G = Gamma^-1, e = Sigma - S_EM;
+//   the default Gamma (A and B at the saturated EM moments); the
+//   independence model's scaled chi-square T0 36 / tr(U0 Gamma0), T0 =
+//   874.604625:
+//     TEST=ST: residual-based 62.532431, independence 694.461423;
+//     default: scaled 77.783397, residual-based 78.388900, independence
+//     786.260597.
+// The conversions:
 //   [80] "YUAN-ZAVEZED SCALING FACTOR" is 24 / tr(U Gamma) = 1 /
 //   scaling.factor;
 //   the engine divides the sandwich by N - 1, so its robust standard
 //   errors are robust_se sqrt(301 / 300) (0.17 % above: the test tells
-//   the two divisors apart).
+//   the two divisors apart);
+//   the Yuan-Zavezed forms of the residual-based R (n = N - 1, d = 24):
+//   R n^2 / (n^2 + N R) and the F statistic R (N - d) / (n d).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -66,43 +79,65 @@ class CorrectedRun : public Zavcalc {
   }
 };
 
-TEST_F(CorrectedRun, ScaledChiSquareAndRobustErrorsAreTheReferencesWithGammaAtTheModelMoments) {
-  const auto out = run_missing(" METHOD=ML,ROBUST; TEST=ST;");
-  EXPECT_LT(find_prefix(out, " *** ESTIMATION BY"), 0);
-  EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST OPTION"), 0);
-  const int heading =
-      find_line(out, "  GOODNESS OF FIT SUMMARY FOR YUAN-ZAVEZED CORRECTION BASED ON EXPECTED INFO.");
-  const int scaled = find_prefix(out, "  SCALED CHI-SQUARE (YUAN-ZAVEZED)     =");
-  const int factor = find_prefix(out, "     YUAN-ZAVEZED SCALING FACTOR      =");
-  EXPECT_GE(heading, 0);
-  EXPECT_GT(scaled, heading);
-  EXPECT_GT(factor, scaled);
-  // The homogeneity tests of the patterns come with the ML summary.
-  EXPECT_GE(find_prefix(out, "  ANDERSON-DARLING NORMALIZED TEST STATISTIC"), 0);
-  EXPECT_GE(find_prefix(out, "  COMBINED NEYMAN TEST OF UNIFORMITY"), 0);
-  EXPECT_GE(find_prefix(out, "  (ROBUST STATISTICS IN PARENTHESES)"), 0);
+struct GammaForm {
+  const char* option;
+  double scaled, residual, independence;
+  const char *scaled_line, *factor_line;  // as printed
+};
 
+TEST_F(CorrectedRun, StatisticsAreTheScriptsAndTheReferencesWithEitherGamma) {
+  const double N = 301.0, n = 300.0, d = 24.0;
   const double chisq = reference_measure("hs9_cfa_mlmiss_robust.fit.csv", "chisq");
-  const double scaled_chisq = reference_measure("hs9_cfa_mlmiss_robust.fit.csv", "chisq.scaled");
   const double scaling = reference_measure("hs9_cfa_mlmiss_robust.fit.csv", "scaling.factor");
-  ASSERT_GE(scaled, 0);
-  EXPECT_EQ(out[scaled], "  SCALED CHI-SQUARE (YUAN-ZAVEZED)     =      76.271 ON    24 DEGREES OF FREEDOM");
-  ASSERT_GE(factor, 0);
-  EXPECT_EQ(out[factor], "     YUAN-ZAVEZED SCALING FACTOR      =     0.945");
+  const GammaForm forms[] = {
+      {" TEST=ST;", reference_measure("hs9_cfa_mlmiss_robust.fit.csv", "chisq.scaled"), 62.532431, 694.461423,
+       "  SCALED CHI-SQUARE (YUAN-ZAVEZED)     =      76.271 ON    24 DEGREES OF FREEDOM",
+       "     YUAN-ZAVEZED SCALING FACTOR      =     0.945"},
+      {"", 77.783397, 78.388900, 786.260597,
+       "  SCALED CHI-SQUARE (YUAN-ZAVEZED)     =      77.783 ON    24 DEGREES OF FREEDOM",
+       "     YUAN-ZAVEZED SCALING FACTOR      =     0.964"},
+  };
+  for (const GammaForm& f : forms) {
+    SCOPED_TRACE(f.option);
+    const auto out = run_missing(std::string(" METHOD=ML,ROBUST;") + f.option);
+    EXPECT_LT(find_prefix(out, " *** ESTIMATION BY"), 0);
+    EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST OPTION"), 0);
+    const int heading =
+        find_line(out, "  GOODNESS OF FIT SUMMARY FOR YUAN-ZAVEZED CORRECTION BASED ON EXPECTED INFO.");
+    const int scaled = find_line(out, f.scaled_line);
+    const int factor = find_line(out, f.factor_line);
+    EXPECT_GE(heading, 0);
+    EXPECT_GT(scaled, heading);
+    EXPECT_GT(factor, scaled);
+    // The homogeneity tests of the patterns come with the ML summary.
+    EXPECT_GE(find_prefix(out, "  ANDERSON-DARLING NORMALIZED TEST STATISTIC"), 0);
+    EXPECT_GE(find_prefix(out, "  COMBINED NEYMAN TEST OF UNIFORMITY"), 0);
+    EXPECT_GE(find_prefix(out, "  (ROBUST STATISTICS IN PARENTHESES)"), 0);
 
-  const auto zvi = lines("x.zvi");
-  const auto statistics = zvi_record(zvi, "MODEL STATISTICS");
-  ASSERT_GE(statistics.size(), 80u);
-  EXPECT_NEAR(statistics[1], chisq, 1e-4 * chisq);
-  EXPECT_NEAR(statistics[54], scaled_chisq, 1e-4 * scaled_chisq);
-  EXPECT_NEAR(statistics[79] * scaling, 1.0, 1e-4);
+    const auto zvi = lines("x.zvi");
+    const auto statistics = zvi_record(zvi, "MODEL STATISTICS");
+    ASSERT_GE(statistics.size(), 80u);
+    auto slot = [&](int k) { return statistics[static_cast<std::size_t>(k) - 1]; };
+    EXPECT_NEAR(slot(2), chisq, 1e-4 * chisq);
+    EXPECT_NEAR(slot(55), f.scaled, 1e-4 * f.scaled);
+    EXPECT_NEAR(slot(80), f.scaled / chisq, 1e-4);
+    // The reference's own factor: [80] is 1 / scaling.factor.
+    if (&f == &forms[0]) EXPECT_NEAR(slot(80) * scaling, 1.0, 1e-4);
+    EXPECT_NEAR(slot(15), f.residual, 1e-4 * f.residual);
+    const double yuan = f.residual * n * n / (n * n + N * f.residual);
+    EXPECT_NEAR(slot(16), yuan, 1e-4 * yuan);
+    const double F = f.residual * (N - d) / (n * d);
+    EXPECT_NEAR(slot(18), F, 1e-4 * F);
+    EXPECT_NEAR(slot(56), f.independence, 1e-4 * f.independence);
 
-  const auto se = zvi_record(zvi, "PARAMETER ROBUST STANDARD ERRORS");
-  const auto reference = reference_robust_se();
-  ASSERT_EQ(se.size(), reference.size());
-  for (std::size_t k = 0; k < se.size(); ++k) {
-    const double expected = reference[k] * std::sqrt(301.0 / 300.0);
-    EXPECT_NEAR(se[k], expected, 1e-4 * expected) << k;
+    // Gamma's form leaves the scores of the parameters alone.
+    const auto se = zvi_record(zvi, "PARAMETER ROBUST STANDARD ERRORS");
+    const auto reference = reference_robust_se();
+    ASSERT_EQ(se.size(), reference.size());
+    for (std::size_t k = 0; k < se.size(); ++k) {
+      const double expected = reference[k] * std::sqrt(N / n);
+      EXPECT_NEAR(se[k], expected, 1e-4 * expected) << k;
+    }
   }
 }
 

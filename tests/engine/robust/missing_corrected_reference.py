@@ -1,0 +1,175 @@
+# The reference of corrected_statistics_zavcalc_test.cpp beyond the
+# independent program's files, in plain python (no numpy): the
+# Yuan-Zavezed statistics of hs9_cfa_mlmiss (hs9_miss7.dat, MISSING=ML) at
+# the reference estimates (hs9_cfa_mlmiss_robust.estimates.csv, the means
+# of hs9_cfa_mlmiss.means.csv), from the definitions:
+#   the saturated ML moments by EM over the cases;
+#   per pattern p (observed set o, n_p cases) at moments Sigma: Sinv =
+#   Sigma_oo^-1, the expected information of the covariances A = sum_p n_p
+#   1/2 D'(Sinv x Sinv)D / N (zero outside o), the case score g_(ij) =
+#   (Sinv (d d' - Sigma_oo) Sinv)_ij, halved for i = j, d = x_o - mu_o;
+#   B = sum g g' / N; Gamma = A^-1 B A^-1 (the means' blocks drop out: the
+#   expected information has no means-by-covariances block and the means
+#   are free);
+#   U = A - A Delta (Delta'A Delta)^-1 Delta'A, Delta the covariance
+#   derivatives of the model;
+#   the scaled statistic T 24 / tr(U Gamma), T the likelihood ratio
+#   statistic -2(log L - log L_saturated);
+#   the residual-based statistic N e'(G - G Delta (Delta'G Delta)^-1
+#   Delta'G)e, G = Gamma^-1, e = Sigma - S_EM;
+#   Gamma at the model moments (TEST=ST) or, the default, A and B again at
+#   the saturated moments (centred on the model means), U from the model.
+#   The independence model (diagonal Sigma, free means): its ML estimates
+#   are each variable's observed mean and divisor-n variance (the
+#   likelihood factors), its trace tr(U0 Gamma0) with Gamma0 at those
+#   moments or at the saturated ones, the scaled chi-square T0 36 /
+#   tr(U0 Gamma0).
+# Run: python3 missing_corrected_reference.py [folder of the reference files]
+import csv, math, os, sys
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../common"))
+from plain_matrices import det, inv, mat, tp, tr  # noqa: E402
+ref = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "../../data/reference")
+rows = []
+for line in open(os.path.join(ref, "hs9_miss7.dat")):
+    if line.strip():
+        rows.append([None if v == "*" else float(v) for v in line.split()])
+N, p = len(rows), 9
+pairs = [(i, j) for i in range(p) for j in range(i + 1)]
+ps = len(pairs)
+patterns = {}
+for r in rows:
+    patterns.setdefault(tuple(i for i in range(p) if r[i] is not None), []).append(r)
+
+def loglik(mu, S):
+    # log L of the observed data (without the 2 pi constant).
+    total = 0.0
+    for o, cases in patterns.items():
+        Soo = [[S[i][j] for j in o] for i in o]
+        W, logdet = inv(Soo), math.log(det(Soo))
+        for r in cases:
+            d = [r[i] - mu[i] for i in o]
+            total += -0.5 * (logdet + sum(d[a] * W[a][b] * d[b] for a in range(len(o)) for b in range(len(o))))
+    return total
+
+# The saturated moments by EM.
+mu = [sum(r[i] for r in rows if r[i] is not None) / sum(1 for r in rows if r[i] is not None) for i in range(p)]
+S = [[1.0 if i == j else 0.0 for j in range(p)] for i in range(p)]
+for it in range(500):
+    sx = [0.0] * p
+    sxx = [[0.0] * p for _ in range(p)]
+    for o, cases in patterns.items():
+        m = [i for i in range(p) if i not in o]
+        Woo = inv([[S[i][j] for j in o] for i in o]) if o else []
+        Bmo = mat([[S[i][j] for j in o] for i in m], Woo) if m else []
+        C = [[S[m[a]][m[b]] - sum(Bmo[a][k] * S[o[k]][m[b]] for k in range(len(o))) for b in range(len(m))]
+             for a in range(len(m))]
+        for r in cases:
+            x = [0.0] * p
+            for i in o: x[i] = r[i]
+            for a, i in enumerate(m):
+                x[i] = mu[i] + sum(Bmo[a][k] * (r[o[k]] - mu[o[k]]) for k in range(len(o)))
+            for i in range(p):
+                sx[i] += x[i]
+                for j in range(p): sxx[i][j] += x[i] * x[j]
+            for a, i in enumerate(m):
+                for b, j in enumerate(m): sxx[i][j] += C[a][b]
+    new_mu = [v / N for v in sx]
+    new_S = [[sxx[i][j] / N - new_mu[i] * new_mu[j] for j in range(p)] for i in range(p)]
+    change = max(abs(a - b) for a, b in zip(sum(new_S, []), sum(S, []))) + max(abs(a - b) for a, b in zip(new_mu, mu))
+    mu, S = new_mu, new_S
+    if change < 1e-13: break
+saturated_logl = loglik(mu, S)
+
+# The model at the reference estimates.
+est = {}
+for r in csv.DictReader(open(os.path.join(ref, "hs9_cfa_mlmiss_robust.estimates.csv"))):
+    est[(r["kind"], r["first"], r["second"])] = float(r["estimate"])
+means = [float(r["est"]) for r in csv.DictReader(open(os.path.join(ref, "hs9_cfa_mlmiss.means.csv")))]
+L = [[est[("path", "V%d" % (i + 1), "F%d" % (f + 1))] if i // 3 == f else 0.0 for f in range(3)] for i in range(p)]
+Phi = [[1.0 if f == g else est[("covariance", "F%d" % (min(f, g) + 1), "F%d" % (max(f, g) + 1))] for g in range(3)]
+       for f in range(3)]
+Psi = [est[("variance", "E%d" % (i + 1), "E%d" % (i + 1))] for i in range(p)]
+LP = mat(L, Phi)
+Sigma = [[sum(LP[i][f] * L[j][f] for f in range(3)) + (Psi[i] if i == j else 0.0) for j in range(p)] for i in range(p)]
+def vech(X): return [X[i][j] for (i, j) in pairs]
+cols = []
+for (f, g) in [(1, 0), (2, 0), (2, 1)]:
+    cols.append(vech([[L[i][f] * L[j][g] + L[i][g] * L[j][f] for j in range(p)] for i in range(p)]))
+for k in range(p):
+    cols.append(vech([[1.0 if i == j == k else 0.0 for j in range(p)] for i in range(p)]))
+for k in range(p):
+    f = k // 3
+    cols.append(vech([[(LP[j][f] if i == k else 0.0) + (LP[i][f] if j == k else 0.0) for j in range(p)]
+                      for i in range(p)]))
+Delta = tp(cols)
+
+def information_and_scores(M, centre):
+    # A and B of the covariances at the moments M, the cases centred on `centre`.
+    A = [[0.0] * ps for _ in range(ps)]
+    B = [[0.0] * ps for _ in range(ps)]
+    index = {pr: a for a, pr in enumerate(pairs)}
+    for o, cases in patterns.items():
+        k = len(o)
+        W = inv([[M[i][j] for j in o] for i in o])
+        local = [(a, b) for a in range(k) for b in range(a + 1)]
+        full = [index[(o[a], o[b])] for (a, b) in local]
+        for x, (a, b) in enumerate(local):
+            for y, (c, d) in enumerate(local):
+                # 1/2 D'(W x W)D at ((i, j), (k, l)).
+                w = (W[a][c] * W[b][d] + W[a][d] * W[b][c]) * (0.5 if a == b else 1.0) * (0.5 if c == d else 1.0)
+                A[full[x]][full[y]] += len(cases) * w
+        for r in cases:
+            d = [r[i] - centre[i] for i in o]
+            R = [[d[a] * d[b] - M[o[a]][o[b]] for b in range(k)] for a in range(k)]
+            G = mat(mat(W, R), W)
+            g = [0.0] * ps
+            for x, (a, b) in enumerate(local):
+                g[full[x]] = G[a][b] * (0.5 if a == b else 1.0)
+            for x in range(ps):
+                if g[x] != 0.0:
+                    for y in range(ps): B[x][y] += g[x] * g[y]
+    return [[v / N for v in row] for row in A], [[v / N for v in row] for row in B]
+
+def weight_U(A, D):
+    AD = mat(A, D)
+    K = inv(mat(tp(D), AD))
+    P = mat(mat(AD, K), tp(AD))
+    return [[A[i][j] - P[i][j] for j in range(len(A))] for i in range(len(A))]
+
+A1, B1 = information_and_scores(Sigma, means)
+U = weight_U(A1, Delta)
+Ai = inv(A1)
+Gamma_st = mat(mat(Ai, B1), Ai)
+A0, B0 = information_and_scores(S, means)
+A0i = inv(A0)
+Gamma_un = mat(mat(A0i, B0), A0i)
+logl = loglik(means, Sigma)
+T = -2.0 * (logl - saturated_logl)
+e = [a - b for a, b in zip(vech(Sigma), vech(S))]
+def residual(Gamma):
+    G = inv(Gamma)
+    GD = mat(G, Delta)
+    H = inv(mat(tp(Delta), GD))
+    R = mat(mat(GD, H), tp(GD))
+    return N * sum(e[x] * (G[x][y] - R[x][y]) * e[y] for x in range(ps) for y in range(ps))
+print("likelihood ratio chi-square %.6f" % T)
+for name, Gamma in (("ST", Gamma_st), ("UN", Gamma_un)):
+    t = tr(mat(U, Gamma))
+    print("%s: tr(U Gamma) %.8f scaled %.6f residual-based %.6f" % (name, t, T * 24 / t, residual(Gamma)))
+
+# The independence model.
+m0 = [sum(r[i] for r in rows if r[i] is not None) / sum(1 for r in rows if r[i] is not None) for i in range(p)]
+v0 = [sum((r[i] - m0[i]) ** 2 for r in rows if r[i] is not None) / sum(1 for r in rows if r[i] is not None)
+      for i in range(p)]
+S0 = [[v0[i] if i == j else 0.0 for j in range(p)] for i in range(p)]
+T0 = -2.0 * (loglik(m0, S0) - saturated_logl)
+D0 = tp([vech([[1.0 if i == j == k else 0.0 for j in range(p)] for i in range(p)]) for k in range(p)])
+A00, B00 = information_and_scores(S0, m0)
+U0 = weight_U(A00, D0)
+A00i = inv(A00)
+A01, B01 = information_and_scores(S, m0)
+A01i = inv(A01)
+print("independence: T0 %.6f" % T0)
+for name, Gamma in (("ST", mat(mat(A00i, B00), A00i)), ("UN", mat(mat(A01i, B01), A01i))):
+    t0 = tr(mat(U0, Gamma))
+    print("%s: tr(U0 Gamma0) %.8f scaled %.6f" % (name, t0, T0 * 36 / t0))
