@@ -79,47 +79,28 @@ void distribution_free_gradient(Run& run, OneGroupPhase& s, const MethodPass& mp
 // (covariances, then means) at S and the model moments, taken through the
 // model's derivatives, Delta' W Delta (OBXACT). F of the raw moment
 // matrix equals that of the central moments, |Sigma_a| being |Sigma| and
-// tr(S_a Sigma_a^-1) = tr(S Sigma^-1) + r' Sigma^-1 r + 1; DERIV's columns
-// of a moment-form group already hold the central covariances' and, in
-// the constant's row, the means' derivatives. S and the model moments are
-// raw: their central parts are m_ij - m_i m_j. The inverse of the central
-// model covariances is the upper block of the ML weight Sigma_a^-1. The
-// constant is the last variable (moment_form).
+// tr(S_a Sigma_a^-1) = tr(S Sigma^-1) + r' Sigma^-1 r + 1. The inverse of
+// the central model covariances is the upper block of the ML weight
+// Sigma_a^-1.
 void exact_information(Run& run, OneGroupPhase& s) {
   EstimationArrays& a = s.a;
   PassContext& p = s.p;
   const BWVarsRecord& b = run.BWVARS;
   const int NV = s.NV, NV2 = s.NV2, NP = s.NP, k = NV - 1, ks = k * (k + 1) / 2;
-  auto at = [](int i, int j) { return i >= j ? i * (i + 1) / 2 + j : j * (j + 1) / 2 + i; };
   std::vector<double> derivatives(static_cast<std::size_t>(NV2) * std::max(NP, 1));
   std::vector<double> d(static_cast<std::size_t>(NV) * std::max(b.N, 1)),
       e(static_cast<std::size_t>(NV) * std::max(b.M, 1));
   DERIV(run, p.g, true, a.KD, derivatives.data(), d.data(), e.data(), false, false, a.INN, NV2);
   std::vector<double> model(static_cast<std::size_t>(NV2));
   for (int x = 0; x < NV2; ++x) model[x] = a.Sigma[x] + a.S[x];
-  const int c = NV - 1;  // the constant's row, from 0
   // Central moments of the data and of the model, and their difference.
-  std::vector<double> sc(static_cast<std::size_t>(ks) + k), ec(sc.size()), A(static_cast<std::size_t>(ks));
-  for (int i = 0; i < k; ++i) {
-    const double xi = a.S[at(c, i)], mi = model[at(c, i)];
-    for (int j = 0; j <= i; ++j) {
-      const double xj = a.S[at(c, j)], mj = model[at(c, j)];
-      sc[at(i, j)] = a.S[at(i, j)] - xi * xj;
-      ec[at(i, j)] = model[at(i, j)] - mi * mj - sc[at(i, j)];
-      A[at(i, j)] = a.W[at(i, j)];
-    }
-    sc[ks + i] = xi;
-    ec[ks + i] = mi - xi;
-  }
-  std::vector<double> delta(static_cast<std::size_t>(ks + k) * std::max(NP, 1));
-  for (int t = 0; t < NP; ++t) {
-    const double* r = derivatives.data() + static_cast<long>(t) * NV2;
-    double* o = delta.data() + static_cast<long>(t) * (ks + k);
-    for (int i = 0; i < k; ++i) {
-      o[ks + i] = r[at(c, i)];
-      for (int j = 0; j <= i; ++j) o[at(i, j)] = r[at(i, j)];
-    }
-  }
+  std::vector<double> sc, ec;
+  central_moments(a.S, NV, sc);
+  central_moments(model.data(), NV, ec);
+  for (std::size_t x = 0; x < ec.size(); ++x) ec[x] -= sc[x];
+  const std::vector<double> A(a.W, a.W + ks);
+  std::vector<double> delta;
+  central_derivatives(derivatives.data(), NV, NP, delta);
   CorrectedArguments x;
   x.k = k;
   x.q = NP;
@@ -306,6 +287,29 @@ bool no_valid_step(Run& run, OneGroupPhase& s, const MethodPass& mp) {
 }
 
 }  // namespace
+
+void central_moments(const double* raw, int NV, std::vector<double>& out) {
+  const int k = NV - 1, ks = k * (k + 1) / 2, c = NV - 1;
+  out.assign(static_cast<std::size_t>(ks) + k, 0.0);
+  for (int i = 0; i < k; ++i) {
+    const double mi = raw[packed_at(c, i)];
+    for (int j = 0; j <= i; ++j) out[packed_at(i, j)] = raw[packed_at(i, j)] - mi * raw[packed_at(c, j)];
+    out[ks + i] = mi;
+  }
+}
+
+void central_derivatives(const double* derivatives, int NV, int q, std::vector<double>& out) {
+  const int k = NV - 1, ks = k * (k + 1) / 2, c = NV - 1, NV2 = NV * (NV + 1) / 2;
+  out.assign(static_cast<std::size_t>(ks + k) * std::max(q, 1), 0.0);
+  for (int t = 0; t < q; ++t) {
+    const double* r = derivatives + static_cast<long>(t) * NV2;
+    double* o = out.data() + static_cast<long>(t) * (ks + k);
+    for (int i = 0; i < k; ++i) {
+      o[ks + i] = r[packed_at(c, i)];
+      for (int j = 0; j <= i; ++j) o[packed_at(i, j)] = r[packed_at(i, j)];
+    }
+  }
+}
 
 bool exact_information_built(const Run& run) {
   const BWVarsRecord& b = run.BWVARS;

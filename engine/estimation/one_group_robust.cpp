@@ -197,7 +197,8 @@ void case_robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp) {
 // B A^-1 of the saturated moments' scores (CORREC1), over the missing-data
 // patterns of the cases as the likelihood saw them. The means of a
 // covariance structure are the likelihood's, centring the cases; s is the
-// saturated (EM) covariance matrix, e = Sigma - s. The parameters' scores
+// saturated (EM) covariance matrix, e = Sigma - s; a mean structure takes
+// the central covariances and the means (central_moments) of both. The parameters' scores
 // are taken at the estimates, Sigma: the sandwich is that of the
 // likelihood's estimating equations, whose scores sum to 0 there (at the
 // saturated moments the standard errors come out 2-5 % away). In the
@@ -206,21 +207,35 @@ void corrected_stage(Run& run, OneGroupPhase& s) {
   EstimationArrays& a = s.a;
   const IncompleteMl& ml = s.ml;
   const MissingPatterns& pt = ml.data.patterns;
-  const int k = s.NV, n = s.NV2, q = s.NP;
-  if (pt.count < 1 || ml.data.cases == nullptr || static_cast<int>(ml.saturated_cov.size()) < n ||
-      static_cast<int>(ml.means.size()) < k)
+  // A mean structure: the central covariances, then the means.
+  const bool means = ml.moment;
+  const int k = means ? s.NV - 1 : s.NV, ks = k * (k + 1) / 2, n = ks + (means ? k : 0), q = s.NP;
+  if (pt.count < 1 || ml.data.cases == nullptr || static_cast<int>(ml.saturated_cov.size()) < ks ||
+      static_cast<int>(ml.saturated_means.size()) < k || static_cast<int>(ml.means.size()) < k)
     return;
   s.robust_kind = 2;
-  std::vector<double> e(static_cast<std::size_t>(n));
-  for (int x = 0; x < n; ++x) e[x] = a.Sigma[x] + a.S[x] - ml.saturated_cov[x];
-  std::vector<double> Delta, M;
+  std::vector<double> raw(static_cast<std::size_t>(s.NV2)), model,
+      saturated(ml.saturated_cov.begin(), ml.saturated_cov.begin() + ks);
+  for (int x = 0; x < s.NV2; ++x) raw[x] = a.Sigma[x] + a.S[x];
+  std::vector<double> Delta, M, central;
   derivatives(run, s, Delta, M);
+  if (means) {
+    central_moments(raw.data(), s.NV, model);
+    saturated.insert(saturated.end(), ml.saturated_means.begin(), ml.saturated_means.begin() + k);
+    central_derivatives(Delta.data(), s.NV, q, central);
+    Delta.swap(central);
+  } else {
+    model = raw;
+  }
+  std::vector<double> e(static_cast<std::size_t>(n));
+  for (int x = 0; x < n; ++x) e[x] = model[x] - saturated[x];
   CorrectedArguments ca{.k = k,
                         .q = q,
+                        .means = means,
                         .Delta = Delta.data(),
                         .ld = n,
                         .M = M.data(),
-                        .s = ml.saturated_cov.data(),
+                        .s = saturated.data(),
                         .e = e.data(),
                         .data_means = ml.means.data(),
                         .X = ml.data.cases,
@@ -240,8 +255,6 @@ void corrected_stage(Run& run, OneGroupPhase& s) {
   if (!s.independence) {
     std::vector<double> B, cov;
     if (q > 0) run.LmRobustTest = true;
-    std::vector<double> model(static_cast<std::size_t>(n));
-    for (int x = 0; x < n; ++x) model[x] = a.Sigma[x] + a.S[x];
     CorrectedArguments at_model = ca;
     at_model.s = model.data();
     CORECSE(run, at_model, true, s.unit1, B, cov);

@@ -178,6 +178,16 @@ void interaction_gradient(Run& run, OneGroupPhase& s, const MethodPass& mp);
 // constraints (Browne, 1984, eq. 2.20), over the parameters that are not
 // functions of others. Without the cases the errors stay unformed.
 void interaction_statistics(Run& run, OneGroupPhase& s);
+// The packed place (from 0) of (i, j), indices from 0, either order.
+inline long packed_at(long i, long j) { return i >= j ? i * (i + 1) / 2 + j : j * (j + 1) / 2 + i; }
+// The moment form's raw moments (packed NV, the constant last) as the
+// central covariances of the other NV - 1 variables, then their means
+// (the constant's row): m_ij - m_i m_j.
+void central_moments(const double* raw, int NV, std::vector<double>& out);
+// DERIV's columns (leading dimension NV(NV + 1)/2) of a moment-form group
+// in the order of central_moments: DERIV already gives the central
+// covariances' derivatives, and the means' in the constant's row.
+void central_derivatives(const double* derivatives, int NV, int q, std::vector<double>& out);
 
 // SE=EXACTOBS is built for ML with means (ANALYSIS=MOMENT) of complete
 // data in one group: the final turn's information is then OBXACT's.

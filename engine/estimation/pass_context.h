@@ -41,9 +41,10 @@ struct IncompleteMl {
 // normal-theory ML of the covariances or the moments of raw data, with the
 // expected information, no robust, elliptical, distribution-free,
 // kurtosis or correlation-structure statistics, no reduced gradient. With
-// `corrected_statistics` (the one-group phase) a covariance structure may
-// also take the robust statistics, as the Yuan-Zavezed correction with the
-// expected information.
+// `corrected_statistics` (the one-group phase) a covariance structure, or a
+// mean structure tested in all its moments, may also take the robust
+// statistics, as the Yuan-Zavezed correction with the expected
+// information.
 bool incomplete_ml_route_built(const Run& run, bool corrected_statistics = false);
 // The incomplete data of the current group from the group file (READDA);
 // false when they cannot be read (its error raised). `position` puts the

@@ -127,12 +127,14 @@ bool robust_route_built(const Run& run) {
   // matrix being the EM moments' covariance.
   const bool ts = run.MissingMode == kMissingTS && b.NAUX == 0;
   // Several groups take the statistics of complete data only. Under
-  // MISSING=ML one group's covariance structure takes the Yuan-Zavezed
+  // MISSING=ML one group's covariance structure, or a mean structure
+  // tested in all its moments (TEST=MOMENT), takes the Yuan-Zavezed
   // correction from the case scores (CORECSE, CORREC1), with the expected
   // information.
-  const bool corrected = run.MissingMode == kMissingML && b.IANALY == 0 && b.NAUX == 0 && run.ISEOPT == 1;
+  const bool corrected = run.MissingMode == kMissingML && b.NAUX == 0 && run.ISEOPT == 1 &&
+                         (b.IANALY == 0 || (b.IANALY == 1 && run.TestMoment == 1));
   return (run.JROBST == 1 || ts) && (run.NGRDEF == 1 || run.MissingMode == kMissingComplete) &&
-         (b.IANALY == 0 || (b.IANALY == 2 && !ts)) && run.INDATA == 3 &&
+         (b.IANALY == 0 || (b.IANALY == 2 && !ts) || (b.IANALY == 1 && corrected)) && run.INDATA == 3 &&
          (run.MissingMode == kMissingComplete || ts || corrected) && run.CaseWeighting == 0 &&
          (run.ITF == 2 || run.ITF == 3) && run.KKELS == 0 && run.KKEGL == 0 && run.KKEML == 0 &&
          b.IADF <= 1 && run.KanoCorrection == 0 && run.MultilevelMode == 0 &&

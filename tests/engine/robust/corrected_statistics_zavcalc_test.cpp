@@ -141,21 +141,67 @@ TEST_F(CorrectedRun, StatisticsAreTheScriptsAndTheReferencesWithEitherGamma) {
   }
 }
 
-// The corrected route is one group's covariance structure with the
-// expected information: a mean structure, or SE=OBSERVED, keeps the
-// refusal, with the robust note.
-TEST_F(CorrectedRun, MeanStructuresAndObservedInformationStayRefused) {
+// The moment form: free intercepts (V_i = *V999 + *F + E_i) leave the
+// likelihood, the estimates and so the scaled statistic, the residual-based
+// statistic and the robust standard errors of the 21 covariance-structure
+// parameters as they are (the expected information has no block between
+// the means and the covariances); the intercepts' robust standard errors
+// come from the script's sandwich over the augmented moments: 0.06957553
+// 0.06775429 0.06508019 0.06698700 0.07565438 0.06304453 0.06269526
+// 0.05826913 0.06021363 (divisor N).
+std::string with_intercepts(std::string text) {
+  text = edit(text, "ANALYSIS=COVARIANCE;", "ANALYSIS=MOMENT;");
+  for (auto at = text.find("= *F"); at != std::string::npos; at = text.find("= *F", at + 10))
+    text.replace(at, 4, "= *V999 + *F");
+  return text;
+}
+
+TEST_F(CorrectedRun, InterceptsLeaveTheStatisticsAndTakeTheScriptsErrors) {
+  const double N = 301.0, n = 300.0;
+  write("hs9_miss7.dat", slurp("hs9_miss7.dat"));
+  std::string text = edit(slurp("hs9_cfa_mlmiss.zav"), "METHOD=ML;", "METHOD=ML,ROBUST;");
+  text =
+      edit(edit(text, "MISSING=ML;", "MISSING=ML; TEST=ST;"), "/TECHNICAL\n", "/PRINT\n ZVI;\n/TECHNICAL\n");
+  write("x.zav", with_intercepts(text));
+  EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+  const auto out = lines("x.out");
+  EXPECT_LT(find_prefix(out, " *** ESTIMATION BY"), 0);
+  EXPECT_GE(
+      find_line(out, "  SCALED CHI-SQUARE (YUAN-ZAVEZED)     =      76.271 ON    24 DEGREES OF FREEDOM"), 0);
+  const auto zvi = lines("x.zvi");
+  const auto statistics = zvi_record(zvi, "MODEL STATISTICS");
+  ASSERT_GE(statistics.size(), 80u);
+  const double scaled = reference_measure("hs9_cfa_mlmiss_robust.fit.csv", "chisq.scaled");
+  EXPECT_NEAR(statistics[54], scaled, 1e-4 * scaled);
+  EXPECT_NEAR(statistics[14], 62.532431, 1e-4 * 62.532431);
+  // The engine's order: the factor covariances, the error variances, then
+  // each V's intercept and loading.
+  const auto se = zvi_record(zvi, "PARAMETER ROBUST STANDARD ERRORS");
+  const auto reference = reference_robust_se();
+  const double intercepts[] = {0.06957553, 0.06775429, 0.06508019, 0.06698700, 0.07565438,
+                               0.06304453, 0.06269526, 0.05826913, 0.06021363};
+  ASSERT_EQ(se.size(), 30u);
+  std::vector<double> expected(reference.begin(), reference.begin() + 12);
+  for (int i = 0; i < 9; ++i) {
+    expected.push_back(intercepts[i]);
+    expected.push_back(reference[12 + i]);
+  }
+  for (std::size_t k = 0; k < se.size(); ++k) {
+    const double e = expected[k] * std::sqrt(N / n);
+    EXPECT_NEAR(se[k], e, 1e-4 * e) << k;
+  }
+}
+
+// SE=OBSERVED, and a mean structure tested in its covariances alone
+// (TEST=CO, which would drop the intercept columns), stay refused, with the
+// robust note.
+TEST_F(CorrectedRun, ObservedInformationAndCovarianceTestsOfMeansStayRefused) {
   write("hs9_miss7.dat", slurp("hs9_miss7.dat"));
   for (const bool means : {true, false}) {
-    SCOPED_TRACE(means ? "ANALYSIS=MOMENT" : "SE=OBSERVED");
+    SCOPED_TRACE(means ? "TEST=CO" : "SE=OBSERVED");
     std::string text = edit(slurp("hs9_cfa_mlmiss.zav"), "METHOD=ML;", "METHOD=ML,ROBUST;");
-    if (means) {
-      text = edit(text, "ANALYSIS=COVARIANCE;", "ANALYSIS=MOMENT;");
-      for (auto at = text.find("= *F"); at != std::string::npos; at = text.find("= *F", at + 10))
-        text.replace(at, 4, "= *V999 + *F");
-    } else {
-      text = edit(text, "MISSING=ML;", "MISSING=ML; SE=OBSERVED;");
-    }
+    text = means ? edit(with_intercepts(text), "MISSING=ML;", "MISSING=ML; TEST=CO;")
+                 : edit(text, "MISSING=ML;", "MISSING=ML; SE=OBSERVED;");
     write("x.zav", text);
     EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
     const auto out = lines("x.out");

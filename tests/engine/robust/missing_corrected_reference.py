@@ -24,6 +24,9 @@
 #   likelihood factors), its trace tr(U0 Gamma0) with Gamma0 at those
 #   moments or at the saturated ones, the scaled chi-square T0 36 /
 #   tr(U0 Gamma0).
+#   ANALYSIS=MOMENT with free intercepts: the augmented moments, and the
+#   parameters' sandwich M Delta'B Delta M with M = (Delta'A Delta)^-1 for
+#   the intercepts' robust standard errors.
 # Run: python3 missing_corrected_reference.py [folder of the reference files]
 import csv, math, os, sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../common"))
@@ -173,3 +176,56 @@ print("independence: T0 %.6f" % T0)
 for name, Gamma in (("ST", mat(mat(A00i, B00), A00i)), ("UN", mat(mat(A01i, B01), A01i))):
     t0 = tr(mat(U0, Gamma))
     print("%s: tr(U0 Gamma0) %.8f scaled %.6f" % (name, t0, T0 * 36 / t0))
+
+# ANALYSIS=MOMENT with free intercepts (V_i = *V999 + *F + E_i): the same
+# likelihood and estimates, the means at the reference's. The augmented
+# moments (covariances, then means): A's means block sum_p n_p Sinv / N
+# (the expected information has no means-by-covariances block), the
+# means' score Sinv d; Delta gains the intercepts' unit columns.
+def augmented(M, centre):
+    n = ps + p
+    A = [[0.0] * n for _ in range(n)]
+    B = [[0.0] * n for _ in range(n)]
+    Ac, _ = information_and_scores(M, centre)
+    for x in range(ps):
+        for y in range(ps): A[x][y] = Ac[x][y]
+    index = {pr: a for a, pr in enumerate(pairs)}
+    for o, cases in patterns.items():
+        k = len(o)
+        W = inv([[M[i][j] for j in o] for i in o])
+        for a in range(k):
+            for b in range(k): A[ps + o[a]][ps + o[b]] += len(cases) * W[a][b] / N
+        for r in cases:
+            d = [r[i] - centre[i] for i in o]
+            R = [[d[a] * d[b] - M[o[a]][o[b]] for b in range(k)] for a in range(k)]
+            G = mat(mat(W, R), W)
+            g = [0.0] * n
+            for a in range(k):
+                for b in range(a + 1):
+                    g[index[(o[a], o[b])]] = G[a][b] * (0.5 if a == b else 1.0)
+                g[ps + o[a]] = sum(W[a][c] * d[c] for c in range(k))
+            for x in range(n):
+                if g[x] != 0.0:
+                    for y in range(n): B[x][y] += g[x] * g[y] / N
+    return A, B
+Am, Bm = augmented(Sigma, means)
+Dm = [row + [0.0] * p for row in Delta] + [[0.0] * len(cols) + [1.0 if i == j else 0.0 for j in range(p)]
+                                           for i in range(p)]
+Um = weight_U(Am, Dm)
+Ami = inv(Am)
+Gm = mat(mat(Ami, Bm), Ami)
+em = e + [a - b for a, b in zip(means, mu)]
+def residual_m(Gamma):
+    G = inv(Gamma)
+    GD = mat(G, Dm)
+    H = inv(mat(tp(Dm), GD))
+    R = mat(mat(GD, H), tp(GD))
+    n = len(em)
+    return N * sum(em[x] * (G[x][y] - R[x][y]) * em[y] for x in range(n) for y in range(n))
+print("with means (TEST=ST): tr(U Gamma) %.8f residual-based %.6f" % (tr(mat(Um, Gm)), residual_m(Gm)))
+# The parameters' sandwich: the scores Delta' g of the cases, B_theta =
+# Delta' B Delta, M = (Delta' A Delta)^-1, robust se sqrt(diag(M B M) / N).
+Mt = inv(mat(mat(tp(Dm), Am), Dm))
+V = mat(mat(Mt, mat(mat(tp(Dm), Bm), Dm)), Mt)
+print("intercepts' robust se: " + " ".join("%.8f" % math.sqrt(V[21 + i][21 + i] / N) for i in range(p)))
+print("V1's loading robust se %.8f (the reference's 0.099382863)" % math.sqrt(V[12][12] / N))
