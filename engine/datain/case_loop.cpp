@@ -368,7 +368,8 @@ void RAWDAT(Run& run, CaseLoopData& d) {
       not_built(run, run.MissingMode == kMissingTS && b.NAUX > 0, "MISSING=TS WITH AUXILIARY VARIABLES") ||
       not_built(run, ml_other, "MISSING=ML WITH THIS ANALYSIS") ||
       not_built(run, run.MultilevelMode != kMultilevelNone, "MULTILEVEL=") ||
-      not_built(run, run.CaseWeighting < 0 && ianaly != 0, "WT=CROBUST OR HU WITH THIS ANALYSIS") ||
+      not_built(run, run.CaseWeighting < 0 && ianaly != 0 && !(ianaly == 1 && run.CaseWeighting == -1),
+                "WT=CROBUST OR HU WITH THIS ANALYSIS") ||
       not_built(run,
                 b.CategoricalList[kMaxListVariables] > 0 && run.MissingMode != kMissingComplete &&
                     run.MissingMode != kMissingPair,

@@ -534,16 +534,17 @@ std::int32_t observed_values(const IncompleteMl& ml) {
 }
 
 bool group_cases(Run& run, const OneGroupPhase& s, std::vector<double>& X, int& N, std::vector<double>& means,
-                 std::vector<double>* weights) {
+                 std::vector<double>* weights, int columns) {
   SavedCases c;
-  if (!read_saved_cases(run, c, s.a.S) || c.in.measured < s.NV || c.in.patterns > 0) return false;
+  const int k = columns > 0 ? columns : s.NV;
+  if (!read_saved_cases(run, c, s.a.S) || c.in.measured < k || c.in.patterns > 0) return false;
   N = c.in.cases;
-  X.assign(c.X.begin(), c.X.begin() + static_cast<long>(N) * s.NV);
-  means.assign(c.means.begin(), c.means.begin() + s.NV);
+  X.assign(c.X.begin(), c.X.begin() + static_cast<long>(N) * k);
+  means.assign(c.means.begin(), c.means.begin() + k);
   if (weights) {
     // The weight column is the last of a case record.
     const long last = static_cast<long>(c.in.columns) - 1;
-    if (last < s.NV) return false;
+    if (last < k) return false;
     weights->assign(c.X.begin() + last * N, c.X.begin() + (last + 1) * N);
   }
   return true;

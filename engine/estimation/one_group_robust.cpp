@@ -126,7 +126,7 @@ bool scale_information_inverse(Run& run, const std::vector<double>& A, const dou
 // note).
 void residual_statistic(Run& run, const OneGroupPhase& s, const std::vector<double>& Delta,
                         const std::vector<double>& e, const double* Gamma) {
-  const int n = s.NV2, q = s.NP, c = s.NCON;
+  const int n = static_cast<int>(e.size()), q = s.NP, c = s.NCON;
   double t = run.ModelStatistics.S(15);
   if (c == 0) {
     NEVITT(run, Delta.data(), n, n, q, e.data(), Gamma, t);
@@ -150,16 +150,31 @@ void case_robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp) {
     return;
   }
   EstimationArrays& a = s.a;
-  const int k = s.NV, n = s.NV2, q = s.NP;
+  // A mean structure: the central covariances and the means of the robust
+  // moments and of the model (central_moments), the constant no case
+  // column.
+  const bool means_row = s.central_means;
+  const int k = means_row ? s.NV - 1 : s.NV, q = s.NP;
+  const int n = means_row ? k * (k + 1) / 2 + k : s.NV2;
   std::vector<double> X, means, weights;
   int ncases = 0;
-  if (!group_cases(run, s, X, ncases, means, &weights)) return;
-  std::vector<double> sigma(static_cast<std::size_t>(n)), e(a.Sigma, a.Sigma + n), A;
-  for (int x = 0; x < n; ++x) sigma[x] = a.Sigma[x] + a.S[x];
-  s.robust_kind = 3;
-  if (!packed_inverse(run, mp.method == 2 ? a.S : sigma.data(), k, A)) return;
+  if (!group_cases(run, s, X, ncases, means, &weights, k)) return;
+  std::vector<double> sigma(static_cast<std::size_t>(s.NV2)), S(a.S, a.S + s.NV2), A;
+  for (int x = 0; x < s.NV2; ++x) sigma[x] = a.Sigma[x] + a.S[x];
   std::vector<double> Delta, M;
   derivatives(run, s, Delta, M);
+  if (means_row) {
+    std::vector<double> central;
+    central_moments(sigma.data(), s.NV, central);
+    sigma.swap(central);
+    central_moments(a.S, s.NV, S);
+    central_derivatives(Delta.data(), s.NV, q, central);
+    Delta.swap(central);
+  }
+  std::vector<double> e(static_cast<std::size_t>(n));
+  for (int x = 0; x < n; ++x) e[x] = sigma[x] - S[x];
+  s.robust_kind = 3;
+  if (!packed_inverse(run, mp.method == 2 ? S.data() : sigma.data(), k, A)) return;
   CaseRobustArguments ca;
   ca.k = k;
   ca.q = q;
@@ -168,8 +183,9 @@ void case_robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp) {
   ca.M = M.data();
   ca.A = A.data();
   ca.means = means.data();
-  ca.s = a.S;
+  ca.s = S.data();
   ca.e = e.data();
+  ca.mean_structure = means_row;
   ca.X = X.data();
   ca.ldx = ncases;
   ca.N = ncases;

@@ -244,13 +244,14 @@ bool packed_inverse(Run& run, const double* X, int k, std::vector<double>& Y);
 // stored signs) and its copy in the printed signs, the Beta rows and
 // columns changing sign against the Phi and Gamma ones.
 void keep_robust_covariance(const Run& run, OneGroupPhase& s, const std::vector<double>& cov);
-// The group's complete cases for the robust statistics: NV columns of N
-// cases (column-major, leading dimension N) and their means, and with
-// `weights` the last column of the case records (the case-robust weight
-// or distance); false without raw data, for incomplete data, or when they
-// cannot be read.
+// The group's complete cases for the robust statistics: `columns` (NV
+// when 0; the measured variables without the constant of a mean
+// structure) columns of N cases (column-major, leading dimension N) and
+// their means, and with `weights` the last column of the case records (the
+// case-robust weight or distance); false without raw data, for incomplete
+// data, or when they cannot be read.
 bool group_cases(Run& run, const OneGroupPhase& s, std::vector<double>& X, int& N, std::vector<double>& means,
-                 std::vector<double>* weights = nullptr);
+                 std::vector<double>* weights = nullptr, int columns = 0);
 // The group's cases of its first p measured variables (the moment
 // matrix's order; V999 is no column): p columns of N cases, column-major;
 // false without complete raw data.

@@ -42,7 +42,7 @@ bool sandwich(Run& run, Dense J, const Dense& B, Dense& G) {
 // of A1).
 void model_statistics(Run& run, const CaseRobustArguments& a, const std::vector<double>& W,
                       const std::vector<double>& W1, CaseRobustResults& r, bool liu) {
-  const int n = a.k * (a.k + 1) / 2, q = a.q;
+  const int n = a.k * (a.k + 1) / 2 + (a.mean_structure ? a.k : 0), q = a.q;
   Dense Delta(n, q);
   for (int j = 0; j < q; ++j)
     for (int i = 0; i < n; ++i) Delta(i, j) = a.Delta[static_cast<long>(j) * a.ld + i];
@@ -72,6 +72,20 @@ void model_statistics(Run& run, const CaseRobustArguments& a, const std::vector<
   r.robust_cov = packed_of(product(product(G, Gamma), transpose(G)));
 }
 
+// The normal-theory weight of the model's moments from A (packed k x k):
+// 1/2 Dsum(A, A), and A in the means' block of a mean structure.
+std::vector<double> moment_weight(const CaseRobustArguments& a, const double* A) {
+  const int k = a.k, ps = k * (k + 1) / 2, n = ps + (a.mean_structure ? k : 0);
+  std::vector<double> cov(packed_size(ps)), W(packed_size(n), 0.0);
+  dsum(A, A, k, 0.5, cov.data());
+  for (int x = 0; x < ps; ++x)
+    for (int y = 0; y <= x; ++y) W[pa(x, y)] = cov[pa(x, y)];
+  if (a.mean_structure)
+    for (int i = 0; i < k; ++i)
+      for (int j = 0; j <= i; ++j) W[pa(ps + i, ps + j)] = A[pa(i, j)];
+  return W;
+}
+
 void warning(Run& run, int number, const std::string& first) {
   if (SHOWMSG(run, 2, number)) {
     report_blank(run);
@@ -95,7 +109,8 @@ bool start_group(Run& run) {
 
 bool case_robust_route_built(const Run& run) {
   const BWVarsRecord& b = run.BWVARS;
-  return run.CaseWeighting < 0 && run.NGRDEF == 1 && b.IANALY == 0 && run.INDATA == 3 &&
+  return run.CaseWeighting < 0 && run.NGRDEF == 1 &&
+         (b.IANALY == 0 || (b.IANALY == 1 && run.CaseWeighting == -1 && run.ITF == 3)) && run.INDATA == 3 &&
          run.MissingMode == kMissingComplete && (run.ITF == 2 || run.ITF == 3) && run.KKELS == 0 &&
          run.KKEGL == 0 && run.KKEML == 0 && b.IADF <= 1 && run.KanoCorrection == 0 &&
          run.MultilevelMode == 0 && run.CorrelationStructureCount == 0 && run.FProductCount == 0 &&
@@ -200,12 +215,15 @@ void ROBSTW(Run& run, const CaseRobustArguments& a, CaseRobustResults& r) {
     warning(run, 40, failure);
     return;
   }
-  r.Gamma.assign(packed_size(ps), 0.0);
-  for (int x = 0; x < ps; ++x)
-    for (int y = 0; y <= x; ++y) r.Gamma[pa(x, y)] = 0.5 * (G(K + x, K + y) + G(K + y, K + x));
+  // Gamma in the model's order: the equations' means (first here) behind
+  // the covariances.
+  const int n = ps + (a.mean_structure ? K : 0);
+  auto place = [&](int x) { return x < ps ? K + x : x - ps; };
+  r.Gamma.assign(packed_size(n), 0.0);
+  for (int x = 0; x < n; ++x)
+    for (int y = 0; y <= x; ++y) r.Gamma[pa(x, y)] = 0.5 * (G(place(x), place(y)) + G(place(y), place(x)));
 
-  std::vector<double> W(packed_size(ps));
-  dsum(a.A, a.A, K, 0.5, W.data());
+  const std::vector<double> W = moment_weight(a, a.A);
   // The weight of the estimates' covariance: A itself for ML, else the
   // inverse of the model covariance matrix.
   std::vector<double> W1 = W;
@@ -218,7 +236,7 @@ void ROBSTW(Run& run, const CaseRobustArguments& a, CaseRobustResults& r) {
       warning(run, 40, failure);
       return;
     }
-    dsum(A1.data(), A1.data(), K, 0.5, W1.data());
+    W1 = moment_weight(a, A1.data());
   }
   model_statistics(run, a, W, W1, r, true);
 }

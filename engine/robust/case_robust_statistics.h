@@ -23,8 +23,9 @@
 
 namespace zav {
 
-// The inputs for one group: k observed variables, n = k(k+1)/2 moments,
-// q free parameters.
+// The inputs for one group: k observed variables, n = k(k+1)/2 moments
+// (with `mean_structure` n = k(k+1)/2 + k, the covariances, then the
+// means), q free parameters.
 struct CaseRobustArguments {
   int k = 0, q = 0;
   const double* Delta = nullptr;  // n x q, leading dimension ld
@@ -41,18 +42,22 @@ struct CaseRobustArguments {
   int method = 3;                     // 1 LS, 2 GLS, 3 ML
   double b1 = 2.0, b2 = 1.25;         // ROBSTW: the CR constants
   double phi = 0.1;                   // HUBRBST: the HU proportion
+  bool mean_structure = false;        // the model has means: Gamma, U and Delta take their rows
 };
 
 struct CaseRobustResults {
   std::vector<double> U;           // packed n x n
-  std::vector<double> Gamma;       // packed n x n, the covariances' block in the model's order
+  std::vector<double> Gamma;       // packed n x n in the model's order (covariances, then means)
   std::vector<double> robust_cov;  // packed q x q; empty after a failure
 };
 
 // ROBSTW: the equations of RBSTCV with CMBLWT(b2, sqrt(k) + b1/sqrt(2))
 // weights and distances in B0 (A for GLS, else the inverse of s); with
-// every weight 1 and the sample means, Gamma = Gamma_N (N / (N - 1))^2.
-// Then LIUCHI. Warning 40 on failure.
+// every weight 1 and the sample means, Gamma = Gamma_N (N / (N - 1))^2
+// (its covariances' block; with means the means' block is S_N and the
+// third moments between them N / (N - 1) times theirs). W = 1/2 Dsum(A,
+// A), with A in the means' block for a mean structure. Then LIUCHI.
+// Warning 40 on failure.
 void ROBSTW(Run& run, const CaseRobustArguments& a, CaseRobustResults& r);
 
 // HUBRBST: the equations of HUBRCOV at the stored distances, R the
@@ -62,7 +67,7 @@ void HUBRBST(Run& run, const CaseRobustArguments& a, CaseRobustResults& r);
 
 // Whether the case-robust statistics of the run's route are built: one
 // group, a covariance structure of complete raw data under CR or HU
-// weighting, GLS or ML as the last method, no elliptical,
+// weighting (CR by ML also a mean structure), GLS or ML as the last method, no elliptical,
 // distribution-free, heterogeneous-kurtosis, interaction or two-level
 // method, and no constraints eliminated by OP=REDUCED.
 bool case_robust_route_built(const Run& run);

@@ -182,7 +182,7 @@ TEST(Rawdat, RoutesNotBuiltEndTheGroup) {
       {kMissingTS, 1, 0, 0,
        " MISSING=TS WITH THIS ANALYSIS OR SEVERAL GROUPS IS NOT BUILT YET IN THIS ENGINE."},
       {kMissingML, 2, 0, 0, " MISSING=ML WITH THIS ANALYSIS IS NOT BUILT YET IN THIS ENGINE."},
-      {kMissingComplete, 1, -1, 0, " WT=CROBUST OR HU WITH THIS ANALYSIS IS NOT BUILT YET IN THIS ENGINE."},
+      {kMissingComplete, 1, -2, 0, " WT=CROBUST OR HU WITH THIS ANALYSIS IS NOT BUILT YET IN THIS ENGINE."},
       {kMissingPair, 0, 0, 3, " WT=CLUSTER WITH MISSING DATA IS NOT BUILT YET IN THIS ENGINE."},
   };
   for (const auto& c : cases) {

@@ -12,7 +12,7 @@
 import math, os, sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../common"))
 from plain_matrices import det, inv  # noqa: E402
-path = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../data/reference/hs9.dat")
+path = sys.argv[1] if len(sys.argv) > 1 and __name__ == "__main__" else os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../data/reference/hs9.dat")
 rows = [[float(v) for v in line.split()] for line in open(path) if line.strip()]
 N = len(rows)
 def case(p):
@@ -68,16 +68,21 @@ def expected(t, p):
 def ses(I):
     C = inv(I)
     return [math.sqrt(C[k][k] / (N - 1)) for k in range(len(I))]
-for p in (2, 3):
+def fit(p):
+    # The ML estimates (g, D1, E1 .. Ep) of V1 .. Vp by Newton steps.
     x, S = case(p)
     f = lambda t: F(t, x, S, p)
     t = [sum(x) / p, S[0][1]] + [S[i][i] - S[0][1] for i in range(p)]
     for _ in range(30):
         g = grad(f, t); H = inv(hessian(f, t))
         t = [t[a] - sum(H[a][b] * g[b] for b in range(len(t))) for a in range(len(t))]
-    H = hessian(f, t)
-    obs = ses([[0.5 * v for v in row] for row in H])
-    exp = ses(expected(t, p))
-    print("p =", p, "chi-square", (N - 1) * f(t), "|gradient|", max(abs(v) for v in grad(f, t)))
-    for name, e, o, q in zip(["g (F1,V999)", "D1"] + ["E%d" % (i + 1) for i in range(p)], t, obs, exp):
-        print("  %-12s estimate %.8f  se exact %.8f  se expected %.8f" % (name, e, o, q))
+    return t, f
+if __name__ == "__main__":
+    for p in (2, 3):
+        t, f = fit(p)
+        H = hessian(f, t)
+        obs = ses([[0.5 * v for v in row] for row in H])
+        exp = ses(expected(t, p))
+        print("p =", p, "chi-square", (N - 1) * f(t), "|gradient|", max(abs(v) for v in grad(f, t)))
+        for name, e, o, q in zip(["g (F1,V999)", "D1"] + ["E%d" % (i + 1) for i in range(p)], t, obs, exp):
+            print("  %-12s estimate %.8f  se exact %.8f  se expected %.8f" % (name, e, o, q))

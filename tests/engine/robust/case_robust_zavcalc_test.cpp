@@ -183,5 +183,60 @@ TEST_F(CaseRobustRun, EveryHuberWeightOneScalesTheMomentsByKappa) {
   EXPECT_NEAR(residual_statistic(), kResidualStatistic, kResidualStatistic * 1e-4);
 }
 
+// A mean structure under CROBUST=100 (every weight 1): the equal-means
+// model V_i = F1 + E_i, F1 = g V999 + D1 of V1-V3, fitted by ML to the
+// sample moments. case_robust_means_reference.py (plain python, beside
+// this file) forms Gamma_w over the covariances and the means from the
+// robust moments' estimating equations with every weight 1 (Gamma_N
+// (N/(N - 1))^2, the third moments N/(N - 1) times, S_N) and U from the
+// normal weight with the means' block Sigma^-1 at the estimates:
+//   T 872.615008 on 4 df, tr(U Gamma_w) 0.89182995, scaled 3913.817899,
+//   residual-based 3086.620977;
+//   robust standard errors (g, D1, E1, E2, E3) 0.05414911 0.07548545
+//   0.10411131 0.11529592 0.08535895 with the divisor N - 1; the
+//   case-robust ones are printed with the divisor N, as for a covariance
+//   structure (there, with every weight 1, the Satorra-Zavezed ones times
+//   sqrt(301/300)), so times sqrt(300/301) here.
+// The misfit of the means puts the trace far below d: the scaled
+// statistic is 4.49 T.
+TEST_F(CaseRobustRun, EveryCrWeightOneWithMeansGivesTheScriptsStatistics) {
+  write("hs9.dat", slurp("hs9.dat"));
+  write("x.zav",
+        "/TITLE\n equal means\n/SPECIFICATIONS\n DATA='hs9.dat'; VARIABLES=9; CASES=301; MATRIX=RAW;\n"
+        " ANALYSIS=MOMENT; METHOD=ML; CROBUST=100,1.25;\n/EQUATIONS\n V1 = F1 + E1;\n V2 = F1 + E2;\n"
+        " V3 = F1 + E3;\n F1 = *V999 + D1;\n/VARIANCES\n D1 = *; E1 = *; E2 = *; E3 = *;\n/PRINT\n ZVI;\n"
+        "/TECHNICAL\n CONVERGENCE=0.0000001;\n/END\n");
+  EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+  const auto out = lines("x.out");
+  EXPECT_LT(find_prefix(out, " *** NOTE *** THE CASE-ROBUST STATISTICS"), 0);
+  EXPECT_GE(find_line(out, "   CASE ROBUST WEIGHTS FOR ALL CASES ARE 1.0."), 0);
+  EXPECT_GE(find_prefix(out, "  YUAN-ZAVEZED SCALED CHI-SQUARE (CASE ROBUST WEIGHTING)      =  3913.818"), 0);
+  const auto s = zvi_values(lines("x.zvi"), ">MODEL STATISTICS");
+  ASSERT_GE(s.size(), 54u);
+  EXPECT_NEAR(s[1], 872.615008, 1e-4 * 872.615008);
+  EXPECT_NEAR(s[53], 3913.817899, 1e-4 * 3913.817899);
+  EXPECT_NEAR(s[14], 3086.620977, 1e-4 * 3086.620977);
+  // The engine's order: E1, E2, E3, D1, then g.
+  const auto se = zvi_values(lines("x.zvi"), ">PARAMETER ROBUST STANDARD ERRORS");
+  const double reference[] = {0.10411131, 0.11529592, 0.08535895, 0.07548545, 0.05414911};
+  ASSERT_EQ(se.size(), 5u);
+  for (int k = 0; k < 5; ++k) {
+    const double expected = reference[k] * std::sqrt(300.0 / 301.0);
+    EXPECT_NEAR(se[k], expected, 1e-4 * expected) << k;
+  }
+}
+
+// HU with means is not built: refused before the estimation.
+TEST_F(CaseRobustRun, HuberWeightingOfAMeanStructureIsRefused) {
+  write("hs9.dat", slurp("hs9.dat"));
+  write("x.zav",
+        "/TITLE\n equal means\n/SPECIFICATIONS\n DATA='hs9.dat'; VARIABLES=9; CASES=301; MATRIX=RAW;\n"
+        " ANALYSIS=MOMENT; METHOD=ML; HU=0.1;\n/EQUATIONS\n V1 = F1 + E1;\n V2 = F1 + E2;\n"
+        " F1 = *V999 + D1;\n/VARIANCES\n D1 = *; E1 = *; E2 = *;\n/END\n");
+  EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+  EXPECT_GE(
+      find_line(lines("x.out"), " WT=CROBUST OR HU WITH THIS ANALYSIS IS NOT BUILT YET IN THIS ENGINE."), 0);
+}
+
 }  // namespace
 }  // namespace zav::testing
