@@ -286,11 +286,12 @@ bool incomplete_moments(Run& run, CaseLoopData& d, IncompleteRoute& ir, int nvt,
 }
 
 // Case-robust weighting (CR or HU) of complete data: the robust means and
-// covariances replace the sample ones, the weights go into the last
-// column of the case records and are listed; under HU the weight column
-// then takes each case's distance for the Huber-type statistics. False
-// when the weighting failed (its message printed, NERR raised).
-bool case_robust_moments(Run& run, CaseLoopData& d) {
+// covariances replace the sample ones (with the constant among the
+// variables also in its row of the moment matrix), the weights go into
+// the last column of the case records and are listed; under HU the weight
+// column then takes each case's distance for the Huber-type statistics.
+// False when the weighting failed (its message printed, NERR raised).
+bool case_robust_moments(Run& run, CaseLoopData& d, bool cons) {
   const BWVarsRecord& b = run.BWVARS;
   const int P = b.NVOBS, N = d.Used;
   CaseRobustMoments m;
@@ -317,6 +318,8 @@ bool case_robust_moments(Run& run, CaseLoopData& d) {
     RBSTCV(run, m, b1, b2, scale);
   }
   if (run.NERR > errors) return false;
+  if (cons)
+    for (int j = 0; j < P; ++j) d.Moments[static_cast<long>(P) * (P + 1) / 2 + j] = d.Means[j];
   const std::string labels = printed_labels(run, d.Labels, P);
   PROBST(run, d.Means, d.Moments, P, d.SelectionList, labels.data());
   double* wcol = d.CaseMatrix + static_cast<long>(m.weight_column) * d.LD;
@@ -607,7 +610,7 @@ void RAWDAT(Run& run, CaseLoopData& d) {
   // The sample means stay those of the univariate table and of Mardia's
   // coefficient when case-robust ones replace them.
   std::vector<double> sample_means(d.Means, d.Means + nvt);
-  if (run.CaseWeighting < 0 && !incomplete_data && !case_robust_moments(run, d)) {
+  if (run.CaseWeighting < 0 && !incomplete_data && !case_robust_moments(run, d, cons)) {
     run.RunCases = std::max(run.RunCases, run.KNNN);
     return;
   }

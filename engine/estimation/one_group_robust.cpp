@@ -182,7 +182,8 @@ void case_robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp) {
   ca.ld = n;
   ca.M = M.data();
   ca.A = A.data();
-  ca.means = means.data();
+  // The robust means: with a mean structure those of the matrix analysed.
+  ca.means = means_row ? S.data() + n - k : means.data();
   ca.s = S.data();
   ca.e = e.data();
   ca.mean_structure = means_row;

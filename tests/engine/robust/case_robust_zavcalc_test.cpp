@@ -72,6 +72,16 @@ std::vector<double> reference_estimates() {
   return out;
 }
 
+// A mean structure (ANALYSIS=MOMENT) of hs9.dat by ML with `weighting`,
+// its equations and variances, and ZVI.
+std::string moment_job(const std::string& weighting, const std::string& equations,
+                       const std::string& variances) {
+  return "/TITLE\n means\n/SPECIFICATIONS\n DATA='hs9.dat'; VARIABLES=9; CASES=301; MATRIX=RAW;\n"
+         " ANALYSIS=MOMENT; METHOD=ML; " +
+         weighting + "\n/EQUATIONS\n" + equations + "/VARIANCES\n" + variances +
+         "\n/PRINT\n ZVI;\n/TECHNICAL\n CONVERGENCE=0.0000001;\n/END\n";
+}
+
 class CaseRobustRun : public Zavcalc {
  protected:
   // hs9_cfa_robust.zav by ML with `weighting` in /SPECIFICATIONS and ZVI.
@@ -81,6 +91,13 @@ class CaseRobustRun : public Zavcalc {
     text = edit(text, "/TECHNICAL\n", "/PRINT\n ZVI;\n/TECHNICAL\n");
     write("hs9.dat", slurp("hs9.dat"));
     write("x.zav", text);
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    return lines("x.out");
+  }
+  // The command file `job` on hs9.dat: the report's lines.
+  std::vector<std::string> run_job_text(const std::string& job) {
+    write("hs9.dat", slurp("hs9.dat"));
+    write("x.zav", job);
     EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
     return lines("x.out");
   }
@@ -200,14 +217,9 @@ TEST_F(CaseRobustRun, EveryHuberWeightOneScalesTheMomentsByKappa) {
 // The misfit of the means puts the trace far below d: the scaled
 // statistic is 4.49 T.
 TEST_F(CaseRobustRun, EveryCrWeightOneWithMeansGivesTheScriptsStatistics) {
-  write("hs9.dat", slurp("hs9.dat"));
-  write("x.zav",
-        "/TITLE\n equal means\n/SPECIFICATIONS\n DATA='hs9.dat'; VARIABLES=9; CASES=301; MATRIX=RAW;\n"
-        " ANALYSIS=MOMENT; METHOD=ML; CROBUST=100,1.25;\n/EQUATIONS\n V1 = F1 + E1;\n V2 = F1 + E2;\n"
-        " V3 = F1 + E3;\n F1 = *V999 + D1;\n/VARIANCES\n D1 = *; E1 = *; E2 = *; E3 = *;\n/PRINT\n ZVI;\n"
-        "/TECHNICAL\n CONVERGENCE=0.0000001;\n/END\n");
-  EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
-  const auto out = lines("x.out");
+  const auto out = run_job_text(
+      moment_job("CROBUST=100,1.25;", " V1 = F1 + E1;\n V2 = F1 + E2;\n V3 = F1 + E3;\n F1 = *V999 + D1;\n",
+                 " D1 = *; E1 = *; E2 = *; E3 = *;"));
   EXPECT_LT(find_prefix(out, " *** NOTE *** THE CASE-ROBUST STATISTICS"), 0);
   EXPECT_GE(find_line(out, "   CASE ROBUST WEIGHTS FOR ALL CASES ARE 1.0."), 0);
   EXPECT_GE(find_prefix(out, "  YUAN-ZAVEZED SCALED CHI-SQUARE (CASE ROBUST WEIGHTING)      =  3913.818"), 0);
@@ -226,16 +238,44 @@ TEST_F(CaseRobustRun, EveryCrWeightOneWithMeansGivesTheScriptsStatistics) {
   }
 }
 
+// CR weighting of a mean structure fits the robust means: with free
+// intercepts and a just-identified covariance structure (V1-V3, one
+// factor) the intercepts are the ">CASE ROBUST MEANS" of the same run,
+// which under the default constants differ from hs9.dat's sample means.
+TEST_F(CaseRobustRun, CrWithMeansFitsTheRobustMeans) {
+  const auto out = run_job_text(moment_job(
+      "CROBUST=2,1.25;", " V1 = *V999 + *F1 + E1;\n V2 = *V999 + *F1 + E2;\n V3 = *V999 + *F1 + E3;\n",
+      " F1 = 1; E1 = *; E2 = *; E3 = *;"));
+  EXPECT_LT(find_prefix(out, " *** NOTE *** THE CASE-ROBUST STATISTICS"), 0);
+  const auto zvi = lines("x.zvi");
+  const auto robust = zvi_values(zvi, ">CASE ROBUST MEANS");
+  const auto estimates = zvi_values(zvi, ">FREE PARAMETER VALUES");
+  ASSERT_EQ(robust.size(), 3u);
+  ASSERT_EQ(estimates.size(), 9u);
+  std::ifstream in(reference_file("hs9.dat"));
+  std::vector<double> sum(3, 0.0);
+  int cases = 0;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream s(line);
+    double x[3];
+    if (!(s >> x[0] >> x[1] >> x[2])) continue;
+    for (int i = 0; i < 3; ++i) sum[i] += x[i];
+    ++cases;
+  }
+  ASSERT_EQ(cases, 301);
+  // The engine's order: the error variances, then each V's intercept and
+  // loading.
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_NEAR(estimates[3 + 2 * i], robust[i], 1e-6) << i;
+    EXPECT_GT(std::fabs(robust[i] - sum[i] / cases), 1e-3) << i;
+  }
+}
+
 // HU with means is not built: refused before the estimation.
 TEST_F(CaseRobustRun, HuberWeightingOfAMeanStructureIsRefused) {
-  write("hs9.dat", slurp("hs9.dat"));
-  write("x.zav",
-        "/TITLE\n equal means\n/SPECIFICATIONS\n DATA='hs9.dat'; VARIABLES=9; CASES=301; MATRIX=RAW;\n"
-        " ANALYSIS=MOMENT; METHOD=ML; HU=0.1;\n/EQUATIONS\n V1 = F1 + E1;\n V2 = F1 + E2;\n"
-        " F1 = *V999 + D1;\n/VARIANCES\n D1 = *; E1 = *; E2 = *;\n/END\n");
-  EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
-  EXPECT_GE(
-      find_line(lines("x.out"), " WT=CROBUST OR HU WITH THIS ANALYSIS IS NOT BUILT YET IN THIS ENGINE."), 0);
+  const auto out = run_job_text(moment_job("HU=0.1;", " V1 = F1 + E1;\n V2 = F1 + E2;\n F1 = *V999 + D1;\n",
+                                           " D1 = *; E1 = *; E2 = *;"));
+  EXPECT_GE(find_line(out, " WT=CROBUST OR HU WITH THIS ANALYSIS IS NOT BUILT YET IN THIS ENGINE."), 0);
 }
 
 }  // namespace
