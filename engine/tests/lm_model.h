@@ -112,6 +112,9 @@ struct AddedConstraints {
 // followed by those of `added`).
 void LMCON(Run& run, bool robust, int nc, const double* V, const double* lambda, const float* CTCM,
            const AddedConstraints* added = nullptr);
+// LMV999: the constant's own variance (label "V999V999") is no candidate:
+// its FIXFRM entry among the K parameters becomes 0.
+void LMV999(int K, std::int32_t* FIXFRM, const char* labels);
 // LMROB1: the robust middle matrix M = 2w T' Gamma T (packed, order K) of
 // the K columns of Delta (packed moments of NV variables, leading
 // dimension NV(NV+1)/2), T = W_m Delta, W_m = D'(A x A)D / 2 with A packed;

@@ -171,7 +171,9 @@ long long required_words(const Run& run, const PhaseSizes& z, int nxlm_capacity)
 const char* route_not_built(const Run& run, int method) {
   const BWVarsRecord& b = run.BWVARS;
   if (method < 1 || method > 3) return "THE LAGRANGE MULTIPLIER TEST FOR THIS METHOD";
-  if (b.IANALY != 0 || run.CorrelationStructureCount > 0)
+  // Covariances, or moments with the constant V999 (its own variance is
+  // never tested).
+  if ((b.IANALY != 0 && !(moment_form(run) && b.IANALY != 3)) || run.CorrelationStructureCount > 0)
     return "THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS";
   if (run.InformationKind != 1 || run.MissingMode == kMissingML)
     return "THE LAGRANGE MULTIPLIER TEST WITH OBSERVED INFORMATION";
@@ -275,7 +277,16 @@ bool expanded_gradient_information(Run& run, const LmGroupModel& m, const double
   if (ok) {
     for (int k = 0; k < NV2; ++k) R[k] = sigma[k] - S[k];
     std::vector<double> gstar(m.LPGBM + 1), trace(m.LPGBM + 1), products(gradient_products_size(run));
-    CGSTAR(run, g, R.data(), W.data(), gstar.data(), trace.data(), products.data());
+    if (moment_form(run) && method != 3) {
+      // The LS and GLS functions of a group in moment form are those of
+      // the central moments and the means (as in the estimation); ML works
+      // on the raw moment matrix as it is.
+      std::vector<double> Rc(NV2), Wc(NV2), work(2 * static_cast<std::size_t>(NV2) + NV);
+      central_moment_form(run, method, R.data(), S, W.data(), Rc.data(), Wc.data(), work.data());
+      CGSTAR(run, g, Rc.data(), Wc.data(), gstar.data(), trace.data(), products.data(), nullptr, true);
+    } else {
+      CGSTAR(run, g, R.data(), W.data(), gstar.data(), trace.data(), products.data());
+    }
     const float w = static_cast<float>((b.NCASES - 1) * 0.5 / run.STPTST.CHIMUL);
     for (int k = 0; k < m.LPGBM; ++k) GST[k] = -static_cast<double>(w) * gstar[k];
     CH(run, products.data(), HBLM, 0, w);
@@ -307,7 +318,7 @@ bool robust_test_runs(const Run& run, const LmPhaseArguments& a, int method) {
   const BWVarsRecord& b = run.BWVARS;
   const long long n = b.NV2;
   return run.LmRobustTest && a.Gamma != nullptr && a.GammaLength >= n * (n + 1) / 2 &&
-         (method == 2 || method == 3) && run.JNCON == 0;
+         (method == 2 || method == 3) && run.JNCON == 0 && b.IANALY == 0;
 }
 
 // The capacity NXLM of the robust test: the a priori entries, or at most
@@ -491,10 +502,12 @@ void LMNOR(Run& run, std::vector<LmGroupModel>& models, const std::vector<GroupP
   std::vector<double> CEM;
   std::vector<float> PMINM, PMAXM;
   int count = 0;
+  bool means = false;
   for (int g = 0; g < G; ++g) {
     LmGroupModel& m = models[g];
     if (G > 1) RECVAR(run, places[g].group, a.lists, 0);
     const BWVarsRecord& b = run.BWVARS;
+    means = means || moment_form(run);
     DBLAB(run, 1, m.ISPM.data(), labels.data(), count, b.N, b.N, b.N);
     DBLAB(run, 2, m.ISGM.data(), labels.data(), count, b.M, b.M, b.N);
     DBLAB(run, 3, m.ISBM.data(), labels.data(), count, b.M, b.M, b.M);
@@ -504,6 +517,7 @@ void LMNOR(Run& run, std::vector<LmGroupModel>& models, const std::vector<GroupP
     PMAXM.insert(PMAXM.end(), m.PMAXM.begin(), m.PMAXM.end());
   }
   if (G > 1) RECVAR(run, 1, a.lists, 0);
+  if (means) LMV999(K, FIXFRM.data(), labels.data());
   LmReportInputs in;
   in.P = K;
   in.C = J;
@@ -590,6 +604,11 @@ bool memory_fits(Run& run, long long needed, int& lm_room) {
 }
 
 }  // namespace
+
+void LMV999(int K, std::int32_t* FIXFRM, const char* labels) {
+  for (int k = 0; k < K; ++k)
+    if (std::memcmp(labels + 8 * static_cast<std::size_t>(k), "V999V999", 8) == 0) FIXFRM[k] = 0;
+}
 
 void SAVE4(Run& run, const LmPhaseArguments& a, int& lm_room) {
   RECVAR(run, 1, a.lists, 0);

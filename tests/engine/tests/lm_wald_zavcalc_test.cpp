@@ -255,6 +255,79 @@ TEST_F(LmWald, Hs9LoadingsAgainstTheReference) {
   EXPECT_TRUE(next < 0 || (end >= 0 && next > end));
 }
 
+// Two variables with means (S = [2, .5; .5, 1], means (1, .5), n = 100):
+// V1's intercept free, V2's fixed at 0, the errors uncorrelated; the one
+// candidate is V2's intercept (the constant's own variance, fixed at 1,
+// is never tested). By hand, with d = m - mu at the estimates and
+// mu1 free:
+// - ML: Sigma = diag(2, 1 + .5^2), mu1 = 1, T = 100 ln(2.5 / 1.75) =
+//   35.667494 on 2 df; score 100 m2 / s2, information 100 / s2, so
+//   LM = 100 m2^2 / (s22 + m2^2) = 20 with change m2 = .5.
+// - GLS (weight S^-1): mu1 = m1 - .25, (S^-1 d)_2 = .5, and V2's intercept
+//   given mu1 has information (S^-1)_22 - (S^-1)_12^2 / (S^-1)_11 =
+//   1 / s22 = 1: LM = 100 x .5^2 = 25, change .5.
+// - LS (identity weight): LM = 100 m2^2 = 25, change .5.
+std::string means_job(const std::string& method) {
+  return "/TITLE\n Two variables with means\n/SPECIFICATIONS\n CASES=101; VARIABLES=2; METHOD=" + method +
+         "; MATRIX=COVARIANCE; ANALYSIS=MOMENT;\n/EQUATIONS\n V1 = *V999 + E1;\n V2 = E2;\n"
+         "/VARIANCES\n E1 TO E2 = *;\n/LMTEST\n PVAL=0.05;\n/MATRIX\n 2.0\n .5 1.0\n/MEANS\n 1.0 0.5\n/END\n";
+}
+
+TEST_F(LmWald, LmTestOfAnInterceptByEachMethod) {
+  const struct {
+    const char* method;
+    double chi, change;
+  } cases[] = {{"ML", 20.0, 0.5}, {"GLS", 25.0, 0.5}, {"LS", 25.0, 0.5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.method);
+    const auto l = run_case(means_job(c.method));
+    const auto rows = lm_rows(l);
+    ASSERT_EQ(rows.size(), 1u) << ::testing::PrintToString(l);
+    ASSERT_EQ(rows.count("V2,V999"), 1u);
+    const LmRow& r = rows.at("V2,V999");
+    EXPECT_EQ(r.set, 11);
+    EXPECT_TRUE(agrees3(r.chi, c.chi));
+    EXPECT_TRUE(agrees3(r.change, c.change));
+    if (std::string(c.method) == "ML") {
+      EXPECT_GE(find_trimmed(l, "  CHI-SQUARE =       35.667 BASED ON       2 DEGREES OF FREEDOM"), 0);
+      // The standardized change: .5 x s(V999) / s(V2) = .5 / sqrt(1.25).
+      EXPECT_TRUE(agrees3(r.standardized, 0.5 / std::sqrt(1.25)));
+    }
+  }
+}
+
+// hs9 with free intercepts: the saturated means leave the loadings'
+// scores and information as they are without means (the intercepts'
+// cross terms vanish at the sample means), so the loadings agree with the
+// reference of the covariance model. The factors' covariances with the
+// constant (their means) are not identified beside the free intercepts:
+// they print 0.
+TEST_F(LmWald, Hs9WithMeansTestsTheLoadingsAsWithout) {
+  std::string job = slurp(kReference + "hs9_cfa.zav");
+  job.replace(job.find("ANALYSIS=COVARIANCE;"), 20, "ANALYSIS=MOMENT;");
+  for (std::size_t at = job.find("= *F"); at != std::string::npos; at = job.find("= *F", at + 10))
+    job.insert(at + 2, "*V999 + ");
+  job = with_section(job, "/TECHNICAL", "/LMTEST\n PVAL=0.05;\n");
+  const auto l = run_case(job, {"hs9.dat"});
+  EXPECT_GE(find_trimmed(l, "  CHI-SQUARE =       85.022 BASED ON      24 DEGREES OF FREEDOM"), 0);
+  const auto rows = lm_rows(l);
+  ASSERT_EQ(rows.size(), 24u) << ::testing::PrintToString(l);
+  EXPECT_EQ(rows.count("V999,V999"), 0u);
+  for (const char* pair : {"F1,V999", "F2,V999", "F3,V999"}) {
+    ASSERT_EQ(rows.count(pair), 1u) << pair;
+    EXPECT_EQ(rows.at(pair).chi, 0.0) << pair;
+  }
+  for (const auto& ref : csv("hs9_cfa_ml.lm.csv")) {
+    const std::string pair = ref[2] + "," + ref[3];
+    SCOPED_TRACE(pair);
+    ASSERT_EQ(rows.count(pair), 1u);
+    const LmRow& r = rows.at(pair);
+    EXPECT_TRUE(agrees3(r.chi, std::stod(ref[4])));
+    EXPECT_TRUE(agrees3(r.change, std::stod(ref[5])));
+    EXPECT_TRUE(agrees3(r.standardized, std::stod(ref[6])));
+  }
+}
+
 // poldem (T = 37.616882 on 35 df): the Beta changes carry the sign of
 // the reference's expected change, and the standardized changes are
 // those of the fully standardized solution.
