@@ -166,14 +166,23 @@ long long required_words(const Run& run, const PhaseSizes& z, int nxlm_capacity)
   return w;
 }
 
+// A correlation structure of continuous variables without means: every
+// group analyses correlations, the error variances are functions of the
+// other parameters.
+bool correlation_structure(const Run& run) {
+  return run.BWVARS.IANALY == 2 && run.CorrelationStructureCount > 0 && !run.CategoricalPresent;
+}
+
 // The route of this version: covariance structures by LS, GLS or ML with
 // the expected information.
 const char* route_not_built(const Run& run, int method) {
   const BWVarsRecord& b = run.BWVARS;
   if (method < 1 || method > 3) return "THE LAGRANGE MULTIPLIER TEST FOR THIS METHOD";
-  // Covariances, or moments with the constant V999 (its own variance is
-  // never tested).
-  if ((b.IANALY != 0 && !(moment_form(run) && b.IANALY != 3)) || run.CorrelationStructureCount > 0)
+  // Covariances, moments with the constant V999 (its own variance is
+  // never tested), or correlations of continuous variables.
+  const bool moments = moment_form(run) && b.IANALY != 3;
+  if (!(b.IANALY == 0 || moments || correlation_structure(run)) ||
+      (run.CorrelationStructureCount > 0 && !correlation_structure(run)))
     return "THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS";
   if (run.InformationKind != 1 || run.MissingMode == kMissingML)
     return "THE LAGRANGE MULTIPLIER TEST WITH OBSERVED INFORMATION";
@@ -215,6 +224,32 @@ void LMROB1(int NV, int K, const double* Delta, const double* A, const double* G
 }
 
 namespace {
+
+// A correlation structure: the gradient and information of the function
+// corrected for the diagonal residuals (W and the correction held), the
+// error parameters' derivative columns zero, as in the estimation; R the
+// residual Sigma - S.
+void correlation_gradient_information(Run& run, const GroupModel& g, const LmGroupModel& m, const double* R,
+                                      const double* S, const double* W, int method, float w, double* HBLM,
+                                      double* GST) {
+  const BWVarsRecord& b = run.BWVARS;
+  const int NV = b.NV, NV2 = b.NV2, K = std::max(m.LPGBM, 1);
+  std::vector<double> Delta(static_cast<std::size_t>(NV2) * K),
+      D(static_cast<std::size_t>(NV) * std::max(b.N, 1)), E(static_cast<std::size_t>(NV) * std::max(b.M, 1)),
+      ccor(NV2), gcor(NV), X(static_cast<std::size_t>(NV) * K), work(3 * static_cast<std::size_t>(NV) + 3),
+      products(static_cast<std::size_t>(NV) * NV * (K + 1));
+  std::vector<int> KD(static_cast<std::size_t>(std::max(NV, b.NCONST + m.LPGBM + 1)) + 1),
+      iwork(static_cast<std::size_t>(NV) + 1);
+  std::vector<std::int32_t> status(static_cast<std::size_t>(K) + 1, 0);
+  DERIV(run, g, true, KD.data(), Delta.data(), D.data(), E.data(), true, false, status.data(), NV2);
+  CorrectionTerms ct;
+  ct.method = method;
+  ct.Ccor = ccor.data();
+  ct.gcor = gcor.data();
+  ct.X = X.data();
+  ANLCOR(run, 4, R, S, W, Delta.data(), method, ct, iwork.data(), work.data());
+  CORGRD(run, R, W, Delta.data(), ct, w, products.data(), GST, HBLM, 0, method);
+}
 
 // The gradient and information of the expanded model of the current
 // group at its start values, into GST(1..K) and the leading block of HBLM;
@@ -258,8 +293,11 @@ bool expanded_gradient_information(Run& run, const LmGroupModel& m, const double
   g.BINV = binv.data();
   g.WN = wn.data();
   g.IWORK = iwork.data();
+  // A correlation structure: the error variances are functions of the
+  // other parameters (unit diagonal), as in the estimation.
+  const bool correlation = correlation_structure(run);
   std::vector<double> sigma(NV2), W(NV2), R(NV2);
-  model_sigma(run, g, sigma.data(), 0, false);
+  model_sigma(run, g, sigma.data(), 0, correlation);
   bool ok = true;
   if (method == 1) {
     std::fill(W.begin(), W.end(), 0.0);
@@ -276,30 +314,35 @@ bool expanded_gradient_information(Run& run, const LmGroupModel& m, const double
   }
   if (ok) {
     for (int k = 0; k < NV2; ++k) R[k] = sigma[k] - S[k];
-    std::vector<double> gstar(m.LPGBM + 1), trace(m.LPGBM + 1), products(gradient_products_size(run));
-    if (moment_form(run) && method != 3) {
-      // The LS and GLS functions of a group in moment form are those of
-      // the central moments and the means (as in the estimation); ML works
-      // on the raw moment matrix as it is.
-      std::vector<double> Rc(NV2), Wc(NV2), work(2 * static_cast<std::size_t>(NV2) + NV);
-      central_moment_form(run, method, R.data(), S, W.data(), Rc.data(), Wc.data(), work.data());
-      CGSTAR(run, g, Rc.data(), Wc.data(), gstar.data(), trace.data(), products.data(), nullptr, true);
-    } else {
-      CGSTAR(run, g, R.data(), W.data(), gstar.data(), trace.data(), products.data());
-    }
     const float w = static_cast<float>((b.NCASES - 1) * 0.5 / run.STPTST.CHIMUL);
-    for (int k = 0; k < m.LPGBM; ++k) GST[k] = -static_cast<double>(w) * gstar[k];
-    CH(run, products.data(), HBLM, 0, w);
-    if (Gamma != nullptr && middle != nullptr) {
-      // Delta of the expanded model, Beta referred to the stored values
-      // as in the gradient.
-      std::vector<double> Delta(static_cast<std::size_t>(NV2) * std::max(m.LPGBM, 1)),
-          D(static_cast<std::size_t>(NV) * std::max(N, 1)), E(static_cast<std::size_t>(NV) * std::max(M, 1));
-      std::vector<int> KD(static_cast<std::size_t>(std::max(NV, b.NCONST + m.LPGBM + 1)) + 1);
-      std::vector<std::int32_t> status(static_cast<std::size_t>(m.LPGBM) + 1, 0);
-      DERIV(run, g, true, KD.data(), Delta.data(), D.data(), E.data(), false, false, status.data(), NV2);
-      middle->assign(static_cast<std::size_t>(m.LPGBM) * (m.LPGBM + 1) / 2, 0.0);
-      LMROB1(NV, m.LPGBM, Delta.data(), W.data(), Gamma, w, middle->data());
+    if (correlation) {
+      correlation_gradient_information(run, g, m, R.data(), S, W.data(), method, w, HBLM, GST);
+    } else {
+      std::vector<double> gstar(m.LPGBM + 1), trace(m.LPGBM + 1), products(gradient_products_size(run));
+      if (moment_form(run) && method != 3) {
+        // The LS and GLS functions of a group in moment form are those of
+        // the central moments and the means (as in the estimation); ML works
+        // on the raw moment matrix as it is.
+        std::vector<double> Rc(NV2), Wc(NV2), work(2 * static_cast<std::size_t>(NV2) + NV);
+        central_moment_form(run, method, R.data(), S, W.data(), Rc.data(), Wc.data(), work.data());
+        CGSTAR(run, g, Rc.data(), Wc.data(), gstar.data(), trace.data(), products.data(), nullptr, true);
+      } else {
+        CGSTAR(run, g, R.data(), W.data(), gstar.data(), trace.data(), products.data());
+      }
+      for (int k = 0; k < m.LPGBM; ++k) GST[k] = -static_cast<double>(w) * gstar[k];
+      CH(run, products.data(), HBLM, 0, w);
+      if (Gamma != nullptr && middle != nullptr) {
+        // Delta of the expanded model, Beta referred to the stored values
+        // as in the gradient.
+        std::vector<double> Delta(static_cast<std::size_t>(NV2) * std::max(m.LPGBM, 1)),
+            D(static_cast<std::size_t>(NV) * std::max(N, 1)),
+            E(static_cast<std::size_t>(NV) * std::max(M, 1));
+        std::vector<int> KD(static_cast<std::size_t>(std::max(NV, b.NCONST + m.LPGBM + 1)) + 1);
+        std::vector<std::int32_t> status(static_cast<std::size_t>(m.LPGBM) + 1, 0);
+        DERIV(run, g, true, KD.data(), Delta.data(), D.data(), E.data(), false, false, status.data(), NV2);
+        middle->assign(static_cast<std::size_t>(m.LPGBM) * (m.LPGBM + 1) / 2, 0.0);
+        LMROB1(NV, m.LPGBM, Delta.data(), W.data(), Gamma, w, middle->data());
+      }
     }
   }
   b = kept;

@@ -255,6 +255,21 @@ TEST_F(LmWald, Hs9LoadingsAgainstTheReference) {
   EXPECT_TRUE(next < 0 || (end >= 0 && next > end));
 }
 
+// The 18 loadings of an hs9 run against hs9_cfa_ml.lm.csv: chi-square mi,
+// change the reference's column `change` (5 epc, 6 sepc_all),
+// standardized change sepc_all.
+void expect_hs9_loadings(const std::map<std::string, LmRow>& rows, int change) {
+  for (const auto& ref : csv("hs9_cfa_ml.lm.csv")) {
+    const std::string pair = ref[2] + "," + ref[3];
+    SCOPED_TRACE(pair);
+    ASSERT_EQ(rows.count(pair), 1u);
+    const LmRow& r = rows.at(pair);
+    EXPECT_TRUE(agrees3(r.chi, std::stod(ref[4])));
+    EXPECT_TRUE(agrees3(r.change, std::stod(ref[change])));
+    EXPECT_TRUE(agrees3(r.standardized, std::stod(ref[6])));
+  }
+}
+
 // Two variables with means (S = [2, .5; .5, 1], means (1, .5), n = 100):
 // V1's intercept free, V2's fixed at 0, the errors uncorrelated; the one
 // candidate is V2's intercept (the constant's own variance, fixed at 1,
@@ -317,15 +332,22 @@ TEST_F(LmWald, Hs9WithMeansTestsTheLoadingsAsWithout) {
     ASSERT_EQ(rows.count(pair), 1u) << pair;
     EXPECT_EQ(rows.at(pair).chi, 0.0) << pair;
   }
-  for (const auto& ref : csv("hs9_cfa_ml.lm.csv")) {
-    const std::string pair = ref[2] + "," + ref[3];
-    SCOPED_TRACE(pair);
-    ASSERT_EQ(rows.count(pair), 1u);
-    const LmRow& r = rows.at(pair);
-    EXPECT_TRUE(agrees3(r.chi, std::stod(ref[4])));
-    EXPECT_TRUE(agrees3(r.change, std::stod(ref[5])));
-    EXPECT_TRUE(agrees3(r.standardized, std::stod(ref[6])));
-  }
+  expect_hs9_loadings(rows, 5);
+}
+
+// hs9 as a correlation structure: the model is invariant under a change
+// of the variables' scales, so the loadings' score tests are those of the
+// covariance model (the reference's mi), and their changes, in the metric
+// of standardized variables and unit factor variances, are the fully
+// standardized changes (sepc_all).
+TEST_F(LmWald, Hs9CorrelationStructureTestsTheLoadingsAsTheCovariances) {
+  std::string job = slurp(kReference + "hs9_cfa.zav");
+  job.replace(job.find("ANALYSIS=COVARIANCE;"), 20, "ANALYSIS=CORRELATION;");
+  job = with_section(job, "/TECHNICAL", "/LMTEST\n PVAL=0.05;\n");
+  const auto l = run_case(job, {"hs9.dat"});
+  const auto rows = lm_rows(l);
+  ASSERT_EQ(rows.size(), 21u) << ::testing::PrintToString(l);
+  expect_hs9_loadings(rows, 6);
 }
 
 // poldem (T = 37.616882 on 35 df): the Beta changes carry the sign of
