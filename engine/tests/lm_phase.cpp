@@ -184,7 +184,8 @@ const char* route_not_built(const Run& run, int method) {
   if (!(b.IANALY == 0 || moments || correlation_structure(run)) ||
       (run.CorrelationStructureCount > 0 && !correlation_structure(run)))
     return "THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS";
-  if (run.InformationKind != 1 || run.MissingMode == kMissingML)
+  if (run.InformationKind != 1 || run.MissingMode == kMissingML || run.ISEOPT == 3 ||
+      (run.ISEOPT == 2 && !observed_information_built(run)))
     return "THE LAGRANGE MULTIPLIER TEST WITH OBSERVED INFORMATION";
   if (run.KanoCorrection > 0 || run.KKEGL == 1 || run.KKEML == 1 || run.KKELS == 1)
     return "THE LAGRANGE MULTIPLIER TEST WITH ELLIPTICAL OR KURTOSIS THEORY";
@@ -330,7 +331,14 @@ bool expanded_gradient_information(Run& run, const LmGroupModel& m, const double
         CGSTAR(run, g, R.data(), W.data(), gstar.data(), trace.data(), products.data());
       }
       for (int k = 0; k < m.LPGBM; ++k) GST[k] = -static_cast<double>(w) * gstar[k];
-      CH(run, products.data(), HBLM, 0, w);
+      if (run.ISEOPT == 2) {
+        // The observed information: the second derivatives of the function
+        // at the expanded model's values, with the moments fitted.
+        const ObservedArguments x{.method = method, .S = S, .W = W.data()};
+        OBSRVD(run, g, x, HBLM, 0, w);
+      } else {
+        CH(run, products.data(), HBLM, 0, w);
+      }
       if (Gamma != nullptr && middle != nullptr) {
         // Delta of the expanded model, Beta referred to the stored values
         // as in the gradient.

@@ -9,7 +9,8 @@ cross-group constraints. Prints, per group and fixed loading, LM = s^2 / v,
 change = s / v and the standardized change; the constraints' tests
 lambda^2 / Var(lambda); the forward stepwise statistics; and T, the sum of
 (n - 1) F_ML. Run as: lm_groups_reference.py halves | halves-gls | gvf | hs9 (hs9:
-the one-group check against hs9_cfa_ml.lm.csv; halves-gls: GLS, W = S^-1,
+the one-group check against hs9_cfa_ml.lm.csv; hs9-observed: the same
+with the observed information, the analytic Hessian of F_ML; halves-gls: GLS, W = S^-1,
 at GLS estimates it fits itself). lm_wald_zavcalc_test.cpp holds
 its output.
 """
@@ -116,7 +117,44 @@ def dsig(L, P, par):
     return d
 
 
-def group(est, g, f, var_free, gls=False):
+def d2sig(L, P, q1, q2):
+    """The second derivative of Sigma = L P L' + Psi in two parameters."""
+    d = [[0.0] * 9 for _ in range(9)]
+    if q1[0] == 'path' and q2[0] == 'path':
+        (_, i, j), (_, k, l) = q1, q2
+        d[i][k] += P[j][l]
+        d[k][i] += P[j][l]
+    elif {q1[0], q2[0]} <= {'path', 'fvar', 'fcov'} and 'path' in (q1[0], q2[0]):
+        (_, i, j), (k, a, b) = (q1, q2) if q1[0] == 'path' else (q2, q1)
+        E = [[0.0] * 3 for _ in range(3)]
+        E[a][b] = 1.0
+        E[b][a] = 1.0
+        LE = mm(L, E)  # d/dL_ij of L E L' = e_i (L E)_j' ... both sides
+        for x in range(9):
+            d[i][x] += LE[x][j]
+            d[x][i] += LE[x][j]
+    return d
+
+
+def observed(S, Sg, L, P, pars, w):
+    """w times the Hessian of F_ML = ln|Sigma| + tr(S Sigma^-1):
+    tr(A d2Sigma) - tr(Si dSb Si dSa) + 2 tr(Si dSb Si S Si dSa), with
+    Si = Sigma^-1 and A = Si - Si S Si."""
+    Si = inv(Sg)
+    SiSSi = mm(mm(Si, S), Si)
+    A = [[Si[i][j] - SiSSi[i][j] for j in range(9)] for i in range(9)]
+    dS = [dsig(L, P, q) for q in pars]
+    SidS = [mm(Si, d) for d in dS]
+    SSdS = [mm(SiSSi, d) for d in dS]
+    H = [[0.0] * len(pars) for _ in pars]
+    for a in range(len(pars)):
+        for b in range(a + 1):
+            v = tr(A, d2sig(L, P, pars[a], pars[b])) - tr(SidS[b], SidS[a]) + 2 * tr(SidS[b], SSdS[a])
+            H[a][b] = H[b][a] = w * v
+    return H
+
+
+def group(est, g, f, var_free, gls=False, obs=False):
     S, n = cov(read(f))
     L, P, psi = model(est, g)
     Sg = sigma(L, P, psi)
@@ -133,7 +171,7 @@ def group(est, g, f, var_free, gls=False):
     R = [[S[i][j] - Sg[i][j] for j in range(9)] for i in range(9)]
     WRW = mm(mm(W, R), W)
     w = (n - 1) / 2.0
-    I = [[w * tr(A, B) for B in WdS] for A in WdS]
+    I = observed(S, Sg, L, P, free + cand, w) if obs else [[w * tr(A, B) for B in WdS] for A in WdS]
     s = [w * tr(WRW, d) for d in dS]
     if gls:
         RW = mm(R, W)
@@ -250,9 +288,9 @@ def stepwise(groups, rows, out):
 
 
 def main(which):
-    if which == 'hs9':
+    if which in ('hs9', 'hs9-observed'):
         est = [dict(r, group='1') for r in csv.DictReader(open(D + 'hs9_cfa_ml.estimates.csv'))]
-        groups, rows = [group(est, 1, 'hs9.dat', False)], []
+        groups, rows = [group(est, 1, 'hs9.dat', False, obs=which == 'hs9-observed')], []
     elif which == 'halves-gls':
         est = list(csv.DictReader(open(D + 'hs9_halves.estimates.csv')))
         groups = [group(fit_gls(est, g, f), g, f, False, True) for g, f in ((1, 'hs9_odd.dat'), (2, 'hs9_even.dat'))]

@@ -350,6 +350,70 @@ TEST_F(LmWald, Hs9CorrelationStructureTestsTheLoadingsAsTheCovariances) {
   expect_hs9_loadings(rows, 6);
 }
 
+// hs9 with SE=OBSERVED: the test takes the observed information, the
+// Hessian of (n - 1)/2 F_ML at the estimates. The expected values are
+// lm_groups_reference.py hs9-observed (the analytic Hessian at the
+// reference estimates). V1,F2 and V9,F1 have a negative conditional
+// observed information (-7.06 and -43.0 in the script): not computed, 0.
+TEST_F(LmWald, Hs9LoadingsWithTheObservedInformation) {
+  std::string job = slurp(kReference + "hs9_cfa.zav");
+  job.replace(job.find("METHOD=ML;"), 10, "METHOD=ML; SE=OBSERVED;");
+  job = with_section(job, "/TECHNICAL", "/LMTEST\n PVAL=0.05;\n");
+  const struct {
+    const char* pair;
+    double chi, change, standardized;
+  } expected[] = {{"V1,F2", 0.0, 0.0, 0.0},
+                  {"V1,F3", 0.020537, 0.022523, 0.019293},
+                  {"V2,F2", 0.016857, -0.011030, -0.009368},
+                  {"V2,F3", 1.710274, -0.133657, -0.113514},
+                  {"V3,F2", 9.124955, -0.269417, -0.238216},
+                  {"V3,F3", 0.727365, 0.085973, 0.076017},
+                  {"V4,F1", 1.298048, 0.074163, 0.063707},
+                  {"V4,F3", 0.003340, -0.003231, -0.002775},
+                  {"V5,F1", 7.779619, -0.198419, -0.153757},
+                  {"V5,F3", 0.200132, -0.027268, -0.021130},
+                  {"V6,F1", 3.061601, 0.108478, 0.099012},
+                  {"V6,F3", 0.276845, 0.027860, 0.025429},
+                  {"V7,F1", 21.270824, -0.435465, -0.399680},
+                  {"V7,F2", 0.097805, -0.020846, -0.019133},
+                  {"V8,F1", 3.843799, -0.170267, -0.168146},
+                  {"V8,F2", 3.288900, -0.117632, -0.116166},
+                  {"V9,F1", 0.0, 0.0, 0.0},
+                  {"V9,F2", 7.278600, 0.208906, 0.207011}};
+  const auto l = run_case(job, {"hs9.dat"});
+  const auto rows = lm_rows(l);
+  ASSERT_EQ(rows.size(), 21u) << ::testing::PrintToString(l);
+  for (const auto& e : expected) {
+    SCOPED_TRACE(e.pair);
+    ASSERT_EQ(rows.count(e.pair), 1u);
+    const LmRow& r = rows.at(e.pair);
+    EXPECT_TRUE(agrees3(r.chi, e.chi));
+    EXPECT_TRUE(agrees3(r.change, e.change));
+    EXPECT_TRUE(agrees3(r.standardized, e.standardized));
+  }
+  const int stage =
+      find_trimmed(l, "  MULTIVARIATE LAGRANGE MULTIPLIER TEST BY SIMULTANEOUS PROCESS IN STAGE  1");
+  ASSERT_GE(stage, 0);
+  int at = find_prefix(l, " ----  ----------", stage);
+  ASSERT_GT(at, stage);
+  const struct {
+    const char* pair;
+    double chi, increment;
+  } steps[] = {{"V7,F1", 21.270824, 21.270824},
+               {"V8,F1", 33.940129, 12.669305},
+               {"V5,F1", 41.655877, 7.715748},
+               {"V3,F2", 48.581893, 6.926016}};
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.pair);
+    const auto f = fields(l[static_cast<std::size_t>(++at)]);
+    ASSERT_GE(f.size(), 6u);
+    EXPECT_EQ(f[1], s.pair);
+    EXPECT_TRUE(agrees3(std::stod(f[2]), s.chi));
+    EXPECT_TRUE(agrees3(std::stod(f[5]), s.increment));
+  }
+  EXPECT_TRUE(rtrim(l[static_cast<std::size_t>(at + 1)]).empty());
+}
+
 // poldem (T = 37.616882 on 35 df): the Beta changes carry the sign of
 // the reference's expected change, and the standardized changes are
 // those of the fully standardized solution.
