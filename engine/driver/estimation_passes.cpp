@@ -341,7 +341,8 @@ LmPhaseArguments lm_phase_arguments(Run& run, JobLayout& job) {
   lm.LMLIST = p1.lmwork + (p1.nlmpar - t.NLMFRE - t.NLMAPR);
   lm.lists = p1.lists;
   lm.S = p1.moments;
-  if (run.JROBST > 0 && run.NGRDEF == 1) {
+  // The fourth-order moments of the robust test and of AGLS.
+  if ((run.JROBST > 0 || run.BWVARS.IADF > 1) && run.NGRDEF == 1) {
     lm.Gamma = p1.weights;
     lm.GammaLength = run.GroupWeightSizes[0];
   }

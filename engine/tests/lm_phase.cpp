@@ -127,10 +127,11 @@ struct PhaseSizes {
   long long L = 0, M = 0, N = 0, LGAMM = 0, LBETM = 0, MPHAIM = 0, ps = 0, F = 0;
 };
 
-// The floating scratch F of the current group (not AGLS).
-long long group_scratch(const Run& run, int group, const LmGroupModel& m) {
+// The floating scratch F of the current group.
+long long group_scratch(const Run& run, int group, const LmGroupModel& m, int method) {
   const BWVarsRecord& b = run.BWVARS;
   const long long M = b.M, N = b.N, p = b.NV, ps = b.NV2, L = m.LPGBM;
+  if (method == 4) return 2 * (M * (M + N) + static_cast<long long>(b.NFREE) * ps) + 8 * ps;
   long long F =
       10 * M * N + 4 * M * M + 4 * N * N + 2 * M * (M + 1) + N * (N + 1) + 4 * N * p + 2 * M * p + 2 * L;
   F += (run.GroupOptionWords[group - 1] & 3) == 0 ? 4 * p : 2 * (p * p + (ps + 2) * b.NFREE);
@@ -138,7 +139,7 @@ long long group_scratch(const Run& run, int group, const LmGroupModel& m) {
 }
 
 // The current group's part of the sizes.
-void add_group_sizes(const Run& run, int group, const LmGroupModel& m, PhaseSizes& z) {
+void add_group_sizes(const Run& run, int group, const LmGroupModel& m, int method, PhaseSizes& z) {
   const BWVarsRecord& b = run.BWVARS;
   z.L += m.LPGBM;
   z.M += b.M;
@@ -147,18 +148,32 @@ void add_group_sizes(const Run& run, int group, const LmGroupModel& m, PhaseSize
   z.LBETM += m.LBETM;
   z.MPHAIM += m.MPHAIM;
   z.ps = std::max<long long>(z.ps, b.NV2);
-  z.F = std::max(z.F, group_scratch(run, group, m));
+  z.F = std::max(z.F, group_scratch(run, group, m, method));
 }
 
-// The words the phase needs, by its work-array regions (no robust test,
-// expected information).
-long long required_words(const Run& run, const PhaseSizes& z, int nxlm_capacity) {
+// The case-data block of the observed information (the current group's
+// n cases of p variables; F the factors).
+long long case_data_words(const Run& run, long long L) {
+  const BWVarsRecord& b = run.BWVARS;
+  const long long n = b.NCASES, p = b.NV, ps = b.NV2, M = b.M, N = b.N, F = b.NDF + b.NIF;
+  using std::max;
+  return 2 * n * p + 3 * p + 2 * ps + max({2 * ps, 8 * M * M, N * (N + 1)}) + max(3 * p, 2 * F) + 2 * p +
+         2 * ps + 2 * p + 2 * ps + max({2 * p * p, 8 * (L + p), M * N}) +
+         max(2 * p * p, (L + p) * (L + p + 1)) + max(2 * ps, M * M) + n * ((p - 1) / 30 + 1) + max(n, p) +
+         max(p + 1, M) + p + p + max(p, n) + 2 * L;
+}
+
+// The words the phase needs, by its work-array regions.
+long long required_words(const Run& run, const PhaseSizes& z, int nxlm_capacity, int method) {
   const long long nxlm = nxlm_capacity;
-  const long long L = z.L, J = run.JNCON, D = J + L + 1 + nxlm, M = z.M, N = z.N, ps = z.ps;
+  const long long L = z.L, J = run.JNCON, M = z.M, N = z.N, ps = z.ps;
+  // AGLS borders the matrix of the larger of the parameters and moments.
+  const long long D = method == 4 ? J + std::max(L, ps) + 1 : J + L + 1 + nxlm;
   const long long hblm = nxlm > 0 ? D * (D + 1) : (J + L + 2) * (J + L + 1);
   long long w = (L + J) + 2 * L + 2 * (M + N) + 2LL * z.LGAMM + z.LBETM + z.MPHAIM + 3 * D + 2 * ps +
                 2 * std::max(L, nxlm + J) + hblm + std::max((nxlm + J) * L, 2 * J * run.JLPGB) + (J + nxlm) +
                 std::max(L + run.LMTINF.NLMAPR, nxlm) + 2 * ps;
+  if (run.ISEOPT == 2) w += case_data_words(run, L);
   w += std::max(z.F, 2 * (N + M + L + 5 * D));
   // The robust test: the middle matrix and the multipliers' coefficient
   // rows C (Ktot x K reals).
@@ -175,9 +190,12 @@ bool correlation_structure(const Run& run) {
 
 // The route of this version: covariance structures by LS, GLS or ML with
 // the expected information.
-const char* route_not_built(const Run& run, int method) {
+const char* route_not_built(const Run& run, const LmPhaseArguments& a, int method) {
   const BWVarsRecord& b = run.BWVARS;
-  if (method < 1 || method > 3) return "THE LAGRANGE MULTIPLIER TEST FOR THIS METHOD";
+  // AGLS of a covariance structure with its fourth-order moments.
+  const bool agls = method == 4 && b.IANALY == 0 && a.Gamma != nullptr &&
+                    a.GammaLength >= static_cast<long long>(b.NV2) * (b.NV2 + 1) / 2;
+  if (method < 1 || (method > 3 && !agls)) return "THE LAGRANGE MULTIPLIER TEST FOR THIS METHOD";
   // Covariances, moments with the constant V999 (its own variance is
   // never tested), or correlations of continuous variables.
   const bool moments = moment_form(run) && b.IANALY != 3;
@@ -225,6 +243,39 @@ void LMROB1(int NV, int K, const double* Delta, const double* A, const double* G
 }
 
 namespace {
+
+// AGLS: the gradient -w dF/dtheta and the information w 2 Delta' Gamma^-1
+// Delta of F = e' Gamma^-1 e, e the residual moments, from a swept copy of
+// the group's fourth-order moments Gamma; false when Gamma cannot be
+// swept.
+bool distribution_free_gradient_information(Run& run, const GroupModel& g, const LmGroupModel& m,
+                                            const double* S, const double* Gamma, double* HBLM, double* GST) {
+  const BWVarsRecord& b = run.BWVARS;
+  const int NV = b.NV, NV2 = b.NV2, K = std::max(m.LPGBM, 1);
+  std::vector<double> gamma(Gamma, Gamma + static_cast<std::size_t>(NV2) * (NV2 + 1) / 2),
+      moments(S, S + NV2), Delta(static_cast<std::size_t>(NV2) * K), e(NV2),
+      D(static_cast<std::size_t>(NV) * std::max(b.N, 1)), E(static_cast<std::size_t>(NV) * std::max(b.M, 1));
+  std::vector<int> KD(static_cast<std::size_t>(std::max(NV, b.NCONST + m.LPGBM + 1)) + 1);
+  std::vector<std::int32_t> status(static_cast<std::size_t>(K) + 1, 0);
+  AdfArguments x;
+  x.g = &g;
+  x.delta = Delta.data();
+  x.ld = NV2;
+  x.e = e.data();
+  x.S = moments.data();
+  x.status = status.data();
+  x.gamma = gamma.data();
+  x.KD = KD.data();
+  x.D = D.data();
+  x.E = E.data();
+  x.sweep = true;
+  x.o = static_cast<float>((b.NCASES - 1) * 0.5 / run.STPTST.CHIMUL);
+  x.iteration = -1;
+  x.h = GST;
+  x.H = HBLM;
+  ADFSUB(run, x);
+  return !x.failed;
+}
 
 // A correlation structure: the gradient and information of the function
 // corrected for the diagonal residuals (W and the correction held), the
@@ -300,7 +351,9 @@ bool expanded_gradient_information(Run& run, const LmGroupModel& m, const double
   std::vector<double> sigma(NV2), W(NV2), R(NV2);
   model_sigma(run, g, sigma.data(), 0, correlation);
   bool ok = true;
-  if (method == 1) {
+  if (method == 4) {
+    ok = distribution_free_gradient_information(run, g, m, S, Gamma, HBLM, GST);
+  } else if (method == 1) {
     std::fill(W.begin(), W.end(), 0.0);
     for (int i = 1; i <= NV; ++i) W[static_cast<std::size_t>(i) * (i + 1) / 2 - 1] = 1.0;
   } else {
@@ -313,7 +366,7 @@ bool expanded_gradient_information(Run& run, const LmGroupModel& m, const double
            code);
     ok = code == 0;
   }
-  if (ok) {
+  if (ok && method != 4) {
     for (int k = 0; k < NV2; ++k) R[k] = sigma[k] - S[k];
     const float w = static_cast<float>((b.NCASES - 1) * 0.5 / run.STPTST.CHIMUL);
     if (correlation) {
@@ -333,9 +386,12 @@ bool expanded_gradient_information(Run& run, const LmGroupModel& m, const double
       for (int k = 0; k < m.LPGBM; ++k) GST[k] = -static_cast<double>(w) * gstar[k];
       if (run.ISEOPT == 2) {
         // The observed information: the second derivatives of the function
-        // at the expanded model's values, with the moments fitted.
+        // at the expanded model's values, with the moments fitted. The
+        // symmetry index the fit summary prints stays the estimation's.
         const ObservedArguments x{.method = method, .S = S, .W = W.data()};
+        const float asymmetry = run.ObservedAsymmetry;
         OBSRVD(run, g, x, HBLM, 0, w);
+        run.ObservedAsymmetry = asymmetry;
       } else {
         CH(run, products.data(), HBLM, 0, w);
       }
@@ -520,9 +576,9 @@ void LMNOR(Run& run, std::vector<LmGroupModel>& models, const std::vector<GroupP
     if (G > 1) RECVAR(run, at.group, a.lists, 0);
     const int k = m.LPGBM;
     std::vector<double> block(static_cast<std::size_t>(k + 1) * (k + 2) / 2, 0.0), grad(k + 1, 0.0);
-    const bool ok = expanded_gradient_information(run, m, a.values + run.JLPGB + at.fixed, a.S + at.moments,
-                                                  method, block.data(), grad.data(),
-                                                  robust ? a.Gamma : nullptr, robust ? &middle : nullptr);
+    const bool ok = expanded_gradient_information(
+        run, m, a.values + run.JLPGB + at.fixed, a.S + at.moments, method, block.data(), grad.data(),
+        robust || method == 4 ? a.Gamma : nullptr, robust ? &middle : nullptr);
     if (!ok) {
       if (G > 1) RECVAR(run, 1, a.lists, 0);
       singular_warning(run);
@@ -632,7 +688,7 @@ void expanded_models(Run& run, const LmPhaseArguments& a, std::vector<LmGroupMod
     const LmGroupCounts c{m.NFRPM, m.NFRGM, m.NFRBM, m.LPGBM, m.LBETM, m.MPHAIM, m.LGAMM};
     run.LMGRP.push_back(c);
     std::copy(c.begin(), c.end(), run.LMGroupWords[g - 1]);
-    add_group_sizes(run, g, m, sizes);
+    add_group_sizes(run, g, m, a.method, sizes);
     places.push_back(at);
     at.k0 += m.LPGBM;
     at.free += b.NFREE;
@@ -666,7 +722,7 @@ void SAVE4(Run& run, const LmPhaseArguments& a, int& lm_room) {
   run.LmRetest.clear();
   const int method = a.method;
   run.STPTST.ModelDf = run.LMFIT.d;
-  if (const char* route = route_not_built(run, method)) {
+  if (const char* route = route_not_built(run, a, method)) {
     not_available(run, route, Unavailable::Note, false);
     return;
   }
@@ -679,7 +735,7 @@ void SAVE4(Run& run, const LmPhaseArguments& a, int& lm_room) {
   expanded_models(run, a, models, places, sizes);
   // 8. The memory check.
   const int capacity = robust_test_runs(run, a, method) ? robust_capacity(run, models.front()) : 0;
-  if (!memory_fits(run, required_words(run, sizes, capacity), lm_room)) return;
+  if (!memory_fits(run, required_words(run, sizes, capacity, method), lm_room)) return;
   // 9.
   const ScratchRecords rec = LMHCON(run, places);
   LMNOR(run, models, places, a, rec, method);
@@ -694,7 +750,7 @@ void SAVE4G(Run& run, const LmPhaseArguments& a, int& lm_room) {
   run.STPTST.ModelDf = run.LMFIT.d;
   for (int g = 1; g <= run.NGRDEF; ++g) {
     RECVAR(run, g, a.lists, 0);
-    const char* route = route_not_built(run, method);
+    const char* route = route_not_built(run, a, method);
     if (route == nullptr) continue;
     RECVAR(run, 1, a.lists, 0);
     not_available(run, route, Unavailable::Note, false);
@@ -706,7 +762,7 @@ void SAVE4G(Run& run, const LmPhaseArguments& a, int& lm_room) {
   std::vector<GroupPlace> places;
   PhaseSizes sizes;
   expanded_models(run, a, models, places, sizes);
-  if (!memory_fits(run, required_words(run, sizes, 0), lm_room)) return;
+  if (!memory_fits(run, required_words(run, sizes, 0, method), lm_room)) return;
   const ScratchRecords rec = LMHCON(run, places);
   LMNOR(run, models, places, a, rec, method);
 }

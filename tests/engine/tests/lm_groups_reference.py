@@ -8,11 +8,12 @@ with w = (n - 1) / 2, the groups' blocks side by side, bordered by the
 cross-group constraints. Prints, per group and fixed loading, LM = s^2 / v,
 change = s / v and the standardized change; the constraints' tests
 lambda^2 / Var(lambda); the forward stepwise statistics; and T, the sum of
-(n - 1) F_ML. Run as: lm_groups_reference.py halves | halves-gls | gvf | hs9 (hs9:
-the one-group check against hs9_cfa_ml.lm.csv; hs9-observed: the same
-with the observed information, the analytic Hessian of F_ML; halves-gls: GLS, W = S^-1,
-at GLS estimates it fits itself). lm_wald_zavcalc_test.cpp holds
-its output.
+(n - 1) F_ML. Run as: lm_groups_reference.py halves | halves-gls | gvf |
+hs9 | hs9-observed | hs9-agls (hs9: the one-group check against
+hs9_cfa_ml.lm.csv; hs9-observed: the same with the observed information,
+the analytic Hessian of F_ML; hs9-agls: the distribution-free test at the
+AGLS estimates of hs9_cfa_agls; halves-gls: GLS, W = S^-1, at GLS
+estimates it fits itself). lm_wald_zavcalc_test.cpp holds its output.
 """
 import csv
 import math
@@ -181,6 +182,37 @@ def group(est, g, f, var_free, gls=False, obs=False):
     return dict(free=free, cand=cand, I=I, s=s, sd=[math.sqrt(Sg[i][i]) for i in range(9)], P=P, T=T)
 
 
+def agls(f, est):
+    """The distribution-free test of hs9 at the reference AGLS estimates:
+    Gamma the fourth-order moments about the means (divisor N) less the
+    products of the N-divisor covariances, over the non-duplicated
+    covariances s (divisor N - 1); I = w 2 Delta' Gamma^-1 Delta and the
+    score w 2 Delta' Gamma^-1 (s - sigma), w = (N - 1) / 2, as a group of
+    the univariate and stepwise tests."""
+    X = read(f)
+    S, n = cov(X)
+    m = [sum(r[j] for r in X) / n for j in range(9)]
+    pairs = [(i, j) for i in range(9) for j in range(i + 1)]
+    Sn = [[S[i][j] * (n - 1) / n for j in range(9)] for i in range(9)]
+    Z = [[r[i] - m[i] for i in range(9)] for r in X]
+    G = [[sum(z[i] * z[j] * z[k] * z[l] for z in Z) / n - Sn[i][j] * Sn[k][l] for (k, l) in pairs]
+         for (i, j) in pairs]
+    Gi = inv(G)
+    L, P, psi = model(est, 1)
+    Sg = sigma(L, P, psi)
+    free = [('path', i, j) for i in range(9) for j in range(3) if L[i][j] != 0]
+    free += [('evar', i, i) for i in range(9)] + [('fcov', 0, 1), ('fcov', 0, 2), ('fcov', 1, 2)]
+    cand = [('path', i, j) for i in range(9) for j in range(3) if L[i][j] == 0] + [('fvar', j, j) for j in range(3)]
+    D = [[dsig(L, P, q)[i][j] for (i, j) in pairs] for q in free + cand]
+    e = [S[i][j] - Sg[i][j] for (i, j) in pairs]
+    GD = [[sum(Gi[r][c] * d[c] for c in range(45)) for r in range(45)] for d in D]
+    w = (n - 1) / 2.0
+    I = [[w * 2 * sum(a * b for a, b in zip(x, d)) for d in D] for x in GD]
+    sc = [w * 2 * sum(a * b for a, b in zip(x, e)) for x in GD]
+    T = (n - 1) * sum(a * b for a, b in zip(e, [sum(Gi[r][c] * e[c] for c in range(45)) for r in range(45)]))
+    return dict(free=free, cand=cand, I=I, s=sc, sd=[math.sqrt(Sg[i][i]) for i in range(9)], P=P, T=T)
+
+
 def fit_gls(est, g, f):
     """The GLS estimates of half g from the ML ones by Gauss-Newton steps on
     1/2 tr[((S - Sigma) S^-1)^2], as rows of an estimates file."""
@@ -288,7 +320,10 @@ def stepwise(groups, rows, out):
 
 
 def main(which):
-    if which in ('hs9', 'hs9-observed'):
+    if which == 'hs9-agls':
+        est = [dict(r, group='1') for r in csv.DictReader(open(D + 'hs9_cfa_agls.estimates.csv'))]
+        groups, rows = [agls('hs9.dat', est)], []
+    elif which in ('hs9', 'hs9-observed'):
         est = [dict(r, group='1') for r in csv.DictReader(open(D + 'hs9_cfa_ml.estimates.csv'))]
         groups, rows = [group(est, 1, 'hs9.dat', False, obs=which == 'hs9-observed')], []
     elif which == 'halves-gls':

@@ -355,32 +355,18 @@ TEST_F(LmWald, Hs9CorrelationStructureTestsTheLoadingsAsTheCovariances) {
 // lm_groups_reference.py hs9-observed (the analytic Hessian at the
 // reference estimates). V1,F2 and V9,F1 have a negative conditional
 // observed information (-7.06 and -43.0 in the script): not computed, 0.
-TEST_F(LmWald, Hs9LoadingsWithTheObservedInformation) {
-  std::string job = slurp(kReference + "hs9_cfa.zav");
-  job.replace(job.find("METHOD=ML;"), 10, "METHOD=ML; SE=OBSERVED;");
-  job = with_section(job, "/TECHNICAL", "/LMTEST\n PVAL=0.05;\n");
-  const struct {
-    const char* pair;
-    double chi, change, standardized;
-  } expected[] = {{"V1,F2", 0.0, 0.0, 0.0},
-                  {"V1,F3", 0.020537, 0.022523, 0.019293},
-                  {"V2,F2", 0.016857, -0.011030, -0.009368},
-                  {"V2,F3", 1.710274, -0.133657, -0.113514},
-                  {"V3,F2", 9.124955, -0.269417, -0.238216},
-                  {"V3,F3", 0.727365, 0.085973, 0.076017},
-                  {"V4,F1", 1.298048, 0.074163, 0.063707},
-                  {"V4,F3", 0.003340, -0.003231, -0.002775},
-                  {"V5,F1", 7.779619, -0.198419, -0.153757},
-                  {"V5,F3", 0.200132, -0.027268, -0.021130},
-                  {"V6,F1", 3.061601, 0.108478, 0.099012},
-                  {"V6,F3", 0.276845, 0.027860, 0.025429},
-                  {"V7,F1", 21.270824, -0.435465, -0.399680},
-                  {"V7,F2", 0.097805, -0.020846, -0.019133},
-                  {"V8,F1", 3.843799, -0.170267, -0.168146},
-                  {"V8,F2", 3.288900, -0.117632, -0.116166},
-                  {"V9,F1", 0.0, 0.0, 0.0},
-                  {"V9,F2", 7.278600, 0.208906, 0.207011}};
-  const auto l = run_case(job, {"hs9.dat"});
+// One group's univariate rows and the stepwise table of stage 1 against
+// the script's values.
+struct LmExpectedRow {
+  const char* pair;
+  double chi, change, standardized;
+};
+struct LmExpectedStep {
+  const char* pair;
+  double chi, increment;
+};
+void expect_one_group(const std::vector<std::string>& l, const std::vector<LmExpectedRow>& expected,
+                      const std::vector<LmExpectedStep>& steps) {
   const auto rows = lm_rows(l);
   ASSERT_EQ(rows.size(), 21u) << ::testing::PrintToString(l);
   for (const auto& e : expected) {
@@ -396,13 +382,6 @@ TEST_F(LmWald, Hs9LoadingsWithTheObservedInformation) {
   ASSERT_GE(stage, 0);
   int at = find_prefix(l, " ----  ----------", stage);
   ASSERT_GT(at, stage);
-  const struct {
-    const char* pair;
-    double chi, increment;
-  } steps[] = {{"V7,F1", 21.270824, 21.270824},
-               {"V8,F1", 33.940129, 12.669305},
-               {"V5,F1", 41.655877, 7.715748},
-               {"V3,F2", 48.581893, 6.926016}};
   for (const auto& s : steps) {
     SCOPED_TRACE(s.pair);
     const auto f = fields(l[static_cast<std::size_t>(++at)]);
@@ -412,6 +391,66 @@ TEST_F(LmWald, Hs9LoadingsWithTheObservedInformation) {
     EXPECT_TRUE(agrees3(std::stod(f[5]), s.increment));
   }
   EXPECT_TRUE(rtrim(l[static_cast<std::size_t>(at + 1)]).empty());
+}
+
+TEST_F(LmWald, Hs9LoadingsWithTheObservedInformation) {
+  std::string job = slurp(kReference + "hs9_cfa.zav");
+  job.replace(job.find("METHOD=ML;"), 10, "METHOD=ML; SE=OBSERVED;");
+  job = with_section(job, "/TECHNICAL", "/LMTEST\n PVAL=0.05;\n");
+  expect_one_group(run_case(job, {"hs9.dat"}),
+                   {{"V1,F2", 0.0, 0.0, 0.0},
+                    {"V1,F3", 0.020537, 0.022523, 0.019293},
+                    {"V2,F2", 0.016857, -0.011030, -0.009368},
+                    {"V2,F3", 1.710274, -0.133657, -0.113514},
+                    {"V3,F2", 9.124955, -0.269417, -0.238216},
+                    {"V3,F3", 0.727365, 0.085973, 0.076017},
+                    {"V4,F1", 1.298048, 0.074163, 0.063707},
+                    {"V4,F3", 0.003340, -0.003231, -0.002775},
+                    {"V5,F1", 7.779619, -0.198419, -0.153757},
+                    {"V5,F3", 0.200132, -0.027268, -0.021130},
+                    {"V6,F1", 3.061601, 0.108478, 0.099012},
+                    {"V6,F3", 0.276845, 0.027860, 0.025429},
+                    {"V7,F1", 21.270824, -0.435465, -0.399680},
+                    {"V7,F2", 0.097805, -0.020846, -0.019133},
+                    {"V8,F1", 3.843799, -0.170267, -0.168146},
+                    {"V8,F2", 3.288900, -0.117632, -0.116166},
+                    {"V9,F1", 0.0, 0.0, 0.0},
+                    {"V9,F2", 7.278600, 0.208906, 0.207011}},
+                   {{"V7,F1", 21.270824, 21.270824},
+                    {"V8,F1", 33.940129, 12.669305},
+                    {"V5,F1", 41.655877, 7.715748},
+                    {"V3,F2", 48.581893, 6.926016}});
+}
+
+// hs9 by AGLS: the distribution-free test, with the information
+// 2 Delta' Gamma^-1 Delta of the fourth-order moments, at the AGLS
+// estimates. The expected values are lm_groups_reference.py hs9-agls (at
+// the estimates of hs9_cfa_agls.estimates.csv; its T 83.318580 is the
+// reference chi-square).
+TEST_F(LmWald, Hs9LoadingsByAgls) {
+  std::string job = slurp(kReference + "hs9_cfa_agls.zav");
+  job = with_section(job, "/END", "/LMTEST\n PVAL=0.05;\n");
+  expect_one_group(
+      run_case(job, {"hs9.dat"}),
+      {{"V1,F2", 9.264703, 0.313895, 0.287827},
+       {"V1,F3", 0.348433, -0.084588, -0.077564},
+       {"V2,F2", 1.027460, 0.097394, 0.088589},
+       {"V2,F3", 0.360600, -0.057234, -0.052059},
+       {"V3,F2", 11.715964, -0.275927, -0.251253},
+       {"V3,F3", 1.144611, 0.127929, 0.116489},
+       {"V4,F1", 2.604993, 0.106619, 0.092990},
+       {"V4,F3", 0.123529, -0.016551, -0.014435},
+       {"V5,F1", 6.084592, -0.168298, -0.136691},
+       {"V5,F3", 0.139955, -0.020675, -0.016792},
+       {"V6,F1", 0.870450, 0.056828, 0.053092},
+       {"V6,F3", 0.482484, 0.030091, 0.028113},
+       {"V7,F1", 16.163543, -0.432468, -0.418326},
+       {"V7,F2", 0.000489, -0.001317, -0.001274},
+       {"V8,F1", 1.143129, -0.123984, -0.125704},
+       {"V8,F2", 4.890060, -0.124201, -0.125924},
+       {"V9,F1", 32.857081, 0.781011, 0.792438},
+       {"V9,F2", 6.668125, 0.171287, 0.173794}},
+      {{"V9,F1", 32.857081, 32.857081}, {"V3,F2", 40.717923, 7.860842}, {"V5,F1", 49.355054, 8.637131}});
 }
 
 // poldem (T = 37.616882 on 35 df): the Beta changes carry the sign of
