@@ -303,48 +303,81 @@ void correlation_gradient_information(Run& run, const GroupModel& g, const LmGro
   CORGRD(run, R, W, Delta.data(), ct, w, products.data(), GST, HBLM, 0, method);
 }
 
+// The current group made the expanded model's for the estimation
+// routines (its counts and index lists, the values CEM and its fixed
+// values); the group's own records come back when it goes.
+class ExpandedGroup {
+ public:
+  ExpandedGroup(Run& run, const LmGroupModel& m, const double* FIXED) : run_(run), kept_(run.BWVARS) {
+    std::copy(run.GroupCounts[0], run.GroupCounts[0] + kGroupCountItems, kept_counts_);
+    BWVarsRecord& b = run.BWVARS;
+    const int M = b.M, N = b.N;
+    b.NFPHI = m.NFRPM;
+    b.NFGAM = m.NFRGM;
+    b.NFBET = m.NFRBM;
+    b.NFREE = m.LPGBM;
+    std::vector<std::int32_t> lower(N + 1), ngr(M + 1), nbr(M + 1), lpgr(static_cast<std::size_t>(M) * N + 1),
+        lpbr(static_cast<std::size_t>(M) * M + 1);
+    nprh_.assign(N + 1, 0);
+    ngc_.assign(N + 1, 0);
+    lpgc_.assign(static_cast<std::size_t>(M) * N + 1, 0);
+    ipp_.assign(static_cast<std::size_t>(N) * N + 1, 0);
+    CINDEX(run, m.ISPM.data(), m.ISGM.data(), m.ISBM.data(), lower.data(), nprh_.data(), ngc_.data(),
+           ngr.data(), nbr.data(), lpgr.data(), lpgc_.data(), lpbr.data(), ipp_.data(), 1);
+    cem_ = m.CEM;
+    fixed_.assign(FIXED, FIXED + b.NXPHI + b.NXGAM + b.NXBET);
+    if (run.BetaPrintedSign)
+      for (int k = b.NXPHI + b.NXGAM; k < b.NXPHI + b.NXGAM + b.NXBET; ++k) fixed_[k] = -fixed_[k];
+    cnu_.assign(static_cast<std::size_t>(N) * M + 1, 0.0);
+    binv_.assign(static_cast<std::size_t>(M) * M + 1, 0.0);
+    wn_.assign(N + 1, 0.0);
+    iwork_.assign(M + 1, 0);
+    g.ISP = m.ISPM.data();
+    g.ISG = m.ISGM.data();
+    g.ISB = m.ISBM.data();
+    g.CE = cem_.data();
+    g.FIXED = fixed_.data();
+    g.NPRH = nprh_.data();
+    g.IPP = ipp_.data();
+    g.NGC = ngc_.data();
+    g.LPGC = lpgc_.data();
+    g.CNU = cnu_.data();
+    g.BINV = binv_.data();
+    g.WN = wn_.data();
+    g.IWORK = iwork_.data();
+  }
+  ~ExpandedGroup() {
+    run_.BWVARS = kept_;
+    std::copy(kept_counts_, kept_counts_ + kGroupCountItems, run_.GroupCounts[0]);
+    run_.MaxM = kept_max_[0];
+    run_.MaxN = kept_max_[1];
+    run_.MaxNFREE = kept_max_[2];
+    run_.MaxNV = kept_max_[3];
+    run_.MaxNIFNDF = kept_max_[4];
+  }
+  ExpandedGroup(const ExpandedGroup&) = delete;
+  ExpandedGroup& operator=(const ExpandedGroup&) = delete;
+  GroupModel g;
+
+ private:
+  Run& run_;
+  const BWVarsRecord kept_;
+  std::int32_t kept_counts_[kGroupCountItems];
+  const std::int32_t kept_max_[5] = {run_.MaxM, run_.MaxN, run_.MaxNFREE, run_.MaxNV, run_.MaxNIFNDF};
+  std::vector<std::int32_t> nprh_, ngc_, lpgc_, ipp_, iwork_;
+  std::vector<double> cem_, fixed_, cnu_, binv_, wn_;
+};
+
 // The gradient and information of the expanded model of the current
 // group at its start values, into GST(1..K) and the leading block of HBLM;
 // with Gamma also the robust middle matrix into M (packed, order K).
 bool expanded_gradient_information(Run& run, const LmGroupModel& m, const double* FIXED, const double* S,
                                    int method, double* HBLM, double* GST, const double* Gamma = nullptr,
                                    std::vector<double>* middle = nullptr) {
+  ExpandedGroup x(run, m, FIXED);
+  const GroupModel& g = x.g;
   BWVarsRecord& b = run.BWVARS;
-  const BWVarsRecord kept = b;
-  std::int32_t kept_counts[kGroupCountItems];
-  std::copy(run.GroupCounts[0], run.GroupCounts[0] + kGroupCountItems, kept_counts);
-  const std::int32_t kept_max[5] = {run.MaxM, run.MaxN, run.MaxNFREE, run.MaxNV, run.MaxNIFNDF};
   const int M = b.M, N = b.N, NV = b.NV, NV2 = b.NV2;
-  b.NFPHI = m.NFRPM;
-  b.NFGAM = m.NFRGM;
-  b.NFBET = m.NFRBM;
-  b.NFREE = m.LPGBM;
-  std::vector<std::int32_t> lower(N + 1), nprh(N + 1), ngc(N + 1), ngr(M + 1), nbr(M + 1);
-  std::vector<std::int32_t> lpgr(static_cast<std::size_t>(M) * N + 1),
-      lpgc(static_cast<std::size_t>(M) * N + 1), lpbr(static_cast<std::size_t>(M) * M + 1),
-      ipp(static_cast<std::size_t>(N) * N + 1);
-  CINDEX(run, m.ISPM.data(), m.ISGM.data(), m.ISBM.data(), lower.data(), nprh.data(), ngc.data(), ngr.data(),
-         nbr.data(), lpgr.data(), lpgc.data(), lpbr.data(), ipp.data(), 1);
-  std::vector<double> cem = m.CEM, fixed(FIXED, FIXED + b.NXPHI + b.NXGAM + b.NXBET);
-  if (run.BetaPrintedSign)
-    for (int k = b.NXPHI + b.NXGAM; k < b.NXPHI + b.NXGAM + b.NXBET; ++k) fixed[k] = -fixed[k];
-  std::vector<double> cnu(static_cast<std::size_t>(N) * M + 1), binv(static_cast<std::size_t>(M) * M + 1),
-      wn(N + 1);
-  std::vector<std::int32_t> iwork(M + 1);
-  GroupModel g;
-  g.ISP = m.ISPM.data();
-  g.ISG = m.ISGM.data();
-  g.ISB = m.ISBM.data();
-  g.CE = cem.data();
-  g.FIXED = fixed.data();
-  g.NPRH = nprh.data();
-  g.IPP = ipp.data();
-  g.NGC = ngc.data();
-  g.LPGC = lpgc.data();
-  g.CNU = cnu.data();
-  g.BINV = binv.data();
-  g.WN = wn.data();
-  g.IWORK = iwork.data();
   // A correlation structure: the error variances are functions of the
   // other parameters (unit diagonal), as in the estimation.
   const bool correlation = correlation_structure(run);
@@ -409,14 +442,23 @@ bool expanded_gradient_information(Run& run, const LmGroupModel& m, const double
       }
     }
   }
-  b = kept;
-  std::copy(kept_counts, kept_counts + kGroupCountItems, run.GroupCounts[0]);
-  run.MaxM = kept_max[0];
-  run.MaxN = kept_max[1];
-  run.MaxNFREE = kept_max[2];
-  run.MaxNV = kept_max[3];
-  run.MaxNIFNDF = kept_max[4];
   return ok;
+}
+
+// LMTLS1's middle matrix of a group of several by LS, which their
+// estimation does not leave: w tr(Sigma dSigma_a Sigma dSigma_b) at the
+// LS estimates over the expanded model's parameters (packed, order
+// LPGBM), w = (n_g - 1) / 2 / (N - G). Summed over the groups, these are
+// the covariance of sqrt(N - G) times the LS gradient under normality.
+void ls_middle_block(Run& run, const LmGroupModel& m, const double* FIXED, std::vector<double>& block) {
+  ExpandedGroup x(run, m, FIXED);
+  const BWVarsRecord& b = run.BWVARS;
+  std::vector<double> sigma(b.NV2), zero(b.NV2, 0.0), gstar(m.LPGBM + 1), trace(m.LPGBM + 1),
+      products(gradient_products_size(run));
+  model_sigma(run, x.g, sigma.data(), 0, false);
+  CGSTAR(run, x.g, zero.data(), sigma.data(), gstar.data(), trace.data(), products.data());
+  block.assign(static_cast<std::size_t>(m.LPGBM) * (m.LPGBM + 1) / 2, 0.0);
+  CH(run, products.data(), block.data(), 0, static_cast<float>((b.NCASES - 1) * 0.5 / run.STPTST.CHIMUL));
 }
 
 // The robust test of this version: a covariance structure by GLS or ML
@@ -539,6 +581,93 @@ void robust_procedure(Run& run, LmGroupModel& m, const LmReportInputs& first,
   for (int r = 0; r < nx; ++r) retest.FIXFRM[carried[r] - 1] = indicators[r];
 }
 
+// The inverse of a packed symmetric positive definite matrix of order n
+// in place (the sweep leaves its negative); false when a pivot fails.
+bool invert_packed(Run& run, int n, double* A) {
+  std::vector<int> ipv(static_cast<std::size_t>(n) + 1, 1);
+  std::vector<double> w1(static_cast<std::size_t>(n) + 1), w2(static_cast<std::size_t>(n) + 1);
+  int nleft = 0;
+  double logdet = 0.0;
+  bool neg = false, posdef = true;
+  PVTSYM(n, A, ipv.data(), w1.data(), w2.data(), run.TECH.TOL, nleft, logdet, neg, posdef);
+  for (long k = 0; k < static_cast<long>(n) * (n + 1) / 2; ++k) A[k] = -A[k];
+  return nleft == 0 && posdef;
+}
+
+// The multipliers of an LS solution of several groups and their sandwich
+// covariance, which the estimation of several groups does not leave: with
+// the LS gradient g and information H of the run's free parameters (the
+// groups' blocks on the diagonal), the constraint rows C and the groups'
+// LS middle matrices M (block-diagonal), lambda = P g and V = P M P'. P,
+// the constraint rows of the inverse of [H C'; C 0], is
+// (C Hc^-1 C')^-1 C Hc^-1 with Hc = H + C'C ([Hc C'; C 0] is that matrix
+// times [I C'; 0 I]); Hc is regular when the constrained model is
+// identified, though a group need not be identified alone. False when a
+// matrix is singular.
+bool ls_multipliers(Run& run, std::vector<LmGroupModel>& models, const std::vector<GroupPlace>& places,
+                    const LmPhaseArguments& a, std::vector<double>& lambda, std::vector<double>& V) {
+  const int np = run.JLPGB, J = run.JNCON;
+  const std::size_t packed = static_cast<std::size_t>(np) * (np + 1) / 2;
+  std::vector<double> H(packed, 0.0), mid(packed, 0.0), g(static_cast<std::size_t>(np), 0.0), block;
+  bool ok = true;
+  for (std::size_t k = 0; k < models.size() && ok; ++k) {
+    const LmGroupModel& m = models[k];
+    const GroupPlace& at = places[k];
+    RECVAR(run, at.group, a.lists, 0);
+    const double* fixed = a.values + run.JLPGB + at.fixed;
+    std::vector<double> info(static_cast<std::size_t>(m.LPGBM + 1) * (m.LPGBM + 2) / 2, 0.0),
+        grad(static_cast<std::size_t>(m.LPGBM) + 1, 0.0);
+    ok = expanded_gradient_information(run, m, fixed, a.S + at.moments, 1, info.data(), grad.data());
+    ls_middle_block(run, m, fixed, block);
+    const int f0 = static_cast<int>(at.free);
+    for (int i = 1; i <= m.LPGBM && ok; ++i) {
+      const int pi = m.ModelPlace[i - 1];
+      if (pi < 0) continue;
+      g[static_cast<std::size_t>(f0 + pi)] = grad[i - 1];
+      for (int j = 1; j <= i; ++j) {
+        const int pj = m.ModelPlace[j - 1];
+        if (pj < 0) continue;
+        H[ppos(f0 + pi + 1, f0 + pj + 1)] = info[ppos(i, j)];
+        mid[ppos(f0 + pi + 1, f0 + pj + 1)] = block[ppos(i, j)];
+      }
+    }
+  }
+  RECVAR(run, 1, a.lists, 0);
+  if (!ok) return false;
+  auto C = [&](int j, int l) { return static_cast<double>(a.C[static_cast<std::size_t>(j) * np + l]); };
+  for (int k = 0; k < np; ++k)
+    for (int l = 0; l <= k; ++l)
+      for (int j = 0; j < J; ++j) H[ppos(k + 1, l + 1)] += C(j, k) * C(j, l);
+  if (!invert_packed(run, np, H.data())) return false;
+  // A = C Hc^-1 (J x np), B = A C' (packed J), P = B^-1 A.
+  std::vector<double> A(static_cast<std::size_t>(J) * np, 0.0),
+      B(static_cast<std::size_t>(J) * (J + 1) / 2, 0.0), P(static_cast<std::size_t>(J) * np, 0.0);
+  for (int j = 0; j < J; ++j)
+    for (int k = 0; k < np; ++k) {
+      double s = 0.0;
+      for (int l = 0; l < np; ++l) s += C(j, l) * H[ppos(l + 1, k + 1)];
+      A[static_cast<std::size_t>(j) * np + k] = s;
+    }
+  for (int i = 0; i < J; ++i)
+    for (int j = 0; j <= i; ++j) {
+      double s = 0.0;
+      for (int k = 0; k < np; ++k) s += A[static_cast<std::size_t>(i) * np + k] * C(j, k);
+      B[ppos(i + 1, j + 1)] = s;
+    }
+  if (!invert_packed(run, J, B.data())) return false;
+  lambda.assign(static_cast<std::size_t>(J), 0.0);
+  for (int i = 0; i < J; ++i)
+    for (int k = 0; k < np; ++k) {
+      double s = 0.0;
+      for (int j = 0; j < J; ++j) s += B[ppos(i + 1, j + 1)] * A[static_cast<std::size_t>(j) * np + k];
+      P[static_cast<std::size_t>(i) * np + k] = s;
+      lambda[static_cast<std::size_t>(i)] += s * g[static_cast<std::size_t>(k)];
+    }
+  V.assign(static_cast<std::size_t>(J) * (J + 1) / 2, 0.0);
+  ATBA(P.data(), mid.data(), V.data(), J, np, 0, 0);
+  return true;
+}
+
 // LMNOR: the matrix and the gradient of the expanded model group by group
 // (each group's block on the diagonal at its own parameters, the blocks
 // between groups zero), the constraint rows, the labels and the report;
@@ -555,15 +684,18 @@ void LMNOR(Run& run, std::vector<LmGroupModel>& models, const std::vector<GroupP
       report_blank(run);
       report(run, " *** THE LAGRANGE MULTIPLIER TEST ON EQUALITY CONSTRAINTS CANNOT");
       report(run, " *** BE CALCULATED WHEN THE REDUCED GRADIENT METHOD IS USED.");
-    } else if (G > 1 && method == 1) {
-      // The multipliers of an LS solution need the sandwich of each
-      // group's LS estimates, which the estimation of several groups does
-      // not leave.
-      not_available(run, "THE LAGRANGE MULTIPLIER TEST ON THE CONSTRAINTS OF SEVERAL GROUPS BY LS",
-                    Unavailable::Note, false);
     } else if (rec.V.size() == static_cast<std::size_t>(J) * (J + 1) / 2 &&
                rec.lambda.size() == static_cast<std::size_t>(J)) {
-      LMCON(run, false, J, rec.V.data(), rec.lambda.data(), a.CC);
+      std::vector<double> V = rec.V, lambda = rec.lambda;
+      // An LS solution of several groups: the multipliers and their
+      // sandwich from each group's LS gradient, information and middle
+      // matrix, which the estimation of several groups does not leave.
+      const bool ls = G > 1 && method == 1 && !run.LmMiddleMatrices();
+      if (ls && !ls_multipliers(run, models, places, a, lambda, V)) {
+        singular_warning(run);
+        return;
+      }
+      LMCON(run, false, J, V.data(), lambda.data(), a.CC);
       if (run.item(OUT_LISTING) == 1) GAJO(run, -method, 0);
     }
   }

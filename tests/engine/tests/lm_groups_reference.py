@@ -9,11 +9,12 @@ cross-group constraints. Prints, per group and fixed loading, LM = s^2 / v,
 change = s / v and the standardized change; the constraints' tests
 lambda^2 / Var(lambda); the forward stepwise statistics; and T, the sum of
 (n - 1) F_ML. Run as: lm_groups_reference.py halves | halves-gls | gvf |
-hs9 | hs9-observed | hs9-agls (hs9: the one-group check against
+hs9 | hs9-observed | hs9-agls | gvf-ls (hs9: the one-group check against
 hs9_cfa_ml.lm.csv; hs9-observed: the same with the observed information,
 the analytic Hessian of F_ML; hs9-agls: the distribution-free test at the
 AGLS estimates of hs9_cfa_agls; halves-gls: GLS, W = S^-1, at GLS
-estimates it fits itself). lm_wald_zavcalc_test.cpp holds its output.
+estimates it fits itself; gvf-ls: the constraint tests of gvf by LS, see
+gvf_ls). lm_wald_zavcalc_test.cpp holds its output.
 """
 import csv
 import math
@@ -213,6 +214,21 @@ def agls(f, est):
     return dict(free=free, cand=cand, I=I, s=sc, sd=[math.sqrt(Sg[i][i]) for i in range(9)], P=P, T=T)
 
 
+def get_value(M, q):
+    L, P, psi = M
+    return L[q[1]][q[2]] if q[0] == 'path' else psi[q[1]] if q[0] == 'evar' else P[q[1]][q[2]]
+
+
+def put_value(M, q, v):
+    L, P, psi = M
+    if q[0] == 'path':
+        L[q[1]][q[2]] = v
+    elif q[0] == 'evar':
+        psi[q[1]] = v
+    else:
+        P[q[1]][q[2]] = P[q[2]][q[1]] = v
+
+
 def fit_gls(est, g, f):
     """The GLS estimates of half g from the ML ones by Gauss-Newton steps on
     1/2 tr[((S - Sigma) S^-1)^2], as rows of an estimates file."""
@@ -223,15 +239,10 @@ def fit_gls(est, g, f):
     free += [('evar', i, i) for i in range(9)] + [('fcov', 0, 1), ('fcov', 0, 2), ('fcov', 1, 2)]
 
     def get(q):
-        return L[q[1]][q[2]] if q[0] == 'path' else psi[q[1]] if q[0] == 'evar' else P[q[1]][q[2]]
+        return get_value((L, P, psi), q)
 
     def put(q, v):
-        if q[0] == 'path':
-            L[q[1]][q[2]] = v
-        elif q[0] == 'evar':
-            psi[q[1]] = v
-        else:
-            P[q[1]][q[2]] = P[q[2]][q[1]] = v
+        put_value((L, P, psi), q, v)
 
     for _ in range(50):
         Sg = sigma(L, P, psi)
@@ -251,6 +262,79 @@ def fit_gls(est, g, f):
         second = b % (q[2] + 1) if q[0] != 'evar' else b % (q[1] + 1)
         rows.append(dict(group=str(g), kind=k, first=a % (q[1] + 1), second=second, estimate=repr(get(q))))
     return rows
+
+
+def gvf_ls():
+    """The halves by LS with group 2's factor variances free and the
+    loadings equal across the groups: Gauss-Newton on the shared loadings
+    from the ML estimates, then the LS multipliers of the nine equalities,
+    lambda = P g with P the constraint rows of the inverse of [H C'; C 0]
+    (Gauss-Jordan with row pivoting), g and H the LS gradient and
+    information w tr((S - Sigma) dS) and w tr(dS_a dS_b), and their
+    sandwich variance P M P', M = w tr(Sigma dS_a Sigma dS_b) per group,
+    w = (n_g - 1) / 2. Prints each constraint's lambda^2 / Var and
+    |lambda| / Var."""
+    est = list(csv.DictReader(open(D + 'hs9_halves_gvf.estimates.csv')))
+    data = [cov(read(f)) for f in ('hs9_odd.dat', 'hs9_even.dat')]
+    mods = [list(model(est, g)) for g in (1, 2)]
+    load = [('path', i, j) for i in range(9) for j in range(3) if mods[0][0][i][j] != 0]
+    own = [[('evar', i, i) for i in range(9)] + [('fcov', 0, 1), ('fcov', 0, 2), ('fcov', 1, 2)] for _ in (1, 2)]
+    own[1] += [('fvar', j, j) for j in range(3)]
+
+    # The shared parameter vector: loadings, then each group's own.
+    shared = [('L', q) for q in load] + [(g, q) for g in (0, 1) for q in own[g]]
+    for _ in range(100):
+        gr = [0.0] * len(shared)
+        I = [[0.0] * len(shared) for _ in shared]
+        for g in (0, 1):
+            (S, n), (L, P, psi) = data[g], mods[g]
+            Sg = sigma(L, P, psi)
+            w = (n - 1) / 2.0
+            R = [[S[i][j] - Sg[i][j] for j in range(9)] for i in range(9)]
+            idx = [k for k, (h, q) in enumerate(shared) if h in ('L', g)]
+            dS = {k: dsig(L, P, shared[k][1]) for k in idx}
+            for a in idx:
+                gr[a] += w * tr(R, dS[a])
+                for b in idx:
+                    I[a][b] += w * tr(dS[a], dS[b])
+        step = [sum(x * y for x, y in zip(row, gr)) for row in inv(I)]
+        for k, (h, q) in enumerate(shared):
+            for g in ((0, 1) if h == 'L' else (h,)):
+                put_value(mods[g], q, get_value(mods[g], q) + step[k])
+        if max(abs(x) for x in step) < 1e-12:
+            break
+    # The full space: each group's loadings and own parameters.
+    full = [(g, q) for g in (0, 1) for q in load + own[g]]
+    nf = len(full)
+    g_ = [0.0] * nf
+    H = [[0.0] * nf for _ in full]
+    Mid = [[0.0] * nf for _ in full]
+    for g in (0, 1):
+        (S, n), (L, P, psi) = data[g], mods[g]
+        Sg = sigma(L, P, psi)
+        w = (n - 1) / 2.0
+        R = [[S[i][j] - Sg[i][j] for j in range(9)] for i in range(9)]
+        idx = [k for k, (h, q) in enumerate(full) if h == g]
+        dS = {k: dsig(L, P, full[k][1]) for k in idx}
+        SdS = {k: mm(Sg, dS[k]) for k in idx}
+        for a in idx:
+            g_[a] = w * tr(R, dS[a])
+            for b in idx:
+                H[a][b] = w * tr(dS[a], dS[b])
+                Mid[a][b] = w * tr(SdS[a], SdS[b])
+    C = []
+    for q in load:
+        r = [0.0] * nf
+        r[full.index((0, q))], r[full.index((1, q))] = 1.0, -1.0
+        C.append(r)
+    J = len(C)
+    K = [H[i] + [C[j][i] for j in range(J)] for i in range(nf)] + [C[j] + [0.0] * J for j in range(J)]
+    Ki = inv(K)
+    Pm = [Ki[nf + j][:nf] for j in range(J)]
+    lam = [sum(a * b for a, b in zip(row, g_)) for row in Pm]
+    for j in range(J):
+        var = sum(Pm[j][a] * Mid[a][b] * Pm[j][b] for a in range(nf) for b in range(nf))
+        print('CONSTR %d chi %.6f |change| %.6f' % (j + 1, lam[j] ** 2 / var, abs(lam[j]) / var))
 
 
 def name(q):
@@ -320,6 +404,9 @@ def stepwise(groups, rows, out):
 
 
 def main(which):
+    if which == 'gvf-ls':
+        gvf_ls()
+        return
     if which == 'hs9-agls':
         est = [dict(r, group='1') for r in csv.DictReader(open(D + 'hs9_cfa_agls.estimates.csv'))]
         groups, rows = [agls('hs9.dat', est)], []

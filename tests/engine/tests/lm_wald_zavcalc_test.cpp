@@ -453,6 +453,34 @@ TEST_F(LmWald, Hs9LoadingsByAgls) {
       {{"V9,F1", 32.857081, 32.857081}, {"V3,F2", 40.717923, 7.860842}, {"V5,F1", 49.355054, 8.637131}});
 }
 
+// Two groups of n = 101 with one variance each, s1 = 3 and s2 = 2, held
+// equal: phi = 2.5 by LS and by ML. By hand, with w_g = 100 / 2 / 200:
+// - ML: lambda = w (s1 - phi) / phi^2 = .02, Var = I1 I2 / (I1 + I2) = .02
+//   (I_g = w / phi^2), LM = 200 lambda^2 / Var = 4, change lambda / Var = 1.
+// - LS: g_g = w (s_g - phi) = +-.125, H_g = w, lambda = .125; the sandwich
+//   middle w phi^2 = 1.5625 per group and P = (.5, -.5) give
+//   Var = .78125, LM = 200 x .125^2 / .78125 = 4, change .16.
+// LM = (n - 1)(s1 - s2)^2 / (4 phi^2) = 4 either way, p = .0455.
+std::string two_variances_job(const std::string& method) {
+  const std::string head =
+      "/TITLE\n One variance in each group\n/SPECIFICATIONS\n CASES=101; VARIABLES=1; METHOD=" + method +
+      "; MATRIX=COVARIANCE;";
+  return head + " GROUPS=2;\n/VARIANCES\n V1 = *;\n/MATRIX\n 3.0\n/END\n" + head +
+         "\n/VARIANCES\n V1 = *;\n/CONSTRAINTS\n (1,V1,V1)-(2,V1,V1)=0;\n/LMTEST\n PVAL=0.05;\n/MATRIX\n "
+         "2.0\n/END\n";
+}
+
+TEST_F(LmWald, TestOfACrossGroupConstraintByLsAndMl) {
+  for (const auto& [method, change] : {std::pair{"ML", "1.000"}, std::pair{"LS", "0.160"}}) {
+    SCOPED_TRACE(method);
+    const auto l = run_case(two_variances_job(method));
+    EXPECT_GE(find_trimmed(l, std::string("    1    CONSTR:    1       4.000       0.046      ") + change), 0)
+        << ::testing::PrintToString(l);
+    EXPECT_GE(
+        find_trimmed(l, "    1  CONSTR:    1     4.000      1      0.046             4.000       0.046"), 0);
+  }
+}
+
 // poldem (T = 37.616882 on 35 df): the Beta changes carry the sign of
 // the reference's expected change, and the standardized changes are
 // those of the fully standardized solution.
@@ -1070,17 +1098,25 @@ TEST_F(LmWald, LmTestOfTwoGroupsUnderCrossGroupConstraints) {
                       {"2,V9,F1", 34.545635, 19.427886},
                       {"1,V5,F1", 45.015838, 10.470203},
                       {"1,V1,F2", 49.989088, 4.973250}});
-  // By LS the constraints' multipliers would need each group's LS
-  // sandwich: the test says it is not available, and the rest runs.
+  // By LS: the multipliers of the LS solution with the sandwich of each
+  // group's LS estimates, lm_groups_reference.py gvf-ls (which fits the
+  // LS solution itself): chi-square and |change| of each constraint.
   std::string ls = job;
   for (std::size_t at = ls.find("METHOD=ML"); at != std::string::npos; at = ls.find("METHOD=ML", at + 7))
     ls.replace(at, 9, "METHOD=LS");
   const auto s = run_case(ls, {"hs9_odd.dat", "hs9_even.dat"});
-  EXPECT_GE(find_trimmed(s,
-                         " *** NOTE *** THE LAGRANGE MULTIPLIER TEST ON THE CONSTRAINTS OF SEVERAL GROUPS BY "
-                         "LS IS NOT AVAILABLE IN THIS VERSION."),
-            0);
-  EXPECT_LT(find_prefix(s, "    1    CONSTR:"), 0);
+  const double by_ls[9][2] = {{0.136347, 0.044420}, {0.012980, 0.006513}, {0.058529, 0.017604},
+                              {0.001478, 0.005289}, {0.580344, 0.103323}, {0.591345, 0.098695},
+                              {0.295592, 0.036348}, {0.466119, 0.065364}, {0.006064, 0.010422}};
+  for (int k = 1; k <= 9; ++k) {
+    SCOPED_TRACE(k);
+    const int at = find_prefix(s, "    " + std::to_string(k) + "    CONSTR:    " + std::to_string(k) + " ");
+    ASSERT_GE(at, 0) << ::testing::PrintToString(s);
+    const auto f = fields(s[static_cast<std::size_t>(at)]);
+    ASSERT_EQ(f.size(), 6u);
+    EXPECT_TRUE(agrees3(std::stod(f[3]), by_ls[k - 1][0]));
+    EXPECT_TRUE(agrees3(std::fabs(std::stod(f[5])), by_ls[k - 1][1]));
+  }
   EXPECT_GE(find_trimmed(s, "  ORDERED UNIVARIATE TEST STATISTICS:"), 0);
 }
 
