@@ -419,7 +419,8 @@ struct StepArguments {
   const std::int32_t* EXFLAG = nullptr;
   // Test modes: the line writer, the items' labels (8 characters each) and
   // whether the run has several groups (the item's group then comes from
-  // SMPLNO).
+  // SMPLNO: of the row itself in a backward step, of the parameter number
+  // LIST(NLIST + row) in a forward one).
   StepLineWriter LINE = nullptr;
   const char* LABELS = nullptr;
   bool GROUPS = false;

@@ -354,8 +354,11 @@ void STEP(Run& run, StepArguments& a) {
         if (gain > 0.0) SA01AD(gain, 1, P);
         int group = 0;
         if (a.GROUPS) {
+          // A forward step's row is a compacted candidate: LIST, behind
+          // its NLIST entries, holds the parameter's own number.
           int kloc = 0;
-          SMPLNO(run, KPIV, backward ? -1 : 0, group, kloc);
+          const int item = backward || a.LIST == nullptr ? KPIV : a.LIST[a.NLIST + KPIV - 1];
+          SMPLNO(run, item, backward ? -1 : 0, group, kloc);
         }
         int code = 0;
         a.LINE(run, a.A, NIN, KPIV, code, static_cast<long>(a.NCORNER), a.LABELS + 8L * (KPIV - 1), gain, P,

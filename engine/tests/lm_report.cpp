@@ -177,34 +177,6 @@ ItemPlace item_place(const LmReportInputs& in, int q) {
   return p;
 }
 
-// The sweep numbers the included candidates 1, 2, ... in parameter order
-// and finds an item's group by walking the per-group counts of the LM
-// numbering; while it runs those counts are the groups' included
-// candidates, so each step line names its parameter's group.
-class IncludedGroupCounts {
- public:
-  IncludedGroupCounts(Run& run, const LmReportInputs& in, const std::vector<int>& included) : run_(run) {
-    if (in.groups == nullptr) return;
-    const std::size_t G = in.groups->size();
-    kept_.resize(G);
-    std::vector<std::int32_t> counts(G, 0);
-    for (int q : included) ++counts[static_cast<std::size_t>(item_place(in, q).group - 1)];
-    for (std::size_t g = 0; g < G; ++g) {
-      kept_[g] = run.LMGroupWords[g][3];
-      run.LMGroupWords[g][3] = counts[g];
-    }
-  }
-  ~IncludedGroupCounts() {
-    for (std::size_t g = 0; g < kept_.size(); ++g) run_.LMGroupWords[g][3] = kept_[g];
-  }
-  IncludedGroupCounts(const IncludedGroupCounts&) = delete;
-  IncludedGroupCounts& operator=(const IncludedGroupCounts&) = delete;
-
- private:
-  Run& run_;
-  std::vector<std::int32_t> kept_;
-};
-
 }  // namespace
 
 double STNDLM(Run& /*run*/, const LmGroupModel& m, int k, double change, const double* sd_dep,
@@ -467,7 +439,6 @@ void LMREAD(Run& run, LmReportInputs& in) {
       t.LINE = CHIVAL;
       t.LABELS = labels.data();
       t.GROUPS = in.groups != nullptr;
-      const IncludedGroupCounts walk(run, in, inc);
       STEP(run, t);
       returned = t.MODE;
       if (list && hancock) fit_note(run);
