@@ -917,6 +917,33 @@ void expect_predictions(const std::vector<std::string>& f, double T, int d, doub
   EXPECT_TRUE(agrees3(std::stod(f[11]), 1.0 - (Tp - dp) / (T0 - 72.0)));
 }
 
+// The intercept test of two variables with means (see means_job) in two
+// groups, the second with means (1, -1): there
+// Sigma = diag(2, 1 + 1), LM = 100 x 1 / 2 = 50 with change -1, and
+// T = 100 ln(2.5 / 1.75) + 100 ln(4 / 1.75) = 118.335 on 4 df (the mean
+// part .5 and tr(S Sigma^-1) = 1.5 cancel p = 2).
+TEST_F(LmWald, LmTestOfInterceptsInTwoGroups) {
+  std::string first = means_job("ML"), second = means_job("ML");
+  first.replace(first.find("/LMTEST\n PVAL=0.05;\n"), 20, "");
+  first.replace(first.find("ANALYSIS=MOMENT;"), 16, "ANALYSIS=MOMENT;\n GROUPS=2;");
+  second.replace(second.find(" 1.0 0.5\n"), 9, " 1.0 -1.0\n");
+  const auto l = run_case(first + second);
+  EXPECT_GE(find_trimmed(l, "  CHI-SQUARE =      118.335 BASED ON       4 DEGREES OF FREEDOM"), 0);
+  const auto rows = univariate_rows(l, 0);
+  ASSERT_EQ(rows.size(), 2u) << ::testing::PrintToString(l);
+  const struct {
+    const char* key;
+    double chi, change;
+  } expected[] = {{"1,V2,V999", 20.0, 0.5}, {"2,V2,V999", 50.0, -1.0}};
+  for (const auto& e : expected) {
+    SCOPED_TRACE(e.key);
+    ASSERT_EQ(rows.count(e.key), 1u);
+    const auto& f = rows.at(e.key);
+    EXPECT_TRUE(agrees3(std::stod(f[5]), e.chi));
+    EXPECT_TRUE(agrees3(std::stod(f[8]), e.change));
+  }
+}
+
 // The halves with their factor variances 1 and no constraint between the
 // groups: each group's statistics are those of its half alone.
 TEST_F(LmWald, LmTestOfTwoGroupsTestsEachHalf) {
