@@ -456,7 +456,17 @@ void ls_middle_block(Run& run, const LmGroupModel& m, const double* FIXED, std::
   std::vector<double> sigma(b.NV2), zero(b.NV2, 0.0), gstar(m.LPGBM + 1), trace(m.LPGBM + 1),
       products(gradient_products_size(run));
   model_sigma(run, x.g, sigma.data(), 0, false);
-  CGSTAR(run, x.g, zero.data(), sigma.data(), gstar.data(), trace.data(), products.data());
+  // A group in moment form: the LS function is that of the central
+  // moments and the means, whose covariance is blockdiag(Sigma_c, 1) in
+  // the central derivatives (as in the estimation's LS sandwich).
+  const bool central = moment_form(run);
+  if (central) {
+    const int NV = b.NV, NV2 = b.NV2;
+    MMANDS(nullptr, sigma.data(), nullptr, NV, 3);
+    for (int j = 0; j < NV - 1; ++j) sigma[static_cast<std::size_t>(NV2 - NV + j)] = 0.0;
+    sigma[static_cast<std::size_t>(NV2 - 1)] = 1.0;
+  }
+  CGSTAR(run, x.g, zero.data(), sigma.data(), gstar.data(), trace.data(), products.data(), nullptr, central);
   block.assign(static_cast<std::size_t>(m.LPGBM) * (m.LPGBM + 1) / 2, 0.0);
   CH(run, products.data(), block.data(), 0, static_cast<float>((b.NCASES - 1) * 0.5 / run.STPTST.CHIMUL));
 }

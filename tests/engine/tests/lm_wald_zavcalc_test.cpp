@@ -12,6 +12,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "../driver/zavcalc_fixture.h"
@@ -941,6 +942,43 @@ TEST_F(LmWald, LmTestOfInterceptsInTwoGroups) {
     const auto& f = rows.at(e.key);
     EXPECT_TRUE(agrees3(std::stod(f[5]), e.chi));
     EXPECT_TRUE(agrees3(std::stod(f[8]), e.change));
+  }
+}
+
+// Two groups with means (1, .5) and (2, -1), S = [2, .5; .5, 1] in both,
+// n = 101, the covariances saturated and V1's intercept equal across the
+// groups (d = m1(1) - m1(2) = -1), by hand:
+// - LS: the common intercept 1.5, Sigma = S; lambda = w d, Var =
+//   w (s11 + s11) / 2 (the sample means' covariance S / n in the central
+//   form), w = 100 / 2 / 200: LM = 200 w d^2 / ((s11 + s11) / 2) = 25, the
+//   two-sample statistic d^2 / (2 s11 / 100), change 2 d / (2 s11) = -.5.
+// - ML: Sigma_g = S + r r' with the mean residuals r = (+-.5, 0), so
+//   LM = 100 d^2 / (2 (s11 + .25)) = 22.222.
+std::string intercept_groups_job(const std::string& method) {
+  std::string job;
+  for (const char* means : {"1.0 0.5", "2.0 -1.0"}) {
+    const bool first = job.empty();
+    job += "/TITLE\n Two variables with means\n/SPECIFICATIONS\n CASES=101; VARIABLES=2; METHOD=" + method +
+           "; MATRIX=COVARIANCE; ANALYSIS=MOMENT;\n" + (first ? " GROUPS=2;\n" : "") +
+           "/EQUATIONS\n V1 = *V999 + E1;\n V2 = *V999 + E2;\n/VARIANCES\n E1 TO E2 = *;\n/COVARIANCES\n"
+           " E2,E1 = *;\n" +
+           (first ? "" : "/CONSTRAINTS\n (1,V1,V999)-(2,V1,V999)=0;\n/LMTEST\n PVAL=0.05;\n") +
+           "/MATRIX\n 2.0\n .5 1.0\n/MEANS\n " + means + "\n/END\n";
+  }
+  return job;
+}
+
+TEST_F(LmWald, TestOfEqualInterceptsAcrossGroups) {
+  // The change is checked where it is worked out above (0: not).
+  for (const auto& [method, chi, change] : {std::tuple{"LS", 25.0, 0.5}, std::tuple{"ML", 22.222222, 0.0}}) {
+    SCOPED_TRACE(method);
+    const auto l = run_case(intercept_groups_job(method));
+    const int at = find_prefix(l, "    1    CONSTR:    1 ");
+    ASSERT_GE(at, 0) << ::testing::PrintToString(l);
+    const auto f = fields(l[static_cast<std::size_t>(at)]);
+    ASSERT_EQ(f.size(), 6u);
+    EXPECT_TRUE(agrees3(std::stod(f[3]), chi));
+    if (change > 0.0) EXPECT_TRUE(agrees3(std::fabs(std::stod(f[5])), change));
   }
 }
 
