@@ -419,6 +419,7 @@ RecordRead UnitTable::read_line(int unit, std::string& line, std::size_t limit) 
   // the file without a line end counts as a record.
   static thread_local char* buffer = nullptr;
   static thread_local std::size_t capacity = 0;
+  u->reading = true;
   const ssize_t got = ::getdelim(&buffer, &capacity, '\n', f);
   if (got <= 0) return RecordRead::End;
   std::size_t length = static_cast<std::size_t>(got);
@@ -454,6 +455,7 @@ void UnitTable::backspace(int unit) {
     std::fseek(f, at, SEEK_SET);
     return std::getc(f);
   };
+  u->reading = true;
   if (byte_at(pos - 1) == '\n') --pos;
   while (pos > 0 && byte_at(pos - 1) != '\n') --pos;
   std::fseek(f, pos, SEEK_SET);
@@ -502,8 +504,12 @@ UnitWrite UnitTable::write_unformatted(int unit, const void* data, std::size_t b
   const auto n = static_cast<std::uint32_t>(bytes);
   errno = 0;
   // A record written after records were read: the stream changes from
-  // input to output only through a positioning call.
-  std::fseek(u->file, 0, SEEK_CUR);
+  // input to output only through a positioning call. Only then: on a
+  // stream being written the call costs a system call a record.
+  if (u->reading) {
+    std::fseek(u->file, 0, SEEK_CUR);
+    u->reading = false;
+  }
   bool ok = put_length(u->file, n);
   if (ok && bytes > 0) ok = std::fwrite(data, 1, bytes, u->file) == bytes;
   ok = ok && put_length(u->file, n);
@@ -537,6 +543,7 @@ bool UnitTable::read_unformatted(int unit, std::vector<unsigned char>& record) {
   Unit* u = find(unit);
   if (u == nullptr) return false;
   std::uint32_t n = 0, tail = 0;
+  u->reading = true;
   if (!get_length(u->file, n)) return false;
   record.resize(n);
   if (n > 0 && std::fread(record.data(), 1, n, u->file) != n) return false;

@@ -176,6 +176,9 @@ class UnitTable {
     UnitStatus status = UnitStatus::Old;
     UnitForm form = UnitForm::Formatted;
     bool failed = false;  // a write failed
+    // The last operation read from the stream: a write must position it
+    // first (input is followed by output only through a positioning call).
+    bool reading = false;
   };
   struct Input {
     std::string path;

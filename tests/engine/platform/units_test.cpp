@@ -282,6 +282,38 @@ TEST_F(UnitsTest, UnformattedRecordsRoundTrip) {
   EXPECT_FALSE(fs::exists(scratch));  // a scratch file is gone at close
 }
 
+// Records written after records were read go where the reading stopped,
+// and records read after records were written follow them: the stream is
+// positioned between input and output. The file's bytes are checked
+// against the frames written by hand (4-byte length, the bytes, the length).
+TEST_F(UnitsTest, UnformattedWritesAfterReadsGoWhereTheReadingStopped) {
+  UnitTable units;
+  ASSERT_TRUE(units.open(11, path("u.bin"), UnitStatus::Unknown, UnitForm::Unformatted));
+  const std::int32_t one = 1, two = 2, three = 3, four = 4;
+  ASSERT_TRUE(units.write_unformatted(11, &one, sizeof one));
+  ASSERT_TRUE(units.write_unformatted(11, &two, sizeof two));
+  ASSERT_TRUE(units.write_unformatted(11, &three, sizeof three));
+  units.rewind(11);
+  std::int32_t got = 0;
+  ASSERT_EQ(units.read_unformatted(11, &got, sizeof got), 4);
+  EXPECT_EQ(got, 1);
+  // Over the second record, then the third is read after the write.
+  ASSERT_TRUE(units.write_unformatted(11, &four, sizeof four));
+  ASSERT_EQ(units.read_unformatted(11, &got, sizeof got), 4);
+  EXPECT_EQ(got, 3);
+  // At the end of the file after a read: the record is appended.
+  ASSERT_TRUE(units.write_unformatted(11, &two, sizeof two));
+  ASSERT_TRUE(units.close(11));
+  std::string expected;
+  for (std::int32_t v : {1, 4, 3, 2}) {
+    const std::int32_t length = 4;
+    expected.append(reinterpret_cast<const char*>(&length), 4);
+    expected.append(reinterpret_cast<const char*>(&v), 4);
+    expected.append(reinterpret_cast<const char*>(&length), 4);
+  }
+  EXPECT_EQ(text("u.bin"), expected);
+}
+
 // A record write says whether it reached the file: a full device fails at
 // the write itself (the record is not left in a buffer), with the
 // message naming the unit, its file and the C library's reason.
