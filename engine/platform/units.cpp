@@ -76,11 +76,25 @@ const UnitTable::Unit* UnitTable::find(int unit) const {
   return it == units_.end() ? nullptr : &it->second;
 }
 
+std::string UnitTable::private_parent() {
+  std::error_code ec;
+  fs::path base = fs::temp_directory_path(ec);
+  if (ec) base = "/tmp";
+  // A shared temporary folder: the name may already be taken by anyone, so
+  // the folder is used only when it is a folder (not a link) of this user
+  // that no one else may enter.
+  const fs::path mine = base / ("zavcalc-" + std::to_string(::getuid()));
+  struct stat st {};
+  if (::mkdir(mine.c_str(), 0700) != 0 && errno != EEXIST) return base.string();
+  if (::lstat(mine.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() ||
+      (st.st_mode & 077) != 0)
+    return base.string();
+  return mine.string();
+}
+
 const std::string& UnitTable::private_dir() {
   if (private_dir_.empty()) {
-    std::error_code ec;
-    fs::path base = fs::temp_directory_path(ec);
-    if (ec) base = "/tmp";
+    const fs::path base = private_parent();
     // The process number in the name lets a later run remove the folder
     // of a run that was killed.
     std::string templ = (base / ("zavcalc." + std::to_string(::getpid()) + ".XXXXXX")).string();
@@ -110,8 +124,7 @@ void UnitTable::remove_private_dir() {
 
 void UnitTable::remove_stale_private_dirs() {
   std::error_code ec;
-  fs::path base = fs::temp_directory_path(ec);
-  if (ec) base = "/tmp";
+  const fs::path base = private_parent();
   DIR* d = ::opendir(base.c_str());
   if (d == nullptr) return;
   const std::string prefix = "zavcalc.";

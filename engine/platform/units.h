@@ -156,17 +156,27 @@ class UnitTable {
   // a writer can refuse a target that is one of the run's own files.
   static bool same_file(const std::string& a, const std::string& b);
 
-  // The run's private temporary folder, "zavcalc.PID.XXXXXX" in the system's
-  // temporary folder (made on first use, removed with the table), and a
-  // path inside it.
+  // The run's private temporary folder, "zavcalc.PID.XXXXXX" in the user's
+  // folder "zavcalc-UID" of the system's temporary folder (made on first
+  // use, removed with the table), and a path inside it. When that folder is
+  // not the user's own private one (another owner, other users' access, a
+  // link) the private folder is made in the temporary folder itself.
   const std::string& private_dir();
   std::string private_path(std::string_view file_name);
   // Removes the private folder now (a stopped run); scratch units must be
   // closed first.
   void remove_private_dir();
   // Removes private folders of this program whose process no longer
-  // exists (left by a killed run), owned by this user.
+  // exists (left by a killed run), owned by this user: those in the user's
+  // folder, which is all that is read (the temporary folder of a shared
+  // machine can hold thousands of names, and reading them was a quarter of
+  // a small run's system time), or in the temporary folder when the user's
+  // folder cannot be used.
   static void remove_stale_private_dirs();
+  // The folder that holds the user's private folders: "zavcalc-UID" in the
+  // temporary folder (made, mode 0700, when missing), or the temporary
+  // folder itself when that name is not the user's own private folder.
+  static std::string private_parent();
 
  private:
   struct Unit {

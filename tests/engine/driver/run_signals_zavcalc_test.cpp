@@ -84,10 +84,16 @@ class RunSignals : public Zavcalc {
       if (f.find(".zavtmp") != std::string::npos) out.push_back(f);
     return out;
   }
+  // The private folder is in the user's folder of the temporary folder, or
+  // in the temporary folder itself when that cannot be used.
   static bool private_folder_of(pid_t pid) {
     const std::string prefix = "zavcalc." + std::to_string(pid) + ".";
-    for (const auto& e : fs::directory_iterator(fs::temp_directory_path()))
-      if (e.path().filename().string().rfind(prefix, 0) == 0) return true;
+    const fs::path base = fs::temp_directory_path();
+    for (const fs::path& folder : {base, base / ("zavcalc-" + std::to_string(::getuid()))}) {
+      std::error_code ec;
+      for (const auto& e : fs::directory_iterator(folder, ec))
+        if (e.path().filename().string().rfind(prefix, 0) == 0) return true;
+    }
     return false;
   }
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -207,18 +208,63 @@ TEST_F(UnitsTest, StaleTemporariesGoWhenTheTargetIsOpenedAgain) {
 }
 
 // Private folders are named by their process, so a later run removes the
-// folder of a run that was killed, and no other.
+// folder of a run that was killed, and no other. They live in the user's
+// own folder of the temporary folder, which is made private (mode 0700).
 TEST_F(UnitsTest, StalePrivateFoldersAreRemoved) {
-  const fs::path base = fs::temp_directory_path();
-  const fs::path dead = base / ("zavcalc." + std::to_string(ended_process()) + ".test01");
-  fs::create_directories(dead);
-  std::ofstream(dead / "scratch11_1.tmp") << "x";
+  const fs::path parent = fs::temp_directory_path() / ("zavcalc-" + std::to_string(::getuid()));
   UnitTable units;
   const std::string mine = units.private_dir();
+  EXPECT_EQ(fs::path(mine).parent_path(), parent);
   EXPECT_EQ(fs::path(mine).filename().string().rfind("zavcalc." + std::to_string(::getpid()) + ".", 0), 0u);
+  struct stat st {};
+  ASSERT_EQ(::lstat(parent.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  const fs::path dead = parent / ("zavcalc." + std::to_string(ended_process()) + ".test01");
+  fs::create_directories(dead);
+  std::ofstream(dead / "scratch11_1.tmp") << "x";
   UnitTable::remove_stale_private_dirs();
   EXPECT_FALSE(fs::exists(dead));
   EXPECT_TRUE(fs::is_directory(mine));
+}
+
+// The user's folder has a name anyone can take first in a shared temporary
+// folder: a link, a file, or a folder others may enter is not used, and
+// the private folder goes into the temporary folder itself (where the
+// stale folders are then looked for).
+TEST_F(UnitsTest, AUsersFolderThatIsNotPrivateIsNotUsed) {
+  const char* old_tmpdir = std::getenv("TMPDIR");
+  const std::string saved = old_tmpdir != nullptr ? old_tmpdir : "";
+  ::setenv("TMPDIR", dir_.c_str(), 1);
+  const fs::path taken = dir_ / ("zavcalc-" + std::to_string(::getuid()));
+  const fs::path elsewhere = dir_ / "elsewhere";
+  fs::create_directories(elsewhere);
+  enum Kind { Link, File, OpenFolder };
+  for (Kind kind : {Link, File, OpenFolder}) {
+    SCOPED_TRACE(kind);
+    fs::remove_all(taken);
+    if (kind == Link) fs::create_directory_symlink(elsewhere, taken);
+    if (kind == File) std::ofstream(taken) << "x";
+    if (kind == OpenFolder) {
+      fs::create_directories(taken);
+      ::chmod(taken.c_str(), 0755);
+    }
+    const fs::path dead = dir_ / ("zavcalc." + std::to_string(ended_process()) + ".test02");
+    fs::create_directories(dead);
+    {
+      UnitTable units;
+      const std::string mine = units.private_dir();
+      EXPECT_EQ(fs::path(mine).parent_path(), dir_);
+      EXPECT_TRUE(fs::is_directory(mine));
+      UnitTable::remove_stale_private_dirs();
+      EXPECT_FALSE(fs::exists(dead));
+    }
+    EXPECT_TRUE(fs::is_empty(elsewhere));
+  }
+  fs::remove_all(taken);
+  if (old_tmpdir != nullptr)
+    ::setenv("TMPDIR", saved.c_str(), 1);
+  else
+    ::unsetenv("TMPDIR");
 }
 
 // Inputs are read-only regular files: a FIFO, a folder or a device is
