@@ -1,5 +1,6 @@
 // zavbench: times whole zavcalc runs, as a user starts them, and reports
-// the median wall-clock time and the peak resident memory of the process.
+// the median wall-clock time, the user and system CPU time and the peak
+// resident memory of the process.
 //
 //   zavbench ZAVCALC EXAMPLES_DIR [RUNS_SMALL [RUNS_LARGE]]
 //
@@ -18,8 +19,8 @@
 //
 // Each run is a fresh zavcalc process (fork and exec, no shell) in a
 // temporary folder; its time is the wall-clock time from the start to the
-// end of the child, its memory the child's maximum resident set size as
-// getrusage reports it through wait4.
+// end of the child, its memory the child's maximum resident set size and
+// its CPU times the child's user and system times, as wait4 reports them.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -48,6 +49,7 @@ namespace {
 
 struct Sample {
   double seconds = 0.0;
+  double user = 0.0, system = 0.0;  // CPU seconds of the process
   long max_rss_kb = 0;
   int status = -1;
 };
@@ -79,6 +81,8 @@ Sample run_once(const std::string& exe, const std::vector<std::string>& args, co
   if (::wait4(pid, &status, 0, &usage) < 0) return s;
   const auto end = std::chrono::steady_clock::now();
   s.seconds = std::chrono::duration<double>(end - start).count();
+  s.user = static_cast<double>(usage.ru_utime.tv_sec) + 1e-6 * static_cast<double>(usage.ru_utime.tv_usec);
+  s.system = static_cast<double>(usage.ru_stime.tv_sec) + 1e-6 * static_cast<double>(usage.ru_stime.tv_usec);
   s.max_rss_kb = usage.ru_maxrss;  // kilobytes on Linux
   s.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return s;
@@ -282,6 +286,7 @@ bool bench(const std::string& label, const std::string& exe, const fs::path& dir
   std::vector<std::string> args = {"IN=" + command, "OUT=" + stem + ".out", "NOBEEP"};
   args.insert(args.end(), extra.begin(), extra.end());
   std::vector<double> times;
+  double user = 0.0, system = 0.0;
   long peak = 0;
   for (int r = 0; r < runs; ++r) {
     const Sample s = run_once(exe, args, dir, dir / (stem + ".window"));
@@ -290,11 +295,18 @@ bool bench(const std::string& label, const std::string& exe, const fs::path& dir
       return false;
     }
     times.push_back(s.seconds);
+    user += s.user;
+    system += s.system;
     peak = std::max(peak, s.max_rss_kb);
   }
   const std::string chi = chi_square_line(dir / (stem + ".out"));
   std::printf("%-36s runs %4d   median %9.4f s   min %9.4f s   peak memory %8.1f MB\n", label.c_str(), runs,
               median(times), *std::min_element(times.begin(), times.end()), peak / 1024.0);
+  // The kernel's share: the CPU times of all runs together (the kernel
+  // accounts a short process's time in whole clock ticks, so one run alone
+  // says little).
+  std::printf("%-36s cpu user %9.4f s   system %9.4f s   a run (mean)   system/user %.2f\n", "", user / runs,
+              system / runs, user > 0.0 ? system / user : 0.0);
   if (len_needed != 0) std::printf("%-36s least LEN %lld words\n", "", len_needed);
   const long long count = instruction_count(valgrind, exe, args, dir, stem);
   if (count >= 0) std::printf("%-36s instructions (callgrind, whole process) %lld\n", "", count);
