@@ -240,6 +240,10 @@ void O8RINV(int n, const O8Matrix& a, O8Matrix& x, int nq);
 // --- Main iteration (sqp_iteration.cpp) -------------------------------------
 void O8OPTI(OptimizerState& o);
 void O8EGPH(OptimizerState& o, double* g);
+// The step stage's test of D by DIRDER: true for a descent direction to
+// search along; otherwise it sets SIG, STPRES and, when D is negligible,
+// OPTITE.
+bool o8_direction_test(OptimizerState& o);
 
 // --- Final report (final_report.cpp) ----------------------------------------
 void O8FIN(OptimizerState& o);

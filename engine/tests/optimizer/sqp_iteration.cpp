@@ -10,6 +10,15 @@
 //   3. an optional second-order correction and the step-size search;
 //   4. termination tests, new gradients, the next working set and the
 //      quasi-Newton update.
+// A directional derivative of either sign within rounding of zero counts as
+// negligible after a solved subproblem. O8DIRD takes an equality whose
+// residual is at rounding level as zero and adds its weight times
+// |grad h^T D|, even where D restores it exactly (grad h^T D = -h, the
+// Newton step), while the objective's part is only -u h. At a KKT point the
+// derivative then comes out a few units of rounding positive (HS 71 from
+// (1, 5, 5, 1): +3.8E-15 at step 117, against the bound 4.1E-13), the
+// repeat with the reset matrix gives the same D, and a sign test alone
+// would end the run at its optimum as "no descent" (-4).
 // Every start of a run begins from the values a fresh process holds: the
 // previous iterate's objective and infeasibility and the QP slacks start at
 // zero, so no run depends on an earlier one.
@@ -303,6 +312,40 @@ void second_order_correction(OptimizerState& o, Stage& st) {
 
 }  // namespace
 
+// Decides, before the step-size search, what the direction D gives. In:
+// DIRDER (O8DIRD), SCF, FX, PSI, UPSI, NHNG, DELMIN, QPTERM (0 after the
+// equality-constrained step, the dual QP's code after the full SQP step).
+// A derivative within rounding of zero, |DIRDER| <= 2.3E-14 (SCF |FX| +
+// PSI + 1), leaves nothing to gain along D: SIG = 0, and OPTITE 2 with
+// STPRES 1 when UPSI <= NHNG DELMIN, else OPTITE -1 with STPRES -1. A
+// positive one is taken as such only when the subproblem was solved
+// (QPTERM >= 0); beyond the bound, or after a failed QP (whose D may have
+// been set to zero), DIRDER >= 0 is no descent: message 11, STPRES -2,
+// SIG 0, and the iteration is repeated with the reset matrix. Returns true
+// for a descent direction (DIRDER below minus the bound).
+bool o8_direction_test(OptimizerState& o) {
+  const double negligible = 2.3e-14 * (o.SCF * std::fabs(o.FX) + o.PSI + 1.0);
+  const bool rounding = o.QPTERM >= 0 && o.DIRDER <= negligible;
+  if (o.DIRDER >= 0.0 && !rounding) {
+    if (!o.SILENT) O8MSG(o, 11);
+    o.STPRES = -2.0;
+    o.SIG = 0.0;
+    return false;
+  }
+  if (-o.DIRDER <= negligible) {
+    o.SIG = 0.0;
+    if (o.UPSI <= o.NHNG * o.DELMIN) {
+      o.OPTITE = 2.0f;
+      o.STPRES = 1.0;
+    } else {
+      o.OPTITE = -1.0f;
+      o.STPRES = -1.0;
+    }
+    return false;
+  }
+  return true;
+}
+
 void O8EGPH(OptimizerState& o, double* g) {
   for (int j = 1; j <= o.N; ++j) {
     double s = o.SCF * o.GRADF[at(j)];
@@ -570,20 +613,7 @@ void O8OPTI(OptimizerState& o) {
         o.STEPINF(o.NSTEP, 17) = o.DNORM;
         o.STEPINF(o.NSTEP, 18) = o.PHASE;
         o.NEVRES[0] = o.NEVF;
-        if (o.DIRDER >= 0.0) {
-          if (!o.SILENT) O8MSG(o, 11);
-          o.STPRES = -2.0;
-          o.SIG = 0.0;
-        } else if (-o.DIRDER <= 2.3e-14 * (o.SCF * std::fabs(o.FX) + o.PSI + 1.0)) {
-          o.SIG = 0.0;
-          if (o.UPSI <= o.NHNG * o.DELMIN) {
-            o.OPTITE = 2.0f;
-            o.STPRES = 1.0;
-          } else {
-            o.OPTITE = -1.0f;
-            o.STPRES = -1.0;
-          }
-        } else {
+        if (o8_direction_test(o)) {
           if (o.PHASE > 0 && o.DNORM <= o.SD * (o.XNORM + o.SD) && o.SCF0 == 1.0 && o.UMIREL >= -o.SW &&
               !o.SINGUL)
             o.PHASE = 2;

@@ -150,19 +150,14 @@ TEST(Donlp2, PublishedOptima) {
     SCOPED_TRACE(p.name);
     zav::Run run;
     OptimizerState& o = solve(run, p);
-    // HS 71 ends at its KKT point to 1E-8, but with code -4: there the
-    // Lagrangian violation (1E-10) still exceeds EPSX (|grad f| + 1) =
-    // 1.9E-11, and the next step (1E-10) restores the sphere's residual of
-    // -7E-15, which counts as zero, so the penalty's directional derivative
-    // is its weight 0.70 times 7E-15 less 0.16 times 7E-15 from f, +3.8E-15
-    // (no descent), with the updated and with the reset quasi-Newton matrix
-    // alike.
+    EXPECT_GE(o.OPTITE, 0.0f);
+    // HS 71 also at its KKT point to 1E-8. Its last step restores the
+    // sphere's residual of -7E-15, which counts as zero, so the penalty's
+    // directional derivative is +3.8E-15, within rounding of zero: the run
+    // ends there as optimal, not as "no descent".
     if (std::string(p.name) == "HS71") {
-      EXPECT_TRUE(o.OPTITE >= 0.0f || o.OPTITE == -4.0f) << o.OPTITE;
       const double kkt[4] = {1.0, 4.742999637264, 3.821149984185, 1.379408293173};
       for (int j = 0; j < 4; ++j) EXPECT_NEAR(o.X[static_cast<std::size_t>(j + 1)], kkt[j], 1e-8) << j;
-    } else {
-      EXPECT_GE(o.OPTITE, 0.0f);
     }
     if (p.value == 0.0)
       EXPECT_NEAR(o.FX, 0.0, 1e-10);
