@@ -564,7 +564,8 @@ PassOutcome replications(Run& run, JobLayout& job) {
         }
         // The robust statistics of the routes not built yet: the
         // normal-theory results of the pass stand without them.
-        if (run.JROBST == 1 && !robust_route_built(run) && !job.robust_noted) {
+        if (run.JROBST == 1 && !robust_route_built(run) && !interaction_robust_route(run) &&
+            !job.robust_noted) {
           not_available(run, "THE ROBUST OPTION OF THE METHOD STATEMENT", Unavailable::Note, false);
           job.robust_noted = true;
         }

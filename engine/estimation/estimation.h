@@ -127,6 +127,11 @@ struct EstimationArrays {
 // report.
 void SAVE3S(Run& run, EstimationArrays& a);
 
+// A latent interaction model of one group fitted by LS with the ROBUST
+// option: its robust statistics come from the interaction route's own
+// traces (one_group_interaction.cpp), not from ROBUST.
+bool interaction_robust_route(const Run& run);
+
 // The values the report of a pass formats (OUTPUT), worked out after
 // convergence into `out`: the standard errors and test statistics, Beta in
 // the printed sign (the estimates change), the model-based standard

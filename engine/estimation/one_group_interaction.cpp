@@ -285,6 +285,35 @@ void interaction_statistics(Run& run, OneGroupPhase& s) {
   // The statistic takes the place the LS chi-square of the evaluation
   // pass has in the history.
   s.p.history(2, run.IterationCount + 1) = static_cast<float>(residual_chisquare(run, s, x));
+  // What the robust statistics take: the moments without the constant's,
+  // the swept block and the chi-square base.
+  s.int_m = x.m;
+  s.int_delta = x.delta;
+  s.int_gamma = x.gamma;
+  s.int_swept.assign(a.H, a.H + static_cast<long>(NP) * (NP + 1) / 2);
+  double ee = 0.0;
+  for (double v : x.e) ee += v * v;
+  s.int_base = static_cast<double>(run.GroupDivisor) * ee;
+}
+
+bool interaction_robust(Run& run, OneGroupPhase& s, std::vector<double>& cov) {
+  const int NP = s.NP, m = s.int_m;
+  if (m < 1 || NP < 1 || s.int_delta.size() < static_cast<std::size_t>(m) * NP ||
+      s.int_swept.size() < static_cast<std::size_t>(NP) * (NP + 1) / 2)
+    return false;
+  // The swept block is minus the inverse of Delta'Delta under the
+  // constraints, so with r = 1/2 U = I - Delta (Delta'Delta)^-1 Delta' and
+  // the rows V (Delta' Gamma Delta) V are the LS sandwich.
+  cov.assign(static_cast<std::size_t>(NP) * (NP + 1) / 2, 0.0);
+  run.IGROUP = 1;
+  INTROB(run, s.int_delta.data(), s.int_swept.data(), s.int_gamma.data(), 0.5f, m, NP, true, false, false, 0,
+         cov.data());
+  return true;
+}
+
+bool interaction_robust_route(const Run& run) {
+  return run.JROBST == 1 && (run.FProductCount > 0 || run.ThirdOrderCount > 0) &&
+         run.InteractionProductTotal == 1 && run.NGRDEF == 1;
 }
 
 }  // namespace zav

@@ -85,11 +85,12 @@ const char* route_not_built(const Run& run) {
       return "RM REGRESSIONS";
   }
   // Latent interactions are fitted by LS (INTMOD 1) to the moments with
-  // their means; the robust and distribution-free statistics of such a
-  // model are not built.
+  // their means, with the ROBUST option's statistics from the fit's own
+  // traces; the distribution-free, case-robust and elliptical statistics of
+  // such a model are not built.
   if ((run.FProductCount > 0 || run.ThirdOrderCount > 0) &&
-      (run.InteractionProductTotal != 1 || b.IANALY != 1 || run.JROBST > 0 || run.IADF > 1 ||
-       run.NGRDEF > 1 || run.MissingMode != kMissingComplete))
+      (run.InteractionProductTotal != 1 || b.IANALY != 1 || run.IADF > 1 || run.NGRDEF > 1 ||
+       run.MissingMode != kMissingComplete || run.CaseWeighting != 0 || run.KKELS != 0))
     return "INTERACTION AND MODERATION MODELS";
   // Heterogeneous kurtosis is estimated for covariances and for means
   // (ANALYSIS=MOMENT), not for the other analyses.

@@ -460,7 +460,9 @@ void fit_block(Run& run, OneGroupPhase& s, const MethodPass& mp, const PassCount
   ia.closed_form = c.closed;
   ia.selector1 = c.s1;
   ia.selector2 = c.s2;
-  ia.ls_chisquare = method == 1 ? static_cast<float>(chi) : 0.0f;
+  // An interaction model's chi-square is the residual-based statistic; its
+  // LS statistic, which the scaled statistics scale, is (n - 1) e'e.
+  ia.ls_chisquare = method != 1 ? 0.0f : static_cast<float>(s.interaction ? s.int_base : chi);
   ia.measured_variables = NV;
   ia.factors = b.NDF + b.NIF;
   std::vector<double> model_moments;

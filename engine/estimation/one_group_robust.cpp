@@ -142,6 +142,28 @@ void residual_statistic(Run& run, const OneGroupPhase& s, const std::vector<doub
   run.ModelStatistics.S(15) = t;
 }
 
+// A latent interaction model's LS fit: INTROB's traces of U Gamma take the
+// places of ROBUST's (the scaled statistic of the chi-square base, the
+// adjusted one from tr(U Gamma)^2 and tr((U Gamma)^2)); the residual-based
+// statistic is the model's chi-square itself; no robust independence
+// model, Liu or Imhof statistic is formed for it.
+void interaction_robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp, double chi) {
+  if (s.independence || mp.m < s.last || run.JROBST != 1) return;
+  std::vector<double> cov;
+  if (!interaction_robust(run, s, cov)) return;
+  s.robust_kind = 1;
+  const InteractionTraces& t = run.InteractionTrace;
+  RobustTraces& tr = run.Traces;
+  tr.UGammaTrace = t.T1;
+  tr.UGammaTraceSq = t.T2;
+  tr.UGamma2Trace = t.T3;
+  tr.UGamma2TraceCubed = tr.UGamma3TraceSq = 0.0;
+  run.IndependenceTrace = 0.0;
+  run.ImhofStatus = -1;
+  run.ModelStatistics.S(15) = chi;
+  keep_robust_covariance(run, s, cov);
+}
+
 void case_robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp) {
   if (s.independence || mp.m < s.last) return;
   run.Traces.CaseRobustTrace = -1.0;
@@ -292,6 +314,10 @@ void robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp, double chi) 
   // The robust LM test follows only the records this model's pass writes.
   if (!s.independence) run.LmRobustTest = false;
   run.ModelStatistics.S(15) = kStatisticMark;
+  if (s.interaction) {
+    interaction_robust_stage(run, s, mp, chi);
+    return;
+  }
   if (run.CaseWeighting < 0) {
     case_robust_stage(run, s, mp);
     return;

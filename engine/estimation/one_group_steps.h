@@ -91,6 +91,13 @@ struct OneGroupPhase {
   bool interaction = false;
   std::vector<std::int32_t> int_pairs, int_flags;
   std::vector<double> int_ximean, int_phi3, int_total, int_residual, int_weight;
+  // The LS fit's robust inputs at the estimates (interaction_statistics):
+  // the extended moments' derivative matrix (int_m rows by columns) and
+  // Gamma (packed) without the constant's moment, the swept parameter block
+  // and the chi-square base (n - 1) e'e that the scaled statistics scale.
+  int int_m = 0;
+  std::vector<double> int_delta, int_gamma, int_swept;
+  double int_base = 0.0;
   // CV=M: the moments' weight matrix of order p* + p as the case loop gave
   // it, kept to be turned into the weight of the fitted coefficients at
   // each turn, and the delta method's scratch.
@@ -178,6 +185,10 @@ void interaction_gradient(Run& run, OneGroupPhase& s, const MethodPass& mp);
 // constraints (Browne, 1984, eq. 2.20), over the parameters that are not
 // functions of others. Without the cases the errors stay unformed.
 void interaction_statistics(Run& run, OneGroupPhase& s);
+// The robust statistics of an interaction model's LS fit (INTROB on the
+// inputs interaction_statistics kept): the traces of U Gamma for the
+// scaled and adjusted statistics and the sandwich rows; false without them.
+bool interaction_robust(Run& run, OneGroupPhase& s, std::vector<double>& cov);
 // The packed place (from 0) of (i, j), indices from 0, either order.
 inline long packed_at(long i, long j) { return i >= j ? i * (i + 1) / 2 + j : j * (j + 1) / 2 + i; }
 // The moment form's raw moments (packed NV, the constant last) as the

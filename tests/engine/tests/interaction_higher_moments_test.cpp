@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -289,21 +291,64 @@ TEST_F(ReportJob, LatentInteractionWithAFixedMean) {
   expect_reference_fit(out, {-0.044273, 0.049448});
 }
 
-// The routes of an interaction model not built: its robust statistics,
-// and methods other than LS (INTMOD 0), keep the refusal before estimation.
+// The robust statistics of the LS fit (METHOD=LS,ROBUST), against
+// interaction_ls_reference.py: the scaled statistic (n - 1) e'e d / tr(U G)
+// on 11 df, the mean- and variance-adjusted one (n - 1) e'e tr(U G) /
+// tr((U G)^2) on 4 df, the residual-based statistic the model's
+// chi-square, and the robust standard errors in parentheses the sandwich
+// ones, in the report's order (V1 to V5 on V999, F7 on V999 = (F1,F3), F8
+// on F7, F1, F3, D8, (F1,F3)). The scaling factor is the scaled statistic
+// over the printed chi-square.
+TEST_F(ReportJob, LatentInteractionRobustStatistics) {
+  write("int500.dat", reference_text(std::string(ZAV_TESTS_DIR) + "/int500.dat"));
+  std::string text = int_zav();
+  text.replace(text.find("METHOD=LS;"), 10, "METHOD=LS,ROBUST;");
+  const std::vector<std::string> out = job(text);
+  EXPECT_LT(find_line(out, " *** NOTE *** THE ROBUST OPTION OF THE METHOD STATEMENT"), 0);
+  expect_reference_fit(out, {-0.057475, 0.051513});
+  const std::vector<double> scaled = numbers_of(line_with(out, "  SATORRA-ZAVEZED SCALED CHI-SQUARE ="));
+  ASSERT_EQ(scaled.size(), 2u);
+  EXPECT_NEAR(scaled[0], 5.175317, 0.0002);
+  EXPECT_EQ(scaled[1], 11);
+  const std::optional<double> factor = value_after(out, "  SATORRA-ZAVEZED SCALING FACTOR");
+  ASSERT_TRUE(factor.has_value());
+  EXPECT_NEAR(*factor, 5.175317 / 7.774739, 0.0006);
+  const std::vector<double> adjusted = numbers_of(line_with(out, "  MEAN- AND VARIANCE-ADJUSTED CHI-SQUARE"));
+  ASSERT_EQ(adjusted.size(), 2u);
+  EXPECT_NEAR(adjusted[0], 1.688486, 0.0006);
+  EXPECT_EQ(adjusted[1], 4);
+  const std::optional<double> residual = value_after(out, "  RESIDUAL-BASED TEST STATISTIC");
+  ASSERT_TRUE(residual.has_value());
+  EXPECT_NEAR(*residual, 7.774739, 0.0006);
+  std::vector<double> robust;
+  for (const std::string& line : out)
+    for (std::size_t at = line.find('('); at != std::string::npos; at = line.find('(', at + 1)) {
+      const std::size_t end = line.find(')', at);
+      // A standard error has three decimals up to the bracket; the test
+      // statistic under it two and a blank or a mark.
+      if (end == std::string::npos || end < at + 5 || line[end - 4] != '.' ||
+          !std::all_of(line.begin() + static_cast<long>(end) - 3, line.begin() + static_cast<long>(end),
+                       [](char c) { return c >= '0' && c <= '9'; }))
+        continue;
+      robust.push_back(std::stod(line.substr(at + 1, end - at - 1)));
+    }
+  const double expected[] = {0.064774, 0.048828, 0.064471, 0.050279, 0.051513, 0.063412,
+                             0.075618, 0.062852, 0.060331, 0.055600, 0.063412};
+  ASSERT_EQ(robust.size(), std::size(expected));
+  for (std::size_t k = 0; k < robust.size(); ++k) EXPECT_NEAR(robust[k], expected[k], 0.0006) << k;
+}
+
+// Methods other than LS (INTMOD 0) keep the refusal before estimation.
 TEST_F(ReportJob, LatentInteractionRoutesNotBuilt) {
   write("int500.dat", reference_text(std::string(ZAV_TESTS_DIR) + "/int500.dat"));
-  for (const char* method : {"METHOD=LS,ROBUST;", "METHOD=ML;"}) {
-    SCOPED_TRACE(method);
-    std::string text = int_zav();
-    text.replace(text.find("METHOD=LS;"), 10, method);
-    const std::vector<std::string> out = job(text);
-    EXPECT_GE(
-        find_line(out,
-                  " *** ESTIMATION BY INTERACTION AND MODERATION MODELS IS NOT AVAILABLE IN THIS VERSION."),
-        0);
-    EXPECT_LT(find_line(out, " 3RD-ORDER MODEL MOMENTS"), 0);
-  }
+  std::string text = int_zav();
+  text.replace(text.find("METHOD=LS;"), 10, "METHOD=ML;");
+  const std::vector<std::string> out = job(text);
+  EXPECT_GE(
+      find_line(out,
+                " *** ESTIMATION BY INTERACTION AND MODERATION MODELS IS NOT AVAILABLE IN THIS VERSION."),
+      0);
+  EXPECT_LT(find_line(out, " 3RD-ORDER MODEL MOMENTS"), 0);
 }
 
 }  // namespace

@@ -20,6 +20,12 @@ errors are the sandwich (J'J)^-1 J' Gamma J (J'J)^-1 / (N - 1), the
 statistic (N - 1) (e' G^-1 e - e' G^-1 J (J' G^-1 J)^-1 J' G^-1 e)
 (Browne 1984, eq. 2.20b) on 21 - 10 = 11 degrees of freedom.
 
+The robust statistics of the LS fit: the base T = (N - 1) e'e, U = I -
+J (J'J)^-1 J', the scaled statistic T d / tr(U G) and the mean- and
+variance-adjusted one T tr(U G) / tr((U G)^2) on the integer part of
+tr(U G)^2 / tr((U G)^2) + 0.5 degrees of freedom (Satorra and Bentler
+1994); the robust standard errors are the sandwich ones above.
+
 With an argument x the product's mean is fixed at x (F7 = xV999 + D7,
 no generated constraint) and the mean of V5 is a5 + b x.
 
@@ -133,11 +139,21 @@ def main():
     JGe = [sum(J[p][a] * Ge[a] for a in range(q)) for p in range(10)]
     x = solve(JGJ, JGe)
     T = (N - 1) * (sum(e[a] * Ge[a] for a in range(q)) - sum(JGe[p] * x[p] for p in range(10)))
+    P = [[sum(J[p][a] * JJi[p][r] * J[r][b] for p in range(10) for r in range(10)) for b in range(q)]
+         for a in range(q)]
+    UG = [[sum(((1.0 if a == c else 0.0) - P[a][c]) * G[c][b] for c in range(q)) for b in range(q)]
+          for a in range(q)]
+    t1 = sum(UG[a][a] for a in range(q))
+    t3 = sum(UG[a][b] * UG[b][a] for a in range(q) for b in range(q))
+    base = (N - 1) * sum(v * v for v in e)
     names = ["a1", "a2", "a3", "a4", "a5", "phi", "g1", "g3", "b", "psi"]
     for n, v, w in zip(names, t, se):
         print("%-4s %12.6f %12.6f" % (n, v, w))
     print("sample third moment %.6f, model %.6f" % (third, f[-1]))
     print("statistic %.6f on %d df" % (T, q - 10))
+    print("base %.6f, tr(UG) %.6f, tr(UG)^2 %.6f, tr((UG)^2) %.6f" % (base, t1, t1 * t1, t3))
+    print("scaled %.6f on %d df" % (base * (q - 10) / t1, q - 10))
+    print("adjusted %.6f on %d df" % (base * t1 / t3, max(int(t1 * t1 / t3 + 0.5), 1)))
 
 
 if __name__ == "__main__":
