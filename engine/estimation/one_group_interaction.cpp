@@ -86,6 +86,7 @@ void interaction_setup(Run& run, OneGroupPhase& s) {
   const std::size_t N = static_cast<std::size_t>(b.N), M = static_cast<std::size_t>(b.M);
   const std::size_t n = static_cast<std::size_t>(s.NV2) + static_cast<std::size_t>(run.ThirdOrderCount);
   s.interaction = true;
+  s.int_distribution_free = false;
   s.int_pairs.assign(2 * N, 0);
   s.int_flags.assign(static_cast<std::size_t>(std::max(b.NFREE, 1)) + 1, 0);
   s.int_ximean.assign(N, 0.0);
@@ -101,10 +102,46 @@ void interaction_setup(Run& run, OneGroupPhase& s) {
   };
 }
 
+namespace {
+bool extended_gamma(Run& run, OneGroupPhase& s, std::vector<double>& fourth);
+
+// The weight of the distribution-free pass: Gamma of the extended moments
+// as swept (-Gamma^-1), the constant's own moment, which is no datum, an
+// identity row; false when Gamma is singular or not positive definite.
+bool distribution_free_weight(Run& run, OneGroupPhase& s) {
+  std::vector<double> fourth;
+  if (!extended_gamma(run, s, fourth)) return false;
+  const long n = s.NV2 + run.ThirdOrderCount, c = s.NV2;
+  for (long j = 1; j <= n; ++j) {
+    const long hi = std::max(c, j), lo = std::min(c, j);
+    fourth[static_cast<std::size_t>(hi * (hi - 1) / 2 + lo - 1)] = j == c ? 1.0 : 0.0;
+  }
+  std::vector<int> ipv(static_cast<std::size_t>(n), 1);
+  std::vector<double> w(static_cast<std::size_t>(n) + 1), d(static_cast<std::size_t>(n) + 1);
+  int nleft = 0;
+  double logdet = 0.0;
+  bool negative = false, posdef = true;
+  PVTSYM(static_cast<int>(n), fourth.data(), ipv.data(), w.data(), d.data(), run.TECH.TOL, nleft, logdet,
+         negative, posdef);
+  if (nleft > 0 || !posdef) return false;
+  s.int_weight = fourth;
+  return true;
+}
+}  // namespace
+
 void interaction_gradient(Run& run, OneGroupPhase& s, const MethodPass& mp) {
   EstimationArrays& a = s.a;
   const BWVarsRecord& b = run.BWVARS;
   const int NV2 = s.NV2, n = NV2 + run.ThirdOrderCount;
+  // The AGLS pass weights by Gamma of the extended moments from its first
+  // turn on (the LS pass before it by the identity).
+  if (mp.method == 4 && !s.int_distribution_free) {
+    s.int_distribution_free = true;
+    if (!distribution_free_weight(run, s)) {
+      s.adf_failed = true;
+      return;
+    }
+  }
   extended_residual(run, s, run.IterationCount);
   s.adf_delta.assign(static_cast<std::size_t>(n) * static_cast<std::size_t>(std::max(s.NP, 1)), 0.0);
   s.adf_d.assign(static_cast<std::size_t>(b.NV) * static_cast<std::size_t>(std::max(b.N, 1)), 0.0);
@@ -313,7 +350,7 @@ bool interaction_robust(Run& run, OneGroupPhase& s, std::vector<double>& cov) {
 
 bool interaction_robust_route(const Run& run) {
   return run.JROBST == 1 && (run.FProductCount > 0 || run.ThirdOrderCount > 0) &&
-         run.InteractionProductTotal == 1 && run.NGRDEF == 1;
+         run.InteractionProductTotal == 1 && run.IADF <= 1 && run.NGRDEF == 1;
 }
 
 }  // namespace zav

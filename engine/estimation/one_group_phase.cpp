@@ -89,8 +89,10 @@ const char* route_not_built(const Run& run) {
   // traces; the distribution-free, case-robust and elliptical statistics of
   // such a model are not built.
   if ((run.FProductCount > 0 || run.ThirdOrderCount > 0) &&
-      (run.InteractionProductTotal != 1 || b.IANALY != 1 || run.IADF > 1 || run.NGRDEF > 1 ||
-       run.MissingMode != kMissingComplete || run.CaseWeighting != 0 || run.KKELS != 0))
+      ((run.InteractionProductTotal != 1 &&
+        !(run.InteractionProductTotal == 2 && run.IADF == 2 && run.ITF == 1)) ||
+       b.IANALY != 1 || run.NGRDEF > 1 || run.MissingMode != kMissingComplete || run.CaseWeighting != 0 ||
+       run.KKELS != 0))
     return "INTERACTION AND MODERATION MODELS";
   // Heterogeneous kurtosis is estimated for covariances and for means
   // (ANALYSIS=MOMENT), not for the other analyses.

@@ -35,6 +35,13 @@ namespace zav {
 
 namespace {
 
+// The swept weight of the distribution-free pass: the fourth-order
+// moments, or for an interaction model Gamma of its extended moments, whose
+// leading block is that of the covariances.
+const double* distribution_free_weight(const OneGroupPhase& s) {
+  return s.interaction && s.int_distribution_free ? s.int_weight.data() : s.a.FourthMoments;
+}
+
 // The current group seen as its measured variables alone, the constant
 // V999 (the last independent V) left out, for the routines that take
 // their order from BWVARS; restored when the view ends.
@@ -354,8 +361,8 @@ double fit_indices(Run& run, OneGroupPhase& s, const MethodPass& mp) {
   bool singular_gfi = false;
   {
     CovarianceOnly view(run, s.central_means);
-    CGFI(run, mp.method, r, s_used, a.W, mp.method == 4 ? a.FourthMoments : nullptr, run.BWVARS.NV, lns, f,
-         false, singular_gfi,
+    CGFI(run, mp.method, r, s_used, a.W, mp.method == 4 ? distribution_free_weight(s) : nullptr,
+         run.BWVARS.NV, lns, f, false, singular_gfi,
          [&](int family, const double* R, const double* weight, double ln_sigma, double ln_s) {
            std::vector<double> e(R, R + run.BWVARS.NV2);
            // The kurtosis terms of the last evaluation, at the estimates
@@ -404,7 +411,14 @@ void independence_closed_form(Run& run, OneGroupPhase& s, const MethodPass& mp, 
   if (mp.method == 4 && a.FourthMoments) {
     double base = 0.0;
     const int p = s.constant_variable ? s.NV - 1 : s.NV;
-    ADFFIT(run, a.FourthMoments, a.S, p, run.BWVARS.NCASES, base, agls_chi);
+    // An interaction model's weight is that of the central moments: the
+    // independence model takes the covariances, not the raw moments.
+    std::vector<double> S(a.S, a.S + s.NV2);
+    if (s.interaction && s.central_means) {
+      std::vector<double> e(S.size(), 0.0), work(static_cast<std::size_t>(s.NV) + 1);
+      MMANDS(e.data(), S.data(), work.data(), s.NV, 4);
+    }
+    ADFFIT(run, distribution_free_weight(s), S.data(), p, run.BWVARS.NCASES, base, agls_chi);
   }
   FITED(run, r, a.S, a.W, run.LogDetS[0], s.p.ell_a, s.p.ell_delta, mp.elliptical, run.IterationCount,
         &s.p.history(2, 1), mp.method, agls_chi, run.BWVARS.NCASES);

@@ -148,7 +148,8 @@ void residual_statistic(Run& run, const OneGroupPhase& s, const std::vector<doub
 // statistic is the model's chi-square itself; no robust independence
 // model, Liu or Imhof statistic is formed for it.
 void interaction_robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp, double chi) {
-  if (s.independence || mp.m < s.last || run.JROBST != 1) return;
+  // Its inputs are those of the LS pass (an AGLS pass after it has none).
+  if (s.independence || mp.m < s.last || mp.method != 1 || run.JROBST != 1) return;
   std::vector<double> cov;
   if (!interaction_robust(run, s, cov)) return;
   s.robust_kind = 1;

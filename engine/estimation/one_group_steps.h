@@ -96,6 +96,7 @@ struct OneGroupPhase {
   // Gamma (packed) without the constant's moment, the swept parameter block
   // and the chi-square base (n - 1) e'e that the scaled statistics scale.
   int int_m = 0;
+  bool int_distribution_free = false;  // int_weight holds Gamma^-1, not I
   std::vector<double> int_delta, int_gamma, int_swept;
   double int_base = 0.0;
   // CV=M: the moments' weight matrix of order p* + p as the case loop gave

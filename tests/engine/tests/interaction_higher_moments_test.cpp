@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <optional>
 #include <sstream>
@@ -194,18 +195,14 @@ double third_order_value(const std::vector<std::string>& out, const std::string&
 // estimates and sandwich standard errors, and the residual-based statistic
 // on 21 moments less 10 parameters (D7's variance and the product's mean
 // are functions of the others or fixed).
-void expect_reference_fit(const std::vector<std::string>& out, std::pair<double, double> v5) {
+struct Reference {
+  const char* key;
+  double estimate, se;
+};
+
+// The printed estimates and standard errors of `out` against a table.
+void expect_estimates(const std::vector<std::string>& out, std::initializer_list<Reference> reference) {
   const PrintedMap p = read_parameters(out);
-  struct Reference {
-    const char* key;
-    double estimate, se;
-  } reference[] = {
-      {"path:V1,V999", 0.000538, 0.064774},  {"path:V2,V999", -0.059192, 0.048828},
-      {"path:V3,V999", -0.047559, 0.064471}, {"path:V4,V999", -0.048641, 0.050279},
-      {"path:V5,V999", v5.first, v5.second}, {"covariance:F1,F3", 0.360947, 0.063412},
-      {"path:F8,F1", 0.414346, 0.062852},    {"path:F8,F3", 0.366144, 0.060331},
-      {"path:F8,F7", 0.216609, 0.075618},    {"variance:D8", 0.304572, 0.055600},
-  };
   for (const Reference& r : reference) {
     SCOPED_TRACE(r.key);
     ASSERT_TRUE(p.count(r.key));
@@ -213,10 +210,44 @@ void expect_reference_fit(const std::vector<std::string>& out, std::pair<double,
     ASSERT_TRUE(p.at(r.key).se.has_value());
     EXPECT_NEAR(*p.at(r.key).se, r.se, 0.0006);
   }
+}
+
+void expect_reference_fit(const std::vector<std::string>& out, std::pair<double, double> v5) {
+  expect_estimates(out, {
+                            {"path:V1,V999", 0.000538, 0.064774},
+                            {"path:V2,V999", -0.059192, 0.048828},
+                            {"path:V3,V999", -0.047559, 0.064471},
+                            {"path:V4,V999", -0.048641, 0.050279},
+                            {"path:V5,V999", v5.first, v5.second},
+                            {"covariance:F1,F3", 0.360947, 0.063412},
+                            {"path:F8,F1", 0.414346, 0.062852},
+                            {"path:F8,F3", 0.366144, 0.060331},
+                            {"path:F8,F7", 0.216609, 0.075618},
+                            {"variance:D8", 0.304572, 0.055600},
+                        });
   const std::vector<double> chi = numbers_of(line_with(out, "  CHI-SQUARE ="));
   ASSERT_EQ(chi.size(), 2u);
   EXPECT_NEAR(chi[0], 7.774739, 0.0006);
   EXPECT_EQ(chi[1], 11);
+}
+
+// The standard errors in brackets under the estimates (robust or
+// corrected), in the order of the report's lines.
+std::vector<double> bracketed_errors(std::vector<std::string>::const_iterator from,
+                                     std::vector<std::string>::const_iterator to) {
+  std::vector<double> errors;
+  for (auto line = from; line != to; ++line)
+    for (std::size_t at = line->find('('); at != std::string::npos; at = line->find('(', at + 1)) {
+      const std::size_t end = line->find(')', at);
+      // A standard error has three decimals up to the bracket; the test
+      // statistic under it two and a blank or a mark.
+      if (end == std::string::npos || end < at + 5 || (*line)[end - 4] != '.' ||
+          !std::all_of(line->begin() + static_cast<long>(end) - 3, line->begin() + static_cast<long>(end),
+                       [](char c) { return c >= '0' && c <= '9'; }))
+        continue;
+      errors.push_back(std::stod(line->substr(at + 1, end - at - 1)));
+    }
+  return errors;
 }
 
 // int.zav: the set-up of a latent interaction model.
@@ -320,22 +351,70 @@ TEST_F(ReportJob, LatentInteractionRobustStatistics) {
   const std::optional<double> residual = value_after(out, "  RESIDUAL-BASED TEST STATISTIC");
   ASSERT_TRUE(residual.has_value());
   EXPECT_NEAR(*residual, 7.774739, 0.0006);
-  std::vector<double> robust;
-  for (const std::string& line : out)
-    for (std::size_t at = line.find('('); at != std::string::npos; at = line.find('(', at + 1)) {
-      const std::size_t end = line.find(')', at);
-      // A standard error has three decimals up to the bracket; the test
-      // statistic under it two and a blank or a mark.
-      if (end == std::string::npos || end < at + 5 || line[end - 4] != '.' ||
-          !std::all_of(line.begin() + static_cast<long>(end) - 3, line.begin() + static_cast<long>(end),
-                       [](char c) { return c >= '0' && c <= '9'; }))
-        continue;
-      robust.push_back(std::stod(line.substr(at + 1, end - at - 1)));
-    }
+  const std::vector<double> robust = bracketed_errors(out.begin(), out.end());
   const double expected[] = {0.064774, 0.048828, 0.064471, 0.050279, 0.051513, 0.063412,
                              0.075618, 0.062852, 0.060331, 0.055600, 0.063412};
   ASSERT_EQ(robust.size(), std::size(expected));
   for (std::size_t k = 0; k < robust.size(); ++k) EXPECT_NEAR(robust[k], expected[k], 0.0006) << k;
+}
+
+// The distribution-free fit (METHOD=AGLS: the LS pass, then e' G^-1 e
+// with G the Gamma of the extended moments), against
+// interaction_ls_reference.py: the AGLS estimates and standard errors, the
+// corrected errors in brackets (times sqrt(N / (N - 22))), the chi-square,
+// the independence model of the covariances in the leading block of G^-1
+// and the normed and non-normed indices of the covariance part; the
+// Yuan-Zavezed corrected statistic is T (N - 1) / (T + N - 1).
+TEST_F(ReportJob, LatentInteractionDistributionFree) {
+  write("int500.dat", reference_text(std::string(ZAV_TESTS_DIR) + "/int500.dat"));
+  std::string text = int_zav();
+  text.replace(text.find("METHOD=LS;"), 10, "METHOD=AGLS;");
+  const std::vector<std::string> all = job(text);
+  const int at = find_line(all, "  GOODNESS OF FIT SUMMARY FOR METHOD = AGLS");
+  ASSERT_GE(at, 0);
+  const std::vector<std::string> out(all.begin() + at, all.end());
+  expect_estimates(out, {
+                            {"path:V1,V999", -0.010801, 0.064088},
+                            {"path:V2,V999", -0.066871, 0.047882},
+                            {"path:V3,V999", -0.057363, 0.062950},
+                            {"path:V4,V999", -0.049431, 0.049201},
+                            {"path:V5,V999", -0.052961, 0.048403},
+                            {"covariance:F1,F3", 0.332890, 0.046431},
+                            {"path:F8,F1", 0.411055, 0.045458},
+                            {"path:F8,F3", 0.368547, 0.047830},
+                            {"path:F8,F7", 0.218907, 0.071625},
+                            {"variance:D8", 0.301491, 0.045950},
+                        });
+  const PrintedMap p = read_parameters(out);
+  ASSERT_TRUE(p.count("variance:D7"));
+  EXPECT_NEAR(p.at("variance:D7").estimate, 1 + 0.332890 * 0.332890, 0.0006);
+  // In the report's order, as under the robust statistics.
+  const double corrected[] = {0.065546, 0.048972, 0.064382, 0.050320, 0.049504, 0.047487,
+                              0.073255, 0.046492, 0.048919, 0.046996, 0.047487};
+  const std::vector<double> brackets = bracketed_errors(out.begin(), out.end());
+  ASSERT_EQ(brackets.size(), std::size(corrected));
+  for (std::size_t k = 0; k < brackets.size(); ++k) EXPECT_NEAR(brackets[k], corrected[k], 0.0006) << k;
+  const std::vector<double> chi = numbers_of(line_with(out, "  CHI-SQUARE ="));
+  ASSERT_EQ(chi.size(), 2u);
+  EXPECT_NEAR(chi[0], 7.774739, 0.0006);
+  EXPECT_EQ(chi[1], 11);
+  const std::vector<double> independence = numbers_of(line_with(out, "  INDEPENDENCE MODEL CHI-SQUARE"));
+  ASSERT_EQ(independence.size(), 2u);
+  EXPECT_NEAR(independence[0], 313.321343, 0.0006);
+  EXPECT_EQ(independence[1], 15);
+  const struct {
+    const char* prefix;
+    double value;
+  } lines[] = {
+      {"  ZAVEZED-BONETT     NORMED FIT INDEX", 0.974955},
+      {"  ZAVEZED-BONETT NON-NORMED FIT INDEX", 1.014412},
+      {"  YUAN-ZAVEZED CORRECTED AGLS TEST STATISTIC", 7.774739 * 499 / (7.774739 + 499)},
+  };
+  for (const auto& l : lines) {
+    const std::optional<double> v = value_after(out, l.prefix);
+    ASSERT_TRUE(v.has_value()) << l.prefix;
+    EXPECT_NEAR(*v, l.value, 0.0006) << l.prefix;
+  }
 }
 
 // Methods other than LS (INTMOD 0) keep the refusal before estimation.

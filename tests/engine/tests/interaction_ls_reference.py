@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Offline reference for the LS fit of int.zav to int500.dat (plain python).
+"""Offline reference for the LS and AGLS fits of int.zav to int500.dat (plain python).
 
 The model, written out by hand: F1, F3 unit variances with covariance phi;
 the product F7 = phi + D7, Var(D7) = 1 + phi^2 (normal factors), D7
@@ -25,6 +25,17 @@ J (J'J)^-1 J', the scaled statistic T d / tr(U G) and the mean- and
 variance-adjusted one T tr(U G) / tr((U G)^2) on the integer part of
 tr(U G)^2 / tr((U G)^2) + 0.5 degrees of freedom (Satorra and Bentler
 1994); the robust standard errors are the sandwich ones above.
+
+The distribution-free (AGLS) fit minimises e' G^-1 e from the LS
+estimates (Gauss-Newton with J' G^-1 J); its chi-square is (N - 1) times
+the minimum, its standard errors sqrt(diag (J' G^-1 J)^-1 / (N - 1)) and
+their corrected form those times sqrt(N / (N - 22)) (22 moments, the
+constant's counted). The independence model of the covariances in the
+same weight: with V the leading 15 x 15 block of G^-1 and s the sample
+covariances, (N - 1) min over diagonal matrices D of (s - D)' V (s - D);
+the covariance part of the fit, (N - 1) e_c' V e_c (e_c the covariance
+residuals at the AGLS estimates), gives the normed and non-normed fit
+indices 1 - q / T0 and (T0 - 15 q / 11) / (T0 - 15).
 
 With an argument x the product's mean is fixed at x (F7 = xV999 + D7,
 no generated constraint) and the mean of V5 is a5 + b x.
@@ -87,6 +98,19 @@ def model(t):
     return cov + means + [third]
 
 
+def jacobian(t, h=1e-6):
+    """Central differences of the model moments, one row per parameter."""
+    J = []
+    for p in range(10):
+        tp = t[:]
+        tp[p] += h
+        tm = t[:]
+        tm[p] -= h
+        fp, fm = model(tp), model(tm)
+        J.append([(fp[k] - fm[k]) / (2 * h) for k in range(len(fp))])
+    return J
+
+
 def main():
     X = read_cases()
     N = len(X)
@@ -96,18 +120,10 @@ def main():
     third = sum(d[1] * d[3] * d[4] for d in D) / N
     s = [S[i][j] for i in range(5) for j in range(i + 1)] + m + [third]
     t = [0.0] * 5 + [0.3, 0.5, 0.4, 0.3, 0.25]
-    h = 1e-6
     for _ in range(100):
         f = model(t)
         e = [f[k] - s[k] for k in range(len(s))]
-        J = []
-        for p in range(10):
-            tp = t[:]
-            tp[p] += h
-            tm = t[:]
-            tm[p] -= h
-            fp, fm = model(tp), model(tm)
-            J.append([(fp[k] - fm[k]) / (2 * h) for k in range(len(s))])
+        J = jacobian(t)
         JJ = [[sum(J[p][k] * J[q][k] for k in range(len(s))) for q in range(10)] for p in range(10)]
         Je = [sum(J[p][k] * e[k] for k in range(len(s))) for p in range(10)]
         step = solve(JJ, Je)
@@ -146,6 +162,35 @@ def main():
     t1 = sum(UG[a][a] for a in range(q))
     t3 = sum(UG[a][b] * UG[b][a] for a in range(q) for b in range(q))
     base = (N - 1) * sum(v * v for v in e)
+    # The distribution-free fit.
+    ta = t[:]
+    for _ in range(100):
+        fa = model(ta)
+        ea = [fa[k] - s[k] for k in range(q)]
+        Ja = jacobian(ta)
+        GJa = [[sum(Gi[a][b] * Ja[p][b] for b in range(q)) for a in range(q)] for p in range(10)]
+        JGJa = [[sum(Ja[p][a] * GJa[r][a] for a in range(q)) for r in range(10)] for p in range(10)]
+        JGea = [sum(GJa[p][a] * ea[a] for a in range(q)) for p in range(10)]
+        step = solve(JGJa, JGea)
+        ta = [ta[p] - step[p] for p in range(10)]
+        if max(abs(v) for v in step) < 1e-12:
+            break
+    fa = model(ta)
+    ea = [fa[k] - s[k] for k in range(q)]
+    Fa = sum(ea[a] * Gi[a][b] * ea[b] for a in range(q) for b in range(q))
+    cova = inverse(JGJa)
+    sea = [(cova[p][p] / (N - 1)) ** 0.5 for p in range(10)]
+    # The independence model of the covariances in the leading block.
+    V = [[Gi[a][b] for b in range(15)] for a in range(15)]
+    diag = [i * (i + 1) // 2 + i for i in range(5)]
+    A = [[V[diag[i]][diag[j]] for j in range(5)] for i in range(5)]
+    gv = [sum(V[diag[i]][c] * s[c] for c in range(15)) for i in range(5)]
+    dv = solve(A, gv)
+    ei = s[:15]
+    for i in range(5):
+        ei[diag[i]] -= dv[i]
+    chi0 = (N - 1) * sum(ei[a] * V[a][b] * ei[b] for a in range(15) for b in range(15))
+    qc = (N - 1) * sum(ea[a] * V[a][b] * ea[b] for a in range(15) for b in range(15))
     names = ["a1", "a2", "a3", "a4", "a5", "phi", "g1", "g3", "b", "psi"]
     for n, v, w in zip(names, t, se):
         print("%-4s %12.6f %12.6f" % (n, v, w))
@@ -154,6 +199,11 @@ def main():
     print("base %.6f, tr(UG) %.6f, tr(UG)^2 %.6f, tr((UG)^2) %.6f" % (base, t1, t1 * t1, t3))
     print("scaled %.6f on %d df" % (base * (q - 10) / t1, q - 10))
     print("adjusted %.6f on %d df" % (base * t1 / t3, max(int(t1 * t1 / t3 + 0.5), 1)))
+    print("distribution-free fit:")
+    for n, v, w in zip(names, ta, sea):
+        print("%-4s %12.6f %12.6f %12.6f" % (n, v, w, w * (N / (N - 22.0)) ** 0.5))
+    print("chi-square %.6f, independence %.6f" % ((N - 1) * Fa, chi0))
+    print("covariance part %.6f, NFI %.6f, NNFI %.6f" % (qc, 1 - qc / chi0, (chi0 - 15 * qc / 11) / (chi0 - 15)))
 
 
 if __name__ == "__main__":
