@@ -288,25 +288,16 @@ void interaction_statistics(Run& run, OneGroupPhase& s) {
   const ExtendedMoments x = extended_moments(s, fourth, n);
   // The sandwich B (Delta' Gamma Delta) B, B the parameter block of the
   // final turn's swept matrix (minus the inverse of Delta'Delta under the
-  // constraints).
-  std::vector<double> mid(static_cast<std::size_t>(NP) * (NP + 1) / 2, 0.0), g(static_cast<std::size_t>(x.m));
-  for (int i = 0; i < NP; ++i) {
-    const double* di = x.delta.data() + static_cast<long>(i) * x.m;
-    for (int r = 0; r < x.m; ++r) {
-      double v = 0.0;
-      for (int c = 0; c < x.m; ++c) {
-        const int hi = std::max(r, c), lo = std::min(r, c);
-        v += x.gamma[static_cast<std::size_t>(hi) * (hi + 1) / 2 + lo] * di[c];
-      }
-      g[static_cast<std::size_t>(r)] = v;
-    }
-    for (int j = 0; j <= i; ++j) {
-      const double* dj = x.delta.data() + static_cast<long>(j) * x.m;
-      double v = 0.0;
-      for (int r = 0; r < x.m; ++r) v += g[static_cast<std::size_t>(r)] * dj[r];
-      mid[static_cast<std::size_t>(i) * (i + 1) / 2 + j] = v;
-    }
-  }
+  // constraints). Its middle is INTCOR's correction with the LS weight I
+  // for P and Gamma for B, which with r = 1/2 is -Delta' Gamma Delta; the
+  // generated constraint stays an equality row of the information, so no
+  // pair shares a row here.
+  const long mm = static_cast<long>(x.m) * (x.m + 1) / 2, nn = static_cast<long>(NP) * (NP + 1) / 2;
+  std::vector<double> P(static_cast<std::size_t>(std::max(mm, nn)), 0.0), mid(static_cast<std::size_t>(nn));
+  for (long i = 1; i <= x.m; ++i) P[static_cast<std::size_t>(i * (i + 1) / 2 - 1)] = 1.0;
+  const std::vector<std::int32_t> untied(2 * static_cast<std::size_t>(std::max(run.NINCON, 0)), 0);
+  INTCOR(run, x.delta.data(), x.gamma.data(), 0.5f, x.m, NP, untied.data(), 0, P.data(), mid.data());
+  for (double& v : mid) v = -v;
   // The parameters that are functions of others have no variance of their
   // own (their rows of the swept matrix are 0): no zero-variance line.
   std::vector<double> cov(mid.size()), row(2 * static_cast<std::size_t>(s.NB));
