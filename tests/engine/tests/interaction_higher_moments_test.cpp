@@ -332,30 +332,49 @@ TEST_F(ReportJob, LatentInteractionWithAFixedMean) {
 // over the printed chi-square.
 TEST_F(ReportJob, LatentInteractionRobustStatistics) {
   write("int500.dat", reference_text(std::string(ZAV_TESTS_DIR) + "/int500.dat"));
-  std::string text = int_zav();
-  text.replace(text.find("METHOD=LS;"), 10, "METHOD=LS,ROBUST;");
-  const std::vector<std::string> out = job(text);
-  EXPECT_LT(find_line(out, " *** NOTE *** THE ROBUST OPTION OF THE METHOD STATEMENT"), 0);
-  expect_reference_fit(out, {-0.057475, 0.051513});
-  const std::vector<double> scaled = numbers_of(line_with(out, "  SATORRA-ZAVEZED SCALED CHI-SQUARE ="));
-  ASSERT_EQ(scaled.size(), 2u);
-  EXPECT_NEAR(scaled[0], 5.175317, 0.0002);
-  EXPECT_EQ(scaled[1], 11);
-  const std::optional<double> factor = value_after(out, "  SATORRA-ZAVEZED SCALING FACTOR");
-  ASSERT_TRUE(factor.has_value());
-  EXPECT_NEAR(*factor, 5.175317 / 7.774739, 0.0006);
-  const std::vector<double> adjusted = numbers_of(line_with(out, "  MEAN- AND VARIANCE-ADJUSTED CHI-SQUARE"));
-  ASSERT_EQ(adjusted.size(), 2u);
-  EXPECT_NEAR(adjusted[0], 1.688486, 0.0006);
-  EXPECT_EQ(adjusted[1], 4);
-  const std::optional<double> residual = value_after(out, "  RESIDUAL-BASED TEST STATISTIC");
-  ASSERT_TRUE(residual.has_value());
-  EXPECT_NEAR(*residual, 7.774739, 0.0006);
-  const std::vector<double> robust = bracketed_errors(out.begin(), out.end());
-  const double expected[] = {0.064774, 0.048828, 0.064471, 0.050279, 0.051513, 0.063412,
-                             0.075618, 0.062852, 0.060331, 0.055600, 0.063412};
-  ASSERT_EQ(robust.size(), std::size(expected));
-  for (std::size_t k = 0; k < robust.size(); ++k) EXPECT_NEAR(robust[k], expected[k], 0.0006) << k;
+  // The free product mean (a generated constraint) and the mean fixed at
+  // 0.3 (none; interaction_ls_reference.py 0.3): the same traces, V5's
+  // intercept and its error differ, and a fixed mean has no bracket.
+  const struct {
+    const char* mean;
+    std::pair<double, double> v5;
+    std::vector<double> robust;
+  } cases[] = {
+      {"F7 = *V999",
+       {-0.057475, 0.051513},
+       {0.064774, 0.048828, 0.064471, 0.050279, 0.051513, 0.063412, 0.075618, 0.062852, 0.060331, 0.055600,
+        0.063412}},
+      {"F7 = .3V999",
+       {-0.044273, 0.049448},
+       {0.064774, 0.048828, 0.064471, 0.050279, 0.049448, 0.075618, 0.062852, 0.060331, 0.055600, 0.063412}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mean);
+    std::string text = int_zav();
+    text.replace(text.find("METHOD=LS;"), 10, "METHOD=LS,ROBUST;");
+    text.replace(text.find("F7 = *V999"), 10, c.mean);
+    const std::vector<std::string> out = job(text);
+    EXPECT_LT(find_line(out, " *** NOTE *** THE ROBUST OPTION OF THE METHOD STATEMENT"), 0);
+    expect_reference_fit(out, c.v5);
+    const std::vector<double> scaled = numbers_of(line_with(out, "  SATORRA-ZAVEZED SCALED CHI-SQUARE ="));
+    ASSERT_EQ(scaled.size(), 2u);
+    EXPECT_NEAR(scaled[0], 5.175317, 0.0002);
+    EXPECT_EQ(scaled[1], 11);
+    const std::optional<double> factor = value_after(out, "  SATORRA-ZAVEZED SCALING FACTOR");
+    ASSERT_TRUE(factor.has_value());
+    EXPECT_NEAR(*factor, 5.175317 / 7.774739, 0.0006);
+    const std::vector<double> adjusted =
+        numbers_of(line_with(out, "  MEAN- AND VARIANCE-ADJUSTED CHI-SQUARE"));
+    ASSERT_EQ(adjusted.size(), 2u);
+    EXPECT_NEAR(adjusted[0], 1.688486, 0.0006);
+    EXPECT_EQ(adjusted[1], 4);
+    const std::optional<double> residual = value_after(out, "  RESIDUAL-BASED TEST STATISTIC");
+    ASSERT_TRUE(residual.has_value());
+    EXPECT_NEAR(*residual, 7.774739, 0.0006);
+    const std::vector<double> robust = bracketed_errors(out.begin(), out.end());
+    ASSERT_EQ(robust.size(), c.robust.size());
+    for (std::size_t k = 0; k < robust.size(); ++k) EXPECT_NEAR(robust[k], c.robust[k], 0.0006) << k;
+  }
 }
 
 // The distribution-free fit (METHOD=AGLS: the LS pass, then e' G^-1 e
