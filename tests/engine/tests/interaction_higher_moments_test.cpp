@@ -436,17 +436,22 @@ TEST_F(ReportJob, LatentInteractionDistributionFree) {
   }
 }
 
-// Methods other than LS (INTMOD 0) keep the refusal before estimation.
+// Methods other than LS (INTMOD 0), and the elliptical statistics of an
+// LS fit, which would take the second-order moments alone, keep the refusal
+// before estimation.
 TEST_F(ReportJob, LatentInteractionRoutesNotBuilt) {
   write("int500.dat", reference_text(std::string(ZAV_TESTS_DIR) + "/int500.dat"));
-  std::string text = int_zav();
-  text.replace(text.find("METHOD=LS;"), 10, "METHOD=ML;");
-  const std::vector<std::string> out = job(text);
-  EXPECT_GE(
-      find_line(out,
-                " *** ESTIMATION BY INTERACTION AND MODERATION MODELS IS NOT AVAILABLE IN THIS VERSION."),
-      0);
-  EXPECT_LT(find_line(out, " 3RD-ORDER MODEL MOMENTS"), 0);
+  for (const char* method : {"METHOD=ML;", "METHOD=ELS;"}) {
+    SCOPED_TRACE(method);
+    std::string text = int_zav();
+    text.replace(text.find("METHOD=LS;"), 10, method);
+    const std::vector<std::string> out = job(text);
+    EXPECT_GE(
+        find_line(out,
+                  " *** ESTIMATION BY INTERACTION AND MODERATION MODELS IS NOT AVAILABLE IN THIS VERSION."),
+        0);
+    EXPECT_LT(find_line(out, " 3RD-ORDER MODEL MOMENTS"), 0);
+  }
 }
 
 }  // namespace
