@@ -46,9 +46,12 @@ struct SimulationGroupState {
 // The sample a model-based bootstrap transforms once the model has been
 // estimated on it: the N cases of the p model variables (column-major, in
 // model order), each variable's place in the case record and the sample
-// means; kept by the data pass of the first estimation.
+// means; kept by the data pass of the first estimation. Under a mean
+// structure the p measured variables are followed in the moments by the
+// constant V999, which has no column here.
 struct ModelBootstrapSample {
   bool kept = false;
+  bool mean_structure = false;
   int ncases = 0;
   int p = 0;
   int record_length = 0;

@@ -321,12 +321,14 @@ void raw_regions(Phase1Context& c, Carver& k) {
 
 // The sample of a model-based bootstrap, kept for the transformation that
 // follows the first estimation (the case matrix does not outlive the data
-// pass). Only complete raw data of one group, without a mean structure
-// and without case weights, are transformed; the other routes end the
-// phase with their line.
+// pass). Only complete raw data of one group without case weights are
+// transformed, with a mean structure only that of the moment analysis (the
+// constant V999 last); the other routes end the phase with their line.
 Flow keep_model_bootstrap_sample(Run& run, const CaseLoopData& d) {
   const BWVarsRecord& b = run.BWVARS;
-  const int p = b.NV;
+  int p = b.NV;
+  const bool moment_means = b.IANALY == 1 && p > 1 && d.SelectionList[p - 1] == 999;
+  if (moment_means) --p;
   bool means = false;
   for (int i = 0; i < p; ++i) means = means || d.SelectionList[i] == 999;
   const char* refused = nullptr;
@@ -345,6 +347,7 @@ Flow keep_model_bootstrap_sample(Run& run, const CaseLoopData& d) {
   ModelBootstrapSample& k = run.MbbSample;
   const int n = d.Used;
   k.kept = true;
+  k.mean_structure = moment_means;
   k.ncases = n;
   k.p = p;
   k.record_length = run.IVB;

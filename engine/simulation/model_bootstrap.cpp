@@ -128,20 +128,40 @@ int model_bootstrap_cases(Run& run, const ModelBootstrapInputs& in) {
 
 int model_bootstrap_sample(Run& run, int p, const double* S, const double* sigma) {
   const ModelBootstrapSample& k = run.MbbSample;
-  if (!k.kept || k.p != p || k.ncases < 1) return 1;
-  const std::size_t nn = static_cast<std::size_t>(p) * (p + 1) / 2;
-  std::vector<double> difference(nn);
+  const int q = k.mean_structure ? p - 1 : p;
+  if (!k.kept || k.p != q || k.ncases < 1) return 1;
+  const std::size_t nn = static_cast<std::size_t>(q) * (q + 1) / 2;
+  // The moments of a mean structure are raw moments about zero with the
+  // constant's row holding the means: the covariances are S(i,j) - S(c,i)
+  // S(c,j), and the target's means follow its covariances (the mean flag:
+  // the transformed cases are centred on the model's means).
+  std::vector<double> sample(S, S + nn), difference(nn + (k.mean_structure ? q : 0));
   for (std::size_t i = 0; i < nn; ++i) difference[i] = sigma[i] - S[i];
+  if (k.mean_structure) {
+    const double* sample_means = S + nn;
+    const double* target_means = sigma + nn;
+    for (int i = 0; i < q; ++i)
+      for (int j = 0; j <= i; ++j) {
+        const std::size_t at = packed(i, j);
+        sample[at] = S[at] - sample_means[i] * sample_means[j];
+        difference[at] = sigma[at] - target_means[i] * target_means[j] - sample[at];
+      }
+    for (int i = 0; i < q; ++i) {
+      sample.push_back(sample_means[i]);
+      difference[nn + i] = target_means[i] - sample_means[i];
+    }
+  }
   ModelBootstrapInputs in;
   in.ncases = k.ncases;
   in.cases = k.cases.data();
   in.ld = k.ncases;
-  in.p = p;
+  in.p = q;
   in.positions = k.positions.data();
   in.record_length = k.record_length;
   in.means = k.means.data();
-  in.S = S;
+  in.S = sample.data();
   in.difference = difference.data();
+  in.mean_flag = k.mean_structure;
   in.unit = run.IOUNIT.scratch27;
   run.units.rewind(in.unit);
   const int status = model_bootstrap_cases(run, in);

@@ -328,7 +328,10 @@ int model_bootstrap_cases(Run& run, const ModelBootstrapInputs& in);
 // model_bootstrap_sample: after the first estimation of a model-based
 // bootstrap, the kept sample (run.MbbSample) transformed to the model
 // covariance `sigma` (packed, order p, S's layout) replaces the case copy
-// the replications draw from, and KNNN becomes its case count. Returns
+// the replications draw from, and KNNN becomes its case count. Under the
+// kept sample's mean structure S and `sigma` are raw moments whose last
+// row (the constant V999's) holds the means, and the cases are carried to
+// the model's covariances and means. Returns
 // model_bootstrap_cases' status; 1 also when no sample was kept.
 int model_bootstrap_sample(Run& run, int p, const double* S, const double* sigma);
 

@@ -568,6 +568,30 @@ std::string fixed(double v, int w, int d) {
   return b;
 }
 
+// Replication 1 of a six-case bootstrap draws cases 1, 2, 2, 3, 4, 6 (the
+// generator's reference), here of the transformed sample t.
+void expect_first_draws(const std::vector<std::pair<double, double>>& first,
+                        const std::vector<std::pair<double, double>>& t) {
+  const int drawn[] = {0, 1, 1, 2, 3, 5};
+  ASSERT_EQ(first.size(), 6u);
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_NEAR(first[i].first, t[drawn[i]].first, 1e-7) << i;
+    EXPECT_NEAR(first[i].second, t[drawn[i]].second, 1e-7) << i;
+  }
+}
+
+// The closing lines of a three-replication model-based bootstrap: `below`
+// replications not above the original model's chi-square `reference`.
+void expect_count_lines(const std::vector<std::string>& out, int below, double reference) {
+  const int at = find_line(out, "  " + std::string(68, '-'));
+  ASSERT_GT(at, 0);
+  EXPECT_EQ(out[at - 1], "");
+  EXPECT_EQ(out[at + 1], "  IN" + std::to_string(below).insert(0, 6 - std::to_string(below).size(), ' ') +
+                             " MODEL-BASED BOOTSTRAP REPLICATIONS OUT OF     3");
+  EXPECT_EQ(out[at + 2],
+            "  MODEL CHI-SQUARE WAS LESS THAN THAT OF ORIGINAL MODEL:" + fixed(reference, 13, 3));
+}
+
 TEST_F(Simulation, AModelBasedBootstrapDrawsFromTheSampleCarriedToTheModel) {
   write("mbb6.dat", source("mbb6.dat"));
   const auto out = run_job(source("mbb6.zav"));
@@ -591,7 +615,7 @@ TEST_F(Simulation, AModelBasedBootstrapDrawsFromTheSampleCarriedToTheModel) {
   EXPECT_NEAR(uncorrelated_chi_square(t), 0.0, 1e-12);
 
   const double reference = uncorrelated_chi_square(x);  // 2.378 for these data (python)
-  int at = find_line(out, " *** DATA FOR  ORDINARY   MODEL-BASED BOOTSTRAP HAS BEEN GENERATED");
+  const int at = find_line(out, " *** DATA FOR  ORDINARY   MODEL-BASED BOOTSTRAP HAS BEEN GENERATED");
   ASSERT_GT(at, 0);
   EXPECT_EQ(out[at - 1], "");
   EXPECT_EQ(out[at + 1], "     BY THE ABOVE MODEL WITH OPTIMAL PARAMETER ESTIMATES.");
@@ -602,13 +626,7 @@ TEST_F(Simulation, AModelBasedBootstrapDrawsFromTheSampleCarriedToTheModel) {
 
   // Replication 1 draws cases 1, 2, 2, 3, 4, 6 (the generator's reference,
   // as for the ordinary bootstrap of six cases), now transformed.
-  const auto first = pairs_of(lines("SIM001.DAT"));
-  const int drawn[] = {0, 1, 1, 2, 3, 5};
-  ASSERT_EQ(first.size(), 6u);
-  for (int i = 0; i < 6; ++i) {
-    EXPECT_NEAR(first[i].first, t[drawn[i]].first, 1e-7) << i;
-    EXPECT_NEAR(first[i].second, t[drawn[i]].second, 1e-7) << i;
-  }
+  expect_first_draws(pairs_of(lines("SIM001.DAT")), t);
   // Every replication's cases are transformed sample cases; those whose
   // chi-square is not above the sample's are counted.
   int below = 0;
@@ -623,13 +641,73 @@ TEST_F(Simulation, AModelBasedBootstrapDrawsFromTheSampleCarriedToTheModel) {
     }
     if (uncorrelated_chi_square(cases) <= reference) ++below;
   }
-  at = find_line(out, "  " + std::string(68, '-'));
-  ASSERT_GT(at, 0);
-  EXPECT_EQ(out[at - 1], "");
-  EXPECT_EQ(out[at + 1], "  IN" + std::to_string(below).insert(0, 6 - std::to_string(below).size(), ' ') +
-                             " MODEL-BASED BOOTSTRAP REPLICATIONS OUT OF     3");
-  EXPECT_EQ(out[at + 2],
-            "  MODEL CHI-SQUARE WAS LESS THAN THAT OF ORIGINAL MODEL:" + fixed(reference, 13, 3));
+  expect_count_lines(out, below, reference);
+}
+
+// Means, variances and the correlation of cases of two variables (divisor
+// N - 1, as the sample moments analysed).
+struct PairMoments {
+  double m1 = 0, m2 = 0, s11 = 0, s22 = 0, s12 = 0;
+};
+
+PairMoments pair_moments(const std::vector<std::pair<double, double>>& cases) {
+  PairMoments p;
+  const double n = static_cast<double>(cases.size());
+  for (const auto& c : cases) p.m1 += c.first / n, p.m2 += c.second / n;
+  for (const auto& c : cases) {
+    p.s11 += (c.first - p.m1) * (c.first - p.m1) / (n - 1);
+    p.s22 += (c.second - p.m2) * (c.second - p.m2) / (n - 1);
+    p.s12 += (c.first - p.m1) * (c.second - p.m2) / (n - 1);
+  }
+  return p;
+}
+
+// The ML chi-square of V1 = *V999 + E1, V2 = E2 (mean of V2 held at 0,
+// uncorrelated errors), by hand: the normal likelihood with means
+// separates, so the estimates are mu1 = m1, var1 = s11, var2 = s22 + m2^2,
+// and F = ln|Sigma| - ln|S| + tr(S Sigma^-1) + (m - mu)' Sigma^-1 (m - mu) - 2
+// = ln(1 + m2^2 / s22) - ln(1 - r^2); T = (N - 1) F.
+double zero_mean_chi_square(const std::vector<std::pair<double, double>>& cases) {
+  const PairMoments p = pair_moments(cases);
+  const double n = static_cast<double>(cases.size());
+  return (n - 1) * (std::log(1 + p.m2 * p.m2 / p.s22) - std::log(1 - p.s12 * p.s12 / (p.s11 * p.s22)));
+}
+
+TEST_F(Simulation, AModelBasedBootstrapOfAMeanStructureCarriesTheCasesToTheModelsMeans) {
+  write("mbb6.dat", source("mbb6.dat"));
+  const auto out = run_job(source("mbb6_means.zav"));
+  const std::vector<std::pair<double, double>> x = {{1.5, 2},   {2, 3.5}, {3, 1},
+                                                    {4.5, 3.5}, {5, 5.5}, {6.25, 4}};
+  const PairMoments s = pair_moments(x);
+  // The model's moments (above): means (m1, 0), covariances diag(s11,
+  // s22 + m2^2). With S = R'R, R = [a b; 0 c] and the model's factor
+  // diag(a, d), d = sqrt(s22 + m2^2), T = [1 -b d / (a c); 0 d / c]: the
+  // centred case y goes to z1 = y1, z2 = (y2 - y1 b / a) d / c, and back
+  // to the model's means: (z1 + m1, z2).
+  const double a = std::sqrt(s.s11), b = s.s12 / a, c = std::sqrt(s.s22 - b * b),
+               d = std::sqrt(s.s22 + s.m2 * s.m2);
+  std::vector<std::pair<double, double>> t;
+  for (const auto& e : x) t.emplace_back(e.first, ((e.second - s.m2) - (e.first - s.m1) * b / a) * d / c);
+  // Those six cases fit the model exactly: their means are the model's,
+  // their covariances diag(s11, s22 + m2^2).
+  const PairMoments u = pair_moments(t);
+  EXPECT_NEAR(u.m1, s.m1, 1e-12);
+  EXPECT_NEAR(u.m2, 0.0, 1e-12);
+  EXPECT_NEAR(u.s12, 0.0, 1e-12);
+  EXPECT_NEAR(u.s22, s.s22 + s.m2 * s.m2, 1e-12);
+
+  const double reference = zero_mean_chi_square(x);
+  ASSERT_GT(find_line(out, " *** DATA FOR  ORDINARY   MODEL-BASED BOOTSTRAP HAS BEEN GENERATED"), 0);
+  EXPECT_EQ(find_prefix(out, " *** NOTE *** THE MODEL-BASED BOOTSTRAP OF A MEAN STRUCTURE"), -1);
+  // Replication 1 draws cases 1, 2, 2, 3, 4, 6 (the generator's reference).
+  expect_first_draws(pairs_of(lines("SIM001.DAT")), t);
+  int below = 0;
+  for (const char* f : {"SIM001.DAT", "SIM002.DAT", "SIM003.DAT"}) {
+    const auto cases = pairs_of(lines(f));
+    ASSERT_EQ(cases.size(), 6u) << f;
+    if (zero_mean_chi_square(cases) <= reference) ++below;
+  }
+  expect_count_lines(out, below, reference);
 }
 
 TEST_F(Simulation, AModelBasedBootstrapOutsideCompleteDataOfOneGroupIsRefused) {
