@@ -277,7 +277,9 @@ void SIMUL(Run& run, const SimulationInputs& in, double* work, int& room) {
       shortage(room);
       return;
     }
-    run.units.rewind(run.IOUNIT.scratch27);
+    // The case copy holds the groups' cases one after another: the pass
+    // rewinds it once, and each group's draw reads its own cases to their
+    // end, where the next group's begin.
     TRAP(run, run.KNNN, sim.BOOTSTRAP, v, work + v, work, run.IOUNIT.scratch27, unit);
     run.KNNN = sim.BOOTSTRAP;
   } else {

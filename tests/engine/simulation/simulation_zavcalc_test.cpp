@@ -148,6 +148,21 @@ TEST_F(Simulation, BootstrapWritesTheDrawnCasesAsTheyAre) {
   }
 }
 
+// Each group of a bootstrap draws from its own cases. The draws
+// (reference/uniform_reference.py): group 1, seeded 123456789, cases 1, 2,
+// 4, 5 of its 5; group 2 from the checkpoint seed 2041423428, cases 2, 3,
+// 3, 4 of its 4. The groups' cases follow each other in SIM001.DAT.
+TEST_F(Simulation, EachGroupOfABootstrapDrawsItsOwnCases) {
+  write("boot2_g1.dat", source("boot2_g1.dat"));
+  write("boot2_g2.dat", source("boot2_g2.dat"));
+  run_job(source("boot2.zav"));
+  const std::vector<std::string> drawn = {"    1.0000000    2.0000000", "    2.0000000    3.0000000",
+                                          "    4.0000000    4.0000000", "    5.0000000    6.0000000",
+                                          "  101.0000000  201.0000000", "  102.0000000  203.0000000",
+                                          "  102.0000000  203.0000000", "  103.0000000  202.0000000"};
+  EXPECT_EQ(lines("SIM001.DAT"), drawn);
+}
+
 // The numbers of a text, words that do not convert left out (D or E
 // exponents).
 std::vector<double> numbers_of(const std::string& text) {
