@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace zav {
@@ -59,6 +60,18 @@ struct ModelBootstrapSample {
   std::vector<std::int32_t> positions;
 };
 
+// The /SIMULATION FORMAT compiled once per job for the IVB values of a
+// case (`GETFMT`'s five words a field, then the records after the last),
+// each field's letter beside it, and whether the job was told that some
+// value did not fit.
+struct SimulationFormatTable {
+  bool compiled = false;
+  int fields = 0;
+  std::vector<std::int32_t> kod;
+  std::string letters;
+  bool warned = false;
+};
+
 struct RandomRecords {
   UniformGeneratorState MRGSTA;
   // Per group (index g-1), for the job being run.
@@ -76,6 +89,7 @@ struct RandomRecords {
   int McmcRejectedInRow = 0;
   bool McmcStopped = false;
   ModelBootstrapSample MbbSample;
+  SimulationFormatTable SimulationFormat;
   // The end of the data file's records written so far in this job.
   long long SimulationDataEnd = 0;
   // ALFRND's seed: never reseeded within a run.

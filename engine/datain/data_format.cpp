@@ -158,8 +158,9 @@ class Scanner {
   }
 
   // Width and decimals of a numeric field, from `pos`.
-  bool field(FormatElement& e, int pos) {
+  bool field(FormatElement& e, int pos, char letter) {
     e.code = 1;
+    e.letter = letter;
     pos = skip(pos);
     if (!number(pos, e.width, false)) return false;
     if (e.width == 0) return fail(FormatError::Positive, pos);
@@ -197,7 +198,7 @@ class Scanner {
       s_.POS = pos + 1;
       return true;
     }
-    if (numeric_letter(c)) return field(e, pos + 1);
+    if (numeric_letter(c)) return field(e, pos + 1, c);
     return fail(FormatError::Unrecognized, pos);
   }
 
@@ -286,7 +287,7 @@ class Scanner {
       s_.POS = q;
       return true;
     }
-    if (numeric_letter(u)) return field(e, pos + 1);
+    if (numeric_letter(u)) return field(e, pos + 1, u);
     return fail(FormatError::Unrecognized, pos);
   }
 
@@ -310,7 +311,13 @@ void NXTKOD(Run& run, FormatCompilation& S, int& IERR) {
 }
 
 void GETFMT(Run& run, std::string_view FMT, int NFIELD, int MAXCOL, std::int32_t* FMTKOD, int& IERR) {
+  compile_data_format(run, FMT, NFIELD, MAXCOL, FMTKOD, IERR, nullptr);
+}
+
+void compile_data_format(Run& run, std::string_view FMT, int NFIELD, int MAXCOL, std::int32_t* FMTKOD,
+                         int& IERR, std::string* LETTERS) {
   IERR = 0;
+  if (LETTERS != nullptr) LETTERS->assign(static_cast<std::size_t>(std::max(NFIELD, 0)), 'F');
   FormatCompilation s;
   s.FMT = FMT;
   s.LEN = LENSTR(FMT);
@@ -434,6 +441,7 @@ void GETFMT(Run& run, std::string_view FMT, int NFIELD, int MAXCOL, std::int32_t
     kod(f, 3) = scale;
     kod(f, 4) = e.width;
     kod(f, 5) = e.decimals;
+    if (LETTERS != nullptr) (*LETTERS)[static_cast<std::size_t>(f - 1)] = e.letter;
     records = 0;
     column += e.width;
     if (column - 1 > MAXCOL) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "common/run.h"
@@ -19,9 +20,10 @@ inline constexpr int kMaxFormatDepth = 20;
 // (count 1 BN, 0 BZ), 5 scale factor kP, 6 left parenthesis, 7 right
 // parenthesis (width: the element number of its left parenthesis), 8 n
 // slashes, 9 colon. count: repeat count, column, move, mode, scale or
-// number of slashes; width and decimals of a numeric field.
+// number of slashes; width, decimals and letter of a numeric field.
 struct FormatElement {
   int code = 0, count = 1, width = 0, decimals = 0;
+  char letter = 0;
 };
 
 // The scanner state of one compilation (positions and element numbers are
@@ -50,6 +52,11 @@ struct FormatCompilation {
 // error (the caller raises NERR); every message is error 180 of the gate,
 // scanner errors followed by the text and a caret under the error.
 void GETFMT(Run& run, std::string_view FMT, int NFIELD, int MAXCOL, std::int32_t* FMTKOD, int& IERR);
+// compile_data_format: GETFMT, keeping beside FMTKOD each field's letter
+// (D, E, F, G or I, in upper case) in LETTERS (when given), which becomes
+// NFIELD characters long; a writer applies the table with it.
+void compile_data_format(Run& run, std::string_view FMT, int NFIELD, int MAXCOL, std::int32_t* FMTKOD,
+                         int& IERR, std::string* LETTERS);
 
 // NXTKOD: scans one element from S.POS, appends it and moves S.POS past it.
 // IERR: 0, or the text position of an error (its message is written).

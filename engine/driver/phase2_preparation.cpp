@@ -354,9 +354,10 @@ DataResult data_step(Pass& s, GroupSlices& g, WorkRegion& w, int group) {
   }
 
   // Cases with generated missing values are written in the missing-value
-  // layout whatever the FORMAT, and so read in free format.
-  const bool missing_layout =
-      run.SIMINF.MissingProportion[group - 1] > 0.0 || run.SIMINF.MissingDataState == 2;
+  // layout whatever the FORMAT, and so read in free format; other cases,
+  // generated or drawn, by the job's compiled FORMAT when one was given.
+  const bool missing_layout = run.SIMINF.BOOTSTRAP == 0 && (run.SIMINF.MissingProportion[group - 1] > 0.0 ||
+                                                            run.SIMINF.MissingDataState == 2);
   run.IFMT = (s.RESAMPLED || run.SIMINF.JACKKNIFE != 0) ? 3 : (run.SIMINF.USERFMT && !missing_layout ? 2 : 1);
   const int ncat = b.CategoricalList[kMaxListVariables];
   if (ncat > 0) RECVAR(run, group, s.p1.lists, -1);
@@ -382,6 +383,7 @@ DataResult data_step(Pass& s, GroupSlices& g, WorkRegion& w, int group) {
   data.Fourth = g.weights;
   data.FourthWanted = g.weights != nullptr && run.GroupWeightSizes[group - 1] > 0;
   data.UnivariateTable = w.real_ptr(table);
+  if (run.IFMT == 2) data.FMTKOD = run.SimulationFormat.kod.data();
 
   if (!weighted_reread) {
     // MISSING=TS: the case loop, which holds the incomplete data, hands

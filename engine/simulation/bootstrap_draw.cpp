@@ -29,7 +29,7 @@ void TRAP(Run& run, int ncases, int b, int v, double* draws, double* buffer, int
     for (; last < target; ++last)
       if (run.units.read_unformatted(copy_unit, buffer, bytes) < 0) break;
     last = std::max(last, target);
-    if (j < b) write_default_records(run, v, out_unit, buffer);
+    if (j < b) write_case_records(run, v, out_unit, buffer);
   }
 }
 

@@ -265,7 +265,7 @@ void GENDAT(Run& run, const GenerationSettings& s, const GenerationWork& w) {
     } else if (s.missing_fraction > 0.0) {
       SETMIS(run, n, missing, candidates, s.unit, s.missing_field, out);
     } else {
-      write_default_records(run, n, s.unit, out);
+      write_case_records(run, n, s.unit, out);
     }
   }
   if (mar)

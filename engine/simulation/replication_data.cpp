@@ -253,11 +253,6 @@ void SIMUL(Run& run, const SimulationInputs& in, double* work, int& room) {
     not_available(run, "THE RANDOM PARTITION", Unavailable::Note, true);
     return;
   }
-  const bool missing_layout = sim.MissingProportion[g - 1] > 0.0 || sim.MissingDataState == 2;
-  if (sim.USERFMT && !(missing_layout && sim.BOOTSTRAP == 0)) {
-    not_available(run, "A SIMULATION FORMAT", Unavailable::Note, true);
-    return;
-  }
   if (sim.NTHRESH > 0) {
     not_available(run, "CATEGORIZED SIMULATED VARIABLES", Unavailable::Note, true);
     return;

@@ -188,9 +188,32 @@ std::string default_layout_field(double value);
 // The default layout: six values a record, each a blank and its field.
 void write_default_records(Run& run, int n, int unit, const double* values);
 
+// compile_simulation_format: compiles the /SIMULATION FORMAT once for the
+// job, for the IVB values of a case, into run.SimulationFormat (the
+// reader's table and the fields' letters; the job's warning not yet
+// given). False after a format error, whose lines GETFMT wrote.
+bool compile_simulation_format(Run& run);
+
+// One field of the FORMAT layout: `letter` (D, E, F, G, I) of width w, d
+// decimals and scale factor `scale`, as gfortran writes it; a value the
+// form cannot hold falls back within the width to F with fewer decimals,
+// then to Ew.(w-7); asterisks when nothing fits.
+std::string format_layout_field(double value, char letter, int w, int d, int scale);
+
+// The FORMAT layout: the n values of a case placed by the compiled table,
+// its records written in turn (records the table skips as empty lines).
+// The first case that holds asterisks prints, once a job and ungated, an
+// empty line, " *** WARNING *** SOME SIMULATED VALUES DO NOT FIT THE
+// SIMULATION FORMAT" and 17 blanks + "AND ARE READ BACK AS MISSING VALUES.".
+void write_format_records(Run& run, int n, int unit, const double* values);
+
+// A simulated or drawn case in the job's layout: the FORMAT layout when a
+// /SIMULATION FORMAT was compiled, else the default layout.
+void write_case_records(Run& run, int n, int unit, const double* values);
+
 // TRAP: the bootstrap sample of b cases from the ncases records of v reals
-// on the case copy (at its start), written to out_unit in the default
-// layout, drawn cases in ascending order. `draws` holds b reals (the
+// on the case copy (from the group's first), written to out_unit in the
+// job's layout (write_case_records), drawn cases in ascending order. `draws` holds b reals (the
 // deviates, then the case numbers in their storage); `buffer` v reals.
 void TRAP(Run& run, int ncases, int b, int v, double* draws, double* buffer, int copy_unit, int out_unit);
 

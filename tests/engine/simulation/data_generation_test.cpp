@@ -7,6 +7,7 @@
 // about four standard errors).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -288,6 +289,74 @@ TEST(DefaultLayout, FieldsKeepTwelveColumns) {
   ASSERT_EQ(r.size(), 2u);
   EXPECT_EQ(r[0].size(), 78u);
   EXPECT_EQ(r[1], "    7.0000000");
+}
+
+TEST(FormatLayout, FieldsAreWrittenAsGfortranWritesThemAndKeepTheirWidth) {
+  // gfortran's edits of each value (Fw.d, kPFw.d = 10**k times the value,
+  // Ew.d, Dw.d, 1PEw.d, Gw.d = F(w-4).(d-k) and 4 blanks), the nearest
+  // integer for I; a value its form cannot hold takes F with fewer
+  // decimals, then Ew.(w-7), else asterisks.
+  struct Case {
+    double v;
+    char letter;
+    int w, d, scale;
+    const char* field;
+  } cases[] = {
+      {12345.678, 'F', 8, 3, 0, "12345.68"},
+      {12345.678, 'F', 4, 1, 0, "****"},
+      {0.5, 'F', 8, 3, 0, "   0.500"},
+      {1.5, 'F', 8, 3, 1, "  15.000"},
+      {12345.678, 'F', 12, 7, 0, "12345.678000"},
+      {-1.5e11, 'F', 10, 2, 0, "-0.150E+12"},
+      {1234.5, 'E', 10, 3, 0, " 0.123E+04"},
+      {-1234.5, 'D', 10, 3, 0, "-0.123D+04"},
+      {1234.56, 'E', 10, 3, 1, " 1.235E+03"},
+      {12.5, 'G', 10, 3, 0, "  12.5    "},
+      {2.6, 'I', 5, 0, 0, "    3"},
+      {-2.4, 'I', 5, 0, 0, "   -2"},
+      {12345.0, 'I', 3, 0, 0, "***"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(format_layout_field(c.v, c.letter, c.w, c.d, c.scale), c.field)
+        << c.v << " " << c.letter << c.w << "." << c.d << " " << c.scale << "P";
+}
+
+TEST(FormatLayout, TheCompiledTablePlacesTheRecordsOfACase) {
+  // '(F6.2,T10,I3/F5.1/)' for three values: the first record holds the F6.2
+  // field in columns 1-6 and the I3 field in columns 10-12, the second the
+  // F5.1 field, and the closing slash adds an empty third record. 12345
+  // takes F6.0 ("12345."), 1E9 no form of six columns.
+  test::ListingRun l;
+  l.run.IVB = 3;
+  l.run.SIMINF.USERFMT = true;
+  l.run.SIMINF.SIMFORMAT = "(F6.2,T10,I3/F5.1/)";
+  ASSERT_TRUE(compile_simulation_format(l.run));
+  EXPECT_EQ(l.run.SimulationFormat.letters, "FIF");
+  const std::string p = l.run.units.private_path("format.dat");
+  l.run.units.open(kUnit, p, UnitStatus::Unknown);
+  const double first[3] = {1.5, 7.4, -2.26}, second[3] = {12345.0, 1.0, 2.0}, third[3] = {1e9, 0.0, 0.0};
+  for (const double* c : {first, second, third}) write_case_records(l.run, 3, kUnit, c);
+  const std::vector<std::string> expected = {"  1.50     7", " -2.3", "", "12345.     1", "  2.0", "",
+                                             "******     0", "  0.0", ""};
+  EXPECT_EQ(test::unit_lines(l.run, kUnit, p), expected);
+  // The two cases that hold asterisks warn once, after an empty line.
+  const auto listing = l.lines();
+  const std::string warning = " *** WARNING *** SOME SIMULATED VALUES DO NOT FIT THE SIMULATION FORMAT";
+  const auto at = std::find(listing.begin(), listing.end(), warning);
+  ASSERT_NE(at, listing.end());
+  ASSERT_NE(at, listing.begin());
+  EXPECT_EQ(*(at - 1), "");
+  ASSERT_NE(at + 1, listing.end());
+  EXPECT_EQ(*(at + 1), std::string(17, ' ') + "AND ARE READ BACK AS MISSING VALUES.");
+  EXPECT_EQ(std::count(listing.begin(), listing.end(), warning), 1);
+}
+
+TEST(FormatLayout, AFormatThatDoesNotCompileIsRefused) {
+  test::ListingRun l;
+  l.run.IVB = 2;
+  l.run.SIMINF.SIMFORMAT = "(2F8.3";
+  EXPECT_FALSE(compile_simulation_format(l.run));
+  EXPECT_FALSE(l.run.SimulationFormat.compiled);
 }
 
 }  // namespace

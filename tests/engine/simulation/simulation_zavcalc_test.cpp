@@ -111,6 +111,23 @@ TEST_F(Simulation, ConcatenatedAndUnsavedData) {
   for (const std::string& f : files()) EXPECT_TRUE(f.rfind("SIM0", 0) != 0 && f != "SIM.DAT") << f;
 }
 
+// Generated cases under a /SIMULATION FORMAT: the reference's first cases
+// of replications 1 and 2 (0.3015060 ..., -0.4307756 ...; see above) in
+// F10.4 by hand, four values a record, and concatenated replications
+// found where the FORMAT's records put them.
+TEST_F(Simulation, GeneratedCasesAreWrittenByTheSimulationFormat) {
+  const auto out =
+      run_job(with(source("sim4.zav"), "SAVE=SEPARATED;", "SAVE=CONCATENATED; FORMAT='(4F10.4)';"));
+  const auto all = lines("SIM.DAT");
+  ASSERT_EQ(all.size(), 300u);
+  EXPECT_EQ(all[0], "    0.3015    0.2533   -0.8095   -0.9538");
+  EXPECT_EQ(all[100], "   -0.4308    0.1497   -1.2012   -0.0286");
+  EXPECT_EQ(find_prefix(out, " *** NOTE *** A SIMULATION FORMAT"), -1);
+  EXPECT_GT(find_prefix(out, "  SIMULATION PROCEED IN REPLICATION     3"), 0);
+  // Every replication read its 100 cases back and was estimated.
+  EXPECT_GE(find_prefix(out, "     3 REPLICATIONS OUT OF    3 (100.00 PERCENT)"), 0);
+}
+
 TEST_F(Simulation, BootstrapWritesTheDrawnCasesAsTheyAre) {
   write("b6.dat", source("b6.dat"));
   const auto out = run_job(source("b6.zav"));
@@ -176,6 +193,55 @@ std::vector<double> numbers_of(const std::string& text) {
     if (end != w.c_str() && *end == '\0') out.push_back(v);
   }
   return out;
+}
+
+// A bootstrap with a /SIMULATION FORMAT writes the drawn cases 1, 2, 2, 3,
+// 4, 6 of b6 by it and reads them back by it. '(2F8.3)': by hand, F8.3
+// cannot hold 12345.678, F8.2 can ("12345.68"); the covariances analysed
+// are those of the cases as written (python statistics, divisor 5:
+// 40619120.7210567, -6591790.088, 1069736.675; the values drawn would give
+// 40619107.5564). '(F4.1)': one value a record; 12345.678 and -2000.25 fit
+// no form of four columns, so two cases are read back incomplete and four
+// are analysed, after one warning.
+TEST_F(Simulation, ABootstrapWritesAndReadsItsCasesByTheSimulationFormat) {
+  write("b6.dat", source("b6.dat"));
+  const std::string warning = " *** WARNING *** SOME SIMULATED VALUES DO NOT FIT THE SIMULATION FORMAT";
+  {
+    const auto out = run_job(with(source("b6.zav"), "SAVE=SEPARATED;", "SAVE=SEPARATED; FORMAT='(2F8.3)';"));
+    const std::vector<std::string> drawn = {"   1.500   2.000", "12345.68-2000.25", "12345.68-2000.25",
+                                            "   3.000   1.000", "   4.500   3.500", "   6.250   4.000"};
+    EXPECT_EQ(lines("SIM001.DAT"), drawn);
+    EXPECT_EQ(find_line(out, warning), -1);
+    EXPECT_EQ(find_prefix(out, " *** NOTE *** A SIMULATION FORMAT"), -1);
+    std::ifstream in(dir_ / "b6out.dat");
+    const std::vector<double> numbers =
+        numbers_of(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+    for (double e : {40619120.7210567, -6591790.088, 1069736.675}) {
+      const bool found = std::any_of(numbers.begin(), numbers.end(),
+                                     [&](double v) { return std::fabs(v - e) <= 1e-7 * std::fabs(e); });
+      EXPECT_TRUE(found) << e;
+    }
+  }
+  {
+    const auto out = run_job(with(source("b6.zav"), "SAVE=SEPARATED;", "SAVE=SEPARATED; FORMAT='(F4.1)';"));
+    const auto file = lines("SIM001.DAT");
+    ASSERT_EQ(file.size(), 12u);
+    EXPECT_EQ(file[0], " 1.5");
+    EXPECT_EQ(file[1], " 2.0");
+    for (int i = 2; i < 6; ++i) EXPECT_EQ(file[static_cast<std::size_t>(i)], "****") << i;
+    const int at = find_line(out, warning);
+    ASSERT_GT(at, 0);
+    EXPECT_EQ(out[at - 1], "");
+    EXPECT_EQ(out[at + 1], std::string(17, ' ') + "AND ARE READ BACK AS MISSING VALUES.");
+    EXPECT_EQ(std::count(out.begin(), out.end(), warning), 1);
+    EXPECT_GT(find_line(out, "  BASED ON     4 CASES."), at);
+  }
+  {
+    // A format that does not compile ends the job before any replication.
+    const auto out = run_job(with(source("b6.zav"), "SAVE=SEPARATED;", "SAVE=SEPARATED; FORMAT='(2F8.3';"));
+    EXPECT_GE(find_line(out, "*** ERROR *** IN THE DATA FORMAT, THERE ARE  1"), 0);
+    EXPECT_EQ(find_prefix(out, "  SIMULATION PROCEED"), -1);
+  }
 }
 
 // The standard deviations that the matrix check of a replication reads are
