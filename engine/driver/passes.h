@@ -90,6 +90,10 @@ struct Phase1Arguments {
   // and 2F words, five vectors of 2F, 2F, 4F, 4F and F words.
   std::int32_t* simulation_area[3] = {};
   double* simulation[5] = {};
+  // Per group, the words of `work` (from its start) where its simulation
+  // thresholds (4-byte reals) and its variables' packed threshold words
+  // (start x 100 + count) begin; -1 when the group categorises nothing.
+  std::vector<std::int64_t> threshold_base, threshold_codes;
   std::int32_t* heldvars = nullptr;             // NAMESHELD + 1 words, with held names
   std::int32_t* clustercases = nullptr;         // cluster-mixture cases, when used
   std::int32_t* orderchain = nullptr;           // per variable, from the statistics position

@@ -98,7 +98,18 @@ Flow simulation_step(Phase1Context& c, int kept_population, int kept_bootstrap, 
   arrays.CONDITION = condition.data();
   std::int32_t* varlist = c.work_at(a.used + 17 * static_cast<std::int64_t>(n));
   bool modified = false;
+  const std::int32_t thresholds_before = sim.NTHRESH;
   SIMSYN(run, c.statements(SLOT_SIMULATION), arrays, varlist, c.labels.labels, c.labels.count, c.g, modified);
+  // Where the replications find the group's categorisation: the values
+  // from the store's start (their packed starts count from there), the
+  // packed words after them.
+  a.threshold_base.resize(static_cast<std::size_t>(kMaxGroups), -1);
+  a.threshold_codes.resize(static_cast<std::size_t>(kMaxGroups), -1);
+  const std::size_t gi = static_cast<std::size_t>(c.g - 1);
+  const bool categorised = sim.NTHRESH > thresholds_before && arrays.threshold_room >= 0;
+  a.threshold_base[gi] = categorised ? a.used : -1;
+  // SIMSYN packs one word for each of the NSIMVAR variables it counted.
+  a.threshold_codes[gi] = categorised ? a.used + sim.NTHRESH - std::min<std::int64_t>(sim.NSIMVAR, n) : -1;
   std::memcpy(a.simulation_area[1] + 2 * c.simvar, missing.data(), sizeof(double) * missing.size());
   std::memcpy(a.simulation_area[2] + 2 * c.simvar, condition.data(), sizeof(double) * condition.size());
   if (arrays.threshold_room < 0) return shortage(c);

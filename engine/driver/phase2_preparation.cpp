@@ -207,6 +207,11 @@ SimulationInputs simulation_inputs(Pass& s, const GroupSlices& g) {
   in.phi_fixed = g.fixed;
   in.labels =
       p1.labellist > 0 ? &run.CMDTXT[static_cast<std::size_t>(p1.labellist - 1 + 8 * s.pos.labels)] : nullptr;
+  const std::size_t gi = static_cast<std::size_t>(run.IGROUP - 1);
+  if (gi < p1.threshold_codes.size() && p1.threshold_codes[gi] >= 0 && p1.work != nullptr) {
+    in.thresholds = reinterpret_cast<const float*>(p1.work + p1.threshold_base[gi]);
+    in.categorization = p1.work + p1.threshold_codes[gi];
+  }
   return in;
 }
 

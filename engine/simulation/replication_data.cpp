@@ -165,6 +165,11 @@ void generate(Run& run, const SimulationInputs& in, SimulationGroupState& s, int
   gs.contaminate = contaminate;
   gs.contamination_percentile = sim.ContaminationProportion[g - 1];
   gs.contamination_factor = sim.ContaminationFactor[g - 1];
+  if (in.categorization != nullptr) {
+    gs.thresholds = in.thresholds;
+    gs.categorization = in.categorization;
+    gs.nthresholds = sim.NTHRESH;
+  }
   const std::size_t ng = static_cast<std::size_t>(std::max(s.NG, s.n));
   double* w = s.work.data();
   GenerationWork gw{w,          w + ng,     w + 2 * ng, w + 3 * ng,       w + 4 * ng,
@@ -251,10 +256,6 @@ void SIMUL(Run& run, const SimulationInputs& in, double* work, int& room) {
   report(run, "  SIMULATION PROCEED IN REPLICATION " + edit_I(R, 5) + ", SEED IS " + edit_F(sim.SEED, 14, 2));
   if (sim.PARTITION) {
     not_available(run, "THE RANDOM PARTITION", Unavailable::Note, true);
-    return;
-  }
-  if (sim.NTHRESH > 0) {
-    not_available(run, "CATEGORIZED SIMULATED VARIABLES", Unavailable::Note, true);
     return;
   }
   const int unit = run.IOUNIT.simulation;

@@ -271,7 +271,21 @@ struct SimulationInputs {
   const double* phi_free = nullptr;
   const double* phi_fixed = nullptr;
   const char* labels = nullptr;
+  // The categorisation: the thresholds, and per generated variable its
+  // packed word start x 100 + count (0: not categorised; the start counts
+  // from the first threshold); null when the group categorises nothing.
+  const float* thresholds = nullptr;
+  const std::int32_t* categorization = nullptr;
 };
+
+// PNTCAT: the categorisation thresholds of the ng generated variables: two
+// empty lines, "  CATEGORIZATION THRESHOLD", an empty line, then for each
+// variable whose packed reference (start x 100 + count) is not 0, 5 blanks,
+// its label (SNGLAB of labels[i] in `label_kind`), ":" and its thresholds
+// from `thresholds` (start counted from 1) in F8.4, 15 a line; to the
+// listing and, while it is on, the interface file.
+void PNTCAT(Run& run, const float* thresholds, const std::int32_t* references, const int* labels,
+            int label_kind, int ng);
 
 // SIMDEF: prints the simulation definitions of the current group (also to
 // the interface file as ">SIMULATION DEFINITIONS"), the univariate

@@ -153,6 +153,23 @@ void model_population(Run& run, const SimulationInputs& in, SimulationGroupState
     line(run, std::string(5, ' ') + SNGLAB(run, i + 1, 1, 1) + ":" + edit_F(s.means_divisors[2 * i], 9, 4) +
                   "   " + edit_F(s.scale[i], 9, 4) + "    " + transformation_text(s, i));
   }
+  if (in.categorization != nullptr) {
+    std::vector<int> positions(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) positions[static_cast<std::size_t>(i)] = i + 1;
+    PNTCAT(run, in.thresholds, in.categorization, positions.data(), 1, n);
+  }
+}
+
+// The V numbers of a matrix population's generated variables: the
+// group's measured variables in ascending order.
+std::vector<int> measured_numbers(const Run& run) {
+  const BWVarsRecord& b = run.BWVARS;
+  std::vector<int> v;
+  for (int i = 0; i < b.NDV; ++i) v.push_back(b.DVLIST[i]);
+  for (int i = 0; i < b.NIV; ++i)
+    if (b.IVLIST[i] != 999) v.push_back(b.IVLIST[i]);
+  std::sort(v.begin(), v.end());
+  return v;
 }
 
 // Step 12: a matrix population's means, scales and correlation matrix.
@@ -199,6 +216,11 @@ void matrix_population(Run& run, const SimulationInputs& in, SimulationGroupStat
       });
     }
   }
+  if (in.categorization != nullptr) {
+    std::vector<int> numbers = measured_numbers(run);
+    numbers.resize(std::max(numbers.size(), static_cast<std::size_t>(n)), 0);
+    PNTCAT(run, in.thresholds, in.categorization, numbers.data(), 0, n);
+  }
   line(run, "");
   line(run, "");
   line(run, "  DATA GENERATED BASED ON FOLLOWING CORRELATION MATRIX");
@@ -219,6 +241,28 @@ void matrix_population(Run& run, const SimulationInputs& in, SimulationGroupStat
 }
 
 }  // namespace
+
+void PNTCAT(Run& run, const float* thresholds, const std::int32_t* references, const int* labels,
+            int label_kind, int ng) {
+  line(run, "");
+  line(run, "");
+  line(run, "  CATEGORIZATION THRESHOLD");
+  line(run, "");
+  for (int i = 0; i < ng; ++i) {
+    const int r = references[i];
+    if (r == 0) continue;
+    const int start = r / 100, count = r % 100;
+    std::string text = std::string(5, ' ') + SNGLAB(run, labels[i], label_kind, 1) + ":";
+    for (int t = 0; t < count; ++t) {
+      if (t > 0 && t % 15 == 0) {
+        line(run, text);
+        text = std::string(10, ' ');
+      }
+      text += edit_F(static_cast<double>(thresholds[start - 1 + t]), 8, 4);
+    }
+    line(run, text);
+  }
+}
 
 void CHKINIT(Run& run, const double* phi, int nphi, const double* gamma, int ngamma, const double* beta,
              int nbeta, int unit) {

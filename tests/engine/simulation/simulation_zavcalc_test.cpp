@@ -89,6 +89,38 @@ TEST_F(Simulation, DefinitionsAndSeparatedFiles) {
   EXPECT_EQ(lines("SIM002.DAT")[0], "   -0.4307756    0.1497187   -1.2012372   -0.0285806");
 }
 
+// Categorised simulated variables: the definitions list the thresholds,
+// and each categorised value is its category, 1 below the first threshold
+// and one more above each. The reference's first case of SIM001.DAT
+// (0.3015060, 0.2533050, -0.8095136, -0.9538480) becomes 2, 2, 1 under
+// (-.5, .5), (-.5, .5), (0), V4 as generated.
+TEST_F(Simulation, CategorisedVariablesAreWrittenAsTheirCategories) {
+  const auto out = run_job(with(source("sim4.zav"), "REPLICATIONS=3; POPULATION=MATRIX; SAVE=SEPARATED;",
+                                "REPLICATIONS=1; POPULATION=MATRIX; SAVE=SEPARATED;\n"
+                                " CATEGORIZATION=V1-V2:-0.5,0.5&V3:0;"));
+  const int at = find_line(out, "  CATEGORIZATION THRESHOLD");
+  ASSERT_GT(at, 0);
+  EXPECT_EQ(out[at - 1], "");
+  EXPECT_EQ(out[at - 2], "");
+  // 5 blanks, the 4-character label, ":", F8.4 a threshold.
+  const std::string in5(5, ' ');
+  const std::vector<std::string> table = {"", in5 + "  V1: -0.5000  0.5000", in5 + "  V2: -0.5000  0.5000",
+                                          in5 + "  V3:  0.0000"};
+  for (std::size_t i = 0; i < table.size(); ++i) EXPECT_EQ(out[at + 1 + i], table[i]) << i;
+  EXPECT_EQ(find_prefix(out, " *** NOTE *** CATEGORIZED"), -1);
+  const auto file = lines("SIM001.DAT");
+  ASSERT_EQ(file.size(), 100u);
+  EXPECT_EQ(file[0], "    2.0000000    2.0000000    1.0000000   -0.9538480");
+  for (const std::string& l : file) {
+    std::istringstream in(l);
+    double v[4] = {};
+    in >> v[0] >> v[1] >> v[2] >> v[3];
+    EXPECT_TRUE(v[0] == 1 || v[0] == 2 || v[0] == 3) << l;
+    EXPECT_TRUE(v[1] == 1 || v[1] == 2 || v[1] == 3) << l;
+    EXPECT_TRUE(v[2] == 1 || v[2] == 2) << l;
+  }
+}
+
 TEST_F(Simulation, APrintedSeedReproducesItsReplication) {
   run_job(with(source("sim4.zav"), "REPLICATIONS=3;", "REPLICATIONS=1; SEED=443853826;"));
   const auto one = lines("SIM001.DAT");
