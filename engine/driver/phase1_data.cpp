@@ -172,7 +172,7 @@ Flow matrix_input(Phase1Context& c) {
   // One offset more than the selected variables, which may be all NV.
   const std::int64_t kd = k.take(static_cast<std::int64_t>(b.NV) + 1);
   if (!k.fits()) return Flow::EndPhase;
-  const std::int32_t kept_unit = run.IUNIT, kept_format = run.IFMT;
+  const std::int32_t kept_unit = run.IUNIT, kept_format = run.IFMT, kept_input = run.INDATA;
   if (a.popmatrix) {
     if (!GOTSEC(run, SEC_MATRIX, c.g)) {
       phase_error(run, 78,
@@ -180,8 +180,11 @@ Flow matrix_input(Phase1Context& c) {
                    std::string(15, ' ') + "BOOTSTRAP, A MATRIX SECTION MUST BE PRESENT."});
       return Flow::EndPhase;
     }
+    // The population is the covariance matrix of the /MATRIX section,
+    // whatever the data are: raw data read no matrix.
     run.IUNIT = run.IOUNIT.command;
     run.IFMT = 1;
+    run.INDATA = 1;
   }
   int ierr = 0;
   double* kurt = a.statistics[1] != nullptr ? a.statistics[1] + c.statistic : nullptr;
@@ -190,6 +193,7 @@ Flow matrix_input(Phase1Context& c) {
   c.svc.SELMAT(run, c.reals_in_work(row), c.group_moments(), means, sds, c.work_at(kd), !c.matrix_read, ierr,
                a.recbuf, static_cast<int>(a.recbuf.size()), c.kurtosis_section, kurt, c.format);
   c.matrix_read = true;
+  run.INDATA = kept_input;
   if (ierr < 0) {
     report_blank(run);
     report_blank(run);
@@ -324,22 +328,26 @@ void raw_regions(Phase1Context& c, Carver& k) {
 // pass). Only complete raw data of one group without case weights are
 // transformed, with a mean structure only that of the moment analysis (the
 // constant V999 last); the other routes end the phase with their line.
+// The routes of the model-based bootstrap not transformed, by the line
+// that names each, for the p variables of the selection list (a moment
+// analysis's V999 left out by the caller); null for a route that is.
+const char* model_bootstrap_refusal(const Run& run, const CaseLoopData& d, int p) {
+  bool means = false;
+  for (int i = 0; i < p; ++i) means = means || d.SelectionList[i] == 999;
+  if (run.NGRDEF > 1) return "THE MODEL-BASED BOOTSTRAP OF SEVERAL GROUPS";
+  if (run.MissingMode != kMissingComplete) return "THE MODEL-BASED BOOTSTRAP OF INCOMPLETE DATA";
+  if (means) return "THE MODEL-BASED BOOTSTRAP OF A MEAN STRUCTURE";
+  if (run.CaseWeighting != 0 || run.SIMINF.CaseRobustPair[0][0] > 0)
+    return "THE MODEL-BASED BOOTSTRAP WITH CASE OR CASE-ROBUST WEIGHTS";
+  return nullptr;
+}
+
 Flow keep_model_bootstrap_sample(Run& run, const CaseLoopData& d) {
   const BWVarsRecord& b = run.BWVARS;
   int p = b.NV;
   const bool moment_means = b.IANALY == 1 && p > 1 && d.SelectionList[p - 1] == 999;
   if (moment_means) --p;
-  bool means = false;
-  for (int i = 0; i < p; ++i) means = means || d.SelectionList[i] == 999;
-  const char* refused = nullptr;
-  if (run.NGRDEF > 1)
-    refused = "THE MODEL-BASED BOOTSTRAP OF SEVERAL GROUPS";
-  else if (run.MissingMode != kMissingComplete)
-    refused = "THE MODEL-BASED BOOTSTRAP OF INCOMPLETE DATA";
-  else if (means)
-    refused = "THE MODEL-BASED BOOTSTRAP OF A MEAN STRUCTURE";
-  else if (run.CaseWeighting != 0 || run.SIMINF.CaseRobustPair[0][0] > 0)
-    refused = "THE MODEL-BASED BOOTSTRAP WITH CASE OR CASE-ROBUST WEIGHTS";
+  const char* refused = model_bootstrap_refusal(run, d, p);
   if (refused != nullptr) {
     not_available(run, refused, Unavailable::Note, true);
     return Flow::EndPhase;
@@ -591,25 +599,31 @@ Flow item_save(Phase1Context& c) {
     c.svc.CRBDAT(run, c.reals_in_work(c.area.start(20)), run.KNNN, c.reals_in_work(w1));
     return Flow::Accounting;
   }
-  // 14. The model-based bootstrap of a matrix population.
+  // 14. The model-based bootstrap of a matrix population: the sample's
+  // cases carried to the population matrix kept on the scratch unit.
   if (a.popmatrix) {
     const int unit = run.IOUNIT.block_save;
-    if (run.units.is_open(unit)) run.units.rewind(unit);
-    Carver k(c, after25);
-    const std::int64_t nn = 2 * static_cast<std::int64_t>(b.NV) * b.NV;
-    const std::int64_t sigma = k.take(nn);
-    k.take(nn);
-    k.take(nn);
-    const std::int64_t w = k.take(2 * static_cast<std::int64_t>(run.IVB));
-    if (!k.fits()) return Flow::EndPhase;
-    int error = 0;
-    c.svc.BBSDAT(run, c.reals_in_work(c.area.start(20)), run.KNNN, c.reals_in_work(sigma), c.reals_in_work(w),
-                 error);
-    if (error != 0) {
+    const CaseLoopData& d = c.cases;
+    const char* refused = d.CaseMatrix == nullptr ? "THE MODEL-BASED BOOTSTRAP OF MATRIX INPUT"
+                                                  : model_bootstrap_refusal(run, d, b.NV);
+    if (refused != nullptr) {
+      not_available(run, refused, Unavailable::Note, true);
+      run.units.close(unit, CloseStatus::Delete);
+      return Flow::EndPhase;
+    }
+    std::vector<double> target(static_cast<std::size_t>(b.NV2));
+    const std::size_t bytes = sizeof(double) * target.size();
+    bool read = run.units.is_open(unit);
+    if (read) {
+      run.units.rewind(unit);
+      read = run.units.read_unformatted(unit, target.data(), bytes) == static_cast<long long>(bytes);
+    }
+    run.units.close(unit, CloseStatus::Delete);
+    const int status = read ? model_bootstrap_population(run, d, b.NV, target.data()) : 1;
+    if (status != 0) {
       run.NERR += 1;
       return Flow::EndPhase;
     }
-    run.units.close(unit, CloseStatus::Delete);
   }
   return Flow::Tables;
 }

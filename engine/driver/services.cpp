@@ -115,7 +115,6 @@ ServiceTable::ServiceTable() {
   CHKINIT = zav::CHKINIT;
   JAKBOO = zav::JAKBOO;
   stand_in(CRBDAT, "RESAMPLING", true);
-  stand_in(BBSDAT, "RESAMPLING", true);
   MCSTEP = zav::MCSTEP;
   stand_in(SIMMIX, "SIMULATION", true);
   REPSUM = zav::REPSUM;

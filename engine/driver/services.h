@@ -132,7 +132,6 @@ struct ServiceTable {
   Service<decltype(zav::CHKINIT)> CHKINIT;
   Service<decltype(zav::JAKBOO)> JAKBOO;
   Service<decltype(zav::CRBDAT)> CRBDAT;
-  Service<decltype(zav::BBSDAT)> BBSDAT;
   Service<decltype(zav::MCSTEP)> MCSTEP;
   Service<decltype(zav::SIMMIX)> SIMMIX;
   Service<decltype(zav::REPSUM)> REPSUM;

@@ -14,6 +14,7 @@
 
 #include "base/base.h"
 #include "datain/numeric_field.h"
+#include "datain/sample_moments.h"
 #include "numerics/numerics.h"
 #include "simulation/simulation.h"
 
@@ -126,6 +127,20 @@ int model_bootstrap_cases(Run& run, const ModelBootstrapInputs& in) {
   return 0;
 }
 
+namespace {
+
+// The transformed cases replace the case copy from its start; the
+// replications draw from their `ncases`.
+int onto_case_copy(Run& run, ModelBootstrapInputs& in) {
+  in.unit = run.IOUNIT.scratch27;
+  run.units.rewind(in.unit);
+  const int status = model_bootstrap_cases(run, in);
+  if (status == 0) run.KNNN = in.ncases;
+  return status;
+}
+
+}  // namespace
+
 int model_bootstrap_sample(Run& run, int p, const double* S, const double* sigma) {
   const ModelBootstrapSample& k = run.MbbSample;
   const int q = k.mean_structure ? p - 1 : p;
@@ -162,11 +177,24 @@ int model_bootstrap_sample(Run& run, int p, const double* S, const double* sigma
   in.S = sample.data();
   in.difference = difference.data();
   in.mean_flag = k.mean_structure;
-  in.unit = run.IOUNIT.scratch27;
-  run.units.rewind(in.unit);
-  const int status = model_bootstrap_cases(run, in);
-  if (status == 0) run.KNNN = k.ncases;
-  return status;
+  return onto_case_copy(run, in);
+}
+
+int model_bootstrap_population(Run& run, const CaseLoopData& d, int p, const double* target) {
+  const std::size_t nn = static_cast<std::size_t>(p) * (p + 1) / 2;
+  std::vector<double> difference(nn);
+  for (std::size_t i = 0; i < nn; ++i) difference[i] = target[i] - d.Moments[i];
+  ModelBootstrapInputs in;
+  in.ncases = d.Used;
+  in.cases = d.CaseMatrix;
+  in.ld = d.LD;
+  in.p = p;
+  in.positions = d.SelectionList;
+  in.record_length = run.IVB;
+  in.means = d.Means;
+  in.S = d.Moments;
+  in.difference = difference.data();
+  return onto_case_copy(run, in);
 }
 
 }  // namespace zav

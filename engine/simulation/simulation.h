@@ -324,12 +324,6 @@ void JACKNI(Run& run, int R);
 void CHKINIT(Run& run, const double* phi, int nphi, const double* gamma, int ngamma, const double* beta,
              int nbeta, int unit);
 
-// BBSDAT: model-based bootstrap: transforms the raw data so that their
-// covariance equals the model covariance (per missing-data pattern); a
-// non-zero `error` after "*** ERROR *** MODEL-BASED BOOTSTRAPPING CANNOT BE
-// DONE BECAUSE" and a line with the reason.
-void BBSDAT(Run& run, double* cases, int ncases, const double* model_covariance, double* work, int& error);
-
 // The cases of a model-based bootstrap, handed to `model_bootstrap_cases`.
 struct ModelBootstrapInputs {
   int ncases = 0;
@@ -371,6 +365,16 @@ int model_bootstrap_cases(Run& run, const ModelBootstrapInputs& in);
 // the model's covariances and means. Returns
 // model_bootstrap_cases' status; 1 also when no sample was kept.
 int model_bootstrap_sample(Run& run, int p, const double* S, const double* sigma);
+
+struct CaseLoopData;
+
+// model_bootstrap_population: the model-based bootstrap of a matrix
+// population: the complete cases of the data pass `d` (their p model
+// variables, sample covariances d.Moments) carried to the population's
+// packed covariance matrix `target` (order p) on the case copy, which the
+// replications draw from; KNNN becomes the case count. Returns
+// model_bootstrap_cases' status.
+int model_bootstrap_population(Run& run, const CaseLoopData& d, int p, const double* target);
 
 // CRBDAT: prepares the case-robust bootstrap data from the current group's
 // cases.
