@@ -90,6 +90,10 @@ struct RandomRecords {
   bool McmcStopped = false;
   ModelBootstrapSample MbbSample;
   SimulationFormatTable SimulationFormat;
+  // A mixture simulation's groups: each one's share of the cases and the
+  // cases of all groups, set once a job; the draws redistribute the total.
+  std::vector<double> MixtureProportions;
+  std::int64_t MixtureTotal = 0;
   // The end of the data file's records written so far in this job.
   long long SimulationDataEnd = 0;
   // ALFRND's seed: never reseeded within a run.

@@ -286,6 +286,7 @@ JobNext data_passes(Run& run, JobLayout& job) {
       if (!failed && (run.MixtureCount > 0 || run.SIMINF.PARTITION || run.SIMINF.MIXTURE)) {
         svc.SAMEVRS(run, p1.lists, p1.work, p1.work);
         failed = run.NERR > 0;
+        if (!failed && run.SIMINF.MIXTURE) svc.SIMMIX(run, 1, run.MixtureCount, nullptr);
         if (!failed && run.MixtureCount > 0 && !run.SIMINF.MIXTURE) {
           run.item(OUT_LISTING) = -1;
           if (!run.SimPresent) pw.MixtureMark = 1;
@@ -373,7 +374,10 @@ bool phase2_entry(Run& run, JobLayout& job, bool& memory) {
   PhaseWords& pw = run;
   memory = false;
   if (pw.ListingWasOff) run.item(OUT_LISTING) = -1;
-  if (run.SIMINF.MIXTURE) svc.SIMMIX(run, 2, run.MixtureCount, nullptr);
+  if (run.SIMINF.MIXTURE) {
+    svc.SIMMIX(run, 2, run.MixtureCount, nullptr);
+    if (run.NERR > 0) return false;
+  }
   run.IUNIT = pw.KeptDataUnit;
   Phase2Arguments& p2 = job.p2;
   p2.room = run.WTOP - p2.work_word;

@@ -96,10 +96,13 @@ ServiceTable::ServiceTable() {
   TRINBIN = zav::TRINBIN;
   stand_in(LVINFO, "A SECOND DATA FILE", true);
   stand_in(KBUILD, "MIXTURE MODELS", true);
-  // The variable lists are checked; a run that passes still stops here.
+  // The variable lists are checked; a run that passes still stops here,
+  // unless it only simulates a mixture (its groups' sizes drawn anew in
+  // every replication), which estimates no mixture model.
   SAMEVRS = [](Run& run, const std::int32_t* lists, std::int32_t* a, std::int32_t* b) {
     zav::SAMEVRS(run, lists, a, b);
-    if (run.NERR == 0) not_available(run, "MIXTURE MODELS", Unavailable::Note, true);
+    const bool drawn_sizes_only = run.SIMINF.MIXTURE && run.MixtureCount == 0;
+    if (run.NERR == 0 && !drawn_sizes_only) not_available(run, "MIXTURE MODELS", Unavailable::Note, true);
   };
   stand_in(REASINE, "MIXTURE MODELS", true);
   stand_in(MIXSMU, "MIXTURE MODELS", true);
@@ -116,7 +119,7 @@ ServiceTable::ServiceTable() {
   JAKBOO = zav::JAKBOO;
   stand_in(CRBDAT, "RESAMPLING", true);
   MCSTEP = zav::MCSTEP;
-  stand_in(SIMMIX, "SIMULATION", true);
+  SIMMIX = zav::SIMMIX;
   REPSUM = zav::REPSUM;
 }
 

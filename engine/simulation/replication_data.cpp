@@ -198,6 +198,46 @@ void SIMGEN(std::string& name, int& length, int replications, int R) {
   name += ".DAT";
 }
 
+void SIMMIX(Run& run, int mode, int nmix, double* work) {
+  (void)nmix;
+  (void)work;
+  const int G = run.NGRDEF;
+  std::vector<double>& p = run.MixtureProportions;
+  if (mode == 1) {
+    run.MixtureTotal = 0;
+    for (int g = 1; g <= G; ++g) run.MixtureTotal += run.count(g, GC_NCASES);
+    p.assign(static_cast<std::size_t>(G), 0.0);
+    for (int g = 1; g <= G && run.MixtureTotal > 0; ++g)
+      p[static_cast<std::size_t>(g - 1)] = static_cast<double>(run.count(g, GC_NCASES)) / run.MixtureTotal;
+    return;
+  }
+  if (static_cast<int>(p.size()) != G) return;
+  std::vector<std::int32_t> n(static_cast<std::size_t>(G), 0);
+  for (std::int64_t c = 0; c < run.MixtureTotal; ++c) {
+    const double u = FMRGK(run);
+    // The last group's share is never summed: what the others leave is its.
+    int g = G;
+    double cumulative = 0.0;
+    for (int k = 1; k < G; ++k) {
+      cumulative += p[static_cast<std::size_t>(k - 1)];
+      if (cumulative >= u) {
+        g = k;
+        break;
+      }
+    }
+    n[static_cast<std::size_t>(g - 1)] += 1;
+  }
+  for (int g = 1; g <= G; ++g) run.count(g, GC_NCASES) = n[static_cast<std::size_t>(g - 1)];
+  // Estimation divides by n - 1.
+  for (int g = 1; g <= G; ++g) {
+    if (n[static_cast<std::size_t>(g - 1)] >= 2) continue;
+    report_blank(run);
+    report(run, " *** ERROR *** THE MIXTURE DRAW LEFT GROUP" + edit_I(g, 3) + " WITH FEWER THAN 2 CASES.");
+    run.NERR += 1;
+    return;
+  }
+}
+
 void JACKNI(Run& run, int R) {
   run.IUNIT = run.IOUNIT.scratch27;
   run.NODEL = 1;

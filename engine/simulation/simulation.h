@@ -403,8 +403,15 @@ void MCSTEP(Run& run, const double* cur, double* next, int n);
 void MCCHEK(Run& run, int p, const double* D, const double* S, int g, int method, int R,
             const double* sigma_inv, int ncases, int ngroups);
 
-// SIMMIX: `mode` 1 sets up, `mode` 2 draws the group membership of a
-// mixture simulation before each replication, for `nmix` components.
+// SIMMIX: the group sizes of a mixture simulation over the NGRDEF groups.
+// `mode` 1 (once a job): each group's proportion n_g / N of the total N
+// of the groups' sample sizes (the 16th group count word). `mode` 2 (at
+// the start of every pass): N deviates, each case to the first group g <
+// G whose cumulative proportion is at least its deviate, else to group G;
+// the counts become the groups' sample sizes. A group left with fewer
+// than 2 cases fails the pass: ungated, " *** ERROR *** THE MIXTURE DRAW
+// LEFT GROUP" + g(I3) + " WITH FEWER THAN 2 CASES." and NERR + 1. `nmix`
+// and `work` are not used.
 void SIMMIX(Run& run, int mode, int nmix, double* work);
 
 // One block of the replication summary's tables (REPPRT): kind 1 the

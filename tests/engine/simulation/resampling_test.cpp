@@ -1,9 +1,11 @@
 // The bootstrap draw from the case copy: case numbers int(N u) + 1 of the
 // first uniforms after seeding (python's independent generator,
 // reference/uniform_reference.py: 6, 1, 2, 4, 3, 2 for N = 6 and seed
-// 123456789), written sorted, each as often as drawn.
+// 123456789), written sorted, each as often as drawn; the group sizes of
+// a mixture simulation drawn from the same uniforms.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,44 @@ TEST(Trap, DrawnCasesInAscendingOrder) {
   // The copy is left at its end.
   double more[2];
   EXPECT_LT(run.units.read_unformatted(copy, more, sizeof more), 0);
+}
+
+// The group sizes of a mixture simulation: the shares of the groups' sample
+// sizes, one uniform a case, a case to group 1 when its deviate is at most
+// the first share. The counts of the first 100 deviates after each seed
+// are python's (reference/uniform_reference.py): seed 123456789, shares
+// .7/.3: 74 and 26; shares .99/.01: seed 2 leaves group 2 two cases, seed
+// 1 one case, which fails the draw.
+TEST(Simmix, GroupSizesAreRedrawnFromTheGroupsShares) {
+  struct Case {
+    double seed;
+    int first, second;  // the sample sizes given
+    int drawn1, drawn2;
+    bool fails;
+  } cases[] = {{123456789.0, 70, 30, 74, 26, false}, {2.0, 99, 1, 98, 2, false}, {1.0, 99, 1, 99, 1, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.seed);
+    test::ListingRun l;
+    zav::Run& run = l.run;
+    run.NGRDEF = 2;
+    run.count(1, GC_NCASES) = c.first;
+    run.count(2, GC_NCASES) = c.second;
+    SIMMIX(run, 1, 0, nullptr);
+    double seed = c.seed;
+    FMRGI(run, 0, seed);
+    SIMMIX(run, 2, 0, nullptr);
+    EXPECT_EQ(run.count(1, GC_NCASES), c.drawn1);
+    EXPECT_EQ(run.count(2, GC_NCASES), c.drawn2);
+    EXPECT_EQ(run.NERR, c.fails ? 1 : 0);
+    const auto out = l.lines();
+    const std::string line = " *** ERROR *** THE MIXTURE DRAW LEFT GROUP  2 WITH FEWER THAN 2 CASES.";
+    const auto at = std::find(out.begin(), out.end(), line);
+    EXPECT_EQ(at != out.end(), c.fails);
+    if (at != out.end()) {
+      ASSERT_NE(at, out.begin());
+      EXPECT_EQ(*(at - 1), "");
+    }
+  }
 }
 
 TEST(Simgen, ReplicationNumberInAtLeastThreeDigits) {

@@ -121,6 +121,19 @@ TEST_F(Simulation, CategorisedVariablesAreWrittenAsTheirCategories) {
   }
 }
 
+// A mixture simulation draws its groups' sizes before every replication
+// from their shares of the cases given, 70 and 30: with the run's first
+// 100 uniforms (reference/uniform_reference.py, seed 123456789), 74 cases
+// fall to group 1 and 26 to group 2, which the groups then generate.
+TEST_F(Simulation, AMixtureSimulationDrawsItsGroupSizes) {
+  const auto out = run_job(source("mix2.zav"));
+  EXPECT_EQ(find_prefix(out, " *** NOTE *** MIXTURE MODELS"), -1);
+  const int first = find_line(out, "  BASED ON    74 CASES.");
+  EXPECT_GT(first, 0);
+  EXPECT_GT(find_line(out, "  BASED ON    26 CASES.", first), first);
+  EXPECT_EQ(lines("SIM001.DAT").size(), 100u);
+}
+
 TEST_F(Simulation, APrintedSeedReproducesItsReplication) {
   run_job(with(source("sim4.zav"), "REPLICATIONS=3;", "REPLICATIONS=1; SEED=443853826;"));
   const auto one = lines("SIM001.DAT");
