@@ -366,6 +366,32 @@ int model_bootstrap_cases(Run& run, const ModelBootstrapInputs& in);
 // model_bootstrap_cases' status; 1 also when no sample was kept.
 int model_bootstrap_sample(Run& run, int p, const double* S, const double* sigma);
 
+// GETOBS: full (m x m, column-major) = the block of the m variables
+// `observed` (0-based) of the packed symmetric `packed_matrix`.
+void GETOBS(int m, const int* observed, const double* packed_matrix, double* full);
+
+// GDOTADD: for the q = p(p+1)/2 distinct elements of a symmetric p x p
+// matrix with their vec positions `pairs` (two a element, from 1, the
+// second 0 on the diagonal), H(j, i) += s w_j (sum of K(x, y) over the
+// positions x of element j and y of element i), w_j 2 for a diagonal
+// element and 1 otherwise. K is p2 x p2 (p2 = p^2) and H q x q, both
+// column-major.
+void GDOTADD(int q, int p2, const int* pairs, double s, const double* K, double* H);
+
+// BBSVKH: the matrix Sigma* (packed, order p) of the third model-based
+// bootstrap variant for incomplete data, whose observed blocks transform
+// each pattern's cases: the root of sum_j n_j (A_j Sigma* B_j Sigma* A_j -
+// A_j) by Newton steps from the identity, A_j the inverse of the target's
+// (packed, order p) observed block and B_j the pattern's covariance from
+// its record on `unit` (read from its start: the count, the p sums, the
+// packed cross-product sums of order p). `observed` holds p flags a
+// pattern. A step whose absolute values sum to s is scaled by 1/max(1, s);
+// the root is reached when s <= 0.0001 (Sigma* then the point before the
+// step). Returns 0; 1 for a singular target block or Hessian (INVSQM's
+// line printed), or a short record; -1 after 100 steps.
+int BBSVKH(Run& run, int p, int npatterns, const std::int32_t* observed, const double* target, int unit,
+           double* sigma_star);
+
 struct CaseLoopData;
 
 // model_bootstrap_population: the model-based bootstrap of a matrix

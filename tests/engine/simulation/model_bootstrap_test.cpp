@@ -5,6 +5,7 @@
 // pattern with one observed variable likewise.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -183,6 +184,132 @@ TEST(ModelBootstrap, MatricesThatAreNotPositiveDefinite) {
     EXPECT_TRUE(found) << c.reason;
     EXPECT_TRUE(f.records().empty());
   }
+}
+
+// 2 x 2 symmetric matrices {a11, a21, a22} (packed) and their closed forms.
+using Sym2 = std::array<double, 3>;
+
+Sym2 mul(const Sym2& x, const Sym2& y, const Sym2& z) {  // x y z, symmetric when x = z
+  const double a[2][2] = {{x[0], x[1]}, {x[1], x[2]}}, b[2][2] = {{y[0], y[1]}, {y[1], y[2]}},
+               c[2][2] = {{z[0], z[1]}, {z[1], z[2]}};
+  double ab[2][2] = {}, abc[2][2] = {};
+  for (int i = 0; i < 2; ++i)
+    for (int j = 0; j < 2; ++j)
+      for (int k = 0; k < 2; ++k) ab[i][j] += a[i][k] * b[k][j];
+  for (int i = 0; i < 2; ++i)
+    for (int j = 0; j < 2; ++j)
+      for (int k = 0; k < 2; ++k) abc[i][j] += ab[i][k] * c[k][j];
+  return {abc[0][0], abc[1][0], abc[1][1]};
+}
+
+// The positive definite square root: (M + sqrt(det M) I) / sqrt(tr M + 2 sqrt(det M)).
+Sym2 root(const Sym2& m) {
+  const double d = std::sqrt(m[0] * m[2] - m[1] * m[1]), t = std::sqrt(m[0] + m[2] + 2 * d);
+  return {(m[0] + d) / t, m[1] / t, (m[2] + d) / t};
+}
+
+Sym2 inverse(const Sym2& m) {
+  const double d = m[0] * m[2] - m[1] * m[1];
+  return {m[2] / d, -m[1] / d, m[0] / d};
+}
+
+// A pattern's record: count, sums, packed cross-product sums (p = 2).
+std::vector<double> pattern_record(double n, double mean1, double mean2, const Sym2& cov) {
+  return {n,
+          n * mean1,
+          n * mean2,
+          n * (cov[0] + mean1 * mean1),
+          n * (cov[1] + mean1 * mean2),
+          n * (cov[2] + mean2 * mean2)};
+}
+
+TEST(ModelBootstrapPatterns, GetobsAndGdotadd) {
+  // The block of variables 1 and 3 of a packed 3 x 3 matrix.
+  const double packed[6] = {1, 2, 3, 4, 5, 6};  // (1,1) (2,1) (2,2) (3,1) (3,2) (3,3)
+  const int obs[2] = {0, 2};
+  double full[4] = {};
+  GETOBS(2, obs, packed, full);
+  EXPECT_EQ(full[0], 1);
+  EXPECT_EQ(full[1], 4);
+  EXPECT_EQ(full[2], 4);
+  EXPECT_EQ(full[3], 6);
+  // p = 2: elements (1,1), (2,1), (2,2) at vec positions {1}, {3, 2}, {4};
+  // K(x, y) = 10 x + y. By hand: H(1,1) = 2 K(1,1) = 22; H(1,2) = 2 (K(1,3)
+  // + K(1,2)) = 50; H(2,1) = K(3,1) + K(2,1) = 52; H(2,2) = K(3,3) + K(3,2)
+  // + K(2,3) + K(2,2) = 110; H(3,3) = 2 K(4,4) = 88; twice with s = .5 and 1.
+  const int pairs[6] = {1, 0, 3, 2, 4, 0};
+  double K[16];
+  for (int x = 1; x <= 4; ++x)
+    for (int y = 1; y <= 4; ++y) K[(y - 1) * 4 + (x - 1)] = 10 * x + y;
+  double H[9] = {};
+  GDOTADD(3, 4, pairs, 0.5, K, H);
+  GDOTADD(3, 4, pairs, 1.0, K, H);
+  EXPECT_DOUBLE_EQ(H[0], 1.5 * 22);
+  EXPECT_DOUBLE_EQ(H[3], 1.5 * 50);
+  EXPECT_DOUBLE_EQ(H[1], 1.5 * 52);
+  EXPECT_DOUBLE_EQ(H[4], 1.5 * 110);
+  EXPECT_DOUBLE_EQ(H[8], 1.5 * 88);
+}
+
+TEST(ModelBootstrapPatterns, SigmaStarCarriesTheSampleToTheTarget) {
+  const Sym2 target = {1, 0.3, 2}, b1 = {2, 0.5, 1}, b2 = {1.5, 0, 0};
+  struct Case {
+    const char* name;
+    std::vector<std::vector<double>> records;
+    std::vector<std::int32_t> observed;
+  } cases[] = {
+      {"complete", {pattern_record(5, 1, -1, b1)}, {1, 1}},
+      {"two patterns", {pattern_record(6, 1, -1, b1), pattern_record(4, 0.5, 0, b2)}, {1, 1, 1, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::ListingRun l;
+    l.run.units.open(28, l.run.units.private_path("patterns.bin"), UnitStatus::Scratch,
+                     UnitForm::Unformatted);
+    for (const auto& r : c.records) l.run.units.write_unformatted(28, r.data(), sizeof(double) * r.size());
+    double star[3] = {};
+    ASSERT_EQ(
+        BBSVKH(l.run, 2, static_cast<int>(c.records.size()), c.observed.data(), target.data(), 28, star), 0);
+    const Sym2 x = {star[0], star[1], star[2]};
+    if (c.records.size() == 1) {
+      // One complete pattern: Sigma* B Sigma* = Sigma, whose positive
+      // definite root is B^-1/2 (B^1/2 Sigma B^1/2)^1/2 B^-1/2.
+      const Sym2 h = root(b1), hi = inverse(h), expected = mul(hi, root(mul(h, target, h)), hi);
+      for (int k = 0; k < 3; ++k) EXPECT_NEAR(x[k], expected[k], 1e-4) << k;
+      const Sym2 back = mul(x, b1, x);
+      for (int k = 0; k < 3; ++k) EXPECT_NEAR(back[k], target[k], 1e-3) << k;
+    } else {
+      // The score sum_j n_j (A_j X B_j X A_j - A_j) vanishes at the root:
+      // the complete pattern's A = Sigma^-1; the other's only (1,1) entry,
+      // 1 / Sigma_11, with its B's (1,1) entry.
+      // A X B X A = W' B W with W = X A.
+      const Sym2 a1 = inverse(target);
+      const double W[2][2] = {{x[0] * a1[0] + x[1] * a1[1], x[0] * a1[1] + x[1] * a1[2]},
+                              {x[1] * a1[0] + x[2] * a1[1], x[1] * a1[1] + x[2] * a1[2]}};
+      const double B[2][2] = {{b1[0], b1[1]}, {b1[1], b1[2]}};
+      double t[2][2] = {};
+      for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 2; ++j)
+          for (int k = 0; k < 2; ++k)
+            for (int m = 0; m < 2; ++m) t[i][j] += W[k][i] * B[k][m] * W[m][j];
+      const Sym2 t1 = {t[0][0], t[1][0], t[1][1]};
+      const double a2 = 1 / target[0];
+      const double t2 = a2 * x[0] * b2[0] * x[0] * a2;
+      const double g[3] = {6 * (t1[0] - a1[0]) + 4 * (t2 - a2), 6 * (t1[1] - a1[1]), 6 * (t1[2] - a1[2])};
+      for (int k = 0; k < 3; ++k) EXPECT_NEAR(g[k], 0.0, 5e-3) << k;
+    }
+  }
+}
+
+TEST(ModelBootstrapPatterns, ASingularTargetBlockStops) {
+  test::ListingRun l;
+  l.run.units.open(28, l.run.units.private_path("patterns.bin"), UnitStatus::Scratch, UnitForm::Unformatted);
+  const auto r = pattern_record(5, 0, 0, Sym2{2, 0.5, 1});
+  l.run.units.write_unformatted(28, r.data(), sizeof(double) * r.size());
+  const std::int32_t observed[2] = {1, 1};
+  const double target[3] = {1, 1, 1};
+  double star[3] = {};
+  EXPECT_EQ(BBSVKH(l.run, 2, 1, observed, target, 28, star), 1);
 }
 
 }  // namespace
