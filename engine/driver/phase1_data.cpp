@@ -323,11 +323,6 @@ void raw_regions(Phase1Context& c, Carver& k) {
   r[28] = k.end;
 }
 
-// The sample of a model-based bootstrap, kept for the transformation that
-// follows the first estimation (the case matrix does not outlive the data
-// pass). Only complete raw data of one group without case weights are
-// transformed, with a mean structure only that of the moment analysis (the
-// constant V999 last); the other routes end the phase with their line.
 // The routes of the model-based bootstrap not transformed, by the line
 // that names each, for the p variables of the selection list (a moment
 // analysis's V999 left out by the caller); null for a route that is.
@@ -342,6 +337,11 @@ const char* model_bootstrap_refusal(const Run& run, const CaseLoopData& d, int p
   return nullptr;
 }
 
+// The sample of a model-based bootstrap, kept for the transformation that
+// follows the first estimation (the case matrix does not outlive the data
+// pass). Only complete raw data of one group without case weights are
+// transformed, with a mean structure only that of the moment analysis (the
+// constant V999 last); the other routes end the phase with their line.
 Flow keep_model_bootstrap_sample(Run& run, const CaseLoopData& d) {
   const BWVarsRecord& b = run.BWVARS;
   int p = b.NV;

@@ -872,17 +872,19 @@ TEST_F(Simulation, AModelBasedBootstrapOfAMatrixPopulationCarriesTheSampleToIt) 
 
 TEST_F(Simulation, AModelBasedBootstrapOutsideCompleteDataOfOneGroupIsRefused) {
   struct Case {
-    std::string from, to, line;
+    std::string file, from, to, line;
   } cases[] = {
-      {"METHOD=ML;", "METHOD=ML; MISSING=ML;",
+      {"mbb6.zav", "METHOD=ML;", "METHOD=ML; MISSING=ML;",
        " *** NOTE *** THE MODEL-BASED BOOTSTRAP OF INCOMPLETE DATA IS NOT AVAILABLE IN THIS VERSION."},
-      {"SAVE=SEPARATED;", "SAVE=SEPARATED; CR=2,1.25;",
+      {"mbb6.zav", "SAVE=SEPARATED;", "SAVE=SEPARATED; CR=2,1.25;",
        " *** NOTE *** THE MODEL-BASED BOOTSTRAP WITH CASE OR CASE-ROBUST WEIGHTS IS NOT AVAILABLE IN THIS "
        "VERSION."},
+      {"mbb6_population.zav", "METHOD=ML;", "METHOD=ML; MISSING=ML;",
+       " *** NOTE *** THE MODEL-BASED BOOTSTRAP OF INCOMPLETE DATA IS NOT AVAILABLE IN THIS VERSION."},
   };
   write("mbb6.dat", source("mbb6.dat"));
   for (const Case& c : cases) {
-    const auto out = run_job(with(source("mbb6.zav"), c.from, c.to));
+    const auto out = run_job(with(source(c.file), c.from, c.to));
     EXPECT_GE(find_line(out, c.line), 0) << c.to;
     EXPECT_EQ(find_prefix(out, " *** DATA FOR "), -1) << c.to;
     EXPECT_EQ(find_prefix(out, "  SIMULATION PROCEED"), -1) << c.to;
