@@ -69,6 +69,15 @@ struct DriverRecords : GroupTables {
   std::int32_t MaxM = 0, MaxN = 0, MaxNFREE = 0, MaxNV = 0, MaxNIFNDF = 0, RunCases = 0;
   std::int32_t JLPGB = 0, JNCON = 0;
 
+  // A job restarted from the generated multilevel model file ("TEMP.ZAV")
+  // runs no second multilevel set-up.
+  bool GeneratedModelRead = false;
+  // MUML: the scale c and the size dispersion D of user group g, kept in
+  // entry 2g (1-based), the between group of the generated job; they
+  // outlive the restart.
+  double MumlScaleTable[2 * kMaxGroups + 1] = {};
+  double MumlDispersionTable[2 * kMaxGroups + 1] = {};
+
   // The run's date for the report headings ("17-Dec-26").
   std::string RunDate = std::string(9, ' ');
 };

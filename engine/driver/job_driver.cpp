@@ -328,9 +328,22 @@ void ZAV(Run& run) {
       if (!end_of_job(run)) return;
       continue;
     }
-    // The multilevel set-up of ML and MUML runs comes with the multilevel
-    // subsystem; a MUML run needs a /MODEL section for it.
-    if (run.MultilevelMode == kMultilevelMUML && !GOTSEC(run, SEC_MODEL, 0)) {
+    // A MUML job reads its clusters in a second pre-pass; with a /MODEL
+    // or /FACTOR section that writes the generated two-group model file,
+    // from which the job starts again.
+    if (run.MultilevelMode == kMultilevelMUML && !run.GeneratedModelRead) {
+      room = PRZAV(run, 2);
+      if (run.NERR == 0 && room < 0) memory_error(run, false);
+      if (run.NERR > 0) {
+        run.units.close(run.IOUNIT.command, CloseStatus::Keep);
+        if (!end_of_job(run)) return;
+        continue;
+      }
+      if (GOTSEC(run, SEC_MODEL, 0) || GOTSEC(run, SEC_FACTOR, 0)) {
+        run.MultilevelMode = kMultilevelNone;
+        run.GeneratedModelRead = true;
+        continue;
+      }
       if (SHOWMSG(run, 1, 108)) {
         report_blank(run);
         report(run, " *** ERROR *** MULTILEVEL=MUML, BUT THERE IS NO /MODEL SECTION.");

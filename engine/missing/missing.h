@@ -295,14 +295,6 @@ void MIXSMU(Run& run, const double* work);
 // MIXSUM: prints the summary of a structured mixture run over its stages.
 void MIXSUM(Run& run, const double* work);
 
-// MUPREP1: reads the current group's raw data once for the multilevel
-// set-up (cluster variable, clusters, cases) into the six work areas;
-// `name` is the 1024-character name area, `unit` a unit word. Leaves the
-// cluster count in `clusters` and returns the count k; raises NERR on
-// failure.
-int MUPREP1(Run& run, std::int32_t* areas[6], char* name, int& clusters, int& unit, bool generated,
-            int name_length);
-
 // The MUML matrices of one group: the scaling constant c, its square
 // root, the dispersion D of the cluster sizes, the grand means, the pooled
 // within and the between covariance matrices (packed P) and the cluster
@@ -332,12 +324,73 @@ bool MUTHEN(Run& run, const double* cases, int P, const std::vector<int>& sizes,
 // that two clusters share. `file_cases` is the number of usable cases.
 int MUCOUNT(Run& run, const std::vector<int>& sizes, const std::vector<std::int32_t>& ids, int file_cases);
 
-// MUPREP2: builds the pooled within and between matrices from the cluster
-// counts and writes the generated multilevel model file (TEMP.ZAV) that the
-// next job of the loop reads; `room` goes negative when the work array is
-// too small; `generated` is set when a model file was made.
-void MUPREP2(Run& run, const std::int32_t* clusters, std::int32_t* stmdir, char* cmdtxt,
-             std::int32_t* areas[6], bool& generated, int& room);
+// The usable cases of one group of a MUML run and their clusters.
+struct MultilevelClusters {
+  std::vector<int> variables;          // the model's measured V's (dependent, then independent; no V999)
+  std::vector<double> cluster_values;  // each kept case's cluster value, truncated toward zero
+  std::vector<double> cases;           // the kept cases' values of `variables`, one case after another
+  std::vector<int> sizes;              // cluster sizes, clusters in order of appearance
+  std::vector<int> distinct;           // the different sizes, ascending
+  int kept = 0;                        // usable cases
+};
+
+// MUPREP1: reads the current group's data once from its data unit (IUNIT,
+// kind IFMT: 1 free format, 2 the compiled FORMAT, 3 unformatted records),
+// at most CASES= cases when it is given. A case is usable when it is not
+// deleted (DELETE=), reads cleanly (else WARNING 32) and has its cluster
+// value and every model value present (else it is listed in WARNING 33).
+// A cluster is a run of consecutive equal truncated cluster values.
+// KNNN becomes the usable cases. Errors (NERR + 1, false): 51 no
+// VARIABLES=, 134 a cluster or model variable beyond the record, 54 no
+// usable case, 55 more than 5000 clusters; warnings 31 (short data) and 34
+// (wide cluster values). The data unit is closed.
+bool MUPREP1(Run& run, MultilevelClusters& out);
+
+// MUPREP2: the MUML matrices of user group g's clusters (MUTHEN), c and D
+// kept in MumlScaleTable and MumlDispersionTable entry 2g, then, when the
+// job has a /MODEL or /FACTOR section (`generated`), that group's part of
+// the generated model file (GENMOD). False when NERR is positive.
+bool MUPREP2(Run& run, const MultilevelClusters& clusters, int g, bool generated, MumlMatrices& out);
+
+// GENMOD: user group g's within and between groups in the generated
+// model file "TEMP.ZAV" (in the current folder, kept). The first group
+// opens it and the holding file of the between sections (SCRATCH.TMP, in
+// the private folder) and makes TEMP.ZAV the model file name; the last
+// group closes both and opens TEMP.ZAV as the command file, from which the
+// job starts again. Error 119 when a file cannot be opened, 120 for a
+// section that cannot be used with a generated model.
+void GENMOD(Run& run, int g, const MultilevelClusters& clusters, const MumlMatrices& muml);
+
+// GENEQU: the between group's /EQUATIONS of a MUML model: each V
+// equation with the fixed term +sqrt(c) on a new factor (numbered after
+// the model's largest F, in equation order), then each new factor's
+// equation, a copy of the V equation's right side with every independent
+// F moved to its between copy (shifted past the new factors) and every E
+// to the new factor's D, with a free intercept on V999 unless the analysis
+// is MOMENT or CM. Returns the lines (each at most 80 columns) and, in
+// `first` and `last`, the range of the between copies written.
+std::vector<std::string> GENEQU(Run& run, const std::vector<std::string>& equations, double scale_root,
+                                const char* labels, int nlab, int& first, int& last);
+
+// GENCOV: " F<first>- F<last>= *;" freeing the covariances of the between
+// copies, or nothing when first >= last.
+std::vector<std::string> GENCOV(int first, int last);
+
+// The lines of one stored statement: one blank and at most 75 of its
+// characters a line (WRTSEC).
+std::vector<std::string> statement_lines(const std::string& statement);
+
+// GOTFIL's new /SAVE file name of the between group: the character before
+// the last "." of the file-name part (after the last "/"), or its last
+// character without such a ".", steps on (digits and letters wrap: "9" to
+// "0", "Z" to "A", "z" to "a"); after any other character "2" is inserted.
+std::string between_file_name(const std::string& name);
+
+// A matrix row as the generated file holds it: fields of 10 columns from
+// column 2, 8 to a line, each value in 8 characters with 6 significant
+// digits; a row with a value those fields would not keep to 6 significant
+// digits takes 13-column fields, 6 to a line, in the form 1.23457E-05.
+std::vector<std::string> matrix_row_lines(const std::vector<double>& values, const std::vector<bool>& written);
 
 // The cases of a mixture run: N records of M values (one after another),
 // the mixture variables at the 1-based `positions` of a record.

@@ -104,7 +104,9 @@ std::string missing_option(const Run& run) {
   if (run.MissingMode == kMissingML && run.INDATA != 3) return "MISSING=ML";
   // The two-stage method fits the EM moments of raw cases.
   if (run.MissingMode == kMissingTS && run.INDATA != 3) return "MISSING=TS";
-  if (run.MultilevelMode != kMultilevelNone) return "MULTILEVEL=";
+  // A MUML job restarted from its generated model file analyses matrices.
+  if (run.MultilevelMode != kMultilevelNone && !(run.MultilevelMode == kMultilevelMUML && run.GeneratedModelRead))
+    return "MULTILEVEL=";
   return "";
 }
 
