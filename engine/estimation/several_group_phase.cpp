@@ -139,7 +139,9 @@ bool replication_run(const Run& run) {
 const char* group_route_not_built(const Run& run) {
   const BWVarsRecord& b = run.BWVARS;
   if (run.MissingMode == kMissingML && !incomplete_ml_route_built(run)) return "MISSING=ML";
-  if (run.MultilevelMode == kMultilevelML || run.MultilevelMode == kMultilevelMUML) return "MULTILEVEL";
+  if (run.MultilevelMode == kMultilevelML ||
+      (run.MultilevelMode == kMultilevelMUML && !run.GeneratedModelRead))
+    return "MULTILEVEL";
   if (run.MixtureCount > 0) return "MIXTURE MODELS";
   if (b.IANALY == 2 || b.IANALY == 3 || run.CorrelationStructureCount > 0) return "CORRELATION STRUCTURES";
   if (b.IANALY >= 10 && b.IANALY <= 12) return "CV, RA AND RM STRUCTURES";

@@ -136,7 +136,8 @@ bool GOTFIL(Run& run, int scratch, const std::string& line) {
   while (p < line.size()) {
     while (p < line.size() && (line[p] == ' ' || line[p] == '\t')) ++p;
     if (p >= line.size() || line[p] == '!') return false;
-    const bool fi = p + 1 < line.size() && (line[p] == 'F' || line[p] == 'f') && (line[p + 1] == 'I' || line[p + 1] == 'i');
+    const bool fi = p + 1 < line.size() && (line[p] == 'F' || line[p] == 'f') &&
+                    (line[p + 1] == 'I' || line[p + 1] == 'i');
     if (!fi) {
       const std::size_t semi = line.find(';', p);
       if (semi == std::string::npos) return false;
@@ -225,8 +226,8 @@ void REDEND(Run& run, int out, int scratch, int k) {
 
 // " VARIABLES =   2; CASES =      90; GROUPS =   2;"
 std::string counts_line(int variables, long long cases, int groups) {
-  return " VARIABLES =" + edit_I(variables, 4) + "; CASES =" + edit_I(cases, 8) + "; GROUPS =" + edit_I(groups, 4) +
-         ";";
+  return " VARIABLES =" + edit_I(variables, 4) + "; CASES =" + edit_I(cases, 8) +
+         "; GROUPS =" + edit_I(groups, 4) + ";";
 }
 
 // WRTLBL: " V1  =ITEM1   ;" for each label that is not blank.
@@ -254,10 +255,11 @@ void write_statements(Run& run, int unit, const std::vector<std::string>& statem
 }
 
 // /MATRIX, /STANDARD DEVIATIONS and /MEANS over V1 .. VMAX.
-void write_moments(Run& run, int unit, const std::vector<int>& vars, int vmax, const std::vector<double>& matrix,
-                   const std::vector<double>* means) {
+void write_moments(Run& run, int unit, const std::vector<int>& vars, int vmax,
+                   const std::vector<double>& matrix, const std::vector<double>* means) {
   std::vector<int> place(static_cast<std::size_t>(vmax) + 1, 0);
-  for (std::size_t k = 0; k < vars.size(); ++k) place[static_cast<std::size_t>(vars[k])] = static_cast<int>(k) + 1;
+  for (std::size_t k = 0; k < vars.size(); ++k)
+    place[static_cast<std::size_t>(vars[k])] = static_cast<int>(k) + 1;
   auto element = [&](int i, int j, bool& written) {
     written = place[i] > 0 && place[j] > 0;
     if (written) return matrix[packed_place(place[i], place[j])];
@@ -319,7 +321,8 @@ std::vector<std::string> statement_lines(const std::string& statement) {
   return lines;
 }
 
-std::vector<std::string> matrix_row_lines(const std::vector<double>& values, const std::vector<bool>& written) {
+std::vector<std::string> matrix_row_lines(const std::vector<double>& values,
+                                          const std::vector<bool>& written) {
   bool fixed = true;
   for (std::size_t k = 0; k < values.size(); ++k)
     if (written[k] && !fixed_keeps(values[k])) fixed = false;
@@ -348,7 +351,8 @@ void GENMOD(Run& run, int g, const MultilevelClusters& clusters, const MumlMatri
     run.ModelFileName = kGeneratedName;
     run.ModelFileName.resize(kFileNameLength, ' ');
     report_blank(run);
-    report(run, std::string(" NEW MODEL FILE IS BEING WRITTEN ON ") + std::string(kGeneratedName).substr(0, 8));
+    report(run,
+           std::string(" NEW MODEL FILE IS BEING WRITTEN ON ") + std::string(kGeneratedName).substr(0, 8));
     if (!run.units.open(out, kGeneratedName, UnitStatus::Unknown)) {
       error_119(run, kGeneratedName);
       return;
@@ -380,9 +384,11 @@ void GENMOD(Run& run, int g, const MultilevelClusters& clusters, const MumlMatri
       run.units.write_line(out, trim_right(title));
     }
     run.units.write_line(out, header(run, SEC_SPECIFICATION));
-    run.units.write_line(out, counts_line(vmax, k == 1 ? clusters.kept - static_cast<long long>(clusters.sizes.size())
-                                                       : static_cast<long long>(clusters.sizes.size()),
-                                          groups));
+    run.units.write_line(out,
+                         counts_line(vmax,
+                                     k == 1 ? clusters.kept - static_cast<long long>(clusters.sizes.size())
+                                            : static_cast<long long>(clusters.sizes.size()),
+                                     groups));
     run.units.write_line(out, " MULTILEVEL = MUML; METHOD = ML;");
     if (k == 2 || moment) run.units.write_line(out, " ANALYSIS  = MOMENT;");
     if (labelled) {
@@ -402,7 +408,8 @@ void GENMOD(Run& run, int g, const MultilevelClusters& clusters, const MumlMatri
       run.units.write_line(out, header(run, SEC_VARIANCES));
       write_statements(run, out, variances);
     }
-    const std::vector<std::string> factor_covariances = k == 2 ? GENCOV(first, last) : std::vector<std::string>{};
+    const std::vector<std::string> factor_covariances =
+        k == 2 ? GENCOV(first, last) : std::vector<std::string>{};
     if (!covariances.empty() || !factor_covariances.empty()) {
       run.units.write_line(out, header(run, SEC_COVARIANCES));
       write_statements(run, out, covariances);
@@ -431,6 +438,9 @@ void GENMOD(Run& run, int g, const MultilevelClusters& clusters, const MumlMatri
   run.NREC = 0;
   run.RecordsSinceRewind = 0;
   run.DtJobStartRecords = 0;
+  // The restarted job's standard errors are those of the two groups as
+  // they stand.
+  not_available(run, "THE MUML CORRECTION OF THE STANDARD ERRORS", Unavailable::Note, false);
 }
 
 }  // namespace zav

@@ -390,7 +390,8 @@ std::string between_file_name(const std::string& name);
 // column 2, 8 to a line, each value in 8 characters with 6 significant
 // digits; a row with a value those fields would not keep to 6 significant
 // digits takes 13-column fields, 6 to a line, in the form 1.23457E-05.
-std::vector<std::string> matrix_row_lines(const std::vector<double>& values, const std::vector<bool>& written);
+std::vector<std::string> matrix_row_lines(const std::vector<double>& values,
+                                          const std::vector<bool>& written);
 
 // The cases of a mixture run: N records of M values (one after another),
 // the mixture variables at the 1-based `positions` of a record.

@@ -30,7 +30,8 @@ void message(Run& run, int kind, int number, const std::vector<std::string>& lin
 
 // One case record from the group's data unit: 0 read, 1 end of data, 2 a
 // faulty record.
-int read_case(Run& run, std::vector<double>& record, std::string& rec, const std::vector<std::int32_t>& format) {
+int read_case(Run& run, std::vector<double>& record, std::string& rec,
+              const std::vector<std::int32_t>& format) {
   const int unit = run.IUNIT;
   const int nvar = static_cast<int>(record.size());
   int ieof = 0;
@@ -99,7 +100,8 @@ bool MUPREP1(Run& run, MultilevelClusters& out) {
               {" *** WARNING *** INVALID DATA IN CASE # " + edit_I(i, 5) + ", THIS" + " CASE IS SKIPPED."});
       continue;
     }
-    if (std::find(run.NDEL.begin(), run.NDEL.begin() + run.NODEL, i) != run.NDEL.begin() + run.NODEL) continue;
+    if (std::find(run.NDEL.begin(), run.NDEL.begin() + run.NODEL, i) != run.NDEL.begin() + run.NODEL)
+      continue;
     const double x = record[static_cast<std::size_t>(run.ClusterVariable) - 1];
     bool missing = std::fabs(x) >= MissingDataMark;
     for (int k = 0; k < nv && !missing; ++k)
@@ -118,9 +120,11 @@ bool MUPREP1(Run& run, MultilevelClusters& out) {
   // 7.
   if (counted && i < run.KNNN) {
     const std::string k17(17, ' ');
-    message(run, 2, 31,
-            {" *** WARNING *** USER SPECIFIED" + edit_I(run.KNNN, 7) + " INPUT CASES, BUT ONLY" + edit_I(kept, 6),
-             k17 + "CASES WERE FOUND IN DATA FILE.", k17 + "THE LATTER" + " NUMBER WILL BE USED TO COMPUTE CHI-SQUARES."});
+    message(
+        run, 2, 31,
+        {" *** WARNING *** USER SPECIFIED" + edit_I(run.KNNN, 7) + " INPUT CASES, BUT ONLY" + edit_I(kept, 6),
+         k17 + "CASES WERE FOUND IN DATA FILE.",
+         k17 + "THE LATTER" + " NUMBER WILL BE USED TO COMPUTE CHI-SQUARES."});
   }
   // 9-11.
   if (wide)

@@ -105,7 +105,8 @@ std::string missing_option(const Run& run) {
   // The two-stage method fits the EM moments of raw cases.
   if (run.MissingMode == kMissingTS && run.INDATA != 3) return "MISSING=TS";
   // A MUML job restarted from its generated model file analyses matrices.
-  if (run.MultilevelMode != kMultilevelNone && !(run.MultilevelMode == kMultilevelMUML && run.GeneratedModelRead))
+  if (run.MultilevelMode != kMultilevelNone &&
+      !(run.MultilevelMode == kMultilevelMUML && run.GeneratedModelRead))
     return "MULTILEVEL=";
   return "";
 }

@@ -57,11 +57,11 @@ INSTANTIATE_TEST_SUITE_P(
         RowCase{"fixed", {3.16228, -12.5, 0.5}, {true, true, true}, {" 3.16228   -12.500    .50000"}},
         // A variable the model does not use: "0." off and "1." on the diagonal.
         RowCase{"unused", {0.0, 1.0}, {false, false}, {"    0.        1."}},
-        RowCase{"nine fields",
-                {1, 2, 3, 4, 5, 6, 7, 8, 9},
-                std::vector<bool>(9, true),
-                {" 1.00000   2.00000   3.00000   4.00000   5.00000   6.00000   7.00000   8.00000",
-                 " 9.00000"}},
+        RowCase{
+            "nine fields",
+            {1, 2, 3, 4, 5, 6, 7, 8, 9},
+            std::vector<bool>(9, true),
+            {" 1.00000   2.00000   3.00000   4.00000   5.00000   6.00000   7.00000   8.00000", " 9.00000"}},
         // 1.2345678E-05 keeps no digit in 8 characters: 13-column fields.
         RowCase{"small", {1.2345678e-5, 2.0}, {true, true}, {"   1.23457E-05  2.00000E+00"}},
         // .123456 keeps 5 digits only.

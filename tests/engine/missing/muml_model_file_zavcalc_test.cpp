@@ -30,9 +30,10 @@ std::string data(int clusters, int size) {
 }
 
 std::string job(const std::string& extra_spec, const std::string& sections, int cases = 100) {
-  return "/TITLE\n two-level items\n/SPECIFICATIONS\n DATA='mu.dat'; VARIABLES=3; CASES=" + std::to_string(cases) +
-         "; MULTILEVEL=MUML; CLUSTER=V3;" + extra_spec +
-         "\n/LABELS\n V1 = ITEM1; V2 = ITEM2;\n/MODEL\n (V1,V2) ON F1 = .8*;\n VAR F1 = 1;\n VAR E1,E2 = .5*;\n" +
+  return "/TITLE\n two-level items\n/SPECIFICATIONS\n DATA='mu.dat'; VARIABLES=3; CASES=" +
+         std::to_string(cases) + "; MULTILEVEL=MUML; CLUSTER=V3;" + extra_spec +
+         "\n/LABELS\n V1 = ITEM1; V2 = ITEM2;\n/MODEL\n (V1,V2) ON F1 = .8*;\n VAR F1 = 1;\n VAR E1,E2 = "
+         ".5*;\n" +
          sections + "/END\n";
 }
 
@@ -139,9 +140,10 @@ TEST_F(MumlModelFile, TheGeneratedFileHoldsBothGroupsAndTheJobStartsAgainFromIt)
 // file, and a section that a generated model cannot take is refused.
 TEST_F(MumlModelFile, OnlyTheJobsOwnSectionsAreCopied) {
   write("mu.dat", data(10, 10));
-  const auto out = run_job(job("", "/PRINT\n FIT=ALL;\n") +
-                           "/TITLE\n second job\n/SPECIFICATIONS\n VARIABLES=2; CASES=10;\n/LMTEST\n SET=PEE;\n"
-                           "/EQUATIONS\n V1 = *V2 + E1;\n/VARIANCES\n V2 = *; E1 = *;\n/MATRIX\n 1\n .5 1\n/END\n");
+  const auto out =
+      run_job(job("", "/PRINT\n FIT=ALL;\n") +
+              "/TITLE\n second job\n/SPECIFICATIONS\n VARIABLES=2; CASES=10;\n/LMTEST\n SET=PEE;\n"
+              "/EQUATIONS\n V1 = *V2 + E1;\n/VARIANCES\n V2 = *; E1 = *;\n/MATRIX\n 1\n .5 1\n/END\n");
   const std::vector<std::string> file = lines("TEMP.ZAV");
   std::vector<std::string> t;
   for (const std::string& l : file) t.push_back(trimmed(l));
@@ -183,7 +185,8 @@ TEST_P(MumlPrepass, ReportsItsCasesAndClusters) {
   ASSERT_GE(at, 1) << c.name;
   EXPECT_EQ(out[at - 1], "") << c.name;
   ASSERT_LE(at + c.expected.size(), out.size());
-  for (std::size_t k = 1; k < c.expected.size(); ++k) EXPECT_EQ(trimmed(out[at + k]), c.expected[k]) << c.name;
+  for (std::size_t k = 1; k < c.expected.size(); ++k)
+    EXPECT_EQ(trimmed(out[at + k]), c.expected[k]) << c.name;
   const auto names = files();
   EXPECT_EQ(std::find(names.begin(), names.end(), "TEMP.ZAV") != names.end(), c.generated) << c.name;
 }
