@@ -328,10 +328,11 @@ void ZAV(Run& run) {
       if (!end_of_job(run)) return;
       continue;
     }
-    // A MUML job reads its clusters in a second pre-pass; with a /MODEL
-    // or /FACTOR section that writes the generated two-group model file,
-    // from which the job starts again.
-    if (run.MultilevelMode == kMultilevelMUML && !run.GeneratedModelRead) {
+    // An ML or MUML job reads its clusters in a second pre-pass; with a
+    // /MODEL or /FACTOR section that writes the generated two-group model
+    // file, from which the job starts again.
+    if ((run.MultilevelMode == kMultilevelML || run.MultilevelMode == kMultilevelMUML) &&
+        !run.GeneratedModelRead) {
       room = PRZAV(run, 2);
       if (run.NERR == 0 && room < 0) memory_error(run, false);
       if (run.NERR > 0) {
@@ -344,6 +345,8 @@ void ZAV(Run& run) {
         run.GeneratedModelRead = true;
         continue;
       }
+    }
+    if (run.MultilevelMode == kMultilevelMUML && !run.GeneratedModelRead) {
       if (SHOWMSG(run, 1, 108)) {
         report_blank(run);
         report(run, " *** ERROR *** MULTILEVEL=MUML, BUT THERE IS NO /MODEL SECTION.");

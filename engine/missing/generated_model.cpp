@@ -230,6 +230,19 @@ std::string counts_line(int variables, long long cases, int groups) {
          "; GROUPS =" + edit_I(groups, 4) + ";";
 }
 
+// " DATA = 'name';": a name too long for the line continues on further
+// lines of at most 78 of its characters, "';" after the last piece.
+std::vector<std::string> data_lines(const std::string& name) {
+  std::vector<std::string> lines;
+  std::string line = " DATA = '" + name.substr(0, std::min<std::size_t>(name.size(), 69));
+  for (std::size_t p = 69; p < name.size(); p += 78) {
+    lines.push_back(line);
+    line = name.substr(p, 78);
+  }
+  lines.push_back(line + "';");
+  return lines;
+}
+
 // WRTLBL: " V1  =ITEM1   ;" for each label that is not blank.
 void write_labels(Run& run, int unit, const char* labels, int count, int vmax) {
   for (int i = 1; i <= count; ++i) {
@@ -363,11 +376,13 @@ void GENMOD(Run& run, int g, const MultilevelClusters& clusters, const MumlMatri
     }
   }
   // 2.
+  const bool ml = run.MultilevelMode == kMultilevelML;
   const GroupBlockView view = group_view(run, g);
-  const int vmax = clusters.variables.empty()
-                       ? 0
-                       : *std::max_element(clusters.variables.begin(), clusters.variables.end());
-  const int groups = std::max(2, 2 * run.NGRDEF);
+  int vmax = clusters.variables.empty()
+                 ? 0
+                 : *std::max_element(clusters.variables.begin(), clusters.variables.end());
+  if (ml) vmax = std::max(vmax, run.ClusterVariable);
+  const int groups = ml ? 2 : std::max(2, 2 * run.NGRDEF);
   const std::string title = run.CTLNAM.TITLE60[g - 1];
   const bool titled = title.find_first_not_of(' ') != std::string::npos;
   const char* labels = run.CMDTXT.data() + run.LabelTableChars[g - 1];
@@ -383,21 +398,31 @@ void GENMOD(Run& run, int g, const MultilevelClusters& clusters, const MumlMatri
       run.units.write_line(out, header(run, SEC_TITLE));
       run.units.write_line(out, trim_right(title));
     }
-    run.units.write_line(out, header(run, SEC_SPECIFICATION));
-    run.units.write_line(out,
-                         counts_line(vmax,
-                                     k == 1 ? clusters.kept - static_cast<long long>(clusters.sizes.size())
-                                            : static_cast<long long>(clusters.sizes.size()),
-                                     groups));
-    run.units.write_line(out, " MULTILEVEL = MUML; METHOD = ML;");
-    if (k == 2 || moment) run.units.write_line(out, " ANALYSIS  = MOMENT;");
+    if (ml && k == 1) {
+      run.units.write_line(out, header(run, SEC_SPECIFICATION));
+      for (const std::string& line : data_lines(trim_right(run.DataFileName[g - 1])))
+        run.units.write_line(out, line);
+      run.units.write_line(out, counts_line(run.IVB, run.KNNN, groups));
+      run.units.write_line(
+          out, " MULTILEVEL = ML; CLUSTER = V" + edit_I(run.ClusterVariable, 3) + "; MATRIX = RAW;");
+      run.units.write_line(out, run.JROBST == 1 ? " METHOD = ML, ROBUST;" : " METHOD = ML;");
+    } else if (!ml) {
+      run.units.write_line(out, header(run, SEC_SPECIFICATION));
+      run.units.write_line(out,
+                           counts_line(vmax,
+                                       k == 1 ? clusters.kept - static_cast<long long>(clusters.sizes.size())
+                                              : static_cast<long long>(clusters.sizes.size()),
+                                       groups));
+      run.units.write_line(out, " MULTILEVEL = MUML; METHOD = ML;");
+      if (k == 2 || moment) run.units.write_line(out, " ANALYSIS  = MOMENT;");
+    }
     if (labelled) {
       run.units.write_line(out, header(run, SEC_LABELS));
       write_labels(run, out, labels, nlab, vmax);
     }
     int first = 0, last = 0;
     run.units.write_line(out, header(run, SEC_EQUATIONS));
-    if (k == 1) {
+    if (k == 1 || ml) {
       write_statements(run, out, equations);
     } else {
       for (const std::string& line : GENEQU(run, equations, muml.scale_root, labels, nlab, first, last))
@@ -415,7 +440,9 @@ void GENMOD(Run& run, int g, const MultilevelClusters& clusters, const MumlMatri
       write_statements(run, out, covariances);
       for (const std::string& line : factor_covariances) run.units.write_line(out, line);
     }
-    if (k == 1) {
+    if (ml) {
+      // The two groups read the user's raw data.
+    } else if (k == 1) {
       write_moments(run, out, clusters.variables, vmax, muml.within, nullptr);
     } else {
       write_moments(run, out, clusters.variables, vmax, muml.between, &muml.means);
@@ -440,7 +467,7 @@ void GENMOD(Run& run, int g, const MultilevelClusters& clusters, const MumlMatri
   run.DtJobStartRecords = 0;
   // The restarted job's standard errors are those of the two groups as
   // they stand.
-  not_available(run, "THE MUML CORRECTION OF THE STANDARD ERRORS", Unavailable::Note, false);
+  if (!ml) not_available(run, "THE MUML CORRECTION OF THE STANDARD ERRORS", Unavailable::Note, false);
 }
 
 }  // namespace zav

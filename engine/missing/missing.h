@@ -324,13 +324,14 @@ bool MUTHEN(Run& run, const double* cases, int P, const std::vector<int>& sizes,
 // that two clusters share. `file_cases` is the number of usable cases.
 int MUCOUNT(Run& run, const std::vector<int>& sizes, const std::vector<std::int32_t>& ids, int file_cases);
 
-// The usable cases of one group of a MUML run and their clusters.
+// The usable cases of one group of a MUML or ML run and their clusters.
 struct MultilevelClusters {
   std::vector<int> variables;          // the model's measured V's (dependent, then independent; no V999)
   std::vector<double> cluster_values;  // each kept case's cluster value, truncated toward zero
   std::vector<double> cases;           // the kept cases' values of `variables`, one case after another
   std::vector<int> sizes;              // cluster sizes, clusters in order of appearance
   std::vector<int> distinct;           // the different sizes, ascending
+  std::vector<std::int32_t> ids;       // ML: each cluster's identifier, its value truncated toward zero
   int kept = 0;                        // usable cases
 };
 
@@ -339,18 +340,25 @@ struct MultilevelClusters {
 // at most CASES= cases when it is given. A case is usable when it is not
 // deleted (DELETE=), reads cleanly (else WARNING 32) and has its cluster
 // value and every model value present (else it is listed in WARNING 33).
-// A cluster is a run of consecutive equal truncated cluster values.
-// KNNN becomes the usable cases. Errors (NERR + 1, false): 51 no
-// VARIABLES=, 134 a cluster or model variable beyond the record, 54 no
-// usable case, 55 more than 5000 clusters; warnings 31 (short data) and 34
-// (wide cluster values). The data unit is closed.
-bool MUPREP1(Run& run, MultilevelClusters& out);
+// A cluster is a run of consecutive equal cluster values: as read under
+// ML (the identifier truncated toward zero), truncated under MUML, whose
+// cases keep their model values. KNNN becomes the usable cases, except
+// under ML with a /MODEL or /FACTOR section (`generated`). Errors (NERR +
+// 1, false): 51 no VARIABLES=, 134 a cluster or model variable beyond the
+// record, 52 an ML cluster value beyond 2.E9, 54 no usable case, 55 more
+// than 5000 clusters; warnings 31 (short data) and 34 (MUML cluster values
+// beyond 999999 or -99999). The data unit is closed.
+bool MUPREP1(Run& run, bool generated, MultilevelClusters& out);
 
-// MUPREP2: the MUML matrices of user group g's clusters (MUTHEN), c and D
-// kept in MumlScaleTable and MumlDispersionTable entry 2g, then, when the
+// MUPREP2: under ML the clusters ordered by ascending size (identifiers
+// ascending within a size), MUCOUNT's dropped clusters and shared
+// identifiers, and two cluster records (cluster variable, dropped
+// clusters, clusters, the identifiers; 4-byte integers) on scratch unit
+// 28; under MUML the matrices of user group g's clusters (MUTHEN), c and D
+// kept in MumlScaleTable and MumlDispersionTable entry 2g. Then, when the
 // job has a /MODEL or /FACTOR section (`generated`), that group's part of
 // the generated model file (GENMOD). False when NERR is positive.
-bool MUPREP2(Run& run, const MultilevelClusters& clusters, int g, bool generated, MumlMatrices& out);
+bool MUPREP2(Run& run, MultilevelClusters& clusters, int g, bool generated, MumlMatrices& out);
 
 // GENMOD: user group g's within and between groups in the generated
 // model file "TEMP.ZAV" (in the current folder, kept). The first group

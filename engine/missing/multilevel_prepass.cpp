@@ -49,7 +49,8 @@ int read_case(Run& run, std::vector<double>& record, std::string& rec,
 
 }  // namespace
 
-bool MUPREP1(Run& run, MultilevelClusters& out) {
+bool MUPREP1(Run& run, bool generated, MultilevelClusters& out) {
+  const bool ml = run.MultilevelMode == kMultilevelML;
   const BWVarsRecord& b = run.BWVARS;
   // 1. The model's measured variables: dependent V's, then independent V's,
   // without the constant V999.
@@ -89,7 +90,7 @@ bool MUPREP1(Run& run, MultilevelClusters& out) {
   std::string rec;
   const bool counted = run.KNNN > 0;
   int i = 0;
-  bool wide = false;
+  bool wide = false, too_large = false;
   for (;;) {
     if (counted && i >= run.KNNN) break;
     const int status = read_case(run, record, rec, format);
@@ -110,7 +111,12 @@ bool MUPREP1(Run& run, MultilevelClusters& out) {
       skipped.push_back(i);
       continue;
     }
-    // MUML compares the cluster values truncated toward zero.
+    // ML compares the cluster values as read, MUML truncated toward zero.
+    if (ml) {
+      if (std::fabs(x) > 2.0e9) too_large = true;
+      out.cluster_values.push_back(x);
+      continue;
+    }
     const double t = std::trunc(x);
     if (t >= 1000000.0 || t <= -100000.0) wide = true;
     out.cluster_values.push_back(t);
@@ -126,13 +132,17 @@ bool MUPREP1(Run& run, MultilevelClusters& out) {
          k17 + "CASES WERE FOUND IN DATA FILE.",
          k17 + "THE LATTER" + " NUMBER WILL BE USED TO COMPUTE CHI-SQUARES."});
   }
-  // 9-11.
+  // 8-11.
+  if (too_large) {
+    message(run, 1, 52, {" *** ERROR *** VALUE(S) OF THE CLUSTER VARIABLE EXCEED 2.E9."});
+    return false;
+  }
   if (wide)
     message(run, 2, 34,
             {" *** WARNING *** VALUE(S) OF THE CLUSTER VARIABLE EXCEED 999999",
              std::string(17, ' ') + "OR ARE LESS THAN -99999.  SOME TABLES WILL BE HARD TO READ."});
   run.units.close(run.IUNIT, CloseStatus::Keep);
-  run.KNNN = kept;
+  if (!ml || !generated) run.KNNN = kept;
   out.kept = kept;
   // 13-14.
   if (!skipped.empty()) {
@@ -165,6 +175,7 @@ bool MUPREP1(Run& run, MultilevelClusters& out) {
       return false;
     }
     out.sizes.push_back(1);
+    if (ml) out.ids.push_back(static_cast<std::int32_t>(std::trunc(out.cluster_values[c])));
   }
   out.distinct = out.sizes;
   std::sort(out.distinct.begin(), out.distinct.end());
@@ -172,12 +183,40 @@ bool MUPREP1(Run& run, MultilevelClusters& out) {
   return true;
 }
 
-bool MUPREP2(Run& run, const MultilevelClusters& clusters, int g, bool generated, MumlMatrices& out) {
-  const int P = static_cast<int>(clusters.variables.size());
-  if (!MUTHEN(run, clusters.cases.data(), P, clusters.sizes, out)) return false;
-  run.MumlScaleTable[2 * g] = out.scale;
-  run.MumlDispersionTable[2 * g] = out.dispersion;
-  if (generated) GENMOD(run, g, clusters, out);
+bool MUPREP2(Run& run, MultilevelClusters& clusters, int g, bool generated, MumlMatrices& out) {
+  if (run.MultilevelMode == kMultilevelML) {
+    // The clusters by ascending size, identifiers ascending within a size.
+    std::vector<int> order(clusters.sizes.size());
+    for (std::size_t k = 0; k < order.size(); ++k) order[k] = static_cast<int>(k);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return clusters.sizes[a] < clusters.sizes[b]; });
+    std::vector<int> sizes;
+    std::vector<std::int32_t> ids;
+    for (int k : order) {
+      sizes.push_back(clusters.sizes[k]);
+      ids.push_back(clusters.ids[k]);
+    }
+    for (std::size_t a = 0; a < sizes.size();) {
+      std::size_t b = a;
+      while (b < sizes.size() && sizes[b] == sizes[a]) ++b;
+      std::sort(ids.begin() + static_cast<std::ptrdiff_t>(a), ids.begin() + static_cast<std::ptrdiff_t>(b));
+      a = b;
+    }
+    clusters.sizes = sizes;
+    clusters.ids = ids;
+    const int dropped = MUCOUNT(run, sizes, ids, clusters.kept);
+    // One cluster record for each group of the pair.
+    std::vector<std::int32_t> record{run.ClusterVariable, dropped, static_cast<std::int32_t>(ids.size())};
+    record.insert(record.end(), ids.begin(), ids.end());
+    for (int k = 0; k < 2; ++k)
+      run.units.write_unformatted(run.IOUNIT.scratch28, record.data(), record.size() * sizeof(std::int32_t));
+  } else {
+    const int P = static_cast<int>(clusters.variables.size());
+    if (!MUTHEN(run, clusters.cases.data(), P, clusters.sizes, out)) return false;
+    run.MumlScaleTable[2 * g] = out.scale;
+    run.MumlDispersionTable[2 * g] = out.dispersion;
+  }
+  if (generated && run.NERR == 0) GENMOD(run, g, clusters, out);
   return run.NERR == 0;
 }
 

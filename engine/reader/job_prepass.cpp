@@ -69,54 +69,61 @@ int REPCOPY(Run& run, int block1, int text1, int text_limit) {
   return 1;
 }
 
-// The second call of a MUML job: each group's /SPECIFICATIONS again, its
-// data file opened (ERROR 133 when it cannot be), its clusters and MUML
+// The second call of an ML or MUML job: each group's /SPECIFICATIONS
+// again and its data file opened (ERROR 133 when it cannot be; the even
+// group of an ML pair reads its odd group's), its clusters, under MUML its
 // matrices, and with a /MODEL or /FACTOR section its part of the
-// generated model file.
+// generated model file. Without such a section an ML job visits only the
+// even group of each pair.
 void multilevel_setup(Run& run) {
   const bool generated = GOTSEC(run, SEC_MODEL, 0) || GOTSEC(run, SEC_FACTOR, 0);
+  const bool ml = run.MultilevelMode == kMultilevelML;
   int block = kFirstBlockWord, text = 0;
   for (int g = 1; g <= run.NGRDEF; ++g) {
-    run.IGROUP = g;
-    if (run.NGRDEF > 1) RECVAR(run, g, run.WORK.IP(1), 1);
     const GroupBlockView view{&dir_word(run, block), run.CMDTXT.data() + text};
-    double kappa = 0.0;
-    SUBSPE(run, section_statements(view, SLOT_SPECIFICATION), kappa, true, false, nullptr, nullptr, 0, 0);
-    if (run.NERR > 0) return;
-    const std::string& data = run.DataFileName[static_cast<std::size_t>(g - 1)];
-    int kind = -2;
-    if (!data.empty() && data[0] != ' ') {
-      const std::int64_t word = static_cast<std::int64_t>(run.LISTPOS) + run.NRESERVE + 1;
-      int maxwrd = static_cast<int>(std::max<std::int64_t>(0, run.NUMW - word));
-      int ipos = run.WORK.LEN();
-      OPENDA(run, kind, run.WORK.R(word), maxwrd, false, ipos, nullptr);
-    }
-    if (kind < 0) {
-      if (SHOWMSG(run, 1, 133)) {
-        report_blank(run);
-        report(run, " *** ERROR *** CANNOT OPEN DATA FILE.  PLEASE CHECK FILE NAME.");
-      }
-      run.NERR += 1;
-      return;
-    }
-    MultilevelClusters clusters;
-    if (!MUPREP1(run, clusters)) return;
-    run.count(g, GC_NCASES) = run.KNNN;
-    MumlMatrices muml;
-    if (!MUPREP2(run, clusters, g, generated, muml)) return;
     block += dir_word(run, block);
     text += dir_word(run, g);
+    run.IGROUP = g;
+    if (run.NGRDEF > 1) RECVAR(run, g, run.WORK.IP(1), 1);
+    if (!(ml && g % 2 == 0)) {
+      double kappa = 0.0;
+      SUBSPE(run, section_statements(view, SLOT_SPECIFICATION), kappa, true, false, nullptr, nullptr, 0, 0);
+      if (run.NERR > 0) return;
+      const std::string& data = run.DataFileName[static_cast<std::size_t>(g - 1)];
+      int kind = -2;
+      if (!data.empty() && data[0] != ' ') {
+        const std::int64_t word = static_cast<std::int64_t>(run.LISTPOS) + run.NRESERVE + 1;
+        int maxwrd = static_cast<int>(std::max<std::int64_t>(0, run.NUMW - word));
+        int ipos = run.WORK.LEN();
+        OPENDA(run, kind, run.WORK.R(word), maxwrd, false, ipos, nullptr);
+      }
+      if (kind < 0) {
+        if (SHOWMSG(run, 1, 133)) {
+          report_blank(run);
+          report(run, " *** ERROR *** CANNOT OPEN DATA FILE.  PLEASE CHECK FILE NAME.");
+        }
+        run.NERR += 1;
+        return;
+      }
+    }
+    if (ml && !generated && g % 2 == 1) continue;
+    MultilevelClusters clusters;
+    if (!MUPREP1(run, generated, clusters)) return;
+    run.count(g, GC_NCASES) = run.KNNN;
+    if (ml && g > 1) run.count(g - 1, GC_NCASES) = run.KNNN;
+    MumlMatrices muml;
+    if (!MUPREP2(run, clusters, g, generated, muml)) return;
   }
 }
 
 }  // namespace
 
-// PRZAV: `call` 1 starts a job; `call` 2 is the multilevel set-up of a
-// MUML job (its generated model file). Returns the words of the numeric
+// PRZAV: `call` 1 starts a job; `call` 2 is the multilevel set-up of an
+// ML or MUML job (its clusters and generated model file). Returns the words of the numeric
 // area still free (negative: the variable lists do not fit).
 int PRZAV(Run& run, int call) {
   if (call != 1) {
-    if (run.MultilevelMode == kMultilevelMUML) multilevel_setup(run);
+    if (run.MultilevelMode == kMultilevelML || run.MultilevelMode == kMultilevelMUML) multilevel_setup(run);
     return run.NUMW - run.LISTPOS;
   }
 
