@@ -360,6 +360,29 @@ bool MUPREP1(Run& run, bool generated, MultilevelClusters& out);
 // the generated model file (GENMOD). False when NERR is positive.
 bool MUPREP2(Run& run, MultilevelClusters& clusters, int g, bool generated, MumlMatrices& out);
 
+// LVPRINT: the table of cluster sizes of a two-level ML pair, clusters
+// in their order (ascending size, identifiers ascending within a size):
+// to the listing and, when it is on, the interface file ("TABLE OF CLUSTER
+// SIZES", a C132 text record): the heading with the count and the cluster
+// variable, one entry a run of equal sizes (the size in 9 columns, ten
+// identifiers of 7 columns a line, further lines indented 9) and the
+// average cluster size (F10.3).
+void LVPRINT(Run& run, const std::vector<int>& sizes, const std::vector<std::int32_t>& ids);
+
+// The joint order of an ML pair: the within variables in their order,
+// then the between-only variables in the between group's order; `map`
+// gives each joint position's place (from 1) in the between list.
+struct JointOrder {
+  std::vector<int> order, map;
+  bool permuted = false;  // some place differs from its position
+};
+
+// LVPREP1: the joint order of the within list and the between list. A
+// within variable missing from the between list: ERROR 123 (" *** ERROR ***
+// SOME VARIABLES IN THE WITHIN-MODEL ARE NOT IN THE BETWEEN-MODEL."), NERR
+// + 1, false.
+bool LVPREP1(Run& run, const std::vector<int>& within, const std::vector<int>& between, JointOrder& out);
+
 // GENMOD: user group g's within and between groups in the generated
 // model file "TEMP.ZAV" (in the current folder, kept). The first group
 // opens it and the holding file of the between sections (SCRATCH.TMP, in
