@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "common/bwvars.h"
 #include "common/iounit.h"
@@ -77,6 +78,11 @@ struct DriverRecords : GroupTables {
   // outlive the restart.
   double MumlScaleTable[2 * kMaxGroups + 1] = {};
   double MumlDispersionTable[2 * kMaxGroups + 1] = {};
+  // The levels of an HLM run or the clusters of an ML pair: their number
+  // (1 without a multilevel run) and their values (HLM: the distinct
+  // truncated cluster values ascending, at most 5000).
+  std::int32_t LevelCount = 1;
+  std::vector<std::int32_t> LevelValues;
 
   // The run's date for the report headings ("17-Dec-26").
   std::string RunDate = std::string(9, ' ');

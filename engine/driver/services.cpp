@@ -94,7 +94,7 @@ ServiceTable::ServiceTable() {
   // a later part of the results are left out.
   BINCON2 = zav::BINCON2;
   TRINBIN = zav::TRINBIN;
-  stand_in(LVINFO, "A SECOND DATA FILE", true);
+  LVINFO = zav::LVINFO;
   stand_in(KBUILD, "MIXTURE MODELS", true);
   // The variable lists are checked; a run that passes still stops here,
   // unless it only simulates a mixture (its groups' sizes drawn anew in

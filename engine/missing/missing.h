@@ -266,14 +266,22 @@ void AUXDEP(Run& run);
 // start of a mixture run (stage 1, group 1).
 void KBUILD(Run& run, const double* cases, int ncases, int nvalues, std::int32_t* membership, double* work);
 
-// LVINFO: for HLM runs and whenever SecondDataVariables > 0, reads the
-// second data file named by XD= (free format, SecondDataVariables values a
-// case, one record a case; the case counts must agree) and stores each
-// case's values after its IVB input values; with NAMESPOS > 0 also stores
-// value i in the column of the V `heldvars`[i-1] where that is positive.
-// Counts the levels (at most 5000), writes the joined case scratch
-// JUNK&&.DAT and reports the case count. `recbuf` holds `reclen` (1024)
-// characters of one data record. Failure raises NERR.
+// LVINFO: for HLM runs and whenever SecondDataVariables > 0: reads the
+// group's KNNN cases (IUNIT, kind IFMT) into `cases` (column-major, LD
+// `ncases`), collects the distinct truncated values of the cluster
+// variable within 2,000,000,000 into LevelValues (ascending, at most 5000:
+// the 5001st is ERROR 49) and LevelCount, joins the second data file
+// (XD=, free format, SecondDataVariables values a record) after each
+// case's IVB values, in case order or, with the key variable VS=
+// (CaseCodeVariable) within the record, in its ascending order; with
+// NAMESPOS > 0 value i also goes to the V `heldvars`[i-1] where that is
+// positive. IVB grows by the second file's values; a second file that
+// cannot be opened is ERROR 48, one whose record count differs ERROR 50
+// (" *** ERROR *** DATA-FILE HAS" I5 " CASES, AND XDATA-FILE HAS" I5 ".").
+// The joined cases go to a scratch file on IUNIT, one unformatted record a
+// case, which becomes the group's data (IFMT 3, KNNN the cases read). Each
+// error raises NERR and writes no scratch file. `recbuf`/`reclen`: the
+// caller's record buffer (not needed).
 void LVINFO(Run& run, double* cases, int ncases, char* recbuf, int reclen, const std::int32_t* heldvars);
 
 // MIXGAMA: information-matrix blocks of the mixture model between
