@@ -370,7 +370,8 @@ void RAWDAT(Run& run, CaseLoopData& d) {
       not_built(run, run.MissingMode == kMissingTS && run.ISEOPT != 1, "MISSING=TS WITH SE=OBSERVED") ||
       not_built(run, run.MissingMode == kMissingTS && b.NAUX > 0, "MISSING=TS WITH AUXILIARY VARIABLES") ||
       not_built(run, ml_other, "MISSING=ML WITH THIS ANALYSIS") ||
-      not_built(run, run.MultilevelMode != kMultilevelNone, "MULTILEVEL=") ||
+      not_built(run, run.MultilevelMode != kMultilevelNone && run.MultilevelMode != kMultilevelHLM,
+                "MULTILEVEL=") ||
       not_built(run, run.CaseWeighting < 0 && ianaly != 0 && !(ianaly == 1 && run.CaseWeighting == -1),
                 "WT=CROBUST OR HU WITH THIS ANALYSIS") ||
       not_built(run,
@@ -420,6 +421,12 @@ void RAWDAT(Run& run, CaseLoopData& d) {
   const int scratch = run.IOUNIT.scratch11;
   if (run.units.is_open(scratch)) run.units.rewind(scratch);
   if (run.IGROUP == 1 && run.units.is_open(run.IOUNIT.scratch29)) run.units.rewind(run.IOUNIT.scratch29);
+  // An HLM run reads the level of its pass from the first case on.
+  const bool hlm =
+      run.MultilevelMode == kMultilevelHLM && run.ClusterVariable >= 1 && run.ClusterVariable <= run.IVB;
+  const bool level_known = run.DataPass >= 1 && run.DataPass <= static_cast<int>(run.LevelValues.size());
+  const std::int32_t level = level_known ? run.LevelValues[static_cast<std::size_t>(run.DataPass) - 1] : 0;
+  if (hlm) run.units.rewind(run.IUNIT);
   d.Used = d.Skipped = 0;
   d.WeightTotal = 0;
   if (run.IVB < 1) {
@@ -465,6 +472,19 @@ void RAWDAT(Run& run, CaseLoopData& d) {
         report(run, "*** WARNING *** INVALID DATA IN CASE # " + edit_I(c, 5) + ", THIS CASE IS SKIPPED.");
       }
       continue;
+    }
+    // HLM keeps the cases of its pass's level; a cluster value beyond
+    // 2,000,000,000 is listed as skipped in the first pass only.
+    if (hlm) {
+      const double v = d.Input[run.ClusterVariable - 1];
+      if (std::fabs(v) > 2.0e9) {
+        if (run.DataPass <= 1) {
+          if (d.Skipped < d.LD) d.SkipList[d.Skipped] = c;
+          ++d.Skipped;
+        }
+        continue;
+      }
+      if (!level_known || static_cast<std::int32_t>(std::trunc(v)) != level) continue;
     }
     const auto del_end = run.NDEL.begin() + std::clamp(run.NODEL, 0, static_cast<int>(run.NDEL.size()));
     if (std::find(run.NDEL.begin(), del_end, c) != del_end) continue;

@@ -451,6 +451,8 @@ Flow data_pass(Phase1Context& c) {
       c.svc.LVINFO(run, c.reals_in_work(c.area.start(20)), run.KNNN, a.recbuf.data(),
                    static_cast<int>(a.recbuf.size()), a.heldvars);
       if (run.NERR > 0) return Flow::EndPhase;
+      // An HLM job runs one data pass a level.
+      if (run.MultilevelMode == kMultilevelHLM) run.LoopCount = std::max(run.LevelCount, 1);
     }
     run.IFMT = 3;
   } else if (run.VProductCount > 0) {

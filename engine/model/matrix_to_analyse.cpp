@@ -104,9 +104,10 @@ std::string missing_option(const Run& run) {
   if (run.MissingMode == kMissingML && run.INDATA != 3) return "MISSING=ML";
   // The two-stage method fits the EM moments of raw cases.
   if (run.MissingMode == kMissingTS && run.INDATA != 3) return "MISSING=TS";
-  // A MUML job restarted from its generated model file analyses matrices.
-  if (run.MultilevelMode != kMultilevelNone &&
-      !(run.MultilevelMode == kMultilevelMUML && run.GeneratedModelRead))
+  // A MUML job restarted from its generated model file analyses matrices;
+  // an HLM job analyses each level's cases as one sample.
+  const bool muml_restart = run.MultilevelMode == kMultilevelMUML && run.GeneratedModelRead;
+  if (run.MultilevelMode != kMultilevelNone && run.MultilevelMode != kMultilevelHLM && !muml_restart)
     return "MULTILEVEL=";
   return "";
 }
