@@ -479,6 +479,14 @@ void BENWEE(Run& run, BenweeArguments& a) {
     GAJO(run, 0, 0);
     if (cvrm_analysis(analysis) && run.CvRmVariant == 2)
       PRODV2(run, run.IVB, nm - run.CvRmSettings.ProductTerms, a.Labels);
+    // Each pass of an HLM run names its level.
+    if (run.MultilevelMode == kMultilevelHLM && run.DataPass >= 1 &&
+        run.DataPass <= static_cast<int>(run.LevelValues.size())) {
+      report_blank(run);
+      report(run, "  *** GROUP" + edit_I(run.DataPass, 4) +
+                      " OF HIERARCHICAL RUN.  VALUE OF CLUSTER VARIABLE IS" +
+                      edit_I(run.LevelValues[static_cast<std::size_t>(run.DataPass) - 1], 8));
+    }
     if (!case_robust) {
       const BenweeKurtosisReport& k = a.KurtosisReport;
       if (k.UnivariateTable)

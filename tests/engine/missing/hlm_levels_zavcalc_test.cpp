@@ -50,7 +50,11 @@ TEST_F(HlmLevels, EachLevelIsAPassOfItsOwnCases) {
   const auto out = run_job(
       "/TITLE\n hlm\n/SPECIFICATIONS\n DATA='h.dat'; VARIABLES=3; CASES=24; MATRIX=RAW; MULTILEVEL=HLM;"
       " CLUSTER=V3;\n/EQUATIONS\n V1 = *V2 + E1;\n/VARIANCES\n V2 = *; E1 = *;\n/END\n");
-  EXPECT_GE(find_line(out, "  BASED ON    12 CASES."), 0);
+  const int heading =
+      find_line(out, "  *** GROUP   1 OF HIERARCHICAL RUN.  VALUE OF CLUSTER VARIABLE IS      -2");
+  ASSERT_GE(heading, 1);
+  EXPECT_EQ(out[heading - 1], "");
+  EXPECT_GT(find_line(out, "  BASED ON    12 CASES."), heading);
   // One record a pass: the variances of V2 and E1, the coefficient and the
   // cases.
   std::vector<std::vector<double>> records;
