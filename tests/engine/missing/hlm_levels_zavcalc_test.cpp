@@ -16,8 +16,8 @@
 namespace zav::testing {
 namespace {
 
-// Cluster values 3.9, 3.1, -2.5, -2.2 in this order, six cases each: the
-// levels are -2 (the last twelve cases) and 3 (the first twelve).
+// Cluster values 3.9, 3.1, -2.5, -2.2 in this order, three cases each: the
+// levels are -2 (the last six cases) and 3 (the first six).
 const double kCluster[] = {3.9, 3.1, -2.5, -2.2};
 double v1(int k) { return (k * 7 % 5) + 0.5 * (k % 3); }
 double v2(int k) { return (k * 3 % 4) + 0.25 * k; }
@@ -45,16 +45,16 @@ class HlmLevels : public Zavcalc {};
 
 TEST_F(HlmLevels, EachLevelIsAPassOfItsOwnCases) {
   std::ostringstream data;
-  for (int k = 0; k < 24; ++k) data << v1(k) << ' ' << v2(k) << ' ' << kCluster[k / 6] << '\n';
+  for (int k = 0; k < 12; ++k) data << v1(k) << ' ' << v2(k) << ' ' << kCluster[k / 3] << '\n';
   write("h.dat", data.str());
   const auto out = run_job(
-      "/TITLE\n hlm\n/SPECIFICATIONS\n DATA='h.dat'; VARIABLES=3; CASES=24; MATRIX=RAW; MULTILEVEL=HLM;"
+      "/TITLE\n hlm\n/SPECIFICATIONS\n DATA='h.dat'; VARIABLES=3; CASES=12; MATRIX=RAW; MULTILEVEL=HLM;"
       " CLUSTER=V3;\n/EQUATIONS\n V1 = *V2 + E1;\n/VARIANCES\n V2 = *; E1 = *;\n/END\n");
   const int heading =
       find_line(out, "  *** GROUP   1 OF HIERARCHICAL RUN.  VALUE OF CLUSTER VARIABLE IS      -2");
   ASSERT_GE(heading, 1);
   EXPECT_EQ(out[heading - 1], "");
-  EXPECT_GT(find_line(out, "  BASED ON    12 CASES."), heading);
+  EXPECT_GT(find_line(out, "  BASED ON     6 CASES."), heading);
   // One record a pass: the variances of V2 and E1, the coefficient and the
   // cases.
   std::vector<std::vector<double>> records;
@@ -68,13 +68,13 @@ TEST_F(HlmLevels, EachLevelIsAPassOfItsOwnCases) {
     if (!r.empty()) records.push_back(r);
   }
   ASSERT_EQ(records.size(), 2u);
-  const Regression level[] = {regression(12, 23), regression(0, 11)};  // -2, then 3
+  const Regression level[] = {regression(6, 11), regression(0, 5)};  // -2, then 3
   for (int p = 0; p < 2; ++p) {
     ASSERT_EQ(records[p].size(), 4u) << p;
     EXPECT_NEAR(records[p][0], level[p].var_x, 1e-6 * level[p].var_x) << p;
     EXPECT_NEAR(records[p][1], level[p].var_e, 1e-6 * level[p].var_e) << p;
     EXPECT_NEAR(records[p][2], level[p].b, 1e-6 * std::fabs(level[p].b)) << p;
-    EXPECT_EQ(records[p][3], 12.0) << p;
+    EXPECT_EQ(records[p][3], 6.0) << p;
   }
 }
 
