@@ -391,6 +391,43 @@ struct JointOrder {
 // + 1, false.
 bool LVPREP1(Run& run, const std::vector<int>& within, const std::vector<int>& between, JointOrder& out);
 
+// TDELTA's simultaneous diagonalisation of a between matrix (packed, its
+// first q(q+1)/2 entries the covariances) and a within matrix of the first
+// pw variables: T (q x q, column-major) with T Sigma_B T' = I and
+// T Sigma_W* T' = diag(lambda), lambda descending and exactly 0 after pw;
+// L is the Cholesky factor of Sigma_B (full lower triangle).
+struct TwoLevelTransform {
+  std::vector<double> T, lambda, L;
+};
+
+// TDELTA: `perm` (empty: none) gathers the between matrix's packed
+// positions into the joint order first. Status 0; 6 (Sigma_B not positive
+// definite), 7 (a singular matrix) or 8 (no eigen-decomposition) after the
+// error of that number.
+int TDELTA(Run& run, int q, int pw, const std::vector<double>& sigma_w, const std::vector<double>& sigma_b,
+           const std::vector<int>& perm, TwoLevelTransform& out);
+
+// The data LEEFIT reads of an ML pair: p between variables in the joint
+// order (the last the constant with a mean structure), the first pw of
+// them within variables; cluster sizes in cluster order; cluster means
+// (q values a cluster); the case numbers (from 1) cluster by cluster; for
+// each within variable its column (from 1; 0 the constant 1) in the case
+// data, which holds column by column `cases` values.
+struct TwoLevelPair {
+  int p = 0, pw = 0, cases = 0;
+  bool mean_structure = false;
+  std::vector<int> sizes, case_order, columns, perm;
+  std::vector<double> cluster_means, data;
+};
+
+// LEEFIT: the two-level fit value, minus twice the log-likelihood of the
+// cases less (N pw + G (q - pw)) ln 2pi + pw sum ln n_g, for given within
+// (packed pw) and between (packed p; with a mean structure the means in
+// its last row) matrices. Status 0, TDELTA's, or INVSYM's code for the
+// between ("_SIGMAB_") or the within ("_SIGMAW_") matrix.
+int LEEFIT(Run& run, const TwoLevelPair& pair, const std::vector<double>& sigma_w,
+           const std::vector<double>& sigma_b, double& fit);
+
 // GENMOD: user group g's within and between groups in the generated
 // model file "TEMP.ZAV" (in the current folder, kept). The first group
 // opens it and the holding file of the between sections (SCRATCH.TMP, in
