@@ -420,6 +420,31 @@ struct TwoLevelPair {
   std::vector<double> cluster_means, data;
 };
 
+// What the EM step reads of an ML pair besides the cluster sizes, means
+// and order of TwoLevelPair (its within and between variables, joint
+// order, packed permutation): the total moments in the joint order
+// (packed p, divisor N; raw second moments and the means in the last row
+// with a mean structure) and the mean vector (p values).
+struct TwoLevelMoments : TwoLevelPair {
+  std::vector<double> total, mean_vector;
+};
+
+// SWSB: one EM step from within (packed pw) and between (packed p, the
+// between group's order) matrices to the expected complete-data ones,
+// new_b in the between group's order. False after TDELTA's error. The
+// accumulating form the estimation of a pair steps with is not built.
+bool SWSB(Run& run, const TwoLevelMoments& pair, const std::vector<double>& sigma_w,
+          const std::vector<double>& sigma_b, std::vector<double>& new_w, std::vector<double>& new_b);
+
+// LEESAT: SWSB repeated from the starting matrices (the covariance part of
+// start_b; with a mean structure the mean vector in its last row) to the
+// saturated two-level model, until the mean absolute change is at most
+// CONVCR or ITENOR steps are made. Status 0; 1 not converged (warning 26);
+// 2 a failed step (warning 25).
+int LEESAT(Run& run, const TwoLevelMoments& pair, const std::vector<double>& start_w,
+           const std::vector<double>& start_b, std::vector<double>& sat_w, std::vector<double>& sat_b,
+           int& iterations);
+
 // LEEFIT: the two-level fit value, minus twice the log-likelihood of the
 // cases less (N pw + G (q - pw)) ln 2pi + pw sum ln n_g, for given within
 // (packed pw) and between (packed p; with a mean structure the means in

@@ -1,7 +1,11 @@
 // The two-level normal likelihood of a within and a between group: the
-// simultaneous diagonalisation of the two covariance matrices (TDELTA)
-// and the fit function of given matrices over the raw cases (LEEFIT).
+// simultaneous diagonalisation of the two covariance matrices (TDELTA),
+// the EM step (SWSB) and its iteration to the saturated two-level model
+// (LEESAT), and the fit function of given matrices over the raw cases
+// (LEEFIT).
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -88,6 +92,156 @@ int TDELTA(Run& run, int q, int pw, const std::vector<double>& sigma_w, const st
     return 7;
   }
   for (int i = pw; i < q; ++i) out.lambda[i] = 0.0;
+  return 0;
+}
+
+bool SWSB(Run& run, const TwoLevelMoments& pair, const std::vector<double>& sigma_w,
+          const std::vector<double>& sigma_b, std::vector<double>& new_w, std::vector<double>& new_b) {
+  const int p = pair.p, pw = pair.pw, q = pair.mean_structure ? p - 1 : p;
+  const int G = static_cast<int>(pair.sizes.size());
+  const double N = pair.cases, dG = G;
+  std::vector<double> B = joint_between(sigma_b, pair.perm);
+  auto bj = [&](int i, int j) { return B[IDSYMM(i + 1, j + 1) - 1]; };
+  std::vector<double> mu(static_cast<std::size_t>(q), 0.0);
+  if (pair.mean_structure)
+    for (int i = 0; i < q; ++i) mu[i] = bj(p - 1, i);
+  TwoLevelTransform t;
+  if (TDELTA(run, q, pw, sigma_w, B, {}, t) != 0) return false;
+  const auto& T = t.T;  // T(i, k) at k * q + i
+  const std::size_t nq = static_cast<std::size_t>(q);
+  std::vector<double> AB(nq * (q + 1) / 2, 0.0), AW(AB.size(), 0.0), M(nq * q, 0.0), e(nq, 0.0);
+  std::vector<double> c(nq, 1.0), d(nq), w(nq), cw(nq);
+  for (int g = 0; g < G; ++g) {
+    const int n = pair.sizes[g];
+    for (int i = 0; i < pw; ++i) c[i] = n / (n + t.lambda[i]);
+    for (int i = 0; i < q; ++i) d[i] = pair.cluster_means[static_cast<std::size_t>(g) * q + i] - mu[i];
+    for (int i = 0; i < q; ++i) {
+      w[i] = 0.0;
+      for (int k = 0; k < q; ++k) w[i] += T[k * nq + i] * d[k];
+      cw[i] = c[i] * w[i];
+    }
+    // e += T' diag(c) T d; R = d (c w)'; U = (c w)(c w)'.
+    if (pair.mean_structure)
+      for (int k = 0; k < q; ++k)
+        for (int i = 0; i < q; ++i) e[k] += T[k * nq + i] * cw[i];
+    for (int i = 1; i <= q; ++i) {
+      for (int j = 1; j <= i; ++j) {
+        const double u = cw[i - 1] * cw[j - 1];
+        AW[IDSYMM(i, j) - 1] += n * u;
+        AB[IDSYMM(i, j) - 1] += u;
+      }
+      AB[IDSYMM(i, i) - 1] -= c[i - 1];
+      AW[IDSYMM(i, i) - 1] -= n * c[i - 1];
+      const double weight = i <= pw ? n : 1.0;
+      for (int j = 0; j < q; ++j) M[j * nq + (i - 1)] += weight * d[i - 1] * cw[j];
+    }
+  }
+  // H = T F(., 1..pw), K = M H; with means e becomes the within mean shift.
+  std::vector<double> H(nq * pw, 0.0), K(nq * pw, 0.0);
+  for (int j = 0; j < pw; ++j)
+    for (int i = 0; i < q; ++i)
+      for (int k = 0; k < q; ++k) H[j * nq + i] += T[k * nq + i] * bj(k, j);
+  for (int j = 0; j < pw; ++j)
+    for (int i = 0; i < q; ++i)
+      for (int k = 0; k < q; ++k) K[j * nq + i] += M[k * nq + i] * H[j * nq + k];
+  std::vector<double> shift(static_cast<std::size_t>(pw), 0.0);
+  if (pair.mean_structure)
+    for (int i = 0; i < pw; ++i)
+      for (int k = 0; k < q; ++k) shift[i] += bj(i, k) * e[k] / dG;
+  // H' A H (i, j).
+  auto hah = [&](const std::vector<double>& A, int i, int j) {
+    double v = 0.0;
+    for (int k = 0; k < q; ++k)
+      for (int l = 0; l < q; ++l) v += H[i * nq + k] * A[IDSYMM(k + 1, l + 1) - 1] * H[j * nq + l];
+    return v;
+  };
+  const auto& m = pair.mean_vector;
+  new_w.assign(static_cast<std::size_t>(pw) * (pw + 1) / 2, 0.0);
+  std::vector<double> nb(B.size(), 0.0);
+  for (int i = 0; i < pw; ++i)
+    for (int j = 0; j <= i; ++j) {
+      double vw = pair.total[IDSYMM(i + 1, j + 1) - 1] + bj(i, j) +
+                  (hah(AW, i, j) - K[j * nq + i] - K[i * nq + j]) / N;
+      double vb = bj(i, j) + hah(AB, i, j) / dG;
+      if (pair.mean_structure) {
+        vw += mu[i] * mu[j] - mu[i] * m[j] - mu[j] * m[i];
+        vb -= shift[i] * shift[j];
+      }
+      new_w[IDSYMM(i + 1, j + 1) - 1] = vw;
+      nb[IDSYMM(i + 1, j + 1) - 1] = vb;
+    }
+  for (int i = pw; i < q; ++i) {
+    for (int j = 0; j < pw; ++j)
+      nb[IDSYMM(i + 1, j + 1) - 1] =
+          K[j * nq + i] / dG + (pair.mean_structure ? (mu[i] - m[i]) * shift[j] : 0.0);
+    for (int j = pw; j <= i; ++j) {
+      double v = 0.0;
+      for (int g = 0; g < G; ++g)
+        v += pair.cluster_means[static_cast<std::size_t>(g) * q + i] *
+             pair.cluster_means[static_cast<std::size_t>(g) * q + j];
+      nb[IDSYMM(i + 1, j + 1) - 1] = v / dG - (pair.mean_structure ? m[i] * m[j] : 0.0);
+    }
+  }
+  if (pair.mean_structure) {
+    for (int i = 0; i < q; ++i) nb[IDSYMM(p, i + 1) - 1] = i < pw ? mu[i] + shift[i] : m[i];
+    nb[IDSYMM(p, p) - 1] = 1.0;
+  }
+  // Back into the between group's order.
+  new_b.assign(nb.size(), 0.0);
+  if (pair.perm.empty()) {
+    new_b = nb;
+  } else {
+    PRMCDV(nb.data(), static_cast<int>(nb.size()), pair.perm.data(), true, new_b.data());
+  }
+  return true;
+}
+
+int LEESAT(Run& run, const TwoLevelMoments& pair, const std::vector<double>& start_w,
+           const std::vector<double>& start_b, std::vector<double>& sat_w, std::vector<double>& sat_b,
+           int& iterations) {
+  const int p = pair.p, pw = pair.pw, q = pair.mean_structure ? p - 1 : p;
+  std::vector<double> prev_w(start_w.begin(),
+                             start_w.begin() + static_cast<std::ptrdiff_t>(pw) * (pw + 1) / 2);
+  std::vector<double> prev_b(static_cast<std::size_t>(p) * (p + 1) / 2, 0.0);
+  std::copy(start_b.begin(), start_b.begin() + static_cast<std::ptrdiff_t>(q) * (q + 1) / 2, prev_b.begin());
+  if (pair.mean_structure) {
+    for (int i = 0; i < q; ++i) prev_b[IDSYMM(p, i + 1) - 1] = pair.mean_vector[i];
+    prev_b[IDSYMM(p, p) - 1] = 1.0;
+  }
+  sat_w = prev_w;
+  sat_b = prev_b;
+  const double limit = static_cast<double>(run.TECH.CONVCR) * (prev_b.size() + prev_w.size());
+  bool ok = true, converged = false;
+  iterations = 0;
+  while (true) {
+    ++iterations;
+    ok = SWSB(run, pair, prev_w, prev_b, sat_w, sat_b);
+    if (!ok) break;
+    double change = 0.0;
+    for (std::size_t k = 0; k < sat_w.size(); ++k) change += std::fabs(sat_w[k] - prev_w[k]);
+    for (std::size_t k = 0; k < sat_b.size(); ++k) change += std::fabs(sat_b[k] - prev_b[k]);
+    prev_w = sat_w;
+    prev_b = sat_b;
+    converged = change <= limit;
+    if (converged || iterations >= run.TECH.ITENOR) break;
+  }
+  if (!ok) {
+    if (SHOWMSG(run, 2, 25)) {
+      report_blank(run);
+      report(run, " *** WARNING *** SATURATED MODEL COULD NOT BE CALCULATED");
+      report(run, std::string(17, ' ') + "BECAUSE OF A SINGULAR MATRIX.");
+    }
+    return 2;
+  }
+  if (!converged) {
+    if (SHOWMSG(run, 2, 26)) {
+      report_blank(run);
+      report(run, std::string(" *** WARNING *** ") + "CALCULATION OF SATURATED MODEL DID NOT CONVERGE.");
+      report(run, std::string(17, ' ') + "YOU MAY WANT TO INCREASE THE CONVERGENCE");
+      report(run, std::string(17, ' ') + "CRITERION OR THE NUMBER OF ITERATIONS.");
+    }
+    return 1;
+  }
   return 0;
 }
 

@@ -1,6 +1,7 @@
 // The two-level likelihood of an ML pair: the simultaneous diagonalisation
 // of the between and within matrices (TDELTA) and the fit value over the
-// raw cases (LEEFIT). The reference is minus twice the log-likelihood of
+// raw cases (LEEFIT), and the saturated model by EM steps (SWSB,
+// LEESAT). The fit value's reference is minus twice the log-likelihood of
 // each cluster's stacked vector (its cases' within values, then its
 // between-only values) under the covariance I (x) Sigma_W + 11' (x) Sigma_B,
 // from a dense Cholesky factor computed here.
@@ -138,6 +139,171 @@ INSTANTIATE_TEST_SUITE_P(Pairs, TwoLevelFit,
                                            Case{"MeansAndBetweenOnly", true, true, false},
                                            Case{"BetweenOrderDiffers", true, true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The moments of a pair as its data preparation forms them: cluster
+// means (centred at the grand means without a mean structure), the total
+// moments with divisor N (raw, with the means in the last row, with a mean
+// structure) and the mean vector. Within values y1, y2 per case; `z` a
+// between-only value per cluster, or none.
+TwoLevelMoments moments(const std::vector<std::vector<std::vector<double>>>& clusters,
+                        const std::vector<double>& z, bool mean_structure) {
+  TwoLevelMoments t;
+  const int q = z.empty() ? 2 : 3;
+  t.pw = 2;
+  t.p = mean_structure ? q + 1 : q;
+  t.mean_structure = mean_structure;
+  double grand[2] = {0, 0}, raw[3] = {0, 0, 0};
+  for (const auto& cl : clusters) {
+    t.sizes.push_back(static_cast<int>(cl.size()));
+    for (const auto& y : cl) {
+      ++t.cases;
+      t.case_order.push_back(t.cases);
+      grand[0] += y[0], grand[1] += y[1];
+      raw[0] += y[0] * y[0], raw[1] += y[1] * y[0], raw[2] += y[1] * y[1];
+    }
+  }
+  const double N = t.cases, G = static_cast<double>(clusters.size());
+  grand[0] /= N, grand[1] /= N;
+  double zbar = 0.0;
+  for (double v : z) zbar += v / G;
+  t.mean_vector = {grand[0], grand[1]};
+  if (!z.empty()) t.mean_vector.push_back(mean_structure ? zbar : 0.0);
+  if (mean_structure) t.mean_vector.push_back(1.0);
+  for (std::size_t g = 0; g < clusters.size(); ++g) {
+    double m[2] = {0, 0};
+    for (const auto& y : clusters[g]) m[0] += y[0] / clusters[g].size(), m[1] += y[1] / clusters[g].size();
+    const double shift[3] = {mean_structure ? 0.0 : grand[0], mean_structure ? 0.0 : grand[1],
+                             mean_structure ? 0.0 : zbar};
+    t.cluster_means.insert(t.cluster_means.end(), {m[0] - shift[0], m[1] - shift[1]});
+    if (!z.empty()) t.cluster_means.push_back(z[g] - shift[2]);
+  }
+  // The total moments of the two within variables; the between-only rows
+  // are not read by the EM step.
+  t.total.assign(static_cast<std::size_t>(t.p) * (t.p + 1) / 2, 0.0);
+  for (int k = 0; k < 3; ++k) t.total[k] = raw[k] / N;
+  if (!mean_structure) {
+    t.total[0] -= grand[0] * grand[0], t.total[1] -= grand[0] * grand[1], t.total[2] -= grand[1] * grand[1];
+  } else {
+    for (int i = 0; i + 1 < t.p; ++i) t.total[(t.p - 1) * t.p / 2 + i] = t.mean_vector[i];
+    t.total.back() = 1.0;
+  }
+  t.columns = {1, 2};
+  for (int v = 0; v < 2; ++v)
+    for (const auto& cl : clusters)
+      for (const auto& y : cl) t.data.push_back(y[v]);
+  return t;
+}
+
+// Four clusters of three cases whose means spread more than their cases.
+const std::vector<std::vector<std::vector<double>>> kBalanced = {{{1.0, 2.0}, {1.5, 1.2}, {0.2, 2.9}},
+                                                                 {{4.0, -1.0}, {5.2, -0.4}, {4.4, -2.1}},
+                                                                 {{-2.0, 0.5}, {-3.1, 1.7}, {-2.6, 0.1}},
+                                                                 {{0.5, -4.0}, {1.9, -3.3}, {1.1, -5.2}}};
+
+class BalancedSaturated : public ::testing::TestWithParam<bool> {};
+
+// Balanced clusters of n: the within matrix is the pooled within-cluster
+// covariance (divisor N - G) and the between matrix (B / G - Sigma_W) / n,
+// B the cross-products of the cluster means about the grand means, each
+// cluster's weighted by n.
+TEST_P(BalancedSaturated, IsTheClosedForm) {
+  const bool means = GetParam();
+  test::ListingRun lr;
+  lr.run.TECH.CONVCR = 1e-10f;
+  lr.run.TECH.ITENOR = 1000;
+  const TwoLevelMoments t = moments(kBalanced, {}, means);
+  double pooled[3] = {0, 0, 0}, between[3] = {0, 0, 0}, grand[2] = {0, 0};
+  for (const auto& cl : kBalanced)
+    for (const auto& y : cl) grand[0] += y[0] / 12, grand[1] += y[1] / 12;
+  for (const auto& cl : kBalanced) {
+    const double m0 = (cl[0][0] + cl[1][0] + cl[2][0]) / 3, m1 = (cl[0][1] + cl[1][1] + cl[2][1]) / 3;
+    for (const auto& y : cl) {
+      pooled[0] += (y[0] - m0) * (y[0] - m0) / 8;
+      pooled[1] += (y[1] - m1) * (y[0] - m0) / 8;
+      pooled[2] += (y[1] - m1) * (y[1] - m1) / 8;
+    }
+    between[0] += 3 * (m0 - grand[0]) * (m0 - grand[0]);
+    between[1] += 3 * (m1 - grand[1]) * (m0 - grand[0]);
+    between[2] += 3 * (m1 - grand[1]) * (m1 - grand[1]);
+  }
+  // Start from the within matrix and the between matrix of the identity.
+  std::vector<double> sat_w, sat_b;
+  int iterations = 0;
+  ASSERT_EQ(LEESAT(lr.run, t, {1, 0, 1}, {1, 0, 1}, sat_w, sat_b, iterations), 0);
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_NEAR(sat_w[k], pooled[k], 1e-6) << k;
+    EXPECT_NEAR(sat_b[k], (between[k] / 4 - pooled[k]) / 3, 1e-6) << k;
+  }
+  if (means) {
+    EXPECT_NEAR(sat_b[3], grand[0], 1e-8);
+    EXPECT_NEAR(sat_b[4], grand[1], 1e-8);
+    EXPECT_EQ(sat_b[5], 1.0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pairs, BalancedSaturated, ::testing::Bool());
+
+// One EM step, when the limit is one, is reported as not converged.
+TEST(SaturatedLimit, OneStepIsWarning26) {
+  test::ListingRun lr;
+  lr.run.TECH.ITENOR = 1;
+  std::vector<double> sat_w, sat_b;
+  int iterations = 0;
+  EXPECT_EQ(LEESAT(lr.run, moments(kBalanced, {}, false), {1, 0, 1}, {1, 0, 1}, sat_w, sat_b, iterations), 1);
+  EXPECT_EQ(iterations, 1);
+  const auto lines = lr.lines();
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ(lines[lines.size() - 4], "");
+  EXPECT_EQ(lines[lines.size() - 3], " *** WARNING *** CALCULATION OF SATURATED MODEL DID NOT CONVERGE.");
+  EXPECT_EQ(lines[lines.size() - 2], "                 YOU MAY WANT TO INCREASE THE CONVERGENCE");
+  EXPECT_EQ(lines.back(), "                 CRITERION OR THE NUMBER OF ITERATIONS.");
+}
+
+// Unbalanced clusters with a mean structure and a between-only variable:
+// at the saturated solution every central-difference derivative of the
+// fit value is near zero. The clusters' effects are far from collinear,
+// so that the EM steps converge fast and a mean change of 1e-8 leaves the
+// result near the optimum.
+TEST(UnbalancedSaturated, IsAStationaryPointOfTheFit) {
+  test::ListingRun lr;
+  lr.run.TECH.CONVCR = 1e-8f;
+  lr.run.TECH.ITENOR = 1000;
+  const std::vector<std::vector<std::vector<double>>> clusters = {
+      {{-0.8, 0.1}},
+      {{-1.5, 1.0}, {-3.2, -1.4}},
+      {{2.6, 1.7}, {1.0, 0.4}},
+      {{3.1, -1.6}, {4.0, -0.3}, {3.5, -0.5}},
+      {{1.5, 1.2}, {-1.4, 1.7}, {-1.0, 0.9}},
+      {{-3.0, 0.2}, {1.1, 0.0}, {-1.4, -1.3}, {-2.5, 0.7}},
+      {{0.0, -0.5}, {0.4, -0.3}, {1.7, 0.1}, {0.5, 0.6}},
+      {{2.4, -1.0}, {2.7, -0.3}, {1.6, -1.7}, {2.2, -0.4}, {3.1, -1.3}}};
+  const std::vector<double> z = {0.8, 0.8, 0.4, 0.3, 0.3, -0.9, -1.5, -0.6};
+  const TwoLevelMoments t = moments(clusters, z, true);
+  std::vector<double> sat_w, sat_b;
+  int iterations = 0;
+  ASSERT_EQ(LEESAT(lr.run, t, {1, 0, 1}, {1, 0, 1, 0, 0, 1}, sat_w, sat_b, iterations), 0);
+  const double N = t.cases;
+  auto fit_at = [&](const std::vector<double>& w, const std::vector<double>& b) {
+    double f = 0.0;
+    EXPECT_EQ(LEEFIT(lr.run, t, w, b, f), 0);
+    return f;
+  };
+  const double h = 1e-5;
+  for (std::size_t k = 0; k < sat_w.size(); ++k) {
+    auto up = sat_w, down = sat_w;
+    up[k] += h, down[k] -= h;
+    EXPECT_LT(std::fabs(fit_at(up, sat_b) - fit_at(down, sat_b)) / (2 * h), 1e-6 * N) << "within " << k;
+  }
+  for (std::size_t k = 0; k + 1 < sat_b.size(); ++k) {
+    auto up = sat_b, down = sat_b;
+    up[k] += h, down[k] -= h;
+    EXPECT_LT(std::fabs(fit_at(sat_w, up) - fit_at(sat_w, down)) / (2 * h), 1e-6 * N) << "between " << k;
+  }
+  // The fit moves away from the solution.
+  auto moved = sat_b;
+  moved[0] *= 1.1;
+  EXPECT_GT(fit_at(sat_w, moved), fit_at(sat_w, sat_b));
+}
 
 TEST(TwoLevelTransform, DiagonalisesBothMatrices) {
   test::ListingRun lr;
