@@ -445,6 +445,22 @@ int LEESAT(Run& run, const TwoLevelMoments& pair, const std::vector<double>& sta
            const std::vector<double>& start_b, std::vector<double>& sat_w, std::vector<double>& sat_b,
            int& iterations);
 
+// What ASCSAT forms of the saturated two-level estimates, packed over
+// the within covariances, the between covariances and, with a mean
+// structure, the means: the average information of a cluster, the average
+// product of the clusters' scores, and information x scores^-1 x
+// information, the inverse of the estimates' asymptotic covariance.
+struct SaturatedCovariance {
+  std::vector<double> information, scores, result;
+};
+
+// ASCSAT: for the saturated within (packed pw) and between (packed p, the
+// between group's order) matrices. Status 1 when the within matrix, a
+// cluster's mean covariance or the score matrix ("GAMMAHAT") is singular,
+// else 0.
+int ASCSAT(Run& run, const TwoLevelMoments& pair, const std::vector<double>& sat_w,
+           const std::vector<double>& sat_b, SaturatedCovariance& out);
+
 // LEEFIT: the two-level fit value, minus twice the log-likelihood of the
 // cases less (N pw + G (q - pw)) ln 2pi + pw sum ln n_g, for given within
 // (packed pw) and between (packed p; with a mean structure the means in

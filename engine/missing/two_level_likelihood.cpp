@@ -1,12 +1,14 @@
 // The two-level normal likelihood of a within and a between group: the
 // simultaneous diagonalisation of the two covariance matrices (TDELTA),
 // the EM step (SWSB) and its iteration to the saturated two-level model
-// (LEESAT), and the fit function of given matrices over the raw cases
-// (LEEFIT).
+// (LEESAT), the fit function of given matrices over the raw cases
+// (LEEFIT), and the information and cluster scores of the saturated
+// estimates (ASCSAT).
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/base.h"
@@ -45,6 +47,50 @@ std::vector<double> joint_between(const std::vector<double>& sigma_b, const std:
   PRMCDV(sigma_b.data(), static_cast<int>(sigma_b.size()), perm.empty() ? &none : perm.data(), false,
          out.data());
   return out;
+}
+
+// W(A) = D' (A (x) A) D / 2 for the inverse A of a symmetric matrix of
+// order n (packed), D the duplication matrix: packed of order n(n+1)/2,
+// the information of a normal covariance matrix in its distinct elements.
+std::vector<double> information_of(const std::vector<double>& A, int n) {
+  const int m = n * (n + 1) / 2;
+  auto a = [&](int i, int j) { return A[IDSYMM(i, j) - 1]; };
+  std::vector<double> W(static_cast<std::size_t>(m) * (m + 1) / 2, 0.0);
+  int r = 0;
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= i; ++j) {
+      ++r;
+      int c = 0;
+      for (int k = 1; k <= n; ++k)
+        for (int l = 1; l <= k; ++l) {
+          if (++c > r) continue;
+          // The sum over the D entries of (i, j) and (k, l).
+          const int ri[2] = {i, j}, rj[2] = {j, i}, ck[2] = {k, l}, cl[2] = {l, k};
+          double v = 0.0;
+          for (int x = 0; x < (i == j ? 1 : 2); ++x)
+            for (int y = 0; y < (k == l ? 1 : 2); ++y) v += a(ri[x], ck[y]) * a(rj[x], cl[y]);
+          W[IDSYMM(r, c) - 1] = 0.5 * v;
+        }
+    }
+  return W;
+}
+
+// Packed S (order m) times the vector x.
+std::vector<double> packed_times(const std::vector<double>& S, const std::vector<double>& x) {
+  const int m = static_cast<int>(x.size());
+  std::vector<double> y(x.size(), 0.0);
+  for (int i = 1; i <= m; ++i)
+    for (int j = 1; j <= m; ++j) y[i - 1] += S[IDSYMM(i, j) - 1] * x[j - 1];
+  return y;
+}
+
+// A copy of packed S (order n) inverted; `code` INVSYM's.
+std::vector<double> inverse_of(Run& run, std::vector<double> S, int n, std::string_view tag, int& code) {
+  std::vector<int> ipv(static_cast<std::size_t>(n), 0);
+  std::vector<double> w1(ipv.size()), w2(ipv.size());
+  double logdet = 0.0, det = 0.0;
+  INVSYM(run, n, S.data(), ipv.data(), w1.data(), w2.data(), run.TECH.TOL, -1, tag, logdet, det, code);
+  return S;
 }
 
 }  // namespace
@@ -308,6 +354,99 @@ int LEEFIT(Run& run, const TwoLevelPair& pair, const std::vector<double>& sigma_
   if (code != 0) return code;
   fit += (N - G) * logdet + TRACE(inverse.data(), W.data(), pw);
   return 0;
+}
+
+int ASCSAT(Run& run, const TwoLevelMoments& pair, const std::vector<double>& sat_w,
+           const std::vector<double>& sat_b, SaturatedCovariance& out) {
+  const int p = pair.p, pw = pair.pw, q = pair.mean_structure ? p - 1 : p;
+  const int mw = pw * (pw + 1) / 2, mb = q * (q + 1) / 2;
+  const int d = mw + mb + (pair.mean_structure ? q : 0);
+  const int G = static_cast<int>(pair.sizes.size());
+  const std::size_t packed_d = static_cast<std::size_t>(d) * (d + 1) / 2;
+  out.information.assign(packed_d, 0.0);
+  out.scores.assign(packed_d, 0.0);
+  int status = 0, code = 0;
+  const std::vector<double> B = joint_between(sat_b, pair.perm);
+  const std::vector<double> sw(sat_w.begin(), sat_w.begin() + mw);
+  const std::vector<double> sw_inv = inverse_of(run, sw, pw, "_SIGMAW_", code);
+  if (code == 1) status = 1;
+  const std::vector<double> WW = information_of(sw_inv, pw);
+  auto add_block = [&](std::vector<double>& M, int row0, int col0, const std::vector<double>& block, int m,
+                       double f) {
+    for (int i = 1; i <= m; ++i)
+      for (int j = 1; j <= m; ++j)
+        if (row0 + i >= col0 + j) M[IDSYMM(row0 + i, col0 + j) - 1] += f * block[IDSYMM(i, j) - 1];
+  };
+  // The within information of the cases about their cluster means.
+  add_block(out.information, 0, 0, WW, mw, static_cast<double>(pair.cases - G));
+  int next_case = 0;
+  for (int g = 0; g < G; ++g) {
+    const int n = pair.sizes[g];
+    std::vector<double> SJ(B.begin(), B.begin() + mb);
+    for (int k = 0; k < mw; ++k) SJ[k] += sw[k] / n;
+    const std::vector<double> SJ_inv = inverse_of(run, SJ, q, "_SIGMAJ_", code);
+    if (code == 1) status = 1;
+    const std::vector<double> WJ = information_of(SJ_inv, q);
+    // Information: the between block, its within part through Sigma_W / n,
+    // and the means.
+    for (int i = 1; i <= mb; ++i)
+      for (int j = 1; j <= i; ++j) {
+        const double v = WJ[IDSYMM(i, j) - 1];
+        out.information[IDSYMM(mw + i, mw + j) - 1] += v;
+        if (j <= mw) out.information[IDSYMM(mw + i, j) - 1] += v / n;
+        if (i <= mw) out.information[IDSYMM(i, j) - 1] += v / (static_cast<double>(n) * n);
+        if (i <= mw && j < i) out.information[IDSYMM(mw + j, i) - 1] += v / n;
+      }
+    if (pair.mean_structure) add_block(out.information, mw + mb, mw + mb, SJ_inv, q, 1.0);
+    // The within cross-products about the cluster mean less (n - 1) Sigma_W.
+    std::vector<double> s(static_cast<std::size_t>(mw), 0.0);
+    for (int m = 0; m < n; ++m) {
+      const int cas = pair.case_order[next_case + m];
+      std::vector<double> dev(static_cast<std::size_t>(pw), 0.0);
+      for (int i = 0; i < pw; ++i) {
+        const int col = pair.columns[i];
+        if (col == 0) continue;
+        const double mean = pair.cluster_means[static_cast<std::size_t>(g) * q + i] +
+                            (pair.mean_structure ? 0.0 : pair.mean_vector[i]);
+        dev[i] = pair.data[static_cast<std::size_t>(col - 1) * pair.cases + (cas - 1)] - mean;
+      }
+      for (int i = 1; i <= pw; ++i)
+        for (int j = 1; j <= i; ++j) s[IDSYMM(i, j) - 1] += dev[i - 1] * dev[j - 1];
+    }
+    next_case += n;
+    for (int k = 0; k < mw; ++k) s[k] -= (n - 1) * sw[k];
+    std::vector<double> u(static_cast<std::size_t>(q)), t(static_cast<std::size_t>(mb));
+    for (int i = 0; i < q; ++i)
+      u[i] = pair.cluster_means[static_cast<std::size_t>(g) * q + i] -
+             (pair.mean_structure ? B[IDSYMM(p, i + 1) - 1] : 0.0);
+    for (int i = 1; i <= q; ++i)
+      for (int j = 1; j <= i; ++j) t[IDSYMM(i, j) - 1] = u[i - 1] * u[j - 1] - SJ[IDSYMM(i, j) - 1];
+    // The cluster's score: within, between, means.
+    const std::vector<double> gt = packed_times(WJ, t);
+    const std::vector<double> gs = packed_times(WW, s);
+    std::vector<double> h(static_cast<std::size_t>(d), 0.0);
+    for (int k = 0; k < mw; ++k) h[k] = gs[k] + gt[k] / n;
+    for (int k = 0; k < mb; ++k) h[mw + k] = gt[k];
+    if (pair.mean_structure) {
+      const std::vector<double> gu = packed_times(SJ_inv, u);
+      for (int k = 0; k < q; ++k) h[mw + mb + k] = gu[k];
+    }
+    for (int i = 1; i <= d; ++i)
+      for (int j = 1; j <= i; ++j) out.scores[IDSYMM(i, j) - 1] += h[i - 1] * h[j - 1];
+  }
+  for (std::size_t k = 0; k < packed_d; ++k) out.information[k] /= G, out.scores[k] /= G;
+  const std::vector<double> gamma_inv = inverse_of(run, out.scores, d, "GAMMAHAT", code);
+  if (code == 1) status = 1;
+  out.result.assign(packed_d, 0.0);
+  auto a = [&](int i, int j) { return out.information[IDSYMM(i, j) - 1]; };
+  for (int i = 1; i <= d; ++i)
+    for (int j = 1; j <= i; ++j) {
+      double v = 0.0;
+      for (int k = 1; k <= d; ++k)
+        for (int l = 1; l <= d; ++l) v += a(i, k) * gamma_inv[IDSYMM(k, l) - 1] * a(l, j);
+      out.result[IDSYMM(i, j) - 1] = v;
+    }
+  return status;
 }
 
 }  // namespace zav

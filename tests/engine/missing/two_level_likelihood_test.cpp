@@ -1,7 +1,7 @@
 // The two-level likelihood of an ML pair: the simultaneous diagonalisation
 // of the between and within matrices (TDELTA) and the fit value over the
-// raw cases (LEEFIT), and the saturated model by EM steps (SWSB,
-// LEESAT). The fit value's reference is minus twice the log-likelihood of
+// raw cases (LEEFIT), the saturated model by EM steps (SWSB, LEESAT) and
+// its information and cluster scores (ASCSAT). The fit value's reference is minus twice the log-likelihood of
 // each cluster's stacked vector (its cases' within values, then its
 // between-only values) under the covariance I (x) Sigma_W + 11' (x) Sigma_B,
 // from a dense Cholesky factor computed here.
@@ -200,6 +200,34 @@ const std::vector<std::vector<std::vector<double>>> kBalanced = {{{1.0, 2.0}, {1
                                                                  {{-2.0, 0.5}, {-3.1, 1.7}, {-2.6, 0.1}},
                                                                  {{0.5, -4.0}, {1.9, -3.3}, {1.1, -5.2}}};
 
+// Eight clusters of sizes 1 to 5 with a between-only value each.
+const std::vector<std::vector<std::vector<double>>> kUnbalanced = {
+    {{-0.8, 0.1}},
+    {{-1.5, 1.0}, {-3.2, -1.4}},
+    {{2.6, 1.7}, {1.0, 0.4}},
+    {{3.1, -1.6}, {4.0, -0.3}, {3.5, -0.5}},
+    {{1.5, 1.2}, {-1.4, 1.7}, {-1.0, 0.9}},
+    {{-3.0, 0.2}, {1.1, 0.0}, {-1.4, -1.3}, {-2.5, 0.7}},
+    {{0.0, -0.5}, {0.4, -0.3}, {1.7, 0.1}, {0.5, 0.6}},
+    {{2.4, -1.0}, {2.7, -0.3}, {1.6, -1.7}, {2.2, -0.4}, {3.1, -1.3}}};
+const std::vector<double> kUnbalancedZ = {0.8, 0.8, 0.4, 0.3, 0.3, -0.9, -1.5, -0.6};
+
+// A listing run whose EM steps stop at the given mean change or after
+// 1000 steps, and the saturated matrices from the identity within matrix
+// and the starting between matrix `start_b`.
+struct EmRun {
+  test::ListingRun lr;
+  std::vector<double> sat_w, sat_b;
+  int iterations = 0;
+  explicit EmRun(float conv) {
+    lr.run.TECH.CONVCR = conv;
+    lr.run.TECH.ITENOR = 1000;
+  }
+  int saturated(const TwoLevelMoments& t, const std::vector<double>& start_b) {
+    return LEESAT(lr.run, t, {1, 0, 1}, start_b, sat_w, sat_b, iterations);
+  }
+};
+
 class BalancedSaturated : public ::testing::TestWithParam<bool> {};
 
 // Balanced clusters of n: the within matrix is the pooled within-cluster
@@ -208,9 +236,7 @@ class BalancedSaturated : public ::testing::TestWithParam<bool> {};
 // cluster's weighted by n.
 TEST_P(BalancedSaturated, IsTheClosedForm) {
   const bool means = GetParam();
-  test::ListingRun lr;
-  lr.run.TECH.CONVCR = 1e-10f;
-  lr.run.TECH.ITENOR = 1000;
+  EmRun em(1e-10f);
   const TwoLevelMoments t = moments(kBalanced, {}, means);
   double pooled[3] = {0, 0, 0}, between[3] = {0, 0, 0}, grand[2] = {0, 0};
   for (const auto& cl : kBalanced)
@@ -227,9 +253,8 @@ TEST_P(BalancedSaturated, IsTheClosedForm) {
     between[2] += 3 * (m1 - grand[1]) * (m1 - grand[1]);
   }
   // Start from the within matrix and the between matrix of the identity.
-  std::vector<double> sat_w, sat_b;
-  int iterations = 0;
-  ASSERT_EQ(LEESAT(lr.run, t, {1, 0, 1}, {1, 0, 1}, sat_w, sat_b, iterations), 0);
+  ASSERT_EQ(em.saturated(t, {1, 0, 1}), 0);
+  const auto &sat_w = em.sat_w, &sat_b = em.sat_b;
   for (int k = 0; k < 3; ++k) {
     EXPECT_NEAR(sat_w[k], pooled[k], 1e-6) << k;
     EXPECT_NEAR(sat_b[k], (between[k] / 4 - pooled[k]) / 3, 1e-6) << k;
@@ -265,23 +290,11 @@ TEST(SaturatedLimit, OneStepIsWarning26) {
 // so that the EM steps converge fast and a mean change of 1e-8 leaves the
 // result near the optimum.
 TEST(UnbalancedSaturated, IsAStationaryPointOfTheFit) {
-  test::ListingRun lr;
-  lr.run.TECH.CONVCR = 1e-8f;
-  lr.run.TECH.ITENOR = 1000;
-  const std::vector<std::vector<std::vector<double>>> clusters = {
-      {{-0.8, 0.1}},
-      {{-1.5, 1.0}, {-3.2, -1.4}},
-      {{2.6, 1.7}, {1.0, 0.4}},
-      {{3.1, -1.6}, {4.0, -0.3}, {3.5, -0.5}},
-      {{1.5, 1.2}, {-1.4, 1.7}, {-1.0, 0.9}},
-      {{-3.0, 0.2}, {1.1, 0.0}, {-1.4, -1.3}, {-2.5, 0.7}},
-      {{0.0, -0.5}, {0.4, -0.3}, {1.7, 0.1}, {0.5, 0.6}},
-      {{2.4, -1.0}, {2.7, -0.3}, {1.6, -1.7}, {2.2, -0.4}, {3.1, -1.3}}};
-  const std::vector<double> z = {0.8, 0.8, 0.4, 0.3, 0.3, -0.9, -1.5, -0.6};
-  const TwoLevelMoments t = moments(clusters, z, true);
-  std::vector<double> sat_w, sat_b;
-  int iterations = 0;
-  ASSERT_EQ(LEESAT(lr.run, t, {1, 0, 1}, {1, 0, 1, 0, 0, 1}, sat_w, sat_b, iterations), 0);
+  EmRun em(1e-8f);
+  auto& lr = em.lr;
+  const TwoLevelMoments t = moments(kUnbalanced, kUnbalancedZ, true);
+  ASSERT_EQ(em.saturated(t, {1, 0, 1, 0, 0, 1}), 0);
+  const auto &sat_w = em.sat_w, &sat_b = em.sat_b;
   const double N = t.cases;
   auto fit_at = [&](const std::vector<double>& w, const std::vector<double>& b) {
     double f = 0.0;
@@ -304,6 +317,165 @@ TEST(UnbalancedSaturated, IsAStationaryPointOfTheFit) {
   moved[0] *= 1.1;
   EXPECT_GT(fit_at(sat_w, moved), fit_at(sat_w, sat_b));
 }
+
+// A dense inverse by Gauss-Jordan elimination with partial pivoting.
+Matrix inverse(Matrix A) {
+  const int n = static_cast<int>(A.size());
+  Matrix I(n, std::vector<double>(n, 0.0));
+  for (int i = 0; i < n; ++i) I[i][i] = 1.0;
+  for (int c = 0; c < n; ++c) {
+    int r = c;
+    for (int k = c + 1; k < n; ++k)
+      if (std::fabs(A[k][c]) > std::fabs(A[r][c])) r = k;
+    std::swap(A[c], A[r]);
+    std::swap(I[c], I[r]);
+    const double d = A[c][c];
+    for (int k = 0; k < n; ++k) A[c][k] /= d, I[c][k] /= d;
+    for (int k = 0; k < n; ++k) {
+      if (k == c) continue;
+      const double f = A[k][c];
+      for (int l = 0; l < n; ++l) A[k][l] -= f * A[c][l], I[k][l] -= f * I[c][l];
+    }
+  }
+  return I;
+}
+
+// The saturated parameters as one vector: the within covariances, the
+// between covariances and, with a mean structure, the means (the last row
+// of the between matrix but its final 1).
+struct Saturated {
+  int mw, mb, q;
+  bool means;
+  std::vector<double> split_w(const std::vector<double>& theta) const {
+    return {theta.begin(), theta.begin() + mw};
+  }
+  std::vector<double> split_b(const std::vector<double>& theta) const {
+    std::vector<double> b(theta.begin() + mw, theta.end());
+    if (means) b.push_back(1.0);
+    return b;
+  }
+};
+
+// Sixteen clusters of sizes 1 to 6, more than the saturated parameters.
+const std::vector<std::vector<std::vector<double>>> kMany = {
+    {{-1.1, -4.0}},
+    {{0.9, -3.2}},
+    {{2.4, -1.0}, {1.3, -0.6}},
+    {{-1.2, -0.5}, {-2.3, 1.7}},
+    {{0.2, -1.4}, {-0.3, -1.2}},
+    {{3.2, 0.7}, {5.1, -0.2}, {2.4, 2.5}},
+    {{-1.5, 1.7}, {-3.1, -3.0}, {-1.5, -1.1}},
+    {{-0.4, 1.0}, {-1.0, 2.0}, {0.9, 0.7}},
+    {{-0.2, 0.1}, {-1.1, 2.1}, {-0.8, 0.8}},
+    {{0.3, -2.0}, {2.1, 0.1}, {-0.6, 0.9}, {0.6, 0.0}},
+    {{2.1, 5.0}, {3.7, 2.4}, {1.0, 4.2}, {-0.1, 3.1}},
+    {{2.5, -0.3}, {4.3, 2.1}, {2.7, 2.1}, {0.2, 0.1}},
+    {{-2.7, 2.6}, {-2.1, 3.4}, {-1.3, 3.1}, {-3.1, -0.3}, {-1.7, 3.1}},
+    {{1.2, 0.3}, {0.3, -1.2}, {0.8, 0.1}, {3.9, 0.6}, {3.0, 0.1}},
+    {{0.1, -3.1}, {-0.8, -2.0}, {1.3, 0.0}, {1.6, 0.9}, {0.1, 0.4}, {2.4, -0.7}},
+    {{0.0, -0.1}, {0.8, -0.1}, {1.2, 0.1}, {-0.5, 1.8}, {3.0, -0.6}, {0.7, -0.2}},
+};
+const std::vector<double> kManyZ = {1.0,  0.6,  0.6,  -3.0, -1.7, 2.0, 0.4, -2.3,
+                                    -1.3, -2.2, -1.5, 1.8,  -0.3, 1.7, 0.3, -2.3};
+
+class SaturatedScores : public ::testing::TestWithParam<bool> {};
+
+// ASCSAT's score matrix is the average over clusters of h_g h_g', h_g the
+// central-difference gradient of the cluster's log-likelihood (minus half
+// its fit value) at the saturated estimates; its information is the
+// average over clusters of the expected information of the cluster's
+// stacked normal vector, 1/2 tr(V^-1 V_i V^-1 V_j) + m_i' V^-1 m_j; the
+// result is information x scores^-1 x information.
+TEST_P(SaturatedScores, AreTheClustersScoreProducts) {
+  const bool means = GetParam();
+  EmRun em(1e-8f);
+  auto& lr = em.lr;
+  const TwoLevelMoments t = moments(kMany, kManyZ, means);
+  ASSERT_EQ(em.saturated(t, {1, 0, 1, 0, 0, 1}), 0);
+  const auto &sat_w = em.sat_w, &sat_b = em.sat_b;
+  SaturatedCovariance out;
+  ASSERT_EQ(ASCSAT(lr.run, t, sat_w, sat_b, out), 0);
+
+  const Saturated layout{3, 6, 3, means};
+  std::vector<double> theta = sat_w;
+  theta.insert(theta.end(), sat_b.begin(), sat_b.end() - (means ? 1 : 0));
+  const int d = static_cast<int>(theta.size());
+  const int G = static_cast<int>(kMany.size());
+  Matrix gamma(d, std::vector<double>(d, 0.0)), info = gamma;
+  int first = 1;
+  for (int g = 0; g < G; ++g) {
+    const int n = static_cast<int>(kMany[g].size());
+    TwoLevelPair one = t;
+    one.sizes = {n};
+    one.case_order.clear();
+    for (int k = 0; k < n; ++k) one.case_order.push_back(first + k);
+    one.cluster_means.assign(t.cluster_means.begin() + 3 * g, t.cluster_means.begin() + 3 * g + 3);
+    auto loglik = [&](const std::vector<double>& th) {
+      double f = 0.0;
+      EXPECT_EQ(LEEFIT(lr.run, one, layout.split_w(th), layout.split_b(th), f), 0);
+      return -0.5 * f;
+    };
+    std::vector<double> h(d);
+    for (int i = 0; i < d; ++i) {
+      auto up = theta, down = theta;
+      up[i] += 1e-5, down[i] -= 1e-5;
+      h[i] = (loglik(up) - loglik(down)) / 2e-5;
+    }
+    // The cluster's stacked covariance and mean as functions of theta.
+    const int dim = 2 * n + 1;
+    auto cov = [&](const std::vector<double>& th) {
+      const auto w = layout.split_w(th), b = layout.split_b(th);
+      Matrix V(dim, std::vector<double>(dim, 0.0));
+      for (int a = 0; a < dim; ++a)
+        for (int c = 0; c < dim; ++c) {
+          const int va = a < 2 * n ? a % 2 : 2, vc = c < 2 * n ? c % 2 : 2;
+          V[a][c] = packed(b, va, vc) + (a < 2 * n && c < 2 * n && a / 2 == c / 2 ? packed(w, va, vc) : 0.0);
+        }
+      return V;
+    };
+    const Matrix V = cov(theta), Vi = inverse(V);
+    std::vector<Matrix> dV(d);
+    for (int i = 0; i < d; ++i) {
+      auto moved = theta;
+      moved[i] += 1.0;
+      dV[i] = cov(moved);
+      for (int a = 0; a < dim; ++a)
+        for (int c = 0; c < dim; ++c) dV[i][a][c] -= V[a][c];
+    }
+    // The mean of position a moves with mean parameter k of its variable.
+    auto dmu = [&](int i, int a) {
+      const int va = a < 2 * n ? a % 2 : 2;
+      return means && i == 9 + va ? 1.0 : 0.0;
+    };
+    for (int i = 0; i < d; ++i)
+      for (int j = 0; j < d; ++j) {
+        gamma[i][j] += h[i] * h[j] / G;
+        double tr = 0.0, form = 0.0;
+        for (int a = 0; a < dim; ++a)
+          for (int b = 0; b < dim; ++b) {
+            double x = 0.0, y = 0.0;
+            for (int c = 0; c < dim; ++c) x += Vi[a][c] * dV[i][c][b], y += Vi[b][c] * dV[j][c][a];
+            tr += x * y;
+            form += dmu(i, a) * Vi[a][b] * dmu(j, b);
+          }
+        info[i][j] += (0.5 * tr + form) / G;
+      }
+    first += n;
+  }
+  const Matrix gamma_inv = inverse(gamma);
+  for (int i = 0; i < d; ++i)
+    for (int j = 0; j <= i; ++j) {
+      const std::size_t k = static_cast<std::size_t>(i) * (i + 1) / 2 + j;
+      EXPECT_NEAR(out.scores[k], gamma[i][j], 1e-6 * (1.0 + std::fabs(gamma[i][j]))) << i << ' ' << j;
+      EXPECT_NEAR(out.information[k], info[i][j], 1e-10 * (1.0 + std::fabs(info[i][j]))) << i << ' ' << j;
+      double r = 0.0;
+      for (int a = 0; a < d; ++a)
+        for (int b = 0; b < d; ++b) r += info[i][a] * gamma_inv[a][b] * info[b][j];
+      EXPECT_NEAR(out.result[k], r, 1e-5 * (1.0 + std::fabs(r))) << i << ' ' << j;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pairs, SaturatedScores, ::testing::Bool());
 
 TEST(TwoLevelTransform, DiagonalisesBothMatrices) {
   test::ListingRun lr;
