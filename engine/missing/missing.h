@@ -461,6 +461,25 @@ struct SaturatedCovariance {
 int ASCSAT(Run& run, const TwoLevelMoments& pair, const std::vector<double>& sat_w,
            const std::vector<double>& sat_b, SaturatedCovariance& out);
 
+// The derivatives of a pair's model matrices in its free parameters, one
+// column a parameter: the within matrix's (packed pw rows), then the
+// between matrix's (packed p rows in the between group's order, the means
+// row included with a mean structure).
+struct PairDerivatives {
+  int within_count = 0, between_count = 0;
+  std::vector<double> within, between;
+};
+
+// MMLINF: adds to the pair's rows of the packed parameter matrix (the
+// pair's parameters after k0 earlier ones, within first) the sum over
+// clusters of the products of the clusters' scores in the parameters, the
+// middle of the robust standard errors of a two-level model. False, after
+// warning 29, when the within matrix or a cluster's mean covariance is
+// singular (the sum is completed all the same).
+bool MMLINF(Run& run, const TwoLevelMoments& pair, const std::vector<double>& sigma_w,
+            const std::vector<double>& sigma_b, const PairDerivatives& delta, int k0,
+            std::vector<double>& params);
+
 // LEEFIT: the two-level fit value, minus twice the log-likelihood of the
 // cases less (N pw + G (q - pw)) ln 2pi + pw sum ln n_g, for given within
 // (packed pw) and between (packed p; with a mean structure the means in

@@ -2,8 +2,9 @@
 // simultaneous diagonalisation of the two covariance matrices (TDELTA),
 // the EM step (SWSB) and its iteration to the saturated two-level model
 // (LEESAT), the fit function of given matrices over the raw cases
-// (LEEFIT), and the information and cluster scores of the saturated
-// estimates (ASCSAT).
+// (LEEFIT), the information and cluster scores of the saturated
+// estimates (ASCSAT) and the clusters' score products in a model's
+// parameters (MMLINF).
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -356,48 +357,36 @@ int LEEFIT(Run& run, const TwoLevelPair& pair, const std::vector<double>& sigma_
   return 0;
 }
 
-int ASCSAT(Run& run, const TwoLevelMoments& pair, const std::vector<double>& sat_w,
-           const std::vector<double>& sat_b, SaturatedCovariance& out) {
+namespace {
+
+// One cluster's part of the two-level likelihood at given matrices: the
+// covariance matrix of its mean vector Sigma_J = Sigma_B + Sigma_W* / n,
+// its inverse and information W(Sigma_J), and the cluster's score in the
+// saturated parameters (the within covariances, the between covariances,
+// with a mean structure the means).
+struct ClusterScore {
+  std::vector<double> SJ, SJ_inv, WJ, h;
+};
+
+// The clusters in order, each handed to fn(g, n, score). `B` is the
+// between matrix in the joint order, `WW` the within information W(Sigma_W).
+// `singular` is set when some Sigma_J is singular.
+template <class Fn>
+void for_each_cluster(Run& run, const TwoLevelMoments& pair, const std::vector<double>& sw,
+                      const std::vector<double>& B, const std::vector<double>& WW, bool& singular, Fn fn) {
   const int p = pair.p, pw = pair.pw, q = pair.mean_structure ? p - 1 : p;
   const int mw = pw * (pw + 1) / 2, mb = q * (q + 1) / 2;
   const int d = mw + mb + (pair.mean_structure ? q : 0);
   const int G = static_cast<int>(pair.sizes.size());
-  const std::size_t packed_d = static_cast<std::size_t>(d) * (d + 1) / 2;
-  out.information.assign(packed_d, 0.0);
-  out.scores.assign(packed_d, 0.0);
-  int status = 0, code = 0;
-  const std::vector<double> B = joint_between(sat_b, pair.perm);
-  const std::vector<double> sw(sat_w.begin(), sat_w.begin() + mw);
-  const std::vector<double> sw_inv = inverse_of(run, sw, pw, "_SIGMAW_", code);
-  if (code == 1) status = 1;
-  const std::vector<double> WW = information_of(sw_inv, pw);
-  auto add_block = [&](std::vector<double>& M, int row0, int col0, const std::vector<double>& block, int m,
-                       double f) {
-    for (int i = 1; i <= m; ++i)
-      for (int j = 1; j <= m; ++j)
-        if (row0 + i >= col0 + j) M[IDSYMM(row0 + i, col0 + j) - 1] += f * block[IDSYMM(i, j) - 1];
-  };
-  // The within information of the cases about their cluster means.
-  add_block(out.information, 0, 0, WW, mw, static_cast<double>(pair.cases - G));
-  int next_case = 0;
+  int next_case = 0, code = 0;
+  ClusterScore c;
   for (int g = 0; g < G; ++g) {
     const int n = pair.sizes[g];
-    std::vector<double> SJ(B.begin(), B.begin() + mb);
-    for (int k = 0; k < mw; ++k) SJ[k] += sw[k] / n;
-    const std::vector<double> SJ_inv = inverse_of(run, SJ, q, "_SIGMAJ_", code);
-    if (code == 1) status = 1;
-    const std::vector<double> WJ = information_of(SJ_inv, q);
-    // Information: the between block, its within part through Sigma_W / n,
-    // and the means.
-    for (int i = 1; i <= mb; ++i)
-      for (int j = 1; j <= i; ++j) {
-        const double v = WJ[IDSYMM(i, j) - 1];
-        out.information[IDSYMM(mw + i, mw + j) - 1] += v;
-        if (j <= mw) out.information[IDSYMM(mw + i, j) - 1] += v / n;
-        if (i <= mw) out.information[IDSYMM(i, j) - 1] += v / (static_cast<double>(n) * n);
-        if (i <= mw && j < i) out.information[IDSYMM(mw + j, i) - 1] += v / n;
-      }
-    if (pair.mean_structure) add_block(out.information, mw + mb, mw + mb, SJ_inv, q, 1.0);
+    c.SJ.assign(B.begin(), B.begin() + mb);
+    for (int k = 0; k < mw; ++k) c.SJ[k] += sw[k] / n;
+    c.SJ_inv = inverse_of(run, c.SJ, q, "_SIGMAJ_", code);
+    if (code == 1) singular = true;
+    c.WJ = information_of(c.SJ_inv, q);
     // The within cross-products about the cluster mean less (n - 1) Sigma_W.
     std::vector<double> s(static_cast<std::size_t>(mw), 0.0);
     for (int m = 0; m < n; ++m) {
@@ -420,23 +409,64 @@ int ASCSAT(Run& run, const TwoLevelMoments& pair, const std::vector<double>& sat
       u[i] = pair.cluster_means[static_cast<std::size_t>(g) * q + i] -
              (pair.mean_structure ? B[IDSYMM(p, i + 1) - 1] : 0.0);
     for (int i = 1; i <= q; ++i)
-      for (int j = 1; j <= i; ++j) t[IDSYMM(i, j) - 1] = u[i - 1] * u[j - 1] - SJ[IDSYMM(i, j) - 1];
-    // The cluster's score: within, between, means.
-    const std::vector<double> gt = packed_times(WJ, t);
+      for (int j = 1; j <= i; ++j) t[IDSYMM(i, j) - 1] = u[i - 1] * u[j - 1] - c.SJ[IDSYMM(i, j) - 1];
+    const std::vector<double> gt = packed_times(c.WJ, t);
     const std::vector<double> gs = packed_times(WW, s);
-    std::vector<double> h(static_cast<std::size_t>(d), 0.0);
-    for (int k = 0; k < mw; ++k) h[k] = gs[k] + gt[k] / n;
-    for (int k = 0; k < mb; ++k) h[mw + k] = gt[k];
+    c.h.assign(static_cast<std::size_t>(d), 0.0);
+    for (int k = 0; k < mw; ++k) c.h[k] = gs[k] + gt[k] / n;
+    for (int k = 0; k < mb; ++k) c.h[mw + k] = gt[k];
     if (pair.mean_structure) {
-      const std::vector<double> gu = packed_times(SJ_inv, u);
-      for (int k = 0; k < q; ++k) h[mw + mb + k] = gu[k];
+      const std::vector<double> gu = packed_times(c.SJ_inv, u);
+      for (int k = 0; k < q; ++k) c.h[mw + mb + k] = gu[k];
     }
-    for (int i = 1; i <= d; ++i)
-      for (int j = 1; j <= i; ++j) out.scores[IDSYMM(i, j) - 1] += h[i - 1] * h[j - 1];
+    fn(g, n, c);
   }
+}
+
+}  // namespace
+
+int ASCSAT(Run& run, const TwoLevelMoments& pair, const std::vector<double>& sat_w,
+           const std::vector<double>& sat_b, SaturatedCovariance& out) {
+  const int p = pair.p, pw = pair.pw, q = pair.mean_structure ? p - 1 : p;
+  const int mw = pw * (pw + 1) / 2, mb = q * (q + 1) / 2;
+  const int d = mw + mb + (pair.mean_structure ? q : 0);
+  const int G = static_cast<int>(pair.sizes.size());
+  const std::size_t packed_d = static_cast<std::size_t>(d) * (d + 1) / 2;
+  out.information.assign(packed_d, 0.0);
+  out.scores.assign(packed_d, 0.0);
+  int code = 0;
+  bool singular = false;
+  const std::vector<double> B = joint_between(sat_b, pair.perm);
+  const std::vector<double> sw(sat_w.begin(), sat_w.begin() + mw);
+  const std::vector<double> sw_inv = inverse_of(run, sw, pw, "_SIGMAW_", code);
+  if (code == 1) singular = true;
+  const std::vector<double> WW = information_of(sw_inv, pw);
+  auto add_block = [&](std::vector<double>& M, int row0, int col0, const std::vector<double>& block, int m,
+                       double f) {
+    for (int i = 1; i <= m; ++i)
+      for (int j = 1; j <= m; ++j)
+        if (row0 + i >= col0 + j) M[IDSYMM(row0 + i, col0 + j) - 1] += f * block[IDSYMM(i, j) - 1];
+  };
+  // The within information of the cases about their cluster means.
+  add_block(out.information, 0, 0, WW, mw, static_cast<double>(pair.cases - G));
+  for_each_cluster(run, pair, sw, B, WW, singular, [&](int, int n, const ClusterScore& c) {
+    // Information: the between block, its within part through Sigma_W / n,
+    // and the means.
+    for (int i = 1; i <= mb; ++i)
+      for (int j = 1; j <= i; ++j) {
+        const double v = c.WJ[IDSYMM(i, j) - 1];
+        out.information[IDSYMM(mw + i, mw + j) - 1] += v;
+        if (j <= mw) out.information[IDSYMM(mw + i, j) - 1] += v / n;
+        if (i <= mw) out.information[IDSYMM(i, j) - 1] += v / (static_cast<double>(n) * n);
+        if (i <= mw && j < i) out.information[IDSYMM(mw + j, i) - 1] += v / n;
+      }
+    if (pair.mean_structure) add_block(out.information, mw + mb, mw + mb, c.SJ_inv, q, 1.0);
+    for (int i = 1; i <= d; ++i)
+      for (int j = 1; j <= i; ++j) out.scores[IDSYMM(i, j) - 1] += c.h[i - 1] * c.h[j - 1];
+  });
   for (std::size_t k = 0; k < packed_d; ++k) out.information[k] /= G, out.scores[k] /= G;
   const std::vector<double> gamma_inv = inverse_of(run, out.scores, d, "GAMMAHAT", code);
-  if (code == 1) status = 1;
+  if (code == 1) singular = true;
   out.result.assign(packed_d, 0.0);
   auto a = [&](int i, int j) { return out.information[IDSYMM(i, j) - 1]; };
   for (int i = 1; i <= d; ++i)
@@ -446,7 +476,55 @@ int ASCSAT(Run& run, const TwoLevelMoments& pair, const std::vector<double>& sat
         for (int l = 1; l <= d; ++l) v += a(i, k) * gamma_inv[IDSYMM(k, l) - 1] * a(l, j);
       out.result[IDSYMM(i, j) - 1] = v;
     }
-  return status;
+  return singular ? 1 : 0;
+}
+
+bool MMLINF(Run& run, const TwoLevelMoments& pair, const std::vector<double>& sigma_w,
+            const std::vector<double>& sigma_b, const PairDerivatives& delta, int k0,
+            std::vector<double>& params) {
+  const int p = pair.p, pw = pair.pw, q = pair.mean_structure ? p - 1 : p;
+  const int mw = pw * (pw + 1) / 2, mb = q * (q + 1) / 2, mp = p * (p + 1) / 2;
+  const int nW = delta.within_count, nB = delta.between_count, nT = nW + nB;
+  int code = 0;
+  bool singular = false;
+  const std::vector<double> B = joint_between(sigma_b, pair.perm);
+  // The between derivatives in the joint order, column by column.
+  std::vector<double> dB(static_cast<std::size_t>(mp) * nB);
+  for (int k = 0; k < nB; ++k) {
+    const std::vector<double> column(delta.between.begin() + static_cast<std::ptrdiff_t>(k) * mp,
+                                     delta.between.begin() + static_cast<std::ptrdiff_t>(k + 1) * mp);
+    const std::vector<double> joint = joint_between(column, pair.perm);
+    std::copy(joint.begin(), joint.end(), dB.begin() + static_cast<std::ptrdiff_t>(k) * mp);
+  }
+  const std::vector<double> sw(sigma_w.begin(), sigma_w.begin() + mw);
+  const std::vector<double> sw_inv = inverse_of(run, sw, pw, "_SIGMAW_", code);
+  if (code == 1) singular = true;
+  const std::vector<double> WW = information_of(sw_inv, pw);
+  std::vector<double> score(static_cast<std::size_t>(nT));
+  for_each_cluster(run, pair, sw, B, WW, singular, [&](int, int, const ClusterScore& c) {
+    // The model parameters' score: the saturated score through the
+    // derivatives, the within ones reading the within rows, the between
+    // ones the covariance rows and the means row.
+    std::fill(score.begin(), score.end(), 0.0);
+    for (int k = 0; k < nW; ++k)
+      for (int r = 0; r < mw; ++r) score[k] += delta.within[static_cast<std::size_t>(k) * mw + r] * c.h[r];
+    for (int k = 0; k < nB; ++k) {
+      const double* col = dB.data() + static_cast<std::size_t>(k) * mp;
+      double v = 0.0;
+      for (int r = 0; r < mb; ++r) v += col[r] * c.h[mw + r];
+      if (pair.mean_structure)
+        for (int i = 0; i < q; ++i) v += col[mb + i] * c.h[mw + mb + i];
+      score[nW + k] = v;
+    }
+    for (int i = 1; i <= nT; ++i)
+      for (int j = 1; j <= i; ++j) params[IDSYMM(k0 + i, k0 + j) - 1] += score[i - 1] * score[j - 1];
+  });
+  if (singular && SHOWMSG(run, 2, 29)) {
+    report_blank(run);
+    report(run, " *** WARNING *** YUAN-ZAVEZED ROBUST STANDARD ERRORS");
+    report(run, std::string(17, ' ') + "ARE NOT ACCURATE BECAUSE OF A SINGULAR MATRIX.");
+  }
+  return !singular;
 }
 
 }  // namespace zav

@@ -1,7 +1,8 @@
 // The two-level likelihood of an ML pair: the simultaneous diagonalisation
 // of the between and within matrices (TDELTA) and the fit value over the
 // raw cases (LEEFIT), the saturated model by EM steps (SWSB, LEESAT) and
-// its information and cluster scores (ASCSAT). The fit value's reference is minus twice the log-likelihood of
+// its information and cluster scores (ASCSAT), and the clusters' score
+// products in a model's parameters (MMLINF). The fit value's reference is minus twice the log-likelihood of
 // each cluster's stacked vector (its cases' within values, then its
 // between-only values) under the covariance I (x) Sigma_W + 11' (x) Sigma_B,
 // from a dense Cholesky factor computed here.
@@ -378,6 +379,17 @@ const std::vector<std::vector<std::vector<double>>> kMany = {
 const std::vector<double> kManyZ = {1.0,  0.6,  0.6,  -3.0, -1.7, 2.0, 0.4, -2.3,
                                     -1.3, -2.2, -1.5, 1.8,  -0.3, 1.7, 0.3, -2.3};
 
+// Cluster g of `t` (its cases first .. first + n - 1, three cluster means)
+// as a pair of its own, whose fit value is the cluster's part.
+TwoLevelPair cluster_alone(const TwoLevelMoments& t, int g, int first, int n) {
+  TwoLevelPair one = t;
+  one.sizes = {n};
+  one.case_order.clear();
+  for (int k = 0; k < n; ++k) one.case_order.push_back(first + k);
+  one.cluster_means.assign(t.cluster_means.begin() + 3 * g, t.cluster_means.begin() + 3 * g + 3);
+  return one;
+}
+
 class SaturatedScores : public ::testing::TestWithParam<bool> {};
 
 // ASCSAT's score matrix is the average over clusters of h_g h_g', h_g the
@@ -405,11 +417,7 @@ TEST_P(SaturatedScores, AreTheClustersScoreProducts) {
   int first = 1;
   for (int g = 0; g < G; ++g) {
     const int n = static_cast<int>(kMany[g].size());
-    TwoLevelPair one = t;
-    one.sizes = {n};
-    one.case_order.clear();
-    for (int k = 0; k < n; ++k) one.case_order.push_back(first + k);
-    one.cluster_means.assign(t.cluster_means.begin() + 3 * g, t.cluster_means.begin() + 3 * g + 3);
+    const TwoLevelPair one = cluster_alone(t, static_cast<int>(g), first, n);
     auto loglik = [&](const std::vector<double>& th) {
       double f = 0.0;
       EXPECT_EQ(LEEFIT(lr.run, one, layout.split_w(th), layout.split_b(th), f), 0);
@@ -476,6 +484,94 @@ TEST_P(SaturatedScores, AreTheClustersScoreProducts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pairs, SaturatedScores, ::testing::Bool());
+
+// A model of a pair with a between-only variable: Sigma_W = [a b; b a],
+// Sigma_B = [c 0 e; 0 c e; e e f] and, with a mean structure, the means
+// (m1, m1, m2). Its matrices are linear in the parameters, so the
+// derivative columns are constant.
+struct PairModel {
+  bool means;
+  std::vector<double> w(const std::vector<double>& th) const { return {th[0], th[1], th[0]}; }
+  std::vector<double> b(const std::vector<double>& th) const {
+    std::vector<double> m = {th[2], 0.0, th[2], th[3], th[3], th[4]};
+    if (means) m.insert(m.end(), {th[5], th[5], th[6], 1.0});
+    return m;
+  }
+};
+
+class ClusterScoreProducts : public ::testing::TestWithParam<bool> {};
+
+// MMLINF adds to the pair's rows the sum over clusters of h_g h_g', h_g
+// the central-difference gradient in the model parameters of the
+// cluster's log-likelihood (minus half its fit value); the rows of an
+// earlier parameter are left alone.
+TEST_P(ClusterScoreProducts, AreTheCentralDifferenceScores) {
+  const bool means = GetParam();
+  test::ListingRun lr;
+  const TwoLevelMoments t = moments(kMany, kManyZ, means);
+  const PairModel model{means};
+  std::vector<double> theta = {1.3, 0.2, 2.0, 0.3, 1.5};
+  if (means) theta.insert(theta.end(), {0.4, -0.1});
+  const int nT = static_cast<int>(theta.size()), nB = nT - 2;
+  PairDerivatives delta;
+  delta.within_count = 2;
+  delta.between_count = nB;
+  for (int k = 0; k < nT; ++k) {
+    auto moved = theta;
+    moved[k] += 1.0;
+    const auto w0 = model.w(theta), w1 = model.w(moved), b0 = model.b(theta), b1 = model.b(moved);
+    for (std::size_t r = 0; k < 2 && r < w0.size(); ++r) delta.within.push_back(w1[r] - w0[r]);
+    for (std::size_t r = 0; k >= 2 && r < b0.size(); ++r) delta.between.push_back(b1[r] - b0[r]);
+  }
+  // One earlier parameter: its row holds 7 and stays so.
+  std::vector<double> params(static_cast<std::size_t>(nT + 1) * (nT + 2) / 2, 0.0);
+  params[0] = 7.0;
+  ASSERT_TRUE(MMLINF(lr.run, t, model.w(theta), model.b(theta), delta, 1, params));
+
+  Matrix sum(nT, std::vector<double>(nT, 0.0));
+  int first = 1;
+  for (std::size_t g = 0; g < kMany.size(); ++g) {
+    const int n = static_cast<int>(kMany[g].size());
+    const TwoLevelPair one = cluster_alone(t, static_cast<int>(g), first, n);
+    first += n;
+    std::vector<double> h(nT);
+    for (int i = 0; i < nT; ++i) {
+      auto up = theta, down = theta;
+      up[i] += 1e-5, down[i] -= 1e-5;
+      double fu = 0.0, fd = 0.0;
+      ASSERT_EQ(LEEFIT(lr.run, one, model.w(up), model.b(up), fu), 0);
+      ASSERT_EQ(LEEFIT(lr.run, one, model.w(down), model.b(down), fd), 0);
+      h[i] = -0.5 * (fu - fd) / 2e-5;
+    }
+    for (int i = 0; i < nT; ++i)
+      for (int j = 0; j < nT; ++j) sum[i][j] += h[i] * h[j];
+  }
+  EXPECT_EQ(params[0], 7.0);
+  for (int i = 0; i < nT; ++i) {
+    EXPECT_EQ(params[static_cast<std::size_t>(i + 1) * (i + 2) / 2], 0.0) << i;  // (i + 2, 1)
+    for (int j = 0; j <= i; ++j)
+      EXPECT_NEAR(params[static_cast<std::size_t>(i + 1) * (i + 2) / 2 + 1 + j], sum[i][j],
+                  1e-6 * (1.0 + std::fabs(sum[i][j])))
+          << i << ' ' << j;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pairs, ClusterScoreProducts, ::testing::Bool());
+
+TEST(ClusterScoreProductsSingular, ASingularWithinMatrixIsWarning29) {
+  test::ListingRun lr;
+  const TwoLevelMoments t = moments(kMany, kManyZ, false);
+  PairDerivatives delta;
+  delta.within_count = 1;
+  delta.within = {1.0, 0.0, 1.0};
+  std::vector<double> params(1, 0.0);
+  EXPECT_FALSE(MMLINF(lr.run, t, {1.0, 1.0, 1.0}, {2.0, 0.0, 2.0, 0.3, 0.3, 1.5}, delta, 0, params));
+  const auto lines = lr.lines();
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[lines.size() - 3], "");
+  EXPECT_EQ(lines[lines.size() - 2], " *** WARNING *** YUAN-ZAVEZED ROBUST STANDARD ERRORS");
+  EXPECT_EQ(lines.back(), "                 ARE NOT ACCURATE BECAUSE OF A SINGULAR MATRIX.");
+}
 
 TEST(TwoLevelTransform, DiagonalisesBothMatrices) {
   test::ListingRun lr;
