@@ -480,6 +480,25 @@ bool MMLINF(Run& run, const TwoLevelMoments& pair, const std::vector<double>& si
             const std::vector<double>& sigma_b, const PairDerivatives& delta, int k0,
             std::vector<double>& params);
 
+// What the MUML correction reads of a pair besides its matrices: the
+// scale c and size dispersion D of its clusters, the between group's
+// cases (its clusters) and the job's total cases.
+struct MumlCorrection {
+  double scale = 0.0, dispersion = 0.0, total_cases = 0.0;
+  int between_cases = 0;
+};
+
+// MUMLINF: corrects the pair's rows of the packed parameter matrix (the
+// pair's parameters after k0 earlier ones, within first; both groups' p
+// variables, derivatives of packed p rows) for the between sample matrix
+// being a scaled mixture of the within and between matrices: the between
+// block is scaled by G / (G - 1), then G^2 D / N_T x F' W(Sigma_B)^-1 F is
+// added, F = W(Sigma_W + c Sigma_B) x the derivatives (the between ones
+// times c). False, after warning 30, when a matrix is singular (the
+// scaling stays, nothing is added).
+bool MUMLINF(Run& run, int p, const std::vector<double>& sigma_w, const std::vector<double>& sigma_b,
+             const PairDerivatives& delta, const MumlCorrection& muml, int k0, std::vector<double>& params);
+
 // LEEFIT: the two-level fit value, minus twice the log-likelihood of the
 // cases less (N pw + G (q - pw)) ln 2pi + pw sum ln n_g, for given within
 // (packed pw) and between (packed p; with a mean structure the means in

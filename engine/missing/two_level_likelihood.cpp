@@ -3,8 +3,9 @@
 // the EM step (SWSB) and its iteration to the saturated two-level model
 // (LEESAT), the fit function of given matrices over the raw cases
 // (LEEFIT), the information and cluster scores of the saturated
-// estimates (ASCSAT) and the clusters' score products in a model's
-// parameters (MMLINF).
+// estimates (ASCSAT), the clusters' score products in a model's
+// parameters (MMLINF), and the MUML correction of a pair's parameter
+// matrix (MUMLINF).
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -525,6 +526,57 @@ bool MMLINF(Run& run, const TwoLevelMoments& pair, const std::vector<double>& si
     report(run, std::string(17, ' ') + "ARE NOT ACCURATE BECAUSE OF A SINGULAR MATRIX.");
   }
   return !singular;
+}
+
+bool MUMLINF(Run& run, int p, const std::vector<double>& sigma_w, const std::vector<double>& sigma_b,
+             const PairDerivatives& delta, const MumlCorrection& muml, int k0, std::vector<double>& params) {
+  const int m = p * (p + 1) / 2;
+  const int nW = delta.within_count, nB = delta.between_count, nT = nW + nB;
+  const double scale = muml.between_cases / (muml.between_cases - 1.0);
+  for (int i = nW + 1; i <= nT; ++i)
+    for (int j = nW + 1; j <= i; ++j) params[IDSYMM(k0 + i, k0 + j) - 1] *= scale;
+  auto warn = [&]() {
+    if (SHOWMSG(run, 2, 30)) {
+      report_blank(run);
+      report(run, " *** WARNING *** STANDARD ERRORS CANNOT BE CORRECTED");
+      report(run, std::string(17, ' ') + "BECAUSE OF A SINGULAR MATRIX.");
+    }
+    return false;
+  };
+  int code = 0;
+  std::vector<double> SC(static_cast<std::size_t>(m));
+  for (int k = 0; k < m; ++k) SC[k] = sigma_w[k] + muml.scale * sigma_b[k];
+  const std::vector<double> WC = information_of(inverse_of(run, SC, p, "_SIGMAC_", code), p);
+  if (code == 1) return warn();
+  // F = W_C Delta_C: the within derivatives as they are, the between ones
+  // scaled by c.
+  std::vector<double> F(static_cast<std::size_t>(m) * nT, 0.0);
+  for (int k = 0; k < nT; ++k) {
+    std::vector<double> column(static_cast<std::size_t>(m), 0.0);
+    for (int r = 0; r < m; ++r)
+      column[r] = k < nW ? delta.within[static_cast<std::size_t>(k) * m + r]
+                         : muml.scale * delta.between[static_cast<std::size_t>(k - nW) * m + r];
+    const std::vector<double> f = packed_times(WC, column);
+    std::copy(f.begin(), f.end(), F.begin() + static_cast<std::ptrdiff_t>(k) * m);
+  }
+  const std::vector<double> sb_inv =
+      inverse_of(run, {sigma_b.begin(), sigma_b.begin() + m}, p, "_SIGMAB_", code);
+  if (code == 1) return warn();
+  const std::vector<double> WB_inv = inverse_of(run, information_of(sb_inv, p), m, "___WC___", code);
+  if (code == 1) return warn();
+  const double f =
+      static_cast<double>(muml.between_cases) * muml.between_cases * muml.dispersion / muml.total_cases;
+  for (int i = 1; i <= nT; ++i) {
+    const std::vector<double> Fi(F.begin() + static_cast<std::ptrdiff_t>(i - 1) * m,
+                                 F.begin() + static_cast<std::ptrdiff_t>(i) * m);
+    const std::vector<double> wf = packed_times(WB_inv, Fi);
+    for (int j = 1; j <= i; ++j) {
+      double v = 0.0;
+      for (int r = 0; r < m; ++r) v += wf[r] * F[static_cast<std::size_t>(j - 1) * m + r];
+      params[IDSYMM(k0 + i, k0 + j) - 1] += f * v;
+    }
+  }
+  return true;
 }
 
 }  // namespace zav

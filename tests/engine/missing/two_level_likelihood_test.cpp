@@ -2,7 +2,8 @@
 // of the between and within matrices (TDELTA) and the fit value over the
 // raw cases (LEEFIT), the saturated model by EM steps (SWSB, LEESAT) and
 // its information and cluster scores (ASCSAT), and the clusters' score
-// products in a model's parameters (MMLINF). The fit value's reference is minus twice the log-likelihood of
+// products in a model's parameters (MMLINF); and the MUML correction of
+// a pair's parameter matrix (MUMLINF). The fit value's reference is minus twice the log-likelihood of
 // each cluster's stacked vector (its cases' within values, then its
 // between-only values) under the covariance I (x) Sigma_W + 11' (x) Sigma_B,
 // from a dense Cholesky factor computed here.
@@ -571,6 +572,92 @@ TEST(ClusterScoreProductsSingular, ASingularWithinMatrixIsWarning29) {
   EXPECT_EQ(lines[lines.size() - 3], "");
   EXPECT_EQ(lines[lines.size() - 2], " *** WARNING *** YUAN-ZAVEZED ROBUST STANDARD ERRORS");
   EXPECT_EQ(lines.back(), "                 ARE NOT ACCURATE BECAUSE OF A SINGULAR MATRIX.");
+}
+
+// The MUML correction of a pair of two variables: Sigma_W = [a b; b a]
+// (parameters a, b), Sigma_B = diag(c, e) (parameters c, e). The reference
+// forms F column by column as the distinct elements of
+// Sigma_C^-1 dSigma Sigma_C^-1 (halved on the diagonal), and the inverse
+// of W(Sigma_B) in closed form, s_ik s_jl + s_il s_jk.
+struct MumlCase {
+  const char* name;
+  std::vector<double> sigma_b;
+  double dispersion;
+  int clusters;
+};
+
+class MumlCorrectionTest : public ::testing::TestWithParam<MumlCase> {};
+
+TEST_P(MumlCorrectionTest, ScalesTheBetweenBlockAndAddsTheMixture) {
+  const MumlCase mc = GetParam();
+  test::ListingRun lr;
+  const std::vector<double> sigma_w = {1.4, 0.3, 1.4};
+  PairDerivatives delta;
+  delta.within_count = delta.between_count = 2;
+  delta.within = {1, 0, 1, 0, 1, 0};
+  delta.between = {1, 0, 0, 0, 0, 1};
+  const MumlCorrection muml{2.6, mc.dispersion, 120.0, mc.clusters};
+  // One earlier parameter; entry k holds k + 1.
+  std::vector<double> params(15);
+  for (std::size_t k = 0; k < params.size(); ++k) params[k] = k + 1.0;
+  const std::vector<double> before = params;
+  ASSERT_TRUE(MUMLINF(lr.run, 2, sigma_w, mc.sigma_b, delta, muml, 1, params)) << mc.name;
+
+  const Matrix SCi = inverse({{1.4 + 2.6 * mc.sigma_b[0], 0.3 + 2.6 * mc.sigma_b[1]},
+                              {0.3 + 2.6 * mc.sigma_b[1], 1.4 + 2.6 * mc.sigma_b[2]}});
+  const int pairs[3][2] = {{0, 0}, {1, 0}, {1, 1}};
+  Matrix F(4, std::vector<double>(3));
+  for (int k = 0; k < 4; ++k) {
+    const double* col = k < 2 ? &delta.within[3 * k] : &delta.between[3 * (k - 2)];
+    const double f = k < 2 ? 1.0 : 2.6;
+    const Matrix dS = {{f * col[0], f * col[1]}, {f * col[1], f * col[2]}};
+    for (int r = 0; r < 3; ++r) {
+      const int i = pairs[r][0], j = pairs[r][1];
+      double v = 0.0;
+      for (int x = 0; x < 2; ++x)
+        for (int y = 0; y < 2; ++y) v += SCi[i][x] * dS[x][y] * SCi[y][j];
+      F[k][r] = i == j ? 0.5 * v : v;
+    }
+  }
+  auto sb = [&](int i, int j) { return packed(mc.sigma_b, i, j); };
+  const double factor = static_cast<double>(mc.clusters) * mc.clusters * mc.dispersion / 120.0;
+  const double g = mc.clusters / (mc.clusters - 1.0);
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j <= i; ++j) {
+      double m = 0.0;
+      for (int r = 0; r < 3; ++r)
+        for (int t = 0; t < 3; ++t) {
+          const int a = pairs[r][0], b = pairs[r][1], c = pairs[t][0], d = pairs[t][1];
+          m += F[i][r] * (sb(a, c) * sb(b, d) + sb(a, d) * sb(b, c)) * F[j][t];
+        }
+      const std::size_t k = static_cast<std::size_t>(i + 1) * (i + 2) / 2 + 1 + j;
+      const double scaled = before[k] * (i >= 2 && j >= 2 ? g : 1.0);
+      EXPECT_NEAR(params[k], scaled + factor * m, 1e-12 * (1.0 + std::fabs(scaled + factor * m)))
+          << mc.name << ' ' << i << ' ' << j;
+    }
+  for (int i = 0; i <= 4; ++i) EXPECT_EQ(params[i * (i + 1) / 2], before[i * (i + 1) / 2]) << i;
+}
+
+// Equal cluster sizes have D = 0: only the scaling by G / (G - 1).
+INSTANTIATE_TEST_SUITE_P(Pairs, MumlCorrectionTest,
+                         ::testing::Values(MumlCase{"EqualSizes", {0.5, 0.0, 0.8}, 0.0, 10},
+                                           MumlCase{"Unequal", {0.5, 0.0, 0.8}, 0.305, 12}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MumlCorrectionSingular, ASingularBetweenMatrixIsWarning30) {
+  test::ListingRun lr;
+  PairDerivatives delta;
+  delta.between_count = 1;
+  delta.between = {1, 0, 0};
+  std::vector<double> params = {2.0};
+  EXPECT_FALSE(
+      MUMLINF(lr.run, 2, {1.4, 0.3, 1.4}, {0.5, 0.0, 0.0}, delta, {2.6, 0.305, 120.0, 12}, 0, params));
+  EXPECT_DOUBLE_EQ(params[0], 2.0 * 12.0 / 11.0);
+  const auto lines = lr.lines();
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[lines.size() - 3], "");
+  EXPECT_EQ(lines[lines.size() - 2], " *** WARNING *** STANDARD ERRORS CANNOT BE CORRECTED");
+  EXPECT_EQ(lines.back(), "                 BECAUSE OF A SINGULAR MATRIX.");
 }
 
 TEST(TwoLevelTransform, DiagonalisesBothMatrices) {
