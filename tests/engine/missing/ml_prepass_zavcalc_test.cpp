@@ -58,8 +58,8 @@ TEST_F(MlPrepass, AnIdentifierOfTwoClustersIsAnError) {
 }
 
 TEST_F(MlPrepass, ALongDataNameAndALongEquationStayWithinEightyColumns) {
-  const std::string folder = std::string(60, 'd') + "/" + std::string(60, 'e') + "/xx";
-  const std::string name = folder + "/ml20.dat";  // 133 characters
+  const std::string folder = std::string(70, 'd') + "/" + std::string(67, 'e') + "/xx";
+  const std::string name = folder + "/ml20.dat";  // 150 characters
   std::string data;
   for (int c = 1; c <= 20; ++c)
     for (int i = 1; i <= 5; ++i) {
@@ -67,9 +67,10 @@ TEST_F(MlPrepass, ALongDataNameAndALongEquationStayWithinEightyColumns) {
       data += std::to_string(c) + "\n";
     }
   write(name, data);
-  // The user's file carries the name over two records.
+  // The user's file carries the name over three records.
   const auto out =
-      run_job("/TITLE\n twenty\n/SPECIFICATIONS\n DATA='" + name.substr(0, 61) + "\n" + name.substr(61) +
+      run_job("/TITLE\n twenty\n/SPECIFICATIONS\n DATA='" + name.substr(0, 61) + "\n" + name.substr(61, 60) +
+              "\n" + name.substr(121) +
               "';\n VARIABLES=21; CASES=100; MULTILEVEL=ML; CLUSTER=V21;\n/MODEL\n (V1) ON F1-F20 = .1*;\n"
               " VAR F1-F20 = 1;\n/END\n/TITLE\n next job\n/SPECIFICATIONS\n VARIABLES=2; CASES=5;\n/END\n");
   const std::vector<std::string> file = lines("TEMP.ZAV");
@@ -77,15 +78,16 @@ TEST_F(MlPrepass, ALongDataNameAndALongEquationStayWithinEightyColumns) {
   for (const std::string& l : file) EXPECT_LE(l.size(), 80u) << l;
   std::vector<std::string> t;
   for (const std::string& l : file) t.push_back(trimmed(l));
-  // 69 characters of the name on the DATA line, the rest (at most 78 a
-  // line) on the next.
+  // 69 characters of the name on the DATA line, the rest at most 78 a
+  // line: 78, then 3.
   const int d = find_prefix(t, " DATA = '");
   ASSERT_GE(d, 0);
   EXPECT_EQ(t[d], " DATA = '" + name.substr(0, 69));
-  EXPECT_EQ(t[d + 1], name.substr(69) + "';");
-  EXPECT_EQ(t[d + 2], " VARIABLES =  21; CASES =     100; GROUPS =   2;");
-  EXPECT_EQ(t[d + 3], " MULTILEVEL = ML; CLUSTER = V 21; MATRIX = RAW;");
-  EXPECT_EQ(t[d + 4], " METHOD = ML;");
+  EXPECT_EQ(t[d + 1], name.substr(69, 78));
+  EXPECT_EQ(t[d + 2], name.substr(147) + "';");
+  EXPECT_EQ(t[d + 3], " VARIABLES =  21; CASES =     100; GROUPS =   2;");
+  EXPECT_EQ(t[d + 4], " MULTILEVEL = ML; CLUSTER = V 21; MATRIX = RAW;");
+  EXPECT_EQ(t[d + 5], " METHOD = ML;");
   // The equation of 21 terms continues on a second line; both groups
   // carry it.
   std::string eq;
