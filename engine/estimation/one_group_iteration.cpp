@@ -47,6 +47,14 @@ void distribution_free_gradient(Run& run, OneGroupPhase& s, const MethodPass& mp
   EstimationArrays& a = s.a;
   const BWVarsRecord& b = run.BWVARS;
   if (s.cv_model_weight) cv_model_weight(run, s);
+  // A correlation structure weights the residual correlations by the
+  // inverse of their own asymptotic covariance, formed from the fourth
+  // moments before the sweep; categorical variables brought theirs from
+  // the data pass.
+  const std::size_t n2 = static_cast<std::size_t>(b.NV2);
+  if (s.adf_sweep && s.correlation_model && run.BWVARS.CategoricalList[kMaxListVariables] == 0 &&
+      !correlation_gamma(run, s, a.FourthMoments, n2 * (n2 + 1) / 2))
+    s.adf_failed = true;
   const std::size_t NV = static_cast<std::size_t>(b.NV), NV2 = static_cast<std::size_t>(b.NV2);
   s.adf_delta.assign(NV2 * static_cast<std::size_t>(std::max(s.NP, 1)), 0.0);
   s.adf_d.assign(NV * static_cast<std::size_t>(std::max(b.N, 1)), 0.0);

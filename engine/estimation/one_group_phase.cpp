@@ -61,13 +61,17 @@ const char* route_not_built(const Run& run) {
   // covariances or the moments, with the expected information.
   if (run.MissingMode == kMissingML && !incomplete_ml_route_built(run, true)) return "MISSING=ML";
   // Correlation structures are estimated by GLS and ML, also with means
-  // (the central block the correlation structure); their LS sandwich,
-  // case-robust, elliptical and distribution-free statistics, the ridge
-  // form and the grouped continuous model with means are not.
+  // (the central block the correlation structure), and by AGLS after GLS
+  // or ML when the correlations are those of measured variables; their LS
+  // sandwich, case-robust and elliptical statistics, AGLS with means or
+  // categorical variables, the ridge form and the grouped continuous model
+  // with means are not.
   if (b.IANALY == 3 && run.GroupedContinuous) return "CORRELATION STRUCTURES";
   if (b.IANALY == 2 || b.IANALY == 3 || run.CorrelationStructureCount > 0) {
     const bool elliptical = run.KKELS == 1 || run.KKEGL == 1 || run.KKEML == 1;
-    if ((b.IANALY != 2 && b.IANALY != 3) || run.ITI < 2 || elliptical || b.IADF > 1 ||
+    const bool agls_built =
+        b.IANALY == 2 && b.CategoricalList[kMaxListVariables] == 0 && !run.GroupedContinuous;
+    if ((b.IANALY != 2 && b.IANALY != 3) || run.ITI < 2 || elliptical || (b.IADF > 1 && !agls_built) ||
         run.SmoothingMode == 2 || run.CaseWeighting < 0)
       return "CORRELATION STRUCTURES";
   }

@@ -61,6 +61,28 @@ void keep_robust_covariance(const Run& run, OneGroupPhase& s, const std::vector<
     for (int j = 1; j < first_beta; ++j) s.robust_cov[pk(i, j)] = -s.robust_cov[pk(i, j)];
 }
 
+// A correlation structure: Gamma of the sample correlations (STEIGER)
+// from the fourth moments, which the data pass divides by N - 1 for this
+// analysis. The standardised moments are taken with divisor N throughout,
+// m_ijkl / (s_i s_j s_k s_l) with s_i^2 = m_ii, as Gamma of the
+// covariances is: with N - 1 in both the fourth moments and the sample
+// standard deviations every standardised moment, and so tr(U Gamma),
+// would come out (N - 1)/N of its value. The correlations in the formula
+// are the sample ones. False without the standard deviations.
+bool correlation_gamma(const Run& run, const OneGroupPhase& s, double* Gamma, std::size_t size) {
+  const EstimationArrays& a = s.a;
+  const double N = run.BWVARS.NCASES;
+  if (a.StandardDeviations == nullptr || !(N > 1.0)) return false;
+  const int k = s.NV;
+  const double f = (N - 1.0) / N;
+  for (std::size_t x = 0; x < size; ++x) Gamma[x] *= f;
+  std::vector<double> sd(static_cast<std::size_t>(k));
+  for (int i = 0; i < k; ++i) sd[i] = a.StandardDeviations[i] * std::sqrt(f);
+  std::vector<double> work(size);
+  STEIGER(k, Gamma, a.S, a.S, sd.data(), work.data(), false);
+  return true;
+}
+
 namespace {
 
 // Delta at the estimates (n x q) and M, the swept parameter block with
@@ -79,28 +101,6 @@ void derivatives(Run& run, OneGroupPhase& s, std::vector<double>& Delta, std::ve
   for (int i = 1; i <= q; ++i)
     if (status[i - 1] != -20)
       for (int j = 1; j <= q; ++j) M[pk(i, j)] = 0.0;
-}
-
-// A correlation structure: Gamma of the sample correlations (STEIGER)
-// from the fourth moments, which the data pass divides by N - 1 for this
-// analysis. The standardised moments are taken with divisor N throughout,
-// m_ijkl / (s_i s_j s_k s_l) with s_i^2 = m_ii, as Gamma of the
-// covariances is: with N - 1 in both the fourth moments and the sample
-// standard deviations every standardised moment, and so tr(U Gamma),
-// would come out (N - 1)/N of its value. The correlations in the formula
-// are the sample ones. False without the standard deviations.
-bool correlation_gamma(const Run& run, const OneGroupPhase& s, std::vector<double>& Gamma) {
-  const EstimationArrays& a = s.a;
-  const double N = run.BWVARS.NCASES;
-  if (a.StandardDeviations == nullptr || !(N > 1.0)) return false;
-  const int k = s.NV;
-  const double f = (N - 1.0) / N;
-  for (double& g : Gamma) g *= f;
-  std::vector<double> sd(static_cast<std::size_t>(k));
-  for (int i = 0; i < k; ++i) sd[i] = a.StandardDeviations[i] * std::sqrt(f);
-  std::vector<double> work(Gamma.size());
-  STEIGER(k, Gamma.data(), a.S, a.S, sd.data(), work.data(), false);
-  return true;
 }
 
 // ANLWGT's B for a correlation structure: the weight of the model with
@@ -351,7 +351,7 @@ void robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp, double chi) 
   // which the codes' fourth moments would not give.
   const bool categorical = run.BWVARS.CategoricalList[kMaxListVariables] > 0;
   if (s.correlation_model &&
-      ((!categorical && !correlation_gamma(run, s, Gamma)) ||
+      ((!categorical && !correlation_gamma(run, s, Gamma.data(), Gamma.size())) ||
        !scale_information_inverse(run, A, mp.method == 2 ? a.S : sigma.data(), k, B))) {
     run.Traces.UGammaTrace = run.Traces.UGammaTraceSq = -9.0;
     return;

@@ -252,6 +252,11 @@ void robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp, double chi);
 // Inverse of the packed matrix X (k x k) into Y (INVSYM); false when
 // singular.
 bool packed_inverse(Run& run, const double* X, int k, std::vector<double>& Y);
+// Turns Gamma (`size` packed values), the fourth-order moments of the data
+// pass, into N times the asymptotic covariance of the sample correlations
+// (STEIGER), every standardised moment taken with divisor N; false
+// without the standard deviations.
+bool correlation_gamma(const Run& run, const OneGroupPhase& s, double* Gamma, std::size_t size);
 // Keeps the robust covariance matrix of the group's estimates (packed,
 // stored signs) and its copy in the printed signs, the Beta rows and
 // columns changing sign against the Phi and Gamma ones.

@@ -244,6 +244,57 @@ TEST_F(CorrelationStructure, RawDataGivesTheStandardizedMlSolution) {
   EXPECT_EQ(checked, 12);
 }
 
+// The hs9 model fitted to the correlations of hs9.dat by ML and then
+// AGLS: the AGLS estimates, standard errors, chi-square and independence
+// chi-square are those of agls_correlation_reference.py (plain python:
+// Gauss-Newton on (r - rho)' Gamma^-1 (r - rho) over the 36 correlations,
+// Gamma their asymptotic covariance from the fourth moments with divisor
+// N, T = (N - 1) F). The weight of the covariances would give other
+// loadings, and divisor N - 1 in the fourth moments would move every
+// standard error by 0.17 % and the chi-square by 0.33 %.
+TEST_F(CorrelationStructure, DistributionFreeFitOfTheSampleCorrelations) {
+  std::string text = edit(edit(slurp("hs9_cfa.zav"), "ANALYSIS=COVARIANCE;", "ANALYSIS=CORRELATION;"),
+                          "METHOD=ML;", "METHOD=ML,AGLS;");
+  text = edit(text, "/TECHNICAL", "/PRINT\n DIGITS=6;\n/TECHNICAL");
+  write("hs9.dat", slurp("hs9.dat"));
+  const auto out = estimate(text);
+  EXPECT_EQ(find_prefix(out, " *** ESTIMATION BY"), -1);
+  const int at = find_prefix(out, "  GOODNESS OF FIT SUMMARY FOR METHOD = AGLS");
+  ASSERT_GE(at, 0);
+  const int chi = find_prefix(out, "  CHI-SQUARE =", at);
+  ASSERT_GE(chi, 0);
+  const auto fit = numbers_of(out[static_cast<std::size_t>(chi)]);
+  ASSERT_GE(fit.size(), 2u);
+  EXPECT_NEAR(fit[0], 88.555753562, 2e-3);
+  EXPECT_EQ(fit[1], 24);
+  const int independence = find_prefix(out, "  INDEPENDENCE MODEL CHI-SQUARE", at);
+  ASSERT_GE(independence, 0);
+  EXPECT_NEAR(numbers_of(out[static_cast<std::size_t>(independence)])[0], 2709.108314, 2e-2);
+  // The report of the AGLS pass: from the last condition-code heading
+  // before its fit summary (the ML pass's report comes first).
+  int head = -1;
+  for (int k = find_prefix(out, "  PARAMETER ESTIMATES APPEAR IN ORDER,"); k >= 0 && k < at;
+       k = find_prefix(out, "  PARAMETER ESTIMATES APPEAR IN ORDER,", k + 1))
+    head = k;
+  ASSERT_GE(head, 0);
+  const auto printed = read_parameters(std::vector<std::string>(out.begin() + head, out.end()));
+  struct Row {
+    const char* key;
+    double estimate, se;
+  };
+  const Row rows[] = {
+      {"path:V1,F1", 0.749696278, 0.051100122},       {"path:V2,F1", 0.372103687, 0.046121716},
+      {"path:V3,F1", 0.610084631, 0.042812577},       {"path:V4,F2", 0.896921383, 0.020994630},
+      {"path:V5,F2", 0.869992907, 0.017477230},       {"path:V6,F2", 0.871530152, 0.019861995},
+      {"path:V7,F3", 0.655659049, 0.039794335},       {"path:V8,F3", 0.763166272, 0.034925206},
+      {"path:V9,F3", 0.787713564, 0.030640500},       {"covariance:F1,F2", 0.519743655, 0.058054704},
+      {"covariance:F1,F3", 0.647245857, 0.057270668}, {"covariance:F2,F3", 0.352478591, 0.058558803},
+  };
+  for (const Row& r : rows) expect_printed(printed, r.key, r.estimate, r.se, 2e-5, 2e-4);
+  expect_printed(printed, "variance:E2", 0.861538846, NAN, 2e-5);
+  expect_printed(printed, "variance:E9", 0.379507341, NAN, 2e-5);
+}
+
 // ANALYSIS=CM: the correlation structure of the central block with free
 // intercepts. V1-V3 of hs9.dat, one factor of variance 1: the loadings are
 // the just-identified lambda_i = sqrt(r_ij r_ik / r_jk) of the sample
