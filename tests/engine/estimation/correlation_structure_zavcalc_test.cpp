@@ -15,9 +15,11 @@
 //     loadings lambda_i = sqrt(r_ij r_ik / r_jk) are exact; their standard
 //     errors follow from the normal-theory asymptotic covariance of the
 //     correlations and the delta method (below), with the engine's divisor
-//     N - 1.
-// Both are analysed with MATRIX=CORRELATION and unit standard deviations,
-// estimated with /PRINT DIGITS=6.
+//     N - 1;
+//   - the hs9 model fitted to the correlations by AGLS after ML or GLS,
+//     against agls_correlation_reference.py.
+// The matrix-input models are analysed with MATRIX=CORRELATION and unit
+// standard deviations; all are estimated with /PRINT DIGITS=6.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -252,9 +254,12 @@ TEST_F(CorrelationStructure, RawDataGivesTheStandardizedMlSolution) {
 // N, T = (N - 1) F). The weight of the covariances would give other
 // loadings, and divisor N - 1 in the fourth moments would move every
 // standard error by 0.17 % and the chi-square by 0.33 %.
-TEST_F(CorrelationStructure, DistributionFreeFitOfTheSampleCorrelations) {
+class DistributionFreeCorrelations : public CorrelationStructure,
+                                     public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(DistributionFreeCorrelations, FitOfTheSampleCorrelations) {
   std::string text = edit(edit(slurp("hs9_cfa.zav"), "ANALYSIS=COVARIANCE;", "ANALYSIS=CORRELATION;"),
-                          "METHOD=ML;", "METHOD=ML,AGLS;");
+                          "METHOD=ML;", std::string("METHOD=") + GetParam() + ";");
   text = edit(text, "/TECHNICAL", "/PRINT\n DIGITS=6;\n/TECHNICAL");
   write("hs9.dat", slurp("hs9.dat"));
   const auto out = estimate(text);
@@ -294,6 +299,11 @@ TEST_F(CorrelationStructure, DistributionFreeFitOfTheSampleCorrelations) {
   expect_printed(printed, "variance:E2", 0.861538846, NAN, 2e-5);
   expect_printed(printed, "variance:E9", 0.379507341, NAN, 2e-5);
 }
+
+// The AGLS pass starts from the first method's estimates; its minimum is
+// the same from ML or GLS.
+INSTANTIATE_TEST_SUITE_P(FirstMethods, DistributionFreeCorrelations,
+                         ::testing::Values("ML,AGLS", "GLS,AGLS"));
 
 // ANALYSIS=CM: the correlation structure of the central block with free
 // intercepts. V1-V3 of hs9.dat, one factor of variance 1: the loadings are
@@ -431,11 +441,18 @@ TEST_F(CorrelationStructure, FixedInterceptMovesTheOtherMeansByGls) {
 }
 
 // The routes that stay refused end the phase with the line that names
-// them: correlations by LS.
-TEST_F(CorrelationStructure, LeastSquaresIsRefused) {
-  const auto out = estimate(job("LS", 4, kCfa4Equations, "E1 TO E4", kCfa4Matrix));
-  EXPECT_NE(find_line(out, " *** ESTIMATION BY CORRELATION STRUCTURES IS NOT AVAILABLE IN THIS VERSION."),
-            -1);
+// them: correlations by LS (METHOD=AGLS alone fits LS first) and AGLS of
+// correlations with means.
+TEST_F(CorrelationStructure, LeastSquaresAndAglsWithMeansAreRefused) {
+  write("hs9.dat", slurp("hs9.dat"));
+  const std::string jobs[] = {job("LS", 4, kCfa4Equations, "E1 TO E4", kCfa4Matrix),
+                              hs9_one_factor("AGLS", "CORRELATION", 4), hs9_one_factor("ML,AGLS", "CM", 4)};
+  for (const std::string& text : jobs) {
+    SCOPED_TRACE(text);
+    const auto out = estimate(text);
+    EXPECT_NE(find_line(out, " *** ESTIMATION BY CORRELATION STRUCTURES IS NOT AVAILABLE IN THIS VERSION."),
+              -1);
+  }
 }
 
 }  // namespace
