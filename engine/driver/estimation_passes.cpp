@@ -116,6 +116,17 @@ bool lay_out(Run& run, const JobLayout& job, std::int64_t start, EstimationLayou
   return run.WTOP - e.end >= 1000;
 }
 
+// The matrix RGLS weights group g by: the regularised covariance matrix
+// the data step formed, or null when none was formed (covariances read as
+// a matrix, or a failed regularisation), and the group is then weighted by
+// its S as by GLS.
+const double* regularised_weight(const Run& run, const Phase1Arguments& p1, int g) {
+  const BWVarsRecord& b = run.BWVARS;
+  if (static_cast<std::size_t>(g) > p1.regularised.size()) return nullptr;
+  const std::vector<double>& m = p1.regularised[static_cast<std::size_t>(g - 1)];
+  return m.size() == static_cast<std::size_t>(b.NV2) ? m.data() : nullptr;
+}
+
 // The estimation arrays of a one-group pass on the user's model (or, with
 // `ind`, on the independence model INDMDL wrote).
 void fill_arrays(Run& run, JobLayout& job, const EstimationLayout& e, EstimationArrays& a,
@@ -175,6 +186,11 @@ void fill_arrays(Run& run, JobLayout& job, const EstimationLayout& e, Estimation
   a.StartCE = reals_at(run, e.working);
   a.W = reals_at(run, e.w);
   std::fill(a.W, a.W + b.NV2, 0.0);
+  if (run.RGLSSW != 0) {
+    const double* weight = regularised_weight(run, p1, 1);
+    if (weight == nullptr) weight = a.S;
+    std::copy(weight, weight + b.NV2, a.W);
+  }
   a.ParameterNames = reinterpret_cast<char*>(words_at(run, e.names));
   std::memset(a.ParameterNames, ' ', 8 * static_cast<std::size_t>(run.JLPGB));
   a.Labels = run.CMDTXT.data() + (job.labelpos - 1);

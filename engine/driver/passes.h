@@ -86,6 +86,9 @@ struct Phase1Arguments {
   // group's statistics position, as the last data step left it for the
   // estimation; empty when no group has the factors.
   std::vector<double> hk_factors;
+  // Per group (g - 1) the regularised covariance matrix that RGLS weights
+  // by, packed, as the last data step left it; empty where none was formed.
+  std::vector<std::vector<double>> regularised;
   // The simulation vectors (only with a simulation): three areas of F, 2F
   // and 2F words, five vectors of 2F, 2F, 4F, 4F and F words.
   std::int32_t* simulation_area[3] = {};
@@ -131,6 +134,20 @@ inline void keep_hk_factors(const Run& run, Phase1Arguments& p1, std::int64_t at
   const std::size_t first = static_cast<std::size_t>(at), end = first + static_cast<std::size_t>(count);
   if (kept.size() < end) kept.resize(end, 1.0);
   for (int i = 0; i < count; ++i) kept[first + i] = i < computed ? factors[i] : 1.0;
+}
+
+// Keeps the regularised matrix BENWEE formed for group g (`order` its
+// order) for the estimation's RGLS weight; a group without one keeps none.
+inline void keep_regularised(const Run& run, Phase1Arguments& p1, int g, const double* matrix, bool formed,
+                             int order) {
+  if (run.RGLSSW == 0 || g < 1) return;
+  std::vector<std::vector<double>>& kept = p1.regularised;
+  if (kept.size() < static_cast<std::size_t>(g)) kept.resize(static_cast<std::size_t>(g));
+  std::vector<double>& m = kept[static_cast<std::size_t>(g - 1)];
+  if (formed && matrix != nullptr && order > 0)
+    m.assign(matrix, matrix + static_cast<std::int64_t>(order) * (order + 1) / 2);
+  else
+    m.clear();
 }
 
 void SAVE1(Run& run, Phase1Arguments& a);

@@ -202,6 +202,7 @@ Flow representation(Phase1Context& c, const std::int32_t* order, const std::int3
     w.DataScratch = &records;
   c.svc.BENWEE(run, w);
   keep_hk_factors(run, a, c.statistic, static_cast<int>(c.p), w.HKFactors, b.NV);
+  keep_regularised(run, a, c.g, w.RegularisedCopy, w.Regularised, static_cast<int>(c.p));
   return run.NERR > 0 ? Flow::NextGroup : Flow::Next;
 }
 

@@ -549,6 +549,7 @@ DataResult data_step(Pass& s, GroupSlices& g, WorkRegion& w, int group) {
     return DataResult::Return;
   }
   keep_hk_factors(run, s.p1, s.pos.statistics, g.p, bw.HKFactors, b.NVOBS);
+  keep_regularised(run, s.p1, group, bw.RegularisedCopy, bw.Regularised, g.p);
   return DataResult::Finish;
 }
 

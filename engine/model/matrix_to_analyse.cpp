@@ -652,6 +652,13 @@ void BENWEE(Run& run, BenweeArguments& a) {
     std::int64_t used = 0;
     int code = 0;
     COVREG(run, a.S, a.RegularisedCopy, a.CaseData, a.CaseLD, b.NCASES, nm, area, need, used, code);
+    // RGLS weights by the regularised matrix: it stays in the output copy
+    // for the estimation, also when it replaced S.
+    if (code == 0 && run.RGLSSW != 0) {
+      if (run.TECH.REGCOV != 0)
+        std::copy(a.S, a.S + static_cast<std::int64_t>(nm) * (nm + 1) / 2, a.RegularisedCopy);
+      a.Regularised = true;
+    }
     if (code == 1 || code == 2) {
       report_blank(run);
       not_regularised(run, "COVARIANCE", code);

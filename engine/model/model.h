@@ -90,6 +90,9 @@ struct BenweeArguments {
   std::int32_t* GeneratedCodes = nullptr;        // generated-variable codes g*1000 + v
   double* SCopy = nullptr;                       // p(p+1)/2 reals: second copy of S (smoothing retry)
   double* RegularisedCopy = nullptr;             // p(p+1)/2 reals: the regularised matrix when S is kept
+  // Out: RegularisedCopy holds the group's regularised matrix (the RGLS
+  // weight), also when S itself was replaced by it.
+  bool Regularised = false;
   // 8-byte reals still free in WORK (64-bit count), for the space checks.
   std::int64_t FreeDoubles = 0;
   // FreeDoubles reals of scratch for smoothing and regularisation; when

@@ -11,21 +11,13 @@
 
 #include "../driver/zavcalc_fixture.h"
 #include "../reference/report_numbers.h"
+#include "hs9_run.h"
 #include "printed_checks.h"
 
 namespace zav::testing {
 namespace {
 
-class DistributionFree : public Zavcalc {
- protected:
-  std::vector<std::string> job(const std::string& text) {
-    write("hs9.dat", slurp("hs9.dat"));
-    write("m.zav", text);
-    const Result r = run({"IN=m.zav", "OUT=m.out"});
-    EXPECT_EQ(r.status, 0) << r.out;
-    return lines("m.out");
-  }
-};
+class DistributionFree : public Hs9Run {};
 
 // V1 = E1, V2 = E2, V3 = E3 with the E variances and covariances free:
 // Sigma = Phi and Delta = I, so the AGLS estimates are S (divisor n - 1), the

@@ -22,6 +22,7 @@
 
 #include "../driver/zavcalc_fixture.h"
 #include "../reference/report_numbers.h"
+#include "hs9_run.h"
 #include "printed_checks.h"
 
 namespace zav::testing {
@@ -96,14 +97,10 @@ void expect_chi_square(const std::vector<std::string>& out, const std::string& p
   EXPECT_EQ(numbers[1], df);
 }
 
-class MeanStructure : public Zavcalc {
+class MeanStructure : public Hs9Run {
  protected:
   std::vector<std::string> job(const std::string& text) {
-    write("hs9.dat", slurp("hs9.dat"));
-    write("m.zav", text);
-    const Result r = run({"IN=m.zav", "OUT=m.out"});
-    EXPECT_EQ(r.status, 0) << r.out;
-    const auto out = lines("m.out");
+    const auto out = Hs9Run::job(text);
     EXPECT_EQ(find_prefix(out, " *** ERROR"), -1);
     EXPECT_EQ(find_prefix(out, " *** ESTIMATION BY"), -1);
     return out;

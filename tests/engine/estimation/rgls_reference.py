@@ -1,0 +1,216 @@
+#!/usr/bin/env python3
+"""Offline reference of the regularised GLS (RGLS) fit of hs9's CFA.
+
+Plain python (no numpy). The regularised covariance matrix R of hs9.dat's
+301 cases from its definition: the eigenvectors of S (divisor n - 1) kept,
+each eigenvalue replaced by the positive root theta of
+lam*alpha*t^2 + n*t - (n*d + lam*(1 - alpha)) = 0, d the eigenvalues of the
+centred cross-products over n; lam and alpha chosen by 10-fold
+cross-validation of the Gaussian log-likelihood of the held-out cases about
+the training cases' means (criterion sum ln theta_j + sum t_j/theta_j, t_j
+the held-out mean square of the deviations projected on the training
+eigenvector j), alternating three-point
+searches over lam and alpha moved by parabola fits in single precision.
+Then the GLS fit with weight W = R^-1: Gauss-Newton steps on
+F = 1/2 tr[((S - Sigma) W)^2] from the reference GLS estimates to a step
+below 1e-12; chisq = (n - 1) F; SEs sqrt(2/(n - 1) diag(I^-1)),
+I_ab = tr(W dSigma_a W dSigma_b). Prints lam, alpha, the independence model's chisq (Sigma = diag(v),
+(W o W) v = diag(W S W)), R's diagonal, chisq and
+the estimates and SEs in the order loadings, error variances, factor
+covariances.
+rgls_zavcalc_test.cpp holds its output.
+"""
+import csv
+import math
+import os
+import struct
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'tests'))
+from lm_groups_reference import D, cov, dsig, inv, mm, model, read, sigma, tr  # noqa: E402
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from agls_groups_reference import free_list, place, value  # noqa: E402
+
+
+def f32(x):
+    return struct.unpack('f', struct.pack('f', x))[0]
+
+
+def jacobi(A):
+    """Eigenvalues (descending) and eigenvectors (columns) of symmetric A."""
+    n = len(A)
+    A = [r[:] for r in A]
+    V = [[1.0 if i == j else 0.0 for j in range(n)] for i in range(n)]
+    for _ in range(100):
+        off = sum(A[i][j] ** 2 for i in range(n) for j in range(n) if i != j)
+        if off < 1e-30:
+            break
+        for p in range(n):
+            for q in range(p + 1, n):
+                if abs(A[p][q]) < 1e-300:
+                    continue
+                th = (A[q][q] - A[p][p]) / (2 * A[p][q])
+                t = (1.0 if th >= 0 else -1.0) / (abs(th) + math.sqrt(th * th + 1))
+                c = 1 / math.sqrt(t * t + 1)
+                s = t * c
+                for k in range(n):
+                    akp, akq = A[k][p], A[k][q]
+                    A[k][p], A[k][q] = c * akp - s * akq, s * akp + c * akq
+                for k in range(n):
+                    apk, aqk = A[p][k], A[q][k]
+                    A[p][k], A[q][k] = c * apk - s * aqk, s * apk + c * aqk
+                for k in range(n):
+                    vkp, vkq = V[k][p], V[k][q]
+                    V[k][p], V[k][q] = c * vkp - s * vkq, s * vkp + c * vkq
+    order = sorted(range(n), key=lambda i: -A[i][i])
+    return [A[i][i] for i in order], [[V[k][i] for i in order] for k in range(n)]
+
+
+def shrink(d, lams, alpha, n):
+    return [[(-n + math.sqrt(n * n + 4 * lam * alpha * (n * dj + lam * (1 - alpha)))) / (2 * lam * alpha)
+             for dj in d] for lam in lams]
+
+
+def cernn(X, points, lam_mode, fixed):
+    """Eigen-decomposition of the m cases' centred cross-products over m and
+    the shrunken values for every grid point (lam grid at fixed alpha, or
+    alpha grid at fixed lam)."""
+    m, q = len(X), len(X[0])
+    mu = [sum(r[j] for r in X) / m for j in range(q)]
+    C = [[sum((r[a] - mu[a]) * (r[b] - mu[b]) for r in X) / m for b in range(q)] for a in range(q)]
+    d, V = jacobi(C)
+    if lam_mode:
+        th = shrink(d, points, fixed, m)
+    else:
+        th = [shrink(d, [fixed], a, m)[0] for a in points]
+    return V, th, mu
+
+
+def quadfit(x2, x3, y2, y3):
+    a, b, d1, d2 = f32(x2), f32(x3), f32(y2), f32(y3)
+    den = f32(f32(a * b) * f32(b - a))
+    c = f32(f32(f32(a * d2) - f32(b * d1)) / den) if den != 0 else 0.0
+    if c > 0:
+        v = f32(0.5 * f32(a - f32(d1 / f32(c * a))))
+        if v > 0:
+            return v
+    return f32(0.5 * a)
+
+
+def update3(g, c, counter, lam_mode):
+    counter += 1
+    i1, i2, i3 = sorted(range(3), key=lambda i: c[i])
+    dc2, dc3 = f32(c[i2] - c[i1]), f32(c[i3] - c[i1])
+    dg2, dg3 = f32(g[i2] - g[i1]), f32(g[i3] - g[i1])
+    if dc2 <= 0 or dc3 < f32(0.005 * f32(c[i1])):
+        g[0] = g[i1]
+        return g, 0
+    if lam_mode and dc3 > 20 * dc2:
+        g[i3] = g[i3] + 0.05 * g[i2]
+        return g, counter
+    g[i3] = quadfit(dg2, dg3, dc2, dc3)
+    if abs(g[i3]) > 0.005 * g[i1]:
+        g[i3] = g[i3] + g[i1]
+        return sorted(g), counter
+    if counter <= 5 or lam_mode:
+        g[0] = (g[0] + g[1]) / 2
+        return g, counter
+    g[0] = g[i1]
+    return g, 0
+
+
+def search(X, bounds, grid, lam_mode, fixed):
+    k = len(bounds)
+    counter = 0
+    while True:
+        totals = [0.0, 0.0, 0.0]
+        lo = 0
+        for f in range(k):
+            hi = bounds[f]
+            train = X[:lo] + X[hi:]
+            held = X[lo:hi]
+            V, th, mu = cernn(train, grid, lam_mode, fixed)
+            m = len(held)
+            t = [sum(sum((r[a] - mu[a]) * V[a][j] for a in range(len(r))) ** 2 for r in held) / m
+                 for j in range(len(V))]
+            for p in range(3):
+                totals[p] += sum(math.log(abs(x)) for x in th[p]) + sum(tj / x for tj, x in zip(t, th[p]))
+            lo = hi
+        grid, counter = update3(grid, totals, counter, lam_mode)
+        if counter <= 0:
+            break
+    _, th, _ = cernn(X, [grid[0]], lam_mode, fixed)
+    return grid, th[0]
+
+
+def regularise(S, X):
+    n = len(X)
+    k = min(n, 10)
+    s = n / k
+    bounds = [int(s * w + 0.5) for w in range(1, k)] + [n]
+    alpha = 0.5
+    d, Z = jacobi(S)
+    Dk = math.sqrt((1 - alpha) / alpha)
+    lmax = max(abs(0.5 * (Dk * n * di / (1 - alpha) - n / alpha)) for di in d) / (0.01 * Dk)
+    lgrid = [0.1, (0.1 + lmax) / 2, lmax]
+    while True:
+        mid = lgrid[1]
+        lgrid, th = search(X, bounds, lgrid, True, alpha)
+        lam = lgrid[0]
+        if abs(lam - mid) / mid < 0.001:
+            break
+        old = alpha
+        agrid, th = search(X, bounds, [0.01, alpha, 0.99], False, lam)
+        alpha = agrid[0]
+        if abs(alpha - old) / old < 0.001:
+            break
+        lgrid = [0.25 * lam, lam, 1.75 * lam]
+    q = len(S)
+    R = [[sum(Z[a][j] * th[j] * Z[b][j] for j in range(q)) for b in range(q)] for a in range(q)]
+    return R, lam, alpha
+
+
+def main():
+    X = read('hs9.dat')
+    S, n = cov(X)
+    R, lam, alpha = regularise(S, X)
+    W = inv(R)
+    est = [dict(r, group='1') for r in csv.DictReader(open(D + 'hs9_cfa_gls.estimates.csv'))]
+    L, P, psi = model(est, 1)
+    free = free_list(L, False)
+    get = lambda q: value(L, P, psi, q)  # noqa: E731
+    put = lambda q, v: place(L, P, psi, q, v)  # noqa: E731
+
+    for _ in range(100):
+        # One Gauss-Newton step: theta += I^-1 g, g_a = tr(W e W dSigma_a),
+        # e = S - Sigma.
+        e = [[a - b for a, b in zip(rs, rg)] for rs, rg in zip(S, sigma(L, P, psi))]
+        derivatives = [dsig(L, P, q) for q in free]
+        weighted = [mm(W, d) for d in derivatives]
+        We = mm(W, e)
+        g = [tr(We, wd) for wd in weighted]
+        Ii = inv([[tr(x, y) for y in weighted] for x in weighted])
+        step = [sum(a * b for a, b in zip(row, g)) for row in Ii]
+        for q, dq in zip(free, step):
+            put(q, get(q) + dq)
+        if max(abs(x) for x in step) < 1e-12:
+            break
+    Sg = sigma(L, P, psi)
+    RW = mm([[S[i][j] - Sg[i][j] for j in range(9)] for i in range(9)], W)
+    F = 0.5 * tr(RW, RW)
+    # The independence model Sigma = diag(v): (W o W) v = diag(W S W).
+    WSW = mm(mm(W, S), W)
+    v = [sum(a * b for a, b in zip(row, [WSW[i][i] for i in range(9)]))
+         for row in inv([[W[i][j] ** 2 for j in range(9)] for i in range(9)])]
+    RW0 = mm([[S[i][j] - (v[i] if i == j else 0.0) for j in range(9)] for i in range(9)], W)
+    print('lambda %.6f alpha %.6f' % (lam, alpha))
+    print('independence chisq %.6f df 36' % ((n - 1) * 0.5 * tr(RW0, RW0)))
+    print('R diagonal', ' '.join('%.6f' % R[i][i] for i in range(9)))
+    print('F %.9f chisq %.6f df %d' % (F, (n - 1) * F, 45 - len(free)))
+    print('estimate', ' '.join('%.6f' % get(q) for q in free))
+    print('se', ' '.join('%.6f' % math.sqrt(2.0 / (n - 1) * Ii[i][i]) for i in range(len(free))))
+
+
+if __name__ == '__main__':
+    main()
