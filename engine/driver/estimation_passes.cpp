@@ -278,6 +278,10 @@ std::vector<EstimationArrays> group_arrays(Run& run, JobLayout& job, Independenc
         a.FourthMomentLength = run.GroupWeightSizes[static_cast<std::size_t>(g - 1)];
       }
     }
+    if (run.RGLSSW != 0) {
+      a.RegularisedWeight = regularised_weight(run, p1, g);
+      if (a.RegularisedWeight == nullptr) a.RegularisedWeight = a.S;
+    }
     if (p1.statistics[2] != nullptr) a.Means = p1.statistics[2] + statistics;
     if (p1.statistics[0] != nullptr) a.StandardDeviations = p1.statistics[0] + statistics;
     if (run.MissingMode > 1 && p1.sample_sizes != nullptr)

@@ -65,7 +65,10 @@ struct EstimationArrays {
   const float* CC = nullptr;  // JNCON constants (4-byte)
   double* S = nullptr;        // NV2 sample moments (divisor n - 1)
   double* W = nullptr;        // NV2 weight-matrix vector; restored at the exit
-  double* Means = nullptr;    // p means
+  // RGLS of several groups: the group's NV2 weight before its inversion
+  // (the regularised covariance matrix, or S when none was formed).
+  const double* RegularisedWeight = nullptr;
+  double* Means = nullptr;  // p means
   // The standard deviations of the measured variables (p values; the PLS
   // loadings are scaled by them).
   const double* StandardDeviations = nullptr;

@@ -151,7 +151,6 @@ const char* group_route_not_built(const Run& run) {
     return "INTERACTION AND MODERATION MODELS";
   if (run.ConstraintOptimizerSwitch != 0) return "NONLINEAR CONSTRAINTS";
   if (run.KanoCorrection > 0) return "HETEROGENEOUS KURTOSIS";
-  if (run.RGLSSW != 0) return "RGLS";
   if (run.KKELS == 1 || ((run.KKEGL == 1 || run.KKEML == 1) && moment_form(run))) return "ELLIPTICAL METHODS";
   if (run.ISEOPT == 3 || run.InformationKind != 1) return "OBSERVED OR EXACT INFORMATION";
   if (run.ISEOPT == 2 && !observed_information_built(run)) return "OBSERVED OR EXACT INFORMATION";
@@ -593,6 +592,9 @@ bool pass_setup(SeveralGroupPhase& s) {
       pls_stage_weights(run, *gp.s, p.method);
       continue;
     }
+    // RGLS inverts the group's regularised matrix afresh at every pass.
+    if (p.method == 2 && run.RGLSSW != 0 && gp.in.RegularisedWeight != nullptr)
+      std::copy(gp.in.RegularisedWeight, gp.in.RegularisedWeight + gp.nv2, gp.w.begin());
     double lnsigma = 0.0;
     int code = 0;
     WSIGMA(run, 1, gp.sigma.data(), gp.in.S, p.method, run.IterationCount > 0 ? run.IterationCount : -1,

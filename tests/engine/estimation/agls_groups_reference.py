@@ -74,6 +74,22 @@ def independence(Gi, s, n):
     return (n - 1) * quad(e, Gi, e)
 
 
+def run_parameters(frees, equal_loadings):
+    """The run's parameters from each group's free list, a loading shared by
+    all groups when `equal_loadings`: their keys and, per group, the run
+    index of each of its free parameters."""
+    names, index = [], []
+    for g, free in enumerate(frees):
+        idx = []
+        for q in free:
+            key = q if (equal_loadings and q[0] == 'path') else (g, q)
+            if key not in names:
+                names.append(key)
+            idx.append(names.index(key))
+        index.append(idx)
+    return names, index
+
+
 def main(which):
     f = 'hs9_halves.estimates.csv' if which == 'halves' else 'hs9_halves_gvf.estimates.csv'
     est = list(csv.DictReader(open(D + f)))
@@ -84,15 +100,7 @@ def main(which):
         L, P, psi = model(est, g)
         groups.append(dict(s=vech(S), n=n, Gi=inv(fourth_moments(X)), L=L, P=P, psi=psi,
                            free=free_list(L, var_free)))
-    names, index = [], []
-    for g, G in enumerate(groups):
-        idx = []
-        for q in G['free']:
-            key = q if (which == 'gvf' and q[0] == 'path') else (g, q)
-            if key not in names:
-                names.append(key)
-            idx.append(names.index(key))
-        index.append(idx)
+    names, index = run_parameters([G['free'] for G in groups], which == 'gvf')
     k = len(names)
     theta = [0.0] * k
     for G, idx in zip(groups, index):

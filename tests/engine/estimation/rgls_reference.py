@@ -1,24 +1,27 @@
 #!/usr/bin/env python3
-"""Offline reference of the regularised GLS (RGLS) fit of hs9's CFA.
+"""Offline reference of the regularised GLS (RGLS) fits of hs9's CFA.
 
-Plain python (no numpy). The regularised covariance matrix R of hs9.dat's
-301 cases from its definition: the eigenvectors of S (divisor n - 1) kept,
+Plain python (no numpy). The regularised covariance matrix R of a group's
+cases from its definition: the eigenvectors of S (divisor n - 1) kept,
 each eigenvalue replaced by the positive root theta of
 lam*alpha*t^2 + n*t - (n*d + lam*(1 - alpha)) = 0, d the eigenvalues of the
 centred cross-products over n; lam and alpha chosen by 10-fold
 cross-validation of the Gaussian log-likelihood of the held-out cases about
 the training cases' means (criterion sum ln theta_j + sum t_j/theta_j, t_j
 the held-out mean square of the deviations projected on the training
-eigenvector j), alternating three-point
-searches over lam and alpha moved by parabola fits in single precision.
-Then the GLS fit with weight W = R^-1: Gauss-Newton steps on
-F = 1/2 tr[((S - Sigma) W)^2] from the reference GLS estimates to a step
-below 1e-12; chisq = (n - 1) F; SEs sqrt(2/(n - 1) diag(I^-1)),
-I_ab = tr(W dSigma_a W dSigma_b). Prints lam, alpha, the independence model's chisq (Sigma = diag(v),
-(W o W) v = diag(W S W)), R's diagonal, chisq and
-the estimates and SEs in the order loadings, error variances, factor
-covariances.
-rgls_zavcalc_test.cpp holds its output.
+eigenvector j), alternating three-point searches over lam and alpha moved
+by parabola fits in single precision. Then the GLS fit with W_g = R_g^-1:
+Gauss-Newton steps on T = sum_g (n_g - 1) F_g, F_g = 1/2 tr[((S_g -
+Sigma_g) W_g)^2], to a step below 1e-12; SEs
+sqrt(diag((sum_g (n_g - 1)/2 I_g)^-1)), I_ab = tr(W dSigma_a W dSigma_b);
+the independence models Sigma = diag(v), (W o W) v = diag(W S W), summed.
+Run as: rgls_reference.py one | gvf (one: hs9.dat alone; gvf: the hs9
+halves as two groups, the loadings equal, group 2's factor variances free).
+Prints per group lam, alpha and R's diagonal, then the independence and the
+model chi-squares and per group the estimates and SEs in the order
+loadings, factor variances (group 2 of gvf), error variances, factor
+covariances. rgls_zavcalc_test.cpp (one) and several_groups_zavcalc_test.cpp
+(gvf) hold its output.
 """
 import csv
 import math
@@ -30,7 +33,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'
 from lm_groups_reference import D, cov, dsig, inv, mm, model, read, sigma, tr  # noqa: E402
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from agls_groups_reference import free_list, place, value  # noqa: E402
+from agls_groups_reference import free_list, place, run_parameters, value  # noqa: E402
 
 
 def f32(x):
@@ -171,46 +174,80 @@ def regularise(S, X):
     return R, lam, alpha
 
 
-def main():
-    X = read('hs9.dat')
-    S, n = cov(X)
-    R, lam, alpha = regularise(S, X)
-    W = inv(R)
-    est = [dict(r, group='1') for r in csv.DictReader(open(D + 'hs9_cfa_gls.estimates.csv'))]
-    L, P, psi = model(est, 1)
-    free = free_list(L, False)
-    get = lambda q: value(L, P, psi, q)  # noqa: E731
-    put = lambda q, v: place(L, P, psi, q, v)  # noqa: E731
-
-    for _ in range(100):
-        # One Gauss-Newton step: theta += I^-1 g, g_a = tr(W e W dSigma_a),
-        # e = S - Sigma.
-        e = [[a - b for a, b in zip(rs, rg)] for rs, rg in zip(S, sigma(L, P, psi))]
-        derivatives = [dsig(L, P, q) for q in free]
-        weighted = [mm(W, d) for d in derivatives]
-        We = mm(W, e)
-        g = [tr(We, wd) for wd in weighted]
-        Ii = inv([[tr(x, y) for y in weighted] for x in weighted])
-        step = [sum(a * b for a, b in zip(row, g)) for row in Ii]
-        for q, dq in zip(free, step):
-            put(q, get(q) + dq)
-        if max(abs(x) for x in step) < 1e-12:
-            break
-    Sg = sigma(L, P, psi)
-    RW = mm([[S[i][j] - Sg[i][j] for j in range(9)] for i in range(9)], W)
-    F = 0.5 * tr(RW, RW)
-    # The independence model Sigma = diag(v): (W o W) v = diag(W S W).
+def independence(S, W, n):
+    """The independence model Sigma = diag(v): (W o W) v = diag(W S W);
+    its chi-square (n - 1) F."""
     WSW = mm(mm(W, S), W)
     v = [sum(a * b for a, b in zip(row, [WSW[i][i] for i in range(9)]))
          for row in inv([[W[i][j] ** 2 for j in range(9)] for i in range(9)])]
-    RW0 = mm([[S[i][j] - (v[i] if i == j else 0.0) for j in range(9)] for i in range(9)], W)
-    print('lambda %.6f alpha %.6f' % (lam, alpha))
-    print('independence chisq %.6f df 36' % ((n - 1) * 0.5 * tr(RW0, RW0)))
-    print('R diagonal', ' '.join('%.6f' % R[i][i] for i in range(9)))
-    print('F %.9f chisq %.6f df %d' % (F, (n - 1) * F, 45 - len(free)))
-    print('estimate', ' '.join('%.6f' % get(q) for q in free))
-    print('se', ' '.join('%.6f' % math.sqrt(2.0 / (n - 1) * Ii[i][i]) for i in range(len(free))))
+    e = mm([[S[i][j] - (v[i] if i == j else 0.0) for j in range(9)] for i in range(9)], W)
+    return (n - 1) * 0.5 * tr(e, e)
+
+
+def fit(groups, index, k):
+    """Joint Gauss-Newton steps on T = sum_g (n_g - 1) F_g: the parameters
+    theta (k of them; group g's free list maps to index[g]) to a step below
+    1e-12; T and the standard errors sqrt(diag((sum_g (n_g - 1)/2 I_g)^-1))."""
+    theta = [0.0] * k
+    for G, idx in zip(groups, index):
+        for q, i in zip(G['free'], idx):
+            theta[i] = value(G['L'], G['P'], G['psi'], q)
+    for _ in range(100):
+        info = [[0.0] * k for _ in range(k)]
+        g = [0.0] * k
+        T = 0.0
+        for G, idx in zip(groups, index):
+            L, P, psi, W, w = G['L'], G['P'], G['psi'], G['W'], (G['n'] - 1) / 2.0
+            for q, i in zip(G['free'], idx):
+                place(L, P, psi, q, theta[i])
+            # g_a = tr(W e W dSigma_a), e = S - Sigma.
+            e = [[a - b for a, b in zip(rs, rg)] for rs, rg in zip(G['S'], sigma(L, P, psi))]
+            weighted = [mm(W, dsig(L, P, q)) for q in G['free']]
+            We = mm(W, e)
+            T += w * tr(We, We)
+            for x, ix in zip(weighted, idx):
+                g[ix] += w * tr(We, x)
+                for y, iy in zip(weighted, idx):
+                    info[ix][iy] += w * tr(x, y)
+        Ii = inv(info)
+        step = [sum(a * b for a, b in zip(row, g)) for row in Ii]
+        theta = [t + d for t, d in zip(theta, step)]
+        if max(abs(x) for x in step) < 1e-12:
+            break
+    return T, theta, [math.sqrt(Ii[i][i]) for i in range(k)]
+
+
+def main(which):
+    """one: hs9.dat alone from the reference GLS estimates; gvf: the hs9
+    halves (odd- and even-numbered cases) as two groups, each regularised
+    from its own cases, the loadings equal and group 2's factor variances
+    free, from the independent program's ML estimates."""
+    if which == 'one':
+        sets = [('hs9_cfa_gls.estimates.csv', 1, 'hs9.dat', False)]
+    else:
+        sets = [('hs9_halves_gvf.estimates.csv', 1, 'hs9_odd.dat', False),
+                ('hs9_halves_gvf.estimates.csv', 2, 'hs9_even.dat', True)]
+    groups = []
+    T0 = 0.0
+    for f, g, data, var_free in sets:
+        X = read(data)
+        S, n = cov(X)
+        R, lam, alpha = regularise(S, X)
+        W = inv(R)
+        print('group %d lambda %.6f alpha %.6f' % (g, lam, alpha))
+        print('group %d R diagonal' % g, ' '.join('%.6f' % R[i][i] for i in range(9)))
+        T0 += independence(S, W, n)
+        est = [dict(r, group=r.get('group', '1')) for r in csv.DictReader(open(D + f))]
+        L, P, psi = model(est, g)
+        groups.append(dict(S=S, n=n, W=W, L=L, P=P, psi=psi, free=free_list(L, var_free)))
+    names, index = run_parameters([G['free'] for G in groups], which == 'gvf')
+    T, theta, se = fit(groups, index, len(names))
+    print('independence chisq %.6f df %d' % (T0, 36 * len(groups)))
+    print('chisq %.6f df %d' % (T, 45 * len(groups) - len(names)))
+    for g, idx in enumerate(index):
+        print('group %d estimate' % (g + 1), ' '.join('%.6f' % theta[i] for i in idx))
+        print('group %d se' % (g + 1), ' '.join('%.6f' % se[i] for i in idx))
 
 
 if __name__ == '__main__':
-    main()
+    main(sys.argv[1] if len(sys.argv) > 1 else 'one')

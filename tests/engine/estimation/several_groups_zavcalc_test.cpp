@@ -514,8 +514,18 @@ INSTANTIATE_TEST_SUITE_P(
 // factor covariances; estimates to 1e-4 and standard errors to 1e-4
 // relative (the run stops at CONVERGENCE=0.000001). The technical data
 // file holds the LS blocks, then the AGLS blocks.
-struct AglsHalves {
+// METHOD=RGLS alike: each group weighted by the inverse of the covariance
+// matrix regularised from its own cases, T = sum_g (n_g - 1) F_g with
+// F_g = 1/2 tr[((S_g - Sigma_g) W_g)^2], the standard errors from
+// (sum_g (n_g - 1)/2 tr(W_g dSigma_a W_g dSigma_b))^-1 and the independence
+// models' chi-squares summed; the values rgls_reference.py's (gvf: the
+// regularisation of each half from its definition, then Gauss-Newton from
+// the independent program's ML estimates). RGLS runs alone: the technical
+// data file holds its blocks only.
+struct JointHalves {
   const char* name;
+  const char* method;
+  std::size_t passes;  // methods in the technical data file
   bool equal_loadings;
   double chi;
   int df;
@@ -523,28 +533,28 @@ struct AglsHalves {
   std::vector<double> est1, se1, est2, se2;
 };
 
-class AglsHalvesCases : public SeveralGroups, public ::testing::WithParamInterface<AglsHalves> {};
+class JointHalvesCases : public SeveralGroups, public ::testing::WithParamInterface<JointHalves> {};
 
-TEST_P(AglsHalvesCases, JointDistributionFreeFit) {
-  const AglsHalves& c = GetParam();
+TEST_P(JointHalvesCases, JointFitOfEachMethod) {
+  const JointHalves& c = GetParam();
   std::string text = halves_text();
-  for (int g = 0; g < 2; ++g) text = edit(text, " METHOD=ML;", " METHOD=AGLS;");
+  for (int g = 0; g < 2; ++g) text = edit(text, " METHOD=ML;", std::string(" METHOD=") + c.method + ";");
   if (!c.equal_loadings) text = separate_halves(text);
   const auto out = job(text);
-  const int summary = find_prefix(out, "  GOODNESS OF FIT SUMMARY FOR METHOD = AGLS");
+  const int summary = find_prefix(out, std::string("  GOODNESS OF FIT SUMMARY FOR METHOD = ") + c.method);
   ASSERT_GE(summary, 0);
   const std::vector<std::string> after(out.begin() + summary, out.end());
   expect_chisquare(after, c.chi, c.df);
   const int ind = find_prefix(after, "  INDEPENDENCE MODEL CHI-SQUARE");
   ASSERT_GE(ind, 0);
   EXPECT_NEAR(numbers_of(after[static_cast<std::size_t>(ind)]).at(0), c.independence, 6e-4);
-  const auto blocks = block_values(lines("case.tec"), 4);
-  ASSERT_EQ(blocks.size(), 4u);
+  const auto blocks = block_values(lines("case.tec"), 2 * c.passes);
+  ASSERT_EQ(blocks.size(), 2 * c.passes);
   const std::vector<double>* est[] = {&c.est1, &c.est2};
   const std::vector<double>* se[] = {&c.se1, &c.se2};
   for (std::size_t g = 0; g < 2; ++g) {
     SCOPED_TRACE(g + 1);
-    const std::vector<double>& v = blocks[2 + g];
+    const std::vector<double>& v = blocks[2 * (c.passes - 1) + g];
     const long q = static_cast<long>(est[g]->size());
     ASSERT_GE(v.size(), 2 * static_cast<std::size_t>(q));
     expect_same({v.begin(), v.begin() + q}, *est[g], 1e-4, "estimate");
@@ -553,42 +563,65 @@ TEST_P(AglsHalvesCases, JointDistributionFreeFit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, AglsHalvesCases,
-    ::testing::Values(AglsHalves{"Separate",
-                                 false,
-                                 142.896417,
-                                 48,
-                                 547.747823,
-                                 {1.010996, 0.382038, 0.534416, 1.114565, 1.145423, 1.007221, 0.696020,
-                                  0.635764, 0.803369, 0.050901, 1.096156, 1.002951, 0.230560, 0.393202,
-                                  0.251302, 0.611825, 0.467788, 0.319210, 0.562052, 0.501230, 0.497327},
-                                 {0.121882, 0.093274, 0.088350, 0.065528, 0.065096, 0.056671, 0.073344,
-                                  0.057725, 0.071364, 0.185429, 0.137261, 0.090065, 0.060605, 0.056595,
-                                  0.042174, 0.091273, 0.055463, 0.083704, 0.074912, 0.074444, 0.069463},
-                                 {0.916004, 0.369167, 0.665392, 0.849719, 1.064638, 0.822085, 0.628249,
-                                  0.814189, 0.765950, 0.276205, 0.692149, 0.687896, 0.367204, 0.342153,
-                                  0.315716, 0.592043, 0.294314, 0.398782, 0.535764, 0.611155, 0.275263},
-                                 {0.101791, 0.073864, 0.062357, 0.085056, 0.071392, 0.087221, 0.081510,
-                                  0.084100, 0.055210, 0.149942, 0.101644, 0.093094, 0.057768, 0.078721,
-                                  0.064167, 0.071381, 0.091854, 0.073297, 0.084168, 0.079954, 0.098602}},
-                      AglsHalves{
-                          "EqualLoadings",
-                          true,
-                          149.832027,
-                          54,
-                          547.747823,
-                          {0.859703, 0.374186, 0.628272, 1.031716, 1.166689, 0.975960, 0.659620,
-                           0.704971, 0.773316, 0.198532, 1.100582, 0.950574, 0.268371, 0.350704,
-                           0.257885, 0.612912, 0.444870, 0.334829, 0.532384, 0.535029, 0.488790},
-                          {0.084697, 0.062221, 0.065419, 0.058054, 0.061081, 0.052412, 0.056042,
-                           0.050196, 0.055819, 0.102427, 0.135357, 0.088254, 0.055640, 0.056519,
-                           0.041142, 0.086750, 0.056256, 0.075795, 0.073474, 0.075334, 0.071707},
-                          {0.859703, 0.374186, 0.628272, 1.031716, 1.166689, 0.975960, 0.659620, 0.704971,
-                           0.773316, 1.153632, 0.804840, 1.074390, 0.301698, 0.682366, 0.686221, 0.342748,
-                           0.394220, 0.321214, 0.565671, 0.335510, 0.357145, 0.585996, 0.644599, 0.324370},
-                          {0.084697, 0.062221, 0.065419, 0.058054, 0.061081, 0.052412, 0.056042, 0.050196,
-                           0.055819, 0.249763, 0.117449, 0.181076, 0.136498, 0.100811, 0.088837, 0.055567,
-                           0.060931, 0.063733, 0.071623, 0.084418, 0.071947, 0.111839, 0.146954, 0.098184}}),
+    Cases, JointHalvesCases,
+    ::testing::Values(
+        JointHalves{"Separate",
+                    "AGLS",
+                    2,
+                    false,
+                    142.896417,
+                    48,
+                    547.747823,
+                    {1.010996, 0.382038, 0.534416, 1.114565, 1.145423, 1.007221, 0.696020,
+                     0.635764, 0.803369, 0.050901, 1.096156, 1.002951, 0.230560, 0.393202,
+                     0.251302, 0.611825, 0.467788, 0.319210, 0.562052, 0.501230, 0.497327},
+                    {0.121882, 0.093274, 0.088350, 0.065528, 0.065096, 0.056671, 0.073344,
+                     0.057725, 0.071364, 0.185429, 0.137261, 0.090065, 0.060605, 0.056595,
+                     0.042174, 0.091273, 0.055463, 0.083704, 0.074912, 0.074444, 0.069463},
+                    {0.916004, 0.369167, 0.665392, 0.849719, 1.064638, 0.822085, 0.628249,
+                     0.814189, 0.765950, 0.276205, 0.692149, 0.687896, 0.367204, 0.342153,
+                     0.315716, 0.592043, 0.294314, 0.398782, 0.535764, 0.611155, 0.275263},
+                    {0.101791, 0.073864, 0.062357, 0.085056, 0.071392, 0.087221, 0.081510,
+                     0.084100, 0.055210, 0.149942, 0.101644, 0.093094, 0.057768, 0.078721,
+                     0.064167, 0.071381, 0.091854, 0.073297, 0.084168, 0.079954, 0.098602}},
+        JointHalves{"EqualLoadings",
+                    "AGLS",
+                    2,
+                    true,
+                    149.832027,
+                    54,
+                    547.747823,
+                    {0.859703, 0.374186, 0.628272, 1.031716, 1.166689, 0.975960, 0.659620,
+                     0.704971, 0.773316, 0.198532, 1.100582, 0.950574, 0.268371, 0.350704,
+                     0.257885, 0.612912, 0.444870, 0.334829, 0.532384, 0.535029, 0.488790},
+                    {0.084697, 0.062221, 0.065419, 0.058054, 0.061081, 0.052412, 0.056042,
+                     0.050196, 0.055819, 0.102427, 0.135357, 0.088254, 0.055640, 0.056519,
+                     0.041142, 0.086750, 0.056256, 0.075795, 0.073474, 0.075334, 0.071707},
+                    {0.859703, 0.374186, 0.628272, 1.031716, 1.166689, 0.975960, 0.659620, 0.704971,
+                     0.773316, 1.153632, 0.804840, 1.074390, 0.301698, 0.682366, 0.686221, 0.342748,
+                     0.394220, 0.321214, 0.565671, 0.335510, 0.357145, 0.585996, 0.644599, 0.324370},
+                    {0.084697, 0.062221, 0.065419, 0.058054, 0.061081, 0.052412, 0.056042, 0.050196,
+                     0.055819, 0.249763, 0.117449, 0.181076, 0.136498, 0.100811, 0.088837, 0.055567,
+                     0.060931, 0.063733, 0.071623, 0.084418, 0.071947, 0.111839, 0.146954, 0.098184}},
+        JointHalves{"RglsEqualLoadings",
+                    "RGLS",
+                    1,
+                    true,
+                    90.543532,
+                    54,
+                    305.813501,
+                    {0.817760, 0.422454, 0.579070, 1.020659, 1.147161, 0.964193, 0.621070,
+                     0.678254, 0.682209, 0.416067, 1.140385, 0.818472, 0.318921, 0.372585,
+                     0.284354, 0.662124, 0.369054, 0.468017, 0.495658, 0.503498, 0.427256},
+                    {0.106618, 0.089994, 0.089840, 0.075838, 0.085619, 0.071834, 0.079106,
+                     0.073289, 0.075505, 0.143669, 0.153759, 0.130831, 0.073749, 0.092440,
+                     0.065303, 0.115782, 0.088691, 0.100347, 0.104640, 0.117778, 0.090298},
+                    {0.817760, 0.422454, 0.579070, 1.020659, 1.147161, 0.964193, 0.621070, 0.678254,
+                     0.682209, 0.894201, 0.785028, 1.139632, 0.506937, 0.874913, 0.686491, 0.368727,
+                     0.361500, 0.376150, 0.521728, 0.546140, 0.426308, 0.469994, 0.578982, 0.197826},
+                    {0.106618, 0.089994, 0.089840, 0.075838, 0.085619, 0.071834, 0.079106, 0.073289,
+                     0.075505, 0.276851, 0.141209, 0.262192, 0.136733, 0.123950, 0.108025, 0.074612,
+                     0.086329, 0.071914, 0.107438, 0.101904, 0.094735, 0.116394, 0.156150, 0.095562}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The AGLS pass when group 2's sample cannot carry it: with fewer cases
@@ -616,16 +649,16 @@ TEST_F(SeveralGroups, DistributionFreePassOfTooSmallAGroup) {
   }
 }
 
-// The elliptical pass of two groups without a cross-group constraint is the
-// elliptical pass of each half alone (the model with E1's variance fixed at
-// 0.5), each group with the kappa of its own
-// data: the chi-square (N - G) sum_g r_g (c1_g F_g - c2_g c3_g^2) and the
+// The elliptical pass (and RGLS) of two groups without a cross-group
+// constraint is that of each half alone (the model with E1's variance fixed
+// at 0.5), each group with the kappa (the regularised covariance matrix) of
+// its own data: the chi-square (N - G) sum_g r_g (c1_g F_g - c2_g c3_g^2) and the
 // independence model's (each group's in closed form) are the sums of the
 // halves' values, the estimates and standard errors the halves' (1e-4
 // relative, the runs stopping at CONVERGENCE=0.000001). The halves run in
 // the same test, from the same command text.
-TEST_F(SeveralGroups, EllipticalPassOfEachGroupIsThatOfItsHalfAlone) {
-  for (const std::string method : {"ERLS", "EGLS"}) {
+TEST_F(SeveralGroups, EachGroupOfTheEllipticalAndRegularisedMethodsIsItsHalfAlone) {
+  for (const std::string method : {"ERLS", "EGLS", "RGLS"}) {
     SCOPED_TRACE(method);
     std::string two = separate_halves(halves_text());
     // E1's variance fixed: the model is not invariant under a change of
@@ -653,20 +686,24 @@ TEST_F(SeveralGroups, EllipticalPassOfEachGroupIsThatOfItsHalfAlone) {
                                        numbers_of(after[static_cast<std::size_t>(ind)]).at(0));
     };
     const auto both = summary(job(two));
-    const auto blocks = block_values(lines("case.tec"), 4);
-    ASSERT_EQ(blocks.size(), 4u);
+    // The elliptical methods follow ML in the technical data file; RGLS
+    // runs alone.
+    const std::size_t passes = method == "RGLS" ? 1 : 2;
+    const auto blocks = block_values(lines("case.tec"), 2 * passes);
+    ASSERT_EQ(blocks.size(), 2 * passes);
     double chi = 0.0, independence = 0.0;
     for (std::size_t g = 0; g < 2; ++g) {
       SCOPED_TRACE(g + 1);
       const auto half = summary(job(g == 0 ? first : second));
       chi += half.first;
       independence += half.second;
-      const auto alone = block_values(lines("one.tec"), 2);
-      ASSERT_EQ(alone.size(), 2u);
-      ASSERT_GE(alone[1].size(), 42u);
-      ASSERT_GE(blocks[2 + g].size(), 42u);
+      const auto alone = block_values(lines("one.tec"), passes);
+      ASSERT_EQ(alone.size(), passes);
+      const auto& own = blocks[2 * (passes - 1) + g];
+      ASSERT_GE(alone.back().size(), 42u);
+      ASSERT_GE(own.size(), 42u);
       for (std::size_t i = 0; i < 42; ++i)
-        EXPECT_NEAR(blocks[2 + g][i], alone[1][i], 1e-4 * std::fabs(alone[1][i])) << i;
+        EXPECT_NEAR(own[i], alone.back()[i], 1e-4 * std::fabs(alone.back()[i])) << i;
     }
     EXPECT_NEAR(both.first, chi, 1.5e-3);
     EXPECT_NEAR(both.second, independence, 1.5e-3);
