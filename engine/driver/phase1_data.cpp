@@ -575,8 +575,10 @@ Flow reading_loop(Phase1Context& c) {
     if (run.NERR > 0) return Flow::EndPhase;
     run.IFMT = 3;
   }
-  // 11.4
+  // 11.4: the elliptical methods take the kappa the reader chose from the
+  // group's data, unless KAPPA was given.
   b.NCASES = run.KNNN;
+  if (c.kappa == 0.0) run.EllipticalKappa[static_cast<std::size_t>(g - 1)] = c.cases.KappaUsed;
   return Flow::Next;
 }
 

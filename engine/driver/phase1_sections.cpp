@@ -155,7 +155,10 @@ void specifications_again(Phase1Context& c) {
     run.IUNIT = kept_unit;
     run.IVB = c.kept_ivb;
   }
+  // The group's KAPPA (0 when not given: the data's, or none for a
+  // matrix).
   c.kappa = kappa;
+  run.EllipticalKappa[static_cast<std::size_t>(c.g - 1)] = kappa;
   ERRMOM(run, c.isp, c.isg, run.BWVARS.NCONST, run.MissingMode, c.saturation,
          run.BWVARS.CategoricalList[kMaxListVariables]);
   OKAUX(run, run.BWVARS.NDV, run.BWVARS.NIV);

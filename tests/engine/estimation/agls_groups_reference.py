@@ -90,6 +90,15 @@ def run_parameters(frees, equal_loadings):
     return names, index
 
 
+def start_values(groups, index, k):
+    """The run's k parameters at the groups' model values."""
+    theta = [0.0] * k
+    for G, idx in zip(groups, index):
+        for q, i in zip(G['free'], idx):
+            theta[i] = value(G['L'], G['P'], G['psi'], q)
+    return theta
+
+
 def main(which):
     f = 'hs9_halves.estimates.csv' if which == 'halves' else 'hs9_halves_gvf.estimates.csv'
     est = list(csv.DictReader(open(D + f)))
@@ -102,10 +111,7 @@ def main(which):
                            free=free_list(L, var_free)))
     names, index = run_parameters([G['free'] for G in groups], which == 'gvf')
     k = len(names)
-    theta = [0.0] * k
-    for G, idx in zip(groups, index):
-        for q, i in zip(G['free'], idx):
-            theta[i] = value(G['L'], G['P'], G['psi'], q)
+    theta = start_values(groups, index, k)
     for _ in range(100):
         I = [[0.0] * k for _ in range(k)]
         h = [0.0] * k

@@ -518,7 +518,7 @@ INSTANTIATE_TEST_SUITE_P(
 // matrix regularised from its own cases, T = sum_g (n_g - 1) F_g with
 // F_g = 1/2 tr[((S_g - Sigma_g) W_g)^2], the standard errors from
 // (sum_g (n_g - 1)/2 tr(W_g dSigma_a W_g dSigma_b))^-1 and the independence
-// models' chi-squares summed; the values rgls_reference.py's (gvf: the
+// models' chi-squares summed; the values weighted_fit_reference.py's (gvf: the
 // regularisation of each half from its definition, then Gauss-Newton from
 // the independent program's ML estimates). RGLS runs alone: the technical
 // data file holds its blocks only.
@@ -649,7 +649,7 @@ TEST_F(SeveralGroups, DistributionFreePassOfTooSmallAGroup) {
   }
 }
 
-// The elliptical pass (and RGLS) of two groups without a cross-group
+// The elliptical passes (and RGLS) of two groups without a cross-group
 // constraint is that of each half alone (the model with E1's variance fixed
 // at 0.5), each group with the kappa (the regularised covariance matrix) of
 // its own data: the chi-square (N - G) sum_g r_g (c1_g F_g - c2_g c3_g^2) and the

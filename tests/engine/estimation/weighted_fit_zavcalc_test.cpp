@@ -1,8 +1,9 @@
-// The regularised GLS method (METHOD=RGLS) seen from zavcalc: the
-// covariance matrix regularised from the raw cases weights the GLS fit of
-// the model and of its independence model.
+// The weighted forms of GLS seen from zavcalc: the regularised method
+// (METHOD=RGLS), whose covariance matrix regularised from the raw cases
+// weights the GLS fit of the model and of its independence model, and the
+// elliptical GLS pass (EGLS) with the kappa of the data.
 //
-// The expected numbers come from rgls_reference.py (plain python, this
+// The RGLS numbers come from weighted_fit_reference.py (plain python, this
 // folder): the regularised matrix R formed from its definition on hs9.dat's
 // 301 cases (eigenvectors of S kept, eigenvalues shrunk, the penalty and the
 // mixing weight chosen by 10-fold cross-validation of the held-out cases'
@@ -26,7 +27,7 @@
 namespace zav::testing {
 namespace {
 
-class RglsRun : public Hs9Run {};
+class WeightedFit : public Hs9Run {};
 
 // The number after `prefix` on the first line that begins with it.
 double value_after(const std::vector<std::string>& out, const std::string& prefix) {
@@ -41,7 +42,7 @@ struct RglsValue {
   const char* key;
   double estimate, se;
 };
-// rgls_reference.py's estimates and standard errors.
+// weighted_fit_reference.py's estimates and standard errors.
 const RglsValue kRgls[] = {
     {"path:V1,F1", 0.799299, 0.083602},       {"path:V2,F1", 0.390603, 0.080073},
     {"path:V3,F1", 0.564021, 0.075465},       {"path:V4,F2", 0.971822, 0.057740},
@@ -56,7 +57,7 @@ const RglsValue kRgls[] = {
     {"covariance:F2,F3", 0.315924, 0.067494},
 };
 
-TEST_F(RglsRun, RegularisedMatrixWeightsTheFit) {
+TEST_F(WeightedFit, RegularisedMatrixWeightsTheFit) {
   std::string text = edit(slurp("hs9_cfa_gls.zav"), "METHOD=GLS;", "METHOD=RGLS;");
   text = edit(text, "/TECHNICAL", "/PRINT\n DIGITS=6;\n/TECHNICAL");
   const auto out = job(text);
@@ -73,7 +74,7 @@ TEST_F(RglsRun, RegularisedMatrixWeightsTheFit) {
 // is weighted by S, as by GLS, and gives hs9_cfa_gls.fit.csv's chi-square
 // 77.47072339 on 24 df and its estimates (at the reference cases'
 // tolerances), instead of a weight of zeros.
-TEST_F(RglsRun, MatrixInputIsWeightedByS) {
+TEST_F(WeightedFit, MatrixInputIsWeightedByS) {
   std::string text = edit(slurp("hs9_cov.zav"), "METHOD=ML;", "METHOD=RGLS;");
   text = edit(text, "/TECHNICAL", "/PRINT\n DIGITS=6;\n/TECHNICAL");
   const auto out = job(text);
@@ -88,6 +89,40 @@ TEST_F(RglsRun, MatrixInputIsWeightedByS) {
     ++checked;
   }
   EXPECT_EQ(checked, 21);
+}
+
+// EGLS of hs9_cfa_gls.zav with E1's variance held at 0.5 (so that the
+// model is not invariant under a change of scale and the trace term moves
+// the estimates): the elliptical constants from the Mardia-based kappa of
+// hs9.dat's cases, 0.046373, which the report says is used. The values are
+// weighted_fit_reference.py egls's: the chi-square (n - 1)(a Q - c2 z^2) =
+// 73.364518 on 25 df (kappa 0 would give GLS's 77.695519), estimates and
+// standard errors from (n - 1)/2 (a I - 2 c2 t t').
+const RglsValue kEgls[] = {
+    {"path:V1,F1", 0.798810, 0.066494},       {"path:V2,F1", 0.365987, 0.081603},
+    {"path:V3,F1", 0.537591, 0.075567},       {"path:V4,F2", 0.965893, 0.058686},
+    {"path:V5,F2", 1.072301, 0.065103},       {"path:V6,F2", 0.899749, 0.055903},
+    {"path:V7,F3", 0.639563, 0.069643},       {"path:V8,F3", 0.708208, 0.063652},
+    {"path:V9,F3", 0.707375, 0.063559},       {"variance:E2", 1.036426, 0.097807},
+    {"variance:E3", 0.747334, 0.080906},      {"variance:E4", 0.330703, 0.046849},
+    {"variance:E5", 0.380523, 0.057794},      {"variance:E6", 0.351591, 0.043508},
+    {"variance:E7", 0.586465, 0.077823},      {"variance:E8", 0.475640, 0.067453},
+    {"variance:E9", 0.450292, 0.066646},      {"covariance:F1,F2", 0.521505, 0.070637},
+    {"covariance:F1,F3", 0.588567, 0.078652}, {"covariance:F2,F3", 0.318225, 0.069577},
+};
+
+TEST_F(WeightedFit, EllipticalPassTakesTheKappaOfTheData) {
+  std::string text = edit(slurp("hs9_cfa_gls.zav"), "METHOD=GLS;", "METHOD=EGLS;");
+  text = edit(text, " E1 TO E9 = *;", " E1 = 0.5; E2 TO E9 = *;");
+  text = edit(text, "/TECHNICAL", "/PRINT\n DIGITS=6;\n/TECHNICAL");
+  const auto out = job(text);
+  EXPECT_GE(find_prefix(out, "   MARDIA-BASED KAPPA IS USED IN COMPUTATION. KAPPA=           0.0464"), 0);
+  const int at = find_prefix(out, "  GENERALIZED LEAST SQUARES SOLUTION (ELLIPTICAL DISTRIBUTION THEORY)");
+  ASSERT_GE(at, 0);
+  const std::vector<std::string> after(out.begin() + at, out.end());
+  EXPECT_NEAR(value_after(after, "  CHI-SQUARE ="), 73.364518, 1e-3);
+  const auto p = read_parameters(after);
+  for (const RglsValue& e : kEgls) expect_printed(p, e.key, e.estimate, e.se);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Offline reference of the regularised GLS (RGLS) fits of hs9's CFA.
+"""Offline reference of the regularised GLS (RGLS) and elliptical fits of
+hs9's CFA.
 
 Plain python (no numpy). The regularised covariance matrix R of a group's
 cases from its definition: the eigenvectors of S (divisor n - 1) kept,
@@ -10,18 +11,25 @@ cross-validation of the Gaussian log-likelihood of the held-out cases about
 the training cases' means (criterion sum ln theta_j + sum t_j/theta_j, t_j
 the held-out mean square of the deviations projected on the training
 eigenvector j), alternating three-point searches over lam and alpha moved
-by parabola fits in single precision. Then the GLS fit with W_g = R_g^-1:
-Gauss-Newton steps on T = sum_g (n_g - 1) F_g, F_g = 1/2 tr[((S_g -
-Sigma_g) W_g)^2], to a step below 1e-12; SEs
-sqrt(diag((sum_g (n_g - 1)/2 I_g)^-1)), I_ab = tr(W dSigma_a W dSigma_b);
-the independence models Sigma = diag(v), (W o W) v = diag(W S W), summed.
-Run as: rgls_reference.py one | gvf (one: hs9.dat alone; gvf: the hs9
-halves as two groups, the loadings equal, group 2's factor variances free).
-Prints per group lam, alpha and R's diagonal, then the independence and the
-model chi-squares and per group the estimates and SEs in the order
-loadings, factor variances (group 2 of gvf), error variances, factor
-covariances. rgls_zavcalc_test.cpp (one) and several_groups_zavcalc_test.cpp
-(gvf) hold its output.
+by parabola fits in single precision. The elliptical constants of a group
+from Mardia's kappa of its cases, b2,p/(p(p + 2)) - 1:
+a = 1/(kappa + 1), c2 = kappa/(4(kappa + 1)^2 + 2p kappa(kappa + 1)).
+Then the fit: Gauss-Newton steps on T = sum_g (n_g - 1) F_g,
+F_g = a_g/2 tr[((S_g - Sigma_g) W_g)^2] - c2_g tr(W_g (S_g - Sigma_g))^2
+(a = 1, c2 = 0 for RGLS, W = R^-1; W = S^-1 for EGLS, I for ELS), to a
+step below 1e-12; SEs sqrt(diag((sum_g (n_g - 1)/2 H_g)^-1)),
+H = a I - 2 c2 t t', I_ab = tr(W dSigma_a W dSigma_b), t_a = tr(W dSigma_a);
+the independence models of RGLS Sigma = diag(v), (W o W) v = diag(W S W),
+summed.
+Run as: weighted_fit_reference.py one | gvf | egls | els (one: RGLS of
+hs9.dat alone; gvf: RGLS of the hs9 halves as two groups, the loadings
+equal, group 2's factor variances free; egls: EGLS of hs9.dat with E1's
+variance held at 0.5; els: ELS of the halves as in gvf).
+Prints per group lam, alpha and R's diagonal (or kappa), then the
+independence and the model chi-squares and per group the estimates and SEs
+in the order loadings, factor variances (group 2), error variances, factor
+covariances. weighted_fit_zavcalc_test.cpp (one, egls) and
+several_groups_zavcalc_test.cpp (gvf) hold its output.
 """
 import csv
 import math
@@ -33,7 +41,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'
 from lm_groups_reference import D, cov, dsig, inv, mm, model, read, sigma, tr  # noqa: E402
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from agls_groups_reference import free_list, place, run_parameters, value  # noqa: E402
+from agls_groups_reference import free_list, place, run_parameters, start_values, value  # noqa: E402
 
 
 def f32(x):
@@ -185,36 +193,52 @@ def independence(S, W, n):
 
 
 def fit(groups, index, k):
-    """Joint Gauss-Newton steps on T = sum_g (n_g - 1) F_g: the parameters
-    theta (k of them; group g's free list maps to index[g]) to a step below
-    1e-12; T and the standard errors sqrt(diag((sum_g (n_g - 1)/2 I_g)^-1))."""
-    theta = [0.0] * k
-    for G, idx in zip(groups, index):
-        for q, i in zip(G['free'], idx):
-            theta[i] = value(G['L'], G['P'], G['psi'], q)
+    """Joint Gauss-Newton steps on T = sum_g (n_g - 1) F_g,
+    F_g = a_g/2 tr[(e W_g)^2] - c2_g z_g^2, e = S - Sigma, z = tr(W e)
+    (a = 1, c2 = 0 outside the elliptical forms): the parameters theta (k of
+    them; group g's free list maps to index[g]) to a step below 1e-12; T and
+    the standard errors sqrt(diag((sum_g (n_g - 1)/2 H_g)^-1)),
+    H_g = a I_g - 2 c2 t t', I_ab = tr(W dSigma_a W dSigma_b), t_a = tr(W dSigma_a)."""
+    theta = start_values(groups, index, k)
     for _ in range(100):
         info = [[0.0] * k for _ in range(k)]
         g = [0.0] * k
         T = 0.0
         for G, idx in zip(groups, index):
             L, P, psi, W, w = G['L'], G['P'], G['psi'], G['W'], (G['n'] - 1) / 2.0
+            a, c2 = G.get('a', 1.0), G.get('c2', 0.0)
             for q, i in zip(G['free'], idx):
                 place(L, P, psi, q, theta[i])
-            # g_a = tr(W e W dSigma_a), e = S - Sigma.
-            e = [[a - b for a, b in zip(rs, rg)] for rs, rg in zip(G['S'], sigma(L, P, psi))]
+            # -dF/dtheta_a = a tr(W e W dSigma_a) - 2 c2 z t_a.
+            e = [[x - y for x, y in zip(rs, rg)] for rs, rg in zip(G['S'], sigma(L, P, psi))]
             weighted = [mm(W, dsig(L, P, q)) for q in G['free']]
             We = mm(W, e)
-            T += w * tr(We, We)
-            for x, ix in zip(weighted, idx):
-                g[ix] += w * tr(We, x)
-                for y, iy in zip(weighted, idx):
-                    info[ix][iy] += w * tr(x, y)
+            z = sum(We[i][i] for i in range(9))
+            t = [sum(x[i][i] for i in range(9)) for x in weighted]
+            T += 2 * w * (a * 0.5 * tr(We, We) - c2 * z * z)
+            for x, tx, ix in zip(weighted, t, idx):
+                g[ix] += w * (a * tr(We, x) - 2 * c2 * z * tx)
+                for y, ty, iy in zip(weighted, t, idx):
+                    info[ix][iy] += w * (a * tr(x, y) - 2 * c2 * tx * ty)
         Ii = inv(info)
-        step = [sum(a * b for a, b in zip(row, g)) for row in Ii]
+        step = [sum(x * y for x, y in zip(row, g)) for row in Ii]
         theta = [t + d for t, d in zip(theta, step)]
         if max(abs(x) for x in step) < 1e-12:
             break
     return T, theta, [math.sqrt(Ii[i][i]) for i in range(k)]
+
+
+def mardia_kappa(X, S):
+    """b2,p/(p(p + 2)) - 1, b2,p the mean of the squared Mahalanobis
+    distances of the cases in the n-divisor covariance matrix."""
+    n, p = len(X), len(X[0])
+    Si = inv([[v * (n - 1) / n for v in r] for r in S])
+    mu = [sum(r[j] for r in X) / n for j in range(p)]
+    b2 = 0.0
+    for r in X:
+        d = [r[j] - mu[j] for j in range(p)]
+        b2 += sum(d[i] * Si[i][j] * d[j] for i in range(p) for j in range(p)) ** 2
+    return b2 / n / (p * (p + 2)) - 1
 
 
 def main(which):
@@ -222,7 +246,8 @@ def main(which):
     halves (odd- and even-numbered cases) as two groups, each regularised
     from its own cases, the loadings equal and group 2's factor variances
     free, from the independent program's ML estimates."""
-    if which == 'one':
+    elliptical = which in ('els', 'egls')
+    if which in ('one', 'egls'):
         sets = [('hs9_cfa_gls.estimates.csv', 1, 'hs9.dat', False)]
     else:
         sets = [('hs9_halves_gvf.estimates.csv', 1, 'hs9_odd.dat', False),
@@ -232,18 +257,32 @@ def main(which):
     for f, g, data, var_free in sets:
         X = read(data)
         S, n = cov(X)
-        R, lam, alpha = regularise(S, X)
-        W = inv(R)
-        print('group %d lambda %.6f alpha %.6f' % (g, lam, alpha))
-        print('group %d R diagonal' % g, ' '.join('%.6f' % R[i][i] for i in range(9)))
-        T0 += independence(S, W, n)
         est = [dict(r, group=r.get('group', '1')) for r in csv.DictReader(open(D + f))]
         L, P, psi = model(est, g)
-        groups.append(dict(S=S, n=n, W=W, L=L, P=P, psi=psi, free=free_list(L, var_free)))
-    names, index = run_parameters([G['free'] for G in groups], which == 'gvf')
+        G = dict(S=S, n=n, L=L, P=P, psi=psi, free=free_list(L, var_free))
+        if which == 'egls':
+            # E1's variance held at 0.5: the model is no longer invariant
+            # under a change of scale, and kappa moves the estimates.
+            psi[0] = 0.5
+            G['free'] = [q for q in G['free'] if q != ('evar', 0, 0)]
+        if elliptical:
+            kappa = mardia_kappa(X, S)
+            W = inv(S) if which == 'egls' else [[1.0 if i == j else 0.0 for j in range(9)] for i in range(9)]
+            G.update(W=W, a=1 / (kappa + 1),
+                     c2=kappa / (4 * (kappa + 1) ** 2 + 18 * kappa * (kappa + 1)))
+            print('group %d kappa %.6f' % (g, kappa))
+        else:
+            R, lam, alpha = regularise(S, X)
+            G['W'] = inv(R)
+            print('group %d lambda %.6f alpha %.6f' % (g, lam, alpha))
+            print('group %d R diagonal' % g, ' '.join('%.6f' % R[i][i] for i in range(9)))
+            T0 += independence(S, G['W'], n)
+        groups.append(G)
+    names, index = run_parameters([G['free'] for G in groups], len(groups) > 1)
     T, theta, se = fit(groups, index, len(names))
-    print('independence chisq %.6f df %d' % (T0, 36 * len(groups)))
-    print('chisq %.6f df %d' % (T, 45 * len(groups) - len(names)))
+    if not elliptical:
+        print('independence chisq %.6f df %d' % (T0, 36 * len(groups)))
+    print('function %.9f chisq %.6f df %d' % (T / sum(G['n'] - 1 for G in groups), T, 45 * len(groups) - len(names)))
     for g, idx in enumerate(index):
         print('group %d estimate' % (g + 1), ' '.join('%.6f' % theta[i] for i in idx))
         print('group %d se' % (g + 1), ' '.join('%.6f' % se[i] for i in idx))
