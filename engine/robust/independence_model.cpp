@@ -4,6 +4,7 @@
 #include "robust/independence_model.h"
 
 #include <cmath>
+#include <utility>
 
 #include "base/base.h"
 #include "model/code_matrices.h"
@@ -231,8 +232,12 @@ void INDMDL(Run& run, IndependenceModelData& data) {
   const int new_total = new_offset;
 
   // Phase B (INDCON): constraints whose parameters all have counterparts.
+  // The kept rows go to a fresh array: the independence model can have more
+  // parameters than the model, so rewriting in place would run past the old rows.
   const int ncon = static_cast<int>(data.constants.size());
   int kept = 0;
+  std::vector<float> kept_rows;
+  kept_rows.reserve(static_cast<std::size_t>(ncon) * new_total);
   for (int c = 0; c < ncon; ++c) {
     std::vector<float> row(new_total, 0.0f);
     bool drop = false, any = false;
@@ -247,12 +252,11 @@ void INDMDL(Run& run, IndependenceModelData& data) {
       any = true;
     }
     if (drop || !any) continue;
-    for (int j = 0; j < new_total; ++j)
-      data.constraints[static_cast<std::size_t>(kept) * new_total + j] = row[j];
+    kept_rows.insert(kept_rows.end(), row.begin(), row.end());
     data.constants[kept] = data.constants[c];
     ++kept;
   }
-  data.constraints.resize(static_cast<std::size_t>(kept) * new_total);
+  data.constraints = std::move(kept_rows);
   data.constants.resize(kept);
   run.JLPGB = new_total;
   run.JNCON = kept;

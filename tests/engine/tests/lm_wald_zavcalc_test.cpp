@@ -982,6 +982,35 @@ TEST_F(LmWald, TestOfEqualInterceptsAcrossGroups) {
   }
 }
 
+// The same two groups with V2's intercept fixed at 0 and the errors
+// uncorrelated: 6 parameters, while the independence model (a variance and
+// a mean of each variable in each group, V1's means still equal) has 8.
+// By hand, with the common intercept 1.5 (equal n and s11):
+// - independence: Sigma_g = diag(s11 + .25, s22), V2's means exact, so
+//   T0 = 100 ln(2.25 / 1.75) in each group = 200 ln(9 / 7) = 50.263;
+// - model: Sigma_1 = diag(2.25, 1 + .25), Sigma_2 = diag(2.25, 1 + 1),
+//   T = 100 [ln(2.8125 / 1.75) + ln(4.5 / 1.75)] = 141.892 on 10 - 5 df;
+// - the constraint: scores -+100 x .5 / 2.25, information 100 / 2.25 each,
+//   LM = 100 d^2 / (2 x 2.25) = 22.222.
+TEST_F(LmWald, EqualInterceptsWithMoreIndependenceParameters) {
+  std::string job = intercept_groups_job("ML");
+  for (std::size_t at; (at = job.find(" V2 = *V999 + E2;")) != std::string::npos;)
+    job.replace(at, 17, " V2 = E2;");
+  for (std::size_t at; (at = job.find("/COVARIANCES\n E2,E1 = *;\n")) != std::string::npos;)
+    job.erase(at, 25);
+  const auto l = run_case(job);
+  EXPECT_GE(find_trimmed(l, "  CHI-SQUARE =      141.892 BASED ON       5 DEGREES OF FREEDOM"), 0)
+      << ::testing::PrintToString(l);
+  const int ind = find_prefix(l, "  INDEPENDENCE MODEL CHI-SQUARE        =");
+  ASSERT_GE(ind, 0);
+  const auto f = fields(l[static_cast<std::size_t>(ind)]);
+  ASSERT_GE(f.size(), 5u);
+  EXPECT_NEAR(std::stod(f[4]), 200.0 * std::log(9.0 / 7.0), 5e-4);
+  const int at = find_prefix(l, "    1    CONSTR:    1 ");
+  ASSERT_GE(at, 0);
+  EXPECT_TRUE(agrees3(std::stod(fields(l[static_cast<std::size_t>(at)])[3]), 22.222222));
+}
+
 // The halves with their factor variances 1 and no constraint between the
 // groups: each group's statistics are those of its half alone.
 TEST_F(LmWald, LmTestOfTwoGroupsTestsEachHalf) {
