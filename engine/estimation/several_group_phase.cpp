@@ -886,6 +886,8 @@ void natural_bounds(SeveralGroupPhase& s) {
 // block as the iteration left it; the robust kind of the pass.
 int robust_statistics(SeveralGroupPhase& s) {
   Run& run = s.run;
+  // The robust LM test follows only the records this model's pass writes.
+  if (!s.independence) run.LmRobustTest = false;
   std::vector<RobustGroup> groups;
   for (GroupPass& gp : s.groups) {
     group_codes_to_view(s, gp);

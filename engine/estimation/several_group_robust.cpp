@@ -289,6 +289,23 @@ bool group_robust(Run& run, RobustGroup& rg, const std::vector<double>& M, std::
   return true;
 }
 
+// The robust LM test's records on unit 1, behind those HSAVE wrote (the
+// information twice and, with constraints, their rows, the multipliers'
+// matrix and the multipliers): the rows of the run's middle matrix B,
+// block-diagonal over the groups in the run's scale, as the one-group
+// robust statistics write theirs.
+void write_information_records(Run& run, const std::vector<double>& B, int NP) {
+  const int unit = run.IOUNIT.job_scratch;
+  if (NP != run.JLPGB || !run.units.is_open(unit)) return;
+  run.units.rewind(unit);
+  std::vector<unsigned char> skip;
+  const int records = 2 + (run.JNCON > 0 ? 2 * run.JNCON + 1 : 0);
+  for (int k = 0; k < records; ++k)
+    if (!run.units.read_unformatted(unit, skip)) return;
+  write_robust_information(run, unit, NP, B.data());
+  run.LmRobustTest = true;
+}
+
 }  // namespace
 
 bool several_group_robust_built(Run& run, const std::vector<RobustGroup>& groups) {
@@ -361,6 +378,7 @@ int several_group_robust(Run& run, std::vector<RobustGroup>& groups, const doubl
     rg.phase->robust_kind = 1;
   }
   make_current(run, groups.front().g);
+  write_information_records(run, B, NP);
   return 1;
 }
 

@@ -45,7 +45,8 @@ bool read_record(Run& run, int unit, int c, GroupRecord& g) {
   if (bytes.size() != total) return false;
   for (int k = 0; k < 5; ++k) {
     parts[k]->resize(sizes[k]);
-    std::memcpy(parts[k]->data(), bytes.data() + at, sizes[k] * sizeof(double));
+    // A group without degrees of freedom has empty parts.
+    if (sizes[k] > 0) std::memcpy(parts[k]->data(), bytes.data() + at, sizes[k] * sizeof(double));
     at += sizes[k] * sizeof(double);
   }
   return true;
