@@ -365,6 +365,11 @@ LmPhaseArguments lm_phase_arguments(Run& run, JobLayout& job) {
   if ((run.JROBST > 0 || run.BWVARS.IADF > 1) && run.NGRDEF == 1) {
     lm.Gamma = p1.weights;
     lm.GammaLength = run.GroupWeightSizes[0];
+  } else if (run.JROBST > 0 && run.NGRDEF > 1) {
+    // Several groups: each group's matrix after those before it.
+    lm.Gamma = p1.weights;
+    lm.GammaLength = 0;
+    for (int g = 1; g <= run.NGRDEF; ++g) lm.GammaLength += run.GroupWeightSizes[g - 1];
   }
   lm.method =
       run.BWVARS.IADF > 1 ? 4 : run.ITI + ((run.ITF - run.ITI) / std::max(run.ITM, 1)) * std::max(run.ITM, 1);

@@ -471,21 +471,41 @@ void ls_middle_block(Run& run, const LmGroupModel& m, const double* FIXED, std::
   CH(run, products.data(), block.data(), 0, static_cast<float>((b.NCASES - 1) * 0.5 / run.STPTST.CHIMUL));
 }
 
-// The robust test of this version: a covariance structure by GLS or ML
-// without equality constraints.
-bool robust_test_runs(const Run& run, const LmPhaseArguments& a, int method) {
-  const BWVarsRecord& b = run.BWVARS;
-  const long long n = b.NV2;
-  return run.LmRobustTest && a.Gamma != nullptr && a.GammaLength >= n * (n + 1) / 2 &&
-         (method == 2 || method == 3) && run.JNCON == 0 && b.IANALY == 0;
+// The fourth-order moments of group `group` (the groups' matrices one
+// after the other, GroupWeightSizes words each), null when they are not
+// there or too short for the current group's moments.
+const double* group_gamma(const Run& run, const LmPhaseArguments& a, int group) {
+  if (a.Gamma == nullptr) return nullptr;
+  long long offset = 0;
+  for (int g = 1; g < group; ++g) offset += run.GroupWeightSizes[g - 1];
+  const long long n = run.BWVARS.NV2, size = run.GroupWeightSizes[group - 1];
+  if (size < n * (n + 1) / 2 || offset + size > a.GammaLength) return nullptr;
+  return a.Gamma + offset;
+}
+
+// The robust test of this version: covariance structures by GLS or ML
+// without equality constraints, in every group (the current group is
+// group 1 on entry and on return).
+bool robust_test_runs(Run& run, const LmPhaseArguments& a, int method) {
+  if (!run.LmRobustTest || (method != 2 && method != 3) || run.JNCON != 0) return false;
+  const int G = run.NGRDEF > 1 ? run.NGRDEF : 1;
+  bool runs = true;
+  for (int g = 1; g <= G && runs; ++g) {
+    if (G > 1) RECVAR(run, g, a.lists, 0);
+    runs = run.BWVARS.IANALY == 0 && group_gamma(run, a, g) != nullptr;
+  }
+  if (G > 1) RECVAR(run, 1, a.lists, 0);
+  return runs;
 }
 
 // The capacity NXLM of the robust test: the a priori entries, or at most
-// 20 of the candidates.
-int robust_capacity(const Run& run, const LmGroupModel& m) {
+// 20 of the candidates of all groups.
+int robust_capacity(const Run& run, const std::vector<LmGroupModel>& models) {
   const LmTestSettings& lm = run.LMTINF;
   if (lm.JLMAPR > 0) return lm.NLMAPR;
-  return std::min(m.LPGBM - run.BWVARS.NFREE, 20);
+  int K = 0;
+  for (const LmGroupModel& m : models) K += m.LPGBM;
+  return std::min(K - run.JLPGB, 20);
 }
 
 void singular_warning(Run& run) {
@@ -499,11 +519,12 @@ void singular_warning(Run& run) {
 // candidates (the a priori entries, or the significant ones in rank
 // order), their multipliers and sandwich covariance, the robust test of
 // them as added constraints (LMCON) and the robust LM table (LMREAD).
-void robust_procedure(Run& run, LmGroupModel& m, const LmReportInputs& first,
-                      const std::vector<std::int32_t>& codes, const std::vector<double>& middle,
-                      const std::string& labels, int method) {
+void robust_procedure(Run& run, std::vector<LmGroupModel>& models, const std::vector<GroupPlace>& places,
+                      const LmReportInputs& first, const std::vector<std::int32_t>& codes,
+                      const std::vector<double>& middle, const std::string& labels, int method) {
   const LmTestSettings& lm = run.LMTINF;
-  const int K = m.LPGBM;
+  int K = 0;
+  for (const LmGroupModel& m : models) K += m.LPGBM;
   // The carried candidates (LMCVRT for an a priori list: only entries that
   // are parameters of the expanded model; a Beta diagonal is none).
   std::vector<int> carried;
@@ -538,16 +559,24 @@ void robust_procedure(Run& run, LmGroupModel& m, const LmReportInputs& first,
   std::vector<double> V(static_cast<std::size_t>(nx + 1) * (nx + 2) / 2, 0.0);
   ATBA(L.data(), middle.data(), V.data(), nx, K, 0, 0);
   // The added constraints hold the candidates at their values; the printed
-  // value of a Beta parameter is the negated stored one.
-  const int first_beta = m.NFRPM + m.NFRGM + 1;
+  // value of a Beta parameter is the negated stored one. Each candidate
+  // belongs to the group whose expanded parameters hold its number.
+  auto group_of = [&](int c) {
+    std::size_t g = 0;
+    while (g + 1 < models.size() && c > places[g].k0 + models[g].LPGBM) ++g;
+    return g;
+  };
   std::vector<float> CTCM(static_cast<std::size_t>(nx));
   std::vector<double> values(static_cast<std::size_t>(nx));
   std::vector<std::int32_t> indicators(static_cast<std::size_t>(nx) + 1, 0);
   std::string carried_labels(8 * static_cast<std::size_t>(nx) + 8, ' ');
   for (int r = 0; r < nx; ++r) {
     const int c = carried[r];
-    CTCM[r] = static_cast<float>(m.CEM[c - 1]);
-    values[r] = c >= first_beta ? -static_cast<double>(CTCM[r]) : static_cast<double>(CTCM[r]);
+    const std::size_t g = group_of(c);
+    const LmGroupModel& m = models[g];
+    const int local = c - static_cast<int>(places[g].k0);
+    CTCM[r] = static_cast<float>(m.CEM[local - 1]);
+    values[r] = local >= m.NFRPM + m.NFRGM + 1 ? -static_cast<double>(CTCM[r]) : static_cast<double>(CTCM[r]);
     // A candidate at a non-zero value is conditioned on, not tested.
     indicators[r] = values[r] != 0.0 ? 0 : codes[c - 1];
     carried_labels.replace(8 * static_cast<std::size_t>(r), 8, labels, 8 * static_cast<std::size_t>(c - 1),
@@ -576,19 +605,26 @@ void robust_procedure(Run& run, LmGroupModel& m, const LmReportInputs& first,
   in.PMAXM = upper.data();
   in.FIXFRM = indicators.data();
   in.labels = carried_labels.data();
-  in.model = &m;
+  in.model = &models.front();
+  if (models.size() > 1) in.groups = &models;
   in.item_param = carried.data();
   in.sd_dep = first.sd_dep;
   in.sd_ind = first.sd_ind;
   in.method = method;
   in.robust_label = "ROBUST";
   LMREAD(run, in);
-  // The retest file reads the expanded model's layout: each carried
-  // candidate takes its robust marker, every other candidate none.
-  LmRetestPattern& retest = run.LmRetest.front();
-  for (int i = 0; i < K; ++i)
-    if (codes[i] != 0) retest.FIXFRM[i] = 0;
-  for (int r = 0; r < nx; ++r) retest.FIXFRM[carried[r] - 1] = indicators[r];
+  // The retest file reads the expanded model's layout of each group: each
+  // carried candidate takes its robust marker, every other candidate none.
+  for (std::size_t g = 0; g < models.size() && g < run.LmRetest.size(); ++g) {
+    LmRetestPattern& retest = run.LmRetest[g];
+    const long k0 = static_cast<long>(places[g].k0);
+    for (int i = 0; i < models[g].LPGBM; ++i)
+      if (codes[k0 + i] != 0) retest.FIXFRM[i] = 0;
+  }
+  for (int r = 0; r < nx; ++r) {
+    const std::size_t g = group_of(carried[r]);
+    if (g < run.LmRetest.size()) run.LmRetest[g].FIXFRM[carried[r] - places[g].k0 - 1] = indicators[r];
+  }
 }
 
 // The inverse of a packed symmetric positive definite matrix of order n
@@ -681,7 +717,7 @@ bool ls_multipliers(Run& run, std::vector<LmGroupModel>& models, const std::vect
 // LMNOR: the matrix and the gradient of the expanded model group by group
 // (each group's block on the diagonal at its own parameters, the blocks
 // between groups zero), the constraint rows, the labels and the report;
-// with one group also the robust procedure.
+// with the robust statistics also the robust procedure.
 void LMNOR(Run& run, std::vector<LmGroupModel>& models, const std::vector<GroupPlace>& places,
            const LmPhaseArguments& a, const ScratchRecords& rec, int method) {
   const int G = static_cast<int>(models.size()), J = run.JNCON;
@@ -711,16 +747,23 @@ void LMNOR(Run& run, std::vector<LmGroupModel>& models, const std::vector<GroupP
   }
   // 3. The matrix and the gradient of the expanded model.
   std::vector<double> HBLM(static_cast<std::size_t>(order) * (order + 1) / 2, 0.0), GST(order, 0.0), middle;
-  const bool robust = G == 1 && robust_test_runs(run, a, method);
+  // The robust test: each group's middle matrix (its own Gamma, weight
+  // w_g) on the diagonal of the run's, the groups being independent.
+  const bool robust = robust_test_runs(run, a, method);
+  if (robust) middle.assign(static_cast<std::size_t>(K) * (K + 1) / 2, 0.0);
   for (int g = 0; g < G; ++g) {
     const LmGroupModel& m = models[g];
     const GroupPlace& at = places[g];
     if (G > 1) RECVAR(run, at.group, a.lists, 0);
     const int k = m.LPGBM;
-    std::vector<double> block(static_cast<std::size_t>(k + 1) * (k + 2) / 2, 0.0), grad(k + 1, 0.0);
-    const bool ok = expanded_gradient_information(
-        run, m, a.values + run.JLPGB + at.fixed, a.S + at.moments, method, block.data(), grad.data(),
-        robust || method == 4 ? a.Gamma : nullptr, robust ? &middle : nullptr);
+    std::vector<double> block(static_cast<std::size_t>(k + 1) * (k + 2) / 2, 0.0), grad(k + 1, 0.0),
+        group_middle;
+    const bool ok = expanded_gradient_information(run, m, a.values + run.JLPGB + at.fixed, a.S + at.moments,
+                                                  method, block.data(), grad.data(),
+                                                  robust        ? group_gamma(run, a, at.group)
+                                                  : method == 4 ? a.Gamma
+                                                                : nullptr,
+                                                  robust ? &group_middle : nullptr);
     if (!ok) {
       if (G > 1) RECVAR(run, 1, a.lists, 0);
       singular_warning(run);
@@ -731,6 +774,11 @@ void LMNOR(Run& run, std::vector<LmGroupModel>& models, const std::vector<GroupP
       GST[k0 + i - 1] = grad[i - 1];
       for (int j = 1; j <= i; ++j) HBLM[ppos(k0 + i, k0 + j)] = block[ppos(i, j)];
     }
+    if (robust && !middle.empty() && group_middle.size() == static_cast<std::size_t>(k) * (k + 1) / 2)
+      for (int i = 1; i <= k; ++i)
+        for (int j = 1; j <= i; ++j) middle[ppos(k0 + i, k0 + j)] = group_middle[ppos(i, j)];
+    else if (robust)
+      middle.clear();
   }
   if (G > 1) RECVAR(run, 1, a.lists, 0);
   // GETCT: the constraint rows of the expanded model, the model's
@@ -787,7 +835,7 @@ void LMNOR(Run& run, std::vector<LmGroupModel>& models, const std::vector<GroupP
   in.method = method;
   const bool carried = middle.size() == static_cast<std::size_t>(K) * (K + 1) / 2;
   const std::vector<std::int32_t> codes(FIXFRM);
-  in.robust_capacity = carried && run.LMTINF.JLMAPR == 0 ? robust_capacity(run, models.front()) : 0;
+  in.robust_capacity = carried && run.LMTINF.JLMAPR == 0 ? robust_capacity(run, models) : 0;
   LMREAD(run, in);
   // Each group's selection for the retest file.
   run.LmRetest.clear();
@@ -798,7 +846,7 @@ void LMNOR(Run& run, std::vector<LmGroupModel>& models, const std::vector<GroupP
     run.LmRetest.push_back(LmRetestPattern{m.ISPM, m.ISGM, m.ISBM, m.FIXFRM, m.NFRPM, m.NFRGM});
   }
   if (carried)
-    robust_procedure(run, models.front(), in, codes, middle, labels, method);
+    robust_procedure(run, models, places, in, codes, middle, labels, method);
   else if (run.LmRobustTest)
     not_available(run, "THE ROBUST LAGRANGE MULTIPLIER TEST OF THIS MODEL", Unavailable::Note, false);
 }
@@ -876,7 +924,7 @@ void SAVE4(Run& run, const LmPhaseArguments& a, int& lm_room) {
   PhaseSizes sizes;
   expanded_models(run, a, models, places, sizes);
   // 8. The memory check.
-  const int capacity = robust_test_runs(run, a, method) ? robust_capacity(run, models.front()) : 0;
+  const int capacity = robust_test_runs(run, a, method) ? robust_capacity(run, models) : 0;
   if (!memory_fits(run, required_words(run, sizes, capacity, method), lm_room)) return;
   // 9.
   const ScratchRecords rec = LMHCON(run, places);
@@ -904,7 +952,8 @@ void SAVE4G(Run& run, const LmPhaseArguments& a, int& lm_room) {
   std::vector<GroupPlace> places;
   PhaseSizes sizes;
   expanded_models(run, a, models, places, sizes);
-  if (!memory_fits(run, required_words(run, sizes, 0, method), lm_room)) return;
+  const int capacity = robust_test_runs(run, a, method) ? robust_capacity(run, models) : 0;
+  if (!memory_fits(run, required_words(run, sizes, capacity, method), lm_room)) return;
   const ScratchRecords rec = LMHCON(run, places);
   LMNOR(run, models, places, a, rec, method);
 }

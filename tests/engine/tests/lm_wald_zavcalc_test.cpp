@@ -1115,6 +1115,40 @@ TEST_F(LmWald, LmTestOfTwoGroupsTestsEachHalf) {
   EXPECT_TRUE(agrees3(std::stod(f[3]), 11.965542));
 }
 
+// The same halves by ML,ROBUST. Nothing is shared, so the run's robust
+// middle matrix is block-diagonal (each group's Gamma and weight) and each
+// carried loading's robust statistic and change are those of its half
+// fitted alone, whose one-group robust test is checked against numpy on
+// the whole sample (RobustTestOfTheCarriedLoadings).
+TEST_F(LmWald, RobustTestOfTwoGroupsTestsEachHalf) {
+  const std::string job = halves_job("ML,ROBUST", "/LMTEST\n PVAL=0.05;\n");
+  const std::size_t cut = job.find("/END\n") + 5;
+  std::string odd = job.substr(0, cut), even = job.substr(cut);
+  odd.erase(odd.find(" GROUPS=2;\n"), 11);
+  odd = with_section(odd, "/TECHNICAL", "/LMTEST\n PVAL=0.05;\n");
+  even = with_section(even, "/END", "/TECHNICAL\n CONVERGENCE=0.000001;\n");
+  const std::vector<std::string> data = {"hs9_odd.dat", "hs9_even.dat"};
+  auto l = run_case(job, data);
+  const auto both = univariate_rows(l, find_trimmed(l, "  ROBUST TEST ON ADDITIONAL CONSTRAINTS"));
+  std::map<std::string, LmRow> alone[2];
+  for (int g = 0; g < 2; ++g) {
+    l = run_case(g == 0 ? odd : even, data);
+    alone[g] = lm_rows(l, find_trimmed(l, "  ROBUST TEST ON ADDITIONAL CONSTRAINTS"));
+  }
+  // Five loadings of the odd half and three of the even one are significant.
+  ASSERT_EQ(both.size(), 8u);
+  ASSERT_EQ(alone[0].size() + alone[1].size(), 8u);
+  for (const auto& [key, f] : both) {
+    SCOPED_TRACE(key);
+    const int g = std::stoi(key.substr(0, key.find(',')));
+    ASSERT_TRUE(g == 1 || g == 2);
+    const auto it = alone[g - 1].find(key.substr(key.find(',') + 1));
+    ASSERT_NE(it, alone[g - 1].end());
+    EXPECT_NEAR(std::stod(f[5]), it->second.chi, 0.0011);
+    EXPECT_NEAR(std::stod(f[8]), it->second.change, 0.0011);
+  }
+}
+
 // The same halves by GLS (W = S^-1): the script fits each half by GLS from
 // the data and tests at its estimates (chi-square 102.891620 on 48 df; the
 // GLS independence model, psi = (W o W)^-1 diag(W), 303.680030).
