@@ -1120,21 +1120,43 @@ TEST_F(LmWald, LmTestOfTwoGroupsTestsEachHalf) {
 // carried loading's robust statistic and change are those of its half
 // fitted alone, whose one-group robust test is checked against numpy on
 // the whole sample (RobustTestOfTheCarriedLoadings).
+// The loadings a retest file frees, "*Fk" standing alone in an equation
+// "Vi= ...", in file order (the groups one after the other).
+std::vector<std::pair<int, std::string>> freed_loadings(const std::vector<std::string>& r) {
+  std::vector<std::pair<int, std::string>> freed;
+  for (const std::string& line : r) {
+    const auto f = fields(line);
+    if (f.empty() || f[0].size() < 3 || f[0][0] != 'V' || f[0].back() != '=') continue;
+    for (const std::string& w : f)
+      if (w.size() == 3 && w[0] == '*' && w[1] == 'F') freed.emplace_back(std::stoi(f[0].substr(1)), w);
+  }
+  return freed;
+}
+
 TEST_F(LmWald, RobustTestOfTwoGroupsTestsEachHalf) {
-  const std::string job = halves_job("ML,ROBUST", "/LMTEST\n PVAL=0.05;\n");
+  const std::string sections = "/PRINT\n RETEST='r.zav'; LMTEST=YES;\n/LMTEST\n PVAL=0.05;\n";
+  const std::string job = halves_job("ML,ROBUST", sections);
   const std::size_t cut = job.find("/END\n") + 5;
   std::string odd = job.substr(0, cut), even = job.substr(cut);
   odd.erase(odd.find(" GROUPS=2;\n"), 11);
-  odd = with_section(odd, "/TECHNICAL", "/LMTEST\n PVAL=0.05;\n");
+  odd.replace(odd.find("/PRINT\n FIT=ALL;\n"), 17, sections);
   even = with_section(even, "/END", "/TECHNICAL\n CONVERGENCE=0.000001;\n");
   const std::vector<std::string> data = {"hs9_odd.dat", "hs9_even.dat"};
   auto l = run_case(job, data);
   const auto both = univariate_rows(l, find_trimmed(l, "  ROBUST TEST ON ADDITIONAL CONSTRAINTS"));
+  const auto freed_both = freed_loadings(lines("r.zav"));
   std::map<std::string, LmRow> alone[2];
+  std::vector<std::pair<int, std::string>> freed_alone;
   for (int g = 0; g < 2; ++g) {
     l = run_case(g == 0 ? odd : even, data);
     alone[g] = lm_rows(l, find_trimmed(l, "  ROBUST TEST ON ADDITIONAL CONSTRAINTS"));
+    const auto f = freed_loadings(lines("r.zav"));
+    freed_alone.insert(freed_alone.end(), f.begin(), f.end());
   }
+  // The retest file of the two groups frees in each group the loadings
+  // that the robust stepwise test of its half alone enters.
+  EXPECT_FALSE(freed_both.empty());
+  EXPECT_EQ(freed_both, freed_alone);
   // Five loadings of the odd half and three of the even one are significant.
   ASSERT_EQ(both.size(), 8u);
   ASSERT_EQ(alone[0].size() + alone[1].size(), 8u);
