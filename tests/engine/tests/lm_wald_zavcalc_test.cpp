@@ -983,8 +983,9 @@ TEST_F(LmWald, TestOfEqualInterceptsAcrossGroups) {
 }
 
 // Two groups of raw data (11 cases each) with one variance each, held
-// equal, by ML,ROBUST. With one parameter per group the multiplier's
-// robust variance is that of s1 - s2 whatever the weight, so by hand
+// equal, by ML,ROBUST and GLS,ROBUST. With one parameter per group the
+// gradient over the information is phi - s_g under either weight, so the
+// statistic is that of s1 - s2 with its robust variance, by hand
 // (plain python over the cases below):
 //   LM = (s1 - s2)^2 / (Gamma_1 / (n_1 - 1) + Gamma_2 / (n_2 - 1)),
 // Gamma_g = m4 - m2^2 (divisor n_g), s_g with divisor n_g - 1:
@@ -994,21 +995,24 @@ TEST_F(LmWald, TestOfEqualInterceptsAcrossGroups) {
 TEST_F(LmWald, RobustTestOfACrossGroupConstraint) {
   write("g1.dat", "1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n30\n");
   write("g2.dat", "4\n5\n5\n6\n6\n6\n7\n7\n8\n9\n4\n");
-  std::string job;
-  for (const char* data : {"g1.dat", "g2.dat"}) {
-    const bool first = job.empty();
-    job += std::string(
-               "/TITLE\n One variance in each group\n/SPECIFICATIONS\n CASES=11; VARIABLES=1; "
-               "METHOD=ML,ROBUST; MATRIX=RAW; DATA='") +
-           data + "';" + (first ? " GROUPS=2;" : "") + "\n/VARIANCES\n V1 = *;\n" +
-           (first ? "" : "/CONSTRAINTS\n (1,V1,V1)-(2,V1,V1)=0;\n/LMTEST\n PVAL=0.05;\n") + "/END\n";
+  for (const std::string method : {"ML", "GLS"}) {
+    SCOPED_TRACE(method);
+    std::string job;
+    for (const char* data : {"g1.dat", "g2.dat"}) {
+      const bool first = job.empty();
+      job +=
+          "/TITLE\n One variance in each group\n/SPECIFICATIONS\n CASES=11; VARIABLES=1; METHOD=" + method +
+          ",ROBUST; MATRIX=RAW; DATA='" + data + "';" + (first ? " GROUPS=2;" : "") +
+          "\n/VARIANCES\n V1 = *;\n" +
+          (first ? "" : "/CONSTRAINTS\n (1,V1,V1)-(2,V1,V1)=0;\n/LMTEST\n PVAL=0.05;\n") + "/END\n";
+    }
+    const auto l = run_case(job);
+    EXPECT_GE(find_trimmed(l, "  ROBUST LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)"), 0)
+        << ::testing::PrintToString(l);
+    const int at = find_prefix(l, "    1    CONSTR:    1 ");
+    ASSERT_GE(at, 0) << ::testing::PrintToString(l);
+    EXPECT_TRUE(agrees3(std::stod(fields(l[static_cast<std::size_t>(at)])[3]), 1.868988));
   }
-  const auto l = run_case(job);
-  EXPECT_GE(find_trimmed(l, "  ROBUST LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)"), 0)
-      << ::testing::PrintToString(l);
-  const int at = find_prefix(l, "    1    CONSTR:    1 ");
-  ASSERT_GE(at, 0) << ::testing::PrintToString(l);
-  EXPECT_TRUE(agrees3(std::stod(fields(l[static_cast<std::size_t>(at)])[3]), 1.868988));
 }
 
 // The same two groups with V2's intercept fixed at 0 and the errors
