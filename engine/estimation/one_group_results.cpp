@@ -107,7 +107,7 @@ bool read_saved_cases(Run& run, SavedCases& s, const double* S) {
   area.nv = nv;
   area.want_categorical = false;
   // A first reading for the number of cases, then the reading into place.
-  run.units.rewind(unit);
+  rewind_group_file(run, unit);
   READDA(run, area, unit);
   const int N = area.ncases, patterns = area.npatterns;
   if (area.ok && N > 0) {
@@ -131,7 +131,7 @@ bool read_saved_cases(Run& run, SavedCases& s, const double* S) {
       s.pattern_ends.assign(static_cast<std::size_t>(std::max(patterns, 1)), 0);
       area.pattern_ends = s.pattern_ends.data();
     }
-    run.units.rewind(unit);
+    rewind_group_file(run, unit);
     READDA(run, area, unit);
   }
   run.units.rewind(unit);
@@ -609,7 +609,7 @@ bool moderation_pass(Run& run, OneGroupPhase& s, const MethodPass& mp) {
   if (!NMLSUB(run, X.data(), n, n, last_pass, a.ISP, a.ISG, a.CE, s.moderation_se.data(),
               s.moderation_rse.data(), last_pass ? s.moderation_rsquared.data() : nullptr))
     return false;
-  if (s.NCON > 0) MDRCON3(a.C, s.NP, a.CE, s.moderation_se.data(), s.moderation_rse.data());
+  if (s.NCON > 0 && a.C != nullptr) MDRCON3(a.C, s.NP, a.CE, s.moderation_se.data(), s.moderation_rse.data());
   run.IterationCount = 0;
   return true;
 }
@@ -812,8 +812,10 @@ OutputArguments output_arguments(Run& run, OneGroupPhase& s, const MethodPass& m
     oa.moderation_rse = s.moderation_rse.empty() ? nullptr : s.moderation_rse.data();
     oa.moderation_rsquared = s.moderation_rsquared.empty() ? nullptr : s.moderation_rsquared.data();
     // The moderator equations are printed with their (Vd,Vi) pairs.
-    if (!run.ModerationPairs.empty() && run.ModerationPairs[0].size() >= 2 * static_cast<std::size_t>(b.NDF))
-      oa.moderation_list = run.ModerationPairs[0].data();
+    const std::size_t gi = static_cast<std::size_t>(std::max(run.IGROUP, 1) - 1);
+    if (gi < run.ModerationPairs.size() &&
+        run.ModerationPairs[gi].size() >= 2 * static_cast<std::size_t>(b.NDF))
+      oa.moderation_list = run.ModerationPairs[gi].data();
   }
   oa.robust_cov = s.robust_cov.empty() ? nullptr : s.robust_cov.data();
   oa.ls_se = a.LsStandardErrors;

@@ -217,6 +217,19 @@ void statistics_stage(Run& run, OneGroupPhase& s, const MethodPass& mp);
 // when the cases cannot be read or the fit fails (its lines written; the
 // caller raises NERR).
 bool moderation_pass(Run& run, OneGroupPhase& s, const MethodPass& mp);
+// A moderation analysis of several groups: each group's regressions on
+// its own cases, LS then ML, each group reported on its own; the run's
+// constraint rows (nfree wide) give each group's identifying constraint.
+// False when a group's fit fails (the caller raises NERR).
+struct ModerationGroup {
+  int g = 0, k0 = 0, c0 = 0, nconst = 0;
+  OneGroupPhase* s = nullptr;
+};
+bool several_group_moderation(Run& run, std::vector<ModerationGroup>& groups, const float* constraints,
+                              int nfree);
+// Rewinds the group file to the current group's case records (the
+// groups' records follow one another).
+void rewind_group_file(Run& run, int unit);
 // Lines and steps both phases share: the memory lines of the entry (false,
 // with NERR raised, when the work array is short); the singular-matrix box
 // (with the group's line for a group above 0); the console line of a turn;

@@ -147,8 +147,7 @@ const char* group_route_not_built(const Run& run) {
   if (b.IANALY >= 10 && b.IANALY <= 12) return "CV, RA AND RM STRUCTURES";
   if (b.CategoricalList[kMaxListVariables] > 0) return "THRESHOLDS OF CATEGORICAL VARIABLES";
   if (run.ITF == 4 || (b.IADF > 1 && moment_form(run))) return "AGLS";
-  if (run.FProductCount > 0 || run.VProductCount > 0 || run.TECH.MODERA != 0)
-    return "INTERACTION AND MODERATION MODELS";
+  if (run.FProductCount > 0 || run.VProductCount > 0) return "INTERACTION AND MODERATION MODELS";
   if (run.ConstraintOptimizerSwitch != 0) return "NONLINEAR CONSTRAINTS";
   if (run.KanoCorrection > 0) return "HETEROGENEOUS KURTOSIS";
   if (run.KKELS == 1 || ((run.KKEGL == 1 || run.KKEML == 1) && moment_form(run))) return "ELLIPTICAL METHODS";
@@ -381,19 +380,9 @@ void group_weights(SeveralGroupPhase& s) {
 // MISSING=ML. The group file holds the groups' records one after another:
 // group g's are reached past those of the groups before it.
 void position_group_file(Run& run, int g) {
-  const int unit = run.IOUNIT.scratch29;
-  run.units.rewind(unit);
-  for (int i = 1; i < g; ++i) {
-    RECVAR(run, i, nullptr, 0);
-    run.IGROUP = i;
-    GroupDataArea area;
-    area.nvt = area.nvm = run.BWVARS.NV;
-    area.nv = run.BWVARS.NCASEV;
-    area.want_categorical = false;
-    READDA(run, area, unit);
-  }
   RECVAR(run, g, nullptr, 0);
   run.IGROUP = g;
+  rewind_group_file(run, run.IOUNIT.scratch29);
 }
 
 // The group's pattern sums back on the pattern unit, where the expectation
@@ -1301,7 +1290,13 @@ void SAVE3G(Run& run, EstimationArrays& a, std::vector<EstimationArrays>& driver
     run.ModelStatistics.FitMultiplier = run.GroupDivisor;
     s.limit = run.TECH.ITENOR;
     s.stop = false;
-    for (;;) {
+    // A moderation analysis is not iterated: each group's regressions.
+    if (run.TECH.MODERA != 0) {
+      std::vector<ModerationGroup> mg;
+      for (GroupPass& gp : s.groups) mg.push_back({gp.g, gp.k0, gp.c0, gp.nconst, gp.s.get()});
+      if (!several_group_moderation(run, mg, a.C, s.NP)) run.NERR += 1;
+    }
+    while (run.TECH.MODERA == 0) {
       if (!pass_setup(s)) break;
       if (!iteration_loop(s)) {
         run.NERR += 1;

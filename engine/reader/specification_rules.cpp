@@ -286,7 +286,9 @@ void specification_rules(Run& run, bool prepass, int simmissing) {
   // R34, R35.
   if (run.CorrelationStructureCount > 0 && run.ITI != run.ITF)
     error(run, 393, {" *** ERROR *** ANALYSIS=CORR; ALLOWS ONLY ONE METHOD = ..."});
-  if (run.NGRDEF > 1 && run.ITI != run.ITF)
+  // A moderation analysis runs LS and then ML by itself, whatever the
+  // method asked for.
+  if (run.NGRDEF > 1 && run.ITI != run.ITF && run.TECH.MODERA == 0)
     error(
         run, 394,
         {std::string(" *** ERROR *** ") + "MULTISAMPLE RUNS DISALLOW MORE THAN ONE OF METHOD = LS,GLS,ML."});

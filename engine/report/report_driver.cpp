@@ -482,9 +482,10 @@ struct ParameterTables {
   VarianceEntries entries;
 };
 
-// 17a. One group: the heading and the fit summary (PSTAT).
+// 17a. One group: the heading and the fit summary (PSTAT). A moderation
+// analysis fits each group on its own: each group has its summary.
 void fit_summary(Run& run, const OutputArguments& args, const OutputCall& o) {
-  if (run.NGRDEF > 1) return;
+  if (run.NGRDEF > 1 && run.TECH.MODERA == 0) return;
   GAJO(run, o.c, o.t);
   PstatArguments st = args.statistics;
   st.condition_flag = run.ConditionFlag;

@@ -58,6 +58,12 @@ class ModerationZavcalc : public ReportJob {
                std::to_string(z) + "\n";
     }
     write("exact.dat", exact);
+    // mod.dat's x and z with y in the reverse order of the cases.
+    std::string reversed;
+    for (std::size_t i = 0; i < kModV1.size(); ++i)
+      reversed += std::to_string(kModV1[kModV1.size() - 1 - i]) + " " + std::to_string(kModV2[i]) + " " +
+                  std::to_string(kModV3[i]) + "\n";
+    write("rev.dat", reversed);
   }
 };
 
@@ -242,6 +248,105 @@ TEST_F(ModerationZavcalc, EstimatesTheModeratedRegressionsByLsThenMl) {
                                  [](const std::string& l) { return l.find(" D2 ") != std::string::npos; });
     ASSERT_NE(d2, out.end());
     expect_near_all(numbers_in(d2->substr(d2->find(" D2 ") + 4)), {0.516199}, "D2");
+  }
+}
+
+// Two groups, each with its own data file: the moderation switch of the
+// first group's /TECHNICAL holds for the run.
+std::string two_group_job(const char* first, const char* second) {
+  std::string text;
+  for (int g = 1; g <= 2; ++g) {
+    text += "/TITLE\n group " + std::to_string(g) + "\n/SPECIFICATIONS\n DATA='" + (g == 1 ? first : second) +
+            "'; VARIABLES=3; CASES=24; MATRIX=RAW; ANALYSIS=MOMENT;\n METHOD=ML,ROBUST; GROUPS=2;\n";
+    if (g == 1) text += "/TECHNICAL\n MODERATION=YES;\n";
+    text += "/EQUATIONS\n" + kMod.equations + "/VARIANCES\n" + kMod.variances + "/END\n";
+  }
+  return text;
+}
+
+// The lines from the n-th (1-based) line that starts with `prefix`.
+std::vector<std::string> from_nth(const std::vector<std::string>& out, const std::string& prefix, int n) {
+  auto at = out.begin();
+  for (int k = 0; k < n && at != out.end(); ++k) {
+    if (k > 0) ++at;
+    at = std::find_if(at, out.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+  }
+  return {at, out.end()};
+}
+
+// Several groups: each group's moderated regressions are fitted to its own
+// cases, so each group's LS and ML results are those of a one-group run on
+// its data, and each group ties its own E1 and D1 variances. Group 1 reads
+// mod.dat: its references are those of the one-group test above. Group 2
+// reads rev.dat (y in reverse case order): moderation_groups_reference.py
+// beside this test, plain python (LS in exact fractions; ML by a direct
+// Nelder-Mead maximisation of the likelihood, its model standard errors
+// sqrt(diag (C'WC)^-1) at that point; phi = (-1.655679, 4.366079,
+// -1.207675) for x^2, 2x, 1). The script gives mod.dat's values too.
+TEST_F(ModerationZavcalc, SeveralGroupsFitEachGroupOnItsOwnCases) {
+  struct Group {
+    std::string bic_ls, bic_ml;
+    std::vector<double> ls_intercept, ls_intercept_se, ls_slope, ls_slope_se;
+    std::vector<double> ml_intercept, ml_intercept_se, ml_slope, ml_slope_se;
+    double e1;
+  } groups[] = {
+      {"  BIC_LS=      64.506",
+       "  BIC_ML=      58.150",
+       {0.6139552, 0.9314074},
+       {1.0782741, 1.3147024},
+       {0.3665236, 0.6876342},
+       {0.3392767, 0.4337213},
+       {0.473980, 0.900774},
+       {0.484885, 0.570564},
+       {0.440713, 0.680025},
+       {0.257492, 0.328267},
+       0.903397},
+      {"  BIC_LS=      86.350",
+       "  BIC_ML=      86.187",
+       {1.4774128, 4.1368449},
+       {1.6996867, 2.0723695},
+       {-0.6343299, 0.3694726},
+       {0.5348029, 0.6836762},
+       {1.598857, 4.096889},
+       {1.407201, 1.673101},
+       {-0.797614, 0.580475},
+       {0.330516, 0.410191},
+       -1.207675},
+  };
+  const std::vector<std::string> out = job(two_group_job("mod.dat", "rev.dat"));
+  EXPECT_TRUE(line_with(out, " *** ERROR").empty()) << line_with(out, " *** ERROR");
+  const std::string ls = "  GOODNESS OF FIT SUMMARY FOR METHOD = LS     FOR MODERATION ANALYSIS";
+  const std::string ml = "  GOODNESS OF FIT SUMMARY FOR METHOD = ML     FOR MODERATION ANALYSIS";
+  const std::string intercept = " (V1  ,V999)  =", slope = " (V1  ,V2  )  =";
+  for (int g = 1; g <= 2; ++g) {
+    SCOPED_TRACE(g);
+    const Group& w = groups[g - 1];
+    EXPECT_EQ(
+        line_after(out, " EQUALITY CONSTRAINTS ADDED TO IDENTIFY PARAMETERS IN GROUP  " + std::to_string(g)),
+        " (E1  ,E1  )=(D1  ,D1  );");
+    const std::vector<std::string> at_ls = from_nth(out, ls, g), at_ml = from_nth(out, ml, g);
+    ASSERT_FALSE(at_ls.empty());
+    ASSERT_FALSE(at_ml.empty());
+    EXPECT_EQ(line_with(at_ls, "  BIC_LS="), w.bic_ls);
+    EXPECT_EQ(line_with(at_ml, "  BIC_ML="), w.bic_ml);
+    Equation e = moderator_equation(at_ls, ls, intercept);
+    expect_near_all(e.estimates, w.ls_intercept, "LS intercept");
+    expect_near_all(e.se, w.ls_intercept_se, "LS intercept se");
+    e = moderator_equation(at_ls, ls, slope);
+    expect_near_all(e.estimates, w.ls_slope, "LS slope");
+    expect_near_all(e.se, w.ls_slope_se, "LS slope se");
+    e = moderator_equation(at_ml, ml, intercept);
+    expect_near_all(e.estimates, w.ml_intercept, "ML intercept");
+    expect_near_all(e.se, w.ml_intercept_se, "ML intercept se");
+    e = moderator_equation(at_ml, ml, slope);
+    expect_near_all(e.estimates, w.ml_slope, "ML slope");
+    expect_near_all(e.se, w.ml_slope_se, "ML slope se");
+    // E1's and D1's variances in one row of the group's ML report.
+    const auto row = std::find_if(at_ml.begin(), at_ml.end(), [](const std::string& l) {
+      return l.rfind(" E1 ", 0) == 0 && l.find(" D1 ") != std::string::npos;
+    });
+    ASSERT_NE(row, at_ml.end());
+    expect_near_all(numbers_in(*row), {w.e1, w.e1}, "E1 and D1");
   }
 }
 

@@ -1,0 +1,70 @@
+// The moderation analysis of a job of several groups: each group's
+// moderated regressions are fitted to that group's own cases, method by
+// method (LS, then ML), and each group is reported on its own.
+#include <algorithm>
+#include <vector>
+
+#include "base/base.h"
+#include "datain/group_data_reread.h"
+#include "estimation/one_group_steps.h"
+#include "tests/tests.h"
+
+namespace zav {
+
+// The group file holds the groups' case records one after another: after
+// the rewind, the records of the groups before the current one are read
+// past, each with its own counts, and the current group is made current
+// again.
+void rewind_group_file(Run& run, int unit) {
+  run.units.rewind(unit);
+  const int g = run.IGROUP;
+  if (run.NGRDEF < 2 || g < 2) return;
+  const std::int32_t kept_cases = run.KNNN;
+  for (int i = 1; i < g; ++i) {
+    RECVAR(run, i, nullptr, 0);
+    run.IGROUP = i;
+    GroupDataArea area;
+    area.nvt = area.nvm = run.BWVARS.NV;
+    area.nv = run.BWVARS.NCASEV;
+    area.want_categorical = false;
+    READDA(run, area, unit);
+  }
+  RECVAR(run, g, nullptr, 0);
+  run.IGROUP = g;
+  run.KNNN = kept_cases;
+}
+
+// The groups are fitted one after another, so each group's regressions
+// count their own terms (MODCNT) before they run, and each group's first
+// generated constraint ties its own error variance to its own intercept
+// disturbance. The run's constraint rows span all groups' parameters.
+bool several_group_moderation(Run& run, std::vector<ModerationGroup>& groups, const float* constraints,
+                              int nfree) {
+  const int step = std::max(run.ITM, 1);
+  for (int m = run.ITI; m <= run.ITF; m += step) {
+    for (ModerationGroup& mg : groups) {
+      RECVAR(run, mg.g, nullptr, 0);
+      run.IGROUP = mg.g;
+      OneGroupPhase& s = *mg.s;
+      s.first = run.ITI;
+      s.last = run.ITF;
+      s.stepm = step;
+      const std::size_t gi = static_cast<std::size_t>(mg.g - 1);
+      if (gi >= run.ModerationPairs.size()) return false;
+      MODRTR1(run, run.ModerationPairs[gi].data(), s.a.ISG);
+      MethodPass mp;
+      mp.m = mp.method = m;
+      s.p.method = m;
+      if (!moderation_pass(run, s, mp)) return false;
+      if (mg.nconst > 0 && constraints != nullptr)
+        MDRCON3(constraints + static_cast<long long>(mg.c0) * nfree + mg.k0, s.NP, s.a.CE,
+                s.moderation_se.data(), s.moderation_rse.data());
+      report_block(run, s, mp);
+    }
+  }
+  RECVAR(run, groups.front().g, nullptr, 0);
+  run.IGROUP = groups.front().g;
+  return true;
+}
+
+}  // namespace zav
