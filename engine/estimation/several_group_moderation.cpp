@@ -41,30 +41,36 @@ void rewind_group_file(Run& run, int unit) {
 bool several_group_moderation(Run& run, std::vector<ModerationGroup>& groups, const float* constraints,
                               int nfree) {
   const int step = std::max(run.ITM, 1);
-  for (int m = run.ITI; m <= run.ITF; m += step) {
+  // The groups may differ in their variables: each group is made current
+  // with its own lists, and the record is given back as it came.
+  const BWVarsRecord entry = run.BWVARS;
+  const std::int32_t entry_group = run.IGROUP;
+  bool ok = true;
+  for (int m = run.ITI; ok && m <= run.ITF; m += step) {
     for (ModerationGroup& mg : groups) {
-      RECVAR(run, mg.g, nullptr, 0);
+      RECVAR(run, mg.g, run.WORK.IP(1), 1);
       run.IGROUP = mg.g;
       OneGroupPhase& s = *mg.s;
       s.first = run.ITI;
       s.last = run.ITF;
       s.stepm = step;
       const std::size_t gi = static_cast<std::size_t>(mg.g - 1);
-      if (gi >= run.ModerationPairs.size()) return false;
-      MODRTR1(run, run.ModerationPairs[gi].data(), s.a.ISG);
       MethodPass mp;
       mp.m = mp.method = m;
       s.p.method = m;
-      if (!moderation_pass(run, s, mp)) return false;
+      ok = gi < run.ModerationPairs.size();
+      if (ok) MODRTR1(run, run.ModerationPairs[gi].data(), s.a.ISG);
+      ok = ok && moderation_pass(run, s, mp);
+      if (!ok) break;
       if (mg.nconst > 0 && constraints != nullptr)
         MDRCON3(constraints + static_cast<long long>(mg.c0) * nfree + mg.k0, s.NP, s.a.CE,
                 s.moderation_se.data(), s.moderation_rse.data());
       report_block(run, s, mp);
     }
   }
-  RECVAR(run, groups.front().g, nullptr, 0);
-  run.IGROUP = groups.front().g;
-  return true;
+  run.BWVARS = entry;
+  run.IGROUP = entry_group;
+  return ok;
 }
 
 }  // namespace zav

@@ -251,15 +251,21 @@ TEST_F(ModerationZavcalc, EstimatesTheModeratedRegressionsByLsThenMl) {
   }
 }
 
-// Two groups, each with its own data file: the moderation switch of the
-// first group's /TECHNICAL holds for the run.
-std::string two_group_job(const char* first, const char* second) {
+const Model kMod4 = {
+    " V4 = *V999 + *V2 + E4;\n (V4,V999) = *V999 + *V3 + D1;\n (V4,V2) = *V999 + *V3 + D2;\n",
+    " V2 = *; V3 = *; E4 = *; D1 = *; D2 = *;\n", ""};
+
+// Two groups, each with its own data file and model: the moderation switch
+// of the first group's /TECHNICAL holds for the run.
+std::string two_group_job(const char* second, int variables, const Model& model) {
   std::string text;
   for (int g = 1; g <= 2; ++g) {
-    text += "/TITLE\n group " + std::to_string(g) + "\n/SPECIFICATIONS\n DATA='" + (g == 1 ? first : second) +
-            "'; VARIABLES=3; CASES=24; MATRIX=RAW; ANALYSIS=MOMENT;\n METHOD=ML,ROBUST; GROUPS=2;\n";
+    const Model& m = g == 1 ? kMod : model;
+    text += "/TITLE\n group " + std::to_string(g) + "\n/SPECIFICATIONS\n DATA='" +
+            (g == 1 ? "mod.dat" : second) + "'; VARIABLES=" + std::to_string(g == 1 ? 3 : variables) +
+            "; CASES=24; MATRIX=RAW; ANALYSIS=MOMENT;\n METHOD=ML,ROBUST; GROUPS=2;\n";
     if (g == 1) text += "/TECHNICAL\n MODERATION=YES;\n";
-    text += "/EQUATIONS\n" + kMod.equations + "/VARIANCES\n" + kMod.variances + "/END\n";
+    text += "/EQUATIONS\n" + m.equations + "/VARIANCES\n" + m.variances + "/END\n";
   }
   return text;
 }
@@ -274,79 +280,100 @@ std::vector<std::string> from_nth(const std::vector<std::string>& out, const std
   return {at, out.end()};
 }
 
+// What one group's report holds: the criterion's number, the BIC lines,
+// the (V3, V999) coefficients and standard errors of the intercept and
+// slope equations by LS and by ML, and the tied E and D1 variance.
+struct GroupResults {
+  std::string y, bic_ls, bic_ml;
+  std::vector<double> ls_intercept, ls_intercept_se, ls_slope, ls_slope_se;
+  std::vector<double> ml_intercept, ml_intercept_se, ml_slope, ml_slope_se;
+  double e;
+};
+
+// mod.dat: the references of the one-group test above (the ML model
+// errors are sqrt(diag (C'WC)^-1) at the direct maximum).
+const GroupResults kModResults = {"1",
+                                  "  BIC_LS=      64.506",
+                                  "  BIC_ML=      58.150",
+                                  {0.6139552, 0.9314074},
+                                  {1.0782741, 1.3147024},
+                                  {0.3665236, 0.6876342},
+                                  {0.3392767, 0.4337213},
+                                  {0.473980, 0.900774},
+                                  {0.484885, 0.570564},
+                                  {0.440713, 0.680025},
+                                  {0.257492, 0.328267},
+                                  0.903397};
+
 // Several groups: each group's moderated regressions are fitted to its own
-// cases, so each group's LS and ML results are those of a one-group run on
-// its data, and each group ties its own E1 and D1 variances. Group 1 reads
-// mod.dat: its references are those of the one-group test above. Group 2
-// reads rev.dat (y in reverse case order): moderation_groups_reference.py
-// beside this test, plain python (LS in exact fractions; ML by a direct
-// Nelder-Mead maximisation of the likelihood, its model standard errors
-// sqrt(diag (C'WC)^-1) at that point; phi = (-1.655679, 4.366079,
-// -1.207675) for x^2, 2x, 1). The script gives mod.dat's values too.
+// cases with its own model, so each group's LS and ML results are those of
+// a one-group run on its data, and each group ties its own error variance
+// to its own D1. Group 1 reads mod.dat. Group 2 reads rev.dat (y in the
+// reverse case order), with references from moderation_groups_reference.py
+// beside this test (plain python: LS in exact fractions; ML by a direct
+// Nelder-Mead maximisation of the likelihood, phi = (-1.655679, 4.366079,
+// -1.207675) for x^2, 2x, 1; the script gives mod.dat's values too), or
+// mod4.dat (case numbers in V1, y in V4), whose results are mod.dat's.
 TEST_F(ModerationZavcalc, SeveralGroupsFitEachGroupOnItsOwnCases) {
-  struct Group {
-    std::string bic_ls, bic_ml;
-    std::vector<double> ls_intercept, ls_intercept_se, ls_slope, ls_slope_se;
-    std::vector<double> ml_intercept, ml_intercept_se, ml_slope, ml_slope_se;
-    double e1;
-  } groups[] = {
-      {"  BIC_LS=      64.506",
-       "  BIC_ML=      58.150",
-       {0.6139552, 0.9314074},
-       {1.0782741, 1.3147024},
-       {0.3665236, 0.6876342},
-       {0.3392767, 0.4337213},
-       {0.473980, 0.900774},
-       {0.484885, 0.570564},
-       {0.440713, 0.680025},
-       {0.257492, 0.328267},
-       0.903397},
-      {"  BIC_LS=      86.350",
-       "  BIC_ML=      86.187",
-       {1.4774128, 4.1368449},
-       {1.6996867, 2.0723695},
-       {-0.6343299, 0.3694726},
-       {0.5348029, 0.6836762},
-       {1.598857, 4.096889},
-       {1.407201, 1.673101},
-       {-0.797614, 0.580475},
-       {0.330516, 0.410191},
-       -1.207675},
+  const GroupResults reversed = {"1",
+                                 "  BIC_LS=      86.350",
+                                 "  BIC_ML=      86.187",
+                                 {1.4774128, 4.1368449},
+                                 {1.6996867, 2.0723695},
+                                 {-0.6343299, 0.3694726},
+                                 {0.5348029, 0.6836762},
+                                 {1.598857, 4.096889},
+                                 {1.407201, 1.673101},
+                                 {-0.797614, 0.580475},
+                                 {0.330516, 0.410191},
+                                 -1.207675};
+  GroupResults behind_case_numbers = kModResults;
+  behind_case_numbers.y = "4";
+  struct Case {
+    const char* name;
+    std::string job;
+    GroupResults second;
+  } cases[] = {
+      {"rev.dat", two_group_job("rev.dat", 3, kMod), reversed},
+      {"mod4.dat", two_group_job("mod4.dat", 4, kMod4), behind_case_numbers},
   };
-  const std::vector<std::string> out = job(two_group_job("mod.dat", "rev.dat"));
-  EXPECT_TRUE(line_with(out, " *** ERROR").empty()) << line_with(out, " *** ERROR");
   const std::string ls = "  GOODNESS OF FIT SUMMARY FOR METHOD = LS     FOR MODERATION ANALYSIS";
   const std::string ml = "  GOODNESS OF FIT SUMMARY FOR METHOD = ML     FOR MODERATION ANALYSIS";
-  const std::string intercept = " (V1  ,V999)  =", slope = " (V1  ,V2  )  =";
-  for (int g = 1; g <= 2; ++g) {
-    SCOPED_TRACE(g);
-    const Group& w = groups[g - 1];
-    EXPECT_EQ(
-        line_after(out, " EQUALITY CONSTRAINTS ADDED TO IDENTIFY PARAMETERS IN GROUP  " + std::to_string(g)),
-        " (E1  ,E1  )=(D1  ,D1  );");
-    const std::vector<std::string> at_ls = from_nth(out, ls, g), at_ml = from_nth(out, ml, g);
-    ASSERT_FALSE(at_ls.empty());
-    ASSERT_FALSE(at_ml.empty());
-    EXPECT_EQ(line_with(at_ls, "  BIC_LS="), w.bic_ls);
-    EXPECT_EQ(line_with(at_ml, "  BIC_ML="), w.bic_ml);
-    Equation e = moderator_equation(at_ls, ls, intercept);
-    expect_near_all(e.estimates, w.ls_intercept, "LS intercept");
-    expect_near_all(e.se, w.ls_intercept_se, "LS intercept se");
-    e = moderator_equation(at_ls, ls, slope);
-    expect_near_all(e.estimates, w.ls_slope, "LS slope");
-    expect_near_all(e.se, w.ls_slope_se, "LS slope se");
-    e = moderator_equation(at_ml, ml, intercept);
-    expect_near_all(e.estimates, w.ml_intercept, "ML intercept");
-    expect_near_all(e.se, w.ml_intercept_se, "ML intercept se");
-    e = moderator_equation(at_ml, ml, slope);
-    expect_near_all(e.estimates, w.ml_slope, "ML slope");
-    expect_near_all(e.se, w.ml_slope_se, "ML slope se");
-    // E1's and D1's variances in one row of the group's ML report.
-    const auto row = std::find_if(at_ml.begin(), at_ml.end(), [](const std::string& l) {
-      return l.rfind(" E1 ", 0) == 0 && l.find(" D1 ") != std::string::npos;
-    });
-    ASSERT_NE(row, at_ml.end());
-    expect_near_all(numbers_in(*row), {w.e1, w.e1}, "E1 and D1");
+  for (const Case& c : cases) {
+    const std::vector<std::string> out = job(c.job);
+    EXPECT_TRUE(line_with(out, " *** ERROR").empty()) << c.name << ": " << line_with(out, " *** ERROR");
+    for (int g = 1; g <= 2; ++g) {
+      SCOPED_TRACE(std::string(c.name) + ", group " + std::to_string(g));
+      const GroupResults& w = g == 1 ? kModResults : c.second;
+      const std::string e = "E" + w.y;
+      EXPECT_EQ(line_after(
+                    out, " EQUALITY CONSTRAINTS ADDED TO IDENTIFY PARAMETERS IN GROUP  " + std::to_string(g)),
+                " (" + e + "  ," + e + "  )=(D1  ,D1  );");
+      const std::vector<std::string> at_ls = from_nth(out, ls, g), at_ml = from_nth(out, ml, g);
+      ASSERT_FALSE(at_ls.empty());
+      ASSERT_FALSE(at_ml.empty());
+      EXPECT_EQ(line_with(at_ls, "  BIC_LS="), w.bic_ls);
+      EXPECT_EQ(line_with(at_ml, "  BIC_ML="), w.bic_ml);
+      const std::string intercept = " (V" + w.y + "  ,V999)  =", slope = " (V" + w.y + "  ,V2  )  =";
+      Equation eq = moderator_equation(at_ls, ls, intercept);
+      expect_near_all(eq.estimates, w.ls_intercept, "LS intercept");
+      expect_near_all(eq.se, w.ls_intercept_se, "LS intercept se");
+      eq = moderator_equation(at_ls, ls, slope);
+      expect_near_all(eq.estimates, w.ls_slope, "LS slope");
+      expect_near_all(eq.se, w.ls_slope_se, "LS slope se");
+      eq = moderator_equation(at_ml, ml, intercept);
+      expect_near_all(eq.estimates, w.ml_intercept, "ML intercept");
+      expect_near_all(eq.se, w.ml_intercept_se, "ML intercept se");
+      eq = moderator_equation(at_ml, ml, slope);
+      expect_near_all(eq.estimates, w.ml_slope, "ML slope");
+      expect_near_all(eq.se, w.ml_slope_se, "ML slope se");
+      // The error's and D1's variances in one row of the group's ML report.
+      const auto row = std::find_if(at_ml.begin(), at_ml.end(), [&](const std::string& l) {
+        return l.rfind(" " + e + " ", 0) == 0 && l.find(" D1 ") != std::string::npos;
+      });
+      ASSERT_NE(row, at_ml.end());
+      expect_near_all(numbers_in(*row), {w.e, w.e}, "E and D1");
+    }
   }
 }
 
