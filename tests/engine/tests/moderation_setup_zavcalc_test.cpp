@@ -377,6 +377,22 @@ TEST_F(ModerationZavcalc, SeveralGroupsFitEachGroupOnItsOwnCases) {
   }
 }
 
+// A second group whose criterion the regression fits exactly (exact.dat)
+// stops the run's ML fit with the IRLS error after the first group's ML
+// report: both LS summaries and the first group's ML summary (mod.dat's
+// BIC) are printed, the second group's ML summary is not.
+TEST_F(ModerationZavcalc, SeveralGroupsStopAtAGroupsFailedFit) {
+  const std::vector<std::string> out = job(two_group_job("exact.dat", 3, kMod));
+  const auto first = std::find(out.begin(), out.end(),
+                               " *** ERROR *** THE IRLS ALGORITHM OF THE MODERATION ANALYSIS FAILED");
+  ASSERT_NE(first, out.end());
+  ASSERT_NE(first + 1, out.end());
+  EXPECT_EQ(*(first + 1), "               BECAUSE A PREDICTED VARIANCE IS NOT POSITIVE.");
+  EXPECT_FALSE(from_nth(out, "  BIC_LS=", 2).empty());
+  EXPECT_EQ(line_with(out, "  BIC_ML="), "  BIC_ML=      58.150");
+  EXPECT_TRUE(from_nth(out, "  BIC_ML=", 2).empty());
+}
+
 // The standardized solution of the ML pass gives the slope equation the
 // moderated regression's R-square, gamma4^2 var(z) / (gamma4^2 var(z) +
 // phi1) = 0.20745 (var(z) = 16/23 from mod.dat by hand, gamma4 0.440713 and
