@@ -10,8 +10,8 @@
 //
 // Built so far: FACPCA (principal_components.cpp), FACSUB and FACFINL
 // (factor_run.cpp, confirmatory_model.cpp), the reliability services
-// (reliability_section.cpp) and GUTCOR (guttman_sets.cpp); REGSUB is a
-// declaration only.
+// (reliability_section.cpp), GUTCOR (guttman_sets.cpp) and ORDBIN and
+// CONBIN (guttman_items.cpp); REGSUB is a declaration only.
 #pragma once
 
 #include <cstdint>
@@ -55,6 +55,27 @@ void GUTCOR(Run& run, const char* printed, const char* analysed, std::int32_t* l
 // (SETDX order) from the chain of the OR keyword, which holds by V number
 // (1000 entries) the V number of the next variable, 0 at the end.
 void guttman_set_links(Run& run, const std::int32_t* orderchain, std::int32_t* links, int nv);
+
+// ORDBIN: Guttman items of the categorical variables (the CATEGORY list,
+// whose values arrive as category numbers 1..C, missing 0) for the save
+// step. X holds the n cases column-major (leading dimension ld): the nv
+// data columns (SETDX order) and then `reserved` item columns, which are
+// cleared and filled: category c gives ones in its variable's items
+// 1..c-1. Lists the heading and one line per variable; the item names go
+// to `labels` (8 characters each). Returns the number of items made.
+int ORDBIN(Run& run, double* X, int ld, int n, int nv, int reserved, char* labels);
+
+// CONBIN: GUITEM Guttman items of each /GUTTMAN variable (GUVARS, data
+// columns), item k being 1 when the variable's score is at least the k-th
+// of GUITEM equally spaced cut points from GURANG(1) to GURANG(2). The
+// score (GUSCAL): 1 and 5 the z-score by `means` and `sds` (indexed by
+// data column; the standard deviation taken with divisor n), 4 its normal
+// probability, 2 the case's rank p = (i - 0.5)/n_obs among the observed
+// cases, 3 the normal quantile of p. A missing value gives zeros only.
+// `score` (n reals) and `order` (n entries) are work space; the item
+// names go to `labels`. Returns GUITEM x GUNVAR.
+int CONBIN(Run& run, double* X, int ld, int n, int nv, const double* means, const double* sds, double* score,
+           std::int32_t* order, char* labels);
 
 // REGSUB's inputs: the group's covariance matrix (packed, divisor N - 1)
 // and means of the dependent and the independent V's in model order, the
