@@ -6,6 +6,7 @@
 #include <numeric>
 
 #include "base/base.h"
+#include "factor/factor.h"
 #include "numerics/numerics.h"
 #include "platform/edits.h"
 #include "report/data_sheet_writer.h"
@@ -217,6 +218,22 @@ namespace {
 
 enum class SaveBlock { None, Scores, Posterior, Binaries, Simplex, QuasiSimplex };
 
+// The Guttman items of the measured variables: /GUTTMAN's variables cut
+// by CONBIN when it lists any, else the categorical variables by ORDBIN,
+// on a copy of the m measured columns followed by the SVGUTT columns
+// reserved; `items` receives the copy, `labels` the item names. Returns
+// the number of items made.
+int guttman_items(Run& run, const SaveDataInput& in, std::vector<double>& items, std::string& labels) {
+  const int m = in.measured, nc = in.cases, reserved = run.SAVOPT.SVGUTT;
+  items.assign(static_cast<std::size_t>(nc) * (m + reserved), 0.0);
+  std::copy(in.X, in.X + static_cast<std::size_t>(nc) * m, items.begin());
+  labels.assign(8 * static_cast<std::size_t>(reserved), ' ');
+  if (run.GUTOPT.GUNVAR <= 0) return ORDBIN(run, items.data(), nc, nc, m, reserved, labels.data());
+  std::vector<double> score(static_cast<std::size_t>(nc));
+  std::vector<std::int32_t> order(static_cast<std::size_t>(nc));
+  return CONBIN(run, items.data(), nc, nc, m, in.means, in.sds, score.data(), order.data(), labels.data());
+}
+
 void write_error(Run& run, int number, const char* text) {
   if (SHOWMSG(run, 1, number)) {
     report_blank(run);
@@ -247,6 +264,8 @@ void SAVDAT(Run& run, const SaveDataInput& in) {
     block = SaveBlock::Posterior, width = in.posterior_groups;
   else if (o.SVGUTT > 0 && in.binaries > 0)
     block = SaveBlock::Binaries, width = in.binaries;
+  else if (o.SVGUTT > 0 && in.X != nullptr && o.SVSIMS == 0 && o.SVQUAS == 0)
+    block = SaveBlock::Binaries, width = o.SVGUTT;  // made below, after the saved names
   else if (o.SVSIMS != 0)
     block = SaveBlock::Simplex, width = 6;
   else if (o.SVQUAS != 0)
@@ -277,6 +296,8 @@ void SAVDAT(Run& run, const SaveDataInput& in) {
   }
 
   // 6. One label for each saved column, in the column order.
+  std::vector<double> items;
+  std::string item_labels;
   if (matrices) {
     SCRATLB(run, in.labels, m, 0, 0, false, false);
   } else {
@@ -296,7 +317,13 @@ void SAVDAT(Run& run, const SaveDataInput& in) {
         BKPOST(run, width);
         break;
       case SaveBlock::Binaries:
-        if (in.binary_labels != nullptr) SCRATLB(run, in.binary_labels, width, 0, 0, false, false);
+        if (in.binaries <= 0) {
+          width = guttman_items(run, in, items, item_labels);
+          n = (RAW ? NV : 0) + width + (LI ? 1 : 0) + (PA ? 1 : 0);
+          SCRATLB(run, item_labels.data(), width, 0, 0, false, false);
+        } else if (in.binary_labels != nullptr) {
+          SCRATLB(run, in.binary_labels, width, 0, 0, false, false);
+        }
         break;
       case SaveBlock::Simplex:
         SMPNAM(run, true, run.SaveExternalVariable[std::max(run.IGROUP, 1) - 1]);
@@ -345,8 +372,9 @@ void SAVDAT(Run& run, const SaveDataInput& in) {
           } else if (block == SaveBlock::Posterior) {
             value = in.posterior[static_cast<std::size_t>(j - 1) * nc + c - 1];
           } else {
-            const double* e =
-                in.extra_block != nullptr ? in.extra_block : in.X + static_cast<std::size_t>(NV) * nc;
+            const double* e = !items.empty()              ? items.data() + static_cast<std::size_t>(m) * nc
+                              : in.extra_block != nullptr ? in.extra_block
+                                                          : in.X + static_cast<std::size_t>(NV) * nc;
             value = e[static_cast<std::size_t>(j - 1) * nc + c - 1];
           }
           col[static_cast<std::size_t>(k++)][static_cast<std::size_t>(c - 1)] = value;
