@@ -423,12 +423,17 @@ Flow model_tables(Phase1Context& c) {
   const Flow f = cvrm_constraints(c);
   if (f != Flow::Next) return f;
   if (c.g == 1) c.order_given = run.OrderCounter == 0;
+  if (c.g == 1) run.BinaryDfReduction = 0;
   if (run.IANALY >= 10 && run.IANALY <= 12) {
     const int nv = b.NDV + b.NIV;
     std::vector<std::int32_t> links(static_cast<std::size_t>(std::max(nv, 1)), 0);
     guttman_set_links(run, c.orderchain.data(), links.data(), nv);
     c.svc.GUTCOR(run, c.label_list(), c.label_list(), links.data(), nv, c.g, c.order_given ? 1 : 0);
+    // The pairs within the sets, over the groups so far, for the degrees
+    // of freedom and note 62 of the fit summary.
+    run.BinaryDfReduction = std::max(run.OrderCounter, 0);
   }
+  run.BinaryDfSets = run.BinaryDfReduction > 0 ? 1 : 0;
   return Flow::Accounting;
 }
 
