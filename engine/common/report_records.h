@@ -109,8 +109,6 @@ struct ReportRecords {
   // The run's diagnostic print level (9: diagnostic prints of ADFFIT and
   // LSCHIS).
   std::int32_t DiagnosticLevel = 0;
-  // /SPECIFICATIONS information kind: 1 expected, 2 observed, 3 exact.
-  std::int32_t InformationKind = 1;
   // 1 when a mixture model has produced posterior probabilities.
   std::int32_t MixtureState = 0;
 

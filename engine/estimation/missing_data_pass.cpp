@@ -22,12 +22,13 @@ namespace zav {
 bool incomplete_ml_route_built(const Run& run, bool corrected_statistics) {
   const BWVarsRecord& b = run.BWVARS;
   const bool elliptical = run.KKELS == 1 || run.KKEGL == 1 || run.KKEML == 1;
-  // The corrected statistics take the expected information of the
-  // saturated moments; with SE=OBSERVED the two would not match.
-  // A mean structure takes the augmented moments whole (TEST=MOMENT).
+  // The corrected statistics take the information of the saturated
+  // moments in the form of the parameters' (SE=FISHER or OBSERVED; the
+  // exact form of incomplete data is not built). A mean structure takes
+  // the augmented moments whole (TEST=MOMENT).
   const bool moments = b.IANALY == 0 || (b.IANALY == 1 && run.TestMoment == 1);
   const bool robust = run.JROBST <= 0 || (corrected_statistics && run.JROBST == 1 && moments &&
-                                          run.NGRDEF == 1 && b.NAUX == 0 && run.ISEOPT == 1);
+                                          run.NGRDEF == 1 && b.NAUX == 0 && run.ISEOPT != 3);
   return (b.IANALY == 0 || b.IANALY == 1) && run.ITI == 3 && run.ITF == 3 && robust && !elliptical &&
          b.IADF <= 1 && run.KanoCorrection <= 0 && run.CorrelationStructureCount <= 0 && run.INDATA == 3 &&
          !(run.REDGRD != 0 && run.JNCON > 0);

@@ -101,7 +101,6 @@ const char* route_not_built(const Run& run) {
   // Heterogeneous kurtosis is estimated for covariances and for means
   // (ANALYSIS=MOMENT), not for the other analyses.
   if (run.KanoCorrection > 0 && b.IANALY > 1) return "HETEROGENEOUS KURTOSIS";
-  if (run.InformationKind != 1) return "OBSERVED OR EXACT INFORMATION";
   if (run.ISEOPT == 3 && !exact_information_built(run)) return "OBSERVED OR EXACT INFORMATION";
   if (run.ISEOPT == 2 && !observed_information_built(run)) return "OBSERVED OR EXACT INFORMATION";
   return nullptr;

@@ -151,7 +151,7 @@ const char* group_route_not_built(const Run& run) {
   if (run.ConstraintOptimizerSwitch != 0) return "NONLINEAR CONSTRAINTS";
   if (run.KanoCorrection > 0) return "HETEROGENEOUS KURTOSIS";
   if (run.KKELS == 1 || ((run.KKEGL == 1 || run.KKEML == 1) && moment_form(run))) return "ELLIPTICAL METHODS";
-  if (run.ISEOPT == 3 || run.InformationKind != 1) return "OBSERVED OR EXACT INFORMATION";
+  if (run.ISEOPT == 3) return "OBSERVED OR EXACT INFORMATION";
   if (run.ISEOPT == 2 && !observed_information_built(run)) return "OBSERVED OR EXACT INFORMATION";
   return nullptr;
 }

@@ -210,7 +210,7 @@ void CORREC1(Run& run, const CorrectedArguments& a, CorrectedResults& r, double&
     const double* m = form == 1 ? sigma.data() : a.s;
     const double* centre = a.means ? m + ps : a.data_means;
     double sw = 0.0;
-    const bool observed = form >= 0 && run.InformationKind != 1;
+    const bool observed = form >= 0 && run.ISEOPT != 1;
     const bool walked = walk_patterns(
         run, a, m, centre, "COREC_S1", false,
         [&](int, double w, const CaseTerms& t, const PatternInverse& inv) {
@@ -223,7 +223,7 @@ void CORREC1(Run& run, const CorrectedArguments& a, CorrectedResults& r, double&
           sw += np;
           if (form >= 0)
             add_pattern(A, inv.packed, inv.full, inv.pattern->observed, ps, a.means, np,
-                        run.InformationKind == 1 ? np : -np);
+                        run.ISEOPT == 1 ? np : -np);
         },
         [](int) { return true; });
     if (!walked) return false;

@@ -588,7 +588,7 @@ bool Summary::robust_model_test(int d, int d0, bool yuan) {
   blank();
   if (yuan) {
     static const char* words[3] = {"EXPECTED", "OBSERVED", "EXACTOBS"};
-    int kinfo = run.InformationKind;
+    int kinfo = run.ISEOPT;
     if (kinfo < 1 || kinfo > 3) kinfo = 1;
     line("  GOODNESS OF FIT SUMMARY FOR YUAN-ZAVEZED CORRECTION BASED ON " + std::string(words[kinfo - 1]) +
          " INFO.");

@@ -43,7 +43,7 @@ bool weight_of(Run& run, const RobustArguments& a, const double* X, int mode, do
   if (a.correlation)
     ANLWGT(a.k, X, a.B, W, false);
   else if (mode == 1)
-    CORREC3(a.s, a.e, X, a.k, false, run.InformationKind, W);
+    CORREC3(a.s, a.e, X, a.k, false, run.ISEOPT, W);
   else
     dsum(X, X, a.k, 0.5, W);
   return true;
@@ -130,8 +130,8 @@ bool robust_route_built(const Run& run) {
   // MISSING=ML one group's covariance structure, or a mean structure
   // tested in all its moments (TEST=MOMENT), takes the Yuan-Zavezed
   // correction from the case scores (CORECSE, CORREC1), with the expected
-  // information.
-  const bool corrected = run.MissingMode == kMissingML && b.NAUX == 0 && run.ISEOPT == 1 &&
+  // or the observed information (SE=), whose form CORREC1 then takes too.
+  const bool corrected = run.MissingMode == kMissingML && b.NAUX == 0 && run.ISEOPT != 3 &&
                          (b.IANALY == 0 || (b.IANALY == 1 && run.TestMoment == 1));
   return (run.JROBST == 1 || ts) && (run.NGRDEF == 1 || run.MissingMode == kMissingComplete) &&
          (b.IANALY == 0 || (b.IANALY == 2 && !ts) || (b.IANALY == 1 && corrected)) && run.INDATA == 3 &&

@@ -155,7 +155,7 @@ bool ROBUST1(Run& run, int mode, const Robust1Arguments& a, double* Gamma, doubl
     if (a.correlation)
       ANLWGT(k, F, a.B, W, false);
     else
-      CORREC3(a.s, a.e, F, k, true, run.InformationKind, W);
+      CORREC3(a.s, a.e, F, k, true, run.ISEOPT, W);
   };
   if (mode == 1) {
     set_means_block(a.X, true);

@@ -202,7 +202,7 @@ const char* route_not_built(const Run& run, const LmPhaseArguments& a, int metho
   if (!(b.IANALY == 0 || moments || correlation_structure(run)) ||
       (run.CorrelationStructureCount > 0 && !correlation_structure(run)))
     return "THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS";
-  if (run.InformationKind != 1 || run.MissingMode == kMissingML || run.ISEOPT == 3 ||
+  if (run.MissingMode == kMissingML || run.ISEOPT == 3 ||
       (run.ISEOPT == 2 && !observed_information_built(run)))
     return "THE LAGRANGE MULTIPLIER TEST WITH OBSERVED INFORMATION";
   if (run.KanoCorrection > 0 || run.KKEGL == 1 || run.KKEML == 1 || run.KKELS == 1)

@@ -210,7 +210,7 @@ TEST(CorrectedStatistics, ASingularCovarianceBlockFormsNoKurtosisTrace) {
   lr.run.IGROUP = 1;
   lr.run.TestStructure = 1;
   lr.run.TestKurtosis = 1;
-  lr.run.InformationKind = 2;
+  lr.run.ISEOPT = 2;
   CorrectedArguments a;
   a.k = 1;
   a.q = 2;

@@ -14,7 +14,18 @@
 //   874.604625:
 //     TEST=ST: residual-based 62.532431, independence 694.461423;
 //     default: scaled 77.783397, residual-based 78.388900, independence
-//     786.260597.
+//     786.260597;
+//   with SE=OBSERVED the observed form of A (the Hessian of -ln L per case
+//   over the covariances) and M the parameters' block of the inverse of
+//   the observed information over the means and the parameters (central
+//   differences of the analytic gradient; its standard errors are the
+//   reference's se_observed to 3e-8):
+//     TEST=ST: scaled 77.468332, residual-based 36.012010, independence
+//     none (A0 is not positive definite: the mark);
+//     default: scaled 86.313033, residual-based 77.624643, independence
+//     570.405383;
+//     robust standard errors sqrt(diag(M Delta'B Delta M) / N) as listed
+//     in the table.
 // The conversions:
 //   [80] "YUAN-ZAVEZED SCALING FACTOR" is 24 / tr(U Gamma) = 1 /
 //   scaling.factor;
@@ -81,21 +92,46 @@ class CorrectedRun : public Zavcalc {
 
 struct GammaForm {
   const char* option;
-  double scaled, residual, independence;
+  double scaled, residual, independence;  // independence 0: not computable
   const char *scaled_line, *factor_line;  // as printed
+  const char* information;                // the heading's word
+  std::vector<double> robust_se;          // divisor N; empty: the reference's
 };
+
+// The script's robust standard errors with the observed information, in
+// the engine's order.
+const std::vector<double> kObservedRobustSe = {
+    0.07266125, 0.10393196, 0.08345547, 0.17517710, 0.11563056, 0.09940303, 0.05317526,
+    0.06070241, 0.04803892, 0.08681070, 0.10341543, 0.10374250, 0.10797832, 0.09310804,
+    0.08313105, 0.06281324, 0.05681928, 0.05830677, 0.07529187, 0.08035824, 0.08802313};
 
 TEST_F(CorrectedRun, StatisticsAreTheScriptsAndTheReferencesWithEitherGamma) {
   const double N = 301.0, n = 300.0, d = 24.0;
   const double chisq = reference_measure("hs9_cfa_mlmiss_robust.fit.csv", "chisq");
   const double scaling = reference_measure("hs9_cfa_mlmiss_robust.fit.csv", "scaling.factor");
   const GammaForm forms[] = {
-      {" TEST=ST;", reference_measure("hs9_cfa_mlmiss_robust.fit.csv", "chisq.scaled"), 62.532431, 694.461423,
+      {" TEST=ST;",
+       reference_measure("hs9_cfa_mlmiss_robust.fit.csv", "chisq.scaled"),
+       62.532431,
+       694.461423,
        "  SCALED CHI-SQUARE (YUAN-ZAVEZED)     =      76.271 ON    24 DEGREES OF FREEDOM",
-       "     YUAN-ZAVEZED SCALING FACTOR      =     0.945"},
-      {"", 77.783397, 78.388900, 786.260597,
+       "     YUAN-ZAVEZED SCALING FACTOR      =     0.945",
+       "EXPECTED",
+       {}},
+      {"",
+       77.783397,
+       78.388900,
+       786.260597,
        "  SCALED CHI-SQUARE (YUAN-ZAVEZED)     =      77.783 ON    24 DEGREES OF FREEDOM",
-       "     YUAN-ZAVEZED SCALING FACTOR      =     0.964"},
+       "     YUAN-ZAVEZED SCALING FACTOR      =     0.964",
+       "EXPECTED",
+       {}},
+      {" TEST=ST; SE=OBSERVED;", 77.468332, 36.012010, 0.0,
+       "  SCALED CHI-SQUARE (YUAN-ZAVEZED)     =      77.468 ON    24 DEGREES OF FREEDOM",
+       "     YUAN-ZAVEZED SCALING FACTOR      =     0.960", "OBSERVED", kObservedRobustSe},
+      {" SE=OBSERVED;", 86.313033, 77.624643, 570.405383,
+       "  SCALED CHI-SQUARE (YUAN-ZAVEZED)     =      86.313 ON    24 DEGREES OF FREEDOM",
+       "     YUAN-ZAVEZED SCALING FACTOR      =     1.069", "OBSERVED", kObservedRobustSe},
   };
   for (const GammaForm& f : forms) {
     SCOPED_TRACE(f.option);
@@ -103,7 +139,8 @@ TEST_F(CorrectedRun, StatisticsAreTheScriptsAndTheReferencesWithEitherGamma) {
     EXPECT_LT(find_prefix(out, " *** ESTIMATION BY"), 0);
     EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST OPTION"), 0);
     const int heading =
-        find_line(out, "  GOODNESS OF FIT SUMMARY FOR YUAN-ZAVEZED CORRECTION BASED ON EXPECTED INFO.");
+        find_line(out, std::string("  GOODNESS OF FIT SUMMARY FOR YUAN-ZAVEZED CORRECTION BASED ON ") +
+                           f.information + " INFO.");
     const int scaled = find_line(out, f.scaled_line);
     const int factor = find_line(out, f.factor_line);
     EXPECT_GE(heading, 0);
@@ -128,11 +165,14 @@ TEST_F(CorrectedRun, StatisticsAreTheScriptsAndTheReferencesWithEitherGamma) {
     EXPECT_NEAR(slot(16), yuan, 1e-4 * yuan);
     const double F = f.residual * (N - d) / (n * d);
     EXPECT_NEAR(slot(18), F, 1e-4 * F);
-    EXPECT_NEAR(slot(56), f.independence, 1e-4 * f.independence);
+    if (f.independence > 0.0)
+      EXPECT_NEAR(slot(56), f.independence, 1e-4 * f.independence);
+    else
+      EXPECT_EQ(slot(56), -9.0);
 
     // Gamma's form leaves the scores of the parameters alone.
     const auto se = zvi_record(zvi, "PARAMETER ROBUST STANDARD ERRORS");
-    const auto reference = reference_robust_se();
+    const auto reference = f.robust_se.empty() ? reference_robust_se() : f.robust_se;
     ASSERT_EQ(se.size(), reference.size());
     for (std::size_t k = 0; k < se.size(); ++k) {
       const double expected = reference[k] * std::sqrt(N / n);
@@ -192,16 +232,13 @@ TEST_F(CorrectedRun, InterceptsLeaveTheStatisticsAndTakeTheScriptsErrors) {
   }
 }
 
-// SE=OBSERVED, and a mean structure tested in its covariances alone
-// (TEST=CO, which would drop the intercept columns), stay refused, with the
-// robust note.
-TEST_F(CorrectedRun, ObservedInformationAndCovarianceTestsOfMeansStayRefused) {
+// A mean structure tested in its covariances alone (TEST=CO, which would
+// drop the intercept columns) stays refused, with the robust note.
+TEST_F(CorrectedRun, CovarianceTestsOfMeansStayRefused) {
   write("hs9_miss7.dat", slurp("hs9_miss7.dat"));
-  for (const bool means : {true, false}) {
-    SCOPED_TRACE(means ? "TEST=CO" : "SE=OBSERVED");
+  {
     std::string text = edit(slurp("hs9_cfa_mlmiss.zav"), "METHOD=ML;", "METHOD=ML,ROBUST;");
-    text = means ? edit(with_intercepts(text), "MISSING=ML;", "MISSING=ML; TEST=CO;")
-                 : edit(text, "MISSING=ML;", "MISSING=ML; SE=OBSERVED;");
+    text = edit(with_intercepts(text), "MISSING=ML;", "MISSING=ML; TEST=CO;");
     write("x.zav", text);
     EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
     const auto out = lines("x.out");

@@ -27,6 +27,8 @@
 #   ANALYSIS=MOMENT with free intercepts: the augmented moments, and the
 #   parameters' sandwich M Delta'B Delta M with M = (Delta'A Delta)^-1 for
 #   the intercepts' robust standard errors.
+#   SE=OBSERVED: the observed forms of A and of the parameters'
+#   information (at the end).
 # Run: python3 missing_corrected_reference.py [folder of the reference files]
 import csv, math, os, sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../common"))
@@ -88,34 +90,43 @@ est = {}
 for r in csv.DictReader(open(os.path.join(ref, "hs9_cfa_mlmiss_robust.estimates.csv"))):
     est[(r["kind"], r["first"], r["second"])] = float(r["estimate"])
 means = [float(r["est"]) for r in csv.DictReader(open(os.path.join(ref, "hs9_cfa_mlmiss.means.csv")))]
-L = [[est[("path", "V%d" % (i + 1), "F%d" % (f + 1))] if i // 3 == f else 0.0 for f in range(3)] for i in range(p)]
-Phi = [[1.0 if f == g else est[("covariance", "F%d" % (min(f, g) + 1), "F%d" % (max(f, g) + 1))] for g in range(3)]
-       for f in range(3)]
-Psi = [est[("variance", "E%d" % (i + 1), "E%d" % (i + 1))] for i in range(p)]
-LP = mat(L, Phi)
-Sigma = [[sum(LP[i][f] * L[j][f] for f in range(3)) + (Psi[i] if i == j else 0.0) for j in range(p)] for i in range(p)]
 def vech(X): return [X[i][j] for (i, j) in pairs]
-cols = []
-for (f, g) in [(1, 0), (2, 0), (2, 1)]:
-    cols.append(vech([[L[i][f] * L[j][g] + L[i][g] * L[j][f] for j in range(p)] for i in range(p)]))
-for k in range(p):
-    cols.append(vech([[1.0 if i == j == k else 0.0 for j in range(p)] for i in range(p)]))
-for k in range(p):
-    f = k // 3
-    cols.append(vech([[(LP[j][f] if i == k else 0.0) + (LP[i][f] if j == k else 0.0) for j in range(p)]
-                      for i in range(p)]))
-Delta = tp(cols)
+names = ([("covariance", "F1", "F2"), ("covariance", "F1", "F3"), ("covariance", "F2", "F3")] +
+         [("variance", "E%d" % (i + 1), "E%d" % (i + 1)) for i in range(p)] +
+         [("path", "V%d" % (i + 1), "F%d" % (i // 3 + 1)) for i in range(p)])
+theta0 = [est[k] for k in names]
+
+def model_of(theta):
+    Lt = [[theta[12 + i] if i // 3 == f else 0.0 for f in range(3)] for i in range(p)]
+    P = [[1.0] * 3 for _ in range(3)]
+    for (f, g), v in zip([(1, 0), (2, 0), (2, 1)], theta[:3]): P[f][g] = P[g][f] = v
+    LPt = mat(Lt, P)
+    St = [[sum(LPt[i][f] * Lt[j][f] for f in range(3)) + (theta[3 + i] if i == j else 0.0) for j in range(p)]
+          for i in range(p)]
+    c = [vech([[Lt[i][f] * Lt[j][g] + Lt[i][g] * Lt[j][f] for j in range(p)] for i in range(p)])
+         for (f, g) in [(1, 0), (2, 0), (2, 1)]]
+    c += [vech([[1.0 if i == j == k else 0.0 for j in range(p)] for i in range(p)]) for k in range(p)]
+    c += [vech([[(LPt[j][k // 3] if i == k else 0.0) + (LPt[i][k // 3] if j == k else 0.0) for j in range(p)]
+                for i in range(p)]) for k in range(p)]
+    return St, tp(c)
+
+Sigma, Delta = model_of(theta0)
+
+
+def pattern_blocks(M):
+    # Per pattern: its variables o, cases, size k, (M_oo)^-1, the local
+    # pairs and their places among all pairs.
+    index = {pr: a for a, pr in enumerate(pairs)}
+    for o, cases in patterns.items():
+        k = len(o)
+        local = [(a, b) for a in range(k) for b in range(a + 1)]
+        yield o, cases, k, inv([[M[i][j] for j in o] for i in o]), local, [index[(o[a], o[b])] for (a, b) in local]
 
 def information_and_scores(M, centre):
     # A and B of the covariances at the moments M, the cases centred on `centre`.
     A = [[0.0] * ps for _ in range(ps)]
     B = [[0.0] * ps for _ in range(ps)]
-    index = {pr: a for a, pr in enumerate(pairs)}
-    for o, cases in patterns.items():
-        k = len(o)
-        W = inv([[M[i][j] for j in o] for i in o])
-        local = [(a, b) for a in range(k) for b in range(a + 1)]
-        full = [index[(o[a], o[b])] for (a, b) in local]
+    for o, cases, k, W, local, full in pattern_blocks(M):
         for x, (a, b) in enumerate(local):
             for y, (c, d) in enumerate(local):
                 # 1/2 D'(W x W)D at ((i, j), (k, l)).
@@ -209,7 +220,7 @@ def augmented(M, centre):
                     for y in range(n): B[x][y] += g[x] * g[y] / N
     return A, B
 Am, Bm = augmented(Sigma, means)
-Dm = [row + [0.0] * p for row in Delta] + [[0.0] * len(cols) + [1.0 if i == j else 0.0 for j in range(p)]
+Dm = [row + [0.0] * p for row in Delta] + [[0.0] * len(Delta[0]) + [1.0 if i == j else 0.0 for j in range(p)]
                                            for i in range(p)]
 Um = weight_U(Am, Dm)
 Ami = inv(Am)
@@ -229,3 +240,102 @@ Mt = inv(mat(mat(tp(Dm), Am), Dm))
 V = mat(mat(Mt, mat(mat(tp(Dm), Bm), Dm)), Mt)
 print("intercepts' robust se: " + " ".join("%.8f" % math.sqrt(V[21 + i][21 + i] / N) for i in range(p)))
 print("V1's loading robust se %.8f (the reference's 0.099382863)" % math.sqrt(V[12][12] / N))
+
+# SE=OBSERVED: the same statistics with the observed form of A (the
+# Hessian of -ln L per case with respect to the covariances, at the moments
+# of the pass: sum over the cases of Dsum(Sinv, Sinv d d' Sinv) less n_p
+# 1/2 Dsum(Sinv, Sinv) per pattern, over N), and the parameters' observed
+# information: the Hessian of -ln L / N over the means and the free
+# parameters by central differences of its analytic gradient at the
+# reference estimates, M its inverse restricted to the parameters (its
+# standard errors sqrt(diag(M) / N) are the reference's se_observed);
+# U = A - A Delta M Delta'A; robust se sqrt(diag(M Delta'B Delta M) / N).
+def gradient(x):
+    # d(-ln L / N) over the means, then the parameters.
+    m, theta = x[:p], x[p:]
+    St, Dt = model_of(theta)
+    gm, gs = [0.0] * p, [0.0] * ps
+    index = {pr: a for a, pr in enumerate(pairs)}
+    for o, cases in patterns.items():
+        k = len(o)
+        W = inv([[St[i][j] for j in o] for i in o])
+        for r in cases:
+            d = [r[i] - m[i] for i in o]
+            z = [sum(W[a][b] * d[b] for b in range(k)) for a in range(k)]
+            for a in range(k):
+                gm[o[a]] -= z[a] / N
+                for b in range(a + 1):
+                    v = W[a][b] - z[a] * z[b]
+                    gs[index[(o[a], o[b])]] += v * (0.5 if a == b else 1.0) / N
+    return gm + [sum(Dt[x][c] * gs[x] for x in range(ps)) for c in range(len(theta))]
+
+x0 = means + theta0
+nx = len(x0)
+Hn = [[0.0] * nx for _ in range(nx)]
+for c in range(nx):
+    h = 1e-5 * max(1.0, abs(x0[c]))
+    up = list(x0); up[c] += h
+    dn = list(x0); dn[c] -= h
+    gu, gd = gradient(up), gradient(dn)
+    for r in range(nx): Hn[r][c] = (gu[r] - gd[r]) / (2 * h)
+Hs = [[0.5 * (Hn[r][c] + Hn[c][r]) for c in range(nx)] for r in range(nx)]
+Hi = inv(Hs)
+Mo = [[Hi[p + a][p + b] for b in range(21)] for a in range(21)]
+se_obs = {}
+for r in csv.DictReader(open(os.path.join(ref, "hs9_cfa_mlmiss.estimates.csv"))):
+    se_obs[(r["kind"], r["first"], r["second"])] = float(r["se_observed"])
+print("observed se / se_observed - 1, largest: %.2e" %
+      max(abs(math.sqrt(Mo[a][a] / N) / se_obs[names[a]] - 1.0) for a in range(21)))
+
+def observed_A(M, centre):
+    A = [[0.0] * ps for _ in range(ps)]
+    for o, cases, k, W, local, full in pattern_blocks(M):
+        Y = [[0.0] * k for _ in range(k)]
+        for r in cases:
+            d = [r[i] - centre[i] for i in o]
+            z = [sum(W[a][b] * d[b] for b in range(k)) for a in range(k)]
+            for a in range(k):
+                for b in range(k): Y[a][b] += z[a] * z[b]
+        n_p = len(cases)
+        for x, (i, j) in enumerate(local):
+            for y, (kk, l) in enumerate(local):
+                # Dsum(W, Y) - n_p Dsum(W, W) / 2, each distinct index pair once.
+                rows = {(i, j), (j, i)}
+                colsx = {(kk, l), (l, kk)}
+                v = sum(W[a][c] * Y[b][dd] - 0.5 * n_p * W[a][c] * W[b][dd] for (a, b) in rows for (c, dd) in colsx)
+                A[full[x]][full[y]] += v
+    return [[v / N for v in row] for row in A]
+
+Ao1 = observed_A(Sigma, means)
+AD = mat(Ao1, Delta)
+P = mat(mat(AD, Mo), tp(AD))
+Uo = [[Ao1[i][j] - P[i][j] for j in range(ps)] for i in range(ps)]
+Ao0 = observed_A(S, means)
+for name, Ao, Bx in (("ST", Ao1, B1), ("UN", Ao0, B0)):
+    Aoi = inv(Ao)
+    Gamma = mat(mat(Aoi, Bx), Aoi)
+    t = abs(tr(mat(Uo, Gamma)))
+    print("observed %s: tr(U Gamma) %.8f scaled %.6f residual-based %.6f" % (name, t, T * 24 / t, residual(Gamma)))
+Vo = mat(mat(Mo, mat(mat(tp(Delta), B1), Delta)), Mo)
+print("observed robust se: " + " ".join("%.8f" % math.sqrt(Vo[a][a] / N) for a in range(21)))
+# The independence model: at its estimates (each variable's observed mean
+# and divisor-n variance) the observed information of its parameters is
+# the expected one (the likelihood factors by variable), so M0 = (D0'A0
+# D0)^-1 with either A0; U0 takes the observed A0.
+Ao00 = observed_A(S0, m0)
+M0 = inv(mat(mat(tp(D0), A00), D0))
+P0 = mat(mat(mat(Ao00, D0), M0), tp(mat(Ao00, D0)))
+Uo0 = [[Ao00[i][j] - P0[i][j] for j in range(ps)] for i in range(ps)]
+def positive_definite(A):
+    try:
+        inv(A)
+        return True
+    except ValueError:
+        return False
+for name, Ao, Bx in (("ST", Ao00, B00), ("UN", observed_A(S, m0), B01)):
+    if not positive_definite(Ao):
+        print("observed %s independence: A0 not positive definite" % name)
+        continue
+    Aoi = inv(Ao)
+    t0 = abs(tr(mat(Uo0, mat(mat(Aoi, Bx), Aoi))))
+    print("observed %s independence: tr(U0 Gamma0) %.8f scaled %.6f" % (name, t0, T0 * 36 / t0))
