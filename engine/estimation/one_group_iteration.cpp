@@ -82,6 +82,22 @@ void distribution_free_gradient(Run& run, OneGroupPhase& s, const MethodPass& mp
   if (x.failed) s.adf_failed = true;
 }
 
+// The model's moments in central order (the covariances, then the means)
+// and DERIV's columns in that order, at the current estimates.
+void central_model(Run& run, OneGroupPhase& s, std::vector<double>& moments, std::vector<double>& delta) {
+  EstimationArrays& a = s.a;
+  const BWVarsRecord& b = run.BWVARS;
+  const int NV = s.NV, NV2 = s.NV2, NP = s.NP;
+  std::vector<double> derivatives(static_cast<std::size_t>(NV2) * std::max(NP, 1));
+  std::vector<double> d(static_cast<std::size_t>(NV) * std::max(b.N, 1)),
+      e(static_cast<std::size_t>(NV) * std::max(b.M, 1));
+  DERIV(run, s.p.g, true, a.KD, derivatives.data(), d.data(), e.data(), false, false, a.INN, NV2);
+  std::vector<double> model(static_cast<std::size_t>(NV2));
+  for (int x = 0; x < NV2; ++x) model[x] = a.Sigma[x] + a.S[x];
+  central_moments(model.data(), NV, moments);
+  central_derivatives(derivatives.data(), NV, NP, delta);
+}
+
 // The exact observed information of ML with means (SE=EXACTOBS) at the
 // final estimates: the second derivatives of F in the central moments
 // (covariances, then means) at S and the model moments, taken through the
@@ -92,23 +108,13 @@ void distribution_free_gradient(Run& run, OneGroupPhase& s, const MethodPass& mp
 // Sigma_a^-1.
 void exact_information(Run& run, OneGroupPhase& s) {
   EstimationArrays& a = s.a;
-  PassContext& p = s.p;
-  const BWVarsRecord& b = run.BWVARS;
-  const int NV = s.NV, NV2 = s.NV2, NP = s.NP, k = NV - 1, ks = k * (k + 1) / 2;
-  std::vector<double> derivatives(static_cast<std::size_t>(NV2) * std::max(NP, 1));
-  std::vector<double> d(static_cast<std::size_t>(NV) * std::max(b.N, 1)),
-      e(static_cast<std::size_t>(NV) * std::max(b.M, 1));
-  DERIV(run, p.g, true, a.KD, derivatives.data(), d.data(), e.data(), false, false, a.INN, NV2);
-  std::vector<double> model(static_cast<std::size_t>(NV2));
-  for (int x = 0; x < NV2; ++x) model[x] = a.Sigma[x] + a.S[x];
+  const int NV = s.NV, NP = s.NP, k = NV - 1, ks = k * (k + 1) / 2;
   // Central moments of the data and of the model, and their difference.
-  std::vector<double> sc, ec;
+  std::vector<double> sc, ec, delta;
+  central_model(run, s, ec, delta);
   central_moments(a.S, NV, sc);
-  central_moments(model.data(), NV, ec);
   for (std::size_t x = 0; x < ec.size(); ++x) ec[x] -= sc[x];
   const std::vector<double> A(a.W, a.W + ks);
-  std::vector<double> delta;
-  central_derivatives(derivatives.data(), NV, NP, delta);
   CorrectedArguments x;
   x.k = k;
   x.q = NP;
@@ -120,6 +126,29 @@ void exact_information(Run& run, OneGroupPhase& s) {
   std::vector<double> info;
   OBXACT(run, x, A.data(), info);
   std::copy(info.begin(), info.end(), a.H);
+}
+
+// SE=EXACTOBS under MISSING=ML: OBXACTM's observed information of the
+// incomplete data at the model's central moments and means, over the
+// patterns as the likelihood saw them. A pattern whose covariances cannot
+// be inverted leaves the information of the iterations.
+void exact_incomplete_information(Run& run, OneGroupPhase& s) {
+  EstimationArrays& a = s.a;
+  const int NV = s.NV, NP = s.NP, k = NV - 1, n = k * (k + 1) / 2 + k;
+  if (s.ml.data.patterns.count < 1 || s.ml.data.cases == nullptr) return;
+  std::vector<double> central, delta, residual(static_cast<std::size_t>(n), 0.0);
+  central_model(run, s, central, delta);
+  CorrectedArguments x;
+  x.k = k;
+  x.q = NP;
+  x.means = true;
+  x.Delta = delta.data();
+  x.ld = n;
+  x.s = central.data();
+  x.e = residual.data();
+  incomplete_cases(s.ml, k, x);
+  std::vector<double> info;
+  if (OBXACTM(run, x, info)) std::copy(info.begin(), info.end(), a.H);
 }
 
 // Gradient and information of the normal-theory function. The LS and GLS
@@ -188,6 +217,8 @@ void gradient_and_information(Run& run, OneGroupPhase& s, const MethodPass& mp) 
     for (int i = 0; i < NP; ++i) a.GST[i] = -a.GST[i] * 0.5;
     if (s.missing_ml && mp.stop && run.ISEOPT == 2 && !s.independence) {
       OBSRVD(run, p.g, s.ml, a.H, 0, 0.5f);
+    } else if (s.missing_ml && mp.stop && run.ISEOPT == 3 && s.ml.moment && !s.independence) {
+      exact_incomplete_information(run, s);
     } else if (s.missing_ml && mp.stop) {
       // The final turn: the expected information of the incomplete data.
       std::vector<double> sigma(static_cast<std::size_t>(NV2));
@@ -322,7 +353,8 @@ void central_derivatives(const double* derivatives, int NV, int q, std::vector<d
 bool exact_information_built(const Run& run) {
   const BWVarsRecord& b = run.BWVARS;
   const bool elliptical = run.KKELS == 1 || run.KKEGL == 1 || run.KKEML == 1;
-  return b.IANALY == 1 && run.ITI == 3 && run.ITF == 3 && run.MissingMode == kMissingComplete &&
+  return b.IANALY == 1 && run.ITI == 3 && run.ITF == 3 &&
+         (run.MissingMode == kMissingComplete || (run.MissingMode == kMissingML && run.NGRDEF == 1)) &&
          run.JROBST <= 0 && run.CaseWeighting == 0 && b.IADF <= 1 && run.KanoCorrection == 0 && !elliptical &&
          run.CorrelationStructureCount == 0 && run.FProductCount == 0 && run.VProductCount == 0;
 }

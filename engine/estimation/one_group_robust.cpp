@@ -230,6 +230,28 @@ void case_robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp) {
     residual_statistic(run, s, Delta, e, cr.Gamma.data());
 }
 
+}  // namespace
+
+void incomplete_cases(const IncompleteMl& ml, int k, CorrectedArguments& ca) {
+  const MissingPatterns& pt = ml.data.patterns;
+  ca.X = ml.data.cases;
+  ca.ldx = ml.data.ld;
+  ca.N = pt.count > 0 ? pt.ends[pt.count - 1] : 0;
+  ca.weights =
+      pt.weight_column > 0 ? ml.data.cases + static_cast<long>(pt.weight_column - 1) * ml.data.ld : nullptr;
+  ca.patterns.clear();
+  for (int u = 0; u < pt.count; ++u) {
+    CasePattern cp;
+    cp.last = pt.ends[u];
+    const std::int32_t* bits = pt.bits + static_cast<std::size_t>(u) * pt.words;
+    for (int v = 1; v <= k; ++v)
+      if (pattern_observed(bits, pt.words, v)) cp.observed.push_back(v - 1);
+    ca.patterns.push_back(cp);
+  }
+}
+
+namespace {
+
 // MISSING=ML with ROBUST (the Yuan-Zavezed correction, robust kind 2):
 // the corrected covariance matrix of the estimates from the case scores of
 // the parameters (CORECSE, which also writes the robust information
@@ -278,20 +300,9 @@ void corrected_stage(Run& run, OneGroupPhase& s) {
                         .s = saturated.data(),
                         .e = e.data(),
                         .data_means = ml.means.data(),
-                        .X = ml.data.cases,
-                        .ldx = ml.data.ld,
-                        .N = pt.ends[pt.count - 1],
                         .c = 0.5,
                         .independence = s.independence};
-  if (pt.weight_column > 0) ca.weights = ml.data.cases + static_cast<long>(pt.weight_column - 1) * ml.data.ld;
-  for (int u = 0; u < pt.count; ++u) {
-    CasePattern cp;
-    cp.last = pt.ends[u];
-    const std::int32_t* bits = pt.bits + static_cast<std::size_t>(u) * pt.words;
-    for (int v = 1; v <= k; ++v)
-      if (pattern_observed(bits, pt.words, v)) cp.observed.push_back(v - 1);
-    ca.patterns.push_back(cp);
-  }
+  incomplete_cases(ml, k, ca);
   if (!s.independence) {
     std::vector<double> B, cov;
     if (q > 0) run.LmRobustTest = true;

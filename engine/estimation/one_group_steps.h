@@ -18,6 +18,8 @@
 
 namespace zav {
 
+struct CorrectedArguments;
+
 // The phase's own scratch unit (the data as read); unit 19 belongs to the
 // driver's model state.
 constexpr int kPhaseScratchUnit = 41;
@@ -201,9 +203,14 @@ void central_moments(const double* raw, int NV, std::vector<double>& out);
 // covariances' derivatives, and the means' in the constant's row.
 void central_derivatives(const double* derivatives, int NV, int q, std::vector<double>& out);
 
-// SE=EXACTOBS is built for ML with means (ANALYSIS=MOMENT) of complete
-// data in one group: the final turn's information is then OBXACT's.
+// SE=EXACTOBS is built for ML with means (ANALYSIS=MOMENT) in one group:
+// the final turn's information is then OBXACT's for complete data,
+// OBXACTM's over the missing-data patterns under MISSING=ML.
 bool exact_information_built(const Run& run);
+// The cases of MISSING=ML as CORECSE, CORREC1 and OBXACTM read them: the
+// records, their weight column and each pattern's observed variables
+// among the first k.
+void incomplete_cases(const IncompleteMl& ml, int k, CorrectedArguments& ca);
 
 // The iteration loop of a pass with its final evaluation turn and, in the
 // evaluation mode, the ML evaluation at the LS estimates.

@@ -58,24 +58,30 @@ double reference_measure(const std::string& file, const std::string& measure) {
   return NAN;
 }
 
-// robust_se of the estimates file in the engine's parameter order: the
-// factor covariances F2,F1, F3,F1, F3,F2, the error variances E1..E9, the
-// loadings of V1..V9.
-std::vector<double> reference_robust_se() {
+// A column of an estimates file (group, kind, first, second, estimate,
+// se, robust_se) in the engine's parameter order: the factor covariances
+// F2,F1, F3,F1, F3,F2, the error variances E1..E9, the loadings of
+// V1..V9.
+std::vector<double> reference_parameters(const std::string& file, int column) {
   std::vector<std::string> keys = {"covariance,F1,F2", "covariance,F1,F3", "covariance,F2,F3"};
   for (int i = 1; i <= 9; ++i) keys.push_back("variance,E" + std::to_string(i) + ",E" + std::to_string(i));
   for (int i = 1; i <= 9; ++i)
     keys.push_back("path,V" + std::to_string(i) + ",F" + std::to_string((i + 2) / 3));
   std::vector<double> out(keys.size(), NAN);
-  std::ifstream in(reference_file("hs9_cfa_mlmiss_robust.estimates.csv"));
+  std::ifstream in(reference_file(file));
   for (std::string line; std::getline(in, line);) {
     for (std::size_t k = 0; k < keys.size(); ++k) {
       if (line.rfind("1," + keys[k] + ",", 0) != 0) continue;
-      // group, kind, first, second, estimate, se, robust_se
-      out[k] = std::stod(line.substr(line.rfind(',') + 1));
+      std::size_t at = 0;
+      for (int c = 0; c < column; ++c) at = line.find(',', at) + 1;
+      out[k] = std::stod(line.substr(at));
     }
   }
   return out;
+}
+
+std::vector<double> reference_robust_se() {
+  return reference_parameters("hs9_cfa_mlmiss_robust.estimates.csv", 6);
 }
 
 class CorrectedRun : public Zavcalc {
@@ -245,6 +251,56 @@ TEST_F(CorrectedRun, CovarianceTestsOfMeansStayRefused) {
     EXPECT_GE(find_prefix(out, " *** NOTE *** THE ROBUST OPTION OF THE METHOD STATEMENT IS NOT AVAILABLE"),
               0);
     EXPECT_GE(find_line(out, " *** ESTIMATION BY MISSING=ML IS NOT AVAILABLE IN THIS VERSION."), 0);
+  }
+}
+
+// SE=EXACTOBS with free intercepts: the observed information of the
+// augmented moments over the patterns, Delta'A Delta without Sigma's
+// second derivatives in the parameters (missing_corrected_reference.py,
+// divisor N; the engine's N - 1 puts them sqrt(301/300) above). The
+// estimates stay the likelihood's (the reference's, the intercepts its
+// means).
+TEST_F(CorrectedRun, ExactInformationOfIncompleteDataIsTheScripts) {
+  const double N = 301.0, n = 300.0;
+  write("hs9_miss7.dat", slurp("hs9_miss7.dat"));
+  std::string text = edit(slurp("hs9_cfa_mlmiss.zav"), "MISSING=ML;", "MISSING=ML; SE=EXACTOBS;");
+  write("x.zav", edit(with_intercepts(text), "/TECHNICAL\n", "/PRINT\n ZVI;\n/TECHNICAL\n"));
+  EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+  const auto out = lines("x.out");
+  EXPECT_LT(find_prefix(out, " *** ESTIMATION BY"), 0);
+  const auto zvi = lines("x.zvi");
+  // The script's order: the 21 parameters of the covariances, then the
+  // intercepts of V1..V9.
+  const double script[] = {0.06491879, 0.07692954, 0.06933889, 0.11998704, 0.10374327, 0.09253587,
+                           0.05042838, 0.06137860, 0.04493403, 0.08032357, 0.07906402, 0.07799482,
+                           0.08589105, 0.08002590, 0.07702192, 0.05791453, 0.06592779, 0.05432318,
+                           0.07083843, 0.06753201, 0.07040904, 0.06963057, 0.06775426, 0.06508017,
+                           0.06698696, 0.07566032, 0.06304450, 0.06269527, 0.05826912, 0.06021903};
+  const auto estimates = reference_parameters("hs9_cfa_mlmiss_robust.estimates.csv", 4);
+  std::vector<double> expected_se(script, script + 12),
+      expected_estimate(estimates.begin(), estimates.begin() + 12);
+  // hs9_cfa_mlmiss.means.csv: lhs, est, se.
+  std::ifstream means_file(reference_file("hs9_cfa_mlmiss.means.csv"));
+  std::vector<double> means;
+  std::string line;
+  std::getline(means_file, line);
+  ASSERT_EQ(line.rfind("lhs,est,", 0), 0u);
+  while (std::getline(means_file, line)) means.push_back(std::stod(line.substr(line.find(',') + 1)));
+  ASSERT_EQ(means.size(), 9u);
+  for (int i = 0; i < 9; ++i) {
+    expected_se.push_back(script[21 + i]);
+    expected_se.push_back(script[12 + i]);
+    expected_estimate.push_back(means[i]);
+    expected_estimate.push_back(estimates[12 + i]);
+  }
+  const auto se = zvi_record(zvi, "PARAMETER STANDARD ERRORS");
+  const auto values = zvi_record(zvi, "FREE PARAMETER VALUES");
+  ASSERT_EQ(se.size(), 30u);
+  ASSERT_EQ(values.size(), 30u);
+  for (std::size_t k = 0; k < se.size(); ++k) {
+    const double e = expected_se[k] * std::sqrt(N / n);
+    EXPECT_NEAR(se[k], e, 1e-4 * e) << k;
+    EXPECT_NEAR(values[k], expected_estimate[k], 1e-5 * std::fabs(expected_estimate[k]) + 1e-6) << k;
   }
 }
 

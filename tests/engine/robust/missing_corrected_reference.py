@@ -339,3 +339,29 @@ for name, Ao, Bx in (("ST", Ao00, B00), ("UN", observed_A(S, m0), B01)):
     Aoi = inv(Ao)
     t0 = abs(tr(mat(Uo0, mat(mat(Aoi, Bx), Aoi))))
     print("observed %s independence: tr(U0 Gamma0) %.8f scaled %.6f" % (name, t0, T0 * 36 / t0))
+
+# SE=EXACTOBS with free intercepts (ANALYSIS=MOMENT): the observed
+# information of the augmented moments at the model, without Sigma's
+# second derivatives in the parameters: per case Dsum(Sinv, z z') over the
+# covariances, Sinv over the means, (Sinv E_ij z)_m between mean m and
+# covariance (i, j), z = Sinv d; per pattern less n_p 1/2 Dsum(Sinv,
+# Sinv); over N, then Delta'A Delta; standard errors sqrt(diag(inverse) /
+# N).
+def exact_A(M, centre):
+    n = ps + p
+    Aoc = observed_A(M, centre)
+    A = [[Aoc[x][y] if x < ps and y < ps else 0.0 for y in range(n)] for x in range(n)]
+    for o, cases, k, W, local, full in pattern_blocks(M):
+        for a in range(k):
+            for b in range(k): A[ps + o[a]][ps + o[b]] += len(cases) * W[a][b] / N
+        for r in cases:
+            d = [r[i] - centre[i] for i in o]
+            z = [sum(W[a][b] * d[b] for b in range(k)) for a in range(k)]
+            for x, (i, j) in enumerate(local):
+                for m in range(k):
+                    v = W[m][i] * z[j] + (W[m][j] * z[i] if i != j else 0.0)
+                    A[ps + o[m]][full[x]] += v / N
+                    A[full[x]][ps + o[m]] += v / N
+    return A
+Ie = inv(mat(mat(tp(Dm), exact_A(Sigma, means)), Dm))
+print("exact se, intercepts' model: " + " ".join("%.8f" % math.sqrt(Ie[a][a] / N) for a in range(len(Ie))))
