@@ -372,7 +372,7 @@ void RAWDAT(Run& run, CaseLoopData& d) {
       not_built(run, ml_other, "MISSING=ML WITH THIS ANALYSIS") ||
       not_built(run, run.MultilevelMode != kMultilevelNone && run.MultilevelMode != kMultilevelHLM,
                 "MULTILEVEL=") ||
-      not_built(run, run.CaseWeighting < 0 && ianaly != 0 && !(ianaly == 1 && run.CaseWeighting == -1),
+      not_built(run, run.CaseWeighting < 0 && ianaly != 0 && ianaly != 1,
                 "WT=CROBUST OR HU WITH THIS ANALYSIS") ||
       not_built(run,
                 b.CategoricalList[kMaxListVariables] > 0 && run.MissingMode != kMissingComplete &&

@@ -109,10 +109,9 @@ bool start_group(Run& run) {
 
 bool case_robust_route_built(const Run& run) {
   const BWVarsRecord& b = run.BWVARS;
-  return run.CaseWeighting < 0 && run.NGRDEF == 1 &&
-         (b.IANALY == 0 || (b.IANALY == 1 && run.CaseWeighting == -1 && run.ITF == 3)) && run.INDATA == 3 &&
-         run.MissingMode == kMissingComplete && (run.ITF == 2 || run.ITF == 3) && run.KKELS == 0 &&
-         run.KKEGL == 0 && run.KKEML == 0 && b.IADF <= 1 && run.KanoCorrection == 0 &&
+  return run.CaseWeighting < 0 && run.NGRDEF == 1 && (b.IANALY == 0 || (b.IANALY == 1 && run.ITF == 3)) &&
+         run.INDATA == 3 && run.MissingMode == kMissingComplete && (run.ITF == 2 || run.ITF == 3) &&
+         run.KKELS == 0 && run.KKEGL == 0 && run.KKEML == 0 && b.IADF <= 1 && run.KanoCorrection == 0 &&
          run.MultilevelMode == 0 && run.CorrelationStructureCount == 0 && run.FProductCount == 0 &&
          run.VProductCount == 0 && !(run.REDGRD != 0 && run.JNCON > 0);
 }
@@ -313,16 +312,19 @@ void HUBRBST(Run& run, const CaseRobustArguments& a, CaseRobustResults& r) {
     warning(run, 22, failure);
     return;
   }
-  r.Gamma.assign(packed_size(ps), 0.0);
-  for (int x = 0; x < ps; ++x)
+  // The equations' order is the model's: a mean structure keeps the
+  // means' rows.
+  const int n = ps + (a.mean_structure ? p : 0);
+  r.Gamma.assign(packed_size(n), 0.0);
+  for (int x = 0; x < n; ++x)
     for (int y = 0; y <= x; ++y) r.Gamma[pa(x, y)] = 0.5 * (G(x, y) + G(y, x));
 
   // W from the matrix that defines the information, so that U Delta = 0:
-  // the model covariance matrix under ML. Taken from S under ML, U would
-  // not annihilate Delta, and with every weight 1 tr(U Gamma) would differ
-  // from the Satorra-Zavezed trace that scale invariance gives it.
-  std::vector<double> W(packed_size(ps));
-  dsum(a.A, a.A, p, 0.5, W.data());
+  // the model covariance matrix under ML (with its inverse in the means'
+  // block). Taken from S under ML, U would not annihilate Delta, and with
+  // every weight 1 tr(U Gamma) would differ from the Satorra-Zavezed trace
+  // that scale invariance gives it.
+  const std::vector<double> W = moment_weight(a, a.A);
   model_statistics(run, a, W, W, r, false);
 }
 

@@ -67,7 +67,7 @@ void HUBRBST(Run& run, const CaseRobustArguments& a, CaseRobustResults& r);
 
 // Whether the case-robust statistics of the run's route are built: one
 // group, a covariance structure of complete raw data under CR or HU
-// weighting (CR by ML also a mean structure), GLS or ML as the last method, no elliptical,
+// weighting (by ML also a mean structure), GLS or ML as the last method, no elliptical,
 // distribution-free, heterogeneous-kurtosis, interaction or two-level
 // method, and no constraints eliminated by OP=REDUCED.
 bool case_robust_route_built(const Run& run);

@@ -173,7 +173,7 @@ TEST(Rawdat, ProductVariablesFollowTheBaseVariables) {
 TEST(Rawdat, RoutesNotBuiltEndTheGroup) {
   // MISSING=ML reads the covariance and moment analyses only, MISSING=TS
   // the covariance analysis.
-  // Case-robust moments are built for the covariance analysis only, the
+  // Case-robust moments are built for the covariance and moment analyses, the
   // cluster-based fourth moments for complete data only.
   const struct {
     int mode, analysis, weighting, cluster;
@@ -182,7 +182,7 @@ TEST(Rawdat, RoutesNotBuiltEndTheGroup) {
       {kMissingTS, 1, 0, 0,
        " MISSING=TS WITH THIS ANALYSIS OR SEVERAL GROUPS IS NOT BUILT YET IN THIS ENGINE."},
       {kMissingML, 2, 0, 0, " MISSING=ML WITH THIS ANALYSIS IS NOT BUILT YET IN THIS ENGINE."},
-      {kMissingComplete, 1, -2, 0, " WT=CROBUST OR HU WITH THIS ANALYSIS IS NOT BUILT YET IN THIS ENGINE."},
+      {kMissingComplete, 2, -2, 0, " WT=CROBUST OR HU WITH THIS ANALYSIS IS NOT BUILT YET IN THIS ENGINE."},
       {kMissingPair, 0, 0, 3, " WT=CLUSTER WITH MISSING DATA IS NOT BUILT YET IN THIS ENGINE."},
   };
   for (const auto& c : cases) {

@@ -1,5 +1,6 @@
 # The reference of the mean-structure case of case_robust_zavcalc_test.cpp
-# in plain python (no numpy): CROBUST=100 (every case weight 1) with the
+# in plain python (no numpy): CROBUST=100 (every case weight 1), and
+# HU=0.0001 at the end, with the
 # equal-means model of ../estimation/exact_information_reference.py (V1-V3
 # of hs9.dat, V_i = F1 + E_i, F1 = g V999 + D1), whose ML fit to the sample
 # moments (S of divisor N - 1) that weighting leaves is taken from there.
@@ -77,3 +78,69 @@ residual = (N - 1) * sum(e[a] * (G[a][b] - R[a][b]) * e[b] for a in range(n) for
 print("T %.6f on %d df, tr(U Gamma_w) %.8f, scaled %.6f" % (T, d, trace, T * d / trace))
 print("robust se (g, D1, E1..E3): " + " ".join("%.8f" % math.sqrt(cov[k][k] / (N - 1)) for k in range(2 + p)))
 print("residual-based %.6f" % residual)
+
+# HU=0.0001 on the same model: every squared distance lies below r^2 =
+# the chi-square(3) quantile at 1 - phi, so every weight is 1 and the
+# Huber moments are x and S_N / kappa_3, kappa_3 = P(chi2_5 <= r^2) + phi
+# r^2 / 3 (the consistency factor); the equations psi_mu = z, psi_sigma =
+# vech(z z') / kappa - sigma give J = I and
+#   Gamma_h = [[Gamma_N / kappa^2, m3 / kappa], [., S_N]].
+# The model is fitted by ML to those moments (the means misfit, so not
+# the sample fit rescaled), W and U at that fit as above.
+def chi2_cdf(x, k):
+    # The regularized lower incomplete gamma P(k/2, x/2) by its series.
+    a, y = k / 2.0, x / 2.0
+    term = total = 1.0 / a
+    m = 1
+    while term > 1e-17 * total:
+        term *= y / (a + m)
+        total += term
+        m += 1
+    return total * math.exp(-y + a * math.log(y) - math.lgamma(a))
+phi = 0.0001
+lo, hi = 0.0, 100.0
+for _ in range(200):
+    mid = 0.5 * (lo + hi)
+    lo, hi = (mid, hi) if chi2_cdf(mid, p) < 1.0 - phi else (lo, mid)
+r2 = 0.5 * (lo + hi)
+kappa = chi2_cdf(r2, p + 2) + phi * r2 / p
+SNi = inv(SN)
+d2 = max(sum((r[i] - x[i]) * SNi[i][j] * (r[j] - x[j]) for i in range(p) for j in range(p)) for r in rows)
+Sh = [[SN[i][j] / kappa for j in range(p)] for i in range(p)]
+fh = lambda u: eq.F(u, x, Sh, p)
+th = [sum(x) / p, Sh[0][1]] + [Sh[i][i] - Sh[0][1] for i in range(p)]
+for _ in range(30):
+    gr = eq.grad(fh, th)
+    H = inv(eq.hessian(fh, th))
+    th = [th[a] - sum(H[a][b] * gr[b] for b in range(len(th))) for a in range(len(th))]
+Gh = [[0.0] * n for _ in range(n)]
+for a in range(ps):
+    for b in range(ps): Gh[a][b] = GN[a][b] / kappa ** 2
+    for i in range(p): Gh[a][ps + i] = Gh[ps + i][a] = m3[a][i] / kappa
+for i in range(p):
+    for j in range(p): Gh[ps + i][ps + j] = SN[i][j]
+Sigma_h, mu_h = eq.model(th, p)
+Ah = inv(Sigma_h)
+Wh = [[0.0] * n for _ in range(n)]
+for a, (i, j) in enumerate(pairs):
+    for b, (k, l) in enumerate(pairs):
+        Wh[a][b] = (Ah[i][k] * Ah[j][l] + Ah[i][l] * Ah[j][k]) * (0.5 if i == j else 1.0) * (0.5 if k == l else 1.0)
+for i in range(p):
+    for j in range(p): Wh[ps + i][ps + j] = Ah[i][j]
+WDh = mat(Wh, Delta)
+Mh = inv(mat(tp(Delta), WDh))
+Uh = [[Wh[a][b] - v for b, v in enumerate(row)] for a, row in enumerate(mat(mat(WDh, Mh), tp(WDh)))]
+Th = (N - 1) * fh(th)
+trace_h = tr(mat(Uh, Gh))
+cov_h = mat(mat(mat(Mh, tp(WDh)), mat(Gh, WDh)), Mh)
+eh = [Sigma_h[i][j] - Sh[i][j] for (i, j) in pairs] + [mu_h[i] - x[i] for i in range(p)]
+Gi = inv(Gh)
+GDh = mat(Gi, Delta)
+Rh = mat(mat(GDh, inv(mat(tp(Delta), GDh))), tp(GDh))
+residual_h = (N - 1) * sum(eh[a] * (Gi[a][b] - Rh[a][b]) * eh[b] for a in range(n) for b in range(n))
+print("HU: largest squared distance %.4f below r^2 %.4f, kappa_3 %.8f" % (d2, r2, kappa))
+print("HU: estimates (g, D1, E1..E3) " + " ".join("%.8f" % v for v in th))
+print("HU: T %.6f, tr(U Gamma_h) %.8f, scaled %.6f, residual-based %.6f" %
+      (Th, trace_h, Th * d / trace_h, residual_h))
+print("HU: robust se (g, D1, E1..E3), divisor N: " +
+      " ".join("%.8f" % math.sqrt(cov_h[k][k] / N) for k in range(2 + p)))

@@ -200,41 +200,81 @@ TEST_F(CaseRobustRun, EveryHuberWeightOneScalesTheMomentsByKappa) {
   EXPECT_NEAR(residual_statistic(), kResidualStatistic, kResidualStatistic * 1e-4);
 }
 
-// A mean structure under CROBUST=100 (every weight 1): the equal-means
-// model V_i = F1 + E_i, F1 = g V999 + D1 of V1-V3, fitted by ML to the
-// sample moments. case_robust_means_reference.py (plain python, beside
-// this file) forms Gamma_w over the covariances and the means from the
-// robust moments' estimating equations with every weight 1 (Gamma_N
-// (N/(N - 1))^2, the third moments N/(N - 1) times, S_N) and U from the
-// normal weight with the means' block Sigma^-1 at the estimates:
-//   T 872.615008 on 4 df, tr(U Gamma_w) 0.89182995, scaled 3913.817899,
-//   residual-based 3086.620977;
-//   robust standard errors (g, D1, E1, E2, E3) 0.05414911 0.07548545
-//   0.10411131 0.11529592 0.08535895 with the divisor N - 1; the
-//   case-robust ones are printed with the divisor N, as for a covariance
-//   structure (there, with every weight 1, the Satorra-Zavezed ones times
-//   sqrt(301/300)), so times sqrt(300/301) here.
-// The misfit of the means puts the trace far below d: the scaled
-// statistic is 4.49 T.
-TEST_F(CaseRobustRun, EveryCrWeightOneWithMeansGivesTheScriptsStatistics) {
-  const auto out = run_job_text(
-      moment_job("CROBUST=100,1.25;", " V1 = F1 + E1;\n V2 = F1 + E2;\n V3 = F1 + E3;\n F1 = *V999 + D1;\n",
-                 " D1 = *; E1 = *; E2 = *; E3 = *;"));
-  EXPECT_LT(find_prefix(out, " *** NOTE *** THE CASE-ROBUST STATISTICS"), 0);
-  EXPECT_GE(find_line(out, "   CASE ROBUST WEIGHTS FOR ALL CASES ARE 1.0."), 0);
-  EXPECT_GE(find_prefix(out, "  YUAN-ZAVEZED SCALED CHI-SQUARE (CASE ROBUST WEIGHTING)      =  3913.818"), 0);
-  const auto s = zvi_values(lines("x.zvi"), ">MODEL STATISTICS");
-  ASSERT_GE(s.size(), 54u);
-  EXPECT_NEAR(s[1], 872.615008, 1e-4 * 872.615008);
-  EXPECT_NEAR(s[53], 3913.817899, 1e-4 * 3913.817899);
-  EXPECT_NEAR(s[14], 3086.620977, 1e-4 * 3086.620977);
-  // The engine's order: E1, E2, E3, D1, then g.
-  const auto se = zvi_values(lines("x.zvi"), ">PARAMETER ROBUST STANDARD ERRORS");
-  const double reference[] = {0.10411131, 0.11529592, 0.08535895, 0.07548545, 0.05414911};
-  ASSERT_EQ(se.size(), 5u);
-  for (int k = 0; k < 5; ++k) {
-    const double expected = reference[k] * std::sqrt(300.0 / 301.0);
-    EXPECT_NEAR(se[k], expected, 1e-4 * expected) << k;
+// A mean structure with every weight 1: the equal-means model V_i = F1 +
+// E_i, F1 = g V999 + D1 of V1-V3, fitted by ML to the case-robust
+// moments. case_robust_means_reference.py (plain python, beside this
+// file) forms Gamma over the covariances and the means from the robust
+// moments' estimating equations with every weight 1 and U from the normal
+// weight with the means' block Sigma^-1 at the estimates:
+// - CROBUST=100: the sample moments, Gamma_w = [[Gamma_N (N/(N - 1))^2,
+//   m3 N/(N - 1)], [., S_N]]; T 872.615008 on 4 df, tr(U Gamma_w)
+//   0.89182995, scaled 3913.817899, residual-based 3086.620977; robust
+//   standard errors (g, D1, E1, E2, E3) 0.05414911 0.07548545 0.10411131
+//   0.11529592 0.08535895 with the divisor N - 1; the case-robust ones
+//   are printed with the divisor N, as for a covariance structure (there,
+//   with every weight 1, the Satorra-Zavezed ones times sqrt(301/300)),
+//   so times sqrt(300/301) here. The misfit of the means puts the trace
+//   far below d: the scaled statistic is 4.49 T.
+// - HU=0.0001: the largest squared distance 15.68 lies below r^2 =
+//   21.11; the Huber moments x and S_N / kappa_3, Gamma_h = [[Gamma_N /
+//   kappa^2, m3 / kappa], [., S_N]], the model fitted to those moments:
+//   T 873.911857, scaled 3917.810015, residual-based 3086.620977 (the
+//   scale of the moments cancels in it); estimates (g, D1, E1, E2, E3)
+//   5.09159301 0.16698955 1.17012868 2.26967778 9.28920552, robust
+//   standard errors with the divisor N 0.05406294 0.07512533 0.10360925
+//   0.11473581 0.08499496.
+struct MeansCase {
+  const char* weighting;
+  double T, scaled, residual;
+  const char* scaled_line;
+  // The engine's order: E1, E2, E3, D1, then g; no estimates: not checked.
+  std::vector<double> estimates, se;
+  double se_factor;
+};
+
+TEST_F(CaseRobustRun, EveryWeightOneWithMeansGivesTheScriptsStatistics) {
+  const MeansCase cases[] = {
+      {"CROBUST=100,1.25;",
+       872.615008,
+       3913.817899,
+       3086.620977,
+       "  YUAN-ZAVEZED SCALED CHI-SQUARE (CASE ROBUST WEIGHTING)      =  3913.818",
+       {},
+       {0.10411131, 0.11529592, 0.08535895, 0.07548545, 0.05414911},
+       std::sqrt(300.0 / 301.0)},
+      {"HU=0.0001;",
+       873.911857,
+       3917.810015,
+       3086.620977,
+       "  YUAN-ZAVEZED SCALED CHI-SQUARE (CASE ROBUST WEIGHTING)      =  3917.810",
+       {1.17012868, 2.26967778, 9.28920552, 0.16698955, 5.09159301},
+       {0.10360925, 0.11473581, 0.08499496, 0.07512533, 0.05406294},
+       1.0},
+  };
+  for (const MeansCase& c : cases) {
+    SCOPED_TRACE(c.weighting);
+    const auto out = run_job_text(
+        moment_job(c.weighting, " V1 = F1 + E1;\n V2 = F1 + E2;\n V3 = F1 + E3;\n F1 = *V999 + D1;\n",
+                   " D1 = *; E1 = *; E2 = *; E3 = *;"));
+    EXPECT_LT(find_prefix(out, " *** NOTE *** THE CASE-ROBUST STATISTICS"), 0);
+    EXPECT_LT(find_prefix(out, " WT=CROBUST OR HU"), 0);
+    EXPECT_GE(find_line(out, "   CASE ROBUST WEIGHTS FOR ALL CASES ARE 1.0."), 0);
+    EXPECT_GE(find_prefix(out, c.scaled_line), 0);
+    const auto zvi = lines("x.zvi");
+    const auto s = zvi_values(zvi, ">MODEL STATISTICS");
+    ASSERT_GE(s.size(), 54u);
+    EXPECT_NEAR(s[1], c.T, 1e-4 * c.T);
+    EXPECT_NEAR(s[53], c.scaled, 1e-4 * c.scaled);
+    EXPECT_NEAR(s[14], c.residual, 1e-4 * c.residual);
+    const auto est = zvi_values(zvi, ">FREE PARAMETER VALUES");
+    const auto se = zvi_values(zvi, ">PARAMETER ROBUST STANDARD ERRORS");
+    ASSERT_EQ(est.size(), 5u);
+    ASSERT_EQ(se.size(), 5u);
+    for (std::size_t k = 0; k < 5; ++k) {
+      if (!c.estimates.empty()) EXPECT_NEAR(est[k], c.estimates[k], 1e-5 * c.estimates[k]) << k;
+      const double expected = c.se[k] * c.se_factor;
+      EXPECT_NEAR(se[k], expected, 1e-4 * expected) << k;
+    }
   }
 }
 
@@ -269,13 +309,6 @@ TEST_F(CaseRobustRun, CrWithMeansFitsTheRobustMeans) {
     EXPECT_NEAR(estimates[3 + 2 * i], robust[i], 1e-6) << i;
     EXPECT_GT(std::fabs(robust[i] - sum[i] / cases), 1e-3) << i;
   }
-}
-
-// HU with means is not built: refused before the estimation.
-TEST_F(CaseRobustRun, HuberWeightingOfAMeanStructureIsRefused) {
-  const auto out = run_job_text(moment_job("HU=0.1;", " V1 = F1 + E1;\n V2 = F1 + E2;\n F1 = *V999 + D1;\n",
-                                           " D1 = *; E1 = *; E2 = *;"));
-  EXPECT_GE(find_line(out, " WT=CROBUST OR HU WITH THIS ANALYSIS IS NOT BUILT YET IN THIS ENGINE."), 0);
 }
 
 }  // namespace
