@@ -113,6 +113,22 @@ TEST_F(RobustRun, RobustBlockFollowsTheMlSummary) {
   EXPECT_EQ(out[f + 1], "  DEGREES OF FREEDOM  =                          24,   277");
 }
 
+// SE=OBSERVED puts the independence model's weight in the observed form,
+// -1/2 Dsum(A0, A0) + Dsum(A0, A0 S A0), A0 = diag(S)^-1:
+// observed_independence_reference.py (plain python from hs9.dat, whose
+// expected form gives the 41.630982 above) has tr(U0 Gamma) = 58.99508951,
+// so the robust independence chi-square is T0 36 / 58.99508951.
+TEST_F(RobustRun, ObservedInformationWeighsTheIndependenceModelInItsForm) {
+  write("hs9.dat", slurp("hs9.dat"));
+  write("x.zav", edit(robust_job("", ""), " ANALYSIS=COVARIANCE;", " ANALYSIS=COVARIANCE; SE=OBSERVED;"));
+  EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+  const auto out = lines("x.out");
+  EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST OPTION"), 0);
+  const int ind = find_prefix(out, "  ROBUST INDEPENDENCE MODEL CHI-SQUARE =");
+  ASSERT_GE(ind, 0);
+  expect_rel(numbers_of(out[ind])[0], reference_fit("baseline.chisq") * 36.0 / 58.99508951, 1e-4, 0.5e-3);
+}
+
 TEST_F(RobustRun, RobustStandardErrorsInParentheses) {
   const auto out = run_robust("ZVI;");
   const int title = find_line(out, "  MEASUREMENT EQUATIONS WITH STANDARD ERRORS AND TEST STATISTICS");
