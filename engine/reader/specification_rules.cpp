@@ -252,7 +252,11 @@ void specification_rules(Run& run, bool prepass, int simmissing) {
       message(run, 2, 47,
               {" *** WARNING *** METHOD = AGLS IS IGNORED WHEN NEITHER RAW",
                k17 + "DATA NOR SIMULATED DATA NOR A WEIGHT MATRIX IS PRESENT."});
+      // The group's record still holds the pre-pass word, which is what the
+      // group filing saves and the estimation reads: it must drop the
+      // ignored method as well, or an AGLS pass runs without a weight matrix.
       run.IADF = 1;
+      b.IADF = 1;
     }
     if (run.KanoCorrection > 0 && !run.SimPresent && !GOTSEC(run, SEC_KURTOSIS, run.IGROUP)) {
       message(
