@@ -89,4 +89,22 @@ TEST_F(Zavcalc, RawDataKeepsTheAglsPass) {
   EXPECT_NEAR(model_chi_square(out), 85.022, 0.0015);
 }
 
+// Two groups of the same matrix: each group drops the ignored AGLS, and the
+// several-group ML chi-square is twice the one-group 85.022 (identical
+// groups add equal terms), 170.044 on 48 degrees of freedom.
+TEST_F(Zavcalc, EachGroupDropsAnIgnoredAgls) {
+  const std::string group = folded_reference("hs9_cov.zav");
+  write("m.zav", with_method(group, "METHOD=ML,AGLS; GROUPS=2;") + with_method(group, "METHOD=ML,AGLS;"));
+  const auto r = run({"IN=m.zav", "OUT=m.out"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  const auto out = lines("m.out");
+  const std::string warning = " *** WARNING *** METHOD = AGLS IS IGNORED WHEN NEITHER RAW";
+  const int first = find_line(out, warning);
+  ASSERT_GE(first, 0);
+  EXPECT_GT(find_line(out, warning, first + 1), first);
+  EXPECT_NEAR(model_chi_square(out), 170.044, 0.003);
+  EXPECT_FALSE(contains(out, "(ARBITRARY DISTRIBUTION THEORY)"));
+  EXPECT_FALSE(contains(out, " *** ERROR ***"));
+}
+
 }  // namespace
