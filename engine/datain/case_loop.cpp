@@ -636,13 +636,16 @@ void RAWDAT(Run& run, CaseLoopData& d) {
   }
 
   // The cases for the later passes: incomplete data with the means imputed.
+  // A record a case: held, they reach the file in large writes.
   if (run.units.is_open(scratch)) {
+    run.units.hold_records(scratch);
     for (int r = 0; r < N; ++r) {
       for (int j = 0; j < NV; ++j) rowwork[j] = d.CaseMatrix[static_cast<long>(j) * d.LD + r];
       for (std::size_t j = 0; j * d.LD < ir.raw_categories.size(); ++j)
         rowwork[j] = ir.raw_categories[j * d.LD + static_cast<std::size_t>(r)];
       run.units.write_unformatted(scratch, rowwork, sizeof(double) * NV);
     }
+    run.units.flush_records(scratch);
   }
   if (incomplete_data && weighted && report_on) {
     const std::string labels = printed_labels(run, d.Labels, nvt);

@@ -294,6 +294,10 @@ bool UnitTable::open(int unit, const std::string& path, UnitStatus status, UnitF
       last_error_ = std::strerror(errno);
       return false;
     }
+    // A buffer larger than the file system's block, for held records
+    // (untouched pages of it cost nothing).
+    u.buffer = std::shared_ptr<char[]>(new char[kHeldRecordBytes]);
+    if (std::setvbuf(u.file, u.buffer.get(), _IOFBF, kHeldRecordBytes) != 0) u.buffer.reset();
     units_[unit] = u;
     return true;
   }
@@ -382,6 +386,7 @@ void UnitTable::abandon_all_except(const std::vector<int>& kept) {
 void UnitTable::rewind(int unit) {
   Unit* u = find(unit);
   if (u != nullptr) {
+    write_out(unit, *u);
     std::fflush(u->file);
     std::rewind(u->file);
   }
@@ -390,6 +395,7 @@ void UnitTable::rewind(int unit) {
 long long UnitTable::tell(int unit) {
   Unit* u = find(unit);
   if (u == nullptr) return -1;
+  write_out(unit, *u);
   std::fflush(u->file);
   return std::ftell(u->file);
 }
@@ -397,6 +403,7 @@ long long UnitTable::tell(int unit) {
 bool UnitTable::seek(int unit, long long offset) {
   Unit* u = find(unit);
   if (u == nullptr || offset < 0) return false;
+  write_out(unit, *u);
   std::fflush(u->file);
   return std::fseek(u->file, static_cast<long>(offset), SEEK_SET) == 0;
 }
@@ -426,6 +433,7 @@ RecordRead UnitTable::read_line(int unit, std::string& line, std::size_t limit) 
   line.clear();
   Unit* u = find(unit);
   if (u == nullptr) return RecordRead::End;
+  write_out(unit, *u);
   std::FILE* f = u->file;
   // The record up to its line end in one call (getdelim keeps any byte,
   // NUL included), then cut to the limit; a record that ends at the end of
@@ -457,6 +465,7 @@ bool UnitTable::read_record(int unit, std::string& record, std::size_t width) {
 void UnitTable::backspace(int unit) {
   Unit* u = find(unit);
   if (u == nullptr) return;
+  write_out(unit, *u);
   std::FILE* f = u->file;
   std::fflush(f);
   long pos = std::ftell(f);
@@ -508,12 +517,48 @@ bool get_length(std::FILE* f, std::uint32_t& n) {
 }
 }  // namespace
 
+namespace {
+// The I/O error message of a record write: `why` follows the unit number.
+std::string write_error(int unit, const std::string& why) {
+  return "I/O ERROR WRITING UNIT " + std::to_string(unit) + why;
+}
+}  // namespace
+
+bool UnitTable::write_out(int unit, Unit& u) {
+  if (!u.pending) return u.held_failure.empty();
+  u.pending = false;
+  errno = 0;
+  if (std::fflush(u.file) == 0 && std::ferror(u.file) == 0) return u.held_failure.empty();
+  u.failed = true;
+  const int code = errno != 0 ? errno : EIO;
+  std::clearerr(u.file);
+  if (u.held_failure.empty())
+    u.held_failure = write_error(unit, ", FILE " + u.path + ": " + std::strerror(code));
+  return false;
+}
+
+void UnitTable::hold_records(int unit) {
+  Unit* u = find(unit);
+  if (u != nullptr && u->file != nullptr) u->held = true;
+}
+
+UnitWrite UnitTable::flush_records(int unit) {
+  Unit* u = find(unit);
+  if (u == nullptr || u->file == nullptr) return UnitWrite{false, write_error(unit, ": UNIT IS NOT OPEN")};
+  const bool ok = write_out(unit, *u);
+  const UnitWrite result = ok ? UnitWrite{} : UnitWrite{false, u->held_failure};
+  u->held = false;
+  u->held_failure.clear();
+  return result;
+}
+
 UnitWrite UnitTable::write_unformatted(int unit, const void* data, std::size_t bytes) {
-  auto failure = [unit](const std::string& why) {
-    return UnitWrite{false, "I/O ERROR WRITING UNIT " + std::to_string(unit) + why};
-  };
+  auto failure = [unit](const std::string& why) { return UnitWrite{false, write_error(unit, why)}; };
   Unit* u = find(unit);
   if (u == nullptr || u->file == nullptr) return failure(": UNIT IS NOT OPEN");
+  // After a failure of held records the file lacks some of them: every
+  // later record write says so.
+  if (!u->held_failure.empty()) return UnitWrite{false, u->held_failure};
   const auto n = static_cast<std::uint32_t>(bytes);
   errno = 0;
   // A record written after records were read: the stream changes from
@@ -526,12 +571,22 @@ UnitWrite UnitTable::write_unformatted(int unit, const void* data, std::size_t b
   bool ok = put_length(u->file, n);
   if (ok && bytes > 0) ok = std::fwrite(data, 1, bytes, u->file) == bytes;
   ok = ok && put_length(u->file, n);
-  ok = std::fflush(u->file) == 0 && ok && std::ferror(u->file) == 0;
+  if (u->held) {
+    // Held: the record stays in the buffer; a failure of the buffer
+    // written out on the way is this record's.
+    ok = ok && std::ferror(u->file) == 0;
+    u->pending = true;
+  } else {
+    ok = std::fflush(u->file) == 0 && ok && std::ferror(u->file) == 0;
+  }
   if (ok) return {};
   u->failed = true;
+  u->pending = false;
   const int code = errno != 0 ? errno : EIO;
   std::clearerr(u->file);
-  return failure(", FILE " + u->path + ": " + std::strerror(code));
+  const UnitWrite met = failure(", FILE " + u->path + ": " + std::strerror(code));
+  if (u->held) u->held_failure = met.message;
+  return met;
 }
 
 bool UnitTable::write_bytes(int unit, const void* data, std::size_t bytes) {
@@ -539,6 +594,7 @@ bool UnitTable::write_bytes(int unit, const void* data, std::size_t bytes) {
   if (u == nullptr || u->file == nullptr) return false;
   if (bytes == 0) return true;
   const bool ok = std::fwrite(data, 1, bytes, u->file) == bytes && std::ferror(u->file) == 0;
+  if (u->held) u->pending = true;
   write_failed(*u, ok);
   return ok;
 }
@@ -555,6 +611,7 @@ bool UnitTable::read_unformatted(int unit, std::vector<unsigned char>& record) {
   record.clear();
   Unit* u = find(unit);
   if (u == nullptr) return false;
+  write_out(unit, *u);
   std::uint32_t n = 0, tail = 0;
   u->reading = true;
   if (!get_length(u->file, n)) return false;

@@ -32,6 +32,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -138,8 +139,21 @@ class UnitTable {
 
   // Unformatted sequential records. A record is flushed to the file before
   // the write returns, so a failure (a full disk) is reported by the write
-  // that met it and not by a later one.
+  // that met it and not by a later one; on a unit whose records are held
+  // (below) a failure is reported by the write whose bytes met it, or by
+  // flush_records().
   UnitWrite write_unformatted(int unit, const void* data, std::size_t bytes);
+  // Holds the unit's records in the stream's buffer (kHeldRecordBytes on a
+  // scratch unit), so that they reach the file in large writes, not one
+  // system call a record: for writers of a record a case. A failure met
+  // while the records are held (when the buffer is written out, or at
+  // flush_records) makes the unit's later writes fail with it;
+  // flush_records() writes the records out, ends the hold and reports the
+  // failure, so the writer learns of it before the file is used. A read,
+  // positioning or close of the unit writes the held records out first.
+  static constexpr std::size_t kHeldRecordBytes = 65536;
+  void hold_records(int unit);
+  UnitWrite flush_records(int unit);
   // Reads the next record into `record`. False at end of file or on a
   // damaged frame.
   bool read_unformatted(int unit, std::vector<unsigned char>& record);
@@ -189,6 +203,13 @@ class UnitTable {
     // The last operation read from the stream: a write must position it
     // first (input is followed by output only through a positioning call).
     bool reading = false;
+    // Held records (hold_records): the stream's buffer (scratch units),
+    // whether the records are held, whether some wait in the buffer, and
+    // the failure met writing them out ("" when none).
+    std::shared_ptr<char[]> buffer;
+    bool held = false;
+    bool pending = false;
+    std::string held_failure;
   };
   struct Input {
     std::string path;
@@ -198,6 +219,9 @@ class UnitTable {
   Unit* find(int unit);
   const Unit* find(int unit) const;
   bool open_output(Unit& u, UnitStatus status);
+  // Writes out the records a held unit has waiting; false (the failure
+  // kept) when they could not be written.
+  bool write_out(int unit, Unit& u);
   void write_failed(Unit& u, bool ok) {
     if (!ok) u.failed = true;
   }

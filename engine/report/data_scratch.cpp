@@ -29,6 +29,13 @@ class Record {
     if (failure_.ok) failure_ = run.units.write_unformatted(unit, bytes_.data(), bytes_.size());
     bytes_.clear();
   }
+  // The records, a record a case, are held and reach the file in large
+  // writes; they are written out before the group's writes count as done,
+  // so that a failure is reported before the file is used.
+  void finish(Run& run, int unit) {
+    const UnitWrite flushed = run.units.flush_records(unit);
+    if (failure_.ok) failure_ = flushed;
+  }
   const UnitWrite& failure() const { return failure_; }
 
  private:
@@ -200,11 +207,13 @@ void write_records(Run& run, const DataScratchGroup& g, int unit, const DataScra
 bool RITEDA(Run& run, const DataScratchGroup& g, int unit) {
   const DataScratchLayout layout = data_scratch_layout(run, g.data_kind == 3, g.nv_columns, g.p, g.ncat);
   Record rec;
+  run.units.hold_records(unit);
   if (!layout.raw) {
     if (layout.categorical) categorical_block(run, g, rec, unit);
   } else {
     write_records(run, g, unit, layout, rec);
   }
+  rec.finish(run, unit);
   return written(run, rec);
 }
 

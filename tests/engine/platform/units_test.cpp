@@ -2,12 +2,14 @@
 #include "platform/units.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -378,6 +380,85 @@ TEST_F(UnitsTest, FailedUnformattedWriteGivesTheIoErrorMessage) {
   const UnitWrite full = units.write_unformatted(13, a, sizeof a);
   EXPECT_FALSE(full);
   EXPECT_EQ(full.message, std::string("I/O ERROR WRITING UNIT 13, FILE /dev/full: ") + std::strerror(ENOSPC));
+}
+
+// Held records wait in the buffer and reach the file at the flush, in the
+// order written; the hold ends there, and a read or rewind writes held
+// records out first. Sizes: a frame is the 4-byte length, the bytes and
+// the length again.
+TEST_F(UnitsTest, HeldRecordsReachTheFileAtTheFlushInOrder) {
+  UnitTable units;
+  ASSERT_TRUE(units.open(11, "", UnitStatus::Scratch, UnitForm::Unformatted));
+  const std::string file = units.name(11);
+  units.hold_records(11);
+  for (std::int32_t v : {1, 2, 3}) ASSERT_TRUE(units.write_unformatted(11, &v, sizeof v));
+  EXPECT_EQ(fs::file_size(file), 0u);  // nothing has reached the file yet
+  ASSERT_TRUE(units.flush_records(11));
+  EXPECT_EQ(fs::file_size(file), 3u * 12u);
+  const std::int32_t four = 4, five = 5;
+  ASSERT_TRUE(units.write_unformatted(11, &four, sizeof four));  // no longer held
+  EXPECT_EQ(fs::file_size(file), 4u * 12u);
+  units.hold_records(11);
+  ASSERT_TRUE(units.write_unformatted(11, &five, sizeof five));
+  units.rewind(11);
+  std::vector<std::int32_t> back;
+  std::int32_t got = 0;
+  while (units.read_unformatted(11, &got, sizeof got) == 4) back.push_back(got);
+  EXPECT_EQ(back, (std::vector<std::int32_t>{1, 2, 3, 4, 5}));
+  std::string expected;
+  for (std::int32_t v : back) {
+    const std::int32_t length = 4;
+    for (std::int32_t w : {length, v, length}) expected.append(reinterpret_cast<const char*>(&w), 4);
+  }
+  std::ifstream in(file, std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), expected);
+  ASSERT_TRUE(units.close(11));
+}
+
+// A file that cannot take held records (a file size limit of 1,000 bytes,
+// the limit's signal ignored): the failure is reported with the unit's
+// message by the write whose bytes met it, by every later write while the
+// records are held, and by the flush; the unit does not close as written.
+// Records of 8,000 bytes: eight frames (64,064 bytes) fit the 65,536-byte
+// buffer, the ninth does not, so the ninth write meets the limit. Records
+// of 8 bytes (100 frames, 1,600 bytes) all fit: only the flush meets it.
+TEST_F(UnitsTest, HeldRecordsThatFailAreReportedBeforeTheFileIsUsed) {
+  struct rlimit old {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  if (old.rlim_max != RLIM_INFINITY && old.rlim_max < 1000)
+    GTEST_SKIP() << "file size limit below the test's";
+  struct Case {
+    std::size_t bytes;
+    int records;
+    int first_failure;  // 0: none before the flush
+  };
+  const Case cases[] = {{8000, 12, 9}, {8, 100, 0}};
+  auto* const old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit low = old;
+  low.rlim_cur = 1000;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &low), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    UnitTable units;
+    ASSERT_TRUE(units.open(11, "", UnitStatus::Scratch, UnitForm::Unformatted));
+    const std::string message =
+        "I/O ERROR WRITING UNIT 11, FILE " + units.name(11) + ": " + std::strerror(EFBIG);
+    units.hold_records(11);
+    const std::vector<unsigned char> record(c.bytes, 7);
+    int first = 0;
+    for (int k = 1; k <= c.records; ++k) {
+      const UnitWrite w = units.write_unformatted(11, record.data(), record.size());
+      if (!w && first == 0) first = k;
+      if (first != 0) EXPECT_EQ(w.message, message) << "record " << k;
+    }
+    EXPECT_EQ(first, c.first_failure);
+    const UnitWrite flushed = units.flush_records(11);
+    EXPECT_FALSE(flushed);
+    EXPECT_EQ(flushed.message, message);
+    EXPECT_FALSE(units.close(11));
+  }
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, old_handler);
 }
 
 TEST_F(UnitsTest, ByteStreamHasNoFrame) {
