@@ -10,11 +10,11 @@
 #include "common/bwvars.h"
 #include "common/iounit.h"
 #include "common/message.h"
+#include "common/statement_store.h"
 #include "platform/work_array.h"
 
 namespace zav {
 
-inline constexpr int kStatementStoreSize = 500000;
 inline constexpr int kFileNameLength = 256;
 
 struct DriverRecords : GroupTables {
@@ -30,7 +30,7 @@ struct DriverRecords : GroupTables {
 
   // The work array and the statement store of a job.
   WorkArray WORK;
-  std::string CMDTXT = std::string(kStatementStoreSize, ' ');
+  StatementStore CMDTXT;
 
   BWVarsRecord BWVARS;
   // Words of WORK taken by GroupVariableLists from word 1.

@@ -11,9 +11,80 @@
 // -1 when the group has no such section.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+#include <string_view>
 
 namespace zav {
+
+inline constexpr int kStatementStoreSize = 500000;
+
+// The characters of CMDTXT. A run uses the front for the statements and the
+// end for the held parameter names and the label list, rarely much of it,
+// so the store is not filled when the run starts: it comes as zero pages
+// from the system, which cost nothing until a character is written, and a
+// position never written reads as a blank (a NUL, which no statement
+// holds, reads as one). A reader that may pass the written text goes
+// through substr(), find() or the const operator[]; the routines that read
+// by pointer read only what was written before them in the job
+// (statements by their length words, labels and names by their counts).
+class StatementStore {
+ public:
+  static constexpr std::size_t npos = std::string::npos;
+
+  StatementStore() : chars_(allocate()) {}
+  StatementStore(const StatementStore& other) : chars_(allocate()) {
+    std::memcpy(chars_, other.chars_, kStatementStoreSize);
+  }
+  StatementStore& operator=(const StatementStore& other) {
+    if (this != &other) std::memcpy(chars_, other.chars_, kStatementStoreSize);
+    return *this;
+  }
+  ~StatementStore() { std::free(chars_); }
+
+  std::size_t size() const { return kStatementStoreSize; }
+  char* data() { return chars_; }
+  const char* data() const { return chars_; }
+  char& operator[](std::size_t i) { return chars_[i]; }
+  char operator[](std::size_t i) const { return chars_[i] == '\0' ? ' ' : chars_[i]; }
+
+  // Characters [pos, pos + n) (to the end when n passes it), those never
+  // written as blanks.
+  std::string substr(std::size_t pos, std::size_t n = npos) const {
+    if (pos >= size()) return std::string();
+    std::string out(chars_ + pos, n < size() - pos ? n : size() - pos);
+    for (char& c : out)
+      if (c == '\0') c = ' ';
+    return out;
+  }
+  // The first `c` (not a blank) at or after `pos`; npos when there is none.
+  std::size_t find(char c, std::size_t pos) const {
+    if (pos >= size()) return npos;
+    const void* at = std::memchr(chars_ + pos, c, size() - pos);
+    return at == nullptr ? npos : static_cast<std::size_t>(static_cast<const char*>(at) - chars_);
+  }
+  // Writes `text` over characters [pos, pos + n), n being its length.
+  void replace(std::size_t pos, std::size_t n, std::string_view text) {
+    std::memcpy(chars_ + pos, text.data(), n < text.size() ? n : text.size());
+  }
+  void replace(std::size_t pos, std::size_t n, const char* text, std::size_t count) {
+    replace(pos, n, std::string_view(text, count));
+  }
+
+ private:
+  static char* allocate() {
+    // calloc takes fresh zero pages for a block of this size and does not
+    // write them.
+    void* p = std::calloc(kStatementStoreSize, 1);
+    if (p == nullptr) throw std::bad_alloc();
+    return static_cast<char*>(p);
+  }
+  char* chars_;
+};
 
 inline constexpr int kSectionSlots = 22;
 inline constexpr int kFirstBlockWord = 102;

@@ -36,7 +36,7 @@ void LABCON(Run& run) {
                                    ? run.ConstraintTextStart[static_cast<std::size_t>(g - 1)]
                                    : 0;
     std::size_t at = start > 0 ? static_cast<std::size_t>(start - 1) : run.CMDTXT.size();
-    const std::string& text = run.CMDTXT;
+    const StatementStore& text = run.CMDTXT;
     for (int k = 1; k <= nc; ++k) {
       // The statement runs through its ";", however long it is.
       std::size_t end = at < text.size() ? text.find(';', at) : std::string::npos;

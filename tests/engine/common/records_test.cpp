@@ -13,6 +13,7 @@
 #include "categorical/categorical.h"
 #include "common/job_records.h"
 #include "common/run.h"
+#include "common/statement_store.h"
 #include "datain/datain.h"
 #include "estimation/estimation.h"
 #include "factor/factor.h"
@@ -225,6 +226,32 @@ TEST(JobRecords, TextsStartBlankAtTheirLengths) {
   EXPECT_TRUE(all_blank(r->DataFormat, 240));
   EXPECT_TRUE(all_blank(r->WeightFormat, 128));
   for (const std::string& name : r->DataFileName) EXPECT_TRUE(all_blank(name, 256));
+}
+
+// The statement store is not filled at the start: a position never written
+// reads as a blank, at the front, in the middle and at the last character
+// of its 500,000, and what is written reads back among blanks.
+TEST(StatementStore, NeverWrittenPositionsReadAsBlanks) {
+  StatementStore s;
+  ASSERT_EQ(s.size(), 500000u);
+  const StatementStore& read = s;
+  for (std::size_t pos : {0u, 1u, 249999u, 499999u}) {
+    SCOPED_TRACE(pos);
+    EXPECT_EQ(read[pos], ' ');
+    EXPECT_EQ(s.substr(pos, 1), " ");
+  }
+  EXPECT_EQ(s.substr(499990), std::string(10, ' '));  // to the end
+  EXPECT_EQ(s.substr(500000), "");
+  s.replace(100, 9, "V1=F1+E1;");
+  // 5 blanks before the statement, 6 after it in a read of 20.
+  EXPECT_EQ(s.substr(95, 20), "     V1=F1+E1;      ");
+  EXPECT_EQ(s.find(';', 0), 108u);
+  EXPECT_EQ(s.find(';', 109), StatementStore::npos);  // only blanks after it
+  s[499999] = ';';
+  EXPECT_EQ(s.find(';', 109), 499999u);
+  const StatementStore copy = s;
+  EXPECT_EQ(copy.substr(100, 9), "V1=F1+E1;");
+  EXPECT_EQ(copy.substr(109, 3), "   ");
 }
 
 }  // namespace
