@@ -39,10 +39,10 @@ struct CorrectedArguments {
   const double* data_means = nullptr;  // k means to centre on without a mean structure
   const double* X = nullptr;           // N x k cases (column-major, leading dimension ldx), missing >= 1.0E30
   int ldx = 0, N = 0;
-  const double* weights = nullptr;    // N case weights, or none
-  std::vector<CasePattern> patterns;  // empty: complete data, one pattern
-  double c = 0.5;                     // WeightScale
-  bool independence = false;          // the independence-model pass
+  const double* weights = nullptr;         // N case weights, or none
+  std::vector<CasePattern> patterns = {};  // empty: complete data, one pattern
+  double c = 0.5;                          // WeightScale
+  bool independence = false;               // the independence-model pass
 };
 
 struct CorrectedResults {
