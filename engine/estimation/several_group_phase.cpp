@@ -150,7 +150,7 @@ const char* group_route_not_built(const Run& run) {
   if (run.FProductCount > 0 || run.VProductCount > 0) return "INTERACTION AND MODERATION MODELS";
   if (run.ConstraintOptimizerSwitch != 0) return "NONLINEAR CONSTRAINTS";
   if (run.KanoCorrection > 0) return "HETEROGENEOUS KURTOSIS";
-  if (run.KKELS == 1 || ((run.KKEGL == 1 || run.KKEML == 1) && moment_form(run))) return "ELLIPTICAL METHODS";
+  if ((run.KKELS == 1 || run.KKEGL == 1 || run.KKEML == 1) && moment_form(run)) return "ELLIPTICAL METHODS";
   if (run.ISEOPT == 3) return "OBSERVED OR EXACT INFORMATION";
   if (run.ISEOPT == 2 && !observed_information_built(run)) return "OBSERVED OR EXACT INFORMATION";
   return nullptr;
@@ -727,7 +727,9 @@ void ls_sandwich(SeveralGroupPhase& s) {
 }
 
 // The ML value at the LS estimates, the LS chi-square from it; the pass is
-// reported as LS again.
+// reported as LS again. After an ELS pass each group's ML value takes its
+// own elliptical a = c1, as the one-group evaluation does, so that the
+// pooled statistic is the sum of the groups' own.
 void ml_evaluation_of_ls(SeveralGroupPhase& s) {
   Run& run = s.run;
   EstimationArrays& a = s.a;
@@ -737,7 +739,7 @@ void ml_evaluation_of_ls(SeveralGroupPhase& s) {
     make_current(run, gp);
     const double F = FUNVL(run, 3, gp.sigma.data(), gp.w.data(), run.LogDetSigma[gp.g - 1],
                            run.LogDetS[gp.g - 1], gp.in.S, 0, gp.s->p.FWORK);
-    total += gp.share * F;
+    total += gp.share * (gp.elliptical ? gp.c1 : 1.0) * F;
   }
   make_current(run, s.groups.front());
   s.p.history(2, k) = static_cast<float>(total);
@@ -909,6 +911,7 @@ void statistics_stage(SeveralGroupPhase& s) {
   std::vector<double> hs(static_cast<std::size_t>(s.NBP) + 1, 0.0);
   HSAVE(run, a.H, a.DELTA, s.unit1, static_cast<int>(s.NBP), hs.data(), s.evaluation_mode);
   const float* h2 = &s.p.history(2, 1);
+  const bool ls_evaluated = s.evaluation_mode == 1;
   double chi;
   ModelStatisticsStore& st = run.ModelStatistics;
   if (s.p.ml != nullptr) {
@@ -976,6 +979,12 @@ void statistics_stage(SeveralGroupPhase& s) {
 
   InfoutArguments ia;
   ia.F = s.p.history(2, std::max(run.IterationCount, 1));
+  // The independence pass of several groups reports (N - G) F: after the
+  // ML evaluation of an LS solution F is the LS chi-square's over N - G,
+  // not the ML value, as one group's independence pass reports it. An ELS
+  // pass leaves the variances a little off diag(S), where the two differ.
+  if (s.independence && ls_evaluated && s.report_method == 1)
+    ia.F = static_cast<float>(chi / static_cast<double>(run.GroupDivisor));
   ia.status = a.INN + s.NB;
   ia.free_parameters = NP;
   ia.constraints = s.NCON;

@@ -652,13 +652,15 @@ TEST_F(SeveralGroups, DistributionFreePassOfTooSmallAGroup) {
 // The elliptical passes (and RGLS) of two groups without a cross-group
 // constraint is that of each half alone (the model with E1's variance fixed
 // at 0.5), each group with the kappa (the regularised covariance matrix) of
-// its own data: the chi-square (N - G) sum_g r_g (c1_g F_g - c2_g c3_g^2) and the
+// its own data: the chi-square (N - G) sum_g r_g (c1_g F_g - c2_g c3_g^2)
+// (ELS: the LS chi-square of its ML evaluation, each group's ML value taken
+// times its own a = 1/(kappa + 1)) and the
 // independence model's (each group's in closed form) are the sums of the
 // halves' values, the estimates and standard errors the halves' (1e-4
 // relative, the runs stopping at CONVERGENCE=0.000001). The halves run in
 // the same test, from the same command text.
 TEST_F(SeveralGroups, EachGroupOfTheEllipticalAndRegularisedMethodsIsItsHalfAlone) {
-  for (const std::string method : {"ERLS", "EGLS", "RGLS"}) {
+  for (const std::string method : {"ERLS", "EGLS", "ELS", "RGLS"}) {
     SCOPED_TRACE(method);
     std::string two = separate_halves(halves_text());
     // E1's variance fixed: the model is not invariant under a change of
@@ -686,7 +688,7 @@ TEST_F(SeveralGroups, EachGroupOfTheEllipticalAndRegularisedMethodsIsItsHalfAlon
                                        numbers_of(after[static_cast<std::size_t>(ind)]).at(0));
     };
     const auto both = summary(job(two));
-    // The elliptical methods follow ML in the technical data file; RGLS
+    // The elliptical methods follow ML (ELS: LS) in the technical data file; RGLS
     // runs alone.
     const std::size_t passes = method == "RGLS" ? 1 : 2;
     const auto blocks = block_values(lines("case.tec"), 2 * passes);
@@ -707,6 +709,37 @@ TEST_F(SeveralGroups, EachGroupOfTheEllipticalAndRegularisedMethodsIsItsHalfAlon
     }
     EXPECT_NEAR(both.first, chi, 1.5e-3);
     EXPECT_NEAR(both.second, independence, 1.5e-3);
+  }
+}
+
+// METHOD=ELS on the hs9 halves with the loadings equal (SET = GVF): the ELS
+// pass minimises T = sum_g (n_g - 1) (a_g/2 tr((S_g - Sigma_g)^2) -
+// c2_g tr(S_g - Sigma_g)^2) with each half's Mardia kappa (-0.002415 and
+// 0.043361). The estimates are those of a plain-python Gauss-Newton fit of
+// that function to a step below 1e-12 (weighted_fit_reference.py els, from
+// the independent program's ML estimates), in its order:
+// loadings, group 2's factor variances, error variances, factor
+// covariances; to 1e-4 relative. The technical data file holds the LS
+// blocks, then the ELS blocks.
+TEST_F(SeveralGroups, EllipticalLeastSquaresWithEqualLoadings) {
+  std::string text = halves_text();
+  for (int g = 0; g < 2; ++g) text = edit(text, " METHOD=ML;", " METHOD=ELS;");
+  const auto out = job(text);
+  EXPECT_GE(find_prefix(out, "  GOODNESS OF FIT SUMMARY FOR METHOD = ELS"), 0);
+  const auto blocks = block_values(lines("case.tec"), 4);
+  ASSERT_EQ(blocks.size(), 4u);
+  const std::vector<double> est[] = {
+      {1.067971, 0.535738, 0.663534, 1.066879, 1.120622, 1.002021, 0.479871,
+       0.612788, 0.821579, 0.254442, 1.281296, 0.985983, 0.323942, 0.587690,
+       0.270154, 1.025610, 0.532739, 0.347074, 0.366122, 0.429873, 0.398647},
+      {1.067971, 0.535738, 0.663534, 1.066879, 1.120622, 1.002021, 0.479871, 0.612788,
+       0.821579, 0.692187, 0.789117, 1.159831, 0.550127, 1.005481, 0.831116, 0.357462,
+       0.505945, 0.339134, 0.853753, 0.710715, 0.229002, 0.381788, 0.453175, 0.173443}};
+  for (std::size_t g = 0; g < 2; ++g) {
+    SCOPED_TRACE(g + 1);
+    const std::vector<double>& v = blocks[2 + g];
+    ASSERT_GE(v.size(), est[g].size());
+    expect_same({v.begin(), v.begin() + static_cast<long>(est[g].size())}, est[g], 1e-4, "estimate");
   }
 }
 

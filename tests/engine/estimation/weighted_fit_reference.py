@@ -29,7 +29,7 @@ Prints per group lam, alpha and R's diagonal (or kappa), then the
 independence and the model chi-squares and per group the estimates and SEs
 in the order loadings, factor variances (group 2), error variances, factor
 covariances. weighted_fit_zavcalc_test.cpp (one, egls) and
-several_groups_zavcalc_test.cpp (gvf) hold its output.
+several_groups_zavcalc_test.cpp (gvf, els) hold its output.
 """
 import csv
 import math
