@@ -12,9 +12,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "common/run.h"
+#include "missing/missing.h"
 #include "report/report_driver.h"
 #include "report/technical_data_file.h"
 
@@ -223,5 +225,38 @@ void DEFLCE(Run& run, const GroupModel& g, const double* S);
 // sign (run.BetaPrintedSign), turns them back (mode 1 the fixed Beta
 // values, mode 2 the free ones too) and clears the flag.
 void MOVECE(Run& run, double* dst, const double* src, int mode);
+
+// Maximum likelihood with incomplete data (MISSING=ML): the group's
+// pattern-sorted cases and pattern table as the case loop wrote them, the
+// saturated model's -2 ln L, and the values of the last evaluation. S of
+// the pass holds the expected moments of the last expectation step, and
+// `means` (without a mean structure) its expected means, starting from the
+// saturated EM means of the group file.
+struct IncompleteMl {
+  std::vector<double> cases;
+  std::vector<std::int32_t> bits, ends;
+  std::vector<double> means;  // without a mean structure: the expected means
+  IncompleteData data;
+  int columns = 0;         // case-record columns
+  int model = 0;           // model variables (NVOBS)
+  bool moment = false;     // moment form: the constant last, the means in its row
+  double saturated = 0.0;  // -2 ln L (FUNSUB) at the saturated EM moments
+  // The saturated EM means and covariance matrix (packed) of the model
+  // variables.
+  std::vector<double> saturated_means, saturated_cov;
+  double value = 0.0;     // -2 ln L at the last evaluation
+  bool bad = false;       // a pattern block of the last evaluation was singular
+  bool singular = false;  // ... of some evaluation of the pass
+};
+
+// The incomplete data of the current group from the group file (READDA);
+// false when they cannot be read (its error raised). `position` puts the
+// group file at the group's first record (empty: rewound, the one group).
+bool incomplete_data_load(Run& run, IncompleteMl& ml, const std::function<void()>& position = {});
+// The expectation step at `sigma`: S receives the expected moments (raw
+// moments with the means in the constant's row in moment form, else the
+// covariances, divisor N) and, without a mean structure, `means` the
+// expected means. Returns CEXPECT's status.
+int expectation_step(Run& run, IncompleteMl& ml, const double* sigma, double* means, double* S);
 
 }  // namespace zav

@@ -14,29 +14,6 @@
 
 namespace zav {
 
-// Maximum likelihood with incomplete data (MISSING=ML): the group's
-// pattern-sorted cases and pattern table as the case loop wrote them, the
-// saturated model's -2 ln L, and the values of the last evaluation. S of
-// the pass holds the expected moments of the last expectation step, and
-// `means` (without a mean structure) its expected means, starting from the
-// saturated EM means of the group file.
-struct IncompleteMl {
-  std::vector<double> cases;
-  std::vector<std::int32_t> bits, ends;
-  std::vector<double> means;  // without a mean structure: the expected means
-  IncompleteData data;
-  int columns = 0;         // case-record columns
-  int model = 0;           // model variables (NVOBS)
-  bool moment = false;     // moment form: the constant last, the means in its row
-  double saturated = 0.0;  // -2 ln L (FUNSUB) at the saturated EM moments
-  // The saturated EM means and covariance matrix (packed) of the model
-  // variables.
-  std::vector<double> saturated_means, saturated_cov;
-  double value = 0.0;     // -2 ln L at the last evaluation
-  bool bad = false;       // a pattern block of the last evaluation was singular
-  bool singular = false;  // ... of some evaluation of the pass
-};
-
 // True when the current group's analysis can be estimated by MISSING=ML:
 // normal-theory ML of the covariances or the moments of raw data, with the
 // expected information, no robust, elliptical, distribution-free,
@@ -46,10 +23,6 @@ struct IncompleteMl {
 // statistics, as the Yuan-Zavezed correction with the expected
 // information.
 bool incomplete_ml_route_built(const Run& run, bool corrected_statistics = false);
-// The incomplete data of the current group from the group file (READDA);
-// false when they cannot be read (its error raised). `position` puts the
-// group file at the group's first record (empty: rewound, the one group).
-bool incomplete_data_load(Run& run, IncompleteMl& ml, const std::function<void()>& position = {});
 // -2 ln L of the incomplete data at the model moments `sigma` (packed NV2,
 // the model's form) and, without a mean structure, the means `means`.
 double incomplete_value(Run& run, IncompleteMl& ml, const double* sigma, const double* means, int iteration,
@@ -59,11 +32,6 @@ double incomplete_value(Run& run, IncompleteMl& ml, const double* sigma, const d
 // means `means`.
 void incomplete_moments(const IncompleteMl& ml, const double* sigma, const double* means,
                         std::vector<double>& mu, std::vector<double>& cov);
-// The expectation step at `sigma`: S receives the expected moments (raw
-// moments with the means in the constant's row in moment form, else the
-// covariances, divisor N) and, without a mean structure, `means` the
-// expected means. Returns CEXPECT's status.
-int expectation_step(Run& run, IncompleteMl& ml, const double* sigma, double* means, double* S);
 // OBSRVD for incomplete data (covariance structures, the means
 // saturated): H(a, b) = D times the parameters' block of the Hessian of
 // the observed-data -2 ln L / N over the means and the free parameters,

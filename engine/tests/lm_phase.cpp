@@ -15,7 +15,10 @@
 //     H_ab = w tr[W dSigma_a W dSigma_b],
 // w = (n_g - 1) / 2 / (N - G), W = Sigma^-1 (ML), S^-1 (GLS) or I (LS).
 // The gradient of a free parameter is (near) zero; that of a candidate is
-// its unscaled multiplier. LMREAD then prints the tests.
+// its unscaled multiplier. Under MISSING=ML the gradient is the
+// observed-data likelihood's (the ML gradient at the expected moments of
+// the E-step) and H the expected information over the missing-data
+// patterns. LMREAD then prints the tests.
 //
 // With robust statistics the test is repeated with the sandwich covariance
 // of the multipliers (Satorra 1989, Psychometrika 54, 131): the middle
@@ -33,6 +36,7 @@
 #include <vector>
 
 #include "base/base.h"
+#include "estimation/estimation.h"
 #include "estimation/estimation_kernel.h"
 #include "model/index_lists.h"
 #include "numerics/numerics.h"
@@ -188,6 +192,13 @@ bool correlation_structure(const Run& run) {
   return run.BWVARS.IANALY == 2 && run.CorrelationStructureCount > 0 && !run.CategoricalPresent;
 }
 
+// MISSING=ML: one group's covariance structure by ML with the expected
+// information over the patterns, without equality constraints.
+bool incomplete_route(const Run& run, int method) {
+  return method == 3 && run.BWVARS.IANALY == 0 && run.ISEOPT == 1 && run.NGRDEF <= 1 && run.JNCON == 0 &&
+         run.CorrelationStructureCount <= 0;
+}
+
 // The route of this version: covariance structures by LS, GLS or ML with
 // the expected information.
 const char* route_not_built(const Run& run, const LmPhaseArguments& a, int method) {
@@ -202,7 +213,7 @@ const char* route_not_built(const Run& run, const LmPhaseArguments& a, int metho
   if (!(b.IANALY == 0 || moments || correlation_structure(run)) ||
       (run.CorrelationStructureCount > 0 && !correlation_structure(run)))
     return "THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS";
-  if (run.MissingMode == kMissingML || run.ISEOPT == 3 ||
+  if ((run.MissingMode == kMissingML && !incomplete_route(run, method)) || run.ISEOPT == 3 ||
       (run.ISEOPT == 2 && !observed_information_built(run)))
     return "THE LAGRANGE MULTIPLIER TEST WITH OBSERVED INFORMATION";
   if (run.KanoCorrection > 0 || run.KKEGL == 1 || run.KKEML == 1 || run.KKELS == 1)
@@ -368,12 +379,47 @@ class ExpandedGroup {
   std::vector<double> cem_, fixed_, cnu_, binv_, wn_;
 };
 
+// MISSING=ML: the gradient of the observed-data likelihood and the
+// expected information over the patterns, of the expanded model at the
+// estimates (model moments sigma, W = sigma^-1). The means are saturated:
+// their expectation steps at sigma, from the group file's means, run until
+// they settle, which is their maximum of the likelihood at sigma; the
+// expected moments S of the last step then give the gradient of every
+// covariance parameter as the complete-data ML gradient at S (the Fisher
+// identity), and the expected information has no block between the means
+// and the covariance parameters. Both count the likelihood's N cases
+// (w N / 2 with the phase's n = CHIMUL), as the fit's -2 ln L does. False
+// when a pattern block is singular.
+bool incomplete_gradient_information(Run& run, const GroupModel& g, const LmGroupModel& m, IncompleteMl& ml,
+                                     const double* sigma, const double* W, double* HBLM, double* GST) {
+  const BWVarsRecord& b = run.BWVARS;
+  const int NV2 = b.NV2;
+  std::vector<double> S(static_cast<std::size_t>(NV2) + 1), R(NV2), means(ml.means), last;
+  for (int step = 0; step < 1000; ++step) {
+    last = means;
+    expectation_step(run, ml, sigma, means.data(), S.data());
+    double change = 0.0;
+    for (int i = 0; i < ml.model; ++i)
+      change = std::max(change, std::fabs(means[i] - last[i]) / (1.0 + std::fabs(means[i])));
+    if (change <= 1e-13) break;
+  }
+  const double total = ml.data.weight_total > 0.0 ? ml.data.weight_total : static_cast<double>(b.NCASES);
+  const float w = static_cast<float>(total * 0.5 / run.STPTST.CHIMUL);
+  for (int k = 0; k < NV2; ++k) R[k] = sigma[k] - S[k];
+  std::vector<double> gstar(m.LPGBM + 1), trace(m.LPGBM + 1), products(gradient_products_size(run));
+  CGSTAR(run, g, R.data(), W, gstar.data(), trace.data(), products.data());
+  for (int k = 0; k < m.LPGBM; ++k) GST[k] = -static_cast<double>(w) * gstar[k];
+  const IncompleteData& d = ml.data;
+  return FISHER(run, g, sigma, W, d.patterns, d.complete_cases, d.cases, d.ld, d.weight_total, HBLM, 0, w,
+                products.data());
+}
+
 // The gradient and information of the expanded model of the current
 // group at its start values, into GST(1..K) and the leading block of HBLM;
 // with Gamma also the robust middle matrix into M (packed, order K).
 bool expanded_gradient_information(Run& run, const LmGroupModel& m, const double* FIXED, const double* S,
                                    int method, double* HBLM, double* GST, const double* Gamma = nullptr,
-                                   std::vector<double>* middle = nullptr) {
+                                   std::vector<double>* middle = nullptr, IncompleteMl* ml = nullptr) {
   ExpandedGroup x(run, m, FIXED);
   const GroupModel& g = x.g;
   BWVarsRecord& b = run.BWVARS;
@@ -399,7 +445,9 @@ bool expanded_gradient_information(Run& run, const LmGroupModel& m, const double
            code);
     ok = code == 0;
   }
-  if (ok && method != 4) {
+  if (ok && ml != nullptr) {
+    ok = incomplete_gradient_information(run, g, m, *ml, sigma.data(), W.data(), HBLM, GST);
+  } else if (ok && method != 4) {
     for (int k = 0; k < NV2; ++k) R[k] = sigma[k] - S[k];
     const float w = static_cast<float>((b.NCASES - 1) * 0.5 / run.STPTST.CHIMUL);
     if (correlation) {
@@ -487,7 +535,10 @@ const double* group_gamma(const Run& run, const LmPhaseArguments& a, int group) 
 // without equality constraints, in every group (the current group is
 // group 1 on entry and on return).
 bool robust_test_runs(Run& run, const LmPhaseArguments& a, int method) {
-  if (!run.LmRobustTest || (method != 2 && method != 3) || run.JNCON != 0) return false;
+  // The fourth-order moments of incomplete data are not the ones the
+  // sandwich of the incomplete-data likelihood needs.
+  if (!run.LmRobustTest || (method != 2 && method != 3) || run.JNCON != 0 || run.MissingMode == kMissingML)
+    return false;
   const int G = run.NGRDEF > 1 ? run.NGRDEF : 1;
   bool runs = true;
   for (int g = 1; g <= G && runs; ++g) {
@@ -719,7 +770,7 @@ bool ls_multipliers(Run& run, std::vector<LmGroupModel>& models, const std::vect
 // between groups zero), the constraint rows, the labels and the report;
 // with the robust statistics also the robust procedure.
 void LMNOR(Run& run, std::vector<LmGroupModel>& models, const std::vector<GroupPlace>& places,
-           const LmPhaseArguments& a, const ScratchRecords& rec, int method) {
+           const LmPhaseArguments& a, const ScratchRecords& rec, int method, IncompleteMl* ml = nullptr) {
   const int G = static_cast<int>(models.size()), J = run.JNCON;
   int K = 0;
   for (const LmGroupModel& m : models) K += m.LPGBM;
@@ -763,7 +814,7 @@ void LMNOR(Run& run, std::vector<LmGroupModel>& models, const std::vector<GroupP
                                                   robust        ? group_gamma(run, a, at.group)
                                                   : method == 4 ? a.Gamma
                                                                 : nullptr,
-                                                  robust ? &group_middle : nullptr);
+                                                  robust ? &group_middle : nullptr, ml);
     if (!ok) {
       if (G > 1) RECVAR(run, 1, a.lists, 0);
       singular_warning(run);
@@ -926,9 +977,13 @@ void SAVE4(Run& run, const LmPhaseArguments& a, int& lm_room) {
   // 8. The memory check.
   const int capacity = robust_test_runs(run, a, method) ? robust_capacity(run, models) : 0;
   if (!memory_fits(run, required_words(run, sizes, capacity, method), lm_room)) return;
-  // 9.
+  // 9. MISSING=ML reads the group's incomplete data back from the group
+  // file (its error is raised when they cannot be read).
+  IncompleteMl ml;
+  const bool incomplete = run.MissingMode == kMissingML;
+  if (incomplete && !incomplete_data_load(run, ml)) return;
   const ScratchRecords rec = LMHCON(run, places);
-  LMNOR(run, models, places, a, rec, method);
+  LMNOR(run, models, places, a, rec, method, incomplete ? &ml : nullptr);
 }
 
 // Several groups: each group's expanded model after those of the groups

@@ -423,6 +423,56 @@ TEST_F(LmWald, Hs9LoadingsWithTheObservedInformation) {
                     {"V3,F2", 48.581893, 6.926016}});
 }
 
+// hs9_cfa_mlmiss (MISSING=ML, the means saturated): the loadings' tests
+// from the score of the observed-data likelihood and the expected
+// information over the missing-data patterns, both counting the N = 301
+// cases as the fit's -2 ln L does. The expected values are
+// lm_mlmiss_reference.py, at the estimates and means of
+// hs9_cfa_mlmiss.estimates.csv and .means.csv.
+const std::vector<LmExpectedRow> kIncompleteRows = {
+    {"V1,F2", 10.485769, 0.421642, 0.368132},   {"V1,F3", 0.019545, -0.018000, -0.015716},
+    {"V2,F2", 0.070999, -0.023841, -0.020282},  {"V2,F3", 1.352496, -0.111082, -0.094498},
+    {"V3,F2", 9.950738, -0.297002, -0.263043},  {"V3,F3", 1.121185, 0.101880, 0.090232},
+    {"V4,F1", 0.350234, 0.039406, 0.033907},    {"V4,F3", 0.084142, -0.016167, -0.013911},
+    {"V5,F1", 6.308240, -0.190212, -0.147715},  {"V5,F3", 0.004851, -0.004424, -0.003436},
+    {"V6,F1", 3.507120, 0.117476, 0.107404},    {"V6,F3", 0.129247, 0.018884, 0.017265},
+    {"V7,F1", 14.120819, -0.323856, -0.297737}, {"V7,F2", 0.038128, -0.012896, -0.011856},
+    {"V8,F1", 3.680832, -0.174348, -0.172462},  {"V8,F2", 3.910063, -0.130698, -0.129285},
+    {"V9,F1", 30.023975, 0.468235, 0.461163},   {"V9,F2", 5.386338, 0.148255, 0.146015}};
+const std::vector<LmExpectedStep> kIncompleteSteps = {
+    {"V9,F1", 30.023975, 30.023975}, {"V1,F2", 40.507361, 10.483386}, {"V5,F1", 46.809546, 6.302184}};
+
+TEST_F(LmWald, Hs9LoadingsWithIncompleteData) {
+  std::string job = slurp(kReference + "hs9_cfa_mlmiss.zav");
+  job = with_section(job, "/TECHNICAL", "/LMTEST\n PVAL=0.05;\n");
+  expect_one_group(run_case(job, {"hs9_miss7.dat"}), kIncompleteRows, kIncompleteSteps);
+}
+
+// The routes of incomplete data that are not built say so: with ROBUST
+// the normal-theory test is the same, then the robust note (the sandwich
+// of the incomplete-data likelihood is not the fourth-order moments');
+// with SE=OBSERVED no table, the note.
+TEST_F(LmWald, IncompleteDataRoutesNotBuiltSaySo) {
+  std::string job = slurp(kReference + "hs9_cfa_mlmiss.zav");
+  job = with_section(job, "/TECHNICAL", "/LMTEST\n PVAL=0.05;\n");
+  std::string robust = job, observed = job;
+  robust.replace(robust.find("METHOD=ML;"), 10, "METHOD=ML,ROBUST;");
+  observed.replace(observed.find("MISSING=ML;"), 11, "MISSING=ML; SE=OBSERVED;");
+  const auto r = run_case(robust, {"hs9_miss7.dat"});
+  expect_one_group(r, kIncompleteRows, kIncompleteSteps);
+  EXPECT_GE(
+      find_trimmed(r,
+                   " *** NOTE *** THE ROBUST LAGRANGE MULTIPLIER TEST OF THIS MODEL IS NOT AVAILABLE IN "
+                   "THIS VERSION."),
+      0);
+  const auto o = run_case(observed, {"hs9_miss7.dat"});
+  EXPECT_TRUE(lm_rows(o).empty());
+  EXPECT_GE(find_trimmed(o,
+                         " *** NOTE *** THE LAGRANGE MULTIPLIER TEST WITH OBSERVED INFORMATION IS NOT "
+                         "AVAILABLE IN THIS VERSION."),
+            0);
+}
+
 // hs9 by AGLS: the distribution-free test, with the information
 // 2 Delta' Gamma^-1 Delta of the fourth-order moments, at the AGLS
 // estimates. The expected values are lm_groups_reference.py hs9-agls (at
