@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "base/base.h"
+#include "estimation/browne_residual.h"
 #include "estimation/estimation_kernel.h"
 #include "estimation/one_group_steps.h"
 #include "missing/missing.h"
@@ -120,16 +121,82 @@ bool scale_information_inverse(Run& run, const std::vector<double>& A, const dou
 // moments (ROBSTW, HUBRBST), robust kind 3, no unit-1 records. A route
 // whose statistics are not built keeps the normal-theory results with a
 // note, once per job.
+// Browne's form of the residual-based statistic through the step
+// routine: the AGLS information of the r columns of D, H = D'Gi D,
+// bordered by g = D'Gi e and F = e'Gi e (Gi = Gamma^-1, packed), as the
+// distribution-free function gives them at the estimates; BROWNR sweeps
+// the parameter rows and leaves (N - 1)(F - g'H^-1 g) in t. Constraints
+// are already eliminated from D (mode 3) or absent (mode 0), so the
+// border has no constraint rows either way.
+void browne_statistic(Run& run, const double* D, int n, int r, const std::vector<double>& e,
+                      const std::vector<double>& Gi, int mode, double& t) {
+  if (r < 1 || Gi.size() < static_cast<std::size_t>(n) * (n + 1) / 2) return;
+  std::vector<double> GD(static_cast<std::size_t>(n) * r, 0.0), Ge(static_cast<std::size_t>(n), 0.0);
+  for (int i = 1; i <= n; ++i)
+    for (int l = 1; l <= n; ++l) {
+      const double w = Gi[pk(i, l)];
+      Ge[i - 1] += w * e[l - 1];
+      for (int j = 0; j < r; ++j)
+        GD[static_cast<long>(j) * n + i - 1] += w * D[static_cast<long>(j) * n + l - 1];
+    }
+  const int nb = r + 1;
+  std::vector<double> A(static_cast<std::size_t>(nb) * (nb + 1) / 2, 0.0),
+      g(static_cast<std::size_t>(r), 0.0), x(static_cast<std::size_t>(r), 0.0), delta(nb), diag(nb),
+      toler(nb), row(nb);
+  for (int i = 1; i <= r; ++i)
+    for (int j = 1; j <= i; ++j)
+      for (int l = 0; l < n; ++l)
+        A[pk(i, j)] += D[static_cast<long>(i - 1) * n + l] * GD[static_cast<long>(j - 1) * n + l];
+  double F = 0.0;
+  for (int l = 0; l < n; ++l) {
+    F += e[l] * Ge[l];
+    for (int j = 0; j < r; ++j) g[j] += GD[static_cast<long>(j) * n + l] * e[l];
+  }
+  std::vector<float> lo(static_cast<std::size_t>(r), -1.0e30f), hi(static_cast<std::size_t>(r), 1.0e30f),
+      C(1, 0.0f), CC(1, 0.0f);
+  std::vector<std::int32_t> status(static_cast<std::size_t>(nb), 20);
+  std::vector<int> kd(static_cast<std::size_t>(nb) + 1);
+  for (int i = 0; i <= nb; ++i) kd[i] = i * (i + 1) / 2;
+  StepArguments step;
+  step.A = A.data();
+  step.C = C.data();
+  step.CC = CC.data();
+  step.X = x.data();
+  step.G = g.data();
+  step.PMIN = lo.data();
+  step.PMAX = hi.data();
+  step.STATUS = status.data();
+  step.DELTA = delta.data();
+  step.DIAG = diag.data();
+  step.TOLER = toler.data();
+  step.ROW = row.data();
+  step.KD = kd.data();
+  step.NPAR = r;
+  step.NCON = 0;
+  step.NPC = r;
+  step.NSTEP = nb;
+  step.NCORNER = nb * (nb + 1) / 2;
+  step.CORNER = F;
+  step.TOL = 1.0e-6f;
+  step.LDC = r;
+  BROWNR(run, step, mode, false, run.BWVARS.NCASES - 1.0, t);
+}
+
 // The residual-based statistic [15] of the model's pass: NEVITT on Delta,
 // or with linear equality constraints on Delta K, K the orthonormal basis
 // of the directions that keep them (ORTHCN; none when it fails, with its
-// note).
+// note); then Browne's form of it (BROWNR) with Gamma^-1 (none when Gamma
+// is singular), which takes its place when the sweep pivots every
+// parameter row.
 void residual_statistic(Run& run, const OneGroupPhase& s, const std::vector<double>& Delta,
                         const std::vector<double>& e, const double* Gamma) {
   const int n = static_cast<int>(e.size()), q = s.NP, c = s.NCON;
   double t = run.ModelStatistics.S(15);
+  std::vector<double> Gi;
+  if (!packed_inverse(run, Gamma, n, Gi)) Gi.clear();
   if (c == 0) {
     NEVITT(run, Delta.data(), n, n, q, e.data(), Gamma, t);
+    browne_statistic(run, Delta.data(), n, q, e, Gi, 0, t);
   } else if (s.nonlinear_rows == 0 && s.a.C != nullptr && c == run.JNCON && c < q) {
     std::vector<double> K(static_cast<std::size_t>(q) * q);
     if (ORTHCN(run, q, c, s.a.C, K.data(), run.TECH.TOL) == 0) {
@@ -137,8 +204,39 @@ void residual_statistic(Run& run, const OneGroupPhase& s, const std::vector<doub
       std::vector<double> DK(static_cast<std::size_t>(n) * r);
       MTXP(n, q, r, Delta.data(), K.data(), DK.data(), n, q, q, r, n, r);
       NEVITT(run, DK.data(), n, n, r, e.data(), Gamma, t);
+      browne_statistic(run, DK.data(), n, r, e, Gi, 3, t);
     }
   }
+  run.ModelStatistics.S(15) = t;
+}
+
+// An AGLS pass, the last method of the range, with linear equality
+// constraints: the residual-based statistic [15] is Browne's, formed from
+// the pass's own weight (the fourth-order moments as the pass swept them,
+// -Gamma^-1) on Delta K, K the directions that keep the constraints
+// (ORTHCN). At the AGLS estimates K'Delta'Gamma^-1 e vanishes, so the
+// value is the AGLS chi-square up to the convergence of the fit. A
+// correlation structure, whose variance rows the sweep leaves alone, a
+// mean structure and an interaction model take none.
+void agls_residual_stage(Run& run, OneGroupPhase& s, const MethodPass& mp) {
+  const int n = s.NV2, q = s.NP, c = s.NCON;
+  const EstimationArrays& a = s.a;
+  const long size = static_cast<long>(n) * (n + 1) / 2;
+  if (s.independence || mp.m < s.last || mp.elliptical || c < 1 || c >= q || s.nonlinear_rows != 0 ||
+      a.C == nullptr || c != run.JNCON || s.correlation_model || s.constant_variable || s.interaction ||
+      s.missing_ml || s.adf_failed || a.FourthMoments == nullptr || a.FourthMomentLength < size)
+    return;
+  std::vector<double> Gi(a.FourthMoments, a.FourthMoments + size);
+  for (double& w : Gi) w = -w;
+  std::vector<double> Delta, M, e(a.Sigma, a.Sigma + n);
+  derivatives(run, s, Delta, M);
+  std::vector<double> K(static_cast<std::size_t>(q) * q);
+  if (ORTHCN(run, q, c, a.C, K.data(), run.TECH.TOL) != 0) return;
+  const int r = q - c;
+  std::vector<double> DK(static_cast<std::size_t>(n) * r);
+  MTXP(n, q, r, Delta.data(), K.data(), DK.data(), n, q, q, r, n, r);
+  double t = run.ModelStatistics.S(15);
+  browne_statistic(run, DK.data(), n, r, e, Gi, 3, t);
   run.ModelStatistics.S(15) = t;
 }
 
@@ -332,6 +430,10 @@ void robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp, double chi) 
   }
   if (run.CaseWeighting < 0) {
     case_robust_stage(run, s, mp);
+    return;
+  }
+  if (mp.method == 4) {
+    agls_residual_stage(run, s, mp);
     return;
   }
   if (!robust_route_built(run) || mp.m < s.last || mp.elliptical) return;
