@@ -11,7 +11,8 @@
 // Built so far: FACPCA (principal_components.cpp), FACSUB and FACFINL
 // (factor_run.cpp, confirmatory_model.cpp), the reliability services
 // (reliability_section.cpp), GUTCOR (guttman_sets.cpp) and ORDBIN and
-// CONBIN (guttman_items.cpp); REGSUB is a declaration only.
+// CONBIN (guttman_items.cpp), PRPATB, GUTTSCR and XM2COV
+// (binary_patterns.cpp); REGSUB is a declaration only.
 #pragma once
 
 #include <cstdint>
@@ -76,6 +77,45 @@ int ORDBIN(Run& run, double* X, int ld, int n, int nv, int reserved, char* label
 // names go to `labels`. Returns GUITEM x GUNVAR.
 int CONBIN(Run& run, double* X, int ld, int n, int nv, const double* means, const double* sds, double* score,
            std::int32_t* order, char* labels);
+
+// The shape of a binary pattern summary: n cases, the first nb analysed
+// variables (model order) are the pattern variables, nv data columns (an
+// external variable of /SAVE in column nv), vnums the V numbers of the
+// analysed variables in model order, quasi the Q letter of CV or RM.
+struct BinaryPatternInputs {
+  int n = 0;
+  int nb = 0;
+  int nv = 0;
+  const int* vnums = nullptr;
+  bool quasi = false;
+};
+
+// PRPATB: the binary pattern summary. Q holds nb + 1 cumulative model
+// probabilities (the items by ascending V number, then one not below any);
+// it returns sorted and differenced: Q(k) the weight of item k, Q(m+1) the
+// probability of the Guttman pattern with m ones, whose interval is
+// [LO(m+1), HI(m+1)] (nb + 1 values each). `variation` holds the quasi-
+// simplex squared variation parameters by item position. Lists the table
+// (and writes it as the interface record), the weights and, with
+// SVSIMS or SVQUAS, fills the six score columns after the nv data columns
+// (GUTTSCR). Returns 1, after its message, when a pattern value is
+// neither 0 nor 1, else 0.
+int PRPATB(Run& run, int ld, double* X, double* Q, const double* variation, double* LO, double* HI,
+           const BinaryPatternInputs& in);
+
+// GUTTSCR: the six score columns (SIMBELOW, SIMCDF, SIMPLEXZ, then
+// TOTSCORE, EMPBELOW, EMPCDF, or with SVEXTV the predicted external
+// value, EXTBELOW, EXTCDF) of PRPATB's cases: W the item weights, LO and
+// HI the Guttman intervals, keys the cases' pattern keys, columns the data
+// column of each item in item order. With an external variable r gets the
+// correlations of SIMBELOW and EXTBELOW, SIMCDF and EXTCDF, and of the
+// external variable with its predicted value.
+void GUTTSCR(Run& run, double* X, int ld, const BinaryPatternInputs& in, const double* W, const double* LO,
+             const double* HI, const float* keys, const int* columns, double* r);
+
+// XM2COV: means(2) and covariances (c11, c12, c22; divisor n - 1) of x and
+// y by the updating method.
+void XM2COV(int n, const double* x, const double* y, double* means, double* cov);
 
 // REGSUB's inputs: the group's covariance matrix (packed, divisor N - 1)
 // and means of the dependent and the independent V's in model order, the
