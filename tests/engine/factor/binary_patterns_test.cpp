@@ -123,7 +123,8 @@ TEST(Prpatb, AllGuttmanPatternsInItemOrderWithScores) {
 
 // With 11 items the patterns {1, 11} and {2, 3} share the key 12 + 2 +
 // 7/12 (14.583334 in single precision either way): they are two rows,
-// ordered by the pattern, not one row of three cases.
+// ordered by the pattern, not one row of three cases. The interface
+// record carries the heading and the rows.
 TEST(Prpatb, NonGuttmanPatternsWithOneKeyStayApart) {
   Listing t;
   int vnums[11];
@@ -135,9 +136,18 @@ TEST(Prpatb, NonGuttmanPatternsWithOneKeyStayApart) {
   Q[11] = 1.0;
   std::vector<double> X = data({"11000000000", "10000000001", "01100000000", "01100000000"}, 0);
   const BinaryPatternInputs in = shape(4, 11, 11, vnums, false);
+  const std::string zvi = t.run.units.private_path("x.zvi");
+  ASSERT_TRUE(t.run.units.open(t.run.IOUNIT.interface, zvi, UnitStatus::Unknown));
   EXPECT_EQ(PRPATB(t.run, 4, X.data(), Q, variation, LO, HI, in), 0);
   const std::vector<std::string> lines = summary(t);
   ASSERT_GE(lines.size(), 13U);
+  // The interface record: the heading from its first line on and the rows.
+  std::vector<std::string> record;
+  for (const std::string& l : test::unit_lines(t.run, t.run.IOUNIT.interface, zvi))
+    record.push_back(rtrim(l));
+  std::vector<std::string> expected = {">BINARY PATTERN SUMMARY", "C132          -1       1"};
+  expected.insert(expected.end(), lines.begin(), lines.begin() + 9);
+  EXPECT_EQ(record, expected);
   EXPECT_EQ(std::vector<std::string>(lines.begin() + 3, lines.begin() + 13),
             (std::vector<std::string>{
                 " PAT-   #     #   CASE-PERCENT           11", " TERN  ONES CASES ACTUAL PRED.  12345678901",
