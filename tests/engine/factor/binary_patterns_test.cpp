@@ -196,6 +196,40 @@ TEST(Prpatb, ScoresAgainstAnExternalVariable) {
   EXPECT_EQ(lines[9], "    4     2     1  25.00  0.00  101");
 }
 
+// 120 items V1..V120 in that order: the table shows the first 100, the
+// heading says so and gains the hundreds row (only V100's 1), and a
+// non-Guttman row counts its ones among the shown items only (item 2 of
+// items 2 and 110).
+TEST(Prpatb, ShowsTheFirstHundredItems) {
+  Listing t;
+  std::vector<int> vnums(120);
+  std::vector<double> Q(121), LO(121), HI(121), variation(120, 0.0);
+  for (int k = 0; k < 120; ++k) {
+    vnums[static_cast<std::size_t>(k)] = k + 1;
+    Q[static_cast<std::size_t>(k)] = (k + 1) / 121.0;
+  }
+  Q[120] = 1.0;
+  std::string zeros(120, '0'), mixed(120, '0');
+  mixed[1] = mixed[109] = '1';
+  std::vector<double> X = data({zeros, mixed}, 0);
+  const BinaryPatternInputs in = shape(2, 120, 120, vnums.data(), false);
+  EXPECT_EQ(PRPATB(t.run, 2, X.data(), Q.data(), variation.data(), LO.data(), HI.data(), in), 0);
+  const std::vector<std::string> lines = summary(t);
+  ASSERT_GE(lines.size(), 9U);
+  std::string tens, units;
+  for (int v = 1; v <= 100; ++v) {
+    tens += v >= 10 ? static_cast<char>('0' + v / 10 % 10) : ' ';
+    units += static_cast<char>('0' + v % 10);
+  }
+  EXPECT_EQ(
+      std::vector<std::string>(lines.begin() + 2, lines.begin() + 9),
+      (std::vector<std::string>{std::string(32, ' ') + "VARIABLES   (FIRST 100 OF ORDER PRINTED BELOW)",
+                                std::string(131, ' ') + "1", " PAT-   #     #   CASE-PERCENT  " + tens,
+                                " TERN  ONES CASES ACTUAL PRED.  " + units, " ----  ---- ----- ------ -----",
+                                "    1     0     1  50.00  0.83  " + zeros.substr(0, 100),
+                                "    2     1     1  50.00  0.00  " + mixed.substr(0, 100)}));
+}
+
 // A value other than 0 or 1 prints the two-line message and nothing else.
 TEST(Prpatb, NonBinaryValueStopsTheSummary) {
   Listing t;
