@@ -582,12 +582,16 @@ void RAWDAT(Run& run, CaseLoopData& d) {
   double* dev = z + nstar;
   double* mwork = dev + nvt;
   const UnivariateMoments um{d.Means, d.Variances, d.Skewness, d.Kurtosis};
+  const FourthMomentCases fourth_cases{
+      static_cast<int>(nfourth), nvt, d.LD, d.CaseMatrix, d.Means, cons, d.Fourth, dev};
   IncompleteRoute ir;
   int positive = N;  // cases with a positive weight (incomplete data)
   if (incomplete_data) {
     const auto full_fourth = [&] {
-      FRTHFUL(run, static_cast<int>(nfourth), nvt, d.LD, d.CaseMatrix, rowwork, d.Means, dev, z, d.Fourth,
-              kdiag.data(), nullptr, cons, weighted, d.Moments, d.R2, d.R1, corrlike);
+      KurtosisRatios ratios;
+      FRTHFUL(run, fourth_cases, rowwork, z, kdiag.data(), nullptr, weighted, d.Moments, corrlike, ratios);
+      d.R1 = ratios.R1;
+      d.R2 = ratios.R2;
       if (cons) UMOMNT(d.Moments, d.Fourth, P, static_cast<int>(nstar));
     };
     if (!incomplete_moments(run, d, ir, nvt, cons, weighted, fourth, report_on, positive, full_fourth)) {
@@ -609,12 +613,14 @@ void RAWDAT(Run& run, CaseLoopData& d) {
     if (fourth && cluster_fourth) {
       std::vector<double> sums(static_cast<std::size_t>(nstar)), total(static_cast<std::size_t>(nstar));
       std::vector<int> order(static_cast<std::size_t>(N)), bounds(static_cast<std::size_t>(N));
-      FRTHCLS(run, static_cast<int>(nfourth), nvt, d.LD, d.CaseMatrix, d.Means, d.Fourth, dev, sums.data(),
-              total.data(), cluster_values.data(), cons, order.data(), bounds.data());
+      FRTHCLS(run, fourth_cases, sums.data(), total.data(), cluster_values.data(), order.data(),
+              bounds.data());
       if (cons) d.Fourth[nfourth - 1] = 1.0;
     } else if (fourth) {
-      FRTHFUL(run, static_cast<int>(nfourth), nvt, d.LD, d.CaseMatrix, rowwork, d.Means, dev, z, d.Fourth,
-              kdiag.data(), nullptr, cons, weighted, d.Moments, d.R2, d.R1, corrlike);
+      KurtosisRatios ratios;
+      FRTHFUL(run, fourth_cases, rowwork, z, kdiag.data(), nullptr, weighted, d.Moments, corrlike, ratios);
+      d.R1 = ratios.R1;
+      d.R2 = ratios.R2;
       if (cons) UMOMNT(d.Moments, d.Fourth, P, static_cast<int>(nstar));
     }
     // CV, RA and RM analyse the moments with divisor N.
@@ -698,10 +704,27 @@ void RAWDAT(Run& run, CaseLoopData& d) {
   // Mardia's kurtosis, which pairwise-present data do not have; under ML
   // from the cases with their conditional expectations.
   d.R1Copy = d.R1;
-  if (!incomplete_data || run.MissingMode == kMissingML || run.MissingMode == kMissingTS)
-    MARDIA(run, incomplete_data ? ir.sorted.data() : d.CaseMatrix, N, dev, sample_means.data(), z, d.Mardia,
-           d.NormalizedMardia, d.Top, d.TopCases, d.MeanScaledKurtosis, d.AdjustedKurtosis, d.MardiaKappa,
-           d.KappaUsed, d.KurtosisCode, d.LD, d.Moments, mwork, d.CaseNumbers);
+  if (!incomplete_data || run.MissingMode == kMissingML || run.MissingMode == kMissingTS) {
+    const MardiaInputs in{incomplete_data ? ir.sorted.data() : d.CaseMatrix,
+                          d.LD,
+                          N,
+                          d.CaseNumbers,
+                          sample_means.data(),
+                          d.Moments,
+                          d.MeanScaledKurtosis,
+                          d.AdjustedKurtosis,
+                          dev,
+                          z,
+                          mwork};
+    MardiaResults out{d.Mardia,      d.NormalizedMardia, d.Top,         d.TopCases,
+                      d.MardiaKappa, d.KappaUsed,        d.KurtosisCode};
+    MARDIA(run, in, out);
+    d.Mardia = out.G;
+    d.NormalizedMardia = out.Z;
+    d.MardiaKappa = out.KM;
+    d.KappaUsed = out.KC;
+    d.KurtosisCode = out.CODE;
+  }
 
   // The categories of the categorical variables (the leading columns);
   // incomplete data had them before the means were imputed.

@@ -64,7 +64,8 @@ void REDUND(int Q, const int* /*KDIAG*/, double* /*WORK*/, double* F, double* CO
 
 // FRTHFUL: fourth-order moment matrix F (NFOURTH 8-byte reals) of the Q
 // variables from the run.BWVARS.NCASES rows of DATA (leading dimension LD),
-// deviations from MEANS; with CONST the last variable is V999 (deviation 1).
+// deviations from MEANS; with CONST the last variable is V999 (deviation 1);
+// all of these in the record `c`, R1 and R2 in `ratios`.
 // WEIGHTED: each pair product carries the row's weight (last column of the
 // case row), so F carries its square. F is divided by N, or N - 1 when
 // CORRLIKE. Under MISSING=COMPLETE (run.MissingMode 1) R1 and R2 compare the
@@ -74,9 +75,13 @@ void REDUND(int Q, const int* /*KDIAG*/, double* /*WORK*/, double* F, double* CO
 // f/B - 1 (a quadruple with B = 0 adds nothing but counts); else 0. Unless
 // CORRLIKE, the block of the pairs without V999 then becomes
 // F(k,l) - COV(k) COV(l). ROW, DEV (Q) and Z (NSTAR) are work vectors.
-void FRTHFUL(Run& run, int NFOURTH, int Q, int LD, const double* DATA, double* ROW, const double* MEANS,
-             double* DEV, double* Z, double* F, const int* KDIAG, double* WORK, bool CONST, bool WEIGHTED,
-             const double* COV, double& R2, double& R1, bool CORRLIKE) {
+void FRTHFUL(Run& run, const FourthMomentCases& c, double* ROW, double* Z, const int* KDIAG, double* WORK,
+             bool WEIGHTED, const double* COV, bool CORRLIKE, KurtosisRatios& ratios) {
+  const int NFOURTH = c.NFOURTH, Q = c.Q, LD = c.LD;
+  const double *DATA = c.DATA, *MEANS = c.MEANS;
+  const bool CONST = c.CONST;
+  double *F = c.F, *DEV = c.DEV;
+  double &R1 = ratios.R1, &R2 = ratios.R2;
   const int rows = run.BWVARS.NCASES;
   const int width = run.BWVARS.NCASEV;
   const int nvar = CONST ? Q - 1 : Q;  // variables with a deviation
@@ -138,9 +143,12 @@ void FRTHFUL(Run& run, int NFOURTH, int Q, int LD, const double* DATA, double* R
 // (run.IOUNIT.scratch28, open); TOTAL is their mean. F = sum over clusters of
 // (CLUSUM - TOTAL)(CLUSUM - TOTAL)' / N. With CONST the caller sets the last
 // diagonal element to 1. ORDER and BOUNDS: integer work of the case count.
-void FRTHCLS(Run& run, int NFOURTH, int Q, int LD, const double* DATA, const double* MEANS, double* F,
-             double* DEV, double* CLUSUM, double* TOTAL, const double* CLUSVAL, bool CONST, int* ORDER,
-             int* BOUNDS) {
+void FRTHCLS(Run& run, const FourthMomentCases& c, double* CLUSUM, double* TOTAL, const double* CLUSVAL,
+             int* ORDER, int* BOUNDS) {
+  const int NFOURTH = c.NFOURTH, Q = c.Q, LD = c.LD;
+  const double *DATA = c.DATA, *MEANS = c.MEANS;
+  const bool CONST = c.CONST;
+  double *F = c.F, *DEV = c.DEV;
   const int rows = run.BWVARS.NCASES;
   const int unit = run.IOUNIT.scratch28;
   const int nvar = CONST ? Q - 1 : Q;

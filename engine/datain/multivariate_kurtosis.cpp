@@ -72,9 +72,17 @@ void EST5VS(int I, int N, double VALUE, double* TOP, std::int32_t* TOPCASE, cons
 // the weight column, or the last column; a row passed over keeps
 // MissingDataMark. DEV (P), SUB (P(P+1)/2) and WORK (2P) are work space.
 // A singular covariance matrix gives warning 28; the results are kept.
-void MARDIA(Run& run, double* DATA, int N, double* DEV, const double* MEANS, double* SUB, double& G,
-            double& Z, double* TOP, std::int32_t* TOPCASE, double K1, double K2, double& KM, double& KC,
-            std::int32_t& CODE, int LD, const double* COV, double* WORK, const std::int32_t* CASENO) {
+void MARDIA(Run& run, const MardiaInputs& in, MardiaResults& out) {
+  double* DATA = in.DATA;
+  const int N = in.N, LD = in.LD;
+  const std::int32_t* CASENO = in.CASENO;
+  const double *MEANS = in.MEANS, *COV = in.COV;
+  const double K1 = in.K1, K2 = in.K2;
+  double *DEV = in.DEV, *SUB = in.SUB, *WORK = in.WORK;
+  double* TOP = out.TOP;
+  std::int32_t* TOPCASE = out.TOPCASE;
+  double &G = out.G, &Z = out.Z, &KM = out.KM, &KC = out.KC;
+  std::int32_t& CODE = out.CODE;
   const int p = run.BWVARS.NVOBS;
   const int width = run.BWVARS.NCASEV;
   const bool weighted = run.CaseWeighting > 0;

@@ -26,20 +26,64 @@ void MOMWTS(double X, double W, double SW, int ORDER, double& MEAN, double& M2, 
 void ZTRAN(Run& run, int LD, int NCOL, int CODE, double* DATA);
 
 // ---- fourth_moments.cpp ----
-void FRTHFUL(Run& run, int NFOURTH, int Q, int LD, const double* DATA, double* ROW, const double* MEANS,
-             double* DEV, double* Z, double* F, const int* KDIAG, double* WORK, bool CONST, bool WEIGHTED,
-             const double* COV, double& R2, double& R1, bool CORRLIKE);
-void FRTHCLS(Run& run, int NFOURTH, int Q, int LD, const double* DATA, const double* MEANS, double* F,
-             double* DEV, double* CLUSUM, double* TOTAL, const double* CLUSVAL, bool CONST, int* ORDER,
-             int* BOUNDS);
+// The cases and the fourth-order moment matrix of FRTHFUL and FRTHCLS: F,
+// NFOURTH reals, of the Q variables (with CONST the last is V999) from the
+// run.BWVARS.NCASES rows of DATA (leading dimension LD), deviations from
+// MEANS. DEV: Q reals of work space.
+struct FourthMomentCases {
+  int NFOURTH = 0;
+  int Q = 0;
+  int LD = 0;
+  const double* DATA = nullptr;
+  const double* MEANS = nullptr;
+  bool CONST = false;
+  double* F = nullptr;  // out
+  double* DEV = nullptr;
+};
+// FRTHFUL's comparison of the fourth-order moments with their normal-theory
+// values (MISSING=COMPLETE; else both 0).
+struct KurtosisRatios {
+  double R1 = 0;
+  double R2 = 0;
+};
+void FRTHFUL(Run& run, const FourthMomentCases& c, double* ROW, double* Z, const int* KDIAG, double* WORK,
+             bool WEIGHTED, const double* COV, bool CORRLIKE, KurtosisRatios& ratios);
+void FRTHCLS(Run& run, const FourthMomentCases& c, double* CLUSUM, double* TOTAL, const double* CLUSVAL,
+             int* ORDER, int* BOUNDS);
 void REDUND(int Q, const int* KDIAG, double* WORK, double* F, double* COMPANION, bool FLAG);
 void UMOMNT(const double* COV, double* F, int P, int NSTAR);
 void FLINT3(int NT, int Q, const double* F, const std::int32_t* TRIPLES, double* OUT);
 
 // ---- multivariate_kurtosis.cpp ----
-void MARDIA(Run& run, double* DATA, int N, double* DEV, const double* MEANS, double* SUB, double& G,
-            double& Z, double* TOP, std::int32_t* TOPCASE, double K1, double K2, double& KM, double& KC,
-            std::int32_t& CODE, int LD, const double* COV, double* WORK, const std::int32_t* CASENO);
+// MARDIA's case matrix and the group's moments (the case matrix as at the
+// top of this file; MEANS P, COV packed with divisor N - 1), the two
+// univariate kappas it falls back on and its work space.
+struct MardiaInputs {
+  double* DATA = nullptr;  // LD x NCASEV; the contribution column is written under /SAVE
+  int LD = 0;
+  int N = 0;
+  const std::int32_t* CASENO = nullptr;  // N
+  const double* MEANS = nullptr;
+  const double* COV = nullptr;
+  double K1 = 0;           // mean scaled univariate kurtosis
+  double K2 = 0;           // its adjusted form
+  double* DEV = nullptr;   // P reals
+  double* SUB = nullptr;   // P(P+1)/2 reals
+  double* WORK = nullptr;  // 2P reals
+};
+// MARDIA's results: the coefficient, its normalised estimate, the five
+// largest contributions with their case numbers, the Mardia-based kappa and
+// the kappa chosen with its code (in: -9 for the note only).
+struct MardiaResults {
+  double G = 0;
+  double Z = 0;
+  double* TOP = nullptr;            // 5
+  std::int32_t* TOPCASE = nullptr;  // 5
+  double KM = 0;
+  double KC = 0;
+  std::int32_t CODE = 0;
+};
+void MARDIA(Run& run, const MardiaInputs& in, MardiaResults& out);
 void EST5VS(int I, int N, double VALUE, double* TOP, std::int32_t* TOPCASE, const std::int32_t* CASENO);
 
 // ---- case_moments.cpp ----
@@ -140,9 +184,20 @@ float BWRCritical(int N, int p);
 void UNISTT(Run& run, const char* LABELS, const double* TABLE, bool INCOMPLETE, double* WORK,
             std::int32_t* IWORK, int n, int LD);
 void KURTST(Run& run, double G2P);
-void KAPAPT(Run& run, const char* LABELS, const double* TABLE, double MARDIA_G2P, double NORMALIZED,
-            double MARDIA_KAPPA, double MEAN_SCALED, double LS_KAPPA, const std::int32_t* CASES,
-            const double* CONTRIBUTIONS, double KAPPA_USED, double MEAN_KAPPA, std::int32_t KappaChoice,
-            double* WORK, std::int32_t* IWORK, bool KURTOSIS_SECTION, int n, int LD);
+// The kurtosis statistics KAPAPT prints after the univariate table.
+struct KurtosisStatistics {
+  double MARDIA_G2P = 0;  // Mardia's g2,p (or its incomplete-data form)
+  double NORMALIZED = 0;  // its normalised estimate
+  double MARDIA_KAPPA = 0;
+  double MEAN_SCALED = 0;                 // mean scaled univariate kurtosis
+  double LS_KAPPA = 0;                    // multivariate least-squares kappa
+  double MEAN_KAPPA = 0;                  // multivariate mean kappa
+  const std::int32_t* CASES = nullptr;    // 5 case numbers of the largest contributions
+  const double* CONTRIBUTIONS = nullptr;  // their 5 normalised contributions
+  double KAPPA_USED = 0;
+  std::int32_t KappaChoice = -9;  // 2 Mardia-based, 3, 1, other (user kappa), -9 nothing after the table
+};
+void KAPAPT(Run& run, const char* LABELS, const double* TABLE, const KurtosisStatistics& k, double* WORK,
+            std::int32_t* IWORK, bool KURTOSIS_SECTION, int n, int LD);
 
 }  // namespace zav

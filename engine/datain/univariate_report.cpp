@@ -188,10 +188,14 @@ void KURTST(Run& run, double G2P) {
 // normalised kurtosis; each also as an interface record. Nothing after the
 // table for MULTILEVEL=ML or MUML or KappaChoice -9; only the note of
 // user-given kurtoses under MISSING=PAIR.
-void KAPAPT(Run& run, const char* LABELS, const double* TABLE, double MARDIA_G2P, double NORMALIZED,
-            double MARDIA_KAPPA, double MEAN_SCALED, double LS_KAPPA, const std::int32_t* CASES,
-            const double* CONTRIBUTIONS, double KAPPA_USED, double MEAN_KAPPA, std::int32_t KappaChoice,
-            double* WORK, std::int32_t* IWORK, bool KURTOSIS_SECTION, int n, int LD) {
+void KAPAPT(Run& run, const char* LABELS, const double* TABLE, const KurtosisStatistics& k, double* WORK,
+            std::int32_t* IWORK, bool KURTOSIS_SECTION, int n, int LD) {
+  const double MARDIA_G2P = k.MARDIA_G2P, NORMALIZED = k.NORMALIZED, MARDIA_KAPPA = k.MARDIA_KAPPA;
+  const double MEAN_SCALED = k.MEAN_SCALED, LS_KAPPA = k.LS_KAPPA, MEAN_KAPPA = k.MEAN_KAPPA;
+  const std::int32_t* CASES = k.CASES;
+  const double* CONTRIBUTIONS = k.CONTRIBUTIONS;
+  const double KAPPA_USED = k.KAPPA_USED;
+  const std::int32_t KappaChoice = k.KappaChoice;
   UNISTT(run, LABELS, TABLE, run.MissingMode > kMissingComplete, WORK, IWORK, n, LD);
   if (run.MultilevelMode > 1 || KappaChoice == -9) return;
   if (KURTOSIS_SECTION && SHOWMSG(run, 3, 31)) {

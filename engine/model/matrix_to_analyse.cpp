@@ -489,10 +489,12 @@ void BENWEE(Run& run, BenweeArguments& a) {
     }
     if (!case_robust) {
       const BenweeKurtosisReport& k = a.KurtosisReport;
-      if (k.UnivariateTable)
-        KAPAPT(run, a.Labels, k.UnivariateTable, k.Mardia, k.NormalizedMardia, k.MardiaKappa,
-               k.MeanScaledKurtosis, k.LsKappa, k.TopCases, k.Top, k.KappaUsed, k.MeanKappa, k.KappaChoice,
-               k.Work, k.IntWork, k.KurtosisSection, nm, p);
+      if (k.UnivariateTable) {
+        const KurtosisStatistics s{k.Mardia,    k.NormalizedMardia, k.MardiaKappa, k.MeanScaledKurtosis,
+                                   k.LsKappa,   k.MeanKappa,        k.TopCases,    k.Top,
+                                   k.KappaUsed, k.KappaChoice};
+        KAPAPT(run, a.Labels, k.UnivariateTable, s, k.Work, k.IntWork, k.KurtosisSection, nm, p);
+      }
     }
   }
   if (!case_robust && mixture_ok && report_on) GAJO(run, 0, 0);

@@ -32,8 +32,11 @@ struct D10Run {
 std::vector<double> frthful(Run& run, double& r1, double& r2, bool corrlike = false) {
   std::vector<double> F(21), row(3), dev(3), z(6), work(21);
   int kdiag[] = {1, 3, 6};
-  FRTHFUL(run, 21, 3, 10, kD10.data(), row.data(), kMeans, dev.data(), z.data(), F.data(), kdiag, work.data(),
-          false, false, kCovN, r2, r1, corrlike);
+  const FourthMomentCases c{21, 3, 10, kD10.data(), kMeans, false, F.data(), dev.data()};
+  KurtosisRatios ratios{r1, r2};
+  FRTHFUL(run, c, row.data(), z.data(), kdiag, work.data(), false, kCovN, corrlike, ratios);
+  r1 = ratios.R1;
+  r2 = ratios.R2;
   return F;
 }
 
@@ -116,8 +119,8 @@ TEST(Frthcls, OneCasePerClusterEqualsFrthful) {
   std::vector<double> F(21), dev(3), clusum(6), total(6);
   const double clusval[] = {10, 9, 8, 7, 6, 5, 4, 3, 2, 1};
   int order[10], bounds[10];
-  FRTHCLS(d.run, 21, 3, 10, kD10.data(), kMeans, F.data(), dev.data(), clusum.data(), total.data(), clusval,
-          false, order, bounds);
+  const FourthMomentCases c{21, 3, 10, kD10.data(), kMeans, false, F.data(), dev.data()};
+  FRTHCLS(d.run, c, clusum.data(), total.data(), clusval, order, bounds);
   for (int k = 0; k < 21; ++k) EXPECT_NEAR(F[k], full[k], 1e-12) << "element " << k + 1;
 }
 
@@ -135,7 +138,8 @@ TEST(Frthcls, TwoClustersOfOneVariable) {
   const double mean[] = {3};
   double F[1], dev[1], clusum[1], total[1];
   int order[4], bounds[4];
-  FRTHCLS(run, 1, 1, 4, data, mean, F, dev, clusum, total, clusval, false, order, bounds);
+  const FourthMomentCases c{1, 1, 4, data, mean, false, F, dev};
+  FRTHCLS(run, c, clusum, total, clusval, order, bounds);
   EXPECT_DOUBLE_EQ(F[0], 2.0);
 }
 

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "datain/numeric_field.h"
@@ -35,8 +36,11 @@ Result mardia(Run& run, std::vector<double>& data, int n, int p, const double* m
   Result r;
   r.code = code;
   std::vector<double> dev(p), sub(p * (p + 1) / 2), work(2 * p);
-  MARDIA(run, data.data(), n, dev.data(), means, sub.data(), r.G, r.Z, r.top, r.cases, k1, k2, r.KM, r.KC,
-         r.code, n, cov, work.data(), caseno.data());
+  const MardiaInputs in{data.data(), n,  n,          caseno.data(), means,      cov,
+                        k1,          k2, dev.data(), sub.data(),    work.data()};
+  MardiaResults out{0, 0, r.top, r.cases, 0, 0, r.code};
+  MARDIA(run, in, out);
+  std::tie(r.G, r.Z, r.KM, r.KC, r.code) = std::tie(out.G, out.Z, out.KM, out.KC, out.CODE);
   return r;
 }
 

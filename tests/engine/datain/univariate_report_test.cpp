@@ -38,9 +38,10 @@ struct Report : Loop {
     }
     std::vector<double> w(2 * n);
     std::vector<std::int32_t> iw(2 * n);
-    KAPAPT(run, labels.data(), table.data(), d.Mardia, d.NormalizedMardia, d.MardiaKappa,
-           d.MeanScaledKurtosis, d.R1, d.TopCases, d.Top, d.KappaUsed, d.R2, d.KurtosisCode, w.data(),
-           iw.data(), false, n, n);
+    const KurtosisStatistics k{
+        d.Mardia, d.NormalizedMardia, d.MardiaKappa, d.MeanScaledKurtosis, d.R1,
+        d.R2,     d.TopCases,         d.Top,         d.KappaUsed,          d.KurtosisCode};
+    KAPAPT(run, labels.data(), table.data(), k, w.data(), iw.data(), false, n, n);
   }
   std::vector<std::string> zvi() {
     run.units.flush(run.IOUNIT.interface);
