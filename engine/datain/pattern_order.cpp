@@ -40,8 +40,10 @@ int difference(const std::int32_t* MISS, int LD, int NV, int a, int b) {
 // one pattern per sort value (SORTVAL, by row). With SORTFLAG an incomplete
 // case met after a complete case of the same sort value is error 57, and
 // ORDERLIST(1) = -1.
-void ORDCMP(Run& run, int LD, int N, int NV, const std::int32_t* MISS, int& NFULL, int& NPAT,
-            std::int32_t* PATEND, std::int32_t* ORDERLIST, std::int32_t* SORTVAL, bool SORTFLAG) {
+void ORDCMP(Run& run, int LD, int N, int NV, const std::int32_t* MISS, PatternOrder& order) {
+  std::int32_t *ORDERLIST = order.ORDERLIST, *PATEND = order.PATEND, *SORTVAL = order.SORTVAL;
+  int &NFULL = order.NFULL, &NPAT = order.NPAT;
+  const bool SORTFLAG = order.SORTFLAG;
   for (int i = 0; i < N; ++i) ORDERLIST[i] = i + 1;
   NFULL = 0;
   NPAT = 0;
@@ -86,9 +88,11 @@ void ORDCMP(Run& run, int LD, int N, int NV, const std::int32_t* MISS, int& NFUL
 // sort value is error 56 (ORDERLIST(1) = -1). NOBS: the
 // present entries of the first incomplete reference plus the differences
 // of the later ones.
-void ORDRML(Run& run, const double* DATA, int LD, int N, int NV, double MARK, int& NFULL, int& NOBS,
-            std::int32_t* ORDERLIST, std::int32_t* MISS, int& NPAT, std::int32_t* PATEND, int WCOL,
-            bool SORTFLAG, std::int32_t* SORTVAL) {
+void ORDRML(Run& run, const double* DATA, int LD, int N, int NV, double MARK, int WCOL, std::int32_t* MISS,
+            int& NOBS, PatternOrder& order) {
+  std::int32_t *ORDERLIST = order.ORDERLIST, *PATEND = order.PATEND, *SORTVAL = order.SORTVAL;
+  int &NFULL = order.NFULL, &NPAT = order.NPAT;
+  const bool SORTFLAG = order.SORTFLAG;
   for (int j = 1; j <= NV; ++j)
     for (int r = 1; r <= N; ++r) {
       const double x = DATA[static_cast<long>(j - 1) * LD + r - 1];
@@ -96,7 +100,7 @@ void ORDRML(Run& run, const double* DATA, int LD, int N, int NV, double MARK, in
       if (j == WCOL && x <= 0) miss = true;
       MISS[static_cast<long>(j - 1) * LD + r - 1] = miss ? 1 : 0;
     }
-  ORDCMP(run, LD, N, NV, MISS, NFULL, NPAT, PATEND, ORDERLIST, SORTVAL, SORTFLAG);
+  ORDCMP(run, LD, N, NV, MISS, order);
   if (ORDERLIST[0] < 0) return;
   NOBS = 0;
   if (NFULL < N) {
@@ -186,8 +190,10 @@ void ORDER(Run& run, const double* DATA, double* CP, int LD, bool SORTFLAG, doub
   std::vector<std::int32_t> sortval(ORDERLIST, ORDERLIST + N);
   std::vector<std::int32_t> miss(static_cast<std::size_t>(LD) * NV);
   int nobs = 0;
-  ORDRML(run, DATA, LD, N, NV, MissingDataMark, NFULL, nobs, ORDERLIST, miss.data(), NPAT, PATEND, wcol,
-         SORTFLAG, sortval.data());
+  PatternOrder order{ORDERLIST, PATEND, NFULL, NPAT, SORTFLAG, sortval.data()};
+  ORDRML(run, DATA, LD, N, NV, MissingDataMark, wcol, miss.data(), nobs, order);
+  NFULL = order.NFULL;
+  NPAT = order.NPAT;
   if (ORDERLIST[0] < 0) {
     IERR = 1;
     return;

@@ -160,11 +160,21 @@ void RAWDAT(Run& run, CaseLoopData& data);
 DataScratchGroup case_loop_records(const Run& run, const CaseLoopData& data);
 
 // ---- pattern_order.cpp ----
-void ORDCMP(Run& run, int LD, int N, int NV, const std::int32_t* MISS, int& NFULL, int& NPAT,
-            std::int32_t* PATEND, std::int32_t* ORDERLIST, std::int32_t* SORTVAL, bool SORTFLAG);
-void ORDRML(Run& run, const double* DATA, int LD, int N, int NV, double MARK, int& NFULL, int& NOBS,
-            std::int32_t* ORDERLIST, std::int32_t* MISS, int& NPAT, std::int32_t* PATEND, int WCOL,
-            bool SORTFLAG, std::int32_t* SORTVAL);
+// The pattern order ORDCMP and ORDRML build: ORDERLIST, the N row numbers
+// in the new order; PATEND, the last position of each of the NPAT
+// patterns; NFULL, the complete cases at the front. With SORTFLAG,
+// SORTVAL(row) is the row's sort value, and a pattern holds one value.
+struct PatternOrder {
+  std::int32_t* ORDERLIST = nullptr;  // out, N
+  std::int32_t* PATEND = nullptr;     // out, up to N
+  int NFULL = 0;                      // out
+  int NPAT = 0;                       // out
+  bool SORTFLAG = false;
+  std::int32_t* SORTVAL = nullptr;  // N, by row
+};
+void ORDCMP(Run& run, int LD, int N, int NV, const std::int32_t* MISS, PatternOrder& order);
+void ORDRML(Run& run, const double* DATA, int LD, int N, int NV, double MARK, int WCOL, std::int32_t* MISS,
+            int& NOBS, PatternOrder& order);
 void ORDER(Run& run, const double* DATA, double* CP, int LD, bool SORTFLAG, double* YDATA,
            std::int32_t* PATTERNS, double* SUMS, std::int32_t* PATEND, std::int32_t* ORDERLIST,
            std::int32_t& SIMFLAG, int& IERR, bool* PRESENT, int& NFULL, int& NPAT, long& OBSERVED);
