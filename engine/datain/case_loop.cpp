@@ -600,8 +600,8 @@ void RAWDAT(Run& run, CaseLoopData& d) {
     }
   } else {
     const bool counting = d.KurtosisCode == -9;
-    RAWFUL(run, d.CaseMatrix, d.LD, N, nvt, cons, weighted, counting ? d.Counts : nullptr, d.WeightSums,
-           d.Moments, um, m3, m4);
+    RAWFUL(run, CaseRows{d.CaseMatrix, d.LD, N}, nvt, cons, weighted,
+           PairMoments{d.Moments, counting ? d.Counts : nullptr, d.WeightSums}, um, m3, m4);
     if (weighted)
       for (int r = 0; r < N; ++r) {
         const double w = d.CaseMatrix[static_cast<long>(NV - 1) * d.LD + r];

@@ -42,10 +42,14 @@ bool present(double x) { return x < MissingDataMark; }
 // divided by the used count, or by their pair count or weight sum. Weighted
 // third and fourth sums come from WTSUMS (sum w^1.5 d^3, sum w^2 d^4).
 // Skewness m3/m2^1.5 and kurtosis m4/m2^2 - 3 (0 and -3 when m2 <= 0). M3,
-// M4: NVT reals of work. Returns the used count.
-int RAWFUL(Run& run, const double* DATA, int LD, int NROWS, int NVT, bool CONST, bool WEIGHTED,
-           std::int32_t* COUNTS, double* WSUMS, double* COV, const UnivariateMoments& out, double* M3,
-           double* M4) {
+// M4: NVT reals of work. DATA, LD and NROWS come in `rows`; COV, COUNTS and
+// WSUMS in `pairs`. Returns the used count.
+int RAWFUL(Run& run, const CaseRows& rows, int NVT, bool CONST, bool WEIGHTED, const PairMoments& pairs,
+           const UnivariateMoments& out, double* M3, double* M4) {
+  const double* DATA = rows.DATA;
+  const int LD = rows.LD, NROWS = rows.NROWS;
+  double *COV = pairs.COV, *WSUMS = pairs.WSUMS;
+  std::int32_t* COUNTS = pairs.COUNTS;
   const int P = run.BWVARS.NVOBS;
   const int width = run.BWVARS.NCASEV;
   const long nvt2 = static_cast<long>(NVT) * (NVT + 1) / 2;
@@ -124,7 +128,7 @@ int RAWFUL(Run& run, const double* DATA, int LD, int NROWS, int NVT, bool CONST,
     MEANS[vconst - 1] = 1;
     for (int j = 1; j <= NVT; ++j) COV[pos(vconst, j)] = MEANS[j - 1];
   }
-  if (WEIGHTED) WTSUMS(run, DATA, LD, NROWS, NVT, CONST, MEANS, M3, M4);
+  if (WEIGHTED) WTSUMS(run, rows, NVT, CONST, MEANS, M3, M4);
   for (int i = 1; i <= NVT; ++i) {
     if (i == vconst) {
       M2[i - 1] = 0;
@@ -153,8 +157,10 @@ int RAWFUL(Run& run, const double* DATA, int LD, int NROWS, int NVT, bool CONST,
 // WTSUMS: third and fourth moment sums of complete weighted data (weight
 // in the last column of the row): for a row of weight w > 0 and a present
 // value, t = sqrt(w)(x - mean), M3 += t^3, M4 += t^4. V999 is left out.
-void WTSUMS(Run& run, const double* DATA, int LD, int NROWS, int NVT, bool CONST, const double* MEANS,
-            double* M3, double* M4) {
+void WTSUMS(Run& run, const CaseRows& rows, int NVT, bool CONST, const double* MEANS, double* M3,
+            double* M4) {
+  const double* DATA = rows.DATA;
+  const int LD = rows.LD, NROWS = rows.NROWS;
   const int P = run.BWVARS.NVOBS;
   const int width = run.BWVARS.NCASEV;
   const int vconst = CONST ? P + 1 : 0;

@@ -96,11 +96,24 @@ struct UnivariateMoments {
   double* SKEW = nullptr;
   double* KURT = nullptr;
 };
-int RAWFUL(Run& run, const double* DATA, int LD, int NROWS, int NVT, bool CONST, bool WEIGHTED,
-           std::int32_t* COUNTS, double* WSUMS, double* COV, const UnivariateMoments& out, double* M3,
-           double* M4);
-void WTSUMS(Run& run, const double* DATA, int LD, int NROWS, int NVT, bool CONST, const double* MEANS,
-            double* M3, double* M4);
+// The rows RAWFUL and WTSUMS read: NROWS rows of the case matrix DATA
+// (leading dimension LD).
+struct CaseRows {
+  const double* DATA = nullptr;
+  int LD = 0;
+  int NROWS = 0;
+};
+// RAWFUL's packed moments of the pairs, each NVT(NVT+1)/2: the moment
+// matrix COV, the pair counts COUNTS (when not null) and the pair weight
+// sums WSUMS (weighted).
+struct PairMoments {
+  double* COV = nullptr;
+  std::int32_t* COUNTS = nullptr;
+  double* WSUMS = nullptr;
+};
+int RAWFUL(Run& run, const CaseRows& rows, int NVT, bool CONST, bool WEIGHTED, const PairMoments& pairs,
+           const UnivariateMoments& out, double* M3, double* M4);
+void WTSUMS(Run& run, const CaseRows& rows, int NVT, bool CONST, const double* MEANS, double* M3, double* M4);
 void UNISAV(const int* ORDER, int NVT, int P, bool CONST, bool INCOMPLETE, int CASES,
             const UnivariateMoments& in, const double* SD, const std::int32_t* OWNCOUNT, double* TABLE);
 void RAWMOD(int n, double SCALE, double q, double* CASE, const double* MEANS);

@@ -37,8 +37,9 @@ struct Moments {
 Moments rawful(zav::Run& run, const std::vector<double>& data, int ld, int rows, int nvt, bool cons,
                bool weighted, bool counting) {
   Moments m(nvt);
-  m.used = RAWFUL(run, data.data(), ld, rows, nvt, cons, weighted, counting ? m.counts.data() : nullptr,
-                  m.wsums.data(), m.cov.data(), m.out(), m.m3.data(), m.m4.data());
+  m.used = RAWFUL(run, CaseRows{data.data(), ld, rows}, nvt, cons, weighted,
+                  PairMoments{m.cov.data(), counting ? m.counts.data() : nullptr, m.wsums.data()}, m.out(),
+                  m.m3.data(), m.m4.data());
   return m;
 }
 
