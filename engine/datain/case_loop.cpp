@@ -179,9 +179,11 @@ bool incomplete_moments(Run& run, CaseLoopData& d, IncompleteRoute& ir, int nvt,
   std::unique_ptr<bool[]> present(new bool[static_cast<std::size_t>(NV) + 1]);
   std::int32_t none = 0;
   std::int32_t& bootstrap = run.SIMINF.MBB != 0 ? run.SIMINF.MBBTYPE : none;
-  int ierr = 0, nfull = 0, npat = 0;
-  ORDER(run, d.CaseMatrix, cp.data(), d.LD, false, ir.sorted.data(), ir.bits.data(), sums.data(),
-        ir.ends.data(), order.data(), bootstrap, ierr, present.get(), nfull, npat, ir.observed);
+  int ierr = 0;
+  PatternOrder po{order.data(), ir.ends.data()};
+  ORDER(run, d.CaseMatrix, d.LD, ir.sorted.data(), ir.bits.data(), po, bootstrap, ierr, ir.observed,
+        OrderWork{cp.data(), sums.data(), present.get()});
+  const int nfull = po.NFULL, npat = po.NPAT;
   if (ierr != 0) {
     ++run.NERR;
     return false;

@@ -175,12 +175,16 @@ void ORDRML(Run& run, const double* DATA, int LD, int N, int NV, double MARK, in
 // MISSING=ML or TS every pattern's count (or weight sum), sums and packed
 // cross-product sums of the P (plus auxiliary) variables go as one record
 // to run.IOUNIT.scratch28; SIMFLAG 1 becomes -1 for a pattern with no more
-// cases than present variables. NFULL, NPAT and OBSERVED (cases times
-// present variables) are returned; IERR 1 after error 56 or 57, else 0.
-// CP, SUMS: work of PP(PP+1)/2 and PP reals; PRESENT: NV flags.
-void ORDER(Run& run, const double* DATA, double* CP, int LD, bool SORTFLAG, double* YDATA,
-           std::int32_t* PATTERNS, double* SUMS, std::int32_t* PATEND, std::int32_t* ORDERLIST,
-           std::int32_t& SIMFLAG, int& IERR, bool* PRESENT, int& NFULL, int& NPAT, long& OBSERVED) {
+// cases than present variables. NFULL, NPAT (in `order`, with ORDERLIST,
+// PATEND and SORTFLAG) and OBSERVED (cases times present variables) are
+// returned; IERR 1 after error 56 or 57, else 0. `work`: CP, SUMS of
+// PP(PP+1)/2 and PP reals; PRESENT, NV flags.
+void ORDER(Run& run, const double* DATA, int LD, double* YDATA, std::int32_t* PATTERNS, PatternOrder& order,
+           std::int32_t& SIMFLAG, int& IERR, long& OBSERVED, const OrderWork& work) {
+  std::int32_t *ORDERLIST = order.ORDERLIST, *PATEND = order.PATEND;
+  int& NPAT = order.NPAT;
+  double *CP = work.CP, *SUMS = work.SUMS;
+  bool* PRESENT = work.PRESENT;
   const BWVarsRecord& b = run.BWVARS;
   const int N = b.NCASES, NV = b.NCASEV;
   const bool weighted = run.CaseWeighting > 0;
@@ -190,10 +194,9 @@ void ORDER(Run& run, const double* DATA, double* CP, int LD, bool SORTFLAG, doub
   std::vector<std::int32_t> sortval(ORDERLIST, ORDERLIST + N);
   std::vector<std::int32_t> miss(static_cast<std::size_t>(LD) * NV);
   int nobs = 0;
-  PatternOrder order{ORDERLIST, PATEND, NFULL, NPAT, SORTFLAG, sortval.data()};
+  order.SORTVAL = sortval.data();
   ORDRML(run, DATA, LD, N, NV, MissingDataMark, wcol, miss.data(), nobs, order);
-  NFULL = order.NFULL;
-  NPAT = order.NPAT;
+  order.SORTVAL = nullptr;  // the sort values' copy ends here
   if (ORDERLIST[0] < 0) {
     IERR = 1;
     return;

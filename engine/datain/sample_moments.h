@@ -188,9 +188,17 @@ struct PatternOrder {
 void ORDCMP(Run& run, int LD, int N, int NV, const std::int32_t* MISS, PatternOrder& order);
 void ORDRML(Run& run, const double* DATA, int LD, int N, int NV, double MARK, int WCOL, std::int32_t* MISS,
             int& NOBS, PatternOrder& order);
-void ORDER(Run& run, const double* DATA, double* CP, int LD, bool SORTFLAG, double* YDATA,
-           std::int32_t* PATTERNS, double* SUMS, std::int32_t* PATEND, std::int32_t* ORDERLIST,
-           std::int32_t& SIMFLAG, int& IERR, bool* PRESENT, int& NFULL, int& NPAT, long& OBSERVED);
+// ORDER's work space: CP and SUMS, PP(PP+1)/2 and PP reals; PRESENT, NV
+// flags.
+struct OrderWork {
+  double* CP = nullptr;
+  double* SUMS = nullptr;
+  bool* PRESENT = nullptr;
+};
+// ORDER: `order` as ORDCMP's, its ORDERLIST holding the sort values on
+// entry (SORTVAL is ORDER's own copy of them).
+void ORDER(Run& run, const double* DATA, int LD, double* YDATA, std::int32_t* PATTERNS, PatternOrder& order,
+           std::int32_t& SIMFLAG, int& IERR, long& OBSERVED, const OrderWork& work);
 
 // ---- matrix_input.cpp ----
 void PUTS(int N, const double* ROW, double* S, const std::int32_t* KD, const std::int32_t* LIST1, int N1,

@@ -38,8 +38,11 @@ struct Ordering : ListingRun {
     order = sort.empty() ? std::vector<std::int32_t>(n, 0) : sort;
   }
   void run_order(bool sortflag = false) {
-    ORDER(run, data.data(), cp.data(), run.BWVARS.NCASES, sortflag, y.data(), bits.data(), sums.data(),
-          patend.data(), order.data(), simflag, ierr, present, nfull, npat, observed);
+    PatternOrder po{order.data(), patend.data(), nfull, npat, sortflag};
+    ORDER(run, data.data(), run.BWVARS.NCASES, y.data(), bits.data(), po, simflag, ierr, observed,
+          OrderWork{cp.data(), sums.data(), present});
+    nfull = po.NFULL;
+    npat = po.NPAT;
   }
 };
 

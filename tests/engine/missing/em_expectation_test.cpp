@@ -61,10 +61,12 @@ struct Em : ListingRun {
     EXPECT_TRUE(run.units.open(run.IOUNIT.scratch28, run.units.private_path("patterns.tmp"),
                                UnitStatus::Scratch, UnitForm::Unformatted));
     std::int32_t simflag = 0;
-    int ierr = 0, nfull = 0, npat = 0;
+    int ierr = 0;
     long observed = 0;
-    ORDER(run, data.data(), cp.data(), n, false, y.data(), bits.data(), sums.data(), ends.data(),
-          order.data(), simflag, ierr, present.get(), nfull, npat, observed);
+    PatternOrder po{order.data(), ends.data()};
+    ORDER(run, data.data(), n, y.data(), bits.data(), po, simflag, ierr, observed,
+          OrderWork{cp.data(), sums.data(), present.get()});
+    const int nfull = po.NFULL, npat = po.NPAT;
     EXPECT_EQ(ierr, 0);
     d.cases = y.data();
     d.ld = n;
@@ -202,11 +204,12 @@ TEST(Cexpect, WeightedCasesDivideMeansByTheWeightTotal) {
   t.run.CaseWeighting = 2;
   t.run.BWVARS.NVOBS = 1;
   std::int32_t simflag = 0;
-  int ierr = 0, nfull = 0, npat = 0;
+  int ierr = 0;
   long observed = 0;
-  ORDER(t.run, t.data.data(), t.cp.data(), 2, false, t.y.data(), t.bits.data(), t.sums.data(), t.ends.data(),
-        t.order.data(), simflag, ierr, t.present.get(), nfull, npat, observed);
-  t.d.complete_cases = nfull;
+  PatternOrder po{t.order.data(), t.ends.data()};
+  ORDER(t.run, t.data.data(), 2, t.y.data(), t.bits.data(), po, simflag, ierr, observed,
+        OrderWork{t.cp.data(), t.sums.data(), t.present.get()});
+  t.d.complete_cases = po.NFULL;
   means.resize(1);
   std::vector<double> c1 = {1.0}, x1(1), r1(1);
   EXPECT_EQ(CEXPECT(t.run, t.d, 1, 1, false, false, c1.data(), means.data(), x1.data(), r1.data()), 0);
