@@ -13,6 +13,7 @@
 // array's memcpy accessors).
 #include <algorithm>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "base/base.h"
@@ -65,9 +66,16 @@ ConstraintExpansion expand_set_commands(Run& run, const Phase0Regions& r, int nv
   for (int k = 0; k < nvalues; ++k) values[static_cast<std::size_t>(k)] = stored.get(k);
   int nnew = 0, newlen = 0, nexempt = 0, nkept = nstmt;
   bool generated = false;
-  XPNCON(run, nstmt, lengths, stmts, nnew, newlengths.data(), newtext, newlen, run.WORK.IP(1), exempt.data(),
-         nexempt, run.WORK.IP(r.codes), values.data(), capacity, run.REPGRP, nkept, generated, labels.labels,
-         labels.count);
+  {
+    ConstraintStatements in{nstmt, lengths, stmts, nkept};
+    GeneratedConstraints out{newlengths.data(), newtext,       nnew,    newlen,
+                             capacity,          exempt.data(), nexempt, generated};
+    XPNCON(run, in, out, run.WORK.IP(1), run.WORK.IP(r.codes), values.data(), run.REPGRP, labels.labels,
+           labels.count);
+    nkept = in.NKEPT;
+    std::tie(nnew, newlen, capacity, nexempt, generated) =
+        std::tie(out.NNEW, out.NEWLEN, out.CAPACITY, out.NEXEMPT, out.GENERATED);
+  }
   for (int k = 0; k < nvalues; ++k) stored.set(k, values[static_cast<std::size_t>(k)]);
   if (run.REPGRP)
     for (int h = 1; h < g; ++h) run.count(h, GC_NCONST) = std::min(run.count(h, GC_NCONST), nkept);

@@ -280,10 +280,18 @@ void REPCON(int NSTMT, std::int32_t* LENGTHS, char* TEXT, int& NKEPT) {
   }
 }
 
-void XPNCON(Run& run, int NSTMT, std::int32_t* LENGTHS, char* TEXT, int& NNEW, std::int32_t* NEWLENGTHS,
-            char* NEWTEXT, int& NEWLEN, const std::int32_t* lists, std::int32_t* EXEMPT, int& NEXEMPT,
-            const std::int32_t* CODES, double* VALUES, int& CAPACITY, bool REPLICATED, int& NKEPT,
-            bool& GENERATED, const char* labels, int nlabels) {
+void XPNCON(Run& run, ConstraintStatements& in, GeneratedConstraints& generated_list,
+            const std::int32_t* lists, const std::int32_t* CODES, double* VALUES, bool REPLICATED,
+            const char* labels, int nlabels) {
+  const int NSTMT = in.NSTMT;
+  std::int32_t* LENGTHS = in.LENGTHS;
+  char* TEXT = in.TEXT;
+  int& NKEPT = in.NKEPT;
+  std::int32_t *NEWLENGTHS = generated_list.NEWLENGTHS, *EXEMPT = generated_list.EXEMPT;
+  char* NEWTEXT = generated_list.NEWTEXT;
+  int &NNEW = generated_list.NNEW, &NEWLEN = generated_list.NEWLEN, &CAPACITY = generated_list.CAPACITY;
+  int& NEXEMPT = generated_list.NEXEMPT;
+  bool& GENERATED = generated_list.GENERATED;
   const int ngroups = run.NGRDEF;
   bool flags[22] = {};
   bool any_set = false;

@@ -27,11 +27,31 @@ namespace zav {
 // was written. With REPLICATED (group replication) the section's own list
 // (LENGTHS, TEXT) is compacted to the statements that are neither SET nor
 // name a group, NKEPT of them. Syntax errors go through CONERR (1, 3-6).
-// Leaves the last group current.
-void XPNCON(Run& run, int NSTMT, std::int32_t* LENGTHS, char* TEXT, int& NNEW, std::int32_t* NEWLENGTHS,
-            char* NEWTEXT, int& NEWLEN, const std::int32_t* lists, std::int32_t* EXEMPT, int& NEXEMPT,
-            const std::int32_t* CODES, double* VALUES, int& CAPACITY, bool REPLICATED, int& NKEPT,
-            bool& GENERATED, const char* labels, int nlabels);
+// Leaves the last group current. The statements come in `in`, everything
+// generated goes to `out`.
+// The section's statements XPNCON reads (NSTMT of them, LENGTHS and TEXT)
+// and, with REPLICATED, compacts in place to NKEPT.
+struct ConstraintStatements {
+  int NSTMT = 0;
+  std::int32_t* LENGTHS = nullptr;
+  char* TEXT = nullptr;
+  int NKEPT = 0;  // out
+};
+// What XPNCON generates: the NNEW equalities in NEWLENGTHS and NEWTEXT
+// (NEWLEN characters of the CAPACITY), the NEXEMPT exempt parameters in
+// EXEMPT, and GENERATED.
+struct GeneratedConstraints {
+  std::int32_t* NEWLENGTHS = nullptr;
+  char* NEWTEXT = nullptr;
+  int NNEW = 0;
+  int NEWLEN = 0;
+  int CAPACITY = 0;  // in: the room; out: -1 when it did not suffice
+  std::int32_t* EXEMPT = nullptr;
+  int NEXEMPT = 0;
+  bool GENERATED = false;  // in and out
+};
+void XPNCON(Run& run, ConstraintStatements& in, GeneratedConstraints& out, const std::int32_t* lists,
+            const std::int32_t* CODES, double* VALUES, bool REPLICATED, const char* labels, int nlabels);
 
 // PARELT: positions of the variables PAIR = {type, number, type, number}
 // (1 V, 2 F, 3 E, 4 D) in the current group: a V or F among the dependent

@@ -3,6 +3,7 @@
 #include "model/cross_group_constraints.h"
 
 #include <fstream>
+#include <tuple>
 
 #include "constraint_fixture.h"
 #include "model/constraints.h"
@@ -34,9 +35,13 @@ struct Expansion {
     exempt.assign(100, 0);
   }
   std::vector<std::string> run(Statements& s, bool replicated = false) {
-    XPNCON(cr.run(), s.count(), s.lengths.data(), s.text.data(), nnew, newlengths.data(), newtext.data(),
-           newlen, cr.lists.data(), exempt.data(), nexempt, codes.data(), values.data(), capacity, replicated,
-           nkept, generated, nullptr, 0);
+    ConstraintStatements in{s.count(), s.lengths.data(), s.text.data(), nkept};
+    GeneratedConstraints made{newlengths.data(), newtext.data(), nnew,    newlen,
+                              capacity,          exempt.data(),  nexempt, generated};
+    XPNCON(cr.run(), in, made, cr.lists.data(), codes.data(), values.data(), replicated, nullptr, 0);
+    nkept = in.NKEPT;
+    std::tie(nnew, newlen, capacity, nexempt, generated) =
+        std::tie(made.NNEW, made.NEWLEN, made.CAPACITY, made.NEXEMPT, made.GENERATED);
     std::vector<std::string> out;
     int at = 0;
     for (int i = 0; i < nnew; ++i) {
