@@ -192,11 +192,11 @@ bool correlation_structure(const Run& run) {
   return run.BWVARS.IANALY == 2 && run.CorrelationStructureCount > 0 && !run.CategoricalPresent;
 }
 
-// MISSING=ML: one group's covariance structure by ML with the expected
-// information over the patterns, without equality constraints.
+// MISSING=ML: one group's covariance or moment structure by ML with the
+// expected information over the patterns, without equality constraints.
 bool incomplete_route(const Run& run, int method) {
-  return method == 3 && run.BWVARS.IANALY == 0 && run.ISEOPT == 1 && run.NGRDEF <= 1 && run.JNCON == 0 &&
-         run.CorrelationStructureCount <= 0;
+  return method == 3 && (run.BWVARS.IANALY == 0 || run.BWVARS.IANALY == 1) && run.ISEOPT == 1 &&
+         run.NGRDEF <= 1 && run.JNCON == 0 && run.CorrelationStructureCount <= 0;
 }
 
 // The route of this version: covariance structures by LS, GLS or ML with
@@ -381,15 +381,19 @@ class ExpandedGroup {
 
 // MISSING=ML: the gradient of the observed-data likelihood and the
 // expected information over the patterns, of the expanded model at the
-// estimates (model moments sigma, W = sigma^-1). The means are saturated:
-// their expectation steps at sigma, from the group file's means, run until
-// they settle, which is their maximum of the likelihood at sigma; the
-// expected moments S of the last step then give the gradient of every
-// covariance parameter as the complete-data ML gradient at S (the Fisher
-// identity), and the expected information has no block between the means
-// and the covariance parameters. Both count the likelihood's N cases
-// (w N / 2 with the phase's n = CHIMUL), as the fit's -2 ln L does. False
-// when a pattern block is singular.
+// estimates (model moments sigma, W = sigma^-1). Without a mean structure
+// the means are saturated: their expectation steps at sigma, from the
+// group file's means, run until they settle, which is their maximum of the
+// likelihood at sigma; the expected moments S of the last step then give
+// the gradient of every covariance parameter as the complete-data ML
+// gradient at S (the Fisher identity), and the expected information has no
+// block between the means and the covariance parameters. In moment form
+// the model's means sit in the constant's row of sigma, so one step gives
+// the expected raw moments S, and the complete-data ML function of the
+// raw moment matrix is the normal one of the means and covariances: its
+// gradient at S adds sum_p n_p dmu' W_p (xbar_p - mu_p) in the means, and
+// FISHER's information over the patterns the block n_p dmu' W_p dmu. Both count the likelihood's N cases (w N
+// / 2 with the phase's n = CHIMUL), as the fit's -2 ln L does. False when a pattern block is singular.
 bool incomplete_gradient_information(Run& run, const GroupModel& g, const LmGroupModel& m, IncompleteMl& ml,
                                      const double* sigma, const double* W, double* HBLM, double* GST) {
   const BWVarsRecord& b = run.BWVARS;
@@ -398,6 +402,7 @@ bool incomplete_gradient_information(Run& run, const GroupModel& g, const LmGrou
   for (int step = 0; step < 1000; ++step) {
     last = means;
     expectation_step(run, ml, sigma, means.data(), S.data());
+    if (ml.moment) break;
     double change = 0.0;
     for (int i = 0; i < ml.model; ++i)
       change = std::max(change, std::fabs(means[i] - last[i]) / (1.0 + std::fabs(means[i])));

@@ -14,9 +14,17 @@ fixed loading k: v = I_kk - I_kF I_FF^-1 I_Fk, LM = s_k^2 / v,
 change = s_k / v, standardized change = change / sqrt(Sigma_vv) (the
 factor variances are 1). Prints "V,F LM change standardized", then the
 forward steps "step k V,F joint increment".
+With the argument "moment" the model is the one of the moment structure
+(V999 with a free intercept of every variable, the factor means 0): the
+intercepts join the free parameters at the means, and each pattern adds
+to the score of a parameter n_p dmu_o' W (xbar_o - mu_o) and to the
+information n_p dmu_a,o' W dmu_b,o (dmu the unit vector of an intercept,
+0 for the covariance parameters, whose cross block with the intercepts is
+zero).
 lm_wald_zavcalc_test.cpp holds its output.
 """
 import csv
+import sys
 
 from lm_groups_reference import D, dsig, inv, mm, model, sigma, tr
 
@@ -29,8 +37,13 @@ def main():
     mu = [float(r['est']) for r in csv.DictReader(open(D + 'hs9_cfa_mlmiss.means.csv'))]
     cand = [('path', v, f) for f in range(3) for v in range(9) if L[v][f] == 0.0]
     S = sigma(L, P, psi)
+    moment = sys.argv[1:] == ['moment']
+    means = [('mean', v, v) for v in range(9)] if moment else []
+    free += means
     pars = free + cand
-    dS = [dsig(L, P, q) for q in pars]
+    zero = [[0.0] * 9 for _ in range(9)]
+    dS = [zero if q[0] == 'mean' else dsig(L, P, q) for q in pars]
+    dmu = [[1.0 if q[0] == 'mean' and j == q[1] else 0.0 for j in range(9)] for q in pars]
     patterns = {}
     for line in open(D + 'hs9_miss7.dat'):
         if not line.strip():
@@ -38,19 +51,24 @@ def main():
         x = line.split()
         o = tuple(j for j in range(9) if x[j] != '*')
         e = [float(x[j]) - mu[j] for j in o]
-        n, E = patterns.get(o, (0, [[0.0] * len(o) for _ in o]))
-        patterns[o] = (n + 1, [[E[i][j] + e[i] * e[j] for j in range(len(o))] for i in range(len(o))])
+        n, E, T = patterns.get(o, (0, [[0.0] * len(o) for _ in o], [0.0] * len(o)))
+        patterns[o] = (n + 1, [[E[i][j] + e[i] * e[j] for j in range(len(o))] for i in range(len(o))],
+                       [T[i] + e[i] for i in range(len(o))])
     K = len(pars)
     s, I = [0.0] * K, [[0.0] * K for _ in range(K)]
-    for o, (n, E) in patterns.items():
+    for o, (n, E, T) in patterns.items():
         W = inv([[S[i][j] for j in o] for i in o])
         A = mm(mm(W, E), W)
         A = [[A[i][j] - n * W[i][j] for j in range(len(o))] for i in range(len(o))]
         WD = [mm(W, [[d[i][j] for j in o] for i in o]) for d in dS]
+        # T = n_p (xbar_o - mu_o); Wm_a = W dmu_a,o.
+        Wm = [[sum(W[i][j] * dmu[a][o[j]] for j in range(len(o))) for i in range(len(o))] for a in range(K)]
         for a in range(K):
             s[a] += 0.5 * tr(A, [[dS[a][i][j] for j in o] for i in o])
+            s[a] += sum(Wm[a][i] * T[i] for i in range(len(o)))
             for b in range(a + 1):
                 I[a][b] += 0.5 * n * tr(WD[a], WD[b])
+                I[a][b] += n * sum(Wm[a][i] * dmu[b][o[i]] for i in range(len(o)))
                 I[b][a] = I[a][b]
     F = len(free)
     IFF = inv([r[:F] for r in I[:F]])

@@ -318,21 +318,30 @@ TEST_F(LmWald, LmTestOfAnInterceptByEachMethod) {
 // reference of the covariance model. The factors' covariances with the
 // constant (their means) are not identified beside the free intercepts:
 // they print 0.
-TEST_F(LmWald, Hs9WithMeansTestsTheLoadingsAsWithout) {
-  std::string job = slurp(kReference + "hs9_cfa.zav");
+// An hs9 job with its analysis of moments, every variable's intercept
+// free (V999) and the LM test.
+std::string with_free_intercepts(std::string job) {
   job.replace(job.find("ANALYSIS=COVARIANCE;"), 20, "ANALYSIS=MOMENT;");
   for (std::size_t at = job.find("= *F"); at != std::string::npos; at = job.find("= *F", at + 10))
     job.insert(at + 2, "*V999 + ");
-  job = with_section(job, "/TECHNICAL", "/LMTEST\n PVAL=0.05;\n");
-  const auto l = run_case(job, {"hs9.dat"});
-  EXPECT_GE(find_trimmed(l, "  CHI-SQUARE =       85.022 BASED ON      24 DEGREES OF FREEDOM"), 0);
-  const auto rows = lm_rows(l);
-  ASSERT_EQ(rows.size(), 24u) << ::testing::PrintToString(l);
+  return with_section(job, "/TECHNICAL", "/LMTEST\n PVAL=0.05;\n");
+}
+
+// The factors' means beside the free intercepts print 0.
+void expect_unidentified_factor_means(const std::map<std::string, LmRow>& rows) {
   EXPECT_EQ(rows.count("V999,V999"), 0u);
   for (const char* pair : {"F1,V999", "F2,V999", "F3,V999"}) {
     ASSERT_EQ(rows.count(pair), 1u) << pair;
     EXPECT_EQ(rows.at(pair).chi, 0.0) << pair;
   }
+}
+
+TEST_F(LmWald, Hs9WithMeansTestsTheLoadingsAsWithout) {
+  const auto l = run_case(with_free_intercepts(slurp(kReference + "hs9_cfa.zav")), {"hs9.dat"});
+  EXPECT_GE(find_trimmed(l, "  CHI-SQUARE =       85.022 BASED ON      24 DEGREES OF FREEDOM"), 0);
+  const auto rows = lm_rows(l);
+  ASSERT_EQ(rows.size(), 24u) << ::testing::PrintToString(l);
+  expect_unidentified_factor_means(rows);
   expect_hs9_loadings(rows, 5);
 }
 
@@ -367,9 +376,9 @@ struct LmExpectedStep {
   double chi, increment;
 };
 void expect_one_group(const std::vector<std::string>& l, const std::vector<LmExpectedRow>& expected,
-                      const std::vector<LmExpectedStep>& steps) {
+                      const std::vector<LmExpectedStep>& steps, std::size_t count = 21) {
   const auto rows = lm_rows(l);
-  ASSERT_EQ(rows.size(), 21u) << ::testing::PrintToString(l);
+  ASSERT_EQ(rows.size(), count) << ::testing::PrintToString(l);
   for (const auto& e : expected) {
     SCOPED_TRACE(e.pair);
     ASSERT_EQ(rows.count(e.pair), 1u);
@@ -446,6 +455,20 @@ TEST_F(LmWald, Hs9LoadingsWithIncompleteData) {
   std::string job = slurp(kReference + "hs9_cfa_mlmiss.zav");
   job = with_section(job, "/TECHNICAL", "/LMTEST\n PVAL=0.05;\n");
   expect_one_group(run_case(job, {"hs9_miss7.dat"}), kIncompleteRows, kIncompleteSteps);
+}
+
+// hs9_cfa_mlmiss with free intercepts (MISSING=ML of the moment
+// structure): the means' score sum_p n_p W_p (xbar_p - mu_p) and
+// information block n_p W_p join the covariance parameters'. The expected
+// values are lm_mlmiss_reference.py with the argument "moment", whose
+// intercepts sit at the EM means of hs9_cfa_mlmiss.means.csv; their cross
+// terms with the covariance parameters vanish, so the loadings' tests are
+// those of the covariance structure. The factors' means (F,V999) are not
+// identified beside the free intercepts: they print 0.
+TEST_F(LmWald, Hs9LoadingsWithIncompleteDataAndMeans) {
+  const auto l = run_case(with_free_intercepts(slurp(kReference + "hs9_cfa_mlmiss.zav")), {"hs9_miss7.dat"});
+  expect_one_group(l, kIncompleteRows, kIncompleteSteps, 24);
+  expect_unidentified_factor_means(lm_rows(l));
 }
 
 // The routes of incomplete data that are not built say so: with ROBUST
