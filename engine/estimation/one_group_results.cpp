@@ -95,8 +95,9 @@ bool read_saved_cases(Run& run, SavedCases& s, const double* S) {
   const BWVarsRecord& b = run.BWVARS;
   const int unit = run.IOUNIT.scratch29;
   if (run.INDATA != 3 || !run.units.is_open(unit)) return false;
-  const int ianaly = b.IANALY;
-  const int nvt = b.NV + (ianaly == 10 || ianaly == 11 ? 1 : 0);
+  // The data pass files NV means (a CV or RAW analysis adds its constant
+  // to the moments only, not to the case records).
+  const int nvt = b.NV;
   const int nv = b.NCASEV;
   const DataScratchLayout layout = data_scratch_layout(run, true, nv, nvt, 0);
   // READDA sets the case count of the run; the report keeps the one the
@@ -855,7 +856,11 @@ void report_block(Run& run, OneGroupPhase& s, const MethodPass& mp) {
   residual_and_reduced_form(run, s, slices);
   OutputArguments oa = output_arguments(run, s, mp, slices);
   SavedCases saved;
-  if (save_requested(run) && read_saved_cases(run, saved, s.a.S)) oa.save = &saved.in;
+  const bool saving = save_requested(run);
+  if ((saving || oa.raw_analysis) && read_saved_cases(run, saved, s.a.S)) {
+    if (saving) oa.save = &saved.in;
+    if (oa.raw_analysis) oa.pattern_cases = &saved.in;
+  }
   // Each group of several gets its reliability block from the report.
   std::vector<double> model_moments;
   ReliabilityModel rm;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "base/base.h"
+#include "factor/factor.h"
 #include "model/code_matrices.h"
 #include "numerics/numerics.h"
 #include "platform/edits.h"
@@ -417,9 +418,41 @@ void factor_score_coefficients(Run& run, const OutputResults& out) {
   if (run.SAVOPT.SVFSCO > 0) factor_score_note(run, out.score_outcome);
 }
 
+// 12, first: the binary pattern summary of a CV, RAW or RM analysis whose
+// model does not carry the L letter, from the probabilities of the value 0
+// that the estimation left (the pattern variables by ascending V number,
+// then the end mark) and the group's cases, copied with room for the six
+// score columns after the case-record columns.
+void binary_pattern_summary(Run& run, const OutputArguments& args, const OutputCall& o) {
+  const CvRmSettingsRecord& cv = run.CvRmSettings;
+  const bool l_form = cv.CvL || cv.RmL || (o.kind == 10 ? cv.CvForm : cv.RmForm) < 0;
+  if (o.kind < 10 || o.kind > 12 || l_form || args.pattern_cases == nullptr) return;
+  const SaveDataInput& c = *args.pattern_cases;
+  const int nb = static_cast<int>(cv.BinaryProbabilities.size()) - 1;
+  if (nb < 1 || nb > o.p || c.X == nullptr || c.cases <= 0 || c.columns < nb) return;
+  const int n = c.cases, nv = c.columns;
+  std::vector<double> X(static_cast<std::size_t>(n) * (nv + 6), 0.0);
+  std::copy(c.X, c.X + static_cast<std::size_t>(n) * nv, X.begin());
+  std::vector<double> Q(cv.BinaryProbabilities), LO(static_cast<std::size_t>(nb) + 1),
+      HI(static_cast<std::size_t>(nb) + 1), variation(static_cast<std::size_t>(nb), 0.0);
+  if (cv.QSuffix)
+    std::copy_n(cv.BinaryUntransformed.begin(), std::min<std::size_t>(cv.BinaryUntransformed.size(), nb),
+                variation.begin());
+  std::vector<int> vnums(static_cast<std::size_t>(std::max(o.p, 1)));
+  SETDX(run, vnums.data());
+  BinaryPatternInputs in;
+  in.n = n;
+  in.nb = nb;
+  in.nv = nv;
+  in.vnums = vnums.data();
+  in.quasi = cv.QSuffix;
+  PRPATB(run, n, X.data(), Q.data(), variation.data(), LO.data(), HI.data(), in);
+}
+
 // 12. The matrices' interface records and the correlation matrix.
 void model_matrices(Run& run, const OutputArguments& args, OutputResults& out, const OutputCall& o) {
   const int pr = o.p + o.r;
+  if (!o.P) binary_pattern_summary(run, args, o);
   if (o.P || args.model_cov == nullptr || pr <= 0) return;
   const int size = pr * (pr + 1) / 2;
   if (run.PRTINF.JPRCOV != 0)

@@ -75,6 +75,10 @@ struct OutputArguments {
   // the group has no raw data. OUTPUT fills in the labels, the factors,
   // the factor score coefficients and the variable order itself.
   const SaveDataInput* save = nullptr;
+  // A CV, RAW or RM analysis of raw data: the group's cases (the case
+  // records in model order) for the binary pattern summary; nullptr
+  // otherwise.
+  const SaveDataInput* pattern_cases = nullptr;
   bool raw_analysis = false;  // ANALYSIS is CV, RAW or RMM (simplex scores)
   // A latent interaction model: prints its third-order model moments (kind
   // 2, after the model covariance matrix) and residuals (kind 3, after the
