@@ -13,10 +13,10 @@
 namespace zav::testing {
 namespace {
 
-std::string job(const std::string& model, const std::string& extra = "") {
+std::string job(const std::string& model, const std::string& extra = "", const std::string& analysis = "CV") {
   return "/TITLE\n binary patterns\n/SPECIFICATIONS\n VARIABLES=3; CASES=10; MATRIX=RAW; DATA='b.dat';"
-         " ANALYSIS=CV; METHOD=LS;\n/MODEL\n " +
-         model + "\n" + extra + "/END\n";
+         " ANALYSIS=" +
+         analysis + "; METHOD=LS;\n/MODEL\n " + model + "\n" + extra + "/END\n";
 }
 
 std::string trimmed(std::string s) {
@@ -74,6 +74,24 @@ TEST_F(BinaryPatterns, AGuttmanScaleThroughTheReport) {
   EXPECT_EQ(trimmed(zvi[static_cast<std::size_t>(record) + 1]), "C132          -1       1");
   std::vector<std::string> rows(table.begin(), table.begin() + 10);
   EXPECT_EQ(block(zvi, table[0], 10), rows);
+}
+
+// The raw moments of a Guttman scale, E[x_i x_j] = p of the harder item,
+// follow the simplex when it is fitted from the hardest item on. Columns
+// V1 V2 V3 with ones 8, 5, 1 (cases 000 x2, 100 x3, 110 x4, 111 x1): RA
+// takes the probability of 0 as 1 - E[x^2], RM as 1 - the mean, both
+// 1 - p = .2, .5, .9, so the predictions are 20, 30, 40 and 10 percent.
+TEST_F(BinaryPatterns, RawMomentAnalysesPredictFromTheFittedMoments) {
+  write("b.dat", "0 0 0\n0 0 0\n1 0 0\n1 0 0\n1 0 0\n1 1 0\n1 1 0\n1 1 0\n1 1 0\n1 1 1\n");
+  const std::vector<std::string> rows = {
+      " TERN  ONES CASES ACTUAL PRED.  123", " ----  ---- ----- ------ -----",
+      "    1     0     2  20.00 20.00  000", "    2     1     3  30.00 30.00  100",
+      "    3     2     4  40.00 40.00  110", "    4     3     1  10.00 10.00  111",
+  };
+  for (const std::string analysis : {"RA", "RM"}) {
+    const std::vector<std::string> out = run_job(job("RM1 V3,V2,V1;", "", analysis));
+    EXPECT_EQ(block(out, rows[0], static_cast<int>(rows.size())), rows) << analysis;
+  }
 }
 
 // One case more off the scale: items V2, V3, V1 again (ones 7, 6, 2), the
