@@ -332,16 +332,24 @@ std::int64_t weitreg_need(int n, int p, bool mean_structure) {
   return n64 * d + d + 2 * c * c + 5 * c + 2 * n64 * c + 37;
 }
 
-void COVREG(Run& run, double* S, double* J, const double* X, int ldx, int n, int p, double* work,
-            std::int64_t available, std::int64_t& needed, int& code) {
+void COVREG(Run& run, double* S, double* J, const RegularisedCases& cases,
+            const RegularisationScratch& scratch, std::int64_t& needed, int& code) {
+  const double* X = cases.X;
+  const int ldx = cases.ldx, n = cases.n, p = cases.p;
+  double* work = scratch.work;
+  const std::int64_t available = scratch.available;
   needed = covreg_need(n, p);
   code = 0;
   if (available < needed) return;
   COVRSUB(run, S, X, ldx, n, p, J, work, run.TECH.REGCOV != 0, code);
 }
 
-void WEITREG(Run& run, double* W, const double* means, bool mean_structure, const double* X, int ldx, int n,
-             int p, double* work, std::int64_t available, std::int64_t& needed, int& code) {
+void WEITREG(Run& run, double* W, const double* means, bool mean_structure, const RegularisedCases& cases,
+             const RegularisationScratch& scratch, std::int64_t& needed, int& code) {
+  const double* X = cases.X;
+  const int ldx = cases.ldx, n = cases.n, p = cases.p;
+  double* work = scratch.work;
+  const std::int64_t available = scratch.available;
   const int pstar = mean_structure ? p + 1 : p;
   const std::int64_t c = static_cast<std::int64_t>(pstar) * (pstar + 1) / 2, n64 = n;
   needed = weitreg_need(n, p, mean_structure);

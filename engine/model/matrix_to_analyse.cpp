@@ -653,7 +653,8 @@ void BENWEE(Run& run, BenweeArguments& a) {
     if (!area) return;
     std::int64_t used = 0;
     int code = 0;
-    COVREG(run, a.S, a.RegularisedCopy, a.CaseData, a.CaseLD, b.NCASES, nm, area, need, used, code);
+    COVREG(run, a.S, a.RegularisedCopy, RegularisedCases{a.CaseData, a.CaseLD, b.NCASES, nm},
+           RegularisationScratch{area, need}, used, code);
     // RGLS weights by the regularised matrix: it stays in the output copy
     // for the estimation, also when it replaced S.
     if (code == 0 && run.RGLSSW != 0) {
@@ -682,7 +683,8 @@ void BENWEE(Run& run, BenweeArguments& a) {
       if (!area) return;
       std::int64_t used = 0;
       int code = 0;
-      WEITREG(run, a.Weights, a.MeansSD, means, a.CaseData, a.CaseLD, b.NCASES, nm, area, need, used, code);
+      WEITREG(run, a.Weights, a.MeansSD, means, RegularisedCases{a.CaseData, a.CaseLD, b.NCASES, nm},
+              RegularisationScratch{area, need}, used, code);
       if (code == 0)
         report(run, " ORIGINAL WEIGHT MATRIX IS REPLACED BY REGULARIZED MATRIX.");
       else

@@ -19,21 +19,35 @@ namespace zav {
 std::int64_t covreg_need(int n, int p);
 std::int64_t weitreg_need(int n, int p, bool mean_structure);
 
-// COVREG: regularised covariance matrix of the n cases (rows of X, p
-// columns, leading dimension ldx; X unchanged) whose sample covariance is
-// packed S (order p). needed = 2np + 2p^2 + 5p + 37 reals; nothing is done
-// when `available` is smaller. With run.TECH.REGCOV set the result
-// overwrites S, otherwise it goes to J (packed, order p) and S is kept.
-// code: 0 done, 1 a negative eigenvalue, 2 an eigen-decomposition failed.
-void COVREG(Run& run, double* S, double* J, const double* X, int ldx, int n, int p, double* work,
-            std::int64_t available, std::int64_t& needed, int& code);
+// The cases COVREG and WEITREG regularise from: n cases, the rows of X (p
+// columns, leading dimension ldx; X is not changed).
+struct RegularisedCases {
+  const double* X = nullptr;
+  int ldx = 0;
+  int n = 0;
+  int p = 0;
+};
+// Their scratch: `available` reals at `work`.
+struct RegularisationScratch {
+  double* work = nullptr;
+  std::int64_t available = 0;
+};
+
+// COVREG: regularised covariance matrix of the cases whose sample
+// covariance is packed S (order p). needed = 2np + 2p^2 + 5p + 37 reals;
+// nothing is done when `available` is smaller. With run.TECH.REGCOV set the
+// result overwrites S, otherwise it goes to J (packed, order p) and S is
+// kept. code: 0 done, 1 a negative eigenvalue, 2 an eigen-decomposition
+// failed.
+void COVREG(Run& run, double* S, double* J, const RegularisedCases& cases,
+            const RegularisationScratch& scratch, std::int64_t& needed, int& code);
 
 // WEITREG: regularised weight matrix W (packed, order c = p*(p*+1)/2, p* =
 // p, or p + 1 with a mean structure), from the per-case cross-products of
 // the n cases' deviations from `means`. needed = n*d + d + 2c^2 + 5c + 2nc
 // + 37 reals, d = c(c+1)/2. The result always overwrites W. Codes as COVREG.
-void WEITREG(Run& run, double* W, const double* means, bool mean_structure, const double* X, int ldx, int n,
-             int p, double* work, std::int64_t available, std::int64_t& needed, int& code);
+void WEITREG(Run& run, double* W, const double* means, bool mean_structure, const RegularisedCases& cases,
+             const RegularisationScratch& scratch, std::int64_t& needed, int& code);
 
 // CROSSP: row i of Z (n x c, leading dimension n) = the products e_b e_a,
 // a = 1..p*, b = 1..a, of case i's deviations e_j = x(i,j) - mean(j) (and

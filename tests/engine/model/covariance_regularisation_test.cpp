@@ -136,8 +136,8 @@ std::vector<double> regularise(Run& run, const Data& d, std::vector<double>& S, 
   std::vector<double> J(S.size(), -1.0);
   std::int64_t need = 0;
   std::vector<double> work(2 * d.n * d.p + 2 * d.p * d.p + 5 * d.p + 37);
-  COVREG(run, S.data(), J.data(), d.X.data(), d.n, d.n, d.p, work.data(),
-         static_cast<std::int64_t>(work.size()), need, code);
+  COVREG(run, S.data(), J.data(), RegularisedCases{d.X.data(), d.n, d.n, d.p},
+         RegularisationScratch{work.data(), static_cast<std::int64_t>(work.size())}, need, code);
   EXPECT_EQ(need, static_cast<std::int64_t>(work.size()));
   return J;
 }
@@ -204,7 +204,8 @@ TEST(Covreg, ShortWorkSpaceDoesNothing) {
   std::int64_t need = 0;
   int code = -3;
   // 2np + 2p^2 + 5p + 37 = 20 + 8 + 10 + 37 = 75 reals; one short.
-  COVREG(run, S.data(), J.data(), d.X.data(), 5, 5, 2, work.data(), 74, need, code);
+  COVREG(run, S.data(), J.data(), RegularisedCases{d.X.data(), 5, 5, 2},
+         RegularisationScratch{work.data(), 74}, need, code);
   EXPECT_EQ(need, 75);
   EXPECT_EQ(S, (std::vector<double>{1, 0, 1}));
   EXPECT_EQ(J, (std::vector<double>(3, -1.0)));
@@ -243,9 +244,11 @@ TEST(Weitreg, SpaceNeedAndAPositiveDefiniteResult) {
   std::vector<double> work(172);
   std::int64_t need = 0;
   int code = -1;
-  WEITREG(run, W.data(), means, false, X.data(), n, n, 2, work.data(), 171, need, code);
+  WEITREG(run, W.data(), means, false, RegularisedCases{X.data(), n, n, 2},
+          RegularisationScratch{work.data(), 171}, need, code);
   EXPECT_EQ(need, 172);
-  WEITREG(run, W.data(), means, false, X.data(), n, n, 2, work.data(), 172, need, code);
+  WEITREG(run, W.data(), means, false, RegularisedCases{X.data(), n, n, 2},
+          RegularisationScratch{work.data(), 172}, need, code);
   EXPECT_EQ(code, 0);
   EXPECT_TRUE(positive_definite(W, 3));
 }
