@@ -107,9 +107,13 @@ void RMMAT(Run& run, double* S, const double* means, const double* tested_means,
     for (int j = d + 1; j <= i; ++j) S[cvrm::packed(i, j) - 1] += means[i - 1] * means[j - 1];
 }
 
-void CVROWS(Run& run, const double* S, double* row_mean, double* row_sd, const double* means,
-            const char* labels, std::int32_t* ranking, std::int32_t* ranks, std::int32_t* order, int r,
+void CVROWS(Run& run, const CvRowInput& rows, const RowStatistics& stats, const RowOrdering& ordering,
             int kanal, int unit, int& permute, bool quiet) {
+  const double *S = rows.S, *means = rows.means;
+  const char* labels = rows.labels;
+  const int r = rows.r;
+  double *row_mean = stats.row_mean, *row_sd = stats.row_sd;
+  std::int32_t *ranking = ordering.ranking, *ranks = ordering.ranks, *order = ordering.order;
   const CvRmSettingsRecord& cv = run.CvRmSettings;
   const bool q_option = cv.QSuffix;
   const bool print = !quiet && run.Phase1.CvRmTwoPass != 2;

@@ -335,8 +335,10 @@ bool cvrm_order(Run& run, BenweeArguments& a, bool shown) {
   int permute = 0;
   std::vector<double> no_means(a.MeansSD ? 0 : static_cast<std::size_t>(r), 0.0);
   const std::string labels = measured_labels(run, a.Labels);
-  CVROWS(run, a.S, row_mean.data(), row_sd.data(), a.MeansSD ? a.MeansSD : no_means.data(), labels.data(),
-         ranking.data(), ranks.data(), order.data(), r, b.IANALY, run.IOUNIT.report, permute, !shown);
+  CVROWS(run, CvRowInput{a.S, a.MeansSD ? a.MeansSD : no_means.data(), labels.data(), r},
+         RowStatistics{row_mean.data(), row_sd.data()},
+         RowOrdering{ranking.data(), ranks.data(), order.data()}, b.IANALY, run.IOUNIT.report, permute,
+         !shown);
   const bool computed = b.IANALY == 10 ? run.CVSWFR != 0 : run.RMSWFR != 0;
   if (a.Pass == 2) {
     order[static_cast<std::size_t>(r)] = r + 1;

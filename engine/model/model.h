@@ -169,8 +169,24 @@ void RMMAT(Run& run, double* S, const double* means, const double* tested_means,
 // already in `order`. `permute` is 0 when the fitting order ascends, else
 // -1; for `kanal` 12 order[r] = r + 1. ranking and ranks: r words of work.
 // `quiet` computes without printing (a group whose report is off).
-void CVROWS(Run& run, const double* S, double* row_mean, double* row_sd, const double* means,
-            const char* labels, std::int32_t* ranking, std::int32_t* ranks, std::int32_t* order, int r,
+// The rows come in `CvRowInput`, the row statistics go to `RowStatistics`,
+// the orderings to `RowOrdering`.
+struct CvRowInput {
+  const double* S = nullptr;
+  const double* means = nullptr;
+  const char* labels = nullptr;
+  int r = 0;
+};
+struct RowStatistics {
+  double* row_mean = nullptr;
+  double* row_sd = nullptr;
+};
+struct RowOrdering {
+  std::int32_t* ranking = nullptr;
+  std::int32_t* ranks = nullptr;
+  std::int32_t* order = nullptr;
+};
+void CVROWS(Run& run, const CvRowInput& rows, const RowStatistics& stats, const RowOrdering& ordering,
             int kanal, int unit, int& permute, bool quiet = false);
 // CVWGT: the weight matrix Gamma of the sample moments (packed, order
 // p* + p: covariances, then means) becomes J Gamma J' of order p*, J the

@@ -210,8 +210,8 @@ TEST(Cvrows, RanksAndChoosesTheOrder) {
     t.run.CVSWFR = c.computed ? -1 : 0;
     std::vector<std::int32_t> order = c.user;
     int permute = 5;
-    CVROWS(t.run, S.data(), mean.data(), sd.data(), kMeans.data(), kLabels, ranking.data(), ranks.data(),
-           order.data(), 3, 10, t.run.IOUNIT.report, permute);
+    CVROWS(t.run, CvRowInput{S.data(), kMeans.data(), kLabels, 3}, RowStatistics{mean.data(), sd.data()},
+           RowOrdering{ranking.data(), ranks.data(), order.data()}, 10, t.run.IOUNIT.report, permute);
     EXPECT_NEAR(mean[0], 2.0, 1e-15);
     EXPECT_NEAR(mean[1], 5.0, 1e-15);
     EXPECT_NEAR(mean[2], 4.5, 1e-15);
@@ -249,8 +249,8 @@ TEST(Cvrows, TiesAndTheQLetter) {
     std::vector<double> mean(2), sd(2);
     std::vector<std::int32_t> ranking(2), ranks(2), order = {1, 2};
     int permute = 0;
-    CVROWS(t.run, S.data(), mean.data(), sd.data(), means.data(), kLabels, ranking.data(), ranks.data(),
-           order.data(), 2, 11, t.run.IOUNIT.report, permute);
+    CVROWS(t.run, CvRowInput{S.data(), means.data(), kLabels, 2}, RowStatistics{mean.data(), sd.data()},
+           RowOrdering{ranking.data(), ranks.data(), order.data()}, 11, t.run.IOUNIT.report, permute);
     EXPECT_EQ(ranks, (std::vector<std::int32_t>{3, 3}));
     EXPECT_EQ(ranking, computed ? (std::vector<std::int32_t>{1, 2}) : (std::vector<std::int32_t>{2, 1}));
     EXPECT_EQ(order, computed ? (std::vector<std::int32_t>{1, 2}) : (std::vector<std::int32_t>{1, 2}));
@@ -266,8 +266,8 @@ TEST(Cvrows, TiesAndTheQLetter) {
     std::vector<double> mean(3), sd(3);
     std::vector<std::int32_t> ranking(3), ranks(3), order = {1, 2, 3};
     int permute = 0;
-    CVROWS(t.run, S3.data(), mean.data(), sd.data(), kMeans.data(), kLabels, ranking.data(), ranks.data(),
-           order.data(), 3, 10, t.run.IOUNIT.report, permute);
+    CVROWS(t.run, CvRowInput{S3.data(), kMeans.data(), kLabels, 3}, RowStatistics{mean.data(), sd.data()},
+           RowOrdering{ranking.data(), ranks.data(), order.data()}, 10, t.run.IOUNIT.report, permute);
     EXPECT_EQ(mean, (std::vector<double>{2.5, 3.0, 3.5}));
     EXPECT_NEAR(sd[0], std::sqrt(0.5), 1e-15);
     EXPECT_TRUE(
@@ -281,8 +281,8 @@ TEST(Cvrows, SingleVariableAndTheConstant) {
   std::vector<double> mean(1), sd(1);
   std::vector<std::int32_t> ranking(1), ranks(1), order = {1, 0};
   int permute = 7;
-  CVROWS(t.run, S.data(), mean.data(), sd.data(), kMeans.data(), kLabels, ranking.data(), ranks.data(),
-         order.data(), 1, 12, t.run.IOUNIT.report, permute);
+  CVROWS(t.run, CvRowInput{S.data(), kMeans.data(), kLabels, 1}, RowStatistics{mean.data(), sd.data()},
+         RowOrdering{ranking.data(), ranks.data(), order.data()}, 12, t.run.IOUNIT.report, permute);
   EXPECT_EQ(sd[0], 0.0);
   EXPECT_EQ(permute, 0);
   EXPECT_EQ(order[1], 2) << "the constant stays last";

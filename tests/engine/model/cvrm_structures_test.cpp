@@ -436,8 +436,8 @@ TEST(CvrowsProducts, TheOrderBelowIsUsed) {
     std::vector<double> mean(3), sd(3);
     std::vector<std::int32_t> ranking(3), ranks(3), order = c.user;
     int permute = 0;
-    CVROWS(t.run, S.data(), mean.data(), sd.data(), means.data(), labels, ranking.data(), ranks.data(),
-           order.data(), 3, 10, t.run.IOUNIT.report, permute);
+    CVROWS(t.run, CvRowInput{S.data(), means.data(), labels, 3}, RowStatistics{mean.data(), sd.data()},
+           RowOrdering{ranking.data(), ranks.data(), order.data()}, 10, t.run.IOUNIT.report, permute);
     EXPECT_EQ(order, c.order) << c.computed;
     EXPECT_EQ(permute, -1) << "the permuted matrix is always shown";
     const std::vector<std::string> lines = t.lines();
