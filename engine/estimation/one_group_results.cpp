@@ -190,8 +190,8 @@ void binary_probabilities(Run& run, const EstimationArrays& a) {
   std::vector<double> prob(static_cast<std::size_t>(r) + 1, 0.0), before(static_cast<std::size_t>(r), 0.0);
   std::vector<std::int32_t> list(static_cast<std::size_t>(b.NV) + 1),
       perm(static_cast<std::size_t>(b.NV) + 1);
-  BINPROB(run, fitted.data(), order.data(), a.Sigma, a.S, a.ISP, a.ISG, a.CE, prob.data(), before.data(),
-          list.data(), perm.data());
+  BINPROB(run, fitted.data(), order.data(), a.Sigma, a.S, BinaryModel{a.ISP, a.ISG, a.CE},
+          BinaryResults{prob.data(), before.data()}, BinaryWork{list.data(), perm.data()});
   const int g = std::max(r - cv.ProductTerms, 0);
   cv.BinaryProbabilities.assign(prob.begin(), prob.begin() + g + 1);
   if (cv.QSuffix)

@@ -13,8 +13,11 @@
 namespace zav {
 
 void BINPROB(Run& run, double* fitted, const std::int32_t* order, const double* first, const double* second,
-             const std::int32_t* isp, const std::int32_t* isg, const double* free_values, double* prob,
-             double* before, std::int32_t* list, std::int32_t* perm) {
+             const BinaryModel& model, const BinaryResults& results, const BinaryWork& work) {
+  const std::int32_t *isp = model.isp, *isg = model.isg;
+  const double* free_values = model.free_values;
+  double *prob = results.prob, *before = results.before;
+  std::int32_t *list = work.list, *perm = work.perm;
   const BWVarsRecord& b = run.BWVARS;
   const CvRmSettingsRecord& cv = run.CvRmSettings;
   const int kanal = b.IANALY;

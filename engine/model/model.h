@@ -206,10 +206,24 @@ void RMWGT(const double* means, double* gamma, double* jacobian, double* work, i
 // first p* elements then become first + second; otherwise from the moments
 // of first + second in list order, less the estimated error variances
 // with Q (`before` gets those values), along `order` for structure 4.
-// list, perm: NDV + NIV words of work.
+// list, perm: NDV + NIV words of work. The model's codes and free values
+// come in `BinaryModel`, prob and before go to `BinaryResults`, the work
+// words in `BinaryWork`.
+struct BinaryModel {
+  const std::int32_t* isp = nullptr;
+  const std::int32_t* isg = nullptr;
+  const double* free_values = nullptr;
+};
+struct BinaryResults {
+  double* prob = nullptr;
+  double* before = nullptr;
+};
+struct BinaryWork {
+  std::int32_t* list = nullptr;
+  std::int32_t* perm = nullptr;
+};
 void BINPROB(Run& run, double* fitted, const std::int32_t* order, const double* first, const double* second,
-             const std::int32_t* isp, const std::int32_t* isg, const double* free_values, double* prob,
-             double* before, std::int32_t* list, std::int32_t* perm);
+             const BinaryModel& model, const BinaryResults& results, const BinaryWork& work);
 
 // CVDEFCN: the N letter of a CV or RM model. Fills the variables along the
 // fitting order into the group's /DEFINE templates (21 characters each:

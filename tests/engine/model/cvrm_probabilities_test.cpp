@@ -42,8 +42,9 @@ struct Fit {
   }
   void call(std::vector<double>& fitted, const std::vector<double>& first,
             const std::vector<double>& second) {
-    BINPROB(run, fitted.data(), order.data(), first.data(), second.data(), isp.data(), isg.data(),
-            free_values.data(), prob.data(), before.data(), list.data(), perm.data());
+    BINPROB(run, fitted.data(), order.data(), first.data(), second.data(),
+            BinaryModel{isp.data(), isg.data(), free_values.data()},
+            BinaryResults{prob.data(), before.data()}, BinaryWork{list.data(), perm.data()});
   }
 };
 
