@@ -169,18 +169,20 @@ void RMMAT(Run& run, double* S, const double* means, const double* tested_means,
 // already in `order`. `permute` is 0 when the fitting order ascends, else
 // -1; for `kanal` 12 order[r] = r + 1. ranking and ranks: r words of work.
 // `quiet` computes without printing (a group whose report is off).
-// The rows come in `CvRowInput`, the row statistics go to `RowStatistics`,
-// the orderings to `RowOrdering`.
+// The rows CVROWS reads: the first r rows of S, with the means and labels
+// of the variables.
 struct CvRowInput {
   const double* S = nullptr;
   const double* means = nullptr;
   const char* labels = nullptr;
   int r = 0;
 };
+// The row means and standard deviations it writes (r each).
 struct RowStatistics {
   double* row_mean = nullptr;
   double* row_sd = nullptr;
 };
+// The orderings: ranking and ranks (work), and the fitting order.
 struct RowOrdering {
   std::int32_t* ranking = nullptr;
   std::int32_t* ranks = nullptr;
@@ -206,18 +208,20 @@ void RMWGT(const double* means, double* gamma, double* jacobian, double* work, i
 // first p* elements then become first + second; otherwise from the moments
 // of first + second in list order, less the estimated error variances
 // with Q (`before` gets those values), along `order` for structure 4.
-// list, perm: NDV + NIV words of work. The model's codes and free values
-// come in `BinaryModel`, prob and before go to `BinaryResults`, the work
-// words in `BinaryWork`.
+// list, perm: NDV + NIV words of work.
+// The model BINPROB reads: the parameter codes of Phi and Gamma and the
+// free parameter values.
 struct BinaryModel {
   const std::int32_t* isp = nullptr;
   const std::int32_t* isg = nullptr;
   const double* free_values = nullptr;
 };
+// What it writes: the probabilities (g + 1) and the values before them.
 struct BinaryResults {
   double* prob = nullptr;
   double* before = nullptr;
 };
+// Its work words, list and perm.
 struct BinaryWork {
   std::int32_t* list = nullptr;
   std::int32_t* perm = nullptr;
