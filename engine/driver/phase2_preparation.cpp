@@ -243,8 +243,10 @@ Outcome population_setup(Pass& s, GroupSlices& g, WorkRegion& w, int declared, d
       program_terminated(run);
       return Outcome::Return;
     }
-    s.svc.NU(run, w.real_ptr(cnu), gamma_copy, g.NGC, g.LPGC, w.real_ptr(binv), g.isg, w.word_ptr(iwork),
-             g.isb, g.free + b.NFPHI + b.NFGAM, g.fixed + b.NXPHI, g.fixed + b.NXPHI + b.NXGAM, -9);
+    s.svc.NU(run, w.real_ptr(cnu), w.real_ptr(binv),
+             GammaValues{g.isg, gamma_copy, g.fixed + b.NXPHI, g.NGC, g.LPGC},
+             BetaValues{g.isb, g.free + b.NFPHI + b.NFGAM, g.fixed + b.NXPHI + b.NXGAM}, w.word_ptr(iwork),
+             -9);
     population = w.real_ptr(cnu);
   } else {
     w.words(3 * static_cast<std::int64_t>(b.NV) + 1);

@@ -74,9 +74,10 @@ struct Solved {
 
 }  // namespace
 
-void NU(Run& run, double* CNU, const double* GAMR, const std::int32_t* NGC, const std::int32_t* LPGC,
-        double* BINV, const std::int32_t* ISG, std::int32_t* IWORK, const std::int32_t* ISB,
-        const double* BETR, const double* GAMR1, const double* BETR1, int ITER) {
+void NU(Run& run, double* CNU, double* BINV, const GammaValues& gamma, const BetaValues& beta,
+        std::int32_t* IWORK, int ITER) {
+  const std::int32_t *ISG = gamma.ISG, *NGC = gamma.NGC, *LPGC = gamma.LPGC, *ISB = beta.ISB;
+  const double *GAMR = gamma.GAMR, *GAMR1 = gamma.GAMR1, *BETR = beta.BETR, *BETR1 = beta.BETR1;
   const BWVarsRecord& b = run.BWVARS;
   const int M = b.M, N = b.N;
   if (b.BOFFD == 0) {
@@ -168,7 +169,8 @@ void CSIGMA(Run& run, double* SIGMA, const ImpliedMomentArrays& m, int ITER, int
     }
   }
 
-  if (offdiagonal_beta) NU(run, CNU, GAMR, NGC, LPGC, BINV, ISG, IWORK, ISB, BETR, GAMR1, BETR1, ITER);
+  if (offdiagonal_beta)
+    NU(run, CNU, BINV, GammaValues{ISG, GAMR, GAMR1, NGC, LPGC}, BetaValues{ISB, BETR, BETR1}, IWORK, ITER);
 
   if (model_print::moments_on(run)) {
     report(run, " THIS IS THE BEGINNING OF ROUTINE CSIGMA");

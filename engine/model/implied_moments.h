@@ -8,6 +8,23 @@
 
 namespace zav {
 
+// Gamma as NU reads it: its codes ISG, the free block GAMR, the fixed
+// block GAMR1, and the column lists NGC, LPGC.
+struct GammaValues {
+  const std::int32_t* ISG = nullptr;
+  const double* GAMR = nullptr;
+  const double* GAMR1 = nullptr;
+  const std::int32_t* NGC = nullptr;
+  const std::int32_t* LPGC = nullptr;
+};
+// Beta as NU reads it: its codes ISB, the free block BETR and the fixed
+// block BETR1.
+struct BetaValues {
+  const std::int32_t* ISB = nullptr;
+  const double* BETR = nullptr;
+  const double* BETR1 = nullptr;
+};
+
 // NU: BINV (M x M, column-major) = (I - B)^-1 and CNU (N x M,
 // column-major) = A' with A = BINV Gamma, when Beta has an off-diagonal
 // element (BOFFD 1). With ITER = -9 and no off-diagonal Beta, CNU =
@@ -16,9 +33,9 @@ namespace zav {
 // warning); elements of BINV below 1e-12 in magnitude are set to 0. IWORK
 // (M integers) is lent to the inversion. GAMR, BETR are the group's free
 // blocks, GAMR1, BETR1 its fixed ones; NGC, LPGC Gamma's column lists.
-void NU(Run& run, double* CNU, const double* GAMR, const std::int32_t* NGC, const std::int32_t* LPGC,
-        double* BINV, const std::int32_t* ISG, std::int32_t* IWORK, const std::int32_t* ISB,
-        const double* BETR, const double* GAMR1, const double* BETR1, int ITER);
+// Gamma comes in `GammaValues`, Beta in `BetaValues`.
+void NU(Run& run, double* CNU, double* BINV, const GammaValues& gamma, const BetaValues& beta,
+        std::int32_t* IWORK, int ITER);
 
 // The group's arrays CSIGMA reads and the work it is lent: Phi's codes
 // with their row lists, Gamma's with their column lists (CINDEX), Beta's,

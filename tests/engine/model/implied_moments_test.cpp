@@ -83,11 +83,13 @@ TEST(ImpliedMoments, TotalEffectsWithoutBetaOnlyOnRequest) {
   test::CurrentGroup cg(lr.run, g);
   std::vector<double> gamr = g.gamr, fixed = cg.fixed;
   cg.cnu.assign(cg.cnu.size(), 4.0);
-  NU(lr.run, cg.cnu.data(), gamr.data(), cg.ngc.data(), cg.lpgc.data(), cg.binv.data(), g.isg.data(),
-     cg.iwork.data(), g.isb.data(), fixed.data(), fixed.data(), fixed.data(), 3);
+  NU(lr.run, cg.cnu.data(), cg.binv.data(),
+     GammaValues{g.isg.data(), gamr.data(), fixed.data(), cg.ngc.data(), cg.lpgc.data()},
+     BetaValues{g.isb.data(), fixed.data(), fixed.data()}, cg.iwork.data(), 3);
   EXPECT_EQ(cg.cnu[0], 4.0);
-  NU(lr.run, cg.cnu.data(), gamr.data(), cg.ngc.data(), cg.lpgc.data(), cg.binv.data(), g.isg.data(),
-     cg.iwork.data(), g.isb.data(), fixed.data(), fixed.data(), fixed.data(), -9);
+  NU(lr.run, cg.cnu.data(), cg.binv.data(),
+     GammaValues{g.isg.data(), gamr.data(), fixed.data(), cg.ngc.data(), cg.lpgc.data()},
+     BetaValues{g.isb.data(), fixed.data(), fixed.data()}, cg.iwork.data(), -9);
   // CNU (N x M) = Gamma'.
   EXPECT_EQ(std::vector<double>(cg.cnu.begin(), cg.cnu.begin() + 6),
             (std::vector<double>{0.3, 1.0, 0.0, 0.7, 0.0, 1.0}));
