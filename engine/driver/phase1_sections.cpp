@@ -282,8 +282,9 @@ Flow section_pass(Phase1Context& c) {
   // 11. Inequalities.
   if (b.NINEQ > 0 && run.ConstraintOptimizerSwitch == 0) {
     const SectionStatements q = c.statements(SLOT_INEQUALITIES);
-    c.svc.INEQU(run, a.PMAX, a.PMIN, a.PLIST, b.NINEQ, q.lengths, q.text, a.conmat, a.conrhs, c.isp, c.isg,
-                c.isb, c.labels.labels, c.labels.count);
+    c.svc.INEQU(run, a.PMAX, a.PMIN, a.PLIST, StatementTexts{b.NINEQ, q.lengths, q.text},
+                ConstraintMatrix{a.conmat, a.conrhs}, c.isp, c.isg, c.isb,
+                LabelList{c.labels.labels, c.labels.count});
   }
 
   // 12. Equality constraints.
@@ -297,8 +298,9 @@ Flow section_pass(Phase1Context& c) {
   if (b.NCONST > 0 && run.ConstraintOptimizerSwitch == 0 && run.IBINTR == 0 && run.CvRmSettings.CvForm == 0 &&
       run.CvRmSettings.RmForm == 0 && run.IANALY != 12 && !run.CvRmSettings.QSuffix && run.TECH.MODERA == 0) {
     const SectionStatements k = c.statements(SLOT_CONSTRAINTS);
-    c.svc.EICON(run, a.conmat, a.conrhs, c.constraint_rows, fixed_met, a.PLIST, b.NCONST, k.lengths, k.text,
-                a.lists, c.labels.labels, c.labels.count);
+    c.svc.EICON(run, ConstraintMatrix{a.conmat, a.conrhs}, c.constraint_rows, fixed_met, a.PLIST,
+                StatementTexts{b.NCONST, k.lengths, k.text}, a.lists,
+                LabelList{c.labels.labels, c.labels.count});
     if (run.NGRDEF > 1) RECVAR(run, g, a.lists, 1);
   }
 

@@ -15,6 +15,26 @@
 
 namespace zav {
 
+// The constraint rows EICON fills and INEQU spreads bounds along: the
+// coefficients CE and the constants CSA.
+struct ConstraintMatrix {
+  float* CE = nullptr;
+  float* CSA = nullptr;
+};
+// A section's statements: COUNT of them, their LENGTHS, and TEXT (stored
+// one after the other, each ending in ";").
+struct StatementTexts {
+  int COUNT = 0;
+  const std::int32_t* LENGTHS = nullptr;
+  const char* TEXT = nullptr;
+};
+// The variable labels named in messages: nlabels of them (labels may be
+// null, with nlabels 0).
+struct LabelList {
+  const char* labels = nullptr;
+  int nlabels = 0;
+};
+
 // EICON: the current group's NCONS /CONSTRAINTS statements (LENGTHS, TEXT:
 // stored one after the other, each ending in ";") become rows R0 + 1 ..
 // R0 + NCONS of CE and CSA. KEYS holds every group's free-parameter
@@ -23,9 +43,9 @@ namespace zav {
 // parameter paired with the constant V999. A term "(u,X,Y)" names group
 // u's parameter, which leaves group u current. Errors 168-171: the
 // statement's row is left empty and NERR raised.
-void EICON(Run& run, float* CE, float* CSA, int R0, int& K, const std::int32_t* KEYS, int NCONS,
-           const std::int32_t* LENGTHS, const char* TEXT, const std::int32_t* lists, const char* labels,
-           int nlabels);
+// CE and CSA come in `rows`, NCONS, LENGTHS and TEXT in `statements`.
+void EICON(Run& run, const ConstraintMatrix& rows, int R0, int& K, const std::int32_t* KEYS,
+           const StatementTexts& statements, const std::int32_t* lists, const LabelList& names);
 
 // INEQU: the current group's NINEQ /INEQUALITIES statements (LENGTHS,
 // TEXT, each ending in ";") set bounds in PMIN and PMAX (run vectors) at the
@@ -36,10 +56,11 @@ void EICON(Run& run, float* CE, float* CSA, int R0, int& K, const std::int32_t* 
 // constants in CSA) through the row's linear relation. KEYS as for EICON (all groups).
 // Errors 172-174 (and CONERR 4-6 for an unknown submatrix name) drop the
 // statement and raise NERR.
-void INEQU(Run& run, float* PMAX, float* PMIN, const std::int32_t* KEYS, int NINEQ,
-           const std::int32_t* LENGTHS, const char* TEXT, const float* CE, const float* CSA,
-           const std::int32_t* ISP, const std::int32_t* ISG, const std::int32_t* ISB, const char* labels,
-           int nlabels);
+// NINEQ, LENGTHS and TEXT come in `statements`, CE and CSA (only read) in
+// `rows`.
+void INEQU(Run& run, float* PMAX, float* PMIN, const std::int32_t* KEYS, const StatementTexts& statements,
+           const ConstraintMatrix& rows, const std::int32_t* ISP, const std::int32_t* ISG,
+           const std::int32_t* ISB, const LabelList& names);
 
 // INXPAR: BOUND (the current group's block of PMIN when KIND is 1, of PMAX
 // when 2) becomes VALUE for every free parameter in a flagged submatrix

@@ -33,9 +33,14 @@ const char* const kEquality[4][2] = {
 
 }  // namespace
 
-void EICON(Run& run, float* CE, float* CSA, int R0, int& K, const std::int32_t* KEYS, int NCONS,
-           const std::int32_t* LENGTHS, const char* TEXT, const std::int32_t* lists, const char* labels,
-           int nlabels) {
+void EICON(Run& run, const ConstraintMatrix& rows, int R0, int& K, const std::int32_t* KEYS,
+           const StatementTexts& statements, const std::int32_t* lists, const LabelList& names) {
+  float *CE = rows.CE, *CSA = rows.CSA;
+  const int NCONS = statements.COUNT;
+  const std::int32_t* LENGTHS = statements.LENGTHS;
+  const char* TEXT = statements.TEXT;
+  const char* labels = names.labels;
+  const int nlabels = names.nlabels;
   K = 0;
   const int jl = run.JLPGB;
   int start = 0;

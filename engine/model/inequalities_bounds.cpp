@@ -210,10 +210,15 @@ void INXPAR(Run& run, float* BOUND, int KIND, double VALUE, const std::int32_t* 
 
 namespace zav {
 
-void INEQU(Run& run, float* PMAX, float* PMIN, const std::int32_t* KEYS, int NINEQ,
-           const std::int32_t* LENGTHS, const char* TEXT, const float* CE, const float* CSA,
-           const std::int32_t* ISP, const std::int32_t* ISG, const std::int32_t* ISB, const char* labels,
-           int nlabels) {
+void INEQU(Run& run, float* PMAX, float* PMIN, const std::int32_t* KEYS, const StatementTexts& statements,
+           const ConstraintMatrix& rows, const std::int32_t* ISP, const std::int32_t* ISG,
+           const std::int32_t* ISB, const LabelList& names) {
+  const int NINEQ = statements.COUNT;
+  const std::int32_t* LENGTHS = statements.LENGTHS;
+  const char* TEXT = statements.TEXT;
+  const float *CE = rows.CE, *CSA = rows.CSA;
+  const char* labels = names.labels;
+  const int nlabels = names.nlabels;
   const int off = free_offset(run, run.IGROUP);
   const int nfree = run.GroupCounts[run.IGROUP - 1][GC_NFREE - 1];
   bool heading = false;

@@ -85,8 +85,8 @@ TEST(CrossGroupConstraints, SetGeneratesEqualitiesBetweenConsecutiveGroups) {
   cr.build(3, 2);
   Statements rows{out[0], out[1], out[2]};
   int K = 0;
-  EICON(cr.run(), cr.ce.data(), cr.csa.data(), 0, K, cr.keys.data(), rows.count(), rows.lengths.data(),
-        rows.text.data(), cr.lists.data(), nullptr, 0);
+  EICON(cr.run(), ConstraintMatrix{cr.ce.data(), cr.csa.data()}, 0, K, cr.keys.data(),
+        StatementTexts{rows.count(), rows.lengths.data(), rows.text.data()}, cr.lists.data(), LabelList{});
   EXPECT_EQ(cr.run().NERR, 0);
   EXPECT_EQ(cr.at(2, 5), 1.0f);
   EXPECT_EQ(cr.at(2, 11), -1.0f);

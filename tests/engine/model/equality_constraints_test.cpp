@@ -30,8 +30,8 @@ TEST(EqualityConstraints, StatementsBecomeRows) {
     Statements s{c.statement};
     int K = -1;
     // Row 2: one earlier row is taken by another group's statement.
-    EICON(cr.run(), cr.ce.data(), cr.csa.data(), 1, K, cr.keys.data(), s.count(), s.lengths.data(),
-          s.text.data(), cr.lists.data(), nullptr, 0);
+    EICON(cr.run(), ConstraintMatrix{cr.ce.data(), cr.csa.data()}, 1, K, cr.keys.data(),
+          StatementTexts{s.count(), s.lengths.data(), s.text.data()}, cr.lists.data(), LabelList{});
     EXPECT_EQ(cr.run().NERR, 0);
     EXPECT_EQ(K, 0);
     for (int k = 1; k <= 6; ++k) {
@@ -53,8 +53,8 @@ TEST(EqualityConstraints, BetaCoefficientIsStoredNegated) {
   cr.build(1, 1);
   Statements s{"(F2,F1)=.5;"};
   int K = 0;
-  EICON(cr.run(), cr.ce.data(), cr.csa.data(), 0, K, cr.keys.data(), s.count(), s.lengths.data(),
-        s.text.data(), cr.lists.data(), nullptr, 0);
+  EICON(cr.run(), ConstraintMatrix{cr.ce.data(), cr.csa.data()}, 0, K, cr.keys.data(),
+        StatementTexts{s.count(), s.lengths.data(), s.text.data()}, cr.lists.data(), LabelList{});
   EXPECT_EQ(cr.run().NERR, 0);
   EXPECT_EQ(cr.at(1, 5), -1.0f);  // met by the held value -0.5
   EXPECT_EQ(cr.csa[0], 0.5f);
@@ -67,8 +67,8 @@ TEST(EqualityConstraints, GroupNumbersAddressRunOffsets) {
   cr.build(2, 2);
   Statements s{"(1,V2,F1)-(2,V2,F1)=0;", "(V3,F1)-(1,V3,F1)=0;"};
   int K = 0;
-  EICON(cr.run(), cr.ce.data(), cr.csa.data(), 0, K, cr.keys.data(), s.count(), s.lengths.data(),
-        s.text.data(), cr.lists.data(), nullptr, 0);
+  EICON(cr.run(), ConstraintMatrix{cr.ce.data(), cr.csa.data()}, 0, K, cr.keys.data(),
+        StatementTexts{s.count(), s.lengths.data(), s.text.data()}, cr.lists.data(), LabelList{});
   EXPECT_EQ(cr.run().NERR, 0);
   EXPECT_EQ(cr.at(1, 5), 1.0f);
   EXPECT_EQ(cr.at(1, 6 + 5), -1.0f);
@@ -90,8 +90,8 @@ TEST(EqualityConstraints, MeanStructureStatementsAreCounted) {
   cr.build(2, 1);
   Statements s{"(V1,V999)-(V2,V999)=0;", "(E1,E1)-(E2,E2)=0;"};
   int K = 0;
-  EICON(cr.run(), cr.ce.data(), cr.csa.data(), 0, K, cr.keys.data(), s.count(), s.lengths.data(),
-        s.text.data(), cr.lists.data(), nullptr, 0);
+  EICON(cr.run(), ConstraintMatrix{cr.ce.data(), cr.csa.data()}, 0, K, cr.keys.data(),
+        StatementTexts{s.count(), s.lengths.data(), s.text.data()}, cr.lists.data(), LabelList{});
   EXPECT_EQ(cr.run().NERR, 0);
   EXPECT_EQ(K, 1);
   EXPECT_EQ(cr.at(1, 3), 1.0f);
@@ -124,8 +124,8 @@ TEST(EqualityConstraints, StatementErrorsAreEchoedAndTheRowLeftEmpty) {
     // The statement after the refused one is still read.
     Statements s{c.statement, "(E1,E1)-(E2,E2)=0;"};
     int K = 0;
-    EICON(cr.run(), cr.ce.data(), cr.csa.data(), 0, K, cr.keys.data(), s.count(), s.lengths.data(),
-          s.text.data(), cr.lists.data(), nullptr, 0);
+    EICON(cr.run(), ConstraintMatrix{cr.ce.data(), cr.csa.data()}, 0, K, cr.keys.data(),
+          StatementTexts{s.count(), s.lengths.data(), s.text.data()}, cr.lists.data(), LabelList{});
     EXPECT_GT(cr.run().NERR, 0);
     for (int k = 1; k <= 6; ++k) EXPECT_EQ(cr.at(1, k), 0.0f) << k;
     EXPECT_EQ(cr.at(2, 2), 1.0f);

@@ -15,13 +15,14 @@ constexpr float kBig = 1.0e30f;
 
 void run_inequ(ConstraintRun& cr, const Statements& s, int group = 1) {
   test::GroupModel& m = cr.models[group - 1];
-  INEQU(cr.run(), cr.pmax.data(), cr.pmin.data(), cr.keys.data(), s.count(), s.lengths.data(), s.text.data(),
-        cr.ce.data(), cr.csa.data(), m.isp.data(), m.isg.data(), m.isb.data(), nullptr, 0);
+  INEQU(cr.run(), cr.pmax.data(), cr.pmin.data(), cr.keys.data(),
+        StatementTexts{s.count(), s.lengths.data(), s.text.data()},
+        ConstraintMatrix{cr.ce.data(), cr.csa.data()}, m.isp.data(), m.isg.data(), m.isb.data(), LabelList{});
 }
 void run_eicon(ConstraintRun& cr, const Statements& s) {
   int K = 0;
-  EICON(cr.run(), cr.ce.data(), cr.csa.data(), 0, K, cr.keys.data(), s.count(), s.lengths.data(),
-        s.text.data(), cr.lists.data(), nullptr, 0);
+  EICON(cr.run(), ConstraintMatrix{cr.ce.data(), cr.csa.data()}, 0, K, cr.keys.data(),
+        StatementTexts{s.count(), s.lengths.data(), s.text.data()}, cr.lists.data(), LabelList{});
 }
 
 struct BoundCase {

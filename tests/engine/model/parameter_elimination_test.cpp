@@ -81,8 +81,8 @@ TEST(ParameterElimination, GroupOneDropLowersGroupTwoAndKeepsRowsOnTheirKeptColu
   // Run indices: group 1 1-6, group 2 7-12; (V2,F1) is 5 and 11, (V3,F1) 6 and 12.
   int K = 0;
   Statements s{"(1,V2,F1)=0.5;", "(1,V2,F1)-(2,V2,F1)=0;", "(1,V3,F1)-(2,V3,F1)=0;"};
-  EICON(cr.run(), cr.ce.data(), cr.csa.data(), 0, K, cr.keys.data(), s.count(), s.lengths.data(),
-        s.text.data(), cr.lists.data(), nullptr, 0);
+  EICON(cr.run(), ConstraintMatrix{cr.ce.data(), cr.csa.data()}, 0, K, cr.keys.data(),
+        StatementTexts{s.count(), s.lengths.data(), s.text.data()}, cr.lists.data(), LabelList{});
   ASSERT_EQ(cr.run().NERR, 0);
   Elimination e(cr);
   ASSERT_EQ(e.fixed_total, 1);
