@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "estimation/estimation.h"
+#include "estimation/estimation_kernel.h"
 #include "numerics/numerics.h"
 #include "report/symmetric_print.h"
 
@@ -79,7 +80,6 @@ void factor_score_weights(Run& run, const OutputArguments& args, OutputResults& 
   out.score_outcome = FactorScoreOutcome::Computed;
   if (run.TECH.MODERA != 0 || run.SAVOPT.SVFSCO <= 0 || r <= 0 || args.model_cov == nullptr) return;
   const bool means = kind == 1 || kind == 3 || kind == 12 || kind == 9;
-  const bool moment_form = kind == 1 || kind == 3 || kind == 12;
   const bool correlations = b.CategoricalList[kMaxListVariables] > 0 || run.CorrelationStructureCount > 0;
   const int mode = correlations || kind == 3 ? 1 : 0;
   // The model matrix in the order the report prints it; the weights are
@@ -101,7 +101,7 @@ void factor_score_weights(Run& run, const OutputArguments& args, OutputResults& 
   std::vector<double> S;
   if (args.S != nullptr) {
     S.assign(args.S, args.S + static_cast<std::size_t>(p) * (p + 1) / 2);
-    if (moment_form && args.residual != nullptr) MMANDS(nullptr, S.data(), nullptr, p, 3);
+    if (moment_form(run) && args.residual != nullptr) MMANDS(nullptr, S.data(), nullptr, p, 3);
   }
   out.score_weights.assign(static_cast<std::size_t>(r) * p, 0.0);
   out.score_outcome = FACOEF(run, joint.data(), p, r, mode, S.empty() ? nullptr : S.data(), perm.data(),
