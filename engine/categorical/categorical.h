@@ -159,4 +159,14 @@ void XMCOV(Run& run, int LDX, int N, int P, const double* X, double* XMEAN, doub
 // COEFFICIENT(S) ZERO.") and raises NERR. `values` is not used.
 void TRINBIN(Run& run, int p, const double* moments, double* work, double* values);
 
+// categorical_ls_middle: the middle matrix of the LS sandwich of a
+// correlation structure whose correlations were estimated from categorical
+// variables: scale * Delta_r' Gamma_rr Delta_r (packed, np rows), Delta the
+// nv(nv + 1)/2 x np derivatives of the model moments (column-major), Gamma
+// the group's packed weight matrix of the same moments, and r the
+// correlations (the variance moments left out: the error parameters fit
+// them exactly).
+void categorical_ls_middle(int nv, int np, const double* Delta, const double* Gamma, double scale,
+                           double* middle);
+
 }  // namespace zav

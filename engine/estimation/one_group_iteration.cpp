@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/base.h"
+#include "categorical/categorical.h"
 #include "estimation/one_group_steps.h"
 #include "estimation/partial_least_squares.h"
 #include "model/model.h"
@@ -242,6 +243,38 @@ void gradient_and_information(Run& run, OneGroupPhase& s, const MethodPass& mp) 
   }
 }
 
+}  // namespace
+
+bool categorical_ls_route(const Run& run) {
+  const BWVarsRecord& b = run.BWVARS;
+  return b.IANALY == 2 && b.CategoricalList[kMaxListVariables] > 0 && run.NGRDEF == 1 &&
+         (run.JROBST > 0 || b.IADF > 1);
+}
+
+bool categorical_correlations(const Run& run, const OneGroupPhase& s) {
+  const long nv2 = s.NV2;
+  return categorical_ls_route(run) && s.correlation_model && s.a.FourthMoments != nullptr &&
+         s.a.FourthMomentLength >= nv2 * (nv2 + 1) / 2;
+}
+
+namespace {
+
+// The LS sandwich of correlations estimated from categorical variables
+// takes its middle matrix from their own covariance, the group's weight
+// matrix (categorical_ls_middle): the LS information of the correlations
+// is Delta' Delta, and HLS divides Delta' W Delta by N - 1 as the robust
+// standard errors of the same correlations do.
+void categorical_middle(Run& run, OneGroupPhase& s, double* mid) {
+  EstimationArrays& a = s.a;
+  const BWVarsRecord& b = run.BWVARS;
+  const int NV = s.NV, NV2 = s.NV2, NP = s.NP;
+  std::vector<double> Delta(static_cast<std::size_t>(NV2) * std::max(NP, 1), 0.0);
+  std::vector<double> D(static_cast<std::size_t>(NV) * std::max<int>(b.N, 1)),
+      E(static_cast<std::size_t>(NV) * std::max<int>(b.M, 1));
+  DERIV(run, s.p.g, true, a.KD, Delta.data(), D.data(), E.data(), true, false, a.INN, NV2);
+  categorical_ls_middle(NV, NP, Delta.data(), a.FourthMoments, 1.0, mid);
+}
+
 // The LS sandwich: the middle matrix 1/2 tr(Sigma dS_a Sigma dS_b) at the
 // LS estimates, from scratch copies; HLS turns it into the LS standard
 // errors.
@@ -293,6 +326,7 @@ void ls_sandwich(Run& run, OneGroupPhase& s) {
     for (int i = 0; i < NP; ++i)
       for (int j = 0; j <= i; ++j) mid[i * (i + 1) / 2 + j] -= 0.5 * g2[i] * g2[j];
   }
+  if (categorical_correlations(run, s)) categorical_middle(run, s, mid);
   if (run.LMTON) s.ls_middle.assign(mid, mid + static_cast<long long>(NP) * (NP + 1) / 2);
   HLS(run, mid, cov, hinv, row, a.KD, a.LsStandardErrors, NP, static_cast<int>(NBP), a.ParameterNames);
 }

@@ -71,8 +71,8 @@ const char* route_not_built(const Run& run) {
     const bool elliptical = run.KKELS == 1 || run.KKEGL == 1 || run.KKEML == 1;
     const bool agls_built =
         b.IANALY == 2 && b.CategoricalList[kMaxListVariables] == 0 && !run.GroupedContinuous;
-    if ((b.IANALY != 2 && b.IANALY != 3) || run.ITI < 2 || elliptical || (b.IADF > 1 && !agls_built) ||
-        run.SmoothingMode == 2 || run.CaseWeighting < 0)
+    if ((b.IANALY != 2 && b.IANALY != 3) || (run.ITI < 2 && !categorical_ls_route(run)) || elliptical ||
+        (b.IADF > 1 && !agls_built) || run.SmoothingMode == 2 || run.CaseWeighting < 0)
       return "CORRELATION STRUCTURES";
   }
   // With CV=M the distribution-free weight of a CV analysis follows the
@@ -102,7 +102,11 @@ const char* route_not_built(const Run& run) {
   // (ANALYSIS=MOMENT), not for the other analyses.
   if (run.KanoCorrection > 0 && b.IANALY > 1) return "HETEROGENEOUS KURTOSIS";
   if (run.ISEOPT == 3 && !exact_information_built(run)) return "OBSERVED OR EXACT INFORMATION";
-  if (run.ISEOPT == 2 && !observed_information_built(run)) return "OBSERVED OR EXACT INFORMATION";
+  // Under GCM the SE option chooses the pairwise likelihood's information,
+  // and an LS fit of its correlations takes no information of the model.
+  const bool pairwise_se = run.GroupedContinuous && b.CategoricalList[kMaxListVariables] > 0 && run.ITF == 1;
+  if (run.ISEOPT == 2 && !pairwise_se && !observed_information_built(run))
+    return "OBSERVED OR EXACT INFORMATION";
   return nullptr;
 }
 

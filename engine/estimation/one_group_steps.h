@@ -212,6 +212,13 @@ bool exact_information_built(const Run& run);
 // among the first k.
 void incomplete_cases(const IncompleteMl& ml, int k, CorrectedArguments& ca);
 
+// LS on the correlations of categorical variables in one group: the data
+// pass left their covariance as the weight matrix (an arbitrary-distribution
+// method or the robust statistics want it), which the LS sandwich takes as
+// its middle matrix.
+bool categorical_ls_route(const Run& run);
+bool categorical_correlations(const Run& run, const OneGroupPhase& s);
+
 // The iteration loop of a pass with its final evaluation turn and, in the
 // evaluation mode, the ML evaluation at the LS estimates.
 IterationEnd iteration_loop(Run& run, OneGroupPhase& s, MethodPass& mp);

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "../reference/report_numbers.h"
 #include "engine/driver/zavcalc_fixture.h"
 
 namespace zav {
@@ -393,6 +394,19 @@ TEST_F(CategoricalRun, EstimatedTetrachoricModel) {
   EXPECT_TRUE(has("  CHI-SQUARE =        0.000 BASED ON       0 DEGREES OF FREEDOM"));
 }
 
+// bin3's estimates (loadings by hand, above) and the robust standard errors
+// of its loadings (below), from the record `se_record`.
+void expect_bin3_solution(const std::vector<std::string>& zvi, const std::string& se_record) {
+  const std::vector<double> v = record(zvi, "FREE PARAMETER VALUES");
+  ASSERT_EQ(v.size(), 6u);
+  const double expected[6] = {0.3460119, 0.4895586, 0.6577651, 0.8086953, 0.7144518, 0.5850084};
+  for (int k = 0; k < 6; ++k) EXPECT_NEAR(v[static_cast<std::size_t>(k)], expected[k], 1e-5) << k;
+  const std::vector<double> se = record(zvi, se_record);
+  ASSERT_EQ(se.size(), 6u);
+  const double loading_se[3] = {0.1578590, 0.1495711, 0.1416576};
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(se[static_cast<std::size_t>(k + 3)], loading_se[k], 1e-6) << k;
+}
+
 // With ROBUST the estimates are those of METHOD=ML and Gamma is the
 // weight matrix of the tetrachoric correlations. The robust SEs of the
 // loadings were computed in plain python from bin3's 2x2x2 table: each
@@ -410,14 +424,7 @@ TEST_F(CategoricalRun, RobustStatisticsOfTetrachoricCorrelations) {
   EXPECT_TRUE(has("  GOODNESS OF FIT SUMMARY FOR METHOD = ROBUST"));
   EXPECT_TRUE(has("  (CATEGORICAL-VARIABLE ROBUST STATISTICS IN PARENTHESES)"));
   EXPECT_TRUE(has("  CHI-SQUARE =        0.000 BASED ON       0 DEGREES OF FREEDOM"));
-  const std::vector<double> v = record(zvi_, "FREE PARAMETER VALUES");
-  ASSERT_EQ(v.size(), 6u);
-  const double expected[6] = {0.3460119, 0.4895586, 0.6577651, 0.8086953, 0.7144518, 0.5850084};
-  for (int k = 0; k < 6; ++k) EXPECT_NEAR(v[static_cast<std::size_t>(k)], expected[k], 1e-5) << k;
-  const std::vector<double> se = record(zvi_, "PARAMETER ROBUST STANDARD ERRORS");
-  ASSERT_EQ(se.size(), 6u);
-  const double loading_se[3] = {0.1578590, 0.1495711, 0.1416576};
-  for (int k = 0; k < 3; ++k) EXPECT_NEAR(se[static_cast<std::size_t>(k + 3)], loading_se[k], 1e-6) << k;
+  expect_bin3_solution(zvi_, "PARAMETER ROBUST STANDARD ERRORS");
   const int eq = find_line(out_, " ITEM1   =V1  =          .809*F1    +       1.000 E1");
   ASSERT_GE(eq, 0);
   EXPECT_EQ(out_[static_cast<std::size_t>(eq + 3)], "               (         .158)");
@@ -818,6 +825,124 @@ TEST_F(CategoricalRun, BfiThresholdConstraintStarts) {
                 std::string(15, ' ') + "CHECK STARTING VALUES IN THE THRESHOLD SECTION.");
     }
     EXPECT_EQ(has("  NO.    NAME       THRESHOLDS"), !stopped);
+  }
+}
+
+// The saturated correlation structure of `nvar` variables, V_i = E_i with
+// every error covariance free: LS reproduces the analysed correlations and
+// their standard errors are those of the correlations themselves.
+std::string saturated_job(int nvar, int ncases, const std::string& spec, const std::string& extra) {
+  std::string labels, equations, covariances;
+  for (int i = 1; i <= nvar; ++i) {
+    labels += " V" + std::to_string(i) + "=ITEM" + std::to_string(i) + ";";
+    equations += " V" + std::to_string(i) + " = E" + std::to_string(i) + ";\n";
+    for (int j = 1; j < i; ++j)
+      covariances += " E" + std::to_string(i) + ",E" + std::to_string(j) + " = *;\n";
+  }
+  return "/TITLE\n SATURATED CORRELATIONS\n/SPECIFICATIONS\n DATA='x.dat'; VARIABLES=" +
+         std::to_string(nvar) + "; CASES=" + std::to_string(ncases) + "; MATRIX=RAW; METHOD=LS,ROBUST;\n " +
+         spec + "\n/LABELS\n" + labels + "\n/EQUATIONS\n" + equations + "/VARIANCES\n E1 TO E" +
+         std::to_string(nvar) + " = *;\n/COVARIANCES\n" + covariances + extra + "/PRINT\n ZVI;\n/END\n";
+}
+
+// LS on the correlations of categorical variables takes its standard
+// errors from their own covariance, the weight matrix W = N Cov(r) that the
+// data pass formed for ROBUST: H^-1 Delta' W Delta H^-1 / (N - 1), H =
+// Delta' Delta, the divisor of the robust standard errors of the same
+// correlations. On ord2 the partition's rho is sin(pi (0.8 - 1/2)) =
+// 0.8090170 and N Var(rho) = pi^2 (1 - rho^2) p (1 - p) = 0.5455783 (the
+// delta method, p = 0.8), so the SE is sqrt(0.5455783 / 99) = 0.0742345.
+TEST_F(CategoricalRun, Ord2LeastSquaresStandardErrorFromTheCorrelationsCovariance) {
+  go(ord2_data(), saturated_job(2, 100, "CATEGORY=V1,V2;", ""));
+  EXPECT_FALSE(holds("ESTIMATION BY CORRELATION STRUCTURES IS NOT AVAILABLE"));
+  const std::vector<double> v = record(zvi_, "FREE PARAMETER VALUES");
+  const std::vector<double> se = record(zvi_, "PARAMETER STANDARD ERRORS");
+  ASSERT_EQ(v.size(), 1u);
+  ASSERT_EQ(se.size(), 1u);
+  EXPECT_NEAR(v[0], 0.8090170, 5e-4);
+  EXPECT_NEAR(se[0], 0.0742345, 1e-3 * 0.0742345);
+}
+
+// bin3's one-factor model is just identified, so LS gives METHOD=ML's
+// estimates, and its standard errors are the robust ones of the same
+// tetrachoric correlations (RobustStatisticsOfTetrachoricCorrelations:
+// plain python, the delta method on bin3's table).
+TEST_F(CategoricalRun, LeastSquaresOfTetrachoricCorrelations) {
+  go(bin3_data(), job(3, 100, "BINARY=V1,V2,V3; METHOD=LS,ROBUST;"));
+  EXPECT_FALSE(holds("ESTIMATION BY CORRELATION STRUCTURES IS NOT AVAILABLE"));
+  expect_bin3_solution(zvi_, "PARAMETER STANDARD ERRORS");
+}
+
+// Without a weight matrix (METHOD=LS alone) the correlations have no
+// covariance to put in the middle of the sandwich, and the route stays
+// refused.
+TEST_F(CategoricalRun, LeastSquaresWithoutTheWeightMatrixIsRefused) {
+  go(bin3_data(), job(3, 100, "CATEGORY=V1,V2,V3; METHOD=LS;"));
+  EXPECT_TRUE(has(" *** ESTIMATION BY CORRELATION STRUCTURES IS NOT AVAILABLE IN THIS VERSION."));
+  EXPECT_TRUE(record(zvi_, "PARAMETER STANDARD ERRORS").empty());
+}
+
+// The pairwise-likelihood correlations of bfi_a by LS. The saturated
+// structure reproduces bfi_a.pml.csv: its estimates, and with SE=OBSERVED
+// (the likelihood's Hessian in its sandwich, as the file's) its standard
+// errors times sqrt(N / (N - 1)) (the file gives Cov, the run W / (N - 1)).
+// The one-factor model's loadings and standard errors come from
+// pairwise_ls_reference.py (plain python: Gauss-Newton on sum (r_ij -
+// l_i l_j)^2 over the ten correlations of pairwise_sandwich_reference.py,
+// SE from (D'D)^-1 D' V D (D'D)^-1 with V the correlations' block of H^-1 J
+// H^-1, H the cells' cross-products (SE=FISHER, the default) or minus the
+// Hessian (SE=OBSERVED)); the residual variances are 1 - l^2.
+TEST_F(CategoricalRun, BfiLeastSquaresOfThePairwiseLikelihoodCorrelations) {
+  const double factor = std::sqrt(2709.0 / 2708.0);
+  const std::string technical = "/TECHNICAL\n CONVERGENCE=0.000001;\n";
+  // The run's estimates and standard errors.
+  auto fit = [&](const std::string& command, std::vector<double>& v, std::vector<double>& se) {
+    go(bfi_data(), command);
+    EXPECT_FALSE(holds("ESTIMATION BY CORRELATION STRUCTURES IS NOT AVAILABLE"));
+    v = record(zvi_, "FREE PARAMETER VALUES");
+    se = record(zvi_, "PARAMETER STANDARD ERRORS");
+  };
+  {
+    std::map<std::string, std::pair<double, double>> ref;
+    for (const auto& row :
+         testing::read_csv(std::string(ZAV_TEST_SOURCE_DIR) + "/../../data/reference/bfi_a.pml.csv"))
+      if (row.at(0) == "correlation")
+        ref[row.at(1) + row.at(2)] = {std::stod(row.at(3)), std::stod(row.at(4))};
+    ASSERT_EQ(ref.size(), 10u);
+    std::string command = saturated_job(5, 2709, "CATEGORY=V1 TO V5; GCM; SE=OBSERVED;", technical);
+    command.replace(command.find("VARIABLES=5"), 11, "VARIABLES=6");
+    std::vector<double> v, se;
+    fit(command, v, se);
+    ASSERT_EQ(v.size(), 10u);
+    ASSERT_EQ(se.size(), 10u);
+    std::size_t e = 0;
+    for (int i = 2; i <= 5; ++i)
+      for (int j = 1; j < i; ++j, ++e) {
+        const auto& [estimate, error] = ref.at("V" + std::to_string(i) + "V" + std::to_string(j));
+        EXPECT_NEAR(v[e], estimate, 1e-5) << i << "," << j;
+        EXPECT_NEAR(se[e], error * factor, 1e-4 * error) << i << "," << j;
+      }
+  }
+  const double loadings[5] = {-0.4293190, 0.7346858, 0.8035333, 0.5144626, 0.6564049};
+  const struct {
+    const char* se_option;
+    double se[5];
+  } cases[] = {{"", {0.0196618, 0.0133797, 0.0121941, 0.0178064, 0.0142400}},
+               {" SE=OBSERVED;", {0.0225912, 0.0163890, 0.0154856, 0.0199393, 0.0179461}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.se_option);
+    std::string command = with_sections(bfi_job(false, std::string("GCM;") + c.se_option), technical);
+    command.replace(command.find("METHOD=LS;"), 10, "METHOD=LS,ROBUST;");
+    std::vector<double> v, se;
+    fit(command, v, se);
+    ASSERT_EQ(v.size(), 10u);
+    ASSERT_EQ(se.size(), 10u);
+    for (std::size_t k = 0; k < 5; ++k) {
+      EXPECT_NEAR(v[k], 1.0 - loadings[k] * loadings[k], 2e-5) << k;
+      EXPECT_NEAR(v[k + 5], loadings[k], 2e-5) << k;
+      EXPECT_EQ(se[k], 0.0) << k;
+      EXPECT_NEAR(se[k + 5], c.se[k] * factor, 1e-4 * c.se[k]) << k;
+    }
   }
 }
 
