@@ -253,6 +253,9 @@ struct IncompleteMl {
 // false when they cannot be read (its error raised). `position` puts the
 // group file at the group's first record (empty: rewound, the one group).
 bool incomplete_data_load(Run& run, IncompleteMl& ml, const std::function<void()>& position = {});
+// Rewinds the group file to the current group's case records (the
+// groups' records follow one another).
+void rewind_group_file(Run& run, int unit);
 // The expectation step at `sigma`: S receives the expected moments (raw
 // moments with the means in the constant's row in moment form, else the
 // covariances, divisor N) and, without a mean structure, `means` the

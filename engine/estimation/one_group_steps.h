@@ -241,9 +241,6 @@ struct ModerationGroup {
 };
 bool several_group_moderation(Run& run, std::vector<ModerationGroup>& groups, const float* constraints,
                               int nfree);
-// Rewinds the group file to the current group's case records (the
-// groups' records follow one another).
-void rewind_group_file(Run& run, int unit);
 // Lines and steps both phases share: the memory lines of the entry (false,
 // with NERR raised, when the work array is short); the singular-matrix box
 // (with the group's line for a group above 0); the console line of a turn;

@@ -18,7 +18,8 @@
 // its unscaled multiplier. Under MISSING=ML the gradient is the
 // observed-data likelihood's (the ML gradient at the expected moments of
 // the E-step) and H the expected information over the missing-data
-// patterns. LMREAD then prints the tests.
+// patterns; the constraints' multipliers and their covariance come from
+// these too. LMREAD then prints the tests.
 //
 // With robust statistics the test is repeated with the sandwich covariance
 // of the multipliers (Satorra 1989, Psychometrika 54, 131): the middle
@@ -32,6 +33,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -192,11 +194,61 @@ bool correlation_structure(const Run& run) {
   return run.BWVARS.IANALY == 2 && run.CorrelationStructureCount > 0 && !run.CategoricalPresent;
 }
 
-// MISSING=ML: one group's covariance or moment structure by ML with the
-// expected information over the patterns, without equality constraints.
+// MISSING=ML: covariance or moment structures by ML with the expected
+// information over the patterns.
 bool incomplete_route(const Run& run, int method) {
   return method == 3 && (run.BWVARS.IANALY == 0 || run.BWVARS.IANALY == 1) && run.ISEOPT == 1 &&
-         run.NGRDEF <= 1 && run.JNCON == 0 && run.CorrelationStructureCount <= 0;
+         run.CorrelationStructureCount <= 0;
+}
+
+// One group's incomplete data for the phase, with the pattern sums its
+// expectation step reads from the pattern unit (put back there before the
+// group's steps, the groups' sums taking turns on the one unit).
+struct GroupIncomplete {
+  IncompleteMl ml;
+  std::vector<std::vector<unsigned char>> sums;
+};
+
+// Every group's incomplete data from the group file (group g's records
+// past those of the groups before it) and the pattern sums their reading
+// leaves on the pattern unit; false when a group's cannot be read (its
+// error raised). The current group is group 1 on return.
+bool incomplete_groups_load(Run& run, const LmPhaseArguments& a, int G, std::vector<GroupIncomplete>& out) {
+  out.assign(static_cast<std::size_t>(G), GroupIncomplete{});
+  const std::int32_t kept_group = run.IGROUP;
+  bool ok = true;
+  for (int g = 1; g <= G && ok; ++g) {
+    GroupIncomplete& d = out[static_cast<std::size_t>(g - 1)];
+    RECVAR(run, g, a.lists, 0);
+    std::function<void()> position;
+    if (G > 1)
+      position = [&run, g] {
+        RECVAR(run, g, nullptr, 0);
+        run.IGROUP = g;
+        rewind_group_file(run, run.IOUNIT.scratch29);
+      };
+    ok = incomplete_data_load(run, d.ml, position);
+    RECVAR(run, g, a.lists, 0);
+    const int unit = run.IOUNIT.scratch28;
+    run.units.rewind(unit);
+    for (int k = 0; ok && k < d.ml.data.patterns.count; ++k) {
+      std::vector<unsigned char> r;
+      if (!run.units.read_unformatted(unit, r)) break;
+      d.sums.push_back(std::move(r));
+    }
+    run.units.rewind(unit);
+  }
+  run.IGROUP = kept_group;
+  RECVAR(run, 1, a.lists, 0);
+  return ok;
+}
+
+// The group's pattern sums back on the pattern unit.
+void restore_pattern_sums(Run& run, const GroupIncomplete& d) {
+  const int unit = run.IOUNIT.scratch28;
+  run.units.rewind(unit);
+  for (const std::vector<unsigned char>& r : d.sums) run.units.write_unformatted(unit, r.data(), r.size());
+  run.units.rewind(unit);
 }
 
 // The route of this version: covariance structures by LS, GLS or ML with
@@ -424,7 +476,7 @@ bool incomplete_gradient_information(Run& run, const GroupModel& g, const LmGrou
 // with Gamma also the robust middle matrix into M (packed, order K).
 bool expanded_gradient_information(Run& run, const LmGroupModel& m, const double* FIXED, const double* S,
                                    int method, double* HBLM, double* GST, const double* Gamma = nullptr,
-                                   std::vector<double>* middle = nullptr, IncompleteMl* ml = nullptr) {
+                                   std::vector<double>* middle = nullptr, GroupIncomplete* ml = nullptr) {
   ExpandedGroup x(run, m, FIXED);
   const GroupModel& g = x.g;
   BWVarsRecord& b = run.BWVARS;
@@ -451,7 +503,8 @@ bool expanded_gradient_information(Run& run, const LmGroupModel& m, const double
     ok = code == 0;
   }
   if (ok && ml != nullptr) {
-    ok = incomplete_gradient_information(run, g, m, *ml, sigma.data(), W.data(), HBLM, GST);
+    restore_pattern_sums(run, *ml);
+    ok = incomplete_gradient_information(run, g, m, ml->ml, sigma.data(), W.data(), HBLM, GST);
   } else if (ok && method != 4) {
     for (int k = 0; k < NV2; ++k) R[k] = sigma[k] - S[k];
     const float w = static_cast<float>((b.NCASES - 1) * 0.5 / run.STPTST.CHIMUL);
@@ -696,18 +749,21 @@ bool invert_packed(Run& run, int n, double* A) {
   return nleft == 0 && posdef;
 }
 
-// The multipliers of an LS solution of several groups and their sandwich
-// covariance, which the estimation of several groups does not leave: with
-// the LS gradient g and information H of the run's free parameters (the
-// groups' blocks on the diagonal), the constraint rows C and the groups'
-// LS middle matrices M (block-diagonal), lambda = P g and V = P M P'. P,
-// the constraint rows of the inverse of [H C'; C 0], is
-// (C Hc^-1 C')^-1 C Hc^-1 with Hc = H + C'C ([Hc C'; C 0] is that matrix
-// times [I C'; 0 I]); Hc is regular when the constrained model is
-// identified, though a group need not be identified alone. False when a
-// matrix is singular.
-bool ls_multipliers(Run& run, std::vector<LmGroupModel>& models, const std::vector<GroupPlace>& places,
-                    const LmPhaseArguments& a, std::vector<double>& lambda, std::vector<double>& V) {
+// The multipliers of the constraints and their covariance where the
+// estimation does not leave them (an LS solution of several groups; the
+// observed-data likelihood of MISSING=ML, whose gradient and information
+// are the phase's own): with the gradient g and information H of the
+// run's free parameters (the groups' blocks on the diagonal), the
+// constraint rows C and the middle matrix M (the groups' LS middle
+// matrices, block-diagonal; under ML the information H itself), lambda =
+// P g and V = P M P'. P, the constraint rows of the inverse of
+// [H C'; C 0], is (C Hc^-1 C')^-1 C Hc^-1 with Hc = H + C'C ([Hc C'; C 0]
+// is that matrix times [I C'; 0 I]); Hc is regular when the constrained
+// model is identified, though a group need not be identified alone. False
+// when a matrix is singular.
+bool phase_multipliers(Run& run, std::vector<LmGroupModel>& models, const std::vector<GroupPlace>& places,
+                       const LmPhaseArguments& a, std::vector<GroupIncomplete>* incomplete,
+                       std::vector<double>& lambda, std::vector<double>& V) {
   const int np = run.JLPGB, J = run.JNCON;
   const std::size_t packed = static_cast<std::size_t>(np) * (np + 1) / 2;
   std::vector<double> H(packed, 0.0), mid(packed, 0.0), g(static_cast<std::size_t>(np), 0.0), block;
@@ -719,8 +775,13 @@ bool ls_multipliers(Run& run, std::vector<LmGroupModel>& models, const std::vect
     const double* fixed = a.values + run.JLPGB + at.fixed;
     std::vector<double> info(static_cast<std::size_t>(m.LPGBM + 1) * (m.LPGBM + 2) / 2, 0.0),
         grad(static_cast<std::size_t>(m.LPGBM) + 1, 0.0);
-    ok = expanded_gradient_information(run, m, fixed, a.S + at.moments, 1, info.data(), grad.data());
-    ls_middle_block(run, m, fixed, block);
+    GroupIncomplete* ml = incomplete != nullptr ? &(*incomplete)[k] : nullptr;
+    ok = expanded_gradient_information(run, m, fixed, a.S + at.moments, ml != nullptr ? 3 : 1, info.data(),
+                                       grad.data(), nullptr, nullptr, ml);
+    if (ml != nullptr)
+      block = info;
+    else
+      ls_middle_block(run, m, fixed, block);
     const int f0 = static_cast<int>(at.free);
     for (int i = 1; i <= m.LPGBM && ok; ++i) {
       const int pi = m.ModelPlace[i - 1];
@@ -775,7 +836,8 @@ bool ls_multipliers(Run& run, std::vector<LmGroupModel>& models, const std::vect
 // between groups zero), the constraint rows, the labels and the report;
 // with the robust statistics also the robust procedure.
 void LMNOR(Run& run, std::vector<LmGroupModel>& models, const std::vector<GroupPlace>& places,
-           const LmPhaseArguments& a, const ScratchRecords& rec, int method, IncompleteMl* ml = nullptr) {
+           const LmPhaseArguments& a, const ScratchRecords& rec, int method,
+           std::vector<GroupIncomplete>* incomplete = nullptr) {
   const int G = static_cast<int>(models.size()), J = run.JNCON;
   int K = 0;
   for (const LmGroupModel& m : models) K += m.LPGBM;
@@ -786,14 +848,17 @@ void LMNOR(Run& run, std::vector<LmGroupModel>& models, const std::vector<GroupP
       report_blank(run);
       report(run, " *** THE LAGRANGE MULTIPLIER TEST ON EQUALITY CONSTRAINTS CANNOT");
       report(run, " *** BE CALCULATED WHEN THE REDUCED GRADIENT METHOD IS USED.");
-    } else if (rec.V.size() == static_cast<std::size_t>(J) * (J + 1) / 2 &&
-               rec.lambda.size() == static_cast<std::size_t>(J)) {
+    } else if ((rec.V.size() == static_cast<std::size_t>(J) * (J + 1) / 2 &&
+                rec.lambda.size() == static_cast<std::size_t>(J)) ||
+               incomplete != nullptr) {
       std::vector<double> V = rec.V, lambda = rec.lambda;
       // An LS solution of several groups: the multipliers and their
       // sandwich from each group's LS gradient, information and middle
       // matrix, which the estimation of several groups does not leave.
+      // MISSING=ML: those of the observed-data likelihood.
       const bool ls = G > 1 && method == 1 && !run.LmMiddleMatrices();
-      if (ls && !ls_multipliers(run, models, places, a, lambda, V)) {
+      if ((ls || incomplete != nullptr) &&
+          !phase_multipliers(run, models, places, a, incomplete, lambda, V)) {
         singular_warning(run);
         return;
       }
@@ -814,12 +879,12 @@ void LMNOR(Run& run, std::vector<LmGroupModel>& models, const std::vector<GroupP
     const int k = m.LPGBM;
     std::vector<double> block(static_cast<std::size_t>(k + 1) * (k + 2) / 2, 0.0), grad(k + 1, 0.0),
         group_middle;
-    const bool ok = expanded_gradient_information(run, m, a.values + run.JLPGB + at.fixed, a.S + at.moments,
-                                                  method, block.data(), grad.data(),
-                                                  robust        ? group_gamma(run, a, at.group)
-                                                  : method == 4 ? a.Gamma
-                                                                : nullptr,
-                                                  robust ? &group_middle : nullptr, ml);
+    const bool ok = expanded_gradient_information(
+        run, m, a.values + run.JLPGB + at.fixed, a.S + at.moments, method, block.data(), grad.data(),
+        robust        ? group_gamma(run, a, at.group)
+        : method == 4 ? a.Gamma
+                      : nullptr,
+        robust ? &group_middle : nullptr, incomplete != nullptr ? &(*incomplete)[g] : nullptr);
     if (!ok) {
       if (G > 1) RECVAR(run, 1, a.lists, 0);
       singular_warning(run);
@@ -984,11 +1049,11 @@ void SAVE4(Run& run, const LmPhaseArguments& a, int& lm_room) {
   if (!memory_fits(run, required_words(run, sizes, capacity, method), lm_room)) return;
   // 9. MISSING=ML reads the group's incomplete data back from the group
   // file (its error is raised when they cannot be read).
-  IncompleteMl ml;
-  const bool incomplete = run.MissingMode == kMissingML;
-  if (incomplete && !incomplete_data_load(run, ml)) return;
+  std::vector<GroupIncomplete> incomplete;
+  const bool ml = run.MissingMode == kMissingML;
+  if (ml && !incomplete_groups_load(run, a, 1, incomplete)) return;
   const ScratchRecords rec = LMHCON(run, places);
-  LMNOR(run, models, places, a, rec, method, incomplete ? &ml : nullptr);
+  LMNOR(run, models, places, a, rec, method, ml ? &incomplete : nullptr);
 }
 
 // Several groups: each group's expanded model after those of the groups
@@ -1014,8 +1079,13 @@ void SAVE4G(Run& run, const LmPhaseArguments& a, int& lm_room) {
   expanded_models(run, a, models, places, sizes);
   const int capacity = robust_test_runs(run, a, method) ? robust_capacity(run, models) : 0;
   if (!memory_fits(run, required_words(run, sizes, capacity, method), lm_room)) return;
+  // MISSING=ML: each group's incomplete data, read back past the groups
+  // before it.
+  std::vector<GroupIncomplete> incomplete;
+  const bool ml = run.MissingMode == kMissingML;
+  if (ml && !incomplete_groups_load(run, a, run.NGRDEF, incomplete)) return;
   const ScratchRecords rec = LMHCON(run, places);
-  LMNOR(run, models, places, a, rec, method);
+  LMNOR(run, models, places, a, rec, method, ml ? &incomplete : nullptr);
 }
 
 }  // namespace zav

@@ -21,12 +21,21 @@ to the score of a parameter n_p dmu_o' W (xbar_o - mu_o) and to the
 information n_p dmu_a,o' W dmu_b,o (dmu the unit vector of an intercept,
 0 for the covariance parameters, whose cross block with the intercepts is
 zero).
+With "constrained" the script fits hs9_cfa_mlmiss under (V2,F1)-(V3,F1)=0
+and (V5,F2)-(V6,F2)=0 itself (Fisher scoring on the observed-data
+likelihood, the means saturated; without the constraints it reproduces
+the reference's chisq and unrestricted logl), tests each constraint as
+the score test of releasing it with the others kept, and the loadings
+with all kept; "halves" does the same for hs9_miss7.dat's odd- and
+even-numbered cases as two groups, the loadings equal across them and
+group 2's factor variances free.
 lm_wald_zavcalc_test.cpp holds its output.
 """
 import csv
+import math
 import sys
 
-from lm_groups_reference import D, dsig, inv, mm, model, sigma, tr
+from lm_groups_reference import D, det, dsig, inv, mm, model, sigma, tr
 
 
 def main():
@@ -82,15 +91,19 @@ def main():
         v = C[c][c]
         print('%s %.6f %.6f %.6f' % (name[c], g[c] ** 2 / v, g[c] / v, g[c] / v / S[a][a] ** 0.5))
 
-    # Forward steps among the candidates significant alone (LM > 3.841459,
-    # p <= .05 on 1 df): each adds the one that raises the joint statistic
-    # g_A' C_AA^-1 g_A most; stop before an increment with p > .05.
+    forward_steps(C, g, name)
+
+
+def forward_steps(C, g, name):
+    """Forward steps among the candidates significant alone (LM > 3.841459,
+    p <= .05 on 1 df): each adds the one that raises the joint statistic
+    g_A' C_AA^-1 g_A most; stop before an increment with p > .05."""
     def joint(A):
         M = inv([[C[i][j] for j in A] for i in A])
         return sum(g[i] * M[x][y] * g[j] for x, i in enumerate(A) for y, j in enumerate(A))
 
     chosen, total = [], 0.0
-    pool = [c for c in range(K - F) if g[c] ** 2 / C[c][c] > 3.841459]
+    pool = [c for c in range(len(g)) if g[c] ** 2 / C[c][c] > 3.841459]
     while pool:
         best = max(pool, key=lambda c: joint(chosen + [c]))
         t = joint(chosen + [best])
@@ -102,5 +115,282 @@ def main():
         total = t
 
 
+# The fits of the constrained and the several-group cases. A group is its
+# data (the cases' rows, None for "*") and its free parameters; a slot of
+# the parameter vector is shared by the members that a constraint holds
+# equal. Fisher scoring on ln L = sum_p -1/2 [n_p ln|Sigma_oo| + sum_i
+# (x_i - mu)_o' W (x_i - mu)_o] with the score and information above
+# (means saturated, block-diagonal with the covariance parameters).
+def cases(f, pick=lambda i: True):
+    rows = []
+    for i, line in enumerate(x for x in open(D + f) if x.strip()):
+        if pick(i):
+            rows.append([None if v == '*' else float(v) for v in line.split()])
+    return rows
+
+
+def build(vals):
+    L = [[0.0] * 3 for _ in range(9)]
+    P = [[1.0 if i == j else 0.0 for j in range(3)] for i in range(3)]
+    psi = [0.0] * 9
+    for (k, a, b), v in vals.items():
+        if k == 'path':
+            L[a][b] = v
+        elif k == 'evar':
+            psi[a] = v
+        elif k == 'fvar':
+            P[a][a] = v
+        else:
+            P[a][b] = P[b][a] = v
+    return L, P, psi
+
+
+def pattern_sums(X, mu):
+    pats = {}
+    for x in X:
+        o = tuple(j for j in range(9) if x[j] is not None)
+        e = [x[j] - mu[j] for j in o]
+        n, E, T = pats.get(o, (0, [[0.0] * len(o) for _ in o], [0.0] * len(o)))
+        pats[o] = (n + 1, [[E[i][j] + e[i] * e[j] for j in range(len(o))] for i in range(len(o))],
+                   [T[i] + e[i] for i in range(len(o))])
+    return pats
+
+
+def loglik(X, vals, mu):
+    S = sigma(*build(vals))
+    total = 0.0
+    for o, (n, E, _) in pattern_sums(X, mu).items():
+        So = [[S[i][j] for j in o] for i in o]
+        total -= 0.5 * (n * (len(o) * math.log(2 * math.pi) + math.log(det(So))) + tr(inv(So), E))
+    return total
+
+
+def score_info(X, vals, mu, pars):
+    """Score and information of the covariance parameters `pars`, then the means'."""
+    L, P, psi = build(vals)
+    S = sigma(L, P, psi)
+    dS = [dsig(L, P, q) for q in pars]
+    K = len(pars)
+    s, I = [0.0] * K, [[0.0] * K for _ in range(K)]
+    sm, Im = [0.0] * 9, [[0.0] * 9 for _ in range(9)]
+    for o, (n, E, T) in pattern_sums(X, mu).items():
+        W = inv([[S[i][j] for j in o] for i in o])
+        A = mm(mm(W, E), W)
+        A = [[A[i][j] - n * W[i][j] for j in range(len(o))] for i in range(len(o))]
+        WD = [mm(W, [[d[i][j] for j in o] for i in o]) for d in dS]
+        for a in range(K):
+            s[a] += 0.5 * tr(A, [[dS[a][i][j] for j in o] for i in o])
+            for b in range(a + 1):
+                I[a][b] += 0.5 * n * tr(WD[a], WD[b])
+                I[b][a] = I[a][b]
+        for i, vi in enumerate(o):
+            sm[vi] += sum(W[i][j] * T[j] for j in range(len(o)))
+            for j, vj in enumerate(o):
+                Im[vi][vj] += n * W[i][j]
+    return s, I, sm, Im
+
+
+def fit(groups, slots):
+    """ML estimates: groups [(X, vals, mu)], slots [[(g, q), ...]] (vals, mu updated in place)."""
+    for _ in range(200):
+        R = len(slots)
+        sR, IR = [0.0] * R, [[0.0] * R for _ in range(R)]
+        worst = 0.0
+        for g, (X, vals, mu) in enumerate(groups):
+            pars = [q for q in vals]
+            s, I, sm, Im = score_info(X, vals, mu, pars)
+            where = {q: r for r, sl in enumerate(slots) for (h, q) in sl if h == g}
+            for a, qa in enumerate(pars):
+                sR[where[qa]] += s[a]
+                for b, qb in enumerate(pars):
+                    IR[where[qa]][where[qb]] += I[a][b]
+            dm = [sum(r * x for r, x in zip(row, sm)) for row in inv(Im)]
+            for j in range(9):
+                mu[j] += dm[j]
+            worst = max([worst] + [abs(x) for x in dm])
+        step = [sum(r * x for r, x in zip(row, sR)) for row in inv(IR)]
+        for r, sl in enumerate(slots):
+            for (g, q) in sl:
+                groups[g][1][q] += step[r]
+        worst = max([worst] + [abs(x) for x in step])
+        if worst < 1e-11:
+            return
+    raise RuntimeError('no convergence')
+
+
+def saturated(X):
+    """-2 ln L of the saturated model (EM to its maximum)."""
+    mu = [sum(x[j] for x in X if x[j] is not None) / sum(1 for x in X if x[j] is not None) for j in range(9)]
+    S = [[1.0 if i == j else 0.0 for j in range(9)] for i in range(9)]
+    for _ in range(5000):
+        Ex, Exx = [0.0] * 9, [[0.0] * 9 for _ in range(9)]
+        for x in X:
+            o = [j for j in range(9) if x[j] is not None]
+            m = [j for j in range(9) if x[j] is None]
+            xh = [x[j] if x[j] is not None else 0.0 for j in range(9)]
+            C = [[0.0] * 9 for _ in range(9)]
+            if m:
+                B = mm([[S[i][j] for j in o] for i in m], inv([[S[i][j] for j in o] for i in o]))
+                for a, i in enumerate(m):
+                    xh[i] = mu[i] + sum(B[a][b] * (x[j] - mu[j]) for b, j in enumerate(o))
+                for a, i in enumerate(m):
+                    for c, k in enumerate(m):
+                        C[i][k] = S[i][k] - sum(B[a][b] * S[j][k] for b, j in enumerate(o))
+            for i in range(9):
+                Ex[i] += xh[i]
+                for k in range(9):
+                    Exx[i][k] += xh[i] * xh[k] + C[i][k]
+        n = len(X)
+        new = [v / n for v in Ex]
+        S2 = [[Exx[i][k] / n - new[i] * new[k] for k in range(9)] for i in range(9)]
+        change = max(abs(a - b) for a, b in zip(new, mu))
+        change = max([change] + [abs(S2[i][k] - S[i][k]) for i in range(9) for k in range(9)])
+        mu, S = new, S2
+        if change < 1e-12:
+            break
+    vals = {('evar', i, i): S[i][i] for i in range(9)}
+    total = 0.0
+    for o, (n, E, _) in pattern_sums(X, mu).items():
+        So = [[S[i][j] for j in o] for i in o]
+        total -= 0.5 * (n * (len(o) * math.log(2 * math.pi) + math.log(det(So))) + tr(inv(So), E))
+    del vals
+    return -2 * total
+
+
+def hs9_free(fvar=False):
+    q = [('path', v, v // 3) for v in range(9)] + [('fcov', 1, 0), ('fcov', 2, 0), ('fcov', 2, 1)]
+    q += [('evar', v, v) for v in range(9)]
+    if fvar:
+        q += [('fvar', f, f) for f in range(3)]
+    return q
+
+
+def start(free):
+    est = {('path', int(r['first'][1:]) - 1, int(r['second'][1:]) - 1): float(r['estimate'])
+           for r in csv.DictReader(open(D + 'hs9_cfa_mlmiss.estimates.csv')) if r['kind'] == 'path'}
+    vals = {}
+    for q in free:
+        vals[q] = est.get(q, 0.3 if q[0] == 'fcov' else 1.0 if q[0] == 'fvar' else 0.5)
+    return vals
+
+
+def name2(q):
+    return 'V%d,F%d' % (q[1] + 1, q[2] + 1)
+
+
+def reduced(per, slots, names=()):
+    """Score and information over the slots (each the sum of its members')
+    and then the candidates `names`, from each group's (pars, s, I)."""
+    where = {m: r for r, sl in enumerate(slots) for m in sl}
+    where.update({m: len(slots) + k for k, m in enumerate(names)})
+    K = len(slots) + len(names)
+    sR, IR = [0.0] * K, [[0.0] * K for _ in range(K)]
+    for g, (pars, sg, Ig) in enumerate(per):
+        ix = [where.get((g, q)) for q in pars]
+        for a in range(len(pars)):
+            if ix[a] is None:
+                continue
+            sR[ix[a]] += sg[a]
+            for b in range(len(pars)):
+                if ix[b] is not None:
+                    IR[ix[a]][ix[b]] += Ig[a][b]
+    return sR, IR
+
+
+def release(per, slots, tied, A):
+    """The score test of releasing the tied slots A (their members on their
+    own, the other ties kept), and the change of each released constraint's
+    left side (first member less second) by one scoring step."""
+    split = [slots[k] for k in tied if k in A]
+    sl = [s for k, s in enumerate(slots) if k not in A or k not in tied]
+    sl += [[m] for pair in split for m in pair]
+    s, I = reduced(per, sl)
+    x = [sum(r * v for r, v in zip(row, s)) for row in inv(I)]
+    at = len(sl) - 2 * len(split)
+    return sum(a * b for a, b in zip(s, x)), [x[at + 2 * k] - x[at + 2 * k + 1] for k in range(len(split))]
+
+
+def tests(groups, slots, cands, tied):
+    """The constraints' tests (release one, keep the others; the change is
+    that of the constraint's left side by one scoring step), their forward
+    steps (each releases the one that raises the joint statistic most),
+    then the candidates' tests with every constraint kept."""
+    per = []
+    for g, (X, vals, mu) in enumerate(groups):
+        pars = list(vals) + cands[g]
+        per.append((pars,) + tuple(score_info(X, vals, mu, pars)[:2]))
+    for i, k in enumerate(tied):
+        chi, change = release(per, slots, tied, [k])
+        print('CONSTR %d %.6f %.6f' % (i + 1, chi, change[0]))
+    chosen, total = [], 0.0
+    while len(chosen) < len(tied):
+        best = max((k for k in tied if k not in chosen), key=lambda k: release(per, slots, tied, chosen + [k])[0])
+        t = release(per, slots, tied, chosen + [best])[0]
+        chosen.append(best)
+        print('CSTEP %d CONSTR %d %.6f %.6f' % (len(chosen), tied.index(best) + 1, t, t - total))
+        total = t
+    # The candidates with every constraint kept.
+    R = len(slots)
+    names = [(g, q) for g in range(len(groups)) for q in cands[g]]
+    K = R + len(names)
+    sR, IR = reduced(per, slots, names)
+    IFF = inv([r[:R] for r in IR[:R]])
+    C = [[IR[k][l] - sum(IR[k][i] * IFF[i][j] * IR[j][l] for i in range(R) for j in range(R))
+          for l in range(R, K)] for k in range(R, K)]
+    gk = [sR[k] - sum(IR[k][i] * IFF[i][j] * sR[j] for i in range(R) for j in range(R)) for k in range(R, K)]
+    for c, (g, q) in enumerate(names):
+        L, P, psi = build(groups[g][1])
+        S = sigma(L, P, psi)
+        v = C[c][c]
+        ch = gk[c] / v
+        print('%d %s %.6f %.6f %.6f' % (g + 1, name2(q), gk[c] ** 2 / v, ch, ch * P[q[2]][q[2]] ** 0.5 / S[q[1]][q[1]] ** 0.5))
+
+    forward_steps(C, gk, ['%d,%s' % (g + 1, name2(q)) for g, q in names])
+
+
+def constrained():
+    """hs9_cfa_mlmiss with (V2,F1)-(V3,F1)=0 and (V5,F2)-(V6,F2)=0."""
+    X = cases('hs9_miss7.dat')
+    free = hs9_free()
+    vals = start(free)
+    mu = [float(r['est']) for r in csv.DictReader(open(D + 'hs9_cfa_mlmiss.means.csv'))]
+    groups = [(X, vals, mu)]
+    pairs = [(('path', 1, 0), ('path', 2, 0)), (('path', 4, 1), ('path', 5, 1))]
+    tied = {q for p in pairs for q in p}
+    slots = [[(0, a), (0, b)] for a, b in pairs] + [[(0, q)] for q in free if q not in tied]
+    for a, b in pairs:
+        vals[a] = vals[b] = 0.5 * (vals[a] + vals[b])
+    fit(groups, slots)
+    T = -2 * loglik(X, vals, mu) - saturated(X)
+    print('T %.6f' % T)
+    for q in free:
+        print('est %s %.6f' % (q, vals[q]))
+    cand = [('path', v, f) for f in range(3) for v in range(9) if v // 3 != f]
+    tests(groups, slots, [cand], [0, 1])
+
+
+def halves():
+    """hs9_miss7.dat's odd- and even-numbered cases as two groups, the
+    loadings equal across the groups, group 2's factor variances free."""
+    X = [cases('hs9_miss7.dat', lambda i, r=r: i % 2 == r) for r in (0, 1)]
+    free = [hs9_free(), hs9_free(fvar=True)]
+    vals = [start(f) for f in free]
+    mu = [[float(r['est']) for r in csv.DictReader(open(D + 'hs9_cfa_mlmiss.means.csv'))] for _ in X]
+    groups = [(X[g], vals[g], mu[g]) for g in range(2)]
+    paths = [q for q in free[0] if q[0] == 'path']
+    slots = [[(0, q), (1, q)] for q in paths]
+    slots += [[(g, q)] for g in range(2) for q in free[g] if q[0] != 'path']
+    fit(groups, slots)
+    T = sum(-2 * loglik(*groups[g]) - saturated(X[g]) for g in range(2))
+    print('T %.6f' % T)
+    cand = [('path', v, f) for f in range(3) for v in range(9) if v // 3 != f]
+    tests(groups, slots, [cand, cand], list(range(len(paths))))
+
+
 if __name__ == '__main__':
-    main()
+    if sys.argv[1:] == ['constrained']:
+        constrained()
+    elif sys.argv[1:] == ['halves']:
+        halves()
+    else:
+        main()

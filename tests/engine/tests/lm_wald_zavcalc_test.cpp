@@ -496,6 +496,70 @@ TEST_F(LmWald, IncompleteDataRoutesNotBuiltSaySo) {
             0);
 }
 
+// hs9_cfa_mlmiss under (V2,F1)-(V3,F1)=0 and (V5,F2)-(V6,F2)=0: the
+// constraints' multipliers and their covariance from the observed-data
+// score and the expected information over the patterns, bordered by the
+// constraint rows. The expected values are lm_mlmiss_reference.py
+// constrained, which fits the constrained model itself by Fisher scoring
+// on the observed-data likelihood (its unconstrained fit reproduces the
+// reference's chisq 80.72403223 and unrestricted logl -3569.251334) and
+// tests each constraint as the score test of releasing it with the other
+// kept (chi-square, and the change of its left side by one scoring step),
+// the forward steps over the constraints, then the loadings with both
+// kept. T = -2 ln L less the saturated -2 ln L = 90.283765 on 26 df.
+TEST_F(LmWald, Hs9IncompleteDataUnderEqualityConstraints) {
+  std::string job = slurp(kReference + "hs9_cfa_mlmiss.zav");
+  job = with_section(job, "/TECHNICAL",
+                     "/CONSTRAINTS\n (V2,F1)-(V3,F1)=0;\n (V5,F2)-(V6,F2)=0;\n/LMTEST\n PVAL=0.05;\n");
+  const auto l = run_case(job, {"hs9_miss7.dat"});
+  EXPECT_GE(find_trimmed(l, "  LIKELIHOOD RATIO CHI-SQUARE =       90.284 BASED ON    26 DEGREES OF FREEDOM"),
+            0);
+  const int t = find_trimmed(l, "  LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)");
+  ASSERT_GE(t, 0) << ::testing::PrintToString(l);
+  const double constraints[2][3] = {{2.441434, 0.118168, -0.159373}, {7.367557, 0.006641, 0.174535}};
+  for (int k = 1; k <= 2; ++k) {
+    SCOPED_TRACE(k);
+    const int at =
+        find_prefix(l, "    " + std::to_string(k) + "    CONSTR:    " + std::to_string(k) + " ", t);
+    ASSERT_GE(at, 0);
+    const auto f = fields(l[static_cast<std::size_t>(at)]);
+    ASSERT_EQ(f.size(), 6u);
+    for (int c = 0; c < 3; ++c) EXPECT_TRUE(agrees3(std::stod(f[3 + c]), constraints[k - 1][c]));
+  }
+  // The forward steps: constraint 2, then both released (joint 9.808998).
+  const int step = find_prefix(l, "    1  CONSTR:    2 ", t);
+  ASSERT_GT(step, t);
+  const double steps[2][2] = {{7.367557, 7.367557}, {9.808998, 2.441440}};
+  for (int k = 0; k < 2; ++k) {
+    const auto f = fields(l[static_cast<std::size_t>(step + k)]);
+    ASSERT_EQ(f.size(), 8u);
+    EXPECT_EQ(f[2], k == 0 ? "2" : "1");
+    EXPECT_TRUE(agrees3(std::stod(f[3]), steps[k][0]));
+    EXPECT_TRUE(agrees3(std::stod(f[6]), steps[k][1]));
+  }
+  EXPECT_TRUE(rtrim(l[static_cast<std::size_t>(step + 2)]).empty());
+  expect_one_group(l,
+                   {{"V1,F2", 8.635466, 0.393222, 0.343141},
+                    {"V1,F3", 0.000812, 0.003619, 0.003158},
+                    {"V2,F2", 1.175774, -0.085770, -0.071301},
+                    {"V2,F3", 3.022515, -0.147001, -0.122204},
+                    {"V3,F2", 2.629923, -0.122172, -0.110487},
+                    {"V3,F3", 2.581022, 0.127766, 0.115546},
+                    {"V4,F1", 0.141336, 0.025795, 0.022196},
+                    {"V4,F3", 0.069243, -0.014766, -0.012705},
+                    {"V5,F1", 0.132883, -0.022704, -0.018549},
+                    {"V5,F3", 0.655141, 0.048481, 0.039608},
+                    {"V6,F1", 0.000541, 0.001285, 0.001135},
+                    {"V6,F3", 0.208472, -0.023518, -0.020768},
+                    {"V7,F1", 14.019250, -0.320329, -0.294495},
+                    {"V7,F2", 0.032622, -0.011921, -0.010959},
+                    {"V8,F1", 3.534904, -0.169700, -0.167865},
+                    {"V8,F2", 3.826297, -0.129590, -0.128189},
+                    {"V9,F1", 29.687921, 0.460595, 0.453630},
+                    {"V9,F2", 5.276348, 0.146509, 0.144293}},
+                   {{"V9,F1", 29.687921, 29.687921}, {"V1,F2", 38.321355, 8.633434}});
+}
+
 // hs9 by AGLS: the distribution-free test, with the information
 // 2 Delta' Gamma^-1 Delta of the fourth-order moments, at the AGLS
 // estimates. The expected values are lm_groups_reference.py hs9-agls (at
