@@ -1440,6 +1440,115 @@ TEST_F(LmWald, LmTestOfTwoGroupsUnderCrossGroupConstraints) {
   EXPECT_GE(find_trimmed(s, "  ORDERED UNIVARIATE TEST STATISTICS:"), 0);
 }
 
+// The checks of the halves of hs9_miss7.dat by MISSING=ML (see below);
+// `count` rows of the univariate table.
+void expect_incomplete_halves(const std::vector<std::string>& l, std::size_t count) {
+  EXPECT_GE(find_trimmed(l, "  LIKELIHOOD RATIO CHI-SQUARE =      113.285 BASED ON    54 DEGREES OF FREEDOM"),
+            0);
+  const int t = find_trimmed(l, "  LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)");
+  ASSERT_GE(t, 0) << ::testing::PrintToString(l);
+  // Constraint j ties loading j of the two groups: chi-square, change of
+  // group 1's loading less group 2's.
+  const double constraints[9][2] = {{0.025649, 0.043871},  {0.049273, 0.039575},  {0.123001, -0.067245},
+                                    {0.632006, -0.089627}, {0.247927, 0.063266},  {0.090355, 0.032026},
+                                    {0.921203, 0.141303},  {0.258028, -0.087322}, {0.173758, -0.063218}};
+  const int table = find_prefix(l, "   --    -----------", t);
+  ASSERT_GT(table, t);
+  for (int j = 1; j <= 9; ++j) {
+    SCOPED_TRACE(j);
+    const auto f = fields(l[static_cast<std::size_t>(table + 1 + j)]);
+    ASSERT_EQ(f.size(), 6u);
+    EXPECT_EQ(f[2], std::to_string(j));
+    EXPECT_TRUE(agrees3(std::stod(f[3]), constraints[j - 1][0]));
+    EXPECT_TRUE(agrees3(std::stod(f[5]), constraints[j - 1][1]));
+  }
+  // The forward steps over the constraints (the fourth releases one of
+  // two F2 loadings' ties whose joint statistics are equal, 1.690519).
+  const int step = find_prefix(l, "    1  CONSTR:    7 ", t);
+  ASSERT_GT(step, t);
+  const double steps[4][3] = {
+      {7, 0.921203, 0.921203}, {4, 1.553209, 0.632006}, {3, 1.676196, 0.122987}, {0, 1.690519, 0.014323}};
+  for (int k = 0; k < 4; ++k) {
+    SCOPED_TRACE(k + 1);
+    const auto f = fields(l[static_cast<std::size_t>(step + k)]);
+    ASSERT_EQ(f.size(), 8u);
+    if (steps[k][0] > 0) EXPECT_EQ(f[2], std::to_string(static_cast<int>(steps[k][0])));
+    EXPECT_TRUE(agrees3(std::stod(f[3]), steps[k][1]));
+    EXPECT_TRUE(agrees3(std::stod(f[6]), steps[k][2]));
+  }
+  const std::vector<LmGroupRow> expected = {
+      {1, "V4,F1", 0.376433, 0.049900, 0.040852},   {1, "V5,F1", 8.889374, -0.277934, -0.204407},
+      {1, "V6,F1", 4.801570, 0.160840, 0.143556},   {1, "V7,F1", 2.221897, -0.156837, -0.142947},
+      {1, "V8,F1", 3.966880, -0.203706, -0.213198}, {1, "V9,F1", 12.917434, 0.365825, 0.356221},
+      {1, "V1,F2", 5.347378, 0.328096, 0.278924},   {1, "V2,F2", 0.936489, -0.108768, -0.087454},
+      {1, "V3,F2", 3.394344, -0.200356, -0.167383}, {1, "V7,F2", 0.068184, 0.024026, 0.021898},
+      {1, "V8,F2", 1.842478, -0.120496, -0.126110}, {1, "V9,F2", 1.695285, 0.115560, 0.112527},
+      {1, "V1,F3", 0.052457, 0.035494, 0.030175},   {1, "V2,F3", 0.727669, -0.106275, -0.085449},
+      {1, "V3,F3", 0.149224, 0.046170, 0.038572},   {1, "V4,F3", 0.019971, -0.011086, -0.009075},
+      {1, "V5,F3", 3.225839, -0.161649, -0.118885}, {1, "V6,F3", 3.243853, 0.127167, 0.113502},
+      {2, "V4,F1", 0.022638, 0.014746, 0.011551},   {2, "V5,F1", 0.021844, -0.016316, -0.011615},
+      {2, "V6,F1", 0.000015, -0.000364, -0.000294}, {2, "V7,F1", 8.714436, -0.363567, -0.291830},
+      {2, "V8,F1", 0.117178, -0.043414, -0.035290}, {2, "V9,F1", 9.135698, 0.358658, 0.308723},
+      {2, "V1,F2", 1.199709, 0.179139, 0.140481},   {2, "V2,F2", 0.506433, 0.087306, 0.069503},
+      {2, "V3,F2", 3.043552, -0.212810, -0.176073}, {2, "V7,F2", 0.493969, -0.070072, -0.057042},
+      {2, "V8,F2", 1.500977, -0.123772, -0.102033}, {2, "V9,F2", 3.743901, 0.184144, 0.160748},
+      {2, "V1,F3", 0.122442, -0.047338, -0.045027}, {2, "V2,F3", 0.569317, -0.079162, -0.076438},
+      {2, "V3,F3", 0.927510, 0.098508, 0.098857},   {2, "V4,F3", 0.334707, -0.040611, -0.039132},
+      {2, "V5,F3", 2.760642, 0.131132, 0.114831},   {2, "V6,F3", 1.245766, -0.076968, -0.076453}};
+  const auto rows = univariate_rows(l, t);
+  ASSERT_EQ(rows.size(), count);
+  expect_group_rows(rows, expected);
+  const int stage =
+      find_trimmed(l, "  MULTIVARIATE LAGRANGE MULTIPLIER TEST BY SIMULTANEOUS PROCESS IN STAGE  1", t);
+  ASSERT_GE(stage, 0);
+  expect_group_steps(l, stage,
+                     {{"1,V9,F1", 12.917434, 12.917434},
+                      {"2,V9,F1", 29.235368, 16.317933},
+                      {"1,V5,F1", 38.124756, 8.889388},
+                      {"1,V1,F2", 43.472301, 5.347545}});
+}
+// The halves of hs9_miss7.dat (odd- and even-numbered cases) as two
+// groups under MISSING=ML, the loadings equal across them and group 2's
+// factor variances free: each group's incomplete data read back, its
+// observed-data score and information over its own patterns, counting its
+// own cases. The expected values are lm_mlmiss_reference.py halves, which
+// fits the model itself (T = 113.284622 on 54 df, the sum of the groups'
+// -2 ln L less their saturated -2 ln L) and tests each constraint as the
+// score test of releasing it with the others kept. With free intercepts
+// (ANALYSIS=MOMENT, saturated means) the tests are the same, as in one
+// group; the factors' means beside them print 0.
+TEST_F(LmWald, LmTestOfTwoGroupsWithIncompleteData) {
+  std::string job = slurp(kReference + "hs9_halves_gvf.zav");
+  for (const char* half : {"odd", "even"}) {
+    const std::string from = std::string("hs9_") + half + ".dat";
+    job.replace(job.find(from), from.size(), std::string("hs9_miss7_") + half + ".dat");
+  }
+  for (std::size_t at = job.find("MATRIX=RAW;"); at != std::string::npos;
+       at = job.find("MATRIX=RAW;", at + 1))
+    job.insert(at + 11, "\n MISSING=ML;");
+  job.insert(job.rfind("/END"), "/LMTEST\n PVAL=0.05;\n");
+  std::stringstream cases(slurp(kReference + "hs9_miss7.dat"));
+  std::string odd, even, line;
+  for (int k = 0; std::getline(cases, line); ++k) (k % 2 == 0 ? odd : even) += line + "\n";
+  write("hs9_miss7_odd.dat", odd);
+  write("hs9_miss7_even.dat", even);
+  // 36 loadings and group 1's fixed factor variances.
+  expect_incomplete_halves(run_job(job), 39);
+  for (std::size_t at = job.find("MISSING=ML;"); at != std::string::npos;
+       at = job.find("MISSING=ML;", at + 1))
+    job.insert(at + 11, " ANALYSIS=MOMENT;");
+  for (std::size_t at = job.find("= *F"); at != std::string::npos; at = job.find("= *F", at + 10))
+    job.insert(at + 2, "*V999 + ");
+  // And the six factor means, at 0.
+  const auto m = run_job(job);
+  expect_incomplete_halves(m, 45);
+  const auto rows = univariate_rows(m, 0);
+  for (const char* key : {"1,F1,V999", "1,F2,V999", "1,F3,V999", "2,F1,V999", "2,F2,V999", "2,F3,V999"}) {
+    ASSERT_EQ(rows.count(key), 1u) << key;
+    EXPECT_EQ(rows.at(key)[5], "0.000") << key;
+  }
+}
+
 // The retest file carries the tests: the LM test's free covariance V2,V1
 // is written free with no value; every parameter the Wald table dropped
 // is written fixed at 0.
