@@ -507,11 +507,9 @@ TEST_F(LmWald, IncompleteDataRoutesNotBuiltSaySo) {
 // kept (chi-square, and the change of its left side by one scoring step),
 // the forward steps over the constraints, then the loadings with both
 // kept. T = -2 ln L less the saturated -2 ln L = 90.283765 on 26 df.
-TEST_F(LmWald, Hs9IncompleteDataUnderEqualityConstraints) {
-  std::string job = slurp(kReference + "hs9_cfa_mlmiss.zav");
-  job = with_section(job, "/TECHNICAL",
-                     "/CONSTRAINTS\n (V2,F1)-(V3,F1)=0;\n (V5,F2)-(V6,F2)=0;\n/LMTEST\n PVAL=0.05;\n");
-  const auto l = run_case(job, {"hs9_miss7.dat"});
+// The checks of hs9_cfa_mlmiss under two constraints (see below); `count`
+// rows of the univariate table.
+void expect_constrained_incomplete(const std::vector<std::string>& l, std::size_t count) {
   EXPECT_GE(find_trimmed(l, "  LIKELIHOOD RATIO CHI-SQUARE =       90.284 BASED ON    26 DEGREES OF FREEDOM"),
             0);
   const int t = find_trimmed(l, "  LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)");
@@ -557,7 +555,18 @@ TEST_F(LmWald, Hs9IncompleteDataUnderEqualityConstraints) {
                     {"V8,F2", 3.826297, -0.129590, -0.128189},
                     {"V9,F1", 29.687921, 0.460595, 0.453630},
                     {"V9,F2", 5.276348, 0.146509, 0.144293}},
-                   {{"V9,F1", 29.687921, 29.687921}, {"V1,F2", 38.321355, 8.633434}});
+                   {{"V9,F1", 29.687921, 29.687921}, {"V1,F2", 38.321355, 8.633434}}, count);
+}
+TEST_F(LmWald, Hs9IncompleteDataUnderEqualityConstraints) {
+  std::string job = slurp(kReference + "hs9_cfa_mlmiss.zav");
+  job = with_section(job, "/TECHNICAL", "/CONSTRAINTS\n (V2,F1)-(V3,F1)=0;\n (V5,F2)-(V6,F2)=0;\n");
+  expect_constrained_incomplete(
+      run_case(with_section(job, "/TECHNICAL", "/LMTEST\n PVAL=0.05;\n"), {"hs9_miss7.dat"}), 21);
+  // Free intercepts (saturated means) leave the tests as they are; the
+  // factors' means print 0.
+  const auto m = run_case(with_free_intercepts(job), {"hs9_miss7.dat"});
+  expect_constrained_incomplete(m, 24);
+  expect_unidentified_factor_means(lm_rows(m));
 }
 
 // hs9 by AGLS: the distribution-free test, with the information
