@@ -128,9 +128,11 @@ ScratchRecords LMHCON(Run& run, const std::vector<GroupPlace>& places) {
 
 // The sizes the phase's work-array regions follow: with several groups L,
 // M, N and the list lengths are sums over the groups, p* and the floating
-// scratch F the largest group's.
+// scratch F the largest group's, and the case-data block takes the largest
+// group's cases, variables, M, N and factors.
 struct PhaseSizes {
   long long L = 0, M = 0, N = 0, LGAMM = 0, LBETM = 0, MPHAIM = 0, ps = 0, F = 0;
+  long long cases = 0, p = 0, Mmax = 0, Nmax = 0, factors = 0;
 };
 
 // The floating scratch F of the current group.
@@ -155,13 +157,17 @@ void add_group_sizes(const Run& run, int group, const LmGroupModel& m, int metho
   z.MPHAIM += m.MPHAIM;
   z.ps = std::max<long long>(z.ps, b.NV2);
   z.F = std::max(z.F, group_scratch(run, group, m, method));
+  z.cases = std::max<long long>(z.cases, b.NCASES);
+  z.p = std::max<long long>(z.p, b.NV);
+  z.Mmax = std::max<long long>(z.Mmax, b.M);
+  z.Nmax = std::max<long long>(z.Nmax, b.N);
+  z.factors = std::max<long long>(z.factors, b.NDF + b.NIF);
 }
 
-// The case-data block of the observed information (the current group's
-// n cases of p variables; F the factors).
-long long case_data_words(const Run& run, long long L) {
-  const BWVarsRecord& b = run.BWVARS;
-  const long long n = b.NCASES, p = b.NV, ps = b.NV2, M = b.M, N = b.N, F = b.NDF + b.NIF;
+// The case-data block of the observed information and of MISSING=ML (n
+// cases of p variables; F the factors).
+long long case_data_words(const PhaseSizes& z, long long L) {
+  const long long n = z.cases, p = z.p, ps = p * (p + 1) / 2, M = z.Mmax, N = z.Nmax, F = z.factors;
   using std::max;
   return 2 * n * p + 3 * p + 2 * ps + max({2 * ps, 8 * M * M, N * (N + 1)}) + max(3 * p, 2 * F) + 2 * p +
          2 * ps + 2 * p + 2 * ps + max({2 * p * p, 8 * (L + p), M * N}) +
@@ -179,7 +185,7 @@ long long required_words(const Run& run, const PhaseSizes& z, int nxlm_capacity,
   long long w = (L + J) + 2 * L + 2 * (M + N) + 2LL * z.LGAMM + z.LBETM + z.MPHAIM + 3 * D + 2 * ps +
                 2 * std::max(L, nxlm + J) + hblm + std::max((nxlm + J) * L, 2 * J * run.JLPGB) + (J + nxlm) +
                 std::max(L + run.LMTINF.NLMAPR, nxlm) + 2 * ps;
-  if (run.ISEOPT == 2) w += case_data_words(run, L);
+  if (run.ISEOPT == 2 || run.MissingMode == kMissingML) w += case_data_words(z, L);
   w += std::max(z.F, 2 * (N + M + L + 5 * D));
   // The robust test: the middle matrix and the multipliers' coefficient
   // rows C (Ktot x K reals).

@@ -496,6 +496,30 @@ TEST_F(LmWald, IncompleteDataRoutesNotBuiltSaySo) {
             0);
 }
 
+// Under MISSING=ML the phase's memory also holds the case-data block.
+// hs9 (n = 301, p = 9, p* = 45, M = 9, N = 12, 3 factors, L = 42: 21
+// free parameters and 21 candidates), by hand: 2np 5418 + 3p 27 + 2p* 90
+// + max(90, 8M^2, N(N+1)) 648 + max(3p, 6) 27 + 2p 18 + 2p* 90 + 2p 18
+// + 2p* 90 + max(2p^2, 8(L+p), MN) 408 + max(2p^2, (L+p)(L+p+1)) 2652
+// + max(2p*, M^2) 90 + n((p-1)/30+1) 301 + max(n, p) 301 + max(p+1, M) 10
+// + p 9 + p 9 + max(p, n) 301 + 2L 84 = 10591 words more than the same
+// model's complete-data run needs.
+TEST_F(LmWald, IncompleteDataMemoryHoldsTheCaseData) {
+  std::string job = slurp(kReference + "hs9_cfa_mlmiss.zav");
+  job = with_section(job, "/TECHNICAL", "/LMTEST\n PVAL=0.05;\n");
+  std::string complete = job;
+  complete.replace(complete.find(" MISSING=ML;"), 12, "");
+  complete.replace(complete.find("hs9_miss7.dat"), 13, "hs9.dat");
+  auto required = [](const std::vector<std::string>& l) {
+    const int at = find_prefix(l, "  LAGRANGIAN MULTIPLIER TEST REQUIRED ");
+    return at < 0 ? -1L : std::stol(fields(l[static_cast<std::size_t>(at)])[4]);
+  };
+  const long with_cases = required(run_case(job, {"hs9_miss7.dat"}));
+  const long without = required(run_case(complete, {"hs9.dat"}));
+  ASSERT_GT(without, 0);
+  EXPECT_EQ(with_cases - without, 10591);
+}
+
 // hs9_cfa_mlmiss under (V2,F1)-(V3,F1)=0 and (V5,F2)-(V6,F2)=0: the
 // constraints' multipliers and their covariance from the observed-data
 // score and the expected information over the patterns, bordered by the
