@@ -261,5 +261,16 @@ void rewind_group_file(Run& run, int unit);
 // covariances, divisor N) and, without a mean structure, `means` the
 // expected means. Returns CEXPECT's status.
 int expectation_step(Run& run, IncompleteMl& ml, const double* sigma, double* means, double* S);
+// OBSRVD for incomplete data (covariance structures, the means
+// saturated): H(a, b) = D times the parameters' block of the Hessian of
+// the observed-data -2 ln L / N over the means and the free parameters,
+// less what the means account for (the block of the inverse), at position
+// C a + a(a-1)/2 + b. The Hessian is taken by central differences (steps
+// h and 2h extrapolated) of the gradient that the expectation step at each
+// stepped point gives; its asymmetry raises run.ObservedAsymmetry, and a
+// singular matrix at a stepped point gives WARNING 62. The means, the free
+// values and the cases' expectations are left as they were at the
+// estimates.
+void OBSRVD(Run& run, const GroupModel& g, IncompleteMl& ml, double* H, int C, float D);
 
 }  // namespace zav

@@ -32,17 +32,6 @@ double incomplete_value(Run& run, IncompleteMl& ml, const double* sigma, const d
 // means `means`.
 void incomplete_moments(const IncompleteMl& ml, const double* sigma, const double* means,
                         std::vector<double>& mu, std::vector<double>& cov);
-// OBSRVD for incomplete data (covariance structures, the means
-// saturated): H(a, b) = D times the parameters' block of the Hessian of
-// the observed-data -2 ln L / N over the means and the free parameters,
-// less what the means account for (the block of the inverse), at position
-// C a + a(a-1)/2 + b. The Hessian is taken by central differences (steps
-// h and 2h extrapolated) of the gradient that the expectation step at each
-// stepped point gives; its asymmetry raises run.ObservedAsymmetry, and a
-// singular matrix at a stepped point gives WARNING 62. The means, the free
-// values and the cases' expectations are left as they were at the
-// estimates.
-void OBSRVD(Run& run, const GroupModel& g, IncompleteMl& ml, double* H, int C, float D);
 
 struct PassContext {
   EstimationArrays* a = nullptr;

@@ -201,9 +201,11 @@ bool correlation_structure(const Run& run) {
 }
 
 // MISSING=ML: covariance or moment structures by ML with the expected
-// information over the patterns.
+// information over the patterns, or one group's covariance structure with
+// the observed information.
 bool incomplete_route(const Run& run, int method) {
-  return method == 3 && (run.BWVARS.IANALY == 0 || run.BWVARS.IANALY == 1) && run.ISEOPT == 1 &&
+  const bool observed = run.ISEOPT == 2 && run.BWVARS.IANALY == 0 && run.NGRDEF <= 1;
+  return method == 3 && (run.BWVARS.IANALY == 0 || run.BWVARS.IANALY == 1) && (run.ISEOPT == 1 || observed) &&
          run.CorrelationStructureCount <= 0;
 }
 
@@ -450,8 +452,12 @@ class ExpandedGroup {
 // the expected raw moments S, and the complete-data ML function of the
 // raw moment matrix is the normal one of the means and covariances: its
 // gradient at S adds sum_p n_p dmu' W_p (xbar_p - mu_p) in the means, and
-// FISHER's information over the patterns the block n_p dmu' W_p dmu. Both count the likelihood's N cases (w N
-// / 2 with the phase's n = CHIMUL), as the fit's -2 ln L does. False when a pattern block is singular.
+// FISHER's information over the patterns the block n_p dmu' W_p dmu.
+// With the observed information (covariance structures) OBSRVD takes the
+// Hessian of the observed-data -2 ln L / N at the settled means, the means
+// profiled out. Both count the likelihood's N cases (w N / 2 with the
+// phase's n = CHIMUL), as the fit's -2 ln L does. False when a pattern
+// block of FISHER is singular.
 bool incomplete_gradient_information(Run& run, const GroupModel& g, const LmGroupModel& m, IncompleteMl& ml,
                                      const double* sigma, const double* W, double* HBLM, double* GST) {
   const BWVarsRecord& b = run.BWVARS;
@@ -472,6 +478,15 @@ bool incomplete_gradient_information(Run& run, const GroupModel& g, const LmGrou
   std::vector<double> gstar(m.LPGBM + 1), trace(m.LPGBM + 1), products(gradient_products_size(run));
   CGSTAR(run, g, R.data(), W, gstar.data(), trace.data(), products.data());
   for (int k = 0; k < m.LPGBM; ++k) GST[k] = -static_cast<double>(w) * gstar[k];
+  if (run.ISEOPT == 2) {
+    // The observed information at the settled means. The symmetry index
+    // the fit summary prints stays the estimation's.
+    std::copy(means.begin(), means.end(), ml.means.begin());
+    const float asymmetry = run.ObservedAsymmetry;
+    OBSRVD(run, g, ml, HBLM, 0, w);
+    run.ObservedAsymmetry = asymmetry;
+    return true;
+  }
   const IncompleteData& d = ml.data;
   return FISHER(run, g, sigma, W, d.patterns, d.complete_cases, d.cases, d.ld, d.weight_total, HBLM, 0, w,
                 products.data());

@@ -165,7 +165,7 @@ def loglik(X, vals, mu):
     return total
 
 
-def score_info(X, vals, mu, pars):
+def score_info(X, vals, mu, pars, info=True):
     """Score and information of the covariance parameters `pars`, then the means'."""
     L, P, psi = build(vals)
     S = sigma(L, P, psi)
@@ -180,7 +180,7 @@ def score_info(X, vals, mu, pars):
         WD = [mm(W, [[d[i][j] for j in o] for i in o]) for d in dS]
         for a in range(K):
             s[a] += 0.5 * tr(A, [[dS[a][i][j] for j in o] for i in o])
-            for b in range(a + 1):
+            for b in range(a + 1 if info else 0):
                 I[a][b] += 0.5 * n * tr(WD[a], WD[b])
                 I[b][a] = I[a][b]
         for i, vi in enumerate(o):
@@ -387,10 +387,71 @@ def halves():
     tests(groups, slots, [cand, cand], list(range(len(paths))))
 
 
+def observed():
+    """hs9_cfa_mlmiss with the observed information: at the fit's estimates
+    (those of the reference), the Hessian of -ln L over the means, the free
+    parameters and the candidates by central differences of the analytic
+    score (steps 1e-5), the means profiled out (the Schur complement); its
+    free block's inverse gives the reference's se_observed."""
+    X = cases('hs9_miss7.dat')
+    free = hs9_free()
+    vals = start(free)
+    mu = [float(r['est']) for r in csv.DictReader(open(D + 'hs9_cfa_mlmiss.means.csv'))]
+    fit([(X, vals, mu)], [[(0, q)] for q in free])
+    cand = [('path', v, f) for f in range(3) for v in range(9) if v // 3 != f]
+    pars = free + cand
+    base = dict(vals)
+    base.update({q: 0.0 for q in cand})
+    B = 9 + len(pars)
+
+    def score(x):
+        v = dict(zip(pars, x[9:]))
+        s, _, sm, _ = score_info(X, v, x[:9], pars, info=False)
+        return sm + s
+    x0 = mu + [base[q] for q in pars]
+    Hm = [[0.0] * B for _ in range(B)]
+    h = 1e-5
+    for k in range(B):
+        xp, xm = x0[:], x0[:]
+        xp[k] += h
+        xm[k] -= h
+        sp, sn = score(xp), score(xm)
+        for j in range(B):
+            Hm[k][j] = -(sp[j] - sn[j]) / (2 * h)
+    Hm = [[0.5 * (Hm[i][j] + Hm[j][i]) for j in range(B)] for i in range(B)]
+    Mi = inv([r[:9] for r in Hm[:9]])
+    I = [[Hm[9 + a][9 + b] - sum(Hm[9 + a][i] * Mi[i][j] * Hm[j][9 + b] for i in range(9) for j in range(9))
+          for b in range(len(pars))] for a in range(len(pars))]
+    s = score(x0)[9:]
+    F = len(free)
+    IFF = inv([r[:F] for r in I[:F]])
+    est = {(r['first'], r['second']): float(r['se_observed'])
+           for r in csv.DictReader(open(D + 'hs9_cfa_mlmiss.estimates.csv'))}
+    worst = 0.0
+    for a, q in enumerate(free):
+        key = {'path': ('V%d' % (q[1] + 1), 'F%d' % (q[2] + 1)), 'evar': ('E%d' % (q[1] + 1),) * 2,
+               'fcov': ('F%d' % (q[2] + 1), 'F%d' % (q[1] + 1))}[q[0]]
+        worst = max(worst, abs(IFF[a][a] ** 0.5 / est[key] - 1))
+    print('se_observed worst relative difference %.2e' % worst)
+    C = [[I[k][l] - sum(I[k][i] * IFF[i][j] * I[j][l] for i in range(F) for j in range(F))
+          for l in range(F, len(pars))] for k in range(F, len(pars))]
+    g = [s[k] - sum(I[k][i] * IFF[i][j] * s[j] for i in range(F) for j in range(F)) for k in range(F, len(pars))]
+    S = sigma(*build(vals))
+    for c, q in enumerate(cand):
+        v = C[c][c]
+        if v <= 1e-8:
+            print('%s not computed (conditional information %.3f)' % (name2(q), v))
+            continue
+        print('%s %.6f %.6f %.6f' % (name2(q), g[c] ** 2 / v, g[c] / v, g[c] / v / S[q[1]][q[1]] ** 0.5))
+    forward_steps(C, g, [name2(q) for q in cand])
+
+
 if __name__ == '__main__':
     if sys.argv[1:] == ['constrained']:
         constrained()
     elif sys.argv[1:] == ['halves']:
         halves()
+    elif sys.argv[1:] == ['observed']:
+        observed()
     else:
         main()

@@ -471,16 +471,26 @@ TEST_F(LmWald, Hs9LoadingsWithIncompleteDataAndMeans) {
   expect_unidentified_factor_means(lm_rows(l));
 }
 
+// hs9_halves_gvf under MISSING=ML (with `options` after it in each
+// group's specifications) and the LM test.
+std::string halves_by_ml(const std::string& options) {
+  std::string job = slurp(kReference + "hs9_halves_gvf.zav");
+  for (std::size_t at = job.find("MATRIX=RAW;"); at != std::string::npos;
+       at = job.find("MATRIX=RAW;", at + 1))
+    job.insert(at + 11, "\n MISSING=ML;" + options);
+  job.insert(job.rfind("/END"), "/LMTEST\n PVAL=0.05;\n");
+  return job;
+}
+
 // The routes of incomplete data that are not built say so: with ROBUST
 // the normal-theory test is the same, then the robust note (the sandwich
 // of the incomplete-data likelihood is not the fourth-order moments');
-// with SE=OBSERVED no table, the note.
+// with SE=OBSERVED in several groups no table, the note.
 TEST_F(LmWald, IncompleteDataRoutesNotBuiltSaySo) {
   std::string job = slurp(kReference + "hs9_cfa_mlmiss.zav");
   job = with_section(job, "/TECHNICAL", "/LMTEST\n PVAL=0.05;\n");
-  std::string robust = job, observed = job;
+  std::string robust = job;
   robust.replace(robust.find("METHOD=ML;"), 10, "METHOD=ML,ROBUST;");
-  observed.replace(observed.find("MISSING=ML;"), 11, "MISSING=ML; SE=OBSERVED;");
   const auto r = run_case(robust, {"hs9_miss7.dat"});
   expect_one_group(r, kIncompleteRows, kIncompleteSteps);
   EXPECT_GE(
@@ -488,12 +498,51 @@ TEST_F(LmWald, IncompleteDataRoutesNotBuiltSaySo) {
                    " *** NOTE *** THE ROBUST LAGRANGE MULTIPLIER TEST OF THIS MODEL IS NOT AVAILABLE IN "
                    "THIS VERSION."),
       0);
-  const auto o = run_case(observed, {"hs9_miss7.dat"});
+  const auto o = run_case(halves_by_ml(" SE=OBSERVED;"), {"hs9_odd.dat", "hs9_even.dat"});
+  EXPECT_GE(find_prefix(o, "  LIKELIHOOD RATIO CHI-SQUARE ="), 0);
   EXPECT_TRUE(lm_rows(o).empty());
   EXPECT_GE(find_trimmed(o,
                          " *** NOTE *** THE LAGRANGE MULTIPLIER TEST WITH OBSERVED INFORMATION IS NOT "
                          "AVAILABLE IN THIS VERSION."),
             0);
+}
+
+// hs9_cfa_mlmiss with SE=OBSERVED: the information is the Hessian of the
+// observed-data -ln L with the saturated means profiled out. The expected
+// values are lm_mlmiss_reference.py observed: central differences of the
+// analytic score at the script's own estimates, whose inverse gives the
+// reference's se_observed to 2e-6. V1,F2's conditional observed
+// information is negative (-22.9): not computed, 0. V9,F1's is small, so
+// its statistic moves with the estimates in their sixth digit: the run
+// converges further than the reference's criterion.
+TEST_F(LmWald, Hs9IncompleteDataWithTheObservedInformation) {
+  std::string job = slurp(kReference + "hs9_cfa_mlmiss.zav");
+  job.replace(job.find("MISSING=ML;"), 11, "MISSING=ML; SE=OBSERVED;");
+  job.replace(job.find("CONVERGENCE=0.000001;"), 21, "CONVERGENCE=0.000000001;");
+  job = with_section(job, "/TECHNICAL", "/LMTEST\n PVAL=0.05;\n");
+  expect_one_group(run_case(job, {"hs9_miss7.dat"}),
+                   {{"V4,F1", 0.376773, 0.042392, 0.036476},
+                    {"V5,F1", 6.381333, -0.192416, -0.149426},
+                    {"V6,F1", 3.857851, 0.129225, 0.118145},
+                    {"V7,F1", 15.980593, -0.366509, -0.336951},
+                    {"V8,F1", 3.453301, -0.163570, -0.161802},
+                    {"V9,F1", 115.489756, 1.801106, 1.773900},
+                    {"V1,F2", 0.0, 0.0, 0.0},
+                    {"V2,F2", 0.069168, -0.023226, -0.019758},
+                    {"V3,F2", 9.816280, -0.292989, -0.259489},
+                    {"V7,F2", 0.038741, -0.013104, -0.012047},
+                    {"V8,F2", 3.776342, -0.126229, -0.124864},
+                    {"V9,F2", 6.978459, 0.192077, 0.189175},
+                    {"V1,F3", 0.026781, -0.024665, -0.021535},
+                    {"V2,F3", 1.478233, -0.121409, -0.103283},
+                    {"V3,F3", 1.152868, 0.104759, 0.092781},
+                    {"V4,F3", 0.086602, -0.016640, -0.014318},
+                    {"V5,F3", 0.004868, -0.004439, -0.003447},
+                    {"V6,F3", 0.131716, 0.019245, 0.017595}},
+                   {{"V9,F1", 115.489756, 115.489756},
+                    {"V3,F2", 123.357569, 7.867812},
+                    {"V5,F1", 130.907624, 7.550056},
+                    {"V7,F1", 136.530369, 5.622745}});
 }
 
 // Under MISSING=ML the phase's memory also holds the case-data block.
@@ -1551,15 +1600,11 @@ void expect_incomplete_halves(const std::vector<std::string>& l, std::size_t cou
 // (ANALYSIS=MOMENT, saturated means) the tests are the same, as in one
 // group; the factors' means beside them print 0.
 TEST_F(LmWald, LmTestOfTwoGroupsWithIncompleteData) {
-  std::string job = slurp(kReference + "hs9_halves_gvf.zav");
+  std::string job = halves_by_ml("");
   for (const char* half : {"odd", "even"}) {
     const std::string from = std::string("hs9_") + half + ".dat";
     job.replace(job.find(from), from.size(), std::string("hs9_miss7_") + half + ".dat");
   }
-  for (std::size_t at = job.find("MATRIX=RAW;"); at != std::string::npos;
-       at = job.find("MATRIX=RAW;", at + 1))
-    job.insert(at + 11, "\n MISSING=ML;");
-  job.insert(job.rfind("/END"), "/LMTEST\n PVAL=0.05;\n");
   std::stringstream cases(slurp(kReference + "hs9_miss7.dat"));
   std::string odd, even, line;
   for (int k = 0; std::getline(cases, line); ++k) (k % 2 == 0 ? odd : even) += line + "\n";
