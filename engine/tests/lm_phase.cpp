@@ -201,10 +201,10 @@ bool correlation_structure(const Run& run) {
 }
 
 // MISSING=ML: covariance or moment structures by ML with the expected
-// information over the patterns, or one group's covariance structure with
-// the observed information.
+// information over the patterns, or covariance structures with the
+// observed information.
 bool incomplete_route(const Run& run, int method) {
-  const bool observed = run.ISEOPT == 2 && run.BWVARS.IANALY == 0 && run.NGRDEF <= 1;
+  const bool observed = run.ISEOPT == 2 && run.BWVARS.IANALY == 0;
   return method == 3 && (run.BWVARS.IANALY == 0 || run.BWVARS.IANALY == 1) && (run.ISEOPT == 1 || observed) &&
          run.CorrelationStructureCount <= 0;
 }

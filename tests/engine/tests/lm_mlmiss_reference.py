@@ -310,7 +310,7 @@ def release(per, slots, tied, A):
     return sum(a * b for a, b in zip(s, x)), [x[at + 2 * k] - x[at + 2 * k + 1] for k in range(len(split))]
 
 
-def tests(groups, slots, cands, tied):
+def tests(groups, slots, cands, tied, information=None):
     """The constraints' tests (release one, keep the others; the change is
     that of the constraint's left side by one scoring step), their forward
     steps (each releases the one that raises the joint statistic most),
@@ -318,7 +318,8 @@ def tests(groups, slots, cands, tied):
     per = []
     for g, (X, vals, mu) in enumerate(groups):
         pars = list(vals) + cands[g]
-        per.append((pars,) + tuple(score_info(X, vals, mu, pars)[:2]))
+        s, I = score_info(X, vals, mu, pars)[:2]
+        per.append((pars, s, information(X, vals, mu, pars) if information else I))
     for i, k in enumerate(tied):
         chi, change = release(per, slots, tied, [k])
         print('CONSTR %d %.6f %.6f' % (i + 1, chi, change[0]))
@@ -342,6 +343,9 @@ def tests(groups, slots, cands, tied):
         L, P, psi = build(groups[g][1])
         S = sigma(L, P, psi)
         v = C[c][c]
+        if v <= 1e-8:
+            print('%d %s not computed (conditional information %.3f)' % (g + 1, name2(q), v))
+            continue
         ch = gk[c] / v
         print('%d %s %.6f %.6f %.6f' % (g + 1, name2(q), gk[c] ** 2 / v, ch, ch * P[q[2]][q[2]] ** 0.5 / S[q[1]][q[1]] ** 0.5))
 
@@ -369,9 +373,10 @@ def constrained():
     tests(groups, slots, [cand], [0, 1])
 
 
-def halves():
+def halves(information=None):
     """hs9_miss7.dat's odd- and even-numbered cases as two groups, the
-    loadings equal across the groups, group 2's factor variances free."""
+    loadings equal across the groups, group 2's factor variances free
+    (with "halves-observed" the observed information)."""
     X = [cases('hs9_miss7.dat', lambda i, r=r: i % 2 == r) for r in (0, 1)]
     free = [hs9_free(), hs9_free(fvar=True)]
     vals = [start(f) for f in free]
@@ -384,24 +389,15 @@ def halves():
     T = sum(-2 * loglik(*groups[g]) - saturated(X[g]) for g in range(2))
     print('T %.6f' % T)
     cand = [('path', v, f) for f in range(3) for v in range(9) if v // 3 != f]
-    tests(groups, slots, [cand, cand], list(range(len(paths))))
+    tests(groups, slots, [cand, cand], list(range(len(paths))), information)
 
 
-def observed():
-    """hs9_cfa_mlmiss with the observed information: at the fit's estimates
-    (those of the reference), the Hessian of -ln L over the means, the free
-    parameters and the candidates by central differences of the analytic
-    score (steps 1e-5), the means profiled out (the Schur complement); its
-    free block's inverse gives the reference's se_observed."""
-    X = cases('hs9_miss7.dat')
-    free = hs9_free()
-    vals = start(free)
-    mu = [float(r['est']) for r in csv.DictReader(open(D + 'hs9_cfa_mlmiss.means.csv'))]
-    fit([(X, vals, mu)], [[(0, q)] for q in free])
-    cand = [('path', v, f) for f in range(3) for v in range(9) if v // 3 != f]
-    pars = free + cand
+def observed_information(X, vals, mu, pars):
+    """The Hessian of -ln L over the means and `pars` (free values from
+    vals, the others 0) by central differences of the analytic score
+    (steps 1e-5), the means profiled out (the Schur complement)."""
     base = dict(vals)
-    base.update({q: 0.0 for q in cand})
+    base.update({q: 0.0 for q in pars if q not in vals})
     B = 9 + len(pars)
 
     def score(x):
@@ -420,9 +416,23 @@ def observed():
             Hm[k][j] = -(sp[j] - sn[j]) / (2 * h)
     Hm = [[0.5 * (Hm[i][j] + Hm[j][i]) for j in range(B)] for i in range(B)]
     Mi = inv([r[:9] for r in Hm[:9]])
-    I = [[Hm[9 + a][9 + b] - sum(Hm[9 + a][i] * Mi[i][j] * Hm[j][9 + b] for i in range(9) for j in range(9))
-          for b in range(len(pars))] for a in range(len(pars))]
-    s = score(x0)[9:]
+    return [[Hm[9 + a][9 + b] - sum(Hm[9 + a][i] * Mi[i][j] * Hm[j][9 + b] for i in range(9) for j in range(9))
+             for b in range(len(pars))] for a in range(len(pars))]
+
+
+def observed():
+    """hs9_cfa_mlmiss with the observed information at the fit's estimates
+    (those of the reference); its free block's inverse gives the
+    reference's se_observed."""
+    X = cases('hs9_miss7.dat')
+    free = hs9_free()
+    vals = start(free)
+    mu = [float(r['est']) for r in csv.DictReader(open(D + 'hs9_cfa_mlmiss.means.csv'))]
+    fit([(X, vals, mu)], [[(0, q)] for q in free])
+    cand = [('path', v, f) for f in range(3) for v in range(9) if v // 3 != f]
+    pars = free + cand
+    I = observed_information(X, vals, mu, pars)
+    s = score_info(X, vals, mu, pars, info=False)[0]
     F = len(free)
     IFF = inv([r[:F] for r in I[:F]])
     est = {(r['first'], r['second']): float(r['se_observed'])
@@ -451,6 +461,8 @@ if __name__ == '__main__':
         constrained()
     elif sys.argv[1:] == ['halves']:
         halves()
+    elif sys.argv[1:] == ['halves-observed']:
+        halves(observed_information)
     elif sys.argv[1:] == ['observed']:
         observed()
     else:

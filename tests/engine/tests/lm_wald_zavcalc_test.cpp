@@ -4,6 +4,7 @@
 // from an independent SEM program (tests/data/reference/, scaled with
 // N - 1 as the engine's CHIMUL).
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -80,6 +81,15 @@ class LmWald : public Zavcalc {
   std::vector<std::string> run_case(const std::string& job, const std::vector<std::string>& data = {}) {
     for (const std::string& d : data) write(d, slurp(kReference + d));
     return run_job(job);
+  }
+  // The odd- and even-numbered cases of hs9_miss7.dat as hs9_miss7_odd.dat
+  // and hs9_miss7_even.dat.
+  void write_miss7_halves() {
+    std::stringstream cases(slurp(kReference + "hs9_miss7.dat"));
+    std::string odd, even, line;
+    for (int k = 0; std::getline(cases, line); ++k) (k % 2 == 0 ? odd : even) += line + "\n";
+    write("hs9_miss7_odd.dat", odd);
+    write("hs9_miss7_even.dat", even);
   }
 };
 
@@ -471,10 +481,14 @@ TEST_F(LmWald, Hs9LoadingsWithIncompleteDataAndMeans) {
   expect_unidentified_factor_means(lm_rows(l));
 }
 
-// hs9_halves_gvf under MISSING=ML (with `options` after it in each
-// group's specifications) and the LM test.
+// hs9_halves_gvf on the halves of hs9_miss7.dat under MISSING=ML (with
+// `options` after it in each group's specifications) and the LM test.
 std::string halves_by_ml(const std::string& options) {
   std::string job = slurp(kReference + "hs9_halves_gvf.zav");
+  for (const char* half : {"odd", "even"}) {
+    const std::string from = std::string("hs9_") + half + ".dat";
+    job.replace(job.find(from), from.size(), std::string("hs9_miss7_") + half + ".dat");
+  }
   for (std::size_t at = job.find("MATRIX=RAW;"); at != std::string::npos;
        at = job.find("MATRIX=RAW;", at + 1))
     job.insert(at + 11, "\n MISSING=ML;" + options);
@@ -484,8 +498,7 @@ std::string halves_by_ml(const std::string& options) {
 
 // The routes of incomplete data that are not built say so: with ROBUST
 // the normal-theory test is the same, then the robust note (the sandwich
-// of the incomplete-data likelihood is not the fourth-order moments');
-// with SE=OBSERVED in several groups no table, the note.
+// of the incomplete-data likelihood is not the fourth-order moments').
 TEST_F(LmWald, IncompleteDataRoutesNotBuiltSaySo) {
   std::string job = slurp(kReference + "hs9_cfa_mlmiss.zav");
   job = with_section(job, "/TECHNICAL", "/LMTEST\n PVAL=0.05;\n");
@@ -498,13 +511,6 @@ TEST_F(LmWald, IncompleteDataRoutesNotBuiltSaySo) {
                    " *** NOTE *** THE ROBUST LAGRANGE MULTIPLIER TEST OF THIS MODEL IS NOT AVAILABLE IN "
                    "THIS VERSION."),
       0);
-  const auto o = run_case(halves_by_ml(" SE=OBSERVED;"), {"hs9_odd.dat", "hs9_even.dat"});
-  EXPECT_GE(find_prefix(o, "  LIKELIHOOD RATIO CHI-SQUARE ="), 0);
-  EXPECT_TRUE(lm_rows(o).empty());
-  EXPECT_GE(find_trimmed(o,
-                         " *** NOTE *** THE LAGRANGE MULTIPLIER TEST WITH OBSERVED INFORMATION IS NOT "
-                         "AVAILABLE IN THIS VERSION."),
-            0);
 }
 
 // hs9_cfa_mlmiss with SE=OBSERVED: the information is the Hessian of the
@@ -1522,18 +1528,25 @@ TEST_F(LmWald, LmTestOfTwoGroupsUnderCrossGroupConstraints) {
   EXPECT_GE(find_trimmed(s, "  ORDERED UNIVARIATE TEST STATISTICS:"), 0);
 }
 
-// The checks of the halves of hs9_miss7.dat by MISSING=ML (see below);
-// `count` rows of the univariate table.
-void expect_incomplete_halves(const std::vector<std::string>& l, std::size_t count) {
+// What the halves of hs9_miss7.dat by MISSING=ML print (see below):
+// each constraint's chi-square and change, the first forward steps over
+// the constraints (constraint, 0 for either of a tie; joint statistic;
+// increment), the univariate rows and the stepwise steps (with
+// `every_step` all of them, else their first ones).
+struct IncompleteHalves {
+  double constraints[9][2];
+  std::vector<std::array<double, 3>> constraint_steps;
+  std::vector<LmGroupRow> rows;
+  std::vector<LmGroupStep> steps;
+  bool every_step = true;
+};
+
+void expect_incomplete_halves(const std::vector<std::string>& l, std::size_t count,
+                              const IncompleteHalves& e) {
   EXPECT_GE(find_trimmed(l, "  LIKELIHOOD RATIO CHI-SQUARE =      113.285 BASED ON    54 DEGREES OF FREEDOM"),
             0);
   const int t = find_trimmed(l, "  LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)");
   ASSERT_GE(t, 0) << ::testing::PrintToString(l);
-  // Constraint j ties loading j of the two groups: chi-square, change of
-  // group 1's loading less group 2's.
-  const double constraints[9][2] = {{0.025649, 0.043871},  {0.049273, 0.039575},  {0.123001, -0.067245},
-                                    {0.632006, -0.089627}, {0.247927, 0.063266},  {0.090355, 0.032026},
-                                    {0.921203, 0.141303},  {0.258028, -0.087322}, {0.173758, -0.063218}};
   const int table = find_prefix(l, "   --    -----------", t);
   ASSERT_GT(table, t);
   for (int j = 1; j <= 9; ++j) {
@@ -1541,54 +1554,78 @@ void expect_incomplete_halves(const std::vector<std::string>& l, std::size_t cou
     const auto f = fields(l[static_cast<std::size_t>(table + 1 + j)]);
     ASSERT_EQ(f.size(), 6u);
     EXPECT_EQ(f[2], std::to_string(j));
-    EXPECT_TRUE(agrees3(std::stod(f[3]), constraints[j - 1][0]));
-    EXPECT_TRUE(agrees3(std::stod(f[5]), constraints[j - 1][1]));
+    EXPECT_TRUE(agrees3(std::stod(f[3]), e.constraints[j - 1][0]));
+    EXPECT_TRUE(agrees3(std::stod(f[5]), e.constraints[j - 1][1]));
   }
-  // The forward steps over the constraints (the fourth releases one of
-  // two F2 loadings' ties whose joint statistics are equal, 1.690519).
   const int step = find_prefix(l, "    1  CONSTR:    7 ", t);
   ASSERT_GT(step, t);
-  const double steps[4][3] = {
-      {7, 0.921203, 0.921203}, {4, 1.553209, 0.632006}, {3, 1.676196, 0.122987}, {0, 1.690519, 0.014323}};
-  for (int k = 0; k < 4; ++k) {
+  for (std::size_t k = 0; k < e.constraint_steps.size(); ++k) {
     SCOPED_TRACE(k + 1);
-    const auto f = fields(l[static_cast<std::size_t>(step + k)]);
+    const auto& s = e.constraint_steps[k];
+    const auto f = fields(l[static_cast<std::size_t>(step) + k]);
     ASSERT_EQ(f.size(), 8u);
-    if (steps[k][0] > 0) EXPECT_EQ(f[2], std::to_string(static_cast<int>(steps[k][0])));
-    EXPECT_TRUE(agrees3(std::stod(f[3]), steps[k][1]));
-    EXPECT_TRUE(agrees3(std::stod(f[6]), steps[k][2]));
+    if (s[0] > 0) EXPECT_EQ(f[2], std::to_string(static_cast<int>(s[0])));
+    EXPECT_TRUE(agrees3(std::stod(f[3]), s[1]));
+    EXPECT_TRUE(agrees3(std::stod(f[6]), s[2]));
   }
-  const std::vector<LmGroupRow> expected = {
-      {1, "V4,F1", 0.376433, 0.049900, 0.040852},   {1, "V5,F1", 8.889374, -0.277934, -0.204407},
-      {1, "V6,F1", 4.801570, 0.160840, 0.143556},   {1, "V7,F1", 2.221897, -0.156837, -0.142947},
-      {1, "V8,F1", 3.966880, -0.203706, -0.213198}, {1, "V9,F1", 12.917434, 0.365825, 0.356221},
-      {1, "V1,F2", 5.347378, 0.328096, 0.278924},   {1, "V2,F2", 0.936489, -0.108768, -0.087454},
-      {1, "V3,F2", 3.394344, -0.200356, -0.167383}, {1, "V7,F2", 0.068184, 0.024026, 0.021898},
-      {1, "V8,F2", 1.842478, -0.120496, -0.126110}, {1, "V9,F2", 1.695285, 0.115560, 0.112527},
-      {1, "V1,F3", 0.052457, 0.035494, 0.030175},   {1, "V2,F3", 0.727669, -0.106275, -0.085449},
-      {1, "V3,F3", 0.149224, 0.046170, 0.038572},   {1, "V4,F3", 0.019971, -0.011086, -0.009075},
-      {1, "V5,F3", 3.225839, -0.161649, -0.118885}, {1, "V6,F3", 3.243853, 0.127167, 0.113502},
-      {2, "V4,F1", 0.022638, 0.014746, 0.011551},   {2, "V5,F1", 0.021844, -0.016316, -0.011615},
-      {2, "V6,F1", 0.000015, -0.000364, -0.000294}, {2, "V7,F1", 8.714436, -0.363567, -0.291830},
-      {2, "V8,F1", 0.117178, -0.043414, -0.035290}, {2, "V9,F1", 9.135698, 0.358658, 0.308723},
-      {2, "V1,F2", 1.199709, 0.179139, 0.140481},   {2, "V2,F2", 0.506433, 0.087306, 0.069503},
-      {2, "V3,F2", 3.043552, -0.212810, -0.176073}, {2, "V7,F2", 0.493969, -0.070072, -0.057042},
-      {2, "V8,F2", 1.500977, -0.123772, -0.102033}, {2, "V9,F2", 3.743901, 0.184144, 0.160748},
-      {2, "V1,F3", 0.122442, -0.047338, -0.045027}, {2, "V2,F3", 0.569317, -0.079162, -0.076438},
-      {2, "V3,F3", 0.927510, 0.098508, 0.098857},   {2, "V4,F3", 0.334707, -0.040611, -0.039132},
-      {2, "V5,F3", 2.760642, 0.131132, 0.114831},   {2, "V6,F3", 1.245766, -0.076968, -0.076453}};
   const auto rows = univariate_rows(l, t);
   ASSERT_EQ(rows.size(), count);
-  expect_group_rows(rows, expected);
+  expect_group_rows(rows, e.rows);
   const int stage =
       find_trimmed(l, "  MULTIVARIATE LAGRANGE MULTIPLIER TEST BY SIMULTANEOUS PROCESS IN STAGE  1", t);
   ASSERT_GE(stage, 0);
-  expect_group_steps(l, stage,
-                     {{"1,V9,F1", 12.917434, 12.917434},
-                      {"2,V9,F1", 29.235368, 16.317933},
-                      {"1,V5,F1", 38.124756, 8.889388},
-                      {"1,V1,F2", 43.472301, 5.347545}});
+  if (e.every_step) {
+    expect_group_steps(l, stage, e.steps);
+    return;
+  }
+  const int first = find_prefix(l, " ----  ----------", stage);
+  ASSERT_GT(first, stage);
+  for (std::size_t s = 0; s < e.steps.size(); ++s) {
+    const auto f = fields(l[static_cast<std::size_t>(first) + 1 + s]);
+    ASSERT_EQ(f.size(), 12u);
+    EXPECT_EQ(f[1] + f[2], e.steps[s].item);
+    EXPECT_TRUE(agrees3(std::stod(f[3]), e.steps[s].chi));
+    EXPECT_TRUE(agrees3(std::stod(f[6]), e.steps[s].increment));
+  }
 }
+
+// The halves by the expected information. Constraint j ties loading j of
+// the two groups (change: group 1's loading less group 2's); the fourth
+// step over the constraints releases one of two F2 loadings' ties whose
+// joint statistics are equal, 1.690519.
+const IncompleteHalves kIncompleteHalves = {
+    {{0.025649, 0.043871},
+     {0.049273, 0.039575},
+     {0.123001, -0.067245},
+     {0.632006, -0.089627},
+     {0.247927, 0.063266},
+     {0.090355, 0.032026},
+     {0.921203, 0.141303},
+     {0.258028, -0.087322},
+     {0.173758, -0.063218}},
+    {{7, 0.921203, 0.921203}, {4, 1.553209, 0.632006}, {3, 1.676196, 0.122987}, {0, 1.690519, 0.014323}},
+    {{1, "V4,F1", 0.376433, 0.049900, 0.040852},   {1, "V5,F1", 8.889374, -0.277934, -0.204407},
+     {1, "V6,F1", 4.801570, 0.160840, 0.143556},   {1, "V7,F1", 2.221897, -0.156837, -0.142947},
+     {1, "V8,F1", 3.966880, -0.203706, -0.213198}, {1, "V9,F1", 12.917434, 0.365825, 0.356221},
+     {1, "V1,F2", 5.347378, 0.328096, 0.278924},   {1, "V2,F2", 0.936489, -0.108768, -0.087454},
+     {1, "V3,F2", 3.394344, -0.200356, -0.167383}, {1, "V7,F2", 0.068184, 0.024026, 0.021898},
+     {1, "V8,F2", 1.842478, -0.120496, -0.126110}, {1, "V9,F2", 1.695285, 0.115560, 0.112527},
+     {1, "V1,F3", 0.052457, 0.035494, 0.030175},   {1, "V2,F3", 0.727669, -0.106275, -0.085449},
+     {1, "V3,F3", 0.149224, 0.046170, 0.038572},   {1, "V4,F3", 0.019971, -0.011086, -0.009075},
+     {1, "V5,F3", 3.225839, -0.161649, -0.118885}, {1, "V6,F3", 3.243853, 0.127167, 0.113502},
+     {2, "V4,F1", 0.022638, 0.014746, 0.011551},   {2, "V5,F1", 0.021844, -0.016316, -0.011615},
+     {2, "V6,F1", 0.000015, -0.000364, -0.000294}, {2, "V7,F1", 8.714436, -0.363567, -0.291830},
+     {2, "V8,F1", 0.117178, -0.043414, -0.035290}, {2, "V9,F1", 9.135698, 0.358658, 0.308723},
+     {2, "V1,F2", 1.199709, 0.179139, 0.140481},   {2, "V2,F2", 0.506433, 0.087306, 0.069503},
+     {2, "V3,F2", 3.043552, -0.212810, -0.176073}, {2, "V7,F2", 0.493969, -0.070072, -0.057042},
+     {2, "V8,F2", 1.500977, -0.123772, -0.102033}, {2, "V9,F2", 3.743901, 0.184144, 0.160748},
+     {2, "V1,F3", 0.122442, -0.047338, -0.045027}, {2, "V2,F3", 0.569317, -0.079162, -0.076438},
+     {2, "V3,F3", 0.927510, 0.098508, 0.098857},   {2, "V4,F3", 0.334707, -0.040611, -0.039132},
+     {2, "V5,F3", 2.760642, 0.131132, 0.114831},   {2, "V6,F3", 1.245766, -0.076968, -0.076453}},
+    {{"1,V9,F1", 12.917434, 12.917434},
+     {"2,V9,F1", 29.235368, 16.317933},
+     {"1,V5,F1", 38.124756, 8.889388},
+     {"1,V1,F2", 43.472301, 5.347545}}};
 // The halves of hs9_miss7.dat (odd- and even-numbered cases) as two
 // groups under MISSING=ML, the loadings equal across them and group 2's
 // factor variances free: each group's incomplete data read back, its
@@ -1601,17 +1638,9 @@ void expect_incomplete_halves(const std::vector<std::string>& l, std::size_t cou
 // group; the factors' means beside them print 0.
 TEST_F(LmWald, LmTestOfTwoGroupsWithIncompleteData) {
   std::string job = halves_by_ml("");
-  for (const char* half : {"odd", "even"}) {
-    const std::string from = std::string("hs9_") + half + ".dat";
-    job.replace(job.find(from), from.size(), std::string("hs9_miss7_") + half + ".dat");
-  }
-  std::stringstream cases(slurp(kReference + "hs9_miss7.dat"));
-  std::string odd, even, line;
-  for (int k = 0; std::getline(cases, line); ++k) (k % 2 == 0 ? odd : even) += line + "\n";
-  write("hs9_miss7_odd.dat", odd);
-  write("hs9_miss7_even.dat", even);
+  write_miss7_halves();
   // 36 loadings and group 1's fixed factor variances.
-  expect_incomplete_halves(run_job(job), 39);
+  expect_incomplete_halves(run_job(job), 39, kIncompleteHalves);
   for (std::size_t at = job.find("MISSING=ML;"); at != std::string::npos;
        at = job.find("MISSING=ML;", at + 1))
     job.insert(at + 11, " ANALYSIS=MOMENT;");
@@ -1619,12 +1648,59 @@ TEST_F(LmWald, LmTestOfTwoGroupsWithIncompleteData) {
     job.insert(at + 2, "*V999 + ");
   // And the six factor means, at 0.
   const auto m = run_job(job);
-  expect_incomplete_halves(m, 45);
+  expect_incomplete_halves(m, 45, kIncompleteHalves);
   const auto rows = univariate_rows(m, 0);
   for (const char* key : {"1,F1,V999", "1,F2,V999", "1,F3,V999", "2,F1,V999", "2,F2,V999", "2,F3,V999"}) {
     ASSERT_EQ(rows.count(key), 1u) << key;
     EXPECT_EQ(rows.at(key)[5], "0.000") << key;
   }
+}
+
+// The halves with the observed information (each group's Hessian of the
+// observed-data -ln L, its saturated means profiled out): the expected
+// values are lm_mlmiss_reference.py halves-observed at its own estimates
+// (the run converges further, as hs9 with the observed information does).
+// Only the first stepwise step is checked: after it the candidates'
+// conditional observed information is indefinite, and the statistics climb
+// to hundreds.
+TEST_F(LmWald, LmTestOfTwoGroupsWithIncompleteDataAndTheObservedInformation) {
+  std::string job = halves_by_ml(" SE=OBSERVED;");
+  for (std::size_t at = job.find("CONVERGENCE=0.000001;"); at != std::string::npos;
+       at = job.find("CONVERGENCE=0.000001;", at + 1))
+    job.replace(at, 21, "CONVERGENCE=0.000000001;");
+  write_miss7_halves();
+  const IncompleteHalves observed = {
+      {{0.036156, 0.061841},
+       {0.051732, 0.041550},
+       {0.119292, -0.065218},
+       {0.638368, -0.090529},
+       {0.250894, 0.064023},
+       {0.093153, 0.033018},
+       {0.911351, 0.139792},
+       {0.248212, -0.084000},
+       {0.276132, -0.100465}},
+      {{7, 0.911351, 0.911351}, {4, 1.540831, 0.629480}, {3, 1.670817, 0.129985}},
+      {{1, "V4,F1", 0.433948, 0.057524, 0.047093},   {1, "V5,F1", 10.212955, -0.319317, -0.234842},
+       {1, "V6,F1", 5.529652, 0.185229, 0.165324},   {1, "V7,F1", 2.513023, -0.177386, -0.161676},
+       {1, "V8,F1", 3.922771, -0.201441, -0.210827}, {1, "V9,F1", 22.069666, 0.625018, 0.608609},
+       {1, "V1,F2", 12.086478, 0.741582, 0.630441},  {1, "V2,F2", 0.945940, -0.109865, -0.088336},
+       {1, "V3,F2", 3.434347, -0.202718, -0.169355}, {1, "V7,F2", 0.069027, 0.024323, 0.022169},
+       {1, "V8,F2", 1.806717, -0.118157, -0.123662}, {1, "V9,F2", 1.961389, 0.133700, 0.130189},
+       {1, "V1,F3", 0.066559, 0.045037, 0.038287},   {1, "V2,F3", 0.763543, -0.111514, -0.089662},
+       {1, "V3,F3", 0.151737, 0.046948, 0.039221},   {1, "V4,F3", 0.021507, -0.011938, -0.009774},
+       {1, "V5,F3", 3.501710, -0.175473, -0.129052}, {1, "V6,F3", 3.654502, 0.143266, 0.127871},
+       {2, "V4,F1", 0.023585, 0.015363, 0.012034},   {2, "V5,F1", 0.022356, -0.016699, -0.011888},
+       {2, "V6,F1", 0.000015, -0.000384, -0.000310}, {2, "V7,F1", 12.813225, -0.534569, -0.429091},
+       {2, "V8,F1", 0.126791, -0.046976, -0.038185}, {2, "V9,F1", 18.952981, 0.744074, 0.640478},
+       {2, "V1,F2", 1.973256, 0.294644, 0.231059},   {2, "V2,F2", 0.522516, 0.090079, 0.071710},
+       {2, "V3,F2", 3.207399, -0.224266, -0.185551}, {2, "V7,F2", 0.508522, -0.072136, -0.058722},
+       {2, "V8,F2", 1.535951, -0.126656, -0.104410}, {2, "V9,F2", 4.225907, 0.207851, 0.181444},
+       {2, "V1,F3", 0.133711, -0.051695, -0.049171}, {2, "V2,F3", 0.593170, -0.082478, -0.079641},
+       {2, "V3,F3", 0.954779, 0.101404, 0.101764},   {2, "V4,F3", 0.340051, -0.041260, -0.039757},
+       {2, "V5,F3", 2.973060, 0.141222, 0.123666},   {2, "V6,F3", 1.305607, -0.080665, -0.080125}},
+      {{"1,V9,F1", 22.069666, 22.069666}},
+      false};
+  expect_incomplete_halves(run_job(job), 39, observed);
 }
 
 // The retest file carries the tests: the LM test's free covariance V2,V1
