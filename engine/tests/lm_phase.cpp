@@ -259,6 +259,15 @@ void restore_pattern_sums(Run& run, const GroupIncomplete& d) {
   run.units.rewind(unit);
 }
 
+// MISSING=ML's robust test takes the cases' scores of its own likelihood
+// (the fourth-order moments of incomplete data are not its sandwich's):
+// one group's covariance structure of unweighted cases by ML with the
+// expected information.
+bool incomplete_robust_built(const Run& run, int method) {
+  return run.LmRobustTest && method == 3 && run.NGRDEF <= 1 && run.BWVARS.IANALY == 0 && run.ISEOPT == 1 &&
+         run.CaseWeighting == 0;
+}
+
 // The route of this version: covariance structures by LS, GLS or ML with
 // the expected information.
 const char* route_not_built(const Run& run, const LmPhaseArguments& a, int method) {
@@ -478,10 +487,11 @@ bool incomplete_gradient_information(Run& run, const GroupModel& g, const LmGrou
   std::vector<double> gstar(m.LPGBM + 1), trace(m.LPGBM + 1), products(gradient_products_size(run));
   CGSTAR(run, g, R.data(), W, gstar.data(), trace.data(), products.data());
   for (int k = 0; k < m.LPGBM; ++k) GST[k] = -static_cast<double>(w) * gstar[k];
+  // The settled means for the observed information and the cases' scores.
+  if (!ml.moment) std::copy(means.begin(), means.end(), ml.means.begin());
   if (run.ISEOPT == 2) {
     // The observed information at the settled means. The symmetry index
     // the fit summary prints stays the estimation's.
-    std::copy(means.begin(), means.end(), ml.means.begin());
     const float asymmetry = run.ObservedAsymmetry;
     OBSRVD(run, g, ml, HBLM, 0, w);
     run.ObservedAsymmetry = asymmetry;
@@ -490,6 +500,77 @@ bool incomplete_gradient_information(Run& run, const GroupModel& g, const LmGrou
   const IncompleteData& d = ml.data;
   return FISHER(run, g, sigma, W, d.patterns, d.complete_cases, d.cases, d.ld, d.weight_total, HBLM, 0, w,
                 products.data());
+}
+
+// The robust middle matrix of incomplete data (covariance structures,
+// unweighted cases): the cases' scores of the observed-data log-likelihood
+//     s_ik = 1/2 [u' dSigma_k,oo u - tr(W_o dSigma_k,oo)],
+// u = W_o (x_o - mu_o), W_o the inverse of the case's pattern block of
+// sigma, mu the settled means, give M = sum_i s_i s_i' / n (packed, order
+// K) with the phase's n = CHIMUL. Their expectation is the information, so
+// under normality M is the information the test uses, as the gradient is
+// the score over n. False when a pattern block is singular.
+bool incomplete_middle(Run& run, const GroupModel& g, const LmGroupModel& m, const IncompleteMl& ml,
+                       const double* sigma, std::vector<double>& middle) {
+  const BWVarsRecord& b = run.BWVARS;
+  const int NV = b.NV, NV2 = b.NV2, M = b.M, N = b.N, K = m.LPGBM;
+  std::vector<double> Delta(static_cast<std::size_t>(NV2) * std::max(K, 1)),
+      D(static_cast<std::size_t>(NV) * std::max(N, 1)), E(static_cast<std::size_t>(NV) * std::max(M, 1));
+  std::vector<int> KD(static_cast<std::size_t>(std::max(NV, b.NCONST + K + 1)) + 1);
+  std::vector<std::int32_t> status(static_cast<std::size_t>(K) + 1, 0);
+  DERIV(run, g, true, KD.data(), Delta.data(), D.data(), E.data(), false, false, status.data(), NV2);
+  middle.assign(static_cast<std::size_t>(K) * (K + 1) / 2, 0.0);
+  const IncompleteData& d = ml.data;
+  const MissingPatterns& pt = d.patterns;
+  std::vector<int> o, ipv(NV + 1);
+  std::vector<double> W, trace(K), u(NV), Du(NV), s(K), w1(NV + 1), w2(NV + 1);
+  int first = 1;
+  for (int p = 1; p <= pt.count; ++p) {
+    const int last = pt.ends[p - 1];
+    const std::int32_t* bits = pt.bits + static_cast<std::size_t>(p - 1) * pt.words;
+    o.clear();
+    for (int v = 1; v <= NV; ++v)
+      if (pattern_observed(bits, pt.words, v)) o.push_back(v);
+    const int k = static_cast<int>(o.size());
+    W.assign(static_cast<std::size_t>(k) * (k + 1) / 2, 0.0);
+    for (int i = 1; i <= k; ++i)
+      for (int j = 1; j <= i; ++j) W[ppos(i, j)] = sigma[ppos(o[i - 1], o[j - 1])];
+    double logdet = 0.0, det = 0.0;
+    int code = 0;
+    if (k > 0)
+      INVSYM(run, k, W.data(), ipv.data(), w1.data(), w2.data(), run.TECH.TOL, -1, "LMWEIGHT", logdet, det,
+             code);
+    if (code != 0) return false;
+    auto delta = [&](int c, int i, int j) {
+      return Delta[static_cast<std::size_t>(c) * NV2 + ppos(o[i], o[j])];
+    };
+    for (int c = 0; c < K; ++c) {
+      double t = 0.0;
+      for (int i = 0; i < k; ++i)
+        for (int j = 0; j < k; ++j) t += W[ppos(i + 1, j + 1)] * delta(c, i, j);
+      trace[c] = t;
+    }
+    for (int r = first; r <= last && k > 0; ++r) {
+      for (int i = 0; i < k; ++i) {
+        double x = 0.0;
+        for (int j = 0; j < k; ++j)
+          x += W[ppos(i + 1, j + 1)] *
+               (d.cases[static_cast<std::size_t>(o[j] - 1) * d.ld + r - 1] - ml.means[o[j] - 1]);
+        u[i] = x;
+      }
+      for (int c = 0; c < K; ++c) {
+        double q = 0.0;
+        for (int i = 0; i < k; ++i)
+          for (int j = 0; j < k; ++j) q += u[i] * delta(c, i, j) * u[j];
+        s[c] = 0.5 * (q - trace[c]);
+      }
+      for (int a = 1; a <= K; ++a)
+        for (int c = 1; c <= a; ++c) middle[ppos(a, c)] += s[a - 1] * s[c - 1];
+    }
+    first = last + 1;
+  }
+  for (double& x : middle) x /= static_cast<double>(run.STPTST.CHIMUL);
+  return true;
 }
 
 // The gradient and information of the expanded model of the current
@@ -526,6 +607,7 @@ bool expanded_gradient_information(Run& run, const LmGroupModel& m, const double
   if (ok && ml != nullptr) {
     restore_pattern_sums(run, *ml);
     ok = incomplete_gradient_information(run, g, m, ml->ml, sigma.data(), W.data(), HBLM, GST);
+    if (ok && middle != nullptr) ok = incomplete_middle(run, g, m, ml->ml, sigma.data(), *middle);
   } else if (ok && method != 4) {
     for (int k = 0; k < NV2; ++k) R[k] = sigma[k] - S[k];
     const float w = static_cast<float>((b.NCASES - 1) * 0.5 / run.STPTST.CHIMUL);
@@ -614,10 +696,8 @@ const double* group_gamma(const Run& run, const LmPhaseArguments& a, int group) 
 // without equality constraints, in every group (the current group is
 // group 1 on entry and on return).
 bool robust_test_runs(Run& run, const LmPhaseArguments& a, int method) {
-  // The fourth-order moments of incomplete data are not the ones the
-  // sandwich of the incomplete-data likelihood needs.
-  if (!run.LmRobustTest || (method != 2 && method != 3) || run.JNCON != 0 || run.MissingMode == kMissingML)
-    return false;
+  if (!run.LmRobustTest || (method != 2 && method != 3) || run.JNCON != 0) return false;
+  if (run.MissingMode == kMissingML) return incomplete_robust_built(run, method);
   const int G = run.NGRDEF > 1 ? run.NGRDEF : 1;
   bool runs = true;
   for (int g = 1; g <= G && runs; ++g) {
@@ -776,8 +856,9 @@ bool invert_packed(Run& run, int n, double* A) {
 // are the phase's own): with the gradient g and information H of the
 // run's free parameters (the groups' blocks on the diagonal), the
 // constraint rows C and the middle matrix M (the groups' LS middle
-// matrices, block-diagonal; under ML the information H itself), lambda =
-// P g and V = P M P'. P, the constraint rows of the inverse of
+// matrices, block-diagonal; under ML the information H itself, or with
+// the robust test the cases' scores' middle matrix), lambda = P g and
+// V = P M P'. P, the constraint rows of the inverse of
 // [H C'; C 0], is (C Hc^-1 C')^-1 C Hc^-1 with Hc = H + C'C ([Hc C'; C 0]
 // is that matrix times [I C'; 0 I]); Hc is regular when the constrained
 // model is identified, though a group need not be identified alone. False
@@ -797,11 +878,13 @@ bool phase_multipliers(Run& run, std::vector<LmGroupModel>& models, const std::v
     std::vector<double> info(static_cast<std::size_t>(m.LPGBM + 1) * (m.LPGBM + 2) / 2, 0.0),
         grad(static_cast<std::size_t>(m.LPGBM) + 1, 0.0);
     GroupIncomplete* ml = incomplete != nullptr ? &(*incomplete)[k] : nullptr;
+    // The robust test of incomplete data: the cases' scores' middle matrix.
+    const bool scores = ml != nullptr && incomplete_robust_built(run, 3);
     ok = expanded_gradient_information(run, m, fixed, a.S + at.moments, ml != nullptr ? 3 : 1, info.data(),
-                                       grad.data(), nullptr, nullptr, ml);
-    if (ml != nullptr)
+                                       grad.data(), nullptr, scores ? &block : nullptr, ml);
+    if (ml != nullptr && !scores)
       block = info;
-    else
+    else if (ml == nullptr)
       ls_middle_block(run, m, fixed, block);
     const int f0 = static_cast<int>(at.free);
     for (int i = 1; i <= m.LPGBM && ok; ++i) {
@@ -883,7 +966,12 @@ void LMNOR(Run& run, std::vector<LmGroupModel>& models, const std::vector<GroupP
         singular_warning(run);
         return;
       }
+      // A robust run of incomplete data whose robust test is not built
+      // tests the constraints by normal theory, and says so in the title.
+      const bool kept = run.LmRobustTest;
+      if (incomplete != nullptr && !incomplete_robust_built(run, method)) run.LmRobustTest = false;
       LMCON(run, false, J, V.data(), lambda.data(), a.CC);
+      run.LmRobustTest = kept;
       if (run.item(OUT_LISTING) == 1) GAJO(run, -method, 0);
     }
   }

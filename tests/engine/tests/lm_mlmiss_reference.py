@@ -352,8 +352,9 @@ def tests(groups, slots, cands, tied, information=None):
     forward_steps(C, gk, ['%d,%s' % (g + 1, name2(q)) for g, q in names])
 
 
-def constrained():
-    """hs9_cfa_mlmiss with (V2,F1)-(V3,F1)=0 and (V5,F2)-(V6,F2)=0."""
+def constrained(robust_test=False):
+    """hs9_cfa_mlmiss with (V2,F1)-(V3,F1)=0 and (V5,F2)-(V6,F2)=0 (with
+    "constrained-robust" the robust tests of the constraints)."""
     X = cases('hs9_miss7.dat')
     free = hs9_free()
     vals = start(free)
@@ -370,6 +371,9 @@ def constrained():
     for q in free:
         print('est %s %.6f' % (q, vals[q]))
     cand = [('path', v, f) for f in range(3) for v in range(9) if v // 3 != f]
+    if robust_test:
+        robust_constraints(groups, slots, [0, 1])
+        return
     tests(groups, slots, [cand], [0, 1])
 
 
@@ -420,29 +424,40 @@ def observed_information(X, vals, mu, pars):
              for b in range(len(pars))] for a in range(len(pars))]
 
 
-def observed():
-    """hs9_cfa_mlmiss with the observed information at the fit's estimates
-    (those of the reference); its free block's inverse gives the
-    reference's se_observed."""
+def hs9_fit():
+    """hs9_cfa_mlmiss fitted: the cases, the free parameters, their values,
+    the means, and the fixed loadings as the candidates."""
     X = cases('hs9_miss7.dat')
     free = hs9_free()
     vals = start(free)
     mu = [float(r['est']) for r in csv.DictReader(open(D + 'hs9_cfa_mlmiss.means.csv'))]
     fit([(X, vals, mu)], [[(0, q)] for q in free])
-    cand = [('path', v, f) for f in range(3) for v in range(9) if v // 3 != f]
+    return X, free, vals, mu, [('path', v, f) for f in range(3) for v in range(9) if v // 3 != f]
+
+
+def se_check(free, f, column, variances):
+    """The worst relative difference of the standard errors sqrt(variances)
+    of the free parameters from a reference file's column."""
+    est = {(r['first'], r['second']): float(r[column]) for r in csv.DictReader(open(D + f))}
+    worst = 0.0
+    for a, q in enumerate(free):
+        key = {'path': ('V%d' % (q[1] + 1), 'F%d' % (q[2] + 1)), 'evar': ('E%d' % (q[1] + 1),) * 2,
+               'fcov': ('F%d' % (q[2] + 1), 'F%d' % (q[1] + 1))}[q[0]]
+        worst = max(worst, abs(variances[a] ** 0.5 / est[key] - 1))
+    print('%s worst relative difference %.2e' % (column, worst))
+
+
+def observed():
+    """hs9_cfa_mlmiss with the observed information at the fit's estimates
+    (those of the reference); its free block's inverse gives the
+    reference's se_observed."""
+    X, free, vals, mu, cand = hs9_fit()
     pars = free + cand
     I = observed_information(X, vals, mu, pars)
     s = score_info(X, vals, mu, pars, info=False)[0]
     F = len(free)
     IFF = inv([r[:F] for r in I[:F]])
-    est = {(r['first'], r['second']): float(r['se_observed'])
-           for r in csv.DictReader(open(D + 'hs9_cfa_mlmiss.estimates.csv'))}
-    worst = 0.0
-    for a, q in enumerate(free):
-        key = {'path': ('V%d' % (q[1] + 1), 'F%d' % (q[2] + 1)), 'evar': ('E%d' % (q[1] + 1),) * 2,
-               'fcov': ('F%d' % (q[2] + 1), 'F%d' % (q[1] + 1))}[q[0]]
-        worst = max(worst, abs(IFF[a][a] ** 0.5 / est[key] - 1))
-    print('se_observed worst relative difference %.2e' % worst)
+    se_check(free, 'hs9_cfa_mlmiss.estimates.csv', 'se_observed', [IFF[a][a] for a in range(len(free))])
     C = [[I[k][l] - sum(I[k][i] * IFF[i][j] * I[j][l] for i in range(F) for j in range(F))
           for l in range(F, len(pars))] for k in range(F, len(pars))]
     g = [s[k] - sum(I[k][i] * IFF[i][j] * s[j] for i in range(F) for j in range(F)) for k in range(F, len(pars))]
@@ -456,6 +471,104 @@ def observed():
     forward_steps(C, g, [name2(q) for q in cand])
 
 
+def robust():
+    """hs9_cfa_mlmiss with the robust test: at the fit's estimates and
+    means, the cases' scores s_i = 1/2 [u' dSigma_oo u - tr(W dSigma_oo)],
+    u = W (x_o - mu_o), give B = sum_i s_i s_i' (with the expected
+    information I, I_FF^-1 B_FF I_FF^-1 gives the reference's robust_se);
+    each candidate carried (significant alone by the normal test) gets
+    g_k^2 / (L B L')_kk, g the conditional score, L = [I_S, -I_SF I_FF^-1],
+    and change g_k / (L B L')_kk; then the forward steps over them."""
+    X, free, vals, mu, cand = hs9_fit()
+    pars = free + cand
+    s, I, _, _ = score_info(X, vals, mu, pars)
+    K = len(pars)
+    B = case_scores(X, vals, mu, pars)
+    F = len(free)
+    IFF = inv([r[:F] for r in I[:F]])
+    se_check(free, 'hs9_cfa_mlmiss_robust.estimates.csv', 'robust_se',
+             [sum(IFF[a][i] * B[i][j] * IFF[j][a] for i in range(F) for j in range(F)) for a in range(F)])
+    # L rows of the candidates, the conditional scores and their covariance.
+    Lr = [[(1.0 if j == k else 0.0) - (sum(I[k][i] * IFF[i][j] for i in range(F)) if j < F else 0.0)
+           for j in range(K)] for k in range(F, K)]
+    g = [sum(r[j] * s[j] for j in range(K)) for r in Lr]
+    V = [[sum(r1[i] * B[i][j] * r2[j] for i in range(K) for j in range(K)) for r2 in Lr] for r1 in Lr]
+    C = [[I[k][l] - sum(I[k][i] * IFF[i][j] * I[j][l] for i in range(F) for j in range(F))
+          for l in range(F, K)] for k in range(F, K)]
+    carried = [c for c in range(len(cand)) if g[c] ** 2 / C[c][c] > 3.841459]
+    for c in carried:
+        print('%s %.6f %.6f' % (name2(cand[c]), g[c] ** 2 / V[c][c], g[c] / V[c][c]))
+
+    def joint(A):
+        M = inv([[V[i][j] for j in A] for i in A])
+        return sum(g[i] * M[x][y] * g[j] for x, i in enumerate(A) for y, j in enumerate(A))
+    chosen, total = [], 0.0
+    while len(chosen) < len(carried):
+        best = max((c for c in carried if c not in chosen), key=lambda c: joint(chosen + [c]))
+        t = joint(chosen + [best])
+        chosen.append(best)
+        print('rstep %d %s %.6f %.6f' % (len(chosen), name2(cand[best]), t, t - total))
+        total = t
+
+
+def case_scores(X, vals, mu, pars):
+    """B = sum_i s_i s_i' of the cases' scores of `pars`."""
+    L, P, psi = build(vals)
+    S = sigma(L, P, psi)
+    dS = [dsig(L, P, q) for q in pars]
+    K = len(pars)
+    B = [[0.0] * K for _ in range(K)]
+    for x in X:
+        o = [j for j in range(9) if x[j] is not None]
+        W = inv([[S[i][j] for j in o] for i in o])
+        u = [sum(W[a][b] * (x[o[b]] - mu[o[b]]) for b in range(len(o))) for a in range(len(o))]
+        si = [0.5 * sum((u[a] * u[b] - W[a][b]) * d[o[a]][o[b]] for a in range(len(o)) for b in range(len(o)))
+              for d in dS]
+        for a in range(K):
+            for b in range(K):
+                B[a][b] += si[a] * si[b]
+    return B
+
+
+def robust_constraints(groups, slots, tied):
+    """The robust tests of releasing the tied slots A (the others kept):
+    with the members of A on their own, C_A the rows e_a - e_b, X = I^-1
+    C_A', T = (X's)' (X'BX)^-1 (X's), B the cases' scores' sum; one
+    constraint's change is (x's)(c'x)/(x'Bx)."""
+    per, perB = [], []
+    for g, (X, vals, mu) in enumerate(groups):
+        pars = list(vals)
+        s, I = score_info(X, vals, mu, pars)[:2]
+        per.append((pars, s, I))
+        perB.append((pars, s, case_scores(X, vals, mu, pars)))
+
+    def test(A):
+        sl = [s for k, s in enumerate(slots) if k not in A] + [[m] for k in A for m in slots[k]]
+        s, I = reduced(per, sl)
+        B = reduced(perB, sl)[1]
+        Ii = inv(I)
+        n, at = len(sl), len(sl) - 2 * len(A)
+        rows = [[1.0 if j == at + 2 * k else -1.0 if j == at + 2 * k + 1 else 0.0 for j in range(n)]
+                for k in range(len(A))]
+        X = [[sum(Ii[i][j] * r[j] for j in range(n)) for i in range(n)] for r in rows]
+        xs = [sum(a * b for a, b in zip(x, s)) for x in X]
+        V = [[sum(x1[i] * B[i][j] * x2[j] for i in range(n) for j in range(n)) for x2 in X] for x1 in X]
+        Vi = inv(V)
+        T = sum(xs[a] * Vi[a][b] * xs[b] for a in range(len(A)) for b in range(len(A)))
+        change = xs[0] * sum(a * b for a, b in zip(rows[0], X[0])) / V[0][0]
+        return T, change
+    for i, k in enumerate(tied):
+        chi, change = test([k])
+        print('RCONSTR %d %.6f %.6f' % (i + 1, chi, change))
+    chosen, total = [], 0.0
+    while len(chosen) < len(tied):
+        best = max((k for k in tied if k not in chosen), key=lambda k: test(chosen + [k])[0])
+        t = test(chosen + [best])[0]
+        chosen.append(best)
+        print('RCSTEP %d CONSTR %d %.6f %.6f' % (len(chosen), tied.index(best) + 1, t, t - total))
+        total = t
+
+
 if __name__ == '__main__':
     if sys.argv[1:] == ['constrained']:
         constrained()
@@ -465,5 +578,9 @@ if __name__ == '__main__':
         halves(observed_information)
     elif sys.argv[1:] == ['observed']:
         observed()
+    elif sys.argv[1:] == ['robust']:
+        robust()
+    elif sys.argv[1:] == ['constrained-robust']:
+        constrained(True)
     else:
         main()

@@ -496,23 +496,6 @@ std::string halves_by_ml(const std::string& options) {
   return job;
 }
 
-// The routes of incomplete data that are not built say so: with ROBUST
-// the normal-theory test is the same, then the robust note (the sandwich
-// of the incomplete-data likelihood is not the fourth-order moments').
-TEST_F(LmWald, IncompleteDataRoutesNotBuiltSaySo) {
-  std::string job = slurp(kReference + "hs9_cfa_mlmiss.zav");
-  job = with_section(job, "/TECHNICAL", "/LMTEST\n PVAL=0.05;\n");
-  std::string robust = job;
-  robust.replace(robust.find("METHOD=ML;"), 10, "METHOD=ML,ROBUST;");
-  const auto r = run_case(robust, {"hs9_miss7.dat"});
-  expect_one_group(r, kIncompleteRows, kIncompleteSteps);
-  EXPECT_GE(
-      find_trimmed(r,
-                   " *** NOTE *** THE ROBUST LAGRANGE MULTIPLIER TEST OF THIS MODEL IS NOT AVAILABLE IN "
-                   "THIS VERSION."),
-      0);
-}
-
 // hs9_cfa_mlmiss with SE=OBSERVED: the information is the Hessian of the
 // observed-data -ln L with the saturated means profiled out. The expected
 // values are lm_mlmiss_reference.py observed: central differences of the
@@ -521,34 +504,143 @@ TEST_F(LmWald, IncompleteDataRoutesNotBuiltSaySo) {
 // information is negative (-22.9): not computed, 0. V9,F1's is small, so
 // its statistic moves with the estimates in their sixth digit: the run
 // converges further than the reference's criterion.
-TEST_F(LmWald, Hs9IncompleteDataWithTheObservedInformation) {
+const std::vector<LmExpectedRow> kObservedIncompleteRows = {
+    {"V4,F1", 0.376773, 0.042392, 0.036476},
+    {"V5,F1", 6.381333, -0.192416, -0.149426},
+    {"V6,F1", 3.857851, 0.129225, 0.118145},
+    {"V7,F1", 15.980593, -0.366509, -0.336951},
+    {"V8,F1", 3.453301, -0.163570, -0.161802},
+    {"V9,F1", 115.489756, 1.801106, 1.773900},
+    {"V1,F2", 0.0, 0.0, 0.0},
+    {"V2,F2", 0.069168, -0.023226, -0.019758},
+    {"V3,F2", 9.816280, -0.292989, -0.259489},
+    {"V7,F2", 0.038741, -0.013104, -0.012047},
+    {"V8,F2", 3.776342, -0.126229, -0.124864},
+    {"V9,F2", 6.978459, 0.192077, 0.189175},
+    {"V1,F3", 0.026781, -0.024665, -0.021535},
+    {"V2,F3", 1.478233, -0.121409, -0.103283},
+    {"V3,F3", 1.152868, 0.104759, 0.092781},
+    {"V4,F3", 0.086602, -0.016640, -0.014318},
+    {"V5,F3", 0.004868, -0.004439, -0.003447},
+    {"V6,F3", 0.131716, 0.019245, 0.017595},
+};
+const std::vector<LmExpectedStep> kObservedIncompleteSteps = {{"V9,F1", 115.489756, 115.489756},
+                                                              {"V3,F2", 123.357569, 7.867812},
+                                                              {"V5,F1", 130.907624, 7.550056},
+                                                              {"V7,F1", 136.530369, 5.622745}};
+
+// hs9_cfa_mlmiss with SE=OBSERVED, converged further than the reference.
+std::string observed_incomplete_job() {
   std::string job = slurp(kReference + "hs9_cfa_mlmiss.zav");
   job.replace(job.find("MISSING=ML;"), 11, "MISSING=ML; SE=OBSERVED;");
   job.replace(job.find("CONVERGENCE=0.000001;"), 21, "CONVERGENCE=0.000000001;");
-  job = with_section(job, "/TECHNICAL", "/LMTEST\n PVAL=0.05;\n");
-  expect_one_group(run_case(job, {"hs9_miss7.dat"}),
-                   {{"V4,F1", 0.376773, 0.042392, 0.036476},
-                    {"V5,F1", 6.381333, -0.192416, -0.149426},
-                    {"V6,F1", 3.857851, 0.129225, 0.118145},
-                    {"V7,F1", 15.980593, -0.366509, -0.336951},
-                    {"V8,F1", 3.453301, -0.163570, -0.161802},
-                    {"V9,F1", 115.489756, 1.801106, 1.773900},
-                    {"V1,F2", 0.0, 0.0, 0.0},
-                    {"V2,F2", 0.069168, -0.023226, -0.019758},
-                    {"V3,F2", 9.816280, -0.292989, -0.259489},
-                    {"V7,F2", 0.038741, -0.013104, -0.012047},
-                    {"V8,F2", 3.776342, -0.126229, -0.124864},
-                    {"V9,F2", 6.978459, 0.192077, 0.189175},
-                    {"V1,F3", 0.026781, -0.024665, -0.021535},
-                    {"V2,F3", 1.478233, -0.121409, -0.103283},
-                    {"V3,F3", 1.152868, 0.104759, 0.092781},
-                    {"V4,F3", 0.086602, -0.016640, -0.014318},
-                    {"V5,F3", 0.004868, -0.004439, -0.003447},
-                    {"V6,F3", 0.131716, 0.019245, 0.017595}},
-                   {{"V9,F1", 115.489756, 115.489756},
-                    {"V3,F2", 123.357569, 7.867812},
-                    {"V5,F1", 130.907624, 7.550056},
-                    {"V7,F1", 136.530369, 5.622745}});
+  return with_section(job, "/TECHNICAL", "/LMTEST\n PVAL=0.05;\n");
+}
+
+TEST_F(LmWald, Hs9IncompleteDataWithTheObservedInformation) {
+  expect_one_group(run_case(observed_incomplete_job(), {"hs9_miss7.dat"}), kObservedIncompleteRows,
+                   kObservedIncompleteSteps);
+}
+
+// hs9_cfa_mlmiss by ML,ROBUST: the normal-theory test as without ROBUST,
+// then its seven significant loadings carried into the robust test, whose
+// middle matrix is the sum of the cases' scores' products (the
+// observed-data likelihood's sandwich). The expected values are
+// lm_mlmiss_reference.py robust at the fit's estimates and means: the
+// cases' scores s_i = 1/2 [u' dSigma_oo u - tr(W dSigma_oo)], u = W (x_o -
+// mu_o), give B = sum s_i s_i', whose sandwich with the expected
+// information gives the reference's robust_se to 2e-6; each statistic is
+// g_k^2 / (L B L')_kk with g the conditional score, L = [I, -I_kF I_FF^-1],
+// the change g_k / (L B L')_kk; the steps maximise the joint statistic.
+TEST_F(LmWald, Hs9IncompleteDataRobustTest) {
+  std::string job = slurp(kReference + "hs9_cfa_mlmiss.zav");
+  job.replace(job.find("METHOD=ML;"), 10, "METHOD=ML,ROBUST;");
+  const auto l = run_case(with_section(job, "/TECHNICAL", "/LMTEST\n PVAL=0.05;\n"), {"hs9_miss7.dat"});
+  expect_one_group(l, kIncompleteRows, kIncompleteSteps);
+  const int robust = find_trimmed(l, "  ROBUST TEST ON ADDITIONAL CONSTRAINTS");
+  ASSERT_GE(robust, 0) << ::testing::PrintToString(l);
+  const int added = find_trimmed(l, "  ADDITIONAL CONSTRAINTS ON INDIVIDUAL PARAMETERS:", robust);
+  ASSERT_GE(added, 0);
+  const LmExpectedRow carried[] = {{"V1,F2", 8.194983, 0.329527, 0.0},  {"V3,F2", 11.101231, -0.331341, 0.0},
+                                   {"V5,F1", 5.744269, -0.173207, 0.0}, {"V7,F1", 13.167152, -0.301983, 0.0},
+                                   {"V8,F2", 4.308447, -0.144015, 0.0}, {"V9,F1", 20.822193, 0.324730, 0.0},
+                                   {"V9,F2", 4.707212, 0.129562, 0.0}};
+  for (int k = 0; k < 7; ++k) {
+    SCOPED_TRACE(carried[k].pair);
+    EXPECT_EQ(rtrim(l[static_cast<std::size_t>(added + 1 + k)]),
+              std::string(10, ' ') + "CONSTR:    " + std::to_string(k + 1) + "   (  " + carried[k].pair +
+                  "  ) =    0.000");
+    const int at =
+        find_prefix(l, "    " + std::to_string(k + 1) + "    CONSTR:    " + std::to_string(k + 1), added);
+    ASSERT_GE(at, 0);
+    const auto f = fields(l[static_cast<std::size_t>(at)]);
+    ASSERT_EQ(f.size(), 6u);
+    EXPECT_TRUE(agrees3(std::stod(f[3]), carried[k].chi));
+    EXPECT_TRUE(agrees3(std::stod(f[5]), carried[k].change));
+  }
+  // The robust steps: the constraint of each carried loading, in
+  // parameter order, with the joint statistic and its increment.
+  const double steps[7][3] = {{6, 20.822193, 20.822193}, {2, 31.329601, 10.507409}, {3, 37.422236, 6.092634},
+                              {4, 40.387816, 2.965581},  {5, 42.242154, 1.854337},  {7, 42.949629, 0.707475},
+                              {1, 43.182271, 0.232642}};
+  const int first = find_prefix(l, "    1  CONSTR:    6 ", added);
+  ASSERT_GT(first, added);
+  for (int k = 0; k < 7; ++k) {
+    SCOPED_TRACE(k + 1);
+    const auto f = fields(l[static_cast<std::size_t>(first + k)]);
+    ASSERT_EQ(f.size(), 8u);
+    EXPECT_EQ(f[2], std::to_string(static_cast<int>(steps[k][0])));
+    EXPECT_TRUE(agrees3(std::stod(f[3]), steps[k][1]));
+    EXPECT_TRUE(agrees3(std::stod(f[6]), steps[k][2]));
+  }
+  EXPECT_LT(find_prefix(l, " *** NOTE *** THE ROBUST LAGRANGE MULTIPLIER TEST"), 0);
+}
+
+// The robust test of the constraints of hs9_cfa_mlmiss under (V2,F1) =
+// (V3,F1) and (V5,F2) = (V6,F2): lambda and V = P B P' with B the cases'
+// scores' products. lm_mlmiss_reference.py constrained-robust releases
+// each constraint with the other kept, C the released rows, X = I^-1 C',
+// T = (X's)' (X'BX)^-1 (X's), the change (x's)(c'x) / (x'Bx). Adding
+// parameters under constraints has no robust test: the note. With
+// SE=OBSERVED the robust test is not built either: the normal table of
+// the observed information, then the note.
+TEST_F(LmWald, IncompleteDataRobustConstraintTests) {
+  std::string job = slurp(kReference + "hs9_cfa_mlmiss.zav");
+  job.replace(job.find("METHOD=ML;"), 10, "METHOD=ML,ROBUST;");
+  job = with_section(job, "/TECHNICAL",
+                     "/CONSTRAINTS\n (V2,F1)-(V3,F1)=0;\n (V5,F2)-(V6,F2)=0;\n/LMTEST\n PVAL=0.05;\n");
+  const auto l = run_case(job, {"hs9_miss7.dat"});
+  const int t = find_trimmed(l, "  ROBUST LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)");
+  ASSERT_GE(t, 0) << ::testing::PrintToString(l);
+  const double constraints[2][2] = {{3.296660, -0.215200}, {5.155195, 0.122125}};
+  for (int k = 1; k <= 2; ++k) {
+    SCOPED_TRACE(k);
+    const int at =
+        find_prefix(l, "    " + std::to_string(k) + "    CONSTR:    " + std::to_string(k) + " ", t);
+    ASSERT_GE(at, 0);
+    const auto f = fields(l[static_cast<std::size_t>(at)]);
+    ASSERT_EQ(f.size(), 6u);
+    EXPECT_TRUE(agrees3(std::stod(f[3]), constraints[k - 1][0]));
+    EXPECT_TRUE(agrees3(std::stod(f[5]), constraints[k - 1][1]));
+  }
+  const int step = find_prefix(l, "    1  CONSTR:    2 ", t);
+  ASSERT_GT(step, t);
+  const double steps[2][2] = {{5.155195, 5.155195}, {9.020550, 3.865355}};
+  for (int k = 0; k < 2; ++k) {
+    const auto f = fields(l[static_cast<std::size_t>(step + k)]);
+    ASSERT_EQ(f.size(), 8u);
+    EXPECT_TRUE(agrees3(std::stod(f[3]), steps[k][0]));
+    EXPECT_TRUE(agrees3(std::stod(f[6]), steps[k][1]));
+  }
+  const std::string note =
+      " *** NOTE *** THE ROBUST LAGRANGE MULTIPLIER TEST OF THIS MODEL IS NOT AVAILABLE IN THIS VERSION.";
+  EXPECT_GE(find_trimmed(l, note), 0);
+  std::string observed = observed_incomplete_job();
+  observed.replace(observed.find("METHOD=ML;"), 10, "METHOD=ML,ROBUST;");
+  const auto o = run_case(observed, {"hs9_miss7.dat"});
+  expect_one_group(o, kObservedIncompleteRows, kObservedIncompleteSteps);
+  EXPECT_GE(find_trimmed(o, note), 0);
+  EXPECT_LT(find_trimmed(o, "  ROBUST TEST ON ADDITIONAL CONSTRAINTS"), 0);
 }
 
 // Under MISSING=ML the phase's memory also holds the case-data block.
