@@ -29,7 +29,9 @@
 // candidates are their conditional gradients lambda = L g with
 // L = [I_S, -H_SF H_FF^-1] (read from the swept matrix), and V = L M L'
 // is their covariance. Under normality (Gamma = W_m^-1) V is the
-// conditional information and the robust test is the normal one.
+// conditional information and the robust test is the normal one. Under
+// MISSING=ML the middle matrix is the sum of the cases' scores' products
+// of the observed-data likelihood over n.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -523,7 +525,7 @@ bool incomplete_middle(Run& run, const GroupModel& g, const LmGroupModel& m, con
   const IncompleteData& d = ml.data;
   const MissingPatterns& pt = d.patterns;
   std::vector<int> o, ipv(NV + 1);
-  std::vector<double> W, trace(K), u(NV), Du(NV), s(K), w1(NV + 1), w2(NV + 1);
+  std::vector<double> W, trace(K), u(NV), s(K), w1(NV + 1), w2(NV + 1);
   int first = 1;
   for (int p = 1; p <= pt.count; ++p) {
     const int last = pt.ends[p - 1];
@@ -694,7 +696,8 @@ const double* group_gamma(const Run& run, const LmPhaseArguments& a, int group) 
 
 // The robust test of this version: covariance structures by GLS or ML
 // without equality constraints, in every group (the current group is
-// group 1 on entry and on return).
+// group 1 on entry and on return); under MISSING=ML that of
+// incomplete_robust_built.
 bool robust_test_runs(Run& run, const LmPhaseArguments& a, int method) {
   if (!run.LmRobustTest || (method != 2 && method != 3) || run.JNCON != 0) return false;
   if (run.MissingMode == kMissingML) return incomplete_robust_built(run, method);
