@@ -314,10 +314,7 @@ void case_robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp) {
   ca.distances = weights.data();
   ca.c = 0.5;
   ca.method = mp.method;
-  const auto& pair = run.SIMINF.CaseRobustPair[static_cast<std::size_t>(std::max(run.IGROUP, 1) - 1)];
-  ca.b1 = pair[0] > 0 ? pair[0] : run.CrobustConstant1 > 0 ? run.CrobustConstant1 : 2.0;
-  ca.b2 = pair[0] > 0 && pair[1] > 0 ? pair[1] : run.CrobustConstant2 > 0 ? run.CrobustConstant2 : 1.25;
-  ca.phi = run.HuberTuning > 0 ? run.HuberTuning : 0.1;
+  case_robust_constants(run, run.IGROUP, ca);
   CaseRobustResults cr;
   if (run.CaseWeighting == -2)
     HUBRBST(run, ca, cr);

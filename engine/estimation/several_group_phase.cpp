@@ -46,6 +46,7 @@
 #include "datain/group_data_reread.h"
 #include "estimation/one_group_steps.h"
 #include "estimation/partial_least_squares.h"
+#include "estimation/several_group_case_robust.h"
 #include "estimation/several_group_robust.h"
 #include "numerics/numerics.h"
 #include "platform/edits.h"
@@ -898,6 +899,8 @@ int robust_statistics(SeveralGroupPhase& s) {
     rg.phase = gp.s.get();
     groups.push_back(rg);
   }
+  if (!s.independence && run.CaseWeighting < 0)
+    return several_group_case_robust(run, groups, s.a.H, s.a.INN + s.NB, s.NP);
   if (s.independence || s.p.ml != nullptr || !several_group_robust_built(run, groups)) return 0;
   return several_group_robust(run, groups, s.a.H, s.a.INN + s.NB, s.NP, s.a.C);
 }

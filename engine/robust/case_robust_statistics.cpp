@@ -68,8 +68,9 @@ void model_statistics(Run& run, const CaseRobustArguments& a, const std::vector<
   if (liu) LIUCHI(run, n, a.e, r.U.data(), r.Gamma.data());
   if (q == 0) return;
   const Dense W1D = product(full(W1.data(), n), Delta);
-  const Dense G = product(M, transpose(W1D));
-  r.robust_cov = packed_of(product(product(G, Gamma), transpose(G)));
+  const Dense middle = product(product(transpose(W1D), Gamma), W1D);
+  r.middle = packed_of(middle);
+  r.robust_cov = packed_of(product(product(M, middle), M));
 }
 
 // The normal-theory weight of the model's moments from A (packed k x k):
@@ -107,13 +108,32 @@ bool start_group(Run& run) {
 
 }  // namespace
 
+namespace {
+
+// The conditions one group and the groups of a run share.
+bool case_robust_common(const Run& run) {
+  const BWVarsRecord& b = run.BWVARS;
+  return run.CaseWeighting < 0 && run.INDATA == 3 && run.MissingMode == kMissingComplete &&
+         (run.ITF == 2 || run.ITF == 3) && run.KKELS == 0 && run.KKEGL == 0 && run.KKEML == 0 &&
+         b.IADF <= 1 && run.KanoCorrection == 0 && run.MultilevelMode == 0 &&
+         run.CorrelationStructureCount == 0 && run.FProductCount == 0 && run.VProductCount == 0 &&
+         !(run.REDGRD != 0 && run.JNCON > 0);
+}
+
+}  // namespace
+
 bool case_robust_route_built(const Run& run) {
   const BWVarsRecord& b = run.BWVARS;
-  return run.CaseWeighting < 0 && run.NGRDEF == 1 && (b.IANALY == 0 || (b.IANALY == 1 && run.ITF == 3)) &&
-         run.INDATA == 3 && run.MissingMode == kMissingComplete && (run.ITF == 2 || run.ITF == 3) &&
-         run.KKELS == 0 && run.KKEGL == 0 && run.KKEML == 0 && b.IADF <= 1 && run.KanoCorrection == 0 &&
-         run.MultilevelMode == 0 && run.CorrelationStructureCount == 0 && run.FProductCount == 0 &&
-         run.VProductCount == 0 && !(run.REDGRD != 0 && run.JNCON > 0);
+  return run.NGRDEF == 1 && (b.IANALY == 0 || (b.IANALY == 1 && run.ITF == 3)) && case_robust_common(run);
+}
+
+bool case_robust_groups_built(const Run& run) { return run.BWVARS.IANALY == 0 && case_robust_common(run); }
+
+void case_robust_constants(const Run& run, int g, CaseRobustArguments& a) {
+  const auto& pair = run.SIMINF.CaseRobustPair[static_cast<std::size_t>(std::max(g, 1) - 1)];
+  a.b1 = pair[0] > 0 ? pair[0] : run.CrobustConstant1 > 0 ? run.CrobustConstant1 : 2.0;
+  a.b2 = pair[0] > 0 && pair[1] > 0 ? pair[1] : run.CrobustConstant2 > 0 ? run.CrobustConstant2 : 1.25;
+  a.phi = run.HuberTuning > 0 ? run.HuberTuning : 0.1;
 }
 
 void ROBSTW(Run& run, const CaseRobustArguments& a, CaseRobustResults& r) {

@@ -49,7 +49,14 @@ struct CaseRobustResults {
   std::vector<double> U;           // packed n x n
   std::vector<double> Gamma;       // packed n x n in the model's order (covariances, then means)
   std::vector<double> robust_cov;  // packed q x q; empty after a failure
+  // The sandwich's middle matrix (W1 Delta)' Gamma (W1 Delta), packed q x
+  // q, which the robust covariance of several groups joins across them.
+  std::vector<double> middle;
 };
+
+// The CR constants (b1, b2) of group g (its own CROBUST= pair, else the
+// run's, else 2 and 1.25) and the HU proportion (HU=, else 0.1) into `a`.
+void case_robust_constants(const Run& run, int g, CaseRobustArguments& a);
 
 // ROBSTW: the equations of RBSTCV with CMBLWT(b2, sqrt(k) + b1/sqrt(2))
 // weights and distances in B0 (A for GLS, else the inverse of s); with
@@ -66,10 +73,15 @@ void ROBSTW(Run& run, const CaseRobustArguments& a, CaseRobustResults& r);
 void HUBRBST(Run& run, const CaseRobustArguments& a, CaseRobustResults& r);
 
 // Whether the case-robust statistics of the run's route are built: one
-// group, a covariance structure of complete raw data under CR or HU
+// group (several: see case_robust_groups_built), a covariance structure of complete raw data under CR or HU
 // weighting (by ML also a mean structure), GLS or ML as the last method, no elliptical,
 // distribution-free, heterogeneous-kurtosis, interaction or two-level
 // method, and no constraints eliminated by OP=REDUCED.
 bool case_robust_route_built(const Run& run);
+
+// The same for the current group of a run of several groups: a covariance
+// structure (no mean structure), GLS or ML, the other conditions as for
+// one group.
+bool case_robust_groups_built(const Run& run);
 
 }  // namespace zav

@@ -1,0 +1,183 @@
+// Case-robust statistics of several groups.
+//
+// Each group's robust moments come from its own case weights (the data
+// pass's RBSTCV or HUBRCOV on that group's cases), so its Gamma_w is
+// formed from its own estimating equations (ROBSTW, HUBRBST) with the
+// group's constants. The groups' samples are independent; the run's
+// statistics join them as the Satorra-Zavezed statistics of several groups
+// do (several_group_robust.cpp): with c = GroupWeight and the group's
+// diagonal block M_gg each call adds its share
+//   tr(W_g Gamma_w,g) + 2 c tr(M_gg G_g' Gamma_w,g G_g),  G = W Delta,
+// to the run's trace tr(U Gamma_w), and its middle matrix G_g' Gamma_w,g
+// G_g gives the group's block of the run's B. With one group both reduce
+// to the one-group route's values.
+//
+// The trace takes Gamma_w as the one-group route does (for one group
+// T d / tr(U Gamma_w)). The robust covariance of the estimates takes the
+// robust moments' sampling covariance Gamma_w,g / n_g, as the one-group
+// route's M G' Gamma_w G M / N does: with the run's weights r_g = (n_g -
+// 1)/(N - G) the sandwich is M B M / (N - G) with
+//   B_g = 2 c_g (n_g - 1) / n_g G_g' Gamma_w,g G_g,
+// stored times the report's divisor over N - G, so that the report's
+// division gives it back.
+//
+// Without constraints tr((U Gamma_w)^2) and the residual-based statistic
+// (NEVITT with Gamma_w) are the sums of the groups'. When cross-group
+// constraints couple the groups' blocks of M they are not formed here
+// (their marks stay), nor the residual-based statistic under constraints.
+#include "estimation/several_group_case_robust.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "base/base.h"
+#include "estimation/estimation.h"
+#include "estimation/estimation_kernel.h"
+#include "estimation/one_group_steps.h"
+#include "numerics/numerics.h"
+#include "robust/case_robust_statistics.h"
+#include "robust/residual_tests.h"
+
+namespace zav {
+
+namespace {
+
+inline long pk(long i, long j) { return i >= j ? i * (i - 1) / 2 + j - 1 : j * (j - 1) / 2 + i - 1; }
+
+void make_current(Run& run, int g) {
+  RECVAR(run, g, nullptr, 0);
+  run.IGROUP = g;
+}
+
+// Whether M joins the parameters of two different groups.
+bool coupled(const std::vector<double>& M, const std::vector<RobustGroup>& groups) {
+  for (const RobustGroup& a : groups)
+    for (const RobustGroup& b : groups)
+      if (b.k0 < a.k0)
+        for (int i = a.k0 + 1; i <= a.k0 + a.np; ++i)
+          for (int j = b.k0 + 1; j <= b.k0 + b.np; ++j)
+            if (M[pk(i, j)] != 0.0) return true;
+  return false;
+}
+
+// One group's case-robust call: its traces added to the run's, its block
+// of B (scaled to the sandwich of the run) into `B`, its residual-based
+// statistic added to [15] when there are no constraints. False when its
+// statistics fail.
+bool group_case_robust(Run& run, const RobustGroup& rg, const std::vector<double>& M,
+                       std::vector<double>& B) {
+  OneGroupPhase& s = *rg.phase;
+  const int k = s.NV, n = s.NV2, q = rg.np;
+  std::vector<double> X, means, weights;
+  int ncases = 0;
+  if (!group_cases(run, s, X, ncases, means, &weights, k) || ncases < 2) return false;
+  std::vector<double> sigma(static_cast<std::size_t>(n)), e(rg.residual, rg.residual + n), A;
+  for (int x = 0; x < n; ++x) sigma[x] = rg.residual[x] + rg.S[x];
+  if (!packed_inverse(run, rg.method == 2 ? rg.S : sigma.data(), k, A)) return false;
+
+  const BWVarsRecord& b = run.BWVARS;
+  std::vector<double> Delta(static_cast<std::size_t>(n) * std::max(q, 1), 0.0);
+  std::vector<double> D(static_cast<std::size_t>(k) * std::max<int>(b.N, 1)),
+      E(static_cast<std::size_t>(k) * std::max<int>(b.M, 1));
+  if (q > 0) DERIV(run, s.p.g, true, s.a.KD, Delta.data(), D.data(), E.data(), false, false, s.a.INN, n);
+  std::vector<double> Mg(static_cast<std::size_t>(q) * (q + 1) / 2 + 1, 0.0);
+  for (int i = 1; i <= q; ++i)
+    for (int j = 1; j <= i; ++j) Mg[pk(i, j)] = M[pk(rg.k0 + i, rg.k0 + j)];
+
+  CaseRobustArguments ca{.k = k,
+                         .q = q,
+                         .Delta = Delta.data(),
+                         .ld = n,
+                         .M = Mg.data(),
+                         .A = A.data(),
+                         .means = means.data(),
+                         .s = rg.S,
+                         .e = e.data(),
+                         .X = X.data(),
+                         .ldx = ncases,
+                         .N = ncases,
+                         .distances = weights.data(),
+                         .c = rg.weight,
+                         .method = rg.method};
+  case_robust_constants(run, rg.g, ca);
+  CaseRobustResults cr;
+  if (run.CaseWeighting == -2)
+    HUBRBST(run, ca, cr);
+  else
+    ROBSTW(run, ca, cr);
+  if (cr.robust_cov.empty() || cr.middle.size() < static_cast<std::size_t>(q) * (q + 1) / 2 ||
+      cr.Gamma.size() < static_cast<std::size_t>(n) * (n + 1) / 2)
+    return false;
+  if (run.JNCON == 0) {
+    double t = run.ModelStatistics.S(15);
+    NEVITT(run, Delta.data(), n, n, q, e.data(), cr.Gamma.data(), t);
+    run.ModelStatistics.S(15) = t;
+  }
+  const double f = 2.0 * rg.weight * (ncases - 1.0) / ncases;
+  for (int i = 1; i <= q; ++i)
+    for (int j = 1; j <= i; ++j) B[pk(rg.k0 + i, rg.k0 + j)] = f * cr.middle[pk(i, j)];
+  return true;
+}
+
+}  // namespace
+
+int several_group_case_robust(Run& run, std::vector<RobustGroup>& groups, const double* M0,
+                              const std::int32_t* status, int NP) {
+  if (groups.empty() || NP < 1) return 0;
+  bool built = true;
+  for (const RobustGroup& rg : groups) {
+    make_current(run, rg.g);
+    built =
+        built && case_robust_groups_built(run) && (rg.method == 2 || rg.method == 3) && rg.np == rg.phase->NP;
+  }
+  make_current(run, groups.front().g);
+  run.Traces.CaseRobustTrace = -1.0;
+  if (!built) {
+    not_available(run, "THE CASE-ROBUST STATISTICS OF THIS ANALYSIS", Unavailable::Note, false);
+    return 0;
+  }
+  // M with the rows of the parameters that were not pivoted cleared.
+  std::vector<double> M(M0, M0 + static_cast<long>(NP) * (NP + 1) / 2);
+  for (int i = 1; i <= NP; ++i)
+    if (status[i - 1] != -20)
+      for (int j = 1; j <= NP; ++j) M[pk(i, j)] = 0.0;
+  std::vector<double> B(M.size(), 0.0);
+  run.ModelStatistics.S(15) = kStatisticMark;
+  bool ok = true;
+  for (const RobustGroup& rg : groups) {
+    make_current(run, rg.g);
+    ok = ok && group_case_robust(run, rg, M, B);
+  }
+  make_current(run, groups.front().g);
+  RobustTraces& tr = run.Traces;
+  const bool joined = coupled(M, groups);
+  if (!ok || tr.CaseRobustTrace < 0.0) {
+    tr.CaseRobustTrace = -1.0;
+    run.ModelStatistics.S(15) = kStatisticMark;
+    return 0;
+  }
+  // The adjusted statistic of the pooled U Gamma_w: without coupling
+  // tr((U Gamma_w)^2) is the groups' sum, as ROBSTW and HUBRBST leave it.
+  tr.UGammaTraceSq = joined ? -9.0 : tr.CaseRobustTrace * tr.CaseRobustTrace;
+  if (joined) tr.UGamma2Trace = -9.0;
+  if (run.JNCON > 0) run.ModelStatistics.S(15) = kStatisticMark;
+
+  // The sandwich M B M of the run, in the report's scale.
+  std::vector<double> cov(B.size(), 0.0), work(static_cast<std::size_t>(NP) + 1);
+  std::vector<int> kd(static_cast<std::size_t>(NP) + 1);
+  INITKD(kd.data(), NP);
+  MLPMTX(B.data(), cov.data(), M.data(), kd.data(), NP, work.data());
+  const double scale = standard_error_divisor(run) / static_cast<double>(run.GroupDivisor);
+  for (RobustGroup& rg : groups) {
+    make_current(run, rg.g);
+    std::vector<double> block(static_cast<std::size_t>(rg.np) * (rg.np + 1) / 2, 0.0);
+    for (int i = 1; i <= rg.np; ++i)
+      for (int j = 1; j <= i; ++j) block[pk(i, j)] = scale * cov[pk(rg.k0 + i, rg.k0 + j)];
+    keep_robust_covariance(run, *rg.phase, block);
+    rg.phase->robust_kind = 3;
+  }
+  make_current(run, groups.front().g);
+  return 3;
+}
+
+}  // namespace zav

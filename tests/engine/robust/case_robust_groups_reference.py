@@ -1,0 +1,100 @@
+#!/usr/bin/env python3
+"""Offline reference of the case-robust statistics of the hs9 halves as two groups.
+
+Plain python (no numpy). CROBUST=100 puts every case of either half inside
+d0, so every case weight is 1 and each group's robust moments are its sample
+means and covariances (S of divisor n - 1); the model's estimates are then
+those of the ordinary ML fit, taken from the independent SEM program's
+files (hs9_halves.estimates.csv without constraints, hs9_halves_gvf.*.csv
+with the loadings equal). With every weight 1 the estimating equations of
+the robust moments, psi_mu = z, psi_sigma = vech(z z') - sigma + sigma / n,
+give J = blockdiag(I, (n - 1)/n) and B's covariance block Gamma_N (the
+fourth-order moments about the means, divisor n, less the products of the
+divisor-n covariances), so Gamma_w = Gamma_N k^2, k = n / (n - 1).
+
+The pieces of each group are those of ../estimation/robust_groups_reference.py
+(same conventions: c_a the linearised ML score rows, I_g, V_g, Gamma_g) with
+Gamma_w in place of Gamma_N. With n'_g = n_g - 1:
+  I = sum n'_g I_g,  Bt = sum n'_g c' Gamma_w c,
+  tr(U Gamma_w) = sum_g tr(V_g Gamma_w,g) - tr(I^-1 Bt),
+  scaled = T d / tr(U Gamma_w), T = sum_g (n'_g) F_ML,g;
+the robust covariance of the estimates takes Var(s_g) = Gamma_w,g / n_g
+(the robust moments' sampling covariance):
+  Cov = I^-1 (sum_g n'_g^2 / n_g c' Gamma_w c) I^-1,
+which for one group is M Delta'W Gamma_w W Delta M / N, the one-group
+case-robust standard errors. Without a constraint the residual-based
+statistic is the sum of the groups' (n - 1) e'(G - G D (D'G D)^-1 D'G) e,
+G = Gamma_w^-1, and the mean- and variance-adjusted statistic
+T tr / tr((U Gamma_w)^2) on round(tr^2 / tr((U Gamma_w)^2)) df.
+Run as: case_robust_groups_reference.py halves | gvf
+"""
+import csv
+import math
+import os
+import sys
+
+here = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(here, '..', 'estimation'))
+sys.path.insert(0, os.path.join(here, '..', 'tests'))
+import robust_groups_reference as rg  # noqa: E402
+from lm_groups_reference import D, inv, mm, tr  # noqa: E402
+
+
+def case_robust(G):
+    """The group's pieces with Gamma_w = Gamma_N k^2 in place of Gamma_N."""
+    n = G['n']
+    k2 = (n / (n - 1.0)) ** 2
+    out = dict(G)
+    out['B'] = [[x * k2 for x in r] for r in G['B']]
+    out['trVG'] = G['trVG'] * k2
+    out['trUG2'] = G['trUG2'] * k2 * k2
+    out['TB'] = G['TB'] / k2
+    return out
+
+
+def main(which):
+    if which == 'halves':
+        est = list(csv.DictReader(open(D + 'hs9_halves.estimates.csv')))
+        groups = [rg.group(est, 1, 'hs9_odd.dat', False), rg.group(est, 2, 'hs9_even.dat', False)]
+        shared = False
+    else:
+        est = list(csv.DictReader(open(D + 'hs9_halves_gvf.estimates.csv')))
+        groups = [rg.group(est, 1, 'hs9_odd.dat', False), rg.group(est, 2, 'hs9_even.dat', True)]
+        shared = True
+    groups = [case_robust(G) for G in groups]
+    index, names = [], []
+    for g, G in enumerate(groups):
+        idx = []
+        for q in G['free']:
+            key = q if (shared and q[0] == 'path') else (g, q)
+            if key not in names:
+                names.append(key)
+            idx.append(names.index(key))
+        index.append(idx)
+    k = len(names)
+    I = [[0.0] * k for _ in range(k)]
+    Bt = [[0.0] * k for _ in range(k)]
+    Bs = [[0.0] * k for _ in range(k)]
+    for G, idx in zip(groups, index):
+        w = G['n'] - 1
+        for a, ia in enumerate(idx):
+            for b, ib in enumerate(idx):
+                I[ia][ib] += w * G['I'][a][b]
+                Bt[ia][ib] += w * G['B'][a][b]
+                Bs[ia][ib] += w * w / G['n'] * G['B'][a][b]
+    Ii = inv(I)
+    C = mm(mm(Ii, Bs), Ii)
+    trace = sum(G['trVG'] for G in groups) - tr(Ii, Bt)
+    T = sum(G['T'] for G in groups)
+    df = 45 * len(groups) - k
+    print('T %.6f df %d trace %.6f scaled %.6f' % (T, df, trace, T * df / trace))
+    if not shared:
+        t2 = sum(G['trUG2'] for G in groups)
+        print('adjusted %.6f df %d' % (T * trace / t2, int(trace * trace / t2 + 0.5)))
+        print('residual-based %.6f' % sum(G['TB'] for G in groups))
+    for g, idx in enumerate(index):
+        print('group %d robust se' % (g + 1), ' '.join('%.6f' % math.sqrt(C[i][i]) for i in idx))
+
+
+if __name__ == '__main__':
+    main(sys.argv[1] if len(sys.argv) > 1 else 'halves')

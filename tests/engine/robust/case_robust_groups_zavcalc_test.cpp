@@ -1,0 +1,161 @@
+// Case-robust weighting of several groups: the hs9 halves (hs9_odd.dat,
+// hs9_even.dat) as two groups, each with its own CROBUST= or HU= in its
+// /SPECIFICATIONS. CROBUST=100 and HU=0.0001 leave every case weight of
+// either half at 1 (the report says so for both groups), so the estimates
+// are the ordinary ML fit's and each group's Gamma_w is its Gamma_N
+// (n/(n - 1))^2. Expected values: case_robust_groups_reference.py (plain
+// python, beside this file, at the independent program's estimates of
+// hs9_halves.estimates.csv and hs9_halves_gvf.estimates.csv):
+// - the halves fitted without constraints (group 2's factor variances 1):
+//   T 113.249727 on 48 df, tr(U Gamma_w) 49.782906, scaled 109.193845;
+//   mean- and variance-adjusted 79.454892 on 35 df and residual-based
+//   143.358694 (the sums of the groups' traces and statistics);
+// - the loadings equal across the halves (SET = GVF): T 115.052856 on 54
+//   df, tr(U Gamma_w) 55.968398, scaled 111.006468; the groups' blocks of
+//   M are joined, so the adjusted and residual-based statistics are not
+//   formed (-9 in the record);
+// - the robust standard errors Cov = I^-1 (sum n'_g^2 / n_g c' Gamma_w c)
+//   I^-1, the robust moments' covariance Gamma_w / n_g (the one-group
+//   route's divisor N); without constraints each half's are its one-group
+//   Satorra-Zavezed errors times sqrt(n/(n - 1)).
+// Under HU the halves' moments are S (n - 1)/(n kappa_9): ML's scale
+// invariance leaves T, and the per-group scaling of Gamma and U leaves the
+// three statistics, at CR's values (the standard errors move with the
+// estimates' scale and are not checked there).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../driver/zavcalc_fixture.h"
+#include "../estimation/printed_checks.h"
+#include "../reference/report_numbers.h"
+
+namespace zav::testing {
+namespace {
+
+// The values of every record named `name` of the interface file, in order.
+std::vector<std::vector<double>> zvi_records(const std::vector<std::string>& zvi, const std::string& name) {
+  std::vector<std::vector<double>> out;
+  for (int at = find_line(zvi, name); at >= 0 && at + 2 < static_cast<int>(zvi.size());
+       at = find_line(zvi, name, at + 1)) {
+    std::istringstream in(zvi[static_cast<std::size_t>(at) + 2]);
+    std::vector<double> v;
+    for (double x; in >> x;) v.push_back(x);
+    out.push_back(v);
+  }
+  return out;
+}
+
+struct GroupsCase {
+  const char* name;
+  const char* weighting;
+  bool equal_loadings;
+  double T, scaled;
+  double adjusted;  // -9: not formed
+  int adjusted_df;
+  double residual;  // -9: not formed
+  // The script's order: loadings, group 2's factor variances (equal
+  // loadings), error variances, factor covariances; empty: not checked.
+  std::vector<double> se1, se2;
+};
+
+// The engine's order of a group's parameters as the script's positions:
+// the factor covariances (with the variances, packed by rows, when free),
+// the error variances, the loadings.
+std::vector<std::size_t> engine_order(bool free_variances) {
+  if (!free_variances) return {18, 19, 20, 9, 10, 11, 12, 13, 14, 15, 16, 17, 0, 1, 2, 3, 4, 5, 6, 7, 8};
+  return {9, 21, 10, 22, 23, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 0, 1, 2, 3, 4, 5, 6, 7, 8};
+}
+
+class CaseRobustGroups : public Zavcalc, public ::testing::WithParamInterface<GroupsCase> {};
+
+TEST_P(CaseRobustGroups, EachGroupsWeightsJoinIntoTheRunsStatistics) {
+  const GroupsCase& c = GetParam();
+  write("hs9_odd.dat", slurp("hs9_odd.dat"));
+  write("hs9_even.dat", slurp("hs9_even.dat"));
+  std::string text = slurp("hs9_halves_gvf.zav");
+  // Each group's own weighting, on a line of its own after its MATRIX=.
+  const std::string matrix = " MATRIX=RAW;\n";
+  int groups = 0;
+  for (auto at = text.find(matrix); at != std::string::npos; at = text.find(matrix, at + matrix.size())) {
+    text.insert(at + matrix.size(), std::string(" ") + c.weighting + "\n");
+    ++groups;
+  }
+  ASSERT_EQ(groups, 2);
+  text = edit(text, " FIT=ALL;", " FIT=ALL; ZVI;");
+  if (!c.equal_loadings) {
+    text = edit(text, "/CONSTRAINTS\n SET = GVF;\n", "");
+    text = edit(text, "/VARIANCES\n F1 TO F3 = *;", "/VARIANCES\n F1 TO F3 = 1;");
+  }
+  write("m.zav", text);
+  ASSERT_EQ(run({"IN=m.zav", "OUT=m.out"}).status, 0);
+  const auto out = lines("m.out");
+  EXPECT_LT(find_prefix(out, " *** NOTE *** THE CASE-ROBUST STATISTICS"), 0);
+  const int first = find_line(out, "   CASE ROBUST WEIGHTS FOR ALL CASES ARE 1.0.");
+  ASSERT_GE(first, 0);
+  EXPECT_GE(find_line(out, "   CASE ROBUST WEIGHTS FOR ALL CASES ARE 1.0.", first + 1), 0);
+  EXPECT_GE(find_prefix(out, "  YUAN-ZAVEZED SCALED CHI-SQUARE (CASE ROBUST WEIGHTING)      ="), 0);
+
+  const auto zvi = lines("m.zvi");
+  const auto stats = zvi_records(zvi, ">MODEL STATISTICS");
+  ASSERT_FALSE(stats.empty());
+  const std::vector<double>& s = stats.back();
+  ASSERT_GE(s.size(), 73u);
+  EXPECT_NEAR(s[1], c.T, 1e-4 * c.T);
+  EXPECT_NEAR(s[53], c.scaled, 1e-4 * c.scaled);
+  EXPECT_NEAR(s[72], c.adjusted, 1e-4 * std::fabs(c.adjusted));
+  EXPECT_NEAR(s[14], c.residual, 1e-4 * std::fabs(c.residual));
+  if (c.adjusted > 0.0) {
+    const int at = find_prefix(out, "  MEAN- AND VARIANCE-ADJUSTED CHI-SQUARE");
+    ASSERT_GE(at, 0);
+    const auto v = numbers_of(out[static_cast<std::size_t>(at)]);
+    ASSERT_GE(v.size(), 2u);
+    EXPECT_EQ(static_cast<int>(v[1]), c.adjusted_df);
+  }
+
+  if (c.se1.empty()) return;
+  const auto se = zvi_records(zvi, ">PARAMETER ROBUST STANDARD ERRORS");
+  ASSERT_EQ(se.size(), 2u);
+  const std::vector<double>* want[] = {&c.se1, &c.se2};
+  for (std::size_t g = 0; g < 2; ++g) {
+    SCOPED_TRACE(g + 1);
+    const auto order = engine_order(c.equal_loadings && g == 1);
+    ASSERT_EQ(se[g].size(), order.size());
+    ASSERT_EQ(want[g]->size(), order.size());
+    for (std::size_t k = 0; k < order.size(); ++k) {
+      const double w = (*want[g])[order[k]];
+      EXPECT_NEAR(se[g][k], w, 1e-4 * w) << k;
+    }
+  }
+}
+
+const std::vector<double> kSeparate1 = {0.131318, 0.120403, 0.102757, 0.079907, 0.075498, 0.071998, 0.093738,
+                                        0.081640, 0.093563, 0.200328, 0.169828, 0.121995, 0.075177, 0.080697,
+                                        0.056481, 0.132480, 0.084958, 0.103023, 0.093875, 0.092375, 0.096065};
+const std::vector<double> kSeparate2 = {0.132141, 0.087117, 0.081875, 0.093780, 0.079646, 0.094411, 0.097886,
+                                        0.108321, 0.071859, 0.198670, 0.142616, 0.110895, 0.065930, 0.085131,
+                                        0.073790, 0.085434, 0.122894, 0.090035, 0.109606, 0.107567, 0.115575};
+const std::vector<double> kEqual1 = {0.108726, 0.091524, 0.083550, 0.072371, 0.073328, 0.068190, 0.069010,
+                                     0.066745, 0.071736, 0.159418, 0.164092, 0.113081, 0.072536, 0.077381,
+                                     0.058088, 0.117772, 0.070033, 0.103044, 0.091288, 0.090562, 0.095914};
+const std::vector<double> kEqual2 = {0.108726, 0.091524, 0.083550, 0.072371, 0.073328, 0.068190,
+                                     0.069010, 0.066745, 0.071736, 0.194642, 0.143248, 0.280442,
+                                     0.179200, 0.144053, 0.104300, 0.062158, 0.077490, 0.073026,
+                                     0.087532, 0.122525, 0.086795, 0.115373, 0.149041, 0.121083};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CaseRobustGroups,
+    ::testing::Values(
+        GroupsCase{"SeparateCr", "CROBUST=100,1.25;", false, 113.249727, 109.193845, 79.454892, 35,
+                   143.358694, kSeparate1, kSeparate2},
+        GroupsCase{
+            "SeparateHu", "HU=0.0001;", false, 113.249727, 109.193845, 79.454892, 35, 143.358694, {}, {}},
+        GroupsCase{"EqualLoadingsCr", "CROBUST=100,1.25;", true, 115.052856, 111.006468, -9.0, 0, -9.0,
+                   kEqual1, kEqual2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace zav::testing
