@@ -316,8 +316,7 @@ bool case_robust_moments(Run& run, CaseLoopData& d, bool cons) {
     const double b2 = pair[0] > 0 && pair[1] > 0 ? pair[1]
                       : run.CrobustConstant2 > 0 ? run.CrobustConstant2
                                                  : 1.25;
-    double scale = 0.0;
-    RBSTCV(run, m, b1, b2, scale);
+    RBSTCV(run, m, b1, b2, d.WeightScale);
   }
   if (run.NERR > errors) return false;
   if (cons)
@@ -638,7 +637,8 @@ void RAWDAT(Run& run, CaseLoopData& d) {
   // The sample means stay those of the univariate table and of Mardia's
   // coefficient when case-robust ones replace them.
   std::vector<double> sample_means(d.Means, d.Means + nvt);
-  if (run.CaseWeighting < 0 && !incomplete_data && !case_robust_moments(run, d, cons)) {
+  if ((run.CaseWeighting < 0 || d.RobustRequested) && !incomplete_data &&
+      !case_robust_moments(run, d, cons)) {
     run.RunCases = std::max(run.RunCases, run.KNNN);
     return;
   }

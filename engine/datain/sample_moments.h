@@ -152,6 +152,11 @@ struct CaseLoopData {
   const std::int32_t* VProducts = nullptr;
   const double* VProductWeights = nullptr;
   bool FourthWanted = false;
+  // In: case-robust weighting asked by the caller (the case-robust
+  // bootstrap's group) without CROBUST= in /SPECIFICATIONS.
+  bool RobustRequested = false;
+  // Out: RBSTCV's weight scale sqrt((N - 1) / max(1, sum w^2 - 1)).
+  double WeightScale = 1.0;
   std::int32_t KurtosisCode = 0;  // in: -9 keeps pair counts, no Mardia; out: the code of the kappa used
   // Out: the kurtosis estimates.
   double MeanScaledKurtosis = 0, AdjustedKurtosis = 0, R1 = 0, R2 = 0, R1Copy = 0;

@@ -530,6 +530,7 @@ Flow reading_loop(Phase1Context& c) {
   // region 25; a shortage ends the phase.
   const bool two_stage = run.MissingMode == kMissingTS && fourth;
   if (two_stage) d.TwoStageRoom = std::max<std::int64_t>((a.room - c.real_word(r.start(26))) / 2, 0);
+  d.RobustRequested = c.crb;
   c.svc.RAWDAT(run, d);
   c.cases = d;
   if (two_stage && d.TwoStageRoom < 0) {
@@ -597,10 +598,10 @@ Flow item_save(Phase1Context& c) {
   // 13. The case-robust bootstrap.
   if (c.crb) {
     Carver k(c, after25);
-    const std::int64_t w1 = k.take(2 * static_cast<std::int64_t>(b.NV));
+    k.take(2 * static_cast<std::int64_t>(b.NV));
     k.take(2 * static_cast<std::int64_t>(run.IVB));
     if (!k.fits()) return Flow::EndPhase;
-    c.svc.CRBDAT(run, c.reals_in_work(c.area.start(20)), run.KNNN, c.reals_in_work(w1));
+    c.svc.CRBDAT(run, c.cases);
     return Flow::Accounting;
   }
   // 14. The model-based bootstrap of a matrix population: the sample's

@@ -117,7 +117,7 @@ ServiceTable::ServiceTable() {
   SIMUL = zav::SIMUL;
   CHKINIT = zav::CHKINIT;
   JAKBOO = zav::JAKBOO;
-  stand_in(CRBDAT, "RESAMPLING", true);
+  CRBDAT = zav::CRBDAT;
   MCSTEP = zav::MCSTEP;
   SIMMIX = zav::SIMMIX;
   REPSUM = zav::REPSUM;

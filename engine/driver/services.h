@@ -22,6 +22,7 @@
 #include "report/labels.h"
 #include "report/result_files.h"
 #include "report/retest_file.h"
+#include "robust/case_robust_bootstrap.h"
 #include "robust/independence_model.h"
 #include "simulation/simulation.h"
 #include "tests/tests.h"

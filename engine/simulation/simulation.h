@@ -402,10 +402,6 @@ struct CaseLoopData;
 // model_bootstrap_cases' status.
 int model_bootstrap_population(Run& run, const CaseLoopData& d, int p, const double* target);
 
-// CRBDAT: prepares the case-robust bootstrap data from the current group's
-// cases.
-void CRBDAT(Run& run, double* cases, int ncases, double* work);
-
 // JAKBOO: copies the group's KNNN raw cases of IVB values from IUNIT (read
 // by IFMT: 1 free format, 2 the compiled `format`, else unformatted) to the
 // case copy, one unformatted record each, leaving out the deleted cases;
