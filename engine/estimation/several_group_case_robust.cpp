@@ -23,11 +23,14 @@
 //
 // Without constraints tr((U Gamma_w)^2) and the residual-based statistic
 // (NEVITT with Gamma_w) are the sums of the groups'. When cross-group
-// constraints couple the groups' blocks of M they are not formed here
-// (their marks stay), nor the residual-based statistic under constraints.
+// constraints join the groups' blocks of M, tr((U Gamma_w)^2) takes U's
+// blocks between the groups too, and under equality constraints the
+// residual-based statistic is RDUCDT's on the derivatives reduced by the
+// constraints, with Gamma_w^-1 as each group's weight.
 #include "estimation/several_group_case_robust.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "base/base.h"
@@ -36,7 +39,9 @@
 #include "estimation/one_group_steps.h"
 #include "numerics/numerics.h"
 #include "robust/case_robust_statistics.h"
+#include "robust/dense_blocks.h"
 #include "robust/residual_tests.h"
+#include "robust/weight_blocks.h"
 
 namespace zav {
 
@@ -60,12 +65,21 @@ bool coupled(const std::vector<double>& M, const std::vector<RobustGroup>& group
   return false;
 }
 
+// What the run's statistics keep of a group: its derivatives (n x q),
+// residuals, Gamma_w (packed), the normal-theory weight W (packed) and
+// its case count.
+struct GroupPieces {
+  int n = 0, q = 0;
+  double cases = 0.0;
+  std::vector<double> Delta, e, Gamma, W;
+};
+
 // One group's case-robust call: its traces added to the run's, its block
 // of B (scaled to the sandwich of the run) into `B`, its residual-based
-// statistic added to [15] when there are no constraints. False when its
-// statistics fail.
-bool group_case_robust(Run& run, const RobustGroup& rg, const std::vector<double>& M,
-                       std::vector<double>& B) {
+// statistic added to [15] when there are no constraints, its pieces into
+// `out`. False when its statistics fail.
+bool group_case_robust(Run& run, const RobustGroup& rg, const std::vector<double>& M, std::vector<double>& B,
+                       GroupPieces& out) {
   OneGroupPhase& s = *rg.phase;
   const int k = s.NV, n = s.NV2, q = rg.np;
   std::vector<double> X, means, weights;
@@ -116,13 +130,98 @@ bool group_case_robust(Run& run, const RobustGroup& rg, const std::vector<double
   const double f = 2.0 * rg.weight * (ncases - 1.0) / ncases;
   for (int i = 1; i <= q; ++i)
     for (int j = 1; j <= i; ++j) B[pk(rg.k0 + i, rg.k0 + j)] = f * cr.middle[pk(i, j)];
+  out.n = n;
+  out.q = q;
+  out.cases = ncases;
+  out.Delta.assign(Delta.begin(), Delta.begin() + static_cast<long>(n) * q);
+  out.e = e;
+  out.Gamma = cr.Gamma;
+  out.W.assign(static_cast<std::size_t>(n) * (n + 1) / 2, 0.0);
+  dsum(A.data(), A.data(), k, 0.5, out.W.data());
   return true;
+}
+
+// tr((U Gamma_w)^2) of the run when M joins the groups: U's block between
+// groups g and h is delta_gh W_g + 2 sqrt(c_g c_h) G_g M_gh G_h' (G = W
+// Delta), Gamma_w block-diagonal, so the trace is the sum over g, h of
+// tr(U_gh Gamma_h U_hg Gamma_g).
+double joined_trace(const std::vector<RobustGroup>& groups, const std::vector<GroupPieces>& pieces,
+                    const std::vector<double>& M) {
+  using namespace dense;
+  const std::size_t G = groups.size();
+  std::vector<Dense> WD, Gamma;
+  for (const GroupPieces& x : pieces) {
+    Dense D(x.n, x.q);
+    D.v = x.Delta;
+    WD.push_back(product(full(x.W.data(), x.n), D));
+    Gamma.push_back(full(x.Gamma.data(), x.n));
+  }
+  std::vector<Dense> UG;  // U_gh Gamma_h, g major
+  for (std::size_t g = 0; g < G; ++g)
+    for (std::size_t h = 0; h < G; ++h) {
+      const RobustGroup &a = groups[g], &b = groups[h];
+      Dense Mgh(a.np, b.np);
+      for (int i = 0; i < a.np; ++i)
+        for (int j = 0; j < b.np; ++j) Mgh(i, j) = M[pk(a.k0 + i + 1, b.k0 + j + 1)];
+      Dense U = product(product(WD[g], Mgh), transpose(WD[h]));
+      const double f = 2.0 * std::sqrt(a.weight * b.weight);
+      for (double& u : U.v) u *= f;
+      if (g == h) {
+        const Dense W = full(pieces[g].W.data(), pieces[g].n);
+        for (std::size_t x = 0; x < U.v.size(); ++x) U.v[x] += W.v[x];
+      }
+      UG.push_back(product(U, Gamma[h]));
+    }
+  double t = 0.0;
+  for (std::size_t g = 0; g < G; ++g)
+    for (std::size_t h = 0; h < G; ++h) {
+      const Dense &X = UG[g * G + h], &Y = UG[h * G + g];
+      for (int i = 0; i < X.n; ++i)
+        for (int j = 0; j < X.m; ++j) t += X(i, j) * Y(j, i);
+    }
+  return t;
+}
+
+// The residual-based statistic under the run's linear equality
+// constraints: RDUCDT on the derivatives reduced to the directions K that
+// keep the constraints (ORTHCN on C, NP x JNCON), each group's weight the
+// inverse of its Gamma_w. -9 when K or an inverse cannot be formed.
+double reduced_residual_statistic(Run& run, const std::vector<RobustGroup>& groups,
+                                  const std::vector<GroupPieces>& pieces, const float* C, int NP) {
+  const int c = run.JNCON, r = NP - c;
+  if (C == nullptr || c < 1 || r < 1) return kStatisticMark;
+  std::vector<double> K(static_cast<std::size_t>(NP) * NP, 0.0);
+  if (ORTHCN(run, NP, c, C, K.data(), run.TECH.TOL) != 0) return kStatisticMark;
+  int total = 0;
+  for (const GroupPieces& x : pieces) total += x.n;
+  std::vector<double> DR(static_cast<std::size_t>(total) * r, 0.0), e;
+  std::vector<std::vector<double>> V(pieces.size());
+  std::vector<ReducedGroup> reduced;
+  int row = 0;
+  for (std::size_t g = 0; g < pieces.size(); ++g) {
+    const GroupPieces& x = pieces[g];
+    if (!packed_inverse(run, x.Gamma.data(), x.n, V[g])) return kStatisticMark;
+    for (int col = 0; col < r; ++col)
+      for (int j = 0; j < x.q; ++j) {
+        const double kj = K[static_cast<std::size_t>(col) * NP + groups[g].k0 + j];
+        if (kj == 0.0) continue;
+        for (int i = 0; i < x.n; ++i)
+          DR[static_cast<std::size_t>(col) * total + row + i] +=
+              x.Delta[static_cast<std::size_t>(j) * x.n + i] * kj;
+      }
+    e.insert(e.end(), x.e.begin(), x.e.end());
+    reduced.push_back(ReducedGroup{x.n, x.cases, V[g].data()});
+    row += x.n;
+  }
+  double t = kStatisticMark;
+  RDUCDT(run, reduced, r, DR.data(), total, e.data(), static_cast<double>(run.GroupDivisor), t);
+  return t;
 }
 
 }  // namespace
 
 int several_group_case_robust(Run& run, std::vector<RobustGroup>& groups, const double* M0,
-                              const std::int32_t* status, int NP) {
+                              const std::int32_t* status, int NP, const float* C) {
   if (groups.empty() || NP < 1) return 0;
   bool built = true;
   for (const RobustGroup& rg : groups) {
@@ -144,9 +243,10 @@ int several_group_case_robust(Run& run, std::vector<RobustGroup>& groups, const 
   std::vector<double> B(M.size(), 0.0);
   run.ModelStatistics.S(15) = kStatisticMark;
   bool ok = true;
-  for (const RobustGroup& rg : groups) {
-    make_current(run, rg.g);
-    ok = ok && group_case_robust(run, rg, M, B);
+  std::vector<GroupPieces> pieces(groups.size());
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    make_current(run, groups[g].g);
+    ok = ok && group_case_robust(run, groups[g], M, B, pieces[g]);
   }
   make_current(run, groups.front().g);
   RobustTraces& tr = run.Traces;
@@ -158,9 +258,15 @@ int several_group_case_robust(Run& run, std::vector<RobustGroup>& groups, const 
   }
   // The adjusted statistic of the pooled U Gamma_w: without coupling
   // tr((U Gamma_w)^2) is the groups' sum, as ROBSTW and HUBRBST leave it.
-  tr.UGammaTraceSq = joined ? -9.0 : tr.CaseRobustTrace * tr.CaseRobustTrace;
-  if (joined) tr.UGamma2Trace = -9.0;
-  if (run.JNCON > 0) run.ModelStatistics.S(15) = kStatisticMark;
+  tr.UGammaTraceSq = tr.CaseRobustTrace * tr.CaseRobustTrace;
+  if (joined) {
+    const double t2 = joined_trace(groups, pieces, M);
+    tr.UGamma2Trace = std::isfinite(t2) && t2 > 0.0 ? t2 : -9.0;
+  }
+  if (run.JNCON > 0) {
+    const double t = reduced_residual_statistic(run, groups, pieces, C, NP);
+    run.ModelStatistics.S(15) = std::isfinite(t) && t >= 0.0 ? t : kStatisticMark;
+  }
 
   // The sandwich M B M of the run, in the report's scale.
   std::vector<double> cov(B.size(), 0.0), work(static_cast<std::size_t>(NP) + 1);

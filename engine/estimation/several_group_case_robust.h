@@ -15,9 +15,10 @@ namespace zav {
 // traces, residual-based statistic and sandwich, whose diagonal blocks
 // become the groups' robust covariance matrices. M is the parameter block
 // of the swept information matrix (packed, order NP, stored signs),
-// `status` the final codes. Returns the robust kind: 3, or 0 when the
+// `status` the final codes, C the constraint matrix (NP x JNCON,
+// column-major). Returns the robust kind: 3, or 0 when the
 // route is not built (with its note) or a group's statistics fail.
 int several_group_case_robust(Run& run, std::vector<RobustGroup>& groups, const double* M,
-                              const std::int32_t* status, int NP);
+                              const std::int32_t* status, int NP, const float* C);
 
 }  // namespace zav

@@ -900,7 +900,7 @@ int robust_statistics(SeveralGroupPhase& s) {
     groups.push_back(rg);
   }
   if (!s.independence && run.CaseWeighting < 0)
-    return several_group_case_robust(run, groups, s.a.H, s.a.INN + s.NB, s.NP);
+    return several_group_case_robust(run, groups, s.a.H, s.a.INN + s.NB, s.NP, s.a.C);
   if (s.independence || s.p.ml != nullptr || !several_group_robust_built(run, groups)) return 0;
   return several_group_robust(run, groups, s.a.H, s.a.INN + s.NB, s.NP, s.a.C);
 }

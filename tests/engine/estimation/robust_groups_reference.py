@@ -105,6 +105,39 @@ def quad_e(e, Ge):
     return sum(x * y for x, y in zip(e, Ge))
 
 
+def run_residual(groups, index, k):
+    """The residual-based statistic of the run: sum_g n'_g e_g'G_g^-1 e_g
+    - h'J^-1 h over the run's k parameters, J = sum_g n'_g D_g'G_g^-1 D_g,
+    h = sum_g n'_g D_g'G_g^-1 e_g."""
+    J = [[0.0] * k for _ in range(k)]
+    hr = [0.0] * k
+    base = 0.0
+    for G, idx in zip(groups, index):
+        w = G['n'] - 1
+        base += w * G['eGe']
+        for a, ia in enumerate(idx):
+            hr[ia] += w * G['h'][a]
+            for b, ib in enumerate(idx):
+                J[ia][ib] += w * G['A'][a][b]
+    Ji = inv(J)
+    return base - sum(hr[a] * Ji[a][b] * hr[b] for a in range(k) for b in range(k))
+
+
+def run_trace_squared(groups, index, Ii):
+    """tr((U Gamma)^2) of the run: U_gh = delta_gh V_g - sqrt(n'_g n'_h)
+    C_g' I^-1_gh C_h over the run's parameters, Gamma = blockdiag(Gamma_g)."""
+    UG = {}
+    for g, (Gg, ig) in enumerate(zip(groups, index)):
+        for h, (Gh, ih) in enumerate(zip(groups, index)):
+            f = math.sqrt((Gg['n'] - 1) * (Gh['n'] - 1))
+            IC = [[sum(Ii[ig[a]][ih[b]] * Gh['c'][b][q] for b in range(len(ih))) for q in range(45)]
+                  for a in range(len(ig))]
+            U = [[(Gg['V'][p][q] if g == h else 0.0) - f * sum(Gg['c'][a][p] * IC[a][q] for a in range(len(ig)))
+                  for q in range(45)] for p in range(45)]
+            UG[(g, h)] = mm(U, Gh['G'])
+    return sum(tr(UG[(g, h)], UG[(h, g)]) for g in range(len(groups)) for h in range(len(groups)))
+
+
 def main(which):
     if which == 'hs9':
         est = [dict(r, group='1') for r in csv.DictReader(open(D + 'hs9_cfa_ml.estimates.csv'))]
@@ -151,33 +184,8 @@ def main(which):
     T = sum(G['T'] for G in groups)
     df = 45 * len(groups) - k
     print('T %.6f df %d trace %.6f scaled %.6f factor %.6f' % (T, df, trace, T * df / trace, df / trace))
-    # The residual-based statistic of the run: sum_g n'_g e_g'G_g^-1 e_g
-    # - h'J^-1 h over the run's parameters, J = sum_g n'_g D_g'G_g^-1 D_g,
-    # h = sum_g n'_g D_g'G_g^-1 e_g.
-    J = [[0.0] * k for _ in range(k)]
-    hr = [0.0] * k
-    base = 0.0
-    for G, idx in zip(groups, index):
-        w = G['n'] - 1
-        base += w * G['eGe']
-        for a, ia in enumerate(idx):
-            hr[ia] += w * G['h'][a]
-            for b, ib in enumerate(idx):
-                J[ia][ib] += w * G['A'][a][b]
-    Ji = inv(J)
-    print('residual-based of the run %.6f' % (base - sum(hr[a] * Ji[a][b] * hr[b] for a in range(k) for b in range(k))))
-    # tr((U Gamma)^2) of the run: U_gh = delta_gh V_g - sqrt(n'_g n'_h)
-    # C_g' I^-1_gh C_h over the run's parameters, Gamma = blockdiag(Gamma_g).
-    UG = {}
-    for g, (Gg, ig) in enumerate(zip(groups, index)):
-        for h, (Gh, ih) in enumerate(zip(groups, index)):
-            f = math.sqrt((Gg['n'] - 1) * (Gh['n'] - 1))
-            IC = [[sum(Ii[ig[a]][ih[b]] * Gh['c'][b][q] for b in range(len(ih))) for q in range(45)]
-                  for a in range(len(ig))]
-            U = [[(Gg['V'][p][q] if g == h else 0.0) - f * sum(Gg['c'][a][p] * IC[a][q] for a in range(len(ig)))
-                  for q in range(45)] for p in range(45)]
-            UG[(g, h)] = mm(U, Gh['G'])
-    t2 = sum(tr(UG[(g, h)], UG[(h, g)]) for g in range(len(groups)) for h in range(len(groups)))
+    print('residual-based of the run %.6f' % run_residual(groups, index, k))
+    t2 = run_trace_squared(groups, index, Ii)
     print('adjusted of the run %.6f df %d' % (T * trace / t2, int(trace * trace / t2 + 0.5)))
     if not shared:
         # Without constraints U Gamma is block-diagonal over the groups.

@@ -25,7 +25,11 @@ which for one group is M Delta'W Gamma_w W Delta M / N, the one-group
 case-robust standard errors. Without a constraint the residual-based
 statistic is the sum of the groups' (n - 1) e'(G - G D (D'G D)^-1 D'G) e,
 G = Gamma_w^-1, and the mean- and variance-adjusted statistic
-T tr / tr((U Gamma_w)^2) on round(tr^2 / tr((U Gamma_w)^2)) df.
+T tr / tr((U Gamma_w)^2) on round(tr^2 / tr((U Gamma_w)^2)) df; with the
+loadings equal the same two of the whole run (U_gh = delta_gh V_g -
+sqrt(n'_g n'_h) C_g' I^-1_gh C_h, and the residual-based statistic over
+the run's parameters), which for the separate halves give those sums
+again.
 Run as: case_robust_groups_reference.py halves | gvf
 """
 import csv
@@ -49,6 +53,10 @@ def case_robust(G):
     out['trVG'] = G['trVG'] * k2
     out['trUG2'] = G['trUG2'] * k2 * k2
     out['TB'] = G['TB'] / k2
+    out['G'] = [[x * k2 for x in r] for r in G['G']]
+    out['eGe'] = G['eGe'] / k2
+    out['h'] = [x / k2 for x in G['h']]
+    out['A'] = [[x / k2 for x in r] for r in G['A']]
     return out
 
 
@@ -88,6 +96,11 @@ def main(which):
     T = sum(G['T'] for G in groups)
     df = 45 * len(groups) - k
     print('T %.6f df %d trace %.6f scaled %.6f' % (T, df, trace, T * df / trace))
+    # The residual-based statistic and tr((U Gamma_w)^2) of the run, with
+    # Gamma_w in the groups' pieces.
+    print('residual-based of the run %.6f' % rg.run_residual(groups, index, k))
+    t2 = rg.run_trace_squared(groups, index, Ii)
+    print('adjusted of the run %.6f df %d' % (T * trace / t2, int(trace * trace / t2 + 0.5)))
     if not shared:
         t2 = sum(G['trUG2'] for G in groups)
         print('adjusted %.6f df %d' % (T * trace / t2, int(trace * trace / t2 + 0.5)))

@@ -11,9 +11,12 @@
 //   mean- and variance-adjusted 79.454892 on 35 df and residual-based
 //   143.358694 (the sums of the groups' traces and statistics);
 // - the loadings equal across the halves (SET = GVF): T 115.052856 on 54
-//   df, tr(U Gamma_w) 55.968398, scaled 111.006468; the groups' blocks of
-//   M are joined, so the adjusted and residual-based statistics are not
-//   formed (-9 in the record);
+//   df, tr(U Gamma_w) 55.968398, scaled 111.006468; the constraints join
+//   the groups' blocks of M, so the adjusted statistic takes U's blocks
+//   between the groups (U_gh = delta_gh V_g - sqrt(n'_g n'_h) C_g' I^-1_gh
+//   C_h): 78.223112 on 38 df, and the residual-based statistic is the
+//   run's over its parameters, sum_g n'_g e_g'G_g e_g - h'J^-1 h with G_g =
+//   Gamma_w,g^-1: 150.091988;
 // - the robust standard errors Cov = I^-1 (sum n'_g^2 / n_g c' Gamma_w c)
 //   I^-1, the robust moments' covariance Gamma_w / n_g (the one-group
 //   route's divisor N); without constraints each half's are its one-group
@@ -54,9 +57,9 @@ struct GroupsCase {
   const char* weighting;
   bool equal_loadings;
   double T, scaled;
-  double adjusted;  // -9: not formed
+  double adjusted;
   int adjusted_df;
-  double residual;  // -9: not formed
+  double residual;
   // The script's order: loadings, group 2's factor variances (equal
   // loadings), error variances, factor covariances; empty: not checked.
   std::vector<double> se1, se2;
@@ -106,15 +109,13 @@ TEST_P(CaseRobustGroups, EachGroupsWeightsJoinIntoTheRunsStatistics) {
   ASSERT_GE(s.size(), 73u);
   EXPECT_NEAR(s[1], c.T, 1e-4 * c.T);
   EXPECT_NEAR(s[53], c.scaled, 1e-4 * c.scaled);
-  EXPECT_NEAR(s[72], c.adjusted, 1e-4 * std::fabs(c.adjusted));
-  EXPECT_NEAR(s[14], c.residual, 1e-4 * std::fabs(c.residual));
-  if (c.adjusted > 0.0) {
-    const int at = find_prefix(out, "  MEAN- AND VARIANCE-ADJUSTED CHI-SQUARE");
-    ASSERT_GE(at, 0);
-    const auto v = numbers_of(out[static_cast<std::size_t>(at)]);
-    ASSERT_GE(v.size(), 2u);
-    EXPECT_EQ(static_cast<int>(v[1]), c.adjusted_df);
-  }
+  EXPECT_NEAR(s[72], c.adjusted, 1e-4 * c.adjusted);
+  EXPECT_NEAR(s[14], c.residual, 1e-4 * c.residual);
+  const int at = find_prefix(out, "  MEAN- AND VARIANCE-ADJUSTED CHI-SQUARE");
+  ASSERT_GE(at, 0);
+  const auto v = numbers_of(out[static_cast<std::size_t>(at)]);
+  ASSERT_GE(v.size(), 2u);
+  EXPECT_EQ(static_cast<int>(v[1]), c.adjusted_df);
 
   if (c.se1.empty()) return;
   const auto se = zvi_records(zvi, ">PARAMETER ROBUST STANDARD ERRORS");
@@ -153,8 +154,8 @@ INSTANTIATE_TEST_SUITE_P(
                    143.358694, kSeparate1, kSeparate2},
         GroupsCase{
             "SeparateHu", "HU=0.0001;", false, 113.249727, 109.193845, 79.454892, 35, 143.358694, {}, {}},
-        GroupsCase{"EqualLoadingsCr", "CROBUST=100,1.25;", true, 115.052856, 111.006468, -9.0, 0, -9.0,
-                   kEqual1, kEqual2}),
+        GroupsCase{"EqualLoadingsCr", "CROBUST=100,1.25;", true, 115.052856, 111.006468, 78.223112, 38,
+                   150.091988, kEqual1, kEqual2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
