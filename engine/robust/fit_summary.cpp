@@ -321,7 +321,9 @@ void Summary::run_summary() {
         line("  THE NORMAL THEORY RLS CHI-SQUARE FOR THIS ML SOLUTION IS" + edit_F(s.RlsChiSquare, 15, 3) +
              ".");
       }
-      if (run.CaseWeighting < 0) {
+      // A case-robust statistic that could not be formed keeps its mark
+      // and prints no line.
+      if (run.CaseWeighting < 0 && s.S(54) != kMark) {
         line(" ");
         line("  " + stat_name(54, 60) + "=" + edit_F(s.S(54), 10, 3));
         prob(s.P(7));

@@ -30,7 +30,7 @@ loadings equal the same two of the whole run (U_gh = delta_gh V_g -
 sqrt(n'_g n'_h) C_g' I^-1_gh C_h, and the residual-based statistic over
 the run's parameters), which for the separate halves give those sums
 again.
-Run as: case_robust_groups_reference.py halves | gvf
+Run as: case_robust_groups_reference.py halves | halves-gls | gvf
 """
 import csv
 import math
@@ -41,7 +41,7 @@ here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, '..', 'estimation'))
 sys.path.insert(0, os.path.join(here, '..', 'tests'))
 import robust_groups_reference as rg  # noqa: E402
-from lm_groups_reference import D, inv, mm, tr  # noqa: E402
+from lm_groups_reference import D, fit_gls, inv, mm, tr  # noqa: E402
 
 
 def case_robust(G):
@@ -61,7 +61,14 @@ def case_robust(G):
 
 
 def main(which):
-    if which == 'halves':
+    if which == 'halves-gls':
+        # GLS (A = S^-1) at the GLS estimates of each half that
+        # lm_groups_reference.py fits; the standard errors printed are
+        # those of that weight, not the case-robust route's of GLS.
+        est = list(csv.DictReader(open(D + 'hs9_halves.estimates.csv')))
+        groups = [rg.group(fit_gls(est, g, f), g, f, False, True) for g, f in ((1, 'hs9_odd.dat'), (2, 'hs9_even.dat'))]
+        shared = False
+    elif which == 'halves':
         est = list(csv.DictReader(open(D + 'hs9_halves.estimates.csv')))
         groups = [rg.group(est, 1, 'hs9_odd.dat', False), rg.group(est, 2, 'hs9_even.dat', False)]
         shared = False

@@ -21,6 +21,9 @@
 //   I^-1, the robust moments' covariance Gamma_w / n_g (the one-group
 //   route's divisor N); without constraints each half's are its one-group
 //   Satorra-Zavezed errors times sqrt(n/(n - 1)).
+// By GLS (A = S^-1, at the script's GLS fit of each half, chi-square
+// 102.891620) the statistics of the halves without constraints: scaled
+// 100.335424, adjusted 78.610343 on 38 df, residual-based 143.739985.
 // Under HU the halves' moments are S (n - 1)/(n kappa_9): ML's scale
 // invariance leaves T, and the per-group scaling of Gamma and U leaves the
 // three statistics, at CR's values (the standard errors move with the
@@ -54,6 +57,7 @@ std::vector<std::vector<double>> zvi_records(const std::vector<std::string>& zvi
 
 struct GroupsCase {
   const char* name;
+  const char* method;
   const char* weighting;
   bool equal_loadings;
   double T, scaled;
@@ -73,29 +77,41 @@ std::vector<std::size_t> engine_order(bool free_variances) {
   return {9, 21, 10, 22, 23, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 0, 1, 2, 3, 4, 5, 6, 7, 8};
 }
 
-class CaseRobustGroups : public Zavcalc, public ::testing::WithParamInterface<GroupsCase> {};
+// hs9_halves_gvf.zav by `method` with each group's own `weighting`, on a
+// line of its own after its MATRIX=, and ZVI; without `equal_loadings`
+// the halves' models of their own (group 2's factor variances 1 as group
+// 1's). The report's lines.
+class HalvesRun : public Zavcalc {
+ protected:
+  std::vector<std::string> run_halves(const std::string& method, const std::string& weighting,
+                                      bool equal_loadings) {
+    write("hs9_odd.dat", slurp("hs9_odd.dat"));
+    write("hs9_even.dat", slurp("hs9_even.dat"));
+    std::string text = slurp("hs9_halves_gvf.zav");
+    const std::string matrix = " MATRIX=RAW;\n";
+    int groups = 0;
+    for (auto at = text.find(matrix); at != std::string::npos; at = text.find(matrix, at + matrix.size())) {
+      text.insert(at + matrix.size(), " " + weighting + "\n");
+      ++groups;
+    }
+    EXPECT_EQ(groups, 2);
+    for (int g = 0; g < 2; ++g) text = edit(text, " METHOD=ML;", " METHOD=" + method + ";");
+    text = edit(text, " FIT=ALL;", " FIT=ALL; ZVI;");
+    if (!equal_loadings) {
+      text = edit(text, "/CONSTRAINTS\n SET = GVF;\n", "");
+      text = edit(text, "/VARIANCES\n F1 TO F3 = *;", "/VARIANCES\n F1 TO F3 = 1;");
+    }
+    write("m.zav", text);
+    EXPECT_EQ(run({"IN=m.zav", "OUT=m.out"}).status, 0);
+    return lines("m.out");
+  }
+};
+
+class CaseRobustGroups : public HalvesRun, public ::testing::WithParamInterface<GroupsCase> {};
 
 TEST_P(CaseRobustGroups, EachGroupsWeightsJoinIntoTheRunsStatistics) {
   const GroupsCase& c = GetParam();
-  write("hs9_odd.dat", slurp("hs9_odd.dat"));
-  write("hs9_even.dat", slurp("hs9_even.dat"));
-  std::string text = slurp("hs9_halves_gvf.zav");
-  // Each group's own weighting, on a line of its own after its MATRIX=.
-  const std::string matrix = " MATRIX=RAW;\n";
-  int groups = 0;
-  for (auto at = text.find(matrix); at != std::string::npos; at = text.find(matrix, at + matrix.size())) {
-    text.insert(at + matrix.size(), std::string(" ") + c.weighting + "\n");
-    ++groups;
-  }
-  ASSERT_EQ(groups, 2);
-  text = edit(text, " FIT=ALL;", " FIT=ALL; ZVI;");
-  if (!c.equal_loadings) {
-    text = edit(text, "/CONSTRAINTS\n SET = GVF;\n", "");
-    text = edit(text, "/VARIANCES\n F1 TO F3 = *;", "/VARIANCES\n F1 TO F3 = 1;");
-  }
-  write("m.zav", text);
-  ASSERT_EQ(run({"IN=m.zav", "OUT=m.out"}).status, 0);
-  const auto out = lines("m.out");
+  const auto out = run_halves(c.method, c.weighting, c.equal_loadings);
   EXPECT_LT(find_prefix(out, " *** NOTE *** THE CASE-ROBUST STATISTICS"), 0);
   const int first = find_line(out, "   CASE ROBUST WEIGHTS FOR ALL CASES ARE 1.0.");
   ASSERT_GE(first, 0);
@@ -133,6 +149,22 @@ TEST_P(CaseRobustGroups, EachGroupsWeightsJoinIntoTheRunsStatistics) {
   }
 }
 
+// LS has no case-robust statistics here: the note once, no scaled line
+// (its statistic would be the mark -9), the record's [54] at -9.
+TEST_F(HalvesRun, LsKeepsTheNormalTheoryResultsWithTheNote) {
+  const auto out = run_halves("LS", "CROBUST=100,1.25;", false);
+  const std::string note = " *** NOTE *** THE CASE-ROBUST STATISTICS OF THIS ANALYSIS IS NOT AVAILABLE";
+  const int at = find_prefix(out, note);
+  EXPECT_GE(at, 0);
+  EXPECT_LT(find_prefix(out, note, at + 1), 0);
+  EXPECT_GE(find_prefix(out, "  CHI-SQUARE ="), 0);
+  EXPECT_LT(find_prefix(out, "  YUAN-ZAVEZED SCALED CHI-SQUARE (CASE ROBUST WEIGHTING)      ="), 0);
+  const auto stats = zvi_records(lines("m.zvi"), ">MODEL STATISTICS");
+  ASSERT_FALSE(stats.empty());
+  ASSERT_GE(stats.back().size(), 54u);
+  EXPECT_EQ(stats.back()[53], -9.0);
+}
+
 const std::vector<double> kSeparate1 = {0.131318, 0.120403, 0.102757, 0.079907, 0.075498, 0.071998, 0.093738,
                                         0.081640, 0.093563, 0.200328, 0.169828, 0.121995, 0.075177, 0.080697,
                                         0.056481, 0.132480, 0.084958, 0.103023, 0.093875, 0.092375, 0.096065};
@@ -149,13 +181,32 @@ const std::vector<double> kEqual2 = {0.108726, 0.091524, 0.083550, 0.072371, 0.0
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CaseRobustGroups,
-    ::testing::Values(
-        GroupsCase{"SeparateCr", "CROBUST=100,1.25;", false, 113.249727, 109.193845, 79.454892, 35,
-                   143.358694, kSeparate1, kSeparate2},
-        GroupsCase{
-            "SeparateHu", "HU=0.0001;", false, 113.249727, 109.193845, 79.454892, 35, 143.358694, {}, {}},
-        GroupsCase{"EqualLoadingsCr", "CROBUST=100,1.25;", true, 115.052856, 111.006468, 78.223112, 38,
-                   150.091988, kEqual1, kEqual2}),
+    ::testing::Values(GroupsCase{"SeparateCr", "ML", "CROBUST=100,1.25;", false, 113.249727, 109.193845,
+                                 79.454892, 35, 143.358694, kSeparate1, kSeparate2},
+                      GroupsCase{"SeparateGls",
+                                 "GLS",
+                                 "CROBUST=100,1.25;",
+                                 false,
+                                 102.891620,
+                                 100.335424,
+                                 78.610343,
+                                 38,
+                                 143.739985,
+                                 {},
+                                 {}},
+                      GroupsCase{"SeparateHu",
+                                 "ML",
+                                 "HU=0.0001;",
+                                 false,
+                                 113.249727,
+                                 109.193845,
+                                 79.454892,
+                                 35,
+                                 143.358694,
+                                 {},
+                                 {}},
+                      GroupsCase{"EqualLoadingsCr", "ML", "CROBUST=100,1.25;", true, 115.052856, 111.006468,
+                                 78.223112, 38, 150.091988, kEqual1, kEqual2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
