@@ -165,6 +165,58 @@ TEST_F(HalvesRun, LsKeepsTheNormalTheoryResultsWithTheNote) {
   EXPECT_EQ(stats.back()[53], -9.0);
 }
 
+// With the default constants (CROBUST=2,1.25) cases of either half are
+// down-weighted, each by its own group's robust moments. Without a
+// constraint between the halves the run's pieces are the halves' own:
+// U_g = W_g + G_g M_g G_g' with M_g the half's own inverse information, so
+// tr(U Gamma_w) = t_1 + t_2 with t_g = T_g d_g / scaled_g of the half fitted
+// alone, and the scaled statistic of the run is (T_1 + T_2)(d_1 + d_2) /
+// (t_1 + t_2); each half's robust standard errors are those of its own
+// run (Gamma_w,g / n_g, the divisor n_g there).
+TEST_F(HalvesRun, DownWeightedHalvesCombineTheirOwnRuns) {
+  const auto out = run_halves("ML", "CROBUST=2,1.25;", false);
+  EXPECT_GE(find_prefix(out, "   CASE NUMBERS WITH SMALLEST CASE ROBUST WEIGHTS"), 0);
+  const auto zvi = lines("m.zvi");
+  const auto stats = zvi_records(zvi, ">MODEL STATISTICS");
+  const auto se = zvi_records(zvi, ">PARAMETER ROBUST STANDARD ERRORS");
+  ASSERT_FALSE(stats.empty());
+  ASSERT_GE(stats.back().size(), 54u);
+  ASSERT_EQ(se.size(), 2u);
+  // Each half alone: its /SPECIFICATIONS without GROUPS=, group 2's
+  // factor variances 1.
+  const std::string whole = slurp("hs9_halves_gvf.zav");
+  const auto second = whole.find("/TITLE", 1);
+  ASSERT_NE(second, std::string::npos);
+  const std::string tail = "/TECHNICAL\n CONVERGENCE=0.000001;\n/PRINT\n ZVI;\n/END\n";
+  std::string half1 = whole.substr(0, whole.find("/TECHNICAL"));
+  half1 = edit(half1, " GROUPS=2;\n", " CROBUST=2,1.25;\n") + tail;
+  std::string half2 = whole.substr(second, whole.find("/CONSTRAINTS") - second);
+  half2 = edit(half2, " MATRIX=RAW;\n", " MATRIX=RAW;\n CROBUST=2,1.25;\n");
+  half2 = edit(half2, "/VARIANCES\n F1 TO F3 = *;", "/VARIANCES\n F1 TO F3 = 1;") + tail;
+  double T = 0.0, t = 0.0;
+  const int d = 24;
+  int g = 0;
+  for (const std::string& job : {half1, half2}) {
+    SCOPED_TRACE(g + 1);
+    write("h.zav", job);
+    ASSERT_EQ(run({"IN=h.zav", "OUT=h.out"}).status, 0);
+    const auto hz = lines("h.zvi");
+    const auto hs = zvi_records(hz, ">MODEL STATISTICS");
+    const auto hse = zvi_records(hz, ">PARAMETER ROBUST STANDARD ERRORS");
+    ASSERT_FALSE(hs.empty());
+    ASSERT_GE(hs.back().size(), 54u);
+    ASSERT_EQ(hse.size(), 1u);
+    T += hs.back()[1];
+    t += hs.back()[1] * d / hs.back()[53];
+    ASSERT_EQ(hse[0].size(), se[static_cast<std::size_t>(g)].size());
+    for (std::size_t k = 0; k < hse[0].size(); ++k)
+      EXPECT_NEAR(se[static_cast<std::size_t>(g)][k], hse[0][k], 1e-4 * hse[0][k]) << k;
+    ++g;
+  }
+  EXPECT_NEAR(stats.back()[1], T, 1e-4 * T);
+  EXPECT_NEAR(stats.back()[53], T * 2 * d / t, 1e-4 * T * 2 * d / t);
+}
+
 const std::vector<double> kSeparate1 = {0.131318, 0.120403, 0.102757, 0.079907, 0.075498, 0.071998, 0.093738,
                                         0.081640, 0.093563, 0.200328, 0.169828, 0.121995, 0.075177, 0.080697,
                                         0.056481, 0.132480, 0.084958, 0.103023, 0.093875, 0.092375, 0.096065};
