@@ -55,6 +55,21 @@ std::vector<std::vector<double>> zvi_records(const std::vector<std::string>& zvi
   return out;
 }
 
+// An interface file's last model statistics and its groups' robust
+// standard errors.
+struct RunRecords {
+  std::vector<double> stats;
+  std::vector<std::vector<double>> se;
+};
+
+RunRecords run_records(const std::vector<std::string>& zvi) {
+  RunRecords r;
+  const auto stats = zvi_records(zvi, ">MODEL STATISTICS");
+  if (!stats.empty()) r.stats = stats.back();
+  r.se = zvi_records(zvi, ">PARAMETER ROBUST STANDARD ERRORS");
+  return r;
+}
+
 struct GroupsCase {
   const char* name;
   const char* method;
@@ -176,12 +191,9 @@ TEST_F(HalvesRun, LsKeepsTheNormalTheoryResultsWithTheNote) {
 TEST_F(HalvesRun, DownWeightedHalvesCombineTheirOwnRuns) {
   const auto out = run_halves("ML", "CROBUST=2,1.25;", false);
   EXPECT_GE(find_prefix(out, "   CASE NUMBERS WITH SMALLEST CASE ROBUST WEIGHTS"), 0);
-  const auto zvi = lines("m.zvi");
-  const auto stats = zvi_records(zvi, ">MODEL STATISTICS");
-  const auto se = zvi_records(zvi, ">PARAMETER ROBUST STANDARD ERRORS");
-  ASSERT_FALSE(stats.empty());
-  ASSERT_GE(stats.back().size(), 54u);
-  ASSERT_EQ(se.size(), 2u);
+  const RunRecords both = run_records(lines("m.zvi"));
+  ASSERT_GE(both.stats.size(), 54u);
+  ASSERT_EQ(both.se.size(), 2u);
   // Each half alone: its /SPECIFICATIONS without GROUPS=, group 2's
   // factor variances 1.
   const std::string whole = slurp("hs9_halves_gvf.zav");
@@ -200,21 +212,19 @@ TEST_F(HalvesRun, DownWeightedHalvesCombineTheirOwnRuns) {
     SCOPED_TRACE(g + 1);
     write("h.zav", job);
     ASSERT_EQ(run({"IN=h.zav", "OUT=h.out"}).status, 0);
-    const auto hz = lines("h.zvi");
-    const auto hs = zvi_records(hz, ">MODEL STATISTICS");
-    const auto hse = zvi_records(hz, ">PARAMETER ROBUST STANDARD ERRORS");
-    ASSERT_FALSE(hs.empty());
-    ASSERT_GE(hs.back().size(), 54u);
-    ASSERT_EQ(hse.size(), 1u);
-    T += hs.back()[1];
-    t += hs.back()[1] * d / hs.back()[53];
-    ASSERT_EQ(hse[0].size(), se[static_cast<std::size_t>(g)].size());
-    for (std::size_t k = 0; k < hse[0].size(); ++k)
-      EXPECT_NEAR(se[static_cast<std::size_t>(g)][k], hse[0][k], 1e-4 * hse[0][k]) << k;
+    const RunRecords one = run_records(lines("h.zvi"));
+    ASSERT_GE(one.stats.size(), 54u);
+    ASSERT_EQ(one.se.size(), 1u);
+    T += one.stats[1];
+    t += one.stats[1] * d / one.stats[53];
+    const std::vector<double>& want = one.se[0];
+    ASSERT_EQ(want.size(), both.se[static_cast<std::size_t>(g)].size());
+    for (std::size_t k = 0; k < want.size(); ++k)
+      EXPECT_NEAR(both.se[static_cast<std::size_t>(g)][k], want[k], 1e-4 * want[k]) << k;
     ++g;
   }
-  EXPECT_NEAR(stats.back()[1], T, 1e-4 * T);
-  EXPECT_NEAR(stats.back()[53], T * 2 * d / t, 1e-4 * T * 2 * d / t);
+  EXPECT_NEAR(both.stats[1], T, 1e-4 * T);
+  EXPECT_NEAR(both.stats[53], T * 2 * d / t, 1e-4 * T * 2 * d / t);
 }
 
 const std::vector<double> kSeparate1 = {0.131318, 0.120403, 0.102757, 0.079907, 0.075498, 0.071998, 0.093738,
