@@ -84,6 +84,17 @@ bool correlation_gamma(const Run& run, const OneGroupPhase& s, double* Gamma, st
   return true;
 }
 
+void central_robust_moments(int NV, int q, std::vector<double>& sigma, std::vector<double>& S,
+                            std::vector<double>& Delta) {
+  std::vector<double> central;
+  central_moments(sigma.data(), NV, central);
+  sigma.swap(central);
+  central_moments(S.data(), NV, central);
+  S.swap(central);
+  central_derivatives(Delta.data(), NV, q, central);
+  Delta.swap(central);
+}
+
 namespace {
 
 // Delta at the estimates (n x q) and M, the swept parameter block with
@@ -284,14 +295,7 @@ void case_robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp) {
   for (int x = 0; x < s.NV2; ++x) sigma[x] = a.Sigma[x] + a.S[x];
   std::vector<double> Delta, M;
   derivatives(run, s, Delta, M);
-  if (means_row) {
-    std::vector<double> central;
-    central_moments(sigma.data(), s.NV, central);
-    sigma.swap(central);
-    central_moments(a.S, s.NV, S);
-    central_derivatives(Delta.data(), s.NV, q, central);
-    Delta.swap(central);
-  }
+  if (means_row) central_robust_moments(s.NV, q, sigma, S, Delta);
   std::vector<double> e(static_cast<std::size_t>(n));
   for (int x = 0; x < n; ++x) e[x] = sigma[x] - S[x];
   s.robust_kind = 3;

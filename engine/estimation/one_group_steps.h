@@ -202,6 +202,11 @@ void central_moments(const double* raw, int NV, std::vector<double>& out);
 // in the order of central_moments: DERIV already gives the central
 // covariances' derivatives, and the means' in the constant's row.
 void central_derivatives(const double* derivatives, int NV, int q, std::vector<double>& out);
+// A moment-form group's model moments `sigma`, sample moments `S` (both
+// raw, packed NV) and DERIV's `Delta` (NV(NV + 1)/2 x q) turned in place
+// into central_moments' order, as the case-robust statistics take them.
+void central_robust_moments(int NV, int q, std::vector<double>& sigma, std::vector<double>& S,
+                            std::vector<double>& Delta);
 
 // SE=EXACTOBS is built for ML with means (ANALYSIS=MOMENT) in one group:
 // the final turn's information is then OBXACT's for complete data,

@@ -41,7 +41,6 @@
 #include "robust/case_robust_statistics.h"
 #include "robust/dense_blocks.h"
 #include "robust/residual_tests.h"
-#include "robust/weight_blocks.h"
 
 namespace zav {
 
@@ -81,19 +80,26 @@ struct GroupPieces {
 bool group_case_robust(Run& run, const RobustGroup& rg, const std::vector<double>& M, std::vector<double>& B,
                        GroupPieces& out) {
   OneGroupPhase& s = *rg.phase;
-  const int k = s.NV, n = s.NV2, q = rg.np;
+  // A mean structure: the central covariances and the means of the robust
+  // moments and of the model, the constant no case column.
+  const bool means_row = s.central_means;
+  const int k = means_row ? s.NV - 1 : s.NV, q = rg.np;
+  const int n = means_row ? k * (k + 1) / 2 + k : s.NV2;
   std::vector<double> X, means, weights;
   int ncases = 0;
   if (!group_cases(run, s, X, ncases, means, &weights, k) || ncases < 2) return false;
-  std::vector<double> sigma(static_cast<std::size_t>(n)), e(rg.residual, rg.residual + n), A;
-  for (int x = 0; x < n; ++x) sigma[x] = rg.residual[x] + rg.S[x];
-  if (!packed_inverse(run, rg.method == 2 ? rg.S : sigma.data(), k, A)) return false;
+  std::vector<double> sigma(static_cast<std::size_t>(s.NV2)), S(rg.S, rg.S + s.NV2), A;
+  for (int x = 0; x < s.NV2; ++x) sigma[x] = rg.residual[x] + rg.S[x];
 
   const BWVarsRecord& b = run.BWVARS;
-  std::vector<double> Delta(static_cast<std::size_t>(n) * std::max(q, 1), 0.0);
-  std::vector<double> D(static_cast<std::size_t>(k) * std::max<int>(b.N, 1)),
-      E(static_cast<std::size_t>(k) * std::max<int>(b.M, 1));
-  if (q > 0) DERIV(run, s.p.g, true, s.a.KD, Delta.data(), D.data(), E.data(), false, false, s.a.INN, n);
+  std::vector<double> Delta(static_cast<std::size_t>(s.NV2) * std::max(q, 1), 0.0);
+  std::vector<double> D(static_cast<std::size_t>(s.NV) * std::max<int>(b.N, 1)),
+      E(static_cast<std::size_t>(s.NV) * std::max<int>(b.M, 1));
+  if (q > 0) DERIV(run, s.p.g, true, s.a.KD, Delta.data(), D.data(), E.data(), false, false, s.a.INN, s.NV2);
+  if (means_row) central_robust_moments(s.NV, q, sigma, S, Delta);
+  std::vector<double> e(static_cast<std::size_t>(n));
+  for (int x = 0; x < n; ++x) e[x] = sigma[x] - S[x];
+  if (!packed_inverse(run, rg.method == 2 ? S.data() : sigma.data(), k, A)) return false;
   std::vector<double> Mg(static_cast<std::size_t>(q) * (q + 1) / 2 + 1, 0.0);
   for (int i = 1; i <= q; ++i)
     for (int j = 1; j <= i; ++j) Mg[pk(i, j)] = M[pk(rg.k0 + i, rg.k0 + j)];
@@ -104,15 +110,16 @@ bool group_case_robust(Run& run, const RobustGroup& rg, const std::vector<double
                          .ld = n,
                          .M = Mg.data(),
                          .A = A.data(),
-                         .means = means.data(),
-                         .s = rg.S,
+                         .means = means_row ? S.data() + n - k : means.data(),
+                         .s = S.data(),
                          .e = e.data(),
                          .X = X.data(),
                          .ldx = ncases,
                          .N = ncases,
                          .distances = weights.data(),
                          .c = rg.weight,
-                         .method = rg.method};
+                         .method = rg.method,
+                         .mean_structure = means_row};
   case_robust_constants(run, rg.g, ca);
   CaseRobustResults cr;
   if (run.CaseWeighting == -2)
@@ -120,7 +127,7 @@ bool group_case_robust(Run& run, const RobustGroup& rg, const std::vector<double
   else
     ROBSTW(run, ca, cr);
   if (cr.robust_cov.empty() || cr.middle.size() < static_cast<std::size_t>(q) * (q + 1) / 2 ||
-      cr.Gamma.size() < static_cast<std::size_t>(n) * (n + 1) / 2)
+      cr.Gamma.size() < static_cast<std::size_t>(n) * (n + 1) / 2 || cr.W.size() < cr.Gamma.size())
     return false;
   if (run.JNCON == 0) {
     double t = run.ModelStatistics.S(15);
@@ -136,8 +143,7 @@ bool group_case_robust(Run& run, const RobustGroup& rg, const std::vector<double
   out.Delta.assign(Delta.begin(), Delta.begin() + static_cast<long>(n) * q);
   out.e = e;
   out.Gamma = cr.Gamma;
-  out.W.assign(static_cast<std::size_t>(n) * (n + 1) / 2, 0.0);
-  dsum(A.data(), A.data(), k, 0.5, out.W.data());
+  out.W = cr.W;
   return true;
 }
 

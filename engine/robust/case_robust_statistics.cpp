@@ -46,6 +46,7 @@ void model_statistics(Run& run, const CaseRobustArguments& a, const std::vector<
   Dense Delta(n, q);
   for (int j = 0; j < q; ++j)
     for (int i = 0; i < n; ++i) Delta(i, j) = a.Delta[static_cast<long>(j) * a.ld + i];
+  r.W = W;
   const Dense M = full(a.M, q), Gamma = full(r.Gamma.data(), n);
   const Dense WD = product(full(W.data(), n), Delta);
   Dense U = product(product(WD, M), transpose(WD));
@@ -127,7 +128,10 @@ bool case_robust_route_built(const Run& run) {
   return run.NGRDEF == 1 && (b.IANALY == 0 || (b.IANALY == 1 && run.ITF == 3)) && case_robust_common(run);
 }
 
-bool case_robust_groups_built(const Run& run) { return run.BWVARS.IANALY == 0 && case_robust_common(run); }
+bool case_robust_groups_built(const Run& run) {
+  const BWVarsRecord& b = run.BWVARS;
+  return (b.IANALY == 0 || (b.IANALY == 1 && run.ITF == 3)) && case_robust_common(run);
+}
 
 void case_robust_constants(const Run& run, int g, CaseRobustArguments& a) {
   const auto& pair = run.SIMINF.CaseRobustPair[static_cast<std::size_t>(std::max(g, 1) - 1)];

@@ -52,6 +52,8 @@ struct CaseRobustResults {
   // The sandwich's middle matrix (W1 Delta)' Gamma (W1 Delta), packed q x
   // q, which the robust covariance of several groups joins across them.
   std::vector<double> middle;
+  // The normal-theory weight W of the moments (packed n x n) that U takes.
+  std::vector<double> W;
 };
 
 // The CR constants (b1, b2) of group g (its own CROBUST= pair, else the
@@ -79,9 +81,8 @@ void HUBRBST(Run& run, const CaseRobustArguments& a, CaseRobustResults& r);
 // method, and no constraints eliminated by OP=REDUCED.
 bool case_robust_route_built(const Run& run);
 
-// The same for the current group of a run of several groups: a covariance
-// structure (no mean structure), GLS or ML, the other conditions as for
-// one group.
+// The same for the current group of a run of several groups: the
+// conditions of one group.
 bool case_robust_groups_built(const Run& run);
 
 }  // namespace zav

@@ -17,7 +17,11 @@
 # Delta)^-1, whose standard errors take the divisor N - 1; the
 # residual-based statistic (N - 1) e'(G - G Delta (Delta'G Delta)^-1
 # Delta'G)e, G = Gamma_w^-1, e the central model moments less the sample
-# ones. Run: python3 case_robust_means_reference.py
+# ones. With the argument "halves" the same for the hs9 halves
+# (hs9_odd.dat, hs9_even.dat) as two groups, the model fitted to each
+# alone: the run's T, traces and residual-based statistic the sums of the
+# halves', each half's robust standard errors with its own divisor n_g.
+# Run: python3 case_robust_means_reference.py [halves]
 import math, os, sys
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "../common"))
@@ -26,55 +30,85 @@ from plain_matrices import inv, mat, tp, tr  # noqa: E402
 import exact_information_reference as eq  # noqa: E402
 
 p = 3
-t, f = eq.fit(p)
-N = eq.N
-rows = [r[:p] for r in eq.rows]
-x = [sum(r[i] for r in rows) / N for i in range(p)]
-pairs = [(i, j) for i in range(p) for j in range(i + 1)]
-ps = len(pairs)
-SN = [[sum((r[i] - x[i]) * (r[j] - x[j]) for r in rows) / N for j in range(p)] for i in range(p)]
-def vech_dev(r):
-    return [(r[i] - x[i]) * (r[j] - x[j]) for (i, j) in pairs]
-sN = [SN[i][j] for (i, j) in pairs]
-GN = [[sum((vech_dev(r)[a] - sN[a]) * (vech_dev(r)[b] - sN[b]) for r in rows) / N for b in range(ps)]
-      for a in range(ps)]
-m3 = [[sum(vech_dev(r)[a] * (r[i] - x[i]) for r in rows) / N for i in range(p)] for a in range(ps)]
-c = N / (N - 1.0)
-n = ps + p
-Gw = [[0.0] * n for _ in range(n)]
-for a in range(ps):
-    for b in range(ps): Gw[a][b] = GN[a][b] * c * c
-    for i in range(p): Gw[a][ps + i] = Gw[ps + i][a] = m3[a][i] * c
-for i in range(p):
-    for j in range(p): Gw[ps + i][ps + j] = SN[i][j]
 
-Sigma, mu = eq.model(t, p)
-A = inv(Sigma)
-W = [[0.0] * n for _ in range(n)]
-for a, (i, j) in enumerate(pairs):
-    for b, (k, l) in enumerate(pairs):
-        W[a][b] = (A[i][k] * A[j][l] + A[i][l] * A[j][k]) * (0.5 if i == j else 1.0) * (0.5 if k == l else 1.0)
-for i in range(p):
-    for j in range(p): W[ps + i][ps + j] = A[i][j]
-# Delta: g moves the means, D1 every covariance, E_i the variance of V_i.
-Delta = [[0.0] * (2 + p) for _ in range(n)]
-for i in range(p): Delta[ps + i][0] = 1.0
-for a, (i, j) in enumerate(pairs):
-    Delta[a][1] = 1.0
-    if i == j: Delta[a][2 + i] = 1.0
-WD = mat(W, Delta)
-M = inv(mat(tp(Delta), WD))
-U = [[W[a][b] - v for b, v in enumerate(row)] for a, row in enumerate(mat(mat(WD, M), tp(WD)))]
-T = (N - 1) * f(t)
-d = n - (2 + p)
-trace = tr(mat(U, Gw))
-cov = mat(mat(mat(M, tp(WD)), mat(Gw, WD)), M)
-S = [[SN[i][j] * c for j in range(p)] for i in range(p)]
-e = [Sigma[i][j] - S[i][j] for (i, j) in pairs] + [mu[i] - x[i] for i in range(p)]
-G = inv(Gw)
-GD = mat(G, Delta)
-R = mat(mat(GD, inv(mat(tp(Delta), GD))), tp(GD))
-residual = (N - 1) * sum(e[a] * (G[a][b] - R[a][b]) * e[b] for a in range(n) for b in range(n))
+
+def case_robust_run(rows_all):
+    """The CR statistics (every weight 1) of the equal-means model fitted to
+    the cases `rows_all` (their first p columns): a dict of the pieces."""
+    eq.rows, eq.N = rows_all, len(rows_all)
+    t, f = eq.fit(p)
+    N = eq.N
+    rows = [r[:p] for r in eq.rows]
+    x = [sum(r[i] for r in rows) / N for i in range(p)]
+    pairs = [(i, j) for i in range(p) for j in range(i + 1)]
+    ps = len(pairs)
+    SN = [[sum((r[i] - x[i]) * (r[j] - x[j]) for r in rows) / N for j in range(p)] for i in range(p)]
+    def vech_dev(r):
+        return [(r[i] - x[i]) * (r[j] - x[j]) for (i, j) in pairs]
+    sN = [SN[i][j] for (i, j) in pairs]
+    GN = [[sum((vech_dev(r)[a] - sN[a]) * (vech_dev(r)[b] - sN[b]) for r in rows) / N for b in range(ps)]
+          for a in range(ps)]
+    m3 = [[sum(vech_dev(r)[a] * (r[i] - x[i]) for r in rows) / N for i in range(p)] for a in range(ps)]
+    c = N / (N - 1.0)
+    n = ps + p
+    Gw = [[0.0] * n for _ in range(n)]
+    for a in range(ps):
+        for b in range(ps): Gw[a][b] = GN[a][b] * c * c
+        for i in range(p): Gw[a][ps + i] = Gw[ps + i][a] = m3[a][i] * c
+    for i in range(p):
+        for j in range(p): Gw[ps + i][ps + j] = SN[i][j]
+
+    Sigma, mu = eq.model(t, p)
+    A = inv(Sigma)
+    W = [[0.0] * n for _ in range(n)]
+    for a, (i, j) in enumerate(pairs):
+        for b, (k, l) in enumerate(pairs):
+            W[a][b] = (A[i][k] * A[j][l] + A[i][l] * A[j][k]) * (0.5 if i == j else 1.0) * (0.5 if k == l else 1.0)
+    for i in range(p):
+        for j in range(p): W[ps + i][ps + j] = A[i][j]
+    # Delta: g moves the means, D1 every covariance, E_i the variance of V_i.
+    Delta = [[0.0] * (2 + p) for _ in range(n)]
+    for i in range(p): Delta[ps + i][0] = 1.0
+    for a, (i, j) in enumerate(pairs):
+        Delta[a][1] = 1.0
+        if i == j: Delta[a][2 + i] = 1.0
+    WD = mat(W, Delta)
+    M = inv(mat(tp(Delta), WD))
+    U = [[W[a][b] - v for b, v in enumerate(row)] for a, row in enumerate(mat(mat(WD, M), tp(WD)))]
+    T = (N - 1) * f(t)
+    d = n - (2 + p)
+    trace = tr(mat(U, Gw))
+    cov = mat(mat(mat(M, tp(WD)), mat(Gw, WD)), M)
+    S = [[SN[i][j] * c for j in range(p)] for i in range(p)]
+    e = [Sigma[i][j] - S[i][j] for (i, j) in pairs] + [mu[i] - x[i] for i in range(p)]
+    G = inv(Gw)
+    GD = mat(G, Delta)
+    R = mat(mat(GD, inv(mat(tp(Delta), GD))), tp(GD))
+    residual = (N - 1) * sum(e[a] * (G[a][b] - R[a][b]) * e[b] for a in range(n) for b in range(n))
+    UG = mat(U, Gw)
+    return dict(t=t, f=f, N=N, rows=rows, x=x, SN=SN, GN=GN, m3=m3, pairs=pairs, ps=ps, n=n, Delta=Delta,
+                T=T, d=d, trace=trace, t2=tr(mat(UG, UG)), cov=cov, residual=residual)
+
+
+if len(sys.argv) > 1 and sys.argv[1] == "halves":
+    # The hs9 halves as two groups, the model fitted to each alone: the
+    # run's T, trace and tr((U Gamma_w)^2) the sums of the halves', d = 8;
+    # each half's robust standard errors with its own divisor n_g.
+    ref = os.path.join(here, "../../data/reference/")
+    runs = [case_robust_run([[float(v) for v in line.split()] for line in open(ref + name) if line.strip()])
+            for name in ("hs9_odd.dat", "hs9_even.dat")]
+    T = sum(r["T"] for r in runs); d = sum(r["d"] for r in runs)
+    trace = sum(r["trace"] for r in runs); t2 = sum(r["t2"] for r in runs)
+    print("halves: T %.6f on %d df, tr(U Gamma_w) %.8f, scaled %.6f" % (T, d, trace, T * d / trace))
+    print("halves: adjusted %.6f on %d df, residual-based %.6f" %
+          (T * trace / t2, int(trace * trace / t2 + 0.5), sum(r["residual"] for r in runs)))
+    for g, r in enumerate(runs):
+        print("half %d estimates (g, D1, E1..E3) " % (g + 1) + " ".join("%.8f" % v for v in r["t"]))
+        print("half %d robust se, divisor n: " % (g + 1) +
+              " ".join("%.8f" % math.sqrt(r["cov"][k][k] / r["N"]) for k in range(2 + p)))
+    sys.exit(0)
+
+globals().update(case_robust_run(eq.rows))
 print("T %.6f on %d df, tr(U Gamma_w) %.8f, scaled %.6f" % (T, d, trace, T * d / trace))
 print("robust se (g, D1, E1..E3): " + " ".join("%.8f" % math.sqrt(cov[k][k] / (N - 1)) for k in range(2 + p)))
 print("residual-based %.6f" % residual)
