@@ -49,6 +49,10 @@ void CATHDR(Run& run, const std::int32_t* NCAT, int NCONT, int NCASE, const std:
 // The counts that follow the categories of the current group: run.CMAX (at
 // least 1), run.ThresholdTotal and run.CategoricalParameterCount.
 void category_totals(Run& run);
+// The variables of the group's data matrix that the categorical stage
+// sees: its measured variables, less the unit constant V999 of an analysis
+// with means (the constant has no data column and no correlation).
+int categorical_stage_variables(const BWVarsRecord& b);
 
 // INDGCM: parameter number of threshold k of the categorical variable at
 // place x: base + the sum of (categories - 1) over places 1..x-1 + k; 0 when

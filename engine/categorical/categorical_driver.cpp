@@ -204,7 +204,7 @@ void SRTWEIT(double* W, int NCATV, int NCONT) {
 void POLY(Run& run, PolyArguments& a) {
   const BWVarsRecord& b = run.BWVARS;
   const int NCATV = b.CategoricalList[kMaxListVariables];
-  const int NVAR = b.NV;
+  const int NVAR = categorical_stage_variables(b);
   const int NCONT = NVAR - NCATV;
   const int MAXCAT = std::max(a.MAXCAT, 1);
   const bool want = b.IADF > 1 || run.JROBST != 0;

@@ -146,9 +146,13 @@ void CATHDR(Run& run, const std::int32_t* NCAT, int NCONT, int NCASE, const std:
   ZVIINT(run, "NUMBER OF CATEGORIES", NCAT, 1, NCATV);
 }
 
+int categorical_stage_variables(const BWVarsRecord& b) {
+  return constant_in_variables(b.IANALY) ? b.NV - 1 : b.NV;
+}
+
 void category_totals(Run& run) {
   const int NCATV = run.BWVARS.CategoricalList[kMaxListVariables];
-  const int NCONT = run.BWVARS.NV - NCATV;
+  const int NCONT = categorical_stage_variables(run.BWVARS) - NCATV;
   run.CMAX = 1;
   run.ThresholdTotal = 0;
   for (int k = 0; k < NCATV; ++k) {

@@ -727,6 +727,46 @@ TEST_F(CategoricalRun, PserPairwiseLikelihoodGivenTheContinuousVariable) {
   EXPECT_NEAR(th[1], 0.0, 1e-5);
 }
 
+// The same fits with ANALYSIS=CM: the unit constant V999 enters the model
+// (the factor's mean, fixed at 0) but has no data column, so the
+// categorical stage sees only the data's variables. ord2 keeps its
+// closed-form pair (rho 0.8090170, thresholds 0); pser keeps V3 as its one
+// continuous variable (the polyserial 0.4653310 of the test above).
+TEST_F(CategoricalRun, PairwiseLikelihoodWithTheUnitConstantInTheModel) {
+  struct Case {
+    std::string data;
+    int nvar, ncases;
+    std::string spec;
+    std::size_t polyserial;  // position in the packed correlations, 0 for none
+    double rho;
+  };
+  const Case cases[] = {
+      {rows({{"1 1", 40}, {"1 2", 10}, {"2 1", 10}, {"2 2", 40}}), 2, 100, "CATEGORY=V1,V2;", 0, 0.8090170},
+      {pser_data(), 3, 200, "CATEGORY=V1,V2;", 3, 0.0},
+  };
+  for (const Case& c : cases) {
+    std::string command =
+        job(c.nvar, c.ncases, c.spec + " GCM; ANALYSIS=CM;", "/TECHNICAL\n CONVERGENCE=0.000001;\n");
+    command.replace(command.find("/VARIANCES\n F1 = 1;"), 19, " F1 = 0V999 + D1;\n/VARIANCES\n D1 = 1;");
+    go(c.data, command);
+    EXPECT_FALSE(holds("SINGULAR")) << c.nvar;
+    EXPECT_TRUE(has("  MAXIMUM PAIRWISE LIKELIHOOD RESULTS BELOW")) << c.nvar;
+    const std::vector<double> r = record(zvi_, "POLYCHORIC CORRELATION MATRIX BETWEEN DISCRETE VARIABLES");
+    ASSERT_EQ(r.size(), 3u) << c.nvar;
+    EXPECT_NEAR(r[1], c.rho, 1e-5) << c.nvar;
+    const std::vector<double> th = record(zvi_, "AVERAGE THRESHOLDS OF DISCRETE VARIABLES");
+    ASSERT_EQ(th.size(), 2u) << c.nvar;
+    EXPECT_NEAR(th[0], 0.0, 1e-5) << c.nvar;
+    EXPECT_NEAR(th[1], 0.0, 1e-5) << c.nvar;
+    if (c.polyserial > 0) {
+      const std::vector<double> m = record(zvi_, "COVARIANCE/MEAN MATRIX TO BE ANALYZED:");
+      // V3, ITEM1, ITEM2 and the constant's row of means.
+      ASSERT_EQ(m.size(), 10u);
+      EXPECT_NEAR(m[c.polyserial], 0.4653310, 1e-5);
+    }
+  }
+}
+
 std::string with_sections(std::string command, const std::string& sections) {
   return command.insert(command.find("/PRINT"), sections);
 }
