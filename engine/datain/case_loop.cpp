@@ -92,8 +92,8 @@ void categories(Run& run, CaseLoopData& d, int N) {
     pos[static_cast<std::size_t>(k)] = static_cast<std::int32_t>(std::count_if(
         measured.begin(), measured.end(), [&](std::int32_t v) { return v <= b.CategoricalList[k]; }));
   const std::string labels = printed_labels(run, d.Labels, static_cast<int>(measured.size()));
-  CATHDR(run, run.Categories.data(), b.NV - ncatv, N, codes.data(), d.LD, d.CaseMatrix, labels.data(),
-         pos.data());
+  CATHDR(run, run.Categories.data(), categorical_stage_variables(b) - ncatv, N, codes.data(), d.LD,
+         d.CaseMatrix, labels.data(), pos.data());
   category_totals(run);
 }
 

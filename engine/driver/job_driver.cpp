@@ -185,6 +185,9 @@ bool model_phases(Run& run, JobLayout& job) {
   if (run.TECH.MODERA != 0) next += 2 * d;
   Phase0Regions& r = job.r0;
   r = Phase0Regions{};
+  // The grouped continuous model estimates group 1's thresholds with the
+  // model under AGLS: every group's weight matrix makes room for them.
+  r.thrflag = run.GcWeightMode;
   r.interactions = next;
   next += 2 * static_cast<std::int64_t>(run.NRESERVE) + 1;
   r.intvalues = next;
