@@ -729,7 +729,8 @@ TEST_F(CategoricalRun, PserPairwiseLikelihoodGivenTheContinuousVariable) {
 
 // The same fits with ANALYSIS=CM: the unit constant V999 enters the model
 // (the factor's mean, fixed at 0) but has no data column, so the
-// categorical stage sees only the data's variables. ord2 keeps its
+// categorical stage sees only the data's variables (the table counts
+// neither among the continuous ones). ord2 keeps its
 // closed-form pair (rho 0.8090170, thresholds 0); pser keeps V3 as its one
 // continuous variable (the polyserial 0.4653310 of the test above).
 TEST_F(CategoricalRun, PairwiseLikelihoodWithTheUnitConstantInTheModel) {
@@ -750,6 +751,8 @@ TEST_F(CategoricalRun, PairwiseLikelihoodWithTheUnitConstantInTheModel) {
     command.replace(command.find("/VARIANCES\n F1 = 1;"), 19, " F1 = 0V999 + D1;\n/VARIANCES\n D1 = 1;");
     go(c.data, command);
     EXPECT_FALSE(holds("SINGULAR")) << c.nvar;
+    EXPECT_TRUE(has("        TOTAL NUMBER OF VARIABLES ARE         " + std::to_string(c.nvar))) << c.nvar;
+    EXPECT_TRUE(has("        NUMBER OF CONTINUOUS VARIABLES ARE    " + std::to_string(c.nvar - 2))) << c.nvar;
     EXPECT_TRUE(has("  MAXIMUM PAIRWISE LIKELIHOOD RESULTS BELOW")) << c.nvar;
     const std::vector<double> r = record(zvi_, "POLYCHORIC CORRELATION MATRIX BETWEEN DISCRETE VARIABLES");
     ASSERT_EQ(r.size(), 3u) << c.nvar;
