@@ -103,6 +103,16 @@ void GCMCON(Run& run, int rows, int& constraints, int groups, const float* user,
             float* combined, float* combined_rhs, bool one_for_others, const std::int32_t* NCAT,
             const std::int32_t* ISG, const std::int32_t* ISB);
 
+// The threshold weights of the grouped continuous model's first group, as
+// MERGWT takes them: A, packed of order c + T (the c correlations of the
+// matrix to be analysed, continuous variables first, in the pairs' order
+// (2,1), (3,1), (3,2), ...; then the T thresholds, item after item), is N
+// times the covariance V of the pairwise-likelihood estimates (packed, in
+// POLYGCM's order, as RITEGCM files it). The continuous variables' own
+// correlations get 0: the pairwise likelihood does not estimate them.
+void pairwise_threshold_weights(int NCONT, int NCATV, const std::int32_t* NCAT, const double* V, double N,
+                                double* A);
+
 // The arguments of POLY, as the phases carve them. X holds the group's
 // cases (categorical columns first, recoded; the case weight in column
 // NVAR+1 when in use), COV the packed sample covariance matrix in the same

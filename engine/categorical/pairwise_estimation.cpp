@@ -195,14 +195,13 @@ bool GCMCOV(Run& run, const PairwiseArguments& a, double* H, double* V) {
   return true;
 }
 
-void GCMMOVE(int NCONT, int NCATV, const double* V, double* C) {
-  if (NCONT == 0) {
-    const std::size_t npair = static_cast<std::size_t>(NCATV) * static_cast<std::size_t>(NCATV - 1) / 2;
-    std::copy(V, V + npair * (npair + 1) / 2, C);
-    return;
-  }
-  // The estimate behind each correlation of the group's list (0 for the
-  // continuous variables' own).
+namespace {
+
+// The estimate behind each correlation of the group's list (continuous
+// variables first, pairs (2,1), (3,1), (3,2), ...): 0 for the continuous
+// variables' own, else its place among POLYGCM's parameters (each item's
+// correlations with the continuous variables, then the items' pairs).
+std::vector<int> correlation_estimates(int NCONT, int NCATV) {
   const int nv = NCONT + NCATV;
   std::vector<int> estimate;
   for (int r = 2; r <= nv; ++r)
@@ -215,12 +214,38 @@ void GCMMOVE(int NCONT, int NCATV, const double* V, double* C) {
       else
         estimate.push_back(NCONT * NCATV + (k - 1) * (k - 2) / 2 + (q - NCONT));
     }
+  return estimate;
+}
+
+}  // namespace
+
+void GCMMOVE(int NCONT, int NCATV, const double* V, double* C) {
+  if (NCONT == 0) {
+    const std::size_t npair = static_cast<std::size_t>(NCATV) * static_cast<std::size_t>(NCATV - 1) / 2;
+    std::copy(V, V + npair * (npair + 1) / 2, C);
+    return;
+  }
+  const std::vector<int> estimate = correlation_estimates(NCONT, NCATV);
   const int c0 = NCONT * (NCONT - 1) / 2;
   for (int p = c0 + 1; p <= static_cast<int>(estimate.size()); ++p)
     for (int q = 1; q <= p; ++q)
       C[packed(p, q)] = q <= c0 ? 0.0
                                 : V[packed(estimate[static_cast<std::size_t>(p - 1)],
                                            estimate[static_cast<std::size_t>(q - 1)])];
+}
+
+void pairwise_threshold_weights(int NCONT, int NCATV, const std::int32_t* NCAT, const double* V, double N,
+                                double* A) {
+  std::vector<int> estimate = correlation_estimates(NCONT, NCATV);
+  int first = NCONT * NCATV + NCATV * (NCATV - 1) / 2;
+  for (int k = 0; k < NCATV; ++k)
+    for (int t = 1; t < NCAT[k]; ++t) estimate.push_back(++first);
+  const int n = static_cast<int>(estimate.size());
+  for (int p = 1; p <= n; ++p)
+    for (int q = 1; q <= p; ++q) {
+      const int e = estimate[static_cast<std::size_t>(p - 1)], f = estimate[static_cast<std::size_t>(q - 1)];
+      A[packed(p, q)] = e > 0 && f > 0 ? N * V[packed(e, f)] : 0.0;
+    }
 }
 
 bool RITEGCM(Run& run, int unit, const PairwiseArguments& a, const double* V) {

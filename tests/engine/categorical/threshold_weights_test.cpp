@@ -2,10 +2,16 @@
 // weight matrix, when AGLS estimates them with the model (ANALYSIS=CM).
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "categorical/categorical.h"
+#include "categorical/pairwise.h"
+#include "datain/group_data_reread.h"
 #include "engine/driver/job_fixture.h"
+#include "estimation/estimation_kernel.h"
 
 namespace zav {
 namespace {
@@ -47,6 +53,107 @@ TEST(ThresholdWeights, GroupOneWeightMatrixHoldsTheThresholds) {
     std::filesystem::current_path(here);
     EXPECT_EQ(t.run.GroupWeightSizes[0], c.size) << c.method << " " << c.options;
   }
+}
+
+// Packed lower triangle by rows, 1-based.
+std::size_t at(int i, int j) {
+  if (i < j) std::swap(i, j);
+  return static_cast<std::size_t>(i) * (i - 1) / 2 + j - 1;
+}
+
+// A covariance of NPAR estimates whose element (p, q), p >= q, is 10p + q,
+// so that every entry names its two estimates.
+std::vector<double> named_covariance(int npar) {
+  std::vector<double> V(static_cast<std::size_t>(npar) * (npar + 1) / 2);
+  for (int p = 1; p <= npar; ++p)
+    for (int q = 1; q <= p; ++q) V[at(p, q)] = 10.0 * p + q;
+  return V;
+}
+
+// One continuous variable and three items of 2, 3 and 2 categories. The
+// pairwise likelihood's estimates are, in order, the items' correlations
+// with the continuous variable (1, 2, 3), the items' pairs (2,1), (3,1),
+// (3,2) (4, 5, 6) and the four thresholds (7 to 10). The matrix to be
+// analysed has the continuous variable first, so its correlations (2,1),
+// (3,1), (3,2), (4,1), (4,2), (4,3) are the estimates 1, 2, 4, 3, 5, 6; the
+// thresholds follow.
+TEST(ThresholdWeights, CorrelationsInTheAnalysedOrderThenThresholds) {
+  const std::int32_t ncat[3] = {2, 3, 2};
+  const std::vector<double> V = named_covariance(10);
+  std::vector<double> A(55, -1.0);
+  pairwise_threshold_weights(1, 3, ncat, V.data(), 2.0, A.data());
+  const int estimate[10] = {1, 2, 4, 3, 5, 6, 7, 8, 9, 10};
+  for (int p = 1; p <= 10; ++p)
+    for (int q = 1; q <= p; ++q) {
+      const int e = estimate[p - 1], f = estimate[q - 1];
+      EXPECT_DOUBLE_EQ(A[at(p, q)], 2.0 * (10.0 * std::max(e, f) + std::min(e, f))) << p << "," << q;
+    }
+  // Two continuous variables: their own correlation (2,1) has no
+  // pairwise-likelihood estimate; item 1's correlations (3,1), (3,2) are
+  // estimates 1 and 2, its threshold estimate 3.
+  const std::int32_t one[1] = {2};
+  const std::vector<double> V3 = named_covariance(3);
+  std::vector<double> B(10, -1.0);
+  pairwise_threshold_weights(2, 1, one, V3.data(), 1.0, B.data());
+  const double expected[10] = {0, 0, 11, 0, 21, 22, 0, 31, 32, 33};
+  for (std::size_t e = 0; e < 10; ++e) EXPECT_DOUBLE_EQ(B[e], expected[e]) << e;
+}
+
+// RITEGCM's four records are the categorical block READDA reads back (the
+// matrix to be analysed from MATRIX=COVARIANCE input has no case records),
+// and the threshold weights formed from them land in MERGWT's threshold
+// rows. Three items (2, 3, 2 categories) and the constant: nobs = 3, nv =
+// 4, so the weight matrix's moments are m0 = 4 x 5 / 2 - 1 = 9 and the
+// thresholds are its rows 10 to 13; the pairs (2,1), (3,1), (3,2) are the
+// moments 2, 4, 5 and the estimates 1, 2, 3 (no continuous variable).
+TEST(ThresholdWeights, GroupFileRecordsReachTheMergedWeights) {
+  zav::Run run;
+  run.INDATA = 1;
+  const int unit = run.IOUNIT.scratch29;
+  ASSERT_TRUE(run.units.open(unit, "", UnitStatus::Scratch, UnitForm::Unformatted));
+  const std::int32_t ncat[3] = {2, 3, 2};
+  PairwiseArguments g;
+  g.NCATV = 3;
+  g.MAXCAT = 3;
+  g.NCAT = ncat;
+  // Column-major 3 x 4 threshold matrix, outer bounds in columns 1 and
+  // NCAT + 1.
+  std::vector<double> th = {-9999, -9999, -9999, 0.1, -0.5, 0.2, 9999, 0.4, 9999, 0, 9999, 0};
+  g.TH = th.data();
+  const int npar = 3 + 4;
+  std::vector<double> V = named_covariance(npar);
+  ASSERT_TRUE(RITEGCM(run, unit, g, V.data()));
+  run.units.rewind(unit);
+
+  GroupDataArea area;
+  area.ncat = 3;
+  area.cat_block = npar * (npar + 1) / 2;
+  std::vector<std::int32_t> counts(3);
+  std::vector<double> table(3 * 4), block(static_cast<std::size_t>(area.cat_block));
+  area.cat_counts = counts.data();
+  area.thresholds = table.data();
+  area.cat_moments = block.data();
+  READDA(run, area, unit);
+  ASSERT_TRUE(area.ok);
+  EXPECT_EQ(area.cat_max, 4);
+  EXPECT_EQ(counts, std::vector<std::int32_t>(ncat, ncat + 3));
+  EXPECT_EQ(table, th);
+  EXPECT_EQ(block, V);
+
+  std::vector<double> A(static_cast<std::size_t>(npar) * (npar + 1) / 2);
+  pairwise_threshold_weights(0, 3, counts.data(), block.data(), 100.0, A.data());
+  std::vector<double> W(13 * 14 / 2, -1.0);
+  MERGWT(3, 4, 4, A.data(), W.data());
+  // Threshold 1 (estimate 4, row 10): the pairs' moments 2, 4, 5 hold
+  // 100 V(4, 1..3); the variances' moments 1, 3, 6 and the constant's 7 to
+  // 9 hold 0; its own column 100 V(4, 4).
+  const double row10[10] = {0, 4100, 0, 4200, 4300, 0, 0, 0, 0, 4400};
+  for (int c = 1; c <= 10; ++c) EXPECT_DOUBLE_EQ(W[at(10, c)], row10[c - 1]) << c;
+  // Threshold 4 (estimate 7, row 13) with the thresholds 1 to 4.
+  const double row13[4] = {7400, 7500, 7600, 7700};
+  for (int c = 10; c <= 13; ++c) EXPECT_DOUBLE_EQ(W[at(13, c)], row13[c - 10]) << c;
+  // The moments' own block is not touched.
+  EXPECT_DOUBLE_EQ(W[at(9, 9)], -1.0);
 }
 
 }  // namespace
