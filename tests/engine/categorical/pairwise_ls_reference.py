@@ -49,14 +49,7 @@ def fit(r, pairs, k):
 def main():
     rows = pml.read(sys.argv[1])
     n = pml.tables(rows)
-    theta = pml.start(rows)
-    for _ in range(30):
-        g = pml.gradient(theta, n)
-        Hi = pml.inverse(pml.observed(theta, n))
-        step = [sum(Hi[p][q] * g[q] for q in range(pml.NPAR)) for p in range(pml.NPAR)]
-        theta = [t + s for t, s in zip(theta, step)]
-        if max(abs(s) for s in step) < 1e-10:
-            break
+    theta, _ = pml.estimates(rows, n)
     npair = len(pml.PAIRS)
     r = theta[:npair]
     lam, D = fit(r, pml.PAIRS, pml.K)

@@ -240,9 +240,9 @@ def start(rows):
     return th
 
 
-def main():
-    rows = read(sys.argv[1])
-    n = tables(rows)
+def estimates(rows, n):
+    """The maximum of the pairwise likelihood by Newton steps from start();
+    returns the estimates and the number of steps."""
     theta = start(rows)
     for it in range(30):
         g = gradient(theta, n)
@@ -251,7 +251,14 @@ def main():
         theta = [t + s for t, s in zip(theta, step)]
         if max(abs(s) for s in step) < 1e-10:
             break
-    print("# newton iterations", it + 1, "max |gradient|", max(abs(v) for v in gradient(theta, n)))
+    return theta, it + 1
+
+
+def main():
+    rows = read(sys.argv[1])
+    n = tables(rows)
+    theta, steps = estimates(rows, n)
+    print("# newton iterations", steps, "max |gradient|", max(abs(v) for v in gradient(theta, n)))
     print("# pairwise log-likelihood %.8f" % loglik(theta, n))
     J = cross(theta, rows)
     Ho = observed(theta, n)
