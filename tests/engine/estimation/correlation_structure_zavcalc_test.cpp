@@ -73,6 +73,20 @@ std::vector<double> inverse(std::vector<double> A, int n) {
   return B;
 }
 
+// The reweighted function 1/2 tr[((Sigma - R) Sigma^-1)^2] of n x n
+// row-major matrices.
+double reweighted_value(const std::vector<double>& sigma, const std::vector<double>& R, int n) {
+  const std::vector<double> W = inverse(sigma, n);
+  std::vector<double> P(static_cast<std::size_t>(n) * n, 0.0);
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j)
+      for (int l = 0; l < n; ++l) P[i * n + j] += (sigma[i * n + l] - R[i * n + l]) * W[l * n + j];
+  double F = 0.0;
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) F += 0.5 * P[i * n + j] * P[j * n + i];
+  return F;
+}
+
 // The standard error of lambda_v = sqrt(r_vj r_vk / r_jk) of a
 // just-identified one-factor model of three indicators (r a 3 x 3
 // correlation matrix) by the delta method (see JustIdentified), `df` the
@@ -127,17 +141,13 @@ TEST_F(CorrelationStructure, Cfa4LoadingsAndChiSquareByMl) {
   EXPECT_NE(find_line(out, " ^ STANDARD ERRORS ARE NOT CALCULATED FOR"), -1);
   // The reweighted function at the reference solution.
   const double R[4][4] = {{1, .60, .35, .30}, {.60, 1, .32, .28}, {.35, .32, 1, .55}, {.30, .28, .55, 1}};
-  std::vector<double> sigma(16);
+  std::vector<double> sigma(16), r(16);
   for (int i = 0; i < 4; ++i)
-    for (int j = 0; j < 4; ++j) sigma[i * 4 + j] = i == j ? 1.0 : ml[i] * ml[j];
-  const std::vector<double> W = inverse(sigma, 4);
-  double P[4][4] = {};
-  for (int i = 0; i < 4; ++i)
-    for (int j = 0; j < 4; ++j)
-      for (int l = 0; l < 4; ++l) P[i][j] += (sigma[i * 4 + l] - R[i][l]) * W[l * 4 + j];
-  double F = 0.0;
-  for (int i = 0; i < 4; ++i)
-    for (int j = 0; j < 4; ++j) F += 0.5 * P[i][j] * P[j][i];
+    for (int j = 0; j < 4; ++j) {
+      sigma[i * 4 + j] = i == j ? 1.0 : ml[i] * ml[j];
+      r[i * 4 + j] = R[i][j];
+    }
+  const double F = reweighted_value(sigma, r, 4);
   const auto numbers = numbers_of(line_with(out, "  CHI-SQUARE ="));
   ASSERT_GE(numbers.size(), 2u);
   EXPECT_NEAR(numbers[0], 199.0 * F, 2e-3);
@@ -221,7 +231,12 @@ INSTANTIATE_TEST_SUITE_P(Methods, JustIdentified, ::testing::Values("ML", "GLS")
 // solution, the implied variances equal the sample variances, so the
 // correlation-structure estimates are the standardized ML estimates of the
 // covariance structure (the reference's standardized column): the
-// loadings and the factor correlations.
+// loadings and the factor correlations. The chi-square is (N - 1) times
+// the reweighted function 1/2 tr[((Sigma - R) Sigma^-1)^2] at that
+// solution (the diagonal term vanishes there), computed below from hs9.dat
+// and the reference's standardized estimates: 81.0974, not the likelihood
+// ratio 85.022 of the covariance structure (the two agree only
+// asymptotically; the report says which function is minimized).
 TEST_F(CorrelationStructure, RawDataGivesTheStandardizedMlSolution) {
   std::string text = slurp("hs9_cfa.zav");
   const std::string from = "ANALYSIS=COVARIANCE;", to = "ANALYSIS=CORRELATION;";
@@ -244,6 +259,46 @@ TEST_F(CorrelationStructure, RawDataGivesTheStandardizedMlSolution) {
     }
   }
   EXPECT_EQ(checked, 12);
+  EXPECT_NE(find_line(out, "              THE FUNCTION THAT IS MINIMIZED IS THE RLS FUNCTION."), -1);
+  // R of hs9.dat (the divisor cancels) and Sigma of the reference solution.
+  std::istringstream data(slurp("hs9.dat"));
+  std::vector<std::vector<double>> cases;
+  for (std::string line; std::getline(data, line);) {
+    std::istringstream row(line);
+    std::vector<double> x;
+    for (double v; row >> v;) x.push_back(v);
+    if (x.size() == 9) cases.push_back(x);
+  }
+  ASSERT_EQ(cases.size(), 301u);
+  std::vector<double> mean(9, 0.0), S(81, 0.0), sigma(81, 0.0);
+  for (const auto& x : cases)
+    for (int i = 0; i < 9; ++i) mean[i] += x[i] / 301.0;
+  for (const auto& x : cases)
+    for (int i = 0; i < 9; ++i)
+      for (int j = 0; j < 9; ++j) S[i * 9 + j] += (x[i] - mean[i]) * (x[j] - mean[j]);
+  double lambda[9] = {}, phi[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  int factor[9] = {};
+  for (const auto& r : read_estimates(reference_file("hs9_cfa_ml.estimates.csv"))) {
+    if (r.kind == "path") {
+      const int v = std::stoi(r.first.substr(1)) - 1;
+      lambda[v] = r.standardized;
+      factor[v] = std::stoi(r.second.substr(1)) - 1;
+    } else if (r.kind == "covariance") {
+      const int a = std::stoi(r.first.substr(1)) - 1, b = std::stoi(r.second.substr(1)) - 1;
+      phi[a][b] = phi[b][a] = r.standardized;
+    }
+  }
+  for (int i = 0; i < 9; ++i)
+    for (int j = 0; j < 9; ++j)
+      sigma[i * 9 + j] = i == j ? 1.0 : lambda[i] * lambda[j] * phi[factor[i]][factor[j]];
+  std::vector<double> R(81);
+  for (int i = 0; i < 9; ++i)
+    for (int l = 0; l < 9; ++l) R[i * 9 + l] = S[i * 9 + l] / std::sqrt(S[i * 10] * S[l * 10]);
+  const double F = reweighted_value(sigma, R, 9);
+  const auto numbers = numbers_of(line_with(out, "  CHI-SQUARE ="));
+  ASSERT_GE(numbers.size(), 2u);
+  EXPECT_NEAR(numbers[0], 300.0 * F, 2e-3);
+  EXPECT_EQ(numbers[1], 24);
 }
 
 // The hs9 model fitted to the correlations of hs9.dat by ML and then
