@@ -220,6 +220,8 @@ void carve_work_area(Run& run, OneGroupPhase& s) {
   s.scratch_room = a.WorkLength - (s.scratch - a.Work);
 }
 
+}  // namespace
+
 // The correction terms of a correlation structure (the diagonal
 // residuals) and of heterogeneous kurtosis (HKGLS, HKRLS): W = (K o S)^-1,
 // or (K o Sigma)^-1 rebuilt at every evaluation, with K from the variables'
@@ -259,6 +261,8 @@ void correction_terms(Run& run, OneGroupPhase& s) {
     }
   }
 }
+
+namespace {
 
 void run_prestp(Run& run, OneGroupPhase& s) {
   EstimationArrays& a = s.a;

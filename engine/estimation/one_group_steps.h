@@ -149,6 +149,11 @@ struct OneGroupPhase {
 // The bounds of a reduced-gradient pass back in their natural order.
 void natural_bounds(OneGroupPhase& s);
 
+// The work of the correction terms (correlation structure, heterogeneous
+// kurtosis) for the group current in BWVARS and s.NP parameters, handed to
+// the kernel through s.p.ct.
+void correction_terms(Run& run, OneGroupPhase& s);
+
 // The passes of one method m: the method code of the pass running, the
 // elliptical pass, the iteration limit and the stop switch.
 struct MethodPass {

@@ -48,6 +48,7 @@
 #include "estimation/partial_least_squares.h"
 #include "estimation/several_group_case_robust.h"
 #include "estimation/several_group_robust.h"
+#include "model/correlation_structure_errors.h"
 #include "numerics/numerics.h"
 #include "platform/edits.h"
 #include "report/condition_codes.h"
@@ -135,6 +136,23 @@ bool replication_run(const Run& run) {
          run.LoopCount > 1;
 }
 
+// A group's correlation structure (ANALYSIS=CORRELATION) is estimated by
+// GLS and ML from complete data, each group with its own diagonal terms;
+// the CM analysis, LS, the distribution-free, elliptical and robust
+// statistics, PLS and the ridge form are not. Checked for the current
+// group. The robust statistics of a run follow group 1's METHOD (a later
+// group's robust word may be the default the pre-pass gives the
+// correlations of raw data, and no robust statistics of a correlation
+// structure are formed for several groups).
+bool correlation_groups_built(const Run& run) {
+  const BWVarsRecord& b = run.BWVARS;
+  const bool elliptical = run.KKELS == 1 || run.KKEGL == 1 || run.KKEML == 1;
+  const bool robust = run.JROBST == 1 && run.IGROUP == 1;
+  return b.IANALY == 2 && run.ITI >= 2 && !elliptical && b.IADF <= 1 && !robust &&
+         run.MissingMode == kMissingComplete && run.SmoothingMode != 2 && run.CaseWeighting == 0 &&
+         !run.GroupedContinuous && run.TECH.PLSMOD == 0 && b.CategoricalList[kMaxListVariables] == 0;
+}
+
 // The routes of several groups this version does not estimate: the
 // route's name, or nullptr. Checked for the current group.
 const char* group_route_not_built(const Run& run) {
@@ -144,7 +162,8 @@ const char* group_route_not_built(const Run& run) {
       (run.MultilevelMode == kMultilevelMUML && !run.GeneratedModelRead))
     return "MULTILEVEL";
   if (run.MixtureCount > 0) return "MIXTURE MODELS";
-  if (b.IANALY == 2 || b.IANALY == 3 || run.CorrelationStructureCount > 0) return "CORRELATION STRUCTURES";
+  if ((b.IANALY == 2 || b.IANALY == 3 || run.CorrelationStructureCount > 0) && !correlation_groups_built(run))
+    return "CORRELATION STRUCTURES";
   if (b.IANALY >= 10 && b.IANALY <= 12) return "CV, RA AND RM STRUCTURES";
   if (b.CategoricalList[kMaxListVariables] > 0) return "THRESHOLDS OF CATEGORICAL VARIABLES";
   if (run.ITF == 4 || (b.IADF > 1 && moment_form(run))) return "AGLS";
@@ -259,6 +278,7 @@ void lay_out_groups(SeveralGroupPhase& s, std::vector<EstimationArrays>& driver)
     o.scratch_room = room;
     o.first = o.last = gp.method;
     o.stepm = 1;
+    correction_terms(run, o);
     PassContext& p = o.p;
     p.a = &v;
     p.g.ISP = v.ISP;
@@ -478,7 +498,7 @@ bool evaluate_groups(SeveralGroupPhase& s, int k, float& value, float& lr) {
     double* weight = p.method == 4 ? gp.in.FourthMoments : gp.w.data();
     const FunctionValue f =
         CFUNCT(run, p.g, gp.sigma.data(), weight, gp.in.S, p.method, k, run.LogDetS[gp.g - 1], gp.c1, gp.c2,
-               gp.elliptical, p.IWORK, p.FWORK, nullptr);
+               gp.elliptical, p.IWORK, p.FWORK, p.ct);
     run.GroupFunctionValue[gp.g - 1] = f.value;
     valid = valid && f.valid && !std::isnan(f.value);
     total += gp.share * static_cast<double>(f.value);
@@ -562,6 +582,26 @@ void pls_efficient_stage(SeveralGroupPhase& s) {
   s.p.method = s.report_method;
 }
 
+// A correlation structure's pass set-up, as one group's: the diagonal terms
+// at the pass's start (ANLCOR), the error parameters marked (DIRFLG) and
+// held (INNFIX) in the group's slices of the run's codes.
+void correlation_setup(SeveralGroupPhase& s, GroupPass& gp) {
+  Run& run = s.run;
+  EstimationArrays& a = s.a;
+  OneGroupPhase& o = *gp.s;
+  PassContext& p = o.p;
+  if (o.correlation_terms) {
+    o.correlation_ct.method = p.method;
+    ANLCOR(run, 1, gp.sigma.data(), gp.in.S, gp.w.data(), nullptr, p.method, o.correlation_ct, p.IWORK,
+           p.FWORK);
+  }
+  if (!o.correlation_model) return;
+  int flagged = 0;
+  if (a.Flags) DIRFLG(run, a.Flags + gp.k0, gp.in.ISP, gp.in.ISG, flagged, s.stop);
+  INNFIX(run, gp.in.ISP, gp.in.ISG, gp.in.ISB, a.CE + gp.k0, a.INN + gp.k0, nullptr, nullptr, a.PMIN + gp.k0,
+         0);
+}
+
 // The pass set-up: codes cleared, every group's model moments, weight
 // matrix and residual at the current estimates, PRESTP, the stop switch
 // and the criterion.
@@ -576,7 +616,7 @@ bool pass_setup(SeveralGroupPhase& s) {
   for (GroupPass& gp : s.groups) {
     make_current(run, gp);
     PassContext& p = gp.s->p;
-    model_sigma(run, p.g, gp.sigma.data(), run.IterationCount, false);
+    model_sigma(run, p.g, gp.sigma.data(), run.IterationCount, gp.s->correlation_model);
     if (gp.s->missing_ml) group_expectation(run, gp, run.IterationCount, true);
     if (run.TECH.PLSMOD == 12 && !s.independence) {
       pls_stage_weights(run, *gp.s, p.method);
@@ -590,6 +630,7 @@ bool pass_setup(SeveralGroupPhase& s) {
     WSIGMA(run, 1, gp.sigma.data(), gp.in.S, p.method, run.IterationCount > 0 ? run.IterationCount : -1,
            lnsigma, gp.w.data(), code, p.IWORK, p.FWORK, nullptr);
     if (p.method == 3) run.LogDetSigma[gp.g - 1] = lnsigma;
+    correlation_setup(s, gp);
   }
   make_current(run, s.groups.front());
   run_prestp(s);
@@ -661,6 +702,19 @@ void group_gradient_and_information(SeveralGroupPhase& s, GroupPass& gp) {
     return;
   }
   double* gst = a.GST + gp.k0;
+  double* block = a.H + static_cast<long long>(gp.k0) * (gp.k0 + 1) / 2;
+  OneGroupPhase& o = *gp.s;
+  if (o.correlation_terms) {
+    // The error parameters are functions of the others: their derivative
+    // columns are zero and, while iterating, they are left out of the step.
+    DERIV(run, p.g, true, a.KD, o.ct_delta.data(), o.ct_d.data(), o.ct_e.data(), true,
+          !s.stop && !s.independence, a.INN + gp.k0, gp.nv2);
+    ANLCOR(run, 4, gp.sigma.data(), gp.in.S, gp.w.data(), o.ct_delta.data(), p.method, o.correlation_ct,
+           p.IWORK, p.FWORK);
+    CORGRD(run, gp.sigma.data(), gp.w.data(), o.ct_delta.data(), o.correlation_ct, gp.weight,
+           o.ct_work.data(), gst, block, gp.k0, p.method);
+    return;
+  }
   if (gp.moment && p.method != 3) {
     central_moment_form(run, p.method, gp.sigma.data(), gp.in.S, gp.w.data(), gp.central_r.data(),
                         gp.central_w.data(), gp.central_work.data());
@@ -669,7 +723,6 @@ void group_gradient_and_information(SeveralGroupPhase& s, GroupPass& gp) {
     CGSTAR(run, p.g, gp.sigma.data(), gp.w.data(), gst, p.TRACE, p.PRODUCTS);
   }
   for (int i = 0; i < gp.np; ++i) gst[i] = -gst[i] * static_cast<double>(gp.weight);
-  double* block = a.H + static_cast<long long>(gp.k0) * (gp.k0 + 1) / 2;
   if (s.stop && gp.s->missing_ml && run.ISEOPT == 2 && !s.independence) {
     OBSRVD(run, p.g, gp.s->ml, block, gp.k0, gp.weight);
   } else if (s.stop && gp.s->missing_ml) {
@@ -948,6 +1001,11 @@ void statistics_stage(SeveralGroupPhase& s) {
     make_current(run, gp);
     SCHINV(run, a.H + static_cast<long long>(gp.k0) * (gp.k0 + 1) / 2, a.INN + gp.k0, a.KD, gp.k0);
     COPYH(a.H, gp.h.data(), gp.np, gp.k0, a.KD);
+    // The error parameters of a correlation structure are determined by
+    // the others: no condition code and no variance of their own.
+    if (gp.s->correlation_model)
+      INNFIX(run, gp.in.ISP, gp.in.ISG, gp.in.ISB, a.CE + gp.k0, a.INN + s.NB + gp.k0, gp.h.data(), nullptr,
+             a.PMIN + gp.k0, 1);
     group_codes_to_view(s, gp);
     mp.m = mp.method = gp.s->p.method;
     mp.elliptical = gp.elliptical;

@@ -928,5 +928,126 @@ TEST_F(SeveralGroups, ObservedInformationOfIncompleteDataOfEqualGroups) {
   }
 }
 
+// The hs9 halves as two correlation structures (ANALYSIS=CORRELATION, the
+// factor variances 1 in both groups), by ML and GLS, with the loadings free
+// in each group or equal across the groups: correlation_groups_reference.py
+// (plain python: each group's reweighted quadratic less its rescaling
+// term, sum_g (n_g - 1) F_g minimised jointly by Gauss-Newton, standard
+// errors from (H / 2)^-1, the independence model Sigma = I in closed form).
+// Without the constraint its ML values are each half's ML solution of the
+// independent program in correlation form (F1,F2 .432122, se .087626 in
+// group 1). The chi-square is on 2 x 36 - 24 = 48 df, with equal loadings
+// 57; the technical data file holds per group the factor correlations,
+// the error variances (1 - lambda^2, no standard error) and the loadings.
+struct CorrelationHalves {
+  const char* name;
+  const char* method;
+  bool equal_loadings;
+  double chi, independence;
+  // Per group: lambda 1..9, then phi 21, 31, 32; the same for the SEs.
+  std::vector<double> est1, se1, est2, se2;
+};
+
+class CorrelationHalvesCases : public SeveralGroups,
+                               public ::testing::WithParamInterface<CorrelationHalves> {};
+
+TEST_P(CorrelationHalvesCases, JointFitOfTheCorrelations) {
+  const CorrelationHalves& c = GetParam();
+  std::string text = halves_text();
+  text = edit(text, "MATRIX=RAW;\n GROUPS=2;", "MATRIX=RAW;\n ANALYSIS=CORRELATION;\n GROUPS=2;");
+  text = edit(text, "CASES=150; METHOD=ML; MATRIX=RAW;",
+              "CASES=150; METHOD=ML; MATRIX=RAW;\n ANALYSIS=CORRELATION;");
+  for (int g = 0; g < 2; ++g) text = edit(text, " METHOD=ML;", std::string(" METHOD=") + c.method + ";");
+  text = edit(text, "/VARIANCES\n F1 TO F3 = *;", "/VARIANCES\n F1 TO F3 = 1;");
+  if (!c.equal_loadings) text = edit(text, "/CONSTRAINTS\n SET = GVF;\n", "");
+  Result r;
+  const auto out = job(text, &r);
+  EXPECT_EQ(find_prefix(out, " *** ESTIMATION BY"), -1);
+  const int summary = find_prefix(out, std::string("  GOODNESS OF FIT SUMMARY FOR METHOD = ") + c.method);
+  ASSERT_GE(summary, 0);
+  const std::vector<std::string> after(out.begin() + summary, out.end());
+  expect_chisquare(after, c.chi, c.equal_loadings ? 57 : 48);
+  const int ind = find_prefix(after, "  INDEPENDENCE MODEL CHI-SQUARE");
+  ASSERT_GE(ind, 0);
+  EXPECT_NEAR(numbers_of(after[static_cast<std::size_t>(ind)]).at(0), c.independence, 6e-4);
+  const auto blocks = block_values(lines("case.tec"), 2);
+  ASSERT_EQ(blocks.size(), 2u);
+  const std::vector<double>* est[] = {&c.est1, &c.est2};
+  const std::vector<double>* se[] = {&c.se1, &c.se2};
+  for (std::size_t g = 0; g < 2; ++g) {
+    SCOPED_TRACE(g + 1);
+    const std::vector<double>& v = blocks[g];
+    ASSERT_GE(v.size(), 42u);
+    for (int k = 0; k < 12; ++k) {
+      // The file's order: phi 21, 31, 32, E1..E9, lambda 1..9.
+      const int at = k < 9 ? 12 + k : k - 9;
+      EXPECT_NEAR(v[at], (*est[g])[k], 1e-4 * std::fabs((*est[g])[k])) << k;
+      EXPECT_NEAR(v[21 + at], (*se[g])[k], 1e-4 * (*se[g])[k]) << k;
+    }
+    for (int i = 0; i < 9; ++i) {
+      const double lambda = (*est[g])[i];
+      EXPECT_NEAR(v[3 + i], 1.0 - lambda * lambda, 1e-4) << i;
+      EXPECT_EQ(v[24 + i], 0.0) << i;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CorrelationHalvesCases,
+    ::testing::Values(
+        CorrelationHalves{"MlSeparate",
+                          "ML",
+                          false,
+                          106.403690,
+                          1118.061169,
+                          {0.838466550, 0.451872143, 0.559484365, 0.860225863, 0.859634749, 0.867875463,
+                           0.609493003, 0.752856991, 0.583325363, 0.432122433, 0.362233117, 0.374907507},
+                          {0.081194536, 0.081429539, 0.078323837, 0.029321885, 0.029375018, 0.028645157,
+                           0.074555054, 0.072767582, 0.075363611, 0.087626096, 0.103978099, 0.091944862},
+                          {0.728175417, 0.389559941, 0.572177304, 0.839603255, 0.845645106, 0.807050926,
+                           0.546937400, 0.705460460, 0.723690553, 0.514114308, 0.547435677, 0.183817562},
+                          {0.075567566, 0.086885369, 0.077556954, 0.035217845, 0.034758262, 0.037872337,
+                           0.075158889, 0.069522260, 0.069221994, 0.091618768, 0.101594948, 0.101131935}},
+        CorrelationHalves{"GlsSeparate",
+                          "GLS",
+                          false,
+                          123.041104,
+                          1932.582124,
+                          {0.841404356, 0.433294984, 0.520958194, 0.903371628, 0.905118902, 0.905164921,
+                           0.674197025, 0.754325685, 0.758571763, 0.557802820, 0.518810715, 0.485467114},
+                          {0.067566050, 0.071444751, 0.065997701, 0.024980284, 0.025486341, 0.024680510,
+                           0.060780156, 0.055033667, 0.058301303, 0.081134836, 0.085292941, 0.073820451},
+                          {0.764332676, 0.376616417, 0.639443433, 0.851116022, 0.868423870, 0.822330499,
+                           0.691018878, 0.756859777, 0.787206391, 0.584591720, 0.616872302, 0.246015989},
+                          {0.063957051, 0.075001376, 0.065442732, 0.032961602, 0.032108543, 0.035475164,
+                           0.063040676, 0.053823396, 0.053548712, 0.080102557, 0.082677410, 0.086777111}},
+        CorrelationHalves{"MlEqualLoadings",
+                          "ML",
+                          true,
+                          110.547983,
+                          1118.061169,
+                          {0.764199000, 0.428924823, 0.583167794, 0.850821599, 0.853572702, 0.837972755,
+                           0.572273182, 0.729810448, 0.655711960, 0.406538828, 0.419144857, 0.377603438},
+                          {0.054057988, 0.059556075, 0.054807363, 0.022675475, 0.022514069, 0.023451440,
+                           0.053096867, 0.050295526, 0.051131658, 0.092730104, 0.105697201, 0.092053076},
+                          {0.764199000, 0.428924823, 0.583167794, 0.850821599, 0.853572702, 0.837972755,
+                           0.572273182, 0.729810448, 0.655711960, 0.529378772, 0.508461452, 0.178893351},
+                          {0.054057988, 0.059556075, 0.054807363, 0.022675475, 0.022514069, 0.023451440,
+                           0.053096867, 0.050295526, 0.051131658, 0.084907052, 0.100695090, 0.100841199}},
+        CorrelationHalves{"GlsEqualLoadings",
+                          "GLS",
+                          true,
+                          130.984078,
+                          1932.582124,
+                          {0.791478342, 0.420014109, 0.588361646, 0.882816315, 0.891566803, 0.877063977,
+                           0.670201297, 0.755501324, 0.779147177, 0.553189885, 0.541861373, 0.472222789},
+                          {0.044921612, 0.051211857, 0.045865938, 0.019850909, 0.019814799, 0.020262623,
+                           0.043818282, 0.038475267, 0.039413275, 0.081299647, 0.082989369, 0.074416401},
+                          {0.791478342, 0.420014109, 0.588361646, 0.882816315, 0.891566803, 0.877063977,
+                           0.670201297, 0.755501324, 0.779147177, 0.619222854, 0.610724498, 0.256355805},
+                          {0.044921612, 0.051211857, 0.045865938, 0.019850909, 0.019814799, 0.020262623,
+                           0.043818282, 0.038475267, 0.039413275, 0.074047056, 0.082213628, 0.084127773}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace zav::testing

@@ -1,0 +1,148 @@
+#!/usr/bin/env python3
+"""Offline reference of the hs9 halves as two correlation structures.
+
+Plain python (no numpy). Each half's correlation matrix R_g (from its
+covariances, divisor n - 1) is fitted by the three-factor model with unit
+factor variances: Sigma_g has off-diagonal elements lambda_i lambda_j
+phi(f_i, f_j) and a unit diagonal (the error variances are 1 minus the
+common part, no parameters). Each group's function is the reweighted
+quadratic less its rescaling term,
+  F_g = 1/2 tr[(e W)^2] - c' C c,  e = Sigma_g - R_g,  c = diag(e W),
+  C = (W o V + I)^-1,
+with W = R^-1, V = R (GLS) or W = Sigma^-1, V = Sigma at the current
+estimates (ML). The joint function is sum_g (n_g - 1) F_g; it is minimised
+by Gauss-Newton with W and C held within a step (rebuilt after it for ML):
+  gradient_k = sum_g (n_g - 1) [tr(e W D_k W) - 2 c' C x_k],
+  H_ab = sum_g (n_g - 1) [tr(D_a W D_b W) - 2 x_a' C x_b],
+x_k = diag(D_k W), D_k the derivative of Sigma_g (zero diagonal). The
+chi-square is sum_g (n_g - 1) F_g at the solution, the standard errors the
+square roots of the diagonal of (H / 2)^-1. The independence model Sigma = I
+has nothing to estimate: its chi-square is sum_g (n_g - 1) F_g at I.
+Run as: correlation_groups_reference.py ml | gls | ml-gvf | gls-gvf
+(gvf: the loadings equal across the halves). Prints the chi-square, the
+independence chi-square and each group's estimates and standard errors in
+the order lambda_1..9, phi_21, phi_31, phi_32.
+several_groups_zavcalc_test.cpp holds its output.
+"""
+import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'tests'))
+from lm_groups_reference import D, inv, mm, tr  # noqa: E402
+
+FACTOR = [0, 0, 0, 1, 1, 1, 2, 2, 2]
+PHI = [(1, 0), (2, 0), (2, 1)]
+
+
+def correlations(f):
+    X = [[float(x) for x in line.split()] for line in open(D + f) if line.strip()]
+    n, p = len(X), len(X[0])
+    m = [sum(r[j] for r in X) / n for j in range(p)]
+    S = [[sum((r[a] - m[a]) * (r[b] - m[b]) for r in X) / (n - 1) for b in range(p)] for a in range(p)]
+    return [[S[a][b] / (S[a][a] * S[b][b]) ** 0.5 for b in range(p)] for a in range(p)], n
+
+
+def phi_of(t, a, b):
+    if a == b:
+        return 1.0
+    return t[9 + PHI.index((max(a, b), min(a, b)))]
+
+
+def sigma(t):
+    return [[1.0 if i == j else t[i] * t[j] * phi_of(t, FACTOR[i], FACTOR[j]) for j in range(9)]
+            for i in range(9)]
+
+
+def derivatives(t):
+    out = []
+    for k in range(9):
+        d = [[0.0] * 9 for _ in range(9)]
+        for j in range(9):
+            if j != k:
+                d[k][j] = d[j][k] = t[j] * phi_of(t, FACTOR[k], FACTOR[j])
+        out.append(d)
+    for a, b in PHI:
+        d = [[0.0] * 9 for _ in range(9)]
+        for i in range(9):
+            for j in range(9):
+                if i != j and {FACTOR[i], FACTOR[j]} == {a, b}:
+                    d[i][j] = t[i] * t[j]
+        out.append(d)
+    return out
+
+
+def weighted(Sg, R, ml):
+    """W, e W, c = diag(e W), C c and F of one group at Sigma_g."""
+    V = Sg if ml else R
+    W = inv(V)
+    eW = mm([[Sg[i][j] - R[i][j] for j in range(9)] for i in range(9)], W)
+    c = [eW[i][i] for i in range(9)]
+    C = inv([[W[i][j] * V[i][j] + (1.0 if i == j else 0.0) for j in range(9)] for i in range(9)])
+    Cc = [sum(C[i][j] * c[j] for j in range(9)) for i in range(9)]
+    return W, eW, C, Cc, 0.5 * tr(eW, eW) - sum(c[i] * Cc[i] for i in range(9))
+
+
+def terms(t, R, ml):
+    """F, the gradient and the Gauss-Newton matrix of one group."""
+    W, eW, C, Cc, F = weighted(sigma(t), R, ml)
+    DW = [mm(d, W) for d in derivatives(t)]
+    x = [[m[i][i] for i in range(9)] for m in DW]
+    grad = [tr(eW, m) - 2 * sum(Cc[i] * xk[i] for i in range(9)) for m, xk in zip(DW, x)]
+    Cx = [[sum(C[i][j] * xk[j] for j in range(9)) for i in range(9)] for xk in x]
+    H = [[tr(DW[a], DW[b]) - 2 * sum(x[a][i] * Cx[b][i] for i in range(9)) for b in range(12)]
+         for a in range(12)]
+    return F, grad, H
+
+
+def fit(groups, ml, shared):
+    """Joint Gauss-Newton; theta = group 1's 12 values, then group 2's
+    (its loadings left out when shared)."""
+    start = [0.7] * 9 + [0.4] * 3
+    theta = start + (start[9:] if shared else start)
+
+    def of_group(th, g):
+        if g == 0:
+            return th[:12]
+        return (th[:9] + th[12:15]) if shared else th[12:24]
+
+    def index(g, k):
+        if g == 0:
+            return k
+        return (k if k < 9 else 12 + k - 9) if shared else 12 + k
+
+    q = len(theta)
+    for _ in range(200):
+        G, H, chi = [0.0] * q, [[0.0] * q for _ in range(q)], 0.0
+        for g, (R, n) in enumerate(groups):
+            F, gr, Hg = terms(of_group(theta, g), R, ml)
+            chi += (n - 1) * F
+            for a in range(12):
+                G[index(g, a)] += (n - 1) * gr[a]
+                for b in range(12):
+                    H[index(g, a)][index(g, b)] += (n - 1) * Hg[a][b]
+        Hi = inv(H)
+        step = [-sum(Hi[a][b] * G[b] for b in range(q)) for a in range(q)]
+        theta = [t + s for t, s in zip(theta, step)]
+        if max(abs(s) for s in step) < 1e-12:
+            break
+    se = [(2 * Hi[a][a]) ** 0.5 for a in range(q)]
+    return chi, [of_group(theta, g) for g in range(2)], [of_group(se, g) for g in range(2)]
+
+
+def independence(groups, ml):
+    I = [[1.0 if i == j else 0.0 for j in range(9)] for i in range(9)]
+    return sum((n - 1) * weighted(I, R, ml)[4] for R, n in groups)
+
+
+def main(which):
+    groups = [correlations('hs9_odd.dat'), correlations('hs9_even.dat')]
+    ml = which.startswith('ml')
+    chi, est, se = fit(groups, ml, which.endswith('gvf'))
+    print('chisq %.6f independence %.6f' % (chi, independence(groups, ml)))
+    for g in range(2):
+        print('group %d estimates' % (g + 1), ' '.join('%.9f' % v for v in est[g]))
+        print('group %d se       ' % (g + 1), ' '.join('%.9f' % v for v in se[g]))
+
+
+if __name__ == '__main__':
+    main(sys.argv[1] if len(sys.argv) > 1 else 'ml')
