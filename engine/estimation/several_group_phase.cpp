@@ -176,10 +176,7 @@ const char* group_route_not_built(const Run& run) {
   return nullptr;
 }
 
-void make_current(Run& run, const GroupPass& gp) {
-  RECVAR(run, gp.g, nullptr, 0);
-  run.IGROUP = gp.g;
-}
+void make_current(Run& run, const GroupPass& gp) { make_group_current(run, gp.g); }
 
 // The groups' positions in the run's arrays, their own storage and the
 // one-group views of their slices.
@@ -401,8 +398,7 @@ void group_weights(SeveralGroupPhase& s) {
 // MISSING=ML. The group file holds the groups' records one after another:
 // group g's are reached past those of the groups before it.
 void position_group_file(Run& run, int g) {
-  RECVAR(run, g, nullptr, 0);
-  run.IGROUP = g;
+  make_group_current(run, g);
   rewind_group_file(run, run.IOUNIT.scratch29);
 }
 

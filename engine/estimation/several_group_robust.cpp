@@ -48,11 +48,6 @@ namespace {
 
 inline long pk(long i, long j) { return i >= j ? i * (i - 1) / 2 + j - 1 : j * (j - 1) / 2 + i - 1; }
 
-void make_current(Run& run, int g) {
-  RECVAR(run, g, nullptr, 0);
-  run.IGROUP = g;
-}
-
 // M with the rows and columns of the parameters that were not pivoted
 // (on a bound, held out) cleared: they have no sampling variance.
 std::vector<double> pivoted_inverse(const double* M, const std::int32_t* status, int NP) {
@@ -120,7 +115,7 @@ bool reduced_statistic(Run& run, const std::vector<RobustGroup>& groups, const C
   for (std::size_t g = 0; g < groups.size(); ++g) {
     const RobustGroup& rg = groups[g];
     const int m = rg.phase->NV2, q = rg.np;
-    make_current(run, rg.g);
+    make_group_current(run, rg.g);
     if (!packed_inverse(run, cp.Gamma[g].data(), m, V[g])) return false;
     for (int i = 0; i < m; ++i) {
       e[row + i] = cp.e[g][i];
@@ -139,7 +134,7 @@ bool reduced_statistic(Run& run, const std::vector<RobustGroup>& groups, const C
     rgs.push_back(x);
     row += m;
   }
-  make_current(run, groups.front().g);
+  make_group_current(run, groups.front().g);
   RDUCDT(run, rgs, r, DR.data(), total, e.data(), static_cast<double>(run.GroupDivisor), t);
   return true;
 }
@@ -308,14 +303,19 @@ void write_information_records(Run& run, const std::vector<double>& B, int NP) {
 
 }  // namespace
 
+void make_group_current(Run& run, int g) {
+  RECVAR(run, g, run.WORK.IP(1), 1);
+  run.IGROUP = g;
+}
+
 bool several_group_robust_built(Run& run, const std::vector<RobustGroup>& groups) {
   bool built = run.JROBST == 1;
   for (const RobustGroup& rg : groups) {
-    make_current(run, rg.g);
+    make_group_current(run, rg.g);
     built = built && robust_route_built(run) && (rg.method == 2 || rg.method == 3) &&
             run.BWVARS.IANALY == 0 && rg.Gamma != nullptr;
   }
-  if (!groups.empty()) make_current(run, groups.front().g);
+  if (!groups.empty()) make_group_current(run, groups.front().g);
   return built;
 }
 
@@ -336,11 +336,11 @@ int several_group_robust(Run& run, std::vector<RobustGroup>& groups, const doubl
   const bool coupled = groups_coupled(M, groups);
   CoupledPart parts;
   for (RobustGroup& rg : groups) {
-    make_current(run, rg.g);
+    make_group_current(run, rg.g);
     gls = gls || rg.method == 2;
     ok = group_robust(run, rg, M, B, cp, coupled ? &parts : nullptr) && ok;
   }
-  make_current(run, groups.front().g);
+  make_group_current(run, groups.front().g);
   // The residual-based statistic of the groups joined by the constraints.
   // NEVITTR from the groups' records; when they could not be formed or
   // its bordered matrix is singular, RDUCDT on the reduced derivatives.
@@ -370,14 +370,14 @@ int several_group_robust(Run& run, std::vector<RobustGroup>& groups, const doubl
   INITKD(kd.data(), NP);
   MLPMTX(B.data(), cov.data(), M.data(), kd.data(), NP, work.data());
   for (RobustGroup& rg : groups) {
-    make_current(run, rg.g);
+    make_group_current(run, rg.g);
     std::vector<double> block(static_cast<std::size_t>(rg.np) * (rg.np + 1) / 2, 0.0);
     for (int i = 1; i <= rg.np; ++i)
       for (int j = 1; j <= i; ++j) block[pk(i, j)] = cov[pk(rg.k0 + i, rg.k0 + j)];
     keep_robust_covariance(run, *rg.phase, block);
     rg.phase->robust_kind = 1;
   }
-  make_current(run, groups.front().g);
+  make_group_current(run, groups.front().g);
   write_information_records(run, B, NP);
   return 1;
 }

@@ -24,6 +24,10 @@ struct RobustGroup {
   OneGroupPhase* phase = nullptr;  // its one-group view (report, codes)
 };
 
+// Group g made current with its counts and its own variable lists (the
+// groups may differ in their variables; the lists start at word 1 of WORK).
+void make_group_current(Run& run, int g);
+
 // Whether every group of the run takes the Satorra-Zavezed statistics of
 // several groups (ML or GLS of complete raw data, covariance structures).
 bool several_group_robust_built(Run& run, const std::vector<RobustGroup>& groups);

@@ -1049,5 +1049,45 @@ INSTANTIATE_TEST_SUITE_P(
                            0.043818282, 0.038475267, 0.039413275, 0.074047056, 0.082213628, 0.084127773}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Groups of different variables: group 1 V1-V3 of hs9_odd.dat, group 2
+// V4-V7 of hs9_even.dat, each one factor of variance 1 fitted to its
+// correlations. Each group's report names its own variables and error
+// terms; group 1's loadings are those of a just-identified factor,
+// lambda_1 = sqrt(r12 r13 / r23) and its cyclic forms (plain python from
+// the correlations of hs9_odd.dat: .685653, .532349, .668116).
+TEST_F(SeveralGroups, GroupsOfDifferentVariablesKeepTheirOwnLists) {
+  write("hs9_odd.dat", slurp("hs9_odd.dat"));
+  write("hs9_even.dat", slurp("hs9_even.dat"));
+  auto group = [](const std::string& data, int cases, int first, int last, bool several) {
+    std::string t = "/TITLE\n V" + std::to_string(first) + " to V" + std::to_string(last) +
+                    "\n/SPECIFICATIONS\n DATA='" + data + "'; VARIABLES=9; CASES=" + std::to_string(cases) +
+                    "; METHOD=ML; MATRIX=RAW;\n ANALYSIS=CORRELATION;\n" + (several ? " GROUPS=2;\n" : "") +
+                    "/EQUATIONS\n";
+    for (int v = first; v <= last; ++v)
+      t += " V" + std::to_string(v) + " = *F1 + E" + std::to_string(v) + ";\n";
+    return t + "/VARIANCES\n F1 = 1;\n E" + std::to_string(first) + " TO E" + std::to_string(last) +
+           " = *;\n/TECHNICAL\n CONVERGENCE=0.000001;\n/PRINT\n DIGITS=6;\n/END\n";
+  };
+  const auto out = job(group("hs9_odd.dat", 151, 1, 3, true) + group("hs9_even.dat", 150, 4, 7, false));
+  const double lambda[3] = {0.6856532261, 0.5323492547, 0.6681155344};
+  std::vector<int> at;
+  for (int v = 1; v <= 7; ++v) {
+    const std::string name = "V" + std::to_string(v);
+    const int k = find_prefix(out, "    " + name + "   =" + name + "  =");
+    ASSERT_GE(k, 0) << name;
+    at.push_back(k);
+    EXPECT_NE(out[static_cast<std::size_t>(k)].find(" E" + std::to_string(v)), std::string::npos) << name;
+    if (v > 3) continue;
+    // "V1   =V1  =          .685653*F1 ...": the coefficient before "*F1".
+    const std::string& line = out[static_cast<std::size_t>(k)];
+    const auto star = line.find("*F1");
+    ASSERT_NE(star, std::string::npos) << name;
+    const auto begin = line.rfind(' ', star) + 1;
+    EXPECT_NEAR(std::stod(line.substr(begin, star - begin)), lambda[v - 1], 2e-6) << name;
+  }
+  EXPECT_LT(at[2], at[3]);
+  EXPECT_EQ(find_prefix(out, "    V4   =V1"), -1);
+}
+
 }  // namespace
 }  // namespace zav::testing
