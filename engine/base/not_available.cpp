@@ -20,7 +20,10 @@ void not_available(Run& run, std::string_view capability, Unavailable form, bool
       report(run, " " + what + " IS NOT BUILT YET IN THIS ENGINE.");
       break;
   }
-  if (fatal) run.NERR += 1;
+  if (fatal) {
+    run.NERR += 1;
+    run.RouteRefused = true;
+  }
 }
 
 }  // namespace zav

@@ -23,6 +23,14 @@ struct DriverRecords : GroupTables {
   // The job error count: every error path raises it; a positive value ends
   // the job after the current phase.
   std::int32_t NERR = 0;
+  // Set when a job of the run stopped on an error during its estimation
+  // passes: the run then ends with exit status 1, so that a caller can
+  // tell a failed estimation from a finished one. A route this version
+  // does not hold ends its job with NERR too, but says so in the report
+  // and sets RouteRefused (cleared at each job's start) instead: such a
+  // stop leaves the exit status as it was.
+  bool EstimationStopped = false;
+  bool RouteRefused = false;
 
   // Path of the command file, blank-padded to 256 characters; a difference
   // test exchanges it for the second model's file.

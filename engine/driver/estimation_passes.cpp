@@ -515,6 +515,15 @@ void reset_mcmc_chain(Run& run) {
   run.McmcStopped = false;
 }
 
+// Whether an estimation routine stopped the job (NERR raised); the run
+// remembers a stop on an error, not the refusal of a route not built, for
+// its exit status.
+bool estimation_stopped(Run& run) {
+  if (run.NERR <= 0) return false;
+  if (!run.RouteRefused) run.EstimationStopped = true;
+  return true;
+}
+
 }  // namespace
 
 PassOutcome replications(Run& run, JobLayout& job) {
@@ -557,7 +566,7 @@ PassOutcome replications(Run& run, JobLayout& job) {
       if (run.UnstructuredMixture) {
         double* arrays[10] = {};
         svc.REASINE(run, arrays);
-        if (run.NERR > 0) return PassOutcome::End;
+        if (estimation_stopped(run)) return PassOutcome::End;
       } else {
         EstimationLayout e;
         if (!lay_out(run, job, job.phase2_end, e)) {
@@ -584,7 +593,7 @@ PassOutcome replications(Run& run, JobLayout& job) {
           }
           ind = independence_data(run, job);
           svc.INDMDL(run, ind);
-          if (run.NERR > 0) return PassOutcome::End;
+          if (estimation_stopped(run)) return PassOutcome::End;
           install_independence_values(run, job, ind);
         }
         // The robust statistics of the routes not built yet: the
@@ -619,7 +628,7 @@ PassOutcome replications(Run& run, JobLayout& job) {
                 group_arrays(run, job, pw.IndependencePass ? &ind : nullptr);
             svc.SAVE3G(run, a, groups);
           }
-          if (run.NERR > 0) return PassOutcome::End;
+          if (estimation_stopped(run)) return PassOutcome::End;
           if (pw.IndependencePass) {
             pw.IndependencePass = false;
             if (run.MixtureCount <= 0 && run.SIMINF.POPULATION != 3)

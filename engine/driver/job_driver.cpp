@@ -314,6 +314,7 @@ void ZAV(Run& run) {
     run.LiuNoncentrality = 0.0;
     run.LiuProbability = -1.0;
     run.NGRDEF = 1;
+    run.RouteRefused = false;
     run.REPGRP = false;
     run.LoopFlag = false;
     run.SimPresent = false;

@@ -344,7 +344,7 @@ int MAIN__(Run& run, const std::vector<std::string>& argv) {
   run.WORK.release();
   run.units.close_all();
   run.units.set_input_refusal_handler(nullptr);
-  return 0;
+  return run.EstimationStopped ? 1 : 0;
 }
 
 }  // namespace zav

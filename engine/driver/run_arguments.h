@@ -50,7 +50,8 @@ bool parse_length(const std::string& text, long long& len);
 // "." of its file name (never in a folder name), with ".log".
 std::string default_listing_name(const std::string& model_name);
 
-// The whole program: what main() runs. Returns the exit status (always 0).
+// The whole program: what main() runs. Returns the exit status: 1 when a
+// job stopped on an error during its estimation, else 0.
 int MAIN__(Run& run, const std::vector<std::string>& argv);
 
 }  // namespace zav

@@ -281,6 +281,7 @@ bool route_check(Run& run, const OneGroupPhase& s) {
   if (route == nullptr && s.kano > 0 && !s.kurtosis_run) route = "HETEROGENEOUS KURTOSIS";
   if (route == nullptr) return true;
   report(run, std::string(" *** ESTIMATION BY ") + route + " IS NOT AVAILABLE IN THIS VERSION.");
+  run.RouteRefused = true;
   run.NERR += 1;
   return false;
 }

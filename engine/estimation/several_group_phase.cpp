@@ -318,6 +318,7 @@ bool route_check(SeveralGroupPhase& s) {
     const char* route = group_route_not_built(run);
     if (route == nullptr) continue;
     report(run, std::string(" *** ESTIMATION BY ") + route + " IS NOT AVAILABLE IN THIS VERSION.");
+    run.RouteRefused = true;
     run.NERR += 1;
     return false;
   }

@@ -77,7 +77,9 @@ class PairwiseRun : public Zavcalc {
 };
 
 TEST_F(PairwiseRun, MissingnessSummaryCountsTheCasesAndPatterns) {
-  EXPECT_EQ(result_.status, 0) << result_.out;
+  // The pairwise-present matrix is not positive definite: the estimation
+  // is aborted with its box, and the run ends with exit status 1.
+  EXPECT_EQ(result_.status, 1) << result_.out;
   struct Count {
     const char* label;
     int value;
@@ -169,7 +171,8 @@ TEST_F(Zavcalc, PairwiseTablesCarryTheLabelsInVariableOrder) {
         " DATA='d10.dat'; VARIABLES=3; CASES=10; MATRIX=RAW;\n ANALYSIS=COVARIANCE; MISSING=PAIR;\n"
         "/LABELS\n V1=FIRST; V2=SECOND; V3=THIRD;\n"
         "/EQUATIONS\n V2 = *V1 + E2;\n V3 = *V1 + E3;\n/VARIANCES\n V1 = *;\n E2 TO E3 = *;\n/END\n");
-  ASSERT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+  // The estimation of this non-positive-definite matrix is aborted.
+  ASSERT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 1);
   const std::vector<std::string> out = lines("x.out");
   const int cov = find_text(out, "PAIRWISE-PRESENT COVARIANCE MATRIX");
   ASSERT_GE(cov, 0);

@@ -96,10 +96,11 @@ class SampleStatistics : public Zavcalc {
     if (at != std::string::npos) text.insert(at, "/PRINT\n ZVI;\n");
     return text;
   }
-  // Runs x.zav; returns the listing.
-  std::vector<std::string> job(const std::string& text) {
+  // Runs x.zav; returns the listing. The exit status is `status`: 1 when
+  // the estimation stops on an error.
+  std::vector<std::string> job(const std::string& text, int status = 0) {
     write("x.zav", text);
-    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, status);
     return lines("x.out");
   }
   // The line after the line equal to `text`; "" when there is none.
@@ -428,8 +429,9 @@ TEST_F(SampleStatistics, SkippedIncompleteCases) {
     for (int i = 1; i <= incomplete; ++i) data += std::to_string(i) + " * " + std::to_string(i % 5) + "\n";
     data += "1 2 3\n2 4 3\n";
     write("inc.dat", data);
+    // Two cases give a singular matrix: its estimation is aborted.
     const auto l =
-        job(raw_job("inc.dat", " ANALYSIS=COVARIANCE;\n MISSING=COMPLETE;", kD10Model, 3, incomplete + 2));
+        job(raw_job("inc.dat", " ANALYSIS=COVARIANCE;\n MISSING=COMPLETE;", kD10Model, 3, incomplete + 2), 1);
     const std::string count = std::to_string(incomplete);
     const int w =
         find_line(l, "*** WARNING ***   " + count + " CASES ARE SKIPPED BECAUSE A VARIABLE IS MISSING--");

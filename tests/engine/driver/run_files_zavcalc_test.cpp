@@ -80,14 +80,18 @@ TEST_F(RunFiles, InputsAreNeverOutputs) {
 TEST_F(RunFiles, SavedFilesNamingAnInputAreRefusedInTheWindow) {
   write("d.dat", kData);
   const std::string with_saves = job().substr(0, job().size() - 5);
+  // The save file that cannot be opened stops the job with its ERROR
+  // (exit status 1); the technical data file is only left out.
   const struct {
     const char* section;
-  } cases[] = {{"/SAVE\n FILE='d.dat'; FSCORE=REG; TYPE=TEXT;\n"}, {"/OUTPUT\n PARAMETERS; DATA='d.dat';\n"}};
+    int status;
+  } cases[] = {{"/SAVE\n FILE='d.dat'; FSCORE=REG; TYPE=TEXT;\n", 1},
+               {"/OUTPUT\n PARAMETERS; DATA='d.dat';\n", 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.section);
     write("m.zav", with_saves + c.section + "/END\n");
     const testing::Result r = run({"IN=m.zav", "OUT=m.out"});
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, c.status);
     const std::size_t at = r.out.find(" *** THE FILE IS NOT WRITTEN: ");
     ASSERT_NE(at, std::string::npos) << r.out;
     EXPECT_NE(r.out.find("d.dat IS AN INPUT OF THIS RUN.", at), std::string::npos) << r.out;

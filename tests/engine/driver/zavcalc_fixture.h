@@ -68,12 +68,13 @@ class Zavcalc : public ::testing::Test {
     fs::remove(dir_ / ".stdin");
     return r;
   }
-  // Runs `job` as x.zav with the report x.out (exit status 0 expected);
-  // the report's lines.
-  std::vector<std::string> run_job(const std::string& job) {
+  // Runs `job` as x.zav with the report x.out (exit status `status`
+  // expected: 0, or 1 for a job whose estimation stops on an error); the
+  // report's lines.
+  std::vector<std::string> run_job(const std::string& job, int status = 0) {
     write("x.zav", job);
     const Result r = run({"IN=x.zav", "OUT=x.out"});
-    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.status, status) << r.out;
     return lines("x.out");
   }
   std::vector<std::string> files() {

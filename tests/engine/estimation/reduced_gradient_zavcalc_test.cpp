@@ -18,10 +18,11 @@ namespace {
 
 class ReducedGradientRun : public Zavcalc {
  protected:
-  std::vector<std::string> job(const std::string& text, Result* result = nullptr) {
+  // The exit status is `status`: 1 when the estimation stops on an error.
+  std::vector<std::string> job(const std::string& text, Result* result = nullptr, int status = 0) {
     write("m.zav", text);
     const Result r = run({"IN=m.zav", "OUT=m.out"});
-    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.status, status) << r.out;
     if (result != nullptr) *result = r;
     return lines("m.out");
   }
@@ -88,8 +89,8 @@ TEST_F(ReducedGradientRun, GivesTheBorderedSolution) {
 
 // The constraint twice: the elimination finds no second pivot.
 TEST_F(ReducedGradientRun, DependentConstraintsStopTheJob) {
-  const auto out =
-      job(edit(constrained(true), "(V2,F1)-(V3,F1)=0;", "(V2,F1)-(V3,F1)=0;\n 2(V2,F1)-2(V3,F1)=0;"));
+  const auto out = job(
+      edit(constrained(true), "(V2,F1)-(V3,F1)=0;", "(V2,F1)-(V3,F1)=0;\n 2(V2,F1)-2(V3,F1)=0;"), nullptr, 1);
   const int at =
       find_line(out, " *** ERROR *** REDUCED GRADIENT METHOD CANNOT BE USED DUE TO TOLERANCE PROBLEMS.");
   ASSERT_GE(at, 1);

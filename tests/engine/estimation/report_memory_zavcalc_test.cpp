@@ -27,7 +27,7 @@ TEST_F(ReportMemory, ResultsThatCannotBePrintedEndTheJobWithAMessage) {
   job.insert(job.find("/END"), "/LMTEST\n SET=PEE,GVF;\n");
   write("m.zav", job);
   write("hs9.dat", slurp(kReference + "hs9.dat"));
-  ASSERT_EQ(run({"IN=m.zav", "OUT=m.out", "LEN=12000"}).status, 0);
+  ASSERT_EQ(run({"IN=m.zav", "OUT=m.out", "LEN=12000"}).status, 1);  // the job stopped
   const std::vector<std::string> out = lines("m.out");
   const int at = find_line(out, "  INSUFFICIENT MEMORY TO PRINT THE RESULTS, PROGRAM TERMINATED");
   ASSERT_GE(at, 0);

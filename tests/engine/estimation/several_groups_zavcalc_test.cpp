@@ -126,10 +126,11 @@ bool ends_with(const std::string& s, const std::string& tail) {
 
 class SeveralGroups : public Zavcalc {
  protected:
-  std::vector<std::string> job(const std::string& text, Result* result = nullptr) {
+  // The exit status is `status`: 1 when the estimation stops on an error.
+  std::vector<std::string> job(const std::string& text, Result* result = nullptr, int status = 0) {
     write("m.zav", text);
     const Result r = run({"IN=m.zav", "OUT=m.out"});
-    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.status, status) << r.out;
     if (result != nullptr) *result = r;
     return lines("m.out");
   }
@@ -630,19 +631,22 @@ INSTANTIATE_TEST_SUITE_P(
 // with ERROR 17. Either way the ML pass keeps its report and no AGLS
 // summary follows.
 TEST_F(SeveralGroups, DistributionFreePassOfTooSmallAGroup) {
+  // The box leaves the ML results as the run's (exit status 0); the
+  // singular weight stops the AGLS pass (1).
   const struct {
     int cases;
     const char* line;
+    int status;
   } cases[] = {
-      {44, "               *     ARBITRARY DISTRIBUTION THEORY ESTIMATION ABORTED.     *"},
-      {45, " *** ERROR *** AGLS WEIGHT MATRIX IS SINGULAR."},
+      {44, "               *     ARBITRARY DISTRIBUTION THEORY ESTIMATION ABORTED.     *", 0},
+      {45, " *** ERROR *** AGLS WEIGHT MATRIX IS SINGULAR.", 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.cases);
     std::string text = separate_halves(halves_text());
     for (int g = 0; g < 2; ++g) text = edit(text, " METHOD=ML;", " METHOD=ML,AGLS;");
     text = edit(text, "CASES=150;", "CASES=" + std::to_string(c.cases) + ";");
-    const auto out = job(text);
+    const auto out = job(text, nullptr, c.status);
     EXPECT_GE(find_prefix(out, c.line), 0);
     EXPECT_GE(find_prefix(out, "  GOODNESS OF FIT SUMMARY FOR METHOD = ML"), 0);
     EXPECT_LT(find_prefix(out, "  GOODNESS OF FIT SUMMARY FOR METHOD = AGLS"), 0);
@@ -779,7 +783,7 @@ TEST_F(SeveralGroups, VariableObservedOnceInTheSecondGroup) {
   text = edit(text, "MATRIX=RAW;", "MATRIX=RAW;\n MISSING=PAIR;");
   text = edit(text, "CASES=150; METHOD=ML; MATRIX=RAW;", "CASES=150; METHOD=ML; MATRIX=RAW;\n MISSING=PAIR;");
   Result r;
-  const auto out = job(text, &r);
+  const auto out = job(text, &r, 1);
   const int at = find_line(out, " *** ERROR *** THE SAMPLE SIZE OF ONE OR MORE VARIABLES IN GROUP   2");
   ASSERT_GE(at, 1);
   EXPECT_EQ(out[static_cast<std::size_t>(at) - 1], "");
@@ -819,7 +823,7 @@ TEST_F(SeveralGroups, SingularMatrixOfTheSecondGroup) {
     matrix += record + "\n";
   }
   second = second.substr(0, begin) + matrix + second.substr(end);
-  const auto gls = job(first_group("GLS") + edit(second, " METHOD=ML;", " METHOD=GLS;"));
+  const auto gls = job(first_group("GLS") + edit(second, " METHOD=ML;", " METHOD=GLS;"), nullptr, 1);
   const int at =
       find_line(gls, " * COVARIANCE MATRIX HAS A NON-POSITIVE DETERMINANT.  ESTIMATION IS ABORTED.  *");
   ASSERT_GE(at, 4);
@@ -845,7 +849,7 @@ TEST_F(SeveralGroups, NoValidStepFromNegativeVariances) {
   for (std::size_t at = text.find("E1 TO E9 = *;"); at != std::string::npos;
        at = text.find("E1 TO E9 = *;", at))
     text.replace(at, 13, "E1 TO E9 = -1*;");
-  const auto out = job(text);
+  const auto out = job(text, nullptr, 1);
   const std::string in15(15, ' ');
   const int at = find_line(out, " *** ERROR *** AT ITERATION   1 NO VALID STEP COULD BE CALCULATED.");
   ASSERT_GE(at, 0);

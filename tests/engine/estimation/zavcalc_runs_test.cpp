@@ -70,12 +70,13 @@ double last_value(const std::vector<std::string>& lines, const std::string& pref
 class EstimationRun : public Zavcalc {
  protected:
   // Runs `text` as m.zav with the reference data at hand; the report's lines.
-  std::vector<std::string> job(const std::string& text, Result* result = nullptr) {
+  // The exit status is `status`: 1 when the estimation stops on an error.
+  std::vector<std::string> job(const std::string& text, Result* result = nullptr, int status = 0) {
     write("hs9.dat", slurp("hs9.dat"));
     write("poldem.dat", slurp("poldem.dat"));
     write("m.zav", text);
     const Result r = run({"IN=m.zav", "OUT=m.out"});
-    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.status, status) << r.out;
     if (result != nullptr) *result = r;
     return lines("m.out");
   }
@@ -301,7 +302,9 @@ TEST_F(EstimationRun, SingularInputMatrix) {
   for (const char* method : {"ML", "LS"}) {
     SCOPED_TRACE(method);
     Result r;
-    const auto out = job(edit(text, "METHOD=ML", std::string("METHOD=") + method), &r);
+    // The aborted ML estimation ends the run with exit status 1.
+    const auto out = job(edit(text, "METHOD=ML", std::string("METHOD=") + method), &r,
+                         std::string(method) == "ML" ? 1 : 0);
     const int at = find_line(out, box);
     EXPECT_EQ(find_prefix(out, "  DETERMINANT OF INPUT MATRIX"), -1);
     if (std::string(method) == "ML") {
@@ -353,7 +356,7 @@ TEST_F(EstimationRun, DistributionFreePassRefusedForASmallSample) {
 // 0, Sigma is singular and no trial point can be evaluated.
 TEST_F(EstimationRun, NoValidStepFromSingularStartValues) {
   Result r;
-  const auto out = job(edit(slurp("hs9_cov.zav"), " E1 TO E9 = *;", " E1 TO E9 = -1*;"), &r);
+  const auto out = job(edit(slurp("hs9_cov.zav"), " E1 TO E9 = *;", " E1 TO E9 = -1*;"), &r, 1);
   const std::string in17(17, ' '), in15(15, ' ');
   const int warning = find_line(out, "*** WARNING *** YOU HAVE BAD START VALUES TO BEGIN WITH.");
   ASSERT_GE(warning, 0);
@@ -384,7 +387,7 @@ TEST_F(EstimationRun, VariableObservedInOneCaseOnly) {
   Result r;
   const auto out = job(edit(edit(slurp("hs9_cfa.zav"), "'hs9.dat'", "'hs9_v9.dat'"), " ANALYSIS=COVARIANCE;",
                             " ANALYSIS=COVARIANCE; MISSING=PAIR;"),
-                       &r);
+                       &r, 1);
   for (const auto& l : out)
     if (l.find("NOT BUILT YET") != std::string::npos ||
         l.find("NOT AVAILABLE IN THIS VERSION") != std::string::npos)

@@ -97,7 +97,8 @@ int expect_matrix(const std::vector<std::string>& out, const std::string& headin
 
 TEST_F(CvProductZavcalc, ProductVariablesThroughTheMatrix) {
   write("d10.dat", kD10);
-  const std::vector<std::string> out = run_job(product_job());
+  // The estimation of these moments stops (no valid step): exit status 1.
+  const std::vector<std::string> out = run_job(product_job(), 1);
   EXPECT_EQ(find_prefix(out, " *** PRODUCT VARIABLES"), -1);
 
   // The products listed with their components.
@@ -153,7 +154,8 @@ TEST_F(CvProductZavcalc, ProductVariablesThroughTheMatrix) {
 // divided by N = 10.
 TEST_F(CvProductZavcalc, RawMomentsWithProducts) {
   write("d10.dat", kD10);
-  const std::vector<std::string> out = run_job(product_job("RA", "RM1"));
+  // The estimation of these moments stops (no valid step): exit status 1.
+  const std::vector<std::string> out = run_job(product_job("RA", "RM1"), 1);
   const int head =
       expect_matrix(out, "  RAW MOMENT MATRIX TO BE ANALYZED:  ",
                     {"      V1          22.500", "      V2          25.900     30.100",
@@ -185,7 +187,8 @@ TEST_F(CvProductZavcalc, RawMomentsWithProducts) {
 // no constraint of the products: the raw-moment structure has none.
 TEST_F(CvProductZavcalc, RawMomentsAndMeansWithProducts) {
   write("d10.dat", kD10);
-  const std::vector<std::string> out = run_job(product_job("RM", "RM1"));
+  // The estimation of these moments stops (no valid step): exit status 1.
+  const std::vector<std::string> out = run_job(product_job("RM", "RM1"), 1);
   EXPECT_EQ(find_prefix(out, " *** PRODUCT VARIABLES"), -1);
   const int head =
       expect_matrix(out, "  RAW MOMENT/MEAN MATRIX TO BE ANALYZED:  ",

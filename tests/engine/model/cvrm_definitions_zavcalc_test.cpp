@@ -31,7 +31,8 @@ const std::string kSetsHeading =
 // Without binary items the run lists no set, and nothing says that the
 // listing is missing.
 TEST_F(CvDefinitions, NoSetsNoNote) {
-  const std::vector<std::string> out = run_job(d10_job("CV1 V1 TO V3;"));
+  // The estimation of these moments stops (no valid step): exit status 1.
+  const std::vector<std::string> out = run_job(d10_job("CV1 V1 TO V3;"), 1);
   ASSERT_GE(find_line(out, " CONSTRAINTS GENERATED"), 0);
   EXPECT_EQ(find_line(out, kSetsHeading), -1);
   EXPECT_EQ(find_prefix(out, " *** NOTE *** THE LISTING OF BINARY VARIABLES"), -1);
@@ -49,7 +50,8 @@ TEST_F(CvDefinitions, SetsFromLabelsAndFromOr) {
       {" OR=V1,V3;", "", "   1.    V1       V3   "},
   };
   for (const Case& c : cases) {
-    const std::vector<std::string> out = run_job(d10_job("CV1 V1 TO V3;", c.specs, c.extra));
+    // The estimation of these moments stops (no valid step): exit status 1.
+    const std::vector<std::string> out = run_job(d10_job("CV1 V1 TO V3;", c.specs, c.extra), 1);
     const int h = find_line(out, kSetsHeading);
     ASSERT_GE(h, 2) << c.set;
     EXPECT_EQ(out[h - 1], "");

@@ -58,7 +58,8 @@ void expect_v3_refused(const std::vector<std::string>& out) {
 }
 
 TEST_F(CvZavcalc, Cv1GeneratesTheChainOfConstraints) {
-  const std::vector<std::string> out = run_job(cv_job(" 4.5 5.3 3.5"));
+  // The estimation of these moments stops (no valid step): exit status 1.
+  const std::vector<std::string> out = run_job(cv_job(" 4.5 5.3 3.5"), 1);
   expect_d10_cv1(out);
   EXPECT_GE(find_line(out, " ROW/COLUMN MEANS OF VARIATION/COVARIATION MATRIX, INCLUDING DIAGONAL ELEMENTS"),
             0);
@@ -119,7 +120,8 @@ TEST_F(CvZavcalc, QAndTheOptionsNotBuiltYet) {
 // the divisor N, so the matrix analysed is the one of the matrix input.
 TEST_F(CvZavcalc, Cv1FromRawData) {
   write("d10.dat", zav::testing::kD10Cases);
-  const std::vector<std::string> out = run_job(cv_job("", "d10.dat"));
+  // The estimation of these moments stops (no valid step): exit status 1.
+  const std::vector<std::string> out = run_job(cv_job("", "d10.dat"), 1);
   expect_d10_cv1(out);
   EXPECT_EQ(find_prefix(out, " *** ESTIMATION BY"), -1);
   EXPECT_GE(find_prefix(out, "  DETERMINANT OF INPUT MATRIX IS"), 0);

@@ -521,7 +521,7 @@ TEST_F(CompleteDataMl, BadStartValuesUnderMissingMlGiveNoSolution) {
   write("neg.zav", text);
   write("hs9_miss7.dat", slurp(kReference + "/hs9_miss7.dat"));
   const Result r = run({"IN=neg.zav", "OUT=case.out", "NOBEEP"});
-  ASSERT_EQ(r.status, 0) << r.out;
+  ASSERT_EQ(r.status, 1) << r.out;  // the stopped estimation
   const auto report = lines("case.out");
   const int e = find_prefix(report, " *** ERROR *** AT ITERATION   1 NO VALID STEP COULD BE CALCULATED.");
   ASSERT_GE(e, 0);

@@ -382,7 +382,7 @@ TEST_F(ModerationZavcalc, SeveralGroupsFitEachGroupOnItsOwnCases) {
 // report: both LS summaries and the first group's ML summary (mod.dat's
 // BIC) are printed, the second group's ML summary is not.
 TEST_F(ModerationZavcalc, SeveralGroupsStopAtAGroupsFailedFit) {
-  const std::vector<std::string> out = job(two_group_job("exact.dat", 3, kMod));
+  const std::vector<std::string> out = job(two_group_job("exact.dat", 3, kMod), 1);
   const auto first = std::find(out.begin(), out.end(),
                                " *** ERROR *** THE IRLS ALGORITHM OF THE MODERATION ANALYSIS FAILED");
   ASSERT_NE(first, out.end());
@@ -421,7 +421,7 @@ TEST_F(ModerationZavcalc, SlopeEquationShowsTheRegressionsRSquare) {
 // a predicted variance of 0: the IRLS error ends the method, and no ML
 // summary follows the LS one.
 TEST_F(ModerationZavcalc, ExactDataEndTheMlFitWithTheIrlsError) {
-  const std::vector<std::string> out = job(mod_job(kMod, 3, "exact.dat"));
+  const std::vector<std::string> out = job(mod_job(kMod, 3, "exact.dat"), 1);
   const auto first = std::find(out.begin(), out.end(),
                                " *** ERROR *** THE IRLS ALGORITHM OF THE MODERATION ANALYSIS FAILED");
   ASSERT_NE(first, out.end());
@@ -438,7 +438,7 @@ TEST_F(ModerationZavcalc, CovarianceInputIsRefusedAtEstimation) {
   text.replace(text.find(" DATA='mod.dat';"), 16, "");
   text.replace(text.find("MATRIX=RAW"), 10, "MATRIX=COVARIANCE");
   text.replace(text.find("/END"), 4, "/MATRIX\n 1\n .5 1\n .2 .3 1\n/MEANS\n 1 2 3\n/END");
-  const std::vector<std::string> out = job(text);
+  const std::vector<std::string> out = job(text, 1);
   EXPECT_EQ(line_with(out, " *** ERROR"),
             " *** ERROR *** THE MODERATION ANALYSIS NEEDS THE RAW DATA OF THE GROUP.");
   EXPECT_TRUE(line_with(out, "  GOODNESS OF FIT SUMMARY").empty());

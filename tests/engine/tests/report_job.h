@@ -28,10 +28,11 @@ inline std::string before_end(std::string text, const std::string& section) {
 
 class ReportJob : public Zavcalc {
  protected:
-  // Runs x.zav holding `text` with LEN=2000000 and returns the report.
-  std::vector<std::string> job(const std::string& text) {
+  // Runs x.zav holding `text` with LEN=2000000 and returns the report; the
+  // exit status is `status` (1 when the estimation stops on an error).
+  std::vector<std::string> job(const std::string& text, int status = 0) {
     write("x.zav", text);
-    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out", "LEN=2000000"}).status, 0);
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out", "LEN=2000000"}).status, status);
     std::vector<std::string> out = lines("x.out");
     for (std::string& l : out)
       while (!l.empty() && l.back() == ' ') l.pop_back();
