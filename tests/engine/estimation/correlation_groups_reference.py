@@ -21,7 +21,8 @@ has nothing to estimate: its chi-square is sum_g (n_g - 1) F_g at I.
 Run as: correlation_groups_reference.py ml | gls | ml-gvf | gls-gvf
 (gvf: the loadings equal across the halves). Prints the chi-square, the
 independence chi-square and each group's estimates and standard errors in
-the order lambda_1..9, phi_21, phi_31, phi_32.
+the order lambda_1..9, phi_21, phi_31, phi_32; with gvf also the LM tests
+of releasing the equality constraints (constraint_tests).
 several_groups_zavcalc_test.cpp holds its output.
 """
 import os
@@ -134,6 +135,39 @@ def independence(groups, ml):
     return sum((n - 1) * weighted(I, R, ml)[4] for R, n in groups)
 
 
+def constraint_tests(groups, est, ml):
+    """The LM tests of the equal loadings at the joint solution: with g and H
+    of sum_g (n_g - 1) F_g over both groups' own parameters, each loading's
+    constraint released alone (LM = 1/2 g'J (J'HJ)^-1 J'g, J adding group 2's
+    own loading to the shared parameters) and all nine (1/2 g'H^-1 g)."""
+    G, H = [0.0] * 24, [[0.0] * 24 for _ in range(24)]
+    for g, (R, n) in enumerate(groups):
+        _, gr, Hg = terms(est[g], R, ml)
+        for a in range(12):
+            G[12 * g + a] += (n - 1) * gr[a]
+            for b in range(12):
+                H[12 * g + a][12 * g + b] += (n - 1) * Hg[a][b]
+
+    def released(J):
+        q = len(J[0])
+        Hc = [[sum(J[a][p] * H[a][b] * J[b][r] for a in range(24) for b in range(24)) for r in range(q)]
+              for p in range(q)]
+        gc = [sum(J[a][p] * G[a] for a in range(24)) for p in range(q)]
+        Hci = inv(Hc)
+        return 0.5 * sum(gc[p] * Hci[p][r] * gc[r] for p in range(q) for r in range(q))
+
+    single = []
+    for k in range(9):
+        J = [[0.0] * 16 for _ in range(24)]
+        for i in range(9):
+            J[i][i] = J[12 + i][i] = 1.0
+        for i in range(3):
+            J[9 + i][9 + i] = J[21 + i][12 + i] = 1.0
+        J[12 + k][15] = 1.0
+        single.append(released(J))
+    return single, released([[1.0 if a == b else 0.0 for b in range(24)] for a in range(24)])
+
+
 def main(which):
     groups = [correlations('hs9_odd.dat'), correlations('hs9_even.dat')]
     ml = which.startswith('ml')
@@ -142,6 +176,9 @@ def main(which):
     for g in range(2):
         print('group %d estimates' % (g + 1), ' '.join('%.9f' % v for v in est[g]))
         print('group %d se       ' % (g + 1), ' '.join('%.9f' % v for v in se[g]))
+    if which.endswith('gvf'):
+        single, whole = constraint_tests(groups, est, ml)
+        print('LM of each constraint', ' '.join('%.6f' % v for v in single), 'all nine %.6f' % whole)
 
 
 if __name__ == '__main__':

@@ -943,6 +943,9 @@ TEST_F(SeveralGroups, ObservedInformationOfIncompleteDataOfEqualGroups) {
 // group 1). The chi-square is on 2 x 36 - 24 = 48 df, with equal loadings
 // 57; the technical data file holds per group the factor correlations,
 // the error variances (1 - lambda^2, no standard error) and the loadings.
+// With equal loadings the LM test of releasing each constraint, and the
+// last of its stepwise statistics (all nine released), are the script's
+// score statistics 1/2 g'H^-1 g at the joint solution (constraint_tests).
 struct CorrelationHalves {
   const char* name;
   const char* method;
@@ -950,6 +953,7 @@ struct CorrelationHalves {
   double chi, independence;
   // Per group: lambda 1..9, then phi 21, 31, 32; the same for the SEs.
   std::vector<double> est1, se1, est2, se2;
+  std::vector<double> lm;  // each constraint's LM, then all nine's
 };
 
 class CorrelationHalvesCases : public SeveralGroups,
@@ -964,6 +968,7 @@ TEST_P(CorrelationHalvesCases, JointFitOfTheCorrelations) {
   for (int g = 0; g < 2; ++g) text = edit(text, " METHOD=ML;", std::string(" METHOD=") + c.method + ";");
   text = edit(text, "/VARIANCES\n F1 TO F3 = *;", "/VARIANCES\n F1 TO F3 = 1;");
   if (!c.equal_loadings) text = edit(text, "/CONSTRAINTS\n SET = GVF;\n", "");
+  if (!c.lm.empty()) text.insert(text.rfind("/END"), "/LMTEST\n SET=GVV;\n");
   Result r;
   const auto out = job(text, &r);
   EXPECT_EQ(find_prefix(out, " *** ESTIMATION BY"), -1);
@@ -994,6 +999,19 @@ TEST_P(CorrelationHalvesCases, JointFitOfTheCorrelations) {
       EXPECT_EQ(v[24 + i], 0.0) << i;
     }
   }
+  if (c.lm.empty()) return;
+  const int table = find_prefix(out, "  LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)");
+  ASSERT_GE(table, 0);
+  for (int k = 1; k <= 9; ++k) {
+    std::ostringstream row;
+    row << std::setw(5) << k << "    CONSTR:" << std::setw(5) << k;
+    const int at = find_prefix(out, row.str(), table);
+    ASSERT_GE(at, 0) << row.str();
+    EXPECT_NEAR(numbers_of(out[static_cast<std::size_t>(at)]).at(2), c.lm[k - 1], 6e-4) << k;
+  }
+  const int last = find_prefix(out, "    9  CONSTR:", table);
+  ASSERT_GE(last, 0);
+  EXPECT_NEAR(numbers_of(out[static_cast<std::size_t>(last)]).at(2), c.lm[9], 6e-4);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -1011,7 +1029,8 @@ INSTANTIATE_TEST_SUITE_P(
                           {0.728175417, 0.389559941, 0.572177304, 0.839603255, 0.845645106, 0.807050926,
                            0.546937400, 0.705460460, 0.723690553, 0.514114308, 0.547435677, 0.183817562},
                           {0.075567566, 0.086885369, 0.077556954, 0.035217845, 0.034758262, 0.037872337,
-                           0.075158889, 0.069522260, 0.069221994, 0.091618768, 0.101594948, 0.101131935}},
+                           0.075158889, 0.069522260, 0.069221994, 0.091618768, 0.101594948, 0.101131935},
+                          {}},
         CorrelationHalves{"GlsSeparate",
                           "GLS",
                           false,
@@ -1024,7 +1043,8 @@ INSTANTIATE_TEST_SUITE_P(
                           {0.764332676, 0.376616417, 0.639443433, 0.851116022, 0.868423870, 0.822330499,
                            0.691018878, 0.756859777, 0.787206391, 0.584591720, 0.616872302, 0.246015989},
                           {0.063957051, 0.075001376, 0.065442732, 0.032961602, 0.032108543, 0.035475164,
-                           0.063040676, 0.053823396, 0.053548712, 0.080102557, 0.082677410, 0.086777111}},
+                           0.063040676, 0.053823396, 0.053548712, 0.080102557, 0.082677410, 0.086777111},
+                          {}},
         CorrelationHalves{"MlEqualLoadings",
                           "ML",
                           true,
@@ -1037,7 +1057,9 @@ INSTANTIATE_TEST_SUITE_P(
                           {0.764199000, 0.428924823, 0.583167794, 0.850821599, 0.853572702, 0.837972755,
                            0.572273182, 0.729810448, 0.655711960, 0.529378772, 0.508461452, 0.178893351},
                           {0.054057988, 0.059556075, 0.054807363, 0.022675475, 0.022514069, 0.023451440,
-                           0.053096867, 0.050295526, 0.051131658, 0.084907052, 0.100695090, 0.100841199}},
+                           0.053096867, 0.050295526, 0.051131658, 0.084907052, 0.100695090, 0.100841199},
+                          {0.979237, 0.553298, 0.017181, 0.165984, 0.055604, 1.510995, 0.077427, 0.115499,
+                           1.018980, 4.390716}},
         CorrelationHalves{"GlsEqualLoadings",
                           "GLS",
                           true,
@@ -1050,7 +1072,9 @@ INSTANTIATE_TEST_SUITE_P(
                           {0.791478342, 0.420014109, 0.588361646, 0.882816315, 0.891566803, 0.877063977,
                            0.670201297, 0.755501324, 0.779147177, 0.619222854, 0.610724498, 0.256355805},
                           {0.044921612, 0.051211857, 0.045865938, 0.019850909, 0.019814799, 0.020262623,
-                           0.043818282, 0.038475267, 0.039413275, 0.074047056, 0.082213628, 0.084127773}}),
+                           0.043818282, 0.038475267, 0.039413275, 0.074047056, 0.082213628, 0.084127773},
+                          {0.282582, 0.529693, 1.207908, 1.013406, 0.780982, 3.022233, 0.009215, 0.001223,
+                           0.112402, 7.715991}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Groups of different variables: group 1 V1-V3 of hs9_odd.dat, group 2
