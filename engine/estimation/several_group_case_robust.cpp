@@ -37,6 +37,7 @@
 #include "estimation/estimation.h"
 #include "estimation/estimation_kernel.h"
 #include "estimation/one_group_steps.h"
+#include "estimation/several_group_robust.h"
 #include "numerics/numerics.h"
 #include "robust/case_robust_statistics.h"
 #include "robust/dense_blocks.h"
@@ -48,10 +49,7 @@ namespace {
 
 inline long pk(long i, long j) { return i >= j ? i * (i - 1) / 2 + j - 1 : j * (j - 1) / 2 + i - 1; }
 
-void make_current(Run& run, int g) {
-  RECVAR(run, g, nullptr, 0);
-  run.IGROUP = g;
-}
+void make_current(Run& run, int g) { make_group_current(run, g); }
 
 // Whether M joins the parameters of two different groups.
 bool coupled(const std::vector<double>& M, const std::vector<RobustGroup>& groups) {
