@@ -44,8 +44,8 @@ struct SimulationGroupState {
   std::vector<int> integers;
 };
 
-// The sample a model-based bootstrap transforms once the model has been
-// estimated on it: the N cases of the p model variables (column-major, in
+// The sample of a group that a model-based bootstrap transforms once the
+// model has been estimated on it: the N cases of the p model variables (column-major, in
 // model order), each variable's place in the case record and the sample
 // means; kept by the data pass of the first estimation. Under a mean
 // structure the p measured variables are followed in the moments by the
@@ -88,7 +88,8 @@ struct RandomRecords {
   int McmcFormed = 0;
   int McmcRejectedInRow = 0;
   bool McmcStopped = false;
-  ModelBootstrapSample MbbSample;
+  // Per group (index g-1).
+  std::vector<ModelBootstrapSample> MbbSamples;
   SimulationFormatTable SimulationFormat;
   // A mixture simulation's groups: each one's share of the cases and the
   // cases of all groups, set once a job; the draws redistribute the total.

@@ -329,7 +329,6 @@ void raw_regions(Phase1Context& c, Carver& k) {
 const char* model_bootstrap_refusal(const Run& run, const CaseLoopData& d, int p) {
   bool means = false;
   for (int i = 0; i < p; ++i) means = means || d.SelectionList[i] == 999;
-  if (run.NGRDEF > 1) return "THE MODEL-BASED BOOTSTRAP OF SEVERAL GROUPS";
   if (run.MissingMode != kMissingComplete) return "THE MODEL-BASED BOOTSTRAP OF INCOMPLETE DATA";
   if (means) return "THE MODEL-BASED BOOTSTRAP OF A MEAN STRUCTURE";
   if (run.CaseWeighting != 0 || run.SIMINF.CaseRobustPair[0][0] > 0)
@@ -337,12 +336,12 @@ const char* model_bootstrap_refusal(const Run& run, const CaseLoopData& d, int p
   return nullptr;
 }
 
-// The sample of a model-based bootstrap, kept for the transformation that
-// follows the first estimation (the case matrix does not outlive the data
-// pass). Only complete raw data of one group without case weights are
-// transformed, with a mean structure only that of the moment analysis (the
-// constant V999 last); the other routes end the phase with their line.
-Flow keep_model_bootstrap_sample(Run& run, const CaseLoopData& d) {
+// The sample of group g of a model-based bootstrap, kept for the
+// transformation that follows the first estimation (the case matrix does
+// not outlive the data pass). Only complete raw data without case weights
+// are transformed, with a mean structure only that of the moment analysis
+// (the constant V999 last); the other routes end the phase with their line.
+Flow keep_model_bootstrap_sample(Run& run, const CaseLoopData& d, int g) {
   const BWVarsRecord& b = run.BWVARS;
   int p = b.NV;
   const bool moment_means = b.IANALY == 1 && p > 1 && d.SelectionList[p - 1] == 999;
@@ -352,7 +351,8 @@ Flow keep_model_bootstrap_sample(Run& run, const CaseLoopData& d) {
     not_available(run, refused, Unavailable::Note, true);
     return Flow::EndPhase;
   }
-  ModelBootstrapSample& k = run.MbbSample;
+  if (run.MbbSamples.size() < static_cast<std::size_t>(g)) run.MbbSamples.resize(static_cast<std::size_t>(g));
+  ModelBootstrapSample& k = run.MbbSamples[static_cast<std::size_t>(g - 1)];
   const int n = d.Used;
   k.kept = true;
   k.mean_structure = moment_means;
@@ -539,8 +539,8 @@ Flow reading_loop(Phase1Context& c) {
   }
   if (run.NERR > 0) return Flow::EndPhase;
   if (s.SIM && run.SIMINF.MBB == -1 && !a.popmatrix) {
-    run.MbbSample.kept = false;
-    if (keep_model_bootstrap_sample(run, d) == Flow::EndPhase) return Flow::EndPhase;
+    if (g == 1) run.MbbSamples.clear();
+    if (keep_model_bootstrap_sample(run, d, g) == Flow::EndPhase) return Flow::EndPhase;
   }
   if (third_order_moments(c, d) == Flow::EndPhase) return Flow::EndPhase;
   if (s.CvRmTwoPass == 2) return Flow::Tables;
@@ -610,7 +610,8 @@ Flow item_save(Phase1Context& c) {
     const int unit = run.IOUNIT.block_save;
     const CaseLoopData& d = c.cases;
     const char* refused = d.CaseMatrix == nullptr ? "THE MODEL-BASED BOOTSTRAP OF MATRIX INPUT"
-                                                  : model_bootstrap_refusal(run, d, b.NV);
+                          : run.NGRDEF > 1 ? "THE MODEL-BASED BOOTSTRAP OF SEVERAL GROUPS FROM MATRICES"
+                                           : model_bootstrap_refusal(run, d, b.NV);
     if (refused != nullptr) {
       not_available(run, refused, Unavailable::Note, true);
       run.units.close(unit, CloseStatus::Delete);
@@ -624,7 +625,7 @@ Flow item_save(Phase1Context& c) {
       read = run.units.read_unformatted(unit, target.data(), bytes) == static_cast<long long>(bytes);
     }
     run.units.close(unit, CloseStatus::Delete);
-    const int status = read ? model_bootstrap_population(run, d, b.NV, target.data()) : 1;
+    const int status = read ? model_bootstrap_population(run, d, g, b.NV, target.data()) : 1;
     if (status != 0) {
       run.NERR += 1;
       return Flow::EndPhase;

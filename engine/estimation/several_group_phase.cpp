@@ -1379,6 +1379,7 @@ void SAVE3G(Run& run, EstimationArrays& a, std::vector<EstimationArrays>& driver
       if (distribution_free_follows(s)) continue;
       break;
     }
+    for (GroupPass& gp : s.groups) model_bootstrap_group(run, gp.g, gp.nv, gp.in.S, gp.sigma.data());
   }
   natural_bounds(s);
   // The saturated EM moments back in S, which the expectation steps

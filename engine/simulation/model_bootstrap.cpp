@@ -129,20 +129,23 @@ int model_bootstrap_cases(Run& run, const ModelBootstrapInputs& in) {
 
 namespace {
 
-// The transformed cases replace the case copy from its start; the
-// replications draw from their `ncases`.
-int onto_case_copy(Run& run, ModelBootstrapInputs& in) {
+// The transformed cases of group g replace the case copy: group 1's from
+// its start, a later group's after those of the groups before it, where
+// the replications' draws read them. One group's replications draw from
+// its `ncases`; several groups' take each group's count.
+int onto_case_copy(Run& run, ModelBootstrapInputs& in, int g) {
   in.unit = run.IOUNIT.scratch27;
-  run.units.rewind(in.unit);
+  if (g <= 1) run.units.rewind(in.unit);
   const int status = model_bootstrap_cases(run, in);
-  if (status == 0) run.KNNN = in.ncases;
+  if (status == 0 && run.NGRDEF <= 1) run.KNNN = in.ncases;
   return status;
 }
 
-}  // namespace
-
-int model_bootstrap_sample(Run& run, int p, const double* S, const double* sigma) {
-  const ModelBootstrapSample& k = run.MbbSample;
+// The kept sample of group g carried to the model moments `sigma` (packed,
+// order p, S's layout).
+int carry_to_model(Run& run, int g, int p, const double* S, const double* sigma) {
+  if (g < 1 || static_cast<std::size_t>(g) > run.MbbSamples.size()) return 1;
+  const ModelBootstrapSample& k = run.MbbSamples[static_cast<std::size_t>(g - 1)];
   const int q = k.mean_structure ? p - 1 : p;
   if (!k.kept || k.p != q || k.ncases < 1) return 1;
   const std::size_t nn = static_cast<std::size_t>(q) * (q + 1) / 2;
@@ -177,10 +180,25 @@ int model_bootstrap_sample(Run& run, int p, const double* S, const double* sigma
   in.S = sample.data();
   in.difference = difference.data();
   in.mean_flag = k.mean_structure;
-  return onto_case_copy(run, in);
+  return onto_case_copy(run, in, g);
 }
 
-int model_bootstrap_population(Run& run, const CaseLoopData& d, int p, const double* target) {
+}  // namespace
+
+int model_bootstrap_sample(Run& run, int p, const double* S, const double* sigma) {
+  return carry_to_model(run, 1, p, S, sigma);
+}
+
+void model_bootstrap_group(Run& run, int g, int p, const double* S, const double* residual) {
+  if (run.IndependencePass || !run.SimPresent || run.NERR > 0) return;
+  if (run.SIMINF.MBB >= 0 || run.SIMINF.MBB == -9999) return;
+  const std::size_t nv2 = static_cast<std::size_t>(p) * (p + 1) / 2;
+  std::vector<double> sigma(nv2);
+  for (std::size_t i = 0; i < nv2; ++i) sigma[i] = S[i] + residual[i];
+  if (carry_to_model(run, g, p, S, sigma.data()) != 0) run.SIMINF.MBB = -9999;
+}
+
+int model_bootstrap_population(Run& run, const CaseLoopData& d, int g, int p, const double* target) {
   const std::size_t nn = static_cast<std::size_t>(p) * (p + 1) / 2;
   std::vector<double> difference(nn);
   for (std::size_t i = 0; i < nn; ++i) difference[i] = target[i] - d.Moments[i];
@@ -194,7 +212,7 @@ int model_bootstrap_population(Run& run, const CaseLoopData& d, int p, const dou
   in.means = d.Means;
   in.S = d.Moments;
   in.difference = difference.data();
-  return onto_case_copy(run, in);
+  return onto_case_copy(run, in, g);
 }
 
 }  // namespace zav

@@ -357,7 +357,7 @@ struct ModelBootstrapInputs {
 int model_bootstrap_cases(Run& run, const ModelBootstrapInputs& in);
 
 // model_bootstrap_sample: after the first estimation of a model-based
-// bootstrap, the kept sample (run.MbbSample) transformed to the model
+// bootstrap of one group, the kept sample (run.MbbSamples[0]) transformed to the model
 // covariance `sigma` (packed, order p, S's layout) replaces the case copy
 // the replications draw from, and KNNN becomes its case count. Under the
 // kept sample's mean structure S and `sigma` are raw moments whose last
@@ -365,6 +365,15 @@ int model_bootstrap_cases(Run& run, const ModelBootstrapInputs& in);
 // the model's covariances and means. Returns
 // model_bootstrap_cases' status; 1 also when no sample was kept.
 int model_bootstrap_sample(Run& run, int p, const double* S, const double* sigma);
+
+// model_bootstrap_group: after the estimation of a model-based bootstrap
+// of several groups on their samples, group g's kept sample carried to its
+// model moments S + `residual` (the residual Sigma - S, packed, order p,
+// S's layout) onto the case copy after the groups before it (group 1's
+// from its start). Nothing outside the user's model's estimation of such
+// a run, or after an error; a failure marks the bootstrap impossible (MBB
+// -9999).
+void model_bootstrap_group(Run& run, int g, int p, const double* S, const double* residual);
 
 // GETOBS: full (m x m, column-major) = the block of the m variables
 // `observed` (0-based) of the packed symmetric `packed_matrix`.
@@ -395,12 +404,12 @@ int BBSVKH(Run& run, int p, int npatterns, const std::int32_t* observed, const d
 struct CaseLoopData;
 
 // model_bootstrap_population: the model-based bootstrap of a matrix
-// population: the complete cases of the data pass `d` (their p model
+// population: the complete cases of group g's data pass `d` (their p model
 // variables, sample covariances d.Moments) carried to the population's
-// packed covariance matrix `target` (order p) on the case copy, which the
-// replications draw from; KNNN becomes the case count. Returns
-// model_bootstrap_cases' status.
-int model_bootstrap_population(Run& run, const CaseLoopData& d, int p, const double* target);
+// packed covariance matrix `target` (order p) on the case copy (after the
+// groups before it), which the replications draw from; with one group
+// KNNN becomes the case count. Returns model_bootstrap_cases' status.
+int model_bootstrap_population(Run& run, const CaseLoopData& d, int g, int p, const double* target);
 
 // JAKBOO: copies the group's KNNN raw cases of IVB values from IUNIT (read
 // by IFMT: 1 free format, 2 the compiled `format`, else unformatted) to the

@@ -870,7 +870,108 @@ TEST_F(Simulation, AModelBasedBootstrapOfAMatrixPopulationCarriesTheSampleToIt) 
   expect_first_draws(pairs_of(lines("SIM001.DAT")), t);
 }
 
-TEST_F(Simulation, AModelBasedBootstrapOutsideCompleteDataOfOneGroupIsRefused) {
+// The chi-square of mbb2's model for two groups' cases, by hand: V1 and
+// V2 uncorrelated, V1's variance shared, so ML gives the shared variance
+// v = sum (n_g - 1) s11_g / sum (n_g - 1) and each group's s22; each
+// group adds (n_g - 1)[ln(v / s11) + s11 / v - 1 - ln(1 - r^2)]. Returns
+// the statistic and v.
+std::pair<double, double> shared_variance_chi_square(
+    const std::vector<std::vector<std::pair<double, double>>>& g) {
+  double weight = 0.0, pooled = 0.0;
+  for (const auto& x : g) {
+    const double n = static_cast<double>(x.size());
+    weight += n - 1;
+    pooled += (n - 1) * pair_moments(x).s11;
+  }
+  const double v = pooled / weight;
+  double t = 0.0;
+  for (const auto& x : g) {
+    const PairMoments p = pair_moments(x);
+    const double r2 = p.s12 * p.s12 / (p.s11 * p.s22);
+    t += (static_cast<double>(x.size()) - 1) * (std::log(v / p.s11) + p.s11 / v - 1 - std::log(1 - r2));
+  }
+  return {t, v};
+}
+
+// Each group's sample carried to its own model moments diag(v, s22): with
+// S = R'R, R = [a b; 0 c], T = R^-1 diag(sqrt v, sqrt s22), so z1 = y1
+// sqrt(v) / a, z2 = (y2 - y1 b / a) sqrt(s22) / c, the sample means back on.
+std::vector<std::pair<double, double>> carried(const std::vector<std::pair<double, double>>& x, double v) {
+  const PairMoments s = pair_moments(x);
+  const double a = std::sqrt(s.s11), b = s.s12 / a, c = std::sqrt(s.s22 - b * b), d = std::sqrt(s.s22);
+  std::vector<std::pair<double, double>> t;
+  for (const auto& e : x) {
+    const double y1 = e.first - s.m1, y2 = e.second - s.m2;
+    t.emplace_back(s.m1 + y1 * std::sqrt(v) / a, s.m2 + (y2 - y1 * b / a) * d / c);
+  }
+  return t;
+}
+
+// Two groups: the replications draw from each group's sample carried to
+// its own model moments. The draws are the generator's (plain python,
+// reference/uniform_reference.py): replication 1, group 1 seeded 123456789
+// draws cases 1, 2, 2, 3, 4, 6, group 2 from the checkpoint 2041423428
+// cases 1, 3, 4, 4, 5, 5. The chi-squares (the sample's 3.487, then the
+// replications' 1.423, 22.093, 0.338 in that python check) are computed
+// here from the cases of each replication's file.
+TEST_F(Simulation, AModelBasedBootstrapOfTwoGroupsCarriesEachGroupToItsModel) {
+  write("mbb6.dat", source("mbb6.dat"));
+  write("mbb2_g2.dat", source("mbb2_g2.dat"));
+  const auto out = run_job(source("mbb2.zav"));
+  const std::vector<std::pair<double, double>> x1 = {{1.5, 2},   {2, 3.5}, {3, 1},
+                                                     {4.5, 3.5}, {5, 5.5}, {6.25, 4}};
+  const std::vector<std::pair<double, double>> x2 = {{0.5, 1}, {1.5, -1}, {2, 2.5},
+                                                     {3.5, 0}, {4, 3},    {5.5, 2.25}};
+  const auto [reference, v] = shared_variance_chi_square({x1, x2});
+  const auto t1 = carried(x1, v), t2 = carried(x2, v);
+  // Those cases fit the model: both V1 variances v, no covariance.
+  for (const auto* t : {&t1, &t2}) {
+    const PairMoments u = pair_moments(*t);
+    EXPECT_NEAR(u.s11, v, 1e-12);
+    EXPECT_NEAR(u.s12, 0.0, 1e-12);
+  }
+  EXPECT_EQ(find_prefix(out, " *** NOTE *** THE MODEL-BASED BOOTSTRAP"), -1);
+  ASSERT_GT(find_line(out, " *** DATA FOR  ORDINARY   MODEL-BASED BOOTSTRAP HAS BEEN GENERATED"), 0);
+
+  const auto first = pairs_of(lines("SIM001.DAT"));
+  ASSERT_EQ(first.size(), 12u);
+  const int drawn1[] = {1, 2, 2, 3, 4, 6}, drawn2[] = {1, 3, 4, 4, 5, 5};
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_NEAR(first[i].first, t1[drawn1[i] - 1].first, 1e-7) << i;
+    EXPECT_NEAR(first[i].second, t1[drawn1[i] - 1].second, 1e-7) << i;
+    EXPECT_NEAR(first[6 + i].first, t2[drawn2[i] - 1].first, 1e-7) << i;
+    EXPECT_NEAR(first[6 + i].second, t2[drawn2[i] - 1].second, 1e-7) << i;
+  }
+  // Each replication's chi-square is that of its two groups' cases, and
+  // those not above the sample's are counted.
+  std::vector<double> printed;
+  for (const std::string& l : out)
+    if (l.rfind("  CHI-SQUARE =", 0) == 0) printed.push_back(std::stod(l.substr(14, 13)));
+  ASSERT_EQ(printed.size(), 4u);
+  EXPECT_NEAR(printed[0], reference, 5e-4);
+  int below = 0;
+  for (int r = 1; r <= 3; ++r) {
+    const std::string f = "SIM00" + std::to_string(r) + ".DAT";
+    const auto cases = pairs_of(lines(f));
+    ASSERT_EQ(cases.size(), 12u) << f;
+    const std::vector<std::pair<double, double>> a(cases.begin(), cases.begin() + 6),
+        b(cases.begin() + 6, cases.end());
+    for (const auto& e : a)
+      EXPECT_TRUE(std::any_of(t1.begin(), t1.end(), [&](const auto& u) {
+        return std::fabs(u.first - e.first) < 1e-6 && std::fabs(u.second - e.second) < 1e-6;
+      })) << f;
+    for (const auto& e : b)
+      EXPECT_TRUE(std::any_of(t2.begin(), t2.end(), [&](const auto& u) {
+        return std::fabs(u.first - e.first) < 1e-6 && std::fabs(u.second - e.second) < 1e-6;
+      })) << f;
+    const double chi = shared_variance_chi_square({a, b}).first;
+    EXPECT_NEAR(printed[static_cast<std::size_t>(r)], chi, 5e-4) << f;
+    if (chi <= reference) ++below;
+  }
+  expect_count_lines(out, below, reference);
+}
+
+TEST_F(Simulation, AModelBasedBootstrapOutsideCompleteDataIsRefused) {
   struct Case {
     std::string file, from, to, line;
   } cases[] = {
@@ -881,8 +982,12 @@ TEST_F(Simulation, AModelBasedBootstrapOutsideCompleteDataOfOneGroupIsRefused) {
        "VERSION."},
       {"mbb6_population.zav", "METHOD=ML;", "METHOD=ML; MISSING=ML;",
        " *** NOTE *** THE MODEL-BASED BOOTSTRAP OF INCOMPLETE DATA IS NOT AVAILABLE IN THIS VERSION."},
+      {"mbb2_population.zav", "", "",
+       " *** NOTE *** THE MODEL-BASED BOOTSTRAP OF SEVERAL GROUPS FROM MATRICES IS NOT AVAILABLE IN THIS "
+       "VERSION."},
   };
   write("mbb6.dat", source("mbb6.dat"));
+  write("mbb2_g2.dat", source("mbb2_g2.dat"));
   for (const Case& c : cases) {
     const auto out = run_job(with(source(c.file), c.from, c.to));
     EXPECT_GE(find_line(out, c.line), 0) << c.to;
