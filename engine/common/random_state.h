@@ -95,6 +95,10 @@ struct RandomRecords {
   // cases of all groups, set once a job; the draws redistribute the total.
   std::vector<double> MixtureProportions;
   std::int64_t MixtureTotal = 0;
+  // A random partition run: the group each case of the pooled case file
+  // falls in this replication (from 1, case order); the data input keeps
+  // a group's own.
+  std::vector<std::int32_t> PartitionGroups;
   // The end of the data file's records written so far in this job.
   long long SimulationDataEnd = 0;
   // ALFRND's seed: never reseeded within a run.

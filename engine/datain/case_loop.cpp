@@ -489,6 +489,10 @@ void RAWDAT(Run& run, CaseLoopData& d) {
     }
     const auto del_end = run.NDEL.begin() + std::clamp(run.NODEL, 0, static_cast<int>(run.NDEL.size()));
     if (std::find(run.NDEL.begin(), del_end, c) != del_end) continue;
+    // A random partition keeps the pooled cases drawn into this group.
+    if (run.SIMINF.PARTITION && run.IFMT == 3 && static_cast<std::size_t>(c) <= run.PartitionGroups.size() &&
+        run.PartitionGroups[static_cast<std::size_t>(c - 1)] != run.IGROUP)
+      continue;
     if (d.VProducts != nullptr && run.VProductCount > 0 &&
         static_cast<int>(run.InteractionMeans.size()) >= run.IVB)
       INTFLL(run.VProductCount, d.VProducts, d.VProductWeights, run.InteractionMeans.data(), MissingDataMark,

@@ -98,11 +98,12 @@ ServiceTable::ServiceTable() {
   stand_in(KBUILD, "MIXTURE MODELS", true);
   // The variable lists are checked; a run that passes still stops here,
   // unless it only simulates a mixture (its groups' sizes drawn anew in
-  // every replication), which estimates no mixture model.
+  // every replication) or partitions its cases at random, which estimate
+  // no mixture model.
   SAMEVRS = [](Run& run, const std::int32_t* lists, std::int32_t* a, std::int32_t* b) {
     zav::SAMEVRS(run, lists, a, b);
-    const bool drawn_sizes_only = run.SIMINF.MIXTURE && run.MixtureCount == 0;
-    if (run.NERR == 0 && !drawn_sizes_only) not_available(run, "MIXTURE MODELS", Unavailable::Note, true);
+    const bool groups_drawn = (run.SIMINF.MIXTURE || run.SIMINF.PARTITION) && run.MixtureCount == 0;
+    if (run.NERR == 0 && !groups_drawn) not_available(run, "MIXTURE MODELS", Unavailable::Note, true);
   };
   stand_in(REASINE, "MIXTURE MODELS", true);
   stand_in(MIXSMU, "MIXTURE MODELS", true);

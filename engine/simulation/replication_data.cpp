@@ -244,6 +244,10 @@ void JACKNI(Run& run, int R) {
   run.NDEL[0] = R;
 }
 
+void PARTIT(Run& run, int G, int n, std::int32_t* groups) {
+  for (int i = 0; i < n; ++i) groups[i] = static_cast<std::int32_t>(G * FMRGK(run)) + 1;
+}
+
 void JAKBOO(Run& run, double* buffer, const std::int32_t* format, std::string& record) {
   const int v = run.IVB;
   const int n = run.KNNN;
@@ -295,7 +299,17 @@ void SIMUL(Run& run, const SimulationInputs& in, double* work, int& room) {
   report_blank(run);
   report(run, "  SIMULATION PROCEED IN REPLICATION " + edit_I(R, 5) + ", SEED IS " + edit_F(sim.SEED, 14, 2));
   if (sim.PARTITION) {
-    not_available(run, "THE RANDOM PARTITION", Unavailable::Note, true);
+    // The first group draws the partition of the pooled cases (the run's
+    // case total, which a group's own count no longer is after the first
+    // replication); every group reads the pooled case file from its start
+    // and keeps its own.
+    const int n = std::max(run.RunCases, 0);
+    if (F) {
+      run.PartitionGroups.assign(static_cast<std::size_t>(n), 0);
+      PARTIT(run, run.NGRDEF, n, run.PartitionGroups.data());
+    }
+    run.KNNN = n;
+    run.units.rewind(run.IUNIT);
     return;
   }
   const int unit = run.IOUNIT.simulation;

@@ -317,6 +317,10 @@ void SIMGEN(std::string& name, int& length, int replications, int R);
 // deleted case.
 void JACKNI(Run& run, int R);
 
+// PARTIT: groups[i] = int(G u_i) + 1 for the n cases in order, one RANDU
+// deviate a case, so every case falls in one of the groups 1..G.
+void PARTIT(Run& run, int G, int n, std::int32_t* groups);
+
 // CHKINIT: when any free Phi, Gamma or Beta start value has absolute value
 // exactly 9999, error 24 through the gate (" *** ERROR *** POPULATION=MODEL,
 // BUT SOME MODEL PARAMETERS HAVE NO" / "INITIAL ESTIMATES.") and NERR set to

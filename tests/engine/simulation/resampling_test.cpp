@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,24 @@ TEST(Simmix, GroupSizesAreRedrawnFromTheGroupsShares) {
       EXPECT_EQ(*(at - 1), "");
     }
   }
+}
+
+// The partition: group int(G u) + 1 of each case's deviate, in case
+// order; python's generator with seed 123456789 and G = 3 gives the first
+// twelve groups 3, 1, 1, 2, 2, 1, 2, 3, 3, 2, 2, 1 and, over 1000 cases,
+// 316, 340 and 344 cases in the three groups, none outside them.
+TEST(Partit, EveryCaseFallsInOneOfTheGroups) {
+  test::ListingRun l;
+  zav::Run& run = l.run;
+  double seed = 123456789.0;
+  FMRGI(run, 0, seed);
+  std::vector<std::int32_t> groups(1000, -7);
+  PARTIT(run, 3, 1000, groups.data());
+  const std::vector<std::int32_t> first(groups.begin(), groups.begin() + 12);
+  EXPECT_EQ(first, (std::vector<std::int32_t>{3, 1, 1, 2, 2, 1, 2, 3, 3, 2, 2, 1}));
+  EXPECT_EQ(std::count(groups.begin(), groups.end(), 1), 316);
+  EXPECT_EQ(std::count(groups.begin(), groups.end(), 2), 340);
+  EXPECT_EQ(std::count(groups.begin(), groups.end(), 3), 344);
 }
 
 TEST(Simgen, ReplicationNumberInAtLeastThreeDigits) {

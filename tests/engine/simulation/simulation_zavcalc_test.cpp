@@ -870,6 +870,41 @@ TEST_F(Simulation, AModelBasedBootstrapOfAMatrixPopulationCarriesTheSampleToIt) 
   expect_first_draws(pairs_of(lines("SIM001.DAT")), t);
 }
 
+// A random partition: every replication deals the ten pooled cases of
+// part10.dat to the two groups by PARTIT's deviates. The groups (plain
+// python, reference/uniform_reference.py, int(2 u) + 1 for each case):
+// replication 1, seeded 123456789: 2 1 1 2 1 1 1 2 2 1; replication 2,
+// from the checkpoint 2041423428 (group 2's call draws nothing): 2 2 1 2
+// 1 2 1 1 2 1. Each group analyses the covariances of its cases, computed
+// here (divisor n - 1).
+TEST_F(Simulation, ARandomPartitionDealsThePooledCasesToTheGroups) {
+  write("part10.dat", source("part10.dat"));
+  const auto out = run_job(source("part2.zav"));
+  const std::vector<std::pair<double, double>> x = {{1, 2},    {2, 3.5}, {3, 1},   {4.5, 3.5}, {5, 5.5},
+                                                    {6.25, 4}, {7, 6},   {8, 5.5}, {9.5, 8},   {10, 7.25}};
+  const int dealt[2][10] = {{2, 1, 1, 2, 1, 1, 1, 2, 2, 1}, {2, 2, 1, 2, 1, 2, 1, 1, 2, 1}};
+  EXPECT_EQ(find_prefix(out, " *** NOTE ***"), -1);
+  int at = 0;
+  for (int r = 0; r < 2; ++r)
+    for (int g = 1; g <= 2; ++g) {
+      std::vector<std::pair<double, double>> cases;
+      for (int i = 0; i < 10; ++i)
+        if (dealt[r][i] == g) cases.push_back(x[static_cast<std::size_t>(i)]);
+      const PairMoments m = pair_moments(cases);
+      at = find_prefix(out, "  BASED ON ", at + 1);
+      ASSERT_GT(at, 0) << r << " " << g;
+      const std::string n = std::to_string(cases.size());
+      EXPECT_EQ(out[at], "  BASED ON " + std::string(5 - n.size(), ' ') + n + " CASES.") << r << " " << g;
+      const std::vector<double> v1 = numbers_of(out[at + 4]), v2 = numbers_of(out[at + 5]);
+      ASSERT_EQ(v1.size(), 1u);
+      ASSERT_EQ(v2.size(), 2u);
+      EXPECT_NEAR(v1[0], m.s11, 5.1e-4) << r << " " << g;
+      EXPECT_NEAR(v2[0], m.s12, 5.1e-4) << r << " " << g;
+      EXPECT_NEAR(v2[1], m.s22, 5.1e-4) << r << " " << g;
+    }
+  EXPECT_EQ(find_prefix(out, "  BASED ON ", at + 1), -1);
+}
+
 // The chi-square of mbb2's model for two groups' cases, by hand: V1 and
 // V2 uncorrelated, V1's variance shared, so ML gives the shared variance
 // v = sum (n_g - 1) s11_g / sum (n_g - 1) and each group's s22; each
