@@ -9,7 +9,8 @@
 // A first reading of the headers and integer lines finds the codes with
 // estimates, so that a method whose first replication failed is still
 // summarised; a field that does not convert (exponent letter D, E or none,
-// as in "0.30000-119") is left out of its column.
+// as in "0.30000-119") is left out of its column. A hierarchical run's
+// file holds only each cluster's estimates, summarised over the clusters.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -244,6 +245,48 @@ bool codes_with_estimates(Reader& rd, std::vector<int>& codes) {
   return true;
 }
 
+// The pass of a hierarchical run: per cluster, every group's P(g)
+// estimates and its sample size in the vector layout, the estimates into
+// the cluster's row. A cluster whose record does not start with a number
+// failed: it counts in k, the rest of that record and the records of its
+// remaining groups are passed over, and its row goes to the next cluster.
+// The row being filled when the file ends is dropped.
+void read_clusters(Reader& rd, int R, Pass& p) {
+  rd.run.units.rewind(rd.unit);
+  rd.eof = false;
+  p = Pass{};
+  p.status.assign(static_cast<std::size_t>(R), 0);
+  int Rp = R;
+  std::vector<double> values;
+  while (p.n < Rp) {
+    int col = 0;
+    bool failed = false;
+    for (const GroupShape& G : rd.groups) {
+      if (failed) {
+        if (!rd.skip(lines_of(G.P + 1))) return;
+        continue;
+      }
+      if (!rd.next(rd.line)) return;
+      values = fields(rd.line);
+      if (values.empty() || std::isnan(values.front())) {
+        failed = true;
+        ++p.k;
+        --Rp;
+        if (!rd.skip(G.P / 8)) return;
+        continue;
+      }
+      for (int l = 1; l < lines_of(G.P + 1); ++l) {
+        if (!rd.next(rd.line)) return;
+        for (double v : fields(rd.line)) values.push_back(v);
+      }
+      for (int k = 0; k < G.P; ++k)
+        rd.put(p.n, col + k, k < static_cast<int>(values.size()) ? values[k] : kAbsent);
+      col += G.P;
+    }
+    if (!failed) ++p.n;
+  }
+}
+
 // Lines of the summary: the report, and the interface record while open.
 struct Out {
   Run& run;
@@ -256,6 +299,19 @@ struct Out {
     if (zvi) zvi_line(run, t);
   }
 };
+
+// Note 71 on the k replications without estimates: gated on the report,
+// always in the interface record.
+void note_71(Out& o, int k) {
+  const std::string note =
+      " *** NOTE *** PARAMETERS COULD NOT BE CALCULATED IN" + edit_I(k, 4) + " REPLICATIONS.";
+  if (SHOWMSG(o.run, 3, 71)) {
+    report_blank(o.run);
+    report(o.run, note);
+  }
+  o.zvi_only("");
+  o.zvi_only(note);
+}
 
 std::string level_text(double pct) {
   const double alpha = pct / 100.0;
@@ -275,6 +331,46 @@ void value_lines(Out& o, const std::string& title, int first, int last, Value va
 // The 60-character name of model statistic j (1 to 103).
 std::string statistic_label(const Run& run, int j) {
   return j <= kTails ? STATNM_probability(j) : statistic_name(run, j - kTails);
+}
+
+}  // namespace
+
+namespace {
+
+// The summary of a hierarchical run: the clusters' estimates over all
+// clusters read, under its heading and note 71, group by group.
+void hierarchical_summary(Run& run, const ReplicationSummaryInputs& in, Reader& rd, ColumnStatistics& st,
+                          double* values, double pct) {
+  Pass p;
+  read_clusters(rd, rd.ld, p);
+  const int G = static_cast<int>(rd.groups.size());
+  int ncol = 0;
+  for (const GroupShape& s : rd.groups) ncol += s.P;
+  SUMSTT(rd.matrix, rd.ld, 0, p.n, ncol, values, pct, 0, false, nullptr, 0, st);
+  GAJO(run, 0, 0);
+  Out o{run, interface_on(run)};
+  const std::string head = " SUMMARY STATISTICS OF" + edit_I(p.n, 5) + " GROUPS IN HIERARCHICAL RUN";
+  report_blank(run);
+  report(run, head);
+  if (o.zvi) zvi_header(run, head.substr(1), "C132", -1, 1);
+  if (p.k > 0) note_71(o, p.k);
+  if (run.item(OUT_PARAMETERS) == 0) return;
+  int col = 1, par = 0;
+  for (int g = 1; g <= G; ++g) {
+    if (G > 1) RECVAR(run, g, in.lists, 0);
+    const GroupShape& s = rd.groups[static_cast<std::size_t>(g - 1)];
+    o.both("");
+    o.both("");
+    o.both(" PARAMETER ESTIMATES" + (G > 1 ? " FOR GROUP" + edit_I(g, 3) : std::string()));
+    SummaryBlock blk;
+    blk.kind = 2;
+    blk.first = col - 1;
+    blk.ncol = s.P;
+    blk.labels = in.names != nullptr ? in.names + 8 * static_cast<std::ptrdiff_t>(par) : nullptr;
+    REPPRT(run, blk, st, pct, p.n);
+    col += s.P;
+    par += s.P;
+  }
 }
 
 }  // namespace
@@ -383,11 +479,13 @@ void REPPRT(Run& run, const SummaryBlock& b, const ColumnStatistics& st, double 
 void REPSUM(Run& run, const ReplicationSummaryInputs& in) {
   const int R = std::max(in.R, 1);
   const int G = std::max(run.NGRDEF, 1);
-  const int S = 103;
+  // A hierarchical run's file holds only each cluster's estimates.
+  const bool H = run.MultilevelMode == kMultilevelHLM && run.ClusterVariable > 0;
+  const int S = H ? 0 : 103;
   const bool Q = run.MissingMode > 3;
   const double pct = (100.0 - run.TECH.CILEVL) / 2.0;
   const int unit = run.IOUNIT.output_data;
-  if (run.ClusterVariable > 0 && run.CaseCodeVariable >= 0) {
+  if (run.ClusterVariable > 0 && !H) {
     not_available(run, "THE SUMMARY OF A HIERARCHICAL RUN", Unavailable::Note, false);
     return;
   }
@@ -422,6 +520,10 @@ void REPSUM(Run& run, const ReplicationSummaryInputs& in) {
       ss_labels[g - 1].assign(cells.data(), cells.size());
     }
     maxp = std::max(maxp, s.p);
+    if (H) {
+      ncol += s.P;
+      continue;
+    }
     ncol += Q ? 3 : 2;
     if (run.item(OUT_PARAMETERS) != 0) ncol += s.P;
     if (run.item(OUT_STANDARD_ERRORS) != 0) ncol += 2 * s.P;
@@ -461,6 +563,10 @@ void REPSUM(Run& run, const ReplicationSummaryInputs& in) {
                       present, Nstat,      COUNT};
 
   Reader rd{run, in, groups, unit, S, Q, matrix, R, std::string(), false};
+  if (H) {
+    hierarchical_summary(run, in, rd, st, values, pct);
+    return;
+  }
   std::vector<int> codes;
   if (!codes_with_estimates(rd, codes)) {
     if (SHOWMSG(run, 1, 9)) {
@@ -538,16 +644,7 @@ void REPSUM(Run& run, const ReplicationSummaryInputs& in) {
       }
       if (!hk.empty()) o.both(hk);
       if (subset == 1) {
-        if (p.k > 0) {
-          const std::string note =
-              " *** NOTE *** PARAMETERS COULD NOT BE CALCULATED IN" + edit_I(p.k, 4) + " REPLICATIONS.";
-          if (SHOWMSG(run, 3, 71)) {
-            report_blank(run);
-            report(run, note);
-          }
-          o.zvi_only("");
-          o.zvi_only(note);
-        }
+        if (p.k > 0) note_71(o, p.k);
         if (n < R) {
           o.both("");
           o.both(" IN" + edit_I(R - n, 5) +

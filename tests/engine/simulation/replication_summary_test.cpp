@@ -50,6 +50,13 @@ std::string mean_line(const std::vector<double>& v) {
   return t;
 }
 
+// The first line from `from` on that equals t; -1 when none does.
+int line_at(const std::vector<std::string>& out, const std::string& t, int from) {
+  for (std::size_t i = static_cast<std::size_t>(from); i < out.size(); ++i)
+    if (out[i] == t) return static_cast<int>(i);
+  return -1;
+}
+
 const std::string kMethodML = " SUMMARY STATISTICS OF REPLICATIONS FOR METHOD=ML" + std::string(13, ' ');
 
 struct Summary {
@@ -82,11 +89,7 @@ struct Summary {
     REPSUM(run, in);
     out = l.lines();
   }
-  int find(const std::string& t, int from = 0) const {
-    for (std::size_t i = static_cast<std::size_t>(from); i < out.size(); ++i)
-      if (out[i] == t) return static_cast<int>(i);
-    return -1;
-  }
+  int find(const std::string& t, int from = 0) const { return line_at(out, t, from); }
   int find_prefix(const std::string& t, int from = 0) const {
     for (std::size_t i = static_cast<std::size_t>(from); i < out.size(); ++i)
       if (out[i].compare(0, t.size(), t) == 0) return static_cast<int>(i);
@@ -194,6 +197,106 @@ TEST(Repsum, AWorkAreaOneWordShort) {
   EXPECT_EQ(short_one.out.at(1), " *** ERROR *** THE REPLICATION SUMMARY NEEDS AT LEAST        1");
   Summary enough(file, 1, need);
   EXPECT_GE(enough.find_prefix(" SUMMARY STATISTICS OF REPLICATIONS"), 0);
+}
+
+// One cluster's record of a hierarchical run for a group of P parameters:
+// the estimates and the cluster's size in the vector layout (eight a
+// line), or, for a failed cluster, P + 1 fields holding only "*".
+std::string cluster(const std::vector<double>& estimates, int P) {
+  std::string r;
+  for (int k = 1; k <= P + 1; ++k) {
+    if (estimates.empty())
+      r += "       *        ";
+    else
+      r += edit_D(k <= P ? estimates[static_cast<std::size_t>(k - 1)] : 50.0, 16, 8);
+    if (k % 8 == 0 || k == P + 1) r += "\n";
+  }
+  return r;
+}
+
+// The summary of a hierarchical run of groups with P[g] parameters each
+// over a file of cluster records.
+struct ClusterSummary {
+  test::ListingRun l;
+  std::vector<double> work;
+  std::vector<std::string> out;
+  std::string names;
+  ClusterSummary(const std::string& file, int R, const std::vector<int>& P) {
+    Run& run = l.run;
+    run.IOUNIT.interface = -21;
+    run.MultilevelMode = kMultilevelHLM;
+    run.ClusterVariable = 3;
+    run.NGRDEF = static_cast<int>(P.size());
+    int total = 0;
+    for (std::size_t g = 0; g < P.size(); ++g) {
+      run.GroupCounts[g][GC_NFREE - 1] = P[g];
+      total += P[g];
+    }
+    run.BWVARS.NFREE = P[0];
+    run.item(OUT_PARAMETERS) = 1;
+    // Parameter k's two 4-character cells: " Pkk" and blanks.
+    for (int k = 1; k <= total; ++k)
+      names += " P" + std::string(k < 10 ? "0" : "") + std::to_string(k) + "    ";
+    const std::string path = l.text_file("zavout.dat", file);
+    run.units.open(run.IOUNIT.output_data, path, UnitStatus::Old);
+    work.assign(500000, 0.0);
+    ReplicationSummaryInputs in;
+    in.R = R;
+    in.names = names.c_str();
+    in.work = work.data();
+    in.room = 1000000;
+    REPSUM(run, in);
+    out = l.lines();
+  }
+  int find(const std::string& t, int from = 0) const { return line_at(out, t, from); }
+};
+
+// Estimates k + c / 10 of cluster c, parameter k.
+std::vector<double> estimates_of(int c, int P) {
+  std::vector<double> e;
+  for (int k = 1; k <= P; ++k) e.push_back(k + c / 10.0);
+  return e;
+}
+
+// A failed cluster is counted in k and passed over, two lines for eight
+// parameters and one for seven; the clusters after it are read whole.
+// Clusters 1 and 3 remain: the mean of parameter k is k + 0.2.
+TEST(Repsum, AHierarchicalRunSummarisesTheClustersEstimates) {
+  for (int P : {8, 7}) {
+    const std::string file = cluster(estimates_of(1, P), P) + cluster({}, P) + cluster(estimates_of(3, P), P);
+    ClusterSummary s(file, 3, {P});
+    const int at = s.find(" SUMMARY STATISTICS OF    2 GROUPS IN HIERARCHICAL RUN");
+    ASSERT_GE(at, 0) << P;
+    EXPECT_EQ(s.find(" *** NOTE *** PARAMETERS COULD NOT BE CALCULATED IN   1 REPLICATIONS.", at), at + 2)
+        << P;
+    const int table = s.find(" PARAMETER ESTIMATES", at);
+    ASSERT_GT(table, at) << P;
+    std::vector<double> means;
+    for (int k = 1; k <= std::min(P, 5); ++k) means.push_back(k + 0.2);
+    EXPECT_EQ(s.out[table + 3], mean_line(means)) << P;
+    // Two clusters 0.2 apart: SD 0.2 / sqrt 2.
+    EXPECT_EQ(s.out[table + 4].substr(0, 28), "   STANDARD DEV. " + edit_F(0.2 / std::sqrt(2.0), 11, 4)) << P;
+    EXPECT_EQ(s.find(" SUMMARY STATISTICS OF REPLICATIONS FOR METHOD=ML" + std::string(13, ' ')), -1);
+  }
+}
+
+// Two groups (8 and 3 parameters): cluster 2 fails in group 1, so its
+// group 1 record (two lines) and its group 2 record (one line) are passed
+// over, and cluster 3 is read aligned.
+TEST(Repsum, AFailedClusterOfTwoGroupsLeavesTheNextAligned) {
+  const std::string file = cluster(estimates_of(1, 8), 8) + cluster(estimates_of(1, 3), 3) + cluster({}, 8) +
+                           cluster({}, 3) + cluster(estimates_of(3, 8), 8) + cluster(estimates_of(3, 3), 3);
+  ClusterSummary s(file, 3, {8, 3});
+  const int at = s.find(" SUMMARY STATISTICS OF    2 GROUPS IN HIERARCHICAL RUN");
+  ASSERT_GE(at, 0);
+  const int g1 = s.find(" PARAMETER ESTIMATES FOR GROUP  1", at);
+  const int g2 = s.find(" PARAMETER ESTIMATES FOR GROUP  2", at);
+  ASSERT_GT(g1, at);
+  ASSERT_GT(g2, g1);
+  EXPECT_EQ(s.out[g1 + 3], mean_line({1.2, 2.2, 3.2, 4.2, 5.2}));
+  // Group 2's labels follow group 1's eight.
+  EXPECT_EQ(s.out[g2 + 2], "   PARAMETER        P09,       P10,       P11,    ");
+  EXPECT_EQ(s.out[g2 + 3], mean_line({1.2, 2.2, 3.2}));
 }
 
 TEST(Label4, LastThreeDigits) {

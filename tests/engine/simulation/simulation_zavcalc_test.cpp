@@ -870,6 +870,53 @@ TEST_F(Simulation, AModelBasedBootstrapOfAMatrixPopulationCarriesTheSampleToIt) 
   expect_first_draws(pairs_of(lines("SIM001.DAT")), t);
 }
 
+// A hierarchical run (MULTILEVEL=HLM, CLUSTER=V3) summarises the
+// estimates of its clusters. Cluster values 3.9, 3.1, -2.5, -2.2, three
+// cases each, give the levels -2 (the last six cases) and 3 (the first
+// six); each level's estimates are the closed-form regression of V1 on V2
+// over its cases (divisor n - 1), computed here.
+TEST_F(Simulation, AHierarchicalRunSummarisesItsClustersEstimates) {
+  auto v1 = [](int k) { return (k * 7 % 5) + 0.5 * (k % 3); };
+  auto v2 = [](int k) { return (k * 3 % 4) + 0.25 * k; };
+  const double cluster[] = {3.9, 3.1, -2.5, -2.2};
+  std::ostringstream data;
+  for (int k = 0; k < 12; ++k) data << v1(k) << ' ' << v2(k) << ' ' << cluster[k / 3] << '\n';
+  write("h.dat", data.str());
+  const auto out = run_job(
+      "/TITLE\n hlm\n/SPECIFICATIONS\n DATA='h.dat'; VARIABLES=3; CASES=12; MATRIX=RAW; MULTILEVEL=HLM;"
+      " CLUSTER=V3;\n/EQUATIONS\n V1 = *V2 + E1;\n/VARIANCES\n V2 = *; E1 = *;\n/OUTPUT\n PARAMETERS;"
+      " DATA='h.out';\n/END\n");
+  // Per level: var(V2), var(E1), b.
+  std::vector<std::vector<double>> level;
+  for (int first : {6, 0}) {
+    double mx = 0, my = 0, sxx = 0, sxy = 0, syy = 0;
+    for (int k = first; k < first + 6; ++k) mx += v2(k) / 6, my += v1(k) / 6;
+    for (int k = first; k < first + 6; ++k) {
+      sxx += (v2(k) - mx) * (v2(k) - mx);
+      sxy += (v2(k) - mx) * (v1(k) - my);
+      syy += (v1(k) - my) * (v1(k) - my);
+    }
+    const double b = sxy / sxx;
+    level.push_back({sxx / 5, (syy - b * sxy) / 5, b});
+  }
+  EXPECT_EQ(find_prefix(out, " *** NOTE *** THE SUMMARY OF A HIERARCHICAL RUN"), -1);
+  const int at = find_line(out, " SUMMARY STATISTICS OF    2 GROUPS IN HIERARCHICAL RUN");
+  ASSERT_GT(at, 0);
+  const int table = find_line(out, " PARAMETER ESTIMATES", at);
+  ASSERT_GT(table, at);
+  EXPECT_EQ(out[table + 2], "   PARAMETER         V2,V2      E1,E1      V1,V2  ");
+  const std::vector<double> mean = numbers_of(out[table + 3]), sd = numbers_of(out[table + 4]);
+  ASSERT_EQ(mean.size(), 3u);
+  ASSERT_EQ(sd.size(), 3u);
+  EXPECT_EQ(out[table + 3].substr(0, 17), "   MEAN          ");
+  EXPECT_EQ(out[table + 4].substr(0, 17), "   STANDARD DEV. ");
+  for (int j = 0; j < 3; ++j) {
+    const double a = level[0][static_cast<std::size_t>(j)], b = level[1][static_cast<std::size_t>(j)];
+    EXPECT_NEAR(mean[static_cast<std::size_t>(j)], (a + b) / 2, 5.1e-5) << j;
+    EXPECT_NEAR(sd[static_cast<std::size_t>(j)], std::fabs(a - b) / std::sqrt(2.0), 5.1e-5) << j;
+  }
+}
+
 // A random partition: every replication deals the ten pooled cases of
 // part10.dat to the two groups by PARTIT's deviates. The groups (plain
 // python, reference/uniform_reference.py, int(2 u) + 1 for each case):
