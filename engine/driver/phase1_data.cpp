@@ -610,8 +610,7 @@ Flow item_save(Phase1Context& c) {
     const int unit = run.IOUNIT.block_save;
     const CaseLoopData& d = c.cases;
     const char* refused = d.CaseMatrix == nullptr ? "THE MODEL-BASED BOOTSTRAP OF MATRIX INPUT"
-                          : run.NGRDEF > 1 ? "THE MODEL-BASED BOOTSTRAP OF SEVERAL GROUPS FROM MATRICES"
-                                           : model_bootstrap_refusal(run, d, b.NV);
+                                                  : model_bootstrap_refusal(run, d, b.NV);
     if (refused != nullptr) {
       not_available(run, refused, Unavailable::Note, true);
       run.units.close(unit, CloseStatus::Delete);

@@ -46,6 +46,12 @@ class Simulation : public Zavcalc {
     write("hs9.dat", text.str());
     return text.str();
   }
+  // Runs a job of two groups on mbb6.dat and mbb2_g2.dat.
+  std::vector<std::string> run_mbb2(const std::string& file) {
+    write("mbb6.dat", source("mbb6.dat"));
+    write("mbb2_g2.dat", source("mbb2_g2.dat"));
+    return run_job(source(file));
+  }
 };
 
 TEST_F(Simulation, DefinitionsAndSeparatedFiles) {
@@ -989,23 +995,38 @@ std::vector<std::pair<double, double>> carried(const std::vector<std::pair<doubl
   return t;
 }
 
+// The samples of mbb2's two groups (mbb6.dat, mbb2_g2.dat).
+const std::vector<std::pair<double, double>> kMbb2Group1 = {{1.5, 2},   {2, 3.5}, {3, 1},
+                                                            {4.5, 3.5}, {5, 5.5}, {6.25, 4}};
+const std::vector<std::pair<double, double>> kMbb2Group2 = {{0.5, 1}, {1.5, -1}, {2, 2.5},
+                                                            {3.5, 0}, {4, 3},    {5.5, 2.25}};
+
+// Replication 1 of mbb2 draws group 1's cases 1, 2, 2, 3, 4, 6 (seed
+// 123456789) and group 2's 1, 3, 4, 4, 5, 5 (checkpoint 2041423428), by
+// plain python (reference/uniform_reference.py): SIM001.DAT holds those
+// of the carried samples t1 and t2 in that order.
+void expect_two_group_draws(const std::vector<std::pair<double, double>>& first,
+                            const std::vector<std::pair<double, double>>& t1,
+                            const std::vector<std::pair<double, double>>& t2) {
+  ASSERT_EQ(first.size(), 12u);
+  const int drawn1[] = {1, 2, 2, 3, 4, 6}, drawn2[] = {1, 3, 4, 4, 5, 5};
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_NEAR(first[i].first, t1[drawn1[i] - 1].first, 1e-7) << i;
+    EXPECT_NEAR(first[i].second, t1[drawn1[i] - 1].second, 1e-7) << i;
+    EXPECT_NEAR(first[6 + i].first, t2[drawn2[i] - 1].first, 1e-7) << i;
+    EXPECT_NEAR(first[6 + i].second, t2[drawn2[i] - 1].second, 1e-7) << i;
+  }
+}
+
 // Two groups: the replications draw from each group's sample carried to
-// its own model moments. The draws are the generator's (plain python,
-// reference/uniform_reference.py): replication 1, group 1 seeded 123456789
-// draws cases 1, 2, 2, 3, 4, 6, group 2 from the checkpoint 2041423428
-// cases 1, 3, 4, 4, 5, 5. The chi-squares (the sample's 3.487, then the
+// its own model moments (the draws above). The chi-squares (the sample's 3.487, then the
 // replications' 1.423, 22.093, 0.338 in that python check) are computed
 // here from the cases of each replication's file.
 TEST_F(Simulation, AModelBasedBootstrapOfTwoGroupsCarriesEachGroupToItsModel) {
-  write("mbb6.dat", source("mbb6.dat"));
-  write("mbb2_g2.dat", source("mbb2_g2.dat"));
-  const auto out = run_job(source("mbb2.zav"));
-  const std::vector<std::pair<double, double>> x1 = {{1.5, 2},   {2, 3.5}, {3, 1},
-                                                     {4.5, 3.5}, {5, 5.5}, {6.25, 4}};
-  const std::vector<std::pair<double, double>> x2 = {{0.5, 1}, {1.5, -1}, {2, 2.5},
-                                                     {3.5, 0}, {4, 3},    {5.5, 2.25}};
-  const auto [reference, v] = shared_variance_chi_square({x1, x2});
-  const auto t1 = carried(x1, v), t2 = carried(x2, v);
+  const auto out = run_mbb2("mbb2.zav");
+  const auto& x1 = kMbb2Group1;
+  const auto [reference, v] = shared_variance_chi_square({x1, kMbb2Group2});
+  const auto t1 = carried(x1, v), t2 = carried(kMbb2Group2, v);
   // Those cases fit the model: both V1 variances v, no covariance.
   for (const auto* t : {&t1, &t2}) {
     const PairMoments u = pair_moments(*t);
@@ -1015,15 +1036,7 @@ TEST_F(Simulation, AModelBasedBootstrapOfTwoGroupsCarriesEachGroupToItsModel) {
   EXPECT_EQ(find_prefix(out, " *** NOTE *** THE MODEL-BASED BOOTSTRAP"), -1);
   ASSERT_GT(find_line(out, " *** DATA FOR  ORDINARY   MODEL-BASED BOOTSTRAP HAS BEEN GENERATED"), 0);
 
-  const auto first = pairs_of(lines("SIM001.DAT"));
-  ASSERT_EQ(first.size(), 12u);
-  const int drawn1[] = {1, 2, 2, 3, 4, 6}, drawn2[] = {1, 3, 4, 4, 5, 5};
-  for (int i = 0; i < 6; ++i) {
-    EXPECT_NEAR(first[i].first, t1[drawn1[i] - 1].first, 1e-7) << i;
-    EXPECT_NEAR(first[i].second, t1[drawn1[i] - 1].second, 1e-7) << i;
-    EXPECT_NEAR(first[6 + i].first, t2[drawn2[i] - 1].first, 1e-7) << i;
-    EXPECT_NEAR(first[6 + i].second, t2[drawn2[i] - 1].second, 1e-7) << i;
-  }
+  expect_two_group_draws(pairs_of(lines("SIM001.DAT")), t1, t2);
   // Each replication's chi-square is that of its two groups' cases, and
   // those not above the sample's are counted.
   std::vector<double> printed;
@@ -1053,6 +1066,39 @@ TEST_F(Simulation, AModelBasedBootstrapOfTwoGroupsCarriesEachGroupToItsModel) {
   expect_count_lines(out, below, reference);
 }
 
+// A sample carried to a packed 2 x 2 target (t11, t12, t22): with S =
+// R'R, R = [a b; 0 c] and the target's factor [al be; 0 ga], T = R^-1 [al
+// be; 0 ga], so z1 = y1 al / a, z2 = y1 (be / a - b ga / (a c)) + y2 ga /
+// c, the sample means back on.
+std::vector<std::pair<double, double>> carried_to(const std::vector<std::pair<double, double>>& x, double t11,
+                                                  double t12, double t22) {
+  const PairMoments s = pair_moments(x);
+  const double a = std::sqrt(s.s11), b = s.s12 / a, c = std::sqrt(s.s22 - b * b);
+  const double al = std::sqrt(t11), be = t12 / al, ga = std::sqrt(t22 - be * be);
+  std::vector<std::pair<double, double>> t;
+  for (const auto& e : x) {
+    const double y1 = e.first - s.m1, y2 = e.second - s.m2;
+    t.emplace_back(s.m1 + y1 * al / a, s.m2 + y1 * (be / a - b * ga / (a * c)) + y2 * ga / c);
+  }
+  return t;
+}
+
+// Two groups with POPULATION=MATRIX: each group's sample is carried to its
+// own /MATRIX section ([[2, .5], [.5, 1]] and [[1, -.3], [-.3, 3]]), and
+// replication 1 draws as mbb2's.
+TEST_F(Simulation, AModelBasedBootstrapOfTwoGroupsCarriesEachToItsPopulationMatrix) {
+  const auto out = run_mbb2("mbb2_population.zav");
+  const auto& x1 = kMbb2Group1;
+  const auto t1 = carried_to(x1, 2, 0.5, 1), t2 = carried_to(kMbb2Group2, 1, -0.3, 3);
+  const PairMoments u = pair_moments(t2);
+  EXPECT_NEAR(u.s11, 1.0, 1e-12);
+  EXPECT_NEAR(u.s12, -0.3, 1e-12);
+  EXPECT_NEAR(u.s22, 3.0, 1e-12);
+  EXPECT_EQ(find_prefix(out, " *** NOTE *** THE MODEL-BASED BOOTSTRAP"), -1);
+  ASSERT_GT(find_line(out, " *** DATA FOR MODEL-BASED  ORDINARY   BOOTSTRAP HAS BEEN GENERATED BY THE"), 0);
+  expect_two_group_draws(pairs_of(lines("SIM001.DAT")), t1, t2);
+}
+
 TEST_F(Simulation, AModelBasedBootstrapOutsideCompleteDataIsRefused) {
   struct Case {
     std::string file, from, to, line;
@@ -1064,12 +1110,8 @@ TEST_F(Simulation, AModelBasedBootstrapOutsideCompleteDataIsRefused) {
        "VERSION."},
       {"mbb6_population.zav", "METHOD=ML;", "METHOD=ML; MISSING=ML;",
        " *** NOTE *** THE MODEL-BASED BOOTSTRAP OF INCOMPLETE DATA IS NOT AVAILABLE IN THIS VERSION."},
-      {"mbb2_population.zav", "", "",
-       " *** NOTE *** THE MODEL-BASED BOOTSTRAP OF SEVERAL GROUPS FROM MATRICES IS NOT AVAILABLE IN THIS "
-       "VERSION."},
   };
   write("mbb6.dat", source("mbb6.dat"));
-  write("mbb2_g2.dat", source("mbb2_g2.dat"));
   for (const Case& c : cases) {
     const auto out = run_job(with(source(c.file), c.from, c.to));
     EXPECT_GE(find_line(out, c.line), 0) << c.to;
