@@ -1066,6 +1066,44 @@ TEST_F(Simulation, AModelBasedBootstrapOfTwoGroupsCarriesEachGroupToItsModel) {
   expect_count_lines(out, below, reference);
 }
 
+// Two groups of a moment analysis, V1 = *V999 + E1 and V2 = E2 in each, E1
+// shared: by hand the ML estimates are each group's mean m1, V1's pooled
+// variance v = sum (n_g - 1) s11 / sum (n_g - 1), and each group's V2
+// variance s22 + m2^2 (its mean held at 0). Each group's cases are carried
+// to covariances diag(v, s22 + m2^2) and means (m1, 0): with S = R'R, R =
+// [a b; 0 c], z1 = y1 sqrt(v) / a, z2 = (y2 - y1 b / a) d / c, d = sqrt(s22
+// + m2^2); the sample's chi-square adds per group (n_g - 1)[ln(v / s11) +
+// s11 / v - 1 + ln(1 + m2^2 / s22) - ln(1 - r^2)] (14.383 in plain python).
+TEST_F(Simulation, AModelBasedBootstrapOfTwoGroupsWithMeansCarriesEachToItsModelsMeans) {
+  const auto out = run_mbb2("mbb2_means.zav");
+  double weight = 0.0, pooled = 0.0;
+  for (const auto* x : {&kMbb2Group1, &kMbb2Group2}) {
+    weight += 5;
+    pooled += 5 * pair_moments(*x).s11;
+  }
+  const double v = pooled / weight;
+  double reference = 0.0;
+  std::vector<std::vector<std::pair<double, double>>> t;
+  for (const auto* x : {&kMbb2Group1, &kMbb2Group2}) {
+    const PairMoments s = pair_moments(*x);
+    const double a = std::sqrt(s.s11), b = s.s12 / a, c = std::sqrt(s.s22 - b * b),
+                 d = std::sqrt(s.s22 + s.m2 * s.m2);
+    std::vector<std::pair<double, double>> g;
+    for (const auto& e : *x) {
+      const double y1 = e.first - s.m1, y2 = e.second - s.m2;
+      g.emplace_back(s.m1 + y1 * std::sqrt(v) / a, (y2 - y1 * b / a) * d / c);
+    }
+    t.push_back(g);
+    reference += 5 * (std::log(v / s.s11) + s.s11 / v - 1 + std::log(1 + s.m2 * s.m2 / s.s22) -
+                      std::log(1 - s.s12 * s.s12 / (s.s11 * s.s22)));
+  }
+  ASSERT_GT(find_line(out, " *** DATA FOR  ORDINARY   MODEL-BASED BOOTSTRAP HAS BEEN GENERATED"), 0);
+  const int chi = find_prefix(out, "  CHI-SQUARE =");
+  ASSERT_GT(chi, 0);
+  EXPECT_NEAR(std::stod(out[chi].substr(14, 13)), reference, 5e-4);
+  expect_two_group_draws(pairs_of(lines("SIM001.DAT")), t[0], t[1]);
+}
+
 // A sample carried to a packed 2 x 2 target (t11, t12, t22): with S =
 // R'R, R = [a b; 0 c] and the target's factor [al be; 0 ga], T = R^-1 [al
 // be; 0 ga], so z1 = y1 al / a, z2 = y1 (be / a - b ga / (a c)) + y2 ga /
