@@ -9,7 +9,9 @@
 // A first reading of the headers and integer lines finds the codes with
 // estimates, so that a method whose first replication failed is still
 // summarised; a field that does not convert (exponent letter D, E or none,
-// as in "0.30000-119") is left out of its column. A hierarchical run's
+// as in "0.30000-119") is left out of its column. A model-based
+// bootstrap's first record of each method, the estimation on the sample
+// before the replications, is passed over. A hierarchical run's
 // file holds only each cluster's estimates, summarised over the clusters.
 #include <algorithm>
 #include <cmath>
@@ -179,6 +181,9 @@ struct Pass {
 // One method pass for `code`; false when the first line is not a header.
 bool read_pass(Reader& rd, int code, int R, Pass& p) {
   Run& run = rd.run;
+  // A model-based bootstrap estimated its model on the sample first: that
+  // record of the method comes before the replications' and is none.
+  bool original = run.SIMINF.MBB == 1 && run.ReferenceChiSquare != -9999.0;
   run.units.rewind(rd.unit);
   rd.eof = false;
   std::string first;
@@ -194,6 +199,11 @@ bool read_pass(Reader& rd, int code, int R, Pass& p) {
     int m = 0, cc = 0, cv = -1;
     const bool ok = record_codes(ints, m, cc, cv);
     const bool mine = ok && m == code;
+    if (mine && original) {
+      original = false;
+      if (!rd.seek_header()) break;
+      continue;
+    }
     bool complete = true;
     if (ok && cv >= 0 && p.n < Rp) {
       const int row = p.n;

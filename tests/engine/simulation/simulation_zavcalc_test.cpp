@@ -776,6 +776,36 @@ TEST_F(Simulation, AModelBasedBootstrapDrawsFromTheSampleCarriedToTheModel) {
   expect_count_lines(out, below, reference);
 }
 
+// The summary of a model-based bootstrap covers its replications, not the
+// estimation on the sample that precedes them: the mean estimates of the
+// variances are those of the three replications' cases (divisor N - 1,
+// the ML estimates of V1 = E1, V2 = E2), computed here from SIM001.DAT to
+// SIM003.DAT.
+TEST_F(Simulation, AModelBasedBootstrapsSummaryCoversItsReplicationsOnly) {
+  write("mbb6.dat", source("mbb6.dat"));
+  const auto out =
+      run_job(with(source("mbb6.zav"), "/END", "/OUTPUT\n PARAMETERS; DATA='mbb6out.dat';\n/END"));
+  double v1 = 0.0, v2 = 0.0;
+  for (const char* f : {"SIM001.DAT", "SIM002.DAT", "SIM003.DAT"}) {
+    std::vector<std::pair<double, double>> cases = pairs_of(lines(f));
+    ASSERT_EQ(cases.size(), 6u) << f;
+    double m1 = 0, m2 = 0;
+    for (const auto& c : cases) m1 += c.first / 6, m2 += c.second / 6;
+    for (const auto& c : cases) {
+      v1 += (c.first - m1) * (c.first - m1) / 5 / 3;
+      v2 += (c.second - m2) * (c.second - m2) / 5 / 3;
+    }
+  }
+  EXPECT_GE(find_line(out, "     3 REPLICATIONS OUT OF    3 (100.00 PERCENT)"), 0);
+  const int at = find_line(out, " PARAMETER ESTIMATES");
+  ASSERT_GT(at, 0);
+  EXPECT_EQ(out[at + 2], "   PARAMETER         E1,E1      E2,E2  ");
+  const std::vector<double> mean = numbers_of(out[at + 3]);
+  ASSERT_EQ(mean.size(), 2u);
+  EXPECT_NEAR(mean[0], v1, 5.1e-5);
+  EXPECT_NEAR(mean[1], v2, 5.1e-5);
+}
+
 // Means, variances and the correlation of cases of two variables (divisor
 // N - 1, as the sample moments analysed).
 struct PairMoments {
