@@ -13,8 +13,10 @@
 // (its residual is set to 0).
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
+#include "base/base.h"
 #include "estimation/estimation_kernel.h"
 #include "estimation/one_group_steps.h"
 #include "numerics/numerics.h"
@@ -337,6 +339,17 @@ bool interaction_robust(Run& run, OneGroupPhase& s, std::vector<double>& cov) {
   INTROB(run, s.int_delta.data(), s.int_swept.data(), s.int_gamma.data(), 0.5f, m, NP, true, false, false, 0,
          cov.data());
   return true;
+}
+
+bool interaction_method_check(Run& run) {
+  if ((run.FProductCount < 1 && run.ThirdOrderCount < 1) || run.InteractionProductTotal != 0) return true;
+  if (SHOWMSG(run, 1, 424)) {
+    report_blank(run);
+    report(run, " *** ERROR *** ML AND GLS CANNOT FIT F INTERACTIONS OR 3RD-ORDER MOMENTS.");
+    report(run, std::string(15, ' ') + "USE METHOD=LS, METHOD=LS,ROBUST OR METHOD=AGLS.");
+  }
+  run.NERR += 1;
+  return false;
 }
 
 bool interaction_robust_route(const Run& run) {

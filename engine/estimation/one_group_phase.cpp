@@ -277,6 +277,7 @@ bool memory_check(Run& run, const OneGroupPhase& s) {
 
 // A route of the estimation not built: one line and NERR; false then.
 bool route_check(Run& run, const OneGroupPhase& s) {
+  if (!interaction_method_check(run)) return false;
   const char* route = route_not_built(run);
   if (route == nullptr && s.kano > 0 && !s.kurtosis_run) route = "HETEROGENEOUS KURTOSIS";
   if (route == nullptr) return true;

@@ -183,6 +183,11 @@ void pls_stage_weights(Run& run, OneGroupPhase& s, int method);
 // information through ADFSUB (the third-order rows by INTDRV) and holds
 // the product (co)variances out of the step.
 void interaction_setup(Run& run, OneGroupPhase& s);
+// ML and GLS have no fit of the third-order moments: the job's interaction
+// mode stays 0 with them, the products' moments would be left out and the
+// product's disturbance variance would be a free, unidentified parameter.
+// Such a model is refused with ERROR 424 and NERR; false then.
+bool interaction_method_check(Run& run);
 void interaction_gradient(Run& run, OneGroupPhase& s, const MethodPass& mp);
 // After the LS fit of an interaction model, in place of the ML evaluation
 // of an LS solution: Gamma, the covariance of the cases' extended moment

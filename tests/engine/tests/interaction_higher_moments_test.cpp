@@ -436,12 +436,41 @@ TEST_F(ReportJob, LatentInteractionDistributionFree) {
   }
 }
 
-// Methods other than LS (INTMOD 0), and the elliptical statistics of an
-// LS fit, which would take the second-order moments alone, keep the refusal
-// before estimation.
+// ML and GLS, alone, with LS or with the ROBUST option, leave the job's
+// interaction mode 0: they have no fit of the third-order moments, and
+// without them the product's disturbance variance and F8's regression on
+// F7 are not identified. They end before estimation with ERROR 424 (no
+// "not available" line, no estimates, no model moments); the model lines
+// before estimation are still printed.
+TEST_F(ReportJob, LatentInteractionRefusedByMlAndGls) {
+  write("int500.dat", reference_text(std::string(ZAV_TESTS_DIR) + "/int500.dat"));
+  for (const char* method : {"METHOD=ML;", "METHOD=GLS;", "METHOD=LS,ML;", "METHOD=ML,ROBUST;"}) {
+    SCOPED_TRACE(method);
+    std::string text = int_zav();
+    text.replace(text.find("METHOD=LS;"), 10, method);
+    const std::vector<std::string> out = job(text);
+    const int error =
+        find_line(out, " *** ERROR *** ML AND GLS CANNOT FIT F INTERACTIONS OR 3RD-ORDER MOMENTS.");
+    ASSERT_GE(error, 0);
+    EXPECT_EQ(out[static_cast<std::size_t>(error) + 1],
+              std::string(15, ' ') + "USE METHOD=LS, METHOD=LS,ROBUST OR METHOD=AGLS.");
+    EXPECT_GE(find_line(out, " (F7,V999) = (F1,F3)"), 0);
+    EXPECT_LT(
+        find_line(out,
+                  " *** ESTIMATION BY INTERACTION AND MODERATION MODELS IS NOT AVAILABLE IN THIS VERSION."),
+        0);
+    EXPECT_TRUE(read_parameters(out).empty());
+    EXPECT_LT(find_line(out, " 3RD-ORDER MODEL MOMENTS"), 0);
+  }
+  // LS of the same job is estimated (the check is on the method alone).
+  EXPECT_LT(find_prefix(job(int_zav()), " *** ERROR *** ML AND GLS CANNOT FIT"), 0);
+}
+
+// The elliptical statistics of an LS fit, which would take the
+// second-order moments alone, keep the refusal before estimation.
 TEST_F(ReportJob, LatentInteractionRoutesNotBuilt) {
   write("int500.dat", reference_text(std::string(ZAV_TESTS_DIR) + "/int500.dat"));
-  for (const char* method : {"METHOD=ML;", "METHOD=ELS;"}) {
+  for (const char* method : {"METHOD=ELS;"}) {
     SCOPED_TRACE(method);
     std::string text = int_zav();
     text.replace(text.find("METHOD=LS;"), 10, method);

@@ -40,6 +40,13 @@ indices 1 - q / T0 and (T0 - 15 q / 11) / (T0 - 15).
 With an argument x the product's mean is fixed at x (F7 = xV999 + D7,
 no generated constraint) and the mean of V5 is a5 + b x.
 
+With the argument "second-order" it prints instead the rank of the
+derivatives of the 20 second-order moments (covariances and means, the
+third-order moment left out) with respect to the ten parameters and a
+free Var(D7), which is what a normal-theory ML or GLS fit would have:
+b enters only through a5 + b phi and b^2 Var(D7) + psi, so the rank is 9
+of 11 and such a fit is not identified.
+
 Prints the estimates, their standard errors and the statistic."""
 import sys
 import os
@@ -77,7 +84,8 @@ def inverse(A):
     return [[cols[j][i] for j in range(n)] for i in range(n)]
 
 
-FIXED_MEAN = float(sys.argv[1]) if len(sys.argv) > 1 else None
+SECOND_ORDER = len(sys.argv) > 1 and sys.argv[1] == "second-order"
+FIXED_MEAN = float(sys.argv[1]) if len(sys.argv) > 1 and not SECOND_ORDER else None
 
 
 def model(t):
@@ -206,5 +214,50 @@ def main():
     print("covariance part %.6f, NFI %.6f, NNFI %.6f" % (qc, 1 - qc / chi0, (chi0 - 15 * qc / 11) / (chi0 - 15)))
 
 
+def second_order(t):
+    """The covariances and means with Var(D7) = t[10] free."""
+    a1, a2, a3, a4, a5, phi, g1, g3, b, psi, v7 = t
+    v8 = g1 * g1 + g3 * g3 + 2 * g1 * g3 * phi + b * b * v7 + psi
+    c81 = g1 + g3 * phi
+    c83 = g3 + g1 * phi
+    base = [0, 0, 1, 1, 2]
+    C = [[1.0, phi, c81], [phi, 1.0, c83], [c81, c83, v8]]
+    cov = [C[base[i]][base[j]] + (ERR[i] if i == j else 0.0) for i in range(5) for j in range(i + 1)]
+    return cov + [a1, a2, a3, a4, a5 + b * phi]
+
+
+def rank(rows, tol=1e-8):
+    M = [r[:] for r in rows]
+    r = 0
+    for c in range(len(M[0])):
+        p = max(range(r, len(M)), key=lambda i: abs(M[i][c]), default=None)
+        if p is None or abs(M[p][c]) < tol:
+            continue
+        M[r], M[p] = M[p], M[r]
+        for i in range(len(M)):
+            if i != r:
+                f = M[i][c] / M[r][c]
+                M[i] = [M[i][k] - f * M[r][k] for k in range(len(M[i]))]
+        r += 1
+        if r == len(M):
+            break
+    return r
+
+
+def second_order_rank(h=1e-6):
+    t = [0.1, -0.1, 0.05, -0.05, 0.02, 0.3, 0.4, 0.35, 0.25, 0.3, 1.09]
+    J = []
+    for p in range(len(t)):
+        tp, tm = t[:], t[:]
+        tp[p] += h
+        tm[p] -= h
+        fp, fm = second_order(tp), second_order(tm)
+        J.append([(fp[k] - fm[k]) / (2 * h) for k in range(len(fp))])
+    print("second-order moments: rank %d of %d parameters" % (rank(J), len(t)))
+
+
 if __name__ == "__main__":
-    main()
+    if SECOND_ORDER:
+        second_order_rank()
+    else:
+        main()
