@@ -371,6 +371,8 @@ LmPhaseArguments lm_phase_arguments(Run& run, JobLayout& job) {
     lm.GammaLength = 0;
     for (int g = 1; g <= run.NGRDEF; ++g) lm.GammaLength += run.GroupWeightSizes[g - 1];
   }
+  lm.interactions = p1.interactions;
+  lm.intvalues = p1.intvalues;
   lm.method =
       run.BWVARS.IADF > 1 ? 4 : run.ITI + ((run.ITF - run.ITI) / std::max(run.ITM, 1)) * std::max(run.ITM, 1);
   return lm;

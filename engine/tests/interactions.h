@@ -169,6 +169,18 @@ struct InteractionDerivativeInputs {
 // parameters and treats the tied pairs by INTDRV2 (mode 0) or INTDRV3 (1).
 void INTDRV(Run& run, const InteractionDerivativeInputs& in, double* delta, int ld, int mode);
 
+struct GroupModel;
+// The LM test of a latent interaction model fitted by LS
+// (interaction_lm.cpp): for the expanded model g of the current group at
+// its values, the gradient h = -w dF/dtheta and the information H = 2w
+// Delta'Delta (packed) of F = e'e over the extended moments (central
+// covariances, means, third-order moments; the constant's own moment left
+// out), the product (co)variance columns moved onto their factors'.
+// `table` is the group's count word and records, `values` their INTVAL
+// pairs, S the sample moments (raw, packed NV2); false when ADFSUB fails.
+bool interaction_lm_gradient_information(Run& run, const GroupModel& g, const std::int32_t* table,
+                                         double* values, const double* S, float w, double* H, double* h);
+
 // The higher moments of the data (interaction_higher_moments.cpp).
 //
 // MINRES1: the one-factor minimum-residual loadings of the h x h

@@ -48,6 +48,7 @@
 #include "report/headings.h"
 #include "report/labels.h"
 #include "robust/satorra_zavezed.h"
+#include "tests/interactions.h"
 #include "tests/lm_model.h"
 #include "tests/tests.h"
 #include "tests/tests_internal.h"
@@ -580,8 +581,13 @@ bool incomplete_middle(Run& run, const GroupModel& g, const LmGroupModel& m, con
 // with Gamma also the robust middle matrix into M (packed, order K).
 bool expanded_gradient_information(Run& run, const LmGroupModel& m, const double* FIXED, const double* S,
                                    int method, double* HBLM, double* GST, const double* Gamma = nullptr,
-                                   std::vector<double>* middle = nullptr, GroupIncomplete* ml = nullptr) {
+                                   std::vector<double>* middle = nullptr, GroupIncomplete* ml = nullptr,
+                                   const LmPhaseArguments* a = nullptr) {
   ExpandedGroup x(run, m, FIXED);
+  if (a != nullptr && a->interactions != nullptr && a->interactions[0] > 0 && run.InteractionProductTotal > 0)
+    return interaction_lm_gradient_information(
+        run, x.g, a->interactions, a->intvalues, S,
+        static_cast<float>((run.BWVARS.NCASES - 1) * 0.5 / run.STPTST.CHIMUL), HBLM, GST);
   const GroupModel& g = x.g;
   BWVarsRecord& b = run.BWVARS;
   const int M = b.M, N = b.N, NV = b.NV, NV2 = b.NV2;
@@ -949,8 +955,9 @@ void LMNOR(Run& run, std::vector<LmGroupModel>& models, const std::vector<GroupP
   int K = 0;
   for (const LmGroupModel& m : models) K += m.LPGBM;
   const int order = J + K + 1;
-  // 2. The LM test on the equality constraints.
-  if (J > 0) {
+  // 2. The LM test on the equality constraints, those the interactions
+  // generated not among them.
+  if (J > run.NINCON) {
     if (run.REDGRD != 0) {
       report_blank(run);
       report(run, " *** THE LAGRANGE MULTIPLIER TEST ON EQUALITY CONSTRAINTS CANNOT");
@@ -996,7 +1003,7 @@ void LMNOR(Run& run, std::vector<LmGroupModel>& models, const std::vector<GroupP
         robust        ? group_gamma(run, a, at.group)
         : method == 4 ? a.Gamma
                       : nullptr,
-        robust ? &group_middle : nullptr, incomplete != nullptr ? &(*incomplete)[g] : nullptr);
+        robust ? &group_middle : nullptr, incomplete != nullptr ? &(*incomplete)[g] : nullptr, &a);
     if (!ok) {
       if (G > 1) RECVAR(run, 1, a.lists, 0);
       singular_warning(run);

@@ -159,6 +159,10 @@ struct LmPhaseArguments {
   const double* Gamma = nullptr;
   long long GammaLength = 0;
   int method = 3;  // 1 LS, 2 GLS, 3 ML, 4 AGLS, as estimated last
+  // Group 1's interaction count word and records, and their values; the
+  // LM test of a latent interaction model fits their extended moments.
+  const std::int32_t* interactions = nullptr;
+  double* intvalues = nullptr;
 };
 
 // SAVE4, SAVE4G: the Lagrange multiplier test phase for one group or

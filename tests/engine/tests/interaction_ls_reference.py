@@ -85,7 +85,8 @@ def inverse(A):
 
 
 SECOND_ORDER = len(sys.argv) > 1 and sys.argv[1] == "second-order"
-FIXED_MEAN = float(sys.argv[1]) if len(sys.argv) > 1 and not SECOND_ORDER else None
+LM = len(sys.argv) > 1 and sys.argv[1] == "lm"
+FIXED_MEAN = float(sys.argv[1]) if len(sys.argv) > 1 and not (SECOND_ORDER or LM) else None
 
 
 def model(t):
@@ -119,7 +120,9 @@ def jacobian(t, h=1e-6):
     return J
 
 
-def main():
+def sample_moments():
+    """The cases, their means, deviations, covariances (divisor N - 1) and
+    the moment vector."""
     X = read_cases()
     N = len(X)
     m = [sum(r[i] for r in X) / N for i in range(5)]
@@ -127,6 +130,11 @@ def main():
     S = [[sum(d[i] * d[j] for d in D) / (N - 1) for j in range(5)] for i in range(5)]
     third = sum(d[1] * d[3] * d[4] for d in D) / N
     s = [S[i][j] for i in range(5) for j in range(i + 1)] + m + [third]
+    return N, m, D, S, third, s
+
+
+def ls_fit(s):
+    """Gauss-Newton on the sum of squared residuals of the moment vector."""
     t = [0.0] * 5 + [0.3, 0.5, 0.4, 0.3, 0.25]
     for _ in range(100):
         f = model(t)
@@ -138,7 +146,14 @@ def main():
         t = [t[p] - step[p] for p in range(10)]
         if max(abs(v) for v in step) < 1e-12:
             break
+    return t
+
+
+def main():
+    N, m, D, S, third, s = sample_moments()
+    t = ls_fit(s)
     f = model(t)
+    J = jacobian(t)
     e = [f[k] - s[k] for k in range(len(s))]
     # Gamma of the case moment vectors.
     vec = []
@@ -214,6 +229,60 @@ def main():
     print("covariance part %.6f, NFI %.6f, NNFI %.6f" % (qc, 1 - qc / chi0, (chi0 - 15 * qc / 11) / (chi0 - 15)))
 
 
+# The tested parameters of the LM test: (name, index into the extras of
+# expanded(), value in the model). Loadings V_i on F_j are 0, the factor
+# variances 1.
+LM_TESTS = [("V3,F1", 0, 0.0), ("V4,F1", 1, 0.0), ("V1,F3", 2, 0.0), ("V2,F3", 3, 0.0), ("V5,F1", 4, 0.0),
+            ("V5,F3", 5, 0.0), ("F1,F1", 6, 1.0), ("F3,F3", 7, 1.0)]
+
+
+def expanded(t, x):
+    """The moments of the model with the tested parameters x: the loadings
+    V3,F1, V4,F1, V1,F3, V2,F3, V5,F1, V5,F3 and the variances of F1, F3.
+    Var(D7) = v1 v3 + phi^2, the mean of F7 is phi (the constraint), and
+    E(Fa Fb D7) = s_a1 s_b3 + s_a3 s_b1 (Isserlis)."""
+    a1, a2, a3, a4, a5, phi, g1, g3, b, psi = t
+    l31, l41, l13, l23, l51, l53, v1, v3 = x
+    P = [[v1, phi], [phi, v3]]  # F1, F3
+    # Loadings on F1, F3 (through F8 for V5) and on the centred D7, D8.
+    L = [[1.0, l13], [1.0, l23], [l31, 1.0], [l41, 1.0], [l51 + g1, l53 + g3]]
+    q8 = [0.0, 0.0, 0.0, 0.0, 1.0]  # V5's loading on D7 (times b) and D8
+    v7 = v1 * v3 + phi * phi
+    cov = []
+    for i in range(5):
+        for j in range(i + 1):
+            c = sum(L[i][a] * P[a][c2] * L[j][c2] for a in range(2) for c2 in range(2))
+            c += q8[i] * q8[j] * (b * b * v7 + psi) + (ERR[i] if i == j else 0.0)
+            cov.append(c)
+    means = [a1, a2, a3, a4, a5 + b * phi]
+    third = b * sum(L[1][p] * L[3][r] * (P[p][0] * P[r][1] + P[p][1] * P[r][0]) for p in range(2) for r in range(2))
+    return cov + means + [third]
+
+
+def lm_tests(h=1e-6):
+    """Univariate LM statistics 499 g^2 / d at the LS estimates: g = J_i'e,
+    d = J_i'J_i - J_i'J_F (J_F'J_F)^-1 J_F'J_i over the 21 moments."""
+    N, _, _, _, _, s = sample_moments()
+    x0 = [0.0] * 6 + [1.0, 1.0]
+    t = ls_fit(s)
+    assert max(abs(a - b) for a, b in zip(expanded(t, x0), model(t))) < 1e-12
+    e = [a - b for a, b in zip(expanded(t, x0), s)]
+    JF = jacobian(t)
+    JJ = [[sum(JF[p][k] * JF[q][k] for k in range(len(s))) for q in range(10)] for p in range(10)]
+    for name, i, _ in LM_TESTS:
+        xp, xm = x0[:], x0[:]
+        xp[i] += h
+        xm[i] -= h
+        ji = [(a - b) / (2 * h) for a, b in zip(expanded(t, xp), expanded(t, xm))]
+        g = sum(a * b for a, b in zip(ji, e))
+        c = [sum(JF[p][k] * ji[k] for k in range(len(s))) for p in range(10)]
+        d = sum(a * a for a in ji) - sum(a * b for a, b in zip(c, solve(JJ, c)))
+        if abs(d) < 1e-9:  # V5's own loadings duplicate F8's regressions
+            print("LM %-6s not identified (d %.1e)" % (name, d))
+        else:
+            print("LM %-6s %10.6f  (g %.6f, d %.6f)" % (name, (N - 1) * g * g / d, g, d))
+
+
 def second_order(t):
     """The covariances and means with Var(D7) = t[10] free."""
     a1, a2, a3, a4, a5, phi, g1, g3, b, psi, v7 = t
@@ -259,5 +328,7 @@ def second_order_rank(h=1e-6):
 if __name__ == "__main__":
     if SECOND_ORDER:
         second_order_rank()
+    elif LM:
+        lm_tests()
     else:
         main()

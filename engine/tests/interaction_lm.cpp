@@ -1,0 +1,79 @@
+// The Lagrange multiplier test of a latent interaction model fitted by LS:
+// the gradient and information of the expanded model come from the same
+// extended moment vector the estimation fitted (the central covariances,
+// the means and the third-order moments), with the products' moments
+// refreshed at the expanded model's values.
+#include <algorithm>
+#include <vector>
+
+#include "estimation/estimation_kernel.h"
+#include "tests/interactions.h"
+
+namespace zav {
+
+bool interaction_lm_gradient_information(Run& run, const GroupModel& g, const std::int32_t* table,
+                                         double* values, const double* S, float w, double* H, double* h) {
+  const BWVarsRecord& b = run.BWVARS;
+  const std::int32_t* records = table + 1;
+  int count = table[0];
+  INTCNT(run, count, records);
+  const int NV = b.NV, NV2 = b.NV2, M = b.M, N = b.N, n = NV2 + run.ThirdOrderCount;
+  const int K = std::max(b.NFREE, 1);
+  std::vector<std::int32_t> pairs(2 * static_cast<std::size_t>(N), 0);
+  std::vector<double> ximean(static_cast<std::size_t>(N), 0.0),
+      phi3(static_cast<std::size_t>(N) * N * N, 0.0), total(static_cast<std::size_t>(M) * N, 0.0),
+      e(static_cast<std::size_t>(n), 0.0);
+  // The model moments with the products' (co)variances and means, and
+  // the residual Sigma - S followed by the third-order residuals.
+  INTPAT(run, records, count, g.ISG, pairs.data());
+  INTPH2(run, pairs.data(), g.ISP, g.PHIR(run), g.PHIR1(run), ximean.data());
+  model_sigma(run, g, e.data(), 0, false);
+  for (int t = 0; t < M; ++t)
+    for (int i = 0; i < N; ++i) total[static_cast<std::size_t>(i) * M + t] = g.CNU[t * N + i];
+  INTSIGM(run, total.data(), e.data(), NV);
+  for (int r = 0; r < NV2; ++r) e[r] -= S[r];
+  // The constant's own moment is no datum.
+  e[static_cast<std::size_t>(NV2) - 1] = 0.0;
+  INTSIG3(run, records, count, values, g.ISP, g.ISG, g.PHIR(run), g.PHIR1(run), total.data(), e.data() + NV2,
+          pairs.data(), ximean.data(), phi3.data());
+  // The identity weight, as ADFSUB holds a weight after its sweep: -I.
+  std::vector<double> weight(static_cast<std::size_t>(n) * (n + 1) / 2, 0.0), moments(S, S + NV2),
+      delta(static_cast<std::size_t>(n) * K), D(static_cast<std::size_t>(NV) * std::max(N, 1)),
+      E(static_cast<std::size_t>(NV) * std::max(M, 1));
+  for (long long i = 1; i <= n; ++i) weight[static_cast<std::size_t>(i * (i + 1) / 2 - 1)] = -1.0;
+  std::vector<int> KD(static_cast<std::size_t>(std::max(NV, b.NCONST + b.NFREE + 1)) + 1);
+  std::vector<std::int32_t> status(static_cast<std::size_t>(K) + 1, 0);
+  InteractionDerivativeInputs in;
+  in.records = records;
+  in.count = count;
+  in.isp = g.ISP;
+  in.phir = g.PHIR(run);
+  in.phir1 = g.PHIR1(run);
+  in.isg = g.ISG;
+  in.isb = g.ISB;
+  in.total = total.data();
+  in.inverse = b.NOBOFF ? nullptr : g.BINV;
+  in.second_order_rows = NV2;
+  AdfArguments x;
+  x.g = &g;
+  x.delta = delta.data();
+  x.ld = n;
+  x.moments = n;
+  x.e = e.data();
+  x.S = moments.data();
+  x.status = status.data();
+  x.gamma = weight.data();
+  x.KD = KD.data();
+  x.D = D.data();
+  x.E = E.data();
+  x.o = w;
+  x.iteration = -1;
+  x.h = h;
+  x.H = H;
+  x.interaction = &in;
+  x.interaction_mode = 1;
+  ADFSUB(run, x);
+  return !x.failed;
+}
+
+}  // namespace zav
