@@ -473,28 +473,34 @@ TEST_F(ReportJob, LatentInteractionRefusedByMlAndGls) {
 // hand with Var(D7) = phi11 phi33 + phi13^2 and the third moment by
 // Isserlis), printed to 3 decimals. V5's own loadings duplicate F8's
 // regressions (d = 0) and test 0. The generated constraint is not tested.
+// With the product's mean fixed at .3 (no constraint; "lm 0.3") V5's
+// intercept takes up the mean and the statistics stay the same.
 TEST_F(ReportJob, LatentInteractionLagrangeMultipliers) {
   write("int500.dat", reference_text(std::string(ZAV_TESTS_DIR) + "/int500.dat"));
-  std::string text = int_zav();
-  text.replace(text.find("/END"), 4, "/LMTEST\n SET=PFF,GVF;\n/END");
-  const std::vector<std::string> out = job(text);
-  const int table = find_prefix(out, "  ORDERED UNIVARIATE TEST STATISTICS:");
-  ASSERT_GE(table, 0);
-  EXPECT_LT(find_line(out, "  LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)"), 0);
-  const std::pair<const char*, double> reference[] = {
-      {"V3,F1", 9.742487}, {"V4,F1", 3.373303}, {"V1,F3", 4.594655}, {"V2,F3", 2.211362},
-      {"F1,F1", 0.491840}, {"F3,F3", 1.900851}, {"V5,F1", 0.0},      {"V5,F3", 0.0},
-  };
-  for (const auto& r : reference) {
-    SCOPED_TRACE(r.first);
-    const std::string label = r.first;
-    auto row = std::find_if(out.begin() + table, out.end(), [&label](const std::string& l) {
-      return l.size() > 28 && l.substr(17, 11).find(label) != std::string::npos;
-    });
-    ASSERT_NE(row, out.end());
-    const std::vector<double> v = numbers_of(row->substr(28));
-    ASSERT_FALSE(v.empty());
-    EXPECT_NEAR(v[0], r.second, 0.0006);
+  for (const char* product : {"F7 = *V999", "F7 = .3V999"}) {
+    SCOPED_TRACE(product);
+    std::string text = int_zav();
+    text.replace(text.find("/END"), 4, "/LMTEST\n SET=PFF,GVF;\n/END");
+    text.replace(text.find("F7 = *V999"), 10, product);
+    const std::vector<std::string> out = job(text);
+    const int table = find_prefix(out, "  ORDERED UNIVARIATE TEST STATISTICS:");
+    ASSERT_GE(table, 0);
+    EXPECT_LT(find_line(out, "  LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)"), 0);
+    const std::pair<const char*, double> reference[] = {
+        {"V3,F1", 9.742487}, {"V4,F1", 3.373303}, {"V1,F3", 4.594655}, {"V2,F3", 2.211362},
+        {"F1,F1", 0.491840}, {"F3,F3", 1.900851}, {"V5,F1", 0.0},      {"V5,F3", 0.0},
+    };
+    for (const auto& r : reference) {
+      SCOPED_TRACE(r.first);
+      const std::string label = r.first;
+      auto row = std::find_if(out.begin() + table, out.end(), [&label](const std::string& l) {
+        return l.size() > 28 && l.substr(17, 11).find(label) != std::string::npos;
+      });
+      ASSERT_NE(row, out.end());
+      const std::vector<double> v = numbers_of(row->substr(28));
+      ASSERT_FALSE(v.empty());
+      EXPECT_NEAR(v[0], r.second, 0.0006);
+    }
   }
 }
 

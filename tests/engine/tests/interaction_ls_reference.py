@@ -40,6 +40,9 @@ indices 1 - q / T0 and (T0 - 15 q / 11) / (T0 - 15).
 With an argument x the product's mean is fixed at x (F7 = xV999 + D7,
 no generated constraint) and the mean of V5 is a5 + b x.
 
+With the argument "lm" (before x, if any) it prints the univariate LM
+statistics of lm_tests() instead.
+
 With the argument "second-order" it prints instead the rank of the
 derivatives of the 20 second-order moments (covariances and means, the
 third-order moment left out) with respect to the ten parameters and a
@@ -86,7 +89,7 @@ def inverse(A):
 
 SECOND_ORDER = len(sys.argv) > 1 and sys.argv[1] == "second-order"
 LM = len(sys.argv) > 1 and sys.argv[1] == "lm"
-FIXED_MEAN = float(sys.argv[1]) if len(sys.argv) > 1 and not (SECOND_ORDER or LM) else None
+FIXED_MEAN = float(sys.argv[-1]) if len(sys.argv) > 1 and sys.argv[-1] not in ("lm", "second-order") else None
 
 
 def model(t):
@@ -254,7 +257,7 @@ def expanded(t, x):
             c = sum(L[i][a] * P[a][c2] * L[j][c2] for a in range(2) for c2 in range(2))
             c += q8[i] * q8[j] * (b * b * v7 + psi) + (ERR[i] if i == j else 0.0)
             cov.append(c)
-    means = [a1, a2, a3, a4, a5 + b * phi]
+    means = [a1, a2, a3, a4, a5 + b * (phi if FIXED_MEAN is None else FIXED_MEAN)]
     third = b * sum(L[1][p] * L[3][r] * (P[p][0] * P[r][1] + P[p][1] * P[r][0]) for p in range(2) for r in range(2))
     return cov + means + [third]
 
