@@ -59,6 +59,10 @@ struct InteractionWords {
   // a V product; 0 for a variable no case observed.
   std::vector<double> InteractionMeans;
   InteractionTraces InteractionTrace;
+  // Gamma of the extended moments (packed, NV2 + ThirdOrderCount) of a
+  // one-group interaction model, as its LS fit's statistics formed it from
+  // the cases; the robust LM test reads it. Empty otherwise.
+  std::vector<double> InteractionFourthMoments;
 };
 
 }  // namespace zav

@@ -286,7 +286,9 @@ void interaction_statistics(Run& run, OneGroupPhase& s) {
   EstimationArrays& a = s.a;
   const int NV2 = s.NV2, NP = s.NP, n = NV2 + run.ThirdOrderCount;
   std::vector<double> fourth;
+  run.InteractionFourthMoments.clear();
   if (!extended_gamma(run, s, fourth)) return;
+  run.InteractionFourthMoments = fourth;
   const ExtendedMoments x = extended_moments(s, fourth, n);
   // The sandwich B (Delta' Gamma Delta) B, B the parameter block of the
   // final turn's swept matrix (minus the inverse of Delta'Delta under the
@@ -338,6 +340,8 @@ bool interaction_robust(Run& run, OneGroupPhase& s, std::vector<double>& cov) {
   run.IGROUP = 1;
   INTROB(run, s.int_delta.data(), s.int_swept.data(), s.int_gamma.data(), 0.5f, m, NP, true, false, false, 0,
          cov.data());
+  // The robust LM test reads the extended Gamma that the statistics kept.
+  if (!s.independence && !run.InteractionFourthMoments.empty()) run.LmRobustTest = true;
   return true;
 }
 

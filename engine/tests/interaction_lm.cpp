@@ -2,7 +2,8 @@
 // the gradient and information of the expanded model come from the same
 // extended moment vector the estimation fitted (the central covariances,
 // the means and the third-order moments), with the products' moments
-// refreshed at the expanded model's values.
+// refreshed at the expanded model's values; with the ROBUST option also
+// the middle matrix of the robust test from the extended moments' Gamma.
 #include <algorithm>
 #include <vector>
 
@@ -12,7 +13,8 @@
 namespace zav {
 
 bool interaction_lm_gradient_information(Run& run, const GroupModel& g, const std::int32_t* table,
-                                         double* values, const double* S, float w, double* H, double* h) {
+                                         double* values, const double* S, float w, double* H, double* h,
+                                         std::vector<double>* middle) {
   const BWVarsRecord& b = run.BWVARS;
   const std::int32_t* records = table + 1;
   int count = table[0];
@@ -73,7 +75,41 @@ bool interaction_lm_gradient_information(Run& run, const GroupModel& g, const st
   x.interaction = &in;
   x.interaction_mode = 1;
   ADFSUB(run, x);
-  return !x.failed;
+  if (x.failed) return false;
+  if (middle == nullptr) return true;
+  // The robust middle matrix 2w T' Gamma T, T = E Delta with E the
+  // identity less the constant's own moment.
+  const std::vector<double>& gamma = run.InteractionFourthMoments;
+  middle->clear();
+  if (gamma.size() != static_cast<std::size_t>(n) * (n + 1) / 2) return true;
+  for (int r = 0; r < K; ++r) delta[static_cast<std::size_t>(r) * n + NV2 - 1] = 0.0;
+  auto G = [&](int r, int c) {  // 0-based, packed symmetric
+    if (r < c) std::swap(r, c);
+    return gamma[static_cast<std::size_t>(r) * (r + 1) / 2 + c];
+  };
+  const int np = b.NFREE;
+  std::vector<double> y(static_cast<std::size_t>(n));
+  middle->assign(static_cast<std::size_t>(np) * (np + 1) / 2, 0.0);
+  for (int i = 0; i < np; ++i) {
+    const double* di = delta.data() + static_cast<std::size_t>(i) * n;
+    for (int r = 0; r < n; ++r) {
+      double v = 0.0;
+      for (int c = 0; c < n; ++c) v += G(r, c) * di[c];
+      y[static_cast<std::size_t>(r)] = v;
+    }
+    for (int j = 0; j <= i; ++j) {
+      const double* dj = delta.data() + static_cast<std::size_t>(j) * n;
+      double v = 0.0;
+      for (int r = 0; r < n; ++r) v += y[static_cast<std::size_t>(r)] * dj[r];
+      (*middle)[static_cast<std::size_t>(i) * (i + 1) / 2 + j] = 2.0 * static_cast<double>(w) * v;
+    }
+  }
+  return true;
+}
+
+bool interaction_lm_robust(const Run& run) {
+  return run.JROBST == 1 && run.InteractionProductTotal == 1 && run.NGRDEF <= 1 && run.JNCON == 0 &&
+         !run.InteractionFourthMoments.empty();
 }
 
 }  // namespace zav

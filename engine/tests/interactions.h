@@ -178,8 +178,15 @@ struct GroupModel;
 // out), the product (co)variance columns moved onto their factors'.
 // `table` is the group's count word and records, `values` their INTVAL
 // pairs, S the sample moments (raw, packed NV2); false when ADFSUB fails.
+// With `middle`, also the robust test's middle matrix 2w Delta'E Gamma E
+// Delta (packed, the group's parameters; E drops the constant's moment)
+// from run.InteractionFourthMoments; left empty when that is missing.
 bool interaction_lm_gradient_information(Run& run, const GroupModel& g, const std::int32_t* table,
-                                         double* values, const double* S, float w, double* H, double* h);
+                                         double* values, const double* S, float w, double* H, double* h,
+                                         std::vector<double>* middle = nullptr);
+// The robust LM test of an interaction model: one group fitted by LS with
+// the ROBUST option and no equality constraints, its extended Gamma kept.
+bool interaction_lm_robust(const Run& run);
 
 // The higher moments of the data (interaction_higher_moments.cpp).
 //

@@ -587,7 +587,7 @@ bool expanded_gradient_information(Run& run, const LmGroupModel& m, const double
   if (a != nullptr && a->interactions != nullptr && a->interactions[0] > 0 && run.InteractionProductTotal > 0)
     return interaction_lm_gradient_information(
         run, x.g, a->interactions, a->intvalues, S,
-        static_cast<float>((run.BWVARS.NCASES - 1) * 0.5 / run.STPTST.CHIMUL), HBLM, GST);
+        static_cast<float>((run.BWVARS.NCASES - 1) * 0.5 / run.STPTST.CHIMUL), HBLM, GST, middle);
   const GroupModel& g = x.g;
   BWVarsRecord& b = run.BWVARS;
   const int M = b.M, N = b.N, NV = b.NV, NV2 = b.NV2;
@@ -705,6 +705,7 @@ const double* group_gamma(const Run& run, const LmPhaseArguments& a, int group) 
 // group 1 on entry and on return); under MISSING=ML that of
 // incomplete_robust_built.
 bool robust_test_runs(Run& run, const LmPhaseArguments& a, int method) {
+  if (method == 1 && run.LmRobustTest && interaction_lm_robust(run)) return true;
   if (!run.LmRobustTest || (method != 2 && method != 3) || run.JNCON != 0) return false;
   if (run.MissingMode == kMissingML) return incomplete_robust_built(run, method);
   const int G = run.NGRDEF > 1 ? run.NGRDEF : 1;

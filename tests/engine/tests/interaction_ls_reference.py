@@ -152,22 +152,27 @@ def ls_fit(s):
     return t
 
 
-def main():
-    N, m, D, S, third, s = sample_moments()
-    t = ls_fit(s)
-    f = model(t)
-    J = jacobian(t)
-    e = [f[k] - s[k] for k in range(len(s))]
-    # Gamma of the case moment vectors.
+def case_gamma(N, m, D, S):
+    """Gamma of the case moment vectors (divisor N - 1)."""
     vec = []
     for d in D:
         v = [d[i] * d[j] for i in range(5) for j in range(i + 1)]
         v += [d[i] + m[i] for i in range(5)]
         v.append(d[1] * d[3] * d[4] - (d[1] * S[3][4] + d[3] * S[1][4] + d[4] * S[1][3]))
         vec.append(v)
-    q = len(s)
+    q = len(vec[0])
     mv = [sum(v[k] for v in vec) / N for k in range(q)]
-    G = [[sum((v[a] - mv[a]) * (v[b] - mv[b]) for v in vec) / (N - 1) for b in range(q)] for a in range(q)]
+    return [[sum((v[a] - mv[a]) * (v[b] - mv[b]) for v in vec) / (N - 1) for b in range(q)] for a in range(q)]
+
+
+def main():
+    N, m, D, S, third, s = sample_moments()
+    t = ls_fit(s)
+    f = model(t)
+    J = jacobian(t)
+    e = [f[k] - s[k] for k in range(len(s))]
+    q = len(s)
+    G = case_gamma(N, m, D, S)
     JJi = inverse([[sum(J[p][k] * J[r][k] for k in range(q)) for r in range(10)] for p in range(10)])
     mid = [[sum(J[p][a] * G[a][b] * J[r][b] for a in range(q) for b in range(q)) for r in range(10)]
            for p in range(10)]
@@ -236,26 +241,29 @@ def main():
 # expanded(), value in the model). Loadings V_i on F_j are 0, the factor
 # variances 1.
 LM_TESTS = [("V3,F1", 0, 0.0), ("V4,F1", 1, 0.0), ("V1,F3", 2, 0.0), ("V2,F3", 3, 0.0), ("V5,F1", 4, 0.0),
-            ("V5,F3", 5, 0.0), ("F1,F1", 6, 1.0), ("F3,F3", 7, 1.0)]
+            ("V5,F3", 5, 0.0), ("F1,F1", 6, 1.0), ("F3,F3", 7, 1.0), ("V1,F1", 8, 1.0), ("V3,F3", 9, 1.0),
+            ("E1,E1", 10, 1.0)]
 
 
 def expanded(t, x):
     """The moments of the model with the tested parameters x: the loadings
-    V3,F1, V4,F1, V1,F3, V2,F3, V5,F1, V5,F3 and the variances of F1, F3.
+    V3,F1, V4,F1, V1,F3, V2,F3, V5,F1, V5,F3, the variances of F1, F3, the
+    loadings V1,F1 and V3,F3 and the variance of E1.
     Var(D7) = v1 v3 + phi^2, the mean of F7 is phi (the constraint), and
     E(Fa Fb D7) = s_a1 s_b3 + s_a3 s_b1 (Isserlis)."""
     a1, a2, a3, a4, a5, phi, g1, g3, b, psi = t
-    l31, l41, l13, l23, l51, l53, v1, v3 = x
+    l31, l41, l13, l23, l51, l53, v1, v3, l11, l33, e1 = x
     P = [[v1, phi], [phi, v3]]  # F1, F3
     # Loadings on F1, F3 (through F8 for V5) and on the centred D7, D8.
-    L = [[1.0, l13], [1.0, l23], [l31, 1.0], [l41, 1.0], [l51 + g1, l53 + g3]]
+    L = [[l11, l13], [1.0, l23], [l31, l33], [l41, 1.0], [l51 + g1, l53 + g3]]
+    err = [e1] + ERR[1:]
     q8 = [0.0, 0.0, 0.0, 0.0, 1.0]  # V5's loading on D7 (times b) and D8
     v7 = v1 * v3 + phi * phi
     cov = []
     for i in range(5):
         for j in range(i + 1):
             c = sum(L[i][a] * P[a][c2] * L[j][c2] for a in range(2) for c2 in range(2))
-            c += q8[i] * q8[j] * (b * b * v7 + psi) + (ERR[i] if i == j else 0.0)
+            c += q8[i] * q8[j] * (b * b * v7 + psi) + (err[i] if i == j else 0.0)
             cov.append(c)
     means = [a1, a2, a3, a4, a5 + b * (phi if FIXED_MEAN is None else FIXED_MEAN)]
     third = b * sum(L[1][p] * L[3][r] * (P[p][0] * P[r][1] + P[p][1] * P[r][0]) for p in range(2) for r in range(2))
@@ -264,26 +272,49 @@ def expanded(t, x):
 
 def lm_tests(h=1e-6):
     """Univariate LM statistics 499 g^2 / d at the LS estimates: g = J_i'e,
-    d = J_i'J_i - J_i'J_F (J_F'J_F)^-1 J_F'J_i over the 21 moments."""
-    N, _, _, _, _, s = sample_moments()
-    x0 = [0.0] * 6 + [1.0, 1.0]
+    d = r_i'r_i with r_i = J_i - J_F (J_F'J_F)^-1 J_F'J_i over the 21
+    moments. The robust ones of the significant parameters (p < .05):
+    the multipliers g_C and their sandwich V = r_C' Gamma r_C; each alone
+    499 g_i^2 / V_ii, and those at 0 conditioned on those held at 1,
+    499 (g_i - V_iZ V_ZZ^-1 g_Z)^2 / (V_ii - V_iZ V_ZZ^-1 V_Zi)."""
+    N, m, D, S, _, s = sample_moments()
+    x0 = [0.0] * 6 + [1.0] * 5
     t = ls_fit(s)
     assert max(abs(a - b) for a, b in zip(expanded(t, x0), model(t))) < 1e-12
     e = [a - b for a, b in zip(expanded(t, x0), s)]
     JF = jacobian(t)
-    JJ = [[sum(JF[p][k] * JF[q][k] for k in range(len(s))) for q in range(10)] for p in range(10)]
+    q = len(s)
+    JJ = [[sum(JF[p][k] * JF[r][k] for k in range(q)) for r in range(10)] for p in range(10)]
+    stats = {}
     for name, i, _ in LM_TESTS:
         xp, xm = x0[:], x0[:]
         xp[i] += h
         xm[i] -= h
         ji = [(a - b) / (2 * h) for a, b in zip(expanded(t, xp), expanded(t, xm))]
+        c = solve(JJ, [sum(JF[p][k] * ji[k] for k in range(q)) for p in range(10)])
+        r = [ji[k] - sum(c[p] * JF[p][k] for p in range(10)) for k in range(q)]
         g = sum(a * b for a, b in zip(ji, e))
-        c = [sum(JF[p][k] * ji[k] for k in range(len(s))) for p in range(10)]
-        d = sum(a * a for a in ji) - sum(a * b for a, b in zip(c, solve(JJ, c)))
+        d = sum(a * a for a in r)
         if abs(d) < 1e-9:  # V5's own loadings duplicate F8's regressions
             print("LM %-6s not identified (d %.1e)" % (name, d))
-        else:
-            print("LM %-6s %10.6f  (g %.6f, d %.6f)" % (name, (N - 1) * g * g / d, g, d))
+            continue
+        stats[name] = (g, r, (N - 1) * g * g / d)
+        print("LM %-6s %10.6f  (g %.6f, d %.6f)" % (name, (N - 1) * g * g / d, g, d))
+    G = case_gamma(N, m, D, S)
+    carried = [n for n, _, _ in LM_TESTS if n in stats and stats[n][2] > 3.841459]
+    at_one = [n for n, _, v in LM_TESTS if n in carried and v != 0.0]
+    V = {(a, b): sum(stats[a][1][k] * G[k][l] * stats[b][1][l] for k in range(q) for l in range(q))
+         for a in carried for b in carried}
+    for n in carried:
+        print("robust %-6s alone %10.6f" % (n, (N - 1) * stats[n][0] ** 2 / V[(n, n)]))
+    Vz = [[V[(a, b)] for b in at_one] for a in at_one]
+    for n in carried:
+        if n in at_one:
+            continue
+        w = solve(Vz, [V[(z, n)] for z in at_one])
+        gc = stats[n][0] - sum(w[k] * stats[z][0] for k, z in enumerate(at_one))
+        vc = V[(n, n)] - sum(w[k] * V[(z, n)] for k, z in enumerate(at_one))
+        print("robust %-6s given %s %10.6f" % (n, ",".join(at_one), (N - 1) * gc * gc / vc))
 
 
 def second_order(t):
