@@ -112,20 +112,9 @@ bool extended_gamma(Run& run, OneGroupPhase& s, std::vector<double>& fourth);
 // identity row; false when Gamma is singular or not positive definite.
 bool distribution_free_weight(Run& run, OneGroupPhase& s) {
   std::vector<double> fourth;
-  if (!extended_gamma(run, s, fourth)) return false;
-  const long n = s.NV2 + run.ThirdOrderCount, c = s.NV2;
-  for (long j = 1; j <= n; ++j) {
-    const long hi = std::max(c, j), lo = std::min(c, j);
-    fourth[static_cast<std::size_t>(hi * (hi - 1) / 2 + lo - 1)] = j == c ? 1.0 : 0.0;
-  }
-  std::vector<int> ipv(static_cast<std::size_t>(n), 1);
-  std::vector<double> w(static_cast<std::size_t>(n) + 1), d(static_cast<std::size_t>(n) + 1);
-  int nleft = 0;
-  double logdet = 0.0;
-  bool negative = false, posdef = true;
-  PVTSYM(static_cast<int>(n), fourth.data(), ipv.data(), w.data(), d.data(), run.TECH.TOL, nleft, logdet,
-         negative, posdef);
-  if (nleft > 0 || !posdef) return false;
+  if (!extended_gamma(run, s, fourth) ||
+      !interaction_swept_weight(run, fourth, s.NV2 + run.ThirdOrderCount, s.NV2))
+    return false;
   s.int_weight = fourth;
   return true;
 }

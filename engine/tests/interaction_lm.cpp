@@ -2,19 +2,36 @@
 // the gradient and information of the expanded model come from the same
 // extended moment vector the estimation fitted (the central covariances,
 // the means and the third-order moments), with the products' moments
-// refreshed at the expanded model's values; with the ROBUST option also
-// the middle matrix of the robust test from the extended moments' Gamma.
+// refreshed at the expanded model's values, weighted by the identity (LS)
+// or by the inverse of the extended moments' Gamma (AGLS); with the ROBUST
+// option also the middle matrix of the robust test from that Gamma.
 #include <algorithm>
 #include <vector>
 
 #include "estimation/estimation_kernel.h"
+#include "numerics/numerics.h"
 #include "tests/interactions.h"
 
 namespace zav {
 
+bool interaction_swept_weight(Run& run, std::vector<double>& gamma, int n, int constant) {
+  if (gamma.size() != static_cast<std::size_t>(n) * (n + 1) / 2 || constant < 1 || constant > n) return false;
+  for (long long j = 1; j <= n; ++j) {
+    const long long hi = std::max<long long>(constant, j), lo = std::min<long long>(constant, j);
+    gamma[static_cast<std::size_t>(hi * (hi - 1) / 2 + lo - 1)] = j == constant ? 1.0 : 0.0;
+  }
+  std::vector<int> ipv(static_cast<std::size_t>(n), 1);
+  std::vector<double> w(static_cast<std::size_t>(n) + 1), d(static_cast<std::size_t>(n) + 1);
+  int nleft = 0;
+  double logdet = 0.0;
+  bool negative = false, posdef = true;
+  PVTSYM(n, gamma.data(), ipv.data(), w.data(), d.data(), run.TECH.TOL, nleft, logdet, negative, posdef);
+  return nleft == 0 && posdef;
+}
+
 bool interaction_lm_gradient_information(Run& run, const GroupModel& g, const std::int32_t* table,
-                                         double* values, const double* S, float w, double* H, double* h,
-                                         std::vector<double>* middle) {
+                                         double* values, const double* S, float w, bool distribution_free,
+                                         double* H, double* h, std::vector<double>* middle) {
   const BWVarsRecord& b = run.BWVARS;
   const std::int32_t* records = table + 1;
   int count = table[0];
@@ -43,6 +60,13 @@ bool interaction_lm_gradient_information(Run& run, const GroupModel& g, const st
       delta(static_cast<std::size_t>(n) * K), D(static_cast<std::size_t>(NV) * std::max(N, 1)),
       E(static_cast<std::size_t>(NV) * std::max(M, 1));
   for (long long i = 1; i <= n; ++i) weight[static_cast<std::size_t>(i * (i + 1) / 2 - 1)] = -1.0;
+  if (distribution_free) {
+    // AGLS: Gamma of the extended moments as swept, the constant's own
+    // moment an identity row (as in the estimation's AGLS pass).
+    if (run.InteractionFourthMoments.size() != weight.size()) return false;
+    weight = run.InteractionFourthMoments;
+    if (!interaction_swept_weight(run, weight, n, NV2)) return false;
+  }
   std::vector<int> KD(static_cast<std::size_t>(std::max(NV, b.NCONST + b.NFREE + 1)) + 1);
   std::vector<std::int32_t> status(static_cast<std::size_t>(K) + 1, 0);
   InteractionDerivativeInputs in;
@@ -105,6 +129,11 @@ bool interaction_lm_gradient_information(Run& run, const GroupModel& g, const st
     }
   }
   return true;
+}
+
+bool interaction_lm_distribution_free(const Run& run, int method) {
+  return method == 4 && run.InteractionProductTotal == 2 && run.NGRDEF <= 1 &&
+         !run.InteractionFourthMoments.empty();
 }
 
 bool interaction_lm_robust(const Run& run) {

@@ -169,11 +169,17 @@ struct InteractionDerivativeInputs {
 // parameters and treats the tied pairs by INTDRV2 (mode 0) or INTDRV3 (1).
 void INTDRV(Run& run, const InteractionDerivativeInputs& in, double* delta, int ld, int mode);
 
+// The weight of a distribution-free fit of the n extended moments: Gamma
+// (packed) as swept, -Gamma^-1, the constant's own moment (number
+// `constant`), which is no datum, an identity row; false when Gamma is
+// singular or not positive definite.
+bool interaction_swept_weight(Run& run, std::vector<double>& gamma, int n, int constant);
+
 struct GroupModel;
-// The LM test of a latent interaction model fitted by LS
+// The LM test of a latent interaction model fitted by LS or AGLS
 // (interaction_lm.cpp): for the expanded model g of the current group at
 // its values, the gradient h = -w dF/dtheta and the information H = 2w
-// Delta'Delta (packed) of F = e'e over the extended moments (central
+// Delta'W Delta (packed) of F = e'W e, W = I or Gamma^-1, over the extended moments (central
 // covariances, means, third-order moments; the constant's own moment left
 // out), the product (co)variance columns moved onto their factors'.
 // `table` is the group's count word and records, `values` their INTVAL
@@ -182,8 +188,12 @@ struct GroupModel;
 // Delta (packed, the group's parameters; E drops the constant's moment)
 // from run.InteractionFourthMoments; left empty when that is missing.
 bool interaction_lm_gradient_information(Run& run, const GroupModel& g, const std::int32_t* table,
-                                         double* values, const double* S, float w, double* H, double* h,
-                                         std::vector<double>* middle = nullptr);
+                                         double* values, const double* S, float w, bool distribution_free,
+                                         double* H, double* h, std::vector<double>* middle = nullptr);
+// The LM test of an interaction model fitted by AGLS: one group, the
+// weight the inverse of the extended Gamma its LS statistics kept
+// (`distribution_free` above; false when that Gamma is missing or singular).
+bool interaction_lm_distribution_free(const Run& run, int method);
 // The robust LM test of an interaction model: one group fitted by LS with
 // the ROBUST option and no equality constraints, its extended Gamma kept.
 bool interaction_lm_robust(const Run& run);

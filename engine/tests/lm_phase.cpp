@@ -274,6 +274,7 @@ bool incomplete_robust_built(const Run& run, int method) {
 // The route of this version: covariance structures by LS, GLS or ML with
 // the expected information.
 const char* route_not_built(const Run& run, const LmPhaseArguments& a, int method) {
+  if (interaction_lm_distribution_free(run, method)) return nullptr;
   const BWVarsRecord& b = run.BWVARS;
   // AGLS of a covariance structure with its fourth-order moments.
   const bool agls = method == 4 && b.IANALY == 0 && a.Gamma != nullptr &&
@@ -587,7 +588,8 @@ bool expanded_gradient_information(Run& run, const LmGroupModel& m, const double
   if (a != nullptr && a->interactions != nullptr && a->interactions[0] > 0 && run.InteractionProductTotal > 0)
     return interaction_lm_gradient_information(
         run, x.g, a->interactions, a->intvalues, S,
-        static_cast<float>((run.BWVARS.NCASES - 1) * 0.5 / run.STPTST.CHIMUL), HBLM, GST, middle);
+        static_cast<float>((run.BWVARS.NCASES - 1) * 0.5 / run.STPTST.CHIMUL), method == 4, HBLM, GST,
+        middle);
   const GroupModel& g = x.g;
   BWVarsRecord& b = run.BWVARS;
   const int M = b.M, N = b.N, NV = b.NV, NV2 = b.NV2;

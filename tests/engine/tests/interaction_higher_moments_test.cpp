@@ -466,31 +466,42 @@ TEST_F(ReportJob, LatentInteractionRefusedByMlAndGls) {
   EXPECT_LT(find_prefix(job(int_zav()), " *** ERROR *** ML AND GLS CANNOT FIT"), 0);
 }
 
-// The LM test of int.zav (/LMTEST SET=PFF,GVF;) on the moments the LS
-// fit used: the univariate statistics against interaction_ls_reference.py
-// lm (plain python: 499 g^2 / d with g = J_i'e and d the Schur complement
-// of J'J over the 21 moments, the expanded model's moments written out by
+// The LM test of int.zav (/LMTEST SET=PFF,GVF;) on the moments the fit
+// used: the univariate statistics against interaction_ls_reference.py lm
+// (plain python: 499 g^2 / d with g = J_i'e and d the Schur complement of
+// J'J over the 21 moments, the expanded model's moments written out by
 // hand with Var(D7) = phi11 phi33 + phi13^2 and the third moment by
-// Isserlis), printed to 3 decimals. V5's own loadings duplicate F8's
-// regressions (d = 0) and test 0. The generated constraint is not tested.
-// With the product's mean fixed at .3 (no constraint; "lm 0.3") V5's
-// intercept takes up the mean and the statistics stay the same.
+// Isserlis), printed to 3 decimals; by AGLS "lm-agls", the same in the
+// metric of Gamma^-1 at the AGLS estimates. V5's own loadings duplicate
+// F8's regressions (d = 0) and test 0. The generated constraint is not
+// tested. With the product's mean fixed at .3 (no constraint; "lm 0.3")
+// V5's intercept takes up the mean and the statistics stay the same.
 TEST_F(ReportJob, LatentInteractionLagrangeMultipliers) {
   write("int500.dat", reference_text(std::string(ZAV_TESTS_DIR) + "/int500.dat"));
-  for (const char* product : {"F7 = *V999", "F7 = .3V999"}) {
-    SCOPED_TRACE(product);
+  using Reference = std::vector<std::pair<const char*, double>>;
+  const Reference ls = {{"V3,F1", 9.742487}, {"V4,F1", 3.373303}, {"V1,F3", 4.594655}, {"V2,F3", 2.211362},
+                        {"F1,F1", 0.491840}, {"F3,F3", 1.900851}, {"V1,F1", 5.298925}, {"V3,F3", 4.499142},
+                        {"E1,E1", 4.377111}, {"V5,F1", 0.0},      {"V5,F3", 0.0}};
+  const Reference agls = {{"V3,F1", 3.590108}, {"V4,F1", 2.731013}, {"V1,F3", 0.147440}, {"V2,F3", 0.528070},
+                          {"F1,F1", 0.705441}, {"F3,F3", 0.105843}, {"V1,F1", 1.626336}, {"V3,F3", 0.184868},
+                          {"E1,E1", 0.001139}, {"V5,F1", 0.0},      {"V5,F3", 0.0}};
+  const struct {
+    const char *product, *method;
+    const Reference& reference;
+  } cases[] = {{"F7 = *V999", "METHOD=LS;", ls},
+               {"F7 = .3V999", "METHOD=LS;", ls},
+               {"F7 = *V999", "METHOD=AGLS;", agls}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.product) + " " + c.method);
     std::string text = int_zav();
     text.replace(text.find("/END"), 4, "/LMTEST\n SET=PFF,GVF;\n/END");
-    text.replace(text.find("F7 = *V999"), 10, product);
+    text.replace(text.find("F7 = *V999"), 10, c.product);
+    text.replace(text.find("METHOD=LS;"), 10, c.method);
     const std::vector<std::string> out = job(text);
     const int table = find_prefix(out, "  ORDERED UNIVARIATE TEST STATISTICS:");
     ASSERT_GE(table, 0);
     EXPECT_LT(find_line(out, "  LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)"), 0);
-    const std::pair<const char*, double> reference[] = {
-        {"V3,F1", 9.742487}, {"V4,F1", 3.373303}, {"V1,F3", 4.594655}, {"V2,F3", 2.211362},
-        {"F1,F1", 0.491840}, {"F3,F3", 1.900851}, {"V5,F1", 0.0},      {"V5,F3", 0.0},
-    };
-    for (const auto& r : reference) {
+    for (const auto& r : c.reference) {
       SCOPED_TRACE(r.first);
       const std::string label = r.first;
       auto row = std::find_if(out.begin() + table, out.end(), [&label](const std::string& l) {

@@ -41,7 +41,8 @@ With an argument x the product's mean is fixed at x (F7 = xV999 + D7,
 no generated constraint) and the mean of V5 is a5 + b x.
 
 With the argument "lm" (before x, if any) it prints the univariate LM
-statistics of lm_tests() instead.
+statistics of lm_tests() instead, with "lm-agls" those of the AGLS fit
+(weight Gamma^-1, at the AGLS estimates).
 
 With the argument "second-order" it prints instead the rank of the
 derivatives of the 20 second-order moments (covariances and means, the
@@ -88,8 +89,10 @@ def inverse(A):
 
 
 SECOND_ORDER = len(sys.argv) > 1 and sys.argv[1] == "second-order"
-LM = len(sys.argv) > 1 and sys.argv[1] == "lm"
-FIXED_MEAN = float(sys.argv[-1]) if len(sys.argv) > 1 and sys.argv[-1] not in ("lm", "second-order") else None
+LM = len(sys.argv) > 1 and sys.argv[1] in ("lm", "lm-agls")
+AGLS = len(sys.argv) > 1 and sys.argv[1] == "lm-agls"
+FIXED_MEAN = (float(sys.argv[-1]) if len(sys.argv) > 1 and sys.argv[-1] not in ("lm", "lm-agls", "second-order")
+              else None)
 
 
 def model(t):
@@ -165,6 +168,25 @@ def case_gamma(N, m, D, S):
     return [[sum((v[a] - mv[a]) * (v[b] - mv[b]) for v in vec) / (N - 1) for b in range(q)] for a in range(q)]
 
 
+def agls_fit(s, t, Gi):
+    """Gauss-Newton on e' Gamma^-1 e from t; the estimates and the last
+    J' Gamma^-1 J."""
+    q = len(s)
+    ta = t[:]
+    for _ in range(100):
+        fa = model(ta)
+        ea = [fa[k] - s[k] for k in range(q)]
+        Ja = jacobian(ta)
+        GJa = [[sum(Gi[a][b] * Ja[p][b] for b in range(q)) for a in range(q)] for p in range(10)]
+        JGJa = [[sum(Ja[p][a] * GJa[r][a] for a in range(q)) for r in range(10)] for p in range(10)]
+        JGea = [sum(GJa[p][a] * ea[a] for a in range(q)) for p in range(10)]
+        step = solve(JGJa, JGea)
+        ta = [ta[p] - step[p] for p in range(10)]
+        if max(abs(v) for v in step) < 1e-12:
+            break
+    return ta, JGJa
+
+
 def main():
     N, m, D, S, third, s = sample_moments()
     t = ls_fit(s)
@@ -193,19 +215,7 @@ def main():
     t1 = sum(UG[a][a] for a in range(q))
     t3 = sum(UG[a][b] * UG[b][a] for a in range(q) for b in range(q))
     base = (N - 1) * sum(v * v for v in e)
-    # The distribution-free fit.
-    ta = t[:]
-    for _ in range(100):
-        fa = model(ta)
-        ea = [fa[k] - s[k] for k in range(q)]
-        Ja = jacobian(ta)
-        GJa = [[sum(Gi[a][b] * Ja[p][b] for b in range(q)) for a in range(q)] for p in range(10)]
-        JGJa = [[sum(Ja[p][a] * GJa[r][a] for a in range(q)) for r in range(10)] for p in range(10)]
-        JGea = [sum(GJa[p][a] * ea[a] for a in range(q)) for p in range(10)]
-        step = solve(JGJa, JGea)
-        ta = [ta[p] - step[p] for p in range(10)]
-        if max(abs(v) for v in step) < 1e-12:
-            break
+    ta, JGJa = agls_fit(s, t, Gi)
     fa = model(ta)
     ea = [fa[k] - s[k] for k in range(q)]
     Fa = sum(ea[a] * Gi[a][b] * ea[b] for a in range(q) for b in range(q))
@@ -273,34 +283,45 @@ def expanded(t, x):
 def lm_tests(h=1e-6):
     """Univariate LM statistics 499 g^2 / d at the LS estimates: g = J_i'e,
     d = r_i'r_i with r_i = J_i - J_F (J_F'J_F)^-1 J_F'J_i over the 21
-    moments. The robust ones of the significant parameters (p < .05):
+    moments (with AGLS the inner products in Gamma^-1, at its estimates). The robust ones of the significant parameters (p < .05):
     the multipliers g_C and their sandwich V = r_C' Gamma r_C; each alone
     499 g_i^2 / V_ii, and those at 0 conditioned on those held at 1,
     499 (g_i - V_iZ V_ZZ^-1 g_Z)^2 / (V_ii - V_iZ V_ZZ^-1 V_Zi)."""
     N, m, D, S, _, s = sample_moments()
     x0 = [0.0] * 6 + [1.0] * 5
+    q = len(s)
+    G = case_gamma(N, m, D, S)
     t = ls_fit(s)
+    # The weight of the fit: I, or Gamma^-1 at the AGLS estimates.
+    W = [[1.0 if a == b else 0.0 for b in range(q)] for a in range(q)]
+    if AGLS:
+        W = inverse(G)
+        t = agls_fit(s, t, W)[0]
+
+    def dot(u, v):
+        return sum(u[a] * W[a][b] * v[b] for a in range(q) for b in range(q) if W[a][b] != 0.0)
+
     assert max(abs(a - b) for a, b in zip(expanded(t, x0), model(t))) < 1e-12
     e = [a - b for a, b in zip(expanded(t, x0), s)]
     JF = jacobian(t)
-    q = len(s)
-    JJ = [[sum(JF[p][k] * JF[r][k] for k in range(q)) for r in range(10)] for p in range(10)]
+    JJ = [[dot(JF[p], JF[r]) for r in range(10)] for p in range(10)]
     stats = {}
     for name, i, _ in LM_TESTS:
         xp, xm = x0[:], x0[:]
         xp[i] += h
         xm[i] -= h
         ji = [(a - b) / (2 * h) for a, b in zip(expanded(t, xp), expanded(t, xm))]
-        c = solve(JJ, [sum(JF[p][k] * ji[k] for k in range(q)) for p in range(10)])
+        c = solve(JJ, [dot(JF[p], ji) for p in range(10)])
         r = [ji[k] - sum(c[p] * JF[p][k] for p in range(10)) for k in range(q)]
-        g = sum(a * b for a, b in zip(ji, e))
-        d = sum(a * a for a in r)
+        g = dot(ji, e)
+        d = dot(r, r)
         if abs(d) < 1e-9:  # V5's own loadings duplicate F8's regressions
             print("LM %-6s not identified (d %.1e)" % (name, d))
             continue
         stats[name] = (g, r, (N - 1) * g * g / d)
         print("LM %-6s %10.6f  (g %.6f, d %.6f)" % (name, (N - 1) * g * g / d, g, d))
-    G = case_gamma(N, m, D, S)
+    if AGLS:
+        return
     carried = [n for n, _, _ in LM_TESTS if n in stats and stats[n][2] > 3.841459]
     at_one = [n for n, _, v in LM_TESTS if n in carried and v != 0.0]
     V = {(a, b): sum(stats[a][1][k] * G[k][l] * stats[b][1][l] for k in range(q) for l in range(q))
