@@ -297,6 +297,7 @@ void interaction_statistics(Run& run, OneGroupPhase& s) {
   MLPMTX(mid.data(), cov.data(), a.H, a.KD, NP, row.data());
   for (int i = 0; i < NP; ++i)
     if (s.int_flags[static_cast<std::size_t>(i)] != 0) cov[static_cast<std::size_t>(i) * (i + 3) / 2] = 1.0;
+  s.int_covariance = cov;
   if (a.LsStandardErrors != nullptr) {
     CSE(run, run.IOUNIT.report, static_cast<double>(run.GroupDivisor), a.LsStandardErrors, NP, cov.data(),
         a.ParameterNames, 0);
@@ -332,6 +333,19 @@ bool interaction_robust(Run& run, OneGroupPhase& s, std::vector<double>& cov) {
   // The robust LM test reads the extended Gamma that the statistics kept.
   if (!s.independence && !run.InteractionFourthMoments.empty()) run.LmRobustTest = true;
   return true;
+}
+
+void interaction_wald_covariance(const Run& run, const OneGroupPhase& s, int method, std::vector<double>& V) {
+  if (!s.interaction || method != 1 || s.int_covariance.empty() || V.size() < s.int_covariance.size()) return;
+  // The sandwich's Beta rows have the sign opposite to that of the values
+  // the Wald test is handed (the Beta values are held reversed): a Beta
+  // parameter's covariances with the others change sign.
+  const int beta = run.BWVARS.NFPHI + run.BWVARS.NFGAM;
+  for (int i = 0; i < s.NP; ++i)
+    for (int j = 0; j <= i; ++j) {
+      const double v = s.int_covariance[static_cast<std::size_t>(packed_at(i, j))];
+      V[static_cast<std::size_t>(packed_at(i, j))] = (i >= beta) != (j >= beta) ? -v : v;
+    }
 }
 
 bool interaction_method_check(Run& run) {

@@ -616,6 +616,7 @@ void wald_test(Run& run, OneGroupPhase& s, const MethodPass& mp) {
   WaldInputs in;
   wald_inputs(run, a, s.unit1, s.NP, s.NB, in);
   SCHINV(run, in.V.data(), a.INN, a.KD, 0);
+  interaction_wald_covariance(run, s, mp.method, in.V);
   in.w.method_index = mp.method;
   in.w.heading = mp.elliptical;
   a.WaldTest(run, in.w);

@@ -101,6 +101,9 @@ struct OneGroupPhase {
   bool int_distribution_free = false;  // int_weight holds Gamma^-1, not I
   std::vector<double> int_delta, int_gamma, int_swept;
   double int_base = 0.0;
+  // The LS sandwich (packed, unscaled: the standard errors are its
+  // diagonal over n - 1), the covariance the Wald test reads.
+  std::vector<double> int_covariance;
   // CV=M: the moments' weight matrix of order p* + p as the case loop gave
   // it, kept to be turned into the weight of the fitted coefficients at
   // each turn, and the delta method's scratch.
@@ -202,6 +205,11 @@ void interaction_statistics(Run& run, OneGroupPhase& s);
 // inputs interaction_statistics kept): the traces of U Gamma for the
 // scaled and adjusted statistics and the sandwich rows; false without them.
 bool interaction_robust(Run& run, OneGroupPhase& s, std::vector<double>& cov);
+// The Wald test of an interaction model's LS fit: the parameter block of
+// the inverted information V (packed, bordered) becomes the LS sandwich,
+// the covariance whose standard errors the report prints (the inverse of
+// Delta'Delta is the covariance of no distribution). Other fits: unchanged.
+void interaction_wald_covariance(const Run& run, const OneGroupPhase& s, int method, std::vector<double>& V);
 // The packed place (from 0) of (i, j), indices from 0, either order.
 inline long packed_at(long i, long j) { return i >= j ? i * (i + 1) / 2 + j : j * (j + 1) / 2 + i; }
 // The moment form's raw moments (packed NV, the constant last) as the

@@ -564,6 +564,30 @@ TEST_F(ReportJob, LatentInteractionRobustLagrangeMultipliers) {
   }
 }
 
+// The Wald test of int.zav's LS fit (/WTEST APRIORI=(F8,F7),(F8,F1);)
+// reads the sandwich whose standard errors the report prints, not the
+// inverse of Delta'Delta (29.729 and 140.795 with that): against
+// interaction_ls_reference.py wald, 499 b^2 / C_bb and the two-parameter
+// form in the plain-python sandwich C (b / SE = 0.216609 / 0.075618).
+TEST_F(ReportJob, LatentInteractionWaldTest) {
+  write("int500.dat", reference_text(std::string(ZAV_TESTS_DIR) + "/int500.dat"));
+  std::string text = int_zav();
+  text.replace(text.find("/END"), 4, "/WTEST\n APRIORI=(F8,F7),(F8,F1);\n/END");
+  const std::vector<std::string> out = job(text);
+  const int wald = find_line(out, "  WALD TEST (FOR DROPPING PARAMETERS)");
+  ASSERT_GE(wald, 0);
+  const std::pair<const char*, double> steps[] = {{"    1     F8,F7", 8.205414},
+                                                  {"    2     F8,F1", 43.726162}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.first);
+    const int row = find_prefix(out, step.first, wald);
+    ASSERT_GT(row, wald);
+    const std::vector<double> v = numbers_of(out[static_cast<std::size_t>(row)].substr(16));
+    ASSERT_FALSE(v.empty());
+    EXPECT_NEAR(v[0], step.second, 0.0006);
+  }
+}
+
 // The elliptical statistics of an LS fit, which would take the
 // second-order moments alone, keep the refusal before estimation.
 TEST_F(ReportJob, LatentInteractionRoutesNotBuilt) {

@@ -44,6 +44,9 @@ With the argument "lm" (before x, if any) it prints the univariate LM
 statistics of lm_tests() instead, with "lm-agls" those of the AGLS fit
 (weight Gamma^-1, at the AGLS estimates).
 
+With the argument "wald" it prints the Wald statistics of F8,F7 and of
+F8,F7 with F8,F1 in the LS sandwich instead.
+
 With the argument "second-order" it prints instead the rank of the
 derivatives of the 20 second-order moments (covariances and means, the
 third-order moment left out) with respect to the ten parameters and a
@@ -89,9 +92,10 @@ def inverse(A):
 
 
 SECOND_ORDER = len(sys.argv) > 1 and sys.argv[1] == "second-order"
+WALD = len(sys.argv) > 1 and sys.argv[1] == "wald"
 LM = len(sys.argv) > 1 and sys.argv[1] in ("lm", "lm-agls")
 AGLS = len(sys.argv) > 1 and sys.argv[1] == "lm-agls"
-FIXED_MEAN = (float(sys.argv[-1]) if len(sys.argv) > 1 and sys.argv[-1] not in ("lm", "lm-agls", "second-order")
+FIXED_MEAN = (float(sys.argv[-1]) if len(sys.argv) > 1 and sys.argv[-1] not in ("lm", "lm-agls", "second-order", "wald")
               else None)
 
 
@@ -338,6 +342,26 @@ def lm_tests(h=1e-6):
         print("robust %-6s given %s %10.6f" % (n, ",".join(at_one), (N - 1) * gc * gc / vc))
 
 
+def wald_tests():
+    """The Wald statistics of b (F8,F7) and of b with g1 (F8,F1) in the LS
+    sandwich C = (J'J)^-1 J' Gamma J (J'J)^-1: 499 b^2 / C_bb and 499
+    x' C_xx^-1 x."""
+    N, m, D, S, _, s = sample_moments()
+    q = len(s)
+    t = ls_fit(s)
+    J = jacobian(t)
+    G = case_gamma(N, m, D, S)
+    JJi = inverse([[sum(J[p][k] * J[r][k] for k in range(q)) for r in range(10)] for p in range(10)])
+    mid = [[sum(J[p][a] * G[a][c] * J[r][c] for a in range(q) for c in range(q)) for r in range(10)]
+           for p in range(10)]
+    C = [[sum(JJi[p][a] * mid[a][c] * JJi[c][r] for a in range(10) for c in range(10)) for r in range(10)]
+         for p in range(10)]
+    b, g1 = 8, 6
+    print("Wald F8,F7 %.6f" % ((N - 1) * t[b] ** 2 / C[b][b]))
+    x = solve([[C[b][b], C[b][g1]], [C[g1][b], C[g1][g1]]], [t[b], t[g1]])
+    print("Wald F8,F7 and F8,F1 %.6f" % ((N - 1) * (t[b] * x[0] + t[g1] * x[1])))
+
+
 def second_order(t):
     """The covariances and means with Var(D7) = t[10] free."""
     a1, a2, a3, a4, a5, phi, g1, g3, b, psi, v7 = t
@@ -385,5 +409,7 @@ if __name__ == "__main__":
         second_order_rank()
     elif LM:
         lm_tests()
+    elif WALD:
+        wald_tests()
     else:
         main()
