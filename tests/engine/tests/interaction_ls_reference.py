@@ -172,6 +172,17 @@ def case_gamma(N, m, D, S):
     return [[sum((v[a] - mv[a]) * (v[b] - mv[b]) for v in vec) / (N - 1) for b in range(q)] for a in range(q)]
 
 
+def sandwich(J, G):
+    """(J'J)^-1 and the LS sandwich (J'J)^-1 J' G J (J'J)^-1."""
+    q = len(G)
+    JJi = inverse([[sum(J[p][k] * J[r][k] for k in range(q)) for r in range(10)] for p in range(10)])
+    mid = [[sum(J[p][a] * G[a][b] * J[r][b] for a in range(q) for b in range(q)) for r in range(10)]
+           for p in range(10)]
+    cov = [[sum(JJi[p][a] * mid[a][b] * JJi[b][r] for a in range(10) for b in range(10)) for r in range(10)]
+           for p in range(10)]
+    return JJi, cov
+
+
 def agls_fit(s, t, Gi):
     """Gauss-Newton on e' Gamma^-1 e from t; the estimates and the last
     J' Gamma^-1 J."""
@@ -199,11 +210,7 @@ def main():
     e = [f[k] - s[k] for k in range(len(s))]
     q = len(s)
     G = case_gamma(N, m, D, S)
-    JJi = inverse([[sum(J[p][k] * J[r][k] for k in range(q)) for r in range(10)] for p in range(10)])
-    mid = [[sum(J[p][a] * G[a][b] * J[r][b] for a in range(q) for b in range(q)) for r in range(10)]
-           for p in range(10)]
-    cov = [[sum(JJi[p][a] * mid[a][b] * JJi[b][r] for a in range(10) for b in range(10)) for r in range(10)]
-           for p in range(10)]
+    JJi, cov = sandwich(J, G)
     se = [(cov[p][p] / (N - 1)) ** 0.5 for p in range(10)]
     Gi = inverse(G)
     Ge = [sum(Gi[a][b] * e[b] for b in range(q)) for a in range(q)]
@@ -347,15 +354,8 @@ def wald_tests():
     sandwich C = (J'J)^-1 J' Gamma J (J'J)^-1: 499 b^2 / C_bb and 499
     x' C_xx^-1 x."""
     N, m, D, S, _, s = sample_moments()
-    q = len(s)
     t = ls_fit(s)
-    J = jacobian(t)
-    G = case_gamma(N, m, D, S)
-    JJi = inverse([[sum(J[p][k] * J[r][k] for k in range(q)) for r in range(10)] for p in range(10)])
-    mid = [[sum(J[p][a] * G[a][c] * J[r][c] for a in range(q) for c in range(q)) for r in range(10)]
-           for p in range(10)]
-    C = [[sum(JJi[p][a] * mid[a][c] * JJi[c][r] for a in range(10) for c in range(10)) for r in range(10)]
-         for p in range(10)]
+    C = sandwich(jacobian(t), case_gamma(N, m, D, S))[1]
     b, g1 = 8, 6
     print("Wald F8,F7 %.6f" % ((N - 1) * t[b] ** 2 / C[b][b]))
     x = solve([[C[b][b], C[b][g1]], [C[g1][b], C[g1][g1]]], [t[b], t[g1]])
