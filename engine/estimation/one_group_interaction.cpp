@@ -335,17 +335,35 @@ bool interaction_robust(Run& run, OneGroupPhase& s, std::vector<double>& cov) {
   return true;
 }
 
-void interaction_wald_covariance(const Run& run, const OneGroupPhase& s, int method, std::vector<double>& V) {
-  if (!s.interaction || method != 1 || s.int_covariance.empty() || V.size() < s.int_covariance.size()) return;
-  // The sandwich's Beta rows have the sign opposite to that of the values
-  // the Wald test is handed (the Beta values are held reversed): a Beta
-  // parameter's covariances with the others change sign.
+namespace {
+
+// The LS sandwich into the parameter block of the packed V (the bordered
+// layout of the information). The sandwich's Beta rows have the sign
+// opposite to that of the values held (the Beta values are held
+// reversed): a Beta parameter's covariances with the others change sign.
+bool sandwich_block(const Run& run, const OneGroupPhase& s, int method, double* V) {
+  if (!s.interaction || method != 1 || s.int_covariance.empty()) return false;
   const int beta = run.BWVARS.NFPHI + run.BWVARS.NFGAM;
   for (int i = 0; i < s.NP; ++i)
     for (int j = 0; j <= i; ++j) {
       const double v = s.int_covariance[static_cast<std::size_t>(packed_at(i, j))];
       V[static_cast<std::size_t>(packed_at(i, j))] = (i >= beta) != (j >= beta) ? -v : v;
     }
+  return true;
+}
+
+}  // namespace
+
+void interaction_wald_covariance(const Run& run, const OneGroupPhase& s, int method, std::vector<double>& V) {
+  if (V.size() >= s.int_covariance.size()) sandwich_block(run, s, method, V.data());
+}
+
+double* interaction_report_covariance(const Run& run, OneGroupPhase& s, int method) {
+  s.int_report_covariance.assign(s.a.H, s.a.H + s.NBP);
+  if (static_cast<long long>(s.int_covariance.size()) > s.NBP ||
+      !sandwich_block(run, s, method, s.int_report_covariance.data()))
+    return nullptr;
+  return s.int_report_covariance.data();
 }
 
 bool interaction_method_check(Run& run) {

@@ -802,6 +802,7 @@ OutputArguments output_arguments(Run& run, OneGroupPhase& s, const MethodPass& m
     const double* values = a.InteractionValues + 2 * first;
     oa.third_order = [&run, third, values](int kind) { INT3RD(run, kind, third, values); };
     oa.intfix_marks = s.int_flags.data();
+    if (double* cov = interaction_report_covariance(run, s, method)) oa.cov = cov;
   }
   // A group without a sandwich has no robust lines.
   oa.robust_kind = s.robust_cov.empty() ? 0 : s.robust_kind;

@@ -104,6 +104,9 @@ struct OneGroupPhase {
   // The LS sandwich (packed, unscaled: the standard errors are its
   // diagonal over n - 1), the covariance the Wald test reads.
   std::vector<double> int_covariance;
+  // The covariance matrix of the estimates the report reads (the final
+  // matrix with the sandwich in its parameter block).
+  std::vector<double> int_report_covariance;
   // CV=M: the moments' weight matrix of order p* + p as the case loop gave
   // it, kept to be turned into the weight of the fitted coefficients at
   // each turn, and the delta method's scratch.
@@ -206,10 +209,14 @@ void interaction_statistics(Run& run, OneGroupPhase& s);
 // scaled and adjusted statistics and the sandwich rows; false without them.
 bool interaction_robust(Run& run, OneGroupPhase& s, std::vector<double>& cov);
 // The Wald test of an interaction model's LS fit: the parameter block of
-// the inverted information V (packed, bordered) becomes the LS sandwich,
+// the inverted information V (packed, bordered) becomes the LS sandwich
+// (of the sign of the values as held),
 // the covariance whose standard errors the report prints (the inverse of
 // Delta'Delta is the covariance of no distribution). Other fits: unchanged.
 void interaction_wald_covariance(const Run& run, const OneGroupPhase& s, int method, std::vector<double>& V);
+// The same for the report (the standard errors of the effects): the final
+// matrix a.H with the sandwich block, or null for other fits.
+double* interaction_report_covariance(const Run& run, OneGroupPhase& s, int method);
 // The packed place (from 0) of (i, j), indices from 0, either order.
 inline long packed_at(long i, long j) { return i >= j ? i * (i + 1) / 2 + j : j * (j + 1) / 2 + i; }
 // The moment form's raw moments (packed NV, the constant last) as the

@@ -588,6 +588,32 @@ TEST_F(ReportJob, LatentInteractionWaldTest) {
   }
 }
 
+// The effects' standard errors of the LS fit (/PRINT EFFECT=YES) by the
+// delta method in the same sandwich (interaction_ls_reference.py's
+// sandwich C over 499): V5's indirect effects of F7 and D7 (b: 0.075618),
+// V999 (b phi: sqrt((phi^2 C_bb + b^2 C_pp + 2 b phi C_bp) / 499) =
+// 0.032109, "wald"), F1 (g1: 0.062852) and F3 (g3: 0.060331); the inverse of
+// Delta'Delta gave .040, .015, .039, .039, .040.
+TEST_F(ReportJob, LatentInteractionEffectStandardErrors) {
+  write("int500.dat", reference_text(std::string(ZAV_TESTS_DIR) + "/int500.dat"));
+  std::string text = int_zav();
+  text.replace(text.find("COVARIANCE=YES;"), 15, "COVARIANCE=YES; EFFECT=YES;");
+  const std::vector<std::string> out = job(text);
+  const int indirect = find_line(out, "  PARAMETER INDIRECT EFFECTS");
+  ASSERT_GE(indirect, 0);
+  const int v5 = find_prefix(out, "    V5   =V5  =", indirect);
+  ASSERT_GT(v5, indirect);
+  const std::vector<double> first = numbers_of(out[static_cast<std::size_t>(v5) + 1]);
+  const std::vector<double> second = numbers_of(out[static_cast<std::size_t>(v5) + 5]);
+  ASSERT_EQ(first.size(), 3u);
+  ASSERT_EQ(second.size(), 2u);
+  EXPECT_NEAR(first[0], 0.075618, 0.0006);   // F7
+  EXPECT_NEAR(first[1], 0.032109, 0.0006);   // V999
+  EXPECT_NEAR(first[2], 0.062852, 0.0006);   // F1
+  EXPECT_NEAR(second[0], 0.060331, 0.0006);  // F3
+  EXPECT_NEAR(second[1], 0.075618, 0.0006);  // D7
+}
+
 // The elliptical statistics of an LS fit, which would take the
 // second-order moments alone, keep the refusal before estimation.
 TEST_F(ReportJob, LatentInteractionRoutesNotBuilt) {

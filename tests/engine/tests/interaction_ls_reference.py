@@ -45,7 +45,8 @@ statistics of lm_tests() instead, with "lm-agls" those of the AGLS fit
 (weight Gamma^-1, at the AGLS estimates).
 
 With the argument "wald" it prints the Wald statistics of F8,F7 and of
-F8,F7 with F8,F1 in the LS sandwich instead.
+F8,F7 with F8,F1 in the LS sandwich instead, and the delta-method SE of
+V5's indirect effect b phi of V999.
 
 With the argument "second-order" it prints instead the rank of the
 derivatives of the 20 second-order moments (covariances and means, the
@@ -360,6 +361,10 @@ def wald_tests():
     print("Wald F8,F7 %.6f" % ((N - 1) * t[b] ** 2 / C[b][b]))
     x = solve([[C[b][b], C[b][g1]], [C[g1][b], C[g1][g1]]], [t[b], t[g1]])
     print("Wald F8,F7 and F8,F1 %.6f" % ((N - 1) * (t[b] * x[0] + t[g1] * x[1])))
+    # The indirect effect of V999 on V5 through F7's mean phi: b phi.
+    p = 5
+    v = t[p] ** 2 * C[b][b] + t[b] ** 2 * C[p][p] + 2 * t[b] * t[p] * C[b][p]
+    print("effect b phi %.6f, SE %.6f" % (t[b] * t[p], (v / (N - 1)) ** 0.5))
 
 
 def second_order(t):
