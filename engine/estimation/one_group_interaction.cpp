@@ -339,8 +339,9 @@ namespace {
 
 // The LS sandwich into the parameter block of the packed V (the bordered
 // layout of the information). The sandwich's Beta rows have the sign
-// opposite to that of the values held (the Beta values are held
-// reversed): a Beta parameter's covariances with the others change sign.
+// opposite to the information's, whose sign the Wald test's estimates and
+// the effects' derivatives follow (the Beta values are held reversed): a
+// Beta parameter's covariances with the others change sign.
 bool sandwich_block(const Run& run, const OneGroupPhase& s, int method, double* V) {
   if (!s.interaction || method != 1 || s.int_covariance.empty()) return false;
   const int beta = run.BWVARS.NFPHI + run.BWVARS.NFGAM;
