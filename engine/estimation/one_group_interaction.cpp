@@ -338,10 +338,11 @@ bool interaction_robust(Run& run, OneGroupPhase& s, std::vector<double>& cov) {
 namespace {
 
 // The LS sandwich into the parameter block of the packed V (the bordered
-// layout of the information). The sandwich's Beta rows have the sign
-// opposite to the information's, whose sign the Wald test's estimates and
-// the effects' derivatives follow (the Beta values are held reversed): a
-// Beta parameter's covariances with the others change sign.
+// layout of the information). The sandwich refers the Beta parameters
+// to the values as held (reversed, as Delta's columns are); the report and
+// the Wald test read covariances in the printed sign, as the robust matrix
+// is kept for them: a Beta parameter's covariances with the others change
+// sign.
 bool sandwich_block(const Run& run, const OneGroupPhase& s, int method, double* V) {
   if (!s.interaction || method != 1 || s.int_covariance.empty()) return false;
   const int beta = run.BWVARS.NFPHI + run.BWVARS.NFGAM;

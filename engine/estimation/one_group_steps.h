@@ -210,7 +210,7 @@ void interaction_statistics(Run& run, OneGroupPhase& s);
 bool interaction_robust(Run& run, OneGroupPhase& s, std::vector<double>& cov);
 // The Wald test of an interaction model's LS fit: the parameter block of
 // the inverted information V (packed, bordered) becomes the LS sandwich
-// (in the information's sign for the Beta parameters),
+// (in the printed sign of the Beta parameters),
 // the covariance whose standard errors the report prints (the inverse of
 // Delta'Delta is the covariance of no distribution). Other fits: unchanged.
 void interaction_wald_covariance(const Run& run, const OneGroupPhase& s, int method, std::vector<double>& V);
