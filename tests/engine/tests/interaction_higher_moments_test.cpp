@@ -439,16 +439,16 @@ TEST_F(ReportJob, LatentInteractionDistributionFree) {
 // ML and GLS, alone, with LS or with the ROBUST option, leave the job's
 // interaction mode 0: they have no fit of the third-order moments, and
 // without them the product's disturbance variance and F8's regression on
-// F7 are not identified. They end before estimation with ERROR 424 (no
-// "not available" line, no estimates, no model moments); the model lines
-// before estimation are still printed.
+// F7 are not identified. They end before estimation with ERROR 424 and
+// exit status 1 (no "not available" line, no estimates, no model moments);
+// the model lines before estimation are still printed.
 TEST_F(ReportJob, LatentInteractionRefusedByMlAndGls) {
   write("int500.dat", reference_text(std::string(ZAV_TESTS_DIR) + "/int500.dat"));
   for (const char* method : {"METHOD=ML;", "METHOD=GLS;", "METHOD=LS,ML;", "METHOD=ML,ROBUST;"}) {
     SCOPED_TRACE(method);
     std::string text = int_zav();
     text.replace(text.find("METHOD=LS;"), 10, method);
-    const std::vector<std::string> out = job(text);
+    const std::vector<std::string> out = job(text, 1);
     const int error =
         find_line(out, " *** ERROR *** ML AND GLS CANNOT FIT F INTERACTIONS OR 3RD-ORDER MOMENTS.");
     ASSERT_GE(error, 0);
