@@ -1,0 +1,50 @@
+// The first group of the grouped continuous model when AGLS estimates its
+// thresholds with the model (ANALYSIS=CM, the driver's threshold flag):
+// the set-up of the distribution-free pass that puts the sample thresholds
+// after the model's parameters and their weights into the moment weight
+// matrix.
+#pragma once
+
+#include <cstdint>
+
+#include "common/run.h"
+
+namespace zav {
+
+// The arrays of the set-up. The analysed matrix S is packed of order nv
+// with the unit constant last (nobs = nv - 1 data variables, the NCONT
+// continuous ones first); W is the moment weight matrix (the asymptotic
+// covariance Gamma, not yet swept), packed of order m0 + T with m0 =
+// nv(nv + 1)/2 - 1 and T = the run's threshold count. NCAT, table and cov
+// are the group file's categorical block as READDA reads it back (the
+// categories per item, the threshold table of CategoricalCount rows with
+// its outer bounds, column by column, and the covariance of the pairwise
+// likelihood's estimates); N is the group's sample size.
+struct ThresholdRouteArrays {
+  int nobs = 0;
+  int nv = 0;
+  int NCONT = 0;
+  const std::int32_t* NCAT = nullptr;
+  const double* table = nullptr;
+  const double* cov = nullptr;
+  double N = 0.0;
+  double* S = nullptr;
+  double* W = nullptr;
+  double* thresholds = nullptr;  // out: T values, CE after the NPAR model parameters
+};
+
+// threshold_route_setup: MOVTHD gathers the sample thresholds into
+// `thresholds` (the start values of the threshold parameters; the
+// residuals are taken against them), the threshold weights of
+// pairwise_threshold_weights are merged by MERGWT, and the means moments
+// are made neutral. The analysed matrix of group 1 is the correlation
+// matrix of standardised (latent) variables, whose means are 0 and whose
+// locations the thresholds carry; the constant's row of S, which still
+// holds the raw category means, becomes 0 and each mean moment gets a unit
+// row of Gamma with no covariance with the other moments. The means then
+// add nothing to the function, its gradient or its information while the
+// model's means are 0 (a factor with 0V999), and Gamma stays invertible
+// (rows of zeros would make the sweep fail).
+void threshold_route_setup(Run& run, const ThresholdRouteArrays& a);
+
+}  // namespace zav

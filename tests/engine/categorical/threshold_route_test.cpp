@@ -1,0 +1,102 @@
+// The first group's distribution-free set-up when the grouped continuous
+// model's thresholds are parameters: the sample thresholds follow the
+// model's parameters, their weights join the moment weight matrix, and the
+// means moments of the standardised variables add nothing.
+#include "estimation/threshold_route.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "common/run.h"
+
+namespace zav {
+namespace {
+
+// Packed lower triangle by rows, 1-based.
+std::size_t at(int i, int j) {
+  if (i < j) std::swap(i, j);
+  return static_cast<std::size_t>(i) * (i - 1) / 2 + j - 1;
+}
+
+// e' G^-1 e for a packed symmetric positive definite G of order n, by a
+// Cholesky factor; NaN when G is not positive definite.
+double quadratic_form(const std::vector<double>& G, const std::vector<double>& e) {
+  const int n = static_cast<int>(e.size());
+  std::vector<double> L(static_cast<std::size_t>(n) * n, 0.0);
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= i; ++j) {
+      double s = G[at(i, j)];
+      for (int k = 1; k < j; ++k) s -= L[(i - 1) * n + k - 1] * L[(j - 1) * n + k - 1];
+      if (i == j) {
+        if (!(s > 0.0)) return std::nan("");
+        L[(i - 1) * n + i - 1] = std::sqrt(s);
+      } else {
+        L[(i - 1) * n + j - 1] = s / L[(j - 1) * n + j - 1];
+      }
+    }
+  double q = 0.0;
+  std::vector<double> y(static_cast<std::size_t>(n));
+  for (int i = 1; i <= n; ++i) {
+    double s = e[static_cast<std::size_t>(i - 1)];
+    for (int k = 1; k < i; ++k) s -= L[(i - 1) * n + k - 1] * y[static_cast<std::size_t>(k - 1)];
+    y[static_cast<std::size_t>(i - 1)] = s / L[(i - 1) * n + i - 1];
+    q += y[static_cast<std::size_t>(i - 1)] * y[static_cast<std::size_t>(i - 1)];
+  }
+  return q;
+}
+
+// Two binary items and the constant: nobs = 2, nv = 3, so the moments are
+// (1,1), (2,1), (2,2), the means (3,1), (3,2) (m0 = 5; the constant's own
+// moment is left out) and the thresholds 6 and 7. The pairwise likelihood's
+// estimates are the correlation, then the two thresholds; N = 100.
+TEST(ThresholdRoute, GroupOneSetupGathersThresholdsAndNeutralisesTheMeans) {
+  zav::Run run;
+  run.ThresholdTotal = 2;
+  run.BWVARS.CategoricalList[kMaxListVariables] = 2;
+  const std::int32_t ncat[2] = {2, 2};
+  // Column by column, the outer bounds in columns 1 and 3.
+  const double table[6] = {-9999, -9999, 0.1, -0.2, 9999, 9999};
+  const double cov[6] = {0.0054558, 0.001, 0.0157080, -0.002, 0.004, 0.0157080};
+  // The raw category means 1.5 and 1.6 in the constant's row.
+  std::vector<double> S = {1.0, 0.809017, 1.0, 1.5, 1.6, 1.0};
+  // The moments' weights as the categorical stage leaves them: unit rows
+  // at the variances, N Var(r) at the correlation; the mean rows hold what
+  // nothing has defined (7 everywhere).
+  std::vector<double> W(28, 0.0);
+  W[at(1, 1)] = 1.0;
+  W[at(2, 2)] = 100.0 * cov[0];
+  W[at(3, 3)] = 1.0;
+  for (int k = 4; k <= 5; ++k)
+    for (int c = 1; c <= k; ++c) W[at(k, c)] = 7.0;
+  std::vector<double> thresholds(2, -1.0);
+
+  ThresholdRouteArrays a;
+  a.nobs = 2;
+  a.nv = 3;
+  a.NCAT = ncat;
+  a.table = table;
+  a.cov = cov;
+  a.N = 100.0;
+  a.S = S.data();
+  a.W = W.data();
+  a.thresholds = thresholds.data();
+  threshold_route_setup(run, a);
+
+  EXPECT_EQ(S, (std::vector<double>{1.0, 0.809017, 1.0, 0.0, 0.0, 1.0}));
+  EXPECT_EQ(thresholds, (std::vector<double>{0.1, -0.2}));
+  // The mean rows are unit rows.
+  for (int k = 4; k <= 5; ++k)
+    for (int c = 1; c <= k; ++c) EXPECT_DOUBLE_EQ(W[at(k, c)], c == k ? 1.0 : 0.0) << k << "," << c;
+  // Residuals at the correlation and the thresholds only (the variances
+  // of a correlation matrix and the zeroed means fit exactly): the form
+  // over all seven moments is d' (N V)^-1 d over the three estimates,
+  // 0.00458767317610139 by exact rational elimination in plain python.
+  const std::vector<double> e = {0.0, 0.02, 0.0, 0.0, 0.0, -0.05, 0.03};
+  EXPECT_NEAR(quadratic_form(W, e), 0.00458767317610139, 1e-14);
+}
+
+}  // namespace
+}  // namespace zav
