@@ -3,6 +3,7 @@
 // threshold_route.h).
 #include "estimation/threshold_route.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -31,6 +32,12 @@ void threshold_route_setup(Run& run, const ThresholdRouteArrays& a) {
   std::vector<double> A(static_cast<std::size_t>((e0 + T) * (e0 + T + 1) / 2));
   pairwise_threshold_weights(a.NCONT, NCATV, a.NCAT, a.cov, a.N, A.data());
   MERGWT(a.nobs, a.nv, T, A.data(), a.W);
+}
+
+void threshold_route_residuals(int NV2, int T, const double* moments, const double* model_thresholds,
+                               const double* sample_thresholds, double* e) {
+  std::copy(moments, moments + NV2 - 1, e);
+  for (int l = 0; l < T; ++l) e[NV2 - 1 + l] = model_thresholds[l] - sample_thresholds[l];
 }
 
 }  // namespace zav

@@ -47,4 +47,12 @@ struct ThresholdRouteArrays {
 // (rows of zeros would make the sweep fail).
 void threshold_route_setup(Run& run, const ThresholdRouteArrays& a);
 
+// threshold_route_residuals: the extended residual vector of the AGLS
+// function with thresholds, n = NV2 - 1 + T values: the residual moments
+// Sigma - S of the augmented matrix without the constant's own moment (the
+// last one), then each threshold's residual, the model's threshold (its
+// entry in CE after the model parameters) less the sample threshold.
+void threshold_route_residuals(int NV2, int T, const double* moments, const double* model_thresholds,
+                               const double* sample_thresholds, double* e);
+
 }  // namespace zav

@@ -98,5 +98,17 @@ TEST(ThresholdRoute, GroupOneSetupGathersThresholdsAndNeutralisesTheMeans) {
   EXPECT_NEAR(quadratic_form(W, e), 0.00458767317610139, 1e-14);
 }
 
+// The moments' residuals less the constant's own (the sixth of NV2 = 6),
+// then model less sample threshold: 0.3 - 0.1 and -0.1 - (-0.2).
+TEST(ThresholdRoute, ResidualsAreTheMomentsThenTheThresholds) {
+  const double moments[6] = {0.0, -0.01, 0.0, 0.0, 0.0, 99.0};
+  const double model[2] = {0.3, -0.1}, sample[2] = {0.1, -0.2};
+  std::vector<double> e(8, 42.0);
+  threshold_route_residuals(6, 2, moments, model, sample, e.data());
+  const double want[7] = {0.0, -0.01, 0.0, 0.0, 0.0, 0.2, 0.1};
+  for (int k = 0; k < 7; ++k) EXPECT_NEAR(e[static_cast<std::size_t>(k)], want[k], 1e-15) << k;
+  EXPECT_EQ(e[7], 42.0);  // n = 7 values, nothing past them
+}
+
 }  // namespace
 }  // namespace zav
