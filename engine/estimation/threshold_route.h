@@ -19,7 +19,9 @@ namespace zav {
 // are the group file's categorical block as READDA reads it back (the
 // categories per item, the threshold table of CategoricalCount rows with
 // its outer bounds, column by column, and the covariance of the pairwise
-// likelihood's estimates); N is the group's sample size.
+// likelihood's estimates); N is the weight total that scaled the
+// correlations' block of W in the categorical stage (its WeightTotal), so
+// that both blocks are N times the same covariance.
 struct ThresholdRouteArrays {
   int nobs = 0;
   int nv = 0;
