@@ -429,12 +429,53 @@ struct TwoLevelMoments : TwoLevelPair {
   std::vector<double> total, mean_vector;
 };
 
+// The cases LVPREP reads of an ML pair's between group: `data` one
+// column per measured between variable (the constant left out), `ld`
+// values apart, a row per case; each case's cluster number (from 1, in
+// the cluster order) of `clusters`; the grand means of those variables;
+// the total covariance matrix (packed p in the between group's order,
+// divisor N - 1; with a mean structure the means in the last row and 1
+// after them).
+struct TwoLevelCases {
+  const double* data = nullptr;
+  int ld = 0, cases = 0, clusters = 0;
+  std::vector<int> cluster;
+  const double* grand_means = nullptr;
+  const double* total = nullptr;
+};
+
+// LVPREP: the two-level data of an ML pair from its between group's cases,
+// within and between variable lists (a mean structure's constant last in
+// the between list): the joint order (LVPREP1; false after its ERROR
+// 123), the packed permutation from the between group's order to it, the
+// cluster sizes and means (centred at the grand means without a mean
+// structure), the mean vector, the total moments in the joint order
+// (divisor N; raw moments with a mean structure), the cases cluster by
+// cluster and the within variables' columns of `data`, a copy of which
+// the result keeps.
+bool LVPREP(Run& run, const TwoLevelCases& in, const std::vector<int>& within,
+            const std::vector<int>& between, bool mean_structure, TwoLevelMoments& out);
+
 // SWSB: one EM step from within (packed pw) and between (packed p, the
 // between group's order) matrices to the expected complete-data ones,
-// new_b in the between group's order. False after TDELTA's error. The
-// accumulating form the estimation of a pair steps with is not built.
+// new_b in the between group's order. False after TDELTA's error.
 bool SWSB(Run& run, const TwoLevelMoments& pair, const std::vector<double>& sigma_w,
           const std::vector<double>& sigma_b, std::vector<double>& new_w, std::vector<double>& new_b);
+
+// A pair's slots as its estimation keeps them: the residuals Sigma - S
+// and the sample matrices S of the within (packed pw) and the between
+// group (packed p, its own order; with a mean structure in moment form:
+// raw second moments, the means in the last row).
+struct PairSlots {
+  std::vector<double> residual_w, residual_b, sample_w, sample_b;
+};
+
+// SWSB's accumulating form, the step of a pair's estimation: the EM step
+// is taken from Sigma = residual + sample; the sample slots receive the
+// new matrices (moment form with a mean structure) and the residual slots
+// Sigma minus them. False after TDELTA's error, the residual slots then
+// holding Sigma in central form.
+bool SWSB(Run& run, const TwoLevelMoments& pair, PairSlots& slots);
 
 // LEESAT: SWSB repeated from the starting matrices (the covariance part of
 // start_b; with a mean structure the mean vector in its last row) to the
@@ -477,6 +518,20 @@ struct PairDerivatives {
 // warning 29, when the within matrix or a cluster's mean covariance is
 // singular (the sum is completed all the same).
 bool MMLINF(Run& run, const TwoLevelMoments& pair, const std::vector<double>& sigma_w,
+            const std::vector<double>& sigma_b, const PairDerivatives& delta, int k0,
+            std::vector<double>& params);
+
+// ASCOVP: writes into the pair's rows of the packed parameter matrix (the
+// pair's parameters after k0 earlier ones, within first, whose k0 leading
+// entries become 0) the expected information of the two-level normal
+// likelihood at the model's within (packed pw) and between (packed p, the
+// between group's order, the means row with a mean structure) matrices,
+// times 2 / N: (N - G) tr(Sigma_W^-1 dW Sigma_W^-1 dW) over the cases
+// about their cluster means, plus over the clusters tr(Sigma_J^-1 dSigma_J
+// Sigma_J^-1 dSigma_J) and 2 dmu' Sigma_J^-1 dmu, all over N; Sigma_J =
+// Sigma_B + Sigma_W* / n. A singular within matrix gives warning 2 (the
+// matrix is completed all the same). False after TDELTA's error.
+bool ASCOVP(Run& run, const TwoLevelPair& pair, const std::vector<double>& sigma_w,
             const std::vector<double>& sigma_b, const PairDerivatives& delta, int k0,
             std::vector<double>& params);
 

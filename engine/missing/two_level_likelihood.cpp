@@ -2,10 +2,9 @@
 // simultaneous diagonalisation of the two covariance matrices (TDELTA),
 // the EM step (SWSB) and its iteration to the saturated two-level model
 // (LEESAT), the fit function of given matrices over the raw cases
-// (LEEFIT), the information and cluster scores of the saturated
-// estimates (ASCSAT), the clusters' score products in a model's
-// parameters (MMLINF), and the MUML correction of a pair's parameter
-// matrix (MUMLINF).
+// (LEEFIT), the expected information of a model's parameters (ASCOVP),
+// the information and cluster scores of the saturated estimates (ASCSAT), the clusters' score products in a
+// model's parameters (MMLINF), and the MUML correction of a pair's parameter matrix (MUMLINF).
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -241,6 +240,26 @@ bool SWSB(Run& run, const TwoLevelMoments& pair, const std::vector<double>& sigm
   } else {
     PRMCDV(nb.data(), static_cast<int>(nb.size()), pair.perm.data(), true, new_b.data());
   }
+  return true;
+}
+
+bool SWSB(Run& run, const TwoLevelMoments& pair, PairSlots& slots) {
+  const int p = pair.p;
+  std::vector<double>&rw = slots.residual_w, &rb = slots.residual_b, &sw = slots.sample_w,
+  &sb = slots.sample_b;
+  std::vector<double> v(static_cast<std::size_t>(p), 0.0);
+  // The moments in central form first, so that residual plus sample is the
+  // model's covariance matrix with its means in the last row.
+  if (pair.mean_structure) MMANDS(rb.data(), sb.data(), v.data(), p, 4);
+  for (std::size_t k = 0; k < rb.size(); ++k) rb[k] += sb[k];
+  for (std::size_t k = 0; k < rw.size(); ++k) rw[k] += sw[k];
+  std::vector<double> new_w, new_b;
+  if (!SWSB(run, pair, rw, rb, new_w, new_b)) return false;
+  for (std::size_t k = 0; k < rb.size(); ++k) rb[k] -= new_b[k];
+  for (std::size_t k = 0; k < rw.size(); ++k) rw[k] -= new_w[k];
+  sw = new_w;
+  sb = new_b;
+  if (pair.mean_structure) MMANDS(rb.data(), sb.data(), v.data(), p, 2);
   return true;
 }
 
@@ -526,6 +545,181 @@ bool MMLINF(Run& run, const TwoLevelMoments& pair, const std::vector<double>& si
     report(run, std::string(17, ' ') + "ARE NOT ACCURATE BECAUSE OF A SINGULAR MATRIX.");
   }
   return !singular;
+}
+
+namespace {
+
+// SYMZRO: packed S of order m into the upper left corner of an otherwise
+// zero n x n matrix (column-major).
+std::vector<double> SYMZRO(const double* S, int m, int n) {
+  std::vector<double> F(static_cast<std::size_t>(n) * n, 0.0);
+  for (int i = 1; i <= m; ++i)
+    for (int j = 1; j <= m; ++j) F[static_cast<std::size_t>(j - 1) * n + (i - 1)] = S[IDSYMM(i, j) - 1];
+  return F;
+}
+
+// T F T' for the q x q matrices T and F (column-major): a derivative of
+// the between or within matrix in the coordinates of the diagonalisation.
+std::vector<double> transformed(const std::vector<double>& T, const std::vector<double>& F, int q) {
+  const std::size_t nq = static_cast<std::size_t>(q);
+  std::vector<double> TF(nq * q, 0.0), out(nq * q, 0.0);
+  for (int j = 0; j < q; ++j)
+    for (int k = 0; k < q; ++k)
+      for (int i = 0; i < q; ++i) TF[j * nq + i] += T[k * nq + i] * F[j * nq + k];
+  for (int j = 0; j < q; ++j)
+    for (int k = 0; k < q; ++k)
+      for (int i = 0; i < q; ++i) out[j * nq + i] += TF[k * nq + i] * T[k * nq + j];
+  return out;
+}
+
+// The weights n / (n + lambda_i) of a cluster of size n (1 past pw).
+std::vector<double> cluster_weights(const std::vector<double>& lambda, int pw, int n) {
+  std::vector<double> c(lambda.size(), 1.0);
+  for (int i = 0; i < pw; ++i) c[i] = n / (n + lambda[i]);
+  return c;
+}
+
+// GETDEE: E = sum over clusters of c_g c_g' / n_g^(e - 1) (q x q,
+// column-major), the weights recomputed only when the size changes.
+std::vector<double> GETDEE(int e, const std::vector<int>& sizes, const std::vector<double>& lambda, int pw) {
+  const int q = static_cast<int>(lambda.size());
+  std::vector<double> E(static_cast<std::size_t>(q) * q, 0.0), c;
+  double f = 0.0;
+  int last = -1;
+  for (const int n : sizes) {
+    if (n != last) {
+      c = cluster_weights(lambda, pw, n);
+      f = 1.0 / std::pow(static_cast<double>(n), e - 1);
+      last = n;
+    }
+    for (int j = 0; j < q; ++j)
+      for (int i = 0; i < q; ++i) E[static_cast<std::size_t>(j) * q + i] += f * c[i] * c[j];
+  }
+  return E;
+}
+
+// GETDBR: d = sum over clusters of c_g.
+std::vector<double> GETDBR(const std::vector<int>& sizes, const std::vector<double>& lambda, int pw) {
+  std::vector<double> d(lambda.size(), 0.0), c;
+  int last = -1;
+  for (const int n : sizes) {
+    if (n != last) c = cluster_weights(lambda, pw, n), last = n;
+    for (std::size_t i = 0; i < d.size(); ++i) d[i] += c[i];
+  }
+  return d;
+}
+
+// ATDB: C = A' diag(d) B for A and B of m rows and n columns (column-major);
+// C is n x n.
+std::vector<double> ATDB(const std::vector<double>& A, const std::vector<double>& d,
+                         const std::vector<double>& B, int n, int m) {
+  std::vector<double> C(static_cast<std::size_t>(n) * n, 0.0);
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i) {
+      double v = 0.0;
+      for (int r = 0; r < m; ++r)
+        v += A[static_cast<std::size_t>(i) * m + r] * d[r] * B[static_cast<std::size_t>(j) * m + r];
+      C[static_cast<std::size_t>(j) * n + i] = v;
+    }
+  return C;
+}
+
+}  // namespace
+
+// ASCOVP: the expected information from the simultaneous diagonalisation
+// of the model's matrices: in its coordinates a cluster's Sigma_J^-1 is
+// T' diag(c_g) T, so tr(Sigma_J^-1 dA Sigma_J^-1 dB) is the sum over the
+// entries of T dA T' and T dB T' weighted by c c'; the clusters enter only
+// through the sums of c c' (GETDEE) and of c (GETDBR). Every term is
+// divided by N, the within information of the cases about their cluster
+// means weighted by N - G: the matrix is 2 / N times the information of
+// the whole sample, whether or not there is a mean structure.
+bool ASCOVP(Run& run, const TwoLevelPair& pair, const std::vector<double>& sigma_w,
+            const std::vector<double>& sigma_b, const PairDerivatives& delta, int k0,
+            std::vector<double>& params) {
+  const int p = pair.p, pw = pair.pw, q = pair.mean_structure ? p - 1 : p;
+  const int mw = pw * (pw + 1) / 2, mb = q * (q + 1) / 2, mp = p * (p + 1) / 2;
+  const int nW = delta.within_count, nB = delta.between_count, nT = nW + nB;
+  const double N = pair.cases, G = static_cast<double>(pair.sizes.size());
+  const std::size_t nqq = static_cast<std::size_t>(q) * q;
+  int code = 0;
+  const std::vector<double> sw(sigma_w.begin(), sigma_w.begin() + mw);
+  const std::vector<double> sw_inv = inverse_of(run, sw, pw, "_SIGMAW_", code);
+  const bool singular = code == 1;
+  const std::vector<double> B = joint_between(sigma_b, pair.perm);
+  TwoLevelTransform t;
+  if (TDELTA(run, q, pw, sw, B, {}, t) != 0) return false;
+  // The within information of the cases about their cluster means,
+  // tr(Sigma_W^-1 dW_k Sigma_W^-1 dW_l), and the transformed derivatives:
+  // A_W's columns T dW* T', A_B's T dB T' (covariance rows in the joint
+  // order), each q x q.
+  const std::vector<double> Winv = SYMZRO(sw_inv.data(), pw, pw);
+  std::vector<std::vector<double>> SdW(static_cast<std::size_t>(nW));
+  std::vector<double> AW(nqq * nT, 0.0), AB(nqq * nT, 0.0), dmu(static_cast<std::size_t>(q) * nT, 0.0);
+  for (int k = 0; k < nW; ++k) {
+    const double* col = delta.within.data() + static_cast<std::size_t>(k) * mw;
+    const std::vector<double> F = SYMZRO(col, pw, pw);
+    SdW[k].assign(static_cast<std::size_t>(pw) * pw, 0.0);
+    for (int j = 0; j < pw; ++j)
+      for (int l = 0; l < pw; ++l)
+        for (int i = 0; i < pw; ++i) SdW[k][j * pw + i] += Winv[l * pw + i] * F[j * pw + l];
+    const std::vector<double> A = transformed(t.T, SYMZRO(col, pw, q), q);
+    std::copy(A.begin(), A.end(), AW.begin() + static_cast<std::ptrdiff_t>(k * nqq));
+  }
+  for (int k = 0; k < nB; ++k) {
+    const std::vector<double> column(delta.between.begin() + static_cast<std::ptrdiff_t>(k) * mp,
+                                     delta.between.begin() + static_cast<std::ptrdiff_t>(k + 1) * mp);
+    const std::vector<double> joint = joint_between(column, pair.perm);
+    const std::vector<double> A = transformed(t.T, SYMZRO(joint.data(), q, q), q);
+    std::copy(A.begin(), A.end(), AB.begin() + static_cast<std::ptrdiff_t>((nW + k) * nqq));
+    if (pair.mean_structure)
+      for (int i = 0; i < q; ++i) dmu[static_cast<std::size_t>(nW + k) * q + i] = joint[mb + i];
+  }
+  // The clusters' weights: E_1 = sum c c', E_2 = sum c c' / n, E_3 = sum
+  // c c' / n^2; their products with the transformed derivatives give
+  // sum over clusters of tr(Sigma_J^-1 dSigma_J Sigma_J^-1 dSigma_J), with
+  // dSigma_J = dB + dW* / n.
+  const std::vector<double> E1 = GETDEE(1, pair.sizes, t.lambda, pw),
+                            E2 = GETDEE(2, pair.sizes, t.lambda, pw),
+                            E3 = GETDEE(3, pair.sizes, t.lambda, pw);
+  const int m = static_cast<int>(nqq);
+  const std::vector<double> XWW = ATDB(AW, E3, AW, nT, m), XBW = ATDB(AB, E2, AW, nT, m),
+                            XBB = ATDB(AB, E1, AB, nT, m);
+  // With a mean structure Q_mu = T' diag(sum c) T = sum over clusters of
+  // Sigma_J^-1.
+  std::vector<double> Q(nqq, 0.0);
+  if (pair.mean_structure) {
+    const std::vector<double> d = GETDBR(pair.sizes, t.lambda, pw);
+    for (int j = 0; j < q; ++j)
+      for (int i = 0; i < q; ++i)
+        for (int r = 0; r < q; ++r) Q[j * q + i] += t.T[i * q + r] * d[r] * t.T[j * q + r];
+  }
+  for (int i = 1; i <= nT; ++i) {
+    for (int j = 1; j <= k0; ++j) params[IDSYMM(k0 + i, j) - 1] = 0.0;
+    for (int j = 1; j <= i; ++j) {
+      const std::size_t ij = static_cast<std::size_t>(j - 1) * nT + (i - 1),
+                        ji = static_cast<std::size_t>(i - 1) * nT + (j - 1);
+      double v = XWW[ij] + XBW[ij] + XBW[ji] + XBB[ij];
+      if (i <= nW) {
+        double tr = 0.0;
+        for (int a = 0; a < pw; ++a)
+          for (int b = 0; b < pw; ++b) tr += SdW[i - 1][b * pw + a] * SdW[j - 1][a * pw + b];
+        v += (N - G) * tr;
+      }
+      if (pair.mean_structure)
+        for (int a = 0; a < q; ++a)
+          for (int b = 0; b < q; ++b)
+            v += 2.0 * dmu[static_cast<std::size_t>(i - 1) * q + a] * Q[b * q + a] *
+                 dmu[static_cast<std::size_t>(j - 1) * q + b];
+      params[IDSYMM(k0 + i, k0 + j) - 1] = v / N;
+    }
+  }
+  if (singular && SHOWMSG(run, 2, 2)) {
+    report_blank(run);
+    report(run, " *** WARNING *** ASYMPTOTIC STANDARD ERRORS ARE NOT ACCURATE");
+    report(run, std::string(17, ' ') + "BECAUSE OF A SINGULAR MATRIX.");
+  }
+  return true;
 }
 
 bool MUMLINF(Run& run, int p, const std::vector<double>& sigma_w, const std::vector<double>& sigma_b,

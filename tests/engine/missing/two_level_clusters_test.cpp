@@ -1,8 +1,12 @@
 // The clusters of a two-level ML pair: their order and records after the
 // pre-pass (MUPREP1, MUPREP2), the table of cluster sizes (LVPRINT) and the
-// joint order of the within and between variables (LVPREP1).
+// joint order of the within and between variables (LVPREP1), and the
+// pair's cluster sizes, means and total moments (LVPREP). The expected
+// values of LVPREP are exact fractions computed by hand (and checked with
+// plain python's fractions module).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -147,6 +151,111 @@ TEST(JointOrder, AWithinVariableMissingFromTheBetweenListIsAnError) {
     EXPECT_EQ(l[l.size() - 2], "");
     EXPECT_EQ(l.back(), " *** ERROR *** SOME VARIABLES IN THE WITHIN-MODEL ARE NOT IN THE BETWEEN-MODEL.");
   }
+}
+
+// Seven cases in three clusters (numbers in the cluster order, sizes 2, 2,
+// 3); the between list V3, V1, V2 (V3 constant within a cluster, between
+// only), the within list V1, V2: the joint order is V1, V2, V3. The case
+// data hold the between variables in the between list's order.
+const double kV1[] = {1.0, 2.0, 4.0, 3.0, 0.5, 1.5, 2.5};
+const double kV2[] = {2.0, 1.0, 0.0, 1.0, 3.0, 2.0, 4.0};
+const double kV3[] = {-1.0, 0.5, 2.0, -1.0, 2.0, 0.5, 2.0};
+
+struct PrepCase {
+  const char* name;
+  bool means;
+  std::vector<double> cluster_means, mean_vector, total;
+};
+
+class TwoLevelData : public ::testing::TestWithParam<PrepCase> {};
+
+TEST_P(TwoLevelData, AreTheClustersSizesMeansAndTotalMoments) {
+  const PrepCase c = GetParam();
+  test::ListingRun lr;
+  std::vector<double> data;
+  for (const double* v : {kV3, kV1, kV2}) data.insert(data.end(), v, v + 7);
+  data.resize(data.size() + 3, 0.0);  // the leading dimension is 10
+  std::vector<double> cases(30, 0.0);
+  for (int k = 0; k < 3; ++k)
+    for (int r = 0; r < 7; ++r) cases[k * 10 + r] = data[k * 7 + r];
+  // Grand means 5/7, 29/14, 13/7; the covariances with divisor 6.
+  const double grand[] = {5.0 / 7, 29.0 / 14, 13.0 / 7};
+  std::vector<double> total = {51.0 / 28, 13.0 / 56, 61.0 / 42, 15.0 / 28, -19.0 / 21, 38.0 / 21};
+  std::vector<int> between = {3, 1, 2};
+  if (c.means) {
+    total.insert(total.end(), {grand[0], grand[1], grand[2], 1.0});
+    between.push_back(999);
+  }
+  TwoLevelCases in;
+  in.data = cases.data();
+  in.ld = 10;
+  in.cases = 7;
+  in.clusters = 3;
+  in.cluster = {2, 1, 3, 2, 3, 1, 3};
+  in.grand_means = grand;
+  in.total = total.data();
+  TwoLevelMoments out;
+  ASSERT_TRUE(LVPREP(lr.run, in, {1, 2}, between, c.means, out));
+  EXPECT_EQ(out.p, c.means ? 4 : 3);
+  EXPECT_EQ(out.pw, 2);
+  EXPECT_EQ(out.cases, 7);
+  EXPECT_EQ(out.sizes, (std::vector<int>{2, 2, 3}));
+  EXPECT_EQ(out.case_order, (std::vector<int>{2, 6, 1, 4, 3, 5, 7}));
+  EXPECT_EQ(out.columns, (std::vector<int>{2, 3}));
+  EXPECT_FALSE(out.perm.empty());
+  auto near = [](const std::vector<double>& got, const std::vector<double>& want) {
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t k = 0; k < want.size(); ++k) EXPECT_NEAR(got[k], want[k], 1e-13) << k;
+  };
+  near(out.cluster_means, c.cluster_means);
+  near(out.mean_vector, c.mean_vector);
+  near(out.total, c.total);
+  // The kept case data: V1 in column 2.
+  EXPECT_EQ(out.data[7 + 2], 4.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pairs, TwoLevelData,
+                         ::testing::Values(
+                             // Cluster means less the grand means; V3's mean the average of its
+                             // centred cluster means, -3/14; the total covariances divisor 7.
+                             PrepCase{"Centred",
+                                      false,
+                                      {-9.0 / 28, -5.0 / 14, -3.0 / 14, -1.0 / 14, -5.0 / 14, -12.0 / 7,
+                                       11.0 / 42, 10.0 / 21, 9.0 / 7},
+                                      {29.0 / 14, 13.0 / 7, -3.0 / 14},
+                                      {61.0 / 49, -38.0 / 49, 76.0 / 49, 39.0 / 196, 45.0 / 98, 153.0 / 98}},
+                             // The raw cluster means, V3's average 1/2, and the raw second
+                             // moments (divisor 7) with the means in the last row.
+                             PrepCase{"Means",
+                                      true,
+                                      {7.0 / 4, 3.0 / 2, 1.0 / 2, 2.0, 3.0 / 2, -1.0, 7.0 / 3, 7.0 / 3, 2.0},
+                                      {29.0 / 14, 13.0 / 7, 1.0 / 2, 1.0},
+                                      {155.0 / 28, 43.0 / 14, 5.0, 47.0 / 28, 25.0 / 14, 29.0 / 14, 29.0 / 14,
+                                       13.0 / 7, 5.0 / 7, 1.0}}),
+                         [](const ::testing::TestParamInfo<PrepCase>& i) {
+                           return std::string(i.param.name);
+                         });
+
+// A within variable missing from a between list without between-only
+// variables is the same error: nothing else would place it.
+TEST(TwoLevelDataLists, AWithinVariableMissingFromTheBetweenListIsError123) {
+  test::ListingRun lr;
+  std::vector<double> cases(7, 0.0), total(1, 1.0);
+  const double grand[] = {0.0};
+  TwoLevelCases in;
+  in.data = cases.data();
+  in.ld = 7;
+  in.cases = 7;
+  in.clusters = 1;
+  in.cluster.assign(7, 1);
+  in.grand_means = grand;
+  in.total = total.data();
+  TwoLevelMoments out;
+  EXPECT_FALSE(LVPREP(lr.run, in, {1, 4}, {1}, false, out));
+  EXPECT_EQ(lr.run.NERR, 1);
+  const auto lines = lr.lines();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), " *** ERROR *** SOME VARIABLES IN THE WITHIN-MODEL ARE NOT IN THE BETWEEN-MODEL.");
 }
 
 }  // namespace

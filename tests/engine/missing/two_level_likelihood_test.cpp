@@ -342,6 +342,38 @@ Matrix inverse(Matrix A) {
   return I;
 }
 
+// The expected information of a normal vector whose covariance matrix
+// cov(theta) is linear in theta and whose mean at position a moves by
+// dmu(i, a) with parameter i: 1/2 tr(V^-1 V_i V^-1 V_j) + m_i' V^-1 m_j.
+template <class Cov, class Mean>
+Matrix normal_information(const std::vector<double>& theta, Cov cov, Mean dmu) {
+  const int d = static_cast<int>(theta.size());
+  const Matrix V = cov(theta), Vi = inverse(V);
+  const int dim = static_cast<int>(V.size());
+  std::vector<Matrix> dV(d);
+  for (int i = 0; i < d; ++i) {
+    auto moved = theta;
+    moved[i] += 1.0;
+    dV[i] = cov(moved);
+    for (int a = 0; a < dim; ++a)
+      for (int c = 0; c < dim; ++c) dV[i][a][c] -= V[a][c];
+  }
+  Matrix info(d, std::vector<double>(d, 0.0));
+  for (int i = 0; i < d; ++i)
+    for (int j = 0; j < d; ++j) {
+      double tr = 0.0, form = 0.0;
+      for (int a = 0; a < dim; ++a)
+        for (int b = 0; b < dim; ++b) {
+          double x = 0.0, y = 0.0;
+          for (int c = 0; c < dim; ++c) x += Vi[a][c] * dV[i][c][b], y += Vi[b][c] * dV[j][c][a];
+          tr += x * y;
+          form += dmu(i, a) * Vi[a][b] * dmu(j, b);
+        }
+      info[i][j] = 0.5 * tr + form;
+    }
+  return info;
+}
+
 // The saturated parameters as one vector: the within covariances, the
 // between covariances and, with a mean structure, the means (the last row
 // of the between matrix but its final 1).
@@ -442,32 +474,16 @@ TEST_P(SaturatedScores, AreTheClustersScoreProducts) {
         }
       return V;
     };
-    const Matrix V = cov(theta), Vi = inverse(V);
-    std::vector<Matrix> dV(d);
-    for (int i = 0; i < d; ++i) {
-      auto moved = theta;
-      moved[i] += 1.0;
-      dV[i] = cov(moved);
-      for (int a = 0; a < dim; ++a)
-        for (int c = 0; c < dim; ++c) dV[i][a][c] -= V[a][c];
-    }
     // The mean of position a moves with mean parameter k of its variable.
     auto dmu = [&](int i, int a) {
       const int va = a < 2 * n ? a % 2 : 2;
       return means && i == 9 + va ? 1.0 : 0.0;
     };
+    const Matrix cluster_info = normal_information(theta, cov, dmu);
     for (int i = 0; i < d; ++i)
       for (int j = 0; j < d; ++j) {
         gamma[i][j] += h[i] * h[j] / G;
-        double tr = 0.0, form = 0.0;
-        for (int a = 0; a < dim; ++a)
-          for (int b = 0; b < dim; ++b) {
-            double x = 0.0, y = 0.0;
-            for (int c = 0; c < dim; ++c) x += Vi[a][c] * dV[i][c][b], y += Vi[b][c] * dV[j][c][a];
-            tr += x * y;
-            form += dmu(i, a) * Vi[a][b] * dmu(j, b);
-          }
-        info[i][j] += (0.5 * tr + form) / G;
+        info[i][j] += cluster_info[i][j] / G;
       }
     first += n;
   }
@@ -498,32 +514,50 @@ struct PairModel {
     if (means) m.insert(m.end(), {th[5], th[5], th[6], 1.0});
     return m;
   }
+  // The parameter values the tests take.
+  std::vector<double> theta() const {
+    std::vector<double> th = {1.3, 0.2, 2.0, 0.3, 1.5};
+    if (means) th.insert(th.end(), {0.4, -0.1});
+    return th;
+  }
+  // The derivative columns: the differences of the matrices at theta and
+  // at theta with one parameter moved by 1.
+  PairDerivatives derivatives(const std::vector<double>& theta) const {
+    PairDerivatives delta;
+    const int nT = static_cast<int>(theta.size());
+    delta.within_count = 2;
+    delta.between_count = nT - 2;
+    for (int k = 0; k < nT; ++k) {
+      auto moved = theta;
+      moved[k] += 1.0;
+      const auto w0 = w(theta), w1 = w(moved), b0 = b(theta), b1 = b(moved);
+      for (std::size_t r = 0; k < 2 && r < w0.size(); ++r) delta.within.push_back(w1[r] - w0[r]);
+      for (std::size_t r = 0; k >= 2 && r < b0.size(); ++r) delta.between.push_back(b1[r] - b0[r]);
+    }
+    return delta;
+  }
 };
 
-class ClusterScoreProducts : public ::testing::TestWithParam<bool> {};
+// The model of a pair on the sixteen clusters, with or without a mean
+// structure.
+class PairModelTest : public ::testing::TestWithParam<bool> {
+ protected:
+  const bool means = GetParam();
+  test::ListingRun lr;
+  const TwoLevelMoments t = moments(kMany, kManyZ, means);
+  const PairModel model{means};
+  const std::vector<double> theta = model.theta();
+  const int nT = static_cast<int>(theta.size());
+};
+
+class ClusterScoreProducts : public PairModelTest {};
 
 // MMLINF adds to the pair's rows the sum over clusters of h_g h_g', h_g
 // the central-difference gradient in the model parameters of the
 // cluster's log-likelihood (minus half its fit value); the rows of an
 // earlier parameter are left alone.
 TEST_P(ClusterScoreProducts, AreTheCentralDifferenceScores) {
-  const bool means = GetParam();
-  test::ListingRun lr;
-  const TwoLevelMoments t = moments(kMany, kManyZ, means);
-  const PairModel model{means};
-  std::vector<double> theta = {1.3, 0.2, 2.0, 0.3, 1.5};
-  if (means) theta.insert(theta.end(), {0.4, -0.1});
-  const int nT = static_cast<int>(theta.size()), nB = nT - 2;
-  PairDerivatives delta;
-  delta.within_count = 2;
-  delta.between_count = nB;
-  for (int k = 0; k < nT; ++k) {
-    auto moved = theta;
-    moved[k] += 1.0;
-    const auto w0 = model.w(theta), w1 = model.w(moved), b0 = model.b(theta), b1 = model.b(moved);
-    for (std::size_t r = 0; k < 2 && r < w0.size(); ++r) delta.within.push_back(w1[r] - w0[r]);
-    for (std::size_t r = 0; k >= 2 && r < b0.size(); ++r) delta.between.push_back(b1[r] - b0[r]);
-  }
+  const PairDerivatives delta = model.derivatives(theta);
   // One earlier parameter: its row holds 7 and stays so.
   std::vector<double> params(static_cast<std::size_t>(nT + 1) * (nT + 2) / 2, 0.0);
   params[0] = 7.0;
@@ -559,20 +593,157 @@ TEST_P(ClusterScoreProducts, AreTheCentralDifferenceScores) {
 
 INSTANTIATE_TEST_SUITE_P(Pairs, ClusterScoreProducts, ::testing::Bool());
 
-TEST(ClusterScoreProductsSingular, ASingularWithinMatrixIsWarning29) {
+// A singular within matrix: MMLINF's warning 29 (and false), ASCOVP's
+// warning 2 (the matrix completed, true).
+struct SingularCase {
+  const char* name;
+  bool ascovp;
+  const char* first;
+  const char* second;
+};
+
+class SingularWithin : public ::testing::TestWithParam<SingularCase> {};
+
+TEST_P(SingularWithin, IsTheRoutinesWarning) {
+  const SingularCase c = GetParam();
   test::ListingRun lr;
   const TwoLevelMoments t = moments(kMany, kManyZ, false);
   PairDerivatives delta;
   delta.within_count = 1;
   delta.within = {1.0, 0.0, 1.0};
   std::vector<double> params(1, 0.0);
-  EXPECT_FALSE(MMLINF(lr.run, t, {1.0, 1.0, 1.0}, {2.0, 0.0, 2.0, 0.3, 0.3, 1.5}, delta, 0, params));
+  const std::vector<double> w = {1.0, 1.0, 1.0}, b = {2.0, 0.0, 2.0, 0.3, 0.3, 1.5};
+  if (c.ascovp) {
+    EXPECT_TRUE(ASCOVP(lr.run, t, w, b, delta, 0, params));
+  } else {
+    EXPECT_FALSE(MMLINF(lr.run, t, w, b, delta, 0, params));
+  }
   const auto lines = lr.lines();
   ASSERT_GE(lines.size(), 3u);
   EXPECT_EQ(lines[lines.size() - 3], "");
-  EXPECT_EQ(lines[lines.size() - 2], " *** WARNING *** YUAN-ZAVEZED ROBUST STANDARD ERRORS");
-  EXPECT_EQ(lines.back(), "                 ARE NOT ACCURATE BECAUSE OF A SINGULAR MATRIX.");
+  EXPECT_EQ(lines[lines.size() - 2], c.first);
+  EXPECT_EQ(lines.back(), c.second);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Routines, SingularWithin,
+    ::testing::Values(SingularCase{"Scores", false, " *** WARNING *** YUAN-ZAVEZED ROBUST STANDARD ERRORS",
+                                   "                 ARE NOT ACCURATE BECAUSE OF A SINGULAR MATRIX."},
+                      SingularCase{"Information", true,
+                                   " *** WARNING *** ASYMPTOTIC STANDARD ERRORS ARE NOT ACCURATE",
+                                   "                 BECAUSE OF A SINGULAR MATRIX."}),
+    [](const ::testing::TestParamInfo<SingularCase>& i) { return std::string(i.param.name); });
+
+class ExpectedInformation : public PairModelTest {};
+
+// ASCOVP's rows are 2 / N times the expected information of the model's
+// parameters, summed over the clusters' stacked normal vectors (each
+// case's two within values, then the cluster's between-only value):
+// 1/2 tr(V^-1 V_i V^-1 V_j) + m_i' V^-1 m_j, from a dense inverse. The k0
+// leading entries of the pair's rows become 0, the earlier row stays.
+TEST_P(ExpectedInformation, IsTheStackedClustersInformation) {
+  std::vector<double> params(static_cast<std::size_t>(nT + 1) * (nT + 2) / 2, 5.0);
+  params[0] = 7.0;
+  ASSERT_TRUE(ASCOVP(lr.run, t, model.w(theta), model.b(theta), model.derivatives(theta), 1, params));
+
+  Matrix info(nT, std::vector<double>(nT, 0.0));
+  for (const auto& cluster : kMany) {
+    const int n = static_cast<int>(cluster.size()), dim = 2 * n + 1;
+    auto var = [&](int a) { return a < 2 * n ? a % 2 : 2; };
+    auto cov = [&](const std::vector<double>& th) {
+      const auto w = model.w(th), b = model.b(th);
+      Matrix V(dim, std::vector<double>(dim, 0.0));
+      for (int a = 0; a < dim; ++a)
+        for (int c = 0; c < dim; ++c)
+          V[a][c] = packed(b, var(a), var(c)) +
+                    (a < 2 * n && c < 2 * n && a / 2 == c / 2 ? packed(w, var(a), var(c)) : 0.0);
+      return V;
+    };
+    // Parameter 5 is the mean of both within variables, 6 that of z.
+    auto dmu = [&](int i, int a) {
+      return means && ((i == 5 && var(a) < 2) || (i == 6 && var(a) == 2)) ? 1.0 : 0.0;
+    };
+    const Matrix cluster_info = normal_information(theta, cov, dmu);
+    for (int i = 0; i < nT; ++i)
+      for (int j = 0; j < nT; ++j) info[i][j] += cluster_info[i][j];
+  }
+  EXPECT_EQ(params[0], 7.0);
+  for (int i = 0; i < nT; ++i) {
+    EXPECT_EQ(params[static_cast<std::size_t>(i + 1) * (i + 2) / 2], 0.0) << i;  // (i + 2, 1)
+    for (int j = 0; j <= i; ++j) {
+      const double r = 2.0 * info[i][j] / t.cases;
+      EXPECT_NEAR(params[static_cast<std::size_t>(i + 1) * (i + 2) / 2 + 1 + j], r,
+                  1e-10 * (1.0 + std::fabs(r)))
+          << i << ' ' << j;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pairs, ExpectedInformation, ::testing::Bool());
+
+// A between matrix (packed p, central covariances and the means in the
+// last row) in moment form: x_i x_j added to the covariances.
+std::vector<double> moment_form(std::vector<double> b, int p) {
+  for (int i = 0; i + 1 < p; ++i)
+    for (int j = 0; j <= i; ++j) b[i * (i + 1) / 2 + j] += b[(p - 1) * p / 2 + i] * b[(p - 1) * p / 2 + j];
+  return b;
+}
+
+class AccumulatedStep : public ::testing::TestWithParam<bool> {};
+
+// SWSB's accumulating form takes the step from Sigma = residual + sample:
+// the sample slots receive the plain step's matrices (in moment form with
+// a mean structure) and the residual slots Sigma minus them, both in the
+// moment form the groups keep. At the saturated solution the step changes
+// nothing: the sample stays the saturated matrices and the residual 0.
+TEST_P(AccumulatedStep, StepsFromSigmaAndLeavesItsResidual) {
+  const bool means = GetParam();
+  EmRun em(1e-9f);
+  auto& run = em.lr.run;
+  const TwoLevelMoments t = moments(kMany, kManyZ, means);
+  const int p = t.p;
+  const PairModel model{means};
+  const std::vector<double> theta = model.theta();
+  const std::vector<double> sw = model.w(theta), sb = model.b(theta);
+  // An earlier sample: other matrices and means.
+  std::vector<double> old_w = {0.9, -0.1, 1.1}, old_b = {1.0, 0.2, 1.4, 0.1, 0.0, 0.7};
+  if (means) old_b.insert(old_b.end(), {0.3, 0.6, -0.5, 1.0});
+  auto form = [&](const std::vector<double>& b) { return means ? moment_form(b, p) : b; };
+  std::vector<double> rw(3), rb(sb.size());
+  for (int k = 0; k < 3; ++k) rw[k] = sw[k] - old_w[k];
+  const auto sigma_m = form(sb), old_m = form(old_b);
+  for (std::size_t k = 0; k < sb.size(); ++k) rb[k] = sigma_m[k] - old_m[k];
+  PairSlots slots{rw, rb, old_w, old_m};
+  ASSERT_TRUE(SWSB(run, t, slots));
+
+  std::vector<double> new_w, new_b;
+  ASSERT_TRUE(SWSB(run, t, sw, sb, new_w, new_b));
+  const auto new_m = form(new_b);
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_NEAR(slots.sample_w[k], new_w[k], 1e-12) << k;
+    EXPECT_NEAR(slots.residual_w[k], sw[k] - new_w[k], 1e-12) << k;
+  }
+  for (std::size_t k = 0; k < sb.size(); ++k) {
+    EXPECT_NEAR(slots.sample_b[k], new_m[k], 1e-12) << k;
+    EXPECT_NEAR(slots.residual_b[k], sigma_m[k] - new_m[k], 1e-12) << k;
+  }
+
+  ASSERT_EQ(em.saturated(t, {1, 0, 1, 0, 0, 1}), 0);
+  const auto sat_m = form(em.sat_b);
+  PairSlots at_saturated{std::vector<double>(3, 0.0), std::vector<double>(sat_m.size(), 0.0), em.sat_w,
+                         sat_m};
+  ASSERT_TRUE(SWSB(run, t, at_saturated));
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_NEAR(at_saturated.sample_w[k], em.sat_w[k], 1e-6) << k;
+    EXPECT_NEAR(at_saturated.residual_w[k], 0.0, 1e-6) << k;
+  }
+  for (std::size_t k = 0; k < sat_m.size(); ++k) {
+    EXPECT_NEAR(at_saturated.sample_b[k], sat_m[k], 1e-6) << k;
+    EXPECT_NEAR(at_saturated.residual_b[k], 0.0, 1e-6) << k;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pairs, AccumulatedStep, ::testing::Bool());
 
 // The MUML correction of a pair of two variables: Sigma_W = [a b; b a]
 // (parameters a, b), Sigma_B = diag(c, e) (parameters c, e). The reference
