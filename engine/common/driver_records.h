@@ -11,13 +11,14 @@
 #include "common/iounit.h"
 #include "common/message.h"
 #include "common/statement_store.h"
+#include "common/two_level_data.h"
 #include "platform/work_array.h"
 
 namespace zav {
 
 inline constexpr int kFileNameLength = 256;
 
-struct DriverRecords : GroupTables {
+struct DriverRecords : GroupTables, TwoLevelRecords {
   IOUnitRecord IOUNIT;
   MessageRecord MESSAGE;
   // The job error count: every error path raises it; a positive value ends

@@ -330,6 +330,71 @@ bool case_robust_moments(Run& run, CaseLoopData& d, bool cons) {
   return true;
 }
 
+// MULTILEVEL=ML reads complete, unweighted cases of a covariance or
+// moment analysis.
+bool incomplete_ml_pair(const Run& run) {
+  const int ianaly = run.BWVARS.IANALY;
+  return run.MissingMode != kMissingComplete || run.CaseWeighting != 0 || (ianaly != 0 && ianaly != 1);
+}
+
+// The cluster record of an ML group, written by the multilevel pre-pass:
+// the cluster variable, the leading clusters left out, the clusters'
+// identifiers in the cluster order. A second data pass reads the records
+// from the start again.
+struct ClusterRecord {
+  int variable = 0, skipped = 0;
+  std::vector<std::int32_t> ids;
+};
+
+bool read_cluster_record(Run& run, ClusterRecord& out) {
+  const int unit = run.IOUNIT.scratch28;
+  std::vector<unsigned char> bytes;
+  if (!run.units.read_unformatted(unit, bytes)) {
+    run.units.rewind(unit);
+    if (!run.units.read_unformatted(unit, bytes)) return false;
+  }
+  std::vector<std::int32_t> r(bytes.size() / sizeof(std::int32_t));
+  if (r.size() < 3) return false;
+  std::copy(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(r.size() * sizeof(std::int32_t)),
+            reinterpret_cast<unsigned char*>(r.data()));
+  const std::int32_t L = r[2];
+  if (L < 0 || r.size() < static_cast<std::size_t>(L) + 3 || r[1] < 0 || r[1] > L) return false;
+  out.variable = r[0];
+  out.skipped = r[1];
+  out.ids.assign(r.begin() + 3, r.begin() + 3 + L);
+  return true;
+}
+
+// The cluster number (from 1, after the clusters left out) of a case's
+// cluster value, or 0: a value beyond 2,000,000,000 in magnitude, an
+// identifier not in the record or one of a cluster left out.
+int cluster_number(const ClusterRecord& r, double v) {
+  if (!(std::fabs(v) <= 2.0e9)) return 0;
+  const auto id = static_cast<std::int32_t>(std::trunc(v));
+  const auto at = std::find(r.ids.begin(), r.ids.end(), id);
+  const int j = static_cast<int>(at - r.ids.begin()) + 1;
+  return at != r.ids.end() && j > r.skipped ? j - r.skipped : 0;
+}
+
+// The even group of an ML pair: its cases, the within group's list kept
+// from the odd group's pass, and its own list become the pair's data.
+bool two_level_pair_data(Run& run, const CaseLoopData& d, const std::vector<int>& clusters, int G, int nvt,
+                         bool cons) {
+  TwoLevelCases in;
+  in.data = d.CaseMatrix;
+  in.ld = d.LD;
+  in.cases = d.Used;
+  in.clusters = G;
+  in.cluster = clusters;
+  in.grand_means = d.Means;
+  in.total = d.Moments;
+  const std::vector<int> within(run.TwoLevelWithinList.begin(), run.TwoLevelWithinList.end());
+  const std::vector<int> between(d.SelectionList, d.SelectionList + nvt);
+  const std::size_t pair = static_cast<std::size_t>((run.IGROUP - 1) / 2);
+  if (run.TwoLevelPairs.size() <= pair) run.TwoLevelPairs.resize(pair + 1);
+  return LVPREP(run, in, within, between, cons, run.TwoLevelPairs[pair]);
+}
+
 }  // namespace
 
 DataScratchGroup case_loop_records(const Run& run, const CaseLoopData& d) {
@@ -357,8 +422,13 @@ DataScratchGroup case_loop_records(const Run& run, const CaseLoopData& d) {
 // DELETE= run.NDEL, WT= run.CaseWeighting with WTN/WTE run.CaseWeightKind,
 // /SAVE external variable run.SAVOPT.SVEXTV. A row of the case matrix holds
 // the P selected values, then the external variable (column P + 1), then
-// the kurtosis contribution and the case weight (last column). Messages:
-// error 58, warnings 31, 32, 33, error 59; NERR raised on every error.
+// the kurtosis contribution and the case weight (last column). MULTILEVEL=
+// ML reads each case's cluster from the pre-pass's record on unit
+// run.IOUNIT.scratch28 (a case of a cluster left out or unknown is
+// skipped); the odd group of a pair keeps its list, the even group forms
+// the pair's data (LVPREP) into run.TwoLevelPairs. Messages: error 58,
+// warnings 31, 32, 33 (not in the even group of an ML pair), error 59;
+// NERR raised on every error.
 void RAWDAT(Run& run, CaseLoopData& d) {
   BWVarsRecord& b = run.BWVARS;
   const int ianaly = b.IANALY;
@@ -371,8 +441,11 @@ void RAWDAT(Run& run, CaseLoopData& d) {
       not_built(run, run.MissingMode == kMissingTS && run.ISEOPT != 1, "MISSING=TS WITH SE=OBSERVED") ||
       not_built(run, run.MissingMode == kMissingTS && b.NAUX > 0, "MISSING=TS WITH AUXILIARY VARIABLES") ||
       not_built(run, ml_other, "MISSING=ML WITH THIS ANALYSIS") ||
-      not_built(run, run.MultilevelMode != kMultilevelNone && run.MultilevelMode != kMultilevelHLM,
-                "MULTILEVEL=") ||
+      not_built(run, run.MultilevelMode == kMultilevelMUML, "MULTILEVEL=") ||
+      not_built(run,
+                run.MultilevelMode == kMultilevelML &&
+                    (incomplete_ml_pair(run) || run.ClusterVariable < 1 || run.ClusterVariable > run.IVB),
+                "MULTILEVEL=ML WITH MISSING DATA, CASE WEIGHTS OR THIS ANALYSIS") ||
       not_built(run, run.CaseWeighting < 0 && ianaly != 0 && ianaly != 1,
                 "WT=CROBUST OR HU WITH THIS ANALYSIS") ||
       not_built(run,
@@ -428,6 +501,19 @@ void RAWDAT(Run& run, CaseLoopData& d) {
   const bool level_known = run.DataPass >= 1 && run.DataPass <= static_cast<int>(run.LevelValues.size());
   const std::int32_t level = level_known ? run.LevelValues[static_cast<std::size_t>(run.DataPass) - 1] : 0;
   if (hlm) run.units.rewind(run.IUNIT);
+  // MULTILEVEL=ML: each case's cluster from the pre-pass's record; the
+  // within group (odd) of a pair reports its skipped cases, the between
+  // group reads the same ones.
+  const bool ml_pair = run.MultilevelMode == kMultilevelML;
+  const bool between_group = ml_pair && run.IGROUP % 2 == 0;
+  ClusterRecord clusters;
+  std::vector<int> case_clusters;
+  if (ml_pair && !read_cluster_record(run, clusters)) {
+    report(run, " *** ERROR *** CANNOT READ SCRATCH DATA FILE.");
+    ++run.NERR;
+    run.RunCases = std::max(run.RunCases, run.KNNN);
+    return;
+  }
   d.Used = d.Skipped = 0;
   d.WeightTotal = 0;
   if (run.IVB < 1) {
@@ -517,7 +603,8 @@ void RAWDAT(Run& run, CaseLoopData& d) {
         allmiss = false;
       }
     }
-    if (allmiss || (anymiss && !incomplete_data)) {
+    const int cluster = ml_pair ? cluster_number(clusters, d.Input[clusters.variable - 1]) : 0;
+    if (allmiss || (anymiss && !incomplete_data) || (ml_pair && cluster == 0)) {
       if (d.Skipped < d.LD) d.SkipList[d.Skipped] = c;
       ++d.Skipped;
       continue;
@@ -534,6 +621,7 @@ void RAWDAT(Run& run, CaseLoopData& d) {
     }
     if (d.Used >= d.LD) break;  // the caller's case capacity is full
     d.CaseNumbers[d.Used] = c;
+    if (ml_pair) case_clusters.push_back(cluster);
     if (cluster_fourth) cluster_values.push_back(d.Input[run.ClusterVariable - 1]);
     for (int j = 0; j < NV; ++j) d.CaseMatrix[static_cast<long>(j) * d.LD + d.Used] = row[j];
     ++d.Used;
@@ -547,7 +635,7 @@ void RAWDAT(Run& run, CaseLoopData& d) {
   }
 
   // Skipped cases.
-  if (d.Skipped > 0 && SHOWMSG(run, 2, 33)) {
+  if (d.Skipped > 0 && !between_group && SHOWMSG(run, 2, 33)) {
     report_blank(run);
     report(run, "*** WARNING ***" + edit_I(d.Skipped, 6) + " CASES ARE SKIPPED BECAUSE" +
                     (incomplete_data ? " ALL VARIABLES ARE MISSING--" : " A VARIABLE IS MISSING--"));
@@ -735,6 +823,20 @@ void RAWDAT(Run& run, CaseLoopData& d) {
   // The categories of the categorical variables (the leading columns);
   // incomplete data had them before the means were imputed.
   if (b.CategoricalList[kMaxListVariables] > 0 && !incomplete_data) categories(run, d, N);
+
+  // An ML pair: the within group's list for its between group, which
+  // forms the pair's data from the cases.
+  if (ml_pair && !between_group) {
+    run.TwoLevelWithinList.clear();
+    for (int i = 0; i < nsel; ++i) run.TwoLevelWithinList.push_back(d.SelectionList[i]);
+  }
+  if (between_group) {
+    const int G = static_cast<int>(clusters.ids.size()) - clusters.skipped;
+    if (!two_level_pair_data(run, d, case_clusters, G, nvt, cons)) {
+      run.RunCases = std::max(run.RunCases, run.KNNN);
+      return;
+    }
+  }
 
   // The CV, RA and RM analyses of complete data write their records with
   // the matrix to be analysed, once the fitting order is known (BENWEE).

@@ -407,28 +407,6 @@ struct TwoLevelTransform {
 int TDELTA(Run& run, int q, int pw, const std::vector<double>& sigma_w, const std::vector<double>& sigma_b,
            const std::vector<int>& perm, TwoLevelTransform& out);
 
-// The data LEEFIT reads of an ML pair: p between variables in the joint
-// order (the last the constant with a mean structure), the first pw of
-// them within variables; cluster sizes in cluster order; cluster means
-// (q values a cluster); the case numbers (from 1) cluster by cluster; for
-// each within variable its column (from 1; 0 the constant 1) in the case
-// data, which holds column by column `cases` values.
-struct TwoLevelPair {
-  int p = 0, pw = 0, cases = 0;
-  bool mean_structure = false;
-  std::vector<int> sizes, case_order, columns, perm;
-  std::vector<double> cluster_means, data;
-};
-
-// What the EM step reads of an ML pair besides the cluster sizes, means
-// and order of TwoLevelPair (its within and between variables, joint
-// order, packed permutation): the total moments in the joint order
-// (packed p, divisor N; raw second moments and the means in the last row
-// with a mean structure) and the mean vector (p values).
-struct TwoLevelMoments : TwoLevelPair {
-  std::vector<double> total, mean_vector;
-};
-
 // The cases LVPREP reads of an ML pair's between group: `data` one
 // column per measured between variable (the constant left out), `ld`
 // values apart, a row per case; each case's cluster number (from 1, in

@@ -1,8 +1,8 @@
 // The second pre-pass of a MULTILEVEL=ML job: the clusters too small for
 // /TECHNICAL CL=, identifiers that two clusters share, and with a /MODEL
 // section the generated two-group file that the job starts again from
-// (the two-level estimation itself is not built: the restarted job ends
-// with the not-built line).
+// (the two-level estimation itself is not built: the restarted job reads
+// its data and ends with the not-available line).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -106,7 +106,8 @@ TEST_F(MlPrepass, ALongDataNameAndALongEquationStayWithinEightyColumns) {
   ASSERT_GE(again, 0);
   EXPECT_EQ(find_prefix(out, " *** WARNING *** RECORD", again), -1);
   EXPECT_EQ(find_prefix(out, "  INPUT FILE OPEN ERROR", again), -1);
-  EXPECT_GE(find_line(out, " MULTILEVEL= IS NOT BUILT YET IN THIS ENGINE.", again), again);
+  // Its data are read; the analysis of a two-level pair is not available.
+  EXPECT_GE(find_line(out, " *** MULTILEVEL= IS NOT AVAILABLE IN THIS VERSION.", again), again);
 }
 
 }  // namespace

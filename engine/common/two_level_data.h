@@ -1,0 +1,40 @@
+// The data of a two-level ML pair that its estimation works on, formed by
+// the case loop of the pair's between group and kept for the run.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace zav {
+
+// The data LEEFIT reads of an ML pair: p between variables in the joint
+// order (the last the constant with a mean structure), the first pw of
+// them within variables; cluster sizes in cluster order; cluster means
+// (q values a cluster); the case numbers (from 1) cluster by cluster; for
+// each within variable its column (from 1; 0 the constant 1) in the case
+// data, which holds column by column `cases` values.
+struct TwoLevelPair {
+  int p = 0, pw = 0, cases = 0;
+  bool mean_structure = false;
+  std::vector<int> sizes, case_order, columns, perm;
+  std::vector<double> cluster_means, data;
+};
+
+// What the EM step reads of an ML pair besides the cluster sizes, means
+// and order of TwoLevelPair (its within and between variables, joint
+// order, packed permutation): the total moments in the joint order
+// (packed p, divisor N; raw second moments and the means in the last row
+// with a mean structure) and the mean vector (p values).
+struct TwoLevelMoments : TwoLevelPair {
+  std::vector<double> total, mean_vector;
+};
+
+// MULTILEVEL=ML: the measured variables of the within group of the pair
+// being read (the case loop of its between group takes them), and each
+// pair's data, entry k for groups 2k + 1 and 2k + 2.
+struct TwoLevelRecords {
+  std::vector<std::int32_t> TwoLevelWithinList;
+  std::vector<TwoLevelMoments> TwoLevelPairs;
+};
+
+}  // namespace zav
