@@ -64,7 +64,8 @@ TEST(TwoLevelCaseLoop, TheBetweenGroupsCasesBecomeThePairsData) {
   ASSERT_EQ(t.run.NERR, 0);
   EXPECT_EQ(t.d.Used, 7);
   // The between group lists no skipped cases.
-  for (std::size_t k = listed; k < t.lines().size(); ++k) EXPECT_EQ(t.lines()[k].find("WARNING"), std::string::npos);
+  for (std::size_t k = listed; k < t.lines().size(); ++k)
+    EXPECT_EQ(t.lines()[k].find("WARNING"), std::string::npos);
   ASSERT_EQ(t.run.TwoLevelPairs.size(), 1u);
   const TwoLevelMoments& m = t.run.TwoLevelPairs[0];
   EXPECT_EQ(m.p, 3);
@@ -92,7 +93,8 @@ TEST(TwoLevelCaseLoop, CaseWeightsAreNotRead) {
   t.run.CaseWeighting = 4;
   t.group(1);
   EXPECT_EQ(t.run.NERR, 1);
-  EXPECT_TRUE(t.has(" MULTILEVEL=ML WITH MISSING DATA, CASE WEIGHTS OR THIS ANALYSIS IS NOT BUILT YET IN THIS ENGINE."));
+  EXPECT_TRUE(t.has(
+      " MULTILEVEL=ML WITH MISSING DATA, CASE WEIGHTS OR THIS ANALYSIS IS NOT BUILT YET IN THIS ENGINE."));
   EXPECT_TRUE(t.run.TwoLevelWithinList.empty());
 }
 

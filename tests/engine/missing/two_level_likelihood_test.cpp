@@ -11,7 +11,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "missing/missing.h"
@@ -868,6 +870,159 @@ TEST(TwoLevelTransform, ABetweenMatrixNotPositiveDefiniteIsError6) {
   EXPECT_EQ(lines[lines.size() - 2],
             " *** ERROR *** IN ZAVEZED-LIANG ML ANALYSIS, THE MODEL COVARIANCE MATRIX");
   EXPECT_EQ(lines.back(), "               IS NOT POSITIVE DEFINITE.");
+}
+
+// The two-level fit of muml4.dat (V1-V4, the cluster V5; 198 cases in 30
+// clusters of 4 to 10) against the plain-python fit of
+// two_level_reference/two_level_reference.py (its output beside it), which
+// maximises the clusters' full-information likelihood written from the
+// model (the cases' covariance I (x) Sigma_W + 1 1' (x) Sigma_B, split
+// along each cluster's mean): the case data become the pair's data
+// (LVPREP), the saturated model by EM (LEESAT) is the python saturated
+// maximum, minus twice its log-likelihood is LEEFIT plus 4 N ln 2pi +
+// 4 sum ln n_g, the python one-factor model's estimates are a stationary
+// point of LEEFIT, the chi-square is the difference of the two fit values
+// and the standard errors from ASCOVP's matrix are the python ones from
+// the expected information.
+struct Fixture {
+  std::vector<std::vector<double>> cases;  // V1-V5
+  int N = 0;
+};
+
+Fixture read_fixture() {
+  Fixture f;
+  std::ifstream in(std::string(ZAV_TEST_SOURCE_DIR) + "/muml_reference/muml4.dat");
+  std::vector<double> v(5);
+  while (in >> v[0] >> v[1] >> v[2] >> v[3] >> v[4]) f.cases.push_back(v);
+  f.N = static_cast<int>(f.cases.size());
+  return f;
+}
+
+// The one-factor model of both levels with free means: l2, l3, l4, phi_w,
+// psi1-psi4 (within), b2, b3, b4, phi_b, d1-d4, mu1-mu4 (between).
+struct FactorPair {
+  static std::vector<double> w(const std::vector<double>& t) {
+    const double l[4] = {1.0, t[0], t[1], t[2]};
+    std::vector<double> s;
+    for (int i = 0; i < 4; ++i)
+      for (int j = 0; j <= i; ++j) s.push_back(t[3] * l[i] * l[j] + (i == j ? t[4 + i] : 0.0));
+    return s;
+  }
+  static std::vector<double> b(const std::vector<double>& t) {
+    const double l[4] = {1.0, t[8], t[9], t[10]};
+    std::vector<double> s;
+    for (int i = 0; i < 4; ++i)
+      for (int j = 0; j <= i; ++j) s.push_back(t[11] * l[i] * l[j] + (i == j ? t[12 + i] : 0.0));
+    s.insert(s.end(), {t[16], t[17], t[18], t[19], 1.0});
+    return s;
+  }
+};
+
+TEST(TwoLevelFixture, MatchesThePythonTwoLevelFit) {
+  const Fixture f = read_fixture();
+  ASSERT_EQ(f.N, 198);
+  // The clusters in the pre-pass's order: ascending size, identifiers
+  // ascending within a size.
+  std::vector<std::pair<int, int>> by_size;  // (size, identifier)
+  for (const auto& c : f.cases) {
+    const int id = static_cast<int>(c[4]);
+    auto at = std::find_if(by_size.begin(), by_size.end(), [&](const auto& s) { return s.second == id; });
+    if (at == by_size.end())
+      by_size.push_back({1, id});
+    else
+      at->first += 1;
+  }
+  std::sort(by_size.begin(), by_size.end());
+  const int G = static_cast<int>(by_size.size());
+  ASSERT_EQ(G, 30);
+  TwoLevelCases in;
+  std::vector<double> data(4 * 198), grand(4, 0.0), total(15, 0.0);
+  for (int r = 0; r < f.N; ++r) {
+    const int id = static_cast<int>(f.cases[r][4]);
+    in.cluster.push_back(static_cast<int>(std::find_if(by_size.begin(), by_size.end(),
+                                                       [&](const auto& s) { return s.second == id; }) -
+                                          by_size.begin()) +
+                         1);
+    for (int k = 0; k < 4; ++k) data[k * 198 + r] = f.cases[r][k], grand[k] += f.cases[r][k] / f.N;
+  }
+  // The total covariances (divisor N - 1), the means in the last row.
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j <= i; ++j)
+      for (int r = 0; r < f.N; ++r)
+        total[i * (i + 1) / 2 + j] += (f.cases[r][i] - grand[i]) * (f.cases[r][j] - grand[j]) / (f.N - 1);
+  for (int k = 0; k < 4; ++k) total[10 + k] = grand[k];
+  total[14] = 1.0;
+  in.data = data.data();
+  in.ld = 198;
+  in.cases = 198;
+  in.clusters = G;
+  in.grand_means = grand.data();
+  in.total = total.data();
+  EmRun em(1e-11f);
+  auto& run = em.lr.run;
+  TwoLevelMoments pair;
+  ASSERT_TRUE(LVPREP(run, in, {1, 2, 3, 4}, {1, 2, 3, 4, 999}, true, pair));
+
+  // The saturated maximum.
+  std::vector<double> sat_w, sat_b;
+  int iterations = 0;
+  ASSERT_EQ(LEESAT(run, pair, {1, 0, 1, 0, 0, 1, 0, 0, 0, 1}, {0.5, 0, 0.5, 0, 0, 0.5, 0, 0, 0, 0.5}, sat_w,
+                   sat_b, iterations),
+            0);
+  const double py_w[] = {1.60828167, 0.91848950, 1.03955789, 1.37228844, 0.98898321,
+                         1.78436681, 1.07440314, 0.82981563, 1.16173161, 1.20584526};
+  const double py_b[] = {0.56879068, 0.37881075, 0.57641192, 0.51857192, 0.42262926, 0.65830657, 0.22090946,
+                         0.29381686, 0.18828236, 0.33698485, 0.19025757, 0.26972463, 0.81731552, 1.13644650};
+  for (int k = 0; k < 10; ++k) EXPECT_NEAR(sat_w[k], py_w[k], 2e-6) << k;
+  for (int k = 0; k < 14; ++k) EXPECT_NEAR(sat_b[k], py_b[k], 2e-6) << k;
+  double f_sat = 0.0;
+  ASSERT_EQ(LEEFIT(run, pair, sat_w, sat_b, f_sat), 0);
+  double constant = 4.0 * f.N * std::log(2.0 * std::acos(-1.0));
+  for (const auto& s : by_size) constant += 4.0 * std::log(static_cast<double>(s.first));
+  EXPECT_NEAR(f_sat + constant, 2041.13623287, 1e-6);
+
+  // The model at the python estimates.
+  const std::vector<double> theta = {0.7473796207, 1.0725761013, 0.8646980715, 1.2604847741, 0.3513402437,
+                                     0.3492623317, 0.3289531622, 0.2684256312, 0.7545277379, 1.0843871478,
+                                     0.4383713907, 0.4759217044, 0.0849023884, 0.2449119924, 0.1155248647,
+                                     0.2313683782, 0.1888777610, 0.2677901203, 0.8179860536, 1.1347944825};
+  const double se[] = {0.0536054457, 0.0636451803, 0.0537463391, 0.1752323526, 0.0532520447,
+                       0.0450223977, 0.0547833279, 0.0403697126, 0.2138909061, 0.2393943222,
+                       0.1968488957, 0.2215714750, 0.0763070494, 0.0887722028, 0.0901568175,
+                       0.0840560681, 0.1654764417, 0.1513567668, 0.1791939364, 0.1314114625};
+  auto fit = [&](const std::vector<double>& t) {
+    double v = 0.0;
+    EXPECT_EQ(LEEFIT(run, pair, FactorPair::w(t), FactorPair::b(t), v), 0);
+    return v;
+  };
+  const double f_model = fit(theta);
+  EXPECT_NEAR(f_model - f_sat, 8.64265582, 1e-6);
+  for (int k = 0; k < 20; ++k) {
+    auto up = theta, down = theta;
+    up[k] += 1e-5, down[k] -= 1e-5;
+    EXPECT_LT(std::fabs(fit(up) - fit(down)) / 2e-5, 1e-4) << k;
+  }
+  // The derivative columns, by differences of the matrices; those of the
+  // loadings are exact only to the step's order, so the step is small.
+  PairDerivatives delta;
+  delta.within_count = 8;
+  delta.between_count = 12;
+  for (int k = 0; k < 20; ++k) {
+    auto up = theta, down = theta;
+    up[k] += 1e-6, down[k] -= 1e-6;
+    const auto wu = FactorPair::w(up), wd = FactorPair::w(down), bu = FactorPair::b(up),
+               bd = FactorPair::b(down);
+    for (std::size_t r = 0; k < 8 && r < wu.size(); ++r) delta.within.push_back((wu[r] - wd[r]) / 2e-6);
+    for (std::size_t r = 0; k >= 8 && r < bu.size(); ++r) delta.between.push_back((bu[r] - bd[r]) / 2e-6);
+  }
+  std::vector<double> params(210, 0.0);
+  ASSERT_TRUE(ASCOVP(run, pair, FactorPair::w(theta), FactorPair::b(theta), delta, 0, params));
+  // The covariance matrix of the estimates: (2 / N) times the inverse.
+  Matrix R(20, std::vector<double>(20));
+  for (int i = 0; i < 20; ++i)
+    for (int j = 0; j < 20; ++j) R[i][j] = packed(params, i, j);
+  const Matrix Ri = inverse(R);
+  for (int k = 0; k < 20; ++k) EXPECT_NEAR(std::sqrt(2.0 / f.N * Ri[k][k]), se[k], 1e-7) << k;
 }
 
 }  // namespace
