@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "estimation/two_level_pairs.h"
 #include "missing/missing.h"
 #include "numerics/numerics.h"
 #include "support/listing_run.h"
@@ -918,9 +919,19 @@ struct FactorPair {
   }
 };
 
-TEST(TwoLevelFixture, MatchesThePythonTwoLevelFit) {
-  const Fixture f = read_fixture();
-  ASSERT_EQ(f.N, 198);
+// The python fit's estimates and standard errors.
+const std::vector<double> kPythonEstimates = {
+    0.7473796207, 1.0725761013, 0.8646980715, 1.2604847741, 0.3513402437, 0.3492623317, 0.3289531622,
+    0.2684256312, 0.7545277379, 1.0843871478, 0.4383713907, 0.4759217044, 0.0849023884, 0.2449119924,
+    0.1155248647, 0.2313683782, 0.1888777610, 0.2677901203, 0.8179860536, 1.1347944825};
+const double kPythonErrors[] = {0.0536054457, 0.0636451803, 0.0537463391, 0.1752323526, 0.0532520447,
+                                0.0450223977, 0.0547833279, 0.0403697126, 0.2138909061, 0.2393943222,
+                                0.1968488957, 0.2215714750, 0.0763070494, 0.0887722028, 0.0901568175,
+                                0.0840560681, 0.1654764417, 0.1513567668, 0.1791939364, 0.1314114625};
+
+// The fixture's pair with a mean structure (LVPREP), and its cluster
+// sizes.
+TwoLevelMoments fixture_pair(Run& run, const Fixture& f, std::vector<int>& sizes) {
   // The clusters in the pre-pass's order: ascending size, identifiers
   // ascending within a size.
   std::vector<std::pair<int, int>> by_size;  // (size, identifier)
@@ -934,7 +945,8 @@ TEST(TwoLevelFixture, MatchesThePythonTwoLevelFit) {
   }
   std::sort(by_size.begin(), by_size.end());
   const int G = static_cast<int>(by_size.size());
-  ASSERT_EQ(G, 30);
+  EXPECT_EQ(G, 30);
+  for (const auto& s : by_size) sizes.push_back(s.first);
   TwoLevelCases in;
   std::vector<double> data(4 * 198), grand(4, 0.0), total(15, 0.0);
   for (int r = 0; r < f.N; ++r) {
@@ -958,10 +970,18 @@ TEST(TwoLevelFixture, MatchesThePythonTwoLevelFit) {
   in.clusters = G;
   in.grand_means = grand.data();
   in.total = total.data();
+  TwoLevelMoments pair;
+  EXPECT_TRUE(LVPREP(run, in, {1, 2, 3, 4}, {1, 2, 3, 4, 999}, true, pair));
+  return pair;
+}
+
+TEST(TwoLevelFixture, MatchesThePythonTwoLevelFit) {
+  const Fixture f = read_fixture();
+  ASSERT_EQ(f.N, 198);
   EmRun em(1e-11f);
   auto& run = em.lr.run;
-  TwoLevelMoments pair;
-  ASSERT_TRUE(LVPREP(run, in, {1, 2, 3, 4}, {1, 2, 3, 4, 999}, true, pair));
+  std::vector<int> sizes;
+  const TwoLevelMoments pair = fixture_pair(run, f, sizes);
 
   // The saturated maximum.
   std::vector<double> sat_w, sat_b;
@@ -978,18 +998,12 @@ TEST(TwoLevelFixture, MatchesThePythonTwoLevelFit) {
   double f_sat = 0.0;
   ASSERT_EQ(LEEFIT(run, pair, sat_w, sat_b, f_sat), 0);
   double constant = 4.0 * f.N * std::log(2.0 * std::acos(-1.0));
-  for (const auto& s : by_size) constant += 4.0 * std::log(static_cast<double>(s.first));
+  for (const int n : sizes) constant += 4.0 * std::log(static_cast<double>(n));
   EXPECT_NEAR(f_sat + constant, 2041.13623287, 1e-6);
 
   // The model at the python estimates.
-  const std::vector<double> theta = {0.7473796207, 1.0725761013, 0.8646980715, 1.2604847741, 0.3513402437,
-                                     0.3492623317, 0.3289531622, 0.2684256312, 0.7545277379, 1.0843871478,
-                                     0.4383713907, 0.4759217044, 0.0849023884, 0.2449119924, 0.1155248647,
-                                     0.2313683782, 0.1888777610, 0.2677901203, 0.8179860536, 1.1347944825};
-  const double se[] = {0.0536054457, 0.0636451803, 0.0537463391, 0.1752323526, 0.0532520447,
-                       0.0450223977, 0.0547833279, 0.0403697126, 0.2138909061, 0.2393943222,
-                       0.1968488957, 0.2215714750, 0.0763070494, 0.0887722028, 0.0901568175,
-                       0.0840560681, 0.1654764417, 0.1513567668, 0.1791939364, 0.1314114625};
+  const std::vector<double>& theta = kPythonEstimates;
+  const double* se = kPythonErrors;
   auto fit = [&](const std::vector<double>& t) {
     double v = 0.0;
     EXPECT_EQ(LEEFIT(run, pair, FactorPair::w(t), FactorPair::b(t), v), 0);
@@ -1023,6 +1037,89 @@ TEST(TwoLevelFixture, MatchesThePythonTwoLevelFit) {
     for (int j = 0; j < 20; ++j) R[i][j] = packed(params, i, j);
   const Matrix Ri = inverse(R);
   for (int k = 0; k < 20; ++k) EXPECT_NEAR(std::sqrt(2.0 / f.N * Ri[k][k]), se[k], 1e-7) << k;
+}
+
+// The fixture's pair in the slots of the several-group phase: the model
+// at the python estimates as Sigma, an earlier S (the identity within, the
+// total moments between), the residuals Sigma - S in the groups' moment
+// form.
+struct FixtureSlots {
+  std::vector<double> rw, sw, rb, sb;
+  std::vector<TwoLevelPairSlots> pairs;
+  FixtureSlots(const TwoLevelMoments& pair, const std::vector<double>& theta) {
+    const std::vector<double> w = FactorPair::w(theta), b = moment_form(FactorPair::b(theta), 5);
+    sw = {1, 0, 1, 0, 0, 1, 0, 0, 0, 1};
+    sb = pair.total;
+    for (int k = 0; k < 10; ++k) rw.push_back(w[k] - sw[k]);
+    for (int k = 0; k < 15; ++k) rb.push_back(b[k] - sb[k]);
+    pairs.push_back({{1, 4, rw.data(), sw.data()}, {2, 5, rb.data(), sb.data()}});
+  }
+};
+
+// A run whose pair is the fixture's, its EM steps stopping at a mean
+// change of 1e-11.
+struct TwoLevelRun : ::testing::Test {
+  Fixture f = read_fixture();
+  EmRun em{1e-11f};
+  zav::Run& run = em.lr.run;
+  std::vector<int> sizes;
+  TwoLevelRun() { run.TwoLevelPairs = {fixture_pair(run, f, sizes)}; }
+};
+
+// After convergence the pair's totals are the two-level fit values of the
+// saturated model and of the model, whose difference is the python
+// chi-square; the slots stay. The outer step puts the EM step of the
+// model's matrices into the slots and the log determinants of the new
+// sample matrices (Cholesky factors here) into LogDetS.
+TEST_F(TwoLevelRun, PairSlotsStepAndTotals) {
+  FixtureSlots slots(run.TwoLevelPairs[0], kPythonEstimates);
+  const auto kept_rb = slots.rb, kept_sb = slots.sb;
+  TwoLevelTotals totals;
+  ASSERT_TRUE(two_level_totals(run, slots.pairs, totals));
+  EXPECT_NEAR(totals.model - totals.saturated, 8.64265582, 1e-6);
+  EXPECT_EQ(slots.rb, kept_rb);
+  EXPECT_EQ(slots.sb, kept_sb);
+  ASSERT_EQ(totals.saturated_w.size(), 1u);
+  EXPECT_NEAR(totals.saturated_w[0][0], 1.60828167, 2e-6);
+
+  ASSERT_TRUE(two_level_outer_step(run, slots.pairs));
+  std::vector<double> new_w, new_b;
+  ASSERT_TRUE(SWSB(run, run.TwoLevelPairs[0], FactorPair::w(kPythonEstimates),
+                   FactorPair::b(kPythonEstimates), new_w, new_b));
+  const std::vector<double> new_m = moment_form(new_b, 5),
+                            sigma_m = moment_form(FactorPair::b(kPythonEstimates), 5);
+  for (int k = 0; k < 10; ++k) EXPECT_NEAR(slots.sw[k], new_w[k], 1e-12) << k;
+  for (int k = 0; k < 15; ++k) {
+    EXPECT_NEAR(slots.sb[k], new_m[k], 1e-12) << k;
+    EXPECT_NEAR(slots.rb[k], sigma_m[k] - new_m[k], 1e-12) << k;
+  }
+  auto full = [](const std::vector<double>& s, int n) {
+    Matrix M(n, std::vector<double>(n));
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j < n; ++j) M[i][j] = packed(s, i, j);
+    return M;
+  };
+  EXPECT_NEAR(run.LogDetS[0], log_det_plus_form(full(new_w, 4), std::vector<double>(4, 0.0)), 1e-10);
+  EXPECT_NEAR(run.LogDetS[1], log_det_plus_form(full(new_m, 5), std::vector<double>(5, 0.0)), 1e-10);
+}
+
+// A between matrix that is not positive definite stops the pair: TDELTA's
+// error 6, then the pair's message, NERR raised.
+TEST_F(TwoLevelRun, AFailedStepCannotProceed) {
+  auto theta = kPythonEstimates;
+  theta[11] = -5.0;  // phi_b
+  FixtureSlots slots(run.TwoLevelPairs[0], theta);
+  EXPECT_FALSE(two_level_outer_step(run, slots.pairs));
+  EXPECT_EQ(run.NERR, 1);
+  const auto lines = em.lr.lines();
+  ASSERT_GE(lines.size(), 6u);
+  EXPECT_EQ(lines[lines.size() - 6], "");
+  EXPECT_EQ(lines[lines.size() - 5],
+            " *** ERROR *** IN ZAVEZED-LIANG ML ANALYSIS, THE MODEL COVARIANCE MATRIX");
+  EXPECT_EQ(lines[lines.size() - 4], "               IS NOT POSITIVE DEFINITE.");
+  EXPECT_EQ(lines[lines.size() - 3], "");
+  EXPECT_EQ(lines[lines.size() - 2], " *** ZAVEZED-LIANG ML ANALYSIS CANNOT PROCEED.");
+  EXPECT_EQ(lines.back(), "  SEE ERROR MESSAGES ABOVE.");
 }
 
 }  // namespace

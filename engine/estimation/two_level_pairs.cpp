@@ -1,0 +1,92 @@
+// The pairs of a MULTILEVEL=ML run in the several-group phase. The groups
+// are fitted to the expected complete-data within and between matrices of
+// the two-level model at the current estimates, which each outer step
+// recomputes: an EM algorithm whose fixed point is the two-level maximum
+// likelihood. The model's test compares its two-level fit value with that
+// of the saturated two-level model.
+#include "estimation/two_level_pairs.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "base/base.h"
+#include "missing/missing.h"
+#include "numerics/numerics.h"
+
+namespace zav {
+
+namespace {
+
+// The message of a pair that cannot be estimated; NERR + 1.
+bool cannot_proceed(Run& run) {
+  report_blank(run);
+  report(run, " *** ZAVEZED-LIANG ML ANALYSIS CANNOT PROCEED.");
+  report(run, "  SEE ERROR MESSAGES ABOVE.");
+  run.NERR += 1;
+  return false;
+}
+
+std::vector<double> copy_of(const double* x, int nv) {
+  return std::vector<double>(x, x + static_cast<std::ptrdiff_t>(nv) * (nv + 1) / 2);
+}
+
+// ln|S| of a packed matrix of order nv into run.LogDetS of group g.
+void log_determinant(Run& run, const std::vector<double>& S, int nv, int g, const char* name) {
+  std::vector<double> work(S.size() + static_cast<std::size_t>(nv) + 1);
+  double det = 0.0, logdet = 0.0;
+  int info = 0;
+  DPPDET(run, S.data(), nv, name, work.data(), det, logdet, info);
+  run.LogDetS[g - 1] = logdet;
+}
+
+}  // namespace
+
+bool two_level_outer_step(Run& run, const std::vector<TwoLevelPairSlots>& pairs) {
+  for (std::size_t k = 0; k < pairs.size() && k < run.TwoLevelPairs.size(); ++k) {
+    const TwoLevelPairSlots& s = pairs[k];
+    PairSlots slots{copy_of(s.within.residual, s.within.nv), copy_of(s.between.residual, s.between.nv),
+                    copy_of(s.within.sample, s.within.nv), copy_of(s.between.sample, s.between.nv)};
+    if (!SWSB(run, run.TwoLevelPairs[k], slots)) return cannot_proceed(run);
+    std::copy(slots.residual_w.begin(), slots.residual_w.end(), s.within.residual);
+    std::copy(slots.residual_b.begin(), slots.residual_b.end(), s.between.residual);
+    std::copy(slots.sample_w.begin(), slots.sample_w.end(), s.within.sample);
+    std::copy(slots.sample_b.begin(), slots.sample_b.end(), s.between.sample);
+    log_determinant(run, slots.sample_w, s.within.nv, s.within.g, "WTHNCOVA");
+    log_determinant(run, slots.sample_b, s.between.nv, s.between.g, "BTWNCOVA");
+  }
+  return true;
+}
+
+bool two_level_totals(Run& run, const std::vector<TwoLevelPairSlots>& pairs, TwoLevelTotals& out) {
+  out = TwoLevelTotals();
+  bool failed = false;
+  for (std::size_t k = 0; k < pairs.size() && k < run.TwoLevelPairs.size(); ++k) {
+    const TwoLevelPairSlots& s = pairs[k];
+    const TwoLevelMoments& pair = run.TwoLevelPairs[k];
+    std::vector<double> rw = copy_of(s.within.residual, s.within.nv),
+                        sw = copy_of(s.within.sample, s.within.nv);
+    std::vector<double> rb = copy_of(s.between.residual, s.between.nv),
+                        sb = copy_of(s.between.sample, s.between.nv);
+    // The between matrices in central form, the means in the last row.
+    if (pair.mean_structure) {
+      std::vector<double> v(static_cast<std::size_t>(s.between.nv));
+      MMANDS(rb.data(), sb.data(), v.data(), s.between.nv, 4);
+    }
+    std::vector<double> sat_w, sat_b;
+    int iterations = 0;
+    if (LEESAT(run, pair, sw, sb, sat_w, sat_b, iterations) != 0) failed = true;
+    double fit = 0.0;
+    if (LEEFIT(run, pair, sat_w, sat_b, fit) != 0) failed = true;
+    out.saturated += fit;
+    for (std::size_t e = 0; e < rw.size(); ++e) rw[e] += sw[e];
+    for (std::size_t e = 0; e < rb.size(); ++e) rb[e] += sb[e];
+    if (LEEFIT(run, pair, rw, rb, fit) != 0) failed = true;
+    out.model += fit;
+    out.saturated_w.push_back(sat_w);
+    out.saturated_b.push_back(sat_b);
+  }
+  return failed ? cannot_proceed(run) : true;
+}
+
+}  // namespace zav

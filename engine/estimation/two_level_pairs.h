@@ -1,0 +1,52 @@
+// The pairs of a MULTILEVEL=ML run in the several-group phase: the step
+// that rebuilds each pair's within and between sample matrices from the
+// model before an iteration, and the saturated and model fit totals after
+// convergence.
+#pragma once
+
+#include <vector>
+
+#include "common/run.h"
+
+namespace zav {
+
+// One group of an ML pair as the phase keeps it: its number, its measured
+// variables (the constant included with a mean structure), its packed
+// residual Sigma - S and sample matrix S (the between group's in moment
+// form with a mean structure).
+struct TwoLevelGroupSlots {
+  int g = 0, nv = 0;
+  double* residual = nullptr;
+  double* sample = nullptr;
+};
+
+// Pair k (from 0): groups 2k + 1 (within) and 2k + 2 (between), whose data
+// are run.TwoLevelPairs[k].
+struct TwoLevelPairSlots {
+  TwoLevelGroupSlots within, between;
+};
+
+// The outer step: for each pair the EM step from Sigma = residual + S
+// (SWSB's accumulating form), S becoming the expected within and between
+// matrices and the residual Sigma minus them, and the log determinants of
+// the new matrices ("WTHNCOVA", "BTWNCOVA") in run.LogDetS of the two
+// groups. A failed step: " *** ZAVEZED-LIANG ML ANALYSIS CANNOT PROCEED."
+// and "  SEE ERROR MESSAGES ABOVE." after a blank line, NERR + 1, false.
+bool two_level_outer_step(Run& run, const std::vector<TwoLevelPairSlots>& pairs);
+
+// The fit values after convergence, summed over the pairs: of the
+// saturated two-level model (LEESAT from the pair's S) and of the model
+// (Sigma = residual + S); the likelihood-ratio statistic is their
+// difference. The saturated matrices of each pair (within packed, between
+// packed with the means in the last row with a mean structure) are kept
+// for the report. The slots are left as they are.
+struct TwoLevelTotals {
+  double saturated = 0.0, model = 0.0;
+  std::vector<std::vector<double>> saturated_w, saturated_b;
+};
+
+// two_level_totals: false after a failed saturated fit or fit value of any
+// pair, with the message of two_level_outer_step and NERR + 1.
+bool two_level_totals(Run& run, const std::vector<TwoLevelPairSlots>& pairs, TwoLevelTotals& out);
+
+}  // namespace zav
