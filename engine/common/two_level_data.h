@@ -24,9 +24,11 @@ struct TwoLevelPair {
 // and order of TwoLevelPair (its within and between variables, joint
 // order, packed permutation): the total moments in the joint order
 // (packed p, divisor N; raw second moments and the means in the last row
-// with a mean structure) and the mean vector (p values).
+// with a mean structure) and the mean vector (p values); and the
+// clusters' identifiers in the cluster order, for the report.
 struct TwoLevelMoments : TwoLevelPair {
   std::vector<double> total, mean_vector;
+  std::vector<std::int32_t> ids;
 };
 
 // MULTILEVEL=ML: the measured variables of the within group of the pair

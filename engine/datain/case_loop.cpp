@@ -378,8 +378,9 @@ int cluster_number(const ClusterRecord& r, double v) {
 
 // The even group of an ML pair: its cases, the within group's list kept
 // from the odd group's pass, and its own list become the pair's data.
-bool two_level_pair_data(Run& run, const CaseLoopData& d, const std::vector<int>& clusters, int G, int nvt,
-                         bool cons) {
+bool two_level_pair_data(Run& run, const CaseLoopData& d, const std::vector<int>& clusters,
+                         const ClusterRecord& record, int nvt, bool cons) {
+  const int G = static_cast<int>(record.ids.size()) - record.skipped;
   TwoLevelCases in;
   in.data = d.CaseMatrix;
   in.ld = d.LD;
@@ -392,7 +393,9 @@ bool two_level_pair_data(Run& run, const CaseLoopData& d, const std::vector<int>
   const std::vector<int> between(d.SelectionList, d.SelectionList + nvt);
   const std::size_t pair = static_cast<std::size_t>((run.IGROUP - 1) / 2);
   if (run.TwoLevelPairs.size() <= pair) run.TwoLevelPairs.resize(pair + 1);
-  return LVPREP(run, in, within, between, cons, run.TwoLevelPairs[pair]);
+  if (!LVPREP(run, in, within, between, cons, run.TwoLevelPairs[pair])) return false;
+  run.TwoLevelPairs[pair].ids.assign(record.ids.begin() + record.skipped, record.ids.end());
+  return true;
 }
 
 }  // namespace
@@ -831,8 +834,7 @@ void RAWDAT(Run& run, CaseLoopData& d) {
     for (int i = 0; i < nsel; ++i) run.TwoLevelWithinList.push_back(d.SelectionList[i]);
   }
   if (between_group) {
-    const int G = static_cast<int>(clusters.ids.size()) - clusters.skipped;
-    if (!two_level_pair_data(run, d, case_clusters, G, nvt, cons)) {
+    if (!two_level_pair_data(run, d, case_clusters, clusters, nvt, cons)) {
       run.RunCases = std::max(run.RunCases, run.KNNN);
       return;
     }

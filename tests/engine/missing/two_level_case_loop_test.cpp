@@ -73,6 +73,7 @@ TEST(TwoLevelCaseLoop, TheBetweenGroupsCasesBecomeThePairsData) {
   EXPECT_EQ(m.cases, 7);
   EXPECT_FALSE(m.mean_structure);
   EXPECT_EQ(m.sizes, (std::vector<int>{2, 2, 3}));
+  EXPECT_EQ(m.ids, (std::vector<std::int32_t>{10, 20, 30}));
   EXPECT_EQ(m.case_order, (std::vector<int>{2, 6, 1, 4, 3, 5, 7}));
   // Joint order V1, V2, V4: cluster means less the grand means 29/14,
   // 13/7, 5/7; V4's mean the clusters' average of its centred means.
