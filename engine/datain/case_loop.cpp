@@ -393,9 +393,8 @@ bool two_level_pair_data(Run& run, const CaseLoopData& d, const std::vector<int>
   const std::vector<int> between(d.SelectionList, d.SelectionList + nvt);
   const std::size_t pair = static_cast<std::size_t>((run.IGROUP - 1) / 2);
   if (run.TwoLevelPairs.size() <= pair) run.TwoLevelPairs.resize(pair + 1);
-  if (!LVPREP(run, in, within, between, cons, run.TwoLevelPairs[pair])) return false;
-  run.TwoLevelPairs[pair].ids.assign(record.ids.begin() + record.skipped, record.ids.end());
-  return true;
+  in.ids.assign(record.ids.begin() + record.skipped, record.ids.end());
+  return LVPREP(run, in, within, between, cons, run.TwoLevelPairs[pair]);
 }
 
 }  // namespace

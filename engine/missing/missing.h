@@ -413,11 +413,12 @@ int TDELTA(Run& run, int q, int pw, const std::vector<double>& sigma_w, const st
 // the cluster order) of `clusters`; the grand means of those variables;
 // the total covariance matrix (packed p in the between group's order,
 // divisor N - 1; with a mean structure the means in the last row and 1
-// after them).
+// after them); the clusters' identifiers (none, or one a cluster).
 struct TwoLevelCases {
   const double* data = nullptr;
   int ld = 0, cases = 0, clusters = 0;
   std::vector<int> cluster;
+  std::vector<std::int32_t> ids;
   const double* grand_means = nullptr;
   const double* total = nullptr;
 };
@@ -430,7 +431,9 @@ struct TwoLevelCases {
 // structure), the mean vector, the total moments in the joint order
 // (divisor N; raw moments with a mean structure), the cases cluster by
 // cluster and the within variables' columns of `data`, a copy of which
-// the result keeps.
+// the result keeps, and the identifiers of its clusters. A cluster
+// without a case here (its cases skipped by this group alone) is left
+// out: the clusters are those with cases.
 bool LVPREP(Run& run, const TwoLevelCases& in, const std::vector<int>& within,
             const std::vector<int>& between, bool mean_structure, TwoLevelMoments& out);
 

@@ -103,9 +103,22 @@ bool LVPREP(Run& run, const TwoLevelCases& in, const std::vector<int>& within,
   JointOrder joint;
   if (!LVPREP1(run, within, between, joint)) return false;
   const int p = static_cast<int>(between.size()), pw = static_cast<int>(within.size());
-  const int q = mean_structure ? p - 1 : p, N = in.cases, G = in.clusters;
+  const int q = mean_structure ? p - 1 : p, N = in.cases;
   const std::size_t nq = static_cast<std::size_t>(q);
+  // The clusters with cases, numbered anew in their order.
+  std::vector<int> count(static_cast<std::size_t>(in.clusters), 0), number(count.size(), 0);
+  for (int c = 0; c < N; ++c) count[in.cluster[c] - 1] += 1;
+  int G = 0;
+  std::vector<std::int32_t> ids;
+  for (std::size_t g = 0; g < count.size(); ++g)
+    if (count[g] > 0) {
+      number[g] = ++G;
+      if (g < in.ids.size()) ids.push_back(in.ids[g]);
+    }
+  std::vector<int> cluster(static_cast<std::size_t>(N));
+  for (int c = 0; c < N; ++c) cluster[c] = number[in.cluster[c] - 1];
   out = TwoLevelMoments();
+  out.ids = ids;
   out.p = p;
   out.pw = pw;
   out.cases = N;
@@ -121,7 +134,7 @@ bool LVPREP(Run& run, const TwoLevelCases& in, const std::vector<int>& within,
   out.sizes.assign(static_cast<std::size_t>(G), 0);
   out.cluster_means.assign(nq * G, 0.0);
   for (int c = 0; c < N; ++c) {
-    const int g = in.cluster[c] - 1;
+    const int g = cluster[c] - 1;
     out.sizes[g] += 1;
     for (int i = 0; i < q; ++i) out.cluster_means[g * nq + i] += value(c, joint.map[i] - 1);
   }
@@ -158,7 +171,7 @@ bool LVPREP(Run& run, const TwoLevelCases& in, const std::vector<int>& within,
   // The cases cluster by cluster, and each within variable's column.
   for (int g = 1; g <= G; ++g)
     for (int c = 0; c < N; ++c)
-      if (in.cluster[c] == g) out.case_order.push_back(c + 1);
+      if (cluster[c] == g) out.case_order.push_back(c + 1);
   for (int i = 0; i < pw; ++i) out.columns.push_back(joint.map[i]);
   out.data.assign(nq * N, 0.0);
   for (int k = 0; k < q; ++k)

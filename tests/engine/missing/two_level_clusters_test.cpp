@@ -236,6 +236,31 @@ INSTANTIATE_TEST_SUITE_P(Pairs, TwoLevelData,
                            return std::string(i.param.name);
                          });
 
+// A cluster whose cases this group skipped is left out: clusters 1 and 3
+// of three keep their identifiers, sizes and means (cases 1, 4 and 2, 3).
+TEST(TwoLevelDataLists, AClusterWithoutCasesIsLeftOut) {
+  test::ListingRun lr;
+  const std::vector<double> cases = {1.0, 5.0, 7.0, 3.0};
+  const double grand[] = {4.0}, total[] = {20.0 / 3};
+  TwoLevelCases in;
+  in.data = cases.data();
+  in.ld = 4;
+  in.cases = 4;
+  in.clusters = 3;
+  in.cluster = {1, 3, 3, 1};
+  in.ids = {7, 8, 9};
+  in.grand_means = grand;
+  in.total = total;
+  TwoLevelMoments out;
+  ASSERT_TRUE(LVPREP(lr.run, in, {1}, {1}, false, out));
+  EXPECT_EQ(out.sizes, (std::vector<int>{2, 2}));
+  EXPECT_EQ(out.ids, (std::vector<std::int32_t>{7, 9}));
+  EXPECT_EQ(out.case_order, (std::vector<int>{1, 4, 2, 3}));
+  ASSERT_EQ(out.cluster_means.size(), 2u);
+  EXPECT_DOUBLE_EQ(out.cluster_means[0], -2.0);  // (1 + 3) / 2 - 4
+  EXPECT_DOUBLE_EQ(out.cluster_means[1], 2.0);   // (5 + 7) / 2 - 4
+}
+
 // A within variable missing from a between list without between-only
 // variables is the same error: nothing else would place it.
 TEST(TwoLevelDataLists, AWithinVariableMissingFromTheBetweenListIsError123) {
