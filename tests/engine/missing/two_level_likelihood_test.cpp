@@ -639,6 +639,44 @@ INSTANTIATE_TEST_SUITE_P(
 
 class ExpectedInformation : public PairModelTest {};
 
+// A packed matrix of the joint order (y1, y2, z, and the constant) in a
+// between group's order that lists z first: joint places 1, 2, 3, 4 are
+// its places 2, 3, 1, 4.
+const int kPlace[] = {2, 3, 1, 4};
+std::vector<double> between_order(const std::vector<double>& joint, int p) {
+  std::vector<double> out(joint.size());
+  for (int i = 0; i < p; ++i)
+    for (int j = 0; j <= i; ++j) {
+      const int a = std::max(kPlace[i], kPlace[j]) - 1, b = std::min(kPlace[i], kPlace[j]) - 1;
+      out[a * (a + 1) / 2 + b] = packed(joint, i, j);
+    }
+  return out;
+}
+
+// A between group whose order differs from the joint order: its matrix and
+// derivative columns in its own order give the same information.
+TEST_P(ExpectedInformation, DoesNotDependOnTheBetweenGroupsOrder) {
+  const int p = t.p;
+  std::vector<double> joint_rows((nT * (nT + 1)) / 2, 0.0), own_rows(joint_rows.size(), 0.0);
+  const PairDerivatives delta = model.derivatives(theta);
+  ASSERT_TRUE(ASCOVP(lr.run, t, model.w(theta), model.b(theta), delta, 0, joint_rows));
+  TwoLevelMoments own = t;
+  const int place[] = {kPlace[0], kPlace[1], kPlace[2], kPlace[3]};
+  own.perm.assign(static_cast<std::size_t>(p) * (p + 1) / 2, 0);
+  PRMCOV(place, p, own.perm.data());
+  PairDerivatives own_delta = delta;
+  const std::size_t mp = static_cast<std::size_t>(p) * (p + 1) / 2;
+  for (int k = 0; k < delta.between_count; ++k) {
+    const std::vector<double> column(delta.between.begin() + static_cast<std::ptrdiff_t>(k * mp),
+                                     delta.between.begin() + static_cast<std::ptrdiff_t>((k + 1) * mp));
+    const std::vector<double> moved = between_order(column, p);
+    std::copy(moved.begin(), moved.end(), own_delta.between.begin() + static_cast<std::ptrdiff_t>(k * mp));
+  }
+  ASSERT_TRUE(ASCOVP(lr.run, own, model.w(theta), between_order(model.b(theta), p), own_delta, 0, own_rows));
+  for (std::size_t k = 0; k < joint_rows.size(); ++k)
+    EXPECT_NEAR(own_rows[k], joint_rows[k], 1e-12 * (1.0 + std::fabs(joint_rows[k]))) << k;
+}
+
 // ASCOVP's rows are 2 / N times the expected information of the model's
 // parameters, summed over the clusters' stacked normal vectors (each
 // case's two within values, then the cluster's between-only value):
