@@ -89,4 +89,19 @@ bool two_level_totals(Run& run, const std::vector<TwoLevelPairSlots>& pairs, Two
   return failed ? cannot_proceed(run) : true;
 }
 
+std::vector<double> MBINTR(Run& run, int npack, int p, const double* W, const double* B,
+                           const std::vector<int>& perm, int mode) {
+  std::vector<double> work(B, B + npack);
+  if (mode == kMultilevelML && !perm.empty() && perm[0] > 0) {
+    std::vector<int> ip(perm);
+    PRMUDV(run, work.data(), npack, ip.data());
+  }
+  std::vector<double> icc(static_cast<std::size_t>(p), 0.0);
+  for (int i = 1; i <= p; ++i) {
+    const int k = i * (i + 1) / 2 - 1;
+    icc[i - 1] = work[k] / (work[k] + W[k]);
+  }
+  return icc;
+}
+
 }  // namespace zav

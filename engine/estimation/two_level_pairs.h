@@ -1,7 +1,7 @@
 // The pairs of a MULTILEVEL=ML run in the several-group phase: the step
 // that rebuilds each pair's within and between sample matrices from the
-// model before an iteration, and the saturated and model fit totals after
-// convergence.
+// model before an iteration, the saturated and model fit totals after
+// convergence, and the intraclass correlations of a pair.
 #pragma once
 
 #include <vector>
@@ -48,5 +48,13 @@ struct TwoLevelTotals {
 // two_level_totals: false after a failed saturated fit or fit value of any
 // pair, with the message of two_level_outer_step and NERR + 1.
 bool two_level_totals(Run& run, const std::vector<TwoLevelPairSlots>& pairs, TwoLevelTotals& out);
+
+// MBINTR: the intraclass correlations B_ii / (B_ii + W_ii) of the p
+// variables of a pair's within group, W its packed within matrix, B the
+// npack packed entries of the between matrix; under MULTILEVEL=ML (mode 2)
+// B is first gathered into the within order through the packed
+// permutation `perm` (empty: none).
+std::vector<double> MBINTR(Run& run, int npack, int p, const double* W, const double* B,
+                           const std::vector<int>& perm, int mode);
 
 }  // namespace zav

@@ -1160,5 +1160,28 @@ TEST_F(TwoLevelRun, AFailedStepCannotProceed) {
   EXPECT_EQ(lines.back(), "  SEE ERROR MESSAGES ABOVE.");
 }
 
+// The intraclass correlations of the python saturated matrices, sigma_B /
+// (sigma_B + sigma_W) by hand: V1 0.56879068 / 2.17707235, V4 0.33698485 /
+// 1.54283011; and of a between group listing z first (places 2, 3, 1 of
+// the joint order): diag (9, 3, 2) there against within (1, 2) gives
+// 3 / 4 and 2 / 4; MUML reads the between matrix as it stands.
+TEST(IntraclassCorrelations, AreTheBetweenSharesOfTheVariances) {
+  test::ListingRun lr;
+  const double w[] = {1.60828167, 0.91848950, 1.03955789, 1.37228844, 0.98898321,
+                      1.78436681, 1.07440314, 0.82981563, 1.16173161, 1.20584526};
+  const double b[] = {0.56879068, 0.37881075, 0.57641192, 0.51857192, 0.42262926,
+                      0.65830657, 0.22090946, 0.29381686, 0.18828236, 0.33698485};
+  const std::vector<double> icc = MBINTR(lr.run, 10, 4, w, b, {}, kMultilevelML);
+  ASSERT_EQ(icc.size(), 4u);
+  EXPECT_NEAR(icc[0], 0.56879068 / 2.17707235, 1e-12);
+  EXPECT_NEAR(icc[3], 0.33698485 / 1.54283011, 1e-12);
+  const int place[] = {2, 3, 1};
+  std::vector<int> perm(6);
+  PRMCOV(place, 3, perm.data());
+  const double w2[] = {1.0, 0.0, 2.0}, b2[] = {9.0, 0.0, 3.0, 0.0, 0.0, 2.0};
+  EXPECT_EQ(MBINTR(lr.run, 6, 2, w2, b2, perm, kMultilevelML), (std::vector<double>{0.75, 0.5}));
+  EXPECT_EQ(MBINTR(lr.run, 6, 2, w2, b2, perm, kMultilevelMUML), (std::vector<double>{0.9, 0.6}));
+}
+
 }  // namespace
 }  // namespace zav
