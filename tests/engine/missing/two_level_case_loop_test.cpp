@@ -35,12 +35,17 @@ struct PairLoop : test::Loop {
     run.units.rewind(run.IOUNIT.scratch28);
   }
   // Group g reads the file from its start: within V1, V2; between V4, V1,
-  // V2.
-  void group(int g) {
+  // V2, with `means` also V999 in a moment analysis.
+  void group(int g, bool means = false) {
     run.IGROUP = g;
     BWVarsRecord& b = run.BWVARS;
     const int nv = g == 1 ? 2 : 3;
-    b.NDV = b.NV = b.NVOBS = b.NCASEV = nv;
+    b.NDV = b.NVOBS = b.NCASEV = nv;
+    const bool constant = means && g == 2;
+    b.NIV = constant ? 1 : 0;
+    b.IVLIST[0] = 999;
+    b.NV = nv + b.NIV;
+    b.IANALY = constant ? 1 : 0;
     const int list[2][3] = {{1, 2, 0}, {4, 1, 2}};
     for (int i = 0; i < nv; ++i) b.DVLIST[i] = list[g - 1][i];
     run.KNNN = 9;
@@ -86,6 +91,29 @@ TEST(TwoLevelCaseLoop, TheBetweenGroupsCasesBecomeThePairsData) {
   // The total covariances with divisor 7.
   const double total[] = {61.0 / 49, -38.0 / 49, 76.0 / 49, 39.0 / 196, 45.0 / 98, 153.0 / 98};
   for (int k = 0; k < 6; ++k) EXPECT_NEAR(m.total[k], total[k], 1e-13) << k;
+}
+
+// A moment analysis of the between group: the pair has a mean structure,
+// its cluster means raw, V4's mean the clusters' average 1/2, and the
+// total moments raw (divisor 7) with the means 29/14, 13/7, 5/7 last.
+TEST(TwoLevelCaseLoop, AMomentAnalysisGivesTheRawMoments) {
+  PairLoop t;
+  t.group(1);
+  t.group(2, true);
+  ASSERT_EQ(t.run.NERR, 0);
+  ASSERT_EQ(t.run.TwoLevelPairs.size(), 1u);
+  const TwoLevelMoments& m = t.run.TwoLevelPairs[0];
+  EXPECT_EQ(m.p, 4);
+  EXPECT_TRUE(m.mean_structure);
+  const double means[] = {7.0 / 4, 3.0 / 2, 1.0 / 2, 2.0, 3.0 / 2, -1.0, 7.0 / 3, 7.0 / 3, 2.0};
+  ASSERT_EQ(m.cluster_means.size(), 9u);
+  for (int k = 0; k < 9; ++k) EXPECT_NEAR(m.cluster_means[k], means[k], 1e-13) << k;
+  const double mean_vector[] = {29.0 / 14, 13.0 / 7, 1.0 / 2, 1.0};
+  for (int k = 0; k < 4; ++k) EXPECT_NEAR(m.mean_vector[k], mean_vector[k], 1e-13) << k;
+  const double total[] = {155.0 / 28, 43.0 / 14, 5.0,      47.0 / 28, 25.0 / 14,
+                          29.0 / 14,  29.0 / 14, 13.0 / 7, 5.0 / 7,   1.0};
+  ASSERT_EQ(m.total.size(), 10u);
+  for (int k = 0; k < 10; ++k) EXPECT_NEAR(m.total[k], total[k], 1e-13) << k;
 }
 
 // Weighted cases of a pair are not read: the listing line, NERR raised.
