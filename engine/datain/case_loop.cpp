@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "base/base.h"
@@ -344,6 +345,7 @@ bool incomplete_ml_pair(const Run& run) {
 struct ClusterRecord {
   int variable = 0, skipped = 0;
   std::vector<std::int32_t> ids;
+  std::unordered_map<std::int32_t, int> place;  // an identifier's first place, from 1
 };
 
 bool read_cluster_record(Run& run, ClusterRecord& out) {
@@ -359,9 +361,11 @@ bool read_cluster_record(Run& run, ClusterRecord& out) {
             reinterpret_cast<unsigned char*>(r.data()));
   const std::int32_t L = r[2];
   if (L < 0 || r.size() < static_cast<std::size_t>(L) + 3 || r[1] < 0 || r[1] > L) return false;
+  if (r[0] < 1 || r[0] > run.IVB) return false;
   out.variable = r[0];
   out.skipped = r[1];
   out.ids.assign(r.begin() + 3, r.begin() + 3 + L);
+  for (int j = L; j >= 1; --j) out.place[out.ids[j - 1]] = j;
   return true;
 }
 
@@ -370,10 +374,8 @@ bool read_cluster_record(Run& run, ClusterRecord& out) {
 // identifier not in the record or one of a cluster left out.
 int cluster_number(const ClusterRecord& r, double v) {
   if (!(std::fabs(v) <= 2.0e9)) return 0;
-  const auto id = static_cast<std::int32_t>(std::trunc(v));
-  const auto at = std::find(r.ids.begin(), r.ids.end(), id);
-  const int j = static_cast<int>(at - r.ids.begin()) + 1;
-  return at != r.ids.end() && j > r.skipped ? j - r.skipped : 0;
+  const auto at = r.place.find(static_cast<std::int32_t>(std::trunc(v)));
+  return at != r.place.end() && at->second > r.skipped ? at->second - r.skipped : 0;
 }
 
 // The even group of an ML pair: its cases, the within group's list kept
