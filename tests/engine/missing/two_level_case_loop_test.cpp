@@ -23,15 +23,17 @@ const char* kPairData =
     "1.0 2.0 20 -1.0\n2.0 1.0 10 0.5\n4.0 0.0 30 2.0\n3.0 1.0 20 -1.0\n0.5 3.0 30 2.0\n"
     "1.5 2.0 10 0.5\n2.5 4.0 30 2.0\n9.0 9.0 40 9.0\n8.0 1.0 77 0.0\n";
 
+// The record: V3, one cluster left out, the four in the cluster order (40
+// of one case first, then 10, 20, 30).
+const std::vector<std::int32_t> kRecord = {3, 1, 4, 40, 10, 20, 30};
+
 struct PairLoop : test::Loop {
-  PairLoop() : test::Loop(kPairData, 4, 2, 9) {
+  explicit PairLoop(const std::vector<std::int32_t>& record = kRecord) : test::Loop(kPairData, 4, 2, 9) {
     run.MultilevelMode = kMultilevelML;
     run.ClusterVariable = 3;
-    // The record: V3, one cluster left out, the five in the cluster order
-    // (40 of one case first, then 10, 20, 30).
-    const std::int32_t record[] = {3, 1, 4, 40, 10, 20, 30};
     EXPECT_TRUE(run.units.open(run.IOUNIT.scratch28, "", UnitStatus::Scratch, UnitForm::Unformatted));
-    for (int k = 0; k < 2; ++k) run.units.write_unformatted(run.IOUNIT.scratch28, record, sizeof record);
+    for (int k = 0; k < 2; ++k)
+      run.units.write_unformatted(run.IOUNIT.scratch28, record.data(), record.size() * sizeof(std::int32_t));
     run.units.rewind(run.IOUNIT.scratch28);
   }
   // Group g reads the file from its start: within V1, V2; between V4, V1,
@@ -114,6 +116,20 @@ TEST(TwoLevelCaseLoop, AMomentAnalysisGivesTheRawMoments) {
                           29.0 / 14,  29.0 / 14, 13.0 / 7, 5.0 / 7,   1.0};
   ASSERT_EQ(m.total.size(), 10u);
   for (int k = 0; k < 10; ++k) EXPECT_NEAR(m.total[k], total[k], 1e-13) << k;
+}
+
+// A record that does not describe the clusters of the case (its cluster
+// variable beyond the case, or fewer identifiers than it counts) is
+// unreadable: the line, NERR raised, no case read.
+TEST(TwoLevelCaseLoop, ARecordOutsideTheCaseIsUnreadable) {
+  for (const auto& record :
+       {std::vector<std::int32_t>{9, 1, 4, 40, 10, 20, 30}, std::vector<std::int32_t>{3, 1, 4, 40}}) {
+    PairLoop t(record);
+    t.group(1);
+    EXPECT_EQ(t.run.NERR, 1);
+    EXPECT_TRUE(t.has(" *** ERROR *** CANNOT READ SCRATCH DATA FILE."));
+    EXPECT_EQ(t.d.Used, 0);
+  }
 }
 
 // Weighted cases of a pair are not read: the listing line, NERR raised.
