@@ -13,6 +13,8 @@
 #include "base/base.h"
 #include "missing/missing.h"
 #include "numerics/numerics.h"
+#include "report/interface_file.h"
+#include "report/symmetric_print.h"
 
 namespace zav {
 
@@ -87,6 +89,27 @@ bool two_level_totals(Run& run, const std::vector<TwoLevelPairSlots>& pairs, Two
     out.saturated_b.push_back(sat_b);
   }
   return failed ? cannot_proceed(run) : true;
+}
+
+void two_level_saturated_report(Run& run, const TwoLevelTotals& totals, std::size_t k,
+                                const TwoLevelLabels& within, const TwoLevelLabels& between, bool means) {
+  if (k >= totals.saturated_w.size() || k >= totals.saturated_b.size()) return;
+  auto matrix = [&](const std::string& title, const std::vector<double>& source, const TwoLevelLabels& l) {
+    const int n = static_cast<int>(l.codes.size());
+    if (source.size() < static_cast<std::size_t>(n) * (n + 1) / 2) return;
+    report_blank(run);
+    report_blank(run);
+    report(run, "  " + title);
+    std::vector<double> shown(source.begin(), source.begin() + static_cast<std::ptrdiff_t>(n) * (n + 1) / 2);
+    std::vector<std::int32_t> codes(l.codes), perm(static_cast<std::size_t>(n) + 1, 0);
+    PRISYM(run, shown.data(), l.labels.data(), shown.data(), codes.data(), perm.data(), 0, n);
+    ZVIDBL(run, title, shown.data(), 1, static_cast<int>(shown.size()));
+  };
+  matrix(std::string("ESTIMATED WITHIN") + "-CLUSTERS COVARIANCE" + " MATRIX FOR SATURATED MODEL",
+         totals.saturated_w[k], within);
+  matrix(std::string("ESTIMATED BETWEEN") + "-CLUSTERS COVARIANCE" + (means ? "/MEAN" : "") +
+             " MATRIX FOR SATURATED MODEL",
+         totals.saturated_b[k], between);
 }
 
 std::vector<double> MBINTR(Run& run, int npack, int p, const double* W, const double* B,

@@ -1,9 +1,12 @@
 // The pairs of a MULTILEVEL=ML run in the several-group phase: the step
 // that rebuilds each pair's within and between sample matrices from the
 // model before an iteration, the saturated and model fit totals after
-// convergence, and the intraclass correlations of a pair.
+// convergence with the saturated matrices' report, and the intraclass
+// correlations of a pair.
 #pragma once
 
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include "common/run.h"
@@ -48,6 +51,21 @@ struct TwoLevelTotals {
 // two_level_totals: false after a failed saturated fit or fit value of any
 // pair, with the message of two_level_outer_step and NERR + 1.
 bool two_level_totals(Run& run, const std::vector<TwoLevelPairSlots>& pairs, TwoLevelTotals& out);
+
+// The saturated matrices of pair k (from 0) in the report, each after two
+// blank lines under its title from column 3 and as a labelled packed
+// matrix (PRISYM), and to the interface file under the same title: the
+// within matrix, "ESTIMATED WITHIN-CLUSTERS COVARIANCE MATRIX FOR
+// SATURATED MODEL", with the within group's variable numbers and labels
+// (8 characters each), then the between matrix, "ESTIMATED
+// BETWEEN-CLUSTERS COVARIANCE MATRIX FOR SATURATED MODEL" ("COVARIANCE/
+// MEAN" with a mean structure), with the between group's.
+struct TwoLevelLabels {
+  std::vector<std::int32_t> codes;
+  std::string labels;
+};
+void two_level_saturated_report(Run& run, const TwoLevelTotals& totals, std::size_t k,
+                                const TwoLevelLabels& within, const TwoLevelLabels& between, bool means);
 
 // MBINTR: the intraclass correlations B_ii / (B_ii + W_ii) of the p
 // variables of a pair's within group, W its packed within matrix, B the

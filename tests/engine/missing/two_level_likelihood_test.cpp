@@ -1141,6 +1141,35 @@ TEST_F(TwoLevelRun, PairSlotsStepAndTotals) {
   EXPECT_NEAR(run.LogDetS[1], log_det_plus_form(full(new_m, 5), std::vector<double>(5, 0.0)), 1e-10);
 }
 
+// The saturated matrices in the report: the python saturated values at
+// three decimals, the means row under the "/MEAN" title.
+TEST_F(TwoLevelRun, SaturatedMatricesAreReported) {
+  FixtureSlots slots(run.TwoLevelPairs[0], kPythonEstimates);
+  TwoLevelTotals totals;
+  ASSERT_TRUE(two_level_totals(run, slots.pairs, totals));
+  const std::string items = "ITEM1   ITEM2   ITEM3   ITEM4   ";
+  two_level_saturated_report(run, totals, 0, {{1, 2, 3, 4}, items}, {{1, 2, 3, 4, 999}, items + "V999    "},
+                             true);
+  const auto lines = em.lr.lines();
+  auto at = [&](const std::string& line) {
+    return static_cast<int>(std::find(lines.begin(), lines.end(), line) - lines.begin());
+  };
+  const int w = at("  ESTIMATED WITHIN-CLUSTERS COVARIANCE MATRIX FOR SATURATED MODEL");
+  const int b = at("  ESTIMATED BETWEEN-CLUSTERS COVARIANCE/MEAN MATRIX FOR SATURATED MODEL");
+  ASSERT_LT(b, static_cast<int>(lines.size()));
+  ASSERT_GE(w, 2);
+  ASSERT_LT(w, b);
+  EXPECT_EQ(lines[w - 1], "");
+  EXPECT_EQ(lines[w - 2], "");
+  // PRISYM's rows: the label, then F11.3 fields.
+  const int row2 = at("   ITEM2           0.918      1.040");
+  const int means_row = at("   V999            0.190      0.270      0.817      1.136      1.000");
+  EXPECT_GT(row2, w);
+  EXPECT_LT(row2, b);
+  EXPECT_GT(means_row, b);
+  EXPECT_LT(means_row, static_cast<int>(lines.size()));
+}
+
 // A between matrix that is not positive definite stops the pair: TDELTA's
 // error 6, then the pair's message, NERR raised.
 TEST_F(TwoLevelRun, AFailedStepCannotProceed) {
