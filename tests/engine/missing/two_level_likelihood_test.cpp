@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -928,9 +929,9 @@ struct Fixture {
   int N = 0;
 };
 
-Fixture read_fixture() {
+Fixture read_fixture(const std::string& path = "/muml_reference/muml4.dat") {
   Fixture f;
-  std::ifstream in(std::string(ZAV_TEST_SOURCE_DIR) + "/muml_reference/muml4.dat");
+  std::ifstream in(std::string(ZAV_TEST_SOURCE_DIR) + path);
   std::vector<double> v(5);
   while (in >> v[0] >> v[1] >> v[2] >> v[3] >> v[4]) f.cases.push_back(v);
   f.N = static_cast<int>(f.cases.size());
@@ -954,6 +955,22 @@ struct FactorPair {
       for (int j = 0; j <= i; ++j) s.push_back(t[11] * l[i] * l[j] + (i == j ? t[12 + i] : 0.0));
     s.insert(s.end(), {t[16], t[17], t[18], t[19], 1.0});
     return s;
+  }
+  // The derivative columns, by central differences of the matrices; those
+  // of the loadings are exact only to the step's order, so the step is
+  // small.
+  static PairDerivatives derivatives(const std::vector<double>& theta) {
+    PairDerivatives delta;
+    delta.within_count = 8;
+    delta.between_count = 12;
+    for (int k = 0; k < 20; ++k) {
+      auto up = theta, down = theta;
+      up[k] += 1e-6, down[k] -= 1e-6;
+      const auto wu = w(up), wd = w(down), bu = b(up), bd = b(down);
+      for (std::size_t r = 0; k < 8 && r < wu.size(); ++r) delta.within.push_back((wu[r] - wd[r]) / 2e-6);
+      for (std::size_t r = 0; k >= 8 && r < bu.size(); ++r) delta.between.push_back((bu[r] - bd[r]) / 2e-6);
+    }
+    return delta;
   }
 };
 
@@ -983,17 +1000,17 @@ TwoLevelMoments fixture_pair(Run& run, const Fixture& f, std::vector<int>& sizes
   }
   std::sort(by_size.begin(), by_size.end());
   const int G = static_cast<int>(by_size.size());
-  EXPECT_EQ(G, 30);
   for (const auto& s : by_size) sizes.push_back(s.first);
   TwoLevelCases in;
-  std::vector<double> data(4 * 198), grand(4, 0.0), total(15, 0.0);
+  const std::size_t N = static_cast<std::size_t>(f.N);
+  std::vector<double> data(4 * N), grand(4, 0.0), total(15, 0.0);
   for (int r = 0; r < f.N; ++r) {
     const int id = static_cast<int>(f.cases[r][4]);
     in.cluster.push_back(static_cast<int>(std::find_if(by_size.begin(), by_size.end(),
                                                        [&](const auto& s) { return s.second == id; }) -
                                           by_size.begin()) +
                          1);
-    for (int k = 0; k < 4; ++k) data[k * 198 + r] = f.cases[r][k], grand[k] += f.cases[r][k] / f.N;
+    for (int k = 0; k < 4; ++k) data[k * N + r] = f.cases[r][k], grand[k] += f.cases[r][k] / f.N;
   }
   // The total covariances (divisor N - 1), the means in the last row.
   for (int i = 0; i < 4; ++i)
@@ -1003,8 +1020,8 @@ TwoLevelMoments fixture_pair(Run& run, const Fixture& f, std::vector<int>& sizes
   for (int k = 0; k < 4; ++k) total[10 + k] = grand[k];
   total[14] = 1.0;
   in.data = data.data();
-  in.ld = 198;
-  in.cases = 198;
+  in.ld = f.N;
+  in.cases = f.N;
   in.clusters = G;
   in.grand_means = grand.data();
   in.total = total.data();
@@ -1020,6 +1037,7 @@ TEST(TwoLevelFixture, MatchesThePythonTwoLevelFit) {
   auto& run = em.lr.run;
   std::vector<int> sizes;
   const TwoLevelMoments pair = fixture_pair(run, f, sizes);
+  EXPECT_EQ(pair.sizes.size(), 30u);
 
   // The saturated maximum.
   std::vector<double> sat_w, sat_b;
@@ -1054,19 +1072,7 @@ TEST(TwoLevelFixture, MatchesThePythonTwoLevelFit) {
     up[k] += 1e-5, down[k] -= 1e-5;
     EXPECT_LT(std::fabs(fit(up) - fit(down)) / 2e-5, 1e-4) << k;
   }
-  // The derivative columns, by differences of the matrices; those of the
-  // loadings are exact only to the step's order, so the step is small.
-  PairDerivatives delta;
-  delta.within_count = 8;
-  delta.between_count = 12;
-  for (int k = 0; k < 20; ++k) {
-    auto up = theta, down = theta;
-    up[k] += 1e-6, down[k] -= 1e-6;
-    const auto wu = FactorPair::w(up), wd = FactorPair::w(down), bu = FactorPair::b(up),
-               bd = FactorPair::b(down);
-    for (std::size_t r = 0; k < 8 && r < wu.size(); ++r) delta.within.push_back((wu[r] - wd[r]) / 2e-6);
-    for (std::size_t r = 0; k >= 8 && r < bu.size(); ++r) delta.between.push_back((bu[r] - bd[r]) / 2e-6);
-  }
+  const PairDerivatives delta = FactorPair::derivatives(theta);
   std::vector<double> params(210, 0.0);
   ASSERT_TRUE(ASCOVP(run, pair, FactorPair::w(theta), FactorPair::b(theta), delta, 0, params));
   // The covariance matrix of the estimates: (2 / N) times the inverse.
@@ -1210,6 +1216,73 @@ TEST(IntraclassCorrelations, AreTheBetweenSharesOfTheVariances) {
   const double w2[] = {1.0, 0.0, 2.0}, b2[] = {9.0, 0.0, 3.0, 0.0, 0.0, 2.0};
   EXPECT_EQ(MBINTR(lr.run, 6, 2, w2, b2, perm, kMultilevelML), (std::vector<double>{0.75, 0.5}));
   EXPECT_EQ(MBINTR(lr.run, 6, 2, w2, b2, perm, kMultilevelMUML), (std::vector<double>{0.9, 0.6}));
+}
+
+// twolevel.dat (597 cases in 100 clusters of 2 to 10) against an
+// independent SEM program's two-level ML fit of the one-factor model of
+// both levels with free means (tests/data/reference/twolevel_ml.v2.csv
+// and .fit.csv): at its estimates the log-likelihood, -1/2 (LEEFIT +
+// 4 N ln 2pi + 4 sum ln n_g), is its -3276.23849; the chi-square against
+// the saturated model by EM is its 8.94866743; the standard errors from
+// ASCOVP's matrix are its expected-information ones, and the cluster
+// sandwich I^-1 B I^-1 (I = N/2 x ASCOVP's matrix, B = MMLINF's sum of
+// the clusters' score products) its robust ones, both to its eight
+// digits. Its fits were converged only to its default (4e-5 relative of
+// the maximum), hence the chi-square's 1e-4.
+TEST(TwoLevelReference, MatchesTheIndependentProgram) {
+  const Fixture f = read_fixture("/../../data/reference/twolevel.dat");
+  ASSERT_EQ(f.N, 597);
+  std::ifstream csv(std::string(ZAV_TEST_SOURCE_DIR) + "/../../data/reference/twolevel_ml.v2.csv");
+  std::string line;
+  std::getline(csv, line);
+  // Its rows in our order of the parameters.
+  const int place[] = {0, 1, 2, 4, 5, 6, 7, 3, 8, 9, 10, 12, 13, 14, 15, 11, 16, 17, 18, 19};
+  std::vector<double> theta(20), se(20), robust(20);
+  for (int row = 0; row < 20 && std::getline(csv, line); ++row) {
+    std::vector<std::string> field;
+    std::string cell;
+    for (std::istringstream in(line); std::getline(in, cell, ',');) field.push_back(cell);
+    ASSERT_EQ(field.size(), 8u) << line;
+    theta[place[row]] = std::stod(field[4]);
+    se[place[row]] = std::stod(field[6]);
+    robust[place[row]] = std::stod(field[7]);
+  }
+  EmRun em(1e-10f);
+  auto& run = em.lr.run;
+  std::vector<int> sizes;
+  const TwoLevelMoments pair = fixture_pair(run, f, sizes);
+  ASSERT_EQ(pair.sizes.size(), 100u);
+  double f_model = 0.0, f_sat = 0.0;
+  ASSERT_EQ(LEEFIT(run, pair, FactorPair::w(theta), FactorPair::b(theta), f_model), 0);
+  double constant = 4.0 * f.N * std::log(2.0 * std::acos(-1.0));
+  for (const int n : sizes) constant += 4.0 * std::log(static_cast<double>(n));
+  EXPECT_NEAR(-0.5 * (f_model + constant), -3276.23849, 1e-5);
+  std::vector<double> sat_w, sat_b;
+  int iterations = 0;
+  ASSERT_EQ(LEESAT(run, pair, {1, 0, 1, 0, 0, 1, 0, 0, 0, 1}, {0.5, 0, 0.5, 0, 0, 0.5, 0, 0, 0, 0.5}, sat_w,
+                   sat_b, iterations),
+            0);
+  ASSERT_EQ(LEEFIT(run, pair, sat_w, sat_b, f_sat), 0);
+  EXPECT_NEAR(f_model - f_sat, 8.94866743, 1e-4 * 8.94866743);
+
+  const PairDerivatives delta = FactorPair::derivatives(theta);
+  std::vector<double> info_rows(210, 0.0), score_rows(210, 0.0);
+  ASSERT_TRUE(ASCOVP(run, pair, FactorPair::w(theta), FactorPair::b(theta), delta, 0, info_rows));
+  ASSERT_TRUE(MMLINF(run, pair, FactorPair::w(theta), FactorPair::b(theta), delta, 0, score_rows));
+  Matrix I(20, std::vector<double>(20)), B = I;
+  for (int i = 0; i < 20; ++i)
+    for (int j = 0; j < 20; ++j) {
+      I[i][j] = 0.5 * f.N * packed(info_rows, i, j);
+      B[i][j] = packed(score_rows, i, j);
+    }
+  const Matrix Ii = inverse(I);
+  for (int k = 0; k < 20; ++k) {
+    EXPECT_NEAR(std::sqrt(Ii[k][k]), se[k], 1e-6 * se[k]) << k;
+    double v = 0.0;
+    for (int a = 0; a < 20; ++a)
+      for (int b = 0; b < 20; ++b) v += Ii[k][a] * B[a][b] * Ii[b][k];
+    EXPECT_NEAR(std::sqrt(v), robust[k], 1e-6 * robust[k]) << k;
+  }
 }
 
 }  // namespace
