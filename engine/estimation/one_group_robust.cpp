@@ -274,10 +274,15 @@ void interaction_robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp, 
   keep_robust_covariance(run, s, cov);
 }
 
+// CR or HU weighting: ROBSTW or HUBRBST after the last normal-theory
+// method, then the residual-based statistics from their Gamma_w. An AGLS
+// pass gets the note instead: ROBSTW's U and sandwich pair the
+// normal-theory weight with the AGLS information, which is no covariance
+// of the AGLS estimates.
 void case_robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp) {
   if (s.independence || mp.m < s.last) return;
   run.Traces.CaseRobustTrace = -1.0;
-  if (!case_robust_route_built(run) || mp.elliptical) {
+  if (!case_robust_route_built(run) || mp.elliptical || mp.method == 4) {
     not_available(run, "THE CASE-ROBUST STATISTICS OF THIS ANALYSIS", Unavailable::Note, false);
     return;
   }

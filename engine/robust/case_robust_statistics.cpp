@@ -113,12 +113,10 @@ namespace {
 
 // The conditions one group and the groups of a run share.
 bool case_robust_common(const Run& run) {
-  const BWVarsRecord& b = run.BWVARS;
   return run.CaseWeighting < 0 && run.INDATA == 3 && run.MissingMode == kMissingComplete &&
          (run.ITF == 2 || run.ITF == 3) && run.KKELS == 0 && run.KKEGL == 0 && run.KKEML == 0 &&
-         b.IADF <= 1 && run.KanoCorrection == 0 && run.MultilevelMode == 0 &&
-         run.CorrelationStructureCount == 0 && run.FProductCount == 0 && run.VProductCount == 0 &&
-         !(run.REDGRD != 0 && run.JNCON > 0);
+         run.KanoCorrection == 0 && run.MultilevelMode == 0 && run.CorrelationStructureCount == 0 &&
+         run.FProductCount == 0 && run.VProductCount == 0 && !(run.REDGRD != 0 && run.JNCON > 0);
 }
 
 }  // namespace
@@ -130,7 +128,7 @@ bool case_robust_route_built(const Run& run) {
 
 bool case_robust_groups_built(const Run& run) {
   const BWVarsRecord& b = run.BWVARS;
-  return (b.IANALY == 0 || (b.IANALY == 1 && run.ITF == 3)) && case_robust_common(run);
+  return (b.IANALY == 0 || (b.IANALY == 1 && run.ITF == 3)) && b.IADF <= 1 && case_robust_common(run);
 }
 
 void case_robust_constants(const Run& run, int g, CaseRobustArguments& a) {

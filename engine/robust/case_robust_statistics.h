@@ -77,12 +77,14 @@ void HUBRBST(Run& run, const CaseRobustArguments& a, CaseRobustResults& r);
 // Whether the case-robust statistics of the run's route are built: one
 // group (several: see case_robust_groups_built), a covariance structure of complete raw data under CR or HU
 // weighting (by ML also a mean structure), GLS or ML as the last method, no elliptical,
-// distribution-free, heterogeneous-kurtosis, interaction or two-level
-// method, and no constraints eliminated by OP=REDUCED.
+// heterogeneous-kurtosis, interaction or two-level method, and no
+// constraints eliminated by OP=REDUCED. An AGLS pass after the GLS or ML
+// one leaves that pass its statistics; the AGLS pass itself takes none
+// (the sandwich's normal-theory weight is not the AGLS estimator's).
 bool case_robust_route_built(const Run& run);
 
 // The same for the current group of a run of several groups: the
-// conditions of one group.
+// conditions of one group, and no AGLS method in the run.
 bool case_robust_groups_built(const Run& run);
 
 }  // namespace zav

@@ -3,12 +3,18 @@
 // and the run goes on with the statistics of normal and arbitrary
 // distribution theory alone; two-level runs refuse case-robust weighting
 // (CROBUST=, HU=) before any estimation, and MUML drops ROBUST with
-// warning 52.
+// warning 52. Case-robust weighting beside AGLS (which the rules allow)
+// gives the ML pass its case-robust statistics and the AGLS pass a note.
 //
 // Expected numbers: hs9_cfa_ml.fit.csv (chisq 85.02211472) and
 // hs9_cfa_agls.fit.csv (chisq 83.31857974) of the independent program;
 // the MUML chi-square 7.423 of muml_reference.py (plain python two-group
-// ML fit of muml4.dat, tests/engine/missing/muml_reference/).
+// ML fit of muml4.dat, tests/engine/missing/muml_reference/). Under
+// CROBUST=100 and HU=0.0001 (every case weight 1; the closed forms of
+// case_robust_zavcalc_test.cpp): the scaled chi-square T 24 / (25.147857
+// (301/300)^2) and the residual-based statistic 82.682847 (300/301)^2,
+// 25.147857 = tr(U Gamma) and 82.682847 computed in R at the reference
+// estimates.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -89,6 +95,43 @@ TEST_F(RobustBesideAgls, WithoutAglsTheOptionStandsAndNoWarningIsGiven) {
   const int scaled = find_prefix(out, "  SATORRA-ZAVEZED SCALED CHI-SQUARE");
   ASSERT_GE(scaled, 0);
   EXPECT_NEAR(numbers_of(out[scaled])[0], 81.14133802, 1e-4 * 81.14133802);
+}
+
+TEST_F(RobustBesideAgls, CaseRobustWeightingServesTheMlPassAndNotesTheAglsPass) {
+  const double T = 85.02211472;
+  const double scaled = T * 24.0 / (25.147857 * (301.0 / 300.0) * (301.0 / 300.0));
+  const double residual = 82.682847 * (300.0 / 301.0) * (300.0 / 301.0);
+  const std::string note =
+      " *** NOTE *** THE CASE-ROBUST STATISTICS OF THIS ANALYSIS IS NOT AVAILABLE IN THIS VERSION.";
+  for (const char* weighting : {"CROBUST=100;", "HU=0.0001;"}) {
+    write("hs9.dat", slurp("hs9.dat"));
+    std::string job = edit(slurp("hs9_cfa_agls.zav"), "METHOD=AGLS;", "METHOD=ML,AGLS;");
+    write("x.zav", edit(job, " ANALYSIS=COVARIANCE;", std::string(" ANALYSIS=COVARIANCE; ") + weighting));
+    ASSERT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    const auto out = lines("x.out");
+    const int ml = find_prefix(out, "  GOODNESS OF FIT SUMMARY FOR METHOD = ML");
+    const int agls = find_prefix(out, "  GOODNESS OF FIT SUMMARY FOR METHOD = AGLS");
+    ASSERT_GE(ml, 0) << weighting;
+    ASSERT_GT(agls, ml) << weighting;
+    EXPECT_NEAR(chi_square(out, "ML"), T, 0.5e-3) << weighting;
+    const int cr = find_prefix(out, "  YUAN-ZAVEZED SCALED CHI-SQUARE (CASE ROBUST WEIGHTING)", ml);
+    ASSERT_GT(cr, ml) << weighting;
+    ASSERT_LT(cr, agls) << weighting;
+    EXPECT_NEAR(numbers_of(out[cr])[0], scaled, 1e-4 * scaled) << weighting;
+    const int rb = find_prefix(out, "  RESIDUAL-BASED TEST STATISTIC", ml);
+    ASSERT_GT(rb, ml) << weighting;
+    ASSERT_LT(rb, agls) << weighting;
+    EXPECT_NEAR(numbers_of(out[rb])[0], residual, 1e-4 * residual) << weighting;
+    // The AGLS pass: its own chi-square, the note once, before its
+    // summary, and no case-robust line in that summary.
+    EXPECT_EQ(count_lines(out, note), 1) << weighting;
+    const int noted = find_line(out, note);
+    EXPECT_GT(noted, ml) << weighting;
+    EXPECT_LT(noted, agls) << weighting;
+    EXPECT_LT(find_prefix(out, "  YUAN-ZAVEZED SCALED CHI-SQUARE (CASE ROBUST WEIGHTING)", agls), 0)
+        << weighting;
+    EXPECT_LT(find_prefix(out, "  RESIDUAL-BASED TEST STATISTIC", agls), 0) << weighting;
+  }
 }
 
 class TwoLevelRobust : public Zavcalc {
