@@ -127,11 +127,6 @@ bool scale_information_inverse(Run& run, const std::vector<double>& A, const dou
   return packed_inverse(run, I.data(), k, B);
 }
 
-// Case-robust weighting (CR or HU): the scaled statistic's traces and the
-// corrected covariance matrix of the estimates from the case-robust
-// moments (ROBSTW, HUBRBST), robust kind 3, no unit-1 records. A route
-// whose statistics are not built keeps the normal-theory results with a
-// note, once per job.
 // Browne's form of the residual-based statistic through the step
 // routine: the AGLS information of the r columns of D, H = D'Gi D,
 // bordered by g = D'Gi e and F = e'Gi e (Gi = Gamma^-1, packed), as the
@@ -222,25 +217,34 @@ void residual_statistic(Run& run, const OneGroupPhase& s, const std::vector<doub
 }
 
 // An AGLS pass, the last method of the range, with linear equality
-// constraints: the residual-based statistic [15] is Browne's, formed from
+// constraints, or under case-robust weighting (`unconstrained`) also
+// without them: the residual-based statistic [15] is Browne's, formed from
 // the pass's own weight (the fourth-order moments as the pass swept them,
 // -Gamma^-1) on Delta K, K the directions that keep the constraints
-// (ORTHCN). At the AGLS estimates K'Delta'Gamma^-1 e vanishes, so the
-// value is the AGLS chi-square up to the convergence of the fit. A
+// (ORTHCN; mode 3), or on Delta itself (mode 0). At the AGLS estimates
+// K'Delta'Gamma^-1 e vanishes, so the value is the AGLS chi-square up to
+// the convergence of the fit. A
 // correlation structure, whose variance rows the sweep leaves alone, a
 // mean structure and an interaction model take none.
-void agls_residual_stage(Run& run, OneGroupPhase& s, const MethodPass& mp) {
+void agls_residual_stage(Run& run, OneGroupPhase& s, const MethodPass& mp, bool unconstrained) {
   const int n = s.NV2, q = s.NP, c = s.NCON;
   const EstimationArrays& a = s.a;
   const long size = static_cast<long>(n) * (n + 1) / 2;
-  if (s.independence || mp.m < s.last || mp.elliptical || c < 1 || c >= q || s.nonlinear_rows != 0 ||
-      a.C == nullptr || c != run.JNCON || s.correlation_model || s.constant_variable || s.interaction ||
-      s.missing_ml || s.adf_failed || a.FourthMoments == nullptr || a.FourthMomentLength < size)
+  if (s.independence || mp.m < s.last || mp.elliptical || (c < 1 && !unconstrained) || c >= q ||
+      s.nonlinear_rows != 0 || (c > 0 && (a.C == nullptr || c != run.JNCON)) || s.correlation_model ||
+      s.constant_variable || s.interaction || s.missing_ml || s.adf_failed || a.FourthMoments == nullptr ||
+      a.FourthMomentLength < size)
     return;
   std::vector<double> Gi(a.FourthMoments, a.FourthMoments + size);
   for (double& w : Gi) w = -w;
   std::vector<double> Delta, M, e(a.Sigma, a.Sigma + n);
   derivatives(run, s, Delta, M);
+  if (c == 0) {
+    double t = run.ModelStatistics.S(15);
+    browne_statistic(run, Delta.data(), n, q, e, Gi, 0, t);
+    run.ModelStatistics.S(15) = t;
+    return;
+  }
   std::vector<double> K(static_cast<std::size_t>(q) * q);
   if (ORTHCN(run, q, c, a.C, K.data(), run.TECH.TOL) != 0) return;
   const int r = q - c;
@@ -274,16 +278,21 @@ void interaction_robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp, 
   keep_robust_covariance(run, s, cov);
 }
 
-// CR or HU weighting: ROBSTW or HUBRBST after the last normal-theory
-// method, then the residual-based statistics from their Gamma_w. An AGLS
-// pass gets the note instead: ROBSTW's U and sandwich pair the
-// normal-theory weight with the AGLS information, which is no covariance
-// of the AGLS estimates.
+// Case-robust weighting (CR or HU): the scaled statistic's traces and the
+// corrected covariance matrix of the estimates from the case-robust
+// moments (ROBSTW, HUBRBST), robust kind 3, no unit-1 records, then the
+// residual-based statistics from their Gamma_w. A route whose statistics
+// are not built keeps the normal-theory results with a note, once per
+// job. An AGLS pass gets the note for them (ROBSTW's U and sandwich would
+// pair the normal-theory weight with the AGLS information, which is no
+// covariance of the AGLS estimates) and Browne's residual-based statistic
+// from its own weight.
 void case_robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp) {
   if (s.independence || mp.m < s.last) return;
   run.Traces.CaseRobustTrace = -1.0;
   if (!case_robust_route_built(run) || mp.elliptical || mp.method == 4) {
     not_available(run, "THE CASE-ROBUST STATISTICS OF THIS ANALYSIS", Unavailable::Note, false);
+    if (mp.method == 4) agls_residual_stage(run, s, mp, true);
     return;
   }
   EstimationArrays& a = s.a;
@@ -439,7 +448,7 @@ void robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp, double chi) 
     return;
   }
   if (mp.method == 4) {
-    agls_residual_stage(run, s, mp);
+    agls_residual_stage(run, s, mp, false);
     return;
   }
   if (!robust_route_built(run) || mp.m < s.last || mp.elliptical) return;

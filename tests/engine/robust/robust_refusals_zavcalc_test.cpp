@@ -4,7 +4,8 @@
 // distribution theory alone; two-level runs refuse case-robust weighting
 // (CROBUST=, HU=) before any estimation, and MUML drops ROBUST with
 // warning 52. Case-robust weighting beside AGLS (which the rules allow)
-// gives the ML pass its case-robust statistics and the AGLS pass a note.
+// gives the ML pass its case-robust statistics and the AGLS pass a note
+// beside Browne's residual-based statistic.
 //
 // Expected numbers: hs9_cfa_ml.fit.csv (chisq 85.02211472) and
 // hs9_cfa_agls.fit.csv (chisq 83.31857974) of the independent program;
@@ -122,15 +123,23 @@ TEST_F(RobustBesideAgls, CaseRobustWeightingServesTheMlPassAndNotesTheAglsPass) 
     ASSERT_GT(rb, ml) << weighting;
     ASSERT_LT(rb, agls) << weighting;
     EXPECT_NEAR(numbers_of(out[rb])[0], residual, 1e-4 * residual) << weighting;
-    // The AGLS pass: its own chi-square, the note once, before its
-    // summary, and no case-robust line in that summary.
+    // The AGLS pass: the note once, before its summary, and no
+    // case-robust line in that summary; Browne's residual-based statistic
+    // from the pass's own weight, which at the AGLS estimates (D'W e = 0)
+    // is the AGLS chi-square printed above it.
     EXPECT_EQ(count_lines(out, note), 1) << weighting;
     const int noted = find_line(out, note);
     EXPECT_GT(noted, ml) << weighting;
     EXPECT_LT(noted, agls) << weighting;
     EXPECT_LT(find_prefix(out, "  YUAN-ZAVEZED SCALED CHI-SQUARE (CASE ROBUST WEIGHTING)", agls), 0)
         << weighting;
-    EXPECT_LT(find_prefix(out, "  RESIDUAL-BASED TEST STATISTIC", agls), 0) << weighting;
+    const double chi = chi_square(out, "AGLS");
+    const int browne = find_prefix(out, "  RESIDUAL-BASED TEST STATISTIC", agls);
+    ASSERT_GT(browne, agls) << weighting;
+    EXPECT_NEAR(numbers_of(out[browne])[0], chi, 1e-4 * chi) << weighting;
+    // With every weight 1 under CROBUST=100 the AGLS fit is the plain one:
+    // hs9_cfa_agls.fit.csv's chisq.
+    if (std::string(weighting) == "CROBUST=100;") EXPECT_NEAR(chi, 83.31857974, 0.5e-3);
   }
 }
 
