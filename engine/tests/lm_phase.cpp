@@ -264,11 +264,11 @@ void restore_pattern_sums(Run& run, const GroupIncomplete& d) {
 
 // MISSING=ML's robust test takes the cases' scores of its own likelihood
 // (the fourth-order moments of incomplete data are not its sandwich's):
-// one group's covariance structure of unweighted cases by ML with the
-// expected information.
+// one group's covariance or moment structure of unweighted cases by ML
+// with the expected information.
 bool incomplete_robust_built(const Run& run, int method) {
-  return run.LmRobustTest && method == 3 && run.NGRDEF <= 1 && run.BWVARS.IANALY == 0 && run.ISEOPT == 1 &&
-         run.CaseWeighting == 0;
+  return run.LmRobustTest && method == 3 && run.NGRDEF <= 1 && (run.BWVARS.IANALY == 0 || moment_form(run)) &&
+         run.ISEOPT == 1 && run.CaseWeighting == 0;
 }
 
 // The route of this version: covariance structures by LS, GLS or ML with
@@ -506,23 +506,44 @@ bool incomplete_gradient_information(Run& run, const GroupModel& g, const LmGrou
                 products.data());
 }
 
-// The robust middle matrix of incomplete data (covariance structures,
-// unweighted cases): the cases' scores of the observed-data log-likelihood
-//     s_ik = 1/2 [u' dSigma_k,oo u - tr(W_o dSigma_k,oo)],
-// u = W_o (x_o - mu_o), W_o the inverse of the case's pattern block of
-// sigma, mu the settled means, give M = sum_i s_i s_i' / n (packed, order
-// K) with the phase's n = CHIMUL. Their expectation is the information, so
-// under normality M is the information the test uses, as the gradient is
-// the score over n. False when a pattern block is singular.
+// The robust middle matrix of incomplete data (unweighted cases): the
+// cases' scores of the observed-data log-likelihood
+//     s_ik = 1/2 [u' dSigma_k,oo u - tr(W_o dSigma_k,oo)] + dmu_k,o' u,
+// u = W_o (x_o - mu_o), W_o the inverse of the case's pattern block of the
+// model's covariance matrix, give M = sum_i s_i s_i' / n (packed, order
+// K) with the phase's n = CHIMUL. Without a mean structure mu is the
+// settled saturated means and dmu = 0; in moment form the model's means
+// are the constant's row of sigma, whose derivatives give dmu, and the
+// covariance matrix is sigma less mu mu' (dSigma = dsigma - dmu mu' -
+// mu dmu'). The scores' expectation is the information, so under
+// normality M is the information the test uses, as the gradient is the
+// score over n. False when a pattern block is singular.
 bool incomplete_middle(Run& run, const GroupModel& g, const LmGroupModel& m, const IncompleteMl& ml,
                        const double* sigma, std::vector<double>& middle) {
   const BWVarsRecord& b = run.BWVARS;
-  const int NV = b.NV, NV2 = b.NV2, M = b.M, N = b.N, K = m.LPGBM;
+  const int NV = b.NV, NV2 = b.NV2, M = b.M, N = b.N, K = m.LPGBM, P = ml.model;
   std::vector<double> Delta(static_cast<std::size_t>(NV2) * std::max(K, 1)),
       D(static_cast<std::size_t>(NV) * std::max(N, 1)), E(static_cast<std::size_t>(NV) * std::max(M, 1));
   std::vector<int> KD(static_cast<std::size_t>(std::max(NV, b.NCONST + K + 1)) + 1);
   std::vector<std::int32_t> status(static_cast<std::size_t>(K) + 1, 0);
   DERIV(run, g, true, KD.data(), Delta.data(), D.data(), E.data(), false, false, status.data(), NV2);
+  // The model's means, covariance matrix and their derivatives.
+  std::vector<double> mu(static_cast<std::size_t>(P)), cov(static_cast<std::size_t>(P) * (P + 1) / 2),
+      dmu(static_cast<std::size_t>(P) * std::max(K, 1), 0.0), dcov(cov.size() * std::max(K, 1));
+  for (int i = 1; i <= P; ++i) mu[i - 1] = ml.moment ? sigma[ppos(P + 1, i)] : ml.means[i - 1];
+  for (int c = 0; c < K; ++c) {
+    const double* d = Delta.data() + static_cast<std::size_t>(c) * NV2;
+    for (int i = 1; i <= P && ml.moment; ++i)
+      dmu[static_cast<std::size_t>(c) * P + i - 1] = d[ppos(P + 1, i)];
+    const double* e = dmu.data() + static_cast<std::size_t>(c) * P;
+    for (int i = 1; i <= P; ++i)
+      for (int j = 1; j <= i; ++j)
+        dcov[static_cast<std::size_t>(c) * cov.size() + ppos(i, j)] =
+            d[ppos(i, j)] - e[i - 1] * mu[j - 1] - mu[i - 1] * e[j - 1];
+  }
+  for (int i = 1; i <= P; ++i)
+    for (int j = 1; j <= i; ++j)
+      cov[ppos(i, j)] = sigma[ppos(i, j)] - (ml.moment ? mu[i - 1] * mu[j - 1] : 0.0);
   middle.assign(static_cast<std::size_t>(K) * (K + 1) / 2, 0.0);
   const IncompleteData& d = ml.data;
   const MissingPatterns& pt = d.patterns;
@@ -533,12 +554,12 @@ bool incomplete_middle(Run& run, const GroupModel& g, const LmGroupModel& m, con
     const int last = pt.ends[p - 1];
     const std::int32_t* bits = pt.bits + static_cast<std::size_t>(p - 1) * pt.words;
     o.clear();
-    for (int v = 1; v <= NV; ++v)
+    for (int v = 1; v <= P; ++v)
       if (pattern_observed(bits, pt.words, v)) o.push_back(v);
     const int k = static_cast<int>(o.size());
     W.assign(static_cast<std::size_t>(k) * (k + 1) / 2, 0.0);
     for (int i = 1; i <= k; ++i)
-      for (int j = 1; j <= i; ++j) W[ppos(i, j)] = sigma[ppos(o[i - 1], o[j - 1])];
+      for (int j = 1; j <= i; ++j) W[ppos(i, j)] = cov[ppos(o[i - 1], o[j - 1])];
     double logdet = 0.0, det = 0.0;
     int code = 0;
     if (k > 0)
@@ -546,7 +567,7 @@ bool incomplete_middle(Run& run, const GroupModel& g, const LmGroupModel& m, con
              code);
     if (code != 0) return false;
     auto delta = [&](int c, int i, int j) {
-      return Delta[static_cast<std::size_t>(c) * NV2 + ppos(o[i], o[j])];
+      return dcov[static_cast<std::size_t>(c) * cov.size() + ppos(o[i], o[j])];
     };
     for (int c = 0; c < K; ++c) {
       double t = 0.0;
@@ -559,14 +580,16 @@ bool incomplete_middle(Run& run, const GroupModel& g, const LmGroupModel& m, con
         double x = 0.0;
         for (int j = 0; j < k; ++j)
           x += W[ppos(i + 1, j + 1)] *
-               (d.cases[static_cast<std::size_t>(o[j] - 1) * d.ld + r - 1] - ml.means[o[j] - 1]);
+               (d.cases[static_cast<std::size_t>(o[j] - 1) * d.ld + r - 1] - mu[o[j] - 1]);
         u[i] = x;
       }
       for (int c = 0; c < K; ++c) {
-        double q = 0.0;
-        for (int i = 0; i < k; ++i)
+        double q = 0.0, l = 0.0;
+        for (int i = 0; i < k; ++i) {
+          l += dmu[static_cast<std::size_t>(c) * P + o[i] - 1] * u[i];
           for (int j = 0; j < k; ++j) q += u[i] * delta(c, i, j) * u[j];
-        s[c] = 0.5 * (q - trace[c]);
+        }
+        s[c] = 0.5 * (q - trace[c]) + l;
       }
       for (int a = 1; a <= K; ++a)
         for (int c = 1; c <= a; ++c) middle[ppos(a, c)] += s[a - 1] * s[c - 1];

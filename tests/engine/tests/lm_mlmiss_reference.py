@@ -14,6 +14,7 @@ fixed loading k: v = I_kk - I_kF I_FF^-1 I_Fk, LM = s_k^2 / v,
 change = s_k / v, standardized change = change / sqrt(Sigma_vv) (the
 factor variances are 1). Prints "V,F LM change standardized", then the
 forward steps "step k V,F joint increment".
+With "robust-moment" the robust test of the same model (see robust()).
 With the argument "moment" the model is the one of the moment structure
 (V999 with a free intercept of every variable, the factor means 0): the
 intercepts join the free parameters at the means, and each pattern adds
@@ -471,23 +472,40 @@ def observed():
     forward_steps(C, g, [name2(q) for q in cand])
 
 
-def robust():
+def robust(moment=False):
     """hs9_cfa_mlmiss with the robust test: at the fit's estimates and
     means, the cases' scores s_i = 1/2 [u' dSigma_oo u - tr(W dSigma_oo)],
     u = W (x_o - mu_o), give B = sum_i s_i s_i' (with the expected
     information I, I_FF^-1 B_FF I_FF^-1 gives the reference's robust_se);
     each candidate carried (significant alone by the normal test) gets
     g_k^2 / (L B L')_kk, g the conditional score, L = [I_S, -I_SF I_FF^-1],
-    and change g_k / (L B L')_kk; then the forward steps over them."""
+    and change g_k / (L B L')_kk; then the forward steps over them. With
+    "robust-moment" the nine intercepts join the free parameters (after
+    the covariance parameters, at the means): their cases' scores are u at
+    the observed variables, their score sum_p W (T_p) and information
+    sum_p n_p W over the patterns, and B has their products with the
+    covariance parameters' scores."""
     X, free, vals, mu, cand = hs9_fit()
     pars = free + cand
-    s, I, _, _ = score_info(X, vals, mu, pars)
-    K = len(pars)
-    B = case_scores(X, vals, mu, pars)
-    F = len(free)
+    sc, Ic, sm, Im = score_info(X, vals, mu, pars)
+    B = case_scores(X, vals, mu, pars, moment)
+    F, Q = len(free), len(pars)
+    if moment:
+        # The order: covariance parameters, intercepts, candidates.
+        order = list(range(F)) + [Q + j for j in range(9)] + list(range(F, Q))
+        s = [(sc + sm)[a] for a in order]
+        full = [[Ic[a][b] if a < Q and b < Q else Im[a - Q][b - Q] if a >= Q and b >= Q else 0.0
+                 for b in range(Q + 9)] for a in range(Q + 9)]
+        I = [[full[a][b] for b in order] for a in order]
+        B = [[B[a][b] for b in order] for a in order]
+        F += 9
+    else:
+        s, I = sc, Ic
+    K = len(s)
     IFF = inv([r[:F] for r in I[:F]])
-    se_check(free, 'hs9_cfa_mlmiss_robust.estimates.csv', 'robust_se',
-             [sum(IFF[a][i] * B[i][j] * IFF[j][a] for i in range(F) for j in range(F)) for a in range(F)])
+    if not moment:
+        se_check(free, 'hs9_cfa_mlmiss_robust.estimates.csv', 'robust_se',
+                 [sum(IFF[a][i] * B[i][j] * IFF[j][a] for i in range(F) for j in range(F)) for a in range(F)])
     # L rows of the candidates, the conditional scores and their covariance.
     Lr = [[(1.0 if j == k else 0.0) - (sum(I[k][i] * IFF[i][j] for i in range(F)) if j < F else 0.0)
            for j in range(K)] for k in range(F, K)]
@@ -511,12 +529,13 @@ def robust():
         total = t
 
 
-def case_scores(X, vals, mu, pars):
-    """B = sum_i s_i s_i' of the cases' scores of `pars`."""
+def case_scores(X, vals, mu, pars, means=False):
+    """B = sum_i s_i s_i' of the cases' scores of `pars` (and then of the
+    nine means: u at the observed variables)."""
     L, P, psi = build(vals)
     S = sigma(L, P, psi)
     dS = [dsig(L, P, q) for q in pars]
-    K = len(pars)
+    K = len(pars) + (9 if means else 0)
     B = [[0.0] * K for _ in range(K)]
     for x in X:
         o = [j for j in range(9) if x[j] is not None]
@@ -524,6 +543,11 @@ def case_scores(X, vals, mu, pars):
         u = [sum(W[a][b] * (x[o[b]] - mu[o[b]]) for b in range(len(o))) for a in range(len(o))]
         si = [0.5 * sum((u[a] * u[b] - W[a][b]) * d[o[a]][o[b]] for a in range(len(o)) for b in range(len(o)))
               for d in dS]
+        if means:
+            um = [0.0] * 9
+            for a, j in enumerate(o):
+                um[j] = u[a]
+            si += um
         for a in range(K):
             for b in range(K):
                 B[a][b] += si[a] * si[b]
@@ -580,6 +604,8 @@ if __name__ == '__main__':
         observed()
     elif sys.argv[1:] == ['robust']:
         robust()
+    elif sys.argv[1:] == ['robust-moment']:
+        robust(True)
     elif sys.argv[1:] == ['constrained-robust']:
         constrained(True)
     else:

@@ -542,21 +542,9 @@ TEST_F(LmWald, Hs9IncompleteDataWithTheObservedInformation) {
                    kObservedIncompleteSteps);
 }
 
-// hs9_cfa_mlmiss by ML,ROBUST: the normal-theory test as without ROBUST,
-// then its seven significant loadings carried into the robust test, whose
-// middle matrix is the sum of the cases' scores' products (the
-// observed-data likelihood's sandwich). The expected values are
-// lm_mlmiss_reference.py robust at the fit's estimates and means: the
-// cases' scores s_i = 1/2 [u' dSigma_oo u - tr(W dSigma_oo)], u = W (x_o -
-// mu_o), give B = sum s_i s_i', whose sandwich with the expected
-// information gives the reference's robust_se to 2e-6; each statistic is
-// g_k^2 / (L B L')_kk with g the conditional score, L = [I, -I_kF I_FF^-1],
-// the change g_k / (L B L')_kk; the steps maximise the joint statistic.
-TEST_F(LmWald, Hs9IncompleteDataRobustTest) {
-  std::string job = slurp(kReference + "hs9_cfa_mlmiss.zav");
-  job.replace(job.find("METHOD=ML;"), 10, "METHOD=ML,ROBUST;");
-  const auto l = run_case(with_section(job, "/TECHNICAL", "/LMTEST\n PVAL=0.05;\n"), {"hs9_miss7.dat"});
-  expect_one_group(l, kIncompleteRows, kIncompleteSteps);
+// The robust LM test of hs9_cfa_mlmiss's seven carried loadings and its
+// steps (see Hs9IncompleteDataRobustTest).
+void expect_incomplete_robust(const std::vector<std::string>& l) {
   const int robust = find_trimmed(l, "  ROBUST TEST ON ADDITIONAL CONSTRAINTS");
   ASSERT_GE(robust, 0) << ::testing::PrintToString(l);
   const int added = find_trimmed(l, "  ADDITIONAL CONSTRAINTS ON INDIVIDUAL PARAMETERS:", robust);
@@ -596,20 +584,40 @@ TEST_F(LmWald, Hs9IncompleteDataRobustTest) {
   EXPECT_LT(find_prefix(l, " *** NOTE *** THE ROBUST LAGRANGE MULTIPLIER TEST"), 0);
 }
 
-// The robust test of the constraints of hs9_cfa_mlmiss under (V2,F1) =
-// (V3,F1) and (V5,F2) = (V6,F2): lambda and V = P B P' with B the cases'
-// scores' products. lm_mlmiss_reference.py constrained-robust releases
-// each constraint with the other kept, C the released rows, X = I^-1 C',
-// T = (X's)' (X'BX)^-1 (X's), the change (x's)(c'x) / (x'Bx). Adding
-// parameters under constraints has no robust test: the note. With
-// SE=OBSERVED the robust test is not built either: the normal table of
-// the observed information, then the note.
-TEST_F(LmWald, IncompleteDataRobustConstraintTests) {
+// hs9_cfa_mlmiss by ML,ROBUST: the normal-theory test as without ROBUST,
+// then its seven significant loadings carried into the robust test, whose
+// middle matrix is the sum of the cases' scores' products (the
+// observed-data likelihood's sandwich). The expected values are
+// lm_mlmiss_reference.py robust at the fit's estimates and means: the
+// cases' scores s_i = 1/2 [u' dSigma_oo u - tr(W dSigma_oo)], u = W (x_o -
+// mu_o), give B = sum s_i s_i', whose sandwich with the expected
+// information gives the reference's robust_se to 2e-6; each statistic is
+// g_k^2 / (L B L')_kk with g the conditional score, L = [I, -I_kF I_FF^-1],
+// the change g_k / (L B L')_kk; the steps maximise the joint statistic.
+// With free intercepts (ANALYSIS=MOMENT) the cases' scores of the
+// intercepts, u at the observed variables, join B:
+// lm_mlmiss_reference.py robust-moment gives the same carried tests and
+// steps (the expected information has no block between the means and the
+// covariance parameters, so L has zeros at the intercepts), and the
+// factors' means beside the intercepts print 0 and are not carried.
+TEST_F(LmWald, Hs9IncompleteDataRobustTest) {
   std::string job = slurp(kReference + "hs9_cfa_mlmiss.zav");
   job.replace(job.find("METHOD=ML;"), 10, "METHOD=ML,ROBUST;");
-  job = with_section(job, "/TECHNICAL",
-                     "/CONSTRAINTS\n (V2,F1)-(V3,F1)=0;\n (V5,F2)-(V6,F2)=0;\n/LMTEST\n PVAL=0.05;\n");
-  const auto l = run_case(job, {"hs9_miss7.dat"});
+  for (const bool moment : {false, true}) {
+    SCOPED_TRACE(moment ? "moment" : "covariance");
+    const auto l = run_case(
+        moment ? with_free_intercepts(job) : with_section(job, "/TECHNICAL", "/LMTEST\n PVAL=0.05;\n"),
+        {"hs9_miss7.dat"});
+    expect_one_group(l, kIncompleteRows, kIncompleteSteps, moment ? 24 : 21);
+    if (moment) expect_unidentified_factor_means(lm_rows(l));
+    expect_incomplete_robust(l);
+  }
+}
+
+// The robust tests of hs9_cfa_mlmiss's two constraints (see
+// IncompleteDataRobustConstraintTests) and the note that adding
+// parameters under constraints has no robust test.
+void expect_incomplete_robust_constraints(const std::vector<std::string>& l) {
   const int t = find_trimmed(l, "  ROBUST LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)");
   ASSERT_GE(t, 0) << ::testing::PrintToString(l);
   const double constraints[2][2] = {{3.296660, -0.215200}, {5.155195, 0.122125}};
@@ -632,9 +640,41 @@ TEST_F(LmWald, IncompleteDataRobustConstraintTests) {
     EXPECT_TRUE(agrees3(std::stod(f[3]), steps[k][0]));
     EXPECT_TRUE(agrees3(std::stod(f[6]), steps[k][1]));
   }
+  EXPECT_GE(find_trimmed(l,
+                         " *** NOTE *** THE ROBUST LAGRANGE MULTIPLIER TEST OF THIS MODEL IS NOT AVAILABLE "
+                         "IN THIS VERSION."),
+            0);
+}
+
+// The robust test of the constraints of hs9_cfa_mlmiss under (V2,F1) =
+// (V3,F1) and (V5,F2) = (V6,F2): lambda and V = P B P' with B the cases'
+// scores' products. lm_mlmiss_reference.py constrained-robust releases
+// each constraint with the other kept, C the released rows, X = I^-1 C',
+// T = (X's)' (X'BX)^-1 (X's), the change (x's)(c'x) / (x'Bx). Adding
+// parameters under constraints has no robust test: the note. With
+// SE=OBSERVED the robust test is not built either: the normal table of
+// the observed information, then the note. With free intercepts the
+// constraints' tests are the same (P = (C Hc^-1 C')^-1 C Hc^-1 has zeros
+// at the intercepts, H having no block between them and the covariance
+// parameters).
+TEST_F(LmWald, IncompleteDataRobustConstraintTests) {
+  std::string job = slurp(kReference + "hs9_cfa_mlmiss.zav");
+  job.replace(job.find("METHOD=ML;"), 10, "METHOD=ML,ROBUST;");
+  for (const bool moment : {false, true}) {
+    SCOPED_TRACE(moment ? "moment" : "covariance");
+    std::string model = job;
+    if (moment) {
+      model.replace(model.find("ANALYSIS=COVARIANCE;"), 20, "ANALYSIS=MOMENT;");
+      for (std::size_t at = model.find("= *F"); at != std::string::npos; at = model.find("= *F", at + 10))
+        model.insert(at + 2, "*V999 + ");
+    }
+    expect_incomplete_robust_constraints(run_case(
+        with_section(model, "/TECHNICAL",
+                     "/CONSTRAINTS\n (V2,F1)-(V3,F1)=0;\n (V5,F2)-(V6,F2)=0;\n/LMTEST\n PVAL=0.05;\n"),
+        {"hs9_miss7.dat"}));
+  }
   const std::string note =
       " *** NOTE *** THE ROBUST LAGRANGE MULTIPLIER TEST OF THIS MODEL IS NOT AVAILABLE IN THIS VERSION.";
-  EXPECT_GE(find_trimmed(l, note), 0);
   std::string observed = observed_incomplete_job();
   observed.replace(observed.find("METHOD=ML;"), 10, "METHOD=ML,ROBUST;");
   const auto o = run_case(observed, {"hs9_miss7.dat"});
