@@ -19,7 +19,10 @@
 // observed-data likelihood's (the ML gradient at the expected moments of
 // the E-step) and H the expected information over the missing-data
 // patterns; the constraints' multipliers and their covariance come from
-// these too. LMREAD then prints the tests.
+// these too. After an elliptical GLS or ML solution (Browne 1984, Brit. J.
+// Math. Stat. Psych. 37, 62) g and H are those of the elliptical function
+// c1 F - c2 [tr(W (S - Sigma))]^2 of the group's kappa (ELLCOR). LMREAD
+// then prints the tests.
 //
 // With robust statistics the test is repeated with the sandwich covariance
 // of the multipliers (Satorra 1989, Psychometrika 54, 131): the middle
@@ -271,6 +274,20 @@ bool incomplete_robust_built(const Run& run, int method) {
          run.ISEOPT == 1 && run.CaseWeighting == 0;
 }
 
+// LMELL: the test of an elliptical GLS or ML solution takes the elliptical
+// gradient and information.
+bool elliptical_test(const Run& run, int method) {
+  return (method == 2 && run.KKEGL == 1) || (method == 3 && run.KKEML == 1);
+}
+
+// The elliptical test of this version: one group's covariance structure
+// of complete data with the expected information and no equality
+// constraints.
+bool elliptical_route(const Run& run) {
+  return run.NGRDEF <= 1 && run.BWVARS.IANALY == 0 && run.MissingMode == kMissingComplete &&
+         run.ISEOPT == 1 && run.JNCON == 0 && run.CorrelationStructureCount == 0;
+}
+
 // The route of this version: covariance structures by LS, GLS or ML with
 // the expected information.
 const char* route_not_built(const Run& run, const LmPhaseArguments& a, int method) {
@@ -289,7 +306,8 @@ const char* route_not_built(const Run& run, const LmPhaseArguments& a, int metho
   if ((run.MissingMode == kMissingML && !incomplete_route(run, method)) || run.ISEOPT == 3 ||
       (run.ISEOPT == 2 && !observed_information_built(run)))
     return "THE LAGRANGE MULTIPLIER TEST WITH OBSERVED INFORMATION";
-  if (run.KanoCorrection > 0 || run.KKEGL == 1 || run.KKEML == 1 || run.KKELS == 1)
+  if (run.KanoCorrection > 0 || run.KKELS == 1 ||
+      ((run.KKEGL == 1 || run.KKEML == 1) && !(elliptical_test(run, method) && elliptical_route(run))))
     return "THE LAGRANGE MULTIPLIER TEST WITH ELLIPTICAL OR KURTOSIS THEORY";
   return nullptr;
 }
@@ -669,6 +687,16 @@ bool expanded_gradient_information(Run& run, const LmGroupModel& m, const double
         run.ObservedAsymmetry = asymmetry;
       } else {
         CH(run, products.data(), HBLM, 0, w);
+      }
+      if (elliptical_test(run, method)) {
+        // Browne's elliptical function c1 F - c2 [tr(W (S - Sigma))]^2 of
+        // the group's kappa, the one-group correction of the estimation
+        // scaled from the weight 1/2 to w (one group: kappa of group 1).
+        const double kappa = run.EllipticalKappa[0];
+        const double c1 = 1.0 / (kappa + 1.0),
+                     c2 = kappa / ((4.0 * (kappa + 1.0) + 2.0 * NV * kappa) * (kappa + 1.0));
+        ELLCOR(HBLM, GST, m.LPGBM, 2.0 * static_cast<double>(w) * c2, CTWSS(run, method, W.data(), R.data()),
+               trace.data(), c1, 0);
       }
       if (Gamma != nullptr && middle != nullptr) {
         // Delta of the expanded model, Beta referred to the stored values
@@ -1099,6 +1127,7 @@ void LMNOR(Run& run, std::vector<LmGroupModel>& models, const std::vector<GroupP
   in.sd_dep = rec.complete ? rec.sd_dep.data() : nullptr;
   in.sd_ind = rec.complete ? rec.sd_ind.data() : nullptr;
   in.method = method;
+  in.ellipse = elliptical_test(run, method) ? 1 : 0;
   const bool carried = middle.size() == static_cast<std::size_t>(K) * (K + 1) / 2;
   const std::vector<std::int32_t> codes(FIXFRM);
   in.robust_capacity = carried && run.LMTINF.JLMAPR == 0 ? robust_capacity(run, models) : 0;
@@ -1183,7 +1212,7 @@ void SAVE4(Run& run, const LmPhaseArguments& a, int& lm_room) {
     return;
   }
   // 1. The heading.
-  if (run.item(OUT_LISTING) == 1) GAJO(run, method, 0);
+  if (run.item(OUT_LISTING) == 1) GAJO(run, method, elliptical_test(run, method) ? 1 : 0);
   // 2-7. The expanded model.
   std::vector<LmGroupModel> models;
   std::vector<GroupPlace> places;

@@ -481,6 +481,79 @@ TEST_F(LmWald, Hs9LoadingsWithIncompleteDataAndMeans) {
   expect_unidentified_factor_means(lm_rows(l));
 }
 
+// hs9_cfa by elliptical theory (METHOD=ERLS and EGLS): the LM test takes
+// the gradient and expected information of Browne's elliptical function
+// with the data's Mardia-based kappa. The expected values are
+// lm_elliptical_reference.py ml and gls, plain python from hs9.dat's
+// cases: kappa = b2,p / (p(p + 2)) - 1 = 0.046373 (Mardia's coefficient
+// 4.590911), F = c1/2 tr[(e W)^2] - c2 [tr(e W)]^2 fitted by the script
+// itself (T = 77.503306 by ERLS, 73.199671 by EGLS), LM = n/2 g^2 / v of the
+// conditional gradient and information, n = 300.
+const std::vector<LmExpectedRow> kEllipticalMlRows = {
+    {"V4,F1", 1.153895, 0.068984, 0.059258},   {"V5,F1", 7.087270, -0.189143, -0.146569},
+    {"V6,F1", 2.707907, 0.100395, 0.091635},   {"V7,F1", 17.745854, -0.380148, -0.348909},
+    {"V8,F1", 4.090597, -0.189603, -0.187241}, {"V9,F1", 34.681758, 0.519965, 0.515249},
+    {"V1,F2", 8.479940, 0.347298, 0.297489},   {"V2,F2", 0.016440, -0.011256, -0.009559},
+    {"V3,F2", 8.716311, -0.269286, -0.238100}, {"V7,F2", 0.093299, -0.020808, -0.019098},
+    {"V8,F2", 3.199094, -0.119726, -0.118235}, {"V9,F2", 4.568239, 0.137195, 0.135951},
+    {"V1,F3", 0.013195, 0.015141, 0.012970},   {"V2,F3", 1.504957, -0.123066, -0.104519},
+    {"V3,F3", 0.682312, 0.084388, 0.074615},   {"V4,F3", 0.003104, -0.003142, -0.002699},
+    {"V5,F3", 0.191304, -0.027274, -0.021135}, {"V6,F3", 0.259993, 0.027377, 0.024988}};
+const std::vector<LmExpectedRow> kEllipticalGlsRows = {
+    {"V4,F1", 3.289864, 0.138844, 0.123763},   {"V5,F1", 7.917547, -0.224530, -0.181872},
+    {"V6,F1", 1.473044, 0.089038, 0.082674},   {"V7,F1", 11.313695, -0.368693, -0.369972},
+    {"V8,F1", 0.133646, -0.041585, -0.042067}, {"V9,F1", 21.933427, 0.714045, 0.730907},
+    {"V1,F2", 5.885057, 0.353310, 0.329659},   {"V2,F2", 0.910966, 0.090573, 0.083539},
+    {"V3,F2", 8.731658, -0.285253, -0.279862}, {"V7,F2", 0.046012, 0.014515, 0.014566},
+    {"V8,F2", 1.924636, -0.087556, -0.088571}, {"V9,F2", 1.944862, 0.101987, 0.104395},
+    {"V1,F3", 0.514172, -0.128427, -0.119830}, {"V2,F3", 0.850724, -0.106422, -0.098157},
+    {"V3,F3", 1.987720, 0.177826, 0.174465},   {"V4,F3", 0.007866, 0.005022, 0.004477},
+    {"V5,F3", 0.115063, -0.020695, -0.016763}, {"V6,F3", 0.071898, 0.014574, 0.013533}};
+
+TEST_F(LmWald, Hs9LoadingsByEllipticalTheory) {
+  const struct {
+    const char* method;
+    const char* chi;
+    const std::vector<LmExpectedRow>& rows;
+    std::vector<LmExpectedStep> steps;
+  } cases[] = {
+      {"ERLS",
+       "  CHI-SQUARE =       77.503 BASED ON      24 DEGREES OF FREEDOM",
+       kEllipticalMlRows,
+       {{"V9,F1", 34.681758, 34.681758}, {"V3,F2", 43.398069, 8.716311}, {"V5,F1", 50.485339, 7.087270}}},
+      {"EGLS",
+       "  CHI-SQUARE =       73.200 BASED ON      24 DEGREES OF FREEDOM",
+       kEllipticalGlsRows,
+       {{"V9,F1", 21.933427, 21.933427}, {"V3,F2", 30.567065, 8.633638}, {"V5,F1", 39.060006, 8.492941}}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.method);
+    std::string job = slurp(kReference + "hs9_cfa.zav");
+    job.replace(job.find("METHOD=ML;"), 10, std::string("METHOD=") + c.method + ";");
+    const auto l = run_case(with_section(job, "/TECHNICAL", "/LMTEST\n PVAL=0.05;\n"), {"hs9.dat"});
+    EXPECT_GE(find_trimmed(l, "   MARDIA-BASED KAPPA IS USED IN COMPUTATION. KAPPA=           0.0464"), 0);
+    EXPECT_GE(find_trimmed(l, c.chi), 0);
+    expect_one_group(l, c.rows, c.steps);
+  }
+  // Elliptical LS and elliptical theory with equality constraints are not
+  // built: the note.
+  std::string els = slurp(kReference + "hs9_cfa.zav");
+  els.replace(els.find("METHOD=ML;"), 10, "METHOD=ELS;");
+  std::string constrained = slurp(kReference + "hs9_cfa.zav");
+  constrained.replace(constrained.find("METHOD=ML;"), 10, "METHOD=ERLS;");
+  for (const std::string& job : {with_section(els, "/TECHNICAL", "/LMTEST\n PVAL=0.05;\n"),
+                                 with_section(constrained, "/TECHNICAL",
+                                              "/CONSTRAINTS\n (V2,F1)-(V3,F1)=0;\n/LMTEST\n PVAL=0.05;\n")}) {
+    const auto l = run_case(job, {"hs9.dat"});
+    EXPECT_GE(
+        find_trimmed(l,
+                     " *** NOTE *** THE LAGRANGE MULTIPLIER TEST WITH ELLIPTICAL OR KURTOSIS THEORY IS NOT "
+                     "AVAILABLE IN THIS VERSION."),
+        0)
+        << ::testing::PrintToString(l);
+    EXPECT_LT(find_trimmed(l, "  LAGRANGE MULTIPLIER TEST (FOR ADDING PARAMETERS)"), 0);
+  }
+}
+
 // hs9_halves_gvf on the halves of hs9_miss7.dat under MISSING=ML (with
 // `options` after it in each group's specifications) and the LM test.
 std::string halves_by_ml(const std::string& options) {

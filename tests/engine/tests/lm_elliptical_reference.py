@@ -1,0 +1,112 @@
+#!/usr/bin/env python3
+"""Offline reference of the LM test of hs9_cfa by elliptical theory.
+
+Plain python (no numpy). From the cases of hs9.dat (N = 301, p = 9):
+S the covariance matrix (divisor N - 1), kappa = b2,p / (p(p + 2)) - 1
+with Mardia's b2,p = mean of [(x - m)' S_N^-1 (x - m)]^2 (S_N the divisor
+N covariance). Browne's elliptical function with the weight matrix W,
+e = S - Sigma:
+    F = c1/2 tr[(e W)^2] - c2 [tr(e W)]^2,
+    c1 = 1/(kappa + 1), c2 = kappa / ((4(kappa + 1) + 2 p kappa)(kappa + 1));
+its gradient (W held fixed)
+    F_k = -c1 tr(W e W dSigma_k) + 2 c2 tr(e W) tr(W dSigma_k)
+and expected second derivatives
+    H_ab = c1 tr(W dSigma_a W dSigma_b) - 2 c2 tr(W dSigma_a) tr(W dSigma_b).
+EGLS ("gls") holds W = S^-1; ERLS ("ml") takes W = Sigma^-1 at the
+current estimates (reweighted to the fixed point). The script fits
+hs9_cfa (three correlated factors of unit variance, nine loadings, nine
+error variances) by Gauss-Newton steps on F from the ML estimates of
+hs9_cfa_ml.estimates.csv, prints T = (N - 1) F at the estimates, then for
+each fixed loading k, with the free parameters F and n = N - 1:
+    v = H_kk - H_kF H_FF^-1 H_Fk,  g = F_k - H_kF H_FF^-1 F_F,
+    LM = n/2 g^2 / v,  change = -g / v,
+the standardized change change / sqrt(Sigma_vv) (unit factor variances),
+and the forward steps (each adds the loading that raises the joint
+statistic n/2 g_A' C_AA^-1 g_A most, C the conditional H).
+lm_wald_zavcalc_test.cpp holds its output.
+"""
+import csv
+import sys
+
+from lm_groups_reference import D, cov, dsig, inv, mm, model, read, sigma, tr
+from lm_mlmiss_reference import build, name2
+
+
+def mardia_kappa(X):
+    n, p = len(X), len(X[0])
+    m = [sum(r[j] for r in X) / n for j in range(p)]
+    SN = [[sum((r[a] - m[a]) * (r[b] - m[b]) for r in X) / n for b in range(p)] for a in range(p)]
+    Si = inv(SN)
+    b2 = 0.0
+    for r in X:
+        d = [r[j] - m[j] for j in range(p)]
+        q = sum(d[a] * Si[a][b] * d[b] for a in range(p) for b in range(p))
+        b2 += q * q
+    b2 /= n
+    return b2 / (p * (p + 2)) - 1.0, b2 - p * (p + 2)
+
+
+def derivatives(S, vals, pars, W, c1, c2):
+    L, P, psi = build(vals)
+    Sg = sigma(L, P, psi)
+    e = [[S[i][j] - Sg[i][j] for j in range(9)] for i in range(9)]
+    eW = mm(e, W)
+    tew = sum(eW[i][i] for i in range(9))
+    WeW = mm(W, eW)
+    WdS = [mm(W, dsig(L, P, q)) for q in pars]
+    t = [sum(A[i][i] for i in range(9)) for A in WdS]
+    g = [-c1 * tr(WeW, dsig(L, P, q)) + 2 * c2 * tew * t[k] for k, q in enumerate(pars)]
+    H = [[c1 * tr(A, B) - 2 * c2 * t[a] * t[b] for b, B in enumerate(WdS)] for a, A in enumerate(WdS)]
+    F = c1 / 2 * tr(eW, eW) - c2 * tew * tew
+    return F, g, H
+
+
+def main(kind):
+    X = read('hs9.dat')
+    S, N = cov(X)
+    kappa, g2 = mardia_kappa(X)
+    c1 = 1.0 / (kappa + 1.0)
+    c2 = kappa / ((4 * (kappa + 1) + 18 * kappa) * (kappa + 1))
+    print('mardia %.6f kappa %.6f' % (g2, kappa))
+    est = [dict(r, group='1') for r in csv.DictReader(open(D + 'hs9_cfa_ml.estimates.csv'))]
+    kinds = {'path': 'path', 'covariance': 'fcov', 'variance': 'evar'}
+    free = [(kinds[r['kind']], int(r['first'][1:]) - 1, int(r['second'][1:]) - 1) for r in est]
+    vals = {q: float(r['estimate']) for q, r in zip(free, est)}
+    for _ in range(200):
+        W = inv(S) if kind == 'gls' else inv(sigma(*build(vals)))
+        _, g, H = derivatives(S, vals, free, W, c1, c2)
+        step = [-sum(a * b for a, b in zip(row, g)) for row in inv(H)]
+        for q, d in zip(free, step):
+            vals[q] += d
+        if max(abs(x) for x in step) < 1e-12:
+            break
+    W = inv(S) if kind == 'gls' else inv(sigma(*build(vals)))
+    cand = [('path', v, f) for f in range(3) for v in range(9) if v // 3 != f]
+    pars = free + cand
+    Fv, g, H = derivatives(S, vals, pars, W, c1, c2)
+    n = N - 1
+    print('T %.6f' % (n * Fv))
+    K, R = len(pars), len(free)
+    IFF = inv([r[:R] for r in H[:R]])
+    C = [[H[k][l] - sum(H[k][i] * IFF[i][j] * H[j][l] for i in range(R) for j in range(R))
+          for l in range(R, K)] for k in range(R, K)]
+    gk = [g[k] - sum(H[k][i] * IFF[i][j] * g[j] for i in range(R) for j in range(R)) for k in range(R, K)]
+    Sg = sigma(*build(vals))
+    for c, q in enumerate(cand):
+        change = -gk[c] / C[c][c]
+        print('%s %.6f %.6f %.6f' % (name2(q), n / 2 * gk[c] ** 2 / C[c][c], change, change / Sg[q[1]][q[1]] ** 0.5))
+
+    def joint(A):
+        M = inv([[C[i][j] for j in A] for i in A])
+        return n / 2 * sum(gk[i] * M[x][y] * gk[j] for x, i in enumerate(A) for y, j in enumerate(A))
+    chosen, total = [], 0.0
+    for _ in range(3):
+        best = max((c for c in range(len(cand)) if c not in chosen), key=lambda c: joint(chosen + [c]))
+        t = joint(chosen + [best])
+        chosen.append(best)
+        print('step %d %s %.6f %.6f' % (len(chosen), name2(cand[best]), t, t - total))
+        total = t
+
+
+if __name__ == '__main__':
+    main(sys.argv[1] if sys.argv[1:] else 'ml')
