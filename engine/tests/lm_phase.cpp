@@ -280,12 +280,12 @@ bool elliptical_test(const Run& run, int method) {
   return (method == 2 && run.KKEGL == 1) || (method == 3 && run.KKEML == 1);
 }
 
-// The elliptical test of this version: one group's covariance structure
-// of complete data with the expected information and no equality
-// constraints.
+// The elliptical test of this version: covariance structures of complete
+// data with the expected information and no equality constraints, each
+// group with its own kappa.
 bool elliptical_route(const Run& run) {
-  return run.NGRDEF <= 1 && run.BWVARS.IANALY == 0 && run.MissingMode == kMissingComplete &&
-         run.ISEOPT == 1 && run.JNCON == 0 && run.CorrelationStructureCount == 0;
+  return run.BWVARS.IANALY == 0 && run.MissingMode == kMissingComplete && run.ISEOPT == 1 && run.JNCON == 0 &&
+         run.CorrelationStructureCount == 0;
 }
 
 // The route of this version: covariance structures by LS, GLS or ML with
@@ -624,7 +624,7 @@ bool incomplete_middle(Run& run, const GroupModel& g, const LmGroupModel& m, con
 bool expanded_gradient_information(Run& run, const LmGroupModel& m, const double* FIXED, const double* S,
                                    int method, double* HBLM, double* GST, const double* Gamma = nullptr,
                                    std::vector<double>* middle = nullptr, GroupIncomplete* ml = nullptr,
-                                   const LmPhaseArguments* a = nullptr) {
+                                   const LmPhaseArguments* a = nullptr, int group = 1) {
   ExpandedGroup x(run, m, FIXED);
   if (a != nullptr && a->interactions != nullptr && a->interactions[0] > 0 && run.InteractionProductTotal > 0)
     return interaction_lm_gradient_information(
@@ -691,8 +691,8 @@ bool expanded_gradient_information(Run& run, const LmGroupModel& m, const double
       if (elliptical_test(run, method)) {
         // Browne's elliptical function c1 F - c2 [tr(W (S - Sigma))]^2 of
         // the group's kappa, the one-group correction of the estimation
-        // scaled from the weight 1/2 to w (one group: kappa of group 1).
-        const double kappa = run.EllipticalKappa[0];
+        // scaled from the weight 1/2 to w.
+        const double kappa = run.EllipticalKappa[static_cast<std::size_t>(group - 1)];
         const double c1 = 1.0 / (kappa + 1.0),
                      c2 = kappa / ((4.0 * (kappa + 1.0) + 2.0 * NV * kappa) * (kappa + 1.0));
         ELLCOR(HBLM, GST, m.LPGBM, 2.0 * static_cast<double>(w) * c2, CTWSS(run, method, W.data(), R.data()),
@@ -1057,7 +1057,7 @@ void LMNOR(Run& run, std::vector<LmGroupModel>& models, const std::vector<GroupP
         robust        ? group_gamma(run, a, at.group)
         : method == 4 ? a.Gamma
                       : nullptr,
-        robust ? &group_middle : nullptr, incomplete != nullptr ? &(*incomplete)[g] : nullptr, &a);
+        robust ? &group_middle : nullptr, incomplete != nullptr ? &(*incomplete)[g] : nullptr, &a, at.group);
     if (!ok) {
       if (G > 1) RECVAR(run, 1, a.lists, 0);
       singular_warning(run);
@@ -1246,7 +1246,7 @@ void SAVE4G(Run& run, const LmPhaseArguments& a, int& lm_room) {
     return;
   }
   RECVAR(run, 1, a.lists, 0);
-  if (run.item(OUT_LISTING) == 1) GAJO(run, -method, 0);
+  if (run.item(OUT_LISTING) == 1) GAJO(run, -method, elliptical_test(run, method) ? 1 : 0);
   std::vector<LmGroupModel> models;
   std::vector<GroupPlace> places;
   PhaseSizes sizes;

@@ -22,7 +22,10 @@ each fixed loading k, with the free parameters F and n = N - 1:
     LM = n/2 g^2 / v,  change = -g / v,
 the standardized change change / sqrt(Sigma_vv) (unit factor variances),
 and the forward steps (each adds the loading that raises the joint
-statistic n/2 g_A' C_AA^-1 g_A most, C the conditional H).
+statistic n/2 g_A' C_AA^-1 g_A most, C the conditional H). With files
+after the method ("ml hs9_odd.dat hs9_even.dat") each file's cases are a
+group with nothing shared: each group its own kappa, fit and n_g - 1, the
+rows "g,V,F", the joint statistic the sum of the groups'.
 lm_wald_zavcalc_test.cpp holds its output.
 """
 import csv
@@ -61,13 +64,15 @@ def derivatives(S, vals, pars, W, c1, c2):
     return F, g, H
 
 
-def main(kind):
-    X = read('hs9.dat')
+def half_tests(kind, f):
+    """The fit of the cases of file f, T, and the candidates' n, conditional
+    gradient and information."""
+    X = read(f)
     S, N = cov(X)
     kappa, g2 = mardia_kappa(X)
     c1 = 1.0 / (kappa + 1.0)
     c2 = kappa / ((4 * (kappa + 1) + 18 * kappa) * (kappa + 1))
-    print('mardia %.6f kappa %.6f' % (g2, kappa))
+    print('%s mardia %.6f kappa %.6f' % (f, g2, kappa))
     est = [dict(r, group='1') for r in csv.DictReader(open(D + 'hs9_cfa_ml.estimates.csv'))]
     kinds = {'path': 'path', 'covariance': 'fcov', 'variance': 'evar'}
     free = [(kinds[r['kind']], int(r['first'][1:]) - 1, int(r['second'][1:]) - 1) for r in est]
@@ -85,28 +90,45 @@ def main(kind):
     pars = free + cand
     Fv, g, H = derivatives(S, vals, pars, W, c1, c2)
     n = N - 1
-    print('T %.6f' % (n * Fv))
+    print('%s T %.6f' % (f, n * Fv))
     K, R = len(pars), len(free)
     IFF = inv([r[:R] for r in H[:R]])
     C = [[H[k][l] - sum(H[k][i] * IFF[i][j] * H[j][l] for i in range(R) for j in range(R))
           for l in range(R, K)] for k in range(R, K)]
     gk = [g[k] - sum(H[k][i] * IFF[i][j] * g[j] for i in range(R) for j in range(R)) for k in range(R, K)]
     Sg = sigma(*build(vals))
-    for c, q in enumerate(cand):
-        change = -gk[c] / C[c][c]
-        print('%s %.6f %.6f %.6f' % (name2(q), n / 2 * gk[c] ** 2 / C[c][c], change, change / Sg[q[1]][q[1]] ** 0.5))
+    std = [1 / Sg[q[1]][q[1]] ** 0.5 for q in cand]
+    return n, cand, gk, C, std
+
+
+def main(kind, files):
+    """Each file's cases a group of its own (nothing shared): the groups'
+    tests side by side, their blocks of the joint statistic summed."""
+    halves = [half_tests(kind, f) for f in files]
+    items = []
+    for h, (n, cand, gk, C, std) in enumerate(halves):
+        for c, q in enumerate(cand):
+            change = -gk[c] / C[c][c]
+            label = name2(q) if len(files) == 1 else '%d,%s' % (h + 1, name2(q))
+            print('%s %.6f %.6f %.6f' % (label, n / 2 * gk[c] ** 2 / C[c][c], change, change * std[c]))
+            items.append((h, c, label))
 
     def joint(A):
-        M = inv([[C[i][j] for j in A] for i in A])
-        return n / 2 * sum(gk[i] * M[x][y] * gk[j] for x, i in enumerate(A) for y, j in enumerate(A))
+        total = 0.0
+        for h, (n, _, gk, C, _) in enumerate(halves):
+            B = [c for (g, c, _) in A if g == h]
+            if B:
+                M = inv([[C[i][j] for j in B] for i in B])
+                total += n / 2 * sum(gk[i] * M[x][y] * gk[j] for x, i in enumerate(B) for y, j in enumerate(B))
+        return total
     chosen, total = [], 0.0
-    for _ in range(3):
-        best = max((c for c in range(len(cand)) if c not in chosen), key=lambda c: joint(chosen + [c]))
+    for _ in range(3 if len(files) == 1 else 5):
+        best = max((t for t in items if t not in chosen), key=lambda t: joint(chosen + [t]))
         t = joint(chosen + [best])
         chosen.append(best)
-        print('step %d %s %.6f %.6f' % (len(chosen), name2(cand[best]), t, t - total))
+        print('step %d %s %.6f %.6f' % (len(chosen), best[2], t, t - total))
         total = t
 
 
 if __name__ == '__main__':
-    main(sys.argv[1] if sys.argv[1:] else 'ml')
+    main(sys.argv[1] if sys.argv[1:] else 'ml', sys.argv[2:] or ['hs9.dat'])

@@ -1733,6 +1733,50 @@ TEST_F(LmWald, LmTestOfTwoGroupsUnderCrossGroupConstraints) {
   EXPECT_GE(find_trimmed(s, "  ORDERED UNIVARIATE TEST STATISTICS:"), 0);
 }
 
+// The halves of hs9 as two groups with nothing shared, by ERLS: each
+// group's elliptical gradient and information take its own kappa (the
+// odd half's Mardia-based kappa is -0.002415, the even half's 0.043361).
+// The expected values are lm_elliptical_reference.py ml hs9_odd.dat
+// hs9_even.dat: each half fitted alone (T 65.335940 + 39.512237 =
+// 104.848177), its tests with its own n_g - 1, the joint statistic of the
+// steps the sum of the groups'.
+const std::vector<LmGroupRow> kEllipticalHalvesRows = {
+    {1, "V4,F1", 1.886070, 0.113286, 0.093687},   {1, "V5,F1", 12.378132, -0.326043, -0.240135},
+    {1, "V6,F1", 4.445095, 0.161325, 0.142916},   {1, "V7,F1", 5.789807, -0.270485, -0.241362},
+    {1, "V8,F1", 3.328179, -0.194082, -0.203649}, {1, "V9,F1", 21.142740, 0.463092, 0.458066},
+    {1, "V1,F2", 7.733967, 0.488216, 0.413356},   {1, "V2,F2", 1.458509, -0.149965, -0.119749},
+    {1, "V3,F2", 3.634158, -0.238432, -0.199648}, {1, "V7,F2", 0.032056, -0.018708, -0.016694},
+    {1, "V8,F2", 2.325507, -0.152074, -0.159570}, {1, "V9,F2", 3.700513, 0.179728, 0.177777},
+    {1, "V1,F3", 0.002864, 0.008938, 0.007568},   {1, "V2,F3", 1.026725, -0.132499, -0.105802},
+    {1, "V3,F3", 0.591261, 0.097123, 0.081325},   {1, "V4,F3", 0.006661, 0.006679, 0.005523},
+    {1, "V5,F3", 3.135499, -0.162796, -0.119902}, {1, "V6,F3", 2.757356, 0.125978, 0.111603},
+    {2, "V4,F1", 0.016883, 0.012819, 0.011440},   {2, "V5,F1", 0.018081, -0.014459, -0.011818},
+    {2, "V6,F1", 0.000037, 0.000579, 0.000544},   {2, "V7,F1", 8.823280, -0.399300, -0.377162},
+    {2, "V8,F1", 0.774444, -0.131353, -0.122688}, {2, "V9,F1", 11.468280, 0.484033, 0.481184},
+    {2, "V1,F2", 1.286591, 0.196502, 0.169776},   {2, "V2,F2", 1.428387, 0.149259, 0.136020},
+    {2, "V3,F2", 4.298920, -0.272816, -0.255980}, {2, "V7,F2", 0.364856, -0.054289, -0.051279},
+    {2, "V8,F2", 1.095967, -0.095708, -0.089394}, {2, "V9,F2", 2.240568, 0.130066, 0.129300},
+    {2, "V1,F3", 0.033108, 0.035254, 0.030460},   {2, "V2,F3", 0.664111, -0.117003, -0.106624},
+    {2, "V3,F3", 0.158184, 0.059003, 0.055361},   {2, "V4,F3", 0.076851, -0.021209, -0.018927},
+    {2, "V5,F3", 1.063308, 0.085869, 0.070184},   {2, "V6,F3", 0.665015, -0.060715, -0.057079}};
+
+TEST_F(LmWald, TwoGroupsByEllipticalTheory) {
+  const auto l = run_case(halves_job("ERLS", "/LMTEST\n PVAL=0.05;\n"), {"hs9_odd.dat", "hs9_even.dat"});
+  EXPECT_GE(find_trimmed(l, "  CHI-SQUARE =      104.848 BASED ON      48 DEGREES OF FREEDOM"), 0);
+  const auto rows = univariate_rows(l, 0);
+  ASSERT_EQ(rows.size(), 42u) << ::testing::PrintToString(l);
+  expect_group_rows(rows, kEllipticalHalvesRows);
+  const int stage =
+      find_trimmed(l, "  MULTIVARIATE LAGRANGE MULTIPLIER TEST BY SIMULTANEOUS PROCESS IN STAGE  1");
+  ASSERT_GE(stage, 0);
+  expect_group_steps(l, stage,
+                     {{"1,V9,F1", 21.142740, 21.142740},
+                      {"1,V5,F1", 33.520872, 12.378132},
+                      {"2,V9,F1", 44.989152, 11.468280},
+                      {"1,V1,F2", 52.723119, 7.733967},
+                      {"2,V3,F2", 57.022038, 4.298920}});
+}
+
 // What the halves of hs9_miss7.dat by MISSING=ML print (see below):
 // each constraint's chi-square and change, the first forward steps over
 // the constraints (constraint, 0 for either of a tie; joint statistic;
