@@ -281,11 +281,12 @@ bool elliptical_test(const Run& run, int method) {
 }
 
 // The elliptical test of this version: covariance structures of complete
-// data with the expected information and no equality constraints, each
-// group with its own kappa.
+// data with the expected information, each group with its own kappa, and
+// equality constraints in one group (their multipliers are the elliptical
+// estimation's, on unit 1).
 bool elliptical_route(const Run& run) {
-  return run.BWVARS.IANALY == 0 && run.MissingMode == kMissingComplete && run.ISEOPT == 1 && run.JNCON == 0 &&
-         run.CorrelationStructureCount == 0;
+  return run.BWVARS.IANALY == 0 && run.MissingMode == kMissingComplete && run.ISEOPT == 1 &&
+         run.CorrelationStructureCount == 0 && (run.JNCON == 0 || run.NGRDEF <= 1);
 }
 
 // The route of this version: covariance structures by LS, GLS or ML with

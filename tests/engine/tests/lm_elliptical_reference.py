@@ -22,7 +22,11 @@ each fixed loading k, with the free parameters F and n = N - 1:
     LM = n/2 g^2 / v,  change = -g / v,
 the standardized change change / sqrt(Sigma_vv) (unit factor variances),
 and the forward steps (each adds the loading that raises the joint
-statistic n/2 g_A' C_AA^-1 g_A most, C the conditional H). With files
+statistic n/2 g_A' C_AA^-1 g_A most, C the conditional H, while the
+increment is significant at .05, over the loadings significant alone).
+With "constrained" the model holds
+(V2,F1) = (V3,F1): the score test of releasing it (the change of the
+left side by one scoring step), then the loadings with it kept. With files
 after the method ("ml hs9_odd.dat hs9_even.dat") each file's cases are a
 group with nothing shared: each group its own kappa, fit and n_g - 1, the
 rows "g,V,F", the joint statistic the sum of the groups'.
@@ -64,9 +68,24 @@ def derivatives(S, vals, pars, W, c1, c2):
     return F, g, H
 
 
-def half_tests(kind, f):
-    """The fit of the cases of file f, T, and the candidates' n, conditional
-    gradient and information."""
+def tied(g, H, pars, ties):
+    """The gradient and H of `pars` with each tie's second member folded
+    into its first (the parameters the constrained model varies)."""
+    keep = [k for k, q in enumerate(pars) if q not in ties]
+    at = {q: keep.index(pars.index(ties.get(q, q))) for q in pars}
+    gr = [0.0] * len(keep)
+    Hr = [[0.0] * len(keep) for _ in keep]
+    for a, qa in enumerate(pars):
+        gr[at[qa]] += g[a]
+        for b, qb in enumerate(pars):
+            Hr[at[qa]][at[qb]] += H[a][b]
+    return gr, Hr, [pars[k] for k in keep]
+
+
+def half_tests(kind, f, ties={}):
+    """The fit of the cases of file f (with `ties` {second: first} held
+    equal), T, and the candidates' n, conditional gradient and information
+    with the ties kept."""
     X = read(f)
     S, N = cov(X)
     kappa, g2 = mardia_kappa(X)
@@ -77,19 +96,32 @@ def half_tests(kind, f):
     kinds = {'path': 'path', 'covariance': 'fcov', 'variance': 'evar'}
     free = [(kinds[r['kind']], int(r['first'][1:]) - 1, int(r['second'][1:]) - 1) for r in est]
     vals = {q: float(r['estimate']) for q, r in zip(free, est)}
+    for q, first in ties.items():
+        vals[q] = vals[first]
     for _ in range(200):
         W = inv(S) if kind == 'gls' else inv(sigma(*build(vals)))
         _, g, H = derivatives(S, vals, free, W, c1, c2)
-        step = [-sum(a * b for a, b in zip(row, g)) for row in inv(H)]
-        for q, d in zip(free, step):
-            vals[q] += d
-        if max(abs(x) for x in step) < 1e-12:
+        g, H, kept = tied(g, H, free, ties)
+        step = dict(zip(kept, [-sum(a * b for a, b in zip(row, g)) for row in inv(H)]))
+        for q in free:
+            vals[q] += step[ties.get(q, q)]
+        if max(abs(x) for x in step.values()) < 1e-12:
             break
     W = inv(S) if kind == 'gls' else inv(sigma(*build(vals)))
     cand = [('path', v, f) for f in range(3) for v in range(9) if v // 3 != f]
-    pars = free + cand
-    Fv, g, H = derivatives(S, vals, pars, W, c1, c2)
     n = N - 1
+    if ties:
+        # Releasing the ties: the score test over the free parameters
+        # with the members on their own (the tied gradient is zero), and
+        # the change of first less second by one scoring step.
+        _, g, H = derivatives(S, vals, free, W, c1, c2)
+        x = [sum(a * b for a, b in zip(row, g)) for row in inv(H)]
+        for q, first in ties.items():
+            print('%s CONSTR %.6f %.6f' % (f, n / 2 * sum(a * b for a, b in zip(g, x)),
+                                          -(x[free.index(first)] - x[free.index(q)])))
+    Fv, g, H = derivatives(S, vals, free + cand, W, c1, c2)
+    g, H, pars = tied(g, H, free + cand, ties)
+    free = [q for q in free if q not in ties]
     print('%s T %.6f' % (f, n * Fv))
     K, R = len(pars), len(free)
     IFF = inv([r[:R] for r in H[:R]])
@@ -101,17 +133,18 @@ def half_tests(kind, f):
     return n, cand, gk, C, std
 
 
-def main(kind, files):
+def main(kind, files, ties={}):
     """Each file's cases a group of its own (nothing shared): the groups'
     tests side by side, their blocks of the joint statistic summed."""
-    halves = [half_tests(kind, f) for f in files]
+    halves = [half_tests(kind, f, ties) for f in files]
     items = []
     for h, (n, cand, gk, C, std) in enumerate(halves):
         for c, q in enumerate(cand):
             change = -gk[c] / C[c][c]
             label = name2(q) if len(files) == 1 else '%d,%s' % (h + 1, name2(q))
             print('%s %.6f %.6f %.6f' % (label, n / 2 * gk[c] ** 2 / C[c][c], change, change * std[c]))
-            items.append((h, c, label))
+            if n / 2 * gk[c] ** 2 / C[c][c] >= 3.841459:  # the steps take the significant ones
+                items.append((h, c, label))
 
     def joint(A):
         total = 0.0
@@ -122,13 +155,21 @@ def main(kind, files):
                 total += n / 2 * sum(gk[i] * M[x][y] * gk[j] for x, i in enumerate(B) for y, j in enumerate(B))
         return total
     chosen, total = [], 0.0
-    for _ in range(3 if len(files) == 1 else 5):
-        best = max((t for t in items if t not in chosen), key=lambda t: joint(chosen + [t]))
+    while True:
+        if len(chosen) == len(items):
+            break
+        # A tie (equivalent models) goes to the later candidate.
+        best = max((t for t in items if t not in chosen), key=lambda t: (round(joint(chosen + [t]), 9), items.index(t)))
         t = joint(chosen + [best])
+        if t - total < 3.841459:  # the steps stop at an increment of p >= .05
+            break
         chosen.append(best)
         print('step %d %s %.6f %.6f' % (len(chosen), best[2], t, t - total))
         total = t
 
 
 if __name__ == '__main__':
-    main(sys.argv[1] if sys.argv[1:] else 'ml', sys.argv[2:] or ['hs9.dat'])
+    if sys.argv[1:] == ['constrained']:
+        main('ml', ['hs9.dat'], {('path', 2, 0): ('path', 1, 0)})
+    else:
+        main(sys.argv[1] if sys.argv[1:] else 'ml', sys.argv[2:] or ['hs9.dat'])

@@ -510,6 +510,17 @@ const std::vector<LmExpectedRow> kEllipticalGlsRows = {
     {"V3,F3", 1.987720, 0.177826, 0.174465},   {"V4,F3", 0.007866, 0.005022, 0.004477},
     {"V5,F3", 0.115063, -0.020695, -0.016763}, {"V6,F3", 0.071898, 0.014574, 0.013533}};
 
+const std::vector<LmExpectedRow> kEllipticalConstrainedRows = {
+    {"V4,F1", 1.100722, 0.067967, 0.058385},   {"V5,F1", 6.806215, -0.186976, -0.144889},
+    {"V6,F1", 2.612797, 0.099472, 0.090792},   {"V7,F1", 18.007980, -0.380678, -0.349396},
+    {"V8,F1", 3.922215, -0.184524, -0.182225}, {"V9,F1", 34.675593, 0.514549, 0.509882},
+    {"V1,F2", 7.009621, 0.320397, 0.274446},   {"V2,F2", 0.907938, -0.075624, -0.062605},
+    {"V3,F2", 2.647620, -0.121841, -0.110228}, {"V7,F2", 0.094846, -0.020962, -0.019239},
+    {"V8,F2", 3.260049, -0.121021, -0.119514}, {"V9,F2", 4.695799, 0.138798, 0.137539},
+    {"V1,F3", 0.076324, 0.036089, 0.030913},   {"V2,F3", 3.547624, -0.165225, -0.136781},
+    {"V3,F3", 2.254765, 0.123817, 0.112016},   {"V4,F3", 0.004300, -0.003696, -0.003175},
+    {"V5,F3", 0.177406, -0.026247, -0.020339}, {"V6,F3", 0.253359, 0.027009, 0.024653}};
+
 TEST_F(LmWald, Hs9LoadingsByEllipticalTheory) {
   const struct {
     const char* method;
@@ -534,24 +545,42 @@ TEST_F(LmWald, Hs9LoadingsByEllipticalTheory) {
     EXPECT_GE(find_trimmed(l, c.chi), 0);
     expect_one_group(l, c.rows, c.steps);
   }
-  // Elliptical LS and elliptical theory with equality constraints are not
-  // built: the note.
-  std::string els = slurp(kReference + "hs9_cfa.zav");
-  els.replace(els.find("METHOD=ML;"), 10, "METHOD=ELS;");
+  // (V2,F1) = (V3,F1) by ERLS: lm_elliptical_reference.py constrained
+  // fits the tied model itself (T = 79.371122 on 25 df), releases the tie
+  // (the score test over the members on their own: 2.726242, change of
+  // the left side -0.170724) and tests the loadings with it kept. In step
+  // 4 V7,F1 ties V8,F1 exactly (with V9,F1 free, either other F3
+  // indicator's F1 loading gives the same model); the later one is taken.
   std::string constrained = slurp(kReference + "hs9_cfa.zav");
   constrained.replace(constrained.find("METHOD=ML;"), 10, "METHOD=ERLS;");
-  for (const std::string& job : {with_section(els, "/TECHNICAL", "/LMTEST\n PVAL=0.05;\n"),
-                                 with_section(constrained, "/TECHNICAL",
-                                              "/CONSTRAINTS\n (V2,F1)-(V3,F1)=0;\n/LMTEST\n PVAL=0.05;\n")}) {
-    const auto l = run_case(job, {"hs9.dat"});
-    EXPECT_GE(
-        find_trimmed(l,
-                     " *** NOTE *** THE LAGRANGE MULTIPLIER TEST WITH ELLIPTICAL OR KURTOSIS THEORY IS NOT "
-                     "AVAILABLE IN THIS VERSION."),
-        0)
-        << ::testing::PrintToString(l);
-    EXPECT_LT(find_trimmed(l, "  LAGRANGE MULTIPLIER TEST (FOR ADDING PARAMETERS)"), 0);
-  }
+  const auto l = run_case(
+      with_section(constrained, "/TECHNICAL", "/CONSTRAINTS\n (V2,F1)-(V3,F1)=0;\n/LMTEST\n PVAL=0.05;\n"),
+      {"hs9.dat"});
+  EXPECT_GE(find_trimmed(l, "  CHI-SQUARE =       79.371 BASED ON      25 DEGREES OF FREEDOM"), 0);
+  const int t = find_trimmed(l, "  LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)");
+  ASSERT_GE(t, 0) << ::testing::PrintToString(l);
+  const int at = find_prefix(l, "    1    CONSTR:    1 ", t);
+  ASSERT_GE(at, 0);
+  const auto f = fields(l[static_cast<std::size_t>(at)]);
+  ASSERT_EQ(f.size(), 6u);
+  EXPECT_TRUE(agrees3(std::stod(f[3]), 2.726242));
+  EXPECT_TRUE(agrees3(std::stod(f[5]), -0.170724));
+  expect_one_group(l, kEllipticalConstrainedRows,
+                   {{"V9,F1", 34.675593, 34.675593},
+                    {"V1,F2", 41.685215, 7.009621},
+                    {"V5,F1", 48.491429, 6.806215},
+                    {"V8,F1", 52.337131, 3.845702}});
+  // Elliptical LS is not built: the note.
+  std::string els = slurp(kReference + "hs9_cfa.zav");
+  els.replace(els.find("METHOD=ML;"), 10, "METHOD=ELS;");
+  const auto e = run_case(with_section(els, "/TECHNICAL", "/LMTEST\n PVAL=0.05;\n"), {"hs9.dat"});
+  EXPECT_GE(
+      find_trimmed(e,
+                   " *** NOTE *** THE LAGRANGE MULTIPLIER TEST WITH ELLIPTICAL OR KURTOSIS THEORY IS NOT "
+                   "AVAILABLE IN THIS VERSION."),
+      0)
+      << ::testing::PrintToString(e);
+  EXPECT_LT(find_trimmed(e, "  LAGRANGE MULTIPLIER TEST (FOR ADDING PARAMETERS)"), 0);
 }
 
 // hs9_halves_gvf on the halves of hs9_miss7.dat under MISSING=ML (with
