@@ -430,13 +430,37 @@ struct StepArguments {
 void STEP(Run& run, StepArguments& s);
 // SYMPRO: A (packed order N) := C C', C N x M by columns (4-byte).
 void SYMPRO(double* A, const float* C, int N, int M);
+// The start values PRESTP checks: the NPAR estimates X with their bounds
+// PMIN, PMAX, and the NCON linear constraint rows C (NPAR coefficients a
+// row) with their constants CC.
+struct StartValues {
+  double* X = nullptr;
+  const float* PMIN = nullptr;
+  const float* PMAX = nullptr;
+  int NPAR = 0;
+  const float* C = nullptr;
+  const float* CC = nullptr;
+  int NCON = 0;
+};
+// The arrays PRESTP lends to its step onto the constraints: the bordered
+// packed matrix A with its diagonal positions KD, the step DELTA, the
+// status codes STATUS and the step's rows DIAG, TOLER, ROW.
+struct StartStepWork {
+  double* A = nullptr;
+  const int* KD = nullptr;
+  double* DELTA = nullptr;
+  std::int32_t* STATUS = nullptr;
+  double* DIAG = nullptr;
+  double* TOLER = nullptr;
+  double* ROW = nullptr;
+};
 // PRESTP: status codes, clamping into the bounds and, when the start values
 // violate the linear constraints, one bounded least-squares step onto
 // them. Fills NPC, NSTEP, NCORNER; may change X, STATUS, TOL (0 becomes
-// 0.001) and NERR (ERROR 3).
-void PRESTP(Run& run, double* A, const float* C, const float* CC, double* X, const float* PMIN,
-            const float* PMAX, double* DELTA, std::int32_t* STATUS, const int* KD, double* s1, double* s2,
-            double* s3, int NPAR, int NCON, int& NPC, int& NSTEP, int& NCORNER, bool& OK, float& TOL);
+// 0.001) and NERR (ERROR 3). The values come in `StartValues`, the work
+// arrays in `StartStepWork`.
+void PRESTP(Run& run, const StartValues& start, const StartStepWork& work, int& NPC, int& NSTEP, int& NCORNER,
+            bool& OK, float& TOL);
 
 // NEWALF(amin, count, a, f, ok, alpha): next step length of the line
 // search; a, f, ok are the three slots (index 0..2 for slots 1..3).

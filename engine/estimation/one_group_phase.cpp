@@ -267,8 +267,9 @@ namespace {
 void run_prestp(Run& run, OneGroupPhase& s) {
   EstimationArrays& a = s.a;
   PassContext& p = s.p;
-  PRESTP(run, a.H, a.C, a.CC, a.CE, a.PMIN, a.PMAX, a.DELTA, a.INN, a.KD, p.DIAG, p.TOLER, p.ROW, s.NP,
-         s.NCON - s.nonlinear_rows, s.NPC, s.NSTEP, s.NCORNER, s.ok, run.TECH.TOL);
+  PRESTP(run, StartValues{a.CE, a.PMIN, a.PMAX, s.NP, a.C, a.CC, s.NCON - s.nonlinear_rows},
+         StartStepWork{a.H, a.KD, a.DELTA, a.INN, p.DIAG, p.TOLER, p.ROW}, s.NPC, s.NSTEP, s.NCORNER, s.ok,
+         run.TECH.TOL);
 }
 
 bool memory_check(Run& run, const OneGroupPhase& s) {

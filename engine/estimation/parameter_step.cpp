@@ -448,9 +448,13 @@ void STEP(Run& run, StepArguments& a) {
     }
 }
 
-void PRESTP(Run& run, double* A, const float* C, const float* CC, double* X, const float* PMIN,
-            const float* PMAX, double* DELTA, std::int32_t* STATUS, const int* KD, double* s1, double* s2,
-            double* s3, int NPAR, int NCON, int& NPC, int& NSTEP, int& NCORNER, bool& OK, float& TOL) {
+void PRESTP(Run& run, const StartValues& start, const StartStepWork& work, int& NPC, int& NSTEP, int& NCORNER,
+            bool& OK, float& TOL) {
+  double *X = start.X, *A = work.A, *DELTA = work.DELTA, *s1 = work.DIAG, *s2 = work.TOLER, *s3 = work.ROW;
+  const float *C = start.C, *CC = start.CC, *PMIN = start.PMIN, *PMAX = start.PMAX;
+  std::int32_t* STATUS = work.STATUS;
+  const int* KD = work.KD;
+  const int NPAR = start.NPAR, NCON = start.NCON;
   if (TOL == 0.0f) TOL = 0.001f;
   NPC = NCON + NPAR;
   NSTEP = NPC + 1;

@@ -509,8 +509,9 @@ void SAVE3HH(Run& run, EstimationArrays& a) {
     std::vector<double> diag(s.n + run.JNCON + 2), toler(s.n + 2), row(s.n + run.JNCON + 2);
     int npc = 0, nstep = 0, ncorner = 0;
     bool ok = true;
-    PRESTP(run, a.H, a.C, a.CC, a.CE, a.PMIN, a.PMAX, a.DELTA, a.INN, a.KD, diag.data(), toler.data(),
-           row.data(), s.n, run.JNCON, npc, nstep, ncorner, ok, run.TECH.TOL);
+    PRESTP(run, StartValues{a.CE, a.PMIN, a.PMAX, s.n, a.C, a.CC, run.JNCON},
+           StartStepWork{a.H, a.KD, a.DELTA, a.INN, diag.data(), toler.data(), row.data()}, npc, nstep,
+           ncorner, ok, run.TECH.TOL);
     if (run.NERR >= 1) return;
   }
   if (a.StartCE) MOVECE(run, a.StartCE, a.CE, 0);

@@ -307,8 +307,9 @@ void lay_out_groups(SeveralGroupPhase& s, std::vector<EstimationArrays>& driver)
 
 void run_prestp(SeveralGroupPhase& s) {
   EstimationArrays& a = s.a;
-  PRESTP(s.run, a.H, a.C, a.CC, a.CE, a.PMIN, a.PMAX, a.DELTA, a.INN, a.KD, s.diag.data(), s.toler.data(),
-         s.row.data(), s.NP, s.NCON, s.NPC, s.NSTEP, s.NCORNER, s.ok, s.run.TECH.TOL);
+  PRESTP(s.run, StartValues{a.CE, a.PMIN, a.PMAX, s.NP, a.C, a.CC, s.NCON},
+         StartStepWork{a.H, a.KD, a.DELTA, a.INN, s.diag.data(), s.toler.data(), s.row.data()}, s.NPC,
+         s.NSTEP, s.NCORNER, s.ok, s.run.TECH.TOL);
 }
 
 bool route_check(SeveralGroupPhase& s) {

@@ -226,8 +226,9 @@ TEST(ParameterStep, StartValuesOntoConstraints) {
   {
     // No constraints: never ERROR 3.
     std::vector<double> x = {1.0, 2.0, 3.0};
-    PRESTP(run, A.data(), nullptr, nullptr, x.data(), lo.data(), hi.data(), delta.data(), status.data(),
-           kd.data(), s1.data(), s2.data(), s3.data(), n, 0, npc, nstep, ncorner, ok, tol);
+    PRESTP(run, StartValues{x.data(), lo.data(), hi.data(), n, nullptr, nullptr, 0},
+           StartStepWork{A.data(), kd.data(), delta.data(), status.data(), s1.data(), s2.data(), s3.data()},
+           npc, nstep, ncorner, ok, tol);
     EXPECT_EQ(run.NERR, 0);
     EXPECT_EQ(npc, 3);
     EXPECT_EQ(nstep, 4);
@@ -238,16 +239,18 @@ TEST(ParameterStep, StartValuesOntoConstraints) {
     // x1 - x2 = 0 violated by 0.0005 only: left as it is.
     const float C[3] = {1.0f, -1.0f, 0.0f}, CC[1] = {0.0f};
     std::vector<double> x = {1.0005, 1.0, 3.0};
-    PRESTP(run, A.data(), C, CC, x.data(), lo.data(), hi.data(), delta.data(), status.data(), kd.data(),
-           s1.data(), s2.data(), s3.data(), n, 1, npc, nstep, ncorner, ok, tol);
+    PRESTP(run, StartValues{x.data(), lo.data(), hi.data(), n, C, CC, 1},
+           StartStepWork{A.data(), kd.data(), delta.data(), status.data(), s1.data(), s2.data(), s3.data()},
+           npc, nstep, ncorner, ok, tol);
     EXPECT_TRUE(ok);
     EXPECT_EQ(x[0], 1.0005);
     EXPECT_EQ(x[1], 1.0);
     // Violated by 1: moved onto x1 - x2 = 0 by the stepwise least-squares
     // step (of the two equal gains the later row enters: x2 moves).
     x = {2.0, 1.0, 3.0};
-    PRESTP(run, A.data(), C, CC, x.data(), lo.data(), hi.data(), delta.data(), status.data(), kd.data(),
-           s1.data(), s2.data(), s3.data(), n, 1, npc, nstep, ncorner, ok, tol);
+    PRESTP(run, StartValues{x.data(), lo.data(), hi.data(), n, C, CC, 1},
+           StartStepWork{A.data(), kd.data(), delta.data(), status.data(), s1.data(), s2.data(), s3.data()},
+           npc, nstep, ncorner, ok, tol);
     EXPECT_NEAR(x[0] - x[1], 0.0, 1e-12);
     EXPECT_NEAR(x[1], 2.0, 1e-12);
     EXPECT_EQ(x[2], 3.0);
