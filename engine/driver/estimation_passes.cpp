@@ -482,15 +482,16 @@ bool wald_comparison_model(Run& run, JobLayout& job) {
   std::vector<std::int32_t> a3n(3 * n + 1), a2m(2 * m + 1), aipp(n * n + 1), alg(2 * m * n + 1),
       alb(m * m + 1);
   std::int32_t dropped = 0;
-  svc.DOELIM(run, p1.codes, p1.values, v1.data(), v2.data(), p1.PMIN, p1.PMAX, p1.conmat, p1.conrhs,
-             a3n.data(), a2m.data(), aipp.data(), alg.data(), alb.data(), p1.values, map.data(), drop.data(),
-             w.NWAPR, p1.lists, dropped);
+  svc.DOELIM(run, p1.codes, EliminatedVectors{p1.values, p1.values, v1.data(), v2.data(), p1.PMIN, p1.PMAX},
+             ConstraintMatrix{p1.conmat, p1.conrhs},
+             RunIndexLists{a3n.data(), a2m.data(), aipp.data(), alg.data(), alb.data()}, map.data(),
+             drop.data(), w.NWAPR, p1.lists, dropped);
   if (dropped < 1) return false;
   const std::int32_t* isp = p1.codes;
   const std::int32_t* isg = isp + b.N * (b.N + 1) / 2;
   const std::int32_t* isb = isg + b.M * b.N;
-  svc.CINDEX(run, isp, isg, isb, p2.LOWER, p2.NPRH, p2.NGC, p2.NGR, p2.NBR, p2.LPGR, p2.LPGC, p2.LPBR, p2.IPP,
-             1);
+  svc.CINDEX(run, isp, isg, isb,
+             IndexLists{p2.LOWER, p2.NPRH, p2.NGC, p2.NGR, p2.NBR, p2.LPGR, p2.LPGC, p2.LPBR, p2.IPP}, 1);
   if (run.NERR > 0) return false;
   run.WaldCompareDf = dropped;
   run.WaldCount = 0;

@@ -681,8 +681,8 @@ Outcome group_steps(Pass& s, int group) {
   bool simulate = false, read_data = false;
   double* population = g.moments;
   if (s.FIRST) {
-    svc.CINDEX(run, g.isp, g.isg, g.isb, g.LOWER, g.NPRH, g.NGC, g.NGR, g.NBR, g.LPGR, g.LPGC, g.LPBR, g.IPP,
-               group);
+    svc.CINDEX(run, g.isp, g.isg, g.isb,
+               IndexLists{g.LOWER, g.NPRH, g.NGC, g.NGR, g.NBR, g.LPGR, g.LPGC, g.LPBR, g.IPP}, group);
     if (run.NERR > 0) return Outcome::Return;
     if (s.RESAMPLED) {
       simulate = s.SIM || run.SIMINF.PARTITION;

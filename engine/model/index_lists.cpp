@@ -43,8 +43,9 @@ void print_codes(Run& run, std::string_view title, int rows, int columns, auto c
 }  // namespace
 
 void CINDEX(Run& run, const std::int32_t* ISP, const std::int32_t* ISG, const std::int32_t* ISB,
-            std::int32_t* LOWER, std::int32_t* NPRH, std::int32_t* NGC, std::int32_t* NGR, std::int32_t* NBR,
-            std::int32_t* LPGR, std::int32_t* LPGC, std::int32_t* LPBR, std::int32_t* IPP, int IGROUP) {
+            const IndexLists& lists, int IGROUP) {
+  std::int32_t *LOWER = lists.LOWER, *NPRH = lists.NPRH, *NGC = lists.NGC, *NGR = lists.NGR, *NBR = lists.NBR;
+  std::int32_t *LPGR = lists.LPGR, *LPGC = lists.LPGC, *LPBR = lists.LPBR, *IPP = lists.IPP;
   BWVarsRecord& b = run.BWVARS;
   const int M = b.M, N = b.N;
 

@@ -8,6 +8,20 @@
 
 namespace zav {
 
+// The index lists of a group that CINDEX writes, each laid out as CINDEX
+// says (the sizes are the room the caller gives).
+struct IndexLists {
+  std::int32_t* LOWER = nullptr;  // N, Phi
+  std::int32_t* NPRH = nullptr;   // N, Phi
+  std::int32_t* NGC = nullptr;    // N, Gamma
+  std::int32_t* NGR = nullptr;    // M, Gamma
+  std::int32_t* NBR = nullptr;    // M, Beta
+  std::int32_t* LPGR = nullptr;   // M x N, Gamma
+  std::int32_t* LPGC = nullptr;   // M x N, Gamma
+  std::int32_t* LPBR = nullptr;   // M x M, Beta
+  std::int32_t* IPP = nullptr;    // N x N, Phi
+};
+
 // CINDEX: the index lists of the current group (sizes from BWVARS; 1-based
 // positions, 4-byte integers). A non-zero code is any code but 0.
 //   LOWER(N): non-zero codes of Phi row i among columns 1..i.
@@ -21,9 +35,9 @@ namespace zav {
 // group IGROUP's counts; keeps the run maxima MaxM, MaxN, MaxNIFNDF and
 // MaxNFREE (IGROUP 1 starts them). The caller gives room for N, M and the
 // full counts (N x N for IPP, M x N for LPGR and LPGC, M x M for LPBR).
+// The lists are written through `IndexLists`.
 void CINDEX(Run& run, const std::int32_t* ISP, const std::int32_t* ISG, const std::int32_t* ISB,
-            std::int32_t* LOWER, std::int32_t* NPRH, std::int32_t* NGC, std::int32_t* NGR, std::int32_t* NBR,
-            std::int32_t* LPGR, std::int32_t* LPGC, std::int32_t* LPBR, std::int32_t* IPP, int IGROUP);
+            const IndexLists& lists, int IGROUP);
 
 // IASAY: once per job, after the per-group decoding. X holds the decoded
 // values group after group, each group's block in the order PHIR, PHIR1,

@@ -40,10 +40,14 @@ void SUBSTU(Run& run, int KIND, std::int32_t* CODES, std::int32_t& NCOUNT, int& 
   NCOUNT = kept;
 }
 
-void DOELIM(Run& run, std::int32_t* CODES, double* X, float* V1, float* V2, float* PMIN, float* PMAX,
-            float* CE, float* C4, std::int32_t* A3N, std::int32_t* A2M, std::int32_t* AIPP, std::int32_t* ALG,
-            std::int32_t* ALB, const double* XOLD, std::int32_t* MAP, const std::int32_t* DROP, int NDROP,
-            const std::int32_t* lists, std::int32_t& DROPPED) {
+void DOELIM(Run& run, std::int32_t* CODES, const EliminatedVectors& vectors,
+            const ConstraintMatrix& constraints, const RunIndexLists& index, std::int32_t* MAP,
+            const std::int32_t* DROP, int NDROP, const std::int32_t* lists, std::int32_t& DROPPED) {
+  double* X = vectors.X;
+  const double* XOLD = vectors.XOLD;
+  float *V1 = vectors.V1, *V2 = vectors.V2, *PMIN = vectors.PMIN, *PMAX = vectors.PMAX;
+  float *CE = constraints.CE, *C4 = constraints.CSA;
+  std::int32_t *A3N = index.A3N, *A2M = index.A2M, *AIPP = index.AIPP, *ALG = index.ALG, *ALB = index.ALB;
   DROPPED = 0;
   if (NDROP <= 0) return;
   const int old_jl = run.JLPGB, old_nc = run.JNCON;
@@ -106,8 +110,10 @@ void DOELIM(Run& run, std::int32_t* CODES, double* X, float* V1, float* V2, floa
     saved[GC_NFREE - 1] = b.NFREE;
     saved[GC_LGAM - 1] = b.LGAM;
     const int N = b.N, M = b.M;
-    CINDEX(run, isp, isg, isb, A3N + a3, A3N + a3 + N, A3N + a3 + 2 * N, A2M + a2, A2M + a2 + M, ALG + ag,
-           ALG + ag + b.LGAM, ALB + ab, AIPP + ap, g);
+    CINDEX(run, isp, isg, isb,
+           IndexLists{A3N + a3, A3N + a3 + N, A3N + a3 + 2 * N, A2M + a2, A2M + a2 + M, ALG + ag,
+                      ALG + ag + b.LGAM, ALB + ab, AIPP + ap},
+           g);
     a3 += 3 * N;
     a2 += 2 * M;
     ap += b.MPHAI;

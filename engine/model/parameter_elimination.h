@@ -5,8 +5,30 @@
 #include <cstdint>
 
 #include "common/run.h"
+#include "model/constraints.h"
 
 namespace zav {
+
+// The run vectors DOELIM compacts with the kept parameters: X (the free
+// run vector, then the fixed one), XOLD (the free values kept), the
+// driver's two 4-byte vectors V1, V2 and the bounds PMIN, PMAX.
+struct EliminatedVectors {
+  double* X = nullptr;
+  const double* XOLD = nullptr;
+  float* V1 = nullptr;
+  float* V2 = nullptr;
+  float* PMIN = nullptr;
+  float* PMAX = nullptr;
+};
+// The five index-list arrays of all groups, each group's lists after the
+// previous group's.
+struct RunIndexLists {
+  std::int32_t* A3N = nullptr;   // LOWER, NPRH, NGC
+  std::int32_t* A2M = nullptr;   // NGR, NBR
+  std::int32_t* AIPP = nullptr;  // IPP
+  std::int32_t* ALG = nullptr;   // LPGR, LPGC
+  std::int32_t* ALB = nullptr;   // LPBR
+};
 
 // DOELIM: the NDROP run indices DROP become fixed zeros in every group.
 // CODES holds every group's ISP, ISG, ISB, group after group; X the free
@@ -21,11 +43,12 @@ namespace zav {
 // columns, and only a row left with no parameter goes. Updates JLPGB,
 // JNCON, each group's free counts (items 7-9 and 13) and lists, and
 // EliminatedConstraints (rows removed); DROPPED receives the number of
-// parameters removed (0 when none). `lists` goes to RECVAR.
-void DOELIM(Run& run, std::int32_t* CODES, double* X, float* V1, float* V2, float* PMIN, float* PMAX,
-            float* CE, float* C4, std::int32_t* A3N, std::int32_t* A2M, std::int32_t* AIPP, std::int32_t* ALG,
-            std::int32_t* ALB, const double* XOLD, std::int32_t* MAP, const std::int32_t* DROP, int NDROP,
-            const std::int32_t* lists, std::int32_t& DROPPED);
+// parameters removed (0 when none). `lists` goes to RECVAR. The vectors
+// come in `EliminatedVectors`, the constraint system in `ConstraintMatrix`
+// (C4 its constants CSA), the index lists in `RunIndexLists`.
+void DOELIM(Run& run, std::int32_t* CODES, const EliminatedVectors& vectors,
+            const ConstraintMatrix& constraints, const RunIndexLists& index, std::int32_t* MAP,
+            const std::int32_t* DROP, int NDROP, const std::int32_t* lists, std::int32_t& DROPPED);
 
 // INDXIT: MAP(1..NOLD) is 0 for the NDROP entries of DROP and the new run
 // index (1, 2, ... in old order) for the others; NNEW the number kept.

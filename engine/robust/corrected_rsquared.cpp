@@ -82,8 +82,10 @@ void CORRSQ(Run& run, const double* phir, const double* gamr, const double* betr
   std::vector<std::int32_t> lower(N), nprh(N), ngc(N), ngr(M2), nbr(M2);
   std::vector<std::int32_t> lpgr(static_cast<std::size_t>(M2) * N), lpgc(static_cast<std::size_t>(M2) * N);
   std::vector<std::int32_t> lpbr(static_cast<std::size_t>(M2) * M2), ipp(static_cast<std::size_t>(N) * N);
-  CINDEX(run, isp, isg2.data(), isb2.data(), lower.data(), nprh.data(), ngc.data(), ngr.data(), nbr.data(),
-         lpgr.data(), lpgc.data(), lpbr.data(), ipp.data(), g);
+  CINDEX(run, isp, isg2.data(), isb2.data(),
+         IndexLists{lower.data(), nprh.data(), ngc.data(), ngr.data(), nbr.data(), lpgr.data(), lpgc.data(),
+                    lpbr.data(), ipp.data()},
+         g);
   b.BOFFD = 1;
 
   const int order = M2 + b.NIV + b.NIF;

@@ -330,9 +330,10 @@ void INDMDL(Run& run, IndependenceModelData& data) {
     grp.lpgc.assign(static_cast<std::size_t>(M) * N, 0);
     grp.lpbr.assign(static_cast<std::size_t>(M) * M, 0);
     grp.ipp.assign(static_cast<std::size_t>(N) * N, 0);
-    CINDEX(run, grp.isp.data(), grp.isg.data(), grp.isb.data(), grp.lower.data(), grp.nprh.data(),
-           grp.ngc.data(), grp.ngr.data(), grp.nbr.data(), grp.lpgr.data(), grp.lpgc.data(), grp.lpbr.data(),
-           grp.ipp.data(), g);
+    CINDEX(run, grp.isp.data(), grp.isg.data(), grp.isb.data(),
+           IndexLists{grp.lower.data(), grp.nprh.data(), grp.ngc.data(), grp.ngr.data(), grp.nbr.data(),
+                      grp.lpgr.data(), grp.lpgc.data(), grp.lpbr.data(), grp.ipp.data()},
+           g);
   }
   data.fixed_values = fixed;
   if (several) data.lists = new_lists;

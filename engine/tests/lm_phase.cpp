@@ -425,8 +425,10 @@ class ExpandedGroup {
     ngc_.assign(N + 1, 0);
     lpgc_.assign(static_cast<std::size_t>(M) * N + 1, 0);
     ipp_.assign(static_cast<std::size_t>(N) * N + 1, 0);
-    CINDEX(run, m.ISPM.data(), m.ISGM.data(), m.ISBM.data(), lower.data(), nprh_.data(), ngc_.data(),
-           ngr.data(), nbr.data(), lpgr.data(), lpgc_.data(), lpbr.data(), ipp_.data(), 1);
+    CINDEX(run, m.ISPM.data(), m.ISGM.data(), m.ISBM.data(),
+           IndexLists{lower.data(), nprh_.data(), ngc_.data(), ngr.data(), nbr.data(), lpgr.data(),
+                      lpgc_.data(), lpbr.data(), ipp_.data()},
+           1);
     cem_ = m.CEM;
     fixed_.assign(FIXED, FIXED + b.NXPHI + b.NXGAM + b.NXBET);
     if (run.BetaPrintedSign)

@@ -172,14 +172,13 @@ TEST(Phase2, SecondGroupSlicesFollowTheFirst) {
   std::vector<Seen> seen(2);
   int call = 0;
   f.svc().CINDEX = [&](zav::Run& r, const std::int32_t*, const std::int32_t*, const std::int32_t*,
-                       std::int32_t* lower, std::int32_t*, std::int32_t*, std::int32_t* ngr, std::int32_t*,
-                       std::int32_t* lpgr, std::int32_t*, std::int32_t* lpbr, std::int32_t* ipp, int) {
+                       const IndexLists& lists, int) {
     Seen& at = seen[static_cast<std::size_t>(call)];
-    at.lower = lower;
-    at.ngr = ngr;
-    at.ipp = ipp;
-    at.lpgr = lpgr;
-    at.lpbr = lpbr;
+    at.lower = lists.LOWER;
+    at.ngr = lists.NGR;
+    at.ipp = lists.IPP;
+    at.lpgr = lists.LPGR;
+    at.lpbr = lists.LPBR;
     // What CINDEX leaves for the advance of the positions.
     r.BWVARS.MPHAI = 7;
     r.BWVARS.LGAM = 5;

@@ -120,8 +120,10 @@ struct CurrentGroup {
     cnu.assign(N * M + 1, 0.0);
     binv.assign(M * M + 1, 0.0);
     w.assign(N + 1, 0.0);
-    CINDEX(run, g.isp.data(), g.isg.data(), g.isb.data(), lower.data(), nprh.data(), ngc.data(), ngr.data(),
-           nbr.data(), lpgr.data(), lpgc.data(), lpbr.data(), ipp.data(), group);
+    CINDEX(run, g.isp.data(), g.isg.data(), g.isb.data(),
+           IndexLists{lower.data(), nprh.data(), ngc.data(), ngr.data(), nbr.data(), lpgr.data(), lpgc.data(),
+                      lpbr.data(), ipp.data()},
+           group);
     fixed = g.fixed();
   }
   std::vector<double> sigma(int withf = 0, bool corstr = false, int iter = -9) {

@@ -55,9 +55,11 @@ struct Elimination {
   int drop(std::vector<std::int32_t> list) {
     std::int32_t dropped = -1;
     list.push_back(0);
-    DOELIM(cr.run(), codes.data(), x.data(), v1.data(), v2.data(), cr.pmin.data(), cr.pmax.data(),
-           cr.ce.data(), cr.csa.data(), a3n.data(), a2m.data(), aipp.data(), alg.data(), alb.data(),
-           xold.data(), map.data(), list.data(), static_cast<int>(list.size()) - 1, cr.lists.data(), dropped);
+    DOELIM(cr.run(), codes.data(),
+           EliminatedVectors{x.data(), xold.data(), v1.data(), v2.data(), cr.pmin.data(), cr.pmax.data()},
+           ConstraintMatrix{cr.ce.data(), cr.csa.data()},
+           RunIndexLists{a3n.data(), a2m.data(), aipp.data(), alg.data(), alb.data()}, map.data(),
+           list.data(), static_cast<int>(list.size()) - 1, cr.lists.data(), dropped);
     return dropped;
   }
 };
