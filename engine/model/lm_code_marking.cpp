@@ -13,8 +13,9 @@ bool lm_lag_allowed(const Run& run, int distance) {
   return std::find(run.LIST.begin(), run.LIST.begin() + n, distance) != run.LIST.begin() + n;
 }
 
-void GENBET(Run& run, int ICODE, int M, int& COUNT, const std::int32_t* ISB, std::int32_t* OUT, int I1,
-            int I2, int J1, int J2, const std::int32_t* VLIST) {
+void GENBET(Run& run, int ICODE, int M, int& COUNT, const std::int32_t* ISB, std::int32_t* OUT,
+            const BlockRange& range, const std::int32_t* VLIST) {
+  const int I1 = range.I1, I2 = range.I2, J1 = range.J1, J2 = range.J2;
   const bool blocks = run.NOYESV != 0 && VLIST != nullptr;
   for (int i = I1; i <= I2; ++i) {
     const int bi = blocks ? lm_block_of(run, VLIST, [&](std::int32_t v) { return v == i; }) : 0;
@@ -53,7 +54,8 @@ void GENBET(Run& run, int ICODE, int M, int& COUNT, const std::int32_t* ISB, std
 }
 
 void GENPHI(Run& run, int ICODE, int& COUNT, const std::int32_t* ISP, std::int32_t* OUT,
-            const std::int32_t* ISG, int I1, int I2, int J1, int J2, const std::int32_t* VLIST) {
+            const std::int32_t* ISG, const BlockRange& range, const std::int32_t* VLIST) {
+  const int I1 = range.I1, I2 = range.I2, J1 = range.J1, J2 = range.J2;
   const bool blocks = run.NOYESV != 0 && VLIST != nullptr;
   const BWVarsRecord& b = run.BWVARS;
   // Block of independent position p: named directly (-p) or through the

@@ -32,21 +32,30 @@ int lm_block_of(const Run& run, const std::int32_t* VLIST, Match holds) {
 // is among the lags.
 bool lm_lag_allowed(const Run& run, int distance);
 
-// GENBET: OUT(i, j) for rows I1..I2 and columns J1..J2 of a Beta-shaped
+// The block of a model matrix a marking routine visits: rows I1..I2 and
+// columns J1..J2 (1-based, both ends included).
+struct BlockRange {
+  int I1 = 0;
+  int I2 = 0;
+  int J1 = 0;
+  int J2 = 0;
+};
+
+// GENBET: OUT(i, j) for the rows and columns of `range` of a Beta-shaped
 // matrix (column-major, leading dimension M) from ISB. VLIST entries are
 // dependent positions. With BLOCK, a path from a later block is not
 // tested, and with LAG only block distances among the lags are. COUNT
 // grows by the candidates and existing parameters marked (the diagonal
 // never counts).
-void GENBET(Run& run, int ICODE, int M, int& COUNT, const std::int32_t* ISB, std::int32_t* OUT, int I1,
-            int I2, int J1, int J2, const std::int32_t* VLIST);
+void GENBET(Run& run, int ICODE, int M, int& COUNT, const std::int32_t* ISB, std::int32_t* OUT,
+            const BlockRange& range, const std::int32_t* VLIST);
 
 // GENPHI: OUT(i, j), j <= i, of the packed Phi for i = I1..I2, j = J1..J2
-// from ISP. A positive VLIST entry p stands for the error term of
-// dependent p (GETED, through ISG); a negative entry -p for independent
+// of `range` from ISP. A positive VLIST entry p stands for the error term
+// of dependent p (GETED, through ISG); a negative entry -p for independent
 // position p. With LAG only pairs whose block distance is among the lags
 // are tested; there is no direction rule.
 void GENPHI(Run& run, int ICODE, int& COUNT, const std::int32_t* ISP, std::int32_t* OUT,
-            const std::int32_t* ISG, int I1, int I2, int J1, int J2, const std::int32_t* VLIST);
+            const std::int32_t* ISG, const BlockRange& range, const std::int32_t* VLIST);
 
 }  // namespace zav

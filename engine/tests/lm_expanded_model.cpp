@@ -50,8 +50,9 @@ long phi_at(int i, int j) { return i >= j ? static_cast<long>(i) * (i - 1) / 2 +
 
 }  // namespace
 
-void GENGAM(Run& run, int ICODE, int& COUNT, const std::int32_t* ISG, std::int32_t* ISGM, int I1, int I2,
-            int J1, int J2, const std::int32_t* VLIST, int set) {
+void GENGAM(Run& run, int ICODE, int& COUNT, const std::int32_t* ISG, std::int32_t* ISGM,
+            const BlockRange& range, const std::int32_t* VLIST, int set) {
+  const int I1 = range.I1, I2 = range.I2, J1 = range.J1, J2 = range.J2;
   const BWVarsRecord& b = run.BWVARS;
   const int M = b.M, N = b.N;
   const bool blocks = run.NOYESV != 0 && VLIST != nullptr;
@@ -100,8 +101,10 @@ void MODPAT(Run& run, const std::int32_t* ISP, const std::int32_t* ISG, const st
     for (int c = 1; c <= a; ++c) {
       if (ind.count[a] == 0 || ind.count[c] == 0) continue;
       const int j = a * (a - 1) / 2 + c;
-      GENPHI(run, LMIDX[j - 1], count, ISP, m.ISPM.data(), ISG, ind.first[a], ind.first[a] + ind.count[a] - 1,
-             ind.first[c], ind.first[c] + ind.count[c] - 1, VLIST);
+      GENPHI(run, LMIDX[j - 1], count, ISP, m.ISPM.data(), ISG,
+             BlockRange{ind.first[a], ind.first[a] + ind.count[a] - 1, ind.first[c],
+                        ind.first[c] + ind.count[c] - 1},
+             VLIST);
     }
   m.NFRPM = count;
   count = 0;
@@ -109,8 +112,10 @@ void MODPAT(Run& run, const std::int32_t* ISP, const std::int32_t* ISG, const st
     for (int c = 1; c <= 4; ++c) {
       if (dep.count[a] == 0 || ind.count[c] == 0) continue;
       const int j = 10 + 4 * (a - 1) + c;
-      GENGAM(run, LMIDX[j - 1], count, ISG, m.ISGM.data(), dep.first[a], dep.first[a] + dep.count[a] - 1,
-             ind.first[c], ind.first[c] + ind.count[c] - 1, VLIST, j);
+      GENGAM(run, LMIDX[j - 1], count, ISG, m.ISGM.data(),
+             BlockRange{dep.first[a], dep.first[a] + dep.count[a] - 1, ind.first[c],
+                        ind.first[c] + ind.count[c] - 1},
+             VLIST, j);
     }
   m.NFRGM = count;
   count = 0;
@@ -118,8 +123,10 @@ void MODPAT(Run& run, const std::int32_t* ISP, const std::int32_t* ISG, const st
     for (int c = 1; c <= 2; ++c) {
       if (dep.count[a] == 0 || dep.count[c] == 0) continue;
       const int j = 18 + 2 * (a - 1) + c;
-      GENBET(run, LMIDX[j - 1], M, count, ISB, m.ISBM.data(), dep.first[a], dep.first[a] + dep.count[a] - 1,
-             dep.first[c], dep.first[c] + dep.count[c] - 1, VLIST);
+      GENBET(run, LMIDX[j - 1], M, count, ISB, m.ISBM.data(),
+             BlockRange{dep.first[a], dep.first[a] + dep.count[a] - 1, dep.first[c],
+                        dep.first[c] + dep.count[c] - 1},
+             VLIST);
     }
   m.NFRBM = count;
   m.LPGBM = m.NFRPM + m.NFRGM + m.NFRBM;

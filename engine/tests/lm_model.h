@@ -34,12 +34,13 @@ struct LmGroupModel {
   std::vector<int> ModelPlace;
 };
 
-// GENGAM: marks rows I1..I2, columns J1..J2 of the expanded Gamma (M x N,
-// column-major) for set `set` with test code ICODE; COUNT grows by the
-// elements that stay in the expanded model. VLIST: the BLOCK list (null
-// without BLOCK).
-void GENGAM(Run& run, int ICODE, int& COUNT, const std::int32_t* ISG, std::int32_t* ISGM, int I1, int I2,
-            int J1, int J2, const std::int32_t* VLIST, int set);
+// GENGAM: marks the rows I1..I2, columns J1..J2 of `range` of the
+// expanded Gamma (M x N, column-major) for set `set` with test code ICODE;
+// COUNT grows by the elements that stay in the expanded model. VLIST: the
+// BLOCK list (null without BLOCK).
+struct BlockRange;
+void GENGAM(Run& run, int ICODE, int& COUNT, const std::int32_t* ISG, std::int32_t* ISGM,
+            const BlockRange& range, const std::int32_t* VLIST, int set);
 // MODPAT: every element of the current group's expanded matrices marked by
 // the parameter sets of LMIDX; the counts NFRPM, NFRGM, NFRBM, LPGBM.
 void MODPAT(Run& run, const std::int32_t* ISP, const std::int32_t* ISG, const std::int32_t* ISB,

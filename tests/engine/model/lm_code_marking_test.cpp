@@ -27,7 +27,7 @@ Marked mark_beta(Run& run, const test::GroupModel& g, int icode, const std::vect
   Marked m;
   m.M = g.M();
   m.out.assign(g.isb.size(), 777);
-  GENBET(run, icode, m.M, m.count, g.isb.data(), m.out.data(), i1, i2, j1, j2,
+  GENBET(run, icode, m.M, m.count, g.isb.data(), m.out.data(), BlockRange{i1, i2, j1, j2},
          vlist.empty() ? nullptr : vlist.data());
   return m;
 }
@@ -106,7 +106,7 @@ std::vector<std::int32_t> mark_phi(Run& run, const test::GroupModel& g, int icod
                                    const std::vector<std::int32_t>& vlist, int& count) {
   std::vector<std::int32_t> out(g.isp.size(), 777);
   count = 0;
-  GENPHI(run, icode, count, g.isp.data(), out.data(), g.isg.data(), 1, 3, 1, 3,
+  GENPHI(run, icode, count, g.isp.data(), out.data(), g.isg.data(), BlockRange{1, 3, 1, 3},
          vlist.empty() ? nullptr : vlist.data());
   return out;
 }
