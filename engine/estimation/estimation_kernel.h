@@ -285,6 +285,21 @@ struct FunctionValue {
   double trace = 0.0;  // z of the elliptical correction (when delta != 0)
   double lnsigma = 0.0;
 };
+// The group's moments CFUNCT fits: `sigma` (written), the weight W
+// (refreshed), the sample moments S and their log-determinant lns.
+struct FitMoments {
+  double* sigma = nullptr;
+  double* W = nullptr;
+  const double* S = nullptr;
+  double lns = 0.0;
+};
+// The elliptical scaling of the function value: a Q - delta z^2, and the
+// switch that turns the reweighted form into the RLS form (FUNVL).
+struct EllipticalScaling {
+  double a = 1.0;
+  double delta = 0.0;
+  int elliptical = 0;
+};
 // CFUNCT: Sigma at the current values into `sigma` (left as the residual
 // Sigma - S), the weight refresh of `method`, and the function value with
 // the elliptical scaling a Q - delta z^2.
@@ -292,10 +307,11 @@ struct FunctionValue {
 // (mode 2) and the value is corrected by them; under heterogeneous
 // kurtosis (`ct` with v) W is the kurtosis-scaled weight, Chk and u are
 // refreshed and the value is corrected by them (`work` 3 NV^2 + 2 NV
-// reals).
-FunctionValue CFUNCT(Run& run, const GroupModel& g, double* sigma, double* W, const double* S, int method,
-                     int iteration, double lns, double a, double delta, int elliptical, int* iwork,
-                     double* work, CorrectionTerms* ct = nullptr);
+// reals). The moments come in `FitMoments`, the scaling in
+// `EllipticalScaling`.
+FunctionValue CFUNCT(Run& run, const GroupModel& g, const FitMoments& moments, int method, int iteration,
+                     const EllipticalScaling& scaling, int* iwork, double* work,
+                     CorrectionTerms* ct = nullptr);
 
 // ---- Gradient and information (gradient.cpp, information.cpp) ----
 

@@ -98,9 +98,12 @@ double CTWSS(Run& run, int kind, const double* W, const double* e) {
   return -t;
 }
 
-FunctionValue CFUNCT(Run& run, const GroupModel& g, double* sigma, double* W, const double* S, int method,
-                     int iteration, double lns, double a, double delta, int elliptical, int* iwork,
-                     double* work, CorrectionTerms* ct) {
+FunctionValue CFUNCT(Run& run, const GroupModel& g, const FitMoments& moments, int method, int iteration,
+                     const EllipticalScaling& scaling, int* iwork, double* work, CorrectionTerms* ct) {
+  double *sigma = moments.sigma, *W = moments.W;
+  const double* S = moments.S;
+  const double lns = moments.lns, a = scaling.a, delta = scaling.delta;
+  const int elliptical = scaling.elliptical;
   const BWVarsRecord& b = run.BWVARS;
   FunctionValue out;
   const bool correlation = b.IANALY == 2 || (b.IANALY == 3 && run.IGROUP == 1);

@@ -30,8 +30,9 @@ bool evaluate(Run& run, PassContext& p, int k, float& value, float& lr) {
   // The distribution-free function weights by the swept fourth-order
   // moments.
   double* weight = p.method == 4 && a.FourthMoments != nullptr ? a.FourthMoments : a.W;
-  const FunctionValue f = CFUNCT(run, p.g, a.Sigma, weight, a.S, p.method, k, run.LogDetS[0], p.ell_a,
-                                 p.ell_delta, p.elliptical, p.IWORK, p.FWORK, p.ct);
+  const FunctionValue f =
+      CFUNCT(run, p.g, FitMoments{a.Sigma, weight, a.S, run.LogDetS[0]}, p.method, k,
+             EllipticalScaling{p.ell_a, p.ell_delta, p.elliptical}, p.IWORK, p.FWORK, p.ct);
   value = f.value;
   run.GroupFunctionValue[0] = f.value;
   bool valid = f.valid && !std::isnan(f.value);

@@ -495,8 +495,8 @@ bool evaluate_groups(SeveralGroupPhase& s, int k, float& value, float& lr) {
     // moments.
     double* weight = p.method == 4 ? gp.in.FourthMoments : gp.w.data();
     const FunctionValue f =
-        CFUNCT(run, p.g, gp.sigma.data(), weight, gp.in.S, p.method, k, run.LogDetS[gp.g - 1], gp.c1, gp.c2,
-               gp.elliptical, p.IWORK, p.FWORK, p.ct);
+        CFUNCT(run, p.g, FitMoments{gp.sigma.data(), weight, gp.in.S, run.LogDetS[gp.g - 1]}, p.method, k,
+               EllipticalScaling{gp.c1, gp.c2, gp.elliptical}, p.IWORK, p.FWORK, p.ct);
     run.GroupFunctionValue[gp.g - 1] = f.value;
     valid = valid && f.valid && !std::isnan(f.value);
     total += gp.share * static_cast<double>(f.value);
