@@ -193,10 +193,12 @@ void STEIGER(int n, double* gamma, const double* R, const double* R2, const doub
              bool add);
 
 // FUNSUB: minus twice the log-likelihood (without the 2 pi term) of the
-// pattern-sorted incomplete cases D (column-major, leading dimension LD,
-// the case record's `columns` columns, the case weight last when
-// patterns.weight_column > 0) under the model means `mu` (p) and covariance
-// matrix `sigma` (packed p), p the model variables (case columns 1..p):
+// pattern-sorted incomplete cases D of `data` (its cases, column-major,
+// leading dimension LD = its ld, the case record's `columns` columns, the
+// case weight last when patterns.weight_column > 0; its complete-case
+// count and weight total are not read) under the model means `mu` (p) and
+// covariance matrix `sigma` (packed p), p the model variables (case
+// columns 1..p):
 //   F = sum over patterns k of [n_k ln|Sigma_k| + sum_i w_i r_i' Sigma_k^-1 r_i],
 // Sigma_k the block of the variables observed in pattern k, r_i = x_i - mu
 // on them, w_i the case weight (1 unweighted): the determinant counts
@@ -205,9 +207,8 @@ void STEIGER(int n, double* gamma, const double* R, const double* R2, const doub
 // Sigma_k is singular (INVSYM code 1, tag "SIGOOFUN"; its value still
 // counts). With `casewise` each case's own term goes to column columns + 1
 // of D (columns + 2 when `iteration` is negative), and F is their sum.
-struct MissingPatterns;
-double FUNSUB(Run& run, double* D, int LD, int columns, const MissingPatterns& patterns, int p,
-              const double* mu, const double* sigma, int iteration, bool& bad, bool casewise = false);
+double FUNSUB(Run& run, const IncompleteData& data, int columns, int p, const double* mu, const double* sigma,
+              int iteration, bool& bad, bool casewise = false);
 
 // CHKPLS: checks the rules of the PLS methods on the current group's codes
 // (each V loads on exactly one F, fixed loadings, free factor covariances);

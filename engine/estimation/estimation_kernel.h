@@ -357,16 +357,17 @@ void CH(Run& run, const double* products, double* H, int C, float D, const Corre
 // constant last, which is present in every pattern), W_p the inverse of its
 // block of the variables present in pattern p embedded in zeros (from an
 // incremental sweep), z_p the pattern's cases or, with case weights, the
-// sum of their weights (`cases`, leading dimension `ld`, weight in
-// patterns.weight_column; a pattern whose weight is missing adds nothing),
-// `total` the group's weight total. The complete pattern (pattern 1 when
-// `complete_cases` > 0) takes W as given. The products of each pattern are
-// formed by CGSTAR from W_p with the full code matrices. Returns false when
-// some block could not be swept (its partly swept inverse still counts).
-// `products`: gradient_products_size reals.
-struct MissingPatterns;
-bool FISHER(Run& run, const GroupModel& g, const double* moments, const double* W,
-            const MissingPatterns& patterns, int complete_cases, const double* cases, int ld, double total,
+// sum of their weights. The group's incomplete data come in `data`: the
+// cases (leading dimension ld, weight in patterns.weight_column; a
+// pattern whose weight is missing adds nothing), the patterns, the
+// complete cases and `total`, the weight total (weight_total). The
+// complete pattern (pattern 1 when complete_cases > 0) takes W as given.
+// The products of each pattern are formed by CGSTAR from W_p with the full
+// code matrices. Returns false when some block could not be swept (its
+// partly swept inverse still counts). `products`: gradient_products_size
+// reals.
+struct IncompleteData;
+bool FISHER(Run& run, const GroupModel& g, const double* moments, const double* W, const IncompleteData& data,
             double* H, int C, float D, double* products);
 
 // ---- Observed information (observed_information.cpp) ----

@@ -26,8 +26,11 @@
 
 namespace zav {
 
-double FUNSUB(Run& run, double* D, int LD, int columns, const MissingPatterns& pt, int p, const double* mu,
-              const double* sigma, int iteration, bool& bad, bool casewise) {
+double FUNSUB(Run& run, const IncompleteData& data, int columns, int p, const double* mu, const double* sigma,
+              int iteration, bool& bad, bool casewise) {
+  double* D = data.cases;
+  const int LD = data.ld;
+  const MissingPatterns& pt = data.patterns;
   bad = false;
   double F = 0.0;
   const bool weighted = pt.weight_column > 0;
@@ -83,9 +86,12 @@ double FUNSUB(Run& run, double* D, int LD, int columns, const MissingPatterns& p
   return F;
 }
 
-bool FISHER(Run& run, const GroupModel& g, const double* moments, const double* W, const MissingPatterns& pt,
-            int complete_cases, const double* cases, int ld, double total, double* H, int C, float D,
-            double* products) {
+bool FISHER(Run& run, const GroupModel& g, const double* moments, const double* W, const IncompleteData& data,
+            double* H, int C, float D, double* products) {
+  const MissingPatterns& pt = data.patterns;
+  const int complete_cases = data.complete_cases, ld = data.ld;
+  const double* cases = data.cases;
+  const double total = data.weight_total;
   const BWVarsRecord& b = run.BWVARS;
   const int NV = b.NV, NPAR = b.NFREE, P = b.NVOBS;
   const std::size_t nv2 = static_cast<std::size_t>(NV) * (NV + 1) / 2;

@@ -105,8 +105,7 @@ double incomplete_value(Run& run, IncompleteMl& ml, const double* sigma, const d
   const int P = ml.model;
   std::vector<double> mu, cov;
   incomplete_moments(ml, sigma, means, mu, cov);
-  return FUNSUB(run, ml.data.cases, ml.data.ld, ml.columns, ml.data.patterns, P, mu.data(), cov.data(),
-                iteration, bad);
+  return FUNSUB(run, ml.data, ml.columns, P, mu.data(), cov.data(), iteration, bad);
 }
 
 int expectation_step(Run& run, IncompleteMl& ml, const double* sigma, double* means, double* S) {

@@ -226,8 +226,7 @@ void gradient_and_information(Run& run, OneGroupPhase& s, const MethodPass& mp) 
       for (int e = 0; e < NV2; ++e) sigma[e] = a.Sigma[e] + a.S[e];
       if (s.ml.moment) sigma[NV2 - 1] = 1.0;
       const IncompleteData& d = s.ml.data;
-      FISHER(run, p.g, sigma.data(), a.W, d.patterns, d.complete_cases, d.cases, d.ld, d.weight_total, a.H, 0,
-             0.5f, p.PRODUCTS);
+      FISHER(run, p.g, sigma.data(), a.W, d, a.H, 0, 0.5f, p.PRODUCTS);
     } else if (mp.stop && run.ISEOPT == 3 && !s.independence) {
       exact_information(run, s);
     } else if (mp.stop && run.ISEOPT == 2 && !s.independence) {

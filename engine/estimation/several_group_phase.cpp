@@ -729,8 +729,7 @@ void group_gradient_and_information(SeveralGroupPhase& s, GroupPass& gp) {
     for (int e = 0; e < gp.nv2; ++e) sigma[e] += gp.in.S[e];
     if (gp.s->ml.moment) sigma[gp.nv2 - 1] = 1.0;
     const IncompleteData& d = gp.s->ml.data;
-    FISHER(run, p.g, sigma.data(), gp.w.data(), d.patterns, d.complete_cases, d.cases, d.ld, d.weight_total,
-           block, gp.k0, gp.weight, p.PRODUCTS);
+    FISHER(run, p.g, sigma.data(), gp.w.data(), d, block, gp.k0, gp.weight, p.PRODUCTS);
   } else if (s.stop && run.ISEOPT == 2 && !s.independence) {
     const ObservedArguments x{.method = p.method, .S = gp.in.S, .W = gp.w.data()};
     OBSRVD(run, p.g, x, block, gp.k0, gp.weight);

@@ -523,8 +523,7 @@ bool incomplete_gradient_information(Run& run, const GroupModel& g, const LmGrou
     return true;
   }
   const IncompleteData& d = ml.data;
-  return FISHER(run, g, sigma, W, d.patterns, d.complete_cases, d.cases, d.ld, d.weight_total, HBLM, 0, w,
-                products.data());
+  return FISHER(run, g, sigma, W, d, HBLM, 0, w, products.data());
 }
 
 // The robust middle matrix of incomplete data (unweighted cases): the

@@ -99,7 +99,8 @@ TEST(Funsub, CompletePatternIsTheNormalLikelihood) {
   ListingRun lr;
   Cases d({{1.2, 0.1, 2.5}, {0.4, -1.0, 1.1}, {2.0, 0.3, 3.2}, {1.1, -0.4, 1.9}}, {7}, {4});
   bool bad = true;
-  const double F = FUNSUB(lr.run, d.data.data(), d.n, 3, d.patterns(), 3, kMu.data(), kSigma.data(), 1, bad);
+  const double F = FUNSUB(lr.run, IncompleteData{d.data.data(), d.n, d.patterns()}, 3, 3, kMu.data(),
+                          kSigma.data(), 1, bad);
   double expected = 0.0;
   for (int r = 1; r <= 4; ++r) expected += direct_term(d, r, {1, 2, 3}, kMu, kSigma, 1.0);
   EXPECT_FALSE(bad);
@@ -111,7 +112,8 @@ TEST(Funsub, WeightsScaleOnlyTheQuadraticTerm) {
   // Weight 2 in column 4 of every case; the weight's bit is bit 4.
   Cases d({{1.2, 0.1, 2.5, 2}, {0.4, -1.0, 1.1, 2}, {2.0, 0.3, 3.2, 2}}, {15}, {3});
   bool bad = true;
-  const double F = FUNSUB(lr.run, d.data.data(), d.n, 4, d.patterns(4), 3, kMu.data(), kSigma.data(), 1, bad);
+  const double F = FUNSUB(lr.run, IncompleteData{d.data.data(), d.n, d.patterns(4)}, 4, 3, kMu.data(),
+                          kSigma.data(), 1, bad);
   double expected = 0.0;
   for (int r = 1; r <= 3; ++r) expected += direct_term(d, r, {1, 2, 3}, kMu, kSigma, 2.0);
   EXPECT_NEAR(F, expected, 1e-12 * std::fabs(expected));
@@ -129,15 +131,16 @@ TEST(Funsub, PatternsCasewiseAndEmptyPatterns) {
            {kMiss, kMiss, kMiss}},
           {7, 6, 3, 0}, {2, 4, 5, 6});
   bool bad = true;
-  const double F = FUNSUB(lr.run, d.data.data(), d.n, 3, d.patterns(), 3, kMu.data(), kSigma.data(), 1, bad);
+  const double F = FUNSUB(lr.run, IncompleteData{d.data.data(), d.n, d.patterns()}, 3, 3, kMu.data(),
+                          kSigma.data(), 1, bad);
   const double expected =
       direct_term(d, 1, {1, 2, 3}, kMu, kSigma, 1) + direct_term(d, 2, {1, 2, 3}, kMu, kSigma, 1) +
       direct_term(d, 3, {2, 3}, kMu, kSigma, 1) + direct_term(d, 4, {2, 3}, kMu, kSigma, 1) +
       direct_term(d, 5, {1, 2}, kMu, kSigma, 1);
   EXPECT_NEAR(F, expected, 1e-12 * std::fabs(expected));
   // Casewise: the column after the record sums to F, 0 for the empty case.
-  const double Fc =
-      FUNSUB(lr.run, d.data.data(), d.n, 3, d.patterns(), 3, kMu.data(), kSigma.data(), 1, bad, true);
+  const double Fc = FUNSUB(lr.run, IncompleteData{d.data.data(), d.n, d.patterns()}, 3, 3, kMu.data(),
+                           kSigma.data(), 1, bad, true);
   double sum = 0.0;
   for (int r = 1; r <= 6; ++r) sum += d.at(r, 4);
   EXPECT_NEAR(Fc, expected, 1e-12 * std::fabs(expected));
@@ -147,8 +150,8 @@ TEST(Funsub, PatternsCasewiseAndEmptyPatterns) {
 
   // With weights (column 4) a pattern whose weight is missing adds 0.
   Cases w({{1.2, 0.1, 2.5, 1}, {0.4, -1.0, 1.1, kMiss}}, {15, 7}, {1, 2});
-  const double Fw =
-      FUNSUB(lr.run, w.data.data(), w.n, 4, w.patterns(4), 3, kMu.data(), kSigma.data(), 1, bad);
+  const double Fw = FUNSUB(lr.run, IncompleteData{w.data.data(), w.n, w.patterns(4)}, 4, 3, kMu.data(),
+                           kSigma.data(), 1, bad);
   EXPECT_NEAR(Fw, direct_term(w, 1, {1, 2, 3}, kMu, kSigma, 1), 1e-12);
 }
 
@@ -157,7 +160,7 @@ TEST(Funsub, SingularBlockIsFlagged) {
   const std::vector<double> singular = {1.0, 1.0, 1.0, 0.0, 0.0, 1.0};
   Cases d({{1.0, 2.0, 3.0}}, {3}, {1});
   bool bad = false;
-  FUNSUB(lr.run, d.data.data(), d.n, 3, d.patterns(), 3, kMu.data(), singular.data(), 1, bad);
+  FUNSUB(lr.run, IncompleteData{d.data.data(), d.n, d.patterns()}, 3, 3, kMu.data(), singular.data(), 1, bad);
   EXPECT_TRUE(bad);
 }
 
@@ -242,8 +245,9 @@ TEST(Fisher, PatternsWithAbsentVariablesKeepTheirWholeModel) {
   std::vector<double> w1(4), d1(4);
   INVSYM(run, 3, W.data(), ipv.data(), w1.data(), d1.data(), 0.0f, -1, "TEST", logdet, det, code);
   ASSERT_EQ(code, 0);
-  EXPECT_TRUE(FISHER(run, f.view, sigma.data(), W.data(), d.patterns(), 5, d.data.data(), d.n, 12.0, H.data(),
-                     0, 0.5f, products.data()));
+  EXPECT_TRUE(FISHER(run, f.view, sigma.data(), W.data(),
+                     IncompleteData{d.data.data(), d.n, d.patterns(), 5, 12.0}, H.data(), 0, 0.5f,
+                     products.data()));
   const std::vector<double> expected = direct_information(f, {{1, 2, 3}, {1, 2}, {2, 3}}, {5, 3, 4}, 0.5);
   for (int e = 0; e < np * (np + 1) / 2; ++e) {
     SCOPED_TRACE(e);
@@ -256,8 +260,8 @@ TEST(Fisher, PatternsWithAbsentVariablesKeepTheirWholeModel) {
 
   // The complete pattern alone: CH's matrix with W.
   Cases c(std::vector<std::vector<double>>(rows.begin(), rows.begin() + 5), {7}, {5});
-  FISHER(run, f.view, sigma.data(), W.data(), c.patterns(), 5, c.data.data(), c.n, 5.0, H.data(), 0, 0.5f,
-         products.data());
+  FISHER(run, f.view, sigma.data(), W.data(), IncompleteData{c.data.data(), c.n, c.patterns(), 5, 5.0},
+         H.data(), 0, 0.5f, products.data());
   std::vector<double> G(np * (np + 1) / 2 + 1), g(np + 1), t(np + 1);
   std::vector<double> zero(nv2, 0.0);
   CGSTAR(run, f.view, zero.data(), W.data(), g.data(), t.data(), products.data());
