@@ -59,10 +59,13 @@ int RETEST_DIGITS(const double* values, int n) {
   return i > 8.0 ? 8 : static_cast<int>(i);
 }
 
-void NEWPAT(Run& run, std::int32_t* NEWP, std::int32_t* NEWG, std::int32_t* NEWB, const std::int32_t* LMSEL,
-            int nlm, int nphi_candidates, int ngam_candidates, const std::int32_t* ISP,
-            const std::int32_t* ISG, const std::int32_t* ISB, const std::int32_t* WALD, int nfree_phi,
-            int nfree_gam, bool lm_on, bool wald_on) {
+void NEWPAT(Run& run, const RetestGroup& grp, bool lm_on, bool wald_on) {
+  std::int32_t *NEWP = grp.NEWP, *NEWG = grp.NEWG, *NEWB = grp.NEWB;
+  const std::int32_t *LMSEL = grp.LMSEL, *ISP = grp.ISP, *ISG = grp.ISG, *ISB = grp.ISB, *WALD = grp.WALD;
+  // Without a selection there is no candidate to read.
+  const int nlm = LMSEL != nullptr ? grp.nlm : 0;
+  const int nphi_candidates = grp.nphi_candidates, ngam_candidates = grp.ngam_candidates;
+  const int nfree_phi = grp.nfree_phi, nfree_gam = grp.nfree_gam;
   const BWVarsRecord& b = run.BWVARS;
   const int M = b.NDV + b.NDF, N = b.NIV + b.NIF + b.NE + b.ND;
   const int nphi = N * (N + 1) / 2, ngam = M * N, nbet = M * M;
@@ -216,10 +219,7 @@ void RETEST(Run& run, const RetestInput& input) {
   for (int g = 1; g <= G; ++g) {
     const RetestGroup& grp = input.groups[static_cast<std::size_t>(g - 1)];
     if (G > 1 && input.make_current) input.make_current(g);
-    const std::int32_t none = 0;
-    NEWPAT(run, grp.NEWP, grp.NEWG, grp.NEWB, grp.LMSEL ? grp.LMSEL : &none, grp.LMSEL ? grp.nlm : 0,
-           grp.nphi_candidates, grp.ngam_candidates, grp.ISP, grp.ISG, grp.ISB, grp.WALD, grp.nfree_phi,
-           grp.nfree_gam, run.PRTINF.IRLM != 0, run.PRTINF.IRWLD != 0 && grp.WALD != nullptr);
+    NEWPAT(run, grp, run.PRTINF.IRLM != 0, run.PRTINF.IRWLD != 0 && grp.WALD != nullptr);
     const double* phi = grp.estimates;
     const double* gam = phi + grp.nfree_phi;
     const double* bet = gam + grp.nfree_gam;

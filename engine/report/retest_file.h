@@ -32,20 +32,6 @@ inline constexpr int kRetestDropped = -9999;
 // overflow form.
 int RETEST_DIGITS(const double* values, int n);
 
-// NEWPAT: the group's retest pattern in NEWP (Phi), NEWG (Gamma), NEWB
-// (Beta), which on entry hold at every position the LM test examined its
-// candidate number. With `lm_on` every position holding a candidate
-// selected by the test (LMSEL(i) > 0; candidates numbered over Phi
-// (`nphi_candidates`), then Gamma (`ngam_candidates`), then Beta) becomes
-// -999; every other position takes the group's code. With `wald_on` every
-// free parameter whose Wald status is -20 becomes -9999 (status vector over
-// the free parameters, Phi first (`nfree_phi`), then Gamma (`nfree_gam`),
-// then Beta).
-void NEWPAT(Run& run, std::int32_t* NEWP, std::int32_t* NEWG, std::int32_t* NEWB, const std::int32_t* LMSEL,
-            int nlm, int nphi_candidates, int ngam_candidates, const std::int32_t* ISP,
-            const std::int32_t* ISG, const std::int32_t* ISB, const std::int32_t* WALD, int nfree_phi,
-            int nfree_gam, bool lm_on, bool wald_on);
-
 // TSTEQU: one statement per dependent variable on `unit`, 80-column lines:
 // the label in columns 5-8, "=" in 9, terms of width W = JDIGIT + I + 7
 // from column 10 (70 / W a line; continuation lines leave 1-9 blank): the
@@ -88,6 +74,18 @@ struct RetestGroup {
   int nlm = 0, nphi_candidates = 0, ngam_candidates = 0;
   const std::int32_t* WALD = nullptr;  // Wald status per free parameter (nullptr: none)
 };
+
+// NEWPAT: the group's retest pattern in NEWP (Phi), NEWG (Gamma), NEWB
+// (Beta) of `grp`, which on entry hold at every position the LM test
+// examined its candidate number. With `lm_on` every position holding a
+// candidate selected by the test (LMSEL(i) > 0 for the nlm candidates; none
+// without LMSEL; candidates numbered over Phi (`nphi_candidates`), then
+// Gamma (`ngam_candidates`), then Beta) becomes -999; every other position
+// takes the group's code (ISP, ISG, ISB). With `wald_on` every free
+// parameter whose Wald status (WALD) is -20 becomes -9999 (status vector
+// over the free parameters, Phi first (`nfree_phi`), then Gamma
+// (`nfree_gam`), then Beta).
+void NEWPAT(Run& run, const RetestGroup& grp, bool lm_on, bool wald_on);
 
 struct RetestInput {
   std::vector<RetestGroup> groups;

@@ -164,7 +164,21 @@ TEST(RetestFile, NewPatternAddsAndDrops) {
     // candidate 1 at V2,V1; Gamma candidate 1 at V3's second column).
     std::int32_t newp[3] = {0, 1, 0}, newg[2] = {0, 1}, newb[1] = {0};
     const std::int32_t lmsel[2] = {1, 0};  // only the Phi candidate selected
-    NEWPAT(run, newp, newg, newb, lmsel, 2, 1, 1, isp, isg, isb, wald, 2, 1, c.lm, c.wald);
+    NEWPAT(run,
+           RetestGroup{.ISP = isp,
+                       .ISG = isg,
+                       .ISB = isb,
+                       .NEWP = newp,
+                       .NEWG = newg,
+                       .NEWB = newb,
+                       .nfree_phi = 2,
+                       .nfree_gam = 1,
+                       .LMSEL = lmsel,
+                       .nlm = 2,
+                       .nphi_candidates = 1,
+                       .ngam_candidates = 1,
+                       .WALD = wald},
+           c.lm, c.wald);
     EXPECT_EQ(std::vector<std::int32_t>(newp, newp + 3), c.phi) << c.lm << c.wald;
     EXPECT_EQ(std::vector<std::int32_t>(newg, newg + 2), c.gam) << c.lm << c.wald;
     EXPECT_EQ(newb[0], 0);
