@@ -607,8 +607,9 @@ bool moderation_pass(Run& run, OneGroupPhase& s, const MethodPass& mp) {
   const bool last_pass = mp.m + s.stepm > s.last;
   s.moderation_rsquared.clear();
   if (last_pass) s.moderation_rsquared.assign(static_cast<std::size_t>(b.NDV + b.NDF), -1.0);
-  if (!NMLSUB(run, X.data(), n, n, last_pass, a.ISP, a.ISG, a.CE, s.moderation_se.data(),
-              s.moderation_rse.data(), last_pass ? s.moderation_rsquared.data() : nullptr))
+  if (!NMLSUB(run, X.data(), n, n, last_pass, a.ISP, a.ISG,
+              ModerationResults{a.CE, s.moderation_se.data(), s.moderation_rse.data()},
+              last_pass ? s.moderation_rsquared.data() : nullptr))
     return false;
   if (s.NCON > 0 && a.C != nullptr) MDRCON3(a.C, s.NP, a.CE, s.moderation_se.data(), s.moderation_rse.data());
   run.IterationCount = 0;

@@ -163,8 +163,11 @@ struct Parser {
 
 }  // namespace
 
-void NLCARG(Run& run, const char* text, int tlen, int send, const char* names, const std::int32_t* places,
-            int nnames, int& nconst, int limit, int& token, int& pos, int& status) {
+void NLCARG(Run& run, const char* text, int tlen, int send, const DefinedNames& defined, int& nconst,
+            int limit, int& token, int& pos, int& status) {
+  const char* names = defined.names;
+  const std::int32_t* places = defined.places;
+  const int nnames = defined.nnames;
   status = 0;
   // Names: the longest entry equal to the text at the position.
   int best = 0;
@@ -374,7 +377,8 @@ void NLPARS(Run& run, int count, const std::int32_t* lengths, const char* text, 
         // A statement the store ended without ";" reads as ended.
         current = kEnd;
       } else {
-        NLCARG(run, text, tlen, send, names, places, nnames, nconst, kNlConstants, current, pos, status);
+        NLCARG(run, text, tlen, send, DefinedNames{names, places, nnames}, nconst, kNlConstants, current, pos,
+               status);
       }
       if (status == 9) {
         ps.error = 7;

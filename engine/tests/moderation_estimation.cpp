@@ -148,7 +148,8 @@ void moderation_rsquares(const Run& run, const double* X, int ld, int n, const M
 }
 
 bool NMLSUB(Run& run, const double* X, int ld, int n, bool last_pass, const std::int32_t* isp,
-            const std::int32_t* isg, double* estimates, double* se, double* rse, double* rsquared) {
+            const std::int32_t* isg, const ModerationResults& results, double* rsquared) {
+  double *estimates = results.estimates, *se = results.se, *rse = results.rse;
   const BWVarsRecord& b = run.BWVARS;
   ModerationDesign d;
   NMLSUB1(run, isg, d);

@@ -17,11 +17,18 @@ namespace zav {
 // is reported through NLPERR and sets NERR to 1.
 void NLPARS(Run& run, int count, const std::int32_t* lengths, const char* text, const char* names,
             const std::int32_t* places, int nnames);
+// The /DEFINE names the compiler reads tokens against: `nnames` entries of
+// 8 characters in `names`, the parameter number of each in `places`.
+struct DefinedNames {
+  const char* names = nullptr;
+  const std::int32_t* places = nullptr;
+  int nnames = 0;
+};
 // NLCARG: reads the token at `pos` (1-based in `text`, `send` the position
 // of the statement's ";", `tlen` the text's length) and moves `pos` past it.
 // status 0, 9 when the constant table is full, 11 when no token is there.
-void NLCARG(Run& run, const char* text, int tlen, int send, const char* names, const std::int32_t* places,
-            int nnames, int& nconst, int limit, int& token, int& pos, int& status);
+void NLCARG(Run& run, const char* text, int tlen, int send, const DefinedNames& defined, int& nconst,
+            int limit, int& token, int& pos, int& status);
 // NLPERR: one error report of the compiler (code, the call's error count,
 // the statement's text and length).
 void NLPERR(Run& run, int code, int& errors, const char* statement, int length);

@@ -102,16 +102,22 @@ void MDRCON1(Run& run, int& textlen, int& entries, std::int32_t& count_word, std
 // IDENTIFY PARAMETERS". `modpairs` holds (Vd, Vi) per dependent F.
 void MDRCON2(Run& run, const std::int32_t* isp, const std::int32_t* isg, const std::int32_t* modpairs,
              float* constraints, float* rhs, int& position);
+// The free-parameter vectors NMLSUB writes, in group order: the
+// estimates, the model standard errors and the robust ones.
+struct ModerationResults {
+  double* estimates = nullptr;
+  double* se = nullptr;
+  double* rse = nullptr;
+};
 // NMLSUB: the moderated regression of the group's cases X (n cases, V v in
 // column v, leading dimension ld) written into the free parameters
-// (estimates, model and robust standard errors, group order): LS for the
-// Gamma coefficients, or in the last pass ML for Gamma and Phi; sets
-// ModerationBic and, by ML, ModerationIterations and, when `rsquared` is
-// given (NDV + NDF entries), the R-squares of the moderator equations
-// (moderation_rsquares). False when the fit fails (the fitting routine has
-// reported it).
+// (`results`): LS for the Gamma coefficients, or in the last pass ML for
+// Gamma and Phi; sets ModerationBic and, by ML, ModerationIterations and,
+// when `rsquared` is given (NDV + NDF entries), the R-squares of the
+// moderator equations (moderation_rsquares). False when the fit fails (the
+// fitting routine has reported it).
 bool NMLSUB(Run& run, const double* X, int ld, int n, bool last_pass, const std::int32_t* isp,
-            const std::int32_t* isg, double* estimates, double* se, double* rse, double* rsquared = nullptr);
+            const std::int32_t* isg, const ModerationResults& results, double* rsquared = nullptr);
 // MDRCON3: the second parameter of the first constraint takes the first
 // one's estimate and standard errors.
 void MDRCON3(const float* first_constraint, int nfree, double* estimates, double* se, double* rse);

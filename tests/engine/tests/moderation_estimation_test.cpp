@@ -45,8 +45,8 @@ Fit mod_fit(zav::Run& run) {
 TEST(ModerationEstimation, LeastSquaresPassFillsTheModeratorCoefficients) {
   test::ListingRun t;
   Fit f = mod_fit(t.run);
-  ASSERT_TRUE(NMLSUB(t.run, f.X.data(), kCases, kCases, false, f.m.isp.data(), f.m.isg.data(), f.x.data(),
-                     f.se.data(), f.rse.data()));
+  ASSERT_TRUE(NMLSUB(t.run, f.X.data(), kCases, kCases, false, f.m.isp.data(), f.m.isg.data(),
+                     ModerationResults{f.x.data(), f.se.data(), f.rse.data()}));
   const double gamma[] = {0.9314074, 0.6139552, 0.6876342, 0.3665236};
   for (int k = 0; k < 4; ++k) EXPECT_NEAR(f.x[7 + static_cast<std::size_t>(k)], gamma[k], 1e-6) << k;
   // The LS pass leaves the variances and V1's own coefficients alone.
@@ -59,8 +59,8 @@ TEST(ModerationEstimation, LastPassFillsCoefficientsAndVariances) {
   test::ListingRun t;
   Fit f = mod_fit(t.run);
   std::vector<double> rsquared(3, kUnset);
-  ASSERT_TRUE(NMLSUB(t.run, f.X.data(), kCases, kCases, true, f.m.isp.data(), f.m.isg.data(), f.x.data(),
-                     f.se.data(), f.rse.data(), rsquared.data()));
+  ASSERT_TRUE(NMLSUB(t.run, f.X.data(), kCases, kCases, true, f.m.isp.data(), f.m.isg.data(),
+                     ModerationResults{f.x.data(), f.se.data(), f.rse.data()}, rsquared.data()));
   // The R-squares of the moderator equations: none for the intercept's;
   // the slope's gamma4^2 var(z) / (gamma4^2 var(z) + phi1) with var(z) =
   // 16/23 from mod.dat's z (by hand) and the ML values above: 0.20745. V1's
