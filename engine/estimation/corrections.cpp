@@ -70,7 +70,9 @@ void ANLCOR(Run& run, int mode, const double* e, const double* S, const double* 
 }
 
 void CORGRD(Run& run, const double* e, const double* W, const double* delta, const CorrectionTerms& ct,
-            float o, double* work, double* h, double* H, int shift, int method) {
+            float o, double* work, const GradientInformation& result, int method) {
+  double *h = result.h, *H = result.H;
+  const int shift = result.shift;
   const BWVarsRecord& b = run.BWVARS;
   const int NV = b.NV, NV2 = b.NV2, NP = b.NFREE;
   const long nn = static_cast<long>(NV) * NV;

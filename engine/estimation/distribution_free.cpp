@@ -63,7 +63,8 @@ void ADFSUB(Run& run, AdfArguments& x) {
       if (x.status[i] != 50) x.status[i] = 20;
     }
   } else {
-    DERIV(run, *x.g, true, x.KD, x.delta, x.D, x.E, x.correlation, x.iteration >= 0, x.status, x.ld);
+    DERIV(run, *x.g, true, x.KD, x.delta, x.D, x.E,
+          CorrelationRule{x.correlation, x.iteration >= 0, x.status}, x.ld);
     // The thresholds' rows and columns follow the model's block.
     if (x.pairwise) {
       const GcmModel m{.ISP = x.g->ISP,

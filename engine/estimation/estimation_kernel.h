@@ -73,14 +73,21 @@ void model_sigma(Run& run, const GroupModel& g, double* sigma, int iteration, bo
 
 // ---- Derivatives of the model moments (model_derivatives.cpp) ----
 
+// The unit-diagonal rule of a correlation structure as DERIV applies it:
+// with `correlation` the diagonal rows and the error parameters' columns
+// are zeroed and, with `mark`, those parameters' `status` set to 50.
+struct CorrelationRule {
+  bool correlation = false;
+  bool mark = false;
+  std::int32_t* status = nullptr;
+};
 // DERIV: column k (leading dimension LDD >= NV2) of DER = packed
 // d Sigma / d theta_k for the group's NFREE parameters; D (NV x N) = T Phi
 // and E (NV x M) = D CNU; KD filled up to max(NV, NCONST + NFREE + 1).
 // `negate_beta` refers the Beta columns to the stored (negated) values.
-// `correlation`: unit-diagonal structure (diagonal rows zeroed, error
-// parameters' columns zeroed and, with `mark`, their status set to 50).
+// `rule`: the unit-diagonal structure's rule (`CorrelationRule`).
 void DERIV(Run& run, const GroupModel& g, bool negate_beta, int* KD, double* DER, double* D, double* E,
-           bool correlation, bool mark, std::int32_t* status, int LDD);
+           const CorrelationRule& rule, int LDD);
 // MLPY: D and E alone (see DERIV).
 void MLPY(Run& run, const GroupModel& g, double* D, double* E, bool mean_structure);
 
@@ -109,6 +116,21 @@ struct CorrectionTerms {
   bool correlation() const { return Ccor != nullptr && gcor != nullptr; }
 };
 
+// The group's moments CFUNCT fits and WSIGMA weighs: `sigma` (written),
+// the weight W (refreshed), the sample moments S and their log-determinant
+// lns (CFUNCT's; WSIGMA does not read it).
+struct FitMoments {
+  double* sigma = nullptr;
+  double* W = nullptr;
+  const double* S = nullptr;
+  double lns = 0.0;
+};
+// The work space a weight or function routine is lent: integers in iwork
+// and reals in work (each routine says how many).
+struct KernelWork {
+  int* iwork = nullptr;
+  double* work = nullptr;
+};
 // WSIGMA(mode, sigma, S, type, iteration, lnsigma, W, code): the weight
 // matrix W (packed NV2) of weight type `type` (-1 keep, <= 1 identity, 2
 // S-based, 3 Sigma-based, >= 4 S-based) and the residual sigma - S in place
@@ -125,9 +147,9 @@ struct CorrectionTerms {
 // group in moment form they are taken in central form (see
 // CorrectionTerms::mean_weight) and W holds the central weight of the
 // covariance block, its constant's row zero but for a 1 in the corner.
-void WSIGMA(Run& run, int mode, double* sigma, const double* S, int type, int iteration, double& lnsigma,
-            double* W, int& code, int* iwork, double* work, CorrectionTerms* ct = nullptr,
-            const double* delta = nullptr);
+// sigma, S and W come in `FitMoments`, iwork and work in `KernelWork`.
+void WSIGMA(Run& run, int mode, const FitMoments& moments, int type, int iteration, double& lnsigma,
+            int& code, const KernelWork& space, CorrectionTerms* ct = nullptr, const double* delta = nullptr);
 // INVSM2: the packed 2 x 2 matrix C inverted in place by a sweep with
 // tolerance tol; status 0 inverted, 1 a row could not be pivoted, 2 not
 // positive definite.
@@ -139,6 +161,13 @@ void MLPSMD(int n, const double* A, const double* B, double* d);
 // derivative step). `work`: NV integers and 2 NV reals.
 void ANLCOR(Run& run, int mode, const double* e, const double* S, const double* W, const double* delta,
             int method, CorrectionTerms& ct, int* iwork, double* work);
+// Where a routine writes the gradient h and the information H (packed, row
+// i shifted by shift * i places).
+struct GradientInformation {
+  double* h = nullptr;
+  double* H = nullptr;
+  int shift = 0;
+};
 // CORGRD: the gradient h = -o dF/dtheta and the information H = o times
 // the Gauss-Newton Hessian (packed, row i shifted by shift * i places) of
 // the corrected function F = 1/2 tr[(e W)^2] - gcor' Ccor gcor (method 1:
@@ -146,8 +175,9 @@ void ANLCOR(Run& run, int mode, const double* e, const double* S, const double* 
 // for the group's NFREE parameters; `delta` the derivative columns
 // (leading dimension NV2), the diagonals d_k = diag(dSigma_k W) taken from
 // ct.X (ANLCOR mode 3 or 4 fills them). `work`: NV^2 (NFREE + 1) reals.
+// h, H and shift come in `GradientInformation`.
 void CORGRD(Run& run, const double* e, const double* W, const double* delta, const CorrectionTerms& ct,
-            float o, double* work, double* h, double* H, int shift, int method);
+            float o, double* work, const GradientInformation& result, int method);
 // ELLCOR: g := a g - delta t z; H := a H - delta t t' (packed, row i
 // shifted by shift * i places), n parameters.
 void ELLCOR(double* H, double* g, int n, double delta, double z, const double* t, double a, int shift);
@@ -284,14 +314,6 @@ struct FunctionValue {
   bool valid = true;   // W inverted without trouble
   double trace = 0.0;  // z of the elliptical correction (when delta != 0)
   double lnsigma = 0.0;
-};
-// The group's moments CFUNCT fits: `sigma` (written), the weight W
-// (refreshed), the sample moments S and their log-determinant lns.
-struct FitMoments {
-  double* sigma = nullptr;
-  double* W = nullptr;
-  const double* S = nullptr;
-  double lns = 0.0;
 };
 // The elliptical scaling of the function value: a Q - delta z^2, and the
 // switch that turns the reweighted form into the RLS form (FUNVL).

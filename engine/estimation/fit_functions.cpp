@@ -114,7 +114,8 @@ FunctionValue CFUNCT(Run& run, const GroupModel& g, const FitMoments& moments, i
   // Under heterogeneous kurtosis WSIGMA scales the rebuilt W and refreshes
   // Chk and u (`work` then holds 3 NV^2 + 2 NV reals).
   const bool kurtosis = ct != nullptr && run.KanoCorrection > 0 && ct->kurtosis();
-  WSIGMA(run, 2, sigma, S, type, iteration, out.lnsigma, W, code, iwork, work, kurtosis ? ct : nullptr);
+  WSIGMA(run, 2, FitMoments{sigma, W, S}, type, iteration, out.lnsigma, code, KernelWork{iwork, work},
+         kurtosis ? ct : nullptr);
   if (type == 3) run.LogDetSigma[run.IGROUP - 1] = out.lnsigma;
   const bool corrections = ct != nullptr && run.CorrelationStructureCount > 0 && ct->correlation();
   if (corrections && moment_form(run)) {

@@ -78,7 +78,9 @@ void MLPY(Run& run, const GroupModel& g, double* D, double* E, bool means) {
 }
 
 void DERIV(Run& run, const GroupModel& g, bool negate_beta, int* KD, double* DER, double* D, double* E,
-           bool correlation, bool mark, std::int32_t* status, int LDD) {
+           const CorrelationRule& rule, int LDD) {
+  const bool correlation = rule.correlation, mark = rule.mark;
+  std::int32_t* status = rule.status;
   const BWVarsRecord& b = run.BWVARS;
   const int NV = b.NV, NV2 = b.NV2, N = b.N, M = b.M, NDV = b.NDV, NIV = b.NIV;
   const int NPHI = b.NFPHI, NGAM = b.NFGAM, NBET = b.NFBET, NPAR = b.NFREE;

@@ -92,7 +92,8 @@ void central_model(Run& run, OneGroupPhase& s, std::vector<double>& moments, std
   std::vector<double> derivatives(static_cast<std::size_t>(NV2) * std::max(NP, 1));
   std::vector<double> d(static_cast<std::size_t>(NV) * std::max(b.N, 1)),
       e(static_cast<std::size_t>(NV) * std::max(b.M, 1));
-  DERIV(run, s.p.g, true, a.KD, derivatives.data(), d.data(), e.data(), false, false, a.INN, NV2);
+  DERIV(run, s.p.g, true, a.KD, derivatives.data(), d.data(), e.data(), CorrelationRule{false, false, a.INN},
+        NV2);
   std::vector<double> model(static_cast<std::size_t>(NV2));
   for (int x = 0; x < NV2; ++x) model[x] = a.Sigma[x] + a.S[x];
   central_moments(model.data(), NV, moments);
@@ -172,8 +173,8 @@ void gradient_and_information(Run& run, OneGroupPhase& s, const MethodPass& mp) 
   if (s.correlation_terms) {
     // The error parameters are functions of the others: their derivative
     // columns are zero and, while iterating, they are left out of the step.
-    DERIV(run, p.g, true, a.KD, s.ct_delta.data(), s.ct_d.data(), s.ct_e.data(), true,
-          !mp.stop && !s.independence, a.INN, NV2);
+    DERIV(run, p.g, true, a.KD, s.ct_delta.data(), s.ct_d.data(), s.ct_e.data(),
+          CorrelationRule{true, !mp.stop && !s.independence, a.INN}, NV2);
     const double *e = a.Sigma, *S = a.S, *W = a.W;
     if (s.central_means) {
       // With means the structure is that of the central block (see
@@ -185,15 +186,17 @@ void gradient_and_information(Run& run, OneGroupPhase& s, const MethodPass& mp) 
       W = s.central_w.data();
     }
     ANLCOR(run, 4, e, S, W, s.ct_delta.data(), method, s.correlation_ct, p.IWORK, p.FWORK);
-    CORGRD(run, e, W, s.ct_delta.data(), s.correlation_ct, 0.5f, s.ct_work.data(), a.GST, a.H, 0, method);
+    CORGRD(run, e, W, s.ct_delta.data(), s.correlation_ct, 0.5f, s.ct_work.data(),
+           GradientInformation{a.GST, a.H, 0}, method);
   } else if (s.hk_pass) {
     // The kurtosis terms at the current estimates (W as the last
     // evaluation left it) and their pairs from the derivatives.
-    DERIV(run, p.g, true, a.KD, s.hk_delta.data(), s.hk_d.data(), s.hk_e.data(), false, false, a.INN, NV2);
+    DERIV(run, p.g, true, a.KD, s.hk_delta.data(), s.hk_d.data(), s.hk_e.data(),
+          CorrelationRule{false, false, a.INN}, NV2);
     double lnsigma = 0.0;
     int code = 0;
-    WSIGMA(run, 3, a.Sigma, a.S, method, run.IterationCount, lnsigma, a.W, code, p.IWORK, p.FWORK,
-           &s.kurtosis_ct, s.hk_delta.data());
+    WSIGMA(run, 3, FitMoments{a.Sigma, a.W, a.S}, method, run.IterationCount, lnsigma, code,
+           KernelWork{p.IWORK, p.FWORK}, &s.kurtosis_ct, s.hk_delta.data());
     s.kurtosis_derivatives = s.kurtosis_ct;
     for (double& c : s.kurtosis_derivatives.Chk) c *= 0.5;
     if (s.central_means) {
@@ -270,7 +273,7 @@ void categorical_middle(Run& run, OneGroupPhase& s, double* mid) {
   std::vector<double> Delta(static_cast<std::size_t>(NV2) * std::max(NP, 1), 0.0);
   std::vector<double> D(static_cast<std::size_t>(NV) * std::max<int>(b.N, 1)),
       E(static_cast<std::size_t>(NV) * std::max<int>(b.M, 1));
-  DERIV(run, s.p.g, true, a.KD, Delta.data(), D.data(), E.data(), true, false, a.INN, NV2);
+  DERIV(run, s.p.g, true, a.KD, Delta.data(), D.data(), E.data(), CorrelationRule{true, false, a.INN}, NV2);
   categorical_ls_middle(NV, NP, Delta.data(), a.FourthMoments, 1.0, mid);
 }
 
@@ -486,8 +489,8 @@ IterationEnd iteration_loop(Run& run, OneGroupPhase& s, MethodPass& mp) {
     if (run.MinvalStatus == 0 && !mp.stop) continue;
     run.IGROUP = 1;
     if (a.DerivativeMatrix && a.DerivativeD && a.DerivativeE)
-      DERIV(run, s.p.g, true, a.KD, a.DerivativeMatrix, a.DerivativeD, a.DerivativeE, s.correlation_model,
-            false, a.INN, s.NV2);
+      DERIV(run, s.p.g, true, a.KD, a.DerivativeMatrix, a.DerivativeD, a.DerivativeE,
+            CorrelationRule{s.correlation_model, false, a.INN}, s.NV2);
     if (s.evaluation_mode == 1) {
       ml_evaluation_of_ls(run, s, mp);
       return IterationEnd::Converged;

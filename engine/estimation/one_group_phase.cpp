@@ -497,8 +497,8 @@ bool pass_setup(Run& run, OneGroupPhase& s, MethodPass& mp) {
   } else {
     double lnsigma = 0.0;
     int code = 0;
-    WSIGMA(run, 1, a.Sigma, a.S, method, run.IterationCount > 0 ? run.IterationCount : -1, lnsigma, a.W, code,
-           p.IWORK, p.FWORK, s.hk_pass ? &s.kurtosis_ct : nullptr);
+    WSIGMA(run, 1, FitMoments{a.Sigma, a.W, a.S}, method, run.IterationCount > 0 ? run.IterationCount : -1,
+           lnsigma, code, KernelWork{p.IWORK, p.FWORK}, s.hk_pass ? &s.kurtosis_ct : nullptr);
     if (method == 3) run.LogDetSigma[0] = lnsigma;
   }
   if (s.correlation_terms) {
@@ -756,8 +756,8 @@ void pls_stage_weights(Run& run, OneGroupPhase& s, int method) {
     if (code != 0) std::fill(a.W, a.W + s.NV2, 0.0);
     type = -1;
   }
-  WSIGMA(run, 1, a.Sigma, a.S, type, run.IterationCount > 0 ? run.IterationCount : -1, lnsigma, a.W, code,
-         s.p.IWORK, s.p.FWORK);
+  WSIGMA(run, 1, FitMoments{a.Sigma, a.W, a.S}, type, run.IterationCount > 0 ? run.IterationCount : -1,
+         lnsigma, code, KernelWork{s.p.IWORK, s.p.FWORK});
   if (type == 3) run.LogDetSigma[0] = lnsigma;
 }
 

@@ -107,7 +107,8 @@ void derivatives(Run& run, OneGroupPhase& s, std::vector<double>& Delta, std::ve
   std::vector<double> D(static_cast<std::size_t>(k) * std::max<int>(b.N, 1)),
       E(static_cast<std::size_t>(k) * std::max<int>(b.M, 1));
   if (q > 0)
-    DERIV(run, s.p.g, true, a.KD, Delta.data(), D.data(), E.data(), s.correlation_model, false, a.INN, n);
+    DERIV(run, s.p.g, true, a.KD, Delta.data(), D.data(), E.data(),
+          CorrelationRule{s.correlation_model, false, a.INN}, n);
   M.assign(a.H, a.H + static_cast<long>(q) * (q + 1) / 2);
   const std::int32_t* status = a.INN + s.NB;
   for (int i = 1; i <= q; ++i)

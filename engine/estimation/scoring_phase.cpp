@@ -247,7 +247,8 @@ MethodEnd scoring_method(Scoring& s, int m) {
     model_sigma(run, s.g, s.a.Sigma, kiter, false);
     report(run, " ITT=" + edit_I(m, 5));
     int code = 0;
-    WSIGMA(run, 1, s.a.Sigma, s.a.S, m, kiter, s.lnsigma, s.a.W, code, s.iwork.data(), s.fwork.data());
+    WSIGMA(run, 1, FitMoments{s.a.Sigma, s.a.W, s.a.S}, m, kiter, s.lnsigma, code,
+           KernelWork{s.iwork.data(), s.fwork.data()});
     CONH(h.data(), theta);
     HNGH2(run, C, theta, n, kScoringJacobianUnit);
     CGSTAR(run, s.g, s.a.Sigma, s.a.W, s.gst.data(), s.trace.data(), s.products.data());

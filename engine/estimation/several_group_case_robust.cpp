@@ -93,7 +93,9 @@ bool group_case_robust(Run& run, const RobustGroup& rg, const std::vector<double
   std::vector<double> Delta(static_cast<std::size_t>(s.NV2) * std::max(q, 1), 0.0);
   std::vector<double> D(static_cast<std::size_t>(s.NV) * std::max<int>(b.N, 1)),
       E(static_cast<std::size_t>(s.NV) * std::max<int>(b.M, 1));
-  if (q > 0) DERIV(run, s.p.g, true, s.a.KD, Delta.data(), D.data(), E.data(), false, false, s.a.INN, s.NV2);
+  if (q > 0)
+    DERIV(run, s.p.g, true, s.a.KD, Delta.data(), D.data(), E.data(), CorrelationRule{false, false, s.a.INN},
+          s.NV2);
   if (means_row) central_robust_moments(s.NV, q, sigma, S, Delta);
   std::vector<double> e(static_cast<std::size_t>(n));
   for (int x = 0; x < n; ++x) e[x] = sigma[x] - S[x];

@@ -625,8 +625,9 @@ bool pass_setup(SeveralGroupPhase& s) {
       std::copy(gp.in.RegularisedWeight, gp.in.RegularisedWeight + gp.nv2, gp.w.begin());
     double lnsigma = 0.0;
     int code = 0;
-    WSIGMA(run, 1, gp.sigma.data(), gp.in.S, p.method, run.IterationCount > 0 ? run.IterationCount : -1,
-           lnsigma, gp.w.data(), code, p.IWORK, p.FWORK, nullptr);
+    WSIGMA(run, 1, FitMoments{gp.sigma.data(), gp.w.data(), gp.in.S}, p.method,
+           run.IterationCount > 0 ? run.IterationCount : -1, lnsigma, code, KernelWork{p.IWORK, p.FWORK},
+           nullptr);
     if (p.method == 3) run.LogDetSigma[gp.g - 1] = lnsigma;
     correlation_setup(s, gp);
   }
@@ -705,12 +706,12 @@ void group_gradient_and_information(SeveralGroupPhase& s, GroupPass& gp) {
   if (o.correlation_terms) {
     // The error parameters are functions of the others: their derivative
     // columns are zero and, while iterating, they are left out of the step.
-    DERIV(run, p.g, true, a.KD, o.ct_delta.data(), o.ct_d.data(), o.ct_e.data(), true,
-          !s.stop && !s.independence, a.INN + gp.k0, gp.nv2);
+    DERIV(run, p.g, true, a.KD, o.ct_delta.data(), o.ct_d.data(), o.ct_e.data(),
+          CorrelationRule{true, !s.stop && !s.independence, a.INN + gp.k0}, gp.nv2);
     ANLCOR(run, 4, gp.sigma.data(), gp.in.S, gp.w.data(), o.ct_delta.data(), p.method, o.correlation_ct,
            p.IWORK, p.FWORK);
     CORGRD(run, gp.sigma.data(), gp.w.data(), o.ct_delta.data(), o.correlation_ct, gp.weight,
-           o.ct_work.data(), gst, block, gp.k0, p.method);
+           o.ct_work.data(), GradientInformation{gst, block, gp.k0}, p.method);
     return;
   }
   if (gp.moment && p.method != 3) {

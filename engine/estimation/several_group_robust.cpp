@@ -225,7 +225,9 @@ bool group_robust(Run& run, RobustGroup& rg, const std::vector<double>& M, std::
   std::vector<double> Delta(static_cast<std::size_t>(n) * std::max(q, 1), 0.0);
   std::vector<double> D(static_cast<std::size_t>(k) * std::max<int>(b.N, 1)),
       E(static_cast<std::size_t>(k) * std::max<int>(b.M, 1));
-  if (q > 0) DERIV(run, s.p.g, true, s.a.KD, Delta.data(), D.data(), E.data(), false, false, s.a.INN, n);
+  if (q > 0)
+    DERIV(run, s.p.g, true, s.a.KD, Delta.data(), D.data(), E.data(), CorrelationRule{false, false, s.a.INN},
+          n);
   std::vector<double> Mg(static_cast<std::size_t>(q) * (q + 1) / 2 + 1, 0.0);
   for (int i = 1; i <= q; ++i)
     for (int j = 1; j <= i; ++j) Mg[pk(i, j)] = M[pk(rg.k0 + i, rg.k0 + j)];

@@ -101,8 +101,8 @@ void central_kurtosis(Run& run, int mode, double* sigma, const double* S, int ty
     b.NV2 = q2;
     b.NVOBS = q;
     b.IANALY = 0;
-    WSIGMA(run, mode, inner.data(), Sc.data(), type, iteration, lnsigma, Wc.data(), code, iwork, work, ct,
-           dc.empty() ? nullptr : dc.data());
+    WSIGMA(run, mode, FitMoments{inner.data(), Wc.data(), Sc.data()}, type, iteration, lnsigma, code,
+           KernelWork{iwork, work}, ct, dc.empty() ? nullptr : dc.data());
     b.NV = nv;
     b.NV2 = nv2;
     b.NVOBS = nvobs;
@@ -135,8 +135,11 @@ void central_kurtosis(Run& run, int mode, double* sigma, const double* S, int ty
 
 }  // namespace
 
-void WSIGMA(Run& run, int mode, double* sigma, const double* S, int type, int iteration, double& lnsigma,
-            double* W, int& code, int* iwork, double* work, CorrectionTerms* ct, const double* delta) {
+void WSIGMA(Run& run, int mode, const FitMoments& moments, int type, int iteration, double& lnsigma,
+            int& code, const KernelWork& space, CorrectionTerms* ct, const double* delta) {
+  double *sigma = moments.sigma, *W = moments.W, *work = space.work;
+  const double* S = moments.S;
+  int* iwork = space.iwork;
   const BWVarsRecord& b = run.BWVARS;
   const int NV = b.NV, NV2 = b.NV2;
   const int hk = run.KanoCorrection;

@@ -396,14 +396,15 @@ void correlation_gradient_information(Run& run, const GroupModel& g, const LmGro
   std::vector<int> KD(static_cast<std::size_t>(std::max(NV, b.NCONST + m.LPGBM + 1)) + 1),
       iwork(static_cast<std::size_t>(NV) + 1);
   std::vector<std::int32_t> status(static_cast<std::size_t>(K) + 1, 0);
-  DERIV(run, g, true, KD.data(), Delta.data(), D.data(), E.data(), true, false, status.data(), NV2);
+  DERIV(run, g, true, KD.data(), Delta.data(), D.data(), E.data(),
+        CorrelationRule{true, false, status.data()}, NV2);
   CorrectionTerms ct;
   ct.method = method;
   ct.Ccor = ccor.data();
   ct.gcor = gcor.data();
   ct.X = X.data();
   ANLCOR(run, 4, R, S, W, Delta.data(), method, ct, iwork.data(), work.data());
-  CORGRD(run, R, W, Delta.data(), ct, w, products.data(), GST, HBLM, 0, method);
+  CORGRD(run, R, W, Delta.data(), ct, w, products.data(), GradientInformation{GST, HBLM, 0}, method);
 }
 
 // The current group made the expanded model's for the estimation
@@ -546,7 +547,8 @@ bool incomplete_middle(Run& run, const GroupModel& g, const LmGroupModel& m, con
       D(static_cast<std::size_t>(NV) * std::max(N, 1)), E(static_cast<std::size_t>(NV) * std::max(M, 1));
   std::vector<int> KD(static_cast<std::size_t>(std::max(NV, b.NCONST + K + 1)) + 1);
   std::vector<std::int32_t> status(static_cast<std::size_t>(K) + 1, 0);
-  DERIV(run, g, true, KD.data(), Delta.data(), D.data(), E.data(), false, false, status.data(), NV2);
+  DERIV(run, g, true, KD.data(), Delta.data(), D.data(), E.data(),
+        CorrelationRule{false, false, status.data()}, NV2);
   // The model's means, covariance matrix and their derivatives.
   std::vector<double> mu(static_cast<std::size_t>(P)), cov(static_cast<std::size_t>(P) * (P + 1) / 2),
       dmu(static_cast<std::size_t>(P) * std::max(K, 1), 0.0), dcov(cov.size() * std::max(K, 1));
@@ -708,7 +710,8 @@ bool expanded_gradient_information(Run& run, const LmGroupModel& m, const double
             E(static_cast<std::size_t>(NV) * std::max(M, 1));
         std::vector<int> KD(static_cast<std::size_t>(std::max(NV, b.NCONST + m.LPGBM + 1)) + 1);
         std::vector<std::int32_t> status(static_cast<std::size_t>(m.LPGBM) + 1, 0);
-        DERIV(run, g, true, KD.data(), Delta.data(), D.data(), E.data(), false, false, status.data(), NV2);
+        DERIV(run, g, true, KD.data(), Delta.data(), D.data(), E.data(),
+              CorrelationRule{false, false, status.data()}, NV2);
         middle->assign(static_cast<std::size_t>(m.LPGBM) * (m.LPGBM + 1) / 2, 0.0);
         LMROB1(NV, m.LPGBM, Delta.data(), W.data(), Gamma, w, middle->data());
       }

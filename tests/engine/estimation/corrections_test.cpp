@@ -30,7 +30,8 @@ TEST(Corrections, KurtosisWeightWithUnitFactors) {
   double lnsigma = 0.0;
   int code = 0;
   std::vector<double> sigma = kSigma, S(6, 0.0);
-  WSIGMA(run, 1, sigma.data(), S.data(), 3, -1, lnsigma, W0.data(), code, iw.data(), work.data());
+  WSIGMA(run, 1, FitMoments{sigma.data(), W0.data(), S.data()}, 3, -1, lnsigma, code,
+         KernelWork{iw.data(), work.data()});
   ASSERT_EQ(code, 0);
   // HKMode 1 with every factor 1: the same inverse; at W V = I the
   // accepted Chk is [1 - h, h, -1 - h] (h = p/2).
@@ -39,7 +40,8 @@ TEST(Corrections, KurtosisWeightWithUnitFactors) {
   ct.v = v.data();
   ct.pairs = pairs.data();
   sigma = kSigma;
-  WSIGMA(run, 2, sigma.data(), S.data(), 3, -1, lnsigma, W1.data(), code, iw.data(), work.data(), &ct);
+  WSIGMA(run, 2, FitMoments{sigma.data(), W1.data(), S.data()}, 3, -1, lnsigma, code,
+         KernelWork{iw.data(), work.data()}, &ct);
   ASSERT_EQ(code, 0);
   for (int r = 0; r < 6; ++r) EXPECT_NEAR(W1[r], W0[r], 1e-14);
   const double h = 1.5;

@@ -60,7 +60,8 @@ TEST_P(CorrelationGradient, MatchesTheHandFormulas) {
   const std::vector<double> W = {c.w1, 0.0, c.w2}, S = {c.s1, 0.0, c.s2};
   TwoVariables t(1, e, W, S, delta, c.method);
   std::vector<double> h(1), H(1), cwork(4 * 2);
-  CORGRD(t.lr.run, e.data(), W.data(), delta.data(), t.ct, o, cwork.data(), h.data(), H.data(), 0, c.method);
+  CORGRD(t.lr.run, e.data(), W.data(), delta.data(), t.ct, o, cwork.data(),
+         GradientInformation{h.data(), H.data(), 0}, c.method);
 
   double want_h, want_H;
   if (c.method == 1) {
@@ -99,7 +100,8 @@ TEST(CorrelationGradientLayout, PackedRowsWithShift) {
   TwoVariables t(2, e, W, S, delta, 1);
   // Shift 1: row 1 at 1 + 0, row 2 at 2 + 1; places 0 and 2 are the border.
   std::vector<double> h(2), H(6, -7.0), cwork(4 * 3);
-  CORGRD(t.lr.run, e.data(), W.data(), delta.data(), t.ct, 0.5f, cwork.data(), h.data(), H.data(), 1, 1);
+  CORGRD(t.lr.run, e.data(), W.data(), delta.data(), t.ct, 0.5f, cwork.data(),
+         GradientInformation{h.data(), H.data(), 1}, 1);
   EXPECT_DOUBLE_EQ(H[0], -7.0);
   EXPECT_NEAR(H[1], 4.0, 1e-14);
   EXPECT_DOUBLE_EQ(H[2], -7.0);

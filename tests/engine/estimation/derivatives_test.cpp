@@ -78,8 +78,8 @@ TEST(Derivatives, ModelMomentsAgainstCentralDifferences) {
     std::vector<double> der(static_cast<std::size_t>(b.NV2) * fx->np()), D(b.NV * b.N), E(b.NV * b.M);
     std::vector<int> kd(b.NV + fx->np() + 2);
     std::vector<std::int32_t> status(fx->np(), 20);
-    DERIV(fx->run, fx->view, true, kd.data(), der.data(), D.data(), E.data(), false, false, status.data(),
-          b.NV2);
+    DERIV(fx->run, fx->view, true, kd.data(), der.data(), D.data(), E.data(),
+          CorrelationRule{false, false, status.data()}, b.NV2);
     for (int k = 1; k <= fx->np(); ++k) {
       const auto num = central(*fx, k, [&] { return sigma_at(*fx); });
       std::vector<double> col(der.begin() + (k - 1) * b.NV2, der.begin() + k * b.NV2);

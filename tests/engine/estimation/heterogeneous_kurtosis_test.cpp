@@ -422,7 +422,8 @@ TEST(HeterogeneousKurtosisWeight, LeastSquaresFormsNoTerms) {
     std::vector<double> sigma = sigma0;
     double lnsigma = 0.0;
     int code = -1;
-    WSIGMA(run, mode, sigma.data(), S.data(), 1, -1, lnsigma, W.data(), code, iw.data(), work.data(), &ct);
+    WSIGMA(run, mode, FitMoments{sigma.data(), W.data(), S.data()}, 1, -1, lnsigma, code,
+           KernelWork{iw.data(), work.data()}, &ct);
     EXPECT_EQ(code, 0);
     EXPECT_EQ(W, identity);
     for (int r = 0; r < 6; ++r) EXPECT_DOUBLE_EQ(sigma[r], sigma0[r] - S[r]);
