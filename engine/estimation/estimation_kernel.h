@@ -418,16 +418,29 @@ bool observed_information_built(const Run& run);
 
 // ---- Step and line search (parameter_step.cpp, step_length.cpp) ----
 
+// What STEP hands its line writer after a step of a test process: the
+// swept matrix A with the objective cell's position `corner`, the step
+// count, the item with its 8-character label and its group (0 with one
+// group), the increment and its probability, the test mode (-1 Wald, 0
+// LM), the level and the no-probability flag.
+struct StepLine {
+  const double* A = nullptr;
+  long corner = 0;
+  int step = 0;
+  int item = 0;
+  const char* label = nullptr;
+  int group = 0;
+  double increment = 0.0;
+  double increment_prob = 0.0;
+  int test_mode = 0;
+  float level = 0.0f;
+  int noprob = 0;
+};
 // The line writer of a stepwise test (CHIVAL of the model tests), called
-// by STEP after every step of a test process: the swept matrix, the step
-// count, the item, the step code (in and out: 8 rejects the step, 9 ends a
-// process 1 after it), the objective cell's position, the item's 8-character
-// label, the increment and its probability, the test mode (-1 Wald, 0 LM),
-// the level, the process code (in and out), the no-probability flag and the
-// item's group (0 with one group).
-using StepLineWriter = void (*)(Run& run, const double* A, int step, int item, int& step_code, long corner,
-                                const char* label, double increment, double increment_prob, int test_mode,
-                                float level, int& process, int noprob, int group);
+// by STEP after every step of a test process with the step's `StepLine`,
+// the step code (in and out: 8 rejects the step, 9 ends a process 1 after
+// it) and the process code (in and out).
+using StepLineWriter = void (*)(Run& run, const StepLine& line, int& step_code, int& process);
 
 struct StepArguments {
   double* A = nullptr;        // bordered packed matrix, order NSTEP

@@ -361,8 +361,19 @@ void STEP(Run& run, StepArguments& a) {
           SMPLNO(run, item, backward ? -1 : 0, group, kloc);
         }
         int code = 0;
-        a.LINE(run, a.A, NIN, KPIV, code, static_cast<long>(a.NCORNER), a.LABELS + 8L * (KPIV - 1), gain, P,
-               backward ? -1 : 0, a.CRIT, a.MODE, T, group);
+        a.LINE(run,
+               StepLine{.A = a.A,
+                        .corner = static_cast<long>(a.NCORNER),
+                        .step = NIN,
+                        .item = KPIV,
+                        .label = a.LABELS + 8L * (KPIV - 1),
+                        .group = group,
+                        .increment = gain,
+                        .increment_prob = P,
+                        .test_mode = backward ? -1 : 0,
+                        .level = a.CRIT,
+                        .noprob = T},
+               code, a.MODE);
         if (code == 8) {
           // The rejected step is taken back: matrix, codes and counters.
           restore();

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "base/base.h"
+#include "estimation/estimation_kernel.h"
 #include "numerics/distributions.h"
 #include "platform/edits.h"
 #include "report/interface_file.h"
@@ -71,9 +72,14 @@ void condition_code_warning(Run& run) {
   }
 }
 
-void CHIVAL(Run& run, const double* A, int step, int item, int& step_code, long corner, const char* label,
-            double increment, double increment_prob, int test_mode, float level, int& process, int noprob,
-            int group) {
+void CHIVAL(Run& run, const StepLine& values, int& step_code, int& process) {
+  const double* A = values.A;
+  const long corner = values.corner;
+  const int step = values.step, item = values.item, test_mode = values.test_mode, noprob = values.noprob;
+  const int group = values.group;
+  const char* label = values.label;
+  const double increment = values.increment, increment_prob = values.increment_prob;
+  const float level = values.level;
   StepwiseTestRecord& st = run.STPTST;
   const int data_unit = run.IOUNIT.output_data;
   const bool data_on = run.item(OUT_PRESENT) > 0 && run.units.is_open(data_unit);

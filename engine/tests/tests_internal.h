@@ -30,9 +30,8 @@ void stepwise_heading(Run& run, std::string_view first, std::string_view second,
 void condition_code_warning(Run& run);
 
 // CHIVAL: see stepwise_line.cpp; its signature is StepLineWriter's.
-void CHIVAL(Run& run, const double* A, int step, int item, int& step_code, long corner, const char* label,
-            double increment, double increment_prob, int test_mode, float level, int& process, int noprob,
-            int group);
+struct StepLine;
+void CHIVAL(Run& run, const StepLine& values, int& step_code, int& process);
 
 // LMPRED: the predicted CFI and RMSEA after freeing parameters with joint
 // statistic chi on k degrees of freedom, from run.LMFIT and CHIMUL.

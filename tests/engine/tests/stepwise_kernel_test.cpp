@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../report/report_fixture.h"
+#include "estimation/estimation_kernel.h"
 #include "numerics/distributions.h"
 #include "tests/tests.h"
 #include "tests/tests_internal.h"
@@ -59,7 +60,19 @@ struct LineRun {
     cell = -chi / 100.0;
     double p = 1.0;
     SA01AD(increment, 1, p);
-    CHIVAL(r.run, &cell, step, item, code, 1, "  E8E4  ", increment, p, mode, 0.05f, process, noprob, group);
+    CHIVAL(r.run,
+           StepLine{.A = &cell,
+                    .corner = 1,
+                    .step = step,
+                    .item = item,
+                    .label = "  E8E4  ",
+                    .group = group,
+                    .increment = increment,
+                    .increment_prob = p,
+                    .test_mode = mode,
+                    .level = 0.05f,
+                    .noprob = noprob},
+           code, process);
   }
 };
 
@@ -129,7 +142,18 @@ TEST(StepwiseLine, ConstraintLayout) {
   double cell = -4.761905 / 100.0;
   double p = 0;
   SA01AD(4.761905, 1, p);
-  CHIVAL(t.r.run, &cell, 1, 1, t.code, 1, "CONSTR: ", 4.761905, p, 0, 0.05f, t.process, 0, 0);
+  CHIVAL(t.r.run,
+         StepLine{.A = &cell,
+                  .corner = 1,
+                  .step = 1,
+                  .item = 1,
+                  .label = "CONSTR: ",
+                  .increment = 4.761905,
+                  .increment_prob = p,
+                  .test_mode = 0,
+                  .level = 0.05f,
+                  .noprob = 0},
+         t.code, t.process);
   const auto l = t.r.listing();
   ASSERT_EQ(l.size(), 1u);
   EXPECT_EQ(l[0], "    1  CONSTR:    1     4.762      1      0.029             4.762       0.029");
