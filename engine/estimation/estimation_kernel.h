@@ -424,17 +424,17 @@ bool observed_information_built(const Run& run);
 // group), the increment and its probability, the test mode (-1 Wald, 0
 // LM), the level and the no-probability flag.
 struct StepLine {
-  const double* A = nullptr;
-  long corner = 0;
-  int step = 0;
-  int item = 0;
-  const char* label = nullptr;
-  int group = 0;
-  double increment = 0.0;
-  double increment_prob = 0.0;
-  int test_mode = 0;
-  float level = 0.0f;
-  int noprob = 0;
+  const double* A = nullptr;    // the swept matrix
+  long corner = 0;              // its objective cell (1-based)
+  int step = 0;                 // the step count
+  int item = 0;                 // the row that entered or left
+  const char* label = nullptr;  // 8 characters
+  int group = 0;                // 0 with one group
+  double increment = 0.0;       // the step's statistic
+  double increment_prob = 0.0;  // its probability on 1 df
+  int test_mode = 0;            // -1 Wald, 0 LM
+  float level = 0.0f;           // the test's level
+  int noprob = 0;               // non-zero: no cumulative probability (LM)
 };
 // The line writer of a stepwise test (CHIVAL of the model tests), called
 // by STEP after every step of a test process with the step's `StepLine`,
