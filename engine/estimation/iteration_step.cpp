@@ -77,12 +77,33 @@ bool nonlinear_constraints(const Run& run) {
 // (MinvalStatus 2), or the single evaluation of the final pass.
 enum class SearchEnd { Accepted, Failed, Final };
 
+// The three slots of the line search NEWALF keeps: the step lengths sa,
+// the function values sf and whether each was evaluated, sok.
+struct SearchSlots {
+  float* sa = nullptr;
+  float* sf = nullptr;
+  bool* sok = nullptr;
+};
+// The line the search runs along: n parameters, the trial point x, the
+// start x0 and the step d.
+struct SearchLine {
+  int n = 0;
+  double* x = nullptr;
+  const double* x0 = nullptr;
+  const double* d = nullptr;
+};
+
 // The line search along the step d from x0 (n parameters): trial points
 // x = x0 + alpha d, moved into the estimates by `place` (when given) before
 // each evaluation; slot 1 of the history gets alpha, slot 2 the value.
-SearchEnd line_search(Run& run, PassContext& p, int k, bool final_pass, float FOLD, float Dk, float* sa,
-                      float* sf, bool* sok, int n, double* x, const double* x0, const double* d,
-                      const std::function<void()>& place, int& count) {
+SearchEnd line_search(Run& run, PassContext& p, int k, bool final_pass, float FOLD, float Dk,
+                      const SearchSlots& slots, const SearchLine& line, const std::function<void()>& place,
+                      int& count) {
+  float *sa = slots.sa, *sf = slots.sf;
+  bool* sok = slots.sok;
+  const int n = line.n;
+  double* x = line.x;
+  const double *x0 = line.x0, *d = line.d;
   const bool missing_ml = p.ml != nullptr;
   float& alpha = p.history(1, k);
   float& Fk = p.history(2, k);
@@ -241,8 +262,8 @@ void minval_reduced(Run& run, PassContext& p, int k, bool final_pass) {
 
   int count = 0;
   const auto place = [&]() { XPNDCE(x, xr.data(), a.CE); };
-  if (line_search(run, p, k, final_pass, FOLD, Dk, sa, sf, sok, r, xr.data(), x0r.data(), a.DELTA, place,
-                  count) != SearchEnd::Accepted) {
+  if (line_search(run, p, k, final_pass, FOLD, Dk, SearchSlots{sa, sf, sok},
+                  SearchLine{r, xr.data(), x0r.data(), a.DELTA}, place, count) != SearchEnd::Accepted) {
     finish();
     return;
   }
@@ -375,8 +396,8 @@ void MINVAL(Run& run, PassContext& p, int k, bool final_pass) {
   }
 
   int count = 0;
-  if (line_search(run, p, k, final_pass, FOLD, Dk, sa, sf, sok, NP, a.CE, a.X0, a.DELTA, nullptr, count) !=
-      SearchEnd::Accepted)
+  if (line_search(run, p, k, final_pass, FOLD, Dk, SearchSlots{sa, sf, sok},
+                  SearchLine{NP, a.CE, a.X0, a.DELTA}, nullptr, count) != SearchEnd::Accepted)
     return;
 
   // Accepted. After a shortened step no parameter is held on its bound.

@@ -72,9 +72,11 @@ double trace_product(const double* A, const double* B, int n) {
 // d Sigma_c in the leading block), WSIGMA of that order, W put
 // back with the constant's row zero and 1 in the corner, and the means'
 // weight V^-1 where W is rebuilt.
-void central_kurtosis(Run& run, int mode, double* sigma, const double* S, int type, int iteration,
-                      double& lnsigma, double* W, int& code, int* iwork, double* work, CorrectionTerms* ct,
-                      const double* delta) {
+void central_kurtosis(Run& run, int mode, const FitMoments& moments, int type, int iteration, double& lnsigma,
+                      int& code, const KernelWork& space, CorrectionTerms* ct, const double* delta) {
+  double *sigma = moments.sigma, *W = moments.W, *work = space.work;
+  const double* S = moments.S;
+  int* iwork = space.iwork;
   BWVarsRecord& b = run.BWVARS;
   const int NV = b.NV, NV2 = b.NV2, q = NV - 1, q2 = q * (q + 1) / 2;
   const long row = static_cast<long>(NV) * (NV - 1) / 2;
@@ -146,7 +148,7 @@ void WSIGMA(Run& run, int mode, const FitMoments& moments, int type, int iterati
   const bool kurtosis = hk > 0 && ct != nullptr && ct->kurtosis();
   code = 0;
   if (kurtosis && (type == 2 || type == 3) && ct->mean_weight != nullptr && moment_form(run) && NV > 1) {
-    central_kurtosis(run, mode, sigma, S, type, iteration, lnsigma, W, code, iwork, work, ct, delta);
+    central_kurtosis(run, mode, moments, type, iteration, lnsigma, code, space, ct, delta);
     return;
   }
   if (mode == 3) {

@@ -180,9 +180,18 @@ struct Chain {
   std::string pending;  // the previous copy's term and "-"
 };
 
+// The parameters left out of the generated equalities: NEXEMPT run
+// indices in EXEMPT.
+struct ExemptParameters {
+  const std::int32_t* EXEMPT = nullptr;
+  int NEXEMPT = 0;
+};
+
 // WRTPAR: element (r, c) of submatrix k in group g.
-void WRTPAR(Run& run, int k, int g, const int pair[4], const std::int32_t* CODES, const std::int32_t* EXEMPT,
-            int NEXEMPT, NewList& out, double* VALUES, Chain& chain, bool& generated) {
+void WRTPAR(Run& run, int k, int g, const int pair[4], const std::int32_t* CODES,
+            const ExemptParameters& exempt, NewList& out, double* VALUES, Chain& chain, bool& generated) {
+  const std::int32_t* EXEMPT = exempt.EXEMPT;
+  const int NEXEMPT = exempt.NEXEMPT;
   int I = 0, J = 0, KI = 0, KJ = 0, err = 0;
   PARELT(run, pair, I, J, KI, KJ, err);
   if (err != 0) return;
@@ -375,7 +384,7 @@ void XPNCON(Run& run, ConstraintStatements& in, GeneratedConstraints& generated_
           Chain chain;
           for (int g = 1; g <= ngroups && CAPACITY >= 0; ++g) {
             RECVAR(run, g, lists, lists ? 1 : 0);
-            WRTPAR(run, k, g, pair, CODES, EXEMPT, NEXEMPT, out, VALUES, chain, generated);
+            WRTPAR(run, k, g, pair, CODES, ExemptParameters{EXEMPT, NEXEMPT}, out, VALUES, chain, generated);
           }
         }
     }
