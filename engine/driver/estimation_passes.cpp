@@ -250,6 +250,7 @@ std::vector<EstimationArrays> group_arrays(Run& run, JobLayout& job, Independenc
   Phase2Arguments& p2 = job.p2;
   std::vector<EstimationArrays> groups(static_cast<std::size_t>(run.NGRDEF));
   std::int64_t n = 0, ipp = 0, lgam = 0, moments = 0, weights = 0, statistics = 0, labels = 0;
+  std::int64_t records = 0, values = 0;  // each group's count word and records, its values
   for (int g = 1; g <= run.NGRDEF; ++g) {
     RECVAR(run, g, p1.lists, 0);
     const BWVarsRecord& b = run.BWVARS;
@@ -287,6 +288,16 @@ std::vector<EstimationArrays> group_arrays(Run& run, JobLayout& job, Independenc
     if (run.MissingMode > 1 && p1.sample_sizes != nullptr)
       a.VariableSampleSizes = p1.sample_sizes + statistics;
     a.Labels = run.CMDTXT.data() + (job.labelpos - 1) + 8 * labels;
+    if (p1.interactions != nullptr && p1.intvalues != nullptr && ind == nullptr) {
+      const std::int32_t count = p1.interactions[records];
+      if (count > 0) {
+        a.InteractionRecords = p1.interactions + records + 1;
+        a.InteractionCount = count;
+        a.InteractionValues = p1.intvalues + values;
+      }
+      records += 1 + 4 * static_cast<std::int64_t>(std::max(count, 0));
+      values += 2 * static_cast<std::int64_t>(std::max(count, 0));
+    }
     const int p = b.NV + (run.MissingMode == kMissingTS ? b.NAUX : 0);
     const int moment_p = p + ((b.IANALY == 10 || b.IANALY == 11) ? 1 : 0);
     n += b.N;

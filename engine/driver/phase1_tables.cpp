@@ -516,8 +516,10 @@ void end_of_phase(Phase1Context& c) {
     // The generated constraints fill the last columns of the constraints.
     run.NINCON = run.JNCON - generated;
     std::int64_t word = 0, codes = 0, free = 0, fixed = 0;
+    const int kept_group = run.IGROUP;
     for (int g = 1; g <= run.NGRDEF; ++g) {
       RECVAR(run, g, a.lists, 1);
+      run.IGROUP = g;  // the group the note's lines name
       const BWVarsRecord& b = run.BWVARS;
       const std::int32_t* records = a.interactions + word + 1;
       int count = a.interactions[word];
@@ -535,6 +537,7 @@ void end_of_phase(Phase1Context& c) {
       fixed += b.NFIXED;
       if (run.NERR > 0) return;
     }
+    run.IGROUP = kept_group;
     run.NINCON = generated;
   }
   // 3.

@@ -122,8 +122,6 @@ bool distribution_free_weight(Run& run, OneGroupPhase& s) {
 
 void interaction_gradient(Run& run, OneGroupPhase& s, const MethodPass& mp) {
   EstimationArrays& a = s.a;
-  const BWVarsRecord& b = run.BWVARS;
-  const int NV2 = s.NV2, n = NV2 + run.ThirdOrderCount;
   // The AGLS pass weights by Gamma of the extended moments from its first
   // turn on (the LS pass before it by the identity).
   if (mp.method == 4 && !s.int_distribution_free) {
@@ -133,6 +131,13 @@ void interaction_gradient(Run& run, OneGroupPhase& s, const MethodPass& mp) {
       return;
     }
   }
+  interaction_group_gradient(run, s, mp.stop, {0.5f, a.GST, a.H, 0, a.INN});
+}
+
+void interaction_group_gradient(Run& run, OneGroupPhase& s, bool stop, const InteractionTarget& t) {
+  EstimationArrays& a = s.a;
+  const BWVarsRecord& b = run.BWVARS;
+  const int NV2 = s.NV2, n = NV2 + run.ThirdOrderCount;
   extended_residual(run, s, run.IterationCount);
   s.adf_delta.assign(static_cast<std::size_t>(n) * static_cast<std::size_t>(std::max(s.NP, 1)), 0.0);
   s.adf_d.assign(static_cast<std::size_t>(b.NV) * static_cast<std::size_t>(std::max(b.N, 1)), 0.0);
@@ -155,34 +160,32 @@ void interaction_gradient(Run& run, OneGroupPhase& s, const MethodPass& mp) {
   x.moments = n;
   x.e = s.int_residual.data();
   x.S = a.S;
-  x.status = a.INN;
+  x.status = t.inn;
   x.gamma = s.int_weight.data();
   x.KD = a.KD;
   x.D = s.adf_d.data();
   x.E = s.adf_e.data();
-  x.o = 0.5f;
-  x.iteration = !mp.stop && !s.independence ? run.IterationCount : -1;
-  x.h = a.GST;
-  x.H = a.H;
+  x.o = t.o;
+  x.iteration = !stop && !s.independence ? run.IterationCount : -1;
+  x.h = t.h;
+  x.H = t.H;
+  x.shift = t.shift;
   x.interaction = &in;
-  x.interaction_mode = mp.stop ? 1 : 0;
+  x.interaction_mode = stop ? 1 : 0;
   ADFSUB(run, x);
   // The product (co)variances follow their factors' covariances.
   std::fill(s.int_flags.begin(), s.int_flags.end(), 0);
   INTDIR(run, s.int_pairs.data(), a.ISP, s.int_flags.data(), false);
   for (int i = 0; i < s.NP && i < b.NFREE; ++i)
-    if (s.int_flags[static_cast<std::size_t>(i)] != 0) a.INN[i] = 50;
+    if (s.int_flags[static_cast<std::size_t>(i)] != 0) t.inn[i] = 50;
+}
+
+double interaction_group_value(Run& run, OneGroupPhase& s, int k) {
+  extended_residual(run, s, k);
+  return extended_value(s);
 }
 
 namespace {
-
-// The extended moment vector without the constant's own moment: its
-// residual (central form), derivative rows and fourth-order rows and
-// columns are left out, so m = NV2 - 1 + N3RD.
-struct ExtendedMoments {
-  int m = 0;
-  std::vector<double> e, delta, gamma;  // m; m x NP by columns; packed m
-};
 
 ExtendedMoments extended_moments(const OneGroupPhase& s, const std::vector<double>& fourth, int n) {
   const int NV2 = s.NV2, NP = s.NP, skip = NV2 - 1;
@@ -270,6 +273,13 @@ bool extended_gamma(Run& run, OneGroupPhase& s, std::vector<double>& fourth) {
 }
 
 }  // namespace
+
+bool interaction_group_moments(Run& run, OneGroupPhase& s, ExtendedMoments& x) {
+  std::vector<double> fourth;
+  if (!extended_gamma(run, s, fourth)) return false;
+  x = extended_moments(s, fourth, s.NV2 + run.ThirdOrderCount);
+  return true;
+}
 
 void interaction_statistics(Run& run, OneGroupPhase& s) {
   EstimationArrays& a = s.a;

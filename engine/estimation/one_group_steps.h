@@ -195,6 +195,59 @@ void interaction_setup(Run& run, OneGroupPhase& s);
 // Such a model is refused with ERROR 424 and NERR; false then.
 bool interaction_method_check(Run& run);
 void interaction_gradient(Run& run, OneGroupPhase& s, const MethodPass& mp);
+// Where a group's interaction gradient and information go: the group
+// weight o, the gradient -o dF (h), the information 2 o Delta'Delta (H,
+// packed with row i shifted by shift i) and the group's status codes, of
+// which the product (co)variances get 50.
+struct InteractionTarget {
+  float o = 0.5f;
+  double* h = nullptr;
+  double* H = nullptr;
+  int shift = 0;
+  std::int32_t* inn = nullptr;
+};
+void interaction_group_gradient(Run& run, OneGroupPhase& s, bool stop, const InteractionTarget& t);
+// The group's extended LS function e'e at the current values (the
+// residuals left in a.Sigma and int_residual).
+double interaction_group_value(Run& run, OneGroupPhase& s, int k);
+// The extended moment vector without the constant's own moment: its
+// residual (central form), derivative rows and fourth-order rows and
+// columns are left out, so m = NV2 - 1 + N3RD.
+struct ExtendedMoments {
+  int m = 0;
+  std::vector<double> e, delta, gamma;  // m; m x NP by columns; packed m
+};
+// The group's extended moments at its final turn (its derivatives as the
+// last gradient left them) with Gamma of its cases; false without them.
+bool interaction_group_moments(Run& run, OneGroupPhase& s, ExtendedMoments& x);
+
+// A latent interaction model of several groups by LS
+// (several_group_interaction.cpp). The route's settings: F products
+// without V products, METHOD=LS alone, ANALYSIS=MOMENT, complete data, no
+// ROBUST, elliptical, case-robust or distribution-free statistics.
+bool several_group_interaction_built(const Run& run);
+// The group's interaction state (interaction_setup).
+void several_group_interaction_setup(Run& run, OneGroupPhase& s);
+// The current group's interaction counts (INTCNT), which the run holds for
+// one group at a time.
+void several_group_interaction_current(Run& run, const OneGroupPhase& s);
+// One group of the run's interaction statistics: its number, its first
+// free parameter's place k0, its free count and GroupWeight.
+struct InteractionGroup {
+  int g = 0, k0 = 0, np = 0;
+  float weight = 0.0f;
+  OneGroupPhase* s = nullptr;
+};
+// After the joint LS fit: the sandwich covariance of the estimates from
+// the swept H (each group's block into its int_covariance, the standard
+// errors into se), and the residual-based chi-square of the stacked groups
+// (returned; -9 when it cannot be formed).
+double several_group_interaction_statistics(Run& run, std::vector<InteractionGroup>& groups, double* H,
+                                            int* KD, const float* C, int NP, int NCON, double* se,
+                                            const char* names);
+// The degrees of freedom the groups' third-order moments and product
+// (co)variances add.
+int several_group_interaction_df(const std::vector<InteractionGroup>& groups, Run& run);
 // After the LS fit of an interaction model, in place of the ML evaluation
 // of an LS solution: Gamma, the covariance of the cases' extended moment
 // vectors (INTFRTH); the LS sandwich standard errors H^-1 (Delta' Gamma

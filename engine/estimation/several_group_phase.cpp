@@ -114,6 +114,7 @@ struct SeveralGroupPhase {
   PassContext p;  // the run's arrays for MINVAL
   std::vector<double> diag, toler, row;
   int evaluation_mode = 0;  // 1 in the ML evaluation of an LS solution
+  int interaction_df = 0;   // the degrees of freedom an interaction model's fit adds
   int NPC = 0, NSTEP = 0, NCORNER = 0;
   bool ok = true;
   bool stop = false;
@@ -167,7 +168,8 @@ const char* group_route_not_built(const Run& run) {
   if (b.IANALY >= 10 && b.IANALY <= 12) return "CV, RA AND RM STRUCTURES";
   if (b.CategoricalList[kMaxListVariables] > 0) return "THRESHOLDS OF CATEGORICAL VARIABLES";
   if (run.ITF == 4 || (b.IADF > 1 && moment_form(run))) return "AGLS";
-  if (run.FProductCount > 0 || run.VProductCount > 0) return "INTERACTION AND MODERATION MODELS";
+  if ((run.FProductCount > 0 || run.VProductCount > 0) && !several_group_interaction_built(run))
+    return "INTERACTION AND MODERATION MODELS";
   if (run.ConstraintOptimizerSwitch != 0) return "NONLINEAR CONSTRAINTS";
   if (run.KanoCorrection > 0) return "HETEROGENEOUS KURTOSIS";
   if ((run.KKELS == 1 || run.KKEGL == 1 || run.KKEML == 1) && moment_form(run)) return "ELLIPTICAL METHODS";
@@ -176,7 +178,11 @@ const char* group_route_not_built(const Run& run) {
   return nullptr;
 }
 
-void make_current(Run& run, const GroupPass& gp) { make_group_current(run, gp.g); }
+// The group's counts, lists and interaction counts.
+void make_current(Run& run, const GroupPass& gp) {
+  make_group_current(run, gp.g);
+  if (gp.s) several_group_interaction_current(run, *gp.s);
+}
 
 // The groups' positions in the run's arrays, their own storage and the
 // one-group views of their slices.
@@ -297,6 +303,7 @@ void lay_out_groups(SeveralGroupPhase& s, std::vector<EstimationArrays>& driver)
     p.PRODUCTS = gp.products.data();
     p.history_limit = a.HistoryLimit;
     p.method = gp.method;
+    several_group_interaction_setup(run, o);
 
     k0 += gp.np;
     f0 += b.NFIXED;
@@ -495,8 +502,10 @@ bool evaluate_groups(SeveralGroupPhase& s, int k, float& value, float& lr) {
     // moments.
     double* weight = p.method == 4 ? gp.in.FourthMoments : gp.w.data();
     const FunctionValue f =
-        CFUNCT(run, p.g, FitMoments{gp.sigma.data(), weight, gp.in.S, run.LogDetS[gp.g - 1]}, p.method, k,
-               EllipticalScaling{gp.c1, gp.c2, gp.elliptical}, p.IWORK, p.FWORK, p.ct);
+        gp.s->interaction
+            ? FunctionValue{static_cast<float>(std::min(interaction_group_value(run, *gp.s, k), 1.7e38))}
+            : CFUNCT(run, p.g, FitMoments{gp.sigma.data(), weight, gp.in.S, run.LogDetS[gp.g - 1]}, p.method,
+                     k, EllipticalScaling{gp.c1, gp.c2, gp.elliptical}, p.IWORK, p.FWORK, p.ct);
     run.GroupFunctionValue[gp.g - 1] = f.value;
     valid = valid && f.valid && !std::isnan(f.value);
     total += gp.share * static_cast<double>(f.value);
@@ -702,6 +711,8 @@ void group_gradient_and_information(SeveralGroupPhase& s, GroupPass& gp) {
   }
   double* gst = a.GST + gp.k0;
   double* block = a.H + static_cast<long long>(gp.k0) * (gp.k0 + 1) / 2;
+  if (gp.s->interaction)
+    return interaction_group_gradient(run, *gp.s, s.stop, {gp.weight, gst, block, gp.k0, a.INN + gp.k0});
   OneGroupPhase& o = *gp.s;
   if (o.correlation_terms) {
     // The error parameters are functions of the others: their derivative
@@ -885,7 +896,18 @@ bool iteration_loop(SeveralGroupPhase& s) {
 // first.
 bool ls_evaluation_follows(SeveralGroupPhase& s) {
   Run& run = s.run;
-  if (s.evaluation_mode != 0 || run.LssSwitch != 0) return false;
+  if (s.evaluation_mode != 0) return false;
+  // An interaction model's LS fit has its sandwich and residual-based
+  // statistic in place of the ML evaluation.
+  if (s.groups.front().s->interaction) {
+    std::vector<InteractionGroup> ig;
+    for (GroupPass& gp : s.groups) ig.push_back({gp.g, gp.k0, gp.np, gp.weight, gp.s.get()});
+    s.p.history(2, run.IterationCount + 1) = static_cast<float>(several_group_interaction_statistics(
+        run, ig, s.a.H, s.a.KD, s.a.C, s.NP, s.NCON, s.a.LsStandardErrors, s.a.ParameterNames));
+    s.interaction_df = several_group_interaction_df(ig, run);
+    return false;
+  }
+  if (run.LssSwitch != 0) return false;
   for (const GroupPass& gp : s.groups)
     if (gp.s->p.method != 1) return false;
   EstimationArrays& a = s.a;
@@ -999,6 +1021,9 @@ void statistics_stage(SeveralGroupPhase& s) {
     make_current(run, gp);
     SCHINV(run, a.H + static_cast<long long>(gp.k0) * (gp.k0 + 1) / 2, a.INN + gp.k0, a.KD, gp.k0);
     COPYH(a.H, gp.h.data(), gp.np, gp.k0, a.KD);
+    // So are the product (co)variances of an interaction model.
+    if (gp.s->interaction)
+      INTFIX(run, gp.s->int_flags.data(), a.CE + gp.k0, a.INN + s.NB + gp.k0, nullptr, nullptr, 0);
     // The error parameters of a correlation structure are determined by
     // the others: no condition code and no variance of their own.
     if (gp.s->correlation_model)
@@ -1019,6 +1044,7 @@ void statistics_stage(SeveralGroupPhase& s) {
     variables += gp.nv;
   }
   make_current(run, s.groups.front());
+  st.DfIncrement = s.interaction_df;
   st.S(3) = gfi_singular ? kStatisticMark : gfi;
   st.S(10) = rmr;
   st.S(11) = srmr;

@@ -630,6 +630,98 @@ TEST_F(ReportJob, LatentInteractionRoutesNotBuilt) {
     EXPECT_LT(find_line(out, " 3RD-ORDER MODEL MOMENTS"), 0);
   }
 }
+// int.zav as two groups, the first 200 cases of int500.dat and the last
+// 300, with the product's coefficient equal in both.
+std::string two_group_zav(const std::string& method) {
+  std::string model =
+      " MATRIX=RAW; ANALYSIS=MOMENT; " + method +
+      "\n/INTERACTION\n F7=F1&F3;\n/EQUATIONS\n V1 = *V999 + 1F1 + E1; V2 = *V999 + 1F1 + E2;\n"
+      " V3 = *V999 + 1F3 + E3; V4 = *V999 + 1F3 + E4;\n V5 = *V999 + 1F8 + E5; F7 = *V999 + D7;"
+      " F8 = *F1 + *F3 + *F7 + D8;\n/VARIANCES\n F1 = 1; F3 = 1; E1 = 1; E2 = .25; E3 = 1; E4 = .25; E5 = "
+      ".25;"
+      " D7 = *; D8 = *;\n/COVARIANCES\n F1,F3 = *;\n";
+  return "/TITLE\n first\n/SPECIFICATIONS\n GROUPS=2; DATA='g1.dat'; VARIABLES=5; CASES=200;\n" + model +
+         "/END\n/TITLE\n second\n/SPECIFICATIONS\n DATA='g2.dat'; VARIABLES=5; CASES=300;\n" + model +
+         "/CONSTRAINTS\n (1,F8,F7) = (2,F8,F7);\n/END\n";
+}
+
+void write_two_groups(ReportJob& t) {
+  std::istringstream in(reference_text(std::string(ZAV_TESTS_DIR) + "/int500.dat"));
+  std::string first, second;
+  int n = 0;
+  for (std::string l; std::getline(in, l);)
+    if (!l.empty()) (n++ < 200 ? first : second) += l + "\n";
+  ASSERT_EQ(n, 500);
+  t.write("g1.dat", first);
+  t.write("g2.dat", second);
+}
+
+// The joint LS fit against interaction_ls_reference.py groups (plain
+// python: Gauss-Newton on sum_g c_g e_g'e_g, c_g = (n_g - 1)/(N - 2), the
+// run's sandwich and Browne's statistic of the stacked groups). Each
+// group's report holds its own estimates; b is one parameter; D7 =
+// 1 + phi^2 of the group is a function of the others (printed to 3
+// decimals: 1.050 and 1.206).
+TEST_F(ReportJob, LatentInteractionOfTwoGroups) {
+  write_two_groups(*this);
+  const std::vector<std::string> out = job(two_group_zav("METHOD=LS;"));
+  const int note = find_line(out, " *** NOTE *** INTERACTIONS GENERATED THESE   2 ADDITIONAL CONSTRAINT(S):");
+  ASSERT_GE(note, 0);
+  EXPECT_EQ(out[static_cast<std::size_t>(note) + 1], " (1,F7,V999) = (1,F1,F3)");
+  EXPECT_EQ(out[static_cast<std::size_t>(note) + 2], " (2,F7,V999) = (2,F1,F3)");
+  const std::string heading = "  MEASUREMENT EQUATIONS WITH STANDARD ERRORS AND TEST STATISTICS";
+  const int first = find_line(out, heading);
+  ASSERT_GE(first, 0);
+  const int second = find_line(out, heading, first + 1);
+  ASSERT_GT(second, first);
+  const std::vector<std::string> group1(out.begin(), out.begin() + second),
+      group2(out.begin() + second, out.end());
+  expect_estimates(group1, {
+                               {"path:V1,V999", -0.017803, 0.098233},
+                               {"path:V2,V999", -0.044864, 0.072458},
+                               {"path:V5,V999", -0.034658, 0.071823},
+                               {"covariance:F1,F3", 0.224464, 0.075243},
+                               {"path:F7,V999", 0.224464, 0.075243},
+                               {"path:F8,F1", 0.415584, 0.078932},
+                               {"path:F8,F3", 0.308517, 0.088728},
+                               {"path:F8,F7", 0.220301, 0.075482},
+                               {"variance:D8", 0.351651, 0.082795},
+                           });
+  expect_estimates(group2, {
+                               {"path:V3,V999", -0.073918, 0.083571},
+                               {"path:V4,V999", -0.072228, 0.065966},
+                               {"path:V5,V999", -0.075426, 0.065003},
+                               {"covariance:F1,F3", 0.454289, 0.093072},
+                               {"path:F8,F1", 0.402903, 0.091144},
+                               {"path:F8,F3", 0.410444, 0.082443},
+                               {"path:F8,F7", 0.220301, 0.075482},
+                               {"variance:D8", 0.266462, 0.068591},
+                           });
+  const PrintedMap p1 = read_parameters(group1), p2 = read_parameters(group2);
+  ASSERT_TRUE(p1.count("variance:D7") && p2.count("variance:D7"));
+  EXPECT_NEAR(p1.at("variance:D7").estimate, 1.0 + 0.224464 * 0.224464, 0.0006);
+  EXPECT_NEAR(p2.at("variance:D7").estimate, 1.0 + 0.454289 * 0.454289, 0.0006);
+  // 42 moments less 19 parameters.
+  const std::vector<double> chi = numbers_of(line_with(out, "  CHI-SQUARE ="));
+  ASSERT_EQ(chi.size(), 2u);
+  EXPECT_NEAR(chi[0], 15.024355, 0.0006);
+  EXPECT_EQ(chi[1], 23);
+}
+
+// Of several groups only LS without the robust, Wald and LM statistics is
+// estimated; the others keep the refusal before estimation.
+TEST_F(ReportJob, LatentInteractionOfTwoGroupsRoutesNotBuilt) {
+  write_two_groups(*this);
+  for (const char* method : {"METHOD=LS,ROBUST;", "METHOD=ML;"}) {
+    SCOPED_TRACE(method);
+    const std::vector<std::string> out = job(two_group_zav(method));
+    EXPECT_GE(find_line(out,
+                        " *** ESTIMATION BY INTERACTION AND MODERATION MODELS IS NOT AVAILABLE IN THIS "
+                        "VERSION."),
+              0);
+    EXPECT_LT(find_line(out, "  CHI-SQUARE ="), 0);
+  }
+}
 
 }  // namespace
 }  // namespace testing

@@ -55,6 +55,16 @@ free Var(D7), which is what a normal-theory ML or GLS fit would have:
 b enters only through a5 + b phi and b^2 Var(D7) + psi, so the rank is 9
 of 11 and such a fit is not identified.
 
+With the argument "groups" it fits two groups instead: the first 200
+cases of int500.dat and the last 300, the same model in each with the
+product's coefficient b equal in both (19 parameters). The joint LS fit
+minimises sum_g c_g e_g'e_g with c_g = (n_g - 1)/(N - G), each group's
+moment vector from its own cases; the standard errors are the sandwich
+H^-1 (sum_g c_g J_g' G_g J_g) H^-1 / (N - G), H = sum_g c_g J_g'J_g, and
+the statistic sum_g (n_g - 1) e_g' G_g^-1 e_g less the part that the
+parameters explain (Browne's statistic of the stacked groups) on
+42 - 19 = 23 degrees of freedom.
+
 Prints the estimates, their standard errors and the statistic."""
 import sys
 import os
@@ -63,13 +73,13 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ERR = [1.0, 0.25, 1.0, 0.25, 0.25]
 
 
-def read_cases():
+def read_cases(first=0, last=None):
     rows = []
     with open(os.path.join(HERE, "int500.dat")) as f:
         for line in f:
             if line.strip():
                 rows.append([float(v) for v in line.split()])
-    return rows
+    return rows[first:last]
 
 
 def solve(A, b):
@@ -94,9 +104,10 @@ def inverse(A):
 
 SECOND_ORDER = len(sys.argv) > 1 and sys.argv[1] == "second-order"
 WALD = len(sys.argv) > 1 and sys.argv[1] == "wald"
+GROUPS = len(sys.argv) > 1 and sys.argv[1] == "groups"
 LM = len(sys.argv) > 1 and sys.argv[1] in ("lm", "lm-agls")
 AGLS = len(sys.argv) > 1 and sys.argv[1] == "lm-agls"
-FIXED_MEAN = (float(sys.argv[-1]) if len(sys.argv) > 1 and sys.argv[-1] not in ("lm", "lm-agls", "second-order", "wald")
+FIXED_MEAN = (float(sys.argv[-1]) if len(sys.argv) > 1 and sys.argv[-1] not in ("lm", "lm-agls", "second-order", "wald", "groups")
               else None)
 
 
@@ -131,10 +142,10 @@ def jacobian(t, h=1e-6):
     return J
 
 
-def sample_moments():
+def sample_moments(first=0, last=None):
     """The cases, their means, deviations, covariances (divisor N - 1) and
     the moment vector."""
-    X = read_cases()
+    X = read_cases(first, last)
     N = len(X)
     m = [sum(r[i] for r in X) / N for i in range(5)]
     D = [[r[i] - m[i] for i in range(5)] for r in X]
@@ -409,6 +420,75 @@ def second_order_rank(h=1e-6):
     print("second-order moments: rank %d of %d parameters" % (rank(J), len(t)))
 
 
+def groups_fit():
+    """The joint LS fit of two groups with b equal in both."""
+    data = [sample_moments(0, 200), sample_moments(200, None)]
+    ntot = sum(d[0] for d in data)
+    c = [(d[0] - 1.0) / (ntot - 2) for d in data]
+
+    def split(u):
+        return [u[:10], u[10:18] + [u[8]] + u[18:]]
+
+    def jac(u, h=1e-6):
+        """Central differences of each group's moments in the 19 parameters."""
+        out = [[], []]
+        for p in range(19):
+            up = u[:]
+            up[p] += h
+            um = u[:]
+            um[p] -= h
+            fp = [model(t) for t in split(up)]
+            fm = [model(t) for t in split(um)]
+            for g in range(2):
+                out[g].append([(fp[g][k] - fm[g][k]) / (2 * h) for k in range(21)])
+        return out
+
+    u = [0.0] * 5 + [0.3, 0.5, 0.4, 0.3, 0.25] + [0.0] * 5 + [0.3, 0.5, 0.4, 0.25]
+    for _ in range(100):
+        J = jac(u)
+        e = [[model(t)[k] - data[g][5][k] for k in range(21)] for g, t in enumerate(split(u))]
+        H = [[sum(c[g] * sum(J[g][p][k] * J[g][r][k] for k in range(21)) for g in range(2)) for r in range(19)]
+             for p in range(19)]
+        Je = [sum(c[g] * sum(J[g][p][k] * e[g][k] for k in range(21)) for g in range(2)) for p in range(19)]
+        step = solve(H, Je)
+        u = [u[p] - step[p] for p in range(19)]
+        if max(abs(v) for v in step) < 1e-12:
+            break
+    J = jac(u)
+    e = [[model(t)[k] - data[g][5][k] for k in range(21)] for g, t in enumerate(split(u))]
+    Hi = inverse([[sum(c[g] * sum(J[g][p][k] * J[g][r][k] for k in range(21)) for g in range(2))
+                   for r in range(19)] for p in range(19)])
+    mid = [[0.0] * 19 for _ in range(19)]
+    A = [[0.0] * 19 for _ in range(19)]
+    b = [0.0] * 19
+    T = 0.0
+    for g in range(2):
+        N, m, D, S, third, s = data[g]
+        G = case_gamma(N, m, D, S)
+        Gi = inverse(G)
+        GJ = [[sum(G[a][k] * J[g][p][k] for k in range(21)) for a in range(21)] for p in range(19)]
+        GiJ = [[sum(Gi[a][k] * J[g][p][k] for k in range(21)) for a in range(21)] for p in range(19)]
+        Gie = [sum(Gi[a][k] * e[g][k] for k in range(21)) for a in range(21)]
+        for p in range(19):
+            b[p] += (N - 1) * sum(GiJ[p][a] * e[g][a] for a in range(21))
+            for r in range(19):
+                mid[p][r] += c[g] * sum(J[g][p][a] * GJ[r][a] for a in range(21))
+                A[p][r] += (N - 1) * sum(J[g][p][a] * GiJ[r][a] for a in range(21))
+        T += (N - 1) * sum(e[g][a] * Gie[a] for a in range(21))
+    x = solve(A, b)
+    T -= sum(b[p] * x[p] for p in range(19))
+    cov = [[sum(Hi[p][a] * mid[a][k] * Hi[k][r] for a in range(19) for k in range(19)) for r in range(19)]
+           for p in range(19)]
+    se = [(cov[p][p] / (ntot - 2)) ** 0.5 for p in range(19)]
+    names = ["a1", "a2", "a3", "a4", "a5", "phi", "g1", "g3", "b", "psi"]
+    names = ["1:" + n for n in names] + ["2:" + n for n in names if n != "b"]
+    for n, v, w in zip(names, u, se):
+        print("%-6s %12.6f %12.6f" % (n, v, w))
+    for g in range(2):
+        print("group %d: third moment sample %.6f, model %.6f" % (g + 1, data[g][5][-1], model(split(u)[g])[-1]))
+    print("statistic %.6f on %d df" % (T, 42 - 19))
+
+
 if __name__ == "__main__":
     if SECOND_ORDER:
         second_order_rank()
@@ -416,5 +496,7 @@ if __name__ == "__main__":
         lm_tests()
     elif WALD:
         wald_tests()
+    elif GROUPS:
+        groups_fit()
     else:
         main()

@@ -1,0 +1,175 @@
+// A latent interaction model of several groups, fitted jointly by LS to
+// every group's extended moment vector (its central covariances, means and
+// third-order moments, as for one group):
+//
+//   F = sum_g c_g e_g'e_g,   c_g = (n_g - 1) / (N - G),
+//
+// each group's gradient and information taking GroupWeight w_g = c_g / 2
+// (ADFSUB with INTDRV's rows, as one group takes 1/2), the cross-group
+// equality constraints acting on the run's arrays as for any model of
+// several groups.
+//
+// After convergence the LS sandwich of the run: with B the swept parameter
+// block (minus the inverse of sum_g c_g Delta_g'Delta_g under the
+// constraints) the covariance of the estimates is B (sum_g c_g Delta_g'
+// Gamma_g Delta_g) B / (N - G), Gamma_g the covariance of group g's case
+// moment vectors (INTFRTH); its middle matrix is INTCOR's with r = w_g.
+// The chi-square is Browne's residual-based statistic of the stacked
+// groups: e'Qc (Qc' V Qc)^-1 Qc'e, Qc the complement of the stacked
+// derivatives under the constraints, V = blockdiag(Gamma_g / (n_g - 1)).
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "base/base.h"
+#include "estimation/estimation_kernel.h"
+#include "estimation/one_group_steps.h"
+#include "estimation/several_group_robust.h"
+#include "numerics/numerics.h"
+#include "robust/residual_tests.h"
+#include "tests/tests.h"
+
+namespace zav {
+
+bool several_group_interaction_built(const Run& run) {
+  return run.VProductCount == 0 && run.InteractionProductTotal == 1 && run.ITI == 1 && run.ITF == 1 &&
+         run.BWVARS.IANALY == 1 && run.MissingMode == kMissingComplete && run.CaseWeighting == 0 &&
+         run.KKELS == 0 && run.JROBST == 0 && run.IADF <= 1 && run.TECH.MODERA == 0 && !run.WLDON &&
+         !run.LMTON;
+}
+
+void several_group_interaction_setup(Run& run, OneGroupPhase& s) { interaction_setup(run, s); }
+
+void several_group_interaction_current(Run& run, const OneGroupPhase& s) {
+  if (!s.interaction) return;
+  int count = s.a.InteractionCount;
+  INTCNT(run, count, s.a.InteractionRecords);
+}
+
+namespace {
+
+// The statistic over the parameters that are not functions of others,
+// the run's equality constraints eliminated; -9 when it cannot be formed.
+double stacked_statistic(Run& run, const std::vector<InteractionGroup>& groups,
+                         const std::vector<ExtendedMoments>& x, const float* C, int NP, int NCON) {
+  std::vector<int> kept;
+  for (const InteractionGroup& ig : groups)
+    for (int i = 0; i < ig.np; ++i)
+      if (ig.s->int_flags[static_cast<std::size_t>(i)] == 0) kept.push_back(ig.k0 + i);
+  int M = 0;
+  for (const ExtendedMoments& m : x) M += m.m;
+  const int q = static_cast<int>(kept.size());
+  if (q < 1 || M <= q) return -9.0;
+  // Stacked derivatives (M x q), residuals and V scaled by n_1 - 1, which
+  // NEVITT multiplies by group 1's.
+  std::vector<double> D(static_cast<std::size_t>(M) * q, 0.0), e(static_cast<std::size_t>(M), 0.0),
+      V(static_cast<std::size_t>(M) * (M + 1) / 2, 0.0);
+  const double n1 = run.count(groups.front().g, GC_NCASES) - 1.0;
+  int r0 = 0;
+  for (std::size_t k = 0; k < groups.size(); ++k) {
+    const InteractionGroup& ig = groups[k];
+    const ExtendedMoments& m = x[k];
+    const double scale = n1 / (run.count(ig.g, GC_NCASES) - 1.0);
+    for (int j = 0; j < q; ++j) {
+      const int p = kept[static_cast<std::size_t>(j)] - ig.k0;
+      if (p < 0 || p >= ig.np) continue;
+      for (int r = 0; r < m.m; ++r)
+        D[static_cast<std::size_t>(j) * M + r0 + r] = m.delta[static_cast<std::size_t>(p) * m.m + r];
+    }
+    for (int r = 0; r < m.m; ++r) {
+      e[static_cast<std::size_t>(r0 + r)] = m.e[static_cast<std::size_t>(r)];
+      for (int c = 0; c <= r; ++c)
+        V[static_cast<std::size_t>(packed_at(r0 + r, r0 + c))] =
+            scale * m.gamma[static_cast<std::size_t>(packed_at(r, c))];
+    }
+    r0 += m.m;
+  }
+  double t = 0.0;
+  run.IGROUP = 1;
+  if (NCON == 0) {
+    NEVITT(run, D.data(), M, M, q, e.data(), V.data(), t);
+    return t;
+  }
+  if (C == nullptr || NCON >= q) return -9.0;
+  std::vector<float> Ck(static_cast<std::size_t>(q) * NCON);
+  for (int c = 0; c < NCON; ++c)
+    for (int j = 0; j < q; ++j)
+      Ck[static_cast<std::size_t>(c) * q + j] =
+          C[static_cast<long>(c) * NP + kept[static_cast<std::size_t>(j)]];
+  std::vector<double> K(static_cast<std::size_t>(q) * q);
+  if (ORTHCN(run, q, NCON, Ck.data(), K.data(), run.TECH.TOL) != 0) return -9.0;
+  const int r = q - NCON;
+  std::vector<double> DK(static_cast<std::size_t>(M) * r);
+  MTXP(M, q, r, D.data(), K.data(), DK.data(), M, q, q, r, M, r);
+  NEVITT(run, DK.data(), M, M, r, e.data(), V.data(), t);
+  return t;
+}
+
+}  // namespace
+
+double several_group_interaction_statistics(Run& run, std::vector<InteractionGroup>& groups, double* H,
+                                            int* KD, const float* C, int NP, int NCON, double* se,
+                                            const char* names) {
+  std::vector<ExtendedMoments> x(groups.size());
+  std::vector<double> mid(static_cast<std::size_t>(NP) * (NP + 1) / 2, 0.0);
+  for (std::size_t k = 0; k < groups.size(); ++k) {
+    InteractionGroup& ig = groups[k];
+    make_group_current(run, ig.g);
+    several_group_interaction_current(run, *ig.s);
+    if (!interaction_group_moments(run, *ig.s, x[k])) return -9.0;
+    // INTCOR's middle rows -2 w_g P Delta' Gamma Delta P with P = I.
+    const ExtendedMoments& m = x[k];
+    const long mm = static_cast<long>(m.m) * (m.m + 1) / 2, nn = static_cast<long>(ig.np) * (ig.np + 1) / 2;
+    std::vector<double> P(static_cast<std::size_t>(std::max(mm, nn)), 0.0);
+    for (long i = 1; i <= m.m; ++i) P[static_cast<std::size_t>(i * (i + 1) / 2 - 1)] = 1.0;
+    const std::vector<std::int32_t> untied(2 * static_cast<std::size_t>(std::max(run.NINCON, 0)), 0);
+    INTCOR(run, m.delta.data(), m.gamma.data(), ig.weight, m.m, ig.np, untied.data(), ig.k0, P.data(),
+           mid.data());
+  }
+  make_group_current(run, groups.front().g);
+  several_group_interaction_current(run, *groups.front().s);
+  for (double& v : mid) v = -v;
+  std::vector<double> cov(mid.size()), row(2 * static_cast<std::size_t>(NP + NCON + 1));
+  MLPMTX(mid.data(), cov.data(), H, KD, NP, row.data());
+  // The parameters that are functions of others have no variance of their
+  // own: no zero-variance line.
+  for (const InteractionGroup& ig : groups)
+    for (int i = 0; i < ig.np; ++i)
+      if (ig.s->int_flags[static_cast<std::size_t>(i)] != 0)
+        cov[static_cast<std::size_t>(packed_at(ig.k0 + i, ig.k0 + i))] = 1.0;
+  // Each group's block is the covariance its report prints.
+  for (InteractionGroup& ig : groups) {
+    std::vector<double>& own = ig.s->int_covariance;
+    own.assign(static_cast<std::size_t>(ig.np) * (ig.np + 1) / 2, 0.0);
+    for (int i = 0; i < ig.np; ++i)
+      for (int j = 0; j <= i; ++j)
+        own[static_cast<std::size_t>(packed_at(i, j))] =
+            cov[static_cast<std::size_t>(packed_at(ig.k0 + i, ig.k0 + j))];
+  }
+  if (se != nullptr) {
+    CSE(run, run.IOUNIT.report, static_cast<double>(run.GroupDivisor), se, NP, cov.data(), names, 0);
+    for (const InteractionGroup& ig : groups)
+      for (int i = 0; i < ig.np; ++i)
+        if (ig.s->int_flags[static_cast<std::size_t>(i)] != 0) se[ig.k0 + i] = 0.0;
+  }
+  return stacked_statistic(run, groups, x, C, NP, NCON);
+}
+
+int several_group_interaction_df(const std::vector<InteractionGroup>& groups, Run& run) {
+  int d = 0;
+  for (const InteractionGroup& ig : groups) {
+    if (!ig.s->interaction) continue;
+    make_group_current(run, ig.g);
+    several_group_interaction_current(run, *ig.s);
+    d += run.ThirdOrderCount +
+         static_cast<int>(
+             std::count_if(ig.s->int_flags.begin(),
+                           ig.s->int_flags.begin() + std::min<std::size_t>(ig.s->int_flags.size(), ig.np),
+                           [](std::int32_t f) { return f != 0; }));
+  }
+  make_group_current(run, groups.front().g);
+  several_group_interaction_current(run, *groups.front().s);
+  return d;
+}
+
+}  // namespace zav
