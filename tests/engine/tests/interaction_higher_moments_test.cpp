@@ -632,7 +632,7 @@ TEST_F(ReportJob, LatentInteractionRoutesNotBuilt) {
 }
 // int.zav as two groups, the first 200 cases of int500.dat and the last
 // 300, with the product's coefficient equal in both.
-std::string two_group_zav(const std::string& method) {
+std::string two_group_zav(const std::string& method, const std::string& sections = "") {
   std::string model =
       " MATRIX=RAW; ANALYSIS=MOMENT; " + method +
       "\n/INTERACTION\n F7=F1&F3;\n/EQUATIONS\n V1 = *V999 + 1F1 + E1; V2 = *V999 + 1F1 + E2;\n"
@@ -642,7 +642,7 @@ std::string two_group_zav(const std::string& method) {
       " D7 = *; D8 = *;\n/COVARIANCES\n F1,F3 = *;\n";
   return "/TITLE\n first\n/SPECIFICATIONS\n GROUPS=2; DATA='g1.dat'; VARIABLES=5; CASES=200;\n" + model +
          "/END\n/TITLE\n second\n/SPECIFICATIONS\n DATA='g2.dat'; VARIABLES=5; CASES=300;\n" + model +
-         "/CONSTRAINTS\n (1,F8,F7) = (2,F8,F7);\n/END\n";
+         sections + "/CONSTRAINTS\n (1,F8,F7) = (2,F8,F7);\n/END\n";
 }
 
 void write_two_groups(ReportJob& t) {
@@ -712,9 +712,15 @@ TEST_F(ReportJob, LatentInteractionOfTwoGroups) {
 // estimated; the others keep the refusal before estimation.
 TEST_F(ReportJob, LatentInteractionOfTwoGroupsRoutesNotBuilt) {
   write_two_groups(*this);
-  for (const char* method : {"METHOD=LS,ROBUST;", "METHOD=ML;"}) {
-    SCOPED_TRACE(method);
-    const std::vector<std::string> out = job(two_group_zav(method));
+  const std::pair<const char*, const char*> cases[] = {
+      {"METHOD=LS,ROBUST;", ""},
+      {"METHOD=ML;", ""},
+      {"METHOD=LS;", "/LMTEST\n SET=PFF;\n"},
+      {"METHOD=LS;", "/WTEST\n APRIORI=(F8,F1);\n"},
+  };
+  for (const auto& [method, sections] : cases) {
+    SCOPED_TRACE(std::string(method) + sections);
+    const std::vector<std::string> out = job(two_group_zav(method, sections));
     EXPECT_GE(find_line(out,
                         " *** ESTIMATION BY INTERACTION AND MODERATION MODELS IS NOT AVAILABLE IN THIS "
                         "VERSION."),
