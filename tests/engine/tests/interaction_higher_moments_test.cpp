@@ -701,6 +701,13 @@ TEST_F(ReportJob, LatentInteractionOfTwoGroups) {
   ASSERT_TRUE(p1.count("variance:D7") && p2.count("variance:D7"));
   EXPECT_NEAR(p1.at("variance:D7").estimate, 1.0 + 0.224464 * 0.224464, 0.0006);
   EXPECT_NEAR(p2.at("variance:D7").estimate, 1.0 + 0.454289 * 0.454289, 0.0006);
+  // Each group's third-order residual, sample - model: .134492 - .231401
+  // and .321924 - .265767 (the script).
+  const int residuals = find_line(out, " 3RD-ORDER RESIDUALS");
+  ASSERT_GE(residuals, 0);
+  const std::vector<std::string> rest(out.begin() + residuals + 1, out.end());
+  EXPECT_NEAR(third_order_value(out, " 3RD-ORDER RESIDUALS"), -0.096909, 0.0006);
+  EXPECT_NEAR(third_order_value(rest, " 3RD-ORDER RESIDUALS"), 0.056157, 0.0006);
   // 42 moments less 19 parameters.
   const std::vector<double> chi = numbers_of(line_with(out, "  CHI-SQUARE ="));
   ASSERT_EQ(chi.size(), 2u);
