@@ -638,6 +638,82 @@ ReassignmentResult REASIGN(Run& run, const MixtureCases& x, const std::vector<Mi
 void MIXCOV(const MixtureCases& x, int j, const std::vector<int>& assignment, bool weighted,
             const double* weights, std::vector<double>& mean, std::vector<double>& cov);
 
+// SINGLE: one case's value x added to one variable of one k-means
+// cluster: count, running mean, standard deviation (divisor the count),
+// minimum, maximum and sum of squared deviations, updated in one pass.
+void SINGLE(double x, double& count, double& mean, double& sd, double& min, double& max, double& ss);
+
+// The k-means work table A(7, p, K + 1) of KBUILD: for variable v of
+// cluster c, entries centre, count, running mean, standard deviation,
+// minimum, maximum, sum of squares (`at(entry, v, c)`, all 1-based).
+struct ClusterStatistics {
+  int p = 0, clusters = 0;
+  std::vector<double> A;
+  double& at(int entry, int v, int c) {
+    return A[static_cast<std::size_t>(entry - 1) +
+             7 * (static_cast<std::size_t>(v - 1) + static_cast<std::size_t>(p) * (c - 1))];
+  }
+};
+
+// KMEANS: chooses the cluster of one case (p values, a value at or above
+// `missing` left out of the distance) among its fixed cluster `assigned`
+// when positive, else clusters 1 .. KC, the nearest by the root mean
+// square distance to the centres, ties to the later; returns the distance
+// and adds the case's values to the chosen cluster with SINGLE.
+double KMEANS(const double* row, int KC, double missing, ClusterStatistics& stats, int& assigned);
+
+// KBUILD on cases in memory: the k-means partition into K clusters built
+// stage by stage, each stage splitting the cluster of the largest standard
+// deviation at its centre, at most `pass_limit` passes a stage. With
+// `known` (N values, 0 free) a case whose value lies in 1 .. KC stays in
+// that cluster, also in a split. Returns the 1-based cluster of each case.
+std::vector<int> kmeans_partition(const MixtureCases& x, int K, int pass_limit,
+                                  const std::vector<int>* known);
+
+// An unstructured normal mixture of K components over p variables:
+// fractions, means (p a column), packed covariance matrices and their
+// inverses (K blocks of p(p+1)/2), ln det Sigma_j.
+struct MixtureFit {
+  std::vector<double> fractions, means, cov, inverse, log_det;
+};
+
+// FJRATIO: f_j(x_i) / sum_k pi_k f_k(x_i) for case i (0-based) and
+// component j (0-based) from the inverses and log determinants; 0 when a
+// term's exponent would pass 174.65.
+double FJRATIO(const MixtureCases& x, const MixtureFit& fit, int i, int j);
+
+// MIXLOG: the log-likelihood sum_i ln sum_j pi_j f_j(x_i) of the cases,
+// ln 0 taken as -174.65, each case's terms less its largest.
+double MIXLOG(const MixtureCases& x, const MixtureFit& fit);
+
+// MIXRAND: a random subsample of every cluster of `assignment` (K
+// clusters, p variables): marks made positive, each cluster keeps
+// INT(m0 + u (min(10 m0, n_j) - m0)) cases by sequential selection (m0 =
+// p + 1) and its others are marked -j. Returns 1 (nothing drawn past it)
+// when a cluster has fewer than m0 cases, else 0.
+int MIXRAND(Run& run, int p, int K, std::vector<int>& assignment);
+
+// One EM fit of the start: fractions from the positive marks of
+// `assignment`, then at most 100 iterations, the first M-step over each
+// cluster's marked cases, the later ones weighted by the posteriors; it
+// stops when L moves less than 1.0E-8 |Lprev| (`Lprev` carries over from
+// one start to the next). False when a component covariance cannot be
+// inverted (INVSYM with TOL, "SIGMAJ  ").
+bool mixture_em(Run& run, const MixtureCases& x, int K, const std::vector<int>& assignment, MixtureFit& fit,
+                double& L, double& Lprev);
+
+// The mixture SEM start (MIXSGMA) on cases in memory: the EM fit of an
+// unstructured K-component normal mixture from the k-means partition and
+// 999 random subsamples of it (generator seeded 987654321 and restored
+// whole afterwards), the solution of the highest log-likelihood kept.
+// `sample_cov` (packed) is checked positive definite first (error 26); a
+// k-means cluster of at most p cases is error 27; no start without a
+// singular component covariance is an error as well. Each error sets
+// NERR = 1 and returns an empty fit. `assignment` receives the marks of
+// the last start.
+MixtureFit fit_mixture_start(Run& run, const MixtureCases& x, int K, const double* sample_cov,
+                             std::vector<int>& assignment);
+
 // What MIXGAMA returns for q = K (p* + p + 1) - 1 parameters, block j
 // holding sigma_j (packed), mu_j and, for j < K, pi_j: the average Hessian
 // A and the average outer product B of the cases' gradients of
