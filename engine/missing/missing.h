@@ -702,6 +702,27 @@ int MIXRAND(Run& run, int p, int K, std::vector<int>& assignment);
 bool mixture_em(Run& run, const MixtureCases& x, int K, const std::vector<int>& assignment, MixtureFit& fit,
                 double& L, double& Lprev);
 
+// The history of a mixture run for its summary: per iteration the value
+// REASIGN returned (the log-likelihood in likelihood mode) and the cases
+// moved; the fractions K x (iterations + 1), column i those in effect in
+// iteration i (column 1 the first partition's shares); the normalised
+// kurtosis K x iterations; the posteriors N x K (a column a group); the
+// free parameters k and the cases N.
+struct MixtureHistory {
+  int K = 0, cases = 0, free = 0;
+  bool converged = false, likelihood_mode = true, print_posteriors = false;
+  std::vector<double> values, fractions, kurtosis, posterior;
+  std::vector<int> shifts;
+};
+
+// MIXSUM on its history: the banner, the table of the iterations with the
+// fractions of groups 1 .. min(K, 8), then in classification mode the
+// kurtosis table, in likelihood mode the log-odds line "C#" of the last
+// iteration's fractions against group 1, AIC, BIC and the Schwarz index
+// (G9.2 of their single-precision values) and, when asked, the
+// posteriors; the fractions (and kurtosis) to the interface file.
+void mixture_summary(Run& run, const MixtureHistory& history);
+
 // The mixture SEM start (MIXSGMA) on cases in memory: the EM fit of an
 // unstructured K-component normal mixture from the k-means partition and
 // 999 random subsamples of it (generator seeded 987654321 and restored
