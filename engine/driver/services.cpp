@@ -108,7 +108,7 @@ ServiceTable::ServiceTable() {
   stand_in(REASINE, "MIXTURE MODELS", true);
   stand_in(MIXSMU, "MIXTURE MODELS", true);
   stand_in(MIXSUM, "MIXTURE MODELS", true);
-  stand_in(MIXSGMA, "MIXTURE MODELS", true);
+  MIXSGMA = zav::MIXSGMA;
   stand_in(MIXRITE, "MIXTURE MODELS", true);
   stand_in(MIXGAMA, "MIXTURE MODELS", true);
   FACSUB = zav::FACSUB;

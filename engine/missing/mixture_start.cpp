@@ -328,3 +328,37 @@ MixtureFit fit_mixture_start(Run& run, const MixtureCases& x, int K, const doubl
 }
 
 }  // namespace zav
+
+namespace zav {
+
+void MIXSGMA(Run& run, double* /*work*/, int /*room*/) {
+  // The cases of the data pass from the case scratch, one record each.
+  const BWVarsRecord& b = run.BWVARS;
+  const int N = run.KNNN, M = b.NCASEV, p = b.NVOBS, K = run.NGRDEF;
+  const int unit = run.IOUNIT.scratch11;
+  std::vector<double> values(static_cast<std::size_t>(N) * std::max(M, 0), 0.0);
+  bool read = run.units.is_open(unit) && p >= 1 && p <= M && N >= 1;
+  if (read) {
+    run.units.rewind(unit);
+    for (int i = 0; i < N && read; ++i)
+      read = run.units.read_unformatted(unit, values.data() + static_cast<std::size_t>(i) * M,
+                                        sizeof(double) * M) >= 0;
+    run.units.rewind(unit);
+  }
+  if (!read) {
+    not_available(run, "MIXTURE MODELS", Unavailable::Note, true);
+    return;
+  }
+  MixtureCases x{values.data(), N, M, {}};
+  for (int v = 1; v <= p; ++v) x.positions.push_back(v);
+  // The sample covariance matrix of the cases (divisor N).
+  std::vector<double> mean, cov;
+  MIXCOV(x, 1, std::vector<int>(static_cast<std::size_t>(N), 1), false, nullptr, mean, cov);
+  std::vector<int> assignment;
+  fit_mixture_start(run, x, K, cov.data(), assignment);
+  // The groups do not receive the fit yet: handing it over is still to
+  // come, and the job stops there with its note.
+  if (run.NERR == 0) not_available(run, "MIXTURE MODELS", Unavailable::Note, true);
+}
+
+}  // namespace zav

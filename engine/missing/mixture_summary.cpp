@@ -18,7 +18,9 @@ namespace zav {
 namespace {
 
 // G12.4, or F12.4 for a value outside -9999.999 .. 99999.999.
-std::string history_value(double v) { return v < -9999.999 || v > 99999.999 ? edit_F(v, 12, 4) : edit_G(v, 12, 4); }
+std::string history_value(double v) {
+  return v < -9999.999 || v > 99999.999 ? edit_F(v, 12, 4) : edit_G(v, 12, 4);
+}
 
 // A fraction or probability in 7 columns with 3 decimals: G7.3 would leave
 // a value from 0.1 to 1 no room (F3.3) and print asterisks.
@@ -108,7 +110,8 @@ void mixture_summary(Run& run, const MixtureHistory& h) {
   };
   rows(" ", [](int j) { return edit_I(j + 1, 7); });
   for (int i = 0; i < h.cases; ++i)
-    rows(edit_I(i + 1, 4), [&](int j) { return probability(h.posterior[static_cast<std::size_t>(j) * h.cases + i]); });
+    rows(edit_I(i + 1, 4),
+         [&](int j) { return probability(h.posterior[static_cast<std::size_t>(j) * h.cases + i]); });
 }
 
 }  // namespace zav

@@ -70,8 +70,12 @@ TEST(MixtureSummary, LikelihoodModeGivesTheHistoryTheLogOddsAndTheCriteria) {
   EXPECT_EQ(lines[1], " *** MIXTURE MODELING FAILED TO CONVERGE IN    3 ITERATIONS.");
   EXPECT_EQ(lines[7], "    3 -10000.3000   0.300  0.700");
   const std::vector<std::string> tail(lines.end() - 6, lines.end());
-  const std::vector<std::string> posteriors = {" POSTERIOR PROBABILITIES BASED ON FINAL ESTIMATOR", "", " CASE  GROUP",
-                                               "       1      2", "   1  0.250  0.750", "   2  1.000  0.000"};
+  const std::vector<std::string> posteriors = {" POSTERIOR PROBABILITIES BASED ON FINAL ESTIMATOR",
+                                               "",
+                                               " CASE  GROUP",
+                                               "       1      2",
+                                               "   1  0.250  0.750",
+                                               "   2  1.000  0.000"};
   EXPECT_EQ(tail, posteriors);
 }
 
