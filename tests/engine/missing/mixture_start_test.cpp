@@ -258,6 +258,23 @@ TEST(MixtureStart, TheEmOfOverlappingCloudsReachesThePlainEmMaximum) {
   for (int j = 0; j < 2; ++j) EXPECT_NEAR(f.fractions[j], fractions[j], 1e-3);
   for (int e = 0; e < 4; ++e) EXPECT_NEAR(f.means[e], means[e], 1e-3);
   for (int e = 0; e < 6; ++e) EXPECT_NEAR(f.cov[e], cov[e], 1e-3);
+
+  // The random starts draw from their own seed: jobs seeded differently
+  // get the same best fit, whose likelihood is at least that maximum's.
+  std::vector<MixtureFit> fits;
+  for (double seed : {1.0, 424242.0}) {
+    ListingRun u;
+    FMRGI(u.run, 0, seed);
+    std::vector<double> m;
+    const std::vector<double> all = moments(v, 0, 40, m);
+    std::vector<int> marks;
+    fits.push_back(fit_mixture_start(u.run, x, 2, all.data(), marks));
+    ASSERT_EQ(u.run.NERR, 0);
+  }
+  EXPECT_EQ(fits[0].fractions, fits[1].fractions);
+  EXPECT_EQ(fits[0].means, fits[1].means);
+  EXPECT_EQ(fits[0].cov, fits[1].cov);
+  EXPECT_GE(MIXLOG(x, fits[0]), L - 1e-5);
 }
 
 // The starts that cannot proceed: the data and the lines they give.
