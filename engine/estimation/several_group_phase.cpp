@@ -141,15 +141,11 @@ bool replication_run(const Run& run) {
 // GLS and ML from complete data, each group with its own diagonal terms;
 // the CM analysis, LS, the distribution-free, elliptical and robust
 // statistics, PLS and the ridge form are not. Checked for the current
-// group. The robust statistics of a run follow group 1's METHOD (a later
-// group's robust word may be the default the pre-pass gives the
-// correlations of raw data, and no robust statistics of a correlation
-// structure are formed for several groups).
+// group: ROBUST asked in any group refuses the route.
 bool correlation_groups_built(const Run& run) {
   const BWVarsRecord& b = run.BWVARS;
   const bool elliptical = run.KKELS == 1 || run.KKEGL == 1 || run.KKEML == 1;
-  const bool robust = run.JROBST == 1 && run.IGROUP == 1;
-  return b.IANALY == 2 && run.ITI >= 2 && !elliptical && b.IADF <= 1 && !robust &&
+  return b.IANALY == 2 && run.ITI >= 2 && !elliptical && b.IADF <= 1 && run.JROBST != 1 &&
          run.MissingMode == kMissingComplete && run.SmoothingMode != 2 && run.CaseWeighting == 0 &&
          !run.GroupedContinuous && run.TECH.PLSMOD == 0 && b.CategoricalList[kMaxListVariables] == 0;
 }

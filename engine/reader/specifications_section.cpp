@@ -897,6 +897,11 @@ void start_of_call(Run& run, bool prepass, bool keepsize) {
     run.SymmetryLimit = 0.01f;
     run.DUMKAP = 0.0;
     run.CvRmVariant = 1;
+    // A later group starts from the robust switch that phase 1 left for
+    // the group before it. The word RECVAR has just unpacked for this group
+    // is the pre-pass's, whose rules switch ROBUST on for raw data analysed
+    // as correlations whatever the group's METHOD says.
+    if (g > 1 && !prepass) run.JROBST = (run.GroupOptionWords[g - 2] / 4) % 2;
     if (g == 1 && run.DataPass <= 1) {
       run.IFIELD = 0;
       run.IFMT = 1;

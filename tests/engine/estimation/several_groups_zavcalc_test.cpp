@@ -1077,6 +1077,42 @@ INSTANTIATE_TEST_SUITE_P(
                            0.112402, 7.715991}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Raw data analysed as correlations: each group's robust switch is its
+// own METHOD's (or, not given, the group's before it), not the default the
+// first reading of the input gives such data. ML in both groups is the ML
+// fit of correlation_groups_reference.py (106.403690 on 48 df); ROBUST in
+// either group is refused, and the refusal keeps the exit status 0.
+TEST_F(SeveralGroups, EachCorrelationGroupTakesItsOwnRobustSwitch) {
+  const struct Case {
+    const char* first;
+    const char* second;
+    bool refused;
+  } cases[] = {{"ML", "ML", false}, {"ML", "ML,ROBUST", true}, {"ML,ROBUST", "ML", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.first) + " / " + c.second);
+    std::string text = halves_text();
+    text = edit(text, "MATRIX=RAW;\n GROUPS=2;", "MATRIX=RAW;\n ANALYSIS=CORRELATION;\n GROUPS=2;");
+    text = edit(text, "CASES=151; METHOD=ML;", std::string("CASES=151; METHOD=") + c.first + ";");
+    text = edit(text, "CASES=150; METHOD=ML; MATRIX=RAW;",
+                std::string("CASES=150; METHOD=") + c.second + "; MATRIX=RAW;\n ANALYSIS=CORRELATION;");
+    text = edit(text, "/VARIANCES\n F1 TO F3 = *;", "/VARIANCES\n F1 TO F3 = 1;");
+    text = edit(text, "/CONSTRAINTS\n SET = GVF;\n", "");
+    const auto out = job(text);
+    const int refusal =
+        find_line(out, " *** ESTIMATION BY CORRELATION STRUCTURES IS NOT AVAILABLE IN THIS VERSION.");
+    if (c.refused) {
+      EXPECT_GE(refusal, 0);
+      EXPECT_EQ(find_prefix(out, "  GOODNESS OF FIT SUMMARY"), -1);
+      continue;
+    }
+    EXPECT_EQ(refusal, -1);
+    EXPECT_EQ(find_prefix(out, " *** NOTE *** THE ROBUST OPTION"), -1);
+    const int summary = find_prefix(out, "  GOODNESS OF FIT SUMMARY FOR METHOD = ML");
+    ASSERT_GE(summary, 0);
+    expect_chisquare(std::vector<std::string>(out.begin() + summary, out.end()), 106.403690, 48);
+  }
+}
+
 // Groups of different variables: group 1 V1-V3 of hs9_odd.dat, group 2
 // V4-V7 of hs9_even.dat, each one factor of variance 1 fitted to its
 // correlations. Each group's report names its own variables and error
