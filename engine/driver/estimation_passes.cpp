@@ -722,6 +722,9 @@ PassOutcome replications(Run& run, JobLayout& job) {
         svc.SAVE4G(run, lm, room);
       else
         svc.SAVE4(run, lm, room);
+      // An error of the LM phase ends the run with status 1 as one of the
+      // estimation does; what follows of the job runs as before.
+      estimation_stopped(run);
       report_blank(run);
       report_blank(run);
       report(run, "  LAGRANGIAN MULTIPLIER TEST REQUIRED " + edit_words(run.WORK.LEN() - room, 8) +
@@ -768,7 +771,11 @@ PassOutcome replications(Run& run, JobLayout& job) {
       return PassOutcome::NextDataPass;
     }
     closing_summaries(run, job);
-    if (skip_estimation || !wald_comparison_model(run, job)) return PassOutcome::End;
+    const bool compare = !skip_estimation && wald_comparison_model(run, job);
+    // An error of the closing steps (the replication summary, the parameter
+    // file, the retest file, the comparison model's set-up) counts too.
+    estimation_stopped(run);
+    if (!compare) return PassOutcome::End;
     again = true;
   }
 }

@@ -556,6 +556,7 @@ void REPSUM(Run& run, const ReplicationSummaryInputs& in) {
       report(run, std::string(15, ' ') + "MORE INTEGER WORDS OF MEMORY." + edit_words(run.WORK.LEN(), 9) +
                       " WORDS WERE ALLOCATED.");
     }
+    run.NERR += 1;
     return;
   }
   double* matrix = in.work;
@@ -583,6 +584,7 @@ void REPSUM(Run& run, const ReplicationSummaryInputs& in) {
       report_blank(run);
       report(run, " *** ERROR *** REPLICATION SUMMARY FILE COULD NOT BE READ");
     }
+    run.NERR += 1;
     return;
   }
   if (codes.empty()) {

@@ -493,7 +493,8 @@ struct ReplicationSummaryInputs {
 // per method code with estimates (ascending), the summary over all
 // replications and, when both occur, over the successes and the failures;
 // each also a text record of the interface file. A work area short of its
-// need is ERROR 109 and no summary.
+// need is ERROR 109 and no summary; it and a file that cannot be read
+// raise NERR.
 void REPSUM(Run& run, const ReplicationSummaryInputs& in);
 
 }  // namespace zav

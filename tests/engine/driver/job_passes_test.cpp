@@ -58,6 +58,18 @@ struct Doubles {
   }
 };
 
+// Phase 1 of a simulation of `replications` replications with an
+// /OUTPUT data file (a double: nothing is read).
+void simulated(JobRun& t, int replications) {
+  Behaviour<void, zav::Run&, Phase1Arguments&> sim;
+  sim.action = [replications](zav::Run& run, Phase1Arguments&) {
+    run.SimPresent = true;
+    run.SIMINF.REPLICATION = replications;
+    run.item(OUT_PRESENT) = 1;
+  };
+  replace(t.svc().SAVE1, "SAVE1", t.log, sim);
+}
+
 const std::string kBeforeIndependence = " *** WARNING MESSAGES ABOVE, IF ANY, REFER TO THE MODEL PROVIDED.";
 const std::string kIndependenceBegins = "     CALCULATIONS FOR INDEPENDENCE MODEL NOW BEGIN.";
 const std::string kAfterIndependence = " *** WARNING MESSAGES ABOVE, IF ANY, REFER TO INDEPENDENCE MODEL.";
@@ -191,6 +203,35 @@ TEST(EstimationPasses, LagrangeMultiplierPhase) {
   EXPECT_EQ(t.lines[at + 1], "  PROGRAM ALLOCATES  2000000 WORDS.");
 }
 
+// An error raised by the LM phase or by a closing step (here the
+// replication summary) marks the run as stopped on an error, as one of the
+// estimation passes does, so that zavcalc exits with status 1; the same
+// job with neither failing keeps the mark off.
+TEST(EstimationPasses, ErrorsAfterTheEstimationStopTheRun) {
+  const struct Case {
+    const char* name;
+    int lm_fails, summary_fails;
+    bool stopped;
+  } cases[] = {{"nothing fails", 0, 0, false}, {"LM phase", 1, 0, true}, {"replication summary", 0, 1, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    JobRun t(one_group("/LMTEST\n SET=PEE;\n"));
+    Doubles d;
+    d.install(t);
+    simulated(t, 1);
+    Behaviour<void, zav::Run&, const zav::LmPhaseArguments&, int&> lm;
+    lm.fail_in_call = c.lm_fails;
+    replace(t.svc().SAVE4, "SAVE4", t.log, lm);
+    Behaviour<void, zav::Run&, const ReplicationSummaryInputs&> summary;
+    summary.fail_in_call = c.summary_fails;
+    replace(t.svc().REPSUM, "REPSUM", t.log, summary);
+    t.go();
+    EXPECT_EQ(t.log.count("SAVE4"), 1);
+    EXPECT_EQ(t.log.count("REPSUM"), 1);
+    EXPECT_EQ(t.run.EstimationStopped, c.stopped);
+  }
+}
+
 }  // namespace
 }  // namespace zav
 
@@ -203,13 +244,7 @@ TEST(EstimationPasses, ReplicationsSkipAFailedOne) {
   JobRun t(one_group());
   Doubles d;
   d.install(t);
-  Behaviour<void, zav::Run&, Phase1Arguments&> sim;
-  sim.action = [](zav::Run& run, Phase1Arguments&) {
-    run.SimPresent = true;
-    run.SIMINF.REPLICATION = 3;
-    run.item(OUT_PRESENT) = 1;
-  };
-  replace(t.svc().SAVE1, "SAVE1", t.log, sim);
+  simulated(t, 3);
   Behaviour<void, zav::Run&, Phase2Arguments&> fails;
   fails.fail_in_call = 2;
   replace(t.svc().SAVE2, "SAVE2", t.log, fails);

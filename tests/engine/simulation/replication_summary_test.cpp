@@ -129,6 +129,8 @@ TEST(Repsum, RecordsWithoutEstimatesLeaveTheirRows) {
 TEST(Repsum, AFileWithoutAHeaderFirstIsRefused) {
   Summary s("RUBBISH\n" + record(3, 0, 0, {1, 2}), 1);
   EXPECT_GE(s.find(" *** ERROR *** REPLICATION SUMMARY FILE COULD NOT BE READ"), 0);
+  // The error stops the run's closing steps: zavcalc exits with status 1.
+  EXPECT_EQ(s.l.run.NERR, 1);
   EXPECT_EQ(s.find_prefix(" SUMMARY STATISTICS"), -1);
 }
 
@@ -195,8 +197,10 @@ TEST(Repsum, AWorkAreaOneWordShort) {
   const std::int64_t need = 2 * 107 + 12 * 107 + 6 + 6 + 3 * 103 + 20 + 20;
   Summary short_one(file, 1, need - 1);
   EXPECT_EQ(short_one.out.at(1), " *** ERROR *** THE REPLICATION SUMMARY NEEDS AT LEAST        1");
+  EXPECT_EQ(short_one.l.run.NERR, 1);
   Summary enough(file, 1, need);
   EXPECT_GE(enough.find_prefix(" SUMMARY STATISTICS OF REPLICATIONS"), 0);
+  EXPECT_EQ(enough.l.run.NERR, 0);
 }
 
 // One cluster's record of a hierarchical run for a group of P parameters:
