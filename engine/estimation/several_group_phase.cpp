@@ -163,7 +163,7 @@ const char* group_route_not_built(const Run& run) {
     return "CORRELATION STRUCTURES";
   if (b.IANALY >= 10 && b.IANALY <= 12) return "CV, RA AND RM STRUCTURES";
   if (b.CategoricalList[kMaxListVariables] > 0) return "THRESHOLDS OF CATEGORICAL VARIABLES";
-  if (run.ITF == 4 || (b.IADF > 1 && moment_form(run))) return "AGLS";
+  if (run.ITF == 4) return "AGLS";
   if ((run.FProductCount > 0 || run.VProductCount > 0) && !several_group_interaction_built(run))
     return "INTERACTION AND MODERATION MODELS";
   if (run.ConstraintOptimizerSwitch != 0) return "NONLINEAR CONSTRAINTS";
@@ -661,6 +661,28 @@ bool pass_setup(SeveralGroupPhase& s) {
   return true;
 }
 
+// The distribution-free independence chi-square of a group with means:
+// its means are free as the user's intercepts are, so the variances are
+// those best under the covariances' own block of Gamma (the leading one,
+// the constant's pairs coming last), swept apart from the means' rows and
+// fitted to the covariances.
+double independence_with_free_means(Run& run, const GroupPass& gp) {
+  const int p = gp.nv - 1, m = p * (p + 1) / 2;
+  const std::size_t block = static_cast<std::size_t>(m) * (m + 1) / 2;
+  if (gp.gamma_kept.size() < block) return 0.0;
+  std::vector<double> V(gp.gamma_kept.begin(), gp.gamma_kept.begin() + static_cast<std::ptrdiff_t>(block));
+  std::vector<int> ipv(static_cast<std::size_t>(m), 1);
+  std::vector<double> w(static_cast<std::size_t>(m) + 1), d(static_cast<std::size_t>(m) + 1);
+  int nleft = 0;
+  double logdet = 0.0, base = 0.0, chi = 0.0;
+  bool neg = false, posdef = true;
+  PVTSYM(m, V.data(), ipv.data(), w.data(), d.data(), run.TECH.TOL, nleft, logdet, neg, posdef);
+  std::vector<double> S(gp.in.S, gp.in.S + gp.nv2);
+  MMANDS(nullptr, S.data(), nullptr, gp.nv, 3);
+  ADFFIT(run, V.data(), S.data(), p, run.BWVARS.NCASES, base, chi);
+  return chi;
+}
+
 // The gradient and information of the group's distribution-free function
 // e' Gamma^-1 e with its GroupWeight (ADFSUB); the fourth-order moments are
 // swept at the pass's first turn and kept swept for the pass.
@@ -1085,7 +1107,10 @@ void statistics_stage(SeveralGroupPhase& s) {
     for (const GroupPass& gp : s.groups) {
       make_current(run, gp);
       double base = 0.0, chi0 = 0.0;
-      ADFFIT(run, gp.in.FourthMoments, gp.in.S, gp.nv, run.BWVARS.NCASES, base, chi0);
+      if (gp.constant)
+        chi0 = independence_with_free_means(run, gp);
+      else
+        ADFFIT(run, gp.in.FourthMoments, gp.in.S, gp.nv, run.BWVARS.NCASES, base, chi0);
       t0 += chi0;
     }
     make_current(run, s.groups.front());

@@ -13,8 +13,13 @@ freedom, each group's estimates and standard errors in the order loadings,
 factor variances (group 2 of gvf), error variances, factor covariances, and
 the independence model's T0: per group the variances v minimising the same
 form with Sigma = diag(v), summed.
-Run as: agls_groups_reference.py halves | gvf (halves: no constraint;
-gvf: loadings equal across the halves, group 2's factor variances free).
+Run as: agls_groups_reference.py halves | gvf | means (halves: no
+constraint; gvf: loadings equal across the halves, group 2's factor
+variances free; means: the halves with a free intercept of each variable,
+the moments s and the means (divisor n), Gamma of (vech of the deviations'
+products, the deviations) with the third-order moments as its cross block,
+divisor n; the intercepts follow each group's other estimates; the
+independence model's means free as well).
 several_groups_zavcalc_test.cpp holds its output.
 """
 import csv
@@ -32,16 +37,19 @@ def vech(M):
     return [M[i][j] for (i, j) in PAIRS]
 
 
-def free_list(L, var_free):
-    free = [('path', i, j) for i in range(9) for j in range(3) if L[i][j] != 0]
+def free_list(L, var_free, means=False):
+    free = [('mean', i, i) for i in range(9)] if means else []
+    free += [('path', i, j) for i in range(9) for j in range(3) if L[i][j] != 0]
     if var_free:
         free += [('fvar', j, j) for j in range(3)]
     return free + [('evar', i, i) for i in range(9)] + [('fcov', 0, 1), ('fcov', 0, 2), ('fcov', 1, 2)]
 
 
-def place(L, P, psi, q, v):
+def place(L, P, psi, q, v, mu=None):
     k, a, b = q
-    if k == 'path':
+    if k == 'mean':
+        mu[a] = v
+    elif k == 'path':
         L[a][b] = v
     elif k == 'fvar':
         P[a][a] = v
@@ -51,8 +59,10 @@ def place(L, P, psi, q, v):
         P[a][b] = P[b][a] = v
 
 
-def value(L, P, psi, q):
+def value(L, P, psi, q, mu=None):
     k, a, b = q
+    if k == 'mean':
+        return mu[a]
     return L[a][b] if k == 'path' else P[a][a] if k == 'fvar' else psi[a] if k == 'evar' else P[a][b]
 
 
@@ -61,17 +71,37 @@ def quad(x, A, y):
 
 
 def independence(Gi, s, n):
-    # Sigma = diag(v): the residual e = s - K v, K selecting the variances;
-    # v = (K'G^-1 K)^-1 K'G^-1 s.
-    rows = [PAIRS.index((i, i)) for i in range(9)]
+    # Sigma = diag(v) (and free means mu): the residual e = s - K v, K
+    # selecting the variances (and the means); v = (K'G^-1 K)^-1 K'G^-1 s.
+    rows = [PAIRS.index((i, i)) for i in range(9)] + list(range(45, len(s)))
     A = [[Gi[p][q] for q in rows] for p in rows]
-    b = [sum(Gi[p][r] * s[r] for r in range(45)) for p in rows]
+    b = [sum(Gi[p][r] * s[r] for r in range(len(s))) for p in rows]
     Ai = inv(A)
-    v = [sum(Ai[i][j] * b[j] for j in range(9)) for i in range(9)]
+    v = [sum(Ai[i][j] * b[j] for j in range(len(rows))) for i in range(len(rows))]
     e = s[:]
     for i, p in enumerate(rows):
         e[p] -= v[i]
     return (n - 1) * quad(e, Gi, e)
+
+
+def moment_gamma(X):
+    # Gamma of (vech(z z'), z), z the deviations from the means, divisor n.
+    n = len(X)
+    m = [sum(r[j] for r in X) / n for j in range(9)]
+    Z = [[r[j] - m[j] for j in range(9)] for r in X]
+    G4 = fourth_moments(X)
+    third = [[sum(z[p[0]] * z[p[1]] * z[a] for z in Z) / n for a in range(9)] for p in PAIRS]
+    second = [[sum(z[a] * z[b] for z in Z) / n for b in range(9)] for a in range(9)]
+    G = [row + third[i] for i, row in enumerate(G4)]
+    G += [[third[p][a] for p in range(45)] + second[a] for a in range(9)]
+    return G, m
+
+
+def derivative(G, q, means):
+    # The moments' derivative: a mean moves its own mean alone.
+    if q[0] == 'mean':
+        return [0.0] * 45 + [1.0 if a == q[1] else 0.0 for a in range(9)]
+    return vech(dsig(G['L'], G['P'], q)) + ([0.0] * 9 if means else [])
 
 
 def run_parameters(frees, equal_loadings):
@@ -95,20 +125,26 @@ def start_values(groups, index, k):
     theta = [0.0] * k
     for G, idx in zip(groups, index):
         for q, i in zip(G['free'], idx):
-            theta[i] = value(G['L'], G['P'], G['psi'], q)
+            theta[i] = value(G['L'], G['P'], G['psi'], q, G['mu'])
     return theta
 
 
 def main(which):
-    f = 'hs9_halves.estimates.csv' if which == 'halves' else 'hs9_halves_gvf.estimates.csv'
+    f = 'hs9_halves_gvf.estimates.csv' if which == 'gvf' else 'hs9_halves.estimates.csv'
+    means = which == 'means'
     est = list(csv.DictReader(open(D + f)))
     groups = []
     for g, data, var_free in ((1, 'hs9_odd.dat', False), (2, 'hs9_even.dat', which == 'gvf')):
         X = read(data)
         S, n = cov(X)
         L, P, psi = model(est, g)
-        groups.append(dict(s=vech(S), n=n, Gi=inv(fourth_moments(X)), L=L, P=P, psi=psi,
-                           free=free_list(L, var_free)))
+        if means:
+            G, m = moment_gamma(X)
+            groups.append(dict(s=vech(S) + m, n=n, Gi=inv(G), L=L, P=P, psi=psi, mu=m[:],
+                               free=free_list(L, var_free, True)))
+        else:
+            groups.append(dict(s=vech(S), n=n, Gi=inv(fourth_moments(X)), L=L, P=P, psi=psi, mu=None,
+                               free=free_list(L, var_free)))
     names, index = run_parameters([G['free'] for G in groups], which == 'gvf')
     k = len(names)
     theta = start_values(groups, index, k)
@@ -118,10 +154,12 @@ def main(which):
         T = 0.0
         for G, idx in zip(groups, index):
             for q, i in zip(G['free'], idx):
-                place(G['L'], G['P'], G['psi'], q, theta[i])
-            e = [a - b for a, b in zip(G['s'], vech(sigma(G['L'], G['P'], G['psi'])))]
-            Dl = [vech(dsig(G['L'], G['P'], q)) for q in G['free']]
-            GD = [[sum(G['Gi'][p][r] * d[r] for r in range(45)) for p in range(45)] for d in Dl]
+                place(G['L'], G['P'], G['psi'], q, theta[i], G['mu'])
+            u = vech(sigma(G['L'], G['P'], G['psi'])) + (G['mu'] if means else [])
+            e = [a - b for a, b in zip(G['s'], u)]
+            Dl = [derivative(G, q, means) for q in G['free']]
+            K = len(u)
+            GD = [[sum(G['Gi'][p][r] * d[r] for r in range(K)) for p in range(K)] for d in Dl]
             w = G['n'] - 1
             for a, ia in enumerate(idx):
                 h[ia] += w * sum(x * y for x, y in zip(GD[a], e))
@@ -134,7 +172,7 @@ def main(which):
         if max(abs(d) for d in step) < 1e-12:
             break
     T0 = sum(independence(G['Gi'], G['s'], G['n']) for G in groups)
-    print('T %.6f df %d T0 %.6f' % (T, 90 - k, T0))
+    print('T %.6f df %d T0 %.6f' % (T, sum(len(G['s']) for G in groups) - k, T0))
     for g, idx in enumerate(index):
         print('group %d estimate' % (g + 1), ' '.join('%.6f' % theta[i] for i in idx))
         print('group %d se' % (g + 1), ' '.join('%.6f' % math.sqrt(Ii[i][i]) for i in idx))

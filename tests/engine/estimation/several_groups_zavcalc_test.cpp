@@ -625,6 +625,71 @@ INSTANTIATE_TEST_SUITE_P(
                      0.086329, 0.071914, 0.107438, 0.101904, 0.094735, 0.116394, 0.156150, 0.095562}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// METHOD=AGLS on the hs9 halves with a free intercept of each variable
+// (ANALYSIS=MOMENT): the moments are the covariances and the means, Gamma
+// that of (the deviations' products, the deviations) with the third-order
+// moments as its cross block. agls_groups_reference.py means (plain python
+// Gauss-Newton on the 54 moments of each group, divisor n for Gamma):
+// as the intercepts are free, the chi-square and the covariance part of
+// the solution are those of the covariances alone (142.896417 on 48 df;
+// the independence model, means free too, 547.747823 on 72), and the
+// intercepts and their standard errors are the script's. The script's
+// order per group: intercepts, loadings, error variances, factor
+// covariances; the technical data file's: factor covariances, error
+// variances, then each variable's intercept and loading.
+TEST_F(SeveralGroups, DistributionFreeFitOfMeansAndCovariances) {
+  std::string text = separate_halves(halves_text());
+  for (int g = 0; g < 2; ++g)
+    text = edit(text, " METHOD=ML; MATRIX=RAW;", " METHOD=AGLS; MATRIX=RAW;\n ANALYSIS=MOMENT;");
+  for (int g = 0; g < 2; ++g)
+    for (int i = 1; i <= 9; ++i) {
+      const std::string v = " V" + std::to_string(i) + " = *F";
+      text = edit(text, v, " V" + std::to_string(i) + " = *V999 + *F");
+    }
+  const auto out = job(text);
+  EXPECT_EQ(find_prefix(out, " *** ESTIMATION BY"), -1);
+  const int summary = find_prefix(out, "  GOODNESS OF FIT SUMMARY FOR METHOD = AGLS");
+  ASSERT_GE(summary, 0);
+  const std::vector<std::string> after(out.begin() + summary, out.end());
+  expect_chisquare(after, 142.896417, 48);
+  const int ind = find_prefix(after, "  INDEPENDENCE MODEL CHI-SQUARE");
+  ASSERT_GE(ind, 0);
+  EXPECT_NEAR(numbers_of(after[static_cast<std::size_t>(ind)]).at(0), 547.747823, 6e-4);
+  const std::vector<std::vector<double>> est = {
+      {4.939447, 5.955025, 2.306219, 3.075798, 4.417447, 2.221244, 4.149632, 5.504192, 5.435019, 1.010996,
+       0.382038, 0.534416, 1.114565, 1.145423, 1.007221, 0.696020, 0.635764, 0.803369, 0.050901, 1.096156,
+       1.002951, 0.230560, 0.393202, 0.251302, 0.611825, 0.467788, 0.319210, 0.562052, 0.501230, 0.497327},
+      {4.957742, 5.909732, 2.212090, 2.970571, 4.330941, 2.107863, 4.049560, 5.365933, 5.256948, 0.916004,
+       0.369167, 0.665392, 0.849719, 1.064638, 0.822085, 0.628249, 0.814189, 0.765950, 0.276205, 0.692149,
+       0.687896, 0.367204, 0.342153, 0.315716, 0.592043, 0.294314, 0.398782, 0.535764, 0.611155, 0.275263}};
+  const std::vector<std::vector<double>> se = {
+      {0.080385, 0.087963, 0.086965, 0.086111, 0.099211, 0.077060, 0.082699, 0.069118, 0.074921, 0.121882,
+       0.093274, 0.088350, 0.065528, 0.065096, 0.056671, 0.073344, 0.057725, 0.071364, 0.185429, 0.137261,
+       0.090065, 0.060605, 0.056595, 0.042174, 0.091273, 0.055463, 0.083704, 0.074912, 0.074444, 0.069463},
+      {0.084464, 0.078589, 0.080008, 0.081961, 0.091212, 0.079126, 0.080993, 0.073995, 0.072194, 0.101791,
+       0.073864, 0.062357, 0.085056, 0.071392, 0.087221, 0.081510, 0.084100, 0.055210, 0.149942, 0.101644,
+       0.093094, 0.057768, 0.078721, 0.064167, 0.071381, 0.091854, 0.073297, 0.084168, 0.079954, 0.098602}};
+  // The file's position of each of the script's values.
+  std::vector<std::size_t> at(30);
+  for (std::size_t i = 0; i < 9; ++i) {
+    at[i] = 12 + 2 * i;
+    at[9 + i] = 13 + 2 * i;
+    at[18 + i] = 3 + i;
+  }
+  for (std::size_t k = 0; k < 3; ++k) at[27 + k] = k;
+  const auto blocks = block_values(lines("case.tec"), 4);
+  ASSERT_EQ(blocks.size(), 4u);
+  for (std::size_t g = 0; g < 2; ++g) {
+    SCOPED_TRACE(g + 1);
+    const std::vector<double>& v = blocks[2 + g];
+    ASSERT_GE(v.size(), 60u);
+    for (std::size_t k = 0; k < 30; ++k) {
+      EXPECT_NEAR(v[at[k]], est[g][k], 1e-4 * std::fabs(est[g][k])) << k;
+      EXPECT_NEAR(v[30 + at[k]], se[g][k], 1e-4 * se[g][k]) << k;
+    }
+  }
+}
+
 // The AGLS pass when group 2's sample cannot carry it: with fewer cases
 // than the 45 moments the pass is not made (the box of a sample too small);
 // with 45 cases Gamma, of rank at most 44, cannot be swept and the job ends
