@@ -125,7 +125,7 @@ def start_values(groups, index, k):
     theta = [0.0] * k
     for G, idx in zip(groups, index):
         for q, i in zip(G['free'], idx):
-            theta[i] = value(G['L'], G['P'], G['psi'], q, G['mu'])
+            theta[i] = value(G['L'], G['P'], G['psi'], q, G.get('mu'))
     return theta
 
 
