@@ -553,7 +553,7 @@ bool pass_setup(Run& run, OneGroupPhase& s, MethodPass& mp) {
   if (mp.elliptical) {
     const double k = run.EllipticalKappa[0];
     p.ell_a = 1.0 / (k + 1.0);
-    p.ell_delta = k / ((4.0 * (k + 1.0) + 2.0 * s.NV * k) * (k + 1.0));
+    p.ell_delta = k / ((4.0 * (k + 1.0) + 2.0 * run.BWVARS.NVOBS * k) * (k + 1.0));
   } else {
     p.ell_a = 1.0;
     p.ell_delta = 0.0;

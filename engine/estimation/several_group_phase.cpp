@@ -168,7 +168,9 @@ const char* group_route_not_built(const Run& run) {
     return "INTERACTION AND MODERATION MODELS";
   if (run.ConstraintOptimizerSwitch != 0) return "NONLINEAR CONSTRAINTS";
   if (run.KanoCorrection > 0) return "HETEROGENEOUS KURTOSIS";
-  if ((run.KKELS == 1 || run.KKEGL == 1 || run.KKEML == 1) && moment_form(run)) return "ELLIPTICAL METHODS";
+  // ELS with means: its trace term runs over the raw moments' diagonal,
+  // which moves the intercepts off the means; no reference holds it.
+  if (run.KKELS == 1 && moment_form(run)) return "ELLIPTICAL METHODS";
   if (run.ISEOPT == 3) return "OBSERVED OR EXACT INFORMATION";
   if (run.ISEOPT == 2 && !observed_information_built(run)) return "OBSERVED OR EXACT INFORMATION";
   return nullptr;
@@ -1241,7 +1243,9 @@ bool elliptical_follows(SeveralGroupPhase& s) {
     limit = new_limit;
     const double k = run.EllipticalKappa[static_cast<std::size_t>(gp.g - 1)];
     gp.c1 = 1.0 / (k + 1.0);
-    gp.c2 = k / ((4.0 * (k + 1.0) + 2.0 * gp.nv * k) * (k + 1.0));
+    // The elliptical constant counts the measured variables, not the
+    // constant of a group with means.
+    gp.c2 = k / ((4.0 * (k + 1.0) + 2.0 * gp.nvobs * k) * (k + 1.0));
     PassContext& p = gp.s->p;
     p.ell_a = gp.c1;
     p.ell_delta = gp.c2;

@@ -140,6 +140,16 @@ class SeveralGroups : public Zavcalc {
     text = edit(text, "/CONSTRAINTS\n SET = GVF;\n", "");
     return edit(text, "/VARIANCES\n F1 TO F3 = *;", "/VARIANCES\n F1 TO F3 = 1;");
   }
+  // The halves by `method` with means (ANALYSIS=MOMENT) and a free
+  // intercept of each variable in both groups.
+  static std::string with_free_intercepts(std::string text, const std::string& method) {
+    for (int g = 0; g < 2; ++g)
+      text = edit(text, " METHOD=ML; MATRIX=RAW;", " METHOD=" + method + "; MATRIX=RAW;\n ANALYSIS=MOMENT;");
+    for (int g = 0; g < 2; ++g)
+      for (int i = 1; i <= 9; ++i)
+        text = edit(text, " V" + std::to_string(i) + " = *F", " V" + std::to_string(i) + " = *V999 + *F");
+    return text;
+  }
   // hs9_halves_gvf.zav with its two data files beside it and the technical
   // data file requested.
   std::string halves_text() {
@@ -638,14 +648,7 @@ INSTANTIATE_TEST_SUITE_P(
 // covariances; the technical data file's: factor covariances, error
 // variances, then each variable's intercept and loading.
 TEST_F(SeveralGroups, DistributionFreeFitOfMeansAndCovariances) {
-  std::string text = separate_halves(halves_text());
-  for (int g = 0; g < 2; ++g)
-    text = edit(text, " METHOD=ML; MATRIX=RAW;", " METHOD=AGLS; MATRIX=RAW;\n ANALYSIS=MOMENT;");
-  for (int g = 0; g < 2; ++g)
-    for (int i = 1; i <= 9; ++i) {
-      const std::string v = " V" + std::to_string(i) + " = *F";
-      text = edit(text, v, " V" + std::to_string(i) + " = *V999 + *F");
-    }
+  const std::string text = with_free_intercepts(separate_halves(halves_text()), "AGLS");
   const auto out = job(text);
   EXPECT_EQ(find_prefix(out, " *** ESTIMATION BY"), -1);
   const int summary = find_prefix(out, "  GOODNESS OF FIT SUMMARY FOR METHOD = AGLS");
@@ -687,6 +690,65 @@ TEST_F(SeveralGroups, DistributionFreeFitOfMeansAndCovariances) {
       EXPECT_NEAR(v[at[k]], est[g][k], 1e-4 * std::fabs(est[g][k])) << k;
       EXPECT_NEAR(v[30 + at[k]], se[g][k], 1e-4 * se[g][k]) << k;
     }
+  }
+}
+
+// EGLS on the hs9 halves with a free intercept of each variable
+// (ANALYSIS=MOMENT), the loadings equal across the groups: with the
+// intercepts free the means' residuals vanish and the function is the
+// covariances' own, so the fit is weighted_fit_reference.py egls-gvf's (plain
+// python Gauss-Newton on each half's covariances, W = S^-1, Mardia's kappa,
+// the elliptical constant over the nine measured variables): chi-square
+// 103.459942 on 54 df, the covariance part's estimates and standard errors,
+// and each intercept the half's mean (the script's, from the data). The
+// script's order: loadings, factor variances (group 2), error variances,
+// factor covariances; the technical data file's: the factor (co)variances,
+// the error variances, then each variable's intercept and loading.
+TEST_F(SeveralGroups, EllipticalGlsOfMeansAndCovariances) {
+  const std::string text = with_free_intercepts(halves_text(), "EGLS");
+  const auto out = job(text);
+  EXPECT_EQ(find_prefix(out, " *** ESTIMATION BY"), -1);
+  const int summary = find_prefix(out, "  GOODNESS OF FIT SUMMARY FOR METHOD = EGLS");
+  ASSERT_GE(summary, 0);
+  expect_chisquare(std::vector<std::string>(out.begin() + summary, out.end()), 103.459942, 54);
+  const std::vector<std::vector<double>> est = {
+      {0.770211, 0.389650, 0.536859, 1.014047, 1.148332, 0.959323, 0.655201,
+       0.683521, 0.658523, 0.415267, 1.127140, 0.813752, 0.321054, 0.350499,
+       0.286514, 0.628153, 0.360175, 0.479296, 0.516839, 0.492706, 0.430025},
+      {0.770211, 0.389650, 0.536859, 1.014047, 1.148332, 0.959323, 0.655201, 0.683521,
+       0.658523, 0.916004, 0.770397, 1.117548, 0.485726, 0.843730, 0.664151, 0.362934,
+       0.345952, 0.372415, 0.465686, 0.531755, 0.435876, 0.483262, 0.573796, 0.197444}};
+  const std::vector<std::vector<double>> se = {
+      {0.106939, 0.092248, 0.090454, 0.075555, 0.085750, 0.071273, 0.078764,
+       0.070174, 0.071696, 0.129881, 0.144160, 0.119543, 0.059750, 0.075922,
+       0.052265, 0.104806, 0.076970, 0.087124, 0.109368, 0.120473, 0.088948},
+      {0.106939, 0.092248, 0.090454, 0.075555, 0.085750, 0.071273, 0.078764, 0.070174,
+       0.071696, 0.315172, 0.149268, 0.260535, 0.129651, 0.121008, 0.102081, 0.064542,
+       0.075193, 0.062456, 0.101336, 0.093834, 0.084058, 0.132509, 0.172247, 0.102912}};
+  const std::vector<std::vector<double>> means = {
+      {4.928256, 6.152318, 2.293046, 3.081678, 4.350993, 2.221381, 4.235243, 5.571192, 5.442973},
+      {4.943333, 6.023333, 2.207500, 3.040000, 4.330000, 2.149524, 4.136232, 5.482667, 5.304815}};
+  // The file's position of each of the script's values: group 1 holds
+  // 3 factor covariances, group 2 the 6 factor (co)variances packed.
+  const std::vector<std::vector<std::size_t>> head = {{0, 1, 2}, {0, 2, 5, 1, 3, 4}};
+  const auto blocks = block_values(lines("case.tec"), 4);
+  ASSERT_EQ(blocks.size(), 4u);
+  for (std::size_t g = 0; g < 2; ++g) {
+    SCOPED_TRACE(g + 1);
+    const std::vector<double>& v = blocks[2 + g];
+    const std::size_t phi = head[g].size(), q = phi + 27;
+    ASSERT_GE(v.size(), 2 * q);
+    std::vector<std::size_t> at;
+    for (std::size_t i = 0; i < 9; ++i) at.push_back(phi + 10 + 2 * i);  // loadings
+    for (std::size_t k = 0; k + 3 < phi; ++k) at.push_back(head[g][k]);  // factor variances
+    for (std::size_t i = 0; i < 9; ++i) at.push_back(phi + i);           // error variances
+    for (std::size_t k = phi - 3; k < phi; ++k) at.push_back(head[g][k]);
+    ASSERT_EQ(at.size(), est[g].size());
+    for (std::size_t k = 0; k < at.size(); ++k) {
+      EXPECT_NEAR(v[at[k]], est[g][k], 1e-4 * std::fabs(est[g][k])) << k;
+      EXPECT_NEAR(v[q + at[k]], se[g][k], 1e-4 * se[g][k]) << k;
+    }
+    for (std::size_t i = 0; i < 9; ++i) EXPECT_NEAR(v[phi + 9 + 2 * i], means[g][i], 1e-5) << i;
   }
 }
 

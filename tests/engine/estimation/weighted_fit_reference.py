@@ -24,7 +24,9 @@ summed.
 Run as: weighted_fit_reference.py one | gvf | egls | els (one: RGLS of
 hs9.dat alone; gvf: RGLS of the hs9 halves as two groups, the loadings
 equal, group 2's factor variances free; egls: EGLS of hs9.dat with E1's
-variance held at 0.5; els: ELS of the halves as in gvf).
+variance held at 0.5; els: ELS of the halves as in gvf; egls-gvf: EGLS
+of the halves as in gvf, with each half's means, which are the intercepts'
+estimates when the intercepts are free).
 Prints per group lam, alpha and R's diagonal (or kappa), then the
 independence and the model chi-squares and per group the estimates and SEs
 in the order loadings, factor variances (group 2), error variances, factor
@@ -246,7 +248,8 @@ def main(which):
     halves (odd- and even-numbered cases) as two groups, each regularised
     from its own cases, the loadings equal and group 2's factor variances
     free, from the independent program's ML estimates."""
-    elliptical = which in ('els', 'egls')
+    elliptical = which in ('els', 'egls', 'egls-gvf')
+    W_of_S = which in ('egls', 'egls-gvf')
     if which in ('one', 'egls'):
         sets = [('hs9_cfa_gls.estimates.csv', 1, 'hs9.dat', False)]
     else:
@@ -267,10 +270,12 @@ def main(which):
             G['free'] = [q for q in G['free'] if q != ('evar', 0, 0)]
         if elliptical:
             kappa = mardia_kappa(X, S)
-            W = inv(S) if which == 'egls' else [[1.0 if i == j else 0.0 for j in range(9)] for i in range(9)]
+            W = inv(S) if W_of_S else [[1.0 if i == j else 0.0 for j in range(9)] for i in range(9)]
             G.update(W=W, a=1 / (kappa + 1),
                      c2=kappa / (4 * (kappa + 1) ** 2 + 18 * kappa * (kappa + 1)))
             print('group %d kappa %.6f' % (g, kappa))
+            if which == 'egls-gvf':
+                print('group %d means' % g, ' '.join('%.6f' % (sum(r[j] for r in X) / n) for j in range(9)))
         else:
             R, lam, alpha = regularise(S, X)
             G['W'] = inv(R)
