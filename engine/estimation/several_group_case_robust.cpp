@@ -27,6 +27,10 @@
 // blocks between the groups too, and under equality constraints the
 // residual-based statistic is RDUCDT's on the derivatives reduced by the
 // constraints, with Gamma_w^-1 as each group's weight.
+//
+// With AGLS after the GLS or ML pass that pass has these statistics; the
+// AGLS pass keeps the note and reports Browne's residual-based statistic
+// from its own weight.
 #include "estimation/several_group_case_robust.h"
 
 #include <algorithm>
@@ -224,13 +228,55 @@ double reduced_residual_statistic(Run& run, const std::vector<RobustGroup>& grou
   return t;
 }
 
+// The AGLS pass under case-robust weighting: the case-robust statistics
+// keep their note (their sandwich would pair the normal-theory weight with
+// the AGLS information), and the residual-based statistic [15] is Browne's
+// from the pass's own weight, each group's Gamma as the fit took it: the
+// groups' NEVITT sum without constraints, RDUCDT on the derivatives
+// reduced by them otherwise. At the AGLS estimates the gradient term
+// vanishes, so [15] is the AGLS chi-square. Mean, correlation and
+// interaction structures take none, as in one group.
+void agls_residual(Run& run, const std::vector<RobustGroup>& groups, int NP, const float* C) {
+  ModelStatisticsStore& st = run.ModelStatistics;
+  st.S(15) = kStatisticMark;
+  std::vector<GroupPieces> pieces(groups.size());
+  double t = kStatisticMark;
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    const RobustGroup& rg = groups[g];
+    make_current(run, rg.g);
+    OneGroupPhase& s = *rg.phase;
+    const int n = s.NV2, q = rg.np;
+    if (q < 1 || q >= n || s.central_means || s.constant_variable || s.correlation_model || s.interaction ||
+        s.nonlinear_rows != 0 || rg.Gamma == nullptr || rg.gamma_length < static_cast<long>(n) * (n + 1) / 2)
+      return;
+    const BWVarsRecord& b = run.BWVARS;
+    std::vector<double> Delta(static_cast<std::size_t>(n) * q, 0.0);
+    std::vector<double> D(static_cast<std::size_t>(s.NV) * std::max<int>(b.N, 1)),
+        E(static_cast<std::size_t>(s.NV) * std::max<int>(b.M, 1));
+    DERIV(run, s.p.g, true, s.a.KD, Delta.data(), D.data(), E.data(), CorrelationRule{false, false, s.a.INN},
+          s.NV2);
+    GroupPieces& x = pieces[g];
+    x.n = n;
+    x.q = q;
+    x.cases = b.NCASES;
+    x.e.assign(rg.residual, rg.residual + n);
+    x.Gamma.assign(rg.Gamma, rg.Gamma + static_cast<long>(n) * (n + 1) / 2);
+    if (run.JNCON == 0) NEVITT(run, Delta.data(), n, n, q, x.e.data(), x.Gamma.data(), t);
+    x.Delta = std::move(Delta);
+  }
+  make_current(run, groups.front().g);
+  if (run.JNCON > 0) t = reduced_residual_statistic(run, groups, pieces, C, NP);
+  st.S(15) = std::isfinite(t) && t >= 0.0 ? t : kStatisticMark;
+}
+
 }  // namespace
 
 int several_group_case_robust(Run& run, std::vector<RobustGroup>& groups, const double* M0,
                               const std::int32_t* status, int NP, const float* C) {
   if (groups.empty() || NP < 1) return 0;
-  bool built = true;
+  bool built = true, agls = false;
   for (const RobustGroup& rg : groups) {
+    agls = agls || rg.method == 4;
     make_current(run, rg.g);
     built =
         built && case_robust_groups_built(run) && (rg.method == 2 || rg.method == 3) && rg.np == rg.phase->NP;
@@ -239,6 +285,8 @@ int several_group_case_robust(Run& run, std::vector<RobustGroup>& groups, const 
   run.Traces.CaseRobustTrace = -1.0;
   if (!built) {
     not_available(run, "THE CASE-ROBUST STATISTICS OF THIS ANALYSIS", Unavailable::Note, false);
+    if (agls) agls_residual(run, groups, NP, C);
+    make_current(run, groups.front().g);
     return 0;
   }
   // M with the rows of the parameters that were not pivoted cleared.

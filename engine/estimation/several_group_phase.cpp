@@ -987,7 +987,7 @@ int robust_statistics(SeveralGroupPhase& s) {
     rg.method = gp.s->p.method;
     rg.S = gp.in.S;
     rg.residual = gp.sigma.data();
-    rg.Gamma = gp.in.FourthMoments;
+    rg.Gamma = rg.method == 4 && !gp.gamma_kept.empty() ? gp.gamma_kept.data() : gp.in.FourthMoments;
     rg.gamma_length = gp.in.FourthMomentLength;
     rg.phase = gp.s.get();
     groups.push_back(rg);

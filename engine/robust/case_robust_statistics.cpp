@@ -128,7 +128,7 @@ bool case_robust_route_built(const Run& run) {
 
 bool case_robust_groups_built(const Run& run) {
   const BWVarsRecord& b = run.BWVARS;
-  return (b.IANALY == 0 || (b.IANALY == 1 && run.ITF == 3)) && b.IADF <= 1 && case_robust_common(run);
+  return (b.IANALY == 0 || (b.IANALY == 1 && run.ITF == 3)) && case_robust_common(run);
 }
 
 void case_robust_constants(const Run& run, int g, CaseRobustArguments& a) {

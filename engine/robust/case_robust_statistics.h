@@ -84,7 +84,8 @@ void HUBRBST(Run& run, const CaseRobustArguments& a, CaseRobustResults& r);
 bool case_robust_route_built(const Run& run);
 
 // The same for the current group of a run of several groups: the
-// conditions of one group, and no AGLS method in the run.
+// conditions of one group (an AGLS pass after the GLS or ML one, too,
+// leaves that pass its statistics).
 bool case_robust_groups_built(const Run& run);
 
 }  // namespace zav

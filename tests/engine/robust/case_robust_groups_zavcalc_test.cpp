@@ -279,6 +279,78 @@ TEST_F(HalvesRun, MeanStructuresTakeTheirMeansRows) {
   }
 }
 
+// Case-robust weighting with AGLS after ML (METHOD=ML,AGLS): the ML pass
+// has the statistics of the ML-only runs above (the same values of
+// case_robust_groups_reference.py), each once, before the AGLS summary.
+// The AGLS pass keeps the note (no case-robust statistics of an AGLS fit)
+// and reports Browne's residual-based statistic from its own weight; at
+// the AGLS estimates the gradient term vanishes, so it is the AGLS
+// chi-square, which with every weight 1 under CROBUST=100 is the plain
+// AGLS fit's of agls_groups_reference.py (plain python Gauss-Newton):
+// 142.896417 on 48 df for the separate halves, 149.832027 on 54 with the
+// loadings equal (there from the derivatives reduced by the constraints).
+// Under HU= the AGLS weight is HU's own Gamma, whose chi-square has no
+// reference: there the statistic is checked against the printed one.
+struct AglsCase {
+  const char* name;
+  const char* weighting;
+  bool equal_loadings;
+  double T, scaled, adjusted, residual;  // the ML pass
+  double agls;                           // the AGLS chi-square; 0: not checked
+  int agls_df;
+};
+
+class CaseRobustAgls : public HalvesRun, public ::testing::WithParamInterface<AglsCase> {};
+
+TEST_P(CaseRobustAgls, TheMlPassHasItsStatisticsAndTheAglsPassBrownes) {
+  const AglsCase& c = GetParam();
+  const auto out = run_halves("ML,AGLS", c.weighting, c.equal_loadings);
+  const int ml = find_prefix(out, "  GOODNESS OF FIT SUMMARY FOR METHOD = ML");
+  const int agls = find_prefix(out, "  GOODNESS OF FIT SUMMARY FOR METHOD = AGLS");
+  ASSERT_GE(ml, 0);
+  ASSERT_GT(agls, ml);
+  const std::string scaled_line = "  YUAN-ZAVEZED SCALED CHI-SQUARE (CASE ROBUST WEIGHTING)      =";
+  const int scaled = find_prefix(out, scaled_line, ml);
+  ASSERT_GT(scaled, ml);
+  EXPECT_LT(scaled, agls);
+  EXPECT_LT(find_prefix(out, scaled_line, agls), 0);
+  const std::string note = " *** NOTE *** THE CASE-ROBUST STATISTICS OF THIS ANALYSIS IS NOT AVAILABLE";
+  const int noted = find_prefix(out, note);
+  EXPECT_GT(noted, ml);
+  EXPECT_LT(noted, agls);
+  EXPECT_LT(find_prefix(out, note, noted + 1), 0);
+
+  const auto stats = zvi_records(lines("m.zvi"), ">MODEL STATISTICS");
+  ASSERT_EQ(stats.size(), 2u);
+  const std::vector<double>& m = stats[0];
+  const std::vector<double>& a = stats[1];
+  ASSERT_GE(m.size(), 73u);
+  ASSERT_GE(a.size(), 54u);
+  EXPECT_NEAR(m[1], c.T, 1e-4 * c.T);
+  EXPECT_NEAR(m[53], c.scaled, 1e-4 * c.scaled);
+  EXPECT_NEAR(m[72], c.adjusted, 1e-4 * c.adjusted);
+  EXPECT_NEAR(m[14], c.residual, 1e-4 * c.residual);
+  EXPECT_EQ(a[53], -9.0);
+  const double chi = c.agls > 0.0 ? c.agls : a[1];
+  EXPECT_NEAR(a[1], chi, 1e-4 * chi);
+  EXPECT_NEAR(a[14], chi, 1e-4 * chi);
+  const int chi_line = find_prefix(out, "  CHI-SQUARE =", agls);
+  ASSERT_GT(chi_line, agls);
+  EXPECT_EQ(static_cast<int>(numbers_of(out[static_cast<std::size_t>(chi_line)]).at(1)), c.agls_df);
+  const int browne = find_prefix(out, "  RESIDUAL-BASED TEST STATISTIC", agls);
+  ASSERT_GT(browne, agls);
+  EXPECT_NEAR(numbers_of(out[static_cast<std::size_t>(browne)]).at(0), chi, 1e-4 * chi);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CaseRobustAgls,
+                         ::testing::Values(AglsCase{"SeparateCr", "CROBUST=100,1.25;", false, 113.249727,
+                                                    109.193845, 79.454892, 143.358694, 142.896417, 48},
+                                           AglsCase{"SeparateHu", "HU=0.0001;", false, 113.249727, 109.193845,
+                                                    79.454892, 143.358694, 0.0, 48},
+                                           AglsCase{"EqualLoadingsCr", "CROBUST=100,1.25;", true, 115.052856,
+                                                    111.006468, 78.223112, 150.091988, 149.832027, 54}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 const std::vector<double> kSeparate1 = {0.131318, 0.120403, 0.102757, 0.079907, 0.075498, 0.071998, 0.093738,
                                         0.081640, 0.093563, 0.200328, 0.169828, 0.121995, 0.075177, 0.080697,
                                         0.056481, 0.132480, 0.084958, 0.103023, 0.093875, 0.092375, 0.096065};
