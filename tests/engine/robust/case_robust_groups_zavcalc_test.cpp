@@ -279,8 +279,9 @@ TEST_F(HalvesRun, MeanStructuresTakeTheirMeansRows) {
   }
 }
 
-// Case-robust weighting with AGLS after ML (METHOD=ML,AGLS): the ML pass
-// has the statistics of the ML-only runs above (the same values of
+// Case-robust weighting with AGLS after ML or GLS (METHOD=ML,AGLS,
+// GLS,AGLS): the ML or GLS pass has the statistics of the single-method
+// runs above (the same values of
 // case_robust_groups_reference.py), each once, before the AGLS summary.
 // The AGLS pass keeps the note (no case-robust statistics of an AGLS fit)
 // and reports Browne's residual-based statistic from its own weight; at
@@ -293,6 +294,7 @@ TEST_F(HalvesRun, MeanStructuresTakeTheirMeansRows) {
 // reference: there the statistic is checked against the printed one.
 struct AglsCase {
   const char* name;
+  const char* methods;
   const char* weighting;
   bool equal_loadings;
   double T, scaled, adjusted, residual;  // the ML pass
@@ -304,8 +306,9 @@ class CaseRobustAgls : public HalvesRun, public ::testing::WithParamInterface<Ag
 
 TEST_P(CaseRobustAgls, TheMlPassHasItsStatisticsAndTheAglsPassBrownes) {
   const AglsCase& c = GetParam();
-  const auto out = run_halves("ML,AGLS", c.weighting, c.equal_loadings);
-  const int ml = find_prefix(out, "  GOODNESS OF FIT SUMMARY FOR METHOD = ML");
+  const auto out = run_halves(c.methods, c.weighting, c.equal_loadings);
+  const std::string first(c.methods, std::string(c.methods).find(','));
+  const int ml = find_prefix(out, "  GOODNESS OF FIT SUMMARY FOR METHOD = " + first);
   const int agls = find_prefix(out, "  GOODNESS OF FIT SUMMARY FOR METHOD = AGLS");
   ASSERT_GE(ml, 0);
   ASSERT_GT(agls, ml);
@@ -342,14 +345,17 @@ TEST_P(CaseRobustAgls, TheMlPassHasItsStatisticsAndTheAglsPassBrownes) {
   EXPECT_NEAR(numbers_of(out[static_cast<std::size_t>(browne)]).at(0), chi, 1e-4 * chi);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CaseRobustAgls,
-                         ::testing::Values(AglsCase{"SeparateCr", "CROBUST=100,1.25;", false, 113.249727,
-                                                    109.193845, 79.454892, 143.358694, 142.896417, 48},
-                                           AglsCase{"SeparateHu", "HU=0.0001;", false, 113.249727, 109.193845,
-                                                    79.454892, 143.358694, 0.0, 48},
-                                           AglsCase{"EqualLoadingsCr", "CROBUST=100,1.25;", true, 115.052856,
-                                                    111.006468, 78.223112, 150.091988, 149.832027, 54}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CaseRobustAgls,
+    ::testing::Values(AglsCase{"SeparateCr", "ML,AGLS", "CROBUST=100,1.25;", false, 113.249727, 109.193845,
+                               79.454892, 143.358694, 142.896417, 48},
+                      AglsCase{"SeparateHu", "ML,AGLS", "HU=0.0001;", false, 113.249727, 109.193845,
+                               79.454892, 143.358694, 0.0, 48},
+                      AglsCase{"SeparateGlsCr", "GLS,AGLS", "CROBUST=100,1.25;", false, 102.891620,
+                               100.335424, 78.610343, 143.739985, 142.896417, 48},
+                      AglsCase{"EqualLoadingsCr", "ML,AGLS", "CROBUST=100,1.25;", true, 115.052856,
+                               111.006468, 78.223112, 150.091988, 149.832027, 54}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 const std::vector<double> kSeparate1 = {0.131318, 0.120403, 0.102757, 0.079907, 0.075498, 0.071998, 0.093738,
                                         0.081640, 0.093563, 0.200328, 0.169828, 0.121995, 0.075177, 0.080697,
