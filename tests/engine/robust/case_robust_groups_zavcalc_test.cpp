@@ -357,6 +357,26 @@ INSTANTIATE_TEST_SUITE_P(
                                111.006468, 78.223112, 150.091988, 149.832027, 54}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// METHOD=AGLS alone: its LS pass has no case-robust statistics (the note),
+// and the AGLS pass from the LS estimates reaches the same AGLS fit, with
+// Browne's statistic on the derivatives reduced by the equal loadings:
+// agls_groups_reference.py's 149.832027 on 54 df.
+TEST_F(HalvesRun, AglsAfterLsTakesBrownesStatisticAlone) {
+  const auto out = run_halves("AGLS", "CROBUST=100,1.25;", true);
+  const int ls = find_prefix(out, "  GOODNESS OF FIT SUMMARY FOR METHOD = LS");
+  const int agls = find_prefix(out, "  GOODNESS OF FIT SUMMARY FOR METHOD = AGLS");
+  ASSERT_GE(ls, 0);
+  ASSERT_GT(agls, ls);
+  EXPECT_LT(find_prefix(out, "  YUAN-ZAVEZED SCALED CHI-SQUARE (CASE ROBUST WEIGHTING)"), 0);
+  EXPECT_GT(find_prefix(out, "  RESIDUAL-BASED TEST STATISTIC", ls), agls);
+  const auto stats = zvi_records(lines("m.zvi"), ">MODEL STATISTICS");
+  ASSERT_FALSE(stats.empty());
+  const std::vector<double>& a = stats.back();
+  ASSERT_GE(a.size(), 54u);
+  EXPECT_NEAR(a[1], 149.832027, 1e-4 * 149.832027);
+  EXPECT_NEAR(a[14], 149.832027, 1e-4 * 149.832027);
+}
+
 const std::vector<double> kSeparate1 = {0.131318, 0.120403, 0.102757, 0.079907, 0.075498, 0.071998, 0.093738,
                                         0.081640, 0.093563, 0.200328, 0.169828, 0.121995, 0.075177, 0.080697,
                                         0.056481, 0.132480, 0.084958, 0.103023, 0.093875, 0.092375, 0.096065};
