@@ -758,14 +758,14 @@ const double* group_gamma(const Run& run, const LmPhaseArguments& a, int group) 
   return a.Gamma + offset;
 }
 
-// The robust test of this version: covariance structures by GLS or ML
-// without equality constraints, in every group (the current group is
-// group 1 on entry and on return); under MISSING=ML that of
-// incomplete_robust_built.
+// The robust test of this version: covariance structures by GLS or ML in
+// every group (the current group is group 1 on entry and on return);
+// under MISSING=ML that of incomplete_robust_built, without equality
+// constraints.
 bool robust_test_runs(Run& run, const LmPhaseArguments& a, int method) {
   if (method == 1 && run.LmRobustTest && interaction_lm_robust(run)) return true;
-  if (!run.LmRobustTest || (method != 2 && method != 3) || run.JNCON != 0) return false;
-  if (run.MissingMode == kMissingML) return incomplete_robust_built(run, method);
+  if (!run.LmRobustTest || (method != 2 && method != 3)) return false;
+  if (run.MissingMode == kMissingML) return run.JNCON == 0 && incomplete_robust_built(run, method);
   const int G = run.NGRDEF > 1 ? run.NGRDEF : 1;
   bool runs = true;
   for (int g = 1; g <= G && runs; ++g) {
@@ -793,13 +793,113 @@ void singular_warning(Run& run) {
   report(run, std::string(17, ' ') + "BECAUSE OF A SINGULAR MATRIX.");
 }
 
+// The inverse of a packed symmetric positive definite matrix of order n
+// in place (the sweep leaves its negative); false when a pivot fails.
+bool invert_packed(Run& run, int n, double* A) {
+  std::vector<int> ipv(static_cast<std::size_t>(n) + 1, 1);
+  std::vector<double> w1(static_cast<std::size_t>(n) + 1), w2(static_cast<std::size_t>(n) + 1);
+  int nleft = 0;
+  double logdet = 0.0;
+  bool neg = false, posdef = true;
+  PVTSYM(n, A, ipv.data(), w1.data(), w2.data(), run.TECH.TOL, nleft, logdet, neg, posdef);
+  for (long k = 0; k < static_cast<long>(n) * (n + 1) / 2; ++k) A[k] = -A[k];
+  return nleft == 0 && posdef;
+}
+
+// The multipliers of J constraints with rows C (J x np, row by row) on np
+// parameters of gradient g, information H and middle matrix M (both
+// packed): lambda = P g and V = P M P'. P, the constraint rows of the
+// inverse of [H C'; C 0], is (C Hc^-1 C')^-1 C Hc^-1 with Hc = H + C'C
+// ([Hc C'; C 0] is that matrix times [I C'; 0 I]); Hc is regular when the
+// constrained model is identified, though H need not be. False when a
+// matrix is singular.
+bool bordered_multipliers(Run& run, int np, int J, std::vector<double> H, const std::vector<double>& C,
+                          const std::vector<double>& g, const std::vector<double>& M,
+                          std::vector<double>& lambda, std::vector<double>& V) {
+  auto c = [&](int j, int l) { return C[static_cast<std::size_t>(j) * np + l]; };
+  for (int k = 0; k < np; ++k)
+    for (int l = 0; l <= k; ++l)
+      for (int j = 0; j < J; ++j) H[ppos(k + 1, l + 1)] += c(j, k) * c(j, l);
+  if (!invert_packed(run, np, H.data())) return false;
+  // A = C Hc^-1 (J x np), B = A C' (packed J), P = B^-1 A.
+  std::vector<double> A(static_cast<std::size_t>(J) * np, 0.0),
+      B(static_cast<std::size_t>(J) * (J + 1) / 2, 0.0), P(static_cast<std::size_t>(J) * np, 0.0);
+  for (int j = 0; j < J; ++j)
+    for (int k = 0; k < np; ++k) {
+      double s = 0.0;
+      for (int l = 0; l < np; ++l) s += c(j, l) * H[ppos(l + 1, k + 1)];
+      A[static_cast<std::size_t>(j) * np + k] = s;
+    }
+  for (int i = 0; i < J; ++i)
+    for (int j = 0; j <= i; ++j) {
+      double s = 0.0;
+      for (int k = 0; k < np; ++k) s += A[static_cast<std::size_t>(i) * np + k] * c(j, k);
+      B[ppos(i + 1, j + 1)] = s;
+    }
+  if (!invert_packed(run, J, B.data())) return false;
+  lambda.assign(static_cast<std::size_t>(J), 0.0);
+  for (int i = 0; i < J; ++i)
+    for (int k = 0; k < np; ++k) {
+      double s = 0.0;
+      for (int j = 0; j < J; ++j) s += B[ppos(i + 1, j + 1)] * A[static_cast<std::size_t>(j) * np + k];
+      P[static_cast<std::size_t>(i) * np + k] = s;
+      lambda[static_cast<std::size_t>(i)] += s * g[static_cast<std::size_t>(k)];
+    }
+  V.assign(static_cast<std::size_t>(J) * (J + 1) / 2, 0.0);
+  ATBA(P.data(), M.data(), V.data(), J, np, 0, 0);
+  return true;
+}
+
+// The expanded model before the first sweep, kept for the robust test of a
+// model with equality constraints: the information and the gradient of the
+// K parameters, the constraints' rows (K coefficients each) and constants.
+struct HeldConstraints {
+  std::vector<double> H, g;
+  const float* CTM = nullptr;
+  const float* CTCM = nullptr;
+};
+
+// The robust test under the run's J equality constraints: the carried
+// candidates' unit rows hold them at their values beside the user's rows
+// over the parameters the first sweep pivoted and the carried ones; the
+// multipliers of all J + nx constraints and their sandwich covariance
+// V = P M P' come from the bordered inverse (bordered_multipliers), the
+// user's first. The carried block of V is L M L' with
+// L = [I, -H_SF Hb_FF], Hb_FF the free block of the bordered inverse of
+// the constrained model. False when a matrix is singular.
+bool held_multipliers(Run& run, int K, const HeldConstraints& held, const std::vector<int>& carried,
+                      const std::vector<std::int32_t>& swept, const std::vector<double>& middle,
+                      std::vector<double>& lambda, std::vector<double>& V) {
+  const int J = run.JNCON, nx = static_cast<int>(carried.size()), total = J + nx;
+  std::vector<int> Q;
+  for (int f = 1; f <= K; ++f)
+    if (swept[f - 1] < 0 || std::binary_search(carried.begin(), carried.end(), f)) Q.push_back(f);
+  const int q = static_cast<int>(Q.size());
+  std::vector<double> H(static_cast<std::size_t>(q) * (q + 1) / 2), M(H.size()),
+      g(static_cast<std::size_t>(q)), C(static_cast<std::size_t>(total) * q, 0.0);
+  for (int a = 0; a < q; ++a) {
+    g[static_cast<std::size_t>(a)] = held.g[static_cast<std::size_t>(Q[a] - 1)];
+    for (int b = 0; b <= a; ++b) {
+      H[ppos(a + 1, b + 1)] = held.H[ppos(Q[a], Q[b])];
+      M[ppos(a + 1, b + 1)] = middle[ppos(Q[a], Q[b])];
+    }
+    for (int j = 0; j < J; ++j)
+      C[static_cast<std::size_t>(j) * q + a] = held.CTM[static_cast<std::size_t>(j) * K + Q[a] - 1];
+    for (int r = 0; r < nx; ++r)
+      if (Q[a] == carried[r]) C[static_cast<std::size_t>(J + r) * q + a] = 1.0;
+  }
+  return bordered_multipliers(run, q, total, std::move(H), C, g, M, lambda, V);
+}
+
 // The robust procedure after the normal-theory report: the carried
 // candidates (the a priori entries, or the significant ones in rank
 // order), their multipliers and sandwich covariance, the robust test of
-// them as added constraints (LMCON) and the robust LM table (LMREAD).
+// them as added constraints (LMCON, after the user's constraints when the
+// model has any, which stay imposed) and the robust LM table (LMREAD).
 void robust_procedure(Run& run, std::vector<LmGroupModel>& models, const std::vector<GroupPlace>& places,
                       const LmReportInputs& first, const std::vector<std::int32_t>& codes,
-                      const std::vector<double>& middle, const std::string& labels, int method) {
+                      const std::vector<double>& middle, const std::string& labels, int method,
+                      const HeldConstraints* held) {
   const LmTestSettings& lm = run.LMTINF;
   int K = 0;
   for (const LmGroupModel& m : models) K += m.LPGBM;
@@ -836,6 +936,20 @@ void robust_procedure(Run& run, std::vector<LmGroupModel>& models, const std::ve
   // V = L M L'.
   std::vector<double> V(static_cast<std::size_t>(nx + 1) * (nx + 2) / 2, 0.0);
   ATBA(L.data(), middle.data(), V.data(), nx, K, 0, 0);
+  // Under the user's constraints: the multipliers and V of them all, the
+  // carried ones' block for the table.
+  const int J = held != nullptr ? run.JNCON : 0;
+  std::vector<double> all_lambda, all_V;
+  if (held != nullptr) {
+    if (!held_multipliers(run, K, *held, carried, first.swept, middle, all_lambda, all_V)) {
+      singular_warning(run);
+      return;
+    }
+    for (int r = 0; r < nx; ++r) {
+      lambda[r] = all_lambda[static_cast<std::size_t>(J + r)];
+      for (int t = 0; t <= r; ++t) V[ppos(r + 1, t + 1)] = all_V[ppos(J + r + 1, J + t + 1)];
+    }
+  }
   // The added constraints hold the candidates at their values; the printed
   // value of a Beta parameter is the negated stored one. Each candidate
   // belongs to the group whose expanded parameters hold its number.
@@ -865,7 +979,13 @@ void robust_procedure(Run& run, std::vector<LmGroupModel>& models, const std::ve
   added.first = run.JNCON + 1;
   added.labels = carried_labels.data();
   added.values = values.data();
-  LMCON(run, true, nx, V.data(), lambda.data(), CTCM.data(), &added);
+  if (held != nullptr) {
+    std::vector<float> all_CTCM(held->CTCM, held->CTCM + J);
+    all_CTCM.insert(all_CTCM.end(), CTCM.begin(), CTCM.end());
+    LMCON(run, true, J + nx, all_V.data(), all_lambda.data(), all_CTCM.data(), &added);
+  } else {
+    LMCON(run, true, nx, V.data(), lambda.data(), CTCM.data(), &added);
+  }
   // The robust LM table of the carried candidates.
   if (run.item(OUT_LISTING) == 1) GAJO(run, -method, 0);
   std::vector<double> GST(lambda);
@@ -903,19 +1023,6 @@ void robust_procedure(Run& run, std::vector<LmGroupModel>& models, const std::ve
     const std::size_t g = group_of(carried[r]);
     if (g < run.LmRetest.size()) run.LmRetest[g].FIXFRM[carried[r] - places[g].k0 - 1] = indicators[r];
   }
-}
-
-// The inverse of a packed symmetric positive definite matrix of order n
-// in place (the sweep leaves its negative); false when a pivot fails.
-bool invert_packed(Run& run, int n, double* A) {
-  std::vector<int> ipv(static_cast<std::size_t>(n) + 1, 1);
-  std::vector<double> w1(static_cast<std::size_t>(n) + 1), w2(static_cast<std::size_t>(n) + 1);
-  int nleft = 0;
-  double logdet = 0.0;
-  bool neg = false, posdef = true;
-  PVTSYM(n, A, ipv.data(), w1.data(), w2.data(), run.TECH.TOL, nleft, logdet, neg, posdef);
-  for (long k = 0; k < static_cast<long>(n) * (n + 1) / 2; ++k) A[k] = -A[k];
-  return nleft == 0 && posdef;
 }
 
 // The multipliers of the constraints and their covariance where the
@@ -969,38 +1076,8 @@ bool phase_multipliers(Run& run, std::vector<LmGroupModel>& models, const std::v
   }
   RECVAR(run, 1, a.lists, 0);
   if (!ok) return false;
-  auto C = [&](int j, int l) { return static_cast<double>(a.C[static_cast<std::size_t>(j) * np + l]); };
-  for (int k = 0; k < np; ++k)
-    for (int l = 0; l <= k; ++l)
-      for (int j = 0; j < J; ++j) H[ppos(k + 1, l + 1)] += C(j, k) * C(j, l);
-  if (!invert_packed(run, np, H.data())) return false;
-  // A = C Hc^-1 (J x np), B = A C' (packed J), P = B^-1 A.
-  std::vector<double> A(static_cast<std::size_t>(J) * np, 0.0),
-      B(static_cast<std::size_t>(J) * (J + 1) / 2, 0.0), P(static_cast<std::size_t>(J) * np, 0.0);
-  for (int j = 0; j < J; ++j)
-    for (int k = 0; k < np; ++k) {
-      double s = 0.0;
-      for (int l = 0; l < np; ++l) s += C(j, l) * H[ppos(l + 1, k + 1)];
-      A[static_cast<std::size_t>(j) * np + k] = s;
-    }
-  for (int i = 0; i < J; ++i)
-    for (int j = 0; j <= i; ++j) {
-      double s = 0.0;
-      for (int k = 0; k < np; ++k) s += A[static_cast<std::size_t>(i) * np + k] * C(j, k);
-      B[ppos(i + 1, j + 1)] = s;
-    }
-  if (!invert_packed(run, J, B.data())) return false;
-  lambda.assign(static_cast<std::size_t>(J), 0.0);
-  for (int i = 0; i < J; ++i)
-    for (int k = 0; k < np; ++k) {
-      double s = 0.0;
-      for (int j = 0; j < J; ++j) s += B[ppos(i + 1, j + 1)] * A[static_cast<std::size_t>(j) * np + k];
-      P[static_cast<std::size_t>(i) * np + k] = s;
-      lambda[static_cast<std::size_t>(i)] += s * g[static_cast<std::size_t>(k)];
-    }
-  V.assign(static_cast<std::size_t>(J) * (J + 1) / 2, 0.0);
-  ATBA(P.data(), mid.data(), V.data(), J, np, 0, 0);
-  return true;
+  const std::vector<double> C(a.C, a.C + static_cast<std::size_t>(J) * np);
+  return bordered_multipliers(run, np, J, std::move(H), C, g, mid, lambda, V);
 }
 
 // LMNOR: the matrix and the gradient of the expanded model group by group
@@ -1136,6 +1213,16 @@ void LMNOR(Run& run, std::vector<LmGroupModel>& models, const std::vector<GroupP
   const bool carried = middle.size() == static_cast<std::size_t>(K) * (K + 1) / 2;
   const std::vector<std::int32_t> codes(FIXFRM);
   in.robust_capacity = carried && run.LMTINF.JLMAPR == 0 ? robust_capacity(run, models) : 0;
+  // The user's equality constraints (none generated by interactions) stay
+  // imposed in the robust test: it needs the matrix before the sweep.
+  HeldConstraints held;
+  const bool constrained = carried && J > 0 && run.NINCON == 0;
+  if (constrained) {
+    held.H.assign(HBLM.begin(), HBLM.begin() + static_cast<long>(K) * (K + 1) / 2);
+    held.g.assign(GST.begin(), GST.begin() + K);
+    held.CTM = CTM.data();
+    held.CTCM = CTCM.data();
+  }
   LMREAD(run, in);
   // Each group's selection for the retest file.
   run.LmRetest.clear();
@@ -1146,7 +1233,7 @@ void LMNOR(Run& run, std::vector<LmGroupModel>& models, const std::vector<GroupP
     run.LmRetest.push_back(LmRetestPattern{m.ISPM, m.ISGM, m.ISBM, m.FIXFRM, m.NFRPM, m.NFRGM});
   }
   if (carried)
-    robust_procedure(run, models, places, in, codes, middle, labels, method);
+    robust_procedure(run, models, places, in, codes, middle, labels, method, constrained ? &held : nullptr);
   else if (run.LmRobustTest)
     not_available(run, "THE ROBUST LAGRANGE MULTIPLIER TEST OF THIS MODEL", Unavailable::Note, false);
 }

@@ -9,12 +9,13 @@ cross-group constraints. Prints, per group and fixed loading, LM = s^2 / v,
 change = s / v and the standardized change; the constraints' tests
 lambda^2 / Var(lambda); the forward stepwise statistics; and T, the sum of
 (n - 1) F_ML. Run as: lm_groups_reference.py halves | halves-gls | gvf |
-hs9 | hs9-observed | hs9-agls | gvf-ls (hs9: the one-group check against
+hs9 | hs9-observed | hs9-agls | gvf-ls | hs9-robust-tied (hs9: the one-group check against
 hs9_cfa_ml.lm.csv; hs9-observed: the same with the observed information,
 the analytic Hessian of F_ML; hs9-agls: the distribution-free test at the
 AGLS estimates of hs9_cfa_agls; halves-gls: GLS, W = S^-1, at GLS
 estimates it fits itself; gvf-ls: the constraint tests of gvf by LS, see
-gvf_ls). lm_wald_zavcalc_test.cpp holds its output.
+gvf_ls; hs9-robust-tied: the robust test of the loadings with V2's and
+V3's tied, see robust_tied). lm_wald_zavcalc_test.cpp holds its output.
 """
 import csv
 import math
@@ -385,25 +386,140 @@ def joint(groups, rows, A):
     return sum(s[i] * Mi[i][j] * s[j] for i in idx for j in idx)
 
 
-def stepwise(groups, rows, out):
-    cands = [o for o in out if o[2] > 0 and math.erfc(math.sqrt(o[2] / 2)) <= 0.05]
+def forward(items, joint_of, show):
+    """Forward steps: each adds the item that raises joint_of most; stop
+    before an increment with p > .05."""
     A, cur = [], 0.0
     while True:
         best = None
-        for c in cands:
+        for c in items:
             if c in A:
                 continue
-            v = joint(groups, rows, [x[5] for x in A + [c]]) - cur
+            v = joint_of(A + [c]) - cur
             if best is None or v > best[0]:
                 best = (v, c)
         if best is None or math.erfc(math.sqrt(max(best[0], 0) / 2)) > 0.05:
             break
         A.append(best[1])
         cur += best[0]
-        print('STEP %d %d,%s %.6f %.6f' % (len(A), best[1][0], best[1][1], cur, best[0]))
+        print('STEP %d %s %.6f %.6f' % (len(A), show(best[1]), cur, best[0]))
+
+
+def stepwise(groups, rows, out):
+    cands = [o for o in out if o[2] > 0 and math.erfc(math.sqrt(o[2] / 2)) <= 0.05]
+    forward(cands, lambda S: joint(groups, rows, [x[5] for x in S]), lambda c: '%d,%s' % (c[0], c[1]))
+
+def robust_tied():
+    """hs9 by ML with (V2,F1)-(V3,F1)=0, robust LM test of the loadings.
+
+    Fits the tied model itself (Fisher scoring, S with divisor n - 1, the
+    two loadings one parameter), then works in the constrained form: the
+    21 free parameters and the 18 fixed loadings, the tie as the row
+    C = (.., 1, -1, ..). g_k = 1/2 tr[W (S - Sigma) W dS_k], H_ab =
+    1/2 tr(W dS_a W dS_b), W = Sigma^-1; the robust middle matrix is the
+    covariance (divisor N) over the cases of h_k = 1/2 u' W dS_k W u,
+    u = x - xbar, i.e. T' Gamma T with Gamma the fourth-order moments. With
+    Hb the bordered inverse of [H_FF C'; C 0]: a loading's normal LM is
+    300 g^2 / (H_kk - H_kF Hb_FF H_Fk); the significant ones (p <= .05) are
+    carried. Constraints of the robust test: the tie and a unit row per
+    carried loading, over F and the carried ones: P = rows of the bordered
+    inverse, lambda = P g, V = P M P'; each LM = 300 lambda^2 / V_ii, and
+    the forward steps maximise 300 lambda_A' V_AA^-1 lambda_A.
+    """
+    X = read('hs9.dat')
+    S, N = cov(X)
+    n = N - 1
+    est = [dict(r, group='1') for r in csv.DictReader(open(D + 'hs9_cfa_ml.estimates.csv'))]
+    L, P, psi = model(est, 1)
+    L[1][0] = L[2][0] = (L[1][0] + L[2][0]) / 2
+    free = [('path', i, j) for i in range(9) for j in range(3) if L[i][j] != 0]
+    free += [('evar', i, i) for i in range(9)] + [('fcov', 0, 1), ('fcov', 0, 2), ('fcov', 1, 2)]
+    cand = [('path', i, j) for i in range(9) for j in range(3) if L[i][j] == 0]
+
+    def get(q):
+        return get_value((L, P, psi), q)
+
+    def put(q, v):
+        put_value((L, P, psi), q, v)
+
+    tied = [q for q in free if q != ('path', 2, 0)]  # V3,F1 follows V2,F1
+    for _ in range(200):
+        Sg = sigma(L, P, psi)
+        W = inv(Sg)
+        dS = []
+        for q in tied:
+            d = dsig(L, P, q)
+            if q == ('path', 1, 0):
+                e = dsig(L, P, ('path', 2, 0))
+                d = [[a + b for a, b in zip(r1, r2)] for r1, r2 in zip(d, e)]
+            dS.append(mm(W, d))
+        WRW = mm(mm(W, [[S[i][j] - Sg[i][j] for j in range(9)] for i in range(9)]), W)
+        g = [0.5 * tr(WRW, mm(Sg, d)) for d in dS]
+        I = [[0.5 * tr(a, b) for b in dS] for a in dS]
+        step = [sum(r[k] * g[k] for k in range(len(g))) for r in inv(I)]
+        for q, d in zip(tied, step):
+            put(q, get(q) + d)
+            if q == ('path', 1, 0):
+                put(('path', 2, 0), get(q))
+        if max(abs(x) for x in step) < 1e-12:
+            break
+    Sg = sigma(L, P, psi)
+    W = inv(Sg)
+    print('T %.6f' % (n * (math.log(det(Sg)) + tr(S, W) - math.log(det(S)) - 9)))
+    pars = free + cand
+    K, nf = len(pars), len(free)
+    WdSW = [mm(mm(W, dsig(L, P, q)), W) for q in pars]
+    WdS = [mm(W, dsig(L, P, q)) for q in pars]
+    R = [[S[i][j] - Sg[i][j] for j in range(9)] for i in range(9)]
+    g = [0.5 * tr(R, d) for d in WdSW]
+    H = [[0.5 * tr(a, b) for b in WdS] for a in WdS]
+    m = [sum(r[j] for r in X) / N for j in range(9)]
+    h = []
+    for x in X:
+        u = [x[j] - m[j] for j in range(9)]
+        h.append([0.5 * sum(u[i] * d[i][j] * u[j] for i in range(9) for j in range(9)) for d in WdSW])
+    hb = [sum(r[k] for r in h) / N for k in range(K)]
+    M = [[sum((r[a] - hb[a]) * (r[b] - hb[b]) for r in h) / N for b in range(K)] for a in range(K)]
+    tie = [0.0] * K
+    tie[free.index(('path', 1, 0))], tie[free.index(('path', 2, 0))] = 1.0, -1.0
+
+    def bordered(idx, rows):
+        A = [[H[a][b] for b in idx] + [r[a] for r in rows] for a in idx]
+        A += [[r[b] for b in idx] + [0.0] * len(rows) for r in rows]
+        return inv(A)
+
+    F = list(range(nf))
+    Hb = bordered(F, [tie])
+    carried = []
+    for c in range(nf, K):
+        v = H[c][c] - sum(H[c][a] * Hb[i][j] * H[b][c] for i, a in enumerate(F) for j, b in enumerate(F))
+        chi = n * g[c] ** 2 / v
+        if math.erfc(math.sqrt(chi / 2)) <= 0.05:
+            carried.append(c)
+        print('NORMAL %s %.6f' % (name(pars[c]), chi))
+    idx = F + carried
+    rows = [tie] + [[1.0 if k == c else 0.0 for k in range(K)] for c in carried]
+    B = bordered(idx, rows)
+    q = len(idx)
+    Prow = [B[q + j][:q] for j in range(len(rows))]
+    lam = [sum(p[i] * g[a] for i, a in enumerate(idx)) for p in Prow]
+    V = [[sum(p1[i] * M[a][b] * p2[j] for i, a in enumerate(idx) for j, b in enumerate(idx)) for p2 in Prow]
+         for p1 in Prow]
+    labels = ['TIE'] + [name(pars[c]) for c in carried]
+    for j, lab in enumerate(labels):
+        print('ROBUST %d %s %.6f %.6f' % (j + 1, lab, n * lam[j] ** 2 / V[j][j], lam[j] / V[j][j]))
+
+    def joint_of(T):
+        Vi = inv([[V[a][b] for b in T] for a in T])
+        return n * sum(lam[a] * Vi[x][y] * lam[b] for x, a in enumerate(T) for y, b in enumerate(T))
+
+    forward(list(range(len(rows))), joint_of, lambda j: '%d' % (j + 1))
 
 
 def main(which):
+    if which == 'hs9-robust-tied':
+        robust_tied()
+        return
     if which == 'gvf-ls':
         gvf_ls()
         return

@@ -1998,6 +1998,45 @@ TEST_F(LmWald, RetestFileCarriesTheTests) {
   EXPECT_GE(find_trimmed(p, "       E8,E6  =  1.374* ;"), 0);
 }
 
+// The univariate rows of a robust constraint test after line `from`:
+// constraint k + 1 has rows[k]'s chi-square and change (of either sign
+// when `signless`: a user constraint's sign follows the way it is written).
+struct ConstraintRow {
+  double chi, change;
+  bool signless = false;
+};
+void expect_constraint_rows(const std::vector<std::string>& l, int from,
+                            const std::vector<ConstraintRow>& rows) {
+  for (std::size_t k = 0; k < rows.size(); ++k) {
+    SCOPED_TRACE(k + 1);
+    const std::string no = std::to_string(k + 1);
+    const int at = find_prefix(l, "    " + no + "    CONSTR:    " + no, from);
+    ASSERT_GE(at, 0);
+    const auto f = fields(l[static_cast<std::size_t>(at)]);
+    ASSERT_EQ(f.size(), 6u);
+    EXPECT_NEAR(std::stod(f[3]), rows[k].chi, 0.002 + 1e-3 * rows[k].chi);
+    const double change = std::stod(f[5]);
+    EXPECT_NEAR(rows[k].signless ? std::fabs(change) : change, rows[k].change, 0.002);
+  }
+}
+
+// The stepwise test over constraints after line `from`: step k + 1 enters
+// constraint steps[k].first with the cumulative chi-square steps[k].second.
+void expect_constraint_steps(const std::vector<std::string>& l, int from,
+                             const std::vector<std::pair<int, double>>& steps) {
+  int at = from;
+  for (std::size_t k = 0; k < steps.size(); ++k) {
+    SCOPED_TRACE(k + 1);
+    at = find_prefix(l, "    " + std::to_string(k + 1) + "  CONSTR:    " + std::to_string(steps[k].first),
+                     at + 1);
+    ASSERT_GE(at, 0);
+    const auto f = fields(l[static_cast<std::size_t>(at)]);
+    ASSERT_GE(f.size(), 5u);
+    EXPECT_NEAR(std::stod(f[3]), steps[k].second, 0.002 + 1e-3 * steps[k].second);
+    EXPECT_EQ(f[4], std::to_string(k + 1));
+  }
+}
+
 // hs9 by ML with robust statistics. The normal-theory test carries its
 // seven significant loadings (p <= 0.05) into the robust test. Reference
 // values by numpy from hs9.dat and the reference ML estimates: Gamma the
@@ -2027,33 +2066,12 @@ TEST_F(LmWald, RobustTestOfTheCarriedLoadings) {
     EXPECT_EQ(rtrim(l[static_cast<std::size_t>(added + 1 + k)]),
               std::string(10, ' ') + "CONSTR: " + std::string(3, ' ') + std::to_string(k + 1) + "   (" +
                   carried[k].pair + ") =    0.000");
-  // The robust univariate statistics.
-  for (int k = 0; k < 7; ++k) {
-    SCOPED_TRACE(carried[k].pair);
-    const int at =
-        find_prefix(l, "    " + std::to_string(k + 1) + "    CONSTR:    " + std::to_string(k + 1), added);
-    ASSERT_GE(at, 0);
-    const auto f = fields(l[static_cast<std::size_t>(at)]);
-    ASSERT_EQ(f.size(), 6u);
-    EXPECT_NEAR(std::stod(f[3]), carried[k].chi, 0.002 + 1e-3 * carried[k].chi);
-    EXPECT_NEAR(std::stod(f[5]), carried[k].change, 0.002);
-  }
-  // The robust stepwise test of the added constraints.
-  struct Step {
-    int item;
-    double chi;
-  } steps[] = {{6, 25.976905}, {2, 38.403590}, {3, 45.240549}, {4, 50.678487}};
-  int at = added;
-  for (int k = 0; k < 4; ++k) {
-    SCOPED_TRACE(k + 1);
-    at = find_prefix(l, "    " + std::to_string(k + 1) + "  CONSTR:    " + std::to_string(steps[k].item),
-                     at + 1);
-    ASSERT_GE(at, 0);
-    const auto f = fields(l[static_cast<std::size_t>(at)]);
-    ASSERT_GE(f.size(), 5u);
-    EXPECT_NEAR(std::stod(f[3]), steps[k].chi, 0.002 + 1e-3 * steps[k].chi);
-    EXPECT_EQ(f[4], std::to_string(k + 1));
-  }
+  // The robust univariate statistics and the stepwise test of the added
+  // constraints.
+  std::vector<ConstraintRow> expected;
+  for (const Carried& c : carried) expected.push_back({c.chi, c.change});
+  expect_constraint_rows(l, added, expected);
+  expect_constraint_steps(l, added, {{6, 25.976905}, {2, 38.403590}, {3, 45.240549}, {4, 50.678487}});
   // The robust LM table: only its first heading line ends "ROBUST", and
   // its rows are the carried loadings with their robust statistics.
   int labelled = 0, last = -1;
@@ -2205,6 +2223,62 @@ TEST_F(LmWald, TestOfAConstraintNormalAndRobust) {
     ASSERT_EQ(f.size(), 6u);
     EXPECT_NEAR(std::stod(f[3]), c.chi, 0.005);
     EXPECT_NEAR(std::stod(f[4]), c.prob, 0.0015);
+  }
+}
+
+// hs9 by ML,ROBUST with the loadings of V2 and V3 equal: the robust test of
+// adding parameters keeps the constraint imposed. Reference:
+// lm_groups_reference.py hs9-robust-tied (plain python; it fits the tied
+// model itself, T 87.678249, and forms the bordered inverse of the
+// constrained information, the cases' fourth-moment middle matrix M and
+// P = the constraint rows of that inverse over the free and the carried
+// parameters, V = P M P'). The normal-theory test carries six loadings;
+// the robust test lists the tie as constraint 1, the carried ones as 2-7.
+TEST_F(LmWald, RobustTestOfLoadingsUnderAConstraint) {
+  std::string job = slurp(kReference + "hs9_cfa_robust.zav");
+  job = with_section(job, "/TECHNICAL",
+                     "/CONSTRAINTS\n (V2,F1)-(V3,F1)=0;\n/LMTEST\n PVAL=0.05;\n/PRINT\n RETEST='r.zav'; "
+                     "LMTEST=YES;\n");
+  const auto l = run_case(job, {"hs9.dat"});
+  EXPECT_LT(find_prefix(l, " *** NOTE *** THE ROBUST LAGRANGE MULTIPLIER TEST"), 0);
+  const int robust = find_trimmed(l, "  ROBUST TEST ON ADDITIONAL CONSTRAINTS");
+  ASSERT_GE(robust, 0) << ::testing::PrintToString(l);
+  EXPECT_GE(find_trimmed(l, "          CONSTR:    1   (V2,F1)-(V3,F1)=0;", robust), 0);
+  const int added = find_trimmed(l, "  ADDITIONAL CONSTRAINTS ON INDIVIDUAL PARAMETERS:", robust);
+  ASSERT_GE(added, 0);
+  struct Item {
+    const char* pair;
+    double chi, change;
+  } items[] = {{"", 3.909486, -0.233971},          {"  V1,F2  ", 5.331248, 0.232882},
+               {"  V5,F1  ", 6.509780, -0.170907}, {"  V7,F1  ", 19.093156, -0.385731},
+               {"  V8,F1  ", 3.512871, -0.157942}, {"  V9,F1  ", 26.039770, 0.369278},
+               {"  V9,F2  ", 4.215435, 0.119077}};
+  for (int k = 1; k < 7; ++k)
+    EXPECT_EQ(rtrim(l[static_cast<std::size_t>(added + k)]),
+              std::string(10, ' ') + "CONSTR: " + std::string(3, ' ') + std::to_string(k + 1) + "   (" +
+                  items[k].pair + ") =    0.000");
+  std::vector<ConstraintRow> expected;
+  for (const Item& i : items)
+    expected.push_back({i.chi, i.pair[0] != '\0' ? i.change : std::fabs(i.change), !i.pair[0]});
+  expect_constraint_rows(l, added, expected);
+  // The stepwise test over the tie and the added constraints.
+  expect_constraint_steps(l, added,
+                          {{6, 26.039770}, {3, 33.888984}, {4, 39.429271}, {1, 45.253886}, {2, 51.179284}});
+  // The robust LM table: the carried loadings with the tie kept.
+  int last = -1;
+  for (int k = 0; k < static_cast<int>(l.size()); ++k)
+    if (rtrim(l[static_cast<std::size_t>(k)]).size() > 40 &&
+        rtrim(l[static_cast<std::size_t>(k)]).ends_with("STANDAR-   ROBUST"))
+      last = k;
+  ASSERT_GT(last, added);
+  const auto table = lm_rows(l, last);
+  ASSERT_EQ(table.size(), 6u);
+  for (int k = 1; k < 7; ++k) {
+    std::string pair = items[k].pair;
+    pair.erase(std::remove(pair.begin(), pair.end(), ' '), pair.end());
+    SCOPED_TRACE(pair);
+    ASSERT_EQ(table.count(pair), 1u);
+    EXPECT_NEAR(table.at(pair).chi, items[k].chi, 0.002 + 1e-3 * items[k].chi);
   }
 }
 
