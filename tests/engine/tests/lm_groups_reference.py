@@ -9,13 +9,13 @@ cross-group constraints. Prints, per group and fixed loading, LM = s^2 / v,
 change = s / v and the standardized change; the constraints' tests
 lambda^2 / Var(lambda); the forward stepwise statistics; and T, the sum of
 (n - 1) F_ML. Run as: lm_groups_reference.py halves | halves-gls | gvf |
-hs9 | hs9-observed | hs9-agls | gvf-ls | hs9-robust-tied (hs9: the one-group check against
+hs9 | hs9-observed | hs9-agls | gvf-ls | hs9-robust-tied | gvf-robust (hs9: the one-group check against
 hs9_cfa_ml.lm.csv; hs9-observed: the same with the observed information,
 the analytic Hessian of F_ML; hs9-agls: the distribution-free test at the
 AGLS estimates of hs9_cfa_agls; halves-gls: GLS, W = S^-1, at GLS
 estimates it fits itself; gvf-ls: the constraint tests of gvf by LS, see
 gvf_ls; hs9-robust-tied: the robust test of the loadings with V2's and
-V3's tied, see robust_tied). lm_wald_zavcalc_test.cpp holds its output.
+V3's tied, see robust_tied; gvf-robust: the same for gvf, see robust_gvf). lm_wald_zavcalc_test.cpp holds its output.
 """
 import csv
 import math
@@ -516,7 +516,89 @@ def robust_tied():
     forward(list(range(len(rows))), joint_of, lambda j: '%d' % (j + 1))
 
 
+def equal_loadings(groups):
+    """The rows tying each loading of group 1 to group 2's."""
+    F1, F2 = groups[0]['free'], groups[1]['free']
+    rows = []
+    for i, q in enumerate(F1):
+        if q[0] == 'path':
+            r = [0.0] * (len(F1) + len(F2))
+            r[i], r[len(F1) + F2.index(q)] = 1.0, -1.0
+            rows.append(r)
+    return rows
+
+
+def robust_gvf():
+    """The hs9 halves with the loadings equal (hs9_halves_gvf, ML,ROBUST).
+
+    At the reference estimates: each group's s and I as in group(), its
+    middle matrix (n_g - 1) times the covariance (divisor n_g) over its
+    cases of h_k = 1/2 u' W dS_k W u (u about the group's means), the
+    groups' blocks side by side. The candidates significant by the
+    normal-theory test (p <= .05) are carried; the nine cross-group rows
+    and a unit row per carried loading border I over the free and the
+    carried parameters: P = the rows of the bordered inverse,
+    lambda = P s, V = P M P', LM = lambda^2 / V_ii, change lambda / V_ii.
+    """
+    est = list(csv.DictReader(open(D + 'hs9_halves_gvf.estimates.csv')))
+    files = ((1, 'hs9_odd.dat', False), (2, 'hs9_even.dat', True))
+    groups = [group(est, g, f, v) for g, f, v in files]
+    for G, (g, f, _) in zip(groups, files):
+        X = read(f)
+        N = len(X)
+        L, P, psi = model(est, g)
+        W = inv(sigma(L, P, psi))
+        WdSW = [mm(mm(W, dsig(L, P, q)), W) for q in G['free'] + G['cand']]
+        m = [sum(r[j] for r in X) / N for j in range(9)]
+        h = []
+        for x in X:
+            u = [x[j] - m[j] for j in range(9)]
+            h.append([0.5 * sum(u[i] * d[i][j] * u[j] for i in range(9) for j in range(9)) for d in WdSW])
+        K = len(WdSW)
+        hb = [sum(r[k] for r in h) / N for k in range(K)]
+        G['M'] = [[(N - 1) * sum((r[a] - hb[a]) * (r[b] - hb[b]) for r in h) / N for b in range(K)]
+                  for a in range(K)]
+    F1, F2 = groups[0]['free'], groups[1]['free']
+    rows = equal_loadings(groups)
+    out = univariate(groups, rows)
+    carried = [o[5] for o in out if o[2] > 0 and math.erfc(math.sqrt(o[2] / 2)) <= 0.05]
+    F = [(gi, a) for gi, G in enumerate(groups) for a in range(len(G['free']))]
+    Q = F + carried
+    nF, q = len(F), len(Q)
+
+    def Iat(x, y):
+        return groups[x[0]]['I'][x[1]][y[1]] if x[0] == y[0] else 0.0
+
+    # The user rows are zero at the carried parameters, the unit rows hold
+    # them.
+    A = [[Iat(x, y) for y in Q] for x in Q]
+    allrows = [r + [0.0] * len(carried) for r in rows]
+    allrows += [[1.0 if k == nF + c else 0.0 for k in range(q)] for c in range(len(carried))]
+    B = inv([a + [r[i] for r in allrows] for i, a in enumerate(A)] + [r + [0.0] * len(allrows) for r in allrows])
+    Prow = [B[q + j][:q] for j in range(len(allrows))]
+
+    def Mat(x, y):
+        return groups[x[0]]['M'][x[1]][y[1]] if x[0] == y[0] else 0.0
+
+    s = [groups[x[0]]['s'][x[1]] for x in Q]
+    lam = [sum(p[i] * s[i] for i in range(q)) for p in Prow]
+    V = [[sum(p1[i] * Mat(Q[i], Q[j]) * p2[j] for i in range(q) for j in range(q) if p1[i] and p2[j])
+          for p2 in Prow] for p1 in Prow]
+    labels = ['CONSTR'] * len(rows) + ['%d,%s' % (o[0], o[1]) for o in out if o[5] in carried]
+    for j, lab in enumerate(labels):
+        print('ROBUST %d %s %.6f %.6f' % (j + 1, lab, lam[j] ** 2 / V[j][j], lam[j] / V[j][j]))
+
+    def joint_of(T):
+        Vi = inv([[V[a][b] for b in T] for a in T])
+        return sum(lam[a] * Vi[x][y] * lam[b] for x, a in enumerate(T) for y, b in enumerate(T))
+
+    forward(list(range(len(allrows))), joint_of, lambda j: '%d' % (j + 1))
+
+
 def main(which):
+    if which == 'gvf-robust':
+        robust_gvf()
+        return
     if which == 'hs9-robust-tied':
         robust_tied()
         return
@@ -540,13 +622,7 @@ def main(which):
     else:
         est = list(csv.DictReader(open(D + 'hs9_halves_gvf.estimates.csv')))
         groups = [group(est, 1, 'hs9_odd.dat', False), group(est, 2, 'hs9_even.dat', True)]
-        F1, F2 = groups[0]['free'], groups[1]['free']
-        rows = []
-        for i, q in enumerate(F1):
-            if q[0] == 'path':
-                r = [0.0] * (len(F1) + len(F2))
-                r[i], r[len(F1) + F2.index(q)] = 1.0, -1.0
-                rows.append(r)
+        rows = equal_loadings(groups)
     print('T %.6f' % sum(G['T'] for G in groups))
     if which == 'halves-gls':
         # The GLS independence model: psi = (W o W)^-1 diag(W), W = S^-1.

@@ -1998,6 +1998,12 @@ TEST_F(LmWald, RetestFileCarriesTheTests) {
   EXPECT_GE(find_trimmed(p, "       E8,E6  =  1.374* ;"), 0);
 }
 
+// A number right-aligned in four places, as the constraint tables print it.
+std::string width4(int v) {
+  const std::string s = std::to_string(v);
+  return std::string(s.size() < 4 ? 4 - s.size() : 0, ' ') + s;
+}
+
 // The univariate rows of a robust constraint test after line `from`:
 // constraint k + 1 has rows[k]'s chi-square and change (of either sign
 // when `signless`: a user constraint's sign follows the way it is written).
@@ -2009,8 +2015,8 @@ void expect_constraint_rows(const std::vector<std::string>& l, int from,
                             const std::vector<ConstraintRow>& rows) {
   for (std::size_t k = 0; k < rows.size(); ++k) {
     SCOPED_TRACE(k + 1);
-    const std::string no = std::to_string(k + 1);
-    const int at = find_prefix(l, "    " + no + "    CONSTR:    " + no, from);
+    const std::string no = width4(static_cast<int>(k) + 1);
+    const int at = find_prefix(l, " " + no + "    CONSTR: " + no, from);
     ASSERT_GE(at, 0);
     const auto f = fields(l[static_cast<std::size_t>(at)]);
     ASSERT_EQ(f.size(), 6u);
@@ -2027,8 +2033,8 @@ void expect_constraint_steps(const std::vector<std::string>& l, int from,
   int at = from;
   for (std::size_t k = 0; k < steps.size(); ++k) {
     SCOPED_TRACE(k + 1);
-    at = find_prefix(l, "    " + std::to_string(k + 1) + "  CONSTR:    " + std::to_string(steps[k].first),
-                     at + 1);
+    at =
+        find_prefix(l, " " + width4(static_cast<int>(k) + 1) + "  CONSTR: " + width4(steps[k].first), at + 1);
     ASSERT_GE(at, 0);
     const auto f = fields(l[static_cast<std::size_t>(at)]);
     ASSERT_GE(f.size(), 5u);
@@ -2280,6 +2286,60 @@ TEST_F(LmWald, RobustTestOfLoadingsUnderAConstraint) {
     ASSERT_EQ(table.count(pair), 1u);
     EXPECT_NEAR(table.at(pair).chi, items[k].chi, 0.002 + 1e-3 * items[k].chi);
   }
+}
+
+// The hs9 halves with the loadings equal across them (group 2's factor
+// variances free) by ML,ROBUST: the nine cross-group constraints stay
+// imposed in the robust test of the seven carried loadings. Reference:
+// lm_groups_reference.py gvf-robust (plain python at the independent
+// program's estimates, hs9_halves_gvf.estimates.csv): each group's middle
+// matrix from its own cases, the groups' blocks side by side, P = the
+// constraint rows of the bordered inverse over both groups' free and the
+// carried parameters, V = P M P'.
+TEST_F(LmWald, RobustTestOfLoadingsUnderCrossGroupConstraints) {
+  std::string job = slurp(kReference + "hs9_halves_gvf.zav");
+  for (std::size_t at = job.find("METHOD=ML;"); at != std::string::npos; at = job.find("METHOD=ML;"))
+    job.replace(at, 10, "METHOD=ML,ROBUST;");
+  job.replace(job.rfind("/END"), 4, "/LMTEST\n PVAL=0.05;\n/END");
+  const auto l = run_case(job, {"hs9_odd.dat", "hs9_even.dat"});
+  const int robust = find_trimmed(l, "  ROBUST TEST ON ADDITIONAL CONSTRAINTS");
+  ASSERT_GE(robust, 0) << ::testing::PrintToString(l);
+  const int added = find_trimmed(l, "  ADDITIONAL CONSTRAINTS ON INDIVIDUAL PARAMETERS:", robust);
+  ASSERT_GE(added, 0);
+  const char* pairs[] = {"V1,F2", "V5,F1", "V6,F1", "V8,F1", "V9,F1", "V7,F1", "V9,F1"};
+  for (int k = 0; k < 7; ++k)
+    EXPECT_EQ(rtrim(l[static_cast<std::size_t>(added + 1 + k)]), std::string(10, ' ') +
+                                                                     "CONSTR:   " + std::to_string(10 + k) +
+                                                                     "   (  " + pairs[k] + "  ) =    0.000");
+  const std::vector<ConstraintRow> expected = {
+      {0.000055, 0.001841, true}, {0.273811, 0.098943, true}, {0.207017, 0.094345, true},
+      {0.064917, 0.028244, true}, {0.002436, 0.005216, true}, {0.025490, 0.013325, true},
+      {1.620625, 0.212243, true}, {0.224678, 0.082376, true}, {0.458224, 0.110899, true},
+      {3.825022, 0.228626},       {8.788813, -0.234179},      {2.614447, 0.091168},
+      {5.094690, -0.236284},      {13.631143, 0.336840},      {12.768641, -0.527995},
+      {9.378096, 0.361199}};
+  expect_constraint_rows(l, added, expected);
+  expect_constraint_steps(
+      l, added, {{14, 13.631143}, {15, 28.657300}, {11, 38.874191}, {16, 47.915061}, {10, 55.143058}});
+  // The robust LM table: each carried loading of its group.
+  int last = -1;
+  for (int k = 0; k < static_cast<int>(l.size()); ++k)
+    if (rtrim(l[static_cast<std::size_t>(k)]).ends_with("STANDAR-   ROBUST")) last = k;
+  ASSERT_GT(last, added);
+  const std::map<std::string, double> table = {
+      {"1,V1,F2", 3.825022},  {"1,V5,F1", 8.788813},  {"1,V6,F1", 2.614447}, {"1,V8,F1", 5.094690},
+      {"1,V9,F1", 13.631143}, {"2,V7,F1", 12.768641}, {"2,V9,F1", 9.378096}};
+  std::size_t seen = 0;
+  for (int k = last + 4; k < static_cast<int>(l.size()); ++k) {
+    const auto f = fields(l[static_cast<std::size_t>(k)]);
+    if (f.size() != 12) break;
+    const std::string key = f[3] + f[4];
+    SCOPED_TRACE(key);
+    ASSERT_EQ(table.count(key), 1u);
+    EXPECT_NEAR(std::stod(f[5]), table.at(key), 0.002 + 1e-3 * table.at(key));
+    ++seen;
+  }
+  EXPECT_EQ(seen, table.size());
 }
 
 }  // namespace
