@@ -137,7 +137,7 @@ bool interaction_lm_distribution_free(const Run& run, int method) {
 }
 
 bool interaction_lm_robust(const Run& run) {
-  return run.JROBST == 1 && run.InteractionProductTotal == 1 && run.NGRDEF <= 1 && run.JNCON == 0 &&
+  return run.JROBST == 1 && run.InteractionProductTotal == 1 && run.NGRDEF <= 1 && run.JNCON == run.NINCON &&
          !run.InteractionFourthMoments.empty();
 }
 

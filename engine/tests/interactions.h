@@ -195,7 +195,9 @@ bool interaction_lm_gradient_information(Run& run, const GroupModel& g, const st
 // (`distribution_free` above; false when that Gamma is missing or singular).
 bool interaction_lm_distribution_free(const Run& run, int method);
 // The robust LM test of an interaction model: one group fitted by LS with
-// the ROBUST option and no equality constraints, its extended Gamma kept.
+// the ROBUST option and no equality constraints but the generated one that
+// ties the product's mean (the candidates are conditioned on it), its
+// extended Gamma kept.
 bool interaction_lm_robust(const Run& run);
 
 // The higher moments of the data (interaction_higher_moments.cpp).

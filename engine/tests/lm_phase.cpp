@@ -976,7 +976,7 @@ void robust_procedure(Run& run, std::vector<LmGroupModel>& models, const std::ve
   }
   AddedConstraints added;
   added.count = nx;
-  added.first = run.JNCON + 1;
+  added.first = J + 1;
   added.labels = carried_labels.data();
   added.values = values.data();
   if (held != nullptr) {

@@ -515,52 +515,63 @@ TEST_F(ReportJob, LatentInteractionLagrangeMultipliers) {
   }
 }
 
-// The robust LM test of int.zav by LS,ROBUST with the product's mean
-// fixed (no equality constraint): the five candidates significant at .05
-// (python's normal-theory statistics 9.742, 5.299, 4.595, 4.499, 4.377
-// against the table's) carried as added constraints, their multipliers
-// g_C and sandwich V = r_C' Gamma r_C (r_i the part of J_i off the free
+// The robust LM test of int.zav by LS,ROBUST, with the product's mean
+// fixed (no equality constraint) and with it free, tied by the generated
+// constraint: the five candidates significant at .05 (python's
+// normal-theory statistics 9.742, 5.299, 4.595, 4.499, 4.377 against the
+// table's) carried as added constraints, their multipliers g_C and
+// sandwich V = r_C' Gamma r_C (r_i the part of J_i off the free
 // parameters' derivatives, Gamma of the case moment vectors);
-// interaction_ls_reference.py lm 0.3: each alone 499 g_i^2 / V_ii, and in
-// the robust table the two at 0 given the three held at 1.
+// interaction_ls_reference.py lm 0.3 and lm (the tie written into the
+// model's mean, so no constraint; V5's free intercept takes up the mean
+// either way, so both give the same numbers): each alone 499 g_i^2 / V_ii,
+// and in the robust table the two at 0 given the three held at 1. The
+// engine conditions on the generated constraint through the bordered
+// matrix, and does not test it.
 TEST_F(ReportJob, LatentInteractionRobustLagrangeMultipliers) {
-  write("int500.dat", reference_text(std::string(ZAV_TESTS_DIR) + "/int500.dat"));
-  std::string text = int_zav();
-  text.replace(text.find("/END"), 4, "/LMTEST\n SET=PFF,GVF;\n/END");
-  text.replace(text.find("F7 = *V999"), 10, "F7 = .3V999");
-  text.replace(text.find("METHOD=LS;"), 10, "METHOD=LS,ROBUST;");
-  const std::vector<std::string> out = job(text);
-  const int robust = find_line(out, "  ROBUST TEST ON ADDITIONAL CONSTRAINTS");
-  ASSERT_GE(robust, 0);
-  const std::pair<const char*, double> alone[] = {{"E1,E1", 0.479053},
-                                                  {"V1,F1", 0.445560},
-                                                  {"V1,F3", 0.726049},
-                                                  {"V3,F1", 1.299770},
-                                                  {"V3,F3", 0.343837}};
-  const int univariate = find_line(out, "           UNIVARIATE TEST STATISTICS:", robust);
-  ASSERT_GT(univariate, robust);
-  for (std::size_t k = 0; k < std::size(alone); ++k) {
-    SCOPED_TRACE(alone[k].first);
-    const std::string number = std::to_string(k + 1);
-    const std::string constraint = "          CONSTR:    " + number + "   (  " + alone[k].first + "  ) =";
-    EXPECT_GT(find_prefix(out, constraint, robust), robust);
-    const int row = find_prefix(out, "    " + number + "    CONSTR:    " + number, univariate);
-    ASSERT_GT(row, univariate);
-    const std::vector<double> v = numbers_of(out[static_cast<std::size_t>(row)].substr(21));
-    ASSERT_FALSE(v.empty());
-    EXPECT_NEAR(v[0], alone[k].second, 0.0006);
-  }
-  const int table = find_prefix(out, "  ORDERED UNIVARIATE TEST STATISTICS:", univariate);
-  ASSERT_GT(table, univariate);
-  const std::pair<const char*, double> given[] = {{"V3,F1", 2.630002}, {"V1,F3", 0.629254}};
-  for (std::size_t k = 0; k < std::size(given); ++k) {
-    SCOPED_TRACE(given[k].first);
-    const std::string& line = out[static_cast<std::size_t>(table) + 5 + k];
-    ASSERT_GT(line.size(), 28u);
-    EXPECT_NE(line.substr(17, 11).find(given[k].first), std::string::npos) << line;
-    const std::vector<double> v = numbers_of(line.substr(28));
-    ASSERT_FALSE(v.empty());
-    EXPECT_NEAR(v[0], given[k].second, 0.0006);
+  for (const bool tied : {false, true}) {
+    SCOPED_TRACE(tied ? "generated constraint" : "fixed mean");
+    write("int500.dat", reference_text(std::string(ZAV_TESTS_DIR) + "/int500.dat"));
+    std::string text = int_zav();
+    text.replace(text.find("/END"), 4, "/LMTEST\n SET=PFF,GVF;\n/END");
+    if (!tied) text.replace(text.find("F7 = *V999"), 10, "F7 = .3V999");
+    text.replace(text.find("METHOD=LS;"), 10, "METHOD=LS,ROBUST;");
+    const std::vector<std::string> out = job(text);
+    EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST LAGRANGE MULTIPLIER TEST"), 0);
+    const int robust = find_line(out, "  ROBUST TEST ON ADDITIONAL CONSTRAINTS");
+    ASSERT_GE(robust, 0);
+    // The generated constraint is not among those tested.
+    EXPECT_LT(find_prefix(out, "    6    CONSTR:    6", robust), 0);
+    const std::pair<const char*, double> alone[] = {{"E1,E1", 0.479053},
+                                                    {"V1,F1", 0.445560},
+                                                    {"V1,F3", 0.726049},
+                                                    {"V3,F1", 1.299770},
+                                                    {"V3,F3", 0.343837}};
+    const int univariate = find_line(out, "           UNIVARIATE TEST STATISTICS:", robust);
+    ASSERT_GT(univariate, robust);
+    for (std::size_t k = 0; k < std::size(alone); ++k) {
+      SCOPED_TRACE(alone[k].first);
+      const std::string number = std::to_string(k + 1);
+      const std::string constraint = "          CONSTR:    " + number + "   (  " + alone[k].first + "  ) =";
+      EXPECT_GT(find_prefix(out, constraint, robust), robust);
+      const int row = find_prefix(out, "    " + number + "    CONSTR:    " + number, univariate);
+      ASSERT_GT(row, univariate);
+      const std::vector<double> v = numbers_of(out[static_cast<std::size_t>(row)].substr(21));
+      ASSERT_FALSE(v.empty());
+      EXPECT_NEAR(v[0], alone[k].second, 0.0006);
+    }
+    const int table = find_prefix(out, "  ORDERED UNIVARIATE TEST STATISTICS:", univariate);
+    ASSERT_GT(table, univariate);
+    const std::pair<const char*, double> given[] = {{"V3,F1", 2.630002}, {"V1,F3", 0.629254}};
+    for (std::size_t k = 0; k < std::size(given); ++k) {
+      SCOPED_TRACE(given[k].first);
+      const std::string& line = out[static_cast<std::size_t>(table) + 5 + k];
+      ASSERT_GT(line.size(), 28u);
+      EXPECT_NE(line.substr(17, 11).find(given[k].first), std::string::npos) << line;
+      const std::vector<double> v = numbers_of(line.substr(28));
+      ASSERT_FALSE(v.empty());
+      EXPECT_NEAR(v[0], given[k].second, 0.0006);
+    }
   }
 }
 
