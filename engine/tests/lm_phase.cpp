@@ -760,12 +760,11 @@ const double* group_gamma(const Run& run, const LmPhaseArguments& a, int group) 
 
 // The robust test of this version: covariance structures by GLS or ML in
 // every group (the current group is group 1 on entry and on return);
-// under MISSING=ML that of incomplete_robust_built, without equality
-// constraints.
+// under MISSING=ML that of incomplete_robust_built.
 bool robust_test_runs(Run& run, const LmPhaseArguments& a, int method) {
   if (method == 1 && run.LmRobustTest && interaction_lm_robust(run)) return true;
   if (!run.LmRobustTest || (method != 2 && method != 3)) return false;
-  if (run.MissingMode == kMissingML) return run.JNCON == 0 && incomplete_robust_built(run, method);
+  if (run.MissingMode == kMissingML) return incomplete_robust_built(run, method);
   const int G = run.NGRDEF > 1 ? run.NGRDEF : 1;
   bool runs = true;
   for (int g = 1; g <= G && runs; ++g) {

@@ -498,14 +498,25 @@ def robust_tied():
             carried.append(c)
         print('NORMAL %s %.6f' % (name(pars[c]), chi))
     idx = F + carried
-    rows = [tie] + [[1.0 if k == c else 0.0 for k in range(K)] for c in carried]
-    B = bordered(idx, rows)
-    q = len(idx)
-    Prow = [B[q + j][:q] for j in range(len(rows))]
-    lam = [sum(p[i] * g[a] for i, a in enumerate(idx)) for p in Prow]
-    V = [[sum(p1[i] * M[a][b] * p2[j] for i, a in enumerate(idx) for j, b in enumerate(idx)) for p2 in Prow]
+    held_tests([[H[x][y] for y in idx] for x in idx], [g[x] for x in idx], [[M[x][y] for y in idx] for x in idx],
+               [[tie[x] for x in idx]], len(carried), ['TIE'] + [name(pars[c]) for c in carried], n)
+
+
+def held_tests(H, s, M, rows, nC, labels, n=1.0):
+    """The robust test with the user's constraints `rows` kept: H, s, M the
+    information, score and middle matrix over the free parameters and then
+    the nC carried ones; a unit row holds each carried parameter. P = the
+    constraint rows of the bordered inverse of [H R'; R 0], lambda = P s,
+    V = P M P'; prints n lambda^2 / V_ii and lambda / V_ii of each
+    constraint (the user's first), then the forward steps over them all
+    (n lambda_A' V_AA^-1 lambda_A)."""
+    q = len(s)
+    allrows = rows + [[1.0 if k == q - nC + c else 0.0 for k in range(q)] for c in range(nC)]
+    B = inv([h + [r[i] for r in allrows] for i, h in enumerate(H)] + [r + [0.0] * len(allrows) for r in allrows])
+    Prow = [B[q + j][:q] for j in range(len(allrows))]
+    lam = [sum(p[i] * s[i] for i in range(q)) for p in Prow]
+    V = [[sum(p1[i] * M[i][j] * p2[j] for i in range(q) if p1[i] for j in range(q) if p2[j]) for p2 in Prow]
          for p1 in Prow]
-    labels = ['TIE'] + [name(pars[c]) for c in carried]
     for j, lab in enumerate(labels):
         print('ROBUST %d %s %.6f %.6f' % (j + 1, lab, n * lam[j] ** 2 / V[j][j], lam[j] / V[j][j]))
 
@@ -513,8 +524,7 @@ def robust_tied():
         Vi = inv([[V[a][b] for b in T] for a in T])
         return n * sum(lam[a] * Vi[x][y] * lam[b] for x, a in enumerate(T) for y, b in enumerate(T))
 
-    forward(list(range(len(rows))), joint_of, lambda j: '%d' % (j + 1))
-
+    forward(list(range(len(allrows))), joint_of, lambda j: '%d' % (j + 1))
 
 def equal_loadings(groups):
     """The rows tying each loading of group 1 to group 2's."""
@@ -558,41 +568,21 @@ def robust_gvf():
         hb = [sum(r[k] for r in h) / N for k in range(K)]
         G['M'] = [[(N - 1) * sum((r[a] - hb[a]) * (r[b] - hb[b]) for r in h) / N for b in range(K)]
                   for a in range(K)]
-    F1, F2 = groups[0]['free'], groups[1]['free']
     rows = equal_loadings(groups)
     out = univariate(groups, rows)
     carried = [o[5] for o in out if o[2] > 0 and math.erfc(math.sqrt(o[2] / 2)) <= 0.05]
     F = [(gi, a) for gi, G in enumerate(groups) for a in range(len(G['free']))]
     Q = F + carried
-    nF, q = len(F), len(Q)
 
     def Iat(x, y):
         return groups[x[0]]['I'][x[1]][y[1]] if x[0] == y[0] else 0.0
 
-    # The user rows are zero at the carried parameters, the unit rows hold
-    # them.
-    A = [[Iat(x, y) for y in Q] for x in Q]
-    allrows = [r + [0.0] * len(carried) for r in rows]
-    allrows += [[1.0 if k == nF + c else 0.0 for k in range(q)] for c in range(len(carried))]
-    B = inv([a + [r[i] for r in allrows] for i, a in enumerate(A)] + [r + [0.0] * len(allrows) for r in allrows])
-    Prow = [B[q + j][:q] for j in range(len(allrows))]
-
     def Mat(x, y):
         return groups[x[0]]['M'][x[1]][y[1]] if x[0] == y[0] else 0.0
 
-    s = [groups[x[0]]['s'][x[1]] for x in Q]
-    lam = [sum(p[i] * s[i] for i in range(q)) for p in Prow]
-    V = [[sum(p1[i] * Mat(Q[i], Q[j]) * p2[j] for i in range(q) for j in range(q) if p1[i] and p2[j])
-          for p2 in Prow] for p1 in Prow]
     labels = ['CONSTR'] * len(rows) + ['%d,%s' % (o[0], o[1]) for o in out if o[5] in carried]
-    for j, lab in enumerate(labels):
-        print('ROBUST %d %s %.6f %.6f' % (j + 1, lab, lam[j] ** 2 / V[j][j], lam[j] / V[j][j]))
-
-    def joint_of(T):
-        Vi = inv([[V[a][b] for b in T] for a in T])
-        return sum(lam[a] * Vi[x][y] * lam[b] for x, a in enumerate(T) for y, b in enumerate(T))
-
-    forward(list(range(len(allrows))), joint_of, lambda j: '%d' % (j + 1))
+    held_tests([[Iat(x, y) for y in Q] for x in Q], [groups[x[0]]['s'][x[1]] for x in Q],
+               [[Mat(x, y) for y in Q] for x in Q], [r + [0.0] * len(carried) for r in rows], len(carried), labels)
 
 
 def main(which):

@@ -36,7 +36,7 @@ import csv
 import math
 import sys
 
-from lm_groups_reference import D, det, dsig, inv, mm, model, sigma, tr
+from lm_groups_reference import D, det, dsig, held_tests, inv, mm, model, sigma, tr
 
 
 def main():
@@ -372,10 +372,41 @@ def constrained(robust_test=False):
     for q in free:
         print('est %s %.6f' % (q, vals[q]))
     cand = [('path', v, f) for f in range(3) for v in range(9) if v // 3 != f]
+    if robust_test == 'carried':
+        robust_carried(X, vals, mu, cand, pairs)
+        return
     if robust_test:
         robust_constraints(groups, slots, [0, 1])
         return
     tests(groups, slots, [cand], [0, 1])
+
+
+def robust_carried(X, vals, mu, cand, pairs):
+    """The robust test of the loadings with the constraints kept, in their
+    bordered form: s, I and the cases' scores' B over the free parameters
+    (each tied loading its own) and the candidates, the rows e_a - e_b.
+    Candidates significant alone by the normal test (conditional
+    information I_cc - I_cF Hb_FF I_Fc, Hb the bordered inverse) are
+    carried; held_tests gives the constraints' and the carried
+    parameters' robust statistics and the forward steps."""
+    free = list(vals)
+    pars = free + cand
+    s, I = score_info(X, vals, mu, pars)[:2]
+    B = case_scores(X, vals, mu, pars)
+    nf = len(free)
+    rows = [[1.0 if q == a else -1.0 if q == b else 0.0 for q in free] for a, b in pairs]
+    Hb = inv([[I[i][j] for j in range(nf)] + [r[i] for r in rows] for i in range(nf)] +
+             [r + [0.0] * len(rows) for r in rows])
+    carried = []
+    for c in range(nf, len(pars)):
+        v = I[c][c] - sum(I[c][i] * Hb[i][j] * I[j][c] for i in range(nf) for j in range(nf))
+        if v > 1e-8 and s[c] ** 2 / v > 3.841459:
+            carried.append(c)
+    carried.sort(key=lambda c: pars[c][1:])  # the engine's numbering: by variable, then factor
+    idx = list(range(nf)) + carried
+    held_tests([[I[a][b] for b in idx] for a in idx], [s[a] for a in idx], [[B[a][b] for b in idx] for a in idx],
+               [r + [0.0] * len(carried) for r in rows], len(carried),
+               ['CONSTR', 'CONSTR'] + [name2(pars[c]) for c in carried])
 
 
 def halves(information=None):
@@ -606,6 +637,8 @@ if __name__ == '__main__':
         robust()
     elif sys.argv[1:] == ['robust-moment']:
         robust(True)
+    elif sys.argv[1:] == ['constrained-robust-carried']:
+        constrained('carried')
     elif sys.argv[1:] == ['constrained-robust']:
         constrained(True)
     else:

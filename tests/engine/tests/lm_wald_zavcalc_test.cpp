@@ -716,9 +716,54 @@ TEST_F(LmWald, Hs9IncompleteDataRobustTest) {
   }
 }
 
+// A number right-aligned in four places, as the constraint tables print it.
+std::string width4(int v) {
+  const std::string s = std::to_string(v);
+  return std::string(s.size() < 4 ? 4 - s.size() : 0, ' ') + s;
+}
+
+// The univariate rows of a robust constraint test after line `from`:
+// constraint k + 1 has rows[k]'s chi-square and change (of either sign
+// when `signless`: a user constraint's sign follows the way it is written).
+struct ConstraintRow {
+  double chi, change;
+  bool signless = false;
+};
+void expect_constraint_rows(const std::vector<std::string>& l, int from,
+                            const std::vector<ConstraintRow>& rows) {
+  for (std::size_t k = 0; k < rows.size(); ++k) {
+    SCOPED_TRACE(k + 1);
+    const std::string no = width4(static_cast<int>(k) + 1);
+    const int at = find_prefix(l, " " + no + "    CONSTR: " + no, from);
+    ASSERT_GE(at, 0);
+    const auto f = fields(l[static_cast<std::size_t>(at)]);
+    ASSERT_EQ(f.size(), 6u);
+    EXPECT_NEAR(std::stod(f[3]), rows[k].chi, 0.002 + 1e-3 * rows[k].chi);
+    const double change = std::stod(f[5]);
+    EXPECT_NEAR(rows[k].signless ? std::fabs(change) : change, rows[k].change, 0.002);
+  }
+}
+
+// The stepwise test over constraints after line `from`: step k + 1 enters
+// constraint steps[k].first with the cumulative chi-square steps[k].second.
+void expect_constraint_steps(const std::vector<std::string>& l, int from,
+                             const std::vector<std::pair<int, double>>& steps) {
+  int at = from;
+  for (std::size_t k = 0; k < steps.size(); ++k) {
+    SCOPED_TRACE(k + 1);
+    at =
+        find_prefix(l, " " + width4(static_cast<int>(k) + 1) + "  CONSTR: " + width4(steps[k].first), at + 1);
+    ASSERT_GE(at, 0);
+    const auto f = fields(l[static_cast<std::size_t>(at)]);
+    ASSERT_GE(f.size(), 5u);
+    EXPECT_NEAR(std::stod(f[3]), steps[k].second, 0.002 + 1e-3 * steps[k].second);
+    EXPECT_EQ(f[4], std::to_string(k + 1));
+  }
+}
+
 // The robust tests of hs9_cfa_mlmiss's two constraints (see
-// IncompleteDataRobustConstraintTests) and the note that adding
-// parameters under constraints has no robust test.
+// IncompleteDataRobustConstraintTests), then those of the carried loadings
+// with the constraints kept.
 void expect_incomplete_robust_constraints(const std::vector<std::string>& l) {
   const int t = find_trimmed(l, "  ROBUST LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)");
   ASSERT_GE(t, 0) << ::testing::PrintToString(l);
@@ -742,10 +787,24 @@ void expect_incomplete_robust_constraints(const std::vector<std::string>& l) {
     EXPECT_TRUE(agrees3(std::stod(f[3]), steps[k][0]));
     EXPECT_TRUE(agrees3(std::stod(f[6]), steps[k][1]));
   }
-  EXPECT_GE(find_trimmed(l,
-                         " *** NOTE *** THE ROBUST LAGRANGE MULTIPLIER TEST OF THIS MODEL IS NOT AVAILABLE "
-                         "IN THIS VERSION."),
-            0);
+  EXPECT_LT(find_prefix(l, " *** NOTE *** THE ROBUST LAGRANGE MULTIPLIER TEST"), 0);
+  const int robust = find_trimmed(l, "  ROBUST TEST ON ADDITIONAL CONSTRAINTS", t);
+  ASSERT_GT(robust, t);
+  const int added = find_trimmed(l, "  ADDITIONAL CONSTRAINTS ON INDIVIDUAL PARAMETERS:", robust);
+  ASSERT_GT(added, robust);
+  const char* pairs[] = {"V1,F2", "V7,F1", "V9,F1", "V9,F2"};
+  for (int k = 0; k < 4; ++k)
+    EXPECT_EQ(rtrim(l[static_cast<std::size_t>(added + 1 + k)]), std::string(10, ' ') +
+                                                                     "CONSTR:    " + std::to_string(3 + k) +
+                                                                     "   (  " + pairs[k] + "  ) =    0.000");
+  expect_constraint_rows(l, added,
+                         {{3.296660, -0.215200},
+                          {5.155195, 0.122125},
+                          {6.443295, 0.293400},
+                          {13.020342, -0.297505},
+                          {20.720302, 0.321466},
+                          {4.571678, 0.126942}});
+  expect_constraint_steps(l, added, {{5, 20.720302}, {3, 26.216079}, {1, 31.408948}});
 }
 
 // The robust test of the constraints of hs9_cfa_mlmiss under (V2,F1) =
@@ -753,12 +812,13 @@ void expect_incomplete_robust_constraints(const std::vector<std::string>& l) {
 // scores' products. lm_mlmiss_reference.py constrained-robust releases
 // each constraint with the other kept, C the released rows, X = I^-1 C',
 // T = (X's)' (X'BX)^-1 (X's), the change (x's)(c'x) / (x'Bx). Adding
-// parameters under constraints has no robust test: the note. With
-// SE=OBSERVED the robust test is not built either: the normal table of
-// the observed information, then the note. With free intercepts the
-// constraints' tests are the same (P = (C Hc^-1 C')^-1 C Hc^-1 has zeros
-// at the intercepts, H having no block between them and the covariance
-// parameters).
+// parameters keeps the constraints: lm_mlmiss_reference.py
+// constrained-robust-carried borders s, I and B over the free and the four
+// carried loadings with the two constraints and a unit row each (the
+// constraints' statistics come out as above). With SE=OBSERVED the robust test is not built either: the
+// normal table of the observed information, then the note. With free intercepts the constraints' tests are
+// the same (P = (C Hc^-1 C')^-1 C Hc^-1 has zeros at the intercepts, H having no block between them and the
+// covariance parameters).
 TEST_F(LmWald, IncompleteDataRobustConstraintTests) {
   std::string job = slurp(kReference + "hs9_cfa_mlmiss.zav");
   job.replace(job.find("METHOD=ML;"), 10, "METHOD=ML,ROBUST;");
@@ -1996,51 +2056,6 @@ TEST_F(LmWald, RetestFileCarriesTheTests) {
                               "       E5,E1  =   .000  ;", "      E10=   .000  ;", "       D3=   .000  ;"})
     EXPECT_GE(find_trimmed(p, dropped), 0) << dropped;
   EXPECT_GE(find_trimmed(p, "       E8,E6  =  1.374* ;"), 0);
-}
-
-// A number right-aligned in four places, as the constraint tables print it.
-std::string width4(int v) {
-  const std::string s = std::to_string(v);
-  return std::string(s.size() < 4 ? 4 - s.size() : 0, ' ') + s;
-}
-
-// The univariate rows of a robust constraint test after line `from`:
-// constraint k + 1 has rows[k]'s chi-square and change (of either sign
-// when `signless`: a user constraint's sign follows the way it is written).
-struct ConstraintRow {
-  double chi, change;
-  bool signless = false;
-};
-void expect_constraint_rows(const std::vector<std::string>& l, int from,
-                            const std::vector<ConstraintRow>& rows) {
-  for (std::size_t k = 0; k < rows.size(); ++k) {
-    SCOPED_TRACE(k + 1);
-    const std::string no = width4(static_cast<int>(k) + 1);
-    const int at = find_prefix(l, " " + no + "    CONSTR: " + no, from);
-    ASSERT_GE(at, 0);
-    const auto f = fields(l[static_cast<std::size_t>(at)]);
-    ASSERT_EQ(f.size(), 6u);
-    EXPECT_NEAR(std::stod(f[3]), rows[k].chi, 0.002 + 1e-3 * rows[k].chi);
-    const double change = std::stod(f[5]);
-    EXPECT_NEAR(rows[k].signless ? std::fabs(change) : change, rows[k].change, 0.002);
-  }
-}
-
-// The stepwise test over constraints after line `from`: step k + 1 enters
-// constraint steps[k].first with the cumulative chi-square steps[k].second.
-void expect_constraint_steps(const std::vector<std::string>& l, int from,
-                             const std::vector<std::pair<int, double>>& steps) {
-  int at = from;
-  for (std::size_t k = 0; k < steps.size(); ++k) {
-    SCOPED_TRACE(k + 1);
-    at =
-        find_prefix(l, " " + width4(static_cast<int>(k) + 1) + "  CONSTR: " + width4(steps[k].first), at + 1);
-    ASSERT_GE(at, 0);
-    const auto f = fields(l[static_cast<std::size_t>(at)]);
-    ASSERT_GE(f.size(), 5u);
-    EXPECT_NEAR(std::stod(f[3]), steps[k].second, 0.002 + 1e-3 * steps[k].second);
-    EXPECT_EQ(f[4], std::to_string(k + 1));
-  }
 }
 
 // hs9 by ML with robust statistics. The normal-theory test carries its
