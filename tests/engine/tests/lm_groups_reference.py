@@ -15,7 +15,8 @@ the analytic Hessian of F_ML; hs9-agls: the distribution-free test at the
 AGLS estimates of hs9_cfa_agls; halves-gls: GLS, W = S^-1, at GLS
 estimates it fits itself; gvf-ls: the constraint tests of gvf by LS, see
 gvf_ls; hs9-robust-tied: the robust test of the loadings with V2's and
-V3's tied, see robust_tied; gvf-robust: the same for gvf, see robust_gvf). lm_wald_zavcalc_test.cpp holds its output.
+V3's tied, see robust_tied; gvf-robust: the same for gvf, see
+robust_gvf). lm_wald_zavcalc_test.cpp holds its output.
 """
 import csv
 import math

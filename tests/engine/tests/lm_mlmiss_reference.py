@@ -29,7 +29,8 @@ the reference's chisq and unrestricted logl), tests each constraint as
 the score test of releasing it with the others kept, and the loadings
 with all kept; "halves" does the same for hs9_miss7.dat's odd- and
 even-numbered cases as two groups, the loadings equal across them and
-group 2's factor variances free.
+group 2's factor variances free. "constrained-robust-carried": the robust
+test of the loadings with both constraints kept (see robust_carried).
 lm_wald_zavcalc_test.cpp holds its output.
 """
 import csv
