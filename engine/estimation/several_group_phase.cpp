@@ -48,6 +48,7 @@
 #include "estimation/partial_least_squares.h"
 #include "estimation/several_group_case_robust.h"
 #include "estimation/several_group_robust.h"
+#include "estimation/two_level_pairs.h"
 #include "model/correlation_structure_errors.h"
 #include "numerics/numerics.h"
 #include "platform/edits.h"
@@ -129,6 +130,7 @@ struct SeveralGroupPhase {
   // are held in its reduced order.
   ReducedSpace reduced;
   bool bounds_reduced = false;
+  TwoLevelTotals two_level;  // MULTILEVEL=ML: the pairs' fit totals after convergence
   SeveralGroupPhase(Run& r, EstimationArrays& arrays) : run(r), a(arrays) {}
 };
 
@@ -155,9 +157,8 @@ bool correlation_groups_built(const Run& run) {
 const char* group_route_not_built(const Run& run) {
   const BWVarsRecord& b = run.BWVARS;
   if (run.MissingMode == kMissingML && !incomplete_ml_route_built(run)) return "MISSING=ML";
-  if (run.MultilevelMode == kMultilevelML ||
-      (run.MultilevelMode == kMultilevelMUML && !run.GeneratedModelRead))
-    return "MULTILEVEL";
+  if (const char* two_level = two_level_route_not_built(run)) return two_level;
+  if (run.MultilevelMode == kMultilevelMUML && !run.GeneratedModelRead) return "MULTILEVEL";
   if (run.MixtureCount > 0) return "MIXTURE MODELS";
   if ((b.IANALY == 2 || b.IANALY == 3 || run.CorrelationStructureCount > 0) && !correlation_groups_built(run))
     return "CORRELATION STRUCTURES";
@@ -392,9 +393,60 @@ void parameter_labels(SeveralGroupPhase& s) {
   make_current(run, s.groups.front());
 }
 
+bool evaluate_groups(SeveralGroupPhase& s, int k, float& value, float& lr);
+
+// MULTILEVEL=ML: the pairs of groups, within then between, fitted to the
+// expected within and between matrices that the outer step rebuilds after
+// every iteration (two_level_pairs.h holds the pair routines).
+bool two_level_run(const Run& run) { return run.MultilevelMode == kMultilevelML; }
+
+std::vector<TwoLevelPairSlots> two_level_slots(SeveralGroupPhase& s) {
+  std::vector<TwoLevelPairSlots> pairs;
+  for (std::size_t k = 0; k + 1 < s.groups.size(); k += 2) {
+    GroupPass& w = s.groups[k];
+    GroupPass& b = s.groups[k + 1];
+    pairs.push_back({{w.g, w.nv, w.sigma.data(), w.in.S}, {b.g, b.nv, b.sigma.data(), b.in.S}});
+  }
+  return pairs;
+}
+
+// The divisor N (the within groups' cases) and the groups' weights.
+void two_level_weights(SeveralGroupPhase& s) {
+  Run& run = s.run;
+  run.GroupDivisor = static_cast<float>(two_level_cases(run));
+  run.STPTST.CHIMUL = run.GroupDivisor;
+  for (GroupPass& gp : s.groups) {
+    const double w = two_level_group_weight(run, gp.g);
+    gp.weight = static_cast<float>(w);
+    gp.share = 2.0 * w;
+  }
+}
+
+// The outer step after an accepted iteration k: the pairs' sample matrices
+// at the new estimates, and the function there under them, against which
+// the next iteration's line search compares (each iteration then lowers
+// the complete-data function of the current expected matrices, so the
+// two-level likelihood rises). False when the phase ends.
+bool two_level_outer(SeveralGroupPhase& s, int k) {
+  if (!two_level_outer_step(s.run, two_level_slots(s))) return false;
+  float value = 0.0f, lr = 0.0f;
+  evaluate_groups(s, k, value, lr);
+  s.p.history(2, k) = value;
+  return true;
+}
+
+// After convergence: the saturated two-level model of every pair and the
+// fit totals, whose difference is the likelihood-ratio statistic. False
+// when the phase ends.
+bool two_level_fit(SeveralGroupPhase& s) { return two_level_totals(s.run, two_level_slots(s), s.two_level); }
+
 // The groups' weights in the function, the gradient and the information.
 void group_weights(SeveralGroupPhase& s) {
   Run& run = s.run;
+  if (two_level_run(run)) {
+    two_level_weights(s);
+    return;
+  }
   for (GroupPass& gp : s.groups) {
     const double n = run.count(gp.g, GC_NCASES);
     gp.share = (n - 1.0) / static_cast<double>(run.GroupDivisor);
@@ -877,6 +929,8 @@ bool iteration_loop(SeveralGroupPhase& s) {
       s.stop = true;
       continue;
     }
+    if (run.MinvalStatus == 0 && !s.stop && two_level_run(run) && !two_level_outer(s, run.IterationCount))
+      return false;
     if (run.MinvalStatus == 0 && !s.stop) continue;
     make_current(run, s.groups.front());
     if (s.evaluation_mode == 1) {
@@ -1021,6 +1075,9 @@ void statistics_stage(SeveralGroupPhase& s) {
     st.LikelihoodRatioChiSquare = lr;
     st.UnstructuredM2LnL = saturated;
     chi = lr;
+  } else if (two_level_run(run)) {
+    chi = s.two_level.model - s.two_level.saturated;
+    st.LikelihoodRatioChiSquare = chi;
   } else if (s.report_method != 1) {
     chi = static_cast<double>(h2[run.IterationCount - 1]) * run.GroupDivisor;
   } else {
@@ -1422,6 +1479,7 @@ void SAVE3G(Run& run, EstimationArrays& a, std::vector<EstimationArrays>& driver
         break;
       }
       if (ls_evaluation_follows(s)) continue;
+      if (two_level_run(run) && !two_level_fit(s)) break;
       statistics_stage(s);
       if (mcmc_step_reported(s)) {
         report_stage(s);

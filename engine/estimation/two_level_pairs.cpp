@@ -44,6 +44,26 @@ void log_determinant(Run& run, const std::vector<double>& S, int nv, int g, cons
 
 }  // namespace
 
+const char* two_level_route_not_built(const Run& run) {
+  if (run.MultilevelMode != kMultilevelML) return nullptr;
+  const bool built = run.MissingMode == kMissingComplete && run.ITF == 3 && run.ITI == 3 && run.JROBST == 0 &&
+                     run.CaseWeighting == 0 && run.NGRDEF % 2 == 0;
+  return built ? nullptr : "MULTILEVEL";
+}
+
+double two_level_cases(const Run& run) {
+  double n = 0.0;
+  for (int g = 1; g <= run.NGRDEF; g += 2) n += run.count(g, GC_NCASES);
+  return n;
+}
+
+double two_level_group_weight(const Run& run, int g) {
+  const double N = two_level_cases(run);
+  if (g % 2 == 0) return 0.5 * run.count(g, GC_NCASES) / N;
+  const double J = g < run.NGRDEF ? run.count(g + 1, GC_NCASES) : 0.0;
+  return 0.5 * (run.count(g, GC_NCASES) - J) / N;
+}
+
 bool two_level_outer_step(Run& run, const std::vector<TwoLevelPairSlots>& pairs) {
   for (std::size_t k = 0; k < pairs.size() && k < run.TwoLevelPairs.size(); ++k) {
     const TwoLevelPairSlots& s = pairs[k];

@@ -13,6 +13,20 @@
 
 namespace zav {
 
+// The ML pair runs this version estimates: complete data by ML without
+// case weights or robust statistics. The route's name when refused
+// ("MULTILEVEL"), nullptr when built or not an ML pair run.
+const char* two_level_route_not_built(const Run& run);
+
+// N of an ML pair run, the cases of the within (odd) groups, which is the
+// phase's divisor.
+double two_level_cases(const Run& run);
+
+// The weight of group g in the gradient and information: 0.5 (n_g - J)/N
+// for a within group, J the cases (clusters) of the between group after
+// it, and 0.5 n_g / N for a between group.
+double two_level_group_weight(const Run& run, int g);
+
 // One group of an ML pair as the phase keeps it: its number, its measured
 // variables (the constant included with a mean structure), its packed
 // residual Sigma - S and sample matrix S (the between group's in moment
