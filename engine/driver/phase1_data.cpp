@@ -98,9 +98,12 @@ Flow open_data(Phase1Context& c) {
   Run& run = c.run;
   Phase1Arguments& a = c.a;
   Phase1State& s = run.Phase1;
+  // The between group of an ML pair reads the within group's data unit,
+  // rewound at its section pass.
   if (s.ML2) {
     run.IFMT = 3;
-  } else if (run.ClusterVariable < 0 || run.DataPass == 1) {
+  } else if ((run.ClusterVariable < 0 || run.DataPass == 1) &&
+             !(run.MultilevelMode == kMultilevelML && c.g % 2 == 0)) {
     if (run.DataGiven == 1) {
       int kind = -2;
       int maxwrd = static_cast<int>(std::clamp<std::int64_t>(a.room - c.pos, -1, 2000000000));
@@ -592,7 +595,13 @@ Flow item_save(Phase1Context& c) {
   // 12.
   run.count(g, GC_NCASES) = run.KNNN;
   run.count(g, GC_IANALY) = run.IANALY;
-  if (run.MultilevelMode == kMultilevelML && g % 2 == 0) run.count(g, GC_NCASES) = run.RunCases;
+  // The between group of an ML pair counts its clusters.
+  if (run.MultilevelMode == kMultilevelML && g % 2 == 0) {
+    const std::size_t pair = static_cast<std::size_t>((g - 1) / 2);
+    run.count(g, GC_NCASES) = pair < run.TwoLevelPairs.size()
+                                  ? static_cast<std::int32_t>(run.TwoLevelPairs[pair].sizes.size())
+                                  : run.RunCases;
+  }
 
   const std::int64_t after25 = c.area.start(26);
   // 13. The case-robust bootstrap.

@@ -351,14 +351,15 @@ Flow section_pass(Phase1Context& c) {
   run.GroupOptionWords[g - 1] = option_word(run);
 
   // 24. An even group of a multilevel ML run takes group 1's methods and
-  // skips its data pass.
+  // reads the cases again from the rewound data unit: the case loop forms
+  // its pair's clusters from them (the between group's sample).
   if (even_multilevel && run.MultilevelMode == kMultilevelML) {
     if (!s.ML2) run.KNNN = s.KeptKNNN;
     for (int i = 0; i < 5; ++i) run.count(g, GC_KKELS + i) = run.count(1, GC_KKELS + i);
     run.GroupOptionWords[g - 1] = run.GroupOptionWords[0];
     if (!s.ML2 && run.units.is_open(run.IUNIT)) run.units.rewind(run.IUNIT);
     RECVAR(run, g, a.lists, 0);
-    return Flow::ItemSave;
+    return Flow::Next;
   }
   return Flow::Next;
 }

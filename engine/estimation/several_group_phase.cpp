@@ -435,6 +435,51 @@ bool two_level_outer(SeveralGroupPhase& s, int k) {
   return true;
 }
 
+// The derivative columns of the group's moment matrix in its free
+// parameters (the stored values, as the gradient takes them), by central
+// differences of the model's moments: with the constant among the
+// variables they hold the mean products that DERIV's columns, made for
+// the central form, leave out. The entries are polynomials of low degree
+// in the parameters without coefficients among the dependent variables,
+// where a step of 1e-6 leaves an error of about 1e-13.
+std::vector<double> two_level_columns(SeveralGroupPhase& s, GroupPass& gp) {
+  Run& run = s.run;
+  make_current(run, gp);
+  const std::size_t m = static_cast<std::size_t>(gp.nv2);
+  std::vector<double> der(m * static_cast<std::size_t>(std::max(gp.np, 1)), 0.0), up(m), down(m);
+  const double h = 1e-6;
+  for (int i = 0; i < gp.np; ++i) {
+    double& x = s.a.CE[gp.k0 + i];
+    const double x0 = x;
+    x = x0 + h;
+    model_sigma(run, gp.s->p.g, up.data(), run.IterationCount, false);
+    x = x0 - h;
+    model_sigma(run, gp.s->p.g, down.data(), run.IterationCount, false);
+    x = x0;
+    for (std::size_t r = 0; r < m; ++r)
+      der[static_cast<std::size_t>(i) * m + r] = (up[r] - down[r]) / (2.0 * h);
+  }
+  // The group's model tables back at the estimates.
+  model_sigma(run, gp.s->p.g, up.data(), run.IterationCount, false);
+  return der;
+}
+
+// The final pass: each pair's rows of the information matrix become its
+// two-level information. False when the phase ends.
+bool two_level_final_information(SeveralGroupPhase& s) {
+  const std::vector<TwoLevelPairSlots> pairs = two_level_slots(s);
+  for (std::size_t k = 0; k < pairs.size(); ++k) {
+    GroupPass& w = s.groups[2 * k];
+    GroupPass& b = s.groups[2 * k + 1];
+    const std::vector<double> dw = two_level_columns(s, w), db = two_level_columns(s, b);
+    make_current(s.run, w);
+    if (!two_level_information(s.run, pairs[k], k, dw.data(), w.np, db.data(), b.np, w.k0, s.a.H))
+      return false;
+  }
+  make_current(s.run, s.groups.front());
+  return true;
+}
+
 // After convergence: the saturated two-level model of every pair and the
 // fit totals, whose difference is the likelihood-ratio statistic. False
 // when the phase ends.
@@ -912,6 +957,7 @@ bool iteration_loop(SeveralGroupPhase& s) {
       group_gradient_and_information(s, gp);
     }
     make_current(run, s.groups.front());
+    if (s.stop && two_level_run(run) && !two_level_final_information(s)) return false;
     if (s.adf_failed) {
       if (SHOWMSG(run, 1, 17)) {
         report_blank(run);

@@ -80,6 +80,65 @@ bool two_level_outer_step(Run& run, const std::vector<TwoLevelPairSlots>& pairs)
   return true;
 }
 
+namespace {
+
+// The central form of a packed moment matrix of order p whose last
+// variable is the constant (entry (i, p) the mean of variable i): the
+// covariances M_ij - M_ip M_jp, the means left in the last row. Its
+// derivative d M goes to dM_ij - dM_ip M_jp - M_ip dM_jp when `dM` is
+// given.
+void central_moments(const std::vector<double>& M, int p, const double* dM, double* out) {
+  const auto at = [](int i, int j) { return i * (i + 1) / 2 + j; };
+  const int c = p - 1;
+  for (int i = 0; i < p; ++i)
+    for (int j = 0; j <= i; ++j) {
+      const int e = at(i, j);
+      if (i == c) {
+        out[e] = dM ? dM[e] : M[e];
+      } else if (dM) {
+        out[e] = dM[e] - dM[at(c, i)] * M[at(c, j)] - M[at(c, i)] * dM[at(c, j)];
+      } else {
+        out[e] = M[e] - M[at(c, i)] * M[at(c, j)];
+      }
+    }
+}
+
+}  // namespace
+
+bool two_level_information(Run& run, const TwoLevelPairSlots& s, std::size_t k, const double* within_columns,
+                           int nw, const double* between_columns, int nb, int k0, double* H) {
+  if (k >= run.TwoLevelPairs.size()) return cannot_proceed(run);
+  const TwoLevelMoments& pair = run.TwoLevelPairs[k];
+  const int pw = s.within.nv, p = s.between.nv;
+  const std::size_t mw = static_cast<std::size_t>(pw) * (pw + 1) / 2,
+                    mp = static_cast<std::size_t>(p) * (p + 1) / 2;
+  std::vector<double> sigma_w(mw), moments(mp), sigma_b(mp);
+  for (std::size_t e = 0; e < mw; ++e) sigma_w[e] = s.within.residual[e] + s.within.sample[e];
+  for (std::size_t e = 0; e < mp; ++e) moments[e] = s.between.residual[e] + s.between.sample[e];
+  PairDerivatives delta;
+  delta.within_count = nw;
+  delta.between_count = nb;
+  delta.within.assign(within_columns, within_columns + mw * static_cast<std::size_t>(nw));
+  delta.between.assign(between_columns, between_columns + mp * static_cast<std::size_t>(nb));
+  if (pair.mean_structure) {
+    central_moments(moments, p, nullptr, sigma_b.data());
+    for (int j = 0; j < nb; ++j)
+      central_moments(moments, p, between_columns + mp * static_cast<std::size_t>(j),
+                      delta.between.data() + mp * static_cast<std::size_t>(j));
+  } else {
+    sigma_b = moments;
+  }
+  const int n = k0 + nw + nb;
+  std::vector<double> params(static_cast<std::size_t>(n) * (n + 1) / 2, 0.0);
+  if (!ASCOVP(run, pair, sigma_w, sigma_b, delta, k0, params)) return cannot_proceed(run);
+  for (int i = k0 + 1; i <= n; ++i)
+    for (int j = 1; j <= i; ++j) {
+      const std::size_t e = static_cast<std::size_t>(i) * (i - 1) / 2 + static_cast<std::size_t>(j) - 1;
+      H[e] = params[e];
+    }
+  return true;
+}
+
 bool two_level_totals(Run& run, const std::vector<TwoLevelPairSlots>& pairs, TwoLevelTotals& out) {
   out = TwoLevelTotals();
   bool failed = false;

@@ -51,6 +51,19 @@ struct TwoLevelPairSlots {
 // and "  SEE ERROR MESSAGES ABOVE." after a blank line, NERR + 1, false.
 bool two_level_outer_step(Run& run, const std::vector<TwoLevelPairSlots>& pairs);
 
+// The final information of pair k (from 0): ASCOVP's two-level expected
+// information times 2/N at the model's matrices (residual + sample of
+// both groups), from the derivative columns of the groups' moment
+// matrices (within: nw columns of packed order pw; between: nb columns of
+// packed order of the between group, in moment form with a mean
+// structure), written as half of it into the pair's rows of the packed
+// parameter matrix H, whose leading k0 entries of those rows become 0: H
+// then holds the information over N as a group's block does, so that its
+// inverse over N is the estimates' covariance (2/N) R^-1. False after
+// ASCOVP's error, with the message of two_level_outer_step.
+bool two_level_information(Run& run, const TwoLevelPairSlots& s, std::size_t k, const double* within_columns,
+                           int nw, const double* between_columns, int nb, int k0, double* H);
+
 // The fit values after convergence, summed over the pairs: of the
 // saturated two-level model (LEESAT from the pair's S) and of the model
 // (Sigma = residual + S); the likelihood-ratio statistic is their

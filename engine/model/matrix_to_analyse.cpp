@@ -105,10 +105,10 @@ std::string missing_option(const Run& run) {
   // The two-stage method fits the EM moments of raw cases.
   if (run.MissingMode == kMissingTS && run.INDATA != 3) return "MISSING=TS";
   // A MUML job restarted from its generated model file analyses matrices;
-  // an HLM job analyses each level's cases as one sample.
+  // an HLM job analyses each level's cases as one sample; the pairs of an
+  // ML job go to the several-group phase, which checks their route.
   const bool muml_restart = run.MultilevelMode == kMultilevelMUML && run.GeneratedModelRead;
-  if (run.MultilevelMode != kMultilevelNone && run.MultilevelMode != kMultilevelHLM && !muml_restart)
-    return "MULTILEVEL=";
+  if (run.MultilevelMode == kMultilevelMUML && !muml_restart) return "MULTILEVEL=";
   return "";
 }
 

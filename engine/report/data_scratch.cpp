@@ -56,6 +56,14 @@ void ints_or_zeros(Record& rec, const std::int32_t* v, int n) {
   }
 }
 
+void reals_or_zeros(Record& rec, const double* v, int n) {
+  if (v != nullptr) {
+    rec.r8s(v, n);
+  } else {
+    for (int k = 0; k < n; ++k) rec.r8(0.0);
+  }
+}
+
 void categorical_block(Run& run, const DataScratchGroup& g, Record& rec, int unit) {
   rec.i4(g.cat_max);
   rec.write(run, unit);
@@ -145,9 +153,9 @@ void write_records(Run& run, const DataScratchGroup& g, int unit, const DataScra
     rec.write(run, unit);
     rec.i4s(g.ml_index + (g.ml_length > 0 ? g.ml_length : 0), g.ml_length);
     rec.write(run, unit);
-    rec.i4s(g.pattern_bits, nv);
+    ints_or_zeros(rec, g.pattern_bits, nv);
     rec.write(run, unit);
-    rec.r8s(g.ml_vector, nv);
+    reals_or_zeros(rec, g.ml_vector, nv);
     rec.write(run, unit);
     for (int k = 0; k < g.nclusters; ++k) rec.r8s(g.ml_matrix + static_cast<std::size_t>(k) * nv, nv);
     rec.write(run, unit);

@@ -94,6 +94,22 @@ class Zavcalc : public ::testing::Test {
     for (std::string line; std::getline(in, line);) out.push_back(line);
     return out;
   }
+
+  // The values of every x.zvi record of this name, in the file's order:
+  // each the line after its "D" line.
+  std::vector<std::vector<double>> zvi_record_values(const std::string& name) {
+    const auto zvi = lines("x.zvi");
+    std::vector<std::vector<double>> out;
+    for (std::size_t i = 0; i + 2 < zvi.size(); ++i) {
+      std::string z = zvi[i];
+      z.erase(z.find_last_not_of(' ') + 1);
+      if (z != ">" + name) continue;
+      std::istringstream in(zvi[i + 2]);
+      out.emplace_back();
+      for (double v; in >> v;) out.back().push_back(v);
+    }
+    return out;
+  }
 };
 
 // A command file of the reference cases (tests/data/reference/) with its

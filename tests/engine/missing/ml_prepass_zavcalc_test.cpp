@@ -1,8 +1,7 @@
 // The second pre-pass of a MULTILEVEL=ML job: the clusters too small for
 // /TECHNICAL CL=, identifiers that two clusters share, and with a /MODEL
 // section the generated two-group file that the job starts again from
-// (the two-level estimation itself is not built: the restarted job reads
-// its data and ends with the not-available line).
+// (the restarted job reads the data of both groups of its pair).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -106,8 +105,11 @@ TEST_F(MlPrepass, ALongDataNameAndALongEquationStayWithinEightyColumns) {
   ASSERT_GE(again, 0);
   EXPECT_EQ(find_prefix(out, " *** WARNING *** RECORD", again), -1);
   EXPECT_EQ(find_prefix(out, "  INPUT FILE OPEN ERROR", again), -1);
-  // Its data are read; the analysis of a two-level pair is not available.
-  EXPECT_GE(find_line(out, " *** MULTILEVEL= IS NOT AVAILABLE IN THIS VERSION.", again), again);
+  // Both groups' data are read and the pair goes on to its estimation.
+  EXPECT_EQ(find_line(out, " *** MULTILEVEL= IS NOT AVAILABLE IN THIS VERSION."), -1);
+  const int between = find_line(out, "  MULTI-LEVEL ANALYSIS: BETWEEN-LEVEL", again);
+  ASSERT_GE(between, again);
+  EXPECT_GE(find_prefix(out, "  COVARIANCE  MATRIX TO BE ANALYZED:", between), between);
 }
 
 }  // namespace

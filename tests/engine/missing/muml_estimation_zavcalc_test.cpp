@@ -11,7 +11,6 @@
 
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,21 +21,10 @@ namespace {
 
 class MumlEstimation : public Zavcalc {
  protected:
-  // The values of the last .zvi record of this name: the line after its
-  // "D" line.
+  // The values of the last .zvi record of this name.
   std::vector<double> last_record(const std::string& name) {
-    const auto zvi = lines("x.zvi");
-    int at = -1;
-    for (int i = 0; i < static_cast<int>(zvi.size()); ++i) {
-      std::string z = zvi[static_cast<std::size_t>(i)];
-      z.erase(z.find_last_not_of(' ') + 1);
-      if (z == ">" + name) at = i;
-    }
-    std::vector<double> out;
-    if (at < 0 || at + 2 >= static_cast<int>(zvi.size())) return out;
-    std::istringstream in(zvi[static_cast<std::size_t>(at) + 2]);
-    for (double v; in >> v;) out.push_back(v);
-    return out;
+    const auto all = zvi_record_values(name);
+    return all.empty() ? std::vector<double>() : all.back();
   }
 };
 

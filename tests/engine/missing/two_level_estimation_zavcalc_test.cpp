@@ -1,0 +1,75 @@
+// A MULTILEVEL=ML pair estimated by zavcalc: muml4.dat (V1-V4, 198 cases
+// in 30 clusters, cluster V5) with one factor within and one factor with
+// free intercepts between, the first loading of each fixed at 1. The
+// estimates, the likelihood-ratio statistic and the expected-information
+// standard errors are those of two_level_reference/two_level_reference.py
+// (plain python: the clusters' stacked normal likelihood written from the
+// model, maximised by damped Newton steps; its output beside it).
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "../driver/zavcalc_fixture.h"
+
+namespace zav::testing {
+namespace {
+
+class TwoLevelEstimation : public Zavcalc {
+ protected:
+  // The values of every record of this name, the groups' one after another.
+  std::vector<double> records(const std::string& name) {
+    std::vector<double> out;
+    for (const std::vector<double>& r : zvi_record_values(name)) out.insert(out.end(), r.begin(), r.end());
+    return out;
+  }
+};
+
+const char* const kJob =
+    "/TITLE\n within\n/SPECIFICATIONS\n DATA='muml4.dat'; VARIABLES=5; CASES=198;\n"
+    " MULTILEVEL=ML; CLUSTER=V5; GROUPS=2;\n"
+    "/EQUATIONS\n V1 = F1 + E1;\n V2 = .8*F1 + E2;\n V3 = .8*F1 + E3;\n V4 = .8*F1 + E4;\n"
+    "/VARIANCES\n F1 = .9*; E1-E4 = .5*;\n/PRINT\n ZVI;\n/TECHNICAL\n CONVERGENCE=0.00000001;\n/END\n"
+    "/TITLE\n between\n/EQUATIONS\n V1 = *V999 + F1 + E1;\n V2 = *V999 + .8*F1 + E2;\n"
+    " V3 = *V999 + .8*F1 + E3;\n V4 = *V999 + .8*F1 + E4;\n/VARIANCES\n F1 = .3*; E1-E4 = .2*;\n/END\n";
+
+TEST_F(TwoLevelEstimation, ThePairIsTheTwoLevelMaximumLikelihoodFit) {
+  std::ifstream data(std::string(ZAV_TEST_SOURCE_DIR) + "/muml_reference/muml4.dat");
+  write("muml4.dat", std::string(std::istreambuf_iterator<char>(data), {}));
+  const auto out = run_job(kJob);
+  // The python chi-square 8.64265582 on 20 moments of the within and 14
+  // of the between level less 20 parameters.
+  EXPECT_GE(find_line(out, "  ZAVEZED-LIANG LIKELIHOOD RATIO STATISTIC =       8.643 BASED ON     4  D.F."),
+            0);
+  struct Value {
+    const char* name;
+    double estimate, se;
+  };
+  // The groups' parameters as the records list them: within phi, psi1-4,
+  // l2-l4; between phi, d1-d4, then the equations' mu1, mu2, b2, mu3, b3,
+  // mu4, b4.
+  const Value reference[] = {{"phi_w", 1.2604847741, 0.1752323526}, {"psi1", 0.3513402437, 0.0532520447},
+                             {"psi2", 0.3492623317, 0.0450223977},  {"psi3", 0.3289531622, 0.0547833279},
+                             {"psi4", 0.2684256312, 0.0403697126},  {"l2", 0.7473796207, 0.0536054457},
+                             {"l3", 1.0725761013, 0.0636451803},    {"l4", 0.8646980715, 0.0537463391},
+                             {"phi_b", 0.4759217044, 0.2215714750}, {"d1", 0.0849023884, 0.0763070494},
+                             {"d2", 0.2449119924, 0.0887722028},    {"d3", 0.1155248647, 0.0901568175},
+                             {"d4", 0.2313683782, 0.0840560681},    {"mu1", 0.1888777610, 0.1654764417},
+                             {"mu2", 0.2677901203, 0.1513567668},   {"b2", 0.7545277379, 0.2138909061},
+                             {"mu3", 0.8179860536, 0.1791939364},   {"b3", 1.0843871478, 0.2393943222},
+                             {"mu4", 1.1347944825, 0.1314114625},   {"b4", 0.4383713907, 0.1968488957}};
+  const std::vector<double> estimates = records("FREE PARAMETER VALUES");
+  const std::vector<double> se = records("PARAMETER STANDARD ERRORS");
+  ASSERT_EQ(estimates.size(), 20u);
+  ASSERT_EQ(se.size(), 20u);
+  for (std::size_t k = 0; k < 20; ++k) {
+    EXPECT_NEAR(estimates[k], reference[k].estimate, 1e-5 * reference[k].estimate) << reference[k].name;
+    EXPECT_NEAR(se[k], reference[k].se, 1e-5 * reference[k].se) << reference[k].name;
+  }
+  EXPECT_EQ(find_prefix(out, " *** WARNING *** RECORD"), -1);
+}
+
+}  // namespace
+}  // namespace zav::testing
