@@ -4,12 +4,20 @@
 // estimates, the likelihood-ratio statistic and the expected-information
 // standard errors are those of two_level_reference/two_level_reference.py
 // (plain python: the clusters' stacked normal likelihood written from the
-// model, maximised by damped Newton steps; its output beside it).
+// model, maximised by damped Newton steps; its output beside it). The same
+// model of the reference case twolevel.dat (597 cases in 100 clusters) is
+// held to the independent program's two-level fit (twolevel_ml.v2.csv,
+// twolevel_ml.fit.csv in tests/data/reference/): its estimates converged
+// to 4e-5 of the maximum, its se_expected from the expected information.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../driver/zavcalc_fixture.h"
@@ -27,18 +35,22 @@ class TwoLevelEstimation : public Zavcalc {
   }
 };
 
-const char* const kJob =
-    "/TITLE\n within\n/SPECIFICATIONS\n DATA='muml4.dat'; VARIABLES=5; CASES=198;\n"
-    " MULTILEVEL=ML; CLUSTER=V5; GROUPS=2;\n"
-    "/EQUATIONS\n V1 = F1 + E1;\n V2 = .8*F1 + E2;\n V3 = .8*F1 + E3;\n V4 = .8*F1 + E4;\n"
-    "/VARIANCES\n F1 = .9*; E1-E4 = .5*;\n/PRINT\n ZVI;\n/TECHNICAL\n CONVERGENCE=0.00000001;\n/END\n"
-    "/TITLE\n between\n/EQUATIONS\n V1 = *V999 + F1 + E1;\n V2 = *V999 + .8*F1 + E2;\n"
-    " V3 = *V999 + .8*F1 + E3;\n V4 = *V999 + .8*F1 + E4;\n/VARIANCES\n F1 = .3*; E1-E4 = .2*;\n/END\n";
+// The pair's job on a data file of five variables, the cluster V5.
+std::string pair_job(const std::string& data, int cases) {
+  return "/TITLE\n within\n/SPECIFICATIONS\n DATA='" + data +
+         "'; VARIABLES=5; CASES=" + std::to_string(cases) +
+         ";\n"
+         " MULTILEVEL=ML; CLUSTER=V5; GROUPS=2;\n"
+         "/EQUATIONS\n V1 = F1 + E1;\n V2 = .8*F1 + E2;\n V3 = .8*F1 + E3;\n V4 = .8*F1 + E4;\n"
+         "/VARIANCES\n F1 = .9*; E1-E4 = .5*;\n/PRINT\n ZVI;\n/TECHNICAL\n CONVERGENCE=0.00000001;\n/END\n"
+         "/TITLE\n between\n/EQUATIONS\n V1 = *V999 + F1 + E1;\n V2 = *V999 + .8*F1 + E2;\n"
+         " V3 = *V999 + .8*F1 + E3;\n V4 = *V999 + .8*F1 + E4;\n/VARIANCES\n F1 = .3*; E1-E4 = .2*;\n/END\n";
+}
 
 TEST_F(TwoLevelEstimation, ThePairIsTheTwoLevelMaximumLikelihoodFit) {
   std::ifstream data(std::string(ZAV_TEST_SOURCE_DIR) + "/muml_reference/muml4.dat");
   write("muml4.dat", std::string(std::istreambuf_iterator<char>(data), {}));
-  const auto out = run_job(kJob);
+  const auto out = run_job(pair_job("muml4.dat", 198));
   // The python chi-square 8.64265582 on 20 moments of the within and 14
   // of the between level less 20 parameters.
   EXPECT_GE(find_line(out, "  ZAVEZED-LIANG LIKELIHOOD RATIO STATISTIC =       8.643 BASED ON     4  D.F."),
@@ -69,6 +81,44 @@ TEST_F(TwoLevelEstimation, ThePairIsTheTwoLevelMaximumLikelihoodFit) {
     EXPECT_NEAR(se[k], reference[k].se, 1e-5 * reference[k].se) << reference[k].name;
   }
   EXPECT_EQ(find_prefix(out, " *** WARNING *** RECORD"), -1);
+}
+
+// The reference file's rows in the order of the groups' records: within
+// fw, y1-y4 variances and the loadings of y2-y4; between fb, y1-y4
+// variances, then the equations' intercepts and loadings.
+TEST_F(TwoLevelEstimation, TheReferenceCaseIsTheIndependentProgramsFit) {
+  const std::string reference_dir = std::string(ZAV_TEST_SOURCE_DIR) + "/../../data/reference/";
+  std::ifstream data(reference_dir + "twolevel.dat");
+  write("twolevel.dat", std::string(std::istreambuf_iterator<char>(data), {}));
+  const auto out = run_job(pair_job("twolevel.dat", 597));
+  // twolevel_ml.fit.csv: chisq 8.94866743, df 4.
+  EXPECT_GE(find_line(out, "  ZAVEZED-LIANG LIKELIHOOD RATIO STATISTIC =       8.949 BASED ON     4  D.F."),
+            0);
+  std::ifstream csv(reference_dir + "twolevel_ml.v2.csv");
+  std::map<std::string, std::pair<double, double>> row;  // estimate, se_expected
+  std::string line;
+  std::getline(csv, line);
+  while (std::getline(csv, line)) {
+    std::vector<std::string> f;
+    std::istringstream in(line);
+    for (std::string x; std::getline(in, x, ',');) f.push_back(x);
+    ASSERT_GE(f.size(), 7u);
+    row[f[0] + " " + f[1] + " " + f[2] + " " + f[3]] = {std::stod(f[4]), std::stod(f[6])};
+  }
+  const char* const order[] = {"1 fw ~~ fw", "1 y1 ~~ y1", "1 y2 ~~ y2", "1 y3 ~~ y3", "1 y4 ~~ y4",
+                               "1 fw =~ y2", "1 fw =~ y3", "1 fw =~ y4", "2 fb ~~ fb", "2 y1 ~~ y1",
+                               "2 y2 ~~ y2", "2 y3 ~~ y3", "2 y4 ~~ y4", "2 y1 ~1 ",   "2 y2 ~1 ",
+                               "2 fb =~ y2", "2 y3 ~1 ",   "2 fb =~ y3", "2 y4 ~1 ",   "2 fb =~ y4"};
+  const std::vector<double> estimates = records("FREE PARAMETER VALUES");
+  const std::vector<double> se = records("PARAMETER STANDARD ERRORS");
+  ASSERT_EQ(estimates.size(), 20u);
+  ASSERT_EQ(se.size(), 20u);
+  for (std::size_t k = 0; k < 20; ++k) {
+    ASSERT_EQ(row.count(order[k]), 1u) << order[k];
+    const auto [estimate, expected_se] = row[order[k]];
+    EXPECT_NEAR(estimates[k], estimate, 1e-4 * std::fabs(estimate)) << order[k];
+    EXPECT_NEAR(se[k], expected_se, 1e-3 * expected_se) << order[k];
+  }
 }
 
 }  // namespace
