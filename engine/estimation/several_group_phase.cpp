@@ -410,9 +410,12 @@ std::vector<TwoLevelPairSlots> two_level_slots(SeveralGroupPhase& s) {
   return pairs;
 }
 
-// The divisor N (the within groups' cases) and the groups' weights.
+// The divisor N (the within groups' cases) and the groups' weights; the
+// model's pass lists each pair's table of cluster sizes.
 void two_level_weights(SeveralGroupPhase& s) {
   Run& run = s.run;
+  if (!s.independence)
+    for (const TwoLevelMoments& pair : run.TwoLevelPairs) LVPRINT(run, pair.sizes, pair.ids);
   run.GroupDivisor = static_cast<float>(two_level_cases(run));
   run.STPTST.CHIMUL = run.GroupDivisor;
   for (GroupPass& gp : s.groups) {
@@ -483,7 +486,29 @@ bool two_level_final_information(SeveralGroupPhase& s) {
 // After convergence: the saturated two-level model of every pair and the
 // fit totals, whose difference is the likelihood-ratio statistic. False
 // when the phase ends.
-bool two_level_fit(SeveralGroupPhase& s) { return two_level_totals(s.run, two_level_slots(s), s.two_level); }
+bool two_level_fit(SeveralGroupPhase& s) {
+  Run& run = s.run;
+  if (!two_level_totals(run, two_level_slots(s), s.two_level)) return false;
+  if (s.independence) return true;
+  // The saturated matrices of each pair under the groups' variables.
+  auto labels = [&](GroupPass& gp) {
+    make_current(run, gp);
+    std::vector<int> order(static_cast<std::size_t>(gp.nv));
+    SETDX(run, order.data());
+    TwoLevelLabels l;
+    l.codes.assign(order.begin(), order.end());
+    l.labels = gp.in.Labels ? std::string(gp.in.Labels, 8 * static_cast<std::size_t>(gp.nv))
+                            : std::string(8 * static_cast<std::size_t>(gp.nv), ' ');
+    return l;
+  };
+  for (std::size_t k = 0; 2 * k + 1 < s.groups.size() && k < run.TwoLevelPairs.size(); ++k) {
+    const TwoLevelLabels w = labels(s.groups[2 * k]), b = labels(s.groups[2 * k + 1]);
+    make_current(run, s.groups[2 * k]);
+    two_level_saturated_report(run, s.two_level, k, w, b, run.TwoLevelPairs[k].mean_structure);
+  }
+  make_current(run, s.groups.front());
+  return true;
+}
 
 // The groups' weights in the function, the gradient and the information.
 void group_weights(SeveralGroupPhase& s) {

@@ -81,6 +81,20 @@ TEST_F(TwoLevelEstimation, ThePairIsTheTwoLevelMaximumLikelihoodFit) {
     EXPECT_NEAR(se[k], reference[k].se, 1e-5 * reference[k].se) << reference[k].name;
   }
   EXPECT_EQ(find_prefix(out, " *** WARNING *** RECORD"), -1);
+  // The table of the 30 clusters (average 198 / 30) before the iterations,
+  // then the saturated two-level matrices: the python saturated fit's
+  // within and between matrices and means at three decimals.
+  const int table = find_line(out, " FOR ZAVEZED-LIANG MAXIMUM LIKELIHOOD ANALYSIS, THERE ARE  30 CLUSTERS.");
+  ASSERT_GE(table, 0);
+  EXPECT_GT(find_line(out, " AVERAGE CLUSTER SIZE IS     6.600", table), table);
+  const int w = find_line(out, "  ESTIMATED WITHIN-CLUSTERS COVARIANCE MATRIX FOR SATURATED MODEL", table);
+  ASSERT_GT(w, table);
+  EXPECT_EQ(out[w + 4], "      V1           1.608");
+  EXPECT_EQ(out[w + 5], "      V2           0.918      1.040");
+  const int b = find_line(out, "  ESTIMATED BETWEEN-CLUSTERS COVARIANCE/MEAN MATRIX FOR SATURATED MODEL", w);
+  ASSERT_GT(b, w);
+  EXPECT_EQ(out[b + 4], "      V1           0.569");
+  EXPECT_EQ(out[b + 8], "      V999         0.190      0.270      0.817      1.136      1.000");
 }
 
 // The reference file's rows in the order of the groups' records: within
