@@ -845,6 +845,7 @@ OutputArguments output_arguments(Run& run, OneGroupPhase& s, const MethodPass& m
   oa.statistics.measured_variables = s.NV;
   oa.statistics.independence_df = s.independence_df;
   oa.raw_analysis = b.IANALY == 10 || b.IANALY == 11 || b.IANALY == 12;
+  if (!s.intraclass.empty()) oa.intraclass = s.intraclass.data();
   return oa;
 }
 

@@ -49,6 +49,9 @@ struct OneGroupPhase {
   bool skip_runs = false;     // a replication run: failures skip instead of ending the phase
   PassContext p;
   double* scratch = nullptr;  // the work area past the pass slices
+  // The within group of an ML pair: its variables' model-based intraclass
+  // correlations for the report (empty: none).
+  std::vector<double> intraclass;
   long long scratch_room = 0;
   // A correlation structure (ANALYSIS=CORRELATION): the model moments keep
   // a unit diagonal by solving for the error parameters, and the function,

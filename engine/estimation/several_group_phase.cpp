@@ -505,6 +505,7 @@ bool two_level_fit(SeveralGroupPhase& s) {
     const TwoLevelLabels w = labels(s.groups[2 * k]), b = labels(s.groups[2 * k + 1]);
     make_current(run, s.groups[2 * k]);
     two_level_saturated_report(run, s.two_level, k, w, b, run.TwoLevelPairs[k].mean_structure);
+    s.groups[2 * k].s->intraclass = two_level_intraclass(run, two_level_slots(s)[k], k);
   }
   make_current(run, s.groups.front());
   return true;

@@ -103,40 +103,65 @@ void central_moments(const std::vector<double>& M, int p, const double* dM, doub
     }
 }
 
+// The model's matrices of a pair: Sigma_W, the between moment matrix and
+// Sigma_B (its central form with a mean structure), each residual + sample.
+struct PairModel {
+  int pw = 0, p = 0;
+  std::size_t mw = 0, mp = 0;
+  std::vector<double> sigma_w, moments, sigma_b;
+};
+
+PairModel pair_model(const TwoLevelPairSlots& s, bool mean_structure) {
+  PairModel m;
+  m.pw = s.within.nv;
+  m.p = s.between.nv;
+  m.mw = static_cast<std::size_t>(m.pw) * (m.pw + 1) / 2;
+  m.mp = static_cast<std::size_t>(m.p) * (m.p + 1) / 2;
+  m.sigma_w.resize(m.mw);
+  m.moments.resize(m.mp);
+  m.sigma_b.resize(m.mp);
+  for (std::size_t e = 0; e < m.mw; ++e) m.sigma_w[e] = s.within.residual[e] + s.within.sample[e];
+  for (std::size_t e = 0; e < m.mp; ++e) m.moments[e] = s.between.residual[e] + s.between.sample[e];
+  if (mean_structure)
+    central_moments(m.moments, m.p, nullptr, m.sigma_b.data());
+  else
+    m.sigma_b = m.moments;
+  return m;
+}
+
 }  // namespace
 
 bool two_level_information(Run& run, const TwoLevelPairSlots& s, std::size_t k, const double* within_columns,
                            int nw, const double* between_columns, int nb, int k0, double* H) {
   if (k >= run.TwoLevelPairs.size()) return cannot_proceed(run);
   const TwoLevelMoments& pair = run.TwoLevelPairs[k];
-  const int pw = s.within.nv, p = s.between.nv;
-  const std::size_t mw = static_cast<std::size_t>(pw) * (pw + 1) / 2,
-                    mp = static_cast<std::size_t>(p) * (p + 1) / 2;
-  std::vector<double> sigma_w(mw), moments(mp), sigma_b(mp);
-  for (std::size_t e = 0; e < mw; ++e) sigma_w[e] = s.within.residual[e] + s.within.sample[e];
-  for (std::size_t e = 0; e < mp; ++e) moments[e] = s.between.residual[e] + s.between.sample[e];
+  const PairModel m = pair_model(s, pair.mean_structure);
   PairDerivatives delta;
   delta.within_count = nw;
   delta.between_count = nb;
-  delta.within.assign(within_columns, within_columns + mw * static_cast<std::size_t>(nw));
-  delta.between.assign(between_columns, between_columns + mp * static_cast<std::size_t>(nb));
-  if (pair.mean_structure) {
-    central_moments(moments, p, nullptr, sigma_b.data());
+  delta.within.assign(within_columns, within_columns + m.mw * static_cast<std::size_t>(nw));
+  delta.between.assign(between_columns, between_columns + m.mp * static_cast<std::size_t>(nb));
+  if (pair.mean_structure)
     for (int j = 0; j < nb; ++j)
-      central_moments(moments, p, between_columns + mp * static_cast<std::size_t>(j),
-                      delta.between.data() + mp * static_cast<std::size_t>(j));
-  } else {
-    sigma_b = moments;
-  }
+      central_moments(m.moments, m.p, between_columns + m.mp * static_cast<std::size_t>(j),
+                      delta.between.data() + m.mp * static_cast<std::size_t>(j));
   const int n = k0 + nw + nb;
   std::vector<double> params(static_cast<std::size_t>(n) * (n + 1) / 2, 0.0);
-  if (!ASCOVP(run, pair, sigma_w, sigma_b, delta, k0, params)) return cannot_proceed(run);
+  if (!ASCOVP(run, pair, m.sigma_w, m.sigma_b, delta, k0, params)) return cannot_proceed(run);
   for (int i = k0 + 1; i <= n; ++i)
     for (int j = 1; j <= i; ++j) {
       const std::size_t e = static_cast<std::size_t>(i) * (i - 1) / 2 + static_cast<std::size_t>(j) - 1;
       H[e] = params[e];
     }
   return true;
+}
+
+std::vector<double> two_level_intraclass(Run& run, const TwoLevelPairSlots& s, std::size_t k) {
+  if (k >= run.TwoLevelPairs.size()) return {};
+  const TwoLevelMoments& pair = run.TwoLevelPairs[k];
+  const PairModel m = pair_model(s, pair.mean_structure);
+  return MBINTR(run, static_cast<int>(m.mp), m.pw, m.sigma_w.data(), m.sigma_b.data(), pair.perm,
+                kMultilevelML);
 }
 
 bool two_level_totals(Run& run, const std::vector<TwoLevelPairSlots>& pairs, TwoLevelTotals& out) {

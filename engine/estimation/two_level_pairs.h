@@ -56,11 +56,12 @@ bool two_level_outer_step(Run& run, const std::vector<TwoLevelPairSlots>& pairs)
 // both groups), from the derivative columns of the groups' moment
 // matrices (within: nw columns of packed order pw; between: nb columns of
 // packed order of the between group, in moment form with a mean
-// structure), written as half of it into the pair's rows of the packed
-// parameter matrix H, whose leading k0 entries of those rows become 0: H
-// then holds the information over N as a group's block does, so that its
-// inverse over N is the estimates' covariance (2/N) R^-1. False after
-// ASCOVP's error, with the message of two_level_outer_step.
+// structure), written into the pair's rows of the packed parameter matrix
+// H, whose leading k0 entries of those rows become 0. R is in the scale
+// of the groups' own blocks (2/N times the information, N the phase's
+// divisor), so that the phase's covariance of the estimates is (2/N) R^-1,
+// the inverse of the expected information. False after ASCOVP's error,
+// with the message of two_level_outer_step.
 bool two_level_information(Run& run, const TwoLevelPairSlots& s, std::size_t k, const double* within_columns,
                            int nw, const double* between_columns, int nb, int k0, double* H);
 
@@ -93,6 +94,12 @@ struct TwoLevelLabels {
 };
 void two_level_saturated_report(Run& run, const TwoLevelTotals& totals, std::size_t k,
                                 const TwoLevelLabels& within, const TwoLevelLabels& between, bool means);
+
+// The model-based intraclass correlations of the within group's variables
+// of pair k (from 0): MBINTR of the model's within and between matrices
+// (residual + sample, the between one in central form with a mean
+// structure); empty when the pair has no data.
+std::vector<double> two_level_intraclass(Run& run, const TwoLevelPairSlots& s, std::size_t k);
 
 // MBINTR: the intraclass correlations B_ii / (B_ii + W_ii) of the p
 // variables of a pair's within group, W its packed within matrix, B the

@@ -95,6 +95,18 @@ TEST_F(TwoLevelEstimation, ThePairIsTheTwoLevelMaximumLikelihoodFit) {
   ASSERT_GT(b, w);
   EXPECT_EQ(out[b + 4], "      V1           0.569");
   EXPECT_EQ(out[b + 8], "      V999         0.190      0.270      0.817      1.136      1.000");
+  // The model-based intraclass correlations of the within group's report,
+  // (b_i^2 phi_b + d_i) / (that + l_i^2 phi_w + psi_i) at the python
+  // estimates: 0.25813, 0.32874, 0.27510, 0.21049.
+  const int icc = find_line(out, "  MODEL-BASED INTRACLASS CORRELATIONS", b);
+  ASSERT_GT(icc, b);
+  const char* const expected[] = {"     0.258     V1", "     0.329     V2", "     0.275     V3",
+                                  "     0.210     V4"};
+  for (int i = 0; i < 4; ++i) {
+    std::string line = out[icc + 2 + i];
+    line.erase(line.find_last_not_of(' ') + 1);
+    EXPECT_EQ(line, expected[i]) << i;
+  }
 }
 
 // The reference file's rows in the order of the groups' records: within
