@@ -58,6 +58,10 @@ struct ModelBootstrapSample {
   int record_length = 0;
   std::vector<double> cases, means;
   std::vector<std::int32_t> positions;
+  // Incomplete data: the cases in pattern order (missing values marked),
+  // each pattern's last case (from 1) and the variant of the transformation.
+  std::vector<std::int32_t> pattern_ends;
+  int variant = 0;
 };
 
 // The /SIMULATION FORMAT compiled once per job for the IVB values of a

@@ -194,6 +194,10 @@ bool incomplete_moments(Run& run, CaseLoopData& d, IncompleteRoute& ir, int nvt,
   ir.patterns = MissingPatterns{ir.bits.data(), nwords, ir.ends.data(), npat, NV, weighted ? NV : 0};
   ir.complete = nfull;
   ir.incomplete = N - nfull;
+  if (d.KeepSorted) {
+    d.SortedCases = ir.sorted;
+    d.PatternEnds.assign(ir.ends.begin(), ir.ends.begin() + npat);
+  }
 
   // Available-case moments.
   ir.pair_counts = d.Counts;

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "common/run.h"
 #include "report/data_scratch.h"
@@ -155,6 +156,12 @@ struct CaseLoopData {
   // In: case-robust weighting asked by the caller (the case-robust
   // bootstrap's group) without CROBUST= in /SPECIFICATIONS.
   bool RobustRequested = false;
+  // In: keep the pattern-sorted cases of incomplete data (the model-based
+  // bootstrap transforms them pattern by pattern). Out: those cases (LD
+  // rows a column, missing values marked) and each pattern's last case.
+  bool KeepSorted = false;
+  std::vector<double> SortedCases;
+  std::vector<std::int32_t> PatternEnds;
   // Out: RBSTCV's weight scale sqrt((N - 1) / max(1, sum w^2 - 1)).
   double WeightScale = 1.0;
   std::int32_t KurtosisCode = 0;  // in: -9 keeps pair counts, no Mardia; out: the code of the kappa used

@@ -326,51 +326,6 @@ void raw_regions(Phase1Context& c, Carver& k) {
   r[28] = k.end;
 }
 
-// The routes of the model-based bootstrap not transformed, by the line
-// that names each, for the p variables of the selection list (a moment
-// analysis's V999 left out by the caller); null for a route that is.
-const char* model_bootstrap_refusal(const Run& run, const CaseLoopData& d, int p) {
-  bool means = false;
-  for (int i = 0; i < p; ++i) means = means || d.SelectionList[i] == 999;
-  if (run.MissingMode != kMissingComplete) return "THE MODEL-BASED BOOTSTRAP OF INCOMPLETE DATA";
-  if (means) return "THE MODEL-BASED BOOTSTRAP OF A MEAN STRUCTURE";
-  if (run.CaseWeighting != 0 || run.SIMINF.CaseRobustPair[0][0] > 0)
-    return "THE MODEL-BASED BOOTSTRAP WITH CASE OR CASE-ROBUST WEIGHTS";
-  return nullptr;
-}
-
-// The sample of group g of a model-based bootstrap, kept for the
-// transformation that follows the first estimation (the case matrix does
-// not outlive the data pass). Only complete raw data without case weights
-// are transformed, with a mean structure only that of the moment analysis
-// (the constant V999 last); the other routes end the phase with their line.
-Flow keep_model_bootstrap_sample(Run& run, const CaseLoopData& d, int g) {
-  const BWVarsRecord& b = run.BWVARS;
-  int p = b.NV;
-  const bool moment_means = b.IANALY == 1 && p > 1 && d.SelectionList[p - 1] == 999;
-  if (moment_means) --p;
-  const char* refused = model_bootstrap_refusal(run, d, p);
-  if (refused != nullptr) {
-    not_available(run, refused, Unavailable::Note, true);
-    return Flow::EndPhase;
-  }
-  if (run.MbbSamples.size() < static_cast<std::size_t>(g)) run.MbbSamples.resize(static_cast<std::size_t>(g));
-  ModelBootstrapSample& k = run.MbbSamples[static_cast<std::size_t>(g - 1)];
-  const int n = d.Used;
-  k.kept = true;
-  k.mean_structure = moment_means;
-  k.ncases = n;
-  k.p = p;
-  k.record_length = run.IVB;
-  k.cases.assign(static_cast<std::size_t>(n) * p, 0.0);
-  k.means.assign(d.Means, d.Means + p);
-  k.positions.assign(d.SelectionList, d.SelectionList + p);
-  for (int j = 0; j < p; ++j)
-    for (int i = 0; i < n; ++i)
-      k.cases[static_cast<std::size_t>(j) * n + i] = d.CaseMatrix[static_cast<std::size_t>(j) * d.LD + i];
-  return Flow::Next;
-}
-
 }  // namespace
 
 Flow data_pass(Phase1Context& c) {
@@ -534,6 +489,7 @@ Flow reading_loop(Phase1Context& c) {
   const bool two_stage = run.MissingMode == kMissingTS && fourth;
   if (two_stage) d.TwoStageRoom = std::max<std::int64_t>((a.room - c.real_word(r.start(26))) / 2, 0);
   d.RobustRequested = c.crb;
+  d.KeepSorted = s.SIM && run.SIMINF.MBB == -1 && !a.popmatrix;
   c.svc.RAWDAT(run, d);
   c.cases = d;
   if (two_stage && d.TwoStageRoom < 0) {
@@ -543,7 +499,7 @@ Flow reading_loop(Phase1Context& c) {
   if (run.NERR > 0) return Flow::EndPhase;
   if (s.SIM && run.SIMINF.MBB == -1 && !a.popmatrix) {
     if (g == 1) run.MbbSamples.clear();
-    if (keep_model_bootstrap_sample(run, d, g) == Flow::EndPhase) return Flow::EndPhase;
+    if (keep_model_bootstrap_sample(run, d, g) != 0) return Flow::EndPhase;
   }
   if (third_order_moments(c, d) == Flow::EndPhase) return Flow::EndPhase;
   if (s.CvRmTwoPass == 2) return Flow::Tables;

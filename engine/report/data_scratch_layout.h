@@ -51,7 +51,9 @@ inline DataScratchLayout data_scratch_layout(const Run& run, bool raw, int nv, i
   const int missing = run.MissingMode;
   const bool complete = missing == kMissingComplete;
   const bool ml = run.MultilevelMode == kMultilevelML;
-  const bool generated = run.SimPresent && run.SIMINF.CURREP > 0;
+  // The estimation of a model-based bootstrap's sample, before its
+  // replications, reads the records the sample's data pass wrote.
+  const bool generated = run.SimPresent && run.SIMINF.CURREP > 0 && run.SIMINF.MBB != -1;
   const bool later = !raw || (!generated && run.MixtureState != 1);
   l.raw = raw;
   l.case_columns = (missing == kMissingML || missing == kMissingTS) && run.SAVOPT.SVLISW != 0 ? nv + 2 : nv;
@@ -62,6 +64,10 @@ inline DataScratchLayout data_scratch_layout(const Run& run, bool raw, int nv, i
     l.cvrm_lists = complete && !ml && cvrm && (run.CvRmSettings.CvL || run.CvRmSettings.RmL);
     l.labels = !l.cvrm_lists;
     l.multilevel = !l.cvrm_lists && ml && run.IGROUP % 2 == 0;
+  }
+  // The patterns of incomplete data are written in generated replications
+  // too: the estimation of each replication's incomplete data reads them.
+  if (raw && (generated || run.MixtureState != 1)) {
     l.patterns = !l.cvrm_lists && !complete && !ml;
     l.pattern_sums = l.patterns && (missing == kMissingML || missing == kMissingTS) && run.NGRDEF > 1;
     const int kind = run.BWVARS.IANALY;

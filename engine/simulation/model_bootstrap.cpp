@@ -74,13 +74,27 @@ int model_bootstrap_cases(Run& run, const ModelBootstrapInputs& in) {
   const int p = in.p;
   const std::size_t nn = static_cast<std::size_t>(p) * (p + 1) / 2;
   const bool incomplete = in.npatterns > 0;
-  if (incomplete && in.variant >= 1) {
-    not_available(run, "THIS MODEL-BASED BOOTSTRAP OF INCOMPLETE DATA", Unavailable::Note, true);
-    return 1;
-  }
+  // Variants 1 and 2 centre each pattern on its own means and take its
+  // covariances from its record: the count, the p sums, the packed
+  // cross-product sums.
+  const bool by_pattern = incomplete && in.variant >= 1;
+  const std::size_t record_size = 1 + static_cast<std::size_t>(p) + nn;
+  if (by_pattern && in.pattern_records == nullptr) return 1;
   std::vector<double> target(nn + (in.mean_flag ? static_cast<std::size_t>(p) : 0));
   for (std::size_t k = 0; k < target.size(); ++k) target[k] = in.difference[k] + in.S[k];
+  std::vector<double> star;
+  if (incomplete && in.variant == 2) {
+    star.assign(nn, 0.0);
+    const int status =
+        BBSVKH(run, p, in.npatterns, in.observed, target.data(), in.pattern_records, star.data());
+    if (status == 1) return failure(run, nullptr, "OF A SINGULAR MATRIX.");
+    if (status != 0) {
+      failure(run, nullptr, "OF FAILURE TO CONVERGE.");
+      return -1;
+    }
+  }
   std::vector<double> record(static_cast<std::size_t>(in.record_length), 0.0), y, z, Rs, Rt, T;
+  std::vector<double> centre(static_cast<std::size_t>(p)), cov(nn);
   const int npat = incomplete ? in.npatterns : 1;
   int first = 0;
   for (int q = 0; q < npat; ++q) {
@@ -93,9 +107,25 @@ int model_bootstrap_cases(Run& run, const ModelBootstrapInputs& in) {
         record[static_cast<std::size_t>(in.positions[i] - 1)] = MissingDataMark;
     }
     const int m = static_cast<int>(obs.size());
-    if (m > 0) {
-      if (!upper_factor(in.S, obs, Rs))
-        return failure(run, nullptr, "THE SAMPLE COVARIANCE MATRIX IS NOT POSITIVE DEFINITE.");
+    std::copy(in.means, in.means + p, centre.begin());
+    const double* sample = in.S;
+    if (by_pattern) {
+      const double* rec = in.pattern_records + record_size * q;
+      const double n = rec[0];
+      for (int i : obs) centre[static_cast<std::size_t>(i)] = n > 0.0 ? rec[1 + i] / n : 0.0;
+      for (int i : obs)
+        for (int j : obs)
+          if (j <= i)
+            cov[packed(i, j)] = n > 0.0 ? rec[1 + p + packed(i, j)] / n - centre[i] * centre[j] : 0.0;
+      sample = cov.data();
+    }
+    if (m > 0 && incomplete && in.variant == 2) {
+      T.assign(static_cast<std::size_t>(m) * m, 0.0);
+      GETOBS(m, obs.data(), star.data(), T.data());
+    } else if (m > 0) {
+      if (!upper_factor(sample, obs, Rs))
+        return failure(run, by_pattern ? "FOR ONE OR MORE PATTERNS," : nullptr,
+                       "THE SAMPLE COVARIANCE MATRIX IS NOT POSITIVE DEFINITE.");
       invert_upper(Rs, m);
       if (!upper_factor(target.data(), obs, Rt))
         return failure(run, nullptr, "THE MODEL  COVARIANCE MATRIX IS NOT POSITIVE DEFINITE.");
@@ -109,7 +139,7 @@ int model_bootstrap_cases(Run& run, const ModelBootstrapInputs& in) {
       if (in.weights != nullptr) w = in.weights[c] * (in.case_robust ? in.weight_scale : 1.0);
       for (int i = 0; i < m; ++i)
         y[static_cast<std::size_t>(i)] =
-            (in.cases[static_cast<std::size_t>(obs[i]) * in.ld + c] - in.means[obs[i]]) * w;
+            (in.cases[static_cast<std::size_t>(obs[i]) * in.ld + c] - centre[obs[i]]) * w;
       for (int j = 0; j < m; ++j) {
         double s = 0.0;
         for (int i = 0; i < m; ++i)
@@ -117,8 +147,8 @@ int model_bootstrap_cases(Run& run, const ModelBootstrapInputs& in) {
         z[static_cast<std::size_t>(j)] = s;
       }
       for (int i = 0; i < m; ++i) {
-        const double centre = in.mean_flag ? target[nn + obs[i]] : in.means[obs[i]];
-        record[static_cast<std::size_t>(in.positions[obs[i]] - 1)] = z[static_cast<std::size_t>(i)] + centre;
+        const double back = in.mean_flag ? target[nn + obs[i]] : in.means[obs[i]];
+        record[static_cast<std::size_t>(in.positions[obs[i]] - 1)] = z[static_cast<std::size_t>(i)] + back;
       }
       run.units.write_unformatted(in.unit, record.data(), sizeof(double) * record.size());
     }
@@ -139,6 +169,36 @@ int onto_case_copy(Run& run, ModelBootstrapInputs& in, int g) {
   const int status = model_bootstrap_cases(run, in);
   if (status == 0 && run.NGRDEF <= 1) run.KNNN = in.ncases;
   return status;
+}
+
+// Each pattern's observed flags (those of its first case) and its record
+// as the data input writes it under MISSING=ML: the count, the sums of the
+// p variables and their packed cross-product sums, over its cases.
+void pattern_statistics(const ModelBootstrapSample& k, int p, std::vector<std::int32_t>& observed,
+                        std::vector<double>& records) {
+  const std::size_t npat = k.pattern_ends.size(), nn = static_cast<std::size_t>(p) * (p + 1) / 2;
+  const std::size_t size = 1 + static_cast<std::size_t>(p) + nn;
+  observed.assign(npat * p, 0);
+  records.assign(npat * size, 0.0);
+  auto x = [&](int i, int c) { return k.cases[static_cast<std::size_t>(i) * k.ncases + c]; };
+  int first = 0;
+  for (std::size_t t = 0; t < npat; ++t) {
+    const int last = k.pattern_ends[t];
+    std::int32_t* seen = observed.data() + t * p;
+    double* rec = records.data() + t * size;
+    if (first < last)
+      for (int i = 0; i < p; ++i) seen[i] = x(i, first) < MissingDataMark ? 1 : 0;
+    for (int c = first; c < last; ++c) {
+      rec[0] += 1.0;
+      for (int i = 0; i < p; ++i) {
+        if (seen[i] == 0) continue;
+        rec[1 + i] += x(i, c);
+        for (int j = 0; j <= i; ++j)
+          if (seen[j] != 0) rec[1 + p + packed(i, j)] += x(i, c) * x(j, c);
+      }
+    }
+    first = last;
+  }
 }
 
 // The kept sample of group g carried to the model moments `sigma` (packed,
@@ -180,10 +240,70 @@ int carry_to_model(Run& run, int g, int p, const double* S, const double* sigma)
   in.S = sample.data();
   in.difference = difference.data();
   in.mean_flag = k.mean_structure;
+  std::vector<std::int32_t> observed;
+  std::vector<double> records;
+  if (!k.pattern_ends.empty()) {
+    pattern_statistics(k, q, observed, records);
+    in.npatterns = static_cast<int>(k.pattern_ends.size());
+    in.observed = observed.data();
+    in.pattern_end = k.pattern_ends.data();
+    in.pattern_records = records.data();
+    in.variant = k.variant;
+  }
   return onto_case_copy(run, in, g);
 }
 
 }  // namespace
+
+const char* model_bootstrap_refusal(const Run& run, const CaseLoopData& d, int p) {
+  bool means = false;
+  for (int i = 0; i < p; ++i) means = means || d.SelectionList[i] == 999;
+  const bool incomplete = run.MissingMode != kMissingComplete;
+  if (incomplete && (means || run.BWVARS.IANALY == 1))
+    return "THE MODEL-BASED BOOTSTRAP OF INCOMPLETE DATA WITH A MEAN STRUCTURE";
+  if (incomplete && d.SortedCases.empty()) return "THE MODEL-BASED BOOTSTRAP OF INCOMPLETE DATA";
+  if (means) return "THE MODEL-BASED BOOTSTRAP OF A MEAN STRUCTURE";
+  if (run.CaseWeighting != 0 || run.SIMINF.CaseRobustPair[0][0] > 0)
+    return "THE MODEL-BASED BOOTSTRAP WITH CASE OR CASE-ROBUST WEIGHTS";
+  return nullptr;
+}
+
+int keep_model_bootstrap_sample(Run& run, const CaseLoopData& d, int g) {
+  const BWVarsRecord& b = run.BWVARS;
+  int p = b.NV;
+  const bool moment_means = b.IANALY == 1 && p > 1 && d.SelectionList[p - 1] == 999;
+  if (moment_means) --p;
+  const char* refused = model_bootstrap_refusal(run, d, p);
+  if (refused != nullptr) {
+    not_available(run, refused, Unavailable::Note, true);
+    return 1;
+  }
+  if (run.MbbSamples.size() < static_cast<std::size_t>(g)) run.MbbSamples.resize(static_cast<std::size_t>(g));
+  ModelBootstrapSample& k = run.MbbSamples[static_cast<std::size_t>(g - 1)];
+  const int n = d.Used;
+  const bool incomplete = run.MissingMode != kMissingComplete;
+  const double* from = incomplete ? d.SortedCases.data() : d.CaseMatrix;
+  k.kept = true;
+  k.mean_structure = moment_means;
+  k.ncases = n;
+  k.p = p;
+  k.record_length = run.IVB;
+  k.cases.assign(static_cast<std::size_t>(n) * p, 0.0);
+  k.means.assign(d.Means, d.Means + p);
+  k.positions.assign(d.SelectionList, d.SelectionList + p);
+  for (int j = 0; j < p; ++j)
+    for (int i = 0; i < n; ++i)
+      k.cases[static_cast<std::size_t>(j) * n + i] = from[static_cast<std::size_t>(j) * d.LD + i];
+  k.pattern_ends.clear();
+  k.variant = 0;
+  if (incomplete) {
+    k.pattern_ends = d.PatternEnds;
+    // A variant the data input left at -1 (a pattern too thin for its own
+    // covariances) takes the observed blocks of S.
+    k.variant = std::max(run.SIMINF.MBBTYPE, 0);
+  }
+  return 0;
+}
 
 int model_bootstrap_sample(Run& run, int p, const double* S, const double* sigma) {
   return carry_to_model(run, 1, p, S, sigma);

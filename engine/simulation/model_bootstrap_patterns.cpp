@@ -73,6 +73,18 @@ void GDOTADD(int q, int p2, const int* pairs, double s, const double* K, double*
 
 int BBSVKH(Run& run, int p, int npatterns, const std::int32_t* observed, const double* target, int unit,
            double* sigma_star) {
+  const std::size_t record = 1 + static_cast<std::size_t>(p) + static_cast<std::size_t>(p) * (p + 1) / 2;
+  std::vector<double> records(record * static_cast<std::size_t>(std::max(npatterns, 0)));
+  run.units.rewind(unit);
+  for (int t = 0; t < npatterns; ++t)
+    if (run.units.read_unformatted(unit, records.data() + record * t, sizeof(double) * record) <
+        static_cast<long long>(sizeof(double) * record))
+      return 1;
+  return BBSVKH(run, p, npatterns, observed, target, records.data(), sigma_star);
+}
+
+int BBSVKH(Run& run, int p, int npatterns, const std::int32_t* observed, const double* target,
+           const double* records, double* sigma_star) {
   const int q = p * (p + 1) / 2, p2 = p * p;
   const std::size_t record = 1 + static_cast<std::size_t>(p) + static_cast<std::size_t>(q);
   // The duplication pairs: element (i, j), i >= j, sits at vec positions
@@ -86,20 +98,17 @@ int BBSVKH(Run& run, int p, int npatterns, const std::int32_t* observed, const d
     }
   std::fill(sigma_star, sigma_star + q, 0.0);
   for (int i = 0; i < p; ++i) sigma_star[packed(i, i)] = 1.0;
-  std::vector<double> g(static_cast<std::size_t>(q)), H(static_cast<std::size_t>(q) * q), rec(record);
+  std::vector<double> g(static_cast<std::size_t>(q)), H(static_cast<std::size_t>(q) * q);
   std::vector<double> A, B, S, W1, W2, W3, W1t, K(static_cast<std::size_t>(p2) * p2);
   std::vector<int> ip(static_cast<std::size_t>(q));
   for (int iteration = 1; iteration <= 100; ++iteration) {
     std::fill(g.begin(), g.end(), 0.0);
     std::fill(H.begin(), H.end(), 0.0);
-    run.units.rewind(unit);
     S.assign(static_cast<std::size_t>(p2), 0.0);
     for (int i = 0; i < p; ++i)
       for (int j = 0; j < p; ++j) S[static_cast<std::size_t>(j) * p + i] = packed_at(sigma_star, i, j);
     for (int t = 0; t < npatterns; ++t) {
-      if (run.units.read_unformatted(unit, rec.data(), sizeof(double) * record) <
-          static_cast<long long>(sizeof(double) * record))
-        return 1;
+      const double* rec = records + record * t;
       const double n = rec[0];
       std::vector<int> obs;
       for (int i = 0; i < p; ++i)
@@ -118,8 +127,8 @@ int BBSVKH(Run& run, int p, int npatterns, const std::int32_t* observed, const d
       if (code == 1) return 1;
       A.assign(static_cast<std::size_t>(p2), 0.0);
       B.assign(static_cast<std::size_t>(p2), 0.0);
-      const double* sums = rec.data() + 1;
-      const double* cross = rec.data() + 1 + p;
+      const double* sums = rec + 1;
+      const double* cross = rec + 1 + p;
       for (int i = 0; i < m; ++i)
         for (int j = 0; j < m; ++j) {
           const int a = obs[i], b = obs[j];

@@ -344,8 +344,11 @@ struct ModelBootstrapInputs {
   int npatterns = 0;                          // 0: complete data
   const std::int32_t* observed = nullptr;     // npatterns x p flags, pattern by pattern
   const std::int32_t* pattern_end = nullptr;  // npatterns: the pattern's last case (from 1)
-  const double* weights = nullptr;            // case weights, or none
-  bool case_robust = false;                   // weights are case-robust: times weight_scale
+  // Variants 1 and 2: a record a pattern, the count, the p sums and the
+  // packed cross-product sums of order p (1 + p + p(p+1)/2 reals).
+  const double* pattern_records = nullptr;
+  const double* weights = nullptr;  // case weights, or none
+  bool case_robust = false;         // weights are case-robust: times weight_scale
   double weight_scale = 1.0;
   int unit = 0;  // the case copy, written from its current position
 };
@@ -356,8 +359,13 @@ struct ModelBootstrapInputs {
 // values, missing ones MissingDataMark, others 0. Returns 0, or 1 after
 // ERROR 28 (" *** ERROR *** MODEL-BASED BOOTSTRAPPING CANNOT BE DONE
 // BECAUSE" and 15 blanks + the sample's or the model's "COVARIANCE MATRIX
-// IS NOT POSITIVE DEFINITE."). Variants 1 and 2 of incomplete data are not
-// available (a note, NERR + 1).
+// IS NOT POSITIVE DEFINITE."). Incomplete data: variant 0 takes the
+// observed blocks of S; variant 1 each pattern's own covariances (divisor
+// its count; "FOR ONE OR MORE PATTERNS," before the sample's line) and
+// centres its cases on its own means; variant 2 the observed blocks of
+// BBSVKH's Sigma* as T, with the pattern means ("OF A SINGULAR MATRIX.",
+// or "OF FAILURE TO CONVERGE." with -1). The cases go back on the sample
+// means (or the target's under the mean flag).
 int model_bootstrap_cases(Run& run, const ModelBootstrapInputs& in);
 
 // model_bootstrap_sample: after the first estimation of a model-based
@@ -404,8 +412,29 @@ void GDOTADD(int q, int p2, const int* pairs, double s, const double* K, double*
 // line printed), or a short record; -1 after 100 steps.
 int BBSVKH(Run& run, int p, int npatterns, const std::int32_t* observed, const double* target, int unit,
            double* sigma_star);
+// The same from the patterns' records in memory, one after the other.
+int BBSVKH(Run& run, int p, int npatterns, const std::int32_t* observed, const double* target,
+           const double* records, double* sigma_star);
 
 struct CaseLoopData;
+
+// model_bootstrap_refusal: the line naming the route of the model-based
+// bootstrap that is not transformed, for the p variables of the selection
+// list of the data pass `d` (a moment analysis's V999 left out by the
+// caller): incomplete data with a mean structure, or whose pattern-sorted
+// cases were not kept; a mean structure other than the moment analysis's;
+// case or case-robust weights. Null for a route that is transformed.
+const char* model_bootstrap_refusal(const Run& run, const CaseLoopData& d, int p);
+
+// keep_model_bootstrap_sample: the sample of group g of a model-based
+// bootstrap (its data pass `d`), kept for the transformation that follows
+// its estimation (the case matrix does not outlive the data pass): the
+// p model variables of complete raw data, with a mean structure only that
+// of the moment analysis (V999 last), or of incomplete data the
+// pattern-sorted cases the case loop kept (d.KeepSorted) with the MBB
+// variant. Returns 0; 1 after the note naming a route not transformed
+// (NERR + 1).
+int keep_model_bootstrap_sample(Run& run, const CaseLoopData& d, int g);
 
 // model_bootstrap_population: the model-based bootstrap of a matrix
 // population: the complete cases of group g's data pass `d` (their p model

@@ -776,6 +776,61 @@ TEST_F(Simulation, AModelBasedBootstrapDrawsFromTheSampleCarriedToTheModel) {
   expect_count_lines(out, below, reference);
 }
 
+// A model-based bootstrap of incomplete data (MISSING=ML; V2 missing in
+// cases 3 and 6) carries each pattern's cases to the model, by the
+// variant MBT= chooses. The expected cases come from plain python
+// (reference/mbb_incomplete_reference.py): the saturated model's covariance
+// matrix is the closed-form ML estimate of this monotone pattern, variant 0
+// leaves every case as it is, variant 1 takes each pattern's own
+// covariances and means (the Cholesky factors in the model's order V2,
+// V1), variant 2 the root Sigma* of the patterns' score. The case copy
+// holds the complete cases 1, 2, 4, 5 before cases 3 and 6, so the first
+// draws 1, 2, 2, 3, 4, 6 are cases 1, 2, 2, 4, 5, 6; a missing V2 stays
+// missing (the mark 1.0E30). The tolerance covers the EM and Newton stops.
+TEST_F(Simulation, AModelBasedBootstrapOfIncompleteDataCarriesEachPatternToTheModel) {
+  constexpr double kMissing = 1e30;
+  struct Variant {
+    const char* setting;
+    std::vector<std::pair<double, double>> cases;  // cases 1 to 6
+  };
+  const std::vector<Variant> variants = {
+      {"", {{1.5, 2}, {2, 3.5}, {3, kMissing}, {4.5, 3.5}, {5, 5.5}, {6.25, kMissing}}},
+      {" MBT=1;",
+       {{1.7187357, 2.1858047},
+        {2.4022828, 3.7944382},
+        {2.0225060, kMissing},
+        {4.9866034, 3.7944382},
+        {5.7257115, 5.9392829},
+        {5.3941607, kMissing}}},
+      {" MBT=2;",
+       {{1.7800572, 2.1991651},
+        {2.3693067, 3.7542053},
+        {1.9736099, kMissing},
+        {5.0381119, 3.8466860},
+        {5.6458576, 5.9139075},
+        {5.4430568, kMissing}}},
+  };
+  const int drawn[] = {1, 2, 2, 4, 5, 6};
+  for (const Variant& v : variants) {
+    std::filesystem::remove(dir_ / "SIM001.DAT");
+    write("mbb6_missing.dat", source("mbb6_missing.dat"));
+    const auto out = run_job(with(source("mbb6_missing.zav"), " MBB=6;", std::string(" MBB=6;") + v.setting));
+    EXPECT_EQ(find_prefix(out, " *** NOTE *** THE MODEL-BASED BOOTSTRAP"), -1) << v.setting;
+    ASSERT_GT(find_line(out, " *** DATA FOR  ORDINARY   MODEL-BASED BOOTSTRAP HAS BEEN GENERATED"), 0)
+        << v.setting;
+    const auto first = pairs_of(lines("SIM001.DAT"));
+    ASSERT_EQ(first.size(), 6u) << v.setting;
+    for (int i = 0; i < 6; ++i) {
+      const auto& want = v.cases[static_cast<std::size_t>(drawn[i] - 1)];
+      EXPECT_NEAR(first[i].first, want.first, 1e-4) << v.setting << " draw " << i;
+      if (want.second == kMissing)
+        EXPECT_DOUBLE_EQ(first[i].second, kMissing) << v.setting << " draw " << i;
+      else
+        EXPECT_NEAR(first[i].second, want.second, 1e-4) << v.setting << " draw " << i;
+    }
+  }
+}
+
 // The summary of a model-based bootstrap covers its replications, not the
 // estimation on the sample that precedes them: the mean estimates of the
 // variances are those of the three replications' cases (divisor N - 1,
@@ -1214,8 +1269,9 @@ TEST_F(Simulation, AModelBasedBootstrapOutsideCompleteDataIsRefused) {
   struct Case {
     std::string file, from, to, line;
   } cases[] = {
-      {"mbb6.zav", "METHOD=ML;", "METHOD=ML; MISSING=ML;",
-       " *** NOTE *** THE MODEL-BASED BOOTSTRAP OF INCOMPLETE DATA IS NOT AVAILABLE IN THIS VERSION."},
+      {"mbb6_means.zav", "ANALYSIS=MOMENT;", "ANALYSIS=MOMENT;\n MISSING=ML;",
+       " *** NOTE *** THE MODEL-BASED BOOTSTRAP OF INCOMPLETE DATA WITH A MEAN STRUCTURE IS NOT AVAILABLE IN "
+       "THIS VERSION."},
       {"mbb6.zav", "SAVE=SEPARATED;", "SAVE=SEPARATED; CR=2,1.25;",
        " *** NOTE *** THE MODEL-BASED BOOTSTRAP WITH CASE OR CASE-ROBUST WEIGHTS IS NOT AVAILABLE IN THIS "
        "VERSION."},
