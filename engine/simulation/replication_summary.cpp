@@ -495,8 +495,14 @@ void REPSUM(Run& run, const ReplicationSummaryInputs& in) {
   const bool Q = run.MissingMode > 3;
   const double pct = (100.0 - run.TECH.CILEVL) / 2.0;
   const int unit = run.IOUNIT.output_data;
+  // Only a hierarchical run's file is a file of cluster records; the
+  // refusal names the cluster run that is not summarised.
   if (run.ClusterVariable > 0 && !H) {
-    not_available(run, "THE SUMMARY OF A HIERARCHICAL RUN", Unavailable::Note, false);
+    const char* what = run.MultilevelMode == kMultilevelML ? "THE REPLICATION SUMMARY OF A MULTILEVEL=ML RUN"
+                       : run.MultilevelMode == kMultilevelMUML
+                           ? "THE REPLICATION SUMMARY OF A MULTILEVEL=MUML RUN"
+                           : "THE REPLICATION SUMMARY OF A CLUSTER RUN";
+    not_available(run, what, Unavailable::Note, false);
     return;
   }
   if (!run.units.is_open(unit)) {

@@ -225,10 +225,10 @@ struct ClusterSummary {
   std::vector<double> work;
   std::vector<std::string> out;
   std::string names;
-  ClusterSummary(const std::string& file, int R, const std::vector<int>& P) {
+  ClusterSummary(const std::string& file, int R, const std::vector<int>& P, int mode = kMultilevelHLM) {
     Run& run = l.run;
     run.IOUNIT.interface = -21;
-    run.MultilevelMode = kMultilevelHLM;
+    run.MultilevelMode = mode;
     run.ClusterVariable = 3;
     run.NGRDEF = static_cast<int>(P.size());
     int total = 0;
@@ -281,6 +281,27 @@ TEST(Repsum, AHierarchicalRunSummarisesTheClustersEstimates) {
     // Two clusters 0.2 apart: SD 0.2 / sqrt 2.
     EXPECT_EQ(s.out[table + 4].substr(0, 28), "   STANDARD DEV. " + edit_F(0.2 / std::sqrt(2.0), 11, 4)) << P;
     EXPECT_EQ(s.find(" SUMMARY STATISTICS OF REPLICATIONS FOR METHOD=ML" + std::string(13, ' ')), -1);
+  }
+}
+
+// A cluster run other than a hierarchical one writes no cluster records:
+// its summary is refused by a line naming that run, and nothing of a
+// hierarchical summary is printed.
+TEST(Repsum, AClusterRunOtherThanAHierarchicalOneIsRefusedByName) {
+  const struct {
+    int mode;
+    const char* line;
+  } cases[] = {
+      {kMultilevelML,
+       " *** NOTE *** THE REPLICATION SUMMARY OF A MULTILEVEL=ML RUN IS NOT AVAILABLE IN THIS VERSION."},
+      {kMultilevelMUML,
+       " *** NOTE *** THE REPLICATION SUMMARY OF A MULTILEVEL=MUML RUN IS NOT AVAILABLE IN THIS VERSION."},
+  };
+  for (const auto& c : cases) {
+    ClusterSummary s(cluster(estimates_of(1, 3), 3) + cluster(estimates_of(2, 3), 3), 2, {3}, c.mode);
+    EXPECT_GE(s.find(c.line), 0) << c.mode;
+    EXPECT_EQ(s.find(" SUMMARY STATISTICS OF    2 GROUPS IN HIERARCHICAL RUN"), -1) << c.mode;
+    EXPECT_EQ(s.find(" PARAMETER ESTIMATES"), -1) << c.mode;
   }
 }
 

@@ -990,7 +990,7 @@ TEST_F(Simulation, AHierarchicalRunSummarisesItsClustersEstimates) {
     const double b = sxy / sxx;
     level.push_back({sxx / 5, (syy - b * sxy) / 5, b});
   }
-  EXPECT_EQ(find_prefix(out, " *** NOTE *** THE SUMMARY OF A HIERARCHICAL RUN"), -1);
+  EXPECT_EQ(find_prefix(out, " *** NOTE *** THE REPLICATION SUMMARY OF A"), -1);
   const int at = find_line(out, " SUMMARY STATISTICS OF    2 GROUPS IN HIERARCHICAL RUN");
   ASSERT_GT(at, 0);
   const int table = find_line(out, " PARAMETER ESTIMATES", at);
