@@ -62,6 +62,9 @@ struct ModelBootstrapSample {
   // each pattern's last case (from 1) and the variant of the transformation.
   std::vector<std::int32_t> pattern_ends;
   int variant = 0;
+  // Case-robust weighting: each case's weight and the weight scale.
+  std::vector<double> weights;
+  double weight_scale = 1.0;
 };
 
 // The /SIMULATION FORMAT compiled once per job for the IVB values of a

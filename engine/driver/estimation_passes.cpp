@@ -755,7 +755,9 @@ PassOutcome replications(Run& run, JobLayout& job) {
       run.item(OUT_LISTING) = pw.KeptListingSwitch;
       if (run.LoopCount <= 1) pw.ReferenceChiSquare = run.ModelStatistics.S(2);
       report_blank(run);
-      report(run, " *** DATA FOR  ORDINARY   MODEL-BASED BOOTSTRAP HAS BEEN GENERATED");
+      report(run, std::string(" *** DATA FOR ") +
+                      (run.SIMINF.CaseRobustPair[0][0] > 0 ? "CASE ROBUST" : " ORDINARY  ") +
+                      " MODEL-BASED BOOTSTRAP HAS BEEN GENERATED");
       report(run, "     BY THE ABOVE MODEL WITH OPTIMAL PARAMETER ESTIMATES.");
       report(run, "     SIMULATIONS BEGIN HERE.");
       continue;

@@ -240,6 +240,11 @@ int carry_to_model(Run& run, int g, int p, const double* S, const double* sigma)
   in.S = sample.data();
   in.difference = difference.data();
   in.mean_flag = k.mean_structure;
+  if (!k.weights.empty()) {
+    in.weights = k.weights.data();
+    in.case_robust = true;
+    in.weight_scale = k.weight_scale;
+  }
   std::vector<std::int32_t> observed;
   std::vector<double> records;
   if (!k.pattern_ends.empty()) {
@@ -255,6 +260,18 @@ int carry_to_model(Run& run, int g, int p, const double* S, const double* sigma)
 
 }  // namespace
 
+namespace {
+
+// Whether the current group's cases carry case-robust weights: CROBUST of
+// the specifications, or the group's case-robust constant of the
+// simulation section.
+bool case_robust(const Run& run) {
+  return run.CaseWeighting < 0 ||
+         run.SIMINF.CaseRobustPair[static_cast<std::size_t>(std::max(run.IGROUP, 1) - 1)][0] > 0;
+}
+
+}  // namespace
+
 const char* model_bootstrap_refusal(const Run& run, const CaseLoopData& d, int p) {
   bool means = false;
   for (int i = 0; i < p; ++i) means = means || d.SelectionList[i] == 999;
@@ -263,8 +280,9 @@ const char* model_bootstrap_refusal(const Run& run, const CaseLoopData& d, int p
     return "THE MODEL-BASED BOOTSTRAP OF INCOMPLETE DATA WITH A MEAN STRUCTURE";
   if (incomplete && d.SortedCases.empty()) return "THE MODEL-BASED BOOTSTRAP OF INCOMPLETE DATA";
   if (means) return "THE MODEL-BASED BOOTSTRAP OF A MEAN STRUCTURE";
-  if (run.CaseWeighting != 0 || run.SIMINF.CaseRobustPair[0][0] > 0)
-    return "THE MODEL-BASED BOOTSTRAP WITH CASE OR CASE-ROBUST WEIGHTS";
+  if (run.CaseWeighting > 0) return "THE MODEL-BASED BOOTSTRAP WITH CASE WEIGHTS";
+  if (incomplete && case_robust(run))
+    return "THE MODEL-BASED BOOTSTRAP OF INCOMPLETE DATA WITH CASE-ROBUST WEIGHTS";
   return nullptr;
 }
 
@@ -296,6 +314,15 @@ int keep_model_bootstrap_sample(Run& run, const CaseLoopData& d, int g) {
       k.cases[static_cast<std::size_t>(j) * n + i] = from[static_cast<std::size_t>(j) * d.LD + i];
   k.pattern_ends.clear();
   k.variant = 0;
+  k.weights.clear();
+  k.weight_scale = 1.0;
+  if (case_robust(run)) {
+    // The case loop left each case's case-robust weight in the last column
+    // of the case matrix, the robust means and moments, and the scale.
+    const double* w = d.CaseMatrix + static_cast<std::size_t>(b.NCASEV - 1) * d.LD;
+    k.weights.assign(w, w + n);
+    k.weight_scale = d.WeightScale;
+  }
   if (incomplete) {
     k.pattern_ends = d.PatternEnds;
     // A variant the data input left at -1 (a pattern too thin for its own

@@ -421,9 +421,10 @@ struct CaseLoopData;
 // model_bootstrap_refusal: the line naming the route of the model-based
 // bootstrap that is not transformed, for the p variables of the selection
 // list of the data pass `d` (a moment analysis's V999 left out by the
-// caller): incomplete data with a mean structure, or whose pattern-sorted
-// cases were not kept; a mean structure other than the moment analysis's;
-// case or case-robust weights. Null for a route that is transformed.
+// caller): incomplete data with a mean structure or case-robust weights,
+// or whose pattern-sorted cases were not kept; a mean structure other than
+// the moment analysis's; case weights. Null for a route that is
+// transformed.
 const char* model_bootstrap_refusal(const Run& run, const CaseLoopData& d, int p);
 
 // keep_model_bootstrap_sample: the sample of group g of a model-based
@@ -432,7 +433,8 @@ const char* model_bootstrap_refusal(const Run& run, const CaseLoopData& d, int p
 // p model variables of complete raw data, with a mean structure only that
 // of the moment analysis (V999 last), or of incomplete data the
 // pattern-sorted cases the case loop kept (d.KeepSorted) with the MBB
-// variant. Returns 0; 1 after the note naming a route not transformed
+// variant; a case-robust group's cases (CROBUST, or the simulation's CR)
+// with their weights and the weight scale. Returns 0; 1 after the note naming a route not transformed
 // (NERR + 1).
 int keep_model_bootstrap_sample(Run& run, const CaseLoopData& d, int g);
 

@@ -1222,6 +1222,26 @@ TEST_F(Simulation, AModelBasedBootstrapOfTwoGroupsCarriesEachToItsPopulationMatr
   expect_two_group_draws(pairs_of(lines("SIM001.DAT")), t1, t2);
 }
 
+// crb20.dat's cases shrunk by their case-robust weights (derived below):
+// (x - mean) w sqrt(19 / 18) + mean, w 0 for case 19 and 1 for the others,
+// with the mean and covariances (divisor 18) of the other 19 cases in `m`.
+std::vector<std::pair<double, double>> crb20_shrunk(const std::vector<std::pair<double, double>>& x,
+                                                    PairMoments& m) {
+  std::vector<std::pair<double, double>> others(x);
+  others.erase(others.begin() + 18);
+  m = pair_moments(others);
+  const double scale = std::sqrt(19.0 / 18.0);
+  std::vector<std::pair<double, double>> t;
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    const double w = i == 18 ? 0.0 : 1.0;
+    t.emplace_back((x[i].first - m.m1) * w * scale + m.m1, (x[i].second - m.m2) * w * scale + m.m2);
+  }
+  return t;
+}
+
+// Replication 1 of crb20's bootstrap draws these cases (seed 123456789).
+const int kCrb20Draws[] = {1, 2, 4, 5, 6, 6, 8, 9, 9, 9, 9, 10, 12, 13, 15, 16, 18, 18, 20, 20};
+
 // The case-robust bootstrap (CR=2,1.25) of crb20.dat, whose case 19 (30,
 // -10) lies far from the others. By hand (plain python): with the mean
 // and covariances (divisor 18) of the other 19 cases, their Mahalanobis
@@ -1236,17 +1256,10 @@ TEST_F(Simulation, AModelBasedBootstrapOfTwoGroupsCarriesEachToItsPopulationMatr
 TEST_F(Simulation, ACaseRobustBootstrapDrawsFromTheCasesShrunkByTheirWeights) {
   write("crb20.dat", source("crb20.dat"));
   const auto out = run_job(source("crb20.zav"));
-  std::vector<std::pair<double, double>> x = pairs_of(lines("crb20.dat"));
+  const std::vector<std::pair<double, double>> x = pairs_of(lines("crb20.dat"));
   ASSERT_EQ(x.size(), 20u);
-  std::vector<std::pair<double, double>> others(x);
-  others.erase(others.begin() + 18);
-  const PairMoments m = pair_moments(others);
-  const double scale = std::sqrt(19.0 / 18.0);
-  std::vector<std::pair<double, double>> t;
-  for (std::size_t i = 0; i < x.size(); ++i) {
-    const double w = i == 18 ? 0.0 : 1.0;
-    t.emplace_back((x[i].first - m.m1) * w * scale + m.m1, (x[i].second - m.m2) * w * scale + m.m2);
-  }
+  PairMoments m;
+  const std::vector<std::pair<double, double>> t = crb20_shrunk(x, m);
   // Those cases have the robust moments: the 19 cases' covariances.
   const PairMoments u = pair_moments(t);
   EXPECT_NEAR(u.s11, m.s11, 1e-12);
@@ -1257,11 +1270,64 @@ TEST_F(Simulation, ACaseRobustBootstrapDrawsFromTheCasesShrunkByTheirWeights) {
   ASSERT_GT(at, 0);
   EXPECT_GT(find_line(out, "  SIMULATION PROCEED IN REPLICATION     1, SEED IS   123456789.00", at), at);
   const auto drawn = pairs_of(lines("SIM001.DAT"));
-  const int cases[] = {1, 2, 4, 5, 6, 6, 8, 9, 9, 9, 9, 10, 12, 13, 15, 16, 18, 18, 20, 20};
+  const int* cases = kCrb20Draws;
   ASSERT_EQ(drawn.size(), 20u);
   for (int i = 0; i < 20; ++i) {
     EXPECT_NEAR(drawn[i].first, t[cases[i] - 1].first, 1e-7) << i;
     EXPECT_NEAR(drawn[i].second, t[cases[i] - 1].second, 1e-7) << i;
+  }
+}
+
+// The case-robust model-based bootstrap of crb20.dat: the cases are
+// shrunk by their case-robust weights (as in the case-robust bootstrap
+// above: weight 1 for all but case 19, 7e-123 for it, scale sqrt(19/18),
+// the robust moments those of the other 19 cases, divisor 18), then
+// carried from those moments S to the model's diag(s11, s22) as in the
+// model-based bootstrap of mbb6: z1 = y1, z2 = (y2 - y1 b / a) d / c with
+// a = sqrt(s11), b = s12 / a, c = sqrt(s22 - b^2), d = sqrt(s22), by hand.
+// CROBUST of the specifications weights the cases alike. Replication 1
+// draws the cases of the case-robust bootstrap above (seed 123456789).
+TEST_F(Simulation, ACaseRobustModelBasedBootstrapCarriesTheShrunkCasesToTheModel) {
+  write("crb20.dat", source("crb20.dat"));
+  const std::vector<std::pair<double, double>> x = pairs_of(lines("crb20.dat"));
+  ASSERT_EQ(x.size(), 20u);
+  PairMoments m;
+  const std::vector<std::pair<double, double>> shrunk = crb20_shrunk(x, m);
+  const double a = std::sqrt(m.s11), b = m.s12 / a, c = std::sqrt(m.s22 - b * b), d = std::sqrt(m.s22);
+  std::vector<std::pair<double, double>> t;
+  for (const auto& e : shrunk) {
+    const double y1 = e.first - m.m1, y2 = e.second - m.m2;
+    t.emplace_back(y1 + m.m1, (y2 - y1 * b / a) * d / c + m.m2);
+  }
+  // Those cases are uncorrelated, with the robust variances.
+  const PairMoments u = pair_moments(t);
+  EXPECT_NEAR(u.s12, 0.0, 1e-12);
+  EXPECT_NEAR(u.s11, m.s11, 1e-12);
+  EXPECT_NEAR(u.s22, m.s22, 1e-12);
+  const int* cases = kCrb20Draws;
+  const struct {
+    std::string from, to, word;
+  } routes[] = {
+      {"", "", "CASE ROBUST"},
+      {" CR=2,1.25;", "", " ORDINARY  "},
+  };
+  for (const auto& r : routes) {
+    std::string job = source("crb20_mbb.zav");
+    if (!r.from.empty()) {
+      job = with(job, r.from, r.to);
+      job = with(job, "METHOD=ML;", "METHOD=ML;\n CROBUST=2,1.25;");
+    }
+    std::filesystem::remove(dir_ / "SIM001.DAT");
+    const auto out = run_job(job);
+    EXPECT_EQ(find_prefix(out, " *** NOTE ***"), -1) << r.word;
+    EXPECT_GE(find_line(out, " *** DATA FOR " + r.word + " MODEL-BASED BOOTSTRAP HAS BEEN GENERATED"), 0)
+        << r.word;
+    const auto drawn = pairs_of(lines("SIM001.DAT"));
+    ASSERT_EQ(drawn.size(), 20u) << r.word;
+    for (int i = 0; i < 20; ++i) {
+      EXPECT_NEAR(drawn[i].first, t[cases[i] - 1].first, 1e-7) << r.word << " " << i;
+      EXPECT_NEAR(drawn[i].second, t[cases[i] - 1].second, 1e-7) << r.word << " " << i;
+    }
   }
 }
 
@@ -1272,9 +1338,8 @@ TEST_F(Simulation, AModelBasedBootstrapOutsideCompleteDataIsRefused) {
       {"mbb6_means.zav", "ANALYSIS=MOMENT;", "ANALYSIS=MOMENT;\n MISSING=ML;",
        " *** NOTE *** THE MODEL-BASED BOOTSTRAP OF INCOMPLETE DATA WITH A MEAN STRUCTURE IS NOT AVAILABLE IN "
        "THIS VERSION."},
-      {"mbb6.zav", "SAVE=SEPARATED;", "SAVE=SEPARATED; CR=2,1.25;",
-       " *** NOTE *** THE MODEL-BASED BOOTSTRAP WITH CASE OR CASE-ROBUST WEIGHTS IS NOT AVAILABLE IN THIS "
-       "VERSION."},
+      {"mbb6.zav", "METHOD=ML;", "METHOD=ML; WT=V2;",
+       " *** NOTE *** THE MODEL-BASED BOOTSTRAP WITH CASE WEIGHTS IS NOT AVAILABLE IN THIS VERSION."},
       {"mbb6_population.zav", "METHOD=ML;", "METHOD=ML; MISSING=ML;",
        " *** NOTE *** THE MODEL-BASED BOOTSTRAP OF INCOMPLETE DATA IS NOT AVAILABLE IN THIS VERSION."},
   };
