@@ -423,7 +423,7 @@ void factor_score_coefficients(Run& run, const OutputResults& out) {
 // that the estimation left (the pattern variables by ascending V number,
 // then the end mark) and the group's cases, copied with room for the six
 // score columns after the case-record columns.
-void binary_pattern_summary(Run& run, const OutputArguments& args, const OutputCall& o) {
+void binary_pattern_summary(Run& run, const OutputArguments& args, OutputResults& out, const OutputCall& o) {
   const CvRmSettingsRecord& cv = run.CvRmSettings;
   const bool l_form = cv.CvL || cv.RmL || (o.kind == 10 ? cv.CvForm : cv.RmForm) < 0;
   if (o.kind < 10 || o.kind > 12 || l_form || args.pattern_cases == nullptr) return;
@@ -446,13 +446,16 @@ void binary_pattern_summary(Run& run, const OutputArguments& args, const OutputC
   in.nv = nv;
   in.vnums = vnums.data();
   in.quasi = cv.QSuffix;
-  PRPATB(run, n, X.data(), Q.data(), variation.data(), LO.data(), HI.data(), in);
+  const bool scored = PRPATB(run, n, X.data(), Q.data(), variation.data(), LO.data(), HI.data(), in) == 0;
+  // The scores the save step writes after the case-record columns.
+  if (scored && (run.SAVOPT.SVSIMS != 0 || run.SAVOPT.SVQUAS != 0))
+    out.pattern_scores.assign(X.begin() + static_cast<std::ptrdiff_t>(n) * nv, X.end());
 }
 
 // 12. The matrices' interface records and the correlation matrix.
 void model_matrices(Run& run, const OutputArguments& args, OutputResults& out, const OutputCall& o) {
   const int pr = o.p + o.r;
-  if (!o.P) binary_pattern_summary(run, args, o);
+  if (!o.P) binary_pattern_summary(run, args, out, o);
   if (o.P || args.model_cov == nullptr || pr <= 0) return;
   const int size = pr * (pr + 1) / 2;
   if (run.PRTINF.JPRCOV != 0)
@@ -505,6 +508,18 @@ void save_file(Run& run, const OutputArguments& args, const OutputResults& out, 
   in.factors = r;
   in.score_weights = out.score_weights.empty() ? nullptr : out.score_weights.data();
   in.variable_order = out.variable_order.empty() ? nullptr : out.variable_order.data();
+  // The pattern scores of a CV, RAW or RM analysis exist only when its
+  // binary pattern summary computed them.
+  const bool pattern_kind = o.kind >= 10 && o.kind <= 12;
+  if (pattern_kind && (run.SAVOPT.SVSIMS != 0 || run.SAVOPT.SVQUAS != 0) && run.SAVOPT.SVFSCO <= 0 &&
+      !(run.SAVOPT.SVGUTT > 0 && in.binaries > 0) && run.SAVOPT.SVPOST == 0) {
+    if (out.pattern_scores.empty()) {
+      not_available(run, "SAVING PATTERN SCORES WITHOUT THE BINARY PATTERN SUMMARY", Unavailable::Note,
+                    false);
+      return;
+    }
+    in.extra_block = out.pattern_scores.data();
+  }
   SAVDAT(run, in);
 }
 

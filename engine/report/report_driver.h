@@ -111,6 +111,9 @@ struct OutputResults {
   // V's both present): entry k the source column; entries beyond p their
   // own number.
   std::vector<std::int32_t> variable_order;
+  // The binary pattern summary's six score columns (cases x 6, column by
+  // column) when /SAVE asks for them; empty when none were computed.
+  std::vector<double> pattern_scores;
   int w_fixed = 0, w_estimates = 0, w_se = 0, w_z = 0, w_rse = 0, w_rz = 0, w = 0;
   bool robust = false;
   double agls_factor = 0.0;

@@ -5,6 +5,7 @@
 // c/(c + 1) = 1 - p.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,60 @@ TEST_F(BinaryPatterns, ANonBinaryValueStopsTheSummary) {
   ASSERT_GE(at, 1);
   EXPECT_EQ(out[static_cast<std::size_t>(at) + 1], " DATA VALUES ARE NEITHER ZERO NOR ONE.");
   EXPECT_EQ(find_prefix(out, "  SUMMARY OF BINARY PATTERNS FOR"), -1);
+}
+
+// The saved pattern scores (SCORE=SIMSCORE) of the perfect scale above:
+// after the three items each case carries SIMBELOW and SIMCDF, the
+// predicted shares below and up to its pattern (20/30/40/10 percent: 0,
+// .2, .5, .9 and .2, .5, .9, 1 held at 1 - 1/1000), SIMPLEXZ, the normal
+// quantile of SIMCDF (python's statistics.NormalDist: -0.841621, 0,
+// 1.281552, 3.090232), TOTSCORE, the items that are 1, and EMPBELOW and
+// EMPCDF, the shares of the cases with a smaller and with a smaller or
+// equal total, counted by hand from the ten cases. Each case takes two
+// records of the text file.
+TEST_F(BinaryPatterns, TheSavedPatternScoresFollowTheItems) {
+  const char data[] = "0 0 0\n0 0 0\n0 1 0\n0 1 0\n0 1 0\n0 1 1\n0 1 1\n0 1 1\n0 1 1\n1 1 1\n";
+  write("b.dat", data);
+  run_job(job("CV1 V2,V3,V1;", "/SAVE\n FILE='s.txt'; SCORE=SIMSCORE; TYPE=TEXT; DECIMAL=6;\n"));
+  const std::vector<std::string> file = lines("s.txt");
+  ASSERT_EQ(file.size(), 22u);
+  EXPECT_EQ(trimmed(file[0]), "V1 V2 V3 SIMBELOW SIMCDF SIMPLEXZ");
+  EXPECT_EQ(trimmed(file[1]), "TOTSCORE EMPBELOW EMPCDF");
+  // By the number of ones of the case: SIMBELOW, SIMCDF, SIMPLEXZ,
+  // EMPBELOW, EMPCDF.
+  const double by_ones[4][5] = {{0, .2, -0.841621, 0, .2},
+                                {.2, .5, 0, .2, .5},
+                                {.5, .9, 1.281552, .5, .9},
+                                {.9, .999, 3.090232, .9, 1}};
+  std::istringstream cases(data);
+  for (int c = 0; c < 10; ++c) {
+    double x[3] = {};
+    cases >> x[0] >> x[1] >> x[2];
+    std::istringstream record(file[static_cast<std::size_t>(2 + 2 * c)] + " " +
+                              file[static_cast<std::size_t>(3 + 2 * c)]);
+    std::vector<double> v;
+    for (double t; record >> t;) v.push_back(t);
+    ASSERT_EQ(v.size(), 9u) << c;
+    const int ones = static_cast<int>(x[0] + x[1] + x[2]);
+    const double* e = by_ones[ones];
+    const double want[9] = {x[0], x[1], x[2], e[0], e[1], e[2], static_cast<double>(ones), e[3], e[4]};
+    for (int k = 0; k < 9; ++k) EXPECT_NEAR(v[static_cast<std::size_t>(k)], want[k], 5e-6) << c << " " << k;
+  }
+}
+
+// A value other than 0 or 1 stops the summary before its scores: the save
+// file that would hold them is not written, and a line says so.
+TEST_F(BinaryPatterns, NoPatternScoresAreSavedWithoutTheSummary) {
+  write("b.dat", "0 0 0\n0 0 0\n0 1 0\n0 1 0\n0 1 0\n0 1 1\n0 1 1\n0 1 1\n0 1 1\n1 2 1\n");
+  const std::vector<std::string> out =
+      run_job(job("CV1 V1 TO V3;", "/SAVE\n FILE='s.txt'; SCORE=SIMSCORE; TYPE=TEXT;\n"));
+  EXPECT_GE(find_line(out, " PATTERN OF BINARY DATA CANNOT BE PRINTED BECAUSE SOME"), 0);
+  EXPECT_GE(
+      find_line(out,
+                " *** NOTE *** SAVING PATTERN SCORES WITHOUT THE BINARY PATTERN SUMMARY IS NOT AVAILABLE "
+                "IN THIS VERSION."),
+      0);
+  EXPECT_TRUE(lines("s.txt").empty());
 }
 
 }  // namespace
