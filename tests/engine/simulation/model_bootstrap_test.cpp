@@ -223,6 +223,72 @@ std::vector<double> pattern_record(double n, double mean1, double mean2, const S
           n * (cov[2] + mean2 * mean2)};
 }
 
+// Variant 1: a pattern's cases are centred on its own means and carried
+// from its own covariances (divisor its count) to the target, so that one
+// pattern holding all five cases has, with that divisor, the target
+// covariance, and goes back on the sample means handed in (here 1 and 2,
+// not the cases' 3 and 3).
+TEST(ModelBootstrapPatterns, VariantOneCarriesEachPatternFromItsOwnMoments) {
+  Fixture f({2.0, 0.6, 1.5});
+  const Moments m = sample_moments();
+  const double shift = static_cast<double>(kN - 1) / kN;
+  const std::vector<double> record =
+      pattern_record(kN, m.means[0], m.means[1], {m.S[0] * shift, m.S[1] * shift, m.S[2] * shift});
+  const std::int32_t observed[] = {1, 1}, ends[] = {kN};
+  const double centres[] = {1.0, 2.0};
+  f.in.means = centres;
+  f.in.npatterns = 1;
+  f.in.observed = observed;
+  f.in.pattern_end = ends;
+  f.in.pattern_records = record.data();
+  f.in.variant = 1;
+  ASSERT_EQ(model_bootstrap_cases(f.run, f.in), 0);
+  double means[kP], cov[3];
+  moments_of(f.records(), means, cov);
+  EXPECT_NEAR(means[0], 1.0, 1e-12);
+  EXPECT_NEAR(means[1], 2.0, 1e-12);
+  EXPECT_NEAR(cov[0] * shift, 2.0, 1e-12);
+  EXPECT_NEAR(cov[1] * shift, 0.6, 1e-12);
+  EXPECT_NEAR(cov[2] * shift, 1.5, 1e-12);
+}
+
+// The reasons of variants 1 and 2: a pattern's singular covariances, a
+// singular target (BBSVKH's inverse of its observed block).
+TEST(ModelBootstrapPatterns, TheVariantsFailuresNameTheirReasons) {
+  struct Case {
+    int variant;
+    Sym2 pattern, target;
+    std::vector<std::string> reasons;
+  };
+  for (const Case& c :
+       {Case{1,
+             {1.0, 1.0, 1.0},
+             {2.0, 0.6, 1.5},
+             {"FOR ONE OR MORE PATTERNS,", "THE SAMPLE COVARIANCE MATRIX IS NOT POSITIVE DEFINITE."}},
+        Case{2, {1.0, 0.2, 1.0}, {1.0, 1.0, 1.0}, {"OF A SINGULAR MATRIX."}}}) {
+    Fixture f({c.target[0], c.target[1], c.target[2]});
+    const std::vector<double> record = pattern_record(kN, 3.0, 3.0, c.pattern);
+    const std::int32_t observed[] = {1, 1}, ends[] = {kN};
+    f.in.npatterns = 1;
+    f.in.observed = observed;
+    f.in.pattern_end = ends;
+    f.in.pattern_records = record.data();
+    f.in.variant = c.variant;
+    EXPECT_EQ(model_bootstrap_cases(f.run, f.in), 1) << c.variant;
+    const std::vector<std::string> out = f.l.lines();
+    int at = -1;
+    for (std::size_t i = 0; i < out.size(); ++i)
+      if (out[i] == " *** ERROR *** MODEL-BASED BOOTSTRAPPING CANNOT BE DONE BECAUSE")
+        at = static_cast<int>(i);
+    ASSERT_GE(at, 0) << c.variant;
+    for (std::size_t k = 0; k < c.reasons.size(); ++k) {
+      ASSERT_LT(at + 1 + k, out.size()) << c.variant;
+      EXPECT_EQ(out[at + 1 + k], std::string(15, ' ') + c.reasons[k]) << c.variant;
+    }
+    EXPECT_TRUE(f.records().empty()) << c.variant;
+  }
+}
+
 TEST(ModelBootstrapPatterns, GetobsAndGdotadd) {
   // The block of variables 1 and 3 of a packed 3 x 3 matrix.
   const double packed[6] = {1, 2, 3, 4, 5, 6};  // (1,1) (2,1) (2,2) (3,1) (3,2) (3,3)
