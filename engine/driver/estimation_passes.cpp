@@ -38,8 +38,11 @@ bool lay_out(Run& run, const JobLayout& job, std::int64_t start, EstimationLayou
   const Phase0Totals& t0 = job.t0;
   std::int64_t summom = t0.summom;
   const std::int64_t jlpgb = run.JLPGB, nc = job.NC, b0 = job.B0;
+  // The regions are laid out once for the independence model and the
+  // user's model, while the weight-size word is cleared: its kept copy
+  // gives the thresholds their room.
   const std::int64_t pj =
-      jlpgb + (run.GcWeightMode ? static_cast<std::int64_t>(run.NGRDEF) * run.WeightSize : 0);
+      jlpgb + (run.GcWeightMode ? static_cast<std::int64_t>(run.NGRDEF) * run.KeptWeightSize : 0);
   const std::int64_t q = std::max(b0, nc + pj) + 1;
   bool adf = false;
   std::int64_t p = 0, r = 0, m = 0, n = 0;
@@ -651,6 +654,7 @@ PassOutcome replications(Run& run, JobLayout& job) {
             RECMOD(run, false, run.IOUNIT.model_state, run.WORK.IP(1), static_cast<int>(e.working - 1));
             RECVAR(run, 1, job.p1.lists, 0);
             if (run.DTSTAGE == 1 && run.DTSECOND < 0) run.DTSTAGE = 4;
+            if (run.GcWeightMode) run.WeightSize = pw.KeptWeightSize;
             // The user's model of a later MCMC step starts at the proposal,
             // a random step from the chain's current point.
             if (mcmc && run.SIMINF.CURREP > 1 && run.JLPGB > 0) {

@@ -473,6 +473,9 @@ void accounting(Phase1Context& c, bool full) {
       run.GroupWeightSizes[static_cast<std::size_t>(g - 1)] =
           static_cast<std::int32_t>(std::min<std::int64_t>(size, 2147483647));
       a.sumthrweight += size;
+      // The weight-size word: the thresholds each group's weight block and
+      // parameter vector make room for.
+      run.WeightSize = static_cast<std::int32_t>(t);
     } else if (run.ThirdOrderCount > 0 && c.nrecords > 0) {
       mp2 += run.ThirdOrderCount;
     }

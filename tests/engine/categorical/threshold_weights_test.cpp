@@ -33,15 +33,18 @@ std::string ord2_job(testing::JobRun& t, const std::string& method, const std::s
 
 // The weight matrix is packed of order K: K = NV2 + 1 = 7 without the
 // thresholds (AGLS on the polychoric correlations), and T + NV2 + 1 = 9
-// when AGLS with GCM estimates them, so K(K + 1)/2 = 28 or 45 reals.
+// when AGLS with GCM estimates them, so K(K + 1)/2 = 28 or 45 reals. The
+// weight-size word the estimation keeps for the parameters' room is then
+// T = (2 - 1) + (2 - 1) = 2 thresholds, and 0 without them.
 TEST(ThresholdWeights, GroupOneWeightMatrixHoldsTheThresholds) {
   struct Case {
     const char* method;
     const char* options;
     int size;
+    int kept;
   } const cases[] = {
-      {"AGLS", "GCM;", 45},
-      {"AGLS", "", 28},
+      {"AGLS", "GCM;", 45, 2},
+      {"AGLS", "", 28, 0},
   };
   for (const Case& c : cases) {
     testing::JobRun t("");
@@ -52,6 +55,7 @@ TEST(ThresholdWeights, GroupOneWeightMatrixHoldsTheThresholds) {
     t.go();
     std::filesystem::current_path(here);
     EXPECT_EQ(t.run.GroupWeightSizes[0], c.size) << c.method << " " << c.options;
+    EXPECT_EQ(t.run.KeptWeightSize, c.kept) << c.method << " " << c.options;
   }
 }
 
