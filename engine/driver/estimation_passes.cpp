@@ -51,7 +51,8 @@ bool lay_out(Run& run, const JobLayout& job, std::int64_t start, EstimationLayou
     const BWVarsRecord& b = run.BWVARS;
     adf = adf || b.IADF > 1;
     p = std::max<std::int64_t>(p, b.NV);
-    r = std::max<std::int64_t>(r, b.NFREE);
+    // A group's thresholds estimated with its model are parameters too.
+    r = std::max<std::int64_t>(r, b.NFREE + (run.GcWeightMode ? run.KeptWeightSize : 0));
     m = std::max<std::int64_t>(m, b.M);
     n = std::max<std::int64_t>(n, b.N);
     // The independence model estimated in these regions has every measured
@@ -632,10 +633,14 @@ PassOutcome replications(Run& run, JobLayout& job) {
             memory_error(run, false);
             return PassOutcome::End;
           }
-          svc.INITKD(a.KD, static_cast<int>(
-                               std::max<std::int64_t>(
-                                   run.JLPGB + std::max<std::int64_t>(run.JNCON, job.NC) + 1, run.BWVARS.NV) +
-                               1));
+          // The table indexes the bordered information matrix, the
+          // thresholds' rows included.
+          const std::int64_t parameters =
+              run.JLPGB + (run.GcWeightMode ? static_cast<std::int64_t>(run.NGRDEF) * pw.KeptWeightSize : 0);
+          svc.INITKD(a.KD, static_cast<int>(std::max<std::int64_t>(
+                                                parameters + std::max<std::int64_t>(run.JNCON, job.NC) + 1,
+                                                run.BWVARS.NV) +
+                                            1));
           run.GroupDivisor = static_cast<float>(pw.EstimationCases - run.NGRDEF);
           run.STPTST.CHIMUL = run.GroupDivisor;
           if (run.NGRDEF == 1) {

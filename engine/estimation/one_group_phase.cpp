@@ -156,10 +156,23 @@ OneGroupPhase::OneGroupPhase(Run& run, EstimationArrays& arrays) : a(arrays) {
     nonlinear_rows = run.DONLC1.NLNH;
     NCON = nonlinear_rows;
   }
-  NB = NP + NCON + 1;
-  NBP = static_cast<long long>(NB) * (NB + 1) / 2;
   unit1 = run.IOUNIT.job_scratch;
   independence = run.IndependencePass;
+  // The thresholds follow the model's parameters, the fixed values follow
+  // them; they are held until the AGLS pass sets them to the sample's.
+  if (run.GcWeightMode && !independence && run.ThresholdTotal > 0) {
+    thresholds = run.ThresholdTotal;
+    caller_CE = a.CE;
+    caller_PMIN = a.PMIN;
+    caller_PMAX = a.PMAX;
+    threshold_parameters_in(NP, thresholds, b.NFIXED, NCON, a.CE, a.PMIN, a.PMAX, nullptr, threshold_vectors);
+    a.CE = threshold_vectors.CE.data();
+    a.PMIN = threshold_vectors.PMIN.data();
+    a.PMAX = threshold_vectors.PMAX.data();
+    NP += thresholds;
+  }
+  NB = NP + NCON + 1;
+  NBP = static_cast<long long>(NB) * (NB + 1) / 2;
   skip_runs = replication_run(run);
   p_vars = NV;
   first = run.ITI;
@@ -435,6 +448,13 @@ void phase_exit(Run& run, OneGroupPhase& s) {
   listing_switch(run) = std::abs(listing_switch(run));
   run.KanoCorrection = s.kano;
   run.HeterogeneousKurtosisMode = 0;
+  if (s.thresholds > 0) {
+    threshold_parameters_out(s.NP - s.thresholds, s.thresholds, run.BWVARS.NFIXED, s.threshold_vectors,
+                             s.caller_CE, nullptr);
+    s.a.CE = s.caller_CE;
+    s.a.PMIN = s.caller_PMIN;
+    s.a.PMAX = s.caller_PMAX;
+  }
 }
 
 // How the start of a method goes on.
@@ -490,6 +510,10 @@ bool pass_setup(Run& run, OneGroupPhase& s, MethodPass& mp) {
     a.INN[i] = 20;
     if (a.Flags) a.Flags[i] = 0;
   }
+  // Only the AGLS function weighs the thresholds; the passes before it
+  // hold them.
+  if (method != 4)
+    for (int i = NP - s.thresholds; i < NP; ++i) a.INN[i] = 50;
   if (s.independence) listing_switch(run) = -std::abs(listing_switch(run));
   if (method == 2 && run.RGLSSW != 0) std::copy(s.entry_w.begin(), s.entry_w.end(), a.W);
   if (run.TECH.PLSMOD == 12 && !s.independence) {

@@ -15,6 +15,7 @@
 #include "common/run.h"
 #include "estimation/estimation.h"
 #include "estimation/pass_context.h"
+#include "estimation/threshold_route.h"
 
 namespace zav {
 
@@ -43,6 +44,13 @@ struct OneGroupPhase {
   // The nonlinear equality constraints that border the final pass (the
   // optimizer's mode 1); NCON counts them, the iterations hand 0 rows.
   int nonlinear_rows = 0;
+  // The grouped continuous model's thresholds estimated with the user's
+  // model (AGLS, ANALYSIS=CM): their count, the pass's parameter vectors
+  // with room for them, and the caller's vectors they return to.
+  int thresholds = 0;
+  ThresholdParameters threshold_vectors;
+  double* caller_CE = nullptr;
+  float *caller_PMIN = nullptr, *caller_PMAX = nullptr;
   long long NBP = 0;
   int unit1 = 0;              // the job's scratch unit (information matrix)
   bool independence = false;  // the independence model's pass

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "categorical/categorical.h"
+#include "datain/group_data_reread.h"
 #include "estimation/estimation_kernel.h"
 
 namespace zav {
@@ -38,6 +39,60 @@ void threshold_route_residuals(int NV2, int T, const double* moments, const doub
                                const double* sample_thresholds, double* e) {
   std::copy(moments, moments + NV2 - 1, e);
   for (int l = 0; l < T; ++l) e[NV2 - 1 + l] = model_thresholds[l] - sample_thresholds[l];
+}
+
+bool read_threshold_block(Run& run, int unit, int nvt, int nv, int estimates, ThresholdBlock& out) {
+  const int C = run.BWVARS.CategoricalList[kMaxListVariables];
+  // Every variable has a threshold, so none has more than T - C + 2
+  // categories and the table no more than T + 2 columns.
+  const int most = std::max(run.ThresholdTotal, C) + 2;
+  out.NCAT.assign(static_cast<std::size_t>(std::max(C, 1)), 0);
+  out.table.assign(static_cast<std::size_t>(std::max(C, 1)) * most, 0.0);
+  out.cov.assign(static_cast<std::size_t>(estimates) * (estimates + 1) / 2, 0.0);
+  GroupDataArea area;
+  area.nvt = area.nvm = nvt;
+  area.nv = nv;
+  area.ncat = C;
+  area.cat_block = static_cast<int>(out.cov.size());
+  area.cat_counts = out.NCAT.data();
+  area.thresholds = out.table.data();
+  area.cat_moments = out.cov.data();
+  run.units.rewind(unit);
+  const std::int32_t kept_cases = run.KNNN;
+  READDA(run, area, unit);
+  run.KNNN = kept_cases;
+  run.units.rewind(unit);
+  if (!area.ok || area.cat_max < 1 || area.cat_max > most) return false;
+  out.R = area.cat_max;
+  out.table.resize(static_cast<std::size_t>(C) * out.R);
+  out.weight_total = area.weight_total;
+  return true;
+}
+
+void threshold_parameters_in(int free, int T, int fixed, int ncon, const double* CE, const float* PMIN,
+                             const float* PMAX, const double* thresholds, ThresholdParameters& out) {
+  constexpr float kUnbounded = 1.0e30f;
+  out.CE.assign(CE, CE + free);
+  if (thresholds != nullptr)
+    out.CE.insert(out.CE.end(), thresholds, thresholds + T);
+  else
+    out.CE.insert(out.CE.end(), static_cast<std::size_t>(T), 0.0);
+  out.CE.insert(out.CE.end(), CE + free, CE + free + fixed);
+  auto bounds = [&](const float* from, float none, std::vector<float>& to) {
+    to.assign(from, from + free);
+    to.insert(to.end(), static_cast<std::size_t>(T), none);
+    to.insert(to.end(), from + free, from + free + ncon);
+  };
+  bounds(PMIN, -kUnbounded, out.PMIN);
+  bounds(PMAX, kUnbounded, out.PMAX);
+}
+
+void threshold_parameters_out(int free, int T, int fixed, const ThresholdParameters& in, double* CE,
+                              double* thresholds) {
+  const double* from = in.CE.data();
+  std::copy(from, from + free, CE);
+  if (thresholds != nullptr) std::copy(from + free, from + free + T, thresholds);
+  std::copy(from + free + T, from + free + T + fixed, CE + free);
 }
 
 }  // namespace zav

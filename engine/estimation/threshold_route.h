@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "common/run.h"
 
@@ -56,5 +57,45 @@ void threshold_route_setup(Run& run, const ThresholdRouteArrays& a);
 // entry in CE after the model parameters) less the sample threshold.
 void threshold_route_residuals(int NV2, int T, const double* moments, const double* model_thresholds,
                                const double* sample_thresholds, double* e);
+
+// The categorical block of a group's data file: the categories of each of
+// the NCATV categorical variables, the threshold table (NCATV rows, R
+// columns with the outer bounds, column by column), the covariance of the
+// pairwise likelihood's `estimates` (packed), and the weight total of the
+// group's cases.
+struct ThresholdBlock {
+  std::vector<std::int32_t> NCAT;
+  std::vector<double> table, cov;
+  int R = 0;
+  double weight_total = 0.0;
+};
+
+// read_threshold_block: the block read back (READDA) from the group's data
+// file on `unit`, from its start; nvt and nv are the group's moment order
+// and case width. False when a record is missing or short.
+bool read_threshold_block(Run& run, int unit, int nvt, int nv, int estimates, ThresholdBlock& out);
+
+// The parameter vectors of a one-group pass that estimates the T
+// thresholds with the model. The caller's estimate vector holds the
+// `free` model parameters then the `fixed` non-zero values, its bounds
+// `free` entries then `ncon` more; the pass works on copies that put the
+// thresholds right after the model's parameters, so that the fixed values
+// follow all NP = free + T parameters. Bounds of the thresholds: none (the
+// run gives none), held as the unbounded +-1.0E30.
+struct ThresholdParameters {
+  std::vector<double> CE;
+  std::vector<float> PMIN, PMAX;
+};
+
+// threshold_parameters_in: the copies of CE, PMIN and PMAX with the T
+// values of `thresholds` (or zeros when null) after the free ones.
+void threshold_parameters_in(int free, int T, int fixed, int ncon, const double* CE, const float* PMIN,
+                             const float* PMAX, const double* thresholds, ThresholdParameters& out);
+
+// threshold_parameters_out: the model's free and fixed values of the
+// copies back into the caller's CE; the thresholds into `thresholds` when
+// it is not null.
+void threshold_parameters_out(int free, int T, int fixed, const ThresholdParameters& in, double* CE,
+                              double* thresholds);
 
 }  // namespace zav

@@ -110,5 +110,32 @@ TEST(ThresholdRoute, ResidualsAreTheMomentsThenTheThresholds) {
   EXPECT_EQ(e[7], 42.0);  // n = 7 values, nothing past them
 }
 
+// Three free values 1, 2, 3, two fixed ones 8, 9, one constraint row's
+// bounds (7): the pass's copies put the thresholds 0.5, -0.5 after the
+// free values, the fixed ones behind them, the thresholds unbounded; the
+// way back returns the free and fixed values in the caller's layout and
+// the thresholds apart, whatever the steps did to them.
+TEST(ThresholdRoute, ThresholdsSitBetweenTheFreeAndTheFixedValues) {
+  const double CE[5] = {1.0, 2.0, 3.0, 8.0, 9.0};
+  const float lo[4] = {0.0f, -1.0e30f, -4.0f, 7.0f}, hi[4] = {1.0e30f, 5.0f, 6.0f, 7.0f};
+  const double start[2] = {0.5, -0.5};
+  ThresholdParameters t;
+  threshold_parameters_in(3, 2, 2, 1, CE, lo, hi, start, t);
+  EXPECT_EQ(t.CE, (std::vector<double>{1.0, 2.0, 3.0, 0.5, -0.5, 8.0, 9.0}));
+  EXPECT_EQ(t.PMIN, (std::vector<float>{0.0f, -1.0e30f, -4.0f, -1.0e30f, -1.0e30f, 7.0f}));
+  EXPECT_EQ(t.PMAX, (std::vector<float>{1.0e30f, 5.0f, 6.0f, 1.0e30f, 1.0e30f, 7.0f}));
+  ThresholdParameters z;
+  threshold_parameters_in(3, 2, 2, 1, CE, lo, hi, nullptr, z);
+  EXPECT_EQ(z.CE, (std::vector<double>{1.0, 2.0, 3.0, 0.0, 0.0, 8.0, 9.0}));
+
+  t.CE = {1.5, 2.5, 3.5, 0.25, -0.75, 8.0, 9.0};
+  double back[6] = {0, 0, 0, 0, 0, 42.0}, thresholds[2] = {};
+  threshold_parameters_out(3, 2, 2, t, back, thresholds);
+  const double want[6] = {1.5, 2.5, 3.5, 8.0, 9.0, 42.0};
+  for (int k = 0; k < 6; ++k) EXPECT_EQ(back[k], want[k]) << k;
+  EXPECT_EQ(thresholds[0], 0.25);
+  EXPECT_EQ(thresholds[1], -0.75);
+}
+
 }  // namespace
 }  // namespace zav

@@ -12,6 +12,7 @@
 #include "datain/group_data_reread.h"
 #include "engine/driver/job_fixture.h"
 #include "estimation/estimation_kernel.h"
+#include "estimation/threshold_route.h"
 
 namespace zav {
 namespace {
@@ -103,6 +104,28 @@ TEST(ThresholdWeights, CorrelationsInTheAnalysedOrderThenThresholds) {
   for (std::size_t e = 0; e < 10; ++e) EXPECT_DOUBLE_EQ(B[e], expected[e]) << e;
 }
 
+// Three items of 2, 3 and 2 categories as RITEGCM files them on a group
+// file of matrix input (no case records): the threshold table, column-major
+// 3 x 4 with the outer bounds in columns 1 and NCAT + 1, and the
+// covariance V of the 3 correlations and 4 thresholds.
+const std::int32_t kThreeItems[3] = {2, 3, 2};
+
+std::vector<double> three_item_table() {
+  return {-9999, -9999, -9999, 0.1, -0.5, 0.2, 9999, 0.4, 9999, 0, 9999, 0};
+}
+
+bool file_three_items(zav::Run& run, int unit, const std::vector<double>& V) {
+  run.INDATA = 1;
+  if (!run.units.open(unit, "", UnitStatus::Scratch, UnitForm::Unformatted)) return false;
+  std::vector<double> th = three_item_table();
+  PairwiseArguments g;
+  g.NCATV = 3;
+  g.MAXCAT = 3;
+  g.NCAT = kThreeItems;
+  g.TH = th.data();
+  return RITEGCM(run, unit, g, V.data());
+}
+
 // RITEGCM's four records are the categorical block READDA reads back (the
 // matrix to be analysed from MATRIX=COVARIANCE input has no case records),
 // and the threshold weights formed from them land in MERGWT's threshold
@@ -112,21 +135,12 @@ TEST(ThresholdWeights, CorrelationsInTheAnalysedOrderThenThresholds) {
 // moments 2, 4, 5 and the estimates 1, 2, 3 (no continuous variable).
 TEST(ThresholdWeights, GroupFileRecordsReachTheMergedWeights) {
   zav::Run run;
-  run.INDATA = 1;
   const int unit = run.IOUNIT.scratch29;
-  ASSERT_TRUE(run.units.open(unit, "", UnitStatus::Scratch, UnitForm::Unformatted));
-  const std::int32_t ncat[3] = {2, 3, 2};
-  PairwiseArguments g;
-  g.NCATV = 3;
-  g.MAXCAT = 3;
-  g.NCAT = ncat;
-  // Column-major 3 x 4 threshold matrix, outer bounds in columns 1 and
-  // NCAT + 1.
-  std::vector<double> th = {-9999, -9999, -9999, 0.1, -0.5, 0.2, 9999, 0.4, 9999, 0, 9999, 0};
-  g.TH = th.data();
+  const std::int32_t* ncat = kThreeItems;
+  const std::vector<double> th = three_item_table();
   const int npar = 3 + 4;
   std::vector<double> V = named_covariance(npar);
-  ASSERT_TRUE(RITEGCM(run, unit, g, V.data()));
+  ASSERT_TRUE(file_three_items(run, unit, V));
   run.units.rewind(unit);
 
   GroupDataArea area;
@@ -158,6 +172,32 @@ TEST(ThresholdWeights, GroupFileRecordsReachTheMergedWeights) {
   for (int c = 10; c <= 13; ++c) EXPECT_DOUBLE_EQ(W[at(13, c)], row13[c - 10]) << c;
   // The moments' own block is not touched.
   EXPECT_DOUBLE_EQ(W[at(9, 9)], -1.0);
+}
+
+// The same block through the AGLS set-up's reader (R = 3 + 1 = 4 table
+// columns; 7 estimates) comes back whole from the start of the file, the
+// table cut to its 3 x 4 values, and the file is left at its start; a file
+// without the block fails.
+TEST(ThresholdWeights, CategoricalBlockIsReadBackFromTheGroupFile) {
+  zav::Run run;
+  run.ThresholdTotal = 4;
+  run.BWVARS.CategoricalList[kMaxListVariables] = 3;
+  const int unit = run.IOUNIT.scratch29;
+  std::vector<double> V(28);
+  for (std::size_t k = 0; k < V.size(); ++k) V[k] = 0.5 + static_cast<double>(k);
+  ASSERT_TRUE(file_three_items(run, unit, V));
+  for (int reading = 1; reading <= 2; ++reading) {
+    ThresholdBlock b;
+    ASSERT_TRUE(read_threshold_block(run, unit, 4, 4, 7, b)) << reading;
+    EXPECT_EQ(b.R, 4);
+    EXPECT_EQ(b.NCAT, std::vector<std::int32_t>(kThreeItems, kThreeItems + 3));
+    EXPECT_EQ(b.table, three_item_table());
+    EXPECT_EQ(b.cov, V);
+  }
+  const int empty = run.IOUNIT.scratch28;
+  ASSERT_TRUE(run.units.open(empty, "", UnitStatus::Scratch, UnitForm::Unformatted));
+  ThresholdBlock none;
+  EXPECT_FALSE(read_threshold_block(run, empty, 4, 4, 7, none));
 }
 
 }  // namespace
