@@ -241,6 +241,24 @@ JobNext data_passes(Run& run, JobLayout& job) {
         const std::int32_t* isg = group_codes(run, p1.codes, run.IGROUP) + b.N * (b.N + 1) / 2;
         pw.OnePath = CONCHK(run, isg, isg + b.M * b.N);
       }
+      // The weight blocks with the thresholds' rows are larger than phase 0
+      // could size them before the categories were counted: they move
+      // behind phase 1's results, and the phase-2 regions follow them.
+      if (run.GcWeightMode && p1.sumthrweight > p1.weight_reals) {
+        w = real_start(w);
+        double* moved = reals_at(run, w);
+        const bool shared = p1.catwork == p1.weights;
+        std::copy(p1.weights, p1.weights + p1.weight_reals, moved);
+        std::fill(moved + p1.weight_reals, moved + p1.sumthrweight, 0.0);
+        p1.weights = moved;
+        if (shared) p1.catwork = moved;
+        p1.weight_reals = p1.sumthrweight;
+        w += 2 * p1.sumthrweight;
+        if (w > run.WTOP) {
+          memory_error(run, false);
+          return JobNext::End;
+        }
+      }
       // Difference test: the comparison of the two models.
       if ((run.DTSTAGE == 2 || run.DTSTAGE == 4) && run.DTSECOND >= 0) {
         svc.DFTMDL(run, 2, pw.FirstModelJLPGB, pw.FirstModelJNCON, difference_test_arrays(job));

@@ -461,7 +461,8 @@ IterationEnd iteration_loop(Run& run, OneGroupPhase& s, MethodPass& mp) {
     progress_line(run, s.p, mp.stop, s.skip_runs, s.independence);
     run.IterationCount += 1;
     std::fill(a.H, a.H + s.NBP, 0.0);
-    for (int i = 0; i < NP; ++i) a.INN[i] = 20;
+    // The thresholds stay held outside the AGLS pass (see pass_setup).
+    for (int i = 0; i < NP; ++i) a.INN[i] = mp.method != 4 && i >= NP - s.thresholds ? 50 : 20;
     gradient_and_information(run, s, mp);
     if (s.adf_failed) {
       if (SHOWMSG(run, 1, 21)) {

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -57,6 +59,50 @@ TEST(ThresholdWeights, GroupOneWeightMatrixHoldsTheThresholds) {
     std::filesystem::current_path(here);
     EXPECT_EQ(t.run.GroupWeightSizes[0], c.size) << c.method << " " << c.options;
     EXPECT_EQ(t.run.KeptWeightSize, c.kept) << c.method << " " << c.options;
+  }
+}
+
+// bfi_a (five items of six categories, T = 25 thresholds, NV2 = 21 with
+// V999): by AGLS with GCM on ANALYSIS=CM group 1's weight block holds
+// (25 + 21 + 1)(25 + 21 + 2)/2 = 1128 reals, while the region phase 0 could
+// size before the categories were counted held (21 + 1)(21 + 2)/2 = 253.
+// The block the estimation receives must not reach into its own arrays
+// (the information matrix lay 666 reals behind the block's start, so its
+// clearing wiped the thresholds' weights).
+TEST(ThresholdWeights, WeightBlockLeavesTheEstimationArraysAlone) {
+  testing::JobRun t("");
+  std::ifstream in(std::string(ZAV_TEST_SOURCE_DIR) + "/../../data/reference/bfi_a.dat");
+  ASSERT_TRUE(in.good());
+  std::stringstream data;
+  data << in.rdbuf();
+  t.write("bfi_a.dat", data.str());
+  std::string model =
+      "/TITLE\n BFI\n/SPECIFICATIONS\n DATA='bfi_a.dat'; VARIABLES=6; CASES=2709;\n MATRIX=RAW; "
+      "METHOD=AGLS; ANALYSIS=CM;\n CATEGORY=V1 TO V5; GCM;\n/EQUATIONS\n";
+  for (int i = 1; i <= 5; ++i) model += " V" + std::to_string(i) + " = *F1 + E" + std::to_string(i) + ";\n";
+  model += " F1 = 0V999 + D1;\n/VARIANCES\n D1 = 1;\n E1 TO E5 = *;\n/END\n";
+  t.write("m.zav", model);
+  struct Seen {
+    const double *fourth, *end;
+    std::vector<const double*> others;
+  };
+  std::vector<Seen> seen;
+  t.svc().SAVE3S = [&seen](zav::Run&, EstimationArrays& a) {
+    if (a.FourthMoments == nullptr) return;
+    seen.push_back({a.FourthMoments,
+                    a.FourthMoments + a.FourthMomentLength,
+                    {a.StartCE, a.W, a.GST, a.H, a.Sigma, a.Work}});
+  };
+  const std::filesystem::path here = std::filesystem::current_path();
+  std::filesystem::current_path(std::filesystem::path(t.path("m.zav")).parent_path());
+  t.go();
+  std::filesystem::current_path(here);
+  EXPECT_EQ(t.run.GroupWeightSizes[0], 1128);
+  ASSERT_FALSE(seen.empty());
+  for (const Seen& s : seen) {
+    EXPECT_EQ(s.end - s.fourth, 1128);
+    for (const double* p : s.others)
+      if (p != nullptr) EXPECT_TRUE(p >= s.end || p < s.fourth) << (p - s.fourth);
   }
 }
 
