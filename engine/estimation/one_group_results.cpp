@@ -42,6 +42,44 @@ const double* distribution_free_weight(const OneGroupPhase& s) {
   return s.interaction && s.int_distribution_free ? s.int_weight.data() : s.a.FourthMoments;
 }
 
+// The distribution-free weight of a group's covariances alone when the
+// group has means: the inverse of the covariances' own block of Gamma,
+// held swept as the whole weight is (-Gamma^-1, the constant's pairs
+// last). It is the Schur complement of the means' block in Gamma^-1, not
+// that matrix's leading block. Empty when the weight is not at hand.
+std::vector<double> covariance_weight(Run& run, const OneGroupPhase& s) {
+  const EstimationArrays& a = s.a;
+  const int p = s.NV - 1, m = p * (p + 1) / 2, n = s.NV2 - 1, k = n - m;
+  if (a.FourthMoments == nullptr || a.FourthMomentLength < static_cast<long long>(n) * (n + 1) / 2) return {};
+  auto g = [&](int r, int c) {  // Gamma^-1, 1-based
+    return -a.FourthMoments[packed_place(r, c)];
+  };
+  std::vector<double> means_block(static_cast<std::size_t>(k) * (k + 1) / 2);
+  for (int i = 1; i <= k; ++i)
+    for (int j = 1; j <= i; ++j) means_block[packed_place(i, j)] = g(m + i, m + j);
+  std::vector<int> pivots(static_cast<std::size_t>(k) + 1);
+  std::vector<double> w1(static_cast<std::size_t>(k) + 1), w2(static_cast<std::size_t>(k) + 1);
+  double logdet = 0.0, determinant = 0.0;
+  int code = 0;
+  INVSYM(run, k, means_block.data(), pivots.data(), w1.data(), w2.data(), run.TECH.TOL, -1, "_ADFFIT_",
+         logdet, determinant, code);
+  if (code != 0) return {};
+  // t = (Gamma^-1)_mm^-1 (Gamma^-1)_mc, k x m by columns.
+  std::vector<double> t(static_cast<std::size_t>(k) * m, 0.0);
+  for (int c = 1; c <= m; ++c)
+    for (int i = 1; i <= k; ++i)
+      for (int j = 1; j <= k; ++j)
+        t[static_cast<std::size_t>(c - 1) * k + i - 1] += means_block[packed_place(i, j)] * g(m + j, c);
+  std::vector<double> V(static_cast<std::size_t>(m) * (m + 1) / 2);
+  for (int r = 1; r <= m; ++r)
+    for (int c = 1; c <= r; ++c) {
+      double v = g(r, c);
+      for (int i = 1; i <= k; ++i) v -= g(r, m + i) * t[static_cast<std::size_t>(c - 1) * k + i - 1];
+      V[packed_place(r, c)] = -v;
+    }
+  return V;
+}
+
 // The current group seen as its measured variables alone, the constant
 // V999 (the last independent V) left out, for the routines that take
 // their order from BWVARS; restored when the view ends.
@@ -360,10 +398,17 @@ double fit_indices(Run& run, OneGroupPhase& s, const MethodPass& mp) {
   }
   double lns = run.LogDetS[std::max(run.IGROUP, 1) - 1], f = 0.0;
   bool singular_gfi = false;
+  // The distribution-free weight of the covariances alone (a group with
+  // means), which the view below reads as its leading block.
+  const double* weight = mp.method == 4 ? distribution_free_weight(s) : nullptr;
+  std::vector<double> covariances_weight;
+  if (mp.method == 4 && s.central_means && !s.interaction) {
+    covariances_weight = covariance_weight(run, s);
+    if (!covariances_weight.empty()) weight = covariances_weight.data();
+  }
   {
     CovarianceOnly view(run, s.central_means);
-    CGFI(run, mp.method, r, s_used, a.W, mp.method == 4 ? distribution_free_weight(s) : nullptr,
-         run.BWVARS.NV, lns, f, false, singular_gfi,
+    CGFI(run, mp.method, r, s_used, a.W, weight, run.BWVARS.NV, lns, f, false, singular_gfi,
          [&](int family, const double* R, const double* weight, double ln_sigma, double ln_s) {
            std::vector<double> e(R, R + run.BWVARS.NV2);
            // The kurtosis terms of the last evaluation, at the estimates
@@ -399,6 +444,20 @@ void information_criteria(Run& run, OneGroupPhase& s, const MethodPass& mp) {
   }
 }
 
+// The distribution-free independence chi-square of a group with means.
+// Its means are free, as the user's intercepts are, so the variances are
+// those best under the covariances' own weight, fitted to the central
+// covariances.
+double independence_with_free_means(Run& run, const OneGroupPhase& s) {
+  const std::vector<double> V = covariance_weight(run, s);
+  if (V.empty()) return 0.0;
+  std::vector<double> S(s.a.S, s.a.S + s.NV2);
+  MMANDS(nullptr, S.data(), nullptr, s.NV, 3);
+  double base = 0.0, chi = 0.0;
+  ADFFIT(run, V.data(), S.data(), s.NV - 1, run.BWVARS.NCASES, base, chi);
+  return chi;
+}
+
 // The independence model's chi-square of the normal-theory methods in
 // closed form (FITED); the method's chi-square is kept.
 void independence_closed_form(Run& run, OneGroupPhase& s, const MethodPass& mp, double chi) {
@@ -409,7 +468,9 @@ void independence_closed_form(Run& run, OneGroupPhase& s, const MethodPass& mp, 
   // The distribution-free independence model: the variances that are best
   // under the swept fourth-order moments.
   double agls_chi = 0.0;
-  if (mp.method == 4 && a.FourthMoments) {
+  if (mp.method == 4 && a.FourthMoments && s.central_means && !s.interaction) {
+    agls_chi = independence_with_free_means(run, s);
+  } else if (mp.method == 4 && a.FourthMoments) {
     double base = 0.0;
     const int p = s.constant_variable ? s.NV - 1 : s.NV;
     // An interaction model's weight is that of the central moments: the
@@ -468,7 +529,10 @@ void fit_block(Run& run, OneGroupPhase& s, const MethodPass& mp, const PassCount
   ia.free_parameters = s.NP;
   ia.constraints = s.NCON;
   ia.gfi_moments = s.NV2;
-  ia.independence_df = NV * (NV - 1) / 2;
+  // The constant of a group with means is no variable of the independence
+  // model: its means are free. (An interaction model keeps its count.)
+  const int measured = s.constant_variable && !s.interaction ? NV - 1 : NV;
+  ia.independence_df = measured * (measured - 1) / 2;
   ia.method = method;
   ia.pass_flag = s.independence ? 1 : 0;
   ia.correction_kind = s.robust_kind;

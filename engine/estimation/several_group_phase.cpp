@@ -1162,8 +1162,8 @@ void statistics_stage(SeveralGroupPhase& s) {
 
   // Per group: the signs of its block, its block as its covariance matrix,
   // the fit indices and the information criteria.
-  double gfi = 0.0, rmr = 0.0, srmr = 0.0;
-  bool gfi_singular = false;
+  double gfi = 0.0, rmr = 0.0, srmr = 0.0, q_covariances = 0.0;
+  bool gfi_singular = false, any_means = false;
   int moments = 0, cases = 0, variables = 0;
   MethodPass mp;
   for (GroupPass& gp : s.groups) {
@@ -1181,9 +1181,11 @@ void statistics_stage(SeveralGroupPhase& s) {
     group_codes_to_view(s, gp);
     mp.m = mp.method = gp.s->p.method;
     mp.elliptical = gp.elliptical;
-    fit_indices(run, *gp.s, mp);
-    if (st.S(3) == kStatisticMark) gfi_singular = true;
+    // The group's chi-square of its covariances, (n - 1) F of its own.
     const double n = run.BWVARS.NCASES;
+    q_covariances += (n - 1.0) * fit_indices(run, *gp.s, mp) / static_cast<double>(run.GroupDivisor);
+    any_means = any_means || gp.s->central_means;
+    if (st.S(3) == kStatisticMark) gfi_singular = true;
     gfi += (n - 1.0) * st.S(3) / static_cast<double>(run.GroupDivisor);
     rmr += st.S(10);
     srmr += st.S(11);
@@ -1219,6 +1221,9 @@ void statistics_stage(SeveralGroupPhase& s) {
   // pass leaves the variances a little off diag(S), where the two differ.
   if (s.independence && ls_evaluated && s.report_method == 1)
     ia.F = static_cast<float>(chi / static_cast<double>(run.GroupDivisor));
+  // With means the indices take the covariances' chi-square, as in one
+  // group; LS has no covariance-only counterpart and takes its own.
+  if (any_means) ia.q = s.report_method == 1 ? chi : q_covariances;
   ia.status = a.INN + s.NB;
   ia.free_parameters = NP;
   ia.constraints = s.NCON;

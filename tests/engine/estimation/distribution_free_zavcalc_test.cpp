@@ -111,5 +111,35 @@ TEST_F(DistributionFree, SingularWeightOfFortyCases) {
   EXPECT_NE(r.out.find(" ... ZAV is done ..."), std::string::npos);
 }
 
+// AGLS on the odd half of hs9 (151 cases), its covariances alone and with
+// a free intercept of each variable (ANALYSIS=MOMENT). The independence
+// model's means are free too, so both take the covariances' value: the
+// variances best under Gamma^-1 of the covariances, on 9 x 8 / 2 = 36 df.
+// agls_groups_reference.py's `independence` (plain python) gives 311.923475
+// for hs9_odd.dat, from (s, Gamma) of the covariances alone and from the
+// 54 moments with the third-order cross block alike.
+TEST_F(DistributionFree, IndependenceModelOfAGroupWithFreeMeans) {
+  for (const bool means : {false, true}) {
+    SCOPED_TRACE(means ? "means" : "covariances");
+    write("hs9_odd.dat", slurp("hs9_odd.dat"));
+    std::string text = edit(slurp("hs9_cfa.zav"), "'hs9.dat'", "'hs9_odd.dat'");
+    text = edit(text, "CASES=301; METHOD=ML;", "CASES=151; METHOD=AGLS;");
+    if (means) {
+      text = edit(text, "ANALYSIS=COVARIANCE;", "ANALYSIS=MOMENT;");
+      for (int i = 1; i <= 9; ++i)
+        text = edit(text, " V" + std::to_string(i) + " = *F", " V" + std::to_string(i) + " = *V999 + *F");
+    }
+    const auto out = job(text);
+    const int at = find_prefix(out, "  GOODNESS OF FIT SUMMARY FOR METHOD = AGLS");
+    ASSERT_GE(at, 0);
+    const int ind = find_prefix(out, "  INDEPENDENCE MODEL CHI-SQUARE", at);
+    ASSERT_GE(ind, 0);
+    const std::vector<double> v = numbers_of(out[static_cast<std::size_t>(ind)]);
+    ASSERT_GE(v.size(), 2u);
+    EXPECT_NEAR(v[0], 311.923475, 6e-4);
+    EXPECT_EQ(v[1], 36.0);
+  }
+}
+
 }  // namespace
 }  // namespace zav::testing

@@ -111,6 +111,20 @@ void expect_chisquare(const std::vector<std::string>& out, double chi, int df) {
   EXPECT_EQ(static_cast<int>(v[1]), df);
 }
 
+// The first NFI, NNFI, CFI and RMSEA printed (those of the covariances).
+void expect_indices(const std::vector<std::string>& out, const std::vector<double>& want) {
+  const char* heads[] = {"  ZAVEZED-BONETT     NORMED FIT INDEX", "  ZAVEZED-BONETT NON-NORMED FIT INDEX",
+                         "  COMPARATIVE FIT INDEX (CFI)",
+                         "  ROOT MEAN-SQUARE ERROR OF APPROXIMATION (RMSEA)"};
+  for (std::size_t k = 0; k < 4; ++k) {
+    const int at = find_prefix(out, heads[k]);
+    ASSERT_GE(at, 0) << heads[k];
+    const auto v = numbers_of(out[static_cast<std::size_t>(at)]);
+    ASSERT_FALSE(v.empty()) << heads[k];
+    EXPECT_NEAR(v.back(), want[k], 0.6e-3) << heads[k];
+  }
+}
+
 // The last line of the last run of progress lines.
 std::string last_progress(const std::string& stdout_text) {
   std::istringstream in(stdout_text);
@@ -658,6 +672,11 @@ TEST_F(SeveralGroups, DistributionFreeFitOfMeansAndCovariances) {
   const int ind = find_prefix(after, "  INDEPENDENCE MODEL CHI-SQUARE");
   ASSERT_GE(ind, 0);
   EXPECT_NEAR(numbers_of(after[static_cast<std::size_t>(ind)]).at(0), 547.747823, 6e-4);
+  // The indices of the covariances take the same T, T0 (closed forms on
+  // the script's values, n = 301 - 2): NFI 1 - T/T0, NNFI
+  // (T0/d0 - T/d)/(T0/d0 - 1), CFI 1 - (T - d)/(T0 - d0), RMSEA
+  // sqrt(2 (T/d - 1)/n).
+  expect_indices(after, {0.739120, 0.700798, 0.800532, 0.114996});
   const std::vector<std::vector<double>> est = {
       {4.939447, 5.955025, 2.306219, 3.075798, 4.417447, 2.221244, 4.149632, 5.504192, 5.435019, 1.010996,
        0.382038, 0.534416, 1.114565, 1.145423, 1.007221, 0.696020, 0.635764, 0.803369, 0.050901, 1.096156,
