@@ -117,8 +117,11 @@ TEST_F(DistributionFree, SingularWeightOfFortyCases) {
 // variances best under Gamma^-1 of the covariances, on 9 x 8 / 2 = 36 df.
 // agls_groups_reference.py's `independence` (plain python) gives 311.923475
 // for hs9_odd.dat, from (s, Gamma) of the covariances alone and from the
-// 54 moments with the third-order cross block alike.
+// 54 moments with the third-order cross block alike. The chi-square and
+// the indices of the covariances are those of the covariances alone too,
+// NFI = 1 - T/T0.
 TEST_F(DistributionFree, IndependenceModelOfAGroupWithFreeMeans) {
+  std::vector<std::vector<double>> printed;
   for (const bool means : {false, true}) {
     SCOPED_TRACE(means ? "means" : "covariances");
     write("hs9_odd.dat", slurp("hs9_odd.dat"));
@@ -138,7 +141,18 @@ TEST_F(DistributionFree, IndependenceModelOfAGroupWithFreeMeans) {
     ASSERT_GE(v.size(), 2u);
     EXPECT_NEAR(v[0], 311.923475, 6e-4);
     EXPECT_EQ(v[1], 36.0);
+    std::vector<double> fit;
+    for (const char* head : {"  CHI-SQUARE =", "  ZAVEZED-BONETT     NORMED FIT INDEX",
+                             "  ZAVEZED-BONETT NON-NORMED FIT INDEX", "  COMPARATIVE FIT INDEX (CFI)"}) {
+      const int k = find_prefix(out, head, at);
+      ASSERT_GE(k, 0) << head;
+      fit.push_back(numbers_of(out[static_cast<std::size_t>(k)]).at(0));
+    }
+    EXPECT_NEAR(fit[1], 1.0 - fit[0] / 311.923475, 6e-4);
+    printed.push_back(fit);
   }
+  ASSERT_EQ(printed.size(), 2u);
+  for (std::size_t k = 0; k < printed[0].size(); ++k) EXPECT_NEAR(printed[1][k], printed[0][k], 1e-9) << k;
 }
 
 }  // namespace

@@ -287,6 +287,11 @@ TEST_F(SeveralGroups, MeanStructuresOfEqualGroups) {
   const std::string second = edit(group, "/END", "/CONSTRAINTS\n SET = GVF, PFF, PEE, GVV;\n/END");
   const auto out = job(first + second);
   expect_chisquare(out, 600 * 0.283407049, 78);
+  // The indices are those of the covariances, whose T and T0 are twice the
+  // one group's: NFI is the reference's (hs9_cfa_ml.fit.csv).
+  const int nfi = find_prefix(out, "  ZAVEZED-BONETT     NORMED FIT INDEX");
+  ASSERT_GE(nfi, 0);
+  EXPECT_NEAR(numbers_of(out[static_cast<std::size_t>(nfi)]).at(0), 0.907160718, 6e-4);
   // The sample means of hs9.dat.
   std::istringstream data(slurp("hs9.dat"));
   std::vector<double> mean(9, 0.0);
