@@ -116,6 +116,23 @@ void derivatives(Run& run, OneGroupPhase& s, std::vector<double>& Delta, std::ve
       for (int j = 1; j <= q; ++j) M[pk(i, j)] = 0.0;
 }
 
+// The model and sample moments (Sigma = (Sigma - S) + S as WSIGMA left
+// it), Delta and M at the estimates, and e = Sigma - S over the n moments;
+// with a mean structure (`means_row`) all in central form, the
+// covariances then the means (central_robust_moments).
+void model_moments(Run& run, OneGroupPhase& s, bool means_row, int n, std::vector<double>& sigma,
+                   std::vector<double>& S, std::vector<double>& Delta, std::vector<double>& M,
+                   std::vector<double>& e) {
+  const EstimationArrays& a = s.a;
+  sigma.assign(static_cast<std::size_t>(s.NV2), 0.0);
+  S.assign(a.S, a.S + s.NV2);
+  for (int x = 0; x < s.NV2; ++x) sigma[x] = a.Sigma[x] + a.S[x];
+  derivatives(run, s, Delta, M);
+  if (means_row) central_robust_moments(s.NV, s.NP, sigma, S, Delta);
+  e.assign(static_cast<std::size_t>(n), 0.0);
+  for (int x = 0; x < n; ++x) e[x] = sigma[x] - S[x];
+}
+
 // ANLWGT's B for a correlation structure: the weight of the model with
 // free scales, Sigma = D X D, less its part along the scales at D = I
 // leaves the weight of the correlations; the scales' information is
@@ -296,7 +313,6 @@ void case_robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp) {
     if (mp.method == 4) agls_residual_stage(run, s, mp, true);
     return;
   }
-  EstimationArrays& a = s.a;
   // A mean structure: the central covariances and the means of the robust
   // moments and of the model (central_moments), the constant no case
   // column.
@@ -306,13 +322,8 @@ void case_robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp) {
   std::vector<double> X, means, weights;
   int ncases = 0;
   if (!group_cases(run, s, X, ncases, means, &weights, k)) return;
-  std::vector<double> sigma(static_cast<std::size_t>(s.NV2)), S(a.S, a.S + s.NV2), A;
-  for (int x = 0; x < s.NV2; ++x) sigma[x] = a.Sigma[x] + a.S[x];
-  std::vector<double> Delta, M;
-  derivatives(run, s, Delta, M);
-  if (means_row) central_robust_moments(s.NV, q, sigma, S, Delta);
-  std::vector<double> e(static_cast<std::size_t>(n));
-  for (int x = 0; x < n; ++x) e[x] = sigma[x] - S[x];
+  std::vector<double> sigma, S, A, Delta, M, e;
+  model_moments(run, s, means_row, n, sigma, S, Delta, M, e);
   s.robust_kind = 3;
   if (!packed_inverse(run, mp.method == 2 ? S.data() : sigma.data(), k, A)) return;
   CaseRobustArguments ca;
@@ -458,18 +469,24 @@ void robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp, double chi) 
     return;
   }
   EstimationArrays& a = s.a;
-  const int k = s.NV, n = s.NV2, q = s.NP;
+  // A mean structure (ML): the central covariances and the means of the
+  // model and of the sample (central_robust_moments), n = k* + k moments
+  // without the constant's own; the data pass's fourth-order moments of
+  // the augmented moments hold, in their leading n rows, Gamma of those
+  // (the covariances' block, the third moments by the means, and the means'
+  // block that ROBUST1 replaces by the model covariances).
+  const bool means_row = s.central_means;
+  const int k = means_row ? s.NV - 1 : s.NV, q = s.NP;
+  const int n = means_row ? k * (k + 1) / 2 + k : s.NV2;
   const long gamma_size = static_cast<long>(n) * (n + 1) / 2;
   if (a.FourthMoments == nullptr || a.FourthMomentLength < gamma_size) return;
   s.robust_kind = 1;
   run.ImhofStatistic = chi;
   run.ImhofStatus = -1;
 
-  // The moments: Sigma = (Sigma - S) + S as WSIGMA left it.
-  std::vector<double> sigma(static_cast<std::size_t>(n)), e(a.Sigma, a.Sigma + n);
-  for (int x = 0; x < n; ++x) sigma[x] = a.Sigma[x] + a.S[x];
-  std::vector<double> A;
-  if (!packed_inverse(run, mp.method == 2 ? a.S : sigma.data(), k, A)) {
+  std::vector<double> sigma, S, Delta, M, e, A;
+  model_moments(run, s, means_row, n, sigma, S, Delta, M, e);
+  if (!packed_inverse(run, mp.method == 2 ? S.data() : sigma.data(), k, A)) {
     run.Traces.UGammaTrace = run.Traces.UGammaTraceSq = -9.0;
     return;
   }
@@ -481,22 +498,18 @@ void robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp, double chi) 
   const bool categorical = run.BWVARS.CategoricalList[kMaxListVariables] > 0;
   if (s.correlation_model &&
       ((!categorical && !correlation_gamma(run, s, Gamma.data(), Gamma.size())) ||
-       !scale_information_inverse(run, A, mp.method == 2 ? a.S : sigma.data(), k, B))) {
+       !scale_information_inverse(run, A, mp.method == 2 ? S.data() : sigma.data(), k, B))) {
     run.Traces.UGammaTrace = run.Traces.UGammaTraceSq = -9.0;
     return;
   }
   std::vector<double> d(static_cast<std::size_t>(k));
-  for (int i = 1; i <= k; ++i) d[i - 1] = 1.0 / a.S[pk(i, i)];
-
-  // Delta and M at the estimates.
-  std::vector<double> Delta, M;
-  derivatives(run, s, Delta, M);
+  for (int i = 1; i <= k; ++i) d[i - 1] = 1.0 / S[pk(i, i)];
 
   // The cases, for ROBNUL's GLS trace and ROBCAS.
   std::vector<double> X, means;
   int ncases = 0;
-  const bool cases = group_cases(run, s, X, ncases, means);
-  ROBNUL(run, a.S, k, false, 0, 1.0, 0.0, nullptr, mp.method, cases ? X.data() : nullptr, ncases,
+  const bool cases = !means_row && group_cases(run, s, X, ncases, means);
+  ROBNUL(run, S.data(), k, false, 0, 1.0, 0.0, nullptr, mp.method, cases ? X.data() : nullptr, ncases,
          cases ? ncases : 0, 0, means.data());
 
   RobustArguments ra;
@@ -508,14 +521,16 @@ void robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp, double chi) 
   ra.M = M.data();
   ra.A = A.data();
   ra.Gamma = Gamma.data();
-  ra.s = a.S;
+  ra.s = S.data();
   ra.e = e.data();
   ra.d = d.data();
   ra.c = 0.5;
   ra.sandwich = true;
   ra.independence = s.independence;
   ra.method = mp.method;
-  ra.S = a.S;
+  ra.S = S.data();
+  ra.means = means_row;
+  ra.Sigma = sigma.data();
   ra.correlation = s.correlation_model;
   ra.B = B.empty() ? nullptr : B.data();
   if (cases) {
@@ -525,7 +540,9 @@ void robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp, double chi) 
     ra.data_means = means.data();
   }
   ra.unit = s.unit1;
-  if (!s.independence && q > 0) run.LmRobustTest = true;
+  // The robust LM test of a mean structure is not built: its records are
+  // written but not offered.
+  if (!s.independence && q > 0 && !means_row) run.LmRobustTest = true;
   RobustResults rr;
   ROBUST(run, ra, rr);
   if (!s.independence) residual_statistic(run, s, Delta, e, Gamma.data());

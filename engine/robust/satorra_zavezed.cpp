@@ -71,6 +71,13 @@ void independence_trace(Run& run, const RobustArguments& a) {
   std::vector<double> add(packed_size(n));
   ADAT(WK.data(), a.d, add.data(), n, k);
   for (std::size_t x = 0; x < add.size(); ++x) W0[x] += add[x];
+  // With a mean structure the independence model fits the means freely
+  // (its degrees of freedom count the covariances alone), and its weight
+  // has no means-by-covariances block: the residual weight of the means
+  // is 0. Left in, their block A0 would add k to the trace.
+  if (a.means)
+    for (int r = k * (k + 1) / 2 + 1; r <= n; ++r)
+      for (int c = 1; c <= r; ++c) W0[pk(r, c)] = 0.0;
   if (a.method != 2) {
     const double t = TRACE(W0.data(), a.Gamma, n);
     run.IndependenceTrace =
@@ -133,11 +140,15 @@ bool robust_route_built(const Run& run) {
   // or the observed information (SE=), whose form CORREC1 then takes too.
   const bool corrected = run.MissingMode == kMissingML && b.NAUX == 0 && run.ISEOPT != 3 &&
                          (b.IANALY == 0 || (b.IANALY == 1 && run.TestMoment == 1));
+  // One group's mean structure of complete data takes them by ML with the
+  // expected information, over the central covariances and the means.
+  const bool means =
+      run.MissingMode == kMissingComplete && run.NGRDEF == 1 && run.ITF == 3 && run.ISEOPT == 1;
   return (run.JROBST == 1 || ts) && (run.NGRDEF == 1 || run.MissingMode == kMissingComplete) &&
-         (b.IANALY == 0 || (b.IANALY == 2 && !ts) || (b.IANALY == 1 && corrected)) && run.INDATA == 3 &&
-         (run.MissingMode == kMissingComplete || ts || corrected) && run.CaseWeighting == 0 &&
-         (run.ITF == 2 || run.ITF == 3) && run.KKELS == 0 && run.KKEGL == 0 && run.KKEML == 0 &&
-         b.IADF <= 1 && run.KanoCorrection == 0 && run.MultilevelMode == 0 &&
+         (b.IANALY == 0 || (b.IANALY == 2 && !ts) || (b.IANALY == 1 && (corrected || means))) &&
+         run.INDATA == 3 && (run.MissingMode == kMissingComplete || ts || corrected) &&
+         run.CaseWeighting == 0 && (run.ITF == 2 || run.ITF == 3) && run.KKELS == 0 && run.KKEGL == 0 &&
+         run.KKEML == 0 && b.IADF <= 1 && run.KanoCorrection == 0 && run.MultilevelMode == 0 &&
          (run.CorrelationStructureCount == 0 || b.IANALY == 2) && run.FProductCount == 0 &&
          run.VProductCount == 0 && !(run.REDGRD != 0 && run.JNCON > 0);
 }

@@ -71,7 +71,7 @@ double ROBCAS(const RobustArguments& a);
 
 // Whether the robust statistics of the run's route are built: one group,
 // a covariance or correlation structure of complete raw data without case
-// weights, GLS or ML as the last method, no elliptical, distribution-free,
+// weights (or a mean structure by ML), GLS or ML as the last method, no elliptical, distribution-free,
 // heterogeneous-kurtosis, interaction or two-level method, and no
 // constraints eliminated by OP=REDUCED.
 bool robust_route_built(const Run& run);

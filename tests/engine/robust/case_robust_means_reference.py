@@ -28,6 +28,7 @@ sys.path.insert(0, os.path.join(here, "../common"))
 sys.path.insert(0, os.path.join(here, "../estimation"))
 from plain_matrices import inv, mat, tp, tr  # noqa: E402
 import exact_information_reference as eq  # noqa: E402
+from equal_means_model import normal_weight, residual_weight, sample_moments  # noqa: E402
 
 p = 3
 
@@ -39,16 +40,8 @@ def case_robust_run(rows_all):
     t, f = eq.fit(p)
     N = eq.N
     rows = [r[:p] for r in eq.rows]
-    x = [sum(r[i] for r in rows) / N for i in range(p)]
-    pairs = [(i, j) for i in range(p) for j in range(i + 1)]
+    x, pairs, SN, GN, m3 = sample_moments(rows, p)
     ps = len(pairs)
-    SN = [[sum((r[i] - x[i]) * (r[j] - x[j]) for r in rows) / N for j in range(p)] for i in range(p)]
-    def vech_dev(r):
-        return [(r[i] - x[i]) * (r[j] - x[j]) for (i, j) in pairs]
-    sN = [SN[i][j] for (i, j) in pairs]
-    GN = [[sum((vech_dev(r)[a] - sN[a]) * (vech_dev(r)[b] - sN[b]) for r in rows) / N for b in range(ps)]
-          for a in range(ps)]
-    m3 = [[sum(vech_dev(r)[a] * (r[i] - x[i]) for r in rows) / N for i in range(p)] for a in range(ps)]
     c = N / (N - 1.0)
     n = ps + p
     Gw = [[0.0] * n for _ in range(n)]
@@ -59,22 +52,7 @@ def case_robust_run(rows_all):
         for j in range(p): Gw[ps + i][ps + j] = SN[i][j]
 
     Sigma, mu = eq.model(t, p)
-    A = inv(Sigma)
-    W = [[0.0] * n for _ in range(n)]
-    for a, (i, j) in enumerate(pairs):
-        for b, (k, l) in enumerate(pairs):
-            W[a][b] = (A[i][k] * A[j][l] + A[i][l] * A[j][k]) * (0.5 if i == j else 1.0) * (0.5 if k == l else 1.0)
-    for i in range(p):
-        for j in range(p): W[ps + i][ps + j] = A[i][j]
-    # Delta: g moves the means, D1 every covariance, E_i the variance of V_i.
-    Delta = [[0.0] * (2 + p) for _ in range(n)]
-    for i in range(p): Delta[ps + i][0] = 1.0
-    for a, (i, j) in enumerate(pairs):
-        Delta[a][1] = 1.0
-        if i == j: Delta[a][2 + i] = 1.0
-    WD = mat(W, Delta)
-    M = inv(mat(tp(Delta), WD))
-    U = [[W[a][b] - v for b, v in enumerate(row)] for a, row in enumerate(mat(mat(WD, M), tp(WD)))]
+    W, Delta, WD, M, U = residual_weight(Sigma, pairs, p)
     T = (N - 1) * f(t)
     d = n - (2 + p)
     trace = tr(mat(U, Gw))
@@ -155,12 +133,7 @@ for i in range(p):
     for j in range(p): Gh[ps + i][ps + j] = SN[i][j]
 Sigma_h, mu_h = eq.model(th, p)
 Ah = inv(Sigma_h)
-Wh = [[0.0] * n for _ in range(n)]
-for a, (i, j) in enumerate(pairs):
-    for b, (k, l) in enumerate(pairs):
-        Wh[a][b] = (Ah[i][k] * Ah[j][l] + Ah[i][l] * Ah[j][k]) * (0.5 if i == j else 1.0) * (0.5 if k == l else 1.0)
-for i in range(p):
-    for j in range(p): Wh[ps + i][ps + j] = Ah[i][j]
+Wh = normal_weight(Ah, pairs, p)
 WDh = mat(Wh, Delta)
 Mh = inv(mat(tp(Delta), WDh))
 Uh = [[Wh[a][b] - v for b, v in enumerate(row)] for a, row in enumerate(mat(mat(WDh, Mh), tp(WDh)))]

@@ -1,0 +1,75 @@
+# The reference of the mean-structure case of robust_means_zavcalc_test.cpp
+# in plain python (no numpy): METHOD=ML,ROBUST on the equal-means model of
+# ../estimation/exact_information_reference.py (V1-V3 of hs9.dat,
+# V_i = F1 + E_i, F1 = g V999 + D1), its ML fit to the sample moments (S of
+# divisor N - 1) taken from there. The moment vector is the central
+# covariances, then the means; Gamma over it takes the covariances' block
+# Gamma_N (divisor N, the mean deviation products less S_N's), the third
+# central moments m3 = mean of vech(z z') z' by the means, and in the
+# means' block the model covariances Sigma at the estimates (the weight's
+# own matrix, as the robust weight of a mean structure is formed). W =
+# blockdiag(1/2 D'(A x A)D, A), A = Sigma^-1; U = W - W Delta (Delta'W
+# Delta)^-1 Delta'W; scaled T d / tr(U Gamma), T = (N - 1) F; adjusted
+# T tr(U Gamma) / tr((U Gamma)^2) on tr(U Gamma)^2 / tr((U Gamma)^2) df;
+# the robust covariance M Delta'W Gamma W Delta M, M = (Delta'W Delta)^-1,
+# standard errors with the divisor N - 1. Browne's residual-based
+# statistic (N - 1) e'(G - G Delta (Delta'G Delta)^-1 Delta'G)e, G the
+# inverse of Gamma with the sample covariances S (divisor N - 1) in the
+# means' block (the block the robust routine leaves there), e the model
+# moments less the sample ones.
+# Run: python3 robust_means_reference.py
+import math, os, sys
+here = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(here, "../common"))
+sys.path.insert(0, os.path.join(here, "../estimation"))
+from plain_matrices import inv, mat, tp, tr  # noqa: E402
+import exact_information_reference as eq  # noqa: E402
+from equal_means_model import residual_weight, sample_moments  # noqa: E402
+
+p = 3
+t, f = eq.fit(p)
+N = eq.N
+rows = [r[:p] for r in eq.rows]
+x, pairs, SN, GN, m3 = sample_moments(rows, p)
+ps = len(pairs)
+n = ps + p
+Sigma, mu = eq.model(t, p)
+S = [[SN[i][j] * N / (N - 1.0) for j in range(p)] for i in range(p)]
+
+def gamma(means_block):
+    G = [[0.0] * n for _ in range(n)]
+    for a in range(ps):
+        for b in range(ps): G[a][b] = GN[a][b]
+        for i in range(p): G[a][ps + i] = G[ps + i][a] = m3[a][i]
+    for i in range(p):
+        for j in range(p): G[ps + i][ps + j] = means_block[i][j]
+    return G
+
+W, Delta, WD, M, U = residual_weight(Sigma, pairs, p)
+Gm = gamma(Sigma)
+T = (N - 1) * f(t)
+d = n - (2 + p)
+UG = mat(U, Gm)
+trace, t2 = tr(UG), tr(mat(UG, UG))
+cov = mat(mat(mat(M, tp(WD)), mat(Gm, WD)), M)
+e = [Sigma[i][j] - S[i][j] for (i, j) in pairs] + [mu[i] - x[i] for i in range(p)]
+G = inv(gamma(S))
+GD = mat(G, Delta)
+R = mat(mat(GD, inv(mat(tp(Delta), GD))), tp(GD))
+residual = (N - 1) * sum(e[a] * (G[a][b] - R[a][b]) * e[b] for a in range(n) for b in range(n))
+print("estimates (g, D1, E1..E3) " + " ".join("%.8f" % v for v in t))
+print("T %.6f on %d df, tr(U Gamma) %.8f, scaled %.6f" % (T, d, trace, T * d / trace))
+print("adjusted %.6f on %.6f df" % (T * trace / t2, trace * trace / t2))
+print("robust se (g, D1, E1..E3): " + " ".join("%.8f" % math.sqrt(cov[k][k] / (N - 1)) for k in range(2 + p)))
+print("residual-based %.6f" % residual)
+
+# The independence model (the diagonal S_ii, divisor N - 1, its means free):
+# U0 = W0 - W0 K (K'W0 K)^-1 K'W0 over the covariances, K selecting the
+# variances; the means' rows of U0 are 0, the free means taking them.
+A0 = [[1.0 / S[i][i] if i == j else 0.0 for j in range(p)] for i in range(p)]
+W0 = [[(A0[i][k] * A0[j][l] + A0[i][l] * A0[j][k]) * (0.5 if i == j else 1.0) * (0.5 if k == l else 1.0)
+       for (k, l) in pairs] for (i, j) in pairs]
+K = [[1.0 if i == j == c else 0.0 for c in range(p)] for (i, j) in pairs]
+WK = mat(W0, K)
+U0 = [[W0[a][b] - v for b, v in enumerate(row)] for a, row in enumerate(mat(mat(WK, inv(mat(tp(K), WK))), tp(WK)))]
+print("independence tr(U0 Gamma) %.8f" % tr(mat(U0, GN)))

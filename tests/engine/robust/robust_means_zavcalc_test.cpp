@@ -1,0 +1,130 @@
+// Satorra-Zavezed robust statistics of one group's mean structure
+// (ANALYSIS=MOMENT, METHOD=ML,ROBUST, complete raw data) as zavcalc prints
+// and records them.
+//
+// Expected numbers:
+// - hs9_cfa_robust.zav's model with a free intercept for each variable:
+//   the intercepts saturate the means, U's means rows vanish, and every
+//   covariance statistic is the covariance model's: chisq 85.02211472,
+//   chisq.scaled 81.14133802 and the loadings', variances' and factor
+//   covariances' robust_se of hs9_cfa_ml.estimates.csv (an independent SEM
+//   program); the robust independence chi-square T0 36 / 41.630982 (the
+//   independence model's tr(U0 Gamma), computed in R, its means free and
+//   not counted in its 36 df); the residual-based statistic 82.682847 (R).
+//   The intercepts' sandwich is Sigma_ii / (N - 1), Sigma_ii = lambda_i^2
+//   + theta_i from the reference estimates (the robust weight's means
+//   block is the model covariances), their normal-theory SEs as well.
+// - the equal-means model of V1-V3 (V_i = F1 + E_i, F1 = g V999 + D1):
+//   robust_means_reference.py (plain python beside this file, Gamma of
+//   the central covariances and the means with the third moments):
+//   T 872.615008 on 4 df, scaled 1573.136546, adjusted 952.857717 on
+//   2.42 df, residual-based 3076.113733, robust SEs (g, D1, E1, E2, E3)
+//   0.05423929 0.07523467 0.10376542 0.11491287 0.08507537; the robust
+//   independence chi-square T0 3 / 3.40123658 from the same script's
+//   formula for the diagonal model with free means (T0 read from the run).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "../driver/zavcalc_fixture.h"
+#include "../estimation/printed_checks.h"
+#include "../reference/report_numbers.h"
+
+namespace zav::testing {
+namespace {
+
+// The value after the last "=" of the first line starting with `prefix`.
+double printed(const std::vector<std::string>& out, const std::string& prefix) {
+  const int at = find_prefix(out, prefix);
+  if (at < 0) return NAN;
+  const std::string& line = out[at];
+  return std::stod(line.substr(line.rfind('=') + 1));
+}
+
+class RobustMeans : public Zavcalc {
+ protected:
+  std::vector<std::string> run_text(const std::string& text) {
+    write("hs9.dat", slurp("hs9.dat"));
+    write("x.zav", text);
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    return lines("x.out");
+  }
+};
+
+TEST_F(RobustMeans, SaturatedInterceptsGiveTheCovarianceModelsStatistics) {
+  std::string text = slurp("hs9_cfa_robust.zav");
+  text = edit(text, "ANALYSIS=COVARIANCE;", "ANALYSIS=MOMENT;");
+  for (int v = 1; v <= 9; ++v) {
+    const std::string f = std::to_string((v - 1) / 3 + 1);
+    text = edit(text, " V" + std::to_string(v) + " = *F" + f, " V" + std::to_string(v) + " = *V999 + *F" + f);
+  }
+  text = edit(text, "/TECHNICAL\n", "/PRINT\n ZVI;\n/TECHNICAL\n");
+  const auto out = run_text(text);
+  const auto fit = read_fit(reference_file("hs9_cfa_ml.fit.csv"));
+  EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST OPTION"), 0);
+  const auto zvi = lines("x.zvi");
+  const auto stats = zvi_record(zvi, "MODEL STATISTICS");
+  ASSERT_GE(stats.size(), 2u);
+  EXPECT_NEAR(stats[1], fit.at("chisq"), 1e-4 * fit.at("chisq"));
+  const double scaled = printed(out, "  SATORRA-ZAVEZED SCALED CHI-SQUARE");
+  EXPECT_NEAR(scaled, fit.at("chisq.scaled"), 1e-4 * fit.at("chisq.scaled"));
+  const double T0 = printed(out, "  INDEPENDENCE MODEL CHI-SQUARE");
+  EXPECT_NEAR(printed(out, "  ROBUST INDEPENDENCE MODEL CHI-SQUARE"), T0 * 36.0 / 41.630982, 2e-3);
+  EXPECT_NEAR(printed(out, "  RESIDUAL-BASED TEST STATISTIC"), 82.682847, 1e-3);
+
+  // The engine's order: F2,F1, F3,F1, F3,F2, E1..E9, then each variable's
+  // intercept and loading; the reference's: loadings, error variances,
+  // factor covariances.
+  const auto ref = read_csv(reference_file("hs9_cfa_ml.estimates.csv"));
+  std::vector<double> est, rse;
+  for (const auto& r : ref)
+    if (r.size() >= 8) {
+      est.push_back(std::stod(r[4]));
+      rse.push_back(std::stod(r[7]));
+    }
+  ASSERT_EQ(rse.size(), 21u);
+  const auto se = zvi_record(zvi, "PARAMETER ROBUST STANDARD ERRORS");
+  const auto normal = zvi_record(zvi, "PARAMETER STANDARD ERRORS");
+  ASSERT_EQ(se.size(), 30u);
+  ASSERT_EQ(normal.size(), 30u);
+  for (int j = 0; j < 3; ++j) EXPECT_NEAR(se[j], rse[18 + j], 1e-3 * rse[18 + j]) << j;
+  for (int j = 0; j < 9; ++j) {
+    SCOPED_TRACE(j);
+    EXPECT_NEAR(se[3 + j], rse[9 + j], 1e-3 * rse[9 + j]);
+    EXPECT_NEAR(se[13 + 2 * j], rse[j], 1e-3 * rse[j]);
+    const double intercept = std::sqrt((est[j] * est[j] + est[9 + j]) / 300.0);
+    EXPECT_NEAR(se[12 + 2 * j], intercept, 1e-3 * intercept);
+    EXPECT_NEAR(normal[12 + 2 * j], intercept, 1e-3 * intercept);
+  }
+}
+
+TEST_F(RobustMeans, EqualMeansModelGivesTheScriptsStatistics) {
+  const auto out = run_text(
+      "/TITLE\n means\n/SPECIFICATIONS\n DATA='hs9.dat'; VARIABLES=9; CASES=301; MATRIX=RAW;\n"
+      " ANALYSIS=MOMENT; METHOD=ML,ROBUST;\n/EQUATIONS\n V1 = F1 + E1;\n V2 = F1 + E2;\n V3 = F1 + E3;\n"
+      " F1 = *V999 + D1;\n/VARIANCES\n D1 = *; E1 = *; E2 = *; E3 = *;\n/PRINT\n ZVI;\n"
+      "/TECHNICAL\n CONVERGENCE=0.0000001;\n/END\n");
+  EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST OPTION"), 0);
+  const auto zvi = lines("x.zvi");
+  const auto stats = zvi_record(zvi, "MODEL STATISTICS");
+  ASSERT_GE(stats.size(), 15u);
+  EXPECT_NEAR(stats[1], 872.615008, 1e-4 * 872.615008);
+  EXPECT_NEAR(stats[14], 3076.113733, 1e-4 * 3076.113733);
+  EXPECT_NEAR(printed(out, "  SATORRA-ZAVEZED SCALED CHI-SQUARE"), 1573.136546, 1e-4 * 1573.136546);
+  EXPECT_GE(
+      find_prefix(out, "  MEAN- AND VARIANCE-ADJUSTED CHI-SQUARE             =     952.858 ON     2 D.F."),
+      0);
+  EXPECT_NEAR(printed(out, "  RESIDUAL-BASED TEST STATISTIC"), 3076.113733, 1e-3);
+  const double T0 = printed(out, "  INDEPENDENCE MODEL CHI-SQUARE");
+  EXPECT_NEAR(printed(out, "  ROBUST INDEPENDENCE MODEL CHI-SQUARE"), T0 * 3.0 / 3.40123658, 2e-3);
+  // The engine's order: E1, E2, E3, D1, then g.
+  const double expected[] = {0.10376542, 0.11491287, 0.08507537, 0.07523467, 0.05423929};
+  const auto se = zvi_record(zvi, "PARAMETER ROBUST STANDARD ERRORS");
+  ASSERT_EQ(se.size(), 5u);
+  for (int k = 0; k < 5; ++k) EXPECT_NEAR(se[k], expected[k], 1e-4 * expected[k]) << k;
+}
+
+}  // namespace
+}  // namespace zav::testing
