@@ -428,6 +428,11 @@ DataResult data_step(Pass& s, GroupSlices& g, WorkRegion& w, int group) {
     std::copy(data.SD, data.SD + p, s.p1.statistics[0] + s.pos.statistics);
   if (replication_data && s.p1.statistics[2] != nullptr)
     std::copy(data.Means, data.Means + p, s.p1.statistics[2] + s.pos.statistics);
+  // Incomplete data: the cases that observed each variable in this
+  // replication, for the estimation's sample-size check.
+  if (replication_data && run.MissingMode > 1 && s.p1.sample_sizes != nullptr)
+    std::copy(data.UnivariateTable + 4 * p, data.UnivariateTable + 5 * p,
+              s.p1.sample_sizes + s.pos.statistics);
 
   if (ncat > 0 && !weighted_reread) {
     // POLY's own work follows the case matrix.

@@ -1352,5 +1352,50 @@ TEST_F(Simulation, AModelBasedBootstrapOutsideCompleteDataIsRefused) {
   }
 }
 
+// An ordinary bootstrap of incomplete data by ML runs its replications on
+// the drawn cases, missing marks and all. The draws are python's
+// (reference/uniform_reference.py, int(6 u) + 1): seed 123456789 gives
+// cases 1, 2, 2, 3, 4, 6 and the checkpoint 2041423428 gives 1, 3, 4, 4,
+// 5, 5 (cases 3 and 6 lack V2). The saturated model's ML estimates are
+// closed forms of monotone data (plain python): V1's variance over all six
+// drawn cases with divisor 6, the coefficient and E2's variance from the
+// regression of V2 on V1 over the cases with V2 (divisor their count):
+// replication 1 2.8003472, 0.2727273, 0.3196023; replication 2 1.6180556,
+// 0.8620690, 0.5068966.
+TEST_F(Simulation, ABootstrapOfIncompleteDataByMLRunsItsReplications) {
+  write("mbb6_missing.dat", source("mbb6_missing.dat"));
+  const auto out = run_job(source("boot6_missing.zav"));
+  EXPECT_EQ(find_prefix(out, " *** ERROR ***"), -1);
+  EXPECT_GE(find_prefix(out, "     2 REPLICATIONS OUT OF    2 (100.00 PERCENT)"), 0);
+  const std::string missing = "  0.10000E+31";
+  const std::vector<std::string> first = {"    1.5000000    2.0000000", "    2.0000000    3.5000000",
+                                          "    2.0000000    3.5000000", "    3.0000000" + missing,
+                                          "    4.5000000    3.5000000", "    6.2500000" + missing};
+  const std::vector<std::string> second = {"    1.5000000    2.0000000", "    3.0000000" + missing,
+                                           "    4.5000000    3.5000000", "    4.5000000    3.5000000",
+                                           "    5.0000000    5.5000000", "    5.0000000    5.5000000"};
+  EXPECT_EQ(lines("SIM001.DAT"), first);
+  EXPECT_EQ(lines("SIM002.DAT"), second);
+  // Each replication's record of the output data file holds its estimates.
+  std::ifstream in(dir_ / "boot6out.dat");
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string head = "IN REPLICATION";
+  const double expected[2][3] = {{2.8003472, 0.2727273, 0.3196023}, {1.6180556, 0.8620690, 0.5068966}};
+  std::size_t at = text.find(head);
+  for (int r = 0; r < 2; ++r) {
+    SCOPED_TRACE(r + 1);
+    ASSERT_NE(at, std::string::npos);
+    const std::size_t next = text.find(head, at + 1);
+    const auto numbers =
+        numbers_of(text.substr(at, next == std::string::npos ? std::string::npos : next - at));
+    for (double e : expected[r]) {
+      bool found = false;
+      for (double v : numbers) found = found || std::fabs(v - e) <= 1e-6;
+      EXPECT_TRUE(found) << e;
+    }
+    at = next;
+  }
+}
+
 }  // namespace
 }  // namespace zav::testing
