@@ -130,7 +130,8 @@ struct SeveralGroupPhase {
   // are held in its reduced order.
   ReducedSpace reduced;
   bool bounds_reduced = false;
-  TwoLevelTotals two_level;  // MULTILEVEL=ML: the pairs' fit totals after convergence
+  TwoLevelTotals two_level;            // MULTILEVEL=ML: the pairs' fit totals after convergence
+  std::vector<double> two_level_meat;  // and with ROBUST the clusters' score products (packed NP)
   SeveralGroupPhase(Run& r, EstimationArrays& arrays) : run(r), a(arrays) {}
 };
 
@@ -471,12 +472,14 @@ std::vector<double> two_level_columns(SeveralGroupPhase& s, GroupPass& gp) {
 // two-level information. False when the phase ends.
 bool two_level_final_information(SeveralGroupPhase& s) {
   const std::vector<TwoLevelPairSlots> pairs = two_level_slots(s);
+  s.two_level_meat.assign(s.run.JROBST == 1 ? static_cast<std::size_t>(s.NP) * (s.NP + 1) / 2 : 0, 0.0);
   for (std::size_t k = 0; k < pairs.size(); ++k) {
     GroupPass& w = s.groups[2 * k];
     GroupPass& b = s.groups[2 * k + 1];
     const std::vector<double> dw = two_level_columns(s, w), db = two_level_columns(s, b);
     make_current(s.run, w);
-    if (!two_level_information(s.run, pairs[k], k, dw.data(), w.np, db.data(), b.np, w.k0, s.a.H))
+    if (!two_level_information(s.run, pairs[k], k, dw.data(), w.np, db.data(), b.np, w.k0, s.a.H,
+                               &s.two_level_meat))
       return false;
   }
   make_current(s.run, s.groups.front());
@@ -1118,6 +1121,8 @@ int robust_statistics(SeveralGroupPhase& s) {
     rg.phase = gp.s.get();
     groups.push_back(rg);
   }
+  if (two_level_run(run))
+    return s.independence ? 0 : two_level_robust(run, groups, s.a.H, s.a.INN + s.NB, s.NP, s.two_level_meat);
   if (!s.independence && run.CaseWeighting < 0)
     return several_group_case_robust(run, groups, s.a.H, s.a.INN + s.NB, s.NP, s.a.C);
   if (s.independence || s.p.ml != nullptr || !several_group_robust_built(run, groups)) return 0;
@@ -1551,8 +1556,8 @@ void SAVE3G(Run& run, EstimationArrays& a, std::vector<EstimationArrays>& driver
     }
     while (run.TECH.MODERA == 0) {
       if (!pass_setup(s)) break;
-      if (!iteration_loop(s)) {
-        run.NERR += 1;
+      if (const int errors = run.NERR; !iteration_loop(s)) {
+        if (run.NERR == errors) run.NERR += 1;  // once: the pair's failed steps count their own
         break;
       }
       if (ls_evaluation_follows(s)) continue;

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "base/base.h"
+#include "estimation/estimation.h"
+#include "estimation/one_group_steps.h"
 #include "missing/missing.h"
 #include "numerics/numerics.h"
 #include "report/interface_file.h"
@@ -46,8 +48,8 @@ void log_determinant(Run& run, const std::vector<double>& S, int nv, int g, cons
 
 const char* two_level_route_not_built(const Run& run) {
   if (run.MultilevelMode != kMultilevelML) return nullptr;
-  const bool built = run.MissingMode == kMissingComplete && run.ITF == 3 && run.ITI == 3 && run.JROBST == 0 &&
-                     run.CaseWeighting == 0 && run.NGRDEF % 2 == 0;
+  const bool built = run.MissingMode == kMissingComplete && run.ITF == 3 && run.ITI == 3 &&
+                     (run.JROBST == 0 || run.JROBST == 1) && run.CaseWeighting == 0 && run.NGRDEF % 2 == 0;
   return built ? nullptr : "MULTILEVEL";
 }
 
@@ -132,7 +134,8 @@ PairModel pair_model(const TwoLevelPairSlots& s, bool mean_structure) {
 }  // namespace
 
 bool two_level_information(Run& run, const TwoLevelPairSlots& s, std::size_t k, const double* within_columns,
-                           int nw, const double* between_columns, int nb, int k0, double* H) {
+                           int nw, const double* between_columns, int nb, int k0, double* H,
+                           std::vector<double>* meat) {
   if (k >= run.TwoLevelPairs.size()) return cannot_proceed(run);
   const TwoLevelMoments& pair = run.TwoLevelPairs[k];
   const PairModel m = pair_model(s, pair.mean_structure);
@@ -153,7 +156,49 @@ bool two_level_information(Run& run, const TwoLevelPairSlots& s, std::size_t k, 
       const std::size_t e = static_cast<std::size_t>(i) * (i - 1) / 2 + static_cast<std::size_t>(j) - 1;
       H[e] = params[e];
     }
+  if (meat == nullptr || meat->empty()) return true;
+  std::fill(params.begin(), params.end(), 0.0);
+  if (!MMLINF(run, pair, m.sigma_w, m.sigma_b, delta, k0, params) ||
+      meat->size() < static_cast<std::size_t>(n) * (n + 1) / 2) {
+    meat->clear();
+    return true;
+  }
+  for (int i = k0 + 1; i <= n; ++i)
+    for (int j = 1; j <= i; ++j) {
+      const std::size_t e = static_cast<std::size_t>(i) * (i - 1) / 2 + static_cast<std::size_t>(j) - 1;
+      (*meat)[e] += params[e];
+    }
   return true;
+}
+
+int two_level_robust(Run& run, std::vector<RobustGroup>& groups, const double* M, const std::int32_t* status,
+                     int NP, const std::vector<double>& meat) {
+  const std::size_t size = static_cast<std::size_t>(NP) * (NP + 1) / 2;
+  const double N = standard_error_divisor(run);
+  if (groups.empty() || NP < 1 || meat.size() < size || !(N > 0.0)) return 0;
+  const auto at = [](long i, long j) {
+    return static_cast<std::size_t>(i >= j ? i * (i - 1) / 2 + j - 1 : j * (j - 1) / 2 + i - 1);
+  };
+  // The covariance of the pivoted parameters only: one on a bound or held
+  // out has no sampling variance.
+  std::vector<double> inverse(size, 0.0), cov(size, 0.0), work(static_cast<std::size_t>(NP) + 1);
+  for (int i = 1; i <= NP; ++i)
+    for (int j = 1; j <= i; ++j)
+      if (status[i - 1] == -20 && status[j - 1] == -20) inverse[at(i, j)] = M[at(i, j)];
+  std::vector<int> kd(static_cast<std::size_t>(NP) + 1);
+  INITKD(kd.data(), NP);
+  MLPMTX(meat.data(), cov.data(), inverse.data(), kd.data(), NP, work.data());
+  run.Traces = RobustTraces{-9.0, -9.0, -9.0, -9.0, -9.0, -9.0, -9.0};
+  for (RobustGroup& rg : groups) {
+    make_group_current(run, rg.g);
+    std::vector<double> block(static_cast<std::size_t>(rg.np) * (rg.np + 1) / 2, 0.0);
+    for (int i = 1; i <= rg.np; ++i)
+      for (int j = 1; j <= i; ++j) block[at(i, j)] = cov[at(rg.k0 + i, rg.k0 + j)] / N;
+    keep_robust_covariance(run, *rg.phase, block);
+    rg.phase->robust_kind = 1;
+  }
+  make_group_current(run, groups.front().g);
+  return 1;
 }
 
 std::vector<double> two_level_intraclass(Run& run, const TwoLevelPairSlots& s, std::size_t k) {

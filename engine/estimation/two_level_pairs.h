@@ -10,11 +10,13 @@
 #include <vector>
 
 #include "common/run.h"
+#include "estimation/several_group_robust.h"
 
 namespace zav {
 
 // The ML pair runs this version estimates: complete data by ML without
-// case weights or robust statistics. The route's name when refused
+// case weights, with or without the cluster-robust standard errors
+// (ROBUST). The route's name when refused
 // ("MULTILEVEL"), nullptr when built or not an ML pair run.
 const char* two_level_route_not_built(const Run& run);
 
@@ -60,10 +62,25 @@ bool two_level_outer_step(Run& run, const std::vector<TwoLevelPairSlots>& pairs)
 // H, whose leading k0 entries of those rows become 0. R is in the scale
 // of the groups' own blocks (2/N times the information, N the phase's
 // divisor), so that the phase's covariance of the estimates is (2/N) R^-1,
-// the inverse of the expected information. False after ASCOVP's error,
-// with the message of two_level_outer_step.
+// the inverse of the expected information. With `meat` (packed over the
+// run's parameters) the sum over the pair's clusters of their score
+// products (MMLINF) is added to its pair's rows; MMLINF's failure (warning
+// 29) clears it. False after ASCOVP's error, with the message of
+// two_level_outer_step.
 bool two_level_information(Run& run, const TwoLevelPairSlots& s, std::size_t k, const double* within_columns,
-                           int nw, const double* between_columns, int nb, int k0, double* H);
+                           int nw, const double* between_columns, int nb, int k0, double* H,
+                           std::vector<double>* meat = nullptr);
+
+// The cluster-robust covariance of the estimates of an ML pair run,
+// I^-1 B I^-1: B the clusters' score products of all pairs (`meat`,
+// packed NP), I^-1 = M / N, M the swept parameter block (packed NP, the
+// phase's covariance in stored signs, rows of parameters not pivoted
+// (`status` not -20) left out), N the divisor by which the report turns
+// a covariance into standard errors (N/2 of the within groups' cases). Each group's block, times N, becomes
+// its robust covariance. No robust test statistic is formed (their traces
+// are marked). Returns the robust kind: 1, or 0 without the meat.
+int two_level_robust(Run& run, std::vector<RobustGroup>& groups, const double* M, const std::int32_t* status,
+                     int NP, const std::vector<double>& meat);
 
 // The fit values after convergence, summed over the pairs: of the
 // saturated two-level model (LEESAT from the pair's S) and of the model

@@ -35,12 +35,15 @@ class TwoLevelEstimation : public Zavcalc {
   }
 };
 
-// The pair's job on a data file of five variables, the cluster V5.
-std::string pair_job(const std::string& data, int cases) {
+// The pair's job on a data file of five variables, the cluster V5, with
+// further specification words.
+std::string pair_job(const std::string& data, int cases, const std::string& words = "") {
   return "/TITLE\n within\n/SPECIFICATIONS\n DATA='" + data +
          "'; VARIABLES=5; CASES=" + std::to_string(cases) +
          ";\n"
-         " MULTILEVEL=ML; CLUSTER=V5; GROUPS=2;\n"
+         " MULTILEVEL=ML; CLUSTER=V5; GROUPS=2;" +
+         words +
+         "\n"
          "/EQUATIONS\n V1 = F1 + E1;\n V2 = .8*F1 + E2;\n V3 = .8*F1 + E3;\n V4 = .8*F1 + E4;\n"
          "/VARIANCES\n F1 = .9*; E1-E4 = .5*;\n/PRINT\n ZVI;\n/TECHNICAL\n CONVERGENCE=0.00000001;\n/END\n"
          "/TITLE\n between\n/EQUATIONS\n V1 = *V999 + F1 + E1;\n V2 = *V999 + .8*F1 + E2;\n"
@@ -109,41 +112,80 @@ TEST_F(TwoLevelEstimation, ThePairIsTheTwoLevelMaximumLikelihoodFit) {
   }
 }
 
-// The reference file's rows in the order of the groups' records: within
-// fw, y1-y4 variances and the loadings of y2-y4; between fb, y1-y4
-// variances, then the equations' intercepts and loadings.
-TEST_F(TwoLevelEstimation, TheReferenceCaseIsTheIndependentProgramsFit) {
-  const std::string reference_dir = std::string(ZAV_TEST_SOURCE_DIR) + "/../../data/reference/";
-  std::ifstream data(reference_dir + "twolevel.dat");
-  write("twolevel.dat", std::string(std::istreambuf_iterator<char>(data), {}));
-  const auto out = run_job(pair_job("twolevel.dat", 597));
-  // twolevel_ml.fit.csv: chisq 8.94866743, df 4.
-  EXPECT_GE(find_line(out, "  ZAVEZED-LIANG LIKELIHOOD RATIO STATISTIC =       8.949 BASED ON     4  D.F."),
-            0);
-  std::ifstream csv(reference_dir + "twolevel_ml.v2.csv");
-  std::map<std::string, std::pair<double, double>> row;  // estimate, se_expected
+// twolevel_ml.v2.csv's rows by "level lhs op rhs": estimate, se_expected,
+// se_robust.
+std::map<std::string, std::vector<double>> reference_rows() {
+  std::ifstream csv(std::string(ZAV_TEST_SOURCE_DIR) + "/../../data/reference/twolevel_ml.v2.csv");
+  std::map<std::string, std::vector<double>> row;
   std::string line;
   std::getline(csv, line);
   while (std::getline(csv, line)) {
     std::vector<std::string> f;
     std::istringstream in(line);
     for (std::string x; std::getline(in, x, ',');) f.push_back(x);
-    ASSERT_GE(f.size(), 7u);
-    row[f[0] + " " + f[1] + " " + f[2] + " " + f[3]] = {std::stod(f[4]), std::stod(f[6])};
+    if (f.size() == 8u)
+      row[f[0] + " " + f[1] + " " + f[2] + " " + f[3]] = {std::stod(f[4]), std::stod(f[6]), std::stod(f[7])};
   }
-  const char* const order[] = {"1 fw ~~ fw", "1 y1 ~~ y1", "1 y2 ~~ y2", "1 y3 ~~ y3", "1 y4 ~~ y4",
-                               "1 fw =~ y2", "1 fw =~ y3", "1 fw =~ y4", "2 fb ~~ fb", "2 y1 ~~ y1",
-                               "2 y2 ~~ y2", "2 y3 ~~ y3", "2 y4 ~~ y4", "2 y1 ~1 ",   "2 y2 ~1 ",
-                               "2 fb =~ y2", "2 y3 ~1 ",   "2 fb =~ y3", "2 y4 ~1 ",   "2 fb =~ y4"};
+  return row;
+}
+
+// The reference file's rows in the order of the groups' records: within
+// fw, y1-y4 variances and the loadings of y2-y4; between fb, y1-y4
+// variances, then the equations' intercepts and loadings.
+const char* const kReferenceOrder[] = {"1 fw ~~ fw", "1 y1 ~~ y1", "1 y2 ~~ y2", "1 y3 ~~ y3", "1 y4 ~~ y4",
+                                       "1 fw =~ y2", "1 fw =~ y3", "1 fw =~ y4", "2 fb ~~ fb", "2 y1 ~~ y1",
+                                       "2 y2 ~~ y2", "2 y3 ~~ y3", "2 y4 ~~ y4", "2 y1 ~1 ",   "2 y2 ~1 ",
+                                       "2 fb =~ y2", "2 y3 ~1 ",   "2 fb =~ y3", "2 y4 ~1 ",   "2 fb =~ y4"};
+
+std::vector<std::string> twolevel_run(TwoLevelEstimation& t, const std::string& words) {
+  std::ifstream data(std::string(ZAV_TEST_SOURCE_DIR) + "/../../data/reference/twolevel.dat");
+  t.write("twolevel.dat", std::string(std::istreambuf_iterator<char>(data), {}));
+  return t.run_job(pair_job("twolevel.dat", 597, words));
+}
+
+TEST_F(TwoLevelEstimation, TheReferenceCaseIsTheIndependentProgramsFit) {
+  const auto out = twolevel_run(*this, "");
+  // twolevel_ml.fit.csv: chisq 8.94866743, df 4.
+  EXPECT_GE(find_line(out, "  ZAVEZED-LIANG LIKELIHOOD RATIO STATISTIC =       8.949 BASED ON     4  D.F."),
+            0);
+  auto row = reference_rows();
   const std::vector<double> estimates = records("FREE PARAMETER VALUES");
   const std::vector<double> se = records("PARAMETER STANDARD ERRORS");
   ASSERT_EQ(estimates.size(), 20u);
   ASSERT_EQ(se.size(), 20u);
+  EXPECT_TRUE(records("PARAMETER ROBUST STANDARD ERRORS").empty());
   for (std::size_t k = 0; k < 20; ++k) {
-    ASSERT_EQ(row.count(order[k]), 1u) << order[k];
-    const auto [estimate, expected_se] = row[order[k]];
-    EXPECT_NEAR(estimates[k], estimate, 1e-4 * std::fabs(estimate)) << order[k];
-    EXPECT_NEAR(se[k], expected_se, 1e-3 * expected_se) << order[k];
+    ASSERT_EQ(row.count(kReferenceOrder[k]), 1u) << kReferenceOrder[k];
+    const std::vector<double>& r = row[kReferenceOrder[k]];
+    EXPECT_NEAR(estimates[k], r[0], 1e-4 * std::fabs(r[0])) << kReferenceOrder[k];
+    EXPECT_NEAR(se[k], r[1], 1e-3 * r[1]) << kReferenceOrder[k];
+  }
+}
+
+// With ROBUST the report's robust standard errors are the cluster
+// sandwich of the reference file's se_robust (expected information as the
+// bread, the sum over clusters of the score products as the meat, no
+// G/(G - 1) factor); the estimates and the normal-theory errors stay.
+TEST_F(TwoLevelEstimation, RobustErrorsAreTheReferenceClusterSandwich) {
+  const auto out = twolevel_run(*this, " METHOD=ML,ROBUST;");
+  EXPECT_EQ(find_prefix(out, " *** ESTIMATION BY MULTILEVEL"), -1);
+  // The robust test statistics of a pair are not formed: none is printed.
+  const int summary = find_line(out, "  GOODNESS OF FIT SUMMARY FOR METHOD = ROBUST");
+  ASSERT_GE(summary, 0);
+  EXPECT_EQ(out[summary + 2], "  RESULTS COULD NOT BE CALCULATED.  SEE MESSAGES ABOVE.");
+  auto row = reference_rows();
+  const std::vector<double> estimates = records("FREE PARAMETER VALUES");
+  const std::vector<double> se = records("PARAMETER STANDARD ERRORS");
+  const std::vector<double> robust = records("PARAMETER ROBUST STANDARD ERRORS");
+  ASSERT_EQ(estimates.size(), 20u);
+  ASSERT_EQ(se.size(), 20u);
+  ASSERT_EQ(robust.size(), 20u);
+  for (std::size_t k = 0; k < 20; ++k) {
+    const std::vector<double>& r = row[kReferenceOrder[k]];
+    ASSERT_EQ(r.size(), 3u) << kReferenceOrder[k];
+    EXPECT_NEAR(estimates[k], r[0], 1e-4 * std::fabs(r[0])) << kReferenceOrder[k];
+    EXPECT_NEAR(se[k], r[1], 1e-3 * r[1]) << kReferenceOrder[k];
+    EXPECT_NEAR(robust[k], r[2], 1e-3 * r[2]) << kReferenceOrder[k];
   }
 }
 

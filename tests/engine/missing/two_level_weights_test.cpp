@@ -38,7 +38,7 @@ TEST(TwoLevelWeights, TwoPairsShareOneDivisor) {
   for (int g = 1; g <= 4; ++g) EXPECT_NEAR(two_level_group_weight(p.run, g), expected[g - 1], 1e-15) << g;
 }
 
-TEST(TwoLevelRoute, OnlyCompleteDataByMlWithoutWeightsOrRobustStatistics) {
+TEST(TwoLevelRoute, OnlyCompleteDataByMlWithoutWeights) {
   struct Case {
     const char* what;
     void (*set)(zav::Run&);
@@ -49,7 +49,8 @@ TEST(TwoLevelRoute, OnlyCompleteDataByMlWithoutWeightsOrRobustStatistics) {
       {"MISSING=ML", [](zav::Run& r) { r.MissingMode = kMissingML; }, false},
       {"LS", [](zav::Run& r) { r.ITI = r.ITF = 1; }, false},
       {"GLS then ML", [](zav::Run& r) { r.ITI = 2; }, false},
-      {"robust", [](zav::Run& r) { r.JROBST = 1; }, false},
+      {"robust", [](zav::Run& r) { r.JROBST = 1; }, true},
+      {"other robust word", [](zav::Run& r) { r.JROBST = 2; }, false},
       {"case weights", [](zav::Run& r) { r.CaseWeighting = 3; }, false},
   };
   for (const Case& c : cases) {
