@@ -328,6 +328,18 @@ void interaction_statistics(Run& run, OneGroupPhase& s) {
   s.int_base = static_cast<double>(run.GroupDivisor) * ee;
 }
 
+void interaction_traces_to_run(Run& run, double chi) {
+  const InteractionTraces& t = run.InteractionTrace;
+  RobustTraces& tr = run.Traces;
+  tr.UGammaTrace = t.T1;
+  tr.UGammaTraceSq = t.T2;
+  tr.UGamma2Trace = t.T3;
+  tr.UGamma2TraceCubed = tr.UGamma3TraceSq = 0.0;
+  run.IndependenceTrace = 0.0;
+  run.ImhofStatus = -1;
+  run.ModelStatistics.S(15) = chi;
+}
+
 bool interaction_robust(Run& run, OneGroupPhase& s, std::vector<double>& cov) {
   const int NP = s.NP, m = s.int_m;
   if (m < 1 || NP < 1 || s.int_delta.size() < static_cast<std::size_t>(m) * NP ||
@@ -391,7 +403,8 @@ bool interaction_method_check(Run& run) {
 
 bool interaction_robust_route(const Run& run) {
   return run.JROBST == 1 && (run.FProductCount > 0 || run.ThirdOrderCount > 0) &&
-         run.InteractionProductTotal == 1 && run.IADF <= 1 && run.NGRDEF == 1;
+         run.InteractionProductTotal == 1 && run.IADF <= 1 &&
+         (run.NGRDEF == 1 || several_group_interaction_built(run));
 }
 
 }  // namespace zav

@@ -284,15 +284,7 @@ void interaction_robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp, 
   std::vector<double> cov;
   if (!interaction_robust(run, s, cov)) return;
   s.robust_kind = 1;
-  const InteractionTraces& t = run.InteractionTrace;
-  RobustTraces& tr = run.Traces;
-  tr.UGammaTrace = t.T1;
-  tr.UGammaTraceSq = t.T2;
-  tr.UGamma2Trace = t.T3;
-  tr.UGamma2TraceCubed = tr.UGamma3TraceSq = 0.0;
-  run.IndependenceTrace = 0.0;
-  run.ImhofStatus = -1;
-  run.ModelStatistics.S(15) = chi;
+  interaction_traces_to_run(run, chi);
   keep_robust_covariance(run, s, cov);
 }
 

@@ -256,6 +256,16 @@ struct InteractionGroup {
 double several_group_interaction_statistics(Run& run, std::vector<InteractionGroup>& groups, double* H,
                                             int* KD, const float* C, int NP, int NCON, double* se,
                                             const char* names);
+// With ROBUST, after several_group_interaction_statistics: INTROB's traces
+// of U Gamma over the stacked groups for the scaled and adjusted
+// statistics, the residual-based statistic `chi` (the model's), and each
+// group's block of the run's sandwich as its robust covariance; the robust
+// kind (1, or 0 without the kept inputs).
+struct RobustGroup;
+int several_group_interaction_robust(Run& run, std::vector<RobustGroup>& groups, int NP, double chi);
+// The LS chi-square base the scaled statistics scale: for an interaction
+// model sum_g (n_g - 1) e_g'e_g, else `chi`.
+double several_group_interaction_base(const OneGroupPhase& first, double chi);
 // The degrees of freedom the groups' third-order moments and product
 // (co)variances add.
 int several_group_interaction_df(const std::vector<InteractionGroup>& groups, Run& run);
@@ -272,6 +282,10 @@ void interaction_statistics(Run& run, OneGroupPhase& s);
 // inputs interaction_statistics kept): the traces of U Gamma for the
 // scaled and adjusted statistics and the sandwich rows; false without them.
 bool interaction_robust(Run& run, OneGroupPhase& s, std::vector<double>& cov);
+// INTROB's traces (run.InteractionTrace) into the run's robust traces in
+// place of ROBUST's, the residual-based statistic `chi` (the model's
+// chi-square); no robust independence model, Liu or Imhof statistic.
+void interaction_traces_to_run(Run& run, double chi);
 // The Wald test of an interaction model's LS fit: the parameter block of
 // the inverted information V (packed, bordered) becomes the LS sandwich
 // (in the printed sign of the Beta parameters),

@@ -34,8 +34,8 @@ namespace zav {
 bool several_group_interaction_built(const Run& run) {
   return run.VProductCount == 0 && run.InteractionProductTotal == 1 && run.ITI == 1 && run.ITF == 1 &&
          run.BWVARS.IANALY == 1 && run.MissingMode == kMissingComplete && run.CaseWeighting == 0 &&
-         run.KKELS == 0 && run.JROBST == 0 && run.IADF <= 1 && run.TECH.MODERA == 0 && !run.WLDON &&
-         !run.LMTON;
+         run.KKELS == 0 && (run.JROBST == 0 || run.JROBST == 1) && run.IADF <= 1 && run.TECH.MODERA == 0 &&
+         !run.WLDON && !run.LMTON;
 }
 
 void several_group_interaction_setup(Run& run, OneGroupPhase& s) { interaction_setup(run, s); }
@@ -105,6 +105,41 @@ double stacked_statistic(Run& run, const std::vector<InteractionGroup>& groups,
   return t;
 }
 
+// What the robust statistics take, kept in the first group's view: the
+// stacked derivatives (group g's rows times sqrt(2 w_g) = sqrt(c_g), in the
+// run's parameter columns), Gamma block-diagonal over the groups, the
+// swept parameter block of the run and the base sum_g (n_g - 1) e_g'e_g.
+void keep_stacked_inputs(Run& run, const std::vector<InteractionGroup>& groups,
+                         const std::vector<ExtendedMoments>& x, const double* H, int NP) {
+  OneGroupPhase& f = *groups.front().s;
+  int M = 0;
+  for (const ExtendedMoments& m : x) M += m.m;
+  f.int_m = M;
+  f.int_delta.assign(static_cast<std::size_t>(M) * NP, 0.0);
+  f.int_gamma.assign(static_cast<std::size_t>(M) * (M + 1) / 2, 0.0);
+  f.int_swept.assign(H, H + static_cast<long>(NP) * (NP + 1) / 2);
+  f.int_base = 0.0;
+  int r0 = 0;
+  for (std::size_t k = 0; k < groups.size(); ++k) {
+    const InteractionGroup& ig = groups[k];
+    const ExtendedMoments& m = x[k];
+    const double root = std::sqrt(2.0 * static_cast<double>(ig.weight));
+    for (int p = 0; p < ig.np; ++p)
+      for (int r = 0; r < m.m; ++r)
+        f.int_delta[static_cast<std::size_t>(ig.k0 + p) * M + r0 + r] =
+            root * m.delta[static_cast<std::size_t>(p) * m.m + r];
+    double ee = 0.0;
+    for (int r = 0; r < m.m; ++r) {
+      ee += m.e[static_cast<std::size_t>(r)] * m.e[static_cast<std::size_t>(r)];
+      for (int c = 0; c <= r; ++c)
+        f.int_gamma[static_cast<std::size_t>(packed_at(r0 + r, r0 + c))] =
+            m.gamma[static_cast<std::size_t>(packed_at(r, c))];
+    }
+    f.int_base += (run.count(ig.g, GC_NCASES) - 1.0) * ee;
+    r0 += m.m;
+  }
+}
+
 }  // namespace
 
 double several_group_interaction_statistics(Run& run, std::vector<InteractionGroup>& groups, double* H,
@@ -152,7 +187,38 @@ double several_group_interaction_statistics(Run& run, std::vector<InteractionGro
       for (int i = 0; i < ig.np; ++i)
         if (ig.s->int_flags[static_cast<std::size_t>(i)] != 0) se[ig.k0 + i] = 0.0;
   }
+  keep_stacked_inputs(run, groups, x, H, NP);
   return stacked_statistic(run, groups, x, C, NP, NCON);
+}
+
+int several_group_interaction_robust(Run& run, std::vector<RobustGroup>& groups, int NP, double chi) {
+  if (groups.empty() || groups.front().phase == nullptr) return 0;
+  const OneGroupPhase& f = *groups.front().phase;
+  const int M = f.int_m;
+  if (run.JROBST != 1 || M < 1 || NP < 1 || f.int_delta.size() != static_cast<std::size_t>(M) * NP ||
+      f.int_swept.size() != static_cast<std::size_t>(NP) * (NP + 1) / 2)
+    return 0;
+  std::vector<double> cov(static_cast<std::size_t>(NP) * (NP + 1) / 2, 0.0);
+  run.IGROUP = 1;
+  INTROB(run, f.int_delta.data(), f.int_swept.data(), f.int_gamma.data(), 0.5f, M, NP, true, false, false, 0,
+         cov.data());
+  interaction_traces_to_run(run, chi);
+  for (RobustGroup& rg : groups) {
+    make_group_current(run, rg.g);
+    std::vector<double> block(static_cast<std::size_t>(rg.np) * (rg.np + 1) / 2, 0.0);
+    for (int i = 0; i < rg.np; ++i)
+      for (int j = 0; j <= i; ++j)
+        block[static_cast<std::size_t>(packed_at(i, j))] =
+            cov[static_cast<std::size_t>(packed_at(rg.k0 + i, rg.k0 + j))];
+    keep_robust_covariance(run, *rg.phase, block);
+    rg.phase->robust_kind = 1;
+  }
+  make_group_current(run, groups.front().g);
+  return 1;
+}
+
+double several_group_interaction_base(const OneGroupPhase& first, double chi) {
+  return first.interaction && !first.independence ? first.int_base : chi;
 }
 
 int several_group_interaction_df(const std::vector<InteractionGroup>& groups, Run& run) {

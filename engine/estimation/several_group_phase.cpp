@@ -1125,6 +1125,8 @@ int robust_statistics(SeveralGroupPhase& s) {
     return s.independence ? 0 : two_level_robust(run, groups, s.a.H, s.a.INN + s.NB, s.NP, s.two_level_meat);
   if (!s.independence && run.CaseWeighting < 0)
     return several_group_case_robust(run, groups, s.a.H, s.a.INN + s.NB, s.NP, s.a.C);
+  if (!s.independence && s.groups.front().s->interaction)
+    return several_group_interaction_robust(run, groups, s.NP, s.p.history(2, run.IterationCount + 1));
   if (s.independence || s.p.ml != nullptr || !several_group_robust_built(run, groups)) return 0;
   return several_group_robust(run, groups, s.a.H, s.a.INN + s.NB, s.NP, s.a.C);
 }
@@ -1276,7 +1278,9 @@ void statistics_stage(SeveralGroupPhase& s) {
   }
   ia.selector1 = s.elliptical_pass ? 2 : 1;
   ia.selector2 = 1;
-  ia.ls_chisquare = s.report_method == 1 ? static_cast<float>(chi) : 0.0f;
+  ia.ls_chisquare = s.report_method == 1
+                        ? static_cast<float>(several_group_interaction_base(*s.groups.front().s, chi))
+                        : 0.0f;
   ia.multigroup_switch = s.report_method == 1 ? 1 : 0;
   ia.measured_variables = variables;
   INFOUT(run, ia);

@@ -250,6 +250,26 @@ std::vector<double> bracketed_errors(std::vector<std::string>::const_iterator fr
   return errors;
 }
 
+// The robust block: the scaled statistic and the adjusted one (value and
+// degrees of freedom each) and the residual-based statistic.
+void expect_robust_lines(const std::vector<std::string>& out, std::pair<double, int> scaled,
+                         std::pair<double, int> adjusted, double residual) {
+  const std::pair<const char*, std::pair<double, int>> lines[] = {
+      {"  SATORRA-ZAVEZED SCALED CHI-SQUARE =", scaled},
+      {"  MEAN- AND VARIANCE-ADJUSTED CHI-SQUARE", adjusted},
+  };
+  for (const auto& [prefix, expected] : lines) {
+    SCOPED_TRACE(prefix);
+    const std::vector<double> v = numbers_of(line_with(out, prefix));
+    ASSERT_EQ(v.size(), 2u);
+    EXPECT_NEAR(v[0], expected.first, 0.0006);
+    EXPECT_EQ(v[1], expected.second);
+  }
+  const std::optional<double> r = value_after(out, "  RESIDUAL-BASED TEST STATISTIC");
+  ASSERT_TRUE(r.has_value());
+  EXPECT_NEAR(*r, residual, 0.0006);
+}
+
 // int.zav: the set-up of a latent interaction model.
 TEST_F(ReportJob, LatentInteractionSetUp) {
   const std::string data = reference_text(std::string(ZAV_TESTS_DIR) + "/int500.dat");
@@ -356,21 +376,10 @@ TEST_F(ReportJob, LatentInteractionRobustStatistics) {
     const std::vector<std::string> out = job(text);
     EXPECT_LT(find_line(out, " *** NOTE *** THE ROBUST OPTION OF THE METHOD STATEMENT"), 0);
     expect_reference_fit(out, c.v5);
-    const std::vector<double> scaled = numbers_of(line_with(out, "  SATORRA-ZAVEZED SCALED CHI-SQUARE ="));
-    ASSERT_EQ(scaled.size(), 2u);
-    EXPECT_NEAR(scaled[0], 5.175317, 0.0002);
-    EXPECT_EQ(scaled[1], 11);
+    expect_robust_lines(out, {5.175317, 11}, {1.688486, 4}, 7.774739);
     const std::optional<double> factor = value_after(out, "  SATORRA-ZAVEZED SCALING FACTOR");
     ASSERT_TRUE(factor.has_value());
     EXPECT_NEAR(*factor, 5.175317 / 7.774739, 0.0006);
-    const std::vector<double> adjusted =
-        numbers_of(line_with(out, "  MEAN- AND VARIANCE-ADJUSTED CHI-SQUARE"));
-    ASSERT_EQ(adjusted.size(), 2u);
-    EXPECT_NEAR(adjusted[0], 1.688486, 0.0006);
-    EXPECT_EQ(adjusted[1], 4);
-    const std::optional<double> residual = value_after(out, "  RESIDUAL-BASED TEST STATISTIC");
-    ASSERT_TRUE(residual.has_value());
-    EXPECT_NEAR(*residual, 7.774739, 0.0006);
     const std::vector<double> robust = bracketed_errors(out.begin(), out.end());
     ASSERT_EQ(robust.size(), c.robust.size());
     for (std::size_t k = 0; k < robust.size(); ++k) EXPECT_NEAR(robust[k], c.robust[k], 0.0006) << k;
@@ -726,12 +735,49 @@ TEST_F(ReportJob, LatentInteractionOfTwoGroups) {
   EXPECT_EQ(chi[1], 23);
 }
 
-// Of several groups only LS without the robust, Wald and LM statistics is
-// estimated; the others keep the refusal before estimation.
+// The robust statistics of the joint LS fit (METHOD=LS,ROBUST) against
+// interaction_ls_reference.py groups: the base sum_g (n_g - 1) e_g'e_g =
+// 49.605198, U Gamma of the stacked groups (its cross-group blocks enter
+// tr((U G)^2)) with tr(U G) 80.230819 and tr((U G)^2) 877.444400; the
+// scaled statistic 49.605198 x 23 / 80.230819 on 23 df, the adjusted one
+// 49.605198 x 80.230819 / 877.444400 on int(80.23^2 / 877.44 + .5) = 7 df,
+// the residual-based statistic the model's chi-square, and each group's
+// robust standard errors in parentheses the run's sandwich ones, in the
+// report's order (V1 to V5 on V999, F7 on V999 = (F1,F3), F8 on F7, F1,
+// F3, D8, (F1,F3)).
+TEST_F(ReportJob, LatentInteractionOfTwoGroupsRobust) {
+  write_two_groups(*this);
+  const std::vector<std::string> out = job(two_group_zav("METHOD=LS,ROBUST;"));
+  EXPECT_LT(find_line(out, " *** NOTE *** THE ROBUST OPTION OF THE METHOD STATEMENT"), 0);
+  const std::vector<double> chi = numbers_of(line_with(out, "  CHI-SQUARE ="));
+  ASSERT_EQ(chi.size(), 2u);
+  EXPECT_NEAR(chi[0], 15.024355, 0.0006);
+  expect_robust_lines(out, {14.220465, 23}, {4.535747, 7}, 15.024355);
+  const std::string heading = "  MEASUREMENT EQUATIONS WITH STANDARD ERRORS AND TEST STATISTICS";
+  const int first = find_line(out, heading);
+  ASSERT_GE(first, 0);
+  const int second = find_line(out, heading, first + 1);
+  ASSERT_GT(second, first);
+  const std::vector<double> expected[] = {
+      {0.098233, 0.072458, 0.101759, 0.077852, 0.071823, 0.075243, 0.075482, 0.078932, 0.088728, 0.082795,
+       0.075243},
+      {0.086083, 0.065681, 0.083571, 0.065966, 0.065003, 0.093072, 0.075482, 0.091144, 0.082443, 0.068591,
+       0.093072},
+  };
+  const std::vector<double> robust[] = {bracketed_errors(out.begin() + first, out.begin() + second),
+                                        bracketed_errors(out.begin() + second, out.end())};
+  for (int g = 0; g < 2; ++g) {
+    SCOPED_TRACE(g + 1);
+    ASSERT_EQ(robust[g].size(), expected[g].size());
+    for (std::size_t k = 0; k < robust[g].size(); ++k) EXPECT_NEAR(robust[g][k], expected[g][k], 0.0006) << k;
+  }
+}
+
+// Of several groups ML and the Wald and LM statistics keep the refusal
+// before estimation.
 TEST_F(ReportJob, LatentInteractionOfTwoGroupsRoutesNotBuilt) {
   write_two_groups(*this);
   const std::pair<const char*, const char*> cases[] = {
-      {"METHOD=LS,ROBUST;", ""},
       {"METHOD=ML;", ""},
       {"METHOD=LS;", "/LMTEST\n SET=PFF;\n"},
       {"METHOD=LS;", "/WTEST\n APRIORI=(F8,F1);\n"},

@@ -63,7 +63,12 @@ moment vector from its own cases; the standard errors are the sandwich
 H^-1 (sum_g c_g J_g' G_g J_g) H^-1 / (N - G), H = sum_g c_g J_g'J_g, and
 the statistic sum_g (n_g - 1) e_g' G_g^-1 e_g less the part that the
 parameters explain (Browne's statistic of the stacked groups) on
-42 - 19 = 23 degrees of freedom.
+42 - 19 = 23 degrees of freedom. The robust statistics of that fit: the
+base T = sum_g (n_g - 1) e_g'e_g and U Gamma of the stacked groups, whose
+block (g, h) is [g = h] G_g - c_g J_g H^-1 J_h' G_h (U = W - W J H^-1 J'W
+with W = blockdiag(c_g I), times the groups' Gamma over c_g); the scaled
+statistic T d / tr(U G) and the adjusted one T tr(U G) / tr((U G)^2) as
+for one group.
 
 Prints the estimates, their standard errors and the statistic."""
 import sys
@@ -487,6 +492,27 @@ def groups_fit():
     for g in range(2):
         print("group %d: third moment sample %.6f, model %.6f" % (g + 1, data[g][5][-1], model(split(u)[g])[-1]))
     print("statistic %.6f on %d df" % (T, 42 - 19))
+    # The traces over the stacked groups: the off-diagonal blocks of U Gamma
+    # enter tr((U G)^2).
+    Gs = [case_gamma(*data[g][:4]) for g in range(2)]
+    UG = [[None, None], [None, None]]
+    for g in range(2):
+        HJ = [[sum(Hi[p][r] * J[g][r][k] for r in range(19)) for k in range(21)] for p in range(19)]
+        for h in range(2):
+            JG = [[sum(J[h][p][a] * Gs[h][a][k] for a in range(21)) for k in range(21)] for p in range(19)]
+            blk = [[c[g] * -sum(HJ[p][i] * JG[p][k] for p in range(19)) for k in range(21)] for i in range(21)]
+            if g == h:
+                for i in range(21):
+                    for k in range(21):
+                        blk[i][k] += Gs[g][i][k]
+            UG[g][h] = blk
+    t1 = sum(UG[g][g][i][i] for g in range(2) for i in range(21))
+    t2 = sum(UG[g][h][i][k] * UG[h][g][k][i] for g in range(2) for h in range(2) for i in range(21)
+             for k in range(21))
+    base = sum((data[g][0] - 1) * sum(v * v for v in e[g]) for g in range(2))
+    print("LS base %.6f, tr(UG) %.6f, tr((UG)^2) %.6f" % (base, t1, t2))
+    print("scaled %.6f on %d df" % (base * 23 / t1, 23))
+    print("adjusted %.6f on %d df" % (base * t1 / t2, int(t1 * t1 / t2 + 0.5)))
 
 
 if __name__ == "__main__":
