@@ -744,7 +744,9 @@ TEST_F(ReportJob, LatentInteractionOfTwoGroups) {
 // the residual-based statistic the model's chi-square, and each group's
 // robust standard errors in parentheses the run's sandwich ones, in the
 // report's order (V1 to V5 on V999, F7 on V999 = (F1,F3), F8 on F7, F1,
-// F3, D8, (F1,F3)).
+// F3, D8, (F1,F3)). Each group's own block of U Gamma alone would give
+// tr((U G)^2) 873.981815 and the adjusted statistic 4.553717 (the script
+// with the cross-group blocks left out).
 TEST_F(ReportJob, LatentInteractionOfTwoGroupsRobust) {
   write_two_groups(*this);
   const std::vector<std::string> out = job(two_group_zav("METHOD=LS,ROBUST;"));
