@@ -380,6 +380,7 @@ LmPhaseArguments lm_phase_arguments(Run& run, JobLayout& job) {
   if ((run.JROBST > 0 || run.BWVARS.IADF > 1) && run.NGRDEF == 1) {
     lm.Gamma = p1.weights;
     lm.GammaLength = run.GroupWeightSizes[0];
+    lm.StandardDeviations = p1.statistics[0];
   } else if (run.JROBST > 0 && run.NGRDEF > 1) {
     // Several groups: each group's matrix after those before it.
     lm.Gamma = p1.weights;

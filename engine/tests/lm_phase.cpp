@@ -32,7 +32,9 @@
 // candidates are their conditional gradients lambda = L g with
 // L = [I_S, -H_SF H_FF^-1] (read from the swept matrix), and V = L M L'
 // is their covariance. Under normality (Gamma = W_m^-1) V is the
-// conditional information and the robust test is the normal one. Under
+// conditional information and the robust test is the normal one. A
+// correlation structure (one group) takes the Gamma of the sample
+// correlations and the weight W_m of its correction for the diagonal. Under
 // MISSING=ML the middle matrix is the sum of the cases' scores' products
 // of the observed-data likelihood over n.
 #include <algorithm>
@@ -50,6 +52,7 @@
 #include "platform/edits.h"
 #include "report/headings.h"
 #include "report/labels.h"
+#include "robust/robust.h"
 #include "robust/satorra_zavezed.h"
 #include "tests/interactions.h"
 #include "tests/lm_model.h"
@@ -380,13 +383,53 @@ bool distribution_free_gradient_information(Run& run, const GroupModel& g, const
   return !x.failed;
 }
 
+bool invert_packed(Run& run, int n, double* A);
+
+// The robust middle matrix of a correlation structure: M = 2w T' Gamma_r T
+// with T = W_r Delta, Gamma_r the covariance of the sample correlations
+// (STEIGER from the fourth moments, which the data pass divides by N - 1:
+// divisor N throughout, as the robust statistics of the estimation take
+// it) with the variances' rows cleared, and W_r the weight of the
+// correction for the diagonal (ANLWGT of A = W and B = (A * X + I)^-1,
+// X the weight-defining matrix, * the elementwise product).
+void correlation_middle(Run& run, int NV, int K, const double* Delta, const double* S, const double* A,
+                        const double* X, const double* Gamma, const double* deviations, float w,
+                        std::vector<double>& middle) {
+  const int NV2 = NV * (NV + 1) / 2;
+  const double N = run.BWVARS.NCASES, f = N > 1.0 ? (N - 1.0) / N : 1.0;
+  std::vector<double> G(Gamma, Gamma + static_cast<std::size_t>(NV2) * (NV2 + 1) / 2), sd(NV),
+      work(static_cast<std::size_t>(NV2) * (NV2 + 1) / 2 + 1);
+  for (double& x : G) x *= f;
+  for (int i = 0; i < NV; ++i) sd[i] = deviations[i] * std::sqrt(f);
+  STEIGER(NV, G.data(), S, S, sd.data(), work.data(), false);
+  for (int i = 1; i <= NV; ++i) G[ppos(ppos(i, i) + 1, ppos(i, i) + 1)] = 0.0;
+  std::vector<double> B(static_cast<std::size_t>(NV2));
+  for (int i = 1; i <= NV; ++i)
+    for (int j = 1; j <= i; ++j) B[ppos(i, j)] = A[ppos(i, j)] * X[ppos(i, j)] + (i == j ? 1.0 : 0.0);
+  std::vector<double> Wr(static_cast<std::size_t>(NV2) * (NV2 + 1) / 2, 0.0);
+  middle.assign(static_cast<std::size_t>(K) * (K + 1) / 2, 0.0);
+  if (!invert_packed(run, NV, B.data())) return;
+  ANLWGT(NV, A, B.data(), Wr.data(), false);
+  std::vector<double> T(static_cast<std::size_t>(NV2) * K, 0.0);
+  for (int k = 0; k < K; ++k)
+    for (int i = 1; i <= NV2; ++i) {
+      double t = 0.0;
+      for (int l = 1; l <= NV2; ++l) t += Wr[ppos(i, l)] * Delta[static_cast<std::size_t>(k) * NV2 + l - 1];
+      T[static_cast<std::size_t>(k) * NV2 + i - 1] = t;
+    }
+  ATBA(T.data(), G.data(), middle.data(), K, NV2, 0, 0);
+  for (double& x : middle) x *= 2.0 * static_cast<double>(w);
+}
+
 // A correlation structure: the gradient and information of the function
 // corrected for the diagonal residuals (W and the correction held), the
 // error parameters' derivative columns zero, as in the estimation; R the
 // residual Sigma - S.
 void correlation_gradient_information(Run& run, const GroupModel& g, const LmGroupModel& m, const double* R,
                                       const double* S, const double* W, int method, float w, double* HBLM,
-                                      double* GST) {
+                                      double* GST, const double* Gamma = nullptr,
+                                      const double* deviations = nullptr, const double* weighting = nullptr,
+                                      std::vector<double>* middle = nullptr) {
   const BWVarsRecord& b = run.BWVARS;
   const int NV = b.NV, NV2 = b.NV2, K = std::max(m.LPGBM, 1);
   std::vector<double> Delta(static_cast<std::size_t>(NV2) * K),
@@ -405,6 +448,8 @@ void correlation_gradient_information(Run& run, const GroupModel& g, const LmGro
   ct.X = X.data();
   ANLCOR(run, 4, R, S, W, Delta.data(), method, ct, iwork.data(), work.data());
   CORGRD(run, R, W, Delta.data(), ct, w, products.data(), GradientInformation{GST, HBLM, 0}, method);
+  if (Gamma != nullptr && deviations != nullptr && weighting != nullptr && middle != nullptr)
+    correlation_middle(run, NV, K, Delta.data(), S, W, weighting, Gamma, deviations, w, *middle);
 }
 
 // The current group made the expanded model's for the estimation
@@ -667,7 +712,9 @@ bool expanded_gradient_information(Run& run, const LmGroupModel& m, const double
     for (int k = 0; k < NV2; ++k) R[k] = sigma[k] - S[k];
     const float w = static_cast<float>((b.NCASES - 1) * 0.5 / run.STPTST.CHIMUL);
     if (correlation) {
-      correlation_gradient_information(run, g, m, R.data(), S, W.data(), method, w, HBLM, GST);
+      correlation_gradient_information(run, g, m, R.data(), S, W.data(), method, w, HBLM, GST, Gamma,
+                                       a != nullptr ? a->StandardDeviations : nullptr,
+                                       method == 3 ? sigma.data() : S, middle);
     } else {
       std::vector<double> gstar(m.LPGBM + 1), trace(m.LPGBM + 1), products(gradient_products_size(run));
       if (moment_form(run) && method != 3) {
@@ -769,7 +816,10 @@ bool robust_test_runs(Run& run, const LmPhaseArguments& a, int method) {
   bool runs = true;
   for (int g = 1; g <= G && runs; ++g) {
     if (G > 1) RECVAR(run, g, a.lists, 0);
-    runs = run.BWVARS.IANALY == 0 && group_gamma(run, a, g) != nullptr;
+    // A correlation structure of one group: the Gamma of its correlations
+    // from the fourth moments and the standard deviations.
+    const bool correlation = G == 1 && correlation_structure(run) && a.StandardDeviations != nullptr;
+    runs = (run.BWVARS.IANALY == 0 || correlation) && group_gamma(run, a, g) != nullptr;
   }
   if (G > 1) RECVAR(run, 1, a.lists, 0);
   return runs;

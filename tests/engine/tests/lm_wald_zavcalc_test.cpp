@@ -2140,6 +2140,43 @@ TEST_F(LmWald, RobustTestOfTheCarriedLoadings) {
   EXPECT_EQ(equations, 9);
 }
 
+// hs9 by ML,ROBUST as a correlation structure: the same seven loadings
+// are carried (their normal-theory tests are the covariance model's), but
+// the middle matrix is the covariance of the sample correlations. Expected
+// values: lm_correlation_robust_reference.py (plain python from hs9.dat at
+// the reference's standardized solution: Gamma of the correlations from
+// the standardised fourth moments of divisor N, W the inverse of their
+// normal-theory covariance at the model correlations; its conditional
+// gradients reproduce the reference's mi with n = 300 for all 18
+// loadings). The covariance structure's robust values (above) differ by up
+// to 0.25, so the test fails with the covariances' Gamma.
+TEST_F(LmWald, RobustTestOfACorrelationStructure) {
+  std::string job = slurp(kReference + "hs9_cfa_robust.zav");
+  job.replace(job.find("ANALYSIS=COVARIANCE;"), 20, "ANALYSIS=CORRELATION;");
+  job = with_section(job, "/TECHNICAL", "/LMTEST\n PVAL=0.05;\n");
+  const auto l = run_case(job, {"hs9.dat"});
+  EXPECT_LT(find_prefix(l, " *** NOTE *** THE ROBUST LAGRANGE MULTIPLIER TEST"), 0);
+  const int robust = find_trimmed(l, "  ROBUST TEST ON ADDITIONAL CONSTRAINTS");
+  ASSERT_GE(robust, 0) << ::testing::PrintToString(l);
+  const int added = find_trimmed(l, "  ADDITIONAL CONSTRAINTS ON INDIVIDUAL PARAMETERS:", robust);
+  ASSERT_GE(added, 0);
+  const char* pairs[] = {"  V1,F2  ", "  V3,F2  ", "  V5,F1  ", "  V7,F1  ",
+                         "  V8,F1  ", "  V9,F1  ", "  V9,F2  "};
+  for (int k = 0; k < 7; ++k)
+    EXPECT_EQ(rtrim(l[static_cast<std::size_t>(added + 1 + k)]),
+              std::string(10, ' ') + "CONSTR: " + std::string(3, ' ') + std::to_string(k + 1) + "   (" +
+                  pairs[k] + ") =    0.000");
+  expect_constraint_rows(l, added,
+                         {{6.990316, 0.234363},
+                          {10.773025, -0.281240},
+                          {6.891181, -0.136198},
+                          {19.525300, -0.366882},
+                          {3.627408, -0.158680},
+                          {26.228834, 0.372399},
+                          {4.155218, 0.118179}});
+  expect_constraint_steps(l, added, {{6, 26.228835}, {2, 38.709527}, {3, 46.636339}, {4, 53.379105}});
+}
+
 // With a level below every univariate probability no candidate is carried.
 TEST_F(LmWald, RobustTestNeedsASignificantMultiplier) {
   std::string job = slurp(kReference + "hs9_cfa_robust.zav");
