@@ -44,14 +44,31 @@ void FACPRP(Run& run, const double* R, int n, const char* labels, int ncases, st
 // HISTEIG: the histogram of the descending values lambda(1..n).
 void HISTEIG(Run& run, const double* lambda, int n);
 
+// The solution FACML works on for n variables and k factors: u (n) the
+// start values of the square roots of the uniquenesses, changed; L (n x n,
+// the first k columns the loadings); h (n) the communalities.
+struct FactorMlSolution {
+  double* u = nullptr;
+  double* L = nullptr;
+  double* h = nullptr;
+};
+
+// How FACML iterates: at most `limit` steps, converged when the largest
+// change is within `tolerance`; the iteration is printed when `print` is
+// set.
+struct FactorMlControl {
+  int limit = 0;
+  float tolerance = 0.0f;
+  bool print = false;
+};
+
 // FACML: maximum likelihood factor extraction of Joreskog (1967) by Newton
 // steps on the square roots of the uniquenesses. G: R^-1 packed (order n;
-// replaced by its Cholesky factor); u (n): start values, changed; L: n x n
-// (the first k columns the loadings); h (n): communalities. Returns the
-// code (0 converged, 1 iteration limit, 2-5 failures with their ERROR
-// printed); `iterations` the steps taken. Prints when `print` is set.
-int FACML(Run& run, double* G, int n, int k, double* u, double* L, double* h, int limit, float tolerance,
-          double ncases, bool print, int& iterations, double* chisq = nullptr, int* df = nullptr);
+// replaced by its Cholesky factor). Returns the code (0 converged, 1
+// iteration limit, 2-5 failures with their ERROR printed); `iterations` the
+// steps taken.
+int FACML(Run& run, double* G, int n, int k, const FactorMlSolution& solution, const FactorMlControl& control,
+          double ncases, int& iterations, double* chisq = nullptr, int* df = nullptr);
 
 // DSOLV: mode 2 solves H x = g by sweeping the packed order-(n+1) matrix
 // whose last row holds g (x is left in the last row); code 1 when a pivot

@@ -242,8 +242,9 @@ Extraction FACALC(Run& run, const double* S, int n, const char* labels, int ncas
       std::vector<double> u(static_cast<std::size_t>(n));
       for (int i = 0; i < n; ++i) u[i] = std::sqrt(1.0 - smc[i]);
       int steps = 0;
-      const int ml = FACML(run, G.data(), n, nf, u.data(), x.L.data(), x.h.data(), 25, 0.0001f,
-                           static_cast<double>(static_cast<float>(ncases)), true, steps);
+      const int ml =
+          FACML(run, G.data(), n, nf, FactorMlSolution{u.data(), x.L.data(), x.h.data()},
+                FactorMlControl{25, 0.0001f, true}, static_cast<double>(static_cast<float>(ncases)), steps);
       if (ml > 1) {
         gated(run, 1, 34, {" *** ERROR   *** MAXIMUM LIKELIHOOD SOLUTION FAILED."});
         run.NERR += 1;

@@ -60,8 +60,12 @@ void DSOLV(double* A, double* d, double* w, float tolerance, int mode, int& code
   }
 }
 
-int FACML(Run& run, double* G, int n, int k, double* u, double* L, double* h, int limit, float tolerance,
-          double ncases, bool print, int& iterations, double* chisq, int* df) {
+int FACML(Run& run, double* G, int n, int k, const FactorMlSolution& solution, const FactorMlControl& control,
+          double ncases, int& iterations, double* chisq, int* df) {
+  double *u = solution.u, *L = solution.L, *h = solution.h;
+  const int limit = control.limit;
+  const float tolerance = control.tolerance;
+  const bool print = control.print;
   if (print) {
     report_blank(run);
     report(run, " ITERATION FOR MAXIMUM LIKELIHOOD");

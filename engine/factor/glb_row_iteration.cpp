@@ -32,8 +32,8 @@ void INITT(double* T, int n, int r) {
     for (int i = 0; i < n; ++i) T[static_cast<std::ptrdiff_t>(j) * n + i] = (j <= i && j < r) ? 1.0 : 0.0;
 }
 
-void GLBBW(const double* S, int n, double& bound, int& common, int& rank, double* psi, double* T, double* P,
-           double* v, double* w, double* fv1, double* fv2) {
+void GLBBW(const double* S, int n, double& bound, int& common, int& rank, double* psi, const GlbWork& work) {
+  double *T = work.T, *P = work.P, *v = work.v, *w = work.w, *fv1 = work.fv1, *fv2 = work.fv2;
   const int npack = n * (n + 1) / 2;
   double total = 0.0;
   for (int i = 0; i < n; ++i)

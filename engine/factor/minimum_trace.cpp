@@ -307,7 +307,8 @@ Pass::Outcome Pass::run_pass() {
       double value = 0.0;
       int iter[2] = {0, 0};
       int ierr = 0;
-      QPGEN2(a.Hf, a.w, n, n, a.dir, value, a.Amat, a.rhs, n, q, meq, iact, nact, iter, a.qpw, ierr);
+      QPGEN2(QuadraticObjective{a.Hf, a.w, n, n}, a.dir, value, LinearConstraints{a.Amat, a.rhs, n, q, meq},
+             iact, nact, iter, a.qpw, ierr);
       if (ierr != 0) {
         failure = true;
         break;
@@ -483,7 +484,7 @@ void MTFSUB(Run& run, int n, double* S, double* work, int* iact, double* T, int*
   if ((pass == 2 || pass == 3) && U[p.slot] != 0) {
     double bound = kNotComputed;
     int common = 0, rank = 0;
-    GLBBW(S, n, bound, common, rank, p.a.par, p.a.Hf, p.a.P, p.a.s, p.a.y, p.a.fv1, p.a.fv2);
+    GLBBW(S, n, bound, common, rank, p.a.par, GlbWork{p.a.Hf, p.a.P, p.a.s, p.a.y, p.a.fv1, p.a.fv2});
     if (bound >= 0.0) {
       V[p.slot] = bound;
       U[p.slot] = 0;

@@ -194,8 +194,12 @@ struct Solver {
 
 }  // namespace
 
-void QPGEN2(double* D, double* d, int ldd, int n, double* b, double& value, double* A, double* b0, int lda,
-            int q, int meq, int* iact, int& nact, int* iter, double* work, int& ierr) {
+void QPGEN2(const QuadraticObjective& objective, double* b, double& value,
+            const LinearConstraints& constraints, int* iact, int& nact, int* iter, double* work, int& ierr) {
+  double *D = objective.D, *d = objective.d;
+  const int ldd = objective.ldd, n = objective.n;
+  double *A = constraints.A, *b0 = constraints.b0;
+  const int lda = constraints.lda, q = constraints.q, meq = constraints.meq;
   const int r = std::min(n, q);
   const int lwork = 2 * n + r * (r + 5) / 2 + 2 * q + 1;
   for (int i = 0; i < n; ++i) work[i] = d[i];

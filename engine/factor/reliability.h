@@ -92,28 +92,55 @@ void RLLIST(int n, int d, long k, double* list, double value, const double* t, i
 void SPLITRL(Run& run, int n, const double* S, double* D, double* t, double* ones, int* order, int* best,
              double* results);
 
-// QPGEN2: minimises -d'b + 1/2 b'Db subject to A'b >= b0, the first meq
-// constraints equalities (Goldfarb and Idnani's dual method). D (n x n,
-// leading dimension ldd) is factorised here and returns J; d returns D^-1 d;
-// A (n x q, leading dimension lda) and b0 may return equality columns with
-// their signs turned. iact (q) holds the active constraints (1-based, in
-// order of entry), nact their count, iter the additions and the drops.
-// work: 2n + r(r+5)/2 + 2q + 1 reals, r = min(n, q); the multiplier of the
-// j-th active constraint at work[2n + r + j - 1]. ierr (0 on entry): 0
-// solved, 1 inconsistent constraints, 2 D not positive definite or more
-// than 100 additions or drops.
-void QPGEN2(double* D, double* d, int ldd, int n, double* b, double& value, double* A, double* b0, int lda,
-            int q, int meq, int* iact, int& nact, int* iter, double* work, int& ierr);
+// The objective -d'b + 1/2 b'Db of QPGEN2: D (n x n, leading dimension
+// ldd) and d (n).
+struct QuadraticObjective {
+  double* D = nullptr;
+  double* d = nullptr;
+  int ldd = 0;
+  int n = 0;
+};
+
+// The constraints A'b >= b0 of QPGEN2: A (n x q, leading dimension lda) and
+// b0 (q), the first meq of them equalities.
+struct LinearConstraints {
+  double* A = nullptr;
+  double* b0 = nullptr;
+  int lda = 0;
+  int q = 0;
+  int meq = 0;
+};
+
+// QPGEN2: minimises the objective subject to the constraints (Goldfarb and
+// Idnani's dual method). D is factorised here and returns J; d returns
+// D^-1 d; A and b0 may return equality columns with their signs turned.
+// iact (q) holds the active constraints (1-based, in order of entry), nact
+// their count, iter the additions and the drops. work: 2n + r(r+5)/2 + 2q + 1
+// reals, r = min(n, q); the multiplier of the j-th active constraint at
+// work[2n + r + j - 1]. ierr (0 on entry): 0 solved, 1 inconsistent
+// constraints, 2 D not positive definite or more than 100 additions or
+// drops.
+void QPGEN2(const QuadraticObjective& objective, double* b, double& value,
+            const LinearConstraints& constraints, int* iact, int& nact, int* iter, double* work, int& ierr);
 
 // INITT: T (n x n by columns) := 1 where column j <= min(row i, r), else 0.
 void INITT(double* T, int n, int r);
 
+// The work arrays of GLBBW for order n: T (n x n), P (packed), v, w, fv1,
+// fv2 (n each).
+struct GlbWork {
+  double* T = nullptr;
+  double* P = nullptr;
+  double* v = nullptr;
+  double* w = nullptr;
+  double* fv1 = nullptr;
+  double* fv2 = nullptr;
+};
+
 // GLBBW: the greatest lower bound of packed S (order n) by row iteration:
 // bound (-9 when none was found), the number of common factors and the rank
-// of T T' (-9 on failure), psi (n; all -9 on failure). Work: T (n x n), P
-// (packed), v, w, fv1, fv2 (n each).
-void GLBBW(const double* S, int n, double& bound, int& common, int& rank, double* psi, double* T, double* P,
-           double* v, double* w, double* fv1, double* fv2);
+// of T T' (-9 on failure), psi (n; all -9 on failure).
+void GLBBW(const double* S, int n, double& bound, int& common, int& rank, double* psi, const GlbWork& work);
 
 // MTFSUB: one pass of minimum trace factor analysis of packed S (order n):
 // pass 1 the dimension-free lower bound (result slot 4, corrected 5), 2 the

@@ -64,7 +64,7 @@ TEST(Glbbw, TwoVariables) {
   double psi[2], T[4], P[3], v[2], w[2], f1[2], f2[2];
   double bound = 0.0;
   int common = 0, rank = 0;
-  GLBBW(S, 2, bound, common, rank, psi, T, P, v, w, f1, f2);
+  GLBBW(S, 2, bound, common, rank, psi, GlbWork{T, P, v, w, f1, f2});
   EXPECT_NEAR(bound, 4.0 / 7.0, 1e-5);
   EXPECT_NEAR(psi[0], 1.0, 1e-4);
   EXPECT_NEAR(psi[1], 2.0, 1e-4);
@@ -144,7 +144,7 @@ TEST(Mtfsub, OneFactorMatrix) {
   // The unique variances 1 - l^2 solve the problem exactly.
   double psi[4], T[16], P[10], v[4], w[4], f1[4], f2[4], bound = 0.0;
   int common = 0, rank = 0;
-  GLBBW(S.data(), 4, bound, common, rank, psi, T, P, v, w, f1, f2);
+  GLBBW(S.data(), 4, bound, common, rank, psi, GlbWork{T, P, v, w, f1, f2});
   EXPECT_NEAR(bound, sum * sum / (sum * sum + unique), 1e-5);
   for (int i = 0; i < 4; ++i) EXPECT_NEAR(psi[i], 1.0 - l[i] * l[i], 1e-3);
 }

@@ -28,8 +28,8 @@ struct Problem {
     const int r = std::min(n, q);
     work.assign(2 * n + r * (r + 5) / 2 + 2 * q + 1, 0.0);
     iact.assign(q, -1);
-    QPGEN2(D.data(), d.data(), n, n, b.data(), value, A.data(), b0.data(), n, q, meq, iact.data(), nact, iter,
-           work.data(), ierr);
+    QPGEN2(QuadraticObjective{D.data(), d.data(), n, n}, b.data(), value,
+           LinearConstraints{A.data(), b0.data(), n, q, meq}, iact.data(), nact, iter, work.data(), ierr);
   }
   double multiplier(int j) const { return work[2 * n + std::min(n, q) + j - 1]; }
 };
