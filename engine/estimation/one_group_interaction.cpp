@@ -238,7 +238,7 @@ double residual_chisquare(Run& run, OneGroupPhase& s, const ExtendedMoments& x) 
   if (ORTHCN(run, q, NCON, C.data(), K.data(), run.TECH.TOL) != 0) return -9.0;
   const int r = q - NCON;
   std::vector<double> DK(static_cast<std::size_t>(m) * r);
-  MTXP(m, q, r, D.data(), K.data(), DK.data(), m, q, q, r, m, r);
+  MTXP(ProductShape{m, q, r}, D.data(), K.data(), DK.data(), StorageDimensions{m, q, q, r, m, r});
   NEVITT(run, DK.data(), m, m, r, x.e.data(), x.gamma.data(), t);
   return t;
 }

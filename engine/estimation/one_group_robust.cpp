@@ -226,7 +226,7 @@ void residual_statistic(Run& run, const OneGroupPhase& s, const std::vector<doub
     if (ORTHCN(run, q, c, s.a.C, K.data(), run.TECH.TOL) == 0) {
       const int r = q - c;
       std::vector<double> DK(static_cast<std::size_t>(n) * r);
-      MTXP(n, q, r, Delta.data(), K.data(), DK.data(), n, q, q, r, n, r);
+      MTXP(ProductShape{n, q, r}, Delta.data(), K.data(), DK.data(), StorageDimensions{n, q, q, r, n, r});
       NEVITT(run, DK.data(), n, n, r, e.data(), Gamma, t);
       browne_statistic(run, DK.data(), n, r, e, Gi, 3, t);
     }
@@ -267,7 +267,7 @@ void agls_residual_stage(Run& run, OneGroupPhase& s, const MethodPass& mp, bool 
   if (ORTHCN(run, q, c, a.C, K.data(), run.TECH.TOL) != 0) return;
   const int r = q - c;
   std::vector<double> DK(static_cast<std::size_t>(n) * r);
-  MTXP(n, q, r, Delta.data(), K.data(), DK.data(), n, q, q, r, n, r);
+  MTXP(ProductShape{n, q, r}, Delta.data(), K.data(), DK.data(), StorageDimensions{n, q, q, r, n, r});
   double t = run.ModelStatistics.S(15);
   browne_statistic(run, DK.data(), n, r, e, Gi, 3, t);
   run.ModelStatistics.S(15) = t;

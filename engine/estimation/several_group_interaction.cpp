@@ -100,7 +100,7 @@ double stacked_statistic(Run& run, const std::vector<InteractionGroup>& groups,
   if (ORTHCN(run, q, NCON, Ck.data(), K.data(), run.TECH.TOL) != 0) return -9.0;
   const int r = q - NCON;
   std::vector<double> DK(static_cast<std::size_t>(M) * r);
-  MTXP(M, q, r, D.data(), K.data(), DK.data(), M, q, q, r, M, r);
+  MTXP(ProductShape{M, q, r}, D.data(), K.data(), DK.data(), StorageDimensions{M, q, q, r, M, r});
   NEVITT(run, DK.data(), M, M, r, e.data(), V.data(), t);
   return t;
 }

@@ -132,7 +132,7 @@ int TDELTA(Run& run, int q, int pw, const std::vector<double>& sigma_w, const st
     return 8;
   }
   out.T.assign(qq, 0.0);
-  MTXP(q, q, q, out.L.data(), V.data(), out.T.data(), q, q, q, q, q, q);
+  MTXP(ProductShape{q, q, q}, out.L.data(), V.data(), out.T.data(), StorageDimensions{q, q, q, q, q, q});
   INVSQM(run, out.T.data(), q, 0.0, ierr, ip.data(), -1);
   if (ierr != 0) {
     tdelta_error(run, 7);

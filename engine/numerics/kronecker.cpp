@@ -20,9 +20,11 @@ inline std::size_t at(int i, int j, int ld) {
 
 // CROSS: C = A (x) B, (m1 m2) x (n1 n2) with leading dimension ldc, for A
 // (m1 x n1, lda) and B (m2 x n2, ldb): C((i-1)m2 + k, (j-1)n2 + l) =
-// A(i,j) B(k,l). na, nb, nc are declared second dimensions, not used.
-void CROSS(int m1, int n1, int m2, int n2, const double* A, const double* B, double* C, int lda, int /*na*/,
-           int ldb, int /*nb*/, int ldc, int /*nc*/) {
+// A(i,j) B(k,l). The declared second dimensions in `dims` are not used.
+void CROSS(const KroneckerShape& shape, const double* A, const double* B, double* C,
+           const StorageDimensions& dims) {
+  const int m1 = shape.m1, n1 = shape.n1, m2 = shape.m2, n2 = shape.n2;
+  const int lda = dims.lda, ldb = dims.ldb, ldc = dims.ldc;
   for (int i = 1; i <= m1; ++i)
     for (int j = 1; j <= n1; ++j)
       for (int k = 1; k <= m2; ++k)
@@ -104,7 +106,7 @@ void contract_and_scale(bool flag, int n, int m, double* W, const double* K, dou
 void CROSYM(bool flag, int n, int m, const double* S, double* W, double* K, double scale, int* IDX) {
   const int nn = n * (n + 1) / 2;
   SYM(S, W, n, nn);
-  CROSS(n, n, n, n, W, W, K, n, n, n, n, m, m);
+  CROSS(KroneckerShape{n, n, n, n}, W, W, K, StorageDimensions{n, n, n, n, m, m});
   contract_and_scale(flag, n, m, W, K, scale, IDX);
 }
 
@@ -116,7 +118,7 @@ void CROSYM2(bool flag, int n, int m, const double* S1, const double* S2, double
   const int nn = n * (n + 1) / 2;
   SYM(S1, W, n, nn);
   SYM(S2, W + m, n, nn);
-  CROSS(n, n, n, n, W, W + m, K, n, n, n, n, m, m);
+  CROSS(KroneckerShape{n, n, n, n}, W, W + m, K, StorageDimensions{n, n, n, n, m, m});
   contract_and_scale(flag, n, m, W, K, scale, IDX);
 }
 

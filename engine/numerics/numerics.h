@@ -36,9 +36,27 @@ void IDENTY(double* S, int n);
 void CROSSLS(double* S, int p, int q, bool flag);
 void TRNSPOS(const double* A, double* B, int m, int n);
 
+// The storage of the full matrices A, B and C of MTXP and CROSS: leading
+// dimensions lda, ldb, ldc and declared second dimensions na, nb, nc (the
+// routines do not use the second dimensions).
+struct StorageDimensions {
+  int lda = 0;
+  int na = 0;
+  int ldb = 0;
+  int nb = 0;
+  int ldc = 0;
+  int nc = 0;
+};
+
 // ---- Products of full and packed matrices (packed_products.cpp) ----
-void MTXP(int l, int m, int n, const double* A, const double* B, double* C, int lda, int ma, int ldb, int nb,
-          int ldc, int nc);
+// The shape of MTXP's product: A is l x m, B m x n.
+struct ProductShape {
+  int l = 0;
+  int m = 0;
+  int n = 0;
+};
+void MTXP(const ProductShape& shape, const double* A, const double* B, double* C,
+          const StorageDimensions& dims);
 void MLFFTR(const double* A, const double* B, double* C, int k, int m, int n);
 void MLTRFF(const double* A, const double* B, double* C, int k, int m, int n);
 void MLPTRN(double* C, const double* A, int m, int n);
@@ -83,8 +101,15 @@ void COVCOR(double* C, int n, int* KD, const double* S);
 void MMANDS(double* R, double* S, double* V, int n, int mode);
 
 // ---- Kronecker and duplication products (kronecker.cpp) ----
-void CROSS(int m1, int n1, int m2, int n2, const double* A, const double* B, double* C, int lda, int na,
-           int ldb, int nb, int ldc, int nc);
+// The shapes of CROSS's factors: A is m1 x n1, B m2 x n2.
+struct KroneckerShape {
+  int m1 = 0;
+  int n1 = 0;
+  int m2 = 0;
+  int n2 = 0;
+};
+void CROSS(const KroneckerShape& shape, const double* A, const double* B, double* C,
+           const StorageDimensions& dims);
 void GETDUP(int n, int* IDX);
 void KRONSM(int m, int nn, const int* IDX, const double* K, double* R);
 void KRONFL(int m, int nn, const int* IDX, const double* K, double* R);

@@ -77,9 +77,11 @@ double packed_row_col(const double* X, const double* Y, int i, int j, int n) {
 
 // MTXP: C (l x n, leading dimension ldc) = A (l x m, lda) * B (m x n, ldb).
 // Per column j of C: clear it, then add B(k,j) * column k of A for k = 1..m.
-// ma, nb and nc are declared second dimensions and are not used.
-void MTXP(int l, int m, int n, const double* A, const double* B, double* C, int lda, int /*ma*/, int ldb,
-          int /*nb*/, int ldc, int /*nc*/) {
+// The declared second dimensions in `dims` are not used.
+void MTXP(const ProductShape& shape, const double* A, const double* B, double* C,
+          const StorageDimensions& dims) {
+  const int l = shape.l, m = shape.m, n = shape.n;
+  const int lda = dims.lda, ldb = dims.ldb, ldc = dims.ldc;
   for (int j = 1; j <= n; ++j) {
     for (int i = 1; i <= l; ++i) C[at(i, j, ldc)] = 0.0;
     for (int k = 1; k <= m; ++k) blas::daxpy(l, B[at(k, j, ldb)], A + at(1, k, lda), 1, C + at(1, j, ldc), 1);

@@ -123,7 +123,7 @@ void NEVITTG(Run& run, const double* Delta, int ld, int m, int q, int& unit, int
   }
   std::vector<double> DC(static_cast<std::size_t>(q) * c), V(static_cast<std::size_t>(m) * c);
   MLPSFR(q, ldc, c, DtDinv.data(), C, DC.data());
-  MTXP(m, q, c, Delta, DC.data(), V.data(), ld, q, q, c, m, c);
+  MTXP(ProductShape{m, q, c}, Delta, DC.data(), V.data(), StorageDimensions{ld, q, q, c, m, c});
   const double share = 2.0 * weight_scale;
   std::vector<double> u(static_cast<std::size_t>(d)), t(static_cast<std::size_t>(c));
   for (int j = 0; j < d; ++j) u[j] = blas::ddot(m, Q + static_cast<long>(j) * m, 1, e, 1);

@@ -105,7 +105,7 @@ void CORREC3(const double* s, const double* e, const double* A, int k, bool mean
   for (double& x : v) x = -x;
   SYM(A, full.data(), k, ks);
   std::vector<double> K(static_cast<std::size_t>(k) * k * k), C(static_cast<std::size_t>(k) * ks);
-  CROSS(k, k, 1, k, full.data(), v.data(), K.data(), k, k, 1, k, k, k * k);
+  CROSS(KroneckerShape{k, k, 1, k}, full.data(), v.data(), K.data(), StorageDimensions{k, k, 1, k, k, k * k});
   KRTRAN(k, K.data(), C.data());
   CORAUG2(nullptr, k, 1.0, C.data(), W, ks);
 }

@@ -53,7 +53,7 @@ void LIUCHI(Run& run, int n, const double* e, const double* U, const double* Gam
   const std::size_t nn = static_cast<std::size_t>(n) * n;
   std::vector<double> A(nn), A2(nn);
   MLPSYM(n, U, Gamma, A.data());
-  MTXP(n, n, n, A.data(), A.data(), A2.data(), n, n, n, n, n, n);
+  MTXP(ProductShape{n, n, n}, A.data(), A.data(), A2.data(), StorageDimensions{n, n, n, n, n, n});
   const double c1 = TRACE1(A.data(), n, n);
   const double c2 = TRACE1(A2.data(), n, n);
   const double c3 = TRACE3(A2.data(), A.data(), n);

@@ -130,7 +130,7 @@ int model_bootstrap_cases(Run& run, const ModelBootstrapInputs& in) {
       if (!upper_factor(target.data(), obs, Rt))
         return failure(run, nullptr, "THE MODEL  COVARIANCE MATRIX IS NOT POSITIVE DEFINITE.");
       T.assign(static_cast<std::size_t>(m) * m, 0.0);
-      MTXP(m, m, m, Rs.data(), Rt.data(), T.data(), m, m, m, m, m, m);
+      MTXP(ProductShape{m, m, m}, Rs.data(), Rt.data(), T.data(), StorageDimensions{m, m, m, m, m, m});
     }
     y.assign(static_cast<std::size_t>(m), 0.0);
     z.assign(static_cast<std::size_t>(m), 0.0);

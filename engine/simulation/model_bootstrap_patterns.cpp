@@ -142,7 +142,7 @@ int BBSVKH(Run& run, int p, int npatterns, const std::int32_t* observed, const d
         for (int j = 0; j < p; ++j)
           W1t[static_cast<std::size_t>(j) * p + i] = W1[static_cast<std::size_t>(i) * p + j];
       product(W2, W1t, W3, p);
-      CROSS(p, p, p, p, W2.data(), A.data(), K.data(), p, p, p, p, p2, p2);
+      CROSS(KroneckerShape{p, p, p, p}, W2.data(), A.data(), K.data(), StorageDimensions{p, p, p, p, p2, p2});
       GDOTADD(q, p2, pairs.data(), n, K.data(), H.data());
       for (int i = 0; i < p; ++i)
         for (int j = 0; j <= i; ++j) {

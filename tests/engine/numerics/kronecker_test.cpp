@@ -15,7 +15,7 @@ TEST(Kronecker, CrossFollowsTheDefinition) {
   const double a[6] = {1, 2, 3, 4, 5, 6};  // 2 x 3, leading dimension 2
   const double b[4] = {1, -1, 2, 0.5};     // 2 x 2
   Vec c(4 * 6, 0.0);
-  CROSS(2, 3, 2, 2, a, b, c.data(), 2, 3, 2, 2, 4, 6);
+  CROSS(KroneckerShape{2, 3, 2, 2}, a, b, c.data(), StorageDimensions{2, 3, 2, 2, 4, 6});
   for (int i = 1; i <= 2; ++i)
     for (int j = 1; j <= 3; ++j)
       for (int k = 1; k <= 2; ++k)

@@ -174,7 +174,8 @@ TEST(PackedProducts, FullByFull) {
     // MTXP with leading dimensions larger than the row counts.
     Full A = random_full(sh.m, sh.k, sh.m + 2), B = random_full(sh.k, sh.n, sh.k + 1);
     Full C(sh.m, sh.n, sh.m + 3);
-    MTXP(sh.m, sh.k, sh.n, A.a.data(), B.a.data(), C.a.data(), A.ld, 0, B.ld, 0, C.ld, 0);
+    MTXP(ProductShape{sh.m, sh.k, sh.n}, A.a.data(), B.a.data(), C.a.data(),
+         StorageDimensions{A.ld, 0, B.ld, 0, C.ld, 0});
     expect_full(C, mul(A, B), "MTXP");
 
     Full A2 = random_full(sh.m, sh.k), B2 = random_full(sh.n, sh.k);
@@ -307,7 +308,7 @@ TEST(PackedProducts, ZeroOrderWritesNothing) {
   MLPSVC(0, a, a, c);
   ADAT(a, a, c, 0, 1);
   Full C(2, 2);
-  MTXP(0, 1, 2, a, a, C.a.data(), 1, 1, 1, 1, 1, 1);
+  MTXP(ProductShape{0, 1, 2}, a, a, C.a.data(), StorageDimensions{1, 1, 1, 1, 1, 1});
   EXPECT_EQ(Vec(c, c + 3), (Vec{5, 5, 5}));
 }
 
