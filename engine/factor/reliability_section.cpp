@@ -70,7 +70,7 @@ void RELEQU(Run& run, const char* labels, int nlab, const SectionStatements& s, 
       int term = 0;
       std::int32_t ival = 0;
       double rval = 0.0;
-      GETVAL(run, pos, len, ival, rval, text, term, ',', ',', ';', key == 4 ? 10 : 0);
+      GETVAL(run, pos, len, ival, rval, text, term, ValueStops{',', ',', ';'}, key == 4 ? 10 : 0);
       if (key == 4) {
         r.L4STARTS = ival;
         if (ival > 10000) {
@@ -92,7 +92,7 @@ void RELEQU(Run& run, const char* labels, int nlab, const SectionStatements& s, 
     for (;;) {
       const int item_start = pos;
       int kind = 0, n1 = 0, n2 = 0, term = 0;
-      GETTOO(run, labels, nlab, text, len, 3, pos, kind, n1, n2, term);
+      GETTOO(run, LabelTable{labels, nlab}, text, len, 3, pos, kind, n1, n2, term);
       if (kind == 0) break;
       if (kind != 1) {
         RELERR(run, 3, errors, text, len);

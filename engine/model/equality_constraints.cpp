@@ -70,7 +70,7 @@ void EICON(Run& run, const ConstraintMatrix& rows, int R0, int& K, const std::in
     std::int32_t iv = 0;
     double rv = 0.0;
     int term = 0;
-    GETVAL(run, pos, end, iv, rv, stmt, term, '(', '=', ';', 1100);
+    GETVAL(run, pos, end, iv, rv, stmt, term, ValueStops{'(', '=', ';'}, 1100);
     for (;;) {
       if (term != 0 || pos > end || stmt[pos - 1] != '(') {
         fail(168, pos);
@@ -102,8 +102,8 @@ void EICON(Run& run, const ConstraintMatrix& rows, int R0, int& K, const std::in
       if (run.NGRDEF > 1) RECVAR(run, u, lists, lists ? 1 : 0);
       const int off = free_offset(run, u);
       int flag = 0, result = 0, t = 0;
-      CHKVAR(run, q, end, stmt, KEYS + off, run.GroupCounts[u - 1][GC_NFREE - 1], t, flag, result, -1,
-             nlabels, labels);
+      CHKVAR(run, q, end, stmt, ParameterCodes{KEYS + off, run.GroupCounts[u - 1][GC_NFREE - 1]}, t, flag,
+             result, -1, LabelTable{labels, nlabels});
       pos = q;
       // The lookup steps over a "=" directly followed by the final ";".
       if (pos > 1 && pos <= end && stmt[pos - 1] == ';' && stmt[pos - 2] == '=') --pos;
@@ -124,7 +124,7 @@ void EICON(Run& run, const ConstraintMatrix& rows, int R0, int& K, const std::in
       row[k - 1] = static_cast<float>(c);
       if (pos <= end && stmt[pos - 1] == '=') {
         ++pos;
-        GETVAL(run, pos, end, iv, rv, stmt, term, ';', ';', ';', 0);
+        GETVAL(run, pos, end, iv, rv, stmt, term, ValueStops{';', ';', ';'}, 0);
         if (term == 2) {
           abandon();  // reported by the number reader
           break;
@@ -133,7 +133,7 @@ void EICON(Run& run, const ConstraintMatrix& rows, int R0, int& K, const std::in
         if (mean_structure) ++K;
         break;
       }
-      GETVAL(run, pos, end, iv, rv, stmt, term, '(', '=', ';', 1100);
+      GETVAL(run, pos, end, iv, rv, stmt, term, ValueStops{'(', '=', ';'}, 1100);
     }
   }
 

@@ -48,7 +48,7 @@ bool moderator_pass(Run& run, const char* labels, int nlab, char* text, int len,
   while (pos <= len) {
     std::int32_t ival = 0;
     double rval = 0.0;
-    GETVAL(run, pos, len, ival, rval, text, term, '*', '=', ';', 1000);
+    GETVAL(run, pos, len, ival, rval, text, term, ValueStops{'*', '=', ';'}, 1000);
     if (run.NERR > 0) return false;
     if (term == 0) ++pos;
     GETLAB(run, labels, nlab, text, len, 8, pos, kind, num, term);
@@ -118,7 +118,7 @@ bool DEISGB(Run& run, std::int32_t* isg, std::int32_t* isb, double* values, int 
       std::int32_t ival = 0;
       double rval = 0.0;
       const int number_start = pos;
-      GETVAL(run, pos, len, ival, rval, text, term, '*', '=', ';', 1000);
+      GETVAL(run, pos, len, ival, rval, text, term, ValueStops{'*', '=', ';'}, 1000);
       if (run.NERR > 0) return true;
       bool digits = false;
       for (int p = number_start; p < pos; ++p)

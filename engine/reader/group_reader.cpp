@@ -369,7 +369,8 @@ void VERGRP(Run& run, int first, int last, int code) {
       std::int32_t ival = 0;
       double rval = 0.0;
       int term = 0;
-      if (!guarded_value(run, pos, last, ival, rval, s.data(), term, 'R', ',', ';', 1000) || run.NGRDEF > 1)
+      if (!guarded_value(run, pos, last, ival, rval, s.data(), term, ValueStops{'R', ',', ';'}, 1000) ||
+          run.NGRDEF > 1)
         break;
       if (ival > kMaxGroups) {
         // The per-group tables hold 100 groups: refuse more before any of

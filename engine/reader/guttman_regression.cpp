@@ -57,7 +57,7 @@ void GUTTSYN(Run& run, const SectionStatements& s, const char* labels, int nlab,
         std::int32_t iv = 0;
         double rv = 0.0;
         int term = 0;
-        GETVAL(run, pos, end, iv, rv, text, term, ',', ',', ';', 12);
+        GETVAL(run, pos, end, iv, rv, text, term, ValueStops{',', ',', ';'}, 12);
         gu.GUITEM = iv;
         if (iv > 50) GUTTERR(run, 5, errors, text, end, 1);
         break;
@@ -74,7 +74,7 @@ void GUTTSYN(Run& run, const SectionStatements& s, const char* labels, int nlab,
           std::int32_t iv = 0;
           double rv = 0.0;
           int term = 0;
-          if (!guarded_value(run, pos, end, iv, rv, text, term, ',', ',', ';', 0)) break;
+          if (!guarded_value(run, pos, end, iv, rv, text, term, ValueStops{',', ',', ';'}, 0)) break;
           if (nrange < 2) range[nrange++] = iv + rv;
           if (term != -1) break;
           ++pos;
@@ -83,7 +83,7 @@ void GUTTSYN(Run& run, const SectionStatements& s, const char* labels, int nlab,
       case 4:
         for (;;) {
           int kind = 0, n1 = 0, n2 = 0, term = 0;
-          read_range(run, labels, nlab, text, end, 3, pos, kind, n1, n2, term);
+          read_range(run, LabelTable{labels, nlab}, text, end, 3, pos, kind, n1, n2, term);
           if (kind == 0) break;
           if (kind != 1) {
             GUTTERR(run, 3, errors, text, end, 1);

@@ -104,7 +104,7 @@ int INTSYN(Run& run, const SectionStatements& s, std::int32_t* records, double* 
           std::int32_t ival = 0;
           double rval = 0.0;
           int vterm = 0;
-          GETVAL(run, pos, len, ival, rval, text, vterm, '*', '=', ';', 1000);
+          GETVAL(run, pos, len, ival, rval, text, vterm, ValueStops{'*', '=', ';'}, 1000);
           if (run.NERR > 0) return nrec;
           if (vterm == 1) return fail(1);
           if (vterm == 0) ++pos;

@@ -55,7 +55,7 @@ void LABSYN(Run& run, const SectionStatements& s, char* table, int& size, int& c
     int pos = 2, term = 0;
     std::int32_t number = 0;
     double fraction = 0.0;
-    GETVAL(run, pos, len, number, fraction, text, term, '=', '=', ';', 1010);
+    GETVAL(run, pos, len, number, fraction, text, term, ValueStops{'=', '=', ';'}, 1010);
     // The entry in 64 bits: an F number near the integer limit would
     // overflow the sum.
     std::int64_t entry = 0;

@@ -137,8 +137,8 @@ void LMTSYN(Run& run, const SectionStatements& s, const std::int32_t* plist, std
             moved = true;
           }
           int term = 0, flag = 0, code = 0;
-          CHKVAR(run, pos, end, text, plist + offset, run.count(g, GC_NFREE), term, flag, code, 1, nlab,
-                 labels);
+          CHKVAR(run, pos, end, text, ParameterCodes{plist + offset, run.count(g, GC_NFREE)}, term, flag,
+                 code, 1, LabelTable{labels, nlab});
           if (code == 0) break;
           if (flag != 1) {
             error(8);
@@ -246,7 +246,7 @@ void LMTSYN(Run& run, const SectionStatements& s, const std::int32_t* plist, std
           int in_block = 0;
           for (;;) {
             int kind = 0, n1 = 0, n2 = 0, term = 0;
-            read_range(run, labels, nlab, text, end, 1, pos, kind, n1, n2, term);
+            read_range(run, LabelTable{labels, nlab}, text, end, 1, pos, kind, n1, n2, term);
             if (kind == 0) {
               stop = true;
               break;
@@ -299,7 +299,7 @@ void LMTSYN(Run& run, const SectionStatements& s, const std::int32_t* plist, std
           std::int32_t iv = 0;
           double rv = 0.0;
           int term = 0;
-          if (!guarded_value(run, pos, end, iv, rv, text, term, ',', ',', ';', 11)) break;
+          if (!guarded_value(run, pos, end, iv, rv, text, term, ValueStops{',', ',', ';'}, 11)) break;
           if (run.LAG >= kMaxLmBlocks) {
             error(10);
             break;

@@ -34,7 +34,8 @@ bool digit(char c) { return c >= '0' && c <= '9'; }
 }  // namespace
 
 void GETVAL(Run& run, int& pos, int end, std::int32_t& ival, double& rval, const char* text, int& term,
-            char c1, char c2, char c3, int mode) {
+            const ValueStops& stops, int mode) {
+  const char c1 = stops.c1, c2 = stops.c2, c3 = stops.c3;
   const int start = pos;
   std::int64_t iv = 0;
   double frac = 0.0;
@@ -221,9 +222,9 @@ void GETVAL(Run& run, int& pos, int end, std::int32_t& ival, double& rval, const
 // A value that counts only when reading it raised no new error: GETVAL,
 // then true when NERR is as it was (a refused value is not used).
 bool guarded_value(Run& run, int& pos, int end, std::int32_t& ival, double& rval, const char* text, int& term,
-                   char c1, char c2, char c3, int mode) {
+                   const ValueStops& stops, int mode) {
   const std::int32_t nerr = run.NERR;
-  GETVAL(run, pos, end, ival, rval, text, term, c1, c2, c3, mode);
+  GETVAL(run, pos, end, ival, rval, text, term, stops, mode);
   return run.NERR == nerr;
 }
 

@@ -52,11 +52,11 @@ inline int find_char(const char* text, int from, int to, char c) {
 // GETTOO that also reads a range when an earlier error of the job has
 // already raised NERR (the token layer reads ranges only while NERR is 0).
 // The job's error count keeps whatever either side raised.
-inline void read_range(Run& run, const char* labels, int nlab, const char* text, int end, int set, int& pos,
+inline void read_range(Run& run, const LabelTable& table, const char* text, int end, int set, int& pos,
                        int& kind, int& num1, int& num2, int& term) {
   const std::int32_t saved = run.NERR;
   run.NERR = 0;
-  GETTOO(run, labels, nlab, text, end, set, pos, kind, num1, num2, term);
+  GETTOO(run, table, text, end, set, pos, kind, num1, num2, term);
   if (saved > 0) run.NERR = std::max(saved, run.NERR);
 }
 
@@ -72,7 +72,7 @@ inline bool parameter_group(Run& run, const char* text, int& pos, int end, int n
   double rv = 0.0;
   int term = 0;
   int p = pos + 1;
-  GETVAL(run, p, end, iv, rv, text, term, ',', ',', ';', 12);
+  GETVAL(run, p, end, iv, rv, text, term, ValueStops{',', ',', ';'}, 12);
   if (iv < 1 || iv > std::max(1, ngroups)) {
     GLBERR(run, 7, 0, text + pos - 1, end - pos + 1);  // no such group
     return false;
@@ -88,7 +88,8 @@ inline void probability_value(Run& run, const char* text, int& pos, int end, flo
   std::int32_t iv = 0;
   double rv = 0.0;
   int term = 0;
-  if (guarded_value(run, pos, end, iv, rv, text, term, ',', ',', ';', 3)) target = static_cast<float>(rv);
+  if (guarded_value(run, pos, end, iv, rv, text, term, ValueStops{',', ',', ';'}, 3))
+    target = static_cast<float>(rv);
 }
 
 // Free parameters of the groups before group g.

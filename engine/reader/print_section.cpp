@@ -69,7 +69,7 @@ void PRTOUT(Run& run) {
         std::int32_t ival = 0;
         double rval = 0.0;
         int term = 0;
-        if (!guarded_value(run, pos, k.end, ival, rval, k.text, term, ',', ',', ';', 12)) break;
+        if (!guarded_value(run, pos, k.end, ival, rval, k.text, term, ValueStops{',', ',', ';'}, 12)) break;
         if (k.rule == 3) {
           if (ival == 80)
             pr.JPROUT = 1;

@@ -46,20 +46,37 @@ void STOCON(Run& run, int& nchar, int& ndir, std::int32_t* count, std::int32_t* 
 // Delimiter set n (1-11): the three stop characters c1, c2, c3.
 void delimiter_set(int set, char& c1, char& c2, char& c3);
 void GETKEY(Run& run, char key[2], int& pos, int spare, int& status);
+// The three characters that end a number for GETVAL (as delimiter_set
+// gives them).
+struct ValueStops {
+  char c1 = ' ';
+  char c2 = ' ';
+  char c3 = ' ';
+};
 void GETVAL(Run& run, int& pos, int end, std::int32_t& ival, double& rval, const char* text, int& term,
-            char c1, char c2, char c3, int mode);
+            const ValueStops& stops, int mode);
 // GETVAL whose value counts only when it raised no new error: true when
 // NERR is unchanged.
 bool guarded_value(Run& run, int& pos, int end, std::int32_t& ival, double& rval, const char* text, int& term,
-                   char c1, char c2, char c3, int mode);
+                   const ValueStops& stops, int mode);
 // `labels`: nlab entries of 8 characters, back to back.
 void GETLAB(Run& run, const char* labels, int nlab, const char* text, int end, int set, int& pos, int& kind,
             int& num, int& term);
-void GETTOO(Run& run, const char* labels, int nlab, const char* text, int end, int set, int& pos, int& kind,
+// The labels a variable name is looked up in: nlab entries of 8
+// characters, back to back.
+struct LabelTable {
+  const char* labels = nullptr;
+  int nlab = 0;
+};
+void GETTOO(Run& run, const LabelTable& table, const char* text, int end, int set, int& pos, int& kind,
             int& num1, int& num2, int& term);
-// `plist`: the group's free-parameter codes plist[0..nplist-1].
-void CHKVAR(Run& run, int& pos, int end, const char* text, const std::int32_t* plist, int nplist, int& term,
-            int& flag, int& result, int mode, int nlab, const char* labels);
+// The group's free-parameter codes plist[0..nplist-1].
+struct ParameterCodes {
+  const std::int32_t* plist = nullptr;
+  int nplist = 0;
+};
+void CHKVAR(Run& run, int& pos, int end, const char* text, const ParameterCodes& codes, int& term, int& flag,
+            int& result, int mode, const LabelTable& table);
 // pair = {kind X, number X, kind Y, number Y}; `code` receives the
 // parameter code; text(1..len) is shown with an error.
 void CHKLST(Run& run, const int pair[4], const std::int32_t* plist, int nplist, int& found, int& flag,

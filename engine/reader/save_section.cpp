@@ -88,7 +88,7 @@ void SAVSYN(Run& run, const SectionStatements& s, int nvars, const char* names, 
           std::int32_t iv = 0;
           double rv = 0.0;
           int term = 0;
-          if (!guarded_value(run, pos, end, iv, rv, text, term, ',', ',', ';', 10)) break;
+          if (!guarded_value(run, pos, end, iv, rv, text, term, ValueStops{',', ',', ';'}, 10)) break;
           if (iv < 3 || iv > 8)
             SAVERR(run, 3, errors, text, end, 1);
           else
@@ -108,7 +108,7 @@ void SAVSYN(Run& run, const SectionStatements& s, int nvars, const char* names, 
           std::int32_t iv = 0;
           double rv = 0.0;
           int term = 0;
-          if (guarded_value(run, pos, end, iv, rv, text, term, ',', ',', ';', 12)) o.SVPERL = iv;
+          if (guarded_value(run, pos, end, iv, rv, text, term, ValueStops{',', ',', ';'}, 12)) o.SVPERL = iv;
         }
         break;
       case 7:

@@ -97,7 +97,7 @@ struct SimulationParse {
   bool number(int& pos, double& value, int& term, char c1, char c2, char c3, int mode) {
     std::int32_t iv = 0;
     double rv = 0.0;
-    const bool kept = guarded_value(run, pos, end, iv, rv, text, term, c1, c2, c3, mode);
+    const bool kept = guarded_value(run, pos, end, iv, rv, text, term, ValueStops{c1, c2, c3}, mode);
     value = iv + rv;
     return kept;
   }
@@ -441,7 +441,7 @@ void ANAVAR(Run& run, const char* text, int& kind, int range[2], const std::int3
   }
   int k = 0, n1 = 0, n2 = 0, term = 0;
   int pos = cursor;
-  if (stop > cursor) read_range(run, labels, nlab, text, stop - 1, 3, pos, k, n1, n2, term);
+  if (stop > cursor) read_range(run, LabelTable{labels, nlab}, text, stop - 1, 3, pos, k, n1, n2, term);
   cursor = stop;
   kind = 0;
   if (k < 1) return;

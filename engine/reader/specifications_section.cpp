@@ -166,7 +166,7 @@ void variable_list(Run& run, const char* text, int len, int pos, const char* lab
                    bool auxiliary, Apply apply) {
   for (;;) {
     int kind = 0, n1 = 0, n2 = 0, term = 0;
-    GETTOO(run, labels, nlab, text, len, 3, pos, kind, n1, n2, term);
+    GETTOO(run, LabelTable{labels, nlab}, text, len, 3, pos, kind, n1, n2, term);
     if (kind == 0) {
       if (auxiliary) error_390(run);
       return;
@@ -287,7 +287,7 @@ struct SpecStatement {
     int pos = value, term = 0;
     std::int32_t ival = 0;
     double rval = 0.0;
-    GETVAL(run, pos, len, ival, rval, text, term, c1, ',', ';', mode);
+    GETVAL(run, pos, len, ival, rval, text, term, ValueStops{c1, ',', ';'}, mode);
     return ival;
   }
   // A count that sizes the data's arrays: above kMaxDataCount it is
@@ -302,7 +302,7 @@ struct SpecStatement {
   double real(int mode, int& pos, int& term) {
     std::int32_t ival = 0;
     double rval = 0.0;
-    GETVAL(run, pos, len, ival, rval, text, term, ',', ',', ';', mode);
+    GETVAL(run, pos, len, ival, rval, text, term, ValueStops{',', ',', ';'}, mode);
     return static_cast<double>(ival) + rval;
   }
   // One variable after "=": its kind, its number in `num`.
@@ -443,7 +443,7 @@ bool SpecStatement::data_keyword() {
         int term = 0;
         std::int32_t ival = 0;
         double rval = 0.0;
-        GETVAL(run, pos, len, ival, rval, text, term, ',', ',', ';', 12);
+        GETVAL(run, pos, len, ival, rval, text, term, ValueStops{',', ',', ';'}, 12);
         if (ival > 0) INSORT(run.NDEL.data(), ival, run.NODEL);
         if (run.NODEL >= kMaxDeletedCases || term != -1 || run.NERR > 0) break;
         ++pos;
@@ -791,7 +791,7 @@ bool SpecStatement::variable_keyword() {
       int pos = value, term = 0;
       std::int32_t ival = 0;
       double rval = 0.0;
-      GETVAL(run, pos, len, ival, rval, text, term, ',', ',', ';', 2);
+      GETVAL(run, pos, len, ival, rval, text, term, ValueStops{',', ',', ';'}, 2);
       if (ival == 1) run.RmseaScaled = 1;
       break;
     }

@@ -31,7 +31,7 @@ void value_list(Run& run, int& pos, F apply) {
 // A number of the given mode (delimiter set 6).
 void number(Run& run, int& pos, std::int32_t& ival, double& rval, int mode) {
   int term = 0;
-  GETVAL(run, pos, run.LSTMT, ival, rval, run.LINBUF.STMT.data(), term, ',', ',', ';', mode);
+  GETVAL(run, pos, run.LSTMT, ival, rval, run.LINBUF.STMT.data(), term, ValueStops{',', ',', ';'}, mode);
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ void THRSYN(Run& run, const SectionStatements& s, double* values, std::int32_t* 
       continue;
     }
     ++pos;
-    GETVAL(run, pos, end, iv, rv, text, term, '-', ',', '=', 1010);
+    GETVAL(run, pos, end, iv, rv, text, term, ValueStops{'-', ',', '='}, 1010);
     const char stop1 = at(text, pos, end);
     if (iv < 1 || (stop1 != '=' && stop1 != ',' && stop1 != '-')) {
       fail(2);
@@ -71,7 +71,7 @@ void THRSYN(Run& run, const SectionStatements& s, double* values, std::int32_t* 
         continue;
       }
       ++pos;
-      GETVAL(run, pos, end, iv, rv, text, term, '-', ',', '=', 1010);
+      GETVAL(run, pos, end, iv, rv, text, term, ValueStops{'-', ',', '='}, 1010);
       const char stop2 = at(text, pos, end);
       if (iv < 1 || (stop2 != '=' && stop2 != ',')) {
         fail(2);
@@ -83,7 +83,7 @@ void THRSYN(Run& run, const SectionStatements& s, double* values, std::int32_t* 
     int row_first = 2, row_last = cmax + 1, k = 0;
     if (at(text, pos, end) == ',') {
       ++pos;
-      GETVAL(run, pos, end, iv, rv, text, term, '=', '=', '=', 1010);
+      GETVAL(run, pos, end, iv, rv, text, term, ValueStops{'=', '=', '='}, 1010);
       if (iv < 1 || at(text, pos, end) != '=') {
         fail(4);
         text += end;
@@ -93,7 +93,7 @@ void THRSYN(Run& run, const SectionStatements& s, double* values, std::int32_t* 
       row_first = row_last = k + 1;
     }
     ++pos;  // past "="
-    GETVAL(run, pos, end, iv, rv, text, term, '*', ';', ';', 1000);
+    GETVAL(run, pos, end, iv, rv, text, term, ValueStops{'*', ';', ';'}, 1000);
     int code = 0;
     if (at(text, pos, end) == '*')
       code = 1;
@@ -224,7 +224,7 @@ void TEICON(Run& run, float* rows, float* rhs, const SectionStatements& s, const
       std::int32_t iv = 0;
       double rv = 0.0;
       int term = 0;
-      GETVAL(run, pos, end, iv, rv, text, term, '(', '(', ';', 1100);
+      GETVAL(run, pos, end, iv, rv, text, term, ValueStops{'(', '(', ';'}, 1100);
       const double coefficient = iv + rv;
       if (at(text, pos, end) != '(') {
         fail(204);
@@ -240,7 +240,7 @@ void TEICON(Run& run, float* rows, float* rhs, const SectionStatements& s, const
         break;
       }
       ++pos;
-      GETVAL(run, pos, end, iv, rv, text, term, ')', ',', ';', 1010);
+      GETVAL(run, pos, end, iv, rv, text, term, ValueStops{')', ',', ';'}, 1010);
       const char after = at(text, pos, end);
       if (iv < 1 || (after != ')' && after != ',')) {
         fail(206);
@@ -260,7 +260,7 @@ void TEICON(Run& run, float* rows, float* rhs, const SectionStatements& s, const
         }
         n = 0;
         ++pos;
-        GETVAL(run, pos, end, iv, rv, text, term, ')', ')', ';', 1010);
+        GETVAL(run, pos, end, iv, rv, text, term, ValueStops{')', ')', ';'}, 1010);
         if (iv < 1 || at(text, pos, end) != ')') {
           fail(209);
           break;
@@ -297,7 +297,7 @@ void TEICON(Run& run, float* rows, float* rhs, const SectionStatements& s, const
       ++pos;  // past ")"
       if (at(text, pos, end) == '=') {
         ++pos;
-        GETVAL(run, pos, end, iv, rv, text, term, ';', ';', ';', 0);
+        GETVAL(run, pos, end, iv, rv, text, term, ValueStops{';', ';', ';'}, 0);
         rhs[nrows - 1] = static_cast<float>(iv + rv);
         break;
       }

@@ -74,7 +74,7 @@ void GETLAB(Run& run, const char* labels, int nlab, const char* text, int end, i
       double rv = 0.0;
       int t = 0;
       if (p <= end) {
-        GETVAL(run, p, end, iv, rv, text, t, c1, c2, c3, 1010);
+        GETVAL(run, p, end, iv, rv, text, t, ValueStops{c1, c2, c3}, 1010);
         if (t != 2 && iv > 0 && iv <= kMaxVariableNumber) {
           kind = k;
           num = iv;
@@ -140,8 +140,10 @@ void GETLAB(Run& run, const char* labels, int nlab, const char* text, int end, i
 
 // GETTOO: a variable or, in delimiter sets 1-4, a range X TO Y or X-Y;
 // `num1`..`num2` are the numbers of the range (equal for one variable).
-void GETTOO(Run& run, const char* labels, int nlab, const char* text, int end, int set, int& pos, int& kind,
+void GETTOO(Run& run, const LabelTable& table, const char* text, int end, int set, int& pos, int& kind,
             int& num1, int& num2, int& term) {
+  const char* labels = table.labels;
+  const int nlab = table.nlab;
   GETLAB(run, labels, nlab, text, end, set, pos, kind, num1, term);
   num2 = num1;
   if (kind == 0 || set < 1 || set > 4 || term != 0 || run.NERR != 0) return;

@@ -86,7 +86,7 @@ void equation_terms(Run& run, const char* labels, int nlab, const char* text, in
     int term = 0;
     std::int32_t ival = 0;
     double rval = 0.0;
-    GETVAL(run, pos, len, ival, rval, text, term, '*', '=', ';', 1100);
+    GETVAL(run, pos, len, ival, rval, text, term, ValueStops{'*', '=', ';'}, 1100);
     if (term == 1) return;
     if (term == 0) ++pos;  // the "*"
     int kind = 0, num = 0;
@@ -228,7 +228,7 @@ void GETISP(Run& run, std::int32_t* isp, double* values, int length, const char*
     int pos = sign > 0 ? sign : eq + 1, term = 0;
     std::int32_t ival = 0;
     double rval = 0.0;
-    GETVAL(run, pos, len, ival, rval, text, term, '*', '=', ';', 1000);
+    GETVAL(run, pos, len, ival, rval, text, term, ValueStops{'*', '=', ';'}, 1000);
     value = ival + rval;
   }
   bool zero = !free && value == 0.0;
@@ -249,7 +249,7 @@ void GETISP(Run& run, std::int32_t* isp, double* values, int length, const char*
   for (int item = 0;; ++item) {
     if (item > 0) ++pos;
     int kind = 0, n1 = 0, n2 = 0, term = 0;
-    GETTOO(run, labels, nlab, text, len, 2, pos, kind, n1, n2, term);
+    GETTOO(run, LabelTable{labels, nlab}, text, len, 2, pos, kind, n1, n2, term);
     if (kind == 0) break;
     const bool ends = term == 1 || (pos <= len && text[pos - 1] == '=');
     if (mode == 1 && n1 < n2 && ends && item == 0) {

@@ -96,8 +96,8 @@ void WALSYN(Run& run, const SectionStatements& s, std::int32_t* list, int& listc
             moved = true;
           }
           int term = 0, flag = 0, place = 0;
-          CHKVAR(run, pos, end, text, plist + offset, run.count(g, GC_NFREE), term, flag, place, 0, nlab,
-                 labels);
+          CHKVAR(run, pos, end, text, ParameterCodes{plist + offset, run.count(g, GC_NFREE)}, term, flag,
+                 place, 0, LabelTable{labels, nlab});
           const bool not_free = flag == 1;
           if (place == 0 && !not_free) break;  // not a parameter written (X,Y)
           if (not_free)
@@ -111,7 +111,7 @@ void WALSYN(Run& run, const SectionStatements& s, std::int32_t* list, int& listc
             ++pos;
             std::int32_t iv = 0;
             double rv = 0.0;
-            GETVAL(run, pos, end, iv, rv, text, term, ',', ',', ';', 0);
+            GETVAL(run, pos, end, iv, rv, text, term, ValueStops{',', ',', ';'}, 0);
             constant = static_cast<float>(iv + rv);
             any_constant = true;
           }

@@ -232,7 +232,8 @@ void NLCARG(Run& run, const char* text, int tlen, int send, const DefinedNames& 
   int from = 1, term = 0;
   std::int32_t ival = 0;
   double rval = 0.0;
-  GETVAL(run, from, static_cast<int>(number.size()), ival, rval, number.c_str(), term, ';', ';', ';', 0);
+  GETVAL(run, from, static_cast<int>(number.size()), ival, rval, number.c_str(), term,
+         ValueStops{';', ';', ';'}, 0);
   const double value = static_cast<double>(ival) + rval;
   pos = p;
   std::vector<double>& con = run.DONLC2.NLCON;

@@ -42,7 +42,7 @@ TEST_P(GetvalTest, ReadsNumber) {
   std::int32_t ival = -7;
   double rval = -7;
   int term = -7;
-  GETVAL(r.run(), pos, end, ival, rval, c.text, term, c.c1, c.c2, c.c3, c.mode);
+  GETVAL(r.run(), pos, end, ival, rval, c.text, term, ValueStops{c.c1, c.c2, c.c3}, c.mode);
   const std::string report = r.report_text();
   if (c.message == nullptr || c.message == kNote23) {
     EXPECT_EQ(r.run().NERR, 0) << report;
@@ -104,7 +104,8 @@ TEST(GuardedValue, KeepsAValueOnlyWhenItRaisedNoNewError) {
     std::int32_t ival = 0;
     double rval = 0.0;
     const int end = static_cast<int>(std::strlen(c.text));
-    EXPECT_EQ(guarded_value(r.run(), pos, end, ival, rval, c.text, term, ',', ',', ';', 12), c.kept);
+    EXPECT_EQ(guarded_value(r.run(), pos, end, ival, rval, c.text, term, ValueStops{',', ',', ';'}, 12),
+              c.kept);
     if (c.kept) {
       EXPECT_EQ(ival, 12);
     }
@@ -206,7 +207,8 @@ TEST_F(TokenTest, GettooReadsRangesAndRefusesBadOnes) {
     ReaderRun fresh("");
     zav::Run& rr = fresh.run();
     int pos = 1, kind = -1, n1 = -1, n2 = -1, term = 0;
-    GETTOO(rr, nullptr, 0, c.text, static_cast<int>(std::strlen(c.text)), 3, pos, kind, n1, n2, term);
+    GETTOO(rr, LabelTable{nullptr, 0}, c.text, static_cast<int>(std::strlen(c.text)), 3, pos, kind, n1, n2,
+           term);
     EXPECT_EQ(kind, c.kind) << c.text;
     if (c.message == nullptr) {
       EXPECT_EQ(n1, c.num1) << c.text;
@@ -239,15 +241,15 @@ TEST_F(TokenTest, ChkvarFindsParameterCodes) {
   };
   for (const Case& c : cases) {
     int pos = 1, term = 0, flag = 5, result = -1;
-    CHKVAR(run, pos, static_cast<int>(std::strlen(c.text)), c.text, plist, 2, term, flag, result, c.mode, 0,
-           nullptr);
+    CHKVAR(run, pos, static_cast<int>(std::strlen(c.text)), c.text, ParameterCodes{plist, 2}, term, flag,
+           result, c.mode, LabelTable{nullptr, 0});
     EXPECT_EQ(result, c.result) << c.text << " mode " << c.mode;
     EXPECT_EQ(term, 1) << c.text;
   }
   EXPECT_EQ(run.NERR, 0);
 
   int pos = 1, term = 0, flag = 0, result = -1;
-  CHKVAR(run, pos, 8, "(E2,E1);", plist, 2, term, flag, result, 1, 0, nullptr);
+  CHKVAR(run, pos, 8, "(E2,E1);", ParameterCodes{plist, 2}, term, flag, result, 1, LabelTable{nullptr, 0});
   EXPECT_EQ(run.NERR, 1);
   EXPECT_EQ(r.count_lines("               ERROR: E TYPE OF VARIABLE IS NOT IN EQUATION LIST."), 1);
 }
