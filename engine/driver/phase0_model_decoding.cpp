@@ -198,11 +198,11 @@ void SAVE0(Run& run, const Phase0Regions& r, Phase0Totals& t) {
     // Variances, covariances, auxiliary terms.
     PhiDecoding phi;
     phi.value_room = value_room;
-    DEISP(run, isp, values.data(), section_statements(view, SLOT_VARIANCES), 0, labels.labels, labels.count,
-          marks, nrecords, error_variances, phi);
+    DEISP(run, isp, values.data(), section_statements(view, SLOT_VARIANCES), 0, labels, marks, nrecords,
+          error_variances, phi);
     if (b.HASCOV == 1 && !phi.overflow)
-      DEISP(run, isp, values.data(), section_statements(view, SLOT_COVARIANCES), 1, labels.labels,
-            labels.count, marks, nrecords, nullptr, phi);
+      DEISP(run, isp, values.data(), section_statements(view, SLOT_COVARIANCES), 1, labels, marks, nrecords,
+            nullptr, phi);
     if (!phi.overflow) AUXISP(run, isp, values.data(), phi);
     if (phi.overflow) {
       t.overflow = true;
@@ -215,8 +215,8 @@ void SAVE0(Run& run, const Phase0Regions& r, Phase0Totals& t) {
     if (g == 1) run.ModerationPairs.assign(static_cast<std::size_t>(std::max(run.NGRDEF, 1)), {});
     std::vector<std::int32_t>& pairs = run.ModerationPairs[static_cast<std::size_t>(g - 1)];
     pairs.assign(2 * static_cast<std::size_t>(std::max(b.NDF, 0)) + 2, 0);
-    if (!DEISGB(run, isg, isb, values.data() + nphi, value_room - nphi, equations, labels.labels,
-                labels.count, nrecords, records, marks, loadings, pairs.data())) {
+    if (!DEISGB(run, isg, isb, ValueArea{values.data() + nphi, value_room - nphi}, equations, labels,
+                InteractionTerms{records, nrecords}, marks, loadings, pairs.data())) {
       t.overflow = true;
       return;
     }

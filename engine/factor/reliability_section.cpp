@@ -92,7 +92,7 @@ void RELEQU(Run& run, const char* labels, int nlab, const SectionStatements& s, 
     for (;;) {
       const int item_start = pos;
       int kind = 0, n1 = 0, n2 = 0, term = 0;
-      GETTOO(run, LabelTable{labels, nlab}, text, len, 3, pos, kind, n1, n2, term);
+      GETTOO(run, LabelTableView{labels, nlab}, text, len, 3, pos, kind, n1, n2, term);
       if (kind == 0) break;
       if (kind != 1) {
         RELERR(run, 3, errors, text, len);

@@ -103,7 +103,7 @@ void EICON(Run& run, const ConstraintMatrix& rows, int R0, int& K, const std::in
       const int off = free_offset(run, u);
       int flag = 0, result = 0, t = 0;
       CHKVAR(run, q, end, stmt, ParameterCodes{KEYS + off, run.GroupCounts[u - 1][GC_NFREE - 1]}, t, flag,
-             result, -1, LabelTable{labels, nlabels});
+             result, -1, LabelTableView{labels, nlabels});
       pos = q;
       // The lookup steps over a "=" directly followed by the final ";".
       if (pos > 1 && pos <= end && stmt[pos - 1] == ';' && stmt[pos - 2] == '=') --pos;

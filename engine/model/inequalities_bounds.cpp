@@ -307,7 +307,7 @@ void INEQU(Run& run, float* PMAX, float* PMIN, const std::int32_t* KEYS, const S
     }
     int flag = 0, result = 0, t = 0;
     CHKVAR(run, pos, end, stmt, ParameterCodes{KEYS + off, nfree}, t, flag, result, 0,
-           LabelTable{labels, nlabels});
+           LabelTableView{labels, nlabels});
     if (result == 0) {
       if (flag == 1) refuse(k172, pos, true);
       continue;  // a malformed pair is reported by the token layer

@@ -133,7 +133,7 @@ void DEFSYNC(Run& run, const SectionStatements& s, std::int32_t* result, char* n
     }
     int term = 0, flag = 0, place = 0;
     CHKVAR(run, pos, end, text, ParameterCodes{plist + offset, run.count(g, GC_NFREE)}, term, flag, place, 0,
-           LabelTable{labels, nlabels});
+           LabelTableView{labels, nlabels});
     std::memset(names + static_cast<std::size_t>(8) * nnames, ' ', 8);
     std::memcpy(names + static_cast<std::size_t>(8) * nnames, text, static_cast<std::size_t>(eq - 1));
     result[nnames++] = offset + place;
@@ -179,7 +179,7 @@ void DEFSYNR(Run& run, int n, const SectionStatements& s, int nlabels, const cha
     }
     for (;;) {
       int kind = 0, n1 = 0, n2 = 0, term = 0;
-      read_range(run, LabelTable{labels, nlabels}, text, end, set, pos, kind, n1, n2, term);
+      read_range(run, LabelTableView{labels, nlabels}, text, end, set, pos, kind, n1, n2, term);
       if (kind == 0) return;
       if (kind != 1) {
         DEFERR(run, 8, errors, text, end);
@@ -232,7 +232,7 @@ void CVORDR(Run& run, int nv, const char* labels, int nlabels, const SectionStat
     }
     for (;;) {
       int kind = 0, n1 = 0, n2 = 0, term = 0;
-      read_range(run, LabelTable{labels, nlabels}, text, end, set, pos, kind, n1, n2, term);
+      read_range(run, LabelTableView{labels, nlabels}, text, end, set, pos, kind, n1, n2, term);
       if (kind == 0) break;
       for (int v = n1; v <= n2; ++v) {
         const int place = place_of(vs, nv, v);

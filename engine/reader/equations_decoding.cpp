@@ -76,10 +76,15 @@ bool moderator_pass(Run& run, const char* labels, int nlab, char* text, int len,
 
 }  // namespace
 
-bool DEISGB(Run& run, std::int32_t* isg, std::int32_t* isb, double* values, int value_room,
-            const SectionStatements& s, const char* labels, int nlab, int ninteract,
-            const std::int32_t* interactions, std::int32_t* indicators, const double* stage1,
-            std::int32_t* modpairs) {
+bool DEISGB(Run& run, std::int32_t* isg, std::int32_t* isb, const ValueArea& area, const SectionStatements& s,
+            const LabelTableView& table, const InteractionTerms& terms, std::int32_t* indicators,
+            const double* stage1, std::int32_t* modpairs) {
+  double* values = area.values;
+  const int value_room = area.room;
+  const char* labels = table.labels;
+  const int nlab = table.count;
+  const std::int32_t* interactions = terms.records;
+  const int ninteract = terms.count;
   BWVarsRecord& b = run.BWVARS;
   const int m = b.M, n = b.N;
   std::fill(isg, isg + static_cast<std::size_t>(m) * n, 0);

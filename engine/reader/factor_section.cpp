@@ -136,7 +136,7 @@ void FACMOD(Run& run, const SectionStatements& s, const char* labels, int nlab, 
         int pos = eq + 1;
         for (;;) {
           int kind = 0, n1 = 0, n2 = 0, term = 0;
-          GETTOO(run, LabelTable{labels, nlab}, text, len, 3, pos, kind, n1, n2, term);
+          GETTOO(run, LabelTableView{labels, nlab}, text, len, 3, pos, kind, n1, n2, term);
           if (kind == 0) break;
           if (kind != 1) {
             FACERR(run, 3, errors, text, len);

@@ -83,7 +83,7 @@ void GUTTSYN(Run& run, const SectionStatements& s, const char* labels, int nlab,
       case 4:
         for (;;) {
           int kind = 0, n1 = 0, n2 = 0, term = 0;
-          read_range(run, LabelTable{labels, nlab}, text, end, 3, pos, kind, n1, n2, term);
+          read_range(run, LabelTableView{labels, nlab}, text, end, 3, pos, kind, n1, n2, term);
           if (kind == 0) break;
           if (kind != 1) {
             GUTTERR(run, 3, errors, text, end, 1);

@@ -138,7 +138,7 @@ void LMTSYN(Run& run, const SectionStatements& s, const std::int32_t* plist, std
           }
           int term = 0, flag = 0, code = 0;
           CHKVAR(run, pos, end, text, ParameterCodes{plist + offset, run.count(g, GC_NFREE)}, term, flag,
-                 code, 1, LabelTable{labels, nlab});
+                 code, 1, LabelTableView{labels, nlab});
           if (code == 0) break;
           if (flag != 1) {
             error(8);
@@ -246,7 +246,7 @@ void LMTSYN(Run& run, const SectionStatements& s, const std::int32_t* plist, std
           int in_block = 0;
           for (;;) {
             int kind = 0, n1 = 0, n2 = 0, term = 0;
-            read_range(run, LabelTable{labels, nlab}, text, end, 1, pos, kind, n1, n2, term);
+            read_range(run, LabelTableView{labels, nlab}, text, end, 1, pos, kind, n1, n2, term);
             if (kind == 0) {
               stop = true;
               break;

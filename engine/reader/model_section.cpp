@@ -64,7 +64,7 @@ void GETFS(Run& run, const char* labels, int nlab, const char* text, int len,
   int pos = 2;
   for (;;) {
     int kind = 0, n1 = 0, n2 = 0, term = 0;
-    GETTOO(run, LabelTable{labels, nlab}, text, len, 1, pos, kind, n1, n2, term);
+    GETTOO(run, LabelTableView{labels, nlab}, text, len, 1, pos, kind, n1, n2, term);
     if (kind != 2) return;
     for (int v = n1; v <= n2; ++v) {
       int status = 0;
@@ -81,7 +81,7 @@ void GETFS(Run& run, const char* labels, int nlab, const char* text, int len,
   }
   for (;;) {
     int kind = 0, n1 = 0, n2 = 0, term = 0;
-    GETTOO(run, LabelTable{labels, nlab}, text, len, set, pos, kind, n1, n2, term);
+    GETTOO(run, LabelTableView{labels, nlab}, text, len, set, pos, kind, n1, n2, term);
     if (kind == 0) return;
     if (kind == 3 || kind == 4) {
       MODERR(run, 3, state.errors, text, len);
@@ -237,7 +237,7 @@ void MODVAR(Run& run, const char* labels, int nlab, const SectionStatements& s, 
     const bool fixed_variance = len < 2 || text[len - 2] != '*';
     for (;;) {
       int kind = 0, n1 = 0, n2 = 0, term = 0;
-      GETTOO(run, LabelTable{labels, nlab}, text, len, set, pos, kind, n1, n2, term);
+      GETTOO(run, LabelTableView{labels, nlab}, text, len, set, pos, kind, n1, n2, term);
       if (kind == 0) break;
       if (fixed_variance)
         for (int v = n1; v <= n2; ++v) fixed.push_back((kind - 1) * 10000 + v);

@@ -44,7 +44,7 @@ bool read_codes(Run& run, const char* labels, int nlab, const char* text, int le
                 std::vector<int>& codes) {
   for (;;) {
     int kind = 0, n1 = 0, n2 = 0, term = 0;
-    GETTOO(run, LabelTable{labels, nlab}, text, len, set, pos, kind, n1, n2, term);
+    GETTOO(run, LabelTableView{labels, nlab}, text, len, set, pos, kind, n1, n2, term);
     if (kind == 0) return false;
     for (int v = n1; v <= n2; ++v) codes.push_back((kind - 1) * 10000 + v);
     if (term == 1) return true;

@@ -43,7 +43,7 @@ void on_command(Run& run, const char* labels, int nlab, const char* text, int le
   int close = 0;
   for (;;) {
     int kind = 0, n1 = 0, n2 = 0, term = 0;
-    GETTOO(run, LabelTable{labels, nlab}, text, len, 1, pos, kind, n1, n2, term);
+    GETTOO(run, LabelTableView{labels, nlab}, text, len, 1, pos, kind, n1, n2, term);
     if (kind == 0) return;
     if (kind > 2) {
       MODERR(run, 3, state.errors, text, len);
@@ -69,7 +69,7 @@ void on_command(Run& run, const char* labels, int nlab, const char* text, int le
   bool first_predictor = true;
   for (;;) {
     int kind = 0, n1 = 0, n2 = 0, term = 0;
-    GETTOO(run, LabelTable{labels, nlab}, text, len, set, pos, kind, n1, n2, term);
+    GETTOO(run, LabelTableView{labels, nlab}, text, len, set, pos, kind, n1, n2, term);
     if (kind == 0) return;
     if (kind > 2) {
       MODERR(run, 3, state.errors, text, len);
@@ -280,7 +280,7 @@ void cvrm_command(Run& run, const char* labels, int nlab, const char* text, int 
   const int offset = ((nchoice && cv.CvForm == 2) || ((cv.QSuffix || nchoice) && in_force(3))) ? 10000 : 0;
   for (;;) {
     int kind = 0, n1 = 0, n2 = 0, term = 0;
-    GETTOO(run, LabelTable{labels, nlab}, text, len, 1, pos, kind, n1, n2, term);
+    GETTOO(run, LabelTableView{labels, nlab}, text, len, 1, pos, kind, n1, n2, term);
     if (kind == 0) break;
     if (kind != 1) {
       MODERR(run, 10, state.errors, text, len);

@@ -14,6 +14,7 @@
 
 #include "common/run.h"
 #include "common/statement_store.h"
+#include "reader/reader.h"
 
 namespace zav {
 
@@ -31,10 +32,6 @@ SectionStatements section_statements(const GroupBlockView& group, int slot);
 // The label table of group g: its first character in the group's text and
 // its number of entries, kept in two words of their own (the LABELS slot
 // packs them as C x 1000 + D, which cannot hold 1000 or more entries).
-struct LabelTableView {
-  const char* labels = nullptr;
-  int count = 0;
-};
 LabelTableView label_table(const Run& run, int g, const GroupBlockView& group);
 
 // --- Generated text ------------------------------------------------------
@@ -205,22 +202,30 @@ void DCISGB(Run& run, const SectionStatements& eq, const char* labels, int nlab,
             const std::int32_t* interactions, std::int32_t* marks);
 void DCRSGB(Run& run, const SectionStatements& eq, const char* labels, int nlab, std::int32_t* marks);
 void DEISP(Run& run, std::int32_t* isp, double* values, const SectionStatements& s, int mode,
-           const char* labels, int nlab, const std::int32_t* marks, int ninteract, const double* stage1,
+           const LabelTableView& table, const std::int32_t* marks, int ninteract, const double* stage1,
            PhiDecoding& state);
 void GETISP(Run& run, std::int32_t* isp, double* values, int length, const char* text, int mode,
-            const char* labels, int nlab, const std::int32_t* marks, int ninteract, PhiDecoding& state);
+            const LabelTableView& table, const std::int32_t* marks, int ninteract, PhiDecoding& state);
 void UPDISP(Run& run, std::int32_t* isp, int free, int kind, int& first, int& second, int number, int mode,
             PhiDecoding& state);
 void ARISP(Run& run, std::int32_t* isp, double* values, const std::int32_t* marks, int ninteract,
            PhiDecoding& state);
 void AUXISP(Run& run, std::int32_t* isp, double* values, PhiDecoding& state);
+// Where DEISGB writes its values: after the Phi values, `room` of them.
+struct ValueArea {
+  double* values = nullptr;
+  int room = 0;
+};
+// The group's interaction records: `count` of them at `records`.
+struct InteractionTerms {
+  const std::int32_t* records = nullptr;
+  int count = 0;
+};
 // DEISGB: /EQUATIONS into ISG (M x N) and ISB (M x M), column-major, with the
-// values after the Phi values (`value_room` of them). False when the values
-// do not fit in the value area.
-bool DEISGB(Run& run, std::int32_t* isg, std::int32_t* isb, double* values, int value_room,
-            const SectionStatements& s, const char* labels, int nlab, int ninteract,
-            const std::int32_t* interactions, std::int32_t* indicators, const double* stage1,
-            std::int32_t* modpairs);
+// values in `area`. False when the values do not fit in the value area.
+bool DEISGB(Run& run, std::int32_t* isg, std::int32_t* isb, const ValueArea& area, const SectionStatements& s,
+            const LabelTableView& table, const InteractionTerms& terms, std::int32_t* indicators,
+            const double* stage1, std::int32_t* modpairs);
 void ARISGB(Run& run, std::int32_t* isg, std::int32_t* isb, double* values, int nwritten);
 bool AUXISG(Run& run, std::int32_t* isg, double* values, int& j, int value_room);
 // INTSYN: /INTERACTION into `records` (4 words each) and `coefficients` (2

@@ -73,11 +73,11 @@ void CHKLST(Run& run, const int pair[4], const std::int32_t* plist, int nplist, 
 // with `mode` negative, `flag` becomes 999 when the pair is no parameter
 // and Y is the constant V999. `term` is 1 when ";" follows.
 void CHKVAR(Run& run, int& pos, int end, const char* text, const ParameterCodes& codes, int& term, int& flag,
-            int& result, int mode, const LabelTable& table) {
+            int& result, int mode, const LabelTableView& table) {
   const std::int32_t* plist = codes.plist;
   const int nplist = codes.nplist;
   const char* labels = table.labels;
-  const int nlab = table.nlab;
+  const int nlab = table.count;
   const int start = pos;
   const int saved = flag;
   flag = 0;

@@ -52,7 +52,7 @@ inline int find_char(const char* text, int from, int to, char c) {
 // GETTOO that also reads a range when an earlier error of the job has
 // already raised NERR (the token layer reads ranges only while NERR is 0).
 // The job's error count keeps whatever either side raised.
-inline void read_range(Run& run, const LabelTable& table, const char* text, int end, int set, int& pos,
+inline void read_range(Run& run, const LabelTableView& table, const char* text, int end, int set, int& pos,
                        int& kind, int& num1, int& num2, int& term) {
   const std::int32_t saved = run.NERR;
   run.NERR = 0;

@@ -62,13 +62,13 @@ bool guarded_value(Run& run, int& pos, int end, std::int32_t& ival, double& rval
 // `labels`: nlab entries of 8 characters, back to back.
 void GETLAB(Run& run, const char* labels, int nlab, const char* text, int end, int set, int& pos, int& kind,
             int& num, int& term);
-// The labels a variable name is looked up in: nlab entries of 8
+// The labels a variable name is looked up in: `count` entries of 8
 // characters, back to back.
-struct LabelTable {
+struct LabelTableView {
   const char* labels = nullptr;
-  int nlab = 0;
+  int count = 0;
 };
-void GETTOO(Run& run, const LabelTable& table, const char* text, int end, int set, int& pos, int& kind,
+void GETTOO(Run& run, const LabelTableView& table, const char* text, int end, int set, int& pos, int& kind,
             int& num1, int& num2, int& term);
 // The group's free-parameter codes plist[0..nplist-1].
 struct ParameterCodes {
@@ -76,7 +76,7 @@ struct ParameterCodes {
   int nplist = 0;
 };
 void CHKVAR(Run& run, int& pos, int end, const char* text, const ParameterCodes& codes, int& term, int& flag,
-            int& result, int mode, const LabelTable& table);
+            int& result, int mode, const LabelTableView& table);
 // pair = {kind X, number X, kind Y, number Y}; `code` receives the
 // parameter code; text(1..len) is shown with an error.
 void CHKLST(Run& run, const int pair[4], const std::int32_t* plist, int nplist, int& found, int& flag,

@@ -441,7 +441,7 @@ void ANAVAR(Run& run, const char* text, int& kind, int range[2], const std::int3
   }
   int k = 0, n1 = 0, n2 = 0, term = 0;
   int pos = cursor;
-  if (stop > cursor) read_range(run, LabelTable{labels, nlab}, text, stop - 1, 3, pos, k, n1, n2, term);
+  if (stop > cursor) read_range(run, LabelTableView{labels, nlab}, text, stop - 1, 3, pos, k, n1, n2, term);
   cursor = stop;
   kind = 0;
   if (k < 1) return;

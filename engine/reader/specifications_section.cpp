@@ -166,7 +166,7 @@ void variable_list(Run& run, const char* text, int len, int pos, const char* lab
                    bool auxiliary, Apply apply) {
   for (;;) {
     int kind = 0, n1 = 0, n2 = 0, term = 0;
-    GETTOO(run, LabelTable{labels, nlab}, text, len, 3, pos, kind, n1, n2, term);
+    GETTOO(run, LabelTableView{labels, nlab}, text, len, 3, pos, kind, n1, n2, term);
     if (kind == 0) {
       if (auxiliary) error_390(run);
       return;

@@ -65,7 +65,7 @@ void GETVAR(Run& run, int len, const char* stmt, const char* labels, int nlab) {
   int pos = 1;
   for (;;) {
     int kind = 0, n1 = 0, n2 = 0, term = 0;
-    GETTOO(run, LabelTable{labels, nlab}, stmt, len, 2, pos, kind, n1, n2, term);
+    GETTOO(run, LabelTableView{labels, nlab}, stmt, len, 2, pos, kind, n1, n2, term);
     if (kind == 0) return;
     const int errors = run.NERR;
     for (int v = n1; v <= n2; ++v) {

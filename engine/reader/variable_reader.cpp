@@ -140,10 +140,10 @@ void GETLAB(Run& run, const char* labels, int nlab, const char* text, int end, i
 
 // GETTOO: a variable or, in delimiter sets 1-4, a range X TO Y or X-Y;
 // `num1`..`num2` are the numbers of the range (equal for one variable).
-void GETTOO(Run& run, const LabelTable& table, const char* text, int end, int set, int& pos, int& kind,
+void GETTOO(Run& run, const LabelTableView& table, const char* text, int end, int set, int& pos, int& kind,
             int& num1, int& num2, int& term) {
   const char* labels = table.labels;
-  const int nlab = table.nlab;
+  const int nlab = table.count;
   GETLAB(run, labels, nlab, text, end, set, pos, kind, num1, term);
   num2 = num1;
   if (kind == 0 || set < 1 || set > 4 || term != 0 || run.NERR != 0) return;

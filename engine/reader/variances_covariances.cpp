@@ -206,7 +206,9 @@ void UPDISP(Run& run, std::int32_t* isp, int free, int kind, int& first, int& se
 
 // GETISP: one /VARIANCES (mode 0) or /COVARIANCES (mode 1) statement.
 void GETISP(Run& run, std::int32_t* isp, double* values, int length, const char* text, int mode,
-            const char* labels, int nlab, const std::int32_t* marks, int ninteract, PhiDecoding& state) {
+            const LabelTableView& table, const std::int32_t* marks, int ninteract, PhiDecoding& state) {
+  const char* labels = table.labels;
+  const int nlab = table.count;
   const int len = length;
   int eq = 0;
   for (int p = 1; p <= len; ++p)
@@ -249,7 +251,7 @@ void GETISP(Run& run, std::int32_t* isp, double* values, int length, const char*
   for (int item = 0;; ++item) {
     if (item > 0) ++pos;
     int kind = 0, n1 = 0, n2 = 0, term = 0;
-    GETTOO(run, LabelTable{labels, nlab}, text, len, 2, pos, kind, n1, n2, term);
+    GETTOO(run, LabelTableView{labels, nlab}, text, len, 2, pos, kind, n1, n2, term);
     if (kind == 0) break;
     const bool ends = term == 1 || (pos <= len && text[pos - 1] == '=');
     if (mode == 1 && n1 < n2 && ends && item == 0) {
@@ -318,7 +320,7 @@ void GETISP(Run& run, std::int32_t* isp, double* values, int length, const char*
 // DEISP: mode 0 /VARIANCES with the variance defaults, mode 1
 // /COVARIANCES.
 void DEISP(Run& run, std::int32_t* isp, double* values, const SectionStatements& s, int mode,
-           const char* labels, int nlab, const std::int32_t* marks, int ninteract, const double* stage1,
+           const LabelTableView& table, const std::int32_t* marks, int ninteract, const double* stage1,
            PhiDecoding& state) {
   const BWVarsRecord& b = run.BWVARS;
   const bool second_stage = run.RELINF.TWOSTAGE == 2;
@@ -339,7 +341,7 @@ void DEISP(Run& run, std::int32_t* isp, double* values, const SectionStatements&
   if (mode == 1 || !second_stage) {
     const char* text = s.text;
     for (int k = 0; k < s.count; text += s.lengths[k], ++k) {
-      GETISP(run, isp, values, s.lengths[k], text, mode, labels, nlab, marks, ninteract, state);
+      GETISP(run, isp, values, s.lengths[k], text, mode, table, marks, ninteract, state);
       if (run.NERR > 0 || state.overflow) return;
     }
   }

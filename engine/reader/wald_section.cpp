@@ -97,7 +97,7 @@ void WALSYN(Run& run, const SectionStatements& s, std::int32_t* list, int& listc
           }
           int term = 0, flag = 0, place = 0;
           CHKVAR(run, pos, end, text, ParameterCodes{plist + offset, run.count(g, GC_NFREE)}, term, flag,
-                 place, 0, LabelTable{labels, nlab});
+                 place, 0, LabelTableView{labels, nlab});
           const bool not_free = flag == 1;
           if (place == 0 && !not_free) break;  // not a parameter written (X,Y)
           if (not_free)

@@ -207,8 +207,8 @@ TEST_F(TokenTest, GettooReadsRangesAndRefusesBadOnes) {
     ReaderRun fresh("");
     zav::Run& rr = fresh.run();
     int pos = 1, kind = -1, n1 = -1, n2 = -1, term = 0;
-    GETTOO(rr, LabelTable{nullptr, 0}, c.text, static_cast<int>(std::strlen(c.text)), 3, pos, kind, n1, n2,
-           term);
+    GETTOO(rr, LabelTableView{nullptr, 0}, c.text, static_cast<int>(std::strlen(c.text)), 3, pos, kind, n1,
+           n2, term);
     EXPECT_EQ(kind, c.kind) << c.text;
     if (c.message == nullptr) {
       EXPECT_EQ(n1, c.num1) << c.text;
@@ -242,14 +242,15 @@ TEST_F(TokenTest, ChkvarFindsParameterCodes) {
   for (const Case& c : cases) {
     int pos = 1, term = 0, flag = 5, result = -1;
     CHKVAR(run, pos, static_cast<int>(std::strlen(c.text)), c.text, ParameterCodes{plist, 2}, term, flag,
-           result, c.mode, LabelTable{nullptr, 0});
+           result, c.mode, LabelTableView{nullptr, 0});
     EXPECT_EQ(result, c.result) << c.text << " mode " << c.mode;
     EXPECT_EQ(term, 1) << c.text;
   }
   EXPECT_EQ(run.NERR, 0);
 
   int pos = 1, term = 0, flag = 0, result = -1;
-  CHKVAR(run, pos, 8, "(E2,E1);", ParameterCodes{plist, 2}, term, flag, result, 1, LabelTable{nullptr, 0});
+  CHKVAR(run, pos, 8, "(E2,E1);", ParameterCodes{plist, 2}, term, flag, result, 1,
+         LabelTableView{nullptr, 0});
   EXPECT_EQ(run.NERR, 1);
   EXPECT_EQ(r.count_lines("               ERROR: E TYPE OF VARIABLE IS NOT IN EQUATION LIST."), 1);
 }
