@@ -321,8 +321,8 @@ Flow section_pass(Phase1Context& c) {
   if (g == run.NGRDEF && run.LMTON) {
     if (a.room < a.used + 2000) return shortage(c);
     int count = static_cast<int>(a.nlmpar);
-    LMTSYN(run, c.statements(SLOT_LMTEST), a.PLIST, a.lmwork, count, c.work_at(a.used), 2000, c.labels.labels,
-           c.labels.count, run.NGRDEF, g, a.lists);
+    LMTSYN(run, c.statements(SLOT_LMTEST), a.PLIST, a.lmwork, count, BlockVariables{c.work_at(a.used), 2000},
+           c.labels, run.NGRDEF, g, a.lists);
     a.nlmpar = count;
     if (run.NGRDEF > 1) RECVAR(run, g, a.lists, 1);
   }

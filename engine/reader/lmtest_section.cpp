@@ -88,8 +88,12 @@ void LMTERR(Run& run, int code, int& count, const char* text, int length) {
 // submatrix k holds stage * 1000 + k. A BLOCK or LAG statement replaces
 // the blocks or lags an earlier job left.
 void LMTSYN(Run& run, const SectionStatements& s, const std::int32_t* plist, std::int32_t* lmt, int& lmtcount,
-            std::int32_t* blockvars, int blockroom, const char* labels, int nlab, int ngroups, int group,
+            const BlockVariables& blocks, const LabelTableView& table, int ngroups, int group,
             const std::int32_t* lists) {
+  std::int32_t* blockvars = blocks.vars;
+  const int blockroom = blocks.room;
+  const char* labels = table.labels;
+  const int nlab = table.count;
   LmTestSettings& lm = run.LMTINF;
   lm.PLMVAL = 0.05f;
   lm.JLMAPR = 0;

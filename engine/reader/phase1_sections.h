@@ -86,10 +86,14 @@ void SIMSYN(Run& run, const SectionStatements& s, SimulationArrays& a, std::int3
 void SIMERR(Run& run, int n, int& count, const char* text, int length);
 // ANAVAR: one variable or range at `cursor`, mapped to the index range of
 // the simulation arrays; kind 1-4 (V F E D), 0 unknown, -1 the constant
-// V999. `variables` is the sorted measured list (`nvars` entries), `limit`
-// the number of array entries.
-void ANAVAR(Run& run, const char* text, int& kind, int range[2], const std::int32_t* variables, int nvars,
-            int& cursor, int end, const char* labels, int nlab, int mode, int limit);
+// V999. `limit` is the number of array entries.
+// The sorted measured list ANAVAR maps V's through: `count` entries.
+struct SortedVariables {
+  const std::int32_t* list = nullptr;
+  int count = 0;
+};
+void ANAVAR(Run& run, const char* text, int& kind, int range[2], const SortedVariables& sorted, int& cursor,
+            int end, const LabelTableView& table, int mode, int limit);
 // CATEGO: out(i) = first(i) * 100 + count(i), i = 1..n.
 void CATEGO(std::int32_t* out, const std::int32_t* first, const std::int32_t* count, int n);
 
@@ -133,9 +137,14 @@ void CVORDR(Run& run, int nv, const char* labels, int nlabels, const SectionStat
 // --- LMTEST section (lmtest_section.cpp) ----------------------------------
 // `plist` the job's free-parameter codes, group after group; `lmt` the LM
 // parameter list with its running count; `blockvars` the block variable
-// list (`blockroom` words); `lists` what RECVAR reads.
+// list; `lists` what RECVAR reads.
+// The block variable list of LMTSYN: `room` words at `vars`.
+struct BlockVariables {
+  std::int32_t* vars = nullptr;
+  int room = 0;
+};
 void LMTSYN(Run& run, const SectionStatements& s, const std::int32_t* plist, std::int32_t* lmt, int& lmtcount,
-            std::int32_t* blockvars, int blockroom, const char* labels, int nlab, int ngroups, int group,
+            const BlockVariables& blocks, const LabelTableView& table, int ngroups, int group,
             const std::int32_t* lists);
 void LMTERR(Run& run, int code, int& count, const char* text, int length);
 

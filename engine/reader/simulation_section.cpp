@@ -105,7 +105,8 @@ struct SimulationParse {
   // One variable or range; false (with message 9 or 13) when the list
   // fails, which cancels a bootstrap or jackknife asked for earlier.
   bool item(int& pos, int mode, int range[2], int& kind) {
-    ANAVAR(run, text, kind, range, varlist, nmeasured, pos, end, labels, nlab, mode, a.n);
+    ANAVAR(run, text, kind, range, SortedVariables{varlist, nmeasured}, pos, end,
+           LabelTableView{labels, nlab}, mode, a.n);
     if (kind > 0) return true;
     if (kind == 0) {
       unknown = true;
@@ -336,7 +337,8 @@ void SimulationParse::mar(int pos) {
     std::vector<int> listed;
     for (;;) {
       int range[2] = {0, 0}, kind = 0;
-      ANAVAR(run, text, kind, range, varlist, nmeasured, pos, end, labels, nlab, 4, a.n);
+      ANAVAR(run, text, kind, range, SortedVariables{varlist, nmeasured}, pos, end,
+             LabelTableView{labels, nlab}, 4, a.n);
       if (kind != 1) {
         error(27);
         list_failed();
@@ -354,7 +356,8 @@ void SimulationParse::mar(int pos) {
     if (term == 2) {
       if (at(text, pos, end) == '(') ++pos;
       int range[2] = {0, 0}, kind = 0;
-      ANAVAR(run, text, kind, range, varlist, nmeasured, pos, end, labels, nlab, 4, a.n);
+      ANAVAR(run, text, kind, range, SortedVariables{varlist, nmeasured}, pos, end,
+             LabelTableView{labels, nlab}, 4, a.n);
       if (kind != 1 || range[0] != range[1]) {
         error(28);
         return;
@@ -380,7 +383,8 @@ void SimulationParse::mar(int pos) {
         if (!number(pos, constant, term, '&', ')', ';', 0)) return;
         for (int v : listed) a.CONDITION[v - 1] = constant;
       } else {
-        ANAVAR(run, text, kind, range, varlist, nmeasured, pos, end, labels, nlab, 4, a.n);
+        ANAVAR(run, text, kind, range, SortedVariables{varlist, nmeasured}, pos, end,
+               LabelTableView{labels, nlab}, 4, a.n);
         if (kind != 1 || range[0] != range[1]) {
           error(28);
           return;
@@ -427,8 +431,12 @@ void SIMERR(Run& run, int n, int& count, const char* text, int length) {
 // E's, D's, indexed V's first, then F's, E's, D's; otherwise only V's are
 // taken, indexed in the sorted measured list. A name that ends in the
 // constant V999 of a moment analysis gives kind -1.
-void ANAVAR(Run& run, const char* text, int& kind, int range[2], const std::int32_t* variables, int nvars,
-            int& cursor, int end, const char* labels, int nlab, int mode, int limit) {
+void ANAVAR(Run& run, const char* text, int& kind, int range[2], const SortedVariables& sorted, int& cursor,
+            int end, const LabelTableView& table, int mode, int limit) {
+  const std::int32_t* variables = sorted.list;
+  const int nvars = sorted.count;
+  const char* labels = table.labels;
+  const int nlab = table.count;
   range[0] = range[1] = 0;
   // The variable or range runs to the first character that cannot be part
   // of a name; that character is the item's separator.

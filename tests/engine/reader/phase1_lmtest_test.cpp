@@ -29,8 +29,8 @@ struct LmRun {
   int nlmt = 0;
   LmRun() { set_group(r.run(), 1, GroupLists{{1, 2}, {}, {}, {1}, {1, 2}, {}}, &lists, 4); }
   void parse(const Statements& s) {
-    LMTSYN(r.run(), s.view(), plist.data(), lmt.data(), nlmt, blocks.data(), 100, nullptr, 0, 1, 1,
-           lists.data());
+    LMTSYN(r.run(), s.view(), plist.data(), lmt.data(), nlmt, BlockVariables{blocks.data(), 100},
+           LabelTableView{}, 1, 1, lists.data());
   }
 };
 
@@ -66,8 +66,8 @@ TEST(Lmtsyn, StagesOfTheSubmatrices) {
     ReaderRun r("");
     std::vector<std::int32_t> lmt(10), blocks(10);
     int n = 0;
-    LMTSYN(r.run(), c.statements.view(), nullptr, lmt.data(), n, blocks.data(), 10, nullptr, 0, 1, 1,
-           nullptr);
+    LMTSYN(r.run(), c.statements.view(), nullptr, lmt.data(), n, BlockVariables{blocks.data(), 10},
+           LabelTableView{}, 1, 1, nullptr);
     EXPECT_EQ(r.run().NERR, 0) << r.report_text();
     EXPECT_EQ(tested(r.run()), c.entries);
     if (c.nproc > 0) {
@@ -83,8 +83,8 @@ TEST(Lmtsyn, SequentialWithoutSetKeepsTheStagesOverJobs) {
   for (int job = 1; job <= 2; ++job) {
     SCOPED_TRACE(job);
     int n = 0;
-    LMTSYN(run, Statements{"PROCESS=SEQUENTIAL;"}.view(), nullptr, lmt.data(), n, blocks.data(), 10, nullptr,
-           0, 1, 1, nullptr);
+    LMTSYN(run, Statements{"PROCESS=SEQUENTIAL;"}.view(), nullptr, lmt.data(), n,
+           BlockVariables{blocks.data(), 10}, LabelTableView{}, 1, 1, nullptr);
     EXPECT_EQ(tested(run), kProgramStart);
     EXPECT_EQ(run.LMTINF.NPROC, 2);
     EXPECT_EQ(run.LMTINF.IPROC, 2);
@@ -95,8 +95,8 @@ TEST(Lmtsyn, SetNoClearsEverything) {
   ReaderRun r("");
   std::vector<std::int32_t> lmt(10), blocks(10);
   int n = 0;
-  LMTSYN(r.run(), Statements{"SET=NO;"}.view(), nullptr, lmt.data(), n, blocks.data(), 10, nullptr, 0, 1, 1,
-         nullptr);
+  LMTSYN(r.run(), Statements{"SET=NO;"}.view(), nullptr, lmt.data(), n, BlockVariables{blocks.data(), 10},
+         LabelTableView{}, 1, 1, nullptr);
   EXPECT_TRUE(tested(r.run()).empty());
   EXPECT_EQ(r.run().LMTINF.NOSET, 1);
 }
