@@ -43,14 +43,16 @@ bool earlier_group_has(Run& run, int section) {
 
 // LIST80: reads the sections of group IGROUP up to /END (or a header that
 // names no section, or the end of the file), stores the storable ones in
-// the group's part of the statement store (`text`, `textroom` characters)
-// and directory (`stmdir`, the group's entry words, `dirroom` of them),
-// sets the group's 22 section pointers `secptr` (secptr[slot-1]), parses
-// /PRINT, /TECHNICAL and /OUTPUT at once, and enforces the per-group
-// section rules. `nchar` and `ndir` return the characters and entry words
+// the group's part of the statement store (`where.text`, `textroom`
+// characters) and directory (`where.stmdir`, the group's entry words,
+// `dirroom` of them), sets the group's 22 section pointers `where.secptr`
+// (secptr[slot-1]), parses /PRINT, /TECHNICAL and /OUTPUT at once, and
+// enforces the per-group section rules. `nchar` and `ndir` return the characters and entry words
 // used; `textroom` is set to -1 when the store overflowed.
-void LIST80(Run& run, int& nchar, int& ndir, std::int32_t* secptr, std::int32_t* stmdir, char* text,
-            bool& namesflag, int& nreserve, int dirroom, bool& labelsflag, int& textroom) {
+void LIST80(Run& run, int& nchar, int& ndir, const GroupStore& where, bool& namesflag, int& nreserve,
+            int dirroom, bool& labelsflag, int& textroom) {
+  std::int32_t *secptr = where.secptr, *stmdir = where.stmdir;
+  char* text = where.text;
   const int g = run.IGROUP;
   for (int s = 0; s < kSectionSlots; ++s) secptr[s] = -1;
   bool marks[kSectionCount] = {};

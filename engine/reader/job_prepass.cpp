@@ -174,8 +174,8 @@ int PRZAV(Run& run, int call) {
     int nchar = 0, ndir = 0, nreserve = run.NRESERVE;
     int textroom = text_limit - text;
     bool labelsflag = false;
-    LIST80(run, nchar, ndir, b + 1, b + kBlockHeaderWords, run.CMDTXT.data() + text, namesflag, nreserve,
-           dirroom, labelsflag, textroom);
+    LIST80(run, nchar, ndir, GroupStore{b + 1, b + kBlockHeaderWords, run.CMDTXT.data() + text}, namesflag,
+           nreserve, dirroom, labelsflag, textroom);
     run.NRESERVE = nreserve;
     b[0] = ndir;
     dir_word(run, g) = nchar;

@@ -25,9 +25,16 @@ void READIN(Run& run);
 // Reads past the records of the current section; returns with the next
 // header read.
 void SKIP(Run& run);
+// Where LIST80 keeps group IGROUP: its 22 section pointers, its directory
+// entry words and its part of the statement text.
+struct GroupStore {
+  std::int32_t* secptr = nullptr;
+  std::int32_t* stmdir = nullptr;
+  char* text = nullptr;
+};
 // Reads all sections of group IGROUP up to /END; see group_reader.cpp.
-void LIST80(Run& run, int& nchar, int& ndir, std::int32_t* secptr, std::int32_t* stmdir, char* text,
-            bool& namesflag, int& nreserve, int dirroom, bool& labelsflag, int& textroom);
+void LIST80(Run& run, int& nchar, int& ndir, const GroupStore& where, bool& namesflag, int& nreserve,
+            int dirroom, bool& labelsflag, int& textroom);
 // Pre-scan of one /SPECIFICATIONS statement piece STMT(first..last).
 void VERGRP(Run& run, int first, int last, int code);
 // Builds SECSET(g) from presence marks of sections 1-32 (marks[k-1]).
