@@ -50,8 +50,13 @@ void ADFSUB(Run& run, AdfArguments& x) {
     x.failed = nleft > 0 || !posdef;
   }
   if (x.sweep && !x.function_mode) {
-    model_sigma(run, *x.g, x.e, x.iteration, false);
-    for (int k = 0; k < NV2; ++k) x.e[k] -= x.S[k];
+    // In the pairwise route the thresholds' residuals, the caller's,
+    // follow the moments, which may stop short of the constant's own
+    // moment: only the moments before them are rebuilt.
+    const int rebuilt = x.pairwise ? n - run.ThresholdTotal : NV2;
+    std::vector<double> sigma(static_cast<std::size_t>(NV2));
+    model_sigma(run, *x.g, sigma.data(), x.iteration, false);
+    for (int k = 0; k < rebuilt; ++k) x.e[k] = sigma[static_cast<std::size_t>(k)] - x.S[k];
   }
   if (x.function_mode) {
     if (x.accumulator != nullptr) {

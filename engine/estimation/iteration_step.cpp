@@ -300,7 +300,8 @@ void MINVAL(Run& run, PassContext& p, int k, bool final_pass) {
     return;
   }
   EstimationArrays& a = *p.a;
-  const int NP = run.JLPGB;
+  // The thresholds estimated with the model step with its parameters.
+  const int NP = run.JLPGB + p.thresholds;
   const int NCON = p.ncon;
   const int NPC = NP + NCON, NSTEP = NPC + 1;
   const bool missing_ml = p.ml != nullptr;

@@ -57,14 +57,28 @@ void distribution_free_gradient(Run& run, OneGroupPhase& s, const MethodPass& mp
       !correlation_gamma(run, s, a.FourthMoments, n2 * (n2 + 1) / 2))
     s.adf_failed = true;
   const std::size_t NV = static_cast<std::size_t>(b.NV), NV2 = static_cast<std::size_t>(b.NV2);
-  s.adf_delta.assign(NV2 * static_cast<std::size_t>(std::max(s.NP, 1)), 0.0);
+  // With the thresholds as parameters they are the last moments, after
+  // those of the augmented matrix less the constant's own.
+  const bool thresholds = !s.threshold_counts.empty();
+  const std::size_t moments = thresholds ? NV2 - 1 + static_cast<std::size_t>(s.thresholds) : NV2;
+  s.adf_delta.assign(moments * static_cast<std::size_t>(std::max(s.NP, 1)), 0.0);
   s.adf_d.assign(NV * static_cast<std::size_t>(std::max(b.N, 1)), 0.0);
   s.adf_e.assign(NV * static_cast<std::size_t>(std::max(b.M, 1)), 0.0);
   s.adf_residual.assign(a.Sigma, a.Sigma + NV2);
+  if (thresholds) {
+    s.adf_residual.resize(moments);
+    threshold_route_residuals(b.NV2, s.thresholds, a.Sigma, a.CE + (s.NP - s.thresholds),
+                              s.sample_thresholds.data(), s.adf_residual.data());
+  }
   AdfArguments x;
   x.g = &s.p.g;
   x.delta = s.adf_delta.data();
-  x.ld = static_cast<int>(NV2);
+  x.ld = static_cast<int>(moments);
+  if (thresholds) {
+    x.moments = static_cast<int>(moments);
+    x.pairwise = true;
+    x.threshold_counts = s.threshold_counts.data();
+  }
   x.e = s.adf_residual.data();
   x.S = a.S;
   x.status = a.INN;

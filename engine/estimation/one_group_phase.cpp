@@ -66,11 +66,12 @@ const char* route_not_built(const Run& run) {
   // sandwich, case-robust and elliptical statistics, AGLS with means or
   // categorical variables, the ridge form and the grouped continuous model
   // with means are not.
-  if (b.IANALY == 3 && run.GroupedContinuous) return "CORRELATION STRUCTURES";
-  if (b.IANALY == 2 || b.IANALY == 3 || run.CorrelationStructureCount > 0) {
+  if (b.IANALY == 3 && run.GroupedContinuous && !run.GcWeightMode) return "CORRELATION STRUCTURES";
+  if ((b.IANALY == 2 || b.IANALY == 3 || run.CorrelationStructureCount > 0) && !run.GcWeightMode) {
     const bool elliptical = run.KKELS == 1 || run.KKEGL == 1 || run.KKEML == 1;
     const bool agls_built =
-        b.IANALY == 2 && b.CategoricalList[kMaxListVariables] == 0 && !run.GroupedContinuous;
+        (b.IANALY == 2 && b.CategoricalList[kMaxListVariables] == 0 && !run.GroupedContinuous) ||
+        run.GcWeightMode;
     if ((b.IANALY != 2 && b.IANALY != 3) || (run.ITI < 2 && !categorical_ls_route(run)) || elliptical ||
         (b.IADF > 1 && !agls_built) || run.SmoothingMode == 2 || run.CaseWeighting < 0)
       return "CORRELATION STRUCTURES";
@@ -498,6 +499,53 @@ void full_pass_setup(Run& run, OneGroupPhase& s) {
            " *** AT ITERATION NUMBER" + edit_I(run.IterationCount, 4) + ", FULL PIVOTING COULD NOT BE DONE.");
 }
 
+// The thresholds as parameters, at the phase's first pass: the group
+// file's categorical block gives the sample thresholds (the start values
+// and the residuals' origin) and their weights in the moment weight
+// matrix, and S's constant row becomes 0 before any pass fits it. False
+// when the block cannot be read.
+bool threshold_pass_start(Run& run, OneGroupPhase& s) {
+  EstimationArrays& a = s.a;
+  const BWVarsRecord& b = run.BWVARS;
+  const int T = s.thresholds, NPAR = s.NP - T, NCATV = b.CategoricalList[kMaxListVariables];
+  ThresholdBlock block;
+  if (!read_threshold_block(run, run.IOUNIT.scratch29, b.NV, b.NCASEV, run.CategoricalParameterCount, block))
+    return false;
+  ThresholdRouteArrays t;
+  t.nobs = s.NV - 1;
+  t.nv = s.NV;
+  t.NCONT = t.nobs - NCATV;
+  t.NCAT = block.NCAT.data();
+  t.table = block.table.data();
+  t.cov = block.cov.data();
+  t.N = block.weight_total;
+  t.S = a.S;
+  t.W = a.FourthMoments;
+  t.thresholds = a.CE + NPAR;
+  threshold_route_setup(run, t);
+  s.sample_thresholds.assign(a.CE + NPAR, a.CE + NPAR + T);
+  s.threshold_counts.assign(block.NCAT.begin(), block.NCAT.end());
+  for (std::int32_t& c : s.threshold_counts) c -= 1;
+  return true;
+}
+
+// The AGLS function of the thresholds' pass: e' Gamma^-1 e over the
+// moments less the constant's, then the thresholds.
+void threshold_function(OneGroupPhase& s) {
+  s.p.evaluate_groups = [&s](Run& r, int k, float& value, float&) {
+    EstimationArrays& x = s.a;
+    const int NV2 = s.NV2, n = NV2 - 1 + s.thresholds;
+    model_sigma(r, s.p.g, x.Sigma, k, s.correlation_model);
+    for (int e = 0; e < NV2; ++e) x.Sigma[e] -= x.S[e];
+    std::vector<double> e(static_cast<std::size_t>(n));
+    threshold_route_residuals(NV2, s.thresholds, x.Sigma, x.CE + (s.NP - s.thresholds),
+                              s.sample_thresholds.data(), e.data());
+    value = static_cast<float>(-QFORM(e.data(), x.FourthMoments, n));
+    r.GroupFunctionValue[0] = value;
+    return !std::isnan(value);
+  };
+}
+
 // The pass set-up: the codes cleared, the weight matrix and the residual
 // (WSIGMA), the correlation-structure terms and codes, PRESTP, the stop
 // switch, the convergence criterion and the elliptical constants; false
@@ -514,6 +562,12 @@ bool pass_setup(Run& run, OneGroupPhase& s, MethodPass& mp) {
   // hold them.
   if (method != 4)
     for (int i = NP - s.thresholds; i < NP; ++i) a.INN[i] = 50;
+  if (s.thresholds > 0 && s.sample_thresholds.empty() && !threshold_pass_start(run, s)) {
+    run.NERR += 1;
+    return false;
+  }
+  s.p.thresholds = method == 4 ? s.thresholds : 0;
+  if (method == 4 && s.thresholds > 0) threshold_function(s);
   if (s.independence) listing_switch(run) = -std::abs(listing_switch(run));
   if (method == 2 && run.RGLSSW != 0) std::copy(s.entry_w.begin(), s.entry_w.end(), a.W);
   if (run.TECH.PLSMOD == 12 && !s.independence) {

@@ -378,6 +378,10 @@ double fit_indices(Run& run, OneGroupPhase& s, const MethodPass& mp) {
   st.GroupCount = 1;
   st.FitMultiplier = run.GroupDivisor;
   st.MomentCount = s.constant_variable ? NV2 - 1 : NV2;
+  // With the thresholds as parameters the moments are the latent
+  // variables' correlations (their means are 0; the thresholds carry the
+  // locations) and the sample thresholds.
+  if (s.thresholds > 0) st.MomentCount = (NV - 1) * NV / 2 + s.thresholds;
   // An interaction model also fits its third-order moments, and its
   // product (co)variances are functions of other parameters.
   st.DfIncrement = 0;

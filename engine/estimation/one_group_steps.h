@@ -51,6 +51,10 @@ struct OneGroupPhase {
   ThresholdParameters threshold_vectors;
   double* caller_CE = nullptr;
   float *caller_PMIN = nullptr, *caller_PMAX = nullptr;
+  // The AGLS pass's sample thresholds (the residuals are taken against
+  // them) and each item's number of thresholds, once its set-up ran.
+  std::vector<double> sample_thresholds;
+  std::vector<std::int32_t> threshold_counts;
   long long NBP = 0;
   int unit1 = 0;              // the job's scratch unit (information matrix)
   bool independence = false;  // the independence model's pass

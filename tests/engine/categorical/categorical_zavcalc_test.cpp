@@ -989,5 +989,54 @@ TEST_F(CategoricalRun, BfiLeastSquaresOfThePairwiseLikelihoodCorrelations) {
   }
 }
 
+// AGLS of the one-factor model with bfi_a's 25 thresholds as parameters
+// (GCM, ANALYSIS=CM): the 10 pairwise-likelihood correlations and the
+// thresholds weighed by the inverse of their covariance. The loadings,
+// their standard errors and the statistic come from
+// pairwise_agls_reference.py (plain python: Gauss-Newton over the 30
+// parameters, SE from (D' V^-1 D)^-1; the run's weight is W / (N - 1), so
+// its errors are the file's times sqrt(N / (N - 1)) and its statistic
+// (N - 1) F / N = 137.845574 on 10 + 25 - 30 = 5 degrees of freedom).
+TEST_F(CategoricalRun, BfiAglsWithTheThresholdsAsParameters) {
+  std::string command =
+      with_sections(bfi_job(false, "GCM; ANALYSIS=CM;"), "/TECHNICAL\n CONVERGENCE=0.000001;\n");
+  command.replace(command.find("METHOD=LS;"), 10, "METHOD=AGLS;");
+  command.replace(command.find("/VARIANCES\n F1 = 1;"), 19, " F1 = 0V999 + D1;\n/VARIANCES\n D1 = 1;");
+  go(bfi_data(), command);
+  EXPECT_FALSE(holds("ESTIMATION BY CORRELATION STRUCTURES IS NOT AVAILABLE"));
+  EXPECT_FALSE(holds("SINGULAR"));
+  // The LS pass before AGLS files its records first; the AGLS pass's are
+  // the last of each name.
+  auto last = [&](const std::string& name) {
+    std::size_t k = zvi_.size();
+    while (k > 0 && zvi_[k - 1].rfind(">" + name, 0) != 0) --k;
+    return record(
+        std::vector<std::string>(zvi_.begin() + static_cast<std::ptrdiff_t>(k > 0 ? k - 1 : 0), zvi_.end()),
+        name);
+  };
+  const std::vector<double> v = last("FREE PARAMETER VALUES");
+  const std::vector<double> se = last("PARAMETER STANDARD ERRORS");
+  ASSERT_GE(v.size(), 10u);
+  ASSERT_GE(se.size(), 10u);
+  const double loadings[5] = {-0.4626065, 0.7389006, 0.8207623, 0.5310250, 0.6985319};
+  const double errors[5] = {0.0185481, 0.0125402, 0.0112405, 0.0169655, 0.0129716};
+  const double factor = std::sqrt(2709.0 / 2708.0);
+  for (std::size_t k = 0; k < 5; ++k) {
+    EXPECT_NEAR(v[k + 5], loadings[k], 1e-4) << k;
+    EXPECT_NEAR(se[k + 5], errors[k] * factor, 1e-3 * errors[k]) << k;
+  }
+  // The LS pass before it fits the correlations alone, with S's constant
+  // row 0: the loadings of the LS test above (pairwise_ls_reference.py),
+  // within 2e-3 as this run's correlations stop at the pairwise
+  // likelihood's default criterion (about 1e-3 from the file's, see above).
+  const std::vector<double> ls = record(zvi_, "FREE PARAMETER VALUES");
+  ASSERT_GE(ls.size(), 10u);
+  const double ls_loadings[5] = {-0.4293190, 0.7346858, 0.8035333, 0.5144626, 0.6564049};
+  for (std::size_t k = 0; k < 5; ++k) EXPECT_NEAR(ls[k + 5], ls_loadings[k], 2e-3) << k;
+  EXPECT_TRUE(holds("BASED ON       5 DEGREES OF FREEDOM"));
+  const std::vector<double> s = last("MODEL STATISTICS");
+  ASSERT_GT(s.size(), 2u);
+  EXPECT_NEAR(s[1], 137.845574, 0.02);
+}
 }  // namespace
 }  // namespace zav
