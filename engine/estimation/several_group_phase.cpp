@@ -132,6 +132,7 @@ struct SeveralGroupPhase {
   bool bounds_reduced = false;
   TwoLevelTotals two_level;            // MULTILEVEL=ML: the pairs' fit totals after convergence
   std::vector<double> two_level_meat;  // and with ROBUST the clusters' score products (packed NP)
+  double two_level_residual = -9.0;    // and of one pair the residual-based statistic
   SeveralGroupPhase(Run& r, EstimationArrays& arrays) : run(r), a(arrays) {}
 };
 
@@ -481,6 +482,10 @@ bool two_level_final_information(SeveralGroupPhase& s) {
     if (!two_level_information(s.run, pairs[k], k, dw.data(), w.np, db.data(), b.np, w.k0, s.a.H,
                                &s.two_level_meat))
       return false;
+    s.two_level_residual =
+        s.run.JROBST == 1 && pairs.size() == 1 && !s.independence
+            ? two_level_residual_statistic(s.run, pairs[k], k, dw.data(), w.np, db.data(), b.np)
+            : -9.0;
   }
   make_current(s.run, s.groups.front());
   return true;
@@ -1157,6 +1162,9 @@ void statistics_stage(SeveralGroupPhase& s) {
   } else if (two_level_run(run)) {
     chi = s.two_level.model - s.two_level.saturated;
     st.LikelihoodRatioChiSquare = chi;
+    st.S(60) = s.two_level_residual;
+    run.TwoLevelClusters =
+        static_cast<std::int32_t>(run.TwoLevelPairs.empty() ? 0 : run.TwoLevelPairs[0].sizes.size());
   } else if (s.report_method != 1) {
     chi = static_cast<double>(h2[run.IterationCount - 1]) * run.GroupDivisor;
   } else {

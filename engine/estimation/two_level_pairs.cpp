@@ -17,6 +17,7 @@
 #include "numerics/numerics.h"
 #include "report/interface_file.h"
 #include "report/symmetric_print.h"
+#include "robust/residual_tests.h"
 
 namespace zav {
 
@@ -169,6 +170,57 @@ bool two_level_information(Run& run, const TwoLevelPairSlots& s, std::size_t k, 
       (*meat)[e] += params[e];
     }
   return true;
+}
+
+double two_level_residual_statistic(Run& run, const TwoLevelPairSlots& s, std::size_t k,
+                                    const double* within_columns, int nw, const double* between_columns,
+                                    int nb) {
+  if (k >= run.TwoLevelPairs.size()) return -9.0;
+  const TwoLevelMoments& pair = run.TwoLevelPairs[k];
+  // The saturated moments are laid out in the within group's order.
+  if (!pair.perm.empty() && pair.perm[0] > 0) return -9.0;
+  const PairModel m = pair_model(s, pair.mean_structure);
+  std::vector<double> sw = copy_of(s.within.sample, s.within.nv),
+                      sb = copy_of(s.between.sample, s.between.nv);
+  if (pair.mean_structure) {
+    std::vector<double> rb = copy_of(s.between.residual, s.between.nv), v(static_cast<std::size_t>(m.p));
+    MMANDS(rb.data(), sb.data(), v.data(), m.p, 4);
+  }
+  std::vector<double> sat_w, sat_b;
+  int iterations = 0;
+  if (LEESAT(run, pair, sw, sb, sat_w, sat_b, iterations) != 0) return -9.0;
+  SaturatedCovariance cov;
+  int status = ASCSAT(run, pair, sat_w, sat_b, cov);
+  // Within covariances, between covariances, then the means (the between
+  // matrix's last row without the constant's own entry).
+  const std::size_t mw = m.mw, mb = pair.mean_structure ? m.mp - 1 : m.mp, d = mw + mb;
+  const int q = nw + nb;
+  if (cov.result.size() != d * (d + 1) / 2 || sat_w.size() < mw || sat_b.size() < mb) return -9.0;
+  std::vector<double> sample(d), sigma(d), delta(d * static_cast<std::size_t>(q), 0.0), column(m.mp);
+  for (std::size_t e = 0; e < mw; ++e) {
+    sample[e] = sat_w[e];
+    sigma[e] = m.sigma_w[e];
+  }
+  for (std::size_t e = 0; e < mb; ++e) {
+    sample[mw + e] = sat_b[e];
+    sigma[mw + e] = m.sigma_b[e];
+  }
+  for (int j = 0; j < nw; ++j)
+    std::copy(within_columns + mw * static_cast<std::size_t>(j), within_columns + mw * (j + 1U),
+              delta.begin() + static_cast<std::ptrdiff_t>(d * static_cast<std::size_t>(j)));
+  for (int j = 0; j < nb; ++j) {
+    const double* dm = between_columns + m.mp * static_cast<std::size_t>(j);
+    if (pair.mean_structure)
+      central_moments(m.moments, m.p, dm, column.data());
+    else
+      column.assign(dm, dm + m.mp);
+    std::copy(column.begin(), column.begin() + static_cast<std::ptrdiff_t>(mb),
+              delta.begin() + static_cast<std::ptrdiff_t>(d * static_cast<std::size_t>(nw + j) + mw));
+  }
+  double statistic = -9.0;
+  YUANTEE(run, static_cast<int>(d), q, delta.data(), static_cast<int>(d), cov.result.data(), sample.data(),
+          sigma.data(), static_cast<int>(pair.sizes.size()), status, statistic);
+  return statistic;
 }
 
 int two_level_robust(Run& run, std::vector<RobustGroup>& groups, const double* M, const std::int32_t* status,

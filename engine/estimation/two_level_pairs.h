@@ -71,6 +71,18 @@ bool two_level_information(Run& run, const TwoLevelPairSlots& s, std::size_t k, 
                            int nw, const double* between_columns, int nb, int k0, double* H,
                            std::vector<double>* meat = nullptr);
 
+// The residual-based statistic of pair k (from 0) of a run of one pair
+// with ROBUST: the saturated two-level estimates (LEESAT from the pair's
+// sample matrices) and the inverse of their cluster-robust covariance
+// (ASCSAT), then YUANTEE over the within covariances, the between
+// covariances and the means, with G (the clusters) as its count; Delta
+// the derivative columns as two_level_information takes them. -9.0 when
+// it cannot be formed (a singular matrix, a failed saturated fit, or
+// between variables in another order than the within ones).
+double two_level_residual_statistic(Run& run, const TwoLevelPairSlots& s, std::size_t k,
+                                    const double* within_columns, int nw, const double* between_columns,
+                                    int nb);
+
 // The cluster-robust covariance of the estimates of an ML pair run,
 // I^-1 B I^-1: B the clusters' score products of all pairs (`meat`,
 // packed NP), I^-1 = M / N, M the swept parameter block (packed NP, the

@@ -153,7 +153,9 @@ void INFOUT(Run& run, InfoutArguments& args) {
   // The rho items of the lower-bound stages 2 and 4 survive to the stages
   // that follow.
   for (int k = 1; k <= kStatisticSlots; ++k)
-    if (!supplied(k, method) && !(k >= 32 && k <= 40 && run.RELINF.RELSTAGE > 1)) s.S(k) = kStatisticMark;
+    if (!supplied(k, method) && !(k >= 32 && k <= 40 && run.RELINF.RELSTAGE > 1) &&
+        !(k == 60 && run.MultilevelMode == kMultilevelML))
+      s.S(k) = kStatisticMark;
   for (int k = 1; k <= 15; ++k) s.P(k) = kProbabilityMark;
   s.MeanMfi = s.MeanRmsea = s.MeanRmseaLower = s.MeanRmseaUpper = kStatisticMark;
   s.RobustMeanMfi = s.RobustMeanRmsea = s.RobustMeanRmseaLower = s.RobustMeanRmseaUpper = kStatisticMark;

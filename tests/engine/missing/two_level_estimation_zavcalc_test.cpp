@@ -166,13 +166,23 @@ TEST_F(TwoLevelEstimation, TheReferenceCaseIsTheIndependentProgramsFit) {
 // sandwich of the reference file's se_robust (expected information as the
 // bread, the sum over clusters of the score products as the meat, no
 // G/(G - 1) factor); the estimates and the normal-theory errors stay.
+// The residual-based statistic is two_level_residual_reference.py's
+// (plain python: numerical cluster scores of the saturated two-level
+// likelihood, its expected information): 9.65399361, tail 0.04667740 on
+// 4 df; corrected T / (1 + T/100) = 8.80406 (tail exp(-T/2)(1 + T/2) =
+// 0.06619 by hand), F = T 96 / (99 4) = 2.34036 on 4 and 96 df.
 TEST_F(TwoLevelEstimation, RobustErrorsAreTheReferenceClusterSandwich) {
   const auto out = twolevel_run(*this, " METHOD=ML,ROBUST;");
   EXPECT_EQ(find_prefix(out, " *** ESTIMATION BY MULTILEVEL"), -1);
-  // The robust test statistics of a pair are not formed: none is printed.
   const int summary = find_line(out, "  GOODNESS OF FIT SUMMARY FOR METHOD = ROBUST");
   ASSERT_GE(summary, 0);
-  EXPECT_EQ(out[summary + 2], "  RESULTS COULD NOT BE CALCULATED.  SEE MESSAGES ABOVE.");
+  ASSERT_GT(out.size(), static_cast<std::size_t>(summary) + 10);
+  EXPECT_EQ(out[summary + 2], "  YUAN-ZAVEZED RESIDUAL-BASED ADF STATISTIC          =     9.654");
+  EXPECT_EQ(out[summary + 3], "  PROBABILITY VALUE FOR THE CHI-SQUARE STATISTIC IS      0.04668");
+  EXPECT_EQ(out[summary + 5], "  YUAN-ZAVEZED CORRECTED RESIDUAL-BASED ADF STATISTIC=     8.804");
+  EXPECT_EQ(out[summary + 6], "  PROBABILITY VALUE FOR THE CHI-SQUARE STATISTIC IS      0.06619");
+  EXPECT_EQ(out[summary + 8], "  YUAN-ZAVEZED RESIDUAL-BASED ADF F-STATISTIC =      2.340");
+  EXPECT_EQ(out[summary + 9], "  DEGREES OF FREEDOM  =                           4,    96");
   auto row = reference_rows();
   const std::vector<double> estimates = records("FREE PARAMETER VALUES");
   const std::vector<double> se = records("PARAMETER STANDARD ERRORS");

@@ -38,10 +38,10 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 P = 4
 
 
-def read_clusters():
+def read_clusters(path=os.path.join(HERE, "..", "muml_reference", "muml4.dat")):
     clusters = {}
     order = []
-    with open(os.path.join(HERE, "..", "muml_reference", "muml4.dat")) as f:
+    with open(path) as f:
         for line in f:
             v = [float(x) for x in line.split()]
             if v[4] not in clusters:
@@ -224,14 +224,12 @@ def expected_information(t, clusters):
     return I
 
 
-def main():
-    clusters = read_clusters()
+def saturated_fit(clusters):
+    """The saturated model's fit from the pooled within matrix and a small
+    between matrix: its parameters, -2 log L and largest gradient."""
     N = sum(n for n, _, _ in clusters)
     G = len(clusters)
     grand = [sum(n * m[k] for n, m, _ in clusters) / N for k in range(P)]
-    print("N G", N, G)
-    # The saturated model from the pooled within matrix and a between
-    # matrix of the cluster means.
     Wp = [[sum(W[i][j] for _, _, W in clusters) / (N - G) for j in range(P)] for i in range(P)]
     start = []
     for M in (Wp, [[0.3 if i == j else 0.1 for j in range(P)] for i in range(P)]):
@@ -242,7 +240,16 @@ def main():
                 Lc[i][j] = math.sqrt(s) if i == j else s / Lc[j][j]
         start += [Lc[i][j] for i in range(P) for j in range(i + 1)]
     start += grand
-    ts, fs, gs = fit(lambda t: minus_two_log_l(*saturated(t), clusters), start)
+    return fit(lambda t: minus_two_log_l(*saturated(t), clusters), start)
+
+
+def main():
+    clusters = read_clusters()
+    N = sum(n for n, _, _ in clusters)
+    G = len(clusters)
+    grand = [sum(n * m[k] for n, m, _ in clusters) / N for k in range(P)]
+    print("N G", N, G)
+    ts, fs, gs = saturated_fit(clusters)
     SW, SB, mu = saturated(ts)
     print("saturated -2logL %.8f  max |gradient| %.1e" % (fs, gs))
     print("saturated within", ["%.8f" % SW[i][j] for i in range(P) for j in range(i + 1)])
