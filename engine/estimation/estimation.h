@@ -158,6 +158,35 @@ void report_values(Run& run, OutputArguments& args, OutputResults& out);
 // takes that product.
 FactorScoreOutcome FACOEF(Run& run, const double* joint, int p, int r, int mode, const double* S,
                           const std::int32_t* perm, double* W);
+// The potential structured means test of a covariance model. `joint` is
+// the packed model matrix of the p measured variables (ascending) and the
+// r factors (ascending); `means` the p sample means in the same order;
+// `loading_parameters` (p x r, row by row, may be null) the 0-based
+// number of the free parameter that is the coefficient of factor k in
+// V_i's equation, -1 for a fixed one; `parameter_covariance` the packed
+// covariance matrix of the estimates in the same numbering.
+struct StructuredMeansInput {
+  const double* joint = nullptr;
+  const double* means = nullptr;
+  const std::int32_t* loading_parameters = nullptr;
+  const double* parameter_covariance = nullptr;
+  int p = 0, r = 0;
+};
+// success: the factor score coefficients were formed; computed: Q is
+// valid (the inversions of Sigma_FF and Sigma_VV were regular);
+// inversion_status: INVSYM's code of the last inversion.
+struct StructuredMeansResult {
+  bool success = false, computed = false;
+  int inversion_status = 0;
+  double Q = 0.0;
+  std::vector<double> factor_means;
+};
+// BENSTT: the GLS factor means kappa = B xbar, the covariances of the
+// measured variables widened by kappa_D kappa_H cov(a, b) over their free
+// loadings, kappa again from the widened matrix, then the residual means
+// a = xbar - Lambda kappa with Lambda' = Sigma_FF^-1 Sigma_FV and
+// Q = a' Sigma_VV^-1 a.
+StructuredMeansResult BENSTT(Run& run, const StructuredMeansInput& in);
 // The factor score coefficients /SAVE FSCORE= asks for, into
 // out.score_weights (empty when none can be computed) with their outcome:
 // the model matrix reordered as the report prints it, the constant's row
