@@ -532,9 +532,7 @@ void robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp, double chi) 
     ra.data_means = means.data();
   }
   ra.unit = s.unit1;
-  // The robust LM test of a mean structure is not built: its records are
-  // written but not offered.
-  if (!s.independence && q > 0 && !means_row) run.LmRobustTest = true;
+  if (!s.independence && q > 0) run.LmRobustTest = true;
   RobustResults rr;
   ROBUST(run, ra, rr);
   if (!s.independence) residual_statistic(run, s, Delta, e, Gamma.data());

@@ -316,14 +316,28 @@ const char* route_not_built(const Run& run, const LmPhaseArguments& a, int metho
   return nullptr;
 }
 
+void weighted_derivatives(int NV, int K, const double* Delta, const double* A, double* T);
+
 }  // namespace
 
 // Column k of T = W_m Delta holds (A dSigma_k A)_ij off the diagonal and
 // half of it on the diagonal.
 void LMROB1(int NV, int K, const double* Delta, const double* A, const double* Gamma, float w, double* M) {
   const int NV2 = NV * (NV + 1) / 2;
-  std::vector<double> T(static_cast<std::size_t>(NV2) * std::max(K, 1)), X(static_cast<std::size_t>(NV) * NV),
-      AX(static_cast<std::size_t>(NV) * NV);
+  std::vector<double> T(static_cast<std::size_t>(NV2) * std::max(K, 1));
+  weighted_derivatives(NV, K, Delta, A, T.data());
+  ATBA(T.data(), Gamma, M, K, NV2, 0, 0);
+  const long size = static_cast<long>(K) * (K + 1) / 2;
+  for (long k = 0; k < size; ++k) M[k] *= 2.0 * static_cast<double>(w);
+}
+
+namespace {
+
+// The columns of T = W_m Delta (NV(NV + 1)/2 rows each) as LMROB1 forms
+// them.
+void weighted_derivatives(int NV, int K, const double* Delta, const double* A, double* T) {
+  const int NV2 = NV * (NV + 1) / 2;
+  std::vector<double> X(static_cast<std::size_t>(NV) * NV), AX(static_cast<std::size_t>(NV) * NV);
   auto a = [&](int i, int j) { return A[ppos(i, j)]; };
   for (int k = 0; k < K; ++k) {
     const double* d = Delta + static_cast<long>(k) * NV2;
@@ -335,7 +349,7 @@ void LMROB1(int NV, int K, const double* Delta, const double* A, const double* G
         for (int l = 1; l <= NV; ++l) s += a(i, l) * X[(l - 1) * NV + j - 1];
         AX[(i - 1) * NV + j - 1] = s;
       }
-    double* t = T.data() + static_cast<long>(k) * NV2;
+    double* t = T + static_cast<long>(k) * NV2;
     for (int i = 1; i <= NV; ++i)
       for (int j = 1; j <= i; ++j) {
         double s = 0.0;
@@ -343,12 +357,7 @@ void LMROB1(int NV, int K, const double* Delta, const double* A, const double* G
         t[ppos(i, j)] = i == j ? 0.5 * s : s;
       }
   }
-  ATBA(T.data(), Gamma, M, K, NV2, 0, 0);
-  const long size = static_cast<long>(K) * (K + 1) / 2;
-  for (long k = 0; k < size; ++k) M[k] *= 2.0 * static_cast<double>(w);
 }
-
-namespace {
 
 // AGLS: the gradient -w dF/dtheta and the information w 2 Delta' Gamma^-1
 // Delta of F = e' Gamma^-1 e, e the residual moments, from a swept copy of
@@ -667,6 +676,53 @@ bool incomplete_middle(Run& run, const GroupModel& g, const LmGroupModel& m, con
   return true;
 }
 
+// The robust middle matrix of a group in moment form by ML, as the
+// estimation's robust statistics take it: the moments in central order
+// (the k = NV - 1 covariances, then the means; packed NV with the
+// constant last is already that order without its own moment), so Delta
+// and Gamma are the leading n = k(k + 1)/2 + k rows of the raw ones.
+// T = W_m Delta with W_m = blockdiag(D'(A x A)D / 2, A), A the inverse of
+// the model's central covariances; Gamma's means block is those
+// covariances (the model-based variance of the means), its covariance
+// and third-moment blocks the data's. M = 2w T' Gamma T.
+bool moment_middle(Run& run, int NV, int K, const double* Delta, const double* sigma, const double* Gamma,
+                   float w, double* M) {
+  const int k = NV - 1, k2 = k * (k + 1) / 2, n = k2 + k, NV2 = NV * (NV + 1) / 2;
+  std::vector<double> C(static_cast<std::size_t>(k2)), A, D(static_cast<std::size_t>(k2) * std::max(K, 1)),
+      T(static_cast<std::size_t>(n) * std::max(K, 1)), Tc(static_cast<std::size_t>(k2) * std::max(K, 1)),
+      G(Gamma, Gamma + static_cast<std::size_t>(n) * (n + 1) / 2);
+  auto mu = [&](int i) { return sigma[ppos(NV, i)]; };
+  for (int i = 1; i <= k; ++i)
+    for (int j = 1; j <= i; ++j) C[ppos(i, j)] = sigma[ppos(i, j)] - mu(i) * mu(j);
+  A = C;
+  std::vector<int> ipv(static_cast<std::size_t>(k) + 1);
+  std::vector<double> w1(static_cast<std::size_t>(k) + 1), w2(static_cast<std::size_t>(k) + 1);
+  double logdet = 0.0, det = 0.0;
+  int code = 0;
+  INVSYM(run, k, A.data(), ipv.data(), w1.data(), w2.data(), run.TECH.TOL, -1, "LMWEIGHT", logdet, det, code);
+  if (code != 0) return false;
+  for (int i = 1; i <= k; ++i)
+    for (int j = 1; j <= i; ++j) G[ppos(k2 + i, k2 + j)] = C[ppos(i, j)];
+  for (int c = 0; c < K; ++c)
+    std::copy(Delta + static_cast<long>(c) * NV2, Delta + static_cast<long>(c) * NV2 + k2,
+              D.begin() + static_cast<long>(c) * k2);
+  weighted_derivatives(k, K, D.data(), A.data(), Tc.data());
+  for (int c = 0; c < K; ++c) {
+    const double* d = Delta + static_cast<long>(c) * NV2 + k2;
+    double* t = T.data() + static_cast<long>(c) * n;
+    std::copy(Tc.begin() + static_cast<long>(c) * k2, Tc.begin() + static_cast<long>(c + 1) * k2, t);
+    for (int i = 1; i <= k; ++i) {
+      double s = 0.0;
+      for (int j = 1; j <= k; ++j) s += A[ppos(i, j)] * d[j - 1];
+      t[k2 + i - 1] = s;
+    }
+  }
+  ATBA(T.data(), G.data(), M, K, n, 0, 0);
+  const long size = static_cast<long>(K) * (K + 1) / 2;
+  for (long x = 0; x < size; ++x) M[x] *= 2.0 * static_cast<double>(w);
+  return true;
+}
+
 // The gradient and information of the expanded model of the current
 // group at its start values, into GST(1..K) and the leading block of HBLM;
 // with Gamma also the robust middle matrix into M (packed, order K).
@@ -760,7 +816,10 @@ bool expanded_gradient_information(Run& run, const LmGroupModel& m, const double
         DERIV(run, g, true, KD.data(), Delta.data(), D.data(), E.data(),
               CorrelationRule{false, false, status.data()}, NV2);
         middle->assign(static_cast<std::size_t>(m.LPGBM) * (m.LPGBM + 1) / 2, 0.0);
-        LMROB1(NV, m.LPGBM, Delta.data(), W.data(), Gamma, w, middle->data());
+        if (moment_form(run))
+          ok = moment_middle(run, NV, m.LPGBM, Delta.data(), sigma.data(), Gamma, w, middle->data());
+        else
+          LMROB1(NV, m.LPGBM, Delta.data(), W.data(), Gamma, w, middle->data());
       }
     }
   }
@@ -800,7 +859,8 @@ const double* group_gamma(const Run& run, const LmPhaseArguments& a, int group) 
   if (a.Gamma == nullptr) return nullptr;
   long long offset = 0;
   for (int g = 1; g < group; ++g) offset += run.GroupWeightSizes[g - 1];
-  const long long n = run.BWVARS.NV2, size = run.GroupWeightSizes[group - 1];
+  // A group in moment form: the constant's own moment has no row.
+  const long long n = run.BWVARS.NV2 - (moment_form(run) ? 1 : 0), size = run.GroupWeightSizes[group - 1];
   if (size < n * (n + 1) / 2 || offset + size > a.GammaLength) return nullptr;
   return a.Gamma + offset;
 }
@@ -819,7 +879,9 @@ bool robust_test_runs(Run& run, const LmPhaseArguments& a, int method) {
     // A correlation structure of one group: the Gamma of its correlations
     // from the fourth moments and the standard deviations.
     const bool correlation = G == 1 && correlation_structure(run) && a.StandardDeviations != nullptr;
-    runs = (run.BWVARS.IANALY == 0 || correlation) && group_gamma(run, a, g) != nullptr;
+    // A mean structure of one group by ML: its central moments and means.
+    const bool moments = G == 1 && method == 3 && moment_form(run) && run.ISEOPT != 2;
+    runs = (run.BWVARS.IANALY == 0 || correlation || moments) && group_gamma(run, a, g) != nullptr;
   }
   if (G > 1) RECVAR(run, 1, a.lists, 0);
   return runs;

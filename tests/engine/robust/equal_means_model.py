@@ -58,3 +58,30 @@ def residual_weight(Sigma, pairs, p):
     M = inv(mat(tp(D), WD))
     U = [[W[a][b] - v for b, v in enumerate(row)] for a, row in enumerate(mat(mat(WD, M), tp(WD)))]
     return W, D, WD, M, U
+
+
+def fitted_case(p):
+    """The script's ML fit of V1..Vp (../estimation/exact_information_reference.py,
+    S of divisor N - 1): (t, f, N, x, pairs, SN, GN, m3, Sigma, mu, S)."""
+    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../estimation"))
+    import exact_information_reference as eq
+    t, f = eq.fit(p)
+    N = eq.N
+    x, pairs, SN, GN, m3 = sample_moments([r[:p] for r in eq.rows], p)
+    Sigma, mu = eq.model(t, p)
+    S = [[SN[i][j] * N / (N - 1.0) for j in range(p)] for i in range(p)]
+    return t, f, N, x, pairs, SN, GN, m3, Sigma, mu, S
+
+
+def robust_gamma(GN, m3, means_block):
+    """Gamma over the covariances then the means: Gamma_N, the third
+    moments m3 beside it, `means_block` in the means' block."""
+    ps, p = len(GN), len(means_block)
+    n = ps + p
+    G = [[0.0] * n for _ in range(n)]
+    for a in range(ps):
+        for b in range(ps): G[a][b] = GN[a][b]
+        for i in range(p): G[a][ps + i] = G[ps + i][a] = m3[a][i]
+    for i in range(p):
+        for j in range(p): G[ps + i][ps + j] = means_block[i][j]
+    return G

@@ -19,31 +19,15 @@
 # moments less the sample ones.
 # Run: python3 robust_means_reference.py
 import math, os, sys
-here = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(here, "../common"))
-sys.path.insert(0, os.path.join(here, "../estimation"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../common"))
 from plain_matrices import inv, mat, tp, tr  # noqa: E402
-import exact_information_reference as eq  # noqa: E402
-from equal_means_model import residual_weight, sample_moments  # noqa: E402
+from equal_means_model import fitted_case, residual_weight, robust_gamma  # noqa: E402
 
 p = 3
-t, f = eq.fit(p)
-N = eq.N
-rows = [r[:p] for r in eq.rows]
-x, pairs, SN, GN, m3 = sample_moments(rows, p)
+t, f, N, x, pairs, SN, GN, m3, Sigma, mu, S = fitted_case(p)
 ps = len(pairs)
 n = ps + p
-Sigma, mu = eq.model(t, p)
-S = [[SN[i][j] * N / (N - 1.0) for j in range(p)] for i in range(p)]
-
-def gamma(means_block):
-    G = [[0.0] * n for _ in range(n)]
-    for a in range(ps):
-        for b in range(ps): G[a][b] = GN[a][b]
-        for i in range(p): G[a][ps + i] = G[ps + i][a] = m3[a][i]
-    for i in range(p):
-        for j in range(p): G[ps + i][ps + j] = means_block[i][j]
-    return G
+def gamma(means_block): return robust_gamma(GN, m3, means_block)
 
 W, Delta, WD, M, U = residual_weight(Sigma, pairs, p)
 Gm = gamma(Sigma)

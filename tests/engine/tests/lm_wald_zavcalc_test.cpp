@@ -2058,6 +2058,11 @@ TEST_F(LmWald, RetestFileCarriesTheTests) {
   EXPECT_GE(find_trimmed(p, "       E8,E6  =  1.374* ;"), 0);
 }
 
+// The robust stepwise test of hs9's carried loadings (see
+// RobustTestOfTheCarriedLoadings).
+const std::vector<std::pair<int, double>> kCarriedRobustSteps = {
+    {6, 25.976905}, {2, 38.403590}, {3, 45.240549}, {4, 50.678487}};
+
 // hs9 by ML with robust statistics. The normal-theory test carries its
 // seven significant loadings (p <= 0.05) into the robust test. Reference
 // values by numpy from hs9.dat and the reference ML estimates: Gamma the
@@ -2092,7 +2097,7 @@ TEST_F(LmWald, RobustTestOfTheCarriedLoadings) {
   std::vector<ConstraintRow> expected;
   for (const Carried& c : carried) expected.push_back({c.chi, c.change});
   expect_constraint_rows(l, added, expected);
-  expect_constraint_steps(l, added, {{6, 25.976905}, {2, 38.403590}, {3, 45.240549}, {4, 50.678487}});
+  expect_constraint_steps(l, added, kCarriedRobustSteps);
   // The robust LM table: only its first heading line ends "ROBUST", and
   // its rows are the carried loadings with their robust statistics.
   int labelled = 0, last = -1;
@@ -2138,6 +2143,66 @@ TEST_F(LmWald, RobustTestOfTheCarriedLoadings) {
     }
   }
   EXPECT_EQ(equations, 9);
+}
+
+// A mean structure by ML,ROBUST: the moments are the central covariances
+// and the means, Gamma over them the robust statistics' (the means' block
+// the model covariances). hs9 with a free intercept for every variable
+// saturates the means, so the intercepts' gradients are uncorrelated with
+// the loadings' and the carried loadings keep the covariance model's
+// robust statistics and steps (RobustTestOfTheCarriedLoadings). The
+// equal-means model of V1-V3 (not saturated) against
+// lm_means_robust_reference.py (plain python at the script's ML fit; its
+// normal-theory statistics are those of the LM table): the nine carried
+// candidates' robust chi-squares. Without the mean-structure middle
+// matrix the robust test is not offered.
+TEST_F(LmWald, RobustTestOfAMeanStructure) {
+  std::string job = slurp(kReference + "hs9_cfa_robust.zav");
+  job.replace(job.find("ANALYSIS=COVARIANCE;"), 20, "ANALYSIS=MOMENT;");
+  for (int v = 1; v <= 9; ++v) {
+    const std::string from = " V" + std::to_string(v) + " = *F";
+    job.replace(job.find(from), from.size(), " V" + std::to_string(v) + " = *V999 + *F");
+  }
+  job = with_section(job, "/TECHNICAL", "/LMTEST\n PVAL=0.05;\n");
+  auto l = run_case(job, {"hs9.dat"});
+  EXPECT_LT(find_prefix(l, " *** NOTE *** THE ROBUST LAGRANGE MULTIPLIER TEST"), 0);
+  int added = find_trimmed(l, "  ADDITIONAL CONSTRAINTS ON INDIVIDUAL PARAMETERS:",
+                           find_trimmed(l, "  ROBUST TEST ON ADDITIONAL CONSTRAINTS"));
+  ASSERT_GE(added, 0) << ::testing::PrintToString(l);
+  expect_constraint_rows(l, added,
+                         {{6.849618, 0.268096},
+                          {10.700533, -0.315936},
+                          {6.746946, -0.172081},
+                          {18.853729, -0.385982},
+                          {3.669398, -0.162542},
+                          {25.976905, 0.372197},
+                          {4.085781, 0.117267}});
+  expect_constraint_steps(l, added, kCarriedRobustSteps);
+
+  l = run_case(
+      "/TITLE\n means\n/SPECIFICATIONS\n DATA='hs9.dat'; VARIABLES=9; CASES=301; MATRIX=RAW;\n"
+      " ANALYSIS=MOMENT; METHOD=ML,ROBUST;\n/EQUATIONS\n V1 = F1 + E1;\n V2 = F1 + E2;\n V3 = F1 + E3;\n"
+      " F1 = *V999 + D1;\n/VARIANCES\n D1 = *; E1 = *; E2 = *; E3 = *;\n/LMTEST\n SET=PEE,GVV,BVF; "
+      "PVAL=0.05;\n"
+      "/TECHNICAL\n CONVERGENCE=0.0000001;\n/END\n",
+      {"hs9.dat"});
+  added = find_trimmed(l, "  ADDITIONAL CONSTRAINTS ON INDIVIDUAL PARAMETERS:",
+                       find_trimmed(l, "  ROBUST TEST ON ADDITIONAL CONSTRAINTS"));
+  ASSERT_GE(added, 0) << ::testing::PrintToString(l);
+  const std::pair<const char*, double> robust[] = {
+      {"E2,E1", 33.295949},   {"E3,E1", 229.684536},   {"E3,E2", 1170.165328},
+      {"V1,V999", 15.817762}, {"V2,V999", 191.106666}, {"V3,V999", 282.290176},
+      {"V1,F1", 14.894353},   {"V2,F1", 188.693418},   {"V3,F1", 283.900318}};
+  for (int k = 0; k < 9; ++k) {
+    SCOPED_TRACE(robust[k].first);
+    const std::string no = width4(k + 1);
+    EXPECT_NE(l[static_cast<std::size_t>(added + 1 + k)].find(std::string("(  ") + robust[k].first),
+              std::string::npos);
+    const int at = find_prefix(l, " " + no + "    CONSTR: " + no, added);
+    ASSERT_GE(at, 0);
+    EXPECT_NEAR(std::stod(fields(l[static_cast<std::size_t>(at)])[3]), robust[k].second,
+                0.002 + 1e-4 * robust[k].second);
+  }
 }
 
 // hs9 by ML,ROBUST as a correlation structure: the same seven loadings
