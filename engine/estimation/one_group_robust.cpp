@@ -478,7 +478,13 @@ void robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp, double chi) 
 
   std::vector<double> sigma, S, Delta, M, e, A;
   model_moments(run, s, means_row, n, sigma, S, Delta, M, e);
-  if (!packed_inverse(run, mp.method == 2 ? S.data() : sigma.data(), k, A)) {
+  // LS weighs the residuals by the identity, the weight-defining matrix of
+  // the model and of its independence model alike.
+  const bool ls = mp.method == 1;
+  if (ls) {
+    A.assign(static_cast<std::size_t>(k) * (k + 1) / 2, 0.0);
+    for (int i = 1; i <= k; ++i) A[pk(i, i)] = 1.0;
+  } else if (!packed_inverse(run, mp.method == 2 ? S.data() : sigma.data(), k, A)) {
     run.Traces.UGammaTrace = run.Traces.UGammaTraceSq = -9.0;
     return;
   }
@@ -495,7 +501,7 @@ void robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp, double chi) 
     return;
   }
   std::vector<double> d(static_cast<std::size_t>(k));
-  for (int i = 1; i <= k; ++i) d[i - 1] = 1.0 / S[pk(i, i)];
+  for (int i = 1; i <= k; ++i) d[i - 1] = ls ? 1.0 : 1.0 / S[pk(i, i)];
 
   // The cases, for ROBNUL's GLS trace and ROBCAS.
   std::vector<double> X, means;

@@ -54,10 +54,13 @@ void independence_trace(Run& run, const RobustArguments& a) {
   const int n = a.n, k = a.k;
   std::vector<double> A0(packed_size(k), 0.0);
   for (int i = 1; i <= k; ++i) A0[pk(i, i)] = a.d[i - 1];
+  // d = -(K'W0 K)^-1 makes U0 the residual weight of the diagonal model
+  // in W0's own metric: -2 s_ii^2 for ML's A0 = diag(1/s_ii), and
+  // -2 / a0_ii^2 for LS, whose A0 is the identity (the LS weight itself);
+  // a correction in any other metric would leave U0 no projection.
   for (int i = 1; i <= k; ++i) {
     const double sii = a.s[pk(i, i)];
-    a.d[i - 1] = -2.0 * sii * sii;
-    if (a.method == 1) a.d[i - 1] = 4.0 / a.d[i - 1];
+    a.d[i - 1] = a.method == 1 ? -2.0 / (A0[pk(i, i)] * A0[pk(i, i)]) : -2.0 * sii * sii;
   }
   std::vector<double> W0(packed_size(n), 0.0);
   weight_of(run, a, A0.data(), 1, W0.data());
@@ -144,10 +147,14 @@ bool robust_route_built(const Run& run) {
   // expected information, over the central covariances and the means.
   const bool means =
       run.MissingMode == kMissingComplete && run.NGRDEF == 1 && run.ITF == 3 && run.ISEOPT == 1;
+  // LS takes them for one group's covariance structure of complete data,
+  // in the metric of the LS weight.
+  const bool ls = run.ITF == 1 && run.MissingMode == kMissingComplete && run.NGRDEF == 1 && b.IANALY == 0 &&
+                  run.CorrelationStructureCount == 0;
   return (run.JROBST == 1 || ts) && (run.NGRDEF == 1 || run.MissingMode == kMissingComplete) &&
          (b.IANALY == 0 || (b.IANALY == 2 && !ts) || (b.IANALY == 1 && (corrected || means))) &&
          run.INDATA == 3 && (run.MissingMode == kMissingComplete || ts || corrected) &&
-         run.CaseWeighting == 0 && (run.ITF == 2 || run.ITF == 3) && run.KKELS == 0 && run.KKEGL == 0 &&
+         run.CaseWeighting == 0 && (run.ITF == 2 || run.ITF == 3 || ls) && run.KKELS == 0 && run.KKEGL == 0 &&
          run.KKEML == 0 && b.IADF <= 1 && run.KanoCorrection == 0 && run.MultilevelMode == 0 &&
          (run.CorrelationStructureCount == 0 || b.IANALY == 2) && run.FProductCount == 0 &&
          run.VProductCount == 0 && !(run.REDGRD != 0 && run.JNCON > 0);

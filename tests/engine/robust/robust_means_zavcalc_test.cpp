@@ -35,14 +35,6 @@
 namespace zav::testing {
 namespace {
 
-// The value after the last "=" of the first line starting with `prefix`.
-double printed(const std::vector<std::string>& out, const std::string& prefix) {
-  const int at = find_prefix(out, prefix);
-  if (at < 0) return NAN;
-  const std::string& line = out[at];
-  return std::stod(line.substr(line.rfind('=') + 1));
-}
-
 class RobustMeans : public Zavcalc {
  protected:
   std::vector<std::string> run_text(const std::string& text) {
@@ -68,11 +60,11 @@ TEST_F(RobustMeans, SaturatedInterceptsGiveTheCovarianceModelsStatistics) {
   const auto stats = zvi_record(zvi, "MODEL STATISTICS");
   ASSERT_GE(stats.size(), 2u);
   EXPECT_NEAR(stats[1], fit.at("chisq"), 1e-4 * fit.at("chisq"));
-  const double scaled = printed(out, "  SATORRA-ZAVEZED SCALED CHI-SQUARE");
+  const double scaled = printed_value(out, "  SATORRA-ZAVEZED SCALED CHI-SQUARE");
   EXPECT_NEAR(scaled, fit.at("chisq.scaled"), 1e-4 * fit.at("chisq.scaled"));
-  const double T0 = printed(out, "  INDEPENDENCE MODEL CHI-SQUARE");
-  EXPECT_NEAR(printed(out, "  ROBUST INDEPENDENCE MODEL CHI-SQUARE"), T0 * 36.0 / 41.630982, 2e-3);
-  EXPECT_NEAR(printed(out, "  RESIDUAL-BASED TEST STATISTIC"), 82.682847, 1e-3);
+  const double T0 = printed_value(out, "  INDEPENDENCE MODEL CHI-SQUARE");
+  EXPECT_NEAR(printed_value(out, "  ROBUST INDEPENDENCE MODEL CHI-SQUARE"), T0 * 36.0 / 41.630982, 2e-3);
+  EXPECT_NEAR(printed_value(out, "  RESIDUAL-BASED TEST STATISTIC"), 82.682847, 1e-3);
 
   // The engine's order: F2,F1, F3,F1, F3,F2, E1..E9, then each variable's
   // intercept and loading; the reference's: loadings, error variances,
@@ -112,13 +104,13 @@ TEST_F(RobustMeans, EqualMeansModelGivesTheScriptsStatistics) {
   ASSERT_GE(stats.size(), 15u);
   EXPECT_NEAR(stats[1], 872.615008, 1e-4 * 872.615008);
   EXPECT_NEAR(stats[14], 3076.113733, 1e-4 * 3076.113733);
-  EXPECT_NEAR(printed(out, "  SATORRA-ZAVEZED SCALED CHI-SQUARE"), 1573.136546, 1e-4 * 1573.136546);
+  EXPECT_NEAR(printed_value(out, "  SATORRA-ZAVEZED SCALED CHI-SQUARE"), 1573.136546, 1e-4 * 1573.136546);
   EXPECT_GE(
       find_prefix(out, "  MEAN- AND VARIANCE-ADJUSTED CHI-SQUARE             =     952.858 ON     2 D.F."),
       0);
-  EXPECT_NEAR(printed(out, "  RESIDUAL-BASED TEST STATISTIC"), 3076.113733, 1e-3);
-  const double T0 = printed(out, "  INDEPENDENCE MODEL CHI-SQUARE");
-  EXPECT_NEAR(printed(out, "  ROBUST INDEPENDENCE MODEL CHI-SQUARE"), T0 * 3.0 / 3.40123658, 2e-3);
+  EXPECT_NEAR(printed_value(out, "  RESIDUAL-BASED TEST STATISTIC"), 3076.113733, 1e-3);
+  const double T0 = printed_value(out, "  INDEPENDENCE MODEL CHI-SQUARE");
+  EXPECT_NEAR(printed_value(out, "  ROBUST INDEPENDENCE MODEL CHI-SQUARE"), T0 * 3.0 / 3.40123658, 2e-3);
   // The engine's order: E1, E2, E3, D1, then g.
   const double expected[] = {0.10376542, 0.11491287, 0.08507537, 0.07523467, 0.05423929};
   const auto se = zvi_record(zvi, "PARAMETER ROBUST STANDARD ERRORS");

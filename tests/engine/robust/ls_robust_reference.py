@@ -1,0 +1,119 @@
+# The reference of ls_robust_zavcalc_test.cpp in plain python (no numpy):
+# METHOD=LS,ROBUST on hs9_cfa_robust.zav's model (three correlated
+# factors of unit variance, nine loadings, nine error variances) and the
+# raw data hs9.dat (N = 301). S has divisor N - 1; the LS estimates
+# minimise tr((S - Sigma)^2), found here by Gauss-Newton from the ML
+# estimates. Over the packed moments (covariances, lower triangle by rows)
+# the LS weight is the normal-theory weight of A = I, 1/2 D'(I x I)D:
+# W((i,j),(k,l)) = d_ik d_jl + d_il d_jk, halved once for i = j and once
+# for k = l (1/2 for a variance, 1 for a covariance).
+# Gamma of divisor N: the means of the deviation products z_ij z_kl less
+# S_N,ij S_N,kl. U = W - W Delta (Delta'W Delta)^-1 Delta'W; tr(U Gamma)
+# over d = 24 (the scaled chi-square is T d / tr(U Gamma)). The robust covariance of the
+# estimates M Delta'W Gamma W Delta M, M = (Delta'W Delta)^-1, standard
+# errors with the divisor N - 1. The independence model fitted by LS is
+# Sigma0 = diag(S), Delta0 the variances' columns, U0 the same projection
+# in the LS weight: tr(U0 Gamma).
+# Run: python3 ls_robust_reference.py
+import math, os, sys
+here = os.path.dirname(os.path.abspath(__file__))
+ref = os.path.join(here, "../../data/reference")
+sys.path.insert(0, os.path.join(here, "../common"))
+from plain_matrices import inv, mat as mm, tp  # noqa: E402
+
+p, N = 9, 301
+rows = [list(map(float, l.split())) for l in open(os.path.join(ref, "hs9.dat")) if l.strip()]
+assert len(rows) == N
+mean = [sum(r[i] for r in rows) / N for i in range(p)]
+pairs = [(i, j) for i in range(p) for j in range(i + 1)]
+n = len(pairs)
+z = [[r[i] - mean[i] for i in range(p)] for r in rows]
+SN = [[sum(c[i] * c[j] for c in z) / N for j in range(p)] for i in range(p)]
+S = [[SN[i][j] * N / (N - 1.0) for j in range(p)] for i in range(p)]
+s = [S[i][j] for i, j in pairs]
+G = [[0.0] * n for _ in range(n)]
+for c in z:
+    v = [c[i] * c[j] for i, j in pairs]
+    for a in range(n):
+        for b in range(n):
+            G[a][b] += v[a] * v[b] / N
+for a, (i, j) in enumerate(pairs):
+    for b, (k, l) in enumerate(pairs):
+        G[a][b] -= SN[i][j] * SN[k][l]
+
+
+def w(ij, kl):
+    (i, j), (k, l) = ij, kl
+    x = (i == k) * (j == l) + (i == l) * (j == k)
+    return x * (0.5 if i == j else 1.0) * (0.5 if k == l else 1.0)
+
+
+W = [[w(a, b) for b in pairs] for a in pairs]
+fac = [i // 3 for i in range(p)]
+# theta: lambda 1..9, theta 1..9, phi (F2F1, F3F1, F3F2)
+ml = {}
+for l in open(os.path.join(ref, "hs9_cfa_ml.estimates.csv")).read().split("\n")[1:]:
+    if l:
+        f = l.split(",")
+        ml[(f[1], f[2], f[3])] = float(f[4])
+lam = [ml[("path", "V%d" % (i + 1), "F%d" % (fac[i] + 1))] for i in range(p)]
+th = [ml[("variance", "E%d" % (i + 1), "")] if ("variance", "E%d" % (i + 1), "") in ml else None for i in range(p)]
+if None in th:
+    th = [S[i][i] - lam[i] ** 2 for i in range(p)]
+ph = [0.4, 0.4, 0.3]
+
+
+def phi(t, a, b):
+    if a == b:
+        return 1.0
+    a, b = max(a, b), min(a, b)
+    return t[18 + {(1, 0): 0, (2, 0): 1, (2, 1): 2}[(a, b)]]
+
+
+def sigma(t):
+    return [t[i] * t[j] * phi(t, fac[i], fac[j]) + (t[9 + i] if i == j else 0.0) for i, j in pairs]
+
+
+def delta(t):
+    D = [[0.0] * 21 for _ in range(n)]
+    for a, (i, j) in enumerate(pairs):
+        f = phi(t, fac[i], fac[j])
+        D[a][i] += t[j] * f
+        D[a][j] += t[i] * f
+        if i == j:
+            D[a][9 + i] = 1.0
+        elif fac[i] != fac[j]:
+            x, y = max(fac[i], fac[j]), min(fac[i], fac[j])
+            D[a][18 + {(1, 0): 0, (2, 0): 1, (2, 1): 2}[(x, y)]] = t[i] * t[j]
+    return D
+
+
+t = lam + th + ph
+for it in range(60):
+    D = delta(t)
+    e = [a - b for a, b in zip(s, sigma(t))]
+    WD = mm(W, D)
+    H = mm(tp(D), WD)
+    g = [sum(WD[a][k] * e[a] for a in range(n)) for k in range(21)]
+    Hi = inv(H)
+    step = [sum(Hi[k][l] * g[l] for l in range(21)) for k in range(21)]
+    t = [x + y for x, y in zip(t, step)]
+    if max(abs(x) for x in step) < 1e-13:
+        break
+D = delta(t)
+WD = mm(W, D)
+M = inv(mm(tp(D), WD))
+U = [[W[a][b] - sum(WD[a][k] * sum(M[k][l] * WD[b][l] for l in range(21)) for k in range(21))
+      for b in range(n)] for a in range(n)]
+trUG = sum(U[a][b] * G[b][a] for a in range(n) for b in range(n))
+B = mm(mm(tp(WD), G), WD)
+R = mm(mm(M, B), M)
+K = [a for a, (i, j) in enumerate(pairs) if i == j]
+U0 = [[W[a][b] - (W[a][a] * W[b][b] / W[a][a] if (a == b and a in K) else 0.0) for b in range(n)] for a in range(n)]
+trU0G = sum(U0[a][b] * G[b][a] for a in range(n) for b in range(n))
+names = ["L%d" % (i + 1) for i in range(9)] + ["E%d" % (i + 1) for i in range(9)] + ["F2F1", "F3F1", "F3F2"]
+print("F_LS tr((S-Sigma)^2)/2 %.10f" % (0.5 * sum(((1 if i == j else 2) * (a - b) ** 2) for (i, j), a, b in zip(pairs, s, sigma(t)))))
+print("tr(U Gamma) %.8f  d / tr(U Gamma) %.8f" % (trUG, 24 / trUG))
+print("tr(U0 Gamma) %.8f" % trU0G)
+for k in range(21):
+    print("%-5s est %.8f robust se %.8f" % (names[k], t[k], math.sqrt(R[k][k] / (N - 1))))
