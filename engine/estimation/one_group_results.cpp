@@ -274,7 +274,10 @@ PassCounters pass_counters(const Run& run, const OneGroupPhase& s, const MethodP
   PassCounters c;
   c.s1 = cell(kind_index);
   c.s2 = cell(method_index);
-  c.closed = !s.independence && !(run.IndependenceStore.ChiSquare[c.s1 - 1][c.s2 - 1] > 0.0);
+  // The independence pass has no thresholds: the thresholds' AGLS pass
+  // takes its own independence model in closed form.
+  c.closed = !s.independence && (!(run.IndependenceStore.ChiSquare[c.s1 - 1][c.s2 - 1] > 0.0) ||
+                                 (mp.method == 4 && s.thresholds > 0));
   return c;
 }
 
@@ -462,6 +465,43 @@ double independence_with_free_means(Run& run, const OneGroupPhase& s) {
   return chi;
 }
 
+// The distribution-free independence chi-square of the thresholds' pass:
+// the latent correlations fixed at 0, the thresholds free. With A =
+// Gamma^-1 over the moments less the constant's, then the thresholds, and
+// e the sample correlations (0 on the diagonal, which is fixed at 1), the
+// best thresholds leave (N - 1) (e' A_rr e - g' A_tt^-1 g), g = A_tr e.
+// 0 when the weight is not at hand or its thresholds' block is singular.
+double threshold_independence(Run& run, const OneGroupPhase& s) {
+  const EstimationArrays& a = s.a;
+  const int m = s.NV2 - 1, T = s.thresholds, n = m + T;
+  if (a.FourthMoments == nullptr || a.FourthMomentLength < static_cast<long long>(n) * (n + 1) / 2)
+    return 0.0;
+  auto A = [&](int r, int c) { return -a.FourthMoments[packed_place(r, c)]; };  // 1-based
+  std::vector<double> e(static_cast<std::size_t>(m) + 1, 0.0);
+  for (int i = 1, q = 1; i <= s.NV; ++i)
+    for (int j = 1; j <= i; ++j, ++q)
+      if (q <= m && j < i) e[q] = a.S[q - 1];
+  double F = 0.0;
+  for (int r = 1; r <= m; ++r)
+    for (int c = 1; c <= m; ++c) F += e[r] * A(r, c) * e[c];
+  std::vector<double> g(static_cast<std::size_t>(T) + 1, 0.0),
+      block(static_cast<std::size_t>(T) * (T + 1) / 2);
+  for (int t = 1; t <= T; ++t) {
+    for (int c = 1; c <= m; ++c) g[t] += A(m + t, c) * e[c];
+    for (int u = 1; u <= t; ++u) block[packed_place(t, u)] = A(m + t, m + u);
+  }
+  std::vector<int> pivots(static_cast<std::size_t>(T) + 1);
+  std::vector<double> w1(static_cast<std::size_t>(T) + 1), w2(static_cast<std::size_t>(T) + 1);
+  double logdet = 0.0, determinant = 0.0;
+  int code = 0;
+  INVSYM(run, T, block.data(), pivots.data(), w1.data(), w2.data(), run.TECH.TOL, -1, "GC_INDEP", logdet,
+         determinant, code);
+  if (code != 0) return 0.0;
+  for (int t = 1; t <= T; ++t)
+    for (int u = 1; u <= T; ++u) F -= g[t] * block[packed_place(t, u)] * g[u];
+  return (run.BWVARS.NCASES - 1.0) * F;
+}
+
 // The independence model's chi-square of the normal-theory methods in
 // closed form (FITED); the method's chi-square is kept.
 void independence_closed_form(Run& run, OneGroupPhase& s, const MethodPass& mp, double chi) {
@@ -472,7 +512,9 @@ void independence_closed_form(Run& run, OneGroupPhase& s, const MethodPass& mp, 
   // The distribution-free independence model: the variances that are best
   // under the swept fourth-order moments.
   double agls_chi = 0.0;
-  if (mp.method == 4 && a.FourthMoments && s.central_means && !s.interaction) {
+  if (mp.method == 4 && s.thresholds > 0) {
+    agls_chi = threshold_independence(run, s);
+  } else if (mp.method == 4 && a.FourthMoments && s.central_means && !s.interaction) {
     agls_chi = independence_with_free_means(run, s);
   } else if (mp.method == 4 && a.FourthMoments) {
     double base = 0.0;

@@ -1037,6 +1037,14 @@ TEST_F(CategoricalRun, BfiAglsWithTheThresholdsAsParameters) {
   const std::vector<double> s = last("MODEL STATISTICS");
   ASSERT_GT(s.size(), 2u);
   EXPECT_NEAR(s[1], 137.845574, 0.02);
+  // The independence model of this pass: the correlations fixed at 0, the
+  // thresholds free, on 10 + 25 - 25 = 10 degrees of freedom; the script's
+  // (N - 1) F / N = 3234.041883 (its closed form r' V_rr^-1 r agrees).
+  EXPECT_NEAR(s[0], 3234.041883, 0.5);
+  std::string independence;
+  for (const std::string& l : out_)
+    if (l.find("INDEPENDENCE MODEL CHI-SQUARE ") != std::string::npos) independence = l;
+  EXPECT_NE(independence.find("ON    10 DEGREES OF FREEDOM"), std::string::npos) << independence;
 }
 }  // namespace
 }  // namespace zav

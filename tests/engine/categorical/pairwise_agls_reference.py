@@ -61,6 +61,19 @@ def agls(s, W, k, pairs, nthr):
     return theta, Bi, F
 
 
+def independence(s, W, npair, nthr):
+    """The independence model: the correlations fixed at 0, the thresholds
+    free. The model is linear in the thresholds, so one weighted least
+    squares solve is the minimum."""
+    n = npair + nthr
+    # tau = (W_tt)^-1 W_t. s' with sigma = (0, tau): the normal equations.
+    Wtt = [row[npair:] for row in W[npair:]]
+    rhs = [sum(W[npair + t][b] * s[b] for b in range(n)) for t in range(nthr)]
+    tau = [sum(r * v for r, v in zip(row, rhs)) for row in pml.inverse(Wtt)]
+    e = list(s[:npair]) + [a - b for a, b in zip(s[npair:], tau)]
+    return sum(e[a] * sum(W[a][b] * e[b] for b in range(n)) for a in range(n))
+
+
 def main():
     rows = pml.read(sys.argv[1])
     N = len(rows)
@@ -76,6 +89,8 @@ def main():
     print("# parameter estimate se (loadings, then thresholds item by item)")
     for a in range(len(est)):
         print("%d %.7f %.7f" % (a + 1, est[a], math.sqrt(cov[a][a])))
+    Fi = independence(theta, pml.inverse(V), npair, nthr)
+    print("# independence: F %.9f  (N - 1) F / N %.6f  df %d" % (Fi, (N - 1) * Fi / N, npair))
     # The check: AGLS on the correlations alone with V_rr^-1, and the
     # thresholds' closed form.
     Vrr = [row[:npair] for row in V[:npair]]
@@ -86,6 +101,11 @@ def main():
     print("# check: max |loading difference| %.2e, max |threshold difference| %.2e, F difference %.2e"
           % (max(abs(a - b) for a, b in zip(lam, est[:pml.K])),
              max(abs(a - b) for a, b in zip(tau, est[pml.K:])), abs(F - Fr)))
+    # With the thresholds free the independence function is r' V_rr^-1 r.
+    r = theta[:npair]
+    Vri = pml.inverse(Vrr)
+    Fc = sum(r[a] * sum(Vri[a][b] * r[b] for b in range(npair)) for a in range(npair))
+    print("# check: independence F difference %.2e" % abs(Fi - Fc))
 
 
 if __name__ == "__main__":
