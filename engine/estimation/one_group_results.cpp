@@ -24,6 +24,7 @@
 #include "report/codebook.h"
 #include "report/data_scratch_layout.h"
 #include "report/report_driver.h"
+#include "report/symmetric_print.h"
 #include "report/technical_data_file.h"
 #include "robust/anderson_darling.h"
 #include "robust/fit_statistics.h"
@@ -561,6 +562,70 @@ ReliabilityModel reliability_model(Run& run, const OneGroupPhase& s, std::vector
   return rm;
 }
 
+// The potential structured means test of a covariance model with factors
+// and means: the joint model matrix and the means in ascending order, the
+// parameter number of each free loading of a V on an F (a Gamma code
+// follows the free Phi values, a Beta code the free Phi and Gamma ones),
+// and the covariance matrix of the estimates, handed to BENSTT.
+void structured_means(Run& run, OneGroupPhase& s, InfoutArguments& ia) {
+  const BWVarsRecord& b = run.BWVARS;
+  const EstimationArrays& a = s.a;
+  s.factor_means.clear();
+  const int p = b.NDV + b.NIV, r = b.NDF + b.NIF, pr = p + r;
+  if ((run.PRTINF.JFMEAN == 0 && run.item(OUT_FM) == 0) || r < 1 || !ia.means_available || b.IANALY != 0 ||
+      a.Means == nullptr || a.H == nullptr || p != s.NV)
+    return;
+  GroupModel& g = s.p.g;
+  std::vector<double> model(static_cast<std::size_t>(pr) * (pr + 1) / 2, 0.0), joint(model.size(), 0.0);
+  CSIGMA(run, model.data(), g.implied(run), -1, 1, false);
+  std::vector<std::int32_t> codes(pr, 0), perm(pr, 0);
+  PRISYM(run, model.data(), nullptr, joint.data(), codes.data(), perm.data(), -2, pr);
+  // Each variable's place in the model order: dependent V's, dependent
+  // F's, independent V's, independent F's; the means follow the measured
+  // variables' model order (dependent V's, then independent V's).
+  struct Place {
+    int number, dependent, index;
+  };
+  std::vector<Place> vs, fs;
+  for (int i = 1; i <= b.NDV; ++i) vs.push_back({b.DVLIST[i - 1], 1, i});
+  for (int i = 1; i <= b.NIV; ++i) vs.push_back({b.IVLIST[i - 1], 0, i});
+  for (int i = 1; i <= b.NDF; ++i) fs.push_back({b.DFLIST[i - 1], 1, i});
+  for (int i = 1; i <= b.NIF; ++i) fs.push_back({b.IFLIST[i - 1], 0, i});
+  auto ascending = [](const Place& x, const Place& y) { return x.number < y.number; };
+  std::stable_sort(vs.begin(), vs.end(), ascending);
+  std::stable_sort(fs.begin(), fs.end(), ascending);
+  std::vector<double> means(p);
+  std::vector<std::int32_t> loadings(static_cast<std::size_t>(p) * r, -1);
+  for (int i = 0; i < p; ++i) {
+    const Place& v = vs[i];
+    means[i] = a.Means[v.dependent ? v.index - 1 : b.NDV + v.index - 1];
+    if (!v.dependent) continue;
+    for (int k = 0; k < r; ++k) {
+      const Place& f = fs[k];
+      const std::int32_t code = f.dependent ? a.ISB[(b.NDV + f.index - 1) * b.M + (v.index - 1)]
+                                            : a.ISG[(b.NIV + f.index - 1) * b.M + (v.index - 1)];
+      if (code > 0)
+        loadings[static_cast<std::size_t>(i) * r + k] =
+            (f.dependent ? b.NFPHI + b.NFGAM : b.NFPHI) + code - 1;
+    }
+  }
+  const double divisor = standard_error_divisor(run);
+  const int t = s.NP;
+  std::vector<double> cov(static_cast<std::size_t>(t) * (t + 1) / 2, 0.0);
+  for (std::size_t j = 0; j < cov.size(); ++j) cov[j] = a.H[j] / divisor;
+  StructuredMeansInput in;
+  in.joint = joint.data();
+  in.means = means.data();
+  in.loading_parameters = loadings.data();
+  in.parameter_covariance = cov.data();
+  in.p = p;
+  in.r = r;
+  const StructuredMeansResult res = BENSTT(run, in);
+  ia.structured_means = res.success && res.computed ? 2 : 1;
+  ia.structured_means_q = res.Q;
+  if (ia.structured_means == 2) s.factor_means = res.factor_means;
+}
+
 // The fit block: the degrees of freedom, probabilities and indices (INFOUT).
 void fit_block(Run& run, OneGroupPhase& s, const MethodPass& mp, const PassCounters& c, double chi,
                double q_covariances) {
@@ -600,6 +665,8 @@ void fit_block(Run& run, OneGroupPhase& s, const MethodPass& mp, const PassCount
     ia.covariance = a.H;
     if (!s.robust_cov_stored.empty()) ia.robust_covariance = s.robust_cov_stored.data();
     ia.divisor = standard_error_divisor(run);
+    ia.means_available = run.INDATA == 2 || run.INDATA == 3 || run.IMNSD == 1 || run.IMNSD == 3;
+    structured_means(run, s, ia);
   }
   INFOUT(run, ia);
   s.independence_df = ia.independence_df;
@@ -951,6 +1018,7 @@ OutputArguments output_arguments(Run& run, OneGroupPhase& s, const MethodPass& m
   oa.statistics.likelihood_flag = s.missing_ml ? 1 : 0;
   oa.statistics.elliptical = mp.elliptical;
   oa.statistics.nfactors = r;
+  if (!s.factor_means.empty()) oa.statistics.factor_means = s.factor_means.data();
   oa.statistics.labels = oa.labels;
   oa.statistics.measured_variables = s.NV;
   oa.statistics.independence_df = s.independence_df;

@@ -141,6 +141,9 @@ struct OneGroupPhase {
   // of the stored estimates, for functions of those estimates.
   int robust_kind = 0;
   std::vector<double> robust_cov, robust_cov_stored;
+  // The GLS factor means of the potential structured means test (empty
+  // when the test did not run).
+  std::vector<double> factor_means;
   // The LS sandwich's middle matrix of the ML evaluation at the LS
   // estimates (packed, NP), kept for the LM test of the constraints.
   std::vector<double> ls_middle;

@@ -528,13 +528,21 @@ void INFOUT(Run& run, InfoutArguments& args) {
   if (!independence_pass) {
     // 16. Imhof probability.
     if (run.ImhofStatus == 0 && run.ImhofProbability >= 0.0) s.P(10) = run.ImhofProbability;
-    // 17. Structured-means test: its reasons; the test itself needs BENSTT.
+    // 17. Structured-means test: its reasons, then N Q/(Q+1) on p - k df.
     if (run.PRTINF.JFMEAN != 0 || run.item(OUT_FM) != 0) {
       int df = 0;
       if (args.factors < 1) df = -2;
       if (!args.means_available) df -= 4;
       if (run.BWVARS.IANALY != 0) df -= 8;
       if (G > 1) df -= 16;
+      if (df >= 0 && args.structured_means == 1) df = -1;
+      const int p = args.measured_variables, k = args.factors;
+      if (df >= 0 && args.structured_means == 2 && k < p) {
+        df = p - k;
+        const double Q = args.structured_means_q;
+        s.S(57) = s.SampleSize * Q / (Q + 1.0);
+        s.P(9) = sa01ad(s.S(57), df);
+      }
       s.StructuredMeansDf = df;
       if (df < 0) run.item(OUT_FM) = 0;
     }

@@ -39,6 +39,11 @@ struct InfoutArguments {
   int measured_variables = 0;        // p of the kurtosis quantity
   int factors = 0;                   // factors of the structured-means test
   bool means_available = false;      // means or raw data given
+  // The structured means test as the estimation phase formed it: 0 not
+  // formed, 1 failed (singular), 2 computed with the quadratic form
+  // structured_means_q; sample_size is the N of N Q/(Q+1).
+  int structured_means = 0;
+  double structured_means_q = 0.0;
   // The estimated model for the reliability block (one group); none: the
   // block does not run.
   const ReliabilityModel* reliability = nullptr;
