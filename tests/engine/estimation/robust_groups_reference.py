@@ -138,6 +138,22 @@ def run_trace_squared(groups, index, Ii):
     return sum(tr(UG[(g, h)], UG[(h, g)]) for g in range(len(groups)) for h in range(len(groups)))
 
 
+def run_parameters(groups, shared):
+    """The run's parameters: group 1's, then group 2's not equal to one of
+    group 1's (the loadings when shared); each group's positions among
+    them and their count."""
+    index, names = [], []
+    for g, G in enumerate(groups):
+        idx = []
+        for q in G['free']:
+            key = q if (shared and q[0] == 'path') else (g, q)
+            if key not in names:
+                names.append(key)
+            idx.append(names.index(key))
+        index.append(idx)
+    return index, len(names)
+
+
 def main(which):
     if which == 'hs9':
         est = [dict(r, group='1') for r in csv.DictReader(open(D + 'hs9_cfa_ml.estimates.csv'))]
@@ -158,18 +174,7 @@ def main(which):
         est = list(csv.DictReader(open(D + 'hs9_halves_gvf.estimates.csv')))
         groups = [group(est, 1, 'hs9_odd.dat', False), group(est, 2, 'hs9_even.dat', True)]
         shared = True
-    # The run's parameters: group 1's, then group 2's not equal to one of
-    # group 1's (the loadings when shared).
-    index, names = [], []
-    for g, G in enumerate(groups):
-        idx = []
-        for q in G['free']:
-            key = q if (shared and q[0] == 'path') else (g, q)
-            if key not in names:
-                names.append(key)
-            idx.append(names.index(key))
-        index.append(idx)
-    k = len(names)
+    index, k = run_parameters(groups, shared)
     I = [[0.0] * k for _ in range(k)]
     B = [[0.0] * k for _ in range(k)]
     for G, idx in zip(groups, index):

@@ -77,16 +77,7 @@ def main(which):
         groups = [rg.group(est, 1, 'hs9_odd.dat', False), rg.group(est, 2, 'hs9_even.dat', True)]
         shared = True
     groups = [case_robust(G) for G in groups]
-    index, names = [], []
-    for g, G in enumerate(groups):
-        idx = []
-        for q in G['free']:
-            key = q if (shared and q[0] == 'path') else (g, q)
-            if key not in names:
-                names.append(key)
-            idx.append(names.index(key))
-        index.append(idx)
-    k = len(names)
+    index, k = rg.run_parameters(groups, shared)
     I = [[0.0] * k for _ in range(k)]
     Bt = [[0.0] * k for _ in range(k)]
     Bs = [[0.0] * k for _ in range(k)]
