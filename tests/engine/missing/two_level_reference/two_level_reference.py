@@ -33,8 +33,11 @@ C_g = Sigma_W + n_g Sigma_B, with the analytic derivatives of the model.
 """
 import math
 import os
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "muml_reference"))
+from muml_reference import inverse_and_logdet  # noqa: E402
 P = 4
 
 
@@ -56,26 +59,6 @@ def read_clusters(path=os.path.join(HERE, "..", "muml_reference", "muml4.dat")):
         W = [[sum((x[i] - m[i]) * (x[j] - m[j]) for x in cases) for j in range(P)] for i in range(P)]
         out.append((n, m, W))
     return out
-
-
-def inverse_and_logdet(A, spd=True):
-    n = len(A)
-    M = [row[:] + [1.0 if i == j else 0.0 for j in range(n)] for i, row in enumerate(A)]
-    logdet = 0.0
-    for k in range(n):
-        if not spd:
-            piv = max(range(k, n), key=lambda r: abs(M[r][k]))
-            M[k], M[piv] = M[piv], M[k]
-        d = M[k][k]
-        if (spd and d <= 0.0) or d == 0.0:
-            return None, None
-        logdet += math.log(abs(d))
-        M[k] = [v / d for v in M[k]]
-        for r in range(n):
-            if r != k and M[r][k] != 0.0:
-                f = M[r][k]
-                M[r] = [x - f * y for x, y in zip(M[r], M[k])]
-    return [row[n:] for row in M], logdet
 
 
 def minus_two_log_l(SW, SB, mu, clusters):
