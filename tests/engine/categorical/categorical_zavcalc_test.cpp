@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -997,9 +998,16 @@ TEST_F(CategoricalRun, BfiLeastSquaresOfThePairwiseLikelihoodCorrelations) {
 // parameters, SE from (D' V^-1 D)^-1; the run's weight is W / (N - 1), so
 // its errors are the file's times sqrt(N / (N - 1)) and its statistic
 // (N - 1) F / N = 137.845574 on 10 + 25 - 30 = 5 degrees of freedom).
+// The script's estimates are the pairwise likelihood's maxima. The run's
+// stop when a scoring step's mean absolute change is at most the
+// criterion; the cells' cross-products are only the expected information,
+// so a step takes about 0.6 of the way, and at 1e-6 the correlation of A3
+// and A5 stops 1.2e-5 short, which moves both statistics by about 8e-5 of
+// their values (137.857, 3234.258). At 1e-8 the 35 estimates are within
+// 1.3e-7 of the maxima.
 TEST_F(CategoricalRun, BfiAglsWithTheThresholdsAsParameters) {
   std::string command =
-      with_sections(bfi_job(false, "GCM; ANALYSIS=CM;"), "/TECHNICAL\n CONVERGENCE=0.000001;\n");
+      with_sections(bfi_job(false, "GCM; ANALYSIS=CM;"), "/TECHNICAL\n CONVERGENCE=0.00000001;\n");
   command.replace(command.find("METHOD=LS;"), 10, "METHOD=AGLS;");
   command.replace(command.find("/VARIANCES\n F1 = 1;"), 19, " F1 = 0V999 + D1;\n/VARIANCES\n D1 = 1;");
   go(bfi_data(), command);
@@ -1022,28 +1030,33 @@ TEST_F(CategoricalRun, BfiAglsWithTheThresholdsAsParameters) {
   const double errors[5] = {0.0185481, 0.0125402, 0.0112405, 0.0169655, 0.0129716};
   const double factor = std::sqrt(2709.0 / 2708.0);
   for (std::size_t k = 0; k < 5; ++k) {
-    EXPECT_NEAR(v[k + 5], loadings[k], 1e-4) << k;
-    EXPECT_NEAR(se[k + 5], errors[k] * factor, 1e-3 * errors[k]) << k;
+    EXPECT_NEAR(v[k + 5], loadings[k], 2e-6) << k;
+    EXPECT_NEAR(se[k + 5], errors[k] * factor, 2e-5 * errors[k]) << k;
   }
   // The LS pass before it fits the correlations alone, with S's constant
   // row 0: the loadings of the LS test above (pairwise_ls_reference.py),
-  // within 2e-3 as this run's correlations stop at the pairwise
-  // likelihood's default criterion (about 1e-3 from the file's, see above).
+  // within 2e-3 as that pass ends at its iteration limit about 1e-3 from
+  // them.
   const std::vector<double> ls = record(zvi_, "FREE PARAMETER VALUES");
   ASSERT_GE(ls.size(), 10u);
   const double ls_loadings[5] = {-0.4293190, 0.7346858, 0.8035333, 0.5144626, 0.6564049};
   for (std::size_t k = 0; k < 5; ++k) EXPECT_NEAR(ls[k + 5], ls_loadings[k], 2e-3) << k;
-  EXPECT_TRUE(holds("BASED ON       5 DEGREES OF FREEDOM"));
-  const std::vector<double> s = last("MODEL STATISTICS");
-  ASSERT_GT(s.size(), 2u);
-  EXPECT_NEAR(s[1], 137.845574, 0.02);
+  // The report's lines of this pass (the last of each), to 3 decimals.
+  std::string chi, independence;
+  for (const std::string& l : out_) {
+    if (l.find("  CHI-SQUARE = ") == 0) chi = l;
+    if (l.find("INDEPENDENCE MODEL CHI-SQUARE ") != std::string::npos) independence = l;
+  }
+  auto value = [](const std::string& l) {
+    const std::size_t at = l.find('=');
+    return at == std::string::npos ? -1.0 : std::atof(l.c_str() + at + 1);
+  };
+  EXPECT_NE(chi.find("BASED ON       5 DEGREES OF FREEDOM"), std::string::npos) << chi;
+  EXPECT_NEAR(value(chi), 137.845574, 1e-3) << chi;
   // The independence model of this pass: the correlations fixed at 0, the
   // thresholds free, on 10 + 25 - 25 = 10 degrees of freedom; the script's
   // (N - 1) F / N = 3234.041883 (its closed form r' V_rr^-1 r agrees).
-  EXPECT_NEAR(s[0], 3234.041883, 0.5);
-  std::string independence;
-  for (const std::string& l : out_)
-    if (l.find("INDEPENDENCE MODEL CHI-SQUARE ") != std::string::npos) independence = l;
+  EXPECT_NEAR(value(independence), 3234.041883, 3e-3) << independence;
   EXPECT_NE(independence.find("ON    10 DEGREES OF FREEDOM"), std::string::npos) << independence;
 }
 }  // namespace
