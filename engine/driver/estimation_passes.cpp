@@ -613,6 +613,13 @@ PassOutcome replications(Run& run, JobLayout& job) {
           ind = independence_data(run, job);
           svc.INDMDL(run, ind);
           if (estimation_stopped(run)) return PassOutcome::End;
+          // The groups' lists of the independence model replace the user's,
+          // which RECMOD brings back, so that each group is made current from
+          // its own.
+          if (run.NGRDEF > 1 && !ind.lists.empty() && static_cast<int>(ind.lists.size()) <= run.LISTPOS) {
+            std::copy(ind.lists.begin(), ind.lists.end(), job.p1.lists);
+            run.LISTPOS = static_cast<int>(ind.lists.size());
+          }
           install_independence_values(run, job, ind);
         }
         // The robust statistics of the routes not built yet: the

@@ -3,6 +3,7 @@
 // matrices).
 #include "robust/independence_model.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -297,7 +298,9 @@ void INDMDL(Run& run, IndependenceModelData& data) {
     b.M2 = M * (M + 1) / 2;
     b.N2 = N * (N + 1) / 2;
     if (several) {
-      for (int i = 0; i < M; ++i) new_lists.push_back(plan.variables[i]);
+      // The categorical V's keep their marks, which RECVAR counts.
+      const std::int32_t* c = b.CategoricalList;
+      for (int v : plan.variables) new_lists.push_back(std::count(c, c + c[kMaxListVariables], v) ? -v : v);
       if (plan.means) new_lists.push_back(999);
       for (int i = 0; i < M; ++i) new_lists.push_back(plan.variables[i]);
     }

@@ -559,6 +559,21 @@ TEST_F(CategoricalRun, PserTwoStep) {
   EXPECT_LT(pc, th);
 }
 
+// Two groups of categorical data: the independence model's pass makes
+// each group current from its own lists, in which the categorical V's keep
+// their marks, so every group counts as many as its data did (it stopped
+// with " *** PROGRAM ERROR IN COUNTING CATEGORICAL VARIABLES." and status 1:
+// the second group's lists were read at the user's model's places with the
+// independence model's counts). Several groups of categorical data are not
+// estimated yet: the run ends with the route's note.
+TEST_F(CategoricalRun, TwoGroupsKeepTheirCategoricalCounts) {
+  const std::string group = job(3, 100, "GROUPS=2; CATEGORY=V1,V2,V3;");
+  go(cat01_data(), group + group);
+  EXPECT_TRUE(has("     CALCULATIONS FOR INDEPENDENCE MODEL NOW BEGIN."));
+  EXPECT_FALSE(holds("PROGRAM ERROR IN COUNTING CATEGORICAL VARIABLES"));
+  EXPECT_TRUE(has(" *** ESTIMATION BY CORRELATION STRUCTURES IS NOT AVAILABLE IN THIS VERSION."));
+}
+
 // The bfi agreeableness items: 2709 complete respondents, V1-V5 the items
 // (categories 1-6), V6 age.
 std::string bfi_data() {
