@@ -493,7 +493,14 @@ IterationEnd iteration_loop(Run& run, OneGroupPhase& s, MethodPass& mp) {
     if (s.pls_stage == 3) INNPLS(run, a.ISG, a.ISB, a.INN, NP, true);
     // The final pass borders with the nonlinear equality constraints.
     if (mp.stop) s.p.ncon += s.nonlinear_rows;
+    // A pass that holds the thresholds steps the model's parameters alone,
+    // so its constraint rows and the gradient's border row follow them, in
+    // the places of the first thresholds: as held rows the sweep would pass
+    // the border over and the step would not be the information's.
+    const int stepped = NP - s.thresholds + s.p.thresholds, border = std::min(NP, stepped + s.p.ncon + 1);
+    for (int i = stepped; i < border; ++i) a.INN[i] = 30;
     MINVAL(run, s.p, run.IterationCount, mp.stop);
+    for (int i = stepped; i < border; ++i) a.INN[i] = 50;
     if (mp.stop) s.p.ncon -= s.nonlinear_rows;
 
     // PLSE1 takes one step of its efficient stage.

@@ -1049,13 +1049,15 @@ TEST_F(CategoricalRun, BfiAglsWithTheThresholdsAsParameters) {
     EXPECT_NEAR(se[k + 5], errors[k] * factor, 2e-5 * errors[k]) << k;
   }
   // The LS pass before it fits the correlations alone, with S's constant
-  // row 0: the loadings of the LS test above (pairwise_ls_reference.py),
-  // within 2e-3 as that pass ends at its iteration limit about 1e-3 from
-  // them.
+  // row 0 and the thresholds held: the loadings of the LS test above
+  // (pairwise_ls_reference.py). Its steps are the model parameters' own
+  // (it ran to the iteration limit about 1e-3 from them when the step's
+  // border row lay among the held thresholds).
+  EXPECT_FALSE(holds("ITERATIVE PROCESS HAS NOT CONVERGED"));
   const std::vector<double> ls = record(zvi_, "FREE PARAMETER VALUES");
   ASSERT_GE(ls.size(), 10u);
   const double ls_loadings[5] = {-0.4293190, 0.7346858, 0.8035333, 0.5144626, 0.6564049};
-  for (std::size_t k = 0; k < 5; ++k) EXPECT_NEAR(ls[k + 5], ls_loadings[k], 2e-3) << k;
+  for (std::size_t k = 0; k < 5; ++k) EXPECT_NEAR(ls[k + 5], ls_loadings[k], 2e-6) << k;
   // The report's lines of this pass (the last of each), to 3 decimals.
   std::string chi, independence;
   for (const std::string& l : out_) {
