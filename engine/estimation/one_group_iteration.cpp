@@ -293,11 +293,12 @@ void categorical_middle(Run& run, OneGroupPhase& s, double* mid) {
 
 // The LS sandwich: the middle matrix 1/2 tr(Sigma dS_a Sigma dS_b) at the
 // LS estimates, from scratch copies; HLS turns it into the LS standard
-// errors.
+// errors. A pass that holds the thresholds has them only for the model's
+// parameters (the held ones have no information and no names).
 void ls_sandwich(Run& run, OneGroupPhase& s) {
   EstimationArrays& a = s.a;
   PassContext& p = s.p;
-  const int NV = s.NV, NV2 = s.NV2, NP = s.NP, NB = s.NB;
+  const int NV = s.NV, NV2 = s.NV2, NP = s.NP - s.thresholds + p.thresholds, NB = s.NB;
   const long long NBP = s.NBP;
   const long long need = static_cast<long long>(NV2) * 2 + gradient_products_size(run) +
                          static_cast<long long>(NP) * (NP + 1) + 2LL * NB + NBP;

@@ -1054,6 +1054,13 @@ TEST_F(CategoricalRun, BfiAglsWithTheThresholdsAsParameters) {
   // (it ran to the iteration limit about 1e-3 from them when the step's
   // border row lay among the held thresholds).
   EXPECT_FALSE(holds("ITERATIVE PROCESS HAS NOT CONVERGED"));
+  // Its standard errors are the model parameters' alone: the zero-variance
+  // lines name the error variances, which are functions of the loadings
+  // here (the held thresholds, without information or names, added lines
+  // of stray bytes).
+  for (const std::string& l : out_)
+    if (l.find("VARIANCE OF PARAMETER ESTIMATE IS SET TO ZERO.") != std::string::npos)
+      EXPECT_TRUE(l.size() > 9 && l.compare(0, 5, "    E") == 0 && l[6] == ',' && l[7] == 'E') << l;
   const std::vector<double> ls = record(zvi_, "FREE PARAMETER VALUES");
   ASSERT_GE(ls.size(), 10u);
   const double ls_loadings[5] = {-0.4293190, 0.7346858, 0.8035333, 0.5144626, 0.6564049};
