@@ -384,8 +384,9 @@ double fit_indices(Run& run, OneGroupPhase& s, const MethodPass& mp) {
   st.MomentCount = s.constant_variable ? NV2 - 1 : NV2;
   // With the thresholds as parameters the moments are the latent
   // variables' correlations (their means are 0; the thresholds carry the
-  // locations) and the sample thresholds.
-  if (s.thresholds > 0) st.MomentCount = (NV - 1) * NV / 2 + s.thresholds;
+  // locations) and the sample thresholds; a pass that holds them fits the
+  // correlations alone.
+  if (s.thresholds > 0) st.MomentCount = (NV - 1) * NV / 2 + p.thresholds;
   // An interaction model also fits its third-order moments, and its
   // product (co)variances are functions of other parameters.
   st.DfIncrement = 0;
@@ -637,7 +638,8 @@ void fit_block(Run& run, OneGroupPhase& s, const MethodPass& mp, const PassCount
   // take the method's chi-square, as without means.
   if (s.central_means) ia.q = method == 1 ? chi : q_covariances;
   ia.status = s.a.INN + s.NB;
-  ia.free_parameters = s.NP;
+  // A pass that holds the thresholds counts the model's parameters alone.
+  ia.free_parameters = s.NP - s.thresholds + s.p.thresholds;
   ia.constraints = s.NCON;
   ia.gfi_moments = s.NV2;
   // The constant of a group with means is no variable of the independence

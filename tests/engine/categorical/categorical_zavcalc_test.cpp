@@ -1061,6 +1061,19 @@ TEST_F(CategoricalRun, BfiAglsWithTheThresholdsAsParameters) {
   for (const std::string& l : out_)
     if (l.find("VARIANCE OF PARAMETER ESTIMATE IS SET TO ZERO.") != std::string::npos)
       EXPECT_TRUE(l.size() > 9 && l.compare(0, 5, "    E") == 0 && l[6] == ',' && l[7] == 'E') << l;
+  // Nor do the held thresholds count as condition codes (the LS pass's
+  // count was 25): every parameter of both passes is regular.
+  int passes = 0;
+  for (std::size_t k = 0; k < zvi_.size(); ++k)
+    if (zvi_[k] == ">INTEGERS FOR MODEL STATISTICS") {
+      const std::vector<double> n =
+          record(std::vector<std::string>(zvi_.begin() + static_cast<std::ptrdiff_t>(k), zvi_.end()),
+                 "INTEGERS FOR MODEL STATISTICS");
+      ASSERT_GE(n.size(), 2u);
+      EXPECT_EQ(n[1], 0.0) << "method " << n[0];
+      ++passes;
+    }
+  EXPECT_EQ(passes, 2);
   const std::vector<double> ls = record(zvi_, "FREE PARAMETER VALUES");
   ASSERT_GE(ls.size(), 10u);
   const double ls_loadings[5] = {-0.4293190, 0.7346858, 0.8035333, 0.5144626, 0.6564049};
