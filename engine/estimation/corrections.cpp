@@ -6,9 +6,15 @@
 // g = diag(e W) in Ccor = (W o S + I)^-1 (GLS), (W o Sigma + I)^-1 (ML) or
 // 1/2 I (LS), and its gradient and information by the per-parameter
 // diagonals X_k = diag(dSigma_k W) (Browne and Shapiro 1986).
+//
+// The LS sandwich of a correlation structure of continuous variables takes
+// as its middle matrix the normal-theory covariance of the sample
+// correlations at the model (normal_correlation_gamma).
+#include <cmath>
 #include <vector>
 
 #include "estimation/estimation_kernel.h"
+#include "estimation/one_group_steps.h"
 #include "numerics/numerics.h"
 
 namespace zav {
@@ -125,6 +131,29 @@ void CORGRD(Run& run, const double* e, const double* W, const double* delta, con
       row[c - 1] = o * (trace_product(Qa, Qc) - correction(da, dc));
     }
   }
+}
+
+// Normal data: N cov(s_ij, s_kl) = p_ik p_jl + p_il p_jk for the
+// standardised covariances P of the model, which STEIGER carries to the
+// correlations (unit standard deviations, the model correlations in its
+// formula).
+void normal_correlation_gamma(int nv, const double* sigma, std::vector<double>& gamma) {
+  const long n2 = static_cast<long>(nv) * (nv + 1) / 2;
+  std::vector<double> sd(static_cast<std::size_t>(nv), 1.0), P(static_cast<std::size_t>(n2));
+  for (long i = 1; i <= nv; ++i) sd[i - 1] = std::sqrt(sigma[pk(i, i) - 1]);
+  for (long i = 1; i <= nv; ++i)
+    for (long j = 1; j <= i; ++j) P[pk(i, j) - 1] = sigma[pk(i, j) - 1] / (sd[i - 1] * sd[j - 1]);
+  auto p = [&](long i, long j) { return P[pk(i, j) - 1]; };
+  gamma.assign(static_cast<std::size_t>(n2 * (n2 + 1) / 2), 0.0);
+  for (long i = 1; i <= nv; ++i)
+    for (long j = 1; j <= i; ++j)
+      for (long k = 1; k <= nv; ++k)
+        for (long l = 1; l <= k; ++l) {
+          const long u = pk(i, j), v = pk(k, l);
+          if (v <= u) gamma[pk(u, v) - 1] = p(i, k) * p(j, l) + p(i, l) * p(j, k);
+        }
+  std::vector<double> ones(static_cast<std::size_t>(nv), 1.0), work(gamma.size());
+  STEIGER(nv, gamma.data(), P.data(), P.data(), ones.data(), work.data(), false);
 }
 
 }  // namespace zav

@@ -275,12 +275,13 @@ bool categorical_correlations(const Run& run, const OneGroupPhase& s) {
 
 namespace {
 
-// The LS sandwich of correlations estimated from categorical variables
-// takes its middle matrix from their own covariance, the group's weight
-// matrix (categorical_ls_middle): the LS information of the correlations
-// is Delta' Delta, and HLS divides Delta' W Delta by N - 1 as the robust
-// standard errors of the same correlations do.
-void categorical_middle(Run& run, OneGroupPhase& s, double* mid) {
+// The LS sandwich of correlations takes as its middle matrix their own
+// covariance Gamma (categorical_ls_middle): for categorical variables the
+// group's weight matrix, for continuous ones the normal-theory covariance
+// at the model. The LS information of the correlations is Delta' Delta,
+// and HLS divides Delta' Gamma Delta by N - 1 as the ML standard errors of
+// the same correlations do.
+void correlation_middle(Run& run, OneGroupPhase& s, const double* Gamma, double* mid) {
   EstimationArrays& a = s.a;
   const BWVarsRecord& b = run.BWVARS;
   const int NV = s.NV, NV2 = s.NV2, NP = s.NP;
@@ -288,7 +289,7 @@ void categorical_middle(Run& run, OneGroupPhase& s, double* mid) {
   std::vector<double> D(static_cast<std::size_t>(NV) * std::max<int>(b.N, 1)),
       E(static_cast<std::size_t>(NV) * std::max<int>(b.M, 1));
   DERIV(run, s.p.g, true, a.KD, Delta.data(), D.data(), E.data(), CorrelationRule{true, false, a.INN}, NV2);
-  categorical_ls_middle(NV, NP, Delta.data(), a.FourthMoments, 1.0, mid);
+  categorical_ls_middle(NV, NP, Delta.data(), Gamma, 1.0, mid);
 }
 
 // The LS sandwich: the middle matrix 1/2 tr(Sigma dS_a Sigma dS_b) at the
@@ -343,18 +344,32 @@ void ls_sandwich(Run& run, OneGroupPhase& s) {
     for (int i = 0; i < NP; ++i)
       for (int j = 0; j <= i; ++j) mid[i * (i + 1) / 2 + j] -= 0.5 * g2[i] * g2[j];
   }
-  if (categorical_correlations(run, s)) categorical_middle(run, s, mid);
+  if (categorical_correlations(run, s)) {
+    correlation_middle(run, s, a.FourthMoments, mid);
+  } else if (s.correlation_model) {
+    std::vector<double> gamma;
+    normal_correlation_gamma(NV, sig, gamma);
+    correlation_middle(run, s, gamma.data(), mid);
+  }
   if (run.LMTON) s.ls_middle.assign(mid, mid + static_cast<long long>(NP) * (NP + 1) / 2);
   HLS(run, mid, cov, hinv, row, a.KD, a.LsStandardErrors, NP, static_cast<int>(NBP), a.ParameterNames);
 }
 
 // ML evaluation at the LS estimates: the ML value and the LS chi-square
-// from it; the pass is reported as LS again.
+// from it (the ML value less its one-step improvement); the pass is
+// reported as LS again.
 void ml_evaluation_of_ls(Run& run, OneGroupPhase& s, MethodPass& mp) {
   EstimationArrays& a = s.a;
   PassContext& p = s.p;
   const int k = run.IterationCount;
-  const double F = FUNVL(run, 3, a.Sigma, a.W, run.LogDetSigma[0], run.LogDetS[0], a.S, 0, p.FWORK);
+  // A correlation structure's ML function is the one its ML pass
+  // minimises, with the diagonal terms, whose gradient and information the
+  // evaluation turn formed.
+  const double F = s.correlation_terms
+                       ? CFUNCT(run, p.g, FitMoments{a.Sigma, a.W, a.S, run.LogDetS[0]}, 3, k,
+                                EllipticalScaling{}, p.IWORK, p.FWORK, p.ct)
+                             .value
+                       : FUNVL(run, 3, a.Sigma, a.W, run.LogDetSigma[0], run.LogDetS[0], a.S, 0, p.FWORK);
   p.history(2, k) = static_cast<float>(p.ell_a * F);
   std::vector<double> ml_gradient(a.GST, a.GST + s.NB);
   float chi = p.history(2, k);

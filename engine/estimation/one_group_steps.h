@@ -333,6 +333,12 @@ void incomplete_cases(const IncompleteMl& ml, int k, CorrectedArguments& ca);
 // its middle matrix.
 bool categorical_ls_route(const Run& run);
 bool categorical_correlations(const Run& run, const OneGroupPhase& s);
+// LS on the correlations of continuous variables: N times the
+// normal-theory asymptotic covariance of the sample correlations of nv
+// variables at the model covariances `sigma` (packed), the pairs in packed
+// order, identity rows at the variances; the middle matrix of their LS
+// sandwich.
+void normal_correlation_gamma(int nv, const double* sigma, std::vector<double>& gamma);
 
 // The iteration loop of a pass with its final evaluation turn and, in the
 // evaluation mode, the ML evaluation at the LS estimates.

@@ -43,6 +43,7 @@
 #include <vector>
 
 #include "base/base.h"
+#include "categorical/categorical.h"
 #include "datain/group_data_reread.h"
 #include "estimation/one_group_steps.h"
 #include "estimation/partial_least_squares.h"
@@ -142,14 +143,14 @@ bool replication_run(const Run& run) {
 }
 
 // A group's correlation structure (ANALYSIS=CORRELATION) is estimated by
-// GLS and ML from complete data, each group with its own diagonal terms;
-// the CM analysis, LS, the distribution-free, elliptical and robust
+// LS, GLS and ML from complete data, each group with its own diagonal
+// terms; the CM analysis, the distribution-free, elliptical and robust
 // statistics, PLS and the ridge form are not. Checked for the current
 // group: ROBUST asked in any group refuses the route.
 bool correlation_groups_built(const Run& run) {
   const BWVarsRecord& b = run.BWVARS;
   const bool elliptical = run.KKELS == 1 || run.KKEGL == 1 || run.KKEML == 1;
-  return b.IANALY == 2 && run.ITI >= 2 && !elliptical && b.IADF <= 1 && run.JROBST != 1 &&
+  return b.IANALY == 2 && !elliptical && b.IADF <= 1 && run.JROBST != 1 &&
          run.MissingMode == kMissingComplete && run.SmoothingMode != 2 && run.CaseWeighting == 0 &&
          !run.GroupedContinuous && run.TECH.PLSMOD == 0 && b.CategoricalList[kMaxListVariables] == 0;
 }
@@ -909,7 +910,33 @@ void group_gradient_and_information(SeveralGroupPhase& s, GroupPass& gp) {
 
 // The LS sandwich at the LS estimates: the middle matrix
 // sum_g GroupWeight tr(Sigma dSigma_a Sigma dSigma_b) group by group; HLS
-// turns it into the LS standard errors.
+// turns it into the LS standard errors. A correlation structure's block is
+// 2 GroupWeight Delta' Gamma Delta over its correlations, Gamma their
+// normal-theory covariance at the model, as in one group (weight 1/2).
+// A correlation structure's block of the LS middle matrix at the model
+// covariances `sig`, into the run's packed matrix at the group's rows
+// (`block` its first row, the group's columns shifted by k0).
+void correlation_ls_block(SeveralGroupPhase& s, GroupPass& gp, const double* sig, double* block) {
+  Run& run = s.run;
+  EstimationArrays& a = s.a;
+  OneGroupPhase& o = *gp.s;
+  const BWVarsRecord& b = run.BWVARS;
+  const int np = gp.np;
+  std::vector<double> Delta(static_cast<std::size_t>(gp.nv2) * std::max(np, 1), 0.0);
+  std::vector<double> D(static_cast<std::size_t>(gp.nv) * std::max<int>(b.N, 1)),
+      E(static_cast<std::size_t>(gp.nv) * std::max<int>(b.M, 1));
+  DERIV(run, o.p.g, true, a.KD, Delta.data(), D.data(), E.data(), CorrelationRule{true, false, a.INN + gp.k0},
+        gp.nv2);
+  std::vector<double> gamma, own(static_cast<std::size_t>(np) * (np + 1) / 2 + 1, 0.0);
+  normal_correlation_gamma(gp.nv, sig, gamma);
+  // One group's block has the scale 1 against its weight 1/2.
+  categorical_ls_middle(gp.nv, np, Delta.data(), gamma.data(), 2.0 * static_cast<double>(gp.weight),
+                        own.data());
+  for (long i = 1; i <= np; ++i)
+    for (long j = 1; j <= i; ++j)
+      block[i * (i - 1) / 2 + static_cast<long>(gp.k0) * i + j - 1] += own[i * (i - 1) / 2 + j - 1];
+}
+
 void ls_sandwich(SeveralGroupPhase& s) {
   Run& run = s.run;
   EstimationArrays& a = s.a;
@@ -930,10 +957,15 @@ void ls_sandwich(SeveralGroupPhase& s) {
       for (int j = 0; j < NV - 1; ++j) sig[NV2 - NV + j] = 0.0;
       sig[NV2 - 1] = 1.0;
     }
+    double* block = mid.data() + static_cast<long long>(gp.k0) * (gp.k0 + 1) / 2;
+    if (gp.s->correlation_model) {
+      correlation_ls_block(s, gp, sig.data(), block);
+      continue;
+    }
     std::vector<double> g2(static_cast<std::size_t>(gp.np) + 1), t2(static_cast<std::size_t>(gp.np) + 1);
     std::vector<double> prod(gp.products.size(), 0.0);
     CGSTAR(run, p.g, zero.data(), sig.data(), g2.data(), t2.data(), prod.data(), nullptr, gp.moment);
-    CH(run, prod.data(), mid.data() + static_cast<long long>(gp.k0) * (gp.k0 + 1) / 2, gp.k0, gp.weight);
+    CH(run, prod.data(), block, gp.k0, gp.weight);
   }
   make_current(run, s.groups.front());
   HLS(run, mid.data(), cov.data(), hinv.data(), rowv.data(), a.KD, a.LsStandardErrors, NP,
@@ -951,8 +983,16 @@ void ml_evaluation_of_ls(SeveralGroupPhase& s) {
   double total = 0.0;
   for (GroupPass& gp : s.groups) {
     make_current(run, gp);
-    const double F = FUNVL(run, 3, gp.sigma.data(), gp.w.data(), run.LogDetSigma[gp.g - 1],
-                           run.LogDetS[gp.g - 1], gp.in.S, 0, gp.s->p.FWORK);
+    PassContext& p = gp.s->p;
+    // A correlation structure's ML function with its diagonal terms, as
+    // its ML pass minimises it.
+    const double F =
+        gp.s->correlation_terms
+            ? CFUNCT(run, p.g, FitMoments{gp.sigma.data(), gp.w.data(), gp.in.S, run.LogDetS[gp.g - 1]}, 3, k,
+                     EllipticalScaling{}, p.IWORK, p.FWORK, p.ct)
+                  .value
+            : FUNVL(run, 3, gp.sigma.data(), gp.w.data(), run.LogDetSigma[gp.g - 1], run.LogDetS[gp.g - 1],
+                    gp.in.S, 0, p.FWORK);
     total += gp.share * (gp.elliptical ? gp.c1 : 1.0) * F;
   }
   make_current(run, s.groups.front());

@@ -61,7 +61,7 @@ TEST_F(ExitStatus, OnlyAStoppedEstimationEndsTheRunWithStatusOne) {
       {"input error", with(model, "METHOD=ML;", "METHOD=ML; BOGUS=3;"), 0,
        " *** ERROR IN SPECIFICATION SECTION"},
       {"route refused",
-       with(with(model, "ANALYSIS=COVARIANCE;", "ANALYSIS=CORRELATION;"), "METHOD=ML;", "METHOD=LS;"), 0,
+       with(with(model, "ANALYSIS=COVARIANCE;", "ANALYSIS=CORRELATION;"), "METHOD=ML;", "METHOD=AGLS;"), 0,
        " *** ESTIMATION BY CORRELATION STRUCTURES IS NOT AVAILABLE IN THIS VERSION."},
       {"no valid step", with(model, " E1 TO E9 = *;", " E1 TO E9 = -1*;"), 1,
        " *** ERROR *** AT ITERATION   1 NO VALID STEP COULD BE CALCULATED."},

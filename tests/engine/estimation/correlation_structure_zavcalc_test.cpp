@@ -113,6 +113,16 @@ double just_identified_se(const double r[3][3], int v, double df) {
   return std::sqrt(var / df);
 }
 
+// A printed estimate and its standard error, by the printed key.
+struct Row {
+  const char* key;
+  double estimate, se;
+};
+
+void expect_rows(const PrintedMap& printed, const std::vector<Row>& rows) {
+  for (const Row& r : rows) expect_printed(printed, r.key, r.estimate, r.se, 2e-5, 2e-4);
+}
+
 class CorrelationStructure : public Zavcalc {
  protected:
   std::vector<std::string> estimate(const std::string& text) {
@@ -120,6 +130,22 @@ class CorrelationStructure : public Zavcalc {
     const Result r = run({"IN=c.zav", "OUT=c.out"});
     EXPECT_EQ(r.status, 0) << r.out;
     return lines("c.out");
+  }
+  // hs9_cfa.zav fitted to the correlations of hs9.dat by `method`, printed
+  // with DIGITS=6; `at` the line of the fit summary of `summary`, and `fit`
+  // the numbers of its chi-square line.
+  std::vector<std::string> hs9_correlations(const std::string& method, const std::string& summary, int& at,
+                                            std::vector<double>& fit) {
+    std::string text = edit(edit(slurp("hs9_cfa.zav"), "ANALYSIS=COVARIANCE;", "ANALYSIS=CORRELATION;"),
+                            "METHOD=ML;", "METHOD=" + method + ";");
+    text = edit(text, "/TECHNICAL", "/PRINT\n DIGITS=6;\n/TECHNICAL");
+    write("hs9.dat", slurp("hs9.dat"));
+    const auto out = estimate(text);
+    EXPECT_EQ(find_prefix(out, " *** ESTIMATION BY"), -1);
+    at = find_prefix(out, "  GOODNESS OF FIT SUMMARY FOR METHOD = " + summary);
+    const int chi = at < 0 ? -1 : find_prefix(out, "  CHI-SQUARE =", at);
+    fit = chi < 0 ? std::vector<double>{} : numbers_of(out[static_cast<std::size_t>(chi)]);
+    return out;
   }
 };
 
@@ -224,7 +250,45 @@ TEST_P(JustIdentified, StandardErrorsByTheDeltaMethod) {
   EXPECT_EQ(numbers[1], 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Methods, JustIdentified, ::testing::Values("ML", "GLS"));
+// LS fits the just-identified correlations exactly as well; its sandwich,
+// with the normal-theory covariance of the correlations in the middle, is
+// then the same delta-method covariance.
+INSTANTIATE_TEST_SUITE_P(Methods, JustIdentified, ::testing::Values("ML", "GLS", "LS"));
+
+// The hs9 model fitted to the correlations of hs9.dat by LS, against
+// ls_correlation_reference.py (plain python): Gauss-Newton on
+// sum_{i>j} (r_ij - rho_ij)^2; the standard errors the sandwich
+// (J'J)^-1 J'GJ (J'J)^-1 / (N - 1), G the normal-theory covariance of the
+// correlations at the model (Olkin and Siotani's formula); the chi-square
+// (N - 1) [F - 1/2 g'H^-1 g] of the ML function of the correlation
+// structure at the LS estimates (correlation_groups_reference.py's F, g,
+// H). A sandwich with the covariances' middle matrix would give other
+// standard errors.
+TEST_F(CorrelationStructure, LeastSquaresFitOfTheSampleCorrelations) {
+  int at = -1;
+  std::vector<double> fit;
+  const auto out = hs9_correlations("LS", "LS", at, fit);
+  ASSERT_GE(at, 0);
+  ASSERT_GE(fit.size(), 2u);
+  EXPECT_NEAR(fit[0], 80.079538, 2e-3);
+  EXPECT_EQ(fit[1], 24);
+  const auto printed = read_parameters(out);
+  expect_rows(printed, {
+                           {"path:V1,F1", 0.828254736, 0.059279072},
+                           {"path:V2,F1", 0.415643768, 0.063915757},
+                           {"path:V3,F1", 0.555653257, 0.058662002},
+                           {"path:V4,F2", 0.858229768, 0.027143918},
+                           {"path:V5,F2", 0.824916489, 0.029046679},
+                           {"path:V6,F2", 0.860414195, 0.027028210},
+                           {"path:V7,F3", 0.467283919, 0.062146340},
+                           {"path:V8,F3", 0.628218550, 0.057799596},
+                           {"path:V9,F3", 0.831135524, 0.059621617},
+                           {"covariance:F1,F2", 0.435299328, 0.064848738},
+                           {"covariance:F1,F3", 0.477638215, 0.071638154},
+                           {"covariance:F2,F3", 0.293472937, 0.067675821},
+                       });
+  expect_printed(printed, "variance:E1", 1.0 - 0.828254736 * 0.828254736, NAN, 2e-5);
+}
 
 // Raw data: the hs9 model (three correlated factors of variance 1) with
 // ANALYSIS=CORRELATION. The model is scale invariant and, at its ML
@@ -313,17 +377,10 @@ class DistributionFreeCorrelations : public CorrelationStructure,
                                      public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(DistributionFreeCorrelations, FitOfTheSampleCorrelations) {
-  std::string text = edit(edit(slurp("hs9_cfa.zav"), "ANALYSIS=COVARIANCE;", "ANALYSIS=CORRELATION;"),
-                          "METHOD=ML;", std::string("METHOD=") + GetParam() + ";");
-  text = edit(text, "/TECHNICAL", "/PRINT\n DIGITS=6;\n/TECHNICAL");
-  write("hs9.dat", slurp("hs9.dat"));
-  const auto out = estimate(text);
-  EXPECT_EQ(find_prefix(out, " *** ESTIMATION BY"), -1);
-  const int at = find_prefix(out, "  GOODNESS OF FIT SUMMARY FOR METHOD = AGLS");
+  int at = -1;
+  std::vector<double> fit;
+  const auto out = hs9_correlations(GetParam(), "AGLS", at, fit);
   ASSERT_GE(at, 0);
-  const int chi = find_prefix(out, "  CHI-SQUARE =", at);
-  ASSERT_GE(chi, 0);
-  const auto fit = numbers_of(out[static_cast<std::size_t>(chi)]);
   ASSERT_GE(fit.size(), 2u);
   EXPECT_NEAR(fit[0], 88.555753562, 2e-3);
   EXPECT_EQ(fit[1], 24);
@@ -338,19 +395,20 @@ TEST_P(DistributionFreeCorrelations, FitOfTheSampleCorrelations) {
     head = k;
   ASSERT_GE(head, 0);
   const auto printed = read_parameters(std::vector<std::string>(out.begin() + head, out.end()));
-  struct Row {
-    const char* key;
-    double estimate, se;
-  };
-  const Row rows[] = {
-      {"path:V1,F1", 0.749696278, 0.051100122},       {"path:V2,F1", 0.372103687, 0.046121716},
-      {"path:V3,F1", 0.610084631, 0.042812577},       {"path:V4,F2", 0.896921383, 0.020994630},
-      {"path:V5,F2", 0.869992907, 0.017477230},       {"path:V6,F2", 0.871530152, 0.019861995},
-      {"path:V7,F3", 0.655659049, 0.039794335},       {"path:V8,F3", 0.763166272, 0.034925206},
-      {"path:V9,F3", 0.787713564, 0.030640500},       {"covariance:F1,F2", 0.519743655, 0.058054704},
-      {"covariance:F1,F3", 0.647245857, 0.057270668}, {"covariance:F2,F3", 0.352478591, 0.058558803},
-  };
-  for (const Row& r : rows) expect_printed(printed, r.key, r.estimate, r.se, 2e-5, 2e-4);
+  expect_rows(printed, {
+                           {"path:V1,F1", 0.749696278, 0.051100122},
+                           {"path:V2,F1", 0.372103687, 0.046121716},
+                           {"path:V3,F1", 0.610084631, 0.042812577},
+                           {"path:V4,F2", 0.896921383, 0.020994630},
+                           {"path:V5,F2", 0.869992907, 0.017477230},
+                           {"path:V6,F2", 0.871530152, 0.019861995},
+                           {"path:V7,F3", 0.655659049, 0.039794335},
+                           {"path:V8,F3", 0.763166272, 0.034925206},
+                           {"path:V9,F3", 0.787713564, 0.030640500},
+                           {"covariance:F1,F2", 0.519743655, 0.058054704},
+                           {"covariance:F1,F3", 0.647245857, 0.057270668},
+                           {"covariance:F2,F3", 0.352478591, 0.058558803},
+                       });
   expect_printed(printed, "variance:E2", 0.861538846, NAN, 2e-5);
   expect_printed(printed, "variance:E9", 0.379507341, NAN, 2e-5);
 }
@@ -496,11 +554,11 @@ TEST_F(CorrelationStructure, FixedInterceptMovesTheOtherMeansByGls) {
 }
 
 // The routes that stay refused end the phase with the line that names
-// them: correlations by LS (METHOD=AGLS alone fits LS first) and AGLS of
-// correlations with means.
+// them: correlations by LS with the robust statistics, AGLS after LS
+// (METHOD=AGLS alone) and AGLS of correlations with means.
 TEST_F(CorrelationStructure, LeastSquaresAndAglsWithMeansAreRefused) {
   write("hs9.dat", slurp("hs9.dat"));
-  const std::string jobs[] = {job("LS", 4, kCfa4Equations, "E1 TO E4", kCfa4Matrix),
+  const std::string jobs[] = {hs9_one_factor("LS,ROBUST", "CORRELATION", 4),
                               hs9_one_factor("AGLS", "CORRELATION", 4), hs9_one_factor("ML,AGLS", "CM", 4)};
   for (const std::string& text : jobs) {
     SCOPED_TRACE(text);

@@ -1097,6 +1097,13 @@ TEST_F(SeveralGroups, ObservedInformationOfIncompleteDataOfEqualGroups) {
 // With equal loadings the LM test of releasing each constraint, and the
 // last of its stepwise statistics (all nine released), are the script's
 // score statistics 1/2 g'H^-1 g at the joint solution (constraint_tests).
+// By LS the values are ls_correlation_reference.py's (plain python:
+// sum_g (n_g - 1) sum_{i>j} (r_ij - rho_ij)^2 minimised jointly, the
+// standard errors its sandwich with the normal-theory covariance of each
+// group's correlations at the model, the chi-square the ML function of the
+// correlation structures at the LS estimates less its one-step
+// improvement); the independence model has nothing to estimate, so its
+// chi-square is the ML one.
 struct CorrelationHalves {
   const char* name;
   const char* method;
@@ -1225,7 +1232,35 @@ INSTANTIATE_TEST_SUITE_P(
                           {0.044921612, 0.051211857, 0.045865938, 0.019850909, 0.019814799, 0.020262623,
                            0.043818282, 0.038475267, 0.039413275, 0.074047056, 0.082213628, 0.084127773},
                           {0.282582, 0.529693, 1.207908, 1.013406, 0.780982, 3.022233, 0.009215, 0.001223,
-                           0.112402, 7.715991}}),
+                           0.112402, 7.715991}},
+        CorrelationHalves{"LsSeparate",
+                          "LS",
+                          false,
+                          105.257097,
+                          1118.061169,
+                          {0.916570925, 0.415302561, 0.549839319, 0.868560661, 0.802999975, 0.913888366,
+                           0.482875863, 0.623339965, 0.779075847, 0.383753831, 0.433153618, 0.407369023},
+                          {0.093220320, 0.089842882, 0.084029846, 0.035268203, 0.041398816, 0.031906090,
+                           0.088608725, 0.082046229, 0.081515164, 0.090247385, 0.101813734, 0.091296505},
+                          {0.742400051, 0.419572473, 0.542716793, 0.841757273, 0.843070529, 0.807208519,
+                           0.467652311, 0.651189502, 0.851250724, 0.514396832, 0.519095212, 0.179935308},
+                          {0.078744394, 0.089104416, 0.082027713, 0.041250722, 0.041156545, 0.043913399,
+                           0.085122892, 0.078932889, 0.082051372, 0.092808014, 0.102944455, 0.099149421},
+                          {}},
+        CorrelationHalves{"LsEqualLoadings",
+                          "LS",
+                          true,
+                          109.975044,
+                          1118.061169,
+                          {0.820805834, 0.418011713, 0.555409308, 0.856532936, 0.820562485, 0.862715478,
+                           0.474839341, 0.638719309, 0.814094984, 0.408608980, 0.456108722, 0.402510949},
+                          {0.058854543, 0.063885497, 0.058655249, 0.027166663, 0.029267523, 0.026835381,
+                           0.061814960, 0.057064050, 0.057872308, 0.095022749, 0.105467720, 0.092800210},
+                          {0.820805834, 0.418011713, 0.555409308, 0.856532936, 0.820562485, 0.862715478,
+                           0.474839341, 0.638719309, 0.814094984, 0.474846964, 0.498156304, 0.178790121},
+                          {0.058854543, 0.063885497, 0.058655249, 0.027166663, 0.029267523, 0.026835381,
+                           0.061814960, 0.057064050, 0.057872308, 0.092227316, 0.103791561, 0.100559025},
+                          {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Raw data analysed as correlations: each group's robust switch is its
