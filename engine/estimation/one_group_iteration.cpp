@@ -292,6 +292,40 @@ void correlation_middle(Run& run, OneGroupPhase& s, const double* Gamma, double*
   categorical_ls_middle(NV, NP, Delta.data(), Gamma, 1.0, mid);
 }
 
+// With means (ANALYSIS=CM) the LS function is that of the central block's
+// correlations and the means, whose covariance is blockdiag(Gamma, P) in
+// the central derivatives: the sample means independent of the sample
+// correlations, with the central block P of `sig` (the model's, as the
+// means' weight of the ML pass) as their covariance.
+void correlation_means_middle(Run& run, OneGroupPhase& s, const double* sig, double* mid) {
+  EstimationArrays& a = s.a;
+  const BWVarsRecord& b = run.BWVARS;
+  const int NV = s.NV, NV2 = s.NV2, NP = s.NP, k = NV - 1, ks = k * (k + 1) / 2;
+  std::vector<double> Delta(static_cast<std::size_t>(NV2) * std::max(NP, 1), 0.0);
+  std::vector<double> D(static_cast<std::size_t>(NV) * std::max<int>(b.N, 1)),
+      E(static_cast<std::size_t>(NV) * std::max<int>(b.M, 1));
+  DERIV(run, s.p.g, true, a.KD, Delta.data(), D.data(), E.data(), CorrelationRule{true, false, a.INN}, NV2);
+  std::vector<double> central;
+  central_derivatives(Delta.data(), NV, NP, central);
+  // The correlations' rows alone, then their block.
+  std::vector<double> rows(static_cast<std::size_t>(ks) * std::max(NP, 1));
+  for (int t = 0; t < NP; ++t)
+    std::copy_n(central.begin() + static_cast<long>(t) * (ks + k), ks,
+                rows.begin() + static_cast<long>(t) * ks);
+  std::vector<double> gamma;
+  normal_correlation_gamma(k, sig, gamma);
+  categorical_ls_middle(k, NP, rows.data(), gamma.data(), 1.0, mid);
+  for (int x = 0; x < NP; ++x)
+    for (int y = 0; y <= x; ++y) {
+      const double* dx = central.data() + static_cast<long>(x) * (ks + k) + ks;
+      const double* dy = central.data() + static_cast<long>(y) * (ks + k) + ks;
+      double sum = 0.0;
+      for (int i = 0; i < k; ++i)
+        for (int j = 0; j < k; ++j) sum += dx[i] * sig[packed_at(i, j)] * dy[j];
+      mid[x * (x + 1) / 2 + y] += sum;
+    }
+}
+
 // The LS sandwich: the middle matrix 1/2 tr(Sigma dS_a Sigma dS_b) at the
 // LS estimates, from scratch copies; HLS turns it into the LS standard
 // errors. A pass that holds the thresholds has them only for the model's
@@ -346,6 +380,8 @@ void ls_sandwich(Run& run, OneGroupPhase& s) {
   }
   if (categorical_correlations(run, s)) {
     correlation_middle(run, s, a.FourthMoments, mid);
+  } else if (s.correlation_model && s.central_means) {
+    correlation_means_middle(run, s, sig, mid);
   } else if (s.correlation_model) {
     std::vector<double> gamma;
     normal_correlation_gamma(NV, sig, gamma);

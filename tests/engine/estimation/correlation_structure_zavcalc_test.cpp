@@ -427,7 +427,7 @@ INSTANTIATE_TEST_SUITE_P(FirstMethods, DistributionFreeCorrelations,
 // 4.935770, 6.088040, 2.250415). The intercepts saturate the means, so the
 // loadings' standard errors are those of the correlation structure: the
 // delta method with the normal-theory covariance of the correlations (see
-// JustIdentified), N - 1 = 300.
+// JustIdentified), N - 1 = 300. By LS the sandwich gives the same.
 class CorrelationsWithMeans : public CorrelationStructure,
                               public ::testing::WithParamInterface<const char*> {};
 
@@ -474,7 +474,10 @@ TEST_P(CorrelationsWithMeans, InterceptsAreTheSampleMeans) {
     const double lambda = std::sqrt(r[v][j] * r[v][k] / r[j][k]);
     const std::string name = std::to_string(v + 1);
     expect_printed(printed, "path:V" + name + ",F1", lambda, just_identified_se(r, v, n - 1), 1e-5, 2e-3);
-    expect_printed(printed, "path:V" + name + ",V999", mean[v], NAN, 1e-6);
+    // The means are weighted by the model's central block, of unit
+    // diagonal, so a free intercept's variance is 1 / (N - 1) by every
+    // method (LS: its sandwich's means block).
+    expect_printed(printed, "path:V" + name + ",V999", mean[v], std::sqrt(1.0 / (n - 1)), 1e-6, 1e-4);
     const auto it = printed.find("variance:E" + name);
     ASSERT_NE(it, printed.end());
     EXPECT_NEAR(it->second.estimate, 1.0 - lambda * lambda, 1e-5);
@@ -516,7 +519,7 @@ TEST_P(CorrelationsWithMeans, OverIdentifiedAsWithoutMeans) {
   EXPECT_EQ(numbers_of(with_means[ra + 8]), (std::vector<double>{0, 0, 0, 0}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Methods, CorrelationsWithMeans, ::testing::Values("ML", "GLS"));
+INSTANTIATE_TEST_SUITE_P(Methods, CorrelationsWithMeans, ::testing::Values("ML", "GLS", "LS"));
 
 // GLS with V1's intercept fixed at 4: the covariance part does not move
 // (its weight is the sample one), and the free intercepts minimise
