@@ -106,7 +106,9 @@ FunctionValue CFUNCT(Run& run, const GroupModel& g, const FitMoments& moments, i
   const int elliptical = scaling.elliptical;
   const BWVarsRecord& b = run.BWVARS;
   FunctionValue out;
-  const bool correlation = b.IANALY == 2 || (b.IANALY == 3 && run.IGROUP == 1);
+  // Every group analysed as correlations with means (CM) is a correlation
+  // structure of its central block.
+  const bool correlation = b.IANALY == 2 || b.IANALY == 3;
   model_sigma(run, g, sigma, iteration, correlation);
   int type = method;
   if (run.TECH.PLSMOD == 12) type = -1;

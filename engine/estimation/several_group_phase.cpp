@@ -144,13 +144,18 @@ bool replication_run(const Run& run) {
 
 // A group's correlation structure (ANALYSIS=CORRELATION) is estimated by
 // LS, GLS and ML from complete data, each group with its own diagonal
-// terms; the CM analysis, the distribution-free, elliptical and robust
-// statistics, PLS and the ridge form are not. Checked for the current
-// group: ROBUST asked in any group refuses the route.
+// terms; with means (CM) every group is the correlation structure of its
+// central block, as one group is (the first group alone would leave the
+// others' correlations fitted as covariances, with their standard errors
+// and chi-square), by GLS and ML. LS with means, the distribution-free,
+// elliptical and robust statistics, PLS and the ridge form are not.
+// Checked for the current group: ROBUST asked in any group refuses the
+// route.
 bool correlation_groups_built(const Run& run) {
   const BWVarsRecord& b = run.BWVARS;
   const bool elliptical = run.KKELS == 1 || run.KKEGL == 1 || run.KKEML == 1;
-  return b.IANALY == 2 && !elliptical && b.IADF <= 1 && run.JROBST != 1 &&
+  const bool means_ls = b.IANALY == 3 && run.ITI == 1;
+  return (b.IANALY == 2 || b.IANALY == 3) && !means_ls && !elliptical && b.IADF <= 1 && run.JROBST != 1 &&
          run.MissingMode == kMissingComplete && run.SmoothingMode != 2 && run.CaseWeighting == 0 &&
          !run.GroupedContinuous && run.TECH.PLSMOD == 0 && b.CategoricalList[kMaxListVariables] == 0;
 }
@@ -727,7 +732,14 @@ void correlation_setup(SeveralGroupPhase& s, GroupPass& gp) {
   EstimationArrays& a = s.a;
   OneGroupPhase& o = *gp.s;
   PassContext& p = o.p;
-  if (o.correlation_terms) {
+  if (o.correlation_terms && gp.moment) {
+    // With means the terms are those of the central block, as in one group.
+    o.correlation_ct.method = p.method;
+    central_moment_form(run, p.method, gp.sigma.data(), gp.in.S, gp.w.data(), gp.central_r.data(),
+                        gp.central_w.data(), gp.central_work.data());
+    ANLCOR(run, 1, gp.central_r.data(), gp.central_work.data(), gp.central_w.data(), nullptr, p.method,
+           o.correlation_ct, p.IWORK, p.FWORK);
+  } else if (o.correlation_terms) {
     o.correlation_ct.method = p.method;
     ANLCOR(run, 1, gp.sigma.data(), gp.in.S, gp.w.data(), nullptr, p.method, o.correlation_ct, p.IWORK,
            p.FWORK);
@@ -871,10 +883,18 @@ void group_gradient_and_information(SeveralGroupPhase& s, GroupPass& gp) {
     // columns are zero and, while iterating, they are left out of the step.
     DERIV(run, p.g, true, a.KD, o.ct_delta.data(), o.ct_d.data(), o.ct_e.data(),
           CorrelationRule{true, !s.stop && !s.independence, a.INN + gp.k0}, gp.nv2);
-    ANLCOR(run, 4, gp.sigma.data(), gp.in.S, gp.w.data(), o.ct_delta.data(), p.method, o.correlation_ct,
-           p.IWORK, p.FWORK);
-    CORGRD(run, gp.sigma.data(), gp.w.data(), o.ct_delta.data(), o.correlation_ct, gp.weight,
-           o.ct_work.data(), GradientInformation{gst, block, gp.k0}, p.method);
+    const double *e = gp.sigma.data(), *S = gp.in.S, *W = gp.w.data();
+    if (gp.moment) {
+      // With means the structure is that of the central block.
+      central_moment_form(run, p.method, gp.sigma.data(), gp.in.S, gp.w.data(), gp.central_r.data(),
+                          gp.central_w.data(), gp.central_work.data());
+      e = gp.central_r.data();
+      S = gp.central_work.data();
+      W = gp.central_w.data();
+    }
+    ANLCOR(run, 4, e, S, W, o.ct_delta.data(), p.method, o.correlation_ct, p.IWORK, p.FWORK);
+    CORGRD(run, e, W, o.ct_delta.data(), o.correlation_ct, gp.weight, o.ct_work.data(),
+           GradientInformation{gst, block, gp.k0}, p.method);
     return;
   }
   if (gp.moment && p.method != 3) {

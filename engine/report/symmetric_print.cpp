@@ -24,16 +24,19 @@ namespace {
 int packed(int i, int j) { return i >= j ? i * (i - 1) / 2 + j : j * (j - 1) / 2 + i; }
 
 // Builds the codes of a reordering mode: dependent V's, [dependent F's],
-// independent V's, [independent F's] (F numbers + 10000).
+// independent V's, [independent F's] (F numbers + 10000), at most n of
+// them: a matrix with the unit constant (not among the independent V's of
+// a correlation structure with means) takes one F code in the constant's
+// place, which sorts last as the constant does, and no more.
 int build_codes(const BWVarsRecord& b, std::int32_t* codes, int n, bool with_f, bool f_always) {
   int k = 0;
   const int measured = b.NDV + b.NIV;
-  for (int i = 0; i < b.NDV; ++i) codes[k++] = b.DVLIST[i];
+  for (int i = 0; i < b.NDV && k < n; ++i) codes[k++] = b.DVLIST[i];
   if (with_f && (f_always || n > measured))
-    for (int i = 0; i < b.NDF; ++i) codes[k++] = 10000 + b.DFLIST[i];
-  for (int i = 0; i < b.NIV; ++i) codes[k++] = b.IVLIST[i];
+    for (int i = 0; i < b.NDF && k < n; ++i) codes[k++] = 10000 + b.DFLIST[i];
+  for (int i = 0; i < b.NIV && k < n; ++i) codes[k++] = b.IVLIST[i];
   if (with_f && (f_always || k < n))
-    for (int i = 0; i < b.NIF; ++i) codes[k++] = 10000 + b.IFLIST[i];
+    for (int i = 0; i < b.NIF && k < n; ++i) codes[k++] = 10000 + b.IFLIST[i];
   return k;
 }
 

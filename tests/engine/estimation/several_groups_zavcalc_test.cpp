@@ -1117,59 +1117,106 @@ struct CorrelationHalves {
 class CorrelationHalvesCases : public SeveralGroups,
                                public ::testing::WithParamInterface<CorrelationHalves> {};
 
+// The halves' means (divisor n), each group's nine.
+std::vector<std::vector<double>> halves_means(const std::vector<std::string>& files) {
+  std::vector<std::vector<double>> out;
+  for (const std::string& f : files) {
+    std::istringstream in(f);
+    std::vector<double> sum(9, 0.0);
+    int n = 0;
+    for (std::string line; std::getline(in, line);) {
+      const auto x = numbers_of(line);
+      if (x.size() != 9) continue;
+      for (int i = 0; i < 9; ++i) sum[i] += x[i];
+      ++n;
+    }
+    for (double& v : sum) v /= n;
+    out.push_back(sum);
+  }
+  return out;
+}
+
 TEST_P(CorrelationHalvesCases, JointFitOfTheCorrelations) {
   const CorrelationHalves& c = GetParam();
-  std::string text = halves_text();
-  text = edit(text, "MATRIX=RAW;\n GROUPS=2;", "MATRIX=RAW;\n ANALYSIS=CORRELATION;\n GROUPS=2;");
-  text = edit(text, "CASES=150; METHOD=ML; MATRIX=RAW;",
-              "CASES=150; METHOD=ML; MATRIX=RAW;\n ANALYSIS=CORRELATION;");
-  for (int g = 0; g < 2; ++g) text = edit(text, " METHOD=ML;", std::string(" METHOD=") + c.method + ";");
-  text = edit(text, "/VARIANCES\n F1 TO F3 = *;", "/VARIANCES\n F1 TO F3 = 1;");
-  if (!c.equal_loadings) text = edit(text, "/CONSTRAINTS\n SET = GVF;\n", "");
-  if (!c.lm.empty()) text.insert(text.rfind("/END"), "/LMTEST\n SET=GVV;\n");
-  Result r;
-  const auto out = job(text, &r);
-  EXPECT_EQ(find_prefix(out, " *** ESTIMATION BY"), -1);
-  const int summary = find_prefix(out, std::string("  GOODNESS OF FIT SUMMARY FOR METHOD = ") + c.method);
-  ASSERT_GE(summary, 0);
-  const std::vector<std::string> after(out.begin() + summary, out.end());
-  expect_chisquare(after, c.chi, c.equal_loadings ? 57 : 48);
-  const int ind = find_prefix(after, "  INDEPENDENCE MODEL CHI-SQUARE");
-  ASSERT_GE(ind, 0);
-  EXPECT_NEAR(numbers_of(after[static_cast<std::size_t>(ind)]).at(0), c.independence, 6e-4);
-  const auto blocks = block_values(lines("case.tec"), 2);
-  ASSERT_EQ(blocks.size(), 2u);
-  const std::vector<double>* est[] = {&c.est1, &c.est2};
-  const std::vector<double>* se[] = {&c.se1, &c.se2};
-  for (std::size_t g = 0; g < 2; ++g) {
-    SCOPED_TRACE(g + 1);
-    const std::vector<double>& v = blocks[g];
-    ASSERT_GE(v.size(), 42u);
-    for (int k = 0; k < 12; ++k) {
-      // The file's order: phi 21, 31, 32, E1..E9, lambda 1..9.
-      const int at = k < 9 ? 12 + k : k - 9;
-      EXPECT_NEAR(v[at], (*est[g])[k], 1e-4 * std::fabs((*est[g])[k])) << k;
-      EXPECT_NEAR(v[21 + at], (*se[g])[k], 1e-4 * (*se[g])[k]) << k;
+  // ANALYSIS=CM with free intercepts: the intercepts saturate each group's
+  // means, so the correlation structure of each group's central block has
+  // the solution, chi-square and independence model of the correlations
+  // alone, and the intercepts are the group's sample means, with the
+  // variance 1 / (n_g - 1) of a mean weighted by the model's unit-diagonal
+  // central block.
+  const bool with_means = !c.equal_loadings && std::string(c.method) != "LS";
+  for (const bool means : {false, true}) {
+    if (means && !with_means) continue;
+    SCOPED_TRACE(means ? "ANALYSIS=CM" : "ANALYSIS=CORRELATION");
+    const std::string analysis = means ? "CM" : "CORRELATION";
+    std::string text = halves_text();
+    text = edit(text, "MATRIX=RAW;\n GROUPS=2;", "MATRIX=RAW;\n ANALYSIS=" + analysis + ";\n GROUPS=2;");
+    text = edit(text, "CASES=150; METHOD=ML; MATRIX=RAW;",
+                "CASES=150; METHOD=ML; MATRIX=RAW;\n ANALYSIS=" + analysis + ";");
+    for (int g = 0; g < 2; ++g) text = edit(text, " METHOD=ML;", std::string(" METHOD=") + c.method + ";");
+    text = edit(text, "/VARIANCES\n F1 TO F3 = *;", "/VARIANCES\n F1 TO F3 = 1;");
+    if (means)
+      for (int g = 0; g < 2; ++g)
+        for (int v = 1; v <= 9; ++v) {
+          const std::string f = std::to_string((v - 1) / 3 + 1), name = std::to_string(v);
+          const std::string from = " V" + name + " = *F" + f + " + E" + name + ";";
+          const auto at = text.find(from, g == 0 ? 0 : text.find("even-numbered"));
+          ASSERT_NE(at, std::string::npos) << from;
+          text.replace(at, from.size(), " V" + name + " = *V999 + *F" + f + " + E" + name + ";");
+        }
+    if (!c.equal_loadings) text = edit(text, "/CONSTRAINTS\n SET = GVF;\n", "");
+    if (!c.lm.empty()) text.insert(text.rfind("/END"), "/LMTEST\n SET=GVV;\n");
+    Result r;
+    const auto out = job(text, &r);
+    EXPECT_EQ(find_prefix(out, " *** ESTIMATION BY"), -1);
+    const int summary = find_prefix(out, std::string("  GOODNESS OF FIT SUMMARY FOR METHOD = ") + c.method);
+    ASSERT_GE(summary, 0);
+    const std::vector<std::string> after(out.begin() + summary, out.end());
+    expect_chisquare(after, c.chi, c.equal_loadings ? 57 : 48);
+    const int ind = find_prefix(after, "  INDEPENDENCE MODEL CHI-SQUARE");
+    ASSERT_GE(ind, 0);
+    EXPECT_NEAR(numbers_of(after[static_cast<std::size_t>(ind)]).at(0), c.independence, 6e-4);
+    const auto blocks = block_values(lines("case.tec"), 2);
+    ASSERT_EQ(blocks.size(), 2u);
+    const std::vector<double>* est[] = {&c.est1, &c.est2};
+    const std::vector<double>* se[] = {&c.se1, &c.se2};
+    const auto mean = halves_means({slurp("hs9_odd.dat"), slurp("hs9_even.dat")});
+    const double n[] = {151, 150};
+    // The file's order: phi 21, 31, 32, E1..E9, lambda 1..9 (with means
+    // each lambda after its variable's intercept), then the SEs.
+    const int q = means ? 30 : 21;
+    for (std::size_t g = 0; g < 2; ++g) {
+      SCOPED_TRACE(g + 1);
+      const std::vector<double>& v = blocks[g];
+      ASSERT_GE(v.size(), 2u * q);
+      for (int k = 0; k < 12; ++k) {
+        const int at = k < 9 ? (means ? 13 + 2 * k : 12 + k) : k - 9;
+        EXPECT_NEAR(v[at], (*est[g])[k], 1e-4 * std::fabs((*est[g])[k])) << k;
+        EXPECT_NEAR(v[q + at], (*se[g])[k], 1e-4 * (*se[g])[k]) << k;
+      }
+      for (int i = 0; i < 9; ++i) {
+        const double lambda = (*est[g])[i];
+        EXPECT_NEAR(v[3 + i], 1.0 - lambda * lambda, 1e-4) << i;
+        EXPECT_EQ(v[q + 3 + i], 0.0) << i;
+        if (!means) continue;
+        EXPECT_NEAR(v[12 + 2 * i], mean[g][i], 1e-6) << i;
+        EXPECT_NEAR(v[q + 12 + 2 * i], std::sqrt(1.0 / (n[g] - 1)), 1e-6) << i;
+      }
     }
-    for (int i = 0; i < 9; ++i) {
-      const double lambda = (*est[g])[i];
-      EXPECT_NEAR(v[3 + i], 1.0 - lambda * lambda, 1e-4) << i;
-      EXPECT_EQ(v[24 + i], 0.0) << i;
+    if (c.lm.empty()) continue;
+    const int table = find_prefix(out, "  LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)");
+    ASSERT_GE(table, 0);
+    for (int k = 1; k <= 9; ++k) {
+      std::ostringstream row;
+      row << std::setw(5) << k << "    CONSTR:" << std::setw(5) << k;
+      const int at = find_prefix(out, row.str(), table);
+      ASSERT_GE(at, 0) << row.str();
+      EXPECT_NEAR(numbers_of(out[static_cast<std::size_t>(at)]).at(2), c.lm[k - 1], 6e-4) << k;
     }
+    const int last = find_prefix(out, "    9  CONSTR:", table);
+    ASSERT_GE(last, 0);
+    EXPECT_NEAR(numbers_of(out[static_cast<std::size_t>(last)]).at(2), c.lm[9], 6e-4);
   }
-  if (c.lm.empty()) return;
-  const int table = find_prefix(out, "  LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)");
-  ASSERT_GE(table, 0);
-  for (int k = 1; k <= 9; ++k) {
-    std::ostringstream row;
-    row << std::setw(5) << k << "    CONSTR:" << std::setw(5) << k;
-    const int at = find_prefix(out, row.str(), table);
-    ASSERT_GE(at, 0) << row.str();
-    EXPECT_NEAR(numbers_of(out[static_cast<std::size_t>(at)]).at(2), c.lm[k - 1], 6e-4) << k;
-  }
-  const int last = find_prefix(out, "    9  CONSTR:", table);
-  ASSERT_GE(last, 0);
-  EXPECT_NEAR(numbers_of(out[static_cast<std::size_t>(last)]).at(2), c.lm[9], 6e-4);
 }
 
 INSTANTIATE_TEST_SUITE_P(
