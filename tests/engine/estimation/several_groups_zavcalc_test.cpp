@@ -1310,6 +1310,77 @@ INSTANTIATE_TEST_SUITE_P(
                           {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The halves as correlation structures with means (ANALYSIS=CM), the
+// intercepts equal across the halves (SET = GVV), against
+// correlation_means_groups_reference.py (plain python: each group's
+// correlation-structure function plus (m_g - a)' W (m_g - a), W = R_g^-1 by
+// GLS or Sigma_g^-1 by ML; the shared intercepts a are the
+// (n_g - 1) W_g-weighted mean of the halves' means, their standard errors
+// from (sum_g (n_g - 1) W_g)^-1; the independence model Sigma_g = I with
+// equal intercepts). The chi-square is on 48 + 9 df, the independence
+// model's on 72 + 9.
+struct SharedIntercepts {
+  const char* method;
+  double chi, independence;
+  std::vector<double> intercepts, se;
+};
+
+class SharedInterceptCases : public SeveralGroups, public ::testing::WithParamInterface<SharedIntercepts> {};
+
+TEST_P(SharedInterceptCases, CorrelationsWithEqualIntercepts) {
+  const SharedIntercepts& c = GetParam();
+  std::string text = halves_text();
+  text = edit(text, "MATRIX=RAW;\n GROUPS=2;", "MATRIX=RAW;\n ANALYSIS=CM;\n GROUPS=2;");
+  text = edit(text, "CASES=150; METHOD=ML; MATRIX=RAW;", "CASES=150; METHOD=ML; MATRIX=RAW;\n ANALYSIS=CM;");
+  for (int g = 0; g < 2; ++g) text = edit(text, " METHOD=ML;", std::string(" METHOD=") + c.method + ";");
+  text = edit(text, "/VARIANCES\n F1 TO F3 = *;", "/VARIANCES\n F1 TO F3 = 1;");
+  text = edit(text, "/CONSTRAINTS\n SET = GVF;\n", "/CONSTRAINTS\n SET = GVV;\n");
+  for (std::size_t at = text.find(" = *F"); at != std::string::npos; at = text.find(" = *F", at + 10))
+    text.replace(at, 5, " = *V999 + *F");
+  const auto out = job(text);
+  EXPECT_EQ(find_prefix(out, " *** ESTIMATION BY"), -1);
+  const int summary = find_prefix(out, std::string("  GOODNESS OF FIT SUMMARY FOR METHOD = ") + c.method);
+  ASSERT_GE(summary, 0);
+  const std::vector<std::string> after(out.begin() + summary, out.end());
+  expect_chisquare(after, c.chi, 57);
+  const int ind = find_prefix(after, "  INDEPENDENCE MODEL CHI-SQUARE");
+  ASSERT_GE(ind, 0);
+  const auto null = numbers_of(after[static_cast<std::size_t>(ind)]);
+  ASSERT_GE(null.size(), 2u);
+  EXPECT_NEAR(null[0], c.independence, 6e-4);
+  EXPECT_EQ(null[1], 81);
+  const auto blocks = block_values(lines("case.tec"), 2);
+  ASSERT_EQ(blocks.size(), 2u);
+  for (std::size_t g = 0; g < 2; ++g) {
+    SCOPED_TRACE(g + 1);
+    const std::vector<double>& v = blocks[g];
+    ASSERT_GE(v.size(), 60u);
+    // phi 21, 31, 32, E1..E9, then each variable's intercept and loading.
+    for (int i = 0; i < 9; ++i) {
+      EXPECT_NEAR(v[12 + 2 * i], c.intercepts[i], 1e-6) << i;
+      EXPECT_NEAR(v[42 + 2 * i], c.se[i], 1e-4 * c.se[i]) << i;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SharedInterceptCases,
+    ::testing::Values(SharedIntercepts{"ML",
+                                       110.403504,
+                                       1123.162903,
+                                       {4.934845398, 6.092533499, 2.255102000, 3.056439268, 4.335673848,
+                                        2.183301066, 4.186225998, 5.527444845, 5.374324706},
+                                       {0.057624497, 0.057702573, 0.057667253, 0.057570879, 0.057580057,
+                                        0.057550848, 0.057555454, 0.057418982, 0.057517840}},
+                      SharedIntercepts{"GLS",
+                                       126.931780,
+                                       1936.472800,
+                                       {4.925708041, 6.094458688, 2.249943797, 3.061796986, 4.335740205,
+                                        2.185094587, 4.192342716, 5.518618401, 5.370019102},
+                                       {0.056717772, 0.057294357, 0.057523956, 0.057277957, 0.057410963,
+                                        0.057084444, 0.057239223, 0.056714815, 0.057287751}}),
+    [](const auto& info) { return std::string(info.param.method); });
+
 // Raw data analysed as correlations: each group's robust switch is its
 // own METHOD's (or, not given, the group's before it), not the default the
 // first reading of the input gives such data. ML in both groups is the ML
