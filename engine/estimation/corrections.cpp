@@ -10,9 +10,11 @@
 // The LS sandwich of a correlation structure of continuous variables takes
 // as its middle matrix the normal-theory covariance of the sample
 // correlations at the model (normal_correlation_gamma).
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "categorical/categorical.h"
 #include "estimation/estimation_kernel.h"
 #include "estimation/one_group_steps.h"
 #include "numerics/numerics.h"
@@ -154,6 +156,35 @@ void normal_correlation_gamma(int nv, const double* sigma, std::vector<double>& 
         }
   std::vector<double> ones(static_cast<std::size_t>(nv), 1.0), work(gamma.size());
   STEIGER(nv, gamma.data(), P.data(), P.data(), ones.data(), work.data(), false);
+}
+
+void normal_correlation_middle(int nv, int np, const double* Delta, const double* sigma, bool means,
+                               double scale, double* middle) {
+  std::vector<double> gamma;
+  if (!means) {
+    normal_correlation_gamma(nv, sigma, gamma);
+    categorical_ls_middle(nv, np, Delta, gamma.data(), scale, middle);
+    return;
+  }
+  const int k = nv - 1, ks = k * (k + 1) / 2;
+  std::vector<double> central;
+  central_derivatives(Delta, nv, np, central);
+  // The correlations' rows alone, then their block.
+  std::vector<double> rows(static_cast<std::size_t>(ks) * (np > 0 ? np : 1));
+  for (int t = 0; t < np; ++t)
+    std::copy_n(central.begin() + static_cast<long>(t) * (ks + k), ks,
+                rows.begin() + static_cast<long>(t) * ks);
+  normal_correlation_gamma(k, sigma, gamma);
+  categorical_ls_middle(k, np, rows.data(), gamma.data(), scale, middle);
+  for (int x = 0; x < np; ++x)
+    for (int y = 0; y <= x; ++y) {
+      const double* dx = central.data() + static_cast<long>(x) * (ks + k) + ks;
+      const double* dy = central.data() + static_cast<long>(y) * (ks + k) + ks;
+      double sum = 0.0;
+      for (int i = 0; i < k; ++i)
+        for (int j = 0; j < k; ++j) sum += dx[i] * sigma[packed_at(i, j)] * dy[j];
+      middle[x * (x + 1) / 2 + y] += scale * sum;
+    }
 }
 
 }  // namespace zav

@@ -276,12 +276,14 @@ bool categorical_correlations(const Run& run, const OneGroupPhase& s) {
 namespace {
 
 // The LS sandwich of correlations takes as its middle matrix their own
-// covariance Gamma (categorical_ls_middle): for categorical variables the
-// group's weight matrix, for continuous ones the normal-theory covariance
-// at the model. The LS information of the correlations is Delta' Delta,
-// and HLS divides Delta' Gamma Delta by N - 1 as the ML standard errors of
-// the same correlations do.
-void correlation_middle(Run& run, OneGroupPhase& s, const double* Gamma, double* mid) {
+// covariance Gamma: for categorical variables the group's weight matrix
+// (categorical_ls_middle), for continuous ones the normal-theory
+// covariance at the model (normal_correlation_middle, with means that of
+// the central block's correlations and the means). The LS information of
+// the correlations is Delta' Delta, and HLS divides Delta' Gamma Delta by
+// N - 1 as the ML standard errors of the same correlations do. Delta at
+// the estimates by the correlation structure's rule.
+std::vector<double> correlation_delta(Run& run, OneGroupPhase& s) {
   EstimationArrays& a = s.a;
   const BWVarsRecord& b = run.BWVARS;
   const int NV = s.NV, NV2 = s.NV2, NP = s.NP;
@@ -289,41 +291,7 @@ void correlation_middle(Run& run, OneGroupPhase& s, const double* Gamma, double*
   std::vector<double> D(static_cast<std::size_t>(NV) * std::max<int>(b.N, 1)),
       E(static_cast<std::size_t>(NV) * std::max<int>(b.M, 1));
   DERIV(run, s.p.g, true, a.KD, Delta.data(), D.data(), E.data(), CorrelationRule{true, false, a.INN}, NV2);
-  categorical_ls_middle(NV, NP, Delta.data(), Gamma, 1.0, mid);
-}
-
-// With means (ANALYSIS=CM) the LS function is that of the central block's
-// correlations and the means, whose covariance is blockdiag(Gamma, P) in
-// the central derivatives: the sample means independent of the sample
-// correlations, with the central block P of `sig` (the model's, as the
-// means' weight of the ML pass) as their covariance.
-void correlation_means_middle(Run& run, OneGroupPhase& s, const double* sig, double* mid) {
-  EstimationArrays& a = s.a;
-  const BWVarsRecord& b = run.BWVARS;
-  const int NV = s.NV, NV2 = s.NV2, NP = s.NP, k = NV - 1, ks = k * (k + 1) / 2;
-  std::vector<double> Delta(static_cast<std::size_t>(NV2) * std::max(NP, 1), 0.0);
-  std::vector<double> D(static_cast<std::size_t>(NV) * std::max<int>(b.N, 1)),
-      E(static_cast<std::size_t>(NV) * std::max<int>(b.M, 1));
-  DERIV(run, s.p.g, true, a.KD, Delta.data(), D.data(), E.data(), CorrelationRule{true, false, a.INN}, NV2);
-  std::vector<double> central;
-  central_derivatives(Delta.data(), NV, NP, central);
-  // The correlations' rows alone, then their block.
-  std::vector<double> rows(static_cast<std::size_t>(ks) * std::max(NP, 1));
-  for (int t = 0; t < NP; ++t)
-    std::copy_n(central.begin() + static_cast<long>(t) * (ks + k), ks,
-                rows.begin() + static_cast<long>(t) * ks);
-  std::vector<double> gamma;
-  normal_correlation_gamma(k, sig, gamma);
-  categorical_ls_middle(k, NP, rows.data(), gamma.data(), 1.0, mid);
-  for (int x = 0; x < NP; ++x)
-    for (int y = 0; y <= x; ++y) {
-      const double* dx = central.data() + static_cast<long>(x) * (ks + k) + ks;
-      const double* dy = central.data() + static_cast<long>(y) * (ks + k) + ks;
-      double sum = 0.0;
-      for (int i = 0; i < k; ++i)
-        for (int j = 0; j < k; ++j) sum += dx[i] * sig[packed_at(i, j)] * dy[j];
-      mid[x * (x + 1) / 2 + y] += sum;
-    }
+  return Delta;
 }
 
 // The LS sandwich: the middle matrix 1/2 tr(Sigma dS_a Sigma dS_b) at the
@@ -378,15 +346,10 @@ void ls_sandwich(Run& run, OneGroupPhase& s) {
     for (int i = 0; i < NP; ++i)
       for (int j = 0; j <= i; ++j) mid[i * (i + 1) / 2 + j] -= 0.5 * g2[i] * g2[j];
   }
-  if (categorical_correlations(run, s)) {
-    correlation_middle(run, s, a.FourthMoments, mid);
-  } else if (s.correlation_model && s.central_means) {
-    correlation_means_middle(run, s, sig, mid);
-  } else if (s.correlation_model) {
-    std::vector<double> gamma;
-    normal_correlation_gamma(NV, sig, gamma);
-    correlation_middle(run, s, gamma.data(), mid);
-  }
+  if (categorical_correlations(run, s))
+    categorical_ls_middle(NV, NP, correlation_delta(run, s).data(), a.FourthMoments, 1.0, mid);
+  else if (s.correlation_model)
+    normal_correlation_middle(NV, NP, correlation_delta(run, s).data(), sig, s.central_means, 1.0, mid);
   if (run.LMTON) s.ls_middle.assign(mid, mid + static_cast<long long>(NP) * (NP + 1) / 2);
   HLS(run, mid, cov, hinv, row, a.KD, a.LsStandardErrors, NP, static_cast<int>(NBP), a.ParameterNames);
 }

@@ -339,6 +339,18 @@ bool categorical_correlations(const Run& run, const OneGroupPhase& s);
 // order, identity rows at the variances; the middle matrix of their LS
 // sandwich.
 void normal_correlation_gamma(int nv, const double* sigma, std::vector<double>& gamma);
+// The LS sandwich's middle matrix of a correlation structure of nv
+// variables: scale Delta_r' Gamma Delta_r over the correlations, Gamma
+// normal_correlation_gamma's at the model covariances `sigma` (packed nv);
+// Delta the nv(nv + 1)/2 x np derivatives of the model moments
+// (column-major). With `means` the last variable is the constant, `sigma`
+// holds the central covariances in its leading block, Delta is taken to
+// the central derivatives and the means' block adds
+// scale dmu_a' Sigma_c dmu_b (the sample means independent of the sample
+// correlations, with the model's central block as their covariance).
+// Packed np rows into `middle`.
+void normal_correlation_middle(int nv, int np, const double* Delta, const double* sigma, bool means,
+                               double scale, double* middle);
 
 // The iteration loop of a pass with its final evaluation turn and, in the
 // evaluation mode, the ML evaluation at the LS estimates.

@@ -147,15 +147,14 @@ bool replication_run(const Run& run) {
 // terms; with means (CM) every group is the correlation structure of its
 // central block, as one group is (the first group alone would leave the
 // others' correlations fitted as covariances, with their standard errors
-// and chi-square), by GLS and ML. LS with means, the distribution-free,
-// elliptical and robust statistics, PLS and the ridge form are not.
+// and chi-square). The distribution-free, elliptical and robust
+// statistics, PLS and the ridge form are not.
 // Checked for the current group: ROBUST asked in any group refuses the
 // route.
 bool correlation_groups_built(const Run& run) {
   const BWVarsRecord& b = run.BWVARS;
   const bool elliptical = run.KKELS == 1 || run.KKEGL == 1 || run.KKEML == 1;
-  const bool means_ls = b.IANALY == 3 && run.ITI == 1;
-  return (b.IANALY == 2 || b.IANALY == 3) && !means_ls && !elliptical && b.IADF <= 1 && run.JROBST != 1 &&
+  return (b.IANALY == 2 || b.IANALY == 3) && !elliptical && b.IADF <= 1 && run.JROBST != 1 &&
          run.MissingMode == kMissingComplete && run.SmoothingMode != 2 && run.CaseWeighting == 0 &&
          !run.GroupedContinuous && run.TECH.PLSMOD == 0 && b.CategoricalList[kMaxListVariables] == 0;
 }
@@ -947,11 +946,10 @@ void correlation_ls_block(SeveralGroupPhase& s, GroupPass& gp, const double* sig
       E(static_cast<std::size_t>(gp.nv) * std::max<int>(b.M, 1));
   DERIV(run, o.p.g, true, a.KD, Delta.data(), D.data(), E.data(), CorrelationRule{true, false, a.INN + gp.k0},
         gp.nv2);
-  std::vector<double> gamma, own(static_cast<std::size_t>(np) * (np + 1) / 2 + 1, 0.0);
-  normal_correlation_gamma(gp.nv, sig, gamma);
+  std::vector<double> own(static_cast<std::size_t>(np) * (np + 1) / 2 + 1, 0.0);
   // One group's block has the scale 1 against its weight 1/2.
-  categorical_ls_middle(gp.nv, np, Delta.data(), gamma.data(), 2.0 * static_cast<double>(gp.weight),
-                        own.data());
+  normal_correlation_middle(gp.nv, np, Delta.data(), sig, gp.moment, 2.0 * static_cast<double>(gp.weight),
+                            own.data());
   for (long i = 1; i <= np; ++i)
     for (long j = 1; j <= i; ++j)
       block[i * (i - 1) / 2 + static_cast<long>(gp.k0) * i + j - 1] += own[i * (i - 1) / 2 + j - 1];

@@ -1138,13 +1138,14 @@ std::vector<std::vector<double>> halves_means(const std::vector<std::string>& fi
 
 TEST_P(CorrelationHalvesCases, JointFitOfTheCorrelations) {
   const CorrelationHalves& c = GetParam();
-  // ANALYSIS=CM with free intercepts: the intercepts saturate each group's
+  // Each case without LM tests runs again as ANALYSIS=CM with free
+  // intercepts: the intercepts saturate each group's
   // means, so the correlation structure of each group's central block has
   // the solution, chi-square and independence model of the correlations
   // alone, and the intercepts are the group's sample means, with the
   // variance 1 / (n_g - 1) of a mean weighted by the model's unit-diagonal
   // central block.
-  const bool with_means = !c.equal_loadings && std::string(c.method) != "LS";
+  const bool with_means = c.lm.empty();
   for (const bool means : {false, true}) {
     if (means && !with_means) continue;
     SCOPED_TRACE(means ? "ANALYSIS=CM" : "ANALYSIS=CORRELATION");
