@@ -61,11 +61,11 @@ const char* route_not_built(const Run& run) {
   // covariances or the moments, with the expected information.
   if (run.MissingMode == kMissingML && !incomplete_ml_route_built(run, true)) return "MISSING=ML";
   // Correlation structures are estimated by GLS and ML, also with means
-  // (the central block the correlation structure), by AGLS after GLS or ML
-  // when the correlations are those of measured variables, and by LS
+  // (the central block the correlation structure), by AGLS after LS, GLS
+  // or ML when the correlations are those of measured variables, and by LS
   // alone, also with means (the sandwich with the normal-theory covariance
   // of the correlations and means); LS with the robust statistics, AGLS
-  // after LS, with means or of categorical variables, the case-robust and
+  // with means or of categorical variables, the case-robust and
   // elliptical statistics, the ridge form and the grouped continuous model
   // with means are not.
   if (b.IANALY == 3 && run.GroupedContinuous && !run.GcWeightMode) return "CORRELATION STRUCTURES";
@@ -74,9 +74,9 @@ const char* route_not_built(const Run& run) {
     const bool agls_built =
         (b.IANALY == 2 && b.CategoricalList[kMaxListVariables] == 0 && !run.GroupedContinuous) ||
         run.GcWeightMode;
-    const bool continuous_ls = (b.IANALY == 2 || b.IANALY == 3) && run.ITI == 1 && b.IADF <= 1 &&
-                               run.JROBST <= 0 && b.CategoricalList[kMaxListVariables] == 0 &&
-                               !run.GroupedContinuous;
+    const bool continuous_ls = (b.IANALY == 2 || b.IANALY == 3) && run.ITI == 1 &&
+                               (b.IADF <= 1 || agls_built) && run.JROBST <= 0 &&
+                               b.CategoricalList[kMaxListVariables] == 0 && !run.GroupedContinuous;
     if ((b.IANALY != 2 && b.IANALY != 3) || (run.ITI < 2 && !categorical_ls_route(run) && !continuous_ls) ||
         elliptical || (b.IADF > 1 && !agls_built) || run.SmoothingMode == 2 || run.CaseWeighting < 0)
       return "CORRELATION STRUCTURES";

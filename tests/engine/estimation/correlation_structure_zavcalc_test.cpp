@@ -414,9 +414,9 @@ TEST_P(DistributionFreeCorrelations, FitOfTheSampleCorrelations) {
 }
 
 // The AGLS pass starts from the first method's estimates; its minimum is
-// the same from ML or GLS.
+// the same from ML, GLS or LS (METHOD=AGLS alone fits LS first).
 INSTANTIATE_TEST_SUITE_P(FirstMethods, DistributionFreeCorrelations,
-                         ::testing::Values("ML,AGLS", "GLS,AGLS"));
+                         ::testing::Values("ML,AGLS", "GLS,AGLS", "AGLS"));
 
 // ANALYSIS=CM: the correlation structure of the central block with free
 // intercepts. V1-V3 of hs9.dat, one factor of variance 1: the loadings are
@@ -557,12 +557,12 @@ TEST_F(CorrelationStructure, FixedInterceptMovesTheOtherMeansByGls) {
 }
 
 // The routes that stay refused end the phase with the line that names
-// them: correlations by LS with the robust statistics, AGLS after LS
-// (METHOD=AGLS alone) and AGLS of correlations with means.
+// them: correlations by LS with the robust statistics and AGLS of
+// correlations with means, after LS or ML.
 TEST_F(CorrelationStructure, LeastSquaresAndAglsWithMeansAreRefused) {
   write("hs9.dat", slurp("hs9.dat"));
-  const std::string jobs[] = {hs9_one_factor("LS,ROBUST", "CORRELATION", 4),
-                              hs9_one_factor("AGLS", "CORRELATION", 4), hs9_one_factor("ML,AGLS", "CM", 4)};
+  const std::string jobs[] = {hs9_one_factor("LS,ROBUST", "CORRELATION", 4), hs9_one_factor("AGLS", "CM", 4),
+                              hs9_one_factor("ML,AGLS", "CM", 4)};
   for (const std::string& text : jobs) {
     SCOPED_TRACE(text);
     const auto out = estimate(text);
