@@ -13,7 +13,9 @@
 // of B, and the trace
 //   tr(U Gamma) = sum_g [tr(W_g Gamma_g) + 2 w_g tr(M_gg G_g' Gamma_g G_g)],
 // which needs only the diagonal blocks of M because Gamma is
-// block-diagonal. With one group (w = 1/2) both are the one-group values;
+// block-diagonal. W_g is the weight the fit used: of A = Sigma^-1 by ML,
+// S^-1 by GLS and the identity by LS. With one group (w = 1/2) both are
+// the one-group values;
 // without cross-group constraints each group's block of the sandwich is
 // the one-group sandwich of that group alone.
 //
@@ -215,10 +217,18 @@ bool group_robust(Run& run, RobustGroup& rg, const std::vector<double>& M, std::
   if (rg.Gamma == nullptr || rg.gamma_length < gamma_size) return false;
   std::vector<double> sigma(static_cast<std::size_t>(n)), e(rg.residual, rg.residual + n), A;
   for (int x = 0; x < n; ++x) sigma[x] = rg.residual[x] + rg.S[x];
-  if (!packed_inverse(run, rg.method == 2 ? rg.S : sigma.data(), k, A)) return false;
+  // LS weighs each group's residuals by the identity, the weight-defining
+  // matrix of its model and of its independence model alike.
+  const bool ls = rg.method == 1;
+  if (ls) {
+    A.assign(static_cast<std::size_t>(k) * (k + 1) / 2, 0.0);
+    for (int i = 1; i <= k; ++i) A[pk(i, i)] = 1.0;
+  } else if (!packed_inverse(run, rg.method == 2 ? rg.S : sigma.data(), k, A)) {
+    return false;
+  }
   std::vector<double> Gamma(rg.Gamma, rg.Gamma + gamma_size);
   std::vector<double> d(static_cast<std::size_t>(k));
-  for (int i = 1; i <= k; ++i) d[i - 1] = 1.0 / rg.S[pk(i, i)];
+  for (int i = 1; i <= k; ++i) d[i - 1] = ls ? 1.0 : 1.0 / rg.S[pk(i, i)];
 
   // Delta at the estimates, and the group's diagonal block of M.
   const BWVarsRecord& b = run.BWVARS;
@@ -314,8 +324,8 @@ bool several_group_robust_built(Run& run, const std::vector<RobustGroup>& groups
   bool built = run.JROBST == 1;
   for (const RobustGroup& rg : groups) {
     make_group_current(run, rg.g);
-    built = built && robust_route_built(run) && (rg.method == 2 || rg.method == 3) &&
-            run.BWVARS.IANALY == 0 && rg.Gamma != nullptr;
+    built = built && robust_route_built(run) && rg.method >= 1 && rg.method <= 3 && run.BWVARS.IANALY == 0 &&
+            rg.Gamma != nullptr;
   }
   if (!groups.empty()) make_group_current(run, groups.front().g);
   return built;
@@ -334,12 +344,13 @@ int several_group_robust(Run& run, std::vector<RobustGroup>& groups, const doubl
     cp.K.assign(static_cast<std::size_t>(NP) * NP, 0.0);
     cp.usable = ORTHCN(run, NP, run.JNCON, C, cp.K.data(), run.TECH.TOL) == 0;
   }
-  bool ok = true, gls = false;
+  bool ok = true, gls = false, ls = false;
   const bool coupled = groups_coupled(M, groups);
   CoupledPart parts;
   for (RobustGroup& rg : groups) {
     make_group_current(run, rg.g);
     gls = gls || rg.method == 2;
+    ls = ls || rg.method == 1;
     ok = group_robust(run, rg, M, B, cp, coupled ? &parts : nullptr) && ok;
   }
   make_group_current(run, groups.front().g);
@@ -380,7 +391,9 @@ int several_group_robust(Run& run, std::vector<RobustGroup>& groups, const doubl
     rg.phase->robust_kind = 1;
   }
   make_group_current(run, groups.front().g);
-  write_information_records(run, B, NP);
+  // The robust LM test takes the middle matrix of ML and GLS fits only;
+  // after LS the normal-theory tests stand.
+  if (!ls) write_information_records(run, B, NP);
   return 1;
 }
 

@@ -16,7 +16,7 @@ struct RobustGroup {
   int k0 = 0;           // free entries of the groups before it
   int np = 0;           // its free entries
   double weight = 0.0;  // GroupWeight, (n_g - 1) / (2 (N - G))
-  int method = 3;       // 2 GLS, 3 ML
+  int method = 3;       // 1 LS, 2 GLS, 3 ML
   const double* S = nullptr;
   const double* residual = nullptr;  // Sigma - S, packed
   const double* Gamma = nullptr;     // fourth-order moments, divisor n_g
@@ -29,7 +29,7 @@ struct RobustGroup {
 void make_group_current(Run& run, int g);
 
 // Whether every group of the run takes the Satorra-Zavezed statistics of
-// several groups (ML or GLS of complete raw data, covariance structures).
+// several groups (LS, GLS or ML of complete raw data, covariance structures).
 bool several_group_robust_built(Run& run, const std::vector<RobustGroup>& groups);
 
 // The robust statistics of the run: each group's traces (ROBUST with c =

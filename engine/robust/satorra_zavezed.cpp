@@ -147,9 +147,9 @@ bool robust_route_built(const Run& run) {
   // expected information, over the central covariances and the means.
   const bool means =
       run.MissingMode == kMissingComplete && run.NGRDEF == 1 && run.ITF == 3 && run.ISEOPT == 1;
-  // LS takes them for one group's covariance structure of complete data,
-  // in the metric of the LS weight.
-  const bool ls = run.ITF == 1 && run.MissingMode == kMissingComplete && run.NGRDEF == 1 && b.IANALY == 0 &&
+  // LS takes them for covariance structures of complete data, one group's
+  // or several groups', in the metric of the LS weight.
+  const bool ls = run.ITF == 1 && run.MissingMode == kMissingComplete && b.IANALY == 0 &&
                   run.CorrelationStructureCount == 0;
   return (run.JROBST == 1 || ts) && (run.NGRDEF == 1 || run.MissingMode == kMissingComplete) &&
          (b.IANALY == 0 || (b.IANALY == 2 && !ts) || (b.IANALY == 1 && (corrected || means))) &&

@@ -28,7 +28,8 @@ check against hs9_cfa_ml's robust_se and chisq.scaled; halves: the model fitted
 to each half alone, no constraint; gvf: loadings equal across the halves,
 group 2's factor variances free; gvf-var1: the same with group 2's factor
 variances 1, each group identified on its own). several_groups_zavcalc_test.cpp holds its
-output.
+output. group(..., ls=True) takes A = I, the LS weight (ls_robust_groups_reference.py
+in tests/engine/robust).
 """
 import csv
 import math
@@ -55,12 +56,12 @@ def placements(p):
     return [(i, j)] if i == j else [(i, j), (j, i)]
 
 
-def group(est, g, f, var_free, gls=False):
+def group(est, g, f, var_free, gls=False, ls=False):
     X = read(f)
     S, n = cov(X)
     L, P, psi = model(est, g)
     Sg = sigma(L, P, psi)
-    A = inv(S) if gls else inv(Sg)
+    A = [[float(i == j) for j in range(9)] for i in range(9)] if ls else inv(S) if gls else inv(Sg)
     free = [('path', i, j) for i in range(9) for j in range(3) if L[i][j] != 0]
     if var_free:
         free += [('fvar', j, j) for j in range(3)]
@@ -75,7 +76,7 @@ def group(est, g, f, var_free, gls=False):
     V = [[0.5 * sum(A[b][cc] * A[dd][a] for (a, b) in placements(p) for (cc, dd) in placements(q)) for q in PAIRS]
          for p in PAIRS]
     trVG = sum(V[p][q] * G[q][p] for p in range(45) for q in range(45))
-    if gls:
+    if gls or ls:
         RA = mm([[S[i][j] - Sg[i][j] for j in range(9)] for i in range(9)], A)
         T = (n - 1) * 0.5 * tr(RA, RA)
     else:
@@ -154,6 +155,22 @@ def run_parameters(groups, shared):
     return index, len(names)
 
 
+def run_sandwich(groups, index, k):
+    """The run's I^-1, B (I and B summed over the groups with n_g - 1),
+    the sandwich I^-1 B I^-1 and tr(U Gamma) = sum_g tr(V_g Gamma_g) -
+    tr(I^-1 B)."""
+    I = [[0.0] * k for _ in range(k)]
+    B = [[0.0] * k for _ in range(k)]
+    for G, idx in zip(groups, index):
+        w = G['n'] - 1
+        for a, ia in enumerate(idx):
+            for b, ib in enumerate(idx):
+                I[ia][ib] += w * G['I'][a][b]
+                B[ia][ib] += w * G['B'][a][b]
+    Ii = inv(I)
+    return Ii, B, mm(mm(Ii, B), Ii), sum(G['trVG'] for G in groups) - tr(Ii, B)
+
+
 def main(which):
     if which == 'hs9':
         est = [dict(r, group='1') for r in csv.DictReader(open(D + 'hs9_cfa_ml.estimates.csv'))]
@@ -175,17 +192,7 @@ def main(which):
         groups = [group(est, 1, 'hs9_odd.dat', False), group(est, 2, 'hs9_even.dat', True)]
         shared = True
     index, k = run_parameters(groups, shared)
-    I = [[0.0] * k for _ in range(k)]
-    B = [[0.0] * k for _ in range(k)]
-    for G, idx in zip(groups, index):
-        w = G['n'] - 1
-        for a, ia in enumerate(idx):
-            for b, ib in enumerate(idx):
-                I[ia][ib] += w * G['I'][a][b]
-                B[ia][ib] += w * G['B'][a][b]
-    Ii = inv(I)
-    C = mm(mm(Ii, B), Ii)
-    trace = sum(G['trVG'] for G in groups) - tr(Ii, B)
+    Ii, B, C, trace = run_sandwich(groups, index, k)
     T = sum(G['T'] for G in groups)
     df = 45 * len(groups) - k
     print('T %.6f df %d trace %.6f scaled %.6f factor %.6f' % (T, df, trace, T * df / trace, df / trace))

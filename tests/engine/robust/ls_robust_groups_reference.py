@@ -1,0 +1,112 @@
+#!/usr/bin/env python3
+"""Offline reference of METHOD=LS,ROBUST on the hs9 halves as two groups.
+
+Plain python (no numpy). The script fits the LS model itself: Gauss-Newton
+on F = sum_g (n_g - 1) 1/2 tr((S_g - Sigma_g)^2) over the run's parameters
+from the ML estimates of an independent SEM program (S_g with divisor
+n_g - 1), the loadings one parameter for both halves under SET = GVF.
+At the LS estimates robust_groups_reference.group(..., ls=True) gives each
+group's pieces with the LS weight-defining matrix A = I: I_g = 1/2
+tr(dS_a dS_b), the score rows c_a = W Delta_a, V_g = W the LS weight and
+Gamma_g (fourth-order moments about the means, divisor n_g, less the
+products of the divisor-n_g covariances); the run's sandwich Cov = I^-1 B
+I^-1 with I, B summed with n_g - 1, tr(U Gamma) = sum_g tr(W Gamma_g) -
+tr(I^-1 B), the adjusted statistic's tr((U Gamma)^2) of the whole run and
+the residual-based statistic as robust_groups_reference.py forms them.
+The LS independence model of a group is diag(S_g): U0 = W less its
+variance rows (W is diagonal, 1/2 for a variance and 1 for a
+covariance), so tr(U0 Gamma_g) is the sum of Gamma_g's diagonal over the
+covariances. Prints T = sum_g (n_g - 1) F_LS,g, the traces, the ratios the
+run's statistics make with T (scaled T df / tr(U Gamma), adjusted
+T tr / tr((U Gamma)^2) on round(tr^2 / tr((U Gamma)^2)) df), the
+residual-based statistic, the independence trace and each group's
+estimates and robust standard errors (order: loadings, group 2's factor
+variances under gvf, error variances, factor covariances).
+Run as: ls_robust_groups_reference.py halves | gvf
+"""
+import csv
+import math
+import os
+import sys
+
+here = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(here, '..', 'tests'))
+sys.path.insert(0, os.path.join(here, '..', 'estimation'))
+from lm_groups_reference import D, cov, dsig, get_value, inv, model, put_value, read, sigma, tr  # noqa: E402
+from robust_groups_reference import group, run_parameters, run_residual, run_sandwich, run_trace_squared  # noqa: E402
+
+FILES = ((1, 'hs9_odd.dat'), (2, 'hs9_even.dat'))
+KINDS = {'path': ('path', 'V%d', 'F%d'), 'fvar': ('variance', 'F%d', 'F%d'), 'evar': ('variance', 'E%d', 'E%d'),
+         'fcov': ('covariance', 'F%d', 'F%d')}
+
+
+def free_of(L, var_free):
+    free = [('path', i, j) for i in range(9) for j in range(3) if L[i][j] != 0]
+    if var_free:
+        free += [('fvar', j, j) for j in range(3)]
+    return free + [('evar', i, i) for i in range(9)] + [('fcov', 0, 1), ('fcov', 0, 2), ('fcov', 1, 2)]
+
+
+def fit_ls(est, var_free, shared):
+    """The LS estimates of both halves as rows of an estimates file."""
+    data = [cov(read(f)) for _, f in FILES]
+    mods = [list(model(est, g)) for g, _ in FILES]
+    free = [free_of(mods[g][0], var_free[g]) for g in range(2)]
+    keys = [[q if (shared and q[0] == 'path') else (g, q) for q in free[g]] for g in range(2)]
+    names = []
+    for ks in keys:
+        names += [k for k in ks if k not in names]
+    for _ in range(100):
+        gr = [0.0] * len(names)
+        I = [[0.0] * len(names) for _ in names]
+        for g in range(2):
+            (S, n), (L, P, psi) = data[g], mods[g]
+            Sg = sigma(L, P, psi)
+            R = [[S[i][j] - Sg[i][j] for j in range(9)] for i in range(9)]
+            dS = [dsig(L, P, q) for q in free[g]]
+            idx = [names.index(k) for k in keys[g]]
+            for a, ia in enumerate(idx):
+                gr[ia] += (n - 1) * tr(R, dS[a])
+                for b, ib in enumerate(idx):
+                    I[ia][ib] += (n - 1) * tr(dS[a], dS[b])
+        step = [sum(x * y for x, y in zip(row, gr)) for row in inv(I)]
+        for g in range(2):
+            for q, k in zip(free[g], keys[g]):
+                put_value(mods[g], q, get_value(mods[g], q) + step[names.index(k)])
+        if max(abs(x) for x in step) < 1e-13:
+            break
+    rows = []
+    for g in range(2):
+        for q in free[g]:
+            kind, a, b = KINDS[q[0]]
+            rows.append(dict(group=str(g + 1), kind=kind, first=a % (q[1] + 1), second=b % (q[2] + 1),
+                             estimate=repr(get_value(mods[g], q))))
+    return rows
+
+
+def main(which):
+    shared = which == 'gvf'
+    name = 'hs9_halves_gvf.estimates.csv' if shared else 'hs9_halves.estimates.csv'
+    est = list(csv.DictReader(open(D + name)))
+    var_free = (False, shared)
+    est = fit_ls(est, var_free, shared)
+    groups = [group(est, g, f, var_free[g - 1], ls=True) for g, f in FILES]
+    index, k = run_parameters(groups, shared)
+    Ii, _, C, trace = run_sandwich(groups, index, k)
+    T = sum(G['T'] for G in groups)
+    df = 45 * len(groups) - k
+    t2 = run_trace_squared(groups, index, Ii)
+    pairs = [(i, j) for i in range(9) for j in range(i + 1)]
+    trace0 = sum(G['G'][p][p] for G in groups for p, (i, j) in enumerate(pairs) if i != j)
+    print('T %.8f df %d tr(U Gamma) %.8f scaled/T %.8f' % (T, df, trace, df / trace))
+    print('tr((U Gamma)^2) %.8f adjusted/T %.8f adjusted df %d' % (t2, trace / t2, int(trace * trace / t2 + 0.5)))
+    print('residual-based %.6f' % run_residual(groups, index, k))
+    print('independence tr(U0 Gamma) %.8f on %d df' % (trace0, 36 * len(groups)))
+    for g, idx in enumerate(index):
+        mine = [r for r in est if r['group'] == str(g + 1)]
+        print('group %d estimates' % (g + 1), ' '.join('%.8f' % float(r['estimate']) for r in mine))
+        print('group %d robust se' % (g + 1), ' '.join('%.8f' % math.sqrt(C[i][i]) for i in idx))
+
+
+if __name__ == '__main__':
+    main(sys.argv[1] if len(sys.argv) > 1 else 'halves')
