@@ -90,19 +90,8 @@ bool group_case_robust(Run& run, const RobustGroup& rg, const std::vector<double
   std::vector<double> X, means, weights;
   int ncases = 0;
   if (!group_cases(run, s, X, ncases, means, &weights, k) || ncases < 2) return false;
-  std::vector<double> sigma(static_cast<std::size_t>(s.NV2)), S(rg.S, rg.S + s.NV2), A;
-  for (int x = 0; x < s.NV2; ++x) sigma[x] = rg.residual[x] + rg.S[x];
-
-  const BWVarsRecord& b = run.BWVARS;
-  std::vector<double> Delta(static_cast<std::size_t>(s.NV2) * std::max(q, 1), 0.0);
-  std::vector<double> D(static_cast<std::size_t>(s.NV) * std::max<int>(b.N, 1)),
-      E(static_cast<std::size_t>(s.NV) * std::max<int>(b.M, 1));
-  if (q > 0)
-    DERIV(run, s.p.g, true, s.a.KD, Delta.data(), D.data(), E.data(), CorrelationRule{false, false, s.a.INN},
-          s.NV2);
-  if (means_row) central_robust_moments(s.NV, q, sigma, S, Delta);
-  std::vector<double> e(static_cast<std::size_t>(n));
-  for (int x = 0; x < n; ++x) e[x] = sigma[x] - S[x];
+  std::vector<double> sigma, S, Delta, e, A;
+  group_moments(run, rg, sigma, S, Delta, e);
   if (!packed_inverse(run, rg.method == 2 ? S.data() : sigma.data(), k, A)) return false;
   std::vector<double> Mg(static_cast<std::size_t>(q) * (q + 1) / 2 + 1, 0.0);
   for (int i = 1; i <= q; ++i)

@@ -212,38 +212,37 @@ double coupled_trace(const std::vector<RobustGroup>& groups, const CoupledPart& 
 bool group_robust(Run& run, RobustGroup& rg, const std::vector<double>& M, std::vector<double>& B,
                   ConstraintPart& cp, CoupledPart* coupled) {
   OneGroupPhase& s = *rg.phase;
-  const int k = s.NV, n = s.NV2, q = rg.np;
+  // A mean structure: the central covariances and the means of the model
+  // and of the sample (central_robust_moments), n = k* + k moments without
+  // the constant's own; the leading n rows of the group's fourth-order
+  // moments of the augmented moments are Gamma of those.
+  const bool means_row = s.central_means;
+  const int k = means_row ? s.NV - 1 : s.NV, q = rg.np;
+  const int n = means_row ? k * (k + 1) / 2 + k : s.NV2;
   const long gamma_size = static_cast<long>(n) * (n + 1) / 2;
   if (rg.Gamma == nullptr || rg.gamma_length < gamma_size) return false;
-  std::vector<double> sigma(static_cast<std::size_t>(n)), e(rg.residual, rg.residual + n), A;
-  for (int x = 0; x < n; ++x) sigma[x] = rg.residual[x] + rg.S[x];
+  std::vector<double> sigma, S, Delta, e, A;
+  group_moments(run, rg, sigma, S, Delta, e);
   // LS weighs each group's residuals by the identity, the weight-defining
   // matrix of its model and of its independence model alike.
   const bool ls = rg.method == 1;
   if (ls) {
     A.assign(static_cast<std::size_t>(k) * (k + 1) / 2, 0.0);
     for (int i = 1; i <= k; ++i) A[pk(i, i)] = 1.0;
-  } else if (!packed_inverse(run, rg.method == 2 ? rg.S : sigma.data(), k, A)) {
+  } else if (!packed_inverse(run, rg.method == 2 ? S.data() : sigma.data(), k, A)) {
     return false;
   }
   std::vector<double> Gamma(rg.Gamma, rg.Gamma + gamma_size);
   std::vector<double> d(static_cast<std::size_t>(k));
-  for (int i = 1; i <= k; ++i) d[i - 1] = ls ? 1.0 : 1.0 / rg.S[pk(i, i)];
+  for (int i = 1; i <= k; ++i) d[i - 1] = ls ? 1.0 : 1.0 / S[pk(i, i)];
 
-  // Delta at the estimates, and the group's diagonal block of M.
-  const BWVarsRecord& b = run.BWVARS;
-  std::vector<double> Delta(static_cast<std::size_t>(n) * std::max(q, 1), 0.0);
-  std::vector<double> D(static_cast<std::size_t>(k) * std::max<int>(b.N, 1)),
-      E(static_cast<std::size_t>(k) * std::max<int>(b.M, 1));
-  if (q > 0)
-    DERIV(run, s.p.g, true, s.a.KD, Delta.data(), D.data(), E.data(), CorrelationRule{false, false, s.a.INN},
-          n);
+  // The group's diagonal block of M.
   std::vector<double> Mg(static_cast<std::size_t>(q) * (q + 1) / 2 + 1, 0.0);
   for (int i = 1; i <= q; ++i)
     for (int j = 1; j <= i; ++j) Mg[pk(i, j)] = M[pk(rg.k0 + i, rg.k0 + j)];
 
   std::vector<double> no_means(static_cast<std::size_t>(k), 0.0);
-  ROBNUL(run, rg.S, k, false, 0, 1.0, 0.0, nullptr, rg.method, nullptr, 0, 0, 0, no_means.data());
+  ROBNUL(run, S.data(), k, false, 0, 1.0, 0.0, nullptr, rg.method, nullptr, 0, 0, 0, no_means.data());
   RobustArguments ra;
   ra.n = n;
   ra.k = k;
@@ -253,23 +252,36 @@ bool group_robust(Run& run, RobustGroup& rg, const std::vector<double>& M, std::
   ra.M = Mg.data();
   ra.A = A.data();
   ra.Gamma = Gamma.data();
-  ra.s = rg.S;
+  ra.s = S.data();
   ra.e = e.data();
   ra.d = d.data();
   ra.c = rg.weight;
   ra.sandwich = false;
   ra.method = rg.method;
-  ra.S = rg.S;
+  ra.S = S.data();
+  ra.means = means_row;
+  ra.Sigma = sigma.data();
   RobustResults rr;
   ROBUST(run, ra, rr);
   if (coupled != nullptr) {
-    // The normal-theory weight of the covariances, as ROBUST forms it.
-    std::vector<double> W(static_cast<std::size_t>(n) * (n + 1) / 2),
+    // The normal-theory weight, as ROBUST forms it: with means the
+    // covariances' block and A for the means, Gamma's means block then the
+    // model covariances the weight is formed from.
+    std::vector<double> W(static_cast<std::size_t>(n) * (n + 1) / 2, 0.0),
         G(static_cast<std::size_t>(n) * std::max(q, 1));
+    std::vector<double> Gm(Gamma);
     dsum(A.data(), A.data(), k, 0.5, W.data());
+    if (means_row) {
+      const int ks = k * (k + 1) / 2;
+      for (int i = 1; i <= k; ++i)
+        for (int j = 1; j <= i; ++j) {
+          W[pk(ks + i, ks + j)] = A[pk(i, j)];
+          Gm[pk(ks + i, ks + j)] = sigma[pk(i, j)];
+        }
+    }
     if (q > 0) MLPSFL(n, q, W.data(), Delta.data(), G.data());
     coupled->W.push_back(full_of(W.data(), n));
-    coupled->Gamma.push_back(full_of(Gamma.data(), n));
+    coupled->Gamma.push_back(full_of(Gm.data(), n));
     coupled->G.push_back(G);
   }
   if (run.JNCON == 0) {
@@ -315,6 +327,26 @@ void write_information_records(Run& run, const std::vector<double>& B, int NP) {
 
 }  // namespace
 
+void group_moments(Run& run, const RobustGroup& rg, std::vector<double>& sigma, std::vector<double>& S,
+                   std::vector<double>& Delta, std::vector<double>& e) {
+  const OneGroupPhase& s = *rg.phase;
+  const int q = rg.np, k = s.central_means ? s.NV - 1 : s.NV;
+  const int n = s.central_means ? k * (k + 1) / 2 + k : s.NV2;
+  sigma.assign(static_cast<std::size_t>(s.NV2), 0.0);
+  S.assign(rg.S, rg.S + s.NV2);
+  for (int x = 0; x < s.NV2; ++x) sigma[x] = rg.residual[x] + rg.S[x];
+  const BWVarsRecord& b = run.BWVARS;
+  Delta.assign(static_cast<std::size_t>(s.NV2) * std::max(q, 1), 0.0);
+  std::vector<double> D(static_cast<std::size_t>(s.NV) * std::max<int>(b.N, 1)),
+      E(static_cast<std::size_t>(s.NV) * std::max<int>(b.M, 1));
+  if (q > 0)
+    DERIV(run, s.p.g, true, s.a.KD, Delta.data(), D.data(), E.data(), CorrelationRule{false, false, s.a.INN},
+          s.NV2);
+  if (s.central_means) central_robust_moments(s.NV, q, sigma, S, Delta);
+  e.assign(static_cast<std::size_t>(n), 0.0);
+  for (int x = 0; x < n; ++x) e[x] = sigma[x] - S[x];
+}
+
 void make_group_current(Run& run, int g) {
   RECVAR(run, g, run.WORK.IP(1), 1);
   run.IGROUP = g;
@@ -324,8 +356,8 @@ bool several_group_robust_built(Run& run, const std::vector<RobustGroup>& groups
   bool built = run.JROBST == 1;
   for (const RobustGroup& rg : groups) {
     make_group_current(run, rg.g);
-    built = built && robust_route_built(run) && rg.method >= 1 && rg.method <= 3 && run.BWVARS.IANALY == 0 &&
-            rg.Gamma != nullptr;
+    built = built && robust_route_built(run) && rg.method >= 1 && rg.method <= 3 && rg.Gamma != nullptr &&
+            (run.BWVARS.IANALY == 0 || (run.BWVARS.IANALY == 1 && rg.method == 3 && rg.phase->central_means));
   }
   if (!groups.empty()) make_group_current(run, groups.front().g);
   return built;

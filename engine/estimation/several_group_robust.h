@@ -28,6 +28,13 @@ struct RobustGroup {
 // groups may differ in their variables; the lists start at word 1 of WORK).
 void make_group_current(Run& run, int g);
 
+// Group rg's model moments `sigma` (= (Sigma - S) + S), sample moments
+// `S`, Delta at the estimates (leading dimension n) and e = Sigma - S over
+// its n moments; a mean structure's in central order, the covariances then
+// the means (central_robust_moments), n = k* + k.
+void group_moments(Run& run, const RobustGroup& rg, std::vector<double>& sigma, std::vector<double>& S,
+                   std::vector<double>& Delta, std::vector<double>& e);
+
 // Whether every group of the run takes the Satorra-Zavezed statistics of
 // several groups (LS, GLS or ML of complete raw data, covariance structures).
 bool several_group_robust_built(Run& run, const std::vector<RobustGroup>& groups);

@@ -22,6 +22,11 @@
 //   0.05423929 0.07523467 0.10376542 0.11491287 0.08507537; the robust
 //   independence chi-square T0 3 / 3.40123658 from the same script's
 //   formula for the diagonal model with free means (T0 read from the run).
+// - the same model in each of the hs9 halves as two groups, each fitted on
+//   its own: robust_means_reference.py halves (the halves' sums): T
+//   870.487505 on 8 df, scaled 1568.450642, adjusted 950.031268 on 5 df,
+//   residual-based 3101.440856, independence tr(U0 Gamma) 6.61568437 on 6
+//   df, each half's robust SEs (divisor n_g - 1).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -116,6 +121,48 @@ TEST_F(RobustMeans, EqualMeansModelGivesTheScriptsStatistics) {
   const auto se = zvi_record(zvi, "PARAMETER ROBUST STANDARD ERRORS");
   ASSERT_EQ(se.size(), 5u);
   for (int k = 0; k < 5; ++k) EXPECT_NEAR(se[k], expected[k], 1e-4 * expected[k]) << k;
+}
+
+TEST_F(RobustMeans, EachHalfTakesItsMeansRowsInTheRunsStatistics) {
+  write("hs9_odd.dat", slurp("hs9_odd.dat"));
+  write("hs9_even.dat", slurp("hs9_even.dat"));
+  const std::string model =
+      "/EQUATIONS\n V1 = F1 + E1;\n V2 = F1 + E2;\n V3 = F1 + E3;\n F1 = *V999 + D1;\n"
+      "/VARIANCES\n D1 = *; E1 = *; E2 = *; E3 = *;\n";
+  write("m.zav",
+        "/TITLE\n odd half\n/SPECIFICATIONS\n DATA='hs9_odd.dat'; VARIABLES=9; CASES=151; MATRIX=RAW;\n"
+        " ANALYSIS=MOMENT; METHOD=ML,ROBUST; GROUPS=2;\n" +
+            model + "/PRINT\n ZVI;\n/TECHNICAL\n CONVERGENCE=0.0000001;\n/END\n" +
+            "/TITLE\n even half\n/SPECIFICATIONS\n DATA='hs9_even.dat'; VARIABLES=9; CASES=150;"
+            " MATRIX=RAW;\n ANALYSIS=MOMENT; METHOD=ML,ROBUST;\n" +
+            model + "/END\n");
+  ASSERT_EQ(run({"IN=m.zav", "OUT=m.out"}).status, 0);
+  const auto out = lines("m.out");
+  EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST OPTION"), 0);
+  const auto zvi = lines("m.zvi");
+  const auto stats = zvi_record(zvi, "MODEL STATISTICS");
+  ASSERT_GE(stats.size(), 73u);
+  EXPECT_NEAR(stats[1], 870.487505, 1e-4 * 870.487505);
+  EXPECT_NEAR(stats[14], 3101.440856, 1e-4 * 3101.440856);
+  EXPECT_NEAR(stats[72], 950.031268, 1e-4 * 950.031268);
+  EXPECT_NEAR(printed_value(out, "  SATORRA-ZAVEZED SCALED CHI-SQUARE"), 1568.450642, 1e-4 * 1568.450642);
+  EXPECT_GE(
+      find_prefix(out, "  MEAN- AND VARIANCE-ADJUSTED CHI-SQUARE             =     950.031 ON     5 D.F."),
+      0);
+  const double T0 = printed_value(out, "  INDEPENDENCE MODEL CHI-SQUARE");
+  EXPECT_NEAR(printed_value(out, "  ROBUST INDEPENDENCE MODEL CHI-SQUARE"), T0 * 6.0 / 6.61568437, 2e-3);
+  // Each group's record, the engine's order E1, E2, E3, D1, g.
+  const double expected[2][5] = {{0.13906530, 0.16681190, 0.11584446, 0.12049515, 0.08195615},
+                                 {0.15148481, 0.16266766, 0.12276564, 0.08830079, 0.07135527}};
+  int at = -1;
+  for (int g = 0; g < 2; ++g) {
+    SCOPED_TRACE(g + 1);
+    at = find_line(zvi, ">PARAMETER ROBUST STANDARD ERRORS", at + 1);
+    ASSERT_GE(at, 0);
+    const auto se = numbers_of(zvi.at(static_cast<std::size_t>(at) + 2));
+    ASSERT_EQ(se.size(), 5u);
+    for (int k = 0; k < 5; ++k) EXPECT_NEAR(se[k], expected[g][k], 1e-4 * expected[g][k]) << k;
+  }
 }
 
 }  // namespace
