@@ -109,14 +109,14 @@ bool reduced_statistic(Run& run, const std::vector<RobustGroup>& groups, const C
                        double& t) {
   const int r = cp.NP - run.JNCON;
   int total = 0;
-  for (const RobustGroup& rg : groups) total += rg.phase->NV2;
+  for (const std::vector<double>& e : cp.e) total += static_cast<int>(e.size());
   std::vector<double> DR(static_cast<std::size_t>(total) * r, 0.0), e(static_cast<std::size_t>(total));
   std::vector<std::vector<double>> V(groups.size());
   std::vector<ReducedGroup> rgs;
   int row = 0;
   for (std::size_t g = 0; g < groups.size(); ++g) {
     const RobustGroup& rg = groups[g];
-    const int m = rg.phase->NV2, q = rg.np;
+    const int m = static_cast<int>(cp.e[g].size()), q = rg.np;
     make_group_current(run, rg.g);
     if (!packed_inverse(run, cp.Gamma[g].data(), m, V[g])) return false;
     for (int i = 0; i < m; ++i) {
@@ -145,6 +145,7 @@ bool reduced_statistic(Run& run, const std::vector<RobustGroup>& groups, const C
 // groups: W_g and Gamma_g (full, n x n) and G_g = W_g Delta_g (n x q).
 struct CoupledPart {
   std::vector<std::vector<double>> W, Gamma, G;
+  std::vector<int> n;  // each group's moments
 };
 
 std::vector<double> full_of(const double* P, int n) {
@@ -165,7 +166,7 @@ double coupled_trace(const std::vector<RobustGroup>& groups, const CoupledPart& 
   for (std::size_t g = 0; g < G; ++g)
     for (std::size_t h = 0; h < G; ++h) {
       const RobustGroup &a = groups[g], &b = groups[h];
-      const int ng = a.phase->NV2, nh = b.phase->NV2;
+      const int ng = cp.n[g], nh = cp.n[h];
       const double f = 2.0 * std::sqrt(a.weight * b.weight);
       // X = G_g M_gh (n_g x q_h), U = delta W_g + f X G_h'.
       std::vector<double> X(static_cast<std::size_t>(ng) * b.np, 0.0),
@@ -196,7 +197,7 @@ double coupled_trace(const std::vector<RobustGroup>& groups, const CoupledPart& 
   double t = 0.0;
   for (std::size_t g = 0; g < G; ++g)
     for (std::size_t h = 0; h < G; ++h) {
-      const int ng = groups[g].phase->NV2, nh = groups[h].phase->NV2;
+      const int ng = cp.n[g], nh = cp.n[h];
       const std::vector<double>&Agh = A[g * G + h], &Ahg = A[h * G + g];
       for (int i = 0; i < ng; ++i)
         for (int j = 0; j < nh; ++j)
@@ -283,6 +284,7 @@ bool group_robust(Run& run, RobustGroup& rg, const std::vector<double>& M, std::
     coupled->W.push_back(full_of(W.data(), n));
     coupled->Gamma.push_back(full_of(Gm.data(), n));
     coupled->G.push_back(G);
+    coupled->n.push_back(n);
   }
   if (run.JNCON == 0) {
     double t = run.ModelStatistics.S(15);

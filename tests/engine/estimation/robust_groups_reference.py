@@ -131,10 +131,11 @@ def run_trace_squared(groups, index, Ii):
     for g, (Gg, ig) in enumerate(zip(groups, index)):
         for h, (Gh, ih) in enumerate(zip(groups, index)):
             f = math.sqrt((Gg['n'] - 1) * (Gh['n'] - 1))
-            IC = [[sum(Ii[ig[a]][ih[b]] * Gh['c'][b][q] for b in range(len(ih))) for q in range(45)]
+            ng, nh = len(Gg['V']), len(Gh['V'])
+            IC = [[sum(Ii[ig[a]][ih[b]] * Gh['c'][b][q] for b in range(len(ih))) for q in range(nh)]
                   for a in range(len(ig))]
             U = [[(Gg['V'][p][q] if g == h else 0.0) - f * sum(Gg['c'][a][p] * IC[a][q] for a in range(len(ig)))
-                  for q in range(45)] for p in range(45)]
+                  for q in range(nh)] for p in range(ng)]
             UG[(g, h)] = mm(U, Gh['G'])
     return sum(tr(UG[(g, h)], UG[(h, g)]) for g in range(len(groups)) for h in range(len(groups)))
 

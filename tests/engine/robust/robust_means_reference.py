@@ -16,15 +16,26 @@
 # statistic (N - 1) e'(G - G Delta (Delta'G Delta)^-1 Delta'G)e, G the
 # inverse of Gamma with the sample covariances S (divisor N - 1) in the
 # means' block (the block the robust routine leaves there), e the model
-# moments less the sample ones.
-# Run: python3 robust_means_reference.py
+# moments less the sample ones. With the argument "halves" the same for the
+# hs9 halves (hs9_odd.dat, hs9_even.dat) as two groups, the model fitted to
+# each alone: the run's T, traces, residual-based and independence
+# statistics the sums of the halves', each half's robust standard errors
+# its own (divisor n_g - 1). With "tied" the halves with g equal across
+# them (nine parameters: g, then each half's D1, E1..E3): the script fits
+# sum_g (n_g - 1) F_g itself by Newton steps; the run's I and B summed with
+# n_g - 1, Cov = I^-1 B I^-1, tr(U Gamma) = sum_g tr(W_g Gamma_g) -
+# tr(I^-1 B), tr((U Gamma)^2) over the whole run's U (the cross-group
+# blocks of the shared g) and the run's residual-based statistic,
+# ../estimation/robust_groups_reference.py's run_trace_squared and
+# run_residual on each half's pieces.
+# Run: python3 robust_means_reference.py [halves | tied]
 import math, os, sys
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "../common"))
 sys.path.insert(0, os.path.join(here, "../estimation"))
 from plain_matrices import inv, mat, tp, tr  # noqa: E402
 import exact_information_reference as eq  # noqa: E402
-from equal_means_model import fitted_case, residual_weight, robust_gamma  # noqa: E402
+from equal_means_model import fitted_case, residual_weight, robust_gamma, sample_moments  # noqa: E402
 
 p = 3
 
@@ -69,6 +80,57 @@ def robust_run(rows_all):
 def robust_se(r):
     return " ".join("%.8f" % math.sqrt(r["cov"][k][k] / (r["N"] - 1)) for k in range(2 + p))
 
+
+def tied():
+    """The halves with g equal across them."""
+    from robust_groups_reference import run_residual, run_sandwich, run_trace_squared
+    ref = os.path.join(here, "../../data/reference/")
+    data = []
+    for name in ("hs9_odd.dat", "hs9_even.dat"):
+        eq.rows = [[float(v) for v in line.split()] for line in open(ref + name) if line.strip()]
+        eq.N = len(eq.rows)
+        x, S = eq.case(p)
+        data.append((eq.rows, eq.N, x, S))
+    index = [[0, 1, 2, 3, 4], [0, 5, 6, 7, 8]]
+
+    def f(u):
+        return sum((N - 1) * eq.F([u[i] for i in idx], x, S, p) for (_, N, x, S), idx in zip(data, index))
+
+    u = [5.0] + [0.2, 1.0, 2.0, 9.0] * 2
+    for _ in range(40):
+        g = eq.grad(f, u)
+        H = inv(eq.hessian(f, u))
+        u = [u[a] - sum(H[a][b] * g[b] for b in range(len(u))) for a in range(len(u))]
+    groups = []
+    for (rows, N, x, S), idx in zip(data, index):
+        t = [u[i] for i in idx]
+        _, pairs, SN, GN, m3 = sample_moments([r[:p] for r in rows], p)
+        Sigma, mu = eq.model(t, p)
+        W, Delta, WD, _, _ = residual_weight(Sigma, pairs, p)
+        Gm = robust_gamma(GN, m3, Sigma)
+        e = [Sigma[i][j] - S[i][j] for (i, j) in pairs] + [mu[i] - x[i] for i in range(p)]
+        Gi = inv(robust_gamma(GN, m3, S))
+        GD = mat(Gi, Delta)
+        Ge = [sum(Gi[a][b] * e[b] for b in range(len(e))) for a in range(len(e))]
+        c = tp(WD)
+        groups.append(dict(n=N, V=W, c=c, G=Gm, I=mat(tp(Delta), WD), B=mat(mat(c, Gm), WD),
+                           trVG=tr(mat(W, Gm)), eGe=sum(a * b for a, b in zip(e, Ge)),
+                           h=[sum(GD[a][k] * e[a] for a in range(len(e))) for k in range(len(idx))],
+                           A=mat(tp(Delta), GD)))
+    Ii, _, C, trace = run_sandwich(groups, index, 9)
+    T = f(u)
+    t2 = run_trace_squared(groups, index, Ii)
+    print("tied: |gradient| %.2e" % max(abs(v) for v in eq.grad(f, u)))
+    print("tied: estimates (g, D1, E1..E3 of each half) " + " ".join("%.8f" % v for v in u))
+    print("tied: T %.6f on 9 df, tr(U Gamma) %.8f, scaled %.6f" % (T, trace, T * 9 / trace))
+    print("tied: adjusted %.6f on %d df, residual-based %.6f" %
+          (T * trace / t2, int(trace * trace / t2 + 0.5), run_residual(groups, index, 9)))
+    print("tied: robust se " + " ".join("%.8f" % math.sqrt(C[k][k]) for k in range(9)))
+
+
+if len(sys.argv) > 1 and sys.argv[1] == "tied":
+    tied()
+    sys.exit(0)
 
 if len(sys.argv) > 1 and sys.argv[1] == "halves":
     ref = os.path.join(here, "../../data/reference/")

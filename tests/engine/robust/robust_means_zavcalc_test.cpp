@@ -26,7 +26,11 @@
 //   its own: robust_means_reference.py halves (the halves' sums): T
 //   870.487505 on 8 df, scaled 1568.450642, adjusted 950.031268 on 5 df,
 //   residual-based 3101.440856, independence tr(U0 Gamma) 6.61568437 on 6
-//   df, each half's robust SEs (divisor n_g - 1).
+//   df, each half's robust SEs (divisor n_g - 1); with g equal across the
+//   halves, robust_means_reference.py tied (its own fit of the run; the
+//   shared g couples the groups' blocks of M and of U): T 870.976835 on 9
+//   df, scaled 1441.499894, adjusted 933.556802 on 6 df, the run's
+//   residual-based statistic 3102.169103, the estimates and robust SEs.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -123,7 +127,19 @@ TEST_F(RobustMeans, EqualMeansModelGivesTheScriptsStatistics) {
   for (int k = 0; k < 5; ++k) EXPECT_NEAR(se[k], expected[k], 1e-4 * expected[k]) << k;
 }
 
-TEST_F(RobustMeans, EachHalfTakesItsMeansRowsInTheRunsStatistics) {
+struct HalvesMeansCase {
+  const char* name;
+  const char* constraints;  // group 2's /CONSTRAINTS section, or ""
+  double T, scaled, adjusted;
+  int df, adjusted_df;
+  double residual;
+  double estimates[2][5], se[2][5];  // the engine's order E1, E2, E3, D1, g
+};
+
+class RobustMeansHalves : public RobustMeans, public ::testing::WithParamInterface<HalvesMeansCase> {};
+
+TEST_P(RobustMeansHalves, EachHalfTakesItsMeansRowsInTheRunsStatistics) {
+  const HalvesMeansCase& c = GetParam();
   write("hs9_odd.dat", slurp("hs9_odd.dat"));
   write("hs9_even.dat", slurp("hs9_even.dat"));
   const std::string model =
@@ -135,35 +151,75 @@ TEST_F(RobustMeans, EachHalfTakesItsMeansRowsInTheRunsStatistics) {
             model + "/PRINT\n ZVI;\n/TECHNICAL\n CONVERGENCE=0.0000001;\n/END\n" +
             "/TITLE\n even half\n/SPECIFICATIONS\n DATA='hs9_even.dat'; VARIABLES=9; CASES=150;"
             " MATRIX=RAW;\n ANALYSIS=MOMENT; METHOD=ML,ROBUST;\n" +
-            model + "/END\n");
+            model + c.constraints + "/END\n");
   ASSERT_EQ(run({"IN=m.zav", "OUT=m.out"}).status, 0);
   const auto out = lines("m.out");
   EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST OPTION"), 0);
   const auto zvi = lines("m.zvi");
   const auto stats = zvi_record(zvi, "MODEL STATISTICS");
   ASSERT_GE(stats.size(), 73u);
-  EXPECT_NEAR(stats[1], 870.487505, 1e-4 * 870.487505);
-  EXPECT_NEAR(stats[14], 3101.440856, 1e-4 * 3101.440856);
-  EXPECT_NEAR(stats[72], 950.031268, 1e-4 * 950.031268);
-  EXPECT_NEAR(printed_value(out, "  SATORRA-ZAVEZED SCALED CHI-SQUARE"), 1568.450642, 1e-4 * 1568.450642);
-  EXPECT_GE(
-      find_prefix(out, "  MEAN- AND VARIANCE-ADJUSTED CHI-SQUARE             =     950.031 ON     5 D.F."),
-      0);
+  EXPECT_NEAR(stats[1], c.T, 1e-4 * c.T);
+  EXPECT_NEAR(stats[14], c.residual, 1e-4 * c.residual);
+  EXPECT_NEAR(stats[72], c.adjusted, 1e-4 * c.adjusted);
+  const int at = find_prefix(out, "  SATORRA-ZAVEZED SCALED CHI-SQUARE");
+  ASSERT_GE(at, 0);
+  const auto scaled = numbers_of(out[static_cast<std::size_t>(at)]);
+  ASSERT_GE(scaled.size(), 2u);
+  EXPECT_NEAR(scaled[0], c.scaled, 1e-4 * c.scaled);
+  EXPECT_EQ(static_cast<int>(scaled[1]), c.df);
+  const int adj = find_prefix(out, "  MEAN- AND VARIANCE-ADJUSTED CHI-SQUARE");
+  ASSERT_GE(adj, 0);
+  const auto a = numbers_of(out[static_cast<std::size_t>(adj)]);
+  ASSERT_GE(a.size(), 2u);
+  EXPECT_EQ(static_cast<int>(a[1]), c.adjusted_df);
   const double T0 = printed_value(out, "  INDEPENDENCE MODEL CHI-SQUARE");
   EXPECT_NEAR(printed_value(out, "  ROBUST INDEPENDENCE MODEL CHI-SQUARE"), T0 * 6.0 / 6.61568437, 2e-3);
-  // Each group's record, the engine's order E1, E2, E3, D1, g.
-  const double expected[2][5] = {{0.13906530, 0.16681190, 0.11584446, 0.12049515, 0.08195615},
-                                 {0.15148481, 0.16266766, 0.12276564, 0.08830079, 0.07135527}};
-  int at = -1;
-  for (int g = 0; g < 2; ++g) {
-    SCOPED_TRACE(g + 1);
-    at = find_line(zvi, ">PARAMETER ROBUST STANDARD ERRORS", at + 1);
-    ASSERT_GE(at, 0);
-    const auto se = numbers_of(zvi.at(static_cast<std::size_t>(at) + 2));
-    ASSERT_EQ(se.size(), 5u);
-    for (int k = 0; k < 5; ++k) EXPECT_NEAR(se[k], expected[g][k], 1e-4 * expected[g][k]) << k;
+  const struct {
+    const char* record;
+    const double (*want)[5];
+    double tolerance;
+  } records[] = {{">FREE PARAMETER VALUES", c.estimates, 1e-5},
+                 {">PARAMETER ROBUST STANDARD ERRORS", c.se, 1e-4}};
+  for (const auto& r : records) {
+    int line = -1;
+    for (int g = 0; g < 2; ++g) {
+      SCOPED_TRACE(std::string(r.record) + " " + std::to_string(g + 1));
+      line = find_line(zvi, r.record, line + 1);
+      ASSERT_GE(line, 0);
+      const auto got = numbers_of(zvi.at(static_cast<std::size_t>(line) + 2));
+      ASSERT_EQ(got.size(), 5u);
+      for (int k = 0; k < 5; ++k) EXPECT_NEAR(got[k], r.want[g][k], r.tolerance * r.want[g][k]) << k;
+    }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RobustMeansHalves,
+    ::testing::Values(HalvesMeansCase{"Separate",
+                                      "",
+                                      870.487505,
+                                      1568.450642,
+                                      950.031268,
+                                      8,
+                                      5,
+                                      3101.440856,
+                                      {{0.97879752, 2.59178647, 8.87269459, 0.34971402, 5.04355842},
+                                       {1.35792368, 1.97049603, 9.74021762, 0.01601803, 5.14176702}},
+                                      {{0.13906530, 0.16681190, 0.11584446, 0.12049515, 0.08195615},
+                                       {0.15148481, 0.16266766, 0.12276564, 0.08830079, 0.07135527}}},
+                      HalvesMeansCase{"EqualMeanOfF1",
+                                      "/CONSTRAINTS\n (1,F1,V999) = (2,F1,V999);\n",
+                                      870.976835,
+                                      1441.499894,
+                                      933.556802,
+                                      9,
+                                      6,
+                                      3102.169103,
+                                      {{1.01111293, 2.50149359, 9.09845839, 0.33405040, 5.09467806},
+                                       {1.34014358, 2.05479002, 9.46903164, 0.01695538, 5.09467806}},
+                                      {{0.13966768, 0.16677768, 0.11684130, 0.12094925, 0.05385301},
+                                       {0.15098451, 0.16269781, 0.12222854, 0.08797227, 0.05385301}}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace zav::testing
