@@ -466,7 +466,7 @@ void robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp, double chi) 
   // without the constant's own; the data pass's fourth-order moments of
   // the augmented moments hold, in their leading n rows, Gamma of those
   // (the covariances' block, the third moments by the means, and the means'
-  // block that ROBUST1 replaces by the model covariances).
+  // block that ROBUST1 replaces by the matrix the weight is formed from).
   const bool means_row = s.central_means;
   const int k = means_row ? s.NV - 1 : s.NV, q = s.NP;
   const int n = means_row ? k * (k + 1) / 2 + k : s.NV2;
@@ -506,7 +506,8 @@ void robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp, double chi) 
   // The cases, for ROBNUL's GLS trace and ROBCAS.
   std::vector<double> X, means;
   int ncases = 0;
-  const bool cases = !means_row && group_cases(run, s, X, ncases, means);
+  const bool cases =
+      (!means_row || mp.method == 2) && group_cases(run, s, X, ncases, means, nullptr, means_row ? k : 0);
   ROBNUL(run, S.data(), k, false, 0, 1.0, 0.0, nullptr, mp.method, cases ? X.data() : nullptr, ncases,
          cases ? ncases : 0, 0, means.data());
 
@@ -528,7 +529,9 @@ void robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp, double chi) 
   ra.method = mp.method;
   ra.S = S.data();
   ra.means = means_row;
-  ra.Sigma = sigma.data();
+  // The means' weight is formed from the fit's own matrix: the model
+  // covariances by ML, the sample ones by GLS.
+  ra.Sigma = mp.method == 2 ? S.data() : sigma.data();
   ra.correlation = s.correlation_model;
   ra.B = B.empty() ? nullptr : B.data();
   if (cases) {

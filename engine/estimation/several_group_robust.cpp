@@ -261,13 +261,16 @@ bool group_robust(Run& run, RobustGroup& rg, const std::vector<double>& M, std::
   ra.method = rg.method;
   ra.S = S.data();
   ra.means = means_row;
-  ra.Sigma = sigma.data();
+  // The means' weight is formed from the fit's own matrix: the model
+  // covariances by ML, the sample ones by GLS.
+  const double* X = rg.method == 2 ? S.data() : sigma.data();
+  ra.Sigma = X;
   RobustResults rr;
   ROBUST(run, ra, rr);
   if (coupled != nullptr) {
     // The normal-theory weight, as ROBUST forms it: with means the
     // covariances' block and A for the means, Gamma's means block then the
-    // model covariances the weight is formed from.
+    // covariances the weight is formed from.
     std::vector<double> W(static_cast<std::size_t>(n) * (n + 1) / 2, 0.0),
         G(static_cast<std::size_t>(n) * std::max(q, 1));
     std::vector<double> Gm(Gamma);
@@ -277,7 +280,7 @@ bool group_robust(Run& run, RobustGroup& rg, const std::vector<double>& M, std::
       for (int i = 1; i <= k; ++i)
         for (int j = 1; j <= i; ++j) {
           W[pk(ks + i, ks + j)] = A[pk(i, j)];
-          Gm[pk(ks + i, ks + j)] = sigma[pk(i, j)];
+          Gm[pk(ks + i, ks + j)] = X[pk(i, j)];
         }
     }
     if (q > 0) MLPSFL(n, q, W.data(), Delta.data(), G.data());
@@ -359,7 +362,7 @@ bool several_group_robust_built(Run& run, const std::vector<RobustGroup>& groups
   for (const RobustGroup& rg : groups) {
     make_group_current(run, rg.g);
     built = built && robust_route_built(run) && rg.method >= 1 && rg.method <= 3 && rg.Gamma != nullptr &&
-            (run.BWVARS.IANALY == 0 || (run.BWVARS.IANALY == 1 && rg.method == 3 && rg.phase->central_means));
+            (run.BWVARS.IANALY == 0 || (run.BWVARS.IANALY == 1 && rg.method >= 2 && rg.phase->central_means));
   }
   if (!groups.empty()) make_group_current(run, groups.front().g);
   return built;

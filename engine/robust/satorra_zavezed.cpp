@@ -143,10 +143,10 @@ bool robust_route_built(const Run& run) {
   // or the observed information (SE=), whose form CORREC1 then takes too.
   const bool corrected = run.MissingMode == kMissingML && b.NAUX == 0 && run.ISEOPT != 3 &&
                          (b.IANALY == 0 || (b.IANALY == 1 && run.TestMoment == 1));
-  // A mean structure of complete data takes them by ML with the expected
-  // information, over the central covariances and the means (each group's
-  // of several).
-  const bool means = run.MissingMode == kMissingComplete && run.ITF == 3 && run.ISEOPT == 1;
+  // A mean structure of complete data takes them by ML or GLS with the
+  // expected information, over the central covariances and the means (each
+  // group's of several).
+  const bool means = run.MissingMode == kMissingComplete && (run.ITF == 3 || run.ITF == 2) && run.ISEOPT == 1;
   // LS takes them for covariance structures of complete data, one group's
   // or several groups', in the metric of the LS weight.
   const bool ls = run.ITF == 1 && run.MissingMode == kMissingComplete && b.IANALY == 0 &&

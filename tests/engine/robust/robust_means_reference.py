@@ -27,8 +27,12 @@
 # tr(I^-1 B), tr((U Gamma)^2) over the whole run's U (the cross-group
 # blocks of the shared g) and the run's residual-based statistic,
 # ../estimation/robust_groups_reference.py's run_trace_squared and
-# run_residual on each half's pieces.
-# Run: python3 robust_means_reference.py [halves | tied]
+# run_residual on each half's pieces. With "gls", "halves-gls" and
+# "tied-gls" the same fitted by GLS (the script's own Newton steps on
+# F = 1/2 tr(((S - Sigma) S^-1)^2) + (x - mu)'S^-1(x - mu)): W then takes
+# A = S^-1 in both blocks and Gamma's means block is S, the matrix the
+# weight is formed from.
+# Run: python3 robust_means_reference.py [halves | tied | gls | halves-gls | tied-gls]
 import math, os, sys
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "../common"))
@@ -40,19 +44,47 @@ from equal_means_model import fitted_case, residual_weight, robust_gamma, sample
 p = 3
 
 
-def robust_run(rows_all):
+def gls_function(x, S):
+    """F = 1/2 tr(((S - Sigma) S^-1)^2) + (x - mu)'S^-1(x - mu)."""
+    A = inv(S)
+
+    def f(u):
+        Sg, mu = eq.model(u, p)
+        RA = mat([[S[i][j] - Sg[i][j] for j in range(p)] for i in range(p)], A)
+        d = [x[i] - mu[i] for i in range(p)]
+        return 0.5 * tr(mat(RA, RA)) + sum(d[i] * A[i][j] * d[j] for i in range(p) for j in range(p))
+
+    return f
+
+
+def gls_fit(t, x, S):
+    """The GLS estimates from the ML ones t by Newton steps, and F."""
+    f = gls_function(x, S)
+    for _ in range(30):
+        g = eq.grad(f, t)
+        H = inv(eq.hessian(f, t))
+        t = [t[a] - sum(H[a][b] * g[b] for b in range(len(t))) for a in range(len(t))]
+    return t, f
+
+
+def robust_run(rows_all, gls=False):
     """The robust statistics of the equal-means model fitted to the cases
-    `rows_all` (their first p columns): a dict of the pieces."""
+    `rows_all` (their first p columns), by ML or GLS: a dict of the
+    pieces. GLS weighs by S^-1 in both blocks, and Gamma's means block is
+    then S, the matrix the weight is formed from."""
     eq.rows, eq.N = rows_all, len(rows_all)
     t, f, N, x, pairs, SN, GN, m3, Sigma, mu, S = fitted_case(p)
+    if gls:
+        t, f = gls_fit(t, x, S)
+        Sigma, mu = eq.model(t, p)
     ps = len(pairs)
     n = ps + p
 
     def gamma(means_block):
         return robust_gamma(GN, m3, means_block)
 
-    W, Delta, WD, M, U = residual_weight(Sigma, pairs, p)
-    Gm = gamma(Sigma)
+    W, Delta, WD, M, U = residual_weight(S if gls else Sigma, pairs, p)
+    Gm = gamma(S if gls else Sigma)
     T = (N - 1) * f(t)
     d = n - (2 + p)
     UG = mat(U, Gm)
@@ -81,8 +113,8 @@ def robust_se(r):
     return " ".join("%.8f" % math.sqrt(r["cov"][k][k] / (r["N"] - 1)) for k in range(2 + p))
 
 
-def tied():
-    """The halves with g equal across them."""
+def tied(gls):
+    """The halves with g equal across them, by ML or GLS."""
     from robust_groups_reference import run_residual, run_sandwich, run_trace_squared
     ref = os.path.join(here, "../../data/reference/")
     data = []
@@ -92,9 +124,10 @@ def tied():
         x, S = eq.case(p)
         data.append((eq.rows, eq.N, x, S))
     index = [[0, 1, 2, 3, 4], [0, 5, 6, 7, 8]]
+    fs = [gls_function(x, S) if gls else (lambda u, x=x, S=S: eq.F(u, x, S, p)) for (_, _, x, S) in data]
 
     def f(u):
-        return sum((N - 1) * eq.F([u[i] for i in idx], x, S, p) for (_, N, x, S), idx in zip(data, index))
+        return sum((d[1] - 1) * fg([u[i] for i in idx]) for d, fg, idx in zip(data, fs, index))
 
     u = [5.0] + [0.2, 1.0, 2.0, 9.0] * 2
     for _ in range(40):
@@ -106,8 +139,8 @@ def tied():
         t = [u[i] for i in idx]
         _, pairs, SN, GN, m3 = sample_moments([r[:p] for r in rows], p)
         Sigma, mu = eq.model(t, p)
-        W, Delta, WD, _, _ = residual_weight(Sigma, pairs, p)
-        Gm = robust_gamma(GN, m3, Sigma)
+        W, Delta, WD, _, _ = residual_weight(S if gls else Sigma, pairs, p)
+        Gm = robust_gamma(GN, m3, S if gls else Sigma)
         e = [Sigma[i][j] - S[i][j] for (i, j) in pairs] + [mu[i] - x[i] for i in range(p)]
         Gi = inv(robust_gamma(GN, m3, S))
         GD = mat(Gi, Delta)
@@ -128,14 +161,24 @@ def tied():
     print("tied: robust se " + " ".join("%.8f" % math.sqrt(C[k][k]) for k in range(9)))
 
 
-if len(sys.argv) > 1 and sys.argv[1] == "tied":
-    tied()
+if len(sys.argv) > 1 and sys.argv[1] == "gls":
+    r = robust_run(eq.rows, gls=True)
+    print("gls: estimates (g, D1, E1..E3) " + " ".join("%.8f" % v for v in r["t"]))
+    print("gls: T %.6f on %d df, tr(U Gamma) %.8f, scaled %.6f" % (r["T"], r["d"], r["trace"],
+                                                                   r["T"] * r["d"] / r["trace"]))
+    print("gls: adjusted %.6f on %.6f df" % (r["T"] * r["trace"] / r["t2"], r["trace"] ** 2 / r["t2"]))
+    print("gls: robust se (g, D1, E1..E3): " + robust_se(r))
+    print("gls: residual-based %.6f" % r["residual"])
     sys.exit(0)
 
-if len(sys.argv) > 1 and sys.argv[1] == "halves":
+if len(sys.argv) > 1 and sys.argv[1] in ("tied", "tied-gls"):
+    tied(sys.argv[1] == "tied-gls")
+    sys.exit(0)
+
+if len(sys.argv) > 1 and sys.argv[1] in ("halves", "halves-gls"):
     ref = os.path.join(here, "../../data/reference/")
-    runs = [robust_run([[float(v) for v in line.split()] for line in open(ref + name) if line.strip()])
-            for name in ("hs9_odd.dat", "hs9_even.dat")]
+    runs = [robust_run([[float(v) for v in line.split()] for line in open(ref + name) if line.strip()],
+                       sys.argv[1] == "halves-gls") for name in ("hs9_odd.dat", "hs9_even.dat")]
     T, d = sum(r["T"] for r in runs), sum(r["d"] for r in runs)
     trace, t2 = sum(r["trace"] for r in runs), sum(r["t2"] for r in runs)
     print("halves: T %.6f on %d df, tr(U Gamma) %.8f, scaled %.6f" % (T, d, trace, T * d / trace))

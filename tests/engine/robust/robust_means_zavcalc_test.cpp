@@ -31,6 +31,14 @@
 //   shared g couples the groups' blocks of M and of U): T 870.976835 on 9
 //   df, scaled 1441.499894, adjusted 933.556802 on 6 df, the run's
 //   residual-based statistic 3102.169103, the estimates and robust SEs.
+// - by GLS (robust_means_reference.py gls, halves-gls, tied-gls: the
+//   script's GLS fit, W of S^-1 in both blocks, Gamma's means block S):
+//   one group T 2899.573417 on 4 df, scaled 2820.011970, adjusted
+//   2626.938433 on 3.73 df (printed 4), residual-based 3076.113733 (the
+//   model is linear, so the same as by ML); the halves 2918.327165 on 8,
+//   scaled 2841.414590, adjusted 2605.839311 on 7; with g equal 2918.354385
+//   on 9, scaled 2849.786223, adjusted 2619.559539 on 8; the estimates and
+//   robust SEs.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -127,8 +135,47 @@ TEST_F(RobustMeans, EqualMeansModelGivesTheScriptsStatistics) {
   for (int k = 0; k < 5; ++k) EXPECT_NEAR(se[k], expected[k], 1e-4 * expected[k]) << k;
 }
 
+// By GLS the means weigh by S^-1 too, Gamma's means block is S.
+TEST_F(RobustMeans, EqualMeansModelByGlsGivesTheScriptsStatistics) {
+  const auto out = run_text(
+      "/TITLE\n means\n/SPECIFICATIONS\n DATA='hs9.dat'; VARIABLES=9; CASES=301; MATRIX=RAW;\n"
+      " ANALYSIS=MOMENT; METHOD=GLS,ROBUST;\n/EQUATIONS\n V1 = F1 + E1;\n V2 = F1 + E2;\n V3 = F1 + E3;\n"
+      " F1 = *V999 + D1;\n/VARIANCES\n D1 = *; E1 = *; E2 = *; E3 = *;\n/PRINT\n ZVI;\n"
+      "/TECHNICAL\n CONVERGENCE=0.0000001;\n/END\n");
+  EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST OPTION"), 0);
+  const auto zvi = lines("x.zvi");
+  const auto stats = zvi_record(zvi, "MODEL STATISTICS");
+  ASSERT_GE(stats.size(), 73u);
+  EXPECT_NEAR(stats[1], 2899.573417, 1e-4 * 2899.573417);
+  EXPECT_NEAR(stats[14], 3076.113733, 1e-4 * 3076.113733);
+  EXPECT_NEAR(stats[72], 2626.938433, 1e-4 * 2626.938433);
+  EXPECT_NEAR(printed_value(out, "  SATORRA-ZAVEZED SCALED CHI-SQUARE"), 2820.011970, 1e-4 * 2820.011970);
+  const int adj = find_prefix(out, "  MEAN- AND VARIANCE-ADJUSTED CHI-SQUARE");
+  ASSERT_GE(adj, 0);
+  const auto a = numbers_of(out[static_cast<std::size_t>(adj)]);
+  ASSERT_GE(a.size(), 2u);
+  EXPECT_EQ(static_cast<int>(a[1]), 4);
+  // The engine's order: E1, E2, E3, D1, then g.
+  const struct {
+    const char* record;
+    double values[5];
+    double tolerance;
+  } records[] = {
+      {"FREE PARAMETER VALUES", {0.83059083, 0.96305461, 0.72956574, 0.48492190, 4.45068161}, 1e-5},
+      {"PARAMETER ROBUST STANDARD ERRORS",
+       {0.09217205, 0.10390367, 0.07273595, 0.06365151, 0.05058489},
+       1e-4}};
+  for (const auto& r : records) {
+    SCOPED_TRACE(r.record);
+    const auto got = zvi_record(zvi, r.record);
+    ASSERT_EQ(got.size(), 5u);
+    for (int k = 0; k < 5; ++k) EXPECT_NEAR(got[k], r.values[k], r.tolerance * r.values[k]) << k;
+  }
+}
+
 struct HalvesMeansCase {
   const char* name;
+  const char* method;
   const char* constraints;  // group 2's /CONSTRAINTS section, or ""
   double T, scaled, adjusted;
   int df, adjusted_df;
@@ -145,13 +192,15 @@ TEST_P(RobustMeansHalves, EachHalfTakesItsMeansRowsInTheRunsStatistics) {
   const std::string model =
       "/EQUATIONS\n V1 = F1 + E1;\n V2 = F1 + E2;\n V3 = F1 + E3;\n F1 = *V999 + D1;\n"
       "/VARIANCES\n D1 = *; E1 = *; E2 = *; E3 = *;\n";
-  write("m.zav",
-        "/TITLE\n odd half\n/SPECIFICATIONS\n DATA='hs9_odd.dat'; VARIABLES=9; CASES=151; MATRIX=RAW;\n"
-        " ANALYSIS=MOMENT; METHOD=ML,ROBUST; GROUPS=2;\n" +
-            model + "/PRINT\n ZVI;\n/TECHNICAL\n CONVERGENCE=0.0000001;\n/END\n" +
-            "/TITLE\n even half\n/SPECIFICATIONS\n DATA='hs9_even.dat'; VARIABLES=9; CASES=150;"
-            " MATRIX=RAW;\n ANALYSIS=MOMENT; METHOD=ML,ROBUST;\n" +
-            model + c.constraints + "/END\n");
+  write(
+      "m.zav",
+      std::string(
+          "/TITLE\n odd half\n/SPECIFICATIONS\n DATA='hs9_odd.dat'; VARIABLES=9; CASES=151; MATRIX=RAW;\n") +
+          " ANALYSIS=MOMENT; METHOD=" + c.method + ",ROBUST; GROUPS=2;\n" + model +
+          "/PRINT\n ZVI;\n/TECHNICAL\n CONVERGENCE=0.0000001;\n/END\n" +
+          "/TITLE\n even half\n/SPECIFICATIONS\n DATA='hs9_even.dat'; VARIABLES=9; CASES=150;"
+          " MATRIX=RAW;\n ANALYSIS=MOMENT; METHOD=" +
+          c.method + ",ROBUST;\n" + model + c.constraints + "/END\n");
   ASSERT_EQ(run({"IN=m.zav", "OUT=m.out"}).status, 0);
   const auto out = lines("m.out");
   EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST OPTION"), 0);
@@ -172,8 +221,11 @@ TEST_P(RobustMeansHalves, EachHalfTakesItsMeansRowsInTheRunsStatistics) {
   const auto a = numbers_of(out[static_cast<std::size_t>(adj)]);
   ASSERT_GE(a.size(), 2u);
   EXPECT_EQ(static_cast<int>(a[1]), c.adjusted_df);
-  const double T0 = printed_value(out, "  INDEPENDENCE MODEL CHI-SQUARE");
-  EXPECT_NEAR(printed_value(out, "  ROBUST INDEPENDENCE MODEL CHI-SQUARE"), T0 * 6.0 / 6.61568437, 2e-3);
+  // The robust independence model of several groups by GLS is not formed.
+  if (std::string(c.method) == "ML") {
+    const double T0 = printed_value(out, "  INDEPENDENCE MODEL CHI-SQUARE");
+    EXPECT_NEAR(printed_value(out, "  ROBUST INDEPENDENCE MODEL CHI-SQUARE"), T0 * 6.0 / 6.61568437, 2e-3);
+  }
   const struct {
     const char* record;
     const double (*want)[5];
@@ -196,6 +248,7 @@ TEST_P(RobustMeansHalves, EachHalfTakesItsMeansRowsInTheRunsStatistics) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, RobustMeansHalves,
     ::testing::Values(HalvesMeansCase{"Separate",
+                                      "ML",
                                       "",
                                       870.487505,
                                       1568.450642,
@@ -208,6 +261,7 @@ INSTANTIATE_TEST_SUITE_P(
                                       {{0.13906530, 0.16681190, 0.11584446, 0.12049515, 0.08195615},
                                        {0.15148481, 0.16266766, 0.12276564, 0.08830079, 0.07135527}}},
                       HalvesMeansCase{"EqualMeanOfF1",
+                                      "ML",
                                       "/CONSTRAINTS\n (1,F1,V999) = (2,F1,V999);\n",
                                       870.976835,
                                       1441.499894,
@@ -218,7 +272,33 @@ INSTANTIATE_TEST_SUITE_P(
                                       {{1.01111293, 2.50149359, 9.09845839, 0.33405040, 5.09467806},
                                        {1.34014358, 2.05479002, 9.46903164, 0.01695538, 5.09467806}},
                                       {{0.13966768, 0.16677768, 0.11684130, 0.12094925, 0.05385301},
-                                       {0.15098451, 0.16269781, 0.12222854, 0.08797227, 0.05385301}}}),
+                                       {0.15098451, 0.16269781, 0.12222854, 0.08797227, 0.05385301}}},
+                      HalvesMeansCase{"SeparateByGls",
+                                      "GLS",
+                                      "",
+                                      2918.327165,
+                                      2841.414590,
+                                      2605.839311,
+                                      8,
+                                      7,
+                                      3101.440856,
+                                      {{0.77771206, 1.04844022, 0.81239448, 0.57781611, 4.44513029},
+                                       {0.87324825, 0.86075684, 0.65348832, 0.39496916, 4.46183870}},
+                                      {{0.12472667, 0.15811145, 0.10552834, 0.10216235, 0.07612714},
+                                       {0.13223110, 0.14039980, 0.09885618, 0.07455126, 0.06679035}}},
+                      HalvesMeansCase{"EqualMeanOfF1ByGls",
+                                      "GLS",
+                                      "/CONSTRAINTS\n (1,F1,V999) = (2,F1,V999);\n",
+                                      2918.354385,
+                                      2849.786223,
+                                      2619.559539,
+                                      9,
+                                      8,
+                                      3102.169103,
+                                      {{0.77771206, 1.04844022, 0.81239448, 0.57781611, 4.45457141},
+                                       {0.87324825, 0.86075684, 0.65348833, 0.39496916, 4.45457141}},
+                                      {{0.12472667, 0.15811145, 0.10552834, 0.10216235, 0.05020628},
+                                       {0.13223110, 0.14039980, 0.09885618, 0.07455126, 0.05020628}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
