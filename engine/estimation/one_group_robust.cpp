@@ -530,8 +530,9 @@ void robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp, double chi) 
   ra.S = S.data();
   ra.means = means_row;
   // The means' weight is formed from the fit's own matrix: the model
-  // covariances by ML, the sample ones by GLS.
-  ra.Sigma = mp.method == 2 ? S.data() : sigma.data();
+  // covariances by ML, the sample ones by GLS (LS weighs them by the
+  // identity, Gamma's means block then S).
+  ra.Sigma = mp.method == 3 ? sigma.data() : S.data();
   ra.correlation = s.correlation_model;
   ra.B = B.empty() ? nullptr : B.data();
   if (cases) {

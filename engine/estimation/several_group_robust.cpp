@@ -261,9 +261,10 @@ bool group_robust(Run& run, RobustGroup& rg, const std::vector<double>& M, std::
   ra.method = rg.method;
   ra.S = S.data();
   ra.means = means_row;
-  // The means' weight is formed from the fit's own matrix: the model
-  // covariances by ML, the sample ones by GLS.
-  const double* X = rg.method == 2 ? S.data() : sigma.data();
+  // Gamma's means block, the covariance of the means: the model's by ML
+  // (the weight formed from it), the sample's by GLS (the same) and by LS
+  // (whose weight is the identity).
+  const double* X = rg.method == 3 ? sigma.data() : S.data();
   ra.Sigma = X;
   RobustResults rr;
   ROBUST(run, ra, rr);
@@ -362,7 +363,7 @@ bool several_group_robust_built(Run& run, const std::vector<RobustGroup>& groups
   for (const RobustGroup& rg : groups) {
     make_group_current(run, rg.g);
     built = built && robust_route_built(run) && rg.method >= 1 && rg.method <= 3 && rg.Gamma != nullptr &&
-            (run.BWVARS.IANALY == 0 || (run.BWVARS.IANALY == 1 && rg.method >= 2 && rg.phase->central_means));
+            (run.BWVARS.IANALY == 0 || (run.BWVARS.IANALY == 1 && rg.phase->central_means));
   }
   if (!groups.empty()) make_group_current(run, groups.front().g);
   return built;

@@ -147,12 +147,13 @@ bool robust_route_built(const Run& run) {
   // expected information, over the central covariances and the means (each
   // group's of several).
   const bool means = run.MissingMode == kMissingComplete && (run.ITF == 3 || run.ITF == 2) && run.ISEOPT == 1;
-  // LS takes them for covariance structures of complete data, one group's
-  // or several groups', in the metric of the LS weight.
-  const bool ls = run.ITF == 1 && run.MissingMode == kMissingComplete && b.IANALY == 0 &&
-                  run.CorrelationStructureCount == 0;
+  // LS takes them for covariance and mean structures of complete data, one
+  // group's or several groups', in the metric of the LS weight (a mean
+  // structure with the expected information).
+  const bool ls = run.ITF == 1 && run.MissingMode == kMissingComplete &&
+                  (b.IANALY == 0 || (b.IANALY == 1 && run.ISEOPT == 1)) && run.CorrelationStructureCount == 0;
   return (run.JROBST == 1 || ts) && (run.NGRDEF == 1 || run.MissingMode == kMissingComplete) &&
-         (b.IANALY == 0 || (b.IANALY == 2 && !ts) || (b.IANALY == 1 && (corrected || means))) &&
+         (b.IANALY == 0 || (b.IANALY == 2 && !ts) || (b.IANALY == 1 && (corrected || means || ls))) &&
          run.INDATA == 3 && (run.MissingMode == kMissingComplete || ts || corrected) &&
          run.CaseWeighting == 0 && (run.ITF == 2 || run.ITF == 3 || ls) && run.KKELS == 0 && run.KKEGL == 0 &&
          run.KKEML == 0 && b.IADF <= 1 && run.KanoCorrection == 0 && run.MultilevelMode == 0 &&

@@ -163,9 +163,20 @@ bool ROBUST1(Run& run, int mode, const Robust1Arguments& a, double* Gamma, doubl
     return true;
   }
   if (mode == 2) {
+    // LS weighs the covariances and the means by the identity; Gamma's
+    // means block, the covariance of the means, is then the sample one.
+    // (Formed from Sigma itself, the weight would be no LS weight, and
+    // from the weight's own identity no covariance of the means.)
+    if (a.method == 1) {
+      std::vector<double> I(static_cast<std::size_t>(ks), 0.0);
+      for (int i = 1; i <= k; ++i) I[pk(i, i)] = 1.0;
+      set_means_block(a.s, false);
+      weight(I.data());
+      return true;
+    }
     std::vector<double> F(a.Sigma, a.Sigma + ks);
     set_means_block(F.data(), false);
-    if (a.method != 1) {
+    {
       std::vector<int> ipv(static_cast<std::size_t>(k));
       std::vector<double> w1(static_cast<std::size_t>(k)), w2(static_cast<std::size_t>(k));
       double logdet = 0.0, det = 0.0;

@@ -75,8 +75,9 @@ void ANLWGT(int p, const double* R, const double* B, double* W, bool negate);
 //  mode 1: Gamma's means block = diag(1/x_ii) from X (packed k x k), W =
 //          ANLWGT or CORREC3 with means from X;
 //  mode 2: F = the covariance block of Sigma (packed, the first k*
-//          elements); Gamma's means block = F; F inverted (not for method
-//          code 1; tag "ROBSTMOM"), W from F;
+//          elements); Gamma's means block = F; F inverted (tag
+//          "ROBSTMOM"), W from F; for method code 1 (LS) W from the
+//          identity and Gamma's means block the covariance block of s;
 //  mode 3: Gamma's means block = the covariance block of s.
 // Under MISSING=TS Gamma's means block is left alone. Returns false when F
 // cannot be inverted (status 1).

@@ -31,8 +31,10 @@
 # "tied-gls" the same fitted by GLS (the script's own Newton steps on
 # F = 1/2 tr(((S - Sigma) S^-1)^2) + (x - mu)'S^-1(x - mu)): W then takes
 # A = S^-1 in both blocks and Gamma's means block is S, the matrix the
-# weight is formed from.
-# Run: python3 robust_means_reference.py [halves | tied | gls | halves-gls | tied-gls]
+# weight is formed from; with "ls", "halves-ls" and "tied-ls" by LS (F =
+# 1/2 tr((S - Sigma)^2) + (x - mu)'(x - mu)): A = I in both blocks,
+# Gamma's means block S.
+# Run: python3 robust_means_reference.py [halves | tied | M | halves-M | tied-M], M gls or ls
 import math, os, sys
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "../common"))
@@ -44,9 +46,9 @@ from equal_means_model import fitted_case, residual_weight, robust_gamma, sample
 p = 3
 
 
-def gls_function(x, S):
-    """F = 1/2 tr(((S - Sigma) S^-1)^2) + (x - mu)'S^-1(x - mu)."""
-    A = inv(S)
+def weighted_function(x, S, A):
+    """F = 1/2 tr(((S - Sigma) A)^2) + (x - mu)'A(x - mu): GLS with
+    A = S^-1, LS with A = I."""
 
     def f(u):
         Sg, mu = eq.model(u, p)
@@ -57,9 +59,18 @@ def gls_function(x, S):
     return f
 
 
-def gls_fit(t, x, S):
-    """The GLS estimates from the ML ones t by Newton steps, and F."""
-    f = gls_function(x, S)
+IDENTITY = [[float(i == j) for j in range(p)] for i in range(p)]
+
+
+def method_function(method, x, S):
+    """The fit function of `method` (ml, gls or ls) at the moments x, S."""
+    if method == "ml":
+        return lambda u: eq.F(u, x, S, p)
+    return weighted_function(x, S, inv(S) if method == "gls" else IDENTITY)
+
+
+def weighted_fit(t, f):
+    """The estimates of f from the ML ones t by Newton steps, and f."""
     for _ in range(30):
         g = eq.grad(f, t)
         H = inv(eq.hessian(f, t))
@@ -67,15 +78,20 @@ def gls_fit(t, x, S):
     return t, f
 
 
-def robust_run(rows_all, gls=False):
+def weight_and_means_block(method, Sigma, S):
+    """The weight-defining matrix (inverted into W) and Gamma's means block:
+    Sigma and Sigma by ML, S and S by GLS, I and S by LS."""
+    return {"ml": (Sigma, Sigma), "gls": (S, S), "ls": (IDENTITY, S)}[method]
+
+
+def robust_run(rows_all, method="ml"):
     """The robust statistics of the equal-means model fitted to the cases
-    `rows_all` (their first p columns), by ML or GLS: a dict of the
-    pieces. GLS weighs by S^-1 in both blocks, and Gamma's means block is
-    then S, the matrix the weight is formed from."""
+    `rows_all` (their first p columns), by ML, GLS or LS: a dict of the
+    pieces."""
     eq.rows, eq.N = rows_all, len(rows_all)
     t, f, N, x, pairs, SN, GN, m3, Sigma, mu, S = fitted_case(p)
-    if gls:
-        t, f = gls_fit(t, x, S)
+    if method != "ml":
+        t, f = weighted_fit(t, method_function(method, x, S))
         Sigma, mu = eq.model(t, p)
     ps = len(pairs)
     n = ps + p
@@ -83,8 +99,9 @@ def robust_run(rows_all, gls=False):
     def gamma(means_block):
         return robust_gamma(GN, m3, means_block)
 
-    W, Delta, WD, M, U = residual_weight(S if gls else Sigma, pairs, p)
-    Gm = gamma(S if gls else Sigma)
+    Aw, Gb = weight_and_means_block(method, Sigma, S)
+    W, Delta, WD, M, U = residual_weight(Aw, pairs, p)
+    Gm = gamma(Gb)
     T = (N - 1) * f(t)
     d = n - (2 + p)
     UG = mat(U, Gm)
@@ -113,8 +130,8 @@ def robust_se(r):
     return " ".join("%.8f" % math.sqrt(r["cov"][k][k] / (r["N"] - 1)) for k in range(2 + p))
 
 
-def tied(gls):
-    """The halves with g equal across them, by ML or GLS."""
+def tied(method):
+    """The halves with g equal across them, by ML, GLS or LS."""
     from robust_groups_reference import run_residual, run_sandwich, run_trace_squared
     ref = os.path.join(here, "../../data/reference/")
     data = []
@@ -124,7 +141,7 @@ def tied(gls):
         x, S = eq.case(p)
         data.append((eq.rows, eq.N, x, S))
     index = [[0, 1, 2, 3, 4], [0, 5, 6, 7, 8]]
-    fs = [gls_function(x, S) if gls else (lambda u, x=x, S=S: eq.F(u, x, S, p)) for (_, _, x, S) in data]
+    fs = [method_function(method, x, S) for (_, _, x, S) in data]
 
     def f(u):
         return sum((d[1] - 1) * fg([u[i] for i in idx]) for d, fg, idx in zip(data, fs, index))
@@ -139,8 +156,9 @@ def tied(gls):
         t = [u[i] for i in idx]
         _, pairs, SN, GN, m3 = sample_moments([r[:p] for r in rows], p)
         Sigma, mu = eq.model(t, p)
-        W, Delta, WD, _, _ = residual_weight(S if gls else Sigma, pairs, p)
-        Gm = robust_gamma(GN, m3, S if gls else Sigma)
+        Aw, Gb = weight_and_means_block(method, Sigma, S)
+        W, Delta, WD, _, _ = residual_weight(Aw, pairs, p)
+        Gm = robust_gamma(GN, m3, Gb)
         e = [Sigma[i][j] - S[i][j] for (i, j) in pairs] + [mu[i] - x[i] for i in range(p)]
         Gi = inv(robust_gamma(GN, m3, S))
         GD = mat(Gi, Delta)
@@ -158,33 +176,36 @@ def tied(gls):
     print("tied: T %.6f on 9 df, tr(U Gamma) %.8f, scaled %.6f" % (T, trace, T * 9 / trace))
     print("tied: adjusted %.6f on %d df, residual-based %.6f" %
           (T * trace / t2, int(trace * trace / t2 + 0.5), run_residual(groups, index, 9)))
+    print("tied: tr((U Gamma)^2) %.8f" % t2)
     print("tied: robust se " + " ".join("%.8f" % math.sqrt(C[k][k]) for k in range(9)))
 
 
-if len(sys.argv) > 1 and sys.argv[1] == "gls":
-    r = robust_run(eq.rows, gls=True)
-    print("gls: estimates (g, D1, E1..E3) " + " ".join("%.8f" % v for v in r["t"]))
-    print("gls: T %.6f on %d df, tr(U Gamma) %.8f, scaled %.6f" % (r["T"], r["d"], r["trace"],
+if len(sys.argv) > 1 and sys.argv[1] in ("gls", "ls"):
+    r = robust_run(eq.rows, sys.argv[1])
+    print(sys.argv[1] + ": estimates (g, D1, E1..E3) " + " ".join("%.8f" % v for v in r["t"]))
+    print(sys.argv[1] + ": T %.6f on %d df, tr(U Gamma) %.8f, scaled %.6f" % (r["T"], r["d"], r["trace"],
                                                                    r["T"] * r["d"] / r["trace"]))
-    print("gls: adjusted %.6f on %.6f df" % (r["T"] * r["trace"] / r["t2"], r["trace"] ** 2 / r["t2"]))
-    print("gls: robust se (g, D1, E1..E3): " + robust_se(r))
-    print("gls: residual-based %.6f" % r["residual"])
+    print(sys.argv[1] + ": adjusted %.6f on %.6f df" % (r["T"] * r["trace"] / r["t2"], r["trace"] ** 2 / r["t2"]))
+    print(sys.argv[1] + ": robust se (g, D1, E1..E3): " + robust_se(r))
+    print(sys.argv[1] + ": residual-based %.6f" % r["residual"])
+    print(sys.argv[1] + ": tr((U Gamma)^2) %.8f" % r["t2"])
     sys.exit(0)
 
-if len(sys.argv) > 1 and sys.argv[1] in ("tied", "tied-gls"):
-    tied(sys.argv[1] == "tied-gls")
+if len(sys.argv) > 1 and sys.argv[1] in ("tied", "tied-gls", "tied-ls"):
+    tied(sys.argv[1][5:] or "ml")
     sys.exit(0)
 
-if len(sys.argv) > 1 and sys.argv[1] in ("halves", "halves-gls"):
+if len(sys.argv) > 1 and sys.argv[1] in ("halves", "halves-gls", "halves-ls"):
     ref = os.path.join(here, "../../data/reference/")
     runs = [robust_run([[float(v) for v in line.split()] for line in open(ref + name) if line.strip()],
-                       sys.argv[1] == "halves-gls") for name in ("hs9_odd.dat", "hs9_even.dat")]
+                       sys.argv[1][7:] or "ml") for name in ("hs9_odd.dat", "hs9_even.dat")]
     T, d = sum(r["T"] for r in runs), sum(r["d"] for r in runs)
     trace, t2 = sum(r["trace"] for r in runs), sum(r["t2"] for r in runs)
     print("halves: T %.6f on %d df, tr(U Gamma) %.8f, scaled %.6f" % (T, d, trace, T * d / trace))
     print("halves: adjusted %.6f on %d df, residual-based %.6f" %
           (T * trace / t2, int(trace * trace / t2 + 0.5), sum(r["residual"] for r in runs)))
     print("halves: independence tr(U0 Gamma) %.8f" % sum(r["trace0"] for r in runs))
+    print("halves: tr((U Gamma)^2) %.8f" % t2)
     for g, r in enumerate(runs):
         print("half %d estimates (g, D1, E1..E3) " % (g + 1) + " ".join("%.8f" % v for v in r["t"]))
         print("half %d robust se: " % (g + 1) + robust_se(r))

@@ -1,6 +1,6 @@
-// Satorra-Zavezed robust statistics of one group's mean structure
-// (ANALYSIS=MOMENT, METHOD=ML,ROBUST, complete raw data) as zavcalc prints
-// and records them.
+// Satorra-Zavezed robust statistics of mean structures (ANALYSIS=MOMENT,
+// METHOD=ML, GLS or LS with ROBUST, complete raw data, one group or
+// several) as zavcalc prints and records them.
 //
 // Expected numbers:
 // - hs9_cfa_robust.zav's model with a free intercept for each variable:
@@ -22,23 +22,17 @@
 //   0.05423929 0.07523467 0.10376542 0.11491287 0.08507537; the robust
 //   independence chi-square T0 3 / 3.40123658 from the same script's
 //   formula for the diagonal model with free means (T0 read from the run).
-// - the same model in each of the hs9 halves as two groups, each fitted on
-//   its own: robust_means_reference.py halves (the halves' sums): T
-//   870.487505 on 8 df, scaled 1568.450642, adjusted 950.031268 on 5 df,
-//   residual-based 3101.440856, independence tr(U0 Gamma) 6.61568437 on 6
-//   df, each half's robust SEs (divisor n_g - 1); with g equal across the
-//   halves, robust_means_reference.py tied (its own fit of the run; the
-//   shared g couples the groups' blocks of M and of U): T 870.976835 on 9
-//   df, scaled 1441.499894, adjusted 933.556802 on 6 df, the run's
-//   residual-based statistic 3102.169103, the estimates and robust SEs.
-// - by GLS (robust_means_reference.py gls, halves-gls, tied-gls: the
-//   script's GLS fit, W of S^-1 in both blocks, Gamma's means block S):
-//   one group T 2899.573417 on 4 df, scaled 2820.011970, adjusted
-//   2626.938433 on 3.73 df (printed 4), residual-based 3076.113733 (the
-//   model is linear, so the same as by ML); the halves 2918.327165 on 8,
-//   scaled 2841.414590, adjusted 2605.839311 on 7; with g equal 2918.354385
-//   on 9, scaled 2849.786223, adjusted 2619.559539 on 8; the estimates and
-//   robust SEs.
+// - the same model in each of the hs9 halves as two groups, by ML, GLS and
+//   LS, each half on its own or with g equal across them (the shared g
+//   couples the groups' blocks of M and of U), and by LS in one group:
+//   robust_means_reference.py (halves, tied, halves-gls, tied-gls, ls,
+//   halves-ls, tied-ls; the script fits each case itself, GLS weighs by
+//   S^-1 in both blocks and LS by the identity, Gamma's means block the
+//   model covariances by ML, S otherwise): the traces tr(U Gamma),
+//   tr((U Gamma)^2), the residual-based statistics (the model being
+//   linear, the same for every method), the estimates and robust SEs in
+//   the table below; by GLS in one group T 2899.573417 on 4 df, scaled
+//   2820.011970, adjusted 2626.938433 on 3.73 df (printed 4).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -173,68 +167,93 @@ TEST_F(RobustMeans, EqualMeansModelByGlsGivesTheScriptsStatistics) {
   }
 }
 
-struct HalvesMeansCase {
+// The equal-means model in one group or in each of the hs9 halves by ML,
+// GLS or LS with ROBUST; numbers of robust_means_reference.py (ls, halves,
+// tied, halves-gls, tied-gls, halves-ls, tied-ls). The scaled and
+// adjusted statistics are T df / tr(U Gamma) and T tr(U Gamma) /
+// tr((U Gamma)^2), T the script's chi-square by ML and GLS (checked
+// against the record) and the run's printed LS chi-square by LS (a
+// statistic of its own, which the corrections only rescale).
+struct MeansCase {
   const char* name;
   const char* method;
+  int groups;
   const char* constraints;  // group 2's /CONSTRAINTS section, or ""
-  double T, scaled, adjusted;
-  int df, adjusted_df;
+  double T;                 // 0: the run's own (LS)
+  int df;
+  double trace, trace_squared;
+  int adjusted_df;
   double residual;
-  double estimates[2][5], se[2][5];  // the engine's order E1, E2, E3, D1, g
+  std::vector<std::vector<double>> estimates, se;  // each group's, E1, E2, E3, D1, g
 };
 
-class RobustMeansHalves : public RobustMeans, public ::testing::WithParamInterface<HalvesMeansCase> {};
+class RobustMeansCases : public RobustMeans, public ::testing::WithParamInterface<MeansCase> {};
 
-TEST_P(RobustMeansHalves, EachHalfTakesItsMeansRowsInTheRunsStatistics) {
-  const HalvesMeansCase& c = GetParam();
-  write("hs9_odd.dat", slurp("hs9_odd.dat"));
-  write("hs9_even.dat", slurp("hs9_even.dat"));
+TEST_P(RobustMeansCases, TheRunsStatisticsOverEachGroupsMeansRows) {
+  const MeansCase& c = GetParam();
   const std::string model =
       "/EQUATIONS\n V1 = F1 + E1;\n V2 = F1 + E2;\n V3 = F1 + E3;\n F1 = *V999 + D1;\n"
       "/VARIANCES\n D1 = *; E1 = *; E2 = *; E3 = *;\n";
-  write(
-      "m.zav",
-      std::string(
-          "/TITLE\n odd half\n/SPECIFICATIONS\n DATA='hs9_odd.dat'; VARIABLES=9; CASES=151; MATRIX=RAW;\n") +
-          " ANALYSIS=MOMENT; METHOD=" + c.method + ",ROBUST; GROUPS=2;\n" + model +
-          "/PRINT\n ZVI;\n/TECHNICAL\n CONVERGENCE=0.0000001;\n/END\n" +
-          "/TITLE\n even half\n/SPECIFICATIONS\n DATA='hs9_even.dat'; VARIABLES=9; CASES=150;"
-          " MATRIX=RAW;\n ANALYSIS=MOMENT; METHOD=" +
-          c.method + ",ROBUST;\n" + model + c.constraints + "/END\n");
+  const char* data[][2] = {{"hs9.dat", "301"}, {"hs9_odd.dat", "151"}, {"hs9_even.dat", "150"}};
+  std::string text;
+  for (int g = 0; g < c.groups; ++g) {
+    const auto& d = data[c.groups == 1 ? 0 : g + 1];
+    write(d[0], slurp(d[0]));
+    text += std::string("/TITLE\n group\n/SPECIFICATIONS\n DATA='") + d[0] + "'; VARIABLES=9; CASES=" + d[1] +
+            "; MATRIX=RAW;\n ANALYSIS=MOMENT; METHOD=" + c.method + ",ROBUST;" +
+            (c.groups > 1 && g == 0 ? " GROUPS=2;" : "") + "\n" + model +
+            (g == 0 ? "/PRINT\n ZVI;\n/TECHNICAL\n CONVERGENCE=0.0000001;\n" : c.constraints) + "/END\n";
+  }
+  write("m.zav", text);
   ASSERT_EQ(run({"IN=m.zav", "OUT=m.out"}).status, 0);
   const auto out = lines("m.out");
   EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST OPTION"), 0);
   const auto zvi = lines("m.zvi");
   const auto stats = zvi_record(zvi, "MODEL STATISTICS");
   ASSERT_GE(stats.size(), 73u);
-  EXPECT_NEAR(stats[1], c.T, 1e-4 * c.T);
+  // The printed chi-square has 3 decimals.
+  const int chi = find_prefix(out, "  CHI-SQUARE =");
+  ASSERT_GE(chi, 0);
+  double T = numbers_of(out[static_cast<std::size_t>(chi)]).at(0), slack = 5e-4;
+  if (c.T > 0.0) {
+    EXPECT_NEAR(stats[1], c.T, 1e-4 * c.T);
+    T = c.T;
+    slack = 1e-4 * c.T;
+  }
+  const struct {
+    const char* line;
+    double value, tolerance;
+    int df;
+  } printed[] = {
+      {"  SATORRA-ZAVEZED SCALED CHI-SQUARE", T * c.df / c.trace, 2 * slack * c.df / c.trace, c.df},
+      {"  MEAN- AND VARIANCE-ADJUSTED CHI-SQUARE", T * c.trace / c.trace_squared,
+       2 * slack * c.trace / c.trace_squared + 1e-3, c.adjusted_df}};
+  for (const auto& p : printed) {
+    SCOPED_TRACE(p.line);
+    const int at = find_prefix(out, p.line);
+    ASSERT_GE(at, 0);
+    const auto v = numbers_of(out[static_cast<std::size_t>(at)]);
+    ASSERT_GE(v.size(), 2u);
+    EXPECT_NEAR(v[0], p.value, p.tolerance);
+    EXPECT_EQ(static_cast<int>(v[1]), p.df);
+  }
   EXPECT_NEAR(stats[14], c.residual, 1e-4 * c.residual);
-  EXPECT_NEAR(stats[72], c.adjusted, 1e-4 * c.adjusted);
-  const int at = find_prefix(out, "  SATORRA-ZAVEZED SCALED CHI-SQUARE");
-  ASSERT_GE(at, 0);
-  const auto scaled = numbers_of(out[static_cast<std::size_t>(at)]);
-  ASSERT_GE(scaled.size(), 2u);
-  EXPECT_NEAR(scaled[0], c.scaled, 1e-4 * c.scaled);
-  EXPECT_EQ(static_cast<int>(scaled[1]), c.df);
-  const int adj = find_prefix(out, "  MEAN- AND VARIANCE-ADJUSTED CHI-SQUARE");
-  ASSERT_GE(adj, 0);
-  const auto a = numbers_of(out[static_cast<std::size_t>(adj)]);
-  ASSERT_GE(a.size(), 2u);
-  EXPECT_EQ(static_cast<int>(a[1]), c.adjusted_df);
-  // The robust independence model of several groups by GLS is not formed.
-  if (std::string(c.method) == "ML") {
+  // The robust independence model of several groups by ML: tr(U0 Gamma)
+  // 6.61568437 on 6 df (by GLS it is not formed).
+  if (c.groups == 2 && std::string(c.method) == "ML") {
     const double T0 = printed_value(out, "  INDEPENDENCE MODEL CHI-SQUARE");
     EXPECT_NEAR(printed_value(out, "  ROBUST INDEPENDENCE MODEL CHI-SQUARE"), T0 * 6.0 / 6.61568437, 2e-3);
   }
   const struct {
     const char* record;
-    const double (*want)[5];
+    const std::vector<std::vector<double>>& want;
     double tolerance;
   } records[] = {{">FREE PARAMETER VALUES", c.estimates, 1e-5},
                  {">PARAMETER ROBUST STANDARD ERRORS", c.se, 1e-4}};
   for (const auto& r : records) {
     int line = -1;
-    for (int g = 0; g < 2; ++g) {
+    ASSERT_EQ(r.want.size(), static_cast<std::size_t>(c.groups));
+    for (int g = 0; g < c.groups; ++g) {
       SCOPED_TRACE(std::string(r.record) + " " + std::to_string(g + 1));
       line = find_line(zvi, r.record, line + 1);
       ASSERT_GE(line, 0);
@@ -245,60 +264,106 @@ TEST_P(RobustMeansHalves, EachHalfTakesItsMeansRowsInTheRunsStatistics) {
   }
 }
 
+const char* const kEqualMeans = "/CONSTRAINTS\n (1,F1,V999) = (2,F1,V999);\n";
+
 INSTANTIATE_TEST_SUITE_P(
-    Cases, RobustMeansHalves,
-    ::testing::Values(HalvesMeansCase{"Separate",
-                                      "ML",
-                                      "",
-                                      870.487505,
-                                      1568.450642,
-                                      950.031268,
-                                      8,
-                                      5,
-                                      3101.440856,
-                                      {{0.97879752, 2.59178647, 8.87269459, 0.34971402, 5.04355842},
-                                       {1.35792368, 1.97049603, 9.74021762, 0.01601803, 5.14176702}},
-                                      {{0.13906530, 0.16681190, 0.11584446, 0.12049515, 0.08195615},
-                                       {0.15148481, 0.16266766, 0.12276564, 0.08830079, 0.07135527}}},
-                      HalvesMeansCase{"EqualMeanOfF1",
-                                      "ML",
-                                      "/CONSTRAINTS\n (1,F1,V999) = (2,F1,V999);\n",
-                                      870.976835,
-                                      1441.499894,
-                                      933.556802,
-                                      9,
-                                      6,
-                                      3102.169103,
-                                      {{1.01111293, 2.50149359, 9.09845839, 0.33405040, 5.09467806},
-                                       {1.34014358, 2.05479002, 9.46903164, 0.01695538, 5.09467806}},
-                                      {{0.13966768, 0.16677768, 0.11684130, 0.12094925, 0.05385301},
-                                       {0.15098451, 0.16269781, 0.12222854, 0.08797227, 0.05385301}}},
-                      HalvesMeansCase{"SeparateByGls",
-                                      "GLS",
-                                      "",
-                                      2918.327165,
-                                      2841.414590,
-                                      2605.839311,
-                                      8,
-                                      7,
-                                      3101.440856,
-                                      {{0.77771206, 1.04844022, 0.81239448, 0.57781611, 4.44513029},
-                                       {0.87324825, 0.86075684, 0.65348832, 0.39496916, 4.46183870}},
-                                      {{0.12472667, 0.15811145, 0.10552834, 0.10216235, 0.07612714},
-                                       {0.13223110, 0.14039980, 0.09885618, 0.07455126, 0.06679035}}},
-                      HalvesMeansCase{"EqualMeanOfF1ByGls",
-                                      "GLS",
-                                      "/CONSTRAINTS\n (1,F1,V999) = (2,F1,V999);\n",
-                                      2918.354385,
-                                      2849.786223,
-                                      2619.559539,
-                                      9,
-                                      8,
-                                      3102.169103,
-                                      {{0.77771206, 1.04844022, 0.81239448, 0.57781611, 4.45457141},
-                                       {0.87324825, 0.86075684, 0.65348833, 0.39496916, 4.45457141}},
-                                      {{0.12472667, 0.15811145, 0.10552834, 0.10216235, 0.05020628},
-                                       {0.13223110, 0.14039980, 0.09885618, 0.07455126, 0.05020628}}}),
+    Cases, RobustMeansCases,
+    ::testing::Values(MeansCase{"Halves",
+                                "ML",
+                                2,
+                                "",
+                                870.487505,
+                                8,
+                                4.43998673,
+                                4.06823765,
+                                5,
+                                3101.440856,
+                                {{0.97879752, 2.59178647, 8.87269459, 0.34971402, 5.04355842},
+                                 {1.35792368, 1.97049603, 9.74021762, 0.01601803, 5.14176702}},
+                                {{0.13906530, 0.16681190, 0.11584446, 0.12049515, 0.08195615},
+                                 {0.15148481, 0.16266766, 0.12276564, 0.08830079, 0.07135527}}},
+                      MeansCase{"HalvesWithEqualMeanOfF1",
+                                "ML",
+                                2,
+                                kEqualMeans,
+                                870.976835,
+                                9,
+                                5.43794110,
+                                5.07341462,
+                                6,
+                                3102.169103,
+                                {{1.01111293, 2.50149359, 9.09845839, 0.33405040, 5.09467806},
+                                 {1.34014358, 2.05479002, 9.46903164, 0.01695538, 5.09467806}},
+                                {{0.13966768, 0.16677768, 0.11684130, 0.12094925, 0.05385301},
+                                 {0.15098451, 0.16269781, 0.12222854, 0.08797227, 0.05385301}}},
+                      MeansCase{"HalvesByGls",
+                                "GLS",
+                                2,
+                                "",
+                                2918.327165,
+                                8,
+                                8.21654728,
+                                9.20186177,
+                                7,
+                                3101.440856,
+                                {{0.77771206, 1.04844022, 0.81239448, 0.57781611, 4.44513029},
+                                 {0.87324825, 0.86075684, 0.65348832, 0.39496916, 4.46183870}},
+                                {{0.12472667, 0.15811145, 0.10552834, 0.10216235, 0.07612714},
+                                 {0.13223110, 0.14039980, 0.09885618, 0.07455126, 0.06679035}}},
+                      MeansCase{"HalvesWithEqualMeanOfF1ByGls",
+                                "GLS",
+                                2,
+                                kEqualMeans,
+                                2918.354385,
+                                9,
+                                9.21654728,
+                                10.26781441,
+                                8,
+                                3102.169103,
+                                {{0.77771206, 1.04844022, 0.81239448, 0.57781611, 4.45457141},
+                                 {0.87324825, 0.86075684, 0.65348833, 0.39496916, 4.45457141}},
+                                {{0.12472667, 0.15811145, 0.10552834, 0.10216235, 0.05020628},
+                                 {0.13223110, 0.14039980, 0.09885618, 0.07455126, 0.05020628}}},
+                      MeansCase{"OneGroupByLs",
+                                "LS",
+                                1,
+                                "",
+                                0.0,
+                                4,
+                                4.16544401,
+                                4.84116036,
+                                4,
+                                3076.113733,
+                                {{0.88185473, 0.90534680, 0.79807140, 0.48104301, 4.42474160}},
+                                {{0.09984572, 0.11052485, 0.08119494, 0.06406793, 0.05060618}}},
+                      MeansCase{"HalvesByLs",
+                                "LS",
+                                2,
+                                "",
+                                0.0,
+                                8,
+                                8.32690297,
+                                9.88697384,
+                                7,
+                                3101.440856,
+                                {{0.82233857, 0.99564615, 0.85359455, 0.57266510, 4.45787344},
+                                 {0.94888702, 0.81342841, 0.74514891, 0.39072148, 4.39138889}},
+                                {{0.14038222, 0.16165846, 0.12271593, 0.10281637, 0.07613616},
+                                 {0.14055143, 0.15471117, 0.10588772, 0.07521985, 0.06702342}}},
+                      MeansCase{"HalvesWithEqualMeanOfF1ByLs",
+                                "LS",
+                                2,
+                                kEqualMeans,
+                                0.0,
+                                9,
+                                10.63415254,
+                                15.40211216,
+                                7,
+                                3102.169103,
+                                {{0.82233857, 0.99564615, 0.85359456, 0.57266510, 4.42474234},
+                                 {0.94888702, 0.81342841, 0.74514891, 0.39072148, 4.42474234}},
+                                {{0.14038222, 0.16165846, 0.12271593, 0.10281637, 0.05073878},
+                                 {0.14055143, 0.15471117, 0.10588772, 0.07521985, 0.05073878}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
