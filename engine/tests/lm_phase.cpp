@@ -865,12 +865,13 @@ const double* group_gamma(const Run& run, const LmPhaseArguments& a, int group) 
   return a.Gamma + offset;
 }
 
-// The robust test of this version: covariance structures by GLS or ML in
-// every group (the current group is group 1 on entry and on return);
+// The robust test of this version: covariance structures by LS, GLS or
+// ML in every group (LS weighs by A = I, its middle matrix the same
+// LMROB1 form; the current group is group 1 on entry and on return);
 // under MISSING=ML that of incomplete_robust_built.
 bool robust_test_runs(Run& run, const LmPhaseArguments& a, int method) {
   if (method == 1 && run.LmRobustTest && interaction_lm_robust(run)) return true;
-  if (!run.LmRobustTest || (method != 2 && method != 3)) return false;
+  if (!run.LmRobustTest || method < 1 || method > 3) return false;
   if (run.MissingMode == kMissingML) return incomplete_robust_built(run, method);
   const int G = run.NGRDEF > 1 ? run.NGRDEF : 1;
   bool runs = true;
@@ -878,7 +879,8 @@ bool robust_test_runs(Run& run, const LmPhaseArguments& a, int method) {
     if (G > 1) RECVAR(run, g, a.lists, 0);
     // A correlation structure of one group: the Gamma of its correlations
     // from the fourth moments and the standard deviations.
-    const bool correlation = G == 1 && correlation_structure(run) && a.StandardDeviations != nullptr;
+    const bool correlation =
+        G == 1 && method != 1 && correlation_structure(run) && a.StandardDeviations != nullptr;
     // A mean structure of one group by ML: its central moments and means.
     const bool moments = G == 1 && method == 3 && moment_form(run) && run.ISEOPT != 2;
     runs = (run.BWVARS.IANALY == 0 || correlation || moments) && group_gamma(run, a, g) != nullptr;

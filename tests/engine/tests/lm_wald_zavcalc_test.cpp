@@ -744,6 +744,15 @@ void expect_constraint_rows(const std::vector<std::string>& l, int from,
   }
 }
 
+// The list of the added constraints: one line per carried parameter
+// (`pairs`, labels as printed), in parameter order, at its value 0.
+void expect_carried_list(const std::vector<std::string>& l, int added,
+                         const std::vector<std::string>& pairs) {
+  for (std::size_t k = 0; k < pairs.size(); ++k)
+    EXPECT_EQ(rtrim(l[added + 1 + k]), std::string(10, ' ') + "CONSTR: " + std::string(3, ' ') +
+                                           std::to_string(k + 1) + "   (" + pairs[k] + ") =    0.000");
+}
+
 // The stepwise test over constraints after line `from`: step k + 1 enters
 // constraint steps[k].first with the cumulative chi-square steps[k].second.
 void expect_constraint_steps(const std::vector<std::string>& l, int from,
@@ -2205,6 +2214,13 @@ TEST_F(LmWald, RobustTestOfAMeanStructure) {
   }
 }
 
+// hs9_cfa_robust.zav with `from` replaced by `to` and the LM test.
+std::string robust_lm_job(const std::string& from, const std::string& to) {
+  std::string job = slurp(kReference + "hs9_cfa_robust.zav");
+  job.replace(job.find(from), from.size(), to);
+  return with_section(job, "/TECHNICAL", "/LMTEST\n PVAL=0.05;\n");
+}
+
 // hs9 by ML,ROBUST as a correlation structure: the same seven loadings
 // are carried (their normal-theory tests are the covariance model's), but
 // the middle matrix is the covariance of the sample correlations. Expected
@@ -2216,21 +2232,15 @@ TEST_F(LmWald, RobustTestOfAMeanStructure) {
 // loadings). The covariance structure's robust values (above) differ by up
 // to 0.25, so the test fails with the covariances' Gamma.
 TEST_F(LmWald, RobustTestOfACorrelationStructure) {
-  std::string job = slurp(kReference + "hs9_cfa_robust.zav");
-  job.replace(job.find("ANALYSIS=COVARIANCE;"), 20, "ANALYSIS=CORRELATION;");
-  job = with_section(job, "/TECHNICAL", "/LMTEST\n PVAL=0.05;\n");
-  const auto l = run_case(job, {"hs9.dat"});
+  const auto l = run_case(robust_lm_job("ANALYSIS=COVARIANCE;", "ANALYSIS=CORRELATION;"), {"hs9.dat"});
   EXPECT_LT(find_prefix(l, " *** NOTE *** THE ROBUST LAGRANGE MULTIPLIER TEST"), 0);
   const int robust = find_trimmed(l, "  ROBUST TEST ON ADDITIONAL CONSTRAINTS");
   ASSERT_GE(robust, 0) << ::testing::PrintToString(l);
   const int added = find_trimmed(l, "  ADDITIONAL CONSTRAINTS ON INDIVIDUAL PARAMETERS:", robust);
   ASSERT_GE(added, 0);
-  const char* pairs[] = {"  V1,F2  ", "  V3,F2  ", "  V5,F1  ", "  V7,F1  ",
-                         "  V8,F1  ", "  V9,F1  ", "  V9,F2  "};
-  for (int k = 0; k < 7; ++k)
-    EXPECT_EQ(rtrim(l[static_cast<std::size_t>(added + 1 + k)]),
-              std::string(10, ' ') + "CONSTR: " + std::string(3, ' ') + std::to_string(k + 1) + "   (" +
-                  pairs[k] + ") =    0.000");
+  const std::vector<std::string> pairs = {"  V1,F2  ", "  V3,F2  ", "  V5,F1  ", "  V7,F1  ",
+                                          "  V8,F1  ", "  V9,F1  ", "  V9,F2  "};
+  expect_carried_list(l, added, pairs);
   expect_constraint_rows(l, added,
                          {{6.990316, 0.234363},
                           {10.773025, -0.281240},
@@ -2240,6 +2250,42 @@ TEST_F(LmWald, RobustTestOfACorrelationStructure) {
                           {26.228834, 0.372399},
                           {4.155218, 0.118179}});
   expect_constraint_steps(l, added, {{6, 26.228835}, {2, 38.709527}, {3, 46.636339}, {4, 53.379105}});
+}
+
+// hs9 by LS,ROBUST: the LS gradient and information of the expanded model
+// (W = I) and the middle matrix of the same form as ML's with A = I, the
+// data's fourth-order moments. Expected values: lm_ls_robust_reference.py
+// (plain python: its own LS fit of hs9.dat, score Delta'W e, information
+// Delta'W Delta and middle Delta'W Gamma W Delta over the packed moments,
+// W the LS weight, Gamma of divisor N; n = 300). Its statistics of the
+// normal table, n lambda^2 over the conditional information, are those the
+// engine prints; the five significant loadings are carried.
+TEST_F(LmWald, RobustTestAfterLeastSquares) {
+  const auto l = run_case(robust_lm_job("METHOD=ML,ROBUST;", "METHOD=LS,ROBUST;"), {"hs9.dat"});
+  EXPECT_LT(find_prefix(l, " *** NOTE *** THE ROBUST LAGRANGE MULTIPLIER TEST"), 0);
+  const auto normal = lm_rows(l);
+  const std::tuple<const char*, double, double> expected[] = {
+      {"V1,F2", 10.540103, 0.324664}, {"V3,F2", 13.089353, -0.233517}, {"V5,F1", 4.521358, -0.168839},
+      {"V6,F1", 2.019719, 0.102845},  {"V7,F1", 18.286030, -0.327043}, {"V8,F2", 1.771127, -0.072218},
+      {"V9,F1", 30.397530, 0.758425}, {"V9,F2", 1.860588, 0.098296}};
+  for (const auto& [pair, chi, change] : expected) {
+    SCOPED_TRACE(pair);
+    ASSERT_EQ(normal.count(pair), 1u) << ::testing::PrintToString(l);
+    EXPECT_TRUE(agrees3(normal.at(pair).chi, chi));
+    EXPECT_TRUE(agrees3(normal.at(pair).change, change));
+  }
+  const int added = find_trimmed(l, "  ADDITIONAL CONSTRAINTS ON INDIVIDUAL PARAMETERS:",
+                                 find_trimmed(l, "  ROBUST TEST ON ADDITIONAL CONSTRAINTS"));
+  ASSERT_GE(added, 0) << ::testing::PrintToString(l);
+  const std::vector<std::string> pairs = {"  V1,F2  ", "  V3,F2  ", "  V5,F1  ", "  V7,F1  ", "  V9,F1  "};
+  expect_carried_list(l, added, pairs);
+  expect_constraint_rows(l, added,
+                         {{4.888875, 0.150591},
+                          {9.214337, -0.164386},
+                          {6.326468, -0.236247},
+                          {15.284765, -0.273365},
+                          {28.329097, 0.706818}});
+  expect_constraint_steps(l, added, {{5, 28.329097}, {2, 37.857407}, {3, 43.962006}});
 }
 
 // With a level below every univariate probability no candidate is carried.
