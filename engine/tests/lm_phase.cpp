@@ -19,7 +19,7 @@
 // observed-data likelihood's (the ML gradient at the expected moments of
 // the E-step) and H the expected information over the missing-data
 // patterns; the constraints' multipliers and their covariance come from
-// these too. After an elliptical GLS or ML solution (Browne 1984, Brit. J.
+// these too. After an elliptical LS, GLS or ML solution (Browne 1984, Brit. J.
 // Math. Stat. Psych. 37, 62) g and H are those of the elliptical function
 // c1 F - c2 [tr(W (S - Sigma))]^2 of the group's kappa (ELLCOR). LMREAD
 // then prints the tests.
@@ -277,19 +277,21 @@ bool incomplete_robust_built(const Run& run, int method) {
          run.ISEOPT == 1 && run.CaseWeighting == 0;
 }
 
-// LMELL: the test of an elliptical GLS or ML solution takes the elliptical
-// gradient and information.
+// LMELL: the test of an elliptical LS, GLS or ML solution takes the
+// elliptical gradient and information (after ELS those of W = I: the LS
+// function's gradient is not zero at the ELS estimates).
 bool elliptical_test(const Run& run, int method) {
-  return (method == 2 && run.KKEGL == 1) || (method == 3 && run.KKEML == 1);
+  return (method == 1 && run.KKELS == 1) || (method == 2 && run.KKEGL == 1) ||
+         (method == 3 && run.KKEML == 1);
 }
 
 // The elliptical test of this version: covariance structures of complete
 // data with the expected information, each group with its own kappa, and
-// equality constraints in one group (their multipliers are the elliptical
-// estimation's, on unit 1).
+// equality constraints in one group after EGLS or ERLS (their multipliers
+// are the elliptical estimation's, on unit 1).
 bool elliptical_route(const Run& run) {
   return run.BWVARS.IANALY == 0 && run.MissingMode == kMissingComplete && run.ISEOPT == 1 &&
-         run.CorrelationStructureCount == 0 && (run.JNCON == 0 || run.NGRDEF <= 1);
+         run.CorrelationStructureCount == 0 && (run.JNCON == 0 || (run.NGRDEF <= 1 && run.KKELS == 0));
 }
 
 // The route of this version: covariance structures by LS, GLS or ML with
@@ -310,8 +312,8 @@ const char* route_not_built(const Run& run, const LmPhaseArguments& a, int metho
   if ((run.MissingMode == kMissingML && !incomplete_route(run, method)) || run.ISEOPT == 3 ||
       (run.ISEOPT == 2 && !observed_information_built(run)))
     return "THE LAGRANGE MULTIPLIER TEST WITH OBSERVED INFORMATION";
-  if (run.KanoCorrection > 0 || run.KKELS == 1 ||
-      ((run.KKEGL == 1 || run.KKEML == 1) && !(elliptical_test(run, method) && elliptical_route(run))))
+  if (run.KanoCorrection > 0 || ((run.KKELS == 1 || run.KKEGL == 1 || run.KKEML == 1) &&
+                                 !(elliptical_test(run, method) && elliptical_route(run))))
     return "THE LAGRANGE MULTIPLIER TEST WITH ELLIPTICAL OR KURTOSIS THEORY";
   return nullptr;
 }

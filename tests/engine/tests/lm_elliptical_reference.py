@@ -13,7 +13,7 @@ its gradient (W held fixed)
 and expected second derivatives
     H_ab = c1 tr(W dSigma_a W dSigma_b) - 2 c2 tr(W dSigma_a) tr(W dSigma_b).
 EGLS ("gls") holds W = S^-1; ERLS ("ml") takes W = Sigma^-1 at the
-current estimates (reweighted to the fixed point). The script fits
+current estimates (reweighted to the fixed point); ELS ("ls") holds W = I. The script fits
 hs9_cfa (three correlated factors of unit variance, nine loadings, nine
 error variances) by Gauss-Newton steps on F from the ML estimates of
 hs9_cfa_ml.estimates.csv, prints T = (N - 1) F at the estimates, then for
@@ -68,6 +68,13 @@ def derivatives(S, vals, pars, W, c1, c2):
     return F, g, H
 
 
+def weight(kind, S, vals):
+    """W of the method: S^-1 (gls), I (ls) or Sigma^-1 at vals (ml)."""
+    if kind == 'ls':
+        return [[1.0 if i == j else 0.0 for j in range(9)] for i in range(9)]
+    return inv(S) if kind == 'gls' else inv(sigma(*build(vals)))
+
+
 def tied(g, H, pars, ties):
     """The gradient and H of `pars` with each tie's second member folded
     into its first (the parameters the constrained model varies)."""
@@ -99,7 +106,7 @@ def half_tests(kind, f, ties={}):
     for q, first in ties.items():
         vals[q] = vals[first]
     for _ in range(200):
-        W = inv(S) if kind == 'gls' else inv(sigma(*build(vals)))
+        W = weight(kind, S, vals)
         _, g, H = derivatives(S, vals, free, W, c1, c2)
         g, H, kept = tied(g, H, free, ties)
         step = dict(zip(kept, [-sum(a * b for a, b in zip(row, g)) for row in inv(H)]))
@@ -107,7 +114,7 @@ def half_tests(kind, f, ties={}):
             vals[q] += step[ties.get(q, q)]
         if max(abs(x) for x in step.values()) < 1e-12:
             break
-    W = inv(S) if kind == 'gls' else inv(sigma(*build(vals)))
+    W = weight(kind, S, vals)
     cand = [('path', v, f) for f in range(3) for v in range(9) if v // 3 != f]
     n = N - 1
     if ties:

@@ -488,7 +488,10 @@ TEST_F(LmWald, Hs9LoadingsWithIncompleteDataAndMeans) {
 // cases: kappa = b2,p / (p(p + 2)) - 1 = 0.046373 (Mardia's coefficient
 // 4.590911), F = c1/2 tr[(e W)^2] - c2 [tr(e W)]^2 fitted by the script
 // itself (T = 77.503306 by ERLS, 73.199671 by EGLS), LM = n/2 g^2 / v of the
-// conditional gradient and information, n = 300.
+// conditional gradient and information, n = 300. By ELS (ls, W = I) the
+// free error variances fit the diagonal exactly, so tr(S - Sigma) = 0 and
+// the estimates are the LS ones; the statistics are then c1 times the LS
+// test's (1/(1 + kappa)), the changes the LS test's.
 const std::vector<LmExpectedRow> kEllipticalMlRows = {
     {"V4,F1", 1.153895, 0.068984, 0.059258},   {"V5,F1", 7.087270, -0.189143, -0.146569},
     {"V6,F1", 2.707907, 0.100395, 0.091635},   {"V7,F1", 17.745854, -0.380148, -0.348909},
@@ -509,6 +512,17 @@ const std::vector<LmExpectedRow> kEllipticalGlsRows = {
     {"V1,F3", 0.514172, -0.128427, -0.119830}, {"V2,F3", 0.850724, -0.106422, -0.098157},
     {"V3,F3", 1.987720, 0.177826, 0.174465},   {"V4,F3", 0.007866, 0.005022, 0.004477},
     {"V5,F3", 0.115063, -0.020695, -0.016763}, {"V6,F3", 0.071898, 0.014574, 0.013533}};
+
+const std::vector<LmExpectedRow> kEllipticalLsRows = {
+    {"V4,F1", 0.539375, 0.057149, 0.049092},    {"V5,F1", 4.320982, -0.168839, -0.130835},
+    {"V6,F1", 1.930209, 0.102845, 0.093871},    {"V7,F1", 17.475635, -0.327043, -0.300167},
+    {"V8,F1", 1.235720, -0.109025, -0.107667},  {"V9,F1", 29.050381, 0.758425, 0.751547},
+    {"V1,F2", 10.072990, 0.324664, 0.278101},   {"V2,F2", 0.094130, 0.017607, 0.014953},
+    {"V3,F2", 12.509263, -0.233517, -0.206473}, {"V7,F2", 0.007508, -0.004124, -0.003785},
+    {"V8,F2", 1.692634, -0.072218, -0.071318},  {"V9,F2", 1.778131, 0.098296, 0.097405},
+    {"V1,F3", 0.073555, -0.035708, -0.030587},  {"V2,F3", 2.010576, -0.113920, -0.096751},
+    {"V3,F3", 2.390243, 0.138009, 0.122026},    {"V4,F3", 0.015124, 0.008539, 0.007335},
+    {"V5,F3", 0.361842, -0.043357, -0.033598},  {"V6,F3", 0.250315, 0.033296, 0.030391}};
 
 const std::vector<LmExpectedRow> kEllipticalConstrainedRows = {
     {"V4,F1", 1.100722, 0.067967, 0.058385},   {"V5,F1", 6.806215, -0.186976, -0.144889},
@@ -535,14 +549,18 @@ TEST_F(LmWald, Hs9LoadingsByEllipticalTheory) {
       {"EGLS",
        "  CHI-SQUARE =       73.200 BASED ON      24 DEGREES OF FREEDOM",
        kEllipticalGlsRows,
-       {{"V9,F1", 21.933427, 21.933427}, {"V3,F2", 30.567065, 8.633638}, {"V5,F1", 39.060006, 8.492941}}}};
+       {{"V9,F1", 21.933427, 21.933427}, {"V3,F2", 30.567065, 8.633638}, {"V5,F1", 39.060006, 8.492941}}},
+      {"ELS",
+       nullptr,
+       kEllipticalLsRows,
+       {{"V9,F1", 29.050381, 29.050381}, {"V3,F2", 41.559644, 12.509263}, {"V5,F1", 45.880626, 4.320982}}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.method);
     std::string job = slurp(kReference + "hs9_cfa.zav");
     job.replace(job.find("METHOD=ML;"), 10, std::string("METHOD=") + c.method + ";");
     const auto l = run_case(with_section(job, "/TECHNICAL", "/LMTEST\n PVAL=0.05;\n"), {"hs9.dat"});
     EXPECT_GE(find_trimmed(l, "   MARDIA-BASED KAPPA IS USED IN COMPUTATION. KAPPA=           0.0464"), 0);
-    EXPECT_GE(find_trimmed(l, c.chi), 0);
+    if (c.chi != nullptr) EXPECT_GE(find_trimmed(l, c.chi), 0);
     expect_one_group(l, c.rows, c.steps);
   }
   // (V2,F1) = (V3,F1) by ERLS: lm_elliptical_reference.py constrained
@@ -570,10 +588,12 @@ TEST_F(LmWald, Hs9LoadingsByEllipticalTheory) {
                     {"V1,F2", 41.685215, 7.009621},
                     {"V5,F1", 48.491429, 6.806215},
                     {"V8,F1", 52.337131, 3.845702}});
-  // Elliptical LS is not built: the note.
+  // Elliptical LS under equality constraints is not built: the note.
   std::string els = slurp(kReference + "hs9_cfa.zav");
   els.replace(els.find("METHOD=ML;"), 10, "METHOD=ELS;");
-  const auto e = run_case(with_section(els, "/TECHNICAL", "/LMTEST\n PVAL=0.05;\n"), {"hs9.dat"});
+  const auto e =
+      run_case(with_section(els, "/TECHNICAL", "/CONSTRAINTS\n (V2,F1)-(V3,F1)=0;\n/LMTEST\n PVAL=0.05;\n"),
+               {"hs9.dat"});
   EXPECT_GE(
       find_trimmed(e,
                    " *** NOTE *** THE LAGRANGE MULTIPLIER TEST WITH ELLIPTICAL OR KURTOSIS THEORY IS NOT "
