@@ -1878,21 +1878,62 @@ const std::vector<LmGroupRow> kEllipticalHalvesRows = {
     {2, "V3,F3", 0.158184, 0.059003, 0.055361},   {2, "V4,F3", 0.076851, -0.021209, -0.018927},
     {2, "V5,F3", 1.063308, 0.085869, 0.070184},   {2, "V6,F3", 0.665015, -0.060715, -0.057079}};
 
+// By ELS (lm_elliptical_reference.py ls hs9_odd.dat hs9_even.dat, W = I,
+// the same kappas).
+const std::vector<LmGroupRow> kEllipticalLsHalvesRows = {
+    {1, "V4,F1", 0.968720, 0.091135, 0.075368},   {1, "V5,F1", 7.811034, -0.263523, -0.194088},
+    {1, "V6,F1", 3.435550, 0.166563, 0.147557},   {1, "V7,F1", 12.682210, -0.357950, -0.319409},
+    {1, "V8,F1", 1.808593, -0.147534, -0.154807}, {1, "V9,F1", 20.629818, 0.672148, 0.664853},
+    {1, "V1,F2", 12.247394, 0.475460, 0.402556},  {1, "V2,F2", 2.123671, -0.099625, -0.079553},
+    {1, "V3,F2", 4.508922, -0.166833, -0.139695}, {1, "V7,F2", 0.613173, 0.062803, 0.056041},
+    {1, "V8,F2", 0.728366, -0.075591, -0.079317}, {1, "V9,F2", 0.009743, 0.012082, 0.011951},
+    {1, "V1,F3", 0.309107, 0.112767, 0.095476},   {1, "V2,F3", 2.537963, -0.167340, -0.133624},
+    {1, "V3,F3", 0.829558, 0.108930, 0.091211},   {1, "V4,F3", 0.160435, 0.044902, 0.037134},
+    {1, "V5,F3", 2.727776, -0.188562, -0.138878}, {1, "V6,F3", 1.634270, 0.139055, 0.123188},
+    {2, "V4,F1", 0.001362, 0.004651, 0.004150},   {2, "V5,F1", 0.011349, 0.014478, 0.011833},
+    {2, "V6,F1", 0.022073, -0.017456, -0.016411}, {2, "V7,F1", 6.988726, -0.271866, -0.256794},
+    {2, "V8,F1", 0.343370, -0.081438, -0.076066}, {2, "V9,F1", 9.697583, 0.546081, 0.542866},
+    {2, "V1,F2", 0.800087, 0.134376, 0.116100},   {2, "V2,F2", 3.287292, 0.172469, 0.157170},
+    {2, "V3,F2", 6.662950, -0.272748, -0.255916}, {2, "V7,F2", 1.233522, -0.067008, -0.063293},
+    {2, "V8,F2", 0.900637, -0.068746, -0.064211}, {2, "V9,F2", 3.259654, 0.156314, 0.155394},
+    {2, "V1,F3", 0.000002, 0.000201, 0.000173},   {2, "V2,F3", 1.988553, -0.153236, -0.139644},
+    {2, "V3,F3", 1.478964, 0.141601, 0.132862},   {2, "V4,F3", 0.036432, -0.016625, -0.014836},
+    {2, "V5,F3", 0.637798, 0.073897, 0.060399},   {2, "V6,F3", 0.433976, -0.054450, -0.051190}};
+
 TEST_F(LmWald, TwoGroupsByEllipticalTheory) {
-  const auto l = run_case(halves_job("ERLS", "/LMTEST\n PVAL=0.05;\n"), {"hs9_odd.dat", "hs9_even.dat"});
-  EXPECT_GE(find_trimmed(l, "  CHI-SQUARE =      104.848 BASED ON      48 DEGREES OF FREEDOM"), 0);
-  const auto rows = univariate_rows(l, 0);
-  ASSERT_EQ(rows.size(), 42u) << ::testing::PrintToString(l);
-  expect_group_rows(rows, kEllipticalHalvesRows);
-  const int stage =
-      find_trimmed(l, "  MULTIVARIATE LAGRANGE MULTIPLIER TEST BY SIMULTANEOUS PROCESS IN STAGE  1");
-  ASSERT_GE(stage, 0);
-  expect_group_steps(l, stage,
-                     {{"1,V9,F1", 21.142740, 21.142740},
-                      {"1,V5,F1", 33.520872, 12.378132},
-                      {"2,V9,F1", 44.989152, 11.468280},
-                      {"1,V1,F2", 52.723119, 7.733967},
-                      {"2,V3,F2", 57.022038, 4.298920}});
+  const struct {
+    const char* method;
+    const char* chi;
+    const std::vector<LmGroupRow>& rows;
+    std::vector<LmGroupStep> steps;
+  } cases[] = {{"ERLS",
+                "  CHI-SQUARE =      104.848 BASED ON      48 DEGREES OF FREEDOM",
+                kEllipticalHalvesRows,
+                {{"1,V9,F1", 21.142740, 21.142740},
+                 {"1,V5,F1", 33.520872, 12.378132},
+                 {"2,V9,F1", 44.989152, 11.468280},
+                 {"1,V1,F2", 52.723119, 7.733967},
+                 {"2,V3,F2", 57.022038, 4.298920}}},
+               {"ELS",
+                nullptr,
+                kEllipticalLsHalvesRows,
+                {{"1,V9,F1", 20.629818, 20.629818},
+                 {"1,V1,F2", 32.877212, 12.247394},
+                 {"2,V9,F1", 42.574795, 9.697583},
+                 {"1,V5,F1", 50.385829, 7.811034},
+                 {"2,V3,F2", 57.048779, 6.662950}}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.method);
+    const auto l = run_case(halves_job(c.method, "/LMTEST\n PVAL=0.05;\n"), {"hs9_odd.dat", "hs9_even.dat"});
+    if (c.chi != nullptr) EXPECT_GE(find_trimmed(l, c.chi), 0);
+    const auto rows = univariate_rows(l, 0);
+    ASSERT_EQ(rows.size(), 42u) << ::testing::PrintToString(l);
+    expect_group_rows(rows, c.rows);
+    const int stage =
+        find_trimmed(l, "  MULTIVARIATE LAGRANGE MULTIPLIER TEST BY SIMULTANEOUS PROCESS IN STAGE  1");
+    ASSERT_GE(stage, 0);
+    expect_group_steps(l, stage, c.steps);
+  }
 }
 
 // What the halves of hs9_miss7.dat by MISSING=ML print (see below):
