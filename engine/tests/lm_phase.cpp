@@ -299,9 +299,13 @@ bool elliptical_route(const Run& run) {
 const char* route_not_built(const Run& run, const LmPhaseArguments& a, int method) {
   if (interaction_lm_distribution_free(run, method)) return nullptr;
   const BWVarsRecord& b = run.BWVARS;
-  // AGLS of a covariance structure with its fourth-order moments.
-  const bool agls = method == 4 && b.IANALY == 0 && a.Gamma != nullptr &&
-                    a.GammaLength >= static_cast<long long>(b.NV2) * (b.NV2 + 1) / 2;
+  // AGLS of a covariance structure with its fourth-order moments, or of a
+  // mean structure with those of the central covariances and the means
+  // (the constant's own moment has no row).
+  const bool moment_agls = moment_form(run) && b.IANALY == 1;
+  const long long rows = b.NV2 - (moment_agls ? 1 : 0);
+  const bool agls = method == 4 && (b.IANALY == 0 || moment_agls) && a.Gamma != nullptr &&
+                    a.GammaLength >= rows * (rows + 1) / 2;
   if (method < 1 || (method > 3 && !agls)) return "THE LAGRANGE MULTIPLIER TEST FOR THIS METHOD";
   // Covariances, moments with the constant V999 (its own variance is
   // never tested), or correlations of continuous variables.
@@ -365,8 +369,77 @@ void weighted_derivatives(int NV, int K, const double* Delta, const double* A, d
 // Delta of F = e' Gamma^-1 e, e the residual moments, from a swept copy of
 // the group's fourth-order moments Gamma; false when Gamma cannot be
 // swept.
+bool invert_packed(Run& run, int n, double* A);
+
+// The model's central moments of a group in moment form, in central order
+// (the k = NV - 1 covariances, then the means).
+void model_central_moments(Run& run, const GroupModel& g, std::vector<double>& out) {
+  const int NV = run.BWVARS.NV, k = NV - 1, k2 = k * (k + 1) / 2;
+  std::vector<double> sigma(static_cast<std::size_t>(run.BWVARS.NV2));
+  model_sigma(run, g, sigma.data(), 0, false);
+  out.assign(static_cast<std::size_t>(k2 + k), 0.0);
+  auto mu = [&](int i) { return sigma[ppos(NV, i)]; };
+  for (int i = 1; i <= k; ++i) {
+    for (int j = 1; j <= i; ++j) out[ppos(i, j)] = sigma[ppos(i, j)] - mu(i) * mu(j);
+    out[k2 + i - 1] = mu(i);
+  }
+}
+
+// AGLS of a group in moment form: F = e' Gamma^-1 e over the central
+// moments (packed NV with the constant last is that order, so Gamma's
+// leading n = k(k + 1)/2 + k rows are theirs), e = s - sigma in that
+// order; g = 2o Delta'Gamma^-1 e and H = 2o Delta'Gamma^-1 Delta with Delta
+// the central moments' derivatives. DERIV's columns of a moment matrix
+// leave out the mean products of the intercepts but not those of a
+// factor's mean, so Delta is taken by central differences of the central
+// moments (exact for a parameter the moments are at most quadratic in).
+bool central_distribution_free(Run& run, const GroupModel& g, const LmGroupModel& m, const double* S,
+                               const double* Gamma, double* HBLM, double* GST) {
+  const BWVarsRecord& b = run.BWVARS;
+  const int NV = b.NV, k = NV - 1, k2 = k * (k + 1) / 2, n = k2 + k, K = std::max(m.LPGBM, 1);
+  std::vector<double> G(Gamma, Gamma + static_cast<std::size_t>(n) * (n + 1) / 2),
+      T(static_cast<std::size_t>(n) * K, 0.0), e, up, down;
+  if (!invert_packed(run, n, G.data())) return false;
+  model_central_moments(run, g, e);
+  auto xbar = [&](int i) { return S[ppos(NV, i)]; };
+  for (int i = 1; i <= k; ++i) {
+    for (int j = 1; j <= i; ++j) e[ppos(i, j)] = S[ppos(i, j)] - xbar(i) * xbar(j) - e[ppos(i, j)];
+    e[k2 + i - 1] = xbar(i) - e[k2 + i - 1];
+  }
+  // The constant's own variance (V999,V999; swept with the free
+  // parameters, never tested) has no moment here: its column stays 0.
+  const std::int32_t constant = m.ISPM[ppos(b.NIV, b.NIV)];
+  for (int c = 0; c < m.LPGBM; ++c) {
+    if (c + 1 == constant) continue;
+    const double kept = g.CE[c], h = 1e-4 * std::max(1.0, std::fabs(kept));
+    g.CE[c] = kept + h;
+    model_central_moments(run, g, up);
+    g.CE[c] = kept - h;
+    model_central_moments(run, g, down);
+    g.CE[c] = kept;
+    for (int r = 0; r < n; ++r) T[static_cast<std::size_t>(c) * n + r] = (up[r] - down[r]) / (2.0 * h);
+  }
+  // The group's model matrices back at the values.
+  model_central_moments(run, g, up);
+  const double o2 = (b.NCASES - 1) / static_cast<double>(run.STPTST.CHIMUL);
+  std::vector<double> Ge(static_cast<std::size_t>(n), 0.0);
+  for (int r = 1; r <= n; ++r)
+    for (int c = 1; c <= n; ++c) Ge[r - 1] += G[ppos(r, c)] * e[c - 1];
+  for (int c = 0; c < m.LPGBM; ++c) {
+    double x = 0.0;
+    for (int r = 0; r < n; ++r) x += T[static_cast<std::size_t>(c) * n + r] * Ge[r];
+    GST[c] = o2 * x;
+  }
+  std::vector<double> info(static_cast<std::size_t>(K) * (K + 1) / 2);
+  ATBA(T.data(), G.data(), info.data(), m.LPGBM, n, 0, 0);
+  for (int i = 1; i <= m.LPGBM; ++i)
+    for (int j = 1; j <= i; ++j) HBLM[ppos(i, j)] = o2 * info[ppos(i, j)];
+  return true;
+}
+
 bool distribution_free_gradient_information(Run& run, const GroupModel& g, const LmGroupModel& m,
                                             const double* S, const double* Gamma, double* HBLM, double* GST) {
+  if (moment_form(run)) return central_distribution_free(run, g, m, S, Gamma, HBLM, GST);
   const BWVarsRecord& b = run.BWVARS;
   const int NV = b.NV, NV2 = b.NV2, K = std::max(m.LPGBM, 1);
   std::vector<double> gamma(Gamma, Gamma + static_cast<std::size_t>(NV2) * (NV2 + 1) / 2),
@@ -393,8 +466,6 @@ bool distribution_free_gradient_information(Run& run, const GroupModel& g, const
   ADFSUB(run, x);
   return !x.failed;
 }
-
-bool invert_packed(Run& run, int n, double* A);
 
 // The robust middle matrix of a correlation structure: M = 2w T' Gamma_r T
 // with T = W_r Delta, Gamma_r the covariance of the sample correlations

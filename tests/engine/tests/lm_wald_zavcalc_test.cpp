@@ -975,12 +975,19 @@ TEST_F(LmWald, Hs9IncompleteDataUnderEqualityConstraints) {
 // 2 Delta' Gamma^-1 Delta of the fourth-order moments, at the AGLS
 // estimates. The expected values are lm_groups_reference.py hs9-agls (at
 // the estimates of hs9_cfa_agls.estimates.csv; its T 83.318580 is the
-// reference chi-square).
-TEST_F(LmWald, Hs9LoadingsByAgls) {
-  std::string job = slurp(kReference + "hs9_cfa_agls.zav");
-  job = with_section(job, "/END", "/LMTEST\n PVAL=0.05;\n");
+// reference chi-square). With a free intercept for every variable
+// (ANALYSIS=MOMENT) the function is e' Gamma^-1 e over the central
+// covariances and the means, Gamma with the third moments and the means'
+// block; lm_agls_means_reference.py fits it itself (T 83.318580, the
+// intercepts off the means, V1's 4.913676 for 4.935770) and tests with the
+// central derivatives: the intercepts saturate the means, so the loadings'
+// tests are the covariance model's, and the factors' means print 0 (with
+// DERIV's raw columns of a factor's mean F2,V999 printed 4.648; with the
+// constant's own variance swept as a parameter V9,F1 34.100). `count`
+// rows in the table.
+void expect_agls_loadings(const std::vector<std::string>& l, std::size_t count) {
   expect_one_group(
-      run_case(job, {"hs9.dat"}),
+      l,
       {{"V1,F2", 9.264703, 0.313895, 0.287827},
        {"V1,F3", 0.348433, -0.084588, -0.077564},
        {"V2,F2", 1.027460, 0.097394, 0.088589},
@@ -999,7 +1006,20 @@ TEST_F(LmWald, Hs9LoadingsByAgls) {
        {"V8,F2", 4.890060, -0.124201, -0.125924},
        {"V9,F1", 32.857081, 0.781011, 0.792438},
        {"V9,F2", 6.668125, 0.171287, 0.173794}},
-      {{"V9,F1", 32.857081, 32.857081}, {"V3,F2", 40.717923, 7.860842}, {"V5,F1", 49.355054, 8.637131}});
+      {{"V9,F1", 32.857081, 32.857081}, {"V3,F2", 40.717923, 7.860842}, {"V5,F1", 49.355054, 8.637131}},
+      count);
+}
+
+TEST_F(LmWald, Hs9LoadingsByAgls) {
+  const std::string covariances = slurp(kReference + "hs9_cfa_agls.zav");
+  for (const bool means : {false, true}) {
+    SCOPED_TRACE(means);
+    const auto l = run_case(means ? with_free_intercepts(covariances)
+                                  : with_section(covariances, "/END", "/LMTEST\n PVAL=0.05;\n"),
+                            {"hs9.dat"});
+    if (means) expect_unidentified_factor_means(lm_rows(l));
+    expect_agls_loadings(l, means ? 24 : 21);
+  }
 }
 
 // Two groups of n = 101 with one variance each, s1 = 3 and s2 = 2, held
