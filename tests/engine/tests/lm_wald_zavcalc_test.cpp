@@ -337,6 +337,18 @@ std::string with_free_intercepts(std::string job) {
   return with_section(job, "/TECHNICAL", "/LMTEST\n PVAL=0.05;\n");
 }
 
+// The equal-means model of V1-V3 of hs9.dat (V_i = F1 + E_i, F1 = g V999
+// + D1) by `method`, its LM test of the errors' covariances, the
+// intercepts and the loadings.
+std::string equal_means_job(const std::string& method) {
+  return "/TITLE\n means\n/SPECIFICATIONS\n DATA='hs9.dat'; VARIABLES=9; CASES=301; MATRIX=RAW;\n"
+         " ANALYSIS=MOMENT; METHOD=" +
+         method +
+         ";\n/EQUATIONS\n V1 = F1 + E1;\n V2 = F1 + E2;\n V3 = F1 + E3;\n"
+         " F1 = *V999 + D1;\n/VARIANCES\n D1 = *; E1 = *; E2 = *; E3 = *;\n/LMTEST\n SET=PEE,GVV,BVF; "
+         "PVAL=0.05;\n/TECHNICAL\n CONVERGENCE=0.0000001;\n/END\n";
+}
+
 // The factors' means beside the free intercepts print 0.
 void expect_unidentified_factor_means(const std::map<std::string, LmRow>& rows) {
   EXPECT_EQ(rows.count("V999,V999"), 0u);
@@ -1020,6 +1032,52 @@ TEST_F(LmWald, Hs9LoadingsByAgls) {
     if (means) expect_unidentified_factor_means(lm_rows(l));
     expect_agls_loadings(l, means ? 24 : 21);
   }
+}
+
+// The equal-means model by AGLS (not saturated: the means' block and the
+// third moments of Gamma enter). lm_agls_means_reference.py equal-means
+// fits it itself (T 3086.810911; phi .565540, psi .490630, 1.082062,
+// 1.531504, g 4.500584) and tests the nine candidates with the central
+// derivatives. Steps 2 and 3 are exact ties (V1,V999 with V2,V999 beside
+// V3,V999; then V2,F1 with E3,E1: equivalent models), so only their
+// statistics and the pair are checked.
+TEST_F(LmWald, EqualMeansByAgls) {
+  const auto l = run_case(equal_means_job("AGLS"), {"hs9.dat"});
+  EXPECT_GE(find_trimmed(l, "  CHI-SQUARE =     3086.811 BASED ON       4 DEGREES OF FREEDOM"), 0);
+  const auto rows = lm_rows(l);
+  const std::tuple<const char*, double, double> expected[] = {
+      {"E2,E1", 131.408930, -0.771424},   {"E3,E1", 158.432084, 0.969454},
+      {"E3,E2", 0.309896, 0.044769},      {"V1,V999", 439.528617, 1.294689},
+      {"V2,V999", 1474.840563, 2.636700}, {"V3,V999", 2863.583979, -3.185878},
+      {"V1,F1", 452.943195, 0.297213},    {"V2,F1", 1395.247524, 0.575364},
+      {"V3,F1", 2833.751406, -0.717596}};
+  ASSERT_EQ(rows.size(), 9u) << ::testing::PrintToString(l);
+  for (const auto& [pair, chi, change] : expected) {
+    SCOPED_TRACE(pair);
+    ASSERT_EQ(rows.count(pair), 1u);
+    EXPECT_NEAR(rows.at(pair).chi, chi, 0.002 + 1e-6 * chi);
+    EXPECT_TRUE(agrees3(rows.at(pair).change, change));
+  }
+  const int stage =
+      find_trimmed(l, "  MULTIVARIATE LAGRANGE MULTIPLIER TEST BY SIMULTANEOUS PROCESS IN STAGE  1");
+  ASSERT_GE(stage, 0);
+  int at = find_prefix(l, " ----  ----------", stage);
+  ASSERT_GT(at, stage);
+  const struct {
+    const char *pair, *tied;
+    double chi, increment;
+  } steps[] = {{"V3,V999", "V3,V999", 2863.583979, 2863.583979},
+               {"V1,V999", "V2,V999", 3082.439973, 218.855995},
+               {"V2,F1", "E3,E1", 3086.561847, 4.121874}};
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.pair);
+    const auto f = fields(l[static_cast<std::size_t>(++at)]);
+    ASSERT_GE(f.size(), 6u);
+    EXPECT_TRUE(f[1] == s.pair || f[1] == s.tied) << f[1];
+    EXPECT_NEAR(std::stod(f[2]), s.chi, 0.002);
+    EXPECT_NEAR(std::stod(f[5]), s.increment, 0.002);
+  }
+  EXPECT_TRUE(rtrim(l[static_cast<std::size_t>(at + 1)]).empty());
 }
 
 // Two groups of n = 101 with one variance each, s1 = 3 and s2 = 2, held
@@ -2269,13 +2327,7 @@ TEST_F(LmWald, RobustTestOfAMeanStructure) {
                           {4.085781, 0.117267}});
   expect_constraint_steps(l, added, kCarriedRobustSteps);
 
-  l = run_case(
-      "/TITLE\n means\n/SPECIFICATIONS\n DATA='hs9.dat'; VARIABLES=9; CASES=301; MATRIX=RAW;\n"
-      " ANALYSIS=MOMENT; METHOD=ML,ROBUST;\n/EQUATIONS\n V1 = F1 + E1;\n V2 = F1 + E2;\n V3 = F1 + E3;\n"
-      " F1 = *V999 + D1;\n/VARIANCES\n D1 = *; E1 = *; E2 = *; E3 = *;\n/LMTEST\n SET=PEE,GVV,BVF; "
-      "PVAL=0.05;\n"
-      "/TECHNICAL\n CONVERGENCE=0.0000001;\n/END\n",
-      {"hs9.dat"});
+  l = run_case(equal_means_job("ML,ROBUST"), {"hs9.dat"});
   added = find_trimmed(l, "  ADDITIONAL CONSTRAINTS ON INDIVIDUAL PARAMETERS:",
                        find_trimmed(l, "  ROBUST TEST ON ADDITIONAL CONSTRAINTS"));
   ASSERT_GE(added, 0) << ::testing::PrintToString(l);
