@@ -15,7 +15,12 @@
 # free and carried parameters (lm_groups_reference.held_tests: P the
 # constraint rows of the bordered inverse, lambda = P g, V = P M P'):
 # n lambda^2 / V_ii and lambda / V_ii, then the forward steps.
-# Run: python3 lm_ls_robust_reference.py
+# "tied": the same model with (V2,F1) = (V3,F1), fitted by Gauss-Newton in
+# the tied parameters (the two loadings' columns summed); the normal table
+# conditions on them, and the robust test keeps the tie as the row
+# (.., 1, -1, ..) over the 21 loadings and parameters and the carried
+# ones (the tie's own test first).
+# Run: python3 lm_ls_robust_reference.py [tied]
 import contextlib
 import io
 import math
@@ -32,6 +37,28 @@ with contextlib.redirect_stdout(io.StringIO()):
     import ls_robust_reference as ls  # noqa: E402  (fits the model on import)
 
 t, pairs, fac, W, G, N = ls.t, ls.pairs, ls.fac, ls.W, ls.G, ls.N
+tied = sys.argv[1:] == ["tied"]
+
+
+def reduce(D):
+    """The columns of the tied parameters: V3,F1's added to V2,F1's."""
+    return [[r[k] + (r[2] if k == 1 else 0.0) for k in range(21) if k != 2] for r in D]
+
+
+if tied:
+    t = t[:]
+    t[1] = t[2] = (t[1] + t[2]) / 2
+    for it in range(100):
+        D = reduce(ls.delta(t))
+        e = [a - b for a, b in zip(ls.s, ls.sigma(t))]
+        WD = mm(W, D)
+        g = [sum(WD[a][k] * e[a] for a in range(len(pairs))) for k in range(20)]
+        Hi = inv(mm(tp(D), WD))
+        step = [sum(Hi[k][l] * g[l] for l in range(20)) for k in range(20)]
+        step.insert(2, step[1])
+        t = [x + y for x, y in zip(t, step)]
+        if max(abs(x) for x in step) < 1e-13:
+            break
 n = N - 1
 cand = [(i, f) for i in range(9) for f in range(3) if f != fac[i]]
 
@@ -58,16 +85,31 @@ H = [[sum(x * y for x, y in zip(wa, cb)) for cb in cols] for wa in WD]
 GW = [mm(G, [[x] for x in wd]) for wd in WD]
 M = [[sum(x * y[0] for x, y in zip(wa, gb)) for gb in GW] for wa in WD]
 F = list(range(21))
-HFi = inv([[H[a][b] for b in F] for a in F])
+# The normal table conditions on the free parameters as the model has
+# them (tied: the two loadings one parameter).
+R = [[1.0 if b == (a if a < 2 else 1 if a == 2 else a - 1) else 0.0 for b in range(20)] for a in range(21)] if tied else None
+
+
+def fold(x):
+    return [sum(R[a][b] * x[a] for a in F) for b in range(20)] if tied else x[:21]
+
+
+Fr = list(range(20 if tied else 21))
+Hr = [fold([H[a][b] for a in range(39)]) for b in range(39)]  # Hr[b][j]: column b folded
+HFi = inv([[fold([H[a][b] for a in F])[j] for j in Fr] for b in F]) if not tied else inv(
+    [[sum(R[a][i] * H[a][b] * R[b][j] for a in F for b in F) for j in Fr] for i in Fr])
+gF = fold(g)
+print("max |g| of the free parameters %.2e" % max(abs(x) for x in gF))
 names = ["V%d,F%d" % (i + 1, f + 1) for i, f in cand]
-print("max |g| of the free parameters %.2e" % max(abs(g[k]) for k in F))
 carried = []
 for c in range(21, 39):
-    v = H[c][c] - sum(H[c][a] * HFi[x][y] * H[b][c] for x, a in enumerate(F) for y, b in enumerate(F))
+    hc = Hr[c]
+    v = H[c][c] - sum(hc[x] * HFi[x][y] * hc[y] for x in Fr for y in Fr)
     chi = n * g[c] ** 2 / v
     print("NORMAL %s %.6f %.6f" % (names[c - 21], chi, g[c] / v))
     if math.erfc(math.sqrt(chi / 2)) <= 0.05:
         carried.append(c)
 idx = F + carried
 held_tests([[H[x][y] for y in idx] for x in idx], [g[x] for x in idx], [[M[x][y] for y in idx] for x in idx],
-           [], len(carried), [names[c - 21] for c in carried], n)
+           [[1.0 if x == 1 else -1.0 if x == 2 else 0.0 for x in idx]] if tied else [], len(carried),
+           (["TIE"] if tied else []) + [names[c - 21] for c in carried], n)

@@ -2419,6 +2419,34 @@ TEST_F(LmWald, RobustTestAfterLeastSquares) {
                           {15.284765, -0.273365},
                           {28.329097, 0.706818}});
   expect_constraint_steps(l, added, {{5, 28.329097}, {2, 37.857407}, {3, 43.962006}});
+
+  // With (V2,F1) = (V3,F1) (lm_ls_robust_reference.py tied: its own LS fit
+  // of the tied model, the normal table conditional on the tied
+  // parameters, the tie held in the robust test): the tie's robust test
+  // first, then the six carried loadings.
+  std::string job = robust_lm_job("METHOD=ML,ROBUST;", "METHOD=LS,ROBUST;");
+  job = with_section(job, "/LMTEST", "/CONSTRAINTS\n (V2,F1)-(V3,F1)=0;\n");
+  const auto t = run_case(job, {"hs9.dat"});
+  const auto tied = lm_rows(t);
+  for (const auto& [pair, chi] :
+       {std::pair{"V1,F2", 9.234308}, std::pair{"V2,F3", 6.654905}, std::pair{"V3,F3", 7.020923},
+        std::pair{"V5,F1", 4.318350}, std::pair{"V7,F1", 18.758911}, std::pair{"V9,F1", 30.841579}}) {
+    SCOPED_TRACE(pair);
+    ASSERT_EQ(tied.count(pair), 1u) << ::testing::PrintToString(t);
+    EXPECT_TRUE(agrees3(tied.at(pair).chi, chi));
+  }
+  const int held = find_trimmed(t, "  ADDITIONAL CONSTRAINTS ON INDIVIDUAL PARAMETERS:",
+                                find_trimmed(t, "  ROBUST TEST ON ADDITIONAL CONSTRAINTS"));
+  ASSERT_GE(held, 0) << ::testing::PrintToString(t);
+  expect_constraint_rows(t, held,
+                         {{2.165311, -0.058879},
+                          {4.145210, 0.138103},
+                          {3.560251, -0.076429},
+                          {3.664560, 0.076590},
+                          {6.124774, -0.237143},
+                          {15.399719, -0.269887},
+                          {28.441669, 0.699876}});
+  expect_constraint_steps(t, held, {{7, 28.441669}, {5, 35.615040}});
 }
 
 // With a level below every univariate probability no candidate is carried.
