@@ -20,6 +20,7 @@
 #include "estimation/estimation_kernel.h"
 #include "estimation/one_group_steps.h"
 #include "numerics/numerics.h"
+#include "robust/independence_chisquare.h"
 #include "robust/residual_tests.h"
 #include "tests/tests.h"
 
@@ -122,16 +123,22 @@ bool distribution_free_weight(Run& run, OneGroupPhase& s) {
 
 void interaction_gradient(Run& run, OneGroupPhase& s, const MethodPass& mp) {
   EstimationArrays& a = s.a;
+  interaction_pass_gradient(run, s, mp.method, mp.stop, {0.5f, a.GST, a.H, 0, a.INN});
+}
+
+bool interaction_pass_gradient(Run& run, OneGroupPhase& s, int method, bool stop,
+                               const InteractionTarget& t) {
   // The AGLS pass weights by Gamma of the extended moments from its first
   // turn on (the LS pass before it by the identity).
-  if (mp.method == 4 && !s.int_distribution_free) {
+  if (method == 4 && !s.int_distribution_free) {
     s.int_distribution_free = true;
     if (!distribution_free_weight(run, s)) {
       s.adf_failed = true;
-      return;
+      return false;
     }
   }
-  interaction_group_gradient(run, s, mp.stop, {0.5f, a.GST, a.H, 0, a.INN});
+  interaction_group_gradient(run, s, stop, t);
+  return true;
 }
 
 void interaction_group_gradient(Run& run, OneGroupPhase& s, bool stop, const InteractionTarget& t) {
@@ -326,6 +333,16 @@ void interaction_statistics(Run& run, OneGroupPhase& s) {
   double ee = 0.0;
   for (double v : x.e) ee += v * v;
   s.int_base = static_cast<double>(run.GroupDivisor) * ee;
+}
+
+double interaction_independence(Run& run, const OneGroupPhase& s) {
+  if (!s.int_distribution_free) return 0.0;
+  // The swept weight's leading block is that of the central covariances.
+  std::vector<double> S(s.a.S, s.a.S + s.NV2), e(S.size(), 0.0), work(static_cast<std::size_t>(s.NV) + 1);
+  if (s.central_means) MMANDS(e.data(), S.data(), work.data(), s.NV, 4);
+  double base = 0.0, chi = 0.0;
+  ADFFIT(run, s.int_weight.data(), S.data(), s.NV - 1, run.BWVARS.NCASES, base, chi);
+  return chi;
 }
 
 void interaction_traces_to_run(Run& run, double chi) {

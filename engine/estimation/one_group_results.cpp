@@ -643,8 +643,8 @@ void fit_block(Run& run, OneGroupPhase& s, const MethodPass& mp, const PassCount
   ia.constraints = s.NCON;
   ia.gfi_moments = s.NV2;
   // The constant of a group with means is no variable of the independence
-  // model: its means are free. (An interaction model keeps its count.)
-  const int measured = s.constant_variable && !s.interaction ? NV - 1 : NV;
+  // model: its means are free (with or without interactions).
+  const int measured = s.constant_variable ? NV - 1 : NV;
   ia.independence_df = measured * (measured - 1) / 2;
   ia.method = method;
   ia.pass_flag = s.independence ? 1 : 0;

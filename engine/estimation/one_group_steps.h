@@ -225,6 +225,11 @@ struct InteractionTarget {
   std::int32_t* inn = nullptr;
 };
 void interaction_group_gradient(Run& run, OneGroupPhase& s, bool stop, const InteractionTarget& t);
+// The group's gradient and information of the pass's method: LS, or in
+// the AGLS pass (method 4) e' Gamma^-1 e with Gamma of the extended
+// moments, swept at the pass's first turn; false (adf_failed set) when
+// that Gamma is singular or not at hand.
+bool interaction_pass_gradient(Run& run, OneGroupPhase& s, int method, bool stop, const InteractionTarget& t);
 // The group's extended LS function e'e at the current values (the
 // residuals left in a.Sigma and int_residual).
 double interaction_group_value(Run& run, OneGroupPhase& s, int k);
@@ -241,8 +246,9 @@ bool interaction_group_moments(Run& run, OneGroupPhase& s, ExtendedMoments& x);
 
 // A latent interaction model of several groups by LS
 // (several_group_interaction.cpp). The route's settings: F products
-// without V products, METHOD=LS alone, ANALYSIS=MOMENT, complete data, no
-// ROBUST, elliptical, case-robust or distribution-free statistics.
+// without V products, METHOD=LS (with ROBUST) or METHOD=AGLS (LS, then
+// AGLS), ANALYSIS=MOMENT, complete data, no elliptical or case-robust
+// statistics.
 bool several_group_interaction_built(const Run& run);
 // The group's interaction state (interaction_setup).
 void several_group_interaction_setup(Run& run, OneGroupPhase& s);
@@ -285,6 +291,11 @@ int several_group_interaction_df(const std::vector<InteractionGroup>& groups, Ru
 // constraints (Browne, 1984, eq. 2.20), over the parameters that are not
 // functions of others. Without the cases the errors stay unformed.
 void interaction_statistics(Run& run, OneGroupPhase& s);
+// The AGLS independence model of an interaction model's group: the
+// measured variables' variances best for their central covariances under
+// the leading block of the pass's swept weight (ADFFIT); 0 before the
+// AGLS pass.
+double interaction_independence(Run& run, const OneGroupPhase& s);
 // The robust statistics of an interaction model's LS fit (INTROB on the
 // inputs interaction_statistics kept): the traces of U Gamma for the
 // scaled and adjusted statistics and the sandwich rows; false without them.

@@ -17,6 +17,12 @@
 // The chi-square is Browne's residual-based statistic of the stacked
 // groups: e'Qc (Qc' V Qc)^-1 Qc'e, Qc the complement of the stacked
 // derivatives under the constraints, V = blockdiag(Gamma_g / (n_g - 1)).
+//
+// METHOD=AGLS follows the LS fit with the pass that minimises
+// sum_g c_g e_g' Gamma_g^-1 e_g, each group's Gamma of its extended moments
+// swept at the pass's first turn (interaction_pass_gradient); its
+// statistics are those of any AGLS pass of several groups, each group's
+// independence model on its central covariances (interaction_independence).
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -32,10 +38,13 @@
 namespace zav {
 
 bool several_group_interaction_built(const Run& run) {
-  return run.VProductCount == 0 && run.InteractionProductTotal == 1 && run.ITI == 1 && run.ITF == 1 &&
-         run.BWVARS.IANALY == 1 && run.MissingMode == kMissingComplete && run.CaseWeighting == 0 &&
-         run.KKELS == 0 && (run.JROBST == 0 || run.JROBST == 1) && run.IADF <= 1 && run.TECH.MODERA == 0 &&
-         !run.WLDON && !run.LMTON;
+  // LS, LS with the ROBUST option's statistics, or LS followed by AGLS
+  // (INTMOD 2) on the extended moments.
+  const bool ls = run.InteractionProductTotal == 1 && run.IADF <= 1 && (run.JROBST == 0 || run.JROBST == 1);
+  const bool agls = run.InteractionProductTotal == 2 && run.IADF == 2 && run.JROBST == 0;
+  return run.VProductCount == 0 && (ls || agls) && run.ITI == 1 && run.ITF == 1 && run.BWVARS.IANALY == 1 &&
+         run.MissingMode == kMissingComplete && run.CaseWeighting == 0 && run.KKELS == 0 &&
+         run.TECH.MODERA == 0 && !run.WLDON && !run.LMTON;
 }
 
 void several_group_interaction_setup(Run& run, OneGroupPhase& s) { interaction_setup(run, s); }

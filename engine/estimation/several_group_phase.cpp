@@ -868,14 +868,18 @@ void group_gradient_and_information(SeveralGroupPhase& s, GroupPass& gp) {
   Run& run = s.run;
   EstimationArrays& a = s.a;
   PassContext& p = gp.s->p;
+  double* gst = a.GST + gp.k0;
+  double* block = a.H + static_cast<long long>(gp.k0) * (gp.k0 + 1) / 2;
+  if (gp.s->interaction) {
+    if (!interaction_pass_gradient(run, *gp.s, p.method, s.stop,
+                                   {gp.weight, gst, block, gp.k0, a.INN + gp.k0}))
+      s.adf_failed = true;
+    return;
+  }
   if (p.method == 4) {
     distribution_free_gradient(s, gp);
     return;
   }
-  double* gst = a.GST + gp.k0;
-  double* block = a.H + static_cast<long long>(gp.k0) * (gp.k0 + 1) / 2;
-  if (gp.s->interaction)
-    return interaction_group_gradient(run, *gp.s, s.stop, {gp.weight, gst, block, gp.k0, a.INN + gp.k0});
   OneGroupPhase& o = *gp.s;
   if (o.correlation_terms) {
     // The error parameters are functions of the others: their derivative
@@ -1111,7 +1115,7 @@ bool ls_evaluation_follows(SeveralGroupPhase& s) {
   if (s.evaluation_mode != 0) return false;
   // An interaction model's LS fit has its sandwich and residual-based
   // statistic in place of the ML evaluation.
-  if (s.groups.front().s->interaction) {
+  if (s.groups.front().s->interaction && s.groups.front().s->p.method == 1) {
     std::vector<InteractionGroup> ig;
     for (GroupPass& gp : s.groups) ig.push_back({gp.g, gp.k0, gp.np, gp.weight, gp.s.get()});
     s.p.history(2, run.IterationCount + 1) = static_cast<float>(several_group_interaction_statistics(
@@ -1316,7 +1320,9 @@ void statistics_stage(SeveralGroupPhase& s) {
     for (const GroupPass& gp : s.groups) {
       make_current(run, gp);
       double base = 0.0, chi0 = 0.0;
-      if (gp.constant)
+      if (gp.s->interaction)
+        chi0 = interaction_independence(run, *gp.s);
+      else if (gp.constant)
         chi0 = independence_with_free_means(run, gp);
       else
         ADFFIT(run, gp.in.FourthMoments, gp.in.S, gp.nv, run.BWVARS.NCASES, base, chi0);

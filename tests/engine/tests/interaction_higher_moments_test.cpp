@@ -391,8 +391,10 @@ TEST_F(ReportJob, LatentInteractionRobustStatistics) {
 // interaction_ls_reference.py: the AGLS estimates and standard errors, the
 // corrected errors in brackets (times sqrt(N / (N - 22))), the chi-square,
 // the independence model of the covariances in the leading block of G^-1
-// and the normed and non-normed indices of the covariance part; the
-// Yuan-Zavezed corrected statistic is T (N - 1) / (T + N - 1).
+// (15 covariances less 5 variances: 10 degrees of freedom, the constant
+// no variable of it; its AIC T0 - 2 x 10) and the normed and non-normed
+// indices of the covariance part; the Yuan-Zavezed corrected statistic is
+// T (N - 1) / (T + N - 1).
 TEST_F(ReportJob, LatentInteractionDistributionFree) {
   write("int500.dat", reference_text(std::string(ZAV_TESTS_DIR) + "/int500.dat"));
   std::string text = int_zav();
@@ -429,13 +431,14 @@ TEST_F(ReportJob, LatentInteractionDistributionFree) {
   const std::vector<double> independence = numbers_of(line_with(out, "  INDEPENDENCE MODEL CHI-SQUARE"));
   ASSERT_EQ(independence.size(), 2u);
   EXPECT_NEAR(independence[0], 313.321343, 0.0006);
-  EXPECT_EQ(independence[1], 15);
+  EXPECT_EQ(independence[1], 10);
   const struct {
     const char* prefix;
     double value;
   } lines[] = {
       {"  ZAVEZED-BONETT     NORMED FIT INDEX", 0.974955},
-      {"  ZAVEZED-BONETT NON-NORMED FIT INDEX", 1.014412},
+      {"  ZAVEZED-BONETT NON-NORMED FIT INDEX", 1.009450},
+      {"  INDEPENDENCE AIC =", 313.321343 - 20},
       {"  YUAN-ZAVEZED CORRECTED AGLS TEST STATISTIC", 7.774739 * 499 / (7.774739 + 499)},
   };
   for (const auto& l : lines) {
@@ -772,6 +775,91 @@ TEST_F(ReportJob, LatentInteractionOfTwoGroupsRobust) {
     SCOPED_TRACE(g + 1);
     ASSERT_EQ(robust[g].size(), expected[g].size());
     for (std::size_t k = 0; k < robust[g].size(); ++k) EXPECT_NEAR(robust[g][k], expected[g][k], 0.0006) << k;
+  }
+}
+
+// METHOD=AGLS of the two groups: the joint LS fit, then T = sum_g (n_g - 1)
+// e_g' G_g^-1 e_g with G_g the Gamma of group g's extended moments, from
+// the LS estimates. Against interaction_ls_reference.py groups-agls (plain
+// python Gauss-Newton from the joint LS estimates, standard errors
+// sqrt(diag A^-1) with A = sum_g (n_g - 1) J_g' G_g^-1 J_g): the estimates
+// and errors of both groups (b one parameter), D7 = 1 + phi^2 of each
+// group, the third-order residuals (sample - model: .134492 - .192371
+// and .321924 - .203752), the chi-square on 42 - 19 df, each group's
+// independence model of its covariances in the leading block of its
+// G^-1, summed (on 2 x (15 - 5) df), the normed and non-normed indices of
+// the covariance part q = 15.680056 (1 - q/T0, (T0 - 20 q/23)/(T0 - 20))
+// and the Yuan-Zavezed statistic T (N - 1)/(T + N - 1). Had the AGLS pass
+// kept the identity weight, its estimates would be the LS ones (phi
+// .224464, b .220301).
+TEST_F(ReportJob, LatentInteractionOfTwoGroupsDistributionFree) {
+  write_two_groups(*this);
+  const std::vector<std::string> out = job(two_group_zav("METHOD=AGLS;"));
+  EXPECT_LT(find_prefix(out, " *** ESTIMATION BY"), 0);
+  const std::string heading = "  MEASUREMENT EQUATIONS WITH STANDARD ERRORS AND TEST STATISTICS";
+  int at[4] = {-1, -1, -1, -1};
+  for (int k = 0; k < 4; ++k) {
+    at[k] = find_line(out, heading, k == 0 ? 0 : at[k - 1] + 1);
+    ASSERT_GE(at[k], 0) << k;
+  }
+  const std::vector<std::string> group1(out.begin() + at[2], out.begin() + at[3]),
+      group2(out.begin() + at[3], out.end());
+  expect_estimates(group1, {
+                               {"path:V1,V999", 0.002372, 0.092984},
+                               {"path:V2,V999", -0.013117, 0.068125},
+                               {"path:V5,V999", -0.010303, 0.069085},
+                               {"covariance:F1,F3", 0.262570, 0.062518},
+                               {"path:F7,V999", 0.262570, 0.062518},
+                               {"path:F8,F1", 0.503992, 0.058187},
+                               {"path:F8,F3", 0.263211, 0.070243},
+                               {"path:F8,F7", 0.179964, 0.060086},
+                               {"variance:D8", 0.346112, 0.066157},
+                           });
+  expect_estimates(group2, {
+                               {"path:V3,V999", -0.100789, 0.079312},
+                               {"path:V4,V999", -0.079380, 0.063197},
+                               {"path:V5,V999", -0.060022, 0.057780},
+                               {"covariance:F1,F3", 0.363569, 0.062358},
+                               {"path:F8,F1", 0.341754, 0.059415},
+                               {"path:F8,F3", 0.424520, 0.059483},
+                               {"path:F8,F7", 0.179964, 0.060086},
+                               {"variance:D8", 0.272109, 0.051313},
+                           });
+  const PrintedMap p1 = read_parameters(group1), p2 = read_parameters(group2);
+  ASSERT_TRUE(p1.count("variance:D7") && p2.count("variance:D7"));
+  EXPECT_NEAR(p1.at("variance:D7").estimate, 1.0 + 0.262570 * 0.262570, 0.0006);
+  EXPECT_NEAR(p2.at("variance:D7").estimate, 1.0 + 0.363569 * 0.363569, 0.0006);
+  // Each group's residuals precede its equations.
+  const int residuals = find_line(out, " 3RD-ORDER RESIDUALS", at[1] + 1);
+  ASSERT_GT(residuals, at[1]);
+  ASSERT_LT(residuals, at[2]);
+  const std::vector<std::string> agls(out.begin() + residuals, out.end()),
+      rest(out.begin() + residuals + 1, out.end());
+  EXPECT_NEAR(third_order_value(agls, " 3RD-ORDER RESIDUALS"), 0.134492 - 0.192371, 0.0006);
+  EXPECT_NEAR(third_order_value(rest, " 3RD-ORDER RESIDUALS"), 0.321924 - 0.203752, 0.0006);
+  const int fit = find_line(out, "  GOODNESS OF FIT SUMMARY FOR METHOD = AGLS");
+  ASSERT_GT(fit, at[3]);
+  const std::vector<std::string> summary(out.begin() + fit, out.end());
+  const std::vector<double> chi = numbers_of(line_with(summary, "  CHI-SQUARE ="));
+  ASSERT_EQ(chi.size(), 2u);
+  EXPECT_NEAR(chi[0], 14.956812, 0.0006);
+  EXPECT_EQ(chi[1], 23);
+  const std::vector<double> independence = numbers_of(line_with(summary, "  INDEPENDENCE MODEL CHI-SQUARE"));
+  ASSERT_EQ(independence.size(), 2u);
+  EXPECT_NEAR(independence[0], 338.212795, 0.0006);
+  EXPECT_EQ(independence[1], 20);
+  const struct {
+    const char* prefix;
+    double value;
+  } lines[] = {
+      {"  ZAVEZED-BONETT     NORMED FIT INDEX", 0.953638},
+      {"  ZAVEZED-BONETT NON-NORMED FIT INDEX", 1.020003},
+      {"  YUAN-ZAVEZED CORRECTED AGLS TEST STATISTIC", 14.956812 * 499 / (14.956812 + 499)},
+  };
+  for (const auto& l : lines) {
+    const std::optional<double> v = value_after(summary, l.prefix);
+    ASSERT_TRUE(v.has_value()) << l.prefix;
+    EXPECT_NEAR(*v, l.value, 0.0006) << l.prefix;
   }
 }
 

@@ -35,7 +35,8 @@ same weight: with V the leading 15 x 15 block of G^-1 and s the sample
 covariances, (N - 1) min over diagonal matrices D of (s - D)' V (s - D);
 the covariance part of the fit, (N - 1) e_c' V e_c (e_c the covariance
 residuals at the AGLS estimates), gives the normed and non-normed fit
-indices 1 - q / T0 and (T0 - 15 q / 11) / (T0 - 15).
+indices 1 - q / T0 and (T0 - 10 q / 11) / (T0 - 10), the independence
+model on 15 - 5 = 10 degrees of freedom.
 
 With an argument x the product's mean is fixed at x (F7 = xV999 + D7,
 no generated constraint) and the mean of V5 is a5 + b x.
@@ -69,6 +70,15 @@ block (g, h) is [g = h] G_g - c_g J_g H^-1 J_h' G_h (U = W - W J H^-1 J'W
 with W = blockdiag(c_g I), times the groups' Gamma over c_g); the scaled
 statistic T d / tr(U G) and the adjusted one T tr(U G) / tr((U G)^2) as
 for one group.
+
+With the argument "groups-agls" it fits the two groups by AGLS from the
+joint LS estimates: Gauss-Newton on T = sum_g (n_g - 1) e_g' G_g^-1 e_g
+(the chi-square, on 23 degrees of freedom), the standard errors
+sqrt(diag A^-1) with A = sum_g (n_g - 1) J_g' G_g^-1 J_g; each group's
+independence model of its covariances in the leading 15 x 15 block of
+G_g^-1, as for one group, summed (on 2 x 10 degrees of freedom), and the
+covariance part of the fit likewise, with the indices 1 - q / T0 and
+(T0 - 20 q / 23) / (T0 - 20).
 
 Prints the estimates, their standard errors and the statistic."""
 import sys
@@ -110,9 +120,11 @@ def inverse(A):
 SECOND_ORDER = len(sys.argv) > 1 and sys.argv[1] == "second-order"
 WALD = len(sys.argv) > 1 and sys.argv[1] == "wald"
 GROUPS = len(sys.argv) > 1 and sys.argv[1] == "groups"
+GROUPS_AGLS = len(sys.argv) > 1 and sys.argv[1] == "groups-agls"
 LM = len(sys.argv) > 1 and sys.argv[1] in ("lm", "lm-agls")
 AGLS = len(sys.argv) > 1 and sys.argv[1] == "lm-agls"
-FIXED_MEAN = (float(sys.argv[-1]) if len(sys.argv) > 1 and sys.argv[-1] not in ("lm", "lm-agls", "second-order", "wald", "groups")
+FIXED_MEAN = (float(sys.argv[-1]) if len(sys.argv) > 1 and sys.argv[-1] not in ("lm", "lm-agls", "second-order", "wald", "groups",
+                                                                   "groups-agls")
               else None)
 
 
@@ -271,8 +283,8 @@ def main():
     print("distribution-free fit:")
     for n, v, w in zip(names, ta, sea):
         print("%-4s %12.6f %12.6f %12.6f" % (n, v, w, w * (N / (N - 22.0)) ** 0.5))
-    print("chi-square %.6f, independence %.6f" % ((N - 1) * Fa, chi0))
-    print("covariance part %.6f, NFI %.6f, NNFI %.6f" % (qc, 1 - qc / chi0, (chi0 - 15 * qc / 11) / (chi0 - 15)))
+    print("chi-square %.6f, independence %.6f on 10 df" % ((N - 1) * Fa, chi0))
+    print("covariance part %.6f, NFI %.6f, NNFI %.6f" % (qc, 1 - qc / chi0, (chi0 - 10 * qc / 11) / (chi0 - 10)))
 
 
 # The tested parameters of the LM test: (name, index into the extras of
@@ -425,8 +437,10 @@ def second_order_rank(h=1e-6):
     print("second-order moments: rank %d of %d parameters" % (rank(J), len(t)))
 
 
-def groups_fit():
-    """The joint LS fit of two groups with b equal in both."""
+def groups_fit(quiet=False):
+    """The joint LS fit of two groups with b equal in both (printed unless
+    quiet)."""
+    out = (lambda *a: None) if quiet else print
     data = [sample_moments(0, 200), sample_moments(200, None)]
     ntot = sum(d[0] for d in data)
     c = [(d[0] - 1.0) / (ntot - 2) for d in data]
@@ -488,10 +502,10 @@ def groups_fit():
     names = ["a1", "a2", "a3", "a4", "a5", "phi", "g1", "g3", "b", "psi"]
     names = ["1:" + n for n in names] + ["2:" + n for n in names if n != "b"]
     for n, v, w in zip(names, u, se):
-        print("%-6s %12.6f %12.6f" % (n, v, w))
+        out("%-6s %12.6f %12.6f" % (n, v, w))
     for g in range(2):
-        print("group %d: third moment sample %.6f, model %.6f" % (g + 1, data[g][5][-1], model(split(u)[g])[-1]))
-    print("statistic %.6f on %d df" % (T, 42 - 19))
+        out("group %d: third moment sample %.6f, model %.6f" % (g + 1, data[g][5][-1], model(split(u)[g])[-1]))
+    out("statistic %.6f on %d df" % (T, 42 - 19))
     # The traces over the stacked groups: the off-diagonal blocks of U Gamma
     # enter tr((U G)^2).
     Gs = [case_gamma(*data[g][:4]) for g in range(2)]
@@ -510,9 +524,66 @@ def groups_fit():
     t2 = sum(UG[g][h][i][k] * UG[h][g][k][i] for g in range(2) for h in range(2) for i in range(21)
              for k in range(21))
     base = sum((data[g][0] - 1) * sum(v * v for v in e[g]) for g in range(2))
-    print("LS base %.6f, tr(UG) %.6f, tr((UG)^2) %.6f" % (base, t1, t2))
-    print("scaled %.6f on %d df" % (base * 23 / t1, 23))
-    print("adjusted %.6f on %d df" % (base * t1 / t2, int(t1 * t1 / t2 + 0.5)))
+    out("LS base %.6f, tr(UG) %.6f, tr((UG)^2) %.6f" % (base, t1, t2))
+    out("scaled %.6f on %d df" % (base * 23 / t1, 23))
+    out("adjusted %.6f on %d df" % (base * t1 / t2, int(t1 * t1 / t2 + 0.5)))
+    return data, c, u, split, jac
+
+
+def groups_agls():
+    """The distribution-free fit of the two groups from the joint LS
+    estimates."""
+    data, c, u, split, jac = groups_fit(quiet=True)
+    Gs = [case_gamma(*data[g][:4]) for g in range(2)]
+    Gis = [inverse(G) for G in Gs]
+    n = [data[g][0] - 1.0 for g in range(2)]
+
+    def normal_equations(u):
+        J = jac(u)
+        e = [[model(t)[k] - data[g][5][k] for k in range(21)] for g, t in enumerate(split(u))]
+        A = [[0.0] * 19 for _ in range(19)]
+        b = [0.0] * 19
+        T = 0.0
+        for g in range(2):
+            GiJ = [[sum(Gis[g][a][k] * J[g][p][k] for k in range(21)) for a in range(21)] for p in range(19)]
+            for p in range(19):
+                b[p] += n[g] * sum(GiJ[p][a] * e[g][a] for a in range(21))
+                for r in range(19):
+                    A[p][r] += n[g] * sum(J[g][p][a] * GiJ[r][a] for a in range(21))
+            T += n[g] * sum(e[g][a] * Gis[g][a][k] * e[g][k] for a in range(21) for k in range(21))
+        return A, b, T, e
+
+    for _ in range(100):
+        A, b, T, e = normal_equations(u)
+        step = solve(A, b)
+        u = [u[p] - step[p] for p in range(19)]
+        if max(abs(v) for v in step) < 1e-12:
+            break
+    A, b, T, e = normal_equations(u)
+    cov = inverse(A)
+    names = ["a1", "a2", "a3", "a4", "a5", "phi", "g1", "g3", "b", "psi"]
+    names = ["1:" + v for v in names] + ["2:" + v for v in names if v != "b"]
+    for k, v in enumerate(u):
+        print("%-6s %12.6f %12.6f" % (names[k], v, cov[k][k] ** 0.5))
+    print("chi-square %.6f on %d df" % (T, 42 - 19))
+    # Each group's independence model of its covariances in the leading
+    # block of its Gamma^-1, and the covariance part of the fit, summed.
+    chi0 = qc = 0.0
+    diag = [i * (i + 1) // 2 + i for i in range(5)]
+    for g in range(2):
+        s = data[g][5]
+        V = [[Gis[g][a][k] for k in range(15)] for a in range(15)]
+        Ad = [[V[diag[i]][diag[j]] for j in range(5)] for i in range(5)]
+        gv = [sum(V[diag[i]][k] * s[k] for k in range(15)) for i in range(5)]
+        dv = solve(Ad, gv)
+        ei = s[:15]
+        for i in range(5):
+            ei[diag[i]] -= dv[i]
+        chi0 += n[g] * sum(ei[a] * V[a][k] * ei[k] for a in range(15) for k in range(15))
+        qc += n[g] * sum(e[g][a] * V[a][k] * e[g][k] for a in range(15) for k in range(15))
+        print("group %d: third moment sample %.6f, model %.6f" % (g + 1, s[-1], model(split(u)[g])[-1]))
+    print("independence %.6f on %d df, covariance part %.6f" % (chi0, 20, qc))
+    print("NFI %.6f, NNFI %.6f" % (1 - qc / chi0, (chi0 - 20 * qc / 23) / (chi0 - 20)))
 
 
 if __name__ == "__main__":
@@ -524,5 +595,7 @@ if __name__ == "__main__":
         wald_tests()
     elif GROUPS:
         groups_fit()
+    elif GROUPS_AGLS:
+        groups_agls()
     else:
         main()
