@@ -404,6 +404,10 @@ Flow data_pass(Phase1Context& c) {
   Carver k(c, c.pos);
   raw_regions(c, k);
   if (!k.fits()) return Flow::EndPhase;
+  // The group's copy with V products is read unformatted; the next group's
+  // data file in the job's format again.
+  const std::int32_t data_format = run.IFMT;
+  bool copied = false;
   if (run.MultilevelMode == kMultilevelHLM || run.SecondDataVariables > 0) {
     if (run.DataPass == 1) {
       c.svc.LVINFO(run, c.reals_in_work(c.area.start(20)), run.KNNN, a.recbuf.data(),
@@ -416,12 +420,14 @@ Flow data_pass(Phase1Context& c) {
   } else if (run.VProductCount > 0) {
     c.svc.INTPRP(run, c.format);
     if (run.NERR > 0) return Flow::EndPhase;
+    copied = true;
   }
 
   // 11. The reading loop.
   if (ncat(run) > 0) RECVAR(run, g, a.lists, -1);
   if (run.CvRmSettings.CvL || run.CvRmSettings.RmL) s.CvRmTwoPass = 1;
   const Flow f = reading_loop(c);
+  if (copied) run.IFMT = data_format;
   if (f != Flow::Next) return f;
   return item_save(c);
 }

@@ -38,6 +38,9 @@
 namespace zav {
 
 bool several_group_interaction_built(const Run& run) {
+  // V products alone are variables of the group's data like any other
+  // (each group's formed from its own cases), so every method fits them.
+  if (run.FProductCount == 0 && run.ThirdOrderCount == 0) return true;
   // LS, LS with the ROBUST option's statistics, or LS followed by AGLS
   // (INTMOD 2) on the extended moments.
   const bool ls = run.InteractionProductTotal == 1 && run.IADF <= 1 && (run.JROBST == 0 || run.JROBST == 1);

@@ -6,6 +6,7 @@
 // least-squares regression of V1 on V2, V3 and the product.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -105,6 +106,61 @@ TEST_F(InteractionZavcalc, RegressionOnTheProduct) {
   const std::vector<double> v = printed_numbers(e1.substr(11));
   ASSERT_FALSE(v.empty()) << e1;
   EXPECT_NEAR(v[0], 32.0 / 369, 0.0006);
+}
+
+// D10 as group 1 and, as group 2, D10 with V3 doubled: each group's
+// product is formed from its own cases and centred on its own means, so
+// group 2's is twice group 1's. By hand from the exact fractions above: the
+// V4 row of group 2 is -22/45, 8/45, -8/9 and 256/15; the regression
+// keeps 51/82 on V2 and halves the V3 and V4 coefficients (169/820,
+// -1/41) with the residual variance 32/369 of group 1. The two groups'
+// correlation matrices are equal, with determinant 424/81405 (exact
+// elimination), so the ML independence model gives 2 x 9 x ln(81405/424)
+// on 2 x 6 df. E1's variance equal in both groups adds a degree of
+// freedom and no misfit.
+TEST_F(InteractionZavcalc, ProductsOfTwoGroups) {
+  write("d10b.dat", "2 3 2\n4 5 6\n3 4 4\n5 6 8\n6 7 12\n4 5 6\n7 8 10\n5 5 8\n3 4 4\n6 6 10\n");
+  std::string second = product_job("V4=V2&V3;");
+  second.replace(second.find("d10.dat"), 7, "d10b.dat");
+  std::string first = product_job("V4=V2&V3;");
+  first.replace(first.find(" DATA="), 6, " GROUPS=2; DATA=");
+  for (const char* constraints : {"", "/CONSTRAINTS\n (1,E1,E1) = (2,E1,E1);\n"}) {
+    SCOPED_TRACE(constraints);
+    std::string text = first + second;
+    text.insert(text.rfind("/END"), constraints);
+    const std::vector<std::string> out = job(text);
+    EXPECT_LT(find_prefix(out, " *** ESTIMATION BY"), 0);
+    const int matrix = find_prefix(out, "  COVARIANCE  MATRIX TO BE ANALYZED:");
+    ASSERT_GE(matrix, 0);
+    const std::vector<std::string> rest(out.begin() + matrix + 1, out.end());
+    const std::vector<double> row = product_row(rest);
+    const double expected[] = {-22.0 / 45, 8.0 / 45, -8.0 / 9, 256.0 / 15};
+    ASSERT_EQ(row.size(), 4u);
+    for (std::size_t k = 0; k < 4; ++k) EXPECT_NEAR(row[k], expected[k], 0.0006) << k;
+    const std::string heading = "  MEASUREMENT EQUATIONS WITH STANDARD ERRORS AND TEST STATISTICS";
+    const int one = find_line(out, heading), two = find_line(out, heading, one + 1);
+    ASSERT_GE(one, 0);
+    ASSERT_GT(two, one);
+    const double slopes[2][3] = {{51.0 / 82, 169.0 / 410, -2.0 / 41}, {51.0 / 82, 169.0 / 820, -1.0 / 41}};
+    for (int g = 0; g < 2; ++g) {
+      SCOPED_TRACE(g + 1);
+      const std::vector<std::string> group(out.begin() + (g == 0 ? one : two), out.end());
+      const std::vector<double> b = printed_numbers(line_with(group, "    V1   =V1  =").substr(15));
+      ASSERT_GE(b.size(), 3u);
+      for (int k = 0; k < 3; ++k) EXPECT_NEAR(b[static_cast<std::size_t>(k)], slopes[g][k], 0.0006) << k;
+      const std::vector<double> v = printed_numbers(line_with(group, " E1  -   V1").substr(11));
+      ASSERT_FALSE(v.empty());
+      EXPECT_NEAR(v[0], 32.0 / 369, 0.0006);
+    }
+    const std::vector<double> independence = numbers_of(line_with(out, "  INDEPENDENCE MODEL CHI-SQUARE"));
+    ASSERT_EQ(independence.size(), 2u);
+    EXPECT_NEAR(independence[0], 18 * std::log(81405.0 / 424), 0.0006);
+    const std::vector<double> chi = numbers_of(line_with(out, "  CHI-SQUARE ="));
+    ASSERT_EQ(chi.size(), 2u);
+    EXPECT_NEAR(chi[0], 0.0, 0.0006);
+    EXPECT_EQ(chi[1], *constraints ? 1 : 0);
+    for (const std::string& f : files()) EXPECT_EQ(f.find("JUNK"), std::string::npos) << f;
+  }
 }
 
 }  // namespace
