@@ -122,6 +122,10 @@ struct OneGroupPhase {
   // The covariance matrix of the estimates the report reads (the final
   // matrix with the sandwich in its parameter block).
   std::vector<double> int_report_covariance;
+  // Of several groups, in the first group's phase: the run's LS sandwich
+  // over all the groups' parameters (packed, unscaled), in the printed
+  // sign of the Beta parameters, which the Wald tests read.
+  std::vector<double> int_run_covariance;
   // CV=M: the moments' weight matrix of order p* + p as the case loop gave
   // it, kept to be turned into the weight of the fitted coefficients at
   // each turn, and the delta method's scratch.
@@ -248,7 +252,7 @@ bool interaction_group_moments(Run& run, OneGroupPhase& s, ExtendedMoments& x);
 // (several_group_interaction.cpp). The route's settings: F products
 // without V products, METHOD=LS (with ROBUST) or METHOD=AGLS (LS, then
 // AGLS), ANALYSIS=MOMENT, complete data, no elliptical or case-robust
-// statistics; V products alone (variables of the data) by any method.
+// statistics, no LM test; V products alone (variables of the data) by any method.
 bool several_group_interaction_built(const Run& run);
 // The group's interaction state (interaction_setup).
 void several_group_interaction_setup(Run& run, OneGroupPhase& s);
@@ -276,6 +280,11 @@ double several_group_interaction_statistics(Run& run, std::vector<InteractionGro
 // kind (1, or 0 without the kept inputs).
 struct RobustGroup;
 int several_group_interaction_robust(Run& run, std::vector<RobustGroup>& groups, int NP, double chi);
+// The Wald tests of the run's LS fit of an interaction model read the
+// run's sandwich in V's parameter block (packed over NP + NCON + 1) in
+// place of the inverse information; other methods keep it.
+void several_group_interaction_wald_covariance(const OneGroupPhase& first, int method, int NP,
+                                               std::vector<double>& V);
 // The LS chi-square base the scaled statistics scale: for an interaction
 // model sum_g (n_g - 1) e_g'e_g, else `chi`.
 double several_group_interaction_base(const OneGroupPhase& first, double chi);

@@ -47,7 +47,7 @@ bool several_group_interaction_built(const Run& run) {
   const bool agls = run.InteractionProductTotal == 2 && run.IADF == 2 && run.JROBST == 0;
   return run.VProductCount == 0 && (ls || agls) && run.ITI == 1 && run.ITF == 1 && run.BWVARS.IANALY == 1 &&
          run.MissingMode == kMissingComplete && run.CaseWeighting == 0 && run.KKELS == 0 &&
-         run.TECH.MODERA == 0 && !run.WLDON && !run.LMTON;
+         run.TECH.MODERA == 0 && !run.LMTON;
 }
 
 void several_group_interaction_setup(Run& run, OneGroupPhase& s) { interaction_setup(run, s); }
@@ -184,6 +184,24 @@ double several_group_interaction_statistics(Run& run, std::vector<InteractionGro
     for (int i = 0; i < ig.np; ++i)
       if (ig.s->int_flags[static_cast<std::size_t>(i)] != 0)
         cov[static_cast<std::size_t>(packed_at(ig.k0 + i, ig.k0 + i))] = 1.0;
+  // The Wald tests read the run's matrix in the printed sign: a Beta
+  // parameter's covariances with the others change sign (the sandwich
+  // refers them to the values as held, reversed).
+  {
+    std::vector<char> beta(static_cast<std::size_t>(NP), 0);
+    for (const InteractionGroup& ig : groups) {
+      make_group_current(run, ig.g);
+      const int first_beta = run.BWVARS.NFPHI + run.BWVARS.NFGAM;
+      for (int i = first_beta; i < ig.np; ++i) beta[static_cast<std::size_t>(ig.k0 + i)] = 1;
+    }
+    make_group_current(run, groups.front().g);
+    std::vector<double>& w = groups.front().s->int_run_covariance;
+    w = cov;
+    for (int i = 0; i < NP; ++i)
+      for (int j = 0; j <= i; ++j)
+        if (beta[static_cast<std::size_t>(i)] != beta[static_cast<std::size_t>(j)])
+          w[static_cast<std::size_t>(packed_at(i, j))] = -w[static_cast<std::size_t>(packed_at(i, j))];
+  }
   // Each group's block is the covariance its report prints.
   for (InteractionGroup& ig : groups) {
     std::vector<double>& own = ig.s->int_covariance;
@@ -227,6 +245,13 @@ int several_group_interaction_robust(Run& run, std::vector<RobustGroup>& groups,
   }
   make_group_current(run, groups.front().g);
   return 1;
+}
+
+void several_group_interaction_wald_covariance(const OneGroupPhase& first, int method, int NP,
+                                               std::vector<double>& V) {
+  const std::size_t n = static_cast<std::size_t>(NP) * (NP + 1) / 2;
+  if (!first.interaction || method != 1 || first.int_run_covariance.size() != n || V.size() < n) return;
+  std::copy(first.int_run_covariance.begin(), first.int_run_covariance.end(), V.begin());
 }
 
 double several_group_interaction_base(const OneGroupPhase& first, double chi) {

@@ -1533,6 +1533,7 @@ void wald_tests(SeveralGroupPhase& s) {
     make_current(run, gp);
     SCHINV(run, in.V.data() + static_cast<long>(gp.k0) * (gp.k0 + 1) / 2, a.INN + gp.k0, a.KD, gp.k0);
   }
+  several_group_interaction_wald_covariance(*s.groups.front().s, s.report_method, s.NP, in.V);
   WaldArguments& wa = in.w;
   wa.method_index = s.report_method;
   if (run.NGRDEF <= 6) {

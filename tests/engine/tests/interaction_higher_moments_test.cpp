@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
@@ -863,14 +864,76 @@ TEST_F(ReportJob, LatentInteractionOfTwoGroupsDistributionFree) {
   }
 }
 
-// Of several groups ML and the Wald and LM statistics keep the refusal
-// before estimation.
+// The Wald tests of the joint LS fit (/WTEST APRIORI=(F8,F1); in group 2)
+// read the run's sandwich, cross-group blocks included, not the inverse
+// of the LS information. Against interaction_ls_reference.py groups-wald
+// (the plain-python sandwich over N - G): dropping group 2's F8,F1,
+// g1^2 / C = 19.540909; the equality of the groups' like parameters
+// cumulated in the order the run's simultaneous process takes them
+// (d'(A C A')^-1 d, d the groups' differences).
+TEST_F(ReportJob, LatentInteractionOfTwoGroupsWaldTests) {
+  write_two_groups(*this);
+  const std::vector<std::string> out = job(two_group_zav("METHOD=LS;", "/WTEST\n APRIORI=(F8,F1);\n"));
+  const int equal = find_line(out, "  WALD TEST (FOR ADDING EQUALITY CONSTRAINTS)");
+  ASSERT_GE(equal, 0);
+  const std::pair<const char*, double> steps[] = {
+      {"    1     F8,F1", 0.011091},   {"    2     V1,V999", 0.065498}, {"    3     V2,V999", 0.324519},
+      {"    4     V5,V999", 0.504784}, {"    5     V3,V999", 0.653314}, {"    6     V4,V999", 0.711279},
+      {"    7     D8,D8", 1.373783},   {"    8     F8,F3", 1.845985},   {"    9     F3,F1", 4.574709},
+  };
+  const int drop = find_line(out, "  WALD TEST (FOR DROPPING PARAMETERS)");
+  ASSERT_GT(drop, equal);
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.first);
+    const int row = find_prefix(out, step.first, equal);
+    ASSERT_GT(row, equal);
+    ASSERT_LT(row, drop);
+    const std::vector<double> v =
+        numbers_of(out[static_cast<std::size_t>(row)].substr(std::strlen(step.first)));
+    ASSERT_FALSE(v.empty());
+    EXPECT_NEAR(v[0], step.second, 0.0006);
+  }
+  const int dropped = find_prefix(out, "    1   2,  F8,F1", drop);
+  ASSERT_GT(dropped, drop);
+  const std::vector<double> v = numbers_of(out[static_cast<std::size_t>(dropped)].substr(17));
+  ASSERT_FALSE(v.empty());
+  EXPECT_NEAR(v[0], 19.540909, 0.0006);
+}
+
+// Without the cross-group constraint the joint fit separates into the
+// groups' own fits and group 2's block of the run's sandwich is the
+// group's own: dropping its b (F8,F7, a Beta parameter, whose covariances
+// change sign to the printed sign) and then g1 (F8,F1) against
+// interaction_ls_reference.py wald last300 (6.524329, then 20.662428 for
+// the pair).
+TEST_F(ReportJob, LatentInteractionOfTwoFreeGroupsWaldTest) {
+  write_two_groups(*this);
+  std::string text = two_group_zav("METHOD=LS;", "/WTEST\n APRIORI=(F8,F7),(F8,F1);\n");
+  const std::string constraint = "/CONSTRAINTS\n (1,F8,F7) = (2,F8,F7);\n";
+  text.erase(text.find(constraint), constraint.size());
+  const std::vector<std::string> out = job(text);
+  const int drop = find_line(out, "  WALD TEST (FOR DROPPING PARAMETERS)");
+  ASSERT_GE(drop, 0);
+  const std::pair<const char*, double> steps[] = {{"    1   2,  F8,F7", 6.524329},
+                                                  {"    2   2,  F8,F1", 20.662428}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.first);
+    const int row = find_prefix(out, step.first, drop);
+    ASSERT_GT(row, drop);
+    const std::vector<double> v =
+        numbers_of(out[static_cast<std::size_t>(row)].substr(std::strlen(step.first)));
+    ASSERT_FALSE(v.empty());
+    EXPECT_NEAR(v[0], step.second, 0.0006);
+  }
+}
+
+// Of several groups ML and the LM statistics keep the refusal before
+// estimation.
 TEST_F(ReportJob, LatentInteractionOfTwoGroupsRoutesNotBuilt) {
   write_two_groups(*this);
   const std::pair<const char*, const char*> cases[] = {
       {"METHOD=ML;", ""},
       {"METHOD=LS;", "/LMTEST\n SET=PFF;\n"},
-      {"METHOD=LS;", "/WTEST\n APRIORI=(F8,F1);\n"},
   };
   for (const auto& [method, sections] : cases) {
     SCOPED_TRACE(std::string(method) + sections);

@@ -121,11 +121,13 @@ SECOND_ORDER = len(sys.argv) > 1 and sys.argv[1] == "second-order"
 WALD = len(sys.argv) > 1 and sys.argv[1] == "wald"
 GROUPS = len(sys.argv) > 1 and sys.argv[1] == "groups"
 GROUPS_AGLS = len(sys.argv) > 1 and sys.argv[1] == "groups-agls"
+GROUPS_WALD = len(sys.argv) > 1 and sys.argv[1] == "groups-wald"
+LAST300 = WALD and len(sys.argv) > 2 and sys.argv[2] == "last300"
 LM = len(sys.argv) > 1 and sys.argv[1] in ("lm", "lm-agls")
 AGLS = len(sys.argv) > 1 and sys.argv[1] == "lm-agls"
 FIXED_MEAN = (float(sys.argv[-1]) if len(sys.argv) > 1 and sys.argv[-1] not in ("lm", "lm-agls", "second-order", "wald", "groups",
                                                                    "groups-agls")
-              else None)
+              and not GROUPS_WALD and not LAST300 else None)
 
 
 def model(t):
@@ -381,8 +383,11 @@ def lm_tests(h=1e-6):
 def wald_tests():
     """The Wald statistics of b (F8,F7) and of b with g1 (F8,F1) in the LS
     sandwich C = (J'J)^-1 J' Gamma J (J'J)^-1: 499 b^2 / C_bb and 499
-    x' C_xx^-1 x."""
-    N, m, D, S, _, s = sample_moments()
+    x' C_xx^-1 x. With "wald last300" of the last 300 cases alone (the
+    second of two groups whose parameters are all their own: the joint fit
+    separates into the groups' own fits, and the run's sandwich block of
+    group g is the group's own over n_g - 1)."""
+    N, m, D, S, _, s = sample_moments(200, None) if LAST300 else sample_moments()
     t = ls_fit(s)
     C = sandwich(jacobian(t), case_gamma(N, m, D, S))[1]
     b, g1 = 8, 6
@@ -527,13 +532,37 @@ def groups_fit(quiet=False):
     out("LS base %.6f, tr(UG) %.6f, tr((UG)^2) %.6f" % (base, t1, t2))
     out("scaled %.6f on %d df" % (base * 23 / t1, 23))
     out("adjusted %.6f on %d df" % (base * t1 / t2, int(t1 * t1 / t2 + 0.5)))
-    return data, c, u, split, jac
+    return data, c, u, split, jac, [[v / (ntot - 2) for v in row] for row in cov]
+
+
+def groups_wald():
+    """Wald statistics in the joint LS fit's sandwich: dropping group 2's
+    g1, and the equality of like parameters of the two groups, one at a
+    time and cumulated in the order given."""
+    data, c, u, split, jac, V = groups_fit(quiet=True)
+    print("drop 2:g1 %.6f" % (u[16] ** 2 / V[16][16]))
+    # The like parameters' places in the 19: (group 1, group 2).
+    like = {"phi": (5, 15), "psi": (9, 18), "a1": (0, 10), "a2": (1, 11), "a3": (2, 12), "a4": (3, 13),
+            "a5": (4, 14), "g1": (6, 16), "g3": (7, 17)}
+
+    def statistic(names):
+        d = [u[like[n][0]] - u[like[n][1]] for n in names]
+        A = [[V[like[m][0]][like[n][0]] + V[like[m][1]][like[n][1]] - V[like[m][0]][like[n][1]] -
+              V[like[m][1]][like[n][0]] for n in names] for m in names]
+        x = solve(A, d)
+        return sum(a * b for a, b in zip(d, x))
+
+    for n in sorted(like):
+        print("equal %-4s %.6f" % (n, statistic([n])))
+    order = sys.argv[2].split(",") if len(sys.argv) > 2 else []
+    for k in range(1, len(order) + 1):
+        print("cumulative %-4s %.6f" % (order[k - 1], statistic(order[:k])))
 
 
 def groups_agls():
     """The distribution-free fit of the two groups from the joint LS
     estimates."""
-    data, c, u, split, jac = groups_fit(quiet=True)
+    data, c, u, split, jac, _ = groups_fit(quiet=True)
     Gs = [case_gamma(*data[g][:4]) for g in range(2)]
     Gis = [inverse(G) for G in Gs]
     n = [data[g][0] - 1.0 for g in range(2)]
@@ -597,5 +626,7 @@ if __name__ == "__main__":
         groups_fit()
     elif GROUPS_AGLS:
         groups_agls()
+    elif GROUPS_WALD:
+        groups_wald()
     else:
         main()
