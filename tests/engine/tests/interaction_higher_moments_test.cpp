@@ -588,6 +588,22 @@ TEST_F(ReportJob, LatentInteractionRobustLagrangeMultipliers) {
   }
 }
 
+// The cumulative statistic of each Wald step row (found by its step and
+// parameter prefix between the lines from and to) against its reference.
+void expect_wald_steps(const std::vector<std::string>& out, int from, int to,
+                       std::initializer_list<std::pair<const char*, double>> steps) {
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.first);
+    const int row = find_prefix(out, step.first, from);
+    ASSERT_GT(row, from);
+    ASSERT_LT(row, to);
+    const std::vector<double> v =
+        numbers_of(out[static_cast<std::size_t>(row)].substr(std::strlen(step.first)));
+    ASSERT_FALSE(v.empty());
+    EXPECT_NEAR(v[0], step.second, 0.0006);
+  }
+}
+
 // The Wald test of int.zav's LS fit (/WTEST APRIORI=(F8,F7),(F8,F1);)
 // reads the sandwich whose standard errors the report prints, not the
 // inverse of Delta'Delta (29.729 and 140.795 with that): against
@@ -600,16 +616,8 @@ TEST_F(ReportJob, LatentInteractionWaldTest) {
   const std::vector<std::string> out = job(text);
   const int wald = find_line(out, "  WALD TEST (FOR DROPPING PARAMETERS)");
   ASSERT_GE(wald, 0);
-  const std::pair<const char*, double> steps[] = {{"    1     F8,F7", 8.205414},
-                                                  {"    2     F8,F1", 43.726162}};
-  for (const auto& step : steps) {
-    SCOPED_TRACE(step.first);
-    const int row = find_prefix(out, step.first, wald);
-    ASSERT_GT(row, wald);
-    const std::vector<double> v = numbers_of(out[static_cast<std::size_t>(row)].substr(16));
-    ASSERT_FALSE(v.empty());
-    EXPECT_NEAR(v[0], step.second, 0.0006);
-  }
+  expect_wald_steps(out, wald, static_cast<int>(out.size()),
+                    {{"    1     F8,F7", 8.205414}, {"    2     F8,F1", 43.726162}});
 }
 
 // The effects' standard errors of the LS fit (/PRINT EFFECT=YES) by the
@@ -876,28 +884,21 @@ TEST_F(ReportJob, LatentInteractionOfTwoGroupsWaldTests) {
   const std::vector<std::string> out = job(two_group_zav("METHOD=LS;", "/WTEST\n APRIORI=(F8,F1);\n"));
   const int equal = find_line(out, "  WALD TEST (FOR ADDING EQUALITY CONSTRAINTS)");
   ASSERT_GE(equal, 0);
-  const std::pair<const char*, double> steps[] = {
-      {"    1     F8,F1", 0.011091},   {"    2     V1,V999", 0.065498}, {"    3     V2,V999", 0.324519},
-      {"    4     V5,V999", 0.504784}, {"    5     V3,V999", 0.653314}, {"    6     V4,V999", 0.711279},
-      {"    7     D8,D8", 1.373783},   {"    8     F8,F3", 1.845985},   {"    9     F3,F1", 4.574709},
-  };
   const int drop = find_line(out, "  WALD TEST (FOR DROPPING PARAMETERS)");
   ASSERT_GT(drop, equal);
-  for (const auto& step : steps) {
-    SCOPED_TRACE(step.first);
-    const int row = find_prefix(out, step.first, equal);
-    ASSERT_GT(row, equal);
-    ASSERT_LT(row, drop);
-    const std::vector<double> v =
-        numbers_of(out[static_cast<std::size_t>(row)].substr(std::strlen(step.first)));
-    ASSERT_FALSE(v.empty());
-    EXPECT_NEAR(v[0], step.second, 0.0006);
-  }
-  const int dropped = find_prefix(out, "    1   2,  F8,F1", drop);
-  ASSERT_GT(dropped, drop);
-  const std::vector<double> v = numbers_of(out[static_cast<std::size_t>(dropped)].substr(17));
-  ASSERT_FALSE(v.empty());
-  EXPECT_NEAR(v[0], 19.540909, 0.0006);
+  expect_wald_steps(out, equal, drop,
+                    {
+                        {"    1     F8,F1", 0.011091},
+                        {"    2     V1,V999", 0.065498},
+                        {"    3     V2,V999", 0.324519},
+                        {"    4     V5,V999", 0.504784},
+                        {"    5     V3,V999", 0.653314},
+                        {"    6     V4,V999", 0.711279},
+                        {"    7     D8,D8", 1.373783},
+                        {"    8     F8,F3", 1.845985},
+                        {"    9     F3,F1", 4.574709},
+                    });
+  expect_wald_steps(out, drop, static_cast<int>(out.size()), {{"    1   2,  F8,F1", 19.540909}});
 }
 
 // Without the cross-group constraint the joint fit separates into the
@@ -914,17 +915,8 @@ TEST_F(ReportJob, LatentInteractionOfTwoFreeGroupsWaldTest) {
   const std::vector<std::string> out = job(text);
   const int drop = find_line(out, "  WALD TEST (FOR DROPPING PARAMETERS)");
   ASSERT_GE(drop, 0);
-  const std::pair<const char*, double> steps[] = {{"    1   2,  F8,F7", 6.524329},
-                                                  {"    2   2,  F8,F1", 20.662428}};
-  for (const auto& step : steps) {
-    SCOPED_TRACE(step.first);
-    const int row = find_prefix(out, step.first, drop);
-    ASSERT_GT(row, drop);
-    const std::vector<double> v =
-        numbers_of(out[static_cast<std::size_t>(row)].substr(std::strlen(step.first)));
-    ASSERT_FALSE(v.empty());
-    EXPECT_NEAR(v[0], step.second, 0.0006);
-  }
+  expect_wald_steps(out, drop, static_cast<int>(out.size()),
+                    {{"    1   2,  F8,F7", 6.524329}, {"    2   2,  F8,F1", 20.662428}});
 }
 
 // Of several groups ML and the LM statistics keep the refusal before
