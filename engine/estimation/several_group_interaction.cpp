@@ -41,13 +41,15 @@ bool several_group_interaction_built(const Run& run) {
   // V products alone are variables of the group's data like any other
   // (each group's formed from its own cases), so every method fits them.
   if (run.FProductCount == 0 && run.ThirdOrderCount == 0) return true;
-  // LS, LS with the ROBUST option's statistics, or LS followed by AGLS
-  // (INTMOD 2) on the extended moments.
-  const bool ls = run.InteractionProductTotal == 1 && run.IADF <= 1 && (run.JROBST == 0 || run.JROBST == 1);
+  // LS, LS with the ROBUST option's statistics (whose robust LM test of
+  // several groups is not built), or LS followed by AGLS (INTMOD 2) on the
+  // extended moments.
+  const bool ls = run.InteractionProductTotal == 1 && run.IADF <= 1 &&
+                  (run.JROBST == 0 || (run.JROBST == 1 && !run.LMTON));
   const bool agls = run.InteractionProductTotal == 2 && run.IADF == 2 && run.JROBST == 0;
   return run.VProductCount == 0 && (ls || agls) && run.ITI == 1 && run.ITF == 1 && run.BWVARS.IANALY == 1 &&
          run.MissingMode == kMissingComplete && run.CaseWeighting == 0 && run.KKELS == 0 &&
-         run.TECH.MODERA == 0 && !run.LMTON;
+         run.TECH.MODERA == 0;
 }
 
 void several_group_interaction_setup(Run& run, OneGroupPhase& s) { interaction_setup(run, s); }

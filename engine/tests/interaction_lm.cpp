@@ -31,8 +31,14 @@ bool interaction_swept_weight(Run& run, std::vector<double>& gamma, int n, int c
 
 bool interaction_lm_gradient_information(Run& run, const GroupModel& g, const std::int32_t* table,
                                          double* values, const double* S, float w, bool distribution_free,
-                                         double* H, double* h, std::vector<double>* middle) {
+                                         double* H, double* h, std::vector<double>* middle, int group) {
   const BWVarsRecord& b = run.BWVARS;
+  // The group's block after those of the groups before it.
+  for (int k = 1; k < group; ++k) {
+    const int n = std::max(table[0], 0);
+    table += 1 + 4 * n;
+    values += 2 * n;
+  }
   const std::int32_t* records = table + 1;
   int count = table[0];
   INTCNT(run, count, records);
@@ -100,6 +106,13 @@ bool interaction_lm_gradient_information(Run& run, const GroupModel& g, const st
   x.interaction_mode = 1;
   ADFSUB(run, x);
   if (x.failed) return false;
+  // The product (co)variances follow their factors' covariances: their
+  // columns are 0 (moved onto the factors'), and a unit diagonal keeps
+  // them apart from the others where the information is inverted whole.
+  std::vector<std::int32_t> flags(static_cast<std::size_t>(K) + 1, 0);
+  INTDIR(run, pairs.data(), g.ISP, flags.data(), false);
+  for (long long i = 0; i < b.NFREE; ++i)
+    if (flags[static_cast<std::size_t>(i)] != 0 && H[i * (i + 3) / 2] == 0.0) H[i * (i + 3) / 2] = 1.0;
   if (middle == nullptr) return true;
   // The robust middle matrix 2w T' Gamma T, T = E Delta with E the
   // identity less the constant's own moment.
@@ -129,6 +142,10 @@ bool interaction_lm_gradient_information(Run& run, const GroupModel& g, const st
     }
   }
   return true;
+}
+
+bool interaction_lm_extended(const Run& run, const std::int32_t* table) {
+  return table != nullptr && table[0] > 0 && run.InteractionProductTotal > 0;
 }
 
 bool interaction_lm_distribution_free(const Run& run, int method) {

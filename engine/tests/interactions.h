@@ -182,14 +182,20 @@ struct GroupModel;
 // Delta'W Delta (packed) of F = e'W e, W = I or Gamma^-1, over the extended moments (central
 // covariances, means, third-order moments; the constant's own moment left
 // out), the product (co)variance columns moved onto their factors'.
-// `table` is the group's count word and records, `values` their INTVAL
-// pairs, S the sample moments (raw, packed NV2); false when ADFSUB fails.
+// `table` holds the groups' blocks one after the other (each a count word
+// and its records), `values` their INTVAL pairs; `group` is the group whose
+// block is read. S the sample moments (raw, packed NV2); false when ADFSUB
+// fails.
 // With `middle`, also the robust test's middle matrix 2w Delta'E Gamma E
 // Delta (packed, the group's parameters; E drops the constant's moment)
 // from run.InteractionFourthMoments; left empty when that is missing.
 bool interaction_lm_gradient_information(Run& run, const GroupModel& g, const std::int32_t* table,
                                          double* values, const double* S, float w, bool distribution_free,
-                                         double* H, double* h, std::vector<double>* middle = nullptr);
+                                         double* H, double* h, std::vector<double>* middle = nullptr,
+                                         int group = 1);
+// The expanded model's moments are an interaction model's extended ones:
+// the run's table has F products and the fit was LS or AGLS.
+bool interaction_lm_extended(const Run& run, const std::int32_t* table);
 // The LM test of an interaction model fitted by AGLS: one group, the
 // weight the inverse of the extended Gamma its LS statistics kept
 // (`distribution_free` above; false when that Gamma is missing or singular).

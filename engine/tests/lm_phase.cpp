@@ -804,11 +804,11 @@ bool expanded_gradient_information(Run& run, const LmGroupModel& m, const double
                                    std::vector<double>* middle = nullptr, GroupIncomplete* ml = nullptr,
                                    const LmPhaseArguments* a = nullptr, int group = 1) {
   ExpandedGroup x(run, m, FIXED);
-  if (a != nullptr && a->interactions != nullptr && a->interactions[0] > 0 && run.InteractionProductTotal > 0)
+  if (a != nullptr && interaction_lm_extended(run, a->interactions))
     return interaction_lm_gradient_information(
         run, x.g, a->interactions, a->intvalues, S,
-        static_cast<float>((run.BWVARS.NCASES - 1) * 0.5 / run.STPTST.CHIMUL), method == 4, HBLM, GST,
-        middle);
+        static_cast<float>((run.BWVARS.NCASES - 1) * 0.5 / run.STPTST.CHIMUL), method == 4, HBLM, GST, middle,
+        group);
   const GroupModel& g = x.g;
   BWVarsRecord& b = run.BWVARS;
   const int M = b.M, N = b.N, NV = b.NV, NV2 = b.NV2;
@@ -1242,8 +1242,9 @@ bool phase_multipliers(Run& run, std::vector<LmGroupModel>& models, const std::v
     // The robust test of incomplete data: the cases' scores' middle matrix.
     const bool scores = ml != nullptr && incomplete_robust_built(run, 3);
     ok = expanded_gradient_information(run, m, fixed, a.S + at.moments, ml != nullptr ? 3 : 1, info.data(),
-                                       grad.data(), nullptr, scores ? &block : nullptr, ml);
-    if (ml != nullptr && !scores)
+                                       grad.data(), nullptr, scores ? &block : nullptr, ml, &a, at.group);
+    // An interaction model's LS test is in the metric of its own fit.
+    if ((ml != nullptr && !scores) || interaction_lm_extended(run, a.interactions))
       block = info;
     else if (ml == nullptr)
       ls_middle_block(run, m, fixed, block);
@@ -1302,7 +1303,9 @@ void LMNOR(Run& run, std::vector<LmGroupModel>& models, const std::vector<GroupP
       // tests the constraints by normal theory, and says so in the title.
       const bool kept = run.LmRobustTest;
       if (incomplete != nullptr && !incomplete_robust_built(run, method)) run.LmRobustTest = false;
-      LMCON(run, false, J, V.data(), lambda.data(), a.CC);
+      // The interactions' own constraints follow the user's and are not
+      // released: the leading rows of V and lambda are the user's.
+      LMCON(run, false, J - std::max(run.NINCON, 0), V.data(), lambda.data(), a.CC);
       run.LmRobustTest = kept;
       if (run.item(OUT_LISTING) == 1) GAJO(run, -method, 0);
     }

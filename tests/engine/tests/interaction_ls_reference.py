@@ -80,6 +80,17 @@ G_g^-1, as for one group, summed (on 2 x 10 degrees of freedom), and the
 covariance part of the fit likewise, with the indices 1 - q / T0 and
 (T0 - 20 q / 23) / (T0 - 20).
 
+With the argument "groups-wald" (then optionally a comma-separated order
+of like parameters) it prints the Wald statistics of that two-group LS
+fit in its sandwich over N - G: dropping group 2's g1, and the equality
+of the groups' like parameters, each alone and cumulated in the order
+given. With "groups-lm" (then optionally group,name candidates in order)
+it prints the univariate LM statistics of the two-group LS fit in the
+metric of the fit, (N - G) g^2 / d with the groups' moments weighted by
+c_g, of every tested parameter of lm_tests() in either group and of
+releasing b's equality, and the multivariate ones of the candidates in
+the order given.
+
 Prints the estimates, their standard errors and the statistic."""
 import sys
 import os
@@ -122,12 +133,13 @@ WALD = len(sys.argv) > 1 and sys.argv[1] == "wald"
 GROUPS = len(sys.argv) > 1 and sys.argv[1] == "groups"
 GROUPS_AGLS = len(sys.argv) > 1 and sys.argv[1] == "groups-agls"
 GROUPS_WALD = len(sys.argv) > 1 and sys.argv[1] == "groups-wald"
+GROUPS_LM = len(sys.argv) > 1 and sys.argv[1] == "groups-lm"
 LAST300 = WALD and len(sys.argv) > 2 and sys.argv[2] == "last300"
 LM = len(sys.argv) > 1 and sys.argv[1] in ("lm", "lm-agls")
 AGLS = len(sys.argv) > 1 and sys.argv[1] == "lm-agls"
 FIXED_MEAN = (float(sys.argv[-1]) if len(sys.argv) > 1 and sys.argv[-1] not in ("lm", "lm-agls", "second-order", "wald", "groups",
-                                                                   "groups-agls")
-              and not GROUPS_WALD and not LAST300 else None)
+                                                                   "groups-agls", "groups-lm")
+              and not GROUPS_WALD and not GROUPS_LM and not LAST300 else None)
 
 
 def model(t):
@@ -535,6 +547,65 @@ def groups_fit(quiet=False):
     return data, c, u, split, jac, [[v / (ntot - 2) for v in row] for row in cov]
 
 
+def groups_lm(h=1e-6):
+    """Univariate LM statistics at the joint LS estimates, in the metric of
+    the fit: (N - G) g^2 / d with g = sum_g c_g J_gi'e_g and d = r'W r,
+    r = J_i - J_F (J_F'W J_F)^-1 J_F'W J_i over the stacked moments,
+    W = blockdiag(c_g I), J_F the 19 parameters' columns; J_i the column of
+    one group's tested parameter (0 in the other group's rows). Releasing
+    the equality of b is group 2's b as a parameter of its own."""
+    data, c, u, split, jac, _ = groups_fit(quiet=True)
+    ntot = sum(d[0] for d in data)
+    t = split(u)
+    JF = jac(u)
+    e = [[model(t[g])[k] - data[g][5][k] for k in range(21)] for g in range(2)]
+
+    def dot(x, y):
+        return sum(c[g] * sum(x[g][k] * y[g][k] for k in range(21)) for g in range(2))
+
+    cols = [[JF[0][p], JF[1][p]] for p in range(19)]
+    JJ = [[dot(cols[p], cols[r]) for r in range(19)] for p in range(19)]
+
+    def residual(ji):
+        cc = solve(JJ, [dot(cols[p], ji) for p in range(19)])
+        return [[ji[g][k] - sum(cc[p] * cols[p][g][k] for p in range(19)) for k in range(21)] for g in range(2)]
+
+    def lm(ji):
+        r = residual(ji)
+        gi = dot(ji, e)
+        d = dot(r, r)
+        return (ntot - 2) * gi * gi / d if abs(d) > 1e-9 else None
+
+    named = {}
+
+    x0 = [0.0] * 6 + [1.0] * 5
+    for g in range(2):
+        for name, i, _ in LM_TESTS:
+            xp, xm = x0[:], x0[:]
+            xp[i] += h
+            xm[i] -= h
+            col = [(a - b) / (2 * h) for a, b in zip(expanded(t[g], xp), expanded(t[g], xm))]
+            ji = [col, [0.0] * 21] if g == 0 else [[0.0] * 21, col]
+            named["%d,%s" % (g + 1, name)] = ji
+            v = lm(ji)
+            print("LM %d,%-6s %s" % (g + 1, name, "not identified" if v is None else "%10.6f" % v))
+    tp, tm = t[1][:], t[1][:]
+    tp[8] += h
+    tm[8] -= h
+    col = [(a - b) / (2 * h) for a, b in zip(model(tp), model(tm))]
+    print("LM release b %10.6f" % lm([[0.0] * 21, col]))
+    # The multivariate statistic of the first k of the given order
+    # (group,name ...): (N - G) g' D^-1 g, D the residual columns' products.
+    order = sys.argv[2:]
+    for k in range(1, len(order) + 1):
+        js = [named[n] for n in order[:k]]
+        rs = [residual(j) for j in js]
+        gv = [dot(j, e) for j in js]
+        D = [[dot(a, b) for b in rs] for a in rs]
+        x = solve(D, gv)
+        print("cumulative %-8s %10.6f" % (order[k - 1], (ntot - 2) * sum(a * b for a, b in zip(gv, x))))
+
+
 def groups_wald():
     """Wald statistics in the joint LS fit's sandwich: dropping group 2's
     g1, and the equality of like parameters of the two groups, one at a
@@ -628,5 +699,7 @@ if __name__ == "__main__":
         groups_agls()
     elif GROUPS_WALD:
         groups_wald()
+    elif GROUPS_LM:
+        groups_lm()
     else:
         main()
