@@ -177,9 +177,16 @@ double two_level_residual_statistic(Run& run, const TwoLevelPairSlots& s, std::s
                                     int nb) {
   if (k >= run.TwoLevelPairs.size()) return -9.0;
   const TwoLevelMoments& pair = run.TwoLevelPairs[k];
-  // The saturated moments are laid out in the within group's order.
-  if (!pair.perm.empty() && pair.perm[0] > 0) return -9.0;
   const PairModel m = pair_model(s, pair.mean_structure);
+  // ASCSAT lays the between moments out in the joint order (the within
+  // variables first, in their order), so the saturated and the model's
+  // between matrices and the between derivative columns are gathered into
+  // it; the statistic does not depend on the order of the moments.
+  const int none = 0;
+  const int* perm = !pair.perm.empty() && pair.perm[0] > 0 ? pair.perm.data() : &none;
+  const auto joint = [&](const double* x, double* out) {
+    PRMCDV(x, static_cast<int>(m.mp), perm, false, out);
+  };
   std::vector<double> sw = copy_of(s.within.sample, s.within.nv),
                       sb = copy_of(s.between.sample, s.between.nv);
   if (pair.mean_structure) {
@@ -195,15 +202,18 @@ double two_level_residual_statistic(Run& run, const TwoLevelPairSlots& s, std::s
   // matrix's last row without the constant's own entry).
   const std::size_t mw = m.mw, mb = pair.mean_structure ? m.mp - 1 : m.mp, d = mw + mb;
   const int q = nw + nb;
-  if (cov.result.size() != d * (d + 1) / 2 || sat_w.size() < mw || sat_b.size() < mb) return -9.0;
-  std::vector<double> sample(d), sigma(d), delta(d * static_cast<std::size_t>(q), 0.0), column(m.mp);
+  if (cov.result.size() != d * (d + 1) / 2 || sat_w.size() < mw || sat_b.size() < m.mp) return -9.0;
+  std::vector<double> sample(d), sigma(d), delta(d * static_cast<std::size_t>(q), 0.0), column(m.mp),
+      ordered(m.mp), sat_joint(m.mp), sigma_joint(m.mp);
+  joint(sat_b.data(), sat_joint.data());
+  joint(m.sigma_b.data(), sigma_joint.data());
   for (std::size_t e = 0; e < mw; ++e) {
     sample[e] = sat_w[e];
     sigma[e] = m.sigma_w[e];
   }
   for (std::size_t e = 0; e < mb; ++e) {
-    sample[mw + e] = sat_b[e];
-    sigma[mw + e] = m.sigma_b[e];
+    sample[mw + e] = sat_joint[e];
+    sigma[mw + e] = sigma_joint[e];
   }
   for (int j = 0; j < nw; ++j)
     std::copy(within_columns + mw * static_cast<std::size_t>(j), within_columns + mw * (j + 1U),
@@ -214,7 +224,8 @@ double two_level_residual_statistic(Run& run, const TwoLevelPairSlots& s, std::s
       central_moments(m.moments, m.p, dm, column.data());
     else
       column.assign(dm, dm + m.mp);
-    std::copy(column.begin(), column.begin() + static_cast<std::ptrdiff_t>(mb),
+    joint(column.data(), ordered.data());
+    std::copy(ordered.begin(), ordered.begin() + static_cast<std::ptrdiff_t>(mb),
               delta.begin() + static_cast<std::ptrdiff_t>(d * static_cast<std::size_t>(nw + j) + mw));
   }
   double statistic = -9.0;

@@ -76,9 +76,9 @@ bool two_level_information(Run& run, const TwoLevelPairSlots& s, std::size_t k, 
 // sample matrices) and the inverse of their cluster-robust covariance
 // (ASCSAT), then YUANTEE over the within covariances, the between
 // covariances and the means, with G (the clusters) as its count; Delta
-// the derivative columns as two_level_information takes them. -9.0 when
-// it cannot be formed (a singular matrix, a failed saturated fit, or
-// between variables in another order than the within ones).
+// the derivative columns as two_level_information takes them, the between
+// moments in the joint order of the pair's variables. -9.0 when it cannot
+// be formed (a singular matrix or a failed saturated fit).
 double two_level_residual_statistic(Run& run, const TwoLevelPairSlots& s, std::size_t k,
                                     const double* within_columns, int nw, const double* between_columns,
                                     int nb);

@@ -35,17 +35,25 @@ class TwoLevelEstimation : public Zavcalc {
   }
 };
 
+// The within level's one-factor model.
+const char* const kWithinFactor =
+    " V1 = F1 + E1;\n V2 = .8*F1 + E2;\n V3 = .8*F1 + E3;\n V4 = .8*F1 + E4;\n"
+    "/VARIANCES\n F1 = .9*; E1-E4 = .5*;\n";
+
 // The pair's job on a data file of five variables, the cluster V5, with
-// further specification words.
-std::string pair_job(const std::string& data, int cases, const std::string& words = "") {
+// further specification words and the within level's equations and
+// variances.
+std::string pair_job(const std::string& data, int cases, const std::string& words = "",
+                     const std::string& within = kWithinFactor) {
   return "/TITLE\n within\n/SPECIFICATIONS\n DATA='" + data +
          "'; VARIABLES=5; CASES=" + std::to_string(cases) +
          ";\n"
          " MULTILEVEL=ML; CLUSTER=V5; GROUPS=2;" +
          words +
          "\n"
-         "/EQUATIONS\n V1 = F1 + E1;\n V2 = .8*F1 + E2;\n V3 = .8*F1 + E3;\n V4 = .8*F1 + E4;\n"
-         "/VARIANCES\n F1 = .9*; E1-E4 = .5*;\n/PRINT\n ZVI;\n/TECHNICAL\n CONVERGENCE=0.00000001;\n/END\n"
+         "/EQUATIONS\n" +
+         within +
+         "/PRINT\n ZVI;\n/TECHNICAL\n CONVERGENCE=0.00000001;\n/END\n"
          "/TITLE\n between\n/EQUATIONS\n V1 = *V999 + F1 + E1;\n V2 = *V999 + .8*F1 + E2;\n"
          " V3 = *V999 + .8*F1 + E3;\n V4 = *V999 + .8*F1 + E4;\n/VARIANCES\n F1 = .3*; E1-E4 = .2*;\n/END\n";
 }
@@ -137,10 +145,11 @@ const char* const kReferenceOrder[] = {"1 fw ~~ fw", "1 y1 ~~ y1", "1 y2 ~~ y2",
                                        "2 y2 ~~ y2", "2 y3 ~~ y3", "2 y4 ~~ y4", "2 y1 ~1 ",   "2 y2 ~1 ",
                                        "2 fb =~ y2", "2 y3 ~1 ",   "2 fb =~ y3", "2 y4 ~1 ",   "2 fb =~ y4"};
 
-std::vector<std::string> twolevel_run(TwoLevelEstimation& t, const std::string& words) {
+std::vector<std::string> twolevel_run(TwoLevelEstimation& t, const std::string& words,
+                                      const std::string& within = kWithinFactor) {
   std::ifstream data(std::string(ZAV_TEST_SOURCE_DIR) + "/../../data/reference/twolevel.dat");
   t.write("twolevel.dat", std::string(std::istreambuf_iterator<char>(data), {}));
-  return t.run_job(pair_job("twolevel.dat", 597, words));
+  return t.run_job(pair_job("twolevel.dat", 597, words, within));
 }
 
 TEST_F(TwoLevelEstimation, TheReferenceCaseIsTheIndependentProgramsFit) {
@@ -197,6 +206,40 @@ TEST_F(TwoLevelEstimation, RobustErrorsAreTheReferenceClusterSandwich) {
     EXPECT_NEAR(se[k], r[1], 1e-3 * r[1]) << kReferenceOrder[k];
     EXPECT_NEAR(robust[k], r[2], 1e-3 * r[2]) << kReferenceOrder[k];
   }
+}
+
+// With y1 a measured regressor of the within level the within group lists
+// its variables V2, V3, V4, V1 (dependent ones first), so the between
+// group's V1-V4 come in another order; the residual-based statistic is
+// formed over the pair's moments in the within order.
+// two_level_residual_reference.py's second model (y_k = b_k y1 + e_k
+// within, the between model unchanged): likelihood-ratio chi-square
+// 86.65025246 on 5 df, residual-based statistic 90.04736436, estimates
+// as listed; corrected T / (1 + T/100) = 47.38154 and F = 95 T / (99 5) =
+// 17.28182 on 5 and 95 df by hand.
+TEST_F(TwoLevelEstimation, TheResidualStatisticTakesBetweenVariablesInAnotherOrder) {
+  const auto out = twolevel_run(*this, " METHOD=ML,ROBUST;",
+                                " V2 = .8*V1 + E2;\n V3 = .8*V1 + E3;\n V4 = .8*V1 + E4;\n"
+                                "/VARIANCES\n V1 = 1*; E2-E4 = .5*;\n");
+  EXPECT_GE(find_line(out, "  ZAVEZED-LIANG LIKELIHOOD RATIO STATISTIC =      86.650 BASED ON     5  D.F."),
+            0);
+  const int summary = find_line(out, "  GOODNESS OF FIT SUMMARY FOR METHOD = ROBUST");
+  ASSERT_GE(summary, 0);
+  ASSERT_GT(out.size(), static_cast<std::size_t>(summary) + 10);
+  EXPECT_EQ(out[summary + 2], "  YUAN-ZAVEZED RESIDUAL-BASED ADF STATISTIC          =    90.047");
+  EXPECT_EQ(out[summary + 5], "  YUAN-ZAVEZED CORRECTED RESIDUAL-BASED ADF STATISTIC=    47.382");
+  EXPECT_EQ(out[summary + 8], "  YUAN-ZAVEZED RESIDUAL-BASED ADF F-STATISTIC =     17.282");
+  EXPECT_EQ(out[summary + 9], "  DEGREES OF FREEDOM  =                           5,    95");
+  // Within: the variance of y1, e2-e4, b2-b4; between: phi_b, d1-d4, then
+  // the equations' mu1, mu2, b2, mu3, b3, mu4, b4.
+  const double reference[] = {1.65110484, 0.65628992, 0.68646289,  0.59732253, 0.54295948,
+                              0.39195103, 0.37189583, 0.34305126,  0.08402683, 0.06881184,
+                              0.07599372, 0.05099335, -0.10693497, 0.48721311, 1.23920329,
+                              0.95754042, 1.13996679, 1.48770341,  1.03514468};
+  const std::vector<double> estimates = records("FREE PARAMETER VALUES");
+  ASSERT_EQ(estimates.size(), 19u);
+  for (std::size_t k = 0; k < 19; ++k)
+    EXPECT_NEAR(estimates[k], reference[k], 1e-5 * std::fabs(reference[k])) << k;
 }
 
 }  // namespace

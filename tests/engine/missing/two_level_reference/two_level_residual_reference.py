@@ -16,6 +16,12 @@ Delta = dbeta(model)/dtheta at the model's estimates and V = A B^-1 A,
   T = G e' (V - V Delta (Delta' V Delta)^-1 Delta' V) e,
 
 referred to chi-square on 24 - 20 = 4 degrees of freedom.
+
+A second model takes y1 as a measured regressor at the within level,
+y_k = b_k y1 + e_k (k = 2..4): the within one-factor model with phi_w the
+variance of y1 and psi1 = 0 (19 parameters, 5 degrees of freedom), the
+between model unchanged. Its fit, likelihood-ratio chi-square and
+residual-based statistic follow the first model's lines.
 """
 import math
 import os
@@ -58,6 +64,23 @@ def transpose(A):
     return [list(r) for r in zip(*A)]
 
 
+def tail(x, df):
+    """The chi-square upper tail on df degrees of freedom (closed forms of
+    the even and odd cases)."""
+    if df % 2 == 0:
+        term, total = 1.0, 1.0
+        for k in range(1, df // 2):
+            term *= x / (2 * k)
+            total += term
+        return math.exp(-x / 2) * total
+    total = math.erfc(math.sqrt(x / 2))
+    term = math.sqrt(2 * x / math.pi) * math.exp(-x / 2)
+    for k in range(1, (df + 1) // 2):
+        total += term
+        term *= x / (2 * k + 1)
+    return total
+
+
 def main():
     clusters = tl.read_clusters(os.path.join(HERE, "..", "..", "..", "data", "reference", "twolevel.dat"))
     N = sum(n for n, _, _ in clusters)
@@ -72,10 +95,6 @@ def main():
     tm, fm, gm = tl.fit(lambda t: tl.minus_two_log_l(*tl.model(t), clusters), start)
     print("model -2logL %.8f  max |gradient| %.1e" % (fm, gm))
     print("likelihood-ratio chi-square %.8f on 4 degrees of freedom" % (fm - fs))
-    SWm, SBm, mum = tl.model(tm)
-    e = [a - b for a, b in zip(bs, vech(SWm) + vech(SBm) + list(mum))]
-    D = [vech(dw) + vech(db) + list(dm) for dw, db, dm in tl.model_derivatives(tm)]
-    Delta = transpose(D)  # 24 x 20
     d = len(bs)
     h = 1e-5
     scores = []
@@ -128,15 +147,44 @@ def main():
                             n * sum(mi[a] * iC[a][c] * mj[c] for a in range(P) for c in range(P))) / G
     print("max |observed - expected information| %.1e" % max(abs(A[i][j] - E[i][j]) for i in range(d) for j in range(d)))
     iB, _ = tl.inverse_and_logdet(B)
-    for name, info in (("observed", A), ("expected", E)):
-        V = matmul(matmul(info, iB), info)
-        VD = matmul(V, Delta)
-        iI, _ = tl.inverse_and_logdet(matmul(transpose(Delta), VD))
-        R = [[V[i][j] - x for j, x in enumerate(row)] for i, row in enumerate(matmul(matmul(VD, iI), transpose(VD)))]
-        T = G * sum(e[i] * R[i][j] * e[j] for i in range(d) for j in range(d))
-        # chi-square tail on 4 df: exp(-x/2) (1 + x/2)
-        print("residual-based statistic (%s information) %.8f on 4 degrees of freedom, tail %.8f" %
-              (name, T, math.exp(-T / 2) * (1 + T / 2)))
+
+    def statistic(t, model, derivatives, df, infos):
+        SWm, SBm, mum = model(t)
+        e = [a - b for a, b in zip(bs, vech(SWm) + vech(SBm) + list(mum))]
+        Delta = transpose([vech(dw) + vech(db) + list(dm) for dw, db, dm in derivatives(t)])  # 24 x q
+        for name, info in infos:
+            V = matmul(matmul(info, iB), info)
+            VD = matmul(V, Delta)
+            iI, _ = tl.inverse_and_logdet(matmul(transpose(Delta), VD))
+            R = [[V[i][j] - x for j, x in enumerate(row)]
+                 for i, row in enumerate(matmul(matmul(VD, iI), transpose(VD)))]
+            T = G * sum(e[i] * R[i][j] * e[j] for i in range(d) for j in range(d))
+            print("residual-based statistic (%s information) %.8f on %d degrees of freedom, tail %.8f" %
+                  (name, T, df, tail(T, df)))
+
+    statistic(tm, tl.model, tl.model_derivatives, 4, (("observed", A), ("expected", E)))
+
+    # The second model: the factor model's parameters with psi1 (place 4)
+    # held at 0.
+    def full(t):
+        return t[0:4] + [0.0] + t[4:]
+
+    def model_r(t):
+        return tl.model(full(t))
+
+    def derivatives_r(t):
+        D = tl.model_derivatives(full(t))
+        return D[0:4] + D[5:]
+
+    start_r = start[0:4] + start[5:]
+    tr_, fr, gr = tl.fit(lambda t: tl.minus_two_log_l(*model_r(t), clusters), start_r)
+    print("regression model -2logL %.8f  max |gradient| %.1e" % (fr, gr))
+    print("regression model likelihood-ratio chi-square %.8f on 5 degrees of freedom, tail %.8f" %
+          (fr - fs, tail(fr - fs, 5)))
+    names = ["b2", "b3", "b4", "var_y1", "e2", "e3", "e4", "bb2", "bb3", "bb4", "phi_b", "d1", "d2", "d3", "d4",
+             "mu1", "mu2", "mu3", "mu4"]
+    print("regression model estimates", " ".join("%s %.8f" % (n, v) for n, v in zip(names, tr_)))
+    statistic(tr_, model_r, derivatives_r, 5, (("expected", E),))
 
 
 if __name__ == "__main__":
