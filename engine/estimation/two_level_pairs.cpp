@@ -152,10 +152,15 @@ bool two_level_information(Run& run, const TwoLevelPairSlots& s, std::size_t k, 
   const int n = k0 + nw + nb;
   std::vector<double> params(static_cast<std::size_t>(n) * (n + 1) / 2, 0.0);
   if (!ASCOVP(run, pair, m.sigma_w, m.sigma_b, delta, k0, params)) return cannot_proceed(run);
+  // ASCOVP's rows are 2/N_k times the information, N_k the pair's own
+  // cases; the phase inverts the run's matrix with the divisor of all the
+  // pairs' cases, so each pair's rows are carried to that scale (a pair's
+  // standard errors do not depend on the other pairs' data).
+  const double N = two_level_cases(run), scale = N > 0.0 ? pair.cases / N : 1.0;
   for (int i = k0 + 1; i <= n; ++i)
     for (int j = 1; j <= i; ++j) {
       const std::size_t e = static_cast<std::size_t>(i) * (i - 1) / 2 + static_cast<std::size_t>(j) - 1;
-      H[e] = params[e];
+      H[e] = scale * params[e];
     }
   if (meat == nullptr || meat->empty()) return true;
   std::fill(params.begin(), params.end(), 0.0);

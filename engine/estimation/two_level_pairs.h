@@ -61,8 +61,8 @@ bool two_level_outer_step(Run& run, const std::vector<TwoLevelPairSlots>& pairs)
 // structure), written into the pair's rows of the packed parameter matrix
 // H, whose leading k0 entries of those rows become 0. R is in the scale
 // of the groups' own blocks (2/N times the information, N the phase's
-// divisor), so that the phase's covariance of the estimates is (2/N) R^-1,
-// the inverse of the expected information. With `meat` (packed over the
+// divisor, the cases of all the pairs), so that the phase's covariance of
+// the estimates is (2/N) R^-1, the inverse of the expected information. With `meat` (packed over the
 // run's parameters) the sum over the pair's clusters of their score
 // products (MMLINF) is added to its pair's rows; MMLINF's failure (warning
 // 29) clears it. False after ASCOVP's error, with the message of

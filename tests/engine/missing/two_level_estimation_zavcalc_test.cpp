@@ -26,7 +26,7 @@ namespace zav::testing {
 namespace {
 
 class TwoLevelEstimation : public Zavcalc {
- protected:
+ public:
   // The values of every record of this name, the groups' one after another.
   std::vector<double> records(const std::string& name) {
     std::vector<double> out;
@@ -40,6 +40,11 @@ const char* const kWithinFactor =
     " V1 = F1 + E1;\n V2 = .8*F1 + E2;\n V3 = .8*F1 + E3;\n V4 = .8*F1 + E4;\n"
     "/VARIANCES\n F1 = .9*; E1-E4 = .5*;\n";
 
+// The between level's one-factor model with free intercepts.
+const char* const kBetweenFactor =
+    "/TITLE\n between\n/EQUATIONS\n V1 = *V999 + F1 + E1;\n V2 = *V999 + .8*F1 + E2;\n"
+    " V3 = *V999 + .8*F1 + E3;\n V4 = *V999 + .8*F1 + E4;\n/VARIANCES\n F1 = .3*; E1-E4 = .2*;\n/END\n";
+
 // The pair's job on a data file of five variables, the cluster V5, with
 // further specification words and the within level's equations and
 // variances.
@@ -52,10 +57,34 @@ std::string pair_job(const std::string& data, int cases, const std::string& word
          words +
          "\n"
          "/EQUATIONS\n" +
-         within +
-         "/PRINT\n ZVI;\n/TECHNICAL\n CONVERGENCE=0.00000001;\n/END\n"
-         "/TITLE\n between\n/EQUATIONS\n V1 = *V999 + F1 + E1;\n V2 = *V999 + .8*F1 + E2;\n"
-         " V3 = *V999 + .8*F1 + E3;\n V4 = *V999 + .8*F1 + E4;\n/VARIANCES\n F1 = .3*; E1-E4 = .2*;\n/END\n";
+         within + "/PRINT\n ZVI;\n/TECHNICAL\n CONVERGENCE=0.00000001;\n/END\n" + kBetweenFactor;
+}
+
+// two_level_reference.py's fit of muml4.dat: estimate and standard error
+// (expected information) of the groups' parameters as the records list
+// them: within phi, psi1-4, l2-l4; between phi, d1-d4, then the
+// equations' mu1, mu2, b2, mu3, b3, mu4, b4.
+struct Value {
+  const char* name;
+  double estimate, se;
+};
+const Value kMuml4Reference[] = {{"phi_w", 1.2604847741, 0.1752323526}, {"psi1", 0.3513402437, 0.0532520447},
+                                 {"psi2", 0.3492623317, 0.0450223977},  {"psi3", 0.3289531622, 0.0547833279},
+                                 {"psi4", 0.2684256312, 0.0403697126},  {"l2", 0.7473796207, 0.0536054457},
+                                 {"l3", 1.0725761013, 0.0636451803},    {"l4", 0.8646980715, 0.0537463391},
+                                 {"phi_b", 0.4759217044, 0.2215714750}, {"d1", 0.0849023884, 0.0763070494},
+                                 {"d2", 0.2449119924, 0.0887722028},    {"d3", 0.1155248647, 0.0901568175},
+                                 {"d4", 0.2313683782, 0.0840560681},    {"mu1", 0.1888777610, 0.1654764417},
+                                 {"mu2", 0.2677901203, 0.1513567668},   {"b2", 0.7545277379, 0.2138909061},
+                                 {"mu3", 0.8179860536, 0.1791939364},   {"b3", 1.0843871478, 0.2393943222},
+                                 {"mu4", 1.1347944825, 0.1314114625},   {"b4", 0.4383713907, 0.1968488957}};
+
+void write_reference_data(TwoLevelEstimation& t) {
+  for (const char* name : {"/muml_reference/muml4.dat", "/../../data/reference/twolevel.dat"}) {
+    const std::string path = std::string(ZAV_TEST_SOURCE_DIR) + name;
+    std::ifstream data(path);
+    t.write(path.substr(path.rfind('/') + 1), std::string(std::istreambuf_iterator<char>(data), {}));
+  }
 }
 
 TEST_F(TwoLevelEstimation, ThePairIsTheTwoLevelMaximumLikelihoodFit) {
@@ -66,23 +95,7 @@ TEST_F(TwoLevelEstimation, ThePairIsTheTwoLevelMaximumLikelihoodFit) {
   // of the between level less 20 parameters.
   EXPECT_GE(find_line(out, "  ZAVEZED-LIANG LIKELIHOOD RATIO STATISTIC =       8.643 BASED ON     4  D.F."),
             0);
-  struct Value {
-    const char* name;
-    double estimate, se;
-  };
-  // The groups' parameters as the records list them: within phi, psi1-4,
-  // l2-l4; between phi, d1-d4, then the equations' mu1, mu2, b2, mu3, b3,
-  // mu4, b4.
-  const Value reference[] = {{"phi_w", 1.2604847741, 0.1752323526}, {"psi1", 0.3513402437, 0.0532520447},
-                             {"psi2", 0.3492623317, 0.0450223977},  {"psi3", 0.3289531622, 0.0547833279},
-                             {"psi4", 0.2684256312, 0.0403697126},  {"l2", 0.7473796207, 0.0536054457},
-                             {"l3", 1.0725761013, 0.0636451803},    {"l4", 0.8646980715, 0.0537463391},
-                             {"phi_b", 0.4759217044, 0.2215714750}, {"d1", 0.0849023884, 0.0763070494},
-                             {"d2", 0.2449119924, 0.0887722028},    {"d3", 0.1155248647, 0.0901568175},
-                             {"d4", 0.2313683782, 0.0840560681},    {"mu1", 0.1888777610, 0.1654764417},
-                             {"mu2", 0.2677901203, 0.1513567668},   {"b2", 0.7545277379, 0.2138909061},
-                             {"mu3", 0.8179860536, 0.1791939364},   {"b3", 1.0843871478, 0.2393943222},
-                             {"mu4", 1.1347944825, 0.1314114625},   {"b4", 0.4383713907, 0.1968488957}};
+  const auto& reference = kMuml4Reference;
   const std::vector<double> estimates = records("FREE PARAMETER VALUES");
   const std::vector<double> se = records("PARAMETER STANDARD ERRORS");
   ASSERT_EQ(estimates.size(), 20u);
@@ -145,6 +158,26 @@ const char* const kReferenceOrder[] = {"1 fw ~~ fw", "1 y1 ~~ y1", "1 y2 ~~ y2",
                                        "2 y2 ~~ y2", "2 y3 ~~ y3", "2 y4 ~~ y4", "2 y1 ~1 ",   "2 y2 ~1 ",
                                        "2 fb =~ y2", "2 y3 ~1 ",   "2 fb =~ y3", "2 y4 ~1 ",   "2 fb =~ y4"};
 
+// The first 20 of the run's `count` estimates, standard errors and robust
+// standard errors are twolevel_ml.v2.csv's estimate, se_expected and
+// se_robust.
+void expect_robust_fit(TwoLevelEstimation& t, std::size_t count) {
+  auto row = reference_rows();
+  const std::vector<double> estimates = t.records("FREE PARAMETER VALUES");
+  const std::vector<double> se = t.records("PARAMETER STANDARD ERRORS");
+  const std::vector<double> robust = t.records("PARAMETER ROBUST STANDARD ERRORS");
+  ASSERT_EQ(estimates.size(), count);
+  ASSERT_EQ(se.size(), count);
+  ASSERT_EQ(robust.size(), count);
+  for (std::size_t k = 0; k < 20; ++k) {
+    const std::vector<double>& r = row[kReferenceOrder[k]];
+    ASSERT_EQ(r.size(), 3u) << kReferenceOrder[k];
+    EXPECT_NEAR(estimates[k], r[0], 1e-4 * std::fabs(r[0])) << kReferenceOrder[k];
+    EXPECT_NEAR(se[k], r[1], 1e-3 * r[1]) << kReferenceOrder[k];
+    EXPECT_NEAR(robust[k], r[2], 1e-3 * r[2]) << kReferenceOrder[k];
+  }
+}
+
 std::vector<std::string> twolevel_run(TwoLevelEstimation& t, const std::string& words,
                                       const std::string& within = kWithinFactor) {
   std::ifstream data(std::string(ZAV_TEST_SOURCE_DIR) + "/../../data/reference/twolevel.dat");
@@ -192,20 +225,7 @@ TEST_F(TwoLevelEstimation, RobustErrorsAreTheReferenceClusterSandwich) {
   EXPECT_EQ(out[summary + 6], "  PROBABILITY VALUE FOR THE CHI-SQUARE STATISTIC IS      0.06619");
   EXPECT_EQ(out[summary + 8], "  YUAN-ZAVEZED RESIDUAL-BASED ADF F-STATISTIC =      2.340");
   EXPECT_EQ(out[summary + 9], "  DEGREES OF FREEDOM  =                           4,    96");
-  auto row = reference_rows();
-  const std::vector<double> estimates = records("FREE PARAMETER VALUES");
-  const std::vector<double> se = records("PARAMETER STANDARD ERRORS");
-  const std::vector<double> robust = records("PARAMETER ROBUST STANDARD ERRORS");
-  ASSERT_EQ(estimates.size(), 20u);
-  ASSERT_EQ(se.size(), 20u);
-  ASSERT_EQ(robust.size(), 20u);
-  for (std::size_t k = 0; k < 20; ++k) {
-    const std::vector<double>& r = row[kReferenceOrder[k]];
-    ASSERT_EQ(r.size(), 3u) << kReferenceOrder[k];
-    EXPECT_NEAR(estimates[k], r[0], 1e-4 * std::fabs(r[0])) << kReferenceOrder[k];
-    EXPECT_NEAR(se[k], r[1], 1e-3 * r[1]) << kReferenceOrder[k];
-    EXPECT_NEAR(robust[k], r[2], 1e-3 * r[2]) << kReferenceOrder[k];
-  }
+  expect_robust_fit(*this, 20);
 }
 
 // With y1 a measured regressor of the within level the within group lists
@@ -240,6 +260,39 @@ TEST_F(TwoLevelEstimation, TheResidualStatisticTakesBetweenVariablesInAnotherOrd
   ASSERT_EQ(estimates.size(), 19u);
   for (std::size_t k = 0; k < 19; ++k)
     EXPECT_NEAR(estimates[k], reference[k], 1e-5 * std::fabs(reference[k])) << k;
+}
+
+// Two pairs (four groups), twolevel.dat and muml4.dat, with ROBUST: the
+// likelihood of the run is the sum of the pairs', so each pair's
+// estimates, standard errors and cluster-robust standard errors are those
+// of its own data alone (twolevel_ml.v2.csv; two_level_reference.py for
+// muml4.dat, which has no robust reference), and the likelihood-ratio
+// statistic is the sum of the pairs' (python 8.94935339 + 8.64265582 =
+// 17.59200921 on 4 + 4 df). The residual-based statistic is formed only
+// for a run of a single pair.
+TEST_F(TwoLevelEstimation, EachOfSeveralPairsHasTheErrorsOfItsOwnData) {
+  write_reference_data(*this);
+  std::string job = pair_job("twolevel.dat", 597, " METHOD=ML,ROBUST;");
+  job.replace(job.find("GROUPS=2;"), 9, "GROUPS=4;");
+  job += "/TITLE\n within\n/SPECIFICATIONS\n DATA='muml4.dat'; VARIABLES=5; CASES=198;\n/EQUATIONS\n" +
+         std::string(kWithinFactor) + "/END\n" + kBetweenFactor;
+  const auto out = run_job(job);
+  EXPECT_GE(find_line(out, "  ZAVEZED-LIANG LIKELIHOOD RATIO STATISTIC =      17.592 BASED ON     8  D.F."),
+            0);
+  const int summary = find_line(out, "  GOODNESS OF FIT SUMMARY FOR METHOD = ROBUST");
+  ASSERT_GE(summary, 0);
+  ASSERT_GT(out.size(), static_cast<std::size_t>(summary) + 2);
+  EXPECT_EQ(out[summary + 2], "  RESULTS COULD NOT BE CALCULATED.  SEE MESSAGES ABOVE.");
+  expect_robust_fit(*this, 40);
+  const std::vector<double> estimates = records("FREE PARAMETER VALUES");
+  const std::vector<double> se = records("PARAMETER STANDARD ERRORS");
+  ASSERT_EQ(estimates.size(), 40u);
+  ASSERT_EQ(se.size(), 40u);
+  for (std::size_t k = 0; k < 20; ++k) {
+    const Value& m = kMuml4Reference[k];
+    EXPECT_NEAR(estimates[20 + k], m.estimate, 1e-5 * m.estimate) << m.name;
+    EXPECT_NEAR(se[20 + k], m.se, 1e-5 * m.se) << m.name;
+  }
 }
 
 }  // namespace
