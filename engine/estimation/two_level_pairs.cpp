@@ -273,8 +273,21 @@ std::vector<double> two_level_intraclass(Run& run, const TwoLevelPairSlots& s, s
   if (k >= run.TwoLevelPairs.size()) return {};
   const TwoLevelMoments& pair = run.TwoLevelPairs[k];
   const PairModel m = pair_model(s, pair.mean_structure);
-  return MBINTR(run, static_cast<int>(m.mp), m.pw, m.sigma_w.data(), m.sigma_b.data(), pair.perm,
-                kMultilevelML);
+  const std::vector<double> icc =
+      MBINTR(run, static_cast<int>(m.mp), m.pw, m.sigma_w.data(), m.sigma_b.data(), pair.perm, kMultilevelML);
+  // MBINTR's values follow the within group's model order (its dependent
+  // variables first); the report pairs them with labels in ascending
+  // variable order, so they are sorted by variable number.
+  std::vector<int> codes(static_cast<std::size_t>(run.BWVARS.NDV + run.BWVARS.NIV));
+  if (codes.size() != icc.size()) return icc;
+  SETDX(run, codes.data());
+  std::vector<std::size_t> place(icc.size());
+  for (std::size_t i = 0; i < place.size(); ++i) place[i] = i;
+  std::stable_sort(place.begin(), place.end(),
+                   [&](std::size_t a, std::size_t b) { return codes[a] < codes[b]; });
+  std::vector<double> ascending(icc.size());
+  for (std::size_t i = 0; i < place.size(); ++i) ascending[i] = icc[place[i]];
+  return ascending;
 }
 
 bool two_level_totals(Run& run, const std::vector<TwoLevelPairSlots>& pairs, TwoLevelTotals& out) {

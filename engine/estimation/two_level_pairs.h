@@ -125,9 +125,10 @@ void two_level_saturated_report(Run& run, const TwoLevelTotals& totals, std::siz
                                 const TwoLevelLabels& within, const TwoLevelLabels& between, bool means);
 
 // The model-based intraclass correlations of the within group's variables
-// of pair k (from 0): MBINTR of the model's within and between matrices
-// (residual + sample, the between one in central form with a mean
-// structure); empty when the pair has no data.
+// of pair k (from 0), the within group current: MBINTR of the model's
+// within and between matrices (residual + sample, the between one in
+// central form with a mean structure), in ascending variable order, the
+// order of the group's labels; empty when the pair has no data.
 std::vector<double> two_level_intraclass(Run& run, const TwoLevelPairSlots& s, std::size_t k);
 
 // MBINTR: the intraclass correlations B_ii / (B_ii + W_ii) of the p

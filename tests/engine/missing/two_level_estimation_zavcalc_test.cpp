@@ -87,6 +87,20 @@ void write_reference_data(TwoLevelEstimation& t) {
   }
 }
 
+// The lines of the model-based intraclass correlations after line `from`
+// of the report, trailing blanks left out, are `expected`.
+void expect_intraclass(const std::vector<std::string>& out, int from,
+                       const std::vector<std::string>& expected) {
+  const int icc = find_line(out, "  MODEL-BASED INTRACLASS CORRELATIONS", from);
+  ASSERT_GE(icc, from);
+  ASSERT_GT(out.size(), static_cast<std::size_t>(icc) + 1 + expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    std::string line = out[static_cast<std::size_t>(icc) + 2 + i];
+    line.erase(line.find_last_not_of(' ') + 1);
+    EXPECT_EQ(line, expected[i]) << i;
+  }
+}
+
 TEST_F(TwoLevelEstimation, ThePairIsTheTwoLevelMaximumLikelihoodFit) {
   std::ifstream data(std::string(ZAV_TEST_SOURCE_DIR) + "/muml_reference/muml4.dat");
   write("muml4.dat", std::string(std::istreambuf_iterator<char>(data), {}));
@@ -122,15 +136,8 @@ TEST_F(TwoLevelEstimation, ThePairIsTheTwoLevelMaximumLikelihoodFit) {
   // The model-based intraclass correlations of the within group's report,
   // (b_i^2 phi_b + d_i) / (that + l_i^2 phi_w + psi_i) at the python
   // estimates: 0.25813, 0.32874, 0.27510, 0.21049.
-  const int icc = find_line(out, "  MODEL-BASED INTRACLASS CORRELATIONS", b);
-  ASSERT_GT(icc, b);
-  const char* const expected[] = {"     0.258     V1", "     0.329     V2", "     0.275     V3",
-                                  "     0.210     V4"};
-  for (int i = 0; i < 4; ++i) {
-    std::string line = out[icc + 2 + i];
-    line.erase(line.find_last_not_of(' ') + 1);
-    EXPECT_EQ(line, expected[i]) << i;
-  }
+  expect_intraclass(out, b,
+                    {"     0.258     V1", "     0.329     V2", "     0.275     V3", "     0.210     V4"});
 }
 
 // twolevel_ml.v2.csv's rows by "level lhs op rhs": estimate, se_expected,
@@ -256,6 +263,11 @@ TEST_F(TwoLevelEstimation, TheResidualStatisticTakesBetweenVariablesInAnotherOrd
                               0.39195103, 0.37189583, 0.34305126,  0.08402683, 0.06881184,
                               0.07599372, 0.05099335, -0.10693497, 0.48721311, 1.23920329,
                               0.95754042, 1.13996679, 1.48770341,  1.03514468};
+  // The within group lists V2, V3, V4, V1; each intraclass correlation
+  // stands by its own label: (between variance) / (that + within
+  // variance) at the python estimates, 0.20551, 0.34257, 0.35693, 0.33641.
+  expect_intraclass(out, 0,
+                    {"     0.206     V1", "     0.343     V2", "     0.357     V3", "     0.336     V4"});
   const std::vector<double> estimates = records("FREE PARAMETER VALUES");
   ASSERT_EQ(estimates.size(), 19u);
   for (std::size_t k = 0; k < 19; ++k)
