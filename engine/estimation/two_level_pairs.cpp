@@ -15,6 +15,7 @@
 #include "estimation/one_group_steps.h"
 #include "missing/missing.h"
 #include "numerics/numerics.h"
+#include "report/headings.h"
 #include "report/interface_file.h"
 #include "report/symmetric_print.h"
 #include "robust/residual_tests.h"
@@ -324,6 +325,8 @@ bool two_level_totals(Run& run, const std::vector<TwoLevelPairSlots>& pairs, Two
 void two_level_saturated_report(Run& run, const TwoLevelTotals& totals, std::size_t k,
                                 const TwoLevelLabels& within, const TwoLevelLabels& between, bool means) {
   if (k >= totals.saturated_w.size() || k >= totals.saturated_b.size()) return;
+  // With several pairs the heading names the pair.
+  if (run.NGRDEF > 2) GAJO(run, 0, 0);
   auto matrix = [&](const std::string& title, const std::vector<double>& source, const TwoLevelLabels& l) {
     const int n = static_cast<int>(l.codes.size());
     if (source.size() < static_cast<std::size_t>(n) * (n + 1) / 2) return;

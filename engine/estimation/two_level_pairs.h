@@ -109,7 +109,9 @@ struct TwoLevelTotals {
 // pair, with the message of two_level_outer_step and NERR + 1.
 bool two_level_totals(Run& run, const std::vector<TwoLevelPairSlots>& pairs, TwoLevelTotals& out);
 
-// The saturated matrices of pair k (from 0) in the report, each after two
+// The saturated matrices of pair k (from 0) in the report, the within
+// group current, after the group heading (GAJO) in a run of several
+// pairs, each after two
 // blank lines under its title from column 3 and as a labelled packed
 // matrix (PRISYM), and to the interface file under the same title: the
 // within matrix, "ESTIMATED WITHIN-CLUSTERS COVARIANCE MATRIX FOR

@@ -295,6 +295,17 @@ TEST_F(TwoLevelEstimation, EachOfSeveralPairsHasTheErrorsOfItsOwnData) {
   ASSERT_GE(summary, 0);
   ASSERT_GT(out.size(), static_cast<std::size_t>(summary) + 2);
   EXPECT_EQ(out[summary + 2], "  RESULTS COULD NOT BE CALCULATED.  SEE MESSAGES ABOVE.");
+  // Each pair's saturated matrices under its group heading; the second
+  // pair's are muml4.dat's (two_level_reference.py's saturated within
+  // 1.60828167, 0.91848950, 1.03955789).
+  const int w1 = find_line(out, "  ESTIMATED WITHIN-CLUSTERS COVARIANCE MATRIX FOR SATURATED MODEL");
+  ASSERT_GE(w1, 4);
+  const int w2 = find_line(out, "  ESTIMATED WITHIN-CLUSTERS COVARIANCE MATRIX FOR SATURATED MODEL", w1 + 1);
+  ASSERT_GT(w2, w1);
+  EXPECT_EQ(out[w1 - 4], "  MULTI-LEVEL ANALYSIS:  WITHIN-LEVEL FOR GROUP  1");
+  EXPECT_EQ(out[w2 - 4], "  MULTI-LEVEL ANALYSIS:  WITHIN-LEVEL FOR GROUP  2");
+  EXPECT_EQ(out[w2 + 4], "      V1           1.608");
+  EXPECT_EQ(out[w2 + 5], "      V2           0.918      1.040");
   expect_robust_fit(*this, 40);
   const std::vector<double> estimates = records("FREE PARAMETER VALUES");
   const std::vector<double> se = records("PARAMETER STANDARD ERRORS");
