@@ -295,7 +295,7 @@ Flow mixture_start(Phase1Context& c) {
   if (!s.fits()) return Flow::EndPhase;
   c.svc.MIXSGMA(run, c.reals_in_work(first), clamp_int(c.a.room - s.end));
   if (run.NERR > 0) return Flow::EndPhase;
-  c.svc.MIXRITE(run, c.reals_in_work(first));
+  c.svc.MIXRITE(run, c.reals_in_work(first), run.CMDTXT.data() + c.a.labellist - 1);
   const std::int64_t L = (Q + Q2 + 1) * G;
   for (int i = 0; i < 3; ++i) s.take(2 * (L * (L - 1) / 2));
   s.take(2 * G * Q2);

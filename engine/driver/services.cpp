@@ -109,7 +109,7 @@ ServiceTable::ServiceTable() {
   stand_in(MIXSMU, "MIXTURE MODELS", true);
   stand_in(MIXSUM, "MIXTURE MODELS", true);
   MIXSGMA = zav::MIXSGMA;
-  stand_in(MIXRITE, "MIXTURE MODELS", true);
+  MIXRITE = zav::MIXRITE;
   stand_in(MIXGAMA, "MIXTURE MODELS", true);
   FACSUB = zav::FACSUB;
   FACFINL = zav::FACFINL;

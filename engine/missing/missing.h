@@ -288,9 +288,33 @@ void LVINFO(Run& run, double* cases, int ncases, char* recbuf, int reclen, const
 // components.
 void MIXGAMA(Run& run, double* work, int room);
 
-// MIXRITE: writes the estimated sample covariance matrices and statistics
-// of the mixture model to the report and the interface file.
-void MIXRITE(Run& run, const double* work);
+// Where the mixture start leaves its fit in the work region the job's
+// set-up lays out for it (offsets in 8-byte reals from its start, K the
+// cases, Q the variables, G the groups): the fraction of each group, its
+// means (Q a group) and its packed covariance matrix (Q(Q+1)/2 a group).
+struct MixtureStartTables {
+  std::size_t fractions = 0, means = 0, moments = 0;
+};
+MixtureStartTables mixture_start_tables(const Run& run);
+
+// MIXRITE: the mixture start's fit as each group's sample statistics in
+// the report and the interface file: per group (made current in turn) the
+// heading, MIXSTAT with the group's weight total N pi_g, and after three
+// blank lines "ESTIMATED SAMPLE COVARIANCE MATRIX FROM MIXTURE SEM" with
+// the covariance matrix in ascending variable order (PRISYM), also as a
+// record of that name. `labels`: the groups' label tables one after
+// another (NV + NDF + NIF entries of 8 characters a group, the V's in
+// ascending order first).
+// The groups' data records are left as the data pass wrote them.
+void MIXRITE(Run& run, const double* work, const char* labels);
+
+// MIXSTAT: "  STATISTICS FROM MIXTURE SEM, SAMPLE SIZE IS" with `size` in
+// G9.3, then under "UNIVARIATE STATISTICS" (column 29) the variables in
+// blocks of 5 (LINESIZE 80) or 10: the labels, with user labels their
+// codes, the MEAN and STANDARD DEV. rows in G11.4; `means` and `sd` in
+// ascending variable order, also the records "MEAN" and "STANDARD DEV.".
+void MIXSTAT(Run& run, const char* labels, const std::vector<double>& means, const std::vector<double>& sd,
+             double size);
 
 // MIXSGMA: mixture start (k-means start, component covariances,
 // log-likelihood, random starts); stops the job with NERR on a k-means

@@ -331,7 +331,7 @@ MixtureFit fit_mixture_start(Run& run, const MixtureCases& x, int K, const doubl
 
 namespace zav {
 
-void MIXSGMA(Run& run, double* /*work*/, int /*room*/) {
+void MIXSGMA(Run& run, double* work, int /*room*/) {
   // The cases of the data pass from the case scratch, one record each.
   const BWVarsRecord& b = run.BWVARS;
   const int N = run.KNNN, M = b.NCASEV, p = b.NVOBS, K = run.NGRDEF;
@@ -355,10 +355,17 @@ void MIXSGMA(Run& run, double* /*work*/, int /*room*/) {
   std::vector<double> mean, cov;
   MIXCOV(x, 1, std::vector<int>(static_cast<std::size_t>(N), 1), false, nullptr, mean, cov);
   std::vector<int> assignment;
-  fit_mixture_start(run, x, K, cov.data(), assignment);
-  // The groups do not receive the fit yet: handing it over is still to
-  // come, and the job stops there with its note.
-  if (run.NERR == 0) not_available(run, "MIXTURE MODELS", Unavailable::Note, true);
+  const MixtureFit fit = fit_mixture_start(run, x, K, cov.data(), assignment);
+  if (run.NERR != 0 || work == nullptr) return;
+  // The fractions, means and covariance matrices for MIXRITE.
+  const MixtureStartTables t = mixture_start_tables(run);
+  const std::size_t p2 = static_cast<std::size_t>(p) * (p + 1) / 2;
+  if (fit.fractions.size() < static_cast<std::size_t>(K) ||
+      fit.means.size() < static_cast<std::size_t>(K) * p || fit.cov.size() < K * p2)
+    return;
+  std::copy(fit.fractions.begin(), fit.fractions.begin() + K, work + t.fractions);
+  std::copy(fit.means.begin(), fit.means.begin() + static_cast<std::ptrdiff_t>(K) * p, work + t.means);
+  std::copy(fit.cov.begin(), fit.cov.begin() + static_cast<std::ptrdiff_t>(K * p2), work + t.moments);
 }
 
 }  // namespace zav

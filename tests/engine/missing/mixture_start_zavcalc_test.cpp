@@ -1,10 +1,12 @@
 // The mixture SEM start of a two-group WT=MIXTURE job as zavcalc reports
 // it: a singular sample covariance matrix, a k-means cluster too small for
 // its covariance matrix and a cloud whose every start is singular stop the
-// job with their lines; a start that succeeds ends with the note that the
-// groups cannot take the mixture estimates yet.
+// job with their lines; a start that succeeds prints each group's
+// component statistics and ends with the note that the groups cannot be
+// estimated from them yet.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -85,6 +87,72 @@ INSTANTIATE_TEST_SUITE_P(
                                 clouds(false, false, 40),
                                 40,
                                 {" *** NOTE *** MIXTURE MODELS IS NOT AVAILABLE IN THIS VERSION."}}));
+
+// A start that succeeds gives each group its component's statistics: the
+// two clouds are the components (fractions .5, so sample sizes 20), their
+// means, standard deviations and covariance matrices (divisor 20) by
+// plain python from the fixture's cases: cloud 1 means 0.15, -0.05, SDs
+// 1.4186261, 2.0365412, covariances 2.0125, 0.4025, 4.1475; cloud 2 means
+// 100.15, 100.425, SDs 1.4186261, 2.0695712, covariances 2.0125, 0.53375,
+// 4.283125. The printed lines are gfortran's G9.3 and G11.4 edits of
+// those values. The groups cannot estimate from them yet: the job ends
+// with the note.
+class MixtureStatistics : public Zavcalc {};
+
+TEST_F(MixtureStatistics, AStartGivesEachGroupItsComponentsStatistics) {
+  write("mix.dat", clouds(false, false, 40));
+  std::string first = group(" GROUPS=2;");
+  first.replace(first.find("/TECHNICAL"), 10, "/PRINT\n ZVI;\n/TECHNICAL");
+  const auto out = run_job(first + group(""));
+  const int g1 = find_line(out, "  STATISTICS FROM MIXTURE SEM, SAMPLE SIZE IS 20.0    ");
+  ASSERT_GE(g1, 0);
+  const std::vector<std::string> block = {"  STATISTICS FROM MIXTURE SEM, SAMPLE SIZE IS 20.0    ",
+                                          "",
+                                          "",
+                                          "                            UNIVARIATE STATISTICS",
+                                          "                            ---------------------",
+                                          "",
+                                          "",
+                                          "   VARIABLE         ITEM1      ITEM2   ",
+                                          "                       V1         V2  ",
+                                          "",
+                                          "   MEAN           0.1500    -0.5000E-01",
+                                          "",
+                                          "   STANDARD DEV.   1.419      2.037    ",
+                                          "",
+                                          "",
+                                          "",
+                                          "  ESTIMATED SAMPLE COVARIANCE MATRIX FROM MIXTURE SEM"};
+  ASSERT_LE(g1 + block.size(), out.size());
+  for (std::size_t k = 0; k < block.size(); ++k) EXPECT_EQ(out[g1 + k], block[k]) << k;
+  const int g2 = find_line(out, block[0], g1 + 1);
+  ASSERT_GT(g2, g1);
+  ASSERT_GT(out.size(), static_cast<std::size_t>(g2) + 12);
+  EXPECT_EQ(out[g2 + 12], "   STANDARD DEV.   1.419      2.070    ");
+  EXPECT_GT(find_line(out, " *** NOTE *** MIXTURE MODELS IS NOT AVAILABLE IN THIS VERSION.", g2), g2);
+  EXPECT_EQ(find_prefix(out, " PARAMETER ESTIMATES"), -1);
+  // The records: the data pass's own MEAN and STANDARD DEV. of all cases
+  // come first.
+  const auto means = zvi_record_values("MEAN");
+  const auto sd = zvi_record_values("STANDARD DEV.");
+  const auto cov = zvi_record_values("ESTIMATED SAMPLE COVARIANCE MATRIX FROM MIXTURE SEM");
+  ASSERT_EQ(means.size(), 3u);
+  ASSERT_EQ(sd.size(), 3u);
+  ASSERT_EQ(cov.size(), 2u);
+  const std::vector<std::vector<double>> m = {{0.15, -0.05}, {100.15, 100.425}},
+                                         d = {{1.4186261, 2.0365412}, {1.4186261, 2.0695712}},
+                                         c = {{2.0125, 0.4025, 4.1475}, {2.0125, 0.53375, 4.283125}};
+  for (std::size_t g = 0; g < 2; ++g) {
+    ASSERT_EQ(means[g + 1].size(), 2u);
+    ASSERT_EQ(sd[g + 1].size(), 2u);
+    ASSERT_EQ(cov[g].size(), 3u);
+    for (std::size_t k = 0; k < 2; ++k) {
+      EXPECT_NEAR(means[g + 1][k], m[g][k], 1e-6 * (1 + std::fabs(m[g][k]))) << g << k;
+      EXPECT_NEAR(sd[g + 1][k], d[g][k], 1e-6) << g << k;
+    }
+    for (std::size_t k = 0; k < 3; ++k) EXPECT_NEAR(cov[g][k], c[g][k], 1e-6) << g << k;
+  }
+}
 
 }  // namespace
 }  // namespace zav::testing

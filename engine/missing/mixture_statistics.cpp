@@ -1,0 +1,115 @@
+// The mixture start's fit as the groups' sample statistics (MIXRITE): each
+// group's weight total, univariate statistics (MIXSTAT) and estimated
+// covariance matrix in the report and the interface file.
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "base/base.h"
+#include "missing/missing.h"
+#include "numerics/numerics.h"
+#include "platform/edits.h"
+#include "report/headings.h"
+#include "report/interface_file.h"
+#include "report/labels.h"
+#include "report/symmetric_print.h"
+
+namespace zav {
+
+MixtureStartTables mixture_start_tables(const Run& run) {
+  // The slices of the set-up in their order: the cases (K Q), a work
+  // table (G max(7Q, Q(Q+1)/2)), work vectors (max(2G, Q) + Q), the
+  // posteriors (G K), then the fractions, the means and the moments.
+  const std::size_t Q = static_cast<std::size_t>(std::max(run.BWVARS.NVOBS, 0));
+  const std::size_t Q2 = Q * (Q + 1) / 2, K = static_cast<std::size_t>(std::max(run.KNNN, 0));
+  const std::size_t G = static_cast<std::size_t>(std::max(run.NGRDEF, 0));
+  MixtureStartTables t;
+  t.fractions = K * Q + G * std::max(7 * Q, Q2) + std::max(2 * G, Q) + Q + G * K;
+  t.means = t.fractions + G;
+  t.moments = t.means + G * Q;
+  return t;
+}
+
+void MIXSTAT(Run& run, const char* labels, const std::vector<double>& means, const std::vector<double>& sd,
+             double size) {
+  std::vector<int> list(static_cast<std::size_t>(run.BWVARS.NDV + run.BWVARS.NIV) + 1, 0);
+  SETDX(run, list.data());
+  const int v = static_cast<int>(std::min(means.size(), sd.size()));
+  std::sort(list.begin(), list.begin() + v);
+  report_blank(run);
+  report(run, "  STATISTICS FROM MIXTURE SEM, SAMPLE SIZE IS" + edit_G(size, 9, 3));
+  report_blank(run);
+  report_blank(run);
+  report(run, std::string(28, ' ') + "UNIVARIATE STATISTICS");
+  report(run, std::string(28, ' ') + "---------------------");
+  const int block = run.PRTINF.JPROUT != 0 ? 5 : 10;
+  for (int first = 0; first < v; first += block) {
+    const int last = std::min(v, first + block);
+    report_blank(run);
+    report_blank(run);
+    std::string head = "   VARIABLE" + std::string(6, ' ');
+    for (int i = first; i < last; ++i) head += "   " + std::string(labels + 8L * i, 8);
+    report(run, head);
+    if (run.LabelsDiffer) {
+      std::string codes(16, ' ');
+      for (int i = first; i < last; ++i) codes += std::string(7, ' ') + SNGLAB(run, list[i], 0, 2);
+      report(run, codes);
+    }
+    std::string mean = "   MEAN          ", dev = "   STANDARD DEV. ";
+    for (int i = first; i < last; ++i) {
+      mean += edit_G(means[i], 11, 4);
+      dev += edit_G(sd[i], 11, 4);
+    }
+    report_blank(run);
+    report(run, mean);
+    report_blank(run);
+    report(run, dev);
+  }
+  ZVIDBL(run, "MEAN", means.data(), 1, v);
+  ZVIDBL(run, "STANDARD DEV.", sd.data(), 1, v);
+}
+
+void MIXRITE(Run& run, const double* work, const char* labels) {
+  if (work == nullptr) return;
+  const MixtureStartTables t = mixture_start_tables(run);
+  const int G = run.NGRDEF, p = run.BWVARS.NVOBS, N = run.KNNN;
+  const std::size_t p2 = static_cast<std::size_t>(p) * (p + 1) / 2;
+  const std::string blank(8 * static_cast<std::size_t>(std::max(p, 0)), ' ');
+  const int current = run.IGROUP;
+  std::size_t label = 0;
+  for (int g = 1; g <= G; ++g) {
+    run.IGROUP = g;
+    RECVAR(run, g, nullptr, 0);
+    const char* names = labels != nullptr ? labels + 8 * label : blank.c_str();
+    label += static_cast<std::size_t>(run.BWVARS.NV + run.BWVARS.NDF + run.BWVARS.NIF);
+    // The variables in model order and the permutation that sorts them.
+    std::vector<int> list(static_cast<std::size_t>(run.BWVARS.NDV + run.BWVARS.NIV) + 1, 0);
+    SETDX(run, list.data());
+    std::vector<int> order(static_cast<std::size_t>(p) + 1, 0);
+    SORTIV(list.data(), p, order.data());
+    const double* mu = work + t.means + static_cast<std::size_t>(g - 1) * p;
+    const double* sigma = work + t.moments + static_cast<std::size_t>(g - 1) * p2;
+    std::vector<double> means(static_cast<std::size_t>(p)), sd(static_cast<std::size_t>(p));
+    for (int i = 0; i < p; ++i) {
+      const int k = order[i];
+      means[i] = mu[k - 1];
+      sd[i] = std::sqrt(sigma[k * (k + 1) / 2 - 1]);
+    }
+    GAJO(run, 0, 0);
+    MIXSTAT(run, names, means, sd, N * work[t.fractions + g - 1]);
+    report_blank(run);
+    report_blank(run);
+    report_blank(run);
+    const std::string title = "ESTIMATED SAMPLE COVARIANCE MATRIX FROM MIXTURE SEM";
+    report(run, "  " + title);
+    std::vector<double> shown(p2 + 1);
+    std::vector<std::int32_t> codes(static_cast<std::size_t>(p) + 1), perm(static_cast<std::size_t>(p) + 1);
+    PRISYM(run, sigma, names, shown.data(), codes.data(), perm.data(), 1, p);
+    ZVIDBL(run, title, shown.data(), 1, static_cast<int>(p2));
+  }
+  run.IGROUP = current;
+  RECVAR(run, current >= 1 && current <= G ? current : G, nullptr, 0);
+}
+
+}  // namespace zav
