@@ -272,8 +272,15 @@ int LEESAT(Run& run, const TwoLevelMoments& pair, const std::vector<double>& sta
   std::vector<double> prev_b(static_cast<std::size_t>(p) * (p + 1) / 2, 0.0);
   std::copy(start_b.begin(), start_b.begin() + static_cast<std::ptrdiff_t>(q) * (q + 1) / 2, prev_b.begin());
   if (pair.mean_structure) {
-    for (int i = 0; i < q; ++i) prev_b[IDSYMM(p, i + 1) - 1] = pair.mean_vector[i];
-    prev_b[IDSYMM(p, p) - 1] = 1.0;
+    // The mean vector is in the joint order: it is placed there and the
+    // start carried back to the between group's order.
+    std::vector<double> joint = joint_between(prev_b, pair.perm);
+    for (int i = 0; i < q; ++i) joint[IDSYMM(p, i + 1) - 1] = pair.mean_vector[i];
+    joint[IDSYMM(p, p) - 1] = 1.0;
+    if (pair.perm.empty() || pair.perm[0] <= 0)
+      prev_b = joint;
+    else
+      PRMCDV(joint.data(), static_cast<int>(joint.size()), pair.perm.data(), true, prev_b.data());
   }
   sat_w = prev_w;
   sat_b = prev_b;

@@ -678,6 +678,27 @@ TEST_P(ExpectedInformation, DoesNotDependOnTheBetweenGroupsOrder) {
     EXPECT_NEAR(own_rows[k], joint_rows[k], 1e-12 * (1.0 + std::fabs(joint_rows[k]))) << k;
 }
 
+// The saturated EM of a pair whose between group lists z first takes the
+// same steps as with the between matrix in the joint order: its start
+// (the mean vector, kept in the joint order, in the means row) and every
+// step are the same matrices relabelled.
+TEST(SaturatedEm, DoesNotDependOnTheBetweenGroupsOrder) {
+  const TwoLevelMoments joint = moments(kUnbalanced, kUnbalancedZ, true);
+  TwoLevelMoments own = joint;
+  own.perm.assign(10, 0);
+  PRMCOV(kPlace, 4, own.perm.data());
+  const std::vector<double> start = {0.5, 0.1, 0.6, -0.1, 0.05, 0.4, 0.0, 0.0, 0.0, 1.0};
+  EmRun a(1e-9f), b(1e-9f);
+  ASSERT_EQ(a.saturated(joint, start), 0);
+  ASSERT_EQ(b.saturated(own, between_order(start, 4)), 0);
+  EXPECT_EQ(b.iterations, a.iterations);
+  ASSERT_EQ(a.sat_w.size(), b.sat_w.size());
+  for (std::size_t k = 0; k < a.sat_w.size(); ++k) EXPECT_NEAR(b.sat_w[k], a.sat_w[k], 1e-12) << k;
+  const std::vector<double> moved = between_order(a.sat_b, 4);
+  ASSERT_EQ(b.sat_b.size(), moved.size());
+  for (std::size_t k = 0; k < moved.size(); ++k) EXPECT_NEAR(b.sat_b[k], moved[k], 1e-12) << k;
+}
+
 // ASCOVP's rows are 2 / N times the expected information of the model's
 // parameters, summed over the clusters' stacked normal vectors (each
 // case's two within values, then the cluster's between-only value):
