@@ -13,6 +13,7 @@
 #include "driver/job_driver.h"
 #include "driver/model_state.h"
 #include "driver/services.h"
+#include "estimation/two_level_pairs.h"
 #include "factor/factor.h"
 #include "platform/edits.h"
 #include "reader/reader.h"
@@ -624,8 +625,11 @@ PassOutcome replications(Run& run, JobLayout& job) {
         }
         // The robust statistics of the routes not built yet: the
         // normal-theory results of the pass stand without them.
+        // An ML pair run takes its own cluster-robust statistics.
+        const bool two_level_robust =
+            run.MultilevelMode == kMultilevelML && two_level_route_not_built(run) == nullptr;
         if (run.JROBST == 1 && !robust_route_built(run) && !interaction_robust_route(run) &&
-            !job.robust_noted) {
+            !two_level_robust && !job.robust_noted) {
           not_available(run, "THE ROBUST OPTION OF THE METHOD STATEMENT", Unavailable::Note, false);
           job.robust_noted = true;
         }

@@ -223,6 +223,9 @@ TEST_F(TwoLevelEstimation, TheReferenceCaseIsTheIndependentProgramsFit) {
 TEST_F(TwoLevelEstimation, RobustErrorsAreTheReferenceClusterSandwich) {
   const auto out = twolevel_run(*this, " METHOD=ML,ROBUST;");
   EXPECT_EQ(find_prefix(out, " *** ESTIMATION BY MULTILEVEL"), -1);
+  // The pair takes its own robust statistics, also in the independence
+  // model's pass.
+  EXPECT_EQ(find_prefix(out, " *** NOTE *** THE ROBUST OPTION"), -1);
   const int summary = find_line(out, "  GOODNESS OF FIT SUMMARY FOR METHOD = ROBUST");
   ASSERT_GE(summary, 0);
   ASSERT_GT(out.size(), static_cast<std::size_t>(summary) + 10);
