@@ -534,6 +534,9 @@ void Summary::factor_means() {
       line("  FACTOR MEANS FOR A POTENTIAL STRUCTURED MEANS MODEL");
       line("  (ZAVEZED-YUAN BEST GLS ESTIMATES)");
       ZVIDBL(run, "FACTOR MEANS FOR A POTENTIAL STRUCTURED MEANS MODEL", args.factor_means, 1, args.nfactors);
+      // The factors' labels follow the measured variables' in the table.
+      if (args.labels != nullptr)
+        GLBWTS(run, args.nfactors, args.factor_means, args.labels + 8 * (run.BWVARS.NDV + run.BWVARS.NIV));
       if (df == 0) {
         blank();
         blank();

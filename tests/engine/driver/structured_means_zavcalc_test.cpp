@@ -1,14 +1,18 @@
 // The potential structured means test of a one-group covariance model run
 // through zavcalc: with raw data its statistic N Q/(Q+1) on p - k degrees
-// of freedom; without means the report gives the reason instead.
+// of freedom and the factor means (printed under the factors' labels, in
+// the interface file and in the technical data file's FM record); without
+// means the report gives the reason instead.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "../report/technical_lines.h"
 #include "zavcalc_fixture.h"
 
 namespace zav::testing {
@@ -25,13 +29,50 @@ class StructuredMeans : public Zavcalc {
     run({"IN=m.zav", "OUT=m.out"});
     return lines("m.out");
   }
+  // The statistic and its degrees of freedom from the line after the
+  // test's heading.
+  static void expect_statistic(const std::vector<std::string>& out, double chi, double tol) {
+    bool found = false;
+    for (std::size_t i = 0; i + 1 < out.size(); ++i) {
+      if (out[i].find("TEST STATISTIC FOR A POTENTIAL STRUCTURED MEANS MODEL IS:") == std::string::npos)
+        continue;
+      found = true;
+      const std::string& line = out[i + 1];
+      const auto eq = line.find("CHI-SQUARE =");
+      ASSERT_NE(eq, std::string::npos) << line;
+      EXPECT_NEAR(std::strtod(line.c_str() + eq + 12, nullptr), chi, tol) << line;
+      const auto on = line.find("BASED ON");
+      ASSERT_NE(on, std::string::npos) << line;
+      EXPECT_EQ(std::atoi(line.c_str() + on + 8), 6) << line;
+    }
+    EXPECT_TRUE(found);
+  }
+  // The printed factor means: the label line and the value line under the
+  // "(ZAVEZED-YUAN BEST GLS ESTIMATES)" line.
+  static void expect_printed_means(const std::vector<std::string>& out,
+                                   const std::vector<std::string>& labels, const std::vector<double>& means) {
+    std::size_t at = 0;
+    while (at < out.size() && out[at] != "  (ZAVEZED-YUAN BEST GLS ESTIMATES)") ++at;
+    ASSERT_LT(at + 2, out.size());
+    EXPECT_EQ(out[at - 1], "  FACTOR MEANS FOR A POTENTIAL STRUCTURED MEANS MODEL");
+    std::istringstream label_line(out[at + 1]), value_line(out[at + 2]);
+    std::vector<std::string> got_labels;
+    for (std::string l; label_line >> l;) got_labels.push_back(l);
+    EXPECT_EQ(got_labels, labels) << out[at + 1];
+    std::vector<double> got;
+    for (double v; value_line >> v;) got.push_back(v);
+    ASSERT_EQ(got.size(), means.size()) << out[at + 2];
+    // Four decimals are printed.
+    for (std::size_t k = 0; k < means.size(); ++k) EXPECT_NEAR(got[k], means[k], 6e-5) << out[at + 2];
+  }
 };
 
 // hs9's CFA with the loadings fixed at the reference ML estimates
 // (hs9_cfa_ml.estimates.csv), the factor variances 1, Phi's covariances and
 // the error variances free: their ML estimates are the reference ones, and
 // nothing is widened. structured_means_reference.py gives at that point
-// Q = 15.5195227769, so 301 Q/(Q+1) = 282.7791 on 9 - 3 = 6 df.
+// Q = 15.5195227769, so 301 Q/(Q+1) = 282.7791 on 9 - 3 = 6 df, and the
+// factor means 5.6700381535, 3.1696200870, 7.5398561325.
 TEST_F(StructuredMeans, RawDataGiveTheStatisticOnPMinusKDegreesOfFreedom) {
   write("hs9.dat", read_reference("hs9.dat"));
   const char* loadings[9] = {"0.9011184206", "0.4987686057", "0.657248781",  "0.9913409014", "1.103438168",
@@ -46,20 +87,38 @@ TEST_F(StructuredMeans, RawDataGiveTheStatisticOnPMinusKDegreesOfFreedom) {
       "/VARIANCES\n F1 TO F3 = 1;\n E1 TO E9 = *;\n/COVARIANCES\n F1 TO F3 = *;\n/PRINT\n FMEANS=BGLS;\n"
       "/TECHNICAL\n CONVERGENCE=0.000001;\n/END\n";
   const std::vector<std::string> out = report_of(text);
-  bool found = false;
-  for (std::size_t i = 0; i + 1 < out.size(); ++i) {
-    if (out[i].find("TEST STATISTIC FOR A POTENTIAL STRUCTURED MEANS MODEL IS:") == std::string::npos)
-      continue;
-    found = true;
-    const std::string& chi = out[i + 1];
-    const auto eq = chi.find("CHI-SQUARE =");
-    ASSERT_NE(eq, std::string::npos) << chi;
-    EXPECT_NEAR(std::strtod(chi.c_str() + eq + 12, nullptr), 282.7791, 0.002) << chi;
-    const auto on = chi.find("BASED ON");
-    ASSERT_NE(on, std::string::npos) << chi;
-    EXPECT_EQ(std::atoi(chi.c_str() + on + 8), 6) << chi;
-  }
-  EXPECT_TRUE(found);
+  expect_statistic(out, 282.7791, 0.002);
+  expect_printed_means(out, {"F1", "F2", "F3"}, {5.6700381535, 3.1696200870, 7.5398561325});
+}
+
+// hs9_cfa.zav itself, the loadings free: the measured variables'
+// covariances are widened by kappa_D kappa_H cov(a, b) over the loadings,
+// cov the ML estimates' covariance (the inverse expected information over
+// N - 1; its standard errors equal the file's to 3e-8).
+// structured_means_reference.py: Q = 13.6055803936, 301 Q/(Q+1) =
+// 280.391439, the factor means 5.6847654689, 3.1694265030, 7.5374338977
+// (the fixed loadings' case above gives 282.779 and 5.6700 for F1). The
+// means are printed under the factors' labels, written to the interface
+// file, and form the FM record of the technical data file: one line of
+// three values before sd_dep and sd_ind (two lines each). LISTING keeps
+// the report, which /OUTPUT would otherwise cut short.
+TEST_F(StructuredMeans, FreeLoadingsWidenTheCovariancesAndWriteTheFactorMeans) {
+  write("hs9.dat", read_reference("hs9.dat"));
+  std::string text = folded_reference("hs9_cfa.zav");
+  const auto end = text.find("/END");
+  ASSERT_NE(end, std::string::npos);
+  text.insert(end, "/PRINT\n FMEANS=BGLS; ZVI;\n/OUTPUT\n FM; LISTING; DATA='hs9.tec';\n");
+  const std::vector<std::string> out = run_job(text);
+  const std::vector<double> means = {5.6847654689, 3.1694265030, 7.5374338977};
+  expect_statistic(out, 280.3914, 0.002);
+  expect_printed_means(out, {"VISUAL", "TEXTUAL", "SPEED"}, means);
+  const auto zvi = zvi_record_values("FACTOR MEANS FOR A POTENTIAL STRUCTURED MEANS MODEL");
+  ASSERT_EQ(zvi.size(), 1u);
+  ASSERT_EQ(zvi[0].size(), 3u);
+  for (std::size_t k = 0; k < 3; ++k) EXPECT_NEAR(zvi[0][k], means[k], 1e-5) << k;
+  const std::vector<std::string> tec = lines("hs9.tec");
+  ASSERT_GE(tec.size(), 5u);
+  expect_technical_line(tec[tec.size() - 5], means, 1e-5);
 }
 
 // A covariance matrix alone carries no means: the test cannot run.

@@ -6,6 +6,10 @@
 # Q = a' S^-1 a. With the loading covariances C (below) the covariances
 # become S_ij + sum kappa_D kappa_H C(a_iD, b_jH) and kappa, a and Q are
 # formed again from the widened S (Lambda = S_VF S_FF^-1 = L still).
+# The free-loadings case (hs9_cfa.zav with FMEANS=BGLS through zavcalc)
+# takes C from the ML estimates' covariance: the inverse of the expected
+# information, I_ab = tr(S^-1 S_a S^-1 S_b) / 2 over the 21 free parameters,
+# divided by N - 1; its standard errors are checked against the file's.
 # Run from the repository root: python3 tests/engine/estimation/structured_means_reference.py
 import csv
 L = [0.0] * 9
@@ -62,3 +66,31 @@ C[0][1] = C[1][0] = 0.0005
 W = [[S[i][j] + kappa[f(i)] * kappa[f(j)] * C[i][j] for j in range(9)] for i in range(9)]
 kappa2, Q2 = test(W, xbar)
 print("widened: kappa", ["%.10f" % k for k in kappa2], "Q %.10f" % Q2)
+# The ML estimates' covariance: parameters the 9 loadings, the 9 error
+# variances, the 3 factor covariances (F1F2, F1F3, F2F3).
+def derivatives():
+    d = []
+    for i in range(9):
+        k = f(i)
+        d.append([[(L[j] * phi[k][f(j)] if a == i else 0.0) + (L[a] * phi[f(a)][k] if j == i else 0.0)
+                   for j in range(9)] for a in range(9)])
+    for i in range(9):
+        d.append([[1.0 if a == i and j == i else 0.0 for j in range(9)] for a in range(9)])
+    for k, l in ((0, 1), (0, 2), (1, 2)):
+        d.append([[L[a] * L[j] * ((f(a) == k and f(j) == l) + (f(a) == l and f(j) == k)) for j in range(9)]
+                  for a in range(9)])
+    return d
+
+D = derivatives()
+Si = inv(S)
+SD = [mul(Si, m) for m in D]
+info = [[sum(SD[x][i][j] * SD[y][j][i] for i in range(9) for j in range(9)) / 2.0 for y in range(21)]
+        for x in range(21)]
+V = [[v / (n - 1) for v in row] for row in inv(info)]
+se_ref = [float(r["se"]) for r in csv.DictReader(open("tests/data/reference/hs9_cfa_ml.estimates.csv"))]
+worst = max(abs(V[i][i] ** 0.5 / se_ref[i] - 1.0) for i in range(21))
+print("standard errors: largest relative difference from the file's %.2e" % worst)
+W3 = [[S[i][j] + kappa[f(i)] * kappa[f(j)] * V[i][j] for j in range(9)] for i in range(9)]
+kappa3, Q3 = test(W3, xbar)
+print("free loadings: kappa", ["%.10f" % k for k in kappa3], "Q %.10f" % Q3,
+      "N Q/(Q+1) %.6f" % (n * Q3 / (Q3 + 1.0)))
