@@ -5,6 +5,7 @@
 // means the report gives the reason instead.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -121,20 +122,55 @@ TEST_F(StructuredMeans, FreeLoadingsWidenTheCovariancesAndWriteTheFactorMeans) {
   expect_technical_line(tec[tec.size() - 5], means, 1e-5);
 }
 
-// A covariance matrix alone carries no means: the test cannot run.
+// Two measured variables, each the only indicator of its own factor with
+// the loading 1: Lambda = I, so the GLS factor means are the sample means
+// of V1 and V2 (4.9357696564 and 6.0880398671, plain python over
+// hs9.dat), whatever the weight; with k = p the test has no degrees of
+// freedom, the means are still printed and written to the FM record (one
+// line before sd_dep and sd_ind, one line each).
+TEST_F(StructuredMeans, AsManyFactorsAsVariablesGiveTheMeansWithoutATest) {
+  write("hs9.dat", read_reference("hs9.dat"));
+  const std::vector<std::string> out = run_job(
+      "/TITLE\n two factors\n/SPECIFICATIONS\n DATA='hs9.dat'; VARIABLES=9; CASES=301; METHOD=ML;\n"
+      " MATRIX=RAW; ANALYSIS=COVARIANCE;\n/EQUATIONS\n V1 = F1 + E1;\n V2 = F2 + E2;\n/VARIANCES\n"
+      " F1 TO F2 = *;\n E1 TO E2 = 0.5;\n/COVARIANCES\n F1 TO F2 = *;\n/PRINT\n FMEANS=BGLS;\n"
+      "/OUTPUT\n FM; LISTING; DATA='k.tec';\n/END\n");
+  const std::vector<double> means = {4.9357696564, 6.0880398671};
+  expect_printed_means(out, {"F1", "F2"}, means);
+  const auto at =
+      std::find(out.begin(), out.end(), " CANNOT ESTIMATE TEST FOR STRUCTURED MEANS MODEL BECAUSE");
+  ASSERT_NE(at, out.end());
+  ASSERT_NE(at + 1, out.end());
+  EXPECT_EQ(at[1], " THERE ARE NO DEGREES OF FREEDOM.");
+  for (const std::string& l : out)
+    EXPECT_EQ(l.find("POTENTIAL STRUCTURED MEANS MODEL IS:"), std::string::npos);
+  const std::vector<std::string> tec = lines("k.tec");
+  ASSERT_GE(tec.size(), 3u);
+  expect_technical_line(tec[tec.size() - 3], means, 1e-7);
+}
+
+// A covariance matrix alone carries no means: the test cannot run, and
+// the technical data file neither announces nor writes the factor means.
 TEST_F(StructuredMeans, ACovarianceMatrixAloneGivesTheReason) {
   std::string text = folded_reference("hs9_cov.zav");
   const auto end = text.find("/END");
   ASSERT_NE(end, std::string::npos);
-  text.insert(end, "/PRINT\n FMEANS=BGLS;\n");
+  text.insert(end, "/PRINT\n FMEANS=BGLS;\n/OUTPUT\n FM; LISTING; DATA='c.tec';\n");
   const std::vector<std::string> out = report_of(text);
-  bool reason = false, statistic = false;
+  bool reason = false, statistic = false, announced = false;
   for (const std::string& l : out) {
     if (l == " NEITHER RAW DATA NOR SAMPLE MEANS ARE AVAILABLE.") reason = true;
     if (l.find("POTENTIAL STRUCTURED MEANS MODEL IS:") != std::string::npos) statistic = true;
+    if (l.find("FACTOR MEANS ON LINE") != std::string::npos) announced = true;
   }
   EXPECT_TRUE(reason);
   EXPECT_FALSE(statistic);
+  EXPECT_FALSE(announced);
+  // The summary line (301 cases, 9 and 3 variables) is followed at once by
+  // sd_dep and sd_ind, two lines each.
+  const std::vector<std::string> tec = lines("c.tec");
+  ASSERT_GE(tec.size(), 5u);
+  EXPECT_EQ(tec[tec.size() - 5].substr(0, 8), "     301") << tec[tec.size() - 5];
 }
 
 }  // namespace
