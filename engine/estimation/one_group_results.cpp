@@ -894,9 +894,13 @@ void final_model_moments(Run& run, OneGroupPhase& s, const ReportSlices& r) {
 
 // The method's block of the technical data file, when /OUTPUT asks for
 // it (for every method, or the last one only), before the report turns
-// the Beta values into the printed sign.
+// the Beta values into the printed sign. The estimation on the sample that
+// precedes a model-based bootstrap's replications (MBB still -1) writes
+// none: the file holds the replications.
 void technical_data_block(Run& run, OneGroupPhase& s, const MethodPass& mp) {
-  if (run.item(OUT_PRESENT) <= 0 || (run.item(OUT_LAST_METHOD) != 0 && mp.m + s.stepm <= s.last)) return;
+  if (run.item(OUT_PRESENT) <= 0 || (run.item(OUT_LAST_METHOD) != 0 && mp.m + s.stepm <= s.last) ||
+      run.SIMINF.MBB < 0)
+    return;
   const EstimationArrays& a = s.a;
   InforArguments ia;
   ia.method = mp.method;

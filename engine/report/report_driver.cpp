@@ -704,10 +704,11 @@ void effects_section(Run& run, const OutputArguments& args, OutputResults& out, 
 }
 
 // 22. This method's records of the technical data file, when /OUTPUT has
-// opened it.
+// opened it and no model-based bootstrap is still estimating on the
+// sample (MBB -1, or -9999 after its transformation failed).
 void technical_data_records(Run& run, const OutputArguments& args, const OutputResults& out,
                             const OutputCall& o) {
-  if (run.item(OUT_PRESENT) <= 0 || !run.units.is_open(run.IOUNIT.output_data) ||
+  if (run.item(OUT_PRESENT) <= 0 || run.SIMINF.MBB < 0 || !run.units.is_open(run.IOUNIT.output_data) ||
       (run.ClusterVariable > 0 && run.MultilevelMode != kMultilevelML))
     return;
   const int M = o.M;

@@ -181,9 +181,6 @@ struct Pass {
 // One method pass for `code`; false when the first line is not a header.
 bool read_pass(Reader& rd, int code, int R, Pass& p) {
   Run& run = rd.run;
-  // A model-based bootstrap estimated its model on the sample first: that
-  // record of the method comes before the replications' and is none.
-  bool original = run.SIMINF.MBB == 1 && run.ReferenceChiSquare != -9999.0;
   run.units.rewind(rd.unit);
   rd.eof = false;
   std::string first;
@@ -199,11 +196,6 @@ bool read_pass(Reader& rd, int code, int R, Pass& p) {
     int m = 0, cc = 0, cv = -1;
     const bool ok = record_codes(ints, m, cc, cv);
     const bool mine = ok && m == code;
-    if (mine && original) {
-      original = false;
-      if (!rd.seek_header()) break;
-      continue;
-    }
     bool complete = true;
     if (ok && cv >= 0 && p.n < Rp) {
       const int row = p.n;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "../driver/zavcalc_fixture.h"
+#include "../report/technical_lines.h"
 
 namespace zav::testing {
 namespace {
@@ -835,21 +836,41 @@ TEST_F(Simulation, AModelBasedBootstrapOfIncompleteDataCarriesEachPatternToTheMo
 // estimation on the sample that precedes them: the mean estimates of the
 // variances are those of the three replications' cases (divisor N - 1,
 // the ML estimates of V1 = E1, V2 = E2), computed here from SIM001.DAT to
-// SIM003.DAT.
+// SIM003.DAT. The output data file holds the three replications' blocks
+// alone, in order, each with its replication's variances as the parameter
+// record (the third line from the block's end, before the model-based
+// standard deviations of the dependent and the independent variables).
 TEST_F(Simulation, AModelBasedBootstrapsSummaryCoversItsReplicationsOnly) {
   write("mbb6.dat", source("mbb6.dat"));
   const auto out =
       run_job(with(source("mbb6.zav"), "/END", "/OUTPUT\n PARAMETERS; DATA='mbb6out.dat';\n/END"));
   double v1 = 0.0, v2 = 0.0;
+  std::vector<std::vector<double>> variances;
   for (const char* f : {"SIM001.DAT", "SIM002.DAT", "SIM003.DAT"}) {
     std::vector<std::pair<double, double>> cases = pairs_of(lines(f));
     ASSERT_EQ(cases.size(), 6u) << f;
     double m1 = 0, m2 = 0;
     for (const auto& c : cases) m1 += c.first / 6, m2 += c.second / 6;
+    double s1 = 0, s2 = 0;
     for (const auto& c : cases) {
-      v1 += (c.first - m1) * (c.first - m1) / 5 / 3;
-      v2 += (c.second - m2) * (c.second - m2) / 5 / 3;
+      s1 += (c.first - m1) * (c.first - m1) / 5;
+      s2 += (c.second - m2) * (c.second - m2) / 5;
     }
+    v1 += s1 / 3;
+    v2 += s2 / 3;
+    variances.push_back({s1, s2});
+  }
+  const std::vector<std::string> file = lines("mbb6out.dat");
+  std::vector<std::size_t> heads;
+  for (std::size_t i = 0; i < file.size(); ++i)
+    if (file[i].compare(0, 8, "ANALYSIS") == 0) heads.push_back(i);
+  ASSERT_EQ(heads.size(), 3u);
+  heads.push_back(file.size());
+  for (std::size_t r = 0; r < 3; ++r) {
+    EXPECT_EQ(std::atoi(file[heads[r]].substr(file[heads[r]].rfind(' ')).c_str()), static_cast<int>(r + 1))
+        << file[heads[r]];
+    ASSERT_GT(heads[r + 1], heads[r] + 3);
+    expect_technical_line(file[heads[r + 1] - 3], variances[r], 5e-7);
   }
   EXPECT_GE(find_line(out, "     3 REPLICATIONS OUT OF    3 (100.00 PERCENT)"), 0);
   const int at = find_line(out, " PARAMETER ESTIMATES");
