@@ -117,6 +117,32 @@ void GUTTSCR(Run& run, double* X, int ld, const BinaryPatternInputs& in, const d
 // y by the updating method.
 void XM2COV(int n, const double* x, const double* y, double* means, double* cov);
 
+// RMREGR1's and RMREGD's inputs: the group's cases (column-major, leading
+// dimension ld, n cases; the nvt analysed variables in model order, then
+// one score column per block), the r block variables that lead them (the
+// L form's first stage, else 0), the analysis code (10 CV, 11 RA, 12 RM),
+// the packed moment matrix of the nvt variables followed by their means,
+// their V numbers in model order, and the block list (one entry per chain
+// variable, 1000 times its block plus its index, in block order).
+struct RmScoreInput {
+  double* data = nullptr;
+  int ld = 0, n = 0, nvt = 0, r = 0, code = 12;
+  const double* moments = nullptr;
+  const std::int32_t* vnumbers = nullptr;
+  const std::int32_t* blocks = nullptr;
+  int nblocks = 1;
+};
+
+// RMREGR1: every value of the chain variables must be 0 or 1 (ERROR 410
+// names the first other one, in the chain's order of its probability of
+// 0, and NERR rises by 1: false, no scores); then RMREGD.
+bool RMREGR1(Run& run, const RmScoreInput& in);
+
+// RMREGD: each block's score column: the share of the cases with fewer
+// ones in the block (the odds s / (1 - s) under CV), in column g when r >
+// 0, else in column nvt + g.
+void RMREGD(const RmScoreInput& in);
+
 // REGSUB's inputs: the group's covariance matrix (packed, divisor N - 1)
 // and means of the dependent and the independent V's in model order, the
 // 8-character labels in V-number order, and the raw data (column-major,
