@@ -92,34 +92,49 @@ TEST_F(StructuredMeans, RawDataGiveTheStatisticOnPMinusKDegreesOfFreedom) {
   expect_printed_means(out, {"F1", "F2", "F3"}, {5.6700381535, 3.1696200870, 7.5398561325});
 }
 
-// hs9_cfa.zav itself, the loadings free: the measured variables'
-// covariances are widened by kappa_D kappa_H cov(a, b) over the loadings,
-// cov the ML estimates' covariance (the inverse expected information over
-// N - 1; its standard errors equal the file's to 3e-8).
-// structured_means_reference.py: Q = 13.6055803936, 301 Q/(Q+1) =
-// 280.391439, the factor means 5.6847654689, 3.1694265030, 7.5374338977
-// (the fixed loadings' case above gives 282.779 and 5.6700 for F1). The
-// means are printed under the factors' labels, written to the interface
-// file, and form the FM record of the technical data file: one line of
-// three values before sd_dep and sd_ind (two lines each). LISTING keeps
-// the report, which /OUTPUT would otherwise cut short.
+// hs9_cfa.zav (ML) and hs9_cfa_gls.zav (GLS) themselves, the loadings
+// free: the measured variables' covariances are widened by kappa_D
+// kappa_H cov(a, b) over the loadings, cov the estimates' covariance (the
+// inverse information over N - 1, weighted by the model's covariances
+// under ML and by the sample's under GLS; its standard errors equal the
+// files' to 3e-8). structured_means_reference.py: ML Q = 13.6055803936,
+// 301 Q/(Q+1) = 280.391439, the factor means 5.6847654689, 3.1694265030,
+// 7.5374338977 (the fixed loadings' case above gives 282.779 and 5.6700
+// for F1); GLS 283.254258 and 6.5626862917, 3.2592357649, 7.4082199706.
+// The means are printed under the factors' labels, written to the
+// interface file, and form the FM record of the technical data file: one
+// line of three values before sd_dep and sd_ind (two lines each), to 5e-5
+// (the estimates agree with the files' to about 1e-5 relative; the
+// widening moves the means by 0.015). LISTING keeps the report, which
+// /OUTPUT would otherwise cut short.
 TEST_F(StructuredMeans, FreeLoadingsWidenTheCovariancesAndWriteTheFactorMeans) {
   write("hs9.dat", read_reference("hs9.dat"));
-  std::string text = folded_reference("hs9_cfa.zav");
-  const auto end = text.find("/END");
-  ASSERT_NE(end, std::string::npos);
-  text.insert(end, "/PRINT\n FMEANS=BGLS; ZVI;\n/OUTPUT\n FM; LISTING; DATA='hs9.tec';\n");
-  const std::vector<std::string> out = run_job(text);
-  const std::vector<double> means = {5.6847654689, 3.1694265030, 7.5374338977};
-  expect_statistic(out, 280.3914, 0.002);
-  expect_printed_means(out, {"VISUAL", "TEXTUAL", "SPEED"}, means);
-  const auto zvi = zvi_record_values("FACTOR MEANS FOR A POTENTIAL STRUCTURED MEANS MODEL");
-  ASSERT_EQ(zvi.size(), 1u);
-  ASSERT_EQ(zvi[0].size(), 3u);
-  for (std::size_t k = 0; k < 3; ++k) EXPECT_NEAR(zvi[0][k], means[k], 1e-5) << k;
-  const std::vector<std::string> tec = lines("hs9.tec");
-  ASSERT_GE(tec.size(), 5u);
-  expect_technical_line(tec[tec.size() - 5], means, 1e-5);
+  struct Case {
+    const char* model;
+    double chi;
+    std::vector<double> means;
+  };
+  const Case cases[] = {
+      {"hs9_cfa.zav", 280.3914, {5.6847654689, 3.1694265030, 7.5374338977}},
+      {"hs9_cfa_gls.zav", 283.2543, {6.5626862917, 3.2592357649, 7.4082199706}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.model);
+    std::string text = folded_reference(c.model);
+    const auto end = text.find("/END");
+    ASSERT_NE(end, std::string::npos);
+    text.insert(end, "/PRINT\n FMEANS=BGLS; ZVI;\n/OUTPUT\n FM; LISTING; DATA='hs9.tec';\n");
+    const std::vector<std::string> out = run_job(text);
+    expect_statistic(out, c.chi, 0.002);
+    expect_printed_means(out, {"VISUAL", "TEXTUAL", "SPEED"}, c.means);
+    const auto zvi = zvi_record_values("FACTOR MEANS FOR A POTENTIAL STRUCTURED MEANS MODEL");
+    ASSERT_EQ(zvi.size(), 1u);
+    ASSERT_EQ(zvi[0].size(), 3u);
+    for (std::size_t k = 0; k < 3; ++k) EXPECT_NEAR(zvi[0][k], c.means[k], 5e-5) << k;
+    const std::vector<std::string> tec = lines("hs9.tec");
+    ASSERT_GE(tec.size(), 5u);
+    expect_technical_line(tec[tec.size() - 5], c.means, 5e-5);
+  }
 }
 
 // Two measured variables, each the only indicator of its own factor with
