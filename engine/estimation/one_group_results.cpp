@@ -430,6 +430,11 @@ double fit_indices(Run& run, OneGroupPhase& s, const MethodPass& mp) {
   return run.GroupDivisor * p.ell_a * f;
 }
 
+void structured_means_reasons(const Run& run, InfoutArguments& ia) {
+  ia.factors = run.BWVARS.NDF + run.BWVARS.NIF;
+  ia.means_available = run.INDATA == 2 || run.INDATA == 3 || run.IMNSD == 1 || run.IMNSD == 3;
+}
+
 namespace {
 
 // The information criteria (AICSUM). The criteria of the normal
@@ -630,7 +635,6 @@ void structured_means(Run& run, OneGroupPhase& s, InfoutArguments& ia) {
 // The fit block: the degrees of freedom, probabilities and indices (INFOUT).
 void fit_block(Run& run, OneGroupPhase& s, const MethodPass& mp, const PassCounters& c, double chi,
                double q_covariances) {
-  const BWVarsRecord& b = run.BWVARS;
   const int NV = s.NV, method = mp.method;
   InfoutArguments ia;
   ia.F = s.p.history(2, std::max(run.IterationCount, 1));
@@ -656,7 +660,7 @@ void fit_block(Run& run, OneGroupPhase& s, const MethodPass& mp, const PassCount
   // LS statistic, which the scaled statistics scale, is (n - 1) e'e.
   ia.ls_chisquare = method != 1 ? 0.0f : static_cast<float>(s.interaction ? s.int_base : chi);
   ia.measured_variables = NV;
-  ia.factors = b.NDF + b.NIF;
+  structured_means_reasons(run, ia);
   std::vector<double> model_moments;
   ReliabilityModel rm;
   if (!s.independence) {
@@ -667,7 +671,6 @@ void fit_block(Run& run, OneGroupPhase& s, const MethodPass& mp, const PassCount
     ia.covariance = a.H;
     if (!s.robust_cov_stored.empty()) ia.robust_covariance = s.robust_cov_stored.data();
     ia.divisor = standard_error_divisor(run);
-    ia.means_available = run.INDATA == 2 || run.INDATA == 3 || run.IMNSD == 1 || run.IMNSD == 3;
     structured_means(run, s, ia);
   }
   INFOUT(run, ia);

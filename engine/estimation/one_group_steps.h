@@ -20,6 +20,7 @@
 namespace zav {
 
 struct CorrectedArguments;
+struct InfoutArguments;
 
 // The phase's own scratch unit (the data as read); unit 19 belongs to the
 // driver's model state.
@@ -378,6 +379,12 @@ IterationEnd iteration_loop(Run& run, OneGroupPhase& s, MethodPass& mp);
 // The statistics stage after convergence: the information matrix saved
 // and swept, the chi-square of the method, the fit block (INFOUT).
 void statistics_stage(Run& run, OneGroupPhase& s, const MethodPass& mp);
+
+// The structured means test's inputs that decide its reasons: the
+// factors, and whether raw data, a moment matrix or means were given (the
+// several-group phase sets them too, so that its report names only the
+// reason of several groups).
+void structured_means_reasons(const Run& run, InfoutArguments& ia);
 // A moderation analysis is not iterated: the moderated regression of the
 // group's cases gives the estimates of the pass (LS, or ML in the last
 // pass) and the identifying constraint's partner takes its results. False

@@ -1355,6 +1355,7 @@ void statistics_stage(SeveralGroupPhase& s) {
                         : 0.0f;
   ia.multigroup_switch = s.report_method == 1 ? 1 : 0;
   ia.measured_variables = variables;
+  structured_means_reasons(run, ia);
   INFOUT(run, ia);
   for (GroupPass& gp : s.groups) gp.s->independence_df = ia.independence_df;
   // The fit values the LM test's predictions read.

@@ -2,7 +2,7 @@
 // through zavcalc: with raw data its statistic N Q/(Q+1) on p - k degrees
 // of freedom and the factor means (printed under the factors' labels, in
 // the interface file and in the technical data file's FM record); without
-// means the report gives the reason instead.
+// means, or with several groups, the report gives the reason instead.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -186,6 +186,24 @@ TEST_F(StructuredMeans, ACovarianceMatrixAloneGivesTheReason) {
   const std::vector<std::string> tec = lines("c.tec");
   ASSERT_GE(tec.size(), 5u);
   EXPECT_EQ(tec[tec.size() - 5].substr(0, 8), "     301") << tec[tec.size() - 5];
+}
+
+// Two groups of raw data under a factor model: the one reason is that
+// there are several groups.
+TEST_F(StructuredMeans, SeveralGroupsGiveTheirReasonAlone) {
+  write("hs9_odd.dat", read_reference("hs9_odd.dat"));
+  write("hs9_even.dat", read_reference("hs9_even.dat"));
+  std::string text = folded_reference("hs9_halves_gvf.zav");
+  const auto end = text.find("/END");
+  ASSERT_NE(end, std::string::npos);
+  text.insert(end, "/PRINT\n FMEANS=BGLS;\n");
+  const std::vector<std::string> out = run_job(text);
+  const auto at = std::find(out.begin(), out.end(),
+                            " CANNOT ESTIMATE FACTOR MEANS OR TEST FOR STRUCTURED MEANS MODEL BECAUSE");
+  ASSERT_NE(at, out.end());
+  ASSERT_LT(at + 2, out.end());
+  EXPECT_EQ(at[1], " THIS TEST IS NOT AVAILABLE FOR MULTIPLE GROUPS.");
+  EXPECT_EQ(at[2], "");
 }
 
 }  // namespace
