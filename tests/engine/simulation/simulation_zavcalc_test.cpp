@@ -882,6 +882,21 @@ TEST_F(Simulation, AModelBasedBootstrapsSummaryCoversItsReplicationsOnly) {
   EXPECT_NEAR(mean[1], v2, 5.1e-5);
 }
 
+// Two groups: the output data file holds one block per group and
+// replication, none for the estimation on the samples.
+TEST_F(Simulation, AModelBasedBootstrapOfTwoGroupsWritesItsReplicationsOnly) {
+  write("mbb6.dat", source("mbb6.dat"));
+  write("mbb2_g2.dat", source("mbb2_g2.dat"));
+  const std::string job = source("mbb2.zav");
+  const auto first_end = job.find("/END");
+  ASSERT_NE(first_end, std::string::npos);
+  run_job(job.substr(0, first_end) + "/OUTPUT\n PARAMETERS; DATA='m2.tec';\n" + job.substr(first_end));
+  std::vector<int> replications;
+  for (const std::string& l : lines("m2.tec"))
+    if (l.compare(0, 8, "ANALYSIS") == 0) replications.push_back(std::atoi(l.substr(l.rfind(' ')).c_str()));
+  EXPECT_EQ(replications, (std::vector<int>{1, 1, 2, 2, 3, 3}));
+}
+
 // Means, variances and the correlation of cases of two variables (divisor
 // N - 1, as the sample moments analysed).
 struct PairMoments {
