@@ -142,26 +142,45 @@ TEST_F(StructuredMeans, FreeLoadingsWidenTheCovariancesAndWriteTheFactorMeans) {
 // of V1 and V2 (4.9357696564 and 6.0880398671, plain python over
 // hs9.dat), whatever the weight; with k = p the test has no degrees of
 // freedom, the means are still printed and written to the FM record (one
-// line before sd_dep and sd_ind, one line each).
+// line before sd_dep and sd_ind, one line each). The means follow the
+// factors' ascending numbers under their labels: with V1 on F5 and V2 on
+// F2, F2's (V2's) first.
 TEST_F(StructuredMeans, AsManyFactorsAsVariablesGiveTheMeansWithoutATest) {
   write("hs9.dat", read_reference("hs9.dat"));
-  const std::vector<std::string> out = run_job(
-      "/TITLE\n two factors\n/SPECIFICATIONS\n DATA='hs9.dat'; VARIABLES=9; CASES=301; METHOD=ML;\n"
-      " MATRIX=RAW; ANALYSIS=COVARIANCE;\n/EQUATIONS\n V1 = F1 + E1;\n V2 = F2 + E2;\n/VARIANCES\n"
-      " F1 TO F2 = *;\n E1 TO E2 = 0.5;\n/COVARIANCES\n F1 TO F2 = *;\n/PRINT\n FMEANS=BGLS;\n"
-      "/OUTPUT\n FM; LISTING; DATA='k.tec';\n/END\n");
-  const std::vector<double> means = {4.9357696564, 6.0880398671};
-  expect_printed_means(out, {"F1", "F2"}, means);
-  const auto at =
-      std::find(out.begin(), out.end(), " CANNOT ESTIMATE TEST FOR STRUCTURED MEANS MODEL BECAUSE");
-  ASSERT_NE(at, out.end());
-  ASSERT_NE(at + 1, out.end());
-  EXPECT_EQ(at[1], " THERE ARE NO DEGREES OF FREEDOM.");
-  for (const std::string& l : out)
-    EXPECT_EQ(l.find("POTENTIAL STRUCTURED MEANS MODEL IS:"), std::string::npos);
-  const std::vector<std::string> tec = lines("k.tec");
-  ASSERT_GE(tec.size(), 3u);
-  expect_technical_line(tec[tec.size() - 3], means, 1e-7);
+  struct Case {
+    const char *labels, *equations, *factors;
+    std::vector<std::string> names;
+    std::vector<double> means;
+  };
+  const Case cases[] = {
+      {"", " V1 = F1 + E1;\n V2 = F2 + E2;\n", "F1 TO F2", {"F1", "F2"}, {4.9357696564, 6.0880398671}},
+      {"/LABELS\n F2=ALPHA; F5=BETA;\n",
+       " V1 = F5 + E1;\n V2 = F2 + E2;\n",
+       "F2,F5",
+       {"ALPHA", "BETA"},
+       {6.0880398671, 4.9357696564}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.equations);
+    const std::vector<std::string> out = run_job(
+        std::string(
+            "/TITLE\n two factors\n/SPECIFICATIONS\n DATA='hs9.dat'; VARIABLES=9; CASES=301; METHOD=ML;\n"
+            " MATRIX=RAW; ANALYSIS=COVARIANCE;\n") +
+        c.labels + "/EQUATIONS\n" + c.equations + "/VARIANCES\n " + c.factors + " = *;\n E1 TO E2 = 0.5;\n" +
+        "/COVARIANCES\n " + c.factors +
+        " = *;\n/PRINT\n FMEANS=BGLS;\n/OUTPUT\n FM; LISTING; DATA='k.tec';\n/END\n");
+    expect_printed_means(out, c.names, c.means);
+    const auto at =
+        std::find(out.begin(), out.end(), " CANNOT ESTIMATE TEST FOR STRUCTURED MEANS MODEL BECAUSE");
+    ASSERT_NE(at, out.end());
+    ASSERT_NE(at + 1, out.end());
+    EXPECT_EQ(at[1], " THERE ARE NO DEGREES OF FREEDOM.");
+    for (const std::string& l : out)
+      EXPECT_EQ(l.find("POTENTIAL STRUCTURED MEANS MODEL IS:"), std::string::npos);
+    const std::vector<std::string> tec = lines("k.tec");
+    ASSERT_GE(tec.size(), 3u);
+    expect_technical_line(tec[tec.size() - 3], c.means, 1e-7);
+  }
 }
 
 // A covariance matrix alone carries no means: the test cannot run, and
