@@ -430,6 +430,8 @@ double fit_indices(Run& run, OneGroupPhase& s, const MethodPass& mp) {
   return run.GroupDivisor * p.ell_a * f;
 }
 
+// The factors of the model and the data kind, which decide the reasons the
+// structured means test cannot run.
 void structured_means_reasons(const Run& run, InfoutArguments& ia) {
   ia.factors = run.BWVARS.NDF + run.BWVARS.NIF;
   ia.means_available = run.INDATA == 2 || run.INDATA == 3 || run.IMNSD == 1 || run.IMNSD == 3;

@@ -385,6 +385,7 @@ void statistics_stage(Run& run, OneGroupPhase& s, const MethodPass& mp);
 // several-group phase sets them too, so that its report names only the
 // reason of several groups).
 void structured_means_reasons(const Run& run, InfoutArguments& ia);
+
 // A moderation analysis is not iterated: the moderated regression of the
 // group's cases gives the estimates of the pass (LS, or ML in the last
 // pass) and the identifying constraint's partner takes its results. False
