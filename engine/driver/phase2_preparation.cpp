@@ -416,8 +416,10 @@ DataResult data_step(Pass& s, GroupSlices& g, WorkRegion& w, int group) {
     return run.NERR > 0 ? DataResult::Return : DataResult::Finish;
   }
   // A jackknife replication analyses one case fewer than its copy holds,
-  // and its chi-squares and standard errors rest on the cases analysed.
-  if (s.RESAMPLED || !s.SIM || run.SIMINF.JACKKNIFE != 0 || run.SIMINF.CURREP >= run.SIMINF.REPLICATION)
+  // a bootstrap replication the cases it drew, and their chi-squares and
+  // standard errors rest on the cases analysed.
+  if (s.RESAMPLED || !s.SIM || run.SIMINF.JACKKNIFE != 0 || run.SIMINF.BOOTSTRAP > 0 ||
+      run.SIMINF.CURREP >= run.SIMINF.REPLICATION)
     run.count(group, GC_NCASES) = run.KNNN;
   // A replication's cases exist only here: phase 1 read none of them (a
   // bootstrap or jackknife leaves it at the case copy), so the group's
@@ -645,9 +647,16 @@ Outcome group_steps(Pass& s, int group) {
   if (run.SIMINF.BOOTSTRAP > 0 || run.SIMINF.JACKKNIFE != 0) run.SIMINF.POPULATION = kPopulationResampling;
 
   // 3. The bootstrap draws no more cases than the group has. A jackknife
-  // reads its whole case copy, whose size its stored count no longer is.
-  run.KNNN =
-      run.SIMINF.JACKKNIFE != 0 ? run.JackknifeCopyCases[static_cast<std::size_t>(group - 1)] : b.NCASES;
+  // or a bootstrap reads its whole case copy, whose size its stored count
+  // no longer is once a replication has analysed its own cases. The
+  // model-based and case-robust bootstraps write their copy themselves, of
+  // the group's cases, which the first replication still counts.
+  std::int32_t& copy = run.JackknifeCopyCases[static_cast<std::size_t>(group - 1)];
+  const bool drawn = s.SIM && run.SIMINF.BOOTSTRAP > 0;
+  if (drawn && s.FIRST &&
+      (run.SIMINF.MBB != 0 || run.SIMINF.CaseRobustPair[static_cast<std::size_t>(group - 1)][0] > 0))
+    copy = b.NCASES;
+  run.KNNN = (run.SIMINF.JACKKNIFE != 0 || drawn) && copy >= 1 ? copy : b.NCASES;
   if (run.SIMINF.BOOTSTRAP > 0 && run.KNNN >= 1) {
     run.SIMINF.BOOTSTRAP = std::min(run.SIMINF.BOOTSTRAP, run.KNNN);
     if (s.SIM) {

@@ -684,6 +684,14 @@ double uncorrelated_chi_square(const std::vector<std::pair<double, double>>& cas
   return -(n - 1) * std::log(1 - s12 * s12 / (s11 * s22));
 }
 
+// The lines of an output data file where its method blocks begin.
+std::vector<std::size_t> block_heads(const std::vector<std::string>& file) {
+  std::vector<std::size_t> heads;
+  for (std::size_t i = 0; i < file.size(); ++i)
+    if (file[i].compare(0, 8, "ANALYSIS") == 0) heads.push_back(i);
+  return heads;
+}
+
 std::vector<std::pair<double, double>> pairs_of(const std::vector<std::string>& text) {
   std::vector<std::pair<double, double>> cases;
   for (const std::string& l : text) {
@@ -861,9 +869,7 @@ TEST_F(Simulation, AModelBasedBootstrapsSummaryCoversItsReplicationsOnly) {
     variances.push_back({s1, s2});
   }
   const std::vector<std::string> file = lines("mbb6out.dat");
-  std::vector<std::size_t> heads;
-  for (std::size_t i = 0; i < file.size(); ++i)
-    if (file[i].compare(0, 8, "ANALYSIS") == 0) heads.push_back(i);
+  std::vector<std::size_t> heads = block_heads(file);
   ASSERT_EQ(heads.size(), 3u);
   heads.push_back(file.size());
   for (std::size_t r = 0; r < 3; ++r) {
@@ -891,10 +897,47 @@ TEST_F(Simulation, AModelBasedBootstrapOfTwoGroupsWritesItsReplicationsOnly) {
   const auto first_end = job.find("/END");
   ASSERT_NE(first_end, std::string::npos);
   run_job(job.substr(0, first_end) + "/OUTPUT\n PARAMETERS; DATA='m2.tec';\n" + job.substr(first_end));
+  const std::vector<std::string> file = lines("m2.tec");
   std::vector<int> replications;
-  for (const std::string& l : lines("m2.tec"))
-    if (l.compare(0, 8, "ANALYSIS") == 0) replications.push_back(std::atoi(l.substr(l.rfind(' ')).c_str()));
+  for (const std::size_t h : block_heads(file))
+    replications.push_back(std::atoi(file[h].substr(file[h].rfind(' ')).c_str()));
   EXPECT_EQ(replications, (std::vector<int>{1, 1, 2, 2, 3, 3}));
+}
+
+// A bootstrap of 4 of b6.dat's 6 cases over two replications: every
+// replication analyses the 4 cases it drew (the output data file's count
+// 4 in each block), so the ML standard error of V2's variance v (the
+// first parameter; its estimate the variance of the drawn V2 values,
+// divisor 3) is v sqrt(2 / (4 - 1)), the normal-theory closed form with
+// the engine's N - 1 (replication 1 used the 6 cases of the sample). The
+// draws still come from all 6 cases.
+TEST_F(Simulation, ABootstrapReplicationAnalysesTheCasesItDrew) {
+  write("b6.dat", source("b6.dat"));
+  run_job(with(with(source("b6.zav"), "BOOTSTRAP=6;", "BOOTSTRAP=4; REPLICATIONS=2;"), "COVARIANCE;",
+               "PARAMETERS; STANDARD;"));
+  const std::vector<std::string> file = lines("b6out.dat");
+  std::vector<std::size_t> heads = block_heads(file);
+  ASSERT_EQ(heads.size(), 2u);
+  heads.push_back(file.size());
+  for (std::size_t r = 0; r < 2; ++r) {
+    const auto cases = pairs_of(lines(r == 0 ? "SIM001.DAT" : "SIM002.DAT"));
+    ASSERT_EQ(cases.size(), 4u);
+    double m = 0, v = 0;
+    for (const auto& c : cases) m += c.second / 4;
+    for (const auto& c : cases) v += (c.second - m) * (c.second - m) / 3;
+    const std::size_t end = heads[r + 1];
+    ASSERT_GT(end, heads[r] + 5);
+    EXPECT_EQ(std::atoi(file[end - 5].c_str()), 4) << file[end - 5];
+    const std::vector<double> estimates = technical_fields(file[end - 4]),
+                              errors = technical_fields(file[end - 3]);
+    ASSERT_EQ(estimates.size(), 3u);
+    ASSERT_EQ(errors.size(), 3u);
+    EXPECT_NEAR(estimates[0], v, 1e-7 * v) << r + 1;
+    EXPECT_NEAR(errors[0], v * std::sqrt(2.0 / 3.0), 1e-7 * v) << r + 1;
+  }
+  bool case5 = false;
+  for (const auto& c : pairs_of(lines("SIM002.DAT"))) case5 = case5 || (c.first == 5.0 && c.second == 5.5);
+  EXPECT_TRUE(case5);
 }
 
 // Means, variances and the correlation of cases of two variables (divisor
