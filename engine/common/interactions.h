@@ -33,7 +33,9 @@ struct InteractionTraces {
   double T3 = 0.0;   // traces of (U Gamma)^2
 };
 
-struct InteractionWords {
+// INTCOM: the interaction counts of the current group and the run's
+// interaction words (run.INTCOM.NAUG ...).
+struct InteractionCountsRecord {
   // Counts of the current group's records by kind (set by INTSYN and
   // INTCNT). Without third-order statements but with F products the
   // third-order count equals the F-product count and as many blank
@@ -54,6 +56,19 @@ struct InteractionWords {
   // the groups counted so far (phase 0), or the running column while they
   // are written (phase 1).
   std::int32_t NINCON = 0;
+};
+
+struct InteractionWords {
+  InteractionCountsRecord INTCOM;
+  // The counts under their old loose names while the use sites move to
+  // run.INTCOM (one word each, not copies).
+  std::int32_t& FProductCount = INTCOM.FProductCount;
+  std::int32_t& VProductCount = INTCOM.VProductCount;
+  std::int32_t& ThirdOrderCount = INTCOM.ThirdOrderCount;
+  std::int32_t& LargestVProduct = INTCOM.LargestVProduct;
+  std::int32_t& InteractionProductTotal = INTCOM.InteractionProductTotal;
+  std::int32_t& NAUG = INTCOM.NAUG;
+  std::int32_t& NINCON = INTCOM.NINCON;
   // The means of the current group's input variables over the cases that
   // enter its moments (INTPRP), by which INTFLL centres the components of
   // a V product; 0 for a variable no case observed.
