@@ -587,10 +587,10 @@ void RAWDAT(Run& run, CaseLoopData& d) {
     if (run.SIMINF.PARTITION && run.IFMT == 3 && static_cast<std::size_t>(c) <= run.PartitionGroups.size() &&
         run.PartitionGroups[static_cast<std::size_t>(c - 1)] != run.IGROUP)
       continue;
-    if (d.VProducts != nullptr && run.VProductCount > 0 &&
+    if (d.VProducts != nullptr && run.INTCOM.VProductCount > 0 &&
         static_cast<int>(run.InteractionMeans.size()) >= run.IVB)
-      INTFLL(run.VProductCount, d.VProducts, d.VProductWeights, run.InteractionMeans.data(), MissingDataMark,
-             run.IVB, d.Input);
+      INTFLL(run.INTCOM.VProductCount, d.VProducts, d.VProductWeights, run.InteractionMeans.data(),
+             MissingDataMark, run.IVB, d.Input);
 
     std::fill(row.begin(), row.end(), 0.0);
     bool allmiss = true, anymiss = false;

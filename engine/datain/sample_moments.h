@@ -148,7 +148,7 @@ struct CaseLoopData {
   double* Fourth = nullptr;               // NFOURTH, when fourth-order moments are wanted
   double* UnivariateTable = nullptr;      // NVT x 5
   const char* Labels = nullptr;  // the model V's printed labels, 8 characters each, ascending V number
-  // The group's V-product records (run.VProductCount of them) and their two
+  // The group's V-product records (run.INTCOM.VProductCount of them) and their two
   // weights each; Input then has room for the largest product V.
   const std::int32_t* VProducts = nullptr;
   const double* VProductWeights = nullptr;

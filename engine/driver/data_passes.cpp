@@ -138,7 +138,7 @@ bool stage2(Run& run, JobLayout& job) {
   p1.lmwork = words_at(run, job.w_lmwork);
   p1.interactions = words_at(run, job.r0.interactions);
   p1.intvalues = reals_at(run, real_start(job.r0.intvalues));
-  p1.interaction_constraints = run.NINCON;
+  p1.interaction_constraints = run.INTCOM.NINCON;
   for (int i = 0; i < 5; ++i) p1.statistics[i] = reals_at(run, w_stat[i]);
   p1.statistics_reals = s1.A;
   p1.sample_sizes = reals_at(run, w_sizes);

@@ -255,7 +255,7 @@ bool model_phases(Run& run, JobLayout& job) {
   for (int g = 1; g <= run.NGRDEF; ++g) ncon += run.count(g, GC_NCONST);
   CHKNLC(run, run.ConstraintOptimizerSwitch, ncon);
   if (run.NERR > 0) return false;
-  const int interaction_constraints = run.NINCON;
+  const int interaction_constraints = run.INTCOM.NINCON;
   run.JNCON = ncon + interaction_constraints;
   if (run.REDGRD != 0 && run.JNCON < 1) {
     report_blank(run);

@@ -119,7 +119,7 @@ ConstraintExpansion expand_set_commands(Run& run, const Phase0Regions& r, int nv
 
 void SAVE0(Run& run, const Phase0Regions& r, Phase0Totals& t) {
   t = Phase0Totals{};
-  run.NINCON = 0;
+  run.INTCOM.NINCON = 0;
   const bool inter = GOTSEC(run, SEC_INTERACTION, 0);
   std::int64_t block = kFirstBlockWord;  // word of STMDIR
   std::int64_t text = 0;                 // characters of CMDTXT before the group's text
@@ -174,7 +174,7 @@ void SAVE0(Run& run, const Phase0Regions& r, Phase0Totals& t) {
     const int c = std::max(0, interaction.count);
     std::int32_t* records = run.WORK.IP(interaction_word + 1);
     run.WORK.I(interaction_word) = c;
-    run.FProductCount = run.VProductCount = run.ThirdOrderCount = 0;
+    run.INTCOM.FProductCount = run.INTCOM.VProductCount = run.INTCOM.ThirdOrderCount = 0;
     int nrecords = 0;
     if (c > 0) {
       std::vector<double> coefficients(static_cast<std::size_t>(4 * c + 2));
@@ -182,7 +182,7 @@ void SAVE0(Run& run, const Phase0Regions& r, Phase0Totals& t) {
       for (int k = 0; k < 2 * nrecords; ++k)
         run.WORK.setD(interaction_value + 2 * k, coefficients[static_cast<std::size_t>(k)]);
       DCISGB(run, equations, labels.labels, labels.count, nrecords, records, marks);
-      const int products = run.FProductCount + run.VProductCount + run.ThirdOrderCount;
+      const int products = run.INTCOM.FProductCount + run.INTCOM.VProductCount + run.INTCOM.ThirdOrderCount;
       if (products > 0 && run.INDATA != 3) {
         if (SHOWMSG(run, 1, 144)) {
           report_blank(run);
@@ -281,7 +281,7 @@ void SAVE0(Run& run, const Phase0Regions& r, Phase0Totals& t) {
     if (b.IADF > 1 || run.JROBST > 0 || run.CorrelationStructureCount > 0 || run.CaseWeighting < 0 ||
         run.MissingMode == kMissingTS || inter) {
       if (run.IANALY >= 10 && run.IANALY <= 12) b.NV2 += b.NV + 1;
-      int k = run.ThirdOrderCount + b.NV2 + 1;
+      int k = run.INTCOM.ThirdOrderCount + b.NV2 + 1;
       if (r.thrflag) k = std::max(k, run.ThresholdTotal + b.NV2);
       run.GroupWeightSizes[g - 1] = k * (k + 1) / 2;
       t.sumweight += run.GroupWeightSizes[g - 1];

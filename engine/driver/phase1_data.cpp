@@ -224,8 +224,8 @@ Flow interactions(Phase1Context& c) {
   int count = c.nrecords;
   if (count <= 0) return Flow::Next;
   c.svc.INTCNT(run, count, records);
-  run.InteractionProductTotal += run.FProductCount + run.ThirdOrderCount;
-  if (run.FProductCount > 0) {
+  run.INTCOM.InteractionProductTotal += run.INTCOM.FProductCount + run.INTCOM.ThirdOrderCount;
+  if (run.INTCOM.FProductCount > 0) {
     // IPAIR has two words per independent variable.
     const std::int64_t need = c.pos + 2 * static_cast<std::int64_t>(run.BWVARS.N) + run.BWVARS.NFREE + 1;
     if (need > c.a.room) {
@@ -248,11 +248,11 @@ Flow interactions(Phase1Context& c) {
 // d_l of every record from the cases read, the first of its two values.
 Flow third_order_moments(Phase1Context& c, const CaseLoopData& d) {
   Run& run = c.run;
-  if (run.ThirdOrderCount <= 0 || c.nrecords <= 0 || c.a.intvalues == nullptr || d.Used < 1)
+  if (run.INTCOM.ThirdOrderCount <= 0 || c.nrecords <= 0 || c.a.intvalues == nullptr || d.Used < 1)
     return Flow::Next;
   std::int32_t* records = c.a.interactions + c.interaction + 1;
   double* values = c.a.intvalues + c.intvalue;
-  const int first = run.FProductCount + run.VProductCount;
+  const int first = run.INTCOM.FProductCount + run.INTCOM.VProductCount;
   const int n = d.Used;
   std::vector<double> mean(static_cast<std::size_t>(run.BWVARS.NDV), 0.0);
   auto x = [&](int v, int k) { return d.CaseMatrix[static_cast<std::int64_t>(v - 1) * d.LD + k]; };
@@ -265,11 +265,12 @@ Flow third_order_moments(Phase1Context& c, const CaseLoopData& d) {
     for (int k = 0; k < n; ++k) s += (x(i, k) - mean[i - 1]) * (x(j, k) - mean[j - 1]);
     return n > 1 ? s / (n - 1) : 0.0;
   };
-  if (run.FProductCount > 0 && INT3FL(run, records, records + 4 * first, c.isg, c.isb, covariance) != 0) {
+  if (run.INTCOM.FProductCount > 0 &&
+      INT3FL(run, records, records + 4 * first, c.isg, c.isb, covariance) != 0) {
     run.NERR += 1;
     return Flow::EndPhase;
   }
-  for (int r = 0; r < run.ThirdOrderCount; ++r) {
+  for (int r = 0; r < run.INTCOM.ThirdOrderCount; ++r) {
     const std::int32_t* t = records + 4 * (first + r);
     if (t[0] < 1 || t[1] < 1 || t[2] < 1) continue;
     double s = 0.0;
@@ -287,7 +288,7 @@ void raw_regions(Phase1Context& c, Carver& k) {
   const std::int64_t p = c.p, P2 = c.P2, K = run.KNNN;
   const std::int64_t W = std::max<std::int64_t>(b.NCASEV, p);
   const bool missing = run.MissingMode != kMissingComplete;
-  const bool vproducts = run.VProductCount > 0;
+  const bool vproducts = run.INTCOM.VProductCount > 0;
   std::int64_t* r = c.area.region;
   r[1] = k.take(W);
   r[2] = k.take(p);
@@ -298,7 +299,7 @@ void raw_regions(Phase1Context& c, Carver& k) {
   r[9] = k.take(missing ? 10 * p : 8 * p);
   for (int i = 10; i <= 13; ++i) r[i] = k.take(2 * p);
   r[14] = k.take(2 * std::max({P2, static_cast<std::int64_t>(b.M) * b.M,
-                               vproducts ? static_cast<std::int64_t>(run.LargestVProduct) : 0,
+                               vproducts ? static_cast<std::int64_t>(run.INTCOM.LargestVProduct) : 0,
                                static_cast<std::int64_t>(run.IVB)}));
   r[15] = k.take(2 * W);
   r[16] = k.take(2 * P2);
@@ -417,7 +418,7 @@ Flow data_pass(Phase1Context& c) {
       if (run.MultilevelMode == kMultilevelHLM) run.LoopCount = std::max(run.LevelCount, 1);
     }
     run.IFMT = 3;
-  } else if (run.VProductCount > 0) {
+  } else if (run.INTCOM.VProductCount > 0) {
     c.svc.INTPRP(run, c.format);
     if (run.NERR > 0) return Flow::EndPhase;
     copied = true;
@@ -465,9 +466,10 @@ Flow reading_loop(Phase1Context& c) {
   d.Kurtosis = pool + 5 * p;
   d.UnivariateTable = pool + 6 * p;
   d.Labels = c.label_list();
-  if (run.VProductCount > 0 && c.nrecords > 0 && a.intvalues != nullptr) {
-    d.VProducts = a.interactions + c.interaction + 1 + 4 * static_cast<std::int64_t>(run.FProductCount);
-    d.VProductWeights = a.intvalues + c.intvalue + 2 * static_cast<std::int64_t>(run.FProductCount);
+  if (run.INTCOM.VProductCount > 0 && c.nrecords > 0 && a.intvalues != nullptr) {
+    d.VProducts =
+        a.interactions + c.interaction + 1 + 4 * static_cast<std::int64_t>(run.INTCOM.FProductCount);
+    d.VProductWeights = a.intvalues + c.intvalue + 2 * static_cast<std::int64_t>(run.INTCOM.FProductCount);
   }
   d.IntWork = reinterpret_cast<std::int32_t*>(pool + 11 * p);
   d.Counts = c.work_at(r.start(14));

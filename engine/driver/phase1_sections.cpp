@@ -238,7 +238,9 @@ Flow section_pass(Phase1Context& c) {
   c.nrecords = a.interactions != nullptr ? a.interactions[c.interaction] : 0;
   // The counts by kind are the group's own: INTCNT sets them for a group
   // with records.
-  if (c.nrecords <= 0) run.FProductCount = run.VProductCount = run.ThirdOrderCount = run.LargestVProduct = 0;
+  if (c.nrecords <= 0)
+    run.INTCOM.FProductCount = run.INTCOM.VProductCount = run.INTCOM.ThirdOrderCount =
+        run.INTCOM.LargestVProduct = 0;
 
   // 4. Descriptors and default bounds of the group's free parameters.
   GPLIST(run, c.isp, c.isg, c.isb, a.PLIST + s.SUMNFREE, a.PMIN + s.SUMNFREE, a.PMAX + s.SUMNFREE, g, kBig);
@@ -388,7 +390,7 @@ void SAVE1(Run& run, Phase1Arguments& a) {
   a.maxcasev = a.maxmom = a.sumthrweight = 0;
   a.clustermix = a.crboot = a.popmatrix = false;
   run.SIMINF.POPULATION = kPopulationModel;
-  run.InteractionProductTotal = 0;
+  run.INTCOM.InteractionProductTotal = 0;
   run.OrderCounter = -1;
   s.CvRmTwoPass = 0;
   s.SIM = GOTSEC(run, SEC_SIMULATION, 0);

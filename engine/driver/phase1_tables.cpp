@@ -183,7 +183,7 @@ Flow representation(Phase1Context& c, const std::int32_t* order, const std::int3
   if (c.nrecords > 0 && a.interactions != nullptr && a.intvalues != nullptr) {
     w.ThirdOrderList = a.interactions + c.interaction + 1;
     w.ThirdOrderValues = a.intvalues + c.intvalue;
-    w.ThirdOrderCount = run.ThirdOrderCount;
+    w.ThirdOrderCount = run.INTCOM.ThirdOrderCount;
   }
   w.IntWork = c.work_at(intwork);
   if (order != nullptr) std::copy(order, order + p + 1, w.IntWork);
@@ -446,7 +446,7 @@ void accounting(Phase1Context& c, bool full) {
 
   // 1. The model's V's among those read.
   if (full) {
-    int n = run.IVB + (c.nrecords > 0 ? run.VProductCount : 0);
+    int n = run.IVB + (c.nrecords > 0 ? run.INTCOM.VProductCount : 0);
     if (run.CvRmVariant == 2) n = b.NVOBS;
     if (run.CvRmSettings.CvL || run.CvRmSettings.RmL) n += run.CvRmSettings.IndicatorCount;
     OKVARS(run, n);
@@ -476,8 +476,8 @@ void accounting(Phase1Context& c, bool full) {
       // The weight-size word: the thresholds each group's weight block and
       // parameter vector make room for.
       run.WeightSize = static_cast<std::int32_t>(t);
-    } else if (run.ThirdOrderCount > 0 && c.nrecords > 0) {
-      mp2 += run.ThirdOrderCount;
+    } else if (run.INTCOM.ThirdOrderCount > 0 && c.nrecords > 0) {
+      mp2 += run.INTCOM.ThirdOrderCount;
     }
     a.maxcasev = std::max(a.maxcasev, mp);
     a.maxmom = std::max(a.maxmom, mp2);
@@ -507,8 +507,8 @@ void end_of_phase(Phase1Context& c) {
   SimulationSettings& sim = run.SIMINF;
 
   // 1, 2. Interactions.
-  if (run.InteractionProductTotal > 0)
-    run.InteractionProductTotal = run.IADF >= 2 ? 2 : (run.ITF == 1 ? 1 : 0);
+  if (run.INTCOM.InteractionProductTotal > 0)
+    run.INTCOM.InteractionProductTotal = run.IADF >= 2 ? 2 : (run.ITF == 1 ? 1 : 0);
   if (a.interaction_constraints > 0) {
     const int generated = static_cast<int>(a.interaction_constraints);
     if (SHOWMSG(run, 3, 77)) {
@@ -517,7 +517,7 @@ void end_of_phase(Phase1Context& c) {
                       " ADDITIONAL CONSTRAINT(S):");
     }
     // The generated constraints fill the last columns of the constraints.
-    run.NINCON = run.JNCON - generated;
+    run.INTCOM.NINCON = run.JNCON - generated;
     std::int64_t word = 0, codes = 0, free = 0, fixed = 0;
     const int kept_group = run.IGROUP;
     for (int g = 1; g <= run.NGRDEF; ++g) {
@@ -541,7 +541,7 @@ void end_of_phase(Phase1Context& c) {
       if (run.NERR > 0) return;
     }
     run.IGROUP = kept_group;
-    run.NINCON = generated;
+    run.INTCOM.NINCON = generated;
   }
   // 3.
   run.MixtureStage = 0;

@@ -84,10 +84,11 @@ void interaction_setup(Run& run, OneGroupPhase& s) {
     return;
   int count = a.InteractionCount;
   INTCNT(run, count, a.InteractionRecords);
-  if (run.FProductCount < 1) return;
+  if (run.INTCOM.FProductCount < 1) return;
   const BWVarsRecord& b = run.BWVARS;
   const std::size_t N = static_cast<std::size_t>(b.N), M = static_cast<std::size_t>(b.M);
-  const std::size_t n = static_cast<std::size_t>(s.NV2) + static_cast<std::size_t>(run.ThirdOrderCount);
+  const std::size_t n =
+      static_cast<std::size_t>(s.NV2) + static_cast<std::size_t>(run.INTCOM.ThirdOrderCount);
   s.interaction = true;
   s.int_distribution_free = false;
   s.int_pairs.assign(2 * N, 0);
@@ -114,7 +115,7 @@ bool extended_gamma(Run& run, OneGroupPhase& s, std::vector<double>& fourth);
 bool distribution_free_weight(Run& run, OneGroupPhase& s) {
   std::vector<double> fourth;
   if (!extended_gamma(run, s, fourth) ||
-      !interaction_swept_weight(run, fourth, s.NV2 + run.ThirdOrderCount, s.NV2))
+      !interaction_swept_weight(run, fourth, s.NV2 + run.INTCOM.ThirdOrderCount, s.NV2))
     return false;
   s.int_weight = fourth;
   return true;
@@ -144,7 +145,7 @@ bool interaction_pass_gradient(Run& run, OneGroupPhase& s, int method, bool stop
 void interaction_group_gradient(Run& run, OneGroupPhase& s, bool stop, const InteractionTarget& t) {
   EstimationArrays& a = s.a;
   const BWVarsRecord& b = run.BWVARS;
-  const int NV2 = s.NV2, n = NV2 + run.ThirdOrderCount;
+  const int NV2 = s.NV2, n = NV2 + run.INTCOM.ThirdOrderCount;
   extended_residual(run, s, run.IterationCount);
   s.adf_delta.assign(static_cast<std::size_t>(n) * static_cast<std::size_t>(std::max(s.NP, 1)), 0.0);
   s.adf_d.assign(static_cast<std::size_t>(b.NV) * static_cast<std::size_t>(std::max(b.N, 1)), 0.0);
@@ -254,7 +255,7 @@ double residual_chisquare(Run& run, OneGroupPhase& s, const ExtendedMoments& x) 
 // row that of INTFRTH) from the group's cases (central moments of divisor
 // N - 1); false without them.
 bool extended_gamma(Run& run, OneGroupPhase& s, std::vector<double>& fourth) {
-  const int n = s.NV2 + run.ThirdOrderCount, p = s.NV - 1;
+  const int n = s.NV2 + run.INTCOM.ThirdOrderCount, p = s.NV - 1;
   std::vector<double> X;
   int N = 0;
   if (!measured_cases(run, s, p, X, N)) return false;
@@ -273,7 +274,7 @@ bool extended_gamma(Run& run, OneGroupPhase& s, std::vector<double>& fourth) {
       S[static_cast<std::size_t>(i) * (i + 1) / 2 + j] = v / (N - 1);
     }
   fourth.assign(static_cast<std::size_t>(n) * (n + 1) / 2, 0.0);
-  const int first = run.FProductCount + run.VProductCount;
+  const int first = run.INTCOM.FProductCount + run.INTCOM.VProductCount;
   INTFRTH(run, N, p, X.data(), N, means.data(), true, s.a.InteractionRecords + 4 * first, S.data(),
           fourth.data());
   return true;
@@ -284,13 +285,13 @@ bool extended_gamma(Run& run, OneGroupPhase& s, std::vector<double>& fourth) {
 bool interaction_group_moments(Run& run, OneGroupPhase& s, ExtendedMoments& x) {
   std::vector<double> fourth;
   if (!extended_gamma(run, s, fourth)) return false;
-  x = extended_moments(s, fourth, s.NV2 + run.ThirdOrderCount);
+  x = extended_moments(s, fourth, s.NV2 + run.INTCOM.ThirdOrderCount);
   return true;
 }
 
 void interaction_statistics(Run& run, OneGroupPhase& s) {
   EstimationArrays& a = s.a;
-  const int NV2 = s.NV2, NP = s.NP, n = NV2 + run.ThirdOrderCount;
+  const int NV2 = s.NV2, NP = s.NP, n = NV2 + run.INTCOM.ThirdOrderCount;
   std::vector<double> fourth;
   run.InteractionFourthMoments.clear();
   if (!extended_gamma(run, s, fourth)) return;
@@ -305,7 +306,7 @@ void interaction_statistics(Run& run, OneGroupPhase& s) {
   const long mm = static_cast<long>(x.m) * (x.m + 1) / 2, nn = static_cast<long>(NP) * (NP + 1) / 2;
   std::vector<double> P(static_cast<std::size_t>(std::max(mm, nn)), 0.0), mid(static_cast<std::size_t>(nn));
   for (long i = 1; i <= x.m; ++i) P[static_cast<std::size_t>(i * (i + 1) / 2 - 1)] = 1.0;
-  const std::vector<std::int32_t> untied(2 * static_cast<std::size_t>(std::max(run.NINCON, 0)), 0);
+  const std::vector<std::int32_t> untied(2 * static_cast<std::size_t>(std::max(run.INTCOM.NINCON, 0)), 0);
   INTCOR(run, x.delta.data(), x.gamma.data(), 0.5f, x.m, NP, untied.data(), 0, P.data(), mid.data());
   for (double& v : mid) v = -v;
   // The parameters that are functions of others have no variance of their
@@ -408,7 +409,9 @@ double* interaction_report_covariance(const Run& run, OneGroupPhase& s, int meth
 }
 
 bool interaction_method_check(Run& run) {
-  if ((run.FProductCount < 1 && run.ThirdOrderCount < 1) || run.InteractionProductTotal != 0) return true;
+  if ((run.INTCOM.FProductCount < 1 && run.INTCOM.ThirdOrderCount < 1) ||
+      run.INTCOM.InteractionProductTotal != 0)
+    return true;
   if (SHOWMSG(run, 1, 424)) {
     report_blank(run);
     report(run, " *** ERROR *** ML AND GLS CANNOT FIT F INTERACTIONS OR 3RD-ORDER MOMENTS.");
@@ -419,8 +422,8 @@ bool interaction_method_check(Run& run) {
 }
 
 bool interaction_robust_route(const Run& run) {
-  return run.JROBST == 1 && (run.FProductCount > 0 || run.ThirdOrderCount > 0) &&
-         run.InteractionProductTotal == 1 && run.IADF <= 1 &&
+  return run.JROBST == 1 && (run.INTCOM.FProductCount > 0 || run.INTCOM.ThirdOrderCount > 0) &&
+         run.INTCOM.InteractionProductTotal == 1 && run.IADF <= 1 &&
          (run.NGRDEF == 1 || several_group_interaction_built(run));
 }
 

@@ -421,7 +421,7 @@ bool exact_information_built(const Run& run) {
   return b.IANALY == 1 && run.ITI == 3 && run.ITF == 3 &&
          (run.MissingMode == kMissingComplete || (run.MissingMode == kMissingML && run.NGRDEF == 1)) &&
          run.JROBST <= 0 && run.CaseWeighting == 0 && b.IADF <= 1 && run.KanoCorrection == 0 && !elliptical &&
-         run.CorrelationStructureCount == 0 && run.FProductCount == 0 && run.VProductCount == 0;
+         run.CorrelationStructureCount == 0 && run.INTCOM.FProductCount == 0 && run.INTCOM.VProductCount == 0;
 }
 
 void progress_line(Run& run, const PassContext& p, bool stop, bool replications, bool independence) {

@@ -98,9 +98,9 @@ const char* route_not_built(const Run& run) {
   // their means, with the ROBUST option's statistics from the fit's own
   // traces; the distribution-free, case-robust and elliptical statistics of
   // such a model are not built.
-  if ((run.FProductCount > 0 || run.ThirdOrderCount > 0) &&
-      ((run.InteractionProductTotal != 1 &&
-        !(run.InteractionProductTotal == 2 && run.IADF == 2 && run.ITF == 1)) ||
+  if ((run.INTCOM.FProductCount > 0 || run.INTCOM.ThirdOrderCount > 0) &&
+      ((run.INTCOM.InteractionProductTotal != 1 &&
+        !(run.INTCOM.InteractionProductTotal == 2 && run.IADF == 2 && run.ITF == 1)) ||
        b.IANALY != 1 || run.NGRDEF > 1 || run.MissingMode != kMissingComplete || run.CaseWeighting != 0 ||
        run.KKELS != 0))
     return "INTERACTION AND MODERATION MODELS";

@@ -392,7 +392,7 @@ double fit_indices(Run& run, OneGroupPhase& s, const MethodPass& mp) {
   st.DfIncrement = 0;
   if (s.interaction)
     st.DfIncrement =
-        run.ThirdOrderCount +
+        run.INTCOM.ThirdOrderCount +
         static_cast<int>(std::count_if(s.int_flags.begin(),
                                        s.int_flags.begin() + std::min<std::size_t>(s.int_flags.size(), s.NP),
                                        [](std::int32_t f) { return f != 0; }));
@@ -986,7 +986,7 @@ OutputArguments output_arguments(Run& run, OneGroupPhase& s, const MethodPass& m
     // The third-order records follow the F and V products; INTSIG3 left
     // their model moments at the final estimates; the product variances
     // are functions of the factors' covariances.
-    const int first = run.FProductCount + run.VProductCount;
+    const int first = run.INTCOM.FProductCount + run.INTCOM.VProductCount;
     const std::int32_t* third = a.InteractionRecords + 4 * first;
     const double* values = a.InteractionValues + 2 * first;
     oa.third_order = [&run, third, values](int kind) { INT3RD(run, kind, third, values); };

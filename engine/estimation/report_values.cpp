@@ -52,7 +52,7 @@ void sample_size_and_agls_factor(Run& run, const OutputArguments& args, OutputRe
   out.sample_size = n;
   out.divisor = standard_error_divisor(run);
   // An interaction model's moments include its third-order ones.
-  const int ps = p * (p + 1) / 2 + (args.third_order ? run.ThirdOrderCount : 0);
+  const int ps = p * (p + 1) / 2 + (args.third_order ? run.INTCOM.ThirdOrderCount : 0);
   const double s = (kind == 1 || kind == 3 || kind == 12) ? ps : ps + 1;
   out.agls_factor = (args.method == 4 && n - s > 0.0) ? std::sqrt(n / (n - s)) : 0.0;
 }

@@ -40,14 +40,14 @@ namespace zav {
 bool several_group_interaction_built(const Run& run) {
   // V products alone are variables of the group's data like any other
   // (each group's formed from its own cases), so every method fits them.
-  if (run.FProductCount == 0 && run.ThirdOrderCount == 0) return true;
+  if (run.INTCOM.FProductCount == 0 && run.INTCOM.ThirdOrderCount == 0) return true;
   // LS, LS with the ROBUST option's statistics (whose robust LM test of
   // several groups is not built), or LS followed by AGLS (INTMOD 2) on the
   // extended moments.
-  const bool ls = run.InteractionProductTotal == 1 && run.IADF <= 1 &&
+  const bool ls = run.INTCOM.InteractionProductTotal == 1 && run.IADF <= 1 &&
                   (run.JROBST == 0 || (run.JROBST == 1 && !run.LMTON));
-  const bool agls = run.InteractionProductTotal == 2 && run.IADF == 2 && run.JROBST == 0;
-  return run.VProductCount == 0 && (ls || agls) && run.ITI == 1 && run.ITF == 1 && run.BWVARS.IANALY == 1 &&
+  const bool agls = run.INTCOM.InteractionProductTotal == 2 && run.IADF == 2 && run.JROBST == 0;
+  return run.INTCOM.VProductCount == 0 && (ls || agls) && run.ITI == 1 && run.ITF == 1 && run.BWVARS.IANALY == 1 &&
          run.MissingMode == kMissingComplete && run.CaseWeighting == 0 && run.KKELS == 0 &&
          run.TECH.MODERA == 0;
 }
@@ -171,7 +171,7 @@ double several_group_interaction_statistics(Run& run, std::vector<InteractionGro
     const long mm = static_cast<long>(m.m) * (m.m + 1) / 2, nn = static_cast<long>(ig.np) * (ig.np + 1) / 2;
     std::vector<double> P(static_cast<std::size_t>(std::max(mm, nn)), 0.0);
     for (long i = 1; i <= m.m; ++i) P[static_cast<std::size_t>(i * (i + 1) / 2 - 1)] = 1.0;
-    const std::vector<std::int32_t> untied(2 * static_cast<std::size_t>(std::max(run.NINCON, 0)), 0);
+    const std::vector<std::int32_t> untied(2 * static_cast<std::size_t>(std::max(run.INTCOM.NINCON, 0)), 0);
     INTCOR(run, m.delta.data(), m.gamma.data(), ig.weight, m.m, ig.np, untied.data(), ig.k0, P.data(),
            mid.data());
   }
@@ -266,7 +266,7 @@ int several_group_interaction_df(const std::vector<InteractionGroup>& groups, Ru
     if (!ig.s->interaction) continue;
     make_group_current(run, ig.g);
     several_group_interaction_current(run, *ig.s);
-    d += run.ThirdOrderCount +
+    d += run.INTCOM.ThirdOrderCount +
          static_cast<int>(
              std::count_if(ig.s->int_flags.begin(),
                            ig.s->int_flags.begin() + std::min<std::size_t>(ig.s->int_flags.size(), ig.np),

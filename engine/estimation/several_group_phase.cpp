@@ -172,7 +172,7 @@ const char* group_route_not_built(const Run& run) {
   if (b.IANALY >= 10 && b.IANALY <= 12) return "CV, RA AND RM STRUCTURES";
   if (b.CategoricalList[kMaxListVariables] > 0) return "THRESHOLDS OF CATEGORICAL VARIABLES";
   if (run.ITF == 4) return "AGLS";
-  if ((run.FProductCount > 0 || run.VProductCount > 0) && !several_group_interaction_built(run))
+  if ((run.INTCOM.FProductCount > 0 || run.INTCOM.VProductCount > 0) && !several_group_interaction_built(run))
     return "INTERACTION AND MODERATION MODELS";
   if (run.ConstraintOptimizerSwitch != 0) return "NONLINEAR CONSTRAINTS";
   if (run.KanoCorrection > 0) return "HETEROGENEOUS KURTOSIS";

@@ -199,8 +199,8 @@ void representation(Run& run, BenweeArguments& a, bool print) {
   const bool ml = run.MissingMode == kMissingML || run.MissingMode == kMissingTS;
   CHKIND(run, a.ISG, ml && constant_in_variables(b.IANALY) ? b.NIV : 0);
   // The sample third moments of an interaction model.
-  if (run.ThirdOrderCount > 0 && a.ThirdOrderList != nullptr && a.ThirdOrderValues != nullptr) {
-    const int first = run.FProductCount + run.VProductCount;
+  if (run.INTCOM.ThirdOrderCount > 0 && a.ThirdOrderList != nullptr && a.ThirdOrderValues != nullptr) {
+    const int first = run.INTCOM.FProductCount + run.INTCOM.VProductCount;
     INT3RD(run, 1, a.ThirdOrderList + 4 * first, a.ThirdOrderValues + 2 * first);
   }
 }

@@ -13,7 +13,7 @@ namespace zav {
 int INTSYN(Run& run, const SectionStatements& s, std::int32_t* records, double* coefficients, int nlab,
            const char* labels, int ndata) {
   const BWVarsRecord& b = run.BWVARS;
-  run.FProductCount = run.VProductCount = run.ThirdOrderCount = 0;
+  run.INTCOM.FProductCount = run.INTCOM.VProductCount = run.INTCOM.ThirdOrderCount = 0;
   int nrec = 0;
   int errors = 0;
   for (int pass = 1; pass <= 3; ++pass) {
@@ -115,13 +115,13 @@ int INTSYN(Run& run, const SectionStatements& s, std::int32_t* records, double* 
       if (skip) continue;
       ++nrec;
     }
-    if (pass == 1) run.FProductCount = nrec - before;
-    if (pass == 2) run.VProductCount = nrec - before;
-    if (pass == 3) run.ThirdOrderCount = nrec - before;
+    if (pass == 1) run.INTCOM.FProductCount = nrec - before;
+    if (pass == 2) run.INTCOM.VProductCount = nrec - before;
+    if (pass == 3) run.INTCOM.ThirdOrderCount = nrec - before;
   }
-  if (run.FProductCount > 0 && run.ThirdOrderCount == 0) {
-    run.ThirdOrderCount = run.FProductCount;
-    for (int r = 0; r < run.FProductCount; ++r) {
+  if (run.INTCOM.FProductCount > 0 && run.INTCOM.ThirdOrderCount == 0) {
+    run.INTCOM.ThirdOrderCount = run.INTCOM.FProductCount;
+    for (int r = 0; r < run.INTCOM.FProductCount; ++r) {
       std::int32_t* rec = records + 4 * nrec;
       rec[0] = 0;
       rec[1] = rec[2] = 0;

@@ -116,7 +116,8 @@ bool case_robust_common(const Run& run) {
   return run.CaseWeighting < 0 && run.INDATA == 3 && run.MissingMode == kMissingComplete &&
          (run.ITF == 2 || run.ITF == 3) && run.KKELS == 0 && run.KKEGL == 0 && run.KKEML == 0 &&
          run.KanoCorrection == 0 && run.MultilevelMode == 0 && run.CorrelationStructureCount == 0 &&
-         run.FProductCount == 0 && run.VProductCount == 0 && !(run.REDGRD != 0 && run.JNCON > 0);
+         run.INTCOM.FProductCount == 0 && run.INTCOM.VProductCount == 0 &&
+         !(run.REDGRD != 0 && run.JNCON > 0);
 }
 
 }  // namespace

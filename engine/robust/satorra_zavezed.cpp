@@ -157,8 +157,8 @@ bool robust_route_built(const Run& run) {
          run.INDATA == 3 && (run.MissingMode == kMissingComplete || ts || corrected) &&
          run.CaseWeighting == 0 && (run.ITF == 2 || run.ITF == 3 || ls) && run.KKELS == 0 && run.KKEGL == 0 &&
          run.KKEML == 0 && b.IADF <= 1 && run.KanoCorrection == 0 && run.MultilevelMode == 0 &&
-         (run.CorrelationStructureCount == 0 || b.IANALY == 2) && run.FProductCount == 0 &&
-         run.VProductCount == 0 && !(run.REDGRD != 0 && run.JNCON > 0);
+         (run.CorrelationStructureCount == 0 || b.IANALY == 2) && run.INTCOM.FProductCount == 0 &&
+         run.INTCOM.VProductCount == 0 && !(run.REDGRD != 0 && run.JNCON > 0);
 }
 
 void write_robust_information(Run& run, int unit, int q, const double* H) {

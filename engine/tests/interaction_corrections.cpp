@@ -62,7 +62,7 @@ void INTCOR(Run& run, const double* delta, const double* B, float r, int m, int 
   auto g = [&](int i, int j) -> double& {
     return i >= j ? G[static_cast<std::size_t>(kd(i) + j - 1)] : G[static_cast<std::size_t>(kd(j) + i - 1)];
   };
-  for (int k = 0; k < run.NINCON; ++k) {
+  for (int k = 0; k < run.INTCOM.NINCON; ++k) {
     const int a = tied[2 * k] - offset, b = tied[2 * k + 1] - offset;
     if (a > n) break;
     if (a < 1 || b < 1 || b > n) continue;

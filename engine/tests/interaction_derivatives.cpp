@@ -206,16 +206,16 @@ void INTDRV(Run& run, const InteractionDerivativeInputs& in, double* delta, int 
   INTPAT(run, in.records, in.count, in.isg, pairs.data());
   INTPH2(run, pairs.data(), in.isp, in.phir, in.phir1, mu.data());
   INTPH3(run, pairs.data(), in.isp, in.phir, in.phir1, mu.data(), phi3.data());
-  INTPH3C(run, in.records, run.FProductCount, in.isg, in.isp, in.phir, phi3.data());
+  INTPH3C(run, in.records, run.INTCOM.FProductCount, in.isg, in.isp, in.phir, phi3.data());
   INTDMU(run, pairs.data(), in.isp, nphi, dmu.data());
-  INTDPH2(run, in.records, run.FProductCount, pairs.data(), in.isp, in.isg, in.phir, in.phir1, mu.data(),
-          dmu.data(), nphi, dphi.data());
-  const int nthird = run.ThirdOrderCount;
+  INTDPH2(run, in.records, run.INTCOM.FProductCount, pairs.data(), in.isp, in.isg, in.phir, in.phir1,
+          mu.data(), dmu.data(), nphi, dphi.data());
+  const int nthird = run.INTCOM.ThirdOrderCount;
   const int rows = in.second_order_rows + nthird;
   if (nthird > 0) {
     std::vector<double> dphi3(static_cast<std::size_t>(nn * nn * nn * std::max(nphi, 1)));
-    INTDPH3(run, in.records, run.FProductCount, pairs.data(), in.isp, in.isg, in.phir, in.phir1, mu.data(),
-            dmu.data(), dphi.data(), nphi, dphi3.data());
+    INTDPH3(run, in.records, run.INTCOM.FProductCount, pairs.data(), in.isp, in.isg, in.phir, in.phir1,
+            mu.data(), dmu.data(), dphi.data(), nphi, dphi3.data());
     auto t = [&](int dep, int ind) { return in.total[static_cast<long long>(ind - 1) * m + (dep - 1)]; };
     auto p3 = [&](int a, int c, int e) { return phi3[(a - 1) + nn * ((c - 1) + nn * (e - 1))]; };
     // sum_b sum_c PHI3(a, b, c) t_y,b t_z,c for every a.
@@ -231,7 +231,7 @@ void INTDRV(Run& run, const InteractionDerivativeInputs& in, double* delta, int 
         folded[a - 1] = s;
       }
     };
-    const int first = run.FProductCount + run.VProductCount;
+    const int first = run.INTCOM.FProductCount + run.INTCOM.VProductCount;
     for (int k = 0; k < nthird; ++k) {
       const std::int32_t* rec = in.records + 4 * (first + k);
       const int r = in.second_order_rows + k;

@@ -109,12 +109,13 @@ int MINRES1(const std::vector<double>& R, int h, std::vector<double>& loading) {
 int INT3FL(Run& run, const std::int32_t* frecords, std::int32_t* third, const std::int32_t* isg,
            const std::int32_t* isb, const std::function<double(int, int)>& covariance) {
   const BWVarsRecord& b = run.BWVARS;
-  if (run.ThirdOrderCount != run.FProductCount || run.FProductCount < 1 || third[0] >= 1) return 0;
+  if (run.INTCOM.ThirdOrderCount != run.INTCOM.FProductCount || run.INTCOM.FProductCount < 1 || third[0] >= 1)
+    return 0;
   report_blank(run);
   report_blank(run);
   report(run, "ZAV CHOSE THESE 3RD-ORDER MOMENTS FOR F-INTERACTIONS:");
   report(run, " FACTOR   VARIABLES");
-  for (int k = 0; k < run.FProductCount; ++k) {
+  for (int k = 0; k < run.INTCOM.FProductCount; ++k) {
     const std::int32_t* f = frecords + 4 * k;
     int chosen[3] = {0, 0, 0};
     for (int r = 0; r < 3; ++r) {
@@ -166,7 +167,7 @@ int INT3FL(Run& run, const std::int32_t* frecords, std::int32_t* third, const st
 
 void INTFRTH(Run& run, int n, int p, const double* cases, int ld, const double* means, bool with_means,
              const std::int32_t* third, const double* S, double* fourth) {
-  const int nthird = run.ThirdOrderCount;
+  const int nthird = run.INTCOM.ThirdOrderCount;
   const int q = p * (p + 1) / 2 + (with_means ? p + 1 : 0);
   const int m = q + nthird;
   std::fill(fourth, fourth + static_cast<long long>(m) * (m + 1) / 2, 0.0);
@@ -214,7 +215,7 @@ void INT3RD(Run& run, int kind, const std::int32_t* third, const double* values)
   report_blank(run);
   report(run, "   VARIABLES       MOMENT");
   const int decimals = run.PRTINF.JDIGIT > 0 ? run.PRTINF.JDIGIT : 3;
-  for (int r = 0; r < run.ThirdOrderCount; ++r) {
+  for (int r = 0; r < run.INTCOM.ThirdOrderCount; ++r) {
     std::string line;
     for (int w = 0; w < 3; ++w) line += " " + label4(dependent_label(b, third[4 * r + w]));
     const double sample = values[2 * r], model = values[2 * r + 1];

@@ -42,7 +42,7 @@ bool interaction_lm_gradient_information(Run& run, const GroupModel& g, const st
   const std::int32_t* records = table + 1;
   int count = table[0];
   INTCNT(run, count, records);
-  const int NV = b.NV, NV2 = b.NV2, M = b.M, N = b.N, n = NV2 + run.ThirdOrderCount;
+  const int NV = b.NV, NV2 = b.NV2, M = b.M, N = b.N, n = NV2 + run.INTCOM.ThirdOrderCount;
   const int K = std::max(b.NFREE, 1);
   std::vector<std::int32_t> pairs(2 * static_cast<std::size_t>(N), 0);
   std::vector<double> ximean(static_cast<std::size_t>(N), 0.0),
@@ -145,17 +145,17 @@ bool interaction_lm_gradient_information(Run& run, const GroupModel& g, const st
 }
 
 bool interaction_lm_extended(const Run& run, const std::int32_t* table) {
-  return table != nullptr && table[0] > 0 && run.InteractionProductTotal > 0;
+  return table != nullptr && table[0] > 0 && run.INTCOM.InteractionProductTotal > 0;
 }
 
 bool interaction_lm_distribution_free(const Run& run, int method) {
-  return method == 4 && run.InteractionProductTotal == 2 && run.NGRDEF <= 1 &&
+  return method == 4 && run.INTCOM.InteractionProductTotal == 2 && run.NGRDEF <= 1 &&
          !run.InteractionFourthMoments.empty();
 }
 
 bool interaction_lm_robust(const Run& run) {
-  return run.JROBST == 1 && run.InteractionProductTotal == 1 && run.NGRDEF <= 1 && run.JNCON == run.NINCON &&
-         !run.InteractionFourthMoments.empty();
+  return run.JROBST == 1 && run.INTCOM.InteractionProductTotal == 1 && run.NGRDEF <= 1 &&
+         run.JNCON == run.INTCOM.NINCON && !run.InteractionFourthMoments.empty();
 }
 
 }  // namespace zav

@@ -149,11 +149,11 @@ void INTSIG3(Run& run, const std::int32_t* records, int count, double* values, c
   const BWVarsRecord& b = run.BWVARS;
   INTPAT(run, records, count, isg, pairs);
   INTPH2(run, pairs, isp, phir, phir1, ximean);
-  const int nthird = run.ThirdOrderCount;
+  const int nthird = run.INTCOM.ThirdOrderCount;
   if (nthird == 0) return;
   INTPH3(run, pairs, isp, phir, phir1, ximean, phi3);
-  INTPH3C(run, records, run.FProductCount, isg, isp, phir, phi3);
-  const int first = run.FProductCount + run.VProductCount;
+  INTPH3C(run, records, run.INTCOM.FProductCount, isg, isp, phir, phi3);
+  const int first = run.INTCOM.FProductCount + run.INTCOM.VProductCount;
   for (int r = 0; r < nthird; ++r) {
     const std::int32_t* rec = records + 4 * (first + r);
     const double moment = contract3(total, b.M, b.N, rec[0], rec[1], rec[2], phi3);
@@ -163,8 +163,8 @@ void INTSIG3(Run& run, const std::int32_t* records, int count, double* values, c
 }
 
 void INTSIGX(Run& run, const double* values, double* out, int kind) {
-  const int first = run.FProductCount + run.VProductCount;
-  for (int r = 0; r < run.ThirdOrderCount; ++r) {
+  const int first = run.INTCOM.FProductCount + run.INTCOM.VProductCount;
+  for (int r = 0; r < run.INTCOM.ThirdOrderCount; ++r) {
     const double sample = values[2 * (first + r)], model = values[2 * (first + r) + 1];
     out[r] = kind == 1 ? sample : (kind == 2 ? model : model - sample);
   }

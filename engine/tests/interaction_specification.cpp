@@ -27,22 +27,23 @@ long long packed(int i, int j) {
 // INTCNT: the F records come first (word 4 negative), then the V records
 // (word 4 zero or below), then the third-order records (word 4 positive).
 void INTCNT(Run& run, int& count, const std::int32_t* records) {
-  run.FProductCount = run.VProductCount = run.ThirdOrderCount = run.LargestVProduct = 0;
-  run.NAUG = run.BWVARS.N;
+  run.INTCOM.FProductCount = run.INTCOM.VProductCount = run.INTCOM.ThirdOrderCount =
+      run.INTCOM.LargestVProduct = 0;
+  run.INTCOM.NAUG = run.BWVARS.N;
   if (count <= 0 || records == nullptr) return;
   int k = 1;
   while (k <= count && word(records, k, 4) < 0) ++k;
-  run.FProductCount = k - 1;
+  run.INTCOM.FProductCount = k - 1;
   if (k > count) return;
   for (; k <= count; ++k) {
     if (word(records, k, 4) > 0) {
-      run.VProductCount = k - run.FProductCount - 1;
-      run.ThirdOrderCount = count - k + 1;
+      run.INTCOM.VProductCount = k - run.INTCOM.FProductCount - 1;
+      run.INTCOM.ThirdOrderCount = count - k + 1;
       return;
     }
-    run.LargestVProduct = std::max(run.LargestVProduct, word(records, k, 1));
+    run.INTCOM.LargestVProduct = std::max(run.INTCOM.LargestVProduct, word(records, k, 1));
   }
-  run.VProductCount = count - run.FProductCount;
+  run.INTCOM.VProductCount = count - run.INTCOM.FProductCount;
 }
 
 // INTPAT: the factors of an F record are independent indices already; they
@@ -58,7 +59,7 @@ void INTPAT(Run& run, const std::int32_t* records, int count, const std::int32_t
   }
   int nrec = count;
   INTCNT(run, nrec, records);
-  for (int k = 1; k <= run.FProductCount; ++k) {
+  for (int k = 1; k <= run.INTCOM.FProductCount; ++k) {
     const int d = GETED(run, word(records, k, 1), isg, b.M, n);
     if (d > 0) {
       pairs[2 * (d - 1)] = word(records, k, 2);
@@ -87,7 +88,7 @@ void INTCON(Run& run, int mode, const std::int32_t* records, int count, std::int
             int offset) {
   const BWVarsRecord& b = run.BWVARS;
   INTPAT(run, records, count, isg, pairs);
-  if (mode == 1 && run.FProductCount > 0 && (b.NIV != 1 || b.IVLIST[0] != 999)) {
+  if (mode == 1 && run.INTCOM.FProductCount > 0 && (b.NIV != 1 || b.IVLIST[0] != 999)) {
     if (SHOWMSG(run, 1, 423)) {
       report_blank(run);
       report(run, " *** ERROR *** F INTERACTIONS REQUIRE V999 AS THE ONLY INDEPENDENT V.");
@@ -101,16 +102,16 @@ void INTCON(Run& run, int mode, const std::int32_t* records, int count, std::int
     if (c <= 0) continue;
     const int d = GETED(run, i, isg, b.M, b.N);
     if (d < 1 || pairs[2 * (d - 1) + 1] <= 0) continue;
-    run.NINCON += 1;
+    run.INTCOM.NINCON += 1;
     if (mode == 1) continue;
-    float* column = ct + static_cast<long long>(run.NINCON - 1) * std::max(run.JLPGB, 0);
+    float* column = ct + static_cast<long long>(run.INTCOM.NINCON - 1) * std::max(run.JLPGB, 0);
     column[offset + b.NFPHI + c - 1] = 1.0f;
     std::string line;
     INTLBL(run, line, i, b.NIV, true);
     line += " = ";
     const int a1 = pairs[2 * (d - 1)], a2 = pairs[2 * (d - 1) + 1];
     const std::int32_t v = isp[packed(a1, a2) - 1];
-    rhs[run.NINCON - 1] = 0.0f;
+    rhs[run.INTCOM.NINCON - 1] = 0.0f;
     if (v > 0) {
       column[offset + v - 1] = -1.0f;
       INTLBL(run, line, a1, a2, false);
@@ -120,10 +121,10 @@ void INTCON(Run& run, int mode, const std::int32_t* records, int count, std::int
     if (v == 0) {
       line += "0";
     } else if (v == -1) {
-      rhs[run.NINCON - 1] = 1.0f;
+      rhs[run.INTCOM.NINCON - 1] = 1.0f;
       line += "1";
     } else {
-      rhs[run.NINCON - 1] = static_cast<float>(phir1[-v - 2]);
+      rhs[run.INTCOM.NINCON - 1] = static_cast<float>(phir1[-v - 2]);
       line += edit_G(phir1[-v - 2], 11, 4);
     }
     line.resize(35, ' ');
@@ -152,7 +153,7 @@ void INTSIM1(Run& run, std::int32_t* records, int count, const std::int32_t* isp
   const BWVarsRecord& b = run.BWVARS;
   int nrec = count;
   INTCNT(run, nrec, records);
-  for (int k = 1; k <= run.FProductCount; ++k) {
+  for (int k = 1; k <= run.INTCOM.FProductCount; ++k) {
     std::int32_t* r = records + 4 * (k - 1);
     means[k - 1] = VALP(r[1], r[2], isp, phir, b.N2, phir1);
     int column = 0;
@@ -165,7 +166,7 @@ void INTSIM1(Run& run, std::int32_t* records, int count, const std::int32_t* isp
 // INTSIM2 leaves the counts as INTSIM1 found them: nothing may count the
 // records between the two calls, when word 4 holds a column.
 void INTSIM2(Run& run, std::int32_t* records, int count) {
-  for (int k = 1; k <= std::min(count, run.FProductCount); ++k) records[4 * (k - 1) + 3] = kFProduct;
+  for (int k = 1; k <= std::min(count, run.INTCOM.FProductCount); ++k) records[4 * (k - 1) + 3] = kFProduct;
 }
 
 }  // namespace zav

@@ -4,7 +4,7 @@
 // variables formed case by case from the data copy. The data input
 // (RAWDAT) calls INTFLL; the driver's phases call the rest.
 //
-// The product-pair table IPAIR is 2 x N (N = run.NAUG, the independent
+// The product-pair table IPAIR is 2 x N (N = run.INTCOM.NAUG, the independent
 // variables V, F, E, D in that order), column j at pairs[2(j-1)] and
 // pairs[2(j-1)+1]: (j, 0) for an ordinary variable, the two factors'
 // independent indices for the disturbance of a product factor, first word

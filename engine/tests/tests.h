@@ -5,7 +5,7 @@
 //
 // Interaction records are four words each (common/interactions.h) with two
 // 8-byte real coefficients per record in a parallel array; the counts by
-// kind are run.FProductCount, run.VProductCount, run.ThirdOrderCount. The
+// kind are run.INTCOM.FProductCount, run.INTCOM.VProductCount, run.INTCOM.ThirdOrderCount. The
 // routines of this subsystem read LMTINF and the LM parameter list, WLDINF
 // and the Wald parameter list, IRTEST, JDIGIT, OUTFLG (items 9, 10, 17, 18;
 // LMNOR writes 18), TECH (REDGRD, TOL, MODERA) and the difference-test

@@ -77,7 +77,7 @@ ZAV_RUN_HAS(CMAX);
 ZAV_RUN_HAS(MixtureStage);
 ZAV_RUN_HAS(GroupWeightSizes);
 ZAV_RUN_HAS(LongestVLabel);
-ZAV_RUN_HAS(InteractionProductTotal);
+ZAV_RUN_HAS(INTCOM.InteractionProductTotal);
 ZAV_RUN_HAS(Phase1);
 ZAV_RUN_HAS(OrderCounter);
 #undef ZAV_RUN_HAS

@@ -77,15 +77,15 @@ TEST(InteractionConstraints, MeanOfTheProductEqualsTheFactorsCovariance) {
     std::fill(ct.begin(), ct.begin() + 8, 0.0f);
     const std::vector<double> phir1 = {0.3};
     std::vector<std::int32_t> pairs(10);
-    run.NINCON = 0;
+    run.INTCOM.NINCON = 0;
     INTCON(run, 1, g.records.data(), 2, pairs.data(), g.isp.data(), g.isg.data(), phir1.data(), ct.data(),
            rhs.data(), 2);
-    EXPECT_EQ(run.NINCON, 1);
+    EXPECT_EQ(run.INTCOM.NINCON, 1);
     EXPECT_EQ(run.NERR, 0);
-    run.NINCON = 0;
+    run.INTCOM.NINCON = 0;
     INTCON(run, 2, g.records.data(), 2, pairs.data(), g.isp.data(), g.isg.data(), phir1.data(), ct.data(),
            rhs.data(), 2);
-    EXPECT_EQ(run.NINCON, 1);
+    EXPECT_EQ(run.INTCOM.NINCON, 1);
     // The mean: Gamma parameter 1 after the group's 3 Phi parameters and
     // the 2 parameters of the earlier groups.
     EXPECT_EQ(ct[5], 1.0f);
@@ -109,10 +109,10 @@ TEST(InteractionConstraints, NoConstraintForAFixedMeanAndGroupNumbersInLabels) {
     test::ListingRun t;
     Group g = make_group(t.run, 3, -1);
     std::vector<std::int32_t> pairs(10);
-    t.run.NINCON = 0;
+    t.run.INTCOM.NINCON = 0;
     INTCON(t.run, 1, g.records.data(), 2, pairs.data(), g.isp.data(), g.isg.data(), nullptr, nullptr, nullptr,
            0);
-    EXPECT_EQ(t.run.NINCON, 0);
+    EXPECT_EQ(t.run.INTCOM.NINCON, 0);
   }
   zav::Run run;
   make_group(run, 3, 1);
@@ -130,7 +130,7 @@ TEST(InteractionConstraints, OnlyIndependentVIsV999) {
   Group g = make_group(t.run, 3, 1);
   t.run.BWVARS.IVLIST[0] = 4;  // V4 in place of V999
   std::vector<std::int32_t> pairs(10);
-  t.run.NINCON = 0;
+  t.run.INTCOM.NINCON = 0;
   INTCON(t.run, 1, g.records.data(), 2, pairs.data(), g.isp.data(), g.isg.data(), nullptr, nullptr, nullptr,
          0);
   EXPECT_EQ(t.run.NERR, 1);

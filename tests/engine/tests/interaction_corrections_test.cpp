@@ -19,7 +19,7 @@ const std::vector<double> kB = {2, 0, 1, 1, 0, 3};
 
 TEST(InteractionCorrections, RunMatrixIsTheScaledGroupBlock) {
   zav::Run run;
-  run.NINCON = 0;
+  run.INTCOM.NINCON = 0;
   std::vector<double> P = {1, 0, 1, 0, 0, 1};
   std::vector<double> runm(3, -5.0);
   INTCOR(run, kDelta.data(), kB.data(), 0.5f, 3, 2, nullptr, 0, P.data(), runm.data());
@@ -28,7 +28,7 @@ TEST(InteractionCorrections, RunMatrixIsTheScaledGroupBlock) {
   EXPECT_EQ(runm, (std::vector<double>{-18.0, -7.0, -4.0}));
   // Two groups' worth of rows, the second tied to the first: parameter 2
   // takes parameter 1's row and column.
-  run.NINCON = 1;
+  run.INTCOM.NINCON = 1;
   const std::vector<std::int32_t> tied = {3, 4};
   std::vector<double> P2 = {1, 0, 1, 0, 0, 1};
   std::vector<double> big(10, -5.0);

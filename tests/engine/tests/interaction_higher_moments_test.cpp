@@ -77,7 +77,7 @@ Layout layout(zav::Run& run) {
   l.isg[g(3, 3)] = -1;
   l.isb[g(5, 7)] = -1;  // V5 on F8
   l.isb[g(7, 6)] = 1;   // F8 on F7
-  run.FProductCount = run.ThirdOrderCount = 1;
+  run.INTCOM.FProductCount = run.INTCOM.ThirdOrderCount = 1;
   return l;
 }
 
@@ -116,8 +116,8 @@ TEST(InteractionHigherMoments, NoIndicatorForAFactor) {
 // divisor n - 1.
 TEST(InteractionHigherMoments, FourthOrderMatrixOfTheMomentVectors) {
   zav::Run run;
-  run.FProductCount = 0;
-  run.ThirdOrderCount = 1;
+  run.INTCOM.FProductCount = 0;
+  run.INTCOM.ThirdOrderCount = 1;
   const std::vector<double> cases = {1.0, 2.0, 6.0, 0.0, 3.0, 3.0};  // two columns
   const std::vector<double> means = {3.0, 2.0};
   const std::vector<double> S = {7.0, 1.5, 3.0};  // packed covariances, divisor n - 1

@@ -41,16 +41,16 @@ TEST(InteractionRecords, CountsByKind) {
     SCOPED_TRACE(::testing::PrintToString(c.kinds));
     zav::Run run;
     run.BWVARS.N = 5;
-    run.FProductCount = run.VProductCount = run.ThirdOrderCount = 9;
+    run.INTCOM.FProductCount = run.INTCOM.VProductCount = run.INTCOM.ThirdOrderCount = 9;
     std::vector<std::int32_t> records = records_with_kinds(c.kinds);
     int count = static_cast<int>(c.kinds.size());
     INTCNT(run, count, records.data());
     EXPECT_EQ(count, static_cast<int>(c.kinds.size()));
-    EXPECT_EQ(run.FProductCount, c.f);
-    EXPECT_EQ(run.VProductCount, c.v);
-    EXPECT_EQ(run.ThirdOrderCount, c.third);
-    EXPECT_EQ(run.LargestVProduct, c.largest);
-    EXPECT_EQ(run.NAUG, 5);
+    EXPECT_EQ(run.INTCOM.FProductCount, c.f);
+    EXPECT_EQ(run.INTCOM.VProductCount, c.v);
+    EXPECT_EQ(run.INTCOM.ThirdOrderCount, c.third);
+    EXPECT_EQ(run.INTCOM.LargestVProduct, c.largest);
+    EXPECT_EQ(run.INTCOM.NAUG, 5);
   }
 }
 
