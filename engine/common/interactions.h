@@ -60,15 +60,6 @@ struct InteractionCountsRecord {
 
 struct InteractionWords {
   InteractionCountsRecord INTCOM;
-  // The counts under their old loose names while the use sites move to
-  // run.INTCOM (one word each, not copies).
-  std::int32_t& FProductCount = INTCOM.FProductCount;
-  std::int32_t& VProductCount = INTCOM.VProductCount;
-  std::int32_t& ThirdOrderCount = INTCOM.ThirdOrderCount;
-  std::int32_t& LargestVProduct = INTCOM.LargestVProduct;
-  std::int32_t& InteractionProductTotal = INTCOM.InteractionProductTotal;
-  std::int32_t& NAUG = INTCOM.NAUG;
-  std::int32_t& NINCON = INTCOM.NINCON;
   // The means of the current group's input variables over the cases that
   // enter its moments (INTPRP), by which INTFLL centres the components of
   // a V product; 0 for a variable no case observed.
