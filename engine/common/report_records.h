@@ -39,7 +39,7 @@ struct IndependenceStoreRecord {
 };
 
 // DifferenceTestRecord: the values of the two models of a difference test
-// (index 0 the first model, 1 the second). The state itself is DTSTAGE.
+// (index 0 the first model, 1 the second). The state itself is DFTINF.
 struct DifferenceTestRecord {
   std::int32_t Df[2] = {};
   double ChiSquare[2] = {};
