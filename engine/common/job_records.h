@@ -2,7 +2,7 @@
 // phases read. A named record is a member (run.SIMINF, run.SAVOPT,
 // run.LMTINF, run.WLDINF, run.FACINF, run.GUTOPT, run.CvRmSettings); the
 // loose words of a block are members of the run itself (run.NGRDEF,
-// run.IANALY, run.MissingMode, run.DTSTAGE, run.REGMOD).
+// run.IANALY, run.MissingMode, run.DFTINF.DTSTAGE, run.REGMOD).
 #pragma once
 
 #include "common/category_counts.h"

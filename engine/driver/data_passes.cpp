@@ -214,7 +214,7 @@ JobNext data_passes(Run& run, JobLayout& job) {
     // A job that repeats itself, the second stage of a reliability model
     // and a difference test read the statement directory again, so their
     // regions stop below it.
-    if (run.LoopFlag || run.RELSTG == 1 || run.DTSTAGE > 0) run.WTOP = run.DIRPOS;
+    if (run.LoopFlag || run.RELSTG == 1 || run.DFTINF.DTSTAGE > 0) run.WTOP = run.DIRPOS;
     pw.RobustMissingSwitch = run.JROBST == 1 || run.MissingMode == 6;
     pw.MlRobustSwitch = run.JROBST == 1 && run.MissingMode == 5 && run.BWVARS.NAUX == 0;
     if (p1.room < 0) {
@@ -260,10 +260,10 @@ JobNext data_passes(Run& run, JobLayout& job) {
         }
       }
       // Difference test: the comparison of the two models.
-      if ((run.DTSTAGE == 2 || run.DTSTAGE == 4) && run.DTSECOND >= 0) {
+      if ((run.DFTINF.DTSTAGE == 2 || run.DFTINF.DTSTAGE == 4) && run.DFTINF.DTSECOND >= 0) {
         svc.DFTMDL(run, 2, pw.FirstModelJLPGB, pw.FirstModelJNCON, difference_test_arrays(job));
         if (run.NERR > 0) return JobNext::End;
-        if (run.DTSTAGE == 2) {
+        if (run.DFTINF.DTSTAGE == 2) {
           pw.KeptITENOR = run.TECH.ITENOR;
           run.TECH.ITENOR = 0;
           run.item(OUT_LISTING) = -1;

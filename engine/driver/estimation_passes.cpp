@@ -670,7 +670,7 @@ PassOutcome replications(Run& run, JobLayout& job) {
                      "CALCULATIONS FOR USER'S MODEL NOW BEGIN.");
             RECMOD(run, false, run.IOUNIT.model_state, run.WORK.IP(1), static_cast<int>(e.working - 1));
             RECVAR(run, 1, job.p1.lists, 0);
-            if (run.DTSTAGE == 1 && run.DTSECOND < 0) run.DTSTAGE = 4;
+            if (run.DFTINF.DTSTAGE == 1 && run.DFTINF.DTSECOND < 0) run.DFTINF.DTSTAGE = 4;
             if (run.GcWeightMode) run.WeightSize = pw.KeptWeightSize;
             // The user's model of a later MCMC step starts at the proposal,
             // a random step from the chain's current point.
@@ -700,10 +700,10 @@ PassOutcome replications(Run& run, JobLayout& job) {
           // The stages of a difference test: the second model is the next
           // job; its estimation is repeated with the normal iteration limit;
           // the last stage makes one more data pass for the comparison.
-          if (run.DTSECOND >= 0 && run.DTSTAGE > 0 && run.DTSTAGE < 4) {
-            run.DTSTAGE += 1;
+          if (run.DFTINF.DTSECOND >= 0 && run.DFTINF.DTSTAGE > 0 && run.DFTINF.DTSTAGE < 4) {
+            run.DFTINF.DTSTAGE += 1;
             RFIB2(run, run.NGRDEF, job.p1.lists, job.p1.values, job.p1.values + run.JLPGB);
-            if (run.DTSTAGE == 2) {
+            if (run.DFTINF.DTSTAGE == 2) {
               pw.FirstModelJLPGB = run.JLPGB;
               pw.FirstModelJNCON = run.JNCON;
               svc.DFTMDL(run, 1, run.JLPGB, run.JNCON, difference_test_arrays(job));
@@ -714,7 +714,7 @@ PassOutcome replications(Run& run, JobLayout& job) {
               report_blank(run);
               return PassOutcome::NextJob;
             }
-            if (run.DTSTAGE == 3) {
+            if (run.DFTINF.DTSTAGE == 3) {
               run.TECH.ITENOR = pw.KeptITENOR;
               pw.ListingWasOff = false;
               run.item(OUT_LISTING) = 1;

@@ -271,7 +271,7 @@ bool model_phases(Run& run, JobLayout& job) {
 void ZAV(Run& run) {
   // Set-up of the run.
   run.MissingChar = '*';
-  run.DTSTAGE = 0;
+  run.DFTINF.DTSTAGE = 0;
   run.TABCHR = 9;
   run.PRTINF.IRELPR = -2;
   // The uniform generator is seeded once per run, before the first job;

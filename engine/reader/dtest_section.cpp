@@ -55,8 +55,8 @@ void DFTERR(Run& run, int n, int& count, const char* text, int length) {
 // The command file is read again without listing; the reader's state is
 // restored afterwards.
 void DFTCPY(Run& run) {
-  run.DTFILE = FILEXT(kDtFileLength, run.ModelFileName, "dft");
-  const std::string path = trimmed(run.DTFILE);
+  run.DFTINF.DTFILE = FILEXT(kDtFileLength, run.ModelFileName, "dft");
+  const std::string path = trimmed(run.DFTINF.DTFILE);
   if (!run.units.open(kDftUnit, path, UnitStatus::Unknown)) {
     run.NERR += 1;
     gated(run, 1, 167, {" *** ERROR OPENING FILE", " " + path});
@@ -128,9 +128,9 @@ void DFTCPY(Run& run) {
 // set of constraints, and the .dft file (written at once) is then the
 // second model. Writes the announcement of the runs.
 void DFTSYN(Run& run, const SectionStatements& s) {
-  run.DTSECOND = 1;
-  run.DTSTAGE = 0;
-  run.DTFILE.assign(kDtFileLength, ' ');
+  run.DFTINF.DTSECOND = 1;
+  run.DFTINF.DTSTAGE = 0;
+  run.DFTINF.DTFILE.assign(kDtFileLength, ' ');
   int errors = 0;
   bool file_given = false, constraints = false;
   const char* text = s.text;
@@ -149,14 +149,14 @@ void DFTSYN(Run& run, const SectionStatements& s) {
       while (e <= end && text[e - 1] != '\'' && !(e == end && text[e - 1] == ';')) ++e;
       std::string name(text + b - 1, static_cast<std::size_t>(std::min(e - b, kDtFileLength)));
       name.resize(kDtFileLength, ' ');
-      run.DTFILE = name;
-      run.DTSTAGE = 1;
+      run.DFTINF.DTFILE = name;
+      run.DFTINF.DTSTAGE = 1;
       file_given = true;
     } else if (key == "NE") {
       // NEST: the nesting check needs nothing more.
     } else {
       DFTCPY(run);
-      run.DTSTAGE = 1;
+      run.DFTINF.DTSTAGE = 1;
       constraints = true;
       break;
     }
@@ -166,19 +166,19 @@ void DFTSYN(Run& run, const SectionStatements& s) {
   report_blank(run);
   report(run, " A DTEST SECTION WAS ENCOUNTERED.  THESE RUN(S) WILL BE MADE:");
   report(run, " 1. THE MODEL ABOVE,");
-  run.DTRUNS = 3;
+  run.DFTINF.DTRUNS = 3;
   if (constraints) {
     report(run, " 2. THE MODEL AFTER ADDING CONSTRAINTS FROM THE DTEST SECTION.");
     report(run, "    THIS MODEL IS WRITTEN ONTO SCRATCH FILE");
-    report(run, " " + trimmed(run.DTFILE));
+    report(run, " " + trimmed(run.DFTINF.DTFILE));
     report(run, " 3. THE NESTING AND EQUIVALENCE TEST.");
   } else if (file_given) {
-    report(run, " 2. THE MODEL ON: " + trimmed(run.DTFILE));
+    report(run, " 2. THE MODEL ON: " + trimmed(run.DFTINF.DTFILE));
     report(run, " 3. THE NESTING AND EQUIVALENCE TEST.");
   } else {
-    run.DTSECOND = -1;
-    run.DTSTAGE = 1;
-    run.DTRUNS = 2;
+    run.DFTINF.DTSECOND = -1;
+    run.DFTINF.DTSTAGE = 1;
+    run.DFTINF.DTRUNS = 2;
     report(run, std::string(" AT THE END, ZAV WILL CHECK THE NESTING OF THE INDEPENDENCE") + " MODEL.");
   }
 }

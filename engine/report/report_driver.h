@@ -122,7 +122,9 @@ struct OutputResults {
 
 // True when the report of the pass prints nothing (P): the listing is
 // off, or a later stage of a difference test runs.
-inline bool printing_suppressed(const Run& run) { return run.item(OUT_LISTING) != 1 || run.DTSTAGE >= 4; }
+inline bool printing_suppressed(const Run& run) {
+  return run.item(OUT_LISTING) != 1 || run.DFTINF.DTSTAGE >= 4;
+}
 
 // OUTPUT: the report of one method for one group; `out` holds the values
 // of report_values.

@@ -376,13 +376,13 @@ void INFOUT(Run& run, InfoutArguments& args) {
     }
 
     // 10. Difference-test values.
-    if (run.DTSTAGE > 0) {
+    if (run.DFTINF.DTSTAGE > 0) {
       DifferenceTestRecord& dt = run.DifferenceTest;
       dt.Df[1] = d;
       dt.ChiSquare[1] = method == 1 ? T_LS : T;
       dt.Residual[1] = s.S(15);
       dt.YuanResidual[1] = s.S(16);
-      if (run.DTSTAGE == 1) {
+      if (run.DFTINF.DTSTAGE == 1) {
         dt.Df[0] = dt.Df[1];
         dt.ChiSquare[0] = dt.ChiSquare[1];
         dt.Residual[0] = dt.Residual[1];
@@ -410,13 +410,13 @@ void INFOUT(Run& run, InfoutArguments& args) {
       const double base = independence_pass ? T * d : T0 * d0;
       T0r = std::max(T0r, base / run.IndependenceTrace);
     }
-    const bool compares_independence = run.DTSTAGE > 0 && run.DifferenceTest.FirstIsIndependence;
+    const bool compares_independence = run.DFTINF.DTSTAGE > 0 && run.DifferenceTest.FirstIsIndependence;
     bool leave = independence_pass && !compares_independence;
-    if (!leave && run.DTSTAGE > 0 && (trace_index == 1 || trace_index == 3) && d > 0) {
+    if (!leave && run.DFTINF.DTSTAGE > 0 && (trace_index == 1 || trace_index == 3) && d > 0) {
       DifferenceTestRecord& dt = run.DifferenceTest;
       const double c = trace / d;
-      if (run.DTSTAGE == 1) dt.C1 = c;
-      if (run.DTSTAGE == 2 && dt.Df[0] > dt.Df[1]) {
+      if (run.DFTINF.DTSTAGE == 1) dt.C1 = c;
+      if (run.DFTINF.DTSTAGE == 2 && dt.Df[0] > dt.Df[1]) {
         dt.C2 = c;
         dt.Cd = (dt.C1 * dt.Df[0] - dt.C2 * dt.Df[1]) / (dt.Df[0] - dt.Df[1]);
       }

@@ -240,7 +240,7 @@ void Summary::run_summary() {
   if (T == kMark) {
     blank();
     line("  *** CHI-SQUARE CANNOT BE CALCULATED BECAUSE OF A SINGULAR MATRIX.");
-  } else if (run.DTSTAGE == 4) {
+  } else if (run.DFTINF.DTSTAGE == 4) {
     // 5. Nesting and equivalence test.
     if (dt.FirstIsIndependence) {
       blank();
@@ -332,7 +332,7 @@ void Summary::run_summary() {
     // 8.
     if (!robust_block) further_tests();
   }
-  if (run.DTSTAGE != 4) middle(T, d, d0, yuan);
+  if (run.DFTINF.DTSTAGE != 4) middle(T, d, d0, yuan);
   robust_differences(dt);
   tail(base, method_number);
 }
@@ -576,7 +576,7 @@ void Summary::several_group_function() {
 // 22. The basic difference test.
 void Summary::basic_difference_test() {
   const DifferenceTestRecord& dt = run.DifferenceTest;
-  if (run.DTSTAGE == 3) {
+  if (run.DFTINF.DTSTAGE == 3) {
     dashes();
     difference("BASIC DIFFERENCE TEST         =", std::fabs(dt.ChiSquare[0] - dt.ChiSquare[1]),
                std::abs(dt.Df[0] - dt.Df[1]), " DEGREES OF FREEDOM");
@@ -715,7 +715,7 @@ void Summary::robust_fit_indices(bool yuan) {
 
 void Summary::robust_differences(const DifferenceTestRecord& dt) {
   // 26. Robust difference tests.
-  if (run.DTSTAGE == 3 && robust_block && dt.Cd != kMark && dt.Cd > 0.0) {
+  if (run.DFTINF.DTSTAGE == 3 && robust_block && dt.Cd != kMark && dt.Cd > 0.0) {
     const int dd = std::abs(dt.Df[0] - dt.Df[1]);
     dashes();
     difference("ROBUST SCALED DIFFERENCE TEST =", std::fabs((dt.ChiSquare[0] - dt.ChiSquare[1]) / dt.Cd), dd,
@@ -732,7 +732,7 @@ void Summary::robust_differences(const DifferenceTestRecord& dt) {
 
 void Summary::tail(int base, int method_number) {
   // 27. Iterative summary.
-  if (run.DTSTAGE != 4 && s.Iterations > 0 && args.function_history != nullptr) {
+  if (run.DFTINF.DTSTAGE != 4 && s.Iterations > 0 && args.function_history != nullptr) {
     HTMWRI(run, 18);
     const bool lr = (args.likelihood_flag & 1) != 0;
     blank();

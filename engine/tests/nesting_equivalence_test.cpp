@@ -94,7 +94,7 @@ void gated(Run& run, int kind, int number, const std::vector<std::string>& lines
 // Pass 1: the first model to the scratch file, the second model's file to
 // the command unit.
 void save_first_model(Run& run, int npar1, int ncon1, const DifferenceTestArrays& a) {
-  std::swap(run.ModelFileName, run.DTFILE);
+  std::swap(run.ModelFileName, run.DFTINF.DTFILE);
   const int command = run.IOUNIT.command;
   const std::string name = run.ModelFileName.substr(0, static_cast<std::size_t>(LENSTR(run.ModelFileName)));
   run.units.close(command, CloseStatus::Keep);
@@ -193,14 +193,14 @@ void compare_pattern(Comparison& c, int matrix, int group, const std::int32_t* a
 
 // Pass 2: the comparison of the above model with the saved first model.
 void compare_models(Run& run, int npar1, int ncon1, const DifferenceTestArrays& a) {
-  const int stage = run.DTSTAGE;
+  const int stage = run.DFTINF.DTSTAGE;
   const int above_net = run.JLPGB - run.JNCON, first_net = npar1 - ncon1;
   Comparison c(run);
   // b compares the parameters net of constraints: positive when the above
   // model has more of them, so fewer degrees of freedom.
   c.b = above_net > first_net ? 1 : (above_net < first_net ? -1 : 0);
   c.notes = stage == 2 && c.b != 0;
-  if (c.b == 0 && run.DTSECOND >= 0 && stage == 2)
+  if (c.b == 0 && run.DFTINF.DTSECOND >= 0 && stage == 2)
     gated(run, 3, 4,
           {" *** NOTE *** THE MODELS HAVE THE SAME DEGREES OF FREEDOM.",
            k14 + "ONLY THE NESTING OR EQUIVALENCE TEST WILL BE DONE."});

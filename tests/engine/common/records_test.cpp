@@ -56,9 +56,9 @@ ZAV_RUN_HAS(CaseWeighting);
 ZAV_RUN_HAS(WeightFileGiven);
 ZAV_RUN_HAS(RELSTG);
 ZAV_RUN_HAS(CorrelationStructureCount);
-ZAV_RUN_HAS(DTSTAGE);
-ZAV_RUN_HAS(DTSECOND);
-ZAV_RUN_HAS(DTFILE);
+ZAV_RUN_HAS(DFTINF.DTSTAGE);
+ZAV_RUN_HAS(DFTINF.DTSECOND);
+ZAV_RUN_HAS(DFTINF.DTFILE);
 ZAV_RUN_HAS(SIMINF);
 ZAV_RUN_HAS(SAVOPT);
 ZAV_RUN_HAS(SVMISS);
@@ -128,7 +128,7 @@ TEST(JobRecords, StartValuesOfTheSpecificationWords) {
       {"CvRmVariant", r->CvRmVariant, 1},
       {"ConstraintOptimizerSwitch", r->ConstraintOptimizerSwitch, 0},
       {"RELSTG", r->RELSTG, 0},
-      {"DTSTAGE", r->DTSTAGE, 0},
+      {"DTSTAGE", r->DFTINF.DTSTAGE, 0},
   };
   for (const Case& c : cases) EXPECT_EQ(c.actual, c.expected) << c.word;
   EXPECT_DOUBLE_EQ(r->CellAddValue, 0.5);
@@ -219,7 +219,7 @@ TEST(JobRecords, StartValuesOfTheOtherSectionRecords) {
 // format starts as blanks of its full length.
 TEST(JobRecords, TextsStartBlankAtTheirLengths) {
   auto r = fresh();
-  EXPECT_TRUE(all_blank(r->DTFILE, 256));
+  EXPECT_TRUE(all_blank(r->DFTINF.DTFILE, 256));
   EXPECT_TRUE(all_blank(r->FactorFileName, 256));
   EXPECT_TRUE(all_blank(r->WeightFileName, 256));
   EXPECT_TRUE(all_blank(r->SecondDataFile, 256));

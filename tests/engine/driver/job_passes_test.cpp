@@ -414,17 +414,17 @@ TEST(EstimationPasses, DifferenceTestStages) {
   int phase1_calls = 0;
   dtest.action = [&t, &phase1_calls](zav::Run& run, Phase1Arguments&) {
     if (++phase1_calls > 1) return;
-    run.DTSECOND = 1;
-    run.DTSTAGE = 1;
-    run.DTFILE = t.path("m.dft");
-    run.DTFILE.resize(kDtFileLength, ' ');
+    run.DFTINF.DTSECOND = 1;
+    run.DFTINF.DTSTAGE = 1;
+    run.DFTINF.DTFILE = t.path("m.dft");
+    run.DFTINF.DTFILE.resize(kDtFileLength, ' ');
   };
   replace(t.svc().SAVE1, "SAVE1", t.log, dtest);
   // Mode 1 makes the second model's file the command file.
   Behaviour<void, zav::Run&, int, int, int, const zav::DifferenceTestArrays&> second;
   second.action = [](zav::Run& run, int mode, int, int, const zav::DifferenceTestArrays&) {
     if (mode != 1) return;
-    std::swap(run.ModelFileName, run.DTFILE);
+    std::swap(run.ModelFileName, run.DFTINF.DTFILE);
     std::string name = run.ModelFileName;
     while (!name.empty() && name.back() == ' ') name.pop_back();
     run.units.close(run.IOUNIT.command, CloseStatus::Keep);

@@ -73,10 +73,10 @@ TEST(Dftsyn, ConstraintsMakeTheSecondModelFile) {
   EXPECT_EQ(d.r.interface_lines().size(), interface_records) << "no record goes to the interface file again";
   EXPECT_EQ(interface_records, 14u);
   EXPECT_EQ(run.NERR, 0) << d.r.report_text();
-  EXPECT_EQ(run.DTSTAGE, 1);
-  EXPECT_EQ(run.DTSECOND, 1);
-  EXPECT_EQ(run.DTRUNS, 3);
-  EXPECT_EQ(ReaderRun::rstrip(run.DTFILE), d.dft);
+  EXPECT_EQ(run.DFTINF.DTSTAGE, 1);
+  EXPECT_EQ(run.DFTINF.DTSECOND, 1);
+  EXPECT_EQ(run.DFTINF.DTRUNS, 3);
+  EXPECT_EQ(ReaderRun::rstrip(run.DFTINF.DTFILE), d.dft);
   const std::vector<std::string> expected = {
       "/TITLE",
       " m",
@@ -208,8 +208,8 @@ TEST(Dftsyn, FileNestAndMissingEqualSign) {
     DtestRun d(kModel);
     zav::Run& run = d.r.run();
     DFTSYN(run, c.statements.view());
-    EXPECT_EQ(run.DTSECOND, c.second);
-    EXPECT_EQ(run.DTRUNS, c.runs);
+    EXPECT_EQ(run.DFTINF.DTSECOND, c.second);
+    EXPECT_EQ(run.DFTINF.DTRUNS, c.runs);
     EXPECT_EQ(run.NERR, c.nerr);
     const std::vector<std::string> lines = d.r.report_lines();
     ASSERT_GE(lines.size(), c.tail.size());

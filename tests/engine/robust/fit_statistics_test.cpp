@@ -226,7 +226,7 @@ TEST(FitSummary, DifferenceTestOnZeroDegreesOfFreedomHasNoProbability) {
   zav::Run& run = r.run;
   ml_pass(run, 4, 8, 200, 10.0, 195.5, 0.05f);
   run.ModelStatistics.DegreesOfFreedom = 5;
-  run.DTSTAGE = 3;
+  run.DFTINF.DTSTAGE = 3;
   run.DifferenceTest.Df[0] = run.DifferenceTest.Df[1] = 5;
   run.DifferenceTest.ChiSquare[0] = 12.0;
   run.DifferenceTest.ChiSquare[1] = 10.0;
@@ -247,7 +247,7 @@ TEST(FitSummary, NegativeScalingCorrectionGivesNoRobustDifferenceTest) {
     ml_pass(run, 4, 8, 200, 10.0, 195.5, 0.05f);
     run.ModelStatistics.DegreesOfFreedom = 5;
     run.ModelStatistics.S(45) = 9.0;
-    run.DTSTAGE = 3;
+    run.DFTINF.DTSTAGE = 3;
     run.DifferenceTest.Df[0] = 7;
     run.DifferenceTest.Df[1] = 5;
     run.DifferenceTest.ChiSquare[0] = 12.0;
