@@ -23,12 +23,6 @@ struct DtestStateRecord {
 
 struct DifferenceTestState {
   DtestStateRecord DFTINF;
-  // The state under its old loose names while the use sites move to
-  // run.DFTINF (one word each, not copies).
-  std::int32_t& DTSTAGE = DFTINF.DTSTAGE;
-  std::int32_t& DTSECOND = DFTINF.DTSECOND;
-  std::string& DTFILE = DFTINF.DTFILE;
-  std::int32_t& DTRUNS = DFTINF.DTRUNS;
   // Records of the command file read (since its last rewind) before the
   // current job began: the .dft copy passes over them. Set by the job loop.
   std::int32_t DtJobStartRecords = 0;

@@ -1,8 +1,8 @@
 // The settings records of a job that the command reader fills and the later
 // phases read. A named record is a member (run.SIMINF, run.SAVOPT,
-// run.LMTINF, run.WLDINF, run.FACINF, run.GUTOPT, run.CvRmSettings); the
-// loose words of a block are members of the run itself (run.NGRDEF,
-// run.IANALY, run.MissingMode, run.DFTINF.DTSTAGE, run.REGMOD).
+// run.LMTINF, run.WLDINF, run.FACINF, run.GUTOPT, run.CvRmSettings,
+// run.DFTINF, run.INTCOM); the loose words of a block are members of the
+// run itself (run.NGRDEF, run.IANALY, run.MissingMode, run.REGMOD).
 #pragma once
 
 #include "common/category_counts.h"
