@@ -60,24 +60,25 @@ std::string pair_job(const std::string& data, int cases, const std::string& word
          within + "/PRINT\n ZVI;\n/TECHNICAL\n CONVERGENCE=0.00000001;\n/END\n" + kBetweenFactor;
 }
 
-// two_level_reference.py's fit of muml4.dat: estimate and standard error
-// (expected information) of the groups' parameters as the records list
-// them: within phi, psi1-4, l2-l4; between phi, d1-d4, then the
-// equations' mu1, mu2, b2, mu3, b3, mu4, b4.
+// two_level_reference.py's fit of muml4.dat: estimate, standard error
+// (expected information) and cluster-robust standard error of the groups'
+// parameters as the records list them: within phi, psi1-4, l2-l4; between
+// phi, d1-d4, then the equations' mu1, mu2, b2, mu3, b3, mu4, b4.
 struct Value {
   const char* name;
-  double estimate, se;
+  double estimate, se, robust;
 };
-const Value kMuml4Reference[] = {{"phi_w", 1.2604847741, 0.1752323526}, {"psi1", 0.3513402437, 0.0532520447},
-                                 {"psi2", 0.3492623317, 0.0450223977},  {"psi3", 0.3289531622, 0.0547833279},
-                                 {"psi4", 0.2684256312, 0.0403697126},  {"l2", 0.7473796207, 0.0536054457},
-                                 {"l3", 1.0725761013, 0.0636451803},    {"l4", 0.8646980715, 0.0537463391},
-                                 {"phi_b", 0.4759217044, 0.2215714750}, {"d1", 0.0849023884, 0.0763070494},
-                                 {"d2", 0.2449119924, 0.0887722028},    {"d3", 0.1155248647, 0.0901568175},
-                                 {"d4", 0.2313683782, 0.0840560681},    {"mu1", 0.1888777610, 0.1654764417},
-                                 {"mu2", 0.2677901203, 0.1513567668},   {"b2", 0.7545277379, 0.2138909061},
-                                 {"mu3", 0.8179860536, 0.1791939364},   {"b3", 1.0843871478, 0.2393943222},
-                                 {"mu4", 1.1347944825, 0.1314114625},   {"b4", 0.4383713907, 0.1968488957}};
+const Value kMuml4Reference[] = {
+    {"phi_w", 1.2604847741, 0.1752323526, 0.1563370313}, {"psi1", 0.3513402437, 0.0532520447, 0.0543046654},
+    {"psi2", 0.3492623317, 0.0450223977, 0.0624653845},  {"psi3", 0.3289531622, 0.0547833279, 0.0438861468},
+    {"psi4", 0.2684256312, 0.0403697126, 0.0319374126},  {"l2", 0.7473796207, 0.0536054457, 0.0511759713},
+    {"l3", 1.0725761013, 0.0636451803, 0.0526200697},    {"l4", 0.8646980715, 0.0537463391, 0.0388868050},
+    {"phi_b", 0.4759217044, 0.2215714750, 0.2411672570}, {"d1", 0.0849023884, 0.0763070494, 0.0917319922},
+    {"d2", 0.2449119924, 0.0887722028, 0.0796287087},    {"d3", 0.1155248647, 0.0901568175, 0.0938556948},
+    {"d4", 0.2313683782, 0.0840560681, 0.0790121255},    {"mu1", 0.1888777610, 0.1654764417, 0.1653871754},
+    {"mu2", 0.2677901203, 0.1513567668, 0.1563670286},   {"b2", 0.7545277379, 0.2138909061, 0.2492481992},
+    {"mu3", 0.8179860536, 0.1791939364, 0.1768821141},   {"b3", 1.0843871478, 0.2393943222, 0.2607577276},
+    {"mu4", 1.1347944825, 0.1314114625, 0.1314290977},   {"b4", 0.4383713907, 0.1968488957, 0.1765244445}};
 
 void write_reference_data(TwoLevelEstimation& t) {
   for (const char* name : {"/muml_reference/muml4.dat", "/../../data/reference/twolevel.dat"}) {
@@ -281,7 +282,7 @@ TEST_F(TwoLevelEstimation, TheResidualStatisticTakesBetweenVariablesInAnotherOrd
 // likelihood of the run is the sum of the pairs', so each pair's
 // estimates, standard errors and cluster-robust standard errors are those
 // of its own data alone (twolevel_ml.v2.csv; two_level_reference.py for
-// muml4.dat, which has no robust reference), and the likelihood-ratio
+// muml4.dat), and the likelihood-ratio
 // statistic is the sum of the pairs' (python 8.94935339 + 8.64265582 =
 // 17.59200921 on 4 + 4 df). The residual-based statistic is formed only
 // for a run of a single pair.
@@ -312,12 +313,15 @@ TEST_F(TwoLevelEstimation, EachOfSeveralPairsHasTheErrorsOfItsOwnData) {
   expect_robust_fit(*this, 40);
   const std::vector<double> estimates = records("FREE PARAMETER VALUES");
   const std::vector<double> se = records("PARAMETER STANDARD ERRORS");
+  const std::vector<double> robust = records("PARAMETER ROBUST STANDARD ERRORS");
   ASSERT_EQ(estimates.size(), 40u);
   ASSERT_EQ(se.size(), 40u);
+  ASSERT_EQ(robust.size(), 40u);
   for (std::size_t k = 0; k < 20; ++k) {
     const Value& m = kMuml4Reference[k];
     EXPECT_NEAR(estimates[20 + k], m.estimate, 1e-5 * m.estimate) << m.name;
     EXPECT_NEAR(se[20 + k], m.se, 1e-5 * m.se) << m.name;
+    EXPECT_NEAR(robust[20 + k], m.robust, 1e-5 * m.robust) << m.name;
   }
 }
 

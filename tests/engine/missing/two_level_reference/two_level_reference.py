@@ -30,6 +30,10 @@ model's standard errors from the expected information of the clusters,
          + 1/2 tr(C_g^-1 dC_i C_g^-1 dC_j) + n_g dmu_i' C_g^-1 dmu_j],
 
 C_g = Sigma_W + n_g Sigma_B, with the analytic derivatives of the model.
+Last the cluster-robust standard errors, I^-1 B I^-1 with I that expected
+information and B = sum_g s_g s_g', s_g the gradient of cluster g's
+log-likelihood in the model's parameters (central differences) at the
+estimates.
 """
 import math
 import os
@@ -247,6 +251,21 @@ def main():
              "d4", "mu1", "mu2", "mu3", "mu4"]
     for k, name in enumerate(names):
         print("%-6s %.10f se %.10f" % (name, tm[k], math.sqrt(cov[k][k])))
+    n_t, h = len(tm), 1e-5
+    B = [[0.0] * n_t for _ in range(n_t)]
+    for cluster in clusters:
+        s = []
+        for k in range(n_t):
+            u, v = tm[:], tm[:]
+            u[k] += h
+            v[k] -= h
+            s.append(-0.25 * (minus_two_log_l(*model(u), [cluster]) - minus_two_log_l(*model(v), [cluster])) / h)
+        for i in range(n_t):
+            for j in range(n_t):
+                B[i][j] += s[i] * s[j]
+    robust = [[sum(cov[i][a] * B[a][b] * cov[b][j] for a in range(n_t) for b in range(n_t)) for j in range(n_t)]
+              for i in range(n_t)]
+    print("robust se", " ".join("%s %.10f" % (name, math.sqrt(robust[k][k])) for k, name in enumerate(names)))
 
 
 if __name__ == "__main__":
