@@ -318,7 +318,8 @@ void MIXSTAT(Run& run, const char* labels, const std::vector<double>& means, con
 
 // MIXSGMA: mixture start (k-means start, component covariances,
 // log-likelihood, random starts); stops the job with NERR on a k-means
-// cluster that is too small or a singular sample matrix.
+// cluster that is too small or a singular sample matrix. The fit goes to
+// `work` at mixture_start_tables' places.
 void MIXSGMA(Run& run, double* work, int room);
 
 // MIXSMU: prints the summary of an unstructured mixture run.

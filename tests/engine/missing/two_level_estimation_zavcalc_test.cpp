@@ -9,6 +9,8 @@
 // held to the independent program's two-level fit (twolevel_ml.v2.csv,
 // twolevel_ml.fit.csv in tests/data/reference/): its estimates converged
 // to 4e-5 of the maximum, its se_expected from the expected information.
+// Further runs: a within model whose variables come in another order than
+// the between ones, and two pairs of different data in one run.
 #include <gtest/gtest.h>
 
 #include <cmath>
