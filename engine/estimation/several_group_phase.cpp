@@ -147,14 +147,17 @@ bool replication_run(const Run& run) {
 // terms; with means (CM) every group is the correlation structure of its
 // central block, as one group is (the first group alone would leave the
 // others' correlations fitted as covariances, with their standard errors
-// and chi-square). The distribution-free, elliptical and robust
-// statistics, PLS and the ridge form are not.
+// and chi-square). Without means also by AGLS after GLS or ML, each
+// group's residual correlations weighted by their own distribution-free
+// covariance. AGLS with means, the elliptical and robust statistics, PLS
+// and the ridge form are not.
 // Checked for the current group: ROBUST asked in any group refuses the
 // route.
 bool correlation_groups_built(const Run& run) {
   const BWVarsRecord& b = run.BWVARS;
   const bool elliptical = run.KKELS == 1 || run.KKEGL == 1 || run.KKEML == 1;
-  return (b.IANALY == 2 || b.IANALY == 3) && !elliptical && b.IADF <= 1 && run.JROBST != 1 &&
+  const bool agls = b.IADF > 1 && b.IANALY == 2 && run.ITI >= 2;
+  return (b.IANALY == 2 || b.IANALY == 3) && !elliptical && (b.IADF <= 1 || agls) && run.JROBST != 1 &&
          run.MissingMode == kMissingComplete && run.SmoothingMode != 2 && run.CaseWeighting == 0 &&
          !run.GroupedContinuous && run.TECH.PLSMOD == 0 && b.CategoricalList[kMaxListVariables] == 0;
 }
@@ -837,6 +840,14 @@ void distribution_free_gradient(SeveralGroupPhase& s, GroupPass& gp) {
   PassContext& p = gp.s->p;
   const BWVarsRecord& b = run.BWVARS;
   const std::size_t nv = static_cast<std::size_t>(gp.nv), nv2 = static_cast<std::size_t>(gp.nv2);
+  // A correlation structure weights its residual correlations by the
+  // inverse of their own asymptotic covariance, formed from the group's
+  // fourth moments before the sweep, as in one group.
+  if (gp.adf_sweep && gp.s->correlation_model &&
+      !correlation_gamma(run, *gp.s, gp.in.FourthMoments, nv2 * (nv2 + 1) / 2)) {
+    s.adf_failed = true;
+    return;
+  }
   std::vector<double> delta(nv2 * static_cast<std::size_t>(std::max(gp.np, 1)), 0.0),
       d(nv * static_cast<std::size_t>(std::max(b.N, 1)), 0.0),
       e(nv * static_cast<std::size_t>(std::max(b.M, 1)), 0.0), residual(gp.sigma);
@@ -852,6 +863,7 @@ void distribution_free_gradient(SeveralGroupPhase& s, GroupPass& gp) {
   x.D = d.data();
   x.E = e.data();
   x.sweep = gp.adf_sweep;
+  x.correlation = gp.s->correlation_model;
   x.o = gp.weight;
   x.iteration = !s.stop && !s.independence ? run.IterationCount : -1;
   x.h = a.GST + gp.k0;

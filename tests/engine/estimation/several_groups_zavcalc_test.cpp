@@ -1382,6 +1382,64 @@ INSTANTIATE_TEST_SUITE_P(
                                         0.057084444, 0.057239223, 0.056714815, 0.057287751}}),
     [](const auto& info) { return std::string(info.param.method); });
 
+// The halves as correlation structures (unconstrained) by ML or GLS and
+// then AGLS: each group's residual correlations weighted by the inverse of
+// their own distribution-free asymptotic covariance, so the joint AGLS fit
+// is each half's own, agls_correlation_reference.py (plain python, run on
+// hs9_odd.dat and hs9_even.dat): T = 76.903246 + 77.278345 on 48 df, the
+// independence model 2621.408738 + 1334.904339 on 72, and each half's loadings and
+// factor correlations with their standard errors.
+class AglsCorrelationHalves : public SeveralGroups, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(AglsCorrelationHalves, EachHalfIsItsOwnDistributionFreeFit) {
+  std::string text = halves_text();
+  text = edit(text, "MATRIX=RAW;\n GROUPS=2;", "MATRIX=RAW;\n ANALYSIS=CORRELATION;\n GROUPS=2;");
+  text = edit(text, "CASES=150; METHOD=ML; MATRIX=RAW;",
+              "CASES=150; METHOD=ML; MATRIX=RAW;\n ANALYSIS=CORRELATION;");
+  for (int g = 0; g < 2; ++g) text = edit(text, " METHOD=ML;", std::string(" METHOD=") + GetParam() + ";");
+  text = edit(text, "/VARIANCES\n F1 TO F3 = *;", "/VARIANCES\n F1 TO F3 = 1;");
+  text = edit(text, "/CONSTRAINTS\n SET = GVF;\n", "");
+  const auto out = job(text);
+  EXPECT_EQ(find_prefix(out, " *** ESTIMATION BY"), -1);
+  const int summary = find_prefix(out, "  GOODNESS OF FIT SUMMARY FOR METHOD = AGLS");
+  ASSERT_GE(summary, 0);
+  const std::vector<std::string> after(out.begin() + summary, out.end());
+  expect_chisquare(after, 154.181591, 48);
+  const int ind = find_prefix(after, "  INDEPENDENCE MODEL CHI-SQUARE");
+  ASSERT_GE(ind, 0);
+  EXPECT_NEAR(numbers_of(after[static_cast<std::size_t>(ind)]).at(0), 3956.313077, 2e-2);
+  // The AGLS pass's blocks follow the first method's in the file.
+  const auto tec = lines("case.tec");
+  const int agls = find_prefix(tec, "ANALYSIS USING METHOD = AGLS");
+  ASSERT_GE(agls, 0);
+  const auto blocks = block_values(std::vector<std::string>(tec.begin() + agls, tec.end()), 2);
+  ASSERT_EQ(blocks.size(), 2u);
+  // Per half: lambda 1..9, phi 21, 31, 32.
+  const std::vector<double> est[] = {
+      {0.942147157, 0.389723194, 0.531924062, 0.941676442, 0.872201132, 0.909443514, 0.661311613, 0.712644690,
+       0.863724777, 0.574995712, 0.527081079, 0.540287604},
+      {0.891647269, 0.397535616, 0.683316780, 0.863717912, 0.881413324, 0.864996003, 0.751337022, 0.851754045,
+       0.831818146, 0.678546812, 0.677258012, 0.436053832}};
+  const std::vector<double> se[] = {
+      {0.067151217, 0.059008042, 0.056918442, 0.023907291, 0.019124997, 0.018913091, 0.048113598, 0.039456784,
+       0.045975815, 0.062830334, 0.060630513, 0.062426918},
+      {0.058324770, 0.050635740, 0.044097100, 0.029610521, 0.025304549, 0.032233268, 0.047294584, 0.041993092,
+       0.033856110, 0.066964016, 0.064217142, 0.075348227}};
+  for (std::size_t g = 0; g < 2; ++g) {
+    SCOPED_TRACE(g + 1);
+    const std::vector<double>& v = blocks[g];
+    ASSERT_GE(v.size(), 42u);
+    for (int k = 0; k < 12; ++k) {
+      // The file's order: phi 21, 31, 32, E1..E9, lambda 1..9.
+      const int at = k < 9 ? 12 + k : k - 9;
+      EXPECT_NEAR(v[at], est[g][k], 2e-5) << k;
+      EXPECT_NEAR(v[21 + at], se[g][k], 2e-4 * se[g][k]) << k;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(FirstMethods, AglsCorrelationHalves, ::testing::Values("ML,AGLS", "GLS,AGLS"));
+
 // Raw data analysed as correlations: each group's robust switch is its
 // own METHOD's (or, not given, the group's before it), not the default the
 // first reading of the input gives such data. ML in both groups is the ML
