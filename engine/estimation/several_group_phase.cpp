@@ -113,7 +113,8 @@ struct SeveralGroupPhase {
   int unit1 = 0;
   bool independence = false;
   bool skip_runs = false;
-  PassContext p;  // the run's arrays for MINVAL
+  bool skip = false;  // a replication's estimation abandoned: the run goes on to the next
+  PassContext p;      // the run's arrays for MINVAL
   std::vector<double> diag, toler, row;
   int evaluation_mode = 0;  // 1 in the ML evaluation of an LS solution
   int interaction_df = 0;   // the degrees of freedom an interaction model's fit adds
@@ -355,7 +356,10 @@ bool sample_size_check(SeveralGroupPhase& s) {
         report(run, " *** ERROR *** THE SAMPLE SIZE OF ONE OR MORE VARIABLES IN GROUP" + edit_I(gp.g, 4));
         report(run, std::string(15, ' ') + " IS LESS THAN 2.");
       }
-      run.NERR += 1;
+      // A replication of a simulation or a loop is passed over; else the
+      // job ends.
+      s.skip = s.skip_runs;
+      if (!s.skip) run.NERR += 1;
       return false;
     }
   }
@@ -1043,6 +1047,9 @@ void ml_evaluation_of_ls(SeveralGroupPhase& s) {
 bool no_valid_step(SeveralGroupPhase& s) {
   Run& run = s.run;
   no_valid_step_error(run, 16);
+  // A replication is passed over; else the job ends with the advice.
+  s.skip = s.skip_runs;
+  if (s.skip) return false;
   int observed = 0;
   for (const GroupPass& gp : s.groups) observed += gp.nvobs;
   no_valid_step_advice(run, s.NP < observed, s.report_method != 1);
@@ -1067,7 +1074,10 @@ bool iteration_loop(SeveralGroupPhase& s) {
     make_current(run, s.groups.front());
     if (s.stop && two_level_run(run) && !two_level_final_information(s)) return false;
     if (s.adf_failed) {
-      if (SHOWMSG(run, 1, 17)) {
+      // A replication's sample that cannot carry the weight is passed over
+      // (the message not in the independence pass); else the job ends.
+      s.skip = s.skip_runs;
+      if ((!s.skip || !s.independence) && SHOWMSG(run, 1, 17)) {
         report_blank(run);
         report(run, " *** ERROR *** AGLS WEIGHT MATRIX IS SINGULAR.");
       }
@@ -1647,7 +1657,8 @@ void SAVE3G(Run& run, EstimationArrays& a, std::vector<EstimationArrays>& driver
     while (run.TECH.MODERA == 0) {
       if (!pass_setup(s)) break;
       if (const int errors = run.NERR; !iteration_loop(s)) {
-        if (run.NERR == errors) run.NERR += 1;  // once: the pair's failed steps count their own
+        // once: the pair's failed steps count their own
+        if (run.NERR == errors && !s.skip) run.NERR += 1;
         break;
       }
       if (ls_evaluation_follows(s)) continue;

@@ -804,6 +804,29 @@ TEST_F(SeveralGroups, DistributionFreePassOfTooSmallAGroup) {
   }
 }
 
+// In a simulation a replication whose group cannot carry its AGLS weight
+// (group 2 draws 3 cases of 2 variables: Gamma of the 3 moments has rank
+// at most 2) is passed over with ERROR 17 and the run goes on: all three
+// replications are drawn and estimated by ML, whose summary (from the
+// /OUTPUT file) counts the three, and the job ends with status 0 (it
+// stopped after the first with status 1).
+TEST_F(SeveralGroups, ReplicationsPassOverASingularAglsWeight) {
+  auto group = [](const std::string& title, int cases, const std::string& more) {
+    return "/TITLE\n " + title + "\n/SPECIFICATIONS\n " + more + "CASES=" + std::to_string(cases) +
+           "; VARIABLES=2; METHOD=ML,AGLS; MATRIX=RAW;\n/EQUATIONS\n V1 = E1;\n V2 = E2;\n"
+           "/VARIANCES\n E1 = 1*;\n E2 = 1*;\n/SIMULATION\n REPLICATIONS=3;" +
+           (more.empty() ? "" : " SEED=123456789;\n/OUTPUT\n PARAMETERS; DATA='sim.ets';") + "\n/END\n";
+  };
+  const auto out = job(group("group 1", 50, "GROUPS=2; ") + group("group 2", 3, ""));
+  int errors = 0;
+  for (const std::string& line : out) errors += line == " *** ERROR *** AGLS WEIGHT MATRIX IS SINGULAR.";
+  EXPECT_EQ(errors, 3);
+  EXPECT_GE(find_prefix(out, "  SIMULATION PROCEED IN REPLICATION     3"), 0);
+  const int summary = find_prefix(out, " SUMMARY STATISTICS OF REPLICATIONS FOR METHOD=ML ");
+  ASSERT_GE(summary, 0);
+  EXPECT_GE(find_line(out, "     3 REPLICATIONS OUT OF    3 (100.00 PERCENT)", summary), 0);
+}
+
 // The elliptical passes (and RGLS) of two groups without a cross-group
 // constraint is that of each half alone (the model with E1's variance fixed
 // at 0.5), each group with the kappa (the regularised covariance matrix) of
