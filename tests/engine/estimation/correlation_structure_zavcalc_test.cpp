@@ -133,11 +133,15 @@ class CorrelationStructure : public Zavcalc {
   }
   // hs9_cfa.zav fitted to the correlations of hs9.dat by `method`, printed
   // with DIGITS=6; `at` the line of the fit summary of `summary`, and `fit`
-  // the numbers of its chi-square line.
+  // the numbers of its chi-square line. With `means` as ANALYSIS=CM, every
+  // variable with a free intercept.
   std::vector<std::string> hs9_correlations(const std::string& method, const std::string& summary, int& at,
-                                            std::vector<double>& fit) {
-    std::string text = edit(edit(slurp("hs9_cfa.zav"), "ANALYSIS=COVARIANCE;", "ANALYSIS=CORRELATION;"),
-                            "METHOD=ML;", "METHOD=" + method + ";");
+                                            std::vector<double>& fit, bool means = false) {
+    std::string text = edit(
+        edit(slurp("hs9_cfa.zav"), "ANALYSIS=COVARIANCE;", means ? "ANALYSIS=CM;" : "ANALYSIS=CORRELATION;"),
+        "METHOD=ML;", "METHOD=" + method + ";");
+    for (std::size_t k = text.find(" = *F"); means && k != std::string::npos; k = text.find(" = *F", k + 10))
+      text.replace(k, 5, " = *V999 + *F");
     text = edit(text, "/TECHNICAL", "/PRINT\n DIGITS=6;\n/TECHNICAL");
     write("hs9.dat", slurp("hs9.dat"));
     const auto out = estimate(text);
@@ -265,29 +269,46 @@ INSTANTIATE_TEST_SUITE_P(Methods, JustIdentified, ::testing::Values("ML", "GLS",
 // H). A sandwich with the covariances' middle matrix would give other
 // standard errors.
 TEST_F(CorrelationStructure, LeastSquaresFitOfTheSampleCorrelations) {
-  int at = -1;
-  std::vector<double> fit;
-  const auto out = hs9_correlations("LS", "LS", at, fit);
-  ASSERT_GE(at, 0);
-  ASSERT_GE(fit.size(), 2u);
-  EXPECT_NEAR(fit[0], 80.079538, 2e-3);
-  EXPECT_EQ(fit[1], 24);
-  const auto printed = read_parameters(out);
-  expect_rows(printed, {
-                           {"path:V1,F1", 0.828254736, 0.059279072},
-                           {"path:V2,F1", 0.415643768, 0.063915757},
-                           {"path:V3,F1", 0.555653257, 0.058662002},
-                           {"path:V4,F2", 0.858229768, 0.027143918},
-                           {"path:V5,F2", 0.824916489, 0.029046679},
-                           {"path:V6,F2", 0.860414195, 0.027028210},
-                           {"path:V7,F3", 0.467283919, 0.062146340},
-                           {"path:V8,F3", 0.628218550, 0.057799596},
-                           {"path:V9,F3", 0.831135524, 0.059621617},
-                           {"covariance:F1,F2", 0.435299328, 0.064848738},
-                           {"covariance:F1,F3", 0.477638215, 0.071638154},
-                           {"covariance:F2,F3", 0.293472937, 0.067675821},
-                       });
-  expect_printed(printed, "variance:E1", 1.0 - 0.828254736 * 0.828254736, NAN, 2e-5);
+  // With free intercepts (ANALYSIS=CM) the same, the intercepts the sample
+  // means.
+  for (const bool means : {false, true}) {
+    SCOPED_TRACE(means ? "CM" : "CORRELATION");
+    int at = -1;
+    std::vector<double> fit;
+    const auto out = hs9_correlations("LS", "LS", at, fit, means);
+    ASSERT_GE(at, 0);
+    ASSERT_GE(fit.size(), 2u);
+    EXPECT_NEAR(fit[0], 80.079538, 2e-3);
+    EXPECT_EQ(fit[1], 24);
+    // With the intercepts the equations run over onto a continued page,
+    // whose method line stops the parser: that page is read on its own,
+    // from after the method line.
+    auto printed = read_parameters(out);
+    const int more =
+        find_prefix(out, "  MEASUREMENT EQUATIONS WITH STANDARD ERRORS AND TEST STATISTICS (CONTINUED)");
+    if (more >= 0) {
+      std::vector<std::string> page{"  MEASUREMENT EQUATIONS WITH STANDARD ERRORS"};
+      page.insert(page.end(), out.begin() + more + 3, out.end());
+      printed.merge(read_parameters(page));
+    }
+    expect_rows(printed, {
+                             {"path:V1,F1", 0.828254736, 0.059279072},
+                             {"path:V2,F1", 0.415643768, 0.063915757},
+                             {"path:V3,F1", 0.555653257, 0.058662002},
+                             {"path:V4,F2", 0.858229768, 0.027143918},
+                             {"path:V5,F2", 0.824916489, 0.029046679},
+                             {"path:V6,F2", 0.860414195, 0.027028210},
+                             {"path:V7,F3", 0.467283919, 0.062146340},
+                             {"path:V8,F3", 0.628218550, 0.057799596},
+                             {"path:V9,F3", 0.831135524, 0.059621617},
+                             {"covariance:F1,F2", 0.435299328, 0.064848738},
+                             {"covariance:F1,F3", 0.477638215, 0.071638154},
+                             {"covariance:F2,F3", 0.293472937, 0.067675821},
+                         });
+    expect_printed(printed, "variance:E1", 1.0 - 0.828254736 * 0.828254736, NAN, 2e-5);
+    // V1's mean of hs9.dat (python: 4.935770).
+    if (means) expect_printed(printed, "path:V1,V999", 4.935770, NAN, 1e-6);
+  }
 }
 
 // Raw data: the hs9 model (three correlated factors of variance 1) with
