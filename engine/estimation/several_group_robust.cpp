@@ -28,8 +28,8 @@
 // constraints is the sum of the groups' (NEVITT); with them NEVITTR from
 // each group's complement records (NEVITTG), or RDUCDT on the derivatives
 // reduced by the constraints when a group is identified only through them.
-// The GLS robust independence trace needs each group's cases, which this
-// phase does not reread: it is marked.
+// The GLS robust independence trace is ROBNUL's from each group's cases
+// (the sum of the groups'), marked when a group's cannot be read.
 #include "estimation/several_group_robust.h"
 
 #include <algorithm>
@@ -242,8 +242,17 @@ bool group_robust(Run& run, RobustGroup& rg, const std::vector<double>& M, std::
   for (int i = 1; i <= q; ++i)
     for (int j = 1; j <= i; ++j) Mg[pk(i, j)] = M[pk(rg.k0 + i, rg.k0 + j)];
 
-  std::vector<double> no_means(static_cast<std::size_t>(k), 0.0);
-  ROBNUL(run, S.data(), k, false, 0, 1.0, 0.0, nullptr, rg.method, nullptr, 0, 0, 0, no_means.data());
+  // GLS's robust independence trace comes from the group's cases.
+  std::vector<double> cases_x, means(static_cast<std::size_t>(k), 0.0);
+  int ncases = 0;
+  const bool cases =
+      rg.method == 2 && group_cases(run, s, cases_x, ncases, means, nullptr, means_row ? k : 0);
+  // ROBNUL starts the sum at the first group; a group without its trace
+  // leaves the run's marked.
+  if (run.IGROUP <= 1 || run.IndependenceTrace != -9.0)
+    ROBNUL(run, S.data(), k, false, 0, 1.0, 0.0, nullptr, rg.method, cases ? cases_x.data() : nullptr, ncases,
+           ncases, 0, means.data());
+  if (rg.method == 2 && !cases) run.IndependenceTrace = -9.0;
   RobustArguments ra;
   ra.n = n;
   ra.k = k;
@@ -382,12 +391,11 @@ int several_group_robust(Run& run, std::vector<RobustGroup>& groups, const doubl
     cp.K.assign(static_cast<std::size_t>(NP) * NP, 0.0);
     cp.usable = ORTHCN(run, NP, run.JNCON, C, cp.K.data(), run.TECH.TOL) == 0;
   }
-  bool ok = true, gls = false, ls = false;
+  bool ok = true, ls = false;
   const bool coupled = groups_coupled(M, groups);
   CoupledPart parts;
   for (RobustGroup& rg : groups) {
     make_group_current(run, rg.g);
-    gls = gls || rg.method == 2;
     ls = ls || rg.method == 1;
     ok = group_robust(run, rg, M, B, cp, coupled ? &parts : nullptr) && ok;
   }
@@ -403,7 +411,6 @@ int several_group_robust(Run& run, std::vector<RobustGroup>& groups, const doubl
   }
   if (cp.unit > 0) run.units.close(cp.unit, CloseStatus::Delete);
   RobustTraces& tr = run.Traces;
-  if (gls) run.IndependenceTrace = -9.0;
   // The adjusted statistics of the pooled U Gamma.
   if (tr.UGammaTraceSq >= 0.0 && tr.UGammaTrace > 0.0) tr.UGammaTraceSq = tr.UGammaTrace * tr.UGammaTrace;
   if (coupled && tr.UGamma2Trace >= 0.0 && parts.G.size() == groups.size()) {

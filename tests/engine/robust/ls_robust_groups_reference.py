@@ -19,7 +19,8 @@ covariance), so tr(U0 Gamma_g) is the sum of Gamma_g's diagonal over the
 covariances. Prints T = sum_g (n_g - 1) F_LS,g, the traces, the ratios the
 run's statistics make with T (scaled T df / tr(U Gamma), adjusted
 T tr / tr((U Gamma)^2) on round(tr^2 / tr((U Gamma)^2)) df), the
-residual-based statistic, the independence trace and each group's
+residual-based statistic, the independence traces (also in the metric of
+diag(S)^-1, ML's and GLS's robust independence model) and each group's
 estimates and robust standard errors (order: loadings, group 2's factor
 variances under gvf, error variances, factor covariances).
 Run as: ls_robust_groups_reference.py halves | gvf
@@ -33,7 +34,8 @@ here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, '..', 'tests'))
 sys.path.insert(0, os.path.join(here, '..', 'estimation'))
 from lm_groups_reference import D, cov, dsig, get_value, inv, model, put_value, read, sigma, tr  # noqa: E402
-from robust_groups_reference import group, run_parameters, run_residual, run_sandwich, run_trace_squared  # noqa: E402
+from robust_groups_reference import (PAIRS, fourth_moments, group, run_parameters, run_residual,  # noqa: E402
+                                      run_sandwich, run_trace_squared)
 
 FILES = ((1, 'hs9_odd.dat'), (2, 'hs9_even.dat'))
 KINDS = {'path': ('path', 'V%d', 'F%d'), 'fvar': ('variance', 'F%d', 'F%d'), 'evar': ('variance', 'E%d', 'E%d'),
@@ -102,6 +104,17 @@ def main(which):
     print('tr((U Gamma)^2) %.8f adjusted/T %.8f adjusted df %d' % (t2, trace / t2, int(trace * trace / t2 + 0.5)))
     print('residual-based %.6f' % run_residual(groups, index, k))
     print('independence tr(U0 Gamma) %.8f on %d df' % (trace0, 36 * len(groups)))
+    # The independence model in the metric of diag(S)^-1 (ML's, and GLS's
+    # robust independence trace): U0 = W0 less its variance rows, W0 of
+    # A0 = diag(1/s_ii), so tr(U0 Gamma) = sum over the covariances of
+    # Gamma_(ij),(ij) / (s_ii s_jj), summed over the groups.
+    diagonal = 0.0
+    for _, f in FILES:
+        X = read(f)
+        S, _ = cov(X)
+        G = fourth_moments(X)
+        diagonal += sum(G[a][a] / (S[i][i] * S[j][j]) for a, (i, j) in enumerate(PAIRS) if i != j)
+    print('independence tr(U0 Gamma), metric diag(S)^-1, %.8f' % diagonal)
     for g, idx in enumerate(index):
         mine = [r for r in est if r['group'] == str(g + 1)]
         print('group %d estimates' % (g + 1), ' '.join('%.8f' % float(r['estimate']) for r in mine))

@@ -163,5 +163,14 @@ TEST_F(HalvesRun, TheConstraintsKeepTheLsMultiplierTest) {
   }
 }
 
+// By GLS the robust independence model of the run is the sum of each
+// group's trace from its cases, in the metric of diag(S)^-1:
+// ls_robust_groups_reference.py halves, tr(U0 Gamma) 82.56982039 on 72 df.
+TEST_F(HalvesRun, GlsTakesEachGroupsIndependenceTraceFromItsCases) {
+  const auto out = run_halves("GLS,ROBUST", "", false);
+  const double T0 = printed_value(out, "  INDEPENDENCE MODEL CHI-SQUARE");
+  EXPECT_NEAR(printed_value(out, "  ROBUST INDEPENDENCE MODEL CHI-SQUARE"), T0 * 72.0 / 82.56982039, 2e-3);
+}
+
 }  // namespace
 }  // namespace zav::testing

@@ -238,9 +238,10 @@ TEST_P(RobustMeansCases, TheRunsStatisticsOverEachGroupsMeansRows) {
     EXPECT_EQ(static_cast<int>(v[1]), p.df);
   }
   EXPECT_NEAR(stats[14], c.residual, 1e-4 * c.residual);
-  // The robust independence model of several groups by ML: tr(U0 Gamma)
-  // 6.61568437 on 6 df (by GLS it is not formed).
-  if (c.groups == 2 && std::string(c.method) == "ML") {
+  // The robust independence model of several groups by ML or GLS (in the
+  // metric of diag(S)^-1, GLS's from the cases): tr(U0 Gamma) 6.61568437
+  // on 6 df.
+  if (c.groups == 2 && std::string(c.method) != "LS") {
     const double T0 = printed_value(out, "  INDEPENDENCE MODEL CHI-SQUARE");
     EXPECT_NEAR(printed_value(out, "  ROBUST INDEPENDENCE MODEL CHI-SQUARE"), T0 * 6.0 / 6.61568437, 2e-3);
   }
