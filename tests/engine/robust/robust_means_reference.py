@@ -123,7 +123,8 @@ def robust_run(rows_all, method="ml"):
     U0 = [[W0[a][b] - v for b, v in enumerate(row)]
           for a, row in enumerate(mat(mat(WK, inv(mat(tp(K), WK))), tp(WK)))]
     return dict(t=t, N=N, T=T, d=d, trace=tr(UG), t2=tr(mat(UG, UG)), cov=cov, residual=residual,
-                trace0=tr(mat(U0, GN)))
+                trace0=tr(mat(U0, GN)),
+                trace0_ls=sum(GN[a][a] for a, (i, j) in enumerate(pairs) if i != j))
 
 
 def robust_se(r):
@@ -189,6 +190,7 @@ if len(sys.argv) > 1 and sys.argv[1] in ("gls", "ls"):
     print(sys.argv[1] + ": robust se (g, D1, E1..E3): " + robust_se(r))
     print(sys.argv[1] + ": residual-based %.6f" % r["residual"])
     print(sys.argv[1] + ": tr((U Gamma)^2) %.8f" % r["t2"])
+    print(sys.argv[1] + ": LS independence tr(U0 Gamma) %.8f" % r["trace0_ls"])
     sys.exit(0)
 
 if len(sys.argv) > 1 and sys.argv[1] in ("tied", "tied-gls", "tied-ls"):
@@ -205,6 +207,9 @@ if len(sys.argv) > 1 and sys.argv[1] in ("halves", "halves-gls", "halves-ls"):
     print("halves: adjusted %.6f on %d df, residual-based %.6f" %
           (T * trace / t2, int(trace * trace / t2 + 0.5), sum(r["residual"] for r in runs)))
     print("halves: independence tr(U0 Gamma) %.8f" % sum(r["trace0"] for r in runs))
+    # LS's independence model in the identity's metric: U0 = W0 less the
+    # variance rows (W0 of A0 = I is diagonal), the covariances' Gamma.
+    print("halves: LS independence tr(U0 Gamma) %.8f" % sum(r["trace0_ls"] for r in runs))
     print("halves: tr((U Gamma)^2) %.8f" % t2)
     for g, r in enumerate(runs):
         print("half %d estimates (g, D1, E1..E3) " % (g + 1) + " ".join("%.8f" % v for v in r["t"]))

@@ -30,9 +30,11 @@
 //   S^-1 in both blocks and LS by the identity, Gamma's means block the
 //   model covariances by ML, S otherwise): the traces tr(U Gamma),
 //   tr((U Gamma)^2), the residual-based statistics (the model being
-//   linear, the same for every method), the estimates and robust SEs in
-//   the table below; by GLS in one group T 2899.573417 on 4 df, scaled
-//   2820.011970, adjusted 2626.938433 on 3.73 df (printed 4).
+//   linear, the same for every method), the robust independence models'
+//   traces (ML's and GLS's in the metric of diag(S)^-1, GLS's from the
+//   cases; LS's in the identity's, the sum of Gamma's diagonal over the
+//   covariances), the estimates and robust SEs in the table below; by GLS in one group T 2899.573417 on 4 df,
+//   scaled 2820.011970, adjusted 2626.938433 on 3.73 df (printed 4).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -184,6 +186,7 @@ struct MeansCase {
   double trace, trace_squared;
   int adjusted_df;
   double residual;
+  double independence;  // the robust independence model's tr(U0 Gamma), 3 df per group
   std::vector<std::vector<double>> estimates, se;  // each group's, E1, E2, E3, D1, g
 };
 
@@ -238,13 +241,9 @@ TEST_P(RobustMeansCases, TheRunsStatisticsOverEachGroupsMeansRows) {
     EXPECT_EQ(static_cast<int>(v[1]), p.df);
   }
   EXPECT_NEAR(stats[14], c.residual, 1e-4 * c.residual);
-  // The robust independence model of several groups by ML or GLS (in the
-  // metric of diag(S)^-1, GLS's from the cases): tr(U0 Gamma) 6.61568437
-  // on 6 df.
-  if (c.groups == 2 && std::string(c.method) != "LS") {
-    const double T0 = printed_value(out, "  INDEPENDENCE MODEL CHI-SQUARE");
-    EXPECT_NEAR(printed_value(out, "  ROBUST INDEPENDENCE MODEL CHI-SQUARE"), T0 * 6.0 / 6.61568437, 2e-3);
-  }
+  const double T0 = printed_value(out, "  INDEPENDENCE MODEL CHI-SQUARE");
+  EXPECT_NEAR(printed_value(out, "  ROBUST INDEPENDENCE MODEL CHI-SQUARE"),
+              T0 * 3 * c.groups / c.independence, 2e-3);
   const struct {
     const char* record;
     const std::vector<std::vector<double>>& want;
@@ -279,6 +278,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 4.06823765,
                                 5,
                                 3101.440856,
+                                6.61568437,
                                 {{0.97879752, 2.59178647, 8.87269459, 0.34971402, 5.04355842},
                                  {1.35792368, 1.97049603, 9.74021762, 0.01601803, 5.14176702}},
                                 {{0.13906530, 0.16681190, 0.11584446, 0.12049515, 0.08195615},
@@ -293,6 +293,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 5.07341462,
                                 6,
                                 3102.169103,
+                                6.61568437,
                                 {{1.01111293, 2.50149359, 9.09845839, 0.33405040, 5.09467806},
                                  {1.34014358, 2.05479002, 9.46903164, 0.01695538, 5.09467806}},
                                 {{0.13966768, 0.16677768, 0.11684130, 0.12094925, 0.05385301},
@@ -307,6 +308,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 9.20186177,
                                 7,
                                 3101.440856,
+                                6.61568437,
                                 {{0.77771206, 1.04844022, 0.81239448, 0.57781611, 4.44513029},
                                  {0.87324825, 0.86075684, 0.65348832, 0.39496916, 4.46183870}},
                                 {{0.12472667, 0.15811145, 0.10552834, 0.10216235, 0.07612714},
@@ -321,6 +323,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 10.26781441,
                                 8,
                                 3102.169103,
+                                6.61568437,
                                 {{0.77771206, 1.04844022, 0.81239448, 0.57781611, 4.45457141},
                                  {0.87324825, 0.86075684, 0.65348833, 0.39496916, 4.45457141}},
                                 {{0.12472667, 0.15811145, 0.10552834, 0.10216235, 0.05020628},
@@ -335,6 +338,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 4.84116036,
                                 4,
                                 3076.113733,
+                                6.13615836,
                                 {{0.88185473, 0.90534680, 0.79807140, 0.48104301, 4.42474160}},
                                 {{0.09984572, 0.11052485, 0.08119494, 0.06406793, 0.05060618}}},
                       MeansCase{"HalvesByLs",
@@ -347,6 +351,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 9.88697384,
                                 7,
                                 3101.440856,
+                                12.16038749,
                                 {{0.82233857, 0.99564615, 0.85359455, 0.57266510, 4.45787344},
                                  {0.94888702, 0.81342841, 0.74514891, 0.39072148, 4.39138889}},
                                 {{0.14038222, 0.16165846, 0.12271593, 0.10281637, 0.07613616},
@@ -361,6 +366,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 15.40211216,
                                 7,
                                 3102.169103,
+                                12.16038749,
                                 {{0.82233857, 0.99564615, 0.85359456, 0.57266510, 4.42474234},
                                  {0.94888702, 0.81342841, 0.74514891, 0.39072148, 4.42474234}},
                                 {{0.14038222, 0.16165846, 0.12271593, 0.10281637, 0.05073878},
