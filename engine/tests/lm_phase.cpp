@@ -749,15 +749,16 @@ bool incomplete_middle(Run& run, const GroupModel& g, const LmGroupModel& m, con
   return true;
 }
 
-// The robust middle matrix of a group in moment form by ML, as the
+// The robust middle matrix of a group in moment form by GLS or ML, as the
 // estimation's robust statistics take it: the moments in central order
 // (the k = NV - 1 covariances, then the means; packed NV with the
 // constant last is already that order without its own moment), so Delta
 // and Gamma are the leading n = k(k + 1)/2 + k rows of the raw ones.
 // T = W_m Delta with W_m = blockdiag(D'(A x A)D / 2, A), A the inverse of
-// the model's central covariances; Gamma's means block is those
-// covariances (the model-based variance of the means), its covariance
-// and third-moment blocks the data's. M = 2w T' Gamma T.
+// the central covariances of sigma, the raw moments the weight is formed
+// from (the model's by ML, the sample's by GLS); Gamma's means block is
+// those covariances, its covariance and third-moment blocks the data's.
+// M = 2w T' Gamma T.
 bool moment_middle(Run& run, int NV, int K, const double* Delta, const double* sigma, const double* Gamma,
                    float w, double* M) {
   const int k = NV - 1, k2 = k * (k + 1) / 2, n = k2 + k, NV2 = NV * (NV + 1) / 2;
@@ -890,7 +891,8 @@ bool expanded_gradient_information(Run& run, const LmGroupModel& m, const double
               CorrelationRule{false, false, status.data()}, NV2);
         middle->assign(static_cast<std::size_t>(m.LPGBM) * (m.LPGBM + 1) / 2, 0.0);
         if (moment_form(run))
-          ok = moment_middle(run, NV, m.LPGBM, Delta.data(), sigma.data(), Gamma, w, middle->data());
+          ok = moment_middle(run, NV, m.LPGBM, Delta.data(), method == 3 ? sigma.data() : S, Gamma, w,
+                             middle->data());
         else
           LMROB1(NV, m.LPGBM, Delta.data(), W.data(), Gamma, w, middle->data());
       }
@@ -954,8 +956,9 @@ bool robust_test_runs(Run& run, const LmPhaseArguments& a, int method) {
     // from the fourth moments and the standard deviations.
     const bool correlation =
         G == 1 && method != 1 && correlation_structure(run) && a.StandardDeviations != nullptr;
-    // A mean structure of one group by ML: its central moments and means.
-    const bool moments = G == 1 && method == 3 && moment_form(run) && run.ISEOPT != 2;
+    // A mean structure by GLS or ML: each group's central moments and
+    // means.
+    const bool moments = (method == 2 || method == 3) && moment_form(run) && run.ISEOPT != 2;
     runs = (run.BWVARS.IANALY == 0 || correlation || moments) && group_gamma(run, a, g) != nullptr;
   }
   if (G > 1) RECVAR(run, 1, a.lists, 0);
