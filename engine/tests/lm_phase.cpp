@@ -385,29 +385,18 @@ void model_central_moments(Run& run, const GroupModel& g, std::vector<double>& o
   }
 }
 
-// AGLS of a group in moment form: F = e' Gamma^-1 e over the central
-// moments (packed NV with the constant last is that order, so Gamma's
-// leading n = k(k + 1)/2 + k rows are theirs), e = s - sigma in that
-// order; g = 2o Delta'Gamma^-1 e and H = 2o Delta'Gamma^-1 Delta with Delta
-// the central moments' derivatives. DERIV's columns of a moment matrix
-// leave out the mean products of the intercepts but not those of a
-// factor's mean, so Delta is taken by central differences of the central
-// moments (exact for a parameter the moments are at most quadratic in).
-bool central_distribution_free(Run& run, const GroupModel& g, const LmGroupModel& m, const double* S,
-                               const double* Gamma, double* HBLM, double* GST) {
+// The derivatives of a group's central moments (n = k(k + 1)/2 + k rows
+// per parameter of the expanded model) by central differences: DERIV's
+// columns of a moment matrix leave out the mean products of the
+// intercepts but not those of a factor's mean. Exact for a parameter the
+// moments are at most quadratic in. The constant's own variance
+// (V999,V999; swept with the free parameters, never tested) has no
+// central moment: its column stays 0.
+void central_derivatives(Run& run, const GroupModel& g, const LmGroupModel& m, std::vector<double>& T) {
   const BWVarsRecord& b = run.BWVARS;
-  const int NV = b.NV, k = NV - 1, k2 = k * (k + 1) / 2, n = k2 + k, K = std::max(m.LPGBM, 1);
-  std::vector<double> G(Gamma, Gamma + static_cast<std::size_t>(n) * (n + 1) / 2),
-      T(static_cast<std::size_t>(n) * K, 0.0), e, up, down;
-  if (!invert_packed(run, n, G.data())) return false;
-  model_central_moments(run, g, e);
-  auto xbar = [&](int i) { return S[ppos(NV, i)]; };
-  for (int i = 1; i <= k; ++i) {
-    for (int j = 1; j <= i; ++j) e[ppos(i, j)] = S[ppos(i, j)] - xbar(i) * xbar(j) - e[ppos(i, j)];
-    e[k2 + i - 1] = xbar(i) - e[k2 + i - 1];
-  }
-  // The constant's own variance (V999,V999; swept with the free
-  // parameters, never tested) has no moment here: its column stays 0.
+  const int k = b.NV - 1, n = k * (k + 1) / 2 + k;
+  T.assign(static_cast<std::size_t>(n) * std::max(m.LPGBM, 1), 0.0);
+  std::vector<double> up, down;
   const std::int32_t constant = m.ISPM[ppos(b.NIV, b.NIV)];
   for (int c = 0; c < m.LPGBM; ++c) {
     if (c + 1 == constant) continue;
@@ -421,6 +410,26 @@ bool central_distribution_free(Run& run, const GroupModel& g, const LmGroupModel
   }
   // The group's model matrices back at the values.
   model_central_moments(run, g, up);
+}
+
+// AGLS of a group in moment form: F = e' Gamma^-1 e over the central
+// moments (packed NV with the constant last is that order, so Gamma's
+// leading n = k(k + 1)/2 + k rows are theirs), e = s - sigma in that
+// order; g = 2o Delta'Gamma^-1 e and H = 2o Delta'Gamma^-1 Delta with Delta
+// the central moments' derivatives (central_derivatives).
+bool central_distribution_free(Run& run, const GroupModel& g, const LmGroupModel& m, const double* S,
+                               const double* Gamma, double* HBLM, double* GST) {
+  const BWVarsRecord& b = run.BWVARS;
+  const int NV = b.NV, k = NV - 1, k2 = k * (k + 1) / 2, n = k2 + k, K = std::max(m.LPGBM, 1);
+  std::vector<double> G(Gamma, Gamma + static_cast<std::size_t>(n) * (n + 1) / 2), T, e;
+  if (!invert_packed(run, n, G.data())) return false;
+  model_central_moments(run, g, e);
+  auto xbar = [&](int i) { return S[ppos(NV, i)]; };
+  for (int i = 1; i <= k; ++i) {
+    for (int j = 1; j <= i; ++j) e[ppos(i, j)] = S[ppos(i, j)] - xbar(i) * xbar(j) - e[ppos(i, j)];
+    e[k2 + i - 1] = xbar(i) - e[k2 + i - 1];
+  }
+  central_derivatives(run, g, m, T);
   const double o2 = (b.NCASES - 1) / static_cast<double>(run.STPTST.CHIMUL);
   std::vector<double> Ge(static_cast<std::size_t>(n), 0.0);
   for (int r = 1; r <= n; ++r)
@@ -752,8 +761,9 @@ bool incomplete_middle(Run& run, const GroupModel& g, const LmGroupModel& m, con
 // The robust middle matrix of a group in moment form by GLS or ML, as the
 // estimation's robust statistics take it: the moments in central order
 // (the k = NV - 1 covariances, then the means; packed NV with the
-// constant last is already that order without its own moment), so Delta
-// and Gamma are the leading n = k(k + 1)/2 + k rows of the raw ones.
+// constant last is already that order without its own moment), so Gamma
+// is the leading n = k(k + 1)/2 + k rows of the raw one; Delta the
+// central moments' derivatives (n rows per parameter, central_derivatives).
 // T = W_m Delta with W_m = blockdiag(D'(A x A)D / 2, A), A the inverse of
 // the central covariances of sigma, the raw moments the weight is formed
 // from (the model's by ML, the sample's by GLS); Gamma's means block is
@@ -761,7 +771,7 @@ bool incomplete_middle(Run& run, const GroupModel& g, const LmGroupModel& m, con
 // M = 2w T' Gamma T.
 bool moment_middle(Run& run, int NV, int K, const double* Delta, const double* sigma, const double* Gamma,
                    float w, double* M) {
-  const int k = NV - 1, k2 = k * (k + 1) / 2, n = k2 + k, NV2 = NV * (NV + 1) / 2;
+  const int k = NV - 1, k2 = k * (k + 1) / 2, n = k2 + k;
   std::vector<double> C(static_cast<std::size_t>(k2)), A, D(static_cast<std::size_t>(k2) * std::max(K, 1)),
       T(static_cast<std::size_t>(n) * std::max(K, 1)), Tc(static_cast<std::size_t>(k2) * std::max(K, 1)),
       G(Gamma, Gamma + static_cast<std::size_t>(n) * (n + 1) / 2);
@@ -778,11 +788,11 @@ bool moment_middle(Run& run, int NV, int K, const double* Delta, const double* s
   for (int i = 1; i <= k; ++i)
     for (int j = 1; j <= i; ++j) G[ppos(k2 + i, k2 + j)] = C[ppos(i, j)];
   for (int c = 0; c < K; ++c)
-    std::copy(Delta + static_cast<long>(c) * NV2, Delta + static_cast<long>(c) * NV2 + k2,
+    std::copy(Delta + static_cast<long>(c) * n, Delta + static_cast<long>(c) * n + k2,
               D.begin() + static_cast<long>(c) * k2);
   weighted_derivatives(k, K, D.data(), A.data(), Tc.data());
   for (int c = 0; c < K; ++c) {
-    const double* d = Delta + static_cast<long>(c) * NV2 + k2;
+    const double* d = Delta + static_cast<long>(c) * n + k2;
     double* t = T.data() + static_cast<long>(c) * n;
     std::copy(Tc.begin() + static_cast<long>(c) * k2, Tc.begin() + static_cast<long>(c + 1) * k2, t);
     for (int i = 1; i <= k; ++i) {
@@ -890,11 +900,14 @@ bool expanded_gradient_information(Run& run, const LmGroupModel& m, const double
         DERIV(run, g, true, KD.data(), Delta.data(), D.data(), E.data(),
               CorrelationRule{false, false, status.data()}, NV2);
         middle->assign(static_cast<std::size_t>(m.LPGBM) * (m.LPGBM + 1) / 2, 0.0);
-        if (moment_form(run))
-          ok = moment_middle(run, NV, m.LPGBM, Delta.data(), method == 3 ? sigma.data() : S, Gamma, w,
+        if (moment_form(run)) {
+          std::vector<double> central;
+          central_derivatives(run, g, m, central);
+          ok = moment_middle(run, NV, m.LPGBM, central.data(), method == 3 ? sigma.data() : S, Gamma, w,
                              middle->data());
-        else
+        } else {
           LMROB1(NV, m.LPGBM, Delta.data(), W.data(), Gamma, w, middle->data());
+        }
       }
     }
   }

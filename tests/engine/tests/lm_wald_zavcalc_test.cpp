@@ -2325,7 +2325,50 @@ TEST_F(LmWald, RobustTestOfAMeanStructure) {
                           {3.669398, -0.162542},
                           {25.976905, 0.372197},
                           {4.085781, 0.117267}});
-  expect_constraint_steps(l, added, kCarriedRobustSteps);
+  // Step 4 ties V7,F1 (constraint 4) with V8,F1 (5) exactly: with V9,F1
+  // free either gives the same model.
+  expect_constraint_steps(l, added, {kCarriedRobustSteps.begin(), kCarriedRobustSteps.end() - 1});
+  const int tied = find_prefix(l, "    4  CONSTR:    ", added);
+  ASSERT_GE(tied, 0);
+  const auto step4 = fields(l[static_cast<std::size_t>(tied)]);
+  ASSERT_GE(step4.size(), 4u);
+  EXPECT_TRUE(step4[2] == "4" || step4[2] == "5") << step4[2];
+  EXPECT_NEAR(std::stod(step4[3]), kCarriedRobustSteps.back().second, 0.002);
+
+  // A factor's mean beside intercepts of all but one indicator is the same
+  // candidate as that indicator's intercept (F1,V999 moves the three means
+  // alike, the free intercepts take two of them): equal statistics,
+  // robust ones too, and no joint increment of the second.
+  l = run_case(
+      "/TITLE\n factor mean\n/SPECIFICATIONS\n DATA='hs9.dat'; VARIABLES=9; CASES=301; MATRIX=RAW;\n"
+      " ANALYSIS=MOMENT; METHOD=ML,ROBUST;\n/EQUATIONS\n V1 = F1 + E1;\n V2 = *V999 + F1 + E2;\n"
+      " V3 = *V999 + F1 + E3;\n/VARIANCES\n F1 = *; E1 = *; E2 = *; E3 = *;\n/LMTEST\n PVAL=0.05;\n"
+      "/TECHNICAL\n CONVERGENCE=0.0000001;\n/END\n",
+      {"hs9.dat"});
+  const auto normal = lm_rows(l);
+  ASSERT_EQ(normal.count("F1,V999"), 1u) << ::testing::PrintToString(l);
+  ASSERT_EQ(normal.count("V1,V999"), 1u);
+  EXPECT_NEAR(normal.at("F1,V999").chi, normal.at("V1,V999").chi, 0.0011);
+  added = find_trimmed(l, "  ADDITIONAL CONSTRAINTS ON INDIVIDUAL PARAMETERS:",
+                       find_trimmed(l, "  ROBUST TEST ON ADDITIONAL CONSTRAINTS"));
+  ASSERT_GE(added, 0) << ::testing::PrintToString(l);
+  EXPECT_EQ(rtrim(l[static_cast<std::size_t>(added + 1)]), "          CONSTR:    1   (  F1,V999) =    0.000");
+  EXPECT_EQ(rtrim(l[static_cast<std::size_t>(added + 2)]), "          CONSTR:    2   (  V1,V999) =    0.000");
+  std::array<double, 2> same{};
+  for (int k = 0; k < 2; ++k) {
+    const int at = find_prefix(l, " " + width4(k + 1) + "    CONSTR: " + width4(k + 1), added);
+    ASSERT_GE(at, 0);
+    same[static_cast<std::size_t>(k)] = std::stod(fields(l[static_cast<std::size_t>(at)])[3]);
+  }
+  EXPECT_NEAR(same[0], same[1], 0.0011);
+  EXPECT_NEAR(same[0], normal.at("V1,V999").chi, 0.0011);
+  for (int step = 1; step <= 3; ++step) {
+    const int at = find_prefix(l, " " + width4(step) + "  CONSTR: ", added);
+    if (at < 0) break;
+    const auto f = fields(l[static_cast<std::size_t>(at)]);
+    ASSERT_GE(f.size(), 7u);
+    if (f[2] == "1" && step > 1) EXPECT_LT(std::stod(f[6]), 0.002);
+  }
 
   l = run_case(equal_means_job("ML,ROBUST"), {"hs9.dat"});
   added = find_trimmed(l, "  ADDITIONAL CONSTRAINTS ON INDIVIDUAL PARAMETERS:",
