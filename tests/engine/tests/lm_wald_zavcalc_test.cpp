@@ -349,6 +349,20 @@ std::string equal_means_job(const std::string& method) {
          "PVAL=0.05;\n/TECHNICAL\n CONVERGENCE=0.0000001;\n/END\n";
 }
 
+// The equal-means model in the hs9 halves as two groups with nothing
+// shared, by `method`.
+std::string equal_means_halves_job(const std::string& method) {
+  auto group = [&](const std::string& data, int cases, const std::string& groups) {
+    return "/TITLE\n means\n/SPECIFICATIONS\n DATA='" + data +
+           "'; VARIABLES=9; CASES=" + std::to_string(cases) +
+           "; MATRIX=RAW;\n ANALYSIS=MOMENT; METHOD=" + method + ";" + groups +
+           "\n/EQUATIONS\n V1 = F1 + E1;\n V2 = F1 + E2;\n V3 = F1 + E3;\n F1 = *V999 + D1;\n"
+           "/VARIANCES\n D1 = *; E1 = *; E2 = *; E3 = *;\n";
+  };
+  return group("hs9_odd.dat", 151, " GROUPS=2;") + "/END\n" + group("hs9_even.dat", 150, "") +
+         "/LMTEST\n SET=PEE,GVV,BVF; PVAL=0.05;\n/TECHNICAL\n CONVERGENCE=0.0000001;\n/END\n";
+}
+
 // The factors' means beside the free intercepts print 0.
 void expect_unidentified_factor_means(const std::map<std::string, LmRow>& rows) {
   EXPECT_EQ(rows.count("V999,V999"), 0u);
@@ -2395,6 +2409,48 @@ std::string robust_lm_job(const std::string& from, const std::string& to) {
   std::string job = slurp(kReference + "hs9_cfa_robust.zav");
   job.replace(job.find(from), from.size(), to);
   return with_section(job, "/TECHNICAL", "/LMTEST\n PVAL=0.05;\n");
+}
+
+// The equal-means model's robust test by GLS,ROBUST (W and Gamma's means
+// block from S, the weight's own matrix) in one group, and by ML,ROBUST
+// and GLS,ROBUST in the hs9 halves as two groups with nothing shared,
+// against lm_means_robust_reference.py gls, and ml or gls with the halves'
+// files (each half fitted and tested alone: a group's own n_g - 1 and
+// Gamma). Each carried candidate's robust chi-square in the order of the
+// added constraints; the groups' multipliers being independent, the
+// second step adds the other group's largest univariate statistic.
+TEST_F(LmWald, RobustTestOfMeanStructuresByGlsAndInGroups) {
+  const struct {
+    std::string job;
+    std::vector<double> chi;
+    std::vector<std::pair<int, double>> steps;
+  } cases[] = {{equal_means_job("GLS,ROBUST"),
+                {385.918695, 1432.388946, 2689.551025, 366.307993, 1364.905049, 2562.659628},
+                {{3, 2689.551025}}},
+               {equal_means_halves_job("ML,ROBUST"),
+                {82.906275, 678.005493, 6.212640, 95.348576, 138.139148, 5.378641, 92.784534, 139.734764,
+                 165.724061, 462.851151, 9.535252, 94.307017, 142.580220, 9.486863, 94.197966, 142.659581},
+                {{2, 678.005493}, {10, 678.005493 + 462.851151}}},
+               {equal_means_halves_job("GLS,ROBUST"),
+                {139.598197, 615.457193, 1177.425393, 134.137593, 576.746385, 1114.908125, 260.618566,
+                 838.099981, 1529.124270, 245.023223, 812.997548, 1467.027384},
+                {{9, 1529.124270}, {3, 1529.124270 + 1177.425393}}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.job.substr(0, 120));
+    const auto l = run_case(c.job, {"hs9.dat", "hs9_odd.dat", "hs9_even.dat"});
+    EXPECT_LT(find_prefix(l, " *** NOTE *** THE ROBUST LAGRANGE MULTIPLIER TEST"), 0);
+    const int added = find_trimmed(l, "  ADDITIONAL CONSTRAINTS ON INDIVIDUAL PARAMETERS:",
+                                   find_trimmed(l, "  ROBUST TEST ON ADDITIONAL CONSTRAINTS"));
+    ASSERT_GE(added, 0) << ::testing::PrintToString(l);
+    for (std::size_t k = 0; k < c.chi.size(); ++k) {
+      SCOPED_TRACE(k + 1);
+      const std::string no = width4(static_cast<int>(k) + 1);
+      const int at = find_prefix(l, " " + no + "    CONSTR: " + no, added);
+      ASSERT_GE(at, 0);
+      EXPECT_NEAR(std::stod(fields(l[static_cast<std::size_t>(at)])[3]), c.chi[k], 0.002 + 1e-6 * c.chi[k]);
+    }
+    expect_constraint_steps(l, added, c.steps);
+  }
 }
 
 // hs9 by ML,ROBUST as a correlation structure: the same seven loadings
