@@ -766,11 +766,11 @@ bool incomplete_middle(Run& run, const GroupModel& g, const LmGroupModel& m, con
 // central moments' derivatives (n rows per parameter, central_derivatives).
 // T = W_m Delta with W_m = blockdiag(D'(A x A)D / 2, A), A the inverse of
 // the central covariances of sigma, the raw moments the weight is formed
-// from (the model's by ML, the sample's by GLS); Gamma's means block is
-// those covariances, its covariance and third-moment blocks the data's.
-// M = 2w T' Gamma T.
-bool moment_middle(Run& run, int NV, int K, const double* Delta, const double* sigma, const double* Gamma,
-                   float w, double* M) {
+// from (the model's by ML, the sample's by GLS), or with `identity` (LS)
+// A = I; Gamma's means block is those covariances (the sample's by LS),
+// its covariance and third-moment blocks the data's. M = 2w T' Gamma T.
+bool moment_middle(Run& run, int NV, int K, const double* Delta, const double* sigma, bool identity,
+                   const double* Gamma, float w, double* M) {
   const int k = NV - 1, k2 = k * (k + 1) / 2, n = k2 + k;
   std::vector<double> C(static_cast<std::size_t>(k2)), A, D(static_cast<std::size_t>(k2) * std::max(K, 1)),
       T(static_cast<std::size_t>(n) * std::max(K, 1)), Tc(static_cast<std::size_t>(k2) * std::max(K, 1)),
@@ -779,12 +779,18 @@ bool moment_middle(Run& run, int NV, int K, const double* Delta, const double* s
   for (int i = 1; i <= k; ++i)
     for (int j = 1; j <= i; ++j) C[ppos(i, j)] = sigma[ppos(i, j)] - mu(i) * mu(j);
   A = C;
-  std::vector<int> ipv(static_cast<std::size_t>(k) + 1);
-  std::vector<double> w1(static_cast<std::size_t>(k) + 1), w2(static_cast<std::size_t>(k) + 1);
-  double logdet = 0.0, det = 0.0;
-  int code = 0;
-  INVSYM(run, k, A.data(), ipv.data(), w1.data(), w2.data(), run.TECH.TOL, -1, "LMWEIGHT", logdet, det, code);
-  if (code != 0) return false;
+  if (identity) {
+    for (int i = 1; i <= k; ++i)
+      for (int j = 1; j <= i; ++j) A[ppos(i, j)] = i == j ? 1.0 : 0.0;
+  } else {
+    std::vector<int> ipv(static_cast<std::size_t>(k) + 1);
+    std::vector<double> w1(static_cast<std::size_t>(k) + 1), w2(static_cast<std::size_t>(k) + 1);
+    double logdet = 0.0, det = 0.0;
+    int code = 0;
+    INVSYM(run, k, A.data(), ipv.data(), w1.data(), w2.data(), run.TECH.TOL, -1, "LMWEIGHT", logdet, det,
+           code);
+    if (code != 0) return false;
+  }
   for (int i = 1; i <= k; ++i)
     for (int j = 1; j <= i; ++j) G[ppos(k2 + i, k2 + j)] = C[ppos(i, j)];
   for (int c = 0; c < K; ++c)
@@ -903,8 +909,8 @@ bool expanded_gradient_information(Run& run, const LmGroupModel& m, const double
         if (moment_form(run)) {
           std::vector<double> central;
           central_derivatives(run, g, m, central);
-          ok = moment_middle(run, NV, m.LPGBM, central.data(), method == 3 ? sigma.data() : S, Gamma, w,
-                             middle->data());
+          ok = moment_middle(run, NV, m.LPGBM, central.data(), method == 3 ? sigma.data() : S, method == 1,
+                             Gamma, w, middle->data());
         } else {
           LMROB1(NV, m.LPGBM, Delta.data(), W.data(), Gamma, w, middle->data());
         }
@@ -969,9 +975,9 @@ bool robust_test_runs(Run& run, const LmPhaseArguments& a, int method) {
     // from the fourth moments and the standard deviations.
     const bool correlation =
         G == 1 && method != 1 && correlation_structure(run) && a.StandardDeviations != nullptr;
-    // A mean structure by GLS or ML: each group's central moments and
+    // A mean structure by LS, GLS or ML: each group's central moments and
     // means.
-    const bool moments = (method == 2 || method == 3) && moment_form(run) && run.ISEOPT != 2;
+    const bool moments = moment_form(run) && run.ISEOPT != 2;
     runs = (run.BWVARS.IANALY == 0 || correlation || moments) && group_gamma(run, a, g) != nullptr;
   }
   if (G > 1) RECVAR(run, 1, a.lists, 0);

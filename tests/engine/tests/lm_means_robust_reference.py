@@ -22,7 +22,9 @@
 # With file names after it ("gls hs9_odd.dat hs9_even.dat", or "ml" and
 # the files) each file's cases are fitted and tested alone: a group of a
 # run with nothing shared has its own tests (its n_g - 1, its Gamma).
-# Run: python3 lm_means_robust_reference.py [gls | ml] [files]
+# With "ls": METHOD=LS,ROBUST, the same with A = I (F = 1/2 tr((S -
+# Sigma)^2) + d'd) and Gamma's means block S.
+# Run: python3 lm_means_robust_reference.py [gls | ls | ml] [files]
 import os, sys
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "../common"))
@@ -33,7 +35,8 @@ from equal_means_model import delta, fitted_case, normal_weight, robust_gamma  #
 import exact_information_reference as eq  # noqa: E402
 
 p = 3
-gls = sys.argv[1:2] == ["gls"]
+gls = sys.argv[1:2] in (["gls"], ["ls"])
+ls = sys.argv[1:2] == ["ls"]
 
 
 def tests(prefix):
@@ -41,7 +44,8 @@ def tests(prefix):
     ps = len(pairs)
     n = ps + p
     if gls:
-        Wg = normal_weight(inv(S), pairs, p)
+        I = [[1.0 if i == j else 0.0 for j in range(p)] for i in range(p)]
+        Wg = normal_weight(I if ls else inv(S), pairs, p)
         Dg = delta(pairs, p)
         s_ = [S[i][j] for (i, j) in pairs] + x
         for _ in range(5):
@@ -51,8 +55,8 @@ def tests(prefix):
             t = [a + b[0] for a, b in zip(t, step)]
         Sigma = [[t[1] + (t[2 + i] if i == j else 0.0) for j in range(p)] for i in range(p)]
         mu = [t[0]] * p
-        print("GLS g D1 E " + " ".join("%.6f" % v for v in t))
-    A = inv(S if gls else Sigma)
+        print(("LS" if ls else "GLS") + " g D1 E " + " ".join("%.6f" % v for v in t))
+    A = I if ls else inv(S if gls else Sigma)
     W = normal_weight(A, pairs, p)
     Gm = robust_gamma(GN, m3, S if gls else Sigma)
 

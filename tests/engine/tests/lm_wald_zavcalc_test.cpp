@@ -2412,14 +2412,15 @@ std::string robust_lm_job(const std::string& from, const std::string& to) {
 }
 
 // The equal-means model's robust test by GLS,ROBUST (W and Gamma's means
-// block from S, the weight's own matrix) in one group, and by ML,ROBUST
-// and GLS,ROBUST in the hs9 halves as two groups with nothing shared,
-// against lm_means_robust_reference.py gls, and ml or gls with the halves'
+// block from S, the weight's own matrix) and by LS,ROBUST (W of A = I,
+// Gamma's means block S) in one group, and by ML,ROBUST and GLS,ROBUST in
+// the hs9 halves as two groups with nothing shared, against
+// lm_means_robust_reference.py gls and ls, and ml or gls with the halves'
 // files (each half fitted and tested alone: a group's own n_g - 1 and
 // Gamma). Each carried candidate's robust chi-square in the order of the
 // added constraints; the groups' multipliers being independent, the
 // second step adds the other group's largest univariate statistic.
-TEST_F(LmWald, RobustTestOfMeanStructuresByGlsAndInGroups) {
+TEST_F(LmWald, RobustTestOfMeanStructuresByLsGlsAndInGroups) {
   const struct {
     std::string job;
     std::vector<double> chi;
@@ -2427,6 +2428,9 @@ TEST_F(LmWald, RobustTestOfMeanStructuresByGlsAndInGroups) {
   } cases[] = {{equal_means_job("GLS,ROBUST"),
                 {385.918695, 1432.388946, 2689.551025, 366.307993, 1364.905049, 2562.659628},
                 {{3, 2689.551025}}},
+               {equal_means_job("LS,ROBUST"),
+                {3.558772, 139.349081, 1264.756660, 2808.158184, 130.570551, 1182.889438, 2617.591310},
+                {{4, 2808.158184}}},
                {equal_means_halves_job("ML,ROBUST"),
                 {82.906275, 678.005493, 6.212640, 95.348576, 138.139148, 5.378641, 92.784534, 139.734764,
                  165.724061, 462.851151, 9.535252, 94.307017, 142.580220, 9.486863, 94.197966, 142.659581},
