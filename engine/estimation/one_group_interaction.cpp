@@ -282,10 +282,11 @@ bool extended_gamma(Run& run, OneGroupPhase& s, std::vector<double>& fourth) {
 
 }  // namespace
 
-bool interaction_group_moments(Run& run, OneGroupPhase& s, ExtendedMoments& x) {
+bool interaction_group_moments(Run& run, OneGroupPhase& s, ExtendedMoments& x, std::vector<double>* gamma) {
   std::vector<double> fourth;
   if (!extended_gamma(run, s, fourth)) return false;
   x = extended_moments(s, fourth, s.NV2 + run.INTCOM.ThirdOrderCount);
+  if (gamma != nullptr) gamma->insert(gamma->end(), fourth.begin(), fourth.end());
   return true;
 }
 

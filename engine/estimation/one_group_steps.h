@@ -247,7 +247,10 @@ struct ExtendedMoments {
 };
 // The group's extended moments at its final turn (its derivatives as the
 // last gradient left them) with Gamma of its cases; false without them.
-bool interaction_group_moments(Run& run, OneGroupPhase& s, ExtendedMoments& x);
+// With `gamma`, Gamma with the constant's row (packed, NV2 + N3RD) is
+// appended to it.
+bool interaction_group_moments(Run& run, OneGroupPhase& s, ExtendedMoments& x,
+                               std::vector<double>* gamma = nullptr);
 
 // A latent interaction model of several groups by LS
 // (several_group_interaction.cpp). The route's settings: F products

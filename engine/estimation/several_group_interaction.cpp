@@ -161,11 +161,17 @@ double several_group_interaction_statistics(Run& run, std::vector<InteractionGro
                                             const char* names) {
   std::vector<ExtendedMoments> x(groups.size());
   std::vector<double> mid(static_cast<std::size_t>(NP) * (NP + 1) / 2, 0.0);
+  // Each group's Gamma after those of the groups before it, for the LM
+  // test after AGLS.
+  run.InteractionFourthMoments.clear();
   for (std::size_t k = 0; k < groups.size(); ++k) {
     InteractionGroup& ig = groups[k];
     make_group_current(run, ig.g);
     several_group_interaction_current(run, *ig.s);
-    if (!interaction_group_moments(run, *ig.s, x[k])) return -9.0;
+    if (!interaction_group_moments(run, *ig.s, x[k], &run.InteractionFourthMoments)) {
+      run.InteractionFourthMoments.clear();
+      return -9.0;
+    }
     // INTCOR's middle rows -2 w_g P Delta' Gamma Delta P with P = I.
     const ExtendedMoments& m = x[k];
     const long mm = static_cast<long>(m.m) * (m.m + 1) / 2, nn = static_cast<long>(ig.np) * (ig.np + 1) / 2;

@@ -33,9 +33,16 @@ bool interaction_lm_gradient_information(Run& run, const GroupModel& g, const st
                                          double* values, const double* S, float w, bool distribution_free,
                                          double* H, double* h, std::vector<double>* middle, int group) {
   const BWVarsRecord& b = run.BWVARS;
-  // The group's block after those of the groups before it.
+  // The group's block after those of the groups before it, and its Gamma
+  // after theirs (NV2 + N3RD of each, packed).
+  std::size_t gamma_at = 0;
   for (int k = 1; k < group; ++k) {
     const int n = std::max(table[0], 0);
+    int counted = n;
+    INTCNT(run, counted, table + 1);
+    const std::size_t nv = static_cast<std::size_t>(run.count(k, GC_NDV) + run.count(k, GC_NIV)),
+                      m = nv * (nv + 1) / 2 + static_cast<std::size_t>(run.INTCOM.ThirdOrderCount);
+    gamma_at += m * (m + 1) / 2;
     table += 1 + 4 * n;
     values += 2 * n;
   }
@@ -69,8 +76,10 @@ bool interaction_lm_gradient_information(Run& run, const GroupModel& g, const st
   if (distribution_free) {
     // AGLS: Gamma of the extended moments as swept, the constant's own
     // moment an identity row (as in the estimation's AGLS pass).
-    if (run.InteractionFourthMoments.size() != weight.size()) return false;
-    weight = run.InteractionFourthMoments;
+    const std::vector<double>& all = run.InteractionFourthMoments;
+    if (all.size() < gamma_at + weight.size()) return false;
+    std::copy(all.begin() + static_cast<long>(gamma_at),
+              all.begin() + static_cast<long>(gamma_at + weight.size()), weight.begin());
     if (!interaction_swept_weight(run, weight, n, NV2)) return false;
   }
   std::vector<int> KD(static_cast<std::size_t>(std::max(NV, b.NCONST + b.NFREE + 1)) + 1);
@@ -149,8 +158,7 @@ bool interaction_lm_extended(const Run& run, const std::int32_t* table) {
 }
 
 bool interaction_lm_distribution_free(const Run& run, int method) {
-  return method == 4 && run.INTCOM.InteractionProductTotal == 2 && run.NGRDEF <= 1 &&
-         !run.InteractionFourthMoments.empty();
+  return method == 4 && run.INTCOM.InteractionProductTotal == 2 && !run.InteractionFourthMoments.empty();
 }
 
 bool interaction_lm_robust(const Run& run) {

@@ -196,9 +196,10 @@ bool interaction_lm_gradient_information(Run& run, const GroupModel& g, const st
 // The expanded model's moments are an interaction model's extended ones:
 // the run's table has F products and the fit was LS or AGLS.
 bool interaction_lm_extended(const Run& run, const std::int32_t* table);
-// The LM test of an interaction model fitted by AGLS: one group, the
-// weight the inverse of the extended Gamma its LS statistics kept
-// (`distribution_free` above; false when that Gamma is missing or singular).
+// The LM test of an interaction model fitted by AGLS: each group's weight
+// the inverse of the extended Gamma its LS statistics kept (of several
+// groups one after another; `distribution_free` above; false when that
+// Gamma is missing or singular).
 bool interaction_lm_distribution_free(const Run& run, int method);
 // The robust LM test of an interaction model: one group fitted by LS with
 // the ROBUST option and no equality constraints but the generated one that

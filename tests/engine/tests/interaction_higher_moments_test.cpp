@@ -919,54 +919,93 @@ TEST_F(ReportJob, LatentInteractionOfTwoFreeGroupsWaldTest) {
                     {{"    1   2,  F8,F7", 6.524329}, {"    2   2,  F8,F1", 20.662428}});
 }
 
-// The LM tests of the joint LS fit (/LMTEST SET=PFF; in group 2), each
-// group's expanded model on its own extended moments, in the metric of the
-// fit. Against interaction_ls_reference.py groups-lm (plain python:
-// (N - G) g^2 / d over the stacked moments weighted by c_g, the candidate's
-// column 0 in the other group's rows): releasing b's equality 2.825823
-// (the generated constraints are not released: no second row); the
-// candidates of both groups; the simultaneous process's steps
-// 2,V1,F1 1,F1,F1 2,V3,F3 cumulated. Tolerance 0.0015: the printed three
-// decimals and the run's stop at CONVERGENCE=0.000001 (about 4e-5 of the
-// larger statistics).
+// The LM tests of the joint fit (/LMTEST SET=PFF; in group 2), each group's
+// expanded model on its own extended moments, in the metric of the fit: by
+// LS, and by AGLS at its estimates with each group's moments weighted by
+// its own Gamma^-1. Against interaction_ls_reference.py groups-lm and
+// groups-lm-agls (plain python: (N - G) g^2 / d over the stacked moments
+// weighted by c_g I or c_g G_g^-1, the candidate's column 0 in the other
+// group's rows): releasing b's equality (the generated constraints are not
+// released: no second row); the candidates of both groups; the
+// simultaneous process's first steps cumulated (groups-lm with the order
+// given). Tolerance 0.0015: the printed three decimals and the run's stop
+// at CONVERGENCE=0.000001 (about 4e-5 of the larger statistics).
 TEST_F(ReportJob, LatentInteractionOfTwoGroupsLagrangeMultipliers) {
   write_two_groups(*this);
-  const std::vector<std::string> out = job(two_group_zav("METHOD=LS;", "/LMTEST\n SET=PFF;\n"));
-  EXPECT_LT(find_prefix(out, " *** WARNING *** LAGRANGE MULTIPLIER TEST CANNOT"), 0);
-  const int release = find_line(out, "  LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)");
-  ASSERT_GE(release, 0);
-  const int univariate = find_line(out, "           UNIVARIATE TEST STATISTICS:", release);
-  ASSERT_GT(univariate, release);
-  const int first = find_prefix(out, "    1    CONSTR:    1", univariate);
-  ASSERT_GT(first, univariate);
-  EXPECT_NEAR(numbers_of(out[static_cast<std::size_t>(first)].substr(21)).at(0), 2.825823, 0.0015);
-  EXPECT_LT(find_prefix(out, "    2    CONSTR:    2", univariate), 0);
-  const int table = find_prefix(out, "  ORDERED UNIVARIATE TEST STATISTICS:", univariate);
-  ASSERT_GT(table, univariate);
-  const int simultaneous = find_prefix(out, "  MULTIVARIATE LAGRANGE MULTIPLIER TEST BY SIMULTANEOUS", table);
-  ASSERT_GT(simultaneous, table);
-  const std::pair<const char*, double> candidates[] = {
-      {"2,  V1,F1", 20.199400}, {"2,  F1,F1", 15.009621}, {"2,  E1,E1", 13.906469}, {"1,  F1,F1", 12.144674},
-      {"2,  V3,F3", 3.943963},  {"2,  F3,F3", 3.476312},  {"1,  V1,F1", 2.967343},  {"1,  E1,E1", 1.263978},
-      {"1,  V3,F3", 1.007124},  {"1,  F3,F3", 0.000205},
+  struct Case {
+    const char* method;
+    const char* summary;  // the last method's, after which the tests follow
+    double release;
+    std::vector<std::pair<const char*, double>> candidates, steps;
+  } cases[] = {
+      {"METHOD=LS;",
+       "LS",
+       2.825823,
+       {{"2,  V1,F1", 20.199400},
+        {"2,  F1,F1", 15.009621},
+        {"2,  E1,E1", 13.906469},
+        {"1,  F1,F1", 12.144674},
+        {"2,  V3,F3", 3.943963},
+        {"2,  F3,F3", 3.476312},
+        {"1,  V1,F1", 2.967343},
+        {"1,  E1,E1", 1.263978},
+        {"1,  V3,F3", 1.007124},
+        {"1,  F3,F3", 0.000205}},
+       {{"    1   2,  V1,F1", 20.199400},
+        {"    2   1,  F1,F1", 32.380610},
+        {"    3   2,  V3,F3", 36.338445}}},
+      {"METHOD=AGLS;",
+       "AGLS",
+       0.868192,
+       {{"1,  F1,F1", 3.648742},
+        {"2,  V1,F1", 1.546057},
+        {"1,  V1,F1", 0.703075},
+        {"2,  F3,F3", 0.102313},
+        {"1,  V3,F3", 0.085317},
+        {"2,  V3,F3", 0.051676},
+        {"2,  F1,F1", 0.045868},
+        {"2,  E1,E1", 0.004952},
+        {"1,  E1,E1", 0.004750},
+        {"1,  F3,F3", 0.000430}},
+       {}},
   };
-  for (const auto& [name, value] : candidates) {
-    SCOPED_TRACE(name);
-    int row = -1;
-    for (int k = table; k < simultaneous && row < 0; ++k)
-      if (out[static_cast<std::size_t>(k)].find(name) != std::string::npos) row = k;
-    ASSERT_GE(row, 0);
-    const std::string& line = out[static_cast<std::size_t>(row)];
-    EXPECT_NEAR(numbers_of(line.substr(line.find(name) + std::strlen(name))).at(0), value, 0.0015);
-  }
-  const std::pair<const char*, double> steps[] = {
-      {"    1   2,  V1,F1", 20.199400}, {"    2   1,  F1,F1", 32.380610}, {"    3   2,  V3,F3", 36.338445}};
-  for (const auto& [prefix, value] : steps) {
-    SCOPED_TRACE(prefix);
-    const int row = find_prefix(out, prefix, simultaneous);
-    ASSERT_GT(row, simultaneous);
-    EXPECT_NEAR(numbers_of(out[static_cast<std::size_t>(row)].substr(std::strlen(prefix))).at(0), value,
-                0.0015);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.method);
+    const std::vector<std::string> all = job(two_group_zav(c.method, "/LMTEST\n SET=PFF;\n"));
+    EXPECT_LT(find_prefix(all, " *** WARNING *** LAGRANGE MULTIPLIER TEST CANNOT"), 0);
+    EXPECT_LT(find_prefix(all, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST"), 0);
+    const int last = find_prefix(all, std::string("  GOODNESS OF FIT SUMMARY FOR METHOD = ") + c.summary);
+    ASSERT_GE(last, 0);
+    const std::vector<std::string> out(all.begin() + last, all.end());
+    const int release = find_line(out, "  LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)");
+    ASSERT_GE(release, 0);
+    const int univariate = find_line(out, "           UNIVARIATE TEST STATISTICS:", release);
+    ASSERT_GT(univariate, release);
+    const int first = find_prefix(out, "    1    CONSTR:    1", univariate);
+    ASSERT_GT(first, univariate);
+    EXPECT_NEAR(numbers_of(out[static_cast<std::size_t>(first)].substr(21)).at(0), c.release, 0.0015);
+    EXPECT_LT(find_prefix(out, "    2    CONSTR:    2", univariate), 0);
+    const int table = find_prefix(out, "  ORDERED UNIVARIATE TEST STATISTICS:", univariate);
+    ASSERT_GT(table, univariate);
+    const int simultaneous =
+        find_prefix(out, "  MULTIVARIATE LAGRANGE MULTIPLIER TEST BY SIMULTANEOUS", table);
+    ASSERT_GT(simultaneous, table);
+    for (const auto& [name, value] : c.candidates) {
+      SCOPED_TRACE(name);
+      int row = -1;
+      for (int k = table; k < simultaneous && row < 0; ++k)
+        if (out[static_cast<std::size_t>(k)].find(name) != std::string::npos) row = k;
+      ASSERT_GE(row, 0);
+      const std::string& line = out[static_cast<std::size_t>(row)];
+      EXPECT_NEAR(numbers_of(line.substr(line.find(name) + std::strlen(name))).at(0), value, 0.0015);
+    }
+    for (const auto& [prefix, value] : c.steps) {
+      SCOPED_TRACE(prefix);
+      const int row = find_prefix(out, prefix, simultaneous);
+      ASSERT_GT(row, simultaneous);
+      EXPECT_NEAR(numbers_of(out[static_cast<std::size_t>(row)].substr(std::strlen(prefix))).at(0), value,
+                  0.0015);
+    }
   }
 }
 

@@ -89,7 +89,8 @@ it prints the univariate LM statistics of the two-group LS fit in the
 metric of the fit, (N - G) g^2 / d with the groups' moments weighted by
 c_g, of every tested parameter of lm_tests() in either group and of
 releasing b's equality, and the multivariate ones of the candidates in
-the order given.
+the order given; "groups-lm-agls" the same at the AGLS estimates of
+"groups-agls", each group's moments weighted by c_g G_g^-1.
 
 Prints the estimates, their standard errors and the statistic."""
 import sys
@@ -133,12 +134,14 @@ WALD = len(sys.argv) > 1 and sys.argv[1] == "wald"
 GROUPS = len(sys.argv) > 1 and sys.argv[1] == "groups"
 GROUPS_AGLS = len(sys.argv) > 1 and sys.argv[1] == "groups-agls"
 GROUPS_WALD = len(sys.argv) > 1 and sys.argv[1] == "groups-wald"
-GROUPS_LM = len(sys.argv) > 1 and sys.argv[1] == "groups-lm"
+GROUPS_LM = len(sys.argv) > 1 and sys.argv[1] in ("groups-lm", "groups-lm-agls")
+GROUPS_LM_AGLS = len(sys.argv) > 1 and sys.argv[1] == "groups-lm-agls"
 LAST300 = WALD and len(sys.argv) > 2 and sys.argv[2] == "last300"
 LM = len(sys.argv) > 1 and sys.argv[1] in ("lm", "lm-agls")
 AGLS = len(sys.argv) > 1 and sys.argv[1] == "lm-agls"
 FIXED_MEAN = (float(sys.argv[-1]) if len(sys.argv) > 1 and sys.argv[-1] not in ("lm", "lm-agls", "second-order", "wald", "groups",
-                                                                   "groups-agls", "groups-lm")
+                                                                   "groups-agls", "groups-lm",
+                                                                   "groups-lm-agls")
               and not GROUPS_WALD and not GROUPS_LM and not LAST300 else None)
 
 
@@ -554,14 +557,19 @@ def groups_lm(h=1e-6):
     W = blockdiag(c_g I), J_F the 19 parameters' columns; J_i the column of
     one group's tested parameter (0 in the other group's rows). Releasing
     the equality of b is group 2's b as a parameter of its own."""
-    data, c, u, split, jac, _ = groups_fit(quiet=True)
+    if GROUPS_LM_AGLS:
+        data, c, u, split, jac, W = groups_agls(quiet=True)
+    else:
+        data, c, u, split, jac, _ = groups_fit(quiet=True)
+        W = [[[1.0 if a == b else 0.0 for b in range(21)] for a in range(21)] for _ in range(2)]
     ntot = sum(d[0] for d in data)
     t = split(u)
     JF = jac(u)
     e = [[model(t[g])[k] - data[g][5][k] for k in range(21)] for g in range(2)]
 
     def dot(x, y):
-        return sum(c[g] * sum(x[g][k] * y[g][k] for k in range(21)) for g in range(2))
+        return sum(c[g] * sum(x[g][a] * W[g][a][b] * y[g][b] for a in range(21) for b in range(21)
+                              if W[g][a][b] != 0.0) for g in range(2))
 
     cols = [[JF[0][p], JF[1][p]] for p in range(19)]
     JJ = [[dot(cols[p], cols[r]) for r in range(19)] for p in range(19)]
@@ -630,9 +638,10 @@ def groups_wald():
         print("cumulative %-4s %.6f" % (order[k - 1], statistic(order[:k])))
 
 
-def groups_agls():
+def groups_agls(quiet=False):
     """The distribution-free fit of the two groups from the joint LS
-    estimates."""
+    estimates (printed unless quiet)."""
+    out = (lambda *a: None) if quiet else print
     data, c, u, split, jac, _ = groups_fit(quiet=True)
     Gs = [case_gamma(*data[g][:4]) for g in range(2)]
     Gis = [inverse(G) for G in Gs]
@@ -664,8 +673,8 @@ def groups_agls():
     names = ["a1", "a2", "a3", "a4", "a5", "phi", "g1", "g3", "b", "psi"]
     names = ["1:" + v for v in names] + ["2:" + v for v in names if v != "b"]
     for k, v in enumerate(u):
-        print("%-6s %12.6f %12.6f" % (names[k], v, cov[k][k] ** 0.5))
-    print("chi-square %.6f on %d df" % (T, 42 - 19))
+        out("%-6s %12.6f %12.6f" % (names[k], v, cov[k][k] ** 0.5))
+    out("chi-square %.6f on %d df" % (T, 42 - 19))
     # Each group's independence model of its covariances in the leading
     # block of its Gamma^-1, and the covariance part of the fit, summed.
     chi0 = qc = 0.0
@@ -681,9 +690,10 @@ def groups_agls():
             ei[diag[i]] -= dv[i]
         chi0 += n[g] * sum(ei[a] * V[a][k] * ei[k] for a in range(15) for k in range(15))
         qc += n[g] * sum(e[g][a] * V[a][k] * e[g][k] for a in range(15) for k in range(15))
-        print("group %d: third moment sample %.6f, model %.6f" % (g + 1, s[-1], model(split(u)[g])[-1]))
-    print("independence %.6f on %d df, covariance part %.6f" % (chi0, 20, qc))
-    print("NFI %.6f, NNFI %.6f" % (1 - qc / chi0, (chi0 - 20 * qc / 23) / (chi0 - 20)))
+        out("group %d: third moment sample %.6f, model %.6f" % (g + 1, s[-1], model(split(u)[g])[-1]))
+    out("independence %.6f on %d df, covariance part %.6f" % (chi0, 20, qc))
+    out("NFI %.6f, NNFI %.6f" % (1 - qc / chi0, (chi0 - 20 * qc / 23) / (chi0 - 20)))
+    return data, c, u, split, jac, Gis
 
 
 if __name__ == "__main__":
