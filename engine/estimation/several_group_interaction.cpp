@@ -41,15 +41,15 @@ bool several_group_interaction_built(const Run& run) {
   // V products alone are variables of the group's data like any other
   // (each group's formed from its own cases), so every method fits them.
   if (run.INTCOM.FProductCount == 0 && run.INTCOM.ThirdOrderCount == 0) return true;
-  // LS, LS with the ROBUST option's statistics (whose robust LM test of
-  // several groups is not built), or LS followed by AGLS (INTMOD 2) on the
-  // extended moments.
+  // LS, LS with the ROBUST option's statistics (whose robust LM test is
+  // built without the user's equality constraints), or LS followed by AGLS
+  // (INTMOD 2) on the extended moments.
   const bool ls = run.INTCOM.InteractionProductTotal == 1 && run.IADF <= 1 &&
-                  (run.JROBST == 0 || (run.JROBST == 1 && !run.LMTON));
+                  (run.JROBST == 0 || (run.JROBST == 1 && (!run.LMTON || run.JNCON == run.INTCOM.NINCON)));
   const bool agls = run.INTCOM.InteractionProductTotal == 2 && run.IADF == 2 && run.JROBST == 0;
-  return run.INTCOM.VProductCount == 0 && (ls || agls) && run.ITI == 1 && run.ITF == 1 &&
-         run.BWVARS.IANALY == 1 && run.MissingMode == kMissingComplete && run.CaseWeighting == 0 &&
-         run.KKELS == 0 && run.TECH.MODERA == 0;
+  return run.INTCOM.VProductCount == 0 && (ls || agls) && run.ITI == 1 && run.ITF == 1 && run.BWVARS.IANALY == 1 &&
+         run.MissingMode == kMissingComplete && run.CaseWeighting == 0 && run.KKELS == 0 &&
+         run.TECH.MODERA == 0;
 }
 
 void several_group_interaction_setup(Run& run, OneGroupPhase& s) { interaction_setup(run, s); }
@@ -241,6 +241,8 @@ int several_group_interaction_robust(Run& run, std::vector<RobustGroup>& groups,
   INTROB(run, f.int_delta.data(), f.int_swept.data(), f.int_gamma.data(), 0.5f, M, NP, true, false, false, 0,
          cov.data());
   interaction_traces_to_run(run, chi);
+  // The robust LM test reads the groups' extended Gammas the statistics kept.
+  if (!run.InteractionFourthMoments.empty()) run.LmRobustTest = true;
   for (RobustGroup& rg : groups) {
     make_group_current(run, rg.g);
     std::vector<double> block(static_cast<std::size_t>(rg.np) * (rg.np + 1) / 2, 0.0);

@@ -125,9 +125,11 @@ bool interaction_lm_gradient_information(Run& run, const GroupModel& g, const st
   if (middle == nullptr) return true;
   // The robust middle matrix 2w T' Gamma T, T = E Delta with E the
   // identity less the constant's own moment.
-  const std::vector<double>& gamma = run.InteractionFourthMoments;
+  const std::vector<double>& all = run.InteractionFourthMoments;
   middle->clear();
-  if (gamma.size() != static_cast<std::size_t>(n) * (n + 1) / 2) return true;
+  const std::size_t own = static_cast<std::size_t>(n) * (n + 1) / 2;
+  if (all.size() < gamma_at + own) return true;
+  const double* gamma = all.data() + gamma_at;
   for (int r = 0; r < K; ++r) delta[static_cast<std::size_t>(r) * n + NV2 - 1] = 0.0;
   auto G = [&](int r, int c) {  // 0-based, packed symmetric
     if (r < c) std::swap(r, c);
@@ -162,8 +164,8 @@ bool interaction_lm_distribution_free(const Run& run, int method) {
 }
 
 bool interaction_lm_robust(const Run& run) {
-  return run.JROBST == 1 && run.INTCOM.InteractionProductTotal == 1 && run.NGRDEF <= 1 &&
-         run.JNCON == run.INTCOM.NINCON && !run.InteractionFourthMoments.empty();
+  return run.JROBST == 1 && run.INTCOM.InteractionProductTotal == 1 && run.JNCON == run.INTCOM.NINCON &&
+         !run.InteractionFourthMoments.empty();
 }
 
 }  // namespace zav

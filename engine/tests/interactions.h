@@ -188,7 +188,8 @@ struct GroupModel;
 // fails.
 // With `middle`, also the robust test's middle matrix 2w Delta'E Gamma E
 // Delta (packed, the group's parameters; E drops the constant's moment)
-// from run.InteractionFourthMoments; left empty when that is missing.
+// from the group's Gamma in run.InteractionFourthMoments; left empty when
+// that is missing.
 bool interaction_lm_gradient_information(Run& run, const GroupModel& g, const std::int32_t* table,
                                          double* values, const double* S, float w, bool distribution_free,
                                          double* H, double* h, std::vector<double>* middle = nullptr,
@@ -201,10 +202,10 @@ bool interaction_lm_extended(const Run& run, const std::int32_t* table);
 // groups one after another; `distribution_free` above; false when that
 // Gamma is missing or singular).
 bool interaction_lm_distribution_free(const Run& run, int method);
-// The robust LM test of an interaction model: one group fitted by LS with
-// the ROBUST option and no equality constraints but the generated one that
-// ties the product's mean (the candidates are conditioned on it), its
-// extended Gamma kept.
+// The robust LM test of an interaction model: a group, or several, fitted
+// by LS with the ROBUST option and no equality constraints but the
+// generated ones that tie the products' means (the candidates are
+// conditioned on them), the groups' extended Gammas kept.
 bool interaction_lm_robust(const Run& run);
 
 // The higher moments of the data (interaction_higher_moments.cpp).

@@ -136,13 +136,14 @@ GROUPS_AGLS = len(sys.argv) > 1 and sys.argv[1] == "groups-agls"
 GROUPS_WALD = len(sys.argv) > 1 and sys.argv[1] == "groups-wald"
 GROUPS_LM = len(sys.argv) > 1 and sys.argv[1] in ("groups-lm", "groups-lm-agls")
 GROUPS_LM_AGLS = len(sys.argv) > 1 and sys.argv[1] == "groups-lm-agls"
-LAST300 = WALD and len(sys.argv) > 2 and sys.argv[2] == "last300"
 LM = len(sys.argv) > 1 and sys.argv[1] in ("lm", "lm-agls")
+LAST300 = (WALD or LM) and len(sys.argv) > 2 and sys.argv[2] == "last300"
+FIRST200 = LM and len(sys.argv) > 2 and sys.argv[2] == "first200"
 AGLS = len(sys.argv) > 1 and sys.argv[1] == "lm-agls"
 FIXED_MEAN = (float(sys.argv[-1]) if len(sys.argv) > 1 and sys.argv[-1] not in ("lm", "lm-agls", "second-order", "wald", "groups",
                                                                    "groups-agls", "groups-lm",
                                                                    "groups-lm-agls")
-              and not GROUPS_WALD and not GROUPS_LM and not LAST300 else None)
+              and not GROUPS_WALD and not GROUPS_LM and sys.argv[-1] not in ("last300", "first200") else None)
 
 
 def model(t):
@@ -344,7 +345,8 @@ def lm_tests(h=1e-6):
     the multipliers g_C and their sandwich V = r_C' Gamma r_C; each alone
     499 g_i^2 / V_ii, and those at 0 conditioned on those held at 1,
     499 (g_i - V_iZ V_ZZ^-1 g_Z)^2 / (V_ii - V_iZ V_ZZ^-1 V_Zi)."""
-    N, m, D, S, _, s = sample_moments()
+    N, m, D, S, _, s = (sample_moments(200, None) if LAST300 else sample_moments(0, 200) if FIRST200
+                        else sample_moments())
     x0 = [0.0] * 6 + [1.0] * 5
     q = len(s)
     G = case_gamma(N, m, D, S)
