@@ -45,7 +45,7 @@ bool several_group_interaction_built(const Run& run) {
   // built without the user's equality constraints), or LS followed by AGLS
   // (INTMOD 2) on the extended moments.
   const bool ls = run.INTCOM.InteractionProductTotal == 1 && run.IADF <= 1 &&
-                  (run.JROBST == 0 || (run.JROBST == 1 && (!run.LMTON || run.JNCON == run.INTCOM.NINCON)));
+                  (run.JROBST == 0 || (run.JROBST == 1 && (!run.LMTON || run.JNCON <= run.INTCOM.NINCON)));
   const bool agls = run.INTCOM.InteractionProductTotal == 2 && run.IADF == 2 && run.JROBST == 0;
   return run.INTCOM.VProductCount == 0 && (ls || agls) && run.ITI == 1 && run.ITF == 1 && run.BWVARS.IANALY == 1 &&
          run.MissingMode == kMissingComplete && run.CaseWeighting == 0 && run.KKELS == 0 &&

@@ -1009,53 +1009,60 @@ TEST_F(ReportJob, LatentInteractionOfTwoGroupsLagrangeMultipliers) {
   }
 }
 
-// The robust LM test of two groups by LS,ROBUST with the product's mean
-// fixed (F7 = .3V999) and b free in each group: no constraint, so the
-// groups' parameters are their own and each group's part equals the
-// group's own test (its middle matrix from its own Gamma). Against
-// interaction_ls_reference.py lm first200 0.3 and lm last300 0.3: the
+// The robust LM test of two groups by LS,ROBUST with b free in each
+// group, the products' means fixed (F7 = .3V999) or tied by the generated
+// constraints: no constraint of the user's, so the groups' parameters are
+// their own and each group's part equals the group's own test (its middle
+// matrix from its own Gamma; V5's free intercept takes up the mean either
+// way, as for one group). Against interaction_ls_reference.py lm first200
+// 0.3 and lm last300 0.3: the
 // carried candidates alone (group 1's F1,F1; group 2's F1,F1, E1,E1,
 // V1,F1, V1,F3, V3,F1, V3,F3; group 1's E2,E2 and V2,F1 are not in the
 // script's list), and in the robust table group 2's two at 0 given its
 // four held at 1 (group 1's carried ones are independent of them).
 TEST_F(ReportJob, LatentInteractionOfTwoGroupsRobustLagrangeMultipliers) {
   write_two_groups(*this);
-  std::string text = two_group_zav("METHOD=LS,ROBUST;", "/LMTEST\n SET=PFF,GVF;\n");
-  const std::string constraint = "/CONSTRAINTS\n (1,F8,F7) = (2,F8,F7);\n";
-  text.erase(text.find(constraint), constraint.size());
-  for (std::size_t at = text.find("F7 = *V999"); at != std::string::npos; at = text.find("F7 = *V999"))
-    text.replace(at, 10, "F7 = .3V999");
-  const std::vector<std::string> out = job(text);
-  EXPECT_LT(find_prefix(out, " *** ESTIMATION BY"), 0);
-  EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST LAGRANGE MULTIPLIER TEST"), 0);
-  const int robust = find_line(out, "  ROBUST TEST ON ADDITIONAL CONSTRAINTS");
-  ASSERT_GE(robust, 0);
-  const int univariate = find_line(out, "           UNIVARIATE TEST STATISTICS:", robust);
-  ASSERT_GT(univariate, robust);
-  const struct {
-    int number;
-    const char* name;
-    double value;
-  } alone[] = {{1, "F1,F1", 1.139982}, {4, "F1,F1", 1.025818}, {5, "E1,E1", 1.404564}, {6, "V1,F1", 1.583015},
-               {7, "V1,F3", 1.987811}, {8, "V3,F1", 0.713760}, {9, "V3,F3", 0.282801}};
-  for (const auto& a : alone) {
-    SCOPED_TRACE(a.number);
-    const std::string number = std::to_string(a.number);
-    EXPECT_GT(find_prefix(out, "          CONSTR:    " + number + "   (  " + a.name + "  ) =", robust),
-              robust);
-    const int row = find_prefix(out, "    " + number + "    CONSTR:    " + number, univariate);
-    ASSERT_GT(row, univariate);
-    EXPECT_NEAR(numbers_of(out[static_cast<std::size_t>(row)].substr(21)).at(0), a.value, 0.0015);
-  }
-  const int table = find_prefix(out, "  ORDERED UNIVARIATE TEST STATISTICS:", univariate);
-  ASSERT_GT(table, univariate);
-  const std::pair<const char*, double> given[] = {{"2,  V3,F1", 1.521462}, {"2,  V1,F3", 0.009111}};
-  for (std::size_t k = 0; k < std::size(given); ++k) {
-    SCOPED_TRACE(given[k].first);
-    const std::string& line = out[static_cast<std::size_t>(table) + 5 + k];
-    const std::size_t name = line.find(given[k].first);
-    ASSERT_NE(name, std::string::npos) << line;
-    EXPECT_NEAR(numbers_of(line.substr(name + std::strlen(given[k].first))).at(0), given[k].second, 0.0015);
+  for (const bool tied : {false, true}) {
+    SCOPED_TRACE(tied ? "generated constraints" : "fixed means");
+    std::string text = two_group_zav("METHOD=LS,ROBUST;", "/LMTEST\n SET=PFF,GVF;\n");
+    const std::string constraint = "/CONSTRAINTS\n (1,F8,F7) = (2,F8,F7);\n";
+    text.erase(text.find(constraint), constraint.size());
+    if (!tied)
+      for (std::size_t at = text.find("F7 = *V999"); at != std::string::npos; at = text.find("F7 = *V999"))
+        text.replace(at, 10, "F7 = .3V999");
+    const std::vector<std::string> out = job(text);
+    EXPECT_LT(find_prefix(out, " *** ESTIMATION BY"), 0);
+    EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST LAGRANGE MULTIPLIER TEST"), 0);
+    const int robust = find_line(out, "  ROBUST TEST ON ADDITIONAL CONSTRAINTS");
+    ASSERT_GE(robust, 0);
+    const int univariate = find_line(out, "           UNIVARIATE TEST STATISTICS:", robust);
+    ASSERT_GT(univariate, robust);
+    const struct {
+      int number;
+      const char* name;
+      double value;
+    } alone[] = {{1, "F1,F1", 1.139982}, {4, "F1,F1", 1.025818}, {5, "E1,E1", 1.404564},
+                 {6, "V1,F1", 1.583015}, {7, "V1,F3", 1.987811}, {8, "V3,F1", 0.713760},
+                 {9, "V3,F3", 0.282801}};
+    for (const auto& a : alone) {
+      SCOPED_TRACE(a.number);
+      const std::string number = std::to_string(a.number);
+      EXPECT_GT(find_prefix(out, "          CONSTR:    " + number + "   (  " + a.name + "  ) =", robust),
+                robust);
+      const int row = find_prefix(out, "    " + number + "    CONSTR:    " + number, univariate);
+      ASSERT_GT(row, univariate);
+      EXPECT_NEAR(numbers_of(out[static_cast<std::size_t>(row)].substr(21)).at(0), a.value, 0.0015);
+    }
+    const int table = find_prefix(out, "  ORDERED UNIVARIATE TEST STATISTICS:", univariate);
+    ASSERT_GT(table, univariate);
+    const std::pair<const char*, double> given[] = {{"2,  V3,F1", 1.521462}, {"2,  V1,F3", 0.009111}};
+    for (std::size_t k = 0; k < std::size(given); ++k) {
+      SCOPED_TRACE(given[k].first);
+      const std::string& line = out[static_cast<std::size_t>(table) + 5 + k];
+      const std::size_t name = line.find(given[k].first);
+      ASSERT_NE(name, std::string::npos) << line;
+      EXPECT_NEAR(numbers_of(line.substr(name + std::strlen(given[k].first))).at(0), given[k].second, 0.0015);
+    }
   }
 }
 
