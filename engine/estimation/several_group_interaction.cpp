@@ -237,6 +237,17 @@ int several_group_interaction_robust(Run& run, std::vector<RobustGroup>& groups,
       f.int_swept.size() != static_cast<std::size_t>(NP) * (NP + 1) / 2)
     return 0;
   std::vector<double> cov(static_cast<std::size_t>(NP) * (NP + 1) / 2, 0.0);
+  // INTROB writes the rows of the robust covariance where unit 1 stands:
+  // behind the records the statistics wrote for the LM test (the
+  // information twice and, with constraints, their rows, the multipliers'
+  // matrix and the multipliers), which the LM test and the report expect.
+  const int unit = run.IOUNIT.job_scratch;
+  if (run.units.is_open(unit)) {
+    run.units.rewind(unit);
+    std::vector<unsigned char> skip;
+    const int records = 2 + (run.JNCON > 0 ? 2 * run.JNCON + 1 : 0);
+    for (int k = 0; k < records; ++k) run.units.read_unformatted(unit, skip);
+  }
   run.IGROUP = 1;
   INTROB(run, f.int_delta.data(), f.int_swept.data(), f.int_gamma.data(), 0.5f, M, NP, true, false, false, 0,
          cov.data());

@@ -1015,7 +1015,10 @@ TEST_F(ReportJob, LatentInteractionOfTwoGroupsLagrangeMultipliers) {
 // their own and each group's part equals the group's own test (its middle
 // matrix from its own Gamma; V5's free intercept takes up the mean either
 // way, as for one group). Against interaction_ls_reference.py lm first200
-// 0.3 and lm last300 0.3: the
+// 0.3 and lm last300 0.3: group 2's V1,F1 in the normal-theory table
+// (20.369645, its change -g/d = 0.605267/5.377508 and the standardized
+// change that over sqrt(Var V1 / Var F1) = sqrt 2, which needs the
+// model's standard deviations behind the robust records); the
 // carried candidates alone (group 1's F1,F1; group 2's F1,F1, E1,E1,
 // V1,F1, V1,F3, V3,F1, V3,F3; group 1's E2,E2 and V2,F1 are not in the
 // script's list), and in the robust table group 2's two at 0 given its
@@ -1035,6 +1038,16 @@ TEST_F(ReportJob, LatentInteractionOfTwoGroupsRobustLagrangeMultipliers) {
     EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST LAGRANGE MULTIPLIER TEST"), 0);
     const int robust = find_line(out, "  ROBUST TEST ON ADDITIONAL CONSTRAINTS");
     ASSERT_GE(robust, 0);
+    const int normal = find_prefix(out, "  ORDERED UNIVARIATE TEST STATISTICS:");
+    ASSERT_GE(normal, 0);
+    ASSERT_LT(normal, robust);
+    const int v1 = find_prefix(out, "    1  2  0   2,  V1,F1", normal);
+    ASSERT_GT(v1, normal);
+    const std::vector<double> row = numbers_of(out[static_cast<std::size_t>(v1)].substr(24));
+    ASSERT_GE(row.size(), 5u);
+    EXPECT_NEAR(row[0], 20.369645, 0.0015);
+    EXPECT_NEAR(row[3], 0.605267 / 5.377508, 0.0006);
+    EXPECT_NEAR(row[4], 0.605267 / 5.377508 / std::sqrt(2.0), 0.0006);
     const int univariate = find_line(out, "           UNIVARIATE TEST STATISTICS:", robust);
     ASSERT_GT(univariate, robust);
     const struct {
