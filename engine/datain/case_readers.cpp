@@ -64,7 +64,9 @@ void REDFMT(Run& run, double* X, int NVAR, int UNIT, std::string& REC, const std
 }
 
 void GETFLD(Run& run, int UNIT, const char SEPS[2], std::string& REC, int RECLEN, const char MISS[2],
-            bool& ISMISS, int& IEOF, int& FSTART, int& FEND, int& REPEAT, bool LASTVAR) {
+            FreeField& field, bool LASTVAR) {
+  bool& ISMISS = field.ISMISS;
+  int &IEOF = field.IEOF, &FSTART = field.FSTART, &FEND = field.FEND, &REPEAT = field.REPEAT;
   ISMISS = false;
   IEOF = 0;
   REPEAT = -1;
@@ -194,16 +196,21 @@ void REDFRE(Run& run, double* X, int NVAR, int UNIT, std::string& REC, int RECLE
   if (miss[0] == ',') seps[0] = '\t';
   if (miss[0] == '\t') seps[1] = ',';
   if (static_cast<int>(REC.size()) < RECLEN) REC.resize(static_cast<std::size_t>(RECLEN), ' ');
-  int fstart = 0, fend = RECLEN, repeat = -1;
+  FreeField field;
+  field.FEND = RECLEN;
+  const int &fstart = field.FSTART, &fend = field.FEND;
+  int& repeat = field.REPEAT;
   for (int i = 1; i <= NVAR; ++i) {
     if (repeat > 0) {
       X[i - 1] = X[i - 2];
       --repeat;
       continue;
     }
-    bool ismiss = false;
-    int e = 0;
-    GETFLD(run, UNIT, seps, REC, RECLEN, miss, ismiss, e, fstart, fend, repeat, i == NVAR);
+    field.ISMISS = false;
+    field.IEOF = 0;
+    GETFLD(run, UNIT, seps, REC, RECLEN, miss, field, i == NVAR);
+    const bool ismiss = field.ISMISS;
+    const int e = field.IEOF;
     if (e > 0) {
       IEOF = e;
       return;

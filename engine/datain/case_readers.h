@@ -30,14 +30,24 @@ void REDFMT(Run& run, double* X, int NVAR, int UNIT, std::string& REC, const std
 // is passed over; the next case starts on the next record).
 void REDFRE(Run& run, double* X, int NVAR, int UNIT, std::string& REC, int RECLEN, int& IEOF);
 
-// GETFLD: the next free-format field, from FEND + 1 (RECLEN forces a new
-// record). SEPS: the two separators; MISS: the two missing characters;
-// LASTVAR: the case's last variable (a ";" then also ends the field). Out:
-// REC[FSTART..FEND] (1-based) is the field, FEND < FSTART when it is empty;
-// ISMISS a missing field; IEOF 1 end of file, 2 a record over RECLEN, -1 a
-// "/"; REPEAT the copies of the value still owed to the following variables
-// (-1 none).
+// The position and state of one free-format field as GETFLD leaves it:
+// REC[FSTART..FEND] (1-based) is the field, FEND < FSTART when it is empty
+// (the next field starts after FEND); ISMISS a missing field; IEOF 1 end of
+// file, 2 a record over RECLEN, -1 a "/"; REPEAT the copies of the value
+// still owed to the following variables (-1 none).
+struct FreeField {
+  bool ISMISS = false;
+  int IEOF = 0;
+  int FSTART = 0;
+  int FEND = 0;
+  int REPEAT = -1;
+};
+
+// GETFLD: the next free-format field, from FEND + 1 of `field` (RECLEN
+// forces a new record). SEPS: the two separators; MISS: the two missing
+// characters; LASTVAR: the case's last variable (a ";" then also ends the
+// field).
 void GETFLD(Run& run, int UNIT, const char SEPS[2], std::string& REC, int RECLEN, const char MISS[2],
-            bool& ISMISS, int& IEOF, int& FSTART, int& FEND, int& REPEAT, bool LASTVAR);
+            FreeField& field, bool LASTVAR);
 
 }  // namespace zav

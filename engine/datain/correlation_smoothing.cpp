@@ -22,8 +22,13 @@ std::int64_t smoothing_room(int n, int mode) {
   return m * m * m + 10 * m * m + 26 * m + 2;
 }
 
-void SMUTHR(Run& run, double* R, int n, std::string_view name, double* D, double& det, double& logdet,
-            int& status, double* T, std::int64_t available, std::int64_t& needed, int& test) {
+void SMUTHR(Run& run, double* R, int n, std::string_view name, double* D, SmoothingResult& result,
+            SmoothingArea& area, int& test) {
+  double &det = result.det, &logdet = result.logdet;
+  int& status = result.status;
+  double* T = area.T;
+  const std::int64_t available = area.available;
+  std::int64_t& needed = area.needed;
   const int mode = run.SmoothingMode;
   needed = smoothing_room(n, mode);
   status = 0;

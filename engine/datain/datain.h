@@ -31,23 +31,34 @@ namespace zav {
 // /MEANS and /KURTOSIS sections, kept for the selected variables (the
 // group's dependent V's, then its independent V's; q of them, V999 not
 // read) and turned into the matrix analysed.
-//   ROW: IVB reals of work (one file row).
-//   S: packed lower triangle by rows of order q, or q + 1 when means are
-//      read (row q + 1: the means, then 1); room for (q+1)(q+2)/2 reals.
-//   MEAN, SD: q reals (defaults 0 and 1). KD: q + 1 row offsets, set here.
+//   arrays: the areas it reads into (MatrixInputArrays).
 //   REWIND: the first call of a run; the command file is rewound and the
 //      walk starts at group IGROUP's sections. Later calls go on from where
 //      the previous group's walk ended (the next group).
 //   IERR: -1 after an input error (the message is printed), else 0.
 //   REC, RECLEN: the readers' record buffer and its scanned length.
-//   SECTIONFLAG: the group has a /KURTOSIS section; KURT receives its q
-//      selected values. For raw data (INDATA 3) only that section is read.
+//   SECTIONFLAG: the group has a /KURTOSIS section; the arrays' KURT
+//      receives its q selected values. For raw data (INDATA 3) only that
+//      section is read.
 //   FMTKOD: the compiled data format when IFMT is 2.
 // Conversion failures (errors 69-71, warning 43) raise NERR and leave S
 // as read.
-void SELMAT(Run& run, double* ROW, double* S, double* MEAN, double* SD, std::int32_t* KD, bool REWIND,
-            int& IERR, std::string& REC, int RECLEN, bool SECTIONFLAG, double* KURT,
-            const std::int32_t* FMTKOD);
+// The areas SELMAT reads into.
+//   ROW: IVB reals of work (one file row).
+//   S: packed lower triangle by rows of order q, or q + 1 when means are
+//      read (row q + 1: the means, then 1); room for (q+1)(q+2)/2 reals.
+//   MEAN, SD: q reals (defaults 0 and 1). KD: q + 1 row offsets, set here.
+//   KURT: q reals for the /KURTOSIS values.
+struct MatrixInputArrays {
+  double* ROW = nullptr;
+  double* S = nullptr;
+  double* MEAN = nullptr;
+  double* SD = nullptr;
+  std::int32_t* KD = nullptr;
+  double* KURT = nullptr;
+};
+void SELMAT(Run& run, const MatrixInputArrays& arrays, bool REWIND, int& IERR, std::string& REC, int RECLEN,
+            bool SECTIONFLAG, const std::int32_t* FMTKOD);
 
 // TRANS4: simplex transformation (successive differences) of the packed
 // raw moment matrix S of the n = NDV dependent V's of a CV/RM form-4
@@ -67,14 +78,23 @@ void TRANS4(Run& run, const char* LABELS, std::int32_t* PERM, double* S, double*
 // without the test flag) 1 less the unique variances of the first pass of
 // minimum trace factor analysis (MTFSUB; its status is returned when it
 // fails). D: n(n+1)/2 reals of work (the Cholesky factor of DPPDET, the
-// copy of FACPCA and MTFSUB); T: `available` reals;
-// `needed` = smoothing_room(n, mode) is set first, and nothing is done
-// when `available` is smaller. det, logdet: DPPDET's last values. status:
-// 0 positive definite (or a clean last cycle), else the last test's or the
-// factor analysis's code. test (in): non-zero tests positive definiteness
-// before every cycle; (out) -1 when R was changed, else 0.
+// copy of FACPCA and MTFSUB); `area`: its work reals and what it needs.
+// test (in): non-zero tests positive definiteness before every cycle;
+// (out) -1 when R was changed, else 0.
 std::int64_t smoothing_room(int n, int mode);
-void SMUTHR(Run& run, double* R, int n, std::string_view name, double* D, double& det, double& logdet,
-            int& status, double* T, std::int64_t available, std::int64_t& needed, int& test);
+// What SMUTHR leaves.
+struct SmoothingResult {
+  double det = 0.0;     // DPPDET's last determinant
+  double logdet = 0.0;  // and its log
+  int status = 0;       // 0 positive definite (or a clean last cycle), else the last test's or FA's code
+};
+// SMUTHR's work area; nothing is done when `available` is below `needed`.
+struct SmoothingArea {
+  double* T = nullptr;         // the work reals
+  std::int64_t available = 0;  // how many there are
+  std::int64_t needed = 0;     // out: smoothing_room(n, mode), set first
+};
+void SMUTHR(Run& run, double* R, int n, std::string_view name, double* D, SmoothingResult& result,
+            SmoothingArea& area, int& test);
 
 }  // namespace zav

@@ -368,9 +368,10 @@ void PUTS(int N, const double* ROW, double* S, const std::int32_t* KD, const std
 // 3) reads its standard deviations from its row p_f + 1 and its means from
 // row p_f + 2 whatever the order of the empty sections; a text file gives
 // its moment rows in the order of the sections.
-void SELMAT(Run& run, double* ROW, double* S, double* MEAN, double* SD, std::int32_t* KD, bool REWIND,
-            int& IERR, std::string& REC, int RECLEN, bool SECTIONFLAG, double* KURT,
-            const std::int32_t* FMTKOD) {
+void SELMAT(Run& run, const MatrixInputArrays& arrays, bool REWIND, int& IERR, std::string& REC, int RECLEN,
+            bool SECTIONFLAG, const std::int32_t* FMTKOD) {
+  double *ROW = arrays.ROW, *S = arrays.S, *MEAN = arrays.MEAN, *SD = arrays.SD, *KURT = arrays.KURT;
+  std::int32_t* KD = arrays.KD;
   IERR = 0;
   const BWVarsRecord& b = run.BWVARS;
   const int analysis = b.IANALY;

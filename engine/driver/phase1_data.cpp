@@ -193,8 +193,9 @@ Flow matrix_input(Phase1Context& c) {
   double* kurt = a.statistics[1] != nullptr ? a.statistics[1] + c.statistic : nullptr;
   double* means = c.reals_in_work(mean);
   double* sds = c.reals_in_work(sd);
-  c.svc.SELMAT(run, c.reals_in_work(row), c.group_moments(), means, sds, c.work_at(kd), !c.matrix_read, ierr,
-               a.recbuf, static_cast<int>(a.recbuf.size()), c.kurtosis_section, kurt, c.format);
+  c.svc.SELMAT(
+      run, MatrixInputArrays{c.reals_in_work(row), c.group_moments(), means, sds, c.work_at(kd), kurt},
+      !c.matrix_read, ierr, a.recbuf, static_cast<int>(a.recbuf.size()), c.kurtosis_section, c.format);
   c.matrix_read = true;
   run.INDATA = kept_input;
   if (ierr < 0) {

@@ -33,10 +33,10 @@ int EFAC(Run& run, const double* R, int n, int k, double* loadings, int& iterati
   std::vector<double> copy(R, R + nn), D(nn);
   const std::int64_t room = smoothing_room(n, 1);
   std::vector<double> T(static_cast<std::size_t>(std::max<std::int64_t>(room, n)));
-  std::int64_t needed = 0;
-  double det = 0.0, logdet = 0.0;
-  int status = 0, test = 0;
-  SMUTHR(run, copy.data(), n, "CORR_MAT", D.data(), det, logdet, status, T.data(), room, needed, test);
+  SmoothingResult result;
+  SmoothingArea area{T.data(), room};
+  int test = 0;
+  SMUTHR(run, copy.data(), n, "CORR_MAT", D.data(), result, area, test);
   std::vector<double> psi(T.begin(), T.begin() + n);
 
   std::vector<double> chol(R, R + nn);

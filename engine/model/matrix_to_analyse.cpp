@@ -616,11 +616,11 @@ void BENWEE(Run& run, BenweeArguments& a) {
       std::vector<double> heap;
       double* area = checked_scratch(run, a, need, heap);
       if (!area) return;
-      double det = 0, logdet = 0;
-      int status = 0;
+      SmoothingResult smoothed;
+      int& status = smoothed.status;
       const int first_flag = flag;
-      SMUTHR(run, a.S, order, "SAMPLCOR", area, det, logdet, status, area + order2, need - order2, need,
-             flag);
+      SmoothingArea room{area + order2, need - order2};
+      SMUTHR(run, a.S, order, "SAMPLCOR", area, smoothed, room, flag);
       // Minimum trace factor analysis that failed before changing the
       // matrix gives way to principal components on the original matrix.
       if (status != 0 && flag == 0 && run.SmoothingMode == 1) {
@@ -629,8 +629,8 @@ void BENWEE(Run& run, BenweeArguments& a) {
         if (a.SCopy) std::copy(a.SCopy, a.SCopy + packed, a.S);
         flag = first_flag;
         need = smoothing_room(order, run.SmoothingMode) + order2;
-        SMUTHR(run, a.S, order, "SAMPLCOR", area, det, logdet, status, area + order2, need - order2, need,
-               flag);
+        room = SmoothingArea{area + order2, need - order2};
+        SMUTHR(run, a.S, order, "SAMPLCOR", area, smoothed, room, flag);
       }
       if (status != 0) {
         report(run, " *** ZOD-ZUVU-ZAVEZED MATRIX COULD NOT BE SMOOTHED.");

@@ -174,24 +174,24 @@ TEST(CaseReaders, OverlongFreeFormatRecordSkipsItsCase) {
 TEST(CaseReaders, GetFieldPositions) {
   Reader t("  12,  ab 3*4 ,\n,6\n");
   const char seps[2] = {',', '\t'}, miss[2] = {'*', '*'};
-  bool ismiss = false;
-  int ieof = 0, fstart = 0, fend = kRecordLimit, repeat = 0;
-  GETFLD(t.run, kUnit, seps, t.rec, kRecordLimit, miss, ismiss, ieof, fstart, fend, repeat, false);
+  FreeField field{false, 0, 0, kRecordLimit, 0};
+  const int &ieof = field.IEOF, &fstart = field.FSTART, &fend = field.FEND, &repeat = field.REPEAT;
+  GETFLD(t.run, kUnit, seps, t.rec, kRecordLimit, miss, field, false);
   EXPECT_EQ(std::make_pair(fstart, fend), std::make_pair(3, 4));
   EXPECT_EQ(repeat, -1);
-  GETFLD(t.run, kUnit, seps, t.rec, kRecordLimit, miss, ismiss, ieof, fstart, fend, repeat, false);
+  GETFLD(t.run, kUnit, seps, t.rec, kRecordLimit, miss, field, false);
   EXPECT_EQ(std::make_pair(fstart, fend), std::make_pair(8, 9));
-  GETFLD(t.run, kUnit, seps, t.rec, kRecordLimit, miss, ismiss, ieof, fstart, fend, repeat, false);
+  GETFLD(t.run, kUnit, seps, t.rec, kRecordLimit, miss, field, false);
   EXPECT_EQ(std::make_pair(fstart, fend), std::make_pair(13, 13));
   EXPECT_EQ(repeat, 2);
-  GETFLD(t.run, kUnit, seps, t.rec, kRecordLimit, miss, ismiss, ieof, fstart, fend, repeat, false);
+  GETFLD(t.run, kUnit, seps, t.rec, kRecordLimit, miss, field, false);
   // The comma ending record 1 is consumed; record 2 counts as a separator
   // seen, so its leading comma ends an empty field.
   EXPECT_EQ(std::make_pair(fstart, fend), std::make_pair(1, 0));
   EXPECT_EQ(ieof, 0);
-  GETFLD(t.run, kUnit, seps, t.rec, kRecordLimit, miss, ismiss, ieof, fstart, fend, repeat, false);
+  GETFLD(t.run, kUnit, seps, t.rec, kRecordLimit, miss, field, false);
   EXPECT_EQ(std::make_pair(fstart, fend), std::make_pair(2, 2));
-  GETFLD(t.run, kUnit, seps, t.rec, kRecordLimit, miss, ismiss, ieof, fstart, fend, repeat, false);
+  GETFLD(t.run, kUnit, seps, t.rec, kRecordLimit, miss, field, false);
   EXPECT_EQ(ieof, 1);
 }
 

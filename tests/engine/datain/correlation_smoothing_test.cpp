@@ -37,8 +37,13 @@ struct Smoothing : ListingRun {
     D.assign(R.size(), 0.0);
     const std::int64_t room = smoothing_room(n, run.SmoothingMode);
     T.assign(static_cast<std::size_t>(room), 0.0);
-    SMUTHR(run, R.data(), n, "SAMPLCOR", D.data(), det, logdet, status, T.data(),
-           available < 0 ? room : available, needed, test);
+    SmoothingResult result{det, logdet, status};
+    SmoothingArea area{T.data(), available < 0 ? room : available};
+    SMUTHR(run, R.data(), n, "SAMPLCOR", D.data(), result, area, test);
+    det = result.det;
+    logdet = result.logdet;
+    status = result.status;
+    needed = area.needed;
   }
 };
 

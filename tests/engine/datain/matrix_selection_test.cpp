@@ -73,9 +73,11 @@ struct SelmatRun : test::ListingRun {
     OPENDA(run, kind, RealPtr(x.data()), maxwrd, false, ipos, nullptr);
     EXPECT_EQ(kind, 3);
   }
+  MatrixInputArrays arrays() {
+    return MatrixInputArrays{row.data(), S.data(), mean.data(), sd.data(), kd.data(), kurt.data()};
+  }
   void call(bool kurtosis = false) {
-    SELMAT(run, row.data(), S.data(), mean.data(), sd.data(), kd.data(), true, ierr, rec, kRecordLimit,
-           kurtosis, kurt.data(), nullptr);
+    SELMAT(run, arrays(), true, ierr, rec, kRecordLimit, kurtosis, nullptr);
   }
 };
 
@@ -310,8 +312,7 @@ TEST(Selmat, GroupsAreWalkedInTurn) {
   ASSERT_EQ(t.ierr, 0);
   EXPECT_EQ(matrix(), (std::vector<double>{1, 0.5, 1}));
   t.run.IGROUP = 2;
-  SELMAT(t.run, t.row.data(), t.S.data(), t.mean.data(), t.sd.data(), t.kd.data(), false, t.ierr, t.rec,
-         kRecordLimit, false, t.kurt.data(), nullptr);
+  SELMAT(t.run, t.arrays(), false, t.ierr, t.rec, kRecordLimit, false, nullptr);
   ASSERT_EQ(t.ierr, 0);
   EXPECT_EQ(matrix(), (std::vector<double>{2, 0.7, 3}));
 

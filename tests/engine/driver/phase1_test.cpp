@@ -70,8 +70,8 @@ class Phase1Job {
       log.push_back("JAKBOO");
       r.KNNN = jakboo_cases;
     };
-    svc.SELMAT = [this](Run&, double*, double*, double*, double*, std::int32_t*, bool, int&, std::string&,
-                        int, bool, double*, const std::int32_t*) { log.push_back("SELMAT"); };
+    svc.SELMAT = [this](Run&, const MatrixInputArrays&, bool, int&, std::string&, int, bool,
+                        const std::int32_t*) { log.push_back("SELMAT"); };
   }
   Run& run() { return t_.run(); }
   PrepassRun& fixture() { return t_; }
