@@ -128,8 +128,11 @@ void RECVAR(Run& run, int ig, const std::int32_t* lists, int mode) {
 
 void SMPLNO(Run& run, int k, int mode, int& ig, int& kloc) {
   int a = 0, g = 1;
+  // Mode 0 counts the LM test's expanded model: LPGBM, item 4 of the
+  // group's LMGRP record (0 for a group the LM phase has not numbered).
   auto count = [&](int grp) {
-    return mode == -1 ? run.GroupCounts[grp - 1][GC_NFREE - 1] : run.LMGroupWords[grp - 1][3];
+    if (mode == -1) return run.GroupCounts[grp - 1][GC_NFREE - 1];
+    return grp <= static_cast<int>(run.LMGRP.size()) ? run.LMGRP[static_cast<std::size_t>(grp - 1)][3] : 0;
   };
   while (g < run.NGRDEF && a + count(g) < k) {
     a += count(g);

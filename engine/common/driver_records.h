@@ -70,9 +70,6 @@ struct DriverRecords : GroupTables, TwoLevelRecords {
   // Total of free parameters left by the previous job (0 when none).
   std::int32_t PreviousFreeTotal = 0;
 
-  // The eight-word per-group records of the LM test phase (word 4: the
-  // group's parameter count in the LM numbering).
-  std::int32_t LMGroupWords[kMaxGroups][8] = {};
   // Run words kept by the model-structure routines and saved with the model
   // state: the largest M, N, NFREE, NV and NIF + NDF over the groups, the
   // run's case count, JLPGB and JNCON.

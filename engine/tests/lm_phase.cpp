@@ -1475,7 +1475,6 @@ void expanded_models(Run& run, const LmPhaseArguments& a, std::vector<LmGroupMod
                           a.PMIN + at.free, a.PMAX + at.free);
     const LmGroupCounts c{m.NFRPM, m.NFRGM, m.NFRBM, m.LPGBM, m.LBETM, m.MPHAIM, m.LGAMM};
     run.LMGRP.push_back(c);
-    std::copy(c.begin(), c.end(), run.LMGroupWords[g - 1]);
     add_group_sizes(run, g, m, a.method, sizes);
     places.push_back(at);
     at.k0 += m.LPGBM;

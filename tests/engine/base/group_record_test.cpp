@@ -129,6 +129,24 @@ TEST(Smplno, FindsTheGroupOfAParameter) {
   EXPECT_EQ(kloc, 9);
 }
 
+// Mode 0 walks the LM test's expanded-model sizes, LPGBM of each group's
+// LMGRP record, not the model's free parameters.
+TEST(Smplno, LmNumberingWalksTheExpandedModelSizes) {
+  test::ListingRun lr;
+  zav::Run& run = lr.run;
+  run.NGRDEF = 2;
+  counts(run, 1, {{GC_NFREE, 4}});
+  counts(run, 2, {{GC_NFREE, 3}});
+  run.LMGRP = {{0, 0, 0, 6, 0, 0, 0}, {0, 0, 0, 5, 0, 0, 0}};
+  const struct { int k, group, kloc; } cases[] = {{5, 1, 5}, {6, 1, 6}, {7, 2, 1}, {11, 2, 5}};
+  for (const auto& c : cases) {
+    int ig = 0, kloc = 0;
+    SMPLNO(run, c.k, 0, ig, kloc);
+    EXPECT_EQ(ig, c.group) << c.k;
+    EXPECT_EQ(kloc, c.kloc) << c.k;
+  }
+}
+
 TEST(Gplist, DescriptorsAndBounds) {
   test::ListingRun lr;
   zav::Run& run = lr.run;
