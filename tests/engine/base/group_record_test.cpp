@@ -106,6 +106,8 @@ TEST(Recvar, CaseBlocksOfThirty) {
   }
 }
 
+// Mode -1 walks the model's free parameters of each group, mode 0 the LM
+// test's expanded-model sizes (LPGBM, item 4 of each group's LMGRP record).
 TEST(Smplno, FindsTheGroupOfAParameter) {
   test::ListingRun lr;
   zav::Run& run = lr.run;
@@ -113,38 +115,22 @@ TEST(Smplno, FindsTheGroupOfAParameter) {
   counts(run, 1, {{GC_NFREE, 4}});
   counts(run, 2, {{GC_NFREE, 3}});
   counts(run, 3, {{GC_NFREE, 2}});
+  run.LMGRP = {{0, 0, 0, 6, 0, 0, 0}, {0, 0, 0, 5, 0, 0, 0}, {0, 0, 0, 1, 0, 0, 0}};
   const struct {
-    int k, group, kloc;
-  } cases[] = {{1, 1, 1}, {4, 1, 4}, {5, 2, 1}, {7, 2, 3}, {8, 3, 1}, {12, 3, 5}};
+    int mode, k, group, kloc;
+  } cases[] = {{-1, 1, 1, 1}, {-1, 4, 1, 4}, {-1, 5, 2, 1}, {-1, 7, 2, 3}, {-1, 8, 3, 1}, {-1, 12, 3, 5},
+               {0, 5, 1, 5},  {0, 6, 1, 6},  {0, 7, 2, 1},  {0, 11, 2, 5}, {0, 12, 3, 1}};
   for (const auto& c : cases) {
     int ig = 0, kloc = 0;
-    SMPLNO(run, c.k, -1, ig, kloc);
-    EXPECT_EQ(ig, c.group) << c.k;
-    EXPECT_EQ(kloc, c.kloc) << c.k;
+    SMPLNO(run, c.k, c.mode, ig, kloc);
+    EXPECT_EQ(ig, c.group) << c.mode << " " << c.k;
+    EXPECT_EQ(kloc, c.kloc) << c.mode << " " << c.k;
   }
   run.NGRDEF = 1;
   int ig = 0, kloc = 0;
   SMPLNO(run, 9, -1, ig, kloc);
   EXPECT_EQ(ig, 1);
   EXPECT_EQ(kloc, 9);
-}
-
-// Mode 0 walks the LM test's expanded-model sizes, LPGBM of each group's
-// LMGRP record, not the model's free parameters.
-TEST(Smplno, LmNumberingWalksTheExpandedModelSizes) {
-  test::ListingRun lr;
-  zav::Run& run = lr.run;
-  run.NGRDEF = 2;
-  counts(run, 1, {{GC_NFREE, 4}});
-  counts(run, 2, {{GC_NFREE, 3}});
-  run.LMGRP = {{0, 0, 0, 6, 0, 0, 0}, {0, 0, 0, 5, 0, 0, 0}};
-  const struct { int k, group, kloc; } cases[] = {{5, 1, 5}, {6, 1, 6}, {7, 2, 1}, {11, 2, 5}};
-  for (const auto& c : cases) {
-    int ig = 0, kloc = 0;
-    SMPLNO(run, c.k, 0, ig, kloc);
-    EXPECT_EQ(ig, c.group) << c.k;
-    EXPECT_EQ(kloc, c.kloc) << c.k;
-  }
 }
 
 TEST(Gplist, DescriptorsAndBounds) {
