@@ -47,9 +47,9 @@ bool several_group_interaction_built(const Run& run) {
   const bool ls = run.INTCOM.InteractionProductTotal == 1 && run.IADF <= 1 &&
                   (run.JROBST == 0 || (run.JROBST == 1 && (!run.LMTON || run.JNCON <= run.INTCOM.NINCON)));
   const bool agls = run.INTCOM.InteractionProductTotal == 2 && run.IADF == 2 && run.JROBST == 0;
-  return run.INTCOM.VProductCount == 0 && (ls || agls) && run.ITI == 1 && run.ITF == 1 && run.BWVARS.IANALY == 1 &&
-         run.MissingMode == kMissingComplete && run.CaseWeighting == 0 && run.KKELS == 0 &&
-         run.TECH.MODERA == 0;
+  return run.INTCOM.VProductCount == 0 && (ls || agls) && run.ITI == 1 && run.ITF == 1 &&
+         run.BWVARS.IANALY == 1 && run.MissingMode == kMissingComplete && run.CaseWeighting == 0 &&
+         run.KKELS == 0 && run.TECH.MODERA == 0;
 }
 
 void several_group_interaction_setup(Run& run, OneGroupPhase& s) { interaction_setup(run, s); }
