@@ -415,6 +415,11 @@ bool phase_entry(Run& run, OneGroupPhase& s) {
     s.p.reduced = &s.reduced;
   }
   if (s.missing_ml && !incomplete_data_entry(run, s)) return false;
+  // The thresholds route analyses the latent correlations: the constant's
+  // row, which the data stage left with the raw category means, holds
+  // their means, 0, before any pass (the independence model's too) fits S
+  // or takes its determinant.
+  if (run.GcWeightMode && run.ThresholdTotal > 0 && s.constant_variable) latent_means(s.a.S, s.NV);
   scratch_record(run, s);
   determinant_of_S(run, s);
   parameter_labels(run, s);

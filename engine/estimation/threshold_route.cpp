@@ -13,6 +13,11 @@
 
 namespace zav {
 
+void latent_means(double* S, int nv) {
+  const long first_mean = static_cast<long>(nv) * (nv - 1) / 2;
+  for (long j = 1; j < nv; ++j) S[first_mean + j - 1] = 0.0;
+}
+
 void threshold_route_setup(Run& run, const ThresholdRouteArrays& a) {
   const int T = run.ThresholdTotal;
   const int NCATV = run.BWVARS.CategoricalList[kMaxListVariables];
@@ -20,10 +25,10 @@ void threshold_route_setup(Run& run, const ThresholdRouteArrays& a) {
   // The means: row nv of S, moments nv(nv - 1)/2 + j of Gamma. The mean
   // rows are the last of the moments' block, so no other moment's row holds
   // a column of theirs.
+  latent_means(a.S, a.nv);
   const long first_mean = nv * (nv - 1) / 2;
   for (long j = 1; j <= a.nobs; ++j) {
     const long k = first_mean + j;
-    a.S[k - 1] = 0.0;
     for (long c = 1; c < k; ++c) a.W[k * (k - 1) / 2 + c - 1] = 0.0;
     a.W[k * (k + 1) / 2 - 1] = 1.0;
   }

@@ -50,6 +50,13 @@ struct ThresholdRouteArrays {
 // (rows of zeros would make the sweep fail).
 void threshold_route_setup(Run& run, const ThresholdRouteArrays& a);
 
+// latent_means: the means of the latent correlations' augmented matrix S
+// (packed of order nv, the unit constant last), which are 0: the
+// constant's row becomes 0 but for its own unit moment. Every pass of the
+// route fits these moments, the independence model's too, and ln|S| is
+// that of the correlations alone.
+void latent_means(double* S, int nv);
+
 // threshold_route_residuals: the extended residual vector of the AGLS
 // function with thresholds, n = NV2 - 1 + T values: the residual moments
 // Sigma - S of the augmented matrix without the constant's own moment (the

@@ -1095,6 +1095,21 @@ TEST_F(CategoricalRun, BfiAglsWithTheThresholdsAsParameters) {
   // (N - 1) F / N = 3234.041883 (its closed form r' V_rr^-1 r agrees).
   EXPECT_NEAR(value(independence), 3234.041883, 3e-3) << independence;
   EXPECT_NE(independence.find("ON    10 DEGREES OF FREEDOM"), std::string::npos) << independence;
+  // The LS pass's independence model (its first line): the latent
+  // variables uncorrelated, Sigma = I, with nothing to estimate; the
+  // correlation structure's maximum-likelihood function (the reweighted
+  // form less the scales' correction) there is sum r_ij^2, so (N - 1) F =
+  // 4475.398474 (pairwise_ls_reference.py). The constant's row of S held
+  // the raw category means (about 4.6), so the independence pass fitted
+  // the covariances R - m m', which are not positive definite, and the
+  // line read 8768101.000.
+  std::string ls_independence;
+  for (const std::string& l : out_)
+    if (ls_independence.empty() && l.find("INDEPENDENCE MODEL CHI-SQUARE ") != std::string::npos)
+      ls_independence = l;
+  EXPECT_NEAR(value(ls_independence), 4475.398474, 2e-3) << ls_independence;
+  EXPECT_NE(ls_independence.find("ON    10 DEGREES OF FREEDOM"), std::string::npos) << ls_independence;
+  EXPECT_FALSE(holds("SMPLCOVA MAY NOT BE POSITIVE DEFINITE"));
 }
 }  // namespace
 }  // namespace zav
