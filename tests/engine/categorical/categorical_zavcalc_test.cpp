@@ -1103,13 +1103,20 @@ TEST_F(CategoricalRun, BfiAglsWithTheThresholdsAsParameters) {
   // the raw category means (about 4.6), so the independence pass fitted
   // the covariances R - m m', which are not positive definite, and the
   // line read 8768101.000.
-  std::string ls_independence;
-  for (const std::string& l : out_)
+  std::string ls_independence, ls_chi;
+  for (const std::string& l : out_) {
     if (ls_independence.empty() && l.find("INDEPENDENCE MODEL CHI-SQUARE ") != std::string::npos)
       ls_independence = l;
+    if (ls_chi.empty() && l.find("  CHI-SQUARE = ") == 0) ls_chi = l;
+  }
   EXPECT_NEAR(value(ls_independence), 4475.398474, 2e-3) << ls_independence;
   EXPECT_NE(ls_independence.find("ON    10 DEGREES OF FREEDOM"), std::string::npos) << ls_independence;
   EXPECT_FALSE(holds("SMPLCOVA MAY NOT BE POSITIVE DEFINITE"));
+  // Its model statistic: the same function at the LS estimates less half
+  // the Newton decrement of one scoring step, (N - 1)(F + q) = 144.734744
+  // (pairwise_ls_reference.py).
+  EXPECT_NEAR(value(ls_chi), 144.734744, 1e-3) << ls_chi;
+  EXPECT_NE(ls_chi.find("BASED ON       5 DEGREES OF FREEDOM"), std::string::npos) << ls_chi;
 }
 }  // namespace
 }  // namespace zav
