@@ -263,8 +263,7 @@ void gradient_and_information(Run& run, OneGroupPhase& s, const MethodPass& mp) 
 
 bool categorical_ls_route(const Run& run) {
   const BWVarsRecord& b = run.BWVARS;
-  return b.IANALY == 2 && b.CategoricalList[kMaxListVariables] > 0 && run.NGRDEF == 1 &&
-         (run.JROBST > 0 || b.IADF > 1);
+  return b.IANALY == 2 && b.CategoricalList[kMaxListVariables] > 0 && run.NGRDEF == 1;
 }
 
 bool categorical_correlations(const Run& run, const OneGroupPhase& s) {

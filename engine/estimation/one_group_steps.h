@@ -355,7 +355,9 @@ void incomplete_cases(const IncompleteMl& ml, int k, CorrectedArguments& ca);
 // LS on the correlations of categorical variables in one group: the data
 // pass left their covariance as the weight matrix (an arbitrary-distribution
 // method or the robust statistics want it), which the LS sandwich takes as
-// its middle matrix.
+// its middle matrix (categorical_correlations); with METHOD=LS alone there
+// is none, and the sandwich takes the normal-theory covariance of
+// correlations at the model's.
 bool categorical_ls_route(const Run& run);
 bool categorical_correlations(const Run& run, const OneGroupPhase& s);
 // LS on the correlations of continuous variables: N times the

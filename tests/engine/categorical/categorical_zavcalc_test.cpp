@@ -932,15 +932,6 @@ TEST_F(CategoricalRun, LeastSquaresOfTetrachoricCorrelations) {
   expect_bin3_solution(zvi_, "PARAMETER STANDARD ERRORS");
 }
 
-// Without a weight matrix (METHOD=LS alone) the correlations have no
-// covariance to put in the middle of the sandwich, and the route stays
-// refused.
-TEST_F(CategoricalRun, LeastSquaresWithoutTheWeightMatrixIsRefused) {
-  go(bin3_data(), job(3, 100, "CATEGORY=V1,V2,V3; METHOD=LS;"));
-  EXPECT_TRUE(has(" *** ESTIMATION BY CORRELATION STRUCTURES IS NOT AVAILABLE IN THIS VERSION."));
-  EXPECT_TRUE(record(zvi_, "PARAMETER STANDARD ERRORS").empty());
-}
-
 // The pairwise-likelihood correlations of bfi_a by LS. The saturated
 // structure reproduces bfi_a.pml.csv: its estimates, and with SE=OBSERVED
 // (the likelihood's Hessian in its sandwich, as the file's) its standard
@@ -1003,6 +994,40 @@ TEST_F(CategoricalRun, BfiLeastSquaresOfThePairwiseLikelihoodCorrelations) {
       EXPECT_NEAR(se[k + 5], c.se[k] * factor, 1e-4 * c.se[k]) << k;
     }
   }
+}
+
+// METHOD=LS alone forms no weight matrix (neither AGLS nor ROBUST wants
+// one), so the sandwich of the LS fit takes the correlations as those of
+// normal variables: pairwise_ls_reference.py's normal-theory SEs, V_rr by
+// the delta method from the Wishart covariance at the model's
+// correlations, divided by N - 1. The estimates and both statistics are
+// the LS fit's of the same correlations (pairwise likelihood to 1e-8, as
+// in the thresholds' test below): loadings -0.4293190 ..., chi-square
+// (N - 1)(F + q) = 144.734744, independence (N - 1) sum r_ij^2 =
+// 4475.398474 (the correlation structure's maximum-likelihood function).
+// The route was refused for want of the weight matrix.
+TEST_F(CategoricalRun, BfiLeastSquaresWithoutTheWeightMatrix) {
+  go(bfi_data(), with_sections(bfi_job(false, "GCM;"), "/TECHNICAL\n CONVERGENCE=0.00000001;\n"));
+  EXPECT_FALSE(holds("ESTIMATION BY CORRELATION STRUCTURES IS NOT AVAILABLE"));
+  const std::vector<double> v = record(zvi_, "FREE PARAMETER VALUES");
+  const std::vector<double> se = record(zvi_, "PARAMETER STANDARD ERRORS");
+  ASSERT_EQ(v.size(), 10u);
+  ASSERT_EQ(se.size(), 10u);
+  const double loadings[5] = {-0.4293190, 0.7346858, 0.8035333, 0.5144626, 0.6564049};
+  const double errors[5] = {0.0180954, 0.0125989, 0.0114645, 0.0166903, 0.0140424};
+  for (std::size_t k = 0; k < 5; ++k) {
+    EXPECT_NEAR(v[k + 5], loadings[k], 2e-6) << k;
+    EXPECT_EQ(se[k], 0.0) << k;  // the error variances: functions of the loadings
+    EXPECT_NEAR(se[k + 5], errors[k], 1e-4 * errors[k]) << k;
+  }
+  auto value = [&](const std::string& start) {
+    for (const std::string& l : out_)
+      if (l.find(start) != std::string::npos) return std::atof(l.c_str() + l.find('=') + 1);
+    return -1.0;
+  };
+  EXPECT_NEAR(value("  CHI-SQUARE = "), 144.734744, 1e-3);
+  EXPECT_NEAR(value("INDEPENDENCE MODEL CHI-SQUARE "), 4475.398474, 2e-3);
+  EXPECT_TRUE(has("  CHI-SQUARE =      144.735 BASED ON       5 DEGREES OF FREEDOM"));
 }
 
 // AGLS of the one-factor model with bfi_a's 25 thresholds as parameters
