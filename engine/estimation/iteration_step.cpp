@@ -349,7 +349,7 @@ void MINVAL(Run& run, PassContext& p, int k, bool final_pass) {
   s.NCORNER = NSTEP * (NSTEP + 1) / 2;
   s.CORNER = 0.0;
   s.TOL = run.TECH.TOL;
-  s.LDC = NP;
+  s.LDC = p.constraint_rows > 0 ? p.constraint_rows : NP;
   s.MODE = final_pass ? -1 : 0;
   s.EXEMPT = false;
   s.EXFLAG = a.Flags;

@@ -514,6 +514,10 @@ IterationEnd iteration_loop(Run& run, OneGroupPhase& s, MethodPass& mp) {
     const int stepped = NP - s.thresholds + s.p.thresholds, border = std::min(NP, stepped + s.p.ncon + 1);
     for (int i = stepped; i < border; ++i) a.INN[i] = 30;
     MINVAL(run, s.p, run.IterationCount, mp.stop);
+    // The constraints' codes to their places after all the parameters,
+    // where the report and the statistics read them.
+    if (stepped < NP)
+      for (int k = 0; k < s.p.ncon; ++k) a.INN[NP + k] = a.INN[stepped + k];
     for (int i = stepped; i < border; ++i) a.INN[i] = 50;
     if (mp.stop) s.p.ncon -= s.nonlinear_rows;
 

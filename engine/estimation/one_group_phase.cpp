@@ -171,10 +171,13 @@ OneGroupPhase::OneGroupPhase(Run& run, EstimationArrays& arrays) : a(arrays) {
     caller_CE = a.CE;
     caller_PMIN = a.PMIN;
     caller_PMAX = a.PMAX;
-    threshold_parameters_in(NP, thresholds, b.NFIXED, NCON, a.CE, a.PMIN, a.PMAX, nullptr, threshold_vectors);
+    caller_C = a.C;
+    threshold_parameters_in(NP, thresholds, b.NFIXED, NCON, a.CE, a.PMIN, a.PMAX, NCON > 0 ? a.C : nullptr,
+                            nullptr, threshold_vectors);
     a.CE = threshold_vectors.CE.data();
     a.PMIN = threshold_vectors.PMIN.data();
     a.PMAX = threshold_vectors.PMAX.data();
+    if (!threshold_vectors.C.empty()) a.C = threshold_vectors.C.data();
     NP += thresholds;
   }
   NB = NP + NCON + 1;
@@ -465,6 +468,7 @@ void phase_exit(Run& run, OneGroupPhase& s) {
     s.a.CE = s.caller_CE;
     s.a.PMIN = s.caller_PMIN;
     s.a.PMAX = s.caller_PMAX;
+    s.a.C = s.caller_C;
   }
 }
 
@@ -577,6 +581,8 @@ bool pass_setup(Run& run, OneGroupPhase& s, MethodPass& mp) {
     return false;
   }
   s.p.thresholds = method == 4 ? s.thresholds : 0;
+  // The constraint rows hold all NP parameters, the held thresholds' too.
+  s.p.constraint_rows = s.thresholds > 0 ? s.NP : 0;
   if (method == 4 && s.thresholds > 0) threshold_function(s);
   if (s.independence) listing_switch(run) = -std::abs(listing_switch(run));
   if (method == 2 && run.RGLSSW != 0) std::copy(s.entry_w.begin(), s.entry_w.end(), a.W);

@@ -52,6 +52,7 @@ struct OneGroupPhase {
   ThresholdParameters threshold_vectors;
   double* caller_CE = nullptr;
   float *caller_PMIN = nullptr, *caller_PMAX = nullptr;
+  const float* caller_C = nullptr;
   // The AGLS pass's sample thresholds (the residuals are taken against
   // them) and each item's number of thresholds, once its set-up ran.
   std::vector<double> sample_thresholds;

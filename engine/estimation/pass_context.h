@@ -52,6 +52,7 @@ struct PassContext {
   float criterion = 0.001f;  // convergence criterion
   int ncon = 0;              // constraint rows handed to the step
   int thresholds = 0;        // parameters stepped after the model's (the AGLS pass's thresholds)
+  int constraint_rows = 0;   // the leading dimension of C when it is not the stepped count
   double ell_a = 1.0;        // elliptical constants a and delta
   double ell_delta = 0.0;
   int elliptical = 0;  // 1 in the elliptical pass

@@ -75,7 +75,8 @@ bool read_threshold_block(Run& run, int unit, int nvt, int nv, int estimates, Th
 }
 
 void threshold_parameters_in(int free, int T, int fixed, int ncon, const double* CE, const float* PMIN,
-                             const float* PMAX, const double* thresholds, ThresholdParameters& out) {
+                             const float* PMAX, const float* C, const double* thresholds,
+                             ThresholdParameters& out) {
   constexpr float kUnbounded = 1.0e30f;
   out.CE.assign(CE, CE + free);
   if (thresholds != nullptr)
@@ -90,6 +91,12 @@ void threshold_parameters_in(int free, int T, int fixed, int ncon, const double*
   };
   bounds(PMIN, -kUnbounded, out.PMIN);
   bounds(PMAX, kUnbounded, out.PMAX);
+  out.C.clear();
+  if (C == nullptr) return;
+  const std::size_t np = static_cast<std::size_t>(free) + T;
+  out.C.assign(np * static_cast<std::size_t>(ncon > 0 ? ncon : 0), 0.0f);
+  for (std::size_t k = 0; k < static_cast<std::size_t>(ncon > 0 ? ncon : 0); ++k)
+    std::copy(C + k * free, C + (k + 1) * free, out.C.begin() + static_cast<std::ptrdiff_t>(k * np));
 }
 
 void threshold_parameters_out(int free, int T, int fixed, const ThresholdParameters& in, double* CE,

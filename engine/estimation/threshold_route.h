@@ -88,16 +88,21 @@ bool read_threshold_block(Run& run, int unit, int nvt, int nv, int estimates, Th
 // `free` entries then `ncon` more; the pass works on copies that put the
 // thresholds right after the model's parameters, so that the fixed values
 // follow all NP = free + T parameters. Bounds of the thresholds: none (the
-// run gives none), held as the unbounded +-1.0E30.
+// run gives none), held as the unbounded +-1.0E30. The equality
+// constraints of the model's parameters keep their coefficients, the
+// thresholds' are 0: each of the ncon columns of C (free rows) becomes one
+// of NP rows.
 struct ThresholdParameters {
   std::vector<double> CE;
-  std::vector<float> PMIN, PMAX;
+  std::vector<float> PMIN, PMAX, C;
 };
 
 // threshold_parameters_in: the copies of CE, PMIN and PMAX with the T
-// values of `thresholds` (or zeros when null) after the free ones.
+// values of `thresholds` (or zeros when null) after the free ones, and of
+// the constraint matrix C (free x ncon, column by column; none when null).
 void threshold_parameters_in(int free, int T, int fixed, int ncon, const double* CE, const float* PMIN,
-                             const float* PMAX, const double* thresholds, ThresholdParameters& out);
+                             const float* PMAX, const float* C, const double* thresholds,
+                             ThresholdParameters& out);
 
 // threshold_parameters_out: the model's free and fixed values of the
 // copies back into the caller's CE; the thresholds into `thresholds` when

@@ -1143,5 +1143,49 @@ TEST_F(CategoricalRun, BfiAglsWithTheThresholdsAsParameters) {
   EXPECT_NEAR(value(ls_chi), 144.734744, 1e-3) << ls_chi;
   EXPECT_NE(ls_chi.find("BASED ON       5 DEGREES OF FREEDOM"), std::string::npos) << ls_chi;
 }
+// The same AGLS fit with the loadings of A2 and A3 equal: the constraint
+// rows of the model's parameters carry 0 at the thresholds (read with the
+// model's count as the rows' length, the coefficients fell among the
+// thresholds and the run stopped with "CANNOT IMPOSE CONSTRAINTS"), and the
+// LS pass's constraint codes reach their places after all the parameters
+// (the report called the constraint "LINEARLY DEPENDENT"). Against
+// pairwise_agls_reference.py's fit with a shared loading: -0.4696581,
+// 0.7853619 twice, 0.5336321, 0.7009382, SEs the script's x sqrt(N/(N - 1)),
+// (N - 1) F / N = 160.178923 on 6 degrees of freedom.
+TEST_F(CategoricalRun, BfiAglsWithTheThresholdsAndEqualLoadings) {
+  std::string command =
+      with_sections(bfi_job(false, "GCM; ANALYSIS=CM;"),
+                    "/CONSTRAINTS\n (V2,F1) = (V3,F1);\n/TECHNICAL\n CONVERGENCE=0.00000001;\n");
+  command.replace(command.find("METHOD=LS;"), 10, "METHOD=AGLS;");
+  command.replace(command.find("/VARIANCES\n F1 = 1;"), 19, " F1 = 0V999 + D1;\n/VARIANCES\n D1 = 1;");
+  go(bfi_data(), command);
+  EXPECT_FALSE(holds("CANNOT IMPOSE CONSTRAINTS"));
+  EXPECT_FALSE(holds("LINEARLY DEPENDENT"));
+  EXPECT_FALSE(holds("ITERATIVE PROCESS HAS NOT CONVERGED"));
+  int imposed = 0;
+  for (const std::string& l : out_) imposed += l == "  ALL EQUALITY CONSTRAINTS WERE CORRECTLY IMPOSED";
+  EXPECT_EQ(imposed, 2);  // the LS pass and the AGLS pass
+  std::size_t k = zvi_.size();
+  while (k > 0 && zvi_[k - 1] != ">FREE PARAMETER VALUES") --k;
+  ASSERT_GT(k, 0u);
+  const std::vector<std::string> tail(zvi_.begin() + static_cast<std::ptrdiff_t>(k - 1), zvi_.end());
+  const std::vector<double> v = record(tail, "FREE PARAMETER VALUES");
+  const std::vector<double> se = record(tail, "PARAMETER STANDARD ERRORS");
+  ASSERT_GE(v.size(), 10u);
+  ASSERT_GE(se.size(), 10u);
+  const double factor = std::sqrt(2709.0 / 2708.0);
+  const double loadings[5] = {-0.4696581, 0.7853619, 0.7853619, 0.5336321, 0.7009382};
+  const double errors[5] = {0.0183286, 0.0081659, 0.0081659, 0.0168641, 0.0128672};
+  for (std::size_t j = 0; j < 5; ++j) {
+    EXPECT_NEAR(v[j + 5], loadings[j], 2e-6) << j;
+    EXPECT_NEAR(se[j + 5], errors[j] * factor, 2e-5 * errors[j]) << j;
+  }
+  std::string chi;
+  for (const std::string& l : out_)
+    if (l.find("  CHI-SQUARE = ") == 0) chi = l;
+  EXPECT_NEAR(std::atof(chi.c_str() + chi.find('=') + 1), 160.178923, 1e-3) << chi;
+  EXPECT_NE(chi.find("BASED ON       6 DEGREES OF FREEDOM"), std::string::npos) << chi;
+}
+
 }  // namespace
 }  // namespace zav

@@ -14,6 +14,8 @@ themselves (H and J are sums over the cases), so with the weight matrix
 Gamma = N V of the distribution-free fit the function is F / N and its
 statistic N (F / N) = F (or (N - 1) F / N with N - 1).
 
+Also printed: the same fit with the loadings of A2 and A3 equal.
+
 Since the thresholds are free with unit derivatives, the loadings equal
 those of AGLS on the correlations alone with the weight V_rr^-1 (the
 Schur complement), and tau = tau_hat - V_tr V_rr^-1 (r - rho): both are
@@ -32,20 +34,24 @@ def transpose(A):
     return list(map(list, zip(*A)))
 
 
-def agls(s, W, k, pairs, nthr):
+def agls(s, W, k, pairs, nthr, tie=None):
     """Gauss-Newton on (s - sigma)' W (s - sigma); nthr thresholds follow
-    the correlations in s and in the parameters."""
+    the correlations in s and in the parameters. With `tie`, item i's
+    loading is parameter tie[i] (equal loadings share one), k the number
+    of distinct loadings."""
     npair = len(pairs)
     npar = k + nthr
+    tie = tie or list(range(k))
     theta = [0.7] * k + list(s[npair:])
     theta[0] = -0.5
     for _ in range(200):
         D = [[0.0] * npar for _ in range(npair + nthr)]
         sigma = []
         for m, (i, j) in enumerate(pairs):
-            D[m][i] = theta[j]
-            D[m][j] = theta[i]
-            sigma.append(theta[i] * theta[j])
+            a, b = tie[i], tie[j]
+            D[m][a] += theta[b]
+            D[m][b] += theta[a]
+            sigma.append(theta[a] * theta[b])
         for t in range(nthr):
             D[npair + t][k + t] = 1.0
             sigma.append(theta[k + t])
@@ -91,6 +97,12 @@ def main():
         print("%d %.7f %.7f" % (a + 1, est[a], math.sqrt(cov[a][a])))
     Fi = independence(theta, pml.inverse(V), npair, nthr)
     print("# independence: F %.9f  (N - 1) F / N %.6f  df %d" % (Fi, (N - 1) * Fi / N, npair))
+    # Equal loadings of A2 and A3 (one constraint): four loadings and the
+    # thresholds, df one more.
+    est2, cov2, F2 = agls(theta, pml.inverse(V), pml.K - 1, pml.PAIRS, nthr, tie=[0, 1, 1, 2, 3])
+    print("# A2 = A3: (N - 1) F / N %.6f  df %d" % ((N - 1) * F2 / N, npair - pml.K + 1))
+    for a in range(pml.K - 1):
+        print("%d %.7f %.7f" % (a + 1, est2[a], math.sqrt(cov2[a][a])))
     # The check: AGLS on the correlations alone with V_rr^-1, and the
     # thresholds' closed form.
     Vrr = [row[:npair] for row in V[:npair]]

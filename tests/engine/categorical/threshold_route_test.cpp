@@ -114,19 +114,29 @@ TEST(ThresholdRoute, ResidualsAreTheMomentsThenTheThresholds) {
 // bounds (7): the pass's copies put the thresholds 0.5, -0.5 after the
 // free values, the fixed ones behind them, the thresholds unbounded; the
 // way back returns the free and fixed values in the caller's layout and
-// the thresholds apart, whatever the steps did to them.
+// the thresholds apart, whatever the steps did to them. The constraint
+// (p1 - p3 = c, one column of three rows) gets 0 at the thresholds.
 TEST(ThresholdRoute, ThresholdsSitBetweenTheFreeAndTheFixedValues) {
   const double CE[5] = {1.0, 2.0, 3.0, 8.0, 9.0};
   const float lo[4] = {0.0f, -1.0e30f, -4.0f, 7.0f}, hi[4] = {1.0e30f, 5.0f, 6.0f, 7.0f};
+  const float C[3] = {1.0f, 0.0f, -1.0f};
   const double start[2] = {0.5, -0.5};
   ThresholdParameters t;
-  threshold_parameters_in(3, 2, 2, 1, CE, lo, hi, start, t);
+  threshold_parameters_in(3, 2, 2, 1, CE, lo, hi, C, start, t);
   EXPECT_EQ(t.CE, (std::vector<double>{1.0, 2.0, 3.0, 0.5, -0.5, 8.0, 9.0}));
   EXPECT_EQ(t.PMIN, (std::vector<float>{0.0f, -1.0e30f, -4.0f, -1.0e30f, -1.0e30f, 7.0f}));
   EXPECT_EQ(t.PMAX, (std::vector<float>{1.0e30f, 5.0f, 6.0f, 1.0e30f, 1.0e30f, 7.0f}));
+  EXPECT_EQ(t.C, (std::vector<float>{1.0f, 0.0f, -1.0f, 0.0f, 0.0f}));
   ThresholdParameters z;
-  threshold_parameters_in(3, 2, 2, 1, CE, lo, hi, nullptr, z);
+  threshold_parameters_in(3, 2, 2, 1, CE, lo, hi, nullptr, nullptr, z);
   EXPECT_EQ(z.CE, (std::vector<double>{1.0, 2.0, 3.0, 0.0, 0.0, 8.0, 9.0}));
+  EXPECT_TRUE(z.C.empty());
+  // Two constraints: each column widened on its own.
+  const float C2[6] = {1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f};
+  const float lo2[5] = {0.0f, 0.0f, 0.0f, 7.0f, 7.0f}, hi2[5] = {1.0f, 1.0f, 1.0f, 7.0f, 7.0f};
+  ThresholdParameters w;
+  threshold_parameters_in(3, 2, 2, 2, CE, lo2, hi2, C2, nullptr, w);
+  EXPECT_EQ(w.C, (std::vector<float>{1.0f, 2.0f, 3.0f, 0.0f, 0.0f, 4.0f, 5.0f, 6.0f, 0.0f, 0.0f}));
 
   t.CE = {1.5, 2.5, 3.5, 0.25, -0.75, 8.0, 9.0};
   double back[6] = {0, 0, 0, 0, 0, 42.0}, thresholds[2] = {};
