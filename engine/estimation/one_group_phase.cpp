@@ -85,15 +85,6 @@ const char* route_not_built(const Run& run) {
   // estimates; the robust statistics would need it formed at the final
   // estimates as well.
   if (b.IANALY == 10 && run.CVSWM != 0 && run.JROBST > 0) return "CV WEIGHT MATRIX";
-  // The R, C and L letters of a CV or RM structure take their free
-  // parameters from regressions on the data (RMREGR2, CEMEAN) and iterate
-  // no further: without those regressions the start values would be
-  // reported as estimates.
-  {
-    const CvRmSettingsRecord& cv = run.CvRmSettings;
-    if (b.IANALY >= 10 && b.IANALY <= 12 && (cv.CvR || cv.RmR || cv.CvC || cv.RmC || cv.CvL || cv.RmL))
-      return "RM REGRESSIONS";
-  }
   // Latent interactions are fitted by LS (INTMOD 1) to the moments with
   // their means, with the ROBUST option's statistics from the fit's own
   // traces; the distribution-free, case-robust and elliptical statistics of
@@ -917,6 +908,7 @@ void SAVE3S(Run& run, EstimationArrays& a) {
   run.IGROUP = 1;
   OneGroupPhase s(run, a);
   if (phase_entry(run, s)) {
+    rm_pass_regressions(run, RmPassArrays{a.Labels, a.CE, a.ISP, a.ISG, a.C});
     bool ended = false;
     for (int m = s.first; m <= s.last && !ended; m += s.stepm)
       if (!s.skip) ended = !method_passes(run, s, m);

@@ -143,6 +143,51 @@ bool RMREGR1(Run& run, const RmScoreInput& in);
 // 0, else in column nvt + g.
 void RMREGD(const RmScoreInput& in);
 
+// RMREGR2's inputs: the cases with their block score columns (`score`),
+// the 8-character labels of the nvt variables in V-number order, their
+// standard deviations in model order and the sweep's tolerance.
+// With `out` (packed over the nvt model columns) and structure `type` 1,
+// CEREGR stores each variable's model parameter on the diagonal and, after
+// the last block, gives every later variable of the caller's `order` (the
+// fitting order: model positions, 1-based; null the model order) the
+// same value.
+struct RmRegressionInput {
+  RmScoreInput score;
+  const char* labels = nullptr;
+  const double* sds = nullptr;
+  float tol = 1.0e-6f;
+  int type = 1;
+  double* out = nullptr;
+  const std::int32_t* order = nullptr;
+};
+
+// RMREGR2: for every block the regression of its score column on the
+// chain variables (with two blocks on the other block's variables),
+// without a constant: the analysis of variance, the fit block (dependent
+// ODSRATIO under CV, else EMPBELOW), the coefficients with ordinary and
+// HC3 errors, and CEREGR's model means (under CV after the variation
+// parameters).
+void RMREGR2(Run& run, const RmRegressionInput& in);
+
+// The one-group estimation's arrays the RM regressions use: the model's
+// labels in V-number order (null: blank), the estimates, the Phi and Gamma
+// codes and the constraint coefficients (JLPGB x JNCON).
+struct RmPassArrays {
+  const char* labels = nullptr;
+  double* ce = nullptr;
+  const std::int32_t* isp = nullptr;
+  const std::int32_t* isg = nullptr;
+  const float* constraints = nullptr;
+};
+
+// The regressions of a one-group CV, RA or RM analysis whose structure
+// carries the R letter, before its estimation: the group file's cases,
+// their block score and RMREGR2. Under structure 1 the estimates take
+// the factors' variances and covariances the regression implies, and an
+// RM analysis its means from them (CEMEAN); the run's zero iterations
+// keep them. Nothing in the independence pass.
+void rm_pass_regressions(Run& run, const RmPassArrays& a);
+
 // REGSUB's inputs: the group's covariance matrix (packed, divisor N - 1)
 // and means of the dependent and the independent V's in model order, the
 // 8-character labels in V-number order, and the raw data (column-major,

@@ -16,6 +16,7 @@
 
 #include "base/base.h"
 #include "factor/factor.h"
+#include "factor/regression_print.h"
 #include "numerics/distributions.h"
 #include "numerics/numerics.h"
 #include "platform/edits.h"
@@ -35,6 +36,56 @@ double at(const std::vector<double>& a, int i, int j) { return i >= j ? a[packed
 std::string name(Run& run, int v) { return SNGLAB(run, v, 0, 2); }
 
 }  // namespace
+
+void print_regression_anova(Run& run, const RegressionFit& f) {
+  report_blank(run);
+  report_blank(run);
+  report(run, " REGRESSION ANALYSIS OF VARIANCE");
+  report(run, " " + std::string(31, '='));
+  report(run, " SOURCE      SUM OF SQUARES    DF   MEAN SQUARE" + std::string(9, ' ') + "F" +
+                  std::string(5, ' ') + "P");
+  report(run, " " + std::string(64, '-'));
+  report(run, " REGRESSION" + edit_F(f.ssr, 16, 3) + edit_I(f.dfr, 6) + edit_F(f.msr, 14, 3) +
+                  edit_F(f.F, 12, 3) + edit_F(f.p, 6, 3));
+  report(run, " RESIDUAL  " + edit_F(f.sse, 16, 3) + edit_I(f.dfe, 6) + edit_F(f.mse, 14, 3));
+  report(run, " TOTAL     " + edit_F(f.sst, 16, 3) + edit_I(f.dft, 6));
+}
+
+void print_regression_fit(Run& run, const RegressionFit& f, const std::string& dependent) {
+  report_blank(run);
+  report_blank(run);
+  report(run, " DEPENDENT VARIABLE =" + dependent);
+  report(run, " NUMBER OF OBS.     =" + edit_I(f.cases, 10));
+  report(run, " MULTIPLE R         =" + edit_F(std::sqrt(f.r2), 10, 4));
+  report(run, " R-SQUARE           =" + edit_F(f.r2, 10, 4));
+  report(run, " ADJUSTED R-SQUARE  =" + edit_F(f.adjusted, 10, 4));
+  report(run, " STD. ERROR OF EST. =" + edit_F(f.see, 10, 4));
+}
+
+void print_coefficient_heading(Run& run) {
+  report_blank(run);
+  report_blank(run);
+  report(run, " *** REGRESSION COEFFICIENTS ***");
+  report(run, std::string(43, ' ') + "HETERO-");
+  report(run, std::string(30, ' ') + "ORDINARY    SCEDASTIC" + std::string(7, ' ') + "STAND.");
+  report(run, std::string(5, ' ') + "VARIABLE        COEFF.  STD. ERROR  STD. ERROR       COEFF." +
+                  std::string(7, ' ') + "T     P");
+  report(run, " " + std::string(79, '-'));
+}
+
+void print_coefficient_row(Run& run, const std::string& head, double b, double se, double hse,
+                           bool standardized, double stand, int dfe) {
+  const double t = std::fabs(hse) > 0.0001 ? b / hse : std::fabs(se) > 0.0001 ? b / se : 999.999;
+  const double pt = FTAIL(t * t, 1, dfe);
+  std::string l = head + edit_F(b, 12, 4) + edit_F(se, 12, 4) + edit_F(hse, 12, 4);
+  l += standardized ? edit_F(stand, 12, 4) : std::string(12, ' ');
+  report(run, l + edit_F(t, 11, 3) + edit_F(pt, 6, 3));
+}
+
+void print_tolerance_note(Run& run) {
+  report_blank(run);
+  report(run, " * THESE VARIABLE(S) DID NOT ENTER THE EQUATION BECAUSE OF TOLERANCE PROBLEMS.");
+}
 
 void ATDAREG(const double* data, const double* w, double* result, int ld, int n, int p, bool intercept) {
   const int q = p + (intercept ? 1 : 0);
@@ -144,36 +195,14 @@ void REGSUB(Run& run, const RegressionInputs& in) {
   INITKD(kd.data(), ni);
   MLPMTX(M.data(), hc.data(), A.data(), kd.data(), ni, mw.data());
 
-  // The analysis of variance.
-  report_blank(run);
-  report_blank(run);
-  report(run, " REGRESSION ANALYSIS OF VARIANCE");
-  report(run, " " + std::string(31, '='));
-  report(run, " SOURCE      SUM OF SQUARES    DF   MEAN SQUARE" + std::string(9, ' ') + "F" +
-                  std::string(5, ' ') + "P");
-  report(run, " " + std::string(64, '-'));
-  report(run, " REGRESSION" + edit_F(ssr, 16, 3) + edit_I(dfr, 6) + edit_F(msr, 14, 3) + edit_F(F, 12, 3) +
-                  edit_F(p, 6, 3));
-  report(run, " RESIDUAL  " + edit_F(sse, 16, 3) + edit_I(dfe, 6) + edit_F(mse, 14, 3));
-  report(run, " TOTAL     " + edit_F(sst, 16, 3) + edit_I(dft, 6));
+  RegressionFit f;
+  f.ssr = ssr, f.sse = sse, f.sst = sst, f.msr = msr, f.mse = mse, f.F = F, f.p = p;
+  f.r2 = r2, f.adjusted = adj, f.see = see;
+  f.dfr = dfr, f.dfe = dfe, f.dft = dft, f.cases = n;
+  print_regression_anova(run, f);
   const int y = b.DVLIST[0];
-  report_blank(run);
-  report_blank(run);
-  report(run, " DEPENDENT VARIABLE =        " + name(run, y));
-  report(run, " NUMBER OF OBS.     =" + edit_I(n, 10));
-  report(run, " MULTIPLE R         =" + edit_F(std::sqrt(r2), 10, 4));
-  report(run, " R-SQUARE           =" + edit_F(r2, 10, 4));
-  report(run, " ADJUSTED R-SQUARE  =" + edit_F(adj, 10, 4));
-  report(run, " STD. ERROR OF EST. =" + edit_F(see, 10, 4));
-  // The coefficients.
-  report_blank(run);
-  report_blank(run);
-  report(run, " *** REGRESSION COEFFICIENTS ***");
-  report(run, std::string(43, ' ') + "HETERO-");
-  report(run, std::string(30, ' ') + "ORDINARY    SCEDASTIC" + std::string(7, ' ') + "STAND.");
-  report(run, std::string(5, ' ') + "VARIABLE        COEFF.  STD. ERROR  STD. ERROR       COEFF." +
-                  std::string(7, ' ') + "T     P");
-  report(run, " " + std::string(79, '-'));
+  print_regression_fit(run, f, std::string(8, ' ') + name(run, y));
+  print_coefficient_heading(run);
   auto label_of = [&](int k) {
     // Labels are in V-number order; the dependent's takes one place.
     int pos = k;
@@ -193,18 +222,12 @@ void REGSUB(Run& run, const RegressionInputs& in) {
     const double se = std::sqrt(std::fabs(A[packed(k, k)] * mse));
     const double hse = std::sqrt(std::fabs(hc[packed(k, k)]));
     const double bk = coef[k - 1];
-    const double t = std::fabs(hse) > 0.0001 ? bk / hse : std::fabs(se) > 0.0001 ? bk / se : 999.999;
-    const double pt = FTAIL(t * t, 1, dfe);
-    std::string l = head + name(run, v) + edit_F(bk, 12, 4) + edit_F(se, 12, 4) + edit_F(hse, 12, 4);
-    l += constant ? std::string(12, ' ') : edit_F(bk * sd[k] / sd[0], 12, 4);
-    report(run, l + edit_F(t, 11, 3) + edit_F(pt, 6, 3));
+    print_coefficient_row(run, head + name(run, v), bk, se, hse, !constant,
+                          constant ? 0.0 : bk * sd[k] / sd[0], dfe);
   };
   if (means) row(ni, " INTERCEPT ", 999, true);
   for (int k = 1; k <= pdata; ++k) row(k, " " + label_of(k) + "  ", iv[k - 1], false);
-  if (left > 0) {
-    report_blank(run);
-    report(run, " * THESE VARIABLE(S) DID NOT ENTER THE EQUATION BECAUSE OF TOLERANCE PROBLEMS.");
-  }
+  if (left > 0) print_tolerance_note(run);
 }
 
 }  // namespace zav

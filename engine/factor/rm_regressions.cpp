@@ -1,15 +1,33 @@
-// The set-up of the regressions of a CV, RA or RM analysis whose structure
-// carries the R, C or L letter: the chain of 0-1 variables is checked, and
-// every block gets a score column, the proportion of cases with fewer ones
-// in the block (its odds s / (1 - s) for ANALYSIS=CV).
+// The regressions of a CV, RA or RM analysis whose structure carries the
+// R, C or L letter. The set-up checks the chain of 0-1 variables and gives
+// every block a score column, the proportion of cases with fewer ones in
+// the block (its odds s / (1 - s) for ANALYSIS=CV). After the set-up each
+// block's score is regressed, without a constant, on the chain variables
+// (with two blocks on the other block's variables), printed as the
+// /REGRESSION section prints its regression, followed by the model means
+// (and for CV the variation parameters) that the equation implies.
+//
+// The cross products are those of the cases themselves, X'X and X'y
+// without centring: the regression has no constant, and the HC3 errors
+// are taken from the same cases, so the analysis of variance and the
+// coefficients belong to one least squares fit. (Forming them from the
+// analysed moments instead centres the regressors of an RM analysis but
+// not the score, which is no least squares fit at all.)
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 #include <string>
 #include <vector>
 
 #include "base/base.h"
+#include "datain/group_data_reread.h"
+#include "estimation/estimation_kernel.h"
 #include "factor/factor.h"
+#include "factor/regression_print.h"
+#include "numerics/distributions.h"
+#include "numerics/numerics.h"
 #include "platform/edits.h"
+#include "report/labels.h"
 
 namespace zav {
 
@@ -37,6 +55,193 @@ std::vector<int> chain_columns(const RmScoreInput& in) {
 
 double& cell(const RmScoreInput& in, int row, int col) {  // row 0-based, col 1-based
   return in.data[static_cast<std::ptrdiff_t>(col - 1) * in.ld + row];
+}
+
+double at(const std::vector<double>& a, int i, int j) { return i >= j ? a[packed(i, j)] : a[packed(j, i)]; }
+
+// The model column of each list entry (entry % 1000 is the chain index).
+std::vector<int> entry_columns(const RmScoreInput& in) {
+  const std::vector<int> cols = chain_columns(in);
+  const int c = in.nvt - in.r;
+  std::vector<int> out(static_cast<std::size_t>(c));
+  for (int e = 0; e < c; ++e) {
+    const int m = in.blocks[e] % 1000;
+    out[e] = in.r > 0 ? in.r + m : cols[m - 1];
+  }
+  return out;
+}
+
+// The split of two blocks: the last list entry before the first one
+// (from entry 2 to entry c - 1) of block 2 or later; c - 1 when none is.
+int block_split(const RmScoreInput& in) {
+  const int c = in.nvt - in.r;
+  for (int e = 2; e <= c - 1; ++e)
+    if (in.blocks[e - 1] / 1000 >= 2) return e - 1;
+  return c - 1;
+}
+
+// One block's least squares fit without a constant: the coefficients of
+// the model columns (0 where a variable did not enter or was left out),
+// their ordinary and HC3 variances, and the analysis of variance.
+struct BlockFit {
+  RegressionFit fit;
+  std::vector<double> b, se, hse;
+  std::vector<char> entered, left_out;
+  int not_entered = 0;
+  double sd_y = 0;
+};
+
+BlockFit fit_block(const RmScoreInput& in, int g, const std::vector<char>& left_out, float tol) {
+  const int nvt = in.nvt, q = nvt + 1, n = in.n;
+  const double* y = in.data + static_cast<std::ptrdiff_t>(nvt + g - 1) * in.ld;
+  BlockFit f;
+  f.left_out = left_out;
+  // X'X, X'y and y'y of the cases.
+  std::vector<double> ones(static_cast<std::size_t>(n), 1.0), c(static_cast<std::size_t>(q) * (q + 1) / 2);
+  ATDAREG(in.data, ones.data(), c.data(), in.ld, n, nvt, false);
+  double ybar = 0, ssy = 0;
+  for (int i = 0; i < n; ++i) {
+    const double d = y[i] - ybar;
+    ybar += d / (i + 1);
+    ssy += d * (y[i] - ybar);
+  }
+  f.sd_y = std::sqrt(ssy / n);
+  std::vector<double> cxy(static_cast<std::size_t>(nvt), 0.0);
+  for (int j = 0; j < nvt; ++j) {
+    const double* x = in.data + static_cast<std::ptrdiff_t>(j) * in.ld;
+    double sum = 0;
+    for (int i = 0; i < n; ++i) sum += y[i] * x[i];
+    c[packed(q, j + 1)] = sum;
+  }
+  const double sst = ssy + n * ybar * ybar;
+  c[packed(q, q)] = sst;
+  // The sweep: every variable a candidate but those left out, y designated.
+  std::vector<int> ipv(static_cast<std::size_t>(q), 1);
+  for (int j = 0; j < nvt; ++j)
+    if (left_out[j]) ipv[j] = 0;
+  ipv[q - 1] = 10000;
+  std::vector<double> w(static_cast<std::size_t>(q)), d(static_cast<std::size_t>(q));
+  int left = 0;
+  double logdet = 0;
+  bool neg = false, posdef = true;
+  PVTSYM(q, c.data(), ipv.data(), w.data(), d.data(), std::max(tol, 1.0e-15f), left, logdet, neg, posdef);
+  f.not_entered = std::max(left, 0);
+  f.entered.assign(static_cast<std::size_t>(nvt), 0);
+  f.b.assign(static_cast<std::size_t>(nvt), 0.0);
+  int dfr = 0;
+  for (int j = 0; j < nvt; ++j) {
+    f.entered[j] = !left_out[j] && ipv[j] == 0;
+    if (!f.entered[j]) continue;
+    f.b[j] = at(c, q, j + 1);
+    ++dfr;
+  }
+  RegressionFit& r = f.fit;
+  r.dfr = dfr;
+  r.dfe = n - dfr;
+  r.dft = n;
+  r.cases = n;
+  r.sst = sst;
+  r.sse = std::max(at(c, q, q), 0.0);
+  r.mse = r.dfe > 0 ? r.sse / r.dfe : 0.0;
+  r.ssr = std::max(sst - r.sse, 0.0);
+  r.msr = dfr > 0 ? r.ssr / dfr : 0.0;
+  r.F = r.mse > 0 ? std::min(r.msr / r.mse, 9999999.999) : 9999999.999;
+  r.p = FTAIL(r.F, dfr, r.dfe);
+  r.r2 = r.ssr > 0 && sst > 0 ? r.ssr / sst : 0.0;
+  if (r.dfe > 0) {
+    r.adjusted = std::max(r.r2 - (1 - r.r2) * dfr / r.dfe, 0.0);
+    r.see = std::sqrt(r.sse / r.dfe);
+  }
+  // The inverse of the entered variables' cross products, and HC3.
+  std::vector<double> A(static_cast<std::size_t>(nvt) * (nvt + 1) / 2, 0.0);
+  for (int k = 1; k <= nvt; ++k)
+    for (int j = 1; j <= k; ++j)
+      if (f.entered[k - 1] && f.entered[j - 1]) A[packed(k, j)] = -at(c, k, j);
+  std::vector<double> weights(static_cast<std::size_t>(n)), x(static_cast<std::size_t>(nvt));
+  for (int i = 0; i < n; ++i) {
+    double fitted = 0;
+    for (int j = 0; j < nvt; ++j) {
+      x[j] = in.data[static_cast<std::ptrdiff_t>(j) * in.ld + i];
+      fitted += f.b[j] * x[j];
+    }
+    const double e = y[i] - fitted;
+    const double h = std::fabs(QFORM(x.data(), A.data(), nvt));
+    weights[i] = h < 1.0 ? (e / (1 - h)) * (e / (1 - h)) : 0.0;
+  }
+  std::vector<double> M(A.size()), hc(A.size()), mw(static_cast<std::size_t>(nvt) * nvt * 2);
+  ATDAREG(in.data, weights.data(), M.data(), in.ld, n, nvt, false);
+  std::vector<int> kd(static_cast<std::size_t>(nvt));
+  INITKD(kd.data(), nvt);
+  MLPMTX(M.data(), hc.data(), A.data(), kd.data(), nvt, mw.data());
+  f.se.assign(static_cast<std::size_t>(nvt), 0.0);
+  f.hse.assign(static_cast<std::size_t>(nvt), 0.0);
+  for (int j = 1; j <= nvt; ++j) {
+    f.se[j - 1] = std::sqrt(std::fabs(A[packed(j, j)] * r.mse));
+    f.hse[j - 1] = std::sqrt(std::fabs(hc[packed(j, j)]));
+  }
+  return f;
+}
+
+// The values of list entries lo..hi under their labels, 5 (10 on a wide
+// listing) to a line: a line of labels and one headed `row`.
+void entry_table(Run& run, const RmRegressionInput& in, int lo, int hi, const std::string& row,
+                 const std::vector<double>& value) {
+  const int per = run.PRTINF.JPROUT != 0 ? 5 : 10;
+  for (int first = lo; first <= hi; first += per) {
+    std::string labels = "     VARIABLE   ", values = "     " + row + "  ";
+    for (int e = first; e <= std::min(hi, first + per - 1); ++e) {
+      labels += "   " + std::string(in.labels + 8 * (in.score.blocks[e - 1] % 1000 - 1), 8);
+      values += edit_F(value[e - 1], 11, 4);
+    }
+    report_blank(run);
+    report(run, labels);
+    report(run, values);
+  }
+}
+
+// CEREGR: the model means that block g's equation implies over list
+// entries lo..hi (b by model column): for RA and RM the running value 1
+// less the coefficients, from the last entry down; for CV the running sums
+// of the coefficients (the variation parameters), printed, and then 1 /
+// (sum + 1). Under structure 1 the diagonal of OUT (packed over the model
+// columns) takes each entry's running value (CV: its running sum), and
+// after the last block every later variable of the caller's order shares
+// that value with it.
+void CEREGR(Run& run, const RmRegressionInput& in, const std::vector<int>& columns, int lo, int hi,
+            const std::vector<double>& b, bool last) {
+  std::vector<double> P(columns.size(), 0.0);
+  const bool type1 = in.out != nullptr && in.type == 1;
+  auto diagonal = [&](int e) -> double& { return in.out[packed(columns[e - 1], columns[e - 1])]; };
+  if (in.score.code == 10) {
+    double sum = 0;
+    for (int e = lo; e <= hi; ++e) {
+      P[e - 1] = sum += b[columns[e - 1] - 1];
+      if (type1) diagonal(e) = sum;
+    }
+    report_blank(run);
+    report(run, " MODEL VARIATION PARAMETERS FROM REGRESSION EQUATION:");
+    entry_table(run, in, lo, hi, "  BETA  ", P);
+    for (int e = lo; e <= hi; ++e) P[e - 1] = 1.0 / (P[e - 1] + 1.0);
+  } else {
+    double value = 1.0;
+    for (int e = hi; e >= lo; --e) {
+      P[e - 1] = value = std::max(value - b[columns[e - 1] - 1], 0.0);
+      if (type1) diagonal(e) = value;
+    }
+  }
+  if (type1 && last) {
+    const int nvt = in.score.nvt;
+    for (int i = 1; i < nvt; ++i) {
+      const int vi = in.order != nullptr ? in.order[i - 1] : i;
+      for (int j = i + 1; j <= nvt; ++j) {
+        const int vj = in.order != nullptr ? in.order[j - 1] : j;
+        in.out[packed(std::max(vi, vj), std::min(vi, vj))] = in.out[packed(vi, vi)];
+      }
+    }
+  }
+  report_blank(run);
+  report(run, " MODEL MEANS FROM REGRESSION EQUATION:");
+  entry_table(run, in, lo, hi, "  MEAN  ", P);
 }
 
 }  // namespace
@@ -96,6 +301,149 @@ void RMREGD(const RmScoreInput& in) {
       cell(in, i, column) = in.code == 10 ? s / (1.0 - s) : s;
     }
   }
+}
+
+void RMREGR2(Run& run, const RmRegressionInput& in) {
+  const RmScoreInput& d = in.score;
+  const int nvt = d.nvt, c = nvt - d.r, n = d.nblocks;
+  const std::vector<int> columns = entry_columns(d);
+  const int split = n == 2 ? block_split(d) : 0;
+  if (n == 2) {
+    report_blank(run);
+    report_blank(run);
+    report(run, " *** FOR BOTH REGRESSIONS BELOW, THE DEPENDENT VARIABLE IS");
+    report(run, "     CALCULATED FROM THE INDEPENDENT VARIABLES IN THE OTHER REGRESSION.");
+  }
+  for (int g = 1; g <= n; ++g) {
+    // With two blocks, regression 1 takes entries split+1..c, regression 2
+    // entries 1..split; the others stay out of the equation.
+    const int lo = n == 2 && g == 1 ? split + 1 : 1;
+    const int hi = n == 2 && g == 2 ? split : c;
+    std::vector<char> left_out(static_cast<std::size_t>(nvt), 0);
+    if (n == 2)
+      for (int e = 1; e <= c; ++e)
+        if (e < lo || e > hi) left_out[columns[e - 1] - 1] = 1;
+    const BlockFit f = fit_block(d, g, left_out, in.tol);
+    print_regression_anova(run, f.fit);
+    print_regression_fit(run, f.fit, d.code == 10 ? "  ODSRATIO" : "  EMPBELOW");
+    print_coefficient_heading(run);
+    for (int e = 1; e <= c; ++e) {
+      const int j = columns[e - 1] - 1;
+      if (f.left_out[j]) continue;
+      const std::string head = " " + std::string(in.labels + 8 * (d.blocks[e - 1] % 1000 - 1), 8) + "  " +
+                               SNGLAB(run, d.vnumbers[j], 0, 2);
+      if (!f.entered[j]) {
+        report(run, head + " *");
+        continue;
+      }
+      const double stand = f.sd_y > 0 ? f.b[j] * in.sds[j] / f.sd_y : 0.0;
+      print_coefficient_row(run, head, f.b[j], f.se[j], f.hse[j], true, stand, f.fit.dfe);
+    }
+    if (f.not_entered > 0) print_tolerance_note(run);
+    CEREGR(run, in, columns, lo, hi, f.b, g == n);
+  }
+}
+
+namespace {
+
+// The Phi code of the factor of each model column's variable (its
+// independent F in the variable's equation), 0 where it has none.
+std::vector<int> factor_columns(const Run& run, const std::int32_t* isg, int nvt) {
+  const BWVarsRecord& b = run.BWVARS;
+  std::vector<int> f(static_cast<std::size_t>(nvt), 0);
+  for (int i = 1; i <= nvt && i <= b.NDV; ++i)
+    for (int k = b.NIV + 1; k <= b.NIV + b.NIF; ++k)
+      if (isg[static_cast<std::ptrdiff_t>(k - 1) * b.M + (i - 1)] != 0) {
+        f[i - 1] = k;
+        break;
+      }
+  return f;
+}
+
+}  // namespace
+
+void rm_pass_regressions(Run& run, const RmPassArrays& a) {
+  const BWVarsRecord& b = run.BWVARS;
+  const CvRmSettingsRecord& cv = run.CvRmSettings;
+  if (run.IndependencePass || b.IANALY < 10 || b.IANALY > 12 || !(cv.CvR || cv.RmR)) return;
+  const int unit = run.IOUNIT.scratch29;
+  if (run.INDATA != 3 || !run.units.is_open(unit)) return;
+  // The group file's cases (the measured variables in model order) and
+  // their univariate table, whose second column holds the standard
+  // deviations in ascending variable order.
+  const int nvt = b.NV, nv = b.NCASEV, nm = b.NVOBS;
+  const std::int32_t kept_cases = run.KNNN;
+  GroupDataArea area;
+  area.nvt = area.nvm = nvt;
+  area.nv = nv;
+  area.want_categorical = false;
+  run.units.rewind(unit);
+  READDA(run, area, unit);
+  const int N = area.ncases;
+  std::vector<double> X, means(static_cast<std::size_t>(std::max(nvt, 1))), table;
+  if (area.ok && N > 0) {
+    X.assign(static_cast<std::size_t>(N) * (std::max(nv, nm) + 1), 0.0);
+    table.assign(static_cast<std::size_t>(std::max(nvt, 1)) * 5, 0.0);
+    area = GroupDataArea{};
+    area.nvt = area.nvm = nvt;
+    area.nv = nv;
+    area.ld = N;
+    area.want_categorical = false;
+    area.cases = X.data();
+    area.means = means.data();
+    area.statistics = table.data();
+    run.units.rewind(unit);
+    READDA(run, area, unit);
+  }
+  run.units.rewind(unit);
+  run.KNNN = kept_cases;
+  if (!area.ok || N <= 0) return;
+  std::vector<std::int32_t> vnumbers(static_cast<std::size_t>(b.NDV + b.NIV + 1), 0);
+  SETDX(run, vnumbers.data());
+  std::vector<int> rank(static_cast<std::size_t>(nm));
+  std::iota(rank.begin(), rank.end(), 0);
+  std::stable_sort(rank.begin(), rank.end(), [&](int x, int y) { return vnumbers[x] < vnumbers[y]; });
+  std::vector<double> sds(static_cast<std::size_t>(nm), 0.0);
+  for (int k = 0; k < nm; ++k) sds[rank[k]] = table[static_cast<std::size_t>(nvt) + k];
+  RmRegressionInput in;
+  in.score.data = X.data();
+  in.score.ld = N;
+  in.score.n = N;
+  in.score.nvt = nm;
+  in.score.code = b.IANALY;
+  in.score.vnumbers = vnumbers.data();
+  // The R letter's one block: every chain variable, in V-number order (the
+  // codes NSPGEN gives one generated variable).
+  std::vector<std::int32_t> blocks(static_cast<std::size_t>(nm));
+  for (int k = 0; k < nm; ++k) blocks[k] = 1000 + k + 1;
+  in.score.blocks = blocks.data();
+  in.score.nblocks = 1;
+  const std::string blank(8 * static_cast<std::size_t>(nm), ' ');
+  in.labels = a.labels != nullptr ? a.labels : blank.data();
+  in.sds = sds.data();
+  in.tol = run.TECH.TOL;
+  in.type = b.IANALY == 10 ? cv.CvForm : cv.RmForm;
+  std::vector<double> out(static_cast<std::size_t>(nm) * (nm + 1) / 2, 0.0);
+  in.out = out.data();
+  const std::vector<std::int32_t>& fitting = cv.FittingOrder;
+  if (static_cast<int>(fitting.size()) >= nm) in.order = fitting.data();
+  // The score column is a function of the chain alone: the set-up's
+  // check passed on these cases, so RMREGD gives the column it wrote.
+  RMREGD(in.score);
+  RMREGR2(run, in);
+  // Structure 1's parameters are the variances and covariances of the
+  // variables' factors: each free one takes its element of OUT; an RM
+  // analysis then takes its means from them through the constraints.
+  if (in.type != 1 || a.ce == nullptr || a.isp == nullptr || a.isg == nullptr) return;
+  const std::vector<int> f = factor_columns(run, a.isg, nm);
+  for (int i = 1; i <= nm; ++i)
+    for (int j = 1; j <= i; ++j) {
+      if (f[i - 1] == 0 || f[j - 1] == 0) continue;
+      const int hi = std::max(f[i - 1], f[j - 1]), lo = std::min(f[i - 1], f[j - 1]);
+      const int code = a.isp[packed(hi, lo)];
+      if (code > 0 && code <= b.NFPHI) a.ce[code - 1] = out[packed(i, j)];
+    }
+  if (b.IANALY == 12 && a.constraints != nullptr) CEMEAN(run, a.ce, a.constraints);
 }
 
 }  // namespace zav

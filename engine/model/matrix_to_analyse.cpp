@@ -29,6 +29,7 @@
 
 #include "base/base.h"
 #include "datain/datain.h"
+#include "factor/factor.h"
 #include "missing/missing.h"
 #include "model/cvrm_structures.h"
 #include "model/model.h"
@@ -58,14 +59,26 @@ bool cvrm_analysis(int analysis) { return analysis >= 10 && analysis <= 12; }
 // and RM, and the augmented moment matrix (AM).
 bool moment_matrix(int analysis) { return analysis == 8 || analysis == 9 || cvrm_analysis(analysis); }
 
-// The part of a CV, RA or RM analysis that needs a routine not built yet
-// (generated variables and the regressions behind them), or "".
-std::string missing_cvrm_option(const Run& run) {
+// The part of a CV, RA or RM analysis that needs a routine not built yet,
+// or "". The R letter's regressions are built for one group of complete
+// raw data whose one block holds every chain variable, under structure 1,
+// whose parameters the regression gives; the C letter's two blocks and the
+// L letter's generated variables are not, nor the R letter of structures 2
+// to 4 or with a /DEFINE section, which would place the variables
+// otherwise.
+std::string missing_cvrm_option(Run& run) {
   const CvRmSettingsRecord& cv = run.CvRmSettings;
   const int analysis = run.BWVARS.IANALY;
   const int form = analysis == 10 ? cv.CvForm : cv.RmForm;
-  if (cv.CvR || cv.RmR || cv.CvC || cv.RmC || cv.CvL || cv.RmL || form < 0)
-    return "THE R, C OR L LETTER OF A CV OR RM STRUCTURE";
+  if (cv.CvC || cv.RmC || cv.CvL || cv.RmL || form < 0) return "THE C OR L LETTER OF A CV OR RM STRUCTURE";
+  if (cv.CvR || cv.RmR) {
+    if (run.NGRDEF > 1) return "THE R LETTER OF A CV OR RM STRUCTURE IN SEVERAL GROUPS";
+    if (run.INDATA != 3 || run.MissingMode != kMissingComplete)
+      return "THE R LETTER OF A CV OR RM STRUCTURE WITHOUT COMPLETE RAW DATA";
+    if (GOTSEC(run, SEC_DEFINE, run.IGROUP))
+      return "THE R LETTER OF A CV OR RM STRUCTURE WITH A DEFINE SECTION";
+    if (form != 1) return "THE R LETTER OF THE CV OR RM STRUCTURES 2 TO 4";
+  }
   return "";
 }
 
@@ -88,7 +101,7 @@ std::string measured_labels(Run& run, const char* labels) {
 }
 
 // The option of this group that needs a routine not built yet, or "".
-std::string missing_option(const Run& run) {
+std::string missing_option(Run& run) {
   switch (run.BWVARS.IANALY) {
     case 10:
     case 11:
@@ -376,6 +389,50 @@ bool cvrm_order(Run& run, BenweeArguments& a, bool shown) {
   ZVIDBL(run, padded("ABOVE MATRIX PERMUTED TO ORDER USED IN MODEL FITTING:", kHeadingLength),
          permuted.data(), 1, p * (p + 1) / 2);
   return true;
+}
+
+// The set-up of the R letter's regressions: the chain of every measured
+// variable, one block (NSPGEN's codes), checked for values other than 0
+// and 1 (ERROR 410 ends the group) on a copy of the cases with room for
+// the block's score column; the regressions before estimation derive the
+// score again from the group file's cases. False after the error or the
+// memory message.
+bool cvrm_regression_setup(Run& run, const BenweeArguments& a) {
+  const CvRmSettingsRecord& cv = run.CvRmSettings;
+  if (!(cv.CvR || cv.RmR) || a.Pass == 1 || !a.CaseData) return true;
+  const BWVarsRecord& b = run.BWVARS;
+  const int n = b.NCASES, nm = b.NVOBS;
+  const std::int64_t need = static_cast<std::int64_t>(n) + nm + 2;
+  if (a.FreeDoubles < need) {
+    memory_message(run, need, a.FreeDoubles);
+    return false;
+  }
+  std::vector<double> cases(static_cast<std::size_t>(n) * (nm + 1), 0.0);
+  for (int j = 0; j < nm; ++j)
+    std::copy(a.CaseData + static_cast<std::ptrdiff_t>(j) * a.CaseLD,
+              a.CaseData + static_cast<std::ptrdiff_t>(j) * a.CaseLD + n,
+              cases.begin() + std::ptrdiff_t{j} * n);
+  std::vector<std::int32_t> ranks(static_cast<std::size_t>(nm)), blocks(static_cast<std::size_t>(nm));
+  for (int k = 0; k < nm; ++k) ranks[k] = k + 1;
+  NSPGEN(nm, 1, ranks.data(), blocks.data());
+  std::vector<std::int32_t> vnumbers(static_cast<std::size_t>(b.NDV + b.NIV + 1), 0);
+  SETDX(run, vnumbers.data());
+  // RMREGR1's moments: the analysed matrix of the measured variables
+  // followed by their means.
+  std::vector<double> moments(static_cast<std::size_t>(nm) * (nm + 1) / 2 + nm);
+  std::copy(a.S, a.S + static_cast<std::ptrdiff_t>(nm) * (nm + 1) / 2, moments.begin());
+  if (a.MeansSD) std::copy(a.MeansSD, a.MeansSD + nm, moments.end() - nm);
+  RmScoreInput in;
+  in.data = cases.data();
+  in.ld = n;
+  in.n = n;
+  in.nvt = nm;
+  in.code = b.IANALY;
+  in.moments = moments.data();
+  in.vnumbers = vnumbers.data();
+  in.blocks = blocks.data();
+  in.nblocks = 1;
+  return RMREGR1(run, in);
 }
 
 // The group's data scratch records (RITEDA) with the two CV/RM lists: the
@@ -695,6 +752,7 @@ void BENWEE(Run& run, BenweeArguments& a) {
   }
   if (cvrm_analysis(analysis)) {
     if (!cvrm_order(run, a, shown)) return;
+    if (!cvrm_regression_setup(run, a)) return;
     if (a.DataScratch && a.Pass != 1 && !cvrm_records(run, a)) return;
     if (!cvrm_weights(run, a)) return;
   }

@@ -321,16 +321,21 @@ TEST(CvRmProbabilities, TheFitLeavesOneValuePerVariable) {
   }
 }
 
-// The R, C and L letters need the regressions behind their generated
-// variables: the job ends before any estimation, with no fit reported.
+// The R letter's regressions need a chain of 0-1 variables: D10's values
+// end the group with ERROR 410, naming the first chain variable (in the
+// order of its coefficient of variation: V2 .0795, V1 .1235, V3 .2041 by
+// hand) with another value in case 1. The C letter's regressions are not
+// built: the job ends before any estimation, with no fit reported.
 TEST_F(CvRmEstimation, TheRegressionLettersAreNotEstimated) {
   write("d10.dat", kD10Cases);
-  for (const std::string& model : {std::string("CV1R V1 TO V3;"), std::string("RM1C V1 TO V3;")}) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"CV1R V1 TO V3;", " *** ERROR *** VARIABLE V  2 HAS VALUES OTHER THAN 0 AND 1."},
+      {"RM1C V1 TO V3;", " *** THE C OR L LETTER OF A CV OR RM STRUCTURE IS NOT AVAILABLE IN THIS VERSION."},
+  };
+  for (const auto& [model, line] : cases) {
     SCOPED_TRACE(model);
     const std::vector<std::string> out = run_job(d10_job(model[0] == 'C' ? "CV" : "RM", "ML", model, ""));
-    EXPECT_GE(
-        find_line(out, " *** THE R, C OR L LETTER OF A CV OR RM STRUCTURE IS NOT AVAILABLE IN THIS VERSION."),
-        0);
+    EXPECT_GE(find_line(out, line), 0);
     EXPECT_EQ(find_prefix(out, "  CHI-SQUARE ="), -1);
     EXPECT_EQ(find_prefix(out, "  MEASUREMENT EQUATIONS"), -1);
   }

@@ -1,0 +1,118 @@
+#!/usr/bin/env python3
+"""Reference values for the regressions of an RM analysis (plain python).
+
+For each data set of 0-1 items (one case a line) the block score of a case
+is the share of the cases with fewer ones; it is regressed on the items
+without a constant by ordinary least squares (Gauss-Jordan inverse of
+X'X), with HC3 = A X' diag(e^2 / (1 - h)^2) X A, A = (X'X)^-1, h = x'Ax;
+the standardized coefficient is b sd(x) / sd(y), both standard deviations
+with divisor N (the univariate table's, e.g. 0.3307 for 7 ones in 8); t = b / HSE, its p from the F distribution on
+(1, N - k); the model means walk the items from the last down: value =
+max(value - b, 0), starting at 1.
+
+Usage: rm_regressions_reference.py FILE...
+"""
+import math
+import sys
+
+
+def inverse(a):
+    n = len(a)
+    m = [row[:] + [1.0 if i == j else 0.0 for j in range(n)] for i, row in enumerate(a)]
+    for c in range(n):
+        piv = max(range(c, n), key=lambda r: abs(m[r][c]))
+        m[c], m[piv] = m[piv], m[c]
+        d = m[c][c]
+        m[c] = [v / d for v in m[c]]
+        for r in range(n):
+            if r != c:
+                f = m[r][c]
+                m[r] = [v - f * w for v, w in zip(m[r], m[c])]
+    return [row[n:] for row in m]
+
+
+def betacf(a, b, x):
+    qab, qap, qam = a + b, a + 1.0, a - 1.0
+    c, d = 1.0, 1.0 - qab * x / qap
+    d = 1.0 / d
+    h = d
+    for m in range(1, 300):
+        m2 = 2 * m
+        aa = m * (b - m) * x / ((qam + m2) * (a + m2))
+        d = 1.0 / (1.0 + aa * d)
+        c = 1.0 + aa / c
+        h *= d * c
+        aa = -(a + m) * (qab + m) * x / ((a + m2) * (qap + m2))
+        d = 1.0 / (1.0 + aa * d)
+        c = 1.0 + aa / c
+        h *= d * c
+        if abs(d * c - 1.0) < 1e-15:
+            break
+    return h
+
+
+def betai(a, b, x):
+    if x <= 0.0:
+        return 0.0
+    if x >= 1.0:
+        return 1.0
+    lbt = math.lgamma(a + b) - math.lgamma(a) - math.lgamma(b) + a * math.log(x) + b * math.log(1 - x)
+    if x < (a + 1) / (a + b + 2):
+        return math.exp(lbt) * betacf(a, b, x) / a
+    return 1.0 - math.exp(lbt) * betacf(b, a, 1 - x) / b
+
+
+def f_tail(f, d1, d2):
+    return betai(d2 / 2.0, d1 / 2.0, d2 / (d2 + d1 * f))
+
+
+def main(path):
+    X = [[float(v) for v in line.split()] for line in open(path) if line.strip()]
+    n, k = len(X), len(X[0])
+    counts = [sum(1 for v in row if v == 1.0) for row in X]
+    y = [sum(1 for c in counts if c < ci) / n for ci in counts]
+    xtx = [[sum(r[i] * r[j] for r in X) for j in range(k)] for i in range(k)]
+    xty = [sum(r[i] * yy for r, yy in zip(X, y)) for i in range(k)]
+    A = inverse(xtx)
+    b = [sum(A[i][j] * xty[j] for j in range(k)) for i in range(k)]
+    e = [yy - sum(bi * xi for bi, xi in zip(b, r)) for r, yy in zip(X, y)]
+    sse = sum(v * v for v in e)
+    sst = sum(v * v for v in y)
+    ssr = sst - sse
+    dfr, dfe = k, n - k
+    mse, msr = sse / dfe, ssr / dfr
+    F = min(msr / mse, 9999999.999) if mse > 0 else 9999999.999
+    r2 = ssr / sst
+    print("scores", " ".join("%.6f" % v for v in y))
+    print("anova SSR %.6f SSE %.6f SST %.6f MSR %.6f MSE %.6f F %.6f p %.6f" %
+          (ssr, sse, sst, msr, mse, F, f_tail(F, dfr, dfe)))
+    print("fit R %.6f R2 %.6f adj %.6f see %.6f" %
+          (math.sqrt(r2), r2, max(r2 - (1 - r2) * dfr / dfe, 0.0), math.sqrt(sse / dfe)))
+    w = []
+    for r, ei in zip(X, e):
+        h = sum(r[i] * A[i][j] * r[j] for i in range(k) for j in range(k))
+        w.append((ei / (1 - h)) ** 2 if h < 1 else 0.0)
+    M = [[sum(wi * r[i] * r[j] for wi, r in zip(w, X)) for j in range(k)] for i in range(k)]
+    AM = [[sum(A[i][l] * M[l][j] for l in range(k)) for j in range(k)] for i in range(k)]
+    HC = [[sum(AM[i][l] * A[l][j] for l in range(k)) for j in range(k)] for i in range(k)]
+    ybar = sum(y) / n
+    sdy = math.sqrt(sum((v - ybar) ** 2 for v in y) / n)
+    for i in range(k):
+        col = [r[i] for r in X]
+        m = sum(col) / n
+        sdx = math.sqrt(sum((v - m) ** 2 for v in col) / n)
+        se, hse = math.sqrt(abs(A[i][i] * mse)), math.sqrt(abs(HC[i][i]))
+        t = b[i] / hse if hse > 1e-4 else (b[i] / se if se > 1e-4 else 999.999)
+        print("V%d b %.6f se %.6f hse %.6f stand %.6f t %.6f p %.6f" %
+              (i + 1, b[i], se, hse, b[i] * sdx / sdy, t, f_tail(t * t, 1, dfe)))
+    value, means = 1.0, [0.0] * k
+    for i in reversed(range(k)):
+        value = max(value - b[i], 0.0)
+        means[i] = value
+    print("means", " ".join("%.6f" % v for v in means))
+
+
+if __name__ == "__main__":
+    for p in sys.argv[1:]:
+        print("==", p)
+        main(p)

@@ -1,0 +1,166 @@
+// The regressions of an RM analysis whose structure carries the R letter,
+// through zavcalc: the block score (the share of the cases with fewer
+// ones) regressed on the chain without a constant, the model means that
+// the equation implies, and the estimates structure 1 takes from them.
+// Expected values: rm_regressions_reference.py (plain python: no-constant
+// OLS by Gauss-Jordan inversion of X'X, HC3, the F tail by the incomplete
+// beta function) on cases/rm8.dat and cases/rm12.dat; the chain's scores
+// and means of rm8 also by hand (counts 0, 1, 2, 3 of ones give the shares
+// 0, 1/8, 3/8, 5/8, fitted exactly by .125 V1 + .25 V2 + .25 V3).
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../driver/zavcalc_fixture.h"
+
+namespace zav::testing {
+namespace {
+
+std::string file(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string rm_job(const std::string& data, int cases, const std::string& model,
+                   const std::string& analysis = "RM") {
+  return "/TITLE\n rm chain\n/SPECIFICATIONS\n VARIABLES=3; CASES=" + std::to_string(cases) +
+         "; MATRIX=RAW;\n DATA='" + data + "';\n ANALYSIS=" + analysis + "; METHOD=ML;\n/MODEL\n " + model +
+         "\n/END\n";
+}
+
+std::string trimmed(std::string s) {
+  s.erase(s.find_last_not_of(' ') + 1);
+  return s;
+}
+
+class RmRegressions : public Zavcalc {
+ protected:
+  void data(const std::string& name) {
+    write(name, file(std::string(ZAV_TEST_SOURCE_DIR) + "/cases/" + name));
+  }
+};
+
+struct RegressionCase {
+  std::string data;
+  int cases;
+  std::vector<std::string> anova;         // the REGRESSION, RESIDUAL and TOTAL rows
+  std::vector<std::string> fit;           // MULTIPLE R to STD. ERROR OF EST.
+  std::vector<std::string> coefficients;  // the V1 to V3 rows
+  std::string means;
+};
+
+const RegressionCase kCases[] = {
+    // A perfect chain: SSE 0, so F is printed as its ceiling and R-square
+    // is 1; SE and HSE 0 give t 999.999.
+    {"rm8.dat",
+     8,
+     {" REGRESSION           1.484     3         0.495 9999999.999 0.000",
+      " RESIDUAL             0.000     5         0.000", " TOTAL                1.484     8"},
+     {" MULTIPLE R         =    1.0000", " R-SQUARE           =    1.0000", " ADJUSTED R-SQUARE  =    1.0000",
+      " STD. ERROR OF EST. =    0.0000"},
+     {"    V1     V1        0.1250      0.0000      0.0000      0.1741    999.999 0.000",
+      "    V2     V2        0.2500      0.0000      0.0000      0.5096    999.999 0.000",
+      "    V3     V3        0.2500      0.0000      0.0000      0.5096    999.999 0.000"},
+     "       MEAN         0.3750     0.5000     0.7500"},
+    // Non-Guttman patterns: SSR 2.314203, SSE 0.095519, F 72.683128.
+    {"rm12.dat",
+     12,
+     {" REGRESSION           2.314     3         0.771      72.683 0.000",
+      " RESIDUAL             0.096     9         0.011", " TOTAL                2.410    12"},
+     {" MULTIPLE R         =    0.9800", " R-SQUARE           =    0.9604", " ADJUSTED R-SQUARE  =    0.9471",
+      " STD. ERROR OF EST. =    0.1030"},
+     {"    V1     V1        0.1871      0.0510      0.0630      0.3213      2.970 0.016",
+      "    V2     V2        0.2390      0.0566      0.0798      0.4292      2.993 0.015",
+      "    V3     V3        0.2437      0.0557      0.0772      0.4438      3.157 0.012"},
+     "       MEAN         0.3302     0.5173     0.7563"},
+};
+
+TEST_F(RmRegressions, TheBlockScoreIsRegressedOnTheChainWithoutAConstant) {
+  for (const RegressionCase& c : kCases) {
+    SCOPED_TRACE(c.data);
+    data(c.data);
+    const auto out = run_job(rm_job(c.data, c.cases, "RM1R V1 TO V3;"));
+    EXPECT_EQ(find_prefix(out, " *** ESTIMATION BY"), -1);
+    EXPECT_EQ(find_prefix(out, " *** THE R"), -1);
+    const int at = find_line(out, " REGRESSION ANALYSIS OF VARIANCE");
+    ASSERT_GE(at, 0);
+    for (std::size_t i = 0; i < c.anova.size(); ++i) EXPECT_EQ(out[at + 4 + i], c.anova[i]);
+    const int fit = find_line(out, " DEPENDENT VARIABLE =  EMPBELOW", at);
+    ASSERT_GT(fit, at);
+    EXPECT_EQ(out[fit + 1],
+              c.cases < 10 ? " NUMBER OF OBS.     =         8" : " NUMBER OF OBS.     =        12");
+    for (std::size_t i = 0; i < c.fit.size(); ++i) EXPECT_EQ(out[fit + 2 + i], c.fit[i]);
+    const int table = find_line(out, " *** REGRESSION COEFFICIENTS ***", fit);
+    ASSERT_GT(table, fit);
+    for (std::size_t i = 0; i < c.coefficients.size(); ++i) EXPECT_EQ(out[table + 5 + i], c.coefficients[i]);
+    const int means = find_line(out, " MODEL MEANS FROM REGRESSION EQUATION:", table);
+    ASSERT_GT(means, table);
+    EXPECT_EQ(trimmed(out[means + 2]), "     VARIABLE         V1         V2         V3");
+    EXPECT_EQ(out[means + 3], c.means);
+  }
+}
+
+// Structure 1's estimates are the factors' variances and covariances the
+// regression implies (each variable's model mean, shared with the later
+// ones) and the means from them; the zero iterations keep them. A chain
+// ordered from its hardest item on fits exactly: the model means are the
+// item means 3/8, 5/8, 7/8 and the chi-square is 0.
+TEST_F(RmRegressions, StructureOneTakesItsEstimatesFromTheRegression) {
+  write("rev.dat", "0 0 0\n0 0 1\n0 1 1\n1 1 1\n0 0 1\n0 1 1\n1 1 1\n1 1 1\n");
+  const auto out = run_job(rm_job("rev.dat", 8, "RM1R V1 TO V3;"));
+  const int means = find_line(out, " MODEL MEANS FROM REGRESSION EQUATION:");
+  ASSERT_GE(means, 0);
+  EXPECT_EQ(out[means + 3], "       MEAN         0.3750     0.6250     0.8750");
+  EXPECT_GE(find_prefix(out, "  CHI-SQUARE =       -0.000 BASED ON       6 DEGREES OF FREEDOM"), 0);
+  const int eq = find_line(out, "  MEASUREMENT EQUATIONS WITH STANDARD ERRORS AND TEST STATISTICS");
+  ASSERT_GE(eq, 0);
+  EXPECT_GT(find_prefix(out, "    V1   =V1  =   .375*V999  +1.000 F1", eq), eq);
+  EXPECT_GT(find_prefix(out, "    V2   =V2  =   .625*V999  +1.000 F2", eq), eq);
+  EXPECT_GT(find_prefix(out, "    V3   =V3  =   .875*V999  +1.000 F3", eq), eq);
+  // rm8's chain runs the other way: the means .375, .5, .75 of the
+  // regression become the factors' variances, and F1's covariances with
+  // the later factors equal its variance.
+  data("rm8.dat");
+  const auto other = run_job(rm_job("rm8.dat", 8, "RM1R V1 TO V3;"));
+  const int cov = find_line(other, "  COVARIANCES AMONG INDEPENDENT VARIABLES");
+  ASSERT_GE(cov, 0);
+  const int f21 =
+      find_prefix(other, "                                I F2  -   F2                .375*I", cov);
+  const int f31 =
+      find_prefix(other, "                                I F3  -   F3                .375*I", cov);
+  const int f32 =
+      find_prefix(other, "                                I F3  -   F3                .500*I", cov);
+  EXPECT_GT(f21, cov);
+  EXPECT_GT(f31, f21);
+  EXPECT_GT(f32, f31);
+}
+
+// A chain variable with another value than 0 or 1 ends the group before
+// estimation (ERROR 410 names it); the letters not built keep their lines.
+TEST_F(RmRegressions, ErrorsAndRefusals) {
+  write("two.dat", "0 0 0\n1 0 0\n1 2 0\n1 1 1\n");
+  auto out = run_job(rm_job("two.dat", 4, "RM1R V1 TO V3;"));
+  EXPECT_GE(find_line(out, " *** ERROR *** VARIABLE V  2 HAS VALUES OTHER THAN 0 AND 1."), 0);
+  EXPECT_EQ(find_line(out, " REGRESSION ANALYSIS OF VARIANCE"), -1);
+  EXPECT_EQ(find_prefix(out, "  CHI-SQUARE ="), -1);
+  data("rm8.dat");
+  const std::vector<std::pair<std::string, std::string>> refused = {
+      {"RM1C V1 TO V3;", "THE C OR L LETTER OF A CV OR RM STRUCTURE"},
+      {"RM2R V1 TO V3;", "THE R LETTER OF THE CV OR RM STRUCTURES 2 TO 4"},
+  };
+  for (const auto& [model, line] : refused) {
+    SCOPED_TRACE(model);
+    out = run_job(rm_job("rm8.dat", 8, model));
+    EXPECT_GE(find_line(out, " *** " + line + " IS NOT AVAILABLE IN THIS VERSION."), 0);
+    EXPECT_EQ(find_line(out, " REGRESSION ANALYSIS OF VARIANCE"), -1);
+    EXPECT_EQ(find_prefix(out, "  CHI-SQUARE ="), -1);
+  }
+}
+
+}  // namespace
+}  // namespace zav::testing
