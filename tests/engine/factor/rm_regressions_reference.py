@@ -5,12 +5,14 @@ For each data set of 0-1 items (one case a line) the block score of a case
 is the share of the cases with fewer ones; it is regressed on the items
 without a constant by ordinary least squares (Gauss-Jordan inverse of
 X'X), with HC3 = A X' diag(e^2 / (1 - h)^2) X A, A = (X'X)^-1, h = x'Ax;
+under ANALYSIS=CV (option --cv) the score is turned into its odds s / (1 - s);
 the standardized coefficient is b sd(x) / sd(y), both standard deviations
 with divisor N (the univariate table's, e.g. 0.3307 for 7 ones in 8); t = b / HSE, its p from the F distribution on
 (1, N - k); the model means walk the items from the last down: value =
-max(value - b, 0), starting at 1.
+max(value - b, 0), starting at 1; under CV the variation parameters are the
+running sums of b from the first item on and the means 1 / (sum + 1).
 
-Usage: rm_regressions_reference.py FILE...
+Usage: rm_regressions_reference.py [--cv] FILE...
 """
 import math
 import sys
@@ -66,11 +68,13 @@ def f_tail(f, d1, d2):
     return betai(d2 / 2.0, d1 / 2.0, d2 / (d2 + d1 * f))
 
 
-def main(path):
+def main(path, cv):
     X = [[float(v) for v in line.split()] for line in open(path) if line.strip()]
     n, k = len(X), len(X[0])
     counts = [sum(1 for v in row if v == 1.0) for row in X]
     y = [sum(1 for c in counts if c < ci) / n for ci in counts]
+    if cv:
+        y = [v / (1 - v) for v in y]
     xtx = [[sum(r[i] * r[j] for r in X) for j in range(k)] for i in range(k)]
     xty = [sum(r[i] * yy for r, yy in zip(X, y)) for i in range(k)]
     A = inverse(xtx)
@@ -105,14 +109,21 @@ def main(path):
         t = b[i] / hse if hse > 1e-4 else (b[i] / se if se > 1e-4 else 999.999)
         print("V%d b %.6f se %.6f hse %.6f stand %.6f t %.6f p %.6f" %
               (i + 1, b[i], se, hse, b[i] * sdx / sdy, t, f_tail(t * t, 1, dfe)))
-    value, means = 1.0, [0.0] * k
-    for i in reversed(range(k)):
-        value = max(value - b[i], 0.0)
-        means[i] = value
+    if cv:
+        sums = [sum(b[:i + 1]) for i in range(k)]
+        print("beta", " ".join("%.6f" % v for v in sums))
+        means = [1.0 / (v + 1.0) for v in sums]
+    else:
+        value, means = 1.0, [0.0] * k
+        for i in reversed(range(k)):
+            value = max(value - b[i], 0.0)
+            means[i] = value
     print("means", " ".join("%.6f" % v for v in means))
 
 
 if __name__ == "__main__":
+    cv = "--cv" in sys.argv[1:]
     for p in sys.argv[1:]:
-        print("==", p)
-        main(p)
+        if p != "--cv":
+            print("==", p)
+            main(p, cv)

@@ -46,18 +46,20 @@ class RmRegressions : public Zavcalc {
 };
 
 struct RegressionCase {
-  std::string data;
+  std::string analysis, data;
   int cases;
   std::vector<std::string> anova;         // the REGRESSION, RESIDUAL and TOTAL rows
   std::vector<std::string> fit;           // MULTIPLE R to STD. ERROR OF EST.
   std::vector<std::string> coefficients;  // the V1 to V3 rows
+  std::string beta;                       // the CV variation parameters' row, "" for RM
   std::string means;
 };
 
 const RegressionCase kCases[] = {
     // A perfect chain: SSE 0, so F is printed as its ceiling and R-square
     // is 1; SE and HSE 0 give t 999.999.
-    {"rm8.dat",
+    {"RM",
+     "rm8.dat",
      8,
      {" REGRESSION           1.484     3         0.495 9999999.999 0.000",
       " RESIDUAL             0.000     5         0.000", " TOTAL                1.484     8"},
@@ -66,9 +68,11 @@ const RegressionCase kCases[] = {
      {"    V1     V1        0.1250      0.0000      0.0000      0.1741    999.999 0.000",
       "    V2     V2        0.2500      0.0000      0.0000      0.5096    999.999 0.000",
       "    V3     V3        0.2500      0.0000      0.0000      0.5096    999.999 0.000"},
+     "",
      "       MEAN         0.3750     0.5000     0.7500"},
     // Non-Guttman patterns: SSR 2.314203, SSE 0.095519, F 72.683128.
-    {"rm12.dat",
+    {"RM",
+     "rm12.dat",
      12,
      {" REGRESSION           2.314     3         0.771      72.683 0.000",
       " RESIDUAL             0.096     9         0.011", " TOTAL                2.410    12"},
@@ -77,20 +81,37 @@ const RegressionCase kCases[] = {
      {"    V1     V1        0.1871      0.0510      0.0630      0.3213      2.970 0.016",
       "    V2     V2        0.2390      0.0566      0.0798      0.4292      2.993 0.015",
       "    V3     V3        0.2437      0.0557      0.0772      0.4438      3.157 0.012"},
+     "",
      "       MEAN         0.3302     0.5173     0.7563"},
+    // ANALYSIS=CV regresses the odds s / (1 - s) of the score (reference
+    // with --cv): the variation parameters are the running sums of the
+    // coefficients, the means 1 / (sum + 1).
+    {"CV",
+     "rm12.dat",
+     12,
+     {" REGRESSION          23.574     3         7.858      12.859 0.001",
+      " RESIDUAL             5.500     9         0.611", " TOTAL               29.074    12"},
+     {" MULTIPLE R         =    0.9005", " R-SQUARE           =    0.8108", " ADJUSTED R-SQUARE  =    0.7478",
+      " STD. ERROR OF EST. =    0.7817"},
+     {"    V1     V1        0.5001      0.3872      0.4592      0.2003      1.089 0.304",
+      "    V2     V2        0.7047      0.4295      0.5502      0.2951      1.281 0.232",
+      "    V3     V3        0.9500      0.4227      0.5895      0.4035      1.612 0.142"},
+     "       BETA         0.5001     1.2049     2.1549",
+     "       MEAN         0.6666     0.4535     0.3170"},
 };
 
 TEST_F(RmRegressions, TheBlockScoreIsRegressedOnTheChainWithoutAConstant) {
   for (const RegressionCase& c : kCases) {
-    SCOPED_TRACE(c.data);
+    SCOPED_TRACE(c.analysis + " " + c.data);
     data(c.data);
-    const auto out = run_job(rm_job(c.data, c.cases, "RM1R V1 TO V3;"));
+    const auto out = run_job(rm_job(c.data, c.cases, c.analysis + "1R V1 TO V3;", c.analysis));
     EXPECT_EQ(find_prefix(out, " *** ESTIMATION BY"), -1);
     EXPECT_EQ(find_prefix(out, " *** THE R"), -1);
     const int at = find_line(out, " REGRESSION ANALYSIS OF VARIANCE");
     ASSERT_GE(at, 0);
     for (std::size_t i = 0; i < c.anova.size(); ++i) EXPECT_EQ(out[at + 4 + i], c.anova[i]);
-    const int fit = find_line(out, " DEPENDENT VARIABLE =  EMPBELOW", at);
+    const int fit = find_line(
+        out, c.analysis == "CV" ? " DEPENDENT VARIABLE =  ODSRATIO" : " DEPENDENT VARIABLE =  EMPBELOW", at);
     ASSERT_GT(fit, at);
     EXPECT_EQ(out[fit + 1],
               c.cases < 10 ? " NUMBER OF OBS.     =         8" : " NUMBER OF OBS.     =        12");
@@ -98,8 +119,14 @@ TEST_F(RmRegressions, TheBlockScoreIsRegressedOnTheChainWithoutAConstant) {
     const int table = find_line(out, " *** REGRESSION COEFFICIENTS ***", fit);
     ASSERT_GT(table, fit);
     for (std::size_t i = 0; i < c.coefficients.size(); ++i) EXPECT_EQ(out[table + 5 + i], c.coefficients[i]);
-    const int means = find_line(out, " MODEL MEANS FROM REGRESSION EQUATION:", table);
-    ASSERT_GT(means, table);
+    int from = table;
+    if (!c.beta.empty()) {
+      from = find_line(out, " MODEL VARIATION PARAMETERS FROM REGRESSION EQUATION:", table);
+      ASSERT_GT(from, table);
+      EXPECT_EQ(out[from + 3], c.beta);
+    }
+    const int means = find_line(out, " MODEL MEANS FROM REGRESSION EQUATION:", from);
+    ASSERT_GT(means, from);
     EXPECT_EQ(trimmed(out[means + 2]), "     VARIABLE         V1         V2         V3");
     EXPECT_EQ(out[means + 3], c.means);
   }
@@ -138,6 +165,18 @@ TEST_F(RmRegressions, StructureOneTakesItsEstimatesFromTheRegression) {
   EXPECT_GT(f21, cov);
   EXPECT_GT(f31, f21);
   EXPECT_GT(f32, f31);
+  // Under CV the factors' variances are the variation parameters 0.500123,
+  // 1.204852, 2.154864 of rm12 (reference with --cv).
+  data("rm12.dat");
+  const auto cv = run_job(rm_job("rm12.dat", 12, "CV1R V1 TO V3;", "CV"));
+  const int var = find_line(cv, "  VARIANCES OF INDEPENDENT VARIABLES");
+  ASSERT_GE(var, 0);
+  const int v1 = find_prefix(cv, "                                I F1  -   F1                .500*I", var);
+  const int v2 = find_prefix(cv, "                                I F2  -   F2               1.205*I", var);
+  const int v3 = find_prefix(cv, "                                I F3  -   F3               2.155*I", var);
+  EXPECT_GT(v1, var);
+  EXPECT_GT(v2, v1);
+  EXPECT_GT(v3, v2);
 }
 
 // A chain variable with another value than 0 or 1 ends the group before
