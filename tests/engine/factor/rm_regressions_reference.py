@@ -12,7 +12,10 @@ with divisor N (the univariate table's, e.g. 0.3307 for 7 ones in 8); t = b / HS
 max(value - b, 0), starting at 1; under CV the variation parameters are the
 running sums of b from the first item on and the means 1 / (sum + 1).
 
-Usage: rm_regressions_reference.py [--cv] FILE...
+With --two the items form two blocks (the first half and the rest) and
+each block's score is regressed on the other block's items.
+
+Usage: rm_regressions_reference.py [--cv] [--two] FILE...
 """
 import math
 import sys
@@ -68,18 +71,21 @@ def f_tail(f, d1, d2):
     return betai(d2 / 2.0, d1 / 2.0, d2 / (d2 + d1 * f))
 
 
-def main(path, cv):
-    X = [[float(v) for v in line.split()] for line in open(path) if line.strip()]
-    n, k = len(X), len(X[0])
-    counts = [sum(1 for v in row if v == 1.0) for row in X]
-    y = [sum(1 for c in counts if c < ci) / n for ci in counts]
-    if cv:
-        y = [v / (1 - v) for v in y]
-    xtx = [[sum(r[i] * r[j] for r in X) for j in range(k)] for i in range(k)]
-    xty = [sum(r[i] * yy for r, yy in zip(X, y)) for i in range(k)]
+def shares(X, items):
+    """Each case's share of the cases with fewer ones among `items`."""
+    counts = [sum(1 for i in items if row[i] == 1.0) for row in X]
+    return [sum(1 for c in counts if c < ci) / len(X) for ci in counts]
+
+
+def regression(X, y, items):
+    """The no-constant fit of y on the columns `items`; returns b."""
+    n, k = len(X), len(items)
+    Z = [[row[i] for i in items] for row in X]
+    xtx = [[sum(r[i] * r[j] for r in Z) for j in range(k)] for i in range(k)]
+    xty = [sum(r[i] * yy for r, yy in zip(Z, y)) for i in range(k)]
     A = inverse(xtx)
     b = [sum(A[i][j] * xty[j] for j in range(k)) for i in range(k)]
-    e = [yy - sum(bi * xi for bi, xi in zip(b, r)) for r, yy in zip(X, y)]
+    e = [yy - sum(bi * xi for bi, xi in zip(b, r)) for r, yy in zip(Z, y)]
     sse = sum(v * v for v in e)
     sst = sum(v * v for v in y)
     ssr = sst - sse
@@ -93,37 +99,61 @@ def main(path, cv):
     print("fit R %.6f R2 %.6f adj %.6f see %.6f" %
           (math.sqrt(r2), r2, max(r2 - (1 - r2) * dfr / dfe, 0.0), math.sqrt(sse / dfe)))
     w = []
-    for r, ei in zip(X, e):
+    for r, ei in zip(Z, e):
         h = sum(r[i] * A[i][j] * r[j] for i in range(k) for j in range(k))
         w.append((ei / (1 - h)) ** 2 if h < 1 else 0.0)
-    M = [[sum(wi * r[i] * r[j] for wi, r in zip(w, X)) for j in range(k)] for i in range(k)]
+    M = [[sum(wi * r[i] * r[j] for wi, r in zip(w, Z)) for j in range(k)] for i in range(k)]
     AM = [[sum(A[i][l] * M[l][j] for l in range(k)) for j in range(k)] for i in range(k)]
     HC = [[sum(AM[i][l] * A[l][j] for l in range(k)) for j in range(k)] for i in range(k)]
     ybar = sum(y) / n
     sdy = math.sqrt(sum((v - ybar) ** 2 for v in y) / n)
     for i in range(k):
-        col = [r[i] for r in X]
+        col = [r[i] for r in Z]
         m = sum(col) / n
         sdx = math.sqrt(sum((v - m) ** 2 for v in col) / n)
         se, hse = math.sqrt(abs(A[i][i] * mse)), math.sqrt(abs(HC[i][i]))
         t = b[i] / hse if hse > 1e-4 else (b[i] / se if se > 1e-4 else 999.999)
         print("V%d b %.6f se %.6f hse %.6f stand %.6f t %.6f p %.6f" %
-              (i + 1, b[i], se, hse, b[i] * sdx / sdy, t, f_tail(t * t, 1, dfe)))
+              (items[i] + 1, b[i], se, hse, b[i] * sdx / sdy, t, f_tail(t * t, 1, dfe)))
+    return b
+
+
+def rm_means(b):
+    value, means = 1.0, [0.0] * len(b)
+    for i in reversed(range(len(b))):
+        value = max(value - b[i], 0.0)
+        means[i] = value
+    return means
+
+
+def main(path, cv, two):
+    X = [[float(v) for v in line.split()] for line in open(path) if line.strip()]
+    k = len(X[0])
+    if two:
+        # Two blocks, the first half of the items and the rest: each
+        # block's score on the other block's items.
+        half = k // 2
+        first, second = list(range(half)), list(range(half, k))
+        for block, others in ((first, second), (second, first)):
+            b = regression(X, shares(X, block), others)
+            print("means", " ".join("%.6f" % v for v in rm_means(b)))
+        return
+    y = shares(X, range(k))
+    if cv:
+        y = [v / (1 - v) for v in y]
+    b = regression(X, y, list(range(k)))
     if cv:
         sums = [sum(b[:i + 1]) for i in range(k)]
         print("beta", " ".join("%.6f" % v for v in sums))
         means = [1.0 / (v + 1.0) for v in sums]
     else:
-        value, means = 1.0, [0.0] * k
-        for i in reversed(range(k)):
-            value = max(value - b[i], 0.0)
-            means[i] = value
+        means = rm_means(b)
     print("means", " ".join("%.6f" % v for v in means))
 
 
 if __name__ == "__main__":
-    cv = "--cv" in sys.argv[1:]
+    options = [a for a in sys.argv[1:] if a.startswith("--")]
     for p in sys.argv[1:]:
-        if p != "--cv":
+        if not p.startswith("--"):
             print("==", p)
-            main(p, cv)
+            main(p, "--cv" in options, "--two" in options)
