@@ -169,6 +169,11 @@ struct RmRegressionInput {
 // parameters).
 void RMREGR2(Run& run, const RmRegressionInput& in);
 
+// The block list of the R (one block) and C (two) letters: NSPGEN's codes
+// 1000 g + rank over the n chain variables in V-number order, every
+// `blocks`-th variable from the g-th on in block g.
+std::vector<std::int32_t> rm_block_list(int n, int blocks);
+
 // The one-group estimation's arrays the RM regressions use: the model's
 // labels in V-number order (null: blank), the estimates, the Phi and Gamma
 // codes and the constraint coefficients (JLPGB x JNCON).

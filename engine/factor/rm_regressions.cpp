@@ -24,6 +24,7 @@
 #include "estimation/estimation_kernel.h"
 #include "factor/factor.h"
 #include "factor/regression_print.h"
+#include "model/matrix_to_analyse.h"
 #include "numerics/distributions.h"
 #include "numerics/numerics.h"
 #include "platform/edits.h"
@@ -362,6 +363,13 @@ std::vector<int> factor_columns(const Run& run, const std::int32_t* isg, int nvt
 
 }  // namespace
 
+std::vector<std::int32_t> rm_block_list(int n, int blocks) {
+  std::vector<std::int32_t> ranks(static_cast<std::size_t>(n)), codes(static_cast<std::size_t>(n));
+  std::iota(ranks.begin(), ranks.end(), 1);
+  NSPGEN(n, blocks, ranks.data(), codes.data());
+  return codes;
+}
+
 void rm_pass_regressions(Run& run, const RmPassArrays& a) {
   const BWVarsRecord& b = run.BWVARS;
   const CvRmSettingsRecord& cv = run.CvRmSettings;
@@ -412,12 +420,10 @@ void rm_pass_regressions(Run& run, const RmPassArrays& a) {
   in.score.nvt = nm;
   in.score.code = b.IANALY;
   in.score.vnumbers = vnumbers.data();
-  // The R letter's one block: every chain variable, in V-number order (the
-  // codes NSPGEN gives one generated variable).
-  std::vector<std::int32_t> blocks(static_cast<std::size_t>(nm));
-  for (int k = 0; k < nm; ++k) blocks[k] = 1000 + k + 1;
+  const int blocks_count = 1;  // the R letter's one block
+  const std::vector<std::int32_t> blocks = rm_block_list(nm, blocks_count);
   in.score.blocks = blocks.data();
-  in.score.nblocks = 1;
+  in.score.nblocks = blocks_count;
   const std::string blank(8 * static_cast<std::size_t>(nm), ' ');
   in.labels = a.labels != nullptr ? a.labels : blank.data();
   in.sds = sds.data();

@@ -61,10 +61,11 @@ bool moment_matrix(int analysis) { return analysis == 8 || analysis == 9 || cvrm
 
 // The part of a CV, RA or RM analysis that needs a routine not built yet,
 // or "". The R letter's regressions are built for one group of complete
-// raw data whose one block holds every chain variable, under structure 1,
-// whose parameters the regression gives; the C letter's two blocks and the
-// L letter's generated variables are not, nor the R letter of structures 2
-// to 4 or with a /DEFINE section, which would place the variables
+// raw data under structure 1, whose parameters the regression gives; the
+// C letter's two blocks (whose parameters do not reproduce even a perfect
+// chain, so that the run's zero iterations would report them as a fit)
+// and the L letter's generated variables are not, nor R under structures
+// 2 to 4 or with a /DEFINE section, which would place the variables
 // otherwise.
 std::string missing_cvrm_option(Run& run) {
   const CvRmSettingsRecord& cv = run.CvRmSettings;
@@ -392,29 +393,26 @@ bool cvrm_order(Run& run, BenweeArguments& a, bool shown) {
 }
 
 // The set-up of the R letter's regressions: the chain of every measured
-// variable, one block (NSPGEN's codes), checked for values other than 0
-// and 1 (ERROR 410 ends the group) on a copy of the cases with room for
-// the block's score column; the regressions before estimation derive the
-// score again from the group file's cases. False after the error or the
-// memory message.
+// variable in NSPGEN's one block, checked for values other than 0 and 1 (ERROR 410 ends
+// the group) on a copy of the cases with room for the blocks' score
+// columns; the regressions before estimation derive the scores again from
+// the group file's cases. False after the error or the memory message.
 bool cvrm_regression_setup(Run& run, const BenweeArguments& a) {
   const CvRmSettingsRecord& cv = run.CvRmSettings;
   if (!(cv.CvR || cv.RmR) || a.Pass == 1 || !a.CaseData) return true;
   const BWVarsRecord& b = run.BWVARS;
-  const int n = b.NCASES, nm = b.NVOBS;
+  const int n = b.NCASES, nm = b.NVOBS, blocks_count = 1;
   const std::int64_t need = static_cast<std::int64_t>(n) + nm + 2;
   if (a.FreeDoubles < need) {
     memory_message(run, need, a.FreeDoubles);
     return false;
   }
-  std::vector<double> cases(static_cast<std::size_t>(n) * (nm + 1), 0.0);
+  std::vector<double> cases(static_cast<std::size_t>(n) * (nm + blocks_count), 0.0);
   for (int j = 0; j < nm; ++j)
     std::copy(a.CaseData + static_cast<std::ptrdiff_t>(j) * a.CaseLD,
               a.CaseData + static_cast<std::ptrdiff_t>(j) * a.CaseLD + n,
               cases.begin() + std::ptrdiff_t{j} * n);
-  std::vector<std::int32_t> ranks(static_cast<std::size_t>(nm)), blocks(static_cast<std::size_t>(nm));
-  for (int k = 0; k < nm; ++k) ranks[k] = k + 1;
-  NSPGEN(nm, 1, ranks.data(), blocks.data());
+  const std::vector<std::int32_t> blocks = rm_block_list(nm, blocks_count);
   std::vector<std::int32_t> vnumbers(static_cast<std::size_t>(b.NDV + b.NIV + 1), 0);
   SETDX(run, vnumbers.data());
   // RMREGR1's moments: the analysed matrix of the measured variables
@@ -431,7 +429,7 @@ bool cvrm_regression_setup(Run& run, const BenweeArguments& a) {
   in.moments = moments.data();
   in.vnumbers = vnumbers.data();
   in.blocks = blocks.data();
-  in.nblocks = 1;
+  in.nblocks = blocks_count;
   return RMREGR1(run, in);
 }
 

@@ -12,10 +12,11 @@ with divisor N (the univariate table's, e.g. 0.3307 for 7 ones in 8); t = b / HS
 max(value - b, 0), starting at 1; under CV the variation parameters are the
 running sums of b from the first item on and the means 1 / (sum + 1).
 
-With --two the items form two blocks (the first half and the rest) and
-each block's score is regressed on the other block's items.
+With --two the items form two blocks (the first half and the rest), with
+--alternate the odd and the even items (the C letter's blocks), and each
+block's score is regressed on the other block's items.
 
-Usage: rm_regressions_reference.py [--cv] [--two] FILE...
+Usage: rm_regressions_reference.py [--cv] [--two | --alternate] FILE...
 """
 import math
 import sys
@@ -126,14 +127,17 @@ def rm_means(b):
     return means
 
 
-def main(path, cv, two):
+def main(path, cv, two, alternate):
     X = [[float(v) for v in line.split()] for line in open(path) if line.strip()]
     k = len(X[0])
-    if two:
-        # Two blocks, the first half of the items and the rest: each
-        # block's score on the other block's items.
-        half = k // 2
-        first, second = list(range(half)), list(range(half, k))
+    if two or alternate:
+        # Two blocks, the first half of the items and the rest (or the odd
+        # and the even items): each block's score on the other block's
+        # items.
+        if alternate:
+            first, second = list(range(0, k, 2)), list(range(1, k, 2))
+        else:
+            first, second = list(range(k // 2)), list(range(k // 2, k))
         for block, others in ((first, second), (second, first)):
             b = regression(X, shares(X, block), others)
             print("means", " ".join("%.6f" % v for v in rm_means(b)))
@@ -156,4 +160,4 @@ if __name__ == "__main__":
     for p in sys.argv[1:]:
         if not p.startswith("--"):
             print("==", p)
-            main(p, "--cv" in options, "--two" in options)
+            main(p, "--cv" in options, "--two" in options, "--alternate" in options)
