@@ -169,10 +169,12 @@ struct RmRegressionInput {
 // parameters).
 void RMREGR2(Run& run, const RmRegressionInput& in);
 
-// The block list of the R (one block) and C (two) letters: NSPGEN's codes
-// 1000 g + rank over the n chain variables in V-number order, every
-// `blocks`-th variable from the g-th on in block g.
-std::vector<std::int32_t> rm_block_list(int n, int blocks);
+// The block list of the RM regressions: NSPGEN's codes 1000 g + rank (the
+// variable's rank in V-number order) over the n chain variables taken in
+// the fitting order of the group (CvRmSettings.FittingOrder, else in
+// V-number order), every `blocks`-th from the g-th on in block g. The
+// model means then run along the chain the structure fits.
+std::vector<std::int32_t> rm_block_list(Run& run, int n, int blocks);
 
 // The one-group estimation's arrays the RM regressions use: the model's
 // labels in V-number order (null: blank), the estimates, the Phi and Gamma

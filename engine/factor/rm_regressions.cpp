@@ -363,9 +363,23 @@ std::vector<int> factor_columns(const Run& run, const std::int32_t* isg, int nvt
 
 }  // namespace
 
-std::vector<std::int32_t> rm_block_list(int n, int blocks) {
-  std::vector<std::int32_t> ranks(static_cast<std::size_t>(n)), codes(static_cast<std::size_t>(n));
-  std::iota(ranks.begin(), ranks.end(), 1);
+std::vector<std::int32_t> rm_block_list(Run& run, int n, int blocks) {
+  const BWVarsRecord& b = run.BWVARS;
+  std::vector<std::int32_t> vnumbers(static_cast<std::size_t>(b.NDV + b.NIV + 1), 0);
+  SETDX(run, vnumbers.data());
+  // The V-number rank of each model position, then the ranks in the
+  // fitting order (model positions, 1-based), or in V-number order.
+  std::vector<int> by_number(static_cast<std::size_t>(n));
+  std::iota(by_number.begin(), by_number.end(), 0);
+  std::stable_sort(by_number.begin(), by_number.end(),
+                   [&](int x, int y) { return vnumbers[x] < vnumbers[y]; });
+  std::vector<std::int32_t> rank_of(static_cast<std::size_t>(n)), ranks(static_cast<std::size_t>(n));
+  for (int k = 0; k < n; ++k) rank_of[by_number[k]] = k + 1;
+  const std::vector<std::int32_t>& order = run.CvRmSettings.FittingOrder;
+  bool fitting = static_cast<int>(order.size()) >= n;
+  for (int k = 0; k < n && fitting; ++k) fitting = order[k] >= 1 && order[k] <= n;
+  for (int k = 0; k < n; ++k) ranks[k] = fitting ? rank_of[order[k] - 1] : k + 1;
+  std::vector<std::int32_t> codes(static_cast<std::size_t>(n));
   NSPGEN(n, blocks, ranks.data(), codes.data());
   return codes;
 }
@@ -421,7 +435,7 @@ void rm_pass_regressions(Run& run, const RmPassArrays& a) {
   in.score.code = b.IANALY;
   in.score.vnumbers = vnumbers.data();
   const int blocks_count = 1;  // the R letter's one block
-  const std::vector<std::int32_t> blocks = rm_block_list(nm, blocks_count);
+  const std::vector<std::int32_t> blocks = rm_block_list(run, nm, blocks_count);
   in.score.blocks = blocks.data();
   in.score.nblocks = blocks_count;
   const std::string blank(8 * static_cast<std::size_t>(nm), ' ');

@@ -412,7 +412,7 @@ bool cvrm_regression_setup(Run& run, const BenweeArguments& a) {
     std::copy(a.CaseData + static_cast<std::ptrdiff_t>(j) * a.CaseLD,
               a.CaseData + static_cast<std::ptrdiff_t>(j) * a.CaseLD + n,
               cases.begin() + std::ptrdiff_t{j} * n);
-  const std::vector<std::int32_t> blocks = rm_block_list(nm, blocks_count);
+  const std::vector<std::int32_t> blocks = rm_block_list(run, nm, blocks_count);
   std::vector<std::int32_t> vnumbers(static_cast<std::size_t>(b.NDV + b.NIV + 1), 0);
   SETDX(run, vnumbers.data());
   // RMREGR1's moments: the analysed matrix of the measured variables

@@ -27,10 +27,10 @@ std::string file(const std::string& path) {
 }
 
 std::string rm_job(const std::string& data, int cases, const std::string& model,
-                   const std::string& analysis = "RM") {
+                   const std::string& analysis = "RM", const std::string& tail = "") {
   return "/TITLE\n rm chain\n/SPECIFICATIONS\n VARIABLES=3; CASES=" + std::to_string(cases) +
          "; MATRIX=RAW;\n DATA='" + data + "';\n ANALYSIS=" + analysis + "; METHOD=ML;\n/MODEL\n " + model +
-         "\n/END\n";
+         "\n" + tail + "/END\n";
 }
 
 std::string trimmed(std::string s) {
@@ -177,6 +177,28 @@ TEST_F(RmRegressions, StructureOneTakesItsEstimatesFromTheRegression) {
   EXPECT_GT(v1, var);
   EXPECT_GT(v2, v1);
   EXPECT_GT(v3, v2);
+}
+
+// With the computed order (RM=FR) the chain runs along the fitting order
+// V3, V2, V1 (rm8's row means .375, .542, .625): the equation's rows and
+// the model means follow it, the means are the item means 3/8, 5/8, 7/8
+// (by hand) and the perfect chain fits exactly.
+TEST_F(RmRegressions, TheChainFollowsTheComputedOrder) {
+  data("rm8.dat");
+  const auto out = run_job(rm_job("rm8.dat", 8, "RM1R V1 TO V3;", "RM", "/TECHNICAL\n RM=FR;\n"));
+  const int table = find_line(out, " *** REGRESSION COEFFICIENTS ***");
+  ASSERT_GE(table, 0);
+  EXPECT_EQ(out[table + 5],
+            "    V3     V3        0.2500      0.0000      0.0000      0.5096    999.999 0.000");
+  EXPECT_EQ(out[table + 6],
+            "    V2     V2        0.2500      0.0000      0.0000      0.5096    999.999 0.000");
+  EXPECT_EQ(out[table + 7],
+            "    V1     V1        0.1250      0.0000      0.0000      0.1741    999.999 0.000");
+  const int means = find_line(out, " MODEL MEANS FROM REGRESSION EQUATION:", table);
+  ASSERT_GT(means, table);
+  EXPECT_EQ(trimmed(out[means + 2]), "     VARIABLE         V3         V2         V1");
+  EXPECT_EQ(out[means + 3], "       MEAN         0.3750     0.6250     0.8750");
+  EXPECT_GE(find_prefix(out, "  CHI-SQUARE =        0.000 BASED ON       6 DEGREES OF FREEDOM"), 0);
 }
 
 // A chain variable with another value than 0 or 1 ends the group before
