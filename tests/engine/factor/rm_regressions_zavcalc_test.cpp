@@ -149,6 +149,13 @@ TEST_F(RmRegressions, StructureOneTakesItsEstimatesFromTheRegression) {
   EXPECT_GT(find_prefix(out, "    V1   =V1  =   .375*V999  +1.000 F1", eq), eq);
   EXPECT_GT(find_prefix(out, "    V2   =V2  =   .625*V999  +1.000 F2", eq), eq);
   EXPECT_GT(find_prefix(out, "    V3   =V3  =   .875*V999  +1.000 F3", eq), eq);
+  // ANALYSIS=RA fits the raw moments without the means: the same chain
+  // fits exactly on 3 degrees of freedom.
+  const auto ra = run_job(rm_job("rev.dat", 8, "RM1R V1 TO V3;", "RA"));
+  const int ra_means = find_line(ra, " MODEL MEANS FROM REGRESSION EQUATION:");
+  ASSERT_GE(ra_means, 0);
+  EXPECT_EQ(ra[ra_means + 3], "       MEAN         0.3750     0.6250     0.8750");
+  EXPECT_GE(find_prefix(ra, "  CHI-SQUARE =        0.000 BASED ON       3 DEGREES OF FREEDOM"), 0);
   // rm8's chain runs the other way: the means .375, .5, .75 of the
   // regression become the factors' variances, and F1's covariances with
   // the later factors equal its variance.
