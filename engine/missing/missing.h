@@ -284,16 +284,20 @@ void KBUILD(Run& run, const double* cases, int ncases, int nvalues, std::int32_t
 // caller's record buffer (not needed).
 void LVINFO(Run& run, double* cases, int ncases, char* recbuf, int reclen, const std::int32_t* heldvars);
 
-// MIXGAMA: information-matrix blocks of the mixture model between
-// components.
+// MIXGAMA of the mixture SEM start: the cases read again from the case
+// scratch, the fit from the start's tables in `work`, the sandwich
+// A^-1 B A^-1 left at the tables' `information` place for the rest of
+// the job (nothing reads it yet).
 void MIXGAMA(Run& run, double* work, int room);
 
 // Where the mixture start leaves its fit in the work region the job's
 // set-up lays out for it (offsets in 8-byte reals from its start, K the
 // cases, Q the variables, G the groups): the fraction of each group, its
-// means (Q a group) and its packed covariance matrix (Q(Q+1)/2 a group).
+// means (Q a group) and its packed covariance matrix (Q(Q+1)/2 a group);
+// after the start's integer work (Q and K words, each slice beginning on a
+// real), MIXGAMA's sandwich A^-1 B A^-1, packed, q = G (Q(Q+1)/2 + Q + 1) - 1.
 struct MixtureStartTables {
-  std::size_t fractions = 0, means = 0, moments = 0;
+  std::size_t fractions = 0, means = 0, moments = 0, information = 0;
 };
 MixtureStartTables mixture_start_tables(const Run& run);
 
@@ -747,6 +751,24 @@ struct MixtureHistory {
 // (G9.2 of their single-precision values) and, when asked, the
 // posteriors; the fractions (and kurtosis) to the interface file.
 void mixture_summary(Run& run, const MixtureHistory& history);
+
+// The samples of an unstructured mixture run for its summary: the shifts
+// of each of the S samples, the fractions and normalised kurtosis K x S
+// (column s those of sample s), and N x K tables (a column a group): the
+// final sample's posteriors, the number of samples that assigned each case
+// to each group and the sums of its posteriors over the samples.
+struct MixtureSamples {
+  int K = 0, cases = 0;
+  std::vector<int> shifts;
+  std::vector<double> fractions, kurtosis, posterior, counts, sums;
+};
+
+// MIXSMU on its samples: " RESULTS OF" S " MIXTURE SAMPLES" with the shifts
+// and fractions of groups 1 .. min(K, 8) per sample, the kurtosis table,
+// then the posteriors of the final sample, the empirical assignment
+// probabilities (counts / S) and the average ones (sums / S), each with the
+// column means as the CP line; every table also to the interface file.
+void mixture_samples_summary(Run& run, const MixtureSamples& samples);
 
 // The mixture SEM start (MIXSGMA) on cases in memory: the EM fit of an
 // unstructured K-component normal mixture from the k-means partition and

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -21,5 +22,21 @@ inline int invert_packed(Run& run, int n, double* A, std::string_view tag) {
   INVSYM(run, n, A, ipv.data(), w1.data(), w2.data(), run.TECH.TOL, -1, tag, logdet, det, code);
   return code;
 }
+
+// The cases of a mixture start from the case scratch (unit 11): KNNN
+// records of NCASEV values, one after another. False when the unit is not
+// open, a record cannot be read, or there are no model variables or cases.
+bool read_case_scratch(Run& run, std::vector<double>& values);
+
+// A fraction or probability of the mixture summaries in 7 columns with 3
+// decimals: G7.3 would leave a value from 0.1 to 1 no room (F3.3) and
+// print asterisks.
+std::string mixture_probability(double v);
+
+// The mixture summaries' table of the groups' normalised kurtosis: a blank
+// line, "NORMALIZED KURTOSIS IN GROUP", the groups 1 .. min(K, 8) and a row
+// for each of the `columns` iterations or samples (K values a column), then
+// the record "NORMALIZED KURTOSIS IN GROUPS" of all K.
+void kurtosis_table(Run& run, int K, int columns, const double* kurtosis);
 
 }  // namespace zav

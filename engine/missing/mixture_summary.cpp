@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "missing/missing.h"
+#include "missing/missing_internal.h"
 #include "platform/edits.h"
 #include "report/interface_file.h"
 
@@ -22,9 +23,7 @@ std::string history_value(double v) {
   return v < -9999.999 || v > 99999.999 ? edit_F(v, 12, 4) : edit_G(v, 12, 4);
 }
 
-// A fraction or probability in 7 columns with 3 decimals: G7.3 would leave
-// a value from 0.1 to 1 no room (F3.3) and print asterisks.
-std::string probability(double v) { return edit_F(v, 7, 3); }
+std::string probability(double v) { return mixture_probability(v); }
 
 std::string padded(std::string s, std::size_t width) {
   s.resize(std::max(s.size(), width), ' ');
@@ -32,6 +31,23 @@ std::string padded(std::string s, std::size_t width) {
 }
 
 }  // namespace
+
+std::string mixture_probability(double v) { return edit_F(v, 7, 3); }
+
+void kurtosis_table(Run& run, int K, int columns, const double* kurtosis) {
+  const int c = std::min(K, 8);
+  report_blank(run);
+  report(run, std::string(9, ' ') + "NORMALIZED KURTOSIS IN GROUP");
+  std::string head = " ITER.";
+  for (int j = 1; j <= c; ++j) head += edit_I(j, 9);
+  report(run, head);
+  for (int i = 0; i < columns; ++i) {
+    std::string line = " " + edit_I(i + 1, 4) + "  ";
+    for (int j = 0; j < c; ++j) line += edit_G(kurtosis[static_cast<std::size_t>(i) * K + j], 9, 3);
+    report(run, line);
+  }
+  ZVIDBL(run, "NORMALIZED KURTOSIS IN GROUPS", kurtosis, K, columns);
+}
 
 void mixture_summary(Run& run, const MixtureHistory& h) {
   const int K = h.K, it = static_cast<int>(h.values.size()), c = std::min(K, 8);
@@ -51,17 +67,7 @@ void mixture_summary(Run& run, const MixtureHistory& h) {
       for (int j = 0; j < c; ++j) line += probability(fraction(j, i));
       report(run, line);
     }
-    report_blank(run);
-    report(run, std::string(9, ' ') + "NORMALIZED KURTOSIS IN GROUP");
-    std::string head = " ITER.";
-    for (int j = 1; j <= c; ++j) head += edit_I(j, 9);
-    report(run, head);
-    for (int i = 0; i < it; ++i) {
-      std::string line = " " + edit_I(i + 1, 4) + "  ";
-      for (int j = 0; j < c; ++j) line += edit_G(h.kurtosis[static_cast<std::size_t>(i) * K + j], 9, 3);
-      report(run, line);
-    }
-    ZVIDBL(run, "NORMALIZED KURTOSIS IN GROUPS", h.kurtosis.data(), K, it);
+    kurtosis_table(run, K, it, h.kurtosis.data());
     return;
   }
   report_blank(run);

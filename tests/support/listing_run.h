@@ -34,6 +34,15 @@ struct ListingRun {
     INITMSG(run);
   }
   std::vector<std::string> lines() { return unit_lines(run, run.IOUNIT.report, path); }
+  // The same with trailing blanks removed.
+  std::vector<std::string> trimmed_lines() {
+    std::vector<std::string> out = lines();
+    for (std::string& l : out) {
+      const std::size_t end = l.find_last_not_of(' ');
+      l.resize(end == std::string::npos ? 0 : end + 1);
+    }
+    return out;
+  }
   // A file in the run's private folder holding `bytes`, or `text`.
   std::string file(const std::string& name, const std::vector<std::uint8_t>& bytes) {
     const std::string p = run.units.private_path(name);

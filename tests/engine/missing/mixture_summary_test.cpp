@@ -19,14 +19,6 @@ namespace {
 
 using test::ListingRun;
 
-std::vector<std::string> trimmed(std::vector<std::string> lines) {
-  for (std::string& l : lines) {
-    const std::size_t end = l.find_last_not_of(' ');
-    l.resize(end == std::string::npos ? 0 : end + 1);
-  }
-  return lines;
-}
-
 TEST(MixtureSummary, LikelihoodModeGivesTheHistoryTheLogOddsAndTheCriteria) {
   ListingRun t;
   MixtureHistory h;
@@ -55,7 +47,7 @@ TEST(MixtureSummary, LikelihoodModeGivesTheHistoryTheLogOddsAndTheCriteria) {
                                          "   AIC                                25.",
                                          "   BIC                                35.",
                                          "   SCHWARZ INDEX                      28."};
-  EXPECT_EQ(trimmed(t.lines()), want);
+  EXPECT_EQ(t.trimmed_lines(), want);
 
   // A value below -9999.999 in F12.4; the posteriors when asked; a run
   // that did not converge.
@@ -66,7 +58,7 @@ TEST(MixtureSummary, LikelihoodModeGivesTheHistoryTheLogOddsAndTheCriteria) {
   h.cases = 2;
   h.posterior = {0.25, 1.0, 0.75, 0.0};
   mixture_summary(u.run, h);
-  const std::vector<std::string> lines = trimmed(u.lines());
+  const std::vector<std::string> lines = u.trimmed_lines();
   EXPECT_EQ(lines[1], " *** MIXTURE MODELING FAILED TO CONVERGE IN    3 ITERATIONS.");
   EXPECT_EQ(lines[7], "    3 -10000.3000   0.300  0.700");
   const std::vector<std::string> tail(lines.end() - 6, lines.end());
@@ -102,7 +94,7 @@ TEST(MixtureSummary, ClassificationModeGivesTheShiftsAndTheKurtosis) {
                                          " ITER.        1        2",
                                          "    1   1.50    -.250",
                                          "    2   12.3    0.125"};
-  EXPECT_EQ(trimmed(t.lines()), want);
+  EXPECT_EQ(t.trimmed_lines(), want);
 }
 
 }  // namespace
