@@ -110,7 +110,11 @@ ServiceTable::ServiceTable() {
   stand_in(MIXSUM, "MIXTURE MODELS", true);
   MIXSGMA = zav::MIXSGMA;
   MIXRITE = zav::MIXRITE;
-  stand_in(MIXGAMA, "MIXTURE MODELS", true);
+  // The groups are not yet estimated from the start's statistics.
+  MIXGAMA = [](Run& run, double* work, int room) {
+    zav::MIXGAMA(run, work, room);
+    if (run.NERR == 0) not_available(run, "MIXTURE MODELS", Unavailable::Note, true);
+  };
   FACSUB = zav::FACSUB;
   FACFINL = zav::FACFINL;
   REGSUB = zav::REGSUB;

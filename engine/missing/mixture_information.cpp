@@ -187,4 +187,26 @@ MixtureInformation MIXGAMA(Run& run, const MixtureCases& x, const std::vector<Mi
   return out;
 }
 
+void MIXGAMA(Run& run, double* work, int /*room*/) {
+  // The cases again from the case scratch, the start's fit from its tables.
+  std::vector<double> values;
+  if (work == nullptr || !read_case_scratch(run, values)) return;
+  const MixtureStartTables t = mixture_start_tables(run);
+  const int G = run.NGRDEF, p = run.BWVARS.NVOBS;
+  const std::size_t p2 = static_cast<std::size_t>(p) * (p + 1) / 2;
+  MixtureCases x{values.data(), run.KNNN, run.BWVARS.NCASEV, {}};
+  for (int v = 1; v <= p; ++v) x.positions.push_back(v);
+  std::vector<MixtureComponent> comps(static_cast<std::size_t>(std::max(G, 0)));
+  for (int g = 0; g < G; ++g) {
+    MixtureComponent& c = comps[static_cast<std::size_t>(g)];
+    c.fraction = work[t.fractions + g];
+    const double* mu = work + t.means + static_cast<std::size_t>(g) * p;
+    const double* sigma = work + t.moments + static_cast<std::size_t>(g) * p2;
+    c.means.assign(mu, mu + p);
+    c.cov.assign(sigma, sigma + p2);
+  }
+  const MixtureInformation info = MIXGAMA(run, x, comps);
+  std::copy(info.covariance.begin(), info.covariance.end(), work + t.information);
+}
+
 }  // namespace zav

@@ -14,6 +14,7 @@
 
 #include "base/base.h"
 #include "missing/missing.h"
+#include "missing/missing_internal.h"
 #include "numerics/numerics.h"
 #include "platform/edits.h"
 #include "simulation/simulation.h"
@@ -331,21 +332,27 @@ MixtureFit fit_mixture_start(Run& run, const MixtureCases& x, int K, const doubl
 
 namespace zav {
 
+bool read_case_scratch(Run& run, std::vector<double>& values) {
+  const BWVarsRecord& b = run.BWVARS;
+  const int N = run.KNNN, M = b.NCASEV, p = b.NVOBS;
+  const int unit = run.IOUNIT.scratch11;
+  values.assign(static_cast<std::size_t>(std::max(N, 0)) * std::max(M, 0), 0.0);
+  bool read = run.units.is_open(unit) && p >= 1 && p <= M && N >= 1;
+  if (!read) return false;
+  run.units.rewind(unit);
+  for (int i = 0; i < N && read; ++i)
+    read = run.units.read_unformatted(unit, values.data() + static_cast<std::size_t>(i) * M,
+                                      sizeof(double) * M) >= 0;
+  run.units.rewind(unit);
+  return read;
+}
+
 void MIXSGMA(Run& run, double* work, int /*room*/) {
   // The cases of the data pass from the case scratch, one record each.
   const BWVarsRecord& b = run.BWVARS;
   const int N = run.KNNN, M = b.NCASEV, p = b.NVOBS, K = run.NGRDEF;
-  const int unit = run.IOUNIT.scratch11;
-  std::vector<double> values(static_cast<std::size_t>(N) * std::max(M, 0), 0.0);
-  bool read = run.units.is_open(unit) && p >= 1 && p <= M && N >= 1;
-  if (read) {
-    run.units.rewind(unit);
-    for (int i = 0; i < N && read; ++i)
-      read = run.units.read_unformatted(unit, values.data() + static_cast<std::size_t>(i) * M,
-                                        sizeof(double) * M) >= 0;
-    run.units.rewind(unit);
-  }
-  if (!read) {
+  std::vector<double> values;
+  if (!read_case_scratch(run, values)) {
     not_available(run, "MIXTURE MODELS", Unavailable::Note, true);
     return;
   }

@@ -28,6 +28,7 @@ MixtureStartTables mixture_start_tables(const Run& run) {
   t.fractions = K * Q + G * std::max(7 * Q, Q2) + std::max(2 * G, Q) + Q + G * K;
   t.means = t.fractions + G;
   t.moments = t.means + G * Q;
+  t.information = t.moments + G * Q2 + (Q + 1) / 2 + (K + 1) / 2;
   return t;
 }
 

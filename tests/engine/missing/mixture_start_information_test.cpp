@@ -43,7 +43,8 @@ TEST(MixtureStartInformation, TwoFarCloudsGiveEachComponentItsOwnMomentsCovarian
   run.KNNN = 40;
   run.NGRDEF = 2;
   ASSERT_TRUE(run.units.open(run.IOUNIT.scratch11, "", UnitStatus::Scratch, UnitForm::Unformatted));
-  for (int i = 0; i < 40; ++i) run.units.write_unformatted(run.IOUNIT.scratch11, &cases[2 * i], 2 * sizeof(double));
+  for (int i = 0; i < 40; ++i)
+    run.units.write_unformatted(run.IOUNIT.scratch11, &cases[2 * i], 2 * sizeof(double));
 
   // Each cloud's means, covariances and moments about its means.
   struct Cloud {
