@@ -167,8 +167,11 @@ MixtureInformation MIXGAMA(Run& run, const MixtureCases& x, const std::vector<Mi
     out.A[e] /= x.N;
     out.B[e] /= x.N;
   }
-  // The sandwich.
+  // The sandwich. A, an average Hessian, is negative definite at the
+  // mixture's maximum: -A is inverted (INVSYM would warn of A itself on
+  // every start), which leaves the sandwich as it is.
   std::vector<double> inv(out.A);
+  for (double& v : inv) v = -v;
   invert_packed(run, q, inv.data(), "MIXGAM_A");
   std::vector<double> left(static_cast<std::size_t>(q) * q, 0.0);
   for (int a = 0; a < q; ++a)

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "missing/missing.h"
@@ -77,6 +78,8 @@ TEST(MixtureStartInformation, TwoFarCloudsGiveEachComponentItsOwnMomentsCovarian
   }
   MIXGAMA(run, work.data(), 0);
   EXPECT_EQ(run.NERR, 0);
+  // A, negative definite at the maximum, draws no warning of INVSYM.
+  for (const std::string& line : t.lines()) EXPECT_EQ(line.find("MIXGAM_A"), std::string::npos) << line;
 
   // q = 2 (3 + 2 + 1) - 1 = 11: block 1 is sigma_1 (3), mu_1 (2), pi_1;
   // block 2 sigma_2, mu_2.
