@@ -110,11 +110,7 @@ ServiceTable::ServiceTable() {
   stand_in(MIXSUM, "MIXTURE MODELS", true);
   MIXSGMA = zav::MIXSGMA;
   MIXRITE = zav::MIXRITE;
-  // The groups are not yet estimated from the start's statistics.
-  MIXGAMA = [](Run& run, double* work, int room) {
-    zav::MIXGAMA(run, work, room);
-    if (run.NERR == 0) not_available(run, "MIXTURE MODELS", Unavailable::Note, true);
-  };
+  MIXGAMA = static_cast<void (*)(Run&, double*, int)>(zav::MIXGAMA);
   FACSUB = zav::FACSUB;
   FACFINL = zav::FACFINL;
   REGSUB = zav::REGSUB;

@@ -287,7 +287,7 @@ void LVINFO(Run& run, double* cases, int ncases, char* recbuf, int reclen, const
 // MIXGAMA of the mixture SEM start: the cases read again from the case
 // scratch, the fit from the start's tables in `work`, the sandwich
 // A^-1 B A^-1 left at the tables' `information` place for the rest of
-// the job (nothing reads it yet).
+// the job (nothing reads it).
 void MIXGAMA(Run& run, double* work, int room);
 
 // Where the mixture start leaves its fit in the work region the job's
@@ -311,6 +311,16 @@ MixtureStartTables mixture_start_tables(const Run& run);
 // ascending order first).
 // The groups' data records are left as the data pass wrote them.
 void MIXRITE(Run& run, const double* work, const char* labels);
+
+// MIXRITE's hand-over: each group's moments (its slice of `moments`, the
+// groups' packed matrices one after another), standard deviations and
+// means (Q values a group in `sd` and `means`) become its component's
+// from the start's tables in `work`, and its case count N pi_g to the
+// nearest case, so that the estimation fits each group's model to them.
+// Built for covariance structures of complete data whose every group
+// has the start's Q variables; any other job gets the not-available note
+// (NERR + 1) and false.
+bool mixture_hand_over(Run& run, const double* work, double* moments, double* sd, double* means);
 
 // MIXSTAT: "  STATISTICS FROM MIXTURE SEM, SAMPLE SIZE IS" with `size` in
 // G9.3, then under "UNIVARIATE STATISTICS" (column 29) the variables in

@@ -1,6 +1,8 @@
 // The mixture start's fit as the groups' sample statistics (MIXRITE): each
 // group's weight total, univariate statistics (MIXSTAT) and estimated
-// covariance matrix in the report and the interface file.
+// covariance matrix in the report and the interface file, and the hand-over
+// of each component's moments and share of the cases to its group for the
+// estimation.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -111,6 +113,41 @@ void MIXRITE(Run& run, const double* work, const char* labels) {
   }
   run.IGROUP = current;
   RECVAR(run, current >= 1 && current <= G ? current : G, nullptr, 0);
+}
+
+bool mixture_hand_over(Run& run, const double* work, double* moments, double* sd, double* means) {
+  const int G = run.NGRDEF, Q = run.BWVARS.NVOBS, N = run.KNNN, current = run.IGROUP;
+  const std::size_t Q2 = static_cast<std::size_t>(std::max(Q, 0)) * (Q + 1) / 2;
+  // Each group's moment vector must be the start's covariance matrix: a
+  // covariance structure of complete data over the same number of
+  // variables.
+  bool fits = work != nullptr && moments != nullptr && run.MissingMode == kMissingComplete && Q >= 1;
+  for (int g = 1; g <= G && fits; ++g) {
+    RECVAR(run, g, nullptr, 0);
+    const BWVarsRecord& b = run.BWVARS;
+    fits = b.NV == Q && !constant_in_variables(b.IANALY) && b.IANALY != 10 && b.IANALY != 11;
+  }
+  RECVAR(run, current >= 1 && current <= G ? current : G, nullptr, 0);
+  if (!fits) {
+    not_available(run, "MIXTURE MODELS", Unavailable::Note, true);
+    return false;
+  }
+  const MixtureStartTables t = mixture_start_tables(run);
+  for (int g = 0; g < G; ++g) {
+    const double* mu = work + t.means + static_cast<std::size_t>(g) * Q;
+    const double* sigma = work + t.moments + static_cast<std::size_t>(g) * Q2;
+    std::copy(sigma, sigma + Q2, moments + static_cast<std::size_t>(g) * Q2);
+    for (int v = 0; v < Q; ++v) {
+      const std::size_t at = static_cast<std::size_t>(g) * Q + v;
+      if (sd != nullptr) sd[at] = std::sqrt(sigma[static_cast<std::size_t>(v + 1) * (v + 2) / 2 - 1]);
+      if (means != nullptr) means[at] = mu[v];
+    }
+    // The estimation's case count is whole: the weight total N pi_g to the
+    // nearest case (it lies in 0 .. N).
+    run.count(g + 1, GC_NCASES) = static_cast<std::int32_t>(std::lround(N * work[t.fractions + g]));
+  }
+  RECVAR(run, current >= 1 && current <= G ? current : G, nullptr, 0);
+  return true;
 }
 
 }  // namespace zav

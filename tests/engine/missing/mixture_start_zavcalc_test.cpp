@@ -2,8 +2,8 @@
 // it: a singular sample covariance matrix, a k-means cluster too small for
 // its covariance matrix and a cloud whose every start is singular stop the
 // job with their lines; a start that succeeds prints each group's
-// component statistics and ends with the note that the groups cannot be
-// estimated from them yet.
+// component statistics and estimates each group's model from them, unless
+// the groups model means, which ends the job with the not-available note.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -45,6 +45,7 @@ struct StartCase {
   std::string data;
   int cases;
   std::vector<std::string> expected;  // from its first line on
+  bool means = false;                 // ANALYSIS=MOMENT with intercepts
 };
 
 class MixtureStartJob : public Zavcalc, public ::testing::WithParamInterface<StartCase> {};
@@ -56,6 +57,11 @@ TEST_P(MixtureStartJob, StopsWithItsLines) {
   first.replace(first.find("CASES=40"), 8, "CASES=" + std::to_string(c.cases));
   std::string second = group("");
   second.replace(second.find("CASES=40"), 8, "CASES=" + std::to_string(c.cases));
+  for (std::string* g : {&first, &second}) {
+    if (!c.means) continue;
+    g->replace(g->find("METHOD=ML;"), 10, "METHOD=ML; ANALYSIS=MOMENT;");
+    g->replace(g->find("V2 = *V1"), 8, "V2 = *V999 + *V1");
+  }
   const auto out = run_job(first + second);
   const int at = find_line(out, c.expected[0]);
   ASSERT_GE(at, 1) << c.name;
@@ -83,10 +89,11 @@ INSTANTIATE_TEST_SUITE_P(
                                 40,
                                 {" *** ERROR *** MIXTURE SEM CANNOT PROCEED BECAUSE NO START GAVE",
                                  "               NONSINGULAR COMPONENT COVARIANCE MATRICES."}},
-                      StartCase{"a start that succeeds",
+                      StartCase{"a start of groups that model means",
                                 clouds(false, false, 40),
                                 40,
-                                {" *** NOTE *** MIXTURE MODELS IS NOT AVAILABLE IN THIS VERSION."}}));
+                                {" *** NOTE *** MIXTURE MODELS IS NOT AVAILABLE IN THIS VERSION."},
+                                true}));
 
 // A start that succeeds gives each group its component's statistics: the
 // two clouds are the components (fractions .5, so sample sizes 20), their
@@ -95,8 +102,17 @@ INSTANTIATE_TEST_SUITE_P(
 // 1.4186261, 2.0365412, covariances 2.0125, 0.4025, 4.1475; cloud 2 means
 // 100.15, 100.425, SDs 1.4186261, 2.0695712, covariances 2.0125, 0.53375,
 // 4.283125. The printed lines are gfortran's G9.3 and G11.4 edits of
-// those values. The groups cannot estimate from them yet: the job ends
-// with the note.
+// those values.
+//
+// Each group's model is then fitted to its component's moments with its
+// share of the cases, 20: V2 = b V1 + E2 is saturated, so (by hand from
+// those moments, plain python) b = s21/s11 = 0.2 and 0.2652174, var V1 =
+// s11 = 2.0125, var E2 = s22 - s21^2/s11 = 4.067 and 4.1415652; the ML
+// standard errors with n - 1 = 19: var V1 and var E2 times sqrt(2/19)
+// (0.6529, 1.3195, 1.3437), b's sqrt(var E2 / (19 s11)) (0.3261, 0.3291);
+// the independence chi-square 19 sum_g -ln(1 - r_g^2) = 1.0109750 on 2.
+// With the raw data instead (all 40 cases in each group, n - 1 = 39)
+// every one of these would differ.
 class MixtureStatistics : public Zavcalc {};
 
 TEST_F(MixtureStatistics, AStartGivesEachGroupItsComponentsStatistics) {
@@ -129,8 +145,28 @@ TEST_F(MixtureStatistics, AStartGivesEachGroupItsComponentsStatistics) {
   ASSERT_GT(g2, g1);
   ASSERT_GT(out.size(), static_cast<std::size_t>(g2) + 12);
   EXPECT_EQ(out[g2 + 12], "   STANDARD DEV.   1.419      2.070    ");
-  EXPECT_GT(find_line(out, " *** NOTE *** MIXTURE MODELS IS NOT AVAILABLE IN THIS VERSION.", g2), g2);
-  EXPECT_EQ(find_prefix(out, " PARAMETER ESTIMATES"), -1);
+  EXPECT_EQ(find_line(out, " *** NOTE *** MIXTURE MODELS IS NOT AVAILABLE IN THIS VERSION."), -1);
+  const int chi = find_prefix(out, "  INDEPENDENCE MODEL CHI-SQUARE");
+  ASSERT_GT(chi, g2);
+  EXPECT_EQ(out[chi], "  INDEPENDENCE MODEL CHI-SQUARE        =       1.011 ON     2 DEGREES OF FREEDOM");
+  // Each group's estimates with their standard errors, group 1 first.
+  struct Estimate {
+    const char* line;
+    const char* se;
+  };
+  const std::vector<Estimate> estimates = {
+      {" ITEM2   =V2  =   .200*V1    +1.000 E2", "                  .326"},
+      {" V1  -ITEM1               2.013*I", "                           .653 I"},
+      {" E2  -ITEM2               4.067*I", "                          1.320 I"},
+      {" ITEM2   =V2  =   .265*V1    +1.000 E2", "                  .329"},
+      {" V1  -ITEM1               2.013*I", "                           .653 I"},
+      {" E2  -ITEM2               4.142*I", "                          1.344 I"}};
+  int at = g2;
+  for (const Estimate& e : estimates) {
+    at = find_prefix(out, e.line, at + 1);
+    ASSERT_GT(at, g2) << e.line;
+    EXPECT_EQ(out[at + 1].substr(0, std::string(e.se).size()), e.se) << e.line;
+  }
   // The records: the data pass's own MEAN and STANDARD DEV. of all cases
   // come first.
   const auto means = zvi_record_values("MEAN");
