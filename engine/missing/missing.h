@@ -317,9 +317,11 @@ void MIXRITE(Run& run, const double* work, const char* labels);
 // means (Q values a group in `sd` and `means`) become its component's
 // from the start's tables in `work`, and its case count N pi_g to the
 // nearest case, so that the estimation fits each group's model to them.
-// Built for covariance structures of complete data whose every group
-// has the start's Q variables; any other job gets the not-available note
-// (NERR + 1) and false.
+// Built for complete data whose every group has the start's Q variables
+// in a covariance analysis (the moment vector is Sigma_g) or every group
+// in a MOMENT analysis (Sigma_g, then the row of the means mu_g and the
+// constant's 1); any other job gets the not-available note (NERR + 1)
+// and false.
 bool mixture_hand_over(Run& run, const double* work, double* moments, double* sd, double* means);
 
 // MIXSTAT: "  STATISTICS FROM MIXTURE SEM, SAMPLE SIZE IS" with `size` in

@@ -118,14 +118,18 @@ void MIXRITE(Run& run, const double* work, const char* labels) {
 bool mixture_hand_over(Run& run, const double* work, double* moments, double* sd, double* means) {
   const int G = run.NGRDEF, Q = run.BWVARS.NVOBS, N = run.KNNN, current = run.IGROUP;
   const std::size_t Q2 = static_cast<std::size_t>(std::max(Q, 0)) * (Q + 1) / 2;
-  // Each group's moment vector must be the start's covariance matrix: a
-  // covariance structure of complete data over the same number of
-  // variables.
+  // Each group's moment vector must be its component's: complete data,
+  // the same variables, and a covariance structure (the covariance matrix)
+  // or a MOMENT analysis (the covariance matrix above the row of the means
+  // and the constant's 1).
   bool fits = work != nullptr && moments != nullptr && run.MissingMode == kMissingComplete && Q >= 1;
+  bool with_means = false;
   for (int g = 1; g <= G && fits; ++g) {
     RECVAR(run, g, nullptr, 0);
     const BWVarsRecord& b = run.BWVARS;
-    fits = b.NV == Q && !constant_in_variables(b.IANALY) && b.IANALY != 10 && b.IANALY != 11;
+    const bool m = b.IANALY == 1;
+    fits = (b.IANALY == 0 || m) && b.NV == Q + (m ? 1 : 0) && (g == 1 || m == with_means);
+    with_means = m;
   }
   RECVAR(run, current >= 1 && current <= G ? current : G, nullptr, 0);
   if (!fits) {
@@ -133,12 +137,21 @@ bool mixture_hand_over(Run& run, const double* work, double* moments, double* sd
     return false;
   }
   const MixtureStartTables t = mixture_start_tables(run);
+  const int p = Q + (with_means ? 1 : 0);
+  const std::size_t P2 = static_cast<std::size_t>(p) * (p + 1) / 2;
   for (int g = 0; g < G; ++g) {
     const double* mu = work + t.means + static_cast<std::size_t>(g) * Q;
     const double* sigma = work + t.moments + static_cast<std::size_t>(g) * Q2;
-    std::copy(sigma, sigma + Q2, moments + static_cast<std::size_t>(g) * Q2);
+    double* group = moments + static_cast<std::size_t>(g) * P2;
+    std::copy(sigma, sigma + Q2, group);
+    if (with_means) {
+      std::copy(mu, mu + Q, group + Q2);
+      group[P2 - 1] = 1.0;
+    }
+    // The constant's standard deviation and mean stay as the data pass
+    // left them.
     for (int v = 0; v < Q; ++v) {
-      const std::size_t at = static_cast<std::size_t>(g) * Q + v;
+      const std::size_t at = static_cast<std::size_t>(g) * p + v;
       if (sd != nullptr) sd[at] = std::sqrt(sigma[static_cast<std::size_t>(v + 1) * (v + 2) / 2 - 1]);
       if (means != nullptr) means[at] = mu[v];
     }

@@ -2,12 +2,13 @@
 // it: a singular sample covariance matrix, a k-means cluster too small for
 // its covariance matrix and a cloud whose every start is singular stop the
 // job with their lines; a start that succeeds prints each group's
-// component statistics and estimates each group's model from them, unless
-// the groups model means, which ends the job with the not-available note.
+// component statistics and estimates each group's model from them, also
+// with the means (ANALYSIS=MOMENT).
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../driver/zavcalc_fixture.h"
@@ -23,13 +24,13 @@ std::string group(const std::string& extra) {
          "*;\n/TECHNICAL\n WT=MIXTURE;\n/END\n";
 }
 
-// 20 cases near (0, 0) and 20 near (100, 100); `line` puts the lower cloud
-// on the line x2 = x1, `twice` every case on x2 = 2 x1, `cases` keeps the
-// first ones.
-std::string clouds(bool line, bool twice, int cases) {
+// 20 cases near (0, 0) and 20 near (`far`, `far`); `line` puts the lower
+// cloud on the line x2 = x1, `twice` every case on x2 = 2 x1, `cases`
+// keeps the first ones.
+std::string clouds(bool line, bool twice, int cases, double far = 100.0) {
   std::string text;
   for (int i = 0; i < cases; ++i) {
-    const double base = i < 20 ? 0.0 : 100.0;
+    const double base = i < 20 ? 0.0 : far;
     const int k = i % 20;
     const double a = base + (k % 5) - 2 + 0.1 * (k / 5);
     double b = base + ((3 * k) % 7) - 3 + (i < 20 ? 0.0 : 0.05 * k);
@@ -45,7 +46,6 @@ struct StartCase {
   std::string data;
   int cases;
   std::vector<std::string> expected;  // from its first line on
-  bool means = false;                 // ANALYSIS=MOMENT with intercepts
 };
 
 class MixtureStartJob : public Zavcalc, public ::testing::WithParamInterface<StartCase> {};
@@ -57,11 +57,6 @@ TEST_P(MixtureStartJob, StopsWithItsLines) {
   first.replace(first.find("CASES=40"), 8, "CASES=" + std::to_string(c.cases));
   std::string second = group("");
   second.replace(second.find("CASES=40"), 8, "CASES=" + std::to_string(c.cases));
-  for (std::string* g : {&first, &second}) {
-    if (!c.means) continue;
-    g->replace(g->find("METHOD=ML;"), 10, "METHOD=ML; ANALYSIS=MOMENT;");
-    g->replace(g->find("V2 = *V1"), 8, "V2 = *V999 + *V1");
-  }
   const auto out = run_job(first + second);
   const int at = find_line(out, c.expected[0]);
   ASSERT_GE(at, 1) << c.name;
@@ -88,12 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 clouds(true, false, 40),
                                 40,
                                 {" *** ERROR *** MIXTURE SEM CANNOT PROCEED BECAUSE NO START GAVE",
-                                 "               NONSINGULAR COMPONENT COVARIANCE MATRICES."}},
-                      StartCase{"a start of groups that model means",
-                                clouds(false, false, 40),
-                                40,
-                                {" *** NOTE *** MIXTURE MODELS IS NOT AVAILABLE IN THIS VERSION."},
-                                true}));
+                                 "               NONSINGULAR COMPONENT COVARIANCE MATRICES."}}));
 
 // A start that succeeds gives each group its component's statistics: the
 // two clouds are the components (fractions .5, so sample sizes 20), their
@@ -187,6 +177,44 @@ TEST_F(MixtureStatistics, AStartGivesEachGroupItsComponentsStatistics) {
       EXPECT_NEAR(sd[g + 1][k], d[g][k], 1e-6) << g << k;
     }
     for (std::size_t k = 0; k < 3; ++k) EXPECT_NEAR(cov[g][k], c[g][k], 1e-6) << g << k;
+  }
+}
+
+// ANALYSIS=MOMENT: each group's moment matrix is its component's
+// covariance matrix above the row of its means, so V1 = *V999 + E1 and
+// V2 = *V999 + *V1 + E2 (saturated) give each cloud's mean of V1 and the
+// intercept of V2 on V1. The upper cloud lies near (12, 12) here (the
+// posteriors stay 0 and 1 to about 1e-23). By hand from the clouds'
+// moments (divisor 20, plain python): means 0.15 and 12.15 (standard
+// errors sqrt(s11/19) = 0.3255), intercepts m2 - b m1 = -0.08 and
+// 9.2026087 (sqrt(var E2 (1 + m1^2/s11) / 19) = 0.4652 and 4.0259),
+// slopes and variances as above.
+TEST_F(MixtureStatistics, AMomentAnalysisGivesEachGroupItsComponentsMeans) {
+  write("mix.dat", clouds(false, false, 40, 12.0));
+  std::string job = group(" GROUPS=2;") + group("");
+  for (std::size_t at = job.find("METHOD=ML;"); at != std::string::npos; at = job.find("METHOD=ML;", at + 1))
+    job.replace(at, 10, "METHOD=ML; ANALYSIS=MOMENT;");
+  for (std::size_t at = job.find(" V2 = *V1"); at != std::string::npos; at = job.find(" V2 = *V1", at + 1))
+    job.replace(at, 9, " V1 = *V999 + E1; V2 = *V999 + *V1");
+  for (std::size_t at = job.find(" V1 = *; E2"); at != std::string::npos;
+       at = job.find(" V1 = *; E2", at + 1))
+    job.replace(at, 11, " E1 = *; E2");
+  const auto out = run_job(job);
+  const int g2 = find_line(out, "  STATISTICS FROM MIXTURE SEM, SAMPLE SIZE IS 20.0    ",
+                           find_line(out, "  STATISTICS FROM MIXTURE SEM, SAMPLE SIZE IS 20.0    ") + 1);
+  ASSERT_GT(g2, 0);
+  const std::vector<std::pair<std::string, std::string>> estimates = {
+      {" ITEM1   =V1  =   .150*V999  +1.000 E1", "                  .325"},
+      {" ITEM2   =V2  =   .200*V1    - .080*V999  +1.000 E2", "                  .326         .465"},
+      {" E2  -ITEM2               4.067*I", "                          1.320 I"},
+      {" ITEM1   =V1  =  12.150*V999  + 1.000 E1", "                   .325"},
+      {" ITEM2   =V2  =    .265*V1    + 9.203*V999  + 1.000 E2", "                   .329         4.026"},
+      {" E2  -ITEM2               4.142*I", "                          1.344 I"}};
+  int at = g2;
+  for (const auto& [line, se] : estimates) {
+    at = find_prefix(out, line, at + 1);
+    ASSERT_GT(at, g2) << line;
+    EXPECT_EQ(out[at + 1].substr(0, se.size()), se) << line;
   }
 }
 
