@@ -103,20 +103,22 @@ void mixture_summary(Run& run, const MixtureHistory& h) {
   report(run, " POSTERIOR PROBABILITIES BASED ON FINAL ESTIMATOR");
   report_blank(run);
   report(run, " CASE  GROUP");
-  auto rows = [&](const std::string& first, auto cell) {
+  // Ten to a line; the group numbers go on after 1 blank, the cases'
+  // rows after 4.
+  auto rows = [&](const std::string& first, std::size_t indent, auto cell) {
     std::string line = first;
     for (int j = 0; j < K; ++j) {
       if (j > 0 && j % 10 == 0) {
         report(run, line);
-        line = std::string(4, ' ');
+        line = std::string(indent, ' ');
       }
       line += cell(j);
     }
     report(run, line);
   };
-  rows(" ", [](int j) { return edit_I(j + 1, 7); });
+  rows(" ", 1, [](int j) { return edit_I(j + 1, 7); });
   for (int i = 0; i < h.cases; ++i)
-    rows(edit_I(i + 1, 4),
+    rows(edit_I(i + 1, 4), 4,
          [&](int j) { return probability(h.posterior[static_cast<std::size_t>(j) * h.cases + i]); });
 }
 

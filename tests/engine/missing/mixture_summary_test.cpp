@@ -71,6 +71,28 @@ TEST(MixtureSummary, LikelihoodModeGivesTheHistoryTheLogOddsAndTheCriteria) {
   EXPECT_EQ(tail, posteriors);
 }
 
+// Eleven groups: the posterior listing's group numbers go on after 1
+// blank ((1X,10I7) taken up again), a case's eleventh value after 4.
+TEST(MixtureSummary, ElevenGroupsPosteriorsTakeTwoLines) {
+  ListingRun t;
+  MixtureHistory h;
+  h.K = 11;
+  h.cases = 1;
+  h.values = {-5.0};
+  h.shifts = {0};
+  h.fractions.assign(22, 1.0 / 11);
+  h.print_posteriors = true;
+  h.posterior.assign(11, 0.0);
+  h.posterior[10] = 1.0;
+  mixture_summary(t.run, h);
+  const std::vector<std::string> lines = t.trimmed_lines();
+  const std::vector<std::string> tail(lines.end() - 4, lines.end());
+  const std::vector<std::string> want = {
+      "       1      2      3      4      5      6      7      8      9     10", "      11",
+      "   1  0.000  0.000  0.000  0.000  0.000  0.000  0.000  0.000  0.000  0.000", "      1.000"};
+  EXPECT_EQ(tail, want);
+}
+
 TEST(MixtureSummary, ClassificationModeGivesTheShiftsAndTheKurtosis) {
   ListingRun t;
   MixtureHistory h;
