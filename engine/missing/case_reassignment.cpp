@@ -21,16 +21,8 @@
 
 namespace zav {
 
-namespace {
-
-constexpr double kPosteriorFloor = 1.0e-4;
-// Single-precision 0.01, the classification uncertainty's floor.
-constexpr double kUncertaintyFloor = 0.009999999776482582;
-
-// Step 3: the log density of every case under every component (N x K,
-// case-major).
-std::vector<double> log_densities(Run& run, const MixtureCases& x,
-                                  const std::vector<MixtureComponent>& comps) {
+std::vector<double> mixture_log_densities(Run& run, const MixtureCases& x,
+                                          const std::vector<MixtureComponent>& comps, std::string_view tag) {
   const int K = static_cast<int>(comps.size()), m = static_cast<int>(x.positions.size());
   std::vector<double> out(static_cast<std::size_t>(x.N) * K);
   std::vector<double> d(m);
@@ -40,7 +32,7 @@ std::vector<double> log_densities(Run& run, const MixtureCases& x,
     std::vector<double> w1(m), w2(m);
     double logdet = 0.0, det = 0.0;
     int code = 0;
-    INVSYM(run, m, inv.data(), ipv.data(), w1.data(), w2.data(), 0.0f, -1, "MODLSGMA", logdet, det, code);
+    INVSYM(run, m, inv.data(), ipv.data(), w1.data(), w2.data(), 0.0f, -1, tag, logdet, det, code);
     const double lc = -0.5 * m * std::log(2.0 * M_PI) - 0.5 * std::log(std::fabs(det));
     for (int i = 0; i < x.N; ++i) {
       for (int a = 0; a < m; ++a)
@@ -51,6 +43,12 @@ std::vector<double> log_densities(Run& run, const MixtureCases& x,
   }
   return out;
 }
+
+namespace {
+
+constexpr double kPosteriorFloor = 1.0e-4;
+// Single-precision 0.01, the classification uncertainty's floor.
+constexpr double kUncertaintyFloor = 0.009999999776482582;
 
 }  // namespace
 
@@ -75,7 +73,7 @@ ReassignmentResult REASIGN(Run& run, const MixtureCases& x, const std::vector<Mi
   }
   if (!(swap == 0 && skip)) {
     // 3-4. Posteriors, likelihood and fractions.
-    const std::vector<double> lf = log_densities(run, x, comps);
+    const std::vector<double> lf = mixture_log_densities(run, x, comps, "MODLSGMA");
     std::vector<double> l(K);
     std::vector<double> sums(K, 0.0);
     for (int i = 0; i < N; ++i) {

@@ -811,6 +811,40 @@ struct MixtureInformation {
 // a singular one leaves what INVSYM gives.
 MixtureInformation MIXGAMA(Run& run, const MixtureCases& x, const std::vector<MixtureComponent>& comps);
 
+// The state of an unstructured mixture run across its samples: the cases'
+// groups (1-based), the current sample's posteriors and, summed over the
+// samples, the posteriors and the assignment counts (N x K, a column a
+// group), the known memberships (0 free) with their switch.
+struct MixtureSamplerState {
+  std::vector<int> assignment, known;
+  std::vector<double> posterior, sums, counts;
+  bool known_switch = false;
+};
+
+// What one sample gives: the groups' shares of the cases and the cases
+// whose group changed.
+struct MixtureSample {
+  std::vector<double> fractions;
+  int shifts = 0;
+};
+
+// RENUMBR: the drawn groups relabelled to the previous ones, K times the
+// largest cell of the cross-table of previous and drawn groups among those
+// not matched yet (the first cell scanned on ties; none with the known
+// memberships' switch); the cases whose group changes take it. Returns
+// the number of such cases.
+int RENUMBR(int K, std::vector<int>& assignment, const std::vector<int>& drawn, bool known_switch);
+
+// REASINE on cases in memory: sample `sample` (1-based; the sums start
+// anew at the first) of an unstructured mixture run. Each case's
+// posteriors under the components (their fractions, means and packed
+// covariance matrices over the mixture variables, inverted by INVSYM with
+// tolerance 0, "MODLCOVA"), from log densities less the case's largest;
+// a new group drawn from them by RANDU (a known member keeps its own);
+// RENUMBR; then the counts and sums.
+MixtureSample mixture_sample(Run& run, const MixtureCases& x, const std::vector<MixtureComponent>& comps,
+                             MixtureSamplerState& state, int sample);
+
 // REASINE: estimates an unstructured mixture on its ten arrays (placed by
 // the driver); raises NERR on failure.
 void REASINE(Run& run, double* arrays[10]);

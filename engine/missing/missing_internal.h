@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/run.h"
+#include "missing/missing.h"
 #include "numerics/numerics.h"
 
 namespace zav {
@@ -27,6 +28,12 @@ inline int invert_packed(Run& run, int n, double* A, std::string_view tag) {
 // records of NCASEV values, one after another. False when the unit is not
 // open, a record cannot be read, or there are no model variables or cases.
 bool read_case_scratch(Run& run, std::vector<double>& values);
+
+// The log density of every case under every component (N x K,
+// case-major), each component's covariance matrix inverted by INVSYM with
+// tolerance 0 and no iteration number (its warning names `tag`).
+std::vector<double> mixture_log_densities(Run& run, const MixtureCases& x,
+                                          const std::vector<MixtureComponent>& comps, std::string_view tag);
 
 // A fraction or probability of the mixture summaries in 7 columns with 3
 // decimals: G7.3 would leave a value from 0.1 to 1 no room (F3.3) and
