@@ -320,8 +320,10 @@ void MIXRITE(Run& run, const double* work, const char* labels);
 // Built for complete data whose every group has the start's Q variables
 // in a covariance analysis (the moment vector is Sigma_g) or every group
 // in a MOMENT analysis (Sigma_g, then the row of the means mu_g and the
-// constant's 1); any other job gets the not-available note (NERR + 1)
-// and false.
+// constant's 1), each by a normal-theory method without ROBUST (the
+// robust, elliptical, heterogeneous-kurtosis and distribution-free
+// statistics would rest on the data pass's fourth-order moments); any
+// other job gets the not-available note (NERR + 1) and false.
 bool mixture_hand_over(Run& run, const double* work, double* moments, double* sd, double* means);
 
 // MIXSTAT: "  STATISTICS FROM MIXTURE SEM, SAMPLE SIZE IS" with `size` in

@@ -121,14 +121,19 @@ bool mixture_hand_over(Run& run, const double* work, double* moments, double* sd
   // Each group's moment vector must be its component's: complete data,
   // the same variables, and a covariance structure (the covariance matrix)
   // or a MOMENT analysis (the covariance matrix above the row of the means
-  // and the constant's 1).
+  // and the constant's 1). The methods must rest on those moments alone:
+  // the robust, elliptical, heterogeneous-kurtosis and distribution-free
+  // statistics would take the fourth-order moments of the data pass,
+  // which are not the components'.
   bool fits = work != nullptr && moments != nullptr && run.MissingMode == kMissingComplete && Q >= 1;
   bool with_means = false;
   for (int g = 1; g <= G && fits; ++g) {
     RECVAR(run, g, nullptr, 0);
     const BWVarsRecord& b = run.BWVARS;
     const bool m = b.IANALY == 1;
-    fits = (b.IANALY == 0 || m) && b.NV == Q + (m ? 1 : 0) && (g == 1 || m == with_means);
+    const bool normal = run.JROBST == 0 && b.IADF <= 1 && run.KKELS == 0 && run.KKEGL == 0 &&
+                        run.KKEML == 0 && run.KanoCorrection == 0;
+    fits = normal && (b.IANALY == 0 || m) && b.NV == Q + (m ? 1 : 0) && (g == 1 || m == with_means);
     with_means = m;
   }
   RECVAR(run, current >= 1 && current <= G ? current : G, nullptr, 0);

@@ -46,6 +46,7 @@ struct StartCase {
   std::string data;
   int cases;
   std::vector<std::string> expected;  // from its first line on
+  std::string method = "ML";
 };
 
 class MixtureStartJob : public Zavcalc, public ::testing::WithParamInterface<StartCase> {};
@@ -57,13 +58,20 @@ TEST_P(MixtureStartJob, StopsWithItsLines) {
   first.replace(first.find("CASES=40"), 8, "CASES=" + std::to_string(c.cases));
   std::string second = group("");
   second.replace(second.find("CASES=40"), 8, "CASES=" + std::to_string(c.cases));
+  for (std::string* g : {&first, &second}) g->replace(g->find("METHOD=ML;"), 10, "METHOD=" + c.method + ";");
   const auto out = run_job(first + second);
   const int at = find_line(out, c.expected[0]);
   ASSERT_GE(at, 1) << c.name;
   ASSERT_LE(at + c.expected.size(), out.size());
   for (std::size_t k = 0; k < c.expected.size(); ++k) EXPECT_EQ(out[at + k], c.expected[k]) << c.name;
-  EXPECT_EQ(find_prefix(out, " PARAMETER ESTIMATES"), -1);
+  EXPECT_EQ(find_prefix(out, " ITEM2   =V2  ="), -1);
 }
+
+// The methods whose statistics rest on more than the components' moments
+// (robust, distribution-free, elliptical: the fourth-order moments of the
+// data pass) are not estimated from the start.
+const std::vector<std::string> kNotAvailable = {
+    " *** NOTE *** MIXTURE MODELS IS NOT AVAILABLE IN THIS VERSION."};
 
 INSTANTIATE_TEST_SUITE_P(
     Starts, MixtureStartJob,
@@ -83,7 +91,10 @@ INSTANTIATE_TEST_SUITE_P(
                                 clouds(true, false, 40),
                                 40,
                                 {" *** ERROR *** MIXTURE SEM CANNOT PROCEED BECAUSE NO START GAVE",
-                                 "               NONSINGULAR COMPONENT COVARIANCE MATRICES."}}));
+                                 "               NONSINGULAR COMPONENT COVARIANCE MATRICES."}},
+                      StartCase{"robust", clouds(false, false, 40), 40, kNotAvailable, "ML,ROBUST"},
+                      StartCase{"distribution-free", clouds(false, false, 40), 40, kNotAvailable, "AGLS"},
+                      StartCase{"elliptical", clouds(false, false, 40), 40, kNotAvailable, "ERLS"}));
 
 // A start that succeeds gives each group its component's statistics: the
 // two clouds are the components (fractions .5, so sample sizes 20), their
