@@ -455,7 +455,7 @@ void robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp, double chi) 
     agls_residual_stage(run, s, mp, false);
     return;
   }
-  if (!robust_route_built(run) || mp.m < s.last || mp.elliptical) return;
+  if (!robust_route_built(run) || mp.m < s.last) return;
   if (s.missing_ml) {
     corrected_stage(run, s);
     return;
@@ -510,6 +510,12 @@ void robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp, double chi) 
       (!means_row || mp.method == 2) && group_cases(run, s, X, ncases, means, nullptr, means_row ? k : 0);
   ROBNUL(run, S.data(), k, false, 0, 1.0, 0.0, nullptr, mp.method, cases ? X.data() : nullptr, ncases,
          cases ? ncases : 0, 0, means.data());
+  // An elliptical GLS pass: the residual weight of the independence model
+  // in the elliptical metric is a times the normal-theory one (see ROBUST's
+  // independence trace). ROBNUL's own elliptical form, a A - b t^2 with the
+  // normal-theory correction 2 (beta_i D_i)^2, is no projection: it leaves
+  // part of the variances' directions in U0.
+  if (mp.elliptical && mp.method == 2 && run.IndependenceTrace > 0.0) run.IndependenceTrace *= s.p.ell_a;
 
   RobustArguments ra;
   ra.n = n;
@@ -527,6 +533,10 @@ void robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp, double chi) 
   ra.sandwich = true;
   ra.independence = s.independence;
   ra.method = mp.method;
+  if (mp.elliptical) {
+    ra.ell_a = s.p.ell_a;
+    ra.ell_delta = s.p.ell_delta;
+  }
   ra.S = S.data();
   ra.means = means_row;
   // The means' weight is formed from the fit's own matrix: the model

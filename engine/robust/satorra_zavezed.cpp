@@ -24,9 +24,27 @@ inline long pk(long i, long j) { return i >= j ? i * (i - 1) / 2 + j - 1 : j * (
 
 inline std::size_t packed_size(long n) { return static_cast<std::size_t>(n * (n + 1) / 2); }
 
+// An elliptical pass weighs the moments by the inverse of their elliptical
+// covariance, (kappa + 1) W^-1 + kappa sigma sigma', which is
+// a W - delta w w' (a = 1/(kappa + 1), delta Browne's constant, w the
+// moments' coefficients in tr(X (S - Sigma)): x_ii for a variance, 2 x_ij
+// for a covariance), the second derivatives of the elliptical function
+// whose information M inverts. The normal-theory W beside that M would
+// leave U no projection.
+void elliptical_weight(const RobustArguments& a, const double* X, double* W) {
+  const int k = a.k;
+  std::vector<double> w(packed_size(k));
+  for (int i = 1; i <= k; ++i)
+    for (int j = 1; j <= i; ++j) w[pk(i, j)] = (i == j ? 1.0 : 2.0) * X[pk(i, j)];
+  const long n = static_cast<long>(w.size());
+  for (long r = 1; r <= n; ++r)
+    for (long c = 1; c <= r; ++c) W[pk(r, c)] = a.ell_a * W[pk(r, c)] - a.ell_delta * w[r - 1] * w[c - 1];
+}
+
 // The weight W (packed n x n) of the weight-defining matrix X (packed
 // k x k): ROBUST1 with means, ANLWGT for a correlation structure, else
-// the expected normal-theory form. False when ROBUST1 fails.
+// the expected normal-theory form; in an elliptical pass the model's
+// weight is the elliptical one. False when ROBUST1 fails.
 bool weight_of(Run& run, const RobustArguments& a, const double* X, int mode, double* W) {
   if (a.means) {
     Robust1Arguments r1;
@@ -46,6 +64,7 @@ bool weight_of(Run& run, const RobustArguments& a, const double* X, int mode, do
     CORREC3(a.s, a.e, X, a.k, false, run.ISEOPT, W);
   else
     dsum(X, X, a.k, 0.5, W);
+  if (mode == 2 && !a.correlation && (a.ell_a != 1.0 || a.ell_delta != 0.0)) elliptical_weight(a, X, W);
   return true;
 }
 
@@ -82,7 +101,11 @@ void independence_trace(Run& run, const RobustArguments& a) {
     for (int r = k * (k + 1) / 2 + 1; r <= n; ++r)
       for (int c = 1; c <= r; ++c) W0[pk(r, c)] = 0.0;
   if (a.method != 2) {
-    const double t = TRACE(W0.data(), a.Gamma, n);
+    // In an elliptical pass the independence model's weight is
+    // a W0 - delta w0 w0', and w0 (1/d_i at the variances) lies in the
+    // span of W0 K, which the projection takes out: U0 is a times the
+    // normal-theory one.
+    const double t = a.ell_a * TRACE(W0.data(), a.Gamma, n);
     run.IndependenceTrace =
         std::isfinite(t) && run.IndependenceTrace != -9.0 ? run.IndependenceTrace + t : -9.0;
   }
@@ -152,13 +175,19 @@ bool robust_route_built(const Run& run) {
   // structure with the expected information).
   const bool ls = run.ITF == 1 && run.MissingMode == kMissingComplete &&
                   (b.IANALY == 0 || (b.IANALY == 1 && run.ISEOPT == 1)) && run.CorrelationStructureCount == 0;
+  // The elliptical methods take them for one group's covariance
+  // structure of complete data, in the metric of the elliptical weight.
+  const bool elliptical = run.KKELS != 0 || run.KKEGL != 0 || run.KKEML != 0;
+  const bool elliptical_built = run.NGRDEF == 1 && b.IANALY == 0 && run.MissingMode == kMissingComplete &&
+                                run.CorrelationStructureCount == 0;
   return (run.JROBST == 1 || ts) && (run.NGRDEF == 1 || run.MissingMode == kMissingComplete) &&
          (b.IANALY == 0 || (b.IANALY == 2 && !ts) || (b.IANALY == 1 && (corrected || means || ls))) &&
          run.INDATA == 3 && (run.MissingMode == kMissingComplete || ts || corrected) &&
-         run.CaseWeighting == 0 && (run.ITF == 2 || run.ITF == 3 || ls) && run.KKELS == 0 && run.KKEGL == 0 &&
-         run.KKEML == 0 && b.IADF <= 1 && run.KanoCorrection == 0 && run.MultilevelMode == 0 &&
-         (run.CorrelationStructureCount == 0 || b.IANALY == 2) && run.INTCOM.FProductCount == 0 &&
-         run.INTCOM.VProductCount == 0 && !(run.REDGRD != 0 && run.JNCON > 0);
+         run.CaseWeighting == 0 && (run.ITF == 2 || run.ITF == 3 || ls) &&
+         (!elliptical || elliptical_built) && b.IADF <= 1 && run.KanoCorrection == 0 &&
+         run.MultilevelMode == 0 && (run.CorrelationStructureCount == 0 || b.IANALY == 2) &&
+         run.INTCOM.FProductCount == 0 && run.INTCOM.VProductCount == 0 &&
+         !(run.REDGRD != 0 && run.JNCON > 0);
 }
 
 void write_robust_information(Run& run, int unit, int q, const double* H) {

@@ -47,6 +47,10 @@ struct RobustArguments {
   const double* data_means = nullptr;
   const double* S = nullptr;  // packed k x k sample covariances, divisor N - 1
   int unit = 0;               // scratch unit 1 (0: no records)
+  // An elliptical pass (ELS, EGLS, ERLS): the constants a and delta of
+  // Browne's function a F - delta tr(W (S - Sigma))^2; the weight of a
+  // covariance structure is then a W - delta w w' (see weight_of).
+  double ell_a = 1.0, ell_delta = 0.0;
 };
 
 struct RobustResults {
@@ -71,7 +75,8 @@ double ROBCAS(const RobustArguments& a);
 
 // Whether the robust statistics of the run's route are built: one group,
 // a covariance or correlation structure of complete raw data without case
-// weights (or a mean structure by ML), GLS or ML as the last method, no elliptical, distribution-free,
+// weights (or a mean structure by ML), GLS or ML as the last method, the
+// elliptical methods of one group's covariance structure, no distribution-free,
 // heterogeneous-kurtosis, interaction or two-level method, and no
 // constraints eliminated by OP=REDUCED.
 bool robust_route_built(const Run& run);

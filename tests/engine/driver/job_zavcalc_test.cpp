@@ -300,10 +300,10 @@ TEST_F(Zavcalc, DifferenceTestModelFile) {
 }
 
 TEST_F(Zavcalc, RobustOptionNotedOnce) {
-  // The robust statistics of an elliptical (ELS) solution are not built;
-  // those of LS, GLS and ML are.
+  // The robust statistics of a heterogeneous-kurtosis (HKGLS) solution are
+  // not built; those of LS, GLS, ML and their elliptical forms are.
   write("hs9.dat", reference_data("hs9.dat"));
-  write("m.zav", with(folded_reference("hs9_cfa.zav"), "METHOD=ML;", "METHOD=ELS,ROBUST;"));
+  write("m.zav", with(folded_reference("hs9_cfa.zav"), "METHOD=ML;", "METHOD=HKGLS,ROBUST;"));
   run({"IN=m.zav", "OUT=m.out"});
   const auto out = lines("m.out");
   const std::string note =
