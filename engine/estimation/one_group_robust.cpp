@@ -552,7 +552,9 @@ void robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp, double chi) 
     ra.data_means = means.data();
   }
   ra.unit = s.unit1;
-  if (!s.independence && q > 0) run.LmRobustTest = true;
+  // The robust LM test weighs by the normal-theory weight: after an
+  // elliptical pass the elliptical LM test stands alone.
+  if (!s.independence && q > 0 && !mp.elliptical) run.LmRobustTest = true;
   RobustResults rr;
   ROBUST(run, ra, rr);
   if (!s.independence) residual_statistic(run, s, Delta, e, Gamma.data());
