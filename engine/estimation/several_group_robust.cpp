@@ -14,7 +14,8 @@
 //   tr(U Gamma) = sum_g [tr(W_g Gamma_g) + 2 w_g tr(M_gg G_g' Gamma_g G_g)],
 // which needs only the diagonal blocks of M because Gamma is
 // block-diagonal. W_g is the weight the fit used: of A = Sigma^-1 by ML,
-// S^-1 by GLS and the identity by LS. With one group (w = 1/2) both are
+// S^-1 by GLS and the identity by LS, in an elliptical pass the group's
+// elliptical weight a_g W_g - delta_g w w' of its own kappa. With one group (w = 1/2) both are
 // the one-group values;
 // without cross-group constraints each group's block of the sandwich is
 // the one-group sandwich of that group alone.
@@ -249,10 +250,16 @@ bool group_robust(Run& run, RobustGroup& rg, const std::vector<double>& M, std::
       rg.method == 2 && group_cases(run, s, cases_x, ncases, means, nullptr, means_row ? k : 0);
   // ROBNUL starts the sum at the first group; a group without its trace
   // leaves the run's marked.
+  // An elliptical pass takes the group's share in the elliptical metric,
+  // a_g times the normal-theory one (as one group's).
+  const PassContext& pc = s.p;
+  const double before = run.IGROUP <= 1 ? 0.0 : run.IndependenceTrace;
   if (run.IGROUP <= 1 || run.IndependenceTrace != -9.0)
     ROBNUL(run, S.data(), k, false, 0, 1.0, 0.0, nullptr, rg.method, cases ? cases_x.data() : nullptr, ncases,
            ncases, 0, means.data());
   if (rg.method == 2 && !cases) run.IndependenceTrace = -9.0;
+  if (rg.method == 2 && pc.elliptical && run.IndependenceTrace != -9.0)
+    run.IndependenceTrace = before + pc.ell_a * (run.IndependenceTrace - before);
   RobustArguments ra;
   ra.n = n;
   ra.k = k;
@@ -268,6 +275,10 @@ bool group_robust(Run& run, RobustGroup& rg, const std::vector<double>& M, std::
   ra.c = rg.weight;
   ra.sandwich = false;
   ra.method = rg.method;
+  if (pc.elliptical) {
+    ra.ell_a = pc.ell_a;
+    ra.ell_delta = pc.ell_delta;
+  }
   ra.S = S.data();
   ra.means = means_row;
   // Gamma's means block, the covariance of the means: the model's by ML
@@ -278,13 +289,15 @@ bool group_robust(Run& run, RobustGroup& rg, const std::vector<double>& M, std::
   RobustResults rr;
   ROBUST(run, ra, rr);
   if (coupled != nullptr) {
-    // The normal-theory weight, as ROBUST forms it: with means the
+    // The weight as ROBUST forms it (the elliptical one in an elliptical
+    // pass): with means the
     // covariances' block and A for the means, Gamma's means block then the
     // covariances the weight is formed from.
     std::vector<double> W(static_cast<std::size_t>(n) * (n + 1) / 2, 0.0),
         G(static_cast<std::size_t>(n) * std::max(q, 1));
     std::vector<double> Gm(Gamma);
     dsum(A.data(), A.data(), k, 0.5, W.data());
+    if (pc.elliptical && !means_row) elliptical_weight(k, A.data(), pc.ell_a, pc.ell_delta, W.data());
     if (means_row) {
       const int ks = k * (k + 1) / 2;
       for (int i = 1; i <= k; ++i)
@@ -391,12 +404,13 @@ int several_group_robust(Run& run, std::vector<RobustGroup>& groups, const doubl
     cp.K.assign(static_cast<std::size_t>(NP) * NP, 0.0);
     cp.usable = ORTHCN(run, NP, run.JNCON, C, cp.K.data(), run.TECH.TOL) == 0;
   }
-  bool ok = true, ls = false;
+  bool ok = true, ls = false, elliptical = false;
   const bool coupled = groups_coupled(M, groups);
   CoupledPart parts;
   for (RobustGroup& rg : groups) {
     make_group_current(run, rg.g);
     ls = ls || rg.method == 1;
+    elliptical = elliptical || rg.phase->p.elliptical != 0;
     ok = group_robust(run, rg, M, B, cp, coupled ? &parts : nullptr) && ok;
   }
   make_group_current(run, groups.front().g);
@@ -437,8 +451,9 @@ int several_group_robust(Run& run, std::vector<RobustGroup>& groups, const doubl
   }
   make_group_current(run, groups.front().g);
   // The robust LM test takes the middle matrix of ML and GLS fits only;
-  // after LS the normal-theory tests stand.
-  if (!ls) write_information_records(run, B, NP);
+  // after LS the normal-theory tests stand, after an elliptical pass the
+  // elliptical ones (the robust test weighs by the normal-theory weight).
+  if (!ls && !elliptical) write_information_records(run, B, NP);
   return 1;
 }
 

@@ -24,23 +24,6 @@ inline long pk(long i, long j) { return i >= j ? i * (i - 1) / 2 + j - 1 : j * (
 
 inline std::size_t packed_size(long n) { return static_cast<std::size_t>(n * (n + 1) / 2); }
 
-// An elliptical pass weighs the moments by the inverse of their elliptical
-// covariance, (kappa + 1) W^-1 + kappa sigma sigma', which is
-// a W - delta w w' (a = 1/(kappa + 1), delta Browne's constant, w the
-// moments' coefficients in tr(X (S - Sigma)): x_ii for a variance, 2 x_ij
-// for a covariance), the second derivatives of the elliptical function
-// whose information M inverts. The normal-theory W beside that M would
-// leave U no projection.
-void elliptical_weight(const RobustArguments& a, const double* X, double* W) {
-  const int k = a.k;
-  std::vector<double> w(packed_size(k));
-  for (int i = 1; i <= k; ++i)
-    for (int j = 1; j <= i; ++j) w[pk(i, j)] = (i == j ? 1.0 : 2.0) * X[pk(i, j)];
-  const long n = static_cast<long>(w.size());
-  for (long r = 1; r <= n; ++r)
-    for (long c = 1; c <= r; ++c) W[pk(r, c)] = a.ell_a * W[pk(r, c)] - a.ell_delta * w[r - 1] * w[c - 1];
-}
-
 // The weight W (packed n x n) of the weight-defining matrix X (packed
 // k x k): ROBUST1 with means, ANLWGT for a correlation structure, else
 // the expected normal-theory form; in an elliptical pass the model's
@@ -64,7 +47,8 @@ bool weight_of(Run& run, const RobustArguments& a, const double* X, int mode, do
     CORREC3(a.s, a.e, X, a.k, false, run.ISEOPT, W);
   else
     dsum(X, X, a.k, 0.5, W);
-  if (mode == 2 && !a.correlation && (a.ell_a != 1.0 || a.ell_delta != 0.0)) elliptical_weight(a, X, W);
+  if (mode == 2 && !a.correlation && (a.ell_a != 1.0 || a.ell_delta != 0.0))
+    elliptical_weight(a.k, X, a.ell_a, a.ell_delta, W);
   return true;
 }
 
@@ -154,6 +138,22 @@ void imhof_probability(Run& run, const RobustArguments& a, const RobustResults& 
 
 }  // namespace
 
+// An elliptical pass weighs the moments by the inverse of their elliptical
+// covariance, (kappa + 1) W^-1 + kappa sigma sigma', which is
+// a W - delta w w' (a = 1/(kappa + 1), delta Browne's constant, w the
+// moments' coefficients in tr(X (S - Sigma)): x_ii for a variance, 2 x_ij
+// for a covariance), the second derivatives of the elliptical function
+// whose information M inverts. The normal-theory W beside that M would
+// leave U no projection.
+void elliptical_weight(int k, const double* X, double a, double delta, double* W) {
+  std::vector<double> w(packed_size(k));
+  for (int i = 1; i <= k; ++i)
+    for (int j = 1; j <= i; ++j) w[pk(i, j)] = (i == j ? 1.0 : 2.0) * X[pk(i, j)];
+  const long n = static_cast<long>(w.size());
+  for (long r = 1; r <= n; ++r)
+    for (long c = 1; c <= r; ++c) W[pk(r, c)] = a * W[pk(r, c)] - delta * w[r - 1] * w[c - 1];
+}
+
 bool robust_route_built(const Run& run) {
   const BWVarsRecord& b = run.BWVARS;
   // The two-stage method always takes the robust statistics, its weight
@@ -175,11 +175,12 @@ bool robust_route_built(const Run& run) {
   // structure with the expected information).
   const bool ls = run.ITF == 1 && run.MissingMode == kMissingComplete &&
                   (b.IANALY == 0 || (b.IANALY == 1 && run.ISEOPT == 1)) && run.CorrelationStructureCount == 0;
-  // The elliptical methods take them for one group's covariance
-  // structure of complete data, in the metric of the elliptical weight.
+  // The elliptical methods take them for covariance structures of
+  // complete data (each group's of several), in the metric of the
+  // elliptical weight.
   const bool elliptical = run.KKELS != 0 || run.KKEGL != 0 || run.KKEML != 0;
-  const bool elliptical_built = run.NGRDEF == 1 && b.IANALY == 0 && run.MissingMode == kMissingComplete &&
-                                run.CorrelationStructureCount == 0;
+  const bool elliptical_built =
+      b.IANALY == 0 && run.MissingMode == kMissingComplete && run.CorrelationStructureCount == 0;
   return (run.JROBST == 1 || ts) && (run.NGRDEF == 1 || run.MissingMode == kMissingComplete) &&
          (b.IANALY == 0 || (b.IANALY == 2 && !ts) || (b.IANALY == 1 && (corrected || means || ls))) &&
          run.INDATA == 3 && (run.MissingMode == kMissingComplete || ts || corrected) &&

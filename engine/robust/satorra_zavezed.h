@@ -73,10 +73,16 @@ void ROBUST(Run& run, const RobustArguments& a, RobustResults& r);
 // z = (d d' - (N-1)/N S) / sqrt(N), Z = A z, v_k = 0.5 tr(A Delta_k Z).
 double ROBCAS(const RobustArguments& a);
 
+// W (packed n x n, n = k(k+1)/2) made the elliptical weight of X:
+// a W - delta w w', w_(i,j) = x_ii for a variance and 2 x_ij for a
+// covariance (the coefficients of tr(X (S - Sigma))); with W = 1/2
+// D'(X x X)D on entry the inverse of the moments' elliptical covariance.
+void elliptical_weight(int k, const double* X, double a, double delta, double* W);
+
 // Whether the robust statistics of the run's route are built: one group,
 // a covariance or correlation structure of complete raw data without case
 // weights (or a mean structure by ML), GLS or ML as the last method, the
-// elliptical methods of one group's covariance structure, no distribution-free,
+// elliptical methods of covariance structures, no distribution-free,
 // heterogeneous-kurtosis, interaction or two-level method, and no
 // constraints eliminated by OP=REDUCED.
 bool robust_route_built(const Run& run);

@@ -1,0 +1,187 @@
+#!/usr/bin/env python3
+"""Offline reference of ELS, EGLS and ERLS with ROBUST on the hs9 halves as two groups.
+
+Plain python (no numpy). Each half g (hs9_odd.dat, hs9_even.dat) has its
+own S_g (divisor n_g - 1), Mardia kappa_g (lm_elliptical_reference.py's
+mardia_kappa), c1_g = 1/(kappa_g + 1), c2_g = kappa_g / ((4(kappa_g + 1)
++ 2 p kappa_g)(kappa_g + 1)), and Gamma_g (fourth-order moments about the
+means, divisor n_g, less the products of the divisor-n_g covariances).
+Over the packed moments e_g = s_g - sigma_g and each group's elliptical
+weight W_g = c1_g V(A_g) - c2_g w w' (V(A) = 1/2 D'(A x A)D, w_(i,j) =
+tr(A dSigma/dsigma_ij): A_ii, 2 A_ij), A_g = I (ELS), S_g^-1 (EGLS) or
+Sigma_g^-1 at the estimates (ERLS), the script fits
+    T = sum_g (n_g - 1) e_g'W_g e_g
+by Gauss-Newton over the run's parameters (the loadings shared by the
+halves under gvf, group 2's factor variances then free; the halves' own
+models otherwise, factor variances 1), from the ML estimates of the
+reference files, ERLS reweighted to its fixed point. At the estimates,
+with n'_g = n_g - 1, I = sum n'_g Delta_g'W_g Delta_g and
+B = sum n'_g Delta_g'W_g Gamma_g W_g Delta_g:
+    Cov = I^-1 B I^-1 (each group's robust SEs),
+    tr(U Gamma) = sum_g tr(W_g Gamma_g) - tr(I^-1 B),
+    tr((U Gamma)^2) over U_gh = delta_gh W_g - sqrt(n'_g n'_h) C_g' I^-1_gh C_h,
+    C_g = Delta_g'W_g,
+the residual-based statistic sum_g n'_g e_g'G_g e_g - h'J^-1 h
+(G_g = Gamma_g^-1, J = sum n'_g D_g'G_g D_g, h = sum n'_g D_g'G_g e_g),
+and the independence model's sum_g tr(U0_g Gamma_g), U0 = W0 - W0 K (K'W0
+K)^-1 K'W0, W0 the group's elliptical weight of diag(S_g)^-1 (I for ELS),
+K the variances' columns. Order of a group's parameters: loadings,
+group 2's factor variances under gvf, error variances, factor covariances.
+Run as: elliptical_robust_groups_reference.py els|egls|erls halves|gvf
+"""
+import csv
+import math
+import os
+import sys
+
+here = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(here, '..', 'tests'))
+sys.path.insert(0, os.path.join(here, '..', 'estimation'))
+from lm_elliptical_reference import mardia_kappa  # noqa: E402
+from lm_groups_reference import D, cov, dsig, get_value, inv, mm, model, put_value, read, sigma  # noqa: E402
+from ls_robust_groups_reference import FILES, free_of  # noqa: E402
+from robust_groups_reference import fourth_moments  # noqa: E402
+
+P = 9
+PAIRS = [(i, j) for i in range(P) for j in range(i + 1)]
+NM = len(PAIRS)
+
+
+def weight(A, c1, c2):
+    def v(ij, kl):
+        (i, j), (k, l) = ij, kl
+        x = A[i][k] * A[j][l] + A[i][l] * A[j][k]
+        return x * (0.5 if i == j else 1.0) * (0.5 if k == l else 1.0)
+    w = [A[i][j] * (1.0 if i == j else 2.0) for i, j in PAIRS]
+    return [[c1 * v(a, b) - c2 * w[x] * w[y] for y, b in enumerate(PAIRS)] for x, a in enumerate(PAIRS)]
+
+
+def vech(M):
+    return [M[i][j] for i, j in PAIRS]
+
+
+def defining(kind, S, Sg):
+    if kind == 'els':
+        return [[float(i == j) for j in range(P)] for i in range(P)]
+    return inv(S) if kind == 'egls' else inv(Sg)
+
+
+def matvec(A, x):
+    return [sum(a * b for a, b in zip(r, x)) for r in A]
+
+
+def main(kind, which):
+    shared = which == 'gvf'
+    name = 'hs9_halves_gvf.estimates.csv' if shared else 'hs9_halves.estimates.csv'
+    est = list(csv.DictReader(open(D + name)))
+    var_free = (False, shared)
+    data = []
+    for g, f in FILES:
+        X = read(f)
+        S, n = cov(X)
+        kappa, _ = mardia_kappa(X)
+        c1 = 1.0 / (kappa + 1.0)
+        c2 = kappa / ((4 * (kappa + 1) + 2 * P * kappa) * (kappa + 1))
+        data.append(dict(S=S, n=n, c1=c1, c2=c2, G=fourth_moments(X), kappa=kappa))
+    mods = [list(model(est, g)) for g, _ in FILES]
+    if not shared:
+        for M in mods:
+            M[1] = [[1.0 if i == j else M[1][i][j] for j in range(3)] for i in range(3)]
+    free = [free_of(mods[g][0], var_free[g]) for g in range(2)]
+    keys = [[q if (shared and q[0] == 'path') else (g, q) for q in free[g]] for g in range(2)]
+    names = []
+    for ks in keys:
+        names += [k for k in ks if k not in names]
+    idx = [[names.index(k) for k in keys[g]] for g in range(2)]
+    K = len(names)
+
+    def pieces(g):
+        d, (L, Ph, psi) = data[g], mods[g]
+        Sg = sigma(L, Ph, psi)
+        W = weight(defining(kind, d['S'], Sg), d['c1'], d['c2'])
+        Dl = [[r[a] for r in [vech(dsig(L, Ph, q)) for q in free[g]]] for a in range(NM)]
+        e = [x - y for x, y in zip(vech(d['S']), vech(Sg))]
+        return W, Dl, e
+
+    for _ in range(300):
+        gr = [0.0] * K
+        I = [[0.0] * K for _ in range(K)]
+        for g in range(2):
+            W, Dl, e = pieces(g)
+            WD = mm(W, Dl)
+            w = data[g]['n'] - 1
+            for a, ia in enumerate(idx[g]):
+                gr[ia] += w * sum(WD[r][a] * e[r] for r in range(NM))
+                for b, ib in enumerate(idx[g]):
+                    I[ia][ib] += w * sum(Dl[r][a] * WD[r][b] for r in range(NM))
+        step = matvec(inv(I), gr)
+        for g in range(2):
+            for q, k in zip(free[g], keys[g]):
+                put_value(mods[g], q, get_value(mods[g], q) + step[names.index(k)])
+        if max(abs(x) for x in step) < 1e-13:
+            break
+    I = [[0.0] * K for _ in range(K)]
+    B = [[0.0] * K for _ in range(K)]
+    J = [[0.0] * K for _ in range(K)]
+    h = [0.0] * K
+    T = trWG = base = trace0 = 0.0
+    parts = []
+    for g in range(2):
+        W, Dl, e = pieces(g)
+        d = data[g]
+        w = d['n'] - 1
+        G = d['G']
+        WD = mm(W, Dl)
+        C = [list(c) for c in zip(*WD)]
+        CG = mm(C, G)
+        Gi = inv(G)
+        GD = mm(Gi, Dl)
+        for a, ia in enumerate(idx[g]):
+            h[ia] += w * sum(GD[r][a] * e[r] for r in range(NM))
+            for b, ib in enumerate(idx[g]):
+                I[ia][ib] += w * sum(Dl[r][a] * WD[r][b] for r in range(NM))
+                B[ia][ib] += w * sum(CG[a][r] * C[b][r] for r in range(NM))
+                J[ia][ib] += w * sum(Dl[r][a] * GD[r][b] for r in range(NM))
+        T += w * sum(x * y for x, y in zip(e, matvec(W, e)))
+        trWG += sum(W[a][b] * G[b][a] for a in range(NM) for b in range(NM))
+        base += w * sum(x * y for x, y in zip(e, matvec(Gi, e)))
+        A0 = [[(1.0 if kind == 'els' else 1.0 / d['S'][i][i]) if i == j else 0.0 for j in range(P)]
+              for i in range(P)]
+        W0 = weight(A0, d['c1'], d['c2'])
+        Kc = [[1.0 if (i == j == k) else 0.0 for k in range(P)] for i, j in PAIRS]
+        W0K = mm(W0, Kc)
+        X = inv(mm([list(c) for c in zip(*Kc)], W0K))
+        U0 = [[W0[a][b] - sum(W0K[a][k] * X[k][l] * W0K[b][l] for k in range(P) for l in range(P))
+               for b in range(NM)] for a in range(NM)]
+        trace0 += sum(U0[a][b] * G[b][a] for a in range(NM) for b in range(NM))
+        parts.append((W, C, G, w))
+    Ii = inv(I)
+    Cov = mm(mm(Ii, B), Ii)
+    trace = trWG - sum(Ii[a][b] * B[b][a] for a in range(K) for b in range(K))
+    UG = {}
+    for g in range(2):
+        for k in range(2):
+            Wg, Cg, _, wg = parts[g]
+            _, Ck, Gk, wk = parts[k]
+            f = math.sqrt(wg * wk)
+            IC = [[sum(Ii[idx[g][a]][idx[k][b]] * Ck[b][q] for b in range(len(idx[k]))) for q in range(NM)]
+                  for a in range(len(idx[g]))]
+            U = [[(Wg[p][q] if g == k else 0.0) - f * sum(Cg[a][p] * IC[a][q] for a in range(len(idx[g])))
+                  for q in range(NM)] for p in range(NM)]
+            UG[(g, k)] = mm(U, Gk)
+    t2 = sum(UG[(g, k)][a][b] * UG[(k, g)][b][a] for g in range(2) for k in range(2)
+             for a in range(NM) for b in range(NM))
+    residual = base - sum(h[a] * inv(J)[a][b] * h[b] for a in range(K) for b in range(K))
+    df = 2 * NM - K
+    print('%s %s kappa %.6f %.6f' % (kind, which, data[0]['kappa'], data[1]['kappa']))
+    print('T %.8f df %d tr(U Gamma) %.8f scaled %.8f' % (T, df, trace, T * df / trace))
+    print('tr((U Gamma)^2) %.8f adjusted %.8f df %d' % (t2, T * trace / t2, int(trace * trace / t2 + 0.5)))
+    print('residual-based %.8f' % residual)
+    print('independence tr(U0 Gamma) %.8f' % trace0)
+    for g in range(2):
+        print('group %d estimates' % (g + 1), ' '.join('%.8f' % get_value(mods[g], q) for q in free[g]))
+        print('group %d robust se' % (g + 1), ' '.join('%.8f' % math.sqrt(Cov[i][i]) for i in idx[g]))
+
+
+if __name__ == '__main__':
+    main(sys.argv[1], sys.argv[2] if len(sys.argv) > 2 else 'halves')
