@@ -86,6 +86,84 @@ TEST_F(DistributionFree, SaturatedModelOfThreeVariables) {
   }
 }
 
+// The AGLS block's estimates and standard errors of case.tec (the last
+// block; the estimates' line, then the errors').
+std::vector<std::vector<double>> agls_listing(const std::vector<std::string>& tec) {
+  int block = -1;
+  for (int k = find_prefix(tec, "ANALYSIS USING METHOD"); k >= 0;
+       k = find_prefix(tec, "ANALYSIS USING METHOD", k + 1))
+    block = k;
+  std::vector<std::vector<double>> rows;
+  for (std::size_t i = static_cast<std::size_t>(std::max(block, 0)) + 1; block >= 0 && i < tec.size(); ++i) {
+    if (tec[i].find('D') == std::string::npos) continue;
+    std::string line = tec[i];
+    std::replace(line.begin(), line.end(), 'D', 'E');
+    rows.push_back(numbers_of(line));
+  }
+  return rows;
+}
+
+// Means through an independent factor's mean (its moment with V999), V1-V3
+// of hs9: V1 = 0V999 + F1 + E1, V2 = l2 F1 + E2, V3 = l3 F1 + E3, F1's
+// moment about zero and its mean free; "tied" gives V2 and V3 one free
+// intercept. agls_factor_mean_reference.py (plain python, its own
+// Gauss-Newton fit of e'Gamma^-1 e over the central covariances and the
+// means, with the central moments' derivatives; from several starts when
+// tied, the least minimum kept) gives T and the estimates with their
+// standard errors, here in the listing's order: F1's mean, F1's moment,
+// the E variances, then each equation's coefficients. With the raw
+// columns of the factor's mean the fit stopped at 907.450 and 1353.844.
+TEST_F(DistributionFree, MeansThroughAnIndependentFactor) {
+  const struct {
+    const char* name;
+    const char* v2;
+    const char* v3;
+    const char* constraint;
+    const char* chi;
+    std::vector<double> estimates, errors;
+  } cases[] = {
+      {"fixed",
+       " V2 = *F1 + E2;",
+       " V3 = *F1 + E3;",
+       "",
+       "  CHI-SQUARE =       51.870 BASED ON       2",
+       {5.004473, 25.332270, 0.678322, 0.844199, 0.945127, 1.209847, 0.442135},
+       {0.066605, 0.678524, 0.094977, 0.116432, 0.066447, 0.017204, 0.011477}},
+      {"tied",
+       " V2 = *V999 + *F1 + E2;",
+       " V3 = *V999 + *F1 + E3;",
+       "/CONSTRAINTS\n (V2,V999)=(V3,V999);\n",
+       "  CHI-SQUARE =       23.957 BASED ON       1",
+       {4.977610, 24.978831, 0.885566, 0.646490, 0.815209, -3.973532, 2.029565, -3.973532, 1.249572},
+       {0.066744, 0.673589, 0.095864, 0.122201, 0.075098, 1.205281, 0.246854, 1.205281, 0.245278}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string text =
+        std::string(
+            "/TITLE\n factor mean\n/SPECIFICATIONS\n DATA='hs9.dat'; VARIABLES=9; CASES=301; "
+            "METHOD=AGLS; MATRIX=RAW;\n ANALYSIS=MOMENT;\n/EQUATIONS\n V1 = 0V999 + F1 + E1;\n") +
+        c.v2 + "\n" + c.v3 + "\n/VARIANCES\n F1 = *; E1 TO E3 = *;\n/COVARIANCES\n F1,V999 = *;\n" +
+        c.constraint +
+        "/TECHNICAL\n CONVERGENCE=0.000001;\n/OUTPUT\n PARAMETERS; SE; LISTING; "
+        "DATA='case.tec';\n/END\n";
+    const auto out = job(text);
+    const int at = find_prefix(out, "  GOODNESS OF FIT SUMMARY FOR METHOD = AGLS");
+    ASSERT_GE(at, 0);
+    EXPECT_GT(find_prefix(out, c.chi, at), at);
+    const auto rows = agls_listing(lines("case.tec"));
+    std::vector<double> values;
+    for (const auto& r : rows) values.insert(values.end(), r.begin(), r.end());
+    const std::size_t q = c.estimates.size();
+    ASSERT_GE(values.size(), 2 * q);
+    for (std::size_t p = 0; p < q; ++p) {
+      SCOPED_TRACE(p);
+      EXPECT_NEAR(values[p], c.estimates[p], 2e-6 * std::max(1.0, std::fabs(c.estimates[p])));
+      EXPECT_NEAR(values[q + p], c.errors[p], 2e-6);
+    }
+  }
+}
+
 // Forty cases, 45 moments: the fourth-order moments are singular. With
 // LI=NO the pass is not refused for its sample size; after the ML report
 // the AGLS pass stops at its weight matrix and the job ends.
