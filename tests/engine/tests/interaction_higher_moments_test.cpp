@@ -919,6 +919,45 @@ TEST_F(ReportJob, LatentInteractionOfTwoFreeGroupsWaldTest) {
                     {{"    1   2,  F8,F7", 6.524329}, {"    2   2,  F8,F1", 20.662428}});
 }
 
+// Under the cross-group constraint b is one parameter held in both groups'
+// places: dropping either side drops it, b^2 / C_bb = 8.518272 (the
+// shared b .220301 over its SE .075482), and with group 2's g1 after it
+// the pair's x' C_xx^-1 x = 21.860324 (interaction_ls_reference.py
+// groups-wald, the joint fit's sandwich over N - G). Naming both sides
+// drops the parameter once: the second side has nothing left to drop.
+TEST_F(ReportJob, LatentInteractionOfTwoGroupsWaldDropOfTheSharedParameter) {
+  write_two_groups(*this);
+  const struct {
+    const char* apriori;
+    std::vector<std::pair<const char*, double>> steps;
+    const char* absent;
+  } cases[] = {
+      {"(F8,F7)", {{"    1   2,  F8,F7", 8.518272}}, "    2   "},
+      {"(1,F8,F7)", {{"    1   1,  F8,F7", 8.518272}}, "    2   "},
+      {"(F8,F7),(F8,F1)", {{"    1   2,  F8,F7", 8.518272}, {"    2   2,  F8,F1", 21.860324}}, "    3   "},
+      {"(1,F8,F7),(2,F8,F7)", {{"    1   2,  F8,F7", 8.518272}}, "    2   1,  F8,F7"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.apriori);
+    const std::vector<std::string> out =
+        job(two_group_zav("METHOD=LS;", std::string("/WTEST\n APRIORI=") + c.apriori + ";\n"));
+    const int drop = find_line(out, "  WALD TEST (FOR DROPPING PARAMETERS)");
+    ASSERT_GE(drop, 0);
+    const int simultaneous = find_line(out, "  MULTIVARIATE WALD TEST BY SIMULTANEOUS PROCESS", drop);
+    ASSERT_GT(simultaneous, drop);
+    for (const auto& [prefix, value] : c.steps) {
+      SCOPED_TRACE(prefix);
+      const int row = find_prefix(out, prefix, drop);
+      ASSERT_GT(row, drop);
+      ASSERT_LT(row, simultaneous);
+      EXPECT_NEAR(numbers_of(out[static_cast<std::size_t>(row)].substr(std::strlen(prefix))).at(0), value,
+                  0.0006);
+    }
+    const int absent = find_prefix(out, c.absent, drop);
+    EXPECT_TRUE(absent < 0 || absent > simultaneous) << out[static_cast<std::size_t>(absent)];
+  }
+}
+
 // The LM tests of the joint fit (/LMTEST SET=PFF; in group 2), each group's
 // expanded model on its own extended moments, in the metric of the fit: by
 // LS, and by AGLS at its estimates with each group's moments weighted by

@@ -618,10 +618,17 @@ def groups_lm(h=1e-6):
 
 def groups_wald():
     """Wald statistics in the joint LS fit's sandwich: dropping group 2's
-    g1, and the equality of like parameters of the two groups, one at a
-    time and cumulated in the order given."""
+    g1, the shared b (either group's side), b with group 2's g1, and the
+    equality of like parameters of the two groups, one at a time and
+    cumulated in the order given."""
     data, c, u, split, jac, V = groups_fit(quiet=True)
     print("drop 2:g1 %.6f" % (u[16] ** 2 / V[16][16]))
+    # The shared b (one parameter, 1:b and 2:b alike under the constraint):
+    # dropping either side drops it, b^2 / C_bb.
+    print("drop b %.6f" % (u[8] ** 2 / V[8][8]))
+    x = [u[8], u[16]]
+    w = solve([[V[8][8], V[8][16]], [V[16][8], V[16][16]]], x)
+    print("drop b, 2:g1 %.6f" % (x[0] * w[0] + x[1] * w[1]))
     # The like parameters' places in the 19: (group 1, group 2).
     like = {"phi": (5, 15), "psi": (9, 18), "a1": (0, 10), "a2": (1, 11), "a3": (2, 12), "a4": (3, 13),
             "a5": (4, 14), "g1": (6, 16), "g3": (7, 17)}
