@@ -297,7 +297,8 @@ Flow mixture_start(Phase1Context& c) {
   c.svc.MIXSGMA(run, c.reals_in_work(first), clamp_int(c.a.room - s.end));
   if (run.NERR > 0) return Flow::EndPhase;
   c.svc.MIXRITE(run, c.reals_in_work(first), run.CMDTXT.data() + c.a.labellist - 1);
-  mixture_hand_over(run, c.reals_in_work(first), c.a.moments, c.a.statistics[0], c.a.statistics[2]);
+  mixture_hand_over(run, c.a.lists, c.reals_in_work(first), c.a.moments, c.a.statistics[0],
+                    c.a.statistics[2]);
   const std::int64_t L = (Q + Q2 + 1) * G;
   for (int i = 0; i < 3; ++i) s.take(2 * (L * (L - 1) / 2));
   s.take(2 * G * Q2);

@@ -317,14 +317,17 @@ void MIXRITE(Run& run, const double* work, const char* labels);
 // means (Q values a group in `sd` and `means`) become its component's
 // from the start's tables in `work`, and its case count N pi_g to the
 // nearest case, so that the estimation fits each group's model to them.
-// Built for complete data whose every group has the start's Q variables
+// `lists`: the groups' variable lists (RECVAR's; null leaves them as they
+// are). Built for complete data without case weights whose every group
+// has the start's Q variables, the same as group 1's in the same order,
 // in a covariance analysis (the moment vector is Sigma_g) or every group
 // in a MOMENT analysis (Sigma_g, then the row of the means mu_g and the
 // constant's 1), each by a normal-theory method without ROBUST (the
 // robust, elliptical, heterogeneous-kurtosis and distribution-free
 // statistics would rest on the data pass's fourth-order moments); any
 // other job gets the not-available note (NERR + 1) and false.
-bool mixture_hand_over(Run& run, const double* work, double* moments, double* sd, double* means);
+bool mixture_hand_over(Run& run, const std::int32_t* lists, const double* work, double* moments, double* sd,
+                       double* means);
 
 // MIXSTAT: "  STATISTICS FROM MIXTURE SEM, SAMPLE SIZE IS" with `size` in
 // G9.3, then under "UNIVARIATE STATISTICS" (column 29) the variables in

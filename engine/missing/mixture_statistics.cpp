@@ -115,7 +115,8 @@ void MIXRITE(Run& run, const double* work, const char* labels) {
   RECVAR(run, current >= 1 && current <= G ? current : G, nullptr, 0);
 }
 
-bool mixture_hand_over(Run& run, const double* work, double* moments, double* sd, double* means) {
+bool mixture_hand_over(Run& run, const std::int32_t* lists, const double* work, double* moments, double* sd,
+                       double* means) {
   const int G = run.NGRDEF, Q = run.BWVARS.NVOBS, N = run.KNNN, current = run.IGROUP;
   const std::size_t Q2 = static_cast<std::size_t>(std::max(Q, 0)) * (Q + 1) / 2;
   // Each group's moment vector must be its component's: complete data,
@@ -124,19 +125,26 @@ bool mixture_hand_over(Run& run, const double* work, double* moments, double* sd
   // and the constant's 1). The methods must rest on those moments alone:
   // the robust, elliptical, heterogeneous-kurtosis and distribution-free
   // statistics would take the fourth-order moments of the data pass,
-  // which are not the components'.
+  // which are not the components'. Case weights the start does not take.
   bool fits = work != nullptr && moments != nullptr && run.MissingMode == kMissingComplete && Q >= 1;
   bool with_means = false;
+  std::vector<int> first;
   for (int g = 1; g <= G && fits; ++g) {
-    RECVAR(run, g, nullptr, 0);
+    RECVAR(run, g, lists, lists != nullptr ? 1 : 0);
     const BWVarsRecord& b = run.BWVARS;
+    // The same variables in the same order as group 1's.
+    std::vector<int> list(static_cast<std::size_t>(std::max(b.NDV + b.NIV, 0)) + 1, 0);
+    SETDX(run, list.data());
+    if (g == 1) first = list;
     const bool m = b.IANALY == 1;
     const bool normal = run.JROBST == 0 && b.IADF <= 1 && run.KKELS == 0 && run.KKEGL == 0 &&
                         run.KKEML == 0 && run.KanoCorrection == 0;
-    fits = normal && (b.IANALY == 0 || m) && b.NV == Q + (m ? 1 : 0) && (g == 1 || m == with_means);
+    fits = normal && run.CaseWeighting == 0 && (b.IANALY == 0 || m) && b.NV == Q + (m ? 1 : 0) &&
+           (g == 1 || (m == with_means && list == first));
     with_means = m;
   }
-  RECVAR(run, current >= 1 && current <= G ? current : G, nullptr, 0);
+  const int restore = current >= 1 && current <= G ? current : G;
+  RECVAR(run, restore, lists, lists != nullptr ? 1 : 0);
   if (!fits) {
     not_available(run, "MIXTURE MODELS", Unavailable::Note, true);
     return false;
@@ -164,7 +172,7 @@ bool mixture_hand_over(Run& run, const double* work, double* moments, double* sd
     // nearest case (it lies in 0 .. N).
     run.count(g + 1, GC_NCASES) = static_cast<std::int32_t>(std::lround(N * work[t.fractions + g]));
   }
-  RECVAR(run, current >= 1 && current <= G ? current : G, nullptr, 0);
+  RECVAR(run, restore, lists, lists != nullptr ? 1 : 0);
   return true;
 }
 

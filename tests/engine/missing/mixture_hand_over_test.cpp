@@ -1,9 +1,9 @@
 // MIXRITE's hand-over of the mixture start to the groups: each group's
 // moment vector, standard deviations, means and case count from its
-// component, for covariance and MOMENT analyses; other analyses keep the
-// not-available note. The expected vectors are the tables' values placed
-// by hand; the case counts N pi_g to the nearest case: 7 x 0.3 = 2.1 -> 2,
-// 7 x 0.7 = 4.9 -> 5.
+// component, for covariance and MOMENT analyses; other analyses, groups
+// of other sizes and case weights keep the not-available note. The
+// expected vectors are the tables' values placed by hand; the case counts
+// N pi_g to the nearest case: 7 x 0.3 = 2.1 -> 2, 7 x 0.7 = 4.9 -> 5.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,6 +25,7 @@ struct HandOverCase {
   bool handed;
   std::vector<double> moments;    // both groups' moment vectors, one after the other
   std::vector<double> sd, means;  // p a group
+  bool weighted = false;          // case weights
 };
 
 class MixtureHandOver : public ::testing::TestWithParam<HandOverCase> {};
@@ -52,7 +53,8 @@ TEST_P(MixtureHandOver, PutsEachComponentInItsGroup) {
   std::copy(mu, mu + 4, work.begin() + static_cast<std::ptrdiff_t>(tab.means));
   std::copy(sigma, sigma + 6, work.begin() + static_cast<std::ptrdiff_t>(tab.moments));
   std::vector<double> moments(12, -1.0), sd(6, -1.0), means(6, -1.0);
-  const bool handed = mixture_hand_over(run, work.data(), moments.data(), sd.data(), means.data());
+  run.CaseWeighting = c.weighted ? 3 : 0;
+  const bool handed = mixture_hand_over(run, nullptr, work.data(), moments.data(), sd.data(), means.data());
   EXPECT_EQ(handed, c.handed);
   const std::vector<std::string> lines = t.lines();
   const bool noted =
@@ -94,7 +96,9 @@ INSTANTIATE_TEST_SUITE_P(
                      false,
                      std::vector<double>(12, -1.0),
                      kUntouched6,
-                     kUntouched6}),
+                     kUntouched6},
+        HandOverCase{
+            "case weights", 0, {1, 1}, false, std::vector<double>(12, -1.0), kUntouched6, kUntouched6, true}),
     [](const ::testing::TestParamInfo<HandOverCase>& info) {
       std::string n = info.param.name;
       for (char& ch : n)

@@ -41,6 +41,14 @@ std::string clouds(bool line, bool twice, int cases, double far = 100.0) {
   return text;
 }
 
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> out;
+  std::size_t from = 0;
+  for (std::size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', from = end + 1))
+    out.push_back(text.substr(from, end - from));
+  return out;
+}
+
 struct StartCase {
   const char* name;
   std::string data;
@@ -189,6 +197,21 @@ TEST_F(MixtureStatistics, AStartGivesEachGroupItsComponentsStatistics) {
     }
     for (std::size_t k = 0; k < 3; ++k) EXPECT_NEAR(cov[g][k], c[g][k], 1e-6) << g << k;
   }
+}
+
+// Groups that measure other variables (V1, V2 and V1, V3 of one file) are
+// not given the start's components.
+TEST_F(MixtureStatistics, GroupsOfOtherVariablesKeepTheNote) {
+  std::string data;
+  for (const std::string& line : lines_of(clouds(false, false, 40))) data += line + " 1.5\n";
+  write("mix.dat", data);
+  std::string first = group(" GROUPS=2;"), second = group("");
+  for (std::string* g : {&first, &second}) g->replace(g->find("VARIABLES=2"), 11, "VARIABLES=3");
+  second.replace(second.find("V2 = *V1 + E2;"), 14, "V3 = *V1 + E3;");
+  second.replace(second.find("E2 = *;"), 7, "E3 = *;");
+  const auto out = run_job(first + second);
+  EXPECT_GE(find_line(out, " *** NOTE *** MIXTURE MODELS IS NOT AVAILABLE IN THIS VERSION."), 0);
+  EXPECT_EQ(find_prefix(out, " ITEM2   =V2  ="), -1);
 }
 
 // ANALYSIS=MOMENT: each group's moment matrix is its component's
