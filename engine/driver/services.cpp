@@ -95,7 +95,7 @@ ServiceTable::ServiceTable() {
   BINCON2 = zav::BINCON2;
   TRINBIN = zav::TRINBIN;
   LVINFO = zav::LVINFO;
-  stand_in(KBUILD, "MIXTURE MODELS", true);
+  KBUILD = zav::KBUILD;
   // The variable lists are checked; a run that passes still stops here,
   // unless it only simulates a mixture (its groups' sizes drawn anew in
   // every replication) or partitions its cases at random, which estimate

@@ -262,8 +262,14 @@ void PRMISS(Run& run, const char* labels, const double* means, const double* cov
 // DEPENDENT" and its two continuation lines).
 void AUXDEP(Run& run);
 
-// KBUILD: k-means partition of the cases into the mixture components, the
-// start of a mixture run (stage 1, group 1).
+// KBUILD: the k-means partition of a mixture run's cases into its NGRDEF
+// groups, the first assignment of its iterations (stage 1, group 1).
+// `cases`: ncases x nvalues, column after column; the partition is built
+// over the mixture variables (MixtureVariableList's positions in the case
+// record, all nvalues when it holds none) with at most 100 passes a stage;
+// `membership` receives each case's group (1-based). Known memberships
+// (a cluster variable) are not read yet: such a run gets the
+// not-available note (NERR + 1). `work` is not used.
 void KBUILD(Run& run, const double* cases, int ncases, int nvalues, std::int32_t* membership, double* work);
 
 // LVINFO: for HLM runs and whenever SecondDataVariables > 0: reads the

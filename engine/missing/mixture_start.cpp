@@ -332,6 +332,30 @@ MixtureFit fit_mixture_start(Run& run, const MixtureCases& x, int K, const doubl
 
 namespace zav {
 
+void KBUILD(Run& run, const double* cases, int ncases, int nvalues, std::int32_t* membership,
+            double* /*work*/) {
+  if (cases == nullptr || membership == nullptr || ncases < 1 || nvalues < 1) return;
+  if (run.ClusterVariable > 0) {
+    not_available(run, "MIXTURE MODELS", Unavailable::Note, true);
+    return;
+  }
+  // The cases one record after another, as the partition reads them.
+  std::vector<double> records(static_cast<std::size_t>(ncases) * nvalues);
+  for (int i = 0; i < ncases; ++i)
+    for (int v = 0; v < nvalues; ++v)
+      records[static_cast<std::size_t>(i) * nvalues + v] = cases[static_cast<std::size_t>(v) * ncases + i];
+  MixtureCases x{records.data(), ncases, nvalues, {}};
+  const int m = run.MixtureVariableList[kMaxListVariables];
+  for (int k = 0; k < m && m <= nvalues; ++k) {
+    const int at = run.MixtureVariableList[static_cast<std::size_t>(k)];
+    if (at >= 1 && at <= nvalues) x.positions.push_back(at);
+  }
+  if (x.positions.empty())
+    for (int v = 1; v <= nvalues; ++v) x.positions.push_back(v);
+  const std::vector<int> partition = kmeans_partition(x, run.NGRDEF, 100, nullptr);
+  std::copy(partition.begin(), partition.end(), membership);
+}
+
 bool read_case_scratch(Run& run, std::vector<double>& values) {
   const BWVarsRecord& b = run.BWVARS;
   const int N = run.KNNN, M = b.NCASEV, p = b.NVOBS;
