@@ -199,6 +199,23 @@ TEST_F(MixtureStatistics, AStartGivesEachGroupItsComponentsStatistics) {
   }
 }
 
+// Two runs of the same job give the same report, the date and times
+// masked: the random starts draw from their own seed.
+TEST_F(MixtureStatistics, TwoRunsGiveTheSameReport) {
+  write("mix.dat", clouds(false, false, 40));
+  const std::string job = group(" GROUPS=2;") + group("");
+  auto masked = [](std::vector<std::string> lines) {
+    for (std::string& l : lines)
+      for (const char* stamp : {"  today is", "  Execution ", "  Elapsed time"})
+        if (l.rfind(stamp, 0) == 0) l = stamp;
+    return lines;
+  };
+  const auto first = masked(run_job(job));
+  const auto second = masked(run_job(job));
+  ASSERT_GE(find_prefix(first, " ITEM2   =V2  ="), 0);
+  EXPECT_EQ(first, second);
+}
+
 // Groups that measure other variables (V1, V2 and V1, V3 of one file) are
 // not given the start's components.
 TEST_F(MixtureStatistics, GroupsOfOtherVariablesKeepTheNote) {
