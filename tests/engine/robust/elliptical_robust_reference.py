@@ -24,6 +24,7 @@
 #   the independence model's tr(U0 Gamma): U0 = W0 - W0 K (K'W0 K)^-1 K'W0,
 #   K the variances' columns, W0 the elliptical weight of diag(S)^-1 (of I
 #   for ELS), c1 W_A0 - c2 w0 w0'.
+# EGLS and ERLS also with (V2,F1) = (V3,F1) ("tied": 25 df).
 # Parameters in the engine's order: F2,F1, F3,F1, F3,F2, E1..E9, the
 # loadings of V1..V9.
 # Run: python3 elliptical_robust_reference.py
@@ -91,22 +92,41 @@ def trace2(U):
 
 print("kappa %.8f c1 %.10f c2 %.10f" % (kappa, c1, c2))
 Gi = inv(G)
-for kind in ("els", "egls", "erls"):
+# With "tied" the loadings of V2 and V3 are one parameter ((V2,F1) =
+# (V3,F1)): Delta's two columns summed, 25 df; each takes the shared
+# estimate and standard error.
+for kind, tied in (("els", False), ("egls", False), ("erls", False), ("egls", True), ("erls", True)):
+    at = [k - (1 if tied and k >= 2 else 0) for k in range(21)]
+    if tied:
+        at[2] = at[1]
+    q = 20 if tied else 21
+    df = 45 - q
+
+    def reduced(D):
+        R = [[0.0] * q for _ in range(n)]
+        for a in range(n):
+            for k in range(21):
+                R[a][at[k]] += D[a][k]
+        return R
+
+    name = kind + (" tied" if tied else "")
     t = lam + th + ph
+    if tied:
+        t[1] = t[2] = 0.5 * (t[1] + t[2])
     for it in range(200):
         W = elliptical_weight(weight_matrix(kind, t))
-        D = delta(t)
+        D = reduced(delta(t))
         e = [a - b for a, b in zip(s, sigma(t))]
         WD = mm(W, D)
-        g = [sum(WD[a][k] * e[a] for a in range(n)) for k in range(21)]
+        g = [sum(WD[a][k] * e[a] for a in range(n)) for k in range(q)]
         Hi = inv(mm(tp(D), WD))
-        step = [sum(Hi[k][l] * g[l] for l in range(21)) for k in range(21)]
-        t = [x + y for x, y in zip(t, step)]
+        step = [sum(Hi[k][l] * g[l] for l in range(q)) for k in range(q)]
+        t = [x + step[at[k]] for k, x in enumerate(t)]
         if max(abs(x) for x in step) < 1e-13:
             break
     A = weight_matrix(kind, t)
     W = elliptical_weight(A)
-    D = delta(t)
+    D = reduced(delta(t))
     e = [a - b for a, b in zip(s, sigma(t))]
     T = (N - 1) * quad(e, W, e)
     U, M, WD = project(W, D)
@@ -114,17 +134,16 @@ for kind in ("els", "egls", "erls"):
     R = mm(mm(M, mm(mm(tp(WD), G), WD)), M)
     GD = mm(Gi, D)
     Mg = inv(mm(tp(D), GD))
-    Ge = [sum(Gi[a][b] * e[b] for b in range(n)) for a in range(n)]
-    De = [sum(GD[a][k] * e[a] for a in range(n)) for k in range(21)]
+    De = [sum(GD[a][k] * e[a] for a in range(n)) for k in range(q)]
     TB = (N - 1) * (quad(e, Gi, e) - quad(De, Mg, De))
     A0 = [[(1.0 if kind == "els" else 1.0 / S[i][i]) if i == j else 0.0 for j in range(p)] for i in range(p)]
     K = [[1.0 if (i == j == k) else 0.0 for k in range(p)] for i, j in pairs]
     U0, _, _ = project(elliptical_weight(A0), K)
     trU0G, _ = trace2(U0)
-    print("%s iterations %d T %.8f" % (kind, it + 1, T))
-    print("%s tr(U Gamma) %.8f tr((U Gamma)^2) %.8f" % (kind, trUG, trUG2))
-    print("%s scaled %.8f adjusted %.8f df %.8f" % (kind, T * 24 / trUG, T * trUG / trUG2, trUG ** 2 / trUG2))
-    print("%s residual %.8f" % (kind, TB))
-    print("%s independence tr(U0 Gamma) %.8f" % (kind, trU0G))
-    print("%s estimates %s" % (kind, ", ".join("%.8f" % t[k] for k in ORDER)))
-    print("%s robust se %s" % (kind, ", ".join("%.8f" % math.sqrt(R[k][k] / (N - 1)) for k in ORDER)))
+    print("%s iterations %d T %.8f df %d" % (name, it + 1, T, df))
+    print("%s tr(U Gamma) %.8f tr((U Gamma)^2) %.8f" % (name, trUG, trUG2))
+    print("%s scaled %.8f adjusted %.8f df %.8f" % (name, T * df / trUG, T * trUG / trUG2, trUG ** 2 / trUG2))
+    print("%s residual %.8f" % (name, TB))
+    print("%s independence tr(U0 Gamma) %.8f" % (name, trU0G))
+    print("%s estimates %s" % (name, ", ".join("%.8f" % t[k] for k in ORDER)))
+    print("%s robust se %s" % (name, ", ".join("%.8f" % math.sqrt(R[at[k]][at[k]] / (N - 1)) for k in ORDER)))
