@@ -404,12 +404,11 @@ int several_group_robust(Run& run, std::vector<RobustGroup>& groups, const doubl
     cp.K.assign(static_cast<std::size_t>(NP) * NP, 0.0);
     cp.usable = ORTHCN(run, NP, run.JNCON, C, cp.K.data(), run.TECH.TOL) == 0;
   }
-  bool ok = true, ls = false, elliptical = false;
+  bool ok = true, elliptical = false;
   const bool coupled = groups_coupled(M, groups);
   CoupledPart parts;
   for (RobustGroup& rg : groups) {
     make_group_current(run, rg.g);
-    ls = ls || rg.method == 1;
     elliptical = elliptical || rg.phase->p.elliptical != 0;
     ok = group_robust(run, rg, M, B, cp, coupled ? &parts : nullptr) && ok;
   }
@@ -450,10 +449,10 @@ int several_group_robust(Run& run, std::vector<RobustGroup>& groups, const doubl
     rg.phase->robust_kind = 1;
   }
   make_group_current(run, groups.front().g);
-  // The robust LM test takes the middle matrix of ML and GLS fits only;
-  // after LS the normal-theory tests stand, after an elliptical pass the
-  // elliptical ones (the robust test weighs by the normal-theory weight).
-  if (!ls && !elliptical) write_information_records(run, B, NP);
+  // The rows of B for the robust LM test (after LS in the identity's
+  // metric, as its sandwich); after an elliptical pass the elliptical
+  // tests stand (the robust test weighs by the normal-theory weight).
+  if (!elliptical) write_information_records(run, B, NP);
   return 1;
 }
 

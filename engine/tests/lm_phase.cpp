@@ -1244,11 +1244,14 @@ void robust_procedure(Run& run, std::vector<LmGroupModel>& models, const std::ve
 // V = P M P'. P, the constraint rows of the inverse of
 // [H C'; C 0], is (C Hc^-1 C')^-1 C Hc^-1 with Hc = H + C'C ([Hc C'; C 0]
 // is that matrix times [I C'; 0 I]); Hc is regular when the constrained
-// model is identified, though a group need not be identified alone. False
+// model is identified, though a group need not be identified alone.
+// `middle`, when given, is the run's robust middle matrix over the free
+// parameters (the robust statistics' records) and takes M's place. False
 // when a matrix is singular.
 bool phase_multipliers(Run& run, std::vector<LmGroupModel>& models, const std::vector<GroupPlace>& places,
                        const LmPhaseArguments& a, std::vector<GroupIncomplete>* incomplete,
-                       std::vector<double>& lambda, std::vector<double>& V) {
+                       std::vector<double>& lambda, std::vector<double>& V,
+                       const std::vector<double>* middle = nullptr) {
   const int np = run.JLPGB, J = run.JNCON;
   const std::size_t packed = static_cast<std::size_t>(np) * (np + 1) / 2;
   std::vector<double> H(packed, 0.0), mid(packed, 0.0), g(static_cast<std::size_t>(np), 0.0), block;
@@ -1285,6 +1288,7 @@ bool phase_multipliers(Run& run, std::vector<LmGroupModel>& models, const std::v
   }
   RECVAR(run, 1, a.lists, 0);
   if (!ok) return false;
+  if (middle != nullptr && middle->size() == packed) mid = *middle;
   const std::vector<double> C(a.C, a.C + static_cast<std::size_t>(J) * np);
   return bordered_multipliers(run, np, J, std::move(H), C, g, mid, lambda, V);
 }
@@ -1313,11 +1317,13 @@ void LMNOR(Run& run, std::vector<LmGroupModel>& models, const std::vector<GroupP
       std::vector<double> V = rec.V, lambda = rec.lambda;
       // An LS solution of several groups: the multipliers and their
       // sandwich from each group's LS gradient, information and middle
-      // matrix, which the estimation of several groups does not leave.
-      // MISSING=ML: those of the observed-data likelihood.
-      const bool ls = G > 1 && method == 1 && !run.LmMiddleMatrices();
-      if ((ls || incomplete != nullptr) &&
-          !phase_multipliers(run, models, places, a, incomplete, lambda, V)) {
+      // matrix, which the estimation of several groups does not leave
+      // (after LS,ROBUST the middle matrix of the robust statistics'
+      // records). MISSING=ML: those of the observed-data likelihood.
+      const bool ls = G > 1 && method == 1 && (!run.LmMiddleMatrices() || run.LmRobustTest);
+      const bool robust_middle = ls && run.LmRobustTest && incomplete == nullptr;
+      if ((ls || incomplete != nullptr) && !phase_multipliers(run, models, places, a, incomplete, lambda, V,
+                                                              robust_middle ? &rec.H : nullptr)) {
         singular_warning(run);
         return;
       }

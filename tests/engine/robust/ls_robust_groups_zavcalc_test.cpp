@@ -139,20 +139,19 @@ INSTANTIATE_TEST_SUITE_P(
              0.10551830, 0.15077362, 0.15591455, 0.10858037, 0.14069818, 0.11958567}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The robust LM test takes an ML or GLS fit's middle matrix; after LS,ROBUST
-// the test of the cross-group constraints stays the LS one, the
-// multipliers with the sandwich of the LS estimates: constraint 1,
-// (1,V1,F1)-(2,V1,F1)=0, 0.136347 and 5, 0.580344, as
-// ../tests/lm_groups_reference.py gvf-ls gives them.
-TEST_F(HalvesRun, TheConstraintsKeepTheLsMultiplierTest) {
+// After LS,ROBUST the test of the cross-group constraints is the robust
+// one: the multipliers of the LS solution with the sandwich whose middle
+// matrix is each group's from its own cases: constraint 1,
+// (1,V1,F1)-(2,V1,F1)=0, 0.106870 and 5, 0.529259, as
+// ../tests/lm_groups_reference.py gvf-ls-robust gives them.
+TEST_F(HalvesRun, TheConstraintsTakeTheRobustLmTest) {
   const auto out = run_halves("LS,ROBUST", "", true, "/LMTEST\n");
   EXPECT_GE(find_prefix(out, "  SATORRA-ZAVEZED SCALED CHI-SQUARE"), 0);
-  EXPECT_LT(find_prefix(out, "  ROBUST LAGRANGE MULTIPLIER TEST"), 0);
-  ASSERT_GE(find_prefix(out, "  LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)"), 0);
+  ASSERT_GE(find_prefix(out, "  ROBUST LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)"), 0);
   const struct {
     const char* row;
     double chi;
-  } rows[] = {{"    1    CONSTR:    1 ", 0.136347}, {"    5    CONSTR:    5 ", 0.580344}};
+  } rows[] = {{"    1    CONSTR:    1 ", 0.106870}, {"    5    CONSTR:    5 ", 0.529259}};
   for (const auto& r : rows) {
     SCOPED_TRACE(r.row);
     const int at = find_prefix(out, r.row);

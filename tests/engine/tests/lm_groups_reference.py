@@ -9,12 +9,12 @@ cross-group constraints. Prints, per group and fixed loading, LM = s^2 / v,
 change = s / v and the standardized change; the constraints' tests
 lambda^2 / Var(lambda); the forward stepwise statistics; and T, the sum of
 (n - 1) F_ML. Run as: lm_groups_reference.py halves | halves-gls | gvf |
-hs9 | hs9-observed | hs9-agls | gvf-ls | hs9-robust-tied | gvf-robust (hs9: the one-group check against
+hs9 | hs9-observed | hs9-agls | gvf-ls | gvf-ls-robust | hs9-robust-tied | gvf-robust (hs9: the one-group check against
 hs9_cfa_ml.lm.csv; hs9-observed: the same with the observed information,
 the analytic Hessian of F_ML; hs9-agls: the distribution-free test at the
 AGLS estimates of hs9_cfa_agls; halves-gls: GLS, W = S^-1, at GLS
-estimates it fits itself; gvf-ls: the constraint tests of gvf by LS, see
-gvf_ls; hs9-robust-tied: the robust test of the loadings with V2's and
+estimates it fits itself; gvf-ls, gvf-ls-robust: the constraint tests of gvf by LS and LS,ROBUST,
+see gvf_ls; hs9-robust-tied: the robust test of the loadings with V2's and
 V3's tied, see robust_tied; gvf-robust: the same for gvf, see
 robust_gvf). lm_wald_zavcalc_test.cpp holds its output.
 """
@@ -266,7 +266,7 @@ def fit_gls(est, g, f):
     return rows
 
 
-def gvf_ls():
+def gvf_ls(robust=False):
     """The halves by LS with group 2's factor variances free and the
     loadings equal across the groups: Gauss-Newton on the shared loadings
     from the ML estimates, then the LS multipliers of the nine equalities,
@@ -275,7 +275,10 @@ def gvf_ls():
     information w tr((S - Sigma) dS) and w tr(dS_a dS_b), and their
     sandwich variance P M P', M = w tr(Sigma dS_a Sigma dS_b) per group,
     w = (n_g - 1) / 2. Prints each constraint's lambda^2 / Var and
-    |lambda| / Var."""
+    |lambda| / Var. With `robust` (METHOD=LS,ROBUST) M is each group's
+    middle matrix from its own cases, (n_g - 1) times the covariance
+    (divisor n_g) over them of h_k = 1/2 u' dS_k u (u about the group's
+    means), as robust_gvf's with W = I."""
     est = list(csv.DictReader(open(D + 'hs9_halves_gvf.estimates.csv')))
     data = [cov(read(f)) for f in ('hs9_odd.dat', 'hs9_even.dat')]
     mods = [list(model(est, g)) for g in (1, 2)]
@@ -324,6 +327,18 @@ def gvf_ls():
             for b in idx:
                 H[a][b] = w * tr(dS[a], dS[b])
                 Mid[a][b] = w * tr(SdS[a], SdS[b])
+        if robust:
+            X = read(('hs9_odd.dat', 'hs9_even.dat')[g])
+            N = len(X)
+            m = [sum(r[j] for r in X) / N for j in range(9)]
+            h = []
+            for x in X:
+                u = [x[j] - m[j] for j in range(9)]
+                h.append([0.5 * sum(u[i] * dS[k][i][j] * u[j] for i in range(9) for j in range(9)) for k in idx])
+            hb = [sum(r[k] for r in h) / N for k in range(len(idx))]
+            for x, a in enumerate(idx):
+                for y, b in enumerate(idx):
+                    Mid[a][b] = (N - 1) * sum((r[x] - hb[x]) * (r[y] - hb[y]) for r in h) / N
     C = []
     for q in load:
         r = [0.0] * nf
@@ -593,8 +608,8 @@ def main(which):
     if which == 'hs9-robust-tied':
         robust_tied()
         return
-    if which == 'gvf-ls':
-        gvf_ls()
+    if which in ('gvf-ls', 'gvf-ls-robust'):
+        gvf_ls(which == 'gvf-ls-robust')
         return
     if which == 'hs9-agls':
         est = [dict(r, group='1') for r in csv.DictReader(open(D + 'hs9_cfa_agls.estimates.csv'))]

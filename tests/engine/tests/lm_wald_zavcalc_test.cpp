@@ -1923,24 +1923,64 @@ TEST_F(LmWald, LmTestOfTwoGroupsUnderCrossGroupConstraints) {
                       {"1,V1,F2", 49.989088, 4.973250}});
   // By LS: the multipliers of the LS solution with the sandwich of each
   // group's LS estimates, lm_groups_reference.py gvf-ls (which fits the
-  // LS solution itself): chi-square and |change| of each constraint.
-  std::string ls = job;
-  for (std::size_t at = ls.find("METHOD=ML"); at != std::string::npos; at = ls.find("METHOD=ML", at + 7))
-    ls.replace(at, 9, "METHOD=LS");
-  const auto s = run_case(ls, {"hs9_odd.dat", "hs9_even.dat"});
-  const double by_ls[9][2] = {{0.136347, 0.044420}, {0.012980, 0.006513}, {0.058529, 0.017604},
-                              {0.001478, 0.005289}, {0.580344, 0.103323}, {0.591345, 0.098695},
-                              {0.295592, 0.036348}, {0.466119, 0.065364}, {0.006064, 0.010422}};
-  for (int k = 1; k <= 9; ++k) {
-    SCOPED_TRACE(k);
-    const int at = find_prefix(s, "    " + std::to_string(k) + "    CONSTR:    " + std::to_string(k) + " ");
-    ASSERT_GE(at, 0) << ::testing::PrintToString(s);
-    const auto f = fields(s[static_cast<std::size_t>(at)]);
-    ASSERT_EQ(f.size(), 6u);
-    EXPECT_TRUE(agrees3(std::stod(f[3]), by_ls[k - 1][0]));
-    EXPECT_TRUE(agrees3(std::fabs(std::stod(f[5])), by_ls[k - 1][1]));
+  // LS solution itself): chi-square and |change| of each constraint. By
+  // LS,ROBUST (gvf-ls-robust) the sandwich's middle matrix is each group's
+  // from its own cases; the test of releasing the constraints is robust
+  // (every constraint was "NOT TESTED DUE TO NUMERICAL PROBLEMS" when it
+  // read the estimation's multiplier records, which LS of several groups
+  // does not fill), and the robust test of the carried loadings lists the
+  // constraints first with the same statistics.
+  const struct {
+    const char *method, *title;
+    int tables;
+    double values[9][2];
+  } by_ls[] = {{"METHOD=LS",
+                "  LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)",
+                1,
+                {{0.136347, 0.044420},
+                 {0.012980, 0.006513},
+                 {0.058529, 0.017604},
+                 {0.001478, 0.005289},
+                 {0.580344, 0.103323},
+                 {0.591345, 0.098695},
+                 {0.295592, 0.036348},
+                 {0.466119, 0.065364},
+                 {0.006064, 0.010422}}},
+               {"METHOD=LS,ROBUST",
+                "  ROBUST LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)",
+                2,
+                {{0.106870, 0.034817},
+                 {0.015812, 0.007934},
+                 {0.073376, 0.022070},
+                 {0.001473, 0.005270},
+                 {0.529259, 0.094228},
+                 {0.352698, 0.058865},
+                 {0.351100, 0.043174},
+                 {0.544455, 0.076349},
+                 {0.005182, 0.008906}}}};
+  for (const auto& c : by_ls) {
+    SCOPED_TRACE(c.method);
+    std::string ls = job;
+    for (std::size_t at = ls.find("METHOD=ML"); at != std::string::npos; at = ls.find("METHOD=ML", at + 7))
+      ls.replace(at, 9, c.method);
+    const auto s = run_case(ls, {"hs9_odd.dat", "hs9_even.dat"});
+    int from = find_trimmed(s, c.title);
+    ASSERT_GE(from, 0) << ::testing::PrintToString(s);
+    for (int table = 0; table < c.tables; ++table) {
+      for (int k = 1; k <= 9; ++k) {
+        SCOPED_TRACE(k);
+        const int at =
+            find_prefix(s, "    " + std::to_string(k) + "    CONSTR:    " + std::to_string(k) + " ", from);
+        ASSERT_GE(at, 0) << ::testing::PrintToString(s);
+        const auto f = fields(s[static_cast<std::size_t>(at)]);
+        ASSERT_EQ(f.size(), 6u) << s[static_cast<std::size_t>(at)];
+        EXPECT_TRUE(agrees3(std::stod(f[3]), c.values[k - 1][0]));
+        EXPECT_TRUE(agrees3(std::fabs(std::stod(f[5])), c.values[k - 1][1]));
+        if (k == 9) from = at + 1;
+      }
+    }
+    EXPECT_GE(find_trimmed(s, "  ORDERED UNIVARIATE TEST STATISTICS:"), 0);
   }
-  EXPECT_GE(find_trimmed(s, "  ORDERED UNIVARIATE TEST STATISTICS:"), 0);
 }
 
 // The halves of hs9 as two groups with nothing shared, by ERLS: each
