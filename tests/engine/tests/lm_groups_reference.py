@@ -266,6 +266,22 @@ def fit_gls(est, g, f):
     return rows
 
 
+def case_middle(f, mats):
+    """(n - 1) times the covariance (divisor n) over the cases of file f of
+    h_k = 1/2 u' A_k u, u about the cases' means, A_k the matrices `mats`:
+    a group's robust middle matrix from its own cases."""
+    X = read(f)
+    N = len(X)
+    m = [sum(r[j] for r in X) / N for j in range(9)]
+    h = []
+    for x in X:
+        u = [x[j] - m[j] for j in range(9)]
+        h.append([0.5 * sum(u[i] * d[i][j] * u[j] for i in range(9) for j in range(9)) for d in mats])
+    K = len(mats)
+    hb = [sum(r[k] for r in h) / N for k in range(K)]
+    return [[(N - 1) * sum((r[a] - hb[a]) * (r[b] - hb[b]) for r in h) / N for b in range(K)] for a in range(K)]
+
+
 def gvf_ls(robust=False):
     """The halves by LS with group 2's factor variances free and the
     loadings equal across the groups: Gauss-Newton on the shared loadings
@@ -328,17 +344,10 @@ def gvf_ls(robust=False):
                 H[a][b] = w * tr(dS[a], dS[b])
                 Mid[a][b] = w * tr(SdS[a], SdS[b])
         if robust:
-            X = read(('hs9_odd.dat', 'hs9_even.dat')[g])
-            N = len(X)
-            m = [sum(r[j] for r in X) / N for j in range(9)]
-            h = []
-            for x in X:
-                u = [x[j] - m[j] for j in range(9)]
-                h.append([0.5 * sum(u[i] * dS[k][i][j] * u[j] for i in range(9) for j in range(9)) for k in idx])
-            hb = [sum(r[k] for r in h) / N for k in range(len(idx))]
+            B = case_middle(('hs9_odd.dat', 'hs9_even.dat')[g], [dS[k] for k in idx])
             for x, a in enumerate(idx):
                 for y, b in enumerate(idx):
-                    Mid[a][b] = (N - 1) * sum((r[x] - hb[x]) * (r[y] - hb[y]) for r in h) / N
+                    Mid[a][b] = B[x][y]
     C = []
     for q in load:
         r = [0.0] * nf
@@ -352,6 +361,24 @@ def gvf_ls(robust=False):
     for j in range(J):
         var = sum(Pm[j][a] * Mid[a][b] * Pm[j][b] for a in range(nf) for b in range(nf))
         print('CONSTR %d chi %.6f |change| %.6f' % (j + 1, lam[j] ** 2 / var, abs(lam[j]) / var))
+    if not robust:
+        return
+    # The robust test of the fixed loadings at the LS solution: each
+    # group's LS score, information and middle matrix over its free
+    # parameters and fixed loadings.
+    groups = []
+    for g in (0, 1):
+        (S, n), (L, P, psi) = data[g], mods[g]
+        Sg = sigma(L, P, psi)
+        w = (n - 1) / 2.0
+        R = [[S[i][j] - Sg[i][j] for j in range(9)] for i in range(9)]
+        free = load + own[g]
+        cand = [('path', i, j) for i in range(9) for j in range(3) if L[i][j] == 0]
+        dS = [dsig(L, P, q) for q in free + cand]
+        groups.append(dict(free=free, cand=cand, I=[[w * tr(A, B) for B in dS] for A in dS],
+                           s=[w * tr(R, d) for d in dS], sd=[math.sqrt(Sg[i][i]) for i in range(9)], P=P,
+                           M=case_middle(('hs9_odd.dat', 'hs9_even.dat')[g], dS)))
+    held_groups(groups)
 
 
 def name(q):
@@ -570,22 +597,23 @@ def robust_gvf():
     files = ((1, 'hs9_odd.dat', False), (2, 'hs9_even.dat', True))
     groups = [group(est, g, f, v) for g, f, v in files]
     for G, (g, f, _) in zip(groups, files):
-        X = read(f)
-        N = len(X)
         L, P, psi = model(est, g)
         W = inv(sigma(L, P, psi))
-        WdSW = [mm(mm(W, dsig(L, P, q)), W) for q in G['free'] + G['cand']]
-        m = [sum(r[j] for r in X) / N for j in range(9)]
-        h = []
-        for x in X:
-            u = [x[j] - m[j] for j in range(9)]
-            h.append([0.5 * sum(u[i] * d[i][j] * u[j] for i in range(9) for j in range(9)) for d in WdSW])
-        K = len(WdSW)
-        hb = [sum(r[k] for r in h) / N for k in range(K)]
-        G['M'] = [[(N - 1) * sum((r[a] - hb[a]) * (r[b] - hb[b]) for r in h) / N for b in range(K)]
-                  for a in range(K)]
+        G['M'] = case_middle(f, [mm(mm(W, dsig(L, P, q)), W) for q in G['free'] + G['cand']])
+    held_groups(groups)
+
+
+def held_groups(groups):
+    """The robust test of the candidates of groups tied by equal_loadings:
+    each group's 'I', 's' and middle matrix 'M' over its free parameters
+    and candidates; the carried ones those significant by the test of
+    univariate (printed first, "g name chi change std"; its CONSTR lines
+    take the ML score's multipliers, which are not an LS fit's: by LS the
+    constraints' tests are gvf_ls's lines and the ROBUST ones)."""
     rows = equal_loadings(groups)
     out = univariate(groups, rows)
+    for o in out:
+        print('%d %-6s %.6f %.6f %.6f' % o[:5])
     carried = [o[5] for o in out if o[2] > 0 and math.erfc(math.sqrt(o[2] / 2)) <= 0.05]
     F = [(gi, a) for gi, G in enumerate(groups) for a in range(len(G['free']))]
     Q = F + carried

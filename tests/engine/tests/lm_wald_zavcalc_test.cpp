@@ -1980,6 +1980,44 @@ TEST_F(LmWald, LmTestOfTwoGroupsUnderCrossGroupConstraints) {
       }
     }
     EXPECT_GE(find_trimmed(s, "  ORDERED UNIVARIATE TEST STATISTICS:"), 0);
+    if (c.tables < 2) continue;
+    // The carried loadings (those the LS table finds significant), held by
+    // rows 10 to 16, and the first robust steps.
+    expect_group_rows(univariate_rows(s, 0), {{1, "V1,F2", 8.038288, 0.244446, 0.206964},
+                                              {1, "V3,F2", 3.894615, -0.118033, -0.098833},
+                                              {1, "V5,F1", 7.675179, -0.227928, -0.167872},
+                                              {1, "V6,F1", 3.976158, 0.152852, 0.135411},
+                                              {1, "V7,F1", 4.052391, -0.144677, -0.129100},
+                                              {1, "V9,F1", 9.873746, 0.323326, 0.319816},
+                                              {2, "V7,F1", 6.161930, -0.217506, -0.170929}});
+    const struct {
+      const char* loading;
+      double chi, change;
+    } carried[] = {{"V1,F2", 2.132911, 0.064862},  {"V3,F2", 1.404812, -0.042575},
+                   {"V5,F1", 6.524810, -0.193766}, {"V6,F1", 2.680403, 0.103041},
+                   {"V7,F1", 1.647513, -0.058819}, {"V9,F1", 5.426339, 0.177691},
+                   {"V7,F1", 2.658091, -0.093826}};
+    for (int k = 10; k <= 16; ++k) {
+      SCOPED_TRACE(k);
+      const auto& e = carried[k - 10];
+      const std::string n = std::to_string(k);
+      EXPECT_GE(find_prefix(s, "          CONSTR:   " + n + "   (  " + e.loading + "  ) ="), 0);
+      const int at = find_prefix(s, "   " + n + "    CONSTR:   " + n + " ");
+      ASSERT_GE(at, 0);
+      const auto f = fields(s[static_cast<std::size_t>(at)]);
+      ASSERT_EQ(f.size(), 6u);
+      EXPECT_TRUE(agrees3(std::stod(f[3]), e.chi));
+      EXPECT_TRUE(agrees3(std::stod(f[5]), e.change));
+    }
+    const std::pair<const char*, double> steps[] = {{"    1  CONSTR:   12 ", 6.524810},
+                                                    {"    2  CONSTR:   15 ", 12.818917},
+                                                    {"    3  CONSTR:    9 ", 22.744871}};
+    for (const auto& [row, chi] : steps) {
+      SCOPED_TRACE(row);
+      const int at = find_prefix(s, row);
+      ASSERT_GE(at, 0);
+      EXPECT_TRUE(agrees3(std::stod(fields(s[static_cast<std::size_t>(at)])[3]), chi));
+    }
   }
 }
 
