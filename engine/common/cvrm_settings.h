@@ -27,6 +27,10 @@ struct CvRmSettingsRecord {
   // in the dependent-V list) of the b-th variable; set by BENWEE, read by
   // the constraint and start-value generators.
   std::vector<std::int32_t> FittingOrder;
+  // Each group's fitting order as its data phase left it (entry g - 1 for
+  // group g): the data phases of all groups run before the several-group
+  // estimation, which makes each group's own order current again.
+  std::vector<std::vector<std::int32_t>> GroupFittingOrders;
   // BINPROB's values after the group's latest fit: per variable (g = the
   // measured variables less the product variables) the probability of the
   // value 0 of a variable coded 0 and 1, then the end mark 1.000001 (g + 1

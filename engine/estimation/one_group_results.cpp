@@ -213,32 +213,6 @@ bool read_saved_cases(Run& run, SavedCases& s, const double* S) {
   return true;
 }
 
-// BINPROB after a CV, RA or RM fit: the fitted moments are the residual
-// Sigma - S (as WSIGMA left it) plus S; the values are kept in the group's
-// CV/RM record for the report.
-void binary_probabilities(Run& run, const EstimationArrays& a) {
-  const BWVarsRecord& b = run.BWVARS;
-  CvRmSettingsRecord& cv = run.CvRmSettings;
-  const int NV2 = b.NV2, r = std::max(b.NVOBS, 1);
-  std::vector<double> fitted(static_cast<std::size_t>(NV2));
-  for (int k = 0; k < NV2; ++k) fitted[k] = a.Sigma[k] + a.S[k];
-  std::vector<std::int32_t> order(static_cast<std::size_t>(r) + 1);
-  for (int i = 0; i <= r; ++i) order[i] = i + 1;
-  if (cv.FittingOrder.size() >= static_cast<std::size_t>(r))
-    std::copy(cv.FittingOrder.begin(), cv.FittingOrder.begin() + r, order.begin());
-  std::vector<double> prob(static_cast<std::size_t>(r) + 1, 0.0), before(static_cast<std::size_t>(r), 0.0);
-  std::vector<std::int32_t> list(static_cast<std::size_t>(b.NV) + 1),
-      perm(static_cast<std::size_t>(b.NV) + 1);
-  BINPROB(run, fitted.data(), order.data(), a.Sigma, a.S, BinaryModel{a.ISP, a.ISG, a.CE},
-          BinaryResults{prob.data(), before.data()}, BinaryWork{list.data(), perm.data()});
-  const int g = std::max(r - cv.ProductTerms, 0);
-  cv.BinaryProbabilities.assign(prob.begin(), prob.begin() + g + 1);
-  if (cv.QSuffix)
-    cv.BinaryUntransformed.assign(before.begin(), before.begin() + g);
-  else
-    cv.BinaryUntransformed.clear();
-}
-
 // MISSING=ML: the expected means and covariances of the last expectation
 // step under the model, and WARNING 41 when a pattern block was singular.
 void structured_moments(Run& run, OneGroupPhase& s) {
@@ -366,6 +340,32 @@ void swept_information(Run& run, OneGroupPhase& s) {
 }
 
 }  // namespace
+
+// BINPROB after a CV, RA or RM fit: the fitted moments are the residual
+// Sigma - S (as WSIGMA left it) plus S; the values are kept in the group's
+// CV/RM record for the report.
+void binary_probabilities(Run& run, const EstimationArrays& a) {
+  const BWVarsRecord& b = run.BWVARS;
+  CvRmSettingsRecord& cv = run.CvRmSettings;
+  const int NV2 = b.NV2, r = std::max(b.NVOBS, 1);
+  std::vector<double> fitted(static_cast<std::size_t>(NV2));
+  for (int k = 0; k < NV2; ++k) fitted[k] = a.Sigma[k] + a.S[k];
+  std::vector<std::int32_t> order(static_cast<std::size_t>(r) + 1);
+  for (int i = 0; i <= r; ++i) order[i] = i + 1;
+  if (cv.FittingOrder.size() >= static_cast<std::size_t>(r))
+    std::copy(cv.FittingOrder.begin(), cv.FittingOrder.begin() + r, order.begin());
+  std::vector<double> prob(static_cast<std::size_t>(r) + 1, 0.0), before(static_cast<std::size_t>(r), 0.0);
+  std::vector<std::int32_t> list(static_cast<std::size_t>(b.NV) + 1),
+      perm(static_cast<std::size_t>(b.NV) + 1);
+  BINPROB(run, fitted.data(), order.data(), a.Sigma, a.S, BinaryModel{a.ISP, a.ISG, a.CE},
+          BinaryResults{prob.data(), before.data()}, BinaryWork{list.data(), perm.data()});
+  const int g = std::max(r - cv.ProductTerms, 0);
+  cv.BinaryProbabilities.assign(prob.begin(), prob.begin() + g + 1);
+  if (cv.QSuffix)
+    cv.BinaryUntransformed.assign(before.begin(), before.begin() + g);
+  else
+    cv.BinaryUntransformed.clear();
+}
 
 // GFI-type index and the residual sums (CGFI); returns the chi-square of the
 // fit indices for the covariances. A moment-form group gives them for its

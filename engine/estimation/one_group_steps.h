@@ -468,6 +468,9 @@ bool measured_cases(Run& run, const OneGroupPhase& s, int p, std::vector<double>
 // The report block: the final model moments, the technical data file and
 // the printed report of the pass (OUTPUT).
 void report_block(Run& run, OneGroupPhase& s, const MethodPass& mp);
+// BINPROB after a CV, RA or RM fit of the current group, from its residual
+// a.Sigma and S; the values go to the run's CV/RM record for the report.
+void binary_probabilities(Run& run, const EstimationArrays& a);
 // The stage after the statistics of a pass, while RELSTAGE lies between 1
 // and 4: RELSTAGE + 1; at 2 and 4 the model is iterated again with the
 // free Betas held, at 3 and 5 evaluated once at the first stage's

@@ -173,7 +173,10 @@ const char* group_route_not_built(const Run& run) {
   if (run.MixtureCount > 0) return "MIXTURE MODELS";
   if ((b.IANALY == 2 || b.IANALY == 3 || run.CorrelationStructureCount > 0) && !correlation_groups_built(run))
     return "CORRELATION STRUCTURES";
-  if (b.IANALY >= 10 && b.IANALY <= 12) return "CV, RA AND RM STRUCTURES";
+  // A CV, RA or RM group is fitted to its transformed matrix like a
+  // covariance structure (RM in the moment form), in its own fitting
+  // order; with CV=M its weight would follow the estimates group by group.
+  if (b.IANALY == 10 && run.CVSWM != 0) return "CV WEIGHT MATRIX";
   if (b.CategoricalList[kMaxListVariables] > 0) return "THRESHOLDS OF CATEGORICAL VARIABLES";
   if (run.ITF == 4) return "AGLS";
   if ((run.INTCOM.FProductCount > 0 || run.INTCOM.VProductCount > 0) && !several_group_interaction_built(run))
@@ -1431,6 +1434,9 @@ void report_stage(SeveralGroupPhase& s) {
       restore_pattern_sums(run, gp);
       homogeneity_tests(run, *gp.s);
     }
+    // The probabilities of binary variables from the group's own fit, in
+    // its own fitting order, for its report.
+    if (run.BWVARS.IANALY >= 10 && run.BWVARS.IANALY <= 12) binary_probabilities(run, gp.s->a);
     report_block(run, *gp.s, mp);
   }
   GroupPass& first = s.groups.front();

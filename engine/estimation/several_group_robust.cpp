@@ -378,6 +378,12 @@ void group_moments(Run& run, const RobustGroup& rg, std::vector<double>& sigma, 
 void make_group_current(Run& run, int g) {
   RECVAR(run, g, run.WORK.IP(1), 1);
   run.IGROUP = g;
+  // A CV, RA or RM group's fitting order: the later groups' data phases
+  // overwrote the current one.
+  CvRmSettingsRecord& cv = run.CvRmSettings;
+  if (g >= 1 && static_cast<std::size_t>(g) <= cv.GroupFittingOrders.size() &&
+      !cv.GroupFittingOrders[static_cast<std::size_t>(g - 1)].empty())
+    cv.FittingOrder = cv.GroupFittingOrders[static_cast<std::size_t>(g - 1)];
 }
 
 bool several_group_robust_built(Run& run, const std::vector<RobustGroup>& groups) {

@@ -25,7 +25,8 @@ struct RobustGroup {
 };
 
 // Group g made current with its counts and its own variable lists (the
-// groups may differ in their variables; the lists start at word 1 of WORK).
+// groups may differ in their variables; the lists start at word 1 of WORK)
+// and, for a CV, RA or RM analysis, its own fitting order.
 void make_group_current(Run& run, int g);
 
 // Group rg's model moments `sigma` (= (Sigma - S) + S), sample moments

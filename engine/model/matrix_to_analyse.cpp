@@ -363,6 +363,11 @@ bool cvrm_order(Run& run, BenweeArguments& a, bool shown) {
       if (order[static_cast<std::size_t>(k - 1)] < order[static_cast<std::size_t>(k - 2)]) permute = -1;
   }
   run.CvRmSettings.FittingOrder.assign(order.begin(), order.begin() + p);
+  std::vector<std::vector<std::int32_t>>& kept = run.CvRmSettings.GroupFittingOrders;
+  if (run.IGROUP >= 1) {
+    if (kept.size() < static_cast<std::size_t>(run.IGROUP)) kept.resize(static_cast<std::size_t>(run.IGROUP));
+    kept[static_cast<std::size_t>(run.IGROUP - 1)] = run.CvRmSettings.FittingOrder;
+  }
   if (permute != -1 || !shown) return true;
   // The labels and numbers of the variables in the (possibly rewritten)
   // variable order of S.

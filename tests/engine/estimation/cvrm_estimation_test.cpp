@@ -30,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -319,6 +320,145 @@ TEST(CvRmProbabilities, TheFitLeavesOneValuePerVariable) {
     EXPECT_EQ(p.back(), 1.000001);
     EXPECT_TRUE(job.run.CvRmSettings.BinaryUntransformed.empty());
   }
+}
+
+// Two groups fitted together by ML, no cross-group constraints: group 1
+// the D10 cases, group 2 D10 with V1 and V3 raised by 1 and its columns
+// taken as (V3, V1, V2), so that each group computes its own fitting
+// order. Reference: cvrm_groups_reference.py beside this test (plain
+// python: each group's own Fisher-scoring ML fit of the structure in its
+// computed order, the joint chi-square the sum of the groups' (n - 1) F;
+// group 1 reproduces the one-group values above). Each group's residuals
+// are shown in its own fitting order, not in the last group's.
+std::string two_groups(const std::string& analysis, const std::string& model, const std::string& technical,
+                       const std::string& first, const std::string& second) {
+  const std::string tail = "/TECHNICAL\n " + technical + "\n";
+  return d10_job(analysis, "ML", model, tail, " GROUPS=2;", first) +
+         d10_job(analysis, "ML", model, tail, "", second);
+}
+
+std::string shifted_and_permuted() {
+  std::string out;
+  const std::string cases = kD10Cases;
+  for (std::size_t at = 0; at < cases.size();) {
+    const std::size_t end = cases.find('\n', at);
+    const std::vector<double> v = numbers_of(cases.substr(at, end - at));
+    out += std::to_string(static_cast<int>(v[2]) + 1) + " " + std::to_string(static_cast<int>(v[0]) + 1) +
+           " " + std::to_string(static_cast<int>(v[1])) + "\n";
+    at = end + 1;
+  }
+  return out;
+}
+
+TEST_F(CvRmEstimation, EachGroupIsFittedInItsOwnOrder) {
+  write("d10.dat", kD10Cases);
+  write("g2.dat", shifted_and_permuted());
+  struct Case {
+    std::string analysis, model, technical;
+    std::vector<Parameter> groups[2];
+    std::vector<std::string> orders[2];  // the labels of the residual matrix
+    double chi_square;
+    int df;
+  };
+  const Case cases[] = {
+      {"CV",
+       "CV1 V1 TO V3;",
+       "CV=FR;",
+       {{{"variance:F2", 0.071556, 0.033732},
+         {"variance:F1", 0.082315, 0.034111},
+         {"variance:F3", 0.104083, 0.035621},
+         {"covariance:F1,F3", 0.082315, 0.034111}},
+        {{"variance:F3", 0.071556, 0.033732},
+         {"variance:F2", 0.076840, 0.033824},
+         {"variance:F1", 0.088594, 0.034274},
+         {"covariance:F1,F2", 0.076840, 0.033824}}},
+       {{"V2", "V1", "V3"}, {"V3", "V2", "V1"}},
+       7.470594,
+       6},
+      {"RM",
+       "RM1 V1 TO V3;",
+       "RM=FR;",
+       {{{"variance:F3", 4.696152, 0.686720},
+         {"variance:F1", 5.761400, 0.743059},
+         {"variance:F2", 6.561400, 0.778998},
+         {"path:V2,V999", 6.561400, 0.778998}},
+        {{"variance:F1", 6.057439, 0.788498},
+         {"variance:F3", 6.932211, 0.826787},
+         {"variance:F2", 7.132211, 0.830617},
+         {"path:V3,V999", 6.932211, 0.826787}}},
+       {{"V3", "V1", "V2", "V999"}, {"V1", "V3", "V2", "V999"}},
+       60.952119,
+       12},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.analysis);
+    const std::vector<std::string> out =
+        run_job(two_groups(c.analysis, c.model, c.technical, "d10.dat", "g2.dat"));
+    EXPECT_EQ(find_prefix(out, " *** ESTIMATION BY"), -1);
+    // Group 1's report runs from its first heading after the determinants
+    // to group 2's first heading.
+    const int determinants = find_prefix(out, "  DETERMINANT OF INPUT MATRIX IN GROUP  2");
+    ASSERT_GE(determinants, 0);
+    const int first =
+        find_prefix(out, "  MULTIPLE POPULATION ANALYSIS, INFORMATION IN GROUP  1", determinants);
+    const int second =
+        find_prefix(out, "  MULTIPLE POPULATION ANALYSIS, INFORMATION IN GROUP  2", determinants);
+    ASSERT_GT(first, 0);
+    ASSERT_GT(second, first);
+    const std::vector<std::string> reports[2] = {{out.begin() + first, out.begin() + second},
+                                                 {out.begin() + second, out.end()}};
+    for (int g = 0; g < 2; ++g) {
+      SCOPED_TRACE(g + 1);
+      const PrintedMap printed = read_parameters(reports[g]);
+      for (const Parameter& q : c.groups[g]) expect_printed(printed, q.key, q.estimate, q.se, 2e-5, 2e-4);
+      const int title = find_prefix(reports[g], "  RESIDUAL COVARIANCE");
+      ASSERT_GE(title, 0);
+      int header = title + 1;
+      while (header < static_cast<int>(reports[g].size()) &&
+             reports[g][header].find_first_not_of(' ') == std::string::npos)
+        ++header;
+      std::vector<std::string> labels;
+      std::istringstream words(reports[g][header]);
+      for (std::string w; words >> w;) labels.push_back(w);
+      EXPECT_EQ(labels, c.orders[g]);
+    }
+    const std::vector<double> chi = numbers_of(line_with(out, "  CHI-SQUARE ="));
+    ASSERT_GE(chi.size(), 2u);
+    EXPECT_NEAR(chi[0], c.chi_square, 0.0006);
+    EXPECT_EQ(chi[1], c.df);
+  }
+}
+
+// With CV=M each group's weight would follow its estimates: several
+// groups refuse it before their first pass.
+TEST_F(CvRmEstimation, TheCvWeightOfSeveralGroupsIsRefused) {
+  write("d10.dat", kD10Cases);
+  write("g2.dat", shifted_and_permuted());
+  const std::vector<std::string> out =
+      run_job(two_groups("CV", "CV1 V1 TO V3;", "CV=FR,M;", "d10.dat", "g2.dat"));
+  EXPECT_GE(find_line(out, " *** ESTIMATION BY CV WEIGHT MATRIX IS NOT AVAILABLE IN THIS VERSION."), 0);
+  EXPECT_EQ(find_prefix(out, "  CHI-SQUARE ="), -1);
+}
+
+// The data phase keeps each group's fitting order, and BINPROB runs for
+// each group's report: the last group's probabilities are left, c/(c + 1)
+// of its fitted diagonal in list order (V1 c, V2 b, V3 a of group 2's
+// chain V3, V2, V1 above).
+TEST(CvRmProbabilities, EachGroupKeepsItsOrderAndItsProbabilities) {
+  JobRun job("");
+  job.write("d10.dat", kD10Cases);
+  job.write("g2.dat", shifted_and_permuted());
+  job.write("m.zav", two_groups("CV", "CV1 V1 TO V3;", "CV=FR;", job.path("d10.dat"), job.path("g2.dat")));
+  job.go();
+  const CvRmSettingsRecord& cv = job.run.CvRmSettings;
+  ASSERT_EQ(cv.GroupFittingOrders.size(), 2u);
+  EXPECT_EQ(cv.GroupFittingOrders[0], (std::vector<std::int32_t>{2, 1, 3}));
+  EXPECT_EQ(cv.GroupFittingOrders[1], (std::vector<std::int32_t>{3, 2, 1}));
+  auto p = [](double x) { return x / (x + 1.0); };
+  const std::vector<double> expected = {p(0.088594), p(0.076840), p(0.071556), 1.000001};
+  ASSERT_EQ(cv.BinaryProbabilities.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i)
+    EXPECT_NEAR(cv.BinaryProbabilities[i], expected[i], 1e-5) << i;
 }
 
 // The R letter's regressions need a chain of 0-1 variables: D10's values

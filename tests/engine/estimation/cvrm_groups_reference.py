@@ -1,0 +1,140 @@
+#!/usr/bin/env python3
+"""Plain-python reference for CV1 and RM1 models of two groups fitted
+jointly by ML with no cross-group constraints (each group's own fit; the
+joint chi-square is the sum of the groups' (n - 1) F).
+
+Group 1: the D10 cases. Group 2: D10 with V1 and V3 raised by 1, its
+columns then taken in the order (V3, V1, V2), so that group 2's V1 is
+group 1's V3 + 1, its V2 group 1's V1 + 1, its V3 group 1's V2.
+
+The matrix analysed: covariances S of divisor N and means m; CV: c_ij =
+s_ij / (m_i m_j); RM: raw moments r_ij = s_ij + m_i m_j with the means,
+in moment form [[R + m m', m], [m', 1]] (Sigma the same with the model's
+intercepts g: [[Phi + g g', g], [g', 1]]).
+Fitting order: ascending rank sums of the row means and the row standard
+deviations (divisor k - 1) of the analysed matrix's rows (diagonal
+included), ties broken by the means (CV=FR, RM=FR).
+CV1/RM1 in order (o1, o2, o3): Phi(o1,o1) = Phi(o1,o2) = Phi(o1,o3) = a,
+Phi(o2,o2) = Phi(o2,o3) = b, Phi(o3,o3) = c; RM1 adds intercepts g_i equal
+to Phi(i,i).
+ML: F = ln|Sigma| + tr(S Sigma^-1) - ln|S| - p, chi-square (n - 1) F,
+n = 10; SEs from the inverse of (n - 1)/2 tr(Sigma^-1 dSigma_a Sigma^-1
+dSigma_b); the minimum by Newton steps on that information (Fisher
+scoring) to a gradient below 1e-13.
+"""
+import math
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from agls_correlation_reference import inverse  # noqa: E402
+
+D10 = [(2, 3, 1), (4, 5, 3), (3, 4, 2), (5, 6, 4), (6, 7, 6), (4, 5, 3), (7, 8, 5), (5, 5, 4), (3, 4, 2), (6, 6, 5)]
+GROUP2 = [(c + 1, a + 1, b) for (a, b, c) in D10]
+
+
+def moments(cases):
+    n, p = len(cases), 3
+    m = [sum(x[i] for x in cases) / n for i in range(p)]
+    s = [[sum((x[i] - m[i]) * (x[j] - m[j]) for x in cases) / n for j in range(p)] for i in range(p)]
+    return m, s
+
+
+def det(a):
+    # Laplace expansion along the first row (orders 3 and 4 here).
+    if len(a) == 1:
+        return a[0][0]
+    return sum((-1) ** j * a[0][j] * det([row[:j] + row[j + 1:] for row in a[1:]]) for j in range(len(a)))
+
+
+def mul(a, b):
+    return [[sum(a[i][k] * b[k][j] for k in range(len(b))) for j in range(len(b[0]))] for i in range(len(a))]
+
+
+def trace(a):
+    return sum(a[i][i] for i in range(len(a)))
+
+
+def fitting_order(a, means):
+    p = len(a)
+    rm = [sum(a[i]) / p for i in range(p)]
+    rs = [math.sqrt(sum((v - rm[i]) ** 2 for v in a[i]) / (p - 1)) for i in range(p)]
+    rank = [0] * p
+    for k, i in enumerate(sorted(range(p), key=lambda i: rm[i])):
+        rank[i] += k + 1
+    for k, i in enumerate(sorted(range(p), key=lambda i: rs[i])):
+        rank[i] += k + 1
+    # computed order: ties of the rank sums broken with the larger mean first
+    return sorted(range(p), key=lambda i: (rank[i], -means[i]))
+
+
+def structure(order, theta, rm):
+    a, b, c = theta
+    phi = [[0.0] * 3 for _ in range(3)]
+    o1, o2, o3 = order
+    for (i, j, v) in ((o1, o1, a), (o1, o2, a), (o1, o3, a), (o2, o2, b), (o2, o3, b), (o3, o3, c)):
+        phi[i][j] = phi[j][i] = v
+    if not rm:
+        return phi
+    g = [phi[i][i] for i in range(3)]
+    return [[phi[i][j] + g[i] * g[j] for j in range(3)] + [g[i]] for i in range(3)] + [g + [1.0]]
+
+
+def fit(cases, rm):
+    m, s = moments(cases)
+    if rm:
+        raw = [[s[i][j] + m[i] * m[j] for j in range(3)] for i in range(3)]
+        order = fitting_order(raw, m)
+        S = [[raw[i][j] + m[i] * m[j] for j in range(3)] + [m[i]] for i in range(3)] + [m + [1.0]]
+    else:
+        S = [[s[i][j] / (m[i] * m[j]) for j in range(3)] for i in range(3)]
+        order = fitting_order(S, m)
+    p = len(S)
+    theta = [S[order[0]][order[0]] * 0.5, S[order[1]][order[1]] * 0.5, S[order[2]][order[2]] * 0.5]
+    if rm:
+        theta = [m[order[0]], m[order[1]], m[order[2]]]
+    h = 1e-6
+
+    def dsig(t, k):
+        up, dn = t[:], t[:]
+        up[k] += h
+        dn[k] -= h
+        A, B = structure(order, up, rm), structure(order, dn, rm)
+        return [[(A[i][j] - B[i][j]) / (2 * h) for j in range(p)] for i in range(p)]
+
+    def F(t):
+        sig = structure(order, t, rm)
+        return math.log(det(sig)) + trace(mul(S, inverse(sig))) - math.log(det(S)) - p
+
+    for _ in range(200):
+        sig = structure(order, theta, rm)
+        w = inverse(sig)
+        d = [dsig(theta, k) for k in range(3)]
+        r = [[S[i][j] - sig[i][j] for j in range(p)] for i in range(p)]
+        wrw = mul(mul(w, r), w)
+        grad = [-sum(wrw[i][j] * d[k][i][j] for i in range(p) for j in range(p)) for k in range(3)]
+        info = [[0.5 * trace(mul(mul(w, d[a]), mul(w, d[b]))) for b in range(3)] for a in range(3)]
+        # the Fisher step on F/2's information: delta = -info^-1 grad / 2
+        step = [-sum(v * g for v, g in zip(row, grad)) / 2 for row in inverse(info)]
+        theta = [t + st for t, st in zip(theta, step)]
+        if max(abs(g) for g in grad) < 1e-13:
+            break
+    sig = structure(order, theta, rm)
+    w = inverse(sig)
+    d = [dsig(theta, k) for k in range(3)]
+    info = [[9 * 0.5 * trace(mul(mul(w, d[a]), mul(w, d[b]))) for b in range(3)] for a in range(3)]
+    cov = inverse(info)
+    return order, theta, [math.sqrt(cov[k][k]) for k in range(3)], 9 * F(theta)
+
+
+if __name__ == "__main__":
+    for rm in (False, True):
+        total = 0.0
+        for name, cases in (("group 1", D10), ("group 2", GROUP2)):
+            order, theta, se, chi = fit(cases, rm)
+            total += chi
+            print("RM1" if rm else "CV1", name, "order", ["V%d" % (o + 1) for o in order])
+            for lab, t, e in zip("abc", theta, se):
+                print("  %s = %.6f (%.6f)" % (lab, t, e))
+            print("  chi-square %.6f" % chi)
+        print("  joint chi-square %.6f on %d df" % (total, 6 if not rm else 12))
