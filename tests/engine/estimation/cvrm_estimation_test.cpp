@@ -322,19 +322,21 @@ TEST(CvRmProbabilities, TheFitLeavesOneValuePerVariable) {
   }
 }
 
-// Two groups fitted together by ML, no cross-group constraints: group 1
-// the D10 cases, group 2 D10 with V1 and V3 raised by 1 and its columns
-// taken as (V3, V1, V2), so that each group computes its own fitting
-// order. Reference: cvrm_groups_reference.py beside this test (plain
-// python: each group's own Fisher-scoring ML fit of the structure in its
-// computed order, the joint chi-square the sum of the groups' (n - 1) F;
+// Two groups fitted together by ML (and CV1 by AGLS after ML), no
+// cross-group constraints: group 1 the D10 cases, group 2 D10 with V1 and
+// V3 raised by 1 and its columns taken as (V3, V1, V2), so that each group
+// computes its own fitting order. Reference: cvrm_groups_reference.py
+// beside this test (plain python: each group's own Fisher-scoring ML fit
+// of the structure in its computed order, or its AGLS fit under the delta
+// method's weight; the joint chi-square the sum of the groups' (n - 1) F;
 // group 1 reproduces the one-group values above). Each group's residuals
 // are shown in its own fitting order, not in the last group's.
 std::string two_groups(const std::string& analysis, const std::string& model, const std::string& technical,
-                       const std::string& first, const std::string& second) {
+                       const std::string& first, const std::string& second,
+                       const std::string& method = "ML") {
   const std::string tail = "/TECHNICAL\n " + technical + "\n";
-  return d10_job(analysis, "ML", model, tail, " GROUPS=2;", first) +
-         d10_job(analysis, "ML", model, tail, "", second);
+  return d10_job(analysis, method, model, tail, " GROUPS=2;", first) +
+         d10_job(analysis, method, model, tail, "", second);
 }
 
 std::string shifted_and_permuted() {
@@ -354,7 +356,7 @@ TEST_F(CvRmEstimation, EachGroupIsFittedInItsOwnOrder) {
   write("d10.dat", kD10Cases);
   write("g2.dat", shifted_and_permuted());
   struct Case {
-    std::string analysis, model, technical;
+    std::string analysis, method, model, technical;
     std::vector<Parameter> groups[2];
     std::vector<std::string> orders[2];  // the labels of the residual matrix
     double chi_square;
@@ -362,6 +364,7 @@ TEST_F(CvRmEstimation, EachGroupIsFittedInItsOwnOrder) {
   };
   const Case cases[] = {
       {"CV",
+       "ML",
        "CV1 V1 TO V3;",
        "CV=FR;",
        {{{"variance:F2", 0.071556, 0.033732},
@@ -375,7 +378,23 @@ TEST_F(CvRmEstimation, EachGroupIsFittedInItsOwnOrder) {
        {{"V2", "V1", "V3"}, {"V3", "V2", "V1"}},
        7.470594,
        6},
+      // The AGLS pass after ML: each group's weight the inverse of the
+      // delta method's covariance of its coefficients (the script's agls).
+      {"CV",
+       "ML,AGLS",
+       "CV1 V1 TO V3;",
+       "CV=FR;",
+       {{{"variance:F2", 0.039703, 0.013844},
+         {"variance:F1", 0.046796, 0.014602},
+         {"variance:F3", 0.058507, 0.016334}},
+        {{"variance:F3", 0.011622, 0.019415},
+         {"variance:F2", 0.014342, 0.017424},
+         {"variance:F1", 0.022064, 0.020524}}},
+       {{"V2", "V1", "V3"}, {"V3", "V2", "V1"}},
+       12.518232,
+       6},
       {"RM",
+       "ML",
        "RM1 V1 TO V3;",
        "RM=FR;",
        {{{"variance:F3", 4.696152, 0.686720},
@@ -393,20 +412,21 @@ TEST_F(CvRmEstimation, EachGroupIsFittedInItsOwnOrder) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.analysis);
     const std::vector<std::string> out =
-        run_job(two_groups(c.analysis, c.model, c.technical, "d10.dat", "g2.dat"));
+        run_job(two_groups(c.analysis, c.model, c.technical, "d10.dat", "g2.dat", c.method));
     EXPECT_EQ(find_prefix(out, " *** ESTIMATION BY"), -1);
-    // Group 1's report runs from its first heading after the determinants
-    // to group 2's first heading.
-    const int determinants = find_prefix(out, "  DETERMINANT OF INPUT MATRIX IN GROUP  2");
-    ASSERT_GE(determinants, 0);
-    const int first =
-        find_prefix(out, "  MULTIPLE POPULATION ANALYSIS, INFORMATION IN GROUP  1", determinants);
-    const int second =
-        find_prefix(out, "  MULTIPLE POPULATION ANALYSIS, INFORMATION IN GROUP  2", determinants);
+    // The pass's reports follow the determinants (ML) or the ML pass's fit
+    // summary (AGLS); group 1's runs from its first heading there to group
+    // 2's first heading.
+    const int base = c.method == "ML" ? find_prefix(out, "  DETERMINANT OF INPUT MATRIX IN GROUP  2")
+                                      : find_prefix(out, "  GOODNESS OF FIT SUMMARY FOR METHOD = ML");
+    ASSERT_GE(base, 0);
+    const std::vector<std::string> pass(out.begin() + base, out.end());
+    const int first = find_prefix(pass, "  MULTIPLE POPULATION ANALYSIS, INFORMATION IN GROUP  1");
+    const int second = find_prefix(pass, "  MULTIPLE POPULATION ANALYSIS, INFORMATION IN GROUP  2");
     ASSERT_GT(first, 0);
     ASSERT_GT(second, first);
-    const std::vector<std::string> reports[2] = {{out.begin() + first, out.begin() + second},
-                                                 {out.begin() + second, out.end()}};
+    const std::vector<std::string> reports[2] = {{pass.begin() + first, pass.begin() + second},
+                                                 {pass.begin() + second, pass.end()}};
     for (int g = 0; g < 2; ++g) {
       SCOPED_TRACE(g + 1);
       const PrintedMap printed = read_parameters(reports[g]);
@@ -422,7 +442,7 @@ TEST_F(CvRmEstimation, EachGroupIsFittedInItsOwnOrder) {
       for (std::string w; words >> w;) labels.push_back(w);
       EXPECT_EQ(labels, c.orders[g]);
     }
-    const std::vector<double> chi = numbers_of(line_with(out, "  CHI-SQUARE ="));
+    const std::vector<double> chi = numbers_of(line_with(reports[1], "  CHI-SQUARE ="));
     ASSERT_GE(chi.size(), 2u);
     EXPECT_NEAR(chi[0], c.chi_square, 0.0006);
     EXPECT_EQ(chi[1], c.df);

@@ -127,6 +127,44 @@ def fit(cases, rm):
     return order, theta, [math.sqrt(cov[k][k]) for k in range(3)], 9 * F(theta)
 
 
+def agls(cases):
+    """CV1 by AGLS: F = e' W e with W = (J Gamma J')^-1 held at the sample
+    coefficients, Gamma the covariance matrix (divisor N) of the cases'
+    products of deviations and deviations (the sample covariances and
+    means), J the delta method's Jacobian of c_ij = s_ij / (m_i m_j); the
+    model is linear in (a, b, c), so the minimum is the weighted
+    least-squares solution. Chi-square (n - 1) F, SEs sqrt(diag(A^-1) /
+    (n - 1)) with A = D' W D."""
+    n, p = len(cases), 3
+    m, s = moments(cases)
+    pairs = [(i, j) for i in range(p) for j in range(i + 1)]
+    q = len(pairs)
+    cv = [s[i][j] / (m[i] * m[j]) for i, j in pairs]
+    dev = [[x[i] - m[i] for i in range(p)] for x in cases]
+    z = [[d[i] * d[j] for i, j in pairs] + d for d in dev]
+    k = q + p
+    zbar = [sum(r[u] for r in z) / n for u in range(k)]
+    G = [[sum((r[u] - zbar[u]) * (r[v] - zbar[v]) for r in z) / n for v in range(k)] for u in range(k)]
+    J = [[0.0] * k for _ in range(q)]
+    for u, (i, j) in enumerate(pairs):
+        J[u][u] = 1 / (m[i] * m[j])
+        J[u][q + i] -= cv[u] / m[i]
+        J[u][q + j] -= cv[u] / m[j]
+    JG = mul(J, G)
+    W = inverse([[sum(JG[r][t] * J[c][t] for t in range(k)) for c in range(q)] for r in range(q)])
+    full = [[s[i][j] / (m[i] * m[j]) for j in range(p)] for i in range(p)]
+    order = fitting_order(full, m)
+    unit = [structure(order, [1.0 if v == u else 0.0 for v in range(3)], False) for u in range(3)]
+    Dm = [[unit[u][i][j] for u in range(3)] for i, j in pairs]
+    A = [[sum(Dm[r][u] * W[r][c] * Dm[c][v] for r in range(q) for c in range(q)) for v in range(3)] for u in range(3)]
+    b = [sum(Dm[r][u] * W[r][c] * cv[c] for r in range(q) for c in range(q)) for u in range(3)]
+    Ai = inverse(A)
+    theta = [sum(Ai[u][v] * b[v] for v in range(3)) for u in range(3)]
+    e = [cv[r] - sum(Dm[r][u] * theta[u] for u in range(3)) for r in range(q)]
+    F = sum(e[r] * W[r][c] * e[c] for r in range(q) for c in range(q))
+    return order, theta, [math.sqrt(Ai[u][u] / (n - 1)) for u in range(3)], (n - 1) * F
+
+
 if __name__ == "__main__":
     for rm in (False, True):
         total = 0.0
@@ -138,3 +176,12 @@ if __name__ == "__main__":
                 print("  %s = %.6f (%.6f)" % (lab, t, e))
             print("  chi-square %.6f" % chi)
         print("  joint chi-square %.6f on %d df" % (total, 6 if not rm else 12))
+    total = 0.0
+    for name, cases in (("group 1", D10), ("group 2", GROUP2)):
+        order, theta, se, chi = agls(cases)
+        total += chi
+        print("CV1 AGLS", name, "order", ["V%d" % (o + 1) for o in order])
+        for lab, t, e in zip("abc", theta, se):
+            print("  %s = %.6f (%.6f)" % (lab, t, e))
+        print("  chi-square %.6f" % chi)
+    print("  joint chi-square %.6f on 6 df" % total)
