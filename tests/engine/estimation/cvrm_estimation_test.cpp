@@ -322,15 +322,16 @@ TEST(CvRmProbabilities, TheFitLeavesOneValuePerVariable) {
   }
 }
 
-// Two groups fitted together by ML (and CV1 by AGLS after ML), no
-// cross-group constraints: group 1 the D10 cases, group 2 D10 with V1 and
-// V3 raised by 1 and its columns taken as (V3, V1, V2), so that each group
-// computes its own fitting order. Reference: cvrm_groups_reference.py
+// Two groups fitted together by ML (and CV1 by LS and by AGLS after ML),
+// no cross-group constraints: group 1 the D10 cases, group 2 D10 with V1
+// and V3 raised by 1 and its columns taken as (V3, V1, V2), so that each
+// group computes its own fitting order. Reference: cvrm_groups_reference.py
 // beside this test (plain python: each group's own Fisher-scoring ML fit
-// of the structure in its computed order, or its AGLS fit under the delta
-// method's weight; the joint chi-square the sum of the groups' (n - 1) F;
-// group 1 reproduces the one-group values above). Each group's residuals
-// are shown in its own fitting order, not in the last group's.
+// of the structure in its computed order, its LS fit, or its AGLS fit
+// under the delta method's weight; the joint chi-square the sum of the
+// groups' chi-squares; group 1 reproduces the one-group values above).
+// Each group's residuals are shown in its own fitting order, not in the
+// last group's.
 std::string two_groups(const std::string& analysis, const std::string& model, const std::string& technical,
                        const std::string& first, const std::string& second,
                        const std::string& method = "ML") {
@@ -378,6 +379,23 @@ TEST_F(CvRmEstimation, EachGroupIsFittedInItsOwnOrder) {
        {{"V2", "V1", "V3"}, {"V3", "V2", "V1"}},
        7.470594,
        6},
+      // LS: each group's sandwich standard errors with the normal-theory
+      // covariance of its matrix at the model; the chi-square the ML
+      // function's one step from the LS estimates (the script's
+      // least_squares).
+      {"CV",
+       "LS",
+       "CV1 V1 TO V3;",
+       "CV=FR;",
+       {{{"variance:F2", 0.090741, 0.046478},
+         {"variance:F1", 0.128042, 0.063206},
+         {"variance:F3", 0.183673, 0.086585}},
+        {{"variance:F3", 0.075146, 0.036513},
+         {"variance:F2", 0.082706, 0.040448},
+         {"variance:F1", 0.111111, 0.052378}}},
+       {{"V2", "V1", "V3"}, {"V3", "V2", "V1"}},
+       12.536103,
+       6},
       // The AGLS pass after ML: each group's weight the inverse of the
       // delta method's covariance of its coefficients (the script's agls).
       {"CV",
@@ -417,8 +435,8 @@ TEST_F(CvRmEstimation, EachGroupIsFittedInItsOwnOrder) {
     // The pass's reports follow the determinants (ML) or the ML pass's fit
     // summary (AGLS); group 1's runs from its first heading there to group
     // 2's first heading.
-    const int base = c.method == "ML" ? find_prefix(out, "  DETERMINANT OF INPUT MATRIX IN GROUP  2")
-                                      : find_prefix(out, "  GOODNESS OF FIT SUMMARY FOR METHOD = ML");
+    const int base = c.method != "ML,AGLS" ? find_prefix(out, "  DETERMINANT OF INPUT MATRIX IN GROUP  2")
+                                           : find_prefix(out, "  GOODNESS OF FIT SUMMARY FOR METHOD = ML");
     ASSERT_GE(base, 0);
     const std::vector<std::string> pass(out.begin() + base, out.end());
     const int first = find_prefix(pass, "  MULTIPLE POPULATION ANALYSIS, INFORMATION IN GROUP  1");

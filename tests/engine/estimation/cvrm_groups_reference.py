@@ -165,23 +165,58 @@ def agls(cases):
     return order, theta, [math.sqrt(Ai[u][u] / (n - 1)) for u in range(3)], (n - 1) * F
 
 
-if __name__ == "__main__":
-    for rm in (False, True):
-        total = 0.0
-        for name, cases in (("group 1", D10), ("group 2", GROUP2)):
-            order, theta, se, chi = fit(cases, rm)
-            total += chi
-            print("RM1" if rm else "CV1", name, "order", ["V%d" % (o + 1) for o in order])
-            for lab, t, e in zip("abc", theta, se):
-                print("  %s = %.6f (%.6f)" % (lab, t, e))
-            print("  chi-square %.6f" % chi)
-        print("  joint chi-square %.6f on %d df" % (total, 6 if not rm else 12))
+def least_squares(cases):
+    """CV1 by LS: F = 1/2 tr((S - Sigma)^2), linear in (a, b, c), so theta
+    = (D'VD)^-1 D'V s with V = 1/2 on the variances' and 1 on the
+    covariances' packed places. SEs from the sandwich (D'VD)^-1 D'V G V D
+    (D'VD)^-1 with the normal-theory covariance of the matrix analysed at
+    the model, G(ij, kl) = (sigma_ik sigma_jl + sigma_il sigma_jk) / (n - 1).
+    Chi-square: the ML function's one step from the LS estimates, (n - 1)
+    (F - 1/2 g'H^-1 g), with F, g and H = tr(Sigma^-1 dSigma_a Sigma^-1
+    dSigma_b) of the ML function there."""
+    n, p = len(cases), 3
+    m, s = moments(cases)
+    pairs = [(i, j) for i in range(p) for j in range(i + 1)]
+    q = len(pairs)
+    S = [[s[i][j] / (m[i] * m[j]) for j in range(p)] for i in range(p)]
+    order = fitting_order(S, m)
+    unit = [structure(order, [1.0 if v == u else 0.0 for v in range(3)], False) for u in range(3)]
+    Dm = [[unit[u][i][j] for u in range(3)] for i, j in pairs]
+    V = [0.5 if i == j else 1.0 for i, j in pairs]
+    A = [[sum(Dm[r][u] * V[r] * Dm[r][v] for r in range(q)) for v in range(3)] for u in range(3)]
+    b = [sum(Dm[r][u] * V[r] * S[i][j] for r, (i, j) in enumerate(pairs)) for u in range(3)]
+    Ai = inverse(A)
+    theta = [sum(Ai[u][v] * b[v] for v in range(3)) for u in range(3)]
+    sig = structure(order, theta, False)
+    G = [[(sig[i][k] * sig[j][l] + sig[i][l] * sig[j][k]) / (n - 1) for (k, l) in pairs] for (i, j) in pairs]
+    B = [[sum(Dm[r][u] * V[r] * G[r][c] * V[c] * Dm[c][v] for r in range(q) for c in range(q)) for v in range(3)]
+         for u in range(3)]
+    cov = mul(mul(Ai, B), Ai)
+    w = inverse(sig)
+    F = math.log(det(sig)) + trace(mul(S, w)) - math.log(det(S)) - p
+    r = [[S[i][j] - sig[i][j] for j in range(p)] for i in range(p)]
+    wrw = mul(mul(w, r), w)
+    g = [-trace(mul(wrw, unit[u])) for u in range(3)]
+    H = [[trace(mul(mul(w, unit[u]), mul(w, unit[v]))) for v in range(3)] for u in range(3)]
+    Hi = inverse(H)
+    step = sum(g[u] * Hi[u][v] * g[v] for u in range(3) for v in range(3))
+    return order, theta, [math.sqrt(cov[u][u]) for u in range(3)], (n - 1) * (F - 0.5 * step)
+
+
+def show(label, fitter, df):
     total = 0.0
     for name, cases in (("group 1", D10), ("group 2", GROUP2)):
-        order, theta, se, chi = agls(cases)
+        order, theta, se, chi = fitter(cases)
         total += chi
-        print("CV1 AGLS", name, "order", ["V%d" % (o + 1) for o in order])
+        print(label, name, "order", ["V%d" % (o + 1) for o in order])
         for lab, t, e in zip("abc", theta, se):
             print("  %s = %.6f (%.6f)" % (lab, t, e))
         print("  chi-square %.6f" % chi)
-    print("  joint chi-square %.6f on 6 df" % total)
+    print("  joint chi-square %.6f on %d df" % (total, df))
+
+
+if __name__ == "__main__":
+    show("CV1 ML", lambda cases: fit(cases, False), 6)
+    show("RM1 ML", lambda cases: fit(cases, True), 12)
+    show("CV1 AGLS", agls, 6)
+    show("CV1 LS", least_squares, 6)
