@@ -359,6 +359,27 @@ void interaction_traces_to_run(Run& run, double chi) {
   run.ModelStatistics.S(15) = chi;
 }
 
+std::vector<double> interaction_sandwich(const std::vector<double>& V, const std::vector<double>& middle,
+                                         int n) {
+  std::vector<double> VM(static_cast<std::size_t>(n) * n, 0.0),
+      out(static_cast<std::size_t>(n) * (n + 1) / 2, 0.0);
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) {
+      double v = 0.0;
+      for (int k = 0; k < n; ++k)
+        v += V[static_cast<std::size_t>(packed_at(i, k))] * middle[static_cast<std::size_t>(packed_at(k, j))];
+      VM[static_cast<std::size_t>(i) * n + j] = v;
+    }
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j <= i; ++j) {
+      double v = 0.0;
+      for (int k = 0; k < n; ++k)
+        v += VM[static_cast<std::size_t>(i) * n + k] * V[static_cast<std::size_t>(packed_at(k, j))];
+      out[static_cast<std::size_t>(packed_at(i, j))] = v;
+    }
+  return out;
+}
+
 bool interaction_robust(Run& run, OneGroupPhase& s, std::vector<double>& cov) {
   const int NP = s.NP, m = s.int_m;
   if (m < 1 || NP < 1 || s.int_delta.size() < static_cast<std::size_t>(m) * NP ||
@@ -366,11 +387,12 @@ bool interaction_robust(Run& run, OneGroupPhase& s, std::vector<double>& cov) {
     return false;
   // The swept block is minus the inverse of Delta'Delta under the
   // constraints, so with r = 1/2 U = I - Delta (Delta'Delta)^-1 Delta' and
-  // the rows V (Delta' Gamma Delta) V are the LS sandwich.
+  // V (Delta' Gamma Delta) V is the LS sandwich.
   cov.assign(static_cast<std::size_t>(NP) * (NP + 1) / 2, 0.0);
   run.IGROUP = 1;
-  INTROB(run, s.int_delta.data(), s.int_swept.data(), s.int_gamma.data(), 0.5f, m, NP, true, false, false, 0,
+  INTROB(run, s.int_delta.data(), s.int_swept.data(), s.int_gamma.data(), 0.5f, m, NP, false, false, false, 0,
          cov.data());
+  cov = interaction_sandwich(s.int_swept, cov, NP);
   // The robust LM test reads the extended Gamma that the statistics kept.
   if (!s.independence && !run.InteractionFourthMoments.empty()) run.LmRobustTest = true;
   return true;

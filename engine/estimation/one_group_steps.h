@@ -315,6 +315,12 @@ double interaction_independence(Run& run, const OneGroupPhase& s);
 // inputs interaction_statistics kept): the traces of U Gamma for the
 // scaled and adjusted statistics and the sandwich rows; false without them.
 bool interaction_robust(Run& run, OneGroupPhase& s, std::vector<double>& cov);
+// V M V of the packed V and middle matrix M, order n. INTROB writes the
+// middle rows M = Delta' Gamma Delta to unit 1 (the LM test forms the
+// multipliers' sandwich from them) and the covariance of the estimates is
+// formed here.
+std::vector<double> interaction_sandwich(const std::vector<double>& V, const std::vector<double>& middle,
+                                         int n);
 // INTROB's traces (run.InteractionTrace) into the run's robust traces in
 // place of ROBUST's, the residual-based statistic `chi` (the model's
 // chi-square); no robust independence model, Liu or Imhof statistic.

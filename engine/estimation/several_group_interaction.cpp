@@ -237,7 +237,7 @@ int several_group_interaction_robust(Run& run, std::vector<RobustGroup>& groups,
       f.int_swept.size() != static_cast<std::size_t>(NP) * (NP + 1) / 2)
     return 0;
   std::vector<double> cov(static_cast<std::size_t>(NP) * (NP + 1) / 2, 0.0);
-  // INTROB writes the rows of the robust covariance where unit 1 stands:
+  // INTROB writes the rows of the middle matrix where unit 1 stands:
   // behind the records the statistics wrote for the LM test (the
   // information twice and, with constraints, their rows, the multipliers'
   // matrix and the multipliers), which the LM test and the report expect.
@@ -249,8 +249,9 @@ int several_group_interaction_robust(Run& run, std::vector<RobustGroup>& groups,
     for (int k = 0; k < records; ++k) run.units.read_unformatted(unit, skip);
   }
   run.IGROUP = 1;
-  INTROB(run, f.int_delta.data(), f.int_swept.data(), f.int_gamma.data(), 0.5f, M, NP, true, false, false, 0,
+  INTROB(run, f.int_delta.data(), f.int_swept.data(), f.int_gamma.data(), 0.5f, M, NP, false, false, false, 0,
          cov.data());
+  cov = interaction_sandwich(f.int_swept, cov, NP);
   interaction_traces_to_run(run, chi);
   // The robust LM test reads the groups' extended Gammas the statistics kept.
   if (!run.InteractionFourthMoments.empty()) run.LmRobustTest = true;

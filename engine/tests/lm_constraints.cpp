@@ -72,6 +72,10 @@ void LMCON(Run& run, bool robust, int nc, const double* V, const double* lambda,
   run.TestCounts.LmConstraintsRan = true;
   std::vector<std::int32_t> status(static_cast<std::size_t>(nc) + 1, 20);
   status[nc] = 30;
+  // Beside the user's constraints and the added ones, those interactions
+  // generate (the last of the run's) are held, never tested.
+  if (robust && added != nullptr && nc == run.JNCON + added->count)
+    for (int i = run.JNCON - run.INTCOM.NINCON + 1; i <= run.JNCON; ++i) status[i - 1] = 50;
   auto diag = [&](int i) { return V[static_cast<long>(i) * (i + 1) / 2 - 1]; };
   float dmax = 0.0f;
   for (int i = 1; i <= nc; ++i) dmax = std::max(dmax, static_cast<float>(std::fabs(diag(i))));

@@ -528,6 +528,50 @@ TEST_F(ReportJob, LatentInteractionLagrangeMultipliers) {
   }
 }
 
+// The robust test on added constraints (its heading at `robust`): each
+// constraint's univariate statistic, and an added one's line naming its
+// parameter (null: the user's constraint). Returns the univariate heading.
+struct RobustConstraint {
+  int number;
+  const char* name;
+  double value;
+};
+int expect_robust_constraints(const std::vector<std::string>& out, int robust,
+                              std::initializer_list<RobustConstraint> rows, double tolerance) {
+  const int univariate = find_line(out, "           UNIVARIATE TEST STATISTICS:", robust);
+  if (univariate < 0) return univariate;
+  for (const RobustConstraint& a : rows) {
+    SCOPED_TRACE(a.number);
+    const std::string number = std::to_string(a.number);
+    if (a.name != nullptr)
+      EXPECT_GT(find_prefix(out, "          CONSTR:    " + number + "   (  " + a.name + "  ) =", robust),
+                robust);
+    const int row = find_prefix(out, "    " + number + "    CONSTR:    " + number, univariate);
+    EXPECT_GT(row, univariate);
+    if (row > univariate)
+      EXPECT_NEAR(numbers_of(out[static_cast<std::size_t>(row)].substr(21)).at(0), a.value, tolerance);
+  }
+  return univariate;
+}
+
+// The robust LM table after the line `from`: its first rows name the
+// candidates at 0 in order, each with its statistic given those held.
+void expect_robust_table(const std::vector<std::string>& out, int from,
+                         std::initializer_list<std::pair<const char*, double>> given) {
+  const int table = find_prefix(out, "  ORDERED UNIVARIATE TEST STATISTICS:", from);
+  ASSERT_GT(table, from);
+  std::size_t k = 0;
+  for (const auto& [name, value] : given) {
+    SCOPED_TRACE(name);
+    const std::string& line = out[static_cast<std::size_t>(table) + 5 + k++];
+    ASSERT_GT(line.size(), 28u);
+    EXPECT_NE(line.substr(17, 11).find(name), std::string::npos) << line;
+    const std::vector<double> v = numbers_of(line.substr(28));
+    ASSERT_FALSE(v.empty());
+    EXPECT_NEAR(v[0], value, 0.0006);
+  }
+}
+
 // The robust LM test of int.zav by LS,ROBUST, with the product's mean
 // fixed (no equality constraint) and with it free, tied by the generated
 // constraint: the five candidates significant at .05 (python's
@@ -573,19 +617,64 @@ TEST_F(ReportJob, LatentInteractionRobustLagrangeMultipliers) {
       ASSERT_FALSE(v.empty());
       EXPECT_NEAR(v[0], alone[k].second, 0.0006);
     }
-    const int table = find_prefix(out, "  ORDERED UNIVARIATE TEST STATISTICS:", univariate);
-    ASSERT_GT(table, univariate);
-    const std::pair<const char*, double> given[] = {{"V3,F1", 2.630002}, {"V1,F3", 0.629254}};
-    for (std::size_t k = 0; k < std::size(given); ++k) {
-      SCOPED_TRACE(given[k].first);
-      const std::string& line = out[static_cast<std::size_t>(table) + 5 + k];
-      ASSERT_GT(line.size(), 28u);
-      EXPECT_NE(line.substr(17, 11).find(given[k].first), std::string::npos) << line;
-      const std::vector<double> v = numbers_of(line.substr(28));
-      ASSERT_FALSE(v.empty());
-      EXPECT_NEAR(v[0], given[k].second, 0.0006);
-    }
+    expect_robust_table(out, univariate, {{"V3,F1", 2.630002}, {"V1,F3", 0.629254}});
   }
+}
+
+// The robust LM test of int.zav by LS,ROBUST under the user's constraint
+// (F8,F1) = (F8,F3) beside the generated one. Against
+// interaction_ls_reference.py lm-equal V3,F1 V3,F3 release V1,F3 V1,F1
+// E1,E1 (plain python: the model written with one g for both, nine
+// parameters; releasing the constraint is g3's own column; robust
+// statistics (N - 1) g^2 / (r' Gamma r) with r the column's part off the
+// nine parameters' derivatives): the release test of the robust run in
+// the sandwich of the multipliers from the middle matrix Delta' Gamma
+// Delta the statistics leave (0.217720; LS alone 0.473496); in the robust
+// test the user's constraint first, the generated one (number 2) held and
+// not tested, the five carried candidates numbered 3 to 7 and each alone,
+// the stepwise statistics of the set (N - 1) g' V^-1 g in the order the
+// run takes them, and in the robust table the two at 0 given the three
+// held at 1.
+TEST_F(ReportJob, LatentInteractionRobustLagrangeMultipliersUnderAConstraint) {
+  write("int500.dat", reference_text(std::string(ZAV_TESTS_DIR) + "/int500.dat"));
+  std::string text = int_zav();
+  text.replace(text.find("/END"), 4, "/CONSTRAINTS\n (F8,F1) = (F8,F3);\n/LMTEST\n SET=PFF,GVF;\n/END");
+  text.replace(text.find("METHOD=LS;"), 10, "METHOD=LS,ROBUST;");
+  const std::vector<std::string> out = job(text);
+  EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST LAGRANGE MULTIPLIER TEST"), 0);
+  auto value = [&](int row, std::size_t from) {
+    return numbers_of(out[static_cast<std::size_t>(row)].substr(from)).at(0);
+  };
+  const int release = find_line(out, "  ROBUST LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)");
+  ASSERT_GE(release, 0);
+  const int released = find_prefix(out, "    1    CONSTR:    1", release);
+  ASSERT_GT(released, release);
+  EXPECT_NEAR(value(released, 21), 0.217720, 0.0006);
+  const int robust = find_line(out, "  ROBUST TEST ON ADDITIONAL CONSTRAINTS", released);
+  ASSERT_GT(robust, released);
+  const int univariate = expect_robust_constraints(out, robust,
+                                                   {{1, nullptr, 0.217720},
+                                                    {3, "E1,E1", 0.479053},
+                                                    {4, "V1,F1", 0.457485},
+                                                    {5, "V1,F3", 0.753308},
+                                                    {6, "V3,F1", 1.119929},
+                                                    {7, "V3,F3", 0.309090}},
+                                                   0.0006);
+  ASSERT_GT(univariate, robust);
+  const int stepwise = find_prefix(out, "  STEP  PARAMETER", univariate);
+  ASSERT_GT(stepwise, univariate);
+  EXPECT_LT(find_prefix(out, "    2    CONSTR:    2", univariate), 0);
+  const std::pair<const char*, double> steps[] = {
+      {"    1  CONSTR:    6", 1.119929}, {"    2  CONSTR:    7", 2.825066},
+      {"    3  CONSTR:    1", 3.435818}, {"    4  CONSTR:    5", 3.576320},
+      {"    5  CONSTR:    4", 3.931521}, {"    6  CONSTR:    3", 4.594071}};
+  for (const auto& [prefix, v] : steps) {
+    SCOPED_TRACE(prefix);
+    const int row = find_prefix(out, prefix, stepwise);
+    ASSERT_GT(row, stepwise);
+    EXPECT_NEAR(value(row, std::strlen(prefix)), v, 0.0006);
+  }
+  expect_robust_table(out, stepwise, {{"V3,F1", 2.325801}, {"V1,F3", 0.737187}});
 }
 
 // The cumulative statistic of each Wald step row (found by its step and
@@ -1087,24 +1176,16 @@ TEST_F(ReportJob, LatentInteractionOfTwoGroupsRobustLagrangeMultipliers) {
     EXPECT_NEAR(row[0], 20.369645, 0.0015);
     EXPECT_NEAR(row[3], 0.605267 / 5.377508, 0.0006);
     EXPECT_NEAR(row[4], 0.605267 / 5.377508 / std::sqrt(2.0), 0.0006);
-    const int univariate = find_line(out, "           UNIVARIATE TEST STATISTICS:", robust);
+    const int univariate = expect_robust_constraints(out, robust,
+                                                     {{1, "F1,F1", 1.139982},
+                                                      {4, "F1,F1", 1.025818},
+                                                      {5, "E1,E1", 1.404564},
+                                                      {6, "V1,F1", 1.583015},
+                                                      {7, "V1,F3", 1.987811},
+                                                      {8, "V3,F1", 0.713760},
+                                                      {9, "V3,F3", 0.282801}},
+                                                     0.0015);
     ASSERT_GT(univariate, robust);
-    const struct {
-      int number;
-      const char* name;
-      double value;
-    } alone[] = {{1, "F1,F1", 1.139982}, {4, "F1,F1", 1.025818}, {5, "E1,E1", 1.404564},
-                 {6, "V1,F1", 1.583015}, {7, "V1,F3", 1.987811}, {8, "V3,F1", 0.713760},
-                 {9, "V3,F3", 0.282801}};
-    for (const auto& a : alone) {
-      SCOPED_TRACE(a.number);
-      const std::string number = std::to_string(a.number);
-      EXPECT_GT(find_prefix(out, "          CONSTR:    " + number + "   (  " + a.name + "  ) =", robust),
-                robust);
-      const int row = find_prefix(out, "    " + number + "    CONSTR:    " + number, univariate);
-      ASSERT_GT(row, univariate);
-      EXPECT_NEAR(numbers_of(out[static_cast<std::size_t>(row)].substr(21)).at(0), a.value, 0.0015);
-    }
     const int table = find_prefix(out, "  ORDERED UNIVARIATE TEST STATISTICS:", univariate);
     ASSERT_GT(table, univariate);
     const std::pair<const char*, double> given[] = {{"2,  V3,F1", 1.521462}, {"2,  V1,F3", 0.009111}};

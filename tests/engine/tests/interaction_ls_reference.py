@@ -137,13 +137,14 @@ GROUPS_WALD = len(sys.argv) > 1 and sys.argv[1] == "groups-wald"
 GROUPS_LM = len(sys.argv) > 1 and sys.argv[1] in ("groups-lm", "groups-lm-agls")
 GROUPS_LM_AGLS = len(sys.argv) > 1 and sys.argv[1] == "groups-lm-agls"
 LM = len(sys.argv) > 1 and sys.argv[1] in ("lm", "lm-agls")
+LM_EQUAL = len(sys.argv) > 1 and sys.argv[1] == "lm-equal"
 LAST300 = (WALD or LM) and len(sys.argv) > 2 and sys.argv[2] == "last300"
 FIRST200 = LM and len(sys.argv) > 2 and sys.argv[2] == "first200"
 AGLS = len(sys.argv) > 1 and sys.argv[1] == "lm-agls"
 FIXED_MEAN = (float(sys.argv[-1]) if len(sys.argv) > 1 and sys.argv[-1] not in ("lm", "lm-agls", "second-order", "wald", "groups",
                                                                    "groups-agls", "groups-lm",
-                                                                   "groups-lm-agls")
-              and not GROUPS_WALD and not GROUPS_LM and sys.argv[-1] not in ("last300", "first200") else None)
+                                                                   "groups-lm-agls", "lm-equal")
+              and not GROUPS_WALD and not GROUPS_LM and not LM_EQUAL and sys.argv[-1] not in ("last300", "first200") else None)
 
 
 def model(t):
@@ -338,6 +339,37 @@ def expanded(t, x):
     return cov + means + [third]
 
 
+def candidate_column(t, i, h):
+    """The derivatives of the expanded model's moments in the tested
+    parameter i at the model (central differences)."""
+    x0 = [0.0] * 6 + [1.0] * 5
+    xp, xm = x0[:], x0[:]
+    xp[i] += h
+    xm[i] -= h
+    return [(a - b) / (2 * h) for a, b in zip(expanded(t, xp), expanded(t, xm))]
+
+
+def robust_carried(stats, G, N):
+    """The robust statistics of the significant candidates (p < .05) of
+    stats (name: (g, r, LM)): each alone (N - 1) g^2 / (r' Gamma r), and
+    those at 0 given those held at 1."""
+    q = len(G)
+    carried = [n for n, _, _ in LM_TESTS if n in stats and stats[n][2] > 3.841459]
+    at_one = [n for n, _, v in LM_TESTS if n in carried and v != 0.0]
+    V = {(a, b): sum(stats[a][1][k] * G[k][l] * stats[b][1][l] for k in range(q) for l in range(q))
+         for a in carried for b in carried}
+    for n in carried:
+        print("robust %-6s alone %10.6f" % (n, (N - 1) * stats[n][0] ** 2 / V[(n, n)]))
+    Vz = [[V[(a, b)] for b in at_one] for a in at_one]
+    for n in carried:
+        if n in at_one:
+            continue
+        w = solve(Vz, [V[(z, n)] for z in at_one])
+        gc = stats[n][0] - sum(w[k] * stats[z][0] for k, z in enumerate(at_one))
+        vc = V[(n, n)] - sum(w[k] * V[(z, n)] for k, z in enumerate(at_one))
+        print("robust %-6s given %s %10.6f" % (n, ",".join(at_one), (N - 1) * gc * gc / vc))
+
+
 def lm_tests(h=1e-6):
     """Univariate LM statistics 499 g^2 / d at the LS estimates: g = J_i'e,
     d = r_i'r_i with r_i = J_i - J_F (J_F'J_F)^-1 J_F'J_i over the 21
@@ -366,10 +398,7 @@ def lm_tests(h=1e-6):
     JJ = [[dot(JF[p], JF[r]) for r in range(10)] for p in range(10)]
     stats = {}
     for name, i, _ in LM_TESTS:
-        xp, xm = x0[:], x0[:]
-        xp[i] += h
-        xm[i] -= h
-        ji = [(a - b) / (2 * h) for a, b in zip(expanded(t, xp), expanded(t, xm))]
+        ji = candidate_column(t, i, h)
         c = solve(JJ, [dot(JF[p], ji) for p in range(10)])
         r = [ji[k] - sum(c[p] * JF[p][k] for p in range(10)) for k in range(q)]
         g = dot(ji, e)
@@ -381,20 +410,83 @@ def lm_tests(h=1e-6):
         print("LM %-6s %10.6f  (g %.6f, d %.6f)" % (name, (N - 1) * g * g / d, g, d))
     if AGLS:
         return
-    carried = [n for n, _, _ in LM_TESTS if n in stats and stats[n][2] > 3.841459]
-    at_one = [n for n, _, v in LM_TESTS if n in carried and v != 0.0]
-    V = {(a, b): sum(stats[a][1][k] * G[k][l] * stats[b][1][l] for k in range(q) for l in range(q))
-         for a in carried for b in carried}
-    for n in carried:
-        print("robust %-6s alone %10.6f" % (n, (N - 1) * stats[n][0] ** 2 / V[(n, n)]))
-    Vz = [[V[(a, b)] for b in at_one] for a in at_one]
-    for n in carried:
-        if n in at_one:
+    robust_carried(stats, G, N)
+
+
+def lm_equal(h=1e-6):
+    """The LM tests of the LS fit under the user's constraint g1 = g3
+    ((F8,F1) = (F8,F3)), in the model written with one g for both (nine
+    parameters): the univariate statistics (N - 1) g^2 / d of lm_tests()
+    with J_F the nine parameters' columns; releasing the constraint is g3
+    as a parameter of its own (its column d m / d g3); the robust ones
+    (N - 1) g^2 / (r' Gamma r), of the significant candidates alone and
+    those at 0 given those held at 1 (as in lm_tests())."""
+    N, m, D, S, _, s = sample_moments()
+    q = len(s)
+    G = case_gamma(N, m, D, S)
+
+    def full(u):
+        return u[:7] + [u[6]] + u[7:]
+
+    def jac9(u):
+        J = []
+        for p in range(9):
+            up, um = u[:], u[:]
+            up[p] += h
+            um[p] -= h
+            fp, fm = model(full(up)), model(full(um))
+            J.append([(fp[k] - fm[k]) / (2 * h) for k in range(q)])
+        return J
+
+    u = [0.0] * 5 + [0.3, 0.45, 0.3, 0.25]
+    for _ in range(100):
+        e = [a - b for a, b in zip(model(full(u)), s)]
+        J = jac9(u)
+        JJ = [[sum(J[p][k] * J[r][k] for k in range(q)) for r in range(9)] for p in range(9)]
+        step = solve(JJ, [sum(J[p][k] * e[k] for k in range(q)) for p in range(9)])
+        u = [u[p] - step[p] for p in range(9)]
+        if max(abs(v) for v in step) < 1e-12:
+            break
+    t = full(u)
+    JF = jac9(u)
+    JJ = [[sum(JF[p][k] * JF[r][k] for k in range(q)) for r in range(9)] for p in range(9)]
+    e = [a - b for a, b in zip(model(t), s)]
+    print("estimates " + " ".join("%.6f" % v for v in u))
+
+    def test(ji):
+        c = solve(JJ, [sum(JF[p][k] * ji[k] for k in range(q)) for p in range(9)])
+        r = [ji[k] - sum(c[p] * JF[p][k] for p in range(9)) for k in range(q)]
+        g = sum(a * b for a, b in zip(ji, e))
+        d = sum(a * a for a in r)
+        return g, r, d
+
+    release = jacobian(t)[7]
+    g, r, d = test(release)
+    vr = sum(r[k] * G[k][l] * r[l] for k in range(q) for l in range(q))
+    print("release g1 = g3: LM %.6f, robust %.6f" % ((N - 1) * g * g / d, (N - 1) * g * g / vr))
+    released = (g, r)
+    stats = {}
+    for name, i, _ in LM_TESTS:
+        ji = candidate_column(t, i, h)
+        g, r, d = test(ji)
+        if abs(d) < 1e-9:
+            print("LM %-6s not identified (d %.1e)" % (name, d))
             continue
-        w = solve(Vz, [V[(z, n)] for z in at_one])
-        gc = stats[n][0] - sum(w[k] * stats[z][0] for k, z in enumerate(at_one))
-        vc = V[(n, n)] - sum(w[k] * V[(z, n)] for k, z in enumerate(at_one))
-        print("robust %-6s given %s %10.6f" % (n, ",".join(at_one), (N - 1) * gc * gc / vc))
+        stats[name] = (g, r, (N - 1) * g * g / d)
+        print("LM %-6s %10.6f" % (name, (N - 1) * g * g / d))
+    robust_carried(stats, G, N)
+    # The robust test of the constraints together, cumulated in the order
+    # given (names of candidates, "release" for the user's constraint):
+    # (N - 1) g' V^-1 g, V = r' Gamma r over the set.
+    order = sys.argv[2:]
+    pick = {n: (stats[n][0], stats[n][1]) for n in stats}
+    pick["release"] = released
+    for k in range(1, len(order) + 1):
+        gs = [pick[n][0] for n in order[:k]]
+        rs = [pick[n][1] for n in order[:k]]
+        Vs = [[sum(a[i] * G[i][j] * b[j] for i in range(q) for j in range(q)) for b in rs] for a in rs]
+        x = solve(Vs, gs)
+        print("robust cumulative %-7s %10.6f" % (order[k - 1], (N - 1) * sum(a * b for a, b in zip(gs, x))))
 
 
 def wald_tests():
@@ -710,6 +802,8 @@ if __name__ == "__main__":
         second_order_rank()
     elif LM:
         lm_tests()
+    elif LM_EQUAL:
+        lm_equal()
     elif WALD:
         wald_tests()
     elif GROUPS:
