@@ -257,8 +257,7 @@ bool interaction_group_moments(Run& run, OneGroupPhase& s, ExtendedMoments& x,
 // (several_group_interaction.cpp). The route's settings: F products
 // without V products, METHOD=LS (with ROBUST) or METHOD=AGLS (LS, then
 // AGLS), ANALYSIS=MOMENT, complete data, no elliptical or case-robust
-// statistics, no robust LM test under the user's equality constraints;
-// V products alone (variables of the data) by any method.
+// statistics; V products alone (variables of the data) by any method.
 bool several_group_interaction_built(const Run& run);
 // The group's interaction state (interaction_setup).
 void several_group_interaction_setup(Run& run, OneGroupPhase& s);

@@ -41,11 +41,9 @@ bool several_group_interaction_built(const Run& run) {
   // V products alone are variables of the group's data like any other
   // (each group's formed from its own cases), so every method fits them.
   if (run.INTCOM.FProductCount == 0 && run.INTCOM.ThirdOrderCount == 0) return true;
-  // LS, LS with the ROBUST option's statistics (whose robust LM test is
-  // built without the user's equality constraints), or LS followed by AGLS
+  // LS, LS with the ROBUST option's statistics, or LS followed by AGLS
   // (INTMOD 2) on the extended moments.
-  const bool ls = run.INTCOM.InteractionProductTotal == 1 && run.IADF <= 1 &&
-                  (run.JROBST == 0 || (run.JROBST == 1 && (!run.LMTON || run.JNCON <= run.INTCOM.NINCON)));
+  const bool ls = run.INTCOM.InteractionProductTotal == 1 && run.IADF <= 1 && run.JROBST <= 1;
   const bool agls = run.INTCOM.InteractionProductTotal == 2 && run.IADF == 2 && run.JROBST == 0;
   return run.INTCOM.VProductCount == 0 && (ls || agls) && run.ITI == 1 && run.ITF == 1 &&
          run.BWVARS.IANALY == 1 && run.MissingMode == kMissingComplete && run.CaseWeighting == 0 &&

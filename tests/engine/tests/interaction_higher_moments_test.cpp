@@ -542,16 +542,54 @@ int expect_robust_constraints(const std::vector<std::string>& out, int robust,
   if (univariate < 0) return univariate;
   for (const RobustConstraint& a : rows) {
     SCOPED_TRACE(a.number);
-    const std::string number = std::to_string(a.number);
+    std::string number = std::to_string(a.number);  // as I4
+    number.insert(0, 4 - std::min<std::size_t>(number.size(), 4), ' ');
     if (a.name != nullptr)
-      EXPECT_GT(find_prefix(out, "          CONSTR:    " + number + "   (  " + a.name + "  ) =", robust),
+      EXPECT_GT(find_prefix(out, "          CONSTR: " + number + "   (  " + a.name + "  ) =", robust),
                 robust);
-    const int row = find_prefix(out, "    " + number + "    CONSTR:    " + number, univariate);
+    const int row = find_prefix(out, " " + number + "    CONSTR: " + number, univariate);
     EXPECT_GT(row, univariate);
     if (row > univariate)
       EXPECT_NEAR(numbers_of(out[static_cast<std::size_t>(row)].substr(21)).at(0), a.value, tolerance);
   }
   return univariate;
+}
+
+// A robust run's test on the user's constraints and the added ones: the
+// release line of constraint 1 (rows' first, the user's), the robust test's
+// univariate rows, no line for the generated constraints `held`, and the
+// stepwise rows. Returns the stepwise heading (-1 when a part is missing).
+int expect_robust_constraint_test(const std::vector<std::string>& out,
+                                  std::initializer_list<RobustConstraint> rows,
+                                  std::initializer_list<int> held,
+                                  std::initializer_list<std::pair<const char*, double>> steps,
+                                  double tolerance) {
+  const int release = find_line(out, "  ROBUST LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)");
+  const int released = find_prefix(out, "    1    CONSTR:    1", release);
+  EXPECT_GT(released, release);
+  if (release < 0 || released < 0) return -1;
+  EXPECT_NEAR(numbers_of(out[static_cast<std::size_t>(released)].substr(21)).at(0), rows.begin()->value,
+              tolerance);
+  const int robust = find_line(out, "  ROBUST TEST ON ADDITIONAL CONSTRAINTS", released);
+  EXPECT_GT(robust, released);
+  if (robust < 0) return -1;
+  const int univariate = expect_robust_constraints(out, robust, rows, tolerance);
+  const int stepwise = find_prefix(out, "  STEP  PARAMETER", univariate);
+  EXPECT_GT(stepwise, univariate);
+  if (univariate < 0 || stepwise < 0) return -1;
+  for (int h : held) {
+    const std::string number = std::to_string(h);
+    EXPECT_LT(find_prefix(out, "    " + number + "    CONSTR:    " + number, univariate), 0) << h;
+  }
+  for (const auto& [prefix, v] : steps) {
+    SCOPED_TRACE(prefix);
+    const int row = find_prefix(out, prefix, stepwise);
+    EXPECT_GT(row, stepwise);
+    if (row > stepwise)
+      EXPECT_NEAR(numbers_of(out[static_cast<std::size_t>(row)].substr(std::strlen(prefix))).at(0), v,
+                  tolerance);
+  }
+  return stepwise;
 }
 
 // The robust LM table after the line `from`: its first rows name the
@@ -565,7 +603,7 @@ void expect_robust_table(const std::vector<std::string>& out, int from,
     SCOPED_TRACE(name);
     const std::string& line = out[static_cast<std::size_t>(table) + 5 + k++];
     ASSERT_GT(line.size(), 28u);
-    EXPECT_NE(line.substr(17, 11).find(name), std::string::npos) << line;
+    EXPECT_NE(line.substr(0, 28).find(name), std::string::npos) << line;
     const std::vector<double> v = numbers_of(line.substr(28));
     ASSERT_FALSE(v.empty());
     EXPECT_NEAR(v[0], value, 0.0006);
@@ -642,38 +680,22 @@ TEST_F(ReportJob, LatentInteractionRobustLagrangeMultipliersUnderAConstraint) {
   text.replace(text.find("METHOD=LS;"), 10, "METHOD=LS,ROBUST;");
   const std::vector<std::string> out = job(text);
   EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST LAGRANGE MULTIPLIER TEST"), 0);
-  auto value = [&](int row, std::size_t from) {
-    return numbers_of(out[static_cast<std::size_t>(row)].substr(from)).at(0);
-  };
-  const int release = find_line(out, "  ROBUST LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)");
-  ASSERT_GE(release, 0);
-  const int released = find_prefix(out, "    1    CONSTR:    1", release);
-  ASSERT_GT(released, release);
-  EXPECT_NEAR(value(released, 21), 0.217720, 0.0006);
-  const int robust = find_line(out, "  ROBUST TEST ON ADDITIONAL CONSTRAINTS", released);
-  ASSERT_GT(robust, released);
-  const int univariate = expect_robust_constraints(out, robust,
-                                                   {{1, nullptr, 0.217720},
-                                                    {3, "E1,E1", 0.479053},
-                                                    {4, "V1,F1", 0.457485},
-                                                    {5, "V1,F3", 0.753308},
-                                                    {6, "V3,F1", 1.119929},
-                                                    {7, "V3,F3", 0.309090}},
-                                                   0.0006);
-  ASSERT_GT(univariate, robust);
-  const int stepwise = find_prefix(out, "  STEP  PARAMETER", univariate);
-  ASSERT_GT(stepwise, univariate);
-  EXPECT_LT(find_prefix(out, "    2    CONSTR:    2", univariate), 0);
-  const std::pair<const char*, double> steps[] = {
-      {"    1  CONSTR:    6", 1.119929}, {"    2  CONSTR:    7", 2.825066},
-      {"    3  CONSTR:    1", 3.435818}, {"    4  CONSTR:    5", 3.576320},
-      {"    5  CONSTR:    4", 3.931521}, {"    6  CONSTR:    3", 4.594071}};
-  for (const auto& [prefix, v] : steps) {
-    SCOPED_TRACE(prefix);
-    const int row = find_prefix(out, prefix, stepwise);
-    ASSERT_GT(row, stepwise);
-    EXPECT_NEAR(value(row, std::strlen(prefix)), v, 0.0006);
-  }
+  const int stepwise = expect_robust_constraint_test(out,
+                                                     {{1, nullptr, 0.217720},
+                                                      {3, "E1,E1", 0.479053},
+                                                      {4, "V1,F1", 0.457485},
+                                                      {5, "V1,F3", 0.753308},
+                                                      {6, "V3,F1", 1.119929},
+                                                      {7, "V3,F3", 0.309090}},
+                                                     {2},
+                                                     {{"    1  CONSTR:    6", 1.119929},
+                                                      {"    2  CONSTR:    7", 2.825066},
+                                                      {"    3  CONSTR:    1", 3.435818},
+                                                      {"    4  CONSTR:    5", 3.576320},
+                                                      {"    5  CONSTR:    4", 3.931521},
+                                                      {"    6  CONSTR:    3", 4.594071}},
+                                                     0.0006);
+  ASSERT_GE(stepwise, 0);
   expect_robust_table(out, stepwise, {{"V3,F1", 2.325801}, {"V1,F3", 0.737187}});
 }
 
@@ -1199,23 +1221,60 @@ TEST_F(ReportJob, LatentInteractionOfTwoGroupsRobustLagrangeMultipliers) {
   }
 }
 
-// Of several groups ML, and the robust LM test of LS,ROBUST under the
-// user's equality constraints, keep the refusal before estimation.
+// The robust LM test of two groups by LS,ROBUST under the cross-group
+// constraint (1,F8,F7) = (2,F8,F7), beside the generated ones. Against
+// interaction_ls_reference.py groups-lm-robust with the order of the run's
+// stepwise test (plain python: the joint LS fit, Var(g) = sum_g c_g r_g'
+// Gamma_g r_g / (N - G) of the candidate's stacked residual column in the
+// fit's metric): the release of the constraint in the robust run (the
+// multipliers' sandwich from the middle rows the robust statistics leave,
+// 1.053200; by normal theory 2.825823); in the robust test the user's
+// constraint first, the generated ones (2 and 3) held and not tested, the
+// nine carried candidates (group 1's F1,F1, E2,E2, V2,F1, group 2's F1,F1,
+// E1,E1, V1,F1, V1,F3, V3,F1, V3,F3) numbered 4 to 12 and each alone, the
+// stepwise statistics of the set, and in the robust table group 2's two at
+// 0 given the seven held.
+TEST_F(ReportJob, LatentInteractionOfTwoGroupsRobustLagrangeMultipliersUnderTheConstraint) {
+  write_two_groups(*this);
+  const std::vector<std::string> out = job(two_group_zav("METHOD=LS,ROBUST;", "/LMTEST\n SET=PFF,GVF;\n"));
+  EXPECT_LT(find_prefix(out, " *** ESTIMATION BY"), 0);
+  EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST LAGRANGE MULTIPLIER TEST"), 0);
+  const int stepwise = expect_robust_constraint_test(out,
+                                                     {{1, nullptr, 1.053200},
+                                                      {4, "F1,F1", 1.248265},
+                                                      {5, "E2,E2", 3.474456},
+                                                      {6, "V2,F1", 2.886260},
+                                                      {7, "F1,F1", 1.076711},
+                                                      {8, "E1,E1", 1.404564},
+                                                      {9, "V1,F1", 1.573105},
+                                                      {10, "V1,F3", 1.933376},
+                                                      {11, "V3,F1", 0.681812},
+                                                      {12, "V3,F3", 0.278649}},
+                                                     {2, 3},
+                                                     {{"    1  CONSTR:    5", 3.474456},
+                                                      {"    2  CONSTR:   10", 5.409286},
+                                                      {"    3  CONSTR:    1", 6.091328},
+                                                      {"    4  CONSTR:    6", 6.961825},
+                                                      {"    5  CONSTR:    7", 7.409221},
+                                                      {"    6  CONSTR:   11", 7.564649},
+                                                      {"    7  CONSTR:   12", 8.600705},
+                                                      {"    8  CONSTR:    4", 8.708540},
+                                                      {"    9  CONSTR:    8", 8.716901},
+                                                      {"   10  CONSTR:    9", 8.909113}},
+                                                     0.0015);
+  ASSERT_GE(stepwise, 0);
+  expect_robust_table(out, stepwise, {{"2,  V3,F1", 1.396135}, {"2,  V1,F3", 0.041465}});
+}
+
+// Of several groups ML keeps the refusal before estimation.
 TEST_F(ReportJob, LatentInteractionOfTwoGroupsRoutesNotBuilt) {
   write_two_groups(*this);
-  const std::pair<const char*, const char*> cases[] = {
-      {"METHOD=ML;", ""},
-      {"METHOD=LS,ROBUST;", "/LMTEST\n SET=PFF;\n"},
-  };
-  for (const auto& [method, sections] : cases) {
-    SCOPED_TRACE(std::string(method) + sections);
-    const std::vector<std::string> out = job(two_group_zav(method, sections));
-    EXPECT_GE(find_line(out,
-                        " *** ESTIMATION BY INTERACTION AND MODERATION MODELS IS NOT AVAILABLE IN THIS "
-                        "VERSION."),
-              0);
-    EXPECT_LT(find_line(out, "  CHI-SQUARE ="), 0);
-  }
+  const std::vector<std::string> out = job(two_group_zav("METHOD=ML;"));
+  EXPECT_GE(find_line(out,
+                      " *** ESTIMATION BY INTERACTION AND MODERATION MODELS IS NOT AVAILABLE IN THIS "
+                      "VERSION."),
+            0);
+  EXPECT_LT(find_line(out, "  CHI-SQUARE ="), 0);
 }
 
 }  // namespace

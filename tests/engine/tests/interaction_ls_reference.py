@@ -134,7 +134,8 @@ WALD = len(sys.argv) > 1 and sys.argv[1] == "wald"
 GROUPS = len(sys.argv) > 1 and sys.argv[1] == "groups"
 GROUPS_AGLS = len(sys.argv) > 1 and sys.argv[1] == "groups-agls"
 GROUPS_WALD = len(sys.argv) > 1 and sys.argv[1] == "groups-wald"
-GROUPS_LM = len(sys.argv) > 1 and sys.argv[1] in ("groups-lm", "groups-lm-agls")
+GROUPS_LM = len(sys.argv) > 1 and sys.argv[1] in ("groups-lm", "groups-lm-agls", "groups-lm-robust")
+GROUPS_LM_ROBUST = len(sys.argv) > 1 and sys.argv[1] == "groups-lm-robust"
 GROUPS_LM_AGLS = len(sys.argv) > 1 and sys.argv[1] == "groups-lm-agls"
 LM = len(sys.argv) > 1 and sys.argv[1] in ("lm", "lm-agls")
 LM_EQUAL = len(sys.argv) > 1 and sys.argv[1] == "lm-equal"
@@ -312,20 +313,24 @@ def main():
 LM_TESTS = [("V3,F1", 0, 0.0), ("V4,F1", 1, 0.0), ("V1,F3", 2, 0.0), ("V2,F3", 3, 0.0), ("V5,F1", 4, 0.0),
             ("V5,F3", 5, 0.0), ("F1,F1", 6, 1.0), ("F3,F3", 7, 1.0), ("V1,F1", 8, 1.0), ("V3,F3", 9, 1.0),
             ("E1,E1", 10, 1.0)]
+# Two more, which the robust test of two groups carries.
+EXTRA_TESTS = [("V2,F1", 11, 1.0), ("E2,E2", 12, 0.25)]
 
 
 def expanded(t, x):
     """The moments of the model with the tested parameters x: the loadings
     V3,F1, V4,F1, V1,F3, V2,F3, V5,F1, V5,F3, the variances of F1, F3, the
-    loadings V1,F1 and V3,F3 and the variance of E1.
+    loadings V1,F1 and V3,F3 and the variance of E1 (and, when given, the
+    loading V2,F1 and the variance of E2).
     Var(D7) = v1 v3 + phi^2, the mean of F7 is phi (the constraint), and
     E(Fa Fb D7) = s_a1 s_b3 + s_a3 s_b1 (Isserlis)."""
     a1, a2, a3, a4, a5, phi, g1, g3, b, psi = t
-    l31, l41, l13, l23, l51, l53, v1, v3, l11, l33, e1 = x
+    l31, l41, l13, l23, l51, l53, v1, v3, l11, l33, e1 = x[:11]
+    l21, e2 = x[11:13] if len(x) > 11 else (1.0, ERR[1])
     P = [[v1, phi], [phi, v3]]  # F1, F3
     # Loadings on F1, F3 (through F8 for V5) and on the centred D7, D8.
-    L = [[l11, l13], [1.0, l23], [l31, l33], [l41, 1.0], [l51 + g1, l53 + g3]]
-    err = [e1] + ERR[1:]
+    L = [[l11, l13], [l21, l23], [l31, l33], [l41, 1.0], [l51 + g1, l53 + g3]]
+    err = [e1, e2] + ERR[2:]
     q8 = [0.0, 0.0, 0.0, 0.0, 1.0]  # V5's loading on D7 (times b) and D8
     v7 = v1 * v3 + phi * phi
     cov = []
@@ -342,32 +347,32 @@ def expanded(t, x):
 def candidate_column(t, i, h):
     """The derivatives of the expanded model's moments in the tested
     parameter i at the model (central differences)."""
-    x0 = [0.0] * 6 + [1.0] * 5
+    x0 = [0.0] * 6 + [1.0] * 5 + [1.0, 0.25]
     xp, xm = x0[:], x0[:]
     xp[i] += h
     xm[i] -= h
     return [(a - b) / (2 * h) for a, b in zip(expanded(t, xp), expanded(t, xm))]
 
 
-def robust_carried(stats, G, N):
+def robust_carried(stats, cov, n):
     """The robust statistics of the significant candidates (p < .05) of
-    stats (name: (g, r, LM)): each alone (N - 1) g^2 / (r' Gamma r), and
-    those at 0 given those held at 1."""
-    q = len(G)
-    carried = [n for n, _, _ in LM_TESTS if n in stats and stats[n][2] > 3.841459]
-    at_one = [n for n, _, v in LM_TESTS if n in carried and v != 0.0]
-    V = {(a, b): sum(stats[a][1][k] * G[k][l] * stats[b][1][l] for k in range(q) for l in range(q))
-         for a in carried for b in carried}
-    for n in carried:
-        print("robust %-6s alone %10.6f" % (n, (N - 1) * stats[n][0] ** 2 / V[(n, n)]))
+    stats (name: (g, r, LM, value in the model), in the order given): each
+    alone n g^2 / cov(r, r), and those at 0 given those held at their
+    non-zero values; cov(r, s) is the covariance of the gradients, r'
+    Gamma s."""
+    carried = [k for k in stats if stats[k][2] > 3.841459]
+    at_one = [k for k in carried if stats[k][3] != 0.0]
+    V = {(a, b): cov(stats[a][1], stats[b][1]) for a in carried for b in carried}
+    for k in carried:
+        print("robust %-6s alone %10.6f" % (k, n * stats[k][0] ** 2 / V[(k, k)]))
     Vz = [[V[(a, b)] for b in at_one] for a in at_one]
-    for n in carried:
-        if n in at_one:
+    for k in carried:
+        if k in at_one:
             continue
-        w = solve(Vz, [V[(z, n)] for z in at_one])
-        gc = stats[n][0] - sum(w[k] * stats[z][0] for k, z in enumerate(at_one))
-        vc = V[(n, n)] - sum(w[k] * V[(z, n)] for k, z in enumerate(at_one))
-        print("robust %-6s given %s %10.6f" % (n, ",".join(at_one), (N - 1) * gc * gc / vc))
+        w = solve(Vz, [V[(z, k)] for z in at_one])
+        gc = stats[k][0] - sum(w[j] * stats[z][0] for j, z in enumerate(at_one))
+        vc = V[(k, k)] - sum(w[j] * V[(z, k)] for j, z in enumerate(at_one))
+        print("robust %-6s given %s %10.6f" % (k, ",".join(at_one), n * gc * gc / vc))
 
 
 def lm_tests(h=1e-6):
@@ -397,7 +402,7 @@ def lm_tests(h=1e-6):
     JF = jacobian(t)
     JJ = [[dot(JF[p], JF[r]) for r in range(10)] for p in range(10)]
     stats = {}
-    for name, i, _ in LM_TESTS:
+    for name, i, value in LM_TESTS:
         ji = candidate_column(t, i, h)
         c = solve(JJ, [dot(JF[p], ji) for p in range(10)])
         r = [ji[k] - sum(c[p] * JF[p][k] for p in range(10)) for k in range(q)]
@@ -406,11 +411,11 @@ def lm_tests(h=1e-6):
         if abs(d) < 1e-9:  # V5's own loadings duplicate F8's regressions
             print("LM %-6s not identified (d %.1e)" % (name, d))
             continue
-        stats[name] = (g, r, (N - 1) * g * g / d)
+        stats[name] = (g, r, (N - 1) * g * g / d, value)
         print("LM %-6s %10.6f  (g %.6f, d %.6f)" % (name, (N - 1) * g * g / d, g, d))
     if AGLS:
         return
-    robust_carried(stats, G, N)
+    robust_carried(stats, lambda a, b: sum(a[k] * G[k][l] * b[l] for k in range(q) for l in range(q)), N - 1)
 
 
 def lm_equal(h=1e-6):
@@ -466,15 +471,15 @@ def lm_equal(h=1e-6):
     print("release g1 = g3: LM %.6f, robust %.6f" % ((N - 1) * g * g / d, (N - 1) * g * g / vr))
     released = (g, r)
     stats = {}
-    for name, i, _ in LM_TESTS:
+    for name, i, value in LM_TESTS:
         ji = candidate_column(t, i, h)
         g, r, d = test(ji)
         if abs(d) < 1e-9:
             print("LM %-6s not identified (d %.1e)" % (name, d))
             continue
-        stats[name] = (g, r, (N - 1) * g * g / d)
+        stats[name] = (g, r, (N - 1) * g * g / d, value)
         print("LM %-6s %10.6f" % (name, (N - 1) * g * g / d))
-    robust_carried(stats, G, N)
+    robust_carried(stats, lambda a, b: sum(a[k] * G[k][l] * b[l] for k in range(q) for l in range(q)), N - 1)
     # The robust test of the constraints together, cumulated in the order
     # given (names of candidates, "release" for the user's constraint):
     # (N - 1) g' V^-1 g, V = r' Gamma r over the set.
@@ -650,7 +655,10 @@ def groups_lm(h=1e-6):
     r = J_i - J_F (J_F'W J_F)^-1 J_F'W J_i over the stacked moments,
     W = blockdiag(c_g I), J_F the 19 parameters' columns; J_i the column of
     one group's tested parameter (0 in the other group's rows). Releasing
-    the equality of b is group 2's b as a parameter of its own."""
+    the equality of b is group 2's b as a parameter of its own. With
+    "groups-lm-robust" also the robust statistics (robust_carried) of the
+    release and the candidates, and those of the given order cumulated
+    ("release" names the release)."""
     if GROUPS_LM_AGLS:
         data, c, u, split, jac, W = groups_agls(quiet=True)
     else:
@@ -679,16 +687,14 @@ def groups_lm(h=1e-6):
         return (ntot - 2) * gi * gi / d if abs(d) > 1e-9 else None
 
     named = {}
+    values = {}
 
-    x0 = [0.0] * 6 + [1.0] * 5
     for g in range(2):
-        for name, i, _ in LM_TESTS:
-            xp, xm = x0[:], x0[:]
-            xp[i] += h
-            xm[i] -= h
-            col = [(a - b) / (2 * h) for a, b in zip(expanded(t[g], xp), expanded(t[g], xm))]
+        for name, i, value in LM_TESTS + (EXTRA_TESTS if GROUPS_LM_ROBUST else []):
+            col = candidate_column(t[g], i, h)
             ji = [col, [0.0] * 21] if g == 0 else [[0.0] * 21, col]
             named["%d,%s" % (g + 1, name)] = ji
+            values["%d,%s" % (g + 1, name)] = value
             v = lm(ji)
             print("LM %d,%-6s %s" % (g + 1, name, "not identified" if v is None else "%10.6f" % v))
     tp, tm = t[1][:], t[1][:]
@@ -696,9 +702,37 @@ def groups_lm(h=1e-6):
     tm[8] -= h
     col = [(a - b) / (2 * h) for a, b in zip(model(tp), model(tm))]
     print("LM release b %10.6f" % lm([[0.0] * 21, col]))
+    order = sys.argv[2:]
+    if GROUPS_LM_ROBUST:
+        # The robust statistics: Var(g) = sum_g c_g r_g' Gamma_g s_g / (N - G)
+        # of the stacked residual columns (each group's moments' covariance
+        # Gamma_g / (n_g - 1), c_g^2 / (n_g - 1) = c_g / (N - G)).
+        Gs = [case_gamma(*data[g][:4]) for g in range(2)]
+
+        def cov(a, b):
+            return sum(c[g] * sum(a[g][k] * Gs[g][k][m] * b[g][m] for k in range(21) for m in range(21))
+                       for g in range(2))
+
+        stats = {}
+        for n, ji in list(named.items()) + [("release", [[0.0] * 21, col])]:
+            r = residual(ji)
+            d = dot(r, r)
+            if abs(d) > 1e-9:
+                gi = dot(ji, e)
+                stats[n] = (gi, r, (ntot - 2) * gi * gi / d, values.get(n, 0.0))
+        released = stats.pop("release")
+        v = cov(released[1], released[1])
+        print("robust release b %10.6f" % ((ntot - 2) * released[0] ** 2 / v))
+        robust_carried(stats, cov, ntot - 2)
+        stats["release"] = released
+        for k in range(1, len(order) + 1):
+            gs = [stats[n][0] for n in order[:k]]
+            Vs = [[cov(stats[a][1], stats[b][1]) for b in order[:k]] for a in order[:k]]
+            x = solve(Vs, gs)
+            print("robust cumulative %-8s %10.6f" % (order[k - 1], (ntot - 2) * sum(a * b for a, b in zip(gs, x))))
+        return
     # The multivariate statistic of the first k of the given order
     # (group,name ...): (N - G) g' D^-1 g, D the residual columns' products.
-    order = sys.argv[2:]
     for k in range(1, len(order) + 1):
         js = [named[n] for n in order[:k]]
         rs = [residual(j) for j in js]
