@@ -57,7 +57,8 @@ void LABCNX(Run& run, const AddedConstraints& added) {
   tests_both(run, "  ADDITIONAL CONSTRAINTS ON INDIVIDUAL PARAMETERS:");
   for (int i = 0; i < added.count; ++i) {
     const char* l = added.labels + 8L * i;
-    tests_both(run, std::string(10, ' ') + "CONSTR: " + edit_I(added.first + i, 4) + "   (" +
+    const std::string group = added.groups != nullptr ? edit_I(added.groups[i], 3) + "," : "";
+    tests_both(run, std::string(10, ' ') + "CONSTR: " + edit_I(added.first + i, 4) + "   (" + group +
                         std::string(l, 4) + "," + std::string(l + 4, 4) +
                         ") =" + edit_F(added.values[i], 9, 3));
   }

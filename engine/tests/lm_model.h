@@ -106,6 +106,9 @@ struct AddedConstraints {
   int first = 1;
   const char* labels = nullptr;
   const double* values = nullptr;
+  // Of several groups each added constraint's group number (null: one
+  // group).
+  const int* groups = nullptr;
 };
 // LMCON: the LM test on the nc equality constraints, V (packed, order nc)
 // the covariance matrix of the multipliers lambda (robust false: the

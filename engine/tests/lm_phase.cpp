@@ -1170,9 +1170,11 @@ void robust_procedure(Run& run, std::vector<LmGroupModel>& models, const std::ve
   std::vector<double> values(static_cast<std::size_t>(nx));
   std::vector<std::int32_t> indicators(static_cast<std::size_t>(nx) + 1, 0);
   std::string carried_labels(8 * static_cast<std::size_t>(nx) + 8, ' ');
+  std::vector<int> carried_groups(static_cast<std::size_t>(nx));
   for (int r = 0; r < nx; ++r) {
     const int c = carried[r];
     const std::size_t g = group_of(c);
+    carried_groups[r] = places[g].group;
     const LmGroupModel& m = models[g];
     const int local = c - static_cast<int>(places[g].k0);
     CTCM[r] = static_cast<float>(m.CEM[local - 1]);
@@ -1187,6 +1189,7 @@ void robust_procedure(Run& run, std::vector<LmGroupModel>& models, const std::ve
   added.first = J + 1;
   added.labels = carried_labels.data();
   added.values = values.data();
+  if (models.size() > 1) added.groups = carried_groups.data();
   if (held != nullptr) {
     std::vector<float> all_CTCM(held->CTCM, held->CTCM + J);
     all_CTCM.insert(all_CTCM.end(), CTCM.begin(), CTCM.end());

@@ -1199,13 +1199,13 @@ TEST_F(ReportJob, LatentInteractionOfTwoGroupsRobustLagrangeMultipliers) {
     EXPECT_NEAR(row[3], 0.605267 / 5.377508, 0.0006);
     EXPECT_NEAR(row[4], 0.605267 / 5.377508 / std::sqrt(2.0), 0.0006);
     const int univariate = expect_robust_constraints(out, robust,
-                                                     {{1, "F1,F1", 1.139982},
-                                                      {4, "F1,F1", 1.025818},
-                                                      {5, "E1,E1", 1.404564},
-                                                      {6, "V1,F1", 1.583015},
-                                                      {7, "V1,F3", 1.987811},
-                                                      {8, "V3,F1", 0.713760},
-                                                      {9, "V3,F3", 0.282801}},
+                                                     {{1, "1,  F1,F1", 1.139982},
+                                                      {4, "2,  F1,F1", 1.025818},
+                                                      {5, "2,  E1,E1", 1.404564},
+                                                      {6, "2,  V1,F1", 1.583015},
+                                                      {7, "2,  V1,F3", 1.987811},
+                                                      {8, "2,  V3,F1", 0.713760},
+                                                      {9, "2,  V3,F3", 0.282801}},
                                                      0.0015);
     ASSERT_GT(univariate, robust);
     const int table = find_prefix(out, "  ORDERED UNIVARIATE TEST STATISTICS:", univariate);
@@ -1231,7 +1231,8 @@ TEST_F(ReportJob, LatentInteractionOfTwoGroupsRobustLagrangeMultipliers) {
 // 1.053200; by normal theory 2.825823); in the robust test the user's
 // constraint first, the generated ones (2 and 3) held and not tested, the
 // nine carried candidates (group 1's F1,F1, E2,E2, V2,F1, group 2's F1,F1,
-// E1,E1, V1,F1, V1,F3, V3,F1, V3,F3) numbered 4 to 12 and each alone, the
+// E1,E1, V1,F1, V1,F3, V3,F1, V3,F3, each line with its group's number)
+// numbered 4 to 12 and each alone, the
 // stepwise statistics of the set, and in the robust table group 2's two at
 // 0 given the seven held.
 TEST_F(ReportJob, LatentInteractionOfTwoGroupsRobustLagrangeMultipliersUnderTheConstraint) {
@@ -1241,15 +1242,15 @@ TEST_F(ReportJob, LatentInteractionOfTwoGroupsRobustLagrangeMultipliersUnderTheC
   EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST LAGRANGE MULTIPLIER TEST"), 0);
   const int stepwise = expect_robust_constraint_test(out,
                                                      {{1, nullptr, 1.053200},
-                                                      {4, "F1,F1", 1.248265},
-                                                      {5, "E2,E2", 3.474456},
-                                                      {6, "V2,F1", 2.886260},
-                                                      {7, "F1,F1", 1.076711},
-                                                      {8, "E1,E1", 1.404564},
-                                                      {9, "V1,F1", 1.573105},
-                                                      {10, "V1,F3", 1.933376},
-                                                      {11, "V3,F1", 0.681812},
-                                                      {12, "V3,F3", 0.278649}},
+                                                      {4, "1,  F1,F1", 1.248265},
+                                                      {5, "1,  E2,E2", 3.474456},
+                                                      {6, "1,  V2,F1", 2.886260},
+                                                      {7, "2,  F1,F1", 1.076711},
+                                                      {8, "2,  E1,E1", 1.404564},
+                                                      {9, "2,  V1,F1", 1.573105},
+                                                      {10, "2,  V1,F3", 1.933376},
+                                                      {11, "2,  V3,F1", 0.681812},
+                                                      {12, "2,  V3,F3", 0.278649}},
                                                      {2, 3},
                                                      {{"    1  CONSTR:    5", 3.474456},
                                                       {"    2  CONSTR:   10", 5.409286},

@@ -2811,7 +2811,9 @@ TEST_F(LmWald, RobustTestOfLoadingsUnderCrossGroupConstraints) {
   ASSERT_GE(robust, 0) << ::testing::PrintToString(l);
   const int added = find_trimmed(l, "  ADDITIONAL CONSTRAINTS ON INDIVIDUAL PARAMETERS:", robust);
   ASSERT_GE(added, 0);
-  const char* pairs[] = {"V1,F2", "V5,F1", "V6,F1", "V8,F1", "V9,F1", "V7,F1", "V9,F1"};
+  // Each added constraint names its group: five of group 1, two of group 2.
+  const char* pairs[] = {"1,  V1,F2", "1,  V5,F1", "1,  V6,F1", "1,  V8,F1",
+                         "1,  V9,F1", "2,  V7,F1", "2,  V9,F1"};
   for (int k = 0; k < 7; ++k)
     EXPECT_EQ(rtrim(l[static_cast<std::size_t>(added + 1 + k)]), std::string(10, ' ') +
                                                                      "CONSTR:   " + std::to_string(10 + k) +
