@@ -198,6 +198,34 @@ void GETSTD(int p, const double* s, double* sd);
 // `ld`) to the mixture scratch file JUNK&&&.DAT on `unit`.
 void NUFILE2(Run& run, int w, int unit, int listing, const double* cases, int ld);
 
+// The current CV/RM group's constraint rows (`rows`, JLPGB coefficients
+// each, and `rhs`), written with their statements into the command text at
+// `text_position` along the fitting order BENWEE left; then the group's
+// default start values (`values`, its free parameters) from its moments.
+// Form 4 also transforms the moments and needs the work vectors `first`
+// ((NDV + 1) NDV reals), `perm` (2 NDV^2 words), `t`, `u` and `permlist`
+// (NDV(NDV + 1)/2 reals, NDV^2 reals, NDV(NDV + 1)/2 words).
+struct CvRmConstraintArea {
+  const std::int32_t* isp = nullptr;
+  const std::int32_t* isg = nullptr;
+  float* rows = nullptr;
+  float* rhs = nullptr;
+  int text_position = 0;
+  double* values = nullptr;
+  double* moments = nullptr;
+  const char* labels = nullptr;
+  double* first = nullptr;
+  std::int32_t* perm = nullptr;
+  double* t = nullptr;
+  double* u = nullptr;
+  std::int32_t* permlist = nullptr;
+};
+// True when the current group's analysis has CV/RM constraints to write.
+bool cvrm_constraints_wanted(const Run& run);
+// The rows and start values without the constraint optimizer; false when
+// a routine set NERR.
+bool cvrm_constraint_rows(Run& run, const CvRmConstraintArea& c);
+
 // CONCHK: -1 when no dependent V of the current group has two paths from
 // factors (Gamma over the independent F's, Beta over the dependent F's),
 // else 0.

@@ -213,11 +213,7 @@ Flow cvrm_constraints(Phase1Context& c) {
   Phase1Arguments& a = c.a;
   const BWVarsRecord& b = run.BWVARS;
   const CvRmSettingsRecord& cv = run.CvRmSettings;
-  const int ianaly = run.IANALY;
-  const bool wanted = (ianaly == 10 && run.ConstraintOptimizerSwitch > 0) ||
-                      (ianaly == 10 && cv.CvForm == 1) || (ianaly == 11 && cv.RmForm == 1) || ianaly == 12 ||
-                      cv.CvForm == 4 || cv.RmForm == 4 || cv.QSuffix;
-  if (!wanted) return Flow::Next;
+  if (!cvrm_constraints_wanted(run)) return Flow::Next;
   const int text_position = static_cast<int>(c.constraint_text);
   const std::int64_t row0 = c.constraint_rows;
   float* rows = a.conmat + row0 * std::max(run.JLPGB, 0);
@@ -225,6 +221,7 @@ Flow cvrm_constraints(Phase1Context& c) {
   double* values = a.values + run.Phase1.SUMNFREE;
   double* moments = c.group_moments();
   if (run.ConstraintOptimizerSwitch == 0) {
+    CvRmConstraintArea area{c.isp, c.isg, rows, rhs, text_position, values, moments, c.label_list()};
     if (cv.CvForm == 4 || cv.RmForm == 4) {
       const std::int64_t ndv = b.NDV;
       Slices s(c, c.area.end());
@@ -234,31 +231,13 @@ Flow cvrm_constraints(Phase1Context& c) {
       const std::int64_t u = s.take(real_words(ndv * ndv));
       const std::int64_t permlist = s.take(ndv * (ndv + 1) / 2);
       if (!s.fits()) return Flow::EndPhase;
-      c.svc.CONSTR4(run, c.isp, c.isg, rows, rhs, text_position, c.reals_in_work(first));
-      if (run.NERR > 0) return Flow::NextGroup;
-      // The transformation differences neighbours along the fitting order;
-      // an empty order (0 first) keeps the variable order.
-      std::int32_t* perm = c.work_at(second);
-      const std::vector<std::int32_t>& fitting = cv.FittingOrder;
-      for (std::int64_t i = 0; i < ndv; ++i)
-        perm[i] = i < static_cast<std::int64_t>(fitting.size()) ? fitting[static_cast<std::size_t>(i)] : 0;
-      c.svc.TRANS4(run, c.label_list(), perm, moments, c.reals_in_work(t), c.reals_in_work(u),
-                   c.work_at(permlist), run.IOUNIT.report);
-      if (run.NERR > 0) return Flow::NextGroup;
-      c.svc.DEFLCV4(run, values, moments, rows, c.reals_in_work(first));
-    } else if (ianaly == 12) {
-      c.svc.RMCON(run, c.isp, c.isg, rows, rhs, text_position);
-      if (run.NERR > 0) return Flow::NextGroup;
-      c.svc.DEFLRM(run, values, moments, rows);
-    } else if (run.CvRmVariant == 2) {
-      c.svc.CVCON2(run, c.isp, c.isg, rows, rhs, text_position);
-      if (run.NERR > 0) return Flow::NextGroup;
-      c.svc.DEFLCV(run, values, moments, rows);
-    } else {
-      c.svc.CVCON(run, c.isp, c.isg, rows, rhs, text_position);
-      if (run.NERR > 0) return Flow::NextGroup;
-      c.svc.DEFLCV(run, values, moments, rows);
+      area.first = c.reals_in_work(first);
+      area.perm = c.work_at(second);
+      area.t = c.reals_in_work(t);
+      area.u = c.reals_in_work(u);
+      area.permlist = c.work_at(permlist);
     }
+    if (!cvrm_constraint_rows(run, area)) return Flow::NextGroup;
   } else {
     if (run.CVSWFR != 0 || run.RMSWFR != 0)
       GPLIST(run, c.isp, c.isg, c.isb, a.PLIST + run.Phase1.SUMNFREE, a.PMIN + run.Phase1.SUMNFREE,
@@ -653,5 +632,46 @@ void end_checks(Phase1Context& c) {
 }
 
 }  // namespace phase1_detail
+
+// CVCON, CVCON2, RMCON or CONSTR4 (with TRANS4) and the start values
+// that go with them, for phase 1 and for phase 2's replications.
+bool cvrm_constraint_rows(Run& run, const CvRmConstraintArea& c) {
+  ServiceTable& svc = services(run);
+  const CvRmSettingsRecord& cv = run.CvRmSettings;
+  if (cv.CvForm == 4 || cv.RmForm == 4) {
+    svc.CONSTR4(run, c.isp, c.isg, c.rows, c.rhs, c.text_position, c.first);
+    if (run.NERR > 0) return false;
+    // The transformation differences neighbours along the fitting order;
+    // an empty order (0 first) keeps the variable order.
+    const std::int64_t ndv = run.BWVARS.NDV;
+    const std::vector<std::int32_t>& fitting = cv.FittingOrder;
+    for (std::int64_t i = 0; i < ndv; ++i)
+      c.perm[i] = i < static_cast<std::int64_t>(fitting.size()) ? fitting[static_cast<std::size_t>(i)] : 0;
+    svc.TRANS4(run, c.labels, c.perm, c.moments, c.t, c.u, c.permlist, run.IOUNIT.report);
+    if (run.NERR > 0) return false;
+    svc.DEFLCV4(run, c.values, c.moments, c.rows, c.first);
+  } else if (run.IANALY == 12) {
+    svc.RMCON(run, c.isp, c.isg, c.rows, c.rhs, c.text_position);
+    if (run.NERR > 0) return false;
+    svc.DEFLRM(run, c.values, c.moments, c.rows);
+  } else if (run.CvRmVariant == 2) {
+    svc.CVCON2(run, c.isp, c.isg, c.rows, c.rhs, c.text_position);
+    if (run.NERR > 0) return false;
+    svc.DEFLCV(run, c.values, c.moments, c.rows);
+  } else {
+    svc.CVCON(run, c.isp, c.isg, c.rows, c.rhs, c.text_position);
+    if (run.NERR > 0) return false;
+    svc.DEFLCV(run, c.values, c.moments, c.rows);
+  }
+  return run.NERR == 0;
+}
+
+// The analyses whose structure adds constraints.
+bool cvrm_constraints_wanted(const Run& run) {
+  const CvRmSettingsRecord& cv = run.CvRmSettings;
+  const int ianaly = run.IANALY;
+  return (ianaly == 10 && run.ConstraintOptimizerSwitch > 0) || (ianaly == 10 && cv.CvForm == 1) ||
+         (ianaly == 11 && cv.RmForm == 1) || ianaly == 12 || cv.CvForm == 4 || cv.RmForm == 4 || cv.QSuffix;
+}
 
 }  // namespace zav

@@ -303,6 +303,41 @@ std::int64_t total_cases(Run& run) {
   return n;
 }
 
+// The CV/RM constraints of a group whose data phase 1 did not have (a
+// simulation's replications, the pooled cases of a partition or a
+// mixture): written along the fitting order BENWEE has just set from this
+// replication's moments, with the start values that go with them. False
+// when a routine set NERR.
+bool replication_constraints(Pass& s, GroupSlices& g, const char* labels, int group) {
+  Run& run = s.run;
+  const SimulationSettings& sim = run.SIMINF;
+  const bool case_robust =
+      sim.BOOTSTRAP > 0 && sim.CaseRobustPair[static_cast<std::size_t>(group - 1)][0] > 0;
+  const bool without_data = run.Phase1.ONEDATA || (s.SIM && sim.MBB == 0 && !case_robust);
+  if (!without_data || run.ConstraintOptimizerSwitch != 0 || !cvrm_constraints_wanted(run)) return true;
+  if (s.p1.conmat == nullptr || s.p1.conrhs == nullptr) return true;
+  const std::size_t gi = static_cast<std::size_t>(group - 1);
+  const int text_position =
+      gi < run.ConstraintTextStart.size() ? static_cast<int>(run.ConstraintTextStart[gi]) : 0;
+  CvRmConstraintArea area{g.isp,
+                          g.isg,
+                          s.p1.conmat + s.pos.constraints * std::max(run.JLPGB, 0),
+                          s.p1.conrhs + s.pos.constraints,
+                          text_position,
+                          g.free,
+                          g.moments,
+                          labels};
+  const std::size_t ndv = static_cast<std::size_t>(std::max(run.BWVARS.NDV, 0));
+  std::vector<double> first((ndv + 1) * ndv), t(ndv * (ndv + 1) / 2), u(ndv * ndv);
+  std::vector<std::int32_t> perm(2 * ndv * ndv), permlist(ndv * (ndv + 1) / 2);
+  area.first = first.data();
+  area.perm = perm.data();
+  area.t = t.data();
+  area.u = u.data();
+  area.permlist = permlist.data();
+  return cvrm_constraint_rows(run, area);
+}
+
 // Group step 9: the data of the group read (or re-read) and turned into
 // the matrix to be analysed. NextGroup also when the group goes on at the
 // finishing steps.
@@ -554,6 +589,10 @@ DataResult data_step(Pass& s, GroupSlices& g, WorkRegion& w, int group) {
     bw.DataScratch = &records;
   svc.BENWEE(run, bw);
   if (run.NERR > 0) {
+    program_terminated(run);
+    return DataResult::Return;
+  }
+  if (!replication_constraints(s, g, bw.Labels, group)) {
     program_terminated(run);
     return DataResult::Return;
   }

@@ -1476,5 +1476,71 @@ TEST_F(Simulation, ABootstrapOfIncompleteDataByMLRunsItsReplications) {
   }
 }
 
+// The estimates of the report's section headed `heading` (the first one
+// after line `from`): the number before each "*I" up to the next heading
+// of the solution.
+std::vector<double> section_estimates(const std::vector<std::string>& out, const std::string& heading,
+                                      int from) {
+  std::vector<double> values;
+  const int at = find_prefix(out, heading, from);
+  if (at < 0) return values;
+  for (std::size_t i = static_cast<std::size_t>(at) + 1; i < out.size(); ++i) {
+    if (out[i].find("SOLUTION") != std::string::npos) break;
+    const auto star = out[i].find("*I");
+    if (star == std::string::npos) continue;
+    const auto begin = out[i].find_last_of(' ', star);
+    values.push_back(std::atof(out[i].substr(begin + 1, star - begin - 1).c_str()));
+  }
+  return values;
+}
+
+// The printed estimates against the means at the report's three decimals.
+void expect_estimates(const std::vector<double>& got, const std::vector<double>& want) {
+  ASSERT_EQ(got.size(), want.size());
+  for (std::size_t k = 0; k < want.size(); ++k) EXPECT_NEAR(got[k], want[k], 1e-9) << k;
+}
+
+// The replications of a CV/RM structure keep its equality constraints:
+// each replication writes them along its own fitting order, so that a
+// bootstrap of an RM1R chain (rm12_boot.zav) fits its replication's cases
+// as the sample's run fits the sample.
+// Expected values: the cases drawn by replication 1 are 1, 3, 3, 4, 5, 5,
+// 6, 6, 8, 9, 11, 12 of rm12.dat (reference/uniform_reference.py's
+// generator from the seed 123456789, case k = floor(12 u) + 1, sorted);
+// the regression of those cases and the model means it implies come from
+// tests/engine/factor/rm_regressions_reference.py run on them: means
+// 0.421521, 0.570388, 0.731392. Under RM1 the constraints give V999's
+// coefficient of Vk = Phi(Fk,Fk) and Phi(Fi,Fj) = Phi(Fi,Fi) for i < j
+// (the chain), so the estimates are those means in that pattern.
+TEST_F(Simulation, ABootstrapOfAnRmChainKeepsItsConstraints) {
+  write("rm12.dat", source("rm12.dat"));
+  const auto out = run_job(source("rm12_boot.zav"));
+  const std::vector<std::string> drawn = {"000", "110", "110", "111", "010", "010",
+                                          "101", "101", "110", "111", "011", "111"};
+  const auto cases = lines("SIM001.DAT");
+  ASSERT_EQ(cases.size(), drawn.size());
+  for (std::size_t k = 0; k < drawn.size(); ++k) {
+    std::istringstream in(cases[k]);
+    std::string got;
+    for (double v; in >> v;) got += v > 0.5 ? '1' : '0';
+    EXPECT_EQ(got, drawn[k]) << k;
+  }
+  const int replication = find_line(out, "  SIMULATION PROCEED IN REPLICATION     1, SEED IS   123456789.00");
+  ASSERT_GT(replication, 0);
+  const int means = find_line(out, " MODEL MEANS FROM REGRESSION EQUATION:", replication);
+  ASSERT_GT(means, 0);
+  EXPECT_EQ(out[means + 3], "       MEAN         0.4215     0.5704     0.7314");
+  // The variances of F1 to F3 are the means; each covariance is its
+  // earlier factor's variance.
+  const std::vector<double> variances = {0.422, 0.570, 0.731}, covariances = {0.422, 0.422, 0.570};
+  expect_estimates(section_estimates(out, "  VARIANCES OF INDEPENDENT VARIABLES", replication), variances);
+  expect_estimates(section_estimates(out, "  COVARIANCES AMONG INDEPENDENT VARIABLES", replication),
+                   covariances);
+  // The measurement equations' V999 coefficients are the means too.
+  for (const char* line : {"    V1   =V1  =   .422*V999  +1.000 F1", "    V2   =V2  =   .570*V999  +1.000 F2",
+                           "    V3   =V3  =   .731*V999  +1.000 F3"})
+    EXPECT_GT(find_prefix(out, line, replication), 0) << line;
+}
+
 }  // namespace
 }  // namespace zav::testing
