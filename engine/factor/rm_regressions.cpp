@@ -28,6 +28,7 @@
 #include "numerics/distributions.h"
 #include "numerics/numerics.h"
 #include "platform/edits.h"
+#include "report/data_scratch_layout.h"
 #include "report/labels.h"
 
 namespace zav {
@@ -426,7 +427,19 @@ void rm_pass_regressions(Run& run, const RmPassArrays& a) {
   std::iota(rank.begin(), rank.end(), 0);
   std::stable_sort(rank.begin(), rank.end(), [&](int x, int y) { return vnumbers[x] < vnumbers[y]; });
   std::vector<double> sds(static_cast<std::size_t>(nm), 0.0);
-  for (int k = 0; k < nm; ++k) sds[rank[k]] = table[static_cast<std::size_t>(nvt) + k];
+  if (data_scratch_layout(run, true, nv, nvt, 0).statistics) {
+    for (int k = 0; k < nm; ++k) sds[rank[k]] = table[static_cast<std::size_t>(nvt) + k];
+  } else {
+    // A generated replication's group file has no univariate table: the
+    // same standard deviations (divisor N) from its cases.
+    for (int j = 0; j < nm; ++j) {
+      const double* x = X.data() + static_cast<std::size_t>(j) * N;
+      double mean = 0.0, ss = 0.0;
+      for (int i = 0; i < N; ++i) mean += x[i] / N;
+      for (int i = 0; i < N; ++i) ss += (x[i] - mean) * (x[i] - mean);
+      sds[static_cast<std::size_t>(j)] = std::sqrt(ss / N);
+    }
+  }
   RmRegressionInput in;
   in.score.data = X.data();
   in.score.ld = N;

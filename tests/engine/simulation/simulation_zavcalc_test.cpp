@@ -1508,8 +1508,11 @@ void expect_estimates(const std::vector<double>& got, const std::vector<double>&
 // 6, 6, 8, 9, 11, 12 of rm12.dat (reference/uniform_reference.py's
 // generator from the seed 123456789, case k = floor(12 u) + 1, sorted);
 // the regression of those cases and the model means it implies come from
-// tests/engine/factor/rm_regressions_reference.py run on them: means
-// 0.421521, 0.570388, 0.731392. Under RM1 the constraints give V999's
+// tests/engine/factor/rm_regressions_reference.py run on them: b 0.148867,
+// 0.161003, 0.268608, SE 0.090417, 0.070343, 0.088006, HSE 0.154370,
+// 0.105766, 0.147818, standardized 0.272128, 0.270343, 0.520799, t 0.964353,
+// 1.522255, 1.817153, p 0.360064, 0.162274, 0.102565; means 0.421521,
+// 0.570388, 0.731392. Under RM1 the constraints give V999's
 // coefficient of Vk = Phi(Fk,Fk) and Phi(Fi,Fj) = Phi(Fi,Fi) for i < j
 // (the chain), so the estimates are those means in that pattern.
 TEST_F(Simulation, ABootstrapOfAnRmChainKeepsItsConstraints) {
@@ -1527,6 +1530,16 @@ TEST_F(Simulation, ABootstrapOfAnRmChainKeepsItsConstraints) {
   }
   const int replication = find_line(out, "  SIMULATION PROCEED IN REPLICATION     1, SEED IS   123456789.00");
   ASSERT_GT(replication, 0);
+  // The replication's regression; its standardized coefficients take the
+  // standard deviations of the drawn cases (divisor 12), which its group
+  // file does not store.
+  const int table = find_line(out, " *** REGRESSION COEFFICIENTS ***", replication);
+  ASSERT_GT(table, 0);
+  const std::vector<std::string> rows = {
+      "    V1     V1        0.1489      0.0904      0.1544      0.2721      0.964 0.360",
+      "    V2     V2        0.1610      0.0703      0.1058      0.2703      1.522 0.162",
+      "    V3     V3        0.2686      0.0880      0.1478      0.5208      1.817 0.103"};
+  for (std::size_t k = 0; k < rows.size(); ++k) EXPECT_EQ(out[table + 5 + k], rows[k]) << k;
   const int means = find_line(out, " MODEL MEANS FROM REGRESSION EQUATION:", replication);
   ASSERT_GT(means, 0);
   EXPECT_EQ(out[means + 3], "       MEAN         0.4215     0.5704     0.7314");
