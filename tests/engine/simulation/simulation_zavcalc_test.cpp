@@ -1555,5 +1555,69 @@ TEST_F(Simulation, ABootstrapOfAnRmChainKeepsItsConstraints) {
     EXPECT_GT(find_prefix(out, line, replication), 0) << line;
 }
 
+// A two-group bootstrap whose estimation has a distribution-free or an
+// elliptical pass (boot2_agls.zav, ten cases a group, V1 and V2
+// uncorrelated): each group's weight matrix and kappa are those of the
+// cases it drew in the replication. Expected values:
+// reference/boot_groups_reference.py (plain python): group 1 draws cases
+// 1 2 3 4 5 5 7 8 9 10, group 2 1 1 3 4 5 6 6 8 9 10 (from the seeds
+// 123456789 and 2041423428); AGLS variances 6.278832, 1.118127 (SE
+// 1.095207, 0.903223) and 11.064761, 1.667599 (SE 2.785232, 0.598732), T
+// 4.906698; ERLS with kappa -0.295949 and -0.268248: the variances of the
+// drawn cases 6.571111, 3.640111 and 11.439556, 2.085444, T 4.189539.
+TEST_F(Simulation, ATwoGroupBootstrapWeighsEachGroupByItsDrawnCases) {
+  struct Case {
+    const char* method;
+    const char* pass;  // the heading of the method's own pass
+    std::vector<double> estimates, errors;
+    const char* chi;
+  };
+  const Case cases[] = {{"AGLS",
+                         "  GENERALIZED LEAST SQUARES SOLUTION (ARBITRARY DISTRIBUTION THEORY)",
+                         {6.279, 1.118, 11.065, 1.668},
+                         {1.095, 0.903, 2.785, 0.599},
+                         "  CHI-SQUARE =        4.907 BASED ON       2 DEGREES OF FREEDOM"},
+                        {"ERLS",
+                         "  ITERATIVELY REWEIGHTED LEAST SQUARES SOLUTION (ELLIPTICAL DISTRIBUTION THEORY)",
+                         {6.571, 3.640, 11.440, 2.085},
+                         {},
+                         "  CHI-SQUARE =        4.190 BASED ON       2 DEGREES OF FREEDOM"}};
+  write("bootg1.dat", source("bootg1.dat"));
+  write("bootg2.dat", source("bootg2.dat"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.method);
+    std::string text = source("boot2_agls.zav");
+    // Both groups' method statements.
+    for (int g = 0; g < 2; ++g) text = with(text, "METHOD=AGLS;", std::string("METHOD=") + c.method + ";");
+    const auto out = run_job(text);
+    const std::vector<std::string> drawn = {"3.2 1.9", "6.5 2.4", "5.4 3.8", "0.6 3.2", "0.4 2.7",
+                                            "0.4 2.7", "4.2 6.2", "1.2 1.7", "6.3 7.6", "5.8 4.1",
+                                            "9.8 3.2", "9.8 3.2", "1.4 1.1", "3.1 5.8", "1.8 4.0",
+                                            "6.4 4.2", "6.4 4.2", "0.6 1.4", "6.8 4.6", "3.1 4.4"};
+    const auto saved = lines("SIM001.DAT");
+    ASSERT_EQ(saved.size(), drawn.size());
+    for (std::size_t k = 0; k < drawn.size(); ++k) {
+      std::istringstream in(saved[k]), want(drawn[k]);
+      double a = 0, b = 0, wa = 0, wb = 0;
+      in >> a >> b;
+      want >> wa >> wb;
+      EXPECT_NEAR(a, wa, 1e-7) << k;
+      EXPECT_NEAR(b, wb, 1e-7) << k;
+    }
+    const int pass = find_prefix(out, c.pass);
+    ASSERT_GT(pass, 0);
+    std::vector<double> estimates, errors;
+    for (std::size_t i = static_cast<std::size_t>(pass); i + 1 < out.size(); ++i) {
+      if (out[i].rfind(" E1  -   V1", 0) != 0 && out[i].rfind(" E2  -   V2", 0) != 0) continue;
+      estimates.push_back(std::atof(out[i].substr(11, out[i].find('*') - 11).c_str()));
+      errors.push_back(std::atof(out[i + 1].substr(0, out[i + 1].find('I')).c_str()));
+    }
+    ASSERT_EQ(estimates.size(), c.estimates.size());
+    for (std::size_t k = 0; k < c.estimates.size(); ++k) EXPECT_NEAR(estimates[k], c.estimates[k], 1e-9) << k;
+    for (std::size_t k = 0; k < c.errors.size(); ++k) EXPECT_NEAR(errors[k], c.errors[k], 1e-9) << k;
+    EXPECT_GT(find_prefix(out, c.chi, pass), pass);
+  }
+}
+
 }  // namespace
 }  // namespace zav::testing
