@@ -1,8 +1,9 @@
 // The settings records of a job that the command reader fills and the later
-// phases read. A named record is a member (run.SIMINF, run.SAVOPT,
-// run.LMTINF, run.WLDINF, run.FACINF, run.GUTOPT, run.CvRmSettings,
-// run.DFTINF, run.INTCOM); the loose words of a block are members of the
-// run itself (run.NGRDEF, run.IANALY, run.MissingMode, run.REGMOD).
+// phases read. A named record is a member (run.SPECIFICATIONS, run.SIMINF,
+// run.SAVOPT, run.LMTINF, run.WLDINF, run.FACINF, run.GUTOPT,
+// run.CvRmSettings, run.DFTINF, run.INTCOM); the loose words of a block are
+// members of the run itself (run.NGRDEF, run.CorrelationStructureCount,
+// run.REGMOD).
 #pragma once
 
 #include "common/category_counts.h"
@@ -24,7 +25,7 @@
 
 namespace zav {
 
-struct JobRecords : SpecificationWords,
+struct JobRecords : SpecificationRecords,
                     PrepassWords,
                     DifferenceTestState,
                     SaveRecords,

@@ -1,10 +1,11 @@
-// The specification words: what /SPECIFICATIONS (and GROUPS= of the
-// command reader) says about the data and the run. SUBSPE fills them twice
-// per group (pre-pass, then phase 1); the data input, the estimation, the
-// tests and the reports read them. Initial values are those in force before
-// the first job; the job driver (NXTLVL) and SUBSPE reset them as each
-// comment says ("first": group 1 of the first data pass only; "full": every
-// phase-1 call; "every call": every call of SUBSPE).
+// The SPECIFICATIONS record: what /SPECIFICATIONS says about the data and
+// the run. SUBSPE fills it twice per group (pre-pass, then phase 1); the data
+// input, the estimation, the tests and the reports read it. Initial values
+// are those in force before the first job; the job driver (NXTLVL) and
+// SUBSPE reset them as each comment says ("first": group 1 of the first
+// data pass only; "full": every phase-1 call; "every call": every call of
+// SUBSPE). The group count of GROUPS=, which the command reader reads before
+// the section is parsed, stays a loose word of the run beside it.
 //
 // The per-group copies of some of these words live in BWVARS and the group
 // tables (run.BWVARS.IANALY, run.BWVARS.IADF, run.BWVARS.CategoricalList,
@@ -46,11 +47,9 @@ enum MissingModeValue : std::int32_t {
   kMissingTS = 6
 };
 
+// SPECIFICATIONS: the settings of the section, shared by the command reader,
+// the job driver, the data input, the estimation and the reports.
 struct SpecificationWords {
-  // ---- Groups (read by the command reader from GROUPS=) ----
-  std::int32_t NGRDEF = 1;  // number of groups of the job; 1 until GROUPS= is read (job start)
-  bool REPGRP = false;      // GROUPS=nR: groups 2..NGRDEF are copies of group 1 (job start)
-
   // ---- Data ----
   std::int32_t KNNN = -100;  // number of cases (CASES=); -100 not given; full, data pass 1, not with keepsize
   std::int32_t IVB = 0;      // number of input variables (VARIABLES=); reset as KNNN
@@ -155,6 +154,94 @@ struct SpecificationWords {
   bool NoMethodYet = true;          // no method word other than PL... read yet
   bool AdfFirst = false;            // the first method word was AG... or AL...
   bool EllipticalFirst = false;     // the first method word was EL..., EG... or ER...
+};
+
+// The words of the run that /SPECIFICATIONS and GROUPS= set, a base of
+// JobRecords.
+struct SpecificationRecords {
+  // Groups (read by the command reader from GROUPS=).
+  std::int32_t NGRDEF = 1;  // number of groups of the job; 1 until GROUPS= is read (job start)
+  bool REPGRP = false;      // GROUPS=nR: groups 2..NGRDEF are copies of group 1 (job start)
+
+  SpecificationWords SPECIFICATIONS;
+  // The words under their old loose names while the use sites move to
+  // run.SPECIFICATIONS (one word each, not copies).
+  std::int32_t& KNNN = SPECIFICATIONS.KNNN;
+  std::int32_t& IVB = SPECIFICATIONS.IVB;
+  std::int32_t& IFIELD = SPECIFICATIONS.IFIELD;
+  std::int32_t& IUNIT = SPECIFICATIONS.IUNIT;
+  std::int32_t& IFMT = SPECIFICATIONS.IFMT;
+  std::int32_t& INDATA = SPECIFICATIONS.INDATA;
+  std::int32_t& IANALY = SPECIFICATIONS.IANALY;
+  std::int32_t& BetweenAnalysis = SPECIFICATIONS.BetweenAnalysis;
+  std::int32_t& NODEL = SPECIFICATIONS.NODEL;
+  std::array<std::int32_t, kMaxDeletedCases>& NDEL = SPECIFICATIONS.NDEL;
+  double& DUMKAP = SPECIFICATIONS.DUMKAP;
+  std::int32_t& MinPatternCases = SPECIFICATIONS.MinPatternCases;
+  std::int32_t& MissingChar = SPECIFICATIONS.MissingChar;
+  std::array<std::string, kMaxGroups>& DataFileName = SPECIFICATIONS.DataFileName;
+  std::int32_t& DataGiven = SPECIFICATIONS.DataGiven;
+  std::string& DataFormat = SPECIFICATIONS.DataFormat;
+  std::string& WeightFileName = SPECIFICATIONS.WeightFileName;
+  std::int32_t& WeightFileGiven = SPECIFICATIONS.WeightFileGiven;
+  std::string& WeightFormat = SPECIFICATIONS.WeightFormat;
+  std::int32_t& WeightFormatGiven = SPECIFICATIONS.WeightFormatGiven;
+  std::int32_t& SecondDataVariables = SPECIFICATIONS.SecondDataVariables;
+  std::string& SecondDataFile = SPECIFICATIONS.SecondDataFile;
+  std::int32_t& CaseCodeVariable = SPECIFICATIONS.CaseCodeVariable;
+  std::int32_t& OrderCounter = SPECIFICATIONS.OrderCounter;
+  std::int32_t& ITI = SPECIFICATIONS.ITI;
+  std::int32_t& ITF = SPECIFICATIONS.ITF;
+  std::int32_t& ITM = SPECIFICATIONS.ITM;
+  std::int32_t& JROBST = SPECIFICATIONS.JROBST;
+  std::int32_t& KKELS = SPECIFICATIONS.KKELS;
+  std::int32_t& KKEGL = SPECIFICATIONS.KKEGL;
+  std::int32_t& KKEML = SPECIFICATIONS.KKEML;
+  std::int32_t& IADF = SPECIFICATIONS.IADF;
+  std::int32_t& ISEOPT = SPECIFICATIONS.ISEOPT;
+  std::int32_t& KanoCorrection = SPECIFICATIONS.KanoCorrection;
+  std::int32_t& LssSwitch = SPECIFICATIONS.LssSwitch;
+  std::int32_t& RobustVariant = SPECIFICATIONS.RobustVariant;
+  std::int32_t& RGLSSW = SPECIFICATIONS.RGLSSW;
+  bool& UnstructuredMixture = SPECIFICATIONS.UnstructuredMixture;
+  std::array<std::int32_t, kMethodSlots>& MethodSlots = SPECIFICATIONS.MethodSlots;
+  bool& HkgChosen = SPECIFICATIONS.HkgChosen;
+  bool& HkrChosen = SPECIFICATIONS.HkrChosen;
+  std::int32_t& MissingMode = SPECIFICATIONS.MissingMode;
+  std::int32_t& MultilevelMode = SPECIFICATIONS.MultilevelMode;
+  std::int32_t& ClusterVariable = SPECIFICATIONS.ClusterVariable;
+  std::int32_t& LoopCount = SPECIFICATIONS.LoopCount;
+  std::int32_t& MixtureCount = SPECIFICATIONS.MixtureCount;
+  std::array<std::int32_t, kMaxListVariables + 1>& MixtureVariableList = SPECIFICATIONS.MixtureVariableList;
+  std::int32_t& CaseWeighting = SPECIFICATIONS.CaseWeighting;
+  std::int32_t& CaseWeightKind = SPECIFICATIONS.CaseWeightKind;
+  double& CrobustConstant1 = SPECIFICATIONS.CrobustConstant1;
+  double& CrobustConstant2 = SPECIFICATIONS.CrobustConstant2;
+  double& HuberTuning = SPECIFICATIONS.HuberTuning;
+  bool& BinaryList = SPECIFICATIONS.BinaryList;
+  bool& GroupedContinuous = SPECIFICATIONS.GroupedContinuous;
+  bool& TwoStep = SPECIFICATIONS.TwoStep;
+  std::int32_t& CellAddMode = SPECIFICATIONS.CellAddMode;
+  double& CellAddValue = SPECIFICATIONS.CellAddValue;
+  std::int32_t& SmoothingMode = SPECIFICATIONS.SmoothingMode;
+  double& RidgeConstant = SPECIFICATIONS.RidgeConstant;
+  std::int32_t& TestMoment = SPECIFICATIONS.TestMoment;
+  std::int32_t& TestStructure = SPECIFICATIONS.TestStructure;
+  std::int32_t& TestKurtosis = SPECIFICATIONS.TestKurtosis;
+  std::int32_t& TestWeight = SPECIFICATIONS.TestWeight;
+  bool& TestEx = SPECIFICATIONS.TestEx;
+  bool& StSwitch = SPECIFICATIONS.StSwitch;
+  std::int32_t& ConstraintOptimizerSwitch = SPECIFICATIONS.ConstraintOptimizerSwitch;
+  std::int32_t& RmseaScaled = SPECIFICATIONS.RmseaScaled;
+  float& SymmetryLimit = SPECIFICATIONS.SymmetryLimit;
+  std::int32_t& CvRmVariant = SPECIFICATIONS.CvRmVariant;
+  bool& MatrixGiven = SPECIFICATIONS.MatrixGiven;
+  bool& SeGiven = SPECIFICATIONS.SeGiven;
+  bool& FirstGroupNoMissing = SPECIFICATIONS.FirstGroupNoMissing;
+  bool& CategoricalPresent = SPECIFICATIONS.CategoricalPresent;
+  bool& NoMethodYet = SPECIFICATIONS.NoMethodYet;
+  bool& AdfFirst = SPECIFICATIONS.AdfFirst;
+  bool& EllipticalFirst = SPECIFICATIONS.EllipticalFirst;
 };
 
 }  // namespace zav
