@@ -19,18 +19,18 @@ void RECVAR(Run& run, int ig, const std::int32_t* lists, int mode) {
                               &b.NFREE, &b.NFIXED, &b.NCONST, &b.NCASES, &b.IANALY, &b.NINEQ,
                               &b.MPHAI, &b.LGAM,   &b.LBET,   &b.HASIV,  &b.HASDV,  &b.BOFFD};
   for (int i = 0; i < 24; ++i) *fields[i] = c[i];
-  run.KKELS = c[GC_KKELS - 1];
-  run.KKEGL = c[GC_KKEGL - 1];
-  run.KKEML = c[GC_KKEML - 1];
-  run.ITF = c[GC_ITF - 1];
+  run.SPECIFICATIONS.KKELS = c[GC_KKELS - 1];
+  run.SPECIFICATIONS.KKEGL = c[GC_KKEGL - 1];
+  run.SPECIFICATIONS.KKEML = c[GC_KKEML - 1];
+  run.SPECIFICATIONS.ITF = c[GC_ITF - 1];
   b.IADF = c[GC_IADF - 1];
-  run.IVB = c[GC_IVB - 1];
+  run.SPECIFICATIONS.IVB = c[GC_IVB - 1];
   b.NAUX = run.GroupAuxCounts[ig - 1];
 
   b.HASCOV = 0;
   if (run.RELSTG != 1) {
     if (GOTSEC(run, 6, ig)) b.HASCOV = 1;
-    if (b.NAUX > 0 && run.MissingMode == 5) b.HASCOV = 1;
+    if (b.NAUX > 0 && run.SPECIFICATIONS.MissingMode == 5) b.HASCOV = 1;
   }
 
   b.M = b.NDV + b.NDF;
@@ -46,17 +46,17 @@ void RECVAR(Run& run, int ig, const std::int32_t* lists, int mode) {
   if (run.SAVOPT.SVKURT != 0) b.NCASEV += 1;
   if (run.CvRmSettings.CvR || run.CvRmSettings.RmR || run.CvRmSettings.CvC || run.CvRmSettings.RmC) {
     b.NCASEV += run.CvRmSettings.IndicatorCount;
-  } else if (run.CaseWeighting != 0 || run.SIMINF.CaseRobustPair[ig - 1][0] > 0) {
+  } else if (run.SPECIFICATIONS.CaseWeighting != 0 || run.SIMINF.CaseRobustPair[ig - 1][0] > 0) {
     b.NCASEV += 1;
-  } else if (run.MissingMode == 6) {
+  } else if (run.SPECIFICATIONS.MissingMode == 6) {
     b.NCASEV = b.NAUX + b.NVOBS;
   }
   b.NCASEB = (b.NCASEV - 1) / 30 + 1;
 
   const std::int32_t w = run.GroupOptionWords[ig - 1];
-  run.KanoCorrection = w % 4;
-  run.JROBST = (w / 4) % 2;
-  run.INDATA = (w / 8) % 8;
+  run.SPECIFICATIONS.KanoCorrection = w % 4;
+  run.SPECIFICATIONS.JROBST = (w / 4) % 2;
+  run.SPECIFICATIONS.INDATA = (w / 8) % 8;
   const std::int32_t ncat = w / 64;
   b.CategoricalList[kMaxListVariables] = ncat;
 
@@ -70,8 +70,8 @@ void RECVAR(Run& run, int ig, const std::int32_t* lists, int mode) {
     run.SIMINF.BOOTSTRAP = s[0] / 128;
     run.SIMINF.NTHRESH = s[1] % 32768;
     run.SIMINF.NSIMVAR = s[1] / 32768;
-    run.WeightFileGiven = s[2] % 2;
-    run.IVB = s[2] / 2;
+    run.SPECIFICATIONS.WeightFileGiven = s[2] % 2;
+    run.SPECIFICATIONS.IVB = s[2] / 2;
   }
 
   b.NOBOFF = b.BOFFD == 0;

@@ -156,7 +156,7 @@ void POLY(Run& run, PolyArguments& a);
 // 1/(weight_total - 1) when weight_total > 1 (the group's weight total, its
 // number of cases when unweighted) and left as sums otherwise, so a caller
 // passing 0 gets the sums of squares and cross-products. When case weights
-// are in use (run.CaseWeighting > 0) each row is weighted by its value in
+// are in use (run.SPECIFICATIONS.CaseWeighting > 0) each row is weighted by its value in
 // column P+1. No value is tested for being missing.
 void XMCOV(Run& run, int LDX, int N, int P, const double* X, double* XMEAN, double* COV, double weight_total);
 

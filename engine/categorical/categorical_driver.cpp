@@ -134,7 +134,7 @@ void CATCHO(Run& run, const double* TH, const double* RPOLY, const std::int32_t*
   GAJO(run, 0, 0);
   report_blank(run);
   report_blank(run);
-  if (run.GroupedContinuous) {
+  if (run.SPECIFICATIONS.GroupedContinuous) {
     report(run, "  USING ZOD-ZUVU-ZAVEZED RESULTS (ABOVE) AS INITIAL ESTIMATES,");
     report(run, "  MAXIMUM PAIRWISE LIKELIHOOD RESULTS BELOW");
   } else {
@@ -143,8 +143,8 @@ void CATCHO(Run& run, const double* TH, const double* RPOLY, const std::int32_t*
   report_blank(run);
   report_blank(run);
   report(run, "   VARIABLE");
-  report(run,
-         run.GroupedContinuous ? "  NO.    NAME       THRESHOLDS" : "  NO.    NAME       AVERAGE THRESHOLDS");
+  report(run, run.SPECIFICATIONS.GroupedContinuous ? "  NO.    NAME       THRESHOLDS"
+                                                   : "  NO.    NAME       AVERAGE THRESHOLDS");
   report_blank(run);
   const bool zvi = interface_on(run);
   if (zvi) zvi_header(run, "AVERAGE THRESHOLDS OF DISCRETE VARIABLES", "D", NCATV, MAXTH);
@@ -207,7 +207,7 @@ void POLY(Run& run, PolyArguments& a) {
   const int NVAR = categorical_stage_variables(b);
   const int NCONT = NVAR - NCATV;
   const int MAXCAT = std::max(a.MAXCAT, 1);
-  const bool want = b.IADF > 1 || run.JROBST != 0;
+  const bool want = b.IADF > 1 || run.SPECIFICATIONS.JROBST != 0;
   const std::int64_t m = static_cast<std::int64_t>(NVAR) * (NVAR + 1) / 2;
   const std::int64_t c = static_cast<std::int64_t>(NVAR) * (NVAR - 1) / 2;
   const int NPAIR = NCATV * (NCATV - 1) / 2;
@@ -229,15 +229,16 @@ void POLY(Run& run, PolyArguments& a) {
   data.LDX = a.LDX;
   data.NCAT = a.NCAT;
   data.X = a.X;
-  data.weights = run.CaseWeighting > 0 ? a.X + static_cast<std::size_t>(NVAR) * a.LDX : nullptr;
+  data.weights =
+      run.SPECIFICATIONS.CaseWeighting > 0 ? a.X + static_cast<std::size_t>(NVAR) * a.LDX : nullptr;
   data.WeightTotal = a.WeightTotal;
   data.labels = a.OutputLabels;
 
   // 4. The binary branch.
-  if (run.BinaryList) {
+  if (run.SPECIFICATIONS.BinaryList) {
     std::vector<int> kd(static_cast<std::size_t>(NVAR) + 1);
     STAND(a.COV, NVAR, kd.data(), a.COV);
-    const bool weighted = run.CaseWeighting > 0;
+    const bool weighted = run.SPECIFICATIONS.CaseWeighting > 0;
     const std::int64_t w = weighted ? 2 : 1, q = static_cast<std::int64_t>(NCONT) * NCATV;
     const std::int64_t npaird = static_cast<std::int64_t>(NCATV) * (NCATV + 1) / 2;
     Carver bc;
@@ -297,7 +298,7 @@ void POLY(Run& run, PolyArguments& a) {
   }
 
   // 6. Tolerance, limits and the block sizes.
-  const double tolerance = run.GroupedContinuous ? 0.005 : 0.0005;
+  const double tolerance = run.SPECIFICATIONS.GroupedContinuous ? 0.005 : 0.0005;
   int nb = 0;
   for (int k = 0; k < NCATV; ++k) a.Blocks[nb++] = NCONT > 0 ? a.NCAT[k] + NCONT - 1 : 0;
   for (int i = 2; i <= NCATV; ++i)
@@ -345,7 +346,7 @@ void POLY(Run& run, PolyArguments& a) {
   static_cast<CategoricalData&>(pc) = data;
   pc.TH = TH;
   pc.R = R;
-  if (run.TwoStep) {
+  if (run.SPECIFICATIONS.TwoStep) {
     Carver sc = cv;
     sc.reals(cells);
     if (!fits(run, a, sc)) return;
@@ -391,7 +392,7 @@ void POLY(Run& run, PolyArguments& a) {
     pc.PairI = reals_at(a, pi);
     POLYC(run, pc);
     if (run.NERR > 0) return;
-    if (run.TwoStep) {
+    if (run.SPECIFICATIONS.TwoStep) {
       // The two-step standard errors: the parameter vector, the per-case
       // functions, A with its inverse, B and the sandwich.
       const std::int64_t q = static_cast<std::int64_t>(NCATV + 2) * NCONT + run.ThresholdTotal +
@@ -439,7 +440,7 @@ void POLY(Run& run, PolyArguments& a) {
   }
 
   // 12. The pairwise likelihood from the partition's estimates.
-  if (run.GroupedContinuous) {
+  if (run.SPECIFICATIONS.GroupedContinuous) {
     PairwiseArguments g;
     static_cast<CategoricalData&>(g) = data;
     g.TH = TH;
@@ -470,7 +471,7 @@ void POLY(Run& run, PolyArguments& a) {
   }
 
   // 13, 14.
-  if (!run.TwoStep) CATCHO(run, TH, R, a.NCAT, MAXCAT - 1, a.OutputLabels);
+  if (!run.SPECIFICATIONS.TwoStep) CATCHO(run, TH, R, a.NCAT, MAXCAT - 1, a.OutputLabels);
   POLYCOV(NCONT, NCATV, a.COV, reals_at(a, ccov), R);
   if (!want) return;
   // 15.

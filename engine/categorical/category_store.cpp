@@ -134,7 +134,7 @@ void CATHDR(Run& run, const std::int32_t* NCAT, int NCONT, int NCASE, const std:
     report(run, std::string(17, ' ') + "LESS THAN 4%.  IF SOME CORRELATIONS CANNOT BE CALCULATED,");
     report(run, std::string(17, ' ') + "YOU MAY NEED TO DELETE THESE VARIABLES.");
   }
-  if (run.BinaryList && too_many) {
+  if (run.SPECIFICATIONS.BinaryList && too_many) {
     if (SHOWMSG(run, 1, 45)) {
       report_blank(run);
       report(run, " *** ERROR *** A BINARY CATEGORICAL VARIABLE (ABOVE)");

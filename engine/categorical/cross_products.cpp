@@ -12,7 +12,7 @@ namespace zav {
 
 void XMCOV(Run& run, int LDX, int N, int P, const double* X, double* XMEAN, double* COV,
            double weight_total) {
-  const bool weighted = run.CaseWeighting > 0;
+  const bool weighted = run.SPECIFICATIONS.CaseWeighting > 0;
   const std::size_t ld = static_cast<std::size_t>(std::max(LDX, 1));
   const std::size_t NS = static_cast<std::size_t>(P) * static_cast<std::size_t>(P + 1) / 2;
   std::fill(XMEAN, XMEAN + P, 0.0);

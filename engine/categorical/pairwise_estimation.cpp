@@ -305,7 +305,7 @@ void POLYGCM(Run& run, PairwiseArguments& a) {
   auto information = [&](double* out) {
     if (cases)
       GCMHESS(run, a, out);
-    else if (run.ISEOPT == 1)
+    else if (run.SPECIFICATIONS.ISEOPT == 1)
       GCMHESD(run, c, n.data(), NPAR, out);
     else
       GCMHSDO(run, c, n.data(), NPAR, out);

@@ -200,13 +200,13 @@ void POLYCD(Run& run, PolychoricPair& q) {
   for (int b = 0; b < nj; ++b)
     for (int a = 0; a < ni; ++a) raw += table[a + b * MAXCAT];
   double Tadd = 0.0;
-  if (run.CellAddMode != 0)
+  if (run.SPECIFICATIONS.CellAddMode != 0)
     for (int b = 0; b < nj; ++b)
       for (int a = 0; a < ni; ++a) {
         double& n = table[a + b * MAXCAT];
-        if (run.CellAddMode == 2 || !(n > 0.0)) {
-          n += run.CellAddValue;
-          Tadd += run.CellAddValue;
+        if (run.SPECIFICATIONS.CellAddMode == 2 || !(n > 0.0)) {
+          n += run.SPECIFICATIONS.CellAddValue;
+          Tadd += run.SPECIFICATIONS.CellAddValue;
           ++q.added;
         }
       }
@@ -214,7 +214,7 @@ void POLYCD(Run& run, PolychoricPair& q) {
   PairThresholds& G = q.G;
 
   // 2. Start values.
-  if (!run.TwoStep) {
+  if (!run.SPECIFICATIONS.TwoStep) {
     G.at(1, 1) = G.at(2, 1) = -5.0;
     G.at(1, ni + 1) = 5.0;
     G.at(2, nj + 1) = 5.0;
@@ -258,7 +258,7 @@ void POLYCD(Run& run, PolychoricPair& q) {
     double ss = 0.0;
     for (double v : g) ss += v * v;
     const double grms = std::sqrt(ss / NP);
-    if (run.TwoStep) break;
+    if (run.SPECIFICATIONS.TwoStep) break;
     if (grms < q.criterion && t > 0) break;
     if (t >= q.maxit) {
       q.flag = -1;
@@ -364,10 +364,11 @@ void pair_messages(Run& run, const PolychoricArguments& c, int i, int j, bool fa
     report(run, " *** WARNING *** POLYCHORIC CORRELATION FAILED TO CONVERGE FOR");
     report(run, std::string(17, ' ') + "VARIABLES " + li + " " + lj);
   }
-  if (run.CellAddMode == 1 && added > 0) {
+  if (run.SPECIFICATIONS.CellAddMode == 1 && added > 0) {
     report_blank(run);
     report(run, " IN CALCULATING THE POLYCHORIC CORRELATION FOR " + li + " " + lj);
-    report(run, " " + edit_F(run.CellAddValue, 7, 4) + " WAS ADDED TO" + edit_I(added, 3) + " EMPTY CELLS.");
+    report(run, " " + edit_F(run.SPECIFICATIONS.CellAddValue, 7, 4) + " WAS ADDED TO" + edit_I(added, 3) +
+                    " EMPTY CELLS.");
   }
 }
 
@@ -377,10 +378,10 @@ void pair_loop_messages(Run& run, bool failed, int MAXCAT, bool every_cell) {
     report(run, " SINCE ALL CATEGORICAL VARIABLES ARE BINARY, YOU MAY AVOID");
     report(run, " THESE FAILURES BY USING BINARY = INSTEAD OF CATEGORICAL = .");
   }
-  if (every_cell && run.CellAddMode == 2) {
+  if (every_cell && run.SPECIFICATIONS.CellAddMode == 2) {
     report_blank(run);
     report(run, " IN CALCULATING POLYCHORIC CORRELATIONS,");
-    report(run, " " + edit_F(run.CellAddValue, 7, 4) + " WAS ADDED TO EACH CELL.");
+    report(run, " " + edit_F(run.SPECIFICATIONS.CellAddValue, 7, 4) + " WAS ADDED TO EACH CELL.");
   }
 }
 
@@ -393,7 +394,7 @@ void POLYC(Run& run, PolychoricArguments& c) {
   auto TH = [&](int k, int col) -> double& {
     return c.TH[static_cast<std::size_t>(k - 1) + static_cast<std::size_t>(col - 1) * NCATV];
   };
-  if (!run.TwoStep)
+  if (!run.SPECIFICATIONS.TwoStep)
     std::fill(c.TH, c.TH + static_cast<std::size_t>(NCATV) * static_cast<std::size_t>(MAXCAT + 1), 0.0);
   std::vector<int> fitted(static_cast<std::size_t>(NCATV), 0);
   std::vector<double> table(cells), P(cells), D(cells * static_cast<std::size_t>(npmax)), W(infsize);
@@ -411,7 +412,7 @@ void POLYC(Run& run, PolychoricArguments& c) {
       q.maxit = c.maxit;
       q.maxhalve = c.maxhalve;
       q.criterion = c.criterion;
-      if (run.TwoStep) {
+      if (run.SPECIFICATIONS.TwoStep) {
         for (int col = 1; col <= ni + 1; ++col) q.G.at(1, col) = TH(i, col);
         for (int col = 1; col <= nj + 1; ++col) q.G.at(2, col) = TH(j, col);
         q.rho = c.R[static_cast<std::size_t>(i * (i - 1) / 2 + j - 1)];
@@ -419,14 +420,15 @@ void POLYC(Run& run, PolychoricArguments& c) {
       pair_table(c, i, j, table.data());
       // With pairwise-present data a pair's sample is the cases that have
       // both of its variables: its table's total, not the group's.
-      if (run.MissingMode == kMissingPair) q.N = std::accumulate(table.begin(), table.end(), 0.0);
+      if (run.SPECIFICATIONS.MissingMode == kMissingPair)
+        q.N = std::accumulate(table.begin(), table.end(), 0.0);
       q.table = table.data();
       q.P = P.data();
       q.D = D.data();
       q.W = W.data();
       POLYCD(run, q);
       if (run.NERR > 0) return;
-      if (!run.TwoStep) {
+      if (!run.SPECIFICATIONS.TwoStep) {
         failed = failed || q.flag == -1;
         pair_messages(run, c, i, j, q.flag == -1, q.added);
         if (!q.empty) {
@@ -445,8 +447,8 @@ void POLYC(Run& run, PolychoricArguments& c) {
         c.PairI[static_cast<std::size_t>(p) + e * static_cast<std::size_t>(npair)] =
             e < static_cast<std::size_t>(NP * (NP + 1) / 2) ? W[e] : 0.0;
     }
-  pair_loop_messages(run, failed, MAXCAT, !run.TwoStep);
-  if (run.TwoStep) return;
+  pair_loop_messages(run, failed, MAXCAT, !run.SPECIFICATIONS.TwoStep);
+  if (run.SPECIFICATIONS.TwoStep) return;
   for (int k = 1; k <= NCATV; ++k) {
     const int n = fitted[static_cast<std::size_t>(k - 1)];
     if (n == 0) continue;

@@ -44,7 +44,7 @@ double packed_at(const std::vector<double>& a, int i, int j) {  // 0-based
 }
 
 void singular_stop(Run& run) {
-  if (run.GroupedContinuous) return;
+  if (run.SPECIFICATIONS.GroupedContinuous) return;
   if (SHOWMSG(run, 1, 39)) report(run, " *** ANALYSIS STOPS BECAUSE OF A SINGULAR MATRIX.");
   run.NERR += 1;
 }
@@ -134,7 +134,7 @@ void POLYSE(Run& run, PolyserialVariable& v) {
   }
   // 3. Start thresholds from the cumulative proportions.
   // Under the two-step method the thresholds stay as the margins gave them.
-  if (!run.TwoStep) {
+  if (!run.SPECIFICATIONS.TwoStep) {
     v.T.assign(static_cast<std::size_t>(K + 1), 0.0);
     double cum = 0.0;
     for (int k = 1; k <= K - 1; ++k) {
@@ -280,7 +280,7 @@ void POLYSE(Run& run, PolyserialVariable& v) {
     qq += cw[static_cast<std::size_t>(j)] * v.COVXY[static_cast<std::size_t>(j)];
   }
   const double s2 = std::sqrt(std::max(0.0, 1.0 - qq));
-  if (!run.TwoStep) {
+  if (!run.SPECIFICATIONS.TwoStep) {
     for (int j = 0; j < NC; ++j)
       v.corr[static_cast<std::size_t>(j)] =
           v.COVXY[static_cast<std::size_t>(j)] / std::sqrt(packed_at(C, j, j));
@@ -383,7 +383,7 @@ void POLYS(Run& run, PolyserialArguments& a) {
   for (int i = 1; i <= NCATV; ++i) {
     const int K = a.NCAT[i - 1];
     const char* label = a.labels + 8 * static_cast<std::size_t>(i - 1);
-    if (!run.TwoStep) {
+    if (!run.SPECIFICATIONS.TwoStep) {
       GAJO(run, 0, 0);
       report_blank(run);
       report_blank(run);
@@ -403,7 +403,7 @@ void POLYS(Run& run, PolyserialArguments& a) {
     v.maxit = a.maxit;
     v.maxhalve = a.maxhalve;
     v.criterion = a.criterion;
-    if (run.TwoStep) {
+    if (run.SPECIFICATIONS.TwoStep) {
       v.T.assign(static_cast<std::size_t>(K + 1), 0.0);
       for (int k = 0; k <= K; ++k)
         v.T[static_cast<std::size_t>(k)] =
@@ -412,7 +412,7 @@ void POLYS(Run& run, PolyserialArguments& a) {
     // The two-step correlations, each continuous variable on its own with
     // the thresholds held.
     std::vector<double> rho1(static_cast<std::size_t>(NC), 0.0);
-    if (run.TwoStep) {
+    if (run.SPECIFICATIONS.TwoStep) {
       int status = 0;
       POLYSE1(a.NCASE, NC, K, a.LDX, Z, v.y, v.T.data(), rho1.data(), status);
       if (status == -1) {
@@ -422,9 +422,10 @@ void POLYS(Run& run, PolyserialArguments& a) {
     }
     const int nerr = run.NERR;
     POLYSE(run, v);
-    if (run.TwoStep) v.corr = rho1;
+    if (run.SPECIFICATIONS.TwoStep) v.corr = rho1;
     if (run.NERR > nerr || v.A.empty() || v.COVXY.empty()) continue;
-    if (!run.TwoStep) CATINF(run, v, a.labels + 8 * static_cast<std::size_t>(NCATV), a.numbers + NCATV);
+    if (!run.SPECIFICATIONS.TwoStep)
+      CATINF(run, v, a.labels + 8 * static_cast<std::size_t>(NCATV), a.numbers + NCATV);
     if (v.status == -1) {
       report_blank(run);
       report(run, " *** POLYSERIAL CORRELATIONS FAILED TO CONVERGE FOR VARIABLE " + std::string(label, 8));
@@ -437,7 +438,7 @@ void POLYS(Run& run, PolyserialArguments& a) {
       a.R[static_cast<std::size_t>((NC + i - 1) * (NC + i) / 2 + j)] = v.corr[static_cast<std::size_t>(j)];
     }
     for (int k = 0; k <= K; ++k) {
-      if (!run.TwoStep)
+      if (!run.SPECIFICATIONS.TwoStep)
         a.TH[static_cast<std::size_t>(i - 1) + static_cast<std::size_t>(k) * NCATV] =
             v.T[static_cast<std::size_t>(k)];
       a.A[static_cast<std::size_t>(i - 1) + static_cast<std::size_t>(k) * NCATV] =

@@ -202,12 +202,12 @@ void POLYC1(Run& run, PolychoricArguments& c, const double* COV) {
       const int ni = c.NCAT[i - 1], nj = c.NCAT[j - 1];
       pair_table(c, i, j, table.data());
       int added = 0;
-      if (run.CellAddMode != 0)
+      if (run.SPECIFICATIONS.CellAddMode != 0)
         for (int b = 0; b < nj; ++b)
           for (int a = 0; a < ni; ++a) {
             double& n = table[static_cast<std::size_t>(a + b * MAXCAT)];
-            if (run.CellAddMode == 2 || !(n > 0.0)) {
-              n += run.CellAddValue;
+            if (run.SPECIFICATIONS.CellAddMode == 2 || !(n > 0.0)) {
+              n += run.SPECIFICATIONS.CellAddValue;
               ++added;
             }
           }

@@ -244,7 +244,8 @@ bool incomplete_moments(Run& run, CaseLoopData& d, IncompleteRoute& ir, int nvt,
   IMPUTE(d.CaseMatrix, d.LD, N, P, MissingDataMark, d.Means);
 
   d.R1 = d.R2 = 0;
-  const bool ml = run.MissingMode == kMissingML, ts = run.MissingMode == kMissingTS;
+  const bool ml = run.SPECIFICATIONS.MissingMode == kMissingML,
+             ts = run.SPECIFICATIONS.MissingMode == kMissingTS;
   if (ts) {
     // The two-stage method's weight matrix comes from the EM moments below.
   } else if (fourth && d.Fourth != nullptr && ml) {
@@ -312,15 +313,17 @@ bool case_robust_moments(Run& run, CaseLoopData& d, bool cons) {
   std::vector<double> distances(static_cast<std::size_t>(N));
   m.distances = distances.data();
   const int errors = run.NERR;
-  if (run.CaseWeighting == -2) {
-    HUBRCOV(run, m, run.HuberTuning > 0 ? run.HuberTuning : 0.1);
+  if (run.SPECIFICATIONS.CaseWeighting == -2) {
+    HUBRCOV(run, m, run.SPECIFICATIONS.HuberTuning > 0 ? run.SPECIFICATIONS.HuberTuning : 0.1);
   } else {
     // A group of a simulation may carry its own pair of constants.
     const auto& pair = run.SIMINF.CaseRobustPair[static_cast<std::size_t>(std::max(run.IGROUP, 1) - 1)];
-    const double b1 = pair[0] > 0 ? pair[0] : run.CrobustConstant1 > 0 ? run.CrobustConstant1 : 2.0;
-    const double b2 = pair[0] > 0 && pair[1] > 0 ? pair[1]
-                      : run.CrobustConstant2 > 0 ? run.CrobustConstant2
-                                                 : 1.25;
+    const double b1 = pair[0] > 0                               ? pair[0]
+                      : run.SPECIFICATIONS.CrobustConstant1 > 0 ? run.SPECIFICATIONS.CrobustConstant1
+                                                                : 2.0;
+    const double b2 = pair[0] > 0 && pair[1] > 0                ? pair[1]
+                      : run.SPECIFICATIONS.CrobustConstant2 > 0 ? run.SPECIFICATIONS.CrobustConstant2
+                                                                : 1.25;
     RBSTCV(run, m, b1, b2, d.WeightScale);
   }
   if (run.NERR > errors) return false;
@@ -330,7 +333,7 @@ bool case_robust_moments(Run& run, CaseLoopData& d, bool cons) {
   PROBST(run, d.Means, d.Moments, P, d.SelectionList, labels.data());
   double* wcol = d.CaseMatrix + static_cast<long>(m.weight_column) * d.LD;
   SMLWTS(run, wcol, N, d.CaseNumbers);
-  if (run.CaseWeighting == -2) std::copy(distances.begin(), distances.end(), wcol);
+  if (run.SPECIFICATIONS.CaseWeighting == -2) std::copy(distances.begin(), distances.end(), wcol);
   std::copy(d.Means, d.Means + P, d.Means2);
   return true;
 }
@@ -339,7 +342,8 @@ bool case_robust_moments(Run& run, CaseLoopData& d, bool cons) {
 // moment analysis.
 bool incomplete_ml_pair(const Run& run) {
   const int ianaly = run.BWVARS.IANALY;
-  return run.MissingMode != kMissingComplete || run.CaseWeighting != 0 || (ianaly != 0 && ianaly != 1);
+  return run.SPECIFICATIONS.MissingMode != kMissingComplete || run.SPECIFICATIONS.CaseWeighting != 0 ||
+         (ianaly != 0 && ianaly != 1);
 }
 
 // The cluster record of an ML group, written by the multilevel pre-pass:
@@ -365,7 +369,7 @@ bool read_cluster_record(Run& run, ClusterRecord& out) {
             reinterpret_cast<unsigned char*>(r.data()));
   const std::int32_t L = r[2];
   if (L < 0 || r.size() < static_cast<std::size_t>(L) + 3 || r[1] < 0 || r[1] > L) return false;
-  if (r[0] < 1 || r[0] > run.IVB) return false;
+  if (r[0] < 1 || r[0] > run.SPECIFICATIONS.IVB) return false;
   out.variable = r[0];
   out.skipped = r[1];
   out.ids.assign(r.begin() + 3, r.begin() + 3 + L);
@@ -423,15 +427,14 @@ DataScratchGroup case_loop_records(const Run& run, const CaseLoopData& d) {
 }
 
 // RAWDAT: the case loop of the current group (run.BWVARS) into the slices of
-// `d` (see CaseLoopData). Settings: VARIABLES= run.IVB, CASES= run.KNNN
+// `d` (see CaseLoopData). Settings: VARIABLES= run.SPECIFICATIONS.IVB, CASES= run.SPECIFICATIONS.KNNN
 // (below 1 read as 100000; on return the cases used, also in
-// run.BWVARS.NCASES), data unit run.IUNIT of kind run.IFMT (1 free, 2
+// run.BWVARS.NCASES), data unit run.SPECIFICATIONS.IUNIT of kind run.SPECIFICATIONS.IFMT (1 free, 2
 // FORMAT, 3 unformatted records of IVB reals), analysis run.BWVARS.IANALY,
-// DELETE= run.NDEL, WT= run.CaseWeighting with WTN/WTE run.CaseWeightKind,
-// /SAVE external variable run.SAVOPT.SVEXTV. A row of the case matrix holds
-// the P selected values, then the external variable (column P + 1), then
-// the kurtosis contribution and the case weight (last column). MULTILEVEL=
-// ML reads each case's cluster from the pre-pass's record on unit
+// DELETE= run.SPECIFICATIONS.NDEL, WT= run.SPECIFICATIONS.CaseWeighting with WTN/WTE
+// run.SPECIFICATIONS.CaseWeightKind, /SAVE external variable run.SAVOPT.SVEXTV. A row of the case matrix
+// holds the P selected values, then the external variable (column P + 1), then the kurtosis contribution and
+// the case weight (last column). MULTILEVEL= ML reads each case's cluster from the pre-pass's record on unit
 // run.IOUNIT.scratch28 (a case of a cluster left out or unknown is
 // skipped); the odd group of a pair keeps its list, the even group forms
 // the pair's data (LVPREP) into run.TwoLevelPairs. Messages: error 58,
@@ -441,28 +444,34 @@ void RAWDAT(Run& run, CaseLoopData& d) {
   BWVarsRecord& b = run.BWVARS;
   const int ianaly = b.IANALY;
   // MISSING=ML reads raw data for the covariance and moment analyses.
-  const bool ml_other = run.MissingMode == kMissingML && ianaly != 0 && ianaly != 1;
+  const bool ml_other = run.SPECIFICATIONS.MissingMode == kMissingML && ianaly != 0 && ianaly != 1;
   // MISSING=TS fits one group's covariance structure to the EM moments of
   // its model variables.
-  const bool ts_other = run.MissingMode == kMissingTS && (ianaly != 0 || run.NGRDEF > 1);
+  const bool ts_other = run.SPECIFICATIONS.MissingMode == kMissingTS && (ianaly != 0 || run.NGRDEF > 1);
   if (not_built(run, ts_other, "MISSING=TS WITH THIS ANALYSIS OR SEVERAL GROUPS") ||
-      not_built(run, run.MissingMode == kMissingTS && run.ISEOPT != 1, "MISSING=TS WITH SE=OBSERVED") ||
-      not_built(run, run.MissingMode == kMissingTS && b.NAUX > 0, "MISSING=TS WITH AUXILIARY VARIABLES") ||
+      not_built(run, run.SPECIFICATIONS.MissingMode == kMissingTS && run.SPECIFICATIONS.ISEOPT != 1,
+                "MISSING=TS WITH SE=OBSERVED") ||
+      not_built(run, run.SPECIFICATIONS.MissingMode == kMissingTS && b.NAUX > 0,
+                "MISSING=TS WITH AUXILIARY VARIABLES") ||
       not_built(run, ml_other, "MISSING=ML WITH THIS ANALYSIS") ||
-      not_built(run, run.MultilevelMode == kMultilevelMUML, "MULTILEVEL=") ||
+      not_built(run, run.SPECIFICATIONS.MultilevelMode == kMultilevelMUML, "MULTILEVEL=") ||
       not_built(run,
-                run.MultilevelMode == kMultilevelML &&
-                    (incomplete_ml_pair(run) || run.ClusterVariable < 1 || run.ClusterVariable > run.IVB),
+                run.SPECIFICATIONS.MultilevelMode == kMultilevelML &&
+                    (incomplete_ml_pair(run) || run.SPECIFICATIONS.ClusterVariable < 1 ||
+                     run.SPECIFICATIONS.ClusterVariable > run.SPECIFICATIONS.IVB),
                 "MULTILEVEL=ML WITH MISSING DATA, CASE WEIGHTS OR THIS ANALYSIS") ||
-      not_built(run, run.CaseWeighting < 0 && ianaly != 0 && ianaly != 1,
+      not_built(run, run.SPECIFICATIONS.CaseWeighting < 0 && ianaly != 0 && ianaly != 1,
                 "WT=CROBUST OR HU WITH THIS ANALYSIS") ||
       not_built(run,
-                b.CategoricalList[kMaxListVariables] > 0 && run.MissingMode != kMissingComplete &&
-                    run.MissingMode != kMissingPair,
+                b.CategoricalList[kMaxListVariables] > 0 &&
+                    run.SPECIFICATIONS.MissingMode != kMissingComplete &&
+                    run.SPECIFICATIONS.MissingMode != kMissingPair,
                 "CATEGORY= WITH MISSING DATA") ||
-      not_built(run, run.WTSWC != 0 && run.ClusterVariable > 0 && run.MissingMode != kMissingComplete,
+      not_built(run,
+                run.WTSWC != 0 && run.SPECIFICATIONS.ClusterVariable > 0 &&
+                    run.SPECIFICATIONS.MissingMode != kMissingComplete,
                 "WT=CLUSTER WITH MISSING DATA")) {
-    run.RunCases = std::max(run.RunCases, run.KNNN);
+    run.RunCases = std::max(run.RunCases, run.SPECIFICATIONS.KNNN);
     return;
   }
 
@@ -479,20 +488,21 @@ void RAWDAT(Run& run, CaseLoopData& d) {
   const int NV = b.NCASEV;
   const long nstar = nvt2;
   const long nfourth = nstar * (nstar + 1) / 2;
-  const bool weighted = run.CaseWeighting >= 1;
+  const bool weighted = run.SPECIFICATIONS.CaseWeighting >= 1;
   // /TECHNICAL WT=C...: the fourth-order moments from the sums of the
   // clusters of CLUSTER='s variable, for complete data.
-  const bool cluster_fourth = run.WTSWC != 0 && run.ClusterVariable > 0 && run.ClusterVariable <= run.IVB &&
-                              run.MissingMode == kMissingComplete;
+  const bool cluster_fourth = run.WTSWC != 0 && run.SPECIFICATIONS.ClusterVariable > 0 &&
+                              run.SPECIFICATIONS.ClusterVariable <= run.SPECIFICATIONS.IVB &&
+                              run.SPECIFICATIONS.MissingMode == kMissingComplete;
   std::vector<double> cluster_values;
-  const bool fourth = d.FourthWanted && !run.BinaryList;
+  const bool fourth = d.FourthWanted && !run.SPECIFICATIONS.BinaryList;
   const bool corrlike = ianaly == 2 || ianaly == 3;
   std::vector<int> kdiag(nvt);
   for (int i = 1; i <= nvt; ++i) kdiag[i - 1] = i * (i + 1) / 2;
-  if (run.KNNN < 1) run.KNNN = 100000;
-  const int wanted = run.KNNN;
-  const bool normalise = run.CaseWeightKind > 0 && weighted;
-  const bool incomplete_data = run.MissingMode != kMissingComplete;
+  if (run.SPECIFICATIONS.KNNN < 1) run.SPECIFICATIONS.KNNN = 100000;
+  const int wanted = run.SPECIFICATIONS.KNNN;
+  const bool normalise = run.SPECIFICATIONS.CaseWeightKind > 0 && weighted;
+  const bool incomplete_data = run.SPECIFICATIONS.MissingMode != kMissingComplete;
   // The pattern summary and the pairwise tables: when the listing is on, or
   // in the first pass and replication.
   const bool report_on = run.item(OUT_LISTING) != 0 || (run.SIMINF.CURREP <= 1 && run.DataPass <= 1);
@@ -504,33 +514,34 @@ void RAWDAT(Run& run, CaseLoopData& d) {
   if (run.units.is_open(scratch)) run.units.rewind(scratch);
   if (run.IGROUP == 1 && run.units.is_open(run.IOUNIT.scratch29)) run.units.rewind(run.IOUNIT.scratch29);
   // An HLM run reads the level of its pass from the first case on.
-  const bool hlm =
-      run.MultilevelMode == kMultilevelHLM && run.ClusterVariable >= 1 && run.ClusterVariable <= run.IVB;
+  const bool hlm = run.SPECIFICATIONS.MultilevelMode == kMultilevelHLM &&
+                   run.SPECIFICATIONS.ClusterVariable >= 1 &&
+                   run.SPECIFICATIONS.ClusterVariable <= run.SPECIFICATIONS.IVB;
   const bool level_known = run.DataPass >= 1 && run.DataPass <= static_cast<int>(run.LevelValues.size());
   const std::int32_t level = level_known ? run.LevelValues[static_cast<std::size_t>(run.DataPass) - 1] : 0;
-  if (hlm) run.units.rewind(run.IUNIT);
+  if (hlm) run.units.rewind(run.SPECIFICATIONS.IUNIT);
   // MULTILEVEL=ML: each case's cluster from the pre-pass's record; the
   // within group (odd) of a pair reports its skipped cases, the between
   // group reads the same ones.
-  const bool ml_pair = run.MultilevelMode == kMultilevelML;
+  const bool ml_pair = run.SPECIFICATIONS.MultilevelMode == kMultilevelML;
   const bool between_group = ml_pair && run.IGROUP % 2 == 0;
   ClusterRecord clusters;
   std::vector<int> case_clusters;
   if (ml_pair && !read_cluster_record(run, clusters)) {
     report(run, " *** ERROR *** CANNOT READ SCRATCH DATA FILE.");
     ++run.NERR;
-    run.RunCases = std::max(run.RunCases, run.KNNN);
+    run.RunCases = std::max(run.RunCases, run.SPECIFICATIONS.KNNN);
     return;
   }
   d.Used = d.Skipped = 0;
   d.WeightTotal = 0;
-  if (run.IVB < 1) {
+  if (run.SPECIFICATIONS.IVB < 1) {
     if (SHOWMSG(run, 1, 58)) {
       report_blank(run);
       report(run, "*** ERROR *** NUMBER OF VARIABLES NOT SPECIFIED.");
     }
     ++run.NERR;
-    run.RunCases = std::max(run.RunCases, run.KNNN);
+    run.RunCases = std::max(run.RunCases, run.SPECIFICATIONS.KNNN);
     return;
   }
   const int products = run.CvRmSettings.ProductTerms;
@@ -541,13 +552,13 @@ void RAWDAT(Run& run, CaseLoopData& d) {
   std::vector<double> row(NV);
   for (int c = 1; c <= wanted; ++c) {
     int ieof = 0;
-    if (run.IFMT == 1) {
-      REDFRE(run, d.Input, run.IVB, run.IUNIT, rec, kRecordLimit, ieof);
-    } else if (run.IFMT == 2) {
-      REDFMT(run, d.Input, run.IVB, run.IUNIT, rec, d.FMTKOD, ieof);
+    if (run.SPECIFICATIONS.IFMT == 1) {
+      REDFRE(run, d.Input, run.SPECIFICATIONS.IVB, run.SPECIFICATIONS.IUNIT, rec, kRecordLimit, ieof);
+    } else if (run.SPECIFICATIONS.IFMT == 2) {
+      REDFMT(run, d.Input, run.SPECIFICATIONS.IVB, run.SPECIFICATIONS.IUNIT, rec, d.FMTKOD, ieof);
     } else {
-      const std::size_t bytes = sizeof(double) * run.IVB;
-      const long long got = run.units.read_unformatted(run.IUNIT, d.Input, bytes);
+      const std::size_t bytes = sizeof(double) * run.SPECIFICATIONS.IVB;
+      const long long got = run.units.read_unformatted(run.SPECIFICATIONS.IUNIT, d.Input, bytes);
       ieof = got < 0 ? 1 : got < static_cast<long long>(bytes) ? 2 : 0;
     }
     if (ieof == 1) {
@@ -571,7 +582,7 @@ void RAWDAT(Run& run, CaseLoopData& d) {
     // HLM keeps the cases of its pass's level; a cluster value beyond
     // 2,000,000,000 is listed as skipped in the first pass only.
     if (hlm) {
-      const double v = d.Input[run.ClusterVariable - 1];
+      const double v = d.Input[run.SPECIFICATIONS.ClusterVariable - 1];
       if (std::fabs(v) > 2.0e9) {
         if (run.DataPass <= 1) {
           if (d.Skipped < d.LD) d.SkipList[d.Skipped] = c;
@@ -581,16 +592,19 @@ void RAWDAT(Run& run, CaseLoopData& d) {
       }
       if (!level_known || static_cast<std::int32_t>(std::trunc(v)) != level) continue;
     }
-    const auto del_end = run.NDEL.begin() + std::clamp(run.NODEL, 0, static_cast<int>(run.NDEL.size()));
-    if (std::find(run.NDEL.begin(), del_end, c) != del_end) continue;
+    const auto del_end =
+        run.SPECIFICATIONS.NDEL.begin() +
+        std::clamp(run.SPECIFICATIONS.NODEL, 0, static_cast<int>(run.SPECIFICATIONS.NDEL.size()));
+    if (std::find(run.SPECIFICATIONS.NDEL.begin(), del_end, c) != del_end) continue;
     // A random partition keeps the pooled cases drawn into this group.
-    if (run.SIMINF.PARTITION && run.IFMT == 3 && static_cast<std::size_t>(c) <= run.PartitionGroups.size() &&
+    if (run.SIMINF.PARTITION && run.SPECIFICATIONS.IFMT == 3 &&
+        static_cast<std::size_t>(c) <= run.PartitionGroups.size() &&
         run.PartitionGroups[static_cast<std::size_t>(c - 1)] != run.IGROUP)
       continue;
     if (d.VProducts != nullptr && run.INTCOM.VProductCount > 0 &&
-        static_cast<int>(run.InteractionMeans.size()) >= run.IVB)
+        static_cast<int>(run.InteractionMeans.size()) >= run.SPECIFICATIONS.IVB)
       INTFLL(run.INTCOM.VProductCount, d.VProducts, d.VProductWeights, run.InteractionMeans.data(),
-             MissingDataMark, run.IVB, d.Input);
+             MissingDataMark, run.SPECIFICATIONS.IVB, d.Input);
 
     std::fill(row.begin(), row.end(), 0.0);
     bool allmiss = true, anymiss = false;
@@ -598,7 +612,7 @@ void RAWDAT(Run& run, CaseLoopData& d) {
     // the last column that the moment routines read.
     if (run.SAVOPT.SVEXTV > 0 && P < NV) row[P] = d.Input[run.SAVOPT.SVEXTV - 1];
     if (weighted) {
-      const double w = d.Input[run.CaseWeighting - 1];
+      const double w = d.Input[run.SPECIFICATIONS.CaseWeighting - 1];
       row[NV - 1] = w;
       anymiss = !(w > 0) || w >= MissingDataMark;
     }
@@ -630,7 +644,7 @@ void RAWDAT(Run& run, CaseLoopData& d) {
     if (d.Used >= d.LD) break;  // the caller's case capacity is full
     d.CaseNumbers[d.Used] = c;
     if (ml_pair) case_clusters.push_back(cluster);
-    if (cluster_fourth) cluster_values.push_back(d.Input[run.ClusterVariable - 1]);
+    if (cluster_fourth) cluster_values.push_back(d.Input[run.SPECIFICATIONS.ClusterVariable - 1]);
     for (int j = 0; j < NV; ++j) d.CaseMatrix[static_cast<long>(j) * d.LD + d.Used] = row[j];
     ++d.Used;
     // Only usable weights enter the normalisation: under MISSING=PAIR a case
@@ -662,13 +676,13 @@ void RAWDAT(Run& run, CaseLoopData& d) {
       report(run, "*** ERROR *** AT MOST ONE USABLE CASE WAS FOUND IN GROUP" + edit_I(run.IGROUP, 3));
     }
     ++run.NERR;
-    run.RunCases = std::max(run.RunCases, run.KNNN);
+    run.RunCases = std::max(run.RunCases, run.SPECIFICATIONS.KNNN);
     return;
   }
-  run.KNNN = N;
+  run.SPECIFICATIONS.KNNN = N;
   b.NCASES = N;
   if (normalise && weighed > 0) {
-    const double factor = run.CaseWeightKind == 1 ? weighed / sw : sw / sw2;
+    const double factor = run.SPECIFICATIONS.CaseWeightKind == 1 ? weighed / sw : sw / sw2;
     double* wcol = d.CaseMatrix + static_cast<long>(NV - 1) * d.LD;
     for (int r = 0; r < N; ++r)
       if (usable_weight(wcol[r])) wcol[r] *= factor;
@@ -696,7 +710,7 @@ void RAWDAT(Run& run, CaseLoopData& d) {
       if (cons) UMOMNT(d.Moments, d.Fourth, P, static_cast<int>(nstar));
     };
     if (!incomplete_moments(run, d, ir, nvt, cons, weighted, fourth, report_on, positive, full_fourth)) {
-      run.RunCases = std::max(run.RunCases, run.KNNN);
+      run.RunCases = std::max(run.RunCases, run.SPECIFICATIONS.KNNN);
       return;
     }
   } else {
@@ -737,9 +751,9 @@ void RAWDAT(Run& run, CaseLoopData& d) {
   // The sample means stay those of the univariate table and of Mardia's
   // coefficient when case-robust ones replace them.
   std::vector<double> sample_means(d.Means, d.Means + nvt);
-  if ((run.CaseWeighting < 0 || d.RobustRequested) && !incomplete_data &&
+  if ((run.SPECIFICATIONS.CaseWeighting < 0 || d.RobustRequested) && !incomplete_data &&
       !case_robust_moments(run, d, cons)) {
-    run.RunCases = std::max(run.RunCases, run.KNNN);
+    run.RunCases = std::max(run.RunCases, run.SPECIFICATIONS.KNNN);
     return;
   }
 
@@ -806,7 +820,8 @@ void RAWDAT(Run& run, CaseLoopData& d) {
   // Mardia's kurtosis, which pairwise-present data do not have; under ML
   // from the cases with their conditional expectations.
   d.R1Copy = d.R1;
-  if (!incomplete_data || run.MissingMode == kMissingML || run.MissingMode == kMissingTS) {
+  if (!incomplete_data || run.SPECIFICATIONS.MissingMode == kMissingML ||
+      run.SPECIFICATIONS.MissingMode == kMissingTS) {
     const MardiaInputs in{incomplete_data ? ir.sorted.data() : d.CaseMatrix,
                           d.LD,
                           N,
@@ -840,7 +855,7 @@ void RAWDAT(Run& run, CaseLoopData& d) {
   }
   if (between_group) {
     if (!two_level_pair_data(run, d, case_clusters, clusters, nvt, cons)) {
-      run.RunCases = std::max(run.RunCases, run.KNNN);
+      run.RunCases = std::max(run.RunCases, run.SPECIFICATIONS.KNNN);
       return;
     }
   }
@@ -858,7 +873,7 @@ void RAWDAT(Run& run, CaseLoopData& d) {
       g.npatterns = ir.patterns.count;
       g.incomplete_cases = ir.incomplete;
       g.complete_cases = ir.complete;
-      g.observed_values = run.MissingMode == kMissingML ? static_cast<int>(ir.observed) : 0;
+      g.observed_values = run.SPECIFICATIONS.MissingMode == kMissingML ? static_cast<int>(ir.observed) : 0;
       g.pattern_counts = ir.patterns.ends;
     }
     // A failed write has ended the job (NERR raised, the unit's message
@@ -867,8 +882,8 @@ void RAWDAT(Run& run, CaseLoopData& d) {
   }
   if (written && ianaly == 3) b.NIV = 0;
   // Incomplete data: the cases that count are those with a positive weight.
-  if (incomplete_data) run.KNNN = positive;
-  run.RunCases = std::max(run.RunCases, run.KNNN);
+  if (incomplete_data) run.SPECIFICATIONS.KNNN = positive;
+  run.RunCases = std::max(run.RunCases, run.SPECIFICATIONS.KNNN);
 }
 
 }  // namespace zav

@@ -13,12 +13,12 @@ namespace {
 // The two missing characters: MC= and, for an upper-case letter, its
 // lower-case form.
 void missing_characters(const Run& run, char miss[2]) {
-  const char m = static_cast<char>(run.MissingChar);
+  const char m = static_cast<char>(run.SPECIFICATIONS.MissingChar);
   miss[0] = m;
   miss[1] = m >= 'A' && m <= 'Z' ? static_cast<char>(m - 'A' + 'a') : m;
 }
 
-double empty_value(const Run& run) { return run.MissingChar == ' ' ? MissingDataMark : 0.0; }
+double empty_value(const Run& run) { return run.SPECIFICATIONS.MissingChar == ' ' ? MissingDataMark : 0.0; }
 
 bool starts_with_end(const std::string& rec, int at) { return rec.compare(at - 1, 3, "END") == 0; }
 

@@ -29,7 +29,7 @@ void SMUTHR(Run& run, double* R, int n, std::string_view name, double* D, Smooth
   double* T = area.T;
   const std::int64_t available = area.available;
   std::int64_t& needed = area.needed;
-  const int mode = run.SmoothingMode;
+  const int mode = run.SPECIFICATIONS.SmoothingMode;
   needed = smoothing_room(n, mode);
   status = 0;
   if (available < needed) return;

@@ -226,7 +226,7 @@ double CHEKMISS(double V, int KIND, double XMISS, double C1, double C2, double C
 
 void OPENDA(Run& run, int& KIND, RealPtr X, int& MAXWRD, bool NAMESONLY, int& IPOS, char* LABELS) {
   if (KIND >= 1) return;
-  const std::string name = trimmed(run.DataFileName[run.IGROUP - 1]);
+  const std::string name = trimmed(run.SPECIFICATIONS.DataFileName[run.IGROUP - 1]);
   ByteStream in(name);
   if (in.is_open()) run.units.note_input(name);
   Header h;
@@ -234,8 +234,8 @@ void OPENDA(Run& run, int& KIND, RealPtr X, int& MAXWRD, bool NAMESONLY, int& IP
     case Recognition::NotASheet:
       in.close();
       if (!NAMESONLY) {
-        run.units.close(run.IUNIT);
-        if (run.units.open(run.IUNIT, name, UnitStatus::Old)) KIND = 2;
+        run.units.close(run.SPECIFICATIONS.IUNIT);
+        if (run.units.open(run.SPECIFICATIONS.IUNIT, name, UnitStatus::Old)) KIND = 2;
       }
       return;
     case Recognition::PreviousLayout:
@@ -256,7 +256,7 @@ void OPENDA(Run& run, int& KIND, RealPtr X, int& MAXWRD, bool NAMESONLY, int& IP
   long long rows_used = 0;
   const bool raw = h.kind == 2;
   if (raw) {
-    if (run.INDATA != 3) {
+    if (run.SPECIFICATIONS.INDATA != 3) {
       two_lines(run, 1, 127, "*** ERROR *** THE FILE IS A RAW DATA FILE.  YOU MUST",
                 "ADD MATRIX=RAW TO THE SPECIFICATION SECTION.", 15);
       run.NERR += 1;
@@ -265,13 +265,13 @@ void OPENDA(Run& run, int& KIND, RealPtr X, int& MAXWRD, bool NAMESONLY, int& IP
     cases = h.rows;
     rows_used = h.rows;
   } else {
-    if (run.INDATA == 3) {
+    if (run.SPECIFICATIONS.INDATA == 3) {
       two_lines(run, 1, 128, "*** ERROR *** THE FILE IS NOT A RAW DATA FILE.  YOU MUST",
                 "REMOVE MATRIX=RAW FROM THE SPECIFICATION SECTION.", 15);
       run.NERR += 1;
       return;
     }
-    run.INDATA = 4;
+    run.SPECIFICATIONS.INDATA = 4;
     cases = h.sample;
     // The moment rows are converted when the sheet has them.
     rows_used = run.IMNSD == 3 && h.rows >= p + 2 ? p + 2 : p;
@@ -291,7 +291,7 @@ void OPENDA(Run& run, int& KIND, RealPtr X, int& MAXWRD, bool NAMESONLY, int& IP
     }
   }
 
-  const int variables_given = run.IVB;
+  const int variables_given = run.SPECIFICATIONS.IVB;
   if (NAMESONLY) {
     if (variables_given > p && SHOWMSG(run, 2, 35)) {
       report(run, "*** WARNING *** THE NUMBER OF VARIABLES TO READ HAS BEEN");
@@ -311,7 +311,7 @@ void OPENDA(Run& run, int& KIND, RealPtr X, int& MAXWRD, bool NAMESONLY, int& IP
     }
     if (NAMESONLY) take_name(run, slot.data(), h.slot, i, variables_given, IPOS, LABELS);
   }
-  run.IVB = p;
+  run.SPECIFICATIONS.IVB = p;
   if (NAMESONLY) return;
 
   if (!find_marker(in, h)) {
@@ -363,26 +363,26 @@ void OPENDA(Run& run, int& KIND, RealPtr X, int& MAXWRD, bool NAMESONLY, int& IP
       }
       if (k > rows_used) continue;
       const double v = text ? MissingDataMark
-                            : CHEKMISS(f64(buf), kind, MissingDataMark, c1, c2, c3, run.MissingChar, ' ',
-                                       run.IOUNIT.zero_code);
+                            : CHEKMISS(f64(buf), kind, MissingDataMark, c1, c2, c3,
+                                       run.SPECIFICATIONS.MissingChar, ' ', run.IOUNIT.zero_code);
       column.set(k - 1, v);
     }
   }
   in.close();
 
-  run.units.close(run.IUNIT);
-  if (!run.units.open(run.IUNIT, run.units.private_path("JUNK&&.OUT"), UnitStatus::Unknown,
+  run.units.close(run.SPECIFICATIONS.IUNIT);
+  if (!run.units.open(run.SPECIFICATIONS.IUNIT, run.units.private_path("JUNK&&.OUT"), UnitStatus::Unknown,
                       UnitForm::Unformatted))
     return;
   std::vector<double> row(static_cast<std::size_t>(p));
   for (long long k = 0; k < rows_used; ++k) {
     for (int j = 0; j < p; ++j) row[j] = X.get(static_cast<std::ptrdiff_t>(j * rows_used + k));
-    run.units.write_unformatted(run.IUNIT, row.data(), row.size() * sizeof(double));
+    run.units.write_unformatted(run.SPECIFICATIONS.IUNIT, row.data(), row.size() * sizeof(double));
   }
-  run.units.rewind(run.IUNIT);
+  run.units.rewind(run.SPECIFICATIONS.IUNIT);
 
-  run.IFMT = 3;
-  if (run.KNNN <= 0 || run.KNNN > cases) run.KNNN = cases;
+  run.SPECIFICATIONS.IFMT = 3;
+  if (run.SPECIFICATIONS.KNNN <= 0 || run.SPECIFICATIONS.KNNN > cases) run.SPECIFICATIONS.KNNN = cases;
   report_blank(run);
   report_blank(run);
   report(run, "    DATA IS READ FROM " + name);

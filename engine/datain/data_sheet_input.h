@@ -11,7 +11,7 @@
 
 namespace zav {
 
-// OPENDA: opens run.DataFileName of the current group.
+// OPENDA: opens run.SPECIFICATIONS.DataFileName of the current group.
 //   KIND (in/out): 1 or more on entry returns at once; -2 asks for the open.
 //     Out: 1 raw data sheet converted, 3 matrix data sheet converted, 2 text
 //     data file opened on the data unit (data pass only); -2 when nothing

@@ -73,7 +73,7 @@ void TRANS4(Run& run, const char* LABELS, std::int32_t* PERM, double* S, double*
             std::int32_t* PERMLIST, int UNIT);
 
 // SMUTHR: smooths packed correlation matrix R (order n, in place) that is
-// not positive definite (correlation_smoothing.cpp). run.SmoothingMode 3
+// not positive definite (correlation_smoothing.cpp). run.SPECIFICATIONS.SmoothingMode 3
 // takes the communalities from FACPCA; otherwise (mode 1, and any call
 // without the test flag) 1 less the unique variances of the first pass of
 // minimum trace factor analysis (MTFSUB; its status is returned when it

@@ -68,7 +68,7 @@ void REDUND(int Q, const int* /*KDIAG*/, double* /*WORK*/, double* F, double* CO
 // all of these in the record `c`, R1 and R2 in `ratios`.
 // WEIGHTED: each pair product carries the row's weight (last column of the
 // case row), so F carries its square. F is divided by N, or N - 1 when
-// CORRLIKE. Under MISSING=COMPLETE (run.MissingMode 1) R1 and R2 compare the
+// CORRLIKE. Under MISSING=COMPLETE (run.SPECIFICATIONS.MissingMode 1) R1 and R2 compare the
 // canonical elements f with the normal-theory values B = s_ab s_cd +
 // s_ac s_bd + s_ad s_bc from COV (packed, divisor N):
 //   R1 = sum(B f)/sum(B^2) - 1,  R2 = mean over all canonical quadruples of
@@ -109,7 +109,7 @@ void FRTHFUL(Run& run, const FourthMomentCases& c, double* ROW, double* Z, const
   for (int k = 0; k < NFOURTH; ++k) F[k] /= divisor;
 
   R1 = R2 = 0;
-  if (run.MissingMode == 1) {
+  if (run.SPECIFICATIONS.MissingMode == 1) {
     auto s = [&](long i, long j) { return COV[pair_index(i, j) - 1]; };
     double s1 = 0, s2 = 0, s3 = 0, count = 0;
     for (long a = 1; a <= Q; ++a)

@@ -86,7 +86,8 @@ void scratch_data_unreadable(Run& run) {
 void READDA(Run& run, GroupDataArea& a, int unit) {
   bool ok = true;
   a.npatterns = 0;
-  const DataScratchLayout layout = data_scratch_layout(run, run.INDATA == 3, a.nv, a.nvt, a.ncat);
+  const DataScratchLayout layout =
+      data_scratch_layout(run, run.SPECIFICATIONS.INDATA == 3, a.nv, a.nvt, a.ncat);
   if (layout.raw) {
     // Records 1 and 2.
     std::vector<std::int32_t> perm(static_cast<std::size_t>(a.nvm > 0 ? a.nvm : 1), 0);
@@ -107,7 +108,7 @@ void READDA(Run& run, GroupDataArea& a, int unit) {
       a.ok = false;
       return;
     }
-    run.KNNN = a.ncases;
+    run.SPECIFICATIONS.KNNN = a.ncases;
     reorder(a.means);
 
     // The cases.

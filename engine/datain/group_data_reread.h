@@ -58,7 +58,7 @@ struct GroupDataArea {
 void scratch_data_unreadable(Run& run);
 
 // READDA: reads the records of the current group from where `unit`
-// stands, in RITEDA's order. Record 2 sets run.KNNN (the number of cases)
+// stands, in RITEDA's order. Record 2 sets run.SPECIFICATIONS.KNNN (the number of cases)
 // and the sum of case weights. For incomplete data the pattern counts are
 // restored; under MISSING=ML or TS with several groups the per-pattern
 // records are copied to the cluster scratch unit (rewound first). A missing

@@ -140,7 +140,7 @@ struct Selection {
 // the selected cells into S. False after an input error (printed).
 bool read_matrix(Reading& r, const Selection& sel, int unit, int kind, double* S, const std::int32_t* KD) {
   const int pf = r.pf;
-  const int e = kind != 3 ? r.run.IFIELD : 0;
+  const int e = kind != 3 ? r.run.SPECIFICATIONS.IFIELD : 0;
   bool miss = false;
   auto row = [&](int n, int I, int offset) {
     const int status = read_values(r, unit, kind, kind == 2 && e <= 0 ? pf : n);
@@ -192,15 +192,15 @@ bool read_moment_row(Reading& r, CommandWalk& walk, const Selection& sel, Moment
   int status = 0;
   if (!empty) {
     status = read_values(r, cmd, 1, r.pf);
-  } else if (run.IFMT == 3) {
+  } else if (run.SPECIFICATIONS.IFMT == 3) {
     const int own = r.pf + (sds ? 1 : 2);
-    run.units.rewind(run.IUNIT);
+    run.units.rewind(run.SPECIFICATIONS.IUNIT);
     std::vector<unsigned char> skip;
     for (int k = 1; k < own && status == 0; ++k)
-      if (!run.units.read_unformatted(run.IUNIT, skip)) status = 1;
-    if (status == 0) status = read_values(r, run.IUNIT, 3, r.pf);
+      if (!run.units.read_unformatted(run.SPECIFICATIONS.IUNIT, skip)) status = 1;
+    if (status == 0) status = read_values(r, run.SPECIFICATIONS.IUNIT, 3, r.pf);
   } else {
-    status = read_values(r, run.IUNIT, run.IFMT, r.pf);
+    status = read_values(r, run.SPECIFICATIONS.IUNIT, run.SPECIFICATIONS.IFMT, r.pf);
   }
   if (status == 1) {
     end_of_matrix(run);
@@ -280,7 +280,7 @@ void convert(Run& run, double* S, int q, std::int32_t* KD, const double* MEAN, c
   const int sections = run.IMNSD;
   const bool means = sections == 1 || sections == 3;
   const bool sds = sections == 2 || sections == 3;
-  switch (run.INDATA) {
+  switch (run.SPECIFICATIONS.INDATA) {
     case 1:  // covariance matrix
       if (analysis == 0) return;
       if (analysis == 2) {
@@ -378,8 +378,8 @@ void SELMAT(Run& run, const MatrixInputArrays& arrays, bool REWIND, int& IERR, s
   const bool mean_structure = constant_in_variables(analysis);
   const Selection sel{b.DVLIST, b.NDV, b.IVLIST, mean_structure && b.NIV > 0 ? b.NIV - 1 : b.NIV};
   const int q = sel.q();
-  const bool matrix = run.INDATA != 3;
-  Reading r{run, ROW, REC, RECLEN, FMTKOD, run.IVB};
+  const bool matrix = run.SPECIFICATIONS.INDATA != 3;
+  Reading r{run, ROW, REC, RECLEN, FMTKOD, run.SPECIFICATIONS.IVB};
 
   // Step 1.
   for (int i = 1; i <= q + 1; ++i) KD[i - 1] = (i - 1) * i / 2;
@@ -388,7 +388,7 @@ void SELMAT(Run& run, const MatrixInputArrays& arrays, bool REWIND, int& IERR, s
     MEAN[i] = 0.0;
   }
   const int cmd = run.IOUNIT.command;
-  const bool in_command = run.IUNIT == cmd;
+  const bool in_command = run.SPECIFICATIONS.IUNIT == cmd;
   if (REWIND) run.units.rewind(cmd);
 
   // Step 2.
@@ -396,7 +396,8 @@ void SELMAT(Run& run, const MatrixInputArrays& arrays, bool REWIND, int& IERR, s
   bool means_settled = run.IMNSD == 0 || run.IMNSD == 2;
 
   // Step 3.
-  if (matrix && !in_command && !read_matrix(r, sel, run.IUNIT, run.IFMT, S, KD)) {
+  if (matrix && !in_command &&
+      !read_matrix(r, sel, run.SPECIFICATIONS.IUNIT, run.SPECIFICATIONS.IFMT, S, KD)) {
     IERR = -1;
     return;
   }
@@ -423,7 +424,7 @@ void SELMAT(Run& run, const MatrixInputArrays& arrays, bool REWIND, int& IERR, s
     const int section = walk.section;
     if (section == SEC_MATRIX && matrix && in_command && !matrix_found) {
       matrix_found = true;
-      failed = !read_matrix(r, sel, cmd, run.IFMT, S, KD);
+      failed = !read_matrix(r, sel, cmd, run.SPECIFICATIONS.IFMT, S, KD);
     } else if (section == SEC_STANDARD_DEVIATIONS && matrix && !sds_settled) {
       failed = !read_moment_row(r, walk, sel, MomentRow::StandardDeviations, SD);
       sds_settled = true;

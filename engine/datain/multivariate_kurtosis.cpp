@@ -66,7 +66,7 @@ void EST5VS(int I, int N, double VALUE, double* TOP, std::int32_t* TOPCASE, cons
 // nothing else. DATA: the case matrix (leading dimension LD, N rows, the
 // P = run.BWVARS.NVOBS measured values first); MEANS, COV (packed, divisor
 // N - 1) of the group; CASENO the case numbers. With case weights
-// (run.CaseWeighting > 0, last column) a row of weight <= 0 or at or above
+// (run.SPECIFICATIONS.CaseWeighting > 0, last column) a row of weight <= 0 or at or above
 // MissingDataMark is passed over. With /SAVE kurtosis contributions
 // (run.SAVOPT.SVKURT) the normalised E of every row goes to the column before
 // the weight column, or the last column; a row passed over keeps
@@ -85,7 +85,7 @@ void MARDIA(Run& run, const MardiaInputs& in, MardiaResults& out) {
   std::int32_t& CODE = out.CODE;
   const int p = run.BWVARS.NVOBS;
   const int width = run.BWVARS.NCASEV;
-  const bool weighted = run.CaseWeighting > 0;
+  const bool weighted = run.SPECIFICATIONS.CaseWeighting > 0;
   const bool save = run.SAVOPT.SVKURT != 0;
   double* contrib = save ? DATA + static_cast<long>((weighted ? width - 1 : width) - 1) * LD : nullptr;
   const double* wcol = weighted ? DATA + static_cast<long>(width - 1) * LD : nullptr;

@@ -187,7 +187,7 @@ void ORDER(Run& run, const double* DATA, int LD, double* YDATA, std::int32_t* PA
   bool* PRESENT = work.PRESENT;
   const BWVarsRecord& b = run.BWVARS;
   const int N = b.NCASES, NV = b.NCASEV;
-  const bool weighted = run.CaseWeighting > 0;
+  const bool weighted = run.SPECIFICATIONS.CaseWeighting > 0;
   const int wcol = weighted ? NV : 0;
   const int kcol = run.SAVOPT.SVKURT != 0 ? (weighted ? NV - 1 : NV) : 0;
   IERR = 0;
@@ -204,8 +204,9 @@ void ORDER(Run& run, const double* DATA, int LD, double* YDATA, std::int32_t* PA
   for (int i = 0; i < N; ++i)
     for (int j = 0; j < NV; ++j)
       YDATA[static_cast<long>(j) * LD + i] = DATA[static_cast<long>(j) * LD + ORDERLIST[i] - 1];
-  const bool sums = run.MissingMode == kMissingML || run.MissingMode == kMissingTS;
-  const int pp = b.NVOBS + (run.MissingMode == kMissingTS ? b.NAUX : 0);
+  const bool sums =
+      run.SPECIFICATIONS.MissingMode == kMissingML || run.SPECIFICATIONS.MissingMode == kMissingTS;
+  const int pp = b.NVOBS + (run.SPECIFICATIONS.MissingMode == kMissingTS ? b.NAUX : 0);
   const int nwords = std::max<int>(b.NCASEB, (NV + 29) / 30);
   if (sums) run.units.rewind(run.IOUNIT.scratch28);
   OBSERVED = 0;

@@ -69,14 +69,14 @@ void MOMWTS(double X, double W, double SW, int ORDER, double& MEAN, double& M2, 
 
 // ZTRAN: centres (CODE -2) or standardises (CODE -1) in place the columns of
 // the case matrix DATA (leading dimension LD, run.BWVARS.NCASES rows, NCOL
-// columns). With case weights (run.CaseWeighting > 0) the last column holds
+// columns). With case weights (run.SPECIFICATIONS.CaseWeighting > 0) the last column holds
 // the weights: it is left as it is, and only rows whose weight is positive
 // (or not a number) and below MissingDataMark enter the means. The SD is
 // sqrt(M2/(T-1)), T the count or weight sum, or 1 when M2 <= 0 or T <= 1.
 // Missing values (at or above MissingDataMark) keep their marks.
 void ZTRAN(Run& run, int LD, int NCOL, int CODE, double* DATA) {
   const int rows = run.BWVARS.NCASES;
-  const bool weighted = run.CaseWeighting > 0;
+  const bool weighted = run.SPECIFICATIONS.CaseWeighting > 0;
   const int order = CODE == -1 ? 2 : 1;
   const int ncols = weighted ? NCOL - 1 : NCOL;
   const double* wcol = DATA + static_cast<long>(NCOL - 1) * LD;

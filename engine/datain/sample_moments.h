@@ -7,7 +7,7 @@
 // DATA[(j-1)*LD + r-1]; its rows are the used cases (run.BWVARS.NCASES), its
 // width run.BWVARS.NCASEV: the P = run.BWVARS.NVOBS measured values, then
 // the external-variable, kurtosis-contribution and case-weight columns as
-// configured (the weight, when run.CaseWeighting > 0, in the last column).
+// configured (the weight, when run.SPECIFICATIONS.CaseWeighting > 0, in the last column).
 // Pairs (a,b), a >= b, are numbered in packed order k(a,b) = a(a-1)/2 + b.
 // A value at or above MissingDataMark (1.0E30) is missing.
 #pragma once

@@ -68,12 +68,14 @@ float BWRCritical(int N, int p) {
 // the rows the case loop saved, V999's among them) under LABELS (8
 // characters a row), and writes its interface records (ZVIUNI). With
 // INCOMPLETE also "SAMPLE SIZE" and "% MISSING" (WORK(1..n)); with HK=
-// (run.KanoCorrection > 0) "KURTOSIS (ETA)" = sqrt(|(G2+3)/3|) (WORK(n+1..2n)).
+// (run.SPECIFICATIONS.KanoCorrection > 0) "KURTOSIS (ETA)" = sqrt(|(G2+3)/3|) (WORK(n+1..2n)).
 // IWORK: n integers. Nothing for MULTILEVEL=ML or MUML.
 void UNISTT(Run& run, const char* LABELS, const double* TABLE, bool INCOMPLETE, double* WORK,
             std::int32_t* IWORK, int n, int LD) {
-  if (run.MultilevelMode == kMultilevelML || run.MultilevelMode == kMultilevelMUML) return;
-  const bool eta = run.KanoCorrection > 0;
+  if (run.SPECIFICATIONS.MultilevelMode == kMultilevelML ||
+      run.SPECIFICATIONS.MultilevelMode == kMultilevelMUML)
+    return;
+  const bool eta = run.SPECIFICATIONS.KanoCorrection > 0;
   // The printed rows as an n x 5 table, the layout the interface records take.
   std::vector<double> table(5 * static_cast<std::size_t>(std::max(n, 0)));
   const double* col[5];
@@ -90,14 +92,15 @@ void UNISTT(Run& run, const char* LABELS, const double* TABLE, bool INCOMPLETE, 
   HTMWRI(run, 3);
   SETDX(run, IWORK);
   int nlist = run.BWVARS.NDV + run.BWVARS.NIV;
-  if (run.MissingMode == kMissingTS) nlist -= run.BWVARS.AuxiliaryList[kMaxListVariables];
+  if (run.SPECIFICATIONS.MissingMode == kMissingTS) nlist -= run.BWVARS.AuxiliaryList[kMaxListVariables];
   nlist = std::clamp(nlist, 0, n);
   SORT(nlist, IWORK);
 
   if (!INCOMPLETE) {
     report_blank(run);
     report(run, "  SAMPLE STATISTICS BASED ON COMPLETE CASES");
-    if (run.SecondDataVariables > 0) report(run, "  USING ALL DATA, IGNORING CLUSTER INFORMATION");
+    if (run.SPECIFICATIONS.SecondDataVariables > 0)
+      report(run, "  USING ALL DATA, IGNORING CLUSTER INFORMATION");
     if (run.BWVARS.CategoricalList[kMaxListVariables] > 0 && SHOWMSG(run, 3, 101)) {
       report(run, " *** NOTE *** CATEGORICAL VARIABLES LISTED ABOVE ARE INDICATORS OF LATENT");
       report(run, blanks(14) + "CONTINUOUS VARIABLES.  THEIR UNIVARIATE AND JOINT STATISTICS");
@@ -196,18 +199,18 @@ void KAPAPT(Run& run, const char* LABELS, const double* TABLE, const KurtosisSta
   const double* CONTRIBUTIONS = k.CONTRIBUTIONS;
   const double KAPPA_USED = k.KAPPA_USED;
   const std::int32_t KappaChoice = k.KappaChoice;
-  UNISTT(run, LABELS, TABLE, run.MissingMode > kMissingComplete, WORK, IWORK, n, LD);
-  if (run.MultilevelMode > 1 || KappaChoice == -9) return;
+  UNISTT(run, LABELS, TABLE, run.SPECIFICATIONS.MissingMode > kMissingComplete, WORK, IWORK, n, LD);
+  if (run.SPECIFICATIONS.MultilevelMode > 1 || KappaChoice == -9) return;
   if (KURTOSIS_SECTION && SHOWMSG(run, 3, 31)) {
     report_blank(run);
     report(run, "   NOTE: UNIVARIATE KURTOSES (G2) ARE USER-SUPPLIED.");
   }
-  if (run.MissingMode == kMissingPair) return;
+  if (run.SPECIFICATIONS.MissingMode == kMissingPair) return;
   report_blank(run);
   report_blank(run);
   report(run, heading_line(28, "MULTIVARIATE KURTOSIS"));
   report(run, heading_line(28, std::string(21, '-')));
-  if (run.MissingMode == kMissingComplete) {
+  if (run.SPECIFICATIONS.MissingMode == kMissingComplete) {
     report(run, "   MARDIA'S COEFFICIENT (G2,P) =" + edit_F(MARDIA_G2P, 12, 4));
     report(run, "   NORMALIZED ESTIMATE =" + edit_F(NORMALIZED, 20, 4));
   } else {
@@ -226,7 +229,7 @@ void KAPAPT(Run& run, const char* LABELS, const double* TABLE, const KurtosisSta
                   " MEAN SCALED UNIVARIATE KURTOSIS =" + edit_F(MEAN_SCALED, 11, 4));
   const double kappas[2] = {MARDIA_KAPPA, MEAN_SCALED};
   ZVIDBL(run, "MARDIA-BASED KAPPA AND MEAN-SCALED MULTIVARIATE KURTOSIS", kappas, 1, 2);
-  if (run.IADF == 2 && run.MissingMode == kMissingComplete) {
+  if (run.SPECIFICATIONS.IADF == 2 && run.SPECIFICATIONS.MissingMode == kMissingComplete) {
     report(run, "   MULTIVARIATE L.S. KAPPA =" + edit_F(LS_KAPPA, 13, 4) +
                     " MULTIVARIATE MEAN KAPPA =" + edit_F(MEAN_KAPPA, 13, 4));
     const double ls[2] = {LS_KAPPA, MEAN_KAPPA};

@@ -15,7 +15,7 @@ void SETDAX(Run& run, std::int32_t* LIST) {
   for (int i = 0; i < b.NDV; ++i) LIST[k++] = b.DVLIST[i];
   for (int i = 0; i < b.NIV; ++i) LIST[k++] = b.IVLIST[i];
   const int naux = b.AuxiliaryList[kMaxListVariables];
-  if (run.MissingMode != kMissingTS || naux <= 0) return;
+  if (run.SPECIFICATIONS.MissingMode != kMissingTS || naux <= 0) return;
   const bool last999 = b.NIV > 0 && b.IVLIST[b.NIV - 1] == 999;
   if (last999) --k;
   for (int i = 0; i < naux; ++i) LIST[k++] = b.AuxiliaryList[i];

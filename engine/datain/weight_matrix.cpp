@@ -31,7 +31,7 @@ std::string trimmed(const std::string& s) {
 
 // RDWEIG: reads the weight matrix W (packed, order n = run.BWVARS.NV2, the
 // number of sample moments of the group) from the file
-// run.WeightFileName on unit 10, in free format or under run.WeightFormat.
+// run.SPECIFICATIONS.WeightFileName on unit 10, in free format or under run.SPECIFICATIONS.WeightFormat.
 // Each row is read as r values from its packed position, so the first i
 // values of row i stay: r = n, or n - 1 for the analyses with a mean
 // structure (1, 3, 9, 12), whose last row becomes (0, ..., 0, 1). The file
@@ -41,17 +41,17 @@ std::string trimmed(const std::string& s) {
 void RDWEIG(Run& run, double* W, int ANALYSIS, std::int32_t* FMTKOD, std::int32_t* /*PERM*/, std::string& REC,
             int MAXCOL) {
   const int n = run.BWVARS.NV2;
-  if (!run.units.open(kWeightUnit, trimmed(run.WeightFileName), UnitStatus::Old)) {
+  if (!run.units.open(kWeightUnit, trimmed(run.SPECIFICATIONS.WeightFileName), UnitStatus::Old)) {
     report(run, " ERROR OPENING WEIGHT MATRIX FILE");
     ++run.NERR;
     return;
   }
   const bool means = constant_in_variables(ANALYSIS);
   const int r = means ? n - 1 : n;
-  const bool formatted = run.WeightFormatGiven != 0;
+  const bool formatted = run.SPECIFICATIONS.WeightFormatGiven != 0;
   if (formatted) {
     int ierr = 0;
-    GETFMT(run, run.WeightFormat, r, MAXCOL, FMTKOD, ierr);
+    GETFMT(run, run.SPECIFICATIONS.WeightFormat, r, MAXCOL, FMTKOD, ierr);
     if (ierr != 0) {
       ++run.NERR;
       run.units.close(kWeightUnit);
@@ -94,11 +94,11 @@ void RDWEIG(Run& run, double* W, int ANALYSIS, std::int32_t* FMTKOD, std::int32_
 
 // WTCOV: the weighted means MEAN and packed covariance matrix C of the
 // P = run.BWVARS.NVOBS variables of the run.BWVARS.NCASES case records
-// (run.BWVARS.NCASEV reals each) on the data unit run.IUNIT, case h
+// (run.BWVARS.NCASEV reals each) on the data unit run.SPECIFICATIONS.IUNIT, case h
 // weighted by WGT(h); a case of weight 1.0E-6 or less does not count. With
 // a mean structure (run.BWVARS.IANALY 1, 3, 9, 12) C has a last row of the
 // means and 1, and MEAN a last entry 1. WEIGHTSUM returns the weight sum S;
-// the case count (run.KNNN, run.BWVARS.NCASES) becomes the rounded S, or 1
+// the case count (run.SPECIFICATIONS.KNNN, run.BWVARS.NCASES) becomes the rounded S, or 1
 // below 2. X: a case buffer of NCASEV reals. A record that cannot be read:
 // error 5, NERR = 1, no moments.
 void WTCOV(Run& run, double* X, const double* WGT, double* MEAN, double* C, std::int32_t* /*PERM*/,
@@ -112,10 +112,10 @@ void WTCOV(Run& run, double* X, const double* WGT, double* MEAN, double* C, std:
   if (means) MEAN[m] = 1;
   const int stored = b.NCASES;
   const std::size_t bytes = sizeof(double) * std::max(b.NCASEV, m);
-  run.units.rewind(run.IUNIT);
+  run.units.rewind(run.SPECIFICATIONS.IUNIT);
   double S = 0;
   for (int h = 0; h < stored; ++h) {
-    if (run.units.read_unformatted(run.IUNIT, X, bytes) < 0) {
+    if (run.units.read_unformatted(run.SPECIFICATIONS.IUNIT, X, bytes) < 0) {
       scratch_data_unreadable(run);
       WEIGHTSUM = S;
       return;
@@ -141,7 +141,7 @@ void WTCOV(Run& run, double* X, const double* WGT, double* MEAN, double* C, std:
   }
   const long rounded = static_cast<long>(std::floor(S + 0.5));
   b.NCASES = rounded < 2 ? 1 : static_cast<std::int32_t>(rounded);
-  run.KNNN = b.NCASES;
+  run.SPECIFICATIONS.KNNN = b.NCASES;
   WEIGHTSUM = S;
 }
 

@@ -27,7 +27,7 @@ bool stage2(Run& run, JobLayout& job) {
   const std::int64_t jlpgb = run.JLPGB;
   const std::int64_t nf = job.nfixed;
   std::int64_t nc = run.JNCON;
-  if (run.ConstraintOptimizerSwitch > 0) nc = run.count(run.NGRDEF, GC_NCONST);
+  if (run.SPECIFICATIONS.ConstraintOptimizerSwitch > 0) nc = run.count(run.NGRDEF, GC_NCONST);
   job.NC = nc;
   job.B0 = std::max<std::int64_t>(s1.C, jlpgb);
   const std::int64_t b0 = job.B0;
@@ -58,7 +58,7 @@ bool stage2(Run& run, JobLayout& job) {
   w = w_moments2 + moment_words;
   // The multilevel ML areas come with the multilevel subsystem.
   std::int64_t w_cluster = 0;
-  if (run.ClusterVariable > 0 && run.MixtureCount > 0 && !run.SimPresent) {
+  if (run.SPECIFICATIONS.ClusterVariable > 0 && run.SPECIFICATIONS.MixtureCount > 0 && !run.SimPresent) {
     w_cluster = w;
     w += run.count(1, GC_NCASES);
   }
@@ -82,7 +82,7 @@ bool stage2(Run& run, JobLayout& job) {
   // The statistics vectors.
   const std::int64_t a2 = 2 * s1.A;
   const bool kurtosis = GOTSEC(run, SEC_KURTOSIS, 0);
-  const bool percase = run.SAVOPT.SVLISW != 0 || run.WTSWM != 0 || run.MultilevelMode >= 2;
+  const bool percase = run.SAVOPT.SVLISW != 0 || run.WTSWM != 0 || run.SPECIFICATIONS.MultilevelMode >= 2;
   const std::int64_t stat_words[5] = {a2, kurtosis ? a2 : 0, a2, percase ? a2 : 0,
                                       run.WTSWM != 0 ? static_cast<std::int64_t>(run.NGRDEF) : 0};
   std::int64_t w_stat[5] = {};
@@ -104,14 +104,14 @@ bool stage2(Run& run, JobLayout& job) {
     }
   }
   std::int64_t weight_words = 2 * static_cast<std::int64_t>(t0.sumweight);
-  if (run.MissingMode == 4 && t0.sumweight > 0) {
+  if (run.SPECIFICATIONS.MissingMode == 4 && t0.sumweight > 0) {
     const std::int64_t q = run.BWVARS.NV2;
     weight_words += (q + 2) * (q + 1) / 2;
   }
   const std::int64_t w_weights = real_start(w);
   w = w_weights + weight_words;
   std::int64_t w_catwork = w_weights;
-  if (run.SmoothingMode == 2) {
+  if (run.SPECIFICATIONS.SmoothingMode == 2) {
     w_catwork = real_start(w);
     w = w_catwork + 2 * static_cast<std::int64_t>(t0.sumweight);
   }
@@ -186,7 +186,7 @@ JobNext data_passes(Run& run, JobLayout& job) {
   // directory with it), unless the job reads the directory again (see
   // below).
   run.WTOP = run.WORK.LEN() + 1;
-  pw.KeptDataUnit = run.IUNIT;
+  pw.KeptDataUnit = run.SPECIFICATIONS.IUNIT;
   run.DataPass = 0;
   run.units.rewind(run.IOUNIT.scratch28);
 
@@ -194,7 +194,7 @@ JobNext data_passes(Run& run, JobLayout& job) {
     // A data pass.
     run.DataPass += 1;
     run.DataExhausted = false;
-    run.IUNIT = pw.KeptDataUnit;
+    run.SPECIFICATIONS.IUNIT = pw.KeptDataUnit;
     run.units.rewind(run.IOUNIT.scratch27);
     Phase1Arguments& p1 = job.p1;
     p1.room = run.DIRPOS - job.w_work;
@@ -209,14 +209,15 @@ JobNext data_passes(Run& run, JobLayout& job) {
       svc.SAVE1(run, p1);
     else
       not_available(run, "PHASE 1", Unavailable::Note, true);
-    run.LoopFlag =
-        run.ClusterVariable >= 0 && run.MultilevelMode < 2 && run.MixtureCount < 1 && run.WTSWC == 0;
+    run.LoopFlag = run.SPECIFICATIONS.ClusterVariable >= 0 && run.SPECIFICATIONS.MultilevelMode < 2 &&
+                   run.SPECIFICATIONS.MixtureCount < 1 && run.WTSWC == 0;
     // A job that repeats itself, the second stage of a reliability model
     // and a difference test read the statement directory again, so their
     // regions stop below it.
     if (run.LoopFlag || run.RELSTG == 1 || run.DFTINF.DTSTAGE > 0) run.WTOP = run.DIRPOS;
-    pw.RobustMissingSwitch = run.JROBST == 1 || run.MissingMode == 6;
-    pw.MlRobustSwitch = run.JROBST == 1 && run.MissingMode == 5 && run.BWVARS.NAUX == 0;
+    pw.RobustMissingSwitch = run.SPECIFICATIONS.JROBST == 1 || run.SPECIFICATIONS.MissingMode == 6;
+    pw.MlRobustSwitch =
+        run.SPECIFICATIONS.JROBST == 1 && run.SPECIFICATIONS.MissingMode == 5 && run.BWVARS.NAUX == 0;
     if (p1.room < 0) {
       memory_error(run, false);
       return JobNext::End;
@@ -267,15 +268,15 @@ JobNext data_passes(Run& run, JobLayout& job) {
           pw.KeptITENOR = run.TECH.ITENOR;
           run.TECH.ITENOR = 0;
           run.item(OUT_LISTING) = -1;
-        } else if (run.MissingMode == 5) {
-          run.MissingMode = 1;
+        } else if (run.SPECIFICATIONS.MissingMode == 5) {
+          run.SPECIFICATIONS.MissingMode = 1;
         }
       }
       if (run.SimPresent) {
         w = real_start(w);
         w += job.p1.sumsimsq + 2 * job.p1.sumpop + 2 * job.p1.sumsimvar;
         if (run.SIMINF.USERFMT && (run.DataPass == 1 || !run.LoopFlag)) {
-          w += 5 * static_cast<std::int64_t>(run.IVB) + 5;
+          w += 5 * static_cast<std::int64_t>(run.SPECIFICATIONS.IVB) + 5;
           if (w > run.WTOP) {
             memory_error(run, false);
             return JobNext::End;
@@ -301,11 +302,11 @@ JobNext data_passes(Run& run, JobLayout& job) {
           report(run, "     SIMULATIONS BEGIN HERE.");
         }
       }
-      if (!failed && (run.MixtureCount > 0 || run.SIMINF.PARTITION || run.SIMINF.MIXTURE)) {
+      if (!failed && (run.SPECIFICATIONS.MixtureCount > 0 || run.SIMINF.PARTITION || run.SIMINF.MIXTURE)) {
         svc.SAMEVRS(run, p1.lists, p1.work, p1.work);
         failed = run.NERR > 0;
-        if (!failed && run.SIMINF.MIXTURE) svc.SIMMIX(run, 1, run.MixtureCount, nullptr);
-        if (!failed && run.MixtureCount > 0 && !run.SIMINF.MIXTURE) {
+        if (!failed && run.SIMINF.MIXTURE) svc.SIMMIX(run, 1, run.SPECIFICATIONS.MixtureCount, nullptr);
+        if (!failed && run.SPECIFICATIONS.MixtureCount > 0 && !run.SIMINF.MIXTURE) {
           run.item(OUT_LISTING) = -1;
           if (!run.SimPresent) pw.MixtureMark = 1;
           run.item(OUT_PRESENT) = -std::abs(run.item(OUT_PRESENT));
@@ -317,7 +318,7 @@ JobNext data_passes(Run& run, JobLayout& job) {
       // unless the data file has ended: no later pass can find a case.
       if (run.LoopFlag && run.DataPass > 1) {
         run.NERR = 0;
-        if (run.DataPass < run.LoopCount && !run.DataExhausted) continue;
+        if (run.DataPass < run.SPECIFICATIONS.LoopCount && !run.DataExhausted) continue;
         closing_summaries(run, job);
         return JobNext::End;
       }
@@ -393,10 +394,10 @@ bool phase2_entry(Run& run, JobLayout& job, bool& memory) {
   memory = false;
   if (pw.ListingWasOff) run.item(OUT_LISTING) = -1;
   if (run.SIMINF.MIXTURE) {
-    svc.SIMMIX(run, 2, run.MixtureCount, nullptr);
+    svc.SIMMIX(run, 2, run.SPECIFICATIONS.MixtureCount, nullptr);
     if (run.NERR > 0) return false;
   }
-  run.IUNIT = pw.KeptDataUnit;
+  run.SPECIFICATIONS.IUNIT = pw.KeptDataUnit;
   Phase2Arguments& p2 = job.p2;
   p2.room = run.WTOP - p2.work_word;
   if (svc.SAVE2)
@@ -414,11 +415,12 @@ bool phase2_entry(Run& run, JobLayout& job, bool& memory) {
   for (int g = 1; g <= run.NGRDEF; ++g) cases += run.count(g, GC_NCASES);
   pw.EstimationCases = static_cast<std::int32_t>(cases);
   pw.EstimationCasesLess1 = static_cast<std::int32_t>(cases - 1);
-  pw.LargestKanoCorrection = std::max(pw.LargestKanoCorrection, run.KanoCorrection);
-  pw.CaseWeightingCopy = run.CaseWeighting;
+  pw.LargestKanoCorrection = std::max(pw.LargestKanoCorrection, run.SPECIFICATIONS.KanoCorrection);
+  pw.CaseWeightingCopy = run.SPECIFICATIONS.CaseWeighting;
   pw.KeptWeightSize = run.WeightSize;
   run.WeightSize = 0;
-  if (run.CorrelationStructureCount >= 1 && run.ITF == 3 && run.SmoothingMode != 2 && !run.TestEx) {
+  if (run.CorrelationStructureCount >= 1 && run.SPECIFICATIONS.ITF == 3 &&
+      run.SPECIFICATIONS.SmoothingMode != 2 && !run.SPECIFICATIONS.TestEx) {
     if (SHOWMSG(run, 3, 11)) {
       report_blank(run);
       report(run, " *** NOTE *** WITH CORRELATION STRUCTURE AND METHOD=ML,");

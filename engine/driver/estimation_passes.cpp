@@ -88,12 +88,12 @@ bool lay_out(Run& run, const JobLayout& job, std::int64_t start, EstimationLayou
   real_region(e.x0, 2 * qa);
   std::int64_t wv = std::max(p, 2 * r);
   if (ng > 1) wv = std::max(wv, (r + 1) * r);
-  if (run.IANALY >= 10 && run.IANALY <= 12) wv = std::max(wv, 2 * p + 2);
+  if (run.SPECIFICATIONS.IANALY >= 10 && run.SPECIFICATIONS.IANALY <= 12) wv = std::max(wv, 2 * p + 2);
   word_region(e.flags, wv);
   word_region(e.bounds1, 2 * std::max(pj, b0));
   word_region(e.bounds2, 2 * std::max(pj, b0));
   std::int64_t k = std::max({qa, p + p * (p + 1) / 2, job.p1.maxcasev});
-  if (run.MultilevelMode == 2) k = std::max(k, summom);
+  if (run.SPECIFICATIONS.MultilevelMode == 2) k = std::max(k, summom);
   word_region(e.kd, k + 1);
   real_region(e.h, (q + 1) * q);
   real_region(e.lsse, 2 * qa);
@@ -110,9 +110,9 @@ bool lay_out(Run& run, const JobLayout& job, std::int64_t start, EstimationLayou
   // The history keeps four values an iteration and the start.
   // HITER is not capped, so the sizes are taken in 64 bits.
   const std::int64_t iterations = run.MaxIter;
-  word_region(e.history,
-              std::max<std::int64_t>(run.MissingMode == 5 ? iterations * 4 + 8 : iterations * 3 + 6,
-                                     4 * (iterations + 2)));
+  word_region(e.history, std::max<std::int64_t>(
+                             run.SPECIFICATIONS.MissingMode == 5 ? iterations * 4 + 8 : iterations * 3 + 6,
+                             4 * (iterations + 2)));
   word_region(e.inn, 2 * (q + 1));
   word_region(e.iwork, 4 * (m + n + p) + 8);
   // The estimation's own work takes what is left but the margin.
@@ -150,7 +150,7 @@ void fill_arrays(Run& run, JobLayout& job, const EstimationLayout& e, Estimation
     a.NGC = g.ngc.data();
     a.LPGC = g.lpgc.data();
     a.S = g.moments.data();
-    if (run.KanoCorrection > 0 && g.kappa.size() >= static_cast<std::size_t>(b.NV))
+    if (run.SPECIFICATIONS.KanoCorrection > 0 && g.kappa.size() >= static_cast<std::size_t>(b.NV))
       a.HKFactors = g.kappa.data();
     a.PMIN = ind->lower.data();
     a.PMAX = ind->upper.data();
@@ -172,11 +172,11 @@ void fill_arrays(Run& run, JobLayout& job, const EstimationLayout& e, Estimation
     a.CC = p1.conrhs;
     a.Means = p1.statistics[2];
     a.StandardDeviations = p1.statistics[0];
-    if (run.MissingMode > 1) a.VariableSampleSizes = p1.sample_sizes;
-    if (run.KanoCorrection > 0 && p1.hk_factors.size() >= static_cast<std::size_t>(b.NV))
+    if (run.SPECIFICATIONS.MissingMode > 1) a.VariableSampleSizes = p1.sample_sizes;
+    if (run.SPECIFICATIONS.KanoCorrection > 0 && p1.hk_factors.size() >= static_cast<std::size_t>(b.NV))
       a.HKFactors = p1.hk_factors.data();
     // MISSING=TS hands over the two-stage method's weight matrix.
-    if (b.IADF > 1 || run.JROBST > 0 || run.MissingMode == kMissingTS) {
+    if (b.IADF > 1 || run.SPECIFICATIONS.JROBST > 0 || run.SPECIFICATIONS.MissingMode == kMissingTS) {
       a.FourthMoments = p1.weights;
       a.FourthMomentLength = run.GroupWeightSizes[0];
     }
@@ -191,7 +191,7 @@ void fill_arrays(Run& run, JobLayout& job, const EstimationLayout& e, Estimation
   a.StartCE = reals_at(run, e.working);
   a.W = reals_at(run, e.w);
   std::fill(a.W, a.W + b.NV2, 0.0);
-  if (run.RGLSSW != 0) {
+  if (run.SPECIFICATIONS.RGLSSW != 0) {
     const double* weight = regularised_weight(run, p1, 1);
     if (weight == nullptr) weight = a.S;
     std::copy(weight, weight + b.NV2, a.W);
@@ -279,18 +279,18 @@ std::vector<EstimationArrays> group_arrays(Run& run, JobLayout& job, Independenc
       a.IPP = p2.IPP + ipp;
       a.LPGC = p2.LPGC + lgam;
       a.S = p1.moments + moments;
-      if ((b.IADF > 1 || run.JROBST > 0) && p1.weights != nullptr) {
+      if ((b.IADF > 1 || run.SPECIFICATIONS.JROBST > 0) && p1.weights != nullptr) {
         a.FourthMoments = p1.weights + weights;
         a.FourthMomentLength = run.GroupWeightSizes[static_cast<std::size_t>(g - 1)];
       }
     }
-    if (run.RGLSSW != 0) {
+    if (run.SPECIFICATIONS.RGLSSW != 0) {
       a.RegularisedWeight = regularised_weight(run, p1, g);
       if (a.RegularisedWeight == nullptr) a.RegularisedWeight = a.S;
     }
     if (p1.statistics[2] != nullptr) a.Means = p1.statistics[2] + statistics;
     if (p1.statistics[0] != nullptr) a.StandardDeviations = p1.statistics[0] + statistics;
-    if (run.MissingMode > 1 && p1.sample_sizes != nullptr)
+    if (run.SPECIFICATIONS.MissingMode > 1 && p1.sample_sizes != nullptr)
       a.VariableSampleSizes = p1.sample_sizes + statistics;
     a.Labels = run.CMDTXT.data() + (job.labelpos - 1) + 8 * labels;
     if (p1.interactions != nullptr && p1.intvalues != nullptr && ind == nullptr) {
@@ -303,7 +303,7 @@ std::vector<EstimationArrays> group_arrays(Run& run, JobLayout& job, Independenc
       records += 1 + 4 * static_cast<std::int64_t>(std::max(count, 0));
       values += 2 * static_cast<std::int64_t>(std::max(count, 0));
     }
-    const int p = b.NV + (run.MissingMode == kMissingTS ? b.NAUX : 0);
+    const int p = b.NV + (run.SPECIFICATIONS.MissingMode == kMissingTS ? b.NAUX : 0);
     const int moment_p = p + ((b.IANALY == 10 || b.IANALY == 11) ? 1 : 0);
     n += b.N;
     ipp += b.MPHAI;
@@ -335,9 +335,10 @@ IndependenceModelData independence_data(Run& run, JobLayout& job) {
     ig.weight = ig.moments;
     ig.kappa.assign(b.NV, 1.0);
     // The heterogeneous-kurtosis factors weight the independence model too.
-    if (run.KanoCorrection > 0 && p1.hk_factors.size() >= static_cast<std::size_t>(stat + b.NV))
+    if (run.SPECIFICATIONS.KanoCorrection > 0 &&
+        p1.hk_factors.size() >= static_cast<std::size_t>(stat + b.NV))
       std::copy(p1.hk_factors.begin() + stat, p1.hk_factors.begin() + stat + b.NV, ig.kappa.begin());
-    stat += b.NV + (run.MissingMode == kMissingTS ? b.NAUX : 0);
+    stat += b.NV + (run.SPECIFICATIONS.MissingMode == kMissingTS ? b.NAUX : 0);
     mom += b.NV2;
     d.groups.push_back(std::move(ig));
   }
@@ -378,11 +379,11 @@ LmPhaseArguments lm_phase_arguments(Run& run, JobLayout& job) {
   lm.lists = p1.lists;
   lm.S = p1.moments;
   // The fourth-order moments of the robust test and of AGLS.
-  if ((run.JROBST > 0 || run.BWVARS.IADF > 1) && run.NGRDEF == 1) {
+  if ((run.SPECIFICATIONS.JROBST > 0 || run.BWVARS.IADF > 1) && run.NGRDEF == 1) {
     lm.Gamma = p1.weights;
     lm.GammaLength = run.GroupWeightSizes[0];
     lm.StandardDeviations = p1.statistics[0];
-  } else if (run.JROBST > 0 && run.NGRDEF > 1) {
+  } else if (run.SPECIFICATIONS.JROBST > 0 && run.NGRDEF > 1) {
     // Several groups: each group's matrix after those before it.
     lm.Gamma = p1.weights;
     lm.GammaLength = 0;
@@ -390,8 +391,11 @@ LmPhaseArguments lm_phase_arguments(Run& run, JobLayout& job) {
   }
   lm.interactions = p1.interactions;
   lm.intvalues = p1.intvalues;
-  lm.method =
-      run.BWVARS.IADF > 1 ? 4 : run.ITI + ((run.ITF - run.ITI) / std::max(run.ITM, 1)) * std::max(run.ITM, 1);
+  lm.method = run.BWVARS.IADF > 1
+                  ? 4
+                  : run.SPECIFICATIONS.ITI + ((run.SPECIFICATIONS.ITF - run.SPECIFICATIONS.ITI) /
+                                              std::max(run.SPECIFICATIONS.ITM, 1)) *
+                                                 std::max(run.SPECIFICATIONS.ITM, 1);
   return lm;
 }
 
@@ -459,9 +463,11 @@ void banner(Run& run, const char* first, const char* second) {
 void end_of_phase2_closing(Run& run) {
   // The second stage of a two-stage reliability model reads the command
   // file's matrix again.
-  if (run.ClusterVariable < 1 && run.RELSTG != 1) run.units.close(run.IOUNIT.command, CloseStatus::Keep);
-  if (run.ClusterVariable < 0 && run.MixtureCount < 1 && !run.SimPresent && run.IUNIT != run.IOUNIT.command)
-    run.units.close(run.IUNIT, CloseStatus::Keep);
+  if (run.SPECIFICATIONS.ClusterVariable < 1 && run.RELSTG != 1)
+    run.units.close(run.IOUNIT.command, CloseStatus::Keep);
+  if (run.SPECIFICATIONS.ClusterVariable < 0 && run.SPECIFICATIONS.MixtureCount < 1 && !run.SimPresent &&
+      run.SPECIFICATIONS.IUNIT != run.IOUNIT.command)
+    run.units.close(run.SPECIFICATIONS.IUNIT, CloseStatus::Keep);
 }
 
 // WTEST COMPARE: the model estimated again without the parameters of the
@@ -474,7 +480,7 @@ void end_of_phase2_closing(Run& run) {
 bool wald_comparison_model(Run& run, JobLayout& job) {
   WaldTestSettings& w = run.WLDINF;
   if (!run.WLDON || w.WCOMPR != 1 || w.NWAPR < 1 || run.NERR > 0) return false;
-  if (run.NGRDEF != 1 || run.SimPresent || run.LoopFlag || run.MixtureCount > 0) {
+  if (run.NGRDEF != 1 || run.SimPresent || run.LoopFlag || run.SPECIFICATIONS.MixtureCount > 0) {
     not_available(run, "THE WALD COMPARISON (COMPARE=YES) OF THIS JOB", Unavailable::Note, false);
     return false;
   }
@@ -583,7 +589,7 @@ PassOutcome replications(Run& run, JobLayout& job) {
     }
 
     if (!skip_estimation) {
-      if (run.UnstructuredMixture) {
+      if (run.SPECIFICATIONS.UnstructuredMixture) {
         double* arrays[10] = {};
         svc.REASINE(run, arrays);
         if (estimation_stopped(run)) return PassOutcome::End;
@@ -598,7 +604,7 @@ PassOutcome replications(Run& run, JobLayout& job) {
         bool independence = !again && run.TECH.MODERA == 0 && run.SIMINF.MBB >= 0;
         IndependenceModelData ind;
         if (independence) {
-          if (run.MixtureCount <= 0 && run.SIMINF.POPULATION != 3)
+          if (run.SPECIFICATIONS.MixtureCount <= 0 && run.SIMINF.POPULATION != 3)
             banner(run, " *** WARNING MESSAGES ABOVE, IF ANY, REFER TO THE MODEL PROVIDED.",
                    "CALCULATIONS FOR INDEPENDENCE MODEL NOW BEGIN.");
           const std::int64_t nwords = e.working - 1;
@@ -627,8 +633,8 @@ PassOutcome replications(Run& run, JobLayout& job) {
         // normal-theory results of the pass stand without them.
         // An ML pair run takes its own cluster-robust statistics.
         const bool two_level_robust =
-            run.MultilevelMode == kMultilevelML && two_level_route_not_built(run) == nullptr;
-        if (run.JROBST == 1 && !robust_route_built(run) && !interaction_robust_route(run) &&
+            run.SPECIFICATIONS.MultilevelMode == kMultilevelML && two_level_route_not_built(run) == nullptr;
+        if (run.SPECIFICATIONS.JROBST == 1 && !robust_route_built(run) && !interaction_robust_route(run) &&
             !two_level_robust && !job.robust_noted) {
           not_available(run, "THE ROBUST OPTION OF THE METHOD STATEMENT", Unavailable::Note, false);
           job.robust_noted = true;
@@ -665,7 +671,7 @@ PassOutcome replications(Run& run, JobLayout& job) {
           if (estimation_stopped(run)) return PassOutcome::End;
           if (pw.IndependencePass) {
             pw.IndependencePass = false;
-            if (run.MixtureCount <= 0 && run.SIMINF.POPULATION != 3)
+            if (run.SPECIFICATIONS.MixtureCount <= 0 && run.SIMINF.POPULATION != 3)
               banner(run, " *** WARNING MESSAGES ABOVE, IF ANY, REFER TO INDEPENDENCE MODEL.",
                      "CALCULATIONS FOR USER'S MODEL NOW BEGIN.");
             RECMOD(run, false, run.IOUNIT.model_state, run.WORK.IP(1), static_cast<int>(e.working - 1));
@@ -774,7 +780,7 @@ PassOutcome replications(Run& run, JobLayout& job) {
       if (run.SIMINF.MBB == -9999) return PassOutcome::End;
       run.SIMINF.MBB = 1;
       run.item(OUT_LISTING) = pw.KeptListingSwitch;
-      if (run.LoopCount <= 1) pw.ReferenceChiSquare = run.ModelStatistics.S(2);
+      if (run.SPECIFICATIONS.LoopCount <= 1) pw.ReferenceChiSquare = run.ModelStatistics.S(2);
       report_blank(run);
       report(run, std::string(" *** DATA FOR ") +
                       (run.SIMINF.CaseRobustPair[0][0] > 0 ? "CASE ROBUST" : " ORDINARY  ") +
@@ -785,10 +791,10 @@ PassOutcome replications(Run& run, JobLayout& job) {
     } else if (run.SimPresent && run.SIMINF.CURREP < run.SIMINF.REPLICATION) {
       svc.MOVECE(run, job.p1.values, reals_at(run, job.w_start), 1);
       run.SIMINF.CURREP = std::max(run.SIMINF.CURREP, 0) + 1;
-      run.NODEL = 0;
+      run.SPECIFICATIONS.NODEL = 0;
       continue;
     }
-    if (run.LoopFlag && run.DataPass < run.LoopCount) {
+    if (run.LoopFlag && run.DataPass < run.SPECIFICATIONS.LoopCount) {
       svc.MOVECE(run, job.p1.values, reals_at(run, job.w_start), 1);
       RFIBF(run, run.NGRDEF, job.p1.lists, job.p1.values + run.JLPGB);
       return PassOutcome::NextDataPass;
@@ -819,7 +825,7 @@ void closing_summaries(Run& run, JobLayout& job) {
   // file (an earlier job's blocks may precede them).
   if (run.SAVOPT.SVCONT == 3 && job.names_word > 0) {
     std::int64_t passes = run.SimPresent ? run.SIMINF.REPLICATION : 1;
-    if (run.LoopFlag) passes *= run.LoopCount;
+    if (run.LoopFlag) passes *= run.SPECIFICATIONS.LoopCount;
     const std::int64_t area = real_start(job.estimation_end);
     if (area + 2 * passes * std::max<std::int64_t>(run.JLPGB, 1) + 1000 > run.WTOP) {
       memory_error(run, false);
@@ -831,7 +837,7 @@ void closing_summaries(Run& run, JobLayout& job) {
   if (run.item(OUT_PRESENT) == 1 && (run.LoopFlag || run.SimPresent)) {
     std::int64_t k = run.SimPresent ? run.SIMINF.REPLICATION : 1;
     if (run.SimPresent && run.SIMINF.POPULATION == kPopulationMC) k -= run.SIMINF.BURN;
-    if (run.LoopFlag) k *= run.LoopCount;
+    if (run.LoopFlag) k *= run.SPECIFICATIONS.LoopCount;
     // REPSUM checks its own need against the room after the estimation
     // regions.
     ReplicationSummaryInputs in;

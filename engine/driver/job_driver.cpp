@@ -55,7 +55,8 @@ std::string run_date() {
 void NXTLVL(Run& run) {
   // A later job joins the earlier analysis's estimates as extra data only
   // when it holds their names; XV= may set the count otherwise.
-  run.SecondDataVariables = run.NAMESHELD > 0 && run.PreviousFreeTotal > 0 ? run.PreviousFreeTotal + 1 : 0;
+  run.SPECIFICATIONS.SecondDataVariables =
+      run.NAMESHELD > 0 && run.PreviousFreeTotal > 0 ? run.PreviousFreeTotal + 1 : 0;
   // Held parameter names: two words (8 characters) per name in WORK at the
   // names region, copied to the end of the statement store.
   if (run.NAMESHELD > 0 && run.NAMESPOS > 0) {
@@ -64,19 +65,19 @@ void NXTLVL(Run& run) {
                        static_cast<std::size_t>(8 * run.NAMESHELD), names,
                        static_cast<std::size_t>(8 * run.NAMESHELD));
   }
-  run.IANALY = 0;
-  run.ClusterVariable = -1;
-  run.LoopCount = 1;
+  run.SPECIFICATIONS.IANALY = 0;
+  run.SPECIFICATIONS.ClusterVariable = -1;
+  run.SPECIFICATIONS.LoopCount = 1;
   run.DataPass = 0;
-  run.MultilevelMode = 0;
-  run.MissingMode = 1;
-  run.CaseCodeVariable = 0;
+  run.SPECIFICATIONS.MultilevelMode = 0;
+  run.SPECIFICATIONS.MissingMode = 1;
+  run.SPECIFICATIONS.CaseCodeVariable = 0;
   run.CorrelationStructureCount = 0;
   // A weight variable, a case-robust choice and RF=1 belong to the job
   // that names them.
-  run.CaseWeighting = 0;
-  run.CaseWeightKind = 0;
-  run.RmseaScaled = 0;
+  run.SPECIFICATIONS.CaseWeighting = 0;
+  run.SPECIFICATIONS.CaseWeightKind = 0;
+  run.SPECIFICATIONS.RmseaScaled = 0;
   run.SAVOPT.SVCONT = 0;
   run.SAVOPT.SVFSCO = 0;
   // The simulation record: one replication of the model population, normal,
@@ -115,7 +116,8 @@ int largest_iteration_limit(const Run& run) {
 // End of a job. Returns true when the job loop goes on with another job.
 bool end_of_job(Run& run) {
   run.PreviousFreeTotal = run.JLPGB;
-  if (run.item(OUT_LISTING) == 0 && run.MixtureCount == 0 && !run.LoopFlag && !run.SimPresent) {
+  if (run.item(OUT_LISTING) == 0 && run.SPECIFICATIONS.MixtureCount == 0 && !run.LoopFlag &&
+      !run.SimPresent) {
     if (SHOWMSG(run, 3, 14)) {
       report_blank(run);
       report(run, " *** NOTE *** IF YOU WANT MODEL INFORMATION PRINTED,");
@@ -125,7 +127,7 @@ bool end_of_job(Run& run) {
   report(run, "1");
   run.units.close(run.IOUNIT.job_scratch, CloseStatus::Delete);
   if (run.units.is_open(run.IOUNIT.output_data)) run.units.close(run.IOUNIT.output_data, CloseStatus::Keep);
-  if (run.NERR == 0 && run.LoopFlag && run.MultilevelMode != 2) return true;
+  if (run.NERR == 0 && run.LoopFlag && run.SPECIFICATIONS.MultilevelMode != 2) return true;
   for (int unit : {run.IOUNIT.scratch11, run.IOUNIT.scratch29, run.IOUNIT.scratch28, run.IOUNIT.scratch27,
                    run.IOUNIT.model_state})
     run.units.close(unit, CloseStatus::Delete);
@@ -175,7 +177,7 @@ bool model_phases(Run& run, JobLayout& job) {
     if (run.SimPresent) s1.F += std::max(n, nv);
     s1.G = std::max(s1.G, m * (n + m));
     nmax = std::max(nmax, n);
-    if (g == 1) run.GcWeightMode = b.IADF > 1 && b.IANALY == 3 && run.GroupedContinuous;
+    if (g == 1) run.GcWeightMode = b.IADF > 1 && b.IANALY == 3 && run.SPECIFICATIONS.GroupedContinuous;
   }
   const std::int64_t bb = s1.B, c = s1.C, d = s1.D, e = s1.E;
   run.units.open(run.IOUNIT.job_scratch, "", UnitStatus::Scratch, UnitForm::Unformatted);
@@ -253,7 +255,7 @@ bool model_phases(Run& run, JobLayout& job) {
 
   int ncon = 0;
   for (int g = 1; g <= run.NGRDEF; ++g) ncon += run.count(g, GC_NCONST);
-  CHKNLC(run, run.ConstraintOptimizerSwitch, ncon);
+  CHKNLC(run, run.SPECIFICATIONS.ConstraintOptimizerSwitch, ncon);
   if (run.NERR > 0) return false;
   const int interaction_constraints = run.INTCOM.NINCON;
   run.JNCON = ncon + interaction_constraints;
@@ -270,7 +272,7 @@ bool model_phases(Run& run, JobLayout& job) {
 
 void ZAV(Run& run) {
   // Set-up of the run.
-  run.MissingChar = '*';
+  run.SPECIFICATIONS.MissingChar = '*';
   run.DFTINF.DTSTAGE = 0;
   run.TABCHR = 9;
   run.PRTINF.IRELPR = -2;
@@ -335,7 +337,8 @@ void ZAV(Run& run) {
     // An ML or MUML job reads its clusters in a second pre-pass; with a
     // /MODEL or /FACTOR section that writes the generated two-group model
     // file, from which the job starts again.
-    if ((run.MultilevelMode == kMultilevelML || run.MultilevelMode == kMultilevelMUML) &&
+    if ((run.SPECIFICATIONS.MultilevelMode == kMultilevelML ||
+         run.SPECIFICATIONS.MultilevelMode == kMultilevelMUML) &&
         !run.GeneratedModelRead) {
       room = PRZAV(run, 2);
       if (run.NERR == 0 && room < 0) memory_error(run, false);
@@ -345,12 +348,12 @@ void ZAV(Run& run) {
         continue;
       }
       if (GOTSEC(run, SEC_MODEL, 0) || GOTSEC(run, SEC_FACTOR, 0)) {
-        run.MultilevelMode = kMultilevelNone;
+        run.SPECIFICATIONS.MultilevelMode = kMultilevelNone;
         run.GeneratedModelRead = true;
         continue;
       }
     }
-    if (run.MultilevelMode == kMultilevelMUML && !run.GeneratedModelRead) {
+    if (run.SPECIFICATIONS.MultilevelMode == kMultilevelMUML && !run.GeneratedModelRead) {
       if (SHOWMSG(run, 1, 108)) {
         report_blank(run);
         report(run, " *** ERROR *** MULTILEVEL=MUML, BUT THERE IS NO /MODEL SECTION.");

@@ -129,7 +129,7 @@ struct Phase1Arguments {
 // of a mean structure) 1. Nothing without HK=.
 inline void keep_hk_factors(const Run& run, Phase1Arguments& p1, std::int64_t at, int count,
                             const double* factors, int computed) {
-  if (run.KanoCorrection <= 0 || factors == nullptr || count <= 0) return;
+  if (run.SPECIFICATIONS.KanoCorrection <= 0 || factors == nullptr || count <= 0) return;
   std::vector<double>& kept = p1.hk_factors;
   const std::size_t first = static_cast<std::size_t>(at), end = first + static_cast<std::size_t>(count);
   if (kept.size() < end) kept.resize(end, 1.0);
@@ -140,7 +140,7 @@ inline void keep_hk_factors(const Run& run, Phase1Arguments& p1, std::int64_t at
 // order) for the estimation's RGLS weight; a group without one keeps none.
 inline void keep_regularised(const Run& run, Phase1Arguments& p1, int g, const double* matrix, bool formed,
                              int order) {
-  if (run.RGLSSW == 0 || g < 1) return;
+  if (run.SPECIFICATIONS.RGLSSW == 0 || g < 1) return;
   std::vector<std::vector<double>>& kept = p1.regularised;
   if (kept.size() < static_cast<std::size_t>(g)) kept.resize(static_cast<std::size_t>(g));
   std::vector<double>& m = kept[static_cast<std::size_t>(g - 1)];

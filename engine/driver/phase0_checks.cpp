@@ -52,7 +52,7 @@ int optimizer_mode(Run& run) {
   int mode = 0;
   if (GOTSEC(run, SEC_FUNCTION, run.NGRDEF))
     mode = 2;
-  else if (run.ConstraintOptimizerSwitch != 0)
+  else if (run.SPECIFICATIONS.ConstraintOptimizerSwitch != 0)
     mode = 1;
   if (mode != 0 && run.JLPGB > 1000) {
     // The optimizer's arrays hold 1000 variables; the job ends here, the

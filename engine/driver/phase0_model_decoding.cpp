@@ -143,7 +143,7 @@ void SAVE0(Run& run, const Phase0Regions& r, Phase0Totals& t) {
     }
     // The decoders read the group's own analysis code (a mean structure, a
     // correlation structure).
-    run.IANALY = b.IANALY;
+    run.SPECIFICATIONS.IANALY = b.IANALY;
     run.MaxNV = g == 1 ? b.NV : std::max(run.MaxNV, b.NV);
     const GroupBlockView view{&dir_word(run, block), run.CMDTXT.data() + text};
     const LabelTableView labels = label_table(run, g, view);
@@ -178,12 +178,13 @@ void SAVE0(Run& run, const Phase0Regions& r, Phase0Totals& t) {
     int nrecords = 0;
     if (c > 0) {
       std::vector<double> coefficients(static_cast<std::size_t>(4 * c + 2));
-      nrecords = INTSYN(run, interaction, records, coefficients.data(), labels.count, labels.labels, run.IVB);
+      nrecords = INTSYN(run, interaction, records, coefficients.data(), labels.count, labels.labels,
+                        run.SPECIFICATIONS.IVB);
       for (int k = 0; k < 2 * nrecords; ++k)
         run.WORK.setD(interaction_value + 2 * k, coefficients[static_cast<std::size_t>(k)]);
       DCISGB(run, equations, labels.labels, labels.count, nrecords, records, marks);
       const int products = run.INTCOM.FProductCount + run.INTCOM.VProductCount + run.INTCOM.ThirdOrderCount;
-      if (products > 0 && run.INDATA != 3) {
+      if (products > 0 && run.SPECIFICATIONS.INDATA != 3) {
         if (SHOWMSG(run, 1, 144)) {
           report_blank(run);
           report(run, " *** ERROR *** INTERACTIONS REQUIRE RAW DATA INPUT.");
@@ -191,7 +192,7 @@ void SAVE0(Run& run, const Phase0Regions& r, Phase0Totals& t) {
         run.NERR += 1;
         return;
       }
-    } else if (run.IANALY == 2) {
+    } else if (run.SPECIFICATIONS.IANALY == 2) {
       DCRSGB(run, equations, labels.labels, labels.count, marks);
     }
 
@@ -278,9 +279,9 @@ void SAVE0(Run& run, const Phase0Regions& r, Phase0Totals& t) {
 
     // The weight matrix of the sample moments.
     run.GroupWeightSizes[g - 1] = 0;
-    if (b.IADF > 1 || run.JROBST > 0 || run.CorrelationStructureCount > 0 || run.CaseWeighting < 0 ||
-        run.MissingMode == kMissingTS || inter) {
-      if (run.IANALY >= 10 && run.IANALY <= 12) b.NV2 += b.NV + 1;
+    if (b.IADF > 1 || run.SPECIFICATIONS.JROBST > 0 || run.CorrelationStructureCount > 0 ||
+        run.SPECIFICATIONS.CaseWeighting < 0 || run.SPECIFICATIONS.MissingMode == kMissingTS || inter) {
+      if (run.SPECIFICATIONS.IANALY >= 10 && run.SPECIFICATIONS.IANALY <= 12) b.NV2 += b.NV + 1;
       int k = run.INTCOM.ThirdOrderCount + b.NV2 + 1;
       if (r.thrflag) k = std::max(k, run.ThresholdTotal + b.NV2);
       run.GroupWeightSizes[g - 1] = k * (k + 1) / 2;

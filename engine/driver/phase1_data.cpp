@@ -60,7 +60,8 @@ int ncat(const Run& run) { return run.BWVARS.CategoricalList[kMaxListVariables];
 
 // Step 3: the output file of a cluster run.
 void output_default(Run& run) {
-  if (run.ClusterVariable > 0 && run.MultilevelMode < 2 && run.item(OUT_PRESENT) != 1 && run.WTSWC == 0) {
+  if (run.SPECIFICATIONS.ClusterVariable > 0 && run.SPECIFICATIONS.MultilevelMode < 2 &&
+      run.item(OUT_PRESENT) != 1 && run.WTSWC == 0) {
     run.item(OUT_PRESENT) = 1;
     run.item(OUT_LISTING) = 0;
   }
@@ -75,8 +76,9 @@ void output_default(Run& run) {
 Flow compile_data_format(Phase1Context& c) {
   Run& run = c.run;
   Phase1Arguments& a = c.a;
-  int n = run.IVB;
-  if (run.INDATA != 3 && run.IFIELD > 0) n = std::min(run.IFIELD, run.IVB);
+  int n = run.SPECIFICATIONS.IVB;
+  if (run.SPECIFICATIONS.INDATA != 3 && run.SPECIFICATIONS.IFIELD > 0)
+    n = std::min(run.SPECIFICATIONS.IFIELD, run.SPECIFICATIONS.IVB);
   const std::int64_t words = 5 * (static_cast<std::int64_t>(n) + 1);
   if (a.room < words + c.pos + 1) {
     a.room = -1;
@@ -84,7 +86,7 @@ Flow compile_data_format(Phase1Context& c) {
   }
   int ierr = 0;
   c.format = c.work_at(c.pos);
-  c.svc.GETFMT(run, run.DataFormat, n, static_cast<int>(a.recbuf.size()), c.format, ierr);
+  c.svc.GETFMT(run, run.SPECIFICATIONS.DataFormat, n, static_cast<int>(a.recbuf.size()), c.format, ierr);
   if (ierr != 0) {
     run.NERR += 1;
     return Flow::EndPhase;
@@ -101,10 +103,10 @@ Flow open_data(Phase1Context& c) {
   // The between group of an ML pair reads the within group's data unit,
   // rewound at its section pass.
   if (s.ML2) {
-    run.IFMT = 3;
-  } else if ((run.ClusterVariable < 0 || run.DataPass == 1) &&
-             !(run.MultilevelMode == kMultilevelML && c.g % 2 == 0)) {
-    if (run.DataGiven == 1) {
+    run.SPECIFICATIONS.IFMT = 3;
+  } else if ((run.SPECIFICATIONS.ClusterVariable < 0 || run.DataPass == 1) &&
+             !(run.SPECIFICATIONS.MultilevelMode == kMultilevelML && c.g % 2 == 0)) {
+    if (run.SPECIFICATIONS.DataGiven == 1) {
       int kind = -2;
       int maxwrd = static_cast<int>(std::clamp<std::int64_t>(a.room - c.pos, -1, 2000000000));
       int ipos = run.WORK.LEN();
@@ -112,7 +114,7 @@ Flow open_data(Phase1Context& c) {
       // The later data sets of a looping job are read with the same
       // number of variables (the second pass of /SPECIFICATIONS does not
       // give it again).
-      s.DataIVB = run.IVB;
+      s.DataIVB = run.SPECIFICATIONS.IVB;
       if (s.SIM) store_simulation_word3(run, c.g);
       if (run.NERR > 0) return Flow::EndPhase;
       if (kind < 0) {
@@ -123,36 +125,36 @@ Flow open_data(Phase1Context& c) {
           report(run, "  INPUT FILE OPEN ERROR, PLEASE CHECK YOUR INPUT FILE NAME");
           // Why the system refused it (a FIFO or a device is never read).
           if (!run.units.last_error().empty())
-            report(run,
-                   "  " + trimmed_name(run.DataFileName[run.IGROUP - 1]) + ": " + run.units.last_error());
+            report(run, "  " + trimmed_name(run.SPECIFICATIONS.DataFileName[run.IGROUP - 1]) + ": " +
+                            run.units.last_error());
         }
         return Flow::EndPhase;
       }
     }
-    if (run.MultilevelMode == kMultilevelML) s.KeptKNNN = run.KNNN;
+    if (run.SPECIFICATIONS.MultilevelMode == kMultilevelML) s.KeptKNNN = run.SPECIFICATIONS.KNNN;
   } else {
-    run.IVB = s.DataIVB;
+    run.SPECIFICATIONS.IVB = s.DataIVB;
   }
   // Every data pass compiles the FORMAT again into its own phase's work
   // region: the compiled form of an earlier pass lived in a region that
   // has been carved anew since.
-  if (!s.ML2 && run.IFMT == 2) {
+  if (!s.ML2 && run.SPECIFICATIONS.IFMT == 2) {
     const Flow f = compile_data_format(c);
     if (f != Flow::Next) return f;
   }
-  if (run.KNNN < 1) {
-    run.KNNN = 100000;
+  if (run.SPECIFICATIONS.KNNN < 1) {
+    run.SPECIFICATIONS.KNNN = 100000;
     if (SHOWMSG(run, 3, 76))
       report(run, " *** NOTE *** THE NUMBER OF CASES WAS NOT SPECIFIED, SO" + edit_I(100000, 7) +
                       " CASES WILL BE READ.");
   }
-  const int v = run.SecondDataVariables + run.IVB;
+  const int v = run.SPECIFICATIONS.SecondDataVariables + run.SPECIFICATIONS.IVB;
   const int nc = ncat(run);
-  if (run.ClusterVariable > v) {
+  if (run.SPECIFICATIONS.ClusterVariable > v) {
     phase_error(run, 80, {" *** ERROR *** THE CLUSTER VARIABLE EXCEEDS THE NUMBER OF VARIABLES READ."});
     return Flow::EndPhase;
   }
-  if (run.CaseWeighting > v) {
+  if (run.SPECIFICATIONS.CaseWeighting > v) {
     phase_error(run, 81, {" *** ERROR *** THE WEIGHT VARIABLE EXCEEDS THE NUMBER OF VARIABLES READ."});
     return Flow::EndPhase;
   }
@@ -169,13 +171,14 @@ Flow matrix_input(Phase1Context& c) {
   Phase1Arguments& a = c.a;
   BWVarsRecord& b = run.BWVARS;
   Carver k(c, c.pos);
-  const std::int64_t row = k.take(2 * static_cast<std::int64_t>(run.IVB));
+  const std::int64_t row = k.take(2 * static_cast<std::int64_t>(run.SPECIFICATIONS.IVB));
   const std::int64_t mean = k.take(2 * static_cast<std::int64_t>(b.NV));
   const std::int64_t sd = k.take(2 * static_cast<std::int64_t>(b.NV));
   // One offset more than the selected variables, which may be all NV.
   const std::int64_t kd = k.take(static_cast<std::int64_t>(b.NV) + 1);
   if (!k.fits()) return Flow::EndPhase;
-  const std::int32_t kept_unit = run.IUNIT, kept_format = run.IFMT, kept_input = run.INDATA;
+  const std::int32_t kept_unit = run.SPECIFICATIONS.IUNIT, kept_format = run.SPECIFICATIONS.IFMT,
+                     kept_input = run.SPECIFICATIONS.INDATA;
   if (a.popmatrix) {
     if (!GOTSEC(run, SEC_MATRIX, c.g)) {
       phase_error(run, 78,
@@ -185,9 +188,9 @@ Flow matrix_input(Phase1Context& c) {
     }
     // The population is the covariance matrix of the /MATRIX section,
     // whatever the data are: raw data read no matrix.
-    run.IUNIT = run.IOUNIT.command;
-    run.IFMT = 1;
-    run.INDATA = 1;
+    run.SPECIFICATIONS.IUNIT = run.IOUNIT.command;
+    run.SPECIFICATIONS.IFMT = 1;
+    run.SPECIFICATIONS.INDATA = 1;
   }
   int ierr = 0;
   double* kurt = a.statistics[1] != nullptr ? a.statistics[1] + c.statistic : nullptr;
@@ -197,7 +200,7 @@ Flow matrix_input(Phase1Context& c) {
       run, MatrixInputArrays{c.reals_in_work(row), c.group_moments(), means, sds, c.work_at(kd), kurt},
       !c.matrix_read, ierr, a.recbuf, static_cast<int>(a.recbuf.size()), c.kurtosis_section, c.format);
   c.matrix_read = true;
-  run.INDATA = kept_input;
+  run.SPECIFICATIONS.INDATA = kept_input;
   if (ierr < 0) {
     report_blank(run);
     report_blank(run);
@@ -209,8 +212,8 @@ Flow matrix_input(Phase1Context& c) {
   if (a.statistics[0] != nullptr) std::copy(sds, sds + b.NV, a.statistics[0] + c.statistic);
   if (a.statistics[2] != nullptr) std::copy(means, means + b.NV, a.statistics[2] + c.statistic);
   if (a.popmatrix) {
-    run.IUNIT = kept_unit;
-    run.IFMT = kept_format;
+    run.SPECIFICATIONS.IUNIT = kept_unit;
+    run.SPECIFICATIONS.IFMT = kept_format;
     const int unit = run.IOUNIT.block_save;
     run.units.open(unit, "", UnitStatus::Scratch, UnitForm::Unformatted);
     run.units.write_unformatted(unit, c.group_moments(), sizeof(double) * static_cast<std::size_t>(b.NV2));
@@ -286,41 +289,42 @@ Flow third_order_moments(Phase1Context& c, const CaseLoopData& d) {
 void raw_regions(Phase1Context& c, Carver& k) {
   Run& run = c.run;
   const BWVarsRecord& b = run.BWVARS;
-  const std::int64_t p = c.p, P2 = c.P2, K = run.KNNN;
+  const std::int64_t p = c.p, P2 = c.P2, K = run.SPECIFICATIONS.KNNN;
   const std::int64_t W = std::max<std::int64_t>(b.NCASEV, p);
-  const bool missing = run.MissingMode != kMissingComplete;
+  const bool missing = run.SPECIFICATIONS.MissingMode != kMissingComplete;
   const bool vproducts = run.INTCOM.VProductCount > 0;
   std::int64_t* r = c.area.region;
   r[1] = k.take(W);
   r[2] = k.take(p);
   r[3] = k.take(p);
   r[4] = k.take(std::max(K, P2));
-  r[5] = k.take(vproducts ? std::max(2 * p, 2 * static_cast<std::int64_t>(run.IVB)) : 2 * p);
+  r[5] = k.take(vproducts ? std::max(2 * p, 2 * static_cast<std::int64_t>(run.SPECIFICATIONS.IVB)) : 2 * p);
   for (int i = 6; i <= 8; ++i) r[i] = k.take(2 * p);
   r[9] = k.take(missing ? 10 * p : 8 * p);
   for (int i = 10; i <= 13; ++i) r[i] = k.take(2 * p);
   r[14] = k.take(2 * std::max({P2, static_cast<std::int64_t>(b.M) * b.M,
                                vproducts ? static_cast<std::int64_t>(run.INTCOM.LargestVProduct) : 0,
-                               static_cast<std::int64_t>(run.IVB)}));
+                               static_cast<std::int64_t>(run.SPECIFICATIONS.IVB)}));
   r[15] = k.take(2 * W);
   r[16] = k.take(2 * P2);
-  r[17] = k.take(run.CaseWeighting < 0 ? 2 * P2 : (missing ? P2 : 0));
+  r[17] = k.take(run.SPECIFICATIONS.CaseWeighting < 0 ? 2 * P2 : (missing ? P2 : 0));
   r[18] = k.take(20);
   r[19] = k.take(20);
   r[20] = k.take(
       2 * K *
-      std::max<std::int64_t>(b.NCASEV, static_cast<std::int64_t>(run.SecondDataVariables) + run.IVB + 1));
+      std::max<std::int64_t>(b.NCASEV, static_cast<std::int64_t>(run.SPECIFICATIONS.SecondDataVariables) +
+                                           run.SPECIFICATIONS.IVB + 1));
   std::int64_t s21 = 0;
-  if (run.MissingMode >= kMissingML && run.SAVOPT.SVLISW != 0)
+  if (run.SPECIFICATIONS.MissingMode >= kMissingML && run.SAVOPT.SVLISW != 0)
     s21 = 2 * K * (b.NCASEV + 2);
   else if (missing || ncat(run) > 0)
     s21 = 2 * K * b.NCASEV;
   r[21] = k.take(s21);
-  r[22] = k.take(run.CaseWeighting != 0 ? 2 * P2 : 0);
-  r[23] = k.take(run.CaseWeighting == -2 || run.WTSWC != 0 ? 2 * K : 0);
+  r[22] = k.take(run.SPECIFICATIONS.CaseWeighting != 0 ? 2 * P2 : 0);
+  r[23] = k.take(run.SPECIFICATIONS.CaseWeighting == -2 || run.WTSWC != 0 ? 2 * K : 0);
   r[24] = k.take(missing ? static_cast<std::int64_t>(b.NCASEB) * K
-                         : (run.MultilevelMode == kMultilevelML ? p : 0));
-  const bool wide = missing || run.MultilevelMode == kMultilevelML || run.WTSWC != 0;
+                         : (run.SPECIFICATIONS.MultilevelMode == kMultilevelML ? p : 0));
+  const bool wide = missing || run.SPECIFICATIONS.MultilevelMode == kMultilevelML || run.WTSWC != 0;
   r[25] = k.take(wide ? std::max(2 * static_cast<std::int64_t>(b.NV2), K) : 0);
   r[26] = k.take(wide ? K : 0);
   r[27] = k.take(missing ? 10 * P2 : 0);
@@ -354,8 +358,9 @@ Flow data_pass(Phase1Context& c) {
 
   // 6. Matrix input.
   c.kurtosis_section = GOTSEC(run, SEC_KURTOSIS, g);
-  if (run.DataPass == 1 && (a.popmatrix || c.kurtosis_section ||
-                            (run.INDATA != 3 && (!s.SIM || sim.POPULATION != kPopulationModel)))) {
+  if (run.DataPass == 1 &&
+      (a.popmatrix || c.kurtosis_section ||
+       (run.SPECIFICATIONS.INDATA != 3 && (!s.SIM || sim.POPULATION != kPopulationModel)))) {
     if (matrix_input(c) == Flow::EndPhase) return Flow::EndPhase;
   }
 
@@ -366,15 +371,16 @@ Flow data_pass(Phase1Context& c) {
   if (s.SIM && sim.MBB == 0 && !c.crb) {
     if (sim.JACKKNIFE != 0 || sim.BOOTSTRAP > 0) {
       const std::int64_t start = c.real_word(c.pos);
-      if (a.room < start + 2 * static_cast<std::int64_t>(run.IVB)) {
+      if (a.room < start + 2 * static_cast<std::int64_t>(run.SPECIFICATIONS.IVB)) {
         a.room = -1;
         return Flow::EndPhase;
       }
       c.svc.JAKBOO(run, c.reals_in_work(start), c.format, a.recbuf);
       // The jackknife runs at most as many replications as there are
       // cases; the cases are those JAKBOO copied, never an unknown count.
-      if (sim.JACKKNIFE != 0 && run.KNNN >= 1) s.JACKCAP = std::min(s.JACKCAP, run.KNNN);
-      run.JackknifeCopyCases[static_cast<std::size_t>(g - 1)] = run.KNNN;
+      if (sim.JACKKNIFE != 0 && run.SPECIFICATIONS.KNNN >= 1)
+        s.JACKCAP = std::min(s.JACKCAP, run.SPECIFICATIONS.KNNN);
+      run.JackknifeCopyCases[static_cast<std::size_t>(g - 1)] = run.SPECIFICATIONS.KNNN;
       if (run.NERR > 0) return Flow::EndPhase;
       return Flow::ItemSave;
     }
@@ -382,7 +388,7 @@ Flow data_pass(Phase1Context& c) {
   }
 
   // 9. Matrix input goes to the model tables.
-  if (run.INDATA != 3) {
+  if (run.SPECIFICATIONS.INDATA != 3) {
     Carver k(c, c.pos);
     const BWVarsRecord& b = run.BWVARS;
     std::int64_t* r = c.area.region;
@@ -391,7 +397,7 @@ Flow data_pass(Phase1Context& c) {
     r[3] = k.take(2 * static_cast<std::int64_t>(b.NV));
     r[4] = k.take(2 * static_cast<std::int64_t>(b.NV));
     r[5] = k.take(2 * std::max({2 * static_cast<std::int64_t>(b.NV), static_cast<std::int64_t>(b.NV2),
-                                static_cast<std::int64_t>(run.IVB)}));
+                                static_cast<std::int64_t>(run.SPECIFICATIONS.IVB)}));
     r[6] = k.take(2 * static_cast<std::int64_t>(b.NV2));
     r[7] = k.take(10);
     r[8] = k.take(20);
@@ -408,17 +414,18 @@ Flow data_pass(Phase1Context& c) {
   if (!k.fits()) return Flow::EndPhase;
   // The group's copy with V products is read unformatted; the next group's
   // data file in the job's format again.
-  const std::int32_t data_format = run.IFMT;
+  const std::int32_t data_format = run.SPECIFICATIONS.IFMT;
   bool copied = false;
-  if (run.MultilevelMode == kMultilevelHLM || run.SecondDataVariables > 0) {
+  if (run.SPECIFICATIONS.MultilevelMode == kMultilevelHLM || run.SPECIFICATIONS.SecondDataVariables > 0) {
     if (run.DataPass == 1) {
-      c.svc.LVINFO(run, c.reals_in_work(c.area.start(20)), run.KNNN, a.recbuf.data(),
+      c.svc.LVINFO(run, c.reals_in_work(c.area.start(20)), run.SPECIFICATIONS.KNNN, a.recbuf.data(),
                    static_cast<int>(a.recbuf.size()), a.heldvars);
       if (run.NERR > 0) return Flow::EndPhase;
       // An HLM job runs one data pass a level.
-      if (run.MultilevelMode == kMultilevelHLM) run.LoopCount = std::max(run.LevelCount, 1);
+      if (run.SPECIFICATIONS.MultilevelMode == kMultilevelHLM)
+        run.SPECIFICATIONS.LoopCount = std::max(run.LevelCount, 1);
     }
-    run.IFMT = 3;
+    run.SPECIFICATIONS.IFMT = 3;
   } else if (run.INTCOM.VProductCount > 0) {
     c.svc.INTPRP(run, c.format);
     if (run.NERR > 0) return Flow::EndPhase;
@@ -429,7 +436,7 @@ Flow data_pass(Phase1Context& c) {
   if (ncat(run) > 0) RECVAR(run, g, a.lists, -1);
   if (run.CvRmSettings.CvL || run.CvRmSettings.RmL) s.CvRmTwoPass = 1;
   const Flow f = reading_loop(c);
-  if (copied) run.IFMT = data_format;
+  if (copied) run.SPECIFICATIONS.IFMT = data_format;
   if (f != Flow::Next) return f;
   return item_save(c);
 }
@@ -441,8 +448,8 @@ Flow reading_loop(Phase1Context& c) {
   BWVarsRecord& b = run.BWVARS;
   const int g = c.g;
   const std::int64_t p = c.p;
-  const bool fourth =
-      run.JROBST != 0 || b.IADF > 1 || run.CaseWeighting < 0 || run.MissingMode == kMissingTS || s.INTER;
+  const bool fourth = run.SPECIFICATIONS.JROBST != 0 || b.IADF > 1 || run.SPECIFICATIONS.CaseWeighting < 0 ||
+                      run.SPECIFICATIONS.MissingMode == kMissingTS || s.INTER;
 
   // The case loop's slices: the cases in region 20, the moments and the
   // fourth-order moments in the group's parts of `moments` and `weights`,
@@ -453,7 +460,7 @@ Flow reading_loop(Phase1Context& c) {
   const DataArea& r = c.area;
   CaseLoopData d;
   d.FMTKOD = c.format;
-  d.LD = run.KNNN;
+  d.LD = run.SPECIFICATIONS.KNNN;
   d.CaseMatrix = c.reals_in_work(r.start(20));
   d.CaseNumbers = c.work_at(r.start(4));
   d.SelectionList = c.work_at(r.start(2));
@@ -486,16 +493,17 @@ Flow reading_loop(Phase1Context& c) {
     if (b.IVLIST[i] != 999) largest_v = std::max(largest_v, static_cast<int>(b.IVLIST[i]));
   for (int i = 0; i < b.AuxiliaryList[kMaxListVariables]; ++i)
     largest_v = std::max(largest_v, static_cast<int>(b.AuxiliaryList[i]));
-  std::vector<double> input(static_cast<std::size_t>(std::max({run.IVB, b.NCASEV, largest_v})));
+  std::vector<double> input(
+      static_cast<std::size_t>(std::max({run.SPECIFICATIONS.IVB, b.NCASEV, largest_v})));
   std::vector<double> work(static_cast<std::size_t>(5 * p + b.NCASEV + c.P2 + 1));
-  std::vector<std::int32_t> skip(static_cast<std::size_t>(std::max(run.KNNN, 1)));
+  std::vector<std::int32_t> skip(static_cast<std::size_t>(std::max(run.SPECIFICATIONS.KNNN, 1)));
   d.Input = input.data();
   d.Work = work.data();
   d.SkipList = skip.data();
   // MISSING=TS: the two-stage information (TSINFO, called by the case
   // loop, which holds the incomplete data) gets half the words left after
   // region 25; a shortage ends the phase.
-  const bool two_stage = run.MissingMode == kMissingTS && fourth;
+  const bool two_stage = run.SPECIFICATIONS.MissingMode == kMissingTS && fourth;
   if (two_stage) d.TwoStageRoom = std::max<std::int64_t>((a.room - c.real_word(r.start(26))) / 2, 0);
   d.KeepSorted = s.SIM && run.SIMINF.MBB == -1 && !a.popmatrix;
   d.RobustRequested =
@@ -518,7 +526,7 @@ Flow reading_loop(Phase1Context& c) {
   if (a.statistics[2] != nullptr) std::copy(d.Means, d.Means + p, a.statistics[2] + c.statistic);
   // The cases that observed each variable (column 5 of the univariate
   // table) outlive the data area for the estimation's check.
-  if (run.MissingMode > 1 && a.sample_sizes != nullptr)
+  if (run.SPECIFICATIONS.MissingMode > 1 && a.sample_sizes != nullptr)
     std::copy(d.UnivariateTable + 4 * p, d.UnivariateTable + 5 * p, a.sample_sizes + c.statistic);
 
   // 11.1 The two-stage moments came with the case loop.
@@ -536,18 +544,18 @@ Flow reading_loop(Phase1Context& c) {
   // case matrix has the capacity as its leading dimension, the file the
   // cases read).
   if (s.ONEDATA && (run.SIMINF.PARTITION || !s.SIM)) {
-    const std::int64_t n = std::max(run.KNNN, 0), ld = std::max(d.LD, 0);
+    const std::int64_t n = std::max(run.SPECIFICATIONS.KNNN, 0), ld = std::max(d.LD, 0);
     std::vector<double> cases(static_cast<std::size_t>(std::max<std::int64_t>(n * b.NCASEV, 1)));
     for (std::int64_t j = 0; j < b.NCASEV; ++j)
       for (std::int64_t i = 0; i < std::min(n, ld); ++i)
         cases[static_cast<std::size_t>(j * n + i)] = d.CaseMatrix[j * ld + i];
     NUFILE1(run, b.NCASEV, run.IOUNIT.report, cases.data());
     if (run.NERR > 0) return Flow::EndPhase;
-    run.IFMT = 3;
+    run.SPECIFICATIONS.IFMT = 3;
   }
   // 11.4: the elliptical methods take the kappa the reader chose from the
   // group's data, unless KAPPA was given.
-  b.NCASES = run.KNNN;
+  b.NCASES = run.SPECIFICATIONS.KNNN;
   if (c.kappa == 0.0) run.EllipticalKappa[static_cast<std::size_t>(g - 1)] = c.cases.KappaUsed;
   return Flow::Next;
 }
@@ -559,10 +567,10 @@ Flow item_save(Phase1Context& c) {
   const int g = c.g;
 
   // 12.
-  run.count(g, GC_NCASES) = run.KNNN;
-  run.count(g, GC_IANALY) = run.IANALY;
+  run.count(g, GC_NCASES) = run.SPECIFICATIONS.KNNN;
+  run.count(g, GC_IANALY) = run.SPECIFICATIONS.IANALY;
   // The between group of an ML pair counts its clusters.
-  if (run.MultilevelMode == kMultilevelML && g % 2 == 0) {
+  if (run.SPECIFICATIONS.MultilevelMode == kMultilevelML && g % 2 == 0) {
     const std::size_t pair = static_cast<std::size_t>((g - 1) / 2);
     run.count(g, GC_NCASES) = pair < run.TwoLevelPairs.size()
                                   ? static_cast<std::int32_t>(run.TwoLevelPairs[pair].sizes.size())
@@ -574,7 +582,7 @@ Flow item_save(Phase1Context& c) {
   if (c.crb) {
     Carver k(c, after25);
     k.take(2 * static_cast<std::int64_t>(b.NV));
-    k.take(2 * static_cast<std::int64_t>(run.IVB));
+    k.take(2 * static_cast<std::int64_t>(run.SPECIFICATIONS.IVB));
     if (!k.fits()) return Flow::EndPhase;
     c.svc.CRBDAT(run, c.cases);
     return Flow::Accounting;
@@ -611,8 +619,8 @@ Flow item_save(Phase1Context& c) {
 }  // namespace phase1_detail
 
 void NUFILE1(Run& run, int nval, int unit, const double* data) {
-  run.units.close(run.IUNIT);
-  if (!run.units.open(run.IUNIT, run.units.private_path("JUNK&&&.DAT"), UnitStatus::Unknown,
+  run.units.close(run.SPECIFICATIONS.IUNIT);
+  if (!run.units.open(run.SPECIFICATIONS.IUNIT, run.units.private_path("JUNK&&&.DAT"), UnitStatus::Unknown,
                       UnitForm::Unformatted)) {
     // The later reads would expect the case file: the job ends after the
     // phase.
@@ -620,14 +628,14 @@ void NUFILE1(Run& run, int nval, int unit, const double* data) {
     if (SHOWMSG(run, 1, 89)) run.units.write_line(unit, " *** ERROR *** TRYING TO OPEN A SCRATCH FILE.");
     return;
   }
-  run.units.rewind(run.IUNIT);
-  const int k = std::max(run.KNNN, 0);
+  run.units.rewind(run.SPECIFICATIONS.IUNIT);
+  const int k = std::max(run.SPECIFICATIONS.KNNN, 0);
   std::vector<double> record(static_cast<std::size_t>(std::max(nval, 0)));
   for (int i = 0; i < k; ++i) {
     for (int j = 0; j < nval; ++j)
       record[static_cast<std::size_t>(j)] =
           data[static_cast<std::size_t>(j) * static_cast<std::size_t>(k) + i];
-    run.units.write_unformatted(run.IUNIT, record.data(), sizeof(double) * record.size());
+    run.units.write_unformatted(run.SPECIFICATIONS.IUNIT, record.data(), sizeof(double) * record.size());
   }
 }
 

@@ -142,24 +142,24 @@ void specifications_again(Phase1Context& c) {
   Phase1State& s = run.Phase1;
   const SectionStatements spec = c.statements(SLOT_SPECIFICATION);
   s.SPECEMPTY = spec.count <= 0;
-  const std::int32_t kept_unit = run.IUNIT;
+  const std::int32_t kept_unit = run.SPECIFICATIONS.IUNIT;
   double kappa = 0.0;
   SUBSPE(run, spec, kappa, false, s.ML2, c.orderchain.data(), c.labels.labels, c.labels.count,
          c.a.simmissing);
-  if (run.MultilevelMode == kMultilevelHLM && run.DataPass > 1) {
-    run.KNNN = run.RunCases;
-    run.IVB = s.DataIVB;
+  if (run.SPECIFICATIONS.MultilevelMode == kMultilevelHLM && run.DataPass > 1) {
+    run.SPECIFICATIONS.KNNN = run.RunCases;
+    run.SPECIFICATIONS.IVB = s.DataIVB;
   }
-  if (c.g == 1) c.kept_ivb = run.IVB;
+  if (c.g == 1) c.kept_ivb = run.SPECIFICATIONS.IVB;
   if (s.ONEDATA && c.g > 1) {
-    run.IUNIT = kept_unit;
-    run.IVB = c.kept_ivb;
+    run.SPECIFICATIONS.IUNIT = kept_unit;
+    run.SPECIFICATIONS.IVB = c.kept_ivb;
   }
   // The group's KAPPA (0 when not given: the data's, or none for a
   // matrix).
   c.kappa = kappa;
   run.EllipticalKappa[static_cast<std::size_t>(c.g - 1)] = kappa;
-  ERRMOM(run, c.isp, c.isg, run.BWVARS.NCONST, run.MissingMode, c.saturation,
+  ERRMOM(run, c.isp, c.isg, run.BWVARS.NCONST, run.SPECIFICATIONS.MissingMode, c.saturation,
          run.BWVARS.CategoricalList[kMaxListVariables]);
   OKAUX(run, run.BWVARS.NDV, run.BWVARS.NIV);
 }
@@ -177,7 +177,7 @@ void start_group(Phase1Context& c) {
 }
 
 std::int32_t option_word(const Run& run) {
-  return run.KanoCorrection + 4 * run.JROBST + 8 * run.INDATA +
+  return run.SPECIFICATIONS.KanoCorrection + 4 * run.SPECIFICATIONS.JROBST + 8 * run.SPECIFICATIONS.INDATA +
          64 * run.BWVARS.CategoricalList[kMaxListVariables];
 }
 
@@ -192,7 +192,7 @@ void store_simulation_words(Run& run, int g) {
 }
 
 void store_simulation_word3(Run& run, int g) {
-  run.GroupSimulationWords[g - 1][2] = run.WeightFileGiven + 2 * run.IVB;
+  run.GroupSimulationWords[g - 1][2] = run.SPECIFICATIONS.WeightFileGiven + 2 * run.SPECIFICATIONS.IVB;
 }
 
 void phase_error(Run& run, int number, std::initializer_list<std::string> lines) {
@@ -212,7 +212,7 @@ Flow section_pass(Phase1Context& c) {
   run.IGROUP = g;
 
   // 1. The group current; a one-group job keeps its resampling words.
-  a.clustermix = run.ClusterVariable > 0 && run.MixtureCount > 0;
+  a.clustermix = run.SPECIFICATIONS.ClusterVariable > 0 && run.SPECIFICATIONS.MixtureCount > 0;
   const int kept_bootstrap = sim.BOOTSTRAP, kept_jackknife = sim.JACKKNIFE, kept_population = sim.POPULATION;
   RECVAR(run, g, a.lists, 1);
   if (run.NGRDEF == 1) {
@@ -223,12 +223,12 @@ Flow section_pass(Phase1Context& c) {
     b.NCASES = run.count(1, GC_NCASES);
   }
   // 2, 3.
-  run.IANALY = b.IANALY;
-  run.KNNN = b.NCASES;
+  run.SPECIFICATIONS.IANALY = b.IANALY;
+  run.SPECIFICATIONS.KNNN = b.NCASES;
   a.summ += b.M;
   a.sumn += b.N;
   c.p = b.NV;
-  if (run.MissingMode == kMissingTS) c.p += b.NAUX;
+  if (run.SPECIFICATIONS.MissingMode == kMissingTS) c.p += b.NAUX;
   if (b.IANALY == 10 || b.IANALY == 11) c.p += 1;
   c.P2 = static_cast<std::int64_t>(c.p) * (c.p + 1) / 2;
   c.isp = a.codes + c.code;
@@ -272,7 +272,8 @@ Flow section_pass(Phase1Context& c) {
     WALSYN(run, c.statements(SLOT_WTEST), a.lmwork, count, c.labels.labels, c.labels.count, g, a.PLIST,
            a.lists);
     a.nlmpar = count;
-    if (run.WLDINF.WCOMPR == 1 && (run.MultilevelMode > 0 || run.ClusterVariable >= 0)) {
+    if (run.WLDINF.WCOMPR == 1 &&
+        (run.SPECIFICATIONS.MultilevelMode > 0 || run.SPECIFICATIONS.ClusterVariable >= 0)) {
       phase_error(run, 79,
                   {" *** ERROR *** COMPARE=YES IN THE WTEST SECTION IS DISALLOWED",
                    std::string(15, ' ') + "FOR LOOPING OR MULTILEVEL ANALYSES."});
@@ -282,7 +283,7 @@ Flow section_pass(Phase1Context& c) {
   }
 
   // 11. Inequalities.
-  if (b.NINEQ > 0 && run.ConstraintOptimizerSwitch == 0) {
+  if (b.NINEQ > 0 && run.SPECIFICATIONS.ConstraintOptimizerSwitch == 0) {
     const SectionStatements q = c.statements(SLOT_INEQUALITIES);
     c.svc.INEQU(run, a.PMAX, a.PMIN, a.PLIST, StatementTexts{b.NINEQ, q.lengths, q.text},
                 ConstraintMatrix{a.conmat, a.conrhs}, c.isp, c.isg, c.isb,
@@ -297,8 +298,9 @@ Flow section_pass(Phase1Context& c) {
     run.ConstraintTextStart.resize(static_cast<std::size_t>(std::max(run.NGRDEF, g)), 0);
     run.ConstraintTextStart[static_cast<std::size_t>(g - 1)] = c.constraint_text;
   }
-  if (b.NCONST > 0 && run.ConstraintOptimizerSwitch == 0 && run.IBINTR == 0 && run.CvRmSettings.CvForm == 0 &&
-      run.CvRmSettings.RmForm == 0 && run.IANALY != 12 && !run.CvRmSettings.QSuffix && run.TECH.MODERA == 0) {
+  if (b.NCONST > 0 && run.SPECIFICATIONS.ConstraintOptimizerSwitch == 0 && run.IBINTR == 0 &&
+      run.CvRmSettings.CvForm == 0 && run.CvRmSettings.RmForm == 0 && run.SPECIFICATIONS.IANALY != 12 &&
+      !run.CvRmSettings.QSuffix && run.TECH.MODERA == 0) {
     const SectionStatements k = c.statements(SLOT_CONSTRAINTS);
     c.svc.EICON(run, ConstraintMatrix{a.conmat, a.conrhs}, c.constraint_rows, fixed_met, a.PLIST,
                 StatementTexts{b.NCONST, k.lengths, k.text}, a.lists,
@@ -310,16 +312,16 @@ Flow section_pass(Phase1Context& c) {
   if (g == run.NGRDEF && GOTSEC(run, SEC_DTEST, g)) DFTSYN(run, c.statements(SLOT_DTEST));
   if (run.DIAGSW && c.view().has(SLOT_DIAGRAM))
     c.diagram_text = c.text + c.view().SECPTR(SLOT_DIAGRAM) / 1000 + 1;
-  if (run.NAMESPOS > 0 && run.ConstraintOptimizerSwitch == 0)
-    DEFSYN(run, c.statements(SLOT_DEFINE), run.CMDTXT.data() + run.NAMESPOS - 1, run.SecondDataVariables,
-           a.heldvars, c.labels.count, c.labels.labels);
+  if (run.NAMESPOS > 0 && run.SPECIFICATIONS.ConstraintOptimizerSwitch == 0)
+    DEFSYN(run, c.statements(SLOT_DEFINE), run.CMDTXT.data() + run.NAMESPOS - 1,
+           run.SPECIFICATIONS.SecondDataVariables, a.heldvars, c.labels.count, c.labels.labels);
 
   // 16. /SIMULATION.
   if (s.SIM && simulation_step(c, kept_population, kept_bootstrap, kept_jackknife) == Flow::EndPhase)
     return Flow::EndPhase;
 
   // 17, 18.
-  if (g == 1) s.ONEDATA = sim.PARTITION || run.MixtureCount > 0;
+  if (g == 1) s.ONEDATA = sim.PARTITION || run.SPECIFICATIONS.MixtureCount > 0;
   if (g == run.NGRDEF && run.LMTON) {
     if (a.room < a.used + 2000) return shortage(c);
     int count = static_cast<int>(a.nlmpar);
@@ -331,10 +333,11 @@ Flow section_pass(Phase1Context& c) {
 
   // 19, 20. The second pass of /SPECIFICATIONS; the even groups of a
   // multilevel run were generated from the odd ones.
-  const bool even_multilevel =
-      (run.MultilevelMode == kMultilevelHLM || run.MultilevelMode == kMultilevelML) && g % 2 == 0;
+  const bool even_multilevel = (run.SPECIFICATIONS.MultilevelMode == kMultilevelHLM ||
+                                run.SPECIFICATIONS.MultilevelMode == kMultilevelML) &&
+                               g % 2 == 0;
   if (!even_multilevel) specifications_again(c);
-  if (even_multilevel && run.MultilevelMode == kMultilevelML) run.INDATA = 3;
+  if (even_multilevel && run.SPECIFICATIONS.MultilevelMode == kMultilevelML) run.SPECIFICATIONS.INDATA = 3;
   if (run.NERR > 0) return Flow::EndPhase;
 
   // 21, 22.
@@ -342,24 +345,26 @@ Flow section_pass(Phase1Context& c) {
   c.crb = sim.MBB == 0 && s.SIM && sim.BOOTSTRAP > 0 &&
           sim.CaseRobustPair[static_cast<std::size_t>(g - 1)][0] > 0;
   a.crboot = a.crboot || c.crb;
-  if (constant_in_variables(run.IANALY)) a.sumfix += c.svc.FIXMDF(run, c.isg, b.NIV, fixed_met);
+  if (constant_in_variables(run.SPECIFICATIONS.IANALY))
+    a.sumfix += c.svc.FIXMDF(run, c.isg, b.NIV, fixed_met);
 
   // 23. The group's items.
-  b.IANALY = run.IANALY;
-  run.count(g, GC_NCASES) = run.KNNN;
-  run.count(g, GC_IANALY) = run.IANALY;
-  const std::int32_t methods[5] = {run.KKELS, run.KKEGL, run.KKEML, run.ITF, b.IADF};
+  b.IANALY = run.SPECIFICATIONS.IANALY;
+  run.count(g, GC_NCASES) = run.SPECIFICATIONS.KNNN;
+  run.count(g, GC_IANALY) = run.SPECIFICATIONS.IANALY;
+  const std::int32_t methods[5] = {run.SPECIFICATIONS.KKELS, run.SPECIFICATIONS.KKEGL,
+                                   run.SPECIFICATIONS.KKEML, run.SPECIFICATIONS.ITF, b.IADF};
   for (int i = 0; i < 5; ++i) run.count(g, GC_KKELS + i) = methods[i];
   run.GroupOptionWords[g - 1] = option_word(run);
 
   // 24. An even group of a multilevel ML run takes group 1's methods and
   // reads the cases again from the rewound data unit: the case loop forms
   // its pair's clusters from them (the between group's sample).
-  if (even_multilevel && run.MultilevelMode == kMultilevelML) {
-    if (!s.ML2) run.KNNN = s.KeptKNNN;
+  if (even_multilevel && run.SPECIFICATIONS.MultilevelMode == kMultilevelML) {
+    if (!s.ML2) run.SPECIFICATIONS.KNNN = s.KeptKNNN;
     for (int i = 0; i < 5; ++i) run.count(g, GC_KKELS + i) = run.count(1, GC_KKELS + i);
     run.GroupOptionWords[g - 1] = run.GroupOptionWords[0];
-    if (!s.ML2 && run.units.is_open(run.IUNIT)) run.units.rewind(run.IUNIT);
+    if (!s.ML2 && run.units.is_open(run.SPECIFICATIONS.IUNIT)) run.units.rewind(run.SPECIFICATIONS.IUNIT);
     RECVAR(run, g, a.lists, 0);
     return Flow::Next;
   }
@@ -383,15 +388,15 @@ void SAVE1(Run& run, Phase1Arguments& a) {
   const std::int32_t data_ivb = s.DataIVB;
   s = Phase1State{};
   s.DataIVB = data_ivb;
-  s.KeptKNNN = run.KNNN;
-  s.ML2 = run.MultilevelMode == kMultilevelML && run.IFMT == -3;
+  s.KeptKNNN = run.SPECIFICATIONS.KNNN;
+  s.ML2 = run.SPECIFICATIONS.MultilevelMode == kMultilevelML && run.SPECIFICATIONS.IFMT == -3;
   a.summphai = a.sumlgam = a.sumlbet = a.summ = a.sumn = 0;
   a.sumfix = a.sumsimvar = a.sumsimsq = a.sumpop = 0;
   a.maxcasev = a.maxmom = a.sumthrweight = 0;
   a.clustermix = a.crboot = a.popmatrix = false;
   run.SIMINF.POPULATION = kPopulationModel;
   run.INTCOM.InteractionProductTotal = 0;
-  run.OrderCounter = -1;
+  run.SPECIFICATIONS.OrderCounter = -1;
   s.CvRmTwoPass = 0;
   s.SIM = GOTSEC(run, SEC_SIMULATION, 0);
   s.INTER = GOTSEC(run, SEC_INTERACTION, 0);

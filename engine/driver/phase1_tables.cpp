@@ -77,7 +77,7 @@ Flow categorical(Phase1Context& c) {
   float* threshold_rows = reinterpret_cast<float*>(c.work_at(rows));
   float* threshold_rhs = reinterpret_cast<float*>(c.work_at(rhs_at));
   int nrows = 0;
-  if (run.GroupedContinuous) {
+  if (run.SPECIFICATIONS.GroupedContinuous) {
     THRSYN(run, c.statements(SLOT_THRESHOLDS), c.reals_in_work(thresholds), c.work_at(counts), run.CMAX,
            run.Categories.data(), GOTSEC(run, SEC_THRESHOLDS, c.g));
     if (GOTSEC(run, SEC_TCONSTRAINTS, c.g)) {
@@ -95,7 +95,7 @@ Flow categorical(Phase1Context& c) {
   p.NCAT = run.Categories.data();
   p.X = c.cases.CaseMatrix;
   p.LDX = c.cases.LD;
-  p.NCASE = run.KNNN;
+  p.NCASE = run.SPECIFICATIONS.KNNN;
   p.StartThresholds = c.reals_in_work(thresholds);
   p.StartTable = c.work_at(counts);
   p.Blocks = c.work_at(blocks);
@@ -198,8 +198,8 @@ Flow representation(Phase1Context& c, const std::int32_t* order, const std::int3
   // fitting order.
   const bool cvrm = b.IANALY >= 10 && b.IANALY <= 12;
   const DataScratchGroup records = case_loop_records(run, c.cases);
-  if (cvrm && run.INDATA == 3 && run.MissingMode == kMissingComplete && c.cases.CaseMatrix != nullptr &&
-      run.units.is_open(run.IOUNIT.scratch29))
+  if (cvrm && run.SPECIFICATIONS.INDATA == 3 && run.SPECIFICATIONS.MissingMode == kMissingComplete &&
+      c.cases.CaseMatrix != nullptr && run.units.is_open(run.IOUNIT.scratch29))
     w.DataScratch = &records;
   c.svc.BENWEE(run, w);
   keep_hk_factors(run, a, c.statistic, static_cast<int>(c.p), w.HKFactors, b.NV);
@@ -220,7 +220,7 @@ Flow cvrm_constraints(Phase1Context& c) {
   float* rhs = a.conrhs + row0;
   double* values = a.values + run.Phase1.SUMNFREE;
   double* moments = c.group_moments();
-  if (run.ConstraintOptimizerSwitch == 0) {
+  if (run.SPECIFICATIONS.ConstraintOptimizerSwitch == 0) {
     CvRmConstraintArea area{c.isp, c.isg, rows, rhs, text_position, values, moments, c.label_list()};
     if (cv.CvForm == 4 || cv.RmForm == 4) {
       const std::int64_t ndv = b.NDV;
@@ -260,7 +260,7 @@ Flow cvrm_constraints(Phase1Context& c) {
 Flow mixture_start(Phase1Context& c) {
   Run& run = c.run;
   const BWVarsRecord& b = run.BWVARS;
-  const std::int64_t Q = b.NVOBS, Q2 = Q * (Q + 1) / 2, K = run.KNNN, G = run.NGRDEF;
+  const std::int64_t Q = b.NVOBS, Q2 = Q * (Q + 1) / 2, K = run.SPECIFICATIONS.KNNN, G = run.NGRDEF;
   const std::int64_t start = c.a.used + c.a.nsave;
   Slices s(c, start);
   const std::int64_t first = s.take(2 * K * Q);
@@ -327,16 +327,16 @@ Flow model_tables(Phase1Context& c) {
   if (ncat(run) > 0 && categorical(c) == Flow::EndPhase) return Flow::EndPhase;
   {
     Slices room_left(c, c.area.end());
-    room_left.take(5 * (static_cast<std::int64_t>(run.IVB) + 1));
+    room_left.take(5 * (static_cast<std::int64_t>(run.SPECIFICATIONS.IVB) + 1));
     if (!room_left.fits()) return Flow::EndPhase;
   }
-  if (run.WeightFileGiven != 0) {
+  if (run.SPECIFICATIONS.WeightFileGiven != 0) {
     Slices w(c, c.area.end());
-    const std::int64_t format = w.take(5 * (static_cast<std::int64_t>(run.IVB) + 1));
+    const std::int64_t format = w.take(5 * (static_cast<std::int64_t>(run.SPECIFICATIONS.IVB) + 1));
     const std::int64_t perm = w.take(b.NV2);
     if (!w.fits()) return Flow::EndPhase;
-    c.svc.RDWEIG(run, c.group_weights(), run.IANALY, c.work_at(format), c.work_at(perm), a.recbuf,
-                 static_cast<int>(a.recbuf.size()));
+    c.svc.RDWEIG(run, c.group_weights(), run.SPECIFICATIONS.IANALY, c.work_at(format), c.work_at(perm),
+                 a.recbuf, static_cast<int>(a.recbuf.size()));
     if (run.NERR > 0) return Flow::NextGroup;
   }
   if (a.thrflag && c.g > 1 && a.statistics[0] != nullptr)
@@ -373,7 +373,7 @@ Flow model_tables(Phase1Context& c) {
     c.isg = c.isp + b.N2;
     c.isb = c.isg + static_cast<std::int64_t>(b.N) * b.M;
   }
-  if (run.IANALY == 10 || run.IANALY == 11) c.p -= 1;
+  if (run.SPECIFICATIONS.IANALY == 10 || run.SPECIFICATIONS.IANALY == 11) c.p -= 1;
 
   // 9. The CV/RM order and the representation, on both passes of a
   // two-pass run.
@@ -404,16 +404,16 @@ Flow model_tables(Phase1Context& c) {
   // 10, 11.
   const Flow f = cvrm_constraints(c);
   if (f != Flow::Next) return f;
-  if (c.g == 1) c.order_given = run.OrderCounter == 0;
+  if (c.g == 1) c.order_given = run.SPECIFICATIONS.OrderCounter == 0;
   if (c.g == 1) run.BinaryDfReduction = 0;
-  if (run.IANALY >= 10 && run.IANALY <= 12) {
+  if (run.SPECIFICATIONS.IANALY >= 10 && run.SPECIFICATIONS.IANALY <= 12) {
     const int nv = b.NDV + b.NIV;
     std::vector<std::int32_t> links(static_cast<std::size_t>(std::max(nv, 1)), 0);
     guttman_set_links(run, c.orderchain.data(), links.data(), nv);
     c.svc.GUTCOR(run, c.label_list(), c.label_list(), links.data(), nv, c.g, c.order_given ? 1 : 0);
     // The pairs within the sets, over the groups so far, for the degrees
     // of freedom and note 62 of the fit summary.
-    run.BinaryDfReduction = std::max(run.OrderCounter, 0);
+    run.BinaryDfReduction = std::max(run.SPECIFICATIONS.OrderCounter, 0);
   }
   run.BinaryDfSets = run.BinaryDfReduction > 0 ? 1 : 0;
   return Flow::Accounting;
@@ -428,8 +428,8 @@ void accounting(Phase1Context& c, bool full) {
 
   // 1. The model's V's among those read.
   if (full) {
-    int n = run.IVB + (c.nrecords > 0 ? run.INTCOM.VProductCount : 0);
-    if (run.CvRmVariant == 2) n = b.NVOBS;
+    int n = run.SPECIFICATIONS.IVB + (c.nrecords > 0 ? run.INTCOM.VProductCount : 0);
+    if (run.SPECIFICATIONS.CvRmVariant == 2) n = b.NVOBS;
     if (run.CvRmSettings.CvL || run.CvRmSettings.RmL) n += run.CvRmSettings.IndicatorCount;
     OKVARS(run, n);
   }
@@ -441,7 +441,7 @@ void accounting(Phase1Context& c, bool full) {
   c.weight += run.GroupWeightSizes[static_cast<std::size_t>(g - 1)];
   c.statistic += c.p;
   c.label += static_cast<std::int64_t>(b.NV) + b.NDF + b.NIF;
-  c.case_total += run.KNNN;
+  c.case_total += run.SPECIFICATIONS.KNNN;
   c.constraint_rows += b.NCONST;
   // 3, 4. The sizes of phase 2.
   if (full) {
@@ -490,7 +490,8 @@ void end_of_phase(Phase1Context& c) {
 
   // 1, 2. Interactions.
   if (run.INTCOM.InteractionProductTotal > 0)
-    run.INTCOM.InteractionProductTotal = run.IADF >= 2 ? 2 : (run.ITF == 1 ? 1 : 0);
+    run.INTCOM.InteractionProductTotal =
+        run.SPECIFICATIONS.IADF >= 2 ? 2 : (run.SPECIFICATIONS.ITF == 1 ? 1 : 0);
   if (a.interaction_constraints > 0) {
     const int generated = static_cast<int>(a.interaction_constraints);
     if (SHOWMSG(run, 3, 77)) {
@@ -545,14 +546,14 @@ void end_of_phase(Phase1Context& c) {
     }
   }
   // 5. Nonlinear constraints and functions of the last group.
-  if (run.ConstraintOptimizerSwitch > 0 || GOTSEC(run, SEC_FUNCTION, run.NGRDEF)) {
+  if (run.SPECIFICATIONS.ConstraintOptimizerSwitch > 0 || GOTSEC(run, SEC_FUNCTION, run.NGRDEF)) {
     const SectionStatements define = c.statements_of_last(SLOT_DEFINE);
     std::vector<std::int32_t> places(static_cast<std::size_t>(std::max(define.count, 1)));
     std::vector<char> names(static_cast<std::size_t>(8 * std::max(define.count, 1)), ' ');
     int nnames = 0;
     DEFSYNC(run, define, places.data(), names.data(), nnames, a.PLIST, a.lists, c.last_labels.count,
             c.last_labels.labels);
-    if (run.ConstraintOptimizerSwitch == 0) {
+    if (run.SPECIFICATIONS.ConstraintOptimizerSwitch == 0) {
       const SectionStatements f = c.statements_of_last(SLOT_FUNCTION);
       c.svc.NLPARS(run, 1, f.lengths, f.text, names.data(), places.data(), nnames);
       if (f.count > 1) {
@@ -561,9 +562,9 @@ void end_of_phase(Phase1Context& c) {
       }
     } else {
       const SectionStatements k = c.statements_of_last(SLOT_CONSTRAINTS);
-      run.ConstraintOptimizerSwitch = std::max(k.count, 0);
-      c.svc.NLPARS(run, run.ConstraintOptimizerSwitch, k.lengths, k.text, names.data(), places.data(),
-                   nnames);
+      run.SPECIFICATIONS.ConstraintOptimizerSwitch = std::max(k.count, 0);
+      c.svc.NLPARS(run, run.SPECIFICATIONS.ConstraintOptimizerSwitch, k.lengths, k.text, names.data(),
+                   places.data(), nnames);
     }
   }
   // 6. A jackknife runs no more replications than there are cases.
@@ -650,11 +651,11 @@ bool cvrm_constraint_rows(Run& run, const CvRmConstraintArea& c) {
     svc.TRANS4(run, c.labels, c.perm, c.moments, c.t, c.u, c.permlist, run.IOUNIT.report);
     if (run.NERR > 0) return false;
     svc.DEFLCV4(run, c.values, c.moments, c.rows, c.first);
-  } else if (run.IANALY == 12) {
+  } else if (run.SPECIFICATIONS.IANALY == 12) {
     svc.RMCON(run, c.isp, c.isg, c.rows, c.rhs, c.text_position);
     if (run.NERR > 0) return false;
     svc.DEFLRM(run, c.values, c.moments, c.rows);
-  } else if (run.CvRmVariant == 2) {
+  } else if (run.SPECIFICATIONS.CvRmVariant == 2) {
     svc.CVCON2(run, c.isp, c.isg, c.rows, c.rhs, c.text_position);
     if (run.NERR > 0) return false;
     svc.DEFLCV(run, c.values, c.moments, c.rows);
@@ -669,8 +670,8 @@ bool cvrm_constraint_rows(Run& run, const CvRmConstraintArea& c) {
 // The analyses whose structure adds constraints.
 bool cvrm_constraints_wanted(const Run& run) {
   const CvRmSettingsRecord& cv = run.CvRmSettings;
-  const int ianaly = run.IANALY;
-  return (ianaly == 10 && run.ConstraintOptimizerSwitch > 0) || (ianaly == 10 && cv.CvForm == 1) ||
+  const int ianaly = run.SPECIFICATIONS.IANALY;
+  return (ianaly == 10 && run.SPECIFICATIONS.ConstraintOptimizerSwitch > 0) || (ianaly == 10 && cv.CvForm == 1) ||
          (ianaly == 11 && cv.RmForm == 1) || ianaly == 12 || cv.CvForm == 4 || cv.RmForm == 4 || cv.QSuffix;
 }
 

@@ -155,7 +155,7 @@ void locate(Run& run, Pass& s, GroupSlices& g) {
   g.LPGR = s.a.LPGR + s.pos.lgam;
   g.LPGC = s.a.LPGC + s.pos.lgam;
   g.LPBR = s.a.LPBR + s.pos.lbet;
-  g.p = b.NV + (run.MissingMode == kMissingTS ? b.NAUX : 0);
+  g.p = b.NV + (run.SPECIFICATIONS.MissingMode == kMissingTS ? b.NAUX : 0);
   // Phase 1 sized the moment block with the extra row of CV and RA.
   g.moment_p = g.p + ((b.IANALY == 10 || b.IANALY == 11) ? 1 : 0);
 }
@@ -286,8 +286,8 @@ Outcome simulation_step(Pass& s, GroupSlices& g, WorkRegion& w, double* populati
   in.reduced_form = population;
   s.svc.SIMUL(run, in, w.real_ptr(rest), room);
   if (products) s.svc.INTSIM2(run, g.interactions, g.intcount);
-  run.GroupOptionWords[group - 1] =
-      run.KanoCorrection + 4 * run.JROBST + 8 * run.INDATA + 64 * b.CategoricalList[kMaxListVariables];
+  run.GroupOptionWords[group - 1] = run.SPECIFICATIONS.KanoCorrection + 4 * run.SPECIFICATIONS.JROBST +
+                                    8 * run.SPECIFICATIONS.INDATA + 64 * b.CategoricalList[kMaxListVariables];
   if (room < 0) {
     s.a.room = -1;
     return Outcome::SimulationReturn;
@@ -314,7 +314,7 @@ bool replication_constraints(Pass& s, GroupSlices& g, const char* labels, int gr
   const bool case_robust =
       sim.BOOTSTRAP > 0 && sim.CaseRobustPair[static_cast<std::size_t>(group - 1)][0] > 0;
   const bool without_data = run.Phase1.ONEDATA || (s.SIM && sim.MBB == 0 && !case_robust);
-  if (!without_data || run.ConstraintOptimizerSwitch != 0 || !cvrm_constraints_wanted(run)) return true;
+  if (!without_data || run.SPECIFICATIONS.ConstraintOptimizerSwitch != 0 || !cvrm_constraints_wanted(run)) return true;
   if (s.p1.conmat == nullptr || s.p1.conrhs == nullptr) return true;
   const std::size_t gi = static_cast<std::size_t>(group - 1);
   const int text_position =
@@ -346,14 +346,14 @@ enum class DataResult { Finish, SkipGroup, Return };
 DataResult data_step(Pass& s, GroupSlices& g, WorkRegion& w, int group) {
   Run& run = s.run;
   const ServiceTable& svc = s.svc;
-  const bool weighted_reread = run.MixtureCount > 0 && run.MixtureStage >= 2;
+  const bool weighted_reread = run.SPECIFICATIONS.MixtureCount > 0 && run.MixtureStage >= 2;
   const int p = g.p;
   const std::int64_t ps = triangle(p);
-  const bool pooled = run.SIMINF.PARTITION || run.MixtureCount > 0;
-  const std::int64_t n = std::max<std::int64_t>(pooled ? total_cases(run) : run.KNNN, 1);
+  const bool pooled = run.SIMINF.PARTITION || run.SPECIFICATIONS.MixtureCount > 0;
+  const std::int64_t n = std::max<std::int64_t>(pooled ? total_cases(run) : run.SPECIFICATIONS.KNNN, 1);
   const std::int64_t nv = std::max<std::int32_t>(run.BWVARS.NCASEV, 1);
   const std::int64_t wv = std::max<std::int64_t>(nv, p);
-  const bool complete = run.MissingMode == kMissingComplete;
+  const bool complete = run.SPECIFICATIONS.MissingMode == kMissingComplete;
   const BWVarsRecord& b = run.BWVARS;
 
   // The data-step layout, in words from the start of phase 2's work.
@@ -365,7 +365,7 @@ DataResult data_step(Pass& s, GroupSlices& g, WorkRegion& w, int group) {
   const std::int64_t table = w.reals(5 * static_cast<std::int64_t>(p));
   const std::int64_t kurt = w.reals(p), means2 = w.reals(p), hk = w.reals(p), modelmeans = w.reals(p);
   const std::int64_t input = w.reals(std::max<std::int64_t>(
-      {run.IVB, ps, static_cast<std::int64_t>(b.M) * b.M, 2 * static_cast<std::int64_t>(p)}));
+      {run.SPECIFICATIONS.IVB, ps, static_cast<std::int64_t>(b.M) * b.M, 2 * static_cast<std::int64_t>(p)}));
   const std::int64_t scratch =
       w.reals(3 * static_cast<std::int64_t>(p) + nv + ps + 2 * static_cast<std::int64_t>(p));
   const std::int64_t scopy = w.reals(ps);
@@ -373,7 +373,8 @@ DataResult data_step(Pass& s, GroupSlices& g, WorkRegion& w, int group) {
   const std::int64_t counts = complete ? -1 : w.words(ps);
   const std::int64_t weightsums = w.reals(complete ? 0 : ps);
   w.words(40);
-  const std::int64_t xv = std::max<std::int64_t>(run.SecondDataVariables, 0) + run.IVB;
+  const std::int64_t xv =
+      std::max<std::int64_t>(run.SPECIFICATIONS.SecondDataVariables, 0) + run.SPECIFICATIONS.IVB;
   const std::int64_t ld = n;
   const std::int64_t casematrix = w.reals(n * std::max(nv, xv));
   const std::int64_t after_cases = w.end();
@@ -381,10 +382,11 @@ DataResult data_step(Pass& s, GroupSlices& g, WorkRegion& w, int group) {
     working_array_message(run, w.end(), s.a.room);
     return DataResult::Return;
   }
-  if (run.MixtureCount > 0 && run.MixtureStage == 1 && group == 1) {
+  if (run.SPECIFICATIONS.MixtureCount > 0 && run.MixtureStage == 1 && group == 1) {
     // The k-means work of the starting partition.
     const std::int64_t membership = w.words(n);
-    const std::int64_t kwork = w.reals(n * 2 + static_cast<std::int64_t>(run.MixtureCount) * nv * 2);
+    const std::int64_t kwork =
+        w.reals(n * 2 + static_cast<std::int64_t>(run.SPECIFICATIONS.MixtureCount) * nv * 2);
     if (!w.fits()) {
       working_array_message(run, w.end(), s.a.room);
       return DataResult::Return;
@@ -400,7 +402,8 @@ DataResult data_step(Pass& s, GroupSlices& g, WorkRegion& w, int group) {
   // generated or drawn, by the job's compiled FORMAT when one was given.
   const bool missing_layout = run.SIMINF.BOOTSTRAP == 0 && (run.SIMINF.MissingProportion[group - 1] > 0.0 ||
                                                             run.SIMINF.MissingDataState == 2);
-  run.IFMT = (s.RESAMPLED || run.SIMINF.JACKKNIFE != 0) ? 3 : (run.SIMINF.USERFMT && !missing_layout ? 2 : 1);
+  run.SPECIFICATIONS.IFMT =
+      (s.RESAMPLED || run.SIMINF.JACKKNIFE != 0) ? 3 : (run.SIMINF.USERFMT && !missing_layout ? 2 : 1);
   const int ncat = b.CategoricalList[kMaxListVariables];
   if (ncat > 0) RECVAR(run, group, s.p1.lists, -1);
 
@@ -425,14 +428,14 @@ DataResult data_step(Pass& s, GroupSlices& g, WorkRegion& w, int group) {
   data.Fourth = g.weights;
   data.FourthWanted = g.weights != nullptr && run.GroupWeightSizes[group - 1] > 0;
   data.UnivariateTable = w.real_ptr(table);
-  if (run.IFMT == 2) data.FMTKOD = run.SimulationFormat.kod.data();
+  if (run.SPECIFICATIONS.IFMT == 2) data.FMTKOD = run.SimulationFormat.kod.data();
 
   if (!weighted_reread) {
     // MISSING=TS: the case loop, which holds the incomplete data, hands
     // them to TSINFO with half the words left.
     data.TwoStageRoom = std::max<std::int64_t>(w.left() / 2, 0);
     svc.RAWDAT(run, data);
-    if (run.MissingMode == kMissingTS && data.TwoStageRoom < 0) {
+    if (run.SPECIFICATIONS.MissingMode == kMissingTS && data.TwoStageRoom < 0) {
       run.NERR += 1;
       return DataResult::Return;
     }
@@ -444,8 +447,9 @@ DataResult data_step(Pass& s, GroupSlices& g, WorkRegion& w, int group) {
   }
 
   // The reader's kappa, unless KAPPA was given in /SPECIFICATIONS.
-  if (run.DUMKAP == 0.0) run.EllipticalKappa[static_cast<std::size_t>(group - 1)] = data.KappaUsed;
-  if (run.MixtureCount > 0 && run.MixtureStage == 0) {
+  if (run.SPECIFICATIONS.DUMKAP == 0.0)
+    run.EllipticalKappa[static_cast<std::size_t>(group - 1)] = data.KappaUsed;
+  if (run.SPECIFICATIONS.MixtureCount > 0 && run.MixtureStage == 0) {
     NUFILE2(run, static_cast<int>(nv), kScratchCaseUnit, run.IOUNIT.report, data.CaseMatrix,
             static_cast<int>(ld));
     return run.NERR > 0 ? DataResult::Return : DataResult::Finish;
@@ -455,7 +459,7 @@ DataResult data_step(Pass& s, GroupSlices& g, WorkRegion& w, int group) {
   // standard errors rest on the cases analysed.
   if (s.RESAMPLED || !s.SIM || run.SIMINF.JACKKNIFE != 0 || run.SIMINF.BOOTSTRAP > 0 ||
       run.SIMINF.CURREP >= run.SIMINF.REPLICATION)
-    run.count(group, GC_NCASES) = run.KNNN;
+    run.count(group, GC_NCASES) = run.SPECIFICATIONS.KNNN;
   // A replication's cases exist only here: phase 1 read none of them (a
   // bootstrap or jackknife leaves it at the case copy), so the group's
   // standard deviations and means, which the estimation and its reports
@@ -467,7 +471,7 @@ DataResult data_step(Pass& s, GroupSlices& g, WorkRegion& w, int group) {
     std::copy(data.Means, data.Means + p, s.p1.statistics[2] + s.pos.statistics);
   // Incomplete data: the cases that observed each variable in this
   // replication, for the estimation's sample-size check.
-  if (replication_data && run.MissingMode > 1 && s.p1.sample_sizes != nullptr)
+  if (replication_data && run.SPECIFICATIONS.MissingMode > 1 && s.p1.sample_sizes != nullptr)
     std::copy(data.UnivariateTable + 4 * p, data.UnivariateTable + 5 * p,
               s.p1.sample_sizes + s.pos.statistics);
 
@@ -490,7 +494,7 @@ DataResult data_step(Pass& s, GroupSlices& g, WorkRegion& w, int group) {
     p.NCAT = run.Categories.data();
     p.X = data.CaseMatrix;
     p.LDX = data.LD;
-    p.NCASE = run.KNNN;
+    p.NCASE = run.SPECIFICATIONS.KNNN;
     p.StartThresholds = w.real_ptr(starts);
     p.StartTable = w.word_ptr(table);
     p.Blocks = w.word_ptr(blocks);
@@ -513,12 +517,12 @@ DataResult data_step(Pass& s, GroupSlices& g, WorkRegion& w, int group) {
 
   // The compiled weight-file format takes the start of the case matrix.
   w.reset(casematrix);
-  w.words((static_cast<std::int64_t>(run.IVB) + 1) * 5);
+  w.words((static_cast<std::int64_t>(run.SPECIFICATIONS.IVB) + 1) * 5);
   if (!w.fits()) {
     working_array_message(run, w.end(), s.a.room);
     return DataResult::Return;
   }
-  if (run.WeightFileGiven != 0) {
+  if (run.SPECIFICATIONS.WeightFileGiven != 0) {
     svc.RDWEIG(run, g.weights, b.IANALY, w.word_ptr(casematrix), data.IntWork, s.p1.recbuf,
                static_cast<int>(s.p1.recbuf.size()));
     if (run.NERR > 0) return DataResult::SkipGroup;
@@ -584,8 +588,8 @@ DataResult data_step(Pass& s, GroupSlices& g, WorkRegion& w, int group) {
   // RA or RM analysis of complete raw data to BENWEE, which writes them
   // with the fitting order.
   const DataScratchGroup records = case_loop_records(run, data);
-  if (b.IANALY >= 10 && b.IANALY <= 12 && run.INDATA == 3 && complete && data.CaseMatrix != nullptr &&
-      run.units.is_open(run.IOUNIT.scratch29))
+  if (b.IANALY >= 10 && b.IANALY <= 12 && run.SPECIFICATIONS.INDATA == 3 && complete &&
+      data.CaseMatrix != nullptr && run.units.is_open(run.IOUNIT.scratch29))
     bw.DataScratch = &records;
   svc.BENWEE(run, bw);
   if (run.NERR > 0) {
@@ -630,7 +634,7 @@ Outcome finishing_steps(Pass& s, GroupSlices& g, WorkRegion& w, int group) {
   if (run.NERR > 0) return Outcome::Return;
   if (group >= 2) svc.FILLEQ(run, s.p1.values, static_cast<int>(s.pos.free), b.NFREE);
 
-  if (!run.UnstructuredMixture) {
+  if (!run.SPECIFICATIONS.UnstructuredMixture) {
     // CSIGMA's products and work for the default start values.
     w.reset(0);
     const std::int64_t cnu = w.reals(static_cast<std::int64_t>(b.N) * b.M);
@@ -659,11 +663,12 @@ Outcome finishing_steps(Pass& s, GroupSlices& g, WorkRegion& w, int group) {
     if (run.NERR > 0) return Outcome::Return;
   }
 
-  if (run.TECH.PLSMOD != 0 && run.INDATA != 3 && !GOTSEC(run, kStandardDeviationsSection, group) &&
-      s.p1.statistics[0] != nullptr)
+  if (run.TECH.PLSMOD != 0 && run.SPECIFICATIONS.INDATA != 3 &&
+      !GOTSEC(run, kStandardDeviationsSection, group) && s.p1.statistics[0] != nullptr)
     GETSTD(g.p, g.moments, s.p1.statistics[0] + s.pos.statistics);
 
-  if (b.IANALY == 1 || b.IANALY == 12 || (b.IANALY == 3 && !(group == 1 && run.GroupedContinuous)))
+  if (b.IANALY == 1 || b.IANALY == 12 ||
+      (b.IANALY == 3 && !(group == 1 && run.SPECIFICATIONS.GroupedContinuous)))
     svc.MMANDS(nullptr, g.moments, nullptr, g.p, 1);
   return Outcome::NextGroup;
 }
@@ -675,14 +680,14 @@ Outcome group_steps(Pass& s, int group) {
 
   // 1. The group made current.
   s.last_has_spec = GOTSEC(run, kSpecificationSection, group);
-  run.IUNIT = s.kept_unit;
+  run.SPECIFICATIONS.IUNIT = s.kept_unit;
   run.IGROUP = group;
   RECVAR(run, group, s.p1.lists, 1);
   const BWVarsRecord& b = run.BWVARS;
 
   // 2. Resampling is a population of its own.
   const int declared = run.SIMINF.POPULATION;
-  run.IANALY = b.IANALY;
+  run.SPECIFICATIONS.IANALY = b.IANALY;
   if (run.SIMINF.BOOTSTRAP > 0 || run.SIMINF.JACKKNIFE != 0) run.SIMINF.POPULATION = kPopulationResampling;
 
   // 3. The bootstrap draws no more cases than the group has. A jackknife
@@ -695,9 +700,9 @@ Outcome group_steps(Pass& s, int group) {
   if (drawn && s.FIRST &&
       (run.SIMINF.MBB != 0 || run.SIMINF.CaseRobustPair[static_cast<std::size_t>(group - 1)][0] > 0))
     copy = b.NCASES;
-  run.KNNN = (run.SIMINF.JACKKNIFE != 0 || drawn) && copy >= 1 ? copy : b.NCASES;
-  if (run.SIMINF.BOOTSTRAP > 0 && run.KNNN >= 1) {
-    run.SIMINF.BOOTSTRAP = std::min(run.SIMINF.BOOTSTRAP, run.KNNN);
+  run.SPECIFICATIONS.KNNN = (run.SIMINF.JACKKNIFE != 0 || drawn) && copy >= 1 ? copy : b.NCASES;
+  if (run.SIMINF.BOOTSTRAP > 0 && run.SPECIFICATIONS.KNNN >= 1) {
+    run.SIMINF.BOOTSTRAP = std::min(run.SIMINF.BOOTSTRAP, run.SPECIFICATIONS.KNNN);
     if (s.SIM) {
       std::int32_t& word = run.GroupSimulationWords[group - 1][0];
       const std::int64_t packed = word % 128 + 128 * static_cast<std::int64_t>(run.SIMINF.BOOTSTRAP);
@@ -711,7 +716,7 @@ Outcome group_steps(Pass& s, int group) {
   WorkRegion w(run, a.work_word, a.room);
 
   // 5. Bounds on the held values.
-  if (!run.UnstructuredMixture)
+  if (!run.SPECIFICATIONS.UnstructuredMixture)
     svc.ADJBND(run, g.pmin, g.pmax, g.fixed, g.isp, group, kBig, run.BoundsHeld[group - 1]);
   if (run.NERR > 0) return Outcome::Return;
 
@@ -750,7 +755,7 @@ Outcome group_steps(Pass& s, int group) {
   }
 
   // 8. The data of this replication.
-  if (simulate && !(run.MixtureCount > 0 && run.MixtureStage >= 1)) {
+  if (simulate && !(run.SPECIFICATIONS.MixtureCount > 0 && run.MixtureStage >= 1)) {
     const Outcome o = simulation_step(s, g, w, population, group);
     if (o != Outcome::NextGroup) return o;
   }
@@ -777,10 +782,10 @@ Outcome group_steps(Pass& s, int group) {
 Outcome one_pass(Pass& s) {
   Run& run = s.run;
   s.pos = Positions{};
-  s.kept_unit = run.IUNIT;
+  s.kept_unit = run.SPECIFICATIONS.IUNIT;
   s.SIM = GOTSEC(run, kSimulationSection, 0);
   s.FIRST = !s.SIM || run.SIMINF.CURREP < 2;
-  s.RESAMPLED = run.SIMINF.PARTITION || (run.MixtureCount > 0 && run.MixtureStage > 0);
+  s.RESAMPLED = run.SIMINF.PARTITION || (run.SPECIFICATIONS.MixtureCount > 0 && run.MixtureStage > 0);
   s.FACT = GOTSEC(run, kFactorSection, 0);
   run.units.rewind(run.IOUNIT.scratch29);
   run.units.rewind(run.IOUNIT.scratch27);
@@ -803,9 +808,10 @@ void working_array_message(Run& run, std::int64_t end, std::int64_t room) {
 }
 
 void SAVE2(Run& run, Phase2Arguments& a) {
-  Pass s{run, a, *a.phase1, services(run), false, true, false, false, run.IUNIT, Positions{}, true};
+  Pass s{run,         a,   *a.phase1, services(run), false, true, false, false, run.SPECIFICATIONS.IUNIT,
+         Positions{}, true};
   Outcome o = one_pass(s);
-  if (o == Outcome::NextGroup && run.MixtureCount > 0 && run.MixtureStage == 0) {
+  if (o == Outcome::NextGroup && run.SPECIFICATIONS.MixtureCount > 0 && run.MixtureStage == 0) {
     // The first call of a mixture run: the pooled cases are on the scratch
     // file now, and stage 1 starts from them.
     run.MixtureStage = 1;
@@ -830,7 +836,7 @@ void SAVE2(Run& run, Phase2Arguments& a) {
 void FIXGAM(Run& run, int m, const std::int32_t* isg, const double* start, double* copy) {
   const BWVarsRecord& b = run.BWVARS;
   std::copy(start, start + b.NFGAM, copy);
-  if (!constant_analysis(run.IANALY) || b.NIV < 1) return;
+  if (!constant_analysis(run.SPECIFICATIONS.IANALY) || b.NIV < 1) return;
   // V999 is the last independent V: its column holds the intercepts.
   const std::int32_t* column = isg + static_cast<std::int64_t>(b.NIV - 1) * m;
   for (int i = 0; i < m; ++i) {
@@ -870,12 +876,12 @@ void NUFILE2(Run& run, int w, int unit, int listing, const double* cases, int ld
     return;
   }
   std::vector<double> row(static_cast<std::size_t>(std::max(w, 0)));
-  for (int j = 0; j < run.KNNN; ++j) {
+  for (int j = 0; j < run.SPECIFICATIONS.KNNN; ++j) {
     for (int v = 0; v < w; ++v)
       row[static_cast<std::size_t>(v)] = cases[static_cast<std::int64_t>(v) * ld + j];
     run.units.write_unformatted(unit, row.data(), row.size() * sizeof(double));
   }
-  if (run.IGROUP == run.NGRDEF) run.IUNIT = unit;
+  if (run.IGROUP == run.NGRDEF) run.SPECIFICATIONS.IUNIT = unit;
 }
 
 }  // namespace zav

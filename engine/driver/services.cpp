@@ -102,7 +102,8 @@ ServiceTable::ServiceTable() {
   // no mixture model.
   SAMEVRS = [](Run& run, const std::int32_t* lists, std::int32_t* a, std::int32_t* b) {
     zav::SAMEVRS(run, lists, a, b);
-    const bool groups_drawn = (run.SIMINF.MIXTURE || run.SIMINF.PARTITION) && run.MixtureCount == 0;
+    const bool groups_drawn =
+        (run.SIMINF.MIXTURE || run.SIMINF.PARTITION) && run.SPECIFICATIONS.MixtureCount == 0;
     if (run.NERR == 0 && !groups_drawn) not_available(run, "MIXTURE MODELS", Unavailable::Note, true);
   };
   stand_in(REASINE, "MIXTURE MODELS", true);

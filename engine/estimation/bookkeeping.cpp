@@ -98,7 +98,7 @@ void SCHINV(Run& run, double* H, const std::int32_t* status, const int* kd, int 
 void HSAVE(Run& run, const double* H, const double* g, int unit, int count, double* S, int mode) {
   const bool lm = run.LMTON;
   const std::size_t bytes = static_cast<std::size_t>(count) * sizeof(double);
-  if (run.MultilevelMode == kMultilevelMUML || mode == 2) {
+  if (run.SPECIFICATIONS.MultilevelMode == kMultilevelMUML || mode == 2) {
     run.units.rewind(unit);
     run.units.read_unformatted(unit, S, bytes);
   }
@@ -117,9 +117,9 @@ void HSAVE(Run& run, const double* H, const double* g, int unit, int count, doub
     run.units.write_unformatted(unit, g + p, sizeof(double) * q);
   }
   double* Hw = const_cast<double*>(H);
-  if (run.MultilevelMode == kMultilevelMUML)
+  if (run.SPECIFICATIONS.MultilevelMode == kMultilevelMUML)
     std::copy(S, S + count, Hw);
-  else if (run.MultilevelMode == kMultilevelML)
+  else if (run.SPECIFICATIONS.MultilevelMode == kMultilevelML)
     std::fill(Hw, Hw + count, 0.0);
 }
 

@@ -52,7 +52,8 @@ void PREELP(Run& run, int& pass, double* CE, const double* StartCE, double* sigm
             int& restart, int& limit, int method) {
   restart = 0;
   pass = 0;
-  if ((method == 1 && run.KKELS == 1) || (method == 2 && run.KKEGL == 1) || (method == 3 && run.KKEML == 1))
+  if ((method == 1 && run.SPECIFICATIONS.KKELS == 1) || (method == 2 && run.SPECIFICATIONS.KKEGL == 1) ||
+      (method == 3 && run.SPECIFICATIONS.KKEML == 1))
     pass = 1;
   if (pass == 0) return;
   if (run.TECH.ARBELP == 1) {

@@ -141,7 +141,7 @@ struct KernelWork {
 // inverted instead of S. `code`: 0 inverted, 1 singular, 2 not positive
 // definite (W is then zero, and lnsigma 0 for type 3). `work`: NV integers
 // and 2 NV reals.
-// With `ct` and run.KanoCorrection > 0 the heterogeneous-kurtosis terms
+// With `ct` and run.SPECIFICATIONS.KanoCorrection > 0 the heterogeneous-kurtosis terms
 // are formed (modes 2-4; `delta` the derivative matrix in modes 3 and 4,
 // leading dimension NV2); `work` then needs 3 NV^2 + 2 NV reals. For a
 // group in moment form they are taken in central form (see

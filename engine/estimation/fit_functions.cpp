@@ -23,7 +23,7 @@ namespace {
 double corrected(Run& run, int kind, double F, const CorrectionTerms* ct) {
   if (ct == nullptr) return F;
   const BWVarsRecord& b = run.BWVARS;
-  if (run.CorrelationStructureCount > 0 && run.SmoothingMode != 2 && ct->correlation()) {
+  if (run.CorrelationStructureCount > 0 && run.SPECIFICATIONS.SmoothingMode != 2 && ct->correlation()) {
     if (kind == 1) {
       double s = 0.0;
       for (int i = 0; i < b.NVOBS; ++i) s += ct->gcor[i] * ct->gcor[i];
@@ -32,7 +32,7 @@ double corrected(Run& run, int kind, double F, const CorrectionTerms* ct) {
       F -= QFORM(ct->gcor, ct->Ccor, b.NVOBS);
     }
   }
-  if (run.KanoCorrection > 0 && ct->kurtosis()) {
+  if (run.SPECIFICATIONS.KanoCorrection > 0 && ct->kurtosis()) {
     const double* c = ct->Chk;
     const double* u = ct->u;
     F -= 0.25 * (u[0] * u[0] * c[0] + 2.0 * u[0] * u[1] * c[1] + u[1] * u[1] * c[2]);
@@ -50,7 +50,7 @@ double FUNVL(Run& run, int kind, double* e, const double* W, double lnsigma, dou
   const bool M = moment_form(run);
   const bool P = M || g == 3 || g == 9;
   if (kind == 3) {
-    if (elliptical != 1 && run.KanoCorrection < 1)
+    if (elliptical != 1 && run.SPECIFICATIONS.KanoCorrection < 1)
       return corrected(run, 3, lnsigma - lns + TRACE(S, W, NV) - NV, ct);
     kind = 2;
   }
@@ -73,7 +73,8 @@ double FUNVL(Run& run, int kind, double* e, const double* W, double lnsigma, dou
       F = TRPROD(e, W, NVOBS, 0.5, kd.data());
       // Under heterogeneous kurtosis the means keep their normal-theory
       // weight V^-1 (see weight_matrices.cpp).
-      const bool own = M && ct != nullptr && run.KanoCorrection > 0 && ct->kurtosis() && ct->mean_weight;
+      const bool own =
+          M && ct != nullptr && run.SPECIFICATIONS.KanoCorrection > 0 && ct->kurtosis() && ct->mean_weight;
       if (P) F += QFORM(e + mean_row, own ? ct->mean_weight : W, NVOBS);
     }
   } else {
@@ -115,7 +116,7 @@ FunctionValue CFUNCT(Run& run, const GroupModel& g, const FitMoments& moments, i
   int code = 0;
   // Under heterogeneous kurtosis WSIGMA scales the rebuilt W and refreshes
   // Chk and u (`work` then holds 3 NV^2 + 2 NV reals).
-  const bool kurtosis = ct != nullptr && run.KanoCorrection > 0 && ct->kurtosis();
+  const bool kurtosis = ct != nullptr && run.SPECIFICATIONS.KanoCorrection > 0 && ct->kurtosis();
   WSIGMA(run, 2, FitMoments{sigma, W, S}, type, iteration, out.lnsigma, code, KernelWork{iwork, work},
          kurtosis ? ct : nullptr);
   if (type == 3) run.LogDetSigma[run.IGROUP - 1] = out.lnsigma;
@@ -142,7 +143,7 @@ FunctionValue CFUNCT(Run& run, const GroupModel& g, const FitMoments& moments, i
   } else {
     int k = method;
     if ((run.CorrelationStructureCount > 0 || b.CategoricalList[kMaxListVariables] > 0) &&
-        run.SmoothingMode != 2)
+        run.SPECIFICATIONS.SmoothingMode != 2)
       k = 2;
     const double Q = FUNVL(run, k, sigma, W, out.lnsigma, lns, const_cast<double*>(S), elliptical, work,
                            corrections || kurtosis ? ct : nullptr);

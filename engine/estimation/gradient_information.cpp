@@ -149,7 +149,8 @@ void mean_derivative(const Products& p, int k, double* d) {
 }
 
 bool own_mean_weight(const Run& run, const CorrectionTerms* ct) {
-  return ct != nullptr && run.KanoCorrection > 0 && ct->kurtosis() && ct->mean_weight != nullptr;
+  return ct != nullptr && run.SPECIFICATIONS.KanoCorrection > 0 && ct->kurtosis() &&
+         ct->mean_weight != nullptr;
 }
 
 }  // namespace
@@ -339,7 +340,8 @@ void CGSTAR(Run& run, const GroupModel& g, const double* R, const double* W, dou
   }
   if (ct == nullptr) return;
   // Correlation-structure and heterogeneous-kurtosis terms.
-  if (run.CorrelationStructureCount > 0 && run.SmoothingMode != 2 && ct->correlation() && ct->X != nullptr) {
+  if (run.CorrelationStructureCount > 0 && run.SPECIFICATIONS.SmoothingMode != 2 && ct->correlation() &&
+      ct->X != nullptr) {
     for (int k = 1; k <= NPAR; ++k) {
       const double* Z = ct->X + static_cast<long>(k - 1) * NV;
       if (ct->method == 1) {
@@ -350,7 +352,7 @@ void CGSTAR(Run& run, const GroupModel& g, const double* R, const double* W, dou
       }
     }
   }
-  if (run.KanoCorrection > 0 && ct->kurtosis() && ct->pairs != nullptr) {
+  if (run.SPECIFICATIONS.KanoCorrection > 0 && ct->kurtosis() && ct->pairs != nullptr) {
     const double* c = ct->Chk;
     const double hm0 = c[0] * ct->u[0] + c[1] * ct->u[1], hm1 = c[1] * ct->u[0] + c[2] * ct->u[1];
     for (int k = 1; k <= NPAR; ++k)
@@ -415,8 +417,9 @@ void CH(Run& run, const double* products, double* H, int C, float D, const Corre
             scale * 2.0 * dot(wd.data(), dmu.data() + static_cast<long>(b - 1) * q, q);
     }
   }
-  const bool corr = run.CorrelationStructureCount > 0 && run.SmoothingMode != 2 && ct->correlation() && ct->X;
-  const bool hk = run.KanoCorrection > 0 && ct->kurtosis() && ct->pairs != nullptr;
+  const bool corr = run.CorrelationStructureCount > 0 && run.SPECIFICATIONS.SmoothingMode != 2 &&
+                    ct->correlation() && ct->X;
+  const bool hk = run.SPECIFICATIONS.KanoCorrection > 0 && ct->kurtosis() && ct->pairs != nullptr;
   std::vector<double> oz(NV);
   for (int a = 1; a <= NPAR; ++a) {
     const double* Za = corr ? ct->X + static_cast<long>(a - 1) * NV : nullptr;

@@ -196,7 +196,7 @@ void minval_reduced(Run& run, PassContext& p, int k, bool final_pass) {
   EstimationArrays& a = *p.a;
   const ReducedSpace& x = *p.reduced;
   const int n = x.n, r = x.r, q = x.q;
-  const bool missing_ml = run.MissingMode == kMissingML;
+  const bool missing_ml = run.SPECIFICATIONS.MissingMode == kMissingML;
   float sa[3] = {0.0f, 0.0f, 0.0f}, sf[3] = {0.0f, 0.0f, 0.0f};
   bool sok[3] = {false, false, false};
   float FOLD = 0.0f;

@@ -21,16 +21,19 @@ namespace zav {
 
 bool incomplete_ml_route_built(const Run& run, bool corrected_statistics) {
   const BWVarsRecord& b = run.BWVARS;
-  const bool elliptical = run.KKELS == 1 || run.KKEGL == 1 || run.KKEML == 1;
+  const bool elliptical =
+      run.SPECIFICATIONS.KKELS == 1 || run.SPECIFICATIONS.KKEGL == 1 || run.SPECIFICATIONS.KKEML == 1;
   // The corrected statistics take the information of the saturated
   // moments in the form of the parameters' (SE=FISHER or OBSERVED; the
   // exact form of incomplete data is not built). A mean structure takes
   // the augmented moments whole (TEST=MOMENT).
-  const bool moments = b.IANALY == 0 || (b.IANALY == 1 && run.TestMoment == 1);
-  const bool robust = run.JROBST <= 0 || (corrected_statistics && run.JROBST == 1 && moments &&
-                                          run.NGRDEF == 1 && b.NAUX == 0 && run.ISEOPT != 3);
-  return (b.IANALY == 0 || b.IANALY == 1) && run.ITI == 3 && run.ITF == 3 && robust && !elliptical &&
-         b.IADF <= 1 && run.KanoCorrection <= 0 && run.CorrelationStructureCount <= 0 && run.INDATA == 3 &&
+  const bool moments = b.IANALY == 0 || (b.IANALY == 1 && run.SPECIFICATIONS.TestMoment == 1);
+  const bool robust =
+      run.SPECIFICATIONS.JROBST <= 0 || (corrected_statistics && run.SPECIFICATIONS.JROBST == 1 && moments &&
+                                         run.NGRDEF == 1 && b.NAUX == 0 && run.SPECIFICATIONS.ISEOPT != 3);
+  return (b.IANALY == 0 || b.IANALY == 1) && run.SPECIFICATIONS.ITI == 3 && run.SPECIFICATIONS.ITF == 3 &&
+         robust && !elliptical && b.IADF <= 1 && run.SPECIFICATIONS.KanoCorrection <= 0 &&
+         run.CorrelationStructureCount <= 0 && run.SPECIFICATIONS.INDATA == 3 &&
          !(run.REDGRD != 0 && run.JNCON > 0);
 }
 
@@ -40,7 +43,7 @@ bool incomplete_data_load(Run& run, IncompleteMl& ml, const std::function<void()
   if (!run.units.is_open(unit)) return false;
   const int nv = b.NCASEV, nvt = b.NV;
   const DataScratchLayout layout = data_scratch_layout(run, true, nv, nvt, 0);
-  const std::int32_t kept_cases = run.KNNN;
+  const std::int32_t kept_cases = run.SPECIFICATIONS.KNNN;
   const int words = std::max<int>(b.NCASEB, (nv + 29) / 30);
   GroupDataArea area;
   area.nvt = area.nvm = nvt;
@@ -74,15 +77,15 @@ bool incomplete_data_load(Run& run, IncompleteMl& ml, const std::function<void()
     READDA(run, area, unit);
   }
   run.units.rewind(unit);
-  run.KNNN = kept_cases;
+  run.SPECIFICATIONS.KNNN = kept_cases;
   if (!area.ok || N <= 0 || patterns <= 0) return false;
   ml.columns = nv;
   ml.model = b.NVOBS;
   ml.moment = moment_form(run);
   ml.data.cases = ml.cases.data();
   ml.data.ld = N;
-  ml.data.patterns =
-      MissingPatterns{ml.bits.data(), words, ml.ends.data(), patterns, nv, run.CaseWeighting > 0 ? nv : 0};
+  ml.data.patterns = MissingPatterns{ml.bits.data(), words, ml.ends.data(),
+                                     patterns,       nv,    run.SPECIFICATIONS.CaseWeighting > 0 ? nv : 0};
   ml.data.complete_cases = area.complete;
   ml.data.weight_total = area.weight_total;
   ml.data.unit = run.IOUNIT.scratch28;

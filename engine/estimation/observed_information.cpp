@@ -22,9 +22,10 @@ double observed_step(double x) {
 
 bool observed_information_built(const Run& run) {
   const BWVarsRecord& b = run.BWVARS;
-  const bool elliptical = run.KKELS == 1 || run.KKEGL == 1 || run.KKEML == 1;
-  return b.IANALY == 0 && b.IADF <= 1 && run.CorrelationStructureCount == 0 && run.KanoCorrection == 0 &&
-         !elliptical;
+  const bool elliptical =
+      run.SPECIFICATIONS.KKELS == 1 || run.SPECIFICATIONS.KKEGL == 1 || run.SPECIFICATIONS.KKEML == 1;
+  return b.IANALY == 0 && b.IADF <= 1 && run.CorrelationStructureCount == 0 &&
+         run.SPECIFICATIONS.KanoCorrection == 0 && !elliptical;
 }
 
 void OBSRVD(Run& run, const GroupModel& g, const ObservedArguments& x, double* H, int C, float D) {

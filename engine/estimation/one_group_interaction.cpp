@@ -445,8 +445,8 @@ bool interaction_method_check(Run& run) {
 }
 
 bool interaction_robust_route(const Run& run) {
-  return run.JROBST == 1 && (run.INTCOM.FProductCount > 0 || run.INTCOM.ThirdOrderCount > 0) &&
-         run.INTCOM.InteractionProductTotal == 1 && run.IADF <= 1 &&
+  return run.SPECIFICATIONS.JROBST == 1 && (run.INTCOM.FProductCount > 0 || run.INTCOM.ThirdOrderCount > 0) &&
+         run.INTCOM.InteractionProductTotal == 1 && run.SPECIFICATIONS.IADF <= 1 &&
          (run.NGRDEF == 1 || several_group_interaction_built(run));
 }
 

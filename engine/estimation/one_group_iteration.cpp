@@ -233,9 +233,9 @@ void gradient_and_information(Run& run, OneGroupPhase& s, const MethodPass& mp) 
   }
   if (!s.correlation_terms) {
     for (int i = 0; i < NP; ++i) a.GST[i] = -a.GST[i] * 0.5;
-    if (s.missing_ml && mp.stop && run.ISEOPT == 2 && !s.independence) {
+    if (s.missing_ml && mp.stop && run.SPECIFICATIONS.ISEOPT == 2 && !s.independence) {
       OBSRVD(run, p.g, s.ml, a.H, 0, 0.5f);
-    } else if (s.missing_ml && mp.stop && run.ISEOPT == 3 && s.ml.moment && !s.independence) {
+    } else if (s.missing_ml && mp.stop && run.SPECIFICATIONS.ISEOPT == 3 && s.ml.moment && !s.independence) {
       exact_incomplete_information(run, s);
     } else if (s.missing_ml && mp.stop) {
       // The final turn: the expected information of the incomplete data.
@@ -244,9 +244,9 @@ void gradient_and_information(Run& run, OneGroupPhase& s, const MethodPass& mp) 
       if (s.ml.moment) sigma[NV2 - 1] = 1.0;
       const IncompleteData& d = s.ml.data;
       FISHER(run, p.g, sigma.data(), a.W, d, a.H, 0, 0.5f, p.PRODUCTS);
-    } else if (mp.stop && run.ISEOPT == 3 && !s.independence) {
+    } else if (mp.stop && run.SPECIFICATIONS.ISEOPT == 3 && !s.independence) {
       exact_information(run, s);
-    } else if (mp.stop && run.ISEOPT == 2 && !s.independence) {
+    } else if (mp.stop && run.SPECIFICATIONS.ISEOPT == 2 && !s.independence) {
       const ObservedArguments x{.method = method, .S = a.S, .W = a.W};
       OBSRVD(run, p.g, x, a.H, 0, 0.5f);
     } else {
@@ -416,11 +416,14 @@ void central_derivatives(const double* derivatives, int NV, int q, std::vector<d
 
 bool exact_information_built(const Run& run) {
   const BWVarsRecord& b = run.BWVARS;
-  const bool elliptical = run.KKELS == 1 || run.KKEGL == 1 || run.KKEML == 1;
-  return b.IANALY == 1 && run.ITI == 3 && run.ITF == 3 &&
-         (run.MissingMode == kMissingComplete || (run.MissingMode == kMissingML && run.NGRDEF == 1)) &&
-         run.JROBST <= 0 && run.CaseWeighting == 0 && b.IADF <= 1 && run.KanoCorrection == 0 && !elliptical &&
-         run.CorrelationStructureCount == 0 && run.INTCOM.FProductCount == 0 && run.INTCOM.VProductCount == 0;
+  const bool elliptical =
+      run.SPECIFICATIONS.KKELS == 1 || run.SPECIFICATIONS.KKEGL == 1 || run.SPECIFICATIONS.KKEML == 1;
+  return b.IANALY == 1 && run.SPECIFICATIONS.ITI == 3 && run.SPECIFICATIONS.ITF == 3 &&
+         (run.SPECIFICATIONS.MissingMode == kMissingComplete ||
+          (run.SPECIFICATIONS.MissingMode == kMissingML && run.NGRDEF == 1)) &&
+         run.SPECIFICATIONS.JROBST <= 0 && run.SPECIFICATIONS.CaseWeighting == 0 && b.IADF <= 1 &&
+         run.SPECIFICATIONS.KanoCorrection == 0 && !elliptical && run.CorrelationStructureCount == 0 &&
+         run.INTCOM.FProductCount == 0 && run.INTCOM.VProductCount == 0;
 }
 
 void progress_line(Run& run, const PassContext& p, bool stop, bool replications, bool independence) {
@@ -430,7 +433,8 @@ void progress_line(Run& run, const PassContext& p, bool stop, bool replications,
     DRAW(run, 0, 0,
          "Iteration : " + edit_I(run.IterationCount, 4) +
              " Function : " + CONV(run, p.history(2, run.IterationCount), 7, 5));
-  } else if (run.IterationCount == 1 && independence && (run.SIMINF.REPLICATION > 1 || run.LoopCount > 1)) {
+  } else if (run.IterationCount == 1 && independence &&
+             (run.SIMINF.REPLICATION > 1 || run.SPECIFICATIONS.LoopCount > 1)) {
     // One line per replication instead of the iteration lines.
     DRAW(run, 0, 0, "Simulation proceeding, in replication :" + edit_I(run.SIMINF.CURREP, 7) + "  ");
   }

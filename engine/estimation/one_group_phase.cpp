@@ -59,7 +59,8 @@ const char* route_not_built(const Run& run) {
   const BWVarsRecord& b = run.BWVARS;
   // Maximum likelihood with incomplete data: normal-theory ML of the
   // covariances or the moments, with the expected information.
-  if (run.MissingMode == kMissingML && !incomplete_ml_route_built(run, true)) return "MISSING=ML";
+  if (run.SPECIFICATIONS.MissingMode == kMissingML && !incomplete_ml_route_built(run, true))
+    return "MISSING=ML";
   // Correlation structures are estimated by GLS and ML, also with means
   // (the central block the correlation structure), by AGLS after LS, GLS
   // or ML when the correlations are those of measured variables, and by LS
@@ -68,48 +69,57 @@ const char* route_not_built(const Run& run) {
   // with means or of categorical variables, the case-robust and
   // elliptical statistics, the ridge form and the grouped continuous model
   // with means are not.
-  if (b.IANALY == 3 && run.GroupedContinuous && !run.GcWeightMode) return "CORRELATION STRUCTURES";
+  if (b.IANALY == 3 && run.SPECIFICATIONS.GroupedContinuous && !run.GcWeightMode)
+    return "CORRELATION STRUCTURES";
   if ((b.IANALY == 2 || b.IANALY == 3 || run.CorrelationStructureCount > 0) && !run.GcWeightMode) {
-    const bool elliptical = run.KKELS == 1 || run.KKEGL == 1 || run.KKEML == 1;
-    const bool agls_built =
-        (b.IANALY == 2 && b.CategoricalList[kMaxListVariables] == 0 && !run.GroupedContinuous) ||
-        run.GcWeightMode;
-    const bool continuous_ls = (b.IANALY == 2 || b.IANALY == 3) && run.ITI == 1 &&
-                               (b.IADF <= 1 || agls_built) && run.JROBST <= 0 &&
-                               b.CategoricalList[kMaxListVariables] == 0 && !run.GroupedContinuous;
-    if ((b.IANALY != 2 && b.IANALY != 3) || (run.ITI < 2 && !categorical_ls_route(run) && !continuous_ls) ||
-        elliptical || (b.IADF > 1 && !agls_built) || run.SmoothingMode == 2 || run.CaseWeighting < 0)
+    const bool elliptical =
+        run.SPECIFICATIONS.KKELS == 1 || run.SPECIFICATIONS.KKEGL == 1 || run.SPECIFICATIONS.KKEML == 1;
+    const bool agls_built = (b.IANALY == 2 && b.CategoricalList[kMaxListVariables] == 0 &&
+                             !run.SPECIFICATIONS.GroupedContinuous) ||
+                            run.GcWeightMode;
+    const bool continuous_ls = (b.IANALY == 2 || b.IANALY == 3) && run.SPECIFICATIONS.ITI == 1 &&
+                               (b.IADF <= 1 || agls_built) && run.SPECIFICATIONS.JROBST <= 0 &&
+                               b.CategoricalList[kMaxListVariables] == 0 &&
+                               !run.SPECIFICATIONS.GroupedContinuous;
+    if ((b.IANALY != 2 && b.IANALY != 3) ||
+        (run.SPECIFICATIONS.ITI < 2 && !categorical_ls_route(run) && !continuous_ls) || elliptical ||
+        (b.IADF > 1 && !agls_built) || run.SPECIFICATIONS.SmoothingMode == 2 ||
+        run.SPECIFICATIONS.CaseWeighting < 0)
       return "CORRELATION STRUCTURES";
   }
   // With CV=M the distribution-free weight of a CV analysis follows the
   // estimates; the robust statistics would need it formed at the final
   // estimates as well.
-  if (b.IANALY == 10 && run.CVSWM != 0 && run.JROBST > 0) return "CV WEIGHT MATRIX";
+  if (b.IANALY == 10 && run.CVSWM != 0 && run.SPECIFICATIONS.JROBST > 0) return "CV WEIGHT MATRIX";
   // Latent interactions are fitted by LS (INTMOD 1) to the moments with
   // their means, with the ROBUST option's statistics from the fit's own
   // traces; the distribution-free, case-robust and elliptical statistics of
   // such a model are not built.
   if ((run.INTCOM.FProductCount > 0 || run.INTCOM.ThirdOrderCount > 0) &&
       ((run.INTCOM.InteractionProductTotal != 1 &&
-        !(run.INTCOM.InteractionProductTotal == 2 && run.IADF == 2 && run.ITF == 1)) ||
-       b.IANALY != 1 || run.NGRDEF > 1 || run.MissingMode != kMissingComplete || run.CaseWeighting != 0 ||
-       run.KKELS != 0))
+        !(run.INTCOM.InteractionProductTotal == 2 && run.SPECIFICATIONS.IADF == 2 &&
+          run.SPECIFICATIONS.ITF == 1)) ||
+       b.IANALY != 1 || run.NGRDEF > 1 || run.SPECIFICATIONS.MissingMode != kMissingComplete ||
+       run.SPECIFICATIONS.CaseWeighting != 0 || run.SPECIFICATIONS.KKELS != 0))
     return "INTERACTION AND MODERATION MODELS";
   // Heterogeneous kurtosis is estimated for covariances and for means
   // (ANALYSIS=MOMENT), not for the other analyses.
-  if (run.KanoCorrection > 0 && b.IANALY > 1) return "HETEROGENEOUS KURTOSIS";
-  if (run.ISEOPT == 3 && !exact_information_built(run)) return "OBSERVED OR EXACT INFORMATION";
+  if (run.SPECIFICATIONS.KanoCorrection > 0 && b.IANALY > 1) return "HETEROGENEOUS KURTOSIS";
+  if (run.SPECIFICATIONS.ISEOPT == 3 && !exact_information_built(run)) return "OBSERVED OR EXACT INFORMATION";
   // Under GCM the SE option chooses the pairwise likelihood's information,
   // and an LS fit of its correlations takes no information of the model.
-  const bool pairwise_se = run.GroupedContinuous && b.CategoricalList[kMaxListVariables] > 0 && run.ITF == 1;
-  if (run.ISEOPT == 2 && !pairwise_se && !observed_information_built(run))
+  const bool pairwise_se = run.SPECIFICATIONS.GroupedContinuous && b.CategoricalList[kMaxListVariables] > 0 &&
+                           run.SPECIFICATIONS.ITF == 1;
+  if (run.SPECIFICATIONS.ISEOPT == 2 && !pairwise_se && !observed_information_built(run))
     return "OBSERVED OR EXACT INFORMATION";
   return nullptr;
 }
 
 bool replication_run(const Run& run) {
-  return run.SimPresent || (run.ClusterVariable > 0 && run.MultilevelMode <= 1 && run.WTSWC == 0) ||
-         run.LoopCount > 1;
+  return run.SimPresent ||
+         (run.SPECIFICATIONS.ClusterVariable > 0 && run.SPECIFICATIONS.MultilevelMode <= 1 &&
+          run.WTSWC == 0) ||
+         run.SPECIFICATIONS.LoopCount > 1;
 }
 
 }  // namespace
@@ -175,9 +185,9 @@ OneGroupPhase::OneGroupPhase(Run& run, EstimationArrays& arrays) : a(arrays) {
   NBP = static_cast<long long>(NB) * (NB + 1) / 2;
   skip_runs = replication_run(run);
   p_vars = NV;
-  first = run.ITI;
-  last = run.ITF;
-  stepm = std::max(run.ITM, 1);
+  first = run.SPECIFICATIONS.ITI;
+  last = run.SPECIFICATIONS.ITF;
+  stepm = std::max(run.SPECIFICATIONS.ITM, 1);
   central_means = moment_form(run);
   if (central_means) {
     central_r.assign(NV2, 0.0);
@@ -186,9 +196,9 @@ OneGroupPhase::OneGroupPhase(Run& run, EstimationArrays& arrays) : a(arrays) {
   }
   constant_variable = constant_in_variables(b.IANALY);
   correlation_model = b.IANALY == 2 || b.IANALY == 3;
-  missing_ml = run.MissingMode == kMissingML;
+  missing_ml = run.SPECIFICATIONS.MissingMode == kMissingML;
   correlation_terms = correlation_model && run.CorrelationStructureCount > 0;
-  kano = run.KanoCorrection;
+  kano = run.SPECIFICATIONS.KanoCorrection;
   kurtosis_run = kano > 0 && a.HKFactors != nullptr;
 }
 
@@ -306,7 +316,7 @@ bool route_check(Run& run, const OneGroupPhase& s) {
 // report block instead.
 bool sample_size_check(Run& run, OneGroupPhase& s) {
   const EstimationArrays& a = s.a;
-  if (run.MissingMode <= 1 || s.independence || !a.VariableSampleSizes) return true;
+  if (run.SPECIFICATIONS.MissingMode <= 1 || s.independence || !a.VariableSampleSizes) return true;
   for (int i = 0; i < s.p_vars && !s.skip; ++i) {
     if (a.VariableSampleSizes[i] >= 2.0) continue;
     s.skip = s.skip_runs;
@@ -451,7 +461,7 @@ void phase_exit(Run& run, OneGroupPhase& s) {
   }
   run.units.close(kPhaseScratchUnit, CloseStatus::Delete);
   listing_switch(run) = std::abs(listing_switch(run));
-  run.KanoCorrection = s.kano;
+  run.SPECIFICATIONS.KanoCorrection = s.kano;
   run.HeterogeneousKurtosisMode = 0;
   if (s.thresholds > 0) {
     threshold_parameters_out(s.NP - s.thresholds, s.thresholds, run.BWVARS.NFIXED, s.threshold_vectors,
@@ -475,10 +485,10 @@ MethodStart method_start(Run& run, OneGroupPhase& s, MethodPass& mp, int m) {
   // HK= weights GLS and ML (HKGLS, HKRLS); an LS pass, and the ML
   // evaluation of its solution, run as without it.
   s.hk_pass = s.kurtosis_run && m >= 2;
-  run.KanoCorrection = s.kurtosis_run && m == 1 ? 0 : s.kano;
+  run.SPECIFICATIONS.KanoCorrection = s.kurtosis_run && m == 1 ? 0 : s.kano;
   run.HeterogeneousKurtosisMode = s.hk_pass ? s.kano : 0;
   if (s.kurtosis_run) s.p.ct = s.hk_pass ? &s.kurtosis_ct : nullptr;
-  mp.limit = run.KanoCorrection > 0 ? run.TECH.ITRHET : run.TECH.ITENOR;
+  mp.limit = run.SPECIFICATIONS.KanoCorrection > 0 ? run.TECH.ITRHET : run.TECH.ITENOR;
   mp.stop = false;
   if (!s.singular || (m != 2 && m != 3)) return MethodStart::Run;
   s.skip = s.skip_runs;
@@ -576,7 +586,7 @@ bool pass_setup(Run& run, OneGroupPhase& s, MethodPass& mp) {
   s.p.constraint_rows = s.thresholds > 0 ? s.NP : 0;
   if (method == 4 && s.thresholds > 0) threshold_function(s);
   if (s.independence) listing_switch(run) = -std::abs(listing_switch(run));
-  if (method == 2 && run.RGLSSW != 0) std::copy(s.entry_w.begin(), s.entry_w.end(), a.W);
+  if (method == 2 && run.SPECIFICATIONS.RGLSSW != 0) std::copy(s.entry_w.begin(), s.entry_w.end(), a.W);
   if (run.TECH.PLSMOD == 12 && !s.independence) {
     pls_stage_weights(run, s, method);
   } else {
@@ -652,7 +662,7 @@ bool pass_setup(Run& run, OneGroupPhase& s, MethodPass& mp) {
 // Step J: an LS solution is evaluated once by ML at its estimates (unless
 // LSS= says not to); its information, codes and step go to unit 1 first.
 bool ls_evaluation_follows(Run& run, OneGroupPhase& s, MethodPass& mp) {
-  if (mp.method != 1 || s.evaluation_mode != 0 || run.LssSwitch != 0 || s.skip) return false;
+  if (mp.method != 1 || s.evaluation_mode != 0 || run.SPECIFICATIONS.LssSwitch != 0 || s.skip) return false;
   // The moderated regression's LS pass is reported as it is.
   if (run.TECH.MODERA != 0) return false;
   // The LS fit of an interaction model includes third-order moments, which
@@ -807,7 +817,7 @@ void distribution_free_pass(Run& run, OneGroupPhase& s) {
   s.adf_failed = false;
   s.cv_model_weight = run.BWVARS.IANALY == 10 && run.CVSWM != 0;
   s.cv_gamma.clear();
-  run.KanoCorrection = 0;
+  run.SPECIFICATIONS.KanoCorrection = 0;
   run.HeterogeneousKurtosisMode = 0;
   s.hk_pass = false;
   if (s.kurtosis_run) s.p.ct = nullptr;

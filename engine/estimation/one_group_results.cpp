@@ -133,7 +133,7 @@ bool save_requested(const Run& run) {
 bool read_saved_cases(Run& run, SavedCases& s, const double* S) {
   const BWVarsRecord& b = run.BWVARS;
   const int unit = run.IOUNIT.scratch29;
-  if (run.INDATA != 3 || !run.units.is_open(unit)) return false;
+  if (run.SPECIFICATIONS.INDATA != 3 || !run.units.is_open(unit)) return false;
   // The data pass files NV means (a CV or RAW analysis adds its constant
   // to the moments only, not to the case records).
   const int nvt = b.NV;
@@ -141,7 +141,7 @@ bool read_saved_cases(Run& run, SavedCases& s, const double* S) {
   const DataScratchLayout layout = data_scratch_layout(run, true, nv, nvt, 0);
   // READDA sets the case count of the run; the report keeps the one the
   // data pass settled (the cases of positive weight).
-  const std::int32_t kept_cases = run.KNNN;
+  const std::int32_t kept_cases = run.SPECIFICATIONS.KNNN;
   GroupDataArea area;
   area.nvt = area.nvm = nvt;
   area.nv = nv;
@@ -175,7 +175,7 @@ bool read_saved_cases(Run& run, SavedCases& s, const double* S) {
     READDA(run, area, unit);
   }
   run.units.rewind(unit);
-  run.KNNN = kept_cases;
+  run.SPECIFICATIONS.KNNN = kept_cases;
   if (!area.ok || N <= 0) return false;
   // Row r of the univariate table is case-record variable order[r]; its
   // second column holds the standard deviations.
@@ -205,7 +205,7 @@ bool read_saved_cases(Run& run, SavedCases& s, const double* S) {
     s.in.pattern_end = s.pattern_ends.data();
     s.in.input_numbers = s.numbers.data();
   }
-  s.in.pairwise = run.MissingMode == kMissingPair;
+  s.in.pairwise = run.SPECIFICATIONS.MissingMode == kMissingPair;
   // The one-group report runs once per method outside replications: each
   // call writes the whole file.
   s.in.first_call = true;
@@ -434,7 +434,8 @@ double fit_indices(Run& run, OneGroupPhase& s, const MethodPass& mp) {
 // structured means test cannot run.
 void structured_means_reasons(const Run& run, InfoutArguments& ia) {
   ia.factors = run.BWVARS.NDF + run.BWVARS.NIF;
-  ia.means_available = run.INDATA == 2 || run.INDATA == 3 || run.IMNSD == 1 || run.IMNSD == 3;
+  ia.means_available =
+      run.SPECIFICATIONS.INDATA == 2 || run.SPECIFICATIONS.INDATA == 3 || run.IMNSD == 1 || run.IMNSD == 3;
 }
 
 namespace {
@@ -928,7 +929,7 @@ void technical_data_block(Run& run, OneGroupPhase& s, const MethodPass& mp) {
   ia.replication = run.SimPresent ? std::max(run.SIMINF.CURREP, 1) : 1;
   ia.replications = run.SimPresent ? run.SIMINF.REPLICATION : 1;
   ia.loop = run.LoopFlag ? std::max(run.DataPass, 1) : 1;
-  ia.loops = run.LoopFlag ? run.LoopCount : 1;
+  ia.loops = run.LoopFlag ? run.SPECIFICATIONS.LoopCount : 1;
   // The file knows the robust and the corrected kind; the case-robust
   // statistics are of the robust one.
   ia.robust_kind = s.robust_kind == 3 ? 1 : s.robust_kind;
@@ -998,7 +999,7 @@ OutputArguments output_arguments(Run& run, OneGroupPhase& s, const MethodPass& m
   if (run.TECH.MODERA != 0) {
     // The moderated regression has its own standard errors; its robust
     // ones are shown when the run asks for robust statistics.
-    oa.robust_kind = run.JROBST > 0 ? 1 : 0;
+    oa.robust_kind = run.SPECIFICATIONS.JROBST > 0 ? 1 : 0;
     oa.moderation_se = s.moderation_se.empty() ? nullptr : s.moderation_se.data();
     oa.moderation_rse = s.moderation_rse.empty() ? nullptr : s.moderation_rse.data();
     oa.moderation_rsquared = s.moderation_rsquared.empty() ? nullptr : s.moderation_rsquared.data();

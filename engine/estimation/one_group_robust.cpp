@@ -280,7 +280,7 @@ void agls_residual_stage(Run& run, OneGroupPhase& s, const MethodPass& mp, bool 
 // model, Liu or Imhof statistic is formed for it.
 void interaction_robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp, double chi) {
   // Its inputs are those of the LS pass (an AGLS pass after it has none).
-  if (s.independence || mp.m < s.last || mp.method != 1 || run.JROBST != 1) return;
+  if (s.independence || mp.m < s.last || mp.method != 1 || run.SPECIFICATIONS.JROBST != 1) return;
   std::vector<double> cov;
   if (!interaction_robust(run, s, cov)) return;
   s.robust_kind = 1;
@@ -338,7 +338,7 @@ void case_robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp) {
   ca.method = mp.method;
   case_robust_constants(run, run.IGROUP, ca);
   CaseRobustResults cr;
-  if (run.CaseWeighting == -2)
+  if (run.SPECIFICATIONS.CaseWeighting == -2)
     HUBRBST(run, ca, cr);
   else
     ROBSTW(run, ca, cr);
@@ -447,7 +447,7 @@ void robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp, double chi) 
     interaction_robust_stage(run, s, mp, chi);
     return;
   }
-  if (run.CaseWeighting < 0) {
+  if (run.SPECIFICATIONS.CaseWeighting < 0) {
     case_robust_stage(run, s, mp);
     return;
   }

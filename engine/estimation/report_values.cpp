@@ -30,8 +30,8 @@ double signed_root(double v) {
 
 double standard_error_divisor(const Run& run) {
   double divisor = run.GroupDivisor;
-  if (run.MultilevelMode == kMultilevelML) divisor *= 0.5;
-  if (run.CaseWeighting < 0) divisor = run.EstimationCases;
+  if (run.SPECIFICATIONS.MultilevelMode == kMultilevelML) divisor *= 0.5;
+  if (run.SPECIFICATIONS.CaseWeighting < 0) divisor = run.EstimationCases;
   return divisor;
 }
 
@@ -47,8 +47,8 @@ void sample_size_and_agls_factor(Run& run, const OutputArguments& args, OutputRe
   const BWVarsRecord& b = run.BWVARS;
   const int kind = b.IANALY, p = b.NDV + b.NIV;
   double n = b.NCASES;
-  if (run.MultilevelMode == kMultilevelML) n *= 0.5;
-  if (run.CaseWeighting < 0) n = run.EstimationCases;
+  if (run.SPECIFICATIONS.MultilevelMode == kMultilevelML) n *= 0.5;
+  if (run.SPECIFICATIONS.CaseWeighting < 0) n = run.EstimationCases;
   out.sample_size = n;
   out.divisor = standard_error_divisor(run);
   // An interaction model's moments include its third-order ones.
@@ -85,7 +85,7 @@ void standard_errors(Run& run, const OutputArguments& args, OutputResults& out) 
 // The run's accumulated ML function value over the groups of one method.
 void accumulated_ml_function(Run& run, const OutputArguments& args) {
   ModelStatisticsStore& st = run.ModelStatistics;
-  if (args.method == 3 && run.MissingMode != kMissingML) {
+  if (args.method == 3 && run.SPECIFICATIONS.MissingMode != kMissingML) {
     if (run.IGROUP <= 1) st.AccumulatedMlFunction = 0.0;
     st.AccumulatedMlFunction += (run.BWVARS.NCASES - 1.0) * args.ml_function;
   } else {
@@ -288,7 +288,7 @@ void technical_standard_errors(Run& run, InforArguments& ia) {
   const BWVarsRecord& b = run.BWVARS;
   const int q = b.NFPHI + b.NFGAM + b.NFBET;
   double scale = static_cast<double>(static_cast<float>(run.GroupDivisor));
-  if (run.MultilevelMode == kMultilevelML) scale *= 0.5;
+  if (run.SPECIFICATIONS.MultilevelMode == kMultilevelML) scale *= 0.5;
   if (b.CategoricalList[kMaxListVariables] > 0 && ia.statistics_sample_size > 0)
     scale = ia.statistics_sample_size;
   if (ia.inverse != nullptr) ia.se = technical_errors(ia, ia.inverse, q, scale);

@@ -30,23 +30,24 @@ void skip_record(Run& run, int unit) {
 void HMATRS(Run& run, const HmatrsArguments& x, int& robust_kind) {
   const int unit = x.unit;
   const long long npack = x.npack;
-  const bool multilevel = run.MultilevelMode == kMultilevelML || run.MultilevelMode == kMultilevelMUML;
+  const bool multilevel = run.SPECIFICATIONS.MultilevelMode == kMultilevelML ||
+                          run.SPECIFICATIONS.MultilevelMode == kMultilevelMUML;
   std::vector<double> B(static_cast<std::size_t>(std::max<long long>(npack, 1)), 0.0);
   if (multilevel && !x.independence) {
     std::copy(x.H, x.H + npack, B.begin());
-    if (run.MultilevelMode == kMultilevelML)
+    if (run.SPECIFICATIONS.MultilevelMode == kMultilevelML)
       for (double& v : B) v *= 2.0 / static_cast<double>(run.GroupDivisor);
   }
   run.units.rewind(unit);
   read_reals(run, unit, x.H, npack);
   if (x.independence) return;
-  if (run.MultilevelMode < kMultilevelML) {
+  if (run.SPECIFICATIONS.MultilevelMode < kMultilevelML) {
     if (x.previous_mode == 2)
       read_reals(run, unit, x.H, npack);
     else if (run.LMTON)
       skip_record(run, unit);
     if (robust_kind == 3) return;
-    if (robust_kind == 0 && (x.previous_mode == 0 || run.IADF > 1)) return;
+    if (robust_kind == 0 && (x.previous_mode == 0 || run.SPECIFICATIONS.IADF > 1)) return;
     if (run.LMTON && run.JNCON > 0)
       for (int k = 0; k < 2 * run.JNCON + 1; ++k) skip_record(run, unit);
     std::fill(B.begin(), B.end(), 0.0);
@@ -86,7 +87,7 @@ void HMATRS(Run& run, const HmatrsArguments& x, int& robust_kind) {
   MLPMTX(B.data(), x.A, x.H, KD.data(), n, work.data());
   if (x.copy_back) {
     std::copy(x.A, x.A + npack, x.H);
-  } else if (run.MultilevelMode == kMultilevelMUML) {
+  } else if (run.SPECIFICATIONS.MultilevelMode == kMultilevelMUML) {
     for (long long k = 0; k < npack; ++k) x.H[k] = -x.A[k];
   } else if (x.previous_mode == 2) {
     run.units.rewind(unit);

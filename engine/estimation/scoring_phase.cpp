@@ -531,7 +531,8 @@ void SAVE3HH(Run& run, EstimationArrays& a) {
     negative = det < 0.0;
     run.LogDetS[0] = std::log(std::max(1.0e-38, std::fabs(det)));
   }
-  const int first = run.ITI, last = run.ITF, step = std::max(run.ITM, 1);
+  const int first = run.SPECIFICATIONS.ITI, last = run.SPECIFICATIONS.ITF,
+            step = std::max(run.SPECIFICATIONS.ITM, 1);
   if (run.units.is_open(kScoringJacobianUnit) == false)
     run.units.open(kScoringJacobianUnit, "", UnitStatus::Scratch, UnitForm::Formatted);
   for (int m = first; m <= last; m += step) {

@@ -115,7 +115,7 @@ bool group_case_robust(Run& run, const RobustGroup& rg, const std::vector<double
                          .mean_structure = means_row};
   case_robust_constants(run, rg.g, ca);
   CaseRobustResults cr;
-  if (run.CaseWeighting == -2)
+  if (run.SPECIFICATIONS.CaseWeighting == -2)
     HUBRBST(run, ca, cr);
   else
     ROBSTW(run, ca, cr);

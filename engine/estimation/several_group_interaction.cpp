@@ -43,11 +43,11 @@ bool several_group_interaction_built(const Run& run) {
   if (run.INTCOM.FProductCount == 0 && run.INTCOM.ThirdOrderCount == 0) return true;
   // LS, LS with the ROBUST option's statistics, or LS followed by AGLS
   // (INTMOD 2) on the extended moments.
-  const bool ls = run.INTCOM.InteractionProductTotal == 1 && run.IADF <= 1 && run.JROBST <= 1;
-  const bool agls = run.INTCOM.InteractionProductTotal == 2 && run.IADF == 2 && run.JROBST == 0;
-  return run.INTCOM.VProductCount == 0 && (ls || agls) && run.ITI == 1 && run.ITF == 1 &&
-         run.BWVARS.IANALY == 1 && run.MissingMode == kMissingComplete && run.CaseWeighting == 0 &&
-         run.KKELS == 0 && run.TECH.MODERA == 0;
+  const bool ls = run.INTCOM.InteractionProductTotal == 1 && run.SPECIFICATIONS.IADF <= 1 && run.SPECIFICATIONS.JROBST <= 1;
+  const bool agls = run.INTCOM.InteractionProductTotal == 2 && run.SPECIFICATIONS.IADF == 2 && run.SPECIFICATIONS.JROBST == 0;
+  return run.INTCOM.VProductCount == 0 && (ls || agls) && run.SPECIFICATIONS.ITI == 1 && run.SPECIFICATIONS.ITF == 1 &&
+         run.BWVARS.IANALY == 1 && run.SPECIFICATIONS.MissingMode == kMissingComplete && run.SPECIFICATIONS.CaseWeighting == 0 &&
+         run.SPECIFICATIONS.KKELS == 0 && run.TECH.MODERA == 0;
 }
 
 void several_group_interaction_setup(Run& run, OneGroupPhase& s) { interaction_setup(run, s); }
@@ -231,7 +231,8 @@ int several_group_interaction_robust(Run& run, std::vector<RobustGroup>& groups,
   if (groups.empty() || groups.front().phase == nullptr) return 0;
   const OneGroupPhase& f = *groups.front().phase;
   const int M = f.int_m;
-  if (run.JROBST != 1 || M < 1 || NP < 1 || f.int_delta.size() != static_cast<std::size_t>(M) * NP ||
+  if (run.SPECIFICATIONS.JROBST != 1 || M < 1 || NP < 1 ||
+      f.int_delta.size() != static_cast<std::size_t>(M) * NP ||
       f.int_swept.size() != static_cast<std::size_t>(NP) * (NP + 1) / 2)
     return 0;
   std::vector<double> cov(static_cast<std::size_t>(NP) * (NP + 1) / 2, 0.0);

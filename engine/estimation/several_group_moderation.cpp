@@ -19,7 +19,7 @@ void rewind_group_file(Run& run, int unit) {
   run.units.rewind(unit);
   const int g = run.IGROUP;
   if (run.NGRDEF < 2 || g < 2) return;
-  const std::int32_t kept_cases = run.KNNN;
+  const std::int32_t kept_cases = run.SPECIFICATIONS.KNNN;
   for (int i = 1; i < g; ++i) {
     RECVAR(run, i, nullptr, 0);
     run.IGROUP = i;
@@ -31,7 +31,7 @@ void rewind_group_file(Run& run, int unit) {
   }
   RECVAR(run, g, nullptr, 0);
   run.IGROUP = g;
-  run.KNNN = kept_cases;
+  run.SPECIFICATIONS.KNNN = kept_cases;
 }
 
 // The groups are fitted one after another, so each group's regressions
@@ -40,19 +40,19 @@ void rewind_group_file(Run& run, int unit) {
 // disturbance. The run's constraint rows span all groups' parameters.
 bool several_group_moderation(Run& run, std::vector<ModerationGroup>& groups, const float* constraints,
                               int nfree) {
-  const int step = std::max(run.ITM, 1);
+  const int step = std::max(run.SPECIFICATIONS.ITM, 1);
   // The groups may differ in their variables: each group is made current
   // with its own lists, and the record is given back as it came.
   const BWVarsRecord entry = run.BWVARS;
   const std::int32_t entry_group = run.IGROUP;
   bool ok = true;
-  for (int m = run.ITI; ok && m <= run.ITF; m += step) {
+  for (int m = run.SPECIFICATIONS.ITI; ok && m <= run.SPECIFICATIONS.ITF; m += step) {
     for (ModerationGroup& mg : groups) {
       RECVAR(run, mg.g, run.WORK.IP(1), 1);
       run.IGROUP = mg.g;
       OneGroupPhase& s = *mg.s;
-      s.first = run.ITI;
-      s.last = run.ITF;
+      s.first = run.SPECIFICATIONS.ITI;
+      s.last = run.SPECIFICATIONS.ITF;
       s.stepm = step;
       const std::size_t gi = static_cast<std::size_t>(mg.g - 1);
       MethodPass mp;

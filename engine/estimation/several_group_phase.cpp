@@ -139,8 +139,10 @@ struct SeveralGroupPhase {
 };
 
 bool replication_run(const Run& run) {
-  return run.SimPresent || (run.ClusterVariable > 0 && run.MultilevelMode <= 1 && run.WTSWC == 0) ||
-         run.LoopCount > 1;
+  return run.SimPresent ||
+         (run.SPECIFICATIONS.ClusterVariable > 0 && run.SPECIFICATIONS.MultilevelMode <= 1 &&
+          run.WTSWC == 0) ||
+         run.SPECIFICATIONS.LoopCount > 1;
 }
 
 // A group's correlation structure (ANALYSIS=CORRELATION) is estimated by
@@ -156,21 +158,24 @@ bool replication_run(const Run& run) {
 // route.
 bool correlation_groups_built(const Run& run) {
   const BWVarsRecord& b = run.BWVARS;
-  const bool elliptical = run.KKELS == 1 || run.KKEGL == 1 || run.KKEML == 1;
-  const bool agls = b.IADF > 1 && b.IANALY == 2 && run.ITI >= 2;
-  return (b.IANALY == 2 || b.IANALY == 3) && !elliptical && (b.IADF <= 1 || agls) && run.JROBST != 1 &&
-         run.MissingMode == kMissingComplete && run.SmoothingMode != 2 && run.CaseWeighting == 0 &&
-         !run.GroupedContinuous && run.TECH.PLSMOD == 0 && b.CategoricalList[kMaxListVariables] == 0;
+  const bool elliptical =
+      run.SPECIFICATIONS.KKELS == 1 || run.SPECIFICATIONS.KKEGL == 1 || run.SPECIFICATIONS.KKEML == 1;
+  const bool agls = b.IADF > 1 && b.IANALY == 2 && run.SPECIFICATIONS.ITI >= 2;
+  return (b.IANALY == 2 || b.IANALY == 3) && !elliptical && (b.IADF <= 1 || agls) &&
+         run.SPECIFICATIONS.JROBST != 1 && run.SPECIFICATIONS.MissingMode == kMissingComplete &&
+         run.SPECIFICATIONS.SmoothingMode != 2 && run.SPECIFICATIONS.CaseWeighting == 0 &&
+         !run.SPECIFICATIONS.GroupedContinuous && run.TECH.PLSMOD == 0 &&
+         b.CategoricalList[kMaxListVariables] == 0;
 }
 
 // The routes of several groups this version does not estimate: the
 // route's name, or nullptr. Checked for the current group.
 const char* group_route_not_built(const Run& run) {
   const BWVarsRecord& b = run.BWVARS;
-  if (run.MissingMode == kMissingML && !incomplete_ml_route_built(run)) return "MISSING=ML";
+  if (run.SPECIFICATIONS.MissingMode == kMissingML && !incomplete_ml_route_built(run)) return "MISSING=ML";
   if (const char* two_level = two_level_route_not_built(run)) return two_level;
-  if (run.MultilevelMode == kMultilevelMUML && !run.GeneratedModelRead) return "MULTILEVEL";
-  if (run.MixtureCount > 0) return "MIXTURE MODELS";
+  if (run.SPECIFICATIONS.MultilevelMode == kMultilevelMUML && !run.GeneratedModelRead) return "MULTILEVEL";
+  if (run.SPECIFICATIONS.MixtureCount > 0) return "MIXTURE MODELS";
   if ((b.IANALY == 2 || b.IANALY == 3 || run.CorrelationStructureCount > 0) && !correlation_groups_built(run))
     return "CORRELATION STRUCTURES";
   // A CV, RA or RM group is fitted to its transformed matrix like a
@@ -178,16 +183,17 @@ const char* group_route_not_built(const Run& run) {
   // order; with CV=M its weight would follow the estimates group by group.
   if (b.IANALY == 10 && run.CVSWM != 0) return "CV WEIGHT MATRIX";
   if (b.CategoricalList[kMaxListVariables] > 0) return "THRESHOLDS OF CATEGORICAL VARIABLES";
-  if (run.ITF == 4) return "AGLS";
+  if (run.SPECIFICATIONS.ITF == 4) return "AGLS";
   if ((run.INTCOM.FProductCount > 0 || run.INTCOM.VProductCount > 0) && !several_group_interaction_built(run))
     return "INTERACTION AND MODERATION MODELS";
-  if (run.ConstraintOptimizerSwitch != 0) return "NONLINEAR CONSTRAINTS";
-  if (run.KanoCorrection > 0) return "HETEROGENEOUS KURTOSIS";
+  if (run.SPECIFICATIONS.ConstraintOptimizerSwitch != 0) return "NONLINEAR CONSTRAINTS";
+  if (run.SPECIFICATIONS.KanoCorrection > 0) return "HETEROGENEOUS KURTOSIS";
   // ELS with means: its trace term runs over the raw moments' diagonal,
   // which moves the intercepts off the means; no reference holds it.
-  if (run.KKELS == 1 && moment_form(run)) return "ELLIPTICAL METHODS";
-  if (run.ISEOPT == 3) return "OBSERVED OR EXACT INFORMATION";
-  if (run.ISEOPT == 2 && !observed_information_built(run)) return "OBSERVED OR EXACT INFORMATION";
+  if (run.SPECIFICATIONS.KKELS == 1 && moment_form(run)) return "ELLIPTICAL METHODS";
+  if (run.SPECIFICATIONS.ISEOPT == 3) return "OBSERVED OR EXACT INFORMATION";
+  if (run.SPECIFICATIONS.ISEOPT == 2 && !observed_information_built(run))
+    return "OBSERVED OR EXACT INFORMATION";
   return nullptr;
 }
 
@@ -217,7 +223,7 @@ void lay_out_groups(SeveralGroupPhase& s, std::vector<EstimationArrays>& driver)
     gp.nv = b.NV;
     gp.nv2 = b.NV2;
     gp.nvobs = b.NVOBS;
-    gp.method = std::max(1, run.ITF);
+    gp.method = std::max(1, run.SPECIFICATIONS.ITF);
     gp.moment = moment_form(run);
     gp.constant = constant_in_variables(b.IANALY);
     gp.in = driver[static_cast<std::size_t>(g - 1)];
@@ -349,7 +355,7 @@ bool route_check(SeveralGroupPhase& s) {
 // Every variable of incomplete data needs two observed cases (ERROR 14).
 bool sample_size_check(SeveralGroupPhase& s) {
   Run& run = s.run;
-  if (run.MissingMode <= 1 || s.independence) return true;
+  if (run.SPECIFICATIONS.MissingMode <= 1 || s.independence) return true;
   for (const GroupPass& gp : s.groups) {
     if (!gp.in.VariableSampleSizes) continue;
     for (int i = 0; i < gp.nv; ++i) {
@@ -415,7 +421,7 @@ bool evaluate_groups(SeveralGroupPhase& s, int k, float& value, float& lr);
 // MULTILEVEL=ML: the pairs of groups, within then between, fitted to the
 // expected within and between matrices that the outer step rebuilds after
 // every iteration (two_level_pairs.h holds the pair routines).
-bool two_level_run(const Run& run) { return run.MultilevelMode == kMultilevelML; }
+bool two_level_run(const Run& run) { return run.SPECIFICATIONS.MultilevelMode == kMultilevelML; }
 
 std::vector<TwoLevelPairSlots> two_level_slots(SeveralGroupPhase& s) {
   std::vector<TwoLevelPairSlots> pairs;
@@ -488,7 +494,8 @@ std::vector<double> two_level_columns(SeveralGroupPhase& s, GroupPass& gp) {
 // two-level information. False when the phase ends.
 bool two_level_final_information(SeveralGroupPhase& s) {
   const std::vector<TwoLevelPairSlots> pairs = two_level_slots(s);
-  s.two_level_meat.assign(s.run.JROBST == 1 ? static_cast<std::size_t>(s.NP) * (s.NP + 1) / 2 : 0, 0.0);
+  s.two_level_meat.assign(
+      s.run.SPECIFICATIONS.JROBST == 1 ? static_cast<std::size_t>(s.NP) * (s.NP + 1) / 2 : 0, 0.0);
   for (std::size_t k = 0; k < pairs.size(); ++k) {
     GroupPass& w = s.groups[2 * k];
     GroupPass& b = s.groups[2 * k + 1];
@@ -498,7 +505,7 @@ bool two_level_final_information(SeveralGroupPhase& s) {
                                &s.two_level_meat))
       return false;
     s.two_level_residual =
-        s.run.JROBST == 1 && pairs.size() == 1 && !s.independence
+        s.run.SPECIFICATIONS.JROBST == 1 && pairs.size() == 1 && !s.independence
             ? two_level_residual_statistic(s.run, pairs[k], k, dw.data(), w.np, db.data(), b.np)
             : -9.0;
   }
@@ -598,7 +605,7 @@ void expectation_of_groups(SeveralGroupPhase& s, int k) {
 // false when some group's data cannot be read.
 bool incomplete_data_entry(SeveralGroupPhase& s) {
   Run& run = s.run;
-  if (run.MissingMode != kMissingML) return true;
+  if (run.SPECIFICATIONS.MissingMode != kMissingML) return true;
   for (GroupPass& gp : s.groups) {
     OneGroupPhase& o = *gp.s;
     const int g = gp.g;
@@ -781,7 +788,7 @@ bool pass_setup(SeveralGroupPhase& s) {
       continue;
     }
     // RGLS inverts the group's regularised matrix afresh at every pass.
-    if (p.method == 2 && run.RGLSSW != 0 && gp.in.RegularisedWeight != nullptr)
+    if (p.method == 2 && run.SPECIFICATIONS.RGLSSW != 0 && gp.in.RegularisedWeight != nullptr)
       std::copy(gp.in.RegularisedWeight, gp.in.RegularisedWeight + gp.nv2, gp.w.begin());
     double lnsigma = 0.0;
     int code = 0;
@@ -927,7 +934,7 @@ void group_gradient_and_information(SeveralGroupPhase& s, GroupPass& gp) {
     CGSTAR(run, p.g, gp.sigma.data(), gp.w.data(), gst, p.TRACE, p.PRODUCTS);
   }
   for (int i = 0; i < gp.np; ++i) gst[i] = -gst[i] * static_cast<double>(gp.weight);
-  if (s.stop && gp.s->missing_ml && run.ISEOPT == 2 && !s.independence) {
+  if (s.stop && gp.s->missing_ml && run.SPECIFICATIONS.ISEOPT == 2 && !s.independence) {
     OBSRVD(run, p.g, gp.s->ml, block, gp.k0, gp.weight);
   } else if (s.stop && gp.s->missing_ml) {
     // The expected information of the incomplete data.
@@ -936,7 +943,7 @@ void group_gradient_and_information(SeveralGroupPhase& s, GroupPass& gp) {
     if (gp.s->ml.moment) sigma[gp.nv2 - 1] = 1.0;
     const IncompleteData& d = gp.s->ml.data;
     FISHER(run, p.g, sigma.data(), gp.w.data(), d, block, gp.k0, gp.weight, p.PRODUCTS);
-  } else if (s.stop && run.ISEOPT == 2 && !s.independence) {
+  } else if (s.stop && run.SPECIFICATIONS.ISEOPT == 2 && !s.independence) {
     const ObservedArguments x{.method = p.method, .S = gp.in.S, .W = gp.w.data()};
     OBSRVD(run, p.g, x, block, gp.k0, gp.weight);
   } else {
@@ -1148,7 +1155,7 @@ bool ls_evaluation_follows(SeveralGroupPhase& s) {
     s.interaction_df = several_group_interaction_df(ig, run);
     return false;
   }
-  if (run.LssSwitch != 0) return false;
+  if (run.SPECIFICATIONS.LssSwitch != 0) return false;
   for (const GroupPass& gp : s.groups)
     if (gp.s->p.method != 1) return false;
   EstimationArrays& a = s.a;
@@ -1215,7 +1222,7 @@ int robust_statistics(SeveralGroupPhase& s) {
   }
   if (two_level_run(run))
     return s.independence ? 0 : two_level_robust(run, groups, s.a.H, s.a.INN + s.NB, s.NP, s.two_level_meat);
-  if (!s.independence && run.CaseWeighting < 0)
+  if (!s.independence && run.SPECIFICATIONS.CaseWeighting < 0)
     return several_group_case_robust(run, groups, s.a.H, s.a.INN + s.NB, s.NP, s.a.C);
   if (!s.independence && s.groups.front().s->interaction)
     return several_group_interaction_robust(run, groups, s.NP, s.p.history(2, run.IterationCount + 1));

@@ -387,7 +387,7 @@ void make_group_current(Run& run, int g) {
 }
 
 bool several_group_robust_built(Run& run, const std::vector<RobustGroup>& groups) {
-  bool built = run.JROBST == 1;
+  bool built = run.SPECIFICATIONS.JROBST == 1;
   for (const RobustGroup& rg : groups) {
     make_group_current(run, rg.g);
     built = built && robust_route_built(run) && rg.method >= 1 && rg.method <= 3 && rg.Gamma != nullptr &&

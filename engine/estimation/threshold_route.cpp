@@ -63,9 +63,9 @@ bool read_threshold_block(Run& run, int unit, int nvt, int nv, int estimates, Th
   area.thresholds = out.table.data();
   area.cat_moments = out.cov.data();
   run.units.rewind(unit);
-  const std::int32_t kept_cases = run.KNNN;
+  const std::int32_t kept_cases = run.SPECIFICATIONS.KNNN;
   READDA(run, area, unit);
-  run.KNNN = kept_cases;
+  run.SPECIFICATIONS.KNNN = kept_cases;
   run.units.rewind(unit);
   if (!area.ok || area.cat_max < 1 || area.cat_max > most) return false;
   out.R = area.cat_max;

@@ -49,9 +49,11 @@ void log_determinant(Run& run, const std::vector<double>& S, int nv, int g, cons
 }  // namespace
 
 const char* two_level_route_not_built(const Run& run) {
-  if (run.MultilevelMode != kMultilevelML) return nullptr;
-  const bool built = run.MissingMode == kMissingComplete && run.ITF == 3 && run.ITI == 3 &&
-                     (run.JROBST == 0 || run.JROBST == 1) && run.CaseWeighting == 0 && run.NGRDEF % 2 == 0;
+  if (run.SPECIFICATIONS.MultilevelMode != kMultilevelML) return nullptr;
+  const bool built = run.SPECIFICATIONS.MissingMode == kMissingComplete && run.SPECIFICATIONS.ITF == 3 &&
+                     run.SPECIFICATIONS.ITI == 3 &&
+                     (run.SPECIFICATIONS.JROBST == 0 || run.SPECIFICATIONS.JROBST == 1) &&
+                     run.SPECIFICATIONS.CaseWeighting == 0 && run.NGRDEF % 2 == 0;
   return built ? nullptr : "MULTILEVEL";
 }
 

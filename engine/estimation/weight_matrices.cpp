@@ -110,7 +110,7 @@ void central_kurtosis(Run& run, int mode, const FitMoments& moments, int type, i
     b.NVOBS = nvobs;
     b.IANALY = kind;
   }
-  const bool rebuild = mode != 3 && (mode != 2 || type == 3 || run.MissingMode == kMissingML);
+  const bool rebuild = mode != 3 && (mode != 2 || type == 3 || run.SPECIFICATIONS.MissingMode == kMissingML);
   if (rebuild) {
     std::copy(Wc.begin(), Wc.end(), W);
     for (int j = 0; j < q; ++j) W[row + j] = 0.0;
@@ -144,7 +144,7 @@ void WSIGMA(Run& run, int mode, const FitMoments& moments, int type, int iterati
   int* iwork = space.iwork;
   const BWVarsRecord& b = run.BWVARS;
   const int NV = b.NV, NV2 = b.NV2;
-  const int hk = run.KanoCorrection;
+  const int hk = run.SPECIFICATIONS.KanoCorrection;
   const bool kurtosis = hk > 0 && ct != nullptr && ct->kurtosis();
   code = 0;
   if (kurtosis && (type == 2 || type == 3) && ct->mean_weight != nullptr && moment_form(run) && NV > 1) {
@@ -155,10 +155,10 @@ void WSIGMA(Run& run, int mode, const FitMoments& moments, int type, int iterati
     if (!kurtosis) return;
     for (int r = 0; r < NV2; ++r) sigma[r] += S[r];
   }
-  const bool rebuild = mode != 3 && (mode != 2 || type == 3 || run.MissingMode == kMissingML);
+  const bool rebuild = mode != 3 && (mode != 2 || type == 3 || run.SPECIFICATIONS.MissingMode == kMissingML);
   bool identity = false;
   if (rebuild && type != -1) {
-    const bool regularised = type == 2 && run.RGLSSW != 0;
+    const bool regularised = type == 2 && run.SPECIFICATIONS.RGLSSW != 0;
     if (type <= 1) {
       IDENTY(W, NV);
       identity = true;

@@ -166,7 +166,7 @@ Extraction FACALC(Run& run, const double* S, int n, const char* labels, int ncas
     else if (f.FACFA == 0)
       f.FAMETH = 2;
     else
-      f.FAMETH = run.ITF > 1 ? 3 : 4;
+      f.FAMETH = run.SPECIFICATIONS.ITF > 1 ? 3 : 4;
   } else if (f.FAMETH == 1 && f.FAROTA != 0 && f.FAROTA != 4) {
     f.FAROTA = 4;
     gated(run, 3, 17, {" *** NOTE *** LITTLE JIFFY FACTOR METHOD FORCES ORTHOBLIQUE ROTATION."});

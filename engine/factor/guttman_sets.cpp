@@ -81,7 +81,7 @@ void GUTCOR(Run& run, const char* printed, const char* analysed, std::int32_t* l
     for (int i = 0; i < nv; ++i) links[i] = derived_link(analysed, nv, i);
   // The count is the job's; a negative one is only the mark that no OR
   // list was met, and counts as none.
-  if (group == 1 || run.OrderCounter < 0) run.OrderCounter = 0;
+  if (group == 1 || run.SPECIFICATIONS.OrderCounter < 0) run.SPECIFICATIONS.OrderCounter = 0;
 
   int sets = 0;
   for (int i = 1; i <= nv; ++i) {
@@ -104,7 +104,7 @@ void GUTCOR(Run& run, const char* printed, const char* analysed, std::int32_t* l
       if (next > nv || member[static_cast<std::size_t>(next)]) break;
       j = next;
     }
-    run.OrderCounter += m * (m - 1) / 2;
+    run.SPECIFICATIONS.OrderCounter += m * (m - 1) / 2;
     if (++sets == 1) {
       report_blank(run);
       report_blank(run);

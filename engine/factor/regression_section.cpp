@@ -101,7 +101,7 @@ void ATDAREG(const double* data, const double* w, double* result, int ld, int n,
 
 void REGSUB(Run& run, const RegressionInputs& in) {
   const BWVarsRecord& b = run.BWVARS;
-  const bool means = with_means(run.IANALY);
+  const bool means = with_means(run.SPECIFICATIONS.IANALY);
   // The independent V's other than the constant.
   std::vector<int> iv;
   for (int i = 0; i < b.NIV; ++i)
@@ -126,7 +126,7 @@ void REGSUB(Run& run, const RegressionInputs& in) {
   const int nvt = 1 + static_cast<int>(iv.size());
   const int ni = means ? nvt : nvt - 1;
   const int q = nvt + (means ? 1 : 0);  // order of C
-  const double N = run.KNNN > 0 ? run.KNNN : b.NCASES;
+  const double N = run.SPECIFICATIONS.KNNN > 0 ? run.SPECIFICATIONS.KNNN : b.NCASES;
   const int n = static_cast<int>(N);
   // C over y, the data regressors and the constant.
   std::vector<double> c(static_cast<std::size_t>(q) * (q + 1) / 2);

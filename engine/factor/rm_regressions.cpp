@@ -390,12 +390,12 @@ void rm_pass_regressions(Run& run, const RmPassArrays& a) {
   const CvRmSettingsRecord& cv = run.CvRmSettings;
   if (run.IndependencePass || b.IANALY < 10 || b.IANALY > 12 || !(cv.CvR || cv.RmR)) return;
   const int unit = run.IOUNIT.scratch29;
-  if (run.INDATA != 3 || !run.units.is_open(unit)) return;
+  if (run.SPECIFICATIONS.INDATA != 3 || !run.units.is_open(unit)) return;
   // The group file's cases (the measured variables in model order) and
   // their univariate table, whose second column holds the standard
   // deviations in ascending variable order.
   const int nvt = b.NV, nv = b.NCASEV, nm = b.NVOBS;
-  const std::int32_t kept_cases = run.KNNN;
+  const std::int32_t kept_cases = run.SPECIFICATIONS.KNNN;
   GroupDataArea area;
   area.nvt = area.nvm = nvt;
   area.nv = nv;
@@ -419,7 +419,7 @@ void rm_pass_regressions(Run& run, const RmPassArrays& a) {
     READDA(run, area, unit);
   }
   run.units.rewind(unit);
-  run.KNNN = kept_cases;
+  run.SPECIFICATIONS.KNNN = kept_cases;
   if (!area.ok || N <= 0) return;
   std::vector<std::int32_t> vnumbers(static_cast<std::size_t>(b.NDV + b.NIV + 1), 0);
   SETDX(run, vnumbers.data());

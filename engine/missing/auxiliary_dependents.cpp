@@ -13,7 +13,7 @@ namespace zav {
 
 void AUXDEP(Run& run) {
   BWVarsRecord& b = run.BWVARS;
-  if (b.NAUX < 1 || run.MissingMode == kMissingTS) return;
+  if (b.NAUX < 1 || run.SPECIFICATIONS.MissingMode == kMissingTS) return;
   for (int a = 0; a < b.NAUX; ++a) {
     const int v = b.AuxiliaryList[a];
     int status = 0;

@@ -376,12 +376,12 @@ void GENMOD(Run& run, int g, const MultilevelClusters& clusters, const MumlMatri
     }
   }
   // 2.
-  const bool ml = run.MultilevelMode == kMultilevelML;
+  const bool ml = run.SPECIFICATIONS.MultilevelMode == kMultilevelML;
   const GroupBlockView view = group_view(run, g);
   int vmax = clusters.variables.empty()
                  ? 0
                  : *std::max_element(clusters.variables.begin(), clusters.variables.end());
-  if (ml) vmax = std::max(vmax, run.ClusterVariable);
+  if (ml) vmax = std::max(vmax, run.SPECIFICATIONS.ClusterVariable);
   const int groups = ml ? 2 : std::max(2, 2 * run.NGRDEF);
   const std::string title = run.CTLNAM.TITLE60[g - 1];
   const bool titled = title.find_first_not_of(' ') != std::string::npos;
@@ -400,12 +400,12 @@ void GENMOD(Run& run, int g, const MultilevelClusters& clusters, const MumlMatri
     }
     if (ml && k == 1) {
       run.units.write_line(out, header(run, SEC_SPECIFICATION));
-      for (const std::string& line : data_lines(trim_right(run.DataFileName[g - 1])))
+      for (const std::string& line : data_lines(trim_right(run.SPECIFICATIONS.DataFileName[g - 1])))
         run.units.write_line(out, line);
-      run.units.write_line(out, counts_line(run.IVB, run.KNNN, groups));
-      run.units.write_line(
-          out, " MULTILEVEL = ML; CLUSTER = V" + edit_I(run.ClusterVariable, 3) + "; MATRIX = RAW;");
-      run.units.write_line(out, run.JROBST == 1 ? " METHOD = ML, ROBUST;" : " METHOD = ML;");
+      run.units.write_line(out, counts_line(run.SPECIFICATIONS.IVB, run.SPECIFICATIONS.KNNN, groups));
+      run.units.write_line(out, " MULTILEVEL = ML; CLUSTER = V" +
+                                    edit_I(run.SPECIFICATIONS.ClusterVariable, 3) + "; MATRIX = RAW;");
+      run.units.write_line(out, run.SPECIFICATIONS.JROBST == 1 ? " METHOD = ML, ROBUST;" : " METHOD = ML;");
     } else if (!ml) {
       run.units.write_line(out, header(run, SEC_SPECIFICATION));
       run.units.write_line(out,

@@ -59,9 +59,9 @@ void PRPATT(Run& run, const MissingPatterns& pt, const std::int32_t* selection, 
     position.push_back(static_cast<int>(position.size()) + 1);
     number.push_back(selection[i]);
   }
-  if (pt.weight_column > 0 && run.CaseWeighting > 0) {
+  if (pt.weight_column > 0 && run.SPECIFICATIONS.CaseWeighting > 0) {
     position.push_back(pt.weight_column);
-    number.push_back(run.CaseWeighting);
+    number.push_back(run.SPECIFICATIONS.CaseWeighting);
   }
   const int n = static_cast<int>(number.size());
   std::vector<int> order(static_cast<std::size_t>(std::max(n, 1)));

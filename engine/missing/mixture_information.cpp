@@ -197,7 +197,7 @@ void MIXGAMA(Run& run, double* work, int /*room*/) {
   const MixtureStartTables t = mixture_start_tables(run);
   const int G = run.NGRDEF, p = run.BWVARS.NVOBS;
   const std::size_t p2 = static_cast<std::size_t>(p) * (p + 1) / 2;
-  MixtureCases x{values.data(), run.KNNN, run.BWVARS.NCASEV, {}};
+  MixtureCases x{values.data(), run.SPECIFICATIONS.KNNN, run.BWVARS.NCASEV, {}};
   for (int v = 1; v <= p; ++v) x.positions.push_back(v);
   std::vector<MixtureComponent> comps(static_cast<std::size_t>(std::max(G, 0)));
   for (int g = 0; g < G; ++g) {

@@ -335,7 +335,7 @@ namespace zav {
 void KBUILD(Run& run, const double* cases, int ncases, int nvalues, std::int32_t* membership,
             double* /*work*/) {
   if (cases == nullptr || membership == nullptr || ncases < 1 || nvalues < 1) return;
-  if (run.ClusterVariable > 0) {
+  if (run.SPECIFICATIONS.ClusterVariable > 0) {
     not_available(run, "MIXTURE MODELS", Unavailable::Note, true);
     return;
   }
@@ -345,9 +345,9 @@ void KBUILD(Run& run, const double* cases, int ncases, int nvalues, std::int32_t
     for (int v = 0; v < nvalues; ++v)
       records[static_cast<std::size_t>(i) * nvalues + v] = cases[static_cast<std::size_t>(v) * ncases + i];
   MixtureCases x{records.data(), ncases, nvalues, {}};
-  const int m = run.MixtureVariableList[kMaxListVariables];
+  const int m = run.SPECIFICATIONS.MixtureVariableList[kMaxListVariables];
   for (int k = 0; k < m && m <= nvalues; ++k) {
-    const int at = run.MixtureVariableList[static_cast<std::size_t>(k)];
+    const int at = run.SPECIFICATIONS.MixtureVariableList[static_cast<std::size_t>(k)];
     if (at >= 1 && at <= nvalues) x.positions.push_back(at);
   }
   if (x.positions.empty())
@@ -358,7 +358,7 @@ void KBUILD(Run& run, const double* cases, int ncases, int nvalues, std::int32_t
 
 bool read_case_scratch(Run& run, std::vector<double>& values) {
   const BWVarsRecord& b = run.BWVARS;
-  const int N = run.KNNN, M = b.NCASEV, p = b.NVOBS;
+  const int N = run.SPECIFICATIONS.KNNN, M = b.NCASEV, p = b.NVOBS;
   const int unit = run.IOUNIT.scratch11;
   values.assign(static_cast<std::size_t>(std::max(N, 0)) * std::max(M, 0), 0.0);
   bool read = run.units.is_open(unit) && p >= 1 && p <= M && N >= 1;
@@ -374,7 +374,7 @@ bool read_case_scratch(Run& run, std::vector<double>& values) {
 void MIXSGMA(Run& run, double* work, int /*room*/) {
   // The cases of the data pass from the case scratch, one record each.
   const BWVarsRecord& b = run.BWVARS;
-  const int N = run.KNNN, M = b.NCASEV, p = b.NVOBS, K = run.NGRDEF;
+  const int N = run.SPECIFICATIONS.KNNN, M = b.NCASEV, p = b.NVOBS, K = run.NGRDEF;
   std::vector<double> values;
   if (!read_case_scratch(run, values)) {
     not_available(run, "MIXTURE MODELS", Unavailable::Note, true);

@@ -24,7 +24,7 @@ MixtureStartTables mixture_start_tables(const Run& run) {
   // table (G max(7Q, Q(Q+1)/2)), work vectors (max(2G, Q) + Q), the
   // posteriors (G K), then the fractions, the means and the moments.
   const std::size_t Q = static_cast<std::size_t>(std::max(run.BWVARS.NVOBS, 0));
-  const std::size_t Q2 = Q * (Q + 1) / 2, K = static_cast<std::size_t>(std::max(run.KNNN, 0));
+  const std::size_t Q2 = Q * (Q + 1) / 2, K = static_cast<std::size_t>(std::max(run.SPECIFICATIONS.KNNN, 0));
   const std::size_t G = static_cast<std::size_t>(std::max(run.NGRDEF, 0));
   MixtureStartTables t;
   t.fractions = K * Q + G * std::max(7 * Q, Q2) + std::max(2 * G, Q) + Q + G * K;
@@ -76,7 +76,7 @@ void MIXSTAT(Run& run, const char* labels, const std::vector<double>& means, con
 void MIXRITE(Run& run, const double* work, const char* labels) {
   if (work == nullptr) return;
   const MixtureStartTables t = mixture_start_tables(run);
-  const int G = run.NGRDEF, p = run.BWVARS.NVOBS, N = run.KNNN;
+  const int G = run.NGRDEF, p = run.BWVARS.NVOBS, N = run.SPECIFICATIONS.KNNN;
   const std::size_t p2 = static_cast<std::size_t>(p) * (p + 1) / 2;
   const std::string blank(8 * static_cast<std::size_t>(std::max(p, 0)), ' ');
   const int current = run.IGROUP;
@@ -117,7 +117,7 @@ void MIXRITE(Run& run, const double* work, const char* labels) {
 
 bool mixture_hand_over(Run& run, const std::int32_t* lists, const double* work, double* moments, double* sd,
                        double* means) {
-  const int G = run.NGRDEF, Q = run.BWVARS.NVOBS, N = run.KNNN, current = run.IGROUP;
+  const int G = run.NGRDEF, Q = run.BWVARS.NVOBS, N = run.SPECIFICATIONS.KNNN, current = run.IGROUP;
   const std::size_t Q2 = static_cast<std::size_t>(std::max(Q, 0)) * (Q + 1) / 2;
   // Each group's moment vector must be its component's: complete data,
   // the same variables, and a covariance structure (the covariance matrix)
@@ -126,7 +126,7 @@ bool mixture_hand_over(Run& run, const std::int32_t* lists, const double* work, 
   // the robust, elliptical, heterogeneous-kurtosis and distribution-free
   // statistics would take the fourth-order moments of the data pass,
   // which are not the components'. Case weights the start does not take.
-  bool fits = work != nullptr && moments != nullptr && run.MissingMode == kMissingComplete && Q >= 1;
+  bool fits = work != nullptr && moments != nullptr && run.SPECIFICATIONS.MissingMode == kMissingComplete && Q >= 1;
   bool with_means = false;
   std::vector<int> first;
   for (int g = 1; g <= G && fits; ++g) {
@@ -137,9 +137,9 @@ bool mixture_hand_over(Run& run, const std::int32_t* lists, const double* work, 
     SETDX(run, list.data());
     if (g == 1) first = list;
     const bool m = b.IANALY == 1;
-    const bool normal = run.JROBST == 0 && b.IADF <= 1 && run.KKELS == 0 && run.KKEGL == 0 &&
-                        run.KKEML == 0 && run.KanoCorrection == 0;
-    fits = normal && run.CaseWeighting == 0 && (b.IANALY == 0 || m) && b.NV == Q + (m ? 1 : 0) &&
+    const bool normal = run.SPECIFICATIONS.JROBST == 0 && b.IADF <= 1 && run.SPECIFICATIONS.KKELS == 0 && run.SPECIFICATIONS.KKEGL == 0 &&
+                        run.SPECIFICATIONS.KKEML == 0 && run.SPECIFICATIONS.KanoCorrection == 0;
+    fits = normal && run.SPECIFICATIONS.CaseWeighting == 0 && (b.IANALY == 0 || m) && b.NV == Q + (m ? 1 : 0) &&
            (g == 1 || (m == with_means && list == first));
     with_means = m;
   }

@@ -62,9 +62,9 @@ void SAMEVRS(Run& run, const std::int32_t* lists, std::int32_t* /*a*/, std::int3
     }
   }
   // The constant of a mean structure is not a mixture variable.
-  const int code = run.IANALY;
+  const int code = run.SPECIFICATIONS.IANALY;
   const int n = static_cast<int>(first.size()) - (code == 1 || code == 3 || code == 9 || code == 12 ? 1 : 0);
-  auto& list = run.MixtureVariableList;
+  auto& list = run.SPECIFICATIONS.MixtureVariableList;
   const int m = list[kMaxListVariables];
   if (m > 0 && m < n) {
     std::vector<int> positions;

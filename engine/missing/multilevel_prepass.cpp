@@ -32,12 +32,12 @@ void message(Run& run, int kind, int number, const std::vector<std::string>& lin
 // faulty record.
 int read_case(Run& run, std::vector<double>& record, std::string& rec,
               const std::vector<std::int32_t>& format) {
-  const int unit = run.IUNIT;
+  const int unit = run.SPECIFICATIONS.IUNIT;
   const int nvar = static_cast<int>(record.size());
   int ieof = 0;
-  if (run.IFMT == 1) {
+  if (run.SPECIFICATIONS.IFMT == 1) {
     REDFRE(run, record.data(), nvar, unit, rec, kRecordLimit, ieof);
-  } else if (run.IFMT == 2) {
+  } else if (run.SPECIFICATIONS.IFMT == 2) {
     REDFMT(run, record.data(), nvar, unit, rec, format.data(), ieof);
   } else {
     const long long got = run.units.read_unformatted(unit, record.data(), record.size() * sizeof(double));
@@ -50,7 +50,7 @@ int read_case(Run& run, std::vector<double>& record, std::string& rec,
 }  // namespace
 
 bool MUPREP1(Run& run, bool generated, MultilevelClusters& out) {
-  const bool ml = run.MultilevelMode == kMultilevelML;
+  const bool ml = run.SPECIFICATIONS.MultilevelMode == kMultilevelML;
   const BWVarsRecord& b = run.BWVARS;
   // 1. The model's measured variables: dependent V's, then independent V's,
   // without the constant V999.
@@ -60,39 +60,39 @@ bool MUPREP1(Run& run, bool generated, MultilevelClusters& out) {
   if (!out.variables.empty() && out.variables.back() == 999) out.variables.pop_back();
   const int nv = static_cast<int>(out.variables.size());
   // 3.
-  if (run.IVB < 1) {
+  if (run.SPECIFICATIONS.IVB < 1) {
     message(run, 1, 51, {" *** ERROR *** NUMBER OF VARIABLES NOT SPECIFIED."});
     return false;
   }
   // A cluster or model variable beyond the case record is never read.
-  const int width = run.IVB + run.SecondDataVariables;
-  const bool beyond =
-      std::any_of(out.variables.begin(), out.variables.end(), [&](int v) { return v > run.IVB; });
-  if (run.ClusterVariable > width || beyond) {
+  const int width = run.SPECIFICATIONS.IVB + run.SPECIFICATIONS.SecondDataVariables;
+  const bool beyond = std::any_of(out.variables.begin(), out.variables.end(),
+                                  [&](int v) { return v > run.SPECIFICATIONS.IVB; });
+  if (run.SPECIFICATIONS.ClusterVariable > width || beyond) {
     message(run, 1, 134,
             {std::string(" *** ERROR *** THE CLUSTER VARIABLE EXCEEDS THE NUMBER") + " OF VARIABLES READ."});
     return false;
   }
   // 4.
   std::vector<std::int32_t> format;
-  if (run.IFMT == 2) {
-    format.assign(5 * (static_cast<std::size_t>(run.IVB) + 1), 0);
+  if (run.SPECIFICATIONS.IFMT == 2) {
+    format.assign(5 * (static_cast<std::size_t>(run.SPECIFICATIONS.IVB) + 1), 0);
     int ierr = 0;
-    GETFMT(run, run.DataFormat, run.IVB, kRecordLimit, format.data(), ierr);
+    GETFMT(run, run.SPECIFICATIONS.DataFormat, run.SPECIFICATIONS.IVB, kRecordLimit, format.data(), ierr);
     if (ierr != 0) {
       run.NERR += 1;
       return false;
     }
   }
   // 6. The case loop.
-  std::vector<double> record(static_cast<std::size_t>(run.IVB));
+  std::vector<double> record(static_cast<std::size_t>(run.SPECIFICATIONS.IVB));
   std::vector<int> skipped;
   std::string rec;
-  const bool counted = run.KNNN > 0;
+  const bool counted = run.SPECIFICATIONS.KNNN > 0;
   int i = 0;
   bool wide = false, too_large = false;
   for (;;) {
-    if (counted && i >= run.KNNN) break;
+    if (counted && i >= run.SPECIFICATIONS.KNNN) break;
     const int status = read_case(run, record, rec, format);
     if (status == 1) break;
     ++i;
@@ -101,9 +101,10 @@ bool MUPREP1(Run& run, bool generated, MultilevelClusters& out) {
               {" *** WARNING *** INVALID DATA IN CASE # " + edit_I(i, 5) + ", THIS" + " CASE IS SKIPPED."});
       continue;
     }
-    if (std::find(run.NDEL.begin(), run.NDEL.begin() + run.NODEL, i) != run.NDEL.begin() + run.NODEL)
+    if (std::find(run.SPECIFICATIONS.NDEL.begin(), run.SPECIFICATIONS.NDEL.begin() + run.SPECIFICATIONS.NODEL,
+                  i) != run.SPECIFICATIONS.NDEL.begin() + run.SPECIFICATIONS.NODEL)
       continue;
-    const double x = record[static_cast<std::size_t>(run.ClusterVariable) - 1];
+    const double x = record[static_cast<std::size_t>(run.SPECIFICATIONS.ClusterVariable) - 1];
     bool missing = std::fabs(x) >= MissingDataMark;
     for (int k = 0; k < nv && !missing; ++k)
       missing = std::fabs(record[static_cast<std::size_t>(out.variables[k]) - 1]) >= MissingDataMark;
@@ -124,13 +125,13 @@ bool MUPREP1(Run& run, bool generated, MultilevelClusters& out) {
   }
   const int kept = static_cast<int>(out.cluster_values.size());
   // 7.
-  if (counted && i < run.KNNN) {
+  if (counted && i < run.SPECIFICATIONS.KNNN) {
     const std::string k17(17, ' ');
-    message(
-        run, 2, 31,
-        {" *** WARNING *** USER SPECIFIED" + edit_I(run.KNNN, 7) + " INPUT CASES, BUT ONLY" + edit_I(kept, 6),
-         k17 + "CASES WERE FOUND IN DATA FILE.",
-         k17 + "THE LATTER" + " NUMBER WILL BE USED TO COMPUTE CHI-SQUARES."});
+    message(run, 2, 31,
+            {" *** WARNING *** USER SPECIFIED" + edit_I(run.SPECIFICATIONS.KNNN, 7) +
+                 " INPUT CASES, BUT ONLY" + edit_I(kept, 6),
+             k17 + "CASES WERE FOUND IN DATA FILE.",
+             k17 + "THE LATTER" + " NUMBER WILL BE USED TO COMPUTE CHI-SQUARES."});
   }
   // 8-11.
   if (too_large) {
@@ -141,8 +142,8 @@ bool MUPREP1(Run& run, bool generated, MultilevelClusters& out) {
     message(run, 2, 34,
             {" *** WARNING *** VALUE(S) OF THE CLUSTER VARIABLE EXCEED 999999",
              std::string(17, ' ') + "OR ARE LESS THAN -99999.  SOME TABLES WILL BE HARD TO READ."});
-  run.units.close(run.IUNIT, CloseStatus::Keep);
-  if (!ml || !generated) run.KNNN = kept;
+  run.units.close(run.SPECIFICATIONS.IUNIT, CloseStatus::Keep);
+  if (!ml || !generated) run.SPECIFICATIONS.KNNN = kept;
   out.kept = kept;
   // 13-14.
   if (!skipped.empty()) {
@@ -184,7 +185,7 @@ bool MUPREP1(Run& run, bool generated, MultilevelClusters& out) {
 }
 
 bool MUPREP2(Run& run, MultilevelClusters& clusters, int g, bool generated, MumlMatrices& out) {
-  if (run.MultilevelMode == kMultilevelML) {
+  if (run.SPECIFICATIONS.MultilevelMode == kMultilevelML) {
     // The clusters by ascending size, identifiers ascending within a size.
     std::vector<int> order(clusters.sizes.size());
     for (std::size_t k = 0; k < order.size(); ++k) order[k] = static_cast<int>(k);
@@ -206,7 +207,8 @@ bool MUPREP2(Run& run, MultilevelClusters& clusters, int g, bool generated, Muml
     clusters.ids = ids;
     const int dropped = MUCOUNT(run, sizes, ids, clusters.kept);
     // One cluster record for each group of the pair.
-    std::vector<std::int32_t> record{run.ClusterVariable, dropped, static_cast<std::int32_t>(ids.size())};
+    std::vector<std::int32_t> record{run.SPECIFICATIONS.ClusterVariable, dropped,
+                                     static_cast<std::int32_t>(ids.size())};
     record.insert(record.end(), ids.begin(), ids.end());
     for (int k = 0; k < 2; ++k)
       run.units.write_unformatted(run.IOUNIT.scratch28, record.data(), record.size() * sizeof(std::int32_t));

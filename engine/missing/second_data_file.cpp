@@ -32,22 +32,23 @@ void error(Run& run, int number, const std::vector<std::string>& lines) {
 
 void LVINFO(Run& run, double* cases, int ncases, char* recbuf, int reclen, const std::int32_t* heldvars) {
   (void)recbuf;
-  const int nvar = run.IVB, xv = run.SecondDataVariables, unit = run.IUNIT;
+  const int nvar = run.SPECIFICATIONS.IVB, xv = run.SPECIFICATIONS.SecondDataVariables,
+            unit = run.SPECIFICATIONS.IUNIT;
   const std::size_t ld = static_cast<std::size_t>(std::max(ncases, 0));
   auto at = [&](int row, int col) -> double& {
     return cases[static_cast<std::size_t>(col - 1) * ld + (row - 1)];
   };
   // 1.
-  const int key = run.CaseCodeVariable;
+  const int key = run.SPECIFICATIONS.CaseCodeVariable;
   bool key_order = key >= 1 && key <= nvar;
   run.LevelCount = 0;
   run.LevelValues.assign(kMaxLevels + 1, 0);
   int levels = 0;
   std::vector<std::int32_t> format;
-  if (run.IFMT == 2) {
+  if (run.SPECIFICATIONS.IFMT == 2) {
     format.assign(5 * (static_cast<std::size_t>(nvar) + 1), 0);
     int ierr = 0;
-    GETFMT(run, run.DataFormat, nvar, kRecordLimit, format.data(), ierr);
+    GETFMT(run, run.SPECIFICATIONS.DataFormat, nvar, kRecordLimit, format.data(), ierr);
     if (ierr != 0) {
       run.NERR += 1;
       return;
@@ -59,16 +60,16 @@ void LVINFO(Run& run, double* cases, int ncases, char* recbuf, int reclen, const
   int n = 0;
   for (int i = 1; i <= ncases; ++i) {
     int ieof = 0;
-    if (run.IFMT == 1) {
+    if (run.SPECIFICATIONS.IFMT == 1) {
       REDFRE(run, x.data(), nvar, unit, rec, std::min(reclen, kRecordLimit), ieof);
-    } else if (run.IFMT == 2) {
+    } else if (run.SPECIFICATIONS.IFMT == 2) {
       REDFMT(run, x.data(), nvar, unit, rec, format.data(), ieof);
     } else if (run.units.read_unformatted(unit, x.data(), x.size() * sizeof(double)) < 0) {
       ieof = 1;
     }
     if (ieof == 1) break;
-    if (run.ClusterVariable >= 1 && run.ClusterVariable <= nvar) {
-      const double v = x[static_cast<std::size_t>(run.ClusterVariable) - 1];
+    if (run.SPECIFICATIONS.ClusterVariable >= 1 && run.SPECIFICATIONS.ClusterVariable <= nvar) {
+      const double v = x[static_cast<std::size_t>(run.SPECIFICATIONS.ClusterVariable) - 1];
       if (std::fabs(v) <= 2.0e9) {
         const auto level = static_cast<std::int32_t>(std::trunc(v));
         const bool known =
@@ -98,7 +99,8 @@ void LVINFO(Run& run, double* cases, int ncases, char* recbuf, int reclen, const
       SORTDV(keys.data(), n, index.data());
     }
     if (!run.units.open(unit,
-                        run.SecondDataFile.substr(0, static_cast<std::size_t>(LENSTR(run.SecondDataFile))),
+                        run.SPECIFICATIONS.SecondDataFile.substr(
+                            0, static_cast<std::size_t>(LENSTR(run.SPECIFICATIONS.SecondDataFile))),
                         UnitStatus::Old)) {
       error(run, 48, {" *** ERROR *** TRYING TO OPEN A FILE."});
       return;
@@ -120,7 +122,7 @@ void LVINFO(Run& run, double* cases, int ncases, char* recbuf, int reclen, const
       }
     }
     run.units.close(unit, CloseStatus::Keep);
-    run.IVB = nvar + xv;
+    run.SPECIFICATIONS.IVB = nvar + xv;
     if (m != n) {
       error(run, 50,
             {" *** ERROR *** DATA-FILE HAS" + edit_I(n, 5) + " CASES, AND XDATA-FILE HAS" + edit_I(m, 5) +
@@ -133,14 +135,14 @@ void LVINFO(Run& run, double* cases, int ncases, char* recbuf, int reclen, const
     error(run, 48, {" *** ERROR *** TRYING TO OPEN A FILE."});
     return;
   }
-  std::vector<double> row(static_cast<std::size_t>(run.IVB));
+  std::vector<double> row(static_cast<std::size_t>(run.SPECIFICATIONS.IVB));
   for (int i = 1; i <= n; ++i) {
-    for (int j = 1; j <= run.IVB; ++j) row[static_cast<std::size_t>(j) - 1] = at(i, j);
+    for (int j = 1; j <= run.SPECIFICATIONS.IVB; ++j) row[static_cast<std::size_t>(j) - 1] = at(i, j);
     run.units.write_unformatted(unit, row.data(), row.size() * sizeof(double));
   }
   run.units.rewind(unit);
-  run.IFMT = 3;
-  run.KNNN = n;
+  run.SPECIFICATIONS.IFMT = 3;
+  run.SPECIFICATIONS.KNNN = n;
 }
 
 }  // namespace zav

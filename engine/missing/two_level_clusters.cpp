@@ -33,7 +33,7 @@ void LVPRINT(Run& run, const std::vector<int>& sizes, const std::vector<std::int
   table_line(run, "");
   table_line(run, "");
   table_line(run, " FOR ZAVEZED-LIANG MAXIMUM LIKELIHOOD ANALYSIS, THERE ARE" + edit_I(G, 4) + " CLUSTERS.");
-  table_line(run, " CLUSTERS ARE DETERMINED BY VARIABLE" + edit_I(run.ClusterVariable, 4));
+  table_line(run, " CLUSTERS ARE DETERMINED BY VARIABLE" + edit_I(run.SPECIFICATIONS.ClusterVariable, 4));
   table_line(run, "");
   table_line(run, " SIZE (S)    CLUSTER ID WITH SIZE S");
   table_line(run, "");

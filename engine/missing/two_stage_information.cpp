@@ -171,7 +171,7 @@ int CORREC2(Run& run, const IncompleteData& d, const TwoStageModel& m, bool obse
 bool TSINFO(Run& run, const IncompleteData& d, const TwoStageModel& m, std::vector<double>& result,
             long long& room) {
   const Layout L(m);
-  const bool robust = run.JROBST > 0, observed = run.ISEOPT != 1;
+  const bool robust = run.SPECIFICATIONS.JROBST > 0, observed = run.SPECIFICATIONS.ISEOPT != 1;
   // 1. The work of the routine, in 8-byte slots, against the room.
   const long long P = L.P, v = L.v, h = L.h;
   const long long u = P * (P + 1) / 2, G = (d.patterns.columns + 1) / 2;

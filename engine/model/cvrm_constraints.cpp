@@ -42,16 +42,16 @@ std::vector<std::string> templates(const Run& run, int s) {
   const int ncons = run.BWVARS.NCONST;
   const bool form4 = cv.CvForm == 4 || cv.RmForm == 4;
   std::vector<std::string> out;
-  if (run.ConstraintOptimizerSwitch == 0) {
+  if (run.SPECIFICATIONS.ConstraintOptimizerSwitch == 0) {
     int ordinary = cv.QSuffix && !form4 ? ncons - 1 : ncons;
     // The reader's count holds one constraint per product variable, which
     // only CVCON2 writes; RMCON has none, so an RM group gets no template
     // that would stay unfilled (an empty row of the constraint matrix).
-    if (run.IANALY == 12) ordinary = std::max(ordinary - cv.ProductTerms, 0);
+    if (run.SPECIFICATIONS.IANALY == 12) ordinary = std::max(ordinary - cv.ProductTerms, 0);
     for (int b = 1; b <= ordinary; ++b) {
       if (form4)
         out.push_back(structure4_statement(b == 1 || b == ordinary ? 2 : 3));
-      else if (run.IANALY == 12 && cv.RmForm == 2 && b <= s)
+      else if (run.SPECIFICATIONS.IANALY == 12 && cv.RmForm == 2 && b <= s)
         out.push_back(rm2_statement(b));
       else
         out.push_back(pair_statement());
@@ -238,7 +238,8 @@ void CVCON(Run& run, const std::int32_t* isp, const std::int32_t* isg, float* co
   const CvRmSettingsRecord& cv = run.CvRmSettings;
   int k = 0;
   if (cv.CvForm == 1 || cv.RmForm == 1) k = gen.chain(0, gen.b_.NIV);
-  if (cv.QSuffix && cv.CvForm != 4 && cv.RmForm != 4) gen.hold_error(k, run.IANALY == 10 ? gen.ndv() : 1);
+  if (cv.QSuffix && cv.CvForm != 4 && cv.RmForm != 4)
+    gen.hold_error(k, run.SPECIFICATIONS.IANALY == 10 ? gen.ndv() : 1);
 }
 
 // The product variables follow their base variables in blocks (each base
@@ -278,7 +279,8 @@ void CVCON2(Run& run, const std::int32_t* isp, const std::int32_t* isg, float* c
     }
     k = gen.chain_row(k, shift, at, b);
   }
-  if (cv.QSuffix && cv.CvForm != 4 && cv.RmForm != 4) gen.hold_error(k, run.IANALY == 10 ? gen.ndv() : 1);
+  if (cv.QSuffix && cv.CvForm != 4 && cv.RmForm != 4)
+    gen.hold_error(k, run.SPECIFICATIONS.IANALY == 10 ? gen.ndv() : 1);
 }
 
 void RMCON(Run& run, const std::int32_t* isp, const std::int32_t* isg, float* constraints, float* rhs,

@@ -83,7 +83,7 @@ void CVDEFCN(Run& run, int group, int nconst, const std::int32_t* constraint_len
              int ndefine, const std::int32_t* define_lengths, char* define_text) {
   const BWVarsRecord& b = run.BWVARS;
   const CvRmSettingsRecord& cv = run.CvRmSettings;
-  const int form = run.IANALY == 10 ? cv.CvForm : cv.RmForm;
+  const int form = run.SPECIFICATIONS.IANALY == 10 ? cv.CvForm : cv.RmForm;
   const Statements cons(constraint_text != nullptr ? nconst : 0, constraint_lengths, constraint_text);
   const Statements defs(define_text != nullptr ? ndefine : 0, define_lengths, define_text);
 

@@ -200,7 +200,7 @@ void CVROWS(Run& run, const CvRowInput& rows, const RowStatistics& stats, const 
   // 8. The fitting order.
   line("");
   permute = 0;
-  if (run.CvRmVariant == 2) {
+  if (run.SPECIFICATIONS.CvRmVariant == 2) {
     CVMERG2(run, r, order, ranking, computed);
     line(" THE ORDER BELOW IS USED IN FITTING THE MODEL.");
     labels_in(as_vector(order, r));

@@ -260,7 +260,7 @@ void SRTWGT(Run& run, std::int32_t* lstdv, int p, double* S, double* weights, do
   if (!weights) return;
   std::vector<int> packed = packed_permutation(jp);
   PRMUDV(run, weights, static_cast<int>(packed.size()), packed.data());
-  if (weights2 && run.SmoothingMode == 2)
+  if (weights2 && run.SPECIFICATIONS.SmoothingMode == 2)
     PRMUDV(run, weights2, static_cast<int>(packed.size()), packed.data());
 }
 

@@ -235,7 +235,7 @@ void CSIGMA(Run& run, double* SIGMA, const ImpliedMomentArrays& m, int ITER, int
   form();
 
   if (CORSTR) {
-    const double t = run.SmoothingMode == 2 ? 1.0 + run.RidgeConstant : 1.0;
+    const double t = run.SPECIFICATIONS.SmoothingMode == 2 ? 1.0 + run.SPECIFICATIONS.RidgeConstant : 1.0;
     bool coefficient_solved = false;
     bool form_again = false;
     // With means (the constant last) the raw diagonal is the central one

@@ -74,7 +74,7 @@ std::string missing_cvrm_option(Run& run) {
   if (cv.CvC || cv.RmC || cv.CvL || cv.RmL || form < 0) return "THE C OR L LETTER OF A CV OR RM STRUCTURE";
   if (cv.CvR || cv.RmR) {
     if (run.NGRDEF > 1) return "THE R LETTER OF A CV OR RM STRUCTURE IN SEVERAL GROUPS";
-    if (run.INDATA != 3 || run.MissingMode != kMissingComplete)
+    if (run.SPECIFICATIONS.INDATA != 3 || run.SPECIFICATIONS.MissingMode != kMissingComplete)
       return "THE R LETTER OF A CV OR RM STRUCTURE WITHOUT COMPLETE RAW DATA";
     if (GOTSEC(run, SEC_DEFINE, run.IGROUP))
       return "THE R LETTER OF A CV OR RM STRUCTURE WITH A DEFINE SECTION";
@@ -115,14 +115,14 @@ std::string missing_option(Run& run) {
       break;
   }
   // Maximum likelihood with missing data reads raw cases.
-  if (run.MissingMode == kMissingML && run.INDATA != 3) return "MISSING=ML";
+  if (run.SPECIFICATIONS.MissingMode == kMissingML && run.SPECIFICATIONS.INDATA != 3) return "MISSING=ML";
   // The two-stage method fits the EM moments of raw cases.
-  if (run.MissingMode == kMissingTS && run.INDATA != 3) return "MISSING=TS";
+  if (run.SPECIFICATIONS.MissingMode == kMissingTS && run.SPECIFICATIONS.INDATA != 3) return "MISSING=TS";
   // A MUML job restarted from its generated model file analyses matrices;
   // an HLM job analyses each level's cases as one sample; the pairs of an
   // ML job go to the several-group phase, which checks their route.
-  const bool muml_restart = run.MultilevelMode == kMultilevelMUML && run.GeneratedModelRead;
-  if (run.MultilevelMode == kMultilevelMUML && !muml_restart) return "MULTILEVEL=";
+  const bool muml_restart = run.SPECIFICATIONS.MultilevelMode == kMultilevelMUML && run.GeneratedModelRead;
+  if (run.SPECIFICATIONS.MultilevelMode == kMultilevelMUML && !muml_restart) return "MULTILEVEL=";
   return "";
 }
 
@@ -181,7 +181,7 @@ void print_list(Run& run, const std::string& label, const std::int32_t* list, in
 void representation(Run& run, BenweeArguments& a, bool print) {
   BWVarsRecord& b = run.BWVARS;
   if (print) {
-    if (run.MixtureCount > 0) GAJO(run, 0, 0);
+    if (run.SPECIFICATIONS.MixtureCount > 0) GAJO(run, 0, 0);
     HTMWRI(run, 5);
     report_blank(run);
     report_blank(run);
@@ -210,7 +210,8 @@ void representation(Run& run, BenweeArguments& a, bool print) {
   ZVIBEN1(run);
   report(run, std::string(8, ' ') + "NUMBER OF FREE PARAMETERS =" + edit_I(b.NFREE - a.FreeSubtraction, 4));
   report(run, std::string(8, ' ') + "NUMBER OF FIXED NONZERO PARAMETERS =" + edit_I(nfix, 4));
-  const bool ml = run.MissingMode == kMissingML || run.MissingMode == kMissingTS;
+  const bool ml =
+      run.SPECIFICATIONS.MissingMode == kMissingML || run.SPECIFICATIONS.MissingMode == kMissingTS;
   CHKIND(run, a.ISG, ml && constant_in_variables(b.IANALY) ? b.NIV : 0);
   // The sample third moments of an interaction model.
   if (run.INTCOM.ThirdOrderCount > 0 && a.ThirdOrderList != nullptr && a.ThirdOrderValues != nullptr) {
@@ -225,19 +226,19 @@ void representation(Run& run, BenweeArguments& a, bool print) {
 // correlations were estimated, with the published source.
 void categorical_method_line(Run& run) {
   report(run, "");
-  if (run.BinaryList) {
+  if (run.SPECIFICATIONS.BinaryList) {
     report(run, "  TETRACHORIC CORRELATIONS BY THE APPROXIMATION OF BONETT AND PRICE (2005).");
-  } else if (run.GroupedContinuous) {
+  } else if (run.SPECIFICATIONS.GroupedContinuous) {
     report(run,
            "  POLYCHORIC/POLYSERIAL CORRELATIONS BY MAXIMUM PAIRWISE LIKELIHOOD (KATSIKATSOU ET AL., 2012).");
-  } else if (run.TwoStep) {
+  } else if (run.SPECIFICATIONS.TwoStep) {
     report(run, "  POLYCHORIC/POLYSERIAL CORRELATIONS BASED ON TWO-STEP METHOD.");
   } else {
     report(
         run,
         "  POLYCHORIC/POLYSERIAL CORRELATIONS BY THE PARTITION METHOD (OLSSON, 1979; OLSSON ET AL., 1982).");
   }
-  if (run.MissingMode == kMissingPair) {
+  if (run.SPECIFICATIONS.MissingMode == kMissingPair) {
     report(run, "");
     report(run, "PAIRWISE-PRESENT METHOD WAS USED (MISSING=PAIR).");
   }
@@ -245,7 +246,8 @@ void categorical_method_line(Run& run) {
 
 std::string matrix_heading(Run& run, int analysis, int p, const std::string& title) {
   const std::int32_t n = run.BWVARS.NCASES;
-  const std::string selected = " VARIABLES (SELECTED FROM" + edit_I(run.IVB, 4) + " VARIABLES)";
+  const std::string selected =
+      " VARIABLES (SELECTED FROM" + edit_I(run.SPECIFICATIONS.IVB, 4) + " VARIABLES)";
   if (cvrm_analysis(analysis)) {
     static const char* const kWords[3] = {"COEFFICIENTS OF VARIATION/COVARIATION ", "RAW MOMENT MATRIX ",
                                           "RAW MOMENT/MEAN MATRIX "};
@@ -273,7 +275,7 @@ std::string matrix_heading(Run& run, int analysis, int p, const std::string& tit
   }
   const bool correlation = analysis != 0 && analysis != -2;
   const std::string word = correlation ? "CORRELATION" : "COVARIANCE ";
-  if (!correlation && run.CaseWeighting < 0) {
+  if (!correlation && run.SPECIFICATIONS.CaseWeighting < 0) {
     report(run, "  " + word + " MATRIX TO BE ANALYZED IS PRINTED ABOVE.");
     return "";
   }
@@ -287,7 +289,7 @@ std::string matrix_heading(Run& run, int analysis, int p, const std::string& tit
 // statistics.
 bool carries_weights(const Run& run, const BenweeArguments& a) {
   const BWVarsRecord& b = run.BWVARS;
-  if (b.IADF <= 1 && run.JROBST <= 0) return false;
+  if (b.IADF <= 1 && run.SPECIFICATIONS.JROBST <= 0) return false;
   return run.GroupWeightSizes[run.IGROUP - 1] > 0 && a.Weights && a.MeansSD;
 }
 
@@ -301,7 +303,7 @@ bool cvrm_rewrite(Run& run, BenweeArguments& a, std::int32_t* order) {
   auto* isg = const_cast<std::int32_t*>(a.ISG);
   auto* isb = const_cast<std::int32_t*>(a.ISB);
   auto* isp = const_cast<std::int32_t*>(a.ISP);
-  const bool nletter = run.ConstraintOptimizerSwitch != 0;
+  const bool nletter = run.SPECIFICATIONS.ConstraintOptimizerSwitch != 0;
   if (form == 2 && isg) {
     CVGEN2(run, constant_in_variables(analysis), nletter, order, isg);
   } else if (form == 3 && isg && isb) {
@@ -315,7 +317,7 @@ bool cvrm_rewrite(Run& run, BenweeArguments& a, std::int32_t* order) {
     data.Means = a.MeansSD;
     data.SD = a.MeansSD && a.NV >= p ? a.MeansSD + a.NV : nullptr;
     data.S = a.S;
-    data.Cases = run.INDATA == 3 ? a.CaseData : nullptr;
+    data.Cases = run.SPECIFICATIONS.INDATA == 3 ? a.CaseData : nullptr;
     data.CaseRows = a.CaseLD;
     if (carries_weights(run, a)) {
       data.Weights = a.Weights;
@@ -356,7 +358,7 @@ bool cvrm_order(Run& run, BenweeArguments& a, bool shown) {
   const bool computed = b.IANALY == 10 ? run.CVSWFR != 0 : run.RMSWFR != 0;
   if (a.Pass == 2) {
     order[static_cast<std::size_t>(r)] = r + 1;
-  } else if (computed && run.CvRmVariant != 2) {
+  } else if (computed && run.SPECIFICATIONS.CvRmVariant != 2) {
     if (!cvrm_rewrite(run, a, order.data())) return false;
     permute = 0;
     for (int k = 2; k <= r; ++k)
@@ -500,14 +502,15 @@ void BENWEE(Run& run, BenweeArguments& a) {
   const bool means = constant_in_variables(analysis);
   const int p = b.NV;
   const int nm = b.NVOBS;
-  const bool raw = run.INDATA == 3;
+  const bool raw = run.SPECIFICATIONS.INDATA == 3;
   const bool report_on = run.item(OUT_LISTING) != 0 || (run.SIMINF.CURREP <= 1 && run.DataPass <= 1);
-  const bool mixture_ok = run.MixtureCount == 0 || run.MixtureState < 0;
-  const bool smoothing = run.SmoothingMode >= 1 && run.SmoothingMode <= 3 && (analysis == 2 || analysis == 3);
-  const bool case_robust = run.CaseWeighting < 0;
+  const bool mixture_ok = run.SPECIFICATIONS.MixtureCount == 0 || run.MixtureState < 0;
+  const bool smoothing = run.SPECIFICATIONS.SmoothingMode >= 1 && run.SPECIFICATIONS.SmoothingMode <= 3 &&
+                         (analysis == 2 || analysis == 3);
+  const bool case_robust = run.SPECIFICATIONS.CaseWeighting < 0;
   const std::string title = smoothing ? "BEFORE SMOOTHING:" : "TO BE ANALYZED:  ";
   const bool show_representation =
-      report_on && run.SIMINF.CURREP <= 1 && !(run.MixtureCount > 0 && run.MixtureStage > 1);
+      report_on && run.SIMINF.CURREP <= 1 && !(run.SPECIFICATIONS.MixtureCount > 0 && run.MixtureStage > 1);
 
   // Set-up.
   if (g == 1) {
@@ -525,7 +528,8 @@ void BENWEE(Run& run, BenweeArguments& a) {
   if (analysis == 3 && b.NIV > 0) b.IVLIST[0] = 999;
 
   // Heterogeneous kurtosis factors.
-  const bool hk = run.KanoCorrection > 0 || run.HkgChosen || run.HkrChosen;
+  const bool hk =
+      run.SPECIFICATIONS.KanoCorrection > 0 || run.SPECIFICATIONS.HkgChosen || run.SPECIFICATIONS.HkrChosen;
   if (hk && a.HKFactors && a.Kurtosis) {
     if (a.KurtosisSection && GOTSEC(run, SEC_KURTOSIS, g))
       std::copy(a.KurtosisSection, a.KurtosisSection + p, a.Kurtosis);
@@ -539,10 +543,10 @@ void BENWEE(Run& run, BenweeArguments& a) {
   // Report header and the sample statistics.
   if (a.Pass != 1 && report_on && raw && mixture_ok) {
     GAJO(run, 0, 0);
-    if (cvrm_analysis(analysis) && run.CvRmVariant == 2)
-      PRODV2(run, run.IVB, nm - run.CvRmSettings.ProductTerms, a.Labels);
+    if (cvrm_analysis(analysis) && run.SPECIFICATIONS.CvRmVariant == 2)
+      PRODV2(run, run.SPECIFICATIONS.IVB, nm - run.CvRmSettings.ProductTerms, a.Labels);
     // Each pass of an HLM run names its level.
-    if (run.MultilevelMode == kMultilevelHLM && run.DataPass >= 1 &&
+    if (run.SPECIFICATIONS.MultilevelMode == kMultilevelHLM && run.DataPass >= 1 &&
         run.DataPass <= static_cast<int>(run.LevelValues.size())) {
       report_blank(run);
       report(run, "  *** GROUP" + edit_I(run.DataPass, 4) +
@@ -575,7 +579,7 @@ void BENWEE(Run& run, BenweeArguments& a) {
   // from the categorical stage continuous variables first; they go into
   // ascending variable order.
   const int ncat = b.CategoricalList[kMaxListVariables];
-  const bool categorical = ncat > 0 && !(run.MixtureCount > 0 && run.MixtureStage > 1);
+  const bool categorical = ncat > 0 && !(run.SPECIFICATIONS.MixtureCount > 0 && run.MixtureStage > 1);
   if (categorical) {
     const std::int64_t q = static_cast<std::int64_t>(p) * (p + 1) / 2;
     const std::int64_t need = q * (q + 1) / 4 + q;
@@ -608,15 +612,16 @@ void BENWEE(Run& run, BenweeArguments& a) {
     VRATIO(run, nm, a.S);
   if (hk && a.HKFactors) {
     for (int i = 0; i < a.NV; ++i) {
-      if (run.KanoCorrection == 1)
+      if (run.SPECIFICATIONS.KanoCorrection == 1)
         a.HKFactors[i] = std::sqrt(a.HKFactors[i]);
-      else if (run.KanoCorrection == 2)
+      else if (run.SPECIFICATIONS.KanoCorrection == 2)
         a.HKFactors[i] *= 0.5;
     }
   }
   // The saturated EM estimates of incomplete data (ML and the two-stage
   // method), in place of the matrix.
-  const bool incomplete_ml = run.MissingMode == kMissingML || run.MissingMode == kMissingTS;
+  const bool incomplete_ml =
+      run.SPECIFICATIONS.MissingMode == kMissingML || run.SPECIFICATIONS.MissingMode == kMissingTS;
   if (incomplete_ml && raw && report_on && mixture_ok && a.MeansSD)
     PRMISS(run, a.Labels, a.MeansSD, a.S, nm, false, false);
   if (run.NERR > 0 || incomplete_ml) {
@@ -644,7 +649,8 @@ void BENWEE(Run& run, BenweeArguments& a) {
     b.IANALY = 0;
     run.count(g, GC_IANALY) = 0;
   }
-  if (shown && run.WeightFileGiven) report(run, "  REPLACE AGLS WEIGHT MATRIX BY USER DEFINED MATRIX");
+  if (shown && run.SPECIFICATIONS.WeightFileGiven)
+    report(run, "  REPLACE AGLS WEIGHT MATRIX BY USER DEFINED MATRIX");
   if (case_robust && b.IANALY == 0) {
     // The case-robust covariance matrix was printed with the case weights.
     representation(run, a, show_representation);
@@ -664,15 +670,15 @@ void BENWEE(Run& run, BenweeArguments& a) {
   if (smoothing) {
     int flag = -1;
     const int order = analysis == 3 ? p - 1 : p;
-    if (run.SmoothingMode == 2) {
+    if (run.SPECIFICATIONS.SmoothingMode == 2) {
       int refuse = 0;
       CHKRIDG(run, a.ISG, b.NIV, refuse);
       if (refuse == 0)
-        for (int i = 1; i <= order; ++i) a.S[i * (i + 1) / 2 - 1] = 1.0 + run.RidgeConstant;
+        for (int i = 1; i <= order; ++i) a.S[i * (i + 1) / 2 - 1] = 1.0 + run.SPECIFICATIONS.RidgeConstant;
     } else {
       if (a.SCopy) std::copy(a.S, a.S + packed, a.SCopy);
       const std::int64_t order2 = static_cast<std::int64_t>(order) * (order + 1) / 2;
-      std::int64_t need = smoothing_room(order, run.SmoothingMode) + order2;
+      std::int64_t need = smoothing_room(order, run.SPECIFICATIONS.SmoothingMode) + order2;
       std::vector<double> heap;
       double* area = checked_scratch(run, a, need, heap);
       if (!area) return;
@@ -683,12 +689,12 @@ void BENWEE(Run& run, BenweeArguments& a) {
       SMUTHR(run, a.S, order, "SAMPLCOR", area, smoothed, room, flag);
       // Minimum trace factor analysis that failed before changing the
       // matrix gives way to principal components on the original matrix.
-      if (status != 0 && flag == 0 && run.SmoothingMode == 1) {
+      if (status != 0 && flag == 0 && run.SPECIFICATIONS.SmoothingMode == 1) {
         report(run, " *** MTFA SMOOTHING FAILED, SO PCA SMOOTHING WILL BE ATTEMPTED.");
-        run.SmoothingMode = 3;
+        run.SPECIFICATIONS.SmoothingMode = 3;
         if (a.SCopy) std::copy(a.SCopy, a.SCopy + packed, a.S);
         flag = first_flag;
-        need = smoothing_room(order, run.SmoothingMode) + order2;
+        need = smoothing_room(order, run.SPECIFICATIONS.SmoothingMode) + order2;
         room = SmoothingArea{area + order2, need - order2};
         SMUTHR(run, a.S, order, "SAMPLCOR", area, smoothed, room, flag);
       }
@@ -708,7 +714,7 @@ void BENWEE(Run& run, BenweeArguments& a) {
         report(run, " MATRIX TO BE ANALYZED IS PRINTED ABOVE; NO SMOOTHING WAS NEEDED.");
       }
     }
-  } else if ((run.TECH.REGCOV != 0 || run.RGLSSW != 0) && raw && a.CaseData) {
+  } else if ((run.TECH.REGCOV != 0 || run.SPECIFICATIONS.RGLSSW != 0) && raw && a.CaseData) {
     const std::int64_t need = covreg_need(b.NCASES, nm);
     std::vector<double> heap;
     double* area = checked_scratch(run, a, need, heap);
@@ -719,7 +725,7 @@ void BENWEE(Run& run, BenweeArguments& a) {
            RegularisationScratch{area, need}, used, code);
     // RGLS weights by the regularised matrix: it stays in the output copy
     // for the estimation, also when it replaced S.
-    if (code == 0 && run.RGLSSW != 0) {
+    if (code == 0 && run.SPECIFICATIONS.RGLSSW != 0) {
       if (run.TECH.REGCOV != 0)
         std::copy(a.S, a.S + static_cast<std::int64_t>(nm) * (nm + 1) / 2, a.RegularisedCopy);
       a.Regularised = true;

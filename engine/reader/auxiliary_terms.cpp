@@ -17,7 +17,7 @@ namespace zav {
 // the values do not fit.
 bool AUXISG(Run& run, std::int32_t* isg, double* values, int& j, int value_room) {
   BWVarsRecord& b = run.BWVARS;
-  if (b.NAUX <= 0 || run.MissingMode == kMissingTS) return true;
+  if (b.NAUX <= 0 || run.SPECIFICATIONS.MissingMode == kMissingTS) return true;
   const int m = b.M;
   for (int a = 0; a < b.NAUX; ++a) {
     const int row = dependent_place(run, 1, b.AuxiliaryList[a]);
@@ -42,7 +42,7 @@ bool AUXISG(Run& run, std::int32_t* isg, double* values, int& j, int value_room)
 // must not specify any of these elements itself (ERROR 96).
 void AUXISP(Run& run, std::int32_t* isp, double* values, PhiDecoding& state) {
   const BWVarsRecord& b = run.BWVARS;
-  if (b.NAUX <= 0 || run.MissingMode == kMissingTS) return;
+  if (b.NAUX <= 0 || run.SPECIFICATIONS.MissingMode == kMissingTS) return;
   const int nv = mean_structure_analysis(run) && b.NIV > 0 && b.IVLIST[b.NIV - 1] == 999 ? b.NIV - 1 : b.NIV;
   for (int a = 0; a < b.NAUX; ++a) {
     const int c = independent_index(run, 3, b.AuxiliaryList[a]);

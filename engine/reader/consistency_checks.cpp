@@ -47,19 +47,21 @@ void ERRMOM(Run& run, const std::int32_t* isp, const std::int32_t* isg, int ncon
         flag = true;
         break;
       }
-      if (!constant_in_variables(run.IANALY)) {
+      if (!constant_in_variables(run.SPECIFICATIONS.IANALY)) {
         flag = true;
         gated(run, 1, 113,
               {std::string(" *** ERROR *** V999 FOUND, BUT ANALYSIS=MOMENT; IS NOT") + " SPECIFIED."});
-        if (run.IANALY != 0) break;
-        if (simulation || run.INDATA == 3 || (run.INDATA == 1 && (imnsd == 1 || imnsd == 3)) ||
-            (run.INDATA == 4 && imnsd == 3)) {
+        if (run.SPECIFICATIONS.IANALY != 0) break;
+        if (simulation || run.SPECIFICATIONS.INDATA == 3 ||
+            (run.SPECIFICATIONS.INDATA == 1 && (imnsd == 1 || imnsd == 3)) ||
+            (run.SPECIFICATIONS.INDATA == 4 && imnsd == 3)) {
           report(run, k15 + "ANALYSIS = MOMENT; ASSUMED.");
           flag = false;
-          run.IANALY = 1;
+          run.SPECIFICATIONS.IANALY = 1;
         }
       }
-      if ((missing == 5 || missing == 6) && run.JROBST == 1 && run.TestMoment == 0) {
+      if ((missing == 5 || missing == 6) && run.SPECIFICATIONS.JROBST == 1 &&
+          run.SPECIFICATIONS.TestMoment == 0) {
         if (run.IGROUP == 1) saturation = 0;
         for (int i = 1; i <= m; ++i)
           if (gamma(isg, m, i, b.NIV) > 0) ++saturation;
@@ -69,38 +71,39 @@ void ERRMOM(Run& run, const std::int32_t* isp, const std::int32_t* isg, int ncon
         gated(run, 3, 15,
               {std::string(" *** NOTE *** TEST = MOMENT IS USED BECAUSE THE MEAN") +
                " STRUCTURE IS NOT SATURATED."});
-        run.TestMoment = 1;
+        run.SPECIFICATIONS.TestMoment = 1;
       }
     }
-    if (run.IANALY == 1 && ncat > 0 && run.MixtureCount < 1) {
+    if (run.SPECIFICATIONS.IANALY == 1 && ncat > 0 && run.SPECIFICATIONS.MixtureCount < 1) {
       flag = true;
       gated(run, 1, 114,
             {std::string(" *** ERROR *** ANALYSIS=MOMENT; CANNOT BE USED WITH") + " CATEGORICAL VARIABLES."});
       break;
     }
-    if (constant_in_variables(run.IANALY)) {
+    if (constant_in_variables(run.SPECIFICATIONS.IANALY)) {
       if (!v999) {
         flag = true;
         gated(run, 1, 115,
               {std::string(" *** ERROR *** ANALYSIS=MOMENT; FOUND, BUT V999 IS NOT") + " SPECIFIED."});
         break;
       }
-      if ((run.INDATA == 1 || run.INDATA == 4) && !simulation && (imnsd == 0 || imnsd == 2)) {
+      if ((run.SPECIFICATIONS.INDATA == 1 || run.SPECIFICATIONS.INDATA == 4) && !simulation &&
+          (imnsd == 0 || imnsd == 2)) {
         flag = true;
         gated(
             run, 1, 117,
             {std::string(" *** ERROR *** MEANS REQUIRED IN THIS ANALYSIS BUT NO") + " /MEAN SECTION FOUND."});
         break;
       }
-      if (run.MultilevelMode == kMultilevelML && run.IGROUP == 1) {
+      if (run.SPECIFICATIONS.MultilevelMode == kMultilevelML && run.IGROUP == 1) {
         gated(run, 3, 16,
               {" *** NOTE *** ANALYSIS = MOMENT; APPLIES ONLY TO THE",
                k15 + "BETWEEN-LEVEL WHEN MULTILEVEL = ML."});
-        run.BetweenAnalysis = run.IANALY;
-        run.IANALY = 0;
+        run.SPECIFICATIONS.BetweenAnalysis = run.SPECIFICATIONS.IANALY;
+        run.SPECIFICATIONS.IANALY = 0;
       }
     }
-    if (run.MixtureCount > 0 && run.IANALY != 1) {
+    if (run.SPECIFICATIONS.MixtureCount > 0 && run.SPECIFICATIONS.IANALY != 1) {
       flag = true;
       gated(run, 1, 116, {" *** ERROR *** MIXTURE MODELING REQUIRES ANALYSIS=MOMENT;"});
     }
@@ -112,21 +115,22 @@ void ERRMOM(Run& run, const std::int32_t* isp, const std::int32_t* isg, int ncon
             run, 1, 117,
             {std::string(" *** ERROR *** MEANS REQUIRED IN THIS ANALYSIS BUT NO") + " /MEAN SECTION FOUND."});
       };
-      if (run.IANALY == 0) {
-        if (run.INDATA == 2 && even) {
+      if (run.SPECIFICATIONS.IANALY == 0) {
+        if (run.SPECIFICATIONS.INDATA == 2 && even) {
           means_missing();
-        } else if (run.INDATA == 4 && imnsd < 2) {
+        } else if (run.SPECIFICATIONS.INDATA == 4 && imnsd < 2) {
           flag = true;
           gated(run, 1, 118,
                 {" *** ERROR *** TO ANALYZE THE COVARIANCE MATRIX FROM",
                  k15 + "CORRELATION MATRIX INPUT, A /STANDARD DEVIATION SECTION IS",
                  k15 + "NEEDED.  PROVIDE THAT SECTION, OR SET ANALYSIS=CORRELATION."});
         }
-      } else if ((run.IANALY == 2 || run.IANALY == 3) && run.INDATA == 2 && even) {
+      } else if ((run.SPECIFICATIONS.IANALY == 2 || run.SPECIFICATIONS.IANALY == 3) &&
+                 run.SPECIFICATIONS.INDATA == 2 && even) {
         means_missing();
       }
       if ((run.TECH.REGCOV != 0 || run.TECH.REGWGT != 0) &&
-          (missing != 1 || run.IANALY != 0 || run.INDATA != 3)) {
+          (missing != 1 || run.SPECIFICATIONS.IANALY != 0 || run.SPECIFICATIONS.INDATA != 3)) {
         run.TECH.REGCOV = 0;
         run.TECH.REGWGT = 0;
         gated(run, 3, 105,
@@ -200,7 +204,7 @@ void OKVARS(Run& run, int nread) {
 void OKAUX(Run& run, int ndv, int niv) {
   const BWVarsRecord& b = run.BWVARS;
   const int naux = b.AuxiliaryList[kMaxListVariables];
-  if (naux <= 0 || run.MissingMode != kMissingTS) return;
+  if (naux <= 0 || run.SPECIFICATIONS.MissingMode != kMissingTS) return;
   const int nerr = run.NERR;
   auto auxiliary = [&](int v) {
     for (int i = 0; i < naux && i < kMaxListVariables; ++i)

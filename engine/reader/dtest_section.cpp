@@ -22,12 +22,15 @@ struct ReaderSnapshot {
   bool mixture;
 
   explicit ReaderSnapshot(const Run& run)
-      : state(run), card(run.LINBUF.CARD), stmt(run.LINBUF.STMT), mixture(run.UnstructuredMixture) {}
+      : state(run),
+        card(run.LINBUF.CARD),
+        stmt(run.LINBUF.STMT),
+        mixture(run.SPECIFICATIONS.UnstructuredMixture) {}
   void restore(Run& run) const {
     static_cast<ReaderState&>(run) = state;
     run.LINBUF.CARD = card;
     run.LINBUF.STMT = stmt;
-    run.UnstructuredMixture = mixture;
+    run.SPECIFICATIONS.UnstructuredMixture = mixture;
   }
 };
 
@@ -67,7 +70,7 @@ void DFTCPY(Run& run) {
   run.units.rewind(command);
   run.RecordsSinceRewind = 0;
   run.LISTON = false;
-  run.UnstructuredMixture = false;
+  run.SPECIFICATIONS.UnstructuredMixture = false;
   run.INQUOT = false;
   run.NQLINE = 0;
   run.ISEC = 0;

@@ -18,7 +18,7 @@
 
 namespace zav {
 
-bool mean_structure_analysis(const Run& run) { return constant_in_variables(run.IANALY); }
+bool mean_structure_analysis(const Run& run) { return constant_in_variables(run.SPECIFICATIONS.IANALY); }
 
 int dependent_place(const Run& run, int kind, int number) {
   const BWVarsRecord& b = run.BWVARS;

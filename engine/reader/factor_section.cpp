@@ -201,7 +201,7 @@ void FACMOD(Run& run, const SectionStatements& s, const char* labels, int nlab, 
   if (f.FAEIGV < 1.0e-16f) f.FAEIGV = 1.0e-16f;
   if (f.FAMETH == 5 && f.FAROTA == 11) f.FAROTA = 0;
   if (b.NDV == 0) {
-    b.NDV = std::min(run.IVB, kMaxListVariables);
+    b.NDV = std::min(run.SPECIFICATIONS.IVB, kMaxListVariables);
     for (int i = 0; i < b.NDV; ++i) b.DVLIST[i] = i + 1;
   }
 

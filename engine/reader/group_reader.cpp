@@ -137,7 +137,7 @@ void LIST80(Run& run, int& nchar, int& ndir, const GroupStore& where, bool& name
         continue;
 
       case SEC_SPECIFICATION:
-        if (run.MultilevelMode == 2 && g == 2) {
+        if (run.SPECIFICATIONS.MultilevelMode == 2 && g == 2) {
           if (SHOWMSG(run, 3, 34)) {
             report_blank(run);
             report(run, " *** NOTE *** SPECIFICATION SECTION IS IGNORED IN THE SECOND SAMPLE");
@@ -261,7 +261,7 @@ void LIST80(Run& run, int& nchar, int& ndir, const GroupStore& where, bool& name
   }
 
   // End of the group.
-  if (run.MultilevelMode == 2) {
+  if (run.SPECIFICATIONS.MultilevelMode == 2) {
     if (!marks[SEC_MODEL - 1] && run.NGRDEF == 1) {
       if (SHOWMSG(run, 3, 36)) {
         report_blank(run);
@@ -340,8 +340,8 @@ void scan_method_words(Run& run, int pos, int last) {
     }
     if (c == ' ') continue;
     if (word_start) {
-      if (c == 'A') run.IADF = 3;
-      if (c == 'R') run.JROBST = 1;
+      if (c == 'A') run.SPECIFICATIONS.IADF = 3;
+      if (c == 'R') run.SPECIFICATIONS.JROBST = 1;
     }
     word_start = false;
   }
@@ -390,23 +390,23 @@ void VERGRP(Run& run, int first, int last, int code) {
       break;
     }
     case 22:
-      run.IADF = 1;
+      run.SPECIFICATIONS.IADF = 1;
       scan_method_words(run, pos, last);
       break;
     case 2:
       scan_method_words(run, pos, last);
       break;
     case 3:
-      if (value_begins(s, pos, last, "MO")) run.IANALY = 1;
+      if (value_begins(s, pos, last, "MO")) run.SPECIFICATIONS.IANALY = 1;
       break;
     case 4:
-      run.IADF = 3;
+      run.SPECIFICATIONS.IADF = 3;
       break;
     case 5:
       if (value_begins(s, pos, last, "ML"))
-        run.MultilevelMode = 2;
+        run.SPECIFICATIONS.MultilevelMode = 2;
       else if (value_begins(s, pos, last, "MU"))
-        run.MultilevelMode = 3;
+        run.SPECIFICATIONS.MultilevelMode = 3;
       break;
     default:
       break;

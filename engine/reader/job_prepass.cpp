@@ -77,7 +77,7 @@ int REPCOPY(Run& run, int block1, int text1, int text_limit) {
 // even group of each pair.
 void multilevel_setup(Run& run) {
   const bool generated = GOTSEC(run, SEC_MODEL, 0) || GOTSEC(run, SEC_FACTOR, 0);
-  const bool ml = run.MultilevelMode == kMultilevelML;
+  const bool ml = run.SPECIFICATIONS.MultilevelMode == kMultilevelML;
   int block = kFirstBlockWord, text = 0;
   for (int g = 1; g <= run.NGRDEF; ++g) {
     const GroupBlockView view{&dir_word(run, block), run.CMDTXT.data() + text};
@@ -89,7 +89,7 @@ void multilevel_setup(Run& run) {
       double kappa = 0.0;
       SUBSPE(run, section_statements(view, SLOT_SPECIFICATION), kappa, true, false, nullptr, nullptr, 0, 0);
       if (run.NERR > 0) return;
-      const std::string& data = run.DataFileName[static_cast<std::size_t>(g - 1)];
+      const std::string& data = run.SPECIFICATIONS.DataFileName[static_cast<std::size_t>(g - 1)];
       int kind = -2;
       if (!data.empty() && data[0] != ' ') {
         const std::int64_t word = static_cast<std::int64_t>(run.LISTPOS) + run.NRESERVE + 1;
@@ -109,8 +109,8 @@ void multilevel_setup(Run& run) {
     if (ml && !generated && g % 2 == 1) continue;
     MultilevelClusters clusters;
     if (!MUPREP1(run, generated, clusters)) return;
-    run.count(g, GC_NCASES) = run.KNNN;
-    if (ml && g > 1) run.count(g - 1, GC_NCASES) = run.KNNN;
+    run.count(g, GC_NCASES) = run.SPECIFICATIONS.KNNN;
+    if (ml && g > 1) run.count(g - 1, GC_NCASES) = run.SPECIFICATIONS.KNNN;
     MumlMatrices muml;
     if (!MUPREP2(run, clusters, g, generated, muml)) return;
   }
@@ -123,7 +123,9 @@ void multilevel_setup(Run& run) {
 // area still free (negative: the variable lists do not fit).
 int PRZAV(Run& run, int call) {
   if (call != 1) {
-    if (run.MultilevelMode == kMultilevelML || run.MultilevelMode == kMultilevelMUML) multilevel_setup(run);
+    if (run.SPECIFICATIONS.MultilevelMode == kMultilevelML ||
+        run.SPECIFICATIONS.MultilevelMode == kMultilevelMUML)
+      multilevel_setup(run);
     return run.NUMW - run.LISTPOS;
   }
 
@@ -201,7 +203,7 @@ int PRZAV(Run& run, int call) {
 
     // Step 6: the group's lists and settings. Under MULTILEVEL=ML each
     // within-variable (odd group) must be in the between model (even group).
-    if (run.MultilevelMode == kMultilevelML) {
+    if (run.SPECIFICATIONS.MultilevelMode == kMultilevelML) {
       const int nv = run.BWVARS.NDV + run.BWVARS.NIV;
       if (g % 2 == 1) {
         within_nv = nv;
@@ -218,12 +220,12 @@ int PRZAV(Run& run, int call) {
     }
     if (run.LISTPOS + run.BWVARS.M + run.BWVARS.N + run.BWVARS.NAUX > listpos_room) return -1;
     CLEAR(run, g, run.WORK.IP(1));
-    run.count(g, GC_NCASES) = run.KNNN;
-    run.count(g, GC_IANALY) = run.IANALY;
-    run.count(g, GC_IADF) = run.IADF;
-    run.count(g, GC_IVB) = run.IVB;
-    run.GroupOptionWords[g - 1] = 4 * run.JROBST + 8 * run.INDATA;
-    if (run.IANALY != 2 && run.IANALY != 3) run.CorrelationStructureCount = 0;
+    run.count(g, GC_NCASES) = run.SPECIFICATIONS.KNNN;
+    run.count(g, GC_IANALY) = run.SPECIFICATIONS.IANALY;
+    run.count(g, GC_IADF) = run.SPECIFICATIONS.IADF;
+    run.count(g, GC_IVB) = run.SPECIFICATIONS.IVB;
+    run.GroupOptionWords[g - 1] = 4 * run.SPECIFICATIONS.JROBST + 8 * run.SPECIFICATIONS.INDATA;
+    if (run.SPECIFICATIONS.IANALY != 2 && run.SPECIFICATIONS.IANALY != 3) run.CorrelationStructureCount = 0;
 
     if (run.REPGRP) {
       const int copied = REPCOPY(run, block, text, text_limit);
@@ -234,7 +236,7 @@ int PRZAV(Run& run, int call) {
     text += grp.gtext;
     block += b[0];
     if (g >= run.NGRDEF) {
-      if (GOTSEC(run, SEC_DEFINE, g) && !namesflag && run.ConstraintOptimizerSwitch == 0 &&
+      if (GOTSEC(run, SEC_DEFINE, g) && !namesflag && run.SPECIFICATIONS.ConstraintOptimizerSwitch == 0 &&
           run.CvRmSettings.CvForm == 0 && run.CvRmSettings.RmForm == 0 && !GOTSEC(run, SEC_FUNCTION, g)) {
         if (SHOWMSG(run, 1, 132)) {
           report_blank(run);

@@ -17,7 +17,7 @@ namespace {
 const char* const kMethodCodes[13] = {"LS", "GL", "ML", "EL", "EG", "ER", "AG",
                                       "AL", "UN", "TS", "RO", "HK", "KU"};
 
-int& slot(Run& run, int k) { return run.MethodSlots[static_cast<std::size_t>(k - 1)]; }
+int& slot(Run& run, int k) { return run.SPECIFICATIONS.MethodSlots[static_cast<std::size_t>(k - 1)]; }
 
 }  // namespace
 
@@ -49,8 +49,8 @@ void PLSMETH(Run& run, const char* text, int end, int cursor) {
 bool read_method_words(Run& run, const char* text, int end, int pos, bool first, int& errors) {
   bool robust_digit = false;
   if (first) {
-    run.ITI = run.ITF = run.ITM = 0;
-    run.NoMethodYet = true;
+    run.SPECIFICATIONS.ITI = run.SPECIFICATIONS.ITF = run.SPECIFICATIONS.ITM = 0;
+    run.SPECIFICATIONS.NoMethodYet = true;
   }
   for (;;) {
     const char a = pos <= end ? text[pos - 1] : ';';
@@ -64,37 +64,37 @@ bool read_method_words(Run& run, const char* text, int end, int pos, bool first,
       }
     if (code == 0) {
       if (a == 'P' && b == 'L') {
-        if (run.NoMethodYet) slot(run, 3) = 1;
+        if (run.SPECIFICATIONS.NoMethodYet) slot(run, 3) = 1;
         PLSMETH(run, text, end, pos);
       } else if (a == 'R' && b == 'G') {
         code = 2;
-        run.RGLSSW = 1;
+        run.SPECIFICATIONS.RGLSSW = 1;
       } else {
         SUBERR(run, 4, errors, text, end);
         return false;
       }
     }
     if (code >= 1 && code <= 8) {
-      if (run.NoMethodYet) {
-        run.AdfFirst = code == 7 || code == 8;
-        run.EllipticalFirst = code >= 4 && code <= 6;
-        run.NoMethodYet = false;
+      if (run.SPECIFICATIONS.NoMethodYet) {
+        run.SPECIFICATIONS.AdfFirst = code == 7 || code == 8;
+        run.SPECIFICATIONS.EllipticalFirst = code >= 4 && code <= 6;
+        run.SPECIFICATIONS.NoMethodYet = false;
       } else {
-        run.AdfFirst = run.EllipticalFirst = false;
+        run.SPECIFICATIONS.AdfFirst = run.SPECIFICATIONS.EllipticalFirst = false;
       }
       slot(run, code) = 1;
-      if (code == 1 && c == 'S') run.LssSwitch = 1;
+      if (code == 1 && c == 'S') run.SPECIFICATIONS.LssSwitch = 1;
     } else if (code == 9) {
-      run.UnstructuredMixture = true;
+      run.SPECIFICATIONS.UnstructuredMixture = true;
     } else if (code == 11) {
-      run.JROBST = 1;
-      if (run.RobustVariant < 0 && run.TECH.MODERA != 0) robust_digit = true;
+      run.SPECIFICATIONS.JROBST = 1;
+      if (run.SPECIFICATIONS.RobustVariant < 0 && run.TECH.MODERA != 0) robust_digit = true;
     } else if (code == 12) {
       if (c == 'R') {
-        run.HkrChosen = true;
+        run.SPECIFICATIONS.HkrChosen = true;
         slot(run, 3) = 1;
       } else {
-        run.HkgChosen = true;
+        run.SPECIFICATIONS.HkgChosen = true;
         slot(run, 2) = 1;
       }
     } else if (code == 10 || code == 13) {
@@ -108,7 +108,7 @@ bool read_method_words(Run& run, const char* text, int end, int pos, bool first,
       const char x = text[p - 1];
       if (x == ';') return true;
       if (robust_digit && x >= '0' && x <= '4') {
-        run.RobustVariant = x - '0';
+        run.SPECIFICATIONS.RobustVariant = x - '0';
         robust_digit = false;
         continue;
       }
@@ -121,12 +121,13 @@ bool read_method_words(Run& run, const char* text, int end, int pos, bool first,
 // Step R25: the elliptical slots bring their normal-theory slot and switch;
 // the arbitrary-distribution slots set IADF.
 void expand_methods(Run& run) {
-  std::int32_t* switches[3] = {&run.KKELS, &run.KKEGL, &run.KKEML};
+  std::int32_t* switches[3] = {&run.SPECIFICATIONS.KKELS, &run.SPECIFICATIONS.KKEGL,
+                               &run.SPECIFICATIONS.KKEML};
   for (int k = 4; k <= 6; ++k) {
     if (slot(run, k) == 0) continue;
     slot(run, k - 3) = 1;
     *switches[k - 4] = 1;
-    if (run.KanoCorrection != 0) {
+    if (run.SPECIFICATIONS.KanoCorrection != 0) {
       if (SHOWMSG(run, 1, 364)) {
         report_blank(run);
         report(run, " *** ERROR *** KANO CORRECTION DISALLOWS ELLIPTICAL METHODS.");
@@ -137,7 +138,7 @@ void expand_methods(Run& run) {
   const bool normal = slot(run, 1) || slot(run, 2) || slot(run, 3);
   for (int k = 7; k <= 8; ++k) {
     if (slot(run, k) == 0) continue;
-    run.IADF = 2;
+    run.SPECIFICATIONS.IADF = 2;
     if (!normal) {
       slot(run, 1) = 1;
       if (run.TECH.ITENOR < 0) run.TECH.ITENOR = 0;
@@ -148,19 +149,19 @@ void expand_methods(Run& run) {
 
 // Step R27: the lowest chosen method begins the range, the highest ends it.
 void method_range(Run& run) {
-  if (run.ITI < 1 && !slot(run, 1) && !slot(run, 2)) slot(run, 3) = 1;
-  if (slot(run, 3)) run.ITI = 3;
-  if (slot(run, 2)) run.ITI = 2;
-  if (slot(run, 1)) run.ITI = 1;
-  if (slot(run, 1)) run.ITF = 1;
-  if (slot(run, 2)) run.ITF = 2;
-  if (slot(run, 3)) run.ITF = 3;
-  run.ITM = 1;
-  if (run.ITF - run.ITI > 1 && !slot(run, 2)) run.ITM = 2;
+  if (run.SPECIFICATIONS.ITI < 1 && !slot(run, 1) && !slot(run, 2)) slot(run, 3) = 1;
+  if (slot(run, 3)) run.SPECIFICATIONS.ITI = 3;
+  if (slot(run, 2)) run.SPECIFICATIONS.ITI = 2;
+  if (slot(run, 1)) run.SPECIFICATIONS.ITI = 1;
+  if (slot(run, 1)) run.SPECIFICATIONS.ITF = 1;
+  if (slot(run, 2)) run.SPECIFICATIONS.ITF = 2;
+  if (slot(run, 3)) run.SPECIFICATIONS.ITF = 3;
+  run.SPECIFICATIONS.ITM = 1;
+  if (run.SPECIFICATIONS.ITF - run.SPECIFICATIONS.ITI > 1 && !slot(run, 2)) run.SPECIFICATIONS.ITM = 2;
   if (run.TECH.MODERA != 0) {
-    run.ITI = 1;
-    run.ITF = 3;
-    run.ITM = 2;
+    run.SPECIFICATIONS.ITI = 1;
+    run.SPECIFICATIONS.ITF = 3;
+    run.SPECIFICATIONS.ITM = 2;
   }
 }
 

@@ -201,7 +201,8 @@ void MODVAR(Run& run, const char* labels, int nlab, const SectionStatements& s, 
       continue;
     }
     if (key == 7 || key == 6) {
-      const bool allowed = key == 7 ? (run.IANALY == 11 || run.IANALY == 12) : run.IANALY == 10;
+      const bool allowed = key == 7 ? (run.SPECIFICATIONS.IANALY == 11 || run.SPECIFICATIONS.IANALY == 12)
+                                    : run.SPECIFICATIONS.IANALY == 10;
       if (!allowed) {
         MODERR(run, 8, state.errors, text, len);
         return;

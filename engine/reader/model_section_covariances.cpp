@@ -252,13 +252,13 @@ void MODCOV(Run& run, const char* labels, int nlab, const SectionStatements& s,
         note(41, " *** NOTE THAT THE ABOVE MODEL WILL BE REVISED, BASED ON",
              "ROW AND COLUMN SUMS OF THE VARIATION/COVARIATION MATRIX.");
     } else if (run.RMSWFR != 0) {
-      if (cv.RmForm == 1 || run.IANALY == 12)
+      if (cv.RmForm == 1 || run.SPECIFICATIONS.IANALY == 12)
         note(44, " *** NOTE THAT EQUALITY CONSTRAINTS WILL BE ADDED, BASED",
              "ON ROW AND COLUMN SUMS OF THE RAW MOMENT MATRIX.");
       if (cv.RmForm != 1)
         note(42, " *** NOTE THAT THE ABOVE MODEL WILL BE REVISED, BASED ON",
              "ROW AND COLUMN SUMS OF THE RAW MOMENT MATRIX.");
-    } else if (cv.CvForm == 1 || cv.RmForm == 1 || run.IANALY == 12) {
+    } else if (cv.CvForm == 1 || cv.RmForm == 1 || run.SPECIFICATIONS.IANALY == 12) {
       note(45, " *** NOTE THAT EQUALITY CONSTRAINTS WILL BE ADDED, BASED",
            "ON THE ORDER OF VARIABLES IN THE /MODEL SECTION.");
     }

@@ -187,8 +187,8 @@ struct CvRmPass {
 void cvrm_command(Run& run, const char* labels, int nlab, const char* text, int len, GeneratedText& out,
                   CvRmPass& pass, ModelPassState& state) {
   CvRmSettingsRecord& cv = run.CvRmSettings;
-  const bool under_cv = run.IANALY == 10;
-  const bool under_rm = run.IANALY == 11 || run.IANALY == 12;
+  const bool under_cv = run.SPECIFICATIONS.IANALY == 10;
+  const bool under_rm = run.SPECIFICATIONS.IANALY == 11 || run.SPECIFICATIONS.IANALY == 12;
   if (!under_cv && !under_rm) return;
   const int n = len >= 3 ? text[2] - '0' : 0;
   int pos = 4;
@@ -214,7 +214,7 @@ void cvrm_command(Run& run, const char* labels, int nlab, const char* text, int 
         l = true;
         break;
       case 'N':
-        run.ConstraintOptimizerSwitch = 1;
+        run.SPECIFICATIONS.ConstraintOptimizerSwitch = 1;
         break;
       default:
         letter = false;
@@ -223,7 +223,7 @@ void cvrm_command(Run& run, const char* labels, int nlab, const char* text, int 
     if (letter) {
       ++pos;
       if (pos <= len && text[pos - 1] == 'N') {
-        run.ConstraintOptimizerSwitch = 1;
+        run.SPECIFICATIONS.ConstraintOptimizerSwitch = 1;
         ++pos;
       }
     }
@@ -244,7 +244,7 @@ void cvrm_command(Run& run, const char* labels, int nlab, const char* text, int 
                         word + "1 IS USED.");
       }
       form = 1;
-    } else if (n == 1 || run.CvRmVariant != 2) {
+    } else if (n == 1 || run.SPECIFICATIONS.CvRmVariant != 2) {
       form = n;
     } else {
       if (SHOWMSG(run, 3, notes[1])) {
@@ -263,9 +263,9 @@ void cvrm_command(Run& run, const char* labels, int nlab, const char* text, int 
     }
   }
   auto in_force = [&](int k) { return cv.CvForm == k || cv.RmForm == k; };
-  const bool nchoice = run.ConstraintOptimizerSwitch != 0;
+  const bool nchoice = run.SPECIFICATIONS.ConstraintOptimizerSwitch != 0;
   const int base = in_force(3) ? 20000 : 10000;
-  const int p = run.IVB;
+  const int p = run.SPECIFICATIONS.IVB;
   auto section_name = [&] {
     if (pass.name_written) return;
     generated_section_name(run, "/EQUATIONS");
@@ -296,13 +296,14 @@ void cvrm_command(Run& run, const char* labels, int nlab, const char* text, int 
         pass.prev = v;
         continue;
       }
-      const bool skip = in_force(3) && pass.prev == 0 && (cv.QSuffix || nchoice || run.IANALY != 12);
+      const bool skip =
+          in_force(3) && pass.prev == 0 && (cv.QSuffix || nchoice || run.SPECIFICATIONS.IANALY != 12);
       if (!skip) {
         const int start = out.used;
         out.append(offset == 0 ? 'V' : 'F');
         out.append_number(v);
         out.append('=');
-        if (run.IANALY == 12 && offset == 0) out.append("*V999+");
+        if (run.SPECIFICATIONS.IANALY == 12 && offset == 0) out.append("*V999+");
         const int rhs_start = out.used;
         if (in_force(3) && pass.prev != 0) {
           out.append(offset == 0 ? 'V' : 'F');
@@ -335,7 +336,7 @@ void cvrm_command(Run& run, const char* labels, int nlab, const char* text, int 
       }
       pass.prev = v;
     }
-    if (run.CvRmVariant == 2) {
+    if (run.SPECIFICATIONS.CvRmVariant == 2) {
       const int k = lflag ? run.BWVARS.NIV : run.BWVARS.NIF;
       cv.ProductTerms = k * (k - 1) / 2;
       for (int i = p + 1; i <= p + cv.ProductTerms; ++i) {
@@ -356,7 +357,7 @@ void cvrm_command(Run& run, const char* labels, int nlab, const char* text, int 
         out.append('V');
         out.append_number(v);
         out.append('=');
-        if (run.IANALY == 12) out.append("*V999+");
+        if (run.SPECIFICATIONS.IANALY == 12) out.append("*V999+");
         if (nchoice) out.append('*');
         out.append('F');
         out.append_number(v);

@@ -115,12 +115,13 @@ bool prepass_group_models(Run& run, PrepassGroup& grp) {
   const int u = grp.gtext;
 
   // Step 3: /SPECIFICATIONS, pre-pass form.
-  if (!(run.MultilevelMode == kMultilevelML && g % 2 == 0)) {
+  if (!(run.SPECIFICATIONS.MultilevelMode == kMultilevelML && g % 2 == 0)) {
     double kappa = 0.0;
     SUBSPE(run, section_statements(view, SLOT_SPECIFICATION), kappa, true, false, nullptr, nullptr, 0, 0);
-    if (run.REPGRP &&
-        (run.MultilevelMode == kMultilevelHLM || run.MultilevelMode == kMultilevelMUML ||
-         (run.MultilevelMode == kMultilevelML && (GOTSEC(run, SEC_MODEL, 1) || run.NGRDEF > 2)))) {
+    if (run.REPGRP && (run.SPECIFICATIONS.MultilevelMode == kMultilevelHLM ||
+                       run.SPECIFICATIONS.MultilevelMode == kMultilevelMUML ||
+                       (run.SPECIFICATIONS.MultilevelMode == kMultilevelML &&
+                        (GOTSEC(run, SEC_MODEL, 1) || run.NGRDEF > 2)))) {
       if (SHOWMSG(run, 1, 129)) {
         report_blank(run);
         report(run, std::string(" *** ERROR *** ") +
@@ -132,7 +133,7 @@ bool prepass_group_models(Run& run, PrepassGroup& grp) {
     }
     // A data file named by DATA= adds its variable names (a data sheet's;
     // a text data file has none) as the first entries of the label table.
-    const std::string& data = run.DataFileName[static_cast<std::size_t>(g - 1)];
+    const std::string& data = run.SPECIFICATIONS.DataFileName[static_cast<std::size_t>(g - 1)];
     if (!data.empty() && data[0] != ' ') {
       int kind = -2;
       int room = grp.text_room - grp.gtext;
@@ -149,7 +150,7 @@ bool prepass_group_models(Run& run, PrepassGroup& grp) {
 
   // Step 4.1-4.3: the label table.
   int nlabels = (grp.gtext - u) / 8;
-  run.NVLAB = run.IVB + run.SecondDataVariables;
+  run.NVLAB = run.SPECIFICATIONS.IVB + run.SPECIFICATIONS.SecondDataVariables;
   const SectionStatements labels_section = section_statements(view, SLOT_LABELS);
   if (labels_section.count > 0) {
     int capacity = (grp.text_room - u) / 8;
@@ -183,7 +184,7 @@ bool prepass_group_models(Run& run, PrepassGroup& grp) {
   // Step 4.5: /MODEL (or /FACTOR).
   if (has_model || has_factor) {
     const CvRmSettingsRecord& cv = run.CvRmSettings;
-    if ((cv.CvForm == 1 || cv.RmForm == 1 || run.IANALY == 12) && b.NCONST > 0) {
+    if ((cv.CvForm == 1 || cv.RmForm == 1 || run.SPECIFICATIONS.IANALY == 12) && b.NCONST > 0) {
       if (SHOWMSG(run, 1, 130)) {
         report_blank(run);
         report(run,
@@ -193,7 +194,9 @@ bool prepass_group_models(Run& run, PrepassGroup& grp) {
       run.NERR += 1;
       return false;
     }
-    if (run.MultilevelMode == kMultilevelML || run.MultilevelMode == kMultilevelMUML) grp.mlgen = true;
+    if (run.SPECIFICATIONS.MultilevelMode == kMultilevelML ||
+        run.SPECIFICATIONS.MultilevelMode == kMultilevelMUML)
+      grp.mlgen = true;
     const SectionStatements model = section_statements(view, SLOT_MODEL);
     std::vector<std::int32_t> fixed, marks;
     ModelPassState state;
@@ -216,16 +219,17 @@ bool prepass_group_models(Run& run, PrepassGroup& grp) {
       }
     }
     const int nif = b.NIF;
-    if (run.ConstraintOptimizerSwitch == 0) {
-      if (run.IANALY == 12 || cv.CvForm == 4 || cv.RmForm == 4)
+    if (run.SPECIFICATIONS.ConstraintOptimizerSwitch == 0) {
+      if (run.SPECIFICATIONS.IANALY == 12 || cv.CvForm == 4 || cv.RmForm == 4)
         b.NCONST = nif;
-      else if (run.IANALY == 10 || run.IANALY == 11)
+      else if (run.SPECIFICATIONS.IANALY == 10 || run.SPECIFICATIONS.IANALY == 11)
         b.NCONST = 0;
     } else {
       b.NCONST = (cv.QSuffix ? 3 : 2) * nif;
     }
     if (cv.CvForm == 1 || cv.RmForm == 1) b.NCONST += nif * (nif - 1) / 2 + cv.ProductTerms;
-    if (cv.QSuffix && cv.CvForm != 4 && cv.RmForm != 4 && run.ConstraintOptimizerSwitch == 0) b.NCONST += 1;
+    if (cv.QSuffix && cv.CvForm != 4 && cv.RmForm != 4 && run.SPECIFICATIONS.ConstraintOptimizerSwitch == 0)
+      b.NCONST += 1;
     {
       if (too_many_entries(run, grp)) return false;
       GeneratedSection covariances(grp, SLOT_COVARIANCES);
@@ -247,7 +251,8 @@ bool prepass_group_models(Run& run, PrepassGroup& grp) {
     // sections as they are.
     const bool cvrm_form = cv.CvForm != 0 || cv.RmForm != 0;
     if (cv.CvForm == 1 || cv.RmForm == 1 || cv.CvForm == 4 || cv.RmForm == 4 ||
-        (run.ConstraintOptimizerSwitch != 0 && cvrm_form) || cv.QSuffix || run.IANALY == 12) {
+        (run.SPECIFICATIONS.ConstraintOptimizerSwitch != 0 && cvrm_form) || cv.QSuffix ||
+        run.SPECIFICATIONS.IANALY == 12) {
       if (too_many_entries(run, grp)) return false;
       GeneratedSection constraints(grp, SLOT_CONSTRAINTS);
       GeneratedText& out = constraints.out;
@@ -263,7 +268,7 @@ bool prepass_group_models(Run& run, PrepassGroup& grp) {
         error_136(run);
         return false;
       }
-      if (run.ConstraintOptimizerSwitch != 0 && cvrm_form) {
+      if (run.SPECIFICATIONS.ConstraintOptimizerSwitch != 0 && cvrm_form) {
         if (too_many_entries(run, grp)) return false;
         GeneratedSection definitions(grp, SLOT_DEFINE);
         if (b.NCONST > definitions.out.length_room)

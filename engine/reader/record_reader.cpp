@@ -60,7 +60,7 @@ void READIN(Run& run) {
       run.AtEndOfFile = true;
       // An unstructured mixture run reads its command file again from the
       // top; a file that gave no record since the last rewind ends it.
-      if (run.UnstructuredMixture && run.RecordsSinceRewind > 0) {
+      if (run.SPECIFICATIONS.UnstructuredMixture && run.RecordsSinceRewind > 0) {
         run.units.rewind(run.IOUNIT.command);
         run.RecordsSinceRewind = 0;
         run.AtEndOfFile = false;

@@ -201,7 +201,7 @@ void SAVSYN(Run& run, const SectionStatements& s, int nvars, const char* names, 
       counted_error(
           run, 412,
           {" *** ERROR *** KURTOSIS CONTRIBUTIONS AND", k15 + "EXTERNAL VARIABLE CANNOT BOTH BE SAVED."});
-    } else if (run.MixtureCount > 0 || run.SIMINF.PARTITION) {
+    } else if (run.SPECIFICATIONS.MixtureCount > 0 || run.SIMINF.PARTITION) {
       counted_error(
           run, 413,
           {" *** ERROR *** KURTOSIS CONTRIBUTIONS CANNOT BE SAVED", k15 + "WHEN MIXTURE MODELING IS DONE."});

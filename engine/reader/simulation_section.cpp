@@ -485,8 +485,8 @@ void ANAVAR(Run& run, const char* text, int& kind, int range[2], const SortedVar
     }
   };
   const int i1 = index(n1), i2 = index(n2);
-  if (k == 1 && (run.IANALY == 1 || run.IANALY == 3) && (i1 == last_v || i2 == last_v) && last_v > 0 &&
-      (n1 == 999 || n2 == 999)) {
+  if (k == 1 && (run.SPECIFICATIONS.IANALY == 1 || run.SPECIFICATIONS.IANALY == 3) &&
+      (i1 == last_v || i2 == last_v) && last_v > 0 && (n1 == 999 || n2 == 999)) {
     kind = -1;
     return;
   }
@@ -552,11 +552,11 @@ void SIMSYN(Run& run, const SectionStatements& s, SimulationArrays& a, std::int3
   SORT(nmeasured, varlist);
 
   SimulationParse p{run, a, varlist, nmeasured, labels, nlab, g};
-  const bool raw = run.INDATA == 3;
+  const bool raw = run.SPECIFICATIONS.INDATA == 3;
   static const char* const kKeys[] = {"RE", "TY", "SE", "TR", "CA", "PO", "OU", "DA", "SA", "CO", "BO", "JA",
                                       "FO", "MI", "MB", "VA", "CR", "PA", "TU", "RA", "BU", "PR", "ME", "MA"};
   for (int pass = 1; pass <= 2; ++pass) {
-    if (pass == 2 && constant_in_variables(run.IANALY) && nmeasured >= 1 && nmeasured <= a.n)
+    if (pass == 2 && constant_in_variables(run.SPECIFICATIONS.IANALY) && nmeasured >= 1 && nmeasured <= a.n)
       a.SELECTION[nmeasured - 1] = 0;
     const char* text = s.text;
     for (int st = 0; st < s.count; text += s.lengths[st], ++st) {
@@ -845,7 +845,7 @@ void SIMSYN(Run& run, const SectionStatements& s, SimulationArrays& a, std::int3
   // Skewness or kurtosis given for some variables while others have a
   // function or contamination transformation (an untransformed variable is
   // the Fleishman transformation of skewness and kurtosis 0).
-  const int constant = constant_in_variables(run.IANALY) ? (model ? b.NIV : nmeasured) : 0;
+  const int constant = constant_in_variables(run.SPECIFICATIONS.IANALY) ? (model ? b.NIV : nmeasured) : 0;
   bool kind2 = false, other = false;
   for (int i = 0; i < nvar; ++i) {
     if (a.SKEWNESS[i] != 0.0 || a.KURTOSIS[i] != 0.0) sim.NORM = 0;

@@ -88,7 +88,8 @@ const std::string k15(15, ' ');
 const std::string k17(17, ' ');
 
 bool multilevel_ml(const Run& run) {
-  return run.MultilevelMode == kMultilevelML || run.MultilevelMode == kMultilevelMUML;
+  return run.SPECIFICATIONS.MultilevelMode == kMultilevelML ||
+         run.SPECIFICATIONS.MultilevelMode == kMultilevelMUML;
 }
 
 bool starts(const char* p, const char* two) { return p[0] == two[0] && p[1] == two[1]; }
@@ -334,15 +335,15 @@ struct SpecStatement {
 // other is error 1.
 void SpecStatement::without_value() {
   if (key == K_NO)
-    run.ConstraintOptimizerSwitch = 1;
+    run.SPECIFICATIONS.ConstraintOptimizerSwitch = 1;
   else if (key == K_GC || key == K_TW) {
-    (key == K_GC ? run.GroupedContinuous : run.TwoStep) = true;
+    (key == K_GC ? run.SPECIFICATIONS.GroupedContinuous : run.SPECIFICATIONS.TwoStep) = true;
     trailing_methods(1);
   } else if (key == K_CA && third == 'M') {
-    if (run.CaseWeighting > 0)
+    if (run.SPECIFICATIONS.CaseWeighting > 0)
       SUBERR(run, 15, errors, text, len);
     else
-      run.CaseWeighting = -1;
+      run.SPECIFICATIONS.CaseWeighting = -1;
   } else
     SUBERR(run, 1, errors, text, len);
 }
@@ -361,14 +362,14 @@ void SpecStatement::with_value() {
 bool SpecStatement::data_keyword() {
   switch (key) {
     case K_MA:
-      run.MatrixGiven = true;
+      run.SPECIFICATIONS.MatrixGiven = true;
       if (word("RA")) {
-        run.INDATA = 3;
-        if (run.IUNIT == 8) run.IUNIT = 9;
+        run.SPECIFICATIONS.INDATA = 3;
+        if (run.SPECIFICATIONS.IUNIT == 8) run.SPECIFICATIONS.IUNIT = 9;
       } else if (word("CO")) {
-        run.INDATA = v3 == 'R' ? 4 : 1;
+        run.SPECIFICATIONS.INDATA = v3 == 'R' ? 4 : 1;
       } else if (word("MO")) {
-        run.INDATA = 2;
+        run.SPECIFICATIONS.INDATA = 2;
       } else {
         SUBERR(run, 3, errors, text, len);
       }
@@ -377,7 +378,7 @@ bool SpecStatement::data_keyword() {
       read_method_words(run, text, len, value, true, errors);
       break;
     case K_AN: {
-      if (prepass && run.IANALY == 2) break;
+      if (prepass && run.SPECIFICATIONS.IANALY == 2) break;
       int a = -100;
       if (word("CO"))
         a = v3 == 'R' ? 2 : 0;
@@ -405,23 +406,23 @@ bool SpecStatement::data_keyword() {
         SUBERR(run, 5, errors, text, len);
         break;
       }
-      run.IANALY = a;
+      run.SPECIFICATIONS.IANALY = a;
       if (a >= 10) {
         for (int p = value; p < len; ++p)
           if (text[p - 1] == ',') {
-            if (text[p] == '2') run.CvRmVariant = 2;
+            if (text[p] == '2') run.SPECIFICATIONS.CvRmVariant = 2;
             break;
           }
       }
       break;
     }
     case K_FO:
-      run.IFMT = 2;
-      format_text(run, text, len, value, run.DataFormat, kDataFormatLength, true);
+      run.SPECIFICATIONS.IFMT = 2;
+      format_text(run, text, len, value, run.SPECIFICATIONS.DataFormat, kDataFormatLength, true);
       break;
     case K_DA:
       if (g >= 2 && run.REPGRP) break;
-      if (run.ClusterVariable == 0 && g >= 2) {
+      if (run.SPECIFICATIONS.ClusterVariable == 0 && g >= 2) {
         if (SHOWMSG(run, 1, 381)) {
           report_blank(run);
           report(run, " *** ERROR *** WHEN LOOPING IS USED, ALL DATA MUST BE ON ONE");
@@ -430,12 +431,13 @@ bool SpecStatement::data_keyword() {
         run.NERR += 1;
         break;
       }
-      run.DataFileName[static_cast<std::size_t>(g - 1)] = file_name(text, len, value, kSpecFileNameLength);
-      run.DataGiven = 1;
-      if (run.IUNIT == 8) run.IUNIT = 9;
+      run.SPECIFICATIONS.DataFileName[static_cast<std::size_t>(g - 1)] =
+          file_name(text, len, value, kSpecFileNameLength);
+      run.SPECIFICATIONS.DataGiven = 1;
+      if (run.SPECIFICATIONS.IUNIT == 8) run.SPECIFICATIONS.IUNIT = 9;
       break;
     case K_EX:
-      run.MinPatternCases = integer(12);
+      run.SPECIFICATIONS.MinPatternCases = integer(12);
       break;
     case K_DE: {
       int pos = value;
@@ -444,17 +446,17 @@ bool SpecStatement::data_keyword() {
         std::int32_t ival = 0;
         double rval = 0.0;
         GETVAL(run, pos, len, ival, rval, text, term, ValueStops{',', ',', ';'}, 12);
-        if (ival > 0) INSORT(run.NDEL.data(), ival, run.NODEL);
-        if (run.NODEL >= kMaxDeletedCases || term != -1 || run.NERR > 0) break;
+        if (ival > 0) INSORT(run.SPECIFICATIONS.NDEL.data(), ival, run.SPECIFICATIONS.NODEL);
+        if (run.SPECIFICATIONS.NODEL >= kMaxDeletedCases || term != -1 || run.NERR > 0) break;
         ++pos;
       }
       report_blank(run);
       report_blank(run);
       report(run, "  CASE NUMBERS DELETED FROM RAW DATA ARE:");
       std::string line;
-      for (int i = 0; i < run.NODEL; ++i) {
-        line += " " + edit_I(run.NDEL[static_cast<std::size_t>(i)], 7);
-        if ((i + 1) % 10 == 0 || i + 1 == run.NODEL) {
+      for (int i = 0; i < run.SPECIFICATIONS.NODEL; ++i) {
+        line += " " + edit_I(run.SPECIFICATIONS.NDEL[static_cast<std::size_t>(i)], 7);
+        if ((i + 1) % 10 == 0 || i + 1 == run.SPECIFICATIONS.NODEL) {
           report(run, line);
           line.clear();
         }
@@ -463,7 +465,7 @@ bool SpecStatement::data_keyword() {
     }
     case K_KA: {
       int pos = value, term = 0;
-      run.DUMKAP = real(0, pos, term);
+      run.SPECIFICATIONS.DUMKAP = real(0, pos, term);
       break;
     }
     case K_CA:
@@ -472,16 +474,16 @@ bool SpecStatement::data_keyword() {
       else if (third == 'M')
         case_robust();
       else if (!keepsize)
-        run.KNNN = count(12);
+        run.SPECIFICATIONS.KNNN = count(12);
       break;
     case K_VA:
-      if (!keepsize) run.IVB = count(12);
+      if (!keepsize) run.SPECIFICATIONS.IVB = count(12);
       break;
     case K_FI:
-      run.IFIELD = count(12);
+      run.SPECIFICATIONS.IFIELD = count(12);
       break;
     case K_UN:
-      run.IUNIT = integer(12);
+      run.SPECIFICATIONS.IUNIT = integer(12);
       break;
     case K_GR: {
       const int n = integer(12, 'R');
@@ -489,12 +491,12 @@ bool SpecStatement::data_keyword() {
       break;
     }
     case K_WE:
-      run.WeightFileName = file_name(text, len, value, kSpecFileNameLength);
-      run.WeightFileGiven = 1;
+      run.SPECIFICATIONS.WeightFileName = file_name(text, len, value, kSpecFileNameLength);
+      run.SPECIFICATIONS.WeightFileGiven = 1;
       break;
     case K_WF:
-      run.WeightFormatGiven = 1;
-      format_text(run, text, len, value, run.WeightFormat, kWeightFormatLength, false);
+      run.SPECIFICATIONS.WeightFormatGiven = 1;
+      format_text(run, text, len, value, run.SPECIFICATIONS.WeightFormat, kWeightFormatLength, false);
       break;
     default:
       return false;
@@ -516,17 +518,17 @@ bool SpecStatement::cluster_keyword() {
         SUBERR(run, 14, errors, text, len);
         break;
       }
-      if (run.ClusterVariable >= 0 && run.ClusterVariable != n)
+      if (run.SPECIFICATIONS.ClusterVariable >= 0 && run.SPECIFICATIONS.ClusterVariable != n)
         error_382(run);
       else
-        run.ClusterVariable = n;
+        run.SPECIFICATIONS.ClusterVariable = n;
       break;
     }
     case K_XV:
-      run.SecondDataVariables = count(12);
+      run.SPECIFICATIONS.SecondDataVariables = count(12);
       break;
     case K_XD:
-      run.SecondDataFile = file_name(text, len, value, 0);
+      run.SPECIFICATIONS.SecondDataFile = file_name(text, len, value, 0);
       break;
     case K_VS: {
       int n = 0;
@@ -535,20 +537,20 @@ bool SpecStatement::cluster_keyword() {
       if (kind != 1)
         SUBERR(run, 14, errors, text, len);
       else
-        run.CaseCodeVariable = n;
+        run.SPECIFICATIONS.CaseCodeVariable = n;
       break;
     }
     case K_LO: {
-      if (run.ClusterVariable > 0) {
+      if (run.SPECIFICATIONS.ClusterVariable > 0) {
         error_382(run);
         break;
       }
       const int n = integer(12);
       if (g == 1) {
-        run.LoopCount = n;
-        run.ClusterVariable = 0;
+        run.SPECIFICATIONS.LoopCount = n;
+        run.SPECIFICATIONS.ClusterVariable = 0;
         if (run.SIMINF.PARTITION != 0) SUBERR(run, 17, errors, text, len);
-      } else if (n != run.LoopCount) {
+      } else if (n != run.SPECIFICATIONS.LoopCount) {
         SUBERR(run, 9, errors, text, len);
       }
       break;
@@ -566,11 +568,11 @@ bool SpecStatement::missing_and_weight_keyword() {
     case K_MI:
       if (third == 'X') {
         if (g != 1) break;
-        run.MixtureCount = integer(12);
+        run.SPECIFICATIONS.MixtureCount = integer(12);
         if (run.SIMINF.MIXTURE != 0 || run.SIMINF.PARTITION != 0) SUBERR(run, 13, errors, text, len);
       } else {
-        run.FirstGroupNoMissing = false;
-        const int previous = run.MissingMode;
+        run.SPECIFICATIONS.FirstGroupNoMissing = false;
+        const int previous = run.SPECIFICATIONS.MissingMode;
         int m = 0;
         if (word("CO"))
           m = 1;
@@ -594,30 +596,30 @@ bool SpecStatement::missing_and_weight_keyword() {
                           " TO MISSING = " + "ML" + ".");
           m = 5;
         }
-        run.MissingMode = m;
+        run.SPECIFICATIONS.MissingMode = m;
         if (g >= 2 && m != previous) SUBERR(run, 7, errors, text, len);
         if (run.SIMINF.PARTITION != 0 && m != 1) SUBERR(run, 11, errors, text, len);
       }
       break;
     case K_SE:
-      run.SeGiven = true;
+      run.SPECIFICATIONS.SeGiven = true;
       if (word("FI"))
-        run.ISEOPT = 1;
+        run.SPECIFICATIONS.ISEOPT = 1;
       else if (word("OB"))
-        run.ISEOPT = 2;
+        run.SPECIFICATIONS.ISEOPT = 2;
       else if (word("EX"))
-        run.ISEOPT = 3;
+        run.SPECIFICATIONS.ISEOPT = 3;
       else
         SUBERR(run, 12, errors, text, len);
       break;
     case K_MC: {
-      run.MissingChar = ' ';
+      run.SPECIFICATIONS.MissingChar = ' ';
       int p = value;
       if (p <= len && text[p - 1] == '\'') ++p;
       if (p < len && text[p - 1] != '\'') {
         char c = text[p - 1];
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        run.MissingChar = static_cast<unsigned char>(c);
+        run.SPECIFICATIONS.MissingChar = static_cast<unsigned char>(c);
       }
       break;
     }
@@ -635,14 +637,14 @@ bool SpecStatement::missing_and_weight_keyword() {
         SUBERR(run, 14, errors, text, len);
         break;
       }
-      if (run.CaseWeighting < 0) {
+      if (run.SPECIFICATIONS.CaseWeighting < 0) {
         SUBERR(run, 15, errors, text, len);
-      } else if (run.CaseWeighting == 0 || run.CaseWeighting == n) {
-        run.CaseWeighting = n;
+      } else if (run.SPECIFICATIONS.CaseWeighting == 0 || run.SPECIFICATIONS.CaseWeighting == n) {
+        run.SPECIFICATIONS.CaseWeighting = n;
         if (third == 'N')
-          run.CaseWeightKind = 1;
+          run.SPECIFICATIONS.CaseWeightKind = 1;
         else if (third == 'E')
-          run.CaseWeightKind = 2;
+          run.SPECIFICATIONS.CaseWeightKind = 2;
       } else {
         SUBERR(run, 16, errors, text, len);
       }
@@ -654,18 +656,18 @@ bool SpecStatement::missing_and_weight_keyword() {
       break;
     case K_HK:
       if (word("GE"))
-        run.KanoCorrection = 1;
+        run.SPECIFICATIONS.KanoCorrection = 1;
       else if (word("AV"))
-        run.KanoCorrection = 2;
+        run.SPECIFICATIONS.KanoCorrection = 2;
       break;
     case K_MU:
       if (g != 1) break;
       if (v1 == 'H')
-        run.MultilevelMode = kMultilevelHLM;
+        run.SPECIFICATIONS.MultilevelMode = kMultilevelHLM;
       else if (word("ML"))
-        run.MultilevelMode = kMultilevelML;
+        run.SPECIFICATIONS.MultilevelMode = kMultilevelML;
       else if (v1 == 'M')
-        run.MultilevelMode = kMultilevelMUML;
+        run.SPECIFICATIONS.MultilevelMode = kMultilevelMUML;
       break;
     case K_TE: {
       if (g != 1) break;
@@ -674,24 +676,24 @@ bool SpecStatement::missing_and_weight_keyword() {
         const char a = pos <= len ? text[pos - 1] : ';';
         const char c = pos + 1 <= len ? text[pos] : ';';
         if (a == 'E' && c == 'X') {
-          run.TestEx = true;
-          run.IANALY = 2;
+          run.SPECIFICATIONS.TestEx = true;
+          run.SPECIFICATIONS.IANALY = 2;
           break;
         }
         if (a == 'C' && c == 'O')
-          run.TestMoment = 0;
+          run.SPECIFICATIONS.TestMoment = 0;
         else if (a == 'M' && c == 'O')
-          run.TestMoment = 1;
+          run.SPECIFICATIONS.TestMoment = 1;
         else if (a == 'S' && c == 'T')
-          run.TestStructure = 1;
+          run.SPECIFICATIONS.TestStructure = 1;
         else if (a == 'U' && c == 'N')
-          run.TestStructure = 0;
+          run.SPECIFICATIONS.TestStructure = 0;
         else if (a == 'M' && c == 'I')
-          run.TestStructure = -1;
+          run.SPECIFICATIONS.TestStructure = -1;
         else if (a == 'K' && c == 'U')
-          run.TestKurtosis = 1;
+          run.SPECIFICATIONS.TestKurtosis = 1;
         else if (a == 'W' && c == 'E')
-          run.TestWeight = 0;
+          run.SPECIFICATIONS.TestWeight = 0;
         // The next word.
         int p = pos + 2;
         while (p <= len && text[p - 1] != ',' && text[p - 1] != ';') ++p;
@@ -714,18 +716,19 @@ bool SpecStatement::variable_keyword() {
       categorical();
       break;
     case K_GC:
-      run.GroupedContinuous = true;
+      run.SPECIFICATIONS.GroupedContinuous = true;
       trailing_methods(eq + 2);
       break;
     case K_ST:
-      if (g == 1 && word("YE")) run.StSwitch = true;
+      if (g == 1 && word("YE")) run.SPECIFICATIONS.StSwitch = true;
       break;
     case K_VM: {
-      int count = run.MixtureVariableList[kMaxListVariables];
+      int count = run.SPECIFICATIONS.MixtureVariableList[kMaxListVariables];
       variable_list(run, text, len, value, labels, nlab, errors, false, [&](int n1, int n2) {
-        return insert_limited(run, run.MixtureVariableList.data(), count, n1, n2, errors, text, len);
+        return insert_limited(run, run.SPECIFICATIONS.MixtureVariableList.data(), count, n1, n2, errors, text,
+                              len);
       });
-      run.MixtureVariableList[kMaxListVariables] = count;
+      run.SPECIFICATIONS.MixtureVariableList[kMaxListVariables] = count;
       break;
     }
     case K_AU: {
@@ -738,36 +741,36 @@ bool SpecStatement::variable_keyword() {
       break;
     }
     case K_NO:
-      run.ConstraintOptimizerSwitch = 1;
+      run.SPECIFICATIONS.ConstraintOptimizerSwitch = 1;
       break;
     case K_CE:
       if (g != 1) break;
       if (word("NO"))
-        run.CellAddMode = 0;
+        run.SPECIFICATIONS.CellAddMode = 0;
       else if (word("ZE"))
-        run.CellAddMode = 1;
+        run.SPECIFICATIONS.CellAddMode = 1;
       else if (word("AL"))
-        run.CellAddMode = 2;
+        run.SPECIFICATIONS.CellAddMode = 2;
       break;
     case K_AD: {
       int pos = value, term = 0;
-      run.CellAddValue = real(2, pos, term);
+      run.SPECIFICATIONS.CellAddValue = real(2, pos, term);
       break;
     }
     case K_SM:
       if (g != 1) break;
       if (word("NO"))
-        run.SmoothingMode = 0;
+        run.SPECIFICATIONS.SmoothingMode = 0;
       else if (word("MT")) {
-        run.SmoothingMode = 1;
-        run.CategoricalPresent = true;
+        run.SPECIFICATIONS.SmoothingMode = 1;
+        run.SPECIFICATIONS.CategoricalPresent = true;
       } else if (word("RI")) {
-        run.SmoothingMode = 2;
-        run.RidgeConstant = 0.2;
-        run.CategoricalPresent = true;
+        run.SPECIFICATIONS.SmoothingMode = 2;
+        run.SPECIFICATIONS.RidgeConstant = 0.2;
+        run.SPECIFICATIONS.CategoricalPresent = true;
       } else if (word("PC")) {
-        run.SmoothingMode = 3;
-        run.CategoricalPresent = true;
+        run.SPECIFICATIONS.SmoothingMode = 3;
+        run.SPECIFICATIONS.CategoricalPresent = true;
       }
       break;
     case K_OR: {
@@ -780,11 +783,11 @@ bool SpecStatement::variable_keyword() {
         return true;
       });
       if (orderchain != nullptr && previous > 0) orderchain[previous - 1] = 0;
-      if (g == 1) run.OrderCounter = 0;
+      if (g == 1) run.SPECIFICATIONS.OrderCounter = 0;
       break;
     }
     case K_TW:
-      run.TwoStep = true;
+      run.SPECIFICATIONS.TwoStep = true;
       trailing_methods(eq + 2);
       break;
     case K_RF: {
@@ -792,7 +795,7 @@ bool SpecStatement::variable_keyword() {
       std::int32_t ival = 0;
       double rval = 0.0;
       GETVAL(run, pos, len, ival, rval, text, term, ValueStops{',', ',', ';'}, 2);
-      if (ival == 1) run.RmseaScaled = 1;
+      if (ival == 1) run.SPECIFICATIONS.RmseaScaled = 1;
       break;
     }
 
@@ -804,29 +807,29 @@ bool SpecStatement::variable_keyword() {
 
 // CASE=ROBUST, CROBUST=, HUBER=: case-robust weighting and its tuning constants.
 void SpecStatement::case_robust() {
-  if (run.CaseWeighting > 0) {
+  if (run.SPECIFICATIONS.CaseWeighting > 0) {
     SUBERR(run, 15, errors, text, len);
     return;
   }
-  run.CaseWeighting = key == K_HU ? -2 : -1;
+  run.SPECIFICATIONS.CaseWeighting = key == K_HU ? -2 : -1;
   if (prepass) return;
   int pos = value, term = 0;
   if (key == K_HU) {
-    run.HuberTuning = real(2, pos, term);
+    run.SPECIFICATIONS.HuberTuning = real(2, pos, term);
   } else {
-    run.CrobustConstant1 = real(2, pos, term);
+    run.SPECIFICATIONS.CrobustConstant1 = real(2, pos, term);
     if (term == -1 && run.NERR == 0) {
       ++pos;
-      run.CrobustConstant2 = real(2, pos, term);
+      run.SPECIFICATIONS.CrobustConstant2 = real(2, pos, term);
     }
   }
 }
 
 // BINARY=, CATEGORY=: the categorical variables of the group (dependent V's).
 void SpecStatement::categorical() {
-  if (key == K_BI) run.BinaryList = true;
+  if (key == K_BI) run.SPECIFICATIONS.BinaryList = true;
   if (prepass) {
-    run.CategoricalPresent = true;
+    run.SPECIFICATIONS.CategoricalPresent = true;
     return;
   }
   if (b.NIV > 1 || (b.NIV == 1 && !(b.IANALY > 0 && b.IANALY % 2 == 1))) {
@@ -863,74 +866,75 @@ void start_of_call(Run& run, bool prepass, bool keepsize) {
   const int g = run.IGROUP;
   BWVarsRecord& b = run.BWVARS;
   run.SimPresent = GOTSEC(run, SEC_SIMULATION, 0);
-  run.DataGiven = 0;
+  run.SPECIFICATIONS.DataGiven = 0;
   if (g >= 1 && g <= kMaxGroups)
-    run.DataFileName[static_cast<std::size_t>(g - 1)].assign(kSpecFileNameLength, ' ');
-  run.MinPatternCases = 2;
-  run.FirstGroupNoMissing = g == 1;
-  run.NoMethodYet = true;
-  run.SeGiven = run.MatrixGiven = run.BinaryList = run.CategoricalPresent = false;
-  run.AdfFirst = run.EllipticalFirst = false;
-  run.TestWeight = -1;
+    run.SPECIFICATIONS.DataFileName[static_cast<std::size_t>(g - 1)].assign(kSpecFileNameLength, ' ');
+  run.SPECIFICATIONS.MinPatternCases = 2;
+  run.SPECIFICATIONS.FirstGroupNoMissing = g == 1;
+  run.SPECIFICATIONS.NoMethodYet = true;
+  run.SPECIFICATIONS.SeGiven = run.SPECIFICATIONS.MatrixGiven = run.SPECIFICATIONS.BinaryList =
+      run.SPECIFICATIONS.CategoricalPresent = false;
+  run.SPECIFICATIONS.AdfFirst = run.SPECIFICATIONS.EllipticalFirst = false;
+  run.SPECIFICATIONS.TestWeight = -1;
   bool full = !prepass;
   if (prepass) {
-    run.INDATA = 1;
-    if (g == 1 && run.DataPass <= 1) run.ConstraintOptimizerSwitch = 0;
+    run.SPECIFICATIONS.INDATA = 1;
+    if (g == 1 && run.DataPass <= 1) run.SPECIFICATIONS.ConstraintOptimizerSwitch = 0;
     if (multilevel_ml(run)) full = true;
   }
   if (full) {
-    run.LssSwitch = 0;
-    run.MethodSlots.fill(0);
+    run.SPECIFICATIONS.LssSwitch = 0;
+    run.SPECIFICATIONS.MethodSlots.fill(0);
     b.CategoricalList[kMaxListVariables] = 0;
-    run.KanoCorrection = 0;
-    run.HkgChosen = run.HkrChosen = false;
+    run.SPECIFICATIONS.KanoCorrection = 0;
+    run.SPECIFICATIONS.HkgChosen = run.SPECIFICATIONS.HkrChosen = false;
     if (run.DataPass <= 1 && !keepsize) {
-      run.IVB = 0;
-      run.KNNN = -100;
+      run.SPECIFICATIONS.IVB = 0;
+      run.SPECIFICATIONS.KNNN = -100;
     }
-    if (g == 1 || !run.REPGRP) run.IUNIT = 8;
-    run.KKELS = run.KKEGL = run.KKEML = 0;
-    run.NODEL = 0;
-    run.IADF = 1;
-    run.IANALY = 0;
-    run.WeightFileGiven = 0;
-    run.SymmetryLimit = 0.01f;
-    run.DUMKAP = 0.0;
-    run.CvRmVariant = 1;
+    if (g == 1 || !run.REPGRP) run.SPECIFICATIONS.IUNIT = 8;
+    run.SPECIFICATIONS.KKELS = run.SPECIFICATIONS.KKEGL = run.SPECIFICATIONS.KKEML = 0;
+    run.SPECIFICATIONS.NODEL = 0;
+    run.SPECIFICATIONS.IADF = 1;
+    run.SPECIFICATIONS.IANALY = 0;
+    run.SPECIFICATIONS.WeightFileGiven = 0;
+    run.SPECIFICATIONS.SymmetryLimit = 0.01f;
+    run.SPECIFICATIONS.DUMKAP = 0.0;
+    run.SPECIFICATIONS.CvRmVariant = 1;
     // A later group starts from the robust switch that phase 1 left for
     // the group before it. The word RECVAR has just unpacked for this group
     // is the pre-pass's, whose rules switch ROBUST on for raw data analysed
     // as correlations whatever the group's METHOD says.
-    if (g > 1 && !prepass) run.JROBST = (run.GroupOptionWords[g - 2] / 4) % 2;
+    if (g > 1 && !prepass) run.SPECIFICATIONS.JROBST = (run.GroupOptionWords[g - 2] / 4) % 2;
     if (g == 1 && run.DataPass <= 1) {
-      run.IFIELD = 0;
-      run.IFMT = 1;
-      run.ITI = 3;
-      run.ITF = 3;
-      run.ITM = 1;
-      run.JROBST = 0;
-      run.ISEOPT = 1;
-      run.ClusterVariable = -1;
-      run.CaseCodeVariable = 0;
-      run.MissingChar = '*';
-      run.MixtureCount = 0;
-      run.UnstructuredMixture = false;
-      run.GroupedContinuous = run.TwoStep = false;
-      run.MixtureVariableList[kMaxListVariables] = 0;
+      run.SPECIFICATIONS.IFIELD = 0;
+      run.SPECIFICATIONS.IFMT = 1;
+      run.SPECIFICATIONS.ITI = 3;
+      run.SPECIFICATIONS.ITF = 3;
+      run.SPECIFICATIONS.ITM = 1;
+      run.SPECIFICATIONS.JROBST = 0;
+      run.SPECIFICATIONS.ISEOPT = 1;
+      run.SPECIFICATIONS.ClusterVariable = -1;
+      run.SPECIFICATIONS.CaseCodeVariable = 0;
+      run.SPECIFICATIONS.MissingChar = '*';
+      run.SPECIFICATIONS.MixtureCount = 0;
+      run.SPECIFICATIONS.UnstructuredMixture = false;
+      run.SPECIFICATIONS.GroupedContinuous = run.SPECIFICATIONS.TwoStep = false;
+      run.SPECIFICATIONS.MixtureVariableList[kMaxListVariables] = 0;
       b.AuxiliaryList[kMaxListVariables] = 0;
       b.NAUX = 0;
-      run.TestMoment = 1;
-      run.TestStructure = 0;
-      run.TestKurtosis = 0;
-      run.TestEx = false;
-      run.StSwitch = false;
-      run.CellAddMode = 1;
-      run.CellAddValue = 0.5;
-      run.SmoothingMode = -1;
-      run.RidgeConstant = 0.0;
-      run.WeightFormatGiven = 0;
+      run.SPECIFICATIONS.TestMoment = 1;
+      run.SPECIFICATIONS.TestStructure = 0;
+      run.SPECIFICATIONS.TestKurtosis = 0;
+      run.SPECIFICATIONS.TestEx = false;
+      run.SPECIFICATIONS.StSwitch = false;
+      run.SPECIFICATIONS.CellAddMode = 1;
+      run.SPECIFICATIONS.CellAddValue = 0.5;
+      run.SPECIFICATIONS.SmoothingMode = -1;
+      run.SPECIFICATIONS.RidgeConstant = 0.0;
+      run.SPECIFICATIONS.WeightFormatGiven = 0;
     } else {
-      run.ITF = run.ITI;
+      run.SPECIFICATIONS.ITF = run.SPECIFICATIONS.ITI;
     }
   }
 }
@@ -960,7 +964,7 @@ void SUBSPE(Run& run, const SectionStatements& s, double& kappa, bool prepass, b
     st.third = st.len >= 3 ? text[2] : ' ';
     if (multilevel_ml(run) && kKeywords[st.key - 1].refused_multilevel) {
       SUBERR(run, 20, errors, text, st.len);
-      kappa = run.DUMKAP;
+      kappa = run.SPECIFICATIONS.DUMKAP;
       return;
     }
     if (prepass && !kKeywords[st.key - 1].prepass) continue;
@@ -972,7 +976,7 @@ void SUBSPE(Run& run, const SectionStatements& s, double& kappa, bool prepass, b
     else
       st.with_value();
   }
-  kappa = run.DUMKAP;
+  kappa = run.SPECIFICATIONS.DUMKAP;
   specification_rules(run, prepass, simmissing);
 }
 

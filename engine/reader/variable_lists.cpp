@@ -87,7 +87,7 @@ void GETVAR(Run& run, int len, const char* stmt, const char* labels, int nlab) {
 // AUXIND: an E for every auxiliary variable, unless MISSING=TS.
 void AUXIND(Run& run) {
   BWVarsRecord& b = run.BWVARS;
-  if (b.NAUX <= 0 || run.MissingMode == kMissingTS) return;
+  if (b.NAUX <= 0 || run.SPECIFICATIONS.MissingMode == kMissingTS) return;
   for (int i = 0; i < b.NAUX; ++i) {
     int status = 0;
     UPDVAR(run, b.AuxiliaryList[i], 3, status);
@@ -224,7 +224,9 @@ void CLEAR(Run& run, int g, std::int32_t* save) {
   std::int32_t* counts[6] = {&b.NDV, &b.NDF, &b.NIV, &b.NIF, &b.NE, &b.ND};
   for (int k = 0; k < 6; ++k) std::sort(lists[k], lists[k] + *counts[k]);
   std::sort(b.AuxiliaryList, b.AuxiliaryList + b.NAUX);
-  if (b.NIV > 0 && b.IVLIST[b.NIV - 1] == 999 && run.IANALY != 3 && run.IANALY != 12) run.IANALY = 1;
+  if (b.NIV > 0 && b.IVLIST[b.NIV - 1] == 999 && run.SPECIFICATIONS.IANALY != 3 &&
+      run.SPECIFICATIONS.IANALY != 12)
+    run.SPECIFICATIONS.IANALY = 1;
 
   if (run.IDEBUG == 2 || run.IDEBUG == 9) {
     static const char* const kNames[7] = {
@@ -249,7 +251,8 @@ void CLEAR(Run& run, int g, std::int32_t* save) {
   run.count(g, GC_NINEQ) = b.NINEQ;
   run.GroupAuxCounts[g - 1] = b.NAUX;
 
-  if (run.NGRDEF == 1 && (run.MultilevelMode == kMultilevelML || run.MultilevelMode == kMultilevelMUML)) {
+  if (run.NGRDEF == 1 && (run.SPECIFICATIONS.MultilevelMode == kMultilevelML ||
+                          run.SPECIFICATIONS.MultilevelMode == kMultilevelMUML)) {
     run.LISTPOS = 2;
     return;
   }

@@ -42,7 +42,7 @@ int kind_of(char c) {
 // for a variable of the next kind.
 constexpr std::int32_t kMaxVariableNumber = 9999;
 
-bool moment_flag(const Run& run) { return constant_in_variables(run.IANALY); }
+bool moment_flag(const Run& run) { return constant_in_variables(run.SPECIFICATIONS.IANALY); }
 
 }  // namespace
 

@@ -25,7 +25,7 @@ namespace {
 
 constexpr int kUnnamed = 9999;
 
-bool mean_structure(const Run& run) { return constant_in_variables(run.IANALY); }
+bool mean_structure(const Run& run) { return constant_in_variables(run.SPECIFICATIONS.IANALY); }
 
 std::int32_t& phi(std::int32_t* isp, int r, int c) { return phi_element(isp, r, c); }
 
@@ -190,7 +190,7 @@ void UPDISP(Run& run, std::int32_t* isp, int free, int kind, int& first, int& se
   second = index;
   std::int32_t& e = mode == 0 ? phi(isp, index, index) : phi(isp, first, index);
   if (mode == 0 && kind == 1 && e < 0 && e != kUnnamed) return;
-  if (mode == 0 && run.IANALY == 2 && e == kDefaultFixedOne) return;
+  if (mode == 0 && run.SPECIFICATIONS.IANALY == 2 && e == kDefaultFixedOne) return;
   if (free < 0) {
     e = 0;
     return;
@@ -234,7 +234,7 @@ void GETISP(Run& run, std::int32_t* isp, double* values, int length, const char*
     value = ival + rval;
   }
   bool zero = !free && value == 0.0;
-  const bool forcing = mode == 0 && (ninteract > 0 || run.IANALY == 2);
+  const bool forcing = mode == 0 && (ninteract > 0 || run.SPECIFICATIONS.IANALY == 2);
 
   struct Created {
     int slot;
@@ -287,7 +287,7 @@ void GETISP(Run& run, std::int32_t* isp, double* values, int length, const char*
           if (free && !has_number) fixed_one = true;
         }
       }
-      if (forcing && kind == 1 && run.IANALY == 2) forced = true;
+      if (forcing && kind == 1 && run.SPECIFICATIONS.IANALY == 2) forced = true;
       const int before = state.running;
       int second = 0;
       UPDISP(run, isp, zero ? -1 : (var_free ? 1 : 0), kind, state.first, second, h, mode, state);
@@ -299,7 +299,7 @@ void GETISP(Run& run, std::int32_t* isp, double* values, int length, const char*
             report_blank(run);
             report(run, " *** WARNING *** VARIANCE OF V999 IS FIXED AT 1.");
           }
-        } else if (run.IANALY == 2 && forced) {
+        } else if (run.SPECIFICATIONS.IANALY == 2 && forced) {
           state.kind_flag[kind - 1] = true;
         }
       }
@@ -330,7 +330,8 @@ void DEISP(Run& run, std::int32_t* isp, double* values, const SectionStatements&
     std::fill(isp, isp + b.N2, 0);
     for (int i = 1; i <= b.N; ++i) {
       phi(isp, i, i) = kUnnamed;
-      if ((run.IANALY == 2 || ninteract > 0) && marks[i - 1] != 0) phi(isp, i, i) = kDefaultFixedOne;
+      if ((run.SPECIFICATIONS.IANALY == 2 || ninteract > 0) && marks[i - 1] != 0)
+        phi(isp, i, i) = kDefaultFixedOne;
     }
     if (mean_structure(run) && b.NIV > 0 && b.IVLIST[b.NIV - 1] == 999 && state.value_room >= 1) {
       state.running = 1;
@@ -384,7 +385,7 @@ void ARISP(Run& run, std::int32_t* isp, double* values, const std::int32_t* mark
       const bool diagonal = r == c;
       const bool fixed = e < 0;
       const double v = e == kDefaultFixedOne ? 1.0 : fixed ? slot_value(values, -e, state.value_room) : 0.0;
-      if (run.IANALY == 3 && r <= b.NIV && diagonal && !(fixed && v == 1.0)) {
+      if (run.SPECIFICATIONS.IANALY == 3 && r <= b.NIV && diagonal && !(fixed && v == 1.0)) {
         e = -1;
         note = true;
         continue;

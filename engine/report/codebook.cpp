@@ -216,7 +216,7 @@ void summary_section(Description& d) {
   }
   slots(83, kStatisticKeys, [&](int k) { return statistic_name(run, k); });
   report(run, std::string(10, ' ') + "THE LAST THREE STATISTICS ARE FOR MISSING DATA ANALYSIS");
-  if (run.TestKurtosis != 0 && SHOWMSG(run, 3, 26)) {
+  if (run.SPECIFICATIONS.TestKurtosis != 0 && SHOWMSG(run, 3, 26)) {
     report(run, " *** NOTE: EXPERIMENTAL KURTOSIS REPLACES");
     report(run, std::string(11, ' ') + "YUAN-ZAVEZED SCALED CHI-SQUARE (CASE ROBUST WEIGHTING), ABOVE");
   }
@@ -305,9 +305,9 @@ int information_section(Description& d, const CodebookArguments& a, bool first_g
   }
   if (wanted(OUT_GRADIENTS)) item(GR, 0, q);
   if (wanted(OUT_COVARIANCE)) {
-    if (run.MissingMode == kMissingPair)
+    if (run.SPECIFICATIONS.MissingMode == kMissingPair)
       item(CO, r, r, "PAIRWISE-PRESENT COVARIANCE MATRIX");
-    else if (run.MissingMode == kMissingML || run.MissingMode == kMissingTS)
+    else if (run.SPECIFICATIONS.MissingMode == kMissingML || run.SPECIFICATIONS.MissingMode == kMissingTS)
       item(CO, r, r, "MAXIMUM LIKELIHOOD ESTIMATE OF THE COVARIANCE MATRIX",
            "BASED ON THE SATURATED (UNSTRUCTURED) MODEL");
     else
@@ -331,12 +331,12 @@ int information_section(Description& d, const CodebookArguments& a, bool first_g
   if (wanted(OUT_SSOLUTION)) item(SS, 0, standardized_elements(run, a));
   if (wanted(OUT_RSQUARE)) item(RS, 0, M);
   if (wanted(OUT_FM)) item(FM, 0, b.NDF + b.NIF);
-  if (wanted(OUT_UNIVARIATE) && run.INDATA == 3) {
+  if (wanted(OUT_UNIVARIATE) && run.SPECIFICATIONS.INDATA == 3) {
     item(MEAN, 0, r);
     item(SDEV, 0, r);
     item(SKEW, 0, r);
     item(KURT, 0, r);
-    if (run.MissingMode != kMissingComplete) item(SIZE, 0, r);
+    if (run.SPECIFICATIONS.MissingMode != kMissingComplete) item(SIZE, 0, r);
   }
   item(STDD, 0, M);
   item(STDI, 0, N);
@@ -408,7 +408,7 @@ void INFSUM(Run& run, const CodebookArguments& a) {
   report(run, "  FOLLOWING TECHNICAL INFORMATION HAS BEEN STORED IN");
   report(run, " " + data_name);
   if (run.item(OUT_LISTING) == 0) report(run, "  REGULAR ZAV OUTPUT WILL NOT BE PRODUCED");
-  const bool hlm = run.MultilevelMode == kMultilevelHLM;
+  const bool hlm = run.SPECIFICATIONS.MultilevelMode == kMultilevelHLM;
   int per_set = 0;
   if (!hlm) {
     if ((run.item(OUT_COVARIANCE) != 0 || run.item(OUT_SIGMA) != 0) && SHOWMSG(run, 3, 24)) {
@@ -422,9 +422,9 @@ void INFSUM(Run& run, const CodebookArguments& a) {
     per_set = d.line;
   }
   report(run, dashes());
-  const int repetition = run.SimPresent && run.SIMINF.REPLICATION > 1 ? 1
-                         : run.LoopFlag && run.LoopCount > 1          ? 2
-                                                                      : 0;
+  const int repetition = run.SimPresent && run.SIMINF.REPLICATION > 1       ? 1
+                         : run.LoopFlag && run.SPECIFICATIONS.LoopCount > 1 ? 2
+                                                                            : 0;
   if (hlm) {
     // Only the estimates, with the sample size.
     int section = 0;

@@ -32,7 +32,7 @@ std::string independent_field(Run& run, const ParameterPrintInput& in, int j) {
 void robust_word(Run& run, const ParameterPrintInput& in, LineBuffer& h1, int X) {
   if (in.method == 4)
     h1.put(X, "CORRECTED AGLS");
-  else if (in.robust_kind == 1 && run.MultilevelMode == kMultilevelML)
+  else if (in.robust_kind == 1 && run.SPECIFICATIONS.MultilevelMode == kMultilevelML)
     h1.put(X, "Y-B ROBUST");
   else if (in.robust_kind == 1 || in.robust_kind == 2)
     h1.put(X + 2, "ROBUST");

@@ -88,7 +88,7 @@ bool written(Run& run, const Record& rec) {
 // The records of a group with raw data, in the layout's order.
 void write_records(Run& run, const DataScratchGroup& g, int unit, const DataScratchLayout& layout,
                    Record& rec) {
-  const int missing = run.MissingMode;
+  const int missing = run.SPECIFICATIONS.MissingMode;
   const int nv = g.nv;
 
   // 1. Variable order.
@@ -141,7 +141,7 @@ void write_records(Run& run, const DataScratchGroup& g, int unit, const DataScra
 
   // 6. Multilevel records of an even group.
   if (layout.multilevel) {
-    rec.i4(run.ClusterVariable);
+    rec.i4(run.SPECIFICATIONS.ClusterVariable);
     rec.i4(g.nclusters);
     rec.i4s(g.cluster_table, g.nclusters);
     rec.write(run, unit);

@@ -48,9 +48,9 @@ struct DataScratchLayout {
 // variables of the group).
 inline DataScratchLayout data_scratch_layout(const Run& run, bool raw, int nv, int nvt, int ncat) {
   DataScratchLayout l;
-  const int missing = run.MissingMode;
+  const int missing = run.SPECIFICATIONS.MissingMode;
   const bool complete = missing == kMissingComplete;
-  const bool ml = run.MultilevelMode == kMultilevelML;
+  const bool ml = run.SPECIFICATIONS.MultilevelMode == kMultilevelML;
   // The estimation of a model-based bootstrap's sample, before its
   // replications, reads the records the sample's data pass wrote.
   const bool generated = run.SimPresent && run.SIMINF.CURREP > 0 && run.SIMINF.MBB != -1;

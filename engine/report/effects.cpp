@@ -415,7 +415,7 @@ void EFFCTS(Run& run, const ParameterPrintInput& in, const EffectArrays& e, cons
       if (robust) {
         if (in.method == 4)
           h1.put(c5 - 6, "CORRECTED AGLS");
-        else if (in.robust_kind == 1 && run.MultilevelMode == kMultilevelML)
+        else if (in.robust_kind == 1 && run.SPECIFICATIONS.MultilevelMode == kMultilevelML)
           h1.put(c5 - 6, "Y-B ROBUST");
         else if (in.robust_kind == 1 || in.robust_kind == 2)
           h1.put(c5 - 4, "ROBUST");

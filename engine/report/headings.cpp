@@ -32,8 +32,8 @@ bool title_pieces(const Run& run, int c, int t, std::string& method, std::string
     if (c == 1)
       method = "  LEAST SQUARES SOLUTION ";
     else if (c == 2)
-      method = run.RGLSSW == 1 ? "  REGULARIZED GENERALIZED LEAST SQUARES SOLUTION "
-                               : "  GENERALIZED LEAST SQUARES SOLUTION ";
+      method = run.SPECIFICATIONS.RGLSSW == 1 ? "  REGULARIZED GENERALIZED LEAST SQUARES SOLUTION "
+                                              : "  GENERALIZED LEAST SQUARES SOLUTION ";
     else
       method = "  MAXIMUM LIKELIHOOD SOLUTION ";
     theory = "(NORMAL DISTRIBUTION THEORY)";
@@ -75,8 +75,9 @@ void GAJO(Run& run, int c, int t) {
     title.resize(kTitleLength, ' ');
     report(run, "  TITLE:   " + title);
     report_blank(run);
-    const bool multilevel = run.MultilevelMode == kMultilevelML ||
-                            (run.MultilevelMode == kMultilevelMUML && GOTSEC(run, SEC_EQUATIONS, 0));
+    const bool multilevel =
+        run.SPECIFICATIONS.MultilevelMode == kMultilevelML ||
+        (run.SPECIFICATIONS.MultilevelMode == kMultilevelMUML && GOTSEC(run, SEC_EQUATIONS, 0));
     if (multilevel) {
       const int level = (gp - 1) % 2 + 1;
       const int pair = (gp - 1) / 2 + 1;
@@ -109,7 +110,7 @@ void GAJO(Run& run, int c, int t) {
   }
   std::string method, theory;
   if (ac <= 3 && title_pieces(run, ac, t, method, theory)) report(run, method + theory);
-  if (categorical && run.JROBST == 1)
+  if (categorical && run.SPECIFICATIONS.JROBST == 1)
     report(run, "  WITH ROBUST STATISTICS (ZOD, ZUVU, AND ZAVEZED OPTIMAL WEIGHT MATRIX)");
 }
 
@@ -118,7 +119,7 @@ void PRITTL(Run& run, int c, int k) {
     report(run, "  (YUAN-ZAVEZED CORRECTED AGLS STATISTICS IN PARENTHESES)");
   else if (k == 2)
     report(run, "  (ROBUST STATISTICS IN PARENTHESES)");
-  else if (k == 3 || run.MultilevelMode == kMultilevelML)
+  else if (k == 3 || run.SPECIFICATIONS.MultilevelMode == kMultilevelML)
     report(run, "  (YUAN-ZAVEZED ROBUST STATISTICS IN PARENTHESES)");
   else if (categorical_count(run) > 0)
     report(run, "  (CATEGORICAL-VARIABLE ROBUST STATISTICS IN PARENTHESES)");

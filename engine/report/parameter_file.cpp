@@ -21,7 +21,7 @@ std::string run_file_kind(Run& run, const std::string& name) {
     if (run.units.is_open(u) && UnitTable::same_file(name, run.units.name(u))) return result;
   auto trimmed = [](const std::string& s) { return s.substr(0, static_cast<std::size_t>(LENSTR(s))); };
   if (UnitTable::same_file(name, trimmed(run.ModelFileName))) return input;
-  for (const std::string& d : run.DataFileName)
+  for (const std::string& d : run.SPECIFICATIONS.DataFileName)
     if (UnitTable::same_file(name, trimmed(d))) return input;
   return "";
 }

@@ -63,8 +63,9 @@ void several_group_blocks(Run& run, const OutputArguments& args, int c, int t, b
     const bool constant = b.NIV > 0 && b.IVLIST[b.NIV - 1] == 999;
     PSTATG(run, args.labels, run.RELINF.COVBASED ? b.NDV : p - (constant ? 1 : 0));
   }
-  if ((run.MultilevelMode == kMultilevelML || run.MultilevelMode == kMultilevelMUML) && run.IGROUP % 2 == 1 &&
-      args.intraclass != nullptr) {
+  if ((run.SPECIFICATIONS.MultilevelMode == kMultilevelML ||
+       run.SPECIFICATIONS.MultilevelMode == kMultilevelMUML) &&
+      run.IGROUP % 2 == 1 && args.intraclass != nullptr) {
     report_blank(run);
     report(run, "  MODEL-BASED INTRACLASS CORRELATIONS");
     report(run, "  -----------------------------------");
@@ -72,7 +73,7 @@ void several_group_blocks(Run& run, const OutputArguments& args, int c, int t, b
       report(run, "  " + edit_F(args.intraclass[i], 8, 3) + "  " +
                       (args.labels != nullptr ? std::string(args.labels + 8 * i, 8) : std::string(8, ' ')));
   }
-  if (run.MissingMode != kMissingML && run.MissingMode != kMissingTS) return;
+  if (run.SPECIFICATIONS.MissingMode != kMissingML && run.SPECIFICATIONS.MissingMode != kMissingTS) return;
   const int u = s.PatternCount, m = s.PatternThreshold;
   auto cases_line = [&]() {
     report_blank(run);
@@ -187,7 +188,7 @@ void stage_two_note(Run& run, const OutputArguments& args, const char* first, co
 // the start.
 std::vector<double> saved_univariate_table(Run& run, int columns) {
   const int unit = run.IOUNIT.scratch29;
-  if (run.INDATA != 3 || run.NGRDEF > 1 || !run.units.is_open(unit)) return {};
+  if (run.SPECIFICATIONS.INDATA != 3 || run.NGRDEF > 1 || !run.units.is_open(unit)) return {};
   std::vector<unsigned char> rec;
   run.units.rewind(unit);
   bool ok = run.units.read_unformatted(unit, rec) && run.units.read_unformatted(unit, rec) &&
@@ -209,7 +210,8 @@ std::vector<double> saved_univariate_table(Run& run, int columns) {
 // the kurtoses (g2) and, for incomplete data, of each variable's cases.
 void univariate_records(Run& run, int p) {
   const BWVarsRecord& b = run.BWVARS;
-  const DataScratchLayout layout = data_scratch_layout(run, run.INDATA == 3, b.NCASEV, b.NV, 0);
+  const DataScratchLayout layout =
+      data_scratch_layout(run, run.SPECIFICATIONS.INDATA == 3, b.NCASEV, b.NV, 0);
   if (!layout.statistics) return;
   // Five columns exactly when MissingMode is above COMPLETE.
   const int columns = layout.statistics_columns;
@@ -626,7 +628,7 @@ void parameter_tables(Run& run, const OutputArguments& args, const OutputResults
                       ParameterTables& t) {
   const BWVarsRecord& b = run.BWVARS;
   PASS(run, t.vlist, t.flist);
-  if (run.MultilevelMode == kMultilevelMUML && run.IGROUP % 2 == 0)
+  if (run.SPECIFICATIONS.MultilevelMode == kMultilevelMUML && run.IGROUP % 2 == 0)
     t.first_between = N1BTWN(args.isg, o.M, o.N, b.NIV);
   // A moderation analysis prints its equations in equation form.
   if (o.moderation && run.PRTINF.JTABLE != 0) {
@@ -709,7 +711,7 @@ void effects_section(Run& run, const OutputArguments& args, OutputResults& out, 
 void technical_data_records(Run& run, const OutputArguments& args, const OutputResults& out,
                             const OutputCall& o) {
   if (run.item(OUT_PRESENT) <= 0 || run.SIMINF.MBB < 0 || !run.units.is_open(run.IOUNIT.output_data) ||
-      (run.ClusterVariable > 0 && run.MultilevelMode != kMultilevelML))
+      (run.SPECIFICATIONS.ClusterVariable > 0 && run.SPECIFICATIONS.MultilevelMode != kMultilevelML))
     return;
   const int M = o.M;
   if (run.item(OUT_EFFECTS) != 0 && M > 0 && !out.effects.dd.empty()) OUTEFF(run, out.effects, M, o.N);

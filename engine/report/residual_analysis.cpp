@@ -122,7 +122,7 @@ void RESID(Run& run, const ResidualInput& in, double* D, double* work) {
   for (int k = 0; k < e; ++k) R[k] = 0.0 - save[k];
 
   // Two-level ML: the generalized sample matrix of the level first.
-  if (run.MultilevelMode == kMultilevelML) {
+  if (run.SPECIFICATIONS.MultilevelMode == kMultilevelML) {
     std::string title = "GENERALIZED SAMPLE WITHIN COVARIANCE MATRIX :";
     if (run.IGROUP > 1)
       title = M ? "GENERALIZED SAMPLE BETWEEN COVARIANCES/MEANS :"

@@ -481,7 +481,8 @@ void SAVDAT(Run& run, const SaveDataInput& in) {
   if (status != 0) write_error(run, 11, " *** ERROR *** I/O ERROR WRITING ON SAVE FILE");
 
   // 14-16. Close when complete; the notes; the label scratch file.
-  if (!text || run.MultilevelMode == kMultilevelML || in.last_call) units.close(kSaveUnit, CloseStatus::Keep);
+  if (!text || run.SPECIFICATIONS.MultilevelMode == kMultilevelML || in.last_call)
+    units.close(kSaveUnit, CloseStatus::Keep);
   if (FS && in.pairwise && SHOWMSG(run, 3, 74)) {
     report_blank(run);
     report(run, " *** NOTE *** WHEN MISSING = PAIR, FACTOR SCORES ARE CALCULATED");

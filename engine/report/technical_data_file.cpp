@@ -207,7 +207,7 @@ void INTMAT(Run& run, int unit, int n, const std::int32_t* source) {
 void INFOR(Run& run, const InforArguments& a) {
   const BWVarsRecord& b = run.BWVARS;
   const int unit = run.IOUNIT.output_data;
-  const bool hlm = run.MultilevelMode == kMultilevelHLM;
+  const bool hlm = run.SPECIFICATIONS.MultilevelMode == kMultilevelHLM;
   const int q = b.NFPHI + b.NFGAM + b.NFBET;
   const int first_beta = b.NFPHI + b.NFGAM + 1;
   const int p = b.NDV + b.NIV;
@@ -219,7 +219,7 @@ void INFOR(Run& run, const InforArguments& a) {
     if (a.group == 1 && !hlm) {
       const int m = number % 10, r = number / 10;
       std::string heading = "ANALYSIS USING METHOD = " + std::string(kMethodNames[m - 1]) + kSuffixes[r];
-      if (a.loops > 1 && run.MultilevelMode == kMultilevelNone)
+      if (a.loops > 1 && run.SPECIFICATIONS.MultilevelMode == kMultilevelNone)
         heading += "  IN REPLICATION" + edit_I(a.replication, 7) + "  IN LOOP" + edit_I(a.loop, 7);
       else if (a.replications > 1)
         heading += "  IN REPLICATION" + edit_I(a.replication, 7);

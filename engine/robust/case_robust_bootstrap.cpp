@@ -24,7 +24,7 @@ void CRBDAT(Run& run, const CaseLoopData& d) {
   const BWVarsRecord& b = run.BWVARS;
   const int p = b.NVOBS, N = d.Used;
   const double* weights = d.CaseMatrix + static_cast<long>(b.NCASEV - 1) * d.LD;
-  std::vector<double> record(static_cast<std::size_t>(std::max(run.IVB, 1)), 0.0);
+  std::vector<double> record(static_cast<std::size_t>(std::max(run.SPECIFICATIONS.IVB, 1)), 0.0);
   const int unit = run.IOUNIT.scratch27;
   for (int c = 0; c < N; ++c) {
     const double f = weights[c] * d.WeightScale;
@@ -36,7 +36,7 @@ void CRBDAT(Run& run, const CaseLoopData& d) {
     }
     run.units.write_unformatted(unit, record.data(), sizeof(double) * record.size());
   }
-  run.KNNN = N;
+  run.SPECIFICATIONS.KNNN = N;
 }
 
 }  // namespace zav

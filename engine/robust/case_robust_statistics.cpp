@@ -113,30 +113,37 @@ namespace {
 
 // The conditions one group and the groups of a run share.
 bool case_robust_common(const Run& run) {
-  return run.CaseWeighting < 0 && run.INDATA == 3 && run.MissingMode == kMissingComplete &&
-         (run.ITF == 2 || run.ITF == 3) && run.KKELS == 0 && run.KKEGL == 0 && run.KKEML == 0 &&
-         run.KanoCorrection == 0 && run.MultilevelMode == 0 && run.CorrelationStructureCount == 0 &&
-         run.INTCOM.FProductCount == 0 && run.INTCOM.VProductCount == 0 &&
-         !(run.REDGRD != 0 && run.JNCON > 0);
+  return run.SPECIFICATIONS.CaseWeighting < 0 && run.SPECIFICATIONS.INDATA == 3 &&
+         run.SPECIFICATIONS.MissingMode == kMissingComplete &&
+         (run.SPECIFICATIONS.ITF == 2 || run.SPECIFICATIONS.ITF == 3) && run.SPECIFICATIONS.KKELS == 0 &&
+         run.SPECIFICATIONS.KKEGL == 0 && run.SPECIFICATIONS.KKEML == 0 &&
+         run.SPECIFICATIONS.KanoCorrection == 0 && run.SPECIFICATIONS.MultilevelMode == 0 &&
+         run.CorrelationStructureCount == 0 && run.INTCOM.FProductCount == 0 &&
+         run.INTCOM.VProductCount == 0 && !(run.REDGRD != 0 && run.JNCON > 0);
 }
 
 }  // namespace
 
 bool case_robust_route_built(const Run& run) {
   const BWVarsRecord& b = run.BWVARS;
-  return run.NGRDEF == 1 && (b.IANALY == 0 || (b.IANALY == 1 && run.ITF == 3)) && case_robust_common(run);
+  return run.NGRDEF == 1 && (b.IANALY == 0 || (b.IANALY == 1 && run.SPECIFICATIONS.ITF == 3)) &&
+         case_robust_common(run);
 }
 
 bool case_robust_groups_built(const Run& run) {
   const BWVarsRecord& b = run.BWVARS;
-  return (b.IANALY == 0 || (b.IANALY == 1 && run.ITF == 3)) && case_robust_common(run);
+  return (b.IANALY == 0 || (b.IANALY == 1 && run.SPECIFICATIONS.ITF == 3)) && case_robust_common(run);
 }
 
 void case_robust_constants(const Run& run, int g, CaseRobustArguments& a) {
   const auto& pair = run.SIMINF.CaseRobustPair[static_cast<std::size_t>(std::max(g, 1) - 1)];
-  a.b1 = pair[0] > 0 ? pair[0] : run.CrobustConstant1 > 0 ? run.CrobustConstant1 : 2.0;
-  a.b2 = pair[0] > 0 && pair[1] > 0 ? pair[1] : run.CrobustConstant2 > 0 ? run.CrobustConstant2 : 1.25;
-  a.phi = run.HuberTuning > 0 ? run.HuberTuning : 0.1;
+  a.b1 = pair[0] > 0                               ? pair[0]
+         : run.SPECIFICATIONS.CrobustConstant1 > 0 ? run.SPECIFICATIONS.CrobustConstant1
+                                                   : 2.0;
+  a.b2 = pair[0] > 0 && pair[1] > 0                ? pair[1]
+         : run.SPECIFICATIONS.CrobustConstant2 > 0 ? run.SPECIFICATIONS.CrobustConstant2
+                                                   : 1.25;
+  a.phi = run.SPECIFICATIONS.HuberTuning > 0 ? run.SPECIFICATIONS.HuberTuning : 0.1;
 }
 
 void ROBSTW(Run& run, const CaseRobustArguments& a, CaseRobustResults& r) {

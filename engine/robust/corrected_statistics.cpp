@@ -210,7 +210,7 @@ void CORREC1(Run& run, const CorrectedArguments& a, CorrectedResults& r, double&
     const double* m = form == 1 ? sigma.data() : a.s;
     const double* centre = a.means ? m + ps : a.data_means;
     double sw = 0.0;
-    const bool observed = form >= 0 && run.ISEOPT != 1;
+    const bool observed = form >= 0 && run.SPECIFICATIONS.ISEOPT != 1;
     const bool walked = walk_patterns(
         run, a, m, centre, "COREC_S1", false,
         [&](int, double w, const CaseTerms& t, const PatternInverse& inv) {
@@ -223,7 +223,7 @@ void CORREC1(Run& run, const CorrectedArguments& a, CorrectedResults& r, double&
           sw += np;
           if (form >= 0)
             add_pattern(A, inv.packed, inv.full, inv.pattern->observed, ps, a.means, np,
-                        run.ISEOPT == 1 ? np : -np);
+                        run.SPECIFICATIONS.ISEOPT == 1 ? np : -np);
         },
         [](int) { return true; });
     if (!walked) return false;
@@ -257,11 +257,11 @@ void CORREC1(Run& run, const CorrectedArguments& a, CorrectedResults& r, double&
   Dense U = product(product(AD, full(a.M, a.q)), transpose(AD));
   for (std::size_t x = 0; x < U.v.size(); ++x) U.v[x] = A.v[x] + 2.0 * a.c * U.v[x];
   r.U = packed_of(U);
-  const int form = run.TestStructure;
+  const int form = run.SPECIFICATIONS.TestStructure;
   if (form != 1 && !pass(form)) return exit_a();
 
   // The kurtosis trace over the covariance blocks.
-  if (!a.independence && run.TestKurtosis != 0) {
+  if (!a.independence && run.SPECIFICATIONS.TestKurtosis != 0) {
     Dense Acov(ps, ps), Bcov(ps, ps);
     for (int x = 0; x < ps; ++x)
       for (int y = 0; y < ps; ++y) {
@@ -363,7 +363,7 @@ void OBXACT(Run& run, const CorrectedArguments& a, const double* A, std::vector<
   const int K = a.k, n = K * (K + 1) / 2 + (a.means ? K : 0);
   std::vector<double> W(packed_size(n));
   // The form is the one SE= asks for: observed for EXACTOBS.
-  CORREC3(a.s, a.e, A, K, a.means, run.ISEOPT, W.data());
+  CORREC3(a.s, a.e, A, K, a.means, run.SPECIFICATIONS.ISEOPT, W.data());
   const Dense D = delta_of(a, n);
   info = packed_of(product(product(transpose(D), full(W.data(), n)), D));
 }

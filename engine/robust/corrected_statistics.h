@@ -50,10 +50,10 @@ struct CorrectedResults {
 };
 
 // CORREC1: A and B in a first pass at sigma = s + e (the model moments);
-// when run.TestStructure (the Gamma form: ST 1, UN 0, MI -1) is not 1 a
+// when run.SPECIFICATIONS.TestStructure (the Gamma form: ST 1, UN 0, MI -1) is not 1 a
 // second pass at the saturated moments s recomputes B, and A too for
 // form 0. U = A + 2c (A Delta) M (A Delta)' from the first pass. Then,
-// with run.TestKurtosis outside the independence pass, KurtosisTrace +=
+// with run.SPECIFICATIONS.TestKurtosis outside the independence pass, KurtosisTrace +=
 // tr(A_cov^-1 B_cov) (-9.0 when A's covariance block cannot be
 // inverted); t = tr(U Gamma): YuanTrace += t, UGammaTraceSq += t^2 /
 // (2c), UGamma2Trace += tr((U Gamma)^2), LIUCHI; the residual-based
@@ -76,7 +76,7 @@ void CORECSE(Run& run, const CorrectedArguments& a, bool sandwich, int unit, std
              std::vector<double>& robust_cov);
 
 // OBXACT: the parameters' information Delta' W Delta, W = CORREC3(s, e,
-// A) in the form of SE= (run.ISEOPT: 1 expected, else observed), packed
+// A) in the form of SE= (run.SPECIFICATIONS.ISEOPT: 1 expected, else observed), packed
 // q x q.
 void OBXACT(Run& run, const CorrectedArguments& a, const double* A, std::vector<double>& info);
 

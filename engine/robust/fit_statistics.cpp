@@ -154,7 +154,7 @@ void INFOUT(Run& run, InfoutArguments& args) {
   // that follow.
   for (int k = 1; k <= kStatisticSlots; ++k)
     if (!supplied(k, method) && !(k >= 32 && k <= 40 && run.RELINF.RELSTAGE > 1) &&
-        !(k == 60 && run.MultilevelMode == kMultilevelML))
+        !(k == 60 && run.SPECIFICATIONS.MultilevelMode == kMultilevelML))
       s.S(k) = kStatisticMark;
   for (int k = 1; k <= 15; ++k) s.P(k) = kProbabilityMark;
   s.MeanMfi = s.MeanRmsea = s.MeanRmseaLower = s.MeanRmseaUpper = kStatisticMark;
@@ -223,8 +223,8 @@ void INFOUT(Run& run, InfoutArguments& args) {
 
   // 5. Model chi-square.
   double T = s.S(2);
-  const bool two_level = run.MultilevelMode == kMultilevelML;
-  if (run.MissingMode == kMissingML || two_level) {
+  const bool two_level = run.SPECIFICATIONS.MultilevelMode == kMultilevelML;
+  if (run.SPECIFICATIONS.MissingMode == kMissingML || two_level) {
     T = s.LikelihoodRatioChiSquare;
     if (n > 0.0) s.S(58) = T / n;
   } else if (G > 1 && !(!independence_pass && args.multigroup_switch == 1)) {
@@ -246,7 +246,7 @@ void INFOUT(Run& run, InfoutArguments& args) {
     s.S(65) = T - 2.0 * d;
     s.S(66) = T - lnN1 * d;
     const double C = 0.9189385332046728 * 2.0 * s.AicSampleVariables;
-    if (run.MissingMode == kMissingML) {
+    if (run.SPECIFICATIONS.MissingMode == kMissingML) {
       s.UnstructuredM2LnL += C;
       if (method == 3) s.S(71) = s.LikelihoodRatioChiSquare + s.UnstructuredM2LnL;
     } else if (method == 3) {
@@ -339,7 +339,7 @@ void INFOUT(Run& run, InfoutArguments& args) {
       if (s.S(19) > 0.0) s.S(20) = 1.0 - (static_cast<double>(s.MomentCount) / de) * (1.0 - s.S(19));
     }
     if (d > 0) {
-      if (run.CaseWeighting < 0) {
+      if (run.SPECIFICATIONS.CaseWeighting < 0) {
         trace_index = 2;
         trace = run.Traces.CaseRobustTrace;
         if (trace > kTraceFloor) {
@@ -364,7 +364,8 @@ void INFOUT(Run& run, InfoutArguments& args) {
     } else {
       s.S(10) = s.S(11) = kStatisticMark;
     }
-    const bool pattern_method = run.MissingMode == kMissingML || run.MissingMode == kMissingTS;
+    const bool pattern_method =
+        run.SPECIFICATIONS.MissingMode == kMissingML || run.SPECIFICATIONS.MissingMode == kMissingTS;
     if (!(pattern_method && G == 1 && s.PatternCount > 1)) {
       s.S(75) = s.S(76) = kStatisticMark;
       s.P(16) = s.P(17) = kProbabilityMark;
@@ -436,13 +437,13 @@ void INFOUT(Run& run, InfoutArguments& args) {
         s.P(12) = run.LiuNoncentrality;
       }
       // A kurtosis trace that could not be formed gives no kurtosis.
-      if (kind == 2 && run.TestKurtosis != 0 && s.S(54) == kStatisticMark &&
+      if (kind == 2 && run.SPECIFICATIONS.TestKurtosis != 0 && s.S(54) == kStatisticMark &&
           run.KurtosisTrace != kStatisticMark) {
         const int pk = means ? args.measured_variables - 1 : args.measured_variables;
         s.S(54) = 2.0 * run.KurtosisTrace - pk * (pk + 2.0);
       }
       if (T0r > 0.0) {
-        if (run.MissingMode == kMissingML)
+        if (run.SPECIFICATIONS.MissingMode == kMissingML)
           s.S(56) = T0r;
         else
           s.S(44) = T0r;
@@ -456,7 +457,7 @@ void INFOUT(Run& run, InfoutArguments& args) {
       }
 
       // 13. Robust RMSEA and MFI.
-      const bool scaled_rmsea = run.RmseaScaled == 1;
+      const bool scaled_rmsea = run.SPECIFICATIONS.RmseaScaled == 1;
       double qs = 0.0;
       const bool trace_ok = trace > kTraceFloor;
       if (trace_ok) {
@@ -504,7 +505,7 @@ void INFOUT(Run& run, InfoutArguments& args) {
 
       // 15. Robust indices.
       double D = T0 - d0;
-      if (run.JROBST == 1) D = T0r - d0;
+      if (run.SPECIFICATIONS.JROBST == 1) D = T0r - d0;
       if (de <= 0 || d0 == 0)
         s.RobustState = 2;
       else if (D <= 0.0)

@@ -107,7 +107,7 @@ class Summary {
     blank();
     line("  NOTE: POSSIBLE ERROR. INDEPENDENCE MODEL FIT IS ALMOST NEVER EXACTLY ZERO.");
     line("  NO ZAVEZED-BONETT INDICES WILL BE COMPUTED.");
-    if (intraclass && run.MultilevelMode == kMultilevelML) {
+    if (intraclass && run.SPECIFICATIONS.MultilevelMode == kMultilevelML) {
       line("  TO AVOID THIS PROBLEM, REMOVE FROM THE MODEL ANY VARIABLE WHOSE INTRACLASS");
       line("  CORRELATION IS SMALL.  USE ZAV FOR WINDOWS OR ZAV FOR MACINTOSH TO CALCULATE");
       line("  INTRACLASS CORRELATIONS.");
@@ -288,7 +288,7 @@ void Summary::run_summary() {
       line("  " + stat_name(72, 60) + " =" + edit_F(s.S(72), 17, 3));
     }
     // 7. The model test.
-    if (run.MultilevelMode == kMultilevelML) {
+    if (run.SPECIFICATIONS.MultilevelMode == kMultilevelML) {
       blank();
       line("  ZAVEZED-LIANG LIKELIHOOD RATIO STATISTIC =" + edit_F(s.LikelihoodRatioChiSquare, 12, 3) +
            " BASED ON" + edit_I(d, 6) + "  D.F.");
@@ -323,7 +323,7 @@ void Summary::run_summary() {
       }
       // A case-robust statistic that could not be formed keeps its mark
       // and prints no line.
-      if (run.CaseWeighting < 0 && s.S(54) != kMark) {
+      if (run.SPECIFICATIONS.CaseWeighting < 0 && s.S(54) != kMark) {
         line(" ");
         line("  " + stat_name(54, 60) + "=" + edit_F(s.S(54), 10, 3));
         prob(s.P(7));
@@ -365,7 +365,8 @@ void Summary::structured_means_test() {
 
 // 10. Pattern tests (one group, MISSING=ML or TS); 11. the GLS homogeneity tests.
 void Summary::pattern_tests() {
-  if ((run.MissingMode == kMissingML || run.MissingMode == kMissingTS) && run.NGRDEF == 1) {
+  if ((run.SPECIFICATIONS.MissingMode == kMissingML || run.SPECIFICATIONS.MissingMode == kMissingTS) &&
+      run.NGRDEF == 1) {
     const int m = s.PatternCount;
     auto cases_line = [&]() {
       blank();
@@ -593,7 +594,7 @@ bool Summary::robust_model_test(int d, int d0, bool yuan) {
   blank();
   if (yuan) {
     static const char* words[3] = {"EXPECTED", "OBSERVED", "EXACTOBS"};
-    int kinfo = run.ISEOPT;
+    int kinfo = run.SPECIFICATIONS.ISEOPT;
     if (kinfo < 1 || kinfo > 3) kinfo = 1;
     line("  GOODNESS OF FIT SUMMARY FOR YUAN-ZAVEZED CORRECTION BASED ON " + std::string(words[kinfo - 1]) +
          " INFO.");
@@ -601,7 +602,7 @@ bool Summary::robust_model_test(int d, int d0, bool yuan) {
     line("  GOODNESS OF FIT SUMMARY FOR METHOD = " + MethodNames(10));
   }
   bool block_ended = false;
-  if (run.MultilevelMode == kMultilevelML) {
+  if (run.SPECIFICATIONS.MultilevelMode == kMultilevelML) {
     if (s.S(60) != kMark) {
       line("  ");
       index51(stat_name(60, 60), s.S(60));
@@ -648,7 +649,7 @@ bool Summary::robust_model_test(int d, int d0, bool yuan) {
                  edit_F(s.S(54) / std::sqrt(8.0 * pp * (pp + 2.0) / s.SampleSize), 10, 3));
           }
         }
-      } else if (run.MissingMode == kMissingPair) {
+      } else if (run.SPECIFICATIONS.MissingMode == kMissingPair) {
         blank();
         line("  SCALED (SATORRA-ZAVEZED TYPE) CHI-SQUARE =" + edit_F(s.S(45), 12, 4) + " ON " + edit_I(d, 5) +
              "  D.F.");
@@ -818,7 +819,7 @@ int pstat_method_number(const Run& run, int method_code, int elliptical) {
   if (method_code == 4) return 7;
   if (elliptical == 1) return method_code + 3;
   if (run.HeterogeneousKurtosisMode != 0) return method_code + 6;
-  if (method_code == 2 && run.RGLSSW == 1) return 13;
+  if (method_code == 2 && run.SPECIFICATIONS.RGLSSW == 1) return 13;
   return method_code;
 }
 

@@ -30,7 +30,7 @@ void CGFI(Run& run, int family, double* R, const double* S, const double* W, con
           double& lnS, double& F, bool switch_flag, bool& singular, const FitFunction& funvl) {
   ModelStatisticsStore& st = run.ModelStatistics;
   singular = false;
-  if (switch_flag && run.SmoothingMode != 2) family = 2;
+  if (switch_flag && run.SPECIFICATIONS.SmoothingMode != 2) family = 2;
   const int nn = n * (n + 1) / 2;
   double rmr = 0.0, srmr = 0.0;
   for (int i = 1; i <= n; ++i) {

@@ -186,9 +186,9 @@ void ROBNUL(Run& run, const double* S, int IR, bool constant, int elliptical, do
   for (int i = 1; i <= IR; ++i) {
     const double sii = S[packed(i, i) - 1];
     D[i] = sii;
-    if (run.KanoCorrection == 1)
+    if (run.SPECIFICATIONS.KanoCorrection == 1)
       D[i] = sii * kappa[i - 1] * kappa[i - 1];
-    else if (run.KanoCorrection == 2)
+    else if (run.SPECIFICATIONS.KanoCorrection == 2)
       D[i] = 2.0 * sii * kappa[i - 1];
   }
   const double Ng = run.BWVARS.NCASES > 0 ? run.BWVARS.NCASES : ncases;

@@ -81,7 +81,8 @@ GroupPlan MAPFRE(Run& run, IndependenceGroup& g, int old_offset, const std::vect
       const double m = moment(IR, i);
       v -= m * m;
     }
-    if (run.KanoCorrection != 0 && i - 1 < static_cast<int>(g.kappa.size()) && g.kappa[i - 1] > 1.0)
+    if (run.SPECIFICATIONS.KanoCorrection != 0 && i - 1 < static_cast<int>(g.kappa.size()) &&
+        g.kappa[i - 1] > 1.0)
       v /= std::pow(g.kappa[i - 1], 8);
     return v;
   };

@@ -44,7 +44,7 @@ bool weight_of(Run& run, const RobustArguments& a, const double* X, int mode, do
   if (a.correlation)
     ANLWGT(a.k, X, a.B, W, false);
   else if (mode == 1)
-    CORREC3(a.s, a.e, X, a.k, false, run.ISEOPT, W);
+    CORREC3(a.s, a.e, X, a.k, false, run.SPECIFICATIONS.ISEOPT, W);
   else
     dsum(X, X, a.k, 0.5, W);
   if (mode == 2 && !a.correlation && (a.ell_a != 1.0 || a.ell_delta != 0.0))
@@ -158,35 +158,43 @@ bool robust_route_built(const Run& run) {
   const BWVarsRecord& b = run.BWVARS;
   // The two-stage method always takes the robust statistics, its weight
   // matrix being the EM moments' covariance.
-  const bool ts = run.MissingMode == kMissingTS && b.NAUX == 0;
+  const bool ts = run.SPECIFICATIONS.MissingMode == kMissingTS && b.NAUX == 0;
   // Several groups take the statistics of complete data only. Under
   // MISSING=ML one group's covariance structure, or a mean structure
   // tested in all its moments (TEST=MOMENT), takes the Yuan-Zavezed
   // correction from the case scores (CORECSE, CORREC1), with the expected
   // or the observed information (SE=), whose form CORREC1 then takes too.
-  const bool corrected = run.MissingMode == kMissingML && b.NAUX == 0 && run.ISEOPT != 3 &&
-                         (b.IANALY == 0 || (b.IANALY == 1 && run.TestMoment == 1));
+  const bool corrected = run.SPECIFICATIONS.MissingMode == kMissingML && b.NAUX == 0 &&
+                         run.SPECIFICATIONS.ISEOPT != 3 &&
+                         (b.IANALY == 0 || (b.IANALY == 1 && run.SPECIFICATIONS.TestMoment == 1));
   // A mean structure of complete data takes them by ML or GLS with the
   // expected information, over the central covariances and the means (each
   // group's of several).
-  const bool means = run.MissingMode == kMissingComplete && (run.ITF == 3 || run.ITF == 2) && run.ISEOPT == 1;
+  const bool means = run.SPECIFICATIONS.MissingMode == kMissingComplete &&
+                     (run.SPECIFICATIONS.ITF == 3 || run.SPECIFICATIONS.ITF == 2) &&
+                     run.SPECIFICATIONS.ISEOPT == 1;
   // LS takes them for covariance and mean structures of complete data, one
   // group's or several groups', in the metric of the LS weight (a mean
   // structure with the expected information).
-  const bool ls = run.ITF == 1 && run.MissingMode == kMissingComplete &&
-                  (b.IANALY == 0 || (b.IANALY == 1 && run.ISEOPT == 1)) && run.CorrelationStructureCount == 0;
+  const bool ls = run.SPECIFICATIONS.ITF == 1 && run.SPECIFICATIONS.MissingMode == kMissingComplete &&
+                  (b.IANALY == 0 || (b.IANALY == 1 && run.SPECIFICATIONS.ISEOPT == 1)) &&
+                  run.CorrelationStructureCount == 0;
   // The elliptical methods take them for covariance structures of
   // complete data (each group's of several), in the metric of the
   // elliptical weight.
-  const bool elliptical = run.KKELS != 0 || run.KKEGL != 0 || run.KKEML != 0;
-  const bool elliptical_built =
-      b.IANALY == 0 && run.MissingMode == kMissingComplete && run.CorrelationStructureCount == 0;
-  return (run.JROBST == 1 || ts) && (run.NGRDEF == 1 || run.MissingMode == kMissingComplete) &&
+  const bool elliptical =
+      run.SPECIFICATIONS.KKELS != 0 || run.SPECIFICATIONS.KKEGL != 0 || run.SPECIFICATIONS.KKEML != 0;
+  const bool elliptical_built = b.IANALY == 0 && run.SPECIFICATIONS.MissingMode == kMissingComplete &&
+                                run.CorrelationStructureCount == 0;
+  return (run.SPECIFICATIONS.JROBST == 1 || ts) &&
+         (run.NGRDEF == 1 || run.SPECIFICATIONS.MissingMode == kMissingComplete) &&
          (b.IANALY == 0 || (b.IANALY == 2 && !ts) || (b.IANALY == 1 && (corrected || means || ls))) &&
-         run.INDATA == 3 && (run.MissingMode == kMissingComplete || ts || corrected) &&
-         run.CaseWeighting == 0 && (run.ITF == 2 || run.ITF == 3 || ls) &&
-         (!elliptical || elliptical_built) && b.IADF <= 1 && run.KanoCorrection == 0 &&
-         run.MultilevelMode == 0 && (run.CorrelationStructureCount == 0 || b.IANALY == 2) &&
+         run.SPECIFICATIONS.INDATA == 3 &&
+         (run.SPECIFICATIONS.MissingMode == kMissingComplete || ts || corrected) &&
+         run.SPECIFICATIONS.CaseWeighting == 0 &&
+         (run.SPECIFICATIONS.ITF == 2 || run.SPECIFICATIONS.ITF == 3 || ls) &&
+         (!elliptical || elliptical_built) && b.IADF <= 1 && run.SPECIFICATIONS.KanoCorrection == 0 &&
+         run.SPECIFICATIONS.MultilevelMode == 0 && (run.CorrelationStructureCount == 0 || b.IANALY == 2) &&
          run.INTCOM.FProductCount == 0 && run.INTCOM.VProductCount == 0 &&
          !(run.REDGRD != 0 && run.JNCON > 0);
 }

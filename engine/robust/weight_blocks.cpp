@@ -139,7 +139,7 @@ void ANLWGT(int p, const double* R, const double* B, double* W, bool negate) {
 
 bool ROBUST1(Run& run, int mode, const Robust1Arguments& a, double* Gamma, double* W) {
   const int k = a.k, ks = k * (k + 1) / 2;
-  const bool two_stage = run.MissingMode == kMissingTS;
+  const bool two_stage = run.SPECIFICATIONS.MissingMode == kMissingTS;
   // Gamma's means block (rows and columns ks + 1 .. ks + k) from a packed
   // k x k matrix.
   auto set_means_block = [&](const double* X, bool diagonal_inverse) {
@@ -155,7 +155,7 @@ bool ROBUST1(Run& run, int mode, const Robust1Arguments& a, double* Gamma, doubl
     if (a.correlation)
       ANLWGT(k, F, a.B, W, false);
     else
-      CORREC3(a.s, a.e, F, k, true, run.ISEOPT, W);
+      CORREC3(a.s, a.e, F, k, true, run.SPECIFICATIONS.ISEOPT, W);
   };
   if (mode == 1) {
     set_means_block(a.X, true);

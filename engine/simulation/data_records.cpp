@@ -72,7 +72,7 @@ std::string format_layout_field(double value, char letter, int w, int d, int sca
 
 bool compile_simulation_format(Run& run) {
   SimulationFormatTable& t = run.SimulationFormat;
-  t.fields = std::max(run.IVB, 1);
+  t.fields = std::max(run.SPECIFICATIONS.IVB, 1);
   t.kod.assign(5 * (static_cast<std::size_t>(t.fields) + 1), 0);
   t.warned = false;
   int ierr = 0;

@@ -25,7 +25,7 @@ constexpr int kRecordLength = 80;
 std::string missing_layout_slot(const Run& run, double v) {
   if (v >= MissingDataMark) {
     std::string s(13, ' ');
-    s[5] = run.MissingChar;
+    s[5] = run.SPECIFICATIONS.MissingChar;
     return s;
   }
   if (v >= -999.9999999 && v <= 9999.9999999) return " " + edit_F(v, 12, 7);

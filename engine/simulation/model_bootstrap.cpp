@@ -167,7 +167,7 @@ int onto_case_copy(Run& run, ModelBootstrapInputs& in, int g) {
   in.unit = run.IOUNIT.scratch27;
   if (g <= 1) run.units.rewind(in.unit);
   const int status = model_bootstrap_cases(run, in);
-  if (status == 0 && run.NGRDEF <= 1) run.KNNN = in.ncases;
+  if (status == 0 && run.NGRDEF <= 1) run.SPECIFICATIONS.KNNN = in.ncases;
   return status;
 }
 
@@ -266,7 +266,7 @@ namespace {
 // the specifications, or the group's case-robust constant of the
 // simulation section.
 bool case_robust(const Run& run) {
-  return run.CaseWeighting < 0 ||
+  return run.SPECIFICATIONS.CaseWeighting < 0 ||
          run.SIMINF.CaseRobustPair[static_cast<std::size_t>(std::max(run.IGROUP, 1) - 1)][0] > 0;
 }
 
@@ -275,12 +275,12 @@ bool case_robust(const Run& run) {
 const char* model_bootstrap_refusal(const Run& run, const CaseLoopData& d, int p) {
   bool means = false;
   for (int i = 0; i < p; ++i) means = means || d.SelectionList[i] == 999;
-  const bool incomplete = run.MissingMode != kMissingComplete;
+  const bool incomplete = run.SPECIFICATIONS.MissingMode != kMissingComplete;
   if (incomplete && (means || run.BWVARS.IANALY == 1))
     return "THE MODEL-BASED BOOTSTRAP OF INCOMPLETE DATA WITH A MEAN STRUCTURE";
   if (incomplete && d.SortedCases.empty()) return "THE MODEL-BASED BOOTSTRAP OF INCOMPLETE DATA";
   if (means) return "THE MODEL-BASED BOOTSTRAP OF A MEAN STRUCTURE";
-  if (run.CaseWeighting > 0) return "THE MODEL-BASED BOOTSTRAP WITH CASE WEIGHTS";
+  if (run.SPECIFICATIONS.CaseWeighting > 0) return "THE MODEL-BASED BOOTSTRAP WITH CASE WEIGHTS";
   if (incomplete && case_robust(run))
     return "THE MODEL-BASED BOOTSTRAP OF INCOMPLETE DATA WITH CASE-ROBUST WEIGHTS";
   return nullptr;
@@ -299,13 +299,13 @@ int keep_model_bootstrap_sample(Run& run, const CaseLoopData& d, int g) {
   if (run.MbbSamples.size() < static_cast<std::size_t>(g)) run.MbbSamples.resize(static_cast<std::size_t>(g));
   ModelBootstrapSample& k = run.MbbSamples[static_cast<std::size_t>(g - 1)];
   const int n = d.Used;
-  const bool incomplete = run.MissingMode != kMissingComplete;
+  const bool incomplete = run.SPECIFICATIONS.MissingMode != kMissingComplete;
   const double* from = incomplete ? d.SortedCases.data() : d.CaseMatrix;
   k.kept = true;
   k.mean_structure = moment_means;
   k.ncases = n;
   k.p = p;
-  k.record_length = run.IVB;
+  k.record_length = run.SPECIFICATIONS.IVB;
   k.cases.assign(static_cast<std::size_t>(n) * p, 0.0);
   k.means.assign(d.Means, d.Means + p);
   k.positions.assign(d.SelectionList, d.SelectionList + p);
@@ -355,7 +355,7 @@ int model_bootstrap_population(Run& run, const CaseLoopData& d, int g, int p, co
   in.ld = d.LD;
   in.p = p;
   in.positions = d.SelectionList;
-  in.record_length = run.IVB;
+  in.record_length = run.SPECIFICATIONS.IVB;
   in.means = d.Means;
   in.S = d.Moments;
   in.difference = difference.data();

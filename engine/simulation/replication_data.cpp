@@ -114,7 +114,7 @@ void prepare_mapping(Run& run, const SimulationInputs& in, SimulationGroupState&
       t[std::find(b.IVLIST, b.IVLIST + b.NIV, v) - b.IVLIST] = 1.0;
     }
   }
-  s.constant_position = constant_analysis(run.IANALY) ? b.NIV : 0;
+  s.constant_position = constant_analysis(run.SPECIFICATIONS.IANALY) ? b.NIV : 0;
 }
 
 void generate(Run& run, const SimulationInputs& in, SimulationGroupState& s, int R, int& room) {
@@ -122,11 +122,11 @@ void generate(Run& run, const SimulationInputs& in, SimulationGroupState& s, int
   const BWVarsRecord& b = run.BWVARS;
   const bool model = sim.POPULATION == kPopulationModel;
   if (R < 2 || !s.prepared) {
-    s.n = constant_analysis(run.IANALY) ? b.NV - 1 : b.NV;
+    s.n = constant_analysis(run.SPECIFICATIONS.IANALY) ? b.NV - 1 : b.NV;
     if (!prepare_blocks(run, s)) return;
     if (model) prepare_mapping(run, in, s);
     const std::size_t ng = static_cast<std::size_t>(std::max(s.NG, s.n));
-    s.work.assign(7 * ng + static_cast<std::size_t>(run.KNNN), 0.0);
+    s.work.assign(7 * ng + static_cast<std::size_t>(run.SPECIFICATIONS.KNNN), 0.0);
     s.integers.assign(ng, 0);
     s.prepared = true;
   }
@@ -134,13 +134,15 @@ void generate(Run& run, const SimulationInputs& in, SimulationGroupState& s, int
   bool contaminate = sim.ContaminationProportion[g - 1] > 0.0;
   for (int t : s.transformation) contaminate = contaminate || t == 4;
   std::vector<double> sample;
-  if (sim.MissingDataState == 2) sample.assign(static_cast<std::size_t>(s.n) * run.KNNN, 0.0);
-  if (s.work.size() < 7 * static_cast<std::size_t>(std::max(s.NG, s.n)) + static_cast<std::size_t>(run.KNNN))
-    s.work.resize(7 * static_cast<std::size_t>(std::max(s.NG, s.n)) + static_cast<std::size_t>(run.KNNN));
+  if (sim.MissingDataState == 2) sample.assign(static_cast<std::size_t>(s.n) * run.SPECIFICATIONS.KNNN, 0.0);
+  if (s.work.size() <
+      7 * static_cast<std::size_t>(std::max(s.NG, s.n)) + static_cast<std::size_t>(run.SPECIFICATIONS.KNNN))
+    s.work.resize(7 * static_cast<std::size_t>(std::max(s.NG, s.n)) +
+                  static_cast<std::size_t>(run.SPECIFICATIONS.KNNN));
   GenerationSettings gs;
   gs.NV = s.NG;
   gs.n = s.n;
-  gs.ncases = run.KNNN;
+  gs.ncases = run.SPECIFICATIONS.KNNN;
   gs.population = model ? kPopulationModel : kPopulationMatrix;
   gs.skewness = s.skewness.data();
   gs.kurtosis = s.kurtosis.data();
@@ -239,9 +241,9 @@ void SIMMIX(Run& run, int mode, int nmix, double* work) {
 }
 
 void JACKNI(Run& run, int R) {
-  run.IUNIT = run.IOUNIT.scratch27;
-  run.NODEL = 1;
-  run.NDEL[0] = R;
+  run.SPECIFICATIONS.IUNIT = run.IOUNIT.scratch27;
+  run.SPECIFICATIONS.NODEL = 1;
+  run.SPECIFICATIONS.NDEL[0] = R;
 }
 
 void PARTIT(Run& run, int G, int n, std::int32_t* groups) {
@@ -249,18 +251,18 @@ void PARTIT(Run& run, int G, int n, std::int32_t* groups) {
 }
 
 void JAKBOO(Run& run, double* buffer, const std::int32_t* format, std::string& record) {
-  const int v = run.IVB;
-  const int n = run.KNNN;
+  const int v = run.SPECIFICATIONS.IVB;
+  const int n = run.SPECIFICATIONS.KNNN;
   int count = 0;
   for (int i = 1; i <= n; ++i) {
     int ieof = 0;
-    if (run.IFMT == 1) {
-      REDFRE(run, buffer, v, run.IUNIT, record, kRecordLimit, ieof);
-    } else if (run.IFMT == 2) {
-      REDFMT(run, buffer, v, run.IUNIT, record, format, ieof);
+    if (run.SPECIFICATIONS.IFMT == 1) {
+      REDFRE(run, buffer, v, run.SPECIFICATIONS.IUNIT, record, kRecordLimit, ieof);
+    } else if (run.SPECIFICATIONS.IFMT == 2) {
+      REDFMT(run, buffer, v, run.SPECIFICATIONS.IUNIT, record, format, ieof);
     } else {
       const std::size_t bytes = sizeof(double) * static_cast<std::size_t>(v);
-      const long long got = run.units.read_unformatted(run.IUNIT, buffer, bytes);
+      const long long got = run.units.read_unformatted(run.SPECIFICATIONS.IUNIT, buffer, bytes);
       ieof = got < static_cast<long long>(bytes) ? 1 : 0;
     }
     if (ieof != 0) {
@@ -274,12 +276,13 @@ void JAKBOO(Run& run, double* buffer, const std::int32_t* format, std::string& r
       run.NERR += 1;
       break;
     }
-    if (std::find(run.NDEL.begin(), run.NDEL.begin() + run.NODEL, i) != run.NDEL.begin() + run.NODEL)
+    if (std::find(run.SPECIFICATIONS.NDEL.begin(), run.SPECIFICATIONS.NDEL.begin() + run.SPECIFICATIONS.NODEL,
+                  i) != run.SPECIFICATIONS.NDEL.begin() + run.SPECIFICATIONS.NODEL)
       continue;
     run.units.write_unformatted(run.IOUNIT.scratch27, buffer, sizeof(double) * static_cast<std::size_t>(v));
     ++count;
   }
-  run.KNNN = count;
+  run.SPECIFICATIONS.KNNN = count;
 }
 
 void SIMUL(Run& run, const SimulationInputs& in, double* work, int& room) {
@@ -295,7 +298,7 @@ void SIMUL(Run& run, const SimulationInputs& in, double* work, int& room) {
     JACKNI(run, R);
     return;
   }
-  run.NODEL = 0;
+  run.SPECIFICATIONS.NODEL = 0;
   report_blank(run);
   report(run, "  SIMULATION PROCEED IN REPLICATION " + edit_I(R, 5) + ", SEED IS " + edit_F(sim.SEED, 14, 2));
   if (sim.PARTITION) {
@@ -308,8 +311,8 @@ void SIMUL(Run& run, const SimulationInputs& in, double* work, int& room) {
       run.PartitionGroups.assign(static_cast<std::size_t>(n), 0);
       PARTIT(run, run.NGRDEF, n, run.PartitionGroups.data());
     }
-    run.KNNN = n;
-    run.units.rewind(run.IUNIT);
+    run.SPECIFICATIONS.KNNN = n;
+    run.units.rewind(run.SPECIFICATIONS.IUNIT);
     return;
   }
   const int unit = run.IOUNIT.simulation;
@@ -322,7 +325,7 @@ void SIMUL(Run& run, const SimulationInputs& in, double* work, int& room) {
   }
   const long long start = run.units.tell(unit);
   if (sim.BOOTSTRAP > 0) {
-    const int v = run.IVB;
+    const int v = run.SPECIFICATIONS.IVB;
     if (static_cast<long long>(sim.BOOTSTRAP) + v > room / 2) {
       shortage(room);
       return;
@@ -330,8 +333,8 @@ void SIMUL(Run& run, const SimulationInputs& in, double* work, int& room) {
     // The case copy holds the groups' cases one after another: the pass
     // rewinds it once, and each group's draw reads its own cases to their
     // end, where the next group's begin.
-    TRAP(run, run.KNNN, sim.BOOTSTRAP, v, work + v, work, run.IOUNIT.scratch27, unit);
-    run.KNNN = sim.BOOTSTRAP;
+    TRAP(run, run.SPECIFICATIONS.KNNN, sim.BOOTSTRAP, v, work + v, work, run.IOUNIT.scratch27, unit);
+    run.SPECIFICATIONS.KNNN = sim.BOOTSTRAP;
   } else {
     if (static_cast<int>(run.SimulationGroups.size()) < g || run.SimulationGroups[g - 1].NG < 1) {
       not_available(run, "THIS POPULATION", Unavailable::Note, true);
@@ -345,7 +348,7 @@ void SIMUL(Run& run, const SimulationInputs& in, double* work, int& room) {
     run.units.rewind(unit);
   else
     run.units.seek(unit, start);
-  run.IUNIT = unit;
+  run.SPECIFICATIONS.IUNIT = unit;
 }
 
 }  // namespace zav

@@ -141,7 +141,7 @@ struct Reader {
       if (run.item(OUT_INFORMATION) != 0 && !skip((robust ? 2 : 1) * G.P * lines_of(G.P))) return false;
       if (run.item(OUT_DERIVATIVES) != 0 && !skip(G.P * lines_of(G.c()))) return false;
       if (run.item(OUT_WEIGHT) != 0) {
-        const bool u = run.JROBST != 0 || run.MissingMode == 5;
+        const bool u = run.SPECIFICATIONS.JROBST != 0 || run.SPECIFICATIONS.MissingMode == 5;
         if (!skip((u ? 2 : 1) * G.c() * lines_of(G.c()))) return false;
       }
       if (run.item(OUT_EFFECTS) != 0)
@@ -482,16 +482,18 @@ void REPSUM(Run& run, const ReplicationSummaryInputs& in) {
   const int R = std::max(in.R, 1);
   const int G = std::max(run.NGRDEF, 1);
   // A hierarchical run's file holds only each cluster's estimates.
-  const bool H = run.MultilevelMode == kMultilevelHLM && run.ClusterVariable > 0;
+  const bool H =
+      run.SPECIFICATIONS.MultilevelMode == kMultilevelHLM && run.SPECIFICATIONS.ClusterVariable > 0;
   const int S = H ? 0 : 103;
-  const bool Q = run.MissingMode > 3;
+  const bool Q = run.SPECIFICATIONS.MissingMode > 3;
   const double pct = (100.0 - run.TECH.CILEVL) / 2.0;
   const int unit = run.IOUNIT.output_data;
   // Only a hierarchical run's file is a file of cluster records; the
   // refusal names the cluster run that is not summarised.
-  if (run.ClusterVariable > 0 && !H) {
-    const char* what = run.MultilevelMode == kMultilevelML ? "THE REPLICATION SUMMARY OF A MULTILEVEL=ML RUN"
-                       : run.MultilevelMode == kMultilevelMUML
+  if (run.SPECIFICATIONS.ClusterVariable > 0 && !H) {
+    const char* what = run.SPECIFICATIONS.MultilevelMode == kMultilevelML
+                           ? "THE REPLICATION SUMMARY OF A MULTILEVEL=ML RUN"
+                       : run.SPECIFICATIONS.MultilevelMode == kMultilevelMUML
                            ? "THE REPLICATION SUMMARY OF A MULTILEVEL=MUML RUN"
                            : "THE REPLICATION SUMMARY OF A CLUSTER RUN";
     not_available(run, what, Unavailable::Note, false);
@@ -612,8 +614,9 @@ void REPSUM(Run& run, const ReplicationSummaryInputs& in) {
       u -= 6;
     }
     const std::string method = std::string(kNames[name_index - 1]) + kSuffix[t];
-    const std::string hk =
-        name_index >= 8 ? std::string(" USING HK = ") + (run.KanoCorrection == 1 ? "GEO" : "AVE") : "";
+    const std::string hk = name_index >= 8 ? std::string(" USING HK = ") +
+                                                 (run.SPECIFICATIONS.KanoCorrection == 1 ? "GEO" : "AVE")
+                                           : "";
     const int f = n - p.s;
     int rows0 = 0, numbered = 0;
     for (int subset = 1; subset <= 3; ++subset) {

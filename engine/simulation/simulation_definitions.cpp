@@ -177,7 +177,7 @@ void matrix_population(Run& run, const SimulationInputs& in, SimulationGroupStat
   const BWVarsRecord& b = run.BWVARS;
   const int p = in.moment_order;
   const int n = s.NG;
-  const bool constant = constant_analysis(run.IANALY);
+  const bool constant = constant_analysis(run.SPECIFICATIONS.IANALY);
   std::vector<double> mean(static_cast<std::size_t>(n), 0.0);
   for (int i = 0; i < n; ++i) {
     if (constant)
@@ -287,7 +287,7 @@ void SIMDEF(Run& run, const SimulationInputs& in) {
   SimulationGroupState& s = run.SimulationGroups[g - 1];
   const bool model = sim.POPULATION == kPopulationModel;
   int ng = sim.NSIMVAR;
-  if (!model && constant_analysis(run.IANALY)) ng -= 1;
+  if (!model && constant_analysis(run.SPECIFICATIONS.IANALY)) ng -= 1;
   keep_settings(in, s, std::max(ng, 0));
 
   GAJO(run, 0, 0);
@@ -298,7 +298,7 @@ void SIMDEF(Run& run, const SimulationInputs& in) {
   const bool contaminated = sim.CONTAMINATE != 0;
   const std::string normal = sim.NORM != 0 && !contaminated ? "YES" : "NO ";
   const bool robust = sim.CaseRobustPair[g - 1][0] > 0.0;
-  const int N = run.KNNN;
+  const int N = run.SPECIFICATIONS.KNNN;
   if (sim.MBB != 0) {
     line(run, "");
     line(run, kIndent + (robust ? "CASE-ROBUST MODEL-BASED BOOTSTRAP SIMULATION IS ELECTED"

@@ -33,27 +33,29 @@ bool missing(double x) { return !(std::fabs(x) < MissingDataMark); }
 // copied as an empty record, which the case loop reports as invalid data.
 int INTPRP(Run& run, const std::int32_t* format) {
   const BWVarsRecord& b = run.BWVARS;
-  const int nvar = std::max(run.IVB, 0);
+  const int nvar = std::max(run.SPECIFICATIONS.IVB, 0);
   const int nlisted = b.NDV + b.NIV;
   std::vector<int> listed(static_cast<std::size_t>(nlisted) + 1);
   SETDX(run, listed.data());
-  const int wanted = run.KNNN < 1 ? 100000 : run.KNNN;
+  const int wanted = run.SPECIFICATIONS.KNNN < 1 ? 100000 : run.SPECIFICATIONS.KNNN;
 
   std::vector<std::vector<double>> cases;
   std::vector<double> means(static_cast<std::size_t>(nvar), 0.0);
   std::vector<double> seen(static_cast<std::size_t>(nvar), 0.0);
   std::vector<double> x(static_cast<std::size_t>(std::max(nvar, 1)));
   std::string rec;
-  const auto del_end = run.NDEL.begin() + std::clamp(run.NODEL, 0, static_cast<int>(run.NDEL.size()));
+  const auto del_end =
+      run.SPECIFICATIONS.NDEL.begin() +
+      std::clamp(run.SPECIFICATIONS.NODEL, 0, static_cast<int>(run.SPECIFICATIONS.NDEL.size()));
   for (int c = 1; c <= wanted; ++c) {
     int ieof = 0;
-    if (run.IFMT == 1) {
-      REDFRE(run, x.data(), nvar, run.IUNIT, rec, kRecordLimit, ieof);
-    } else if (run.IFMT == 2) {
-      REDFMT(run, x.data(), nvar, run.IUNIT, rec, format, ieof);
+    if (run.SPECIFICATIONS.IFMT == 1) {
+      REDFRE(run, x.data(), nvar, run.SPECIFICATIONS.IUNIT, rec, kRecordLimit, ieof);
+    } else if (run.SPECIFICATIONS.IFMT == 2) {
+      REDFMT(run, x.data(), nvar, run.SPECIFICATIONS.IUNIT, rec, format, ieof);
     } else {
       const std::size_t bytes = sizeof(double) * static_cast<std::size_t>(nvar);
-      const long long got = run.units.read_unformatted(run.IUNIT, x.data(), bytes);
+      const long long got = run.units.read_unformatted(run.SPECIFICATIONS.IUNIT, x.data(), bytes);
       ieof = got < 0 ? 1 : got < static_cast<long long>(bytes) ? 2 : 0;
     }
     if (ieof == 1) break;
@@ -62,7 +64,7 @@ int INTPRP(Run& run, const std::int32_t* format) {
       continue;
     }
     cases.emplace_back(x.begin(), x.begin() + nvar);
-    if (std::find(run.NDEL.begin(), del_end, c) != del_end) continue;
+    if (std::find(run.SPECIFICATIONS.NDEL.begin(), del_end, c) != del_end) continue;
     bool any_observed = false, any_missing = false;
     for (int i = 0; i < nlisted; ++i) {
       const int v = listed[static_cast<std::size_t>(i)];
@@ -72,7 +74,7 @@ int INTPRP(Run& run, const std::int32_t* format) {
       else
         any_observed = true;
     }
-    if (!any_observed || (any_missing && run.MissingMode == kMissingComplete)) continue;
+    if (!any_observed || (any_missing && run.SPECIFICATIONS.MissingMode == kMissingComplete)) continue;
     for (int v = 0; v < nvar; ++v) {
       const double value = x[static_cast<std::size_t>(v)];
       if (missing(value)) continue;
@@ -83,8 +85,8 @@ int INTPRP(Run& run, const std::int32_t* format) {
   }
   run.InteractionMeans = means;
 
-  const int unit = run.IUNIT == run.IOUNIT.command ? kCopyUnit : run.IUNIT;
-  if (unit == run.IUNIT) run.units.close(run.IUNIT);
+  const int unit = run.SPECIFICATIONS.IUNIT == run.IOUNIT.command ? kCopyUnit : run.SPECIFICATIONS.IUNIT;
+  if (unit == run.SPECIFICATIONS.IUNIT) run.units.close(run.SPECIFICATIONS.IUNIT);
   const std::string name = "JUNK&&" + std::to_string(run.IGROUP) + ".DAT";
   if (!run.units.open(unit, run.units.private_path(name), UnitStatus::Unknown, UnitForm::Unformatted)) {
     if (SHOWMSG(run, 1, 122)) report(run, "*** ERROR *** TRYING TO OPEN A FILE.");
@@ -95,8 +97,8 @@ int INTPRP(Run& run, const std::int32_t* format) {
   for (const std::vector<double>& c : cases)
     run.units.write_unformatted(unit, c.data(), c.size() * sizeof(double));
   run.units.rewind(unit);
-  run.IUNIT = unit;
-  run.IFMT = 3;
+  run.SPECIFICATIONS.IUNIT = unit;
+  run.SPECIFICATIONS.IFMT = 3;
   return static_cast<int>(cases.size());
 }
 

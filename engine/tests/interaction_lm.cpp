@@ -164,8 +164,8 @@ bool interaction_lm_distribution_free(const Run& run, int method) {
 }
 
 bool interaction_lm_robust(const Run& run) {
-  return run.JROBST == 1 && run.INTCOM.InteractionProductTotal == 1 && run.JNCON == run.INTCOM.NINCON &&
-         !run.InteractionFourthMoments.empty();
+  return run.SPECIFICATIONS.JROBST == 1 && run.INTCOM.InteractionProductTotal == 1 &&
+         run.JNCON == run.INTCOM.NINCON && !run.InteractionFourthMoments.empty();
 }
 
 }  // namespace zav

@@ -267,11 +267,11 @@ void INTSIM1(Run& run, std::int32_t* records, int count, const std::int32_t* isp
              const double* phir, const double* phir1, double* means);
 void INTSIM2(Run& run, std::int32_t* records, int count);
 
-// INTPRP: copies the current group's data (run.IUNIT of kind run.IFMT, 1
+// INTPRP: copies the current group's data (run.SPECIFICATIONS.IUNIT of kind run.SPECIFICATIONS.IFMT, 1
 // free format, 2 under the compiled FORMAT `format`, 3 binary records of
-// run.IVB reals) into the scratch file JUNK&&<group>.DAT of the run's
-// private folder, one binary record of run.IVB reals per case read, and
-// makes it the group's data (run.IFMT = 3). The means of the input
+// run.SPECIFICATIONS.IVB reals) into the scratch file JUNK&&<group>.DAT of the run's
+// private folder, one binary record of run.SPECIFICATIONS.IVB reals per case read, and
+// makes it the group's data (run.SPECIFICATIONS.IFMT = 3). The means of the input
 // variables over the cases that will enter the moments go to
 // run.InteractionMeans. Returns the number of cases read; a scratch file
 // that cannot be opened gives ERROR 122 and raises NERR.

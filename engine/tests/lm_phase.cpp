@@ -194,7 +194,8 @@ long long required_words(const Run& run, const PhaseSizes& z, int nxlm_capacity,
   long long w = (L + J) + 2 * L + 2 * (M + N) + 2LL * z.LGAMM + z.LBETM + z.MPHAIM + 3 * D + 2 * ps +
                 2 * std::max(L, nxlm + J) + hblm + std::max((nxlm + J) * L, 2 * J * run.JLPGB) + (J + nxlm) +
                 std::max(L + run.LMTINF.NLMAPR, nxlm) + 2 * ps;
-  if (run.ISEOPT == 2 || run.MissingMode == kMissingML) w += case_data_words(z, L);
+  if (run.SPECIFICATIONS.ISEOPT == 2 || run.SPECIFICATIONS.MissingMode == kMissingML)
+    w += case_data_words(z, L);
   w += std::max(z.F, 2 * (N + M + L + 5 * D));
   // The robust test: the middle matrix and the multipliers' coefficient
   // rows C (Ktot x K reals).
@@ -206,16 +207,17 @@ long long required_words(const Run& run, const PhaseSizes& z, int nxlm_capacity,
 // group analyses correlations, the error variances are functions of the
 // other parameters.
 bool correlation_structure(const Run& run) {
-  return run.BWVARS.IANALY == 2 && run.CorrelationStructureCount > 0 && !run.CategoricalPresent;
+  return run.BWVARS.IANALY == 2 && run.CorrelationStructureCount > 0 &&
+         !run.SPECIFICATIONS.CategoricalPresent;
 }
 
 // MISSING=ML: covariance or moment structures by ML with the expected
 // information over the patterns, or covariance structures with the
 // observed information.
 bool incomplete_route(const Run& run, int method) {
-  const bool observed = run.ISEOPT == 2 && run.BWVARS.IANALY == 0;
-  return method == 3 && (run.BWVARS.IANALY == 0 || run.BWVARS.IANALY == 1) && (run.ISEOPT == 1 || observed) &&
-         run.CorrelationStructureCount <= 0;
+  const bool observed = run.SPECIFICATIONS.ISEOPT == 2 && run.BWVARS.IANALY == 0;
+  return method == 3 && (run.BWVARS.IANALY == 0 || run.BWVARS.IANALY == 1) &&
+         (run.SPECIFICATIONS.ISEOPT == 1 || observed) && run.CorrelationStructureCount <= 0;
 }
 
 // One group's incomplete data for the phase, with the pattern sums its
@@ -274,15 +276,15 @@ void restore_pattern_sums(Run& run, const GroupIncomplete& d) {
 // with the expected information.
 bool incomplete_robust_built(const Run& run, int method) {
   return run.LmRobustTest && method == 3 && run.NGRDEF <= 1 && (run.BWVARS.IANALY == 0 || moment_form(run)) &&
-         run.ISEOPT == 1 && run.CaseWeighting == 0;
+         run.SPECIFICATIONS.ISEOPT == 1 && run.SPECIFICATIONS.CaseWeighting == 0;
 }
 
 // LMELL: the test of an elliptical LS, GLS or ML solution takes the
 // elliptical gradient and information (after ELS those of W = I: the LS
 // function's gradient is not zero at the ELS estimates).
 bool elliptical_test(const Run& run, int method) {
-  return (method == 1 && run.KKELS == 1) || (method == 2 && run.KKEGL == 1) ||
-         (method == 3 && run.KKEML == 1);
+  return (method == 1 && run.SPECIFICATIONS.KKELS == 1) || (method == 2 && run.SPECIFICATIONS.KKEGL == 1) ||
+         (method == 3 && run.SPECIFICATIONS.KKEML == 1);
 }
 
 // The elliptical test of this version: covariance structures of complete
@@ -290,8 +292,9 @@ bool elliptical_test(const Run& run, int method) {
 // equality constraints in one group after EGLS or ERLS (their multipliers
 // are the elliptical estimation's, on unit 1).
 bool elliptical_route(const Run& run) {
-  return run.BWVARS.IANALY == 0 && run.MissingMode == kMissingComplete && run.ISEOPT == 1 &&
-         run.CorrelationStructureCount == 0 && (run.JNCON == 0 || (run.NGRDEF <= 1 && run.KKELS == 0));
+  return run.BWVARS.IANALY == 0 && run.SPECIFICATIONS.MissingMode == kMissingComplete &&
+         run.SPECIFICATIONS.ISEOPT == 1 && run.CorrelationStructureCount == 0 &&
+         (run.JNCON == 0 || (run.NGRDEF <= 1 && run.SPECIFICATIONS.KKELS == 0));
 }
 
 // The route of this version: covariance structures by LS, GLS or ML with
@@ -313,11 +316,12 @@ const char* route_not_built(const Run& run, const LmPhaseArguments& a, int metho
   if (!(b.IANALY == 0 || moments || correlation_structure(run)) ||
       (run.CorrelationStructureCount > 0 && !correlation_structure(run)))
     return "THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS";
-  if ((run.MissingMode == kMissingML && !incomplete_route(run, method)) || run.ISEOPT == 3 ||
-      (run.ISEOPT == 2 && !observed_information_built(run)))
+  if ((run.SPECIFICATIONS.MissingMode == kMissingML && !incomplete_route(run, method)) ||
+      run.SPECIFICATIONS.ISEOPT == 3 || (run.SPECIFICATIONS.ISEOPT == 2 && !observed_information_built(run)))
     return "THE LAGRANGE MULTIPLIER TEST WITH OBSERVED INFORMATION";
-  if (run.KanoCorrection > 0 || ((run.KKELS == 1 || run.KKEGL == 1 || run.KKEML == 1) &&
-                                 !(elliptical_test(run, method) && elliptical_route(run))))
+  if (run.SPECIFICATIONS.KanoCorrection > 0 ||
+      ((run.SPECIFICATIONS.KKELS == 1 || run.SPECIFICATIONS.KKEGL == 1 || run.SPECIFICATIONS.KKEML == 1) &&
+       !(elliptical_test(run, method) && elliptical_route(run))))
     return "THE LAGRANGE MULTIPLIER TEST WITH ELLIPTICAL OR KURTOSIS THEORY";
   return nullptr;
 }
@@ -651,7 +655,7 @@ bool incomplete_gradient_information(Run& run, const GroupModel& g, const LmGrou
   for (int k = 0; k < m.LPGBM; ++k) GST[k] = -static_cast<double>(w) * gstar[k];
   // The settled means for the observed information and the cases' scores.
   if (!ml.moment) std::copy(means.begin(), means.end(), ml.means.begin());
-  if (run.ISEOPT == 2) {
+  if (run.SPECIFICATIONS.ISEOPT == 2) {
     // The observed information at the settled means. The symmetry index
     // the fit summary prints stays the estimation's.
     const float asymmetry = run.ObservedAsymmetry;
@@ -874,7 +878,7 @@ bool expanded_gradient_information(Run& run, const LmGroupModel& m, const double
         CGSTAR(run, g, R.data(), W.data(), gstar.data(), trace.data(), products.data());
       }
       for (int k = 0; k < m.LPGBM; ++k) GST[k] = -static_cast<double>(w) * gstar[k];
-      if (run.ISEOPT == 2) {
+      if (run.SPECIFICATIONS.ISEOPT == 2) {
         // The observed information: the second derivatives of the function
         // at the expanded model's values, with the moments fitted. The
         // symmetry index the fit summary prints stays the estimation's.
@@ -966,7 +970,7 @@ const double* group_gamma(const Run& run, const LmPhaseArguments& a, int group) 
 bool robust_test_runs(Run& run, const LmPhaseArguments& a, int method) {
   if (method == 1 && run.LmRobustTest && interaction_lm_robust(run)) return true;
   if (!run.LmRobustTest || method < 1 || method > 3) return false;
-  if (run.MissingMode == kMissingML) return incomplete_robust_built(run, method);
+  if (run.SPECIFICATIONS.MissingMode == kMissingML) return incomplete_robust_built(run, method);
   const int G = run.NGRDEF > 1 ? run.NGRDEF : 1;
   bool runs = true;
   for (int g = 1; g <= G && runs; ++g) {
@@ -977,7 +981,7 @@ bool robust_test_runs(Run& run, const LmPhaseArguments& a, int method) {
         G == 1 && method != 1 && correlation_structure(run) && a.StandardDeviations != nullptr;
     // A mean structure by LS, GLS or ML: each group's central moments and
     // means.
-    const bool moments = moment_form(run) && run.ISEOPT != 2;
+    const bool moments = moment_form(run) && run.SPECIFICATIONS.ISEOPT != 2;
     runs = (run.BWVARS.IANALY == 0 || correlation || moments) && group_gamma(run, a, g) != nullptr;
   }
   if (G > 1) RECVAR(run, 1, a.lists, 0);
@@ -1536,7 +1540,7 @@ void SAVE4(Run& run, const LmPhaseArguments& a, int& lm_room) {
   // 9. MISSING=ML reads the group's incomplete data back from the group
   // file (its error is raised when they cannot be read).
   std::vector<GroupIncomplete> incomplete;
-  const bool ml = run.MissingMode == kMissingML;
+  const bool ml = run.SPECIFICATIONS.MissingMode == kMissingML;
   if (ml && !incomplete_groups_load(run, a, 1, incomplete)) return;
   const ScratchRecords rec = LMHCON(run, places);
   LMNOR(run, models, places, a, rec, method, ml ? &incomplete : nullptr);
@@ -1568,7 +1572,7 @@ void SAVE4G(Run& run, const LmPhaseArguments& a, int& lm_room) {
   // MISSING=ML: each group's incomplete data, read back past the groups
   // before it.
   std::vector<GroupIncomplete> incomplete;
-  const bool ml = run.MissingMode == kMissingML;
+  const bool ml = run.SPECIFICATIONS.MissingMode == kMissingML;
   if (ml && !incomplete_groups_load(run, a, run.NGRDEF, incomplete)) return;
   const ScratchRecords rec = LMHCON(run, places);
   LMNOR(run, models, places, a, rec, method, ml ? &incomplete : nullptr);

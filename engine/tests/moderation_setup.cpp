@@ -173,7 +173,7 @@ int MODRTR1(Run& run, const std::int32_t* modpairs, const std::int32_t* isg) {
   m.NMODZ1 = nz + 1;
   m.NHCOL = (nx + 1) * (nx + 2) / 2;
   m.NMPAR = m.NHCOL + m.NCTERM;
-  m.ISELHC = run.RobustVariant;
+  m.ISELHC = run.SPECIFICATIONS.RobustVariant;
   if (broken) return 2 * m.NCTERM;
 
   if (too_many) {

@@ -80,8 +80,8 @@ const std::int32_t* codes_of_group(const Run& run, const std::int32_t* codes, in
 // The order of a group's moment block.
 long long moment_count(const Run& run) {
   const BWVarsRecord& b = run.BWVARS;
-  long long p =
-      b.NV + (run.MissingMode == kMissingTS ? b.NAUX : 0) + ((b.IANALY == 10 || b.IANALY == 11) ? 1 : 0);
+  long long p = b.NV + (run.SPECIFICATIONS.MissingMode == kMissingTS ? b.NAUX : 0) +
+                ((b.IANALY == 10 || b.IANALY == 11) ? 1 : 0);
   return p * (p + 1) / 2;
 }
 

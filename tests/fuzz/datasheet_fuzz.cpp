@@ -22,11 +22,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto run = std::make_unique<zav::Run>();
     run->console = zav::Console(window, replies);
     run->units.open(run->IOUNIT.report, run->units.private_path("f.out"), zav::UnitStatus::Unknown);
-    run->IUNIT = 9;
-    run->INDATA = raw == 1 ? 3 : 1;
-    run->IVB = 5;
-    run->DataFileName[0] = "f.zvd";
-    run->DataFileName[0].resize(256, ' ');
+    run->SPECIFICATIONS.IUNIT = 9;
+    run->SPECIFICATIONS.INDATA = raw == 1 ? 3 : 1;
+    run->SPECIFICATIONS.IVB = 5;
+    run->SPECIFICATIONS.DataFileName[0] = "f.zvd";
+    run->SPECIFICATIONS.DataFileName[0].resize(256, ' ');
     // The names pass into a label store of 1000 names.
     std::vector<char> labels(8000, ' ');
     int kind = -2, room = static_cast<int>(labels.size()), used = 0;

@@ -77,7 +77,7 @@ TEST(Recvar, DerivedSizesAndOptionWord) {
     zav::Run& run = lr.run;
     counts(run, 1, {{GC_NDV, 3}, {GC_NIV, 2}, {GC_NIF, 1}, {GC_NE, 3}, {GC_IANALY, c.ianaly}, {GC_IVB, 9}});
     run.GroupAuxCounts[0] = c.naux;
-    run.MissingMode = c.missing_mode;
+    run.SPECIFICATIONS.MissingMode = c.missing_mode;
     run.SAVOPT.SVEXTV = c.svextv;
     run.GroupOptionWords[0] = 2 + 4 * 1 + 8 * 3;  // HK=AV, robust, raw data
     RECVAR(run, 1, run.WORK.data(), 0);
@@ -89,10 +89,10 @@ TEST(Recvar, DerivedSizesAndOptionWord) {
     EXPECT_EQ(b.N2, 21);
     EXPECT_EQ(b.NVOBS, c.nvobs) << c.ianaly;
     EXPECT_EQ(b.NCASEV, c.ncasev) << c.ianaly << " " << c.missing_mode;
-    EXPECT_EQ(run.KanoCorrection, 2);
-    EXPECT_EQ(run.JROBST, 1);
-    EXPECT_EQ(run.INDATA, 3);
-    EXPECT_EQ(run.IVB, 9);
+    EXPECT_EQ(run.SPECIFICATIONS.KanoCorrection, 2);
+    EXPECT_EQ(run.SPECIFICATIONS.JROBST, 1);
+    EXPECT_EQ(run.SPECIFICATIONS.INDATA, 3);
+    EXPECT_EQ(run.SPECIFICATIONS.IVB, 9);
   }
 }
 

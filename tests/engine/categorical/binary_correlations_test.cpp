@@ -114,7 +114,7 @@ TEST(Biserial, WeightsOfTwoEqualCasesListedTwice) {
   Bmix twice(2);
   POLYBIN(run, twice.a);
   zav::Run wrun;
-  wrun.CaseWeighting = 4;
+  wrun.SPECIFICATIONS.CaseWeighting = 4;
   Bmix weighted(1);
   for (int r = 0; r < 8; ++r) weighted.x[static_cast<std::size_t>(24 + r)] = 2.0;
   weighted.a.weighted = true;

@@ -178,7 +178,7 @@ TEST(CategoryStore, JustBelowFourPercentIsMarked) {
 
 TEST(CategoryStore, BinaryListWithThreeCategoriesIsAnError) {
   ReportRun r;
-  r.run.BinaryList = true;
+  r.run.SPECIFICATIONS.BinaryList = true;
   r.run.BWVARS.CategoricalList[0] = 1;
   r.run.BWVARS.CategoricalList[kMaxListVariables] = 1;
   std::vector<double> x = {1, 2, 3, 1};

@@ -39,7 +39,7 @@ TEST(CrossProducts, MeansAndPackedCovariances) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     zav::Run run;
-    run.CaseWeighting = c.weighted ? 3 : 0;
+    run.SPECIFICATIONS.CaseWeighting = c.weighted ? 3 : 0;
     std::vector<double> x = cases(c.shift);
     double mean[2] = {0, 0}, cov[3] = {0, 0, 0};
     XMCOV(run, 4, 3, 2, x.data(), mean, cov, c.weight_total);

@@ -34,7 +34,7 @@ struct PolyRun {
     for (int i = 0; i < nv; ++i) b.DVLIST[i] = i + 1;
     for (int i = 0; i < ncatv; ++i) b.CategoricalList[i] = i + 1;
     b.CategoricalList[kMaxListVariables] = ncatv;
-    run.JROBST = 1;
+    run.SPECIFICATIONS.JROBST = 1;
     x.assign(static_cast<std::size_t>(ncase) * (nv + 1), 0.0);
     cov.assign(static_cast<std::size_t>(nv * (nv + 1) / 2), 0.0);
     for (int i = 1; i <= nv; ++i) cov[static_cast<std::size_t>(i * (i + 1) / 2 - 1)] = 1.0;
@@ -96,7 +96,7 @@ TEST(JointCovariance, Ord2WeightMatrix) {
 // 150 * 0.005455783 = 0.8183675 for rho.
 TEST(JointCovariance, PairwisePresentPairTakesItsOwnCases) {
   PolyRun p(2, 0, 150);
-  p.run.MissingMode = kMissingPair;
+  p.run.SPECIFICATIONS.MissingMode = kMissingPair;
   p.cells({{1, 1, 40}, {1, 2, 10}, {2, 1, 10}, {2, 2, 40}, {1, 0, 20}, {2, 0, 30}});
   POLY(p.run, p.a);
   ASSERT_EQ(p.run.NERR, 0);

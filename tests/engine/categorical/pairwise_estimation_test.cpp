@@ -165,7 +165,7 @@ TEST(PairwiseEstimation, BfiSandwichAndRecords) {
     SCOPED_TRACE(c.se_option);
     testing::ReportRun rr;
     rr.run.TECH.CONVCR = 1e-6f;
-    rr.run.ISEOPT = c.se_option;
+    rr.run.SPECIFICATIONS.ISEOPT = c.se_option;
     Problem p = bfi();
     POLYGCM(rr.run, p.a);
     ASSERT_EQ(rr.run.NERR, 0);

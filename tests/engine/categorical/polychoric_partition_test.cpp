@@ -51,7 +51,7 @@ TEST(PolychoricPartition, TwoByTwoMatchesTheClosedForm) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.pc);
     zav::Run run;
-    run.CellAddMode = 1;
+    run.SPECIFICATIONS.CellAddMode = 1;
     Pair p(2, 2, {c.n11, c.n21, c.n12, c.n22}, 100);
     p.q.criterion = 1e-8;
     POLYCD(run, p.q);
@@ -122,7 +122,7 @@ TEST(PolychoricPartition, StartCorrelationPassesEmptyCells) {
   const double empty[4] = {0, 0, 0, 0};
   EXPECT_EQ(XMCOV2(2, 2, empty, 2, 0), 0.0);
   zav::Run run;
-  run.CellAddMode = 0;
+  run.SPECIFICATIONS.CellAddMode = 0;
   Pair p(2, 2, {0, 10, 10, 40}, 60);
   p.q.maxit = 0;  // the start values only
   POLYCD(run, p.q);
@@ -131,7 +131,7 @@ TEST(PolychoricPartition, StartCorrelationPassesEmptyCells) {
 
 TEST(PolychoricPartition, EmptyTableFails) {
   zav::Run run;
-  run.CellAddMode = 0;
+  run.SPECIFICATIONS.CellAddMode = 0;
   Pair p(3, 2, std::vector<double>(9, 0.0), 0);
   POLYCD(run, p.q);
   EXPECT_EQ(p.q.flag, -1);
@@ -189,7 +189,7 @@ TEST(PolychoricPartition, EmptyCellNotes) {
   }
   {
     TwoItems t({50, 5, 10, 40});
-    t.run.CellAddMode = 2;
+    t.run.SPECIFICATIONS.CellAddMode = 2;
     POLYC(t.run, t.a);
     std::vector<std::string> out = t.listing();
     for (std::string& l : out) l = rtrim(l);
@@ -203,7 +203,7 @@ TEST(PolychoricPartition, EmptyCellNotes) {
 // Three categories against three with three empty cells and AD=0.1.
 TEST(PolychoricPartition, CellConstantOfThreeEmptyCells) {
   ReportRun r;
-  r.run.CellAddValue = 0.1;
+  r.run.SPECIFICATIONS.CellAddValue = 0.1;
   Pair p(3, 3, {20, 5, 0, 5, 20, 5, 0, 0, 20}, 75);
   POLYCD(r.run, p.q);
   EXPECT_EQ(p.q.added, 3);

@@ -161,7 +161,7 @@ std::vector<double> three_item_table() {
 }
 
 bool file_three_items(zav::Run& run, int unit, const std::vector<double>& V) {
-  run.INDATA = 1;
+  run.SPECIFICATIONS.INDATA = 1;
   if (!run.units.open(unit, "", UnitStatus::Scratch, UnitForm::Unformatted)) return false;
   std::vector<double> th = three_item_table();
   PairwiseArguments g;

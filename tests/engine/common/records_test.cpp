@@ -33,27 +33,27 @@ namespace {
 #define ZAV_RUN_HAS(word) static_assert(sizeof(std::declval<Run&>().word) > 0, #word)
 ZAV_RUN_HAS(NGRDEF);
 ZAV_RUN_HAS(REPGRP);
-ZAV_RUN_HAS(IANALY);
-ZAV_RUN_HAS(KNNN);
-ZAV_RUN_HAS(IVB);
-ZAV_RUN_HAS(INDATA);
-ZAV_RUN_HAS(JROBST);
-ZAV_RUN_HAS(KanoCorrection);
-ZAV_RUN_HAS(KKELS);
-ZAV_RUN_HAS(KKEGL);
-ZAV_RUN_HAS(KKEML);
-ZAV_RUN_HAS(ITF);
-ZAV_RUN_HAS(IADF);
-ZAV_RUN_HAS(MissingMode);
-ZAV_RUN_HAS(MultilevelMode);
-ZAV_RUN_HAS(ClusterVariable);
-ZAV_RUN_HAS(MixtureCount);
-ZAV_RUN_HAS(SecondDataVariables);
-ZAV_RUN_HAS(LoopCount);
-ZAV_RUN_HAS(ConstraintOptimizerSwitch);
-ZAV_RUN_HAS(MissingChar);
-ZAV_RUN_HAS(CaseWeighting);
-ZAV_RUN_HAS(WeightFileGiven);
+ZAV_RUN_HAS(SPECIFICATIONS.IANALY);
+ZAV_RUN_HAS(SPECIFICATIONS.KNNN);
+ZAV_RUN_HAS(SPECIFICATIONS.IVB);
+ZAV_RUN_HAS(SPECIFICATIONS.INDATA);
+ZAV_RUN_HAS(SPECIFICATIONS.JROBST);
+ZAV_RUN_HAS(SPECIFICATIONS.KanoCorrection);
+ZAV_RUN_HAS(SPECIFICATIONS.KKELS);
+ZAV_RUN_HAS(SPECIFICATIONS.KKEGL);
+ZAV_RUN_HAS(SPECIFICATIONS.KKEML);
+ZAV_RUN_HAS(SPECIFICATIONS.ITF);
+ZAV_RUN_HAS(SPECIFICATIONS.IADF);
+ZAV_RUN_HAS(SPECIFICATIONS.MissingMode);
+ZAV_RUN_HAS(SPECIFICATIONS.MultilevelMode);
+ZAV_RUN_HAS(SPECIFICATIONS.ClusterVariable);
+ZAV_RUN_HAS(SPECIFICATIONS.MixtureCount);
+ZAV_RUN_HAS(SPECIFICATIONS.SecondDataVariables);
+ZAV_RUN_HAS(SPECIFICATIONS.LoopCount);
+ZAV_RUN_HAS(SPECIFICATIONS.ConstraintOptimizerSwitch);
+ZAV_RUN_HAS(SPECIFICATIONS.MissingChar);
+ZAV_RUN_HAS(SPECIFICATIONS.CaseWeighting);
+ZAV_RUN_HAS(SPECIFICATIONS.WeightFileGiven);
 ZAV_RUN_HAS(RELSTG);
 ZAV_RUN_HAS(CorrelationStructureCount);
 ZAV_RUN_HAS(DFTINF.DTSTAGE);
@@ -79,7 +79,7 @@ ZAV_RUN_HAS(GroupWeightSizes);
 ZAV_RUN_HAS(LongestVLabel);
 ZAV_RUN_HAS(INTCOM.InteractionProductTotal);
 ZAV_RUN_HAS(Phase1);
-ZAV_RUN_HAS(OrderCounter);
+ZAV_RUN_HAS(SPECIFICATIONS.OrderCounter);
 #undef ZAV_RUN_HAS
 
 std::unique_ptr<JobRecords> fresh() { return std::make_unique<JobRecords>(); }
@@ -99,41 +99,41 @@ TEST(JobRecords, StartValuesOfTheSpecificationWords) {
   } cases[] = {
       {"NGRDEF", r->NGRDEF, 1},
       {"REPGRP", r->REPGRP, 0},
-      {"IANALY", r->IANALY, 0},
-      {"ClusterVariable", r->ClusterVariable, -1},
-      {"LoopCount", r->LoopCount, 1},
-      {"MultilevelMode", r->MultilevelMode, 0},
-      {"MissingMode", r->MissingMode, 1},
-      {"CaseCodeVariable", r->CaseCodeVariable, 0},
-      {"SecondDataVariables", r->SecondDataVariables, 0},
+      {"IANALY", r->SPECIFICATIONS.IANALY, 0},
+      {"ClusterVariable", r->SPECIFICATIONS.ClusterVariable, -1},
+      {"LoopCount", r->SPECIFICATIONS.LoopCount, 1},
+      {"MultilevelMode", r->SPECIFICATIONS.MultilevelMode, 0},
+      {"MissingMode", r->SPECIFICATIONS.MissingMode, 1},
+      {"CaseCodeVariable", r->SPECIFICATIONS.CaseCodeVariable, 0},
+      {"SecondDataVariables", r->SPECIFICATIONS.SecondDataVariables, 0},
       {"CorrelationStructureCount", r->CorrelationStructureCount, 0},
-      {"KNNN", r->KNNN, -100},
-      {"IVB", r->IVB, 0},
-      {"IUNIT", r->IUNIT, 8},
-      {"IFMT", r->IFMT, 1},
-      {"INDATA", r->INDATA, 1},
-      {"ITI", r->ITI, 3},
-      {"ITF", r->ITF, 3},
-      {"ITM", r->ITM, 1},
-      {"IADF", r->IADF, 1},
-      {"ISEOPT", r->ISEOPT, 1},
-      {"MinPatternCases", r->MinPatternCases, 2},
-      {"MissingChar", r->MissingChar, 42},  // the code of "*"
-      {"RobustVariant", r->RobustVariant, -1},
-      {"CaseWeighting", r->CaseWeighting, 0},
-      {"TestMoment", r->TestMoment, 1},
-      {"TestWeight", r->TestWeight, -1},
-      {"SmoothingMode", r->SmoothingMode, -1},
-      {"CellAddMode", r->CellAddMode, 1},
-      {"CvRmVariant", r->CvRmVariant, 1},
-      {"ConstraintOptimizerSwitch", r->ConstraintOptimizerSwitch, 0},
+      {"KNNN", r->SPECIFICATIONS.KNNN, -100},
+      {"IVB", r->SPECIFICATIONS.IVB, 0},
+      {"IUNIT", r->SPECIFICATIONS.IUNIT, 8},
+      {"IFMT", r->SPECIFICATIONS.IFMT, 1},
+      {"INDATA", r->SPECIFICATIONS.INDATA, 1},
+      {"ITI", r->SPECIFICATIONS.ITI, 3},
+      {"ITF", r->SPECIFICATIONS.ITF, 3},
+      {"ITM", r->SPECIFICATIONS.ITM, 1},
+      {"IADF", r->SPECIFICATIONS.IADF, 1},
+      {"ISEOPT", r->SPECIFICATIONS.ISEOPT, 1},
+      {"MinPatternCases", r->SPECIFICATIONS.MinPatternCases, 2},
+      {"MissingChar", r->SPECIFICATIONS.MissingChar, 42},  // the code of "*"
+      {"RobustVariant", r->SPECIFICATIONS.RobustVariant, -1},
+      {"CaseWeighting", r->SPECIFICATIONS.CaseWeighting, 0},
+      {"TestMoment", r->SPECIFICATIONS.TestMoment, 1},
+      {"TestWeight", r->SPECIFICATIONS.TestWeight, -1},
+      {"SmoothingMode", r->SPECIFICATIONS.SmoothingMode, -1},
+      {"CellAddMode", r->SPECIFICATIONS.CellAddMode, 1},
+      {"CvRmVariant", r->SPECIFICATIONS.CvRmVariant, 1},
+      {"ConstraintOptimizerSwitch", r->SPECIFICATIONS.ConstraintOptimizerSwitch, 0},
       {"RELSTG", r->RELSTG, 0},
       {"DTSTAGE", r->DFTINF.DTSTAGE, 0},
   };
   for (const Case& c : cases) EXPECT_EQ(c.actual, c.expected) << c.word;
-  EXPECT_DOUBLE_EQ(r->CellAddValue, 0.5);
-  EXPECT_FLOAT_EQ(r->SymmetryLimit, 0.01f);
-  EXPECT_EQ(r->MixtureVariableList[kMaxListVariables], 0);  // count word, element 201
+  EXPECT_DOUBLE_EQ(r->SPECIFICATIONS.CellAddValue, 0.5);
+  EXPECT_FLOAT_EQ(r->SPECIFICATIONS.SymmetryLimit, 0.01f);
+  EXPECT_EQ(r->SPECIFICATIONS.MixtureVariableList[kMaxListVariables], 0);  // count word, element 201
 }
 
 TEST(JobRecords, StartValuesOfTheSimulationSettings) {
@@ -221,11 +221,11 @@ TEST(JobRecords, TextsStartBlankAtTheirLengths) {
   auto r = fresh();
   EXPECT_TRUE(all_blank(r->DFTINF.DTFILE, 256));
   EXPECT_TRUE(all_blank(r->FactorFileName, 256));
-  EXPECT_TRUE(all_blank(r->WeightFileName, 256));
-  EXPECT_TRUE(all_blank(r->SecondDataFile, 256));
-  EXPECT_TRUE(all_blank(r->DataFormat, 240));
-  EXPECT_TRUE(all_blank(r->WeightFormat, 128));
-  for (const std::string& name : r->DataFileName) EXPECT_TRUE(all_blank(name, 256));
+  EXPECT_TRUE(all_blank(r->SPECIFICATIONS.WeightFileName, 256));
+  EXPECT_TRUE(all_blank(r->SPECIFICATIONS.SecondDataFile, 256));
+  EXPECT_TRUE(all_blank(r->SPECIFICATIONS.DataFormat, 240));
+  EXPECT_TRUE(all_blank(r->SPECIFICATIONS.WeightFormat, 128));
+  for (const std::string& name : r->SPECIFICATIONS.DataFileName) EXPECT_TRUE(all_blank(name, 256));
 }
 
 // The statement store is not filled at the start: a position never written

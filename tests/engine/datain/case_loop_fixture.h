@@ -26,17 +26,17 @@ struct Loop : ListingRun {
     b.NV = dv;
     b.NVOBS = dv;
     b.NCASEV = width > 0 ? width : dv;
-    run.IVB = ivb;
-    run.KNNN = cases_wanted;
-    run.IUNIT = 9;
-    run.IFMT = 1;
+    run.SPECIFICATIONS.IVB = ivb;
+    run.SPECIFICATIONS.KNNN = cases_wanted;
+    run.SPECIFICATIONS.IUNIT = 9;
+    run.SPECIFICATIONS.IFMT = 1;
     EXPECT_TRUE(run.units.open(9, text_file("data.dat", text), UnitStatus::Old));
     size(capacity);
   }
   void size(int capacity) {
     const int nvt = run.BWVARS.NV, nv = run.BWVARS.NCASEV, nvt2 = nvt * (nvt + 1) / 2;
     cases.assign(static_cast<std::size_t>(capacity) * nv, 0.0);
-    input.assign(std::max(run.IVB, nv) + 1, 0.0);
+    input.assign(std::max(run.SPECIFICATIONS.IVB, nv) + 1, 0.0);
     moments.assign(nvt2, 0.0);
     means.assign(nvt, 0.0);
     means2.assign(nvt, 0.0);

@@ -27,7 +27,7 @@ TEST(Rawdat, D10MomentsStandardDeviationsAndKurtosis) {
   RAWDAT(t.run, t.d);
   EXPECT_EQ(t.run.NERR, 0);
   EXPECT_EQ(t.d.Used, 10);
-  EXPECT_EQ(t.run.KNNN, 10);
+  EXPECT_EQ(t.run.SPECIFICATIONS.KNNN, 10);
   EXPECT_EQ(t.run.BWVARS.NCASES, 10);
   const double cov[] = {5.0 / 2, 41.0 / 18, 67.0 / 30, 43.0 / 18, 13.0 / 6, 5.0 / 2};
   for (int k = 0; k < 6; ++k) EXPECT_NEAR(t.moments[k], cov[k], 1e-13) << k;
@@ -56,7 +56,7 @@ TEST(Rawdat, MoreCasesAskedThanFoundWarnsAndUsesTheFoundCount) {
   Loop t(kD10, 3, 3, 20);
   RAWDAT(t.run, t.d);
   EXPECT_EQ(t.run.NERR, 0);
-  EXPECT_EQ(t.run.KNNN, 10);
+  EXPECT_EQ(t.run.SPECIFICATIONS.KNNN, 10);
   EXPECT_TRUE(t.has("*** WARNING *** USER SPECIFIED     20 INPUT CASES, BUT ONLY    10"));
   EXPECT_TRUE(t.has(std::string(17, ' ') + "CASES WERE FOUND IN DATA FILE."));
   EXPECT_TRUE(t.has(std::string(17, ' ') + "THE LATTER NUMBER WILL BE USED TO COMPUTE CHI-SQUARES."));
@@ -71,7 +71,7 @@ TEST(Rawdat, OneUsableCaseIsAnError) {
 
 TEST(Rawdat, NoVariablesIsAnError) {
   Loop t(kD10, 3, 3, 10);
-  t.run.IVB = 0;
+  t.run.SPECIFICATIONS.IVB = 0;
   RAWDAT(t.run, t.d);
   EXPECT_EQ(t.run.NERR, 1);
   EXPECT_TRUE(t.has("*** ERROR *** NUMBER OF VARIABLES NOT SPECIFIED."));
@@ -107,8 +107,8 @@ TEST(Rawdat, SkippedCasesListedTenALineUpToAHundred) {
 
 TEST(Rawdat, DeletedCaseIsNeitherStoredNorListed) {
   Loop t(kD10, 3, 3, 10);
-  t.run.NODEL = 1;
-  t.run.NDEL[0] = 3;
+  t.run.SPECIFICATIONS.NODEL = 1;
+  t.run.SPECIFICATIONS.NDEL[0] = 3;
   RAWDAT(t.run, t.d);
   EXPECT_EQ(t.d.Used, 9);
   EXPECT_EQ(t.d.Skipped, 0);
@@ -124,7 +124,7 @@ TEST(Rawdat, ExternalVariableDoesNotChangeWeightedMoments) {
   } layouts[] = {{0, 2}, {2, 3}};
   for (const Layout& l : layouts) {
     Loop t(text, 3, 1, 3, l.width);
-    t.run.CaseWeighting = 3;
+    t.run.SPECIFICATIONS.CaseWeighting = 3;
     t.run.SAVOPT.SVEXTV = l.external;
     RAWDAT(t.run, t.d);
     EXPECT_EQ(t.run.NERR, 0);
@@ -140,8 +140,8 @@ TEST(Rawdat, ExternalVariableDoesNotChangeWeightedMoments) {
 
 TEST(Rawdat, WtnNormalisesTheWeightsToTheCaseCount) {
   Loop t("1 1\n2 3\n4 4\n", 2, 1, 3, 2);
-  t.run.CaseWeighting = 2;
-  t.run.CaseWeightKind = 1;
+  t.run.SPECIFICATIONS.CaseWeighting = 2;
+  t.run.SPECIFICATIONS.CaseWeightKind = 1;
   RAWDAT(t.run, t.d);
   double sum = 0;
   for (int r = 0; r < 3; ++r) sum += t.cases[1 * t.d.LD + r];
@@ -188,10 +188,10 @@ TEST(Rawdat, RoutesNotBuiltEndTheGroup) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
     Loop t(kD10, 3, 3, 10);
-    t.run.MissingMode = c.mode;
+    t.run.SPECIFICATIONS.MissingMode = c.mode;
     t.run.BWVARS.IANALY = c.analysis;
-    t.run.CaseWeighting = c.weighting;
-    t.run.ClusterVariable = c.cluster;
+    t.run.SPECIFICATIONS.CaseWeighting = c.weighting;
+    t.run.SPECIFICATIONS.ClusterVariable = c.cluster;
     t.run.WTSWC = c.cluster != 0 ? -1 : 0;
     RAWDAT(t.run, t.d);
     EXPECT_EQ(t.run.NERR, 1);

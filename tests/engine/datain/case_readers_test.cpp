@@ -18,7 +18,7 @@ constexpr int kUnit = 30;
 struct Reader : test::ListingRun {
   std::string rec;
   explicit Reader(const std::string& text, char mc = '*') {
-    run.MissingChar = mc;
+    run.SPECIFICATIONS.MissingChar = mc;
     const std::string p = text_file("data.txt", text);
     EXPECT_TRUE(run.units.open(kUnit, p, UnitStatus::Old));
   }

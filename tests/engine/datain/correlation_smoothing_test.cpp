@@ -35,7 +35,7 @@ struct Smoothing : ListingRun {
   std::int64_t needed = 0;
   void smooth(std::vector<double>& R, int n, int& test, std::int64_t available = -1) {
     D.assign(R.size(), 0.0);
-    const std::int64_t room = smoothing_room(n, run.SmoothingMode);
+    const std::int64_t room = smoothing_room(n, run.SPECIFICATIONS.SmoothingMode);
     T.assign(static_cast<std::size_t>(room), 0.0);
     SmoothingResult result{det, logdet, status};
     SmoothingArea area{T.data(), available < 0 ? room : available};
@@ -81,7 +81,7 @@ TEST(Smuthr, OutcomesByMatrixAndMode) {
   };
   for (const Case& c : cases) {
     Smoothing s;
-    s.run.SmoothingMode = c.mode;
+    s.run.SPECIFICATIONS.SmoothingMode = c.mode;
     std::vector<double> R = c.R;
     int test = 1;
     s.smooth(R, R.size() == 6 ? 3 : 2, test);
@@ -107,7 +107,7 @@ TEST(Smuthr, MinimumTraceShrinksTheRowsOfNegativeUniqueVariances) {
   // r12 and r13 by 0.98 / sqrt(171/140): r12 = 0.8423947, r13 = 0.7980582;
   // the result has determinant 0.1046663 and is positive definite.
   Smoothing s;
-  s.run.SmoothingMode = 1;
+  s.run.SPECIFICATIONS.SmoothingMode = 1;
   std::vector<double> R = {1.0, 0.95, 1.0, 0.9, 0.7, 1.0};
   int test = 1;
   s.smooth(R, 3, test);
@@ -135,7 +135,7 @@ TEST(Smuthr, RoomNeededAndShortRoom) {
   EXPECT_EQ(smoothing_room(2, 3), 93);
   EXPECT_EQ(smoothing_room(2, 1), 102);
   Smoothing s;
-  s.run.SmoothingMode = 3;
+  s.run.SPECIFICATIONS.SmoothingMode = 3;
   std::vector<double> R = {1.0, 1.2, 1.0};
   int test = 1;
   s.smooth(R, 2, test, 92);

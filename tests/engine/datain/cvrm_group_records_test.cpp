@@ -39,8 +39,8 @@ struct CvGroup {
     t.size(200);
     b.NV = 3;
     b.IANALY = analysis;
-    run.IANALY = analysis;
-    run.INDATA = 3;
+    run.SPECIFICATIONS.IANALY = analysis;
+    run.SPECIFICATIONS.INDATA = 3;
     if (analysis == 10)
       run.CvRmSettings.CvForm = 1;
     else
@@ -97,7 +97,7 @@ TEST(CvRmGroupRecords, WrittenOnceWithTheMatrixAndReadBack) {
     zav::Run& run = g.t.run;
     ASSERT_EQ(run.NERR, 0) << analysis;
     run.units.rewind(kGroupUnit);
-    run.KNNN = 0;
+    run.SPECIFICATIONS.KNNN = 0;
 
     std::vector<double> cases(30, -1), means(3, -1), table(12, -1);
     std::vector<std::int32_t> perm(3, -1), labels(10, -1);
@@ -113,7 +113,7 @@ TEST(CvRmGroupRecords, WrittenOnceWithTheMatrixAndReadBack) {
     READDA(run, a, kGroupUnit);
     ASSERT_TRUE(a.ok) << analysis;
     EXPECT_EQ(a.ncases, 10);
-    EXPECT_EQ(run.KNNN, 10);
+    EXPECT_EQ(run.SPECIFICATIONS.KNNN, 10);
     EXPECT_EQ(a.weight_total, 10.0);  // unweighted: one per case
     EXPECT_EQ(perm[0], 0);            // V1, V2, V3: the identity order
     const double v[3][10] = {

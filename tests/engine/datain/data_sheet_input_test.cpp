@@ -25,12 +25,12 @@ struct Pass : test::ListingRun {
   int maxwrd = 0;
 
   Pass() {
-    run.IUNIT = 9;
-    run.INDATA = 3;  // MATRIX=RAW
+    run.SPECIFICATIONS.IUNIT = 9;
+    run.SPECIFICATIONS.INDATA = 3;  // MATRIX=RAW
   }
   void name(const std::string& path) {
-    run.DataFileName[0] = path;
-    run.DataFileName[0].resize(256, ' ');
+    run.SPECIFICATIONS.DataFileName[0] = path;
+    run.SPECIFICATIONS.DataFileName[0].resize(256, ' ');
   }
   // The data pass: X holds maxwrd words (all of x unless given), LEN 2000000.
   int data(const std::string& path, int words = -1, int len = 2000000) {
@@ -45,7 +45,7 @@ struct Pass : test::ListingRun {
   std::vector<std::vector<double>> records() {
     std::vector<std::vector<double>> out;
     std::vector<unsigned char> rec;
-    while (run.units.read_unformatted(run.IUNIT, rec)) {
+    while (run.units.read_unformatted(run.SPECIFICATIONS.IUNIT, rec)) {
       std::vector<double> r(rec.size() / 8);
       std::memcpy(r.data(), rec.data(), r.size() * 8);
       out.push_back(r);
@@ -70,12 +70,12 @@ Sheet d10() {
 TEST(DataSheetInput, RawSheetBecomesTheCaseScratchFile) {
   Pass t;
   const Sheet s = d10();
-  t.run.KNNN = -100;
+  t.run.SPECIFICATIONS.KNNN = -100;
   const std::string path = t.file("d10.zvd", zav_fixture::build_zvd(s));
   ASSERT_EQ(t.data(path), 1);
-  EXPECT_EQ(t.run.IFMT, 3);
-  EXPECT_EQ(t.run.KNNN, 10);
-  EXPECT_EQ(t.run.IVB, 3);
+  EXPECT_EQ(t.run.SPECIFICATIONS.IFMT, 3);
+  EXPECT_EQ(t.run.SPECIFICATIONS.KNNN, 10);
+  EXPECT_EQ(t.run.SPECIFICATIONS.IVB, 3);
   EXPECT_EQ(t.run.NERR, 0);
   EXPECT_EQ(t.lines(), (std::vector<std::string>{"", "", "    DATA IS READ FROM " + path,
                                                  "    THERE ARE   3 VARIABLES AND    10 CASES",
@@ -95,9 +95,9 @@ TEST(DataSheetInput, CasesKeptOrTakenFromTheFile) {
   const std::string path = t.file("d10.zvd", zav_fixture::build_zvd(d10()));
   const struct { int given, kept; } rows[] = {{0, 10}, {50, 10}, {4, 4}, {-100, 10}};
   for (const auto& r : rows) {
-    t.run.KNNN = r.given;
+    t.run.SPECIFICATIONS.KNNN = r.given;
     t.data(path);
-    EXPECT_EQ(t.run.KNNN, r.kept) << r.given;
+    EXPECT_EQ(t.run.SPECIFICATIONS.KNNN, r.kept) << r.given;
     EXPECT_EQ(t.records().size(), 10u);  // all rows are converted
   }
 }
@@ -105,7 +105,7 @@ TEST(DataSheetInput, CasesKeptOrTakenFromTheFile) {
 TEST(DataSheetInput, KindAgainstMatrixRaw) {
   Pass t;
   const std::string raw = t.file("d10.zvd", zav_fixture::build_zvd(d10()));
-  t.run.INDATA = 1;
+  t.run.SPECIFICATIONS.INDATA = 1;
   EXPECT_EQ(t.data(raw), -2);
   EXPECT_EQ(t.run.NERR, 1);
   EXPECT_EQ(t.lines(), (std::vector<std::string>{
@@ -133,14 +133,14 @@ TEST(DataSheetInput, MatrixSheetWithMomentRows) {
     columns.push_back(c);
   }
   Pass t;
-  t.run.INDATA = 1;
-  t.run.KNNN = -100;
+  t.run.SPECIFICATIONS.INDATA = 1;
+  t.run.SPECIFICATIONS.KNNN = -100;
   const std::string path =
       t.file("m5.zvd", zav_fixture::build_zvd(zav_fixture::matrix_sheet(names, columns, 120)));
   ASSERT_EQ(t.data(path), 3);
   EXPECT_EQ(t.run.IMNSD, 3);
-  EXPECT_EQ(t.run.INDATA, 4);
-  EXPECT_EQ(t.run.KNNN, 120);
+  EXPECT_EQ(t.run.SPECIFICATIONS.INDATA, 4);
+  EXPECT_EQ(t.run.SPECIFICATIONS.KNNN, 120);
   const auto recs = t.records();
   ASSERT_EQ(recs.size(), 7u);
   EXPECT_EQ(recs[5], (std::vector<double>{2, 4, 6, 8, 10}));
@@ -150,7 +150,7 @@ TEST(DataSheetInput, MatrixSheetWithMomentRows) {
 
   // Without the moment rows: 5 records.
   Pass u;
-  u.run.INDATA = 1;
+  u.run.SPECIFICATIONS.INDATA = 1;
   Sheet s = zav_fixture::matrix_sheet(names, columns, 120);
   for (Variable& v : s.variables) v.numbers.resize(5);
   s.rowCount = 5;
@@ -195,7 +195,7 @@ TEST(DataSheetInput, TextColumnsAreMissing) {
 
 TEST(DataSheetInput, CellsThroughTheMissingCodes) {
   Pass t;
-  t.run.MissingChar = '9';
+  t.run.SPECIFICATIONS.MissingChar = '9';
   Variable v = Variable::numeric("V1", {1.0e35, std::numeric_limits<double>::quiet_NaN(), 95, 19, 7.5, 6.9});
   Variable w = Variable::numeric("V2", {1, 2, 3, 4, 5, 6});
   w.missingKind = 4;
@@ -277,11 +277,11 @@ TEST(DataSheetInput, DamagedSheetsAreRefused) {
   cases.push_back({"numeric width 300", edited([](Sheet& s) { s.variables[0].width = 300; })});
   for (const auto& [what, bytes] : cases) {
     Pass t;
-    t.run.KNNN = 7;
+    t.run.SPECIFICATIONS.KNNN = 7;
     EXPECT_EQ(t.data(t.file("bad.zvd", bytes)), -2) << what;
     EXPECT_EQ(t.run.NERR, 1) << what;
     EXPECT_EQ(t.lines(), kDamagedText) << what;
-    EXPECT_EQ(t.run.KNNN, 7) << what;
+    EXPECT_EQ(t.run.SPECIFICATIONS.KNNN, 7) << what;
     EXPECT_FALSE(t.run.units.is_open(9)) << what;  // no scratch file written
   }
 }
@@ -322,7 +322,7 @@ TEST(DataSheetInput, OtherFilesAreTextData) {
   Pass t;
   const std::string text = t.text_file("raw.dat", "1 2 3\n");
   EXPECT_EQ(t.data(text), 2);
-  EXPECT_EQ(t.run.IFMT, 1);
+  EXPECT_EQ(t.run.SPECIFICATIONS.IFMT, 1);
   std::string line;
   EXPECT_EQ(t.run.units.read_line(9, line), RecordRead::Ok);
   EXPECT_EQ(line, "1 2 3");
@@ -362,13 +362,13 @@ TEST(DataSheetInput, NamesPassTakesLabels) {
   std::vector<std::string> names = {"age", "v2", "twenty_characters_xy", "  ab", ""};
   for (const std::string& n : names) s.variables.push_back(Variable::numeric(n.substr(0, 8), {1.0}));
   NamesPass t;
-  t.run.IVB = 0;
+  t.run.SPECIFICATIONS.IVB = 0;
   EXPECT_EQ(t.names(test::with_long_names(zav_fixture::build_zvd(s), names)), -2);
   EXPECT_EQ(t.ipos, 16 + 40);
   EXPECT_EQ(t.labels.substr(16, 40), "AGE     V2      TWENTY_C  AB            ");
   EXPECT_EQ(t.run.LongestVLabel, 20);
   EXPECT_FALSE(t.run.LabelsDiffer);  // without VARIABLES= no name is tested
-  EXPECT_EQ(t.run.IVB, 5);
+  EXPECT_EQ(t.run.SPECIFICATIONS.IVB, 5);
   EXPECT_TRUE(t.lines().empty());
   EXPECT_FALSE(t.run.units.is_open(9));
 }
@@ -396,7 +396,7 @@ TEST(DataSheetInput, NamesPassComparesNamesWithVariableNumbers) {
     Sheet s;
     for (const std::string& n : r.names) s.variables.push_back(Variable::numeric(n, {1.0}));
     NamesPass t;
-    t.run.IVB = 5;
+    t.run.SPECIFICATIONS.IVB = 5;
     t.names(zav_fixture::build_zvd(s));
     EXPECT_EQ(t.run.LabelsDiffer, r.differ) << r.names[0] << r.names[4];
     EXPECT_EQ(t.run.LongestVLabel, 8);
@@ -406,12 +406,12 @@ TEST(DataSheetInput, NamesPassComparesNamesWithVariableNumbers) {
 TEST(DataSheetInput, NamesPassWarningsAndRoom) {
   Sheet s = d10();
   NamesPass t;
-  t.run.IVB = 5;
+  t.run.SPECIFICATIONS.IVB = 5;
   t.names(zav_fixture::build_zvd(s));
   EXPECT_EQ(t.lines(), (std::vector<std::string>{
                            "*** WARNING *** THE NUMBER OF VARIABLES TO READ HAS BEEN",
                            std::string(17, ' ') + "RESET TO THE NUMBER OF VARIABLES ON THE FILE,     3."}));
-  EXPECT_EQ(t.run.IVB, 3);
+  EXPECT_EQ(t.run.SPECIFICATIONS.IVB, 3);
   EXPECT_EQ(t.run.NERR, 0);
   NamesPass u;
   u.names(zav_fixture::build_zvd(s), 23);

@@ -65,7 +65,7 @@ TEST(Frthful, CorrelationLikeKeepsPlainMomentsOverNMinusOne) {
 
 TEST(Frthful, NotCompleteDataGivesNoRatios) {
   D10Run d;
-  d.run.MissingMode = 4;
+  d.run.SPECIFICATIONS.MissingMode = 4;
   double r1 = 9, r2 = 9;
   frthful(d.run, r1, r2);
   EXPECT_EQ(r1, 0.0);

@@ -47,13 +47,13 @@ struct Readback {
 
 TEST(Readda, D10CasesMomentsAndTableComeBack) {
   test::Loop t(test::kD10, 3, 3, 10);
-  t.run.INDATA = 3;
+  t.run.SPECIFICATIONS.INDATA = 3;
   open_group_file(t.run);
   RAWDAT(t.run, t.d);
   ASSERT_EQ(t.run.NERR, 0);
   const double weights = t.d.WeightTotal;
   t.run.units.rewind(kGroupUnit);
-  t.run.KNNN = 0;
+  t.run.SPECIFICATIONS.KNNN = 0;
 
   Readback b(3, 3, 10, 4);
   GroupDataArea& a = b.a;
@@ -63,7 +63,7 @@ TEST(Readda, D10CasesMomentsAndTableComeBack) {
   ASSERT_TRUE(a.ok);
   EXPECT_EQ(t.run.NERR, 0);
   EXPECT_EQ(a.ncases, 10);
-  EXPECT_EQ(t.run.KNNN, 10);
+  EXPECT_EQ(t.run.SPECIFICATIONS.KNNN, 10);
   EXPECT_EQ(a.weight_total, weights);
   EXPECT_EQ(perm[0], 0);  // the identity order
   const double v[3][10] = {
@@ -86,8 +86,8 @@ struct RoundTrip : test::ListingRun {
   DataScratchGroup g;
 
   explicit RoundTrip(int missing) {
-    run.MissingMode = missing;
-    run.INDATA = 3;
+    run.SPECIFICATIONS.MissingMode = missing;
+    run.SPECIFICATIONS.INDATA = 3;
     run.BWVARS.NDV = 3;
     for (int i = 0; i < 3; ++i) run.BWVARS.DVLIST[i] = i + 1;
     open_group_file(run);
@@ -206,7 +206,7 @@ TEST(Readda, MatrixInputHasOnlyTheCategoricalBlock) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     RoundTrip t(kMissingComplete);
-    t.run.INDATA = 1;
+    t.run.SPECIFICATIONS.INDATA = 1;
     t.g.data_kind = 1;
     const std::vector<std::int32_t> counts = {3, 2};
     const std::vector<double> thresholds = {-1, 0, 1, -0.5, 0.5, 0}, block = {1, 0.3, 1};

@@ -38,8 +38,8 @@ struct SelmatRun : test::ListingRun {
 
   SelmatRun(int pf, const std::vector<int>& dep, const std::vector<int>& ind, int indata, int ianaly) {
     run.TABCHR = '\t';
-    run.IVB = pf;
-    run.INDATA = indata;
+    run.SPECIFICATIONS.IVB = pf;
+    run.SPECIFICATIONS.INDATA = indata;
     run.BWVARS.IANALY = ianaly;
     run.BWVARS.NDV = static_cast<int>(dep.size());
     run.BWVARS.NIV = static_cast<int>(ind.size());
@@ -52,8 +52,8 @@ struct SelmatRun : test::ListingRun {
     sd.assign(q, -7.0);
     kurt.assign(q, -7.0);
     kd.assign(q + 1, -1);
-    run.IUNIT = run.IOUNIT.command;
-    run.IFMT = 1;
+    run.SPECIFICATIONS.IUNIT = run.IOUNIT.command;
+    run.SPECIFICATIONS.IFMT = 1;
   }
   void command(const std::string& text) {
     run.units.open(run.IOUNIT.command, text_file("job.zav", text), UnitStatus::Old);
@@ -61,13 +61,13 @@ struct SelmatRun : test::ListingRun {
   // A text matrix file on unit 9.
   void data_text(const std::string& text) {
     run.units.open(9, text_file("matrix.dat", text), UnitStatus::Old);
-    run.IUNIT = 9;
+    run.SPECIFICATIONS.IUNIT = 9;
   }
   // A matrix data sheet converted by OPENDA into JUNK&&.OUT on unit 9.
   void data_sheet(const zav_fixture::Bytes& bytes) {
-    run.IUNIT = 9;
-    run.DataFileName[0] = text_file("m.zvd", std::string(bytes.begin(), bytes.end()));
-    run.DataFileName[0].resize(kSpecFileNameLength, ' ');
+    run.SPECIFICATIONS.IUNIT = 9;
+    run.SPECIFICATIONS.DataFileName[0] = text_file("m.zvd", std::string(bytes.begin(), bytes.end()));
+    run.SPECIFICATIONS.DataFileName[0].resize(kSpecFileNameLength, ' ');
     std::vector<double> x(20000);
     int kind = -2, maxwrd = 40000, ipos = 2000000;
     OPENDA(run, kind, RealPtr(x.data()), maxwrd, false, ipos, nullptr);
@@ -132,7 +132,7 @@ TEST(Selmat, FieldBlocksOfTwoColumns) {
   // FI=2, five variables: 5 + 3 + 1 = 9 records, cell (i, j) = 10 i + j;
   // the tenth record is left for whoever reads next.
   SelmatRun t(5, {1, 2, 3, 4, 5}, {}, 1, 0);
-  t.run.IFIELD = 2;
+  t.run.SPECIFICATIONS.IFIELD = 2;
   t.command("/MATRIX\n/END\n");
   t.data_text("11\n21 22\n31 32\n41 42\n51 52\n33\n43 44\n53 54\n55\n99 99 99 99 99\n");
   t.call();
@@ -263,10 +263,10 @@ TEST(Selmat, DataSheetRowsFollowTheirSectionsNotTheirOrder) {
     if (c.sheet) {
       t.data_sheet(zav_fixture::build_zvd(zav_fixture::matrix_sheet(
           {"V1", "V2", "V3"}, {{1, 0.5, 0, 1, 10}, {0.5, 1, 0, 2, 20}, {0, 0, 1, 3, 30}}, 50)));
-      EXPECT_EQ(t.run.INDATA, 4);
+      EXPECT_EQ(t.run.SPECIFICATIONS.INDATA, 4);
       EXPECT_EQ(t.run.IMNSD, 3);
     } else {
-      t.run.INDATA = 4;
+      t.run.SPECIFICATIONS.INDATA = 4;
       t.run.IMNSD = 3;
       t.data_text("1\n.5 1\n0 0 1\n1 2 3\n10 20 30\n");
     }

@@ -133,7 +133,7 @@ TEST(Mardia, WeightedRowsAndSavedContributions) {
   ListingRun lr;
   lr.run.BWVARS.NVOBS = 2;
   lr.run.BWVARS.NCASEV = 4;
-  lr.run.CaseWeighting = 3;
+  lr.run.SPECIFICATIONS.CaseWeighting = 3;
   lr.run.SAVOPT.SVKURT = -1;
   const int n = 5;
   std::vector<double> data = {1, -1, 1,  -1, 9,  //

@@ -20,7 +20,7 @@ const char* kPairData = "2 3 1\n4 5 3\n3 * 2\n5 6 4\n6 7 6\n4 5 3\n7 8 5\n5 5 *\
 // The case loop of the eleven lines above under MISSING=PAIR.
 struct PairLoop : Loop {
   explicit PairLoop(bool fourth) : Loop(kPairData, 3, 3, 11) {
-    run.MissingMode = kMissingPair;
+    run.SPECIFICATIONS.MissingMode = kMissingPair;
     d.FourthWanted = fourth;
     RAWDAT(run, d);
   }
@@ -30,7 +30,7 @@ TEST(PairwiseCaseLoop, KeepsIncompleteCasesAndSkipsEmptyOnes) {
   PairLoop t(false);
   ASSERT_EQ(t.run.NERR, 0);
   EXPECT_EQ(t.d.Used, 10);
-  EXPECT_EQ(t.run.KNNN, 10);
+  EXPECT_EQ(t.run.SPECIFICATIONS.KNNN, 10);
   EXPECT_TRUE(t.has("*** WARNING ***     1 CASES ARE SKIPPED BECAUSE ALL VARIABLES ARE MISSING--"));
   EXPECT_TRUE(t.has("     11"));
 
@@ -71,13 +71,13 @@ TEST(PairwiseCaseLoop, WeightNormalisationTakesOnlyUsableWeights) {
   // WT=V4 with WTN: the weights 2, 2, 4 sum to their count 3 (factor 3/8);
   // the kept cases of weight 0 and of a missing weight enter nothing.
   Loop t("1 2 1 2\n3 4 5 2\n2 * 3 4\n5 5 5 0\n4 4 * *\n", 4, 3, 5, 4);
-  t.run.MissingMode = kMissingPair;
-  t.run.CaseWeighting = 4;
-  t.run.CaseWeightKind = 1;
+  t.run.SPECIFICATIONS.MissingMode = kMissingPair;
+  t.run.SPECIFICATIONS.CaseWeighting = 4;
+  t.run.SPECIFICATIONS.CaseWeightKind = 1;
   RAWDAT(t.run, t.d);
   ASSERT_EQ(t.run.NERR, 0);
   EXPECT_EQ(t.d.Used, 5);
-  EXPECT_EQ(t.run.KNNN, 3);
+  EXPECT_EQ(t.run.SPECIFICATIONS.KNNN, 3);
   EXPECT_NEAR(t.d.WeightTotal, 3.0, 1e-14);
   const double* w = t.cases.data() + 3 * t.d.LD;
   const double expected[] = {0.75, 0.75, 1.5, 0.0, MissingDataMark};

@@ -109,7 +109,7 @@ TEST(Order, SortValueWithTwoPatternsIsError56) {
 TEST(Order, ZeroWeightMakesACaseIncomplete) {
   // Columns: x, weight.
   Ordering t({{1, 0}, {2, 1.5}});
-  t.run.CaseWeighting = 2;
+  t.run.SPECIFICATIONS.CaseWeighting = 2;
   t.run.BWVARS.NVOBS = 1;
   t.run_order();
   EXPECT_EQ(t.nfull, 1);
@@ -120,7 +120,7 @@ TEST(Order, ZeroWeightMakesACaseIncomplete) {
 
 TEST(Order, MaximumLikelihoodPatternSums) {
   Ordering t({{1, 2}, {5, M}, {3, 4}});
-  t.run.MissingMode = kMissingML;
+  t.run.SPECIFICATIONS.MissingMode = kMissingML;
   ASSERT_TRUE(t.run.units.open(t.run.IOUNIT.scratch28, t.run.units.private_path("patterns.tmp"),
                                UnitStatus::Scratch, UnitForm::Unformatted));
   t.run_order();

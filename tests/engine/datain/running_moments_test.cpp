@@ -144,7 +144,7 @@ TEST(Ztran, StandardisesAndCentresLeavingMissingMarks) {
 TEST(Ztran, WeightedUsesPositiveWeightsAndKeepsTheWeightColumn) {
   zav::Run run;
   run.BWVARS.NCASES = 3;
-  run.CaseWeighting = 2;
+  run.SPECIFICATIONS.CaseWeighting = 2;
   // x = 1, 3, 100 with weights 0.5, 1.5, 0 (the last row does not count)
   std::vector<double> d = {1, 3, 100, 0.5, 1.5, 0};
   ZTRAN(run, 3, 2, -1, d.data());

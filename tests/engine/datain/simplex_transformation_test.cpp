@@ -20,8 +20,8 @@ struct Trans4Run : test::ListingRun {
     run.BWVARS.NDV = n;
     for (int i = 0; i < n; ++i) run.BWVARS.DVLIST[i] = i + 1;
     run.BWVARS.IANALY = analysis;
-    run.IVB = 5;
-    run.KNNN = 20;
+    run.SPECIFICATIONS.IVB = 5;
+    run.SPECIFICATIONS.KNNN = 20;
     zvi_path = run.units.private_path("x.zvi");
     EXPECT_TRUE(run.units.open(run.IOUNIT.interface, zvi_path, UnitStatus::Unknown));
   }

@@ -21,7 +21,7 @@ TEST(Setdax, DependentThenIndependentWithAuxiliaryBeforeTheConstant) {
   };
   for (const Case& c : table) {
     zav::Run run;
-    run.MissingMode = c.missing;
+    run.SPECIFICATIONS.MissingMode = c.missing;
     run.BWVARS.NDV = 2;
     run.BWVARS.DVLIST[0] = 4;
     run.BWVARS.DVLIST[1] = 1;

@@ -21,8 +21,8 @@ struct Weights : ListingRun {
   // W of order n with three sentinels after it.
   std::vector<double> read(const std::string& text, int n, int analysis) {
     run.BWVARS.NV2 = n;
-    run.WeightFileName = text_file("w.dat", text);
-    run.WeightFileName.resize(256, ' ');
+    run.SPECIFICATIONS.WeightFileName = text_file("w.dat", text);
+    run.SPECIFICATIONS.WeightFileName.resize(256, ' ');
     std::vector<double> w(n * (n + 1) / 2 + 3, -7.0);
     RDWEIG(run, w.data(), analysis, fmt.data(), perm.data(), rec, 1024);
     return w;
@@ -59,8 +59,8 @@ TEST(Rdweig, ShortFileAndMissingFileAreErrors) {
 
   Weights u;
   u.run.BWVARS.NV2 = 3;
-  u.run.WeightFileName = u.run.units.private_path("none.dat");
-  u.run.WeightFileName.resize(256, ' ');
+  u.run.SPECIFICATIONS.WeightFileName = u.run.units.private_path("none.dat");
+  u.run.SPECIFICATIONS.WeightFileName.resize(256, ' ');
   double w[6];
   RDWEIG(u.run, w, 0, u.fmt.data(), u.perm.data(), u.rec, 1024);
   EXPECT_EQ(u.run.NERR, 1);
@@ -74,7 +74,7 @@ struct Stored : ListingRun {
     run.BWVARS.NCASEV = 1;
     run.BWVARS.NCASES = static_cast<int>(x.size());
     run.BWVARS.IANALY = analysis;
-    run.IUNIT = 9;
+    run.SPECIFICATIONS.IUNIT = 9;
     EXPECT_TRUE(
         run.units.open(9, run.units.private_path("cases.tmp"), UnitStatus::Scratch, UnitForm::Unformatted));
     for (double v : x) run.units.write_unformatted(9, &v, sizeof v);

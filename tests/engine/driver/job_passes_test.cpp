@@ -272,8 +272,8 @@ TEST(EstimationPasses, LoopDataSets) {
     Behaviour<void, zav::Run&, Phase1Arguments&> loop;
     loop.fail_in_call = failing;
     loop.action = [](zav::Run& run, Phase1Arguments&) {
-      run.ClusterVariable = 0;
-      run.LoopCount = 3;
+      run.SPECIFICATIONS.ClusterVariable = 0;
+      run.SPECIFICATIONS.LoopCount = 3;
     };
     replace(t.svc().SAVE1, "SAVE1", t.log, loop);
     t.go();

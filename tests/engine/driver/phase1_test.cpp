@@ -68,7 +68,7 @@ class Phase1Job {
     svc.REGSUB = [this](Run&, const RegressionInputs&) { log.push_back("REGSUB"); };
     svc.JAKBOO = [this](Run& r, double*, const std::int32_t*, std::string&) {
       log.push_back("JAKBOO");
-      r.KNNN = jakboo_cases;
+      r.SPECIFICATIONS.KNNN = jakboo_cases;
     };
     svc.SELMAT = [this](Run&, const MatrixInputArrays&, bool, int&, std::string&, int, bool,
                         const std::int32_t*) { log.push_back("SELMAT"); };
@@ -401,28 +401,28 @@ TEST(Phase1, MemoryMessageShortfall) {
 TEST(Nufile1, CaseRecords) {
   PrepassRun t("");
   zav::Run& run = t.run();
-  run.IUNIT = 9;
+  run.SPECIFICATIONS.IUNIT = 9;
   struct Case {
     int cases;
   } cases[] = {{3}, {0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cases);
-    run.KNNN = c.cases;
+    run.SPECIFICATIONS.KNNN = c.cases;
     // Two values per case, column-major: case i has (i, 10 i).
     std::vector<double> data = {1, 2, 3, 10, 20, 30};
     NUFILE1(run, 2, run.IOUNIT.report, data.data());
     EXPECT_EQ(run.NERR, 0);
-    ASSERT_TRUE(run.units.is_open(run.IUNIT));
-    run.units.rewind(run.IUNIT);
+    ASSERT_TRUE(run.units.is_open(run.SPECIFICATIONS.IUNIT));
+    run.units.rewind(run.SPECIFICATIONS.IUNIT);
     for (int i = 1; i <= c.cases; ++i) {
       double v[2] = {};
-      ASSERT_EQ(run.units.read_unformatted(run.IUNIT, v, sizeof v), 16);
+      ASSERT_EQ(run.units.read_unformatted(run.SPECIFICATIONS.IUNIT, v, sizeof v), 16);
       EXPECT_EQ(v[0], i);
       EXPECT_EQ(v[1], 10.0 * i);
     }
     double extra[2];
-    EXPECT_EQ(run.units.read_unformatted(run.IUNIT, extra, sizeof extra), -1);
-    EXPECT_EQ(run.units.name(run.IUNIT), run.units.private_path("JUNK&&&.DAT"));
+    EXPECT_EQ(run.units.read_unformatted(run.SPECIFICATIONS.IUNIT, extra, sizeof extra), -1);
+    EXPECT_EQ(run.units.name(run.SPECIFICATIONS.IUNIT), run.units.private_path("JUNK&&&.DAT"));
   }
 }
 
@@ -430,8 +430,8 @@ TEST(Nufile1, CaseRecords) {
 TEST(Nufile1, OpenFailureRaisesNerr) {
   PrepassRun t("");
   zav::Run& run = t.run();
-  run.IUNIT = 9;
-  run.KNNN = 2;
+  run.SPECIFICATIONS.IUNIT = 9;
+  run.SPECIFICATIONS.KNNN = 2;
   std::filesystem::create_directory(run.units.private_path("JUNK&&&.DAT"));
   std::vector<double> data = {1, 2};
   NUFILE1(run, 1, run.IOUNIT.report, data.data());

@@ -225,7 +225,7 @@ TEST(Phase2, ReplicationsReuseTheFirstSetUp) {
   int draw = 0;
   f.svc().RAWDAT = [&](zav::Run& rr, CaseLoopData&) {
     f.log.calls.push_back("RAWDAT");
-    rr.KNNN = 40 + (++draw);
+    rr.SPECIFICATIONS.KNNN = 40 + (++draw);
   };
   std::vector<int> stored;
   for (int rep = 1; rep <= 3; ++rep) {
@@ -351,11 +351,11 @@ TEST(Phase2, MixtureFirstCallMakesTwoPasses) {
   ASSERT_TRUE(f.ok);
   f.simulation(kPopulationModel, 0, 5);
   zav::Run& r = f.run();
-  r.MixtureCount = 2;
+  r.SPECIFICATIONS.MixtureCount = 2;
   r.MixtureStage = 0;
   f.svc().RAWDAT = [&](zav::Run& rr, CaseLoopData& d) {
     f.log.calls.push_back("RAWDAT");
-    rr.KNNN = 5;
+    rr.SPECIFICATIONS.KNNN = 5;
     for (int v = 0; v < rr.BWVARS.NCASEV; ++v)
       for (int j = 0; j < 5; ++j) d.CaseMatrix[v * d.LD + j] = 10.0 * (j + 1) + v;
   };
@@ -365,8 +365,8 @@ TEST(Phase2, MixtureFirstCallMakesTwoPasses) {
   EXPECT_TRUE(f.log.in_order({"SIMUL", "RAWDAT", "KBUILD", "RAWDAT", "BENWEE"}));
   EXPECT_EQ(f.log.count("SIMUL"), 1);
   EXPECT_EQ(f.log.count("BENWEE"), 1);
-  EXPECT_EQ(r.IUNIT, 9);
-  EXPECT_EQ(r.IFMT, 3);
+  EXPECT_EQ(r.SPECIFICATIONS.IUNIT, 9);
+  EXPECT_EQ(r.SPECIFICATIONS.IFMT, 3);
   r.units.rewind(9);
   std::vector<double> row(3);
   int records = 0;
@@ -384,7 +384,7 @@ TEST(Phase2, ScratchCaseFileThatCannotBeOpened) {
   zav::Run& r = t.run();
   std::filesystem::create_directories(r.units.private_path("JUNK&&&.DAT"));
   r.IGROUP = 1;
-  r.KNNN = 2;
+  r.SPECIFICATIONS.KNNN = 2;
   const double cases[6] = {1, 2, 3, 4, 5, 6};
   NUFILE2(r, 3, 9, r.IOUNIT.report, cases, 2);
   EXPECT_EQ(r.NERR, 1);
@@ -496,7 +496,7 @@ TEST(Phase2Routines, FixgamTurnsInterceptMarksIntoOnes) {
                {0, {9999.0, -9999.0, 9999.0, 0.5}},
                {2, {9999.0, -9999.0, 9999.0, 0.5}}};
   for (const Case& c : cases) {
-    run.IANALY = c.ianaly;
+    run.SPECIFICATIONS.IANALY = c.ianaly;
     std::vector<double> copy(4, 0.0);
     FIXGAM(run, 2, isg, start, copy.data());
     EXPECT_EQ(copy, c.copy) << c.ianaly;

@@ -35,7 +35,7 @@ TEST(Corrections, KurtosisWeightWithUnitFactors) {
   ASSERT_EQ(code, 0);
   // HKMode 1 with every factor 1: the same inverse; at W V = I the
   // accepted Chk is [1 - h, h, -1 - h] (h = p/2).
-  run.KanoCorrection = 1;
+  run.SPECIFICATIONS.KanoCorrection = 1;
   CorrectionTerms ct;
   ct.v = v.data();
   ct.pairs = pairs.data();

@@ -237,9 +237,9 @@ struct PhaseFixture {
   }
 
   void run_methods(int first, int last, int step) {
-    run.ITI = first;
-    run.ITF = last;
-    run.ITM = step;
+    run.SPECIFICATIONS.ITI = first;
+    run.SPECIFICATIONS.ITF = last;
+    run.SPECIFICATIONS.ITM = step;
     // RECVAR takes the group's last method from its counts.
     run.GroupCounts[0][GC_ITF - 1] = last;
     if (run.units.is_open(run.IOUNIT.job_scratch) == false)

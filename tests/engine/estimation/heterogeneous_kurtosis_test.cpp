@@ -407,7 +407,7 @@ TEST(HeterogeneousKurtosisWeight, LeastSquaresFormsNoTerms) {
   run.BWVARS.NV2 = 6;
   run.BWVARS.NVOBS = 3;
   run.BWVARS.NFREE = 2;
-  run.KanoCorrection = 1;
+  run.SPECIFICATIONS.KanoCorrection = 1;
   const std::vector<double> sigma0 = {2.0, 0.5, 1.5, 0.3, 0.2, 1.0}, S = {1.0, 0.4, 1.2, 0.1, 0.3, 0.9};
   std::vector<double> v = {1.3, 0.8, 1.1}, pairs(4, 7.0), work(3 * 9 + 6 + 8), W(6, 5.0), identity(6);
   IDENTY(identity.data(), 3);

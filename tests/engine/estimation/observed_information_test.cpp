@@ -34,7 +34,7 @@ void saturated_case(SaturatedCase& c, int se_option) {
   c.fx = std::make_unique<PhaseFixture>(m, names);
   c.fx->prepare(c.S, c.n);
   c.fx->start_values();
-  c.fx->run.ISEOPT = se_option;
+  c.fx->run.SPECIFICATIONS.ISEOPT = se_option;
   c.fx->run_methods(3, 3, 1);
 }
 

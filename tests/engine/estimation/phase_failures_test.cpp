@@ -45,7 +45,7 @@ TEST(PhaseFailures, VariableObservedOnce) {
   const auto S = raw_covariance("hs9.dat", {1, 2, 3, 4, 5, 6, 7, 8, 9}, n);
   fx.prepare(S, n);
   fx.start_values();
-  fx.run.MissingMode = kMissingPair;
+  fx.run.SPECIFICATIONS.MissingMode = kMissingPair;
   std::vector<double> sizes(9, 301.0);
   sizes[8] = 1.0;
   fx.a.VariableSampleSizes = sizes.data();
@@ -107,7 +107,7 @@ TEST(PhaseFailures, RouteNotBuiltYet) {
   PhaseFixture fx(spec.m, spec.names);
   fx.prepare(matrix_section("hs9_cov.zav"), 301);
   fx.start_values();
-  fx.run.MissingMode = kMissingML;
+  fx.run.SPECIFICATIONS.MissingMode = kMissingML;
   const std::vector<double> start = fx.ce;
   fx.run_methods(3, 3, 1);
   EXPECT_EQ(fx.run.NERR, 1);

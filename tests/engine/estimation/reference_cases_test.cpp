@@ -377,7 +377,7 @@ TEST(ReferenceCases, RegularisedWeightAfterLs) {
     fx.prepare(S, n);
     fx.start_values();
     fx.W = S;
-    fx.run.RGLSSW = 1;
+    fx.run.SPECIFICATIONS.RGLSSW = 1;
     fx.run_methods(which == 0 ? 1 : 2, 2, 1);
     ASSERT_EQ(fx.run.NERR, 0);
     for (int k = 1; k <= fx.np(); ++k) est[which].push_back(fx.estimate(k));

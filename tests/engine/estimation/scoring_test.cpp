@@ -151,8 +151,8 @@ std::unique_ptr<PhaseFixture> hs9_at(const std::vector<double>& theta) {
 }
 
 void run_scoring(PhaseFixture& fx, int method) {
-  fx.run.ITI = fx.run.ITF = method;
-  fx.run.ITM = 1;
+  fx.run.SPECIFICATIONS.ITI = fx.run.SPECIFICATIONS.ITF = method;
+  fx.run.SPECIFICATIONS.ITM = 1;
   // RECVAR takes the group's last method from its counts.
   fx.run.GroupCounts[0][GC_ITF - 1] = method;
   SAVE3HH(fx.run, fx.a);

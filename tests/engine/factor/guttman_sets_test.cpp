@@ -65,14 +65,14 @@ TEST(Gutcor, SetsFromTheLabelsOrFromTheLinks) {
   };
   for (const Case& c : cases) {
     Listing t;
-    t.run.OrderCounter = 7;  // group 1 starts the count afresh
+    t.run.SPECIFICATIONS.OrderCounter = 7;  // group 1 starts the count afresh
     const std::string l = labels(c.names);
     const int nv = static_cast<int>(c.names.size());
     std::vector<std::int32_t> links =
         c.links.empty() ? std::vector<std::int32_t>(c.names.size(), -5) : c.links;
     const std::vector<std::int32_t> given = links;
     GUTCOR(t.run, l.data(), l.data(), links.data(), nv, 1, c.links.empty() ? 0 : -1);
-    EXPECT_EQ(t.run.OrderCounter, c.pairs) << c.what;
+    EXPECT_EQ(t.run.SPECIFICATIONS.OrderCounter, c.pairs) << c.what;
     EXPECT_EQ(t.lines(), c.listing) << c.what;
     for (std::int32_t k : links) EXPECT_GE(k, 0) << c.what;
     if (!c.links.empty()) {
@@ -89,7 +89,7 @@ TEST(Gutcor, DerivedLinksPointAtTheNextItem) {
   std::vector<std::int32_t> links(5, 0);
   GUTCOR(t.run, l.data(), l.data(), links.data(), 5, 1, 0);
   EXPECT_EQ(links, (std::vector<std::int32_t>{3, 4, 5, 0, 0}));
-  EXPECT_EQ(t.run.OrderCounter, 3 + 1);
+  EXPECT_EQ(t.run.SPECIFICATIONS.OrderCounter, 3 + 1);
 }
 
 // A set of 20 items shows its first 14 members and its last one, the
@@ -101,7 +101,7 @@ TEST(Gutcor, ALongSetShowsFourteenMembersAndTheLast) {
   const std::string l = labels(names);
   std::vector<std::int32_t> links(20, 0);
   GUTCOR(t.run, l.data(), l.data(), links.data(), 20, 1, 0);
-  EXPECT_EQ(t.run.OrderCounter, 190);
+  EXPECT_EQ(t.run.SPECIFICATIONS.OrderCounter, 190);
   std::string first = "   1.", second = "     ";
   for (int h = 1; h <= 8; ++h) first += " " + l.substr(8 * (h - 1), 8);
   for (int h = 9; h <= 14; ++h) second += " " + l.substr(8 * (h - 1), 8);
@@ -126,10 +126,10 @@ TEST(Gutcor, LaterGroupsAddTheirPairs) {
   const std::string l = labels({"  V5B1", "  V5B2", "  V5B3"});
   for (const auto& [start, expected] : {std::pair{-1, 3}, std::pair{2, 5}}) {
     Listing t;
-    t.run.OrderCounter = start;
+    t.run.SPECIFICATIONS.OrderCounter = start;
     std::vector<std::int32_t> links(3, 0);
     GUTCOR(t.run, l.data(), l.data(), links.data(), 3, 2, 0);
-    EXPECT_EQ(t.run.OrderCounter, expected) << start;
+    EXPECT_EQ(t.run.SPECIFICATIONS.OrderCounter, expected) << start;
   }
 }
 

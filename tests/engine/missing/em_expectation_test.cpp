@@ -52,7 +52,7 @@ struct Em : ListingRun {
     run.BWVARS.NCASEV = nv;
     run.BWVARS.NVOBS = nv;
     run.BWVARS.NCASEB = 1;
-    run.MissingMode = kMissingML;
+    run.SPECIFICATIONS.MissingMode = kMissingML;
     data.assign(static_cast<std::size_t>(n) * nv, 0.0);
     for (int r = 0; r < n; ++r)
       for (int j = 0; j < nv; ++j) data[j * n + r] = rows[r][j];
@@ -201,7 +201,7 @@ TEST(Cexpect, WeightedCasesDivideMeansByTheWeightTotal) {
   t.d.weight_total = 4;
   std::vector<double> means = {0, 0}, cov = {1, 0, 1}, cross(3), result(3);
   // ORDER counted the weighted sums only when the run is weighted.
-  t.run.CaseWeighting = 2;
+  t.run.SPECIFICATIONS.CaseWeighting = 2;
   t.run.BWVARS.NVOBS = 1;
   std::int32_t simflag = 0;
   int ierr = 0;

@@ -39,7 +39,7 @@ std::string count_line(std::string label, const std::string& value) {
 // missing, weight missing.
 TEST(Prpatt, CountsLegendAndPatternLinesInAscendingVariableOrder) {
   SummaryRun r;
-  r.run.CaseWeighting = 5;
+  r.run.SPECIFICATIONS.CaseWeighting = 5;
   const std::int32_t bits[] = {7, 6, 3};
   const std::int32_t ends[] = {8, 9, 10};
   const std::int32_t selection[] = {2, 1, 999};

@@ -35,7 +35,7 @@ TEST_P(MixtureHandOver, PutsEachComponentInItsGroup) {
   ListingRun t;
   auto& run = t.run;
   run.NGRDEF = 2;
-  run.KNNN = 7;
+  run.SPECIFICATIONS.KNNN = 7;
   for (int g = 1; g <= 2; ++g) {
     run.count(g, GC_NDV) = 1;
     run.count(g, GC_NIV) = c.independents[g - 1];
@@ -53,7 +53,7 @@ TEST_P(MixtureHandOver, PutsEachComponentInItsGroup) {
   std::copy(mu, mu + 4, work.begin() + static_cast<std::ptrdiff_t>(tab.means));
   std::copy(sigma, sigma + 6, work.begin() + static_cast<std::ptrdiff_t>(tab.moments));
   std::vector<double> moments(12, -1.0), sd(6, -1.0), means(6, -1.0);
-  run.CaseWeighting = c.weighted ? 3 : 0;
+  run.SPECIFICATIONS.CaseWeighting = c.weighted ? 3 : 0;
   const bool handed = mixture_hand_over(run, nullptr, work.data(), moments.data(), sd.data(), means.data());
   EXPECT_EQ(handed, c.handed);
   const std::vector<std::string> lines = t.lines();

@@ -35,8 +35,8 @@ TEST(MixturePartitionService, PartitionsOnTheMixtureVariables) {
   for (const Case& c : cases) {
     ListingRun t;
     t.run.NGRDEF = 2;
-    for (std::size_t k = 0; k < c.positions.size(); ++k) t.run.MixtureVariableList[k] = c.positions[k];
-    t.run.MixtureVariableList[kMaxListVariables] = static_cast<int>(c.positions.size());
+    for (std::size_t k = 0; k < c.positions.size(); ++k) t.run.SPECIFICATIONS.MixtureVariableList[k] = c.positions[k];
+    t.run.SPECIFICATIONS.MixtureVariableList[kMaxListVariables] = static_cast<int>(c.positions.size());
     std::vector<std::int32_t> membership(7, 0);
     KBUILD(t.run, kCases.data(), 7, 2, membership.data(), nullptr);
     EXPECT_EQ(membership, c.want) << c.name;
@@ -49,7 +49,7 @@ TEST(MixturePartitionService, PartitionsOnTheMixtureVariables) {
 TEST(MixturePartitionService, KnownMembershipsKeepTheNote) {
   ListingRun t;
   t.run.NGRDEF = 2;
-  t.run.ClusterVariable = 3;
+  t.run.SPECIFICATIONS.ClusterVariable = 3;
   std::vector<std::int32_t> membership(7, 0);
   KBUILD(t.run, kCases.data(), 7, 2, membership.data(), nullptr);
   EXPECT_EQ(membership, std::vector<std::int32_t>(7, 0));

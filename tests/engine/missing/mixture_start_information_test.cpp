@@ -41,7 +41,7 @@ TEST(MixtureStartInformation, TwoFarCloudsGiveEachComponentItsOwnMomentsCovarian
   auto& run = t.run;
   run.BWVARS.NVOBS = 2;
   run.BWVARS.NCASEV = 2;
-  run.KNNN = 40;
+  run.SPECIFICATIONS.KNNN = 40;
   run.NGRDEF = 2;
   ASSERT_TRUE(run.units.open(run.IOUNIT.scratch11, "", UnitStatus::Scratch, UnitForm::Unformatted));
   for (int i = 0; i < 40; ++i)

@@ -20,30 +20,30 @@ struct SecondData : ::testing::Test {
   // `n` cases of `nvar` values in free format on the data unit, `xv`
   // values a record in the second file.
   void data(const std::string& text, int n, int nvar, const std::string& second, int xv) {
-    run.IVB = nvar;
-    run.IFMT = 1;
-    run.KNNN = n;
-    run.IUNIT = 9;
-    run.SecondDataVariables = xv;
-    ASSERT_TRUE(run.units.open(run.IUNIT, lr.text_file("data.dat", text), UnitStatus::Old));
-    run.SecondDataFile = lr.text_file("second.dat", second);
-    run.SecondDataFile.resize(256, ' ');
+    run.SPECIFICATIONS.IVB = nvar;
+    run.SPECIFICATIONS.IFMT = 1;
+    run.SPECIFICATIONS.KNNN = n;
+    run.SPECIFICATIONS.IUNIT = 9;
+    run.SPECIFICATIONS.SecondDataVariables = xv;
+    ASSERT_TRUE(run.units.open(run.SPECIFICATIONS.IUNIT, lr.text_file("data.dat", text), UnitStatus::Old));
+    run.SPECIFICATIONS.SecondDataFile = lr.text_file("second.dat", second);
+    run.SPECIFICATIONS.SecondDataFile.resize(256, ' ');
     cases.assign(static_cast<std::size_t>(n) * (nvar + xv), -1.0);
   }
   void join() {
     std::vector<char> rec(1024);
-    LVINFO(run, cases.data(), run.KNNN, rec.data(), 1024, nullptr);
+    LVINFO(run, cases.data(), run.SPECIFICATIONS.KNNN, rec.data(), 1024, nullptr);
   }
   // The joined records the data unit now holds.
   std::vector<std::vector<double>> records(int n, int width) {
     std::vector<std::vector<double>> out;
     for (int i = 0; i < n; ++i) {
       std::vector<double> r(static_cast<std::size_t>(width));
-      EXPECT_EQ(run.units.read_unformatted(run.IUNIT, r.data(), r.size() * sizeof(double)),
+      EXPECT_EQ(run.units.read_unformatted(run.SPECIFICATIONS.IUNIT, r.data(), r.size() * sizeof(double)),
                 static_cast<long long>(r.size() * sizeof(double)));
       out.push_back(r);
     }
-    EXPECT_LT(run.units.read_unformatted(run.IUNIT, nullptr, 0), 0);
+    EXPECT_LT(run.units.read_unformatted(run.SPECIFICATIONS.IUNIT, nullptr, 0), 0);
     return out;
   }
 };
@@ -52,9 +52,9 @@ TEST_F(SecondData, RecordsFollowTheCaseOrder) {
   data("1 30\n2 10\n3 20\n", 3, 2, "7\n8\n9\n", 1);
   join();
   ASSERT_EQ(run.NERR, 0);
-  EXPECT_EQ(run.IVB, 3);
-  EXPECT_EQ(run.IFMT, 3);
-  EXPECT_EQ(run.KNNN, 3);
+  EXPECT_EQ(run.SPECIFICATIONS.IVB, 3);
+  EXPECT_EQ(run.SPECIFICATIONS.IFMT, 3);
+  EXPECT_EQ(run.SPECIFICATIONS.KNNN, 3);
   EXPECT_EQ(run.LevelCount, 0);
   EXPECT_EQ(records(3, 3), (std::vector<std::vector<double>>{{1, 30, 7}, {2, 10, 8}, {3, 20, 9}}));
 }
@@ -63,7 +63,7 @@ TEST_F(SecondData, TheKeyVariableOrdersTheRecords) {
   // Keys 30, 10, 20: the first record goes to the smallest key (case 2),
   // then case 3, then case 1.
   data("1 30\n2 10\n3 20\n", 3, 2, "7 70\n8 80\n9 90\n", 2);
-  run.CaseCodeVariable = 2;
+  run.SPECIFICATIONS.CaseCodeVariable = 2;
   join();
   ASSERT_EQ(run.NERR, 0);
   EXPECT_EQ(records(3, 4),
@@ -78,8 +78,8 @@ TEST_F(SecondData, ARecordShortIsAnErrorAndWritesNoCases) {
   join();
   EXPECT_EQ(run.NERR, 1);
   EXPECT_EQ(lr.lines().back(), " *** ERROR *** DATA-FILE HAS   12 CASES, AND XDATA-FILE HAS   11.");
-  EXPECT_NE(run.IFMT, 3);
-  EXPECT_FALSE(run.units.is_open(run.IUNIT));
+  EXPECT_NE(run.SPECIFICATIONS.IFMT, 3);
+  EXPECT_FALSE(run.units.is_open(run.SPECIFICATIONS.IUNIT));
 }
 
 TEST_F(SecondData, LevelsAreTheTruncatedClusterValuesAscending) {
@@ -87,8 +87,8 @@ TEST_F(SecondData, LevelsAreTheTruncatedClusterValuesAscending) {
   for (double v : {3.9, 3.1, -2.5, -2.2, 3.9, 2.5e9})
     for (int i = 0; i < 2; ++i) text += std::to_string(i) + " " + std::to_string(v) + "\n";
   data(text, 12, 2, "", 0);
-  run.MultilevelMode = kMultilevelHLM;
-  run.ClusterVariable = 2;
+  run.SPECIFICATIONS.MultilevelMode = kMultilevelHLM;
+  run.SPECIFICATIONS.ClusterVariable = 2;
   join();
   ASSERT_EQ(run.NERR, 0);
   // 2.5E9 is beyond 2,000,000,000: the case stays, but adds no level.
@@ -101,8 +101,8 @@ TEST_F(SecondData, The5001stLevelIsAnError) {
   std::string text;
   for (int i = 1; i <= 5001; ++i) text += "0 " + std::to_string(i) + "\n";
   data(text, 5001, 2, "", 0);
-  run.MultilevelMode = kMultilevelHLM;
-  run.ClusterVariable = 2;
+  run.SPECIFICATIONS.MultilevelMode = kMultilevelHLM;
+  run.SPECIFICATIONS.ClusterVariable = 2;
   join();
   EXPECT_EQ(run.NERR, 1);
   const std::vector<std::string> l = lr.lines();

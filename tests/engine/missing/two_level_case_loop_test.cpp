@@ -29,8 +29,8 @@ const std::vector<std::int32_t> kRecord = {3, 1, 4, 40, 10, 20, 30};
 
 struct PairLoop : test::Loop {
   explicit PairLoop(const std::vector<std::int32_t>& record = kRecord) : test::Loop(kPairData, 4, 2, 9) {
-    run.MultilevelMode = kMultilevelML;
-    run.ClusterVariable = 3;
+    run.SPECIFICATIONS.MultilevelMode = kMultilevelML;
+    run.SPECIFICATIONS.ClusterVariable = 3;
     EXPECT_TRUE(run.units.open(run.IOUNIT.scratch28, "", UnitStatus::Scratch, UnitForm::Unformatted));
     for (int k = 0; k < 2; ++k)
       run.units.write_unformatted(run.IOUNIT.scratch28, record.data(), record.size() * sizeof(std::int32_t));
@@ -50,7 +50,7 @@ struct PairLoop : test::Loop {
     b.IANALY = constant ? 1 : 0;
     const int list[2][3] = {{1, 2, 0}, {4, 1, 2}};
     for (int i = 0; i < nv; ++i) b.DVLIST[i] = list[g - 1][i];
-    run.KNNN = 9;
+    run.SPECIFICATIONS.KNNN = 9;
     run.units.close(9);
     EXPECT_TRUE(run.units.open(9, text_file("data.dat", kPairData), UnitStatus::Old));
     size(20);
@@ -135,7 +135,7 @@ TEST(TwoLevelCaseLoop, ARecordOutsideTheCaseIsUnreadable) {
 // Weighted cases of a pair are not read: the listing line, NERR raised.
 TEST(TwoLevelCaseLoop, CaseWeightsAreNotRead) {
   PairLoop t;
-  t.run.CaseWeighting = 4;
+  t.run.SPECIFICATIONS.CaseWeighting = 4;
   t.group(1);
   EXPECT_EQ(t.run.NERR, 1);
   EXPECT_TRUE(t.has(

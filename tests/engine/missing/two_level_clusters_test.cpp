@@ -24,16 +24,16 @@ struct TwoLevel : ::testing::Test {
 
   // An ML group of V1 with the cluster V2 reading `data` in free format.
   void group(const std::string& data, int cases) {
-    run.MultilevelMode = kMultilevelML;
-    run.ClusterVariable = 2;
-    run.IVB = 2;
-    run.IFMT = 1;
-    run.KNNN = cases;
-    run.IUNIT = 9;
+    run.SPECIFICATIONS.MultilevelMode = kMultilevelML;
+    run.SPECIFICATIONS.ClusterVariable = 2;
+    run.SPECIFICATIONS.IVB = 2;
+    run.SPECIFICATIONS.IFMT = 1;
+    run.SPECIFICATIONS.KNNN = cases;
+    run.SPECIFICATIONS.IUNIT = 9;
     run.BWVARS.NDV = 1;
     run.BWVARS.DVLIST[0] = 1;
     run.BWVARS.NIV = 0;
-    ASSERT_TRUE(run.units.open(run.IUNIT, lr.text_file("ml.dat", data), UnitStatus::Old));
+    ASSERT_TRUE(run.units.open(run.SPECIFICATIONS.IUNIT, lr.text_file("ml.dat", data), UnitStatus::Old));
     run.units.open(run.IOUNIT.scratch28, "", UnitStatus::Scratch, UnitForm::Unformatted);
     zvi = run.units.private_path("x.zvi");
     run.units.open(run.IOUNIT.interface, zvi, UnitStatus::Unknown);
@@ -99,7 +99,7 @@ TEST_F(TwoLevel, ALongRunOfOneSizeContinuesTenIdentifiersALine) {
   std::vector<int> sizes(23, 4);
   std::vector<std::int32_t> ids;
   for (int k = 1; k <= 23; ++k) ids.push_back(100 + k);
-  run.ClusterVariable = 5;
+  run.SPECIFICATIONS.ClusterVariable = 5;
   const std::size_t before = lr.lines().size();
   LVPRINT(run, sizes, ids);
   const std::vector<std::string> all = lr.lines();

@@ -15,7 +15,7 @@ struct PairRun {
   Run& run = lr.run;
   // Groups of (cases) in order: within, between, within, between ...
   explicit PairRun(std::initializer_list<int> cases) {
-    run.MultilevelMode = kMultilevelML;
+    run.SPECIFICATIONS.MultilevelMode = kMultilevelML;
     run.NGRDEF = static_cast<int>(cases.size());
     int g = 1;
     for (int n : cases) run.count(g++, GC_NCASES) = n;
@@ -46,12 +46,12 @@ TEST(TwoLevelRoute, OnlyCompleteDataByMlWithoutWeights) {
   };
   const Case cases[] = {
       {"ML pair", [](zav::Run&) {}, true},
-      {"MISSING=ML", [](zav::Run& r) { r.MissingMode = kMissingML; }, false},
-      {"LS", [](zav::Run& r) { r.ITI = r.ITF = 1; }, false},
-      {"GLS then ML", [](zav::Run& r) { r.ITI = 2; }, false},
-      {"robust", [](zav::Run& r) { r.JROBST = 1; }, true},
-      {"other robust word", [](zav::Run& r) { r.JROBST = 2; }, false},
-      {"case weights", [](zav::Run& r) { r.CaseWeighting = 3; }, false},
+      {"MISSING=ML", [](zav::Run& r) { r.SPECIFICATIONS.MissingMode = kMissingML; }, false},
+      {"LS", [](zav::Run& r) { r.SPECIFICATIONS.ITI = r.SPECIFICATIONS.ITF = 1; }, false},
+      {"GLS then ML", [](zav::Run& r) { r.SPECIFICATIONS.ITI = 2; }, false},
+      {"robust", [](zav::Run& r) { r.SPECIFICATIONS.JROBST = 1; }, true},
+      {"other robust word", [](zav::Run& r) { r.SPECIFICATIONS.JROBST = 2; }, false},
+      {"case weights", [](zav::Run& r) { r.SPECIFICATIONS.CaseWeighting = 3; }, false},
   };
   for (const Case& c : cases) {
     PairRun p({20, 5});
@@ -67,7 +67,7 @@ TEST(TwoLevelRoute, OnlyCompleteDataByMlWithoutWeights) {
   PairRun odd({20, 5, 20});
   EXPECT_STREQ(two_level_route_not_built(odd.run), "MULTILEVEL");
   PairRun hlm({20, 5});
-  hlm.run.MultilevelMode = kMultilevelHLM;
+  hlm.run.SPECIFICATIONS.MultilevelMode = kMultilevelHLM;
   EXPECT_EQ(two_level_route_not_built(hlm.run), nullptr);
 }
 

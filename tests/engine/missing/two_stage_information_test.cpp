@@ -111,7 +111,7 @@ TEST(Tsinfo, CompleteDataGiveTheNormalTheoryGamma) {
   for (const Case& c : table) {
     SCOPED_TRACE(c.name);
     Cases t(kComplete, {7}, {8});
-    t.run.ISEOPT = c.iseopt;
+    t.run.SPECIFICATIONS.ISEOPT = c.iseopt;
     const TwoStageModel m{3, c.p, c.moment, mo.mean.data(), mo.cov.data()};
     std::vector<double> r;
     long long room = 1000000;
@@ -138,7 +138,7 @@ TEST(Tsinfo, RobustModeGivesTheDistributionFreeGamma) {
   for (const Case& c : table) {
     SCOPED_TRACE(c.name);
     Cases t(kComplete, {7}, {8});
-    t.run.JROBST = 1;
+    t.run.SPECIFICATIONS.JROBST = 1;
     const TwoStageModel m{3, c.p, c.moment, mo.mean.data(), mo.cov.data()};
     std::vector<double> r;
     long long room = 1000000;
@@ -191,7 +191,7 @@ TEST(Tsinfo, ObservedInformationOfIncompleteDataIsTheNegativeHessianPerCase) {
   for (const bool moment : {false, true}) {
     SCOPED_TRACE(moment ? "means and covariances" : "covariances");
     Cases t(kEm2, {3, 1}, {6, 10});
-    t.run.ISEOPT = 2;
+    t.run.SPECIFICATIONS.ISEOPT = 2;
     const TwoStageModel m{2, 2, moment, kMu, kCov};
     std::vector<double> r;
     long long room = 1000000;

@@ -37,13 +37,13 @@ struct CvRmGroup {
     BWVarsRecord& b = run.BWVARS;
     run.IGROUP = 1;
     run.NGRDEF = 1;
-    run.IANALY = analysis;
+    run.SPECIFICATIONS.IANALY = analysis;
     b.IANALY = analysis;
     run.CvRmSettings.CvForm = cvform;
     run.CvRmSettings.RmForm = rmform;
     run.CvRmSettings.QSuffix = q;
     run.CvRmSettings.ProductTerms = product_terms;
-    if (product_terms > 0) run.CvRmVariant = 2;
+    if (product_terms > 0) run.SPECIFICATIONS.CvRmVariant = 2;
     b.NDV = s;
     b.M = s;
     b.NIV = niv;
@@ -251,7 +251,7 @@ TEST(Constr4, NeighbouringErrorsSumToZero) {
 TEST(Modcon, RefusesWhatDoesNotFit) {
   ListingRun t;
   t.run.CvRmSettings.CvForm = 1;
-  t.run.IANALY = 10;
+  t.run.SPECIFICATIONS.IANALY = 10;
   t.run.BWVARS.NCONST = 3;
   std::vector<std::int32_t> lengths(3, -5);
   std::string buffer(100, '#');

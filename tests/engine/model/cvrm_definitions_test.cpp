@@ -33,11 +33,11 @@ struct Group {
     BWVarsRecord& b = run.BWVARS;
     run.IGROUP = 1;
     run.NGRDEF = ngroups;
-    run.IANALY = b.IANALY = 10;
+    run.SPECIFICATIONS.IANALY = b.IANALY = 10;
     run.CvRmSettings.CvForm = form;
     run.CvRmSettings.QSuffix = q;
     run.CvRmSettings.ProductTerms = products;
-    run.ConstraintOptimizerSwitch = n_letter ? 1 : 0;
+    run.SPECIFICATIONS.ConstraintOptimizerSwitch = n_letter ? 1 : 0;
     b.NDV = b.M = b.NIF = b.NE = s;
     b.NIV = 0;
     b.N = 2 * s;

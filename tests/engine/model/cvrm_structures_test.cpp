@@ -38,7 +38,7 @@ void install(Run& run, const Lists& l, int analysis) {
   b.NV = b.NDV + b.NIV;
   b.NVOBS = b.NV - (analysis == 12 ? 1 : 0);
   b.IANALY = analysis;
-  run.IANALY = analysis;
+  run.SPECIFICATIONS.IANALY = analysis;
 }
 
 // Column-major codes of M rows from (row, col, code) triples.
@@ -396,7 +396,7 @@ TEST(Srtwgt, UndoesTheCategoricalFirstOrder) {
     t.run.BWVARS.CategoricalList[0] = 3;
     t.run.BWVARS.CategoricalList[1] = 5;
     t.run.BWVARS.CategoricalList[kMaxListVariables] = 2;
-    t.run.SmoothingMode = mode;
+    t.run.SPECIFICATIONS.SmoothingMode = mode;
     const std::vector<int> rotated = {1, 2, 4, 3, 5}, ascending = {1, 2, 3, 4, 5};
     std::vector<double> S;
     for (int i = 1; i <= 5; ++i)
@@ -430,7 +430,7 @@ TEST(CvrowsProducts, TheOrderBelowIsUsed) {
                {false, {2, 1, 3}, {3, 2, 1}, std::string(16, ' ') + "   V3         V2         V1      "}};
   for (const Case& c : cases) {
     ListingRun t;
-    t.run.CvRmVariant = 2;
+    t.run.SPECIFICATIONS.CvRmVariant = 2;
     t.run.CvRmSettings.ProductTerms = 1;
     t.run.CVSWFR = c.computed ? -1 : 0;
     std::vector<double> mean(3), sd(3);
@@ -473,7 +473,7 @@ struct Cv3Benwee : ListingRun {
     run.count(1, GC_IANALY) = 10;
     run.count(1, GC_NCASES) = 10;
     RECVAR(run, 1, nullptr, 0);  // the counts; the lists stay
-    run.IVB = 3;
+    run.SPECIFICATIONS.IVB = 3;
     run.CvRmSettings.CvForm = 3;
     run.CVSWFR = -1;
     a.S = S.data();

@@ -158,8 +158,8 @@ TEST(CorrelationStructure, FixedCoefficientOtherThanOneAndOverExplainedV) {
   test::ListingRun lr;
   // V1 = 0.6 F + 2 E1 (variance free); V2 = 1.2 F + g E2 (g free, var 1):
   // V2's explained variance exceeds 1, g stays 0. Ridge: t = 1.2.
-  lr.run.SmoothingMode = 2;
-  lr.run.RidgeConstant = 0.2;
+  lr.run.SPECIFICATIONS.SmoothingMode = 2;
+  lr.run.SPECIFICATIONS.RidgeConstant = 0.2;
   test::GroupModel g(2, 0, 0, 1, 2, 0);
   g.phi(1, 1, 1.0, false).phi(2, 2, 0.9).phi(3, 3, 1.0, false);
   g.gamma(1, 1, 0.6).gamma(2, 1, 1.2).gamma(1, 2, 2.0, false).gamma(2, 3, 0.5);

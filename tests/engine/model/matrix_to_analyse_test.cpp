@@ -71,9 +71,9 @@ struct Benwee : ListingRun {
     for (int i = 0; i < b.NIF; ++i) b.IFLIST[i] = i + 1;
     const int e[3] = {dv.size() > 0 ? dv[0] : 0, dv.size() > 1 ? dv[1] : 0, dv.size() > 2 ? dv[2] : 0};
     for (int i = 0; i < b.NE; ++i) b.ELIST[i] = e[i];
-    run.IANALY = analysis;
-    run.IVB = 3;
-    run.INDATA = 3;
+    run.SPECIFICATIONS.IANALY = analysis;
+    run.SPECIFICATIONS.IVB = 3;
+    run.SPECIFICATIONS.INDATA = 3;
     const int p = b.NV;
     // The group's label list: its variables in ascending order.
     std::vector<std::int32_t> vars = dv;
@@ -193,15 +193,15 @@ TEST(Benwee, CorrelationHeadingsAndCodes) {
     EXPECT_NEAR(t.S[4], 0.916949, 5e-7);
     EXPECT_EQ(t.run.BWVARS.IANALY, c.code_after);
     EXPECT_EQ(t.run.count(1, GC_IANALY), c.code_after);
-    EXPECT_EQ(t.run.IANALY, c.analysis) << "the specification code stays for the case loop";
+    EXPECT_EQ(t.run.SPECIFICATIONS.IANALY, c.analysis) << "the specification code stays for the case loop";
   }
 }
 
 TEST(Benwee, RidgeSmoothing) {
   {
     Benwee t(d10_model(), {1, 2, 3}, {}, kD10Cov, 2);
-    t.run.SmoothingMode = 2;
-    t.run.RidgeConstant = 0.2;
+    t.run.SPECIFICATIONS.SmoothingMode = 2;
+    t.run.SPECIFICATIONS.RidgeConstant = 0.2;
     BENWEE(t.run, t.a);
     const std::vector<std::string> lines = t.lines();
     EXPECT_GE(find_from(lines, "  CORRELATION MATRIX BEFORE SMOOTHING:"), 0);
@@ -215,8 +215,8 @@ TEST(Benwee, RidgeSmoothing) {
     // still says smoothed. S in the order V1, V3, V2.
     Benwee t(regression_model(), {1, 3}, {2}, {5.0 / 2, 43.0 / 18, 5.0 / 2, 41.0 / 18, 13.0 / 6, 67.0 / 30},
              2);
-    t.run.SmoothingMode = 2;
-    t.run.RidgeConstant = 0.2;
+    t.run.SPECIFICATIONS.SmoothingMode = 2;
+    t.run.SPECIFICATIONS.RidgeConstant = 0.2;
     BENWEE(t.run, t.a);
     const std::vector<std::string> lines = t.lines();
     EXPECT_TRUE(has(lines, " *** WARNING *** RIDGE SMOOTHING IS NOT APPROPRIATE WITH"));
@@ -235,7 +235,7 @@ TEST(Benwee, PrincipalComponentsSmoothingAndTheMemoryMessage) {
   const std::vector<double> S = {1.0, 1.2, 1.0, 0.0, 0.0, 1.0};
   {
     Benwee t(d10_model(), {1, 2, 3}, {}, S, 2);
-    t.run.SmoothingMode = 3;
+    t.run.SPECIFICATIONS.SmoothingMode = 3;
     BENWEE(t.run, t.a);
     EXPECT_EQ(t.run.NERR, 0);
     EXPECT_GE(find_from(t.lines(), " SMOOTHED CORRELATION MATRIX TO BE ANALYZED:"), 0);
@@ -246,7 +246,7 @@ TEST(Benwee, PrincipalComponentsSmoothingAndTheMemoryMessage) {
     // the determinant's work copy: 185. With 100 free the message reads
     // LEN + 2 (185 - 100) = 20000 + 170 words.
     Benwee t(d10_model(), {1, 2, 3}, {}, S, 2);
-    t.run.SmoothingMode = 3;
+    t.run.SPECIFICATIONS.SmoothingMode = 3;
     t.a.FreeDoubles = 100;
     BENWEE(t.run, t.a);
     EXPECT_EQ(t.run.NERR, 1);
@@ -258,7 +258,7 @@ TEST(Benwee, PrincipalComponentsSmoothingAndTheMemoryMessage) {
   {
     // One real short: LEN + 2.
     Benwee t(d10_model(), {1, 2, 3}, {}, S, 2);
-    t.run.SmoothingMode = 3;
+    t.run.SPECIFICATIONS.SmoothingMode = 3;
     t.a.FreeDoubles = 184;
     BENWEE(t.run, t.a);
     EXPECT_TRUE(has(t.lines(), "  THIS MODEL REQUIRES AT LEAST    20002 WORDS OF MEMORY."));
@@ -299,7 +299,7 @@ TEST(Benwee, MtfaSmoothingOnlyWhenNeeded) {
   } cases[] = {{kD10Cov, false}, {{1.0, 1.2, 1.0, 0.0, 0.0, 1.0}, true}};
   for (const auto& c : cases) {
     Benwee t(d10_model(), {1, 2, 3}, {}, c.S, 2);
-    t.run.SmoothingMode = 1;
+    t.run.SPECIFICATIONS.SmoothingMode = 1;
     BENWEE(t.run, t.a);
     EXPECT_EQ(t.run.NERR, 0);
     const std::vector<std::string> lines = t.lines();
@@ -323,7 +323,7 @@ TEST(Benwee, SampleStatisticsOnlyForRawData) {
   std::vector<std::int32_t> kiwork(6);
   for (int indata : {3, 1}) {
     Benwee t(d10_model(), {1, 2, 3}, {}, kD10Cov, 0);
-    t.run.INDATA = indata;
+    t.run.SPECIFICATIONS.INDATA = indata;
     t.a.KurtosisReport.UnivariateTable = table.data();
     t.a.KurtosisReport.Work = kwork.data();
     t.a.KurtosisReport.IntWork = kiwork.data();
@@ -358,7 +358,7 @@ TEST(Benwee, RegularisationMessages) {
   {
     // The regularised method alone: S kept, the result in the copy.
     Benwee t(d10_model(), {1, 2, 3}, {}, kD10Cov, 0);
-    t.run.RGLSSW = 1;
+    t.run.SPECIFICATIONS.RGLSSW = 1;
     t.a.CaseData = cases.data();
     t.a.CaseLD = 10;
     BENWEE(t.run, t.a);
@@ -378,7 +378,7 @@ TEST(Benwee, RegularisationMessages) {
 
 TEST(Benwee, CaseRobustCovarianceIsPrintedAbove) {
   Benwee t(d10_model(), {1, 2, 3}, {}, kD10Cov, 0);
-  t.run.CaseWeighting = -1;
+  t.run.SPECIFICATIONS.CaseWeighting = -1;
   BENWEE(t.run, t.a);
   const std::vector<std::string> lines = t.lines();
   EXPECT_TRUE(has(lines, "  COVARIANCE  MATRIX TO BE ANALYZED IS PRINTED ABOVE."));
@@ -429,7 +429,7 @@ TEST(Benwee, HeterogeneousKurtosisFactors) {
   };
   for (const Case& c : cases) {
     Benwee t(d10_model(), {1, 2, 3}, {}, kD10Cov, 0);
-    t.run.KanoCorrection = c.mode;
+    t.run.SPECIFICATIONS.KanoCorrection = c.mode;
     std::vector<double> kurtosis = {0.0, 3.0, -1.5}, factors(3, -1.0);
     t.a.Kurtosis = kurtosis.data();
     t.a.HKFactors = factors.data();
@@ -486,7 +486,7 @@ TEST(Benwee, CvAndRawMomentWeightMatrices) {
     for (int i = 1; i <= 10; ++i) gamma[static_cast<std::size_t>(i * (i + 1) / 2 - 1)] = 1.0;
     t.a.Weights = gamma.data();
     t.run.GroupWeightSizes[0] = 55;
-    t.run.JROBST = c.robust;
+    t.run.SPECIFICATIONS.JROBST = c.robust;
     t.run.CVSWM = c.cv_m;
     t.a.FreeDoubles = c.free;
     BENWEE(t.run, t.a);

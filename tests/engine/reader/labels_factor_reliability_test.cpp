@@ -115,7 +115,7 @@ TEST(Factor, NumberOfFactors) {
   } cases[] = {{4, 1}, {6, 3}, {9, 5}, {10, 6}};
   for (const Case& c : cases) {
     PrepassRun t("");
-    t.run().IVB = c.p;
+    t.run().SPECIFICATIONS.IVB = c.p;
     std::string store(400, ' ');
     std::int32_t lengths[4];
     GeneratedText out;

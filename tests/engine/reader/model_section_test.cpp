@@ -210,7 +210,7 @@ TEST(GeneratedText, WritersStopAtTheirRoom) {
   // FACMOD with six USE variables needs 31 + 13 + 13 characters.
   {
     PrepassRun t("");
-    t.run().IVB = 6;
+    t.run().SPECIFICATIONS.IVB = 6;
     Guarded small(35);
     FACMOD(t.run(), SectionStatements{}, nullptr, 0, small.out);
     EXPECT_EQ(small.out.room, -1);
@@ -249,7 +249,7 @@ TEST(GeneratedText, WritersStopAtTheirRoom) {
     const int needed = static_cast<int>(std::string("V1=." + value + "*F1+E1;").size());
     for (int room : {50, needed}) {
       PrepassRun t("");
-      t.run().IVB = 2;
+      t.run().SPECIFICATIONS.IVB = 2;
       t.run().NVLAB = 2;
       Guarded g(room);
       // F1's variance is fixed (VAR F1;), so its loading stays free.

@@ -91,15 +91,15 @@ TEST(Errmom, MeanStructureRules) {
     GroupLists l{{1, 2}, {}, {}, {1}, {1, 2}, {}};
     if (c.v999) l.iv = {999};
     set_group(run, 1, l);
-    run.IANALY = c.ianaly;
-    run.INDATA = c.indata;
+    run.SPECIFICATIONS.IANALY = c.ianaly;
+    run.SPECIFICATIONS.INDATA = c.indata;
     run.IMNSD = c.imnsd;
     const int n = run.BWVARS.N;
     std::vector<std::int32_t> isp(static_cast<std::size_t>(n * (n + 1) / 2), 0);
     std::vector<std::int32_t> isg(static_cast<std::size_t>(2 * n), 0);
     int saturation = 0;
     ERRMOM(run, isp.data(), isg.data(), 0, 1, saturation, 0);
-    EXPECT_EQ(run.IANALY, c.expect_ianaly);
+    EXPECT_EQ(run.SPECIFICATIONS.IANALY, c.expect_ianaly);
     EXPECT_EQ(run.NERR, c.expect_nerr);
     if (*c.line) {
       EXPECT_EQ(r.count_lines(c.line), 1) << r.report_text();
@@ -113,8 +113,8 @@ TEST(Errmom, AssumedMomentsFollowTheError) {
   ReaderRun r("");
   zav::Run& run = r.run();
   set_group(run, 1, GroupLists{{1}, {}, {999}, {}, {1}, {}});
-  run.IANALY = 0;
-  run.INDATA = 3;
+  run.SPECIFICATIONS.IANALY = 0;
+  run.SPECIFICATIONS.INDATA = 3;
   std::vector<std::int32_t> isp(3, 0), isg(2, 0);
   int saturation = 0;
   ERRMOM(run, isp.data(), isg.data(), 0, 1, saturation, 0);

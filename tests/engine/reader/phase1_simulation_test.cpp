@@ -53,7 +53,7 @@ struct Arrays {
 // A model V1, V2 on F1 and V3: measured V1 V2 V3, independent V3 F1 E1 E2.
 void model(zav::Run& run) {
   set_group(run, 1, GroupLists{{1, 2}, {}, {3}, {1}, {1, 2}, {}});
-  run.INDATA = 3;
+  run.SPECIFICATIONS.INDATA = 3;
 }
 
 bool parse(ReaderRun& r, Arrays& arrays, const Statements& s, int group = 1) {
@@ -215,7 +215,7 @@ TEST(Simsyn, ConstantOfAMomentStructureIsRefused) {
   ReaderRun r("");
   Arrays arrays;
   set_group(r.run(), 1, GroupLists{{1, 2}, {}, {3, 999}, {1}, {1, 2}, {}});
-  r.run().IANALY = 1;
+  r.run().SPECIFICATIONS.IANALY = 1;
   parse(r, arrays, Statements{"VARIABLES=V999;"});
   EXPECT_EQ(r.run().NERR, 1);
   EXPECT_EQ(r.count_lines("  ERROR: V999 IS ILLEGAL IN TRANSFORM, CATEGORIZE, MAR, OR VARIABLE LIST"), 1)

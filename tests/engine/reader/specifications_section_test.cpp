@@ -115,16 +115,16 @@ TEST(SpecificationsPhase1, MethodRange) {
   for (const Case& c : cases) {
     Phase1 p({"MATRIX=RAW;", c.method});
     p.call();
-    EXPECT_EQ(p.t.run().ITI, c.iti) << c.method;
-    EXPECT_EQ(p.t.run().ITF, c.itf) << c.method;
-    EXPECT_EQ(p.t.run().ITM, c.itm) << c.method;
+    EXPECT_EQ(p.t.run().SPECIFICATIONS.ITI, c.iti) << c.method;
+    EXPECT_EQ(p.t.run().SPECIFICATIONS.ITF, c.itf) << c.method;
+    EXPECT_EQ(p.t.run().SPECIFICATIONS.ITM, c.itm) << c.method;
   }
   Phase1 erls({"MATRIX=RAW;", "METHOD=ERLS;"});
   erls.call();
-  EXPECT_EQ(erls.t.run().KKEML, 1);
+  EXPECT_EQ(erls.t.run().SPECIFICATIONS.KKEML, 1);
   Phase1 agls({"MATRIX=RAW;", "METHOD=AGLS;"});
   agls.call();
-  EXPECT_EQ(agls.t.run().IADF, 2);
+  EXPECT_EQ(agls.t.run().SPECIFICATIONS.IADF, 2);
 }
 
 TEST(SpecificationsPhase1, RuleMessages) {
@@ -150,7 +150,7 @@ TEST(SpecificationsPhase1, RuleMessages) {
 TEST(SpecificationsPhase1, DeletedCasesAreListedInOrder) {
   Phase1 p({"MATRIX=RAW;", "DELETE=5,3,5,12;"});
   p.call();
-  EXPECT_EQ(p.t.run().NODEL, 3);
+  EXPECT_EQ(p.t.run().SPECIFICATIONS.NODEL, 3);
   EXPECT_TRUE(p.t.has_line("  CASE NUMBERS DELETED FROM RAW DATA ARE:"));
   EXPECT_TRUE(p.t.has_line("       3       5      12")) << p.t.report_text();
 }
@@ -159,16 +159,16 @@ TEST(SpecificationsPhase1, CasesAssumedForAMatrix) {
   const std::string warning = " *** WARNING *** THE NUMBER OF CASES WAS NOT SPECIFIED.  THE INPUT MATRIX";
   Phase1 matrix({"MATRIX=COVARIANCE;"});
   matrix.call();
-  EXPECT_EQ(matrix.t.run().KNNN, 100);
+  EXPECT_EQ(matrix.t.run().SPECIFICATIONS.KNNN, 100);
   EXPECT_EQ(matrix.t.count_lines(warning), 1);
   EXPECT_EQ(matrix.t.count_lines(std::string(17, ' ') + "IS ANALYZED AS IF IT CAME FROM 100 CASES."), 1);
   Phase1 raw({"MATRIX=RAW;"});
   raw.call();
-  EXPECT_EQ(raw.t.run().KNNN, 0);
+  EXPECT_EQ(raw.t.run().SPECIFICATIONS.KNNN, 0);
   EXPECT_EQ(raw.t.count_lines(warning), 0);
   Phase1 given({"MATRIX=COVARIANCE;", "CASES=50;"});
   given.call();
-  EXPECT_EQ(given.t.run().KNNN, 50);
+  EXPECT_EQ(given.t.run().SPECIFICATIONS.KNNN, 50);
   EXPECT_EQ(given.t.count_lines(warning), 0);
 }
 
@@ -184,13 +184,13 @@ TEST(SpecificationsPhase1, ValueWords) {
   for (const Case& c : cases) {
     Phase1 p({c.statement});
     p.call();
-    EXPECT_EQ(p.t.run().INDATA, c.indata) << c.statement;
-    EXPECT_EQ(p.t.run().IANALY, c.ianaly) << c.statement;
+    EXPECT_EQ(p.t.run().SPECIFICATIONS.INDATA, c.indata) << c.statement;
+    EXPECT_EQ(p.t.run().SPECIFICATIONS.IANALY, c.ianaly) << c.statement;
   }
   Phase1 raw({"MATRIX=RAW;"});
   raw.call();
-  EXPECT_EQ(raw.t.run().INDATA, 3);
-  EXPECT_EQ(raw.t.run().IUNIT, 9);
+  EXPECT_EQ(raw.t.run().SPECIFICATIONS.INDATA, 3);
+  EXPECT_EQ(raw.t.run().SPECIFICATIONS.IUNIT, 9);
 }
 
 TEST(SpecificationsPhase1, StatementErrors) {
@@ -222,7 +222,7 @@ TEST(SpecificationsPhase1, StatementErrors) {
   EXPECT_TRUE(loop.t.has_line(" *** ERROR *** CLUSTER=... AND LOOP=... CANNOT COEXIST, AND ONLY"));
   Phase1 missing({"MATRIX=RAW;", "MISSING=PAIR;", "MISSING=XYZ;"});
   missing.call();
-  EXPECT_EQ(missing.t.run().MissingMode, kMissingPair);
+  EXPECT_EQ(missing.t.run().SPECIFICATIONS.MissingMode, kMissingPair);
 }
 
 TEST(SpecificationsPhase1, CategoricalLists) {
@@ -241,11 +241,11 @@ TEST(SpecificationsPhase1, CategoricalLists) {
 
 TEST(SpecificationsPhase1, MultilevelRefusesAndEndsTheSection) {
   Phase1 p({"MATRIX=RAW;", "KAPPA=0.1;", "CASES=77;"});
-  p.t.run().MultilevelMode = kMultilevelML;
+  p.t.run().SPECIFICATIONS.MultilevelMode = kMultilevelML;
   p.call();
   EXPECT_TRUE(p.t.has_line(k14 + " ERROR: THIS COMMAND IS DISALLOWED WHEN MULTILEVEL = ML OR MUML."))
       << p.t.report_text();
-  EXPECT_NE(p.t.run().KNNN, 77);
+  EXPECT_NE(p.t.run().SPECIFICATIONS.KNNN, 77);
 }
 
 TEST(SpecificationsPhase1, FormatTexts) {
@@ -256,7 +256,7 @@ TEST(SpecificationsPhase1, FormatTexts) {
   for (const Case& c : cases) {
     Phase1 p({c.statement});
     p.call();
-    EXPECT_EQ(PrepassRun::rstrip(p.t.run().DataFormat), c.stored) << c.statement;
+    EXPECT_EQ(PrepassRun::rstrip(p.t.run().SPECIFICATIONS.DataFormat), c.stored) << c.statement;
   }
 }
 

@@ -173,7 +173,7 @@ TEST_F(TokenTest, GetlabReadsVariablesAndLongestLabel) {
       {"E3TOE5;", 0, 3, 3, 0, 3},
   };
   for (const Case& c : cases) {
-    run.IANALY = c.ianaly;
+    run.SPECIFICATIONS.IANALY = c.ianaly;
     int pos = 1, kind = -1, num = -1, term = -9;
     GETLAB(run, labels.data(), 4, c.text, static_cast<int>(std::strlen(c.text)), 3, pos, kind, num, term);
     EXPECT_EQ(kind, c.kind) << c.text;

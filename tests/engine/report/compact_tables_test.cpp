@@ -156,7 +156,7 @@ TEST(CompactTables, RobustColumnsAndTheirWord) {
   for (const Case& k : cases) {
     ReportRun r;
     group(r.run);
-    r.run.MultilevelMode = k.multilevel;
+    r.run.SPECIFICATIONS.MultilevelMode = k.multilevel;
     Model m;
     std::vector<double> rse(7, 0.5), rz(7, 1.0);
     ParameterPrintInput in = m.input();

@@ -151,7 +151,7 @@ TEST(DataScratch, MissingDataAddCaseVectorAndPatterns) {
   for (bool likelihood : {false, true}) {
     ReportRun r;
     two_variables(r.run);
-    r.run.MissingMode = kMissingML;
+    r.run.SPECIFICATIONS.MissingMode = kMissingML;
     r.run.SAVOPT.SVLISW = likelihood ? -1 : 0;
     const int unit = r.run.IOUNIT.scratch29;
     r.run.units.open(unit, "", UnitStatus::Scratch, UnitForm::Unformatted);
@@ -189,7 +189,7 @@ TEST(DataScratch, MixtureWritesOnlyOrderMomentsAndCases) {
 // RM) structure, and the group file open.
 int cvrm_state(Run& run, int analysis, bool cv_letter) {
   two_variables(run);
-  run.INDATA = 3;
+  run.SPECIFICATIONS.INDATA = 3;
   run.BWVARS.IANALY = analysis;
   (cv_letter ? run.CvRmSettings.CvL : run.CvRmSettings.RmL) = true;
   const int unit = run.IOUNIT.scratch29;

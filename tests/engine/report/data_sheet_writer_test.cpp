@@ -236,19 +236,19 @@ TEST(DataSheetWriter, MissingCellsBecomeTheDeclaredCode) {
   EXPECT_EQ(f64_at(b, 202 + 64), 5.0);
 
   zav::Run& run = w.run;
-  run.IUNIT = 9;
-  run.INDATA = 3;
-  run.DataFileName[0] = w.save_path;
-  run.DataFileName[0].resize(256, ' ');
+  run.SPECIFICATIONS.IUNIT = 9;
+  run.SPECIFICATIONS.INDATA = 3;
+  run.SPECIFICATIONS.DataFileName[0] = w.save_path;
+  run.SPECIFICATIONS.DataFileName[0].resize(256, ' ');
   std::vector<double> x(20000);
   int kind = -2, maxwrd = static_cast<int>(2 * x.size()), ipos = 2000000;
   OPENDA(run, kind, RealPtr(x.data()), maxwrd, false, ipos, nullptr);
   ASSERT_EQ(kind, 1);
-  EXPECT_EQ(run.KNNN, 3);
-  EXPECT_EQ(run.IVB, 2);
+  EXPECT_EQ(run.SPECIFICATIONS.KNNN, 3);
+  EXPECT_EQ(run.SPECIFICATIONS.IVB, 2);
   std::vector<std::vector<double>> rows;
   std::vector<unsigned char> rec;
-  while (run.units.read_unformatted(run.IUNIT, rec)) {
+  while (run.units.read_unformatted(run.SPECIFICATIONS.IUNIT, rec)) {
     std::vector<double> r(rec.size() / 8);
     std::memcpy(r.data(), rec.data(), r.size() * 8);
     rows.push_back(r);
@@ -262,10 +262,10 @@ TEST(DataSheetWriter, EngineReaderReadsTheRawFileBack) {
   const auto cols = raw10();
   write_raw(w, cols);
   zav::Run& run = w.run;
-  run.IUNIT = 9;
-  run.INDATA = 3;
-  run.DataFileName[0] = w.save_path;
-  run.DataFileName[0].resize(256, ' ');
+  run.SPECIFICATIONS.IUNIT = 9;
+  run.SPECIFICATIONS.INDATA = 3;
+  run.SPECIFICATIONS.DataFileName[0] = w.save_path;
+  run.SPECIFICATIONS.DataFileName[0].resize(256, ' ');
   std::vector<double> x(20000);
   int kind = -2, maxwrd = static_cast<int>(2 * x.size()), ipos = 2000000;
   OPENDA(run, kind, RealPtr(x.data()), maxwrd, false, ipos, nullptr);
@@ -273,7 +273,7 @@ TEST(DataSheetWriter, EngineReaderReadsTheRawFileBack) {
   EXPECT_EQ(run.NERR, 0);
   std::vector<unsigned char> rec;
   for (int c = 0; c < 10; ++c) {
-    ASSERT_TRUE(run.units.read_unformatted(run.IUNIT, rec)) << c;
+    ASSERT_TRUE(run.units.read_unformatted(run.SPECIFICATIONS.IUNIT, rec)) << c;
     ASSERT_EQ(rec.size(), 24u);
     for (int v = 0; v < 3; ++v) EXPECT_EQ(f64_at(Bytes(rec.begin(), rec.end()), 8 * v), cols[v][c]);
   }

@@ -38,7 +38,7 @@ TEST(Headings, MultilevelGroupNamesItsLevelAndPair) {
   ReportRun r;
   r.run.NGRDEF = 4;
   r.run.IGROUP = 3;
-  r.run.MultilevelMode = kMultilevelML;
+  r.run.SPECIFICATIONS.MultilevelMode = kMultilevelML;
   r.run.CTLNAM.TITLE60[2] = "WITHIN GROUPS";
   GAJO(r.run, 0, 0);
   const auto lines = r.listing();
@@ -52,7 +52,7 @@ TEST(Headings, TwoMultilevelGroupsHaveNoPairNumber) {
   ReportRun r;
   r.run.NGRDEF = 2;
   r.run.IGROUP = 2;
-  r.run.MultilevelMode = kMultilevelML;
+  r.run.SPECIFICATIONS.MultilevelMode = kMultilevelML;
   GAJO(r.run, 0, 0);
   const auto lines = r.listing();
   ASSERT_EQ(lines.size(), 4u);

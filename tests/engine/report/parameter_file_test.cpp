@@ -183,8 +183,8 @@ TEST(ParameterFile, RunFilesAreKnownByDeviceAndInode) {
   ParamRun t;
   const std::string data = t.run.units.private_dir() + "/g2.dat";
   std::ofstream(data) << "1 2 3\n";
-  t.run.DataFileName[1] = data;
-  t.run.DataFileName[1].resize(kSpecFileNameLength, ' ');
+  t.run.SPECIFICATIONS.DataFileName[1] = data;
+  t.run.SPECIFICATIONS.DataFileName[1].resize(kSpecFileNameLength, ' ');
   const std::string other_spelling = t.run.units.private_dir() + "/./g2.dat   ";
   EXPECT_TRUE(IS_RUN_FILE(t.run, other_spelling));
   EXPECT_TRUE(IS_RUN_FILE(t.run, t.listing_path()));

@@ -221,7 +221,7 @@ TEST(ReportDriver, SeveralGroupsPrintTheirPatternAndHomogeneityTests) {
     zav::Run& run = r.run;
     run.NGRDEF = 2;
     run.IGROUP = 1;
-    run.MissingMode = kMissingML;
+    run.SPECIFICATIONS.MissingMode = kMissingML;
     Cfa4 m;
     OutputArguments a = m.set_up(run);
     ModelStatisticsStore& s = run.ModelStatistics;

@@ -248,7 +248,7 @@ TEST(TechnicalDataFile, FilesNotWrittenByThisRunAreStartedAnew) {
 // job's first line, line 3, and gets the second job's passes only.
 TEST(TechnicalDataFile, ParameterFileReadsTheJobsOwnPasses) {
   Path3Block t("hlm.dat");
-  t.run.MultilevelMode = kMultilevelHLM;
+  t.run.SPECIFICATIONS.MultilevelMode = kMultilevelHLM;
   for (double v : {1.0, 2.0}) {
     t.estimates[0] = v;
     technical_standard_errors(t.run, t.ia);

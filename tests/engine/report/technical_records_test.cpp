@@ -54,7 +54,7 @@ struct Path3Records : ReportRun {
   // The group's records on the data scratch file, as the data pass of a
   // raw-data group leaves them.
   void write_scratch() {
-    run.INDATA = 3;
+    run.SPECIFICATIONS.INDATA = 3;
     run.BWVARS.NV = 4;
     run.BWVARS.NCASEV = 4;
     const int unit = run.IOUNIT.scratch29;
@@ -98,7 +98,7 @@ TEST(TechnicalRecords, FactorMeansAndUnivariateRecordsInTheirPlaces) {
   };
   for (const Case& c : {Case{"complete", kMissingComplete, 4}, Case{"ML", kMissingML, 5}}) {
     Path3Records t;
-    t.run.MissingMode = c.missing;
+    t.run.SPECIFICATIONS.MissingMode = c.missing;
     t.write_scratch();
     t.run.item(OUT_RSQUARE) = 1;
     t.run.item(OUT_FM) = 1;

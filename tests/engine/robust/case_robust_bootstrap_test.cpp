@@ -32,7 +32,7 @@ struct Fixture {
                    UnitForm::Unformatted);
     run.BWVARS.NVOBS = kP;
     run.BWVARS.NCASEV = kP + 1;
-    run.IVB = kRecord;
+    run.SPECIFICATIONS.IVB = kRecord;
     double sw = 0.0;
     for (int c = 0; c < kN; ++c) {
       cases[2 * kN + c] = w[c];
@@ -64,7 +64,7 @@ TEST(CaseRobustBootstrap, WrittenCasesHaveTheRobustMeansAndCovariances) {
   for (double v : w) sw2 += v * v;  // 2.3125
   Fixture f(w, std::sqrt((kN - 1.0) / (sw2 - 1.0)));
   CRBDAT(f.run, f.d);
-  EXPECT_EQ(f.run.KNNN, kN);
+  EXPECT_EQ(f.run.SPECIFICATIONS.KNNN, kN);
   const auto r = f.records();
   ASSERT_EQ(r.size(), static_cast<std::size_t>(kN));
   const int place[kP] = {2, 0};

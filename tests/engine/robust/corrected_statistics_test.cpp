@@ -108,8 +108,8 @@ void expect_packed(const std::vector<double>& got, const std::vector<double>& ex
 TEST(CorrectedStatistics, ModelFormGammaIsTheSecondMomentAboutSigma) {
   test::ListingRun lr;
   lr.run.IGROUP = 1;
-  lr.run.TestStructure = 1;
-  lr.run.TestKurtosis = 1;
+  lr.run.SPECIFICATIONS.TestStructure = 1;
+  lr.run.SPECIFICATIONS.TestKurtosis = 1;
   Call c = hs9_call(hs9().S);
   c.a.s = hs9().S.data();
   c.a.e = c.e.data();
@@ -152,7 +152,7 @@ TEST(CorrectedStatistics, SaturatedFormsTakeAAndBFromTheirPasses) {
     SCOPED_TRACE(f.form);
     test::ListingRun lr;
     lr.run.IGROUP = 1;
-    lr.run.TestStructure = f.form;
+    lr.run.SPECIFICATIONS.TestStructure = f.form;
     Call c = hs9_call(hs9().S);
     c.a.s = hs9().S.data();
     c.a.e = c.e.data();
@@ -168,7 +168,7 @@ TEST(CorrectedStatistics, ANegativeTraceGivesNoScaledStatistic) {
   // M three times as large: tr(U Gamma) = -18.895746.
   test::ListingRun lr;
   lr.run.IGROUP = 1;
-  lr.run.TestStructure = 1;
+  lr.run.SPECIFICATIONS.TestStructure = 1;
   std::vector<double> M3 = hs9().M;
   for (double& v : M3) v *= 3.0;
   Call c = hs9_call(hs9().S);
@@ -208,9 +208,9 @@ TEST(CorrectedStatistics, ASingularCovarianceBlockFormsNoKurtosisTrace) {
                             M = {-1.0, 0.0, -1.0};
   test::ListingRun lr;
   lr.run.IGROUP = 1;
-  lr.run.TestStructure = 1;
-  lr.run.TestKurtosis = 1;
-  lr.run.ISEOPT = 2;
+  lr.run.SPECIFICATIONS.TestStructure = 1;
+  lr.run.SPECIFICATIONS.TestKurtosis = 1;
+  lr.run.SPECIFICATIONS.ISEOPT = 2;
   CorrectedArguments a;
   a.k = 1;
   a.q = 2;
@@ -281,7 +281,7 @@ TEST(CorrectedStatistics, ObservedInformationAtTheSaturatedMomentsIsTheExpectedO
   for (const int kind : {1, 2}) {
     SCOPED_TRACE(kind);
     test::ListingRun lr;
-    lr.run.ISEOPT = kind;
+    lr.run.SPECIFICATIONS.ISEOPT = kind;
     Call c = hs9_call(hs9().S);
     c.a.s = hs9().S.data();
     c.a.e = zero.data();

@@ -40,7 +40,7 @@ TEST(FitStatisticsTraces, FailedCaseRobustTraceFormsNoAdjustedStatistic) {
   std::vector<std::int32_t> status;
   InfoutArguments a = cfa4_statistics(run, status, 3);
   ModelStatisticsStore& s = run.ModelStatistics;
-  run.CaseWeighting = -1;
+  run.SPECIFICATIONS.CaseWeighting = -1;
   run.Traces.CaseRobustTrace = -1.0;
   run.Traces.UGammaTraceSq = 25.0;
   run.Traces.UGamma2Trace = 31.7;
@@ -56,7 +56,7 @@ TEST(FitStatisticsTraces, FailedCaseRobustTraceFormsNoAdjustedStatistic) {
   ok.ModelStatistics = s;
   ok.ModelStatistics.S(2) = 42.726768;
   ok.ModelStatistics.S(1) = 195.544076;
-  ok.CaseWeighting = -1;
+  ok.SPECIFICATIONS.CaseWeighting = -1;
   ok.Traces = run.Traces;
   ok.Traces.CaseRobustTrace = 5.0;
   INFOUT(ok, a);
@@ -73,7 +73,7 @@ TEST(FitStatisticsTraces, KurtosisNeedsAFormedKurtosisTrace) {
     InfoutArguments a = cfa4_statistics(run, status, 2);
     ModelStatisticsStore& s = run.ModelStatistics;
     a.measured_variables = 4;
-    run.TestKurtosis = 1;
+    run.SPECIFICATIONS.TestKurtosis = 1;
     run.KurtosisTrace = K;
     INFOUT(run, a);
     EXPECT_EQ(s.S(54), K < 0 ? -9.0 : 2.0 * 60.0 - 4.0 * 6.0);

@@ -327,7 +327,7 @@ TEST(FormatLayout, TheCompiledTablePlacesTheRecordsOfACase) {
   // F5.1 field, and the closing slash adds an empty third record. 12345
   // takes F6.0 ("12345."), 1E9 no form of six columns.
   test::ListingRun l;
-  l.run.IVB = 3;
+  l.run.SPECIFICATIONS.IVB = 3;
   l.run.SIMINF.USERFMT = true;
   l.run.SIMINF.SIMFORMAT = "(F6.2,T10,I3/F5.1/)";
   ASSERT_TRUE(compile_simulation_format(l.run));
@@ -353,7 +353,7 @@ TEST(FormatLayout, TheCompiledTablePlacesTheRecordsOfACase) {
 
 TEST(FormatLayout, AFormatThatDoesNotCompileIsRefused) {
   test::ListingRun l;
-  l.run.IVB = 2;
+  l.run.SPECIFICATIONS.IVB = 2;
   l.run.SIMINF.SIMFORMAT = "(2F8.3";
   EXPECT_FALSE(compile_simulation_format(l.run));
   EXPECT_FALSE(l.run.SimulationFormat.compiled);

@@ -228,8 +228,8 @@ struct ClusterSummary {
   ClusterSummary(const std::string& file, int R, const std::vector<int>& P, int mode = kMultilevelHLM) {
     Run& run = l.run;
     run.IOUNIT.interface = -21;
-    run.MultilevelMode = mode;
-    run.ClusterVariable = 3;
+    run.SPECIFICATIONS.MultilevelMode = mode;
+    run.SPECIFICATIONS.ClusterVariable = 3;
     run.NGRDEF = static_cast<int>(P.size());
     int total = 0;
     for (std::size_t g = 0; g < P.size(); ++g) {

@@ -19,7 +19,7 @@ TEST(Simdef, ChiBasesRefuseSkewnessKurtosisAndFunctions) {
   run.IOUNIT.interface = -21;
   run.IGROUP = 1;
   run.NGRDEF = 1;
-  run.KNNN = 100;
+  run.SPECIFICATIONS.KNNN = 100;
   run.SIMINF.POPULATION = kPopulationMatrix;
   run.SIMINF.NSIMVAR = 3;
   // V1 chi-square of 2 df (code 4) with skewness; V2 chi of 1 df (code -1)
