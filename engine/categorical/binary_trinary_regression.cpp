@@ -76,7 +76,8 @@ int STARTP(Run& run, const Predictors& p, std::vector<double>& V) {
   std::vector<double> w1(p.k), w2(p.k);
   double logdet = 0, det = 0;
   int code = 0;
-  INVSYM(run, p.k, inv.data(), ipv.data(), w1.data(), w2.data(), 1.0e-12f, -1, "CORR_MAT", logdet, det, code);
+  INVSYM(run, p.k, inv.data(), {ipv.data(), w1.data(), w2.data()}, 1.0e-12f, -1, "CORR_MAT", logdet, det,
+         code);
   V.assign(p.k, 0.0);
   MLPSVC(p.k, inv.data(), p.r.data(), V.data());
   return std::min(code, 1);

@@ -31,7 +31,7 @@ bool invert(Run& run, std::vector<double>& a, int n, const char* tag) {
   std::vector<double> w1(static_cast<std::size_t>(n)), w2(static_cast<std::size_t>(n));
   double logdet = 0, det = 0;
   int code = 0;
-  INVSYM(run, n, a.data(), ipv.data(), w1.data(), w2.data(), run.TECH.TOL, -1, tag, logdet, det, code);
+  INVSYM(run, n, a.data(), {ipv.data(), w1.data(), w2.data()}, run.TECH.TOL, -1, tag, logdet, det, code);
   if (code != 1 || run.SPECIFICATIONS.GroupedContinuous) return true;
   if (SHOWMSG(run, 1, 407)) {
     report_blank(run);

@@ -130,7 +130,7 @@ bool GCMCOV(Run& run, const PairwiseArguments& a, double* H, double* V) {
     std::vector<double> w1(np), w2(np);
     double logdet = 0, det = 0;
     int code = 0;
-    INVSYM(run, NPAR, H, ipv.data(), w1.data(), w2.data(), 0.0f, -1, "HESSIAN ", logdet, det, code);
+    INVSYM(run, NPAR, H, {ipv.data(), w1.data(), w2.data()}, 0.0f, -1, "HESSIAN ", logdet, det, code);
     if (code == 1) {
       if (SHOWMSG(run, 1, 407)) {
         report_blank(run);

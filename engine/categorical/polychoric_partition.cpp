@@ -177,7 +177,7 @@ bool ridged_inverse(Run& run, double* I, double* W, int NP, double N) {
     }
     double logdet = 0, det = 0;
     int code = 0;
-    INVSYM(run, NP, I, ipv.data(), w1.data(), w2.data(), run.TECH.TOL, -1, "HESSIAN ", logdet, det, code);
+    INVSYM(run, NP, I, {ipv.data(), w1.data(), w2.data()}, run.TECH.TOL, -1, "HESSIAN ", logdet, det, code);
     if (code != 1) return true;
     if (doubling >= 30) return false;
     for (std::size_t e = 0; e < nn; ++e) I[e] = W[e] / N;

@@ -34,7 +34,7 @@ int invert(Run& run, std::vector<double>& a, int n, const char* tag, int iter) {
   std::vector<double> w1(ipv.size()), w2(ipv.size());
   double logdet = 0, det = 0;
   int code = 0;
-  INVSYM(run, n, a.data(), ipv.data(), w1.data(), w2.data(), run.TECH.TOL, iter, tag, logdet, det, code);
+  INVSYM(run, n, a.data(), {ipv.data(), w1.data(), w2.data()}, run.TECH.TOL, iter, tag, logdet, det, code);
   return code;
 }
 

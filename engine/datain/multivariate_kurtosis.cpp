@@ -111,7 +111,7 @@ void MARDIA(Run& run, const MardiaInputs& in, MardiaResults& out) {
   std::vector<int> ipv(std::max(p, 1));
   double logdet = 0, det = 0;
   int code = 0;
-  INVSYM(run, p, SUB, ipv.data(), WORK, WORK + p, run.TECH.TOL, -1, "_MARDIA_", logdet, det, code);
+  INVSYM(run, p, SUB, {ipv.data(), WORK, WORK + p}, run.TECH.TOL, -1, "_MARDIA_", logdet, det, code);
   const bool singular = code != 0;
 
   // The quadratic forms of the rows taken, four rows at a time (the last

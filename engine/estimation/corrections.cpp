@@ -63,7 +63,7 @@ void ANLCOR(Run& run, int mode, const double* e, const double* S, const double* 
           }
         double logdet = 0.0, det = 0.0;
         int code = 0;
-        INVSYM(run, NV, C, iwork, work, work + NV, run.TECH.TOL, -1, "_ANLCOR_", logdet, det, code);
+        INVSYM(run, NV, C, {iwork, work, work + NV}, run.TECH.TOL, -1, "_ANLCOR_", logdet, det, code);
         if (code == 1)
           for (int r = 0; r < NV2; ++r) C[r] = 0.0;
         if (mode == 1) return;

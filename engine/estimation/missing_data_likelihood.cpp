@@ -63,8 +63,8 @@ double FUNSUB(Run& run, const IncompleteData& data, int columns, int p, const do
       for (int b = 1; b <= a; ++b) sub[packed_place(a, b)] = sigma[packed_place(index[a - 1], index[b - 1])];
     double logdet = 0.0, det = 0.0;
     int code = 0;
-    INVSYM(run, m, sub.data(), ipv.data(), w1.data(), d1.data(), run.TECH.TOL, iteration, "SIGOOFUN", logdet,
-           det, code);
+    INVSYM(run, m, sub.data(), {ipv.data(), w1.data(), d1.data()}, run.TECH.TOL, iteration, "SIGOOFUN",
+           logdet, det, code);
     if (code == 1) bad = true;
     for (int i = first; i <= last; ++i) {
       const double w = weighted ? x(i, pt.weight_column) : 1.0;

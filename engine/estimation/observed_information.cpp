@@ -114,7 +114,7 @@ bool observed_weight(Run& run, int NV, const std::vector<double>& sigma, std::ve
   std::copy(sigma.begin(), sigma.end(), W.begin());
   double logdet = 0.0, det = 0.0;
   int code = 0;
-  INVSYM(run, NV, W.data(), pivots.data(), sweep.data(), sweep.data() + NV, run.TECH.TOL, -1, "W_2NDRIV",
+  INVSYM(run, NV, W.data(), {pivots.data(), sweep.data(), sweep.data() + NV}, run.TECH.TOL, -1, "W_2NDRIV",
          logdet, det, code);
   return code == 1;
 }

@@ -846,8 +846,8 @@ void pls_stage_weights(Run& run, OneGroupPhase& s, int method) {
     std::vector<int> pivots(static_cast<std::size_t>(s.NV) + 1);
     std::vector<double> sweep(2 * static_cast<std::size_t>(s.NV) + 2);
     double det = 0.0;
-    INVSYM(run, s.NV, a.W, pivots.data(), sweep.data(), sweep.data() + s.NV, run.TECH.TOL, run.IterationCount,
-           "W_CFUNCT", lnsigma, det, code);
+    INVSYM(run, s.NV, a.W, {pivots.data(), sweep.data(), sweep.data() + s.NV}, run.TECH.TOL,
+           run.IterationCount, "W_CFUNCT", lnsigma, det, code);
     if (code != 0) std::fill(a.W, a.W + s.NV2, 0.0);
     type = -1;
   }

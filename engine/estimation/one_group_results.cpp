@@ -62,7 +62,7 @@ std::vector<double> covariance_weight(Run& run, const OneGroupPhase& s) {
   std::vector<double> w1(static_cast<std::size_t>(k) + 1), w2(static_cast<std::size_t>(k) + 1);
   double logdet = 0.0, determinant = 0.0;
   int code = 0;
-  INVSYM(run, k, means_block.data(), pivots.data(), w1.data(), w2.data(), run.TECH.TOL, -1, "_ADFFIT_",
+  INVSYM(run, k, means_block.data(), {pivots.data(), w1.data(), w2.data()}, run.TECH.TOL, -1, "_ADFFIT_",
          logdet, determinant, code);
   if (code != 0) return {};
   // t = (Gamma^-1)_mm^-1 (Gamma^-1)_mc, k x m by columns.
@@ -453,7 +453,7 @@ void information_criteria(Run& run, OneGroupPhase& s, const MethodPass& mp) {
     for (int r = 0; r < NV2; ++r) inverse[r] = a.Sigma[r] + a.S[r];
     double lnsigma = 0.0, determinant = 0.0;
     int code = 0;
-    INVSYM(run, NV, inverse.data(), pivots.data(), sweep.data(), sweep.data() + NV, run.TECH.TOL, -1,
+    INVSYM(run, NV, inverse.data(), {pivots.data(), sweep.data(), sweep.data() + NV}, run.TECH.TOL, -1,
            "W_CFUNCT", lnsigma, determinant, code);
     if (code == 0) AICSUM(run, a.S, inverse.data(), mp.method, 0, lnsigma);
   } else {
@@ -504,7 +504,7 @@ double threshold_independence(Run& run, const OneGroupPhase& s) {
   std::vector<double> w1(static_cast<std::size_t>(T) + 1), w2(static_cast<std::size_t>(T) + 1);
   double logdet = 0.0, determinant = 0.0;
   int code = 0;
-  INVSYM(run, T, block.data(), pivots.data(), w1.data(), w2.data(), run.TECH.TOL, -1, "GC_INDEP", logdet,
+  INVSYM(run, T, block.data(), {pivots.data(), w1.data(), w2.data()}, run.TECH.TOL, -1, "GC_INDEP", logdet,
          determinant, code);
   if (code != 0) return 0.0;
   for (int t = 1; t <= T; ++t)

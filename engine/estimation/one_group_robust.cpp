@@ -49,7 +49,8 @@ bool packed_inverse(Run& run, const double* X, int k, std::vector<double>& Y) {
   std::vector<double> w1(static_cast<std::size_t>(k)), w2(static_cast<std::size_t>(k));
   double logdet = 0.0, det = 0.0;
   int code = 0;
-  INVSYM(run, k, Y.data(), ipv.data(), w1.data(), w2.data(), run.TECH.TOL, -1, "ROBUST_S", logdet, det, code);
+  INVSYM(run, k, Y.data(), {ipv.data(), w1.data(), w2.data()}, run.TECH.TOL, -1, "ROBUST_S", logdet, det,
+         code);
   return code == 0;
 }
 

@@ -169,7 +169,7 @@ bool tsls_pass(Run& run, const Codes& c, const std::vector<double>& P, double* c
     std::vector<double> w(2 * NIF + 2);
     double logdet = 0.0, det = 0.0;
     int code = 0;
-    INVSYM(run, NIF, phinv.data(), iw.data(), w.data(), w.data() + NIF, run.TECH.TOL, 0, "TSLS_H", logdet,
+    INVSYM(run, NIF, phinv.data(), {iw.data(), w.data(), w.data() + NIF}, run.TECH.TOL, 0, "TSLS_H", logdet,
            det, code);
     phi_ok = code != 1;
   }
@@ -214,7 +214,7 @@ bool tsls_pass(Run& run, const Codes& c, const std::vector<double>& P, double* c
     std::vector<double> w(2 * n + 2);
     double logdet = 0.0, det = 0.0;
     int code = 0;
-    INVSYM(run, n, H.data(), iw.data(), w.data(), w.data() + n, run.TECH.TOL, 0, "TSLS_HH ", logdet, det,
+    INVSYM(run, n, H.data(), {iw.data(), w.data(), w.data() + n}, run.TECH.TOL, 0, "TSLS_HH ", logdet, det,
            code);
     if (code == 1) {
       bad_factor = b.DFLIST[i - 1];

@@ -170,7 +170,7 @@ bool covariance_of_estimates(Run& run, const std::vector<double>& A, const std::
   std::vector<double> w(2 * static_cast<std::size_t>(n) + 2);
   double logdet = 0.0, det = 0.0;
   int code = 0;
-  INVSYM(run, n, Ap.data(), iw.data(), w.data(), w.data() + n, run.TECH.TOL, iteration, "_BBINV__", logdet,
+  INVSYM(run, n, Ap.data(), {iw.data(), w.data(), w.data() + n}, run.TECH.TOL, iteration, "_BBINV__", logdet,
          det, code);
   if (code != 0) return false;
   auto ai = [&](int i, int j) { return Ap[pk(i, j) - 1]; };
@@ -194,8 +194,8 @@ bool covariance_of_estimates(Run& run, const std::vector<double>& A, const std::
   if (nin1 > 0) {
     std::vector<int> iw2(nin1 + 1);
     std::vector<double> w2(2 * static_cast<std::size_t>(nin1) + 2);
-    INVSYM(run, nin1, Sc.data(), iw2.data(), w2.data(), w2.data() + nin1, run.TECH.TOL, iteration, "_SCHMAT_",
-           logdet, det, code);
+    INVSYM(run, nin1, Sc.data(), {iw2.data(), w2.data(), w2.data() + nin1}, run.TECH.TOL, iteration,
+           "_SCHMAT_", logdet, det, code);
     if (code != 0) return false;
   }
   for (int i = 1; i <= n; ++i) {
@@ -522,7 +522,7 @@ void SAVE3HH(Run& run, EstimationArrays& a) {
     std::vector<int> iw(b.NV + 1);
     double logdet = 0.0, det = 0.0;
     int code = 0;
-    INVSYM(run, b.NV, copy.data(), iw.data(), w.data(), w.data() + b.NV, 0.0f, 0, "S_MATRIX", logdet, det,
+    INVSYM(run, b.NV, copy.data(), {iw.data(), w.data(), w.data() + b.NV}, 0.0f, 0, "S_MATRIX", logdet, det,
            code);
     if (run.item(OUT_LISTING) == 1) {
       report_blank(run);

@@ -56,8 +56,8 @@ void intercepts(Run& run, const GroupModel& g, const double* S, const std::vecto
       }
     double logdet = 0.0, det = 0.0;
     int code = 0;
-    INVSYM(run, NDF, G.data(), iw.data(), w.data(), w.data() + NDF, run.TECH.TOL, -1, "_DEFLCE_", logdet, det,
-           code);
+    INVSYM(run, NDF, G.data(), {iw.data(), w.data(), w.data() + NDF}, run.TECH.TOL, -1, "_DEFLCE_", logdet,
+           det, code);
     if (code == 0) {
       std::vector<double> lt(NDF + 1, 0.0);
       for (int v = 1; v <= NDV; ++v) {

@@ -60,7 +60,7 @@ StructuredMeansResult BENSTT(Run& run, const StructuredMeansInput& in) {
     for (int l = 1; l <= k; ++l) ff[packed(k, l)] = joint[packed(p + k, p + l)];
     for (int i = 1; i <= p; ++i) fv[static_cast<std::size_t>(i - 1) * r + k - 1] = joint[packed(p + k, i)];
   }
-  INVSYM(run, r, ff.data(), ipv.data(), w.data(), dd.data(), run.TECH.TOL, -1, "SIGMA_FF", logdet, det,
+  INVSYM(run, r, ff.data(), {ipv.data(), w.data(), dd.data()}, run.TECH.TOL, -1, "SIGMA_FF", logdet, det,
          out.inversion_status);
   if (out.inversion_status == 1) return out;
   std::vector<double> lt(static_cast<std::size_t>(r) * p);
@@ -74,7 +74,7 @@ StructuredMeansResult BENSTT(Run& run, const StructuredMeansInput& in) {
   std::vector<double> vv(static_cast<std::size_t>(p) * (p + 1) / 2);
   for (int i = 1; i <= p; ++i)
     for (int j = 1; j <= i; ++j) vv[packed(i, j)] = joint[packed(i, j)];
-  INVSYM(run, p, vv.data(), ipv.data(), w.data(), dd.data(), run.TECH.TOL, -1, "SIGMA_VV", logdet, det,
+  INVSYM(run, p, vv.data(), {ipv.data(), w.data(), dd.data()}, run.TECH.TOL, -1, "SIGMA_VV", logdet, det,
          out.inversion_status);
   if (out.inversion_status == 1) return out;
   out.Q = QFORM(resid.data(), vv.data(), p);

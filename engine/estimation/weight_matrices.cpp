@@ -123,8 +123,8 @@ void central_kurtosis(Run& run, int mode, const FitMoments& moments, int type, i
       std::vector<int> pivots(NV);
       std::vector<double> sweep(2 * static_cast<std::size_t>(NV));
       double det = 0.0, logdet = 0.0;
-      INVSYM(run, q, Wm, pivots.data(), sweep.data(), sweep.data() + NV, run.TECH.TOL, iteration, "W_CFUNCT",
-             logdet, det, code);
+      INVSYM(run, q, Wm, {pivots.data(), sweep.data(), sweep.data() + NV}, run.TECH.TOL, iteration,
+             "W_CFUNCT", logdet, det, code);
     }
     if (code != 0) {
       for (int r = 0; r < NV2; ++r) W[r] = 0.0;
@@ -175,7 +175,7 @@ void WSIGMA(Run& run, int mode, const FitMoments& moments, int type, int iterati
     if (!identity) {
       if (mode == 0) return;
       double det = 0.0, logdet = 0.0;
-      INVSYM(run, NV, W, iwork, work, work + NV, run.TECH.TOL, iteration, "W_CFUNCT", logdet, det, code);
+      INVSYM(run, NV, W, {iwork, work, work + NV}, run.TECH.TOL, iteration, "W_CFUNCT", logdet, det, code);
       if (type == 3) lnsigma = logdet;
       if (code != 0) {
         for (int r = 0; r < NV2; ++r) W[r] = 0.0;

@@ -101,7 +101,7 @@ void FACPRP(Run& run, const double* R, int n, const char* labels, int ncases, st
   std::vector<double> w(static_cast<std::size_t>(n)), d(static_cast<std::size_t>(n));
   double logdet = 0.0, det = 0.0;
   int code = 0;
-  INVSYM(run, n, G.data(), ipv.data(), w.data(), d.data(), run.TECH.TOL, -1, "CORRMAT_", logdet, det, code);
+  INVSYM(run, n, G.data(), {ipv.data(), w.data(), d.data()}, run.TECH.TOL, -1, "CORRMAT_", logdet, det, code);
   int rank = n;
   for (int i = 0; i < n; ++i) {
     if (ipv[i] == 0) continue;

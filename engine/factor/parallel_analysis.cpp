@@ -189,7 +189,7 @@ int FACPA(Run& run, const double* S, const double* means, const double* data, in
     std::vector<int> ipv(n);
     double logdet = 0.0, det = 0.0;
     int code = 0;
-    INVSYM(run, n, P.data(), ipv.data(), w.data(), d.data(), 0.0f, -1, "EFAMP", logdet, det, code);
+    INVSYM(run, n, P.data(), {ipv.data(), w.data(), d.data()}, 0.0f, -1, "EFAMP", logdet, det, code);
     Z.assign(cells, 0.0);
     for (int k = 0; k < N; ++k)
       for (int i = 0; i < n; ++i) {

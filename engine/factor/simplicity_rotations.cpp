@@ -222,7 +222,7 @@ void OBLISIM(Run& run, int nvar, int nf, const double* A, double* T, bool print)
     }
     double logdet = 0.0, det = 0.0;
     int code = 0;
-    INVSYM(run, nf, P.data(), ipv.data(), w1.data(), w2.data(), 1.0e-15f, n, "FACTRCOR", logdet, det, code);
+    INVSYM(run, nf, P.data(), {ipv.data(), w1.data(), w2.data()}, 1.0e-15f, n, "FACTRCOR", logdet, det, code);
     for (int j = 0; j < nf; ++j) P[static_cast<std::size_t>(j) * (j + 1) / 2 + j] -= 1.0 / D[j];
     SYM(P.data(), W.data(), nf, nf);
     const double f = det / product;
@@ -340,7 +340,8 @@ double ORTHSIM(Run& run, int nvar, int nf, double* A, bool print) {
       }
       double logdet = 0.0, det = 0.0;
       int code = 0;
-      INVSYM(run, nf, M.data(), ipv.data(), w1.data(), w2.data(), 1.0e-15f, n, "ORTHSIM2", logdet, det, code);
+      INVSYM(run, nf, M.data(), {ipv.data(), w1.data(), w2.data()}, 1.0e-15f, n, "ORTHSIM2", logdet, det,
+             code);
       if (code == 1) {
         f = 1.0;
         previous = 2.0;

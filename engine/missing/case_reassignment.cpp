@@ -32,7 +32,7 @@ std::vector<double> mixture_log_densities(Run& run, const MixtureCases& x,
     std::vector<double> w1(m), w2(m);
     double logdet = 0.0, det = 0.0;
     int code = 0;
-    INVSYM(run, m, inv.data(), ipv.data(), w1.data(), w2.data(), 0.0f, -1, tag, logdet, det, code);
+    INVSYM(run, m, inv.data(), {ipv.data(), w1.data(), w2.data()}, 0.0f, -1, tag, logdet, det, code);
     const double lc = -0.5 * m * std::log(2.0 * M_PI) - 0.5 * std::log(std::fabs(det));
     for (int i = 0; i < x.N; ++i) {
       for (int a = 0; a < m; ++a)

@@ -20,7 +20,7 @@ inline int invert_packed(Run& run, int n, double* A, std::string_view tag) {
   std::vector<double> w1(ipv.size()), w2(ipv.size());
   double logdet = 0, det = 0;
   int code = 0;
-  INVSYM(run, n, A, ipv.data(), w1.data(), w2.data(), run.TECH.TOL, -1, tag, logdet, det, code);
+  INVSYM(run, n, A, {ipv.data(), w1.data(), w2.data()}, run.TECH.TOL, -1, tag, logdet, det, code);
   return code;
 }
 

@@ -74,8 +74,8 @@ MixtureInformation MIXGAMA(Run& run, const MixtureCases& x, const std::vector<Mi
     std::vector<double> w1(p), w2(p);
     double det = 0.0;
     int code = 0;
-    INVSYM(run, p, inv.data(), ipv.data(), w1.data(), w2.data(), run.TECH.TOL, -1, "SIGMAJ  ", out.log_det[j],
-           det, code);
+    INVSYM(run, p, inv.data(), {ipv.data(), w1.data(), w2.data()}, run.TECH.TOL, -1, "SIGMAJ  ",
+           out.log_det[j], det, code);
     for (int a = 0; a < p; ++a)
       for (int c = 0; c < p; ++c) inverse[j][a * p + c] = inv[packed_index(a, c)];
   }

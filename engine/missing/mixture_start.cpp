@@ -260,7 +260,7 @@ bool mixture_em(Run& run, const MixtureCases& x, int K, const std::vector<int>& 
       std::copy(cov.begin(), cov.end(), f.inverse.begin() + static_cast<std::ptrdiff_t>(j * ps));
       double det = 0.0;
       int code = 0;
-      INVSYM(run, p, f.inverse.data() + j * ps, ipv.data(), w1.data(), w2.data(), run.TECH.TOL, -1,
+      INVSYM(run, p, f.inverse.data() + j * ps, {ipv.data(), w1.data(), w2.data()}, run.TECH.TOL, -1,
              "SIGMAJ  ", f.log_det[j], det, code);
       if (code != 0) return false;
     }

@@ -90,7 +90,7 @@ std::vector<double> inverse_of(Run& run, std::vector<double> S, int n, std::stri
   std::vector<int> ipv(static_cast<std::size_t>(n), 0);
   std::vector<double> w1(ipv.size()), w2(ipv.size());
   double logdet = 0.0, det = 0.0;
-  INVSYM(run, n, S.data(), ipv.data(), w1.data(), w2.data(), run.TECH.TOL, -1, tag, logdet, det, code);
+  INVSYM(run, n, S.data(), {ipv.data(), w1.data(), w2.data()}, run.TECH.TOL, -1, tag, logdet, det, code);
   return S;
 }
 
@@ -372,13 +372,13 @@ int LEEFIT(Run& run, const TwoLevelPair& pair, const std::vector<double>& sigma_
   std::vector<double> w1(ipv.size()), w2(ipv.size());
   double logdet = 0.0, det = 0.0;
   int code = 0;
-  INVSYM(run, q, inverse.data(), ipv.data(), w1.data(), w2.data(), run.TECH.TOL, -1, "_SIGMAB_", logdet, det,
-         code);
+  INVSYM(run, q, inverse.data(), {ipv.data(), w1.data(), w2.data()}, run.TECH.TOL, -1, "_SIGMAB_", logdet,
+         det, code);
   if (code != 0) return code;
   fit += G * logdet;
   inverse.assign(sigma_w.begin(), sigma_w.begin() + static_cast<std::ptrdiff_t>(W.size()));
-  INVSYM(run, pw, inverse.data(), ipv.data(), w1.data(), w2.data(), run.TECH.TOL, -1, "_SIGMAW_", logdet, det,
-         code);
+  INVSYM(run, pw, inverse.data(), {ipv.data(), w1.data(), w2.data()}, run.TECH.TOL, -1, "_SIGMAW_", logdet,
+         det, code);
   if (code != 0) return code;
   fit += (N - G) * logdet + TRACE(inverse.data(), W.data(), pw);
   return 0;

@@ -81,8 +81,15 @@ void DRAXPY(int n, double a, const float* x, int incx, double* y, int incy);
 //      square_root_inverse.cpp) ----
 void PVTSYM(int n, double* A, int* IPV, double* W, double* D, float tol, int& nleft, double& logdet,
             bool& neg, bool& posdef);
-void INVSYM(Run& run, int n, double* A, int* IPV, double* W, double* D, float tol, int iter,
-            std::string_view tag, double& logdet, double& det, int& code);
+// INVSYM's work areas, n words each (on return IPV(i) is 0 for the swept
+// variables and 1 for the others).
+struct InversionWork {
+  int* IPV;
+  double* W;
+  double* D;
+};
+void INVSYM(Run& run, int n, double* A, InversionWork work, float tol, int iter, std::string_view tag,
+            double& logdet, double& det, int& code);
 void INVSQM(Run& run, double* A, int n, double eps, int& ierr, int* IP, int iter);
 // C is an array of 5 rows (leading dimension 5) and 15 columns.
 void INVERT(const double* A, double* AINV, double* C, int n, double& det, int& ierr);

@@ -162,7 +162,7 @@ void PVTSYM(int n, double* A, int* IPV, double* W, double* D, float tol, int& nl
 
 // INVSYM: inverts packed symmetric A (order n) in place by sweeping every
 // variable (PVTSYM with all codes 1) and negating the result.
-//   IPV, W, D: n words of work each; on return IPV(i) is 0 for the swept
+//   work: IPV, W, D, n words each; on return IPV(i) is 0 for the swept
 //     variables and 1 for the others.
 //   tol (4-byte real): the pivot tolerance of PVTSYM. iter: the iteration
 //     number for the warnings (negative outside iterations). tag: the
@@ -174,8 +174,11 @@ void PVTSYM(int n, double* A, int* IPV, double* W, double* D, float tol, int& nl
 //     and the negated residual in the unswept block), 2 a negative pivot
 //     (not positive definite; A holds the inverse of the indefinite matrix).
 // Warnings 55 and 56 go through the message gate.
-void INVSYM(Run& run, int n, double* A, int* IPV, double* W, double* D, float tol, int iter,
-            std::string_view tag, double& logdet, double& det, int& code) {
+void INVSYM(Run& run, int n, double* A, InversionWork work, float tol, int iter, std::string_view tag,
+            double& logdet, double& det, int& code) {
+  int* IPV = work.IPV;
+  double* W = work.W;
+  double* D = work.D;
   code = 0;
   for (int i = 0; i < n; ++i) IPV[i] = 1;
   int nleft = 0;

@@ -39,7 +39,7 @@ int invert(Run& run, const std::vector<double>& sigma, int p, const char* tag, s
   std::vector<double> w1(static_cast<std::size_t>(p)), w2(static_cast<std::size_t>(p));
   double logdet = 0.0, det = 0.0;
   int code = 0;
-  INVSYM(run, p, inv.data(), ipv.data(), w1.data(), w2.data(), run.TECH.TOL, -1, tag, logdet, det, code);
+  INVSYM(run, p, inv.data(), {ipv.data(), w1.data(), w2.data()}, run.TECH.TOL, -1, tag, logdet, det, code);
   return code;
 }
 

@@ -11,7 +11,7 @@ int invert_packed(Run& run, const double* X, int k, const char* tag, std::vector
   std::vector<double> w1(static_cast<std::size_t>(k)), w2(static_cast<std::size_t>(k));
   double logdet = 0.0, det = 0.0;
   int code = 0;
-  INVSYM(run, k, inv.data(), ipv.data(), w1.data(), w2.data(), 1.0e-6f, -1, tag, logdet, det, code);
+  INVSYM(run, k, inv.data(), {ipv.data(), w1.data(), w2.data()}, 1.0e-6f, -1, tag, logdet, det, code);
   return code;
 }
 

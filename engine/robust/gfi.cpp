@@ -20,7 +20,7 @@ bool invert(Run& run, std::vector<double>& A, int n, const char* tag, double& lo
   std::vector<double> w1(n + 1), w2(n + 1);
   double det = 0.0;
   int code = 0;
-  INVSYM(run, n, A.data(), ipv.data(), w1.data(), w2.data(), run.TECH.TOL, -1, tag, logdet, det, code);
+  INVSYM(run, n, A.data(), {ipv.data(), w1.data(), w2.data()}, run.TECH.TOL, -1, tag, logdet, det, code);
   return code == 0;
 }
 

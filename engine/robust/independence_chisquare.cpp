@@ -69,7 +69,7 @@ void FITED(Run& run, double* R, const double* S, const double* W, double lnS, do
     std::vector<double> w1(p + 1), w2(p + 1);
     double logdet = 0.0, det = 0.0;
     int code = 0;
-    INVSYM(run, p, B.data(), ipv.data(), w1.data(), w2.data(), run.TECH.TOL, -1, "GL_FITED", logdet, det,
+    INVSYM(run, p, B.data(), {ipv.data(), w1.data(), w2.data()}, run.TECH.TOL, -1, "GL_FITED", logdet, det,
            code);
     if (code != 0) singular_warning(run, 18);
     std::vector<double> d(p + 1, 0.0);
@@ -122,7 +122,8 @@ void ADFFIT(Run& run, const double* V, const double* s, int p, int N, double& st
   std::vector<double> w1(p + 1), w2(p + 1);
   double logdet = 0.0, det = 0.0;
   int code = 0;
-  INVSYM(run, p, A.data(), ipv.data(), w1.data(), w2.data(), run.TECH.TOL, -1, "_ADFFIT_", logdet, det, code);
+  INVSYM(run, p, A.data(), {ipv.data(), w1.data(), w2.data()}, run.TECH.TOL, -1, "_ADFFIT_", logdet, det,
+         code);
   if (code != 0) singular_warning(run, 1);
   std::vector<double> g(p + 1, 0.0), d(p + 1, 0.0);
   for (int i = 1; i <= p; ++i)

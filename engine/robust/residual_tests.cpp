@@ -92,7 +92,7 @@ void NEVITT(Run& run, const double* Delta, int ld, int m, int q, const double* e
   std::vector<double> w1(static_cast<std::size_t>(d)), w2(static_cast<std::size_t>(d));
   double logdet = 0.0, det = 0.0;
   int code = 0;
-  INVSYM(run, d, P.data(), ipv.data(), w1.data(), w2.data(), 1.0e-6f, -1, "RES_TEST", logdet, det, code);
+  INVSYM(run, d, P.data(), {ipv.data(), w1.data(), w2.data()}, 1.0e-6f, -1, "RES_TEST", logdet, det, code);
   if (code == 1) {
     statistic = -9.0;
     return;

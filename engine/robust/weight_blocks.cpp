@@ -181,7 +181,8 @@ bool ROBUST1(Run& run, int mode, const Robust1Arguments& a, double* Gamma, doubl
       std::vector<double> w1(static_cast<std::size_t>(k)), w2(static_cast<std::size_t>(k));
       double logdet = 0.0, det = 0.0;
       int code = 0;
-      INVSYM(run, k, F.data(), ipv.data(), w1.data(), w2.data(), 1.0e-6f, -1, "ROBSTMOM", logdet, det, code);
+      INVSYM(run, k, F.data(), {ipv.data(), w1.data(), w2.data()}, 1.0e-6f, -1, "ROBSTMOM", logdet, det,
+             code);
       if (code == 1) return false;
     }
     weight(F.data());

@@ -77,7 +77,7 @@ void MCCHEK(Run& run, int p, const double* D, const double* S, int g, int method
     for (std::size_t k = 0; k < nn; ++k) sigma[k] = D[k] + S[k];
     double logdet = 0.0, det = 0.0;
     int code = 0;
-    INVSYM(run, p, sigma.data(), ipv.data(), w.data(), d.data(), 0.0f, -1, "MCMC_MAT", logdet, det, code);
+    INVSYM(run, p, sigma.data(), {ipv.data(), w.data(), d.data()}, 0.0f, -1, "MCMC_MAT", logdet, det, code);
     formed = code == 0;
     if (formed) {
       t = TRACE(S, sigma.data(), p);

@@ -123,7 +123,8 @@ int BBSVKH(Run& run, int p, int npatterns, const std::int32_t* observed, const d
       std::vector<double> w1(static_cast<std::size_t>(m)), w2(static_cast<std::size_t>(m));
       double logdet = 0.0, det = 0.0;
       int code = 0;
-      INVSYM(run, m, block.data(), ipv.data(), w1.data(), w2.data(), 0.0f, -1, "_SIGMAJ_", logdet, det, code);
+      INVSYM(run, m, block.data(), {ipv.data(), w1.data(), w2.data()}, 0.0f, -1, "_SIGMAJ_", logdet, det,
+             code);
       if (code == 1) return 1;
       A.assign(static_cast<std::size_t>(p2), 0.0);
       B.assign(static_cast<std::size_t>(p2), 0.0);

@@ -725,7 +725,7 @@ bool incomplete_middle(Run& run, const GroupModel& g, const LmGroupModel& m, con
     double logdet = 0.0, det = 0.0;
     int code = 0;
     if (k > 0)
-      INVSYM(run, k, W.data(), ipv.data(), w1.data(), w2.data(), run.TECH.TOL, -1, "LMWEIGHT", logdet, det,
+      INVSYM(run, k, W.data(), {ipv.data(), w1.data(), w2.data()}, run.TECH.TOL, -1, "LMWEIGHT", logdet, det,
              code);
     if (code != 0) return false;
     auto delta = [&](int c, int i, int j) {
@@ -791,7 +791,7 @@ bool moment_middle(Run& run, int NV, int K, const double* Delta, const double* s
     std::vector<double> w1(static_cast<std::size_t>(k) + 1), w2(static_cast<std::size_t>(k) + 1);
     double logdet = 0.0, det = 0.0;
     int code = 0;
-    INVSYM(run, k, A.data(), ipv.data(), w1.data(), w2.data(), run.TECH.TOL, -1, "LMWEIGHT", logdet, det,
+    INVSYM(run, k, A.data(), {ipv.data(), w1.data(), w2.data()}, run.TECH.TOL, -1, "LMWEIGHT", logdet, det,
            code);
     if (code != 0) return false;
   }
@@ -850,7 +850,7 @@ bool expanded_gradient_information(Run& run, const LmGroupModel& m, const double
     std::vector<double> w1(NV + 1), w2(NV + 1);
     double logdet = 0.0, det = 0.0;
     int code = 0;
-    INVSYM(run, NV, W.data(), ipv.data(), w1.data(), w2.data(), run.TECH.TOL, -1, "LMWEIGHT", logdet, det,
+    INVSYM(run, NV, W.data(), {ipv.data(), w1.data(), w2.data()}, run.TECH.TOL, -1, "LMWEIGHT", logdet, det,
            code);
     ok = code == 0;
   }

@@ -41,7 +41,7 @@ bool invert_packed(Run& run, std::vector<double>& A, int n, const char* name) {
   std::vector<double> w(static_cast<std::size_t>(n)), d(static_cast<std::size_t>(n));
   double logdet = 0, det = 0;
   int code = 0;
-  INVSYM(run, n, A.data(), ipv.data(), w.data(), d.data(), run.TECH.TOL, -1, name, logdet, det, code);
+  INVSYM(run, n, A.data(), {ipv.data(), w.data(), d.data()}, run.TECH.TOL, -1, name, logdet, det, code);
   return code == 0;
 }
 

@@ -64,7 +64,7 @@ std::vector<double> inverse(Run& run, std::vector<double> A) {
   std::vector<double> w(2 * n);
   double logdet = 0, det = 0;
   int code = 0;
-  INVSYM(run, n, A.data(), iw.data(), w.data(), w.data() + n, 1.0e-10f, -1, "TEST    ", logdet, det, code);
+  INVSYM(run, n, A.data(), {iw.data(), w.data(), w.data() + n}, 1.0e-10f, -1, "TEST    ", logdet, det, code);
   EXPECT_EQ(code, 0);
   return A;
 }

@@ -243,7 +243,7 @@ TEST(Fisher, PatternsWithAbsentVariablesKeepTheirWholeModel) {
   double logdet = 0.0, det = 0.0;
   std::vector<int> ipv(4);
   std::vector<double> w1(4), d1(4);
-  INVSYM(run, 3, W.data(), ipv.data(), w1.data(), d1.data(), 0.0f, -1, "TEST", logdet, det, code);
+  INVSYM(run, 3, W.data(), {ipv.data(), w1.data(), d1.data()}, 0.0f, -1, "TEST", logdet, det, code);
   ASSERT_EQ(code, 0);
   EXPECT_TRUE(FISHER(run, f.view, sigma.data(), W.data(),
                      IncompleteData{d.data.data(), d.n, d.patterns(), 5, 12.0}, H.data(), 0, 0.5f,

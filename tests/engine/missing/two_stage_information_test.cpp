@@ -217,7 +217,7 @@ TEST(Tsinfo, ObservedInformationOfIncompleteDataIsTheNegativeHessianPerCase) {
     std::vector<double> w1(n), w2(n);
     double logdet = 0, det = 0;
     int code = 0;
-    INVSYM(t.run, n, H.data(), ipv.data(), w1.data(), w2.data(), 0.0f, -1, "TEST    ", logdet, det, code);
+    INVSYM(t.run, n, H.data(), {ipv.data(), w1.data(), w2.data()}, 0.0f, -1, "TEST    ", logdet, det, code);
     ASSERT_EQ(code, 0);
     for (int a = 0; a < n; ++a)
       for (int b = 0; b <= a; ++b) {

@@ -243,7 +243,7 @@ double ml_discrepancy(Run& run, std::vector<double> sigma, const std::vector<dou
   std::vector<double> w(p), d(p);
   double ld = 0;
   int code = 0;
-  INVSYM(run, p, sigma.data(), ipv.data(), w.data(), d.data(), 1.0e-6f, -1, "SIGMA   ", ld, det, code);
+  INVSYM(run, p, sigma.data(), {ipv.data(), w.data(), d.data()}, 1.0e-6f, -1, "SIGMA   ", ld, det, code);
   EXPECT_EQ(code, 0);
   return logdet_sigma + TRACE(s.data(), sigma.data(), p) - logdet_s - p;
 }

@@ -50,7 +50,7 @@ Sweep invsym(Run& run, Vec& a, float tol, int iter, const char* tag, std::vector
   std::vector<int> ipv(n);
   Vec w(n), d(n);
   Sweep r;
-  INVSYM(run, n, a.data(), ipv.data(), w.data(), d.data(), tol, iter, tag, r.logdet, r.det, r.code);
+  INVSYM(run, n, a.data(), {ipv.data(), w.data(), d.data()}, tol, iter, tag, r.logdet, r.det, r.code);
   if (ipv_out) *ipv_out = ipv;
   return r;
 }
@@ -122,7 +122,7 @@ TEST(Invsym, IdentityEmptyAndDeterminantCap) {
 
   Vec none;
   Sweep e;
-  INVSYM(run, 0, none.data(), nullptr, nullptr, nullptr, 1.0E-6f, -1, "EMPTY", e.logdet, e.det, e.code);
+  INVSYM(run, 0, none.data(), {nullptr, nullptr, nullptr}, 1.0E-6f, -1, "EMPTY", e.logdet, e.det, e.code);
   EXPECT_EQ(e.code, 0);
   EXPECT_EQ(e.det, 1.0);
   EXPECT_EQ(e.logdet, 0.0);

@@ -65,7 +65,7 @@ inline double invert(Run& run, std::vector<double>& a, int p) {
   std::vector<double> w1(p + 1), w2(p + 1);
   double logdet = 0.0, det = 0.0;
   int code = 0;
-  INVSYM(run, p, a.data(), ipv.data(), w1.data(), w2.data(), 1e-12f, -1, "TESTMATR", logdet, det, code);
+  INVSYM(run, p, a.data(), {ipv.data(), w1.data(), w2.data()}, 1e-12f, -1, "TESTMATR", logdet, det, code);
   return logdet;
 }
 
