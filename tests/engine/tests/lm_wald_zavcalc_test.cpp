@@ -1990,18 +1990,22 @@ TEST_F(LmWald, LmTestOfTwoGroupsUnderCrossGroupConstraints) {
                                               {1, "V7,F1", 4.052391, -0.144677, -0.129100},
                                               {1, "V9,F1", 9.873746, 0.323326, 0.319816},
                                               {2, "V7,F1", 6.161930, -0.217506, -0.170929}});
+    // Each added constraint's line names its group, as the rows above.
     const struct {
+      int group;
       const char* loading;
       double chi, change;
-    } carried[] = {{"V1,F2", 2.132911, 0.064862},  {"V3,F2", 1.404812, -0.042575},
-                   {"V5,F1", 6.524810, -0.193766}, {"V6,F1", 2.680403, 0.103041},
-                   {"V7,F1", 1.647513, -0.058819}, {"V9,F1", 5.426339, 0.177691},
-                   {"V7,F1", 2.658091, -0.093826}};
+    } carried[] = {{1, "V1,F2", 2.132911, 0.064862},  {1, "V3,F2", 1.404812, -0.042575},
+                   {1, "V5,F1", 6.524810, -0.193766}, {1, "V6,F1", 2.680403, 0.103041},
+                   {1, "V7,F1", 1.647513, -0.058819}, {1, "V9,F1", 5.426339, 0.177691},
+                   {2, "V7,F1", 2.658091, -0.093826}};
     for (int k = 10; k <= 16; ++k) {
       SCOPED_TRACE(k);
       const auto& e = carried[k - 10];
       const std::string n = std::to_string(k);
-      EXPECT_GE(find_prefix(s, "          CONSTR:   " + n + "   (  " + e.loading + "  ) ="), 0);
+      EXPECT_GE(find_prefix(s, "          CONSTR:   " + n + "   (  " + std::to_string(e.group) + ",  " +
+                                   e.loading + "  ) ="),
+                0);
       const int at = find_prefix(s, "   " + n + "    CONSTR:   " + n + " ");
       ASSERT_GE(at, 0);
       const auto f = fields(s[static_cast<std::size_t>(at)]);
