@@ -671,8 +671,9 @@ bool cvrm_constraint_rows(Run& run, const CvRmConstraintArea& c) {
 bool cvrm_constraints_wanted(const Run& run) {
   const CvRmSettingsRecord& cv = run.CvRmSettings;
   const int ianaly = run.SPECIFICATIONS.IANALY;
-  return (ianaly == 10 && run.SPECIFICATIONS.ConstraintOptimizerSwitch > 0) || (ianaly == 10 && cv.CvForm == 1) ||
-         (ianaly == 11 && cv.RmForm == 1) || ianaly == 12 || cv.CvForm == 4 || cv.RmForm == 4 || cv.QSuffix;
+  return (ianaly == 10 && run.SPECIFICATIONS.ConstraintOptimizerSwitch > 0) ||
+         (ianaly == 10 && cv.CvForm == 1) || (ianaly == 11 && cv.RmForm == 1) || ianaly == 12 ||
+         cv.CvForm == 4 || cv.RmForm == 4 || cv.QSuffix;
 }
 
 }  // namespace zav

@@ -314,7 +314,8 @@ bool replication_constraints(Pass& s, GroupSlices& g, const char* labels, int gr
   const bool case_robust =
       sim.BOOTSTRAP > 0 && sim.CaseRobustPair[static_cast<std::size_t>(group - 1)][0] > 0;
   const bool without_data = run.Phase1.ONEDATA || (s.SIM && sim.MBB == 0 && !case_robust);
-  if (!without_data || run.SPECIFICATIONS.ConstraintOptimizerSwitch != 0 || !cvrm_constraints_wanted(run)) return true;
+  if (!without_data || run.SPECIFICATIONS.ConstraintOptimizerSwitch != 0 || !cvrm_constraints_wanted(run))
+    return true;
   if (s.p1.conmat == nullptr || s.p1.conrhs == nullptr) return true;
   const std::size_t gi = static_cast<std::size_t>(group - 1);
   const int text_position =

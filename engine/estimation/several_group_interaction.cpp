@@ -43,10 +43,13 @@ bool several_group_interaction_built(const Run& run) {
   if (run.INTCOM.FProductCount == 0 && run.INTCOM.ThirdOrderCount == 0) return true;
   // LS, LS with the ROBUST option's statistics, or LS followed by AGLS
   // (INTMOD 2) on the extended moments.
-  const bool ls = run.INTCOM.InteractionProductTotal == 1 && run.SPECIFICATIONS.IADF <= 1 && run.SPECIFICATIONS.JROBST <= 1;
-  const bool agls = run.INTCOM.InteractionProductTotal == 2 && run.SPECIFICATIONS.IADF == 2 && run.SPECIFICATIONS.JROBST == 0;
-  return run.INTCOM.VProductCount == 0 && (ls || agls) && run.SPECIFICATIONS.ITI == 1 && run.SPECIFICATIONS.ITF == 1 &&
-         run.BWVARS.IANALY == 1 && run.SPECIFICATIONS.MissingMode == kMissingComplete && run.SPECIFICATIONS.CaseWeighting == 0 &&
+  const bool ls = run.INTCOM.InteractionProductTotal == 1 && run.SPECIFICATIONS.IADF <= 1 &&
+                  run.SPECIFICATIONS.JROBST <= 1;
+  const bool agls = run.INTCOM.InteractionProductTotal == 2 && run.SPECIFICATIONS.IADF == 2 &&
+                    run.SPECIFICATIONS.JROBST == 0;
+  return run.INTCOM.VProductCount == 0 && (ls || agls) && run.SPECIFICATIONS.ITI == 1 &&
+         run.SPECIFICATIONS.ITF == 1 && run.BWVARS.IANALY == 1 &&
+         run.SPECIFICATIONS.MissingMode == kMissingComplete && run.SPECIFICATIONS.CaseWeighting == 0 &&
          run.SPECIFICATIONS.KKELS == 0 && run.TECH.MODERA == 0;
 }
 

@@ -35,7 +35,8 @@ TEST(MixturePartitionService, PartitionsOnTheMixtureVariables) {
   for (const Case& c : cases) {
     ListingRun t;
     t.run.NGRDEF = 2;
-    for (std::size_t k = 0; k < c.positions.size(); ++k) t.run.SPECIFICATIONS.MixtureVariableList[k] = c.positions[k];
+    for (std::size_t k = 0; k < c.positions.size(); ++k)
+      t.run.SPECIFICATIONS.MixtureVariableList[k] = c.positions[k];
     t.run.SPECIFICATIONS.MixtureVariableList[kMaxListVariables] = static_cast<int>(c.positions.size());
     std::vector<std::int32_t> membership(7, 0);
     KBUILD(t.run, kCases.data(), 7, 2, membership.data(), nullptr);
