@@ -42,8 +42,11 @@ bool lay_out(Run& run, const JobLayout& job, std::int64_t start, EstimationLayou
   // The regions are laid out once for the independence model and the
   // user's model, while the weight-size word is cleared: its kept copy
   // gives the thresholds their room.
+  // The thresholds' constraints border the information matrix too.
   const std::int64_t pj =
-      jlpgb + (run.GcWeightMode ? static_cast<std::int64_t>(run.NGRDEF) * run.KeptWeightSize : 0);
+      jlpgb + (run.GcWeightMode
+                   ? static_cast<std::int64_t>(run.NGRDEF) * run.KeptWeightSize + run.ThresholdConstraintCount
+                   : 0);
   const std::int64_t q = std::max(b0, nc + pj) + 1;
   bool adf = false;
   std::int64_t p = 0, r = 0, m = 0, n = 0;
@@ -654,7 +657,9 @@ PassOutcome replications(Run& run, JobLayout& job) {
           // The table indexes the bordered information matrix, the
           // thresholds' rows included.
           const std::int64_t parameters =
-              run.JLPGB + (run.GcWeightMode ? static_cast<std::int64_t>(run.NGRDEF) * pw.KeptWeightSize : 0);
+              run.JLPGB + (run.GcWeightMode ? static_cast<std::int64_t>(run.NGRDEF) * pw.KeptWeightSize +
+                                                  run.ThresholdConstraintCount
+                                            : 0);
           svc.INITKD(a.KD, static_cast<int>(std::max<std::int64_t>(
                                                 parameters + std::max<std::int64_t>(run.JNCON, job.NC) + 1,
                                                 run.BWVARS.NV) +

@@ -88,6 +88,12 @@ Flow categorical(Phase1Context& c) {
         run.NERR += 1;
         return Flow::EndPhase;
       }
+      // Kept for the estimation, which estimates the thresholds under them.
+      if (c.g == 1) {
+        run.ThresholdConstraintCount = nrows;
+        run.ThresholdConstraintRows.assign(threshold_rows, threshold_rows + npar * nrows);
+        run.ThresholdConstraintValues.assign(threshold_rhs, threshold_rhs + nrows);
+      }
     }
   }
   PolyArguments p;

@@ -175,13 +175,22 @@ OneGroupPhase::OneGroupPhase(Run& run, EstimationArrays& arrays) : a(arrays) {
     caller_C = a.C;
     threshold_parameters_in(NP, thresholds, b.NFIXED, NCON, a.CE, a.PMIN, a.PMAX, NCON > 0 ? a.C : nullptr,
                             nullptr, threshold_vectors);
+    threshold_constraints = run.ThresholdConstraintCount;
+    if (threshold_constraints > 0) {
+      threshold_constraints_in(NP, thresholds, NCON, a.CC, threshold_constraints,
+                               run.CategoricalParameterCount, run.ThresholdConstraintRows.data(),
+                               run.ThresholdConstraintValues.data(), threshold_vectors);
+      caller_CC = a.CC;
+      a.CC = threshold_vectors.CC.data();
+    }
     a.CE = threshold_vectors.CE.data();
     a.PMIN = threshold_vectors.PMIN.data();
     a.PMAX = threshold_vectors.PMAX.data();
     if (!threshold_vectors.C.empty()) a.C = threshold_vectors.C.data();
     NP += thresholds;
   }
-  NB = NP + NCON + 1;
+  model_constraints = NCON;
+  NB = NP + NCON + threshold_constraints + 1;
   NBP = static_cast<long long>(NB) * (NB + 1) / 2;
   skip_runs = replication_run(run);
   p_vars = NV;
@@ -470,6 +479,7 @@ void phase_exit(Run& run, OneGroupPhase& s) {
     s.a.PMIN = s.caller_PMIN;
     s.a.PMAX = s.caller_PMAX;
     s.a.C = s.caller_C;
+    if (s.threshold_constraints > 0) s.a.CC = s.caller_CC;
   }
 }
 
@@ -569,6 +579,8 @@ bool pass_setup(Run& run, OneGroupPhase& s, MethodPass& mp) {
   EstimationArrays& a = s.a;
   PassContext& p = s.p;
   const int NP = s.NP, method = mp.method;
+  // The thresholds' constraints bind where the thresholds are stepped.
+  s.NCON = s.model_constraints + (method == 4 ? s.threshold_constraints : 0);
   for (int i = 0; i < NP; ++i) {
     a.INN[i] = 20;
     if (a.Flags) a.Flags[i] = 0;

@@ -53,6 +53,10 @@ struct OneGroupPhase {
   double* caller_CE = nullptr;
   float *caller_PMIN = nullptr, *caller_PMAX = nullptr;
   const float* caller_C = nullptr;
+  const float* caller_CC = nullptr;
+  // The constraints of the model's parameters, and the /TCONSTRAINTS rows
+  // that join them in the AGLS pass (NCON is their sum there).
+  int model_constraints = 0, threshold_constraints = 0;
   // The AGLS pass's sample thresholds (the residuals are taken against
   // them) and each item's number of thresholds, once its set-up ran.
   std::vector<double> sample_thresholds;

@@ -99,6 +99,22 @@ void threshold_parameters_in(int free, int T, int fixed, int ncon, const double*
     std::copy(C + k * free, C + (k + 1) * free, out.C.begin() + static_cast<std::ptrdiff_t>(k * np));
 }
 
+void threshold_constraints_in(int free, int T, int ncon, const float* CC, int count, int width,
+                              const float* rows, const float* values, ThresholdParameters& out) {
+  const std::size_t np = static_cast<std::size_t>(free) + T, n = static_cast<std::size_t>(std::max(ncon, 0));
+  out.C.resize(np * n, 0.0f);
+  out.CC.assign(n, 0.0f);
+  if (CC != nullptr) std::copy(CC, CC + n, out.CC.begin());
+  for (int r = 0; r < count; ++r) {
+    const float* row = rows + static_cast<std::size_t>(r) * width + (width - T);
+    out.C.insert(out.C.end(), static_cast<std::size_t>(free), 0.0f);
+    out.C.insert(out.C.end(), row, row + T);
+    out.CC.push_back(values[r]);
+  }
+  out.PMIN.insert(out.PMIN.end(), static_cast<std::size_t>(std::max(count, 0)), 0.0f);
+  out.PMAX.insert(out.PMAX.end(), static_cast<std::size_t>(std::max(count, 0)), 0.0f);
+}
+
 void threshold_parameters_out(int free, int T, int fixed, const ThresholdParameters& in, double* CE,
                               double* thresholds) {
   const double* from = in.CE.data();

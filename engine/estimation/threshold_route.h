@@ -94,7 +94,7 @@ bool read_threshold_block(Run& run, int unit, int nvt, int nv, int estimates, Th
 // of NP rows.
 struct ThresholdParameters {
   std::vector<double> CE;
-  std::vector<float> PMIN, PMAX, C;
+  std::vector<float> PMIN, PMAX, C, CC;
 };
 
 // threshold_parameters_in: the copies of CE, PMIN and PMAX with the T
@@ -103,6 +103,16 @@ struct ThresholdParameters {
 void threshold_parameters_in(int free, int T, int fixed, int ncon, const double* CE, const float* PMIN,
                              const float* PMAX, const float* C, const double* thresholds,
                              ThresholdParameters& out);
+
+// threshold_constraints_in: the /TCONSTRAINTS rows of the pairwise
+// likelihood (`count` rows of `width` coefficients, the thresholds the last
+// T of each, in the order of the estimated thresholds) as further columns
+// of the copies' C after its ncon (NP rows, 0 at the model's parameters),
+// their right-hand sides after the ncon constants of CC (zeros when null)
+// in out.CC, and a 0 bound for each after the constraints' in PMIN and
+// PMAX. Call after threshold_parameters_in.
+void threshold_constraints_in(int free, int T, int ncon, const float* CC, int count, int width,
+                              const float* rows, const float* values, ThresholdParameters& out);
 
 // threshold_parameters_out: the model's free and fixed values of the
 // copies back into the caller's CE; the thresholds into `thresholds` when

@@ -1143,6 +1143,96 @@ TEST_F(CategoricalRun, BfiAglsWithTheThresholdsAsParameters) {
   EXPECT_NEAR(value(ls_chi), 144.734744, 1e-3) << ls_chi;
   EXPECT_NE(ls_chi.find("BASED ON       5 DEGREES OF FREEDOM"), std::string::npos) << ls_chi;
 }
+// The last AGLS pass of a bfi run: its loadings (after the five error
+// variances) to 2e-6, their SEs to 2e-5 relative of the reference's x
+// sqrt(N/(N - 1)), the chi-square line's value to 1e-3 and degrees of
+// freedom.
+void expect_agls_fit(const std::vector<std::string>& zvi, const std::vector<std::string>& out,
+                     const double loadings[5], const double errors[5], double chi_square, const char* df) {
+  std::size_t k = zvi.size();
+  while (k > 0 && zvi[k - 1] != ">FREE PARAMETER VALUES") --k;
+  ASSERT_GT(k, 0u);
+  const std::vector<std::string> tail(zvi.begin() + static_cast<std::ptrdiff_t>(k - 1), zvi.end());
+  const std::vector<double> v = record(tail, "FREE PARAMETER VALUES");
+  const std::vector<double> se = record(tail, "PARAMETER STANDARD ERRORS");
+  ASSERT_GE(v.size(), 10u);
+  ASSERT_GE(se.size(), 10u);
+  const double factor = std::sqrt(2709.0 / 2708.0);
+  for (std::size_t j = 0; j < 5; ++j) {
+    EXPECT_NEAR(v[j + 5], loadings[j], 2e-6) << j;
+    EXPECT_NEAR(se[j + 5], errors[j] * factor, 2e-5 * errors[j]) << j;
+  }
+  std::string chi;
+  for (const std::string& l : out)
+    if (l.find("  CHI-SQUARE = ") == 0) chi = l;
+  EXPECT_NEAR(std::atof(chi.c_str() + chi.find('=') + 1), chi_square, 1e-3) << chi;
+  EXPECT_NE(chi.find(df), std::string::npos) << chi;
+}
+
+// The first thresholds of A2 and A3 equal in the pairwise likelihood
+// (/TCONSTRAINTS): pairwise_agls_reference.py's tied maximum (Newton steps
+// in the reduced parameters, the two thresholds one). Values to the
+// records' five digits. The start values meet the constraint (the
+// partition's do not).
+TEST_F(CategoricalRun, BfiTiedThresholdsInThePairwiseLikelihood) {
+  go(bfi_data(), with_sections(bfi_job(false, "GCM;"),
+                               "/TCONSTRAINTS\n (T2,1) - (T3,1) = 0;\n/THRESHOLDS\n T2,1 = -1.95*; T3,1 = "
+                               "-1.95*;\n/TECHNICAL\n CONVERGENCE=0.00000001;\n"));
+  EXPECT_FALSE(has(" *** WARNING *** MAXIMUM PAIRWISE LIKELIHOOD ESTIMATION DID NOT CONVERGE."));
+  EXPECT_FALSE(holds("THRESHOLD CONSTRAINT(S) ARE VIOLATED"));
+  // Pairs (2,1), (3,1), (3,2), (4,1), ..., (5,4), then the thresholds item
+  // by item.
+  const double correlations[10] = {-0.4178433, -0.3219467, 0.5585140, -0.1770219, 0.3970909,
+                                   0.4051599,  -0.2302654, 0.4550732, 0.5677570,  0.3546504};
+  const double thresholds[25] = {-0.4385696, 0.3299460,  0.7453151,  1.2297556,  1.8684328,
+                                 -1.9463227, -1.4724643, -1.1567605, -0.4670003, 0.4863671,
+                                 -1.9463227, -1.3453420, -0.9738863, -0.3339385, 0.6061495,
+                                 -1.6663344, -1.1449747, -0.8691427, -0.3666867, 0.2355166,
+                                 -2.0016331, -1.3460353, -0.9151938, -0.2494360, 0.6844284};
+  const std::vector<double> r = record(zvi_, "POLYCHORIC CORRELATION MATRIX BETWEEN DISCRETE VARIABLES");
+  ASSERT_EQ(r.size(), 15u);
+  int m = 0;
+  for (int i = 2; i <= 5; ++i)
+    for (int j = 1; j < i; ++j, ++m)
+      EXPECT_NEAR(r[static_cast<std::size_t>(i * (i - 1) / 2 + j - 1)], correlations[m], 2e-5)
+          << i << "," << j;
+  const std::vector<double> th = record(zvi_, "AVERAGE THRESHOLDS OF DISCRETE VARIABLES");
+  ASSERT_EQ(th.size(), 25u);
+  for (std::size_t k = 0; k < 25; ++k) EXPECT_NEAR(th[k], thresholds[k], 1e-4) << k;
+  EXPECT_EQ(th[5], th[10]);
+}
+
+// The same tie with the thresholds as parameters of the model (AGLS,
+// ANALYSIS=CM): the /TCONSTRAINTS rows join the model's constraints in the
+// AGLS pass, 0 at the model's parameters (without them the two thresholds
+// moved apart and the fit was the untied one, 5 degrees of freedom).
+// Against pairwise_agls_reference.py's AGLS of the tied estimates with the
+// two thresholds one parameter: loadings -0.4663191, 0.7528001, 0.8079207,
+// 0.5310963, 0.6971993, SEs the script's x sqrt(N/(N - 1)), (N - 1) F / N =
+// 142.773359 on 6 degrees of freedom.
+TEST_F(CategoricalRun, BfiAglsWithTiedThresholds) {
+  std::string command = with_sections(bfi_job(false, "GCM; ANALYSIS=CM;"),
+                                      "/TCONSTRAINTS\n (T2,1) - (T3,1) = 0;\n/THRESHOLDS\n T2,1 = -1.95*; "
+                                      "T3,1 = -1.95*;\n/TECHNICAL\n CONVERGENCE=0.00000001;\n");
+  command.replace(command.find("METHOD=LS;"), 10, "METHOD=AGLS;");
+  command.replace(command.find("/VARIANCES\n F1 = 1;"), 19, " F1 = 0V999 + D1;\n/VARIANCES\n D1 = 1;");
+  go(bfi_data(), command);
+  EXPECT_FALSE(holds("LINEARLY DEPENDENT"));
+  EXPECT_FALSE(holds("ITERATIVE PROCESS HAS NOT CONVERGED"));
+  const double loadings[5] = {-0.4663191, 0.7528001, 0.8079207, 0.5310963, 0.6971993};
+  const double errors[5] = {0.0185204, 0.0124639, 0.0112031, 0.0169877, 0.0130307};
+  expect_agls_fit(zvi_, out_, loadings, errors, 142.773359, "BASED ON       6 DEGREES OF FREEDOM");
+  // The independence model keeps its thresholds free, as it keeps the
+  // model's parameters free of their constraints: the script's 3158.108140
+  // on 10 (9e-7 relative: the estimates' stopping rule).
+  std::string independence;
+  for (const std::string& l : out_)
+    if (l.find("INDEPENDENCE MODEL CHI-SQUARE ") != std::string::npos) independence = l;
+  EXPECT_NEAR(std::atof(independence.c_str() + independence.find('=') + 1), 3158.108140, 4e-3)
+      << independence;
+  EXPECT_NE(independence.find("ON    10 DEGREES OF FREEDOM"), std::string::npos) << independence;
+}
+
 // The same AGLS fit with the loadings of A2 and A3 equal: the constraint
 // rows of the model's parameters carry 0 at the thresholds (read with the
 // model's count as the rows' length, the coefficients fell among the
@@ -1165,26 +1255,9 @@ TEST_F(CategoricalRun, BfiAglsWithTheThresholdsAndEqualLoadings) {
   int imposed = 0;
   for (const std::string& l : out_) imposed += l == "  ALL EQUALITY CONSTRAINTS WERE CORRECTLY IMPOSED";
   EXPECT_EQ(imposed, 2);  // the LS pass and the AGLS pass
-  std::size_t k = zvi_.size();
-  while (k > 0 && zvi_[k - 1] != ">FREE PARAMETER VALUES") --k;
-  ASSERT_GT(k, 0u);
-  const std::vector<std::string> tail(zvi_.begin() + static_cast<std::ptrdiff_t>(k - 1), zvi_.end());
-  const std::vector<double> v = record(tail, "FREE PARAMETER VALUES");
-  const std::vector<double> se = record(tail, "PARAMETER STANDARD ERRORS");
-  ASSERT_GE(v.size(), 10u);
-  ASSERT_GE(se.size(), 10u);
-  const double factor = std::sqrt(2709.0 / 2708.0);
   const double loadings[5] = {-0.4696581, 0.7853619, 0.7853619, 0.5336321, 0.7009382};
   const double errors[5] = {0.0183286, 0.0081659, 0.0081659, 0.0168641, 0.0128672};
-  for (std::size_t j = 0; j < 5; ++j) {
-    EXPECT_NEAR(v[j + 5], loadings[j], 2e-6) << j;
-    EXPECT_NEAR(se[j + 5], errors[j] * factor, 2e-5 * errors[j]) << j;
-  }
-  std::string chi;
-  for (const std::string& l : out_)
-    if (l.find("  CHI-SQUARE = ") == 0) chi = l;
-  EXPECT_NEAR(std::atof(chi.c_str() + chi.find('=') + 1), 160.178923, 1e-3) << chi;
-  EXPECT_NE(chi.find("BASED ON       6 DEGREES OF FREEDOM"), std::string::npos) << chi;
+  expect_agls_fit(zvi_, out_, loadings, errors, 160.178923, "BASED ON       6 DEGREES OF FREEDOM");
 }
 
 }  // namespace

@@ -14,7 +14,9 @@ themselves (H and J are sums over the cases), so with the weight matrix
 Gamma = N V of the distribution-free fit the function is F / N and its
 statistic N (F / N) = F (or (N - 1) F / N with N - 1).
 
-Also printed: the same fit with the loadings of A2 and A3 equal.
+Also printed: the same fit with the loadings of A2 and A3 equal, and the
+pairwise likelihood with the first thresholds of A2 and A3 equal (a
+threshold constraint) with the AGLS fit of its estimates under the tie.
 
 Since the thresholds are free with unit derivatives, the loadings equal
 those of AGLS on the correlations alone with the weight V_rr^-1 (the
@@ -34,15 +36,21 @@ def transpose(A):
     return list(map(list, zip(*A)))
 
 
-def agls(s, W, k, pairs, nthr, tie=None):
+def agls(s, W, k, pairs, nthr, tie=None, thresholds=None):
     """Gauss-Newton on (s - sigma)' W (s - sigma); nthr thresholds follow
     the correlations in s and in the parameters. With `tie`, item i's
     loading is parameter tie[i] (equal loadings share one), k the number
-    of distinct loadings."""
+    of distinct loadings. With `thresholds`, threshold t is threshold
+    parameter thresholds[t] (tied thresholds share one; the start value of
+    each is its first threshold's sample value)."""
     npair = len(pairs)
-    npar = k + nthr
+    thresholds = thresholds or list(range(nthr))
+    nfree = max(thresholds) + 1 if thresholds else 0
+    npar = k + nfree
     tie = tie or list(range(k))
-    theta = [0.7] * k + list(s[npair:])
+    theta = [0.7] * k + [0.0] * nfree
+    for t in reversed(range(nthr)):
+        theta[k + thresholds[t]] = s[npair + t]
     theta[0] = -0.5
     for _ in range(200):
         D = [[0.0] * npar for _ in range(npair + nthr)]
@@ -53,8 +61,8 @@ def agls(s, W, k, pairs, nthr, tie=None):
             D[m][b] += theta[a]
             sigma.append(theta[a] * theta[b])
         for t in range(nthr):
-            D[npair + t][k + t] = 1.0
-            sigma.append(theta[k + t])
+            D[npair + t][k + thresholds[t]] = 1.0
+            sigma.append(theta[k + thresholds[t]])
         e = [a - b for a, b in zip(s, sigma)]
         DtW = pml.mul(transpose(D), W)
         Bi = pml.inverse(pml.mul(DtW, D))
@@ -65,6 +73,31 @@ def agls(s, W, k, pairs, nthr, tie=None):
             break
     F = sum(e[a] * sum(W[a][b] * e[b] for b in range(len(e))) for a in range(len(e)))
     return theta, Bi, F
+
+
+def tied_estimates(rows, n, p, q):
+    """The maximum of the pairwise likelihood with parameters p and q equal
+    (a threshold constraint theta_p - theta_q = 0): Newton steps in the
+    reduced parameters phi, theta = Z phi (Z the identity with column q
+    merged into column p), gradient Z'g and information Z'HZ, from the
+    start with theta_q set to theta_p."""
+    keep = [a for a in range(pml.NPAR) if a != q]
+    theta = pml.start(rows)
+    theta[q] = theta[p]
+    for _ in range(30):
+        g = pml.gradient(theta, n)
+        H = pml.observed(theta, n)
+        Zt = [[H[a][b] + (H[a][q] if b == p else 0.0) for b in range(pml.NPAR)] for a in range(pml.NPAR)]
+        Hr = [[Zt[a][b] + (Zt[q][b] if a == p else 0.0) for b in keep] for a in keep]
+        gr = [g[a] + (g[q] if a == p else 0.0) for a in keep]
+        Hi = pml.inverse(Hr)
+        step = [sum(Hi[a][b] * gr[b] for b in range(len(keep))) for a in range(len(keep))]
+        for a, d in zip(keep, step):
+            theta[a] += d
+        theta[q] = theta[p]
+        if max(abs(d) for d in step) < 1e-10:
+            break
+    return theta
 
 
 def independence(s, W, npair, nthr):
@@ -103,6 +136,28 @@ def main():
     print("# A2 = A3: (N - 1) F / N %.6f  df %d" % ((N - 1) * F2 / N, npair - pml.K + 1))
     for a in range(pml.K - 1):
         print("%d %.7f %.7f" % (a + 1, est2[a], math.sqrt(cov2[a][a])))
+    # Thresholds 1 of A2 and A3 equal in the pairwise likelihood
+    # (/TCONSTRAINTS (T2,1) - (T3,1) = 0): its estimates, the sandwich at
+    # them (H the cells' cross-products, the constraint not entering it), and
+    # the AGLS fit with the two thresholds one parameter, df one more.
+    p, q = pml.tpos(1, 1), pml.tpos(2, 1)
+    tied = tied_estimates(rows, n, p, q)
+    Jt = pml.cross(tied, rows)
+    Hti = pml.inverse(pml.opg(tied, n))
+    Vt = pml.mul(pml.mul(Hti, Jt), Hti)
+    print("# T2,1 = T3,1: pairwise likelihood estimates and se (correlations, then thresholds)")
+    for a in range(pml.NPAR):
+        print("%d %.7f %.7f" % (a + 1, tied[a], math.sqrt(Vt[a][a])))
+    shared = [t if t < q - npair else t - 1 for t in range(nthr)]
+    shared[q - npair] = p - npair
+    est3, cov3, F3 = agls(tied, pml.inverse(Vt), pml.K, pml.PAIRS, nthr, thresholds=shared)
+    print("# T2,1 = T3,1 AGLS: (N - 1) F / N %.6f  df %d" % ((N - 1) * F3 / N, npair - pml.K + 1))
+    for a in range(len(est3)):
+        print("%d %.7f %.7f" % (a + 1, est3[a], math.sqrt(cov3[a][a])))
+    # Its independence model: the correlations 0, the thresholds free (the
+    # constraint, like the model's own, is not the baseline's).
+    Fi3 = independence(tied, pml.inverse(Vt), npair, nthr)
+    print("# T2,1 = T3,1 independence: (N - 1) F / N %.6f  df %d" % ((N - 1) * Fi3 / N, npair))
     # The check: AGLS on the correlations alone with V_rr^-1, and the
     # thresholds' closed form.
     Vrr = [row[:npair] for row in V[:npair]]

@@ -147,5 +147,32 @@ TEST(ThresholdRoute, ThresholdsSitBetweenTheFreeAndTheFixedValues) {
   EXPECT_EQ(thresholds[1], -0.75);
 }
 
+// Two free values, three thresholds, one constraint of the model's (p1 =
+// p2, constant 0.5). Two /TCONSTRAINTS rows over four categorical
+// parameters (one correlation, then the three thresholds): t1 - t3 = 0
+// and 2 t2 = 1.5. They follow the model's column, 0 at the free values, with
+// their right-hand sides after its constant and a 0 bound each after its
+// bound.
+TEST(ThresholdRoute, ThresholdConstraintsFollowTheModelsOwn) {
+  const double CE[2] = {1.0, 2.0};
+  const float lo[3] = {-1.0f, -2.0f, 7.0f}, hi[3] = {1.0f, 2.0f, 7.0f};
+  const float C[2] = {1.0f, -1.0f}, CC[1] = {0.5f};
+  const float rows[8] = {9.0f, 1.0f, 0.0f, -1.0f, 9.0f, 0.0f, 2.0f, 0.0f}, values[2] = {0.0f, 1.5f};
+  ThresholdParameters t;
+  threshold_parameters_in(2, 3, 0, 1, CE, lo, hi, C, nullptr, t);
+  threshold_constraints_in(2, 3, 1, CC, 2, 4, rows, values, t);
+  EXPECT_EQ(t.C, (std::vector<float>{1.0f, -1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, -1.0f, 0.0f, 0.0f,
+                                     0.0f, 2.0f, 0.0f}));
+  EXPECT_EQ(t.CC, (std::vector<float>{0.5f, 0.0f, 1.5f}));
+  EXPECT_EQ(t.PMIN, (std::vector<float>{-1.0f, -2.0f, -1.0e30f, -1.0e30f, -1.0e30f, 7.0f, 0.0f, 0.0f}));
+  EXPECT_EQ(t.PMAX, (std::vector<float>{1.0f, 2.0f, 1.0e30f, 1.0e30f, 1.0e30f, 7.0f, 0.0f, 0.0f}));
+  // Without constraints of the model's the rows are the only columns.
+  ThresholdParameters u;
+  threshold_parameters_in(2, 3, 0, 0, CE, lo, hi, nullptr, nullptr, u);
+  threshold_constraints_in(2, 3, 0, nullptr, 1, 4, rows + 4, values + 1, u);
+  EXPECT_EQ(u.C, (std::vector<float>{0.0f, 0.0f, 0.0f, 2.0f, 0.0f}));
+  EXPECT_EQ(u.CC, (std::vector<float>{1.5f}));
+}
+
 }  // namespace
 }  // namespace zav
