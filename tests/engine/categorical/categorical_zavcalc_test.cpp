@@ -1045,12 +1045,17 @@ TEST_F(CategoricalRun, BfiLeastSquaresWithoutTheWeightMatrix) {
 // and A5 stops 1.2e-5 short, which moves both statistics by about 8e-5 of
 // their values (137.857, 3234.258). At 1e-8 the 35 estimates are within
 // 1.3e-7 of the maxima.
-TEST_F(CategoricalRun, BfiAglsWithTheThresholdsAsParameters) {
-  std::string command =
-      with_sections(bfi_job(false, "GCM; ANALYSIS=CM;"), "/TECHNICAL\n CONVERGENCE=0.00000001;\n");
+// The same job by AGLS with the thresholds as parameters (ANALYSIS=CM, the
+// factor's mean 0) and the further `sections`.
+std::string bfi_agls_job(const std::string& sections) {
+  std::string command = with_sections(bfi_job(false, "GCM; ANALYSIS=CM;"), sections);
   command.replace(command.find("METHOD=LS;"), 10, "METHOD=AGLS;");
   command.replace(command.find("/VARIANCES\n F1 = 1;"), 19, " F1 = 0V999 + D1;\n/VARIANCES\n D1 = 1;");
-  go(bfi_data(), command);
+  return command;
+}
+
+TEST_F(CategoricalRun, BfiAglsWithTheThresholdsAsParameters) {
+  go(bfi_data(), bfi_agls_job("/TECHNICAL\n CONVERGENCE=0.00000001;\n"));
   EXPECT_FALSE(holds("ESTIMATION BY CORRELATION STRUCTURES IS NOT AVAILABLE"));
   EXPECT_FALSE(holds("SINGULAR"));
   // The LS pass before AGLS files its records first; the AGLS pass's are
@@ -1211,12 +1216,8 @@ TEST_F(CategoricalRun, BfiTiedThresholdsInThePairwiseLikelihood) {
 // 0.5310963, 0.6971993, SEs the script's x sqrt(N/(N - 1)), (N - 1) F / N =
 // 142.773359 on 6 degrees of freedom.
 TEST_F(CategoricalRun, BfiAglsWithTiedThresholds) {
-  std::string command = with_sections(bfi_job(false, "GCM; ANALYSIS=CM;"),
-                                      "/TCONSTRAINTS\n (T2,1) - (T3,1) = 0;\n/THRESHOLDS\n T2,1 = -1.95*; "
-                                      "T3,1 = -1.95*;\n/TECHNICAL\n CONVERGENCE=0.00000001;\n");
-  command.replace(command.find("METHOD=LS;"), 10, "METHOD=AGLS;");
-  command.replace(command.find("/VARIANCES\n F1 = 1;"), 19, " F1 = 0V999 + D1;\n/VARIANCES\n D1 = 1;");
-  go(bfi_data(), command);
+  go(bfi_data(), bfi_agls_job("/TCONSTRAINTS\n (T2,1) - (T3,1) = 0;\n/THRESHOLDS\n T2,1 = -1.95*; "
+                              "T3,1 = -1.95*;\n/TECHNICAL\n CONVERGENCE=0.00000001;\n"));
   EXPECT_FALSE(holds("LINEARLY DEPENDENT"));
   EXPECT_FALSE(holds("ITERATIVE PROCESS HAS NOT CONVERGED"));
   const double loadings[5] = {-0.4663191, 0.7528001, 0.8079207, 0.5310963, 0.6971993};
@@ -1243,12 +1244,7 @@ TEST_F(CategoricalRun, BfiAglsWithTiedThresholds) {
 // 0.7853619 twice, 0.5336321, 0.7009382, SEs the script's x sqrt(N/(N - 1)),
 // (N - 1) F / N = 160.178923 on 6 degrees of freedom.
 TEST_F(CategoricalRun, BfiAglsWithTheThresholdsAndEqualLoadings) {
-  std::string command =
-      with_sections(bfi_job(false, "GCM; ANALYSIS=CM;"),
-                    "/CONSTRAINTS\n (V2,F1) = (V3,F1);\n/TECHNICAL\n CONVERGENCE=0.00000001;\n");
-  command.replace(command.find("METHOD=LS;"), 10, "METHOD=AGLS;");
-  command.replace(command.find("/VARIANCES\n F1 = 1;"), 19, " F1 = 0V999 + D1;\n/VARIANCES\n D1 = 1;");
-  go(bfi_data(), command);
+  go(bfi_data(), bfi_agls_job("/CONSTRAINTS\n (V2,F1) = (V3,F1);\n/TECHNICAL\n CONVERGENCE=0.00000001;\n"));
   EXPECT_FALSE(holds("CANNOT IMPOSE CONSTRAINTS"));
   EXPECT_FALSE(holds("LINEARLY DEPENDENT"));
   EXPECT_FALSE(holds("ITERATIVE PROCESS HAS NOT CONVERGED"));
@@ -1258,6 +1254,27 @@ TEST_F(CategoricalRun, BfiAglsWithTheThresholdsAndEqualLoadings) {
   const double loadings[5] = {-0.4696581, 0.7853619, 0.7853619, 0.5336321, 0.7009382};
   const double errors[5] = {0.0183286, 0.0081659, 0.0081659, 0.0168641, 0.0128672};
   expect_agls_fit(zvi_, out_, loadings, errors, 160.178923, "BASED ON       6 DEGREES OF FREEDOM");
+}
+
+// Both kinds of constraint in one run: the loadings of A2 and A3 equal and
+// the first thresholds of A2 and A3 apart by a constant (the right-hand
+// side of /TCONSTRAINTS joins the model's constants). Against
+// pairwise_agls_reference.py's fit of the constrained pairwise estimates
+// with a shared loading and T3,1 = T2,1 + 0.2: loadings -0.4698990,
+// 0.7852171 twice, 0.5335512, 0.7007286, (N - 1) F / N = 158.032555 on 7.
+TEST_F(CategoricalRun, BfiAglsWithEqualLoadingsAndThresholdsApart) {
+  go(bfi_data(), bfi_agls_job("/CONSTRAINTS\n (V2,F1) = (V3,F1);\n/TCONSTRAINTS\n (T2,1) - (T3,1) = -0.2;\n"
+                              "/THRESHOLDS\n T2,1 = -2.05*; T3,1 = -1.85*;\n/TECHNICAL\n"
+                              " CONVERGENCE=0.00000001;\n"));
+  EXPECT_FALSE(holds("THRESHOLD CONSTRAINT(S) ARE VIOLATED"));
+  EXPECT_FALSE(holds("LINEARLY DEPENDENT"));
+  EXPECT_FALSE(holds("ITERATIVE PROCESS HAS NOT CONVERGED"));
+  int imposed = 0;
+  for (const std::string& l : out_) imposed += l == "  ALL EQUALITY CONSTRAINTS WERE CORRECTLY IMPOSED";
+  EXPECT_EQ(imposed, 2);
+  const double loadings[5] = {-0.4698990, 0.7852171, 0.7852171, 0.5335512, 0.7007286};
+  const double errors[5] = {0.0183211, 0.0081584, 0.0081584, 0.0168797, 0.0128475};
+  expect_agls_fit(zvi_, out_, loadings, errors, 158.032555, "BASED ON       7 DEGREES OF FREEDOM");
 }
 
 }  // namespace

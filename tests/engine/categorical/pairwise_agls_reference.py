@@ -36,21 +36,23 @@ def transpose(A):
     return list(map(list, zip(*A)))
 
 
-def agls(s, W, k, pairs, nthr, tie=None, thresholds=None):
+def agls(s, W, k, pairs, nthr, tie=None, thresholds=None, offsets=None):
     """Gauss-Newton on (s - sigma)' W (s - sigma); nthr thresholds follow
     the correlations in s and in the parameters. With `tie`, item i's
     loading is parameter tie[i] (equal loadings share one), k the number
     of distinct loadings. With `thresholds`, threshold t is threshold
     parameter thresholds[t] (tied thresholds share one; the start value of
-    each is its first threshold's sample value)."""
+    each is its first threshold's sample value); `offsets` adds a constant
+    to each model threshold (a constraint with a right-hand side)."""
     npair = len(pairs)
     thresholds = thresholds or list(range(nthr))
     nfree = max(thresholds) + 1 if thresholds else 0
+    offsets = offsets or [0.0] * nthr
     npar = k + nfree
     tie = tie or list(range(k))
     theta = [0.7] * k + [0.0] * nfree
     for t in reversed(range(nthr)):
-        theta[k + thresholds[t]] = s[npair + t]
+        theta[k + thresholds[t]] = s[npair + t] - offsets[t]
     theta[0] = -0.5
     for _ in range(200):
         D = [[0.0] * npar for _ in range(npair + nthr)]
@@ -62,7 +64,7 @@ def agls(s, W, k, pairs, nthr, tie=None, thresholds=None):
             sigma.append(theta[a] * theta[b])
         for t in range(nthr):
             D[npair + t][k + thresholds[t]] = 1.0
-            sigma.append(theta[k + thresholds[t]])
+            sigma.append(theta[k + thresholds[t]] + offsets[t])
         e = [a - b for a, b in zip(s, sigma)]
         DtW = pml.mul(transpose(D), W)
         Bi = pml.inverse(pml.mul(DtW, D))
@@ -75,15 +77,15 @@ def agls(s, W, k, pairs, nthr, tie=None, thresholds=None):
     return theta, Bi, F
 
 
-def tied_estimates(rows, n, p, q):
-    """The maximum of the pairwise likelihood with parameters p and q equal
-    (a threshold constraint theta_p - theta_q = 0): Newton steps in the
-    reduced parameters phi, theta = Z phi (Z the identity with column q
-    merged into column p), gradient Z'g and information Z'HZ, from the
-    start with theta_q set to theta_p."""
+def tied_estimates(rows, n, p, q, b=0.0):
+    """The maximum of the pairwise likelihood under the threshold
+    constraint theta_p - theta_q = b: Newton steps in the reduced
+    parameters phi, theta = Z phi + c (Z the identity with column q merged
+    into column p, c = -b at q), gradient Z'g and information Z'HZ, from
+    the start with theta_q set to theta_p - b."""
     keep = [a for a in range(pml.NPAR) if a != q]
     theta = pml.start(rows)
-    theta[q] = theta[p]
+    theta[q] = theta[p] - b
     for _ in range(30):
         g = pml.gradient(theta, n)
         H = pml.observed(theta, n)
@@ -94,7 +96,7 @@ def tied_estimates(rows, n, p, q):
         step = [sum(Hi[a][b] * gr[b] for b in range(len(keep))) for a in range(len(keep))]
         for a, d in zip(keep, step):
             theta[a] += d
-        theta[q] = theta[p]
+        theta[q] = theta[p] - b
         if max(abs(d) for d in step) < 1e-10:
             break
     return theta
@@ -158,6 +160,24 @@ def main():
     # constraint, like the model's own, is not the baseline's).
     Fi3 = independence(tied, pml.inverse(Vt), npair, nthr)
     print("# T2,1 = T3,1 independence: (N - 1) F / N %.6f  df %d" % ((N - 1) * Fi3 / N, npair))
+    # Both kinds together: the loadings of A2 and A3 equal and the first
+    # thresholds of A2 and A3 apart by a constant (/TCONSTRAINTS (T2,1) -
+    # (T3,1) = -0.2), df two more.
+    b = -0.2
+    apart = tied_estimates(rows, n, p, q, b)
+    Ja = pml.cross(apart, rows)
+    Hai = pml.inverse(pml.opg(apart, n))
+    Va = pml.mul(pml.mul(Hai, Ja), Hai)
+    print("# T2,1 - T3,1 = -0.2: pairwise likelihood estimates (correlations, then thresholds)")
+    for a in range(pml.NPAR):
+        print("%d %.7f" % (a + 1, apart[a]))
+    offsets = [0.0] * nthr
+    offsets[q - npair] = -b
+    est4, cov4, F4 = agls(apart, pml.inverse(Va), pml.K - 1, pml.PAIRS, nthr, tie=[0, 1, 1, 2, 3],
+                          thresholds=shared, offsets=offsets)
+    print("# A2 = A3 and T2,1 - T3,1 = -0.2 AGLS: (N - 1) F / N %.6f  df %d" % ((N - 1) * F4 / N, npair - pml.K + 2))
+    for a in range(len(est4)):
+        print("%d %.7f %.7f" % (a + 1, est4[a], math.sqrt(cov4[a][a])))
     # The check: AGLS on the correlations alone with V_rr^-1, and the
     # thresholds' closed form.
     Vrr = [row[:npair] for row in V[:npair]]
