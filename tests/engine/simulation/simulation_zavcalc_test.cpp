@@ -1555,6 +1555,18 @@ TEST_F(Simulation, ABootstrapOfAnRmChainKeepsItsConstraints) {
     EXPECT_GT(find_prefix(out, line, replication), 0) << line;
 }
 
+// The estimates of the variances of E1 and E2 and their standard errors,
+// the first `count` of them printed from line `from` on.
+void error_variances(const std::vector<std::string>& out, int from, std::size_t count,
+                     std::vector<double>& estimates, std::vector<double>& errors) {
+  for (std::size_t i = static_cast<std::size_t>(std::max(from, 0));
+       i + 1 < out.size() && estimates.size() < count; ++i) {
+    if (out[i].rfind(" E1  -   V1", 0) != 0 && out[i].rfind(" E2  -   V2", 0) != 0) continue;
+    estimates.push_back(std::atof(out[i].substr(11, out[i].find('*') - 11).c_str()));
+    errors.push_back(std::atof(out[i + 1].substr(0, out[i + 1].find('I')).c_str()));
+  }
+}
+
 // A two-group bootstrap whose estimation has a distribution-free or an
 // elliptical pass (boot2_agls.zav, ten cases a group, V1 and V2
 // uncorrelated): each group's weight matrix and kappa are those of the
@@ -1607,15 +1619,66 @@ TEST_F(Simulation, ATwoGroupBootstrapWeighsEachGroupByItsDrawnCases) {
     const int pass = find_prefix(out, c.pass);
     ASSERT_GT(pass, 0);
     std::vector<double> estimates, errors;
-    for (std::size_t i = static_cast<std::size_t>(pass); i + 1 < out.size(); ++i) {
-      if (out[i].rfind(" E1  -   V1", 0) != 0 && out[i].rfind(" E2  -   V2", 0) != 0) continue;
-      estimates.push_back(std::atof(out[i].substr(11, out[i].find('*') - 11).c_str()));
-      errors.push_back(std::atof(out[i + 1].substr(0, out[i + 1].find('I')).c_str()));
-    }
+    error_variances(out, pass, 4, estimates, errors);
     ASSERT_EQ(estimates.size(), c.estimates.size());
     for (std::size_t k = 0; k < c.estimates.size(); ++k) EXPECT_NEAR(estimates[k], c.estimates[k], 1e-9) << k;
     for (std::size_t k = 0; k < c.errors.size(); ++k) EXPECT_NEAR(errors[k], c.errors[k], 1e-9) << k;
     EXPECT_GT(find_prefix(out, c.chi, pass), pass);
+  }
+}
+
+// Random partitions after a distribution-free or an elliptical pass
+// (part2.zav with V1 and V2 uncorrelated): each replication's groups are
+// weighed by their own cases. The groups are those of
+// ARandomPartitionDealsThePooledCasesToTheGroups; the expected values are
+// reference/boot_groups_reference.py partition's (plain python), the
+// variances at the report's three decimals. AGLS holds a variance whose
+// GLS value falls below 0 at its bound: replication 1 1.802834, 0.783927,
+// 1.134362, 0 (T 15.026478), replication 2 2.431273, 0, 2.811772, 0 (T
+// 8.438149); ERLS gives the groups' sample variances and T 9.578057, then
+// 9.576021.
+TEST_F(Simulation, RandomPartitionsWeighEachGroupByItsDealtCases) {
+  struct Case {
+    const char* method;
+    const char* pass;
+    std::vector<double> estimates[2];
+    const char* chi[2];
+  };
+  const Case cases[] = {{"AGLS",
+                         "  GENERALIZED LEAST SQUARES SOLUTION (ARBITRARY DISTRIBUTION THEORY)",
+                         {{1.802834, 0.783927, 1.134362, 0.0}, {2.431273, 0.0, 2.811772, 0.0}},
+                         {"  CHI-SQUARE =       15.026 BASED ON       2 DEGREES OF FREEDOM",
+                          "  CHI-SQUARE =        8.438 BASED ON       2 DEGREES OF FREEDOM"}},
+                        {"ERLS",
+                         "  ITERATIVELY REWEIGHTED LEAST SQUARES SOLUTION (ELLIPTICAL DISTRIBUTION THEORY)",
+                         {{8.360417, 4.860417, 14.416667, 6.75}, {7.3, 5.6375, 11.6125, 5.075}},
+                         {"  CHI-SQUARE =        9.578 BASED ON       2 DEGREES OF FREEDOM",
+                          "  CHI-SQUARE =        9.576 BASED ON       2 DEGREES OF FREEDOM"}}};
+  write("part10.dat", source("part10.dat"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.method);
+    std::string text = source("part2.zav");
+    for (int g = 0; g < 2; ++g) {
+      text = with(text, "METHOD=ML;", std::string("METHOD=") + c.method + ";");
+      text = with(text, " V1 = *V2 + E1;", " V1 = E1; V2 = E2;");
+      text = with(text, " V2 = *; E1 = *;", " E1 = *; E2 = *;");
+    }
+    const auto out = run_job(text);
+    for (int r = 0; r < 2; ++r) {
+      SCOPED_TRACE(r + 1);
+      const int start = find_prefix(out, "  SIMULATION PROCEED IN REPLICATION     " + std::to_string(r + 1));
+      ASSERT_GT(start, 0);
+      const int pass = find_prefix(out, c.pass, start);
+      ASSERT_GT(pass, start);
+      std::vector<double> estimates, errors;
+      error_variances(out, pass, 4, estimates, errors);
+      ASSERT_EQ(estimates.size(), 4u);
+      for (std::size_t k = 0; k < 4; ++k) EXPECT_NEAR(estimates[k], c.estimates[r][k], 5.1e-4) << k;
+      const int chi = find_prefix(out, c.chi[r], pass);
+      EXPECT_GT(chi, pass);
+      const int next = find_prefix(out, "  SIMULATION PROCEED IN REPLICATION     2");
+      if (r == 0) EXPECT_LT(chi, next);
+    }
   }
 }
 

@@ -18,8 +18,13 @@ divisor-n covariance); with W = Sigma^-1 at the fixed point the estimates
 are the sample variances (divisor n - 1), and Browne's elliptical function
 leaves (n - 1) r^2 / (kappa + 1) per group, r the sample correlation.
 
-Usage: boot_groups_reference.py (prints the draws, the AGLS and the ERLS
-values of each group and the totals).
+With "partition" the groups are instead the two random partitions of
+cases/part10.dat that part2.zav's replications deal (2 1 1 2 1 1 1 2 2 1,
+then 2 2 1 2 1 2 1 1 2 1); a variance whose GLS value falls below 0 is held
+at its bound 0 and the other refitted.
+
+Usage: boot_groups_reference.py [partition] (prints the draws, the AGLS and
+the ERLS values of each group and the totals).
 """
 import os
 import sys
@@ -39,11 +44,30 @@ def draws(seed, n):
     return sorted(int(n * g.u()) + 1 for _ in range(n))
 
 
-def group(seed, name):
+def read(name):
     with open(os.path.join(HERE, '..', 'cases', name)) as f:
-        x = [[float(v) for v in line.split()] for line in f if line.strip()]
-    k = draws(seed, len(x))
-    c = [x[i - 1] for i in k]
+        return [[float(v) for v in line.split()] for line in f if line.strip()]
+
+
+def agls(s, W, n, held=None):
+    """The GLS solution over the free variances; `held` is one held at 0."""
+    free = [a for a in range(2) if a != held]
+    B = [[A[r][a] for a in free] for r in range(3)]
+    k = len(free)
+    BtWB = [[sum(B[r][a] * W[r][q] * B[q][b] for r in range(3) for q in range(3)) for b in range(k)]
+            for a in range(k)]
+    BtWs = [sum(B[r][a] * W[r][q] * s[q] for r in range(3) for q in range(3)) for a in range(k)]
+    I = inverse(BtWB)
+    t = [sum(I[a][b] * BtWs[b] for b in range(k)) for a in range(k)]
+    theta, se = [0.0, 0.0], [0.0, 0.0]
+    for j, a in enumerate(free):
+        theta[a] = t[j]
+        se[a] = (I[j][j] / (n - 1)) ** 0.5
+    e = [s[r] - sum(A[r][a] * theta[a] for a in range(2)) for r in range(3)]
+    return theta, se, (n - 1) * sum(e[r] * W[r][q] * e[q] for r in range(3) for q in range(3))
+
+
+def fit(c, label):
     n, p = len(c), 2
     mu = [sum(r[j] for r in c) / n for j in range(p)]
     d = [[r[j] - mu[j] for j in range(p)] for r in c]
@@ -52,25 +76,40 @@ def group(seed, name):
     G = [[sum(a[i] * a[j] * a[q] * a[l] for a in d) / n - Sn[i][j] * Sn[q][l] for (q, l) in PAIRS]
          for (i, j) in PAIRS]
     W = inverse(G)
-    AtWA = [[sum(A[r][a] * W[r][q] * A[q][b] for r in range(3) for q in range(3)) for b in range(2)]
-            for a in range(2)]
-    AtWs = [sum(A[r][a] * W[r][q] * s[q] for r in range(3) for q in range(3)) for a in range(2)]
-    I = inverse(AtWA)
-    theta = [sum(I[a][b] * AtWs[b] for b in range(2)) for a in range(2)]
-    e = [s[r] - sum(A[r][a] * theta[a] for a in range(2)) for r in range(3)]
-    T = (n - 1) * sum(e[r] * W[r][q] * e[q] for r in range(3) for q in range(3))
-    se = [(I[a][a] / (n - 1)) ** 0.5 for a in range(2)]
+    theta, se, T = agls(s, W, n)
+    # A variance below its bound 0 is held there (the other stays positive
+    # in these data, so the held fit is the bounded minimum).
+    for a in range(2):
+        if theta[a] < 0:
+            theta, se, T = agls(s, W, n, held=a)
     Si = inverse(Sn)
     b2 = sum(sum(a[i] * Si[i][j] * a[j] for i in range(p) for j in range(p)) ** 2 for a in d) / n
     kappa = b2 / (p * (p + 2)) - 1
     erls = (n - 1) * s[1] ** 2 / (s[0] * s[2]) / (kappa + 1)
-    print(name, 'cases', ' '.join(str(i) for i in k))
+    print(label, 'n', n)
     print('  AGLS variances %.6f %.6f SE %.6f %.6f T %.6f' % (theta[0], theta[1], se[0], se[1], T))
     print('  ERLS kappa %.6f variances %.6f %.6f T %.6f' % (kappa, s[0], s[2], erls))
     return T, erls
 
 
+def group(seed, name):
+    x = read(name)
+    k = draws(seed, len(x))
+    print(name, 'cases', ' '.join(str(i) for i in k))
+    return fit([x[i - 1] for i in k], name)
+
+
+def partition(deal):
+    x = read('part10.dat')
+    t = [fit([x[i] for i in range(len(x)) if deal[i] == g], 'group %d' % g) for g in (1, 2)]
+    print('AGLS T %.6f ERLS T %.6f' % (t[0][0] + t[1][0], t[0][1] + t[1][1]))
+
+
 if __name__ == '__main__':
-    one = group(123456789, 'bootg1.dat')
-    two = group(2041423428, 'bootg2.dat')
-    print('AGLS T %.6f ERLS T %.6f' % (one[0] + two[0], one[1] + two[1]))
+    if sys.argv[1:] == ['partition']:
+        partition([2, 1, 1, 2, 1, 1, 1, 2, 2, 1])
+        partition([2, 2, 1, 2, 1, 2, 1, 1, 2, 1])
+    else:
+        one = group(123456789, 'bootg1.dat')
+        two = group(2041423428, 'bootg2.dat')
+        print('AGLS T %.6f ERLS T %.6f' % (one[0] + two[0], one[1] + two[1]))
