@@ -71,7 +71,9 @@ void ADFSUB(Run& run, AdfArguments& x) {
   const int kind = b.IANALY;
   int n = constant_in_variables(kind) ? NV2 - 1 : NV2;
   if (x.moments > 0) n = x.moments;
-  const bool M = kind == 1 || kind == 12 || (kind == 3 && run.IGROUP != 1);
+  // A group with means takes its residuals in central form; under CM every
+  // group's central block is its correlation structure.
+  const bool M = kind == 1 || kind == 12 || kind == 3;
   auto G = [&](int r, int c) -> double {  // 1-based, packed symmetric
     if (r < c) std::swap(r, c);
     return x.gamma[static_cast<long long>(r) * (r - 1) / 2 + c - 1];

@@ -52,7 +52,7 @@ void distribution_free_gradient(Run& run, OneGroupPhase& s, const MethodPass& mp
   // inverse of their own asymptotic covariance, formed from the fourth
   // moments before the sweep; categorical variables brought theirs from
   // the data pass.
-  const std::size_t n2 = static_cast<std::size_t>(b.NV2);
+  const std::size_t n2 = static_cast<std::size_t>(s.central_means ? b.NV2 - 1 : b.NV2);
   if (s.adf_sweep && s.correlation_model && run.BWVARS.CategoricalList[kMaxListVariables] == 0 &&
       !correlation_gamma(run, s, a.FourthMoments, n2 * (n2 + 1) / 2))
     s.adf_failed = true;

@@ -63,10 +63,10 @@ const char* route_not_built(const Run& run) {
     return "MISSING=ML";
   // Correlation structures are estimated by GLS and ML, also with means
   // (the central block the correlation structure), by AGLS after LS, GLS
-  // or ML when the correlations are those of measured variables, and by LS
-  // alone, also with means (the sandwich with the normal-theory covariance
-  // of the correlations and means); LS with the robust statistics, AGLS
-  // with means or of categorical variables, the case-robust and
+  // or ML when the correlations are those of measured variables, also with
+  // means, and by LS alone, also with means (the sandwich with the
+  // normal-theory covariance of the correlations and means); LS with the
+  // robust statistics, AGLS of categorical variables, the case-robust and
   // elliptical statistics, the ridge form and the grouped continuous model
   // with means are not.
   if (b.IANALY == 3 && run.SPECIFICATIONS.GroupedContinuous && !run.GcWeightMode)
@@ -74,7 +74,7 @@ const char* route_not_built(const Run& run) {
   if ((b.IANALY == 2 || b.IANALY == 3 || run.CorrelationStructureCount > 0) && !run.GcWeightMode) {
     const bool elliptical =
         run.SPECIFICATIONS.KKELS == 1 || run.SPECIFICATIONS.KKEGL == 1 || run.SPECIFICATIONS.KKEML == 1;
-    const bool agls_built = (b.IANALY == 2 && b.CategoricalList[kMaxListVariables] == 0 &&
+    const bool agls_built = ((b.IANALY == 2 || b.IANALY == 3) && b.CategoricalList[kMaxListVariables] == 0 &&
                              !run.SPECIFICATIONS.GroupedContinuous) ||
                             run.GcWeightMode;
     const bool continuous_ls = (b.IANALY == 2 || b.IANALY == 3) && run.SPECIFICATIONS.ITI == 1 &&

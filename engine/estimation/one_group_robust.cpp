@@ -70,18 +70,51 @@ void keep_robust_covariance(const Run& run, OneGroupPhase& s, const std::vector<
 // covariances is: with N - 1 in both the fourth moments and the sample
 // standard deviations every standardised moment, and so tr(U Gamma),
 // would come out (N - 1)/N of its value. The correlations in the formula
-// are the sample ones. False without the standard deviations.
+// are the sample ones. With means (CM) Gamma holds the covariances, then
+// the means, the third moments between them: the correlations' rows
+// against a mean m_k become, by the delta method, m_ijk / (s_i s_j) -
+// r_ij (m_iik / s_i^2 + m_jjk / s_j^2) / 2 (0 for a variance), and the
+// means' block stays the covariance matrix. False without the standard
+// deviations.
 bool correlation_gamma(const Run& run, const OneGroupPhase& s, double* Gamma, std::size_t size) {
   const EstimationArrays& a = s.a;
   const double N = run.BWVARS.NCASES;
   if (a.StandardDeviations == nullptr || !(N > 1.0)) return false;
-  const int k = s.NV;
+  const int k = s.central_means ? s.NV - 1 : s.NV;
   const double f = (N - 1.0) / N;
-  for (std::size_t x = 0; x < size; ++x) Gamma[x] *= f;
+  const long long q = static_cast<long long>(k) * (k + 1) / 2;
   std::vector<double> sd(static_cast<std::size_t>(k));
   for (int i = 0; i < k; ++i) sd[i] = a.StandardDeviations[i] * std::sqrt(f);
-  std::vector<double> work(size);
-  STEIGER(k, Gamma, a.S, a.S, sd.data(), work.data(), false);
+  std::vector<double> work(static_cast<std::size_t>(q * (q + 1) / 2));
+  if (!s.central_means) {
+    for (std::size_t x = 0; x < size; ++x) Gamma[x] *= f;
+    STEIGER(k, Gamma, a.S, a.S, sd.data(), work.data(), false);
+    return true;
+  }
+  // The means' own block comes with divisor N already; the fourth and
+  // third moments take it here.
+  if (static_cast<long long>(size) < (q + k) * (q + k + 1) / 2) return false;
+  for (long long r = 1; r <= q + k; ++r)
+    for (long long c = 1; c <= std::min(r, q); ++c) Gamma[pk(r, c)] *= f;
+  // The sample correlations: the central block of the moment matrix, the
+  // means in the constant's row.
+  std::vector<double> R(static_cast<std::size_t>(q));
+  for (int i = 1; i <= k; ++i)
+    for (int j = 1; j <= i; ++j) R[pk(i, j)] = a.S[pk(i, j)] - a.S[pk(s.NV, i)] * a.S[pk(s.NV, j)];
+  for (int t = 1; t <= k; ++t) {
+    double* row = Gamma + pk(q + t, 1);
+    const std::vector<double> third(row, row + q);
+    for (int i = 1; i <= k; ++i)
+      for (int j = 1; j <= i; ++j) {
+        const long long p = pk(i, j);
+        row[p] = i == j
+                     ? 0.0
+                     : third[p] / (sd[i - 1] * sd[j - 1]) - 0.5 * R[p] *
+                                                                (third[pk(i, i)] / (sd[i - 1] * sd[i - 1]) +
+                                                                 third[pk(j, j)] / (sd[j - 1] * sd[j - 1]));
+      }
+  }
+  STEIGER(k, Gamma, R.data(), R.data(), sd.data(), work.data(), false);
   return true;
 }
 

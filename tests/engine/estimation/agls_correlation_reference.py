@@ -41,18 +41,26 @@ def inverse(A):
     return [row[n:] for row in M]
 
 
-def main():
+def sample(path=None):
+    """The cases of `path` (hs9.dat by default): N, the means, the moments
+    m2 about them (divisor N), the standard deviations, the standardised
+    cases U and the correlations R."""
     here = os.path.dirname(os.path.abspath(__file__))
-    path = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, '..', '..', 'data', 'reference', 'hs9.dat')
+    if path is None:
+        path = os.path.join(here, '..', '..', 'data', 'reference', 'hs9.dat')
     X = [[float(v) for v in line.split()] for line in open(path) if line.strip()]
-    N, p = len(X), 9
+    N, p = len(X), len(X[0])
     mean = [sum(x[i] for x in X) / N for i in range(p)]
     Z = [[x[i] - mean[i] for i in range(p)] for x in X]
     m2 = [[sum(z[i] * z[j] for z in Z) / N for j in range(p)] for i in range(p)]
     sd = [math.sqrt(m2[i][i]) for i in range(p)]
     U = [[z[i] / sd[i] for i in range(p)] for z in Z]
     R = [[m2[i][j] / (sd[i] * sd[j]) for j in range(p)] for i in range(p)]
-    pairs = [(i, j) for i in range(p) for j in range(i)]
+    return N, mean, m2, sd, U, R
+
+
+def correlations_gamma(N, U, R, pairs):
+    """The asymptotic covariance of the correlations of `pairs`."""
     q = len(pairs)
 
     def a(i, j, k, l):
@@ -60,14 +68,20 @@ def main():
 
     G = [[0.0] * q for _ in range(q)]
     for x, (i, j) in enumerate(pairs):
-        for y, (k, l) in enumerate(pairs):
-            if y > x:
-                continue
+        for y, (k, l) in enumerate(pairs[:x + 1]):
             v = (a(i, j, k, l) - 0.5 * R[i][j] * (a(i, i, k, l) + a(j, j, k, l))
                  - 0.5 * R[k][l] * (a(i, j, k, k) + a(i, j, l, l))
                  + 0.25 * R[i][j] * R[k][l] * (a(i, i, k, k) + a(i, i, l, l) + a(j, j, k, k) + a(j, j, l, l)))
             G[x][y] = G[y][x] = v
-    W = inverse(G)
+    return G
+
+
+def main():
+    N, mean, m2, sd, U, R = sample(sys.argv[1] if len(sys.argv) > 1 else None)
+    p = len(mean)
+    pairs = [(i, j) for i in range(p) for j in range(i)]
+    q = len(pairs)
+    W = inverse(correlations_gamma(N, U, R, pairs))
     r = [R[i][j] for (i, j) in pairs]
     factor = [i // 3 for i in range(p)]
     fpairs = [(1, 0), (2, 0), (2, 1)]

@@ -25,6 +25,7 @@
 #include <cmath>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "../driver/zavcalc_fixture.h"
@@ -394,13 +395,28 @@ TEST_F(CorrelationStructure, RawDataGivesTheStandardizedMlSolution) {
 // N, T = (N - 1) F). The weight of the covariances would give other
 // loadings, and divisor N - 1 in the fourth moments would move every
 // standard error by 0.17 % and the chi-square by 0.33 %.
+//
+// With free intercepts (ANALYSIS=CM) the 36 correlations and the 9 means
+// are weighted by the inverse of their joint asymptotic covariance (the
+// correlations' rows against the means by the delta method from the third
+// moments, the means' block the covariance matrix, divisor N). Reference:
+// agls_correlation_means_reference.py (plain python Gauss-Newton over the
+// 45 moments and 21 parameters). With every intercept free the
+// correlations' part is the fit of the correlations alone (the same
+// loadings, SEs and chi-square), and the intercepts are the means moved by
+// Gamma_mr Gamma_rr^-1 (rho - r) (V1 4.901319 against its mean 4.935770);
+// the independence model, the correlations 0 with the means free, is the
+// correlations' alone, T0 = (N - 1) r' Gamma_rr^-1 r. (With means the
+// equations of V7 to V9 sit on a continued page, which the reader here
+// does not take.)
 class DistributionFreeCorrelations : public CorrelationStructure,
-                                     public ::testing::WithParamInterface<const char*> {};
+                                     public ::testing::WithParamInterface<std::tuple<const char*, bool>> {};
 
 TEST_P(DistributionFreeCorrelations, FitOfTheSampleCorrelations) {
   int at = -1;
   std::vector<double> fit;
-  const auto out = hs9_correlations(GetParam(), "AGLS", at, fit);
+  const bool means = std::get<1>(GetParam());
+  const auto out = hs9_correlations(std::get<0>(GetParam()), "AGLS", at, fit, means);
   ASSERT_GE(at, 0);
   ASSERT_GE(fit.size(), 2u);
   EXPECT_NEAR(fit[0], 88.555753562, 2e-3);
@@ -416,28 +432,35 @@ TEST_P(DistributionFreeCorrelations, FitOfTheSampleCorrelations) {
     head = k;
   ASSERT_GE(head, 0);
   const auto printed = read_parameters(std::vector<std::string>(out.begin() + head, out.end()));
-  expect_rows(printed, {
-                           {"path:V1,F1", 0.749696278, 0.051100122},
-                           {"path:V2,F1", 0.372103687, 0.046121716},
-                           {"path:V3,F1", 0.610084631, 0.042812577},
-                           {"path:V4,F2", 0.896921383, 0.020994630},
-                           {"path:V5,F2", 0.869992907, 0.017477230},
-                           {"path:V6,F2", 0.871530152, 0.019861995},
-                           {"path:V7,F3", 0.655659049, 0.039794335},
-                           {"path:V8,F3", 0.763166272, 0.034925206},
-                           {"path:V9,F3", 0.787713564, 0.030640500},
-                           {"covariance:F1,F2", 0.519743655, 0.058054704},
-                           {"covariance:F1,F3", 0.647245857, 0.057270668},
-                           {"covariance:F2,F3", 0.352478591, 0.058558803},
-                       });
+  std::vector<Row> rows = {
+      {"path:V1,F1", 0.749696278, 0.051100122},       {"path:V2,F1", 0.372103687, 0.046121716},
+      {"path:V3,F1", 0.610084631, 0.042812577},       {"path:V4,F2", 0.896921383, 0.020994630},
+      {"path:V5,F2", 0.869992907, 0.017477230},       {"path:V6,F2", 0.871530152, 0.019861995},
+      {"path:V7,F3", 0.655659049, 0.039794335},       {"path:V8,F3", 0.763166272, 0.034925206},
+      {"path:V9,F3", 0.787713564, 0.030640500},       {"covariance:F1,F2", 0.519743655, 0.058054704},
+      {"covariance:F1,F3", 0.647245857, 0.057270668}, {"covariance:F2,F3", 0.352478591, 0.058558803},
+  };
+  if (means) rows.resize(6);
+  if (means) rows.push_back({"covariance:F1,F3", 0.647245857, 0.057270668});
+  expect_rows(printed, rows);
   expect_printed(printed, "variance:E2", 0.861538846, NAN, 2e-5);
-  expect_printed(printed, "variance:E9", 0.379507341, NAN, 2e-5);
+  if (!means) expect_printed(printed, "variance:E9", 0.379507341, NAN, 2e-5);
+  if (!means) return;
+  // The intercepts to the printed digits: their SEs change by 2e-4 when the
+  // means' block takes the fourth moments' divisor as well.
+  const Row intercepts[] = {
+      {"path:V1,V999", 4.901318687, 0.062879315}, {"path:V2,V999", 5.965173685, 0.062959097},
+      {"path:V3,V999", 2.258004275, 0.061195820}, {"path:V4,V999", 3.075429155, 0.062455126},
+      {"path:V5,V999", 4.387124085, 0.069566631}, {"path:V6,V999", 2.205709877, 0.059493962},
+  };
+  for (const Row& r : intercepts) expect_printed(printed, r.key, r.estimate, r.se, 2e-6, 5e-6);
 }
 
 // The AGLS pass starts from the first method's estimates; its minimum is
 // the same from ML, GLS or LS (METHOD=AGLS alone fits LS first).
 INSTANTIATE_TEST_SUITE_P(FirstMethods, DistributionFreeCorrelations,
-                         ::testing::Values("ML,AGLS", "GLS,AGLS", "AGLS"));
+                         ::testing::Combine(::testing::Values("ML,AGLS", "GLS,AGLS", "AGLS"),
+                                            ::testing::Bool()));
 
 // ANALYSIS=CM: the correlation structure of the central block with free
 // intercepts. V1-V3 of hs9.dat, one factor of variance 1: the loadings are
@@ -577,19 +600,13 @@ TEST_F(CorrelationStructure, FixedInterceptMovesTheOtherMeansByGls) {
   for (int j = 0; j < 4; ++j) EXPECT_NEAR(means[j], c[j] / std::sqrt(v[j] * v[0]) * e1, 2e-6) << j;
 }
 
-// The routes that stay refused end the phase with the line that names
-// them: correlations by LS with the robust statistics and AGLS of
-// correlations with means, after LS or ML.
-TEST_F(CorrelationStructure, LeastSquaresAndAglsWithMeansAreRefused) {
+// The route that stays refused ends the phase with the line that names
+// it: correlations by LS with the robust statistics.
+TEST_F(CorrelationStructure, LeastSquaresWithRobustStatisticsIsRefused) {
   write("hs9.dat", slurp("hs9.dat"));
-  const std::string jobs[] = {hs9_one_factor("LS,ROBUST", "CORRELATION", 4), hs9_one_factor("AGLS", "CM", 4),
-                              hs9_one_factor("ML,AGLS", "CM", 4)};
-  for (const std::string& text : jobs) {
-    SCOPED_TRACE(text);
-    const auto out = estimate(text);
-    EXPECT_NE(find_line(out, " *** ESTIMATION BY CORRELATION STRUCTURES IS NOT AVAILABLE IN THIS VERSION."),
-              -1);
-  }
+  const auto out = estimate(hs9_one_factor("LS,ROBUST", "CORRELATION", 4));
+  EXPECT_NE(find_line(out, " *** ESTIMATION BY CORRELATION STRUCTURES IS NOT AVAILABLE IN THIS VERSION."),
+            -1);
 }
 
 }  // namespace
