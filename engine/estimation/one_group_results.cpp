@@ -461,20 +461,6 @@ void information_criteria(Run& run, OneGroupPhase& s, const MethodPass& mp) {
   }
 }
 
-// The distribution-free independence chi-square of a group with means.
-// Its means are free, as the user's intercepts are, so the variances are
-// those best under the covariances' own weight, fitted to the central
-// covariances.
-double independence_with_free_means(Run& run, const OneGroupPhase& s) {
-  const std::vector<double> V = covariance_weight(run, s);
-  if (V.empty()) return 0.0;
-  std::vector<double> S(s.a.S, s.a.S + s.NV2);
-  MMANDS(nullptr, S.data(), nullptr, s.NV, 3);
-  double base = 0.0, chi = 0.0;
-  ADFFIT(run, V.data(), S.data(), s.NV - 1, run.BWVARS.NCASES, base, chi);
-  return chi;
-}
-
 // The distribution-free independence chi-square of the thresholds' pass:
 // the latent correlations fixed at 0, the thresholds free. With A =
 // Gamma^-1 over the moments less the constant's, then the thresholds, and
@@ -690,6 +676,20 @@ void fit_block(Run& run, OneGroupPhase& s, const MethodPass& mp, const PassCount
 }
 
 }  // namespace
+
+// The distribution-free independence chi-square of a group with means.
+// Its means are free, as the user's intercepts are, so the variances are
+// those best under the covariances' own weight, fitted to the central
+// covariances.
+double independence_with_free_means(Run& run, const OneGroupPhase& s) {
+  const std::vector<double> V = covariance_weight(run, s);
+  if (V.empty()) return 0.0;
+  std::vector<double> S(s.a.S, s.a.S + s.NV2);
+  MMANDS(nullptr, S.data(), nullptr, s.NV, 3);
+  double base = 0.0, chi = 0.0;
+  ADFFIT(run, V.data(), S.data(), s.NV - 1, run.BWVARS.NCASES, base, chi);
+  return chi;
+}
 
 void homogeneity_tests(Run& run, OneGroupPhase& s) {
   IncompleteMl& ml = s.ml;

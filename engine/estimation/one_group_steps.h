@@ -477,6 +477,11 @@ bool measured_cases(Run& run, const OneGroupPhase& s, int p, std::vector<double>
 // The report block: the final model moments, the technical data file and
 // the printed report of the pass (OUTPUT).
 void report_block(Run& run, OneGroupPhase& s, const MethodPass& mp);
+// The distribution-free independence chi-square of a group with means,
+// its means free: the variances best under the covariances' (or, of a
+// correlation structure, the correlations') own weight, the Schur
+// complement of the means' block in the swept weight.
+double independence_with_free_means(Run& run, const OneGroupPhase& s);
 // BINPROB after a CV, RA or RM fit of the current group, from its residual
 // a.Sigma and S; the values go to the run's CV/RM record for the report.
 void binary_probabilities(Run& run, const EstimationArrays& a);

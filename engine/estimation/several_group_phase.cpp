@@ -150,17 +150,17 @@ bool replication_run(const Run& run) {
 // terms; with means (CM) every group is the correlation structure of its
 // central block, as one group is (the first group alone would leave the
 // others' correlations fitted as covariances, with their standard errors
-// and chi-square). Without means also by AGLS after GLS or ML, each
-// group's residual correlations weighted by their own distribution-free
-// covariance. AGLS with means, the elliptical and robust statistics, PLS
-// and the ridge form are not.
+// and chi-square). Also by AGLS after GLS or ML, each group's residual
+// correlations (and means) weighted by their own distribution-free
+// covariance. The elliptical and robust statistics, PLS and the ridge form
+// are not.
 // Checked for the current group: ROBUST asked in any group refuses the
 // route.
 bool correlation_groups_built(const Run& run) {
   const BWVarsRecord& b = run.BWVARS;
   const bool elliptical =
       run.SPECIFICATIONS.KKELS == 1 || run.SPECIFICATIONS.KKEGL == 1 || run.SPECIFICATIONS.KKEML == 1;
-  const bool agls = b.IADF > 1 && b.IANALY == 2 && run.SPECIFICATIONS.ITI >= 2;
+  const bool agls = b.IADF > 1 && (b.IANALY == 2 || b.IANALY == 3) && run.SPECIFICATIONS.ITI >= 2;
   return (b.IANALY == 2 || b.IANALY == 3) && !elliptical && (b.IADF <= 1 || agls) &&
          run.SPECIFICATIONS.JROBST != 1 && run.SPECIFICATIONS.MissingMode == kMissingComplete &&
          run.SPECIFICATIONS.SmoothingMode != 2 && run.SPECIFICATIONS.CaseWeighting == 0 &&
@@ -857,8 +857,9 @@ void distribution_free_gradient(SeveralGroupPhase& s, GroupPass& gp) {
   // A correlation structure weights its residual correlations by the
   // inverse of their own asymptotic covariance, formed from the group's
   // fourth moments before the sweep, as in one group.
+  const std::size_t moments = gp.s->central_means ? nv2 - 1 : nv2;
   if (gp.adf_sweep && gp.s->correlation_model &&
-      !correlation_gamma(run, *gp.s, gp.in.FourthMoments, nv2 * (nv2 + 1) / 2)) {
+      !correlation_gamma(run, *gp.s, gp.in.FourthMoments, moments * (moments + 1) / 2)) {
     s.adf_failed = true;
     return;
   }
@@ -1354,6 +1355,8 @@ void statistics_stage(SeveralGroupPhase& s) {
       double base = 0.0, chi0 = 0.0;
       if (gp.s->interaction)
         chi0 = interaction_independence(run, *gp.s);
+      else if (gp.constant && gp.s->correlation_model)
+        chi0 = independence_with_free_means(run, *gp.s);  // the correlations' weight, swept
       else if (gp.constant)
         chi0 = independence_with_free_means(run, gp);
       else

@@ -15,6 +15,7 @@
 #include <iomanip>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "../driver/zavcalc_fixture.h"
@@ -1411,15 +1412,26 @@ INSTANTIATE_TEST_SUITE_P(
 // is each half's own, agls_correlation_reference.py (plain python, run on
 // hs9_odd.dat and hs9_even.dat): T = 76.903246 + 77.278345 on 48 df, the
 // independence model 2621.408738 + 1334.904339 on 72, and each half's loadings and
-// factor correlations with their standard errors.
-class AglsCorrelationHalves : public SeveralGroups, public ::testing::WithParamInterface<const char*> {};
+// factor correlations with their standard errors. With free intercepts
+// (ANALYSIS=CM) each half weights its correlations and means by their
+// joint asymptotic covariance, agls_correlation_means_reference.py on each
+// half: the correlations' part, the chi-square and the independence model
+// are those of the correlations alone (the means' block drops out with the
+// intercepts free), and each half has its own intercepts.
+class AglsCorrelationHalves : public SeveralGroups,
+                              public ::testing::WithParamInterface<std::tuple<const char*, bool>> {};
 
 TEST_P(AglsCorrelationHalves, EachHalfIsItsOwnDistributionFreeFit) {
+  const bool means = std::get<1>(GetParam());
+  const std::string analysis = means ? "CM" : "CORRELATION";
   std::string text = halves_text();
-  text = edit(text, "MATRIX=RAW;\n GROUPS=2;", "MATRIX=RAW;\n ANALYSIS=CORRELATION;\n GROUPS=2;");
+  text = edit(text, "MATRIX=RAW;\n GROUPS=2;", "MATRIX=RAW;\n ANALYSIS=" + analysis + ";\n GROUPS=2;");
   text = edit(text, "CASES=150; METHOD=ML; MATRIX=RAW;",
-              "CASES=150; METHOD=ML; MATRIX=RAW;\n ANALYSIS=CORRELATION;");
-  for (int g = 0; g < 2; ++g) text = edit(text, " METHOD=ML;", std::string(" METHOD=") + GetParam() + ";");
+              "CASES=150; METHOD=ML; MATRIX=RAW;\n ANALYSIS=" + analysis + ";");
+  for (int g = 0; g < 2; ++g)
+    text = edit(text, " METHOD=ML;", std::string(" METHOD=") + std::get<0>(GetParam()) + ";");
+  for (std::size_t k = text.find(" = *F"); means && k != std::string::npos; k = text.find(" = *F", k + 10))
+    text.replace(k, 5, " = *V999 + *F");
   text = edit(text, "/VARIANCES\n F1 TO F3 = *;", "/VARIANCES\n F1 TO F3 = 1;");
   text = edit(text, "/CONSTRAINTS\n SET = GVF;\n", "");
   const auto out = job(text);
@@ -1448,20 +1460,36 @@ TEST_P(AglsCorrelationHalves, EachHalfIsItsOwnDistributionFreeFit) {
        0.045975815, 0.062830334, 0.060630513, 0.062426918},
       {0.058324770, 0.050635740, 0.044097100, 0.029610521, 0.025304549, 0.032233268, 0.047294584, 0.041993092,
        0.033856110, 0.066964016, 0.064217142, 0.075348227}};
+  const std::vector<double> intercepts[] = {{4.921655985, 5.946819841, 2.347478870, 3.090369689, 4.410368582,
+                                             2.251656551, 4.146825671, 5.501418546, 5.442388295},
+                                            {4.968757292, 5.945121066, 2.228881201, 3.024996192, 4.357160603,
+                                             2.154965585, 4.088394168, 5.397183291, 5.293288128}};
+  const std::vector<double> intercept_se[] = {
+      {0.082263534, 0.088433653, 0.087190773, 0.087229816, 0.099415578, 0.078245150, 0.083192572, 0.069073077,
+       0.075095772},
+      {0.084461919, 0.080601661, 0.080601709, 0.079624359, 0.089948712, 0.077658780, 0.081537311, 0.075710572,
+       0.072228118}};
+  // The file's order: phi 21, 31, 32, E1..E9, then lambda 1..9 (with
+  // means each after its intercept).
+  const int count = means ? 30 : 21;
   for (std::size_t g = 0; g < 2; ++g) {
     SCOPED_TRACE(g + 1);
     const std::vector<double>& v = blocks[g];
-    ASSERT_GE(v.size(), 42u);
+    ASSERT_GE(v.size(), 2u * count);
     for (int k = 0; k < 12; ++k) {
-      // The file's order: phi 21, 31, 32, E1..E9, lambda 1..9.
-      const int at = k < 9 ? 12 + k : k - 9;
+      const int at = k >= 9 ? k - 9 : (means ? 13 + 2 * k : 12 + k);
       EXPECT_NEAR(v[at], est[g][k], 2e-5) << k;
-      EXPECT_NEAR(v[21 + at], se[g][k], 2e-4 * se[g][k]) << k;
+      EXPECT_NEAR(v[count + at], se[g][k], 2e-4 * se[g][k]) << k;
+    }
+    for (int k = 0; means && k < 9; ++k) {
+      EXPECT_NEAR(v[12 + 2 * k], intercepts[g][k], 2e-6) << k;
+      EXPECT_NEAR(v[count + 12 + 2 * k], intercept_se[g][k], 1e-6) << k;
     }
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(FirstMethods, AglsCorrelationHalves, ::testing::Values("ML,AGLS", "GLS,AGLS"));
+INSTANTIATE_TEST_SUITE_P(FirstMethods, AglsCorrelationHalves,
+                         ::testing::Combine(::testing::Values("ML,AGLS", "GLS,AGLS"), ::testing::Bool()));
 
 // Raw data analysed as correlations: each group's robust switch is its
 // own METHOD's (or, not given, the group's before it), not the default the
