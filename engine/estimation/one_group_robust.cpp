@@ -118,6 +118,18 @@ bool correlation_gamma(const Run& run, const OneGroupPhase& s, double* Gamma, st
   return true;
 }
 
+// ANLWGT's B for a correlation structure: the weight of the model with
+// free scales, Sigma = D X D, less its part along the scales at D = I
+// leaves the weight of the correlations; the scales' information is
+// I + A o X (A = X^-1, o the elementwise product) and B its inverse.
+bool scale_information_inverse(Run& run, const std::vector<double>& A, const double* X, int k,
+                               std::vector<double>& B) {
+  std::vector<double> I(A.size());
+  for (int i = 1; i <= k; ++i)
+    for (int j = 1; j <= i; ++j) I[pk(i, j)] = A[pk(i, j)] * X[pk(i, j)] + (i == j ? 1.0 : 0.0);
+  return packed_inverse(run, I.data(), k, B);
+}
+
 void central_robust_moments(int NV, int q, std::vector<double>& sigma, std::vector<double>& S,
                             std::vector<double>& Delta) {
   std::vector<double> central;
@@ -165,18 +177,6 @@ void model_moments(Run& run, OneGroupPhase& s, bool means_row, int n, std::vecto
   if (means_row) central_robust_moments(s.NV, s.NP, sigma, S, Delta);
   e.assign(static_cast<std::size_t>(n), 0.0);
   for (int x = 0; x < n; ++x) e[x] = sigma[x] - S[x];
-}
-
-// ANLWGT's B for a correlation structure: the weight of the model with
-// free scales, Sigma = D X D, less its part along the scales at D = I
-// leaves the weight of the correlations; the scales' information is
-// I + A o X (A = X^-1, o the elementwise product) and B its inverse.
-bool scale_information_inverse(Run& run, const std::vector<double>& A, const double* X, int k,
-                               std::vector<double>& B) {
-  std::vector<double> I(A.size());
-  for (int i = 1; i <= k; ++i)
-    for (int j = 1; j <= i; ++j) I[pk(i, j)] = A[pk(i, j)] * X[pk(i, j)] + (i == j ? 1.0 : 0.0);
-  return packed_inverse(run, I.data(), k, B);
 }
 
 // Browne's form of the residual-based statistic through the step
@@ -537,13 +537,16 @@ void robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp, double chi) 
   std::vector<double> d(static_cast<std::size_t>(k));
   for (int i = 1; i <= k; ++i) d[i - 1] = ls ? 1.0 : 1.0 / S[pk(i, i)];
 
-  // The cases, for ROBNUL's GLS trace and ROBCAS.
+  // The cases, for ROBNUL's GLS trace and ROBCAS. A correlation
+  // structure's independence model, Sigma = I by either method, takes
+  // ROBUST's trace in ML's metric (the cases' covariances are no
+  // correlations).
   std::vector<double> X, means;
   int ncases = 0;
   const bool cases =
       (!means_row || mp.method == 2) && group_cases(run, s, X, ncases, means, nullptr, means_row ? k : 0);
-  ROBNUL(run, S.data(), k, false, 0, 1.0, 0.0, nullptr, mp.method, cases ? X.data() : nullptr, ncases,
-         cases ? ncases : 0, 0, means.data());
+  ROBNUL(run, S.data(), k, false, 0, 1.0, 0.0, nullptr, s.correlation_model ? 3 : mp.method,
+         cases ? X.data() : nullptr, ncases, cases ? ncases : 0, 0, means.data());
   // An elliptical GLS pass: the residual weight of the independence model
   // in the elliptical metric is a times the normal-theory one (see ROBUST's
   // independence trace). ROBNUL's own elliptical form, a A - b t^2 with the

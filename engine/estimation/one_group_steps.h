@@ -458,6 +458,11 @@ bool packed_inverse(Run& run, const double* X, int k, std::vector<double>& Y);
 // (STEIGER), every standardised moment taken with divisor N; false
 // without the standard deviations.
 bool correlation_gamma(const Run& run, const OneGroupPhase& s, double* Gamma, std::size_t size);
+// ANLWGT's B for a correlation structure (packed k x k): the inverse of
+// the scales' information I + A o X, A = X^-1 the weight-defining matrix's
+// inverse; false when singular.
+bool scale_information_inverse(Run& run, const std::vector<double>& A, const double* X, int k,
+                               std::vector<double>& B);
 // Keeps the robust covariance matrix of the group's estimates (packed,
 // stored signs) and its copy in the printed signs, the Beta rows and
 // columns changing sign against the Phi and Gamma ones.

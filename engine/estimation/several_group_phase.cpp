@@ -152,19 +152,18 @@ bool replication_run(const Run& run) {
 // others' correlations fitted as covariances, with their standard errors
 // and chi-square). Also by AGLS after GLS or ML, each group's residual
 // correlations (and means) weighted by their own distribution-free
-// covariance. The elliptical and robust statistics, PLS and the ridge form
-// are not.
-// Checked for the current group: ROBUST asked in any group refuses the
-// route.
+// covariance. The elliptical statistics, PLS and the ridge form are not.
+// Checked for the current group: ROBUST refuses the route but for
+// correlations of raw data by ML or GLS (correlation_robust_groups_built).
 bool correlation_groups_built(const Run& run) {
   const BWVarsRecord& b = run.BWVARS;
   const bool elliptical =
       run.SPECIFICATIONS.KKELS == 1 || run.SPECIFICATIONS.KKEGL == 1 || run.SPECIFICATIONS.KKEML == 1;
   const bool agls = b.IADF > 1 && (b.IANALY == 2 || b.IANALY == 3) && run.SPECIFICATIONS.ITI >= 2;
   return (b.IANALY == 2 || b.IANALY == 3) && !elliptical && (b.IADF <= 1 || agls) &&
-         run.SPECIFICATIONS.JROBST != 1 && run.SPECIFICATIONS.MissingMode == kMissingComplete &&
-         run.SPECIFICATIONS.SmoothingMode != 2 && run.SPECIFICATIONS.CaseWeighting == 0 &&
-         !run.SPECIFICATIONS.GroupedContinuous && run.TECH.PLSMOD == 0 &&
+         (run.SPECIFICATIONS.JROBST != 1 || correlation_robust_groups_built(run)) &&
+         run.SPECIFICATIONS.MissingMode == kMissingComplete && run.SPECIFICATIONS.SmoothingMode != 2 &&
+         run.SPECIFICATIONS.CaseWeighting == 0 && !run.SPECIFICATIONS.GroupedContinuous && run.TECH.PLSMOD == 0 &&
          b.CategoricalList[kMaxListVariables] == 0;
 }
 

@@ -235,6 +235,14 @@ bool group_robust(Run& run, RobustGroup& rg, const std::vector<double>& M, std::
     return false;
   }
   std::vector<double> Gamma(rg.Gamma, rg.Gamma + gamma_size);
+  // A correlation structure: Gamma of the group's sample correlations
+  // and ANLWGT's weight of them, as one group's.
+  const bool correlation = s.correlation_model;
+  std::vector<double> B_scales;
+  if (correlation &&
+      (!correlation_gamma(run, s, Gamma.data(), Gamma.size()) ||
+       !scale_information_inverse(run, A, rg.method == 2 ? S.data() : sigma.data(), k, B_scales)))
+    return false;
   std::vector<double> d(static_cast<std::size_t>(k));
   for (int i = 1; i <= k; ++i) d[i - 1] = ls ? 1.0 : 1.0 / S[pk(i, i)];
 
@@ -243,11 +251,13 @@ bool group_robust(Run& run, RobustGroup& rg, const std::vector<double>& M, std::
   for (int i = 1; i <= q; ++i)
     for (int j = 1; j <= i; ++j) Mg[pk(i, j)] = M[pk(rg.k0 + i, rg.k0 + j)];
 
-  // GLS's robust independence trace comes from the group's cases.
+  // GLS's robust independence trace comes from the group's cases; a
+  // correlation structure's, whose independence model is Sigma = I by
+  // either method, from ROBUST in ML's metric.
+  const int family = correlation ? 3 : rg.method;
   std::vector<double> cases_x, means(static_cast<std::size_t>(k), 0.0);
   int ncases = 0;
-  const bool cases =
-      rg.method == 2 && group_cases(run, s, cases_x, ncases, means, nullptr, means_row ? k : 0);
+  const bool cases = family == 2 && group_cases(run, s, cases_x, ncases, means, nullptr, means_row ? k : 0);
   // ROBNUL starts the sum at the first group; a group without its trace
   // leaves the run's marked.
   // An elliptical pass takes the group's share in the elliptical metric,
@@ -255,10 +265,10 @@ bool group_robust(Run& run, RobustGroup& rg, const std::vector<double>& M, std::
   const PassContext& pc = s.p;
   const double before = run.IGROUP <= 1 ? 0.0 : run.IndependenceTrace;
   if (run.IGROUP <= 1 || run.IndependenceTrace != -9.0)
-    ROBNUL(run, S.data(), k, false, 0, 1.0, 0.0, nullptr, rg.method, cases ? cases_x.data() : nullptr, ncases,
+    ROBNUL(run, S.data(), k, false, 0, 1.0, 0.0, nullptr, family, cases ? cases_x.data() : nullptr, ncases,
            ncases, 0, means.data());
-  if (rg.method == 2 && !cases) run.IndependenceTrace = -9.0;
-  if (rg.method == 2 && pc.elliptical && run.IndependenceTrace != -9.0)
+  if (family == 2 && !cases) run.IndependenceTrace = -9.0;
+  if (family == 2 && pc.elliptical && run.IndependenceTrace != -9.0)
     run.IndependenceTrace = before + pc.ell_a * (run.IndependenceTrace - before);
   RobustArguments ra;
   ra.n = n;
@@ -286,6 +296,8 @@ bool group_robust(Run& run, RobustGroup& rg, const std::vector<double>& M, std::
   // (whose weight is the identity).
   const double* X = rg.method == 3 ? sigma.data() : S.data();
   ra.Sigma = X;
+  ra.correlation = correlation;
+  ra.B = B_scales.empty() ? nullptr : B_scales.data();
   RobustResults rr;
   ROBUST(run, ra, rr);
   if (coupled != nullptr) {
@@ -296,7 +308,14 @@ bool group_robust(Run& run, RobustGroup& rg, const std::vector<double>& M, std::
     std::vector<double> W(static_cast<std::size_t>(n) * (n + 1) / 2, 0.0),
         G(static_cast<std::size_t>(n) * std::max(q, 1));
     std::vector<double> Gm(Gamma);
-    dsum(A.data(), A.data(), k, 0.5, W.data());
+    if (correlation)
+      ANLWGT(k, A.data(), B_scales.data(), W.data(), false);
+    else
+      dsum(A.data(), A.data(), k, 0.5, W.data());
+    // ROBUST leaves the variances' own diagonal out of a correlation
+    // structure's Gamma.
+    if (correlation)
+      for (int i = 1; i <= k; ++i) Gm[pk(pk(i, i) + 1, pk(i, i) + 1)] = 0.0;
     if (pc.elliptical && !means_row) elliptical_weight(k, A.data(), pc.ell_a, pc.ell_delta, W.data());
     if (means_row) {
       const int ks = k * (k + 1) / 2;
@@ -368,8 +387,8 @@ void group_moments(Run& run, const RobustGroup& rg, std::vector<double>& sigma, 
   std::vector<double> D(static_cast<std::size_t>(s.NV) * std::max<int>(b.N, 1)),
       E(static_cast<std::size_t>(s.NV) * std::max<int>(b.M, 1));
   if (q > 0)
-    DERIV(run, s.p.g, true, s.a.KD, Delta.data(), D.data(), E.data(), CorrelationRule{false, false, s.a.INN},
-          s.NV2);
+    DERIV(run, s.p.g, true, s.a.KD, Delta.data(), D.data(), E.data(),
+          CorrelationRule{s.correlation_model, false, s.a.INN}, s.NV2);
   if (s.central_means) central_robust_moments(s.NV, q, sigma, S, Delta);
   e.assign(static_cast<std::size_t>(n), 0.0);
   for (int x = 0; x < n; ++x) e[x] = sigma[x] - S[x];
@@ -386,12 +405,20 @@ void make_group_current(Run& run, int g) {
     cv.FittingOrder = cv.GroupFittingOrders[static_cast<std::size_t>(g - 1)];
 }
 
+bool correlation_robust_groups_built(const Run& run) {
+  const BWVarsRecord& b = run.BWVARS;
+  return run.JROBST == 1 && b.IANALY == 2 && (run.ITF == 2 || run.ITF == 3) && b.IADF <= 1 &&
+         run.INDATA == 3 && run.MissingMode == kMissingComplete && run.CaseWeighting == 0 &&
+         b.CategoricalList[kMaxListVariables] == 0;
+}
+
 bool several_group_robust_built(Run& run, const std::vector<RobustGroup>& groups) {
   bool built = run.SPECIFICATIONS.JROBST == 1;
   for (const RobustGroup& rg : groups) {
     make_group_current(run, rg.g);
     built = built && robust_route_built(run) && rg.method >= 1 && rg.method <= 3 && rg.Gamma != nullptr &&
-            (run.BWVARS.IANALY == 0 || (run.BWVARS.IANALY == 1 && rg.phase->central_means));
+            (run.BWVARS.IANALY == 0 || (run.BWVARS.IANALY == 1 && rg.phase->central_means) ||
+             (run.BWVARS.IANALY == 2 && rg.phase->correlation_model && correlation_robust_groups_built(run)));
   }
   if (!groups.empty()) make_group_current(run, groups.front().g);
   return built;
@@ -410,12 +437,13 @@ int several_group_robust(Run& run, std::vector<RobustGroup>& groups, const doubl
     cp.K.assign(static_cast<std::size_t>(NP) * NP, 0.0);
     cp.usable = ORTHCN(run, NP, run.JNCON, C, cp.K.data(), run.TECH.TOL) == 0;
   }
-  bool ok = true, elliptical = false;
+  bool ok = true, elliptical = false, correlation = false;
   const bool coupled = groups_coupled(M, groups);
   CoupledPart parts;
   for (RobustGroup& rg : groups) {
     make_group_current(run, rg.g);
     elliptical = elliptical || rg.phase->p.elliptical != 0;
+    correlation = correlation || rg.phase->correlation_model;
     ok = group_robust(run, rg, M, B, cp, coupled ? &parts : nullptr) && ok;
   }
   make_group_current(run, groups.front().g);
@@ -457,8 +485,10 @@ int several_group_robust(Run& run, std::vector<RobustGroup>& groups, const doubl
   make_group_current(run, groups.front().g);
   // The rows of B for the robust LM test (after LS in the identity's
   // metric, as its sandwich); after an elliptical pass the elliptical
-  // tests stand (the robust test weighs by the normal-theory weight).
-  if (!elliptical) write_information_records(run, B, NP);
+  // tests stand (the robust test weighs by the normal-theory weight), and
+  // the robust test's form for correlation structures of several groups is
+  // not built.
+  if (!elliptical && !correlation) write_information_records(run, B, NP);
   return 1;
 }
 

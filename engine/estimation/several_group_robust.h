@@ -36,6 +36,11 @@ void make_group_current(Run& run, int g);
 void group_moments(Run& run, const RobustGroup& rg, std::vector<double>& sigma, std::vector<double>& S,
                    std::vector<double>& Delta, std::vector<double>& e);
 
+// Whether the current group, a correlation structure of raw data by ML
+// or GLS with METHOD=...,ROBUST, takes the robust statistics of several
+// groups (each group's Gamma of its sample correlations).
+bool correlation_robust_groups_built(const Run& run);
+
 // Whether every group of the run takes the Satorra-Zavezed statistics of
 // several groups (LS, GLS or ML of complete raw data, covariance structures).
 bool several_group_robust_built(Run& run, const std::vector<RobustGroup>& groups);

@@ -84,7 +84,9 @@ void independence_trace(Run& run, const RobustArguments& a) {
   if (a.means)
     for (int r = k * (k + 1) / 2 + 1; r <= n; ++r)
       for (int c = 1; c <= r; ++c) W0[pk(r, c)] = 0.0;
-  if (a.method != 2) {
+  // GLS takes ROBNUL's trace from the cases; a correlation structure's
+  // independence model, Sigma = I by either method, is in ML's metric.
+  if (a.method != 2 || a.correlation) {
     // In an elliptical pass the independence model's weight is
     // a W0 - delta w0 w0', and w0 (1/d_i at the variances) lies in the
     // span of W0 K, which the projection takes out: U0 is a times the
@@ -247,7 +249,7 @@ void ROBUST(Run& run, const RobustArguments& a, RobustResults& r) {
   // 1. The sums start at the first group.
   if (run.IGROUP <= 1) {
     tr.UGammaTrace = tr.UGammaTraceSq = tr.UGamma2Trace = 0.0;
-    if (a.method != 2) run.IndependenceTrace = 0.0;
+    if (a.method != 2 || a.correlation) run.IndependenceTrace = 0.0;
   }
   r.U.assign(packed_size(n), 0.0);
   r.H.assign(packed_size(std::max(q, 0)), 0.0);

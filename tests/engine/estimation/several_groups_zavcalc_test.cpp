@@ -1494,14 +1494,14 @@ INSTANTIATE_TEST_SUITE_P(FirstMethods, AglsCorrelationHalves,
 // Raw data analysed as correlations: each group's robust switch is its
 // own METHOD's (or, not given, the group's before it), not the default the
 // first reading of the input gives such data. ML in both groups is the ML
-// fit of correlation_groups_reference.py (106.403690 on 48 df); ROBUST in
-// either group is refused, and the refusal keeps the exit status 0.
+// fit of correlation_groups_reference.py (106.403690 on 48 df); the run's
+// robust statistics follow group 1's METHOD, as for covariance structures.
 TEST_F(SeveralGroups, EachCorrelationGroupTakesItsOwnRobustSwitch) {
   const struct Case {
     const char* first;
     const char* second;
-    bool refused;
-  } cases[] = {{"ML", "ML", false}, {"ML", "ML,ROBUST", true}, {"ML,ROBUST", "ML", true}};
+    bool robust;
+  } cases[] = {{"ML", "ML", false}, {"ML", "ML,ROBUST", false}, {"ML,ROBUST", "ML", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.first) + " / " + c.second);
     std::string text = halves_text();
@@ -1514,12 +1514,8 @@ TEST_F(SeveralGroups, EachCorrelationGroupTakesItsOwnRobustSwitch) {
     const auto out = job(text);
     const int refusal =
         find_line(out, " *** ESTIMATION BY CORRELATION STRUCTURES IS NOT AVAILABLE IN THIS VERSION.");
-    if (c.refused) {
-      EXPECT_GE(refusal, 0);
-      EXPECT_EQ(find_prefix(out, "  GOODNESS OF FIT SUMMARY"), -1);
-      continue;
-    }
     EXPECT_EQ(refusal, -1);
+    EXPECT_EQ(find_prefix(out, "  GOODNESS OF FIT SUMMARY FOR METHOD = ROBUST") >= 0, c.robust);
     EXPECT_EQ(find_prefix(out, " *** NOTE *** THE ROBUST OPTION"), -1);
     const int summary = find_prefix(out, "  GOODNESS OF FIT SUMMARY FOR METHOD = ML");
     ASSERT_GE(summary, 0);

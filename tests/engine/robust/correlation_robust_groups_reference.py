@@ -1,0 +1,151 @@
+#!/usr/bin/env python3
+"""Offline reference of the robust statistics of correlation structures.
+
+Plain python (no numpy). The hs9 model of unit factor variances is fitted
+to each group's correlation matrix by correlation_groups_reference.py's
+joint Gauss-Newton (ML or GLS; with `gvf` the loadings equal across the
+halves). At its solution, over the 36 correlations of each group:
+  Gamma_g  the covariance of the sample correlations by the delta method,
+           J G J' with G the divisor-n covariance of the sample covariances
+           (mean of the products of the deviation products less the
+           products of the divisor-n covariances) and J = d r / d s at the
+           sample (d r_ij/d s_ij = 1/sqrt(s_ii s_jj), d r_ij/d s_ii =
+           -r_ij / (2 s_ii));
+  W_g      the inverse of the normal-theory covariance of the correlations,
+           J0 G0 J0' with G0 = p_ik p_jl + p_il p_jk at P the model
+           correlations (ML) or the sample ones (GLS), J0 at P;
+  Delta_g  d rho / d theta (rows of the off-diagonal pairs).
+The run's residual weight U = W - W D (D'W D)^-1 D'W over the stacked
+groups, W = blockdiag(W_g), D the stacked sqrt(n_g - 1) Delta_g in the
+run's parameters, Gamma = blockdiag(Gamma_g); the traces tr(U Gamma),
+tr((U Gamma)^2); the sandwich (D'W D)^-1 D'W Gamma W D (D'W D)^-1 of the
+estimates (rows scaled by sqrt(n_g - 1), so it is the covariance itself);
+the independence model's trace tr(U0 Gamma) with U0 = I (Sigma = I, the
+normal-theory covariance of the correlations there the identity).
+Run as: correlation_robust_groups_reference.py whole | ml | gls | ml-gvf
+(whole: hs9.dat as one group by ML, against hs9_cor_robust.trace.txt).
+Prints the chi-square, the traces and each group's robust standard errors
+in the order lambda_1..9, phi_21, phi_31, phi_32.
+correlation_robust_groups_zavcalc_test.cpp holds its output.
+"""
+import os
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, '..', 'estimation'))
+sys.path.insert(0, os.path.join(HERE, '..', 'tests'))
+from lm_groups_reference import D, inv, mm  # noqa: E402
+import correlation_groups_reference as cg  # noqa: E402
+
+PAIRS = [(i, j) for i in range(9) for j in range(i)]
+
+
+def cases(f):
+    return [[float(x) for x in line.split()] for line in open(D + f) if line.strip()]
+
+
+def jacobian(S):
+    """d r_ij / d s_kl over the 36 pairs by the 45 packed covariances."""
+    cols = [(k, l) for k in range(9) for l in range(k + 1)]
+    J = []
+    for i, j in PAIRS:
+        row = []
+        r = S[i][j] / (S[i][i] * S[j][j]) ** 0.5
+        for k, l in cols:
+            if (k, l) == (i, j):
+                row.append(1.0 / (S[i][i] * S[j][j]) ** 0.5)
+            elif k == l == i:
+                row.append(-0.5 * r / S[i][i])
+            elif k == l == j:
+                row.append(-0.5 * r / S[j][j])
+            else:
+                row.append(0.0)
+        J.append(row)
+    return J, cols
+
+
+def sandwich(J, G):
+    JG = mm(J, G)
+    return [[sum(JG[a][c] * J[b][c] for c in range(len(G))) for b in range(len(J))] for a in range(len(J))]
+
+
+def gamma_of(X):
+    n = len(X)
+    m = [sum(r[j] for r in X) / n for j in range(9)]
+    Z = [[r[j] - m[j] for j in range(9)] for r in X]
+    S = [[sum(z[a] * z[b] for z in Z) / n for b in range(9)] for a in range(9)]
+    J, cols = jacobian(S)
+    prods = [[z[k] * z[l] for k, l in cols] for z in Z]
+    G = [[sum(p[a] * p[b] for p in prods) / n - S[cols[a][0]][cols[a][1]] * S[cols[b][0]][cols[b][1]]
+          for b in range(45)] for a in range(45)]
+    return sandwich(J, G)
+
+
+def normal_weight(P):
+    J, cols = jacobian(P)
+    G = [[P[i][k] * P[j][l] + P[i][l] * P[j][k] for k, l in cols] for i, j in cols]
+    return inv(sandwich(J, G))
+
+
+def trace(A, B):
+    return sum(A[i][j] * B[j][i] for i in range(len(A)) for j in range(len(A)))
+
+
+def main(which):
+    ml = which != 'gls'
+    shared = which.endswith('gvf')
+    files = ['hs9.dat'] if which == 'whole' else ['hs9_odd.dat', 'hs9_even.dat']
+    groups = [cg.correlations(f) for f in files]
+    if which == 'whole':
+        chi, est, _ = cg.fit(groups + groups, ml, False)
+        chi /= 2
+        est = est[:1]
+    else:
+        chi, est, _ = cg.fit(groups, ml, shared)
+    G = len(groups)
+    q = 12 if G == 1 else (15 if shared else 24)
+
+    def index(g, k):
+        if g == 0:
+            return k
+        return (k if k < 9 else 12 + k - 9) if shared else 12 + k
+
+    m = 36 * G
+    W = [[0.0] * m for _ in range(m)]
+    Gam = [[0.0] * m for _ in range(m)]
+    Dl = [[0.0] * q for _ in range(m)]
+    for g, f in enumerate(files):
+        R, n = groups[g]
+        P = cg.sigma(est[g])
+        Wg = normal_weight(P if ml else R)
+        Gg = gamma_of(cases(f))
+        dg = cg.derivatives(est[g])
+        for a in range(36):
+            for b in range(36):
+                W[36 * g + a][36 * g + b] = Wg[a][b]
+                Gam[36 * g + a][36 * g + b] = Gg[a][b]
+            i, j = PAIRS[a]
+            for k in range(12):
+                Dl[36 * g + a][index(g, k)] += (n - 1) ** 0.5 * dg[k][i][j]
+    WD = mm(W, Dl)
+    Ii = inv([[sum(Dl[r][a] * WD[r][b] for r in range(m)) for b in range(q)] for a in range(q)])
+    WDI = mm(WD, Ii)
+    U = [[W[a][b] - sum(WDI[a][c] * WD[b][c] for c in range(q)) for b in range(m)] for a in range(m)]
+    UG = mm(U, Gam)
+    t1 = sum(UG[i][i] for i in range(m))
+    t2 = trace(UG, UG)
+    t0 = sum(Gam[i][i] for i in range(m))
+    GWD = mm(Gam, WD)
+    B = [[sum(WD[r][a] * GWD[r][b] for r in range(m)) for b in range(q)] for a in range(q)]
+    cov = mm(mm(Ii, B), Ii)
+    df = m - q
+    print('chisq %.9f df %d trace %.10f trace2 %.10f independence_trace %.10f' % (chi, df, t1, t2, t0))
+    print('scaled %.9f factor %.10f adjusted %.9f adjusted_df %.6f' %
+          (chi * df / t1, df / t1, chi * t1 / t2, t1 * t1 / t2))
+    for g in range(G):
+        print('group %d robust se' % (g + 1),
+              ' '.join('%.9f' % cov[index(g, k)][index(g, k)] ** 0.5 for k in range(12)))
+
+
+if __name__ == '__main__':
+    main(sys.argv[1] if len(sys.argv) > 1 else 'ml')

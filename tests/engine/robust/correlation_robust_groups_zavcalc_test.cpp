@@ -1,0 +1,145 @@
+// Satorra-Zavezed robust statistics of correlation structures
+// (ANALYSIS=CORRELATION) of several groups: the hs9 halves as two groups,
+// the three-factor model of unit factor variances fitted to each half's
+// correlations, as zavcalc prints and records them.
+//
+// Expected numbers: correlation_robust_groups_reference.py (plain python
+// beside this file). It fits the model itself (the joint Gauss-Newton of
+// ../estimation/correlation_groups_reference.py) and forms over each
+// group's 36 correlations Gamma_g, the divisor-n covariance of the sample
+// correlations by the delta method from the covariances' fourth moments,
+// and W_g, the inverse of their normal-theory covariance at the model
+// correlations (ML) or the sample ones (GLS); then the run's residual
+// weight U over the stacked groups (each group's derivatives scaled by
+// sqrt(n_g - 1)), tr(U Gamma), tr((U Gamma)^2), the sandwich of the
+// estimates and the independence model's trace (Sigma = I: the sum of
+// Gamma's diagonal over the correlations). Its `whole` run on hs9.dat
+// gives tr(U Gamma) 24.8884432548, hs9_cor_robust.trace.txt's
+// 24.8884573557 to 6e-7 (that reference is at the covariance solution's
+// standardized estimates).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "../driver/zavcalc_fixture.h"
+#include "../estimation/printed_checks.h"
+#include "../reference/report_numbers.h"
+#include "halves_run.h"
+
+namespace zav::testing {
+namespace {
+
+struct CorrelationGroupsCase {
+  const char* name;
+  const char* method;
+  bool equal_loadings;
+  int df;
+  double chi, trace, trace_squared;
+  int adjusted_df;
+  // Per group, the script's order: lambda 1..9, phi 21, 31, 32.
+  std::vector<double> se1, se2;
+};
+
+class CorrelationRobustGroups : public Zavcalc, public ::testing::WithParamInterface<CorrelationGroupsCase> {
+ protected:
+  // hs9_halves_gvf.zav as two correlation structures by `method`, the
+  // factor variances 1 in both groups, the loadings equal across the
+  // groups or free in each.
+  std::vector<std::string> run_correlations(const std::string& method, bool equal_loadings) {
+    write("hs9_odd.dat", slurp("hs9_odd.dat"));
+    write("hs9_even.dat", slurp("hs9_even.dat"));
+    std::string text = slurp("hs9_halves_gvf.zav");
+    text = edit(text, "MATRIX=RAW;\n GROUPS=2;", "MATRIX=RAW;\n ANALYSIS=CORRELATION;\n GROUPS=2;");
+    text = edit(text, "CASES=150; METHOD=ML; MATRIX=RAW;",
+                "CASES=150; METHOD=ML; MATRIX=RAW;\n ANALYSIS=CORRELATION;");
+    for (int g = 0; g < 2; ++g) text = edit(text, " METHOD=ML;", " METHOD=" + method + ";");
+    text = edit(text, "/VARIANCES\n F1 TO F3 = *;", "/VARIANCES\n F1 TO F3 = 1;");
+    text = edit(text, " FIT=ALL;", " FIT=ALL; ZVI;");
+    if (!equal_loadings) text = edit(text, "/CONSTRAINTS\n SET = GVF;\n", "");
+    write("m.zav", text);
+    EXPECT_EQ(run({"IN=m.zav", "OUT=m.out"}).status, 0);
+    return lines("m.out");
+  }
+};
+
+TEST_P(CorrelationRobustGroups, EachGroupTakesTheGammaOfItsCorrelations) {
+  const CorrelationGroupsCase& c = GetParam();
+  const auto out = run_correlations(std::string(c.method) + ",ROBUST", c.equal_loadings);
+  EXPECT_LT(find_prefix(out, " *** ESTIMATION BY CORRELATION STRUCTURES"), 0);
+  EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST OPTION"), 0);
+  ASSERT_GE(find_line(out, "  GOODNESS OF FIT SUMMARY FOR METHOD = ROBUST"), 0);
+  const auto zvi = lines("m.zvi");
+  const auto stats = zvi_records(zvi, ">MODEL STATISTICS");
+  ASSERT_FALSE(stats.empty());
+  const std::vector<double>& s = stats.back();
+  ASSERT_GE(s.size(), 80u);
+  EXPECT_NEAR(s[1], c.chi, 1e-4 * c.chi);
+  // [80] is d / tr(U Gamma), [45] the scaled statistic, [73] the mean-
+  // and variance-adjusted one, T tr(U Gamma) / tr((U Gamma)^2).
+  EXPECT_NEAR(s[79], c.df / c.trace, 1e-4);
+  EXPECT_NEAR(s[44], c.chi * c.df / c.trace, 1e-4 * c.chi);
+  EXPECT_NEAR(s[72], c.chi * c.trace / c.trace_squared, 1e-4 * c.chi);
+  const int at = find_prefix(out, "  MEAN- AND VARIANCE-ADJUSTED CHI-SQUARE");
+  ASSERT_GE(at, 0);
+  const auto v = numbers_of(out[static_cast<std::size_t>(at)]);
+  ASSERT_GE(v.size(), 2u);
+  EXPECT_EQ(static_cast<int>(v[1]), c.adjusted_df);
+  // The independence model Sigma = I of both groups, on 72 df, by either
+  // method: tr(U0 Gamma) 62.4861423819.
+  const double T0 = printed_value(out, "  INDEPENDENCE MODEL CHI-SQUARE");
+  EXPECT_NEAR(printed_value(out, "  ROBUST INDEPENDENCE MODEL CHI-SQUARE"), T0 * 72.0 / 62.4861423819, 2e-3);
+
+  // Each group's record: F2,F1, F3,F1, F3,F2, E1-E9 (determined by the
+  // unit diagonal: 0), the loadings of V1-V9.
+  const auto se = zvi_records(zvi, ">PARAMETER ROBUST STANDARD ERRORS");
+  ASSERT_EQ(se.size(), 2u);
+  const std::vector<double>* want[2] = {&c.se1, &c.se2};
+  for (std::size_t g = 0; g < 2; ++g) {
+    SCOPED_TRACE(g + 1);
+    ASSERT_EQ(se[g].size(), 21u);
+    ASSERT_EQ(want[g]->size(), 12u);
+    for (int x = 0; x < 21; ++x) {
+      if (x >= 3 && x < 12) {
+        EXPECT_EQ(se[g][x], 0.0) << x;
+        continue;
+      }
+      const double w = (*want[g])[x < 3 ? 9 + x : x - 12];
+      EXPECT_NEAR(se[g][x], w, 1e-4 * w) << x;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CorrelationRobustGroups,
+    ::testing::Values(
+        CorrelationGroupsCase{"Separate",
+                              "ML",
+                              false,
+                              48,
+                              106.403690047,
+                              48.2982418257,
+                              66.4733894184,
+                              35,
+                              {0.086609303, 0.086405594, 0.075931533, 0.033359515, 0.026789030, 0.025629499,
+                               0.074073591, 0.065230044, 0.070475967, 0.093354550, 0.089909924, 0.095164681},
+                              {0.099171283, 0.071964448, 0.070239443, 0.037870913, 0.035109026, 0.039879584,
+                               0.071923941, 0.065947928, 0.056838632, 0.109694119, 0.106949484, 0.115900917}},
+        CorrelationGroupsCase{
+            "EqualLoadings",
+            "ML",
+            true,
+            57,
+            110.547983380,
+            57.1617981129,
+            83.5658339146,
+            39,
+            {0.067352550, 0.055392263, 0.051586006, 0.025113389, 0.021953518, 0.023656878, 0.051297454,
+             0.044639119, 0.045417099, 0.096391814, 0.091491537, 0.094849514},
+            {0.067352550, 0.055392263, 0.051586006, 0.025113389, 0.021953518, 0.023656878, 0.051297454,
+             0.044639119, 0.045417099, 0.100913152, 0.105619310, 0.113852437}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace zav::testing
