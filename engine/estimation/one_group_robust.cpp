@@ -130,6 +130,32 @@ bool scale_information_inverse(Run& run, const std::vector<double>& A, const dou
   return packed_inverse(run, I.data(), k, B);
 }
 
+CorrelationResiduals correlation_residuals(int k, const double* Delta, int ld, int q, const double* e,
+                                           const double* Gamma) {
+  CorrelationResiduals out;
+  std::vector<int> rows, cols;
+  for (int i = 2; i <= k; ++i)
+    for (int j = 1; j < i; ++j) rows.push_back(static_cast<int>(pk(i, j)));
+  for (int c = 0; c < q; ++c)
+    for (int x : rows)
+      if (Delta[static_cast<long>(c) * ld + x] != 0.0) {
+        cols.push_back(c);
+        break;
+      }
+  out.m = static_cast<int>(rows.size());
+  out.r = static_cast<int>(cols.size());
+  out.Delta.assign(static_cast<std::size_t>(out.m) * std::max(out.r, 1), 0.0);
+  out.e.assign(static_cast<std::size_t>(out.m), 0.0);
+  out.Gamma.assign(static_cast<std::size_t>(out.m) * (out.m + 1) / 2, 0.0);
+  for (int a = 0; a < out.m; ++a) {
+    out.e[a] = e[rows[a]];
+    for (int c = 0; c < out.r; ++c)
+      out.Delta[static_cast<long>(c) * out.m + a] = Delta[static_cast<long>(cols[c]) * ld + rows[a]];
+    for (int b = 0; b <= a; ++b) out.Gamma[pk(a + 1, b + 1)] = Gamma[pk(rows[a] + 1, rows[b] + 1)];
+  }
+  return out;
+}
+
 void central_robust_moments(int NV, int q, std::vector<double>& sigma, std::vector<double>& S,
                             std::vector<double>& Delta) {
   std::vector<double> central;
@@ -250,21 +276,28 @@ void residual_statistic(Run& run, const OneGroupPhase& s, const std::vector<doub
                         const std::vector<double>& e, const double* Gamma) {
   const int n = static_cast<int>(e.size()), q = s.NP, c = s.NCON;
   double t = run.ModelStatistics.S(15);
-  std::vector<double> Gi;
-  if (!packed_inverse(run, Gamma, n, Gi)) Gi.clear();
-  if (c == 0) {
-    NEVITT(run, Delta.data(), n, n, q, e.data(), Gamma, t);
-    browne_statistic(run, Delta.data(), n, q, e, Gi, 0, t);
-  } else if (s.nonlinear_rows == 0 && s.a.C != nullptr && c == run.JNCON && c < q) {
+  CorrelationResiduals in;
+  in.Delta = Delta;
+  in.e = e;
+  in.Gamma.assign(Gamma, Gamma + static_cast<long>(n) * (n + 1) / 2);
+  in.m = n;
+  in.r = q;
+  int mode = 0;
+  if (c > 0) {
+    if (s.nonlinear_rows != 0 || s.a.C == nullptr || c != run.JNCON || c >= q) return;
     std::vector<double> K(static_cast<std::size_t>(q) * q);
-    if (ORTHCN(run, q, c, s.a.C, K.data(), run.TECH.TOL) == 0) {
-      const int r = q - c;
-      std::vector<double> DK(static_cast<std::size_t>(n) * r);
-      MTXP(ProductShape{n, q, r}, Delta.data(), K.data(), DK.data(), StorageDimensions{n, q, q, r, n, r});
-      NEVITT(run, DK.data(), n, n, r, e.data(), Gamma, t);
-      browne_statistic(run, DK.data(), n, r, e, Gi, 3, t);
-    }
+    if (ORTHCN(run, q, c, s.a.C, K.data(), run.TECH.TOL) != 0) return;
+    in.r = q - c;
+    in.Delta.assign(static_cast<std::size_t>(n) * in.r, 0.0);
+    MTXP(ProductShape{n, q, in.r}, Delta.data(), K.data(), in.Delta.data(),
+         StorageDimensions{n, q, q, in.r, n, in.r});
+    mode = 3;
   }
+  if (s.correlation_model) in = correlation_residuals(s.NV, in.Delta.data(), n, in.r, e.data(), Gamma);
+  std::vector<double> Gi;
+  if (!packed_inverse(run, in.Gamma.data(), in.m, Gi)) Gi.clear();
+  NEVITT(run, in.Delta.data(), in.m, in.m, in.r, in.e.data(), in.Gamma.data(), t);
+  browne_statistic(run, in.Delta.data(), in.m, in.r, in.e, Gi, mode, t);
   run.ModelStatistics.S(15) = t;
 }
 

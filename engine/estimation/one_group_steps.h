@@ -458,6 +458,21 @@ bool packed_inverse(Run& run, const double* X, int k, std::vector<double>& Y);
 // (STEIGER), every standardised moment taken with divisor N; false
 // without the standard deviations.
 bool correlation_gamma(const Run& run, const OneGroupPhase& s, double* Gamma, std::size_t size);
+// A correlation structure's residual-based statistic runs over its
+// correlations alone: the variances are fixed at 1 (e = 0 there, Gamma's
+// unit rows) and the error variances the unit diagonal determines have
+// zero derivative columns. Left in, they give Delta (ld x q) a rank below
+// q, and the complement NEVITT takes, the last n - q singular vectors,
+// would miss part of the correlations' residual space. The rows of the
+// k(k - 1)/2 correlations and the non-zero columns of Delta, e and Gamma
+// (packed ld) over those rows.
+struct CorrelationResiduals {
+  std::vector<double> Delta, e, Gamma;
+  int m = 0;  // rows
+  int r = 0;  // columns
+};
+CorrelationResiduals correlation_residuals(int k, const double* Delta, int ld, int q, const double* e,
+                                           const double* Gamma);
 // ANLWGT's B for a correlation structure (packed k x k): the inverse of
 // the scales' information I + A o X, A = X^-1 the weight-defining matrix's
 // inverse; false when singular.

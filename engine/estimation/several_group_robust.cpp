@@ -331,7 +331,13 @@ bool group_robust(Run& run, RobustGroup& rg, const std::vector<double>& M, std::
     coupled->G.push_back(G);
     coupled->n.push_back(n);
   }
-  if (run.JNCON == 0) {
+  if (run.JNCON == 0 && correlation) {
+    // Over the group's correlations alone (correlation_residuals).
+    const CorrelationResiduals cr = correlation_residuals(k, Delta.data(), n, q, e.data(), Gamma.data());
+    double t = run.ModelStatistics.S(15);
+    NEVITT(run, cr.Delta.data(), cr.m, cr.m, cr.r, cr.e.data(), cr.Gamma.data(), t);
+    run.ModelStatistics.S(15) = t;
+  } else if (run.JNCON == 0) {
     double t = run.ModelStatistics.S(15);
     NEVITT(run, Delta.data(), n, n, q, e.data(), Gamma.data(), t);
     run.ModelStatistics.S(15) = t;

@@ -21,9 +21,12 @@ run's parameters, Gamma = blockdiag(Gamma_g); the traces tr(U Gamma),
 tr((U Gamma)^2); the sandwich (D'W D)^-1 D'W Gamma W D (D'W D)^-1 of the
 estimates (rows scaled by sqrt(n_g - 1), so it is the covariance itself);
 the independence model's trace tr(U0 Gamma) with U0 = I (Sigma = I, the
-normal-theory covariance of the correlations there the identity).
-Run as: correlation_robust_groups_reference.py whole | ml | gls | ml-gvf
-(whole: hs9.dat as one group by ML, against hs9_cor_robust.trace.txt).
+normal-theory covariance of the correlations there the identity); the
+residual-based statistic e'G e - e'G D (D'G D)^-1 D'G e, G = Gamma^-1, e
+the stacked sqrt(n_g - 1) (rho_g - r_g).
+Run as: correlation_robust_groups_reference.py whole | whole-gls | ml |
+gls | ml-gvf (whole: hs9.dat as one group, by ML against
+hs9_cor_robust.trace.txt).
 Prints the chi-square, the traces and each group's robust standard errors
 in the order lambda_1..9, phi_21, phi_31, phi_32.
 correlation_robust_groups_zavcalc_test.cpp holds its output.
@@ -92,11 +95,12 @@ def trace(A, B):
 
 
 def main(which):
-    ml = which != 'gls'
+    ml = 'gls' not in which
     shared = which.endswith('gvf')
-    files = ['hs9.dat'] if which == 'whole' else ['hs9_odd.dat', 'hs9_even.dat']
+    whole = which.startswith('whole')
+    files = ['hs9.dat'] if whole else ['hs9_odd.dat', 'hs9_even.dat']
     groups = [cg.correlations(f) for f in files]
-    if which == 'whole':
+    if whole:
         chi, est, _ = cg.fit(groups + groups, ml, False)
         chi /= 2
         est = est[:1]
@@ -114,6 +118,7 @@ def main(which):
     W = [[0.0] * m for _ in range(m)]
     Gam = [[0.0] * m for _ in range(m)]
     Dl = [[0.0] * q for _ in range(m)]
+    e = [0.0] * m
     for g, f in enumerate(files):
         R, n = groups[g]
         P = cg.sigma(est[g])
@@ -125,6 +130,7 @@ def main(which):
                 W[36 * g + a][36 * g + b] = Wg[a][b]
                 Gam[36 * g + a][36 * g + b] = Gg[a][b]
             i, j = PAIRS[a]
+            e[36 * g + a] = (n - 1) ** 0.5 * (P[i][j] - R[i][j])
             for k in range(12):
                 Dl[36 * g + a][index(g, k)] += (n - 1) ** 0.5 * dg[k][i][j]
     WD = mm(W, Dl)
@@ -139,9 +145,16 @@ def main(which):
     B = [[sum(WD[r][a] * GWD[r][b] for r in range(m)) for b in range(q)] for a in range(q)]
     cov = mm(mm(Ii, B), Ii)
     df = m - q
+    Gi = inv(Gam)
+    Ge = [sum(Gi[a][b] * e[b] for b in range(m)) for a in range(m)]
+    GD = mm(Gi, Dl)
+    h = [sum(GD[r][a] * e[r] for r in range(m)) for a in range(q)]
+    Hi = inv([[sum(Dl[r][a] * GD[r][b] for r in range(m)) for b in range(q)] for a in range(q)])
+    residual = sum(e[a] * Ge[a] for a in range(m)) - sum(h[a] * Hi[a][b] * h[b] for a in range(q)
+                                                          for b in range(q))
     print('chisq %.9f df %d trace %.10f trace2 %.10f independence_trace %.10f' % (chi, df, t1, t2, t0))
-    print('scaled %.9f factor %.10f adjusted %.9f adjusted_df %.6f' %
-          (chi * df / t1, df / t1, chi * t1 / t2, t1 * t1 / t2))
+    print('scaled %.9f factor %.10f adjusted %.9f adjusted_df %.6f residual %.9f' %
+          (chi * df / t1, df / t1, chi * t1 / t2, t1 * t1 / t2, residual))
     for g in range(G):
         print('group %d robust se' % (g + 1),
               ' '.join('%.9f' % cov[index(g, k)][index(g, k)] ** 0.5 for k in range(12)))

@@ -13,7 +13,10 @@
 // weight U over the stacked groups (each group's derivatives scaled by
 // sqrt(n_g - 1)), tr(U Gamma), tr((U Gamma)^2), the sandwich of the
 // estimates and the independence model's trace (Sigma = I: the sum of
-// Gamma's diagonal over the correlations). Its `whole` run on hs9.dat
+// Gamma's diagonal over the correlations) and the residual-based
+// statistic over the correlations, e'G e - e'G D (D'G D)^-1 D'G e with
+// G = Gamma^-1 (under the cross-group constraints not formed: a note).
+// Its `whole` run on hs9.dat
 // gives tr(U Gamma) 24.8884432548, hs9_cor_robust.trace.txt's
 // 24.8884573557 to 6e-7 (that reference is at the covariance solution's
 // standardized estimates).
@@ -38,6 +41,7 @@ struct CorrelationGroupsCase {
   int df;
   double chi, trace, trace_squared;
   int adjusted_df;
+  double residual;  // 0: not checked
   // Per group, the script's order: lambda 1..9, phi 21, 31, 32.
   std::vector<double> se1, se2;
 };
@@ -86,6 +90,10 @@ TEST_P(CorrelationRobustGroups, EachGroupTakesTheGammaOfItsCorrelations) {
   const auto v = numbers_of(out[static_cast<std::size_t>(at)]);
   ASSERT_GE(v.size(), 2u);
   EXPECT_EQ(static_cast<int>(v[1]), c.adjusted_df);
+  if (c.residual > 0.0) {
+    EXPECT_NEAR(s[14], c.residual, 1e-4 * c.residual);
+    EXPECT_NEAR(printed_value(out, "  RESIDUAL-BASED TEST STATISTIC"), c.residual, 1e-3);
+  }
   // The independence model Sigma = I of both groups, on 72 df, by either
   // method: tr(U0 Gamma) 62.4861423819.
   const double T0 = printed_value(out, "  INDEPENDENCE MODEL CHI-SQUARE");
@@ -122,10 +130,24 @@ INSTANTIATE_TEST_SUITE_P(
                               48.2982418257,
                               66.4733894184,
                               35,
+                              160.904717807,
                               {0.086609303, 0.086405594, 0.075931533, 0.033359515, 0.026789030, 0.025629499,
                                0.074073591, 0.065230044, 0.070475967, 0.093354550, 0.089909924, 0.095164681},
                               {0.099171283, 0.071964448, 0.070239443, 0.037870913, 0.035109026, 0.039879584,
                                0.071923941, 0.065947928, 0.056838632, 0.109694119, 0.106949484, 0.115900917}},
+        CorrelationGroupsCase{"SeparateGls",
+                              "GLS",
+                              false,
+                              48,
+                              123.041104240,
+                              49.0458199413,
+                              63.2620389160,
+                              38,
+                              155.556358113,
+                              {0.073910423, 0.069624361, 0.063669960, 0.026740203, 0.022303327, 0.020876215,
+                               0.057305627, 0.048039453, 0.051453826, 0.083563077, 0.072881740, 0.078146303},
+                              {0.079511013, 0.063263981, 0.060449635, 0.034994484, 0.029935818, 0.037212945,
+                               0.058778842, 0.053022885, 0.044024530, 0.093886594, 0.085293296, 0.098317469}},
         CorrelationGroupsCase{
             "EqualLoadings",
             "ML",
@@ -135,6 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
             57.1617981129,
             83.5658339146,
             39,
+            0.0,
             {0.067352550, 0.055392263, 0.051586006, 0.025113389, 0.021953518, 0.023656878, 0.051297454,
              0.044639119, 0.045417099, 0.096391814, 0.091491537, 0.094849514},
             {0.067352550, 0.055392263, 0.051586006, 0.025113389, 0.021953518, 0.023656878, 0.051297454,

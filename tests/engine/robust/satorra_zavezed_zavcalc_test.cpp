@@ -293,6 +293,50 @@ TEST_F(RobustRun, CorrelationStructureIsScaledByTheGammaOfTheCorrelations) {
   for (int k = 0; k < 3; ++k) expect_rel(rse[k], correlations[k], 1e-3, 0.0);
   for (int k = 3; k < 12; ++k) EXPECT_EQ(rse[k], 0.0) << k;
   for (int k = 0; k < 9; ++k) expect_rel(rse[12 + k], loadings[k], 1e-3, 0.0);
+  // correlation_robust_groups_reference.py whole (plain python, its own
+  // fit): the residual-based statistic over the 36 correlations,
+  // (N - 1) [e'G e - e'G Delta (Delta'G Delta)^-1 Delta'G e] with G =
+  // Gamma_R^-1, 88.915920083 (with the variances' rows and the error
+  // variances' zero columns left in, the complement of Delta missed part of
+  // the correlations: 51.582); the independence model Sigma = I, whose
+  // residual weight is the identity over the correlations: tr(U0 Gamma_R)
+  // 31.6939237183, the sum of Gamma_R's diagonal.
+  expect_rel(s[14], 88.915920083, 1e-4, 0.0);
+  const double T0 = printed_value(out, "  INDEPENDENCE MODEL CHI-SQUARE");
+  EXPECT_NEAR(printed_value(out, "  ROBUST INDEPENDENCE MODEL CHI-SQUARE"), T0 * 36.0 / 31.6939237183, 2e-3);
+}
+
+// The same by GLS: correlation_robust_groups_reference.py whole-gls (W the
+// inverse of the normal-theory covariance of the sample correlations):
+// T 90.152063859, tr(U Gamma_R) 25.2552371380, the residual-based
+// statistic 88.516899656, the robust standard errors; the independence
+// model is Sigma = I by GLS too, its trace ML's 31.6939237183 (read from
+// the cases' covariances by the covariance route's GLS rule it was no
+// trace of the correlations).
+TEST_F(RobustRun, GlsCorrelationStructureIsScaledByTheGammaOfTheCorrelations) {
+  std::string text = edit(robust_job("ZVI;", ""), "ANALYSIS=COVARIANCE;", "ANALYSIS=CORRELATION;");
+  text = edit(text, "METHOD=ML,ROBUST;", "METHOD=GLS,ROBUST;");
+  write("hs9.dat", slurp("hs9.dat"));
+  write("x.zav", text);
+  ASSERT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+  const auto out = lines("x.out");
+  EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST OPTION"), 0);
+  const auto s = zvi_record(lines("x.zvi"), ">MODEL STATISTICS");
+  ASSERT_EQ(s.size(), 83u);
+  const double trace = 25.2552371380;
+  expect_rel(s[1], 90.152063859, 1e-4, 0.0);
+  expect_rel(s[79], 24.0 / trace, 1e-4, 0.0);
+  expect_rel(s[44], 90.152063859 * 24.0 / trace, 1e-4, 0.0);
+  expect_rel(s[14], 88.516899656, 1e-4, 0.0);
+  const double T0 = printed_value(out, "  INDEPENDENCE MODEL CHI-SQUARE");
+  EXPECT_NEAR(printed_value(out, "  ROBUST INDEPENDENCE MODEL CHI-SQUARE"), T0 * 36.0 / 31.6939237183, 2e-3);
+  const double correlations[] = {0.066846955, 0.061330554, 0.064235061};
+  const double loadings[] = {0.057468350, 0.050414731, 0.047044026, 0.022376772, 0.019119870,
+                             0.021463965, 0.042744960, 0.036645751, 0.034619005};
+  const auto rse = zvi_record(lines("x.zvi"), ">PARAMETER ROBUST STANDARD ERRORS");
+  ASSERT_EQ(rse.size(), 21u);
+  for (int k = 0; k < 3; ++k) expect_rel(rse[k], correlations[k], 1e-4, 0.0);
+  for (int k = 0; k < 9; ++k) expect_rel(rse[12 + k], loadings[k], 1e-4, 0.0);
 }
 
 }  // namespace
