@@ -65,8 +65,9 @@ const char* route_not_built(const Run& run) {
   // (the central block the correlation structure), by AGLS after LS, GLS
   // or ML when the correlations are those of measured variables, also with
   // means, and by LS alone, also with means (the sandwich with the
-  // normal-theory covariance of the correlations and means); LS with the
-  // robust statistics, AGLS of categorical variables, the case-robust and
+  // normal-theory covariance of the correlations and means), with the
+  // robust statistics without means; LS with the robust statistics of
+  // correlations with means, AGLS of categorical variables, the case-robust and
   // elliptical statistics, the ridge form and the grouped continuous model
   // with means are not.
   if (b.IANALY == 3 && run.SPECIFICATIONS.GroupedContinuous && !run.GcWeightMode)
@@ -78,7 +79,7 @@ const char* route_not_built(const Run& run) {
                              !run.SPECIFICATIONS.GroupedContinuous) ||
                             run.GcWeightMode;
     const bool continuous_ls = (b.IANALY == 2 || b.IANALY == 3) && run.SPECIFICATIONS.ITI == 1 &&
-                               (b.IADF <= 1 || agls_built) && run.SPECIFICATIONS.JROBST <= 0 &&
+                               (b.IADF <= 1 || agls_built) && (run.SPECIFICATIONS.JROBST <= 0 || b.IANALY == 2) &&
                                b.CategoricalList[kMaxListVariables] == 0 &&
                                !run.SPECIFICATIONS.GroupedContinuous;
     if ((b.IANALY != 2 && b.IANALY != 3) ||

@@ -561,9 +561,12 @@ void robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp, double chi) 
   // data pass holds N times the covariance of the estimated correlations,
   // which the codes' fourth moments would not give.
   const bool categorical = run.BWVARS.CategoricalList[kMaxListVariables] > 0;
-  if (s.correlation_model &&
-      ((!categorical && !correlation_gamma(run, s, Gamma.data(), Gamma.size())) ||
-       !scale_information_inverse(run, A, mp.method == 2 ? S.data() : sigma.data(), k, B))) {
+  if (s.correlation_model && ((!categorical && !correlation_gamma(run, s, Gamma.data(), Gamma.size())) ||
+                              !scale_information_inverse(run, A,
+                                                         ls               ? A.data()
+                                                         : mp.method == 2 ? S.data()
+                                                                          : sigma.data(),
+                                                         k, B))) {
     run.Traces.UGammaTrace = run.Traces.UGammaTraceSq = -9.0;
     return;
   }

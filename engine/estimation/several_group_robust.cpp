@@ -239,9 +239,12 @@ bool group_robust(Run& run, RobustGroup& rg, const std::vector<double>& M, std::
   // and ANLWGT's weight of them, as one group's.
   const bool correlation = s.correlation_model;
   std::vector<double> B_scales;
-  if (correlation &&
-      (!correlation_gamma(run, s, Gamma.data(), Gamma.size()) ||
-       !scale_information_inverse(run, A, rg.method == 2 ? S.data() : sigma.data(), k, B_scales)))
+  if (correlation && (!correlation_gamma(run, s, Gamma.data(), Gamma.size()) ||
+                      !scale_information_inverse(run, A,
+                                                 ls               ? A.data()
+                                                 : rg.method == 2 ? S.data()
+                                                                  : sigma.data(),
+                                                 k, B_scales)))
     return false;
   std::vector<double> d(static_cast<std::size_t>(k));
   for (int i = 1; i <= k; ++i) d[i - 1] = ls ? 1.0 : 1.0 / S[pk(i, i)];
@@ -413,8 +416,8 @@ void make_group_current(Run& run, int g) {
 
 bool correlation_robust_groups_built(const Run& run) {
   const BWVarsRecord& b = run.BWVARS;
-  return run.JROBST == 1 && b.IANALY == 2 && (run.ITF == 2 || run.ITF == 3) && b.IADF <= 1 &&
-         run.INDATA == 3 && run.MissingMode == kMissingComplete && run.CaseWeighting == 0 &&
+  return run.SPECIFICATIONS.JROBST == 1 && b.IANALY == 2 && run.SPECIFICATIONS.ITF >= 1 && run.SPECIFICATIONS.ITF <= 3 && b.IADF <= 1 && run.SPECIFICATIONS.INDATA == 3 &&
+         run.SPECIFICATIONS.MissingMode == kMissingComplete && run.SPECIFICATIONS.CaseWeighting == 0 &&
          b.CategoricalList[kMaxListVariables] == 0;
 }
 

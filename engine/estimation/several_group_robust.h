@@ -36,8 +36,8 @@ void make_group_current(Run& run, int g);
 void group_moments(Run& run, const RobustGroup& rg, std::vector<double>& sigma, std::vector<double>& S,
                    std::vector<double>& Delta, std::vector<double>& e);
 
-// Whether the current group, a correlation structure of raw data by ML
-// or GLS with METHOD=...,ROBUST, takes the robust statistics of several
+// Whether the current group, a correlation structure of raw data by LS,
+// GLS or ML with METHOD=...,ROBUST, takes the robust statistics of several
 // groups (each group's Gamma of its sample correlations).
 bool correlation_robust_groups_built(const Run& run);
 

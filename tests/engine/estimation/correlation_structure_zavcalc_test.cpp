@@ -601,10 +601,10 @@ TEST_F(CorrelationStructure, FixedInterceptMovesTheOtherMeansByGls) {
 }
 
 // The route that stays refused ends the phase with the line that names
-// it: correlations by LS with the robust statistics.
-TEST_F(CorrelationStructure, LeastSquaresWithRobustStatisticsIsRefused) {
+// it: correlations with means by LS with the robust statistics.
+TEST_F(CorrelationStructure, LeastSquaresWithRobustStatisticsAndMeansIsRefused) {
   write("hs9.dat", slurp("hs9.dat"));
-  const auto out = estimate(hs9_one_factor("LS,ROBUST", "CORRELATION", 4));
+  const auto out = estimate(hs9_one_factor("LS,ROBUST", "CM", 4));
   EXPECT_NE(find_line(out, " *** ESTIMATION BY CORRELATION STRUCTURES IS NOT AVAILABLE IN THIS VERSION."),
             -1);
 }

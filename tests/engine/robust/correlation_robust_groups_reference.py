@@ -4,7 +4,9 @@
 Plain python (no numpy). The hs9 model of unit factor variances is fitted
 to each group's correlation matrix by correlation_groups_reference.py's
 joint Gauss-Newton (ML or GLS; with `gvf` the loadings equal across the
-halves). At its solution, over the 36 correlations of each group:
+halves), or by LS (../estimation/ls_correlation_reference.py's fit and
+chi-square, the ML function at the LS estimates less its one-step
+improvement). At its solution, over the 36 correlations of each group:
   Gamma_g  the covariance of the sample correlations by the delta method,
            J G J' with G the divisor-n covariance of the sample covariances
            (mean of the products of the deviation products less the
@@ -13,7 +15,8 @@ halves). At its solution, over the 36 correlations of each group:
            -r_ij / (2 s_ii));
   W_g      the inverse of the normal-theory covariance of the correlations,
            J0 G0 J0' with G0 = p_ik p_jl + p_il p_jk at P the model
-           correlations (ML) or the sample ones (GLS), J0 at P;
+           correlations (ML) or the sample ones (GLS), J0 at P; the
+           identity for LS;
   Delta_g  d rho / d theta (rows of the off-diagonal pairs).
 The run's residual weight U = W - W D (D'W D)^-1 D'W over the stacked
 groups, W = blockdiag(W_g), D the stacked sqrt(n_g - 1) Delta_g in the
@@ -24,9 +27,9 @@ the independence model's trace tr(U0 Gamma) with U0 = I (Sigma = I, the
 normal-theory covariance of the correlations there the identity); the
 residual-based statistic e'G e - e'G D (D'G D)^-1 D'G e, G = Gamma^-1, e
 the stacked sqrt(n_g - 1) (rho_g - r_g).
-Run as: correlation_robust_groups_reference.py whole | whole-gls | ml |
-gls | ml-gvf (whole: hs9.dat as one group, by ML against
-hs9_cor_robust.trace.txt).
+Run as: correlation_robust_groups_reference.py whole | whole-gls |
+whole-ls | ml | gls | ls | ml-gvf | ls-gvf (whole: hs9.dat as one group,
+by ML against hs9_cor_robust.trace.txt).
 Prints the chi-square, the traces and each group's robust standard errors
 in the order lambda_1..9, phi_21, phi_31, phi_32.
 correlation_robust_groups_zavcalc_test.cpp holds its output.
@@ -39,6 +42,7 @@ sys.path.insert(0, os.path.join(HERE, '..', 'estimation'))
 sys.path.insert(0, os.path.join(HERE, '..', 'tests'))
 from lm_groups_reference import D, inv, mm  # noqa: E402
 import correlation_groups_reference as cg  # noqa: E402
+import ls_correlation_reference as lsc  # noqa: E402
 
 PAIRS = [(i, j) for i in range(9) for j in range(i)]
 
@@ -96,11 +100,16 @@ def trace(A, B):
 
 def main(which):
     ml = 'gls' not in which
+    ls = 'ls' in which.replace('gls', '')
     shared = which.endswith('gvf')
     whole = which.startswith('whole')
     files = ['hs9.dat'] if whole else ['hs9_odd.dat', 'hs9_even.dat']
     groups = [cg.correlations(f) for f in files]
-    if whole:
+    if ls:
+        theta = lsc.fit(groups, shared)
+        chi = lsc.chi_square(groups, theta, shared)
+        est = [lsc.of_group(theta, g, shared) for g in range(len(groups))]
+    elif whole:
         chi, est, _ = cg.fit(groups + groups, ml, False)
         chi /= 2
         est = est[:1]
@@ -122,7 +131,8 @@ def main(which):
     for g, f in enumerate(files):
         R, n = groups[g]
         P = cg.sigma(est[g])
-        Wg = normal_weight(P if ml else R)
+        Wg = [[1.0 if a == b else 0.0 for b in range(36)] for a in range(36)] if ls else \
+            normal_weight(P if ml else R)
         Gg = gamma_of(cases(f))
         dg = cg.derivatives(est[g])
         for a in range(36):

@@ -306,37 +306,66 @@ TEST_F(RobustRun, CorrelationStructureIsScaledByTheGammaOfTheCorrelations) {
   EXPECT_NEAR(printed_value(out, "  ROBUST INDEPENDENCE MODEL CHI-SQUARE"), T0 * 36.0 / 31.6939237183, 2e-3);
 }
 
-// The same by GLS: correlation_robust_groups_reference.py whole-gls (W the
-// inverse of the normal-theory covariance of the sample correlations):
-// T 90.152063859, tr(U Gamma_R) 25.2552371380, the residual-based
-// statistic 88.516899656, the robust standard errors; the independence
-// model is Sigma = I by GLS too, its trace ML's 31.6939237183 (read from
-// the cases' covariances by the covariance route's GLS rule it was no
-// trace of the correlations).
-TEST_F(RobustRun, GlsCorrelationStructureIsScaledByTheGammaOfTheCorrelations) {
-  std::string text = edit(robust_job("ZVI;", ""), "ANALYSIS=COVARIANCE;", "ANALYSIS=CORRELATION;");
-  text = edit(text, "METHOD=ML,ROBUST;", "METHOD=GLS,ROBUST;");
+// The same by GLS and LS: correlation_robust_groups_reference.py
+// whole-gls and whole-ls (plain python, its own fits; W the inverse of the
+// normal-theory covariance of the sample correlations for GLS, the
+// identity over the correlations for LS, whose chi-square is the ML
+// function at the LS estimates less its one-step improvement): T, tr(U
+// Gamma_R), tr((U Gamma_R)^2), the residual-based statistic and the robust
+// standard errors. The independence model is Sigma = I by either method,
+// its trace ML's 31.6939237183 (read from the cases' covariances by the
+// covariance route's GLS rule it was no trace of the correlations).
+struct CorrelationMethodCase {
+  const char* method;
+  double chi, trace, trace_squared, residual;
+  std::vector<double> correlations, loadings;
+};
+
+TEST_F(RobustRun, GlsAndLsCorrelationStructuresAreScaledByTheGammaOfTheCorrelations) {
+  const CorrelationMethodCase cases[] = {
+      {"GLS",
+       90.152063859,
+       25.2552371380,
+       29.9954342853,
+       88.516899656,
+       {0.066846955, 0.061330554, 0.064235061},
+       {0.057468350, 0.050414731, 0.047044026, 0.022376772, 0.019119870, 0.021463965, 0.042744960,
+        0.036645751, 0.034619005}},
+      {"LS",
+       80.079538041,
+       11.7945121705,
+       10.0133489918,
+       84.313259411,
+       {0.072929077, 0.071312938, 0.073834946},
+       {0.074361659, 0.058803410, 0.057705778, 0.029089225, 0.026438383, 0.028798829, 0.059808272,
+        0.054166175, 0.060887411}},
+  };
   write("hs9.dat", slurp("hs9.dat"));
-  write("x.zav", text);
-  ASSERT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
-  const auto out = lines("x.out");
-  EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST OPTION"), 0);
-  const auto s = zvi_record(lines("x.zvi"), ">MODEL STATISTICS");
-  ASSERT_EQ(s.size(), 83u);
-  const double trace = 25.2552371380;
-  expect_rel(s[1], 90.152063859, 1e-4, 0.0);
-  expect_rel(s[79], 24.0 / trace, 1e-4, 0.0);
-  expect_rel(s[44], 90.152063859 * 24.0 / trace, 1e-4, 0.0);
-  expect_rel(s[14], 88.516899656, 1e-4, 0.0);
-  const double T0 = printed_value(out, "  INDEPENDENCE MODEL CHI-SQUARE");
-  EXPECT_NEAR(printed_value(out, "  ROBUST INDEPENDENCE MODEL CHI-SQUARE"), T0 * 36.0 / 31.6939237183, 2e-3);
-  const double correlations[] = {0.066846955, 0.061330554, 0.064235061};
-  const double loadings[] = {0.057468350, 0.050414731, 0.047044026, 0.022376772, 0.019119870,
-                             0.021463965, 0.042744960, 0.036645751, 0.034619005};
-  const auto rse = zvi_record(lines("x.zvi"), ">PARAMETER ROBUST STANDARD ERRORS");
-  ASSERT_EQ(rse.size(), 21u);
-  for (int k = 0; k < 3; ++k) expect_rel(rse[k], correlations[k], 1e-4, 0.0);
-  for (int k = 0; k < 9; ++k) expect_rel(rse[12 + k], loadings[k], 1e-4, 0.0);
+  for (const CorrelationMethodCase& c : cases) {
+    SCOPED_TRACE(c.method);
+    std::string text = edit(robust_job("ZVI;", ""), "ANALYSIS=COVARIANCE;", "ANALYSIS=CORRELATION;");
+    text = edit(text, "METHOD=ML,ROBUST;", std::string("METHOD=") + c.method + ",ROBUST;");
+    write("x.zav", text);
+    ASSERT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    const auto out = lines("x.out");
+    EXPECT_LT(find_prefix(out, " *** ESTIMATION BY CORRELATION STRUCTURES"), 0);
+    EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST OPTION"), 0);
+    const auto s = zvi_record(lines("x.zvi"), ">MODEL STATISTICS");
+    ASSERT_EQ(s.size(), 83u);
+    expect_rel(s[1], c.chi, 1e-4, 0.0);
+    expect_rel(s[79], 24.0 / c.trace, 1e-4, 0.0);
+    expect_rel(s[44], c.chi * 24.0 / c.trace, 1e-4, 0.0);
+    expect_rel(s[72], c.chi * c.trace / c.trace_squared, 1e-4, 0.0);
+    expect_rel(s[14], c.residual, 1e-4, 0.0);
+    const double T0 = printed_value(out, "  INDEPENDENCE MODEL CHI-SQUARE");
+    EXPECT_NEAR(printed_value(out, "  ROBUST INDEPENDENCE MODEL CHI-SQUARE"), T0 * 36.0 / 31.6939237183,
+                2e-3);
+    const auto rse = zvi_record(lines("x.zvi"), ">PARAMETER ROBUST STANDARD ERRORS");
+    ASSERT_EQ(rse.size(), 21u);
+    for (int k = 0; k < 3; ++k) expect_rel(rse[k], c.correlations[k], 1e-4, 0.0);
+    for (int k = 3; k < 12; ++k) EXPECT_EQ(rse[k], 0.0) << k;
+    for (int k = 0; k < 9; ++k) expect_rel(rse[12 + k], c.loadings[k], 1e-4, 0.0);
+  }
 }
 
 }  // namespace
