@@ -102,10 +102,32 @@ struct ConstraintPart {
   std::vector<std::vector<double>> Delta, e, Gamma;
 };
 
+// The orthonormal basis of the column space of X (m x r, leading
+// dimension m, its rank counted by the singular values above `tol` times
+// the first) in place of X; r its rank. False when the decomposition fails.
+bool column_basis(std::vector<double>& X, int m, int& r, double tol) {
+  std::vector<double> A(X.begin(), X.begin() + static_cast<long>(m) * r);
+  std::vector<double> sv(static_cast<std::size_t>(std::min(m + 1, r)) + 1),
+      ev(static_cast<std::size_t>(r) + 1), U(static_cast<std::size_t>(m) * m),
+      work(static_cast<std::size_t>(m) + 1);
+  int info = 0;
+  DSVDC(A.data(), m, m, r, sv.data(), ev.data(), U.data(), m, nullptr, 1, work.data(), 10, info);
+  if (info != 0) return false;
+  int rank = 0;
+  while (rank < std::min(m, r) && sv[static_cast<std::size_t>(rank)] > tol * sv[0]) ++rank;
+  X.assign(U.begin(), U.begin() + static_cast<long>(m) * rank);
+  r = rank;
+  return true;
+}
+
 // RDUCDT on the derivatives reduced by K (the groups' moments stacked),
 // each group's weight the inverse of its Gamma: the statistic when a
 // group's own derivatives leave its constraint part undefined (a group
-// identified only through the constraints). False when a Gamma is singular.
+// identified only through the constraints). The statistic depends on the
+// span of the reduced derivatives alone: a correlation structure's error
+// variances, which the unit diagonal determines, have no derivatives,
+// and the span's orthonormal basis takes the place of the derivatives.
+// False when a Gamma is singular.
 bool reduced_statistic(Run& run, const std::vector<RobustGroup>& groups, const ConstraintPart& cp,
                        double& t) {
   const int r = cp.NP - run.JNCON;
@@ -138,7 +160,11 @@ bool reduced_statistic(Run& run, const std::vector<RobustGroup>& groups, const C
     row += m;
   }
   make_group_current(run, groups.front().g);
-  RDUCDT(run, rgs, r, DR.data(), total, e.data(), static_cast<double>(run.GroupDivisor), t);
+  int rank = r;
+  if (groups.front().phase->correlation_model &&
+      !column_basis(DR, total, rank, static_cast<double>(run.TECH.TOL)))
+    return false;
+  RDUCDT(run, rgs, rank, DR.data(), total, e.data(), static_cast<double>(run.GroupDivisor), t);
   return true;
 }
 

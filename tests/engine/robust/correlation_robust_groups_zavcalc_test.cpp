@@ -17,7 +17,9 @@
 // estimates and the independence model's trace (Sigma = I: the sum of
 // Gamma's diagonal over the correlations) and the residual-based
 // statistic over the correlations, e'G e - e'G D (D'G D)^-1 D'G e with
-// G = Gamma^-1 (under the cross-group constraints not formed: a note).
+// G = Gamma^-1 (under the cross-group constraints over the stacked groups:
+// without the basis of the reduced derivatives' span the error variances'
+// empty columns left it unformed, with a note).
 // Its `whole` run on hs9.dat
 // gives tr(U Gamma) 24.8884432548, hs9_cor_robust.trace.txt's
 // 24.8884573557 to 6e-7 (that reference is at the covariance solution's
@@ -43,7 +45,7 @@ struct CorrelationGroupsCase {
   int df;
   double chi, trace, trace_squared;
   int adjusted_df;
-  double residual;  // 0: not checked
+  double residual;
   // Per group, the script's order: lambda 1..9, phi 21, 31, 32.
   std::vector<double> se1, se2;
 };
@@ -92,10 +94,8 @@ TEST_P(CorrelationRobustGroups, EachGroupTakesTheGammaOfItsCorrelations) {
   const auto v = numbers_of(out[static_cast<std::size_t>(at)]);
   ASSERT_GE(v.size(), 2u);
   EXPECT_EQ(static_cast<int>(v[1]), c.adjusted_df);
-  if (c.residual > 0.0) {
-    EXPECT_NEAR(s[14], c.residual, 1e-4 * c.residual);
-    EXPECT_NEAR(printed_value(out, "  RESIDUAL-BASED TEST STATISTIC"), c.residual, 1e-3);
-  }
+  EXPECT_NEAR(s[14], c.residual, 1e-4 * c.residual);
+  EXPECT_NEAR(printed_value(out, "  RESIDUAL-BASED TEST STATISTIC"), c.residual, 2e-3);
   // The independence model Sigma = I of both groups, on 72 df, by either
   // method: tr(U0 Gamma) 62.4861423819.
   const double T0 = printed_value(out, "  INDEPENDENCE MODEL CHI-SQUARE");
@@ -158,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
                               57.1617981129,
                               83.5658339146,
                               39,
-                              0.0,
+                              177.779891109,
                               {0.067352550, 0.055392263, 0.051586006, 0.025113389, 0.021953518, 0.023656878,
                                0.051297454, 0.044639119, 0.045417099, 0.096391814, 0.091491537, 0.094849514},
                               {0.067352550, 0.055392263, 0.051586006, 0.025113389, 0.021953518, 0.023656878,
@@ -185,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
             31.0700215507,
             36.3167471291,
             27,
-            0.0,
+            160.033526618,
             {0.074129592, 0.057257129, 0.056758816, 0.028387249, 0.026301991, 0.028833035, 0.059557969,
              0.052111850, 0.059253990, 0.100764663, 0.096802036, 0.097053721},
             {0.074129592, 0.057257129, 0.056758816, 0.028387249, 0.026301991, 0.028833035, 0.059557969,
