@@ -28,8 +28,10 @@ normal-theory covariance of the correlations there the identity); the
 residual-based statistic e'G e - e'G D (D'G D)^-1 D'G e, G = Gamma^-1, e
 the stacked sqrt(n_g - 1) (rho_g - r_g).
 Run as: correlation_robust_groups_reference.py whole | whole-gls |
-whole-ls | ml | gls | ls | ml-gvf | ls-gvf (whole: hs9.dat as one group,
-by ML against hs9_cor_robust.trace.txt).
+whole-ls | whole-tied | ml | gls | ls | ml-gvf | ls-gvf (whole: hs9.dat as
+one group, by ML against hs9_cor_robust.trace.txt; whole-tied: by ML with
+lambda_2 = lambda_3, fitted here by Gauss-Newton on the 11 free values
+theta = K phi, the derivatives Delta K).
 Prints the chi-square, the traces and each group's robust standard errors
 in the order lambda_1..9, phi_21, phi_31, phi_32.
 correlation_robust_groups_zavcalc_test.cpp holds its output.
@@ -98,6 +100,26 @@ def trace(A, B):
     return sum(A[i][j] * B[j][i] for i in range(len(A)) for j in range(len(A)))
 
 
+def tied_fit(R, n):
+    K = [[0.0] * 11 for _ in range(12)]
+    for k in range(12):
+        K[k][k if k < 2 else k - 1] = 1.0
+    phi = [0.7] * 8 + [0.4] * 3
+    for _ in range(200):
+        theta = [sum(K[k][c] * phi[c] for c in range(11)) for k in range(12)]
+        F, g, H = cg.terms(theta, R, True)
+        gk = [sum(K[k][c] * g[k] for k in range(12)) for c in range(11)]
+        Hk = [[sum(K[a][c] * H[a][b] * K[b][d] for a in range(12) for b in range(12)) for d in range(11)]
+              for c in range(11)]
+        Hi = inv(Hk)
+        step = [-sum(Hi[c][d] * gk[d] for d in range(11)) for c in range(11)]
+        phi = [x + s for x, s in zip(phi, step)]
+        if max(abs(s) for s in step) < 1e-12:
+            break
+    theta = [sum(K[k][c] * phi[c] for c in range(11)) for k in range(12)]
+    return (n - 1) * cg.terms(theta, R, True)[0], theta, K
+
+
 def main(which):
     ml = 'gls' not in which
     ls = 'ls' in which.replace('gls', '')
@@ -105,7 +127,11 @@ def main(which):
     whole = which.startswith('whole')
     files = ['hs9.dat'] if whole else ['hs9_odd.dat', 'hs9_even.dat']
     groups = [cg.correlations(f) for f in files]
-    if ls:
+    K = None
+    if which == 'whole-tied':
+        chi, theta, K = tied_fit(*groups[0])
+        est = [theta]
+    elif ls:
         theta = lsc.fit(groups, shared)
         chi = lsc.chi_square(groups, theta, shared)
         est = [lsc.of_group(theta, g, shared) for g in range(len(groups))]
@@ -117,6 +143,8 @@ def main(which):
         chi, est, _ = cg.fit(groups, ml, shared)
     G = len(groups)
     q = 12 if G == 1 else (15 if shared else 24)
+    if K is not None:
+        q = 11
 
     def index(g, k):
         if g == 0:
@@ -142,6 +170,10 @@ def main(which):
             i, j = PAIRS[a]
             e[36 * g + a] = (n - 1) ** 0.5 * (P[i][j] - R[i][j])
             for k in range(12):
+                if K is not None:
+                    for c in range(11):
+                        Dl[a][c] += (n - 1) ** 0.5 * dg[k][i][j] * K[k][c]
+                    continue
                 Dl[36 * g + a][index(g, k)] += (n - 1) ** 0.5 * dg[k][i][j]
     WD = mm(W, Dl)
     Ii = inv([[sum(Dl[r][a] * WD[r][b] for r in range(m)) for b in range(q)] for a in range(q)])
@@ -154,6 +186,8 @@ def main(which):
     GWD = mm(Gam, WD)
     B = [[sum(WD[r][a] * GWD[r][b] for r in range(m)) for b in range(q)] for a in range(q)]
     cov = mm(mm(Ii, B), Ii)
+    if K is not None:
+        cov = mm(mm(K, cov), [list(r) for r in zip(*K)])
     df = m - q
     Gi = inv(Gam)
     Ge = [sum(Gi[a][b] * e[b] for b in range(m)) for a in range(m)]

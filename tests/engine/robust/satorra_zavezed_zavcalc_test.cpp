@@ -306,24 +306,28 @@ TEST_F(RobustRun, CorrelationStructureIsScaledByTheGammaOfTheCorrelations) {
   EXPECT_NEAR(printed_value(out, "  ROBUST INDEPENDENCE MODEL CHI-SQUARE"), T0 * 36.0 / 31.6939237183, 2e-3);
 }
 
-// The same by GLS and LS: correlation_robust_groups_reference.py
-// whole-gls and whole-ls (plain python, its own fits; W the inverse of the
+// The same by GLS and LS, and by ML with (V2,F1)=(V3,F1):
+// correlation_robust_groups_reference.py whole-gls, whole-ls and
+// whole-tied (plain python, its own fits; W the inverse of the
 // normal-theory covariance of the sample correlations for GLS, the
 // identity over the correlations for LS, whose chi-square is the ML
-// function at the LS estimates less its one-step improvement): T, tr(U
+// function at the LS estimates less its one-step improvement; the tied
+// model's derivatives Delta K over its 11 free values): T, tr(U
 // Gamma_R), tr((U Gamma_R)^2), the residual-based statistic and the robust
 // standard errors. The independence model is Sigma = I by either method,
 // its trace ML's 31.6939237183 (read from the cases' covariances by the
 // covariance route's GLS rule it was no trace of the correlations).
 struct CorrelationMethodCase {
   const char* method;
+  const char* constraints;
   double chi, trace, trace_squared, residual;
   std::vector<double> correlations, loadings;
 };
 
-TEST_F(RobustRun, GlsAndLsCorrelationStructuresAreScaledByTheGammaOfTheCorrelations) {
+TEST_F(RobustRun, EachMethodsCorrelationStructureIsScaledByTheGammaOfTheCorrelations) {
   const CorrelationMethodCase cases[] = {
       {"GLS",
+       "",
        90.152063859,
        25.2552371380,
        29.9954342853,
@@ -332,6 +336,7 @@ TEST_F(RobustRun, GlsAndLsCorrelationStructuresAreScaledByTheGammaOfTheCorrelati
        {0.057468350, 0.050414731, 0.047044026, 0.022376772, 0.019119870, 0.021463965, 0.042744960,
         0.036645751, 0.034619005}},
       {"LS",
+       "",
        80.079538041,
        11.7945121705,
        10.0133489918,
@@ -339,12 +344,23 @@ TEST_F(RobustRun, GlsAndLsCorrelationStructuresAreScaledByTheGammaOfTheCorrelati
        {0.072929077, 0.071312938, 0.073834946},
        {0.074361659, 0.058803410, 0.057705778, 0.029089225, 0.026438383, 0.028798829, 0.059808272,
         0.054166175, 0.060887411}},
+      {"ML",
+       "/CONSTRAINTS\n (V2,F1)=(V3,F1);\n",
+       84.772724434,
+       25.5381469706,
+       31.8410281660,
+       108.239625557,
+       {0.073504200, 0.072719214, 0.074385403},
+       {0.068103681, 0.043739466, 0.043739466, 0.025039286, 0.021428820, 0.022722902, 0.051287832,
+        0.045069269, 0.045005511}},
   };
   write("hs9.dat", slurp("hs9.dat"));
   for (const CorrelationMethodCase& c : cases) {
-    SCOPED_TRACE(c.method);
+    SCOPED_TRACE(std::string(c.method) + c.constraints);
     std::string text = edit(robust_job("ZVI;", ""), "ANALYSIS=COVARIANCE;", "ANALYSIS=CORRELATION;");
     text = edit(text, "METHOD=ML,ROBUST;", std::string("METHOD=") + c.method + ",ROBUST;");
+    text.insert(text.find("/PRINT\n"), c.constraints);
+    const int df = c.constraints[0] == '\0' ? 24 : 25;
     write("x.zav", text);
     ASSERT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
     const auto out = lines("x.out");
@@ -353,8 +369,8 @@ TEST_F(RobustRun, GlsAndLsCorrelationStructuresAreScaledByTheGammaOfTheCorrelati
     const auto s = zvi_record(lines("x.zvi"), ">MODEL STATISTICS");
     ASSERT_EQ(s.size(), 83u);
     expect_rel(s[1], c.chi, 1e-4, 0.0);
-    expect_rel(s[79], 24.0 / c.trace, 1e-4, 0.0);
-    expect_rel(s[44], c.chi * 24.0 / c.trace, 1e-4, 0.0);
+    expect_rel(s[79], df / c.trace, 1e-4, 0.0);
+    expect_rel(s[44], c.chi * df / c.trace, 1e-4, 0.0);
     expect_rel(s[72], c.chi * c.trace / c.trace_squared, 1e-4, 0.0);
     expect_rel(s[14], c.residual, 1e-4, 0.0);
     const double T0 = printed_value(out, "  INDEPENDENCE MODEL CHI-SQUARE");
