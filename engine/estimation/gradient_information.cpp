@@ -287,8 +287,11 @@ void CGSTAR(Run& run, const GroupModel& g, const double* R, const double* W, dou
   // mu in the constant's column, the raw moment matrix is L Sigma_c+ L'
   // and the central derivative L^-1 dSigma L'^-1, whose rank-two factors
   // are L^-1 x = x - mu x_NV and L^-1 y (the same for the same column).
+  // mu is the constant's column of T Phi T', T Phi's column of the
+  // constant: T's own column only while no other independent variable has
+  // a mean (a Phi element with V999).
   if (central && NIV > 0) {
-    for (int r = 1; r < NV; ++r) v2[r - 1] = T(r, NIV);
+    for (int r = 1; r < NV; ++r) v2[r - 1] = D[static_cast<long>(NIV - 1) * NV + (r - 1)];
     for (int k = 1; k <= NPAR; ++k)
       for (double* f : {p.x(k), p.y(k)}) {
         const double c = f[NV - 1];

@@ -15,8 +15,9 @@
 # means' block. Minimised by Gauss-Newton with the central moments'
 # derivatives by central differences; T = (N - 1) F, the standard errors
 # sqrt(diag (Delta'Gamma^-1 Delta)^-1 / (N - 1)). Each start's minimum
-# printed ("minimum"), the least's estimates after T.
-# Run: python3 agls_factor_mean_reference.py [fixed | tied]
+# printed ("minimum"), the least's estimates after T; with a start's a
+# given (tied only) that start's minimum's instead.
+# Run: python3 agls_factor_mean_reference.py [fixed | tied [a]]
 import os
 import sys
 
@@ -24,15 +25,12 @@ here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "../common"))
 sys.path.insert(0, os.path.join(here, "../robust"))
 from equal_means_model import robust_gamma, sample_moments  # noqa: E402
+from factor_mean_model import cases, differences, gauss_newton, moments as model_moments, names, p  # noqa: E402
 from plain_matrices import inv  # noqa: E402
 
 mode = sys.argv[1] if len(sys.argv) > 1 else "fixed"
-p = 3
-X = []
-for line in open(os.path.join(here, "../../data/reference/hs9.dat")):
-    f = line.split()
-    if len(f) >= p:
-        X.append([float(v) for v in f[:p]])
+chosen = float(sys.argv[2]) if len(sys.argv) > 2 else None
+X = cases()
 N = len(X)
 m, pairs, SN, GN, m3 = sample_moments(X, p)
 k2 = len(pairs)
@@ -41,28 +39,17 @@ G = robust_gamma(GN, m3, SN)
 Gi = inv(G)
 s = [SN[i][j] * N / (N - 1) for (i, j) in pairs] + m
 
-names = ["V2,F1", "V3,F1", "F1,F1", "F1,V999", "E1,E1", "E2,E2", "E3,E3"]
+names = names[:]
 if mode == "tied":
     names.append("V2,V999=V3,V999")
 
 
 def moments(t):
-    lam = [1.0, t[0], t[1]]
-    c = t[2] - t[3] * t[3]
-    a = [0.0, t[7], t[7]] if mode == "tied" else [0.0] * p
-    cov = [c * lam[i] * lam[j] + (t[4 + i] if i == j else 0.0) for (i, j) in pairs]
-    return cov + [t[3] * lam[i] + a[i] for i in range(p)]
+    return model_moments(t, tied=mode == "tied")
 
 
 def columns(t):
-    out = []
-    for q in range(len(t)):
-        h = 1e-5 * max(1.0, abs(t[q]))
-        up, down = t[:], t[:]
-        up[q] += h
-        down[q] -= h
-        out.append([(x - y) / (2 * h) for x, y in zip(moments(up), moments(down))])
-    return out
+    return differences(moments, t)
 
 
 def function(t):
@@ -71,18 +58,7 @@ def function(t):
 
 
 def fit(t):
-    for _ in range(200):
-        F, e = function(t)
-        D = columns(t)
-        GD = [[sum(Gi[r][c] * d[c] for c in range(n)) for r in range(n)] for d in D]
-        g = [sum(a * b for a, b in zip(x, e)) for x in GD]
-        H = [[sum(a * b for a, b in zip(x, d)) for d in D] for x in GD]
-        Hi = inv(H)
-        step = [sum(Hi[r][c] * g[c] for c in range(len(t))) for r in range(len(t))]
-        t = [a + b for a, b in zip(t, step)]
-        if max(abs(x) for x in step) < 1e-12:
-            break
-    return t
+    return gauss_newton(t, s, Gi, moments)
 
 
 # Starts: F1's mean V1's, half of V1's variance for F1's and each error's,
@@ -97,10 +73,10 @@ for a in [-5.0, -2.5, 0.0, 2.5, 5.0] if mode == "tied" else [0.0]:
         t = fit(t + ([a] if mode == "tied" else []))
     except (ValueError, ZeroDivisionError):
         continue  # a start the steps leave the admissible region from
-    fits.append((function(t)[0], t))
-for F, _ in fits:
+    fits.append((function(t)[0], t, a))
+for F, _, _ in fits:
     print("minimum %.6f" % ((N - 1) * F))
-t = min(fits)[1]
+t = min(fits)[1] if chosen is None else [f for f in fits if f[2] == chosen][0][1]
 F, e = function(t)
 D = columns(t)
 H = [[sum(d1[r] * Gi[r][c] * d2[c] for r in range(n) for c in range(n)) for d2 in D] for d1 in D]

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/line_search.h"
 #include "../reference/report_numbers.h"
 
 namespace zav::testing {
@@ -73,6 +74,39 @@ inline std::string scaled_matrix(const std::string& text, double factor) {
     if (!record.empty()) out += record + "\n";
   }
   return out + text.substr(end);
+}
+
+// The estimates and standard errors of case.tec's last method block (the
+// lines in D exponents after its "ANALYSIS USING METHOD" line: the
+// estimates, then the errors), in the listing's order.
+inline std::vector<double> last_listing(const std::vector<std::string>& tec) {
+  int block = -1;
+  for (int k = find_prefix(tec, "ANALYSIS USING METHOD"); k >= 0;
+       k = find_prefix(tec, "ANALYSIS USING METHOD", k + 1))
+    block = k;
+  std::vector<double> values;
+  for (std::size_t i = static_cast<std::size_t>(std::max(block, 0)) + 1; block >= 0 && i < tec.size(); ++i) {
+    if (tec[i].find('D') == std::string::npos) continue;
+    std::string line = tec[i];
+    std::replace(line.begin(), line.end(), 'D', 'E');
+    const std::vector<double> row = numbers_of(line);
+    values.insert(values.end(), row.begin(), row.end());
+  }
+  return values;
+}
+
+// The listing's values (last_listing) against the estimates and their
+// standard errors in its order: each estimate to `rel` of its size (at
+// least `rel`), each error to `tol`.
+inline void expect_listing(const std::vector<double>& values, const std::vector<double>& estimates,
+                           const std::vector<double>& errors, double rel, double tol) {
+  const std::size_t q = estimates.size();
+  ASSERT_GE(values.size(), 2 * q);
+  for (std::size_t p = 0; p < q; ++p) {
+    SCOPED_TRACE(p);
+    EXPECT_NEAR(values[p], estimates[p], rel * std::max(1.0, std::fabs(estimates[p])));
+    EXPECT_NEAR(values[q + p], errors[p], tol);
+  }
 }
 
 // A printed parameter (report_numbers.h keys) against an independent value:

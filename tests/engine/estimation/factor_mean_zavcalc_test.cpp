@@ -1,0 +1,62 @@
+// Mean structures whose means come through an independent factor's mean
+// (its moment with the constant V999) estimated by the normal-theory
+// methods whose functions are those of the central moments, LS and GLS.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "hs9_run.h"
+#include "printed_checks.h"
+
+namespace zav::testing {
+namespace {
+
+class FactorMean : public Hs9Run {};
+
+// V1-V3 of hs9: V1 = 0V999 + F1 + E1, V2 = l2 F1 + E2, V3 = l3 F1 + E3,
+// F1's moment about zero and its mean free. normal_factor_mean_reference.py
+// (plain python, its own Gauss-Newton fit of the central moments' function
+// with their derivatives by differences) gives T and the estimates with
+// their standard errors, here in the listing's order: F1's mean, F1's
+// moment, the E variances, then V2's and V3's loadings. The same script
+// fits F1 = k V999 + D1 to the same T. With the central form's means taken
+// from T's column of the constant alone the fits stopped at the iteration
+// limit (LS 152.655, GLS 242.186).
+TEST_F(FactorMean, LsAndGlsReachTheMinimumOfTheCentralFunction) {
+  const struct {
+    const char* method;
+    const char* chi;
+    std::vector<double> estimates, errors;
+  } cases[] = {
+      {"LS",
+       "  CHI-SQUARE =       37.699 BASED ON       2",
+       {4.926173, 24.767730, 0.862348, 0.625243, 1.169408, 1.233135, 0.468157},
+       {0.067378, 0.672022, 0.095283, 0.103456, 0.102462, 0.016294, 0.013613}},
+      {"GLS",
+       "  CHI-SQUARE =       38.280 BASED ON       2",
+       {4.941346, 24.728689, 0.796188, 0.836355, 0.816153, 1.232377, 0.460488},
+       {0.067390, 0.672620, 0.091242, 0.112755, 0.080212, 0.018278, 0.011842}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.method);
+    const std::string text =
+        std::string(
+            "/TITLE\n factor mean\n/SPECIFICATIONS\n DATA='hs9.dat'; VARIABLES=9; CASES=301; METHOD=") +
+        c.method +
+        "; MATRIX=RAW;\n ANALYSIS=MOMENT;\n/EQUATIONS\n V1 = 0V999 + F1 + E1;\n V2 = *F1 + E2;\n"
+        " V3 = *F1 + E3;\n/VARIANCES\n F1 = *; E1 TO E3 = *;\n/COVARIANCES\n F1,V999 = *;\n"
+        "/TECHNICAL\n CONVERGENCE=0.000001;\n/OUTPUT\n PARAMETERS; SE; LISTING; DATA='case.tec';\n/END\n";
+    const auto out = job(text);
+    const int at = find_prefix(out, std::string("  GOODNESS OF FIT SUMMARY FOR METHOD = ") + c.method);
+    ASSERT_GE(at, 0);
+    EXPECT_GT(find_prefix(out, c.chi, at), at);
+    EXPECT_LT(find_prefix(out, " ** NOTE: DO NOT TRUST THIS OUTPUT."), 0);
+    expect_listing(last_listing(lines("case.tec")), c.estimates, c.errors, 2e-6, 2e-6);
+  }
+}
+
+}  // namespace
+}  // namespace zav::testing
