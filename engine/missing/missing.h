@@ -767,6 +767,43 @@ struct MixtureHistory {
   std::vector<int> shifts;
 };
 
+// The iterations of a MIXTURE= run in likelihood mode: the number n
+// (MixtureCount) allowed, the current one (MixtureIteration, from 1), the
+// convergence switch, the last log-likelihood in single precision, the
+// cases' tables for REASIGN and the history for the summary.
+struct MixtureIterations {
+  int count = 0, iteration = 0;
+  bool converged = false;
+  float kept = 0.0f;
+  MixtureTables tables;
+  MixtureHistory history;
+};
+
+// Lays out the iterations of K groups for at most n passes from the first
+// partition (N cases, 1-based groups): iteration 1, the partition as the
+// assignment and as 0/1 posteriors, its shares as the fractions of column 1.
+void mixture_iterations_start(MixtureIterations& s, int K, int n, const std::vector<int>& partition);
+
+// The weights with which group j (1-based) reads the cases in the current
+// pass: the first partition's 0/1 in iteration 1, later the posteriors of
+// the pass before.
+std::vector<double> mixture_group_weights(const MixtureIterations& s, int j);
+
+// The end of a pass, after every group's model is estimated: REASIGN with
+// the groups' model-implied means and covariances (each group's fraction
+// its weight total over N), its L, shifts and fractions to the history,
+// the free parameters (the largest count) kept; from the second iteration
+// on the run has converged when L moved at most CONVCR (single precision).
+// True when another iteration follows (then counted), false when the
+// iterations end: converged, or the n-th done.
+bool mixture_pass_end(Run& run, const MixtureCases& x, const std::vector<MixtureComponent>& comps, int free,
+                      MixtureIterations& s);
+
+// The end of the iterations of a likelihood-mode run: the summary
+// (MIXSUM) of its history, then the line that announces the one more pass
+// of the final report.
+void mixture_iterations_summary(Run& run, const MixtureIterations& s);
+
 // MIXSUM on its history: the banner, the table of the iterations with the
 // fractions of groups 1 .. min(K, 8), then in classification mode the
 // kurtosis table, in likelihood mode the log-odds line "C#" of the last

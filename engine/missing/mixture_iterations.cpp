@@ -1,0 +1,71 @@
+// The iterations of a MIXTURE= run in likelihood mode: every pass
+// estimates each group's model on the cases weighted by their posteriors
+// in that group (the first pass on the first partition), then the cases'
+// posteriors are renewed under the groups' model-implied distributions
+// (REASIGN), which makes the loop an EM algorithm whose M-step is each
+// component's own model fit (Jedidi, Jagpal and DeSarbo 1997).
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "missing/missing.h"
+
+namespace zav {
+
+void mixture_iterations_start(MixtureIterations& s, int K, int n, const std::vector<int>& partition) {
+  const int N = static_cast<int>(partition.size());
+  s = MixtureIterations{};
+  s.count = n;
+  s.iteration = 1;
+  s.tables.assignment = partition;
+  s.tables.posterior.assign(static_cast<std::size_t>(N) * K, 0.0);
+  s.tables.fractions.assign(K, 0.0);
+  for (int i = 0; i < N; ++i) {
+    s.tables.posterior[static_cast<std::size_t>(i) * K + (partition[i] - 1)] = 1.0;
+    s.tables.fractions[partition[i] - 1] += 1.0 / N;
+  }
+  s.history.K = K;
+  s.history.cases = N;
+  s.history.likelihood_mode = true;
+  s.history.fractions = s.tables.fractions;
+}
+
+std::vector<double> mixture_group_weights(const MixtureIterations& s, int j) {
+  const int K = s.history.K, N = s.history.cases;
+  std::vector<double> w(N);
+  for (int i = 0; i < N; ++i) w[i] = s.tables.posterior[static_cast<std::size_t>(i) * K + (j - 1)];
+  return w;
+}
+
+bool mixture_pass_end(Run& run, const MixtureCases& x, const std::vector<MixtureComponent>& comps, int free,
+                      MixtureIterations& s) {
+  const ReassignmentResult r = REASIGN(run, x, comps, s.tables, true, 0, false);
+  MixtureHistory& h = s.history;
+  h.values.push_back(r.L);
+  h.shifts.push_back(r.shifts);
+  h.fractions.insert(h.fractions.end(), s.tables.fractions.begin(), s.tables.fractions.end());
+  h.free = std::max(h.free, free);
+  // The posteriors a column a group, as the summary lists them.
+  const int K = h.K, N = h.cases;
+  h.posterior.assign(static_cast<std::size_t>(N) * K, 0.0);
+  for (int i = 0; i < N; ++i)
+    for (int j = 0; j < K; ++j)
+      h.posterior[static_cast<std::size_t>(j) * N + i] =
+          s.tables.posterior[static_cast<std::size_t>(i) * K + j];
+  // The change of L is judged in single precision, as the criterion is.
+  const float L = static_cast<float>(r.L);
+  if (s.iteration > 1 && std::fabs(s.kept - L) <= run.TECH.CONVCR) s.converged = true;
+  s.kept = L;
+  h.converged = s.converged;
+  if (s.converged || s.iteration >= s.count) return false;
+  ++s.iteration;
+  return true;
+}
+
+void mixture_iterations_summary(Run& run, const MixtureIterations& s) {
+  mixture_summary(run, s.history);
+  report_blank(run);
+  report(run, " *** THE FOLLOWING RESULTS ARE BASED ON ONE ADDITIONAL ITERATION");
+}
+
+}  // namespace zav

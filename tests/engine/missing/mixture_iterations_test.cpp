@@ -1,0 +1,175 @@
+// The iterations of a MIXTURE= run in likelihood mode: each pass fits
+// every group's model to the cases weighted by their posteriors, then
+// REASIGN renews the posteriors; the loop ends when L moved at most CONVCR
+// or after MixtureCount passes.
+//
+// Every expected number is printed by mixture_iterations_reference.py
+// (plain python EM over the same 40 cases, recorded in
+// mixture_iterations_reference.out), for two models of the groups: the
+// saturated one and uncorrelated variables (the diagonal of the weighted
+// covariance matrix).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "missing/missing.h"
+#include "overlapping_clouds.h"
+#include "support/listing_run.h"
+
+namespace zav {
+namespace {
+
+using test::ListingRun;
+
+const std::vector<double>& kCases = test::overlapping_clouds();
+
+// The first partition: the cases below the median of V1 (the 21st
+// smallest) in group 1.
+std::vector<int> median_split() {
+  std::vector<double> v1;
+  for (int i = 0; i < 40; ++i) v1.push_back(kCases[2 * i]);
+  std::vector<double> sorted = v1;
+  std::sort(sorted.begin(), sorted.end());
+  std::vector<int> part;
+  for (double x : v1) part.push_back(x < sorted[20] ? 1 : 2);
+  return part;
+}
+
+struct Expected {
+  const char* model;
+  bool diagonal;
+  std::vector<double> L;
+  double fractions[2];
+  double in_effect[2];  // the fractions in effect in the last iteration
+  double group1[5];     // means, then the packed covariance matrix
+  int c;                // a case (1-based) and its posteriors
+  double tau[2];
+};
+
+const Expected kModels[] = {
+    {"saturated",
+     false,
+     {-128.8688006712, -128.3702192108, -127.9359016522, -127.2110335578, -125.9456916176, -124.3471544812,
+      -123.7506571436, -123.7264160247, -123.7259748163},
+     {0.602616543819, 0.397383456181},
+     {0.602513681186, 0.397486318814},
+     {-0.347005488824, -0.120764711543, 0.965508270318, 0.522219732134, 0.847026281444},
+     25,
+     {0.036368669755, 0.963631330245}},
+    {"uncorrelated",
+     true,
+     {-135.7671462096, -131.5633997804, -129.0651091345, -128.4906572328, -128.4716425222, -128.4714870669},
+     {0.599675176484, 0.400324823516},
+     {0.599652467599, 0.400347532401},
+     {-0.359145434154, -0.131114289158, 0.937602798008, 0.0, 0.825443511652},
+     13,
+     {0.976330723644, 0.023669276356}},
+};
+
+// The iterations with every group's model fitted to its weighted cases;
+// returns the components of the last pass.
+std::vector<MixtureComponent> iterate(ListingRun& t, MixtureIterations& s, bool diagonal, int limit) {
+  const MixtureCases x{kCases.data(), 40, 2, {1, 2}};
+  mixture_iterations_start(s, 2, limit, median_split());
+  std::vector<MixtureComponent> comps(2);
+  int passes = 0;
+  do {
+    ++passes;
+    EXPECT_EQ(s.iteration, passes);
+    for (int j = 1; j <= 2; ++j) {
+      const std::vector<double> w = mixture_group_weights(s, j);
+      MixtureComponent& c = comps[j - 1];
+      MIXCOV(x, j, s.tables.assignment, true, w.data(), c.means, c.cov);
+      if (diagonal) c.cov[1] = 0.0;
+      c.fraction = std::accumulate(w.begin(), w.end(), 0.0) / 40;
+    }
+  } while (mixture_pass_end(t.run, x, comps, diagonal ? 8 : 10, s) && passes < 100);
+  return comps;
+}
+
+TEST(MixtureIterations, EachGroupsModelFitInTurnWithTheNewPosteriorsIsThePlainEm) {
+  for (const Expected& e : kModels) {
+    SCOPED_TRACE(e.model);
+    ListingRun t;
+    MixtureIterations s;
+    const std::vector<MixtureComponent> comps = iterate(t, s, e.diagonal, 30);
+    const MixtureHistory& h = s.history;
+    EXPECT_TRUE(h.converged);
+    ASSERT_EQ(h.values.size(), e.L.size());
+    for (std::size_t i = 0; i < e.L.size(); ++i)
+      EXPECT_NEAR(h.values[i], e.L[i], 1e-8) << "iteration " << i + 1;
+    // Column 1 the partition's shares (20 of 40 each), then one a pass.
+    ASSERT_EQ(h.fractions.size(), 2 * (e.L.size() + 1));
+    EXPECT_DOUBLE_EQ(h.fractions[0], 0.5);
+    EXPECT_DOUBLE_EQ(h.fractions[1], 0.5);
+    for (int j = 0; j < 2; ++j) EXPECT_NEAR(h.fractions[2 * e.L.size() + j], e.fractions[j], 1e-10);
+    for (int j = 0; j < 2; ++j) EXPECT_NEAR(h.fractions[2 * (e.L.size() - 1) + j], e.in_effect[j], 1e-10);
+    for (int a = 0; a < 2; ++a) EXPECT_NEAR(comps[0].means[a], e.group1[a], 1e-10);
+    for (int a = 0; a < 3; ++a) EXPECT_NEAR(comps[0].cov[a], e.group1[2 + a], 1e-10);
+    // The summary's posteriors: a column a group.
+    for (int j = 0; j < 2; ++j) EXPECT_NEAR(h.posterior[40 * j + e.c - 1], e.tau[j], 1e-10);
+    EXPECT_EQ(h.free, e.diagonal ? 8 : 10);
+    // Likelihood mode moves no case.
+    EXPECT_EQ(s.tables.assignment, median_split());
+    for (int n : h.shifts) EXPECT_EQ(n, 0);
+  }
+}
+
+TEST(MixtureIterations, TheSummaryOfTheConvergedRunAnnouncesTheAdditionalPass) {
+  ListingRun t;
+  MixtureIterations s;
+  iterate(t, s, false, 30);
+  mixture_iterations_summary(t.run, s);
+  const std::vector<std::string> lines = t.trimmed_lines();
+  auto has = [&](const std::string& l) { return std::find(lines.begin(), lines.end(), l) != lines.end(); };
+  EXPECT_TRUE(has(" *** MIXTURE MODELING CONVERGED AFTER    9 ITERATIONS."));
+  // Written by gfortran from the summary's formats with the python L of
+  // iteration 9 and the fractions in effect in it (those iteration 8
+  // returned), k = 10, N = 40 (AIC 267.45, BIC 247.45 + 20 ln 40 = 321.23,
+  // Schwarz 284.34).
+  EXPECT_TRUE(has("    9  -123.7       0.603  0.397"));
+  EXPECT_TRUE(has("        C# 1=   -0.4159"));
+  EXPECT_TRUE(has("   AIC                               0.27E+03"));
+  EXPECT_TRUE(has("   BIC                               0.32E+03"));
+  EXPECT_TRUE(has("   SCHWARZ INDEX                     0.28E+03"));
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 2], "");
+  EXPECT_EQ(lines.back(), " *** THE FOLLOWING RESULTS ARE BASED ON ONE ADDITIONAL ITERATION");
+}
+
+TEST(MixtureIterations, TheLoopEndsAfterMixtureCountPassesUnconverged) {
+  ListingRun t;
+  MixtureIterations s;
+  iterate(t, s, false, 3);
+  const MixtureHistory& h = s.history;
+  EXPECT_FALSE(h.converged);
+  EXPECT_EQ(s.iteration, 3);
+  ASSERT_EQ(h.values.size(), 3u);
+  EXPECT_NEAR(h.values[2], kModels[0].L[2], 1e-8);
+  mixture_summary(t.run, h);
+  const std::vector<std::string> lines = t.trimmed_lines();
+  EXPECT_NE(
+      std::find(lines.begin(), lines.end(), " *** MIXTURE MODELING FAILED TO CONVERGE IN    3 ITERATIONS."),
+      lines.end());
+}
+
+TEST(MixtureIterations, AChangeOfLWithinConvcrEndsTheLoop) {
+  // The saturated run's ninth change is 4.4e-4: within the default CONVCR
+  // 0.001, not within 0.0001, with which the tenth pass ends the loop.
+  ListingRun t;
+  t.run.TECH.CONVCR = 0.0001f;
+  MixtureIterations s;
+  iterate(t, s, false, 30);
+  EXPECT_TRUE(s.history.converged);
+  ASSERT_EQ(s.history.values.size(), 10u);
+  EXPECT_NEAR(s.history.values[8], kModels[0].L[8], 1e-8);
+  EXPECT_NEAR(s.history.values[9], -123.7259556979, 1e-8);
+  EXPECT_NEAR(s.history.fractions[20], 0.602639192393, 1e-10);
+}
+
+}  // namespace
+}  // namespace zav
