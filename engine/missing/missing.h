@@ -779,6 +779,14 @@ struct MixtureIterations {
   MixtureHistory history;
 };
 
+// A group's component for REASIGN from its pair of moment vectors of
+// order n (packed, the means and the constant in the last row): the
+// sample moments S and the residual, whose sum is the model's moment
+// matrix (raw second moments). The model means and the central covariance
+// matrix over the variables at `positions` (1-based, below n).
+MixtureComponent mixture_component(const double* S, const double* residual, int n,
+                                   const std::vector<int>& positions, double fraction);
+
 // Lays out the iterations of K groups for at most n passes from the first
 // partition (N cases, 1-based groups): iteration 1, the partition as the
 // assignment and as 0/1 posteriors, its shares as the fractions of column 1.

@@ -9,8 +9,30 @@
 #include <vector>
 
 #include "missing/missing.h"
+#include "numerics/numerics.h"
 
 namespace zav {
+
+MixtureComponent mixture_component(const double* S, const double* residual, int n,
+                                   const std::vector<int>& positions, double fraction) {
+  const std::size_t len = static_cast<std::size_t>(n) * (n + 1) / 2;
+  std::vector<double> s(S, S + len), r(residual, residual + len), v(n);
+  // The pair in central form: s the sample covariances, s + r the model's,
+  // the model means in the last row of the sum.
+  MMANDS(r.data(), s.data(), v.data(), n, 4);
+  MixtureComponent c;
+  c.fraction = fraction;
+  const int m = static_cast<int>(positions.size());
+  for (int a = 0; a < m; ++a) {
+    const int e = IDSYMM(n, positions[a]) - 1;
+    c.means.push_back(s[e] + r[e]);
+    for (int b = 0; b <= a; ++b) {
+      const int f = IDSYMM(positions[a], positions[b]) - 1;
+      c.cov.push_back(s[f] + r[f]);
+    }
+  }
+  return c;
+}
 
 void mixture_iterations_start(MixtureIterations& s, int K, int n, const std::vector<int>& partition) {
   const int N = static_cast<int>(partition.size());

@@ -141,6 +141,30 @@ TEST(MixtureIterations, TheSummaryOfTheConvergedRunAnnouncesTheAdditionalPass) {
   EXPECT_EQ(lines.back(), " *** THE FOLLOWING RESULTS ARE BASED ON ONE ADDITIONAL ITERATION");
 }
 
+TEST(MixtureIterations, AGroupsComponentIsItsModelsMeansAndCentralCovariances) {
+  // Sample means (1, 2), covariances 2, .5, 3; model means (1.5, 1),
+  // covariances 2.5, .2, 4; both as raw moments (covariance + product of
+  // the means) with the means and the constant in the last row, and the
+  // residual the model's less the sample's, all by hand.
+  const double S[6] = {2 + 1, 0.5 + 2, 3 + 4, 1, 2, 1};
+  const double model[6] = {2.5 + 2.25, 0.2 + 1.5, 4 + 1, 1.5, 1, 1};
+  double residual[6];
+  for (int e = 0; e < 6; ++e) residual[e] = model[e] - S[e];
+  struct Case {
+    std::vector<int> positions;
+    std::vector<double> means, cov;
+  };
+  const Case cases[] = {{{1, 2}, {1.5, 1}, {2.5, 0.2, 4}}, {{2}, {1}, {4}}, {{1}, {1.5}, {2.5}}};
+  for (const Case& k : cases) {
+    const MixtureComponent c = mixture_component(S, residual, 3, k.positions, 0.25);
+    EXPECT_EQ(c.fraction, 0.25);
+    ASSERT_EQ(c.means.size(), k.means.size());
+    ASSERT_EQ(c.cov.size(), k.cov.size());
+    for (std::size_t a = 0; a < k.means.size(); ++a) EXPECT_NEAR(c.means[a], k.means[a], 1e-14);
+    for (std::size_t a = 0; a < k.cov.size(); ++a) EXPECT_NEAR(c.cov[a], k.cov[a], 1e-14);
+  }
+}
+
 TEST(MixtureIterations, TheLoopEndsAfterMixtureCountPassesUnconverged) {
   ListingRun t;
   MixtureIterations s;
