@@ -78,10 +78,10 @@ const char* route_not_built(const Run& run) {
     const bool agls_built = ((b.IANALY == 2 || b.IANALY == 3) && b.CategoricalList[kMaxListVariables] == 0 &&
                              !run.SPECIFICATIONS.GroupedContinuous) ||
                             run.GcWeightMode;
-    const bool continuous_ls = (b.IANALY == 2 || b.IANALY == 3) && run.SPECIFICATIONS.ITI == 1 &&
-                               (b.IADF <= 1 || agls_built) && (run.SPECIFICATIONS.JROBST <= 0 || b.IANALY == 2) &&
-                               b.CategoricalList[kMaxListVariables] == 0 &&
-                               !run.SPECIFICATIONS.GroupedContinuous;
+    const bool continuous_ls =
+        (b.IANALY == 2 || b.IANALY == 3) && run.SPECIFICATIONS.ITI == 1 && (b.IADF <= 1 || agls_built) &&
+        (run.SPECIFICATIONS.JROBST <= 0 || b.IANALY == 2) && b.CategoricalList[kMaxListVariables] == 0 &&
+        !run.SPECIFICATIONS.GroupedContinuous;
     if ((b.IANALY != 2 && b.IANALY != 3) ||
         (run.SPECIFICATIONS.ITI < 2 && !categorical_ls_route(run) && !continuous_ls) || elliptical ||
         (b.IADF > 1 && !agls_built) || run.SPECIFICATIONS.SmoothingMode == 2 ||

@@ -163,8 +163,8 @@ bool correlation_groups_built(const Run& run) {
   return (b.IANALY == 2 || b.IANALY == 3) && !elliptical && (b.IADF <= 1 || agls) &&
          (run.SPECIFICATIONS.JROBST != 1 || correlation_robust_groups_built(run)) &&
          run.SPECIFICATIONS.MissingMode == kMissingComplete && run.SPECIFICATIONS.SmoothingMode != 2 &&
-         run.SPECIFICATIONS.CaseWeighting == 0 && !run.SPECIFICATIONS.GroupedContinuous && run.TECH.PLSMOD == 0 &&
-         b.CategoricalList[kMaxListVariables] == 0;
+         run.SPECIFICATIONS.CaseWeighting == 0 && !run.SPECIFICATIONS.GroupedContinuous &&
+         run.TECH.PLSMOD == 0 && b.CategoricalList[kMaxListVariables] == 0;
 }
 
 // The routes of several groups this version does not estimate: the

@@ -172,13 +172,16 @@ bool robust_route_built(const Run& run) {
   // A mean structure of complete data takes them by ML or GLS with the
   // expected information, over the central covariances and the means (each
   // group's of several).
-  const bool means = run.SPECIFICATIONS.MissingMode == kMissingComplete && (run.SPECIFICATIONS.ITF == 3 || run.SPECIFICATIONS.ITF == 2) && run.SPECIFICATIONS.ISEOPT == 1;
+  const bool means = run.SPECIFICATIONS.MissingMode == kMissingComplete &&
+                     (run.SPECIFICATIONS.ITF == 3 || run.SPECIFICATIONS.ITF == 2) &&
+                     run.SPECIFICATIONS.ISEOPT == 1;
   // LS takes them for covariance, mean and correlation structures of
   // complete data, one group's or several groups', in the metric of the LS
   // weight (a mean structure with the expected information).
   const bool ls = run.SPECIFICATIONS.ITF == 1 && run.SPECIFICATIONS.MissingMode == kMissingComplete &&
                   ((b.IANALY == 0 && run.CorrelationStructureCount == 0) ||
-                   (b.IANALY == 1 && run.SPECIFICATIONS.ISEOPT == 1 && run.CorrelationStructureCount == 0) || b.IANALY == 2);
+                   (b.IANALY == 1 && run.SPECIFICATIONS.ISEOPT == 1 && run.CorrelationStructureCount == 0) ||
+                   b.IANALY == 2);
   // The elliptical methods take them for covariance structures of
   // complete data (each group's of several), in the metric of the
   // elliptical weight.
