@@ -96,7 +96,8 @@ bool REFVAR(Run& run, int v, const std::int32_t* ISG, const std::int32_t* ISB);
 // model parameter of the run, groups in order), then for each item and
 // each later group one equation per equated threshold (+1 in group 1, -1
 // in that group): two for three or more categories, one for a binary item
-// or, with `one_for_others`, for an item that is no reference indicator.
+// or, with `one_for_others`, for an item that is no reference indicator;
+// none for an item of one category (it has no threshold).
 // `constraints` is the number of user constraints on entry and of columns
 // on return. P_g is the group's count of free parameters.
 void GCMCON(Run& run, int rows, int& constraints, int groups, const float* user, const float* user_rhs,

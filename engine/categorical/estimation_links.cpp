@@ -7,6 +7,7 @@
 // extends the run's equality constraints to the thresholds and equates the
 // first one or two thresholds of each item across groups; REFVAR tells a
 // reference indicator (its loading fixed).
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -179,6 +180,9 @@ void GCMCON(Run& run, int rows, int& constraints, int groups, const float* user,
   for (int k = 1; k <= NCATV; before += NCAT[k - 1] - 1, ++k) {
     int e = NCAT[k - 1] <= 2 ? 1 : 2;
     if (one_for_others && !REFVAR(run, b.CategoricalList[k - 1], ISG, ISB)) e = 1;
+    // An item seen in one category has no threshold: an equation for it
+    // would tie the next item's (or write past the group's block).
+    e = std::min(e, NCAT[k - 1] - 1);
     for (int g = 2; g <= groups; ++g)
       for (int t = 1; t <= e; ++t) {
         ++NC;

@@ -234,3 +234,65 @@ TEST(Gcmcon, ThresholdEquationsAcrossGroups) {
 
 }  // namespace
 }  // namespace zav
+
+namespace zav {
+namespace {
+
+// Two groups of 2 and 1 free parameters; items of 2, 1 and 4 categories
+// (thresholds 1, 0 and 3, T = 4), two user constraints. Rows by hand:
+// group 1 rows 1-2 its parameters, 3 item 1, 4-6 item 3; group 2 row 7,
+// 8 item 1, 9-11 item 3. The item seen in one category has no threshold
+// and so no equation.
+TEST(Gcmcon, TwoUserConstraintsAndAnItemWithoutThresholds) {
+  zav::Run run;
+  Groups g(run);  // its items and codes, with the counts below
+  run.ThresholdTotal = 4;
+  run.GroupCounts[0][GC_NFREE - 1] = 2;
+  run.GroupCounts[1][GC_NFREE - 1] = 1;
+  const std::int32_t ncat[3] = {2, 1, 4};
+  const float user[6] = {1.0f, -1.0f, 0.0f, 0.0f, 0.5f, 2.0f}, user_rhs[2] = {0.0f, 3.0f};
+  const int rows = 11;
+  std::vector<float> C(static_cast<std::size_t>(rows) * 8, 9.0f), rhs(8, 9.0f);
+  int n = 2;
+  GCMCON(run, rows, n, 2, user, user_rhs, C.data(), rhs.data(), false, ncat, g.ISG.data(), g.ISB.data());
+  ASSERT_EQ(n, 5);
+  const float want[5][11] = {
+      {1, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0},   // user 1
+      {0, 0.5, 0, 0, 0, 0, 2, 0, 0, 0, 0},  // user 2
+      {0, 0, 1, 0, 0, 0, 0, -1, 0, 0, 0},   // item 1, threshold 1
+      {0, 0, 0, 1, 0, 0, 0, 0, -1, 0, 0},   // item 3, threshold 1
+      {0, 0, 0, 0, 1, 0, 0, 0, 0, -1, 0},   // item 3, threshold 2
+  };
+  for (int c = 0; c < 5; ++c)
+    for (int r = 0; r < rows; ++r)
+      EXPECT_EQ(C[static_cast<std::size_t>(c) * rows + r], want[c][r])
+          << "column " << c + 1 << " row " << r + 1;
+  const float want_rhs[6] = {0.0f, 3.0f, 0.0f, 0.0f, 0.0f, 9.0f};
+  for (int c = 0; c < 6; ++c) EXPECT_EQ(rhs[static_cast<std::size_t>(c)], want_rhs[c]) << c + 1;
+  for (int r = 0; r < rows; ++r) EXPECT_EQ(C[5u * rows + r], 9.0f) << "column 6 untouched, row " << r + 1;
+}
+
+// REFVAR: dependent V1, V2, V4 and factor F1 (row 4), independent F2
+// (ISG's one column). The first non-zero Gamma code decides, else the
+// first Beta code of the dependent factors; nothing, or no dependent V,
+// is no reference indicator.
+TEST(Refvar, GammaThenBetaDecide) {
+  zav::Run run;
+  BWVarsRecord& b = run.BWVARS;
+  b.NDV = 3;
+  b.NIF = 1;
+  b.M = 4;  // the dependent factor F1 is row and column 4
+  const int dependent[3] = {1, 2, 4};
+  for (int d = 0; d < 3; ++d) b.DVLIST[d] = dependent[d];
+  std::int32_t ISG[4] = {0, 2, 0, 0}, ISB[16] = {0};
+  ISB[3 * 4 + 0] = -1;  // V1 <- F1 fixed
+  ISB[3 * 4 + 1] = -1;  // V2 <- F1 fixed, but V2 <- F2 free comes first
+  const struct {
+    int v;
+    bool reference;
+  } cases[] = {{1, true}, {2, false}, {4, false}, {3, false}};
+  for (const auto& c : cases) EXPECT_EQ(REFVAR(run, c.v, ISG, ISB), c.reference) << "V" << c.v;
+}
+
+}  // namespace
+}  // namespace zav

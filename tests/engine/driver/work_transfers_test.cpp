@@ -87,6 +87,24 @@ TEST(WorkTransfers, UnpkwtSpacesGroupsIntoWeightSlots) {
   EXPECT_EQ(x[8], 6);
 }
 
+// Groups of unequal size: V1 alone (q = 1, 3 values) and V1, V2 (q = 3, 10
+// values) with w = 2 go to slots of (2+1+2)(2+1+1)/2 = 10 and
+// (2+3+2)(2+3+1)/2 = 21 values, so the second block starts at X(11); the
+// 13 packed values first end at X(31) (worked by hand).
+TEST(WorkTransfers, UnpkwtUnequalGroupsStartTheirSlots) {
+  test::ListingRun lr;
+  zav::Run& run = lr.run;
+  run.NGRDEF = 2;
+  run.GroupCounts[0][GC_NDV - 1] = 1;
+  run.GroupCounts[1][GC_NDV - 1] = 2;
+  run.WeightSize = 2;
+  double x[31];
+  for (int i = 0; i < 31; ++i) x[i] = i < 13 ? i + 1 : -1;
+  UNPKWT(run, 13, 31, x);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(x[i], i + 1) << "X(" << i + 1 << ")";
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(x[10 + i], i + 4) << "X(" << i + 11 << ")";
+}
+
 TEST(WorkTransfers, DftaddAddsPerGroupBlocks) {
   test::ListingRun lr;
   zav::Run& run = lr.run;
