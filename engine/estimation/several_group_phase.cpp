@@ -133,7 +133,8 @@ struct SeveralGroupPhase {
   ReducedSpace reduced;
   bool bounds_reduced = false;
   TwoLevelTotals two_level;            // MULTILEVEL=ML: the pairs' fit totals after convergence
-  std::vector<double> two_level_meat;  // and with ROBUST the clusters' score products (packed NP)
+  std::vector<double> two_level_meat;  // and with ROBUST the clusters' score products, MUML: corrected
+                                       // information (packed NP)
   double two_level_residual = -9.0;    // and of one pair the residual-based statistic
   SeveralGroupPhase(Run& r, EstimationArrays& arrays) : run(r), a(arrays) {}
 };
@@ -510,6 +511,25 @@ bool two_level_final_information(SeveralGroupPhase& s) {
   }
   make_current(s.run, s.groups.front());
   return true;
+}
+
+// The final pass of a MUML run: the information rows as formed, each
+// pair's corrected by MUMLINF, are kept for the covariance of the
+// estimates.
+void muml_final_information(SeveralGroupPhase& s) {
+  const std::vector<TwoLevelPairSlots> pairs = two_level_slots(s);
+  s.two_level_meat.assign(s.a.H, s.a.H + static_cast<std::ptrdiff_t>(s.NP) * (s.NP + 1) / 2);
+  for (std::size_t k = 0; k < pairs.size(); ++k) {
+    GroupPass& w = s.groups[2 * k];
+    GroupPass& b = s.groups[2 * k + 1];
+    const std::vector<double> db = two_level_columns(s, b);
+    make_current(s.run, b);
+    if (!muml_correction(s.run, pairs[k], db.data(), w.np, b.np, w.k0, s.two_level_meat)) {
+      s.two_level_meat.clear();
+      break;
+    }
+  }
+  make_current(s.run, s.groups.front());
 }
 
 // After convergence: the saturated two-level model of every pair and the
@@ -1083,6 +1103,7 @@ bool iteration_loop(SeveralGroupPhase& s) {
     }
     make_current(run, s.groups.front());
     if (s.stop && two_level_run(run) && !two_level_final_information(s)) return false;
+    if (s.stop && muml_run(run) && !s.independence) muml_final_information(s);
     if (s.adf_failed) {
       // A replication's sample that cannot carry the weight is passed over
       // (the message not in the independence pass); else the job ends.
@@ -1235,6 +1256,7 @@ void statistics_stage(SeveralGroupPhase& s) {
   EstimationArrays& a = s.a;
   const int NP = s.NP;
   natural_bounds(s);
+  if (muml_run(run) && !s.independence) muml_sandwich(a.H, a.INN + s.NB, NP, s.two_level_meat);
   make_current(run, s.groups.front());
   std::vector<double> hs(static_cast<std::size_t>(s.NBP) + 1, 0.0);
   HSAVE(run, a.H, a.DELTA, s.unit1, static_cast<int>(s.NBP), hs.data(), s.evaluation_mode);

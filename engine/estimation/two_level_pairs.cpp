@@ -242,29 +242,42 @@ double two_level_residual_statistic(Run& run, const TwoLevelPairSlots& s, std::s
   return statistic;
 }
 
+namespace {
+
+// Packed (lower triangle by rows) position of (i, j), from 1.
+std::size_t packed_index(long i, long j) {
+  return static_cast<std::size_t>(i >= j ? i * (i - 1) / 2 + j - 1 : j * (j - 1) / 2 + i - 1);
+}
+
+// M B M over the pivoted parameters only (packed NP): one on a bound or
+// held out has no sampling variance.
+std::vector<double> pivoted_sandwich(const double* M, const std::int32_t* status, int NP,
+                                     const std::vector<double>& meat) {
+  const std::size_t size = static_cast<std::size_t>(NP) * (NP + 1) / 2;
+  std::vector<double> inverse(size, 0.0), cov(size, 0.0), work(static_cast<std::size_t>(NP) + 1);
+  for (int i = 1; i <= NP; ++i)
+    for (int j = 1; j <= i; ++j)
+      if (status[i - 1] == -20 && status[j - 1] == -20) inverse[packed_index(i, j)] = M[packed_index(i, j)];
+  std::vector<int> kd(static_cast<std::size_t>(NP) + 1);
+  INITKD(kd.data(), NP);
+  MLPMTX(meat.data(), cov.data(), inverse.data(), kd.data(), NP, work.data());
+  return cov;
+}
+
+}  // namespace
+
 int two_level_robust(Run& run, std::vector<RobustGroup>& groups, const double* M, const std::int32_t* status,
                      int NP, const std::vector<double>& meat) {
   const std::size_t size = static_cast<std::size_t>(NP) * (NP + 1) / 2;
   const double N = standard_error_divisor(run);
   if (groups.empty() || NP < 1 || meat.size() < size || !(N > 0.0)) return 0;
-  const auto at = [](long i, long j) {
-    return static_cast<std::size_t>(i >= j ? i * (i - 1) / 2 + j - 1 : j * (j - 1) / 2 + i - 1);
-  };
-  // The covariance of the pivoted parameters only: one on a bound or held
-  // out has no sampling variance.
-  std::vector<double> inverse(size, 0.0), cov(size, 0.0), work(static_cast<std::size_t>(NP) + 1);
-  for (int i = 1; i <= NP; ++i)
-    for (int j = 1; j <= i; ++j)
-      if (status[i - 1] == -20 && status[j - 1] == -20) inverse[at(i, j)] = M[at(i, j)];
-  std::vector<int> kd(static_cast<std::size_t>(NP) + 1);
-  INITKD(kd.data(), NP);
-  MLPMTX(meat.data(), cov.data(), inverse.data(), kd.data(), NP, work.data());
+  const std::vector<double> cov = pivoted_sandwich(M, status, NP, meat);
   run.Traces = RobustTraces{-9.0, -9.0, -9.0, -9.0, -9.0, -9.0, -9.0};
   for (RobustGroup& rg : groups) {
     make_group_current(run, rg.g);
     std::vector<double> block(static_cast<std::size_t>(rg.np) * (rg.np + 1) / 2, 0.0);
     for (int i = 1; i <= rg.np; ++i)
-      for (int j = 1; j <= i; ++j) block[at(i, j)] = cov[at(rg.k0 + i, rg.k0 + j)] / N;
+      for (int j = 1; j <= i; ++j) block[packed_index(i, j)] = cov[packed_index(rg.k0 + i, rg.k0 + j)] / N;
     keep_robust_covariance(run, *rg.phase, block);
     rg.phase->robust_kind = 1;
   }
@@ -360,6 +373,78 @@ std::vector<double> MBINTR(Run& run, int npack, int p, const double* W, const do
     icc[i - 1] = work[k] / (work[k] + W[k]);
   }
   return icc;
+}
+
+}  // namespace zav
+
+namespace zav {
+
+bool muml_run(const Run& run) {
+  return run.SPECIFICATIONS.MultilevelMode == kMultilevelMUML && run.GeneratedModelRead;
+}
+
+bool muml_correction(Run& run, const TwoLevelPairSlots& s, const double* between_columns, int nw, int nb,
+                     int k0, std::vector<double>& meat) {
+  // The between group of the generated file holds the constant last when
+  // it carries the means (its central form's first p(p+1)/2 entries are
+  // the covariances); the within group may hold a constant of zero means.
+  const int pb = s.between.nv, pw = s.within.nv;
+  const int p = pb > pw ? pw : pb;
+  if (p < 1 || pb - p > 1 || pw - p > 1) return false;
+  const std::size_t m = static_cast<std::size_t>(p) * (p + 1) / 2,
+                    mb = static_cast<std::size_t>(pb) * (pb + 1) / 2;
+  const double c = run.MumlScaleTable[s.between.g];
+  if (!(c > 0.0)) return false;
+  std::vector<double> moments(mb), central(mb), within(static_cast<std::size_t>(pw) * (pw + 1) / 2),
+      sigma_b(m), column(mb);
+  for (std::size_t e = 0; e < mb; ++e) moments[e] = s.between.residual[e] + s.between.sample[e];
+  for (std::size_t e = 0; e < within.size(); ++e) within[e] = s.within.residual[e] + s.within.sample[e];
+  if (pb > p)
+    central_moments(moments, pb, nullptr, central.data());
+  else
+    central = moments;
+  std::vector<double> sigma_w(within.begin(), within.begin() + static_cast<std::ptrdiff_t>(m));
+  if (pw > p) {
+    std::vector<double> w(within.size());
+    central_moments(within, pw, nullptr, w.data());
+    sigma_w.assign(w.begin(), w.begin() + static_cast<std::ptrdiff_t>(m));
+  }
+  // The between group's matrix is already Sigma_W + c Sigma_B: MUMLINF is
+  // given the between level's own matrix and the between group's
+  // derivatives over c, so that its Sigma_C and Delta_C are the group's
+  // own; the within group's sample matrix keeps its Wishart variance, so
+  // its columns add nothing.
+  for (std::size_t e = 0; e < m; ++e) sigma_b[e] = (central[e] - sigma_w[e]) / c;
+  PairDerivatives delta;
+  delta.within_count = nw;
+  delta.between_count = nb;
+  delta.within.assign(m * static_cast<std::size_t>(nw), 0.0);
+  delta.between.assign(m * static_cast<std::size_t>(nb), 0.0);
+  for (int j = 0; j < nb; ++j) {
+    const double* dm = between_columns + mb * static_cast<std::size_t>(j);
+    if (pb > p)
+      central_moments(moments, pb, dm, column.data());
+    else
+      column.assign(dm, dm + mb);
+    for (std::size_t e = 0; e < m; ++e) delta.between[m * static_cast<std::size_t>(j) + e] = column[e] / c;
+  }
+  MumlCorrection muml;
+  muml.scale = c;
+  muml.dispersion = run.MumlDispersionTable[s.between.g];
+  for (int g = 1; g <= run.NGRDEF; ++g) muml.total_cases += run.count(g, GC_NCASES);
+  muml.between_cases = static_cast<int>(run.count(s.between.g, GC_NCASES));
+  if (muml.between_cases < 2) return false;
+  return MUMLINF(run, p, sigma_w, sigma_b, delta, muml, k0, meat);
+}
+
+void muml_sandwich(double* M, const std::int32_t* status, int NP, const std::vector<double>& meat) {
+  const std::size_t size = static_cast<std::size_t>(NP) * (NP + 1) / 2;
+  if (NP < 1 || meat.size() < size) return;
+  // The sweep leaves minus the inverse; the product's sign is restored.
+  const std::vector<double> cov = pivoted_sandwich(M, status, NP, meat);
+  for (int i = 1; i <= NP; ++i)
+    for (int j = 1; j <= i; ++j)
+      if (status[i - 1] == -20 && status[j - 1] == -20) M[packed_index(i, j)] = -cov[packed_index(i, j)];
 }
 
 }  // namespace zav

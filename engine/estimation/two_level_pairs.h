@@ -94,6 +94,26 @@ double two_level_residual_statistic(Run& run, const TwoLevelPairSlots& s, std::s
 int two_level_robust(Run& run, std::vector<RobustGroup>& groups, const double* M, const std::int32_t* status,
                      int NP, const std::vector<double>& meat);
 
+// A MUML run: the two groups of each user group estimated from the
+// generated model file.
+bool muml_run(const Run& run);
+
+// The MUML correction of pair s (MUMLINF) on `meat`, which holds the
+// run's information rows as the phase formed them (packed NP): the pair's
+// rows after k0 earlier parameters, the between group's nb derivative
+// columns of its moment matrix (the generated file's between matrix
+// Sigma_W + c Sigma_B, c the user group's MUML scale) and the within
+// group's nw parameters. False, the rows unchanged, when no correction
+// can be formed; after MUMLINF's warning 30 only its scaling stays.
+bool muml_correction(Run& run, const TwoLevelPairSlots& s, const double* between_columns, int nw, int nb,
+                     int k0, std::vector<double>& meat);
+
+// The corrected covariance M B M in place of the swept parameter block M
+// (packed NP, stored signs, minus the inverse as the sweep leaves it), B
+// the corrected information rows `meat`;
+// parameters not pivoted (`status` not -20) are left as they are.
+void muml_sandwich(double* M, const std::int32_t* status, int NP, const std::vector<double>& meat);
+
 // The fit values after convergence, summed over the pairs: of the
 // saturated two-level model (LEESAT from the pair's S) and of the model
 // (Sigma = residual + S); the likelihood-ratio statistic is their

@@ -465,9 +465,6 @@ void GENMOD(Run& run, int g, const MultilevelClusters& clusters, const MumlMatri
   run.NREC = 0;
   run.RecordsSinceRewind = 0;
   run.DtJobStartRecords = 0;
-  // The restarted job's standard errors are those of the two groups as
-  // they stand.
-  if (!ml) not_available(run, "THE MUML CORRECTION OF THE STANDARD ERRORS", Unavailable::Note, false);
 }
 
 }  // namespace zav

@@ -2,11 +2,14 @@
 // 198 cases in 30 clusters of 4 to 10 cases, cluster V5) with a one-factor
 // within model whose copy on the between level gets its own factor,
 // intercepts and disturbances. The estimates, the chi-square and the
-// standard errors (the two groups' expected information, which the MUML
-// correction for unequal cluster sizes does not yet adjust) are those of
-// the offline fit muml_reference/muml_reference.py: the two-group normal
-// ML function with weights N - G - 1 = 167 and G - 1 = 29, minimised by
-// damped Newton steps to a gradient of 3e-7.
+// standard errors are those of the offline fit
+// muml_reference/muml_reference.py: the two-group normal ML function with
+// weights N - G - 1 = 167 and G - 1 = 29, minimised by damped Newton steps
+// to a gradient of 3e-7; the standard errors from I^-1 B I^-1, I the two
+// groups' expected information, B the same with the between group's part
+// at weight G and the between sample matrix's excess variance from the
+// unequal cluster sizes (D = 0.1390184663 from the exact variance of the
+// cluster means' quadratic form, "corrected se" lines of its output).
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -36,9 +39,11 @@ TEST_F(MumlEstimation, TheTwoGroupFitOfTheGeneratedFileIsTheOfflineOne) {
       " MULTILEVEL=MUML; CLUSTER=V5;\n/MODEL\n (V1-V4) ON F1 = .8*;\n VAR F1 = .9*;\n VAR E1-E4 = .5*;\n"
       "/PRINT\n ZVI;\n/TECHNICAL\n CONVERGENCE=0.00000001;\n/END\n");
   EXPECT_GE(find_line(out, "  CHI-SQUARE =        7.423 BASED ON       4 DEGREES OF FREEDOM"), 0);
-  const int note = find_line(
-      out, " *** NOTE *** THE MUML CORRECTION OF THE STANDARD ERRORS IS NOT AVAILABLE IN THIS VERSION.");
-  EXPECT_GE(note, 1);
+  EXPECT_LT(
+      find_line(out,
+                " *** NOTE *** THE MUML CORRECTION OF THE STANDARD ERRORS IS NOT AVAILABLE IN THIS VERSION."),
+      0);
+  EXPECT_LT(find_line(out, " *** WARNING *** STANDARD ERRORS CANNOT BE CORRECTED"), 0);
   // The between group's record holds all 20 parameters: phi_w, phi_b,
   // psi1-4, d1-4, l2-l4, then the intercepts a and the between loadings b
   // as the equations of F2-F5 take them.
@@ -47,13 +52,13 @@ TEST_F(MumlEstimation, TheTwoGroupFitOfTheGeneratedFileIsTheOfflineOne) {
     double estimate, se;
   };
   const Value reference[] = {
-      {"phi_w", 1.26918885, 0.17681182}, {"phi_b", 0.49429690, 0.22686139}, {"psi1", 0.34943176, 0.05338400},
-      {"psi2", 0.35128101, 0.04525374},  {"psi3", 0.32559297, 0.05478105},  {"psi4", 0.26930044, 0.04047175},
-      {"d1", 0.08356347, 0.07575369},    {"d2", 0.24117498, 0.08762129},    {"d3", 0.11324769, 0.08707442},
-      {"d4", 0.21547419, 0.07925756},    {"l2", 0.74010837, 0.05348744},    {"l3", 1.07143400, 0.06350290},
-      {"l4", 0.85994330, 0.05357894},    {"a1", 0.06028589, 0.16855561},    {"a2", 0.10245155, 0.15200055},
-      {"b2", 0.73874667, 0.20777314},    {"a3", 0.32182800, 0.18073365},    {"b3", 1.06727660, 0.22947642},
-      {"a4", 0.42968884, 0.13196972},    {"b4", 0.46302412, 0.18830574}};
+      {"phi_w", 1.26918885, 0.17682142}, {"phi_b", 0.49429690, 0.23594552}, {"psi1", 0.34943176, 0.05338464},
+      {"psi2", 0.35128101, 0.04525394},  {"psi3", 0.32559297, 0.05478183},  {"psi4", 0.26930044, 0.04047175},
+      {"d1", 0.08356347, 0.07873879},    {"d2", 0.24117498, 0.09177253},    {"d3", 0.11324769, 0.09062545},
+      {"d4", 0.21547419, 0.08269938},    {"l2", 0.74010837, 0.05349764},    {"l3", 1.07143400, 0.06351711},
+      {"l4", 0.85994330, 0.05358267},    {"a1", 0.06028589, 0.17143711},    {"a2", 0.10245155, 0.15459904},
+      {"b2", 0.73874667, 0.21680347},    {"a3", 0.32182800, 0.18382334},    {"b3", 1.06727660, 0.23838238},
+      {"a4", 0.42968884, 0.13422577},    {"b4", 0.46302412, 0.19611993}};
   const std::vector<double> estimates = last_record("FREE PARAMETER VALUES");
   const std::vector<double> se = last_record("PARAMETER STANDARD ERRORS");
   ASSERT_EQ(estimates.size(), 20u);

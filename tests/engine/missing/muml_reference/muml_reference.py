@@ -64,6 +64,32 @@ def moments(rows):
     return N, G, c, xbar, W, B
 
 
+def cluster_sizes(rows):
+    sizes = []
+    last = None
+    for r in rows:
+        if r[4] != last:
+            sizes.append(0)
+            last = r[4]
+        sizes[-1] += 1
+    return sizes
+
+
+def dispersion(sizes):
+    """D = sum_jk P_jk^2 n_j n_k / (G - 1)^2 - c^2 / (G - 1), P = I - s s' / N,
+    s_j = sqrt(n_j): the excess variance factor of the between sample
+    matrix, Var(vech S_B) = W(Sigma_C)^-1 / (G - 1) + D W(Sigma_b)^-1."""
+    G = len(sizes)
+    N = sum(sizes)
+    c = (N * N - sum(n * n for n in sizes)) / (N * (G - 1))
+    tot = 0.0
+    for j, a in enumerate(sizes):
+        for k, b in enumerate(sizes):
+            P = (1.0 if j == k else 0.0) - math.sqrt(a * b) / N
+            tot += P * P * a * b
+    return tot / (G - 1) ** 2 - c * c / (G - 1)
+
+
 def inverse_and_logdet(A, spd=True):
     """Gauss-Jordan inverse and ln|A|; with `spd` no pivoting, and None
     unless every pivot is positive (A positive definite)."""
@@ -167,11 +193,13 @@ def levenberg(t, data, iters=200):
     return t, f
 
 
-def expected_information(t, data, h=1e-6):
+def expected_information(t, data, h=1e-6, parts=None):
     """The expected information of the two groups at t: (n - 1)/2 tr(S^-1
     dS_i S^-1 dS_j) per group, n - 1 = N - G - 1 and G - 1, and (G - 1)
     dmu_i' Sigma_B^-1 dmu_j for the means, with central-difference
-    derivatives of the model moments."""
+    derivatives of the model moments. With `parts` (three n x n zero
+    matrices) also the within part, the between part and the extra
+    between term E of the MUML correction."""
     N, G, c = data[0], data[1], data[2]
     n = len(t)
     SW, SB, mu = implied(t, c)
@@ -194,6 +222,10 @@ def expected_information(t, data, h=1e-6):
 
     PW = [mul(iW, d) for d in dW]
     PB = [mul(iB, d) for d in dB]
+    # the between level's own matrix Sigma_b = (Sigma_B - Sigma_W) / c
+    Sb = [[(SB[i][j] - SW[i][j]) / c for j in range(4)] for i in range(4)]
+    K = mul(mul(iB, Sb), iB)
+    KD = [mul(K, d) for d in dB]
     I = [[0.0] * n for _ in range(n)]
     for i in range(n):
         for j in range(n):
@@ -201,6 +233,14 @@ def expected_information(t, data, h=1e-6):
             tb = sum(PB[i][a][b] * PB[j][b][a] for a in range(4) for b in range(4))
             tm = sum(dm[i][a] * iB[a][b] * dm[j][b] for a in range(4) for b in range(4))
             I[i][j] = (N - G - 1) / 2 * tw + (G - 1) / 2 * tb + (G - 1) * tm
+            if parts is not None:
+                parts[0][i][j] = (N - G - 1) / 2 * tw
+                parts[1][i][j] = (G - 1) / 2 * tb + (G - 1) * tm
+                # 1/2 tr(dS_i K dS_j K), K = Sigma_B^-1 Sigma_b Sigma_B^-1:
+                # the variance of the between sample matrix beyond the
+                # Wishart's, D W(Sigma_b)^-1, carried through the scores.
+                parts[2][i][j] = 0.5 * sum(
+                    KD[i][a][b] * KD[j][b][a] for a in range(4) for b in range(4))
     return I
 
 
@@ -227,6 +267,26 @@ def main():
     for n, k in zip(names, range(len(t))):
         print("se %-6s %.8f" % (n, math.sqrt(cov[k][k])))
     print("max |gradient| %.2e" % max(abs(x) for x in gradient(t, data)))
+    # The MUML correction for unequal cluster sizes: the covariance of the
+    # estimates I^-1 B I^-1 with B = I_W + G/(G - 1) I_B + f E, the between
+    # scores' variance with weight G and the size dispersion D of the
+    # clusters (by its closed form from the sizes), f = n G^2 D / N with n
+    # = N - 2 the divisor that turns the groups' information per case into
+    # I (the cases less the two groups) and N the job's cases.
+    n = len(t)
+    parts = [[[0.0] * n for _ in range(n)] for _ in range(3)]
+    I = expected_information(t, data, parts=parts)
+    sizes = cluster_sizes(read_cases())
+    D = dispersion(sizes)
+    f = (N - 2) * G * G * D / N
+    Bm = [[parts[0][i][j] + G / (G - 1) * parts[1][i][j] + f * parts[2][i][j] for j in range(n)]
+          for i in range(n)]
+    Ii, _ = inverse_and_logdet(I, spd=False)
+    corrected = [[sum(Ii[i][a] * Bm[a][b] * Ii[b][j] for a in range(n) for b in range(n)) for j in range(n)]
+                 for i in range(n)]
+    print("D %.10f" % D)
+    for nm, k in zip(names, range(n)):
+        print("corrected se %-6s %.8f" % (nm, math.sqrt(corrected[k][k])))
 
 
 if __name__ == "__main__":
