@@ -21,15 +21,22 @@ the estimates and the minimum (the chi-square).
 """
 import math
 import os
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
 def read_cases():
+    """The cases of muml4.dat; with the argument "--first K" only the first
+    K cases of each cluster (every cluster has at least 4), which makes
+    the clusters equal: c = K and D = 0."""
+    first = int(sys.argv[sys.argv.index("--first") + 1]) if "--first" in sys.argv else None
     rows = []
     with open(os.path.join(HERE, "muml4.dat")) as f:
         for line in f:
             v = [float(x) for x in line.split()]
+            if first is not None and rows and sum(1 for r in rows if r[4] == v[4]) >= first:
+                continue
             rows.append(v)
     return rows
 
