@@ -901,6 +901,28 @@ int RENUMBR(int K, std::vector<int>& assignment, const std::vector<int>& drawn, 
 MixtureSample mixture_sample(Run& run, const MixtureCases& x, const std::vector<MixtureComponent>& comps,
                              MixtureSamplerState& state, int sample);
 
+// The samples of an unstructured mixture run: the number n
+// (MixtureCount) to draw, the current one (from 1), REASINE's state and the
+// tables for MIXSMU.
+struct MixtureSampling {
+  int count = 0, sample = 0;
+  MixtureSamplerState state;
+  MixtureSamples samples;
+};
+
+// Lays out n samples of K groups from the first partition (1-based
+// groups): sample 1, the partition as the assignment.
+void mixture_sampling_start(MixtureSampling& s, int K, int n, const std::vector<int>& partition);
+
+// The end of a sample's pass, after every group is estimated on the
+// current assignment: REASINE on the groups' components (each group's
+// fraction its share of the cases), the sample's shifts, fractions and the
+// groups' normalised kurtosis (K values, from the pass's data) to the
+// tables; after the n-th the final posteriors, the counts and the sums.
+// True while samples remain (the next one then counted).
+bool mixture_sample_end(Run& run, const MixtureCases& x, const std::vector<MixtureComponent>& comps,
+                        const std::vector<double>& kurtosis, MixtureSampling& s);
+
 // REASINE: estimates an unstructured mixture on its ten arrays (placed by
 // the driver); raises NERR on failure.
 void REASINE(Run& run, double* arrays[10]);

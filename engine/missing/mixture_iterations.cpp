@@ -3,7 +3,10 @@
 // in that group (the first pass on the first partition), then the cases'
 // posteriors are renewed under the groups' model-implied distributions
 // (REASIGN), which makes the loop an EM algorithm whose M-step is each
-// component's own model fit (Jedidi, Jagpal and DeSarbo 1997).
+// component's own model fit (Jedidi, Jagpal and DeSarbo 1997). The
+// samples of an unstructured mixture run: every pass estimates the groups
+// on the current assignment, then REASINE draws a new one from the
+// posteriors.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -82,6 +85,33 @@ bool mixture_pass_end(Run& run, const MixtureCases& x, const std::vector<Mixture
   if (s.converged || s.iteration >= s.count) return false;
   ++s.iteration;
   return true;
+}
+
+void mixture_sampling_start(MixtureSampling& s, int K, int n, const std::vector<int>& partition) {
+  s = MixtureSampling{};
+  s.count = n;
+  s.sample = 1;
+  s.state.assignment = partition;
+  s.samples.K = K;
+  s.samples.cases = static_cast<int>(partition.size());
+}
+
+bool mixture_sample_end(Run& run, const MixtureCases& x, const std::vector<MixtureComponent>& comps,
+                        const std::vector<double>& kurtosis, MixtureSampling& s) {
+  const MixtureSample r = mixture_sample(run, x, comps, s.state, s.sample);
+  MixtureSamples& out = s.samples;
+  out.shifts.push_back(r.shifts);
+  out.fractions.insert(out.fractions.end(), r.fractions.begin(), r.fractions.end());
+  for (int j = 0; j < out.K; ++j)
+    out.kurtosis.push_back(j < static_cast<int>(kurtosis.size()) ? kurtosis[j] : 0.0);
+  if (s.sample < s.count) {
+    ++s.sample;
+    return true;
+  }
+  out.posterior = s.state.posterior;
+  out.counts = s.state.counts;
+  out.sums = s.state.sums;
+  return false;
 }
 
 void mixture_iterations_summary(Run& run, const MixtureIterations& s) {

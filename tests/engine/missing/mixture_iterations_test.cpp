@@ -18,6 +18,7 @@
 
 #include "missing/missing.h"
 #include "overlapping_clouds.h"
+#include "simulation/simulation.h"
 #include "support/listing_run.h"
 
 namespace zav {
@@ -193,6 +194,88 @@ TEST(MixtureIterations, AChangeOfLWithinConvcrEndsTheLoop) {
   EXPECT_NEAR(s.history.values[8], kModels[0].L[8], 1e-8);
   EXPECT_NEAR(s.history.values[9], -123.7259556979, 1e-8);
   EXPECT_NEAR(s.history.fractions[20], 0.602639192393, 1e-10);
+}
+
+// The samples of an unstructured run, each group estimated on its
+// current cases (unweighted moments, its share as its fraction), the
+// generator seeded.
+MixtureSampling sample(ListingRun& t, const std::vector<double>& v, const std::vector<int>& partition,
+                       int n) {
+  const MixtureCases x{v.data(), 40, 2, {1, 2}};
+  double seed = 4711;
+  FMRGI(t.run, 0, seed);
+  MixtureSampling s;
+  mixture_sampling_start(s, 2, n, partition);
+  std::vector<MixtureComponent> comps(2);
+  int passes = 0;
+  do {
+    ++passes;
+    EXPECT_EQ(s.sample, passes);
+    for (int j = 1; j <= 2; ++j) {
+      MixtureComponent& c = comps[j - 1];
+      MIXCOV(x, j, s.state.assignment, false, nullptr, c.means, c.cov);
+      c.fraction = std::count(s.state.assignment.begin(), s.state.assignment.end(), j) / 40.0;
+    }
+  } while (mixture_sample_end(t.run, x, comps, {0.5 * passes, -0.25 * passes}, s) && passes < 100);
+  return s;
+}
+
+TEST(MixtureSampling, FarCloudsKeepTheirCasesInEverySample) {
+  // 20 cases near (0, 0) and 20 near (100, 100): every posterior is 0 or
+  // 1 (the densities 100 apart differ by far more than the floor), so the
+  // draws keep the partition: no shifts, fractions .5, every case counted
+  // 50 times in its own cloud, its average posterior 1 there.
+  std::vector<double> v;
+  std::vector<int> part;
+  for (int i = 0; i < 40; ++i) {
+    const double base = i < 20 ? 0.0 : 100.0;
+    const int k = i % 20;
+    v.push_back(base + (k % 5) - 2 + 0.1 * (k / 5));
+    v.push_back(base + ((3 * k) % 7) - 3);
+    part.push_back(i < 20 ? 1 : 2);
+  }
+  ListingRun t;
+  const MixtureSampling s = sample(t, v, part, 50);
+  const MixtureSamples& m = s.samples;
+  ASSERT_EQ(m.shifts.size(), 50u);
+  ASSERT_EQ(m.fractions.size(), 100u);
+  ASSERT_EQ(m.kurtosis.size(), 100u);
+  for (int k = 0; k < 50; ++k) {
+    EXPECT_EQ(m.shifts[k], 0);
+    EXPECT_DOUBLE_EQ(m.fractions[2 * k], 0.5);
+    // Each sample's kurtosis as its pass gave it.
+    EXPECT_DOUBLE_EQ(m.kurtosis[2 * k], 0.5 * (k + 1));
+    EXPECT_DOUBLE_EQ(m.kurtosis[2 * k + 1], -0.25 * (k + 1));
+  }
+  EXPECT_EQ(s.state.assignment, part);
+  for (int i = 0; i < 40; ++i) {
+    const int own = part[i] - 1;
+    EXPECT_DOUBLE_EQ(m.counts[40 * own + i], 50.0);
+    EXPECT_DOUBLE_EQ(m.counts[40 * (1 - own) + i], 0.0);
+    EXPECT_NEAR(m.sums[40 * own + i], 50.0, 1e-9);
+    EXPECT_NEAR(m.posterior[40 * own + i], 1.0, 1e-12);
+  }
+}
+
+TEST(MixtureSampling, FiftySamplesOfOverlappingCloudsGiveProbabilitiesSummingToOne) {
+  ListingRun t;
+  const MixtureSampling s = sample(t, kCases, median_split(), 50);
+  const MixtureSamples& m = s.samples;
+  ASSERT_EQ(m.shifts.size(), 50u);
+  for (int k = 0; k < 50; ++k) EXPECT_NEAR(m.fractions[2 * k] + m.fractions[2 * k + 1], 1.0, 1e-12);
+  for (int i = 0; i < 40; ++i) {
+    EXPECT_DOUBLE_EQ(m.counts[i] + m.counts[40 + i], 50.0);
+    EXPECT_NEAR((m.sums[i] + m.sums[40 + i]) / 50, 1.0, 1e-12);
+    EXPECT_NEAR(m.posterior[i] + m.posterior[40 + i], 1.0, 1e-12);
+  }
+  // The last sample's fractions are the shares of the final assignment.
+  const double first = std::count(s.state.assignment.begin(), s.state.assignment.end(), 1) / 40.0;
+  EXPECT_DOUBLE_EQ(m.fractions[98], first);
+  mixture_samples_summary(t.run, m);
+  const std::vector<std::string> lines = t.trimmed_lines();
+  auto has = [&](const std::string& l) { return std::find(lines.begin(), lines.end(), l) != lines.end(); };
+  EXPECT_TRUE(has(" RESULTS OF   50 MIXTURE SAMPLES"));
+  EXPECT_TRUE(has(" EMPIRICAL ASSIGNMENT PROBABILITIES BASED ON    50 IPP SAMPLES"));
 }
 
 }  // namespace
