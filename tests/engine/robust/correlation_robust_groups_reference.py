@@ -28,7 +28,7 @@ normal-theory covariance of the correlations there the identity); the
 residual-based statistic e'G e - e'G D (D'G D)^-1 D'G e, G = Gamma^-1, e
 the stacked sqrt(n_g - 1) (rho_g - r_g).
 Run as: correlation_robust_groups_reference.py whole | whole-gls |
-whole-ls | whole-tied | ml | gls | ls | ml-gvf | ls-gvf (whole: hs9.dat as
+whole-ls | whole-tied | ml | gls | ls | ml-gvf | gls-gvf | ls-gvf (whole: hs9.dat as
 one group, by ML against hs9_cor_robust.trace.txt; whole-tied: by ML with
 lambda_2 = lambda_3, fitted here by Gauss-Newton on the 11 free values
 theta = K phi, the derivatives Delta K).
