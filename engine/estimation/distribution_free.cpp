@@ -5,7 +5,6 @@
 // third-order moments too), and the
 // asymptotic covariance of correlations from that of the covariances
 // (STEIGER).
-#include <algorithm>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -13,57 +12,10 @@
 #include "categorical/categorical.h"
 #include "estimation/estimation.h"
 #include "estimation/estimation_kernel.h"
-#include "model/code_matrices.h"
 #include "numerics/numerics.h"
 #include "tests/tests.h"
 
 namespace zav {
-
-namespace {
-
-// True when an independent variable other than the constant has a mean:
-// a Phi element with V999 (the last independent V), free or fixed.
-bool independent_means(const Run& run, const GroupModel& g) {
-  const BWVarsRecord& b = run.BWVARS;
-  if (b.NIV < 1) return false;
-  for (int m = 1; m <= b.N; ++m)
-    if (m != b.NIV && VALP(m, b.NIV, g.ISP, g.PHIR(run), 0, g.PHIR1(run)) != 0.0) return true;
-  return false;
-}
-
-// The model's central moments in the packed layout with the constant
-// last: the covariances about the model means, then the means.
-void central_model_moments(Run& run, const GroupModel& g, int iteration, std::vector<double>& out) {
-  const BWVarsRecord& b = run.BWVARS;
-  out.assign(static_cast<std::size_t>(b.NV2), 0.0);
-  model_sigma(run, g, out.data(), iteration, false);
-  MMANDS(nullptr, out.data(), nullptr, b.NV, 3);
-}
-
-// The derivatives of the central moments (n rows per free parameter) by
-// central differences. DERIV's columns of a moment matrix are those of the
-// central moments only while the constant is the one independent variable
-// with a mean: with a mean of an independent factor (its Phi element with
-// V999) they keep that mean's products, which the central residuals do not
-// have. The moments are at most quadratic in a Phi or Gamma element, so
-// the differences are exact for those.
-void central_columns(Run& run, const GroupModel& g, int iteration, int np, int n, double* delta, int ld) {
-  std::vector<double> up, down;
-  for (int c = 0; c < np; ++c) {
-    const double kept = g.CE[c], h = 1e-4 * std::max(1.0, std::fabs(kept));
-    g.CE[c] = kept + h;
-    central_model_moments(run, g, iteration, up);
-    g.CE[c] = kept - h;
-    central_model_moments(run, g, iteration, down);
-    g.CE[c] = kept;
-    double* d = delta + static_cast<long long>(c) * ld;
-    for (int r = 0; r < n; ++r) d[r] = (up[r] - down[r]) / (2.0 * h);
-  }
-  // The model's matrices (CNU, BINV) back at the values.
-  central_model_moments(run, g, iteration, up);
-}
-
-}  // namespace
 
 void ADFSUB(Run& run, AdfArguments& x) {
   const BWVarsRecord& b = run.BWVARS;

@@ -90,6 +90,19 @@ void DERIV(Run& run, const GroupModel& g, bool negate_beta, int* KD, double* DER
            const CorrelationRule& rule, int LDD);
 // MLPY: D and E alone (see DERIV).
 void MLPY(Run& run, const GroupModel& g, double* D, double* E, bool mean_structure);
+// True when an independent variable other than the constant has a mean:
+// a Phi element with V999 (the last independent V), free or fixed. DERIV's
+// columns of a moment matrix are those of the central moments only while
+// the constant is the one independent variable with a mean: with a mean of
+// an independent factor they keep that mean's products, which the central
+// moments do not have.
+bool independent_means(const Run& run, const GroupModel& g);
+// central_columns: the derivatives of the model's central moments in the
+// packed layout with the constant last (the covariances about the model
+// means, the means in the constant's row), n rows per free parameter in
+// columns of leading dimension ld, for the first np free values; the
+// model's matrices are left at the values.
+void central_columns(Run& run, const GroupModel& g, int iteration, int np, int n, double* delta, int ld);
 
 // ---- Weight matrices (weight_matrices.cpp, corrections.cpp) ----
 

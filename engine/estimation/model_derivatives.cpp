@@ -12,10 +12,13 @@
 //                element of I - B (d BINV = -BINV E_ij BINV), e_j = column j
 //                of E = D CNU.
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 #include "estimation/estimation_kernel.h"
 #include "model/code_matrices.h"
 #include "model/implied_moments.h"
+#include "numerics/numerics.h"
 
 namespace zav {
 
@@ -32,6 +35,15 @@ double total_effect(const Run& run, const GroupModel& g, int t, int i) {
 
 // Gamma(h, m), or CNU(m, h) with Beta paths: the element that E = D CNU
 // takes from column m of D for column h.
+// The model's central moments in the packed layout with the constant
+// last: the covariances about the model means, then the means.
+void central_model_moments(Run& run, const GroupModel& g, int iteration, std::vector<double>& out) {
+  const BWVarsRecord& b = run.BWVARS;
+  out.assign(static_cast<std::size_t>(b.NV2), 0.0);
+  model_sigma(run, g, out.data(), iteration, false);
+  MMANDS(nullptr, out.data(), nullptr, b.NV, 3);
+}
+
 double cnu_element(const Run& run, const GroupModel& g, int m, int h) {
   const BWVarsRecord& b = run.BWVARS;
   if (b.NOBOFF) return VALG(h, m, g.ISG, g.GAMR(run), b.M, g.GAMR1(run));
@@ -167,6 +179,32 @@ void DERIV(Run& run, const GroupModel& g, bool negate_beta, int* KD, double* DER
     for (int r = 1; r <= LDD; ++r) col(p)[r - 1] = 0.0;
     if (mark && status) status[p - 1] = 50;
   }
+}
+
+bool independent_means(const Run& run, const GroupModel& g) {
+  const BWVarsRecord& b = run.BWVARS;
+  if (b.NIV < 1) return false;
+  for (int m = 1; m <= b.N; ++m)
+    if (m != b.NIV && VALP(m, b.NIV, g.ISP, g.PHIR(run), 0, g.PHIR1(run)) != 0.0) return true;
+  return false;
+}
+
+// By central differences: the moments are at most quadratic in a Phi or
+// Gamma element, so the differences are exact for those.
+void central_columns(Run& run, const GroupModel& g, int iteration, int np, int n, double* delta, int ld) {
+  std::vector<double> up, down;
+  for (int c = 0; c < np; ++c) {
+    const double kept = g.CE[c], h = 1e-4 * std::max(1.0, std::fabs(kept));
+    g.CE[c] = kept + h;
+    central_model_moments(run, g, iteration, up);
+    g.CE[c] = kept - h;
+    central_model_moments(run, g, iteration, down);
+    g.CE[c] = kept;
+    double* d = delta + static_cast<long long>(c) * ld;
+    for (int r = 0; r < n; ++r) d[r] = (up[r] - down[r]) / (2.0 * h);
+  }
+  // The model's matrices (CNU, BINV) back at the values.
+  central_model_moments(run, g, iteration, up);
 }
 
 }  // namespace zav

@@ -98,7 +98,8 @@ void distribution_free_gradient(Run& run, OneGroupPhase& s, const MethodPass& mp
 }
 
 // The model's moments in central order (the covariances, then the means)
-// and DERIV's columns in that order, at the current estimates.
+// and their derivatives in that order (DERIV's columns, by differences with
+// a mean of an independent factor), at the current estimates.
 void central_model(Run& run, OneGroupPhase& s, std::vector<double>& moments, std::vector<double>& delta) {
   EstimationArrays& a = s.a;
   const BWVarsRecord& b = run.BWVARS;
@@ -108,6 +109,7 @@ void central_model(Run& run, OneGroupPhase& s, std::vector<double>& moments, std
       e(static_cast<std::size_t>(NV) * std::max(b.M, 1));
   DERIV(run, s.p.g, true, a.KD, derivatives.data(), d.data(), e.data(), CorrelationRule{false, false, a.INN},
         NV2);
+  if (independent_means(run, s.p.g)) central_columns(run, s.p.g, -1, NP, NV2, derivatives.data(), NV2);
   std::vector<double> model(static_cast<std::size_t>(NV2));
   for (int x = 0; x < NV2; ++x) model[x] = a.Sigma[x] + a.S[x];
   central_moments(model.data(), NV, moments);

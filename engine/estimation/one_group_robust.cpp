@@ -200,6 +200,8 @@ void model_moments(Run& run, OneGroupPhase& s, bool means_row, int n, std::vecto
   S.assign(a.S, a.S + s.NV2);
   for (int x = 0; x < s.NV2; ++x) sigma[x] = a.Sigma[x] + a.S[x];
   derivatives(run, s, Delta, M);
+  if (means_row && independent_means(run, s.p.g))
+    central_columns(run, s.p.g, -1, s.NP, s.NV2, Delta.data(), s.NV2);
   if (means_row) central_robust_moments(s.NV, s.NP, sigma, S, Delta);
   e.assign(static_cast<std::size_t>(n), 0.0);
   for (int x = 0; x < n; ++x) e[x] = sigma[x] - S[x];
@@ -468,6 +470,7 @@ void corrected_stage(Run& run, OneGroupPhase& s) {
   if (means) {
     central_moments(raw.data(), s.NV, model);
     saturated.insert(saturated.end(), ml.saturated_means.begin(), ml.saturated_means.begin() + k);
+    if (independent_means(run, s.p.g)) central_columns(run, s.p.g, -1, q, s.NV2, Delta.data(), s.NV2);
     central_derivatives(Delta.data(), s.NV, q, central);
     Delta.swap(central);
   } else {

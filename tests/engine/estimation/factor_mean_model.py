@@ -62,3 +62,26 @@ def gauss_newton(t, s, A, f):
         if max(abs(x) for x in step) < 1e-12:
             break
     return t
+
+
+def unpack(e):
+    """The covariances (a p x p matrix) and the means of a moment list."""
+    E = [[0.0] * p for _ in range(p)]
+    for r, (i, j) in enumerate(pairs):
+        E[i][j] = E[j][i] = e[r]
+    return E, e[len(pairs):]
+
+
+def ml_function(model, S, x):
+    """The ML function of the central moments at the model's moment list
+    (S the covariances, x the means): ln|Sigma| + tr(S Sigma^-1) - ln|S|
+    - p + (x - mu)'Sigma^-1(x - mu); with Sigma^-1."""
+    import math
+
+    from plain_matrices import det, inv
+
+    Sig, mu = unpack(model)
+    Si = inv(Sig)
+    d = [a - b for a, b in zip(x, mu)]
+    return (math.log(det(Sig)) + sum(S[i][j] * Si[j][i] for i in range(p) for j in range(p)) - math.log(det(S)) -
+            p + sum(d[i] * Si[i][j] * d[j] for i in range(p) for j in range(p))), Si

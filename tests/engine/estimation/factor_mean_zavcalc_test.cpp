@@ -1,6 +1,7 @@
 // Mean structures whose means come through an independent factor's mean
 // (its moment with the constant V999) estimated by the normal-theory
-// methods whose functions are those of the central moments, LS and GLS.
+// methods whose functions are those of the central moments, LS and GLS,
+// and the robust statistics of ML, taken in the central moments.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,7 +18,15 @@ namespace {
 class FactorMean : public Hs9Run {};
 
 // V1-V3 of hs9: V1 = 0V999 + F1 + E1, V2 = l2 F1 + E2, V3 = l3 F1 + E3,
-// F1's moment about zero and its mean free. normal_factor_mean_reference.py
+// F1's moment about zero and its mean free, by `method`.
+std::string factor_mean_job(const std::string& method) {
+  return "/TITLE\n factor mean\n/SPECIFICATIONS\n DATA='hs9.dat'; VARIABLES=9; CASES=301; METHOD=" + method +
+         "; MATRIX=RAW;\n ANALYSIS=MOMENT;\n/EQUATIONS\n V1 = 0V999 + F1 + E1;\n V2 = *F1 + E2;\n"
+         " V3 = *F1 + E3;\n/VARIANCES\n F1 = *; E1 TO E3 = *;\n/COVARIANCES\n F1,V999 = *;\n"
+         "/TECHNICAL\n CONVERGENCE=0.000001;\n/OUTPUT\n PARAMETERS; SE; LISTING; DATA='case.tec';\n/END\n";
+}
+
+// The model of factor_mean_job. normal_factor_mean_reference.py
 // (plain python, its own Gauss-Newton fit of the central moments' function
 // with their derivatives by differences) gives T and the estimates with
 // their standard errors, here in the listing's order: F1's mean, F1's
@@ -42,20 +51,36 @@ TEST_F(FactorMean, LsAndGlsReachTheMinimumOfTheCentralFunction) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.method);
-    const std::string text =
-        std::string(
-            "/TITLE\n factor mean\n/SPECIFICATIONS\n DATA='hs9.dat'; VARIABLES=9; CASES=301; METHOD=") +
-        c.method +
-        "; MATRIX=RAW;\n ANALYSIS=MOMENT;\n/EQUATIONS\n V1 = 0V999 + F1 + E1;\n V2 = *F1 + E2;\n"
-        " V3 = *F1 + E3;\n/VARIANCES\n F1 = *; E1 TO E3 = *;\n/COVARIANCES\n F1,V999 = *;\n"
-        "/TECHNICAL\n CONVERGENCE=0.000001;\n/OUTPUT\n PARAMETERS; SE; LISTING; DATA='case.tec';\n/END\n";
-    const auto out = job(text);
+    const auto out = job(factor_mean_job(c.method));
     const int at = find_prefix(out, std::string("  GOODNESS OF FIT SUMMARY FOR METHOD = ") + c.method);
     ASSERT_GE(at, 0);
     EXPECT_GT(find_prefix(out, c.chi, at), at);
     EXPECT_LT(find_prefix(out, " ** NOTE: DO NOT TRUST THIS OUTPUT."), 0);
     expect_listing(last_listing(lines("case.tec")), c.estimates, c.errors, 2e-6, 2e-6);
   }
+}
+
+// ML,ROBUST of the same model: robust_factor_mean_reference.py (plain
+// python, its own Fisher scoring fit of the ML function of the central
+// moments; W, Gamma and Delta over the central covariances, then the
+// means, the model's Sigma in Gamma's means block) gives the scaled,
+// adjusted and residual-based statistics and the robust standard errors
+// (the listing's third line of values, in its order). With DERIV's columns
+// of the factor's mean the corrected chi-square could not be formed and
+// the robust errors were wrong (F1's moment 5.075 for .681).
+TEST_F(FactorMean, MlRobustTakesTheCentralMomentsDerivatives) {
+  const auto out = job(factor_mean_job("ML,ROBUST"));
+  const int at = find_prefix(out, "  GOODNESS OF FIT SUMMARY FOR METHOD = ROBUST");
+  ASSERT_GE(at, 0);
+  for (const char* line : {"  SATORRA-ZAVEZED SCALED CHI-SQUARE =     38.7771 ON       2",
+                           "  MEAN- AND VARIANCE-ADJUSTED CHI-SQUARE             =      33.473",
+                           "  RESIDUAL-BASED TEST STATISTIC                      =    52.495"})
+    EXPECT_GT(find_prefix(out, line, at), at) << line;
+  const std::vector<double> values = last_listing(lines("case.tec"));
+  const std::vector<double> robust = {0.068000, 0.681475, 0.103173, 0.118021, 0.069007, 0.017651, 0.013286};
+  ASSERT_GE(values.size(), 3 * robust.size());
+  for (std::size_t p = 0; p < robust.size(); ++p)
+    EXPECT_NEAR(values[2 * robust.size() + p], robust[p], 2e-6) << p;
 }
 
 }  // namespace

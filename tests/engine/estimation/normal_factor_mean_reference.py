@@ -20,15 +20,15 @@
 # "path" fits the same model with F1 = k V999 + D1 instead (D1's variance
 # p - k^2 in F1,F1's place): the same T by either form.
 # Run: python3 normal_factor_mean_reference.py [ls | gls] [mean | path]
-import math
 import os
 import sys
 
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "../common"))
 
-from factor_mean_model import cases, differences, gauss_newton, moments as model_moments, names, p, pairs  # noqa: E402
-from plain_matrices import det, inv  # noqa: E402
+from factor_mean_model import cases, differences, gauss_newton, ml_function, names, p, pairs, unpack  # noqa: E402
+from factor_mean_model import moments as model_moments  # noqa: E402
+from plain_matrices import inv  # noqa: E402
 
 method = sys.argv[1] if len(sys.argv) > 1 else "ls"
 form = sys.argv[2] if len(sys.argv) > 2 else "mean"
@@ -44,13 +44,6 @@ n = len(s)
 
 def moments(t):
     return model_moments(t, path=form == "path")
-
-
-def unpack(e):
-    E = [[0.0] * p for _ in range(p)]
-    for r, (i, j) in enumerate(pairs):
-        E[i][j] = E[j][i] = e[r]
-    return E, e[len(pairs):]
 
 
 def form2(a, b):
@@ -87,11 +80,7 @@ if method == "ls":
     # gradient (by central differences) and A its second derivative in the
     # moments at the model's moments (W = Sigma^-1 in the form above).
     def ml(t):
-        Sig, mu = unpack(moments(t))
-        Si = inv(Sig)
-        d = [a - b for a, b in zip(m, mu)]
-        return (math.log(det(Sig)) + sum(S[i][j] * Si[j][i] for i in range(p) for j in range(p)) -
-                math.log(det(S)) - p + sum(d[i] * Si[i][j] * d[j] for i in range(p) for j in range(p))), Si
+        return ml_function(moments(t), S, m)
 
     FML, W = ml(t)  # form2 in the ML weight
     Aml = [[2.0 * form2(unit[r], unit[c]) for c in range(n)] for r in range(n)]
