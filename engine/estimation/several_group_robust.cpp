@@ -424,6 +424,8 @@ void group_moments(Run& run, const RobustGroup& rg, std::vector<double>& sigma, 
   if (q > 0)
     DERIV(run, s.p.g, true, s.a.KD, Delta.data(), D.data(), E.data(),
           CorrelationRule{s.correlation_model, false, s.a.INN}, s.NV2);
+  if (s.central_means && independent_means(run, s.p.g))
+    central_columns(run, s.p.g, -1, q, s.NV2, Delta.data(), s.NV2);
   if (s.central_means) central_robust_moments(s.NV, q, sigma, S, Delta);
   e.assign(static_cast<std::size_t>(n), 0.0);
   for (int x = 0; x < n; ++x) e[x] = sigma[x] - S[x];

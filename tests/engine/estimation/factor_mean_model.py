@@ -15,10 +15,11 @@ pairs = [(i, j) for i in range(p) for j in range(i + 1)]
 names = ["V2,F1", "V3,F1", "F1,F1", "F1,V999", "E1,E1", "E2,E2", "E3,E3"]
 
 
-def cases():
-    """The first three variables of hs9.dat, one list per case."""
+def cases(name="hs9.dat"):
+    """The first three variables of a reference data file, one list per
+    case."""
     X = []
-    for line in open(os.path.join(here, "../../data/reference/hs9.dat")):
+    for line in open(os.path.join(here, "../../data/reference", name)):
         f = line.split()
         if len(f) >= p:
             X.append([float(v) for v in f[:p]])

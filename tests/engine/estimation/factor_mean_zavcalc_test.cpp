@@ -17,13 +17,25 @@ namespace {
 
 class FactorMean : public Hs9Run {};
 
-// V1-V3 of hs9: V1 = 0V999 + F1 + E1, V2 = l2 F1 + E2, V3 = l3 F1 + E3,
-// F1's moment about zero and its mean free, by `method`.
+// V1-V3 of `data`: V1 = 0V999 + F1 + E1, V2 = l2 F1 + E2, V3 = l3 F1 + E3,
+// F1's moment about zero and its mean free, by `method`; `first` the
+// first group's settings, with the listing in case.tec.
+std::string factor_mean_group(const std::string& data, int cases, const std::string& method,
+                              const std::string& first) {
+  return "/TITLE\n factor mean\n/SPECIFICATIONS\n DATA='" + data +
+         "'; VARIABLES=9; CASES=" + std::to_string(cases) + "; METHOD=" + method +
+         "; MATRIX=RAW;\n ANALYSIS=MOMENT;" + first +
+         "\n/EQUATIONS\n V1 = 0V999 + F1 + E1;\n V2 = *F1 + E2;\n"
+         " V3 = *F1 + E3;\n/VARIANCES\n F1 = *; E1 TO E3 = *;\n/COVARIANCES\n F1,V999 = *;\n" +
+         (first.empty() ? ""
+                        : "/TECHNICAL\n CONVERGENCE=0.0000001;\n/OUTPUT\n PARAMETERS; SE; LISTING; "
+                          "DATA='case.tec';\n") +
+         "/END\n";
+}
+
+// The model of hs9.dat as one group.
 std::string factor_mean_job(const std::string& method) {
-  return "/TITLE\n factor mean\n/SPECIFICATIONS\n DATA='hs9.dat'; VARIABLES=9; CASES=301; METHOD=" + method +
-         "; MATRIX=RAW;\n ANALYSIS=MOMENT;\n/EQUATIONS\n V1 = 0V999 + F1 + E1;\n V2 = *F1 + E2;\n"
-         " V3 = *F1 + E3;\n/VARIANCES\n F1 = *; E1 TO E3 = *;\n/COVARIANCES\n F1,V999 = *;\n"
-         "/TECHNICAL\n CONVERGENCE=0.000001;\n/OUTPUT\n PARAMETERS; SE; LISTING; DATA='case.tec';\n/END\n";
+  return factor_mean_group("hs9.dat", 301, method, " ");
 }
 
 // The model of factor_mean_job. normal_factor_mean_reference.py
@@ -60,27 +72,50 @@ TEST_F(FactorMean, LsAndGlsReachTheMinimumOfTheCentralFunction) {
   }
 }
 
-// ML,ROBUST of the same model: robust_factor_mean_reference.py (plain
+// ML,ROBUST of the same model, of hs9 and of its halves as two groups
+// (each with its own parameters): robust_factor_mean_reference.py (plain
 // python, its own Fisher scoring fit of the ML function of the central
 // moments; W, Gamma and Delta over the central covariances, then the
-// means, the model's Sigma in Gamma's means block) gives the scaled,
-// adjusted and residual-based statistics and the robust standard errors
-// (the listing's third line of values, in its order). With DERIV's columns
-// of the factor's mean the corrected chi-square could not be formed and
-// the robust errors were wrong (F1's moment 5.075 for .681).
+// means, the model's Sigma in Gamma's means block; the halves' statistics
+// the sums of theirs) gives the scaled, adjusted and residual-based
+// statistics and the robust standard errors of the last group (the
+// listing's third line of values, in its order). With DERIV's columns of
+// the factor's mean the corrected chi-square could not be formed and the
+// robust errors were wrong (F1's moment 5.075 for .681).
 TEST_F(FactorMean, MlRobustTakesTheCentralMomentsDerivatives) {
-  const auto out = job(factor_mean_job("ML,ROBUST"));
-  const int at = find_prefix(out, "  GOODNESS OF FIT SUMMARY FOR METHOD = ROBUST");
-  ASSERT_GE(at, 0);
-  for (const char* line : {"  SATORRA-ZAVEZED SCALED CHI-SQUARE =     38.7771 ON       2",
-                           "  MEAN- AND VARIANCE-ADJUSTED CHI-SQUARE             =      33.473",
-                           "  RESIDUAL-BASED TEST STATISTIC                      =    52.495"})
-    EXPECT_GT(find_prefix(out, line, at), at) << line;
-  const std::vector<double> values = last_listing(lines("case.tec"));
-  const std::vector<double> robust = {0.068000, 0.681475, 0.103173, 0.118021, 0.069007, 0.017651, 0.013286};
-  ASSERT_GE(values.size(), 3 * robust.size());
-  for (std::size_t p = 0; p < robust.size(); ++p)
-    EXPECT_NEAR(values[2 * robust.size() + p], robust[p], 2e-6) << p;
+  const struct {
+    const char* name;
+    std::string text;
+    std::vector<const char*> printed;
+    std::vector<double> robust;
+  } cases[] = {
+      {"one group",
+       factor_mean_job("ML,ROBUST"),
+       {"  SATORRA-ZAVEZED SCALED CHI-SQUARE =     38.7771 ON       2",
+        "  MEAN- AND VARIANCE-ADJUSTED CHI-SQUARE             =      33.473 ON     2",
+        "  RESIDUAL-BASED TEST STATISTIC                      =    52.495"},
+       {0.068000, 0.681475, 0.103173, 0.118021, 0.069007, 0.017651, 0.013286}},
+      {"halves",
+       factor_mean_group("hs9_odd.dat", 151, "ML,ROBUST", " GROUPS=2;") +
+           factor_mean_group("hs9_even.dat", 150, "ML,ROBUST", ""),
+       {"  SATORRA-ZAVEZED SCALED CHI-SQUARE =     38.9473 ON       4",
+        "  MEAN- AND VARIANCE-ADJUSTED CHI-SQUARE             =      33.410 ON     3",
+        "  RESIDUAL-BASED TEST STATISTIC                      =    52.921"},
+       {0.096015, 0.961552, 0.150799, 0.159492, 0.095738, 0.025179, 0.018133}},
+  };
+  write("hs9_odd.dat", slurp("hs9_odd.dat"));
+  write("hs9_even.dat", slurp("hs9_even.dat"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto out = job(c.text);
+    const int at = find_prefix(out, "  GOODNESS OF FIT SUMMARY FOR METHOD = ROBUST");
+    ASSERT_GE(at, 0);
+    for (const char* line : c.printed) EXPECT_GT(find_prefix(out, line, at), at) << line;
+    const std::vector<double> values = last_listing(lines("case.tec"));
+    const std::size_t q = c.robust.size();
+    ASSERT_GE(values.size(), 3 * q);
+    for (std::size_t p = 0; p < q; ++p) EXPECT_NEAR(values[2 * q + p], c.robust[p], 2e-6) << p;
+  }
 }
 
 }  // namespace
