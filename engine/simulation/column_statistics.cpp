@@ -38,8 +38,10 @@ double order_statistic(const double* x, int m, int k) { return x[std::clamp(k, 1
 
 }  // namespace
 
-void SUMSTT(const double* matrix, int ld, int row0, int nrows, int ncol, double* values, double pct, int S,
-            bool first, const ColumnRange* se, int nse, ColumnStatistics& out) {
+void SUMSTT(const ReplicationRows& rows, double* values, double pct, int S, bool first, const ColumnRange* se,
+            int nse, ColumnStatistics& out) {
+  const double* matrix = rows.matrix;
+  const int ld = rows.ld, row0 = rows.row0, nrows = rows.nrows, ncol = rows.ncol;
   const double alpha = pct / 100.0;
   if (first)
     for (int j = 0; j < S; ++j) out.present[j] = 1;

@@ -348,7 +348,7 @@ void hierarchical_summary(Run& run, const ReplicationSummaryInputs& in, Reader& 
   const int G = static_cast<int>(rd.groups.size());
   int ncol = 0;
   for (const GroupShape& s : rd.groups) ncol += s.P;
-  SUMSTT(rd.matrix, rd.ld, 0, p.n, ncol, values, pct, 0, false, nullptr, 0, st);
+  SUMSTT({rd.matrix, rd.ld, 0, p.n, ncol}, values, pct, 0, false, nullptr, 0, st);
   GAJO(run, 0, 0);
   Out o{run, interface_on(run)};
   const std::string head = " SUMMARY STATISTICS OF" + edit_I(p.n, 5) + " GROUPS IN HIERARCHICAL RUN";
@@ -633,7 +633,7 @@ void REPSUM(Run& run, const ReplicationSummaryInputs& in) {
       }
       const int nrows = subset == 1 ? n : subset == 2 ? p.s : f;
       rows0 = subset == 3 ? p.s : 0;
-      SUMSTT(matrix, R, rows0, nrows, ncol, values, pct, S, subset == 1, p.se.data(),
+      SUMSTT({matrix, R, rows0, nrows, ncol}, values, pct, S, subset == 1, p.se.data(),
              static_cast<int>(p.se.size()), st);
       if (subset == 1) {
         numbered = 0;

@@ -223,6 +223,16 @@ struct ColumnRange {
   int last = -1;
 };
 
+// The rows row0 .. row0 + nrows - 1 of the ncol columns of a replication
+// matrix (leading dimension ld) that SUMSTT summarises.
+struct ReplicationRows {
+  const double* matrix = nullptr;
+  int ld = 0;
+  int row0 = 0;
+  int nrows = 0;
+  int ncol = 0;
+};
+
 // SUMSTT's results, vectors of NCOL reals; `present`, N (S entries) and
 // COUNT (20 entries) over the model statistics.
 struct ColumnStatistics {
@@ -237,15 +247,14 @@ struct ColumnStatistics {
   int* COUNT = nullptr;
 };
 
-// SUMSTT: the summary of rows row0 .. row0 + nrows - 1 of each of the ncol
-// columns of `matrix` (leading dimension ld): the first 20 of the S model
+// SUMSTT: the summary of each column of `rows`: the first 20 of the S model
 // statistics are tail probabilities (-1 not applicable, COUNT those above
 // alpha = pct / 100), the others and the standard-error columns `se` carry
 // -9 when not applicable. `first` marks every statistic present and drops
 // those without a value; a later call summarises the present ones only.
 // `values` is work of nrows reals.
-void SUMSTT(const double* matrix, int ld, int row0, int nrows, int ncol, double* values, double pct, int S,
-            bool first, const ColumnRange* se, int nse, ColumnStatistics& out);
+void SUMSTT(const ReplicationRows& rows, double* values, double pct, int S, bool first, const ColumnRange* se,
+            int nse, ColumnStatistics& out);
 
 // The group's inputs of SIMDEF and SIMUL: the per-variable arrays of
 // /SIMULATION as SIMSYN left them (NSIMVAR entries; the MAR fractions and

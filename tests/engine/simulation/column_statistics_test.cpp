@@ -39,7 +39,8 @@ Summary summarise(const std::vector<double>& x, int column, int ncol, int S, dou
   std::vector<double> m(static_cast<std::size_t>(n) * ncol, 0.0), work(n);
   for (int i = 0; i < n; ++i) m[static_cast<std::size_t>(column - 1) * n + i] = x[i];
   Summary s(ncol, S);
-  SUMSTT(m.data(), n, 0, n, ncol, work.data(), pct, S, S > 0, se.data(), static_cast<int>(se.size()), s.out);
+  SUMSTT({m.data(), n, 0, n, ncol}, work.data(), pct, S, S > 0, se.data(), static_cast<int>(se.size()),
+         s.out);
   return s;
 }
 
