@@ -252,7 +252,7 @@ bool incomplete_moments(Run& run, CaseLoopData& d, IncompleteRoute& ir, int nvt,
     // ML: the fourth-order moments of the cases with the means imputed.
     full_fourth();
   } else if (fourth && d.Fourth != nullptr) {
-    FRTHMIS(run, ir.sorted.data(), d.LD, N, nvt, P, cons, weighted, ir.patterns, d.Means, d.Moments,
+    FRTHMIS(run, {ir.sorted.data(), d.LD, N, nvt, P, cons, weighted}, ir.patterns, d.Means, d.Moments,
             ir.pair_counts, d.Fourth);
     if (cons) UMOMNT(d.Moments, d.Fourth, P, static_cast<int>(nvt2));
   }

@@ -87,6 +87,17 @@ void RAWMIS(Run& run, const double* DATA, int LD, int ncases, int q, int model, 
 // rows of DATA becomes that column's value in `values`.
 void IMPUTE(double* DATA, int LD, int ncases, int nvar, double mark, const double* values);
 
+// The pattern-sorted cases over the moment variables.
+struct PatternSortedCases {
+  const double* DATA = nullptr;  // a column per case-record column
+  int LD = 0;                    // its leading dimension
+  int ncases = 0;                // cases held
+  int q = 0;                     // moment variables
+  int model = 0;                 // the first `model` of them the model variables
+  bool augmented = false;        // then the constant
+  bool weighted = false;         // a case weight enters
+};
+
 // FRTHMIS: the fourth-order moment matrix of pairwise-present data, packed
 // by rows over the m = q(q+1)/2 second-moment elements (F holds
 // m(m+1)/2 reals). Element (s, t), s = (i, j), t = (k, l): with c the
@@ -96,9 +107,8 @@ void IMPUTE(double* DATA, int LD, int ncases, int nvar, double mark, const doubl
 // only when s lies within the `model` variables, N = `ncases`, n the pair
 // counts and cov the pairwise covariances of RAWMIS (divisor n); 0 when c
 // is 0. Cases of a pattern whose weight is missing enter nothing.
-void FRTHMIS(Run& run, const double* DATA, int LD, int ncases, int q, int model, bool augmented,
-             bool weighted, const MissingPatterns& patterns, const double* means, const double* cov,
-             const std::int32_t* pair_counts, double* F);
+void FRTHMIS(Run& run, const PatternSortedCases& cases, const MissingPatterns& patterns, const double* means,
+             const double* cov, const std::int32_t* pair_counts, double* F);
 
 // The counts that the missingness summary prints.
 struct MissingnessCounts {

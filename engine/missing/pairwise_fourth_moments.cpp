@@ -18,9 +18,11 @@
 
 namespace zav {
 
-void FRTHMIS(Run&, const double* DATA, int LD, int ncases, int q, int model, bool augmented, bool weighted,
-             const MissingPatterns& pt, const double* means, const double* cov,
-             const std::int32_t* pair_counts, double* F) {
+void FRTHMIS(Run&, const PatternSortedCases& cases, const MissingPatterns& pt, const double* means,
+             const double* cov, const std::int32_t* pair_counts, double* F) {
+  const double* DATA = cases.DATA;
+  const int LD = cases.LD, ncases = cases.ncases, q = cases.q, model = cases.model;
+  const bool augmented = cases.augmented, weighted = cases.weighted;
   const int cnst = augmented ? model + 1 : 0;
   const long m = static_cast<long>(q) * (q + 1) / 2;
   const long mm = m * (m + 1) / 2;

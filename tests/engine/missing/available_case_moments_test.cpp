@@ -183,7 +183,7 @@ TEST(Frthmis, CompleteDataGiveTheFourthOrderMomentsOfD10) {
   Moments m(3);
   RAWMIS(run, s.data.data(), s.n, s.n, 3, 3, false, false, s.patterns(), m.am);
   std::vector<double> F(21, -1.0);
-  FRTHMIS(run, s.data.data(), s.n, s.n, 3, 3, false, false, s.patterns(), m.means.data(), m.cov.data(),
+  FRTHMIS(run, {s.data.data(), s.n, s.n, 3, 3, false, false}, s.patterns(), m.means.data(), m.cov.data(),
           m.counts.data(), F.data());
   const double expected[21] = {4.8,   4.9,   5.2,  4.88, 5.308, 5.5296, 3.8,  3.8, 3.692, 3.64, 3.82,
                                4.016, 4.032, 3.64, 3.84, 3.2,   3.22,   3.12, 3.8, 3.9,   4.8};
@@ -196,7 +196,7 @@ TEST(Frthmis, PairwisePresentElementsOfD10) {
   Moments m(3);
   RAWMIS(run, s.data.data(), s.n, s.n, 3, 3, false, false, s.patterns(), m.am);
   std::vector<double> F(21, -1.0);
-  FRTHMIS(run, s.data.data(), s.n, s.n, 3, 3, false, false, s.patterns(), m.means.data(), m.cov.data(),
+  FRTHMIS(run, {s.data.data(), s.n, s.n, 3, 3, false, false}, s.patterns(), m.means.data(), m.cov.data(),
           m.counts.data(), F.data());
   struct Case {
     int index;
