@@ -228,7 +228,7 @@ void SAVE0(Run& run, const Phase0Regions& r, Phase0Totals& t) {
       int count = nrecords;
       INTCNT(run, count, records);
       std::vector<std::int32_t> pairs(2 * static_cast<std::size_t>(std::max(b.N, 1)));
-      INTCON(run, 1, records, count, pairs.data(), isp, isg, nullptr, nullptr, nullptr, 0);
+      INTCON(run, 1, records, count, pairs.data(), isp, isg, nullptr, {});
       if (run.NERR > 0) return;
     }
     // A moderation model is checked and counted on its group's codes.

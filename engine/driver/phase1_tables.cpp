@@ -520,7 +520,7 @@ void end_of_phase(Phase1Context& c) {
         const std::int32_t* isp = a.codes + codes;
         std::vector<std::int32_t> pairs(2 * static_cast<std::size_t>(std::max(b.N, 1)));
         c.svc.INTCON(run, 2, records, count, pairs.data(), isp, isp + b.N2, a.values + run.JLPGB + fixed,
-                     a.conmat, a.conrhs, static_cast<int>(free));
+                     {a.conmat, a.conrhs, static_cast<int>(free)});
       }
       word += 1 + 4 * static_cast<std::int64_t>(std::max(count, 0));
       codes += static_cast<std::int64_t>(b.N2) + static_cast<std::int64_t>(b.M) * b.N +

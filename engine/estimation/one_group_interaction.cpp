@@ -51,9 +51,9 @@ void extended_residual(Run& run, OneGroupPhase& s, int iteration) {
   for (int r = 0; r < NV2; ++r) a.Sigma[r] -= a.S[r];
   a.Sigma[NV2 - 1] = 0.0;
   std::copy(a.Sigma, a.Sigma + NV2, s.int_residual.begin());
-  INTSIG3(run, a.InteractionRecords, a.InteractionCount, a.InteractionValues, a.ISP, a.ISG, g.PHIR(run),
-          g.PHIR1(run), s.int_total.data(), s.int_residual.data() + NV2, s.int_pairs.data(),
-          s.int_ximean.data(), s.int_phi3.data());
+  INTSIG3(run, a.InteractionRecords, a.InteractionCount, a.InteractionValues,
+          {a.ISP, a.ISG, g.PHIR(run), g.PHIR1(run)}, s.int_total.data(), s.int_residual.data() + NV2,
+          s.int_pairs.data(), s.int_ximean.data(), s.int_phi3.data());
 }
 
 // F = e'e of the extended residual, the second-order part in central
@@ -390,8 +390,8 @@ bool interaction_robust(Run& run, OneGroupPhase& s, std::vector<double>& cov) {
   // V (Delta' Gamma Delta) V is the LS sandwich.
   cov.assign(static_cast<std::size_t>(NP) * (NP + 1) / 2, 0.0);
   run.IGROUP = 1;
-  INTROB(run, s.int_delta.data(), s.int_swept.data(), s.int_gamma.data(), 0.5f, m, NP, false, false, false, 0,
-         cov.data());
+  INTROB(run, s.int_delta.data(), s.int_swept.data(), s.int_gamma.data(), 0.5f, m, NP,
+         {false, false, false, 0}, cov.data());
   cov = interaction_sandwich(s.int_swept, cov, NP);
   // The robust LM test reads the extended Gamma that the statistics kept.
   if (!s.independence && !run.InteractionFourthMoments.empty()) run.LmRobustTest = true;

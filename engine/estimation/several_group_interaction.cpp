@@ -251,8 +251,8 @@ int several_group_interaction_robust(Run& run, std::vector<RobustGroup>& groups,
     for (int k = 0; k < records; ++k) run.units.read_unformatted(unit, skip);
   }
   run.IGROUP = 1;
-  INTROB(run, f.int_delta.data(), f.int_swept.data(), f.int_gamma.data(), 0.5f, M, NP, false, false, false, 0,
-         cov.data());
+  INTROB(run, f.int_delta.data(), f.int_swept.data(), f.int_gamma.data(), 0.5f, M, NP,
+         {false, false, false, 0}, cov.data());
   cov = interaction_sandwich(f.int_swept, cov, NP);
   interaction_traces_to_run(run, chi);
   // The robust LM test reads the groups' extended Gammas the statistics kept.

@@ -95,7 +95,10 @@ void INTCHI(Run& run, const double* delta, const double* V, const double* A, flo
 }
 
 void INTROB(Run& run, const double* delta, const double* V, const double* Gamma, float r, int m, int n,
-            bool full_covariance, bool skip_first, bool with_means, int p, double* R) {
+            const InteractionRobustForm& form, double* R) {
+  const bool full_covariance = form.full_covariance, skip_first = form.skip_first,
+             with_means = form.with_means;
+  const int p = form.p;
   InteractionTraces& t = run.InteractionTrace;
   if (run.IGROUP <= 1) t = InteractionTraces{};
   const double r2 = 2.0 * static_cast<double>(r);

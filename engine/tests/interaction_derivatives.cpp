@@ -78,8 +78,9 @@ double DSIG246(Run& run, int order, const int* list, int j, int i, const std::in
 }
 
 void INTDPH2(Run& run, const std::int32_t* records, int nfint, const std::int32_t* pairs,
-             const std::int32_t* isp, const std::int32_t* isg, const double* phir, const double* phir1,
-             const double* ximean, const double* dmu, int nphi, double* dphi) {
+             const InteractionCodes& codes, const double* ximean, const double* dmu, int nphi, double* dphi) {
+  const std::int32_t *isp = codes.isp, *isg = codes.isg;
+  const double *phir = codes.phir, *phir1 = codes.phir1;
   const BWVarsRecord& b = run.BWVARS;
   const long long n = b.N;
   std::fill(dphi, dphi + n * n * nphi, 0.0);
@@ -105,8 +106,10 @@ void INTDPH2(Run& run, const std::int32_t* records, int nfint, const std::int32_
 }
 
 void INTDPH3(Run& run, const std::int32_t* records, int nfint, const std::int32_t* pairs,
-             const std::int32_t* isp, const std::int32_t* isg, const double* phir, const double* phir1,
-             const double* ximean, const double* dmu, const double* dphi, int nphi, double* dphi3) {
+             const InteractionCodes& codes, const double* ximean, const double* dmu, const double* dphi,
+             int nphi, double* dphi3) {
+  const std::int32_t *isp = codes.isp, *isg = codes.isg;
+  const double *phir = codes.phir, *phir1 = codes.phir1;
   const BWVarsRecord& b = run.BWVARS;
   const long long n = b.N;
   std::fill(dphi3, dphi3 + n * n * n * nphi, 0.0);
@@ -208,13 +211,13 @@ void INTDRV(Run& run, const InteractionDerivativeInputs& in, double* delta, int 
   INTPH3(run, pairs.data(), in.isp, in.phir, in.phir1, mu.data(), phi3.data());
   INTPH3C(run, in.records, run.INTCOM.FProductCount, in.isg, in.isp, in.phir, phi3.data());
   INTDMU(run, pairs.data(), in.isp, nphi, dmu.data());
-  INTDPH2(run, in.records, run.INTCOM.FProductCount, pairs.data(), in.isp, in.isg, in.phir, in.phir1,
+  INTDPH2(run, in.records, run.INTCOM.FProductCount, pairs.data(), {in.isp, in.isg, in.phir, in.phir1},
           mu.data(), dmu.data(), nphi, dphi.data());
   const int nthird = run.INTCOM.ThirdOrderCount;
   const int rows = in.second_order_rows + nthird;
   if (nthird > 0) {
     std::vector<double> dphi3(static_cast<std::size_t>(nn * nn * nn * std::max(nphi, 1)));
-    INTDPH3(run, in.records, run.INTCOM.FProductCount, pairs.data(), in.isp, in.isg, in.phir, in.phir1,
+    INTDPH3(run, in.records, run.INTCOM.FProductCount, pairs.data(), {in.isp, in.isg, in.phir, in.phir1},
             mu.data(), dmu.data(), dphi.data(), nphi, dphi3.data());
     auto t = [&](int dep, int ind) { return in.total[static_cast<long long>(ind - 1) * m + (dep - 1)]; };
     auto p3 = [&](int a, int c, int e) { return phi3[(a - 1) + nn * ((c - 1) + nn * (e - 1))]; };

@@ -66,8 +66,8 @@ bool interaction_lm_gradient_information(Run& run, const GroupModel& g, const st
   for (int r = 0; r < NV2; ++r) e[r] -= S[r];
   // The constant's own moment is no datum.
   e[static_cast<std::size_t>(NV2) - 1] = 0.0;
-  INTSIG3(run, records, count, values, g.ISP, g.ISG, g.PHIR(run), g.PHIR1(run), total.data(), e.data() + NV2,
-          pairs.data(), ximean.data(), phi3.data());
+  INTSIG3(run, records, count, values, {g.ISP, g.ISG, g.PHIR(run), g.PHIR1(run)}, total.data(),
+          e.data() + NV2, pairs.data(), ximean.data(), phi3.data());
   // The identity weight, as ADFSUB holds a weight after its sweep: -I.
   std::vector<double> weight(static_cast<std::size_t>(n) * (n + 1) / 2, 0.0), moments(S, S + NV2),
       delta(static_cast<std::size_t>(n) * K), D(static_cast<std::size_t>(NV) * std::max(N, 1)),

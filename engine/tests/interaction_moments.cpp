@@ -143,9 +143,11 @@ double contract3(const double* total, int m, int n, int i, int j, int l, const d
   return sum;
 }
 
-void INTSIG3(Run& run, const std::int32_t* records, int count, double* values, const std::int32_t* isp,
-             const std::int32_t* isg, double* phir, const double* phir1, const double* total,
-             double* residuals, std::int32_t* pairs, double* ximean, double* phi3) {
+void INTSIG3(Run& run, const std::int32_t* records, int count, double* values, const InteractionCodes& codes,
+             const double* total, double* residuals, std::int32_t* pairs, double* ximean, double* phi3) {
+  const std::int32_t *isp = codes.isp, *isg = codes.isg;
+  double* phir = codes.phir;
+  const double* phir1 = codes.phir1;
   const BWVarsRecord& b = run.BWVARS;
   INTPAT(run, records, count, isg, pairs);
   INTPH2(run, pairs, isp, phir, phir1, ximean);

@@ -84,8 +84,10 @@ void INTLBL(Run& run, std::string& line, int i, int j, bool dependent_f) {
 }
 
 void INTCON(Run& run, int mode, const std::int32_t* records, int count, std::int32_t* pairs,
-            const std::int32_t* isp, const std::int32_t* isg, const double* phir1, float* ct, float* rhs,
-            int offset) {
+            const std::int32_t* isp, const std::int32_t* isg, const double* phir1,
+            const ConstraintColumns& out) {
+  float *ct = out.ct, *rhs = out.rhs;
+  const int offset = out.offset;
   const BWVarsRecord& b = run.BWVARS;
   INTPAT(run, records, count, isg, pairs);
   if (mode == 1 && run.INTCOM.FProductCount > 0 && (b.NIV != 1 || b.IVLIST[0] != 999)) {

@@ -36,25 +36,43 @@ void INTPAT(Run& run, const std::int32_t* records, int count, const std::int32_t
 // their number when `counting`, else 0.
 int INTDIR(Run& run, const std::int32_t* pairs, const std::int32_t* isp, std::int32_t* flags, bool counting);
 
+// Where INTCON writes its constraints: the coefficients `ct` (JLPGB per
+// constraint), the constants `rhs`, and the parameters of the earlier
+// groups that come before the group's (`offset`).
+struct ConstraintColumns {
+  float* ct = nullptr;
+  float* rhs = nullptr;
+  int offset = 0;
+};
+
 // INTCON: the constraint of each product factor of the current group
 // whose V999 coefficient is free: its mean equals the covariance of its
 // two factors. Mode 1 counts them into NINCON and refuses F products
 // unless V999 is the group's only independent V (the moments take V999 as
 // independent variable 1); any other mode writes each as column NINCON of
-// the constraint coefficients `ct` (JLPGB per constraint, the group's
-// parameters after the `offset` of the earlier groups) with its constant
-// in rhs[NINCON - 1], and prints its line: " (F7,V999) = (F1,F3)", or the
+// `out`'s coefficients (the group's parameters after its `offset`) with
+// its constant in rhs[NINCON - 1], and prints its line: " (F7,V999) = (F1,F3)", or the
 // fixed covariance 0, 1 or its G11.4 value. `pairs` receives IPAIR;
 // `phir1` holds the group's fixed values.
 void INTCON(Run& run, int mode, const std::int32_t* records, int count, std::int32_t* pairs,
-            const std::int32_t* isp, const std::int32_t* isg, const double* phir1, float* ct, float* rhs,
-            int offset);
+            const std::int32_t* isp, const std::int32_t* isg, const double* phir1,
+            const ConstraintColumns& out);
 
 // INTLBL: appends to `line` "(", the group number and "," when the run has
 // several groups, the label of i (the dependent F at dependent index i when
 // `dependent_f`, else independent variable i), ",", the label of
 // independent variable j and ")".
 void INTLBL(Run& run, std::string& line, int i, int j, bool dependent_f);
+
+// The current group's Phi codes (ISP), Gamma codes (ISG) and Phi values,
+// free (phir; INTSIG3 replaces the product (co)variances by their implied
+// values) and fixed (phir1).
+struct InteractionCodes {
+  const std::int32_t* isp = nullptr;
+  const std::int32_t* isg = nullptr;
+  double* phir = nullptr;
+  const double* phir1 = nullptr;
+};
 
 // The moments of a latent interaction model (interaction_moments.cpp).
 // Independent indices are 1-based; PHI3 is N x N x N, (i, j, k) at
@@ -91,9 +109,8 @@ double contract3(const double* total, int m, int n, int i, int j, int l, const d
 // INTSIG3: IPAIR, XIMEAN and the product (co)variances; with third-order
 // records (the counts of INTCNT) also PHI3, each record's model moment as
 // the second of its two values and residuals[r] = model - sample.
-void INTSIG3(Run& run, const std::int32_t* records, int count, double* values, const std::int32_t* isp,
-             const std::int32_t* isg, double* phir, const double* phir1, const double* total,
-             double* residuals, std::int32_t* pairs, double* ximean, double* phi3);
+void INTSIG3(Run& run, const std::int32_t* records, int count, double* values, const InteractionCodes& codes,
+             const double* total, double* residuals, std::int32_t* pairs, double* ximean, double* phi3);
 // INTSIGX: out[r] = the sample moment (kind 1), the model moment (2) or
 // model minus sample (other kinds) of third-order record r.
 void INTSIGX(Run& run, const double* values, double* out, int kind);
@@ -126,11 +143,10 @@ double DSIG246(Run& run, int order, const int* list, int j, int i, const std::in
 // Both take XIMEAN, the product (co)variances (INTPH2) and dmu (INTDMU) of
 // the current values; values at or below 1.0E-6 in magnitude stay 0.
 void INTDPH2(Run& run, const std::int32_t* records, int nfint, const std::int32_t* pairs,
-             const std::int32_t* isp, const std::int32_t* isg, const double* phir, const double* phir1,
-             const double* ximean, const double* dmu, int nphi, double* dphi);
+             const InteractionCodes& codes, const double* ximean, const double* dmu, int nphi, double* dphi);
 void INTDPH3(Run& run, const std::int32_t* records, int nfint, const std::int32_t* pairs,
-             const std::int32_t* isp, const std::int32_t* isg, const double* phir, const double* phir1,
-             const double* ximean, const double* dmu, const double* dphi, int nphi, double* dphi3);
+             const InteractionCodes& codes, const double* ximean, const double* dmu, const double* dphi,
+             int nphi, double* dphi3);
 // INTDRV1: every column of the derivative matrix (rows x columns, leading
 // dimension ld) that belongs to a free (co)variance of product variables
 // is moved onto the base parameters by DPHI's chain rule and cleared.
@@ -251,12 +267,21 @@ void INTCOR(Run& run, const double* delta, const double* B, float r, int m, int 
 // (A delta)' - A, V packed of order n, A packed of order m.
 void INTCHI(Run& run, const double* delta, const double* V, const double* A, float r, const double* e, int m,
             int n, double cases, double& chi);
+// How INTROB forms R: V R V with `full_covariance`, the first moment
+// skipped with `skip_first`, and with means the constant's moment of order
+// p (p(p+1)/2 + p + 1) taken out of U.
+struct InteractionRobustForm {
+  bool full_covariance = false;
+  bool skip_first = false;
+  bool with_means = false;
+  int p = 0;
+};
 // INTROB: U = I + 2r Y V Y' (Y = I delta, the constant's diagonal 0 with
 // means), R = 2r Y' Gamma Y (V R V with `full_covariance`), written row by
 // row to the job scratch unit when it is open and to R (packed n) when not
 // null; the traces of U Gamma accumulate in run.InteractionTrace.
 void INTROB(Run& run, const double* delta, const double* V, const double* Gamma, float r, int m, int n,
-            bool full_covariance, bool skip_first, bool with_means, int p, double* R);
+            const InteractionRobustForm& form, double* R);
 
 // INTSIM1: before the data of a replication are simulated, means[k] = the
 // Phi value of the two factors of F record k (the mean of their product),

@@ -78,13 +78,13 @@ TEST(InteractionConstraints, MeanOfTheProductEqualsTheFactorsCovariance) {
     const std::vector<double> phir1 = {0.3};
     std::vector<std::int32_t> pairs(10);
     run.INTCOM.NINCON = 0;
-    INTCON(run, 1, g.records.data(), 2, pairs.data(), g.isp.data(), g.isg.data(), phir1.data(), ct.data(),
-           rhs.data(), 2);
+    INTCON(run, 1, g.records.data(), 2, pairs.data(), g.isp.data(), g.isg.data(), phir1.data(),
+           {ct.data(), rhs.data(), 2});
     EXPECT_EQ(run.INTCOM.NINCON, 1);
     EXPECT_EQ(run.NERR, 0);
     run.INTCOM.NINCON = 0;
-    INTCON(run, 2, g.records.data(), 2, pairs.data(), g.isp.data(), g.isg.data(), phir1.data(), ct.data(),
-           rhs.data(), 2);
+    INTCON(run, 2, g.records.data(), 2, pairs.data(), g.isp.data(), g.isg.data(), phir1.data(),
+           {ct.data(), rhs.data(), 2});
     EXPECT_EQ(run.INTCOM.NINCON, 1);
     // The mean: Gamma parameter 1 after the group's 3 Phi parameters and
     // the 2 parameters of the earlier groups.
@@ -110,8 +110,7 @@ TEST(InteractionConstraints, NoConstraintForAFixedMeanAndGroupNumbersInLabels) {
     Group g = make_group(t.run, 3, -1);
     std::vector<std::int32_t> pairs(10);
     t.run.INTCOM.NINCON = 0;
-    INTCON(t.run, 1, g.records.data(), 2, pairs.data(), g.isp.data(), g.isg.data(), nullptr, nullptr, nullptr,
-           0);
+    INTCON(t.run, 1, g.records.data(), 2, pairs.data(), g.isp.data(), g.isg.data(), nullptr, {});
     EXPECT_EQ(t.run.INTCOM.NINCON, 0);
   }
   zav::Run run;
@@ -131,8 +130,7 @@ TEST(InteractionConstraints, OnlyIndependentVIsV999) {
   t.run.BWVARS.IVLIST[0] = 4;  // V4 in place of V999
   std::vector<std::int32_t> pairs(10);
   t.run.INTCOM.NINCON = 0;
-  INTCON(t.run, 1, g.records.data(), 2, pairs.data(), g.isp.data(), g.isg.data(), nullptr, nullptr, nullptr,
-         0);
+  INTCON(t.run, 1, g.records.data(), 2, pairs.data(), g.isp.data(), g.isg.data(), nullptr, {});
   EXPECT_EQ(t.run.NERR, 1);
   const std::vector<std::string> lines = t.lines();
   ASSERT_EQ(lines.size(), 2u);

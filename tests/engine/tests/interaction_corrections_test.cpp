@@ -57,18 +57,18 @@ TEST(InteractionCorrections, ATraceOfZeroMarksTheStatistics) {
   const std::vector<double> V = {1, 0, 1};
   const std::vector<double> zero(6, 0.0), identity = {1, 0, 1, 0, 0, 1};
   run.IGROUP = 1;
-  INTROB(run, kDelta.data(), V.data(), zero.data(), 0.5f, 3, 2, false, false, false, 1, nullptr);
+  INTROB(run, kDelta.data(), V.data(), zero.data(), 0.5f, 3, 2, {false, false, false, 1}, nullptr);
   EXPECT_EQ(run.InteractionTrace.T1, -9.0);
   EXPECT_EQ(run.InteractionTrace.T2, -9.0);
   run.IGROUP = 2;
-  INTROB(run, kDelta.data(), V.data(), identity.data(), 0.5f, 3, 2, false, false, false, 1, nullptr);
+  INTROB(run, kDelta.data(), V.data(), identity.data(), 0.5f, 3, 2, {false, false, false, 1}, nullptr);
   EXPECT_EQ(run.InteractionTrace.T1, -9.0);
   EXPECT_EQ(run.InteractionTrace.T2, -9.0);
   EXPECT_EQ(run.InteractionTrace.T0, -9.0);
   // A fresh first group: U = I + delta delta', tr(U I) = 3 + 5 + 2 = 10.
   run.IGROUP = 1;
   std::vector<double> R(3);
-  INTROB(run, kDelta.data(), V.data(), identity.data(), 0.5f, 3, 2, false, false, false, 1, R.data());
+  INTROB(run, kDelta.data(), V.data(), identity.data(), 0.5f, 3, 2, {false, false, false, 1}, R.data());
   EXPECT_DOUBLE_EQ(run.InteractionTrace.T1, 3.0 + 5.0 + 2.0);
   EXPECT_DOUBLE_EQ(run.InteractionTrace.T2, 100.0);
   // R = 2r delta' delta = (5, 2, 2).

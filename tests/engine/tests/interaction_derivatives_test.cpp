@@ -56,9 +56,9 @@ struct Model {
     dphi.assign(16 * static_cast<std::size_t>(nphi), 0.0);
     dphi3.assign(64 * static_cast<std::size_t>(nphi), 0.0);
     INTDMU(run, pairs.data(), isp.data(), nphi, dmu.data());
-    INTDPH2(run, records.data(), 1, pairs.data(), isp.data(), isg.data(), phir.data(), phir1.data(),
+    INTDPH2(run, records.data(), 1, pairs.data(), {isp.data(), isg.data(), phir.data(), phir1.data()},
             mu.data(), dmu.data(), nphi, dphi.data());
-    INTDPH3(run, records.data(), 1, pairs.data(), isp.data(), isg.data(), phir.data(), phir1.data(),
+    INTDPH3(run, records.data(), 1, pairs.data(), {isp.data(), isg.data(), phir.data(), phir1.data()},
             mu.data(), dmu.data(), dphi.data(), nphi, dphi3.data());
   }
 };
@@ -272,7 +272,7 @@ struct Structural {
     std::vector<std::int32_t> pairs(2 * N);
     effects(inverse, total);
     std::vector<double> p = phir;
-    INTSIG3(run, records.data(), 3, values.data(), isp.data(), isg.data(), p.data(), phir1.data(),
+    INTSIG3(run, records.data(), 3, values.data(), {isp.data(), isg.data(), p.data(), phir1.data()},
             total.data(), residuals.data(), pairs.data(), mu.data(), phi3.data());
     return {values[3], values[5]};
   }

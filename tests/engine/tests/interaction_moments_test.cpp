@@ -91,7 +91,7 @@ TEST(InteractionMoments, ThirdOrderModelMoments) {
   INTCNT(run, count, records.data());
   std::vector<std::int32_t> pairs(20);
   std::vector<double> mu(10), phi3(1000), residuals(2);
-  INTSIG3(run, records.data(), 3, values.data(), isp.data(), isg.data(), phir.data(), phir1.data(),
+  INTSIG3(run, records.data(), 3, values.data(), {isp.data(), isg.data(), phir.data(), phir1.data()},
           total.data(), residuals.data(), pairs.data(), mu.data(), phi3.data());
   EXPECT_NEAR(values[3], 0.3 * 1.09, 1e-12);
   EXPECT_NEAR(values[5], 0.3 * 0.6, 1e-12);
