@@ -95,11 +95,30 @@ void LMSET(Run& run, int s) {
   tests_both(run, "    " + names);
 }
 
+// The point a STEP call starts from: the parameters X, the gradient G and
+// the parameters' lower and upper bounds.
+struct StepPoint {
+  const double* X = nullptr;
+  const double* G = nullptr;
+  const float* lower = nullptr;
+  const float* upper = nullptr;
+};
+
+// The caller's work vectors of a STEP call, sized by step_arguments.
+struct StepVectors {
+  std::vector<double>& delta;
+  std::vector<double>& diag;
+  std::vector<double>& toler;
+  std::vector<double>& row;
+};
+
 // The arguments of one STEP call on a packed matrix of order n + c + 1.
 StepArguments step_arguments(Run& run, double* A, int n, int c, const float* C, const float* CC,
-                             const double* X, const double* G, const float* lower, const float* upper,
-                             std::int32_t* status, std::vector<double>& delta, std::vector<double>& diag,
-                             std::vector<double>& toler, std::vector<double>& row, const int* KD) {
+                             const StepPoint& point, std::int32_t* status, const StepVectors& work,
+                             const int* KD) {
+  const double *X = point.X, *G = point.G;
+  const float *lower = point.lower, *upper = point.upper;
+  std::vector<double>&delta = work.delta, &diag = work.diag, &toler = work.toler, &row = work.row;
   const int order = n + c + 1;
   delta.assign(static_cast<std::size_t>(order), 0.0);
   diag.assign(static_cast<std::size_t>(order), 0.0);
@@ -227,8 +246,8 @@ void LMREAD(Run& run, LmReportInputs& in) {
   }
   // 2. The plain sweep on the free parameters and the constraints.
   std::vector<double> delta, diag, toler, row;
-  StepArguments s = step_arguments(run, in.HBLM, P, C, in.CTM, in.CTCM, in.CEM, in.GST, in.PMINM, in.PMAXM,
-                                   status.data(), delta, diag, toler, row, KD.data());
+  StepArguments s = step_arguments(run, in.HBLM, P, C, in.CTM, in.CTCM, {in.CEM, in.GST, in.PMINM, in.PMAXM},
+                                   status.data(), {delta, diag, toler, row}, KD.data());
   s.MODE = 0;
   STEP(run, s);
   in.swept.assign(status.begin(), status.end());
@@ -428,8 +447,9 @@ void LMREAD(Run& run, LmReportInputs& in) {
     int returned = 9;
     if (Nc > 0) {
       std::vector<double> d2, dg2, t2, r2;
-      StepArguments t = step_arguments(run, B.data(), Nc, 0, nullptr, nullptr, x.data(), g.data(), lo.data(),
-                                       hi.data(), cstatus.data(), d2, dg2, t2, r2, KDc.data());
+      StepArguments t =
+          step_arguments(run, B.data(), Nc, 0, nullptr, nullptr, {x.data(), g.data(), lo.data(), hi.data()},
+                         cstatus.data(), {d2, dg2, t2, r2}, KDc.data());
       t.MODE = process;
       t.CORNER = carried;
       t.CRIT = lm.PLMVAL;
