@@ -73,16 +73,17 @@ TEST_F(FactorMean, LsAndGlsReachTheMinimumOfTheCentralFunction) {
 }
 
 // ML,ROBUST of the same model, of hs9 and of its halves as two groups
-// (each with its own parameters): robust_factor_mean_reference.py (plain
-// python, its own Fisher scoring fit of the ML function of the central
-// moments; W, Gamma and Delta over the central covariances, then the
-// means, the model's Sigma in Gamma's means block; the halves' statistics
-// the sums of theirs) gives the scaled, adjusted and residual-based
+// (each with its own parameters), and GLS,ROBUST of hs9:
+// robust_factor_mean_reference.py (plain python, its own Fisher scoring
+// fit of the ML function of the central moments, or Gauss-Newton fit of
+// the GLS one ("gls"); W, Gamma and Delta over the central covariances,
+// then the means, the model's Sigma in Gamma's means block, S after GLS;
+// the halves' statistics the sums of theirs) gives the scaled, adjusted and residual-based
 // statistics and the robust standard errors of the last group (the
 // listing's third line of values, in its order). With DERIV's columns of
 // the factor's mean the corrected chi-square could not be formed and the
 // robust errors were wrong (F1's moment 5.075 for .681).
-TEST_F(FactorMean, MlRobustTakesTheCentralMomentsDerivatives) {
+TEST_F(FactorMean, RobustStatisticsTakeTheCentralMomentsDerivatives) {
   const struct {
     const char* name;
     std::string text;
@@ -95,6 +96,12 @@ TEST_F(FactorMean, MlRobustTakesTheCentralMomentsDerivatives) {
         "  MEAN- AND VARIANCE-ADJUSTED CHI-SQUARE             =      33.473 ON     2",
         "  RESIDUAL-BASED TEST STATISTIC                      =    52.495"},
        {0.068000, 0.681475, 0.103173, 0.118021, 0.069007, 0.017651, 0.013286}},
+      {"GLS",
+       factor_mean_job("GLS,ROBUST"),
+       {"  SATORRA-ZAVEZED SCALED CHI-SQUARE =     39.0811 ON       2",
+        "  MEAN- AND VARIANCE-ADJUSTED CHI-SQUARE             =      36.815 ON     2",
+        "  RESIDUAL-BASED TEST STATISTIC                      =    51.973"},
+       {0.067289, 0.676503, 0.096766, 0.117302, 0.069158, 0.018350, 0.012039}},
       {"halves",
        factor_mean_group("hs9_odd.dat", 151, "ML,ROBUST", " GROUPS=2;") +
            factor_mean_group("hs9_even.dat", 150, "ML,ROBUST", ""),

@@ -20,8 +20,11 @@
 # of each half (hs9_odd.dat, hs9_even.dat) as two groups, each fitted
 # alone: T, d, the traces and the residual-based statistic the sums of the
 # halves' (tr((U Gamma)^2) too: U is block diagonal), each half's robust
-# standard errors its own (divisor n_g - 1).
-# Run: python3 robust_factor_mean_reference.py [mean | path | halves]
+# standard errors its own (divisor n_g - 1). With "gls" the model fitted by
+# GLS, F = e'W e with A = S^-1 (Gauss-Newton), T = (N - 1) F: W takes
+# A = S^-1 and Gamma's means block is S, the matrix the weight is formed
+# from.
+# Run: python3 robust_factor_mean_reference.py [mean | path | halves | gls]
 import os
 import sys
 
@@ -29,7 +32,7 @@ here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "../common"))
 sys.path.insert(0, os.path.join(here, "../robust"))
 from equal_means_model import normal_weight, robust_gamma, sample_moments  # noqa: E402
-from factor_mean_model import cases, differences, ml_function, names, p, pairs, unpack  # noqa: E402
+from factor_mean_model import cases, differences, gauss_newton, ml_function, names, p, pairs, unpack  # noqa: E402
 from factor_mean_model import moments as model_moments  # noqa: E402
 from plain_matrices import inv, mat, tp  # noqa: E402
 
@@ -59,17 +62,24 @@ def group(name):
     t = [x[1] / x[0], x[2] / x[0], S[0][0] / 2 + (x[0] ** 2 if form != "path" else 0.0), x[0], S[0][0] / 2,
          S[1][1] / 2, S[2][2] / 2]
     q = len(t)
-    for _ in range(100):
-        g = [d[0] for d in differences(lambda u: [ml(u)], t)]
-        D = tp(differences(moments, t))
-        Hi = inv([[2.0 * v for v in row] for row in mat(tp(D), mat(weight(t), D))])
-        step = [-sum(Hi[r][c] * g[c] for c in range(q)) for r in range(q)]
-        t = [a + b for a, b in zip(t, step)]
-        if max(abs(v) for v in step) < 1e-11:
-            break
+    if form == "gls":
+        W = normal_weight(inv(S), pairs, p)
+        t = gauss_newton(t, s, W, moments)
+        e = [a - b for a, b in zip(s, moments(t))]
+        T = (N - 1) * sum(e[a] * W[a][b] * e[b] for a in range(n) for b in range(n))
+    else:
+        for _ in range(100):
+            g = [d[0] for d in differences(lambda u: [ml(u)], t)]
+            D = tp(differences(moments, t))
+            Hi = inv([[2.0 * v for v in row] for row in mat(tp(D), mat(weight(t), D))])
+            step = [-sum(Hi[r][c] * g[c] for c in range(q)) for r in range(q)]
+            t = [a + b for a, b in zip(t, step)]
+            if max(abs(v) for v in step) < 1e-11:
+                break
+        T = (N - 1) * ml(t)
+        W = weight(t)
     D = tp(differences(moments, t))
-    W = weight(t)
-    G = robust_gamma(GN, m3, unpack(moments(t))[0])
+    G = robust_gamma(GN, m3, S if form == "gls" else unpack(moments(t))[0])
     WD = mat(W, D)
     M = inv(mat(tp(D), WD))
     U = [[W[a][b] - v for b, v in enumerate(row)] for a, row in enumerate(mat(mat(WD, M), tp(WD)))]
@@ -84,7 +94,7 @@ def group(name):
     residual = (N - 1) * sum(e[a] * R[a][b] * e[b] for a in range(n) for b in range(n))
     C = mat(mat(M, mat(tp(WD), mat(G, WD))), M)
     errors = [(C[k][k] / (N - 1)) ** 0.5 for k in range(q)]
-    return (N - 1) * ml(t), n - q, tr1, tr2, residual, t, errors
+    return T, n - q, tr1, tr2, residual, t, errors
 
 
 groups = [group(f) for f in (["hs9_odd.dat", "hs9_even.dat"] if form == "halves" else ["hs9.dat"])]
