@@ -858,6 +858,43 @@ TEST_F(ReportJob, LatentInteractionOfTwoGroups) {
   EXPECT_EQ(chi[1], 23);
 }
 
+// The default intercepts take the factor means from the V rows of I - B
+// only when Lambda'Lambda (V rows, dependent-F columns) is regular. A
+// product factor has no V indicator, so its column of Lambda is zero and
+// Lambda'Lambda = diag(0, 1) (F7, F8; V5 = 1F8) is singular: the set-up
+// warns once per group, as for any dependent F without a V of its own
+// (int.zav without /INTERACTION), and goes on with the F rows' means.
+// With F7 left out, Lambda'Lambda = (1) and nothing is printed.
+TEST_F(ReportJob, LatentInteractionDefaultInterceptsWarnOncePerGroup) {
+  write("int500.dat", reference_text(std::string(ZAV_TESTS_DIR) + "/int500.dat"));
+  write_two_groups(*this);
+  std::string plain = int_zav();
+  plain.erase(plain.find("/INTERACTION"), std::string("/INTERACTION\n F7=F1&F3;\n").size());
+  std::string no_f7 = plain;
+  no_f7.replace(no_f7.find(" F7 = *V999 + D7; F8 = *F1 + *F3 + *F7 + D8;"), 44, " F8 = *F1 + *F3 + D8;");
+  no_f7.replace(no_f7.find(" D7 = *;"), 8, "");
+  const std::string warning = " *** WARNING *** MATRIX _DEFLCE_ MAY BE SINGULAR.";
+  const struct {
+    const char* name;
+    std::string text;
+    long warnings;
+  } cases[] = {
+      {"two groups", two_group_zav("METHOD=LS;"), 2},
+      {"one group", int_zav(), 1},
+      {"no interaction", plain, 1},
+      {"no F7", no_f7, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::string> out = job(c.text);
+    const int model = find_line(out, "     CALCULATIONS FOR INDEPENDENCE MODEL NOW BEGIN.");
+    ASSERT_GE(model, 0);
+    EXPECT_EQ(std::count(out.begin(), out.begin() + model, warning), c.warnings);
+    EXPECT_EQ(std::count(out.begin() + model, out.end(), warning), 0);
+    EXPECT_GE(find_prefix(out, "  CHI-SQUARE ="), 0);
+  }
+}
+
 // The robust statistics of the joint LS fit (METHOD=LS,ROBUST) against
 // interaction_ls_reference.py groups: the base sum_g (n_g - 1) e_g'e_g =
 // 49.605198, U Gamma of the stacked groups (its cross-group blocks enter
