@@ -245,6 +245,14 @@ int standardized_elements(const Run& run, const CodebookArguments& a) {
   return n;
 }
 
+// The close of a group's information section; returns its lines.
+int information_end(Description& d, int section, bool first_group) {
+  report(d.run, "  TOTAL NUMBER OF LINES IN INFORMATION SECTION IS:" + edit_I(section, 6));
+  if (first_group) report(d.run, "  OUTPUT FORMAT FOR INFORMATION SECTION IS: (8E16.8)");
+  report(d.run, dashes());
+  return section;
+}
+
 // One group's information section; returns its lines.
 int information_section(Description& d, const CodebookArguments& a, bool first_group) {
   Run& run = d.run;
@@ -255,13 +263,13 @@ int information_section(Description& d, const CodebookArguments& a, bool first_g
   if (run.NGRDEF == 1)
     for (const char* k : {"N", "p", "NF", "MISPAT"}) d.counters[k] = -9999;
   d.counters["NINP"] = d.counters["NDEP"] = 1;
+  // An HLM run's technical file holds only each level's estimates with its
+  // sample size: no summary line and no other item.
+  const bool hlm = run.SPECIFICATIONS.MultilevelMode == kMultilevelHLM;
   int section = 0;
   report_blank(run);
   report(run, run.NGRDEF == 1 ? "  INFORMATION SECTION CONTAINS--"
                               : "  INFORMATION SECTION FOR GROUP" + edit_I(run.IGROUP, 3) + " CONTAINS--");
-  ++d.line;
-  ++section;
-  report(run, "  9 NUMBERS ON LINE" + edit_I(d.line, 5) + ":");
   const std::pair<const char*, const char*> summary[] = {
       {"N", "SAMPLE SIZE"},
       {"p", "NUMBER OF MEASURED VARIABLES"},
@@ -271,12 +279,17 @@ int information_section(Description& d, const CodebookArguments& a, bool first_g
       {"DETERMNT", "DETERMINANT OF MATRIX TO BE ANALYZED"},
       {"NINP", "NUMBER OF INDEPENDENT VARIABLES"},
       {"NDEP", "NUMBER OF DEPENDENT VARIABLES"}};
-  for (const auto& [k, text] : summary) {
-    report(run, std::string(8, ' ') + text);
-    for (int v = 0; v < (std::string(k) == "KURTOS" ? 2 : 1); ++v) d.entry(d.key(k), d.line, text);
+  if (!hlm) {
+    ++d.line;
+    ++section;
+    report(run, "  9 NUMBERS ON LINE" + edit_I(d.line, 5) + ":");
+    for (const auto& [k, text] : summary) {
+      report(run, std::string(8, ' ') + text);
+      for (int v = 0; v < (std::string(k) == "KURTOS" ? 2 : 1); ++v) d.entry(d.key(k), d.line, text);
+    }
   }
   const auto wanted = [&](int item) { return run.item(item) != 0; };
-  if ((wanted(OUT_PARAMETERS) || wanted(OUT_STANDARD_ERRORS) || wanted(OUT_GRADIENTS)) && a.names) {
+  if ((hlm || wanted(OUT_PARAMETERS) || wanted(OUT_STANDARD_ERRORS) || wanted(OUT_GRADIENTS)) && a.names) {
     report(run, "  PARAMETERS TO BE WRITTEN ARE:");
     const bool narrow = run.PRTINF.JPROUT == 1;
     std::string line = narrow ? "" : std::string(10, ' ');
@@ -298,6 +311,10 @@ int information_section(Description& d, const CodebookArguments& a, bool first_g
     d.item(rows, columns, title.empty() ? kItemTitles[i] : title, kItemKeys[i], section, second);
   };
   const bool robust = a.robust_kind > 0 && a.method != 4 && a.distribution != 1;
+  if (hlm) {
+    item(PA, 0, q + 1, "PARAMETER ESTIMATES, AND SAMPLE SIZE");
+    return information_end(d, section, first_group);
+  }
   if (wanted(OUT_PARAMETERS)) item(PA, 0, q);
   if (wanted(OUT_STANDARD_ERRORS)) {
     item(ST, 0, q);
@@ -340,10 +357,7 @@ int information_section(Description& d, const CodebookArguments& a, bool first_g
   }
   item(STDD, 0, M);
   item(STDI, 0, N);
-  report(run, "  TOTAL NUMBER OF LINES IN INFORMATION SECTION IS:" + edit_I(section, 6));
-  if (first_group) report(run, "  OUTPUT FORMAT FOR INFORMATION SECTION IS: (8E16.8)");
-  report(run, dashes());
-  return section;
+  return information_end(d, section, first_group);
 }
 
 // The codebook file from the description; false when it cannot be opened.
@@ -425,17 +439,7 @@ void INFSUM(Run& run, const CodebookArguments& a) {
   const int repetition = run.SimPresent && run.SIMINF.REPLICATION > 1       ? 1
                          : run.LoopFlag && run.SPECIFICATIONS.LoopCount > 1 ? 2
                                                                             : 0;
-  if (hlm) {
-    // Only the estimates, with the sample size.
-    int section = 0;
-    d.item(0, run.BWVARS.NFPHI + run.BWVARS.NFGAM + run.BWVARS.NFBET + 1,
-           "PARAMETER ESTIMATES, AND SAMPLE SIZE", kItemKeys[PA], section);
-    d.counts[PA] = section > 0 ? run.BWVARS.NFPHI + run.BWVARS.NFGAM + run.BWVARS.NFBET + 1 : 0;
-    d.firsts[PA] = 1;
-    per_set = section;
-  } else {
-    per_set += information_section(d, a, true);
-  }
+  per_set += information_section(d, a, true);
   report(run, "  TOTAL NUMBER OF LINES PER SET IS:" + edit_I(per_set, 6));
   if (!hlm) report(run, "  (SUMMARY SECTION PLUS INFORMATION SECTION(S))");
   if (d.codebook)

@@ -3,10 +3,12 @@
 // pass analysing only that level's cases as one sample. The results of
 // each pass (the listing shows the first; ZAVOUT.DAT holds one record a
 // pass) are the closed-form regression of that level's cases, computed in
-// the test.
+// the test; so are the saved parameter file's columns.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -41,15 +43,22 @@ Regression regression(int first, int last) {
   return {sxx / (n - 1), (syy - b * sxy) / (n - 1), b};
 }
 
-class HlmLevels : public Zavcalc {};
+class HlmLevels : public Zavcalc {
+ protected:
+  // The job on the twelve cases, its later sections after the model's.
+  std::vector<std::string> run_levels(const std::string& sections) {
+    std::ostringstream data;
+    for (int k = 0; k < 12; ++k) data << v1(k) << ' ' << v2(k) << ' ' << kCluster[k / 3] << '\n';
+    write("h.dat", data.str());
+    return run_job(
+        "/TITLE\n hlm\n/SPECIFICATIONS\n DATA='h.dat'; VARIABLES=3; CASES=12; MATRIX=RAW; MULTILEVEL=HLM;"
+        " CLUSTER=V3;\n/EQUATIONS\n V1 = *V2 + E1;\n/VARIANCES\n V2 = *; E1 = *;\n" +
+        sections + "/END\n");
+  }
+};
 
 TEST_F(HlmLevels, EachLevelIsAPassOfItsOwnCases) {
-  std::ostringstream data;
-  for (int k = 0; k < 12; ++k) data << v1(k) << ' ' << v2(k) << ' ' << kCluster[k / 3] << '\n';
-  write("h.dat", data.str());
-  const auto out = run_job(
-      "/TITLE\n hlm\n/SPECIFICATIONS\n DATA='h.dat'; VARIABLES=3; CASES=12; MATRIX=RAW; MULTILEVEL=HLM;"
-      " CLUSTER=V3;\n/EQUATIONS\n V1 = *V2 + E1;\n/VARIANCES\n V2 = *; E1 = *;\n/END\n");
+  const auto out = run_levels("");
   const int heading =
       find_line(out, "  *** GROUP   1 OF HIERARCHICAL RUN.  VALUE OF CLUSTER VARIABLE IS      -2");
   ASSERT_GE(heading, 1);
@@ -75,6 +84,79 @@ TEST_F(HlmLevels, EachLevelIsAPassOfItsOwnCases) {
     EXPECT_NEAR(records[p][1], level[p].var_e, 1e-6 * level[p].var_e) << p;
     EXPECT_NEAR(records[p][2], level[p].b, 1e-6 * std::fabs(level[p].b)) << p;
     EXPECT_EQ(records[p][3], 6.0) << p;
+  }
+}
+
+// The run's closing products over its levels, with /SAVE CONTENT=PARAMETERS
+// and a codebook: the parameter file is a data sheet of one variable a free
+// parameter and one case a level (176 header bytes, 9 a name, the 8-byte
+// marker, then per variable 48 bytes and one double a case), its columns the
+// levels' closed-form regressions; the technical description and the
+// codebook name only the estimates with the sample size, 3 + 1 values on one
+// line of 8, with no summary line.
+TEST_F(HlmLevels, TheLevelsEstimatesAreSavedAndDescribed) {
+  const auto out = run_levels(
+      "/OUTPUT\n PARAMETERS; CODEBOOK; DATA='h.out';\n/SAVE\n FILE='p.zvd'; CONTENT=PARAMETERS;\n");
+  const int saved = find_line(out, " A SAVE FILE IS BEING WRITTEN ON FILE ");
+  ASSERT_GT(saved, 0);
+  EXPECT_GT(find_line(out, " CONTENT = PARAMETERS", saved), saved);
+  EXPECT_GT(find_line(out, " THERE ARE     3 VARIABLES ON THE FILE.", saved), saved);
+  const int described = find_line(out, "  FOLLOWING TECHNICAL INFORMATION HAS BEEN STORED IN");
+  ASSERT_GT(described, 0);
+  const int section = find_line(out, "  INFORMATION SECTION CONTAINS--", described);
+  ASSERT_GT(section, described);
+  EXPECT_EQ(out[section - 1], "");
+  const std::vector<std::string> block = {
+      "  PARAMETERS TO BE WRITTEN ARE:",
+      "   V2,V2     E1,E1     V1,V2  ",  // the 80-column report's 8(1X,A4,',',A4)
+      "          4 PARAMETER ESTIMATES, AND SAMPLE SIZE ON LINE 1",
+      "  TOTAL NUMBER OF LINES IN INFORMATION SECTION IS:     1",
+      "  OUTPUT FORMAT FOR INFORMATION SECTION IS: (8E16.8)"};
+  ASSERT_LT(section + block.size() + 2, out.size());
+  for (std::size_t k = 0; k < block.size(); ++k) EXPECT_EQ(out[section + 1 + k], block[k]) << k;
+  EXPECT_EQ(out[section + block.size() + 2], "  TOTAL NUMBER OF LINES PER SET IS:     1");
+  EXPECT_EQ(find_prefix(out, "  9 NUMBERS ON LINE"), -1);
+  EXPECT_EQ(find_prefix(out, "  (SUMMARY SECTION PLUS INFORMATION SECTION(S))"), -1);
+  EXPECT_EQ(find_prefix(out, "  TOTAL NUMBER OF LINES IN SUMMARY SECTION IS:"), -1);
+  // The codebook: 1 line a set; repetition kind 2 (more than one loop),
+  // robust kind 0, no means; the estimates' 4 values from line 1, one
+  // entry each.
+  const auto cbk = lines("h.cbk");
+  ASSERT_EQ(cbk.size(), 12u);
+  auto i8 = [](int v) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%8d", v);
+    return std::string(buf);
+  };
+  const std::string b8(8, ' ');
+  EXPECT_EQ(cbk[0], b8 + i8(1));
+  EXPECT_EQ(cbk[1], b8 + i8(2) + i8(0) + i8(0));
+  EXPECT_EQ(cbk[2].substr(0, 16), b8 + i8(4));
+  EXPECT_EQ(cbk[5].substr(0, 16), b8 + i8(1));
+  for (int k = 1; k <= 4; ++k) {
+    const std::string key = "PA" + std::to_string(k);
+    EXPECT_EQ(cbk[static_cast<std::size_t>(7 + k)].substr(0, 53),
+              key + std::string(13 - key.size(), ' ') + "  1 PARAMETER ESTIMATES, AND SAMPLE SIZE")
+        << k;
+  }
+
+  const std::string b = read("p.zvd");
+  const int npar = 3, passes = 2;
+  const std::size_t columns = 176 + 9 * npar + 8;
+  ASSERT_EQ(b.size(), columns + npar * (48 + 8 * passes));
+  // A name is the pair's two cells, the row's right-aligned, the column's
+  // left-aligned, trailing blanks dropped.
+  EXPECT_EQ(b.substr(176, 9), std::string("  V2V2") + std::string(3, '\0'));
+  EXPECT_EQ(b.substr(176 + 18, 9), std::string("  V1V2") + std::string(3, '\0'));
+  EXPECT_EQ(b.substr(176 + 9 * npar, 8), "$$&&$$&&");
+  const Regression level[] = {regression(6, 11), regression(0, 5)};  // -2, then 3
+  for (int p = 0; p < passes; ++p) {
+    const double expected[] = {level[p].var_x, level[p].var_e, level[p].b};
+    for (int k = 0; k < npar; ++k) {
+      double v = 0;
+      std::memcpy(&v, b.data() + columns + k * (48 + 8 * passes) + 48 + 8 * p, 8);
+      EXPECT_NEAR(v, expected[k], 1e-6 * std::fabs(expected[k])) << p << " " << k;
+    }
   }
 }
 
