@@ -417,7 +417,7 @@ double fit_indices(Run& run, OneGroupPhase& s, const MethodPass& mp) {
   }
   {
     CovarianceOnly view(run, s.central_means);
-    CGFI(run, mp.method, r, s_used, a.W, weight, run.BWVARS.NV, lns, f, false, singular_gfi,
+    CGFI(run, mp.method, {r, s_used, a.W, weight}, run.BWVARS.NV, lns, f, false, singular_gfi,
          [&](int family, const double* R, const double* weight, double ln_sigma, double ln_s) {
            std::vector<double> e(R, R + run.BWVARS.NV2);
            // The kurtosis terms of the last evaluation, at the estimates
@@ -524,8 +524,8 @@ void independence_closed_form(Run& run, OneGroupPhase& s, const MethodPass& mp, 
     }
     ADFFIT(run, distribution_free_weight(s), S.data(), p, run.BWVARS.NCASES, base, agls_chi);
   }
-  FITED(run, r, a.S, a.W, run.LogDetS[0], s.p.ell_a, s.p.ell_delta, mp.elliptical, run.IterationCount,
-        &s.p.history(2, 1), mp.method, agls_chi, run.BWVARS.NCASES);
+  FITED(run, r, a.S, a.W, run.LogDetS[0], {s.p.ell_a, s.p.ell_delta, mp.elliptical},
+        {&s.p.history(2, 1), run.IterationCount}, mp.method, agls_chi, run.BWVARS.NCASES);
   run.ModelStatistics.S(2) = chi;
 }
 

@@ -584,8 +584,8 @@ void robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp, double chi) 
   int ncases = 0;
   const bool cases =
       (!means_row || mp.method == 2) && group_cases(run, s, X, ncases, means, nullptr, means_row ? k : 0);
-  ROBNUL(run, S.data(), k, false, 0, 1.0, 0.0, nullptr, s.correlation_model ? 3 : mp.method,
-         cases ? X.data() : nullptr, ncases, cases ? ncases : 0, 0, means.data());
+  ROBNUL(run, S.data(), k, false, {1.0, 0.0, 0}, nullptr, s.correlation_model ? 3 : mp.method,
+         {cases ? X.data() : nullptr, ncases, cases ? ncases : 0, 0}, means.data());
   // An elliptical GLS pass: the residual weight of the independence model
   // in the elliptical metric is a times the normal-theory one (see ROBUST's
   // independence trace). ROBNUL's own elliptical form, a A - b t^2 with the

@@ -225,7 +225,7 @@ void corrected_rsquares(Run& run, const OutputArguments& args, OutputResults& ou
   fixed.insert(fixed.end(), args.gamr1, args.gamr1 + b.NXGAM);
   fixed.insert(fixed.end(), args.betr1, args.betr1 + b.NXBET);
   if (M > 0)
-    CORRSQ(run, args.phir, args.gamr, beta_ib.data(), fixed.data(), args.isp, args.isg, args.isb,
+    CORRSQ(run, args.phir, args.gamr, beta_ib.data(), fixed.data(), {args.isp, args.isg, args.isb},
            kind == 1 || kind == 3 || kind == 12, out.rsquared.data(), -1);
   // A moderation analysis: the moderator equations after the intercept's
   // (its pair (Vd,V999) first) take the moderated regression's R-squares.

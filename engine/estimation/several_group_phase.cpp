@@ -1396,8 +1396,8 @@ void statistics_stage(SeveralGroupPhase& s) {
       make_current(run, gp);
       std::vector<double> r(gp.sigma.size());
       for (std::size_t q = 0; q < r.size(); ++q) r[q] = -gp.sigma[q];
-      FITED(run, r.data(), gp.in.S, gp.w.data(), run.LogDetS[gp.g - 1], gp.c1, gp.c2, gp.elliptical,
-            run.IterationCount, nullptr, gp.s->p.method, 0.0, run.BWVARS.NCASES);
+      FITED(run, r.data(), gp.in.S, gp.w.data(), run.LogDetS[gp.g - 1], {gp.c1, gp.c2, gp.elliptical},
+            {nullptr, run.IterationCount}, gp.s->p.method, 0.0, run.BWVARS.NCASES);
       t0 += st.S(1);
     }
     make_current(run, s.groups.front());

@@ -294,8 +294,8 @@ bool group_robust(Run& run, RobustGroup& rg, const std::vector<double>& M, std::
   const PassContext& pc = s.p;
   const double before = run.IGROUP <= 1 ? 0.0 : run.IndependenceTrace;
   if (run.IGROUP <= 1 || run.IndependenceTrace != -9.0)
-    ROBNUL(run, S.data(), k, false, 0, 1.0, 0.0, nullptr, family, cases ? cases_x.data() : nullptr, ncases,
-           ncases, 0, means.data());
+    ROBNUL(run, S.data(), k, false, {1.0, 0.0, 0}, nullptr, family,
+           {cases ? cases_x.data() : nullptr, ncases, ncases, 0}, means.data());
   if (family == 2 && !cases) run.IndependenceTrace = -9.0;
   if (family == 2 && pc.elliptical && run.IndependenceTrace != -9.0)
     run.IndependenceTrace = before + pc.ell_a * (run.IndependenceTrace - before);
@@ -376,7 +376,7 @@ bool group_robust(Run& run, RobustGroup& rg, const std::vector<double>& M, std::
     cp.Gamma.push_back(Gamma);
     std::vector<double> Q;
     if (cp.unit >= 0 && complement(Delta, n, q, static_cast<double>(run.TECH.TOL), Q)) {
-      NEVITTG(run, Delta.data(), n, n, q, cp.unit, run.JNCON, cp.C + rg.k0, cp.NP, e.data(), Gamma.data(),
+      NEVITTG(run, {Delta.data(), n, n, q}, cp.unit, run.JNCON, cp.C + rg.k0, cp.NP, e.data(), Gamma.data(),
               Q.data(), rg.weight);
     } else {
       // No records: RDUCDT takes the statistic.

@@ -237,7 +237,7 @@ double two_level_residual_statistic(Run& run, const TwoLevelPairSlots& s, std::s
               delta.begin() + static_cast<std::ptrdiff_t>(d * static_cast<std::size_t>(nw + j) + mw));
   }
   double statistic = -9.0;
-  YUANTEE(run, static_cast<int>(d), q, delta.data(), static_cast<int>(d), cov.result.data(), sample.data(),
+  YUANTEE(run, {delta.data(), static_cast<int>(d), static_cast<int>(d), q}, cov.result.data(), sample.data(),
           sigma.data(), static_cast<int>(pair.sizes.size()), status, statistic);
   return statistic;
 }

@@ -253,7 +253,7 @@ void INFOUTG(Run& run, const ReliabilityModel& model) {
     st.S(kFreeAlpha) = a[1];
     st.S(kBasedAlpha) = a[2];
     double r = 0.0;
-    CORRSQ(run, model.PHIR, model.GAMR, model.BETR, model.FIXED, model.ISP, model.ISG, model.ISB, false, &r,
+    CORRSQ(run, model.PHIR, model.GAMR, model.BETR, model.FIXED, {model.ISP, model.ISG, model.ISB}, false, &r,
            rel.COVFACTOR);
     W[0] = r;
     kind = 3;

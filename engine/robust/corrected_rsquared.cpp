@@ -58,8 +58,8 @@ void BENRAY(const double* sigma, int M, int first, int last, double* result) {
 }
 
 void CORRSQ(Run& run, const double* phir, const double* gamr, const double* betr, const double* fixed,
-            const std::int32_t* isp, const std::int32_t* isg, const std::int32_t* isb, bool means,
-            double* result, int mode) {
+            const ModelCodeMatrices& codes, bool means, double* result, int mode) {
+  const std::int32_t *isp = codes.isp, *isg = codes.isg, *isb = codes.isb;
   const BWVarsRecord saved = run.BWVARS;
   const int g = run.IGROUP;
   std::int32_t saved_counts[kGroupCountItems];

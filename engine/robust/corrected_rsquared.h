@@ -10,7 +10,14 @@
 
 namespace zav {
 
-// CORRSQ(phir, gamr, betr, fixed, isp, isg, isb, means, result, mode): the
+// The code matrices of the current group's Phi, Gamma and Beta.
+struct ModelCodeMatrices {
+  const std::int32_t* isp = nullptr;
+  const std::int32_t* isg = nullptr;
+  const std::int32_t* isb = nullptr;
+};
+
+// CORRSQ(phir, gamr, betr, fixed, codes, means, result, mode): the
 // current group's free values (Beta in the I - B form the estimation holds),
 // its fixed values (PHIR1, GAMR1, then BETR1 in the B form the report
 // prints: CORRSQ reverses their sign for the implied moments) and code
@@ -19,8 +26,7 @@ namespace zav {
 // record where it shows them); mode k > 0: dependent variable k only, into
 // result[0].
 void CORRSQ(Run& run, const double* phir, const double* gamr, const double* betr, const double* fixed,
-            const std::int32_t* isp, const std::int32_t* isg, const std::int32_t* isb, bool means,
-            double* result, int mode);
+            const ModelCodeMatrices& codes, bool means, double* result, int mode);
 // The interface record of the M coefficients.
 void corrected_rsquared_record(Run& run, const double* result, int M);
 

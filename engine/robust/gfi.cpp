@@ -26,8 +26,10 @@ bool invert(Run& run, std::vector<double>& A, int n, const char* tag, double& lo
 
 }  // namespace
 
-void CGFI(Run& run, int family, double* R, const double* S, const double* W, const double* V, int n,
-          double& lnS, double& F, bool switch_flag, bool& singular, const FitFunction& funvl) {
+void CGFI(Run& run, int family, const GfiMatrices& matrices, int n, double& lnS, double& F, bool switch_flag,
+          bool& singular, const FitFunction& funvl) {
+  double* R = matrices.R;
+  const double *S = matrices.S, *W = matrices.W, *V = matrices.V;
   ModelStatisticsStore& st = run.ModelStatistics;
   singular = false;
   if (switch_flag && run.SPECIFICATIONS.SmoothingMode != 2) family = 2;

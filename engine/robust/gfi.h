@@ -13,7 +13,16 @@ namespace zav {
 using FitFunction =
     std::function<double(int family, const double* R, const double* weight, double ln_sigma, double ln_s)>;
 
-// CGFI(family, R, S, W, V, n, lnS, F, switch_flag, singular, funvl): GFI
+// The matrices CGFI works on: the residual R (restored on return), S, the
+// weight W and the AGLS weight V.
+struct GfiMatrices {
+  double* R = nullptr;
+  const double* S = nullptr;
+  const double* W = nullptr;
+  const double* V = nullptr;
+};
+
+// CGFI(family, matrices, n, lnS, F, switch_flag, singular, funvl): GFI
 // into statistic [3] (1 - tr(R^2)/tr(S^2) for LS; 1 - tr((P - I)^2)/den
 // otherwise, with P = Sigma^-1 S and den = tr(P^2) for ML, P = S^-1 Sigma
 // and den = n for GLS and AGLS), the sum of r_k^2 into [10] and of
@@ -21,7 +30,7 @@ using FitFunction =
 // V the AGLS weight. lnS from the inversion of S; F = funvl(...) at the
 // solution (0 for ML with a singular matrix; left unchanged when funvl is
 // empty). `singular` is set when S or Sigma cannot be inverted (warning 10).
-void CGFI(Run& run, int family, double* R, const double* S, const double* W, const double* V, int n,
-          double& lnS, double& F, bool switch_flag, bool& singular, const FitFunction& funvl);
+void CGFI(Run& run, int family, const GfiMatrices& matrices, int n, double& lnS, double& F, bool switch_flag,
+          bool& singular, const FitFunction& funvl);
 
 }  // namespace zav

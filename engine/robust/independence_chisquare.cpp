@@ -41,8 +41,13 @@ double gls_value(const double* R, const double* W, int p) {
 
 }  // namespace
 
-void FITED(Run& run, double* R, const double* S, const double* W, double lnS, double a, double b,
-           int elliptical, int k, const float* history, int family, double agls_chi, int N) {
+void FITED(Run& run, double* R, const double* S, const double* W, double lnS,
+           const EllipticalConstants& scaling, const FunctionHistory& function_history, int family,
+           double agls_chi, int N) {
+  const double a = scaling.a, b = scaling.b;
+  const int elliptical = scaling.elliptical;
+  const float* history = function_history.history;
+  const int k = function_history.k;
   const int p = [&] {
     const int kind = run.BWVARS.IANALY;
     const int measured = run.BWVARS.NDV + run.BWVARS.NIV;
@@ -177,9 +182,12 @@ double TRDIAG(const double* X, const double* y, int n) {
   return sum;
 }
 
-void ROBNUL(Run& run, const double* S, int IR, bool constant, int elliptical, double a, double b,
-            const double* kappa, int family, const double* X, int ldx, int ncases, int weight_column,
-            const double* means) {
+void ROBNUL(Run& run, const double* S, int IR, bool constant, const EllipticalConstants& scaling,
+            const double* kappa, int family, const IndependenceCases& cases, const double* means) {
+  const double a = scaling.a, b = scaling.b;
+  const int elliptical = scaling.elliptical;
+  const double* X = cases.X;
+  const int ldx = cases.ldx, ncases = cases.ncases, weight_column = cases.weight_column;
   if (run.IGROUP <= 1) run.IndependenceTrace = 0.0;
   if (family != 2) return;
   const int p = constant ? IR - 1 : IR;

@@ -104,8 +104,10 @@ void NEVITT(Run& run, const double* Delta, int ld, int m, int q, const double* e
   statistic = std::isfinite(t) ? statistic + t : -9.0;
 }
 
-void NEVITTG(Run& run, const double* Delta, int ld, int m, int q, int& unit, int c, const float* C, int ldc,
+void NEVITTG(Run& run, const DerivativeColumns& derivatives, int& unit, int c, const float* C, int ldc,
              const double* e, const double* Gamma, const double* Q, double weight_scale) {
+  const double* Delta = derivatives.Delta;
+  const int ld = derivatives.ld, m = derivatives.m, q = derivatives.q;
   const int d = m - q;
   if (q < 1 || d < 0) return;
   if (run.IGROUP <= 1) {
@@ -265,8 +267,10 @@ void RDUCDT(Run& run, const std::vector<ReducedGroup>& groups, int r, const doub
   statistic = n * QFORM(e, R.data(), total);
 }
 
-void YUANTEE(Run& run, int total, int q, const double* Delta, int ld, const double* V, const double* s,
+void YUANTEE(Run& run, const DerivativeColumns& derivatives, const double* V, const double* s,
              const double* sigma, int h, int& status, double& statistic) {
+  const double* Delta = derivatives.Delta;
+  const int ld = derivatives.ld, total = derivatives.m, q = derivatives.q;
   std::vector<double> I(packed_size(q)), Iinv;
   if (status != 1) {
     std::vector<double> D(static_cast<std::size_t>(total) * q);

@@ -36,6 +36,14 @@ void NEVITT(Run& run, const double* Delta, int ld, int m, int q, const double* e
 // BECAUSE OF PIVOTING PROBLEMS.".
 void residual_pivoting_note(Run& run, int number);
 
+// A derivative matrix Delta, m x q with leading dimension ld.
+struct DerivativeColumns {
+  const double* Delta = nullptr;
+  int ld = 0;
+  int m = 0;
+  int q = 0;
+};
+
 // NEVITTG: the current group's record of the several-group statistic on
 // `unit` (run.IOUNIT.save_files; opened as a scratch file at group 1). Delta
 // m x q (leading dimension ld, equality constraints not eliminated), Q the
@@ -48,7 +56,7 @@ void residual_pivoting_note(Run& run, int number);
 // unit (an earlier failure) does nothing. A singular Delta'Delta
 // ("RESTSTG1") or Q'Gamma Q ("RESTSTG2") deletes the file and sets the
 // unit to -9.
-void NEVITTG(Run& run, const double* Delta, int ld, int m, int q, int& unit, int c, const float* C, int ldc,
+void NEVITTG(Run& run, const DerivativeColumns& derivatives, int& unit, int c, const float* C, int ldc,
              const double* e, const double* Gamma, const double* Q, double weight_scale);
 
 // NEVITTR: the several-group statistic n v'Mv from the records of NEVITTG,
@@ -80,11 +88,12 @@ void RDUCDT(Run& run, const std::vector<ReducedGroup>& groups, int r, const doub
 
 // YUANTEE: the Yuan-Zavezed residual-based statistic of the two-level
 // model, its two moment sets handled as one: I = Delta'V Delta (Delta
-// total x q, leading dimension ld; V packed of order total), R = V - V
+// total x q, leading dimension ld, as `derivatives` with m = total; V packed
+// of order total), R = V - V
 // Delta I^-1 Delta'V and statistic = h e'Re, e = s - sigma over both sets.
 // status 1 on entry (an earlier failure) or a singular I ("T_RADF  ") give
 // warning 54 and -9.0, with status 1.
-void YUANTEE(Run& run, int total, int q, const double* Delta, int ld, const double* V, const double* s,
+void YUANTEE(Run& run, const DerivativeColumns& derivatives, const double* V, const double* s,
              const double* sigma, int h, int& status, double& statistic);
 
 }  // namespace zav

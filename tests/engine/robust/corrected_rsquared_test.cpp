@@ -23,7 +23,7 @@ TEST(CorrectedRSquared, OneFactorModelGivesTheSquaredStandardizedLoadings) {
   const double phir[4] = {.424648, .472626, .722369, .770659};
   const double gamr[4] = {.758519, .726205, .526907, .478895};
   double result[4] = {};
-  CORRSQ(run, phir, gamr, nullptr, nullptr, isp.data(), isg.data(), isb.data(), false, result, 0);
+  CORRSQ(run, phir, gamr, nullptr, nullptr, {isp.data(), isg.data(), isb.data()}, false, result, 0);
   const double expected[4] = {0.575351, 0.527374, 0.277631, 0.229340};
   for (int i = 0; i < 4; ++i) EXPECT_NEAR(result[i], expected[i], 1e-5) << i;
   EXPECT_EQ(run.BWVARS.M, 4);  // the counts are restored
@@ -32,7 +32,7 @@ TEST(CorrectedRSquared, OneFactorModelGivesTheSquaredStandardizedLoadings) {
   ASSERT_EQ(zvi.size(), 3u);
   EXPECT_EQ(zvi[0], ">ZAVEZED-VIRIRI CORRECTED R-SQUARED COEFFICIENTS");
   double single = 0.0;
-  CORRSQ(run, phir, gamr, nullptr, nullptr, isp.data(), isg.data(), isb.data(), false, &single, 3);
+  CORRSQ(run, phir, gamr, nullptr, nullptr, {isp.data(), isg.data(), isb.data()}, false, &single, 3);
   EXPECT_NEAR(single, 0.277631, 1e-5);
   EXPECT_EQ(r.interface_lines().size(), 3u);  // no record in single-variable mode
 }
@@ -46,12 +46,12 @@ TEST(CorrectedRSquared, PathModelAndVariableWithoutError) {
   // Phi over V1, E2, E3; Gamma 2 x 3: V2 on V1 (free 1), errors -1; Beta:
   // V3 on V2 (free 1), held as I - B (value -0.4).
   double result[2] = {};
-  CORRSQ(run, m.phir, m.gamr, m.betr, nullptr, m.isp, m.isg, m.isb, false, result, 0);
+  CORRSQ(run, m.phir, m.gamr, m.betr, nullptr, {m.isp, m.isg, m.isb}, false, result, 0);
   EXPECT_NEAR(result[0], 0.25, 1e-12);
   EXPECT_NEAR(result[1], 0.16, 1e-12);
   // Without V3's error term its R-square is 1.
   const std::int32_t isg_noerr[6] = {1, 0, -1, 0, 0, 0};
-  CORRSQ(run, m.phir, m.gamr, m.betr, nullptr, m.isp, isg_noerr, m.isb, false, result, 0);
+  CORRSQ(run, m.phir, m.gamr, m.betr, nullptr, {m.isp, isg_noerr, m.isb}, false, result, 0);
   EXPECT_NEAR(result[1], 1.0, 1e-12);
 }
 

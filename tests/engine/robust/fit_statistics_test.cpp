@@ -60,7 +60,7 @@ void cfa4_statistics(Run& run) {
   for (int k = 0; k < 10; ++k) R[k] = Sigma[k] - S[k];
   double lnS = 0, F = 0;
   bool singular = false;
-  CGFI(run, 3, R.data(), S.data(), nullptr, nullptr, 4, lnS, F, false, singular, {});
+  CGFI(run, 3, {R.data(), S.data(), nullptr, nullptr}, 4, lnS, F, false, singular, {});
   auto Sinv = Sigma;
   const double lnSigma = testing::invert(run, Sinv, 4);
   AICSUM(run, S.data(), Sinv.data(), 3, 0, lnSigma);
@@ -131,7 +131,7 @@ TEST(FitStatistics, Hs9AgainstTheReference) {
   for (int k = 0; k < 45; ++k) R[k] = Sigma[k] - S[k];
   double lnS = 0, Fv = 0;
   bool singular = false;
-  CGFI(run, 3, R.data(), S.data(), nullptr, nullptr, 9, lnS, Fv, false, singular, {});
+  CGFI(run, 3, {R.data(), S.data(), nullptr, nullptr}, 9, lnS, Fv, false, singular, {});
   INFOUT(run, a);
   const ModelStatisticsStore& s = run.ModelStatistics;
   auto rel = [](double x, double y) { return std::fabs(x - y) / std::fabs(y); };

@@ -33,7 +33,7 @@ TEST(IndependenceChiSquare, ClosedFormsByFamily) {
     const double lnS = testing::invert(run, W, 4);
     std::vector<double> R(10, 0.0);
     const float history[3] = {0.5f, 0.2147074f, 42.7f};
-    FITED(run, R.data(), S.data(), W.data(), lnS, 1.0, 0.0, 0, 2, history, c.family, 0.0, 200);
+    FITED(run, R.data(), S.data(), W.data(), lnS, {1.0, 0.0, 0}, {history, 2}, c.family, 0.0, 200);
     EXPECT_NEAR(run.ModelStatistics.S(1), c.chi, 1e-5) << c.family;
     // Family 1 takes history entry k + 1 as it is; the others (N - 1) x entry k.
     EXPECT_NEAR(run.ModelStatistics.S(2), c.family == 1 ? 42.7 : 199.0 * 0.2147074, 1e-4) << c.family;
@@ -50,7 +50,7 @@ TEST(IndependenceChiSquare, DiagonalMatrixFitsTheIndependenceModel) {
     auto W = S;
     const double lnS = testing::invert(run, W, 4);
     std::vector<double> R(10, 0.0);
-    FITED(run, R.data(), S.data(), W.data(), lnS, 1.0, 0.0, 0, 1, nullptr, family, 0.0, 200);
+    FITED(run, R.data(), S.data(), W.data(), lnS, {1.0, 0.0, 0}, {nullptr, 1}, family, 0.0, 200);
     EXPECT_NEAR(run.ModelStatistics.S(1), 0.0, 1e-10) << family;
   }
 }
@@ -75,7 +75,7 @@ TEST(Gfi, PerfectFitGivesOneInEveryFamily) {
     std::vector<double> R(10, 0.0);
     double lnS = 0.0, F = -1.0;
     bool singular = true;
-    CGFI(run, family, R.data(), S.data(), nullptr, nullptr, 4, lnS, F, false, singular, {});
+    CGFI(run, family, {R.data(), S.data(), nullptr, nullptr}, 4, lnS, F, false, singular, {});
     EXPECT_FALSE(singular);
     EXPECT_NEAR(run.ModelStatistics.S(3), 1.0, 1e-12) << family;
     EXPECT_EQ(run.ModelStatistics.S(10), 0.0);
@@ -102,7 +102,7 @@ TEST(Gfi, MaximumLikelihoodAtTheEstimates) {
     const auto R0 = R;
     double lnS = 0.0, F = 0.0;
     bool singular = false;
-    CGFI(run, 3, R.data(), c.S.data(), nullptr, nullptr, c.p, lnS, F, false, singular,
+    CGFI(run, 3, {R.data(), c.S.data(), nullptr, nullptr}, c.p, lnS, F, false, singular,
          [](int, const double*, const double*, double, double) { return 7.0; });
     EXPECT_NEAR(run.ModelStatistics.S(3), c.gfi, 1e-5) << c.name;
     EXPECT_NEAR(std::sqrt(run.ModelStatistics.S(10) / m), c.rmr_sum_root, 1e-5) << c.name;
@@ -119,7 +119,7 @@ TEST(Gfi, ZeroVarianceAddsToRmrButNotToSrmr) {
   double R[3] = {0.0, 0.5, 0.0};
   double lnS = 0, F = 0;
   bool singular = false;
-  CGFI(run, 1, R, S, nullptr, nullptr, 2, lnS, F, false, singular, {});
+  CGFI(run, 1, {R, S, nullptr, nullptr}, 2, lnS, F, false, singular, {});
   EXPECT_EQ(run.ModelStatistics.S(10), 0.25);
   EXPECT_EQ(run.ModelStatistics.S(11), 0.0);
 }
@@ -132,9 +132,9 @@ TEST(IndependenceTrace, OnlyGlsAddsAndBadWeightsAreSkipped) {
   // Cases in rows, weights in column 3: the third case has weight 0.
   const double X[9] = {1.0, -1.0, 5.0, 0.5, 0.0, 7.0, 1.0, 1.0, 0.0};
   const double means[2] = {0.0, 0.25};
-  ROBNUL(run, S, 2, false, 0, 1.0, 0.0, nullptr, 3, X, 3, 3, 3, means);
+  ROBNUL(run, S, 2, false, {1.0, 0.0, 0}, nullptr, 3, {X, 3, 3, 3}, means);
   EXPECT_EQ(run.IndependenceTrace, 0.0);
-  ROBNUL(run, S, 2, false, 0, 1.0, 0.0, nullptr, 2, X, 3, 3, 3, means);
+  ROBNUL(run, S, 2, false, {1.0, 0.0, 0}, nullptr, 2, {X, 3, 3, 3}, means);
   // Hand computation for the two used cases (N = 3): delta_ij =
   // (z_i z_j - (2/3) s_ij)/sqrt(3), A = sum c_ij delta^2/(s_ii s_jj),
   // beta_i = delta_ii/(2 s_ii^2), trace term A - 2 sum (beta_i s_ii)^2.

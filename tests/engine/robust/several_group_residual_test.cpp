@@ -133,7 +133,7 @@ int write_records(Run& run, const std::vector<Group>& gs) {
   for (std::size_t g = 0; g < gs.size(); ++g) {
     run.IGROUP = static_cast<int>(g) + 1;
     const std::vector<double> Gp = packed_of(gs[g].Gamma, m);
-    NEVITTG(run, gs[g].Delta.data(), m, m, q, unit, c, gs[g].C.data(), q, gs[g].e.data(), Gp.data(),
+    NEVITTG(run, {gs[g].Delta.data(), m, m, q}, unit, c, gs[g].C.data(), q, gs[g].e.data(), Gp.data(),
             gs[g].Q.data(), scale);
   }
   return unit;
@@ -319,12 +319,12 @@ TEST(YuanResidual, ResidualsInTheDerivativesSpanGiveZeroAndHs9GivesItsStatistic)
   ReportRun r;
   int status = 0;
   double t = -9.0;
-  YUANTEE(r.run, N, P, h.Delta.data(), N, V.data(), s.data(), h.Sigma.data(), 300, status, t);
+  YUANTEE(r.run, {h.Delta.data(), N, N, P}, V.data(), s.data(), h.Sigma.data(), 300, status, t);
   EXPECT_NEAR(t, 0.0, 1e-8);
   EXPECT_EQ(status, 0);
   // With s the sample moments: h e'(V - V Delta (Delta'V Delta)^-1 Delta'V)e
   // with V = Gamma^-1 is the residual-based statistic, 82.682847.
-  YUANTEE(r.run, N, P, h.Delta.data(), N, V.data(), h.S.data(), h.Sigma.data(), 300, status, t);
+  YUANTEE(r.run, {h.Delta.data(), N, N, P}, V.data(), h.S.data(), h.Sigma.data(), 300, status, t);
   EXPECT_NEAR(t, 82.682847, 82.682847 * 1e-6);
 }
 
@@ -339,7 +339,7 @@ TEST(YuanResidual, ASingularInformationOrAnEarlierFailureGivesWarning54) {
     ReportRun r;
     int status = earlier;
     double t = 5.0;
-    YUANTEE(r.run, N, P, (earlier ? h.Delta : Delta).data(), N, V.data(), h.S.data(), h.Sigma.data(), 300,
+    YUANTEE(r.run, {(earlier ? h.Delta : Delta).data(), N, N, P}, V.data(), h.S.data(), h.Sigma.data(), 300,
             status, t);
     EXPECT_EQ(t, -9.0);
     EXPECT_EQ(status, 1);
