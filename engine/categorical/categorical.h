@@ -90,6 +90,14 @@ void DRVGCM(Run& run, int NS, const GcmModel& m, const double* thresholds, const
 // ISG, else of the dependent factors' columns of ISB, is negative (a fixed
 // loading); false when V`v` is no dependent V or has no such code.
 bool REFVAR(Run& run, int v, const std::int32_t* ISG, const std::int32_t* ISB);
+// The constraint matrices of GCMCON: the user constraints and their right
+// sides in, the combined matrix and its right sides out.
+struct ThresholdConstraintMatrices {
+  const float* user = nullptr;
+  const float* user_rhs = nullptr;
+  float* combined = nullptr;
+  float* combined_rhs = nullptr;
+};
 // GCMCON: the combined constraint matrix (4-byte, `rows` x columns,
 // column-major; a block per group, its free model parameters then its
 // ThresholdTotal thresholds) from the user constraints (one row per free
@@ -100,9 +108,8 @@ bool REFVAR(Run& run, int v, const std::int32_t* ISG, const std::int32_t* ISB);
 // none for an item of one category (it has no threshold).
 // `constraints` is the number of user constraints on entry and of columns
 // on return. P_g is the group's count of free parameters.
-void GCMCON(Run& run, int rows, int& constraints, int groups, const float* user, const float* user_rhs,
-            float* combined, float* combined_rhs, bool one_for_others, const std::int32_t* NCAT,
-            const std::int32_t* ISG, const std::int32_t* ISB);
+void GCMCON(Run& run, int rows, int& constraints, int groups, const ThresholdConstraintMatrices& matrices,
+            bool one_for_others, const std::int32_t* NCAT, const std::int32_t* ISG, const std::int32_t* ISB);
 
 // The threshold weights of the grouped continuous model's first group, as
 // MERGWT takes them: A, packed of order c + T (the c correlations of the

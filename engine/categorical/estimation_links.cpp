@@ -143,9 +143,10 @@ bool REFVAR(Run& run, int v, const std::int32_t* ISG, const std::int32_t* ISB) {
   return false;
 }
 
-void GCMCON(Run& run, int rows, int& constraints, int groups, const float* user, const float* user_rhs,
-            float* combined, float* combined_rhs, bool one_for_others, const std::int32_t* NCAT,
-            const std::int32_t* ISG, const std::int32_t* ISB) {
+void GCMCON(Run& run, int rows, int& constraints, int groups, const ThresholdConstraintMatrices& matrices,
+            bool one_for_others, const std::int32_t* NCAT, const std::int32_t* ISG, const std::int32_t* ISB) {
+  const float *user = matrices.user, *user_rhs = matrices.user_rhs;
+  float *combined = matrices.combined, *combined_rhs = matrices.combined_rhs;
   const BWVarsRecord& b = run.BWVARS;
   const int T = run.ThresholdTotal, NCATV = b.CategoricalList[kMaxListVariables];
   std::vector<int> D(static_cast<std::size_t>(groups) + 1, 0), P(static_cast<std::size_t>(groups) + 1, 0);

@@ -198,7 +198,7 @@ TEST(Gcmcon, ThresholdEquationsAcrossGroups) {
     const int rows = user_rows + 5 * c.groups;
     std::vector<float> C(static_cast<std::size_t>(rows) * 20, 9.0f), rhs(20, 9.0f);
     int n = 1;
-    GCMCON(run, rows, n, c.groups, user.data(), user_rhs, C.data(), rhs.data(), c.one_for_others, g.ncat,
+    GCMCON(run, rows, n, c.groups, {user.data(), user_rhs, C.data(), rhs.data()}, c.one_for_others, g.ncat,
            g.ISG.data(), g.ISB.data());
     ASSERT_EQ(n, 1 + c.equations * (c.groups - 1));
     auto at = [&](int r, int col) { return C[static_cast<std::size_t>(col - 1) * rows + (r - 1)]; };
@@ -254,7 +254,7 @@ TEST(Gcmcon, TwoUserConstraintsAndAnItemWithoutThresholds) {
   const int rows = 11;
   std::vector<float> C(static_cast<std::size_t>(rows) * 8, 9.0f), rhs(8, 9.0f);
   int n = 2;
-  GCMCON(run, rows, n, 2, user, user_rhs, C.data(), rhs.data(), false, ncat, g.ISG.data(), g.ISB.data());
+  GCMCON(run, rows, n, 2, {user, user_rhs, C.data(), rhs.data()}, false, ncat, g.ISG.data(), g.ISB.data());
   ASSERT_EQ(n, 5);
   const float want[5][11] = {
       {1, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0},   // user 1
