@@ -24,6 +24,21 @@ inline int invert_packed(Run& run, int n, double* A, std::string_view tag) {
   return code;
 }
 
+// One row of a mixture case table: `first`, then the K cells 10 to a line, each
+// continuation line starting with `indent` blanks.
+template <typename Cell>
+void table_row(Run& run, const std::string& first, std::size_t indent, int K, Cell cell) {
+  std::string line = first;
+  for (int j = 0; j < K; ++j) {
+    if (j > 0 && j % 10 == 0) {
+      report(run, line);
+      line = std::string(indent, ' ');
+    }
+    line += cell(j);
+  }
+  report(run, line);
+}
+
 // The cases of a mixture start from the case scratch (unit 11): KNNN
 // records of NCASEV values, one after another. False when the unit is not
 // open, a record cannot be read, or there are no model variables or cases.

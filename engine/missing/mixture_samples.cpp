@@ -18,21 +18,6 @@ namespace {
 
 std::string probability(double v) { return mixture_probability(v); }
 
-// One row of a case table: `first`, then the K cells 10 to a line, each
-// continuation line starting with `indent` blanks.
-template <typename Cell>
-void table_row(Run& run, const std::string& first, std::size_t indent, int K, Cell cell) {
-  std::string line = first;
-  for (int j = 0; j < K; ++j) {
-    if (j > 0 && j % 10 == 0) {
-      report(run, line);
-      line = std::string(indent, ' ');
-    }
-    line += cell(j);
-  }
-  report(run, line);
-}
-
 // One of the three case tables: its title, the groups' numbers, a row per
 // case, the column means as the CP line, and the record of the values.
 void case_table(Run& run, const std::string& title, const std::string& record, const std::vector<double>& v,

@@ -106,15 +106,7 @@ void mixture_summary(Run& run, const MixtureHistory& h) {
   // Ten to a line; the group numbers go on after 1 blank, the cases'
   // rows after 4.
   auto rows = [&](const std::string& first, std::size_t indent, auto cell) {
-    std::string line = first;
-    for (int j = 0; j < K; ++j) {
-      if (j > 0 && j % 10 == 0) {
-        report(run, line);
-        line = std::string(indent, ' ');
-      }
-      line += cell(j);
-    }
-    report(run, line);
+    table_row(run, first, indent, K, cell);
   };
   rows(" ", 1, [](int j) { return edit_I(j + 1, 7); });
   for (int i = 0; i < h.cases; ++i)
