@@ -14,8 +14,21 @@ namespace zav {
 
 namespace {
 
-void run_analysis(Run& run, const double* moments, const char* labels, const double* means,
-                  const double* data, int ld, int N, int n, bool pa, bool file, double* work, int before) {
+// The group's inputs of the analysis, as FACSUB received them.
+struct FactorSample {
+  const double* moments = nullptr;  // packed, the n variables
+  const char* labels = nullptr;     // 8 characters each
+  const double* means = nullptr;    // may be null
+  const double* data = nullptr;     // the raw cases by columns, null for matrix input
+  int ld = 0;
+  int N = 0;  // cases
+  int n = 0;  // variables
+};
+
+void run_analysis(Run& run, const FactorSample& sample, bool pa, bool file, double* work, int before) {
+  const double *moments = sample.moments, *means = sample.means, *data = sample.data;
+  const char* labels = sample.labels;
+  const int ld = sample.ld, N = sample.N, n = sample.n;
   FactorSettings& f = run.FACINF;
   if (pa) {
     f.FANFAC = 0;
@@ -51,7 +64,7 @@ void FACSUB(Run& run, const double* moments, const char* labels, const double* m
     report(run, " *** NOTE *** THE FACTOR LOADINGS FILE IS WRITTEN ONLY WITH COMPONENT=PA.");
   }
   const int before = run.NERR;
-  run_analysis(run, moments, labels, means, data, ld, N, n, pa, file && pa, work, before);
+  run_analysis(run, {moments, labels, means, data, ld, N, n}, pa, file && pa, work, before);
   // The loadings file is closed and kept on every way out.
   if (run.units.is_open(kLoadingsUnit)) run.units.close(kLoadingsUnit);
 }
