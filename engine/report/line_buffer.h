@@ -74,15 +74,28 @@ inline double coded_value(std::int32_t k, const double* free, const double* fixe
   return 0.0;
 }
 
+// The parameter vector's standard errors and statistics, and their robust
+// ones, that the matrix forms print under each free value: `stats` whether
+// any are printed, `robust` whether the robust lines are.
+struct CellStatistics {
+  const double* se = nullptr;
+  const double* z = nullptr;
+  const double* rse = nullptr;
+  const double* rz = nullptr;
+  bool stats = false;
+  bool robust = false;
+};
+
 // One cell of the matrix forms at field c (integer width p, d decimals,
 // star position s = c + p + d + 1): the value in lines[0], and for a free
 // parameter (q its 0-based place in the parameter vector) the standard
-// error, statistic and robust ones in lines[1..4]; a robust statistic
-// above the threshold shows "@" in place of its closing parenthesis.
-// Returns true when a "^" was put for a missing standard error.
+// error, statistic and robust ones of `statistics` in lines[1..4]; a robust
+// statistic above the threshold shows "@" in place of its closing
+// parenthesis. Returns true when a "^" was put for a missing standard error.
 inline bool matrix_cell(LineBuffer* lines, int c, int p, int d, double value, bool free, int q,
-                        const double* se, const double* z, const double* rse, const double* rz, bool stats,
-                        bool robust) {
+                        const CellStatistics& statistics) {
+  const double *se = statistics.se, *z = statistics.z, *rse = statistics.rse, *rz = statistics.rz;
+  const bool stats = statistics.stats, robust = statistics.robust;
   const int s = c + p + d + 1;
   lines[0].put(c, DP2CHR(value, p, free, true, d));
   if (!free || !stats) return false;

@@ -124,7 +124,7 @@ void PRIEQM(Run& run, const ParameterPrintInput& in) {
         const double value =
             is_beta ? coded_value(code, in.betr, in.betr1) : coded_value(code, in.gamr, in.gamr1);
         const int q = code + (is_beta ? beta_offset : gamma_offset) - 1;
-        if (matrix_cell(lines, c, p, d, value, code > 0, q, in.se, in.z, in.rse, in.rz, stats, robust))
+        if (matrix_cell(lines, c, p, d, value, code > 0, q, {in.se, in.z, in.rse, in.rz, stats, robust}))
           caret = true;
         length = c + p + d + 1;
       }

@@ -118,8 +118,8 @@ void PRIVRM(Run& run, const ParameterPrintInput& in) {
         if (code != 0) {
           const int c = static_cast<int>(k) * L + 11;
           const double value = coded_value(code, in.phir, in.phir1);
-          if (matrix_cell(lines, c, p, d, value, code > 0, code - 1, in.se, in.z, in.rse, in.rz, stats,
-                          robust))
+          if (matrix_cell(lines, c, p, d, value, code > 0, code - 1,
+                          {in.se, in.z, in.rse, in.rz, stats, robust}))
             caret = true;
           length = c + p + d + 1;
         }
