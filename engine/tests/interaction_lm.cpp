@@ -31,7 +31,9 @@ bool interaction_swept_weight(Run& run, std::vector<double>& gamma, int n, int c
 
 bool interaction_lm_gradient_information(Run& run, const GroupModel& g, const std::int32_t* table,
                                          double* values, const double* S, float w, bool distribution_free,
-                                         double* H, double* h, std::vector<double>* middle, int group) {
+                                         const LmGradientInformation& out, int group) {
+  double *H = out.H, *h = out.h;
+  std::vector<double>* middle = out.middle;
   const BWVarsRecord& b = run.BWVARS;
   // The group's block after those of the groups before it, and its Gamma
   // after theirs (NV2 + N3RD of each, packed).

@@ -206,10 +206,18 @@ struct GroupModel;
 // Delta (packed, the group's parameters; E drops the constant's moment)
 // from the group's Gamma in run.InteractionFourthMoments; left empty when
 // that is missing.
+// Where the LM test's gradient and information of a group go: the
+// information H (packed), the gradient h, and with `middle` also the
+// robust test's middle matrix.
+struct LmGradientInformation {
+  double* H = nullptr;
+  double* h = nullptr;
+  std::vector<double>* middle = nullptr;
+};
+
 bool interaction_lm_gradient_information(Run& run, const GroupModel& g, const std::int32_t* table,
                                          double* values, const double* S, float w, bool distribution_free,
-                                         double* H, double* h, std::vector<double>* middle = nullptr,
-                                         int group = 1);
+                                         const LmGradientInformation& out, int group = 1);
 // The expanded model's moments are an interaction model's extended ones:
 // the run's table has F products and the fit was LS or AGLS.
 bool interaction_lm_extended(const Run& run, const std::int32_t* table);

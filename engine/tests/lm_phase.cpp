@@ -480,6 +480,15 @@ bool distribution_free_gradient_information(Run& run, const GroupModel& g, const
   return !x.failed;
 }
 
+// The robust test's inputs of a correlation structure: the fourth moments
+// Gamma (packed), the sample's standard deviations, and the matrix that
+// defined the fit's weight.
+struct CorrelationFourthMoments {
+  const double* Gamma = nullptr;
+  const double* deviations = nullptr;
+  const double* weighting = nullptr;
+};
+
 // The robust middle matrix of a correlation structure: M = 2w T' Gamma_r T
 // with T = W_r Delta, Gamma_r the covariance of the sample correlations
 // (STEIGER from the fourth moments, which the data pass divides by N - 1:
@@ -488,8 +497,8 @@ bool distribution_free_gradient_information(Run& run, const GroupModel& g, const
 // correction for the diagonal (ANLWGT of A = W and B = (A * X + I)^-1,
 // X the weight-defining matrix, * the elementwise product).
 void correlation_middle(Run& run, int NV, int K, const double* Delta, const double* S, const double* A,
-                        const double* X, const double* Gamma, const double* deviations, float w,
-                        std::vector<double>& middle) {
+                        const CorrelationFourthMoments& moments, float w, std::vector<double>& middle) {
+  const double *X = moments.weighting, *Gamma = moments.Gamma, *deviations = moments.deviations;
   const int NV2 = NV * (NV + 1) / 2;
   const double N = run.BWVARS.NCASES, f = N > 1.0 ? (N - 1.0) / N : 1.0;
   std::vector<double> G(Gamma, Gamma + static_cast<std::size_t>(NV2) * (NV2 + 1) / 2), sd(NV),
@@ -519,12 +528,15 @@ void correlation_middle(Run& run, int NV, int K, const double* Delta, const doub
 // A correlation structure: the gradient and information of the function
 // corrected for the diagonal residuals (W and the correction held), the
 // error parameters' derivative columns zero, as in the estimation; R the
-// residual Sigma - S.
+// residual Sigma - S; with all of `moments` and `out.middle` also the
+// robust middle matrix.
 void correlation_gradient_information(Run& run, const GroupModel& g, const LmGroupModel& m, const double* R,
-                                      const double* S, const double* W, int method, float w, double* HBLM,
-                                      double* GST, const double* Gamma = nullptr,
-                                      const double* deviations = nullptr, const double* weighting = nullptr,
-                                      std::vector<double>* middle = nullptr) {
+                                      const double* S, const double* W, int method, float w,
+                                      const LmGradientInformation& out,
+                                      const CorrelationFourthMoments& moments = {}) {
+  double *HBLM = out.H, *GST = out.h;
+  std::vector<double>* middle = out.middle;
+  const double *Gamma = moments.Gamma, *deviations = moments.deviations, *weighting = moments.weighting;
   const BWVarsRecord& b = run.BWVARS;
   const int NV = b.NV, NV2 = b.NV2, K = std::max(m.LPGBM, 1);
   std::vector<double> Delta(static_cast<std::size_t>(NV2) * K),
@@ -544,7 +556,7 @@ void correlation_gradient_information(Run& run, const GroupModel& g, const LmGro
   ANLCOR(run, 4, R, S, W, Delta.data(), method, ct, iwork.data(), work.data());
   CORGRD(run, R, W, Delta.data(), ct, w, products.data(), GradientInformation{GST, HBLM, 0}, method);
   if (Gamma != nullptr && deviations != nullptr && weighting != nullptr && middle != nullptr)
-    correlation_middle(run, NV, K, Delta.data(), S, W, weighting, Gamma, deviations, w, *middle);
+    correlation_middle(run, NV, K, Delta.data(), S, W, {Gamma, deviations, weighting}, w, *middle);
 }
 
 // The current group made the expanded model's for the estimation
@@ -821,15 +833,17 @@ bool moment_middle(Run& run, int NV, int K, const double* Delta, const double* s
 // group at its start values, into GST(1..K) and the leading block of HBLM;
 // with Gamma also the robust middle matrix into M (packed, order K).
 bool expanded_gradient_information(Run& run, const LmGroupModel& m, const double* FIXED, const double* S,
-                                   int method, double* HBLM, double* GST, const double* Gamma = nullptr,
-                                   std::vector<double>* middle = nullptr, GroupIncomplete* ml = nullptr,
+                                   int method, const LmGradientInformation& out,
+                                   const double* Gamma = nullptr, GroupIncomplete* ml = nullptr,
                                    const LmPhaseArguments* a = nullptr, int group = 1) {
+  double *HBLM = out.H, *GST = out.h;
+  std::vector<double>* middle = out.middle;
   ExpandedGroup x(run, m, FIXED);
   if (a != nullptr && interaction_lm_extended(run, a->interactions))
     return interaction_lm_gradient_information(
         run, x.g, a->interactions, a->intvalues, S,
-        static_cast<float>((run.BWVARS.NCASES - 1) * 0.5 / run.STPTST.CHIMUL), method == 4, HBLM, GST, middle,
-        group);
+        static_cast<float>((run.BWVARS.NCASES - 1) * 0.5 / run.STPTST.CHIMUL), method == 4,
+        {HBLM, GST, middle}, group);
   const GroupModel& g = x.g;
   BWVarsRecord& b = run.BWVARS;
   const int M = b.M, N = b.N, NV = b.NV, NV2 = b.NV2;
@@ -862,9 +876,9 @@ bool expanded_gradient_information(Run& run, const LmGroupModel& m, const double
     for (int k = 0; k < NV2; ++k) R[k] = sigma[k] - S[k];
     const float w = static_cast<float>((b.NCASES - 1) * 0.5 / run.STPTST.CHIMUL);
     if (correlation) {
-      correlation_gradient_information(run, g, m, R.data(), S, W.data(), method, w, HBLM, GST, Gamma,
-                                       a != nullptr ? a->StandardDeviations : nullptr,
-                                       method == 3 ? sigma.data() : S, middle);
+      correlation_gradient_information(
+          run, g, m, R.data(), S, W.data(), method, w, {HBLM, GST, middle},
+          {Gamma, a != nullptr ? a->StandardDeviations : nullptr, method == 3 ? sigma.data() : S});
     } else {
       std::vector<double> gstar(m.LPGBM + 1), trace(m.LPGBM + 1), products(gradient_products_size(run));
       if (moment_form(run) && method != 3) {
@@ -1273,8 +1287,9 @@ bool phase_multipliers(Run& run, std::vector<LmGroupModel>& models, const std::v
     GroupIncomplete* ml = incomplete != nullptr ? &(*incomplete)[k] : nullptr;
     // The robust test of incomplete data: the cases' scores' middle matrix.
     const bool scores = ml != nullptr && incomplete_robust_built(run, 3);
-    ok = expanded_gradient_information(run, m, fixed, a.S + at.moments, ml != nullptr ? 3 : 1, info.data(),
-                                       grad.data(), nullptr, scores ? &block : nullptr, ml, &a, at.group);
+    ok = expanded_gradient_information(run, m, fixed, a.S + at.moments, ml != nullptr ? 3 : 1,
+                                       {info.data(), grad.data(), scores ? &block : nullptr}, nullptr, ml, &a,
+                                       at.group);
     // An interaction model's LS test is in the metric of its own fit.
     if ((ml != nullptr && !scores) || interaction_lm_extended(run, a.interactions))
       block = info;
@@ -1358,12 +1373,13 @@ void LMNOR(Run& run, std::vector<LmGroupModel>& models, const std::vector<GroupP
     const int k = m.LPGBM;
     std::vector<double> block(static_cast<std::size_t>(k + 1) * (k + 2) / 2, 0.0), grad(k + 1, 0.0),
         group_middle;
-    const bool ok = expanded_gradient_information(
-        run, m, a.values + run.JLPGB + at.fixed, a.S + at.moments, method, block.data(), grad.data(),
-        robust        ? group_gamma(run, a, at.group)
-        : method == 4 ? a.Gamma
-                      : nullptr,
-        robust ? &group_middle : nullptr, incomplete != nullptr ? &(*incomplete)[g] : nullptr, &a, at.group);
+    const bool ok =
+        expanded_gradient_information(run, m, a.values + run.JLPGB + at.fixed, a.S + at.moments, method,
+                                      {block.data(), grad.data(), robust ? &group_middle : nullptr},
+                                      robust        ? group_gamma(run, a, at.group)
+                                      : method == 4 ? a.Gamma
+                                                    : nullptr,
+                                      incomplete != nullptr ? &(*incomplete)[g] : nullptr, &a, at.group);
     if (!ok) {
       if (G > 1) RECVAR(run, 1, a.lists, 0);
       singular_warning(run);
