@@ -390,30 +390,19 @@ void model_central_moments(Run& run, const GroupModel& g, std::vector<double>& o
 }
 
 // The derivatives of a group's central moments (n = k(k + 1)/2 + k rows
-// per parameter of the expanded model) by central differences: DERIV's
-// columns of a moment matrix leave out the mean products of the
-// intercepts but not those of a factor's mean. Exact for a parameter the
-// moments are at most quadratic in. The constant's own variance
-// (V999,V999; swept with the free parameters, never tested) has no
-// central moment: its column stays 0.
+// per parameter of the expanded model), by the estimation's central
+// differences: DERIV's columns of a moment matrix leave out the mean
+// products of the intercepts but not those of a factor's mean. The
+// constant's own variance (V999,V999; swept with the free parameters,
+// never tested) has no central moment: its column is 0.
 void central_derivatives(Run& run, const GroupModel& g, const LmGroupModel& m, std::vector<double>& T) {
   const BWVarsRecord& b = run.BWVARS;
   const int k = b.NV - 1, n = k * (k + 1) / 2 + k;
   T.assign(static_cast<std::size_t>(n) * std::max(m.LPGBM, 1), 0.0);
-  std::vector<double> up, down;
+  central_columns(run, g, 0, m.LPGBM, n, T.data(), n);
   const std::int32_t constant = m.ISPM[ppos(b.NIV, b.NIV)];
-  for (int c = 0; c < m.LPGBM; ++c) {
-    if (c + 1 == constant) continue;
-    const double kept = g.CE[c], h = 1e-4 * std::max(1.0, std::fabs(kept));
-    g.CE[c] = kept + h;
-    model_central_moments(run, g, up);
-    g.CE[c] = kept - h;
-    model_central_moments(run, g, down);
-    g.CE[c] = kept;
-    for (int r = 0; r < n; ++r) T[static_cast<std::size_t>(c) * n + r] = (up[r] - down[r]) / (2.0 * h);
-  }
-  // The group's model matrices back at the values.
-  model_central_moments(run, g, up);
+  if (constant >= 1 && constant <= m.LPGBM)
+    std::fill_n(T.begin() + static_cast<std::ptrdiff_t>(constant - 1) * n, n, 0.0);
 }
 
 // AGLS of a group in moment form: F = e' Gamma^-1 e over the central
