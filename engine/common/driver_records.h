@@ -18,6 +18,16 @@ namespace zav {
 
 inline constexpr int kFileNameLength = 256;
 
+// RunTotals: the eight run words kept by the model-structure routines and
+// carried as one record of the model state (RECMOD): the largest M, N,
+// NFREE, NV and NIF + NDF over the groups, the run's case count (kept by
+// the data input), JLPGB (free parameters of the run) and JNCON (equality
+// constraint rows of the run).
+struct RunTotalsRecord {
+  std::int32_t MaxM = 0, MaxN = 0, MaxNFREE = 0, MaxNV = 0, MaxNIFNDF = 0, RunCases = 0;
+  std::int32_t JLPGB = 0, JNCON = 0;
+};
+
 struct DriverRecords : GroupTables, TwoLevelRecords {
   IOUnitRecord IOUNIT;
   MessageRecord MESSAGE;
@@ -70,11 +80,16 @@ struct DriverRecords : GroupTables, TwoLevelRecords {
   // Total of free parameters left by the previous job (0 when none).
   std::int32_t PreviousFreeTotal = 0;
 
-  // Run words kept by the model-structure routines and saved with the model
-  // state: the largest M, N, NFREE, NV and NIF + NDF over the groups, the
-  // run's case count, JLPGB and JNCON.
-  std::int32_t MaxM = 0, MaxN = 0, MaxNFREE = 0, MaxNV = 0, MaxNIFNDF = 0, RunCases = 0;
-  std::int32_t JLPGB = 0, JNCON = 0;
+  RunTotalsRecord RunTotals;
+  // The run totals under their old names, while use sites move to RunTotals.
+  std::int32_t& MaxM = RunTotals.MaxM;
+  std::int32_t& MaxN = RunTotals.MaxN;
+  std::int32_t& MaxNFREE = RunTotals.MaxNFREE;
+  std::int32_t& MaxNV = RunTotals.MaxNV;
+  std::int32_t& MaxNIFNDF = RunTotals.MaxNIFNDF;
+  std::int32_t& RunCases = RunTotals.RunCases;
+  std::int32_t& JLPGB = RunTotals.JLPGB;
+  std::int32_t& JNCON = RunTotals.JNCON;
 
   // A job restarted from the generated multilevel model file ("TEMP.ZAV")
   // runs no second multilevel set-up.
