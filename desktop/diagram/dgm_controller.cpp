@@ -10,19 +10,10 @@
 #include "diagram/dgm_doc.h"
 #include "diagram/dgm_symbol.h"
 #include "platform/message_box.h"
+#include "platform/resource_ids.h"
 
 namespace {
 
-constexpr int kMsgParameterExists = 11203;
-constexpr int kMsgCannotCreateParameter = 11204;
-constexpr int kMsgCannotCreateVariable = 11205;
-constexpr int kMsgCannotCreateConstant = 11208;
-constexpr int kMsgDependentCorrelates = 11209;
-constexpr int kMsgConstantDependent = 11210;
-constexpr int kMsgCompleteBothEnds = 11244;
-constexpr int kMsgFlipMixture = 11245;
-constexpr int kMsgTagNotPositive = 11213;
-constexpr int kMsgVariableExists = 11214;
 // How far from a link's line a click still hits it.
 constexpr double kLinkHitDistance = 4.0;
 constexpr int kConstantNumber = 999;
@@ -137,84 +128,85 @@ void CZAVDgmControler::Redraw() const {
 }
 
 bool CZAVDgmControler::IsCommand(int id) const {
-  return (id >= ID_TOOL_PATHS_TO_ONE && id <= ID_TOOL_FACTOR_STRUCTURE) || id == ID_TOOL_PATH ||
-         id == ID_TOOL_COVARIANCE || id == ID_TOOL_SELECT || id == ID_TOOL_TEXT || id == ID_EDIT_CLEAR ||
-         id == ID_EDIT_CUT || id == ID_EDIT_DESELECT_ALL ||
-         (id >= ID_SELECT_ALL_OBJECTS && id <= ID_SELECT_ALL_DISTURBANCES) || id == ID_EDIT_HORIZONTAL_FLIP ||
-         id == ID_EDIT_COPY || id == ID_EDIT_ROTATE || id == ID_EDIT_GROUP || id == ID_EDIT_UNGROUP;
+  return (id >= cmd::kToolPathsToOne && id <= cmd::kToolFactorStructure) || id == cmd::kToolPath ||
+         id == cmd::kToolCovariance || id == cmd::kToolSelect || id == cmd::kToolText ||
+         id == cmd::kEditClear || id == cmd::kEditCut || id == cmd::kEditDeselectAll ||
+         (id >= cmd::kSelectAllObjects && id <= cmd::kSelectAllDisturbances) ||
+         id == cmd::kEditHorizontalFlip || id == cmd::kEditCopy || id == cmd::kEditRotate ||
+         id == cmd::kEditGroup || id == cmd::kEditUngroup;
 }
 
 bool CZAVDgmControler::OnCommand(int id) {
   CancelLink();
   m_pickedSymbols.clear();
   switch (id) {
-    case ID_TOOL_VARIABLE:
+    case cmd::kToolVariable:
       SetState(kStatePlaceV);
       return true;
-    case ID_TOOL_FACTOR:
+    case cmd::kToolFactor:
       SetState(kStatePlaceF);
       return true;
-    case ID_TOOL_ERROR:
+    case cmd::kToolError:
       SetState(kStatePlaceE);
       return true;
-    case ID_TOOL_DISTURBANCE:
+    case cmd::kToolDisturbance:
       SetState(kStatePlaceD);
       return true;
-    case ID_TOOL_FACTOR_STRUCTURE:
+    case cmd::kToolFactorStructure:
       SetState(kStateFactorStructure);
       return true;
-    case ID_TOOL_CONSTANT:
+    case cmd::kToolConstant:
       SetState(kStatePlaceConstant);
       return true;
-    case ID_TOOL_PATHS_TO_ONE:
+    case cmd::kToolPathsToOne:
       SetState(kStatePathsToOne);
       return true;
-    case ID_TOOL_PATHS_FROM_ONE:
+    case cmd::kToolPathsFromOne:
       SetState(kStatePathsFromOne);
       return true;
-    case ID_TOOL_COVARIANCES:
+    case cmd::kToolCovariances:
       SetState(kStateCovariances);
       return true;
-    case ID_TOOL_PATH:
-    case ID_TOOL_COVARIANCE:
-    case ID_TOOL_CURVED_PATH:
-    case ID_TOOL_CURVED_COVARIANCE:
+    case cmd::kToolPath:
+    case cmd::kToolCovariance:
+    case cmd::kToolCurvedPath:
+    case cmd::kToolCurvedCovariance:
       StartLinkTool(id);
       return true;
-    case ID_TOOL_SELECT:
+    case cmd::kToolSelect:
       SetState(kStateIdle);
       return true;
-    case ID_TOOL_TEXT:
+    case cmd::kToolText:
       SetState(kStateInsertText);
       return true;
-    case ID_EDIT_CLEAR:
-    case ID_EDIT_CUT:
+    case cmd::kEditClear:
+    case cmd::kEditCut:
       DeleteSelection();
       return true;
-    case ID_EDIT_DESELECT_ALL:
+    case cmd::kEditDeselectAll:
       m_selection.clear();
       SetState(kStateIdle);
       Redraw();
       return true;
-    case ID_EDIT_ROTATE:
+    case cmd::kEditRotate:
       OnEditRotate();
       return true;
-    case ID_EDIT_COPY:
+    case cmd::kEditCopy:
       CopySelection();
       return true;
-    case ID_EDIT_HORIZONTAL_FLIP:
+    case cmd::kEditHorizontalFlip:
       OnEditHorizontalFlip();
       return true;
-    case ID_EDIT_GROUP:
+    case cmd::kEditGroup:
       GroupSelection();
       return true;
-    case ID_EDIT_UNGROUP:
+    case cmd::kEditUngroup:
       UngroupSelection();
       return true;
     default:
       break;
   }
-  if (id >= ID_SELECT_ALL_OBJECTS && id <= ID_SELECT_ALL_DISTURBANCES) {
+  if (id >= cmd::kSelectAllObjects && id <= cmd::kSelectAllDisturbances) {
     SelectWhere(id);
     return true;
   }
@@ -230,31 +222,31 @@ void CZAVDgmControler::SelectWhere(int id) {
     const int kind = s ? s->GetKind() : -1;
     bool take = false;
     switch (id) {
-      case ID_SELECT_ALL_OBJECTS:
+      case cmd::kSelectAllObjects:
         take = true;
         break;
-      case ID_SELECT_ALL_PATHS:
+      case cmd::kSelectAllPaths:
         take = l != nullptr;
         break;
-      case ID_SELECT_ALL_VARIABLES:
+      case cmd::kSelectAllVariables:
         take = s != nullptr;
         break;
-      case ID_SELECT_ALL_FACTORS:
+      case cmd::kSelectAllFactors:
         take = kind == 1;
         break;
-      case ID_SELECT_ALL_MEASURED:
+      case cmd::kSelectAllMeasured:
         take = kind == 0;
         break;
-      case ID_SELECT_ALL_ERRORS:
+      case cmd::kSelectAllErrors:
         take = kind == 2;
         break;
-      case ID_SELECT_ALL_DISTURBANCES:
+      case cmd::kSelectAllDisturbances:
         take = kind == 3;
         break;
-      case ID_SELECT_FREE_PATHS:
+      case cmd::kSelectFreePaths:
         take = l && l->GetLinkSpec() && l->GetLinkSpec()->GetFree() != 0;
         break;
-      case ID_SELECT_FIXED_PATHS:
+      case cmd::kSelectFixedPaths:
         take = l && l->GetLinkSpec() && l->GetLinkSpec()->GetFree() == 0;
         break;
       default:
@@ -329,7 +321,7 @@ void CZAVDgmControler::OnEditHorizontalFlip() {
   if (m_selection.empty()) return;
   for (CODComponent* c : m_selection)
     if (c->GetType() != "Group") {
-      message_box(kMsgFlipMixture);
+      message_box(str::kFlipMixture);
       return;
     }
   Model().BeginEdit();
@@ -391,7 +383,10 @@ int CZAVDgmControler::FactorIndicatorDistance() const {
 
 void CZAVDgmControler::StartLinkTool(int id) {
   m_linkTool = id;
-  const int type = id == ID_TOOL_PATH ? 0 : id == ID_TOOL_COVARIANCE ? 1 : id == ID_TOOL_CURVED_PATH ? 2 : 3;
+  const int type = id == cmd::kToolPath         ? 0
+                   : id == cmd::kToolCovariance ? 1
+                   : id == cmd::kToolCurvedPath ? 2
+                                                : 3;
   m_bCurved = type >= 2;
   m_pendingLink = std::make_unique<CODLinkComponent>();
   m_pendingLink->SetHeadArrow(true);
@@ -466,13 +461,13 @@ void CZAVDgmControler::EndLink(int flags, CODPoint p) {
   const bool dependent =
       (head && head->Spec()->GetDependentFlag()) || (tail && tail->Spec()->GetDependentFlag());
   if (dependent && (flags & MK_LBUTTON) && twoHeaded) {
-    message_box(kMsgDependentCorrelates);
+    message_box(str::kDependentCorrelates);
     CancelLink();
     Redraw();
     return;
   }
   if (head && head->Spec()->GetNumber() == kConstantNumber && !twoHeaded) {
-    message_box(kMsgConstantDependent);
+    message_box(str::kConstantDependent);
     CancelLink();
     Redraw();
     return;
@@ -489,14 +484,14 @@ void CZAVDgmControler::FinishLink(int flags, CODPoint p) {
   if (end && m_startPort && end->owner == m_startPort->owner) end = nullptr;
   if (!m_pendingLink || !m_startPort || !end) {
     CancelLink();
-    message_box(kMsgCompleteBothEnds);
+    message_box(str::kCompleteBothEnds);
     Redraw();
     return;
   }
   CZAVDgmSym* tail = sym_of(m_startPort);
   CZAVDgmSym* head = sym_of(end);
   if (!tail || !head || !head->CanConnect(end, m_startPort)) {
-    message_box(kMsgParameterExists);
+    message_box(str::kParameterExists);
     CancelLink();
     Redraw();
     return;
@@ -737,9 +732,9 @@ CODLinkComponent* CZAVDgmControler::HitTestLink(CODPoint p) const {
 }
 
 int CZAVDgmControler::CheckCodeName(const std::string& code, const CZAVDgmSym* editing) const {
-  if (code_name_tag(code) <= 0) return kMsgTagNotPositive;
+  if (code_name_tag(code) <= 0) return str::kTagNotPositive;
   const CZAVDgmSym* other = FindVariableByCode(code);
-  if (other && other != editing) return kMsgVariableExists;
+  if (other && other != editing) return str::kVariableExists;
   return 0;
 }
 
@@ -829,7 +824,7 @@ CZAVDgmSym* CZAVDgmControler::InsertNewVariable(int templateId,
                                                 CODPoint window, bool smallLabel) {
   std::unique_ptr<CZAVDgmSym> sym(NewSymbol(templateId));
   if (!sym) {
-    message_box(kMsgCannotCreateVariable);
+    message_box(str::kCannotCreateVariable);
     return nullptr;
   }
   CZAVDgmVarianceSpec* spec = sym->Spec();
@@ -946,7 +941,7 @@ int CZAVDgmControler::BuildPathModel(std::vector<int>& dependents,
 void CZAVDgmControler::PlaceConstant(int, CODPoint window) {
   std::unique_ptr<CZAVDgmSym> sym(NewSymbol(kTemplateV));
   if (!sym) {
-    message_box(kMsgCannotCreateConstant);
+    message_box(str::kCannotCreateConstant);
     return;
   }
   CZAVDgmVarianceSpec* spec = sym->Spec();
@@ -977,7 +972,7 @@ CODLinkComponent* CZAVDgmControler::CreateLink(CZAVDgmSym* source, CZAVDgmSym* t
   m_bCurved = linkType == 2 || linkType == 3;
   if (linkType < 0 || linkType > 3) return nullptr;
   if (!source || !target) {
-    message_box(kMsgCannotCreateParameter);
+    message_box(str::kCannotCreateParameter);
     return nullptr;
   }
   auto link = std::make_unique<CODLinkComponent>();
@@ -986,7 +981,7 @@ CODLinkComponent* CZAVDgmControler::CreateLink(CZAVDgmSym* source, CZAVDgmSym* t
   CODPort* from = m_nParamDocking ? source->GetCenterPort() : source->GetPort(sourceCode);
   CODPort* to = m_nParamDocking ? target->GetCenterPort() : target->GetPort(targetCode);
   if (!from || !to) {
-    message_box(kMsgCannotCreateParameter);
+    message_box(str::kCannotCreateParameter);
     return nullptr;
   }
   from->setting = 1;
@@ -1268,7 +1263,7 @@ void CZAVDgmControler::PlaceMeasuredVariables(int flags, CODPoint window) {
   for (const std::string& name : names) {
     std::unique_ptr<CZAVDgmSym> sym(NewSymbol(kTemplateV));
     if (!sym) {
-      message_box(11207);
+      message_box(str::kCannotCreateVVariable);
       return;
     }
     sym->Spec()->SetNumber(GetDataVariableNumber(name));

@@ -7,6 +7,7 @@
 #include "common/dgm_settings_record.h"
 #include "diagram/dgm_doc.h"
 #include "diagram/dgm_symbol.h"
+#include "platform/resource_ids.h"
 
 namespace {
 
@@ -161,48 +162,49 @@ std::string LinkDisplayText(const CZAVDgmLinkSpec& spec, int word) {
 
 int DisplayWordOf(int id) {
   switch (id) {
-    case ID_VIEW_START_VALUES:
+    case cmd::kViewStartValues:
       return W::kStartValues;
-    case ID_VIEW_ESTIMATES:
+    case cmd::kViewEstimates:
       return W::kEstimates;
-    case ID_VIEW_STANDARDIZED:
+    case cmd::kViewStandardized:
       return W::kStandardized;
-    case ID_VIEW_PARAMETER_LABELS:
+    case cmd::kViewParameterLabels:
       return W::kParameterLabels;
-    case ID_VIEW_LABELS:
+    case cmd::kViewLabels:
       return W::kLabels;
-    case ID_VIEW_SHOW_ALL_PATHS:
+    case cmd::kViewShowAllPaths:
       return W::kShowAllPaths;
-    case ID_VIEW_HIDE_ALL_PATHS:
+    case cmd::kViewHideAllPaths:
       return W::kHideAllPaths;
-    case ID_VIEW_SHOW_ALL_COVARIANCES:
+    case cmd::kViewShowAllCovariances:
       return W::kShowAllCovariances;
-    case ID_VIEW_HIDE_ALL_COVARIANCES:
+    case cmd::kViewHideAllCovariances:
       return W::kHideAllCovariances;
-    case ID_VIEW_PATH_VV:
+    case cmd::kViewPathVv:
       return W::kPathKinds + 0;
-    case ID_VIEW_PATH_VF:
+    case cmd::kViewPathVf:
       return W::kPathKinds + 1;
-    case ID_VIEW_PATH_FV:
+    case cmd::kViewPathFv:
       return W::kPathKinds + 2;
-    case ID_VIEW_PATH_FF:
+    case cmd::kViewPathFf:
       return W::kPathKinds + 3;
-    case ID_VIEW_PATH_EDV:
+    case cmd::kViewPathEdv:
       return W::kPathKinds + 4;
-    case ID_VIEW_PATH_EDF:
+    case cmd::kViewPathEdf:
       return W::kPathKinds + 5;
     default:
       break;
   }
-  if (id >= ID_VIEW_VARIABLES && id <= ID_VIEW_VARIABLES + 3) return W::kShowV + (id - ID_VIEW_VARIABLES);
-  if (id >= ID_VIEW_COV_VV && id <= ID_VIEW_COV_VV + 4) return W::kCovarianceKinds + (id - ID_VIEW_COV_VV);
+  if (id >= cmd::kViewVariables && id <= cmd::kViewVariables + 3)
+    return W::kShowV + (id - cmd::kViewVariables);
+  if (id >= cmd::kViewCovVv && id <= cmd::kViewCovVv + 4) return W::kCovarianceKinds + (id - cmd::kViewCovVv);
   return -1;
 }
 
 bool RunDisplayCommand(CZAVDgmDoc& doc, int id) {
   W& w = doc.GetDisplayWords();
-  if (id >= ID_VIEW_VARIABLES && id <= ID_VIEW_VARIABLES + 3) {
-    const int kind = id - ID_VIEW_VARIABLES;
+  if (id >= cmd::kViewVariables && id <= cmd::kViewVariables + 3) {
+    const int kind = id - cmd::kViewVariables;
     int& word = w[W::kShowV + kind];
     word = !word;
     for (CZAVDgmSym* s : parts_of(doc).symbols)
@@ -210,27 +212,27 @@ bool RunDisplayCommand(CZAVDgmDoc& doc, int id) {
     return true;
   }
   switch (id) {
-    case ID_VIEW_SHOW_ALL_PATHS:
+    case cmd::kViewShowAllPaths:
       toggle_link_words(doc, true, -1);
       return true;
-    case ID_VIEW_HIDE_ALL_PATHS:
+    case cmd::kViewHideAllPaths:
       toggle_link_words(doc, true, -2);
       return true;
-    case ID_VIEW_SHOW_ALL_COVARIANCES:
+    case cmd::kViewShowAllCovariances:
       toggle_link_words(doc, false, -1);
       return true;
-    case ID_VIEW_HIDE_ALL_COVARIANCES:
+    case cmd::kViewHideAllCovariances:
       toggle_link_words(doc, false, -2);
       return true;
-    case ID_VIEW_PATH_VV:
-    case ID_VIEW_PATH_VF:
-    case ID_VIEW_PATH_FV:
-    case ID_VIEW_PATH_FF:
-    case ID_VIEW_PATH_EDV:
-    case ID_VIEW_PATH_EDF:
+    case cmd::kViewPathVv:
+    case cmd::kViewPathVf:
+    case cmd::kViewPathFv:
+    case cmd::kViewPathFf:
+    case cmd::kViewPathEdv:
+    case cmd::kViewPathEdf:
       toggle_link_words(doc, true, DisplayWordOf(id) - W::kPathKinds);
       return true;
-    case ID_VIEW_LABELS: {
+    case cmd::kViewLabels: {
       w[W::kLabels] = !w[W::kLabels];
       for (CZAVDgmSym* s : parts_of(doc).symbols) {
         const int kind = s->GetKind();
@@ -239,10 +241,10 @@ bool RunDisplayCommand(CZAVDgmDoc& doc, int id) {
       }
       return true;
     }
-    case ID_VIEW_START_VALUES:
-    case ID_VIEW_ESTIMATES:
-    case ID_VIEW_STANDARDIZED:
-    case ID_VIEW_PARAMETER_LABELS: {
+    case cmd::kViewStartValues:
+    case cmd::kViewEstimates:
+    case cmd::kViewStandardized:
+    case cmd::kViewParameterLabels: {
       const int word = DisplayWordOf(id);
       w[word] = !w[word];
       if (w[word])
@@ -254,8 +256,8 @@ bool RunDisplayCommand(CZAVDgmDoc& doc, int id) {
     default:
       break;
   }
-  if (id >= ID_VIEW_COV_VV && id <= ID_VIEW_COV_VV + 4) {
-    toggle_link_words(doc, false, id - ID_VIEW_COV_VV);
+  if (id >= cmd::kViewCovVv && id <= cmd::kViewCovVv + 4) {
+    toggle_link_words(doc, false, id - cmd::kViewCovVv);
     return true;
   }
   return false;

@@ -4,10 +4,9 @@
 #include "common/preference_set.h"
 #include "platform/diagram_kit/od_model.h"
 #include "platform/message_box.h"
+#include "platform/resource_ids.h"
 
 namespace {
-
-constexpr int kMsgUnsupportedSymbol = 11212;
 
 struct TemplateShape {
   int id;
@@ -114,7 +113,7 @@ int CZAVDgmSym::GetKind() const {
   const std::string& t = GetType();
   for (int k = 0; k < 4; ++k)
     if (t == dgm_type_name(k)) return k;
-  message_box(kMsgUnsupportedSymbol);
+  message_box(str::kUnsupportedSymbol);
   return 0;
 }
 

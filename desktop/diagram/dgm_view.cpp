@@ -34,28 +34,14 @@
 #include "platform/frame_services.h"
 #include "platform/message_box.h"
 #include "platform/modal_dialog.h"
+#include "platform/resource_ids.h"
 #include "platform/string_table.h"
 #include "shell/list_box_pairs.h"
-#include "shell/main_frame.h"
 #include "shell/tavo_app.h"
 
 namespace {
 
-constexpr int kDiagramToolBar = 275;
-constexpr int kDiagramMenu = 134;
-constexpr int ID_VIEW_REDRAW = 32975;
-constexpr int ID_VIEW_RULER = 555;
-constexpr int ID_EDIT_PASTE_GUARDED = 32959;
-constexpr int ID_FILE_SAVE_AS = 57604;
-constexpr int ID_BUILD_MODEL = 57500;
-constexpr int ID_VIEW_SCALE = 32956;
-constexpr int ID_FILE_PRINT = 57607;
-constexpr int ID_FILE_PRINT_PREVIEW = 57609;
-constexpr int ID_EDIT_UNDO = 57643;
-constexpr int ID_EDIT_REDO = 57644;
-constexpr int kMsgPasteNotEmpty = 11202;
 constexpr int kRulerSize = 20;
-constexpr int ID_VIEW_TITLES = 32990;
 
 // "Diagram Title": the caption's template and switch.
 class dlgDgmViewTitle : public QDialog {
@@ -650,12 +636,12 @@ void CZAVDgmView::RegisterCommands() {
     ui.Enable(true);
     if (word >= 0) ui.SetCheck(GetDocument()->GetDisplayWords()[word] != 0);
   };
-  on_command_range(ID_VIEW_VARIABLES, ID_VIEW_VARIABLES + 3, display, check);
-  on_command(ID_VIEW_LABELS, display, check);
-  on_command(ID_VIEW_PATH_FV, display, check);
-  on_command_range(ID_VIEW_SHOW_ALL_PATHS, ID_VIEW_PARAMETER_LABELS, display, check);
-  on_command(ID_VIEW_REDRAW, [this](int) { m_viewport->Rebuild(); });
-  on_command(ID_VIEW_TITLES, [this](int) {
+  on_command_range(cmd::kViewVariables, cmd::kViewVariables + 3, display, check);
+  on_command(cmd::kViewLabels, display, check);
+  on_command(cmd::kViewPathFv, display, check);
+  on_command_range(cmd::kViewShowAllPaths, cmd::kViewParameterLabels, display, check);
+  on_command(cmd::kViewRedraw, [this](int) { m_viewport->Rebuild(); });
+  on_command(cmd::kViewTitles, [this](int) {
     CZAVDgmDoc* doc = GetDocument();
     dlgDgmViewTitle dialog(doc->GetTitleTemplate(), doc->GetShowTitle());
     if (run_modal(dialog) != QDialog::Accepted) return;
@@ -667,35 +653,35 @@ void CZAVDgmView::RegisterCommands() {
     m_viewport->Rebuild();
   });
   on_command(
-      ID_VIEW_RULER,
+      cmd::kViewRuler,
       [this](int) {
         CZAVDgmControler* c = m_viewport->GetController();
         c->m_bShowRuler = !c->m_bShowRuler;
         m_viewport->Rebuild();
       },
       [this](CCmdUI& ui) { ui.SetCheck(m_viewport->GetController()->m_bShowRuler != 0); });
-  on_command(ID_EDIT_PASTE_GUARDED, [this](int) {
+  on_command(cmd::kEditPasteGuarded, [this](int) {
     if (GetDocument()->GetModel()->ComponentCount() > 0) {
-      message_box(kMsgPasteNotEmpty);
+      message_box(str::kPasteNotEmpty);
       return;
     }
     m_viewport->GetController()->Paste();
     m_viewport->Rebuild();
   });
-  on_command(ID_FILE_SAVE_AS, [this](int) { GetDocument()->SaveAs(); });
-  on_command(ID_FILE_PRINT, [this](int) {
+  on_command(cmd::kFileSaveAs, [this](int) { GetDocument()->SaveAs(); });
+  on_command(cmd::kFilePrint, [this](int) {
     QPrinter printer;
     QPrintDialog dialog(&printer, this);
     if (run_modal(dialog) == QDialog::Accepted) m_viewport->PrintTo(&printer);
   });
-  on_command(ID_FILE_PRINT_PREVIEW, [this](int) {
+  on_command(cmd::kFilePrintPreview, [this](int) {
     QPrinter printer;
     QPrintPreviewDialog preview(&printer, this);
     connect(&preview, &QPrintPreviewDialog::paintRequested, this,
             [this](QPrinter* p) { m_viewport->PrintTo(p); });
     run_modal(preview);
   });
-  on_command(ID_VIEW_SCALE, [this](int) {
+  on_command(cmd::kViewScale, [this](int) {
     CODModel* model = GetDocument()->GetModel();
     CdlgDgmMeasurements dialog(model->GetPageSettings(), this);
     if (run_modal(dialog) != QDialog::Accepted) return;
@@ -706,24 +692,24 @@ void CZAVDgmView::RegisterCommands() {
   // changes, then a new model window built from it, whose own 57500 opens
   // its specifications.
   on_command(
-      ID_BUILD_MODEL,
+      cmd::kBuildModel,
       [this](int) {
         CZAVTavoApp* app = CZAVTavoApp::instance();
         if (!app || !app->m_pModelTemplate || !app->m_pModelTemplate->CanCreateDocuments()) return;
         CZAVDgmDoc* doc = GetDocument();
         if (doc->IsModified() && !doc->SaveAs()) return;
         if (app->m_pModelTemplate->OpenDocumentFile(QString()) && frame_services())
-          frame_services()->route_command(ID_BUILD_MODEL);
+          frame_services()->route_command(cmd::kBuildModel);
       },
       [](CCmdUI& ui) {
         CZAVTavoApp* app = CZAVTavoApp::instance();
         ui.Enable(app && app->m_pModelTemplate && app->m_pModelTemplate->CanCreateDocuments());
       });
   on_command(
-      ID_EDIT_UNDO, [this](int) { GetDocument()->GetModel()->Undo(); },
+      cmd::kEditUndo, [this](int) { GetDocument()->GetModel()->Undo(); },
       [this](CCmdUI& ui) { ui.Enable(GetDocument()->GetModel()->CanUndo()); });
   on_command(
-      ID_EDIT_REDO, [this](int) { GetDocument()->GetModel()->Redo(); },
+      cmd::kEditRedo, [this](int) { GetDocument()->GetModel()->Redo(); },
       [this](CCmdUI& ui) { ui.Enable(GetDocument()->GetModel()->CanRedo()); });
 }
 
@@ -732,7 +718,7 @@ bool CZAVDgmView::OnCmdMsg(int id, CCmdUI* ui) {
   CZAVDgmControler* c = m_viewport->GetController();
   if (!c || !GetDocument() || !c->IsCommand(id)) return false;
   // The factor-with-indicators tool waits for its builder.
-  const bool available = id != ID_TOOL_FACTOR_STRUCTURE;
+  const bool available = id != cmd::kToolFactorStructure;
   if (ui) {
     ui->Enable(available);
     return true;
@@ -766,43 +752,43 @@ QIcon tool_icon(int id) {
     draw_arrow(&p, a, b);
   };
   switch (id) {
-    case ID_TOOL_SELECT:
+    case cmd::kToolSelect:
       p.drawPolygon(QPolygonF({{4, 2}, {4, 13}, {7, 10}, {10, 14}, {11, 13}, {8, 9}, {12, 9}}));
       break;
-    case ID_TOOL_TEXT:
+    case cmd::kToolText:
       text("A");
       break;
-    case ID_TOOL_PATH:
+    case cmd::kToolPath:
       arrow({1, 13}, {15, 2});
       break;
-    case ID_TOOL_COVARIANCE:
+    case cmd::kToolCovariance:
       arrow({1, 13}, {15, 2});
       draw_arrow(&p, {15, 2}, {1, 13});
       break;
-    case ID_TOOL_VARIABLE:
+    case cmd::kToolVariable:
       text("V");
       break;
-    case ID_TOOL_FACTOR:
+    case cmd::kToolFactor:
       text("F");
       break;
-    case ID_TOOL_ERROR:
+    case cmd::kToolError:
       text("E");
       break;
-    case ID_TOOL_DISTURBANCE:
+    case cmd::kToolDisturbance:
       text("D");
       break;
-    case ID_TOOL_FACTOR_STRUCTURE:
+    case cmd::kToolFactorStructure:
       p.drawEllipse(QRectF(1, 5, 5, 5));
       for (int y : {2, 7, 12}) arrow({6, 7.5}, {12, double(y)});
       break;
-    case ID_TOOL_CURVED_PATH: {
+    case cmd::kToolCurvedPath: {
       QPainterPath path({1, 13});
       path.quadTo({2, 1}, {15, 4});
       p.drawPath(path);
       draw_arrow(&p, {8, 2}, {15, 4});
       break;
     }
-    case ID_TOOL_CURVED_COVARIANCE: {
+    case cmd::kToolCurvedCovariance: {
       QPainterPath path({1, 13});
       path.quadTo({2, 1}, {15, 4});
       p.drawPath(path);
@@ -810,16 +796,16 @@ QIcon tool_icon(int id) {
       draw_arrow(&p, {1, 6}, {1, 13});
       break;
     }
-    case ID_TOOL_CONSTANT:
+    case cmd::kToolConstant:
       f.setPixelSize(7), p.setFont(f), text("999");
       break;
-    case ID_TOOL_PATHS_TO_ONE:
+    case cmd::kToolPathsToOne:
       for (int y : {2, 7, 12}) arrow({2, double(y)}, {13, 7.5});
       break;
-    case ID_TOOL_PATHS_FROM_ONE:
+    case cmd::kToolPathsFromOne:
       for (int y : {2, 7, 12}) arrow({2, 7.5}, {14, double(y)});
       break;
-    case ID_TOOL_COVARIANCES:
+    case cmd::kToolCovariances:
       p.drawEllipse(QRectF(2, 1.5, 12, 12));
       p.drawLine(QPointF(4, 3.5), QPointF(12, 11.5));
       p.drawLine(QPointF(12, 3.5), QPointF(4, 11.5));
@@ -832,7 +818,8 @@ QIcon tool_icon(int id) {
 
 }  // namespace
 
-CZAVDgmFrame::CZAVDgmFrame(QWidget* client, CZAVDgmView* view) : CChildFrame(client, view, kDiagramMenu) {
+CZAVDgmFrame::CZAVDgmFrame(QWidget* client, CZAVDgmView* view)
+    : CChildFrame(client, view, res::kDiagramTemplate) {
   m_wndToolBar = client->findChild<QToolBar*>(QStringLiteral("tool"));
 }
 
@@ -849,8 +836,8 @@ bool make_diagram_frame(CDocTemplate* tmpl, CDocument* doc) {
   bar->setIconSize(QSize(16, 15));
   auto* view = new CZAVDgmView;
   dgm->AddView(view);
-  const auto actions = build_toolbar(bar, kDiagramToolBar, [view](int id) {
-    if (CMainFrame* main = CMainFrame::instance())
+  const auto actions = build_toolbar(bar, res::kDiagramToolBar, [view](int id) {
+    if (CFrameServices* main = frame_services())
       main->route_command(id);
     else
       view->OnCmdMsg(id, nullptr);
@@ -865,6 +852,6 @@ bool make_diagram_frame(CDocTemplate* tmpl, CDocument* doc) {
   auto* frame = new CZAVDgmFrame(client, view);
   (void)tmpl;
   view->OnInitialUpdate();
-  if (CMainFrame* main = CMainFrame::instance()) main->add_child(frame);
+  if (CFrameServices* main = frame_services()) main->add_child(frame);
   return true;
 }

@@ -2,8 +2,6 @@
 // Build_ZAV commands and its Run.
 #include <QFile>
 #include <QFileInfo>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 
 #include "common/preference_set.h"
 #include "datasheet/grid_doc.h"
@@ -23,9 +21,7 @@
 #include "platform/modal_dialog.h"
 #include "platform/paths.h"
 #include "platform/resource_ids.h"
-#include "shell/child_frame.h"
 #include "shell/document_lookup.h"
-#include "shell/main_frame.h"
 #include "shell/preference_file.h"
 
 namespace {
@@ -33,16 +29,12 @@ namespace {
 // The diagram of the window active last (the model window is already
 // active when it asks), else the first open diagram.
 CDocument* open_diagram() {
-  if (CMainFrame* main = CMainFrame::instance()) {
-    const QList<QMdiSubWindow*> windows = main->mdi_area()->subWindowList(QMdiArea::ActivationHistoryOrder);
-    for (auto it = windows.rbegin(); it != windows.rend(); ++it)
-      if (auto* child = dynamic_cast<CChildFrame*>(*it))
-        if (CView* v = child->view())
-          if (dynamic_cast<DiagramDocumentAccess*>(v->GetDocument())) return v->GetDocument();
-  }
-  if (CFrameServices* f = frame_services())
+  if (CFrameServices* f = frame_services()) {
+    for (CView* v : f->views_by_activation())
+      if (dynamic_cast<DiagramDocumentAccess*>(v->GetDocument())) return v->GetDocument();
     if (CView* v = f->active_view())
       if (dynamic_cast<DiagramDocumentAccess*>(v->GetDocument())) return v->GetDocument();
+  }
   for (const auto& t : CDocManager::instance().templates()) {
     if (t->GetDocString(DocStringIndex::filterExt).compare(QLatin1String(".zvg"), Qt::CaseInsensitive) != 0)
       continue;

@@ -24,7 +24,6 @@
 #include "platform/modal_dialog.h"
 #include "platform/resource_ids.h"
 #include "shell/document_lookup.h"
-#include "shell/main_frame.h"
 #include "shell/preference_file.h"
 #include "shell/ruler_bar.h"
 #include "shell/ruler_child_frame.h"

@@ -18,7 +18,6 @@
 #include "platform/paths.h"
 #include "platform/resource_ids.h"
 #include "shell/document_lookup.h"
-#include "shell/main_frame.h"
 #include "shell/ruler_child_frame.h"
 
 // ---- Run, shared -----------------------------------------------------------
@@ -166,7 +165,7 @@ bool make_text_frame(CDocTemplate*, CDocument* document) {
   auto* view = new View;
   doc->AddView(view);
   auto* frame = new CRulerChildFrame(view, view);
-  if (CMainFrame* main = CMainFrame::instance()) main->add_child(frame);
+  if (CFrameServices* main = frame_services()) main->add_child(frame);
   view->OnInitialUpdate();
   view->setFocus();
   return true;

@@ -1,11 +1,14 @@
 // What views, documents and dialogs may ask of the program's main window
-// without knowing it: the command route and the active view. The main frame
-// implements it and registers itself while it exists.
+// without knowing it: the command route, the active view, the open windows'
+// views and a place for a new window. The main frame implements it and
+// registers itself while it exists.
 #pragma once
 
 #include <QString>
+#include <vector>
 
 class CView;
+class QMdiSubWindow;
 
 class CFrameServices {
  public:
@@ -16,6 +19,11 @@ class CFrameServices {
   virtual CView* active_view() const = 0;
   // Shows a line in the main window's status bar (the engine's progress).
   virtual void show_status_text(const QString& text) = 0;
+  // Shows `child` as the new active window, maximised (the main frame owns
+  // it from then on).
+  virtual void add_child(QMdiSubWindow* child) = 0;
+  // The views of the open child windows, the window active last first.
+  virtual std::vector<CView*> views_by_activation() const = 0;
 
  protected:
   ~CFrameServices() = default;

@@ -16,6 +16,8 @@ inline constexpr int kOutputTemplate = 136;
 inline constexpr int kModelTemplate = 137;
 inline constexpr int kChartTemplate = 138;
 inline constexpr int kPlotTemplate = 143;
+// The diagram window's toolbar.
+inline constexpr int kDiagramToolBar = 275;
 }  // namespace res
 
 // Command ids.
@@ -191,6 +193,59 @@ inline constexpr int kFormatSuperscript = 32912;
 inline constexpr int kFormatUnderline = 32913;
 inline constexpr int kFormatBold = 32914;
 inline constexpr int kFormatItalic = 32915;
+
+// Diagram: its tools, selections, edits and display switches.
+inline constexpr int kToolPathsToOne = 32900;
+inline constexpr int kToolPathsFromOne = 32901;
+inline constexpr int kToolCovariances = 32902;
+inline constexpr int kToolFactor = 32903;
+inline constexpr int kToolVariable = 32904;
+inline constexpr int kToolDisturbance = 32905;
+inline constexpr int kToolError = 32906;
+inline constexpr int kToolCurvedCovariance = 32907;
+inline constexpr int kToolCurvedPath = 32908;
+inline constexpr int kToolConstant = 32909;
+inline constexpr int kToolFactorStructure = 32910;
+inline constexpr int kToolPath = 32922;
+inline constexpr int kToolCovariance = 32923;
+inline constexpr int kToolSelect = 44525;
+inline constexpr int kToolText = 44526;
+inline constexpr int kEditDeselectAll = 32924;
+inline constexpr int kSelectAllObjects = 32929;
+inline constexpr int kSelectAllPaths = 32930;
+inline constexpr int kSelectAllVariables = 32931;
+inline constexpr int kSelectFreePaths = 32932;
+inline constexpr int kSelectFixedPaths = 32933;
+inline constexpr int kSelectAllFactors = 32934;
+inline constexpr int kSelectAllMeasured = 32935;
+inline constexpr int kSelectAllErrors = 32936;
+inline constexpr int kSelectAllDisturbances = 32937;
+inline constexpr int kEditHorizontalFlip = 32958;
+inline constexpr int kEditRotate = 32962;
+inline constexpr int kEditGroup = 44532;
+inline constexpr int kEditUngroup = 44533;
+inline constexpr int kViewVariables = 32976;  // .. 32979 factors, errors, disturbances
+inline constexpr int kViewLabels = 32988;
+inline constexpr int kViewShowAllPaths = 32991;
+inline constexpr int kViewHideAllPaths = 32992;
+inline constexpr int kViewPathVv = 32993;
+inline constexpr int kViewPathVf = 32994;
+inline constexpr int kViewPathFv = 32925;
+inline constexpr int kViewPathFf = 32995;
+inline constexpr int kViewPathEdv = 32996;
+inline constexpr int kViewPathEdf = 32997;
+inline constexpr int kViewShowAllCovariances = 32998;
+inline constexpr int kViewHideAllCovariances = 32999;
+inline constexpr int kViewCovVv = 33000;  // .. 33004 F-V, F-F, E-E, D-D
+inline constexpr int kViewStartValues = 33005;
+inline constexpr int kViewEstimates = 33006;
+inline constexpr int kViewStandardized = 33007;
+inline constexpr int kViewParameterLabels = 33008;
+inline constexpr int kViewRedraw = 32975;
+inline constexpr int kEditPasteGuarded = 32959;
+inline constexpr int kBuildModel = 57500;
+inline constexpr int kViewScale = 32956;
+inline constexpr int kViewTitles = 32990;
 }  // namespace cmd
 
 // String-table ids.
@@ -322,4 +377,19 @@ inline constexpr int kMissingDiagnosisSelectedRows = 11849;
 // The preference file.
 inline constexpr int kPreferenceReadError = 12201;
 inline constexpr int kPreferenceWriteError = 12202;
+
+// Diagram: drawing and pasting refusals.
+inline constexpr int kPasteNotEmpty = 11202;
+inline constexpr int kParameterExists = 11203;
+inline constexpr int kCannotCreateParameter = 11204;
+inline constexpr int kCannotCreateVariable = 11205;
+inline constexpr int kCannotCreateVVariable = 11207;
+inline constexpr int kCannotCreateConstant = 11208;
+inline constexpr int kDependentCorrelates = 11209;
+inline constexpr int kConstantDependent = 11210;
+inline constexpr int kCompleteBothEnds = 11244;
+inline constexpr int kFlipMixture = 11245;
+inline constexpr int kTagNotPositive = 11213;
+inline constexpr int kVariableExists = 11214;
+inline constexpr int kUnsupportedSymbol = 11212;
 }  // namespace str

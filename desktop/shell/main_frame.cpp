@@ -210,11 +210,20 @@ void CMainFrame::show_status_text(const QString& text) {
   statusBar()->repaint();
 }
 
-void CMainFrame::add_child(CChildFrame* child) {
+void CMainFrame::add_child(QMdiSubWindow* child) {
   m_mdiArea->addSubWindow(child);
   child->showMaximized();
   m_mdiArea->setActiveSubWindow(child);
   on_sub_window_activated(child);
+}
+
+std::vector<CView*> CMainFrame::views_by_activation() const {
+  std::vector<CView*> views;
+  const QList<QMdiSubWindow*> windows = m_mdiArea->subWindowList(QMdiArea::ActivationHistoryOrder);
+  for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+    if (auto* child = dynamic_cast<CChildFrame*>(*it))
+      if (CView* v = child->view()) views.push_back(v);
+  return views;
 }
 
 bool CMainFrame::route_command(int id) {

@@ -44,7 +44,8 @@ class CMainFrame : public QMainWindow, public CCmdTarget, public CFrameServices 
   CChildFrame* active_child() const;
   CView* active_view() const override;
   void show_status_text(const QString& text) override;
-  void add_child(CChildFrame* child);
+  void add_child(QMdiSubWindow* child) override;
+  std::vector<CView*> views_by_activation() const override;
 
   // Runs command `id` through the route; true when a handler took it.
   bool route_command(int id) override;

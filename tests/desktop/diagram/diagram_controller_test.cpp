@@ -7,6 +7,7 @@
 #include "diagram/dgm_controller.h"
 #include "diagram/dgm_displays.h"
 #include "diagram_test_support.h"
+#include "platform/resource_ids.h"
 #include "support/zvd_fixture.h"
 
 using namespace dgm_test;
@@ -49,19 +50,19 @@ class ControllerTest : public DiagramTest {
 }  // namespace
 
 TEST_F(ControllerTest, VariableToolPlacesNumberedSymbols) {
-  ctl_->OnCommand(ID_TOOL_VARIABLE);
+  ctl_->OnCommand(cmd::kToolVariable);
   EXPECT_EQ(ctl_->GetState(), kStatePlaceV);
   for (int x : {100, 300, 500}) ctl_->OnLButtonUp(0, {x, 100});
   ASSERT_TRUE(find("V1") && find("V2") && find("V3"));
   EXPECT_EQ(find("V2")->GetBounds().Center(), (CODPoint{300, 100}));
   EXPECT_EQ(find("V1")->Spec()->GetVarianceName(), "(V1,V1)");
   ctl_->Select({find("V2")});
-  ctl_->OnCommand(ID_EDIT_CLEAR);
+  ctl_->OnCommand(cmd::kEditClear);
   EXPECT_EQ(find("V2"), nullptr);
-  ctl_->OnCommand(ID_TOOL_VARIABLE);
+  ctl_->OnCommand(cmd::kToolVariable);
   ctl_->OnLButtonUp(0, {700, 100});
   EXPECT_NE(find("V4"), nullptr);
-  ctl_->OnCommand(ID_TOOL_ERROR);
+  ctl_->OnCommand(cmd::kToolError);
   ctl_->OnLButtonUp(0, {700, 300});
   EXPECT_NE(find("E1"), nullptr);
   ctl_->OnRButtonUp(0, {0, 0});
@@ -69,7 +70,7 @@ TEST_F(ControllerTest, VariableToolPlacesNumberedSymbols) {
 }
 
 TEST_F(ControllerTest, QueriesCountSignedNumbersOneGroupDeep) {
-  ctl_->OnCommand(ID_TOOL_VARIABLE);
+  ctl_->OnCommand(cmd::kToolVariable);
   for (int x : {100, 300, 500}) ctl_->OnLButtonUp(0, {x, 100});
   find("V2")->Spec()->SetNumber(3);
   find("V3")->Spec()->SetNumber(7);
@@ -81,14 +82,14 @@ TEST_F(ControllerTest, QueriesCountSignedNumbersOneGroupDeep) {
   EXPECT_EQ(ctl_->FindVariableByCode("V7"), v7);
   EXPECT_EQ(ctl_->FindVariableByCode("v1"), nullptr);
   EXPECT_EQ(ctl_->FindVariableByNumber(7, "V_Variable"), v7);
-  ctl_->OnCommand(ID_TOOL_CONSTANT);
+  ctl_->OnCommand(cmd::kToolConstant);
   ctl_->OnLButtonUp(0, {100, 500});
   EXPECT_EQ(ctl_->GetMaxVariableNumber("V_Variable"), 999);
   CZAVDgmSym* constant = find("V999");
   ASSERT_TRUE(constant);
   EXPECT_EQ(constant->Spec()->GetLabel(), "CONSTANT");
   EXPECT_EQ(constant->GetFillColor(), kFixedVariance);
-  ctl_->OnCommand(ID_TOOL_VARIABLE);
+  ctl_->OnCommand(cmd::kToolVariable);
   ctl_->OnLButtonUp(0, {700, 500});
   find("V1000")->Spec()->SetNumber(-1);
   EXPECT_EQ(ctl_->GetMaxVariableNumber("V_Variable"), 999);
@@ -110,7 +111,7 @@ TEST_F(ControllerTest, QueriesCountSignedNumbersOneGroupDeep) {
 TEST_F(ControllerTest, DrawingAPathMakesTheHeadDependentWithItsError) {
   CZAVDgmSym* f1 = place(model(), kTemplateF, 100, 300);
   CZAVDgmSym* v1 = place(model(), kTemplateV, 400, 300);
-  EXPECT_EQ(draw(ID_TOOL_PATH, f1, v1), "");
+  EXPECT_EQ(draw(cmd::kToolPath, f1, v1), "");
   CODLinkComponent* path = link_between(f1, v1);
   ASSERT_TRUE(path);
   EXPECT_EQ(path->GetLinkSpec()->GetName(), "(V1,F1)");
@@ -135,12 +136,12 @@ TEST_F(ControllerTest, DrawingAPathMakesTheHeadDependentWithItsError) {
   EXPECT_EQ(ctl_->GetState(), kStateLinkReady);  // the tool again
 
   // Another link between V1 and F1, any tool, either way.
-  for (int tool : {ID_TOOL_PATH, ID_TOOL_COVARIANCE, ID_TOOL_CURVED_PATH}) {
+  for (int tool : {cmd::kToolPath, cmd::kToolCovariance, cmd::kToolCurvedPath}) {
     for (bool reverse : {false, true}) {
       SCOPED_TRACE(testing::Message() << tool << (reverse ? " reversed" : ""));
       const int before = links();
       const std::string out = reverse ? draw(tool, v1, f1) : draw(tool, f1, v1);
-      if (tool == ID_TOOL_COVARIANCE) {
+      if (tool == cmd::kToolCovariance) {
         EXPECT_EQ(out, "MSG 11209: A dependent variable cannot correlate with another variable.\n");
       } else {
         EXPECT_EQ(out, "MSG 11203: This parameter already exists, Drawing will be ignored.\\n\n");
@@ -156,20 +157,21 @@ TEST_F(ControllerTest, CovarianceWithADependentAndPathsIntoTheConstantAreRefused
   CZAVDgmSym* f1 = place(model(), kTemplateF, 100, 300);
   CZAVDgmSym* v1 = place(model(), kTemplateV, 400, 300);
   CZAVDgmSym* v2 = place(model(), kTemplateV, 400, 500);
-  draw(ID_TOOL_PATH, f1, v1);
-  EXPECT_EQ(draw(ID_TOOL_COVARIANCE, v2, v1),
+  draw(cmd::kToolPath, f1, v1);
+  EXPECT_EQ(draw(cmd::kToolCovariance, v2, v1),
             "MSG 11209: A dependent variable cannot correlate with another variable.\n");
-  ctl_->OnCommand(ID_TOOL_CONSTANT);
+  ctl_->OnCommand(cmd::kToolConstant);
   ctl_->OnLButtonUp(0, {700, 700});
   CZAVDgmSym* v999 = find("V999");
-  EXPECT_EQ(draw(ID_TOOL_PATH, v2, v999), "MSG 11210: The Constant (V999) cannot be a dependent Variable.\n");
+  EXPECT_EQ(draw(cmd::kToolPath, v2, v999),
+            "MSG 11210: The Constant (V999) cannot be a dependent Variable.\n");
   EXPECT_EQ(ctl_->GetState(), kStateIdle);
-  EXPECT_EQ(draw(ID_TOOL_PATH, v999, f1), "");
+  EXPECT_EQ(draw(cmd::kToolPath, v999, f1), "");
   EXPECT_NE(link_between(v999, f1), nullptr);
   EXPECT_NE(find("D1"), nullptr);  // F1 is dependent now, with its disturbance
 
   // A double-click off a port while drawing.
-  ctl_->OnCommand(ID_TOOL_PATH);
+  ctl_->OnCommand(cmd::kToolPath);
   ctl_->OnLButtonDown(MK_LBUTTON, v2->GetBounds().Center());
   ctl_->OnLButtonDown(MK_LBUTTON, {900, 900});
   const std::string out = messages_of([&] { ctl_->OnLButtonDblClk(MK_LBUTTON, {900, 900}); });
@@ -183,7 +185,7 @@ TEST_F(ControllerTest, CovarianceWithADependentAndPathsIntoTheConstantAreRefused
 
 TEST_F(ControllerTest, ShiftBendsAreHorizontalOrVertical) {
   CZAVDgmSym* v1 = place(model(), kTemplateV, 100, 100);
-  ctl_->OnCommand(ID_TOOL_COVARIANCE);
+  ctl_->OnCommand(cmd::kToolCovariance);
   ctl_->OnLButtonDown(MK_LBUTTON, {100, 100});
   ctl_->OnLButtonDown(MK_LBUTTON | MK_SHIFT, {300, 140});
   ctl_->OnLButtonDown(MK_LBUTTON | MK_SHIFT, {310, 400});
@@ -229,18 +231,18 @@ TEST_F(ControllerTest, DeletingWidensAndRefreshes) {
   CZAVDgmSym* f1 = place(model(), kTemplateF, 100, 300);
   CZAVDgmSym* v1 = place(model(), kTemplateV, 400, 200);
   CZAVDgmSym* v2 = place(model(), kTemplateV, 400, 400);
-  draw(ID_TOOL_PATH, f1, v1);
-  draw(ID_TOOL_PATH, f1, v2);
+  draw(cmd::kToolPath, f1, v1);
+  draw(cmd::kToolPath, f1, v2);
   CZAVDgmSym* e1 = find("E1");
   CZAVDgmSym* e2 = find("E2");
-  draw(ID_TOOL_COVARIANCE, e2, e1);
+  draw(cmd::kToolCovariance, e2, e1);
   ASSERT_NE(link_between(e1, e2), nullptr);
-  ctl_->OnCommand(ID_TOOL_SELECT);
+  ctl_->OnCommand(cmd::kToolSelect);
   const auto before = model().Snapshot();
 
   // Deleting the path (V1,F1) leaves V1 dependent: its error path still points at it.
   ctl_->Select({link_between(f1, v1)});
-  ctl_->OnCommand(ID_EDIT_CLEAR);
+  ctl_->OnCommand(cmd::kEditClear);
   EXPECT_EQ(v1->Spec()->GetDependentFlag(), 1);
   ASSERT_TRUE(model().Undo());
   v1 = find("V1");
@@ -248,7 +250,7 @@ TEST_F(ControllerTest, DeletingWidensAndRefreshes) {
   f1 = find("F1");
 
   ctl_->Select({v1});
-  ctl_->OnCommand(ID_EDIT_CLEAR);
+  ctl_->OnCommand(cmd::kEditClear);
   EXPECT_EQ(find("V1"), nullptr);
   EXPECT_EQ(find("E1"), nullptr);
   EXPECT_NE(find("F1"), nullptr);
@@ -267,12 +269,12 @@ TEST_F(ControllerTest, OnlyPathsKeepAVariableDependent) {
   CZAVDgmSym* f1 = place(model(), kTemplateF, 100, 300);
   v5->Spec()->SetNumber(5);
   v6->Spec()->SetNumber(6);
-  draw(ID_TOOL_COVARIANCE, v6, v5);
-  draw(ID_TOOL_PATH, f1, v6);
+  draw(cmd::kToolCovariance, v6, v5);
+  draw(cmd::kToolPath, f1, v6);
   CZAVDgmSym* e6 = find("E6");
   ASSERT_TRUE(e6);
   ctl_->Select({link_between(f1, v6), e6});
-  ctl_->OnCommand(ID_EDIT_CLEAR);
+  ctl_->OnCommand(cmd::kEditClear);
   EXPECT_EQ(v6->Spec()->GetDependentFlag(), 0);
   EXPECT_EQ(v6->GetFillColor(), kFreeVariance);
 }
@@ -285,21 +287,21 @@ TEST_F(ControllerTest, SelectionCommandsTakeTopLevelComponentsOfOneSort) {
   ctl_->CreateLink(f1, v2, 0, 1, 8, 8);
   ctl_->AddResidual(v1);
   ctl_->AddResidual(v2);
-  ctl_->OnCommand(ID_TOOL_VARIABLE);
-  ctl_->OnCommand(ID_SELECT_ALL_ERRORS);
+  ctl_->OnCommand(cmd::kToolVariable);
+  ctl_->OnCommand(cmd::kSelectAllErrors);
   EXPECT_EQ(ctl_->GetState(), kStateIdle);
   EXPECT_EQ(ctl_->GetSelection(), (std::vector<CODComponent*>{find("E1"), find("E2")}));
-  ctl_->OnCommand(ID_EDIT_DESELECT_ALL);
-  ctl_->OnCommand(ID_SELECT_FIXED_PATHS);
+  ctl_->OnCommand(cmd::kEditDeselectAll);
+  ctl_->OnCommand(cmd::kSelectFixedPaths);
   ASSERT_EQ(ctl_->GetSelection().size(), 3u);  // (V1,F1) and the two error paths
   for (CODComponent* c : ctl_->GetSelection()) EXPECT_EQ(c->GetLinkSpec()->GetFree(), 0);
-  ctl_->OnCommand(ID_EDIT_DESELECT_ALL);
-  ctl_->OnCommand(ID_SELECT_ALL_OBJECTS);
-  ctl_->OnCommand(ID_EDIT_GROUP);
-  ctl_->OnCommand(ID_EDIT_DESELECT_ALL);
-  ctl_->OnCommand(ID_SELECT_ALL_MEASURED);
+  ctl_->OnCommand(cmd::kEditDeselectAll);
+  ctl_->OnCommand(cmd::kSelectAllObjects);
+  ctl_->OnCommand(cmd::kEditGroup);
+  ctl_->OnCommand(cmd::kEditDeselectAll);
+  ctl_->OnCommand(cmd::kSelectAllMeasured);
   EXPECT_TRUE(ctl_->GetSelection().empty());
-  ctl_->OnCommand(ID_SELECT_ALL_OBJECTS);
+  ctl_->OnCommand(cmd::kSelectAllObjects);
   ASSERT_EQ(ctl_->GetSelection().size(), 1u);
   EXPECT_EQ(ctl_->GetSelection()[0]->GetType(), "Group");
 }
@@ -307,15 +309,15 @@ TEST_F(ControllerTest, SelectionCommandsTakeTopLevelComponentsOfOneSort) {
 TEST_F(ControllerTest, RotateFlipAndCanvas) {
   CZAVDgmSym* v = place(model(), kTemplateV, 154, 230);  // position (100,200), 108 by 60
   ctl_->Select({v});
-  ctl_->OnCommand(ID_EDIT_ROTATE);
+  ctl_->OnCommand(cmd::kEditRotate);
   EXPECT_EQ(v->GetPosition(), (CODPoint{124, 176}));
   EXPECT_EQ(v->GetSize(), (CODSize{60, 108}));
-  for (int k = 0; k < 3; ++k) ctl_->OnCommand(ID_EDIT_ROTATE);
+  for (int k = 0; k < 3; ++k) ctl_->OnCommand(cmd::kEditRotate);
   EXPECT_EQ(v->GetPosition(), (CODPoint{100, 200}));
   EXPECT_EQ(v->GetSize(), (CODSize{108, 60}));
   EXPECT_EQ(v->GetRotation(), 0);
 
-  const std::string out = messages_of([&] { ctl_->OnCommand(ID_EDIT_HORIZONTAL_FLIP); });
+  const std::string out = messages_of([&] { ctl_->OnCommand(cmd::kEditHorizontalFlip); });
   EXPECT_EQ(
       out,
       "MSG 11245: You try to flip mixture of grouped and ungrouped diagrams.  Please group the ungrouped "
@@ -324,14 +326,14 @@ TEST_F(ControllerTest, RotateFlipAndCanvas) {
 
   CZAVDgmSym* v2 = place(model(), kTemplateV, 354, 230);  // position (300,200)
   ctl_->Select({v, v2});
-  ctl_->OnCommand(ID_EDIT_GROUP);
-  ctl_->OnCommand(ID_EDIT_HORIZONTAL_FLIP);
+  ctl_->OnCommand(cmd::kEditGroup);
+  ctl_->OnCommand(cmd::kEditHorizontalFlip);
   EXPECT_EQ(v->GetPosition(), (CODPoint{300, 200}));
   EXPECT_EQ(v2->GetPosition(), (CODPoint{100, 200}));
   EXPECT_EQ(v->GetLabelText()->GetText(), "V1");
   ctl_->Select({});
   const auto before = model().Snapshot();
-  ctl_->OnCommand(ID_EDIT_HORIZONTAL_FLIP);
+  ctl_->OnCommand(cmd::kEditHorizontalFlip);
   EXPECT_EQ(model().Snapshot(), before);
 
   const CODSize canvas = model().GetSize();
@@ -378,10 +380,10 @@ TEST_F(ControllerTest, ShiftDoubleClickShowsOneVariableAndItsNeighbours) {
 TEST_F(ControllerTest, DeletedComponentsGoToTheClipboardAndPasteBack) {
   CZAVDgmSym* f1 = place(model(), kTemplateF, 100, 300);
   CZAVDgmSym* v1 = place(model(), kTemplateV, 400, 300);
-  draw(ID_TOOL_PATH, f1, v1);  // (V1,F1), E1 and (V1,E1)
-  ctl_->OnCommand(ID_TOOL_SELECT);
+  draw(cmd::kToolPath, f1, v1);  // (V1,F1), E1 and (V1,E1)
+  ctl_->OnCommand(cmd::kToolSelect);
   ctl_->Select({find("V1")});
-  ctl_->OnCommand(ID_EDIT_CUT);
+  ctl_->OnCommand(cmd::kEditCut);
   ASSERT_EQ(model().ComponentCount(), 1);  // F1
   CZAVDgmDoc other;
   ASSERT_TRUE(other.OnNewDocument());
@@ -403,9 +405,9 @@ TEST_F(ControllerTest, DeletedComponentsGoToTheClipboardAndPasteBack) {
 // dialog left (intercept 1.5, then slopes from 2 by 0.5), and a pick
 // deleted before the finish.
 TEST_F(ControllerTest, PathsFromOneApplyTheStartValueRecord) {
-  ctl_->OnCommand(ID_TOOL_FACTOR);
+  ctl_->OnCommand(cmd::kToolFactor);
   ctl_->OnLButtonUp(0, {100, 300});
-  ctl_->OnCommand(ID_TOOL_VARIABLE);
+  ctl_->OnCommand(cmd::kToolVariable);
   for (int y : {100, 300, 500}) ctl_->OnLButtonUp(0, {400, y});
   CZAVDgmSym* f1 = find("F1");
   CZAVDgmSym* v[] = {find("V1"), find("V2"), find("V3")};
@@ -418,7 +420,7 @@ TEST_F(ControllerTest, PathsFromOneApplyTheStartValueRecord) {
     return true;
   };
   const auto pick = [&](CZAVDgmSym* s) { ctl_->OnLButtonUp(0, s->GetBounds().Center()); };
-  ctl_->OnCommand(ID_TOOL_PATHS_FROM_ONE);
+  ctl_->OnCommand(cmd::kToolPathsFromOne);
   for (CZAVDgmSym* s : {f1, v[0], v[1], f1}) pick(s);
   EXPECT_EQ(asked, 1);
   EXPECT_EQ(link_between(f1, v[0])->GetLinkSpec()->GetStartValue(), "1.50");
@@ -427,7 +429,7 @@ TEST_F(ControllerTest, PathsFromOneApplyTheStartValueRecord) {
   EXPECT_EQ(CZAVDgmControler::CurrentStartValueText(), "1.0");
 
   ctl_->m_startValueSettings = {2.0, 0.5, 3, 1, 1};
-  ctl_->OnCommand(ID_TOOL_PATHS_FROM_ONE);
+  ctl_->OnCommand(cmd::kToolPathsFromOne);
   pick(f1);
   pick(v[2]);
   const int before = links();
@@ -440,20 +442,20 @@ TEST_F(ControllerTest, PathsFromOneApplyTheStartValueRecord) {
   EXPECT_EQ(links(), before);
 
   // Slopes: the i-th path (i - 1) * increment + start.
-  ctl_->OnCommand(ID_TOOL_VARIABLE);
+  ctl_->OnCommand(cmd::kToolVariable);
   ctl_->OnLButtonUp(0, {400, 700});
   ctl_->OnLButtonUp(0, {400, 900});
   CZAVDgmSym* w1 = ctl_->HitTestSymbol({400, 700});
   CZAVDgmSym* w2 = ctl_->HitTestSymbol({400, 900});
   ASSERT_TRUE(w1 && w2);
-  ctl_->OnCommand(ID_TOOL_PATHS_FROM_ONE);
+  ctl_->OnCommand(cmd::kToolPathsFromOne);
   for (CZAVDgmSym* s : {f1, w1, w2, f1}) pick(s);
   EXPECT_EQ(link_between(f1, w1)->GetLinkSpec()->GetStartValue(), "2.00");
   EXPECT_EQ(link_between(f1, w2)->GetLinkSpec()->GetStartValue(), "2.50");
 }
 
 TEST_F(ControllerTest, CodeNameTags) {
-  ctl_->OnCommand(ID_TOOL_VARIABLE);
+  ctl_->OnCommand(cmd::kToolVariable);
   ctl_->OnLButtonUp(0, {100, 100});
   ctl_->OnLButtonUp(0, {300, 100});
   CZAVDgmSym* v2 = find("V2");

@@ -4,6 +4,7 @@
 
 #include "diagram/dgm_displays.h"
 #include "diagram_test_support.h"
+#include "platform/resource_ids.h"
 
 using namespace dgm_test;
 using W = DgmDisplayWords;
@@ -34,7 +35,7 @@ TEST_F(DisplaysTest, StartValuesAndEstimates) {
   CODLinkComponent* fixed1 = join(model(), f1, v1, 0, 0, "1.0");
   CODLinkComponent* free1 = join(model(), f1, v2, 0, 1);
   v1->Spec()->SetDependentFlag(0);  // shown as an independent variable here
-  RunDisplayCommand(doc_, ID_VIEW_START_VALUES);
+  RunDisplayCommand(doc_, cmd::kViewStartValues);
   EXPECT_EQ(v1->GetLabelText()->GetText(), "V1\n1.0");
   EXPECT_EQ(v2->GetLabelText()->GetText(), "V2*");
   EXPECT_EQ(label(fixed1), "1.0");
@@ -46,7 +47,7 @@ TEST_F(DisplaysTest, StartValuesAndEstimates) {
   const char* was = std::setlocale(LC_ALL, nullptr);
   const std::string saved = was ? was : "C";
   std::setlocale(LC_ALL, "de_DE.UTF-8");
-  RunDisplayCommand(doc_, ID_VIEW_ESTIMATES);
+  RunDisplayCommand(doc_, cmd::kViewEstimates);
   std::setlocale(LC_ALL, saved.c_str());
   const W& w = doc_.GetDisplayWords();
   EXPECT_EQ((std::vector<int>{w[0], w[1], w[2], w[3]}), (std::vector<int>{0, 1, 0, 0}));
@@ -92,29 +93,29 @@ TEST_F(DisplaysTest, PathKindsHideAndShow) {
   CODLinkComponent* ev = join(model(), e1, v1, 0, 0);
   CODLinkComponent* covFV = join(model(), f1, v2, 1, 1);
   CODLinkComponent* covVF = join(model(), v2, f1, 3, 1);
-  for (int id : {ID_VIEW_PATH_VV, ID_VIEW_PATH_VF, ID_VIEW_PATH_FV, ID_VIEW_PATH_FF, ID_VIEW_PATH_EDV,
-                 ID_VIEW_PATH_EDF})
+  for (int id : {cmd::kViewPathVv, cmd::kViewPathVf, cmd::kViewPathFv, cmd::kViewPathFf, cmd::kViewPathEdv,
+                 cmd::kViewPathEdf})
     RunDisplayCommand(doc_, id);
   const W& w = doc_.GetDisplayWords();
   std::vector<int> words(w.words.begin() + W::kShowAllPaths, w.words.begin() + W::kPathKinds + 6);
   EXPECT_EQ(words, (std::vector<int>{0, 1, 0, 0, 0, 0, 0, 0}));
   EXPECT_FALSE(vv->IsVisible() || fv->IsVisible() || ev->IsVisible());
   EXPECT_TRUE(covFV->IsVisible());
-  RunDisplayCommand(doc_, ID_VIEW_PATH_VV);
+  RunDisplayCommand(doc_, cmd::kViewPathVv);
   words.assign(w.words.begin() + W::kShowAllPaths, w.words.begin() + W::kPathKinds + 6);
   EXPECT_EQ(words, (std::vector<int>{0, 0, 1, 0, 0, 0, 0, 0}));
   EXPECT_TRUE(vv->IsVisible());
   EXPECT_FALSE(fv->IsVisible());
-  RunDisplayCommand(doc_, ID_VIEW_COV_VV + 1);  // F<--->V, either way
+  RunDisplayCommand(doc_, cmd::kViewCovVv + 1);  // F<--->V, either way
   EXPECT_FALSE(covFV->IsVisible());
   EXPECT_FALSE(covVF->IsVisible());
-  RunDisplayCommand(doc_, ID_VIEW_VARIABLES + 1);
+  RunDisplayCommand(doc_, cmd::kViewVariables + 1);
   EXPECT_FALSE(f1->IsVisible());
   EXPECT_TRUE(v1->IsVisible());
   EXPECT_FALSE(fv->IsVisible());  // links are not touched by the symbol kinds
   v1->Spec()->SetLabel("Height");
-  RunDisplayCommand(doc_, ID_VIEW_LABELS);
+  RunDisplayCommand(doc_, cmd::kViewLabels);
   EXPECT_EQ(v1->GetLabelText()->GetText(), "V1");
-  RunDisplayCommand(doc_, ID_VIEW_LABELS);
+  RunDisplayCommand(doc_, cmd::kViewLabels);
   EXPECT_EQ(v1->GetLabelText()->GetText(), "Height");
 }
