@@ -8,6 +8,7 @@
 
 #include "../desk_test_support.h"
 #include "platform/command_ui.h"
+#include "platform/frame_services.h"
 #include "platform/settings.h"
 #include "plots/plots.h"
 #include "shell/docking_window.h"
@@ -17,6 +18,9 @@ namespace {
 using desk_test::DeskTest;
 
 class MainFrameTest : public DeskTest {};
+
+// A plain second view of a document.
+class ProbeWidgetView : public QWidget, public CView {};
 
 std::vector<int> ids(const std::vector<QAction*>& actions) {
   std::vector<int> out;
@@ -174,6 +178,29 @@ TEST_F(MainFrameTest, ExitOffersModifiedSheetsForSaving) {
   QSettings profile(profile_file_path(), QSettings::IniFormat);
   EXPECT_EQ(profile.value(QStringLiteral("Recent File List/File1")).toString(),
             dir_.path() + QStringLiteral("/f3.zvd"));
+}
+
+// What the views ask of the main frame goes through its services: the open
+// windows' views come most recently active first, and a window handed over
+// becomes the active one.
+TEST_F(MainFrameTest, FrameServicesListViewsByActivationAndTakeNewWindows) {
+  CFrameServices* services = frame_services();
+  ASSERT_EQ(services, static_cast<CFrameServices*>(frame()));
+  EXPECT_TRUE(services->views_by_activation().empty());
+  CZAVGridDoc* a = open_sheet(write_sheet("a.zvd", zav_fixture::f3_sheet()));
+  CZAVGridDoc* b = open_sheet(write_sheet("b.zvd", zav_fixture::f3_sheet()));
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(services->views_by_activation(), (std::vector<CView*>{view_of(b), view_of(a)}));
+  activate(a);
+  EXPECT_EQ(services->views_by_activation(), (std::vector<CView*>{view_of(a), view_of(b)}));
+
+  auto* probe = new ProbeWidgetView;
+  a->AddView(probe);
+  services->add_child(new CChildFrame(probe, probe, 133));
+  desk_test::process_events();
+  EXPECT_EQ(services->active_view(), static_cast<CView*>(probe));
+  EXPECT_EQ(services->views_by_activation().front(), static_cast<CView*>(probe));
+  EXPECT_EQ(services->views_by_activation().size(), 3u);
 }
 
 }  // namespace
