@@ -34,6 +34,8 @@ class ReaderRun {
   }
 
   Run& run() { return *run_; }
+  const std::string& dir() const { return dir_; }
+  const std::string& command_path() const { return command_path_; }
 
   // Allocates WORK and splits it as the driver does.
   void allocate(int len = 200000) {
@@ -60,6 +62,19 @@ class ReaderRun {
   static std::string rstrip(std::string s) {
     while (!s.empty() && s.back() == ' ') s.pop_back();
     return s;
+  }
+  bool has_line(const std::string& line) { return count_lines(line) > 0; }
+  bool has_prefix(const std::string& prefix) {
+    for (const std::string& l : report_lines())
+      if (l.compare(0, prefix.size(), prefix) == 0) return true;
+    return false;
+  }
+  // Index of the first report line equal to `line` at or after `from`; -1.
+  int find_line(const std::string& line, int from = 0) {
+    const std::vector<std::string> lines = report_lines();
+    for (int i = from; i < static_cast<int>(lines.size()); ++i)
+      if (rstrip(lines[static_cast<std::size_t>(i)]) == line) return i;
+    return -1;
   }
 
  private:
