@@ -1442,11 +1442,12 @@ void LMNOR(Run& run, std::vector<LmGroupModel>& models, const std::vector<GroupP
   const bool carried = middle.size() == static_cast<std::size_t>(K) * (K + 1) / 2;
   const std::vector<std::int32_t> codes(FIXFRM);
   in.robust_capacity = carried && run.LMTINF.JLMAPR == 0 ? robust_capacity(run, models) : 0;
-  // The user's equality constraints (and beside them those interactions
-  // generate) stay imposed in the robust test: it needs the matrix before
-  // the sweep.
+  // The run's equality constraints, the user's and those interactions
+  // generate, stay imposed in the robust test (it needs the matrix before
+  // the sweep); the added constraints are numbered after all of them, also
+  // when the interactions' are the only ones.
   HeldConstraints held;
-  const bool constrained = carried && J > run.INTCOM.NINCON;
+  const bool constrained = carried && J > 0;
   if (constrained) {
     held.H.assign(HBLM.begin(), HBLM.begin() + static_cast<long>(K) * (K + 1) / 2);
     held.g.assign(GST.begin(), GST.begin() + K);

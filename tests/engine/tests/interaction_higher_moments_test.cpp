@@ -621,8 +621,9 @@ void expect_robust_table(const std::vector<std::string>& out, int from,
 // model's mean, so no constraint; V5's free intercept takes up the mean
 // either way, so both give the same numbers): each alone 499 g_i^2 / V_ii,
 // and in the robust table the two at 0 given the three held at 1. The
-// engine conditions on the generated constraint through the bordered
-// matrix, and does not test it.
+// engine conditions on the generated constraint, constraint 1 of the
+// robust test, and does not test it: the candidates are numbered 2 to 6
+// after it (1 to 5 with the mean fixed).
 TEST_F(ReportJob, LatentInteractionRobustLagrangeMultipliers) {
   for (const bool tied : {false, true}) {
     SCOPED_TRACE(tied ? "generated constraint" : "fixed mean");
@@ -635,8 +636,6 @@ TEST_F(ReportJob, LatentInteractionRobustLagrangeMultipliers) {
     EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST LAGRANGE MULTIPLIER TEST"), 0);
     const int robust = find_line(out, "  ROBUST TEST ON ADDITIONAL CONSTRAINTS");
     ASSERT_GE(robust, 0);
-    // The generated constraint is not among those tested.
-    EXPECT_LT(find_prefix(out, "    6    CONSTR:    6", robust), 0);
     const std::pair<const char*, double> alone[] = {{"E1,E1", 0.479053},
                                                     {"V1,F1", 0.445560},
                                                     {"V1,F3", 0.726049},
@@ -644,9 +643,15 @@ TEST_F(ReportJob, LatentInteractionRobustLagrangeMultipliers) {
                                                     {"V3,F3", 0.343837}};
     const int univariate = find_line(out, "           UNIVARIATE TEST STATISTICS:", robust);
     ASSERT_GT(univariate, robust);
+    // The generated constraint, when there is one, is number 1 and is not
+    // among those tested; no number follows the candidates'.
+    const std::size_t first = tied ? 2 : 1;
+    if (tied) EXPECT_LT(find_prefix(out, "    1    CONSTR:    1", univariate), 0);
+    const std::string after = std::to_string(first + std::size(alone));
+    EXPECT_LT(find_prefix(out, "    " + after + "    CONSTR:    " + after, univariate), 0);
     for (std::size_t k = 0; k < std::size(alone); ++k) {
       SCOPED_TRACE(alone[k].first);
-      const std::string number = std::to_string(k + 1);
+      const std::string number = std::to_string(first + k);
       const std::string constraint = "          CONSTR:    " + number + "   (  " + alone[k].first + "  ) =";
       EXPECT_GT(find_prefix(out, constraint, robust), robust);
       const int row = find_prefix(out, "    " + number + "    CONSTR:    " + number, univariate);
@@ -1209,7 +1214,9 @@ TEST_F(ReportJob, LatentInteractionOfTwoGroupsLagrangeMultipliers) {
 // carried candidates alone (group 1's F1,F1; group 2's F1,F1, E1,E1,
 // V1,F1, V1,F3, V3,F1, V3,F3; group 1's E2,E2 and V2,F1 are not in the
 // script's list), and in the robust table group 2's two at 0 given its
-// four held at 1 (group 1's carried ones are independent of them).
+// four held at 1 (group 1's carried ones are independent of them). The
+// two generated constraints, when there are, are the robust test's
+// constraints 1 and 2, held and not tested, and the candidates follow.
 TEST_F(ReportJob, LatentInteractionOfTwoGroupsRobustLagrangeMultipliers) {
   write_two_groups(*this);
   for (const bool tied : {false, true}) {
@@ -1235,16 +1242,22 @@ TEST_F(ReportJob, LatentInteractionOfTwoGroupsRobustLagrangeMultipliers) {
     EXPECT_NEAR(row[0], 20.369645, 0.0015);
     EXPECT_NEAR(row[3], 0.605267 / 5.377508, 0.0006);
     EXPECT_NEAR(row[4], 0.605267 / 5.377508 / std::sqrt(2.0), 0.0006);
+    // The generated constraints, one per group, come first and are held.
+    const int o = tied ? 2 : 0;
     const int univariate = expect_robust_constraints(out, robust,
-                                                     {{1, "1,  F1,F1", 1.139982},
-                                                      {4, "2,  F1,F1", 1.025818},
-                                                      {5, "2,  E1,E1", 1.404564},
-                                                      {6, "2,  V1,F1", 1.583015},
-                                                      {7, "2,  V1,F3", 1.987811},
-                                                      {8, "2,  V3,F1", 0.713760},
-                                                      {9, "2,  V3,F3", 0.282801}},
+                                                     {{1 + o, "1,  F1,F1", 1.139982},
+                                                      {4 + o, "2,  F1,F1", 1.025818},
+                                                      {5 + o, "2,  E1,E1", 1.404564},
+                                                      {6 + o, "2,  V1,F1", 1.583015},
+                                                      {7 + o, "2,  V1,F3", 1.987811},
+                                                      {8 + o, "2,  V3,F1", 0.713760},
+                                                      {9 + o, "2,  V3,F3", 0.282801}},
                                                      0.0015);
     ASSERT_GT(univariate, robust);
+    for (int h = 1; h <= o; ++h)
+      EXPECT_LT(
+          find_prefix(out, "    " + std::to_string(h) + "    CONSTR:    " + std::to_string(h), univariate),
+          0);
     const int table = find_prefix(out, "  ORDERED UNIVARIATE TEST STATISTICS:", univariate);
     ASSERT_GT(table, univariate);
     const std::pair<const char*, double> given[] = {{"2,  V3,F1", 1.521462}, {"2,  V1,F3", 0.009111}};
