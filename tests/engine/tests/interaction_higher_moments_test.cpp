@@ -987,6 +987,34 @@ TEST_F(ReportJob, LatentInteractionOfTwoGroupsDistributionFree) {
                                {"path:F8,F7", 0.179964, 0.060086},
                                {"variance:D8", 0.272109, 0.051313},
                            });
+  // The corrected errors in brackets (interaction_ls_reference.py
+  // groups-agls prints them): each group's errors times its own
+  // sqrt(n_g / (n_g - 22)), 22 moments of the group (the constant's and
+  // the third-order one counted), in the report's order (intercepts of V1
+  // to V5, F7's mean, F8 on F7, F1, F3, D8, the F1,F3 covariance); the
+  // shared b thus (.064) in group 1 and (.062) in group 2, where the run's
+  // N would give (.061) in both.
+  const struct {
+    const std::vector<std::string>& report;
+    double n;
+    std::vector<double> se;
+  } corrected[] = {
+      {group1,
+       200,
+       {0.092984, 0.068125, 0.099041, 0.074697, 0.069085, 0.062518, 0.060086, 0.058187, 0.070243, 0.066157,
+        0.062518}},
+      {group2,
+       300,
+       {0.083829, 0.062724, 0.079312, 0.063197, 0.057780, 0.062358, 0.060086, 0.059415, 0.059483, 0.051313,
+        0.062358}},
+  };
+  for (const auto& g : corrected) {
+    SCOPED_TRACE(g.n);
+    const std::vector<double> brackets = bracketed_errors(g.report.begin(), g.report.end());
+    ASSERT_EQ(brackets.size(), g.se.size());
+    for (std::size_t k = 0; k < brackets.size(); ++k)
+      EXPECT_NEAR(brackets[k], g.se[k] * std::sqrt(g.n / (g.n - 22)), 0.0006) << k;
+  }
   const PrintedMap p1 = read_parameters(group1), p2 = read_parameters(group2);
   ASSERT_TRUE(p1.count("variance:D7") && p2.count("variance:D7"));
   EXPECT_NEAR(p1.at("variance:D7").estimate, 1.0 + 0.262570 * 0.262570, 0.0006);

@@ -74,7 +74,9 @@ for one group.
 With the argument "groups-agls" it fits the two groups by AGLS from the
 joint LS estimates: Gauss-Newton on T = sum_g (n_g - 1) e_g' G_g^-1 e_g
 (the chi-square, on 23 degrees of freedom), the standard errors
-sqrt(diag A^-1) with A = sum_g (n_g - 1) J_g' G_g^-1 J_g; each group's
+sqrt(diag A^-1) with A = sum_g (n_g - 1) J_g' G_g^-1 J_g and their
+corrected form in each group's report, those of the group's parameters
+times sqrt(n_g / (n_g - 22)) (the shared b in both groups); each group's
 independence model of its covariances in the leading 15 x 15 block of
 G_g^-1, as for one group, summed (on 2 x 10 degrees of freedom), and the
 covariance part of the fit likewise, with the indices 1 - q / T0 and
@@ -809,6 +811,17 @@ def groups_agls(quiet=False):
     names = ["1:" + v for v in names] + ["2:" + v for v in names if v != "b"]
     for k, v in enumerate(u):
         out("%-6s %12.6f %12.6f" % (names[k], v, cov[k][k] ** 0.5))
+    # The corrected errors of each group's report: its parameters' errors
+    # times sqrt(n_g / (n_g - 22)), n_g the group's cases and 22 its moments
+    # (the 21 of V1-V5 and the constant, and the third-order one); the
+    # shared b in both.
+    for g in range(2):
+        factor = (data[g][0] / (data[g][0] - 22.0)) ** 0.5
+        own = [k for k, v in enumerate(names) if v.startswith("%d:" % (g + 1))]
+        if g == 1:
+            own.append(names.index("1:b"))
+        out("corrected group %d: " % (g + 1) +
+            " ".join("%s %.6f" % (names[k][2:], cov[k][k] ** 0.5 * factor) for k in own))
     out("chi-square %.6f on %d df" % (T, 42 - 19))
     # Each group's independence model of its covariances in the leading
     # block of its Gamma^-1, and the covariance part of the fit, summed.
