@@ -25,6 +25,7 @@ TEST(Legnorm, GivesTheScaledShiftedLegendrePolynomials) {
   };
   const Case table[] = {
       {0.0, {-1.7320508075688772, 2.23606797749979, -2.6457513110645907, 3.0}},
+      {0.05, {-1.5588457268119895, 1.5987886039123496, -1.250117494478019, 0.6238125}},
       {0.1, {-1.3856406460551018, 1.0285912696499033, -0.21166010488516684, -0.699}},
       {0.25, {-0.8660254037844386, -0.2795084971874737, 1.1575161985907585, -0.8671875}},
       {0.5, {0.0, -1.118033988749895, 0.0, 1.125}},
@@ -43,6 +44,13 @@ TEST(Sumlegn, SumsTheSquaredComponentTotalsOverThePoints) {
   // Two points: component totals 3, -1, 0.5, 2 -> (9 + 1 + 0.25 + 4) / 2.
   const double V[8] = {1, 0, 0.25, 1.5, 2, -1, 0.25, 0.5};
   EXPECT_DOUBLE_EQ(SUMLEGN(4, 2, V), 7.125);
+  // The points 0.1, 0.5, 0.9: the odd components cancel; the totals of
+  // the even ones are sqrt(5)(0.46 - 0.5 + 0.46) and 3(-0.233 + 0.375 -
+  // 0.233), so (0.882 + 0.074529) / 3.
+  double W[12];
+  const double points[3] = {0.1, 0.5, 0.9};
+  for (int i = 0; i < 3; ++i) LEGNORM(points[i], W + 4 * i);
+  EXPECT_NEAR(SUMLEGN(4, 3, W), 0.318843, 1e-6);
 }
 
 double chi_tail_even(double x, int q) {
@@ -90,6 +98,33 @@ TEST(Testney, ABlockNeverExceededGetsTheSmallestPValue) {
   EXPECT_DOUBLE_EQ(r.block_p[0], 0.0001);
   EXPECT_NEAR(r.statistic, -2 * std::log(0.0001), 1e-12);
   EXPECT_NEAR(r.probability, chi_tail_even(r.statistic, 1), 1e-7);
+}
+
+// Two blocks: 20 points at 0.0001, whose statistic 478.80138 (the closed
+// forms above, summed in python) no sample of 20 uniforms exceeds, so p is
+// 0.0001; and five points whose component totals vanish (0.5 and two
+// pairs symmetric about it, the pairs placed so the even totals cancel:
+// statistic 5.4e-28 in python), which every sample exceeds, so p is 1. The
+// combined statistic -2 (ln 0.0001 + ln 1) = 18.420681 and its tail on 4
+// degrees of freedom exp(-x/2)(1 + x/2) = 0.00102103.
+TEST(Testney, CombinesTheBlocksPValues) {
+  std::vector<double> u(20, 0.0001);
+  u.insert(u.end(), {0.5, 0.6872707047767905, 0.3127292952232095, 0.9162487435004909, 0.08375125649950904});
+  std::vector<double> V(4 * 20);
+  for (int i = 0; i < 20; ++i) LEGNORM(u[static_cast<std::size_t>(i)], V.data() + 4 * i);
+  EXPECT_NEAR(SUMLEGN(4, 20, V.data()), 478.80138, 1e-5);
+  for (int i = 0; i < 5; ++i) LEGNORM(u[static_cast<std::size_t>(20 + i)], V.data() + 4 * i);
+  EXPECT_LT(SUMLEGN(4, 5, V.data()), 1e-20);
+  zav::Run run;
+  double seed = 2024.0;
+  FMRGI(run, 0, seed);
+  const std::int32_t ends[2] = {20, 25};
+  const NeymanResult r = TESTNEY(run, u.data(), 2, ends);
+  ASSERT_EQ(r.block_p.size(), 2u);
+  EXPECT_DOUBLE_EQ(r.block_p[0], 0.0001);
+  EXPECT_DOUBLE_EQ(r.block_p[1], 1.0);
+  EXPECT_NEAR(r.statistic, 18.420681, 1e-6);
+  EXPECT_NEAR(r.probability, 0.00102103, 1e-8);
 }
 
 TEST(Testney, LeavesTheRunsStreamAsItWas) {
