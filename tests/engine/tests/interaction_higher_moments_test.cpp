@@ -271,7 +271,9 @@ void expect_robust_lines(const std::vector<std::string>& out, std::pair<double, 
   EXPECT_NEAR(*r, residual, 0.0006);
 }
 
-// int.zav: the set-up of a latent interaction model.
+// int.zav: the set-up of a latent interaction model. Phase 1 reads the
+// groups' data (the chosen moments and the sample third moments) before
+// it notes, after the last group, the constraints interactions generate.
 TEST_F(ReportJob, LatentInteractionSetUp) {
   const std::string data = reference_text(std::string(ZAV_TESTS_DIR) + "/int500.dat");
   write("int500.dat", data);
@@ -280,10 +282,12 @@ TEST_F(ReportJob, LatentInteractionSetUp) {
   ASSERT_GE(chose, 0);
   EXPECT_EQ(out[static_cast<std::size_t>(chose) + 1], " FACTOR   VARIABLES");
   EXPECT_EQ(out[static_cast<std::size_t>(chose) + 2], " F7       V2   V4   V5");
-  EXPECT_GT(find_line(out, " 3RD-ORDER SAMPLE MOMENTS", chose), chose);
+  const int moments = find_line(out, " 3RD-ORDER SAMPLE MOMENTS", chose);
+  EXPECT_GT(moments, chose);
   EXPECT_NEAR(third_order_value(out, " 3RD-ORDER SAMPLE MOMENTS"), sample_third_moment(data), 0.0005);
   const int note = find_line(out, " *** NOTE *** INTERACTIONS GENERATED THESE   1 ADDITIONAL CONSTRAINT(S):");
   ASSERT_GE(note, 0);
+  EXPECT_GT(note, moments);
   EXPECT_EQ(out[static_cast<std::size_t>(note) + 1], " (F7,V999) = (F1,F3)");
 }
 
