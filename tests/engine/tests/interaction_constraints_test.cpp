@@ -124,6 +124,64 @@ TEST(InteractionConstraints, NoConstraintForAFixedMeanAndGroupNumbersInLabels) {
   EXPECT_EQ(line, "(2,F7,V999) = (2,F1,F3)");
 }
 
+// Two products in a row, both with fixed covariances: F7 = F1 & F3 with
+// (F1,F3) fixed at 0.3 and F9 = F1 & F1 with F1's variance fixed at 1
+// (independent V999, F1, F3, E1, D7, D9; F7, F9 on V999 free, Gamma 1
+// and 2 after the three free Phi parameters E1, D7, D9). The second,
+// shorter line keeps nothing of the first.
+TEST(InteractionConstraints, TwoFixedValueLinesInARow) {
+  test::ListingRun t;
+  zav::Run& run = t.run;
+  BWVarsRecord& b = run.BWVARS;
+  b.NDV = 1;
+  b.DVLIST[0] = 1;
+  b.NDF = 2;
+  b.DFLIST[0] = 7;
+  b.DFLIST[1] = 9;
+  b.NIV = 1;
+  b.IVLIST[0] = 999;
+  b.NIF = 2;
+  b.IFLIST[0] = 1;
+  b.IFLIST[1] = 3;
+  b.NE = 1;
+  b.ELIST[0] = 1;
+  b.ND = 2;
+  b.DLIST[0] = 7;
+  b.DLIST[1] = 9;
+  b.M = 3;
+  b.N = 6;
+  b.N2 = 21;
+  b.NFPHI = 3;
+  std::vector<std::int32_t> isp(21, 0), isg(18, 0);
+  isp[2] = -1;          // F1 fixed at 1
+  isp[4] = -2;          // F1,F3 fixed at the first fixed value
+  isp[5] = -1;          // F3
+  isp[9] = 1;           // E1
+  isp[14] = 2;          // D7
+  isp[20] = 3;          // D9
+  isg[0 * 3 + 1] = 1;   // F7 on V999
+  isg[0 * 3 + 2] = 2;   // F9 on V999
+  isg[3 * 3 + 0] = -1;  // V1 on E1
+  isg[4 * 3 + 1] = -1;  // F7 on D7
+  isg[5 * 3 + 2] = -1;  // F9 on D9
+  const std::vector<std::int32_t> records = {2, 2, 3, -1, 3, 2, 2, -1};
+  const std::vector<double> phir1 = {0.3};
+  run.JLPGB = 5;
+  std::vector<float> ct(5 * 2, 0.0f), rhs(2, 9.0f);
+  std::vector<std::int32_t> pairs(12);
+  run.INTCOM.NINCON = 0;
+  INTCON(run, 2, records.data(), 2, pairs.data(), isp.data(), isg.data(), phir1.data(),
+         {ct.data(), rhs.data(), 0});
+  EXPECT_EQ(run.INTCOM.NINCON, 2);
+  EXPECT_EQ(ct, (std::vector<float>{0, 0, 0, 1, 0, 0, 0, 0, 0, 1}));
+  EXPECT_FLOAT_EQ(rhs[0], 0.3f);
+  EXPECT_FLOAT_EQ(rhs[1], 1.0f);
+  const std::vector<std::string> lines = t.lines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], " (F7,V999) =  0.3000" + std::string(16, ' '));
+  EXPECT_EQ(lines[1], " (F9,V999) = 1" + std::string(22, ' '));
+}
+
 TEST(InteractionConstraints, OnlyIndependentVIsV999) {
   test::ListingRun t;
   Group g = make_group(t.run, 3, 1);
