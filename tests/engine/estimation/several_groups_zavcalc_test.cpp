@@ -544,7 +544,8 @@ INSTANTIATE_TEST_SUITE_P(
 // script's: loadings, group 2's factor variances (gvf), error variances,
 // factor covariances; estimates to 1e-4 and standard errors to 1e-4
 // relative (the run stops at CONVERGENCE=0.000001). The technical data
-// file holds the LS blocks, then the AGLS blocks.
+// file holds the LS blocks, then the AGLS blocks; each group's report
+// prints the corrected AGLS errors in brackets.
 // METHOD=RGLS alike: each group weighted by the inverse of the covariance
 // matrix regularised from its own cases, T = sum_g (n_g - 1) F_g with
 // F_g = 1/2 tr[((S_g - Sigma_g) W_g)^2], the standard errors from
@@ -565,6 +566,40 @@ struct JointHalves {
 };
 
 class JointHalvesCases : public SeveralGroups, public ::testing::WithParamInterface<JointHalves> {};
+
+// The corrected AGLS errors in each group's report (the AGLS pass's two
+// reports follow the LS pass's): the group's standard errors times its
+// own sqrt(n_g / (n_g - 46)), n_g its cases (151 and 150) and 46 = p* + 1
+// for nine variables; both sorted. The run's N would give sqrt(301 / 255)
+// in both groups.
+void expect_corrected_agls_errors(const std::vector<std::string>& out, const std::vector<double>& se1,
+                                  const std::vector<double>& se2) {
+  const std::string heading = "  MEASUREMENT EQUATIONS WITH STANDARD ERRORS AND TEST STATISTICS";
+  std::vector<std::size_t> at;
+  for (int k = find_prefix(out, heading); k >= 0; k = find_prefix(out, heading, k + 1))
+    at.push_back(static_cast<std::size_t>(k));
+  ASSERT_EQ(at.size(), 4u);
+  // The run's fit summary follows the last group's report.
+  const int summary =
+      find_prefix(out, "  GOODNESS OF FIT SUMMARY FOR METHOD = AGLS", static_cast<int>(at[3]));
+  ASSERT_GT(summary, static_cast<int>(at[3]));
+  const struct {
+    std::size_t from, to;
+    double n;
+    const std::vector<double>& se;
+  } groups[] = {{at[2], at[3], 151, se1}, {at[3], static_cast<std::size_t>(summary), 150, se2}};
+  for (const auto& g : groups) {
+    SCOPED_TRACE(g.n);
+    std::vector<double> printed = bracketed_errors(out.begin() + static_cast<long>(g.from),
+                                                   out.begin() + static_cast<long>(g.to)),
+                        expected;
+    for (double e : g.se) expected.push_back(e * std::sqrt(g.n / (g.n - 46)));
+    std::sort(printed.begin(), printed.end());
+    std::sort(expected.begin(), expected.end());
+    ASSERT_EQ(printed.size(), expected.size());
+    for (std::size_t k = 0; k < printed.size(); ++k) EXPECT_NEAR(printed[k], expected[k], 6e-4) << k;
+  }
+}
 
 TEST_P(JointHalvesCases, JointFitOfEachMethod) {
   const JointHalves& c = GetParam();
@@ -591,6 +626,7 @@ TEST_P(JointHalvesCases, JointFitOfEachMethod) {
     expect_same({v.begin(), v.begin() + q}, *est[g], 1e-4, "estimate");
     expect_same({v.begin() + q, v.begin() + 2 * q}, *se[g], 1e-4, "standard error");
   }
+  if (std::string(c.method) == "AGLS") expect_corrected_agls_errors(out, c.se1, c.se2);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -8,6 +8,7 @@
 // and the lines of the goodness-of-fit summary.
 #pragma once
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <fstream>
@@ -124,6 +125,25 @@ inline std::vector<double> numbers_of(std::string line) {
     if (end != w.c_str() && *end == '\0') out.push_back(v);
   }
   return out;
+}
+
+// The standard errors in brackets of the report lines [from, to) (robust
+// or corrected, under the estimates), in the order of the lines: a number
+// with three decimals up to the bracket; the test statistic under it has
+// two and a blank or a mark.
+inline std::vector<double> bracketed_errors(std::vector<std::string>::const_iterator from,
+                                            std::vector<std::string>::const_iterator to) {
+  std::vector<double> errors;
+  for (auto line = from; line != to; ++line)
+    for (std::size_t at = line->find('('); at != std::string::npos; at = line->find('(', at + 1)) {
+      const std::size_t end = line->find(')', at);
+      if (end == std::string::npos || end < at + 5 || (*line)[end - 4] != '.' ||
+          !std::all_of(line->begin() + static_cast<long>(end) - 3, line->begin() + static_cast<long>(end),
+                       [](char c) { return c >= '0' && c <= '9'; }))
+        continue;
+      errors.push_back(std::stod(line->substr(at + 1, end - at - 1)));
+    }
+  return errors;
 }
 
 // One row of a reference NAME.estimates.csv.

@@ -232,25 +232,6 @@ void expect_reference_fit(const std::vector<std::string>& out, std::pair<double,
   EXPECT_EQ(chi[1], 11);
 }
 
-// The standard errors in brackets under the estimates (robust or
-// corrected), in the order of the report's lines.
-std::vector<double> bracketed_errors(std::vector<std::string>::const_iterator from,
-                                     std::vector<std::string>::const_iterator to) {
-  std::vector<double> errors;
-  for (auto line = from; line != to; ++line)
-    for (std::size_t at = line->find('('); at != std::string::npos; at = line->find('(', at + 1)) {
-      const std::size_t end = line->find(')', at);
-      // A standard error has three decimals up to the bracket; the test
-      // statistic under it two and a blank or a mark.
-      if (end == std::string::npos || end < at + 5 || (*line)[end - 4] != '.' ||
-          !std::all_of(line->begin() + static_cast<long>(end) - 3, line->begin() + static_cast<long>(end),
-                       [](char c) { return c >= '0' && c <= '9'; }))
-        continue;
-      errors.push_back(std::stod(line->substr(at + 1, end - at - 1)));
-    }
-  return errors;
-}
-
 // The robust block: the scaled statistic and the adjusted one (value and
 // degrees of freedom each) and the residual-based statistic.
 void expect_robust_lines(const std::vector<std::string>& out, std::pair<double, int> scaled,
