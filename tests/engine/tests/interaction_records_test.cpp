@@ -7,9 +7,12 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "common/run.h"
+#include "support/listing_run.h"
 #include "tests/interactions.h"
 
 namespace zav {
@@ -133,6 +136,56 @@ TEST(InteractionRecords, SimulationViewOfTheFRecords) {
   EXPECT_EQ(records, (std::vector<std::int32_t>{2, 2, 3, 5, 0, 0, 0, 1}));
   INTSIM2(run, records.data(), 2);
   EXPECT_EQ(records, kept);
+}
+
+// INTPRP on three free-format cases of V1, V2 (the model's V1 dependent,
+// V2 independent): the means (5, 20/3) by hand, every case copied as one
+// binary record of the group's scratch file JUNK&&1.DAT, which becomes the
+// group's data; with a folder of that name in its place the file cannot
+// be opened: ERROR 122 in column 1, NERR + 1, and the data stay as they
+// were.
+TEST(InteractionRecords, DataCopyOfTheGroup) {
+  for (const bool blocked : {false, true}) {
+    SCOPED_TRACE(blocked ? "blocked" : "copied");
+    test::ListingRun t;
+    zav::Run& run = t.run;
+    run.IGROUP = 1;
+    BWVarsRecord& b = run.BWVARS;
+    b.NDV = 1;
+    b.DVLIST[0] = 1;
+    b.NIV = 1;
+    b.IVLIST[0] = 2;
+    run.SPECIFICATIONS.IVB = 2;
+    run.SPECIFICATIONS.KNNN = 3;
+    run.SPECIFICATIONS.IFMT = 1;
+    run.SPECIFICATIONS.IUNIT = 8;
+    const std::string data = t.text_file("cases.dat", "4 6\n5 8\n6 6\n");
+    ASSERT_TRUE(run.units.open(8, data, UnitStatus::Old, UnitForm::Formatted));
+    if (blocked) std::filesystem::create_directory(run.units.private_path("JUNK&&1.DAT"));
+    EXPECT_EQ(INTPRP(run, nullptr), 3);
+    if (blocked) {
+      EXPECT_EQ(run.NERR, 1);
+      const std::vector<std::string> lines = t.trimmed_lines();
+      ASSERT_FALSE(lines.empty());
+      EXPECT_EQ(lines.back(), "*** ERROR *** TRYING TO OPEN A FILE.");
+      EXPECT_EQ(run.SPECIFICATIONS.IFMT, 1);
+      continue;
+    }
+    EXPECT_EQ(run.NERR, 0);
+    ASSERT_EQ(run.InteractionMeans.size(), 2u);
+    EXPECT_DOUBLE_EQ(run.InteractionMeans[0], 5.0);
+    EXPECT_NEAR(run.InteractionMeans[1], 20.0 / 3, 1e-12);
+    EXPECT_EQ(run.SPECIFICATIONS.IFMT, 3);
+    const double expected[3][2] = {{4, 6}, {5, 8}, {6, 6}};
+    for (const auto& c : expected) {
+      double x[2] = {-1, -1};
+      EXPECT_EQ(run.units.read_unformatted(run.SPECIFICATIONS.IUNIT, x, sizeof x),
+                static_cast<long long>(sizeof x));
+      EXPECT_EQ(x[0], c[0]);
+      EXPECT_EQ(x[1], c[1]);
+    }
+    EXPECT_TRUE(std::filesystem::exists(run.units.private_path("JUNK&&1.DAT")));
+  }
 }
 
 }  // namespace
