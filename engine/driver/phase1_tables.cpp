@@ -314,6 +314,28 @@ void terminated(Run& run) {
 
 void memory_message(Phase1Context& c, std::int64_t end) { working_array_message(c.run, end, c.a.room); }
 
+namespace {
+
+// The sets of binary variables derived from one categorical variable
+// (CV, RA and RM analyses): listed, and their pairs counted over the
+// groups so far for the degrees of freedom and note 62 of the fit summary.
+void guttman_sets(Phase1Context& c) {
+  Run& run = c.run;
+  const BWVarsRecord& b = run.BWVARS;
+  if (c.g == 1) c.order_given = run.SPECIFICATIONS.OrderCounter == 0;
+  if (c.g == 1) run.BinaryDfReduction = 0;
+  if (run.SPECIFICATIONS.IANALY >= 10 && run.SPECIFICATIONS.IANALY <= 12) {
+    const int nv = b.NDV + b.NIV;
+    std::vector<std::int32_t> links(static_cast<std::size_t>(std::max(nv, 1)), 0);
+    guttman_set_links(run, c.orderchain.data(), links.data(), nv);
+    c.svc.GUTCOR(run, c.label_list(), c.label_list(), links.data(), nv, c.g, c.order_given ? 1 : 0);
+    run.BinaryDfReduction = std::max(run.SPECIFICATIONS.OrderCounter, 0);
+  }
+  run.BinaryDfSets = run.BinaryDfReduction > 0 ? 1 : 0;
+}
+
+}  // namespace
+
 Flow model_tables(Phase1Context& c) {
   Run& run = c.run;
   Phase1Arguments& a = c.a;
@@ -327,7 +349,13 @@ Flow model_tables(Phase1Context& c) {
     if (run.NERR > 0) return Flow::NextGroup;
   }
   if (s.ONEDATA) return Flow::Accounting;
-  if (s.SIM && sim.MBB == 0 && !c.crb) return Flow::Accounting;
+  // A resampled or generated replication analyses the same variables
+  // under the same labels, so its sets of binary variables are those of
+  // the job and lower its degrees of freedom alike.
+  if (s.SIM && sim.MBB == 0 && !c.crb) {
+    guttman_sets(c);
+    return Flow::Accounting;
+  }
 
   // 3-6.
   if (ncat(run) > 0 && categorical(c) == Flow::EndPhase) return Flow::EndPhase;
@@ -410,18 +438,7 @@ Flow model_tables(Phase1Context& c) {
   // 10, 11.
   const Flow f = cvrm_constraints(c);
   if (f != Flow::Next) return f;
-  if (c.g == 1) c.order_given = run.SPECIFICATIONS.OrderCounter == 0;
-  if (c.g == 1) run.BinaryDfReduction = 0;
-  if (run.SPECIFICATIONS.IANALY >= 10 && run.SPECIFICATIONS.IANALY <= 12) {
-    const int nv = b.NDV + b.NIV;
-    std::vector<std::int32_t> links(static_cast<std::size_t>(std::max(nv, 1)), 0);
-    guttman_set_links(run, c.orderchain.data(), links.data(), nv);
-    c.svc.GUTCOR(run, c.label_list(), c.label_list(), links.data(), nv, c.g, c.order_given ? 1 : 0);
-    // The pairs within the sets, over the groups so far, for the degrees
-    // of freedom and note 62 of the fit summary.
-    run.BinaryDfReduction = std::max(run.SPECIFICATIONS.OrderCounter, 0);
-  }
-  run.BinaryDfSets = run.BinaryDfReduction > 0 ? 1 : 0;
+  guttman_sets(c);
   return Flow::Accounting;
 }
 

@@ -5,6 +5,7 @@
 // labels that form no set.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,38 @@ TEST_F(GuttmanDegrees, SetsOfBinaryVariablesLowerTheDegreesOfFreedom) {
   EXPECT_EQ(sets[static_cast<std::size_t>(note) + 1],
             "        ARE EACH DERIVED FROM ONE CATEGORICAL VARIABLE.  SEE DETAILS, ABOVE.");
   EXPECT_GE(find_prefix(sets, "   2.   YB1      YB2"), 0);
+}
+
+// A bootstrap's replications analyse the same labelled variables: the
+// degrees of freedom of every record (the fifth integer of the line after
+// each header of ZAVOUT.DAT) are those of the job without simulation, 4
+// lower with the two sets.
+TEST_F(GuttmanDegrees, BootstrapReplicationsCountTheSetsToo) {
+  write("hs9.dat", folded_reference("hs9.dat"));
+  auto job = [](const std::string& labels, bool boot) {
+    return "/TITLE\n binary sets\n/SPECIFICATIONS\n VARIABLES=9; CASES=301; MATRIX=RAW; DATA='hs9.dat';"
+           " ANALYSIS=CV; METHOD=LS;\n/LABELS\n" +
+           labels + "\n/MODEL\n CV1 V1 TO V5;\n" +
+           (boot ? "/SIMULATION\n BOOTSTRAP=301; REPLICATIONS=2;\n/OUTPUT\n PARAMETERS;\n" : "") + "/END\n";
+  };
+  const int df = degrees(run_job(job(" V1=XA; V2=XC; V3=XD; V4=YA; V5=YC;", false)), "  CHI-SQUARE =");
+  ASSERT_GT(df, 4);
+  for (const bool sets : {false, true}) {
+    const auto out = run_job(
+        job(sets ? " V1=XB1; V2=XB2; V3=XB3; V4=YB1; V5=YB2;" : " V1=XA; V2=XC; V3=XD; V4=YA; V5=YC;", true));
+    const auto records = lines("ZAVOUT.DAT");
+    int seen = 0;
+    for (std::size_t i = 0; i + 1 < records.size(); ++i) {
+      if (records[i].rfind("ANALYS", 0) != 0) continue;
+      std::istringstream in(records[i + 1]);
+      int method = 0, condition = 0, convergence = 0, iterations = 0, record_df = 0;
+      in >> method >> condition >> convergence >> iterations >> record_df;
+      EXPECT_EQ(record_df, sets ? df - 4 : df) << "replication " << seen + 1;
+      ++seen;
+    }
+    EXPECT_EQ(seen, 2);
+    EXPECT_EQ(find_prefix(out, " SET(S) OF BINARY VARIABLES ARE EACH DERIVED") >= 0, sets);
+  }
 }
 
 }  // namespace
