@@ -41,6 +41,46 @@ TEST(Trap, DrawnCasesInAscendingOrder) {
   EXPECT_LT(run.units.read_unformatted(copy, more, sizeof more), 0);
 }
 
+// The case copy of a resampling job: CASES=6 over a file of five cases
+// reads to its end at case 6, which the error names; the copy holds the
+// five cases read and the job's case count becomes 5.
+TEST(Jakboo, AFileShorterThanItsCasesStopsTheCopy) {
+  test::ListingRun l;
+  zav::Run& run = l.run;
+  const int data = 8;
+  const std::string path = l.text_file("five.dat", "1 2\n3 4\n5 6\n7 8\n9 10\n");
+  run.units.open(data, path, UnitStatus::Old);
+  run.units.open(run.IOUNIT.scratch27, run.units.private_path("copy.bin"), UnitStatus::Scratch,
+                 UnitForm::Unformatted);
+  run.SPECIFICATIONS.IVB = 2;
+  run.SPECIFICATIONS.KNNN = 6;
+  run.SPECIFICATIONS.IFMT = 1;
+  run.SPECIFICATIONS.IUNIT = data;
+  run.SPECIFICATIONS.NODEL = 0;
+  double buffer[2];
+  std::string record;
+  JAKBOO(run, buffer, nullptr, record);
+  EXPECT_EQ(run.NERR, 1);
+  EXPECT_EQ(run.SPECIFICATIONS.KNNN, 5);
+  const std::vector<std::string> out = l.trimmed_lines();
+  const auto at = std::find(out.begin(), out.end(),
+                            " *** ERROR *** INPUT RAW DATA HAS NON-NUMERIC DATA IN CASE NO.       6.");
+  ASSERT_NE(at, out.end());
+  ASSERT_NE(at + 1, out.end());
+  EXPECT_EQ(*(at + 1),
+            std::string(15, ' ') + "CHECK THE FILE NAME AND CONTENTS.  PROGRAM WILL BE TERMINATED.");
+  run.units.rewind(run.IOUNIT.scratch27);
+  for (int i = 1; i <= 5; ++i) {
+    double c[2] = {0, 0};
+    ASSERT_EQ(run.units.read_unformatted(run.IOUNIT.scratch27, c, sizeof c),
+              static_cast<long long>(sizeof c));
+    EXPECT_EQ(c[0], 2 * i - 1);
+    EXPECT_EQ(c[1], 2 * i);
+  }
+  double more[2];
+  EXPECT_LT(run.units.read_unformatted(run.IOUNIT.scratch27, more, sizeof more), 1);
+}
+
 // The group sizes of a mixture simulation: the shares of the groups' sample
 // sizes, one uniform a case, a case to group 1 when its deviate is at most
 // the first share. The counts of the first 100 deviates after each seed

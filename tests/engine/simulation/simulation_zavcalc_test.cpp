@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "../driver/zavcalc_fixture.h"
+#include "../model/d10_cases.h"
 #include "../report/technical_lines.h"
 
 namespace zav::testing {
@@ -1680,6 +1681,94 @@ TEST_F(Simulation, RandomPartitionsWeighEachGroupByItsDealtCases) {
       if (r == 0) EXPECT_LT(chi, next);
     }
   }
+}
+
+// A bootstrap of a CV1 analysis (D10, 10 cases drawn 5 times, LS) forms
+// every replication's matrix of coefficients of variation from the cases
+// it drew and keeps the chain of CV1: each record's estimates are the
+// closed-form LS solution of Phi = [[a, a, a], [a, b, b], [a, b, c]] on the
+// CV matrix c_ij = s_ij / (m_i m_j) (divisor N) of SIM00k.DAT, computed
+// here: a = (c11 + 2 c21 + 2 c31) / 5, b = (c22 + 2 c32) / 3, c = c33.
+TEST_F(Simulation, ABootstrapOfACvChainAnalysesEachReplicationsCases) {
+  write("d10.dat", kD10Cases);
+  run_job(
+      "/TITLE\n d10 cv\n/SPECIFICATIONS\n VARIABLES=3; CASES=10; MATRIX=RAW; DATA='d10.dat';"
+      " ANALYSIS=CV; METHOD=LS;\n/MODEL\n CV1 V1 TO V3;\n/SIMULATION\n BOOTSTRAP=10; REPLICATIONS=5;"
+      " SAVE=SEPARATED;\n/OUTPUT\n PARAMETERS;\n/END\n");
+  const auto records = lines("ZAVOUT.DAT");
+  std::vector<std::size_t> heads;
+  for (std::size_t i = 0; i < records.size(); ++i)
+    if (records[i].rfind("ANALYS", 0) == 0) heads.push_back(i);
+  ASSERT_EQ(heads.size(), 5u);
+  for (int k = 1; k <= 5; ++k) {
+    char name[16];
+    std::snprintf(name, sizeof name, "SIM%03d.DAT", k);
+    std::vector<std::vector<double>> x;
+    for (const std::string& l : lines(name))
+      if (numbers_of(l).size() == 3) x.push_back(numbers_of(l));
+    ASSERT_EQ(x.size(), 10u) << name;
+    double m[3] = {0, 0, 0}, c[3][3] = {};
+    for (const auto& r : x)
+      for (int j = 0; j < 3; ++j) m[j] += r[j] / 10;
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j <= i; ++j) {
+        for (const auto& r : x) c[i][j] += (r[i] - m[i]) * (r[j] - m[j]) / 10;
+        c[i][j] /= m[i] * m[j];
+      }
+    const double a = (c[0][0] + 2 * c[1][0] + 2 * c[2][0]) / 5, b = (c[1][1] + 2 * c[2][1]) / 3, cc = c[2][2];
+    const std::size_t h = heads[static_cast<std::size_t>(k - 1)];
+    ASSERT_LT(h + 14, records.size());
+    const std::vector<double> status = numbers_of(records[h + 1]);
+    ASSERT_GE(status.size(), 3u);
+    EXPECT_EQ(status[1], 0) << name;  // condition code
+    EXPECT_EQ(status[2], 0) << name;  // converged
+    const std::vector<double> e = numbers_of(records[h + 14]);
+    ASSERT_EQ(e.size(), 6u) << name;
+    const double expected[6] = {a, a, b, a, b, cc};
+    for (int j = 0; j < 6; ++j)
+      EXPECT_NEAR(e[static_cast<std::size_t>(j)], expected[j], 1e-6) << name << " " << j;
+  }
+}
+
+// A model-based bootstrap of hs9's three-factor model: 50 replications of
+// 50 cases drawn from the sample carried to the fitted covariances. The
+// reference chi-square is the sample's, 85.02211472 on 24 df
+// (tests/data/reference/hs9_cfa_ml.fit.csv); the count line counts the
+// replications of ZAVOUT.DAT whose chi-square is not above it, and the
+// summary's mean chi-square (statistic 3) is their mean, near the 24 df of
+// data that fit the model.
+TEST_F(Simulation, AModelBasedBootstrapOfHs9CountsTheChiSquaresNotAboveTheSamples) {
+  copy_hs9();
+  std::string job = folded_reference("hs9_cfa.zav");
+  job = with(job, "/END", "/SIMULATION\n MBB=50; REPLICATIONS=50;\n/OUTPUT\n PARAMETERS;\n/END");
+  const auto out = run_job(job);
+  const std::string in20(20, ' ');
+  EXPECT_GE(find_line(out, in20 + "MODEL-BASED ORDINARY BOOTSTRAP SIMULATION IS ELECTED"), 0);
+  EXPECT_GE(find_line(out, in20 + "NUMBER OF REPLICATIONS    :  50"), 0);
+  const auto records = lines("ZAVOUT.DAT");
+  std::vector<double> chi;
+  for (std::size_t i = 0; i + 4 < records.size(); ++i)
+    if (records[i].rfind("ANALYS", 0) == 0) chi.push_back(numbers_of(records[i + 4]).at(1));
+  ASSERT_EQ(chi.size(), 50u);
+  const double reference = 85.02211472;
+  int below = 0;
+  double mean = 0;
+  for (const double x : chi) {
+    below += x <= reference ? 1 : 0;
+    mean += x / 50;
+  }
+  ASSERT_GE(find_line(out, "  IN" + std::string(6 - std::to_string(below).size(), ' ') +
+                               std::to_string(below) + " MODEL-BASED BOOTSTRAP REPLICATIONS OUT OF    50"),
+            0);
+  EXPECT_GE(find_line(out, "  MODEL CHI-SQUARE WAS LESS THAN THAT OF ORIGINAL MODEL:       85.022"), 0);
+  const int sum = find_prefix(out, " SUMMARY STATISTICS FOR ALL REPLICATIONS");
+  ASSERT_GE(sum, 0);
+  const int means = find_prefix(out, "   MEAN          ", sum);
+  ASSERT_GT(means, sum);
+  const std::vector<double> row = numbers_of(out[static_cast<std::size_t>(means)].substr(17));
+  ASSERT_GE(row.size(), 3u);
+  EXPECT_NEAR(row[2], mean, 5e-4);
+  EXPECT_LT(row[2], 40.0);
 }
 
 }  // namespace
