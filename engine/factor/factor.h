@@ -190,9 +190,11 @@ struct RmPassArrays {
 // The regressions of a one-group CV, RA or RM analysis whose structure
 // carries the R letter, before its estimation: the group file's cases,
 // their block score and RMREGR2. Under structure 1 the estimates take
-// the factors' variances and covariances the regression implies, and an
-// RM analysis its means from them (CEMEAN); the run's zero iterations
-// keep them. Nothing in the independence pass.
+// the factors' variances and covariances the regression implies, under
+// structures 2 and 3 the variance each variable adds along the chain (its
+// own F, or its own E) the increment of its model mean (CV: its
+// coefficient), and an RM analysis its means from them (CEMEAN); the
+// run's zero iterations keep them. Nothing in the independence pass.
 void rm_pass_regressions(Run& run, const RmPassArrays& a);
 
 // REGSUB's inputs: the group's covariance matrix (packed, divisor N - 1)

@@ -208,17 +208,23 @@ void entry_table(Run& run, const RmRegressionInput& in, int lo, int hi, const st
 // (sum + 1). Under structure 1 the diagonal of OUT (packed over the model
 // columns) takes each entry's running value (CV: its running sum), and
 // after the last block every later variable of the caller's order shares
-// that value with it.
+// that value with it. Under the other structures OUT is a vector over the
+// model columns: CV's coefficient of each entry (the increment of its
+// variation parameter), or for RA and RM the running value, which after
+// the last block becomes the increment over the entry before it.
 void CEREGR(Run& run, const RmRegressionInput& in, const std::vector<int>& columns, int lo, int hi,
             const std::vector<double>& b, bool last) {
   std::vector<double> P(columns.size(), 0.0);
   const bool type1 = in.out != nullptr && in.type == 1;
+  const bool vector = in.out != nullptr && in.type != 1;
   auto diagonal = [&](int e) -> double& { return in.out[packed(columns[e - 1], columns[e - 1])]; };
+  auto entry = [&](int e) -> double& { return in.out[columns[e - 1] - 1]; };
   if (in.score.code == 10) {
     double sum = 0;
     for (int e = lo; e <= hi; ++e) {
       P[e - 1] = sum += b[columns[e - 1] - 1];
       if (type1) diagonal(e) = sum;
+      if (vector) entry(e) = b[columns[e - 1] - 1];
     }
     report_blank(run);
     report(run, " MODEL VARIATION PARAMETERS FROM REGRESSION EQUATION:");
@@ -229,7 +235,11 @@ void CEREGR(Run& run, const RmRegressionInput& in, const std::vector<int>& colum
     for (int e = hi; e >= lo; --e) {
       P[e - 1] = value = std::max(value - b[columns[e - 1] - 1], 0.0);
       if (type1) diagonal(e) = value;
+      if (vector) entry(e) = value;
     }
+    if (vector && last)
+      for (int e = static_cast<int>(columns.size()); e >= 2; --e)
+        entry(e) = std::max(entry(e) - entry(e - 1), 0.0);
   }
   if (type1 && last) {
     const int nvt = in.score.nvt;
@@ -348,6 +358,31 @@ void RMREGR2(Run& run, const RmRegressionInput& in) {
 
 namespace {
 
+// The Phi code of the variance that each model column's variable adds to
+// the chain under structure 2 (the independent F of its own number) or 3
+// (its own E; the variable that leads the chain as an independent V, its
+// variance), 0 where there is none.
+std::vector<int> increment_codes(const Run& run, const std::int32_t* isp, const std::int32_t* vnumbers,
+                                 int nvt, int type) {
+  const BWVarsRecord& b = run.BWVARS;
+  std::vector<int> codes(static_cast<std::size_t>(nvt), 0);
+  for (int i = 1; i <= nvt; ++i) {
+    const int v = vnumbers[i - 1];
+    int x = 0;
+    if (i > b.NDV) {
+      x = i - b.NDV;
+    } else if (type == 2) {
+      for (int k = 0; k < b.NIF && x == 0; ++k)
+        if (b.IFLIST[k] == v) x = b.NIV + k + 1;
+    } else {
+      for (int k = 0; k < b.NE && x == 0; ++k)
+        if (b.ELIST[k] == v) x = b.NIV + b.NIF + k + 1;
+    }
+    if (x > 0) codes[static_cast<std::size_t>(i - 1)] = isp[packed(x, x)];
+  }
+  return codes;
+}
+
 // The Phi code of the factor of each model column's variable (its
 // independent F in the variable's equation), 0 where it has none.
 std::vector<int> factor_columns(const Run& run, const std::int32_t* isg, int nvt) {
@@ -465,9 +500,19 @@ void rm_pass_regressions(Run& run, const RmPassArrays& a) {
   RMREGD(in.score);
   RMREGR2(run, in);
   // Structure 1's parameters are the variances and covariances of the
-  // variables' factors: each free one takes its element of OUT; an RM
-  // analysis then takes its means from them through the constraints.
-  if (in.type != 1 || a.ce == nullptr || a.isp == nullptr || a.isg == nullptr) return;
+  // variables' factors: each free one takes its element of OUT; structures
+  // 2 and 3 add one variance a variable along the chain, which takes the
+  // variable's increment. An RM analysis then takes its means from them
+  // through the constraints.
+  if (a.ce == nullptr || a.isp == nullptr || a.isg == nullptr) return;
+  if (in.type == 2 || in.type == 3) {
+    const std::vector<int> codes = increment_codes(run, a.isp, vnumbers.data(), nm, in.type);
+    for (int i = 0; i < nm; ++i)
+      if (codes[i] > 0 && codes[i] <= b.NFPHI) a.ce[codes[i] - 1] = out[i];
+    if (b.IANALY == 12 && a.constraints != nullptr) CEMEAN(run, a.ce, a.constraints);
+    return;
+  }
+  if (in.type != 1) return;
   const std::vector<int> f = factor_columns(run, a.isg, nm);
   for (int i = 1; i <= nm; ++i)
     for (int j = 1; j <= i; ++j) {

@@ -61,12 +61,19 @@ bool moment_matrix(int analysis) { return analysis == 8 || analysis == 9 || cvrm
 
 // The part of a CV, RA or RM analysis that needs a routine not built yet,
 // or "". The R letter's regressions are built for one group of complete
-// raw data under structure 1, whose parameters the regression gives; the
-// C letter's two blocks (whose parameters do not reproduce even a perfect
-// chain, so that the run's zero iterations would report them as a fit)
-// and the L letter's generated variables are not, nor R under structures
-// 2 to 4 or with a /DEFINE section, which would place the variables
-// otherwise.
+// raw data under structures 1 and 2 and under RM's structure 3, whose
+// parameters the regression gives (structure 1 the factors' variances and
+// covariances, structures 2 and 3 the variance each variable adds along
+// the chain); the C letter's two blocks (whose parameters do not
+// reproduce even a perfect chain, so that the run's zero iterations would
+// report them as a fit) and the L letter's generated variables are not,
+// nor R under structure 4 (whose errors covary along the chain under
+// generated constraints, so that no one variance of a variable is its
+// increment), under structure 3 of a CV or RA analysis (which makes the
+// chain's first variable an independent V, so that the model's variable
+// order is no longer the chain's), with the N letter under structures 2
+// and 3 (whose parameters are the named quantities of its constraints)
+// or with a /DEFINE section, which would place the variables otherwise.
 std::string missing_cvrm_option(Run& run) {
   const CvRmSettingsRecord& cv = run.CvRmSettings;
   const int analysis = run.BWVARS.IANALY;
@@ -78,7 +85,10 @@ std::string missing_cvrm_option(Run& run) {
       return "THE R LETTER OF A CV OR RM STRUCTURE WITHOUT COMPLETE RAW DATA";
     if (GOTSEC(run, SEC_DEFINE, run.IGROUP))
       return "THE R LETTER OF A CV OR RM STRUCTURE WITH A DEFINE SECTION";
-    if (form != 1) return "THE R LETTER OF THE CV OR RM STRUCTURES 2 TO 4";
+    if (form == 4) return "THE R LETTER OF THE CV OR RM STRUCTURE 4";
+    if (form == 3 && analysis != 12) return "THE R LETTER OF STRUCTURE 3 UNDER ANALYSIS=CV OR RA";
+    if (form != 1 && run.SPECIFICATIONS.ConstraintOptimizerSwitch != 0)
+      return "THE R LETTER OF THE CV OR RM STRUCTURES 2 AND 3 WITH THE N LETTER";
   }
   return "";
 }

@@ -9,6 +9,7 @@
 // 0, 1/8, 3/8, 5/8, fitted exactly by .125 V1 + .25 V2 + .25 V3).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -208,6 +209,75 @@ TEST_F(RmRegressions, TheChainFollowsTheComputedOrder) {
   EXPECT_GE(find_prefix(out, "  CHI-SQUARE =        0.000 BASED ON       6 DEGREES OF FREEDOM"), 0);
 }
 
+// Structures 2 and 3 add one variance a variable along the chain (the
+// variable's own F, under RM's structure 3 its own E): each takes the
+// increment of the regression's model mean over the variable before it in
+// the chain (CV: the coefficient, the increment of the variation
+// parameter), and an RM analysis its means from them. On a perfect chain
+// with item means 3/8, 5/8, 7/8 the increments are 3/8, 1/4, 1/4 by hand,
+// and the model reproduces the raw moments p_min(i,j) exactly (chi-square
+// 0); with RM=FR rm8's chain runs V3, V2, V1. rm12's values: the
+// reference's means 0.330189, 0.517296, 0.756289 (increments 0.330189,
+// 0.187107, 0.238993) and, with --cv, its coefficients 0.500123, 0.704729,
+// 0.950012.
+TEST_F(RmRegressions, StructuresTwoAndThreeTakeTheIncrementsAlongTheChain) {
+  write("rev.dat", "0 0 0\n0 0 1\n0 1 1\n1 1 1\n0 0 1\n0 1 1\n1 1 1\n1 1 1\n");
+  data("rm8.dat");
+  data("rm12.dat");
+  struct Case {
+    std::string analysis, model, data;
+    int cases;
+    std::string tail;
+    std::vector<std::string> variances;  // in the order printed
+    int df;                              // 0: no exact fit to check
+  };
+  const std::string f(32, ' ');
+  auto fv = [&](int k, const std::string& v) {
+    return f + "I F" + std::to_string(k) + "  -   F" + std::to_string(k) + std::string(20 - v.size(), ' ') +
+           v + "*I";
+  };
+  auto ev = [](int k, const std::string& v) {
+    return " E" + std::to_string(k) + "  -   V" + std::to_string(k) + std::string(20 - v.size(), ' ') + v +
+           "*I";
+  };
+  const std::vector<Case> cases = {
+      {"RM", "RM2R V1 TO V3;", "rev.dat", 8, "", {fv(1, ".375"), fv(2, ".250"), fv(3, ".250")}, 6},
+      {"RA", "RM2R V1 TO V3;", "rev.dat", 8, "", {fv(1, ".375"), fv(2, ".250"), fv(3, ".250")}, 3},
+      {"RM", "RM3R V1 TO V3;", "rev.dat", 8, "", {ev(1, ".375"), ev(2, ".250"), ev(3, ".250")}, 6},
+      {"RM",
+       "RM2R V1 TO V3;",
+       "rm8.dat",
+       8,
+       "/TECHNICAL\n RM=FR;\n",
+       {fv(1, ".250"), fv(2, ".250"), fv(3, ".375")},
+       6},
+      {"RM", "RM2R V1 TO V3;", "rm12.dat", 12, "", {fv(1, ".330"), fv(2, ".187"), fv(3, ".239")}, 0},
+      {"CV", "CV2R V1 TO V3;", "rm12.dat", 12, "", {fv(1, ".500"), fv(2, ".705"), fv(3, ".950")}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.analysis + " " + c.model + " " + c.data);
+    const auto out = run_job(rm_job(c.data, c.cases, c.model, c.analysis, c.tail));
+    ASSERT_GE(find_line(out, " MODEL MEANS FROM REGRESSION EQUATION:"), 0);
+    int at = find_line(out, "  VARIANCES OF INDEPENDENT VARIABLES");
+    ASSERT_GE(at, 0);
+    for (const std::string& v : c.variances) {
+      const int next = find_prefix(out, v, at);
+      EXPECT_GT(next, at) << v;
+      if (next > at) at = next;
+    }
+    if (c.df == 0) continue;
+    const int chi = find_prefix(out, "  CHI-SQUARE =");
+    ASSERT_GE(chi, 0);
+    std::istringstream line(out[static_cast<std::size_t>(chi)].substr(14));
+    double value = 1;
+    std::string based, on;
+    int df = -1;
+    line >> value >> based >> on >> df;
+    EXPECT_LT(std::fabs(value), 5e-4);
+    EXPECT_EQ(df, c.df);
+  }
+}
+
 // A chain variable with another value than 0 or 1 ends the group before
 // estimation (ERROR 410 names it); the letters not built keep their lines.
 TEST_F(RmRegressions, ErrorsAndRefusals) {
@@ -217,13 +287,18 @@ TEST_F(RmRegressions, ErrorsAndRefusals) {
   EXPECT_EQ(find_line(out, " REGRESSION ANALYSIS OF VARIANCE"), -1);
   EXPECT_EQ(find_prefix(out, "  CHI-SQUARE ="), -1);
   data("rm8.dat");
-  const std::vector<std::pair<std::string, std::string>> refused = {
-      {"RM1C V1 TO V3;", "THE C OR L LETTER OF A CV OR RM STRUCTURE"},
-      {"RM2R V1 TO V3;", "THE R LETTER OF THE CV OR RM STRUCTURES 2 TO 4"},
+  struct Refused {
+    std::string analysis, model, line;
   };
-  for (const auto& [model, line] : refused) {
+  const std::vector<Refused> refused = {
+      {"RM", "RM1C V1 TO V3;", "THE C OR L LETTER OF A CV OR RM STRUCTURE"},
+      {"RM", "RM4R V1 TO V3;", "THE R LETTER OF THE CV OR RM STRUCTURE 4"},
+      {"RA", "RM3R V1 TO V3;", "THE R LETTER OF STRUCTURE 3 UNDER ANALYSIS=CV OR RA"},
+      {"RM", "RM2RN V1 TO V3;", "THE R LETTER OF THE CV OR RM STRUCTURES 2 AND 3 WITH THE N LETTER"},
+  };
+  for (const auto& [analysis, model, line] : refused) {
     SCOPED_TRACE(model);
-    out = run_job(rm_job("rm8.dat", 8, model));
+    out = run_job(rm_job("rm8.dat", 8, model, analysis));
     EXPECT_GE(find_line(out, " *** " + line + " IS NOT AVAILABLE IN THIS VERSION."), 0);
     EXPECT_EQ(find_line(out, " REGRESSION ANALYSIS OF VARIANCE"), -1);
     EXPECT_EQ(find_prefix(out, "  CHI-SQUARE ="), -1);
