@@ -4,9 +4,12 @@
 //
 //   zavbench ZAVCALC EXAMPLES_DIR [RUNS_SMALL [RUNS_LARGE]]
 //
-// Three models:
+// Four models:
 //  - the hs9 example (examples/hs9_cfa.zav with examples/hs9.dat): 9
 //    variables, 3 correlated factors, N = 301;
+//  - hs9's model as the population of a simulation: 1000 replications of
+//    N = 301 cases generated from the model at its ML estimates, which are
+//    also the start values;
 //  - generated confirmatory factor models of 100 and 160 variables, 10 and
 //    16 correlated factors of 10 indicators each, N = 1000 cases simulated
 //    by this program from a known population with a fixed seed, so every
@@ -187,11 +190,35 @@ void write_generated_model(const fs::path& dir, const std::string& name, int fac
       << "/COVARIANCES\n F1 TO F" << factors << " = *;\n/END\n";
 }
 
-std::string chi_square_line(const fs::path& report) {
+// The first line of the report that begins with `key` (the chi-square
+// line of a model, the success count of a simulation's summary).
+std::string result_line(const fs::path& report, const std::string& key) {
   std::ifstream in(report);
   for (std::string line; std::getline(in, line);)
-    if (line.rfind("  CHI-SQUARE =", 0) == 0) return line;
-  return "(no chi-square line in the report)";
+    if (line.rfind(key, 0) == 0) return line;
+  return "(no line \"" + key + "\" in the report)";
+}
+
+// hs9's three-factor model with its ML estimates (the values of
+// tests/data/reference/hs9_cfa_ml.estimates.csv, to 10 digits) as the
+// population and the start values: each replication generates 301 cases
+// and estimates the model from them, a simulation's work in its most
+// common form.
+void write_simulation_model(const fs::path& dir, const std::string& name, int replications) {
+  std::ofstream zav(dir / (name + ".zav"));
+  zav << "/TITLE\n hs9's model as the population, " << replications << " replications\n"
+      << "/SPECIFICATIONS\n VARIABLES=9; CASES=301; METHOD=ML; ANALYSIS=COVARIANCE;\n"
+      << "/EQUATIONS\n"
+      << " V1 = 0.9011184206*F1 + E1;\n V2 = 0.4987686057*F1 + E2;\n V3 = 0.6572487810*F1 + E3;\n"
+      << " V4 = 0.9913409014*F2 + E4;\n V5 = 1.1034381680*F2 + E5;\n V6 = 0.9181266179*F2 + E6;\n"
+      << " V7 = 0.6205063028*F3 + E7;\n V8 = 0.7321662373*F3 + E8;\n V9 = 0.6710954403*F3 + E9;\n"
+      << "/VARIANCES\n F1 TO F3 = 1;\n"
+      << " E1 = 0.5508839186*; E2 = 1.1376179670*; E3 = 0.8471385085*;\n"
+      << " E4 = 0.3724100883*; E5 = 0.4477429416*; E6 = 0.3573899166*;\n"
+      << " E7 = 0.8020554373*; E8 = 0.4893225608*; E9 = 0.5680185519*;\n"
+      << "/COVARIANCES\n F2,F1 = 0.4585095993*; F3,F1 = 0.4705344630*; F3,F2 = 0.2829851505*;\n"
+      << "/SIMULATION\n POPULATION=MODEL; REPLICATIONS=" << replications << ";\n"
+      << "/OUTPUT\n PARAMETERS;\n/END\n";
 }
 
 // The line of `path` that holds `key`, or "".
@@ -278,10 +305,10 @@ long long least_len(const std::string& exe, const fs::path& dir, const std::stri
 
 // Times `runs` runs of one model and prints its result lines (with the
 // instruction count of one more run when valgrind is there, and the least
-// LEN when asked); false when a run failed or printed no chi-square.
+// LEN when asked); false when a run failed or printed no result line.
 bool bench(const std::string& label, const std::string& exe, const fs::path& dir, const std::string& command,
            const std::vector<std::string>& extra, int runs, const std::string& valgrind,
-           long long len_needed = 0) {
+           long long len_needed = 0, const std::string& result_key = "  CHI-SQUARE =") {
   const std::string stem = fs::path(command).stem().string();
   std::vector<std::string> args = {"IN=" + command, "OUT=" + stem + ".out", "NOBEEP"};
   args.insert(args.end(), extra.begin(), extra.end());
@@ -299,7 +326,7 @@ bool bench(const std::string& label, const std::string& exe, const fs::path& dir
     system += s.system;
     peak = std::max(peak, s.max_rss_kb);
   }
-  const std::string chi = chi_square_line(dir / (stem + ".out"));
+  const std::string chi = result_line(dir / (stem + ".out"), result_key);
   std::printf("%-36s runs %4d   median %9.4f s   min %9.4f s   peak memory %8.1f MB\n", label.c_str(), runs,
               median(times), *std::min_element(times.begin(), times.end()), peak / 1024.0);
   // The kernel's share: the CPU times of all runs together (the kernel
@@ -311,7 +338,7 @@ bool bench(const std::string& label, const std::string& exe, const fs::path& dir
   const long long count = instruction_count(valgrind, exe, args, dir, stem);
   if (count >= 0) std::printf("%-36s instructions (callgrind, whole process) %lld\n", "", count);
   std::printf("%-36s %s\n", "", chi.c_str());
-  return chi.rfind("  CHI-SQUARE =", 0) == 0;
+  return chi.rfind(result_key, 0) == 0;
 }
 
 }  // namespace
@@ -330,6 +357,7 @@ int main(int argc, char** argv) {
   fs::create_directories(dir);
   fs::copy_file(examples / "hs9_cfa.zav", dir / "hs9_cfa.zav");
   fs::copy_file(examples / "hs9.dat", dir / "hs9.dat");
+  write_simulation_model(dir, "hs9_sim", 1000);
   write_generated_model(dir, "gen100", 10, false);
   write_generated_model(dir, "gen160", 16, true);
   const std::string valgrind = find_valgrind();
@@ -337,6 +365,12 @@ int main(int argc, char** argv) {
   std::printf("zavbench: whole zavcalc processes (%s), in %s\n", exe.c_str(), dir.c_str());
   if (valgrind.empty()) std::printf("zavbench: no valgrind on PATH, so no instruction counts\n");
   bool ok = bench("hs9 (9 variables, N = 301)", exe, dir, "hs9_cfa.zav", {}, runs_small, valgrind);
+  // The simulation's result is its summary's count of successful
+  // replications. It runs without callgrind: a thousand estimations under
+  // it take minutes.
+  ok = bench("hs9 simulated (1000 x N = 301)", exe, dir, "hs9_sim.zav", {}, runs_large, "", 0,
+             "  1000 REPLICATIONS OUT OF 1000") &&
+       ok;
   // The generated model needs more than the default work array (2000000
   // words); 20000000 words (80 MB) hold it.
   ok = bench("generated (100 variables, N = 1000)", exe, dir, "gen100.zav", {"LEN=20000000"}, runs_large,
