@@ -501,6 +501,42 @@ TEST_F(Simulation, SummaryOverAHundredReplications) {
   EXPECT_GT(find_line(zvi, " PARAMETER ESTIMATES", z), z);
 }
 
+// With /TECHNICAL CI=95 the summary counts the tail probabilities above
+// .025 and gives the 2.5% points: of 40 replications D = floor(.025 x 40)
+// = 1 with no fraction left, so the lower point is the second smallest
+// estimate of ZAVOUT.DAT's column and the upper the second largest.
+TEST_F(Simulation, ASummaryAtCi95GivesTheTwoAndAHalfPercentPoints) {
+  const auto out = run_job(with(with(source("sim4.zav"), "REPLICATIONS=3; POPULATION=MATRIX; SAVE=SEPARATED;",
+                                     "REPLICATIONS=40; POPULATION=MATRIX;"),
+                                "/END", "/TECHNICAL\n CI=95;\n/END"));
+  const int sum = find_prefix(out, " SUMMARY STATISTICS FOR ALL REPLICATIONS");
+  ASSERT_GE(sum, 0);
+  EXPECT_GT(find_prefix(out, "   COUNT > .025  ", sum), sum);
+  EXPECT_EQ(find_prefix(out, "   COUNT > .05   ", sum), -1);
+  const auto records = lines("ZAVOUT.DAT");
+  std::vector<std::vector<double>> pa;
+  for (std::size_t i = 0; i + 14 < records.size(); ++i)
+    if (records[i].rfind("ANALYS", 0) == 0) pa.push_back(numbers_of(records[i + 14]));
+  ASSERT_EQ(pa.size(), 40u);
+  const int pe = find_line(out, " PARAMETER ESTIMATES", sum);
+  ASSERT_GT(pe, sum);
+  const int lower = find_prefix(out, "   LOWER 2.5%    ", pe),
+            upper = find_prefix(out, "   UPPER 2.5%    ", pe);
+  ASSERT_GT(lower, pe);
+  ASSERT_GT(upper, pe);
+  const std::vector<double> lo = numbers_of(out[static_cast<std::size_t>(lower)].substr(17));
+  const std::vector<double> hi = numbers_of(out[static_cast<std::size_t>(upper)].substr(17));
+  ASSERT_EQ(lo.size(), 5u);
+  ASSERT_EQ(hi.size(), 5u);
+  for (std::size_t j = 0; j < 5; ++j) {
+    std::vector<double> x;
+    for (const auto& r : pa) x.push_back(r.at(j));
+    std::sort(x.begin(), x.end());
+    EXPECT_NEAR(lo[j], x[1], 5.1e-5) << j;
+    EXPECT_NEAR(hi[j], x[38], 5.1e-5) << j;
+  }
+}
+
 TEST_F(Simulation, ModelPopulationReproducesTheImpliedCovariances) {
   // lambda = (.8, .7, .6, .5) with unit factor variance and error variances
   // 1 - lambda^2 as start values: the implied covariances are those of
