@@ -1592,6 +1592,24 @@ TEST_F(Simulation, ABootstrapOfAnRmChainKeepsItsConstraints) {
     EXPECT_GT(find_prefix(out, line, replication), 0) << line;
 }
 
+// The same bootstrap under RM2 (Vk = V999 + F1 + ... + Fk): each factor's
+// variance takes the increment of the replication's model means 0.421521,
+// 0.570388, 0.731392 (rm_regressions_reference.py on the drawn cases),
+// 0.421521, 0.148867 and 0.161004 in ZAVOUT.DAT's estimates, and V999's
+// coefficients the means themselves through the constraints.
+TEST_F(Simulation, ABootstrapOfAnRm2ChainTakesTheIncrementsOfItsMeans) {
+  write("rm12.dat", source("rm12.dat"));
+  run_job(with(with(source("rm12_boot.zav"), "RM1R", "RM2R"), "/END", "/OUTPUT\n PARAMETERS;\n/END"));
+  const auto records = lines("ZAVOUT.DAT");
+  ASSERT_GE(records.size(), 15u);
+  ASSERT_EQ(records[0].rfind("ANALYS", 0), 0u);
+  const std::vector<double> e = numbers_of(records[14]);
+  const std::vector<double> expected = {
+      0.421521, 0.570388 - 0.421521, 0.731392 - 0.570388, 0.421521, 0.570388, 0.731392};
+  ASSERT_EQ(e.size(), expected.size());
+  for (std::size_t j = 0; j < e.size(); ++j) EXPECT_NEAR(e[j], expected[j], 2e-6) << j;
+}
+
 // The estimates of the variances of E1 and E2 and their standard errors,
 // the first `count` of them printed from line `from` on.
 void error_variances(const std::vector<std::string>& out, int from, std::size_t count,
