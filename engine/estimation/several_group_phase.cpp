@@ -50,6 +50,7 @@
 #include "estimation/several_group_case_robust.h"
 #include "estimation/several_group_robust.h"
 #include "estimation/two_level_pairs.h"
+#include "factor/factor.h"
 #include "model/correlation_structure_errors.h"
 #include "numerics/numerics.h"
 #include "platform/edits.h"
@@ -1656,6 +1657,16 @@ void SAVE3G(Run& run, EstimationArrays& a, std::vector<EstimationArrays>& driver
   p.evaluate_groups = [&s](Run&, int k, float& value, float& lr) { return evaluate_groups(s, k, value, lr); };
   bool go = phase_memory(run, a, s.independence, false) && route_check(s) && sample_size_check(s) &&
             incomplete_data_entry(s);
+  // Each group's regressions of a CV, RA or RM chain with the R letter
+  // give its estimates, on its own slice of the estimates and its own
+  // constraint columns.
+  if (go && !s.independence)
+    for (GroupPass& gp : s.groups) {
+      make_current(run, gp);
+      const float* rows =
+          a.C != nullptr ? a.C + static_cast<std::ptrdiff_t>(gp.c0) * run.JLPGB + gp.k0 : nullptr;
+      rm_pass_regressions(run, RmPassArrays{gp.view.Labels, gp.view.CE, gp.view.ISP, gp.view.ISG, rows});
+    }
   if (go) {
     make_current(run, s.groups.front());
     run_prestp(s);  // once on the start values

@@ -187,8 +187,10 @@ struct RmPassArrays {
   const float* constraints = nullptr;
 };
 
-// The regressions of a one-group CV, RA or RM analysis whose structure
-// carries the R letter, before its estimation: the group file's cases,
+// The regressions of the current group of a CV, RA or RM analysis whose
+// structure carries the R letter, before its estimation (the one-group
+// phase, and the several-group phase for each group on its slice of the
+// estimates and its constraint columns): the group file's cases,
 // their block score and RMREGR2. Under structure 1 the estimates take
 // the factors' variances and covariances the regression implies, under
 // structures 2 and 3 the variance each variable adds along the chain (its

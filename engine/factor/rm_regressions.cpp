@@ -21,6 +21,7 @@
 
 #include "base/base.h"
 #include "datain/group_data_reread.h"
+#include "estimation/estimation.h"
 #include "estimation/estimation_kernel.h"
 #include "factor/factor.h"
 #include "factor/regression_print.h"
@@ -358,6 +359,16 @@ void RMREGR2(Run& run, const RmRegressionInput& in) {
 
 namespace {
 
+// The fitting order of the current group: the one kept for it, else the
+// last one computed.
+const std::vector<std::int32_t>& group_fitting_order(const Run& run) {
+  const CvRmSettingsRecord& cv = run.CvRmSettings;
+  const std::size_t g = static_cast<std::size_t>(std::max(run.IGROUP, 1));
+  if (cv.GroupFittingOrders.size() >= g && !cv.GroupFittingOrders[g - 1].empty())
+    return cv.GroupFittingOrders[g - 1];
+  return cv.FittingOrder;
+}
+
 // The Phi code of the variance that each model column's variable adds to
 // the chain under structure 2 (the independent F of its own number) or 3
 // (its own E; the variable that leads the chain as an independent V, its
@@ -411,7 +422,7 @@ std::vector<std::int32_t> rm_block_list(Run& run, int n, int blocks) {
                    [&](int x, int y) { return vnumbers[x] < vnumbers[y]; });
   std::vector<std::int32_t> rank_of(static_cast<std::size_t>(n)), ranks(static_cast<std::size_t>(n));
   for (int k = 0; k < n; ++k) rank_of[by_number[k]] = k + 1;
-  const std::vector<std::int32_t>& order = run.CvRmSettings.FittingOrder;
+  const std::vector<std::int32_t>& order = group_fitting_order(run);
   bool fitting = static_cast<int>(order.size()) >= n;
   for (int k = 0; k < n && fitting; ++k) fitting = order[k] >= 1 && order[k] <= n;
   for (int k = 0; k < n; ++k) ranks[k] = fitting ? rank_of[order[k] - 1] : k + 1;
@@ -435,7 +446,7 @@ void rm_pass_regressions(Run& run, const RmPassArrays& a) {
   area.nvt = area.nvm = nvt;
   area.nv = nv;
   area.want_categorical = false;
-  run.units.rewind(unit);
+  rewind_group_file(run, unit);
   READDA(run, area, unit);
   const int N = area.ncases;
   std::vector<double> X, means(static_cast<std::size_t>(std::max(nvt, 1))), table;
@@ -450,7 +461,7 @@ void rm_pass_regressions(Run& run, const RmPassArrays& a) {
     area.cases = X.data();
     area.means = means.data();
     area.statistics = table.data();
-    run.units.rewind(unit);
+    rewind_group_file(run, unit);
     READDA(run, area, unit);
   }
   run.units.rewind(unit);
@@ -493,7 +504,7 @@ void rm_pass_regressions(Run& run, const RmPassArrays& a) {
   in.type = b.IANALY == 10 ? cv.CvForm : cv.RmForm;
   std::vector<double> out(static_cast<std::size_t>(nm) * (nm + 1) / 2, 0.0);
   in.out = out.data();
-  const std::vector<std::int32_t>& fitting = cv.FittingOrder;
+  const std::vector<std::int32_t>& fitting = group_fitting_order(run);
   if (static_cast<int>(fitting.size()) >= nm) in.order = fitting.data();
   // The score column is a function of the chain alone: the set-up's
   // check passed on these cases, so RMREGD gives the column it wrote.

@@ -60,7 +60,7 @@ bool cvrm_analysis(int analysis) { return analysis >= 10 && analysis <= 12; }
 bool moment_matrix(int analysis) { return analysis == 8 || analysis == 9 || cvrm_analysis(analysis); }
 
 // The part of a CV, RA or RM analysis that needs a routine not built yet,
-// or "". The R letter's regressions are built for one group of complete
+// or "". The R letter's regressions are built for each group of complete
 // raw data under structures 1 and 2 and under RM's structure 3, whose
 // parameters the regression gives (structure 1 the factors' variances and
 // covariances, structures 2 and 3 the variance each variable adds along
@@ -80,7 +80,6 @@ std::string missing_cvrm_option(Run& run) {
   const int form = analysis == 10 ? cv.CvForm : cv.RmForm;
   if (cv.CvC || cv.RmC || cv.CvL || cv.RmL || form < 0) return "THE C OR L LETTER OF A CV OR RM STRUCTURE";
   if (cv.CvR || cv.RmR) {
-    if (run.NGRDEF > 1) return "THE R LETTER OF A CV OR RM STRUCTURE IN SEVERAL GROUPS";
     if (run.SPECIFICATIONS.INDATA != 3 || run.SPECIFICATIONS.MissingMode != kMissingComplete)
       return "THE R LETTER OF A CV OR RM STRUCTURE WITHOUT COMPLETE RAW DATA";
     if (GOTSEC(run, SEC_DEFINE, run.IGROUP))

@@ -278,6 +278,46 @@ TEST_F(RmRegressions, StructuresTwoAndThreeTakeTheIncrementsAlongTheChain) {
   }
 }
 
+// In two groups each group regresses its own cases: the perfect chain
+// rev.dat (item means 3/8, 5/8, 7/8, fitted exactly) and rm8.dat (fitted
+// exactly by .125 V1 + .25 V2 + .25 V3, means .375, .5, .75 by hand) give
+// each group's factor variances and V999 coefficients its own means; the
+// perfect chain adds nothing to the chi-square, which is rm8's alone, on
+// 6 + 6 degrees of freedom.
+TEST_F(RmRegressions, EachGroupTakesItsOwnRegression) {
+  write("rev.dat", "0 0 0\n0 0 1\n0 1 1\n1 1 1\n0 0 1\n0 1 1\n1 1 1\n1 1 1\n");
+  data("rm8.dat");
+  auto group = [](int g, const std::string& data, bool first) {
+    return "/TITLE\n rm chain, group " + std::to_string(g) +
+           "\n/SPECIFICATIONS\n VARIABLES=3; CASES=8; MATRIX=RAW; DATA='" + data + "';" +
+           (first ? " GROUPS=2;" : "") + "\n ANALYSIS=RM; METHOD=ML;\n/MODEL\n RM1R V1 TO V3;\n/END\n";
+  };
+  const auto out = run_job(group(1, "rev.dat", true) + group(2, "rm8.dat", false));
+  const std::vector<std::vector<std::string>> means = {{".375", ".625", ".875"}, {".375", ".500", ".750"}};
+  int at = 0;
+  for (int g = 1; g <= 2; ++g) {
+    SCOPED_TRACE(g);
+    const int m = find_line(out, " MODEL MEANS FROM REGRESSION EQUATION:", at);
+    ASSERT_GE(m, at);
+    EXPECT_EQ(out[m + 3], "       MEAN         0" + means[g - 1][0] + "0     0" + means[g - 1][1] +
+                              "0     0" + means[g - 1][2] + "0");
+    at = m + 1;
+  }
+  for (int g = 1; g <= 2; ++g) {
+    SCOPED_TRACE(g);
+    for (int k = 1; k <= 3; ++k) {
+      const std::string v = std::to_string(k);
+      const int eq = find_prefix(
+          out, "    V" + v + "   =V" + v + "  =   " + means[g - 1][k - 1] + "*V999  +1.000 F" + v, at);
+      EXPECT_GT(eq, at) << k;
+      if (eq > at) at = eq;
+    }
+  }
+  EXPECT_GE(find_prefix(out, "  CHI-SQUARE =       31.023 BASED ON      12 DEGREES OF FREEDOM"), 0);
+  const auto one = run_job(rm_job("rm8.dat", 8, "RM1R V1 TO V3;"));
+  EXPECT_GE(find_prefix(one, "  CHI-SQUARE =       31.023 BASED ON       6 DEGREES OF FREEDOM"), 0);
+}
+
 // A chain variable with another value than 0 or 1 ends the group before
 // estimation (ERROR 410 names it); the letters not built keep their lines.
 TEST_F(RmRegressions, ErrorsAndRefusals) {
