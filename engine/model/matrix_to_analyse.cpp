@@ -64,10 +64,14 @@ bool moment_matrix(int analysis) { return analysis == 8 || analysis == 9 || cvrm
 // raw data under structures 1 and 2 and under RM's structure 3, whose
 // parameters the regression gives (structure 1 the factors' variances and
 // covariances, structures 2 and 3 the variance each variable adds along
-// the chain); the C letter's two blocks (whose parameters do not
-// reproduce even a perfect chain, so that the run's zero iterations would
-// report them as a fit) and the L letter's generated variables are not,
-// nor R under structure 4 (whose errors covary along the chain under
+// the chain); the C letter's two blocks (each block's score regressed on
+// the other block's items: on a perfect chain with item means .375, .625,
+// .875 they give .625, .575, .8125, and the Phi they fill is not positive
+// definite, which the run's zero iterations would report as the fit) and
+// the L letter's generated variables are not (its second pass reads the
+// group's cases again, and nothing keeps the block scores the first pass
+// writes into the generated variables' columns for that reading), nor R
+// under structure 4 (whose errors covary along the chain under
 // generated constraints, so that no one variance of a variable is its
 // increment), under structure 3 of a CV or RA analysis (which makes the
 // chain's first variable an independent V, so that the model's variable
