@@ -318,8 +318,11 @@ void ADFSUB(Run& run, AdfArguments& x);
 // `work`: NV reals.
 double FUNVL(Run& run, int kind, double* e, const double* W, double lnsigma, double lns, double* S,
              int elliptical, double* work, const CorrectionTerms* ct = nullptr);
-// CTWSS: -tr(W e) for kinds 2 and 3, else minus the trace of e.
-double CTWSS(Run& run, int kind, const double* W, const double* e);
+// CTWSS: -tr(W e) for kinds 2 and 3, else minus the trace of e. Given the
+// sample matrix S of a moment-form group, kinds other than 3 take the
+// trace over the central covariance block (W's leading block for kind 2),
+// the one the gradient's trace derivatives follow.
+double CTWSS(Run& run, int kind, const double* W, const double* e, const double* S = nullptr);
 
 // CFUNCT's saved scalars and outputs of one call.
 struct FunctionValue {

@@ -91,8 +91,24 @@ double FUNVL(Run& run, int kind, double* e, const double* W, double lnsigma, dou
   return F;
 }
 
-double CTWSS(Run& run, int kind, const double* W, const double* e) {
-  const int NV = run.BWVARS.NV;
+double CTWSS(Run& run, int kind, const double* W, const double* e, const double* S) {
+  const int NV = run.BWVARS.NV, NVOBS = run.BWVARS.NVOBS;
+  if (S != nullptr && kind != 3 && moment_form(run)) {
+    // Over the raw moments the trace would hold 2 xbar_i d_i + d_i^2 (d the
+    // mean residuals): the function would change with the variables'
+    // origin and fall without bound as the means grow. The central
+    // residual is e_ij less mu_i mu_j - xbar_i xbar_j = d_i d_j + d_i xbar_j
+    // + xbar_i d_j.
+    const long mean_row = static_cast<long>(NV) * NVOBS / 2;
+    const double *d = e + mean_row, *m = S + mean_row;
+    std::vector<double> ec(static_cast<std::size_t>(NVOBS) * (NVOBS + 1) / 2);
+    for (int i = 0, k = 0; i < NVOBS; ++i)
+      for (int j = 0; j <= i; ++j, ++k) ec[k] = e[k] - d[i] * d[j] - d[i] * m[j] - m[i] * d[j];
+    if (kind == 2) return -TRACE(W, ec.data(), NVOBS);
+    double t = 0.0;
+    for (int i = 1; i <= NVOBS; ++i) t += ec[i * (i + 1) / 2 - 1];
+    return -t;
+  }
   if (kind == 2 || kind == 3) return -TRACE(W, e, NV);
   double t = 0.0;
   for (int i = 1; i <= NV; ++i) t += e[i * (i + 1) / 2 - 1];
@@ -149,7 +165,7 @@ FunctionValue CFUNCT(Run& run, const GroupModel& g, const FitMoments& moments, i
                            corrections || kurtosis ? ct : nullptr);
     F = a * Q;
     if (delta != 0.0) {
-      out.trace = CTWSS(run, method, W, sigma);
+      out.trace = CTWSS(run, method, W, sigma, S);
       F -= delta * out.trace * out.trace;
     }
   }

@@ -256,7 +256,7 @@ void gradient_and_information(Run& run, OneGroupPhase& s, const MethodPass& mp) 
     }
   }
   if (mp.elliptical) {
-    const double c = CTWSS(run, method, a.W, a.Sigma);
+    const double c = CTWSS(run, method, a.W, a.Sigma, a.S);
     ELLCOR(a.H, a.GST, NP, p.ell_delta, c, p.TRACE, p.ell_a, 0);
   }
 }

@@ -189,9 +189,6 @@ const char* group_route_not_built(const Run& run) {
     return "INTERACTION AND MODERATION MODELS";
   if (run.SPECIFICATIONS.ConstraintOptimizerSwitch != 0) return "NONLINEAR CONSTRAINTS";
   if (run.SPECIFICATIONS.KanoCorrection > 0) return "HETEROGENEOUS KURTOSIS";
-  // ELS with means: its trace term runs over the raw moments' diagonal,
-  // which moves the intercepts off the means; no reference holds it.
-  if (run.SPECIFICATIONS.KKELS == 1 && moment_form(run)) return "ELLIPTICAL METHODS";
   if (run.SPECIFICATIONS.ISEOPT == 3) return "OBSERVED OR EXACT INFORMATION";
   if (run.SPECIFICATIONS.ISEOPT == 2 && !observed_information_built(run))
     return "OBSERVED OR EXACT INFORMATION";
@@ -973,7 +970,7 @@ void group_gradient_and_information(SeveralGroupPhase& s, GroupPass& gp) {
   // The elliptical form c1 F - c2 c3^2, c3 = CTWSS: the one-group
   // correction scaled from the weight 1/2 to GroupWeight.
   if (gp.elliptical) {
-    const double c3 = CTWSS(run, p.method, gp.w.data(), gp.sigma.data());
+    const double c3 = CTWSS(run, p.method, gp.w.data(), gp.sigma.data(), gp.in.S);
     ELLCOR(block, gst, gp.np, 2.0 * static_cast<double>(gp.weight) * gp.c2, c3, p.TRACE, gp.c1, gp.k0);
   }
 }

@@ -958,6 +958,90 @@ TEST_F(SeveralGroups, EllipticalLeastSquaresWithEqualLoadings) {
   }
 }
 
+// ELS with means (ANALYSIS=MOMENT, an intercept of each variable, E1's
+// variance held at 0.5 so that the trace term moves the estimates): the
+// function a Q - c2 z^2 with z the trace of the central covariances'
+// residual, each group's Mardia kappa (hs9 0.046373; the halves -0.002415,
+// 0.043361). Over the raw moments' diagonal z would grow with the means
+// and the function would have no minimum; with intercepts off the means
+// (V1's held at 5 in one group, the intercepts equal across the halves
+// under SET = GVF, GVV) the estimates were those of neither form. The
+// values are els_means_reference.py's (plain python, Gauss-Newton on T =
+// sum_g (n_g - 1) F_g to a gradient below 1e-10, from the independent
+// program's ML estimates): one 28 and gvv 29 + 32 estimates, compared
+// sorted with the ELS blocks of the technical data file (after the LS
+// blocks) to 2e-5 relative; the degrees of freedom 26 and 65. EGLS of the
+// one-group case takes tr(S^-1 E) over the central block alike (over the
+// moment matrix it adds d'S^-1 d, d the mean residuals): its covariance
+// part is that of the covariances alone (weighted_fit_reference.py egls,
+// as in weighted_fit_zavcalc_test.cpp) and its intercepts are the closed
+// form m_j + (s_j1/s_11)(5 - m_1) from hs9.dat.
+TEST_F(SeveralGroups, EllipticalLeastSquaresOfMeans) {
+  auto moments = [](std::string text, int groups, const std::string& method = "ELS") {
+    for (int g = 0; g < groups; ++g) {
+      text = edit(text, " METHOD=ML; MATRIX=RAW;", " METHOD=" + method + "; MATRIX=RAW;\n ANALYSIS=MOMENT;");
+      text = edit(text, " E1 TO E9 = *;", " E1 = 0.5; E2 TO E9 = *;");
+      for (int i = 1; i <= 9; ++i)
+        text = edit(text, " V" + std::to_string(i) + " = *F", " V" + std::to_string(i) + " = *V999 + *F");
+    }
+    return text;
+  };
+  write("hs9.dat", slurp("hs9.dat"));
+  auto one = [&moments](const std::string& method) {
+    std::string text = moments(edit(slurp("hs9_cfa.zav"), "\n ANALYSIS=COVARIANCE;", ""), 1, method);
+    text = edit(text, " V1 = *V999 + *F1", " V1 = 5V999 + *F1");
+    return edit(text, "/END", "/OUTPUT\n PARAMETERS; SE; LISTING; DATA='case.tec';\n/END");
+  };
+  const std::string gvv = edit(moments(halves_text(), 2), "SET = GVF;", "SET = GVF, GVV;");
+  const struct {
+    const char* method;
+    std::string text;
+    int df;
+    std::vector<std::vector<double>> est;
+  } cases[] = {
+      {"ELS", one("ELS"), 26, {{6.088040, 2.250415, 3.060908, 4.340532, 2.185572, 4.185902, 5.527076,
+                                5.374123, 0.946393, 0.493965, 0.620146, 1.007732, 1.062677, 0.942660,
+                                0.487660, 0.631957, 0.869088, 1.143099, 0.895244, 0.340353, 0.536746,
+                                0.312448, 0.949981, 0.626730, 0.263784, 0.435566, 0.473184, 0.291522}}},
+      {"EGLS", one("EGLS"), 26, {{0.798810, 0.365987, 0.537591, 0.965893, 1.072301, 0.899749, 0.639563,
+                                  0.708208, 0.707375, 1.036426, 0.747334, 0.330703, 0.380523, 0.351591,
+                                  0.586465, 0.475640, 0.450292, 0.521505, 0.588567, 0.318225, 6.107302,
+                                  2.277836, 3.084779, 4.361366, 2.207077, 4.189910, 5.539552, 5.395796}}},
+      {"ELS",
+       gvv,
+       65,
+       {{4.935600, 6.089488, 2.251376, 3.061376, 4.340767, 2.186378, 4.187013, 5.528070, 5.375674, 1.004391,
+         0.529987, 0.658941, 1.066626, 1.120543, 1.002349, 0.479077, 0.612431, 0.822434, 1.287287, 0.991918,
+         0.324344, 0.587728, 0.269360, 1.026233, 0.533038, 0.345530, 0.378621, 0.448384, 0.398585},
+        {4.935600, 6.089488, 2.251376, 3.061376, 4.340767, 2.186378, 4.187013, 5.528070,
+         5.375674, 1.004391, 0.529987, 0.658941, 1.066626, 1.120543, 1.002349, 0.479077,
+         0.612431, 0.822434, 0.774045, 0.789116, 1.159972, 0.985535, 0.798581, 0.356694,
+         0.504890, 0.337421, 0.853408, 0.709972, 0.226081, 0.396916, 0.471963, 0.173463}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.method) + " " + std::to_string(c.est.size()));
+    const auto out = job(c.text);
+    EXPECT_EQ(find_prefix(out, " *** NOTE *** ELLIPTICAL METHODS"), -1);
+    const int summary = find_prefix(out, std::string("  GOODNESS OF FIT SUMMARY FOR METHOD = ") + c.method);
+    ASSERT_GE(summary, 0);
+    const std::vector<std::string> after(out.begin() + summary, out.end());
+    const int chi = find_prefix(after, "  CHI-SQUARE =");
+    ASSERT_GE(chi, 0);
+    const auto v = numbers_of(after[static_cast<std::size_t>(chi)]);
+    ASSERT_GE(v.size(), 2u);
+    EXPECT_EQ(static_cast<int>(v[1]), c.df);
+    const std::size_t groups = c.est.size();
+    const auto blocks = block_values(lines("case.tec"), 2 * groups);
+    ASSERT_EQ(blocks.size(), 2 * groups);
+    for (std::size_t g = 0; g < groups; ++g) {
+      SCOPED_TRACE(g + 1);
+      const std::vector<double>& b = blocks[groups + g];
+      ASSERT_GE(b.size(), c.est[g].size());
+      expect_same({b.begin(), b.begin() + static_cast<long>(c.est[g].size())}, c.est[g], 2e-5, "estimate");
+    }
+  }
+}
+
 // LS in both groups: the one-group LS estimates (V1,F1 0.977984) and the LS
 // sandwich standard errors of the one group over sqrt(2): with the middle
 // matrix sum_g GroupWeight tr(Sigma dS_a Sigma dS_b) and the LS information
