@@ -521,13 +521,18 @@ Flow reading_loop(Phase1Context& c) {
   }
   if (third_order_moments(c, d) == Flow::EndPhase) return Flow::EndPhase;
   if (s.CvRmTwoPass == 2) return Flow::Tables;
-  // The standard deviations and means go to the statistics vectors.
-  if (a.statistics[0] != nullptr) std::copy(d.SD, d.SD + p, a.statistics[0] + c.statistic);
-  if (a.statistics[2] != nullptr) std::copy(d.Means, d.Means + p, a.statistics[2] + c.statistic);
+  // The standard deviations and means go to the statistics vectors. A CV
+  // or RA group reads one column more than its variables, but its slot
+  // holds its variables alone: the extra value would overwrite the next
+  // group's first value (with two CV groups group 2's last standard
+  // deviation became group 1's first mean).
+  const std::int64_t slot = (b.IANALY == 10 || b.IANALY == 11) ? p - 1 : p;
+  if (a.statistics[0] != nullptr) std::copy(d.SD, d.SD + slot, a.statistics[0] + c.statistic);
+  if (a.statistics[2] != nullptr) std::copy(d.Means, d.Means + slot, a.statistics[2] + c.statistic);
   // The cases that observed each variable (column 5 of the univariate
   // table) outlive the data area for the estimation's check.
   if (run.SPECIFICATIONS.MissingMode > 1 && a.sample_sizes != nullptr)
-    std::copy(d.UnivariateTable + 4 * p, d.UnivariateTable + 5 * p, a.sample_sizes + c.statistic);
+    std::copy(d.UnivariateTable + 4 * p, d.UnivariateTable + 4 * p + slot, a.sample_sizes + c.statistic);
 
   // 11.1 The two-stage moments came with the case loop.
   // 11.2 The thresholds of every group must match group 1's.

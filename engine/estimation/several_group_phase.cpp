@@ -52,6 +52,7 @@
 #include "estimation/two_level_pairs.h"
 #include "factor/factor.h"
 #include "model/correlation_structure_errors.h"
+#include "model/model.h"
 #include "numerics/numerics.h"
 #include "platform/edits.h"
 #include "report/condition_codes.h"
@@ -181,8 +182,9 @@ const char* group_route_not_built(const Run& run) {
     return "CORRELATION STRUCTURES";
   // A CV, RA or RM group is fitted to its transformed matrix like a
   // covariance structure (RM in the moment form), in its own fitting
-  // order; with CV=M its weight would follow the estimates group by group.
-  if (b.IANALY == 10 && run.CVSWM != 0) return "CV WEIGHT MATRIX";
+  // order; with CV=M each group's weight follows its estimates, so the
+  // robust statistics would need it formed at the final estimates too.
+  if (b.IANALY == 10 && run.CVSWM != 0 && run.SPECIFICATIONS.JROBST > 0) return "CV WEIGHT MATRIX";
   if (b.CategoricalList[kMaxListVariables] > 0) return "THRESHOLDS OF CATEGORICAL VARIABLES";
   if (run.SPECIFICATIONS.ITF == 4) return "AGLS";
   if ((run.INTCOM.FProductCount > 0 || run.INTCOM.VProductCount > 0) && !several_group_interaction_built(run))
@@ -879,6 +881,19 @@ void distribution_free_gradient(SeveralGroupPhase& s, GroupPass& gp) {
       !correlation_gamma(run, *gp.s, gp.in.FourthMoments, moments * (moments + 1) / 2)) {
     s.adf_failed = true;
     return;
+  }
+  if (b.IANALY == 10 && run.CVSWM != 0 && !gp.gamma_kept.empty()) {
+    // CV=M: the group's weight of its coefficients of variation at the
+    // model's coefficients, J(Sigma) Gamma J(Sigma)' from its own moments'
+    // weight (order p* + p, as the pass found it) and means, formed again
+    // and swept at every turn, as in one group.
+    const std::size_t k = nv2 + nv;
+    std::copy(gp.gamma_kept.begin(), gp.gamma_kept.begin() + static_cast<long>(k * (k + 1) / 2),
+              gp.in.FourthMoments);
+    std::vector<double> model(nv2), jacobian(nv2 * k, 0.0), work(nv2 * (nv2 + 1) / 2 + 1, 0.0);
+    for (std::size_t e = 0; e < nv2; ++e) model[e] = gp.sigma[e] + gp.in.S[e];
+    CVWGT(model.data(), gp.in.Means, gp.in.FourthMoments, jacobian.data(), work.data(), gp.nv);
+    gp.adf_sweep = true;
   }
   std::vector<double> delta(nv2 * static_cast<std::size_t>(std::max(gp.np, 1)), 0.0),
       d(nv * static_cast<std::size_t>(std::max(b.N, 1)), 0.0),

@@ -340,6 +340,17 @@ std::string two_groups(const std::string& analysis, const std::string& model, co
          d10_job(analysis, method, model, tail, "", second);
 }
 
+// The two groups' reports of the pass whose output starts at line `base`:
+// group 1's from its first heading there to group 2's first heading, then
+// group 2's to the end; empty when either heading is missing.
+std::vector<std::vector<std::string>> group_reports(const std::vector<std::string>& out, int base) {
+  const std::vector<std::string> pass(out.begin() + base, out.end());
+  const int first = find_prefix(pass, "  MULTIPLE POPULATION ANALYSIS, INFORMATION IN GROUP  1");
+  const int second = find_prefix(pass, "  MULTIPLE POPULATION ANALYSIS, INFORMATION IN GROUP  2");
+  if (first <= 0 || second <= first) return {};
+  return {{pass.begin() + first, pass.begin() + second}, {pass.begin() + second, pass.end()}};
+}
+
 std::string shifted_and_permuted() {
   std::string out;
   const std::string cases = kD10Cases;
@@ -438,13 +449,8 @@ TEST_F(CvRmEstimation, EachGroupIsFittedInItsOwnOrder) {
     const int base = c.method != "ML,AGLS" ? find_prefix(out, "  DETERMINANT OF INPUT MATRIX IN GROUP  2")
                                            : find_prefix(out, "  GOODNESS OF FIT SUMMARY FOR METHOD = ML");
     ASSERT_GE(base, 0);
-    const std::vector<std::string> pass(out.begin() + base, out.end());
-    const int first = find_prefix(pass, "  MULTIPLE POPULATION ANALYSIS, INFORMATION IN GROUP  1");
-    const int second = find_prefix(pass, "  MULTIPLE POPULATION ANALYSIS, INFORMATION IN GROUP  2");
-    ASSERT_GT(first, 0);
-    ASSERT_GT(second, first);
-    const std::vector<std::string> reports[2] = {{pass.begin() + first, pass.begin() + second},
-                                                 {pass.begin() + second, pass.end()}};
+    const auto reports = group_reports(out, base);
+    ASSERT_EQ(reports.size(), 2u);
     for (int g = 0; g < 2; ++g) {
       SCOPED_TRACE(g + 1);
       const PrintedMap printed = read_parameters(reports[g]);
@@ -467,15 +473,64 @@ TEST_F(CvRmEstimation, EachGroupIsFittedInItsOwnOrder) {
   }
 }
 
-// With CV=M each group's weight would follow its estimates: several
-// groups refuse it before their first pass.
-TEST_F(CvRmEstimation, TheCvWeightOfSeveralGroupsIsRefused) {
+// CV=M in two groups (D10, and D10's cases followed by each case again as
+// (V2, V1 + 2, V3 + 1), twenty cases; no cross-group constraint): each
+// group's weight follows its own estimates, (J Gamma J')^-1 at its model's
+// coefficients, formed again at every turn. Reference:
+// cvrm_groups_reference.py's agls_model_weight (plain python, the fixed
+// point of each group's reweighted fit): group 1 as one group alone
+// (0.040772 (0.013505), 0.045389 (0.014346), 0.060324 (0.017487)), group 2,
+// also in the order V2, V1, V3, 0.023169 (0.008037), 0.031718 (0.009337),
+// 0.038528 (0.009332); the joint chi-square 6.945428 + 13.161947 =
+// 20.107375 on 6 df. Before, group 2's last standard deviation overwrote
+// group 1's first mean (the statistics copy of a CV group took one column
+// more than its slot) and group 1's weight could not be swept. ROBUST with
+// CV=M stays refused.
+TEST_F(CvRmEstimation, EachGroupsCvWeightFollowsItsEstimates) {
   write("d10.dat", kD10Cases);
-  write("g2.dat", shifted_and_permuted());
-  const std::vector<std::string> out =
-      run_job(two_groups("CV", "CV1 V1 TO V3;", "CV=FR,M;", "d10.dat", "g2.dat"));
-  EXPECT_GE(find_line(out, " *** ESTIMATION BY CV WEIGHT MATRIX IS NOT AVAILABLE IN THIS VERSION."), 0);
-  EXPECT_EQ(find_prefix(out, "  CHI-SQUARE ="), -1);
+  const std::string cases = kD10Cases;
+  std::string twenty = cases;
+  for (std::size_t at = 0; at < cases.size();) {
+    const std::size_t end = cases.find('\n', at);
+    const std::vector<double> v = numbers_of(cases.substr(at, end - at));
+    twenty += std::to_string(static_cast<int>(v[1])) + " " + std::to_string(static_cast<int>(v[0]) + 2) +
+              " " + std::to_string(static_cast<int>(v[2]) + 1) + "\n";
+    at = end + 1;
+  }
+  write("g2.dat", twenty);
+  const std::string technical = "CV=FR,M; TO=0.00000001; CO=0.000000001; IT=500;";
+  std::string text = two_groups("CV", "CV1 V1 TO V3;", technical, "d10.dat", "g2.dat", "ML,AGLS");
+  const std::size_t cut = text.find("/TITLE", 1);
+  ASSERT_NE(cut, std::string::npos);
+  text = text.substr(0, cut) + edit(text.substr(cut), "CASES=10;", "CASES=20;");
+  const std::vector<std::string> out = run_job(text);
+  EXPECT_EQ(find_prefix(out, " *** ESTIMATION BY"), -1);
+  const int base = find_prefix(out, "  GOODNESS OF FIT SUMMARY FOR METHOD = ML");
+  ASSERT_GE(base, 0);
+  const auto reports = group_reports(out, base);
+  ASSERT_EQ(reports.size(), 2u);
+  const std::vector<Parameter> groups[2] = {{{"variance:F2", 0.040772, 0.013505},
+                                             {"variance:F1", 0.045389, 0.014346},
+                                             {"variance:F3", 0.060324, 0.017487},
+                                             {"covariance:F1,F3", 0.045389, 0.014346}},
+                                            {{"variance:F2", 0.023169, 0.008037},
+                                             {"variance:F1", 0.031718, 0.009337},
+                                             {"variance:F3", 0.038528, 0.009332},
+                                             {"covariance:F1,F3", 0.031718, 0.009337}}};
+  for (int g = 0; g < 2; ++g) {
+    SCOPED_TRACE(g + 1);
+    const PrintedMap printed = read_parameters(reports[g]);
+    for (const Parameter& q : groups[g]) expect_printed(printed, q.key, q.estimate, q.se, 2e-6, 2e-6);
+  }
+  EXPECT_GE(find_prefix(out, "  GOODNESS OF FIT SUMMARY FOR METHOD = AGLS", base), 0);
+  const std::vector<double> chi = numbers_of(line_with(reports[1], "  CHI-SQUARE ="));
+  ASSERT_GE(chi.size(), 2u);
+  EXPECT_NEAR(chi[0], 20.107375, 0.0006);
+  EXPECT_EQ(chi[1], 6);
+  const std::vector<std::string> robust =
+      run_job(two_groups("CV", "CV1 V1 TO V3;", "CV=FR,M;", "d10.dat", "d10.dat", "ML,ROBUST"));
+  EXPECT_GE(find_line(robust, " *** ESTIMATION BY CV WEIGHT MATRIX IS NOT AVAILABLE IN THIS VERSION."), 0);
+  EXPECT_EQ(find_prefix(robust, "  CHI-SQUARE ="), -1);
 }
 
 // The data phase keeps each group's fitting order, and BINPROB runs for

@@ -20,7 +20,9 @@ to Phi(i,i).
 ML: F = ln|Sigma| + tr(S Sigma^-1) - ln|S| - p, chi-square (n - 1) F,
 n = 10; SEs from the inverse of (n - 1)/2 tr(Sigma^-1 dSigma_a Sigma^-1
 dSigma_b); the minimum by Newton steps on that information (Fisher
-scoring) to a gradient below 1e-13.
+scoring) to a gradient below 1e-13. Also CV1 by AGLS with the weight at
+the sample's coefficients (CV=FR) and at the model's (CV=M, its group 2
+GROUP2_CVM), and by LS.
 """
 import math
 import os
@@ -31,6 +33,10 @@ from agls_correlation_reference import inverse  # noqa: E402
 
 D10 = [(2, 3, 1), (4, 5, 3), (3, 4, 2), (5, 6, 4), (6, 7, 6), (4, 5, 3), (7, 8, 5), (5, 5, 4), (3, 4, 2), (6, 6, 5)]
 GROUP2 = [(c + 1, a + 1, b) for (a, b, c) in D10]
+# CV=M's group 2: D10's cases, then each case again as (V2, V1 + 2, V3 + 1)
+# (twenty cases: with ten, the shifted group's weight of order 9 turns
+# singular on the way to its fixed point, in one group as well).
+GROUP2_CVM = D10 + [(b, a + 2, c + 1) for (a, b, c) in D10]
 
 
 def moments(cases):
@@ -127,14 +133,12 @@ def fit(cases, rm):
     return order, theta, [math.sqrt(cov[k][k]) for k in range(3)], 9 * F(theta)
 
 
-def agls(cases):
-    """CV1 by AGLS: F = e' W e with W = (J Gamma J')^-1 held at the sample
-    coefficients, Gamma the covariance matrix (divisor N) of the cases'
-    products of deviations and deviations (the sample covariances and
-    means), J the delta method's Jacobian of c_ij = s_ij / (m_i m_j); the
-    model is linear in (a, b, c), so the minimum is the weighted
-    least-squares solution. Chi-square (n - 1) F, SEs sqrt(diag(A^-1) /
-    (n - 1)) with A = D' W D."""
+def cv_moments(cases):
+    """The CV1 pieces of the AGLS fits: the packed pairs, the sample
+    coefficients c_ij = s_ij / (m_i m_j), Gamma the covariance matrix
+    (divisor N) of the cases' products of deviations and deviations (the
+    sample covariances and means), the fitting order and the model's
+    columns D over the packed coefficients."""
     n, p = len(cases), 3
     m, s = moments(cases)
     pairs = [(i, j) for i in range(p) for j in range(i + 1)]
@@ -145,22 +149,81 @@ def agls(cases):
     k = q + p
     zbar = [sum(r[u] for r in z) / n for u in range(k)]
     G = [[sum((r[u] - zbar[u]) * (r[v] - zbar[v]) for r in z) / n for v in range(k)] for u in range(k)]
-    J = [[0.0] * k for _ in range(q)]
-    for u, (i, j) in enumerate(pairs):
-        J[u][u] = 1 / (m[i] * m[j])
-        J[u][q + i] -= cv[u] / m[i]
-        J[u][q + j] -= cv[u] / m[j]
-    JG = mul(J, G)
-    W = inverse([[sum(JG[r][t] * J[c][t] for t in range(k)) for c in range(q)] for r in range(q)])
     full = [[s[i][j] / (m[i] * m[j]) for j in range(p)] for i in range(p)]
     order = fitting_order(full, m)
     unit = [structure(order, [1.0 if v == u else 0.0 for v in range(3)], False) for u in range(3)]
     Dm = [[unit[u][i][j] for u in range(3)] for i, j in pairs]
+    return m, pairs, cv, G, full, order, Dm
+
+
+def cv_weight(m, pairs, G, c):
+    """(J Gamma J')^-1, J the delta method's Jacobian of the coefficients
+    taken at the coefficients c (packed)."""
+    q, k = len(pairs), len(G)
+    J = [[0.0] * k for _ in range(q)]
+    for u, (i, j) in enumerate(pairs):
+        J[u][u] = 1 / (m[i] * m[j])
+        J[u][q + i] -= c[u] / m[i]
+        J[u][q + j] -= c[u] / m[j]
+    JG = mul(J, G)
+    return inverse([[sum(JG[r][t] * J[c2][t] for t in range(k)) for c2 in range(q)] for r in range(q)])
+
+
+def agls(cases):
+    """CV1 by AGLS: F = e' W e with W = (J Gamma J')^-1 held at the sample
+    coefficients, Gamma the covariance matrix (divisor N) of the cases'
+    products of deviations and deviations (the sample covariances and
+    means), J the delta method's Jacobian of c_ij = s_ij / (m_i m_j); the
+    model is linear in (a, b, c), so the minimum is the weighted
+    least-squares solution. Chi-square (n - 1) F, SEs sqrt(diag(A^-1) /
+    (n - 1)) with A = D' W D."""
+    n = len(cases)
+    m, pairs, cv, G, full, order, Dm = cv_moments(cases)
+    q = len(pairs)
+    W = cv_weight(m, pairs, G, cv)
     A = [[sum(Dm[r][u] * W[r][c] * Dm[c][v] for r in range(q) for c in range(q)) for v in range(3)] for u in range(3)]
     b = [sum(Dm[r][u] * W[r][c] * cv[c] for r in range(q) for c in range(q)) for u in range(3)]
     Ai = inverse(A)
     theta = [sum(Ai[u][v] * b[v] for v in range(3)) for u in range(3)]
     e = [cv[r] - sum(Dm[r][u] * theta[u] for u in range(3)) for r in range(q)]
+    F = sum(e[r] * W[r][c] * e[c] for r in range(q) for c in range(q))
+    return order, theta, [math.sqrt(Ai[u][u] / (n - 1)) for u in range(3)], (n - 1) * F
+
+
+def agls_model_weight(cases):
+    """CV1 by AGLS with CV=M: the weight (J Gamma J')^-1 with the Jacobian
+    J taken at the model's coefficients sigma(theta) instead of the
+    sample's; the estimates are the fixed point theta = argmin_t e(t)'
+    W(theta) e(t), found by reweighting (with W held the minimum is the
+    weighted least-squares solution) to a change below 1e-14. Chi-square
+    (n - 1) F and SEs sqrt(diag(A^-1) / (n - 1)), A = D' W D, at the fixed
+    point."""
+    n = len(cases)
+    m, pairs, cv, G, full, order, Dm = cv_moments(cases)
+    q = len(pairs)
+
+    def weight(sig):
+        return cv_weight(m, pairs, G, sig)
+
+    def sigma(t):
+        return [sum(Dm[r][u] * t[u] for u in range(3)) for r in range(q)]
+
+    theta = [full[o][o] * 0.5 for o in order]
+    for _ in range(1000):
+        W = weight(sigma(theta))
+        A = [[sum(Dm[r][u] * W[r][c] * Dm[c][v] for r in range(q) for c in range(q)) for v in range(3)]
+             for u in range(3)]
+        b = [sum(Dm[r][u] * W[r][c] * cv[c] for r in range(q) for c in range(q)) for u in range(3)]
+        Ai = inverse(A)
+        new = [sum(Ai[u][v] * b[v] for v in range(3)) for u in range(3)]
+        done = max(abs(x - y) for x, y in zip(new, theta)) < 1e-14
+        theta = new
+        if done:
+            break
+    W = weight(sigma(theta))
+    A = [[sum(Dm[r][u] * W[r][c] * Dm[c][v] for r in range(q) for c in range(q)) for v in range(3)] for u in range(3)]
+    Ai = inverse(A)
+    e = [cv[r] - sigma(theta)[r] for r in range(q)]
     F = sum(e[r] * W[r][c] * e[c] for r in range(q) for c in range(q))
     return order, theta, [math.sqrt(Ai[u][u] / (n - 1)) for u in range(3)], (n - 1) * F
 
@@ -203,9 +266,9 @@ def least_squares(cases):
     return order, theta, [math.sqrt(cov[u][u]) for u in range(3)], (n - 1) * (F - 0.5 * step)
 
 
-def show(label, fitter, df):
+def show(label, fitter, df, second=GROUP2):
     total = 0.0
-    for name, cases in (("group 1", D10), ("group 2", GROUP2)):
+    for name, cases in (("group 1", D10), ("group 2", second)):
         order, theta, se, chi = fitter(cases)
         total += chi
         print(label, name, "order", ["V%d" % (o + 1) for o in order])
@@ -220,3 +283,4 @@ if __name__ == "__main__":
     show("RM1 ML", lambda cases: fit(cases, True), 12)
     show("CV1 AGLS", agls, 6)
     show("CV1 LS", least_squares, 6)
+    show("CV1 AGLS CV=M", agls_model_weight, 6, GROUP2_CVM)
