@@ -312,6 +312,48 @@ TEST_F(CorrelationStructure, LeastSquaresFitOfTheSampleCorrelations) {
   }
 }
 
+// The LM test after that LS fit (/LMTEST SET = GVF: the 18 fixed
+// loadings) is the test of the function it minimises: against
+// ls_correlation_reference.py lm (plain python), with e = r - rho and J the
+// derivatives of the rho_ij (i > j) at the LS estimates, the statistic
+// (N - 1) (J_c'e)^2 / (H_cc - H_cF H_FF^-1 H_Fc), H = J'J, and the
+// parameter change J_c'e / (H_cc - ...): the univariate table's first 18
+// rows, in order, to the printed digits.
+TEST_F(CorrelationStructure, LagrangeMultiplierTestAfterTheLeastSquaresFit) {
+  std::string text = edit(edit(slurp("hs9_cfa.zav"), "ANALYSIS=COVARIANCE;", "ANALYSIS=CORRELATION;"),
+                          "METHOD=ML;", "METHOD=LS;");
+  text = edit(text, "/END", "/LMTEST\n SET = GVF;\n/END");
+  write("hs9.dat", slurp("hs9.dat"));
+  const auto out = estimate(text);
+  const int at = find_prefix(out, "  ORDERED UNIVARIATE TEST STATISTICS:");
+  ASSERT_GE(at, 0);
+  const struct {
+    const char* parameter;
+    double chi, change;
+  } rows[] = {
+      {"V9,F1", 23.086799, 0.726270}, {"V7,F1", 12.962379, -0.309730}, {"V3,F2", 7.220185, -0.206609},
+      {"V1,F2", 5.742191, 0.265221},  {"V5,F1", 2.270612, -0.130032},  {"V9,F2", 2.127273, 0.118576},
+      {"V3,F3", 1.871421, 0.133027},  {"V8,F2", 1.496265, -0.077574},  {"V2,F3", 1.489419, -0.102767},
+      {"V8,F1", 1.462182, -0.133821}, {"V6,F1", 1.075327, 0.092529},   {"V4,F1", 0.208906, 0.040699},
+      {"V5,F3", 0.159517, -0.028195}, {"V6,F3", 0.125115, 0.025695},   {"V7,F2", 0.101697, -0.017012},
+      {"V1,F3", 0.088365, -0.040821}, {"V2,F2", 0.054377, 0.015212},   {"V4,F3", 0.001628, 0.002926},
+  };
+  // Three heading lines and a rule below the title; a row holds NO, CODE
+  // (two numbers), PARAMETER, CHI-SQUARE, PROB., HANCOCK PROB., CHANGE.
+  std::size_t line = static_cast<std::size_t>(at) + 5;
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.parameter);
+    ASSERT_LT(line, out.size());
+    std::istringstream words(out[line++]);
+    std::string no, c1, c2, parameter;
+    double chi = 0.0, p = 0.0, hancock = 0.0, change = 0.0;
+    words >> no >> c1 >> c2 >> parameter >> chi >> p >> hancock >> change;
+    EXPECT_EQ(parameter, r.parameter);
+    EXPECT_NEAR(chi, r.chi, 6e-4);
+    EXPECT_NEAR(change, r.change, 6e-4);
+  }
+}
+
 // Raw data: the hs9 model (three correlated factors of variance 1) with
 // ANALYSIS=CORRELATION. The model is scale invariant and, at its ML
 // solution, the implied variances equal the sample variances, so the

@@ -20,10 +20,19 @@ at the LS estimates less its one-step improvement:
 F_g, g and H correlation_groups_reference.py's ML function, gradient and
 Gauss-Newton matrix of the correlation structure (with its diagonal
 correction), summed over the groups as that script sums them.
-Run as: ls_correlation_reference.py one | halves | halves-gvf
+Run as: ls_correlation_reference.py one | halves | halves-gvf | lm
 (one: hs9.dat; halves: hs9_odd.dat and hs9_even.dat, each with its own
-parameters; halves-gvf: the loadings equal across the halves). Prints T and the estimates and standard errors of each group
+parameters; halves-gvf: the loadings equal across the halves; lm: the LM
+test of hs9.dat's LS fit, below). Prints T and the estimates and standard errors of each group
 in the order lambda_1..9, phi_21, phi_31, phi_32.
+The LM test of a fixed loading c after the LS fit (lm) is that of the
+function it minimises, F = sum_{i>j} (r_ij - rho_ij)^2 over the free
+parameters F (the error variances follow from the unit diagonal): with
+e = r - rho and J the derivatives of the rho_ij (i > j), the score
+lambda = J_c'e, the information H = J'J, the statistic
+(N - 1) lambda^2 / (H_cc - H_cF H_FF^-1 H_Fc) and the parameter change
+lambda / (H_cc - H_cF H_FF^-1 H_Fc); printed for the 18 fixed loadings,
+largest first.
 correlation_structure_zavcalc_test.cpp and several_groups_zavcalc_test.cpp
 hold its output.
 """
@@ -116,7 +125,37 @@ def chi_square(groups, theta, shared):
     return total - 0.5 * sum(G[a] * Hi[a][b] * G[b] for a in range(q) for b in range(q))
 
 
+def lm_tests(R, n, t):
+    """The LS LM statistics and parameter changes of the fixed loadings."""
+    from correlation_groups_reference import FACTOR, phi_of
+    P, J = sigma(t), jacobian(t)
+    e = [R[i][j] - P[i][j] for i, j in PAIRS]
+    Hi = inv([[sum(r[a] * r[b] for r in J) for b in range(12)] for a in range(12)])
+    out = []
+    for i in range(9):
+        for k in range(3):
+            if FACTOR[i] == k:
+                continue
+            # d rho_uv / d lambda_ik, the loading of V_i on F_k at 0.
+            c = [0.0] * len(PAIRS)
+            for u, (a, b) in enumerate(PAIRS):
+                if i in (a, b):
+                    j = b if a == i else a
+                    c[u] = t[j] * phi_of(t, k, FACTOR[j])
+            lam = sum(x * y for x, y in zip(c, e))
+            h = [sum(c[r] * J[r][a] for r in range(len(PAIRS))) for a in range(12)]
+            d = sum(x * x for x in c) - sum(h[a] * Hi[a][b] * h[b] for a in range(12) for b in range(12))
+            out.append(((n - 1) * lam * lam / d, lam / d, 'V%d,F%d' % (i + 1, k + 1)))
+    return sorted(out, reverse=True)
+
+
 def main(which):
+    if which == 'lm':
+        R, n = correlations('hs9.dat')
+        t = fit([(R, n)], False)
+        for chi, change, name in lm_tests(R, n, t):
+            print('%s %.6f %.6f' % (name, chi, change))
+        return
     files = ['hs9.dat'] if which == 'one' else ['hs9_odd.dat', 'hs9_even.dat']
     shared = which == 'halves-gvf'
     groups = [correlations(f) for f in files]
