@@ -17,6 +17,15 @@
 # sqrt(diag (Delta'Gamma^-1 Delta)^-1 / (N - 1)). Each start's minimum
 # printed ("minimum"), the least's estimates after T; with a start's a
 # given (tied only) that start's minimum's instead.
+# The fit indices of the covariances alone ("indices"): at the estimates,
+# T_c = (N - 1) e_c' Gamma_cc^-1 e_c over the covariances' residuals, Gamma_cc
+# Gamma's covariance block, and the independence model's T_0, the
+# variances best under Gamma_cc^-1 (Sigma = diag(v): v = (K'A K)^-1 K'A s_c,
+# A = Gamma_cc^-1), on p(p - 1)/2 df; then NFI = 1 - T_c/T_0, NNFI =
+# (T_0/d_0 - T_c/d)/(T_0/d_0 - 1), CFI = 1 - max(T_c - d, 0)/max(T_0 - d_0,
+# T_c - d, 0), IFI = (T_0 - T_c)/(T_0 - d), RMSEA sqrt(max(T_c - d, 0)/(d (N
+# - 1))) and with the means sqrt(max(T - d, 0)/(d (N - 1))), d the model's
+# degrees of freedom.
 # Run: python3 agls_factor_mean_reference.py [fixed | tied [a]]
 import os
 import sys
@@ -84,3 +93,22 @@ Hi = inv(H)
 print("T %.6f on %d df" % ((N - 1) * F, n - len(t)))
 for q, name in enumerate(names):
     print("%s %.6f %.6f" % (name, t[q], (Hi[q][q] / (N - 1)) ** 0.5))
+
+# The fit indices of the covariances alone.
+A = inv([row[:k2] for row in G[:k2]])
+e_c = e[:k2]
+Tc = (N - 1) * sum(e_c[r] * A[r][c] * e_c[c] for r in range(k2) for c in range(k2))
+var = [q for q, (i, j) in enumerate(pairs) if i == j]
+KAK = inv([[A[a][b] for b in var] for a in var])
+KAs = [sum(A[a][c] * s[c] for c in range(k2)) for a in var]
+v = [sum(KAK[a][b] * KAs[b] for b in range(len(var))) for a in range(len(var))]
+e0 = s[:k2]
+for a, q in enumerate(var):
+    e0[q] -= v[a]
+T0 = (N - 1) * sum(e0[r] * A[r][c] * e0[c] for r in range(k2) for c in range(k2))
+d, d0 = n - len(t), k2 - len(var)
+print("covariances T_c %.6f independence T_0 %.6f on %d df" % (Tc, T0, d0))
+print("NFI %.6f NNFI %.6f CFI %.6f IFI %.6f RMSEA %.6f RMSEA with means %.6f" % (
+    1 - Tc / T0, (T0 / d0 - Tc / d) / (T0 / d0 - 1), 1 - max(Tc - d, 0) / max(T0 - d0, Tc - d, 0),
+    (T0 - Tc) / (T0 - d), (max(Tc - d, 0) / (d * (N - 1))) ** 0.5,
+    (max((N - 1) * F - d, 0) / (d * (N - 1))) ** 0.5))

@@ -85,7 +85,12 @@ TEST_F(DistributionFree, SaturatedModelOfThreeVariables) {
 // the function has two minima (23.957 and 36.560, the script's starts);
 // from the LS estimates the AGLS pass reaches the one the script reaches
 // from its start a = 5 ("tied 5"). With the raw columns of the factor's
-// mean the fit stopped at 907.450 and 1353.844.
+// mean the fit stopped at 907.450 and 1353.844. The fit indices are the
+// covariances' alone: the script's T_c = (N - 1) e_c' Gamma_cc^-1 e_c at
+// the estimates (51.660296, 36.559466) against the independence model's
+// 68.441047 on 3 df (NFI, NNFI, CFI, IFI, RMSEA in their closed forms on
+// the model's df), read from the technical data file's statistics
+// (5 digits).
 TEST_F(DistributionFree, MeansThroughAnIndependentFactor) {
   const struct {
     const char* name;
@@ -94,6 +99,7 @@ TEST_F(DistributionFree, MeansThroughAnIndependentFactor) {
     const char* constraint;
     const char* chi;
     std::vector<double> estimates, errors;
+    std::vector<double> indices;  // NFI, NNFI, CFI, IFI, RMSEA
   } cases[] = {
       {"fixed",
        " V2 = *F1 + E2;",
@@ -101,14 +107,16 @@ TEST_F(DistributionFree, MeansThroughAnIndependentFactor) {
        "",
        "  CHI-SQUARE =       51.870 BASED ON       2",
        {5.004473, 25.332270, 0.678322, 0.844199, 0.945127, 1.209847, 0.442135},
-       {0.066605, 0.678524, 0.094977, 0.116432, 0.066447, 0.017204, 0.011477}},
+       {0.066605, 0.678524, 0.094977, 0.116432, 0.066447, 0.017204, 0.011477},
+       {0.245185, -0.138283, 0.241145, 0.252566, 0.287693}},
       {"tied",
        " V2 = *V999 + *F1 + E2;",
        " V3 = *V999 + *F1 + E3;",
        "/CONSTRAINTS\n (V2,V999)=(V3,V999);\n",
        "  CHI-SQUARE =       36.560 BASED ON       1",
        {4.930480, 23.794787, 1.612551, 0.995404, 1.451663, 5.884242, 0.022549, 5.884242, -0.743569},
-       {0.067284, 0.676184, 0.172435, 0.104113, 0.116424, 0.473195, 0.097443, 0.473195, 0.098191}},
+       {0.067284, 0.676184, 0.172435, 0.104113, 0.116424, 0.473195, 0.097443, 0.473195, 0.098191},
+       {0.465825, -0.630145, 0.456618, 0.472733, 0.344284}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -124,7 +132,20 @@ TEST_F(DistributionFree, MeansThroughAnIndependentFactor) {
     const int at = find_prefix(out, "  GOODNESS OF FIT SUMMARY FOR METHOD = AGLS");
     ASSERT_GE(at, 0);
     EXPECT_GT(find_prefix(out, c.chi, at), at);
-    expect_listing(last_listing(lines("case.tec")), c.estimates, c.errors, 2e-6, 2e-6);
+    const auto tec = lines("case.tec");
+    expect_listing(last_listing(tec), c.estimates, c.errors, 2e-6, 2e-6);
+    // The AGLS block's statistics: NULCHI, CHI, GFI, AGFI, IFI, MFI, NFI,
+    // NNFI, CFI, RMR on its fourth line, SRMR, RMSEA on the fifth.
+    int block = -1;
+    for (int i = 0; i < static_cast<int>(tec.size()); ++i)
+      if (tec[static_cast<std::size_t>(i)].rfind("ANALYSIS USING METHOD = AGLS", 0) == 0) block = i;
+    ASSERT_GE(block, 0);
+    ASSERT_LT(block + 5, static_cast<int>(tec.size()));
+    std::vector<double> v = numbers_of(tec[static_cast<std::size_t>(block) + 4]);
+    for (double x : numbers_of(tec[static_cast<std::size_t>(block) + 5])) v.push_back(x);
+    ASSERT_GE(v.size(), 12u);
+    const double printed[] = {v[6], v[7], v[8], v[4], v[11]};
+    for (std::size_t k = 0; k < 5; ++k) EXPECT_NEAR(printed[k], c.indices[k], 2e-5) << k;
   }
 }
 
