@@ -5,6 +5,10 @@
 # Dijkstra and Henseler's c^2, plain PLS with Wold's composite and
 # indicator-composite correlations; loadings times the standard deviations;
 # for F3 = F1 + F2 the least-squares coefficients on the PLSc correlations.
+# Last, weights that never converge: the same iteration on a correlation
+# matrix of six variables in three blocks of two, whose weights end in a
+# cycle: the largest change of a weight over 500 and over 20000 cycles stays
+# far above the engine's tolerance 1e-4 (the PLS weights' warning).
 # Run: python3 partial_least_squares_reference.py
 import math
 S_low = """1.3628977450
@@ -70,3 +74,33 @@ for mode in (2,1):
         d=1-P[1][0]**2
         b1=(a[0]-P[1][0]*a[1])/d; b2=(a[1]-P[1][0]*a[0])/d
         print(" gammas %.6f %.6f"%(b1,b2))
+
+# Weights that never converge (partial_least_squares_test.cpp's
+# WeightsThatDoNotConverge): the iteration above, cycle by cycle.
+R6_low = [[1.0], [-0.52, 1.0], [-0.24, 0.12, 1.0], [-0.6, 0.21, -0.19, 1.0], [-0.23, 0.38, -0.02, -0.22, 1.0],
+          [-0.02, 0.25, -0.53, 0.57, -0.57, 1.0]]
+R6 = [[R6_low[max(i, j)][min(i, j)] for j in range(6)] for i in range(6)]
+blocks6 = [[0, 1], [2, 3], [4, 5]]
+
+
+def last_changes(cycles):
+    w = [[1.0, 1.0] for _ in blocks6]
+    out = []
+    for _ in range(cycles):
+        def cr(wk, k, wl, l):
+            return sum(wk[a] * R6[blocks6[k][a]][blocks6[l][b]] * wl[b] for a in range(2) for b in range(2))
+        e = [[0 if k == l else (cr(w[k], k, w[l], l) > 0) - (cr(w[k], k, w[l], l) < 0) for l in range(3)]
+             for k in range(3)]
+        new = [[sum(e[k][l] * sum(R6[u][blocks6[l][b]] * w[l][b] for b in range(2)) for l in range(3) if l != k)
+                for u in blocks6[k]] for k in range(3)]
+        for k in range(3):
+            v = math.sqrt(cr(new[k], k, new[k], k))
+            new[k] = [abs(x / v) for x in new[k]]
+        out.append(max(abs(new[k][a] - w[k][a]) for k in range(3) for a in range(2)))
+        w = new
+    return out
+
+
+for cycles in (500, 20000):
+    ch = last_changes(cycles)
+    print("six variables: %d cycles, smallest change of the last 100 %.6f" % (cycles, min(ch[-100:])))

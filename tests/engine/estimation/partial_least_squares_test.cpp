@@ -207,10 +207,37 @@ TEST_F(PlsRun, EstimatesOfTheThreeFactors) {
   for (const EstimateCase& c : cases) {
     const auto out = run_job(with_method(c.method));
     EXPECT_LT(find_prefix(out, " *** ERROR"), 0) << c.method;
+    EXPECT_LT(find_prefix(out, " *** WARNING *** PLS WEIGHTS"), 0) << c.method;
     const auto v = technical_values();
     ASSERT_GE(v.size(), 21u) << c.method;
     for (int k = 0; k < 3; ++k) EXPECT_NEAR(v[k], c.correlations[k], 1e-5) << c.method << " " << k;
     for (int k = 0; k < 9; ++k) EXPECT_NEAR(v[12 + k], c.loadings[k], 1e-5) << c.method << " V" << k + 1;
+  }
+}
+
+// Six variables in three blocks of two whose Mode A weights under the
+// centroid scheme never settle: partial_least_squares_reference.py (plain
+// python, the same iteration from all ones) finds them in a cycle, the
+// largest change of a weight over each of the last 100 of 500 and of 20000
+// cycles at least 0.128, far above the tolerance 1e-4. After 500 cycles
+// the warning follows a blank line and the run goes on with the last
+// weights (exit status 0, the estimates printed, no NaN).
+TEST_F(PlsRun, WeightsThatDoNotConverge) {
+  const std::string text =
+      "/TITLE\n PLS weights that do not converge\n/SPECIFICATIONS\n VARIABLES=6; CASES=200; METHOD=PLS; "
+      "MATRIX=COVARIANCE;\n/EQUATIONS\n V1 = *F1 + E1;\n V2 = *F1 + E2;\n V3 = *F2 + E3;\n V4 = *F2 + E4;\n"
+      " V5 = *F3 + E5;\n V6 = *F3 + E6;\n/VARIANCES\n F1 TO F3 = 1;\n E1 TO E6 = *;\n/COVARIANCES\n"
+      " F1 TO F3 = *;\n/MATRIX\n 1.0\n -0.52 1.0\n -0.24 0.12 1.0\n -0.6 0.21 -0.19 1.0\n"
+      " -0.23 0.38 -0.02 -0.22 1.0\n -0.02 0.25 -0.53 0.57 -0.57 1.0\n/END\n";
+  const auto out = run_job(text);
+  const int at = find_line(out, " *** WARNING *** PLS WEIGHTS DID NOT CONVERGE IN 500 CYCLES.");
+  ASSERT_GE(at, 1);
+  EXPECT_EQ(out[static_cast<std::size_t>(at) - 1], "");
+  EXPECT_LT(find_prefix(out, " *** ERROR"), 0);
+  EXPECT_GT(find_prefix(out, "  MEASUREMENT EQUATIONS WITH STANDARD ERRORS"), at);
+  for (const std::string& line : out) {
+    EXPECT_EQ(line.find("NaN"), std::string::npos) << line;
+    EXPECT_EQ(line.find("nan"), std::string::npos) << line;
   }
 }
 
