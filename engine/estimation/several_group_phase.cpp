@@ -155,7 +155,8 @@ bool replication_run(const Run& run) {
 // others' correlations fitted as covariances, with their standard errors
 // and chi-square). Also by AGLS after GLS or ML, each group's residual
 // correlations (and means) weighted by their own distribution-free
-// covariance. The elliptical statistics, PLS and the ridge form are not.
+// covariance; by PLS, PLSC and PLSE2 each group's composites from its own
+// correlations. PLSE1, the elliptical statistics and the ridge form are not.
 // Checked for the current group: ROBUST refuses the route but for
 // correlations of raw data by ML or GLS (correlation_robust_groups_built).
 bool correlation_groups_built(const Run& run) {
@@ -167,7 +168,7 @@ bool correlation_groups_built(const Run& run) {
          (run.SPECIFICATIONS.JROBST != 1 || correlation_robust_groups_built(run)) &&
          run.SPECIFICATIONS.MissingMode == kMissingComplete && run.SPECIFICATIONS.SmoothingMode != 2 &&
          run.SPECIFICATIONS.CaseWeighting == 0 && !run.SPECIFICATIONS.GroupedContinuous &&
-         run.TECH.PLSMOD == 0 && b.CategoricalList[kMaxListVariables] == 0;
+         run.TECH.PLSMOD != 11 && b.CategoricalList[kMaxListVariables] == 0;
 }
 
 // The routes of several groups this version does not estimate: the

@@ -9,6 +9,9 @@
 # matrix of six variables in three blocks of two, whose weights end in a
 # cycle: the largest change of a weight over 500 and over 20000 cycles stays
 # far above the engine's tolerance 1e-4 (the PLS weights' warning).
+# And the hs9 halves (hs9_odd.dat, hs9_even.dat) as correlation structures:
+# each half's correlations (divisor n - 1) through the same estimation, the
+# loadings in the correlations' metric.
 # Run: python3 partial_least_squares_reference.py
 import math
 S_low = """1.3628977450
@@ -29,7 +32,7 @@ sd=[math.sqrt(S[i][i]) for i in range(p)]
 R=[[S[i][j]/(sd[i]*sd[j]) for j in range(p)] for i in range(p)]
 blocks=[[0,1,2],[3,4,5],[6,7,8]]
 TOL=1e-6
-def pls(blocks, mode):
+def pls(blocks, mode, R=R):
     nF=len(blocks)
     w={k:[1.0]*len(b) for k,b in enumerate(blocks)}
     def cr(k,l):
@@ -104,3 +107,22 @@ def last_changes(cycles):
 for cycles in (500, 20000):
     ch = last_changes(cycles)
     print("six variables: %d cycles, smallest change of the last 100 %.6f" % (cycles, min(ch[-100:])))
+
+
+# The halves' correlation structures (several_groups_zavcalc_test.cpp).
+def half_correlations(name):
+    import os
+    here = os.path.dirname(os.path.abspath(__file__))
+    X = [list(map(float, l.split())) for l in open(os.path.join(here, "../../data/reference", name)) if l.strip()]
+    n = len(X)
+    m = [sum(r[j] for r in X) / n for j in range(9)]
+    C = [[sum((r[a] - m[a]) * (r[b] - m[b]) for r in X) / (n - 1) for b in range(9)] for a in range(9)]
+    return [[C[a][b] / math.sqrt(C[a][a] * C[b][b]) for b in range(9)] for a in range(9)]
+
+
+for half in ("hs9_odd.dat", "hs9_even.dat"):
+    Rh = half_correlations(half)
+    for mode in (2, 1):
+        w, lam, P, cyc = pls(blocks, mode, Rh)
+        print(half, "mode", mode, "loadings", " ".join("%.6f" % lam[k][a] for k in range(3) for a in range(3)),
+              "P %.6f %.6f %.6f" % (P[1][0], P[2][0], P[2][1]))

@@ -1021,7 +1021,7 @@ TEST_F(SeveralGroups, EllipticalLeastSquaresOfMeans) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.method) + " " + std::to_string(c.est.size()));
     const auto out = job(c.text);
-    EXPECT_EQ(find_prefix(out, " *** NOTE *** ELLIPTICAL METHODS"), -1);
+    EXPECT_EQ(find_prefix(out, " *** ESTIMATION BY"), -1);
     const int summary = find_prefix(out, std::string("  GOODNESS OF FIT SUMMARY FOR METHOD = ") + c.method);
     ASSERT_GE(summary, 0);
     const std::vector<std::string> after(out.begin() + summary, out.end());
@@ -1040,6 +1040,101 @@ TEST_F(SeveralGroups, EllipticalLeastSquaresOfMeans) {
       expect_same({b.begin(), b.begin() + static_cast<long>(c.est[g].size())}, c.est[g], 2e-5, "estimate");
     }
   }
+}
+
+// PLS and PLSC of the hs9 halves as correlation structures (no
+// cross-group constraint, the factor variances 1): each group's composites
+// are those of its own correlations, partial_least_squares_reference.py's
+// (plain python: Mode A weights under the centroid scheme, Wold's
+// loadings and composite correlations for PLS, Dijkstra and Henseler's for
+// PLSC, from each half's correlations), the error variances 1 - lambda^2.
+// The technical data file's blocks: F2,F1 F3,F1 F3,F2, E1..E9, the loadings.
+TEST_F(SeveralGroups, PartialLeastSquaresOfCorrelationStructures) {
+  const struct {
+    const char* method;
+    std::vector<double> values[2];  // the P's, then the loadings
+  } cases[] = {
+      {"PLS",
+       {{0.335573, 0.362654, 0.331560, 0.895775, 0.596756, 0.760755, 0.910930, 0.892766, 0.924297, 0.617750,
+         0.765304, 0.875713},
+        {0.387658, 0.401037, 0.158790, 0.844127, 0.593655, 0.747327, 0.893509, 0.904502, 0.873290, 0.578085,
+         0.778497, 0.912554}}},
+      {"PLSC",
+       {{0.386852, 0.448529, 0.381838, 0.941564, 0.336153, 0.577720, 0.896907, 0.645982, 1.013902, 0.341146,
+         0.547470, 0.946719},
+        {0.514846, 0.526135, 0.179412, 0.775940, 0.432131, 0.489985, 0.832382, 0.889432, 0.769380, 0.204742,
+         0.595964, 1.015519}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.method);
+    std::string text = separate_halves(halves_text());
+    text = edit(text, "MATRIX=RAW;\n GROUPS=2;", "MATRIX=RAW;\n ANALYSIS=CORRELATION;\n GROUPS=2;");
+    text = edit(text, "CASES=150; METHOD=ML; MATRIX=RAW;",
+                "CASES=150; METHOD=ML; MATRIX=RAW;\n ANALYSIS=CORRELATION;");
+    for (int g = 0; g < 2; ++g) text = edit(text, " METHOD=ML;", std::string(" METHOD=") + c.method + ";");
+    const auto out = job(text);
+    EXPECT_EQ(find_prefix(out, " *** ESTIMATION BY"), -1);
+    EXPECT_LT(find_prefix(out, " *** ERROR"), 0);
+    const auto blocks = block_values(lines("case.tec"), 2);
+    ASSERT_EQ(blocks.size(), 2u);
+    for (std::size_t g = 0; g < 2; ++g) {
+      SCOPED_TRACE(g + 1);
+      const std::vector<double>& v = blocks[g];
+      const std::vector<double>& want = c.values[g];
+      ASSERT_GE(v.size(), 21u);
+      for (std::size_t k = 0; k < 3; ++k) EXPECT_NEAR(v[k], want[k], 1e-5) << k;
+      for (std::size_t i = 0; i < 9; ++i) {
+        EXPECT_NEAR(v[12 + i], want[3 + i], 1e-5) << i;
+        EXPECT_NEAR(v[3 + i], 1.0 - want[3 + i] * want[3 + i], 2e-5) << i;
+      }
+    }
+  }
+}
+
+// PLSE2 of two exactly fitting correlation matrices (each group's own
+// loadings and factor correlations, the error variances 1 - lambda^2)
+// ends at the generating values with a chi-square of 0; PLSE1 stays
+// refused for correlation structures of several groups.
+TEST_F(SeveralGroups, EfficientPlsOfExactCorrelations) {
+  const double loadings[2][9] = {{0.9, 0.5, 0.6, 0.8, 0.7, 0.9, 0.6, 0.7, 0.8},
+                                 {0.7, 0.6, 0.8, 0.9, 0.5, 0.7, 0.8, 0.6, 0.7}};
+  const double phi[2][3] = {{0.45, 0.47, 0.28}, {0.30, 0.50, 0.20}};  // F2,F1 F3,F1 F3,F2
+  auto group = [&](int g, const std::string& method) {
+    std::ostringstream t;
+    t << "/TITLE\n exact correlations\n/SPECIFICATIONS\n VARIABLES=9; CASES=" << (g == 0 ? 151 : 150)
+      << "; METHOD=" << method << "; MATRIX=CORRELATION; ANALYSIS=CORRELATION;"
+      << (g == 0 ? "\n GROUPS=2;" : "") << "\n/EQUATIONS\n";
+    for (int i = 0; i < 9; ++i) t << " V" << i + 1 << " = *F" << i / 3 + 1 << " + E" << i + 1 << ";\n";
+    t << "/VARIANCES\n F1 TO F3 = 1;\n E1 TO E9 = *;\n/COVARIANCES\n F1 TO F3 = *;\n/MATRIX\n";
+    t << std::setprecision(12);
+    for (int i = 0; i < 9; ++i) {
+      for (int j = 0; j <= i; ++j) {
+        const int a = i / 3, b = j / 3;
+        t << ' ' << (i == j ? 1.0 : loadings[g][i] * loadings[g][j] * (a == b ? 1.0 : phi[g][a + b - 1]));
+      }
+      t << "\n";
+    }
+    if (g == 0) t << "/OUTPUT\n PARAMETERS; SE; LISTING; DATA='case.tec';\n";
+    t << "/END\n";
+    return t.str();
+  };
+  const auto out = job(group(0, "PLSE2") + group(1, "PLSE2"));
+  expect_chisquare(out, 0.0, 48);
+  const auto blocks = block_values(lines("case.tec"), 2);
+  ASSERT_EQ(blocks.size(), 2u);
+  for (std::size_t g = 0; g < 2; ++g) {
+    SCOPED_TRACE(g + 1);
+    const std::vector<double>& v = blocks[g];
+    ASSERT_GE(v.size(), 21u);
+    for (std::size_t k = 0; k < 3; ++k) EXPECT_NEAR(v[k], phi[g][k], 1e-5) << k;
+    for (std::size_t i = 0; i < 9; ++i) {
+      EXPECT_NEAR(v[12 + i], loadings[g][i], 1e-5) << i;
+      EXPECT_NEAR(v[3 + i], 1.0 - loadings[g][i] * loadings[g][i], 1e-5) << i;
+    }
+  }
+  const auto refused = job(group(0, "PLSE1") + group(1, "PLSE1"));
+  EXPECT_GE(find_line(refused, " *** ESTIMATION BY CORRELATION STRUCTURES IS NOT AVAILABLE IN THIS VERSION."),
+            0);
 }
 
 // LS in both groups: the one-group LS estimates (V1,F1 0.977984) and the LS
