@@ -85,6 +85,16 @@ struct GcmModel {
 void DRVGCM(Run& run, int NS, const GcmModel& m, const double* thresholds, const std::int32_t* counts,
             double* DELTA);
 
+// model_thresholds: the group's model thresholds, the values whose
+// derivatives DRVGCM writes: the threshold parameters themselves in the
+// first group; in later groups (tau - lambda kappa)/sqrt(psi + phi
+// lambda^2) through each item's one factor path (0 for an item whose
+// psi + phi lambda^2 is 0, whose rows DRVGCM leaves zero). `out` takes
+// ThresholdTotal values. False, with DRVGCM's error line and NERR set,
+// when an item of a later group has not exactly one factor path.
+bool model_thresholds(Run& run, const GcmModel& m, const double* thresholds, const std::int32_t* counts,
+                      double* out);
+
 // REFVAR: whether V`v` is the reference indicator of its factor: in its
 // equation the first non-zero code of the independent factors' columns of
 // ISG, else of the dependent factors' columns of ISB, is negative (a fixed

@@ -3,7 +3,9 @@
 // statistics of their own; in later groups each threshold tau of an item
 // is the model's (tau - lambda kappa)/sqrt(psi + phi lambda^2), through the
 // item's one factor path lambda, the factor's intercept kappa and
-// disturbance variance phi, and the item's error variance psi. GCMCON
+// disturbance variance phi, and the item's error variance psi;
+// model_thresholds gives those values, whose residuals against the group's
+// sample thresholds the distribution-free function weighs. GCMCON
 // extends the run's equality constraints to the thresholds and equates the
 // first one or two thresholds of each item across groups; REFVAR tells a
 // reference indicator (its loading fixed).
@@ -46,6 +48,63 @@ int factor_paths(const BWVarsRecord& b, const std::int32_t* ISB, int d, int& fac
   return n;
 }
 
+// An item's values in the model of a later group: its error variance psi,
+// its one factor path lambda, the factor's intercept kappa (its V999 path)
+// and disturbance variance phi, each with its code (0 when absent).
+struct ItemPath {
+  double psi = 0.0, lambda = 0.0, kappa = 0.0, phi = 0.0;
+  int qpsi = 0, qlambda = 0, qkappa = 0, qphi = 0;
+};
+
+ItemPath item_path(Run& run, const GcmModel& m, int k) {
+  const BWVarsRecord& b = run.BWVARS;
+  ItemPath x;
+  const int d = dependent_place(b, b.CategoricalList[k - 1]);
+  const int e = GETED(run, d, m.ISG, b.M, b.N);
+  x.psi = e > 0 ? VALP(e, e, m.ISP, m.PHIR, b.N2, m.PHIR1) : 0.0;
+  x.qpsi = e > 0 ? m.ISP[packed(e, e)] : 0;
+  int f = 0;
+  factor_paths(b, m.ISB, d, f);
+  x.lambda = VALB(d, f, m.ISB, m.BETR, b.M, m.BETR1);
+  x.qlambda = m.ISB[static_cast<std::size_t>(f - 1) * b.M + (d - 1)];
+  x.kappa = b.NIV > 0 ? VALG(f, b.NIV, m.ISG, m.GAMR, b.M, m.GAMR1) : 0.0;
+  x.qkappa = b.NIV > 0 ? m.ISG[static_cast<std::size_t>(b.NIV - 1) * b.M + (f - 1)] : 0;
+  const int dist = GETED(run, f, m.ISG, b.M, b.N);
+  x.phi = dist > 0 ? VALP(dist, dist, m.ISP, m.PHIR, b.N2, m.PHIR1) : 0.0;
+  x.qphi = dist > 0 ? m.ISP[packed(dist, dist)] : 0;
+  return x;
+}
+
+// A later group's items need exactly one factor path each, else their
+// thresholds and the rows would part company: false, with the error line
+// and NERR set, when one has not.
+bool later_group_paths(Run& run, const GcmModel& m) {
+  const BWVarsRecord& b = run.BWVARS;
+  for (int k = 1; k <= b.CategoricalList[kMaxListVariables]; ++k) {
+    const int v = b.CategoricalList[k - 1];
+    const int d = dependent_place(b, v);
+    int f = 0;
+    if (d == 0) {
+      if (SHOWMSG(run, 1, 1)) {
+        report_blank(run);
+        report(run, " *** ERROR *** PROGRAMMING ERROR IN SUBROUTINE DRVGCM.");
+      }
+      run.NERR = 1;
+      return false;
+    }
+    if (factor_paths(b, m.ISB, d, f) != 1) {
+      if (SHOWMSG(run, 1, 1)) {
+        report_blank(run);
+        report(run, " *** ERROR *** THRESHOLDS OF V" + edit_I(v, 3) +
+                        " NEED EXACTLY ONE FACTOR PATH IN LATER GROUPS.");
+      }
+      run.NERR = 1;
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 void DRVGCM(Run& run, int NS, const GcmModel& m, const double* thresholds, const std::int32_t* counts,
@@ -57,31 +116,7 @@ void DRVGCM(Run& run, int NS, const GcmModel& m, const double* thresholds, const
   auto D = [&](int row, int column) -> double& {
     return DELTA[static_cast<std::size_t>(column - 1) * NS + static_cast<std::size_t>(row - 1)];
   };
-  // An item needs exactly one factor path, else its thresholds and the
-  // rows would part company.
-  if (run.IGROUP > 1)
-    for (int k = 1; k <= NCATV; ++k) {
-      const int v = b.CategoricalList[k - 1];
-      const int d = dependent_place(b, v);
-      int f = 0;
-      if (d == 0) {
-        if (SHOWMSG(run, 1, 1)) {
-          report_blank(run);
-          report(run, " *** ERROR *** PROGRAMMING ERROR IN SUBROUTINE DRVGCM.");
-        }
-        run.NERR = 1;
-        return;
-      }
-      if (factor_paths(b, m.ISB, d, f) != 1) {
-        if (SHOWMSG(run, 1, 1)) {
-          report_blank(run);
-          report(run, " *** ERROR *** THRESHOLDS OF V" + edit_I(v, 3) +
-                          " NEED EXACTLY ONE FACTOR PATH IN LATER GROUPS.");
-        }
-        run.NERR = 1;
-        return;
-      }
-    }
+  if (run.IGROUP > 1 && !later_group_paths(run, m)) return;
   // 1. The threshold rows and columns start at zero.
   for (int c = 1; c <= P + T; ++c)
     for (int r = 1; r <= NS; ++r)
@@ -94,34 +129,40 @@ void DRVGCM(Run& run, int NS, const GcmModel& m, const double* thresholds, const
   // 3. Later groups.
   int l = 0;
   for (int k = 1; k <= NCATV; ++k) {
-    const int d = dependent_place(b, b.CategoricalList[k - 1]);
-    const int e = GETED(run, d, m.ISG, b.M, b.N);
-    const double psi = e > 0 ? VALP(e, e, m.ISP, m.PHIR, b.N2, m.PHIR1) : 0.0;
-    const int qpsi = e > 0 ? m.ISP[packed(e, e)] : 0;
-    int f = 0;
-    factor_paths(b, m.ISB, d, f);
-    const double lambda = VALB(d, f, m.ISB, m.BETR, b.M, m.BETR1);
-    const int qlambda = m.ISB[static_cast<std::size_t>(f - 1) * b.M + (d - 1)];
-    const double kappa = b.NIV > 0 ? VALG(f, b.NIV, m.ISG, m.GAMR, b.M, m.GAMR1) : 0.0;
-    const int qkappa = b.NIV > 0 ? m.ISG[static_cast<std::size_t>(b.NIV - 1) * b.M + (f - 1)] : 0;
-    const int dist = GETED(run, f, m.ISG, b.M, b.N);
-    const double phi = dist > 0 ? VALP(dist, dist, m.ISP, m.PHIR, b.N2, m.PHIR1) : 0.0;
-    const int qphi = dist > 0 ? m.ISP[packed(dist, dist)] : 0;
+    const ItemPath x = item_path(run, m, k);
     for (int t = 1; t <= counts[k - 1]; ++t) {
       ++l;
       const double tau = thresholds[l - 1];
       const int r = NS - T + l;
-      const double s2 = std::fabs(psi + phi * lambda * lambda);
+      const double s2 = std::fabs(x.psi + x.phi * x.lambda * x.lambda);
       if (!(s2 > 0.0)) continue;
       const double s = std::sqrt(s2);
-      const double ep = -0.5 * (tau - lambda * kappa) / (s2 * s);
+      const double ep = -0.5 * (tau - x.lambda * x.kappa) / (s2 * s);
       D(r, P + l) = 1.0 / s;
-      if (qkappa > 0) D(r, PHIR + qkappa) = -lambda / s;
-      if (qpsi > 0) D(r, qpsi) = ep;
-      if (qphi > 0) D(r, qphi) = ep * lambda * lambda;
-      if (qlambda > 0) D(r, PHIR + GAMR + qlambda) = -kappa / s + 2.0 * lambda * phi * ep;
+      if (x.qkappa > 0) D(r, PHIR + x.qkappa) = -x.lambda / s;
+      if (x.qpsi > 0) D(r, x.qpsi) = ep;
+      if (x.qphi > 0) D(r, x.qphi) = ep * x.lambda * x.lambda;
+      if (x.qlambda > 0) D(r, PHIR + GAMR + x.qlambda) = -x.kappa / s + 2.0 * x.lambda * x.phi * ep;
     }
   }
+}
+
+bool model_thresholds(Run& run, const GcmModel& m, const double* thresholds, const std::int32_t* counts,
+                      double* out) {
+  const int T = run.ThresholdTotal;
+  if (run.IGROUP <= 1) {
+    std::copy(thresholds, thresholds + std::max(T, 0), out);
+    return true;
+  }
+  if (!later_group_paths(run, m)) return false;
+  int l = 0;
+  for (int k = 1; k <= run.BWVARS.CategoricalList[kMaxListVariables]; ++k) {
+    const ItemPath x = item_path(run, m, k);
+    const double s2 = std::fabs(x.psi + x.phi * x.lambda * x.lambda);
+    for (int t = 1; t <= counts[k - 1]; ++t, ++l)
+      out[l] = s2 > 0.0 ? (thresholds[l] - x.lambda * x.kappa) / std::sqrt(s2) : 0.0;
+  }
+  return true;
 }
 
 }  // namespace zav

@@ -145,6 +145,77 @@ TEST(Drvgcm, FirstGroupIdentityAndPathCount) {
   }
 }
 
+// model_thresholds: the first group's are the parameters themselves; a
+// later group's are (tau - lambda kappa)/sqrt(psi + phi lambda^2) by hand,
+// and DRVGCM's entries are their central differences in every stored
+// value the model reads (the free Phi, Gamma and Beta values and the
+// thresholds), so that the distribution-free function and its gradient
+// belong together.
+TEST(ModelThresholds, ValuesAndDrvgcmsDerivatives) {
+  const double tau[3] = {-0.4, 0.5, 0.1};
+  const std::vector<std::int32_t> counts{2, 1};
+  {
+    zav::Run run;
+    run.IGROUP = 1;
+    Model x(run, true);
+    double out[3] = {9, 9, 9};
+    ASSERT_TRUE(model_thresholds(run, x.m, tau, counts.data(), out));
+    for (int l = 0; l < 3; ++l) EXPECT_EQ(out[l], tau[l]);
+  }
+  for (const bool psi_free : {true, false}) {
+    SCOPED_TRACE(psi_free);
+    zav::Run run;
+    run.IGROUP = 2;
+    Model x(run, psi_free);
+    double out[3];
+    ASSERT_TRUE(model_thresholds(run, x.m, tau, counts.data(), out));
+    const double psi1 = psi_free ? x.PHIR[0] : x.PHIR1[0];
+    EXPECT_NEAR(out[0], model_threshold(-0.4, 0.4, psi1, 0.8, 0.9), 1e-15);
+    EXPECT_NEAR(out[1], model_threshold(0.5, 0.4, psi1, 0.8, 0.9), 1e-15);
+    EXPECT_NEAR(out[2], model_threshold(0.1, 0.4, 0.5, 0.8, 1.2), 1e-15);
+    // (tau - 0.9 * 0.4) / sqrt(0.6 + 0.8 * 0.81) for the first, by hand.
+    if (psi_free) EXPECT_NEAR(out[0], -0.76 / std::sqrt(1.248), 1e-15);
+    const int NS = 5, P = 6, T = 3;
+    std::vector<double> D(static_cast<std::size_t>(NS) * (P + T), 0.0);
+    DRVGCM(run, NS, x.m, tau, counts.data(), D.data());
+    // Parameter c (1-based): PHIR 1..3, GAMR 4, BETR 5..6, thresholds 7..9.
+    auto value = [&](int c) -> double& {
+      if (c <= 3) return x.PHIR[static_cast<std::size_t>(c - 1)];
+      if (c == 4) return x.GAMR[0];
+      return x.BETR[static_cast<std::size_t>(c - 5)];
+    };
+    const double h = 1e-6;
+    for (int c = 1; c <= P + T; ++c) {
+      double up[3], down[3], t[3] = {tau[0], tau[1], tau[2]};
+      if (c > P) t[c - P - 1] += h;
+      double& v = value(c > P ? 1 : c);
+      const double keep = v;
+      if (c <= P) v = keep + h;
+      ASSERT_TRUE(model_thresholds(run, x.m, t, counts.data(), up));
+      if (c > P) t[c - P - 1] -= 2 * h;
+      if (c <= P) v = keep - h;
+      ASSERT_TRUE(model_thresholds(run, x.m, t, counts.data(), down));
+      v = keep;
+      for (int l = 1; l <= T; ++l) {
+        const double d = (up[l - 1] - down[l - 1]) / (2 * h);
+        EXPECT_NEAR(D[static_cast<std::size_t>(c - 1) * NS + (NS - T + l - 1)], d,
+                    1e-7 * std::max(1.0, std::fabs(d)))
+            << "threshold " << l << ", parameter " << c;
+      }
+    }
+  }
+  {
+    // An item without its path: DRVGCM's line, NERR, false.
+    testing::ReportRun rr;
+    rr.run.IGROUP = 2;
+    Model x(rr.run, true);
+    x.ISB[2 * 3 + 1] = 0;
+    double out[3];
+    EXPECT_FALSE(model_thresholds(rr.run, x.m, tau, counts.data(), out));
+    EXPECT_EQ(rr.run.NERR, 1);
+  }
+}
+
 }  // namespace
 }  // namespace zav
 
