@@ -123,4 +123,82 @@ void threshold_parameters_out(int free, int T, int fixed, const ThresholdParamet
   std::copy(from + free + T, from + free + T + fixed, CE + free);
 }
 
+int group_threshold_parameters_in(Run& run, const GroupThresholdInput& in, ThresholdParameters& out) {
+  constexpr float kUnbounded = 1.0e30f;
+  const int T = run.ThresholdTotal, G = in.groups, ncon = std::max(in.ncon, 0);
+  const int NCATV = run.BWVARS.CategoricalList[kMaxListVariables];
+  int free = 0;
+  for (int g = 0; g < G; ++g) free += run.GroupCounts[g][GC_NFREE - 1];
+  const std::size_t np = static_cast<std::size_t>(free) + static_cast<std::size_t>(G) * T;
+  out.CE.clear();
+  out.PMIN.clear();
+  out.PMAX.clear();
+  for (int g = 0, k = 0; g < G; ++g) {
+    const int P = run.GroupCounts[g][GC_NFREE - 1];
+    out.CE.insert(out.CE.end(), in.CE + k, in.CE + k + P);
+    if (in.thresholds != nullptr)
+      out.CE.insert(out.CE.end(), in.thresholds + static_cast<std::ptrdiff_t>(g) * T,
+                    in.thresholds + static_cast<std::ptrdiff_t>(g + 1) * T);
+    else
+      out.CE.insert(out.CE.end(), static_cast<std::size_t>(T), 0.0);
+    out.PMIN.insert(out.PMIN.end(), in.PMIN + k, in.PMIN + k + P);
+    out.PMIN.insert(out.PMIN.end(), static_cast<std::size_t>(T), -kUnbounded);
+    out.PMAX.insert(out.PMAX.end(), in.PMAX + k, in.PMAX + k + P);
+    out.PMAX.insert(out.PMAX.end(), static_cast<std::size_t>(T), kUnbounded);
+    k += P;
+  }
+  out.CE.insert(out.CE.end(), in.CE + free, in.CE + free + in.fixed);
+  out.PMIN.insert(out.PMIN.end(), in.PMIN + free, in.PMIN + free + ncon);
+  out.PMAX.insert(out.PMAX.end(), in.PMAX + free, in.PMAX + free + ncon);
+  // GCMCON: the user constraints over the route's rows and at most two
+  // equations per item and later group.
+  const int most = ncon + 2 * NCATV * std::max(G - 1, 0);
+  std::vector<float> zero(static_cast<std::size_t>(std::max(free, 1)) * std::max(ncon, 1), 0.0f),
+      zero_rhs(static_cast<std::size_t>(std::max(ncon, 1)), 0.0f);
+  out.C.assign(np * static_cast<std::size_t>(std::max(most, 1)), 0.0f);
+  out.CC.assign(static_cast<std::size_t>(std::max(most, 1)), 0.0f);
+  int columns = ncon;
+  GCMCON(run, static_cast<int>(np), columns, G,
+         {in.C != nullptr ? in.C : zero.data(), in.CC != nullptr ? in.CC : zero_rhs.data(), out.C.data(),
+          out.CC.data()},
+         in.one_for_others, in.NCAT, in.ISG, in.ISB);
+  out.C.resize(np * static_cast<std::size_t>(columns));
+  out.CC.resize(static_cast<std::size_t>(columns));
+  out.PMIN.insert(out.PMIN.end(), static_cast<std::size_t>(columns - ncon), 0.0f);
+  out.PMAX.insert(out.PMAX.end(), static_cast<std::size_t>(columns - ncon), 0.0f);
+  // Each group's own threshold constraints.
+  for (int g = 0, row0 = 0; g < G && in.tcon != nullptr; ++g) {
+    const int P = run.GroupCounts[g][GC_NFREE - 1];
+    const GroupThresholdConstraints& c = in.tcon[g];
+    for (int r = 0; r < c.count; ++r) {
+      const float* row = c.rows + static_cast<std::size_t>(r) * c.width + (c.width - T);
+      const std::size_t at = out.C.size();
+      out.C.resize(at + np, 0.0f);
+      std::copy(row, row + T, out.C.begin() + static_cast<std::ptrdiff_t>(at) + row0 + P);
+      out.CC.push_back(c.values[r]);
+      out.PMIN.push_back(0.0f);
+      out.PMAX.push_back(0.0f);
+      ++columns;
+    }
+    row0 += P + T;
+  }
+  return columns;
+}
+
+void group_threshold_parameters_out(const Run& run, int groups, int fixed, const ThresholdParameters& in,
+                                    double* CE, double* thresholds) {
+  const int T = run.ThresholdTotal;
+  const double* from = in.CE.data();
+  int k = 0;
+  for (int g = 0; g < groups; ++g) {
+    const int P = run.GroupCounts[g][GC_NFREE - 1];
+    std::copy(from, from + P, CE + k);
+    if (thresholds != nullptr)
+      std::copy(from + P, from + P + T, thresholds + static_cast<std::ptrdiff_t>(g) * T);
+    from += P + T;
+    k += P;
+  }
+  std::copy(from, from + fixed, CE + k);
+}
+
 }  // namespace zav

@@ -120,4 +120,57 @@ void threshold_constraints_in(int free, int T, int ncon, const float* CC, int co
 void threshold_parameters_out(int free, int T, int fixed, const ThresholdParameters& in, double* CE,
                               double* thresholds);
 
+// Several groups on the thresholds route: the run's parameter vectors with
+// every group's T thresholds right after its own model parameters
+// ([P_1 model, T thresholds, P_2 model, T thresholds, ...], then the fixed
+// values of all groups), the order of the several-group phase's slices and
+// of GCMCON's combined constraint matrix. Each group's /TCONSTRAINTS rows
+// (`count` rows of `width` coefficients, the thresholds the last T of each)
+// bind that group's thresholds.
+struct GroupThresholdConstraints {
+  int count = 0;
+  int width = 0;
+  const float* rows = nullptr;
+  const float* values = nullptr;
+};
+
+// The run's vectors as the driver holds them (the model parameters of all
+// groups, JLPGB of them, then `fixed` values; the bounds of the free ones
+// then `ncon` more for the user constraints, C of JLPGB rows and ncon
+// columns, CC their right-hand sides), the sample thresholds of every group
+// (groups x T, or null for zeros), each group's /TCONSTRAINTS (one entry per
+// group), and GCMCON's inputs: its switch, the categories per item and the
+// Gamma and Beta codes of the current group. P_g is read from GroupCounts.
+struct GroupThresholdInput {
+  int groups = 0;
+  int fixed = 0;
+  int ncon = 0;
+  const double* CE = nullptr;
+  const float* PMIN = nullptr;
+  const float* PMAX = nullptr;
+  const float* C = nullptr;
+  const float* CC = nullptr;
+  const double* thresholds = nullptr;
+  const GroupThresholdConstraints* tcon = nullptr;
+  bool one_for_others = false;
+  const std::int32_t* NCAT = nullptr;
+  const std::int32_t* ISG = nullptr;
+  const std::int32_t* ISB = nullptr;
+};
+
+// group_threshold_parameters_in: the copies of CE, PMIN, PMAX, C and CC in
+// the route's order. The thresholds are unbounded (+-1.0E30). The columns
+// of C: the user constraints and the thresholds' equalities across groups
+// (GCMCON), then each group's /TCONSTRAINTS rows at that group's
+// thresholds, 0 elsewhere; a 0 bound and the right-hand side for each
+// column beyond the user's. Returns the number of columns.
+int group_threshold_parameters_in(Run& run, const GroupThresholdInput& in, ThresholdParameters& out);
+
+// group_threshold_parameters_out: the model's free values of every group and
+// the fixed values back into the driver's CE (the layout without
+// thresholds); each group's thresholds into `thresholds` (groups x T) when
+// it is not null.
+void group_threshold_parameters_out(const Run& run, int groups, int fixed, const ThresholdParameters& in,
+                                    double* CE, double* thresholds);
+
 }  // namespace zav

@@ -174,5 +174,82 @@ TEST(ThresholdRoute, ThresholdConstraintsFollowTheModelsOwn) {
   EXPECT_EQ(u.CC, (std::vector<float>{1.5f}));
 }
 
+// Two groups of 2 and 1 model parameters, items of 3 and 2 categories (T
+// = 3), one fixed value, one user constraint (group 1's first parameter
+// equal to group 2's, constant 0.25) and in group 2 one /TCONSTRAINTS row
+// over its four categorical parameters (one correlation, then the three
+// thresholds): t(1,2) - t(2,1) = 0.1. The route's order puts each group's
+// thresholds after its model parameters: rows 1-2 group 1's parameters,
+// 3-5 its thresholds, 6 group 2's parameter, 7-9 its thresholds. Columns:
+// the user's; GCMCON's t(1,1), t(1,2) and t(2,1) of group 1 equal group
+// 2's; group 2's own row at rows 8 and 9. All by hand.
+TEST(ThresholdRoute, SeveralGroupsThresholdsAfterEachGroupsParameters) {
+  zav::Run run;
+  BWVarsRecord& b = run.BWVARS;
+  b.CategoricalList[0] = 1;
+  b.CategoricalList[1] = 2;
+  b.CategoricalList[kMaxListVariables] = 2;
+  run.ThresholdTotal = 3;
+  run.GroupCounts[0][GC_NFREE - 1] = 2;
+  run.GroupCounts[1][GC_NFREE - 1] = 1;
+  const std::int32_t NCAT[2] = {3, 2};
+  const double CE[4] = {1.0, 2.0, 3.0, 9.0};
+  const double thresholds[6] = {-0.5, 0.5, 0.1, -0.4, 0.6, 0.2};
+  const float lo[4] = {-1.0f, -2.0f, -3.0f, 7.0f}, hi[4] = {1.0f, 2.0f, 3.0f, 7.0f};
+  const float C[3] = {1.0f, 0.0f, -1.0f}, CC[1] = {0.25f};
+  const float rows[4] = {9.0f, 0.0f, 1.0f, -1.0f}, values[1] = {0.1f};
+  const GroupThresholdConstraints tcon[2] = {{}, {1, 4, rows, values}};
+  GroupThresholdInput in;
+  in.groups = 2;
+  in.fixed = 1;
+  in.ncon = 1;
+  in.CE = CE;
+  in.PMIN = lo;
+  in.PMAX = hi;
+  in.C = C;
+  in.CC = CC;
+  in.thresholds = thresholds;
+  in.tcon = tcon;
+  in.NCAT = NCAT;
+  ThresholdParameters t;
+  ASSERT_EQ(group_threshold_parameters_in(run, in, t), 5);
+  EXPECT_EQ(t.CE, (std::vector<double>{1.0, 2.0, -0.5, 0.5, 0.1, 3.0, -0.4, 0.6, 0.2, 9.0}));
+  const float U = 1.0e30f;
+  EXPECT_EQ(t.PMIN,
+            (std::vector<float>{-1.0f, -2.0f, -U, -U, -U, -3.0f, -U, -U, -U, 7.0f, 0.0f, 0.0f, 0.0f, 0.0f}));
+  EXPECT_EQ(t.PMAX, (std::vector<float>{1.0f, 2.0f, U, U, U, 3.0f, U, U, U, 7.0f, 0.0f, 0.0f, 0.0f, 0.0f}));
+  EXPECT_EQ(t.C, (std::vector<float>{
+                     1, 0, 0, 0, 0, -1, 0,  0,  0,   // p(1,1) = p(2,1)
+                     0, 0, 1, 0, 0, 0,  -1, 0,  0,   // t(1,1) equal
+                     0, 0, 0, 1, 0, 0,  0,  -1, 0,   // t(1,2) equal
+                     0, 0, 0, 0, 1, 0,  0,  0,  -1,  // t(2,1) equal
+                     0, 0, 0, 0, 0, 0,  0,  1,  -1,  // group 2's own row
+                 }));
+  EXPECT_EQ(t.CC, (std::vector<float>{0.25f, 0.0f, 0.0f, 0.0f, 0.1f}));
+  // Back: the model's values and the fixed one in the driver's order, each
+  // group's thresholds after the pass.
+  t.CE[0] = 1.5;
+  t.CE[5] = 3.5;
+  t.CE[8] = 0.7;
+  double back[4] = {0, 0, 0, 0}, thr[6] = {};
+  group_threshold_parameters_out(run, 2, 1, t, back, thr);
+  EXPECT_EQ(std::vector<double>(back, back + 4), (std::vector<double>{1.5, 2.0, 3.5, 9.0}));
+  EXPECT_EQ(std::vector<double>(thr, thr + 6), (std::vector<double>{-0.5, 0.5, 0.1, -0.4, 0.6, 0.7}));
+  // Without user constraints the columns start with GCMCON's.
+  in.ncon = 0;
+  in.C = nullptr;
+  in.CC = nullptr;
+  in.tcon = nullptr;
+  const float lo0[3] = {-1.0f, -2.0f, -3.0f}, hi0[3] = {1.0f, 2.0f, 3.0f};
+  in.PMIN = lo0;
+  in.PMAX = hi0;
+  ThresholdParameters u;
+  ASSERT_EQ(group_threshold_parameters_in(run, in, u), 3);
+  EXPECT_EQ(std::vector<float>(u.C.begin(), u.C.begin() + 9),
+            (std::vector<float>{0, 0, 1, 0, 0, 0, -1, 0, 0}));
+  EXPECT_EQ(u.CC, (std::vector<float>{0.0f, 0.0f, 0.0f}));
+  EXPECT_EQ(u.PMIN.size(), 12u);
+}
+
 }  // namespace
 }  // namespace zav
