@@ -21,11 +21,11 @@ struct CategoryCounts {
   // continuous-categorical correlations of the group: NCATV(NCATV-1)/2 +
   // ThresholdTotal + NCONT NCATV.
   std::int32_t CategoricalParameterCount = 0;
-  // The first group's /TCONSTRAINTS under the grouped continuous model:
-  // their count, each row's CategoricalParameterCount coefficients
-  // (correlations, then thresholds) and the right-hand sides.
-  std::int32_t ThresholdConstraintCount = 0;
-  std::vector<float> ThresholdConstraintRows, ThresholdConstraintValues;
+  // Every group's /TCONSTRAINTS under the grouped continuous model, group
+  // g at index g - 1: their count, each row's CategoricalParameterCount
+  // coefficients (correlations, then thresholds) and the right-hand sides.
+  std::vector<std::int32_t> ThresholdConstraintCount;
+  std::vector<std::vector<float>> ThresholdConstraintRows, ThresholdConstraintValues;
 };
 
 }  // namespace zav

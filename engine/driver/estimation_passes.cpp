@@ -33,6 +33,17 @@ struct EstimationLayout {
   std::int64_t history_limit = 0;
 };
 
+// The rows the thresholds route adds to the bordered information matrix
+// (T thresholds a group): every group's thresholds, its /TCONSTRAINTS
+// rows and, in each later group, at most one equation per threshold that
+// equates it with the first group's (GCMCON).
+std::int64_t threshold_route_rows(const Run& run, std::int64_t T) {
+  std::int64_t rows =
+      static_cast<std::int64_t>(run.NGRDEF) * T + static_cast<std::int64_t>(run.NGRDEF - 1) * T;
+  for (const std::int32_t count : run.ThresholdConstraintCount) rows += count;
+  return rows;
+}
+
 // Lays the regions out from `start`; false when they pass WTOP less the
 // margin of 1000 words.
 bool lay_out(Run& run, const JobLayout& job, std::int64_t start, EstimationLayout& e) {
@@ -43,10 +54,7 @@ bool lay_out(Run& run, const JobLayout& job, std::int64_t start, EstimationLayou
   // user's model, while the weight-size word is cleared: its kept copy
   // gives the thresholds their room.
   // The thresholds' constraints border the information matrix too.
-  const std::int64_t pj =
-      jlpgb + (run.GcWeightMode
-                   ? static_cast<std::int64_t>(run.NGRDEF) * run.KeptWeightSize + run.ThresholdConstraintCount
-                   : 0);
+  const std::int64_t pj = jlpgb + (run.GcWeightMode ? threshold_route_rows(run, run.KeptWeightSize) : 0);
   const std::int64_t q = std::max(b0, nc + pj) + 1;
   bool adf = false;
   std::int64_t p = 0, r = 0, m = 0, n = 0;
@@ -657,9 +665,7 @@ PassOutcome replications(Run& run, JobLayout& job) {
           // The table indexes the bordered information matrix, the
           // thresholds' rows included.
           const std::int64_t parameters =
-              run.JLPGB + (run.GcWeightMode ? static_cast<std::int64_t>(run.NGRDEF) * pw.KeptWeightSize +
-                                                  run.ThresholdConstraintCount
-                                            : 0);
+              run.JLPGB + (run.GcWeightMode ? threshold_route_rows(run, pw.KeptWeightSize) : 0);
           svc.INITKD(a.KD, static_cast<int>(std::max<std::int64_t>(
                                                 parameters + std::max<std::int64_t>(run.JNCON, job.NC) + 1,
                                                 run.BWVARS.NV) +

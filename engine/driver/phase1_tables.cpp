@@ -88,12 +88,19 @@ Flow categorical(Phase1Context& c) {
         run.NERR += 1;
         return Flow::EndPhase;
       }
-      // Kept for the estimation, which estimates the thresholds under them.
-      if (c.g == 1) {
-        run.ThresholdConstraintCount = nrows;
-        run.ThresholdConstraintRows.assign(threshold_rows, threshold_rows + npar * nrows);
-        run.ThresholdConstraintValues.assign(threshold_rhs, threshold_rhs + nrows);
-      }
+    }
+    // Kept for the estimation, which estimates every group's thresholds
+    // under its own rows.
+    const std::size_t gi = static_cast<std::size_t>(c.g - 1), groups = static_cast<std::size_t>(run.NGRDEF);
+    if (c.g == 1) {
+      run.ThresholdConstraintCount.assign(groups, 0);
+      run.ThresholdConstraintRows.assign(groups, {});
+      run.ThresholdConstraintValues.assign(groups, {});
+    }
+    if (gi < run.ThresholdConstraintCount.size()) {
+      run.ThresholdConstraintCount[gi] = nrows;
+      run.ThresholdConstraintRows[gi].assign(threshold_rows, threshold_rows + npar * nrows);
+      run.ThresholdConstraintValues[gi].assign(threshold_rhs, threshold_rhs + nrows);
     }
   }
   PolyArguments p;

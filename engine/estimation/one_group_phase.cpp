@@ -176,11 +176,11 @@ OneGroupPhase::OneGroupPhase(Run& run, EstimationArrays& arrays) : a(arrays) {
     caller_C = a.C;
     threshold_parameters_in(NP, thresholds, b.NFIXED, NCON, a.CE, a.PMIN, a.PMAX, NCON > 0 ? a.C : nullptr,
                             nullptr, threshold_vectors);
-    threshold_constraints = run.ThresholdConstraintCount;
+    threshold_constraints = run.ThresholdConstraintCount.empty() ? 0 : run.ThresholdConstraintCount[0];
     if (threshold_constraints > 0) {
       threshold_constraints_in(NP, thresholds, NCON, a.CC, threshold_constraints,
-                               run.CategoricalParameterCount, run.ThresholdConstraintRows.data(),
-                               run.ThresholdConstraintValues.data(), threshold_vectors);
+                               run.CategoricalParameterCount, run.ThresholdConstraintRows[0].data(),
+                               run.ThresholdConstraintValues[0].data(), threshold_vectors);
       caller_CC = a.CC;
       a.CC = threshold_vectors.CC.data();
     }

@@ -291,6 +291,43 @@ TEST(Phase1, GuttmanSaveInTwoGroups) {
   }
 }
 
+// Under the grouped continuous model every group's /TCONSTRAINTS rows are
+// kept for the estimation, each group's own (two items of three
+// categories: one correlation, then the thresholds T1,1 T1,2 T2,1 T2,2).
+// The category counts stand in for the data reader's.
+TEST(Phase1, EveryGroupKeepsItsThresholdConstraints) {
+  auto group = [](int g, const std::string& tcon) {
+    return "/TITLE\n group\n/SPECIFICATIONS\n DATA='d.dat'; VARIABLES=2; CASES=30; METHOD=LS; MATRIX=RAW;" +
+           std::string(g == 1 ? " GROUPS=3;" : "") +
+           "\n CATEGORY=V1,V2; GCM;\n/EQUATIONS\n V1 = *F1 + E1;\n V2 = *F1 + E2;\n/VARIANCES\n F1 = 1; E1 "
+           "TO E2 "
+           "= *;\n" +
+           tcon + "/END\n";
+  };
+  Phase1Job j(group(1, "/TCONSTRAINTS\n (T1,1) - (T2,1) = 0;\n") + group(2, "") +
+              group(3, "/TCONSTRAINTS\n (T1,2) - (T2,2) = 0.5;\n (T2,1) = -0.25;\n"));
+  int polys = 0;
+  services(j.run()).POLY = [&polys](zav::Run&, PolyArguments&) { ++polys; };
+  j.before_save1 = [&j](Phase1Arguments&) {
+    zav::Run& r = j.run();
+    r.Categories[0] = r.Categories[1] = 3;
+    r.CMAX = 3;
+    r.ThresholdTotal = 4;
+    r.CategoricalParameterCount = 5;
+  };
+  ASSERT_TRUE(j.run_job());
+  ASSERT_EQ(j.run().NGRDEF, 3);
+  ASSERT_EQ(polys, 3);
+  const zav::Run& r = j.run();
+  EXPECT_EQ(r.ThresholdConstraintCount, (std::vector<std::int32_t>{1, 0, 2}));
+  ASSERT_EQ(r.ThresholdConstraintRows.size(), 3u);
+  EXPECT_EQ(r.ThresholdConstraintRows[0], (std::vector<float>{0, 1, 0, -1, 0}));
+  EXPECT_TRUE(r.ThresholdConstraintRows[1].empty());
+  EXPECT_EQ(r.ThresholdConstraintRows[2], (std::vector<float>{0, 0, 1, 0, -1, 0, 0, 0, 1, 0}));
+  EXPECT_EQ(r.ThresholdConstraintValues[0], (std::vector<float>{0.0f}));
+  EXPECT_EQ(r.ThresholdConstraintValues[2], (std::vector<float>{0.5f, -0.25f}));
+}
+
 // A /REGRESSION section without MO=YES ends the job after phase 1 with
 // its termination line and no error message.
 TEST(Phase1, RegressionWithoutModel) {
