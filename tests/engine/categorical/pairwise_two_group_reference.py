@@ -1,0 +1,185 @@
+#!/usr/bin/env python3
+"""Independent two-group AGLS fit of a one-factor model to the pairwise-
+likelihood correlations and thresholds of bfi_a split in halves (plain
+Python): group 1 the first 1354 respondents, group 2 the other 1355.
+
+Each group's 35 estimates s_g (ten correlations, then the 25 thresholds item
+by item) and their covariance V_g = H^-1 J H^-1 (H the cells' cross-products,
+the default information) come from pairwise_sandwich_reference.py, group by
+group. The fit minimises
+  T = sum_g c_g (s_g - sigma_g)' V_g^-1 (s_g - sigma_g),  c_g = (n_g - 1)/n_g,
+the several-group weighting of the distribution-free function (group g's
+share (n_g - 1)/(N - G) of e' Gamma_g^-1 e with Gamma_g = n_g V_g, and the
+statistic (N - G) times the pooled function), by Gauss-Newton with central
+differences for the Jacobian D; the covariance of the estimates is
+(D' W D)^-1, W the block-diagonal c_g V_g^-1.
+
+The model of the latent responses (one factor, the errors uncorrelated):
+  group 1: standardised, rho_ij = l_i l_j (factor variance 1, the error
+           variances 1 - l_i^2), each threshold its own parameter tau1;
+  group 2: x*_i = l_i F + e_i, E F = kappa, Var F = phi, Var e_i = psi_i,
+           sigma_i^2 = psi_i + phi l_i^2; its correlations are those of the
+           standardised responses, rho_ij = phi l_i l_j / (sigma_i sigma_j),
+           its thresholds (tau2 - l_i kappa) / sigma_i, the model thresholds
+           whose derivatives DRVGCM writes. The first two thresholds of
+           every item are equal in both groups (GCMCON: six categories give
+           two equations an item), the other three of group 2 free.
+Two models (the equalities enter by shared parameters, not by constraint
+rows, so the fit does not share the engine's way of imposing them):
+  A: the loadings free in each group, phi = 1 in group 2 (F1 = 1 in both
+     groups): 5 + 25 + 5 + 1 + 5 + 15 = 56 parameters, 70 moments, 14 df;
+  B: the loadings equal across groups, phi free: 52 parameters, 18 df.
+Printed for each: T, the df, then each parameter's estimate and standard
+error. For comparison a third fit, C, is B with group 2's correlations
+fitted as covariances, rho_ij = phi l_i l_j without the division by
+sigma_i sigma_j (the derivatives a covariance structure of group 2 would
+take), while its thresholds keep the standardisation: the standardised
+responses' correlations are not those covariances unless sigma_i = 1, so C
+is not a consistent fit of the model; it shows how far the two readings lie
+apart on these data.
+Run: python3 pairwise_two_group_reference.py bfi_a.dat   (a few minutes)
+"""
+import math
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import pairwise_sandwich_reference as pml  # noqa: E402
+
+K, C = pml.K, pml.C
+NT = K * (C - 1)
+FIRST = 1354
+
+
+def transpose(A):
+    return list(map(list, zip(*A)))
+
+
+def group_estimates(rows):
+    n = pml.tables(rows)
+    theta, _ = pml.estimates(rows, n)
+    J = pml.cross(theta, rows)
+    Hi = pml.inverse(pml.opg(theta, n))
+    return theta, pml.mul(pml.mul(Hi, J), Hi)
+
+
+class Model:
+    """The parameter vector and its names; sigma(theta) stacks group 1's 35
+    model values and group 2's."""
+
+    def __init__(self, equal_loadings, s1, s2, standardised=True):
+        self.equal = equal_loadings
+        self.standardised = standardised
+        names, start = [], []
+        for i in range(K):
+            names.append("l%d" % (i + 1) if equal_loadings else "l1_%d" % (i + 1))
+            start.append(-0.5 if i == 0 else 0.7)
+        for k in range(K):
+            for t in range(1, C):
+                names.append("tau1_%d,%d" % (k + 1, t))
+                start.append(s1[pml.tpos(k, t)])
+        if not equal_loadings:
+            for i in range(K):
+                names.append("l2_%d" % (i + 1))
+                start.append(-0.5 if i == 0 else 0.7)
+        names.append("kappa")
+        start.append(0.0)
+        if equal_loadings:
+            names.append("phi")
+            start.append(1.0)
+        for i in range(K):
+            names.append("psi_%d" % (i + 1))
+            start.append(0.5)
+        for k in range(K):
+            for t in range(3, C):
+                names.append("tau2_%d,%d" % (k + 1, t))
+                start.append(s2[pml.tpos(k, t)])
+        self.names, self.start = names, start
+        self.at = {nm: a for a, nm in enumerate(names)}
+
+    def sigma(self, th):
+        p = self.at
+        l1 = [th[p["l%d" % (i + 1)] if self.equal else p["l1_%d" % (i + 1)]] for i in range(K)]
+        l2 = l1 if self.equal else [th[p["l2_%d" % (i + 1)]] for i in range(K)]
+        kappa = th[p["kappa"]]
+        phi = th[p["phi"]] if self.equal else 1.0
+        psi = [th[p["psi_%d" % (i + 1)]] for i in range(K)]
+        out = [l1[i] * l1[j] for (i, j) in pml.PAIRS]
+        out += [th[p["tau1_%d,%d" % (k + 1, t)]] for k in range(K) for t in range(1, C)]
+        s = [math.sqrt(psi[i] + phi * l2[i] * l2[i]) for i in range(K)]
+        if self.standardised:
+            out += [phi * l2[i] * l2[j] / (s[i] * s[j]) for (i, j) in pml.PAIRS]
+        else:
+            out += [phi * l2[i] * l2[j] for (i, j) in pml.PAIRS]
+        for k in range(K):
+            for t in range(1, C):
+                tau = th[p["tau1_%d,%d" % (k + 1, t)]] if t <= 2 else th[p["tau2_%d,%d" % (k + 1, t)]]
+                out.append((tau - l2[k] * kappa) / s[k])
+        return out
+
+
+def fit(model, s, W):
+    th = list(model.start)
+    npar, n = len(th), len(s)
+    h = 1e-6
+    for _ in range(100):
+        sig = model.sigma(th)
+        D = [[0.0] * npar for _ in range(n)]
+        for a in range(npar):
+            up, dn = list(th), list(th)
+            up[a] += h
+            dn[a] -= h
+            su, sd = model.sigma(up), model.sigma(dn)
+            for m in range(n):
+                D[m][a] = (su[m] - sd[m]) / (2 * h)
+        e = [x - y for x, y in zip(s, sig)]
+        DtW = pml.mul(transpose(D), W)
+        Bi = pml.inverse(pml.mul(DtW, D))
+        g = [sum(DtW[a][m] * e[m] for m in range(n)) for a in range(npar)]
+        step = [sum(Bi[a][b] * g[b] for b in range(npar)) for a in range(npar)]
+        th = [x + d for x, d in zip(th, step)]
+        if max(abs(d) for d in step) < 1e-11:
+            break
+    e = [x - y for x, y in zip(s, model.sigma(th))]
+    T = sum(e[a] * sum(W[a][b] * e[b] for b in range(n)) for a in range(n))
+    return th, Bi, T
+
+
+def block_weight(V1, V2, c1, c2):
+    A, B = pml.inverse(V1), pml.inverse(V2)
+    n1, n = len(A), len(A) + len(B)
+    W = [[0.0] * n for _ in range(n)]
+    for a in range(n1):
+        for b in range(n1):
+            W[a][b] = c1 * A[a][b]
+    for a in range(len(B)):
+        for b in range(len(B)):
+            W[n1 + a][n1 + b] = c2 * B[a][b]
+    return W
+
+
+def main():
+    rows = pml.read(sys.argv[1])
+    g1, g2 = rows[:FIRST], rows[FIRST:]
+    n1, n2 = len(g1), len(g2)
+    s1, V1 = group_estimates(g1)
+    s2, V2 = group_estimates(g2)
+    print("# groups of %d and %d cases" % (n1, n2))
+    for name, s, V in (("group 1", s1, V1), ("group 2", s2, V2)):
+        print("# %s pairwise-likelihood estimates and se (correlations, then thresholds)" % name)
+        for a in range(pml.NPAR):
+            print("%2d %.7f %.7f" % (a + 1, s[a], math.sqrt(V[a][a])))
+    c1, c2 = (n1 - 1) / n1, (n2 - 1) / n2
+    W = block_weight(V1, V2, c1, c2)
+    for label, equal, standardised in (("A: loadings free in each group, phi = 1", False, True),
+                                       ("B: loadings equal across groups, phi free", True, True),
+                                       ("C: B with group 2's correlations as covariances", True, False)):
+        m = Model(equal, s1, s2, standardised)
+        th, cov, T = fit(m, s1 + s2, W)
+        print("# %s: T %.6f  df %d" % (label, T, 2 * pml.NPAR - len(th)))
+        for a, nm in enumerate(m.names):
+            print("%-10s %.7f %.7f" % (nm, th[a], math.sqrt(cov[a][a])))
+
+
+if __name__ == "__main__":
+    main()
