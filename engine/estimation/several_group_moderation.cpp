@@ -26,6 +26,8 @@ void rewind_group_file(Run& run, int unit) {
     GroupDataArea area;
     area.nvt = area.nvm = run.BWVARS.NV;
     area.nv = run.BWVARS.NCASEV;
+    // A group of categorical variables has its block after its records.
+    area.ncat = run.BWVARS.CategoricalList[kMaxListVariables];
     area.want_categorical = false;
     READDA(run, area, unit);
   }

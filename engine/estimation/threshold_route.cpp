@@ -9,6 +9,7 @@
 
 #include "categorical/categorical.h"
 #include "datain/group_data_reread.h"
+#include "estimation/estimation.h"
 #include "estimation/estimation_kernel.h"
 
 namespace zav {
@@ -62,7 +63,7 @@ bool read_threshold_block(Run& run, int unit, int nvt, int nv, int estimates, Th
   area.cat_counts = out.NCAT.data();
   area.thresholds = out.table.data();
   area.cat_moments = out.cov.data();
-  run.units.rewind(unit);
+  rewind_group_file(run, unit);
   const std::int32_t kept_cases = run.SPECIFICATIONS.KNNN;
   READDA(run, area, unit);
   run.SPECIFICATIONS.KNNN = kept_cases;

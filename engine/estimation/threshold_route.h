@@ -77,9 +77,10 @@ struct ThresholdBlock {
   double weight_total = 0.0;
 };
 
-// read_threshold_block: the block read back (READDA) from the group's data
-// file on `unit`, from its start; nvt and nv are the group's moment order
-// and case width. False when a record is missing or short.
+// read_threshold_block: the current group's block read back (READDA) from
+// the groups' data file on `unit`, past the records of the groups before
+// it; nvt and nv are the group's moment order and case width. False when a
+// record is missing or short.
 bool read_threshold_block(Run& run, int unit, int nvt, int nv, int estimates, ThresholdBlock& out);
 
 // The parameter vectors of a one-group pass that estimates the T

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/base.h"
 #include "categorical/categorical.h"
 #include "categorical/pairwise.h"
 #include "datain/group_data_reread.h"
@@ -160,9 +161,9 @@ std::vector<double> three_item_table() {
   return {-9999, -9999, -9999, 0.1, -0.5, 0.2, 9999, 0.4, 9999, 0, 9999, 0};
 }
 
-bool file_three_items(zav::Run& run, int unit, const std::vector<double>& V) {
-  run.SPECIFICATIONS.INDATA = 1;
-  if (!run.units.open(unit, "", UnitStatus::Scratch, UnitForm::Unformatted)) return false;
+// RITEGCM's records of the three items with the covariance V, after what
+// the open unit holds.
+bool write_three_items(zav::Run& run, int unit, const std::vector<double>& V) {
   std::vector<double> th = three_item_table();
   PairwiseArguments g;
   g.NCATV = 3;
@@ -170,6 +171,12 @@ bool file_three_items(zav::Run& run, int unit, const std::vector<double>& V) {
   g.NCAT = kThreeItems;
   g.TH = th.data();
   return RITEGCM(run, unit, g, V.data());
+}
+
+bool file_three_items(zav::Run& run, int unit, const std::vector<double>& V) {
+  run.SPECIFICATIONS.INDATA = 1;
+  if (!run.units.open(unit, "", UnitStatus::Scratch, UnitForm::Unformatted)) return false;
+  return write_three_items(run, unit, V);
 }
 
 // RITEGCM's four records are the categorical block READDA reads back (the
@@ -244,6 +251,35 @@ TEST(ThresholdWeights, CategoricalBlockIsReadBackFromTheGroupFile) {
   ASSERT_TRUE(run.units.open(empty, "", UnitStatus::Scratch, UnitForm::Unformatted));
   ThresholdBlock none;
   EXPECT_FALSE(read_threshold_block(run, empty, 4, 4, 7, none));
+}
+
+// With several groups the groups' blocks follow one another in the file:
+// the current group's is read past the earlier groups' (each of them its
+// own four categorical records), group 2's covariance here, not group 1's.
+TEST(ThresholdWeights, LaterGroupReadsItsOwnBlock) {
+  zav::Run run;
+  run.ThresholdTotal = 4;
+  run.NGRDEF = 2;
+  // Matrix input with three categorical variables in both groups.
+  run.GroupOptionWords[0] = run.GroupOptionWords[1] = 64 * 3 + 8 * 1;
+  const int unit = run.IOUNIT.scratch29;
+  std::vector<double> V1(28), V2(28);
+  for (std::size_t k = 0; k < V1.size(); ++k) {
+    V1[k] = 0.5 + static_cast<double>(k);
+    V2[k] = -1.0 - static_cast<double>(k);
+  }
+  ASSERT_TRUE(file_three_items(run, unit, V1));
+  ASSERT_TRUE(write_three_items(run, unit, V2));
+  for (const int group : {2, 1}) {
+    SCOPED_TRACE(group);
+    RECVAR(run, group, nullptr, 0);
+    run.IGROUP = group;
+    ThresholdBlock b;
+    ASSERT_TRUE(read_threshold_block(run, unit, 4, 4, 7, b));
+    EXPECT_EQ(b.NCAT, std::vector<std::int32_t>(kThreeItems, kThreeItems + 3));
+    EXPECT_EQ(b.table, three_item_table());
+    EXPECT_EQ(b.cov, group == 2 ? V2 : V1);
+  }
 }
 
 }  // namespace
