@@ -251,14 +251,25 @@ JobNext data_passes(Run& run, JobLayout& job) {
         const bool shared = p1.catwork == p1.weights;
         std::copy(p1.weights, p1.weights + p1.weight_reals, moved);
         std::fill(moved + p1.weight_reals, moved + p1.sumthrweight, 0.0);
-        p1.weights = moved;
-        if (shared) p1.catwork = moved;
-        p1.weight_reals = p1.sumthrweight;
         w += 2 * p1.sumthrweight;
         if (w > run.WTOP) {
           memory_error(run, false);
           return JobNext::End;
         }
+        // The data pass filed each group's block after the earlier groups'
+        // blocks as phase 0 sized them (the moments alone); the estimation
+        // finds group g's at the start of its slot, the earlier groups'
+        // slots with their thresholds' rows before it: UNPKWT re-spaces
+        // them.
+        if (run.NGRDEF > 1) {
+          const BWVarsRecord current = run.BWVARS;
+          UNPKWT(run, static_cast<int>(p1.weight_reals), static_cast<int>(p1.sumthrweight), moved);
+          if (run.IGROUP >= 1) RECVAR(run, run.IGROUP, nullptr, 0);
+          run.BWVARS = current;
+        }
+        p1.weights = moved;
+        if (shared) p1.catwork = moved;
+        p1.weight_reals = p1.sumthrweight;
       }
       // Difference test: the comparison of the two models.
       if ((run.DFTINF.DTSTAGE == 2 || run.DFTINF.DTSTAGE == 4) && run.DFTINF.DTSECOND >= 0) {

@@ -107,6 +107,61 @@ TEST(ThresholdWeights, WeightBlockLeavesTheEstimationArraysAlone) {
   }
 }
 
+// Two groups of bfi_a's first three items (600 cases each), AGLS with GCM
+// on ANALYSIS=CM: T = 15 thresholds, NV2 = 10 with V999. The data pass
+// files each group's weight block (order NV2 + 1, 66 reals) after the
+// earlier group's as phase 0 sized it; the estimation receives group g's
+// at the start of its slot of order T + NV2 + 1 (351 reals), group 2's 351
+// reals after group 1's. Each block the estimation sees starts with the
+// 66 values the categorical stage left for its group.
+TEST(ThresholdWeights, EveryGroupsBlockStartsItsSlot) {
+  testing::JobRun t("");
+  std::ifstream in(std::string(ZAV_TEST_SOURCE_DIR) + "/../../data/reference/bfi_a.dat");
+  ASSERT_TRUE(in.good());
+  std::string line, first, second;
+  for (int k = 0; k < 1200 && std::getline(in, line); ++k) (k < 600 ? first : second) += line + "\n";
+  t.write("g1.dat", first);
+  t.write("g2.dat", second);
+  std::string model;
+  for (int g = 1; g <= 2; ++g) {
+    model += "/TITLE\n BFI\n/SPECIFICATIONS\n DATA='g" + std::to_string(g) +
+             ".dat'; VARIABLES=6; CASES=600;\n MATRIX=RAW; METHOD=AGLS; ANALYSIS=CM;" +
+             (g == 1 ? " GROUPS=2;" : "") + "\n CATEGORY=V1 TO V3; GCM;\n/EQUATIONS\n";
+    for (int i = 1; i <= 3; ++i) model += " V" + std::to_string(i) + " = *F1 + E" + std::to_string(i) + ";\n";
+    model += " F1 = 0V999 + D1;\n/VARIANCES\n D1 = 1;\n E1 TO E3 = *;\n/END\n";
+  }
+  t.write("m.zav", model);
+  constexpr int kBlock = 66;
+  std::vector<std::vector<double>> filed(2), received(2);
+  std::vector<const double*> starts(2, nullptr);
+  t.svc().POLY = [&filed](zav::Run& r, PolyArguments& p) {
+    POLY(r, p);
+    if (r.IGROUP >= 1 && r.IGROUP <= 2 && p.W4 != nullptr)
+      filed[static_cast<std::size_t>(r.IGROUP - 1)].assign(p.W4, p.W4 + kBlock);
+  };
+  t.svc().SAVE3G = [&](zav::Run&, EstimationArrays&, std::vector<EstimationArrays>& groups) {
+    for (std::size_t g = 0; g < 2 && g < groups.size(); ++g) {
+      if (groups[g].FourthMoments == nullptr) continue;
+      received[g].assign(groups[g].FourthMoments, groups[g].FourthMoments + kBlock);
+      starts[g] = groups[g].FourthMoments;
+    }
+  };
+  const std::filesystem::path here = std::filesystem::current_path();
+  std::filesystem::current_path(std::filesystem::path(t.path("m.zav")).parent_path());
+  t.go();
+  std::filesystem::current_path(here);
+  EXPECT_EQ(t.run.GroupWeightSizes[0], 351);
+  EXPECT_EQ(t.run.GroupWeightSizes[1], 351);
+  ASSERT_NE(starts[0], nullptr);
+  ASSERT_NE(starts[1], nullptr);
+  EXPECT_EQ(starts[1] - starts[0], 351);
+  for (std::size_t g = 0; g < 2; ++g) {
+    ASSERT_EQ(filed[g].size(), static_cast<std::size_t>(kBlock)) << g;
+    EXPECT_NE(filed[g][0], 0.0) << g;
+    EXPECT_EQ(received[g], filed[g]) << "group " << g + 1;
+  }
+}
+
 // Packed lower triangle by rows, 1-based.
 std::size_t at(int i, int j) {
   if (i < j) std::swap(i, j);
