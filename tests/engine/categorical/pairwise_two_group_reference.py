@@ -36,7 +36,9 @@ sigma_i sigma_j (the derivatives a covariance structure of group 2 would
 take), while its thresholds keep the standardisation: the standardised
 responses' correlations are not those covariances unless sigma_i = 1, so C
 is not a consistent fit of the model; it shows how far the two readings lie
-apart on these data.
+apart on these data. Last, a check of the parametrisation: group 1's
+sample in both groups gives kappa = 0, phi = 1, psi_i = 1 - l_i^2, tau2 =
+tau1, group 1's one-group loadings and twice its one-group statistic.
 Run: python3 pairwise_two_group_reference.py bfi_a.dat   (a few minutes)
 """
 import math
@@ -179,6 +181,28 @@ def main():
         print("# %s: T %.6f  df %d" % (label, T, 2 * pml.NPAR - len(th)))
         for a, nm in enumerate(m.names):
             print("%-10s %.7f %.7f" % (nm, th[a], math.sqrt(cov[a][a])))
+    # The check of the parametrisation: with group 1's sample in both groups
+    # model B reaches kappa = 0, phi = 1, psi_i = 1 - l_i^2 and tau2 = tau1,
+    # and T is twice group 1's one-group AGLS statistic (c_1 times the
+    # function of pairwise_agls_reference.py's fit, here of the first half).
+    m = Model(True, s1, s1)
+    th, _, T = fit(m, s1 + s1, block_weight(V1, V1, c1, c1))
+    one, _, F1 = pml_agls(s1, V1)
+    at = m.at
+    worst = max([abs(th[at["kappa"]]), abs(th[at["phi"]] - 1.0)] +
+                [abs(th[at["psi_%d" % (i + 1)]] - (1.0 - th[at["l%d" % (i + 1)]] ** 2)) for i in range(K)] +
+                [abs(th[at["tau2_%d,%d" % (k + 1, t)]] - th[at["tau1_%d,%d" % (k + 1, t)]])
+                 for k in range(K) for t in range(3, C)] +
+                [abs(th[at["l%d" % (i + 1)]] - one[i]) for i in range(K)])
+    print("# check: group 1 twice: max |deviation| %.2e, T - 2 c_1 F_1 %.2e" % (worst, T - 2 * c1 * F1))
+
+
+def pml_agls(s, V):
+    """The one-group AGLS fit of pairwise_agls_reference.py."""
+    import pairwise_agls_reference as one
+
+    npair = len(pml.PAIRS)
+    return one.agls(s, pml.inverse(V), pml.K, pml.PAIRS, pml.NPAR - npair)
 
 
 if __name__ == "__main__":
