@@ -36,9 +36,14 @@ sigma_i sigma_j (the derivatives a covariance structure of group 2 would
 take), while its thresholds keep the standardisation: the standardised
 responses' correlations are not those covariances unless sigma_i = 1, so C
 is not a consistent fit of the model; it shows how far the two readings lie
-apart on these data. Last, a check of the parametrisation: group 1's
-sample in both groups gives kappa = 0, phi = 1, psi_i = 1 - l_i^2, tau2 =
-tau1, group 1's one-group loadings and twice its one-group statistic.
+apart on these data. Then the independence model of both groups (each
+group's correlations 0, its thresholds free), and D: B with group 2's
+/TCONSTRAINTS (T2,3) - (T3,3) = 0, the tie imposed on group 2's sample
+thresholds in its pairwise likelihood and on its threshold parameters
+tau2 in the fit (one df more). Last, a check of the parametrisation:
+group 1's sample in both groups gives kappa = 0, phi = 1, psi_i = 1 -
+l_i^2, tau2 = tau1, group 1's one-group loadings and twice its one-group
+statistic.
 Run: python3 pairwise_two_group_reference.py bfi_a.dat   (a few minutes)
 """
 import math
@@ -69,9 +74,12 @@ class Model:
     """The parameter vector and its names; sigma(theta) stacks group 1's 35
     model values and group 2's."""
 
-    def __init__(self, equal_loadings, s1, s2, standardised=True):
+    def __init__(self, equal_loadings, s1, s2, standardised=True, tie=None):
         self.equal = equal_loadings
         self.standardised = standardised
+        # tie = ((k, t), (k', t')): group 2's threshold t' of item k' is
+        # its threshold t of item k (both among the free ones, t, t' >= 3).
+        self.tie = tie
         names, start = [], []
         for i in range(K):
             names.append("l%d" % (i + 1) if equal_loadings else "l1_%d" % (i + 1))
@@ -94,6 +102,8 @@ class Model:
             start.append(0.5)
         for k in range(K):
             for t in range(3, C):
+                if tie is not None and (k, t) == tie[1]:
+                    continue
                 names.append("tau2_%d,%d" % (k + 1, t))
                 start.append(s2[pml.tpos(k, t)])
         self.names, self.start = names, start
@@ -115,7 +125,8 @@ class Model:
             out += [phi * l2[i] * l2[j] for (i, j) in pml.PAIRS]
         for k in range(K):
             for t in range(1, C):
-                tau = th[p["tau1_%d,%d" % (k + 1, t)]] if t <= 2 else th[p["tau2_%d,%d" % (k + 1, t)]]
+                kk, tt = self.tie[0] if self.tie is not None and (k, t) == self.tie[1] else (k, t)
+                tau = th[p["tau1_%d,%d" % (k + 1, t)]] if t <= 2 else th[p["tau2_%d,%d" % (kk + 1, tt)]]
                 out.append((tau - l2[k] * kappa) / s[k])
         return out
 
@@ -181,6 +192,27 @@ def main():
         print("# %s: T %.6f  df %d" % (label, T, 2 * pml.NPAR - len(th)))
         for a, nm in enumerate(m.names):
             print("%-10s %.7f %.7f" % (nm, th[a], math.sqrt(cov[a][a])))
+    # The independence model of the two groups: each group's correlations 0
+    # and its thresholds free (the equalities across groups, like the
+    # model's own, are not the baseline's): the sum of the groups' closed
+    # forms, each weighted by c_g, on 20 df.
+    T0 = c1 * one_independence(s1, V1) + c2 * one_independence(s2, V2)
+    print("# independence: T %.6f  df %d" % (T0, 2 * len(pml.PAIRS)))
+    # Group 2's /TCONSTRAINTS (T2,3) - (T3,3) = 0: its pairwise likelihood
+    # under the tie (the sandwich at those estimates), and model B with the
+    # two thresholds one parameter of group 2, one df more.
+    tied = tie_in_group(g2, pml.tpos(1, 3), pml.tpos(2, 3))
+    Jt = pml.cross(tied, g2)
+    Hti = pml.inverse(pml.opg(tied, pml.tables(g2)))
+    Vt = pml.mul(pml.mul(Hti, Jt), Hti)
+    print("# group 2 under (T2,3) = (T3,3): pairwise-likelihood estimates (correlations, then thresholds)")
+    for a in range(pml.NPAR):
+        print("%2d %.7f" % (a + 1, tied[a]))
+    m = Model(True, s1, tied, True, ((1, 3), (2, 3)))
+    th, cov, T = fit(m, s1 + tied, block_weight(V1, Vt, c1, c2))
+    print("# D: B with group 2's (T2,3) = (T3,3): T %.6f  df %d" % (T, 2 * pml.NPAR - len(th)))
+    for a, nm in enumerate(m.names):
+        print("%-10s %.7f %.7f" % (nm, th[a], math.sqrt(cov[a][a])))
     # The check of the parametrisation: with group 1's sample in both groups
     # model B reaches kappa = 0, phi = 1, psi_i = 1 - l_i^2 and tau2 = tau1,
     # and T is twice group 1's one-group AGLS statistic (c_1 times the
@@ -195,6 +227,21 @@ def main():
                  for k in range(K) for t in range(3, C)] +
                 [abs(th[at["l%d" % (i + 1)]] - one[i]) for i in range(K)])
     print("# check: group 1 twice: max |deviation| %.2e, T - 2 c_1 F_1 %.2e" % (worst, T - 2 * c1 * F1))
+
+
+def one_independence(s, V):
+    """The one-group independence function of pairwise_agls_reference.py."""
+    import pairwise_agls_reference as one
+
+    npair = len(pml.PAIRS)
+    return one.independence(s, pml.inverse(V), npair, pml.NPAR - npair)
+
+
+def tie_in_group(rows, p, q):
+    """The pairwise-likelihood maximum with estimates p and q equal."""
+    import pairwise_agls_reference as one
+
+    return one.tied_estimates(rows, pml.tables(rows), p, q)
 
 
 def pml_agls(s, V):
