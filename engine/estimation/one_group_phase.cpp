@@ -532,26 +532,9 @@ void full_pass_setup(Run& run, OneGroupPhase& s) {
 // when the block cannot be read.
 bool threshold_pass_start(Run& run, OneGroupPhase& s) {
   EstimationArrays& a = s.a;
-  const BWVarsRecord& b = run.BWVARS;
-  const int T = s.thresholds, NPAR = s.NP - T, NCATV = b.CategoricalList[kMaxListVariables];
-  ThresholdBlock block;
-  if (!read_threshold_block(run, run.IOUNIT.scratch29, b.NV, b.NCASEV, run.CategoricalParameterCount, block))
-    return false;
-  ThresholdRouteArrays t;
-  t.nobs = s.NV - 1;
-  t.nv = s.NV;
-  t.NCONT = t.nobs - NCATV;
-  t.NCAT = block.NCAT.data();
-  t.table = block.table.data();
-  t.cov = block.cov.data();
-  t.N = block.weight_total;
-  t.S = a.S;
-  t.W = a.FourthMoments;
-  t.thresholds = a.CE + NPAR;
-  threshold_route_setup(run, t);
+  const int T = s.thresholds, NPAR = s.NP - T;
+  if (!group_threshold_start(run, s.NV, a.S, a.FourthMoments, a.CE + NPAR, s.threshold_counts)) return false;
   s.sample_thresholds.assign(a.CE + NPAR, a.CE + NPAR + T);
-  s.threshold_counts.assign(block.NCAT.begin(), block.NCAT.end());
-  for (std::int32_t& c : s.threshold_counts) c -= 1;
   return true;
 }
 

@@ -75,6 +75,30 @@ bool read_threshold_block(Run& run, int unit, int nvt, int nv, int estimates, Th
   return true;
 }
 
+bool group_threshold_start(Run& run, int nv, double* S, double* W, double* thresholds,
+                           std::vector<std::int32_t>& counts) {
+  const BWVarsRecord& b = run.BWVARS;
+  const int NCATV = b.CategoricalList[kMaxListVariables];
+  ThresholdBlock block;
+  if (!read_threshold_block(run, run.IOUNIT.scratch29, b.NV, b.NCASEV, run.CategoricalParameterCount, block))
+    return false;
+  ThresholdRouteArrays t;
+  t.nobs = nv - 1;
+  t.nv = nv;
+  t.NCONT = t.nobs - NCATV;
+  t.NCAT = block.NCAT.data();
+  t.table = block.table.data();
+  t.cov = block.cov.data();
+  t.N = block.weight_total;
+  t.S = S;
+  t.W = W;
+  t.thresholds = thresholds;
+  threshold_route_setup(run, t);
+  counts.assign(block.NCAT.begin(), block.NCAT.end());
+  for (std::int32_t& c : counts) c -= 1;
+  return true;
+}
+
 void threshold_parameters_in(int free, int T, int fixed, int ncon, const double* CE, const float* PMIN,
                              const float* PMAX, const float* C, const double* thresholds,
                              ThresholdParameters& out) {

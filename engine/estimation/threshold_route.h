@@ -83,6 +83,15 @@ struct ThresholdBlock {
 // record is missing or short.
 bool read_threshold_block(Run& run, int unit, int nvt, int nv, int estimates, ThresholdBlock& out);
 
+// group_threshold_start: the current group's start on the thresholds route
+// (its S packed of order nv with the unit constant last, W its moment
+// weight block): its categorical block read back from the group file, its
+// sample thresholds gathered into `thresholds` (T values), their weights
+// merged into W and its means made latent (threshold_route_setup); counts(k)
+// = NCAT(k) - 1. False when the block cannot be read.
+bool group_threshold_start(Run& run, int nv, double* S, double* W, double* thresholds,
+                           std::vector<std::int32_t>& counts);
+
 // The parameter vectors of a one-group pass that estimates the T
 // thresholds with the model. The caller's estimate vector holds the
 // `free` model parameters then the `fixed` non-zero values, its bounds

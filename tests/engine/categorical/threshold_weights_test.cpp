@@ -15,6 +15,7 @@
 #include "datain/group_data_reread.h"
 #include "engine/driver/job_fixture.h"
 #include "estimation/estimation_kernel.h"
+#include "estimation/several_group_robust.h"
 #include "estimation/threshold_route.h"
 
 namespace zav {
@@ -159,6 +160,91 @@ TEST(ThresholdWeights, EveryGroupsBlockStartsItsSlot) {
     ASSERT_EQ(filed[g].size(), static_cast<std::size_t>(kBlock)) << g;
     EXPECT_NE(filed[g][0], 0.0) << g;
     EXPECT_EQ(received[g], filed[g]) << "group " << g + 1;
+  }
+}
+
+// bfi_a in halves (the first 1354 respondents, then 1355) by AGLS with GCM
+// on ANALYSIS=CM: each group's start on the thresholds route, taken in the
+// estimation phase from the driver's group arrays, has the group's own
+// pairwise-likelihood thresholds as its sample thresholds and N_g times
+// their variances (and the first correlation's) on the diagonal of its
+// merged weight block. pairwise_two_group_reference.py (plain Python, exact
+// rectangle probabilities, the sandwich with the cells' cross-products)
+// gives each half's estimates and standard errors.
+const double kHalfThresholds[2][25] = {
+    {-0.4529238, 0.3627080,  0.8014776,  1.2922883,  1.9614887,  -2.1438984, -1.6271797,
+     -1.2503507, -0.5219457, 0.4600947,  -1.7987393, -1.2972771, -0.9814545, -0.3454522,
+     0.5704414,  -1.6670004, -1.1314438, -0.8464564, -0.3421450, 0.2591571,  -1.9937531,
+     -1.3790751, -0.9442806, -0.2641996, 0.7096926},
+    {-0.4237157, 0.2986275,  0.6928450,  1.1735918,  1.7918289,  -2.0529380, -1.4357256,
+     -1.1264138, -0.4334941, 0.5075171,  -1.8660568, -1.3164291, -0.9247205, -0.3058300,
+     0.6468120,  -1.6653911, -1.1585155, -0.8921641, -0.3913436, 0.2121338,  -2.0040462,
+     -1.3114169, -0.8847775, -0.2335128, 0.6602538}};
+const double kHalfThresholdSE[2][25] = {
+    {0.0355361, 0.0347646, 0.0382201, 0.0465005, 0.0724411, 0.0819095, 0.0565022, 0.0455917, 0.0355033,
+     0.0352153, 0.0632145, 0.0466040, 0.0404723, 0.0346926, 0.0359124, 0.0577033, 0.0430962, 0.0386837,
+     0.0346601, 0.0343959, 0.0733241, 0.0486174, 0.0400184, 0.0341979, 0.0372603},
+    {0.0353319, 0.0345459, 0.0368798, 0.0438252, 0.0637706, 0.0767660, 0.0499224, 0.0430406, 0.0351534,
+     0.0355201, 0.0659399, 0.0466617, 0.0395647, 0.0341929, 0.0366462, 0.0574003, 0.0437237, 0.0393977,
+     0.0350012, 0.0340915, 0.0733378, 0.0464693, 0.0392998, 0.0342387, 0.0366486}};
+const double kHalfFirstCorrelationSE[2] = {0.0242856, 0.0230431};
+
+TEST(ThresholdWeights, EachGroupStartsFromItsOwnThresholds) {
+  testing::JobRun t("");
+  std::ifstream in(std::string(ZAV_TEST_SOURCE_DIR) + "/../../data/reference/bfi_a.dat");
+  ASSERT_TRUE(in.good());
+  std::string line, half[2];
+  for (int k = 0; std::getline(in, line); ++k) half[k < 1354 ? 0 : 1] += line + "\n";
+  t.write("g1.dat", half[0]);
+  t.write("g2.dat", half[1]);
+  std::string model;
+  for (int g = 1; g <= 2; ++g) {
+    model += "/TITLE\n BFI\n/SPECIFICATIONS\n DATA='g" + std::to_string(g) +
+             ".dat'; VARIABLES=6; CASES=" + (g == 1 ? "1354" : "1355") +
+             ";\n MATRIX=RAW; METHOD=AGLS; ANALYSIS=CM;" + (g == 1 ? " GROUPS=2;" : "") +
+             "\n CATEGORY=V1 TO V5; GCM;\n/EQUATIONS\n";
+    for (int i = 1; i <= 5; ++i) model += " V" + std::to_string(i) + " = *F1 + E" + std::to_string(i) + ";\n";
+    model +=
+        " F1 = 0V999 + D1;\n/VARIANCES\n D1 = 1;\n E1 TO E5 = *;\n/TECHNICAL\n "
+        "CONVERGENCE=0.00000001;\n/END\n";
+  }
+  t.write("m.zav", model);
+  struct Start {
+    std::vector<double> thresholds, diagonal;
+    std::vector<std::int32_t> counts;
+    bool ok = false;
+  };
+  std::vector<Start> starts(2);
+  t.svc().SAVE3G = [&starts](zav::Run& run, EstimationArrays&, std::vector<EstimationArrays>& groups) {
+    if (run.IndependencePass || groups.size() < 2) return;
+    for (int g = 1; g <= 2; ++g) {
+      EstimationArrays& a = groups[static_cast<std::size_t>(g - 1)];
+      make_group_current(run, g);
+      Start& s = starts[static_cast<std::size_t>(g - 1)];
+      s.thresholds.assign(25, 0.0);
+      s.ok = a.FourthMoments != nullptr &&
+             group_threshold_start(run, run.BWVARS.NV, a.S, a.FourthMoments, s.thresholds.data(), s.counts);
+      // Moments 1..20 (the constant's own left out), then the thresholds.
+      for (int m = 1; m <= 45 && s.ok; ++m) s.diagonal.push_back(a.FourthMoments[m * (m + 1) / 2 - 1]);
+    }
+    make_group_current(run, 1);
+  };
+  const std::filesystem::path here = std::filesystem::current_path();
+  std::filesystem::current_path(std::filesystem::path(t.path("m.zav")).parent_path());
+  t.go();
+  std::filesystem::current_path(here);
+  for (std::size_t g = 0; g < 2; ++g) {
+    SCOPED_TRACE(g + 1);
+    ASSERT_TRUE(starts[g].ok);
+    const double N = g == 0 ? 1354.0 : 1355.0;
+    EXPECT_EQ(starts[g].counts, (std::vector<std::int32_t>{5, 5, 5, 5, 5}));
+    for (int r = 0; r < 25; ++r) {
+      EXPECT_NEAR(starts[g].thresholds[static_cast<std::size_t>(r)], kHalfThresholds[g][r], 1e-5) << r;
+      const double se = kHalfThresholdSE[g][r];
+      EXPECT_NEAR(starts[g].diagonal[static_cast<std::size_t>(20 + r)] / N, se * se, 1e-3 * se * se) << r;
+    }
+    const double se = kHalfFirstCorrelationSE[g];
+    EXPECT_NEAR(starts[g].diagonal[1] / N, se * se, 1e-3 * se * se);
   }
 }
 
