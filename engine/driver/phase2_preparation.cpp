@@ -668,8 +668,13 @@ Outcome finishing_steps(Pass& s, GroupSlices& g, WorkRegion& w, int group) {
       !GOTSEC(run, kStandardDeviationsSection, group) && s.p1.statistics[0] != nullptr)
     GETSTD(g.p, g.moments, s.p1.statistics[0] + s.pos.statistics);
 
-  if (b.IANALY == 1 || b.IANALY == 12 ||
-      (b.IANALY == 3 && !(group == 1 && run.SPECIFICATIONS.GroupedContinuous)))
+  // Under the grouped continuous model every group analyses the
+  // correlations of its latent variables, whose means are 0 (the
+  // thresholds carry the locations): the codes' means are no moments of
+  // theirs, so no group's matrix takes them.
+  const bool latent =
+      run.SPECIFICATIONS.GroupedContinuous && (group == 1 || b.CategoricalList[kMaxListVariables] > 0);
+  if (b.IANALY == 1 || b.IANALY == 12 || (b.IANALY == 3 && !latent))
     svc.MMANDS(nullptr, g.moments, nullptr, g.p, 1);
   return Outcome::NextGroup;
 }

@@ -461,41 +461,12 @@ void information_criteria(Run& run, OneGroupPhase& s, const MethodPass& mp) {
   }
 }
 
-// The distribution-free independence chi-square of the thresholds' pass:
-// the latent correlations fixed at 0, the thresholds free. With A =
-// Gamma^-1 over the moments less the constant's, then the thresholds, and
-// e the sample correlations (0 on the diagonal, which is fixed at 1), the
-// best thresholds leave (N - 1) (e' A_rr e - g' A_tt^-1 g), g = A_tr e.
-// 0 when the weight is not at hand or its thresholds' block is singular.
+// The distribution-free independence chi-square of the thresholds' pass
+// (see threshold_route.h).
 double threshold_independence(Run& run, const OneGroupPhase& s) {
   const EstimationArrays& a = s.a;
-  const int m = s.NV2 - 1, T = s.thresholds, n = m + T;
-  if (a.FourthMoments == nullptr || a.FourthMomentLength < static_cast<long long>(n) * (n + 1) / 2)
-    return 0.0;
-  auto A = [&](int r, int c) { return -a.FourthMoments[packed_place(r, c)]; };  // 1-based
-  std::vector<double> e(static_cast<std::size_t>(m) + 1, 0.0);
-  for (int i = 1, q = 1; i <= s.NV; ++i)
-    for (int j = 1; j <= i; ++j, ++q)
-      if (q <= m && j < i) e[q] = a.S[q - 1];
-  double F = 0.0;
-  for (int r = 1; r <= m; ++r)
-    for (int c = 1; c <= m; ++c) F += e[r] * A(r, c) * e[c];
-  std::vector<double> g(static_cast<std::size_t>(T) + 1, 0.0),
-      block(static_cast<std::size_t>(T) * (T + 1) / 2);
-  for (int t = 1; t <= T; ++t) {
-    for (int c = 1; c <= m; ++c) g[t] += A(m + t, c) * e[c];
-    for (int u = 1; u <= t; ++u) block[packed_place(t, u)] = A(m + t, m + u);
-  }
-  std::vector<int> pivots(static_cast<std::size_t>(T) + 1);
-  std::vector<double> w1(static_cast<std::size_t>(T) + 1), w2(static_cast<std::size_t>(T) + 1);
-  double logdet = 0.0, determinant = 0.0;
-  int code = 0;
-  INVSYM(run, T, block.data(), {pivots.data(), w1.data(), w2.data()}, run.TECH.TOL, -1, "GC_INDEP", logdet,
-         determinant, code);
-  if (code != 0) return 0.0;
-  for (int t = 1; t <= T; ++t)
-    for (int u = 1; u <= T; ++u) F -= g[t] * block[packed_place(t, u)] * g[u];
-  return (run.BWVARS.NCASES - 1.0) * F;
+  return threshold_independence(run, {a.FourthMoments, a.FourthMomentLength, a.S, s.NV, s.NV2, s.thresholds},
+                                run.BWVARS.NCASES - 1.0);
 }
 
 // The independence model's chi-square of the normal-theory methods in

@@ -11,6 +11,7 @@
 #include "datain/group_data_reread.h"
 #include "estimation/estimation.h"
 #include "estimation/estimation_kernel.h"
+#include "numerics/numerics.h"
 
 namespace zav {
 
@@ -97,6 +98,39 @@ bool group_threshold_start(Run& run, int nv, double* S, double* W, double* thres
   counts.assign(block.NCAT.begin(), block.NCAT.end());
   for (std::int32_t& c : counts) c -= 1;
   return true;
+}
+
+double threshold_independence(Run& run, const ThresholdIndependenceInput& in, double multiplier) {
+  const int m = in.NV2 - 1, T = in.T, n = m + T;
+  if (in.swept == nullptr || in.length < static_cast<long long>(n) * (n + 1) / 2) return 0.0;
+  auto place = [](int r, int c) {  // 1-based, either order
+    if (r < c) std::swap(r, c);
+    return static_cast<std::size_t>(r) * (r - 1) / 2 + static_cast<std::size_t>(c - 1);
+  };
+  auto A = [&](int r, int c) { return -in.swept[place(r, c)]; };
+  std::vector<double> e(static_cast<std::size_t>(m) + 1, 0.0);
+  for (int i = 1, q = 1; i <= in.NV; ++i)
+    for (int j = 1; j <= i; ++j, ++q)
+      if (q <= m && j < i) e[q] = in.S[q - 1];
+  double F = 0.0;
+  for (int r = 1; r <= m; ++r)
+    for (int c = 1; c <= m; ++c) F += e[r] * A(r, c) * e[c];
+  std::vector<double> g(static_cast<std::size_t>(T) + 1, 0.0),
+      block(static_cast<std::size_t>(T) * (T + 1) / 2);
+  for (int t = 1; t <= T; ++t) {
+    for (int c = 1; c <= m; ++c) g[t] += A(m + t, c) * e[c];
+    for (int u = 1; u <= t; ++u) block[place(t, u)] = A(m + t, m + u);
+  }
+  std::vector<int> pivots(static_cast<std::size_t>(T) + 1);
+  std::vector<double> w1(static_cast<std::size_t>(T) + 1), w2(static_cast<std::size_t>(T) + 1);
+  double logdet = 0.0, determinant = 0.0;
+  int code = 0;
+  INVSYM(run, T, block.data(), {pivots.data(), w1.data(), w2.data()}, run.TECH.TOL, -1, "GC_INDEP", logdet,
+         determinant, code);
+  if (code != 0) return 0.0;
+  for (int t = 1; t <= T; ++t)
+    for (int u = 1; u <= T; ++u) F -= g[t] * block[place(t, u)] * g[u];
+  return multiplier * F;
 }
 
 void threshold_parameters_in(int free, int T, int fixed, int ncon, const double* CE, const float* PMIN,

@@ -92,6 +92,23 @@ bool read_threshold_block(Run& run, int unit, int nvt, int nv, int estimates, Th
 bool group_threshold_start(Run& run, int nv, double* S, double* W, double* thresholds,
                            std::vector<std::int32_t>& counts);
 
+// The distribution-free independence chi-square of a group on the
+// thresholds route: its latent correlations fixed at 0, its thresholds
+// free. `swept` is the group's weight block as the AGLS pass sweeps it (A
+// = -swept is Gamma^-1 over the moments less the constant's, then the T
+// thresholds; `length` reals); with e the sample correlations of S (0 on
+// the diagonal, which is fixed at 1) the best thresholds leave
+// multiplier (e' A_rr e - g' A_tt^-1 g), g = A_tr e: with the multiplier
+// n_g - 1 one group's share of the several groups' statistic. 0 when the
+// block is short or its thresholds' block is singular.
+struct ThresholdIndependenceInput {
+  const double* swept = nullptr;
+  long long length = 0;
+  const double* S = nullptr;
+  int NV = 0, NV2 = 0, T = 0;
+};
+double threshold_independence(Run& run, const ThresholdIndependenceInput& in, double multiplier);
+
 // The parameter vectors of a one-group pass that estimates the T
 // thresholds with the model. The caller's estimate vector holds the
 // `free` model parameters then the `fixed` non-zero values, its bounds

@@ -17,6 +17,7 @@
 #include "estimation/estimation_kernel.h"
 #include "estimation/several_group_robust.h"
 #include "estimation/threshold_route.h"
+#include "numerics/numerics.h"
 
 namespace zav {
 namespace {
@@ -170,7 +171,9 @@ TEST(ThresholdWeights, EveryGroupsBlockStartsItsSlot) {
 // their variances (and the first correlation's) on the diagonal of its
 // merged weight block. pairwise_two_group_reference.py (plain Python, exact
 // rectangle probabilities, the sandwich with the cells' cross-products)
-// gives each half's estimates and standard errors.
+// gives each half's estimates and standard errors, and the two groups'
+// independence statistic. Group 2's analysed matrix is its latent
+// correlations too: the codes' means are no moments of the route.
 const double kHalfThresholds[2][25] = {
     {-0.4529238, 0.3627080,  0.8014776,  1.2922883,  1.9614887,  -2.1438984, -1.6271797,
      -1.2503507, -0.5219457, 0.4600947,  -1.7987393, -1.2972771, -0.9814545, -0.3454522,
@@ -187,6 +190,7 @@ const double kHalfThresholdSE[2][25] = {
     {0.0353319, 0.0345459, 0.0368798, 0.0438252, 0.0637706, 0.0767660, 0.0499224, 0.0430406, 0.0351534,
      0.0355201, 0.0659399, 0.0466617, 0.0395647, 0.0341929, 0.0366462, 0.0574003, 0.0437237, 0.0393977,
      0.0350012, 0.0340915, 0.0733378, 0.0464693, 0.0392998, 0.0342387, 0.0366486}};
+const double kHalfFirstCorrelation[2] = {-0.3794542, -0.4375464};
 const double kHalfFirstCorrelationSE[2] = {0.0242856, 0.0230431};
 
 TEST(ThresholdWeights, EachGroupStartsFromItsOwnThresholds) {
@@ -213,6 +217,7 @@ TEST(ThresholdWeights, EachGroupStartsFromItsOwnThresholds) {
     std::vector<double> thresholds, diagonal;
     std::vector<std::int32_t> counts;
     bool ok = false;
+    double independence = 0.0, r21 = 0.0, v1 = 0.0;
   };
   std::vector<Start> starts(2);
   t.svc().SAVE3G = [&starts](zav::Run& run, EstimationArrays&, std::vector<EstimationArrays>& groups) {
@@ -226,6 +231,26 @@ TEST(ThresholdWeights, EachGroupStartsFromItsOwnThresholds) {
              group_threshold_start(run, run.BWVARS.NV, a.S, a.FourthMoments, s.thresholds.data(), s.counts);
       // Moments 1..20 (the constant's own left out), then the thresholds.
       for (int m = 1; m <= 45 && s.ok; ++m) s.diagonal.push_back(a.FourthMoments[m * (m + 1) / 2 - 1]);
+      if (!s.ok) continue;
+      s.r21 = a.S[1];
+      s.v1 = a.S[0];
+      // The block swept as the AGLS pass sweeps it: every moment but the
+      // variances, whose rows are identity rows.
+      std::vector<double> swept(a.FourthMoments, a.FourthMoments + 45 * 46 / 2);
+      std::vector<int> ipv(45, 1);
+      for (int i = 1; i <= 5; ++i) {
+        const int k = i * (i + 1) / 2;
+        ipv[static_cast<std::size_t>(k - 1)] = 0;
+        swept[static_cast<std::size_t>(k * (k + 1) / 2 - 1)] = -1.0;
+      }
+      std::vector<double> w(46), d(46);
+      int nleft = 0;
+      double logdet = 0.0;
+      bool neg = false, posdef = true;
+      PVTSYM(45, swept.data(), ipv.data(), w.data(), d.data(), run.TECH.TOL, nleft, logdet, neg, posdef);
+      s.independence = threshold_independence(
+          run, {swept.data(), static_cast<long long>(swept.size()), a.S, run.BWVARS.NV, run.BWVARS.NV2, 25},
+          run.BWVARS.NCASES - 1.0);
     }
     make_group_current(run, 1);
   };
@@ -245,7 +270,15 @@ TEST(ThresholdWeights, EachGroupStartsFromItsOwnThresholds) {
     }
     const double se = kHalfFirstCorrelationSE[g];
     EXPECT_NEAR(starts[g].diagonal[1] / N, se * se, 1e-3 * se * se);
+    // The analysed matrix is the group's latent correlations, with no
+    // products of the codes' means in it.
+    EXPECT_NEAR(starts[g].r21, kHalfFirstCorrelation[g], 1e-5);
+    EXPECT_NEAR(starts[g].v1, 1.0, 1e-12);
   }
+  // The independence model of both groups, each group's correlations 0 and
+  // its thresholds free: the sum of the groups' shares, (n_g - 1) times
+  // each group's closed form (the reference: 3355.525416 on 20 df).
+  EXPECT_NEAR(starts[0].independence + starts[1].independence, 3355.525416, 1e-5 * 3355.525416);
 }
 
 // Packed lower triangle by rows, 1-based.
