@@ -49,6 +49,7 @@
 #include "numerics/numerics.h"
 #include "platform/edits.h"
 #include "report/labels.h"
+#include "robust/satorra_zavezed.h"
 #include "simulation/simulation.h"
 
 namespace zav {
@@ -66,8 +67,7 @@ const char* route_not_built(const Run& run) {
   // or ML when the correlations are those of measured variables, also with
   // means, and by LS alone, also with means (the sandwich with the
   // normal-theory covariance of the correlations and means), with the
-  // robust statistics without means; LS with the robust statistics of
-  // correlations with means, AGLS of categorical variables, the case-robust and
+  // robust statistics; AGLS of categorical variables, the case-robust and
   // elliptical statistics, the ridge form and the grouped continuous model
   // with means are not.
   if (b.IANALY == 3 && run.SPECIFICATIONS.GroupedContinuous && !run.GcWeightMode)
@@ -80,8 +80,8 @@ const char* route_not_built(const Run& run) {
                             run.GcWeightMode;
     const bool continuous_ls =
         (b.IANALY == 2 || b.IANALY == 3) && run.SPECIFICATIONS.ITI == 1 && (b.IADF <= 1 || agls_built) &&
-        (run.SPECIFICATIONS.JROBST <= 0 || b.IANALY == 2) && b.CategoricalList[kMaxListVariables] == 0 &&
-        !run.SPECIFICATIONS.GroupedContinuous;
+        (run.SPECIFICATIONS.JROBST <= 0 || b.IANALY == 2 || robust_route_built(run)) &&
+        b.CategoricalList[kMaxListVariables] == 0 && !run.SPECIFICATIONS.GroupedContinuous;
     if ((b.IANALY != 2 && b.IANALY != 3) ||
         (run.SPECIFICATIONS.ITI < 2 && !categorical_ls_route(run) && !continuous_ls) || elliptical ||
         (b.IADF > 1 && !agls_built) || run.SPECIFICATIONS.SmoothingMode == 2 ||

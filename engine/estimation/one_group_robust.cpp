@@ -131,11 +131,12 @@ bool scale_information_inverse(Run& run, const std::vector<double>& A, const dou
 }
 
 CorrelationResiduals correlation_residuals(int k, const double* Delta, int ld, int q, const double* e,
-                                           const double* Gamma) {
+                                           const double* Gamma, bool means) {
   CorrelationResiduals out;
   std::vector<int> rows, cols;
   for (int i = 2; i <= k; ++i)
     for (int j = 1; j < i; ++j) rows.push_back(static_cast<int>(pk(i, j)));
+  for (int i = 1; means && i <= k; ++i) rows.push_back(k * (k + 1) / 2 + i - 1);
   for (int c = 0; c < q; ++c)
     for (int x : rows)
       if (Delta[static_cast<long>(c) * ld + x] != 0.0) {
@@ -154,6 +155,18 @@ CorrelationResiduals correlation_residuals(int k, const double* Delta, int ld, i
     for (int b = 0; b <= a; ++b) out.Gamma[pk(a + 1, b + 1)] = Gamma[pk(rows[a] + 1, rows[b] + 1)];
   }
   return out;
+}
+
+std::vector<int> fixed_means(const Run& run, const GroupModel& g) {
+  const BWVarsRecord& b = run.BWVARS;
+  const int k = b.NDV + b.NIV - 1;
+  std::vector<int> fixed(static_cast<std::size_t>(std::max(k, 0)), 1);
+  for (int i = 1; i <= k && b.NIV >= 1; ++i) {
+    const std::int32_t code =
+        i <= b.NDV ? g.ISG[static_cast<long>(b.NIV - 1) * b.M + (i - 1)] : g.ISP[pk(b.NIV, i - b.NDV)];
+    fixed[static_cast<std::size_t>(i - 1)] = code > 0 ? 0 : 1;
+  }
+  return fixed;
 }
 
 void central_robust_moments(int NV, int q, std::vector<double>& sigma, std::vector<double>& S,
@@ -295,7 +308,9 @@ void residual_statistic(Run& run, const OneGroupPhase& s, const std::vector<doub
          StorageDimensions{n, q, q, in.r, n, in.r});
     mode = 3;
   }
-  if (s.correlation_model) in = correlation_residuals(s.NV, in.Delta.data(), n, in.r, e.data(), Gamma);
+  if (s.correlation_model)
+    in = correlation_residuals(s.central_means ? s.NV - 1 : s.NV, in.Delta.data(), n, in.r, e.data(), Gamma,
+                               s.central_means);
   std::vector<double> Gi;
   if (!packed_inverse(run, in.Gamma.data(), in.m, Gi)) Gi.clear();
   NEVITT(run, in.Delta.data(), in.m, in.m, in.r, in.e.data(), in.Gamma.data(), t);
@@ -628,6 +643,11 @@ void robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp, double chi) 
     ra.data_means = means.data();
   }
   ra.unit = s.unit1;
+  std::vector<int> fixed;
+  if (s.correlation_model && means_row) {
+    fixed = fixed_means(run, s.p.g);
+    if (static_cast<int>(fixed.size()) == k) ra.fixed_means = fixed.data();
+  }
   // The robust LM test weighs by the normal-theory weight: after an
   // elliptical pass the elliptical LM test stands alone.
   if (!s.independence && q > 0 && !mp.elliptical) run.LmRobustTest = true;

@@ -465,14 +465,18 @@ bool correlation_gamma(const Run& run, const OneGroupPhase& s, double* Gamma, st
 // q, and the complement NEVITT takes, the last n - q singular vectors,
 // would miss part of the correlations' residual space. The rows of the
 // k(k - 1)/2 correlations and the non-zero columns of Delta, e and Gamma
-// (packed ld) over those rows.
+// (packed ld) over those rows; with `means` (CM) the k means' rows too.
+// The means a correlation structure's independence model holds fixed:
+// per measured variable of the moment matrix (V999 left out) 1 unless its
+// intercept (a dependent V) or mean (an independent V) is free.
+std::vector<int> fixed_means(const Run& run, const GroupModel& g);
 struct CorrelationResiduals {
   std::vector<double> Delta, e, Gamma;
   int m = 0;  // rows
   int r = 0;  // columns
 };
 CorrelationResiduals correlation_residuals(int k, const double* Delta, int ld, int q, const double* e,
-                                           const double* Gamma);
+                                           const double* Gamma, bool means = false);
 // ANLWGT's B for a correlation structure (packed k x k): the inverse of
 // the scales' information I + A o X, A = X^-1 the weight-defining matrix's
 // inverse; false when singular.

@@ -80,10 +80,14 @@ void independence_trace(Run& run, const RobustArguments& a) {
   // With a mean structure the independence model fits the means freely
   // (its degrees of freedom count the covariances alone), and its weight
   // has no means-by-covariances block: the residual weight of the means
-  // is 0. Left in, their block A0 would add k to the trace.
+  // is 0. Left in, their block A0 would add k to the trace. A mean the
+  // independence model holds fixed keeps its row: of a correlation
+  // structure's diagonal A0 its residual weight is A0's own.
   if (a.means)
-    for (int r = k * (k + 1) / 2 + 1; r <= n; ++r)
-      for (int c = 1; c <= r; ++c) W0[pk(r, c)] = 0.0;
+    for (int r = k * (k + 1) / 2 + 1; r <= n; ++r) {
+      if (a.fixed_means != nullptr && a.fixed_means[r - k * (k + 1) / 2 - 1] != 0) continue;
+      for (int c = 1; c <= n; ++c) W0[pk(r, c)] = 0.0;
+    }
   // GLS takes ROBNUL's trace from the cases; a correlation structure's
   // independence model, Sigma = I by either method, is in ML's metric.
   if (a.method != 2 || a.correlation) {
@@ -185,19 +189,27 @@ bool robust_route_built(const Run& run) {
   // The elliptical methods take them for covariance structures of
   // complete data (each group's of several), in the metric of the
   // elliptical weight.
+  // A correlation structure with means (CM) of continuous variables takes
+  // them by LS, GLS or ML with the expected information, the correlations
+  // and the means each in its own weight.
+  const bool cm = b.IANALY == 3 && run.SPECIFICATIONS.MissingMode == kMissingComplete &&
+                  run.SPECIFICATIONS.ISEOPT == 1 && run.CorrelationStructureCount > 0 &&
+                  b.CategoricalList[kMaxListVariables] == 0 && !run.SPECIFICATIONS.GroupedContinuous;
   const bool elliptical =
       run.SPECIFICATIONS.KKELS != 0 || run.SPECIFICATIONS.KKEGL != 0 || run.SPECIFICATIONS.KKEML != 0;
   const bool elliptical_built = b.IANALY == 0 && run.SPECIFICATIONS.MissingMode == kMissingComplete &&
                                 run.CorrelationStructureCount == 0;
   return (run.SPECIFICATIONS.JROBST == 1 || ts) &&
          (run.NGRDEF == 1 || run.SPECIFICATIONS.MissingMode == kMissingComplete) &&
-         (b.IANALY == 0 || (b.IANALY == 2 && !ts) || (b.IANALY == 1 && (corrected || means || ls))) &&
+         (b.IANALY == 0 || (b.IANALY == 2 && !ts) || (b.IANALY == 1 && (corrected || means || ls)) || cm) &&
          run.SPECIFICATIONS.INDATA == 3 &&
          (run.SPECIFICATIONS.MissingMode == kMissingComplete || ts || corrected) &&
          run.SPECIFICATIONS.CaseWeighting == 0 &&
-         (run.SPECIFICATIONS.ITF == 2 || run.SPECIFICATIONS.ITF == 3 || ls) &&
+         (run.SPECIFICATIONS.ITF == 2 || run.SPECIFICATIONS.ITF == 3 || ls ||
+          (cm && run.SPECIFICATIONS.ITF == 1)) &&
          (!elliptical || elliptical_built) && b.IADF <= 1 && run.SPECIFICATIONS.KanoCorrection == 0 &&
-         run.SPECIFICATIONS.MultilevelMode == 0 && (run.CorrelationStructureCount == 0 || b.IANALY == 2) &&
+         run.SPECIFICATIONS.MultilevelMode == 0 &&
+         (run.CorrelationStructureCount == 0 || b.IANALY == 2 || b.IANALY == 3) &&
          run.INTCOM.FProductCount == 0 && run.INTCOM.VProductCount == 0 &&
          !(run.REDGRD != 0 && run.JNCON > 0);
 }
@@ -300,6 +312,7 @@ void ROBUST(Run& run, const RobustArguments& a, RobustResults& r) {
     Robust1Arguments r1;
     r1.k = k;
     r1.s = a.s;
+    r1.correlation = a.correlation;
     ROBUST1(run, 3, r1, a.Gamma, nullptr);
   }
   if (a.correlation)

@@ -142,8 +142,12 @@ bool ROBUST1(Run& run, int mode, const Robust1Arguments& a, double* Gamma, doubl
   const bool two_stage = run.SPECIFICATIONS.MissingMode == kMissingTS;
   // Gamma's means block (rows and columns ks + 1 .. ks + k) from a packed
   // k x k matrix.
+  // A correlation structure with means (CM) keeps the distribution-free
+  // covariance of its means, that of the raw variables: the matrix its
+  // weight is formed from holds correlations, no covariance of those means
+  // unless every variance is 1.
   auto set_means_block = [&](const double* X, bool diagonal_inverse) {
-    if (two_stage) return;
+    if (two_stage || a.correlation) return;
     for (int i = 1; i <= k; ++i)
       for (int j = 1; j <= i; ++j) {
         double v = X[pk(i, j)];
@@ -151,10 +155,14 @@ bool ROBUST1(Run& run, int mode, const Robust1Arguments& a, double* Gamma, doubl
         Gamma[pk(ks + i, ks + j)] = v;
       }
   };
+  // The correlations' weight and, the sample means being independent of
+  // the sample correlations under normality, F in the means' block.
   auto weight = [&](const double* F) {
-    if (a.correlation)
+    if (a.correlation) {
+      std::fill(W, W + static_cast<long>(ks + k) * (ks + k + 1) / 2, 0.0);
       ANLWGT(k, F, a.B, W, false);
-    else
+      CORAUG3(nullptr, k, 1.0, F, W, ks);
+    } else
       CORREC3(a.s, a.e, F, k, true, run.SPECIFICATIONS.ISEOPT, W);
   };
   if (mode == 1) {

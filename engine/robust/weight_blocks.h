@@ -79,8 +79,11 @@ void ANLWGT(int p, const double* R, const double* B, double* W, bool negate);
 //          "ROBSTMOM"), W from F; for method code 1 (LS) W from the
 //          identity and Gamma's means block the covariance block of s;
 //  mode 3: Gamma's means block = the covariance block of s.
-// Under MISSING=TS Gamma's means block is left alone. Returns false when F
-// cannot be inverted (status 1).
+// Under MISSING=TS, and for a correlation structure (CM, whose means
+// block is the raw means' own covariance), Gamma's means block is left
+// alone; a correlation structure's W is ANLWGT's beside the matrix W is
+// formed from in the means' block. Returns false when F cannot be
+// inverted (status 1).
 struct Robust1Arguments {
   int k = 0;                      // observed variables
   const double* X = nullptr;      // mode 1: weight-defining matrix, packed k x k

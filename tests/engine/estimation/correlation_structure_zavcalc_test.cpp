@@ -642,14 +642,5 @@ TEST_F(CorrelationStructure, FixedInterceptMovesTheOtherMeansByGls) {
   for (int j = 0; j < 4; ++j) EXPECT_NEAR(means[j], c[j] / std::sqrt(v[j] * v[0]) * e1, 2e-6) << j;
 }
 
-// The route that stays refused ends the phase with the line that names
-// it: correlations with means by LS with the robust statistics.
-TEST_F(CorrelationStructure, LeastSquaresWithRobustStatisticsAndMeansIsRefused) {
-  write("hs9.dat", slurp("hs9.dat"));
-  const auto out = estimate(hs9_one_factor("LS,ROBUST", "CM", 4));
-  EXPECT_NE(find_line(out, " *** ESTIMATION BY CORRELATION STRUCTURES IS NOT AVAILABLE IN THIS VERSION."),
-            -1);
-}
-
 }  // namespace
 }  // namespace zav::testing

@@ -1,0 +1,174 @@
+#!/usr/bin/env python3
+"""Offline reference of the robust statistics of correlation structures
+with means (ANALYSIS=CM).
+
+Plain python (no numpy). The hs9 model of unit factor variances with an
+intercept for every test, those of V1, V4 and V7 fixed at 5, 3 and 4 (the
+others free), fitted to hs9.dat (`one`) or to each of its halves with its
+own parameters (`halves`). The function of a group is that of its
+correlations (correlation_groups_reference.py: ML or GLS; LS by
+../estimation/ls_correlation_reference.py) plus the means' term
+(n - 1) e'A e, e = m - mu the means' residuals (divisor-n sample means m),
+A = Sigma^-1 of the model's correlations (ML), R^-1 of the sample ones (GLS)
+or the identity (LS), held within a step as the correlations' weight is:
+the intercepts enter only the means' term and the factor model only the
+correlations, so the correlations have the fit without means and the free
+intercepts solve A_ff e_f + A_fx e_x = 0. The chi-square of ML and GLS is
+the correlations' plus (n - 1) e'A e.
+
+At the solution, over the 36 correlations and the 9 means of a group:
+  Gamma  the covariance of (r, m) by the delta method, J G J' with G the
+         divisor-n covariance of the case vectors (z_i z_j over the 45
+         packed pairs, z_k), z the deviations from the means, and J the
+         derivatives of r_ij = s_ij / sqrt(s_ii s_jj) by the covariances
+         (correlation_robust_groups_reference.py's jacobian) beside the
+         identity of the means; so its means' block is the divisor-n
+         covariance matrix and its cross block the third moments;
+  W      blockdiag(the inverse of the normal-theory covariance of the
+         correlations at the model (ML) or the sample (GLS), the identity
+         (LS); A);
+  Delta  d(rho, mu)/d theta: the 12 correlation parameters, then the six
+         free intercepts.
+U = W - W D (D'W D)^-1 D'W, D = sqrt(n - 1) Delta; tr(U Gamma),
+tr((U Gamma)^2); the sandwich (D'W D)^-1 D'W Gamma W D (D'W D)^-1; the
+independence model's trace, Sigma = I with the model's free intercepts
+free and its fixed ones fixed (U0 the identity over the correlations and
+the fixed means, 0 over the free ones): the sum of Gamma's diagonal over
+those; the residual-based statistic e'G e - e'G D
+(D'G D)^-1 D'G e, G = Gamma^-1, e = sqrt(n - 1) (sigma - s) over the 45
+moments. Several groups add their traces and residual statistics (no
+parameter is shared).
+Run as: correlation_means_robust_reference.py ml | gls | ls [halves]
+Prints per group and for the run the chi-square, the traces, the scaled,
+adjusted and residual-based statistics, and each group's estimates of the
+six free intercepts with the robust standard errors of lambda_1..9,
+phi_21, phi_31, phi_32 and the six free intercepts.
+correlation_means_robust_zavcalc_test.cpp holds its output.
+"""
+import os
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, '..', 'estimation'))
+sys.path.insert(0, os.path.join(HERE, '..', 'tests'))
+from lm_groups_reference import D, inv, mm  # noqa: E402
+import correlation_groups_reference as cg  # noqa: E402
+import correlation_robust_groups_reference as crg  # noqa: E402
+import ls_correlation_reference as lsc  # noqa: E402
+
+PAIRS = crg.PAIRS
+FIXED = {0: 5.0, 3: 3.0, 6: 4.0}
+FREE = [k for k in range(9) if k not in FIXED]
+
+
+def moments_gamma(X):
+    """Gamma of the 36 correlations and the 9 means (delta method)."""
+    n = len(X)
+    m = [sum(r[j] for r in X) / n for j in range(9)]
+    Z = [[r[j] - m[j] for j in range(9)] for r in X]
+    S = [[sum(z[a] * z[b] for z in Z) / n for b in range(9)] for a in range(9)]
+    J, cols = crg.jacobian(S)
+    vecs = [[z[k] * z[l] for k, l in cols] + z for z in Z]
+    mean = [S[k][l] for k, l in cols] + [0.0] * 9
+    G = [[sum(v[a] * v[b] for v in vecs) / n - mean[a] * mean[b] for b in range(54)] for a in range(54)]
+    Jf = [row + [0.0] * 9 for row in J] + [[0.0] * 45 + [1.0 if i == k else 0.0 for i in range(9)]
+                                           for k in range(9)]
+    return crg.sandwich(Jf, G), m
+
+
+def group_terms(f, R, n, theta, method):
+    """Everything of one group at its correlation estimates `theta`."""
+    X = crg.cases(f)
+    Gam, m = moments_gamma(X)
+    P = cg.sigma(theta)
+    ident9 = [[1.0 if i == j else 0.0 for j in range(9)] for i in range(9)]
+    A = ident9 if method == 'ls' else inv(P if method == 'ml' else R)
+    # The free intercepts: A_ff e_f = -A_fx e_x.
+    ex = {k: m[k] - v for k, v in FIXED.items()}
+    Aff = [[A[i][j] for j in FREE] for i in FREE]
+    rhs = [-sum(A[i][k] * ex[k] for k in FIXED) for i in FREE]
+    Affi = inv(Aff)
+    ef = [sum(Affi[a][b] * rhs[b] for b in range(len(FREE))) for a in range(len(FREE))]
+    e = [0.0] * 9
+    for k in FIXED:
+        e[k] = ex[k]
+    for a, k in enumerate(FREE):
+        e[k] = ef[a]
+    mu = [m[k] - e[k] for k in range(9)]
+    means_term = (n - 1) * sum(e[i] * A[i][j] * e[j] for i in range(9) for j in range(9))
+    Wr = [[1.0 if a == b else 0.0 for b in range(36)] for a in range(36)] if method == 'ls' else \
+        crg.normal_weight(P if method == 'ml' else R)
+    W = [[0.0] * 45 for _ in range(45)]
+    for a in range(36):
+        for b in range(36):
+            W[a][b] = Wr[a][b]
+    for i in range(9):
+        for j in range(9):
+            W[36 + i][36 + j] = A[i][j]
+    q = 12 + len(FREE)
+    dg = cg.derivatives(theta)
+    Dl = [[0.0] * q for _ in range(45)]
+    res = [0.0] * 45
+    root = (n - 1) ** 0.5
+    for a, (i, j) in enumerate(PAIRS):
+        res[a] = root * (P[i][j] - R[i][j])
+        for k in range(12):
+            Dl[a][k] = root * dg[k][i][j]
+    for c, k in enumerate(FREE):
+        Dl[36 + k][12 + c] = root
+    for k in range(9):
+        res[36 + k] = root * (mu[k] - m[k])
+    WD = mm(W, Dl)
+    Ii = inv([[sum(Dl[r][a] * WD[r][b] for r in range(45)) for b in range(q)] for a in range(q)])
+    WDI = mm(WD, Ii)
+    U = [[W[a][b] - sum(WDI[a][c] * WD[b][c] for c in range(q)) for b in range(45)] for a in range(45)]
+    UG = mm(U, Gam)
+    t1 = sum(UG[i][i] for i in range(45))
+    t2 = crg.trace(UG, UG)
+    t0 = sum(Gam[i][i] for i in range(36)) + sum(Gam[36 + k][36 + k] for k in FIXED)
+    GWD = mm(Gam, WD)
+    B = [[sum(WD[r][a] * GWD[r][b] for r in range(45)) for b in range(q)] for a in range(q)]
+    cov = mm(mm(Ii, B), Ii)
+    Gi = inv(Gam)
+    Ge = [sum(Gi[a][b] * res[b] for b in range(45)) for a in range(45)]
+    GD = mm(Gi, Dl)
+    h = [sum(GD[r][a] * res[r] for r in range(45)) for a in range(q)]
+    Hi = inv([[sum(Dl[r][a] * GD[r][b] for r in range(45)) for b in range(q)] for a in range(q)])
+    residual = sum(res[a] * Ge[a] for a in range(45)) - sum(h[a] * Hi[a][b] * h[b] for a in range(q)
+                                                            for b in range(q))
+    return {'means_term': means_term, 't1': t1, 't2': t2, 't0': t0, 'residual': residual,
+            'se': [cov[a][a] ** 0.5 for a in range(q)], 'mu': [mu[k] for k in FREE], 'q': q}
+
+
+def main(method, halves):
+    files = ['hs9_odd.dat', 'hs9_even.dat'] if halves else ['hs9.dat']
+    groups = [cg.correlations(f) for f in files]
+    if method == 'ls':
+        theta = lsc.fit(groups, False)
+        est = [lsc.of_group(theta, g, False) for g in range(len(groups))]
+        chi_r = lsc.chi_square(groups, theta, False)
+    else:
+        # cg.fit fits two groups; one group is fitted twice and halved.
+        both = groups if halves else groups + groups
+        chi_r, est, _ = cg.fit(both, method == 'ml', False)
+        if not halves:
+            chi_r /= 2
+            est = est[:1]
+    parts = [group_terms(f, R, n, est[g], method) for g, (f, (R, n)) in enumerate(zip(files, groups))]
+    chi = chi_r + sum(p['means_term'] for p in parts)
+    df = (45 - parts[0]['q']) * len(files)
+    t1 = sum(p['t1'] for p in parts)
+    t2 = sum(p['t2'] for p in parts)
+    print('correlations chisq %.9f, with the means %.9f on %d df (LS: the means term %.9f)' %
+          (chi_r, chi, df, sum(p['means_term'] for p in parts)))
+    print('trace %.10f trace2 %.10f independence_trace %.10f' % (t1, t2, sum(p['t0'] for p in parts)))
+    print('scaled %.9f factor %.10f adjusted %.9f adjusted_df %.6f residual %.9f' %
+          (chi * df / t1, df / t1, chi * t1 / t2, t1 * t1 / t2, sum(p['residual'] for p in parts)))
+    for g, p in enumerate(parts):
+        print('group %d traces %.10f %.10f residual %.9f' % (g + 1, p['t1'], p['t2'], p['residual']))
+        print('group %d free intercepts' % (g + 1), ' '.join('%.9f' % v for v in p['mu']))
+        print('group %d robust se' % (g + 1), ' '.join('%.9f' % v for v in p['se']))
+
+
+if __name__ == '__main__':
+    main(sys.argv[1] if len(sys.argv) > 1 else 'ml', len(sys.argv) > 2 and sys.argv[2] == 'halves')
