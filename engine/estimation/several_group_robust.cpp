@@ -327,8 +327,26 @@ bool group_robust(Run& run, RobustGroup& rg, const std::vector<double>& M, std::
   ra.Sigma = X;
   ra.correlation = correlation;
   ra.B = B_scales.empty() ? nullptr : B_scales.data();
+  std::vector<int> fixed;
+  if (correlation && means_row) {
+    fixed = fixed_means(run, s.p.g);
+    if (static_cast<int>(fixed.size()) == k) ra.fixed_means = fixed.data();
+  }
   RobustResults rr;
   ROBUST(run, ra, rr);
+  // An intercept under a cross-group constraint stays constrained in the
+  // independence model, whose means then are no longer each group's own:
+  // its trace, formed group by group, is not that model's.
+  if (!fixed.empty() && run.JNCON > 0 && cp.C != nullptr) {
+    const BWVarsRecord& b = run.BWVARS;
+    for (int i = 1; i <= k && b.NIV >= 1; ++i) {
+      const std::int32_t code = i <= b.NDV ? s.p.g.ISG[static_cast<long>(b.NIV - 1) * b.M + (i - 1)]
+                                           : s.p.g.ISP[pk(b.NIV, i - b.NDV)];
+      const long at = rg.k0 + (i <= b.NDV ? b.NFPHI : 0) + code - 1;
+      for (int c = 0; code > 0 && at < cp.NP && c < run.JNCON; ++c)
+        if (cp.C[static_cast<long>(c) * cp.NP + at] != 0.0f) run.IndependenceTrace = -9.0;
+    }
+  }
   if (coupled != nullptr) {
     // The weight as ROBUST forms it (the elliptical one in an elliptical
     // pass): with means the
@@ -351,7 +369,8 @@ bool group_robust(Run& run, RobustGroup& rg, const std::vector<double>& M, std::
       for (int i = 1; i <= k; ++i)
         for (int j = 1; j <= i; ++j) {
           W[pk(ks + i, ks + j)] = A[pk(i, j)];
-          Gm[pk(ks + i, ks + j)] = X[pk(i, j)];
+          // A correlation structure keeps its raw means' own covariance.
+          if (!correlation) Gm[pk(ks + i, ks + j)] = X[pk(i, j)];
         }
     }
     if (q > 0) MLPSFL(n, q, W.data(), Delta.data(), G.data());
@@ -362,7 +381,8 @@ bool group_robust(Run& run, RobustGroup& rg, const std::vector<double>& M, std::
   }
   if (run.JNCON == 0 && correlation) {
     // Over the group's correlations alone (correlation_residuals).
-    const CorrelationResiduals cr = correlation_residuals(k, Delta.data(), n, q, e.data(), Gamma.data());
+    const CorrelationResiduals cr =
+        correlation_residuals(k, Delta.data(), n, q, e.data(), Gamma.data(), means_row);
     double t = run.ModelStatistics.S(15);
     NEVITT(run, cr.Delta.data(), cr.m, cr.m, cr.r, cr.e.data(), cr.Gamma.data(), t);
     run.ModelStatistics.S(15) = t;
@@ -444,7 +464,7 @@ void make_group_current(Run& run, int g) {
 
 bool correlation_robust_groups_built(const Run& run) {
   const BWVarsRecord& b = run.BWVARS;
-  return run.SPECIFICATIONS.JROBST == 1 && b.IANALY == 2 && run.SPECIFICATIONS.ITF >= 1 &&
+  return run.SPECIFICATIONS.JROBST == 1 && (b.IANALY == 2 || b.IANALY == 3) && run.SPECIFICATIONS.ITF >= 1 &&
          run.SPECIFICATIONS.ITF <= 3 && b.IADF <= 1 && run.SPECIFICATIONS.INDATA == 3 &&
          run.SPECIFICATIONS.MissingMode == kMissingComplete && run.SPECIFICATIONS.CaseWeighting == 0 &&
          b.CategoricalList[kMaxListVariables] == 0;
@@ -456,7 +476,8 @@ bool several_group_robust_built(Run& run, const std::vector<RobustGroup>& groups
     make_group_current(run, rg.g);
     built = built && robust_route_built(run) && rg.method >= 1 && rg.method <= 3 && rg.Gamma != nullptr &&
             (run.BWVARS.IANALY == 0 || (run.BWVARS.IANALY == 1 && rg.phase->central_means) ||
-             (run.BWVARS.IANALY == 2 && rg.phase->correlation_model && correlation_robust_groups_built(run)));
+             ((run.BWVARS.IANALY == 2 || (run.BWVARS.IANALY == 3 && rg.phase->central_means)) &&
+              rg.phase->correlation_model && correlation_robust_groups_built(run)));
   }
   if (!groups.empty()) make_group_current(run, groups.front().g);
   return built;

@@ -37,8 +37,9 @@ void group_moments(Run& run, const RobustGroup& rg, std::vector<double>& sigma, 
                    std::vector<double>& Delta, std::vector<double>& e);
 
 // Whether the current group, a correlation structure of raw data by LS,
-// GLS or ML with METHOD=...,ROBUST, takes the robust statistics of several
-// groups (each group's Gamma of its sample correlations).
+// GLS or ML with METHOD=...,ROBUST, also with means (CM), takes the robust
+// statistics of several groups (each group's Gamma of its sample
+// correlations, with its raw means).
 bool correlation_robust_groups_built(const Run& run);
 
 // Whether every group of the run takes the Satorra-Zavezed statistics of
