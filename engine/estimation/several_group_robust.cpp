@@ -363,7 +363,6 @@ bool group_robust(Run& run, RobustGroup& rg, const std::vector<double>& M, std::
     // structure's Gamma.
     if (correlation)
       for (int i = 1; i <= k; ++i) Gm[pk(pk(i, i) + 1, pk(i, i) + 1)] = 0.0;
-    if (pc.elliptical && !means_row) elliptical_weight(k, A.data(), pc.ell_a, pc.ell_delta, W.data());
     if (means_row) {
       const int ks = k * (k + 1) / 2;
       for (int i = 1; i <= k; ++i)
@@ -373,6 +372,7 @@ bool group_robust(Run& run, RobustGroup& rg, const std::vector<double>& M, std::
           if (!correlation) Gm[pk(ks + i, ks + j)] = X[pk(i, j)];
         }
     }
+    if (pc.elliptical) elliptical_weight(k, A.data(), pc.ell_a, pc.ell_delta, W.data(), means_row);
     if (q > 0) MLPSFL(n, q, W.data(), Delta.data(), G.data());
     coupled->W.push_back(full_of(W.data(), n));
     coupled->Gamma.push_back(full_of(Gm.data(), n));

@@ -29,6 +29,7 @@ inline std::size_t packed_size(long n) { return static_cast<std::size_t>(n * (n 
 // the expected normal-theory form; in an elliptical pass the model's
 // weight is the elliptical one. False when ROBUST1 fails.
 bool weight_of(Run& run, const RobustArguments& a, const double* X, int mode, double* W) {
+  const bool elliptical = mode == 2 && !a.correlation && (a.ell_a != 1.0 || a.ell_delta != 0.0);
   if (a.means) {
     Robust1Arguments r1;
     r1.k = a.k;
@@ -39,7 +40,9 @@ bool weight_of(Run& run, const RobustArguments& a, const double* X, int mode, do
     r1.B = a.B;
     r1.correlation = a.correlation;
     r1.method = a.method;
-    return ROBUST1(run, mode, r1, a.Gamma, W);
+    if (!ROBUST1(run, mode, r1, a.Gamma, W)) return false;
+    if (elliptical) elliptical_weight(a.k, X, a.ell_a, a.ell_delta, W, true);
+    return true;
   }
   if (a.correlation)
     ANLWGT(a.k, X, a.B, W, false);
@@ -47,8 +50,7 @@ bool weight_of(Run& run, const RobustArguments& a, const double* X, int mode, do
     CORREC3(a.s, a.e, X, a.k, false, run.SPECIFICATIONS.ISEOPT, W);
   else
     dsum(X, X, a.k, 0.5, W);
-  if (mode == 2 && !a.correlation && (a.ell_a != 1.0 || a.ell_delta != 0.0))
-    elliptical_weight(a.k, X, a.ell_a, a.ell_delta, W);
+  if (elliptical) elliptical_weight(a.k, X, a.ell_a, a.ell_delta, W);
   return true;
 }
 
@@ -150,14 +152,20 @@ void imhof_probability(Run& run, const RobustArguments& a, const RobustResults& 
 // moments' coefficients in tr(X (S - Sigma)): x_ii for a variance, 2 x_ij
 // for a covariance), the second derivatives of the elliptical function
 // whose information M inverts. The normal-theory W beside that M would
-// leave U no projection.
-void elliptical_weight(int k, const double* X, double a, double delta, double* W) {
+// leave U no projection. With means, the elliptical function of the
+// augmented moments: to second order in the residuals its trace term
+// holds the covariances alone (an intercept's coefficient
+// tr(X_aug dSigma_aug) is 0), and its quadratic term weighs the means by
+// X, so the means' block is a X.
+void elliptical_weight(int k, const double* X, double a, double delta, double* W, bool means) {
   std::vector<double> w(packed_size(k));
   for (int i = 1; i <= k; ++i)
     for (int j = 1; j <= i; ++j) w[pk(i, j)] = (i == j ? 1.0 : 2.0) * X[pk(i, j)];
   const long n = static_cast<long>(w.size());
   for (long r = 1; r <= n; ++r)
     for (long c = 1; c <= r; ++c) W[pk(r, c)] = a * W[pk(r, c)] - delta * w[r - 1] * w[c - 1];
+  for (long r = n + 1; means && r <= n + k; ++r)
+    for (long c = 1; c <= r; ++c) W[pk(r, c)] *= a;
 }
 
 bool robust_route_built(const Run& run) {
@@ -197,8 +205,12 @@ bool robust_route_built(const Run& run) {
                   b.CategoricalList[kMaxListVariables] == 0 && !run.SPECIFICATIONS.GroupedContinuous;
   const bool elliptical =
       run.SPECIFICATIONS.KKELS != 0 || run.SPECIFICATIONS.KKEGL != 0 || run.SPECIFICATIONS.KKEML != 0;
-  const bool elliptical_built = b.IANALY == 0 && run.SPECIFICATIONS.MissingMode == kMissingComplete &&
-                                run.CorrelationStructureCount == 0;
+  // A mean structure by EGLS or ERLS with the expected information too
+  // (ELS's trace term runs over the raw moments' diagonal, the means'
+  // squares in it).
+  const bool elliptical_built =
+      (b.IANALY == 0 || (b.IANALY == 1 && run.SPECIFICATIONS.KKELS == 0 && run.SPECIFICATIONS.ISEOPT == 1)) &&
+      run.SPECIFICATIONS.MissingMode == kMissingComplete && run.CorrelationStructureCount == 0;
   return (run.SPECIFICATIONS.JROBST == 1 || ts) &&
          (run.NGRDEF == 1 || run.SPECIFICATIONS.MissingMode == kMissingComplete) &&
          (b.IANALY == 0 || (b.IANALY == 2 && !ts) || (b.IANALY == 1 && (corrected || means || ls)) || cm) &&

@@ -81,7 +81,9 @@ double ROBCAS(const RobustArguments& a);
 // a W - delta w w', w_(i,j) = x_ii for a variance and 2 x_ij for a
 // covariance (the coefficients of tr(X (S - Sigma))); with W = 1/2
 // D'(X x X)D on entry the inverse of the moments' elliptical covariance.
-void elliptical_weight(int k, const double* X, double a, double delta, double* W);
+// With `means` (W packed of order k* + k) the means' block becomes a times
+// itself.
+void elliptical_weight(int k, const double* X, double a, double delta, double* W, bool means = false);
 
 // Whether the robust statistics of the run's route are built: one group,
 // a covariance or correlation structure of complete raw data without case
