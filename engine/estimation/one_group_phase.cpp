@@ -88,10 +88,6 @@ const char* route_not_built(const Run& run) {
         run.SPECIFICATIONS.CaseWeighting < 0)
       return "CORRELATION STRUCTURES";
   }
-  // With CV=M the distribution-free weight of a CV analysis follows the
-  // estimates; the robust statistics would need it formed at the final
-  // estimates as well.
-  if (b.IANALY == 10 && run.CVSWM != 0 && run.SPECIFICATIONS.JROBST > 0) return "CV WEIGHT MATRIX";
   // Latent interactions are fitted by LS (INTMOD 1) to the moments with
   // their means, with the ROBUST option's statistics from the fit's own
   // traces; the distribution-free, case-robust and elliptical statistics of

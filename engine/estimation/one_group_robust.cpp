@@ -28,6 +28,7 @@
 #include "estimation/estimation_kernel.h"
 #include "estimation/one_group_steps.h"
 #include "missing/missing.h"
+#include "model/model.h"
 #include "numerics/numerics.h"
 #include "robust/case_robust_statistics.h"
 #include "robust/corrected_statistics.h"
@@ -181,6 +182,26 @@ void central_robust_moments(int NV, int q, std::vector<double>& sigma, std::vect
 }
 
 namespace {
+
+// CV=M: the data pass leaves the moments' Gamma (order p* + p, the
+// covariances then the means); the coefficients' Gamma is J Gamma J' with
+// the delta method's J at the final coefficients, as the AGLS pass forms
+// its weight at each turn (CVWGT). False when the moments' Gamma is short.
+bool cv_final_gamma(const Run& run, const OneGroupPhase& s, std::vector<double>& Gamma) {
+  const EstimationArrays& a = s.a;
+  const std::size_t p = static_cast<std::size_t>(run.BWVARS.NV), q = static_cast<std::size_t>(s.NV2),
+                    k = q + p;
+  const double* raw = s.cv_gamma.empty() ? a.FourthMoments : s.cv_gamma.data();
+  if (a.Means == nullptr ||
+      (s.cv_gamma.empty() && a.FourthMomentLength < static_cast<long long>(k * (k + 1) / 2)))
+    return false;
+  Gamma.assign(raw, raw + k * (k + 1) / 2);
+  std::vector<double> model(q), jacobian(q * k), work(q * (q + 1) / 2 + 1);
+  for (std::size_t e = 0; e < q; ++e) model[e] = a.Sigma[e] + a.S[e];
+  CVWGT(model.data(), a.Means, Gamma.data(), jacobian.data(), work.data(), static_cast<int>(p));
+  Gamma.resize(q * (q + 1) / 2);
+  return true;
+}
 
 // Delta at the estimates (n x q) and M, the swept parameter block with
 // the rows of the parameters that were not pivoted cleared.
@@ -574,6 +595,7 @@ void robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp, double chi) 
     return;
   }
   std::vector<double> Gamma(a.FourthMoments, a.FourthMoments + gamma_size);
+  if (run.BWVARS.IANALY == 10 && run.CVSWM != 0 && !cv_final_gamma(run, s, Gamma)) return;
   std::vector<double> B;
   // Categorical variables bring their own Gamma: the weight matrix of the
   // data pass holds N times the covariance of the estimated correlations,

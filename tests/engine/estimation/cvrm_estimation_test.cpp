@@ -231,16 +231,6 @@ TEST_F(CvRmEstimation, TheCvWeightFollowsTheEstimates) {
   }
 }
 
-// Robust statistics of a CV=M fit would need the weight at the final
-// estimates as well: that run is refused before its first pass.
-TEST_F(CvRmEstimation, RobustStatisticsOfTheCvWeightAreRefused) {
-  write("d10.dat", kD10Cases);
-  const std::vector<std::string> out =
-      run_job(d10_job("CV", "ML,ROBUST", "CV1 V1 TO V3;", "/TECHNICAL\n CV=FR,M;\n"));
-  EXPECT_GE(find_line(out, " *** ESTIMATION BY CV WEIGHT MATRIX IS NOT AVAILABLE IN THIS VERSION."), 0);
-  EXPECT_EQ(find_prefix(out, "  CHI-SQUARE ="), -1);
-}
-
 // LOOP=2 on two data sets: D10, then D10 with V1 and V3 raised by 1 (means
 // 5.5, 5.3, 4.5, the same covariances). Each loop is estimated from its own
 // matrix and order (V2, V1, V3 again); the second fit, by the same
