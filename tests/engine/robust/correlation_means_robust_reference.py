@@ -38,7 +38,8 @@ those; the residual-based statistic e'G e - e'G D
 (D'G D)^-1 D'G e, G = Gamma^-1, e = sqrt(n - 1) (sigma - s) over the 45
 moments. Several groups add their traces and residual statistics (no
 parameter is shared).
-Run as: correlation_means_robust_reference.py ml | gls | ls [halves]
+Run as: correlation_means_robust_reference.py ml | gls | ls [halves], or ml
+tied (one group, lambda_2 = lambda_3: 28 df)
 Prints per group and for the run the chi-square, the traces, the scaled,
 adjusted and residual-based statistics, and each group's estimates of the
 six free intercepts with the robust standard errors of lambda_1..9,
@@ -76,8 +77,9 @@ def moments_gamma(X):
     return crg.sandwich(Jf, G), m
 
 
-def group_terms(f, R, n, theta, method):
-    """Everything of one group at its correlation estimates `theta`."""
+def group_terms(f, R, n, theta, method, K=None):
+    """Everything of one group at its correlation estimates `theta`
+    (theta = K phi, the derivatives D K, under equality constraints)."""
     X = crg.cases(f)
     Gam, m = moments_gamma(X)
     P = cg.sigma(theta)
@@ -105,7 +107,8 @@ def group_terms(f, R, n, theta, method):
     for i in range(9):
         for j in range(9):
             W[36 + i][36 + j] = A[i][j]
-    q = 12 + len(FREE)
+    r = 12 if K is None else len(K[0])
+    q = r + len(FREE)
     dg = cg.derivatives(theta)
     Dl = [[0.0] * q for _ in range(45)]
     res = [0.0] * 45
@@ -113,9 +116,13 @@ def group_terms(f, R, n, theta, method):
     for a, (i, j) in enumerate(PAIRS):
         res[a] = root * (P[i][j] - R[i][j])
         for k in range(12):
-            Dl[a][k] = root * dg[k][i][j]
+            if K is None:
+                Dl[a][k] = root * dg[k][i][j]
+                continue
+            for c in range(r):
+                Dl[a][c] += root * dg[k][i][j] * K[k][c]
     for c, k in enumerate(FREE):
-        Dl[36 + k][12 + c] = root
+        Dl[36 + k][r + c] = root
     for k in range(9):
         res[36 + k] = root * (mu[k] - m[k])
     WD = mm(W, Dl)
@@ -140,10 +147,16 @@ def group_terms(f, R, n, theta, method):
             'se': [cov[a][a] ** 0.5 for a in range(q)], 'mu': [mu[k] for k in FREE], 'q': q}
 
 
-def main(method, halves):
+def main(method, halves, tied=False):
     files = ['hs9_odd.dat', 'hs9_even.dat'] if halves else ['hs9.dat']
     groups = [cg.correlations(f) for f in files]
-    if method == 'ls':
+    K = None
+    if tied:
+        # ML with lambda_2 = lambda_3 (correlation_robust_groups_reference.py's
+        # Gauss-Newton on the 11 free values).
+        chi_r, theta, K = crg.tied_fit(*groups[0])
+        est = [theta]
+    elif method == 'ls':
         theta = lsc.fit(groups, False)
         est = [lsc.of_group(theta, g, False) for g in range(len(groups))]
         chi_r = lsc.chi_square(groups, theta, False)
@@ -154,7 +167,7 @@ def main(method, halves):
         if not halves:
             chi_r /= 2
             est = est[:1]
-    parts = [group_terms(f, R, n, est[g], method) for g, (f, (R, n)) in enumerate(zip(files, groups))]
+    parts = [group_terms(f, R, n, est[g], method, K) for g, (f, (R, n)) in enumerate(zip(files, groups))]
     chi = chi_r + sum(p['means_term'] for p in parts)
     df = (45 - parts[0]['q']) * len(files)
     t1 = sum(p['t1'] for p in parts)
@@ -171,4 +184,5 @@ def main(method, halves):
 
 
 if __name__ == '__main__':
-    main(sys.argv[1] if len(sys.argv) > 1 else 'ml', len(sys.argv) > 2 and sys.argv[2] == 'halves')
+    main(sys.argv[1] if len(sys.argv) > 1 else 'ml', len(sys.argv) > 2 and sys.argv[2] == 'halves',
+         len(sys.argv) > 2 and sys.argv[2] == 'tied')

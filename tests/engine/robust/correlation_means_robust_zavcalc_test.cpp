@@ -43,6 +43,7 @@ struct CorrelationMeansCase {
   // Each group's in the script's order: lambda 1..9, phi 21, 31, 32, the
   // intercepts of V2, V3, V5, V6, V8, V9.
   std::vector<std::vector<double>> se;
+  bool tied = false;  // (V2,F1) = (V3,F1): one df more
 };
 
 class CorrelationMeansRobust : public Zavcalc, public ::testing::WithParamInterface<CorrelationMeansCase> {};
@@ -78,7 +79,9 @@ std::string cm_job(const std::string& method, bool halves) {
 TEST_P(CorrelationMeansRobust, CorrelationsAndMeansTakeTheirJointGamma) {
   const CorrelationMeansCase& c = GetParam();
   for (const char* data : {"hs9.dat", "hs9_odd.dat", "hs9_even.dat"}) write(data, slurp(data));
-  write("x.zav", cm_job(std::string(c.method) + ",ROBUST", c.halves));
+  std::string text = cm_job(std::string(c.method) + ",ROBUST", c.halves);
+  if (c.tied) text = edit(text, "/PRINT\n", "/CONSTRAINTS\n (V2,F1)=(V3,F1);\n/PRINT\n");
+  write("x.zav", text);
   EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
   const auto out = lines("x.out");
   EXPECT_LT(find_prefix(out, " *** ESTIMATION BY CORRELATION STRUCTURES"), 0);
@@ -90,7 +93,7 @@ TEST_P(CorrelationMeansRobust, CorrelationsAndMeansTakeTheirJointGamma) {
   const std::vector<double>& s = stats.back();
   ASSERT_GE(s.size(), 80u);
   // 45 moments (36 correlations, 9 means) less 18 free parameters a group.
-  const double groups = c.halves ? 2.0 : 1.0, df = 27.0 * groups;
+  const double groups = c.halves ? 2.0 : 1.0, df = 27.0 * groups + (c.tied ? 1.0 : 0.0);
   const double T = c.chi > 0.0 ? c.chi : printed_value(out, "  CHI-SQUARE =");
   if (c.chi > 0.0) EXPECT_NEAR(printed_value(out, "  CHI-SQUARE ="), c.chi, 2e-3);
   EXPECT_NEAR(s[79], df / c.trace, 1e-4);
@@ -200,6 +203,19 @@ INSTANTIATE_TEST_SUITE_P(
                           {{0.074361659, 0.058803410, 0.057705778, 0.029089225, 0.026438383, 0.028798829,
                             0.059808272, 0.054166175, 0.060887411, 0.072929077, 0.071312938, 0.073834946,
                             0.067867122, 0.065188569, 0.074381578, 0.063149515, 0.058366166, 0.058166539}}},
+                      CorrelationMeansCase{
+                          "MlTied",
+                          "ML",
+                          false,
+                          99.813972224,
+                          29.4300618198,
+                          37.8824817592,
+                          23,
+                          116.661857720,
+                          {{0.068103681, 0.043739466, 0.043739466, 0.025039286, 0.021428820, 0.022722902,
+                            0.051287832, 0.045069269, 0.045005511, 0.073504200, 0.072719214, 0.074385403,
+                            0.065420837, 0.058844417, 0.051060825, 0.044557803, 0.050350949, 0.051482488}},
+                          true},
                       CorrelationMeansCase{
                           "HalvesMl",
                           "ML",
