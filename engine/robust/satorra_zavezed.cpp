@@ -211,11 +211,16 @@ bool robust_route_built(const Run& run) {
                   run.SPECIFICATIONS.CvRmVariant != 2;
   const bool elliptical =
       run.SPECIFICATIONS.KKELS != 0 || run.SPECIFICATIONS.KKEGL != 0 || run.SPECIFICATIONS.KKEML != 0;
-  // A mean structure by EGLS or ERLS with the expected information too
-  // (ELS's trace term runs over the raw moments' diagonal, the means'
-  // squares in it).
+  // A mean structure by ERLS with the expected information too: its trace
+  // term tr(Sigma_a^-1 (S_a - Sigma_a)) of the augmented moments has no
+  // part along an intercept at the model. ELS's runs over the raw
+  // moments' diagonal, the means' squares in it, and EGLS's, of S_a^-1,
+  // along the intercepts by -2 S^-1 (m - mu): either would leave the
+  // means' weight out of step with the information unless the means are
+  // saturated.
   const bool elliptical_built =
-      (b.IANALY == 0 || (b.IANALY == 1 && run.SPECIFICATIONS.KKELS == 0 && run.SPECIFICATIONS.ISEOPT == 1)) &&
+      (b.IANALY == 0 || (b.IANALY == 1 && run.SPECIFICATIONS.KKELS == 0 && run.SPECIFICATIONS.KKEGL == 0 &&
+                         run.SPECIFICATIONS.ISEOPT == 1)) &&
       run.SPECIFICATIONS.MissingMode == kMissingComplete && run.CorrelationStructureCount == 0;
   return (run.SPECIFICATIONS.JROBST == 1 || ts) &&
          (run.NGRDEF == 1 || run.SPECIFICATIONS.MissingMode == kMissingComplete) &&

@@ -1,26 +1,28 @@
-// Satorra-Zavezed robust statistics of EGLS and ERLS (with ROBUST) of mean
+// Satorra-Zavezed robust statistics of ERLS (with ROBUST) of mean
 // structures (ANALYSIS=MOMENT) of complete raw data, one group's and the
 // hs9 halves' as two groups, as zavcalc prints and records them after the
 // elliptical pass.
 //
-// Every test has a free intercept, so the means are saturated: with the
-// means' weight a X (a = 1/(kappa + 1), X the weight-defining matrix of
-// the covariances), which the elliptical function of the augmented
-// moments gives them to second order, the residual weight U of the
-// moments vanishes over the means, and every trace, the residual-based
-// statistic and the covariances' robust standard errors are those of the
-// covariance structure: elliptical_robust_reference.py's and
+// With a free intercept for every test the means are saturated: with the
+// means' weight a X (a = 1/(kappa + 1), X = Sigma^-1 the covariances'
+// weight-defining matrix), which the elliptical function of the augmented
+// moments gives them, the residual weight U vanishes over the means, and
+// every trace, the residual-based statistic and the covariances' robust
+// standard errors are those of the covariance structure:
+// elliptical_robust_reference.py's and
 // elliptical_robust_groups_reference.py's (plain python beside this
 // file, which fit Browne's elliptical function themselves). A means'
-// weight of X alone leaves U a X (1 - a) there (scaled 78.7636 for ERLS's
-// 77.3958). An intercept's robust standard error is sqrt(x_ii / (N - 1)),
-// x_ii the variance of Gamma's means' block: the model's by ERLS (lambda^2
-// + theta from the script's estimates), the sample's by EGLS (from the
-// cases here).
+// weight of X alone leaves U a X (1 - a) there (scaled 78.7636 for
+// 77.3958). An intercept's robust standard error is then
+// sqrt(sigma_ii / (N - 1)), sigma_ii = lambda^2 + theta of the script's
+// estimates. With the intercepts of V1, V4 and V7 fixed,
+// elliptical_means_robust_reference.py fits the augmented moments' ERLS
+// function itself and forms the central moments' weight J'W J from the
+// raw one, without assuming its blocks. EGLS of a mean structure keeps the
+// not-available note: its trace term runs along the intercepts.
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -97,79 +99,102 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, EllipticalMeansRobust,
     ::testing::Values(EllipticalMeansCase{"Erls", "ERLS", false, false, 24, 77.50330644, 24.03335054,
                                           28.95119819, 82.68284447, 39.78599292},
-                      EllipticalMeansCase{"Egls", "EGLS", false, false, 24, 73.19967135, 23.85438689,
-                                          26.74942608, 83.56242922, 39.78599292},
                       EllipticalMeansCase{"ErlsHalves", "ERLS", true, false, 48, 104.84817651, 48.17730662,
                                           66.48607752, 145.28294048, 80.82098050},
                       EllipticalMeansCase{"ErlsHalvesEqualLoadings", "ERLS", true, true, 54, 106.11577614,
-                                          54.15233001, 77.08047968, 152.13485337, 80.82098050},
-                      EllipticalMeansCase{"EglsHalves", "EGLS", true, false, 48, 100.47358298, 47.63230757,
-                                          60.39141657, 145.66933076, 80.82098050}),
+                                          54.15233001, 77.08047968, 152.13485337, 80.82098050}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // One group's robust standard errors: the covariance structure's
 // (elliptical_robust_reference.py, F2,F1, F3,F1, F3,F2, E1..E9, the
-// loadings of V1..V9), each intercept sqrt(x_ii / 300) beside its
-// loading.
+// loadings of V1..V9), each intercept sqrt((lambda^2 + theta) / 300)
+// before its loading.
 class EllipticalMeansStandardErrors : public Zavcalc {};
 
-TEST_F(EllipticalMeansStandardErrors, InterceptsTakeTheirVarianceOverNMinusOne) {
-  const std::string data = slurp("hs9.dat");
-  write("hs9.dat", data);
-  // The sample variances (divisor N - 1) of the tests.
-  std::vector<std::vector<double>> cases;
-  std::istringstream in(data);
-  for (std::string line; std::getline(in, line);) {
-    std::istringstream row(line);
-    std::vector<double> x(9);
-    bool ok = true;
-    for (double& e : x) ok = ok && static_cast<bool>(row >> e);
-    if (ok) cases.push_back(x);
-  }
-  ASSERT_EQ(cases.size(), 301u);
-  double s2[9];
+TEST_F(EllipticalMeansStandardErrors, InterceptsTakeTheModelVarianceOverNMinusOne) {
+  write("hs9.dat", slurp("hs9.dat"));
+  const double se[21] = {0.07191002, 0.07274631, 0.07465183, 0.13858465, 0.10761463, 0.08470184, 0.05008490,
+                         0.05814051, 0.04633510, 0.07874899, 0.07439286, 0.06805974, 0.09298805, 0.07509683,
+                         0.06752239, 0.06102738, 0.05461580, 0.05814613, 0.06683226, 0.06531539, 0.05903885};
+  const double estimates[21] = {0.45850934, 0.47053475, 0.28298482, 0.55088462, 1.13761948, 0.84713852,
+                                0.37241018, 0.44774265, 0.35738996, 0.80205623, 0.48932303, 0.56801819,
+                                0.90111771, 0.49876882, 0.65724873, 0.99134078, 1.10343814, 0.91812650,
+                                0.62050546, 0.73216555, 0.67109539};
+  write("x.zav", means_job(EllipticalMeansCase{"", "ERLS", false, false, 24, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+  const auto records = zvi_records(lines("x.zvi"), ">PARAMETER ROBUST STANDARD ERRORS");
+  ASSERT_FALSE(records.empty());
+  const std::vector<double>& got = records.back();
+  // F2,F1, F3,F1, F3,F2, E1..E9, then per test its intercept and loading.
+  ASSERT_EQ(got.size(), 30u);
+  for (int x = 0; x < 12; ++x) EXPECT_NEAR(got[x], se[x], 1e-4 * se[x]) << x;
   for (int i = 0; i < 9; ++i) {
-    double m = 0.0, q = 0.0;
-    for (const auto& x : cases) m += x[i] / 301.0;
-    for (const auto& x : cases) q += (x[i] - m) * (x[i] - m);
-    s2[i] = q / 300.0;
+    const double lambda = estimates[12 + i], theta = estimates[3 + i];
+    const double want = std::sqrt((lambda * lambda + theta) / 300.0);
+    EXPECT_NEAR(got[12 + 2 * i], want, 1e-4 * want) << i;
+    EXPECT_NEAR(got[13 + 2 * i], se[12 + i], 1e-4 * se[12 + i]) << i;
   }
-  const struct {
-    const char* method;
-    double se[21];
-    double estimates[21];  // ERLS's, for the model variances
-  } runs[] = {
-      {"ERLS",
-       {0.07191002, 0.07274631, 0.07465183, 0.13858465, 0.10761463, 0.08470184, 0.05008490,
-        0.05814051, 0.04633510, 0.07874899, 0.07439286, 0.06805974, 0.09298805, 0.07509683,
-        0.06752239, 0.06102738, 0.05461580, 0.05814613, 0.06683226, 0.06531539, 0.05903885},
-       {0.45850934, 0.47053475, 0.28298482, 0.55088462, 1.13761948, 0.84713852, 0.37241018,
-        0.44774265, 0.35738996, 0.80205623, 0.48932303, 0.56801819, 0.90111771, 0.49876882,
-        0.65724873, 0.99134078, 1.10343814, 0.91812650, 0.62050546, 0.73216555, 0.67109539}},
-      {"EGLS",
-       {0.08284435, 0.07892059, 0.07452158, 0.12337233, 0.09975131, 0.07406576, 0.04729872,
-        0.05183365, 0.04498852, 0.07143804, 0.06732261, 0.06374162, 0.09231623, 0.07338801,
-        0.06921534, 0.06168878, 0.05564481, 0.05889748, 0.06411259, 0.06285272, 0.05494911},
-       {}},
-  };
-  for (const auto& r : runs) {
-    SCOPED_TRACE(r.method);
-    const EllipticalMeansCase c{"", r.method, false, false, 24, 0, 0, 0, 0, 0};
-    write("x.zav", means_job(c));
-    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
-    const auto se = zvi_records(lines("x.zvi"), ">PARAMETER ROBUST STANDARD ERRORS");
-    ASSERT_FALSE(se.empty());
-    const std::vector<double>& got = se.back();
-    // F2,F1, F3,F1, F3,F2, E1..E9, then per test its intercept and loading.
-    ASSERT_EQ(got.size(), 30u);
-    for (int x = 0; x < 12; ++x) EXPECT_NEAR(got[x], r.se[x], 1e-4 * r.se[x]) << x;
-    for (int i = 0; i < 9; ++i) {
-      const double lambda = r.estimates[12 + i], theta = r.estimates[3 + i];
-      const double x_ii = r.method[1] == 'R' ? lambda * lambda + theta : s2[i];
-      EXPECT_NEAR(got[12 + 2 * i], std::sqrt(x_ii / 300.0), 1e-4 * std::sqrt(x_ii / 300.0)) << i;
-      EXPECT_NEAR(got[13 + 2 * i], r.se[12 + i], 1e-4 * r.se[12 + i]) << i;
-    }
-  }
+}
+
+// The intercepts of V1, V4 and V7 fixed at 5, 3 and 4 (27 df):
+// elliptical_means_robust_reference.py. The printed chi-square is the
+// engine's own (the script's augmented function gives 89.35491130), so
+// the statistics are checked as its ratios: [80] = 27 / tr(U Gamma), the
+// adjusted one T tr(U Gamma) / tr((U Gamma)^2) on 22 df; the
+// residual-based statistic and the robust standard errors as they are.
+TEST_F(EllipticalMeansStandardErrors, FixedInterceptsAgainstTheAugmentedFunction) {
+  write("hs9.dat", slurp("hs9.dat"));
+  std::string text = means_job(EllipticalMeansCase{"", "ERLS", false, false, 24, 0, 0, 0, 0, 0});
+  text = edit(text, " V1 = *V999", " V1 = 5V999");
+  text = edit(text, " V4 = *V999", " V4 = 3V999");
+  text = edit(text, " V7 = *V999", " V7 = 4V999");
+  write("x.zav", text);
+  EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+  const auto all = lines("x.out");
+  EXPECT_LT(find_prefix(all, " *** NOTE *** THE ROBUST OPTION"), 0);
+  const int at = find_prefix(all, "  GOODNESS OF FIT SUMMARY FOR METHOD = ERLS");
+  ASSERT_GE(at, 0);
+  const std::vector<std::string> out(all.begin() + at, all.end());
+  const double trace = 26.7079842291, trace2 = 31.8578972606;
+  const auto zvi = lines("x.zvi");
+  const auto stats = zvi_records(zvi, ">MODEL STATISTICS");
+  ASSERT_FALSE(stats.empty());
+  ASSERT_GE(stats.back().size(), 80u);
+  EXPECT_NEAR(stats.back()[79], 27.0 / trace, 1e-4);
+  const double T = printed_value(out, "  CHI-SQUARE =");
+  EXPECT_NEAR(printed_value(out, "  SATORRA-ZAVEZED SCALED CHI-SQUARE ="), T * 27.0 / trace, 1e-3);
+  const int mv = find_prefix(out, "  MEAN- AND VARIANCE-ADJUSTED CHI-SQUARE");
+  ASSERT_GE(mv, 0);
+  const auto v = numbers_of(out[static_cast<std::size_t>(mv)]);
+  ASSERT_GE(v.size(), 2u);
+  EXPECT_NEAR(v[0], T * trace / trace2, 2e-3);
+  EXPECT_EQ(v[1], 22.0);
+  EXPECT_NEAR(printed_value(out, "  RESIDUAL-BASED TEST STATISTIC"), 89.93123819, 1e-3);
+  // The script's order: lambda 1..9, theta 1..9, phi, the intercepts of
+  // V2, V3, V5, V6, V8, V9; the engine's F2,F1, F3,F1, F3,F2, E1..E9, then
+  // by the equations V1's loading, V2's intercept and loading, ...
+  const double script[27] = {0.09296670, 0.07532935, 0.06771168, 0.06096252, 0.05454434, 0.05807213,
+                             0.06651006, 0.06487665, 0.05875478, 0.13771953, 0.10750874, 0.08528733,
+                             0.05013603, 0.05808929, 0.04633159, 0.07936914, 0.07468571, 0.06808383,
+                             0.07187099, 0.07250732, 0.07396258, 0.06399464, 0.05790449, 0.05063236,
+                             0.04397377, 0.05203750, 0.05298759};
+  const int order[27] = {18, 19, 20, 9, 10, 11, 12, 13, 14, 15, 16, 17, 0, 21,
+                         1,  22, 2,  3, 23, 4,  24, 5,  6,  25, 7,  26, 8};
+  const auto records = zvi_records(zvi, ">PARAMETER ROBUST STANDARD ERRORS");
+  ASSERT_FALSE(records.empty());
+  ASSERT_EQ(records.back().size(), 27u);
+  for (int x = 0; x < 27; ++x) EXPECT_NEAR(records.back()[x], script[order[x]], 1e-4 * script[order[x]]) << x;
+}
+
+// EGLS of a mean structure keeps the note: its trace term of S_a^-1 runs
+// along the intercepts once the means are not saturated.
+TEST_F(EllipticalMeansStandardErrors, EglsKeepsTheNote) {
+  write("hs9.dat", slurp("hs9.dat"));
+  write("x.zav", means_job(EllipticalMeansCase{"", "EGLS", false, false, 24, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+  const auto out = lines("x.out");
+  EXPECT_GE(find_prefix(out, " *** NOTE *** THE ROBUST OPTION OF THE METHOD STATEMENT IS NOT AVAILABLE"), 0);
+  EXPECT_LT(find_prefix(out, "  SATORRA-ZAVEZED SCALED CHI-SQUARE"), 0);
 }
 
 }  // namespace
