@@ -162,11 +162,10 @@ std::vector<int> fixed_means(const Run& run, const GroupModel& g) {
   const BWVarsRecord& b = run.BWVARS;
   const int k = b.NDV + b.NIV - 1;
   std::vector<int> fixed(static_cast<std::size_t>(std::max(k, 0)), 1);
-  for (int i = 1; i <= k && b.NIV >= 1; ++i) {
-    const std::int32_t code =
-        i <= b.NDV ? g.ISG[static_cast<long>(b.NIV - 1) * b.M + (i - 1)] : g.ISP[pk(b.NIV, i - b.NDV)];
-    fixed[static_cast<std::size_t>(i - 1)] = code > 0 ? 0 : 1;
-  }
+  // A dependent V's intercept stays free there unless the model fixes it
+  // (a code below 0); an independent V's mean is fixed at the sample mean.
+  for (int i = 1; i <= b.NDV && b.NIV >= 1; ++i)
+    fixed[static_cast<std::size_t>(i - 1)] = g.ISG[static_cast<long>(b.NIV - 1) * b.M + (i - 1)] < 0 ? 1 : 0;
   return fixed;
 }
 
@@ -666,7 +665,7 @@ void robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp, double chi) 
   }
   ra.unit = s.unit1;
   std::vector<int> fixed;
-  if (s.correlation_model && means_row) {
+  if (means_row) {
     fixed = fixed_means(run, s.p.g);
     if (static_cast<int>(fixed.size()) == k) ra.fixed_means = fixed.data();
   }

@@ -466,9 +466,10 @@ bool correlation_gamma(const Run& run, const OneGroupPhase& s, double* Gamma, st
 // would miss part of the correlations' residual space. The rows of the
 // k(k - 1)/2 correlations and the non-zero columns of Delta, e and Gamma
 // (packed ld) over those rows; with `means` (CM) the k means' rows too.
-// The means a correlation structure's independence model holds fixed:
-// per measured variable of the moment matrix (V999 left out) 1 unless its
-// intercept (a dependent V) or mean (an independent V) is free.
+// The means a mean structure's independence model holds fixed: per
+// measured variable of the moment matrix (V999 left out) 1 for a dependent
+// V whose intercept the model fixes and for an independent V (fixed there
+// at its sample mean), else 0.
 std::vector<int> fixed_means(const Run& run, const GroupModel& g);
 struct CorrelationResiduals {
   std::vector<double> Delta, e, Gamma;

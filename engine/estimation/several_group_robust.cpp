@@ -328,7 +328,7 @@ bool group_robust(Run& run, RobustGroup& rg, const std::vector<double>& M, std::
   ra.correlation = correlation;
   ra.B = B_scales.empty() ? nullptr : B_scales.data();
   std::vector<int> fixed;
-  if (correlation && means_row) {
+  if (means_row) {
     fixed = fixed_means(run, s.p.g);
     if (static_cast<int>(fixed.size()) == k) ra.fixed_means = fixed.data();
   }
@@ -339,10 +339,9 @@ bool group_robust(Run& run, RobustGroup& rg, const std::vector<double>& M, std::
   // its trace, formed group by group, is not that model's.
   if (!fixed.empty() && run.JNCON > 0 && cp.C != nullptr) {
     const BWVarsRecord& b = run.BWVARS;
-    for (int i = 1; i <= k && b.NIV >= 1; ++i) {
-      const std::int32_t code = i <= b.NDV ? s.p.g.ISG[static_cast<long>(b.NIV - 1) * b.M + (i - 1)]
-                                           : s.p.g.ISP[pk(b.NIV, i - b.NDV)];
-      const long at = rg.k0 + (i <= b.NDV ? b.NFPHI : 0) + code - 1;
+    for (int i = 1; i <= b.NDV && b.NIV >= 1; ++i) {
+      const std::int32_t code = s.p.g.ISG[static_cast<long>(b.NIV - 1) * b.M + (i - 1)];
+      const long at = rg.k0 + b.NFPHI + code - 1;
       for (int c = 0; code > 0 && at < cp.NP && c < run.JNCON; ++c)
         if (cp.C[static_cast<long>(c) * cp.NP + at] != 0.0f) run.IndependenceTrace = -9.0;
     }

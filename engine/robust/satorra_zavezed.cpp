@@ -83,8 +83,9 @@ void independence_trace(Run& run, const RobustArguments& a) {
   // (its degrees of freedom count the covariances alone), and its weight
   // has no means-by-covariances block: the residual weight of the means
   // is 0. Left in, their block A0 would add k to the trace. A mean the
-  // independence model holds fixed keeps its row: of a correlation
-  // structure's diagonal A0 its residual weight is A0's own.
+  // independence model holds fixed keeps its row: of the diagonal A0 its
+  // residual weight is A0's own (beside ROBUST1's means block
+  // diag(1/a0_ii) of a covariance structure, 1 to the trace each).
   if (a.means)
     for (int r = k * (k + 1) / 2 + 1; r <= n; ++r) {
       if (a.fixed_means != nullptr && a.fixed_means[r - k * (k + 1) / 2 - 1] != 0) continue;

@@ -51,9 +51,9 @@ struct RobustArguments {
   // Browne's function a F - delta tr(W (S - Sigma))^2; the weight of a
   // covariance structure is then a W - delta w w' (see weight_of).
   double ell_a = 1.0, ell_delta = 0.0;
-  // A correlation structure with means: k flags, 1 for a mean the
-  // independence model holds fixed (a fixed intercept), whose row stays in
-  // its residual weight; nullptr takes every mean as free.
+  // A mean structure: k flags, 1 for a mean the independence model holds
+  // fixed (a fixed intercept), whose row stays in its residual weight;
+  // nullptr takes every mean as free.
   const int* fixed_means = nullptr;
 };
 

@@ -66,6 +66,13 @@ std::string means_job(const EllipticalMeansCase& c) {
   return text;
 }
 
+// The intercepts of V1, V4 and V7 fixed at 5, 3 and 4.
+std::string fixed_intercepts(std::string text) {
+  text = edit(text, " V1 = *V999", " V1 = 5V999");
+  text = edit(text, " V4 = *V999", " V4 = 3V999");
+  return edit(text, " V7 = *V999", " V7 = 4V999");
+}
+
 class EllipticalMeansRobust : public Zavcalc, public ::testing::WithParamInterface<EllipticalMeansCase> {};
 
 TEST_P(EllipticalMeansRobust, SaturatedMeansLeaveTheCovarianceStructuresStatistics) {
@@ -144,11 +151,8 @@ TEST_F(EllipticalMeansStandardErrors, InterceptsTakeTheModelVarianceOverNMinusOn
 // residual-based statistic and the robust standard errors as they are.
 TEST_F(EllipticalMeansStandardErrors, FixedInterceptsAgainstTheAugmentedFunction) {
   write("hs9.dat", slurp("hs9.dat"));
-  std::string text = means_job(EllipticalMeansCase{"", "ERLS", false, false, 24, 0, 0, 0, 0, 0});
-  text = edit(text, " V1 = *V999", " V1 = 5V999");
-  text = edit(text, " V4 = *V999", " V4 = 3V999");
-  text = edit(text, " V7 = *V999", " V7 = 4V999");
-  write("x.zav", text);
+  write("x.zav",
+        fixed_intercepts(means_job(EllipticalMeansCase{"", "ERLS", false, false, 24, 0, 0, 0, 0, 0})));
   EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
   const auto all = lines("x.out");
   EXPECT_LT(find_prefix(all, " *** NOTE *** THE ROBUST OPTION"), 0);
@@ -184,6 +188,37 @@ TEST_F(EllipticalMeansStandardErrors, FixedInterceptsAgainstTheAugmentedFunction
   ASSERT_FALSE(records.empty());
   ASSERT_EQ(records.back().size(), 27u);
   for (int x = 0; x < 27; ++x) EXPECT_NEAR(records.back()[x], script[order[x]], 1e-4 * script[order[x]]) << x;
+}
+
+// The independence model keeps the model's fixed intercepts (39 df): each
+// such mean keeps its row of the independence model's residual weight,
+// a0_ii beside Gamma's means block diag(1/a0_ii) (ROBUST1's independence
+// form), so it adds 1 to tr(U0 Gamma), a = 1/(kappa + 1) in the
+// elliptical metric: 41.630982 + 3 by ML (the covariances' trace of
+// satorra_zavezed_zavcalc_test.cpp), 39.78599292 + 3a by ERLS, a =
+// 0.9556822958 (elliptical_robust_reference.py).
+TEST_F(EllipticalMeansStandardErrors, FixedInterceptsCountInTheRobustIndependenceModel) {
+  write("hs9.dat", slurp("hs9.dat"));
+  const struct {
+    const char* method;
+    double trace;
+  } runs[] = {{"ML", 41.630982 + 3.0}, {"ERLS", 39.78599292 + 3.0 * 0.9556822958}};
+  for (const auto& r : runs) {
+    SCOPED_TRACE(r.method);
+    write("x.zav",
+          fixed_intercepts(means_job(EllipticalMeansCase{"", r.method, false, false, 24, 0, 0, 0, 0, 0})));
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    const auto all = lines("x.out");
+    const int at = find_prefix(all, std::string("  GOODNESS OF FIT SUMMARY FOR METHOD = ") + r.method);
+    ASSERT_GE(at, 0);
+    const std::vector<std::string> out(all.begin() + at, all.end());
+    const int ind = find_prefix(out, "  INDEPENDENCE MODEL CHI-SQUARE");
+    ASSERT_GE(ind, 0);
+    const auto v = numbers_of(out[static_cast<std::size_t>(ind)]);
+    ASSERT_GE(v.size(), 2u);
+    EXPECT_EQ(v[1], 39.0);
+    EXPECT_NEAR(printed_value(out, "  ROBUST INDEPENDENCE MODEL CHI-SQUARE"), v[0] * 39.0 / r.trace, 2e-3);
+  }
 }
 
 // EGLS of a mean structure keeps the note: its trace term of S_a^-1 runs
