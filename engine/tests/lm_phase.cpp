@@ -34,7 +34,8 @@
 // is their covariance. Under normality (Gamma = W_m^-1) V is the
 // conditional information and the robust test is the normal one. A
 // correlation structure (one group) takes the Gamma of the sample
-// correlations and the weight W_m of its correction for the diagonal. Under
+// correlations and the weight W_m of its correction for the diagonal; after
+// an elliptical pass W_m is the elliptical weight c1 W_m - c2 w w'. Under
 // MISSING=ML the middle matrix is the sum of the cases' scores' products
 // of the observed-data likelihood over n.
 #include <algorithm>
@@ -367,6 +368,32 @@ void weighted_derivatives(int NV, int K, const double* Delta, const double* A, d
         t[ppos(i, j)] = i == j ? 0.5 * s : s;
       }
   }
+}
+
+// The weights of an elliptical group's middle matrix: Browne's c1 and c2
+// and the group's w.
+struct EllipticalMiddleWeights {
+  double c1 = 1.0, c2 = 0.0;
+  float w = 0.5f;
+};
+
+// The robust middle matrix after an elliptical pass: M = 2w T' Gamma T
+// with T = W_E Delta, W_E = c1 W_m - c2 a a' the elliptical weight of A
+// (the one the elliptical function's gradient and information take; a
+// the coefficients of tr(A (S - Sigma))). Under elliptical fourth moments
+// (Gamma = W_E^-1) M is the elliptical information; LMROB1's W_m beside
+// the elliptical gradient would be no sandwich of it.
+void elliptical_middle(int NV, int K, const double* Delta, const double* A, const double* Gamma,
+                       const EllipticalMiddleWeights& e, double* M) {
+  const int NV2 = NV * (NV + 1) / 2;
+  std::vector<double> WE(static_cast<std::size_t>(NV2) * (NV2 + 1) / 2),
+      T(static_cast<std::size_t>(NV2) * std::max(K, 1));
+  dsum(A, A, NV, 0.5, WE.data());
+  elliptical_weight(NV, A, e.c1, e.c2, WE.data());
+  MLPSFL(NV2, K, WE.data(), Delta, T.data());
+  ATBA(T.data(), Gamma, M, K, NV2, 0, 0);
+  const long size = static_cast<long>(K) * (K + 1) / 2;
+  for (long k = 0; k < size; ++k) M[k] *= 2.0 * static_cast<double>(e.w);
 }
 
 // AGLS: the gradient -w dF/dtheta and the information w 2 Delta' Gamma^-1
@@ -892,16 +919,16 @@ bool expanded_gradient_information(Run& run, const LmGroupModel& m, const double
       } else {
         CH(run, products.data(), HBLM, 0, w);
       }
-      if (elliptical_test(run, method)) {
-        // Browne's elliptical function c1 F - c2 [tr(W (S - Sigma))]^2 of
-        // the group's kappa, the one-group correction of the estimation
-        // scaled from the weight 1/2 to w.
-        const double kappa = run.EllipticalKappa[static_cast<std::size_t>(group - 1)];
-        const double c1 = 1.0 / (kappa + 1.0),
-                     c2 = kappa / ((4.0 * (kappa + 1.0) + 2.0 * NV * kappa) * (kappa + 1.0));
+      // Browne's elliptical function c1 F - c2 [tr(W (S - Sigma))]^2 of
+      // the group's kappa, the one-group correction of the estimation
+      // scaled from the weight 1/2 to w.
+      const bool elliptical = elliptical_test(run, method);
+      const double kappa = elliptical ? run.EllipticalKappa[static_cast<std::size_t>(group - 1)] : 0.0;
+      const double c1 = 1.0 / (kappa + 1.0),
+                   c2 = kappa / ((4.0 * (kappa + 1.0) + 2.0 * NV * kappa) * (kappa + 1.0));
+      if (elliptical)
         ELLCOR(HBLM, GST, m.LPGBM, 2.0 * static_cast<double>(w) * c2, CTWSS(run, method, W.data(), R.data()),
                trace.data(), c1, 0);
-      }
       if (Gamma != nullptr && middle != nullptr) {
         // Delta of the expanded model, Beta referred to the stored values
         // as in the gradient.
@@ -918,6 +945,8 @@ bool expanded_gradient_information(Run& run, const LmGroupModel& m, const double
           central_derivatives(run, g, m, central);
           ok = moment_middle(run, NV, m.LPGBM, central.data(), method == 3 ? sigma.data() : S, method == 1,
                              Gamma, w, middle->data());
+        } else if (elliptical) {
+          elliptical_middle(NV, m.LPGBM, Delta.data(), W.data(), Gamma, {c1, c2, w}, middle->data());
         } else {
           LMROB1(NV, m.LPGBM, Delta.data(), W.data(), Gamma, w, middle->data());
         }
@@ -1204,8 +1233,10 @@ void robust_procedure(Run& run, std::vector<LmGroupModel>& models, const std::ve
   } else {
     LMCON(run, true, nx, V.data(), lambda.data(), CTCM.data(), &added);
   }
-  // The robust LM table of the carried candidates.
-  if (run.item(OUT_LISTING) == 1) GAJO(run, -method, 0);
+  // The robust LM table of the carried candidates (after an elliptical
+  // pass under the elliptical heading).
+  const int ellipse = elliptical_test(run, method) ? 1 : 0;
+  if (run.item(OUT_LISTING) == 1) GAJO(run, -method, ellipse);
   std::vector<double> GST(lambda);
   GST.push_back(0.0);
   std::vector<double> CEM(static_cast<std::size_t>(nx) + 1, 0.0);
@@ -1227,6 +1258,7 @@ void robust_procedure(Run& run, std::vector<LmGroupModel>& models, const std::ve
   in.sd_dep = first.sd_dep;
   in.sd_ind = first.sd_ind;
   in.method = method;
+  in.ellipse = ellipse;
   in.robust_label = "ROBUST";
   LMREAD(run, in);
   // The retest file reads the expanded model's layout of each group: each

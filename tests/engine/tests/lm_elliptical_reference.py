@@ -30,12 +30,14 @@ left side by one scoring step), then the loadings with it kept. With files
 after the method ("ml hs9_odd.dat hs9_even.dat") each file's cases are a
 group with nothing shared: each group its own kappa, fit and n_g - 1, the
 rows "g,V,F", the joint statistic the sum of the groups'.
+"robust ml|gls|ls [files]" and "robust-constrained" give the robust test
+after the elliptical pass (see robust_group and robust).
 lm_wald_zavcalc_test.cpp holds its output.
 """
 import csv
 import sys
 
-from lm_groups_reference import D, cov, dsig, inv, mm, model, read, sigma, tr
+from lm_groups_reference import D, cov, dsig, held_tests, inv, mm, model, read, sigma, tr
 from lm_mlmiss_reference import build, name2
 
 
@@ -89,10 +91,10 @@ def tied(g, H, pars, ties):
     return gr, Hr, [pars[k] for k in keep]
 
 
-def half_tests(kind, f, ties={}):
-    """The fit of the cases of file f (with `ties` {second: first} held
-    equal), T, and the candidates' n, conditional gradient and information
-    with the ties kept."""
+def fit(kind, f, ties={}):
+    """The elliptical fit of the cases of file f with `ties` {second:
+    first} held equal: the cases, S, N, c1, c2, the estimates and the
+    free parameters (the ties' second members among them)."""
     X = read(f)
     S, N = cov(X)
     kappa, g2 = mardia_kappa(X)
@@ -114,6 +116,14 @@ def half_tests(kind, f, ties={}):
             vals[q] += step[ties.get(q, q)]
         if max(abs(x) for x in step.values()) < 1e-12:
             break
+    return X, S, N, c1, c2, vals, free
+
+
+def half_tests(kind, f, ties={}):
+    """The fit of the cases of file f (with `ties` {second: first} held
+    equal), T, and the candidates' n, conditional gradient and information
+    with the ties kept."""
+    X, S, N, c1, c2, vals, free = fit(kind, f, ties)
     W = weight(kind, S, vals)
     cand = [('path', v, f) for f in range(3) for v in range(9) if v // 3 != f]
     n = N - 1
@@ -175,8 +185,87 @@ def main(kind, files, ties={}):
         total = t
 
 
+
+def robust_group(kind, f, ties={}):
+    """One group's parts of the robust test (ROBUST): the elliptical fit of
+    file f's cases, the information I = (n - 1) Delta'W_E Delta and score
+    s = (n - 1) Delta'W_E e over the free parameters (the ties' members on
+    their own) and the candidates, W_E = c1 W_m - c2 w w' the elliptical
+    weight of the packed moments (W_m = D'(W x W)D / 2, w the coefficients
+    of tr(W e)), and the middle matrix M = (n - 1) times the covariance
+    (divisor N) over the cases of h_k = vech(u u')'W_E Delta_k =
+    c1/2 u'W dSigma_k W u - c2 tr(W dSigma_k) u'W u, u about the cases'
+    means (Delta'W_E Gamma W_E Delta with Gamma of divisor N). Also the
+    candidates' normal-theory statistics with the ties kept (for the
+    carried ones)."""
+    X, S, N, c1, c2, vals, free = fit(kind, f, ties)
+    W = weight(kind, S, vals)
+    cand = [('path', v, g) for v in range(9) for g in range(3) if v // 3 != g]
+    pars = free + cand
+    _, g, H = derivatives(S, vals, pars, W, c1, c2)
+    n = N - 1
+    I = [[n / 2 * x for x in r] for r in H]
+    s = [-n / 2 * x for x in g]
+    L, P, psi = build(vals)
+    A = [mm(mm(W, dsig(L, P, q)), W) for q in pars]
+    t = [sum(B[i][i] for i in range(9)) for B in (mm(W, dsig(L, P, q)) for q in pars)]
+    m = [sum(r[j] for r in X) / N for j in range(9)]
+    h = []
+    for x in X:
+        u = [x[j] - m[j] for j in range(9)]
+        r = sum(u[i] * W[i][j] * u[j] for i in range(9) for j in range(9))
+        h.append([c1 / 2 * sum(u[i] * B[i][j] * u[j] for i in range(9) for j in range(9)) - c2 * t[k] * r
+                  for k, B in enumerate(A)])
+    K = len(pars)
+    hb = [sum(r[k] for r in h) / N for k in range(K)]
+    M = [[n * sum((r[a] - hb[a]) * (r[b] - hb[b]) for r in h) / N for b in range(K)] for a in range(K)]
+    # The normal-theory test of each candidate with the ties kept.
+    gr, Hr, kept = tied(g, H, pars, ties)
+    R = len(kept) - len(cand)
+    IFF = inv([r[:R] for r in Hr[:R]])
+    chi = []
+    for c in range(len(cand)):
+        k = R + c
+        v = Hr[k][k] - sum(Hr[k][i] * IFF[i][j] * Hr[j][k] for i in range(R) for j in range(R))
+        gk = gr[k] - sum(Hr[k][i] * IFF[i][j] * gr[j] for i in range(R) for j in range(R))
+        chi.append(n / 2 * gk * gk / v)
+    return dict(free=free, cand=cand, I=I, s=s, M=M, chi=chi)
+
+
+def robust(kind, files, ties={}):
+    """The robust test after an elliptical pass: the candidates significant
+    by the elliptical test (p <= .05) are carried; the user's ties and a
+    unit row per carried candidate border I over the free and the carried
+    parameters of every group (the groups' blocks side by side, nothing
+    shared): lambda = P s, V = P M P' (held_tests), the ties' tests first."""
+    groups = [robust_group(kind, f, ties) for f in files]
+    F = [(gi, a) for gi, G in enumerate(groups) for a in range(len(G['free']))]
+    carried = [(gi, len(G['free']) + c) for gi, G in enumerate(groups) for c in range(len(G['cand']))
+               if G['chi'][c] >= 3.841459]
+    Q = F + carried
+
+    def at(key, x, y):
+        return groups[x[0]][key][x[1]][y[1]] if x[0] == y[0] else 0.0
+
+    rows = []
+    for q, first in ties.items():
+        for gi, G in enumerate(groups):
+            rows.append([(1.0 if x == (gi, G['free'].index(first)) else -1.0 if x == (gi, G['free'].index(q))
+                          else 0.0) for x in Q])
+    labels = ['TIE'] * len(rows)
+    for gi, k in carried:
+        G = groups[gi]
+        label = name2(G['cand'][k - len(G['free'])])
+        labels.append(label if len(files) == 1 else '%d,%s' % (gi + 1, label))
+    held_tests([[at('I', x, y) for y in Q] for x in Q], [groups[x[0]]['s'][x[1]] for x in Q],
+               [[at('M', x, y) for y in Q] for x in Q], rows, len(carried), labels)
+
 if __name__ == '__main__':
     if sys.argv[1:] == ['constrained']:
         main('ml', ['hs9.dat'], {('path', 2, 0): ('path', 1, 0)})
+    elif sys.argv[1:2] == ['robust']:
+        robust(sys.argv[2], sys.argv[3:] or ['hs9.dat'])
+    elif sys.argv[1:] == ['robust-constrained']:
+        robust('ml', ['hs9.dat'], {('path', 2, 0): ('path', 1, 0)})
     else:
         main(sys.argv[1] if sys.argv[1:] else 'ml', sys.argv[2:] or ['hs9.dat'])

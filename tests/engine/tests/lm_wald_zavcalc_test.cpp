@@ -2634,6 +2634,110 @@ TEST_F(LmWald, RobustTestAfterLeastSquares) {
   expect_constraint_steps(t, held, {{7, 28.441669}, {5, 35.615040}});
 }
 
+// The robust test after an elliptical pass: the gradient and information
+// are the elliptical function's (Hs9LoadingsByEllipticalTheory), the middle
+// matrix M = 2w T' Gamma T with T = W_E Delta in the elliptical weight
+// W_E = c1 W_m - c2 w w' (w the coefficients of tr(W (S - Sigma))).
+// Expected values: lm_elliptical_reference.py robust (plain python: its
+// own elliptical fit of hs9.dat, kappa from Mardia's coefficient, M from
+// the cases' h_k = c1/2 u'W dSigma_k W u - c2 tr(W dSigma_k) u'W u with
+// Gamma of divisor N, the carried candidates those significant by the
+// elliptical test, the ties and a unit row per carried candidate
+// bordering the information). ERLS and ELS give the ML and LS robust
+// values (the model's scale direction takes up the rank-one term) but
+// other changes; EGLS's differ from both. LMROB1's normal-theory W_m
+// beside the elliptical gradient would give ERLS's V9,F1 c1^2 x 25.977 =
+// 23.725.
+TEST_F(LmWald, RobustTestAfterAnEllipticalPass) {
+  const std::string halves = halves_job("ERLS,ROBUST", "/LMTEST\n PVAL=0.05;\n");
+  const struct {
+    const char* name;
+    std::string job;
+    std::vector<std::string> data, pairs;
+    std::vector<ConstraintRow> rows;
+    std::vector<std::pair<int, double>> steps;
+  } cases[] = {
+      {"EGLS",
+       robust_lm_job("METHOD=ML,ROBUST;", "METHOD=EGLS,ROBUST;"),
+       {"hs9.dat"},
+       {"  V1,F2  ", "  V3,F2  ", "  V5,F1  ", "  V7,F1  ", "  V9,F1  "},
+       {{6.208623, 0.372735},
+        {9.494258, -0.310166},
+        {7.363909, -0.208830},
+        {9.630373, -0.313837},
+        {25.491304, 0.829872}},
+       {{5, 25.491304}, {2, 38.401716}, {3, 45.955099}, {4, 50.865291}}},
+      {"ERLS",
+       robust_lm_job("METHOD=ML,ROBUST;", "METHOD=ERLS,ROBUST;"),
+       {"hs9.dat"},
+       {"  V1,F2  ", "  V3,F2  ", "  V5,F1  ", "  V7,F1  ", "  V8,F1  ", "  V9,F1  ", "  V9,F2  "},
+       {{6.849619, 0.280528},
+        {10.700531, -0.330587},
+        {6.746946, -0.180060},
+        {18.853740, -0.403881},
+        {3.669411, -0.170080},
+        {25.976904, 0.389458},
+        {4.085770, 0.122705}},
+       {{6, 25.976904}, {2, 38.403587}, {3, 45.240540}, {4, 50.678475}}},
+      {"ELS",
+       robust_lm_job("METHOD=ML,ROBUST;", "METHOD=ELS,ROBUST;"),
+       {"hs9.dat"},
+       {"  V1,F2  ", "  V3,F2  ", "  V5,F1  ", "  V7,F1  ", "  V9,F1  "},
+       {{4.888875, 0.157574},
+        {9.214337, -0.172009},
+        {6.326468, -0.247202},
+        {15.284765, -0.286042},
+        {28.329097, 0.739595}},
+       {{5, 28.329097}, {2, 37.857407}, {3, 43.962006}}},
+      // (V2,F1) = (V3,F1) (robust-constrained): the tie's robust test from
+      // the estimation's records in the elliptical metric, then the
+      // carried loadings with it kept (step 3 ties V7,F1 with V8,F1).
+      {"ERLS tied",
+       with_section(robust_lm_job("METHOD=ML,ROBUST;", "METHOD=ERLS,ROBUST;"), "/LMTEST",
+                    "/CONSTRAINTS\n (V2,F1)-(V3,F1)=0;\n"),
+       {"hs9.dat"},
+       {"  V1,F2  ", "  V5,F1  ", "  V7,F1  ", "  V8,F1  ", "  V9,F1  ", "  V9,F2  "},
+       {{3.909486, -0.244821},
+        {5.331248, 0.243681},
+        {6.509780, -0.178832},
+        {19.093156, -0.403618},
+        {3.512871, -0.165266},
+        {26.039770, 0.386402},
+        {4.215435, 0.124599}},
+       {{6, 26.039770}, {3, 33.888984}}},
+      // The hs9 halves, nothing shared, each with its own kappa (robust ml
+      // hs9_odd.dat hs9_even.dat).
+      {"ERLS halves",
+       halves,
+       {"hs9_odd.dat", "hs9_even.dat"},
+       {"  1,  V1,F2  ", "  1,  V5,F1  ", "  1,  V6,F1  ", "  1,  V7,F1  ", "  1,  V9,F1  ", "  2,  V3,F2  ",
+        "  2,  V7,F1  ", "  2,  V9,F1  "},
+       {{5.705394, 0.360160},
+        {11.272353, -0.296917},
+        {2.927601, 0.106251},
+        {4.912005, -0.229477},
+        {17.027682, 0.372959},
+        {6.315645, -0.400801},
+        {11.541352, -0.522307},
+        {9.042777, 0.381662}},
+       {{5, 17.027682}, {2, 31.597761}, {7, 43.139113}, {1, 54.128905}, {6, 58.621341}, {8, 63.811658}}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto l = run_case(c.job, c.data);
+    EXPECT_LT(find_prefix(l, " *** NOTE *** THE ROBUST LAGRANGE MULTIPLIER TEST"), 0);
+    const int added = find_trimmed(l, "  ADDITIONAL CONSTRAINTS ON INDIVIDUAL PARAMETERS:",
+                                   find_trimmed(l, "  ROBUST TEST ON ADDITIONAL CONSTRAINTS"));
+    ASSERT_GE(added, 0) << ::testing::PrintToString(l);
+    const std::size_t user = c.rows.size() - c.pairs.size();
+    for (std::size_t k = 0; k < c.pairs.size(); ++k)
+      EXPECT_EQ(rtrim(l[added + 1 + k]), std::string(10, ' ') +
+                                             "CONSTR: " + width4(static_cast<int>(user + k + 1)) + "   (" +
+                                             c.pairs[k] + ") =    0.000");
+    expect_constraint_rows(l, added, c.rows);
+    expect_constraint_steps(l, added, c.steps);
+  }
+}
+
 // With a level below every univariate probability no candidate is carried.
 TEST_F(LmWald, RobustTestNeedsASignificantMultiplier) {
   std::string job = slurp(kReference + "hs9_cfa_robust.zav");
