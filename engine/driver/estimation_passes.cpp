@@ -395,10 +395,12 @@ LmPhaseArguments lm_phase_arguments(Run& run, JobLayout& job) {
     lm.GammaLength = run.GroupWeightSizes[0];
     lm.StandardDeviations = p1.statistics[0];
   } else if (run.SPECIFICATIONS.JROBST > 0 && run.NGRDEF > 1) {
-    // Several groups: each group's matrix after those before it.
+    // Several groups: each group's matrix and standard deviations after
+    // those before it.
     lm.Gamma = p1.weights;
     lm.GammaLength = 0;
     for (int g = 1; g <= run.NGRDEF; ++g) lm.GammaLength += run.GroupWeightSizes[g - 1];
+    lm.StandardDeviations = p1.statistics[0];
   }
   lm.interactions = p1.interactions;
   lm.intvalues = p1.intvalues;

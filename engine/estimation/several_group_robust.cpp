@@ -495,12 +495,11 @@ int several_group_robust(Run& run, std::vector<RobustGroup>& groups, const doubl
     cp.K.assign(static_cast<std::size_t>(NP) * NP, 0.0);
     cp.usable = ORTHCN(run, NP, run.JNCON, C, cp.K.data(), run.TECH.TOL) == 0;
   }
-  bool ok = true, correlation = false;
+  bool ok = true;
   const bool coupled = groups_coupled(M, groups);
   CoupledPart parts;
   for (RobustGroup& rg : groups) {
     make_group_current(run, rg.g);
-    correlation = correlation || rg.phase->correlation_model;
     ok = group_robust(run, rg, M, B, cp, coupled ? &parts : nullptr) && ok;
   }
   make_group_current(run, groups.front().g);
@@ -541,10 +540,9 @@ int several_group_robust(Run& run, std::vector<RobustGroup>& groups, const doubl
   }
   make_group_current(run, groups.front().g);
   // The rows of B for the robust LM test (after LS in the identity's
-  // metric, after an elliptical pass in the elliptical one, as its
-  // sandwich); the robust test's form for correlation structures of
-  // several groups is not built.
-  if (!correlation) write_information_records(run, B, NP);
+  // metric, after an elliptical pass in the elliptical one, of correlation
+  // structures in the correlations', as its sandwich).
+  write_information_records(run, B, NP);
   return 1;
 }
 

@@ -33,7 +33,7 @@
 // L = [I_S, -H_SF H_FF^-1] (read from the swept matrix), and V = L M L'
 // is their covariance. Under normality (Gamma = W_m^-1) V is the
 // conditional information and the robust test is the normal one. A
-// correlation structure (one group) takes the Gamma of the sample
+// correlation structure takes the Gamma of each group's sample
 // correlations and the weight W_m of its correction for the diagonal; after
 // an elliptical pass W_m is the elliptical weight c1 W_m - c2 w w'. Under
 // MISSING=ML the middle matrix is the sum of the cases' scores' products
@@ -845,6 +845,16 @@ bool moment_middle(Run& run, int NV, int K, const double* Delta, const double* s
   return true;
 }
 
+// The sample standard deviations of group `group` (the groups' rows one
+// after the other, one per observed variable), null when the run has
+// none.
+const double* group_deviations(const Run& run, const LmPhaseArguments& a, int group) {
+  if (a.StandardDeviations == nullptr) return nullptr;
+  long long offset = 0;
+  for (int g = 1; g < group; ++g) offset += run.count(g, GC_NDV) + run.count(g, GC_NIV);
+  return a.StandardDeviations + offset;
+}
+
 // The gradient and information of the expanded model of the current
 // group at its start values, into GST(1..K) and the leading block of HBLM;
 // with Gamma also the robust middle matrix into M (packed, order K).
@@ -854,6 +864,7 @@ bool expanded_gradient_information(Run& run, const LmGroupModel& m, const double
                                    const LmPhaseArguments* a = nullptr, int group = 1) {
   double *HBLM = out.H, *GST = out.h;
   std::vector<double>* middle = out.middle;
+  const double* deviations = a != nullptr ? group_deviations(run, *a, group) : nullptr;
   ExpandedGroup x(run, m, FIXED);
   if (a != nullptr && interaction_lm_extended(run, a->interactions))
     return interaction_lm_gradient_information(
@@ -892,9 +903,11 @@ bool expanded_gradient_information(Run& run, const LmGroupModel& m, const double
     for (int k = 0; k < NV2; ++k) R[k] = sigma[k] - S[k];
     const float w = static_cast<float>((b.NCASES - 1) * 0.5 / run.STPTST.CHIMUL);
     if (correlation) {
-      correlation_gradient_information(
-          run, g, m, R.data(), S, W.data(), method, w, {HBLM, GST, middle},
-          {Gamma, a != nullptr ? a->StandardDeviations : nullptr, method == 3 ? sigma.data() : S});
+      correlation_gradient_information(run, g, m, R.data(), S, W.data(), method, w, {HBLM, GST, middle},
+                                       {Gamma, deviations,
+                                        method == 3   ? sigma.data()
+                                        : method == 1 ? W.data()
+                                                      : S});
     } else {
       std::vector<double> gstar(m.LPGBM + 1), trace(m.LPGBM + 1), products(gradient_products_size(run));
       if (moment_form(run) && method != 3) {
@@ -1007,10 +1020,9 @@ bool robust_test_runs(Run& run, const LmPhaseArguments& a, int method) {
   bool runs = true;
   for (int g = 1; g <= G && runs; ++g) {
     if (G > 1) RECVAR(run, g, a.lists, 0);
-    // A correlation structure of one group: the Gamma of its correlations
-    // from the fourth moments and the standard deviations.
-    const bool correlation =
-        G == 1 && method != 1 && correlation_structure(run) && a.StandardDeviations != nullptr;
+    // A correlation structure: the Gamma of each group's correlations from
+    // its fourth moments and standard deviations.
+    const bool correlation = correlation_structure(run) && group_deviations(run, a, g) != nullptr;
     // A mean structure by LS, GLS or ML: each group's central moments and
     // means.
     const bool moments = moment_form(run) && run.SPECIFICATIONS.ISEOPT != 2;

@@ -164,8 +164,9 @@ struct LmPhaseArguments {
   // robust test reads; null without robust statistics.
   const double* Gamma = nullptr;
   long long GammaLength = 0;
-  // The group's standard deviations (one group), from which the robust
-  // test of a correlation structure forms the Gamma of its correlations.
+  // The groups' standard deviations (one row of NV after the other), from
+  // which the robust test of a correlation structure forms the Gamma of
+  // each group's correlations.
   const double* StandardDeviations = nullptr;
   int method = 3;  // 1 LS, 2 GLS, 3 ML, 4 AGLS, as estimated last
   // Group 1's interaction count word and records, and their values; the

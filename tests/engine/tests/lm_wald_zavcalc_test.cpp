@@ -2634,6 +2634,19 @@ TEST_F(LmWald, RobustTestAfterLeastSquares) {
   expect_constraint_steps(t, held, {{7, 28.441669}, {5, 35.615040}});
 }
 
+// The robust test of a run: no note that it is not available, its list
+// of added constraints (its line into `added`), the univariate rows and
+// the steps over the constraints.
+void expect_robust_test(const std::vector<std::string>& l, const std::vector<ConstraintRow>& rows,
+                        const std::vector<std::pair<int, double>>& steps, int& added) {
+  EXPECT_LT(find_prefix(l, " *** NOTE *** THE ROBUST LAGRANGE MULTIPLIER TEST"), 0);
+  added = find_trimmed(l, "  ADDITIONAL CONSTRAINTS ON INDIVIDUAL PARAMETERS:",
+                       find_trimmed(l, "  ROBUST TEST ON ADDITIONAL CONSTRAINTS"));
+  ASSERT_GE(added, 0) << ::testing::PrintToString(l);
+  expect_constraint_rows(l, added, rows);
+  expect_constraint_steps(l, added, steps);
+}
+
 // The robust test after an elliptical pass: the gradient and information
 // are the elliptical function's (Hs9LoadingsByEllipticalTheory), the middle
 // matrix M = 2w T' Gamma T with T = W_E Delta in the elliptical weight
@@ -2724,17 +2737,140 @@ TEST_F(LmWald, RobustTestAfterAnEllipticalPass) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const auto l = run_case(c.job, c.data);
-    EXPECT_LT(find_prefix(l, " *** NOTE *** THE ROBUST LAGRANGE MULTIPLIER TEST"), 0);
-    const int added = find_trimmed(l, "  ADDITIONAL CONSTRAINTS ON INDIVIDUAL PARAMETERS:",
-                                   find_trimmed(l, "  ROBUST TEST ON ADDITIONAL CONSTRAINTS"));
-    ASSERT_GE(added, 0) << ::testing::PrintToString(l);
+    int added = -1;
+    expect_robust_test(l, c.rows, c.steps, added);
+    if (added < 0) continue;
     const std::size_t user = c.rows.size() - c.pairs.size();
     for (std::size_t k = 0; k < c.pairs.size(); ++k)
       EXPECT_EQ(rtrim(l[added + 1 + k]), std::string(10, ' ') +
                                              "CONSTR: " + width4(static_cast<int>(user + k + 1)) + "   (" +
                                              c.pairs[k] + ") =    0.000");
-    expect_constraint_rows(l, added, c.rows);
-    expect_constraint_steps(l, added, c.steps);
+  }
+}
+
+// The hs9 halves as two correlation structures by `method` (factor
+// variances 1 in both), with the loadings equal across them when
+// `equal_loadings`, and /LMTEST.
+std::string correlation_halves(const std::string& method, bool equal_loadings) {
+  std::string job = slurp(kReference + "hs9_halves_gvf.zav");
+  job.replace(job.find("/VARIANCES\n F1 TO F3 = *;"), 25, "/VARIANCES\n F1 TO F3 = 1;");
+  const std::string set = "/CONSTRAINTS\n SET = GVF;\n";
+  job.replace(job.find(set), set.size(), (equal_loadings ? set : "") + "/LMTEST\n PVAL=0.05;\n");
+  for (std::size_t at = job.find("METHOD=ML;"); at != std::string::npos; at = job.find("METHOD=ML;", at + 1))
+    job.replace(at, 10, "METHOD=" + method + ";\n ANALYSIS=CORRELATION;");
+  return job;
+}
+
+// The robust test of correlation structures of several groups and by LS:
+// each group's middle matrix from the Gamma of its own correlations (its
+// fourth moments and standard deviations), in the fit's weight of the
+// correlations (the identity by LS); the several-group estimation writes
+// the run's middle matrix for the constraints' robust test. Expected
+// values: lm_correlation_groups_reference.py (plain python: its own fits
+// of the correlation structures, score, information and middle matrix over
+// each group's 36 correlations with W the inverse normal-theory covariance
+// of the correlations, which it checks against the gradient and
+// Gauss-Newton matrix of the corrected function, Gamma by the delta method
+// from the divisor-n fourth moments). Under the equal loadings the nine
+// cross-group constraints' robust tests come first.
+TEST_F(LmWald, RobustTestOfCorrelationStructuresOfGroupsAndByLs) {
+  const struct {
+    const char* name;
+    std::string job;
+    std::vector<std::string> data;
+    std::vector<ConstraintRow> rows;
+    std::vector<std::pair<int, double>> steps;
+    std::vector<LmExpectedRow> normal;
+  } cases[] = {
+      {"ML halves",
+       correlation_halves("ML,ROBUST", false),
+       {"hs9_odd.dat", "hs9_even.dat"},
+       {{5.818340, 0.311725},
+        {11.934150, -0.232082},
+        {3.120711, 0.100578},
+        {5.002053, -0.209027},
+        {18.359097, 0.398720},
+        {6.412953, -0.365991},
+        {11.692709, -0.479047},
+        {8.676593, 0.348921}},
+       {{5, 18.359097}, {2, 37.530970}, {1, 52.008937}, {7, 63.701645}, {6, 68.269906}, {8, 72.686394}},
+       {}},
+      {"GLS halves",
+       correlation_halves("GLS,ROBUST", false),
+       {"hs9_odd.dat", "hs9_even.dat"},
+       {{6.846112, 0.531594},
+        {6.420860, 0.189088},
+        {17.453562, -0.273826},
+        {4.864140, 0.162971},
+        {3.674797, -0.158223},
+        {25.738847, 0.791270},
+        {3.820207, 0.293740},
+        {5.233234, 0.252066},
+        {12.445736, -0.448117},
+        {10.791173, -0.367703},
+        {12.307544, 0.565426}},
+       {{6, 25.738847}, {3, 39.795109}, {1, 52.450300}, {9, 64.896036}, {11, 80.326722}, {10, 86.626710}},
+       {}},
+      {"LS halves",
+       correlation_halves("LS,ROBUST", false),
+       {"hs9_odd.dat", "hs9_even.dat"},
+       {{5.494204, 0.379765},
+        {9.408491, -0.385877},
+        {17.117864, 0.739261},
+        {5.800770, -0.321656},
+        {4.851771, -0.239764},
+        {6.838183, 0.479627}},
+       {{3, 17.117864}, {6, 23.956047}, {4, 29.399348}, {1, 34.238623}},
+       {}},
+      // One group by LS (whole-ls), the normal table's significant rows
+      // too.
+      {"LS",
+       [] {
+         std::string job = robust_lm_job("ANALYSIS=COVARIANCE;", "ANALYSIS=CORRELATION;");
+         return job.replace(job.find("METHOD=ML,ROBUST;"), 17, "METHOD=LS,ROBUST;");
+       }(),
+       {"hs9.dat"},
+       {{4.832170, 0.223189}, {8.999350, -0.257521}, {15.646602, -0.373868}, {28.365873, 0.892340}},
+       {{4, 28.365873}, {2, 37.698211}},
+       {{"V1,F2", 5.742191, 0.265221, 0.265221},
+        {"V3,F2", 7.220185, -0.206609, -0.206609},
+        {"V7,F1", 12.962379, -0.309730, -0.309730},
+        {"V9,F1", 23.086799, 0.726270, 0.726270}}},
+      {"ML equal loadings",
+       correlation_halves("ML,ROBUST", true),
+       {"hs9_odd.dat", "hs9_even.dat"},
+       {{0.709029, 0.075440},
+        {0.631872, 0.100425},
+        {0.020077, 0.016224},
+        {0.136088, 0.015118},
+        {0.057491, 0.010960},
+        {1.484105, 0.056483},
+        {0.084513, 0.032082},
+        {0.142676, -0.040901},
+        {1.270276, -0.125097},
+        {5.360758, 0.198307},
+        {5.332190, -0.121694},
+        {5.561510, 0.137792},
+        {4.919272, 0.147806},
+        {4.056455, -0.166693},
+        {13.374982, 0.350777},
+        {7.449569, -0.268872},
+        {11.742492, 0.342425}},
+       {{15, 13.374982}, {17, 28.018916}, {12, 37.399732}, {10, 43.910114}, {11, 49.739100}},
+       {}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto l = run_case(c.job, c.data);
+    int added = -1;
+    expect_robust_test(l, c.rows, c.steps, added);
+    if (added < 0) continue;
+    const auto normal = lm_rows(l);
+    for (const LmExpectedRow& r : c.normal) {
+      SCOPED_TRACE(r.pair);
+      ASSERT_EQ(normal.count(r.pair), 1u);
+      EXPECT_TRUE(agrees3(normal.at(r.pair).chi, r.chi));
+      EXPECT_TRUE(agrees3(normal.at(r.pair).change, r.change));
+    }
   }
 }
 
