@@ -290,12 +290,13 @@ bool elliptical_test(const Run& run, int method) {
 
 // The elliptical test of this version: covariance structures of complete
 // data with the expected information, each group with its own kappa, and
-// equality constraints in one group after EGLS or ERLS (their multipliers
-// are the elliptical estimation's, on unit 1).
+// equality constraints in one group (after EGLS or ERLS their multipliers
+// are the elliptical estimation's, on unit 1; after ELS the phase's own,
+// of the ELS function).
 bool elliptical_route(const Run& run) {
   return run.BWVARS.IANALY == 0 && run.SPECIFICATIONS.MissingMode == kMissingComplete &&
          run.SPECIFICATIONS.ISEOPT == 1 && run.CorrelationStructureCount == 0 &&
-         (run.JNCON == 0 || (run.NGRDEF <= 1 && run.SPECIFICATIONS.KKELS == 0));
+         (run.JNCON == 0 || run.NGRDEF <= 1);
 }
 
 // The route of this version: covariance structures by LS, GLS or ML with
@@ -376,6 +377,18 @@ struct EllipticalMiddleWeights {
   double c1 = 1.0, c2 = 0.0;
   float w = 0.5f;
 };
+
+// Browne's constants of group `group`'s kappa after an elliptical LS, GLS
+// or ML solution (c1 = 1, c2 = 0 otherwise), with the group's w.
+EllipticalMiddleWeights elliptical_weights(const Run& run, int method, int group, float w) {
+  EllipticalMiddleWeights e;
+  e.w = w;
+  if (!elliptical_test(run, method)) return e;
+  const double kappa = run.EllipticalKappa[static_cast<std::size_t>(group - 1)];
+  e.c1 = 1.0 / (kappa + 1.0);
+  e.c2 = kappa / ((4.0 * (kappa + 1.0) + 2.0 * run.BWVARS.NV * kappa) * (kappa + 1.0));
+  return e;
+}
 
 // The robust middle matrix after an elliptical pass: M = 2w T' Gamma T
 // with T = W_E Delta, W_E = c1 W_m - c2 a a' the elliptical weight of A
@@ -695,6 +708,20 @@ bool incomplete_gradient_information(Run& run, const GroupModel& g, const LmGrou
   return FISHER(run, g, sigma, W, d, HBLM, 0, w, products.data());
 }
 
+// Delta of the current group's expanded model (NV(NV + 1)/2 rows per
+// parameter), Beta referred to the stored values as in the gradient.
+std::vector<double> expanded_derivatives(Run& run, const GroupModel& g, const LmGroupModel& m) {
+  const BWVarsRecord& b = run.BWVARS;
+  const int NV = b.NV, NV2 = b.NV2, K = m.LPGBM;
+  std::vector<double> Delta(static_cast<std::size_t>(NV2) * std::max(K, 1)),
+      D(static_cast<std::size_t>(NV) * std::max(b.N, 1)), E(static_cast<std::size_t>(NV) * std::max(b.M, 1));
+  std::vector<int> KD(static_cast<std::size_t>(std::max(NV, b.NCONST + K + 1)) + 1);
+  std::vector<std::int32_t> status(static_cast<std::size_t>(K) + 1, 0);
+  DERIV(run, g, true, KD.data(), Delta.data(), D.data(), E.data(),
+        CorrelationRule{false, false, status.data()}, NV2);
+  return Delta;
+}
+
 // The robust middle matrix of incomplete data (unweighted cases): the
 // cases' scores of the observed-data log-likelihood
 //     s_ik = 1/2 [u' dSigma_k,oo u - tr(W_o dSigma_k,oo)] + dmu_k,o' u,
@@ -710,13 +737,8 @@ bool incomplete_gradient_information(Run& run, const GroupModel& g, const LmGrou
 bool incomplete_middle(Run& run, const GroupModel& g, const LmGroupModel& m, const IncompleteMl& ml,
                        const double* sigma, std::vector<double>& middle) {
   const BWVarsRecord& b = run.BWVARS;
-  const int NV = b.NV, NV2 = b.NV2, M = b.M, N = b.N, K = m.LPGBM, P = ml.model;
-  std::vector<double> Delta(static_cast<std::size_t>(NV2) * std::max(K, 1)),
-      D(static_cast<std::size_t>(NV) * std::max(N, 1)), E(static_cast<std::size_t>(NV) * std::max(M, 1));
-  std::vector<int> KD(static_cast<std::size_t>(std::max(NV, b.NCONST + K + 1)) + 1);
-  std::vector<std::int32_t> status(static_cast<std::size_t>(K) + 1, 0);
-  DERIV(run, g, true, KD.data(), Delta.data(), D.data(), E.data(),
-        CorrelationRule{false, false, status.data()}, NV2);
+  const int NV = b.NV, NV2 = b.NV2, K = m.LPGBM, P = ml.model;
+  const std::vector<double> Delta = expanded_derivatives(run, g, m);
   // The model's means, covariance matrix and their derivatives.
   std::vector<double> mu(static_cast<std::size_t>(P)), cov(static_cast<std::size_t>(P) * (P + 1) / 2),
       dmu(static_cast<std::size_t>(P) * std::max(K, 1), 0.0), dcov(cov.size() * std::max(K, 1));
@@ -873,7 +895,7 @@ bool expanded_gradient_information(Run& run, const LmGroupModel& m, const double
         {HBLM, GST, middle}, group);
   const GroupModel& g = x.g;
   BWVarsRecord& b = run.BWVARS;
-  const int M = b.M, N = b.N, NV = b.NV, NV2 = b.NV2;
+  const int NV = b.NV, NV2 = b.NV2;
   // A correlation structure: the error variances are functions of the
   // other parameters (unit diagonal), as in the estimation.
   const bool correlation = correlation_structure(run);
@@ -936,22 +958,12 @@ bool expanded_gradient_information(Run& run, const LmGroupModel& m, const double
       // the group's kappa, the one-group correction of the estimation
       // scaled from the weight 1/2 to w.
       const bool elliptical = elliptical_test(run, method);
-      const double kappa = elliptical ? run.EllipticalKappa[static_cast<std::size_t>(group - 1)] : 0.0;
-      const double c1 = 1.0 / (kappa + 1.0),
-                   c2 = kappa / ((4.0 * (kappa + 1.0) + 2.0 * NV * kappa) * (kappa + 1.0));
+      const EllipticalMiddleWeights e = elliptical_weights(run, method, group, w);
       if (elliptical)
-        ELLCOR(HBLM, GST, m.LPGBM, 2.0 * static_cast<double>(w) * c2, CTWSS(run, method, W.data(), R.data()),
-               trace.data(), c1, 0);
+        ELLCOR(HBLM, GST, m.LPGBM, 2.0 * static_cast<double>(w) * e.c2,
+               CTWSS(run, method, W.data(), R.data()), trace.data(), e.c1, 0);
       if (Gamma != nullptr && middle != nullptr) {
-        // Delta of the expanded model, Beta referred to the stored values
-        // as in the gradient.
-        std::vector<double> Delta(static_cast<std::size_t>(NV2) * std::max(m.LPGBM, 1)),
-            D(static_cast<std::size_t>(NV) * std::max(N, 1)),
-            E(static_cast<std::size_t>(NV) * std::max(M, 1));
-        std::vector<int> KD(static_cast<std::size_t>(std::max(NV, b.NCONST + m.LPGBM + 1)) + 1);
-        std::vector<std::int32_t> status(static_cast<std::size_t>(m.LPGBM) + 1, 0);
-        DERIV(run, g, true, KD.data(), Delta.data(), D.data(), E.data(),
-              CorrelationRule{false, false, status.data()}, NV2);
+        const std::vector<double> Delta = expanded_derivatives(run, g, m);
         middle->assign(static_cast<std::size_t>(m.LPGBM) * (m.LPGBM + 1) / 2, 0.0);
         if (moment_form(run)) {
           std::vector<double> central;
@@ -959,7 +971,7 @@ bool expanded_gradient_information(Run& run, const LmGroupModel& m, const double
           ok = moment_middle(run, NV, m.LPGBM, central.data(), method == 3 ? sigma.data() : S, method == 1,
                              Gamma, w, middle->data());
         } else if (elliptical) {
-          elliptical_middle(NV, m.LPGBM, Delta.data(), W.data(), Gamma, {c1, c2, w}, middle->data());
+          elliptical_middle(NV, m.LPGBM, Delta.data(), W.data(), Gamma, e, middle->data());
         } else {
           LMROB1(NV, m.LPGBM, Delta.data(), W.data(), Gamma, w, middle->data());
         }
@@ -974,12 +986,40 @@ bool expanded_gradient_information(Run& run, const LmGroupModel& m, const double
 // LS estimates over the expanded model's parameters (packed, order
 // LPGBM), w = (n_g - 1) / 2 / (N - G). Summed over the groups, these are
 // the covariance of sqrt(N - G) times the LS gradient under normality.
-void ls_middle_block(Run& run, const LmGroupModel& m, const double* FIXED, std::vector<double>& block) {
+// After ELS that of the ELS gradient under elliptical theory (of group
+// `group`'s kappa): M = 2w T' Gamma_E T with T = W_E Delta (elliptical_middle,
+// W = I) and Gamma_E the moments' elliptical covariance at Sigma,
+// (kappa + 1)(s_ik s_jl + s_il s_jk) + kappa s_ij s_kl.
+void ls_middle_block(Run& run, const LmGroupModel& m, const double* FIXED, int group,
+                     std::vector<double>& block) {
   ExpandedGroup x(run, m, FIXED);
   const BWVarsRecord& b = run.BWVARS;
   std::vector<double> sigma(b.NV2), zero(b.NV2, 0.0), gstar(m.LPGBM + 1), trace(m.LPGBM + 1),
       products(gradient_products_size(run));
   model_sigma(run, x.g, sigma.data(), 0, false);
+  const float w = static_cast<float>((b.NCASES - 1) * 0.5 / run.STPTST.CHIMUL);
+  block.assign(static_cast<std::size_t>(m.LPGBM) * (m.LPGBM + 1) / 2, 0.0);
+  if (elliptical_test(run, 1) && !moment_form(run)) {
+    const int NV = b.NV, NV2 = b.NV2;
+    const EllipticalMiddleWeights e = elliptical_weights(run, 1, group, w);
+    const double kappa = run.EllipticalKappa[static_cast<std::size_t>(group - 1)];
+    std::vector<double> G(static_cast<std::size_t>(NV2) * (NV2 + 1) / 2),
+        I(static_cast<std::size_t>(NV2), 0.0);
+    auto at = [&](int i, int j) { return sigma[ppos(i, j)]; };
+    for (int i = 1; i <= NV; ++i)
+      for (int j = 1; j <= i; ++j)
+        for (int k = 1; k <= NV; ++k)
+          for (int l = 1; l <= k; ++l) {
+            const long r = ppos(i, j) + 1, c = ppos(k, l) + 1;
+            if (c <= r)
+              G[ppos(static_cast<int>(r), static_cast<int>(c))] =
+                  (kappa + 1.0) * (at(i, k) * at(j, l) + at(i, l) * at(j, k)) + kappa * at(i, j) * at(k, l);
+          }
+    for (int i = 1; i <= NV; ++i) I[ppos(i, i)] = 1.0;
+    const std::vector<double> Delta = expanded_derivatives(run, x.g, m);
+    elliptical_middle(NV, m.LPGBM, Delta.data(), I.data(), G.data(), e, block.data());
+    return;
+  }
   // A group in moment form: the LS function is that of the central
   // moments and the means, whose covariance is blockdiag(Sigma_c, 1) in
   // the central derivatives (as in the estimation's LS sandwich).
@@ -991,8 +1031,7 @@ void ls_middle_block(Run& run, const LmGroupModel& m, const double* FIXED, std::
     sigma[static_cast<std::size_t>(NV2 - 1)] = 1.0;
   }
   CGSTAR(run, x.g, zero.data(), sigma.data(), gstar.data(), trace.data(), products.data(), nullptr, central);
-  block.assign(static_cast<std::size_t>(m.LPGBM) * (m.LPGBM + 1) / 2, 0.0);
-  CH(run, products.data(), block.data(), 0, static_cast<float>((b.NCASES - 1) * 0.5 / run.STPTST.CHIMUL));
+  CH(run, products.data(), block.data(), 0, w);
 }
 
 // The fourth-order moments of group `group` (the groups' matrices one
@@ -1289,8 +1328,9 @@ void robust_procedure(Run& run, std::vector<LmGroupModel>& models, const std::ve
 
 // The multipliers of the constraints and their covariance where the
 // estimation does not leave them (an LS solution of several groups; the
-// observed-data likelihood of MISSING=ML, whose gradient and information
-// are the phase's own): with the gradient g and information H of the
+// ELS function after ELS, the middle matrix its gradient's elliptical
+// covariance; the observed-data likelihood of MISSING=ML, whose gradient
+// and information are the phase's own): with the gradient g and information H of the
 // run's free parameters (the groups' blocks on the diagonal), the
 // constraint rows C and the middle matrix M (the groups' LS middle
 // matrices, block-diagonal; under ML the information H itself, or with
@@ -1327,7 +1367,7 @@ bool phase_multipliers(Run& run, std::vector<LmGroupModel>& models, const std::v
     if ((ml != nullptr && !scores) || interaction_lm_extended(run, a.interactions))
       block = info;
     else if (ml == nullptr)
-      ls_middle_block(run, m, fixed, block);
+      ls_middle_block(run, m, fixed, at.group, block);
     const int f0 = static_cast<int>(at.free);
     for (int i = 1; i <= m.LPGBM && ok; ++i) {
       const int pi = m.ModelPlace[i - 1];
@@ -1374,8 +1414,11 @@ void LMNOR(Run& run, std::vector<LmGroupModel>& models, const std::vector<GroupP
       // sandwich from each group's LS gradient, information and middle
       // matrix, which the estimation of several groups does not leave
       // (after LS,ROBUST the middle matrix of the robust statistics'
-      // records). MISSING=ML: those of the observed-data likelihood.
-      const bool ls = G > 1 && method == 1 && (!run.LmMiddleMatrices() || run.LmRobustTest);
+      // records); after ELS those of the ELS function, which the test
+      // takes, not the LS solution's. MISSING=ML: those of the
+      // observed-data likelihood.
+      const bool ls = method == 1 && ((G > 1 && (!run.LmMiddleMatrices() || run.LmRobustTest)) ||
+                                      elliptical_test(run, method));
       const bool robust_middle = ls && run.LmRobustTest && incomplete == nullptr;
       if ((ls || incomplete != nullptr) && !phase_multipliers(run, models, places, a, incomplete, lambda, V,
                                                               robust_middle ? &rec.H : nullptr)) {
@@ -1390,7 +1433,7 @@ void LMNOR(Run& run, std::vector<LmGroupModel>& models, const std::vector<GroupP
       // released: the leading rows of V and lambda are the user's.
       LMCON(run, false, J - std::max(run.INTCOM.NINCON, 0), V.data(), lambda.data(), a.CC);
       run.LmRobustTest = kept;
-      if (run.item(OUT_LISTING) == 1) GAJO(run, -method, 0);
+      if (run.item(OUT_LISTING) == 1) GAJO(run, -method, elliptical_test(run, method) ? 1 : 0);
     }
   }
   // 3. The matrix and the gradient of the expanded model.

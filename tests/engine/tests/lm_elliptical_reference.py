@@ -31,7 +31,9 @@ after the method ("ml hs9_odd.dat hs9_even.dat") each file's cases are a
 group with nothing shared: each group its own kappa, fit and n_g - 1, the
 rows "g,V,F", the joint statistic the sum of the groups'.
 "robust ml|gls|ls [files]" and "robust-constrained" give the robust test
-after the elliptical pass (see robust_group and robust).
+after the elliptical pass (see robust_group and robust);
+"els-constrained" the test of releasing the tie after ELS (see
+els_constrained), "els-robust-constrained" its robust test.
 lm_wald_zavcalc_test.cpp holds its output.
 """
 import csv
@@ -260,6 +262,49 @@ def robust(kind, files, ties={}):
     held_tests([[at('I', x, y) for y in Q] for x in Q], [groups[x[0]]['s'][x[1]] for x in Q],
                [[at('M', x, y) for y in Q] for x in Q], rows, len(carried), labels)
 
+
+def els_constrained():
+    """ELS with (V2,F1) = (V3,F1): the test of releasing the tie from the
+    ELS function's score s = (n - 1) Delta'W_E e and information
+    I = (n - 1) Delta'W_E Delta over the 21 parameters with the tie's
+    members on their own (W = I), lambda = P s with P the tie's row of the
+    bordered inverse of [I r'; r 0], and its covariance V = P M P' with M
+    the ELS gradient's under elliptical theory, (n - 1) T'Gamma_E T, T =
+    W_E Delta, Gamma_E the moments' elliptical covariance at Sigma,
+    (kappa + 1)(s_ik s_jl + s_il s_jk) + kappa s_ij s_kl. Prints
+    "SANDWICH chi lambda/V", then the loadings' tests with the tie kept
+    (main's lines; their CONSTR line is the information's score test, which
+    is not ELS's)."""
+    ties = {('path', 2, 0): ('path', 1, 0)}
+    X, S, N, c1, c2, vals, free = fit('ls', 'hs9.dat', ties)
+    kappa = mardia_kappa(X)[0]
+    W = weight('ls', S, vals)
+    _, g, H = derivatives(S, vals, free, W, c1, c2)
+    n = N - 1
+    q = len(free)
+    I = [[n / 2 * x for x in r] for r in H]
+    sc = [-n / 2 * x for x in g]
+    L, P, psi = build(vals)
+    Sg = sigma(L, P, psi)
+    pairs = [(i, j) for i in range(9) for j in range(i + 1)]
+    T = []
+    for par in free:
+        d = dsig(L, P, par)
+        t = sum(d[i][i] for i in range(9))
+        T.append([c1 * d[i][j] * (0.5 if i == j else 1.0) - (c2 * t if i == j else 0.0) for i, j in pairs])
+    G = [[(kappa + 1) * (Sg[i][k] * Sg[j][l] + Sg[i][l] * Sg[j][k]) + kappa * Sg[i][j] * Sg[k][l]
+          for k, l in pairs] for i, j in pairs]
+    GT = [[sum(G[a][b] * t[b] for b in range(len(pairs))) for a in range(len(pairs))] for t in T]
+    M = [[n * sum(x * y for x, y in zip(ta, gb)) for gb in GT] for ta in T]
+    r = [1.0 if x == free.index(('path', 1, 0)) else -1.0 if x == free.index(('path', 2, 0)) else 0.0
+         for x in range(q)]
+    B = inv([I[a] + [r[a]] for a in range(q)] + [r + [0.0]])
+    Prow = B[q][:q]
+    lam = sum(a * b for a, b in zip(Prow, sc))
+    V = sum(Prow[a] * M[a][b] * Prow[b] for a in range(q) for b in range(q))
+    print('SANDWICH %.6f %.6f' % (lam * lam / V, lam / V))
+    main('ls', ['hs9.dat'], ties)
+
 if __name__ == '__main__':
     if sys.argv[1:] == ['constrained']:
         main('ml', ['hs9.dat'], {('path', 2, 0): ('path', 1, 0)})
@@ -267,5 +312,9 @@ if __name__ == '__main__':
         robust(sys.argv[2], sys.argv[3:] or ['hs9.dat'])
     elif sys.argv[1:] == ['robust-constrained']:
         robust('ml', ['hs9.dat'], {('path', 2, 0): ('path', 1, 0)})
+    elif sys.argv[1:] == ['els-constrained']:
+        els_constrained()
+    elif sys.argv[1:] == ['els-robust-constrained']:
+        robust('ls', ['hs9.dat'], {('path', 2, 0): ('path', 1, 0)})
     else:
         main(sys.argv[1] if sys.argv[1:] else 'ml', sys.argv[2:] or ['hs9.dat'])

@@ -561,6 +561,18 @@ const std::vector<LmExpectedRow> kEllipticalConstrainedRows = {
     {"V3,F3", 2.254765, 0.123817, 0.112016},   {"V4,F3", 0.004300, -0.003696, -0.003175},
     {"V5,F3", 0.177406, -0.026247, -0.020339}, {"V6,F3", 0.253359, 0.027009, 0.024653}};
 
+// The test of releasing the first constraint: its chi-square and change.
+void expect_first_constraint(const std::vector<std::string>& l, double chi, double change) {
+  const int t = find_trimmed(l, "  LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)");
+  ASSERT_GE(t, 0) << ::testing::PrintToString(l);
+  const int at = find_prefix(l, "    1    CONSTR:    1 ", t);
+  ASSERT_GE(at, 0);
+  const auto f = fields(l[static_cast<std::size_t>(at)]);
+  ASSERT_EQ(f.size(), 6u);
+  EXPECT_TRUE(agrees3(std::stod(f[3]), chi));
+  EXPECT_TRUE(agrees3(std::stod(f[5]), change));
+}
+
 TEST_F(LmWald, Hs9LoadingsByEllipticalTheory) {
   const struct {
     const char* method;
@@ -601,32 +613,38 @@ TEST_F(LmWald, Hs9LoadingsByEllipticalTheory) {
       with_section(constrained, "/TECHNICAL", "/CONSTRAINTS\n (V2,F1)-(V3,F1)=0;\n/LMTEST\n PVAL=0.05;\n"),
       {"hs9.dat"});
   EXPECT_GE(find_trimmed(l, "  CHI-SQUARE =       79.371 BASED ON      25 DEGREES OF FREEDOM"), 0);
-  const int t = find_trimmed(l, "  LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)");
-  ASSERT_GE(t, 0) << ::testing::PrintToString(l);
-  const int at = find_prefix(l, "    1    CONSTR:    1 ", t);
-  ASSERT_GE(at, 0);
-  const auto f = fields(l[static_cast<std::size_t>(at)]);
-  ASSERT_EQ(f.size(), 6u);
-  EXPECT_TRUE(agrees3(std::stod(f[3]), 2.726242));
-  EXPECT_TRUE(agrees3(std::stod(f[5]), -0.170724));
+  expect_first_constraint(l, 2.726242, -0.170724);
   expect_one_group(l, kEllipticalConstrainedRows,
                    {{"V9,F1", 34.675593, 34.675593},
                     {"V1,F2", 41.685215, 7.009621},
                     {"V5,F1", 48.491429, 6.806215},
                     {"V8,F1", 52.337131, 3.845702}});
-  // Elliptical LS under equality constraints is not built: the note.
+  // The same tie by ELS (lm_elliptical_reference.py els-constrained, its
+  // own ELS fit of the tied model): the multipliers are the ELS
+  // function's, their covariance the ELS gradient's under elliptical
+  // theory, P M P' with M = 2w T' Gamma_E T, T = W_E Delta (W = I) and
+  // Gamma_E = (kappa + 1)(s_ik s_jl + s_il s_jk) + kappa s_ij s_kl at Sigma
+  // (the information alone would give 4.736569); the loadings' table
+  // takes the ELS information with the tie kept.
   std::string els = slurp(kReference + "hs9_cfa.zav");
   els.replace(els.find("METHOD=ML;"), 10, "METHOD=ELS;");
   const auto e =
       run_case(with_section(els, "/TECHNICAL", "/CONSTRAINTS\n (V2,F1)-(V3,F1)=0;\n/LMTEST\n PVAL=0.05;\n"),
                {"hs9.dat"});
-  EXPECT_GE(
-      find_trimmed(e,
-                   " *** NOTE *** THE LAGRANGE MULTIPLIER TEST WITH ELLIPTICAL OR KURTOSIS THEORY IS NOT "
-                   "AVAILABLE IN THIS VERSION."),
-      0)
-      << ::testing::PrintToString(e);
-  EXPECT_LT(find_trimmed(e, "  LAGRANGE MULTIPLIER TEST (FOR ADDING PARAMETERS)"), 0);
+  expect_first_constraint(e, 1.403894, -0.039945);
+  const auto rows = lm_rows(e);
+  for (const LmExpectedRow& r : std::vector<LmExpectedRow>{{"V9,F1", 29.474751, 0.758931, 0.752049},
+                                                           {"V7,F1", 17.927560, -0.328758, -0.301742},
+                                                           {"V1,F2", 8.825065, 0.307653, 0.263529},
+                                                           {"V3,F3", 6.709772, 0.146739, 0.129745},
+                                                           {"V2,F3", 6.359975, -0.142863, -0.121333},
+                                                           {"V5,F1", 4.126971, -0.167201, -0.129566}}) {
+    SCOPED_TRACE(r.pair);
+    ASSERT_EQ(rows.count(r.pair), 1u);
+    EXPECT_TRUE(agrees3(rows.at(r.pair).chi, r.chi));
+    EXPECT_TRUE(agrees3(rows.at(r.pair).change, r.change));
+    EXPECT_TRUE(agrees3(rows.at(r.pair).standardized, r.standardized));
+  }
 }
 
 // hs9_halves_gvf on the halves of hs9_miss7.dat under MISSING=ML (with
@@ -2718,6 +2736,21 @@ TEST_F(LmWald, RobustTestAfterAnEllipticalPass) {
         {26.039770, 0.386402},
         {4.215435, 0.124599}},
        {{6, 26.039770}, {3, 33.888984}}},
+      // The same by ELS (els-robust-constrained): the tie's robust test
+      // from the phase's ELS multipliers and the ELS pass's middle matrix.
+      {"ELS tied",
+       with_section(robust_lm_job("METHOD=ML,ROBUST;", "METHOD=ELS,ROBUST;"), "/LMTEST",
+                    "/CONSTRAINTS\n (V2,F1)-(V3,F1)=0;\n"),
+       {"hs9.dat"},
+       {"  V1,F2  ", "  V2,F3  ", "  V3,F3  ", "  V5,F1  ", "  V7,F1  ", "  V9,F1  "},
+       {{2.165311, -0.061609},
+        {4.145210, 0.144507},
+        {3.560251, -0.079973},
+        {3.664560, 0.080142},
+        {6.124774, -0.248140},
+        {15.399719, -0.282402},
+        {28.441669, 0.732331}},
+       {{7, 28.441669}, {5, 35.615040}}},
       // The hs9 halves, nothing shared, each with its own kappa (robust ml
       // hs9_odd.dat hs9_even.dat).
       {"ERLS halves",
