@@ -274,10 +274,14 @@ void restore_pattern_sums(Run& run, const GroupIncomplete& d) {
 // MISSING=ML's robust test takes the cases' scores of its own likelihood
 // (the fourth-order moments of incomplete data are not its sandwich's):
 // one group's covariance or moment structure of unweighted cases by ML
-// with the expected information.
+// with the expected information, or a covariance structure's with the
+// observed (the scores' covariance is the information's kind of either).
 bool incomplete_robust_built(const Run& run, int method) {
-  return run.LmRobustTest && method == 3 && run.NGRDEF <= 1 && (run.BWVARS.IANALY == 0 || moment_form(run)) &&
-         run.SPECIFICATIONS.ISEOPT == 1 && run.SPECIFICATIONS.CaseWeighting == 0;
+  const int kind = run.SPECIFICATIONS.ISEOPT;
+  return run.LmRobustTest && method == 3 && run.NGRDEF <= 1 &&
+         ((kind == 1 && (run.BWVARS.IANALY == 0 || moment_form(run))) ||
+          (kind == 2 && run.BWVARS.IANALY == 0)) &&
+         run.SPECIFICATIONS.CaseWeighting == 0;
 }
 
 // LMELL: the test of an elliptical LS, GLS or ML solution takes the

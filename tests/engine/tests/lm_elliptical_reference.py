@@ -93,13 +93,15 @@ def tied(g, H, pars, ties):
     return gr, Hr, [pars[k] for k in keep]
 
 
-def fit(kind, f, ties={}):
+def fit(kind, f, ties={}, kappa=None):
     """The elliptical fit of the cases of file f with `ties` {second:
-    first} held equal: the cases, S, N, c1, c2, the estimates and the
+    first} held equal (with `kappa` given, of that kappa: 0 gives the
+    normal-theory fit): the cases, S, N, c1, c2, the estimates and the
     free parameters (the ties' second members among them)."""
     X = read(f)
     S, N = cov(X)
-    kappa, g2 = mardia_kappa(X)
+    k, g2 = mardia_kappa(X)
+    kappa = k if kappa is None else kappa
     c1 = 1.0 / (kappa + 1.0)
     c2 = kappa / ((4 * (kappa + 1) + 18 * kappa) * (kappa + 1))
     print('%s mardia %.6f kappa %.6f' % (f, g2, kappa))

@@ -888,8 +888,7 @@ void expect_incomplete_robust_constraints(const std::vector<std::string>& l) {
 // parameters keeps the constraints: lm_mlmiss_reference.py
 // constrained-robust-carried borders s, I and B over the free and the four
 // carried loadings with the two constraints and a unit row each (the
-// constraints' statistics come out as above). With SE=OBSERVED the robust test is not built either: the
-// normal table of the observed information, then the note. With free intercepts the constraints' tests are
+// constraints' statistics come out as above). With free intercepts the constraints' tests are
 // the same (P = (C Hc^-1 C')^-1 C Hc^-1 has zeros at the intercepts, H having no block between them and the
 // covariance parameters).
 TEST_F(LmWald, IncompleteDataRobustConstraintTests) {
@@ -908,14 +907,6 @@ TEST_F(LmWald, IncompleteDataRobustConstraintTests) {
                      "/CONSTRAINTS\n (V2,F1)-(V3,F1)=0;\n (V5,F2)-(V6,F2)=0;\n/LMTEST\n PVAL=0.05;\n"),
         {"hs9_miss7.dat"}));
   }
-  const std::string note =
-      " *** NOTE *** THE ROBUST LAGRANGE MULTIPLIER TEST OF THIS MODEL IS NOT AVAILABLE IN THIS VERSION.";
-  std::string observed = observed_incomplete_job();
-  observed.replace(observed.find("METHOD=ML;"), 10, "METHOD=ML,ROBUST;");
-  const auto o = run_case(observed, {"hs9_miss7.dat"});
-  expect_one_group(o, kObservedIncompleteRows, kObservedIncompleteSteps);
-  EXPECT_GE(find_trimmed(o, note), 0);
-  EXPECT_LT(find_trimmed(o, "  ROBUST TEST ON ADDITIONAL CONSTRAINTS"), 0);
 }
 
 // Under MISSING=ML the phase's memory also holds the case-data block.
@@ -2652,6 +2643,19 @@ TEST_F(LmWald, RobustTestAfterLeastSquares) {
   expect_constraint_steps(t, held, {{7, 28.441669}, {5, 35.615040}});
 }
 
+// A case of the robust test: the run and its data files, the carried
+// parameters' labels as the list of added constraints prints them (none:
+// not checked), the constraints' rows and steps, and rows of the
+// normal-theory table.
+struct RobustCase {
+  const char* name;
+  std::string job;
+  std::vector<std::string> data, pairs;
+  std::vector<ConstraintRow> rows;
+  std::vector<std::pair<int, double>> steps;
+  std::vector<LmExpectedRow> normal = {};
+};
+
 // The robust test of a run: no note that it is not available, its list
 // of added constraints (its line into `added`), the univariate rows and
 // the steps over the constraints.
@@ -2681,13 +2685,7 @@ void expect_robust_test(const std::vector<std::string>& l, const std::vector<Con
 // 23.725.
 TEST_F(LmWald, RobustTestAfterAnEllipticalPass) {
   const std::string halves = halves_job("ERLS,ROBUST", "/LMTEST\n PVAL=0.05;\n");
-  const struct {
-    const char* name;
-    std::string job;
-    std::vector<std::string> data, pairs;
-    std::vector<ConstraintRow> rows;
-    std::vector<std::pair<int, double>> steps;
-  } cases[] = {
+  const RobustCase cases[] = {
       {"EGLS",
        robust_lm_job("METHOD=ML,ROBUST;", "METHOD=EGLS,ROBUST;"),
        {"hs9.dat"},
@@ -2807,17 +2805,11 @@ std::string correlation_halves(const std::string& method, bool equal_loadings) {
 // from the divisor-n fourth moments). Under the equal loadings the nine
 // cross-group constraints' robust tests come first.
 TEST_F(LmWald, RobustTestOfCorrelationStructuresOfGroupsAndByLs) {
-  const struct {
-    const char* name;
-    std::string job;
-    std::vector<std::string> data;
-    std::vector<ConstraintRow> rows;
-    std::vector<std::pair<int, double>> steps;
-    std::vector<LmExpectedRow> normal;
-  } cases[] = {
+  const RobustCase cases[] = {
       {"ML halves",
        correlation_halves("ML,ROBUST", false),
        {"hs9_odd.dat", "hs9_even.dat"},
+       {},
        {{5.818340, 0.311725},
         {11.934150, -0.232082},
         {3.120711, 0.100578},
@@ -2831,6 +2823,7 @@ TEST_F(LmWald, RobustTestOfCorrelationStructuresOfGroupsAndByLs) {
       {"GLS halves",
        correlation_halves("GLS,ROBUST", false),
        {"hs9_odd.dat", "hs9_even.dat"},
+       {},
        {{6.846112, 0.531594},
         {6.420860, 0.189088},
         {17.453562, -0.273826},
@@ -2847,6 +2840,7 @@ TEST_F(LmWald, RobustTestOfCorrelationStructuresOfGroupsAndByLs) {
       {"LS halves",
        correlation_halves("LS,ROBUST", false),
        {"hs9_odd.dat", "hs9_even.dat"},
+       {},
        {{5.494204, 0.379765},
         {9.408491, -0.385877},
         {17.117864, 0.739261},
@@ -2863,6 +2857,7 @@ TEST_F(LmWald, RobustTestOfCorrelationStructuresOfGroupsAndByLs) {
          return job.replace(job.find("METHOD=ML,ROBUST;"), 17, "METHOD=LS,ROBUST;");
        }(),
        {"hs9.dat"},
+       {},
        {{4.832170, 0.223189}, {8.999350, -0.257521}, {15.646602, -0.373868}, {28.365873, 0.892340}},
        {{4, 28.365873}, {2, 37.698211}},
        {{"V1,F2", 5.742191, 0.265221, 0.265221},
@@ -2872,6 +2867,7 @@ TEST_F(LmWald, RobustTestOfCorrelationStructuresOfGroupsAndByLs) {
       {"ML equal loadings",
        correlation_halves("ML,ROBUST", true),
        {"hs9_odd.dat", "hs9_even.dat"},
+       {},
        {{0.709029, 0.075440},
         {0.631872, 0.100425},
         {0.020077, 0.016224},
@@ -2904,6 +2900,52 @@ TEST_F(LmWald, RobustTestOfCorrelationStructuresOfGroupsAndByLs) {
       EXPECT_TRUE(agrees3(normal.at(r.pair).chi, r.chi));
       EXPECT_TRUE(agrees3(normal.at(r.pair).change, r.change));
     }
+  }
+}
+
+// The robust test with the observed information (SE=OBSERVED): the
+// carried candidates' multipliers and V = P M P' from the bordered inverse
+// of the observed information, M the robust middle matrix. Expected
+// values: lm_observed_robust_reference.py (plain python). complete: its
+// own ML fit of hs9_cfa_robust's model to hs9.dat, the analytic Hessian of
+// F_ML, M from the cases' 1/2 u'W dSigma_k W u; incomplete: its own fit of
+// hs9_cfa_mlmiss by the observed-data likelihood, the Hessian of -ln L
+// with the saturated means profiled out, M the sum of the cases' scores'
+// products (without the observed information's route the robust test of
+// incomplete data printed its not-available note).
+TEST_F(LmWald, RobustTestWithTheObservedInformation) {
+  std::string complete = robust_lm_job("ANALYSIS=COVARIANCE;", "ANALYSIS=COVARIANCE;\n SE=OBSERVED;");
+  std::string incomplete = observed_incomplete_job();
+  incomplete.replace(incomplete.find("METHOD=ML;"), 10, "METHOD=ML,ROBUST;");
+  const RobustCase cases[] = {{"complete",
+                               complete,
+                               {"hs9.dat"},
+                               {},
+                               {{11.263530, -0.332559},
+                                {6.712266, -0.171196},
+                                {16.930422, -0.346607},
+                                {3.642140, -0.161335},
+                                {2.820937, 0.080965}},
+                               {{3, 16.930422}, {4, 27.271431}, {1, 37.853380}, {2, 42.838712}}},
+                              {"incomplete",
+                               incomplete,
+                               {"hs9_miss7.dat"},
+                               {},
+                               {{11.459786, -0.342043},
+                                {5.559853, -0.167646},
+                                {2.780942, 0.093152},
+                                {12.356549, -0.283393},
+                                {13.474440, 0.210139},
+                                {4.067706, 0.111960}},
+                               {{5, 13.474440}, {1, 25.375801}}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto l = run_case(c.job, c.data);
+    int added = -1;
+    expect_robust_test(l, c.rows, c.steps, added);
+    // The normal table before it is that of the observed information.
+    if (c.data.front() == "hs9_miss7.dat")
+      expect_one_group(l, kObservedIncompleteRows, kObservedIncompleteSteps);
   }
 }
 

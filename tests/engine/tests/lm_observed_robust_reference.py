@@ -1,0 +1,79 @@
+#!/usr/bin/env python3
+"""Offline reference of the robust LM test of hs9's loadings with the
+observed information (SE=OBSERVED), by ML.
+
+Plain python (no numpy). The robust test holds each carried candidate by
+a unit row over the free and the carried parameters
+(lm_groups_reference.held_tests): lambda = P s, V = P M P' with P the
+rows of the bordered inverse of the observed information I; the carried
+candidates are those significant by the normal-theory test of the same
+information (s_c^2 / v, v the conditional observed information, left
+out when v <= 1e-8), in the engine's order (by variable, then factor).
+
+complete: hs9_cfa_robust's model fitted to hs9.dat by ML here (Fisher
+scoring of the reweighted function, S of divisor N - 1:
+lm_elliptical_reference.fit with kappa 0), I = w times the analytic
+Hessian of F_ML (lm_groups_reference.observed), s = w tr(W (S - Sigma) W
+dSigma_k), w = (N - 1)/2, and M = (N - 1) times the covariance (divisor
+N) over the cases of 1/2 u'W dSigma_k W u (lm_groups_reference.case_middle).
+
+incomplete: hs9_cfa_mlmiss fitted to hs9_miss7.dat by the observed-data
+likelihood (lm_mlmiss_reference.hs9_fit), I the Hessian of -ln L with the
+saturated means profiled out (observed_information), s its score and M
+the sum of the cases' scores' products (case_scores).
+Run as: lm_observed_robust_reference.py complete | incomplete
+lm_wald_zavcalc_test.cpp holds its output.
+"""
+import sys
+
+import lm_elliptical_reference as ell
+import lm_groups_reference as grp
+import lm_mlmiss_reference as mis
+from lm_groups_reference import held_tests, inv, mm, tr
+
+CAND = [('path', v, f) for v in range(9) for f in range(3) if v // 3 != f]
+
+
+def carried_tests(free, I, s, M):
+    """The normal-theory table's significant candidates, then held_tests."""
+    nf = len(free)
+    pars = free + CAND
+    IFF = inv([r[:nf] for r in I[:nf]])
+    carried = []
+    for c in range(nf, len(pars)):
+        v = I[c][c] - sum(I[c][i] * IFF[i][j] * I[j][c] for i in range(nf) for j in range(nf))
+        g = s[c] - sum(I[c][i] * IFF[i][j] * s[j] for i in range(nf) for j in range(nf))
+        print('NORMAL %s %.6f' % (mis.name2(pars[c]), g * g / v if v > 1e-8 else 0.0))
+        if v > 1e-8 and g * g / v >= 3.841459:
+            carried.append(c)
+    idx = list(range(nf)) + carried
+    held_tests([[I[a][b] for b in idx] for a in idx], [s[a] for a in idx], [[M[a][b] for b in idx] for a in idx],
+               [], len(carried), [mis.name2(pars[c]) for c in carried])
+
+
+def complete():
+    X, S, N, _, _, vals, free = ell.fit('ml', 'hs9.dat', kappa=0.0)
+    pars = free + CAND
+    L, P, psi = mis.build(vals)
+    Sg = grp.sigma(L, P, psi)
+    W = inv(Sg)
+    w = (N - 1) / 2.0
+    I = grp.observed(S, Sg, L, P, pars, w)
+    WRW = mm(mm(W, [[S[i][j] - Sg[i][j] for j in range(9)] for i in range(9)]), W)
+    dS = [grp.dsig(L, P, q) for q in pars]
+    s = [w * tr(WRW, d) for d in dS]
+    M = grp.case_middle('hs9.dat', [mm(mm(W, d), W) for d in dS])
+    carried_tests(free, I, s, M)
+
+
+def incomplete():
+    X, free, vals, mu, cand = mis.hs9_fit()
+    pars = free + CAND
+    I = mis.observed_information(X, vals, mu, pars)
+    s = mis.score_info(X, vals, mu, pars, info=False)[0]
+    M = mis.case_scores(X, vals, mu, pars)
+    carried_tests(free, I, s, M)
+
+
+if __name__ == '__main__':
+    {'complete': complete, 'incomplete': incomplete}[sys.argv[1] if len(sys.argv) > 1 else 'complete']()
