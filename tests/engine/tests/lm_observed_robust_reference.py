@@ -21,7 +21,9 @@ incomplete: hs9_cfa_mlmiss fitted to hs9_miss7.dat by the observed-data
 likelihood (lm_mlmiss_reference.hs9_fit), I the Hessian of -ln L with the
 saturated means profiled out (observed_information), s its score and M
 the sum of the cases' scores' products (case_scores).
-Run as: lm_observed_robust_reference.py complete | incomplete
+halves: hs9_odd.dat and hs9_even.dat as two groups with nothing shared,
+each fitted and tested as complete's, their blocks side by side.
+Run as: lm_observed_robust_reference.py complete | halves | incomplete
 lm_wald_zavcalc_test.cpp holds its output.
 """
 import sys
@@ -34,25 +36,36 @@ from lm_groups_reference import held_tests, inv, mm, tr
 CAND = [('path', v, f) for v in range(9) for f in range(3) if v // 3 != f]
 
 
-def carried_tests(free, I, s, M):
-    """The normal-theory table's significant candidates, then held_tests."""
-    nf = len(free)
-    pars = free + CAND
-    IFF = inv([r[:nf] for r in I[:nf]])
-    carried = []
-    for c in range(nf, len(pars)):
-        v = I[c][c] - sum(I[c][i] * IFF[i][j] * I[j][c] for i in range(nf) for j in range(nf))
-        g = s[c] - sum(I[c][i] * IFF[i][j] * s[j] for i in range(nf) for j in range(nf))
-        print('NORMAL %s %.6f' % (mis.name2(pars[c]), g * g / v if v > 1e-8 else 0.0))
-        if v > 1e-8 and g * g / v >= 3.841459:
-            carried.append(c)
-    idx = list(range(nf)) + carried
-    held_tests([[I[a][b] for b in idx] for a in idx], [s[a] for a in idx], [[M[a][b] for b in idx] for a in idx],
-               [], len(carried), [mis.name2(pars[c]) for c in carried])
+def carried_tests(groups):
+    """The normal-theory table's significant candidates, then held_tests
+    over the groups' free and carried parameters (each group's blocks of
+    I and M on the diagonal, nothing shared); a group is (free, I, s, M)."""
+    carried, labels = [], []
+    for gi, (free, I, s, M) in enumerate(groups):
+        nf = len(free)
+        pars = free + CAND
+        IFF = inv([r[:nf] for r in I[:nf]])
+        for c in range(nf, len(pars)):
+            v = I[c][c] - sum(I[c][i] * IFF[i][j] * I[j][c] for i in range(nf) for j in range(nf))
+            g = s[c] - sum(I[c][i] * IFF[i][j] * s[j] for i in range(nf) for j in range(nf))
+            label = mis.name2(pars[c]) if len(groups) == 1 else '%d,%s' % (gi + 1, mis.name2(pars[c]))
+            print('NORMAL %s %.6f' % (label, g * g / v if v > 1e-8 else 0.0))
+            if v > 1e-8 and g * g / v >= 3.841459:
+                carried.append((gi, c))
+                labels.append(label)
+    Q = [(gi, a) for gi, G in enumerate(groups) for a in range(len(G[0]))] + carried
+
+    def at(k, x, y):
+        return groups[x[0]][k][x[1]][y[1]] if x[0] == y[0] else 0.0
+
+    held_tests([[at(1, x, y) for y in Q] for x in Q], [groups[x[0]][2][x[1]] for x in Q],
+               [[at(3, x, y) for y in Q] for x in Q], [], len(carried), labels)
 
 
-def complete():
-    X, S, N, _, _, vals, free = ell.fit('ml', 'hs9.dat', kappa=0.0)
+def complete_group(f):
+    """A file's cases fitted by ML: its free parameters, observed
+    information, score and middle matrix over them and the candidates."""
+    X, S, N, _, _, vals, free = ell.fit('ml', f, kappa=0.0)
     pars = free + CAND
     L, P, psi = mis.build(vals)
     Sg = grp.sigma(L, P, psi)
@@ -62,8 +75,16 @@ def complete():
     WRW = mm(mm(W, [[S[i][j] - Sg[i][j] for j in range(9)] for i in range(9)]), W)
     dS = [grp.dsig(L, P, q) for q in pars]
     s = [w * tr(WRW, d) for d in dS]
-    M = grp.case_middle('hs9.dat', [mm(mm(W, d), W) for d in dS])
-    carried_tests(free, I, s, M)
+    M = grp.case_middle(f, [mm(mm(W, d), W) for d in dS])
+    return free, I, s, M
+
+
+def complete():
+    carried_tests([complete_group('hs9.dat')])
+
+
+def halves():
+    carried_tests([complete_group('hs9_odd.dat'), complete_group('hs9_even.dat')])
 
 
 def incomplete():
@@ -72,8 +93,8 @@ def incomplete():
     I = mis.observed_information(X, vals, mu, pars)
     s = mis.score_info(X, vals, mu, pars, info=False)[0]
     M = mis.case_scores(X, vals, mu, pars)
-    carried_tests(free, I, s, M)
+    carried_tests([(free, I, s, M)])
 
 
 if __name__ == '__main__':
-    {'complete': complete, 'incomplete': incomplete}[sys.argv[1] if len(sys.argv) > 1 else 'complete']()
+    {'complete': complete, 'halves': halves, 'incomplete': incomplete}[sys.argv[1] if len(sys.argv) > 1 else 'complete']()

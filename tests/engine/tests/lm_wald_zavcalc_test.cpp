@@ -2912,11 +2912,16 @@ TEST_F(LmWald, RobustTestOfCorrelationStructuresOfGroupsAndByLs) {
 // hs9_cfa_mlmiss by the observed-data likelihood, the Hessian of -ln L
 // with the saturated means profiled out, M the sum of the cases' scores'
 // products (without the observed information's route the robust test of
-// incomplete data printed its not-available note).
+// incomplete data printed its not-available note); halves: the hs9 halves
+// as two groups, nothing shared.
 TEST_F(LmWald, RobustTestWithTheObservedInformation) {
   std::string complete = robust_lm_job("ANALYSIS=COVARIANCE;", "ANALYSIS=COVARIANCE;\n SE=OBSERVED;");
   std::string incomplete = observed_incomplete_job();
   incomplete.replace(incomplete.find("METHOD=ML;"), 10, "METHOD=ML,ROBUST;");
+  std::string halves = halves_job("ML", "/LMTEST\n PVAL=0.05;\n");
+  for (std::size_t at = halves.find("METHOD=ML;"); at != std::string::npos;
+       at = halves.find("METHOD=ML;", at + 1))
+    halves.replace(at, 10, "METHOD=ML,ROBUST;\n SE=OBSERVED;");
   const RobustCase cases[] = {{"complete",
                                complete,
                                {"hs9.dat"},
@@ -2927,6 +2932,22 @@ TEST_F(LmWald, RobustTestWithTheObservedInformation) {
                                 {3.642140, -0.161335},
                                 {2.820937, 0.080965}},
                                {{3, 16.930422}, {4, 27.271431}, {1, 37.853380}, {2, 42.838712}}},
+                              // The hs9 halves, nothing shared (halves: each fitted and tested as
+                              // complete's, the blocks side by side).
+                              {"halves",
+                               halves,
+                               {"hs9_odd.dat", "hs9_even.dat"},
+                               {},
+                               {{4.381528, -0.288162},
+                                {12.744873, -0.336516},
+                                {3.270607, 0.118987},
+                                {3.980003, -0.186386},
+                                {3.179230, -0.185845},
+                                {12.810597, 0.281271},
+                                {2.753950, 0.134079},
+                                {5.744283, -0.349391},
+                                {7.009709, -0.304042}},
+                               {{6, 12.810597}, {2, 27.058559}, {9, 34.068268}, {1, 39.200222}}},
                               {"incomplete",
                                incomplete,
                                {"hs9_miss7.dat"},
