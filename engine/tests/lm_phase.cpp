@@ -294,13 +294,12 @@ bool elliptical_test(const Run& run, int method) {
 
 // The elliptical test of this version: covariance structures of complete
 // data with the expected information, each group with its own kappa, and
-// equality constraints in one group (after EGLS or ERLS their multipliers
-// are the elliptical estimation's, on unit 1; after ELS the phase's own,
-// of the ELS function).
+// equality constraints (after EGLS or ERLS their multipliers are the
+// elliptical estimation's, on unit 1; after ELS the phase's own, of the
+// ELS function).
 bool elliptical_route(const Run& run) {
   return run.BWVARS.IANALY == 0 && run.SPECIFICATIONS.MissingMode == kMissingComplete &&
-         run.SPECIFICATIONS.ISEOPT == 1 && run.CorrelationStructureCount == 0 &&
-         (run.JNCON == 0 || run.NGRDEF <= 1);
+         run.SPECIFICATIONS.ISEOPT == 1 && run.CorrelationStructureCount == 0;
 }
 
 // The route of this version: covariance structures by LS, GLS or ML with

@@ -33,7 +33,8 @@ rows "g,V,F", the joint statistic the sum of the groups'.
 "robust ml|gls|ls [files]" and "robust-constrained" give the robust test
 after the elliptical pass (see robust_group and robust);
 "els-constrained" the test of releasing the tie after ELS (see
-els_constrained), "els-robust-constrained" its robust test.
+els_constrained), "els-robust-constrained" its robust test; "shared
+ml|gls|ls [robust]" the halves with equal loadings (see shared_groups).
 lm_wald_zavcalc_test.cpp holds its output.
 """
 import csv
@@ -190,6 +191,26 @@ def main(kind, files, ties={}):
 
 
 
+def cases_middle(X, W, vals, pars, c1, c2):
+    """(N - 1) times the covariance (divisor N) over the cases X of
+    h_k = c1/2 u'W dSigma_k W u - c2 tr(W dSigma_k) u'W u, u about the
+    cases' means (see robust_group)."""
+    N = len(X)
+    L, P, psi = build(vals)
+    A = [mm(mm(W, dsig(L, P, q)), W) for q in pars]
+    t = [sum(B[i][i] for i in range(9)) for B in (mm(W, dsig(L, P, q)) for q in pars)]
+    m = [sum(r[j] for r in X) / N for j in range(9)]
+    h = []
+    for x in X:
+        u = [x[j] - m[j] for j in range(9)]
+        r = sum(u[i] * W[i][j] * u[j] for i in range(9) for j in range(9))
+        h.append([c1 / 2 * sum(u[i] * B[i][j] * u[j] for i in range(9) for j in range(9)) - c2 * t[k] * r
+                  for k, B in enumerate(A)])
+    K = len(pars)
+    hb = [sum(r[k] for r in h) / N for k in range(K)]
+    return [[(N - 1) * sum((r[a] - hb[a]) * (r[b] - hb[b]) for r in h) / N for b in range(K)] for a in range(K)]
+
+
 def robust_group(kind, f, ties={}):
     """One group's parts of the robust test (ROBUST): the elliptical fit of
     file f's cases, the information I = (n - 1) Delta'W_E Delta and score
@@ -210,19 +231,7 @@ def robust_group(kind, f, ties={}):
     n = N - 1
     I = [[n / 2 * x for x in r] for r in H]
     s = [-n / 2 * x for x in g]
-    L, P, psi = build(vals)
-    A = [mm(mm(W, dsig(L, P, q)), W) for q in pars]
-    t = [sum(B[i][i] for i in range(9)) for B in (mm(W, dsig(L, P, q)) for q in pars)]
-    m = [sum(r[j] for r in X) / N for j in range(9)]
-    h = []
-    for x in X:
-        u = [x[j] - m[j] for j in range(9)]
-        r = sum(u[i] * W[i][j] * u[j] for i in range(9) for j in range(9))
-        h.append([c1 / 2 * sum(u[i] * B[i][j] * u[j] for i in range(9) for j in range(9)) - c2 * t[k] * r
-                  for k, B in enumerate(A)])
-    K = len(pars)
-    hb = [sum(r[k] for r in h) / N for k in range(K)]
-    M = [[n * sum((r[a] - hb[a]) * (r[b] - hb[b]) for r in h) / N for b in range(K)] for a in range(K)]
+    M = cases_middle(X, W, vals, pars, c1, c2)
     # The normal-theory test of each candidate with the ties kept.
     gr, Hr, kept = tied(g, H, pars, ties)
     R = len(kept) - len(cand)
@@ -265,6 +274,24 @@ def robust(kind, files, ties={}):
                [[at('M', x, y) for y in Q] for x in Q], rows, len(carried), labels)
 
 
+def els_middle(S, vals, free, c1, c2, kappa, n):
+    """The ELS gradient's covariance under elliptical theory over `free`:
+    (n - 1) T'Gamma_E T, T = W_E Delta (W = I), Gamma_E the moments'
+    elliptical covariance at Sigma (see els_constrained)."""
+    L, P, psi = build(vals)
+    Sg = sigma(L, P, psi)
+    pairs = [(i, j) for i in range(9) for j in range(i + 1)]
+    T = []
+    for par in free:
+        d = dsig(L, P, par)
+        t = sum(d[i][i] for i in range(9))
+        T.append([c1 * d[i][j] * (0.5 if i == j else 1.0) - (c2 * t if i == j else 0.0) for i, j in pairs])
+    G = [[(kappa + 1) * (Sg[i][k] * Sg[j][l] + Sg[i][l] * Sg[j][k]) + kappa * Sg[i][j] * Sg[k][l]
+          for k, l in pairs] for i, j in pairs]
+    GT = [[sum(G[a][b] * t[b] for b in range(len(pairs))) for a in range(len(pairs))] for t in T]
+    return [[n * sum(x * y for x, y in zip(ta, gb)) for gb in GT] for ta in T]
+
+
 def els_constrained():
     """ELS with (V2,F1) = (V3,F1): the test of releasing the tie from the
     ELS function's score s = (n - 1) Delta'W_E e and information
@@ -286,18 +313,7 @@ def els_constrained():
     q = len(free)
     I = [[n / 2 * x for x in r] for r in H]
     sc = [-n / 2 * x for x in g]
-    L, P, psi = build(vals)
-    Sg = sigma(L, P, psi)
-    pairs = [(i, j) for i in range(9) for j in range(i + 1)]
-    T = []
-    for par in free:
-        d = dsig(L, P, par)
-        t = sum(d[i][i] for i in range(9))
-        T.append([c1 * d[i][j] * (0.5 if i == j else 1.0) - (c2 * t if i == j else 0.0) for i, j in pairs])
-    G = [[(kappa + 1) * (Sg[i][k] * Sg[j][l] + Sg[i][l] * Sg[j][k]) + kappa * Sg[i][j] * Sg[k][l]
-          for k, l in pairs] for i, j in pairs]
-    GT = [[sum(G[a][b] * t[b] for b in range(len(pairs))) for a in range(len(pairs))] for t in T]
-    M = [[n * sum(x * y for x, y in zip(ta, gb)) for gb in GT] for ta in T]
+    M = els_middle(S, vals, free, c1, c2, kappa, n)
     r = [1.0 if x == free.index(('path', 1, 0)) else -1.0 if x == free.index(('path', 2, 0)) else 0.0
          for x in range(q)]
     B = inv([I[a] + [r[a]] for a in range(q)] + [r + [0.0]])
@@ -307,6 +323,100 @@ def els_constrained():
     print('SANDWICH %.6f %.6f' % (lam * lam / V, lam / V))
     main('ls', ['hs9.dat'], ties)
 
+
+def shared_groups(kind, robust_test=False):
+    """The hs9 halves as two groups with the loadings equal across them and
+    the factor variances 1 in both (each group its own kappa, factor
+    covariances and error variances): the joint elliptical fit (Gauss-Newton
+    on sum_g (n_g - 1) F_g, each group's W as in fit), then over both
+    groups' own parameters with the nine cross-group rows: each group's
+    I = (n_g - 1)/2 H_g and s = -(n_g - 1)/2 g_g over its free parameters
+    and candidates, the constraints' multipliers lambda = P s with their
+    covariance V = P M P' (M = I after EGLS or ERLS, whose information is
+    the gradient's covariance under elliptical theory; after ELS the
+    elliptical sandwich els_middle; with `robust_test` the cases' middle
+    matrix of robust_group), the candidates' normal-theory tests with the
+    rows kept, and with `robust_test` the robust test of those significant
+    (held_tests; the constraints' tests first)."""
+    files = ['hs9_odd.dat', 'hs9_even.dat']
+    est = [dict(r, group='1') for r in csv.DictReader(open(D + 'hs9_cfa_ml.estimates.csv'))]
+    kinds = {'path': 'path', 'covariance': 'fcov', 'variance': 'evar'}
+    free = [(kinds[r['kind']], int(r['first'][1:]) - 1, int(r['second'][1:]) - 1) for r in est]
+    cand = [('path', v, g) for v in range(9) for g in range(3) if v // 3 != g]
+    data = []
+    for f in files:
+        X = read(f)
+        S, N = cov(X)
+        kappa, g2 = mardia_kappa(X)
+        print('%s mardia %.6f kappa %.6f' % (f, g2, kappa))
+        c2 = kappa / ((4 * (kappa + 1) + 18 * kappa) * (kappa + 1))
+        data.append((X, S, N, kappa, 1.0 / (kappa + 1.0), c2))
+    vals = [{q: float(r['estimate']) for q, r in zip(free, est)} for _ in files]
+    # The joint parameters: group 1's, then group 2's not shared.
+    slots = [(0, q) for q in free] + [(1, q) for q in free if q[0] != 'path']
+
+    def slot(g, q):
+        return slots.index((0, q) if q[0] == 'path' else (g, q))
+    for _ in range(300):
+        G = [0.0] * len(slots)
+        H = [[0.0] * len(slots) for _ in slots]
+        for g, (X, S, N, kappa, c1, c2) in enumerate(data):
+            _, gr, Hg = derivatives(S, vals[g], free, weight(kind, S, vals[g]), c1, c2)
+            for a, qa in enumerate(free):
+                G[slot(g, qa)] += (N - 1) * gr[a]
+                for b, qb in enumerate(free):
+                    H[slot(g, qa)][slot(g, qb)] += (N - 1) * Hg[a][b]
+        step = [-sum(x * y for x, y in zip(row, G)) for row in inv(H)]
+        for g in range(len(files)):
+            for q in free:
+                vals[g][q] += step[slot(g, q)]
+        if max(abs(x) for x in step) < 1e-12:
+            break
+    groups = []
+    for g, (X, S, N, kappa, c1, c2) in enumerate(data):
+        W = weight(kind, S, vals[g])
+        _, gr, Hg = derivatives(S, vals[g], free + cand, W, c1, c2)
+        n = N - 1
+        I = [[n / 2 * x for x in r] for r in Hg]
+        if kind == 'ls':
+            ME = els_middle(S, vals[g], free + cand, c1, c2, kappa, n)
+        else:
+            ME = I
+        G = dict(I=I, s=[-n / 2 * x for x in gr], M=ME)
+        if robust_test:
+            G['M'] = cases_middle(X, W, vals[g], free + cand, c1, c2)
+        groups.append(G)
+    nf = len(free)
+    F = [(g, a) for g in range(len(files)) for a in range(nf)]
+    rows = [[1.0 if x == (0, k) else -1.0 if x == (1, k) else 0.0 for x in F] for k in range(nf)
+            if free[k][0] == 'path']
+
+    def at(key, x, y):
+        return groups[x[0]][key][x[1]][y[1]] if x[0] == y[0] else 0.0
+
+    B = inv([[at('I', x, y) for y in F] + [r[i] for r in rows] for i, x in enumerate(F)] +
+            [r + [0.0] * len(rows) for r in rows])
+    carried = []
+    for g in range(len(files)):
+        for c, q in enumerate(cand):
+            k = (g, nf + c)
+            u = [at('I', k, x) for x in F]
+            sc = groups[g]['s'][nf + c] - sum(u[i] * B[i][j] * groups[x[0]]['s'][x[1]]
+                                              for i in range(len(F)) for j, x in enumerate(F))
+            v = at('I', k, k) - sum(u[i] * B[i][j] * u[j] for i in range(len(F)) for j in range(len(F)))
+            label = '%d,%s' % (g + 1, name2(q))
+            print('NORMAL %s %.6f %.6f' % (label, sc * sc / v, sc / v))
+            if sc * sc / v >= 3.841459:
+                carried.append((k, label))
+    if not robust_test:
+        held_tests([[at('I', x, y) for y in F] for x in F], [groups[x[0]]['s'][x[1]] for x in F],
+                   [[at('M', x, y) for y in F] for x in F], rows, 0, ['TIE'] * len(rows))
+        return
+    Q = F + [k for k, _ in carried]
+    held_tests([[at('I', x, y) for y in Q] for x in Q], [groups[x[0]]['s'][x[1]] for x in Q],
+               [[at('M', x, y) for y in Q] for x in Q], [r + [0.0] * len(carried) for r in rows], len(carried),
+               ['TIE'] * len(rows) + [label for _, label in carried])
+
 if __name__ == '__main__':
     if sys.argv[1:] == ['constrained']:
         main('ml', ['hs9.dat'], {('path', 2, 0): ('path', 1, 0)})
@@ -314,6 +424,8 @@ if __name__ == '__main__':
         robust(sys.argv[2], sys.argv[3:] or ['hs9.dat'])
     elif sys.argv[1:] == ['robust-constrained']:
         robust('ml', ['hs9.dat'], {('path', 2, 0): ('path', 1, 0)})
+    elif sys.argv[1:2] == ['shared']:
+        shared_groups(sys.argv[2], sys.argv[3:] == ['robust'])
     elif sys.argv[1:] == ['els-constrained']:
         els_constrained()
     elif sys.argv[1:] == ['els-robust-constrained']:

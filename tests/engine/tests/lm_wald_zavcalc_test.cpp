@@ -2119,6 +2119,117 @@ TEST_F(LmWald, TwoGroupsByEllipticalTheory) {
   }
 }
 
+// The robust test of a run: no note that it is not available, its list
+// of added constraints (its line into `added`), the univariate rows and
+// the steps over the constraints.
+void expect_robust_test(const std::vector<std::string>& l, const std::vector<ConstraintRow>& rows,
+                        const std::vector<std::pair<int, double>>& steps, int& added) {
+  EXPECT_LT(find_prefix(l, " *** NOTE *** THE ROBUST LAGRANGE MULTIPLIER TEST"), 0);
+  added = find_trimmed(l, "  ADDITIONAL CONSTRAINTS ON INDIVIDUAL PARAMETERS:",
+                       find_trimmed(l, "  ROBUST TEST ON ADDITIONAL CONSTRAINTS"));
+  ASSERT_GE(added, 0) << ::testing::PrintToString(l);
+  expect_constraint_rows(l, added, rows);
+  expect_constraint_steps(l, added, steps);
+}
+
+// The hs9 halves with the loadings equal across them (factor variances 1
+// in both) by elliptical theory, each group its own kappa: the nine
+// cross-group constraints' multipliers are the phase's own, of the
+// elliptical function, their covariance P M P' with M the information
+// after EGLS and ERLS and the elliptical sandwich of the ELS gradient after
+// ELS; with ROBUST the estimation's middle matrix of the groups in the
+// elliptical weight, then the carried loadings. Expected values:
+// lm_elliptical_reference.py shared ml|gls|ls [robust] (plain python, its
+// own joint elliptical fit of the two groups).
+TEST_F(LmWald, TwoGroupsByEllipticalTheoryUnderCrossGroupConstraints) {
+  std::string shared = slurp(kReference + "hs9_halves_gvf.zav");
+  shared.replace(shared.find("/VARIANCES\n F1 TO F3 = *;"), 25, "/VARIANCES\n F1 TO F3 = 1;");
+  const std::string set = "/CONSTRAINTS\n SET = GVF;\n";
+  shared.replace(shared.find(set), set.size(), set + "/LMTEST\n PVAL=0.05;\n");
+  auto method = [&](const std::string& m) {
+    std::string job = shared;
+    for (std::size_t at = job.find("METHOD=ML;"); at != std::string::npos;
+         at = job.find("METHOD=ML;", at + 1))
+      job.replace(at, 10, "METHOD=" + m + ";");
+    return job;
+  };
+  const struct {
+    const char* name;
+    std::vector<ConstraintRow> constraints;
+    std::vector<LmGroupRow> rows;
+  } normal[] = {{"ERLS",
+                 {{0.825461, 0.149415},
+                  {0.736903, 0.132920},
+                  {0.060389, 0.036548},
+                  {0.025310, 0.015319},
+                  {0.198835, 0.047477},
+                  {0.303207, 0.050343},
+                  {0.541623, 0.102762},
+                  {0.621088, -0.104776},
+                  {0.984439, -0.129280}},
+                 {{1, "V9,F1", 15.636312, 0.384599, 0.0},
+                  {1, "V5,F1", 9.843466, -0.271845, 0.0},
+                  {2, "V7,F1", 7.928171, -0.304922, 0.0}}},
+                {"EGLS",
+                 {{0.079430, 0.046061},
+                  {0.692924, 0.133103},
+                  {0.388003, -0.092952},
+                  {0.003490, 0.005649},
+                  {0.504152, 0.075511},
+                  {0.357569, 0.054958},
+                  {0.173392, 0.057164},
+                  {0.411060, -0.080463},
+                  {0.379692, -0.075287}},
+                 {{1, "V5,F1", 9.840546, -0.316839, 0.0}, {1, "V9,F1", 5.163700, 0.268511, 0.0}}},
+                {"ELS",
+                 {{2.680245, 0.130575},
+                  {0.354356, 0.023553},
+                  {0.453802, 0.031327},
+                  {1.527069, 0.042647},
+                  {0.912171, 0.032016},
+                  {2.114130, 0.050423},
+                  {0.018377, 0.007227},
+                  {0.771070, -0.058880},
+                  {0.353176, -0.055411}},
+                 {{1, "V1,F2", 10.772175, 0.292307, 0.0}, {1, "V6,F1", 8.912064, 0.229736, 0.0}}}};
+  for (const auto& c : normal) {
+    SCOPED_TRACE(c.name);
+    const auto l = run_case(method(c.name), {"hs9_odd.dat", "hs9_even.dat"});
+    const int released = find_trimmed(l, "  LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)");
+    ASSERT_GE(released, 0) << ::testing::PrintToString(l);
+    expect_constraint_rows(l, released, c.constraints);
+    const auto rows = univariate_rows(l, 0);
+    for (const LmGroupRow& r : c.rows) {
+      const std::string key = std::to_string(r.group) + "," + r.pair;
+      SCOPED_TRACE(key);
+      ASSERT_EQ(rows.count(key), 1u);
+      EXPECT_TRUE(agrees3(std::stod(rows.at(key)[5]), r.chi));
+      EXPECT_TRUE(agrees3(std::stod(rows.at(key)[8]), r.change));
+    }
+  }
+  int added = -1;
+  expect_robust_test(run_case(method("ERLS,ROBUST"), {"hs9_odd.dat", "hs9_even.dat"}),
+                     {{0.669945, 0.121265},
+                      {0.815765, 0.147145},
+                      {0.081101, 0.049083},
+                      {0.023901, 0.014467},
+                      {0.199308, 0.047590},
+                      {0.227303, 0.037740},
+                      {0.627111, 0.118982},
+                      {0.625322, -0.105491},
+                      {1.258602, -0.165283},
+                      {4.666512, 0.234014},
+                      {7.871089, -0.217374},
+                      {2.899045, 0.093735},
+                      {2.972264, -0.153946},
+                      {5.422127, -0.232272},
+                      {13.234652, 0.325526},
+                      {11.107159, -0.427188},
+                      {10.500858, 0.343597}},
+                     {{15, 13.234652}, {17, 27.583124}, {11, 38.998268}, {16, 46.190687}, {10, 53.114211}},
+                     added);
+}
+
 // What the halves of hs9_miss7.dat by MISSING=ML print (see below):
 // each constraint's chi-square and change, the first forward steps over
 // the constraints (constraint, 0 for either of a tie; joint statistic;
@@ -2655,19 +2766,6 @@ struct RobustCase {
   std::vector<std::pair<int, double>> steps;
   std::vector<LmExpectedRow> normal = {};
 };
-
-// The robust test of a run: no note that it is not available, its list
-// of added constraints (its line into `added`), the univariate rows and
-// the steps over the constraints.
-void expect_robust_test(const std::vector<std::string>& l, const std::vector<ConstraintRow>& rows,
-                        const std::vector<std::pair<int, double>>& steps, int& added) {
-  EXPECT_LT(find_prefix(l, " *** NOTE *** THE ROBUST LAGRANGE MULTIPLIER TEST"), 0);
-  added = find_trimmed(l, "  ADDITIONAL CONSTRAINTS ON INDIVIDUAL PARAMETERS:",
-                       find_trimmed(l, "  ROBUST TEST ON ADDITIONAL CONSTRAINTS"));
-  ASSERT_GE(added, 0) << ::testing::PrintToString(l);
-  expect_constraint_rows(l, added, rows);
-  expect_constraint_steps(l, added, steps);
-}
 
 // The robust test after an elliptical pass: the gradient and information
 // are the elliptical function's (Hs9LoadingsByEllipticalTheory), the middle
