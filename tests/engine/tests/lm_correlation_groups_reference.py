@@ -32,7 +32,9 @@ ties and a unit row per carried candidate border I over the free and the
 carried parameters, lambda = P s, V = P M P', the ties' tests first, then
 the forward steps.
 Run as: lm_correlation_groups_reference.py ml | gls | ls | ml-gvf (the
-halves), whole-ls (hs9.dat as one group by LS).
+halves), whole-ls (hs9.dat as one group by LS), whole-tied (hs9.dat by ML
+with lambda_2 = lambda_3, fitted by
+../robust/correlation_robust_groups_reference.tied_fit).
 lm_wald_zavcalc_test.cpp holds its output.
 """
 import os
@@ -131,12 +133,15 @@ def group(f, t, R, n, ml, ls):
 
 
 def main(which):
-    ml = which.startswith('ml')
+    ml = which.startswith('ml') or which == 'whole-tied'
     ls = 'ls' in which.replace('gls', '')
     shared = which.endswith('gvf')
+    tied = which == 'whole-tied'
     files = ['hs9.dat'] if which.startswith('whole') else ['hs9_odd.dat', 'hs9_even.dat']
     data = [cg.correlations(f) for f in files]
-    if ls:
+    if tied:
+        est = [cr.tied_fit(*data[0])[1]]
+    elif ls:
         theta = lsc.fit(data, shared)
         est = [lsc.of_group(theta, g, shared) for g in range(len(data))]
     elif len(files) == 1:
@@ -151,6 +156,8 @@ def main(which):
     if shared:
         for v in range(9):
             rows.append([1.0 if x == (0, v) else -1.0 if x == (1, v) else 0.0 for x in F])
+    if tied:
+        rows.append([1.0 if x == (0, 1) else -1.0 if x == (0, 2) else 0.0 for x in F])
 
     def at(key, x, y):
         return groups[x[0]][key][x[1]][y[1]] if x[0] == y[0] else 0.0

@@ -2901,7 +2901,8 @@ std::string correlation_halves(const std::string& method, bool equal_loadings) {
 // of the correlations, which it checks against the gradient and
 // Gauss-Newton matrix of the corrected function, Gamma by the delta method
 // from the divisor-n fourth moments). Under the equal loadings the nine
-// cross-group constraints' robust tests come first.
+// cross-group constraints' robust tests come first, under a tie in one
+// group the tie's.
 TEST_F(LmWald, RobustTestOfCorrelationStructuresOfGroupsAndByLs) {
   const RobustCase cases[] = {
       {"ML halves",
@@ -2962,6 +2963,26 @@ TEST_F(LmWald, RobustTestOfCorrelationStructuresOfGroupsAndByLs) {
         {"V3,F2", 7.220185, -0.206609, -0.206609},
         {"V7,F1", 12.962379, -0.309730, -0.309730},
         {"V9,F1", 23.086799, 0.726270, 0.726270}}},
+      // One group under (V2,F1) = (V3,F1) (whole-tied): the tie's robust
+      // test from the one-group estimation's middle matrix of the
+      // correlations, then the carried loadings with it kept.
+      {"ML tied",
+       [] {
+         std::string job = robust_lm_job("ANALYSIS=COVARIANCE;", "ANALYSIS=CORRELATION;");
+         return with_section(job, "/LMTEST", "/CONSTRAINTS\n (V2,F1)-(V3,F1)=0;\n");
+       }(),
+       {"hs9.dat"},
+       {},
+       {{6.732989, -0.231514},
+        {4.833931, 0.196289},
+        {6.367614, -0.195060},
+        {6.452004, -0.134155},
+        {19.821867, -0.366034},
+        {3.374412, -0.151508},
+        {26.341401, 0.368645},
+        {4.382324, 0.121310}},
+       {{7, 26.341401}, {1, 36.707716}, {4, 44.467554}, {6, 52.115560}},
+       {}},
       {"ML equal loadings",
        correlation_halves("ML,ROBUST", true),
        {"hs9_odd.dat", "hs9_even.dat"},
