@@ -2132,6 +2132,19 @@ void expect_robust_test(const std::vector<std::string>& l, const std::vector<Con
   expect_constraint_steps(l, added, steps);
 }
 
+// Rows of the run's normal-theory LM table: chi-square, change and
+// standardized change.
+void expect_normal_rows(const std::vector<std::string>& l, const std::vector<LmExpectedRow>& rows) {
+  const auto normal = lm_rows(l);
+  for (const LmExpectedRow& r : rows) {
+    SCOPED_TRACE(r.pair);
+    ASSERT_EQ(normal.count(r.pair), 1u);
+    EXPECT_TRUE(agrees3(normal.at(r.pair).chi, r.chi));
+    EXPECT_TRUE(agrees3(normal.at(r.pair).change, r.change));
+    EXPECT_TRUE(agrees3(normal.at(r.pair).standardized, r.standardized));
+  }
+}
+
 // The hs9 halves with the loadings equal across them (factor variances 1
 // in both) by elliptical theory, each group its own kappa: the nine
 // cross-group constraints' multipliers are the phase's own, of the
@@ -2805,7 +2818,10 @@ TEST_F(LmWald, RobustTestAfterAnEllipticalPass) {
         {3.669411, -0.170080},
         {25.976904, 0.389458},
         {4.085770, 0.122705}},
-       {{6, 25.976904}, {2, 38.403587}, {3, 45.240540}, {4, 50.678475}}},
+       {{6, 25.976904}, {2, 38.403587}, {3, 45.240540}, {4, 50.678475}},
+       // The elliptical table before it, its standardized change read
+       // behind the robust records.
+       {{"V9,F1", 34.681758, 0.519965, 0.515249}}},
       {"ELS",
        robust_lm_job("METHOD=ML,ROBUST;", "METHOD=ELS,ROBUST;"),
        {"hs9.dat"},
@@ -2869,6 +2885,7 @@ TEST_F(LmWald, RobustTestAfterAnEllipticalPass) {
     int added = -1;
     expect_robust_test(l, c.rows, c.steps, added);
     if (added < 0) continue;
+    expect_normal_rows(l, c.normal);
     const std::size_t user = c.rows.size() - c.pairs.size();
     for (std::size_t k = 0; k < c.pairs.size(); ++k)
       EXPECT_EQ(rtrim(l[added + 1 + k]), std::string(10, ' ') +
@@ -3012,13 +3029,7 @@ TEST_F(LmWald, RobustTestOfCorrelationStructuresOfGroupsAndByLs) {
     int added = -1;
     expect_robust_test(l, c.rows, c.steps, added);
     if (added < 0) continue;
-    const auto normal = lm_rows(l);
-    for (const LmExpectedRow& r : c.normal) {
-      SCOPED_TRACE(r.pair);
-      ASSERT_EQ(normal.count(r.pair), 1u);
-      EXPECT_TRUE(agrees3(normal.at(r.pair).chi, r.chi));
-      EXPECT_TRUE(agrees3(normal.at(r.pair).change, r.change));
-    }
+    expect_normal_rows(l, c.normal);
   }
 }
 
