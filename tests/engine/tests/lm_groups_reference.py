@@ -9,7 +9,8 @@ cross-group constraints. Prints, per group and fixed loading, LM = s^2 / v,
 change = s / v and the standardized change; the constraints' tests
 lambda^2 / Var(lambda); the forward stepwise statistics; and T, the sum of
 (n - 1) F_ML. Run as: lm_groups_reference.py halves | halves-gls | gvf |
-hs9 | hs9-observed | hs9-agls | gvf-ls | gvf-ls-robust | hs9-robust-tied | gvf-robust (hs9: the one-group check against
+hs9 | hs9-observed | hs9-agls | gvf-ls | gvf-ls-robust | hs9-robust-tied | gvf-robust | gvf-robust-observed
+(gvf-robust-observed: gvf-robust with each group's observed information; hs9: the one-group check against
 hs9_cfa_ml.lm.csv; hs9-observed: the same with the observed information,
 the analytic Hessian of F_ML; hs9-agls: the distribution-free test at the
 AGLS estimates of hs9_cfa_agls; halves-gls: GLS, W = S^-1, at GLS
@@ -581,7 +582,7 @@ def equal_loadings(groups):
     return rows
 
 
-def robust_gvf():
+def robust_gvf(obs=False):
     """The hs9 halves with the loadings equal (hs9_halves_gvf, ML,ROBUST).
 
     At the reference estimates: each group's s and I as in group(), its
@@ -595,7 +596,7 @@ def robust_gvf():
     """
     est = list(csv.DictReader(open(D + 'hs9_halves_gvf.estimates.csv')))
     files = ((1, 'hs9_odd.dat', False), (2, 'hs9_even.dat', True))
-    groups = [group(est, g, f, v) for g, f, v in files]
+    groups = [group(est, g, f, v, obs=obs) for g, f, v in files]
     for G, (g, f, _) in zip(groups, files):
         L, P, psi = model(est, g)
         W = inv(sigma(L, P, psi))
@@ -630,8 +631,8 @@ def held_groups(groups):
 
 
 def main(which):
-    if which == 'gvf-robust':
-        robust_gvf()
+    if which in ('gvf-robust', 'gvf-robust-observed'):
+        robust_gvf(which == 'gvf-robust-observed')
         return
     if which == 'hs9-robust-tied':
         robust_tied()

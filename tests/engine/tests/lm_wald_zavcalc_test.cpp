@@ -3052,6 +3052,12 @@ TEST_F(LmWald, RobustTestWithTheObservedInformation) {
   for (std::size_t at = halves.find("METHOD=ML;"); at != std::string::npos;
        at = halves.find("METHOD=ML;", at + 1))
     halves.replace(at, 10, "METHOD=ML,ROBUST;\n SE=OBSERVED;");
+  std::string shared = slurp(kReference + "hs9_halves_gvf.zav");
+  const std::string set = "/CONSTRAINTS\n SET = GVF;\n";
+  shared.replace(shared.find(set), set.size(), set + "/LMTEST\n PVAL=0.05;\n");
+  for (std::size_t at = shared.find("METHOD=ML;"); at != std::string::npos;
+       at = shared.find("METHOD=ML;", at + 1))
+    shared.replace(at, 10, "METHOD=ML,ROBUST;\n SE=OBSERVED;");
   const RobustCase cases[] = {{"complete",
                                complete,
                                {"hs9.dat"},
@@ -3078,6 +3084,32 @@ TEST_F(LmWald, RobustTestWithTheObservedInformation) {
                                 {5.744283, -0.349391},
                                 {7.009709, -0.304042}},
                                {{6, 12.810597}, {2, 27.058559}, {9, 34.068268}, {1, 39.200222}}},
+                              // hs9_halves_gvf (equal loadings, group 2's factor variances free):
+                              // lm_groups_reference.py gvf-robust-observed at the reference
+                              // estimates (hs9_halves_gvf.estimates.csv), each group's analytic
+                              // Hessian and middle matrix from its own cases, the nine
+                              // cross-group constraints' robust tests first.
+                              {"halves, equal loadings",
+                               shared,
+                               {"hs9_odd.dat", "hs9_even.dat"},
+                               {},
+                               {{0.000050, 0.001695},
+                                {0.264543, 0.095594},
+                                {0.198330, -0.090386},
+                                {0.065289, -0.028406},
+                                {0.002375, 0.005086},
+                                {0.025578, 0.013371},
+                                {1.320896, 0.172989},
+                                {0.212291, -0.077835},
+                                {0.331815, -0.080306},
+                                {3.509496, 0.209766},
+                                {10.252216, -0.273172},
+                                {3.117094, 0.108696},
+                                {4.782301, -0.221796},
+                                {10.191045, 0.251832},
+                                {7.363187, -0.304474},
+                                {4.708463, 0.181348}},
+                               {{11, 10.252216}, {14, 22.484780}, {10, 29.068932}, {15, 35.402290}}},
                               {"incomplete",
                                incomplete,
                                {"hs9_miss7.dat"},
