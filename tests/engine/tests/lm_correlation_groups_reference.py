@@ -32,7 +32,7 @@ ties and a unit row per carried candidate border I over the free and the
 carried parameters, lambda = P s, V = P M P', the ties' tests first, then
 the forward steps.
 Run as: lm_correlation_groups_reference.py ml | gls | ls | ml-gvf (the
-halves), whole-ls (hs9.dat as one group by LS), whole-tied (hs9.dat by ML
+halves), whole-ls, whole-gls (hs9.dat as one group by LS, GLS), whole-tied (hs9.dat by ML
 with lambda_2 = lambda_3, fitted by
 ../robust/correlation_robust_groups_reference.tied_fit).
 lm_wald_zavcalc_test.cpp holds its output.

@@ -2980,6 +2980,22 @@ TEST_F(LmWald, RobustTestOfCorrelationStructuresOfGroupsAndByLs) {
         {"V3,F2", 7.220185, -0.206609, -0.206609},
         {"V7,F1", 12.962379, -0.309730, -0.309730},
         {"V9,F1", 23.086799, 0.726270, 0.726270}}},
+      // One group by GLS (whole-gls).
+      {"GLS",
+       [] {
+         std::string job = robust_lm_job("ANALYSIS=COVARIANCE;", "ANALYSIS=CORRELATION;");
+         return job.replace(job.find("METHOD=ML,ROBUST;"), 17, "METHOD=GLS,ROBUST;");
+       }(),
+       {"hs9.dat"},
+       {},
+       {{8.810964, 0.334191},
+        {12.521314, -0.286966},
+        {4.560461, 0.117586},
+        {11.089750, -0.172248},
+        {14.806378, -0.296703},
+        {33.124306, 0.768268}},
+       {{6, 33.124306}, {2, 47.145951}, {4, 55.114843}, {5, 59.889984}},
+       {}},
       // One group under (V2,F1) = (V3,F1) (whole-tied): the tie's robust
       // test from the one-group estimation's middle matrix of the
       // correlations, then the carried loadings with it kept.
