@@ -2920,7 +2920,7 @@ std::string correlation_halves(const std::string& method, bool equal_loadings) {
 // from the divisor-n fourth moments). Under the equal loadings the nine
 // cross-group constraints' robust tests come first, under a tie in one
 // group the tie's.
-TEST_F(LmWald, RobustTestOfCorrelationStructuresOfGroupsAndByLs) {
+TEST_F(LmWald, RobustTestOfCorrelationStructuresOfGroupsByEachMethod) {
   const RobustCase cases[] = {
       {"ML halves",
        correlation_halves("ML,ROBUST", false),
