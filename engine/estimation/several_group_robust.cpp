@@ -541,8 +541,13 @@ int several_group_robust(Run& run, std::vector<RobustGroup>& groups, const doubl
   make_group_current(run, groups.front().g);
   // The rows of B for the robust LM test (after LS in the identity's
   // metric, after an elliptical pass in the elliptical one, of correlation
-  // structures in the correlations', as its sandwich).
-  write_information_records(run, B, NP);
+  // structures in the correlations', as its sandwich). The LM phase has no
+  // elliptical middle matrix of a mean structure: there the normal test
+  // stands.
+  bool elliptical_means = false;
+  for (const RobustGroup& rg : groups)
+    elliptical_means = elliptical_means || (rg.phase->p.elliptical != 0 && rg.phase->central_means);
+  if (!elliptical_means) write_information_records(run, B, NP);
   return 1;
 }
 
