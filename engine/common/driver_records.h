@@ -10,6 +10,7 @@
 #include "common/bwvars.h"
 #include "common/iounit.h"
 #include "common/message.h"
+#include "common/mixture_data.h"
 #include "common/statement_store.h"
 #include "common/two_level_data.h"
 #include "platform/work_array.h"
@@ -28,7 +29,7 @@ struct RunTotalsRecord {
   std::int32_t JLPGB = 0, JNCON = 0;
 };
 
-struct DriverRecords : GroupTables, TwoLevelRecords {
+struct DriverRecords : GroupTables, TwoLevelRecords, MixtureRecords {
   IOUnitRecord IOUNIT;
   MessageRecord MESSAGE;
   // The job error count: every error path raises it; a positive value ends

@@ -313,6 +313,8 @@ JobNext data_passes(Run& run, JobLayout& job) {
           report(run, "     SIMULATIONS BEGIN HERE.");
         }
       }
+      pw.MixtureMark = 0;
+      pw.MixtureDone = false;
       if (!failed && (run.SPECIFICATIONS.MixtureCount > 0 || run.SIMINF.PARTITION || run.SIMINF.MIXTURE)) {
         svc.SAMEVRS(run, p1.lists, p1.work, p1.work);
         failed = run.NERR > 0;

@@ -749,8 +749,32 @@ PassOutcome replications(Run& run, JobLayout& job) {
       }
     }
 
-    // After the estimation: a model-based bootstrap replication whose model
-    // chi-square is not above that of the original model counts.
+    // After the estimation: a MIXTURE= run's next iteration from the start
+    // values, or, once its iterations end, its summary and one more pass
+    // for the report of the groups under the final posteriors.
+    if (!skip_estimation && run.SPECIFICATIONS.MixtureCount > 0 && pw.MixtureMark >= 0 &&
+        !run.SPECIFICATIONS.UnstructuredMixture && !pw.MixtureDone) {
+      const bool next = !run.MixtureRun.ended && run.MixtureStage < run.SPECIFICATIONS.MixtureCount;
+      if (!next && (pw.ListingWasOff || pw.MixtureMark == 0)) {
+        run.MixtureRun.history.print_posteriors = run.PRTINF.JPOSTP == 1;
+        svc.MIXSUM(run, nullptr);
+      }
+      if (next || (pw.MixtureMark == 1 && pw.ListingWasOff)) {
+        run.MixtureStage += 1;
+        svc.MOVECE(run, job.p1.values, reals_at(run, job.w_start), 1);
+        RFIBF(run, run.NGRDEF, job.p1.lists, job.p1.values + run.JLPGB);
+        if (!next) {
+          pw.MixtureDone = true;
+          pw.ListingWasOff = false;
+          run.item(OUT_LISTING) = 1;
+          report_blank(run);
+          report(run, " *** THE FOLLOWING RESULTS ARE BASED ON ONE ADDITIONAL ITERATION");
+        }
+        continue;
+      }
+    }
+    // A model-based bootstrap replication whose model chi-square is not
+    // above that of the original model counts.
     if (!skip_estimation && run.SIMINF.MBB == 1) {
       const double chi = run.ModelStatistics.S(2);
       if (chi >= 0.0 && chi <= pw.ReferenceChiSquare) pw.BelowReferenceCount += 1;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/base.h"
+#include "datain/group_data_reread.h"
 #include "driver/passes.h"
 #include "driver/services.h"
 #include "estimation/estimation_kernel.h"
@@ -339,6 +340,27 @@ bool replication_constraints(Pass& s, GroupSlices& g, const char* labels, int gr
   return cvrm_constraint_rows(run, area);
 }
 
+// The first partition of a mixture run's N cases (KBUILD over the case
+// file, nv values a record) and its iterations laid out from it. False
+// when the cases cannot be read or KBUILD stopped the job.
+bool mixture_first_partition(Run& run, int N, int nv, std::int32_t* membership, double* work) {
+  std::vector<double> records;
+  if (!read_case_records(run, run.SPECIFICATIONS.IUNIT, N, nv, records)) {
+    scratch_data_unreadable(run);
+    return false;
+  }
+  std::vector<double> columns(records.size());
+  for (int i = 0; i < N; ++i)
+    for (int v = 0; v < nv; ++v)
+      columns[static_cast<std::size_t>(v) * N + i] = records[static_cast<std::size_t>(i) * nv + v];
+  std::fill(membership, membership + N, 0);
+  services(run).KBUILD(run, columns.data(), N, nv, membership, work);
+  if (run.NERR > 0) return false;
+  mixture_iterations_start(run.MixtureRun, run.NGRDEF, run.SPECIFICATIONS.MixtureCount,
+                           std::vector<int>(membership, membership + N));
+  return true;
+}
+
 // Group step 9: the data of the group read (or re-read) and turned into
 // the matrix to be analysed. NextGroup also when the group goes on at the
 // finishing steps.
@@ -347,7 +369,7 @@ enum class DataResult { Finish, SkipGroup, Return };
 DataResult data_step(Pass& s, GroupSlices& g, WorkRegion& w, int group) {
   Run& run = s.run;
   const ServiceTable& svc = s.svc;
-  const bool weighted_reread = run.SPECIFICATIONS.MixtureCount > 0 && run.MixtureStage >= 2;
+  const bool weighted_reread = run.SPECIFICATIONS.MixtureCount > 0 && run.MixtureStage >= 1;
   const int p = g.p;
   const std::int64_t ps = triangle(p);
   const bool pooled = run.SIMINF.PARTITION || run.SPECIFICATIONS.MixtureCount > 0;
@@ -384,17 +406,19 @@ DataResult data_step(Pass& s, GroupSlices& g, WorkRegion& w, int group) {
     return DataResult::Return;
   }
   if (run.SPECIFICATIONS.MixtureCount > 0 && run.MixtureStage == 1 && group == 1) {
-    // The k-means work of the starting partition.
-    const std::int64_t membership = w.words(n);
+    // The k-means work of the starting partition, over all the cases of
+    // the case file.
+    const std::int64_t N = run.RunCases > 0 ? run.RunCases : n;
+    const std::int64_t membership = w.words(N);
     const std::int64_t kwork =
-        w.reals(n * 2 + static_cast<std::int64_t>(run.SPECIFICATIONS.MixtureCount) * nv * 2);
+        w.reals(N * 2 + static_cast<std::int64_t>(run.SPECIFICATIONS.MixtureCount) * nv * 2);
     if (!w.fits()) {
       working_array_message(run, w.end(), s.a.room);
       return DataResult::Return;
     }
-    svc.KBUILD(run, w.real_ptr(casematrix), static_cast<int>(n), static_cast<int>(nv), w.word_ptr(membership),
-               w.real_ptr(kwork));
-    if (run.NERR > 0) return DataResult::Return;
+    if (!mixture_first_partition(run, static_cast<int>(N), static_cast<int>(nv), w.word_ptr(membership),
+                                 w.real_ptr(kwork)))
+      return DataResult::Return;
     w.reset(after_cases);
   }
 
@@ -442,9 +466,19 @@ DataResult data_step(Pass& s, GroupSlices& g, WorkRegion& w, int group) {
     }
     if (run.NERR > 0) return DataResult::SkipGroup;
   } else {
+    // A mixture pass: every case of the case file, weighted by its
+    // posterior in this group (the first partition's 0 or 1 in the first
+    // iteration).
+    MixtureIterations& mix = run.MixtureRun;
+    const std::vector<double> weights = mixture_group_weights(mix, group);
+    run.BWVARS.NCASES = mix.history.cases;
     double weightsum = 0.0;
-    svc.WTCOV(run, data.CaseMatrix, nullptr, data.Means, g.moments, data.IntWork, weightsum);
+    svc.WTCOV(run, data.CaseMatrix, weights.data(), data.Means, g.moments, data.IntWork, weightsum);
     if (run.NERR > 0) return DataResult::SkipGroup;
+    mix.weight_totals.resize(static_cast<std::size_t>(run.NGRDEF), 0.0);
+    mix.weight_totals[static_cast<std::size_t>(group - 1)] = weightsum;
+    // The weighted standard deviations, as the case loop leaves them.
+    for (int i = 1; i <= b.NVOBS; ++i) data.SD[i - 1] = std::sqrt(std::max(g.moments[triangle(i) - 1], 0.0));
   }
 
   // The reader's kappa, unless KAPPA was given in /SPECIFICATIONS.
@@ -465,7 +499,7 @@ DataResult data_step(Pass& s, GroupSlices& g, WorkRegion& w, int group) {
   // bootstrap or jackknife leaves it at the case copy), so the group's
   // standard deviations and means, which the estimation and its reports
   // read, are this replication's, as phase 1 stores an ordinary run's.
-  const bool replication_data = s.SIM && !pooled && !weighted_reread;
+  const bool replication_data = (s.SIM && !pooled && !weighted_reread) || weighted_reread;
   if (replication_data && s.p1.statistics[0] != nullptr)
     std::copy(data.SD, data.SD + p, s.p1.statistics[0] + s.pos.statistics);
   if (replication_data && s.p1.statistics[2] != nullptr)
@@ -560,14 +594,10 @@ DataResult data_step(Pass& s, GroupSlices& g, WorkRegion& w, int group) {
   // BENWEE takes the means and then the standard deviations of the
   // measured variables in one vector; the input record, free once the
   // cases are read, holds them (it has room for 2p reals).
-  if (!weighted_reread) {
-    double* meansd = w.real_ptr(input);
-    std::copy(data.Means, data.Means + b.NVOBS, meansd);
-    std::copy(data.SD, data.SD + b.NVOBS, meansd + b.NVOBS);
-    bw.MeansSD = meansd;
-  } else {
-    bw.MeansSD = s.p1.statistics[0] != nullptr ? s.p1.statistics[0] + s.pos.statistics : data.Means;
-  }
+  double* meansd = w.real_ptr(input);
+  std::copy(data.Means, data.Means + b.NVOBS, meansd);
+  std::copy(data.SD, data.SD + b.NVOBS, meansd + b.NVOBS);
+  bw.MeansSD = meansd;
   bw.Kurtosis = data.Kurtosis;
   bw.ModelMeans = w.real_ptr(modelmeans);
   bw.HKFactors = w.real_ptr(hk);

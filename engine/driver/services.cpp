@@ -96,19 +96,20 @@ ServiceTable::ServiceTable() {
   TRINBIN = zav::TRINBIN;
   LVINFO = zav::LVINFO;
   KBUILD = zav::KBUILD;
-  // The variable lists are checked; a run that passes still stops here,
-  // unless it only simulates a mixture (its groups' sizes drawn anew in
-  // every replication) or partitions its cases at random, which estimate
-  // no mixture model.
+  // The variable lists are checked; a MIXTURE= run of a route this
+  // version does not estimate stops here. A run that only simulates a
+  // mixture (its groups' sizes drawn anew in every replication) or
+  // partitions its cases at random estimates no mixture model.
   SAMEVRS = [](Run& run, const std::int32_t* lists, std::int32_t* a, std::int32_t* b) {
     zav::SAMEVRS(run, lists, a, b);
     const bool groups_drawn =
         (run.SIMINF.MIXTURE || run.SIMINF.PARTITION) && run.SPECIFICATIONS.MixtureCount == 0;
-    if (run.NERR == 0 && !groups_drawn) not_available(run, "MIXTURE MODELS", Unavailable::Note, true);
+    if (run.NERR == 0 && !groups_drawn && mixture_route_not_built(run) != nullptr)
+      not_available(run, "MIXTURE MODELS", Unavailable::Note, true);
   };
   stand_in(REASINE, "MIXTURE MODELS", true);
   stand_in(MIXSMU, "MIXTURE MODELS", true);
-  stand_in(MIXSUM, "MIXTURE MODELS", true);
+  MIXSUM = zav::MIXSUM;
   MIXSGMA = zav::MIXSGMA;
   MIXRITE = zav::MIXRITE;
   MIXGAMA = static_cast<void (*)(Run&, double*, int)>(zav::MIXGAMA);

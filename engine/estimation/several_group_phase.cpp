@@ -51,6 +51,7 @@
 #include "estimation/several_group_robust.h"
 #include "estimation/two_level_pairs.h"
 #include "factor/factor.h"
+#include "missing/missing.h"
 #include "model/correlation_structure_errors.h"
 #include "model/model.h"
 #include "numerics/numerics.h"
@@ -178,7 +179,7 @@ const char* group_route_not_built(const Run& run) {
   if (run.SPECIFICATIONS.MissingMode == kMissingML && !incomplete_ml_route_built(run)) return "MISSING=ML";
   if (const char* two_level = two_level_route_not_built(run)) return two_level;
   if (run.SPECIFICATIONS.MultilevelMode == kMultilevelMUML && !run.GeneratedModelRead) return "MULTILEVEL";
-  if (run.SPECIFICATIONS.MixtureCount > 0) return "MIXTURE MODELS";
+  if (const char* mixture = mixture_route_not_built(run)) return mixture;
   if ((b.IANALY == 2 || b.IANALY == 3 || run.CorrelationStructureCount > 0) && !correlation_groups_built(run))
     return "CORRELATION STRUCTURES";
   // A CV, RA or RM group is fitted to its transformed matrix like a
@@ -1637,6 +1638,17 @@ void wald_tests(SeveralGroupPhase& s) {
   make_current(run, s.groups.front());
 }
 
+// The end of a MIXTURE= pass: the cases' posteriors renewed under the
+// groups' model-implied distributions (each group's sample moments and
+// residual, which sum to its model's moments).
+void mixture_pass_end_of_groups(SeveralGroupPhase& s) {
+  Run& run = s.run;
+  std::vector<MixtureGroupMoments> groups;
+  for (GroupPass& gp : s.groups) groups.push_back({gp.in.S, gp.sigma.data(), gp.nv});
+  make_current(run, s.groups.front());
+  if (!mixture_groups_end(run, groups, s.NP)) scratch_data_unreadable(run);
+}
+
 }  // namespace
 
 void SAVE3G(Run& run, EstimationArrays& a, std::vector<EstimationArrays>& driver) {
@@ -1734,6 +1746,8 @@ void SAVE3G(Run& run, EstimationArrays& a, std::vector<EstimationArrays>& driver
       break;
     }
     for (GroupPass& gp : s.groups) model_bootstrap_group(run, gp.g, gp.nv, gp.in.S, gp.sigma.data());
+    if (run.SPECIFICATIONS.MixtureCount > 0 && !s.independence && run.NERR == 0 && !run.MixtureDone)
+      mixture_pass_end_of_groups(s);
   }
   natural_bounds(s);
   // The saturated EM moments back in S, which the expectation steps

@@ -662,16 +662,6 @@ struct MixtureComponent {
   std::vector<double> means, cov;
 };
 
-// The caller's mixture tables: CaseAssignment (1-based components),
-// PosteriorMatrix (N x K, case-major), the fractions, and the known
-// memberships (0 where unknown) with their switch.
-struct MixtureTables {
-  std::vector<int> assignment;
-  std::vector<double> posterior, fractions;
-  std::vector<int> known;
-  bool known_switch = false;
-};
-
 // What REASIGN returns: the log-likelihood of the mixture, the cases
 // moved and the random draws of the classification passes.
 struct ReassignmentResult {
@@ -764,31 +754,6 @@ int MIXRAND(Run& run, int p, int K, std::vector<int>& assignment);
 bool mixture_em(Run& run, const MixtureCases& x, int K, const std::vector<int>& assignment, MixtureFit& fit,
                 double& L, double& Lprev);
 
-// The history of a mixture run for its summary: per iteration the value
-// REASIGN returned (the log-likelihood in likelihood mode) and the cases
-// moved; the fractions K x (iterations + 1), column i those in effect in
-// iteration i (column 1 the first partition's shares); the normalised
-// kurtosis K x iterations; the posteriors N x K (a column a group); the
-// free parameters k and the cases N.
-struct MixtureHistory {
-  int K = 0, cases = 0, free = 0;
-  bool converged = false, likelihood_mode = true, print_posteriors = false;
-  std::vector<double> values, fractions, kurtosis, posterior;
-  std::vector<int> shifts;
-};
-
-// The iterations of a MIXTURE= run in likelihood mode: the number n
-// (MixtureCount) allowed, the current one (MixtureIteration, from 1), the
-// convergence switch, the last log-likelihood in single precision, the
-// cases' tables for REASIGN and the history for the summary.
-struct MixtureIterations {
-  int count = 0, iteration = 0;
-  bool converged = false;
-  float kept = 0.0f;
-  MixtureTables tables;
-  MixtureHistory history;
-};
-
 // A group's component for REASIGN from its pair of moment vectors of
 // order n (packed, the means and the constant in the last row): the
 // sample moments S and the residual, whose sum is the model's moment
@@ -817,6 +782,36 @@ std::vector<double> mixture_group_weights(const MixtureIterations& s, int j);
 bool mixture_pass_end(Run& run, const MixtureCases& x, const std::vector<MixtureComponent>& comps, int free,
                       MixtureIterations& s);
 
+// Whether this version estimates a MIXTURE= run: the route's name when it
+// does not (the unstructured sampler, simulations, known memberships,
+// incomplete data, case weights, multilevel and categorical runs, and
+// methods other than normal-theory ML), else nullptr.
+const char* mixture_route_not_built(const Run& run);
+
+// The 1-based positions of the mixture variables (MixtureVariableList
+// after SAMEVRS) among n measured variables; all n when it names none.
+std::vector<int> mixture_positions(const Run& run, int n);
+
+// One group at the end of a mixture pass: its sample moments and
+// residual (packed, order n, the means and the constant in the last row).
+struct MixtureGroupMoments {
+  const double* S = nullptr;
+  const double* residual = nullptr;
+  int n = 0;
+};
+
+// The end of a MIXTURE= pass after every group's model is estimated: the
+// cases read again from the data unit (IUNIT, NCASEV values a record),
+// each group's component its model's means and covariances over the
+// mixture variables with its weight total over N as the fraction, then
+// mixture_pass_end with `free` parameters. False when the cases cannot
+// be read.
+bool mixture_groups_end(Run& run, const std::vector<MixtureGroupMoments>& groups, int free);
+
+// N case records of M values from `unit` (rewound before and after);
+// false when one cannot be read.
+bool read_case_records(Run& run, int unit, int N, int M, std::vector<double>& values);
+
 // The end of the iterations of a likelihood-mode run: the summary
 // (MIXSUM) of its history, then the line that announces the one more pass
 // of the final report.
@@ -829,17 +824,6 @@ void mixture_iterations_summary(Run& run, const MixtureIterations& s);
 // (G9.2 of their single-precision values) and, when asked, the
 // posteriors; the fractions (and kurtosis) to the interface file.
 void mixture_summary(Run& run, const MixtureHistory& history);
-
-// The samples of an unstructured mixture run for its summary: the shifts
-// of each of the S samples, the fractions and normalised kurtosis K x S
-// (column s those of sample s), and N x K tables (a column a group): the
-// final sample's posteriors, the number of samples that assigned each case
-// to each group and the sums of its posteriors over the samples.
-struct MixtureSamples {
-  int K = 0, cases = 0;
-  std::vector<int> shifts;
-  std::vector<double> fractions, kurtosis, posterior, counts, sums;
-};
 
 // MIXSMU on its samples: " RESULTS OF" S " MIXTURE SAMPLES" with the shifts
 // and fractions of groups 1 .. min(K, 8) per sample, the kurtosis table,
@@ -877,16 +861,6 @@ struct MixtureInformation {
 // a singular one leaves what INVSYM gives.
 MixtureInformation MIXGAMA(Run& run, const MixtureCases& x, const std::vector<MixtureComponent>& comps);
 
-// The state of an unstructured mixture run across its samples: the cases'
-// groups (1-based), the current sample's posteriors and, summed over the
-// samples, the posteriors and the assignment counts (N x K, a column a
-// group), the known memberships (0 free) with their switch.
-struct MixtureSamplerState {
-  std::vector<int> assignment, known;
-  std::vector<double> posterior, sums, counts;
-  bool known_switch = false;
-};
-
 // What one sample gives: the groups' shares of the cases and the cases
 // whose group changed.
 struct MixtureSample {
@@ -910,15 +884,6 @@ int RENUMBR(int K, std::vector<int>& assignment, const std::vector<int>& drawn, 
 // RENUMBR; then the counts and sums.
 MixtureSample mixture_sample(Run& run, const MixtureCases& x, const std::vector<MixtureComponent>& comps,
                              MixtureSamplerState& state, int sample);
-
-// The samples of an unstructured mixture run: the number n
-// (MixtureCount) to draw, the current one (from 1), REASINE's state and the
-// tables for MIXSMU.
-struct MixtureSampling {
-  int count = 0, sample = 0;
-  MixtureSamplerState state;
-  MixtureSamples samples;
-};
 
 // Lays out n samples of K groups from the first partition (1-based
 // groups): sample 1, the partition as the assignment.

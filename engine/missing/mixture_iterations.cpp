@@ -46,6 +46,7 @@ void mixture_iterations_start(MixtureIterations& s, int K, int n, const std::vec
   s.tables.posterior.assign(static_cast<std::size_t>(N) * K, 0.0);
   s.tables.fractions.assign(K, 0.0);
   for (int i = 0; i < N; ++i) {
+    if (partition[i] < 1 || partition[i] > K) continue;  // in no group
     s.tables.posterior[static_cast<std::size_t>(i) * K + (partition[i] - 1)] = 1.0;
     s.tables.fractions[partition[i] - 1] += 1.0 / N;
   }
@@ -82,10 +83,57 @@ bool mixture_pass_end(Run& run, const MixtureCases& x, const std::vector<Mixture
   if (s.iteration > 1 && std::fabs(s.kept - L) <= run.TECH.CONVCR) s.converged = true;
   s.kept = L;
   h.converged = s.converged;
-  if (s.converged || s.iteration >= s.count) return false;
+  s.ended = s.converged || s.iteration >= s.count;
+  if (s.ended) return false;
   ++s.iteration;
   return true;
 }
+
+const char* mixture_route_not_built(const Run& run) {
+  const SpecificationWords& s = run.SPECIFICATIONS;
+  if (s.MixtureCount < 1) return nullptr;
+  // Each pass is the M-step of the EM algorithm only when every group is
+  // fitted by maximum likelihood to its weighted moments.
+  const bool normal_ml = s.ITI == 3 && s.ITF == 3 && s.JROBST != 1 && s.KKELS != 1 && s.KKEGL != 1 &&
+                         s.KKEML != 1 && run.BWVARS.IADF <= 1;
+  if (s.UnstructuredMixture || run.SimPresent || s.ClusterVariable > 0 || s.MissingMode != kMissingComplete ||
+      s.CaseWeighting != 0 || s.MultilevelMode != 0 || !normal_ml ||
+      run.BWVARS.CategoricalList[kMaxListVariables] > 0)
+    return "MIXTURE MODELS";
+  return nullptr;
+}
+
+std::vector<int> mixture_positions(const Run& run, int n) {
+  std::vector<int> positions;
+  const int m = run.SPECIFICATIONS.MixtureVariableList[kMaxListVariables];
+  for (int k = 0; k < m && k < kMaxListVariables; ++k) {
+    const int at = run.SPECIFICATIONS.MixtureVariableList[static_cast<std::size_t>(k)];
+    if (at >= 1 && at <= n) positions.push_back(at);
+  }
+  if (positions.empty())
+    for (int v = 1; v <= n; ++v) positions.push_back(v);
+  return positions;
+}
+
+bool mixture_groups_end(Run& run, const std::vector<MixtureGroupMoments>& groups, int free) {
+  MixtureIterations& s = run.MixtureRun;
+  const int K = static_cast<int>(groups.size()), N = s.history.cases, M = run.BWVARS.NCASEV;
+  std::vector<double> values;
+  if (K != s.history.K || K < 1 || static_cast<int>(s.weight_totals.size()) != K ||
+      !read_case_records(run, run.SPECIFICATIONS.IUNIT, N, M, values))
+    return false;
+  // The mixture variables are among the measured ones, which stand first
+  // in a case record and in the moment matrix (the constant after them).
+  const MixtureCases x{values.data(), N, M, mixture_positions(run, std::min(M, groups.front().n - 1))};
+  std::vector<MixtureComponent> comps;
+  for (int j = 0; j < K; ++j)
+    comps.push_back(
+        mixture_component(groups[j].S, groups[j].residual, groups[j].n, x.positions, s.weight_totals[j] / N));
+  mixture_pass_end(run, x, comps, free, s);
+  return true;
+}
+
+void MIXSUM(Run& run, const double* /*work*/) { mixture_summary(run, run.MixtureRun.history); }
 
 void mixture_sampling_start(MixtureSampling& s, int K, int n, const std::vector<int>& partition) {
   s = MixtureSampling{};

@@ -356,12 +356,9 @@ void KBUILD(Run& run, const double* cases, int ncases, int nvalues, std::int32_t
   std::copy(partition.begin(), partition.end(), membership);
 }
 
-bool read_case_scratch(Run& run, std::vector<double>& values) {
-  const BWVarsRecord& b = run.BWVARS;
-  const int N = run.SPECIFICATIONS.KNNN, M = b.NCASEV, p = b.NVOBS;
-  const int unit = run.IOUNIT.scratch11;
+bool read_case_records(Run& run, int unit, int N, int M, std::vector<double>& values) {
   values.assign(static_cast<std::size_t>(std::max(N, 0)) * std::max(M, 0), 0.0);
-  bool read = run.units.is_open(unit) && p >= 1 && p <= M && N >= 1;
+  bool read = run.units.is_open(unit) && M >= 1 && N >= 1;
   if (!read) return false;
   run.units.rewind(unit);
   for (int i = 0; i < N && read; ++i)
@@ -369,6 +366,12 @@ bool read_case_scratch(Run& run, std::vector<double>& values) {
                                       sizeof(double) * M) >= 0;
   run.units.rewind(unit);
   return read;
+}
+
+bool read_case_scratch(Run& run, std::vector<double>& values) {
+  const BWVarsRecord& b = run.BWVARS;
+  if (b.NVOBS < 1 || b.NVOBS > b.NCASEV) return false;
+  return read_case_records(run, run.IOUNIT.scratch11, run.SPECIFICATIONS.KNNN, b.NCASEV, values);
 }
 
 void MIXSGMA(Run& run, double* work, int /*room*/) {

@@ -362,7 +362,10 @@ TEST(Phase2, MixtureFirstCallMakesTwoPasses) {
   f.save2();
   ASSERT_EQ(r.NERR, 0);
   EXPECT_EQ(r.MixtureStage, 1);
-  EXPECT_TRUE(f.log.in_order({"SIMUL", "RAWDAT", "KBUILD", "RAWDAT", "BENWEE"}));
+  // Stage 1 reads every case of the case file, weighted by the first
+  // partition's 0 or 1 for the group.
+  EXPECT_TRUE(f.log.in_order({"SIMUL", "RAWDAT", "KBUILD", "WTCOV", "BENWEE"}));
+  EXPECT_EQ(f.log.count("RAWDAT"), 1);
   EXPECT_EQ(f.log.count("SIMUL"), 1);
   EXPECT_EQ(f.log.count("BENWEE"), 1);
   EXPECT_EQ(r.SPECIFICATIONS.IUNIT, 9);

@@ -11,6 +11,18 @@ the fractions are the mean posteriors and L includes -N p ln(2 pi)/2. The
 run has converged when, from the second iteration on, L moved at most
 0.001, both values rounded to single precision; at most 30 iterations.
 The saturated model again with 0.0001 in place of 0.001.
+
+The whole run through zavcalc (mixture_run_zavcalc_test.cpp) starts from
+the k-means partition of the cases over both variables, written out below
+from the algorithm's description (stages of one, then two clusters, the
+cluster of the largest standard deviation split at its centre, passes
+until every centre equals its running mean, ties to the later cluster);
+its last lines give the partition, the iterations of both models from it
+and each group's estimates in the additional pass, which fits every
+group's model to the cases weighted by the final posteriors (ML of the
+saturated model: a1 = m1, var E1 = s11, b = s12/s11, a2 = m2 - b m1,
+var E2 = s22 - s12^2/s11; of the uncorrelated one: the means and the
+variances), divisor the weight total.
 Two models per group: the saturated one (free means and covariances) and
 uncorrelated variables (free means and variances, the ML fit of which is
 the diagonal of the weighted covariance matrix). Standard library only.
@@ -39,10 +51,70 @@ def logdens(x, m, S):
     return -math.log(2 * math.pi) - 0.5 * math.log(det) - 0.5 * q
 
 
-def run(diagonal, conv=0.001):
-    med = sorted(c[0] for c in cases)[20]
-    tau = [[1.0, 0.0] if c[0] < med else [0.0, 1.0] for c in cases]
-    values, kept = [], None
+def kmeans(K=2, passes=100):
+    p = 2
+    # per cluster: centre, count, running mean, sd, sum of squares per variable
+    cl = [dict(centre=[0.0] * p, count=[0.0] * p, mean=[0.0] * p, sd=[0.0] * p, ss=[0.0] * p)
+          for _ in range(K + 1)]
+    assign = [0] * N
+    for KC in range(1, K + 1):
+        for it in range(passes):
+            if it > 0 and all(cl[c]["centre"][v] == cl[c]["mean"][v] for c in range(KC) for v in range(p)):
+                break
+            for c in range(KC):
+                for v in range(p):
+                    cl[c]["count"][v] = 0.0
+                    cl[c]["centre"][v] = cl[c]["mean"][v]
+            for i, x in enumerate(cases):
+                best, bd = 0, 1.0e30
+                for c in range(KC):
+                    s = sum((x[v] - cl[c]["centre"][v]) ** 2 for v in range(p))
+                    d = math.sqrt(s / (p + 2.22e-16))
+                    if d <= bd:
+                        best, bd = c, d
+                assign[i] = best
+                k = cl[best]
+                for v in range(p):
+                    if k["count"][v] == 0:
+                        k["count"][v] = 1.0
+                        k["mean"][v] = x[v]
+                        k["ss"][v] = k["sd"][v] = 0.0
+                    else:
+                        k["count"][v] += 1
+                        n = k["count"][v]
+                        k["mean"][v] += (x[v] - k["mean"][v]) / n
+                        k["ss"][v] += n * (x[v] - k["mean"][v]) ** 2 / (n - 1)
+                        k["sd"][v] = math.sqrt(k["ss"][v] / n)
+        if KC < K:
+            big, at = -1.0, 0
+            for v in range(p):
+                for c in range(KC):
+                    if cl[c]["sd"][v] >= big:
+                        big, at = cl[c]["sd"][v], c
+            new = cl[KC]
+            sums = [[0.0] * p, [0.0] * p]
+            cnts = [[0.0] * p, [0.0] * p]
+            for i, x in enumerate(cases):
+                if assign[i] != at:
+                    continue
+                for v in range(p):
+                    side = 1 if x[v] >= cl[at]["centre"][v] else 0
+                    sums[side][v] += x[v]
+                    cnts[side][v] += 1
+            for v in range(p):
+                for side, k in ((0, cl[at]), (1, new)):
+                    k["count"][v] = cnts[side][v]
+                    k["mean"][v] = sums[side][v] / cnts[side][v] if cnts[side][v] else 0.0
+    return [a + 1 for a in assign]
+
+
+def run(diagonal, conv=0.001, start=None):
+    from_partition = start is not None
+    if start is None:
+        med = sorted(c[0] for c in cases)[20]
+        start = [1 if c[0] < med else 2 for c in cases]
+    tau = [[1.0, 0.0] if a == 1 else [0.0, 1.0] for a in start]
+    values, kept, in_effect = [], None, []
     for it in range(1, 31):
         pis, ms, Ss = [], [], []
         for j in range(2):
@@ -55,6 +127,7 @@ def run(diagonal, conv=0.001):
             pis.append(W / N)
             ms.append(m)
             Ss.append((s00, 0.0 if diagonal else s10, s11))
+        in_effect.append(tuple(pis))
         L = 0.0
         for i, c in enumerate(cases):
             l = [math.log(pis[j]) + logdens(c, ms[j], Ss[j]) for j in range(2)]
@@ -82,8 +155,34 @@ def run(diagonal, conv=0.001):
     print("  group 1 means %.12f %.12f cov %.12f %.12f %.12f" % (ms[0] + Ss[0]))
     u = min(range(N), key=lambda i: abs(tau[i][0] - 0.5))
     print("  case %d posterior %.12f %.12f" % ((u + 1,) + tuple(tau[u])))
+    if from_partition:
+        print("  fractions in effect per iteration", " ".join("%.10f %.10f" % f for f in in_effect))
+        print("  posteriors of group 1", " ".join("%.6f" % t[0] for t in tau))
+    return tau
+
+
+def additional_pass(tau, diagonal):
+    for j in range(2):
+        w = [t[j] for t in tau]
+        W = sum(w)
+        m1 = sum(wi * c[0] for wi, c in zip(w, cases)) / W
+        m2 = sum(wi * c[1] for wi, c in zip(w, cases)) / W
+        s11 = sum(wi * (c[0] - m1) ** 2 for wi, c in zip(w, cases)) / W
+        s12 = sum(wi * (c[0] - m1) * (c[1] - m2) for wi, c in zip(w, cases)) / W
+        s22 = sum(wi * (c[1] - m2) ** 2 for wi, c in zip(w, cases)) / W
+        if diagonal:
+            print("  group %d weight %.10f a1 %.10f a2 %.10f var E1 %.10f var E2 %.10f" % (j + 1, W, m1, m2, s11, s22))
+        else:
+            b = s12 / s11
+            print("  group %d weight %.10f a1 %.10f var E1 %.10f b %.10f a2 %.10f var E2 %.10f" %
+                  (j + 1, W, m1, s11, b, m2 - b * m1, s22 - s12 * s12 / s11))
 
 
 run(False)
 run(True)
 run(False, 0.0001)
+part = kmeans()
+print("k-means partition", "".join(str(a) for a in part), "group 1 has", part.count(1))
+for diagonal in (False, True):
+    tau = run(diagonal, start=part)
+    additional_pass(tau, diagonal)

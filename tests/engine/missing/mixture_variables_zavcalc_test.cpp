@@ -1,8 +1,9 @@
 // The variable lists of a two-group MIXTURE= job (SAMEVRS) as zavcalc
 // reports them: the groups must measure the same variables in the same
 // order, and the VM= list must name one of them (the constant V999 of the
-// mean structure is not a mixture variable). A job that passes still ends
-// with the note that mixture models are not built.
+// mean structure is not a mixture variable). A job that passes is
+// estimated: its iterations start from the k-means partition over the
+// mixture variables.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -45,8 +46,8 @@ TEST_P(MixtureVariables, TheListsAreComparedByPosition) {
   EXPECT_EQ(out[at - 1], "");
   ASSERT_LE(at + c.expected.size(), out.size());
   for (std::size_t k = 0; k < c.expected.size(); ++k) EXPECT_EQ(out[at + k], c.expected[k]) << c.name;
-  // The job ends there: no estimation.
-  EXPECT_EQ(find_prefix(out, " PARAMETER ESTIMATES"), -1);
+  // A job that fails the check ends there: no estimation.
+  if (c.expected[0].rfind(" *** ERROR", 0) == 0) EXPECT_EQ(find_prefix(out, " PARAMETER ESTIMATES"), -1);
 }
 
 const std::string kVars12 = " E1 = *; E2 = *;\n", kVars13 = " E1 = *; E3 = *;\n";
@@ -106,7 +107,15 @@ INSTANTIATE_TEST_SUITE_P(
                  kVars12,
                  kV1V2,
                  kVars12,
-                 {" *** NOTE *** MIXTURE MODELS IS NOT AVAILABLE IN THIS VERSION."}}),
+                 // V2 = 3 2 5 4 6 8 7 9 split at its mean 5.5 into cases
+                 // 1-4 (mean 3.5) and 5-8 (7.5), which the passes keep:
+                 // fractions .5 and .5; the saturated groups' V2 has
+                 // variance 1.25 in both, and the mixture of the two
+                 // normals over V2 alone gives L = -17.404368 (by hand,
+                 // plain python).
+                 {" *** MIXTURE MODELING FAILED TO CONVERGE IN    2 ITERATIONS.", "",
+                  "                 FRACTIONS IN GROUPS", " ITER.  LOG LIKE.       1      2",
+                  "    1  -17.40       0.500  0.500"}}),
     [](const ::testing::TestParamInfo<ListCase>& info) {
       std::string n = info.param.name;
       for (char& ch : n)

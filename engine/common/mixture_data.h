@@ -1,0 +1,86 @@
+// The state of a mixture run across its passes: the cases' tables, the
+// iteration history of a MIXTURE= run and the samples of an unstructured
+// one (the components of a mixture are the groups of the job).
+#pragma once
+
+#include <vector>
+
+namespace zav {
+
+// The caller's mixture tables: CaseAssignment (1-based components),
+// PosteriorMatrix (N x K, case-major), the fractions, and the known
+// memberships (0 where unknown) with their switch.
+struct MixtureTables {
+  std::vector<int> assignment;
+  std::vector<double> posterior, fractions;
+  std::vector<int> known;
+  bool known_switch = false;
+};
+
+// The history of a mixture run for its summary: per iteration the value
+// REASIGN returned (the log-likelihood in likelihood mode) and the cases
+// moved; the fractions K x (iterations + 1), column i those in effect in
+// iteration i (column 1 the first partition's shares); the normalised
+// kurtosis K x iterations; the posteriors N x K (a column a group); the
+// free parameters k and the cases N.
+struct MixtureHistory {
+  int K = 0, cases = 0, free = 0;
+  bool converged = false, likelihood_mode = true, print_posteriors = false;
+  std::vector<double> values, fractions, kurtosis, posterior;
+  std::vector<int> shifts;
+};
+
+// The iterations of a MIXTURE= run in likelihood mode: the number n
+// (MixtureCount) allowed, the current one (MixtureIteration, from 1), the
+// convergence switch, whether the iterations have ended (converged, or
+// the n-th done), the last log-likelihood in single precision, each
+// group's weight total in the current pass, the cases' tables for REASIGN
+// and the history for the summary.
+struct MixtureIterations {
+  int count = 0, iteration = 0;
+  bool converged = false, ended = false;
+  float kept = 0.0f;
+  std::vector<double> weight_totals;
+  MixtureTables tables;
+  MixtureHistory history;
+};
+
+// The samples of an unstructured mixture run for its summary: the shifts
+// of each of the S samples, the fractions and normalised kurtosis K x S
+// (column s those of sample s), and N x K tables (a column a group): the
+// final sample's posteriors, the number of samples that assigned each case
+// to each group and the sums of its posteriors over the samples.
+struct MixtureSamples {
+  int K = 0, cases = 0;
+  std::vector<int> shifts;
+  std::vector<double> fractions, kurtosis, posterior, counts, sums;
+};
+
+// The state of an unstructured mixture run across its samples: the cases'
+// groups (1-based), the current sample's posteriors and, summed over the
+// samples, the posteriors and the assignment counts (N x K, a column a
+// group), the known memberships (0 free) with their switch.
+struct MixtureSamplerState {
+  std::vector<int> assignment, known;
+  std::vector<double> posterior, sums, counts;
+  bool known_switch = false;
+};
+
+// The samples of an unstructured mixture run: the number n
+// (MixtureCount) to draw, the current one (from 1), REASINE's state and the
+// tables for MIXSMU.
+struct MixtureSampling {
+  int count = 0, sample = 0;
+  MixtureSamplerState state;
+  MixtureSamples samples;
+};
+
+// A mixture run's state over its passes: the iterations of a MIXTURE=
+// run (MixtureRun) or the samples of METHOD=UNSTRUCTURED (MixtureSampler),
+// laid out when phase 2 builds the first partition.
+struct MixtureRecords {
+  MixtureIterations MixtureRun;
+  MixtureSampling MixtureSampler;
+};
+
+}  // namespace zav

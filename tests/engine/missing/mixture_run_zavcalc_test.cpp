@@ -1,0 +1,185 @@
+// A MIXTURE= run of two groups as zavcalc reports it: the k-means
+// partition of the cases starts the iterations, each pass fits every
+// group's model to the cases weighted by their posteriors in it, the
+// posteriors are renewed under the groups' model-implied distributions,
+// and once L moves at most CONVCR the summary is printed and one more
+// pass reports each group's estimates under the final posteriors.
+//
+// Every expected number comes from mixture_iterations_reference.py (plain
+// python: its own k-means partition and EM over the same 40 cases,
+// recorded in mixture_iterations_reference.out, the lines after
+// "k-means partition"); the printed lines are those numbers in the
+// summary's formats (G12.4, F7.3, G9.2), worked by hand.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../driver/zavcalc_fixture.h"
+#include "overlapping_clouds.h"
+
+namespace zav::testing {
+namespace {
+
+std::string cases_file() {
+  const std::vector<double>& v = test::overlapping_clouds();
+  std::string text;
+  char line[64];
+  for (std::size_t i = 0; i + 1 < v.size(); i += 2) {
+    std::snprintf(line, sizeof line, "%.4f %.4f\n", v[i], v[i + 1]);
+    text += line;
+  }
+  return text;
+}
+
+// One group: V1 and V2 with their intercepts, V2 on V1 (`regression`,
+// the saturated model) or not (uncorrelated variables).
+std::string group(const std::string& extra, bool regression, const std::string& method = "ML",
+                  const std::string& print = "") {
+  return "/TITLE\n mixture\n/SPECIFICATIONS\n DATA='mix.dat'; VARIABLES=2; CASES=40; METHOD=" + method + ";" +
+         extra +
+         "\n MATRIX=RAW; ANALYSIS=MOMENT;\n/LABELS\n V1 = ITEM1; V2 = ITEM2;\n/EQUATIONS\n V1 = *V999 + "
+         "E1;\n" +
+         (regression ? " V2 = *V999 + *V1 + E2;\n" : " V2 = *V999 + E2;\n") +
+         "/VARIANCES\n E1 = *; E2 = *;\n" + print + "/END\n";
+}
+
+// The rows of an interface-file record.
+std::vector<std::vector<double>> zvi_rows(const std::vector<std::string>& zvi, const std::string& name) {
+  std::vector<std::vector<double>> rows;
+  for (std::size_t i = 0; i + 1 < zvi.size(); ++i) {
+    if (zvi[i] != ">" + name) continue;
+    std::istringstream type(zvi[i + 1]);
+    std::string d;
+    int r = 0, c = 0;
+    type >> d >> r >> c;
+    for (int k = 0; k < r && i + 2 + k < zvi.size(); ++k) {
+      std::istringstream in(zvi[i + 2 + k]);
+      rows.emplace_back();
+      for (double v; in >> v;) rows.back().push_back(v);
+    }
+    break;
+  }
+  return rows;
+}
+
+class MixtureRun : public Zavcalc {};
+
+// The saturated model converges in 3 iterations (python: L -123.7358176,
+// -123.7263826, -123.7259755; the fractions in effect 24/40 and 16/40,
+// then .6020631, .6025147). AIC, BIC and the Schwarz index from the last
+// L with k = 10 free parameters and N = 40: 267.45, 247.45 + 20 ln 40 =
+// 321.23, 247.45 + 10 ln 40 = 284.34; the log-odds ln(.3974853/.6025147)
+// = -0.41598. The posteriors are python's to 3 decimals (cases 4, 13, 25:
+// .025632, .994067, .036391 in group 1).
+TEST_F(MixtureRun, TheSummaryAndTheAdditionalPassFollowTheEm) {
+  write("mix.dat", cases_file());
+  const std::string print = "/PRINT\n ZVI; PR=YES;\n";
+  const auto out = run_job(group(" GROUPS=2; MIXTURE=30;", true, "ML", print) + group("", true));
+  EXPECT_EQ(find_line(out, " *** NOTE *** MIXTURE MODELS IS NOT AVAILABLE IN THIS VERSION."), -1);
+  const int at = find_line(out, " *** MIXTURE MODELING CONVERGED AFTER    3 ITERATIONS.");
+  ASSERT_GE(at, 1);
+  const std::vector<std::string> summary = {" *** MIXTURE MODELING CONVERGED AFTER    3 ITERATIONS.",
+                                            "",
+                                            "                 FRACTIONS IN GROUPS",
+                                            " ITER.  LOG LIKE.       1      2",
+                                            "    1  -123.7       0.600  0.400",
+                                            "    2  -123.7       0.602  0.398",
+                                            "    3  -123.7       0.603  0.397",
+                                            "",
+                                            "        C# 1=   -0.4160",
+                                            "",
+                                            "",
+                                            " INFORMATION INDEX VALUES FOR THE CHOSEN NUMBER OF GROUPS",
+                                            "",
+                                            "   AIC                               0.27E+03",
+                                            "   BIC                               0.32E+03",
+                                            "   SCHWARZ INDEX                     0.28E+03",
+                                            "",
+                                            "",
+                                            " POSTERIOR PROBABILITIES BASED ON FINAL ESTIMATOR",
+                                            "",
+                                            " CASE  GROUP",
+                                            "       1      2"};
+  ASSERT_LE(at + summary.size(), out.size());
+  for (std::size_t k = 0; k < summary.size(); ++k) EXPECT_EQ(out[at + k], summary[k]) << k;
+  EXPECT_EQ(out[at - 1], "");
+  const std::size_t first = at + summary.size();
+  ASSERT_LE(first + 40, out.size());
+  EXPECT_EQ(out[first + 3], "   4  0.026  0.974");
+  EXPECT_EQ(out[first + 12], "  13  0.994  0.006");
+  EXPECT_EQ(out[first + 24], "  25  0.036  0.964");
+  EXPECT_EQ(out[first + 40], "");
+  EXPECT_EQ(out[first + 41], " *** THE FOLLOWING RESULTS ARE BASED ON ONE ADDITIONAL ITERATION");
+
+  // The additional pass: each group's saturated model reproduces its
+  // weighted moments (python: group 1 a1 -.3465536, var E1 .9666057,
+  // b .5411387, a2 .0671265, var E2 .5647001; group 2 3.1987507, .5702194,
+  // -.0665712, 2.9629925, .5801853).
+  const std::vector<std::string> estimates = {
+      " ITEM1   =V1  =   -.347*V999  + 1.000 E1", " ITEM2   =V2  =    .541*V1    +  .067*V999  + 1.000 E2",
+      " E1  -ITEM1                .967*I",        " E2  -ITEM2                .565*I",
+      " ITEM1   =V1  =   3.199*V999  + 1.000 E1", " ITEM2   =V2  =   -.067*V1    + 2.963*V999  + 1.000 E2",
+      " E1  -ITEM1                .570*I",        " E2  -ITEM2                .580*I"};
+  int from = static_cast<int>(first) + 41;
+  for (const std::string& e : estimates) {
+    from = find_prefix(out, e, from + 1);
+    ASSERT_GT(from, 0) << e;
+  }
+  // The fractions in effect in each iteration, to the interface file's
+  // seven digits.
+  const auto f = zvi_rows(lines("x.zvi"), "FRACTIONS IN GROUPS");
+  const std::vector<std::vector<double>> want = {{0.6, 0.6020631011, 0.6025146668},
+                                                 {0.4, 0.3979368989, 0.3974853332}};
+  ASSERT_EQ(f.size(), 2u);
+  for (int j = 0; j < 2; ++j) {
+    ASSERT_EQ(f[j].size(), 3u);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(f[j][i], want[j][i], 1e-7) << j << i;
+  }
+}
+
+// Uncorrelated variables: 2 iterations; the additional pass's chi-square
+// sum_g (n_g - 1)(-ln(1 - r_g^2)) with n_g the rounded weight totals 24
+// and 16 (python: weights 23.9872, 16.0128, -ln(1 - r^2) .38681195 and
+// .00317041, 8.944231 on 2), the intercepts' standard errors
+// sqrt(var/(n_g - 1)) (.2019, .1959).
+TEST_F(MixtureRun, UncorrelatedVariablesGiveTheirWeightedChiSquare) {
+  write("mix.dat", cases_file());
+  const auto out = run_job(group(" GROUPS=2; MIXTURE=30;", false) + group("", false));
+  EXPECT_GE(find_line(out, " *** MIXTURE MODELING CONVERGED AFTER    2 ITERATIONS."), 1);
+  EXPECT_GE(find_line(out, "    2  -128.5       0.600  0.400"), 1);
+  const int extra = find_line(out, " *** THE FOLLOWING RESULTS ARE BASED ON ONE ADDITIONAL ITERATION");
+  ASSERT_GE(extra, 1);
+  const int e1 = find_prefix(out, " ITEM1   =V1  =   -.359*V999  + 1.000 E1", extra);
+  ASSERT_GT(e1, extra);
+  EXPECT_EQ(out[e1 + 1].substr(0, 23), "                   .202");
+  const int e2 = find_prefix(out, " ITEM2   =V2  =   2.745*V999  + 1.000 E2", e1);
+  ASSERT_GT(e2, e1);
+  EXPECT_GE(find_prefix(out, " E1  -ITEM1                .575*I", e2), e2);
+  EXPECT_GE(find_prefix(out, " E2  -ITEM2                .587*I", e2), e2);
+  EXPECT_GE(find_prefix(out, "  CHI-SQUARE =        8.944 BASED ON       2 DEGREES OF FREEDOM", e2), e2);
+}
+
+// Fewer iterations than the EM needs: the banner says so, and the
+// additional pass follows all the same.
+TEST_F(MixtureRun, TheLoopEndsAtMixtureCount) {
+  write("mix.dat", cases_file());
+  const auto out = run_job(group(" GROUPS=2; MIXTURE=2;", true) + group("", true));
+  EXPECT_GE(find_line(out, " *** MIXTURE MODELING FAILED TO CONVERGE IN    2 ITERATIONS."), 1);
+  EXPECT_EQ(find_line(out, "    3  -123.7       0.603  0.397"), -1);
+  EXPECT_GE(find_line(out, " *** THE FOLLOWING RESULTS ARE BASED ON ONE ADDITIONAL ITERATION"), 1);
+}
+
+// The routes whose passes would not be the EM's M-step keep the note.
+TEST_F(MixtureRun, OtherMethodsKeepTheNote) {
+  write("mix.dat", cases_file());
+  const auto out = run_job(group(" GROUPS=2; MIXTURE=30;", true, "LS") + group("", true, "LS"));
+  EXPECT_GE(find_line(out, " *** NOTE *** MIXTURE MODELS IS NOT AVAILABLE IN THIS VERSION."), 1);
+  EXPECT_EQ(find_prefix(out, " *** MIXTURE MODELING"), -1);
+}
+
+}  // namespace
+}  // namespace zav::testing
