@@ -39,8 +39,8 @@ std::string cases_file() {
 // the saturated model) or not (uncorrelated variables).
 std::string group(const std::string& extra, bool regression, const std::string& method = "ML",
                   const std::string& print = "") {
-  return "/TITLE\n mixture\n/SPECIFICATIONS\n DATA='mix.dat'; VARIABLES=2; CASES=40; METHOD=" + method + ";" +
-         extra +
+  return "/TITLE\n mixture\n/SPECIFICATIONS\n DATA='mix.dat'; VARIABLES=2; CASES=40; METHOD=" + method +
+         ";\n" + extra +
          "\n MATRIX=RAW; ANALYSIS=MOMENT;\n/LABELS\n V1 = ITEM1; V2 = ITEM2;\n/EQUATIONS\n V1 = *V999 + "
          "E1;\n" +
          (regression ? " V2 = *V999 + *V1 + E2;\n" : " V2 = *V999 + E2;\n") +
@@ -173,12 +173,23 @@ TEST_F(MixtureRun, TheLoopEndsAtMixtureCount) {
   EXPECT_GE(find_line(out, " *** THE FOLLOWING RESULTS ARE BASED ON ONE ADDITIONAL ITERATION"), 1);
 }
 
-// The routes whose passes would not be the EM's M-step keep the note.
-TEST_F(MixtureRun, OtherMethodsKeepTheNote) {
+// The routes this version does not estimate keep the note: passes that
+// would not be the EM's M-step (LS), the unstructured sampler and the
+// known memberships of a cluster variable.
+TEST_F(MixtureRun, OtherRoutesKeepTheNote) {
+  struct Route {
+    const char* name;
+    std::string extra, method;
+  };
+  const Route routes[] = {
+      {"LS", "", "LS"}, {"unstructured", "", "UNSTRUCTURED"}, {"cluster variable", " CLUSTER=V2;", "ML"}};
   write("mix.dat", cases_file());
-  const auto out = run_job(group(" GROUPS=2; MIXTURE=30;", true, "LS") + group("", true, "LS"));
-  EXPECT_GE(find_line(out, " *** NOTE *** MIXTURE MODELS IS NOT AVAILABLE IN THIS VERSION."), 1);
-  EXPECT_EQ(find_prefix(out, " *** MIXTURE MODELING"), -1);
+  for (const Route& r : routes) {
+    const auto out =
+        run_job(group(" GROUPS=2; MIXTURE=30;" + r.extra, true, r.method) + group("", true, r.method));
+    EXPECT_GE(find_line(out, " *** NOTE *** MIXTURE MODELS IS NOT AVAILABLE IN THIS VERSION."), 1) << r.name;
+    EXPECT_EQ(find_prefix(out, " *** MIXTURE MODELING"), -1) << r.name;
+  }
 }
 
 }  // namespace
