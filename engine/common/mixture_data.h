@@ -7,6 +7,14 @@
 
 namespace zav {
 
+// One component: its fraction (the group's sample size over N) and its
+// model-implied means and packed covariance matrix over the mixture
+// variables.
+struct MixtureComponent {
+  double fraction = 0.0;
+  std::vector<double> means, cov;
+};
+
 // The caller's mixture tables: CaseAssignment (1-based components),
 // PosteriorMatrix (N x K, case-major), the fractions, and the known
 // memberships (0 where unknown) with their switch.
@@ -67,10 +75,15 @@ struct MixtureSamplerState {
 };
 
 // The samples of an unstructured mixture run: the number n
-// (MixtureCount) to draw, the current one (from 1), REASINE's state and the
+// (MixtureCount) to draw, the current one (from 1), whether the samples
+// have ended, the groups' components and normalised kurtosis of the
+// current sample (their moments over its cases), REASINE's state and the
 // tables for MIXSMU.
 struct MixtureSampling {
   int count = 0, sample = 0;
+  bool ended = false;
+  std::vector<MixtureComponent> components;
+  std::vector<double> kurtosis;
   MixtureSamplerState state;
   MixtureSamples samples;
 };

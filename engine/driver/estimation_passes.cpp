@@ -749,9 +749,18 @@ PassOutcome replications(Run& run, JobLayout& job) {
       }
     }
 
-    // After the estimation: a MIXTURE= run's next iteration from the start
-    // values, or, once its iterations end, its summary and one more pass
-    // for the report of the groups under the final posteriors.
+    // After the estimation: an unstructured mixture run's next sample, or
+    // its summary once the samples end.
+    if (!skip_estimation && run.SPECIFICATIONS.MixtureCount > 0 && run.SPECIFICATIONS.UnstructuredMixture) {
+      if (!run.MixtureSampler.ended && run.MixtureStage < run.SPECIFICATIONS.MixtureCount) {
+        run.MixtureStage += 1;
+        continue;
+      }
+      svc.MIXSMU(run, nullptr);
+    }
+    // A MIXTURE= run's next iteration from the start values, or, once its
+    // iterations end, its summary and one more pass for the report of the
+    // groups under the final posteriors.
     if (!skip_estimation && run.SPECIFICATIONS.MixtureCount > 0 && pw.MixtureMark >= 0 &&
         !run.SPECIFICATIONS.UnstructuredMixture && !pw.MixtureDone) {
       const bool next = !run.MixtureRun.ended && run.MixtureStage < run.SPECIFICATIONS.MixtureCount;

@@ -356,8 +356,11 @@ bool mixture_first_partition(Run& run, int N, int nv, std::int32_t* membership, 
   std::fill(membership, membership + N, 0);
   services(run).KBUILD(run, columns.data(), N, nv, membership, work);
   if (run.NERR > 0) return false;
-  mixture_iterations_start(run.MixtureRun, run.NGRDEF, run.SPECIFICATIONS.MixtureCount,
-                           std::vector<int>(membership, membership + N));
+  const std::vector<int> partition(membership, membership + N);
+  if (run.SPECIFICATIONS.UnstructuredMixture)
+    mixture_sampling_start(run.MixtureSampler, run.NGRDEF, run.SPECIFICATIONS.MixtureCount, partition);
+  else
+    mixture_iterations_start(run.MixtureRun, run.NGRDEF, run.SPECIFICATIONS.MixtureCount, partition);
   return true;
 }
 
@@ -468,13 +471,23 @@ DataResult data_step(Pass& s, GroupSlices& g, WorkRegion& w, int group) {
   } else {
     // A mixture pass: every case of the case file, weighted by its
     // posterior in this group (the first partition's 0 or 1 in the first
-    // iteration).
+    // iteration), or, in an unstructured run, by whether the sample
+    // assigns it to the group.
     MixtureIterations& mix = run.MixtureRun;
-    const std::vector<double> weights = mixture_group_weights(mix, group);
-    run.BWVARS.NCASES = mix.history.cases;
+    const bool unstructured = run.SPECIFICATIONS.UnstructuredMixture;
+    std::vector<double> weights;
+    if (unstructured)
+      for (int a : run.MixtureSampler.state.assignment) weights.push_back(a == group ? 1.0 : 0.0);
+    else
+      weights = mixture_group_weights(mix, group);
+    run.BWVARS.NCASES = static_cast<std::int32_t>(weights.size());
     double weightsum = 0.0;
     svc.WTCOV(run, data.CaseMatrix, weights.data(), data.Means, g.moments, data.IntWork, weightsum);
     if (run.NERR > 0) return DataResult::SkipGroup;
+    if (unstructured && !mixture_sample_group(run, group, data.Means, g.moments, weightsum)) {
+      scratch_data_unreadable(run);
+      return DataResult::Return;
+    }
     mix.weight_totals.resize(static_cast<std::size_t>(run.NGRDEF), 0.0);
     mix.weight_totals[static_cast<std::size_t>(group - 1)] = weightsum;
     // The weighted standard deviations, as the case loop leaves them.

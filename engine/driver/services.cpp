@@ -1,38 +1,10 @@
 // The default bindings of the run's service table.
 #include "driver/services.h"
 
-#include <type_traits>
-#include <utility>
-
 #include "base/base.h"
 #include "driver/passes.h"
 
 namespace zav {
-
-namespace {
-
-// The run among a service's arguments (the first Run& it finds).
-template <class T>
-Run* find_run(Run* found, T&&) {
-  return found;
-}
-inline Run* find_run(Run* found, Run& run) { return found != nullptr ? found : &run; }
-
-// The stand-in of a service whose subsystem is not built yet: an unnumbered
-// NOTE naming what is missing. `fatal` raises NERR, so the job ends after
-// the phase that needed the service; a service that only adds a later part
-// of the results is left out with the note alone.
-template <class R, class... A>
-void stand_in(std::function<R(A...)>& entry, const char* capability, bool fatal) {
-  entry = [capability, fatal](A... args) -> R {
-    Run* run = nullptr;
-    ((run = find_run(run, args)), ...);
-    if (run != nullptr) not_available(*run, capability, Unavailable::Note, fatal);
-    if constexpr (!std::is_void_v<R>) return R{};
-  };
-}
-
-}  // namespace
 
 ServiceTable::ServiceTable() {
   SAVE1 = zav::SAVE1;
@@ -89,9 +61,8 @@ ServiceTable::ServiceTable() {
   INTSIM2 = zav::INTSIM2;
   MDRCON2 = zav::MDRCON2;
 
-  // Services whose subsystems are still to come. Those that would give the
-  // model its data, moments or estimates end the job; those that only add
-  // a later part of the results are left out.
+  // The services of the categorical, missing-data, multilevel, mixture,
+  // factor-analysis and simulation subsystems.
   BINCON2 = zav::BINCON2;
   TRINBIN = zav::TRINBIN;
   LVINFO = zav::LVINFO;
@@ -107,8 +78,8 @@ ServiceTable::ServiceTable() {
     if (run.NERR == 0 && !groups_drawn && mixture_route_not_built(run) != nullptr)
       not_available(run, "MIXTURE MODELS", Unavailable::Note, true);
   };
-  stand_in(REASINE, "MIXTURE MODELS", true);
-  stand_in(MIXSMU, "MIXTURE MODELS", true);
+  REASINE = zav::REASINE;
+  MIXSMU = zav::MIXSMU;
   MIXSUM = zav::MIXSUM;
   MIXSGMA = zav::MIXSGMA;
   MIXRITE = zav::MIXRITE;

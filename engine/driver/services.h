@@ -1,7 +1,6 @@
 // The services of the other engine subsystems that the job driver and its
 // phases 1 and 2 call, bound per run. Each entry holds the real routine by
-// default; a routine whose subsystem is not built yet holds a stand-in
-// that says so in the report (see services.cpp). A test may replace any
+// default (see services.cpp). A test may replace any
 // entry (a double that logs its calls, fails, or reports a shortage), so
 // the order of the phases can be checked without the real services.
 #pragma once

@@ -654,14 +654,6 @@ struct MixtureCases {
   std::vector<int> positions;
 };
 
-// One component: its fraction (the group's sample size over N) and its
-// model-implied means and packed covariance matrix over the mixture
-// variables.
-struct MixtureComponent {
-  double fraction = 0.0;
-  std::vector<double> means, cov;
-};
-
 // What REASIGN returns: the log-likelihood of the mixture, the cases
 // moved and the random draws of the classification passes.
 struct ReassignmentResult {
@@ -898,8 +890,19 @@ void mixture_sampling_start(MixtureSampling& s, int K, int n, const std::vector<
 bool mixture_sample_end(Run& run, const MixtureCases& x, const std::vector<MixtureComponent>& comps,
                         const std::vector<double>& kurtosis, MixtureSampling& s);
 
-// REASINE: estimates an unstructured mixture on its ten arrays (placed by
-// the driver); raises NERR on failure.
+// A group of an unstructured mixture run as phase 2 reads it for the
+// current sample: its component (its means and packed central covariance
+// matrix of divisor `weight`, its cases' count, over the mixture
+// variables, and `weight` over N as its fraction) and Mardia's normalised
+// kurtosis of its cases (the cases the sample assigns to it, read again
+// from the data unit), for REASINE and MIXSMU. False when the cases
+// cannot be read.
+bool mixture_sample_group(Run& run, int group, const double* means, const double* cov, double weight);
+
+// REASINE: one sample of an unstructured mixture run on the groups'
+// components that phase 2 left (mixture_sample_group) and the cases read
+// again from the data unit (mixture_sample_end); the arrays are not used.
+// A case file that cannot be read is error 5 (NERR = 1).
 void REASINE(Run& run, double* arrays[10]);
 
 // SAMEVRS: checks that the groups of a mixture or partition run measure

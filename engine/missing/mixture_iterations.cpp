@@ -11,6 +11,7 @@
 #include <cmath>
 #include <vector>
 
+#include "datain/group_data_reread.h"
 #include "missing/missing.h"
 #include "numerics/numerics.h"
 
@@ -93,11 +94,12 @@ const char* mixture_route_not_built(const Run& run) {
   const SpecificationWords& s = run.SPECIFICATIONS;
   if (s.MixtureCount < 1) return nullptr;
   // Each pass is the M-step of the EM algorithm only when every group is
-  // fitted by maximum likelihood to its weighted moments.
+  // fitted by maximum likelihood to its weighted moments; the unstructured
+  // sampler estimates no model.
   const bool normal_ml = s.ITI == 3 && s.ITF == 3 && s.JROBST != 1 && s.KKELS != 1 && s.KKEGL != 1 &&
                          s.KKEML != 1 && run.BWVARS.IADF <= 1;
-  if (s.UnstructuredMixture || run.SimPresent || s.ClusterVariable > 0 || s.MissingMode != kMissingComplete ||
-      s.CaseWeighting != 0 || s.MultilevelMode != 0 || !normal_ml ||
+  if (run.SimPresent || s.ClusterVariable > 0 || s.MissingMode != kMissingComplete || s.CaseWeighting != 0 ||
+      s.MultilevelMode != 0 || (!normal_ml && !s.UnstructuredMixture) ||
       run.BWVARS.CategoricalList[kMaxListVariables] > 0)
     return "MIXTURE MODELS";
   return nullptr;
@@ -159,8 +161,65 @@ bool mixture_sample_end(Run& run, const MixtureCases& x, const std::vector<Mixtu
   out.posterior = s.state.posterior;
   out.counts = s.state.counts;
   out.sums = s.state.sums;
+  s.ended = true;
   return false;
 }
+
+bool mixture_sample_group(Run& run, int group, const double* means, const double* cov, double weight) {
+  MixtureSampling& s = run.MixtureSampler;
+  const int K = s.samples.K, N = s.samples.cases, M = run.BWVARS.NCASEV, p = run.BWVARS.NVOBS;
+  std::vector<double> values;
+  if (group < 1 || group > K || p < 1 || p > M ||
+      !read_case_records(run, run.SPECIFICATIONS.IUNIT, N, M, values))
+    return false;
+  s.components.resize(static_cast<std::size_t>(K));
+  s.kurtosis.resize(static_cast<std::size_t>(K), 0.0);
+  MixtureComponent& c = s.components[static_cast<std::size_t>(group - 1)];
+  c = MixtureComponent{};
+  c.fraction = weight / N;
+  const std::vector<int> positions = mixture_positions(run, p);
+  for (std::size_t a = 0; a < positions.size(); ++a) {
+    c.means.push_back(means[positions[a] - 1]);
+    for (std::size_t b = 0; b <= a; ++b) c.cov.push_back(cov[IDSYMM(positions[a], positions[b]) - 1]);
+  }
+  // Mardia's normalised kurtosis of the group's cases over its measured
+  // variables, sum_i (D_i^2 - p(p + 2)) / sqrt(8 n p (p + 2)), D_i the
+  // squared distance of case i from the means under the covariance
+  // matrix of divisor n, as the case loop forms it.
+  std::vector<double> inverse(cov, cov + static_cast<std::size_t>(p) * (p + 1) / 2), d(p), w1(p), w2(p);
+  std::vector<int> ipv(p);
+  double logdet = 0.0, det = 0.0;
+  int code = 0;
+  INVSYM(run, p, inverse.data(), {ipv.data(), w1.data(), w2.data()}, run.TECH.TOL, -1, "_MARDIA_", logdet,
+         det, code);
+  const double pp2 = static_cast<double>(p) * (p + 2);
+  double sum = 0.0;
+  int n = 0;
+  for (int i = 0; i < N; ++i) {
+    if (s.state.assignment[static_cast<std::size_t>(i)] != group) continue;
+    for (int v = 0; v < p; ++v) d[v] = values[static_cast<std::size_t>(i) * M + v] - means[v];
+    const double D = QFORM(d.data(), inverse.data(), p);
+    sum += D * D - pp2;
+    ++n;
+  }
+  s.kurtosis[static_cast<std::size_t>(group - 1)] = n > 0 ? sum / std::sqrt(8.0 * n * pp2) : 0.0;
+  return true;
+}
+
+void REASINE(Run& run, double* /*arrays*/[10]) {
+  MixtureSampling& s = run.MixtureSampler;
+  const int N = s.samples.cases, M = run.BWVARS.NCASEV;
+  std::vector<double> values;
+  if (static_cast<int>(s.components.size()) != s.samples.K || s.samples.K < 1 ||
+      !read_case_records(run, run.SPECIFICATIONS.IUNIT, N, M, values)) {
+    scratch_data_unreadable(run);
+    return;
+  }
+  const MixtureCases x{values.data(), N, M, mixture_positions(run, std::min(M, run.BWVARS.NVOBS))};
+  mixture_sample_end(run, x, s.components, s.kurtosis, s);
+}
+
+void MIXSMU(Run& run, const double* /*work*/) { mixture_samples_summary(run, run.MixtureSampler.samples); }
 
 void mixture_iterations_summary(Run& run, const MixtureIterations& s) {
   mixture_summary(run, s.history);

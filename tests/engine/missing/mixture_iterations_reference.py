@@ -22,7 +22,11 @@ and each group's estimates in the additional pass, which fits every
 group's model to the cases weighted by the final posteriors (ML of the
 saturated model: a1 = m1, var E1 = s11, b = s12/s11, a2 = m2 - b m1,
 var E2 = s22 - s12^2/s11; of the uncorrelated one: the means and the
-variances), divisor the weight total.
+variances), divisor the weight total. For the unstructured sampler
+(METHOD=UNSTRUCTURED) the first sample's groups are the partition's, and
+the last line gives their normalised Mardia kurtosis, sum_i (D_i^2 -
+p(p + 2)) / sqrt(8 n p (p + 2)), D_i the squared distance of case i from
+its group's means under the covariance matrix of divisor n.
 Two models per group: the saturated one (free means and covariances) and
 uncorrelated variables (free means and variances, the ML fit of which is
 the diagonal of the weighted covariance matrix). Standard library only.
@@ -186,3 +190,22 @@ print("k-means partition", "".join(str(a) for a in part), "group 1 has", part.co
 for diagonal in (False, True):
     tau = run(diagonal, start=part)
     additional_pass(tau, diagonal)
+
+
+def kurtosis(group):
+    n = len(group)
+    m = [sum(x[v] for x in group) / n for v in range(2)]
+    s11 = sum((x[0] - m[0]) ** 2 for x in group) / n
+    s12 = sum((x[0] - m[0]) * (x[1] - m[1]) for x in group) / n
+    s22 = sum((x[1] - m[1]) ** 2 for x in group) / n
+    det = s11 * s22 - s12 * s12
+    total = 0.0
+    for x in group:
+        d0, d1 = x[0] - m[0], x[1] - m[1]
+        D = (s22 * d0 * d0 - 2 * s12 * d0 * d1 + s11 * d1 * d1) / det
+        total += D * D - 8
+    return total / math.sqrt(8 * n * 8)
+
+
+print("kurtosis of the partition's groups %.10f %.10f" %
+      tuple(kurtosis([c for c, a in zip(cases, part) if a == j]) for j in (1, 2)))

@@ -173,16 +173,83 @@ TEST_F(MixtureRun, TheLoopEndsAtMixtureCount) {
   EXPECT_GE(find_line(out, " *** THE FOLLOWING RESULTS ARE BASED ON ONE ADDITIONAL ITERATION"), 1);
 }
 
+// METHOD=UNSTRUCTURED MIXTURE=50: fifty samples, each group's moments
+// over the cases the sample assigns to it, a new assignment drawn from the
+// posteriors. The first sample's groups are the k-means partition's, whose
+// normalised kurtosis python gives (0.1145112581, -0.8330282019); the
+// three probability tables are N x 2 with every row summing to 1, the
+// empirical one in steps of 1/50.
+TEST_F(MixtureRun, TheUnstructuredSamplerReportsItsSamples) {
+  write("mix.dat", cases_file());
+  const std::string print = "/PRINT\n ZVI;\n";
+  const auto out =
+      run_job(group(" GROUPS=2; MIXTURE=50;", true, "UNSTRUCTURED", print) + group("", true, "UNSTRUCTURED"));
+  EXPECT_EQ(find_line(out, " *** NOTE *** MIXTURE MODELS IS NOT AVAILABLE IN THIS VERSION."), -1);
+  const int at = find_line(out, " RESULTS OF   50 MIXTURE SAMPLES");
+  ASSERT_GE(at, 2);
+  EXPECT_EQ(out[at - 1], "");
+  EXPECT_EQ(out[at + 3], " SAMPLE  SHIFTS      1      2");
+  EXPECT_GE(find_line(out, " EMPIRICAL ASSIGNMENT PROBABILITIES BASED ON    50 IPP SAMPLES", at), at);
+  EXPECT_GE(find_line(out, " AVERAGE ASSIGNMENT PROBABILITIES BASED ON    50 IPP SAMPLES", at), at);
+  // No model is estimated.
+  EXPECT_EQ(find_prefix(out, " ITEM1   =V1  ="), -1);
+  const auto zvi = lines("x.zvi");
+  const auto k = zvi_rows(zvi, "NORMALIZED KURTOSIS IN GROUPS");
+  ASSERT_EQ(k.size(), 2u);
+  ASSERT_EQ(k[0].size(), 50u);
+  EXPECT_NEAR(k[0][0], 0.1145112581, 1e-6);
+  EXPECT_NEAR(k[1][0], -0.8330282019, 1e-6);
+  for (const char* name : {"POSTERIOR PROBABILITIES", "EMPIRICAL ASSIGNMENT PROBABILITIES",
+                           "AVERAGE ASSIGNMENT PROBABILITIES"}) {
+    const auto rows = zvi_rows(zvi, name);
+    ASSERT_EQ(rows.size(), 40u) << name;
+    for (const auto& r : rows) {
+      ASSERT_EQ(r.size(), 2u) << name;
+      EXPECT_NEAR(r[0] + r[1], 1.0, 1e-6) << name;
+      if (std::string(name).rfind("EMPIRICAL", 0) == 0) EXPECT_NEAR(r[0] * 50, std::round(r[0] * 50), 1e-4);
+    }
+  }
+}
+
+// Two clouds 100 apart: every sample keeps the k-means partition (no
+// shifts, fractions .5), each cloud's kurtosis in every sample (python
+// as above on the fixture of the mixture start: -1.340411, -1.339555).
+TEST_F(MixtureRun, FarCloudsKeepTheirPartitionInEverySample) {
+  std::string data;
+  for (int i = 0; i < 40; ++i) {
+    const double base = i < 20 ? 0.0 : 100.0;
+    const int k = i % 20;
+    data += std::to_string(base + (k % 5) - 2 + 0.1 * (k / 5)) + " " +
+            std::to_string(base + ((3 * k) % 7) - 3 + (i < 20 ? 0.0 : 0.05 * k)) + "\n";
+  }
+  write("mix.dat", data);
+  const auto out = run_job(group(" GROUPS=2; MIXTURE=5;", true, "UNSTRUCTURED", "/PRINT\n ZVI;\n") +
+                           group("", true, "UNSTRUCTURED"));
+  const int at = find_line(out, " RESULTS OF    5 MIXTURE SAMPLES");
+  ASSERT_GE(at, 1);
+  for (int s = 1; s <= 5; ++s)
+    EXPECT_EQ(out[at + 3 + s], "    " + std::to_string(s) + "        0   0.500  0.500");
+  const auto k = zvi_rows(lines("x.zvi"), "NORMALIZED KURTOSIS IN GROUPS");
+  ASSERT_EQ(k.size(), 2u);
+  ASSERT_EQ(k[0].size(), 5u);
+  for (int s = 0; s < 5; ++s) {
+    EXPECT_NEAR(k[0][s], -1.340411434, 1e-6);
+    EXPECT_NEAR(k[1][s], -1.339555462, 1e-6);
+  }
+  const auto e = zvi_rows(lines("x.zvi"), "EMPIRICAL ASSIGNMENT PROBABILITIES");
+  ASSERT_EQ(e.size(), 40u);
+  for (int i = 0; i < 40; ++i) EXPECT_EQ(e[i][0], i < 20 ? 1.0 : 0.0) << i;
+}
+
 // The routes this version does not estimate keep the note: passes that
-// would not be the EM's M-step (LS), the unstructured sampler and the
-// known memberships of a cluster variable.
+// would not be the EM's M-step (LS) and the known memberships of a
+// cluster variable.
 TEST_F(MixtureRun, OtherRoutesKeepTheNote) {
   struct Route {
     const char* name;
     std::string extra, method;
   };
-  const Route routes[] = {
-      {"LS", "", "LS"}, {"unstructured", "", "UNSTRUCTURED"}, {"cluster variable", " CLUSTER=V2;", "ML"}};
+  const Route routes[] = {{"LS", "", "LS"}, {"cluster variable", " CLUSTER=V2;", "ML"}};
   write("mix.dat", cases_file());
   for (const Route& r : routes) {
     const auto out =
