@@ -295,7 +295,8 @@ int expectation_step(Run& run, IncompleteMl& ml, const double* sigma, double* me
 // saturated): H(a, b) = D times the parameters' block of the Hessian of
 // the observed-data -2 ln L / N over the means and the free parameters,
 // less what the means account for (the block of the inverse), at position
-// C a + a(a-1)/2 + b. The Hessian is taken by central differences (steps
+// C a + a(a-1)/2 + b; with a mean structure (moment form) the Hessian over
+// the free parameters alone. The Hessian is taken by central differences (steps
 // h and 2h extrapolated) of the gradient that the expectation step at each
 // stepped point gives; its asymmetry raises run.ObservedAsymmetry, and a
 // singular matrix at a stepped point gives WARNING 62. The means, the free

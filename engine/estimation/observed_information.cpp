@@ -24,7 +24,10 @@ bool observed_information_built(const Run& run) {
   const BWVarsRecord& b = run.BWVARS;
   const bool elliptical =
       run.SPECIFICATIONS.KKELS == 1 || run.SPECIFICATIONS.KKEGL == 1 || run.SPECIFICATIONS.KKEML == 1;
-  return b.IANALY == 0 && b.IADF <= 1 && run.CorrelationStructureCount == 0 &&
+  // With means only under MISSING=ML, whose Hessian is that of the
+  // observed-data likelihood over the parameters.
+  const bool means = b.IANALY == 1 && run.SPECIFICATIONS.MissingMode == kMissingML;
+  return (b.IANALY == 0 || means) && b.IADF <= 1 && run.CorrelationStructureCount == 0 &&
          run.SPECIFICATIONS.KanoCorrection == 0 && !elliptical;
 }
 

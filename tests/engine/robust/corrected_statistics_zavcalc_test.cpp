@@ -38,6 +38,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -301,6 +302,49 @@ TEST_F(CorrectedRun, ExactInformationOfIncompleteDataIsTheScripts) {
     const double e = expected_se[k] * std::sqrt(N / n);
     EXPECT_NEAR(se[k], e, 1e-4 * e) << k;
     EXPECT_NEAR(values[k], expected_estimate[k], 1e-5 * std::fabs(expected_estimate[k]) + 1e-6) << k;
+  }
+}
+
+// SE=OBSERVED with free intercepts: the Hessian of the observed-data
+// likelihood over the parameters, the means being the model's. The
+// parameters' standard errors are the reference's se_observed (divisor N;
+// the engine's N - 1 puts them sqrt(301/300) above), the intercepts'
+// those of the likelihood's Hessian over the parameters and the means
+// (missing_corrected_reference.py, its last line). Two groups of the same
+// cases, free apart: each group's are the same (the divisor N - G = 600
+// shared as 300 each).
+TEST_F(CorrectedRun, ObservedInformationWithInterceptsIsTheLikelihoodsHessian) {
+  const double N = 301.0, n = 300.0;
+  const auto observed = reference_parameters("hs9_cfa_mlmiss.estimates.csv", 6);
+  const double intercepts[] = {0.06963329, 0.06775426, 0.06508017, 0.06698697, 0.07566049,
+                               0.06304450, 0.06269527, 0.05826912, 0.06021931};
+  std::vector<double> expected_se(observed.begin(), observed.begin() + 12);
+  for (int i = 0; i < 9; ++i) {
+    expected_se.push_back(intercepts[i]);
+    expected_se.push_back(observed[12 + i]);
+  }
+  write("hs9_miss7.dat", slurp("hs9_miss7.dat"));
+  const std::string one =
+      with_intercepts(edit(slurp("hs9_cfa_mlmiss.zav"), "MISSING=ML;", "MISSING=ML; SE=OBSERVED;"));
+  for (int groups = 1; groups <= 2; ++groups) {
+    std::string text = edit(one, "/TECHNICAL\n", "/PRINT\n ZVI;\n/TECHNICAL\n");
+    if (groups == 2) text = edit(text, "METHOD=ML;", "METHOD=ML; GROUPS=2;") + one;
+    write("x.zav", text);
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    EXPECT_LT(find_prefix(lines("x.out"), " *** ESTIMATION BY"), 0) << groups;
+    // Each group's record in turn.
+    std::vector<double> se;
+    const auto zvi = lines("x.zvi");
+    for (std::size_t i = 0; i + 2 < zvi.size(); ++i) {
+      if (zvi[i].rfind(">PARAMETER STANDARD ERRORS", 0) != 0) continue;
+      std::istringstream in(zvi[i + 2]);
+      for (double v; in >> v;) se.push_back(v);
+    }
+    ASSERT_EQ(se.size(), 30u * groups);
+    for (std::size_t k = 0; k < se.size(); ++k) {
+      const double e = expected_se[k % 30] * std::sqrt(N / n);
+      EXPECT_NEAR(se[k], e, 1e-4 * e) << groups << " " << k;
+    }
   }
 }
 

@@ -365,3 +365,28 @@ def exact_A(M, centre):
     return A
 Ie = inv(mat(mat(tp(Dm), exact_A(Sigma, means)), Dm))
 print("exact se, intercepts' model: " + " ".join("%.8f" % math.sqrt(Ie[a][a] / N) for a in range(len(Ie))))
+
+# SE=OBSERVED with free intercepts (ANALYSIS=MOMENT): the Hessian of the
+# observed-data log L itself over the 21 parameters and the 9 intercepts
+# (the means), by central second differences of loglik; standard errors
+# sqrt(diag((-H)^-1)) (divisor N). The parameters' are the reference's
+# se_observed (the intercepts being the saturated means); the intercepts'
+# are printed.
+def loglik_of(v):
+    St, _ = model_of(v[:21])
+    return loglik(v[21:], St)
+v0 = theta0 + means
+nv = len(v0)
+steps = [1e-4 * max(1.0, abs(x)) for x in v0]
+Hl = [[0.0] * nv for _ in range(nv)]
+for a in range(nv):
+    for b in range(a + 1):
+        def at(da, db):
+            u = v0[:]
+            u[a] += da
+            u[b] += db
+            return loglik_of(u)
+        ha, hb = steps[a], steps[b]
+        Hl[a][b] = Hl[b][a] = (at(ha, hb) - at(ha, -hb) - at(-ha, hb) + at(-ha, -hb)) / (4 * ha * hb)
+Vl = inv([[-x for x in row] for row in Hl])
+print("observed se, intercepts' model: " + " ".join("%.8f" % math.sqrt(Vl[a][a]) for a in range(nv)))
