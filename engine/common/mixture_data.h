@@ -90,10 +90,14 @@ struct MixtureSampling {
 
 // A mixture run's state over its passes: the iterations of a MIXTURE=
 // run (MixtureRun) or the samples of METHOD=UNSTRUCTURED (MixtureSampler),
-// laid out when phase 2 builds the first partition.
+// laid out when phase 2 builds the first partition, and the cases' known
+// groups.
 struct MixtureRecords {
   MixtureIterations MixtureRun;
   MixtureSampling MixtureSampler;
+  // With CLUSTER=: each case's known group (the case loop's, in the order
+  // of the case file), 0 where it is free.
+  std::vector<int> MixtureKnown;
 };
 
 }  // namespace zav

@@ -43,6 +43,14 @@ bool missing_value(double x) { return !(std::fabs(x) < MissingDataMark); }
 
 bool usable_weight(double w) { return w > 0 && w < MissingDataMark; }
 
+// Whether the case loop reads the known groups of a MIXTURE= run's cases
+// (CLUSTER= within the data record; the cases are read in group 1).
+bool known_memberships_read(const Run& run) {
+  const SpecificationWords& s = run.SPECIFICATIONS;
+  return s.MixtureCount > 0 && !run.SimPresent && s.ClusterVariable >= 1 && s.ClusterVariable <= s.IVB &&
+         run.IGROUP == 1;
+}
+
 long packed(int i, int j) { return static_cast<long>(i) * (i - 1) / 2 + j - 1; }
 
 // The 8-character labels of the model V's in ascending V number: the
@@ -495,6 +503,11 @@ void RAWDAT(Run& run, CaseLoopData& d) {
                               run.SPECIFICATIONS.ClusterVariable <= run.SPECIFICATIONS.IVB &&
                               run.SPECIFICATIONS.MissingMode == kMissingComplete;
   std::vector<double> cluster_values;
+  // A MIXTURE= run with CLUSTER=: each case's known group (its value of the
+  // cluster variable, truncated, when it names a group; else 0, free), in
+  // the order of the cases kept, which the case file follows.
+  const bool mixture_known = known_memberships_read(run);
+  if (mixture_known) run.MixtureKnown.clear();
   const bool fourth = d.FourthWanted && !run.SPECIFICATIONS.BinaryList;
   const bool corrlike = ianaly == 2 || ianaly == 3;
   std::vector<int> kdiag(nvt);
@@ -645,6 +658,11 @@ void RAWDAT(Run& run, CaseLoopData& d) {
     d.CaseNumbers[d.Used] = c;
     if (ml_pair) case_clusters.push_back(cluster);
     if (cluster_fourth) cluster_values.push_back(d.Input[run.SPECIFICATIONS.ClusterVariable - 1]);
+    if (mixture_known) {
+      const double v = d.Input[run.SPECIFICATIONS.ClusterVariable - 1];
+      const bool group = std::fabs(v) <= 2.0e9 && std::trunc(v) >= 1 && std::trunc(v) <= run.NGRDEF;
+      run.MixtureKnown.push_back(group ? static_cast<int>(std::trunc(v)) : 0);
+    }
     for (int j = 0; j < NV; ++j) d.CaseMatrix[static_cast<long>(j) * d.LD + d.Used] = row[j];
     ++d.Used;
     // Only usable weights enter the normalisation: under MISSING=PAIR a case

@@ -357,10 +357,17 @@ bool mixture_first_partition(Run& run, int N, int nv, std::int32_t* membership, 
   services(run).KBUILD(run, columns.data(), N, nv, membership, work);
   if (run.NERR > 0) return false;
   const std::vector<int> partition(membership, membership + N);
-  if (run.SPECIFICATIONS.UnstructuredMixture)
+  // The known groups of a cluster variable stay with the cases' tables.
+  const bool known = run.SPECIFICATIONS.ClusterVariable > 0;
+  if (run.SPECIFICATIONS.UnstructuredMixture) {
     mixture_sampling_start(run.MixtureSampler, run.NGRDEF, run.SPECIFICATIONS.MixtureCount, partition);
-  else
+    run.MixtureSampler.state.known = known ? run.MixtureKnown : std::vector<int>();
+    run.MixtureSampler.state.known_switch = known;
+  } else {
     mixture_iterations_start(run.MixtureRun, run.NGRDEF, run.SPECIFICATIONS.MixtureCount, partition);
+    run.MixtureRun.tables.known = known ? run.MixtureKnown : std::vector<int>();
+    run.MixtureRun.tables.known_switch = known;
+  }
   return true;
 }
 

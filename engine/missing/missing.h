@@ -277,9 +277,10 @@ void AUXDEP(Run& run);
 // `cases`: ncases x nvalues, column after column; the partition is built
 // over the mixture variables (MixtureVariableList's positions in the case
 // record, all nvalues when it holds none) with at most 100 passes a stage;
-// `membership` receives each case's group (1-based). Known memberships
-// (a cluster variable) are not read yet: such a run gets the
-// not-available note (NERR + 1). `work` is not used.
+// `membership` receives each case's group (1-based). With a cluster
+// variable the cases' known groups (MixtureKnown) pin them, also in the
+// splits; a run whose known groups were not read (one for each case) gets
+// the not-available note (NERR + 1). `work` is not used.
 void KBUILD(Run& run, const double* cases, int ncases, int nvalues, std::int32_t* membership, double* work);
 
 // LVINFO: for HLM runs and whenever SecondDataVariables > 0: reads the

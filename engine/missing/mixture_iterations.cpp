@@ -98,8 +98,8 @@ const char* mixture_route_not_built(const Run& run) {
   // sampler estimates no model.
   const bool normal_ml = s.ITI == 3 && s.ITF == 3 && s.JROBST != 1 && s.KKELS != 1 && s.KKEGL != 1 &&
                          s.KKEML != 1 && run.BWVARS.IADF <= 1;
-  if (run.SimPresent || s.ClusterVariable > 0 || s.MissingMode != kMissingComplete || s.CaseWeighting != 0 ||
-      s.MultilevelMode != 0 || (!normal_ml && !s.UnstructuredMixture) ||
+  if (run.SimPresent || s.ClusterVariable > s.IVB || s.MissingMode != kMissingComplete ||
+      s.CaseWeighting != 0 || s.MultilevelMode != 0 || (!normal_ml && !s.UnstructuredMixture) ||
       run.BWVARS.CategoricalList[kMaxListVariables] > 0)
     return "MIXTURE MODELS";
   return nullptr;

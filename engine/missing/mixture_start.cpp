@@ -335,7 +335,10 @@ namespace zav {
 void KBUILD(Run& run, const double* cases, int ncases, int nvalues, std::int32_t* membership,
             double* /*work*/) {
   if (cases == nullptr || membership == nullptr || ncases < 1 || nvalues < 1) return;
-  if (run.SPECIFICATIONS.ClusterVariable > 0) {
+  // A cluster variable's known groups pin their cases, which the case loop
+  // read for every case of the case file.
+  const bool pinned = run.SPECIFICATIONS.ClusterVariable > 0;
+  if (pinned && static_cast<int>(run.MixtureKnown.size()) != ncases) {
     not_available(run, "MIXTURE MODELS", Unavailable::Note, true);
     return;
   }
@@ -352,7 +355,8 @@ void KBUILD(Run& run, const double* cases, int ncases, int nvalues, std::int32_t
   }
   if (x.positions.empty())
     for (int v = 1; v <= nvalues; ++v) x.positions.push_back(v);
-  const std::vector<int> partition = kmeans_partition(x, run.NGRDEF, 100, nullptr);
+  const std::vector<int> partition =
+      kmeans_partition(x, run.NGRDEF, 100, pinned ? &run.MixtureKnown : nullptr);
   std::copy(partition.begin(), partition.end(), membership);
 }
 

@@ -22,7 +22,9 @@ and each group's estimates in the additional pass, which fits every
 group's model to the cases weighted by the final posteriors (ML of the
 saturated model: a1 = m1, var E1 = s11, b = s12/s11, a2 = m2 - b m1,
 var E2 = s22 - s12^2/s11; of the uncorrelated one: the means and the
-variances), divisor the weight total. For the unstructured sampler
+variances), divisor the weight total. The partition again with cases
+1-3 pinned to group 2 by a cluster variable, and the saturated run from
+it. For the unstructured sampler
 (METHOD=UNSTRUCTURED) the first sample's groups are the partition's, and
 the last line gives their normalised Mardia kurtosis, sum_i (D_i^2 -
 p(p + 2)) / sqrt(8 n p (p + 2)), D_i the squared distance of case i from
@@ -55,7 +57,7 @@ def logdens(x, m, S):
     return -math.log(2 * math.pi) - 0.5 * math.log(det) - 0.5 * q
 
 
-def kmeans(K=2, passes=100):
+def kmeans(K=2, passes=100, known=None):
     p = 2
     # per cluster: centre, count, running mean, sd, sum of squares per variable
     cl = [dict(centre=[0.0] * p, count=[0.0] * p, mean=[0.0] * p, sd=[0.0] * p, ss=[0.0] * p)
@@ -71,7 +73,8 @@ def kmeans(K=2, passes=100):
                     cl[c]["centre"][v] = cl[c]["mean"][v]
             for i, x in enumerate(cases):
                 best, bd = 0, 1.0e30
-                for c in range(KC):
+                fixed = known[i] if known and 1 <= known[i] <= KC else 0
+                for c in ([fixed - 1] if fixed else range(KC)):
                     s = sum((x[v] - cl[c]["centre"][v]) ** 2 for v in range(p))
                     d = math.sqrt(s / (p + 2.22e-16))
                     if d <= bd:
@@ -101,8 +104,9 @@ def kmeans(K=2, passes=100):
             for i, x in enumerate(cases):
                 if assign[i] != at:
                     continue
+                pinned = bool(known) and known[i] == at + 1
                 for v in range(p):
-                    side = 1 if x[v] >= cl[at]["centre"][v] else 0
+                    side = 1 if x[v] >= cl[at]["centre"][v] and not pinned else 0
                     sums[side][v] += x[v]
                     cnts[side][v] += 1
             for v in range(p):
@@ -207,5 +211,14 @@ def kurtosis(group):
     return total / math.sqrt(8 * n * 8)
 
 
+# With CLUSTER=: cases 1, 2 and 3, which the partition puts in group 1,
+# pinned to group 2 (pinned cases stay in their cluster, also in the
+# split); the iterations of the saturated model from that partition (the
+# known groups pin no posterior of a likelihood-mode run).
+pins = [2, 2, 2] + [0] * (N - 3)
+pinned_part = kmeans(known=pins)
+print("k-means partition with cases 1-3 pinned to group 2", "".join(str(a) for a in pinned_part),
+      "group 1 has", pinned_part.count(1))
+run(False, start=pinned_part)
 print("kurtosis of the partition's groups %.10f %.10f" %
       tuple(kurtosis([c for c, a in zip(cases, part) if a == j]) for j in (1, 2)))

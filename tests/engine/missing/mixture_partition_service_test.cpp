@@ -45,20 +45,38 @@ TEST(MixturePartitionService, PartitionsOnTheMixtureVariables) {
   }
 }
 
-// A cluster variable's known memberships are not read: the note, no
-// partition.
-TEST(MixturePartitionService, KnownMembershipsKeepTheNote) {
-  ListingRun t;
-  t.run.NGRDEF = 2;
-  t.run.SPECIFICATIONS.ClusterVariable = 3;
-  std::vector<std::int32_t> membership(7, 0);
-  KBUILD(t.run, kCases.data(), 7, 2, membership.data(), nullptr);
-  EXPECT_EQ(membership, std::vector<std::int32_t>(7, 0));
-  EXPECT_EQ(t.run.NERR, 1);
-  const std::vector<std::string> lines = t.trimmed_lines();
-  EXPECT_NE(
-      std::find(lines.begin(), lines.end(), " *** NOTE *** MIXTURE MODELS IS NOT AVAILABLE IN THIS VERSION."),
-      lines.end());
+// A cluster variable's known groups pin their cases. Case 1 (0 in the
+// second column) pinned to group 2, by hand: the one cluster splits at 6
+// into {0, 1, 2} and {10, 11, 12, 6} (the pin names no cluster yet); then
+// case 1 is a candidate of cluster 2 only, so the means become 1.5 and
+// 7.8, and the 6 stays in cluster 2 (1.8 against 4.5). Known groups that
+// were not read for every case give the note and no partition.
+TEST(MixturePartitionService, KnownGroupsPinTheirCases) {
+  struct Case {
+    const char* name;
+    std::vector<int> known;
+    std::vector<std::int32_t> want;
+    int nerr;
+  };
+  const Case cases[] = {{"case 1 pinned", {2, 0, 0, 0, 0, 0, 0}, {2, 1, 1, 2, 2, 2, 2}, 0},
+                        {"not read", {}, {0, 0, 0, 0, 0, 0, 0}, 1}};
+  for (const Case& c : cases) {
+    ListingRun t;
+    t.run.NGRDEF = 2;
+    t.run.SPECIFICATIONS.ClusterVariable = 3;
+    t.run.SPECIFICATIONS.MixtureVariableList[0] = 2;
+    t.run.SPECIFICATIONS.MixtureVariableList[kMaxListVariables] = 1;
+    t.run.MixtureKnown = c.known;
+    std::vector<std::int32_t> membership(7, 0);
+    KBUILD(t.run, kCases.data(), 7, 2, membership.data(), nullptr);
+    EXPECT_EQ(membership, c.want) << c.name;
+    EXPECT_EQ(t.run.NERR, c.nerr) << c.name;
+    const std::vector<std::string> lines = t.trimmed_lines();
+    EXPECT_EQ(std::find(lines.begin(), lines.end(),
+                        " *** NOTE *** MIXTURE MODELS IS NOT AVAILABLE IN THIS VERSION.") != lines.end(),
+              c.nerr == 1)
+        << c.name;
+  }
 }
 
 }  // namespace

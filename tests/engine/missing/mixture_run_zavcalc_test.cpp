@@ -35,6 +35,21 @@ std::string cases_file() {
   return text;
 }
 
+// The cases of the mixture start's fixture: 20 near (0, 0) and 20 near
+// (100, 100); with `pin_first` a third value, 2 for case 1 and 0 for the
+// others.
+std::string far_clouds(bool pin_first) {
+  std::string data;
+  for (int i = 0; i < 40; ++i) {
+    const double base = i < 20 ? 0.0 : 100.0;
+    const int k = i % 20;
+    data += std::to_string(base + (k % 5) - 2 + 0.1 * (k / 5)) + " " +
+            std::to_string(base + ((3 * k) % 7) - 3 + (i < 20 ? 0.0 : 0.05 * k));
+    data += pin_first ? (i == 0 ? " 2\n" : " 0\n") : "\n";
+  }
+  return data;
+}
+
 // One group: V1 and V2 with their intercepts, V2 on V1 (`regression`,
 // the saturated model) or not (uncorrelated variables).
 std::string group(const std::string& extra, bool regression, const std::string& method = "ML",
@@ -215,14 +230,7 @@ TEST_F(MixtureRun, TheUnstructuredSamplerReportsItsSamples) {
 // shifts, fractions .5), each cloud's kurtosis in every sample (python
 // as above on the fixture of the mixture start: -1.340411, -1.339555).
 TEST_F(MixtureRun, FarCloudsKeepTheirPartitionInEverySample) {
-  std::string data;
-  for (int i = 0; i < 40; ++i) {
-    const double base = i < 20 ? 0.0 : 100.0;
-    const int k = i % 20;
-    data += std::to_string(base + (k % 5) - 2 + 0.1 * (k / 5)) + " " +
-            std::to_string(base + ((3 * k) % 7) - 3 + (i < 20 ? 0.0 : 0.05 * k)) + "\n";
-  }
-  write("mix.dat", data);
+  write("mix.dat", far_clouds(false));
   const auto out = run_job(group(" GROUPS=2; MIXTURE=5;", true, "UNSTRUCTURED", "/PRINT\n ZVI;\n") +
                            group("", true, "UNSTRUCTURED"));
   const int at = find_line(out, " RESULTS OF    5 MIXTURE SAMPLES");
@@ -241,15 +249,73 @@ TEST_F(MixtureRun, FarCloudsKeepTheirPartitionInEverySample) {
   for (int i = 0; i < 40; ++i) EXPECT_EQ(e[i][0], i < 20 ? 1.0 : 0.0) << i;
 }
 
-// The routes this version does not estimate keep the note: passes that
-// would not be the EM's M-step (LS) and the known memberships of a
-// cluster variable.
-TEST_F(MixtureRun, OtherRoutesKeepTheNote) {
+// A cluster variable V3 pins cases 1, 2 and 3 (which the k-means
+// partition puts in group 1) to group 2: the partition with the pins
+// (python, the same rules: a pinned case is a candidate of its own
+// cluster only, and stays in it when its cluster is split) has 20 cases
+// in each group, from which the saturated run takes 8 iterations (L
+// -129.7796750 ... -123.7259870; the fractions in effect .5, .5206557,
+// .5429777, .5654865, .5855558, .5984022, .6018587, .6024789). In a
+// likelihood-mode run the known groups pin no posterior.
+TEST_F(MixtureRun, KnownGroupsPinTheirCasesInThePartition) {
+  std::string data;
+  const std::string plain = cases_file();
+  std::size_t from = 0;
+  for (int i = 0; i < 40; ++i) {
+    const std::size_t end = plain.find('\n', from);
+    data += plain.substr(from, end - from) + (i < 3 ? " 2\n" : " 0\n");
+    from = end + 1;
+  }
+  write("mix.dat", data);
+  std::string first = group(" GROUPS=2; MIXTURE=30; CLUSTER=V3;", true, "ML", "/PRINT\n ZVI;\n"),
+              second = group("", true);
+  for (std::string* g : {&first, &second}) g->replace(g->find("VARIABLES=2"), 11, "VARIABLES=3");
+  const auto out = run_job(first + second);
+  EXPECT_EQ(find_line(out, " *** NOTE *** MIXTURE MODELS IS NOT AVAILABLE IN THIS VERSION."), -1);
+  EXPECT_GE(find_line(out, " *** MIXTURE MODELING CONVERGED AFTER    8 ITERATIONS."), 1);
+  EXPECT_GE(find_line(out, "    1  -129.8       0.500  0.500"), 1);
+  EXPECT_GE(find_line(out, "    8  -123.7       0.602  0.398"), 1);
+  const auto f = zvi_rows(lines("x.zvi"), "FRACTIONS IN GROUPS");
+  const double want[] = {0.5,          0.5206557412, 0.5429777441, 0.5654864782,
+                         0.5855558339, 0.5984022222, 0.6018587,    0.6024789};
+  ASSERT_EQ(f.size(), 2u);
+  ASSERT_EQ(f[0].size(), 8u);
+  for (int i = 0; i < 8; ++i) {
+    EXPECT_NEAR(f[0][i], want[i], 1e-6) << i;
+    EXPECT_NEAR(f[1][i], 1 - want[i], 1e-6) << i;
+  }
+}
+
+// The far clouds with case 1 (of the cloud near 0) pinned to group 2:
+// it is in group 2 in every sample (its empirical probabilities 0 and 1)
+// and the groups' kurtosis is that of cases 2-20 and of case 1 with the
+// upper cloud (python: -1.3474376, 7.7886946).
+TEST_F(MixtureRun, APinnedCaseKeepsItsGroupInEverySample) {
+  write("mix.dat", far_clouds(true));
+  std::string first = group(" GROUPS=2; MIXTURE=5; CLUSTER=V3;", true, "UNSTRUCTURED", "/PRINT\n ZVI;\n"),
+              second = group("", true, "UNSTRUCTURED");
+  for (std::string* g : {&first, &second}) g->replace(g->find("VARIABLES=2"), 11, "VARIABLES=3");
+  const auto out = run_job(first + second);
+  const int at = find_line(out, " RESULTS OF    5 MIXTURE SAMPLES");
+  ASSERT_GE(at, 1);
+  for (int s = 1; s <= 5; ++s)
+    EXPECT_EQ(out[at + 3 + s], "    " + std::to_string(s) + "        0   0.475  0.525");
+  const auto e = zvi_rows(lines("x.zvi"), "EMPIRICAL ASSIGNMENT PROBABILITIES");
+  ASSERT_EQ(e.size(), 40u);
+  for (int i = 0; i < 40; ++i) EXPECT_EQ(e[i][0], i >= 1 && i < 20 ? 1.0 : 0.0) << i;
+  const auto k = zvi_rows(lines("x.zvi"), "NORMALIZED KURTOSIS IN GROUPS");
+  ASSERT_EQ(k.size(), 2u);
+  EXPECT_NEAR(k[0][4], -1.3474376, 1e-6);
+  EXPECT_NEAR(k[1][4], 7.7886946, 1e-6);
+}
+
+// The methods whose passes would not be the EM's M-step keep the note.
+TEST_F(MixtureRun, OtherMethodsKeepTheNote) {
   struct Route {
     const char* name;
     std::string extra, method;
   };
-  const Route routes[] = {{"LS", "", "LS"}, {"cluster variable", " CLUSTER=V2;", "ML"}};
+  const Route routes[] = {{"LS", "", "LS"}, {"GLS", "", "GLS"}};
   write("mix.dat", cases_file());
   for (const Route& r : routes) {
     const auto out =
