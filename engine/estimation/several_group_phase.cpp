@@ -888,8 +888,13 @@ void distribution_free_gradient(SeveralGroupPhase& s, GroupPass& gp) {
     // CV=M: the group's weight of its coefficients of variation at the
     // model's coefficients, J(Sigma) Gamma J(Sigma)' from its own moments'
     // weight (order p* + p, as the pass found it) and means, formed again
-    // and swept at every turn, as in one group.
+    // and swept at every turn, as in one group. Without that weight or the
+    // means there is none to form.
     const std::size_t k = nv2 + nv;
+    if (gp.gamma_kept.size() < k * (k + 1) / 2 || gp.in.Means == nullptr) {
+      s.adf_failed = true;
+      return;
+    }
     std::copy(gp.gamma_kept.begin(), gp.gamma_kept.begin() + static_cast<long>(k * (k + 1) / 2),
               gp.in.FourthMoments);
     std::vector<double> model(nv2), jacobian(nv2 * k, 0.0), work(nv2 * (nv2 + 1) / 2 + 1, 0.0);
