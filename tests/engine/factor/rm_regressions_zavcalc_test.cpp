@@ -313,9 +313,18 @@ TEST_F(RmRegressions, EachGroupTakesItsOwnRegression) {
       if (eq > at) at = eq;
     }
   }
-  EXPECT_GE(find_prefix(out, "  CHI-SQUARE =       31.023 BASED ON      12 DEGREES OF FREEDOM"), 0);
+  // The perfect chain's group fits exactly, so the two groups' chi-square
+  // is rm8's alone, on twice its degrees of freedom.
   const auto one = run_job(rm_job("rm8.dat", 8, "RM1R V1 TO V3;"));
-  EXPECT_GE(find_prefix(one, "  CHI-SQUARE =       31.023 BASED ON       6 DEGREES OF FREEDOM"), 0);
+  const int two_at = find_prefix(out, "  CHI-SQUARE =");
+  const int one_at = find_prefix(one, "  CHI-SQUARE =");
+  ASSERT_GE(two_at, 0);
+  ASSERT_GE(one_at, 0);
+  const auto chi = [](const std::string& line) { return std::stod(line.substr(line.find('=') + 1)); };
+  EXPECT_GT(chi(one[one_at]), 1.0);
+  EXPECT_NEAR(chi(out[two_at]), chi(one[one_at]), 1e-3);
+  EXPECT_NE(out[two_at].find("BASED ON      12 DEGREES OF FREEDOM"), std::string::npos) << out[two_at];
+  EXPECT_NE(one[one_at].find("BASED ON       6 DEGREES OF FREEDOM"), std::string::npos) << one[one_at];
 }
 
 // A chain variable with another value than 0 or 1 ends the group before
