@@ -547,6 +547,7 @@ void RAWDAT(Run& run, CaseLoopData& d) {
     return;
   }
   d.Used = d.Skipped = 0;
+  if (d.ReuseCases) d.Used = std::clamp(b.NCASES, 0, d.LD);
   d.WeightTotal = 0;
   if (run.SPECIFICATIONS.IVB < 1) {
     if (SHOWMSG(run, 1, 58)) {
@@ -563,7 +564,7 @@ void RAWDAT(Run& run, CaseLoopData& d) {
   int weighed = 0;  // cases whose weight enters the normalisation
   std::string rec;
   std::vector<double> row(NV);
-  for (int c = 1; c <= wanted; ++c) {
+  for (int c = 1; !d.ReuseCases && c <= wanted; ++c) {
     int ieof = 0;
     if (run.SPECIFICATIONS.IFMT == 1) {
       REDFRE(run, d.Input, run.SPECIFICATIONS.IVB, run.SPECIFICATIONS.IUNIT, rec, kRecordLimit, ieof);

@@ -160,6 +160,11 @@ struct CaseLoopData {
   // bootstrap transforms them pattern by pattern). Out: those cases (LD
   // rows a column, missing values marked) and each pattern's last case.
   bool KeepSorted = false;
+  // In: the case matrix already holds the group's run.BWVARS.NCASES cases
+  // (the second pass of a CV/RM two-pass run, whose first pass wrote the
+  // block scores into the generated variables' columns): nothing is read,
+  // the moments come from the cases as they stand.
+  bool ReuseCases = false;
   std::vector<double> SortedCases;
   std::vector<std::int32_t> PatternEnds;
   // Out: RBSTCV's weight scale sqrt((N - 1) / max(1, sum w^2 - 1)).

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "case_loop_fixture.h"
 #include "datain/sample_moments.h"
@@ -56,6 +57,40 @@ TEST(RawdatCvRm, MomentsWithDivisorNAndTheMeansInTheConstantRow) {
       EXPECT_EQ(t.table[rows + 3], 0.0);
     }
   }
+}
+
+// The second pass of a CV/RM two-pass run reads nothing: the moments come
+// from the case matrix as the first pass left it, here with V1 replaced
+// by a score column 0, .1, ..., .9 (mean .45, variance .0825 with divisor
+// N; covariance with V2 and V3 by hand from D10's columns).
+TEST(RawdatCvRm, TheSecondPassTakesTheCasesAsTheyStand) {
+  Loop t(kD10, 3, 3, 10);
+  t.run.BWVARS.NV = 4;
+  t.size(200);
+  t.run.BWVARS.NV = 3;
+  t.run.BWVARS.IANALY = 11;
+  RAWDAT(t.run, t.d);
+  ASSERT_EQ(t.run.NERR, 0);
+  ASSERT_EQ(t.run.BWVARS.NCASES, 10);
+  // Column 2 and 3 of the cases, as read.
+  std::vector<double> v2(t.cases.begin() + 200, t.cases.begin() + 210);
+  std::vector<double> v3(t.cases.begin() + 400, t.cases.begin() + 410);
+  for (int i = 0; i < 10; ++i) t.cases[static_cast<std::size_t>(i)] = 0.1 * i;
+  double c12 = 0, c13 = 0;
+  for (int i = 0; i < 10; ++i) {
+    c12 += (0.1 * i - 0.45) * (v2[i] - 5.3) / 10;
+    c13 += (0.1 * i - 0.45) * (v3[i] - 3.5) / 10;
+  }
+  t.d.ReuseCases = true;
+  RAWDAT(t.run, t.d);
+  ASSERT_EQ(t.run.NERR, 0);
+  EXPECT_EQ(t.d.Used, 10);
+  EXPECT_NEAR(t.moments[0], 0.0825, 1e-13);
+  EXPECT_NEAR(t.moments[1], c12, 1e-13);
+  EXPECT_NEAR(t.moments[2], 2.01, 1e-13);
+  EXPECT_NEAR(t.moments[3], c13, 1e-13);
+  EXPECT_NEAR(t.moments[6], 0.45, 1e-13);
+  EXPECT_NEAR(t.moments[7], 5.3, 1e-13);
 }
 
 }  // namespace
