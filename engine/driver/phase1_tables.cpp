@@ -438,7 +438,11 @@ Flow model_tables(Phase1Context& c) {
     if (f != Flow::Next) return f;
     if (s.CvRmTwoPass != 1) break;
     s.CvRmTwoPass = 2;
+    // The second reading counts the variables as the first did.
+    const int constant = run.SPECIFICATIONS.IANALY == 10 || run.SPECIFICATIONS.IANALY == 11 ? 1 : 0;
+    c.p += constant;
     const Flow again = reading_loop(c);
+    c.p -= constant;
     if (again != Flow::Tables && again != Flow::Next) return again;
   }
 

@@ -64,25 +64,37 @@ bool moment_matrix(int analysis) { return analysis == 8 || analysis == 9 || cvrm
 // raw data under structures 1 and 2 and under RM's structure 3, whose
 // parameters the regression gives (structure 1 the factors' variances and
 // covariances, structures 2 and 3 the variance each variable adds along
-// the chain); the C letter's two blocks (each block's score regressed on
-// the other block's items: on a perfect chain with item means .375, .625,
-// .875 they give .625, .575, .8125, and the Phi they fill is not positive
-// definite, which the run's zero iterations would report as the fit) and
-// the L letter's generated variables are not (its second pass reads the
-// group's cases again, and nothing keeps the block scores the first pass
-// writes into the generated variables' columns for that reading), nor R
-// under structure 4 (whose errors covary along the chain under
-// generated constraints, so that no one variance of a variable is its
-// increment), under structure 3 of a CV or RA analysis (which makes the
-// chain's first variable an independent V, so that the model's variable
-// order is no longer the chain's), with the N letter under structures 2
-// and 3 (whose parameters are the named quantities of its constraints)
-// or with a /DEFINE section, which would place the variables otherwise.
+// the chain). The L letter's generated variables are built for one group
+// of complete raw data without a /DEFINE section: the first of its two
+// passes writes the block scores into the generated variables' columns of
+// the case matrix, and the second takes those cases as they stand. Not
+// built: the L letter's blocks from a /DEFINE section, its two passes in
+// several groups or replications (a replication reads its cases once),
+// without a case matrix; the C letter's two blocks (each block's score
+// regressed on the other block's items: on a perfect chain with item
+// means .375, .625, .875 they give .625, .575, .8125, and the Phi they
+// fill is not positive definite, which the run's zero iterations would
+// report as the fit); R under structure 4 (whose errors covary along the
+// chain under generated constraints, so that no one variance of a
+// variable is its increment), under structure 3 of a CV or RA analysis
+// (which makes the chain's first variable an independent V, so that the
+// model's variable order is no longer the chain's), with the N letter
+// under structures 2 and 3 (whose parameters are the named quantities of
+// its constraints) or with a /DEFINE section, which would place the
+// variables otherwise.
 std::string missing_cvrm_option(Run& run) {
   const CvRmSettingsRecord& cv = run.CvRmSettings;
   const int analysis = run.BWVARS.IANALY;
   const int form = analysis == 10 ? cv.CvForm : cv.RmForm;
-  if (cv.CvC || cv.RmC || cv.CvL || cv.RmL || form < 0) return "THE C OR L LETTER OF A CV OR RM STRUCTURE";
+  if (cv.CvC || cv.RmC) return "THE C LETTER OF A CV OR RM STRUCTURE";
+  if (cv.CvL || cv.RmL) {
+    if (run.SPECIFICATIONS.INDATA != 3 || run.SPECIFICATIONS.MissingMode != kMissingComplete)
+      return "THE L LETTER OF A CV OR RM STRUCTURE WITHOUT COMPLETE RAW DATA";
+    if (GOTSEC(run, SEC_DEFINE, run.IGROUP))
+      return "THE L LETTER OF A CV OR RM STRUCTURE WITH A DEFINE SECTION";
+    if (run.NGRDEF > 1 || run.Phase1.SIM)
+      return "THE L LETTER OF A CV OR RM STRUCTURE IN SEVERAL GROUPS OR REPLICATIONS";
+  }
   if (cv.CvR || cv.RmR) {
     if (run.SPECIFICATIONS.INDATA != 3 || run.SPECIFICATIONS.MissingMode != kMissingComplete)
       return "THE R LETTER OF A CV OR RM STRUCTURE WITHOUT COMPLETE RAW DATA";
@@ -94,6 +106,13 @@ std::string missing_cvrm_option(Run& run) {
       return "THE R LETTER OF THE CV OR RM STRUCTURES 2 AND 3 WITH THE N LETTER";
   }
   return "";
+}
+
+// The generated variables of the L letter that lead the measured
+// variables while the first of its two passes leaves them untouched.
+int generated_lead(const Run& run, const BenweeArguments& a) {
+  const CvRmSettingsRecord& cv = run.CvRmSettings;
+  return a.Pass == 1 && (cv.CvL || cv.RmL) ? std::clamp(cv.IndicatorCount, 0, run.BWVARS.NVOBS) : 0;
 }
 
 // The labels of the measured variables in the order of S (dependent V's,
@@ -352,7 +371,11 @@ bool cvrm_rewrite(Run& run, BenweeArguments& a, std::int32_t* order) {
 // memory message.
 bool cvrm_order(Run& run, BenweeArguments& a, bool shown) {
   const BWVarsRecord& b = run.BWVARS;
-  const int r = b.NVOBS;
+  // Under the L letter the order is the chain's, the variables after the
+  // generated ones that lead S, in both passes.
+  const CvRmSettingsRecord& cv = run.CvRmSettings;
+  const int lead = (cv.CvL || cv.RmL) ? std::clamp(cv.IndicatorCount, 0, b.NVOBS) : 0;
+  const int r = b.NVOBS - lead;
   const int p = b.IANALY == 12 ? r + 1 : r;
   std::vector<std::int32_t> order(static_cast<std::size_t>(r + 2));
   for (int i = 0; i <= r; ++i) order[static_cast<std::size_t>(i)] = i + 1;
@@ -363,8 +386,14 @@ bool cvrm_order(Run& run, BenweeArguments& a, bool shown) {
   std::vector<std::int32_t> ranking(static_cast<std::size_t>(r)), ranks(static_cast<std::size_t>(r));
   int permute = 0;
   std::vector<double> no_means(a.MeansSD ? 0 : static_cast<std::size_t>(r), 0.0);
-  const std::string labels = measured_labels(run, a.Labels);
-  CVROWS(run, CvRowInput{a.S, a.MeansSD ? a.MeansSD : no_means.data(), labels.data(), r},
+  const std::string labels = measured_labels(run, a.Labels).substr(8 * static_cast<std::size_t>(lead));
+  std::vector<double> chain;
+  if (lead > 0)
+    for (int i = lead + 1; i <= b.NVOBS; ++i)
+      for (int j = lead + 1; j <= i; ++j) chain.push_back(a.S[i * (i - 1) / 2 + j - 1]);
+  CVROWS(run,
+         CvRowInput{lead > 0 ? chain.data() : a.S, a.MeansSD ? a.MeansSD + lead : no_means.data(),
+                    labels.data(), r},
          RowStatistics{row_mean.data(), row_sd.data()},
          RowOrdering{ranking.data(), ranks.data(), order.data()}, b.IANALY, run.IOUNIT.report, permute,
          !shown);
@@ -383,7 +412,7 @@ bool cvrm_order(Run& run, BenweeArguments& a, bool shown) {
     if (kept.size() < static_cast<std::size_t>(run.IGROUP)) kept.resize(static_cast<std::size_t>(run.IGROUP));
     kept[static_cast<std::size_t>(run.IGROUP - 1)] = run.CvRmSettings.FittingOrder;
   }
-  if (permute != -1 || !shown) return true;
+  if (permute != -1 || !shown || lead > 0) return true;
   // The labels and numbers of the variables in the (possibly rewritten)
   // variable order of S.
   const std::string now = measured_labels(run, a.Labels);
@@ -417,40 +446,95 @@ bool cvrm_order(Run& run, BenweeArguments& a, bool shown) {
 // the group) on a copy of the cases with room for the blocks' score
 // columns; the regressions before estimation derive the scores again from
 // the group file's cases. False after the error or the memory message.
-bool cvrm_regression_setup(Run& run, const BenweeArguments& a) {
-  const CvRmSettingsRecord& cv = run.CvRmSettings;
-  if (!(cv.CvR || cv.RmR) || a.Pass == 1 || !a.CaseData) return true;
+bool cvrm_generated_setup(Run& run, const BenweeArguments& a);
+
+// RMREGR1's common input: the V numbers in model order and its moments,
+// the analysed matrix of the measured variables followed by their means.
+// False after the memory message.
+struct ScoreSetup {
+  std::vector<std::int32_t> vnumbers;
+  std::vector<double> moments;
+  RmScoreInput in;
+};
+bool score_setup(Run& run, const BenweeArguments& a, ScoreSetup& s) {
   const BWVarsRecord& b = run.BWVARS;
-  const int n = b.NCASES, nm = b.NVOBS, blocks_count = 1;
+  const int n = b.NCASES, nm = b.NVOBS;
   const std::int64_t need = static_cast<std::int64_t>(n) + nm + 2;
   if (a.FreeDoubles < need) {
     memory_message(run, need, a.FreeDoubles);
     return false;
   }
+  s.vnumbers.assign(static_cast<std::size_t>(b.NDV + b.NIV + 1), 0);
+  SETDX(run, s.vnumbers.data());
+  s.moments.assign(static_cast<std::size_t>(nm) * (nm + 1) / 2 + nm, 0.0);
+  std::copy(a.S, a.S + static_cast<std::ptrdiff_t>(nm) * (nm + 1) / 2, s.moments.begin());
+  if (a.MeansSD) std::copy(a.MeansSD, a.MeansSD + nm, s.moments.end() - nm);
+  s.in.n = n;
+  s.in.nvt = nm;
+  s.in.code = b.IANALY;
+  s.in.moments = s.moments.data();
+  s.in.vnumbers = s.vnumbers.data();
+  return true;
+}
+
+bool cvrm_regression_setup(Run& run, const BenweeArguments& a) {
+  const CvRmSettingsRecord& cv = run.CvRmSettings;
+  if (a.Pass == 1) return cvrm_generated_setup(run, a);
+  if (!(cv.CvR || cv.RmR) || !a.CaseData) return true;
+  const BWVarsRecord& b = run.BWVARS;
+  const int n = b.NCASES, nm = b.NVOBS, blocks_count = 1;
+  ScoreSetup s;
+  if (!score_setup(run, a, s)) return false;
   std::vector<double> cases(static_cast<std::size_t>(n) * (nm + blocks_count), 0.0);
   for (int j = 0; j < nm; ++j)
     std::copy(a.CaseData + static_cast<std::ptrdiff_t>(j) * a.CaseLD,
               a.CaseData + static_cast<std::ptrdiff_t>(j) * a.CaseLD + n,
               cases.begin() + std::ptrdiff_t{j} * n);
   const std::vector<std::int32_t> blocks = rm_block_list(run, nm, blocks_count);
-  std::vector<std::int32_t> vnumbers(static_cast<std::size_t>(b.NDV + b.NIV + 1), 0);
-  SETDX(run, vnumbers.data());
-  // RMREGR1's moments: the analysed matrix of the measured variables
-  // followed by their means.
-  std::vector<double> moments(static_cast<std::size_t>(nm) * (nm + 1) / 2 + nm);
-  std::copy(a.S, a.S + static_cast<std::ptrdiff_t>(nm) * (nm + 1) / 2, moments.begin());
-  if (a.MeansSD) std::copy(a.MeansSD, a.MeansSD + nm, moments.end() - nm);
-  RmScoreInput in;
-  in.data = cases.data();
-  in.ld = n;
-  in.n = n;
-  in.nvt = nm;
-  in.code = b.IANALY;
-  in.moments = moments.data();
-  in.vnumbers = vnumbers.data();
-  in.blocks = blocks.data();
-  in.nblocks = blocks_count;
-  return RMREGR1(run, in);
+  s.in.data = cases.data();
+  s.in.ld = n;
+  s.in.blocks = blocks.data();
+  s.in.nblocks = blocks_count;
+  return RMREGR1(run, s.in);
+}
+
+// The first pass of the L letter: the block scores of the chain (the
+// variables after the generated ones, NSPGEN's default blocks along the
+// fitting order) go into the generated variables' own columns of the case
+// matrix, which the second pass takes as its cases; LATVARS lists the
+// blocks. False after ERROR 410 or the memory message.
+bool cvrm_generated_setup(Run& run, const BenweeArguments& a) {
+  const int lead = generated_lead(run, a);
+  if (lead < 1 || !a.CaseData) return true;
+  const int nm = run.BWVARS.NVOBS, c = nm - lead;
+  ScoreSetup s;
+  if (!score_setup(run, a, s)) return false;
+  const std::vector<std::int32_t>& order = run.CvRmSettings.FittingOrder;
+  std::vector<std::int32_t> places(static_cast<std::size_t>(std::max(c, 1)));
+  for (int k = 0; k < c; ++k) {
+    const int place = static_cast<int>(order.size()) > k ? order[static_cast<std::size_t>(k)] : 0;
+    places[static_cast<std::size_t>(k)] = place >= 1 && place <= c ? place : k + 1;
+  }
+  std::vector<std::int32_t> blocks(static_cast<std::size_t>(std::max(c, 1)));
+  NSPGEN(c, lead, places.data(), blocks.data());
+  s.in.data = a.CaseData;
+  s.in.ld = a.CaseLD;
+  s.in.r = lead;
+  s.in.blocks = blocks.data();
+  s.in.nblocks = lead;
+  if (!RMREGR1(run, s.in)) return false;
+  // LATVARS names each generated variable's chain variables by their
+  // ranks among the model's V numbers.
+  const std::vector<std::int32_t>& vnumbers = s.vnumbers;
+  std::vector<std::int32_t> codes(blocks);
+  for (std::int32_t& code : codes) {
+    const int v = vnumbers[static_cast<std::size_t>(lead + code % 1000 - 1)];
+    const int rank = static_cast<int>(
+        std::count_if(vnumbers.begin(), vnumbers.begin() + nm, [v](std::int32_t w) { return w <= v; }));
+    code = code / 1000 * 1000 + rank;
+  }
+  LATVARS(run, codes.data(), c, a.Labels);
+  return true;
 }
 
 // The group's data scratch records (RITEDA) with the two CV/RM lists: the
@@ -582,10 +666,14 @@ void BENWEE(Run& run, BenweeArguments& a) {
   if (moment_matrix(analysis) && a.MeansSD) {
     const double* mean = a.MeansSD;
     const std::string labels = measured_labels(run, a.Labels);
+    // The first pass of the L letter leaves the generated variables, whose
+    // block scores are not yet written, as they are.
+    const int lead = generated_lead(run, a);
+    const char* tested = labels.data() + 8 * static_cast<std::ptrdiff_t>(lead);
     if (analysis == 10)
-      CVMAT(run, a.S, mean, mean, a.MeansSD + a.NV, labels.data(), nm, 0, run.IOUNIT.report);
+      CVMAT(run, a.S, mean, mean + lead, a.MeansSD + a.NV + lead, tested, nm, lead, run.IOUNIT.report);
     else
-      RMMAT(run, a.S, mean, mean, analysis, labels.data(), nm, 0, run.IOUNIT.report);
+      RMMAT(run, a.S, mean, mean + lead, analysis, tested, nm, lead, run.IOUNIT.report);
   }
 
   // Categorical variables: the correlations (and their weight matrix) come
@@ -775,7 +863,9 @@ void BENWEE(Run& run, BenweeArguments& a) {
   if (cvrm_analysis(analysis)) {
     if (!cvrm_order(run, a, shown)) return;
     if (!cvrm_regression_setup(run, a)) return;
-    if (a.DataScratch && a.Pass != 1 && !cvrm_records(run, a)) return;
+    // The first pass of the L letter ends with the block scores.
+    if (a.Pass == 1) return;
+    if (a.DataScratch && !cvrm_records(run, a)) return;
     if (!cvrm_weights(run, a)) return;
   }
   representation(run, a, show_representation);

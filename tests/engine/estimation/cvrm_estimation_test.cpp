@@ -553,7 +553,7 @@ TEST_F(CvRmEstimation, TheRegressionLettersAreNotEstimated) {
   write("d10.dat", kD10Cases);
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"CV1R V1 TO V3;", " *** ERROR *** VARIABLE V  2 HAS VALUES OTHER THAN 0 AND 1."},
-      {"RM1C V1 TO V3;", " *** THE C OR L LETTER OF A CV OR RM STRUCTURE IS NOT AVAILABLE IN THIS VERSION."},
+      {"RM1C V1 TO V3;", " *** THE C LETTER OF A CV OR RM STRUCTURE IS NOT AVAILABLE IN THIS VERSION."},
   };
   for (const auto& [model, line] : cases) {
     SCOPED_TRACE(model);

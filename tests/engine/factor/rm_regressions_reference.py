@@ -16,7 +16,19 @@ With --two the items form two blocks (the first half and the rest), with
 --alternate the odd and the even items (the C letter's blocks), and each
 block's score is regressed on the other block's items.
 
+With --generated the items carry the L letter's model of two generated
+variables: the odd and the even items form the two blocks (the default
+assignment, item g, g + 2, ... to block g), each block's score is appended
+as a variable, and the raw moments (divisor N; under --cv the coefficients
+of variation s_ij / (m_i m_j), the scores as odds) of the items and the two
+scores are fitted by maximum likelihood to F1 = b'x + D1, S1 = F1 + E1,
+S2 = lam F1 + E2, the items' moment matrix Phi free: Fisher scoring on
+F = ln|Sigma| + tr(S Sigma^-1) - ln|S| - p (derivatives of Sigma by central
+differences), chi-square (N - 1) F. --hold NAME (psi, theta1 or theta2)
+holds that variance at its bound 0, where the free optimum is negative.
+
 Usage: rm_regressions_reference.py [--cv] [--two | --alternate] FILE...
+       rm_regressions_reference.py --generated [--cv] [--hold NAME] FILE
 """
 import math
 import sys
@@ -155,7 +167,105 @@ def main(path, cv, two, alternate):
     print("means", " ".join("%.6f" % v for v in means))
 
 
+def determinant(a):
+    m = [row[:] for row in a]
+    n, d = len(m), 1.0
+    for c in range(n):
+        piv = max(range(c, n), key=lambda r: abs(m[r][c]))
+        if piv != c:
+            m[c], m[piv] = m[piv], m[c]
+            d = -d
+        d *= m[c][c]
+        for r in range(c + 1, n):
+            f = m[r][c] / m[c][c]
+            m[r] = [v - f * w for v, w in zip(m[r], m[c])]
+    return d
+
+
+def product(a, b):
+    return [[sum(a[i][k] * b[k][j] for k in range(len(b))) for j in range(len(b[0]))] for i in range(len(a))]
+
+
+def generated(path, cv, hold):
+    X = [[float(v) for v in line.split()] for line in open(path) if line.strip()]
+    n, k = len(X), len(X[0])
+    scores = [shares(X, range(g, k, 2)) for g in (0, 1)]
+    if cv:
+        scores = [[v / (1 - v) for v in y] for y in scores]
+    Z = [row + [scores[0][c], scores[1][c]] for c, row in enumerate(X)]
+    p = k + 2
+    means = [sum(z[i] for z in Z) / n for i in range(p)]
+    S = [[sum(z[i] * z[j] for z in Z) / n for j in range(p)] for i in range(p)]
+    if cv:
+        S = [[(S[i][j] - means[i] * means[j]) / (means[i] * means[j]) for j in range(p)] for i in range(p)]
+    print("S", " ".join("%.6f" % S[i][j] for i in range(p) for j in range(i + 1)))
+    names = ["b%d" % (i + 1) for i in range(k)] + ["lam", "psi", "theta1", "theta2"]
+    held = names.index(hold) if hold else -1
+
+    def sigma(t):
+        b, lam, psi, th = t[:k], t[k], t[k + 1], t[k + 2:]
+        pb = [sum(S[i][j] * b[j] for j in range(k)) for i in range(k)]
+        vf = sum(bi * v for bi, v in zip(b, pb)) + psi
+        load = [1.0, lam]
+        out = [[S[i][j] if i < k and j < k else 0.0 for j in range(p)] for i in range(p)]
+        for g in range(2):
+            for i in range(k):
+                out[k + g][i] = out[i][k + g] = load[g] * pb[i]
+            for h in range(2):
+                out[k + g][k + h] = load[g] * load[h] * vf + (th[g] if g == h else 0.0)
+        return out
+
+    log_s = math.log(determinant(S))
+
+    def fit(t):
+        sg = sigma(t)
+        d = determinant(sg)
+        if d <= 0:
+            return 1e30
+        si = inverse(sg)
+        return math.log(d) + sum(S[i][j] * si[j][i] for i in range(p) for j in range(p)) - log_s - p
+
+    t = [0.1] * k + [1.0, 0.01, 0.05, 0.05]
+    if held >= 0:
+        t[held] = 0.0
+    free = [i for i in range(len(t)) if i != held]
+    h = 1e-6
+    for _ in range(500):
+        sg = sigma(t)
+        si = inverse(sg)
+        ders = []
+        for i in free:
+            up, down = t[:], t[:]
+            up[i] += h
+            down[i] -= h
+            a, b = sigma(up), sigma(down)
+            ders.append(product(si, [[(a[r][c] - b[r][c]) / (2 * h) for c in range(p)] for r in range(p)]))
+        w = product(si, [[S[r][c] - sg[r][c] for c in range(p)] for r in range(p)])
+        grad = [sum(product(w, d)[r][r] for r in range(p)) for d in ders]
+        info = [[sum(product(di, dj)[r][r] for r in range(p)) for dj in ders] for di in ders]
+        step = [sum(v * g for v, g in zip(row, grad)) for row in inverse(info)]
+        f0, alpha = fit(t), 1.0
+        while alpha > 1e-10:
+            trial = t[:]
+            for i, s_ in zip(free, step):
+                trial[i] += alpha * s_
+            if fit(trial) <= f0:
+                break
+            alpha /= 2
+        t = trial
+        if max(abs(v) for v in step) < 1e-12:
+            break
+    f = fit(t)
+    print("F %.8f chi-square %.6f on %d df" % (f, (n - 1) * f, p * (p + 1) // 2 - (k * (k + 1) // 2 + k + 4)))
+    print(" ".join("%s %.6f" % (name, v) for name, v in zip(names, t)))
+
+
 if __name__ == "__main__":
+    if "--generated" in sys.argv:
+        args = sys.argv[1:]
+        hold = args[args.index("--hold") + 1] if "--hold" in args else None
+        generated(args[-1], "--cv" in args, hold)
+        sys.exit(0)
     options = [a for a in sys.argv[1:] if a.startswith("--")]
     for p in sys.argv[1:]:
         if not p.startswith("--"):

@@ -327,6 +327,69 @@ TEST_F(RmRegressions, EachGroupTakesItsOwnRegression) {
   EXPECT_NE(one[one_at].find("BASED ON       6 DEGREES OF FREEDOM"), std::string::npos) << one[one_at];
 }
 
+// The L letter's two generated variables (RM2L, CV2L: V5 = F1 + E5, V6 =
+// *F1 + E6, F1 = *V1 + ... + *V4 + D1) take the block scores of the odd
+// and the even items, which the first pass writes into their columns and
+// the second analyses with the items. Expected values: the maximum
+// likelihood fit of rm_regressions_reference.py --generated (plain python:
+// the scores, the raw moments or coefficients of variation, Fisher
+// scoring) on cases/rm30.dat. The free optimum has a negative variance
+// (RA: D1 -0.001156; CV: D1 -3.519), so each fit holds one at 0: RA D1
+// (F 1.80053132, chi-square 52.215408; holding E6 instead gives the worse
+// 52.326547), CV E5 (42.374011; holding D1 gives 42.601418).
+TEST_F(RmRegressions, TheLLetterAnalysesTheBlockScoresOfItsFirstPass) {
+  data("rm30.dat");
+  struct Case {
+    std::string analysis, model;
+    std::string v5_row, v6_row;  // the second pass's matrix
+    std::string chi_square, v6_equation, f1_equation, e5, e6;
+  };
+  const Case cases[] = {
+      {"RA", "RM2L V1 TO V4;", "      V5           0.236      0.158      0.189      0.046      0.144",
+       "      V6           0.247      0.262      0.122      0.156      0.082      0.175",
+       "  CHI-SQUARE =       52.215 BASED ON       3 DEGREES OF FREEDOM",
+       "    V6   =V6  =   2.113*F1    + 1.000 E6",
+       "    F1   =F1  =   -.003*V1    +  .197*V2    -  .004*V3    +  .206*V4",
+       " E5  -   V5                .105*I D1  -   F1                .000*I",
+       " E6  -   V6                .000*I"},
+      {"CV", "CV2L V1 TO V4;", "      V5           0.233      0.382      1.775     -0.328      2.575",
+       "      V6          -0.027      0.887     -0.052      2.396     -0.443      3.211",
+       "  CHI-SQUARE =       42.374 BASED ON       3 DEGREES OF FREEDOM",
+       "    V6   =V6  =   -.172*F1    + 1.000 E6",
+       "    F1   =F1  =   1.445*V1    +  .007*V2    +  .970*V3    -  .089*V4",
+       " E5  -   V5                .000*I D1  -   F1                .484*I",
+       " E6  -   V6               3.134*I"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.model);
+    const std::string job =
+        "/TITLE\n l letter\n/SPECIFICATIONS\n VARIABLES=4; CASES=30; MATRIX=RAW;\n"
+        " DATA='rm30.dat';\n ANALYSIS=" +
+        c.analysis + "; METHOD=ML;\n/MODEL\n " + c.model +
+        "\n/TECHNICAL\n CONVERGENCE=0.000001; ITERATIONS=200;\n/END\n";
+    const auto out = run_job(job);
+    for (const std::string& line : out)
+      EXPECT_EQ(line.find("NOT AVAILABLE IN THIS VERSION"), std::string::npos);
+    // NSPGEN's blocks: the odd and the even items.
+    const int blocks = find_line(out, " DEP. VAR.   INDEPENDENT VARIABLES");
+    ASSERT_GE(blocks, 0);
+    EXPECT_EQ(trimmed(out[blocks + 2]), "    V5         V1       V3");
+    EXPECT_EQ(trimmed(out[blocks + 3]), "    V6         V2       V4");
+    // The first pass's matrix holds no scores yet; the second's does.
+    const int first = find_line(out, "      V5           0.000      0.000      0.000      0.000      0.000");
+    EXPECT_GE(first, 0);
+    const int second = find_line(out, c.v5_row, blocks);
+    ASSERT_GT(second, blocks);
+    EXPECT_EQ(trimmed(out[second + 1]), c.v6_row);
+    EXPECT_GE(find_line(out, c.chi_square), 0);
+    EXPECT_GE(find_prefix(out, c.v6_equation), 0);
+    EXPECT_GE(find_prefix(out, c.f1_equation), 0);
+    EXPECT_GE(find_prefix(out, c.e5), 0);
+    EXPECT_GE(find_prefix(out, c.e6), 0);
+    EXPECT_EQ(find_line(out, " REGRESSION ANALYSIS OF VARIANCE"), -1);
+  }
+}
+
 // A chain variable with another value than 0 or 1 ends the group before
 // estimation (ERROR 410 names it); the letters not built keep their lines.
 TEST_F(RmRegressions, ErrorsAndRefusals) {
@@ -340,10 +403,14 @@ TEST_F(RmRegressions, ErrorsAndRefusals) {
     std::string analysis, model, line;
   };
   const std::vector<Refused> refused = {
-      {"RM", "RM1C V1 TO V3;", "THE C OR L LETTER OF A CV OR RM STRUCTURE"},
+      {"RM", "RM1C V1 TO V3;", "THE C LETTER OF A CV OR RM STRUCTURE"},
       {"RM", "RM4R V1 TO V3;", "THE R LETTER OF THE CV OR RM STRUCTURE 4"},
       {"RA", "RM3R V1 TO V3;", "THE R LETTER OF STRUCTURE 3 UNDER ANALYSIS=CV OR RA"},
       {"RM", "RM2RN V1 TO V3;", "THE R LETTER OF THE CV OR RM STRUCTURES 2 AND 3 WITH THE N LETTER"},
+      {"RA", "RM2L V1 TO V3;\n/DEFINE\n B1 = V1, V2;\n B2 = V3;",
+       "THE L LETTER OF A CV OR RM STRUCTURE WITH A DEFINE SECTION"},
+      {"RA", "RM2L V1 TO V3;\n/SIMULATION\n BOOTSTRAP=8;",
+       "THE L LETTER OF A CV OR RM STRUCTURE IN SEVERAL GROUPS OR REPLICATIONS"},
   };
   for (const auto& [analysis, model, line] : refused) {
     SCOPED_TRACE(model);
