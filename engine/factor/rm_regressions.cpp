@@ -425,7 +425,11 @@ std::vector<std::int32_t> rm_block_list(Run& run, int n, int blocks) {
   const std::vector<std::int32_t>& order = group_fitting_order(run);
   bool fitting = static_cast<int>(order.size()) >= n;
   for (int k = 0; k < n && fitting; ++k) fitting = order[k] >= 1 && order[k] <= n;
-  for (int k = 0; k < n; ++k) ranks[k] = fitting ? rank_of[order[k] - 1] : k + 1;
+  // The user's order (CVORDR) already holds ranks among the model's V
+  // numbers; a computed order holds places in S, the model order, which
+  // differ from them when the chain's first variable is an independent V.
+  const bool user_order = (b.IANALY == 10 ? run.CVSWFR : run.RMSWFR) == 0;
+  for (int k = 0; k < n; ++k) ranks[k] = fitting ? (user_order ? order[k] : rank_of[order[k] - 1]) : k + 1;
   std::vector<std::int32_t> codes(static_cast<std::size_t>(n));
   NSPGEN(n, blocks, ranks.data(), codes.data());
   return codes;

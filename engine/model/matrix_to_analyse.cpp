@@ -61,24 +61,22 @@ bool moment_matrix(int analysis) { return analysis == 8 || analysis == 9 || cvrm
 
 // The part of a CV, RA or RM analysis that needs a routine not built yet,
 // or "". The R letter's regressions are built for each group of complete
-// raw data under structures 1 and 2 and under RM's structure 3, whose
-// parameters the regression gives (structure 1 the factors' variances and
-// covariances, structures 2 and 3 the variance each variable adds along
-// the chain). The L letter's generated variables are built for one group
-// of complete raw data without a /DEFINE section: the first of its two
-// passes writes the block scores into the generated variables' columns of
-// the case matrix, and the second takes those cases as they stand. Not
-// built: the L letter's blocks from a /DEFINE section, its two passes in
-// several groups or replications (a replication reads its cases once),
-// without a case matrix; the C letter's two blocks (each block's score
+// raw data under structures 1 to 3, whose parameters the regression gives
+// (structure 1 the factors' variances and covariances, structures 2 and 3
+// the variance each variable adds along the chain). The L letter's generated variables are built for one
+// group of complete raw data without a /DEFINE section: the first of its two passes writes the block scores
+// into the generated variables' columns of the case matrix, and the second takes those cases as they stand.
+// Not built: the L letter's blocks from a /DEFINE section, its two passes in several groups or replications
+// (a replication reads its cases once), without a case matrix; the C letter's two blocks (each block's score
 // regressed on the other block's items: on a perfect chain with item
 // means .375, .625, .875 they give .625, .575, .8125, and the Phi they
 // fill is not positive definite, which the run's zero iterations would
 // report as the fit); R under structure 4 (whose errors covary along the
 // chain under generated constraints, so that no one variance of a
 // variable is its increment), under structure 3 of a CV or RA analysis
-// (which makes the chain's first variable an independent V, so that the
-// model's variable order is no longer the chain's), with the N letter
+// in the computed order (whose rewrite makes the chain's first variable
+// the independent V and permutes S and the cases, so that the order's
+// places no longer name the chain's variables), with the N letter
 // under structures 2 and 3 (whose parameters are the named quantities of
 // its constraints) or with a /DEFINE section, which would place the
 // variables otherwise.
@@ -101,7 +99,8 @@ std::string missing_cvrm_option(Run& run) {
     if (GOTSEC(run, SEC_DEFINE, run.IGROUP))
       return "THE R LETTER OF A CV OR RM STRUCTURE WITH A DEFINE SECTION";
     if (form == 4) return "THE R LETTER OF THE CV OR RM STRUCTURE 4";
-    if (form == 3 && analysis != 12) return "THE R LETTER OF STRUCTURE 3 UNDER ANALYSIS=CV OR RA";
+    if (form == 3 && analysis != 12 && (analysis == 10 ? run.CVSWFR : run.RMSWFR) != 0)
+      return "THE R LETTER OF STRUCTURE 3 UNDER ANALYSIS=CV OR RA IN THE COMPUTED ORDER";
     if (form != 1 && run.SPECIFICATIONS.ConstraintOptimizerSwitch != 0)
       return "THE R LETTER OF THE CV OR RM STRUCTURES 2 AND 3 WITH THE N LETTER";
   }

@@ -27,7 +27,16 @@ F = ln|Sigma| + tr(S Sigma^-1) - ln|S| - p (derivatives of Sigma by central
 differences), chi-square (N - 1) F. --hold NAME (psi, theta1 or theta2)
 holds that variance at its bound 0, where the free optimum is negative.
 
+With --chain the structure-3 chain V1 -> V2 -> ... (V1 independent, each
+later item its predecessor plus its own error) takes its variances from
+the regression: the increments of the model means along the chain (under
+--cv the coefficients, the increments of the variation parameters); the
+ML chi-square (N - 1) F at those values, against the raw moments (the
+coefficients of variation under --cv), Sigma_ij = the variance cumulated
+up to min(i, j).
+
 Usage: rm_regressions_reference.py [--cv] [--two | --alternate] FILE...
+       rm_regressions_reference.py --chain [--cv] FILE
        rm_regressions_reference.py --generated [--cv] [--hold NAME] FILE
 """
 import math
@@ -260,7 +269,34 @@ def generated(path, cv, hold):
     print(" ".join("%s %.6f" % (name, v) for name, v in zip(names, t)))
 
 
+def chain(path, cv):
+    X = [[float(v) for v in line.split()] for line in open(path) if line.strip()]
+    n, k = len(X), len(X[0])
+    y = shares(X, range(k))
+    if cv:
+        y = [v / (1 - v) for v in y]
+    b = regression(X, y, list(range(k)))
+    if cv:
+        increments = b
+    else:
+        means = rm_means(b)
+        increments = [means[0]] + [means[i] - means[i - 1] for i in range(1, k)]
+    print("variances", " ".join("%.6f" % v for v in increments))
+    m = [sum(r[i] for r in X) / n for i in range(k)]
+    S = [[sum(r[i] * r[j] for r in X) / n for j in range(k)] for i in range(k)]
+    if cv:
+        S = [[(S[i][j] - m[i] * m[j]) / (m[i] * m[j]) for j in range(k)] for i in range(k)]
+    sigma = [[sum(increments[:min(i, j) + 1]) for j in range(k)] for i in range(k)]
+    si = inverse(sigma)
+    f = (math.log(determinant(sigma)) + sum(S[i][j] * si[j][i] for i in range(k) for j in range(k)) -
+         math.log(determinant(S)) - k)
+    print("chi-square %.6f" % ((n - 1) * f))
+
+
 if __name__ == "__main__":
+    if "--chain" in sys.argv:
+        chain(sys.argv[-1], "--cv" in sys.argv)
+        sys.exit(0)
     if "--generated" in sys.argv:
         args = sys.argv[1:]
         hold = args[args.index("--hold") + 1] if "--hold" in args else None

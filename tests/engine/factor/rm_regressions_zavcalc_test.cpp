@@ -327,6 +327,48 @@ TEST_F(RmRegressions, EachGroupTakesItsOwnRegression) {
   EXPECT_NE(one[one_at].find("BASED ON       6 DEGREES OF FREEDOM"), std::string::npos) << one[one_at];
 }
 
+// Structure 3 of a CV or RA analysis (V1 independent, V2 = V1 + E2, V3 =
+// V2 + E3) walks the chain in the user's order: V1's variance and the
+// errors' take the increments of the model means (CV: the coefficients,
+// the increments of the variation parameters). Perfect chains fit
+// exactly, by hand: RA on rev.dat (item means 3/8, 5/8, 7/8) .375, .25,
+// .25; CV on rm8.dat (coefficients 1/7, 3/5, 5/3) 1/7, 3/5 - 1/7, 5/3 -
+// 3/5. rm12: rm_regressions_reference.py --chain (RA .330189, .187107,
+// .238994, chi-square 17.216718; CV .500123, .704729, .950012, 11.034470).
+TEST_F(RmRegressions, StructureThreeOfCvAndRaTakesTheIncrements) {
+  write("rev.dat", "0 0 0\n0 0 1\n0 1 1\n1 1 1\n0 0 1\n0 1 1\n1 1 1\n1 1 1\n");
+  data("rm8.dat");
+  data("rm12.dat");
+  struct Case {
+    std::string analysis, data;
+    int cases;
+    std::string chi_square, v1, e2, e3;
+  };
+  const Case cases[] = {
+      {"RA", "rev.dat", 8, "  CHI-SQUARE =       -0.000 BASED ON       3 DEGREES OF FREEDOM", ".375", ".250",
+       ".250"},
+      {"CV", "rm8.dat", 8, "  CHI-SQUARE =        0.000 BASED ON       3 DEGREES OF FREEDOM", ".143", ".457",
+       "1.067"},
+      {"RA", "rm12.dat", 12, "  CHI-SQUARE =       17.217 BASED ON       3 DEGREES OF FREEDOM", ".330",
+       ".187", ".239"},
+      {"CV", "rm12.dat", 12, "  CHI-SQUARE =       11.034 BASED ON       3 DEGREES OF FREEDOM", ".500",
+       ".705", ".950"},
+  };
+  auto row = [](const std::string& head, const std::string& value) {
+    return head + std::string(20 - value.size(), ' ') + value + "*I";
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.analysis + " " + c.data);
+    const std::string model = c.analysis == "CV" ? "CV3R V1 TO V3;" : "RM3R V1 TO V3;";
+    const auto out = run_job(rm_job(c.data, c.cases, model, c.analysis));
+    EXPECT_GE(find_line(out, c.chi_square), 0);
+    EXPECT_GE(find_prefix(out, "    V2   =V2  =  1.000 V1    +1.000 E2"), 0);
+    EXPECT_GE(find_prefix(out, row(" V1  -   V1", c.v1)), 0);
+    EXPECT_GE(find_prefix(out, row(" E2  -   V2", c.e2)), 0);
+    EXPECT_GE(find_prefix(out, row(" E3  -   V3", c.e3)), 0);
+  }
+}
+
 // The L letter's two generated variables (RM2L, CV2L: V5 = F1 + E5, V6 =
 // *F1 + E6, F1 = *V1 + ... + *V4 + D1) take the block scores of the odd
 // and the even items, which the first pass writes into their columns and
@@ -405,7 +447,8 @@ TEST_F(RmRegressions, ErrorsAndRefusals) {
   const std::vector<Refused> refused = {
       {"RM", "RM1C V1 TO V3;", "THE C LETTER OF A CV OR RM STRUCTURE"},
       {"RM", "RM4R V1 TO V3;", "THE R LETTER OF THE CV OR RM STRUCTURE 4"},
-      {"RA", "RM3R V1 TO V3;", "THE R LETTER OF STRUCTURE 3 UNDER ANALYSIS=CV OR RA"},
+      {"RA", "RM3R V1 TO V3;\n/TECHNICAL\n RM=FR;",
+       "THE R LETTER OF STRUCTURE 3 UNDER ANALYSIS=CV OR RA IN THE COMPUTED ORDER"},
       {"RM", "RM2RN V1 TO V3;", "THE R LETTER OF THE CV OR RM STRUCTURES 2 AND 3 WITH THE N LETTER"},
       {"RA", "RM2L V1 TO V3;\n/DEFINE\n B1 = V1, V2;\n B2 = V3;",
        "THE L LETTER OF A CV OR RM STRUCTURE WITH A DEFINE SECTION"},
