@@ -425,11 +425,13 @@ double observed_step(double x);
 // off-diagonal element averaged. Raises run.ObservedAsymmetry to the mean
 // squared difference of those values; a singular Sigma at a stepped point
 // gives WARNING 62. The free values of g are restored and Sigma's work
-// arrays (CNU, BINV) computed again at them.
+// arrays (CNU, BINV) computed again at them. LS and GLS of a group in
+// moment form differentiate the function of the central moments and the
+// means, as the estimation does.
 void OBSRVD(Run& run, const GroupModel& g, const ObservedArguments& x, double* H, int C, float D);
 // True when the current group's analysis takes the observed information:
-// covariances by the normal-theory methods without correction terms, also
-// of incomplete data by ML.
+// covariance and mean structures (ANALYSIS=MOMENT) by the normal-theory
+// methods without correction terms, also of incomplete data by ML.
 bool observed_information_built(const Run& run);
 
 // ---- Step and line search (parameter_step.cpp, step_length.cpp) ----

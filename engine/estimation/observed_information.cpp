@@ -24,10 +24,9 @@ bool observed_information_built(const Run& run) {
   const BWVarsRecord& b = run.BWVARS;
   const bool elliptical =
       run.SPECIFICATIONS.KKELS == 1 || run.SPECIFICATIONS.KKEGL == 1 || run.SPECIFICATIONS.KKEML == 1;
-  // With means only under MISSING=ML, whose Hessian is that of the
-  // observed-data likelihood over the parameters.
-  const bool means = b.IANALY == 1 && run.SPECIFICATIONS.MissingMode == kMissingML;
-  return (b.IANALY == 0 || means) && b.IADF <= 1 && run.CorrelationStructureCount == 0 &&
+  // With means: of complete data the Hessian of the fit function, under
+  // MISSING=ML that of the observed-data likelihood over the parameters.
+  return (b.IANALY == 0 || b.IANALY == 1) && b.IADF <= 1 && run.CorrelationStructureCount == 0 &&
          run.SPECIFICATIONS.KanoCorrection == 0 && !elliptical;
 }
 
@@ -49,6 +48,16 @@ void OBSRVD(Run& run, const GroupModel& g, const ObservedArguments& x, double* H
   std::vector<int> pivots(static_cast<std::size_t>(NV) + 1);
   std::vector<double> sweep(2 * static_cast<std::size_t>(NV) + 2);
   bool singular = false;
+  // LS and GLS of a group in moment form are the functions of the central
+  // moments and the means, as the estimation takes them; ML works on the
+  // raw moment matrix as it is.
+  const bool central = moment_form(run) && x.method != 3;
+  std::vector<double> central_r, central_w, central_work;
+  if (central) {
+    central_r.resize(static_cast<std::size_t>(NV2));
+    central_w.resize(static_cast<std::size_t>(NV2));
+    central_work.resize(2 * static_cast<std::size_t>(NV2) + NV);
+  }
   // The gradient of the fit function at the current values into `grad`.
   auto gradient = [&](double* grad) {
     model_sigma(run, g, sigma.data(), run.IterationCount, false);
@@ -59,7 +68,13 @@ void OBSRVD(Run& run, const GroupModel& g, const ObservedArguments& x, double* H
     } else {
       std::copy(x.W, x.W + NV2, W.begin());
     }
-    CGSTAR(run, g, residual.data(), W.data(), grad, trace.data(), products.data());
+    if (central) {
+      central_moment_form(run, x.method, residual.data(), data.data(), W.data(), central_r.data(),
+                          central_w.data(), central_work.data());
+      CGSTAR(run, g, central_r.data(), central_w.data(), grad, trace.data(), products.data(), nullptr, true);
+    } else {
+      CGSTAR(run, g, residual.data(), W.data(), grad, trace.data(), products.data());
+    }
   };
   // The mean coordinates come first in the full coordinate set. At the
   // saturated means every mean residual is 0, so the cross terms of a mean

@@ -1,0 +1,272 @@
+# The reference of observed_means_zavcalc_test.cpp in plain python (no
+# numpy): ML with means on V4-V9 of hs9.dat, two correlated factors of
+# unit variance, V_i = a_i V999 + l_i F + E_i, the intercepts of V8 and V9
+# equal (18 parameters, 9 df). Sigma = L Phi L' + diag(E), mu = a, so
+# Sigma is quadratic in the loadings and the observed information differs
+# from the expected one. One group (hs9.dat) minimises
+#   F = log|Sigma| + tr(S Sigma^-1) + (x - mu)' Sigma^-1 (x - mu) - log|S| - p
+# (S of divisor N - 1); two groups (hs9_odd.dat, hs9_even.dat, each its own
+# intercepts and E, the loadings and the factor covariance equal across
+# groups; 29 parameters, 25 df) minimise T = sum_g (n_g - 1) F_g. The estimates by
+# Fisher scoring, then Newton steps; the Hessian H of F (or of T) by
+# central differences of the function itself at the minimum. Standard
+# errors: one group sqrt(diag((H/2)^-1) / (N - 1)), two groups
+# sqrt(diag((H_T/2)^-1)); beside them the expected information's.
+# With "gls" the function is GLS of the central moments instead,
+#   F = 1/2 tr(E W E W) + e' W e, E = S - Sigma, e = x - mu, W = S^-1,
+# whose Hessian the standard errors take alike (the expected ones with
+# W = S^-1).
+# With "ls" the LS function of the central moments (W = I), its standard
+# errors the sandwich with the Hessian of F / 2 as the bread and its
+# chi-square the one-step ML value at the LS estimates (see ls_sandwich).
+# Run: python3 observed_means_reference.py [ml | gls | ls] [hs9 folder]
+import math, os, sys
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../common"))
+from plain_matrices import det, inv  # noqa: E402
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+METHOD = sys.argv[1] if len(sys.argv) > 1 else "ml"
+FOLDER = sys.argv[2] if len(sys.argv) > 2 else os.path.join(HERE, "../../data/reference")
+COLUMNS = [3, 4, 5, 6, 7, 8]  # V4 .. V9
+P = len(COLUMNS)
+
+
+def moments(name):
+    rows = [[float(v) for v in line.split()] for line in open(os.path.join(FOLDER, name)) if line.strip()]
+    n = len(rows)
+    x = [sum(r[c] for r in rows) / n for c in COLUMNS]
+    S = [[sum((r[COLUMNS[i]] - x[i]) * (r[COLUMNS[j]] - x[j]) for r in rows) / (n - 1) for j in range(P)]
+         for i in range(P)]
+    return n, x, S
+
+
+# One group's parameters: loadings l4 .. l9, phi (F1,F2), E4 .. E9,
+# intercepts a4 a5 a6 a7 and a89 (V8 and V9).
+NAMES = ["V4,F1", "V5,F1", "V6,F1", "V7,F2", "V8,F2", "V9,F2", "F2,F1", "E4", "E5", "E6", "E7", "E8", "E9",
+         "V4,V999", "V5,V999", "V6,V999", "V7,V999", "V8,V999=V9,V999"]
+
+
+def model(t):
+    # 18 values, or 20 for the LM test's expanded model: the intercepts of
+    # V8 and V9 apart and the covariance E7,E4.
+    l, phi, e, a = t[0:6], t[6], t[7:13], t[13:18]
+    f = [0, 0, 0, 1, 1, 1]
+    Sg = [[l[i] * l[j] * (1.0 if f[i] == f[j] else phi) + (e[i] if i == j else 0.0) for j in range(P)]
+          for i in range(P)]
+    if len(t) == 20:
+        Sg[3][0] += t[19]
+        Sg[0][3] += t[19]
+        return Sg, [a[0], a[1], a[2], a[3], a[4], t[18]]
+    return Sg, [a[0], a[1], a[2], a[3], a[4], a[4]]
+
+
+def F(t, x, S):
+    if METHOD == "gls":
+        return F_gls(t, x, S)
+    if METHOD == "ls":
+        return F_gls(t, x, S, [[1.0 if i == j else 0.0 for j in range(P)] for i in range(P)])
+    return F_ml(t, x, S)
+
+
+def F_ml(t, x, S):
+    Sg, mu = model(t)
+    W = inv(Sg)
+    r = [x[i] - mu[i] for i in range(P)]
+    tr = sum(S[i][j] * W[j][i] for i in range(P) for j in range(P))
+    q = sum(r[i] * W[i][j] * r[j] for i in range(P) for j in range(P))
+    return math.log(det(Sg)) + tr + q - math.log(det(S)) - P
+
+
+def F_gls(t, x, S, W=None):
+    # GLS of the central moments: 1/2 tr(E W E W) + e' W e, E = S - Sigma,
+    # e = x - mu, W = S^-1 (LS: W = I).
+    Sg, mu = model(t)
+    W = inv(S) if W is None else W
+    E = [[S[i][j] - Sg[i][j] for j in range(P)] for i in range(P)]
+    r = [x[i] - mu[i] for i in range(P)]
+    EW = [[sum(E[i][k] * W[k][j] for k in range(P)) for j in range(P)] for i in range(P)]
+    q = sum(r[i] * W[i][j] * r[j] for i in range(P) for j in range(P))
+    return 0.5 * sum(EW[i][j] * EW[j][i] for i in range(P) for j in range(P)) + q
+
+
+def hessian(f, t, h=1e-4):
+    n = len(t)
+    H = [[0.0] * n for _ in range(n)]
+    for a in range(n):
+        for b in range(a + 1):
+            def v(da, db):
+                u = t[:]
+                u[a] += da
+                u[b] += db
+                return f(u)
+            ha = h * max(1, abs(t[a]))
+            hb = h * max(1, abs(t[b]))
+            H[a][b] = H[b][a] = (v(ha, hb) - v(ha, -hb) - v(-ha, hb) + v(-ha, -hb)) / (4 * ha * hb)
+    return H
+
+
+def grad(f, t, h=1e-6):
+    g = []
+    for a in range(len(t)):
+        u = t[:]
+        w = t[:]
+        ha = h * max(1, abs(t[a]))
+        u[a] += ha
+        w[a] -= ha
+        g.append((f(u) - f(w)) / (2 * ha))
+    return g
+
+
+def expected(t, W=None, h=1e-6):
+    # The information of F / 2: 1/2 tr(W dS_a W dS_b) + dmu_a' W dmu_b, with
+    # W = Sigma^-1 (ML's Fisher information) or the GLS weight S^-1.
+    if W is None:
+        W = inv(model(t)[0])
+    n = len(t)
+    d = []
+    for a in range(n):
+        u = t[:]
+        w = t[:]
+        u[a] += h
+        w[a] -= h
+        (A, ma), (B, mb) = model(u), model(w)
+        dS = [[(A[i][j] - B[i][j]) / (2 * h) for j in range(P)] for i in range(P)]
+        dm = [(ma[i] - mb[i]) / (2 * h) for i in range(P)]
+        WdS = [[sum(W[i][k] * dS[k][j] for k in range(P)) for j in range(P)] for i in range(P)]
+        d.append((WdS, dm))
+    I = [[0.0] * n for _ in range(n)]
+    for a in range(n):
+        for b in range(n):
+            X, ma = d[a]
+            Y, mb = d[b]
+            I[a][b] = 0.5 * sum(X[i][j] * Y[j][i] for i in range(P) for j in range(P)) + sum(
+                ma[i] * W[i][j] * mb[j] for i in range(P) for j in range(P))
+    return I
+
+
+def solve(A, g):
+    C = inv(A)
+    return [sum(C[a][b] * g[b] for b in range(len(g))) for a in range(len(g))]
+
+
+def minimise(f, info, t):
+    # Fisher scoring (f / 2 has the information `info`), then Newton steps.
+    for it in range(200):
+        g = grad(f, t)
+        s = solve(info(t), [0.5 * v for v in g])
+        step = 1.0
+        while f([a - step * b for a, b in zip(t, s)]) > f(t) and step > 1e-6:
+            step /= 2
+        t = [a - step * b for a, b in zip(t, s)]
+        if max(abs(v) for v in g) < 1e-9:
+            break
+    for it in range(4):
+        t = [a - b for a, b in zip(t, solve(hessian(f, t), grad(f, t)))]
+    return t
+
+
+def start(x, S):
+    return [0.6 * math.sqrt(S[i][i]) for i in range(P)] + [0.3] + [0.6 * S[i][i] for i in range(P)] + \
+        [x[0], x[1], x[2], x[3], 0.5 * (x[4] + x[5])]
+
+
+def ls_sandwich(t, x, S, n, H):
+    # LS: the covariance of the estimates B^-1 M B^-1 with B the Hessian of
+    # F / 2 (observed) or its expected form 1/2 tr(dS_a dS_b) + dmu_a'dmu_b,
+    # M = 1/2 tr(Sigma dS_a Sigma dS_b) + dmu_a' Sigma dmu_b the covariance
+    # of the LS gradient under normality (the means independent of the
+    # covariances); the chi-square (N - 1) times the ML function at the LS
+    # estimates less its one-step decrease 1/2 g'K^-1 g, g its gradient and
+    # K its Hessian (observed) or its expected form (2 x the Fisher
+    # information).
+    I = [[1.0 if i == j else 0.0 for j in range(P)] for i in range(P)]
+    M = expected(t, model(t)[0])
+    forms = []
+    for B in ([[0.5 * v for v in row] for row in H], expected(t, I)):
+        Bi = inv(B)
+        q = len(t)
+        forms.append([[sum(Bi[a][r] * M[r][c] * Bi[c][b] for r in range(q) for c in range(q)) for b in range(q)]
+                      for a in range(q)])
+    fml = lambda u: F_ml(u, x, S)
+    g = grad(fml, t)
+    chis = []
+    for K in (hessian(fml, t), [[2.0 * v for v in row] for row in expected(t)]):
+        Ki = inv(K)
+        dec = 0.5 * sum(g[a] * Ki[a][b] * g[b] for a in range(len(g)) for b in range(len(g)))
+        chis.append((n - 1) * (fml(t) - dec))
+    print("LS chi-square: observed %.6f  expected %.6f" % tuple(chis))
+    return forms[0], forms[1], chis[0]
+
+
+def one_group():
+    n, x, S = moments("hs9.dat")
+    f = lambda t: F(t, x, S)
+    t = minimise(f, expected, start(x, S))
+    H = hessian(f, t)
+    obs = inv([[0.5 * v for v in row] for row in H])
+    exp = inv(expected(t, inv(S) if METHOD == "gls" else None))
+    chi = (n - 1) * f(t)
+    if METHOD == "ls":
+        obs, exp, chi = ls_sandwich(t, x, S, n, H)
+    print("one group: chi-square %.6f  |gradient| %.1e" % (chi, max(abs(v) for v in grad(f, t))))
+    for k, name in enumerate(NAMES):
+        print("  %-16s %.8f  se observed %.8f  se expected %.8f" % (
+            name, t[k], math.sqrt(obs[k][k] / (n - 1)), math.sqrt(exp[k][k] / (n - 1))))
+    # LM tests with the observed information: at the estimates in the
+    # expanded model, LM = 1/2 g' H^-1 g with g and H the gradient and the
+    # Hessian of T = (N - 1) F over the expanded model's free values (g is 0
+    # but in the released direction); each test alone, the other kept.
+    T = lambda u: (n - 1) * f(u)
+    for label, free in (("release (V8,V999)=(V9,V999)", list(range(19))),
+                        ("add E7,E4", list(range(18)) + [19])):
+        u0 = t + [t[17], 0.0]
+        def sub(v, free=free, u0=u0):
+            u = [v[free.index(i)] if i in free else u0[i] for i in range(20)]
+            if 18 not in free:
+                u[18] = u[17]  # the intercepts of V8 and V9 kept equal
+            return T(u)
+        v0 = [u0[i] for i in free]
+        g = grad(sub, v0)
+        C = inv(hessian(sub, v0))
+        lm = 0.5 * sum(g[a] * C[a][b] * g[b] for a in range(len(g)) for b in range(len(g)))
+        print("  LM %s: %.6f" % (label, lm))
+
+
+# Two groups: the loadings and phi shared (7), then each group's E and
+# intercepts (11 each).
+def split(t):
+    return [t[0:7] + t[7:18], t[0:7] + t[18:29]]
+
+
+def two_groups():
+    data = [moments("hs9_odd.dat"), moments("hs9_even.dat")]
+    T = lambda t: sum((n - 1) * F(u, x, S) for (n, x, S), u in zip(data, split(t)))
+
+    def info(t):
+        # The information of T / 2 over the joint parameters.
+        J = [list(range(18)), list(range(7)) + list(range(18, 29))]
+        I = [[0.0] * 29 for _ in range(29)]
+        for (n, _, _), u, idx in zip(data, split(t), J):
+            E = expected(u)
+            for a in range(18):
+                for b in range(18):
+                    I[idx[a]][idx[b]] += (n - 1) * E[a][b]
+        return I
+    t0 = start(data[0][1], data[0][2])
+    t1 = start(data[1][1], data[1][2])
+    t = minimise(T, info, t0 + t1[7:18])
+    H = hessian(T, t)
+    obs = inv([[0.5 * v for v in row] for row in H])
+    exp = inv(info(t))
+    names = NAMES[0:7] + [g + ":" + m for g in ("1", "2") for m in NAMES[7:18]]
+    print("two groups: chi-square %.6f  |gradient| %.1e" % (T(t), max(abs(v) for v in grad(T, t))))
+    for k, name in enumerate(names):
+        print("  %-18s %.8f  se observed %.8f  se expected %.8f" % (
+            name, t[k], math.sqrt(obs[k][k]), math.sqrt(exp[k][k])))
+
+
+if __name__ == "__main__":
+    print("method", METHOD)
+    one_group()
+    if METHOD == "ml":
+        two_groups()

@@ -1,0 +1,213 @@
+// SE=OBSERVED of mean structures (ANALYSIS=MOMENT, complete raw data) as
+// zavcalc runs it, against a plain-python computation beside this file
+// (observed_means_reference.py) that fits the model itself and takes the
+// Hessian H of the fit function by central differences of the function.
+//
+// V4-V9 of hs9, two correlated factors of unit variance,
+// V_i = *V999 + *F + E_i, the intercepts of V8 and V9 equal: Sigma is
+// quadratic in the loadings, so the observed information differs from
+// the expected one (by 7 % for F2,F1). One group: ML (chi-square 20.488415
+// on 9 df) and GLS of the central moments (20.143364), standard errors
+// sqrt(diag((H/2)^-1) / (N - 1)); LS of the central moments, its standard
+// errors the sandwich with H/2 in place of the expected information as
+// the bread, and its chi-square, the ML function at the LS estimates less
+// its one-step decrease, with the ML function's Hessian in that step
+// (19.447186; 20.915335 with the expected information). Two groups (the odd and even cases of
+// hs9, the loadings and F2,F1 equal across them, each group its own E and
+// intercepts): ML, T = sum (n_g - 1) F_g = 34.692439 on 25 df, standard
+// errors sqrt(diag((H_T/2)^-1)). Without SE=OBSERVED each run keeps the
+// expected information's standard errors (the script's second column).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "../driver/zavcalc_fixture.h"
+#include "printed_checks.h"
+
+namespace zav::testing {
+namespace {
+
+// The script's values in its order: the loadings of V4 .. V9, F2,F1,
+// E4 .. E9, the intercepts of V4 .. V7 and the common one of V8 and V9;
+// with two groups the seven shared values, then group 1's E and
+// intercepts, then group 2's.
+struct Reference {
+  std::vector<double> estimate, observed, expected;
+};
+
+const Reference kMl = {{0.98587783, 1.11625959, 0.91217363, 0.67831830, 0.77410738, 0.58692998, 0.26169002,
+                        0.38325311, 0.41933609, 0.36832101, 0.72725431, 0.43206899, 0.67967639, 3.05446726,
+                        4.33323894, 2.17961259, 4.16896786, 5.45012316},
+                       {0.05709354, 0.06274912, 0.05410314, 0.07059363, 0.07011023, 0.06680959, 0.07060656,
+                        0.04885409, 0.05897686, 0.04409401, 0.08261393, 0.08453701, 0.07296102, 0.06725348,
+                        0.07455546, 0.06329417, 0.06315849, 0.05021497},
+                       {0.05709940, 0.06275854, 0.05409153, 0.07191077, 0.07024300, 0.06600130, 0.06882780,
+                        0.04888898, 0.05903842, 0.04405428, 0.08467778, 0.08500156, 0.07189788, 0.06716087,
+                        0.07444830, 0.06320973, 0.06253833, 0.04970013}};
+
+const Reference kGls = {{0.96929740, 1.09161476, 0.89581375, 0.68240249, 0.78349598, 0.59562833, 0.26752151,
+                         0.35752189, 0.41377985, 0.36997142, 0.69420574, 0.39964247, 0.64155295, 3.07695757,
+                         4.35615405, 2.19518855, 4.16383197, 5.45012431},
+                        {0.05772964, 0.06340187, 0.05469782, 0.07047111, 0.07048984, 0.06770875, 0.07370985,
+                         0.04801505, 0.05819469, 0.04380428, 0.08367443, 0.08477188, 0.07008338, 0.06690212,
+                         0.07424218, 0.06313728, 0.06227994, 0.04967742},
+                        {0.05714214, 0.06301952, 0.05442799, 0.07087280, 0.06924937, 0.06480252, 0.06914564,
+                         0.04798957, 0.05817556, 0.04379622, 0.08419671, 0.08438379, 0.06974141, 0.06690212,
+                         0.07424218, 0.06313728, 0.06227994, 0.04967742}};
+
+const Reference kLs = {{0.98889819, 1.11108595, 0.91424507, 0.64429418, 0.70486283, 0.67996942, 0.28650223,
+                        0.37724709, 0.43080639, 0.36450219, 0.77196827, 0.52855782, 0.55602880, 3.06090809,
+                        4.34053156, 2.18557190, 4.18590207, 5.45059985},
+                       {0.05783314, 0.06400500, 0.05462245, 0.08214060, 0.08016082, 0.08307570, 0.07175228,
+                        0.05235889, 0.06485595, 0.04631444, 0.09790030, 0.09663380, 0.09863416, 0.06721029,
+                        0.07450544, 0.06325468, 0.06290425, 0.05001955},
+                       {0.05782506, 0.06399197, 0.05462752, 0.08045535, 0.07658706, 0.07548681, 0.06934239,
+                        0.05228754, 0.06486287, 0.04629405, 0.09643452, 0.09150031, 0.08801538, 0.06721028,
+                        0.07450544, 0.06325468, 0.06290425, 0.05001955}};
+
+const Reference kTwoGroups = {
+    {0.98651054, 1.11730667, 0.91496051, 0.67931785, 0.77165316, 0.58484328, 0.26255287, 0.38907277,
+     0.44236480, 0.33584001, 0.78048945, 0.33064320, 0.73185928, 3.07602435, 4.34459047, 2.21613794,
+     4.22041604, 5.51571736, 0.38298577, 0.39900784, 0.40049933, 0.67131079, 0.54040106, 0.63471186,
+     3.03288807, 4.32194514, 2.14292769, 4.11757917, 5.38204847},
+    {0.05730776, 0.06299741, 0.05416985, 0.07056812, 0.06992057, 0.06717518, 0.07056639, 0.06689187,
+     0.08115871, 0.05819826, 0.11409081, 0.09482507, 0.10167074, 0.09527564, 0.10614125, 0.08840928,
+     0.09079335, 0.06978603, 0.06700231, 0.07867524, 0.06351818, 0.10601506, 0.11185958, 0.09558226,
+     0.09541646, 0.10516319, 0.09115077, 0.08723018, 0.07166425},
+    {0.05729019, 0.06292314, 0.05420769, 0.07195649, 0.07006952, 0.06600172, 0.06872445, 0.06669273,
+     0.08092071, 0.05753603, 0.11591507, 0.09586751, 0.10129732, 0.09522403, 0.10608180, 0.08836129,
+     0.09045393, 0.06931422, 0.06709259, 0.07887227, 0.06380167, 0.10770651, 0.11114697, 0.09313089,
+     0.09533600, 0.10506949, 0.09107810, 0.08667900, 0.07087986}};
+
+// The engine's order of a group's 19 free values (the common intercept
+// twice): F2,F1, E4 .. E9, then equation by equation the intercept and
+// the loading, as indices into the script's values; `own` is where the
+// group's E and intercepts start there.
+std::vector<int> engine_order(int own) {
+  std::vector<int> order = {6};
+  for (int k = 0; k < 6; ++k) order.push_back(own + k);
+  for (int v = 0; v < 6; ++v) {
+    order.push_back(own + 6 + std::min(v, 4));
+    order.push_back(v);
+  }
+  return order;
+}
+
+std::string group(const std::string& data, int cases, const std::string& method, const std::string& option,
+                  const std::string& head, const std::string& constraints, const std::string& tail) {
+  return "/TITLE\n observed information with means\n/SPECIFICATIONS\n DATA='" + data +
+         "'; VARIABLES=9; CASES=" + std::to_string(cases) + "; MATRIX=RAW;" + head +
+         "\n ANALYSIS=MOMENT; METHOD=" + method + ";" + option +
+         "\n/EQUATIONS\n V4 = *V999 + *F1 + E4;\n V5 = *V999 + *F1 + E5;\n V6 = *V999 + *F1 + E6;\n"
+         " V7 = *V999 + *F2 + E7;\n V8 = *V999 + *F2 + E8;\n V9 = *V999 + *F2 + E9;\n"
+         "/VARIANCES\n F1 TO F2 = 1;\n E4 TO E9 = *;\n/COVARIANCES\n F1 TO F2 = *;\n/CONSTRAINTS\n" +
+         constraints + " (V8,V999) = (V9,V999);\n" + tail + "/END\n";
+}
+
+const std::string kTail = "/PRINT\n ZVI;\n/TECHNICAL\n CONVERGENCE=0.0000001;\n";
+
+class ObservedMeans : public Zavcalc {
+ protected:
+  // The chi-square of the listing's "CHI-SQUARE =" line and its df.
+  void expect_chisquare(const std::vector<std::string>& out, double chi, int df) {
+    const int at = find_prefix(out, "  CHI-SQUARE =");
+    ASSERT_GE(at, 0);
+    double value = 0.0;
+    int degrees = 0;
+    ASSERT_EQ(std::sscanf(out[at].c_str(), "  CHI-SQUARE = %lf BASED ON %d", &value, &degrees), 2) << out[at];
+    EXPECT_NEAR(value, chi, 6e-4);
+    EXPECT_EQ(degrees, df);
+  }
+
+  // Each group's free values and standard errors against the script's, the
+  // observed or the expected information's.
+  void expect_groups(const Reference& r, bool observed) {
+    const auto estimates = zvi_record_values("FREE PARAMETER VALUES");
+    const auto se = zvi_record_values("PARAMETER STANDARD ERRORS");
+    const std::size_t groups = r.estimate.size() == 18 ? 1 : 2;
+    ASSERT_EQ(estimates.size(), groups);
+    ASSERT_EQ(se.size(), groups);
+    for (std::size_t g = 0; g < groups; ++g) {
+      const std::vector<int> order = engine_order(g == 0 ? 7 : 18);
+      ASSERT_EQ(estimates[g].size(), order.size());
+      ASSERT_EQ(se[g].size(), order.size());
+      for (std::size_t k = 0; k < order.size(); ++k) {
+        const int i = order[k];
+        EXPECT_NEAR(estimates[g][k], r.estimate[i], 2e-6 * std::max(1.0, r.estimate[i])) << g << " " << k;
+        const double reference = observed ? r.observed[i] : r.expected[i];
+        EXPECT_NEAR(se[g][k], reference, 1e-5 * reference) << g << " " << k;
+      }
+    }
+  }
+};
+
+TEST_F(ObservedMeans, OneGroupTakesTheHessianOfItsFunctionByMlGlsAndLs) {
+  write("hs9.dat", slurp("hs9.dat"));
+  struct Case {
+    const char* method;
+    const Reference* reference;
+    double chi_observed, chi_expected;
+  };
+  for (const Case& c : {Case{"ML", &kMl, 20.488415, 20.488415}, Case{"GLS", &kGls, 20.143364, 20.143364},
+                        Case{"LS", &kLs, 19.447186, 20.915335}}) {
+    for (const bool observed : {true, false}) {
+      SCOPED_TRACE(std::string(c.method) + (observed ? " OBSERVED" : " EXPECTED"));
+      const auto out =
+          run_job(group("hs9.dat", 301, c.method, observed ? " SE=OBSERVED;" : "", "", "", kTail));
+      EXPECT_EQ(find_prefix(out, " *** ESTIMATION BY"), -1);
+      EXPECT_EQ(find_prefix(out, "*** WARNING *** OBSERVED INFORMATION MATRIX"), -1);
+      expect_chisquare(out, observed ? c.chi_observed : c.chi_expected, 9);
+      expect_groups(*c.reference, observed);
+    }
+  }
+}
+
+TEST_F(ObservedMeans, TwoGroupsTakeTheHessianOfTheirPooledFunction) {
+  write("hs9_odd.dat", slurp("hs9_odd.dat"));
+  write("hs9_even.dat", slurp("hs9_even.dat"));
+  for (const bool observed : {true, false}) {
+    SCOPED_TRACE(observed ? "OBSERVED" : "EXPECTED");
+    const std::string option = observed ? " SE=OBSERVED;" : "";
+    const auto out = run_job(group("hs9_odd.dat", 151, "ML", option, " GROUPS=2;", "", kTail) +
+                             group("hs9_even.dat", 150, "ML", option, "", " SET = GVF, PFF;\n", ""));
+    EXPECT_EQ(find_prefix(out, " *** ESTIMATION BY"), -1);
+    expect_chisquare(out, 34.692439, 25);
+    expect_groups(kTwoGroups, observed);
+  }
+}
+
+// The LM tests take the observed information too: the script's
+// LM = 1/2 g' H^-1 g, g and H the gradient and Hessian of (N - 1) F over
+// the expanded model's values at the estimates, releasing the equal
+// intercepts 6.374429, adding E7,E4 6.113732.
+TEST_F(ObservedMeans, LagrangeMultiplierTestsTakeTheObservedInformation) {
+  write("hs9.dat", slurp("hs9.dat"));
+  const auto out =
+      run_job(group("hs9.dat", 301, "ML", " SE=OBSERVED;", "", "", "/LMTEST\n SET = PEE;\n" + kTail));
+  EXPECT_EQ(find_prefix(out, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST WITH OBSERVED"), -1);
+  const int release = find_prefix(out, "    1    CONSTR:    1");
+  ASSERT_GE(release, 0);
+  double chi = 0.0;
+  ASSERT_EQ(std::sscanf(out[release].c_str(), "    1    CONSTR:    1 %lf", &chi), 1);
+  EXPECT_NEAR(chi, 6.374429, 6e-4);
+  const int add = find_prefix(out, "    1  2  6       E7,E4");
+  ASSERT_GE(add, 0);
+  ASSERT_EQ(std::sscanf(out[add].c_str(), "    1  2  6       E7,E4 %lf", &chi), 1);
+  EXPECT_NEAR(chi, 6.113732, 6e-4);
+}
+
+// A mean structure of incomplete data by ML keeps its refusal.
+TEST_F(ObservedMeans, AMeanStructureOfIncompleteDataByMlKeepsItsRefusal) {
+  write("hs9_miss7.dat", slurp("hs9_miss7.dat"));
+  std::string job = group("hs9_odd.dat", 301, "ML", " SE=OBSERVED; MISSING=ML;", "", "", kTail);
+  job = edit(job, "hs9_odd.dat", "hs9_miss7.dat");
+  const auto out = run_job(job);
+  EXPECT_GE(
+      find_prefix(out, " *** ESTIMATION BY OBSERVED OR EXACT INFORMATION IS NOT AVAILABLE IN THIS VERSION."),
+      0);
+}
+
+}  // namespace
+}  // namespace zav::testing
