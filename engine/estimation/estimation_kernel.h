@@ -431,7 +431,8 @@ double observed_step(double x);
 void OBSRVD(Run& run, const GroupModel& g, const ObservedArguments& x, double* H, int C, float D);
 // True when the current group's analysis takes the observed information:
 // covariance and mean structures (ANALYSIS=MOMENT) by the normal-theory
-// methods without correction terms, also of incomplete data by ML.
+// methods without correction terms, also of incomplete data by ML, and
+// covariance structures by EGLS.
 bool observed_information_built(const Run& run);
 
 // ---- Step and line search (parameter_step.cpp, step_length.cpp) ----

@@ -22,12 +22,15 @@ double observed_step(double x) {
 
 bool observed_information_built(const Run& run) {
   const BWVarsRecord& b = run.BWVARS;
-  const bool elliptical =
-      run.SPECIFICATIONS.KKELS == 1 || run.SPECIFICATIONS.KKEGL == 1 || run.SPECIFICATIONS.KKEML == 1;
+  // The elliptical pass corrects the observed information of its GLS
+  // function by the trace term as it corrects the expected one (EGLS of
+  // covariance structures); ELS and ERLS are not taken.
+  const bool egls = run.SPECIFICATIONS.KKEGL == 1;
+  const bool other_elliptical = run.SPECIFICATIONS.KKELS == 1 || run.SPECIFICATIONS.KKEML == 1;
   // With means: of complete data the Hessian of the fit function, under
   // MISSING=ML that of the observed-data likelihood over the parameters.
-  return (b.IANALY == 0 || b.IANALY == 1) && b.IADF <= 1 && run.CorrelationStructureCount == 0 &&
-         run.SPECIFICATIONS.KanoCorrection == 0 && !elliptical;
+  return (b.IANALY == 0 || (b.IANALY == 1 && !egls)) && !other_elliptical && b.IADF <= 1 &&
+         run.CorrelationStructureCount == 0 && run.SPECIFICATIONS.KanoCorrection == 0;
 }
 
 void OBSRVD(Run& run, const GroupModel& g, const ObservedArguments& x, double* H, int C, float D) {

@@ -1,0 +1,74 @@
+#!/usr/bin/env python3
+"""Offline reference of SE=OBSERVED with EGLS (observed_elliptical_zavcalc_test.cpp).
+
+Plain python (no numpy). weighted_fit_reference.py egls's fit: hs9_cfa's
+model on hs9.dat with E1's variance held at 0.5, EGLS with the Mardia-based
+kappa of the cases, T = (n - 1) F,
+  F = a/2 tr[(e W)^2] - c2 z^2, e = S - Sigma, z = tr(W e), W = S^-1,
+a = 1/(kappa + 1), c2 = kappa/(4(kappa + 1)^2 + 2p kappa(kappa + 1)).
+At its estimates (Gauss-Newton there) the information of the elliptical
+pass with the observed information: a times the Hessian of the GLS part
+1/2 tr[(e W)^2] by central differences of that function, less 2 c2 t t',
+t_a = tr(W dSigma_a) (the trace term's part taken in its expected form,
+as for the expected information); standard errors
+sqrt(diag(((n - 1)/2 H)^-1)). Beside them the standard errors of the full
+Hessian of F (which adds -2 c2 z d2z, z d2z = -z tr(W d2Sigma), of the
+order of the residual) and of the expected information.
+Run as: observed_elliptical_reference.py
+"""
+import math
+import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'tests'))
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from lm_groups_reference import D, cov, dsig, inv, mm, model, read, sigma  # noqa: E402
+from agls_groups_reference import free_list, place, run_parameters  # noqa: E402
+from weighted_fit_reference import fit, mardia_kappa  # noqa: E402
+from observed_means_reference import hessian  # noqa: E402
+import csv  # noqa: E402
+
+
+def main():
+    X = read('hs9.dat')
+    S, n = cov(X)
+    est = [dict(r, group=r.get('group', '1')) for r in csv.DictReader(open(D + 'hs9_cfa_gls.estimates.csv'))]
+    L, P, psi = model(est, 1)
+    psi[0] = 0.5
+    free = [q for q in free_list(L, False) if q != ('evar', 0, 0)]
+    kappa = mardia_kappa(X, S)
+    W = inv(S)
+    a = 1 / (kappa + 1)
+    c2 = kappa / (4 * (kappa + 1) ** 2 + 18 * kappa * (kappa + 1))
+    G = dict(S=S, n=n, L=L, P=P, psi=psi, free=free, W=W, a=a, c2=c2)
+    names, index = run_parameters([free], False)
+    T, theta, se_expected = fit([G], index, len(names))
+    k = len(theta)
+
+    def parts(t):
+        for q, v in zip(free, t):
+            place(L, P, psi, q, v)
+        e = [[x - y for x, y in zip(rs, rg)] for rs, rg in zip(S, sigma(L, P, psi))]
+        We = mm(W, e)
+        z = sum(We[i][i] for i in range(9))
+        return 0.5 * sum(We[i][j] * We[j][i] for i in range(9) for j in range(9)), z
+
+    Q = lambda t: parts(t)[0]
+    F = lambda t: a * parts(t)[0] - c2 * parts(t)[1] ** 2
+    HQ = hessian(Q, theta)
+    HF = hessian(F, theta)
+    for q, v in zip(free, theta):
+        place(L, P, psi, q, v)
+    t = [sum(x[i][i] for i in range(9)) for x in (mm(W, dsig(L, P, q)) for q in free)]
+    w = (n - 1) / 2.0
+    part = [[w * (a * HQ[i][j] - 2 * c2 * t[i] * t[j]) for j in range(k)] for i in range(k)]
+    full = [[w * HF[i][j] for j in range(k)] for i in range(k)]
+    Cp, Cf = inv(part), inv(full)
+    print('kappa %.6f  chisq %.6f  z %.3e' % (kappa, T, parts(theta)[1]))
+    for i, q in enumerate(names):
+        print('%-22s %.8f  se %.8f  full Hessian %.8f  expected %.8f' % (
+            q, theta[i], math.sqrt(Cp[i][i]), math.sqrt(Cf[i][i]), se_expected[i]))
+
+
+if __name__ == '__main__':
+    main()

@@ -1,0 +1,90 @@
+// SE=OBSERVED with EGLS as zavcalc runs it, against a plain-python
+// computation beside this file (observed_elliptical_reference.py).
+//
+// hs9_cfa_gls.zav with E1's variance held at 0.5 by EGLS (the Mardia-based
+// kappa 0.046373 of hs9.dat; chi-square 73.364518 on 25 df, as
+// weighted_fit_zavcalc_test.cpp has it). The elliptical pass's observed
+// information is a times the Hessian of its GLS part 1/2 tr[(e W)^2]
+// (central differences of that function at the estimates) less 2 c2 t t',
+// the trace term's part in its expected form as for the expected
+// information; its standard errors differ from the expected ones by up to
+// 32 % (V7,F3) and from those of the trace term's full Hessian by 2e-4
+// (E2) to 1.4 % (V7,F3), which the tolerance tells apart. Two groups of the same
+// cases without constraints reproduce the one group in each.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "../driver/zavcalc_fixture.h"
+#include "printed_checks.h"
+
+namespace zav::testing {
+namespace {
+
+// The script's order: the loadings of V1 .. V9, E2 .. E9, F1,F2, F1,F3,
+// F2,F3.
+const double kEstimate[] = {0.79881009, 0.36598666, 0.53759059, 0.96589271, 1.07230115,
+                            0.89974888, 0.63956338, 0.70820839, 0.70737547, 1.03642579,
+                            0.74733399, 0.33070290, 0.38052265, 0.35159128, 0.58646479,
+                            0.47564048, 0.45029225, 0.52150479, 0.58856683, 0.31822488};
+const double kSe[] = {0.07463821, 0.09374673, 0.09209714, 0.06137910, 0.06846391, 0.05694908, 0.09188114,
+                      0.07034590, 0.07690978, 0.09787726, 0.08130309, 0.04709911, 0.05815821, 0.04362764,
+                      0.07895375, 0.06826931, 0.06906185, 0.07790996, 0.09749092, 0.07138387};
+
+// The engine's order of the 20 free values: the factor covariances, the
+// E variances, the loadings.
+const int kOrder[] = {17, 18, 19, 9, 10, 11, 12, 13, 14, 15, 16, 0, 1, 2, 3, 4, 5, 6, 7, 8};
+
+class ObservedElliptical : public Zavcalc {
+ protected:
+  std::string group(bool first, int groups) {
+    std::string text = edit(slurp("hs9_cfa_gls.zav"), "METHOD=GLS;", "METHOD=EGLS; SE=OBSERVED;");
+    text = edit(text, " E1 TO E9 = *;", " E1 = 0.5; E2 TO E9 = *;");
+    text = edit(text, "CONVERGENCE=0.000001;", "CONVERGENCE=0.00000001;");
+    if (!first) return text;
+    if (groups > 1) text = edit(text, " ANALYSIS=COVARIANCE;", " ANALYSIS=COVARIANCE; GROUPS=2;");
+    return edit(text, "/TECHNICAL", "/PRINT\n ZVI;\n/TECHNICAL");
+  }
+
+  // The EGLS pass's records (the last of each group) against the script.
+  void expect_groups(std::size_t groups, double chi) {
+    const auto out = lines("x.out");
+    EXPECT_EQ(find_prefix(out, " *** ESTIMATION BY"), -1);
+    // The last chi-square line is the EGLS pass's.
+    int at = -1;
+    for (int k = find_prefix(out, "  CHI-SQUARE ="); k >= 0; k = find_prefix(out, "  CHI-SQUARE =", k + 1))
+      at = k;
+    ASSERT_GE(at, 0);
+    double value = 0.0;
+    ASSERT_EQ(std::sscanf(out[at].c_str(), "  CHI-SQUARE = %lf", &value), 1);
+    EXPECT_NEAR(value, chi, 1e-3);
+    const auto estimates = zvi_record_values("FREE PARAMETER VALUES");
+    const auto se = zvi_record_values("PARAMETER STANDARD ERRORS");
+    ASSERT_EQ(estimates.size(), 2 * groups);
+    ASSERT_EQ(se.size(), 2 * groups);
+    for (std::size_t g = 0; g < groups; ++g) {
+      const auto& e = estimates[groups + g];
+      const auto& s = se[groups + g];
+      ASSERT_EQ(e.size(), 20u);
+      ASSERT_EQ(s.size(), 20u);
+      for (int k = 0; k < 20; ++k) {
+        const int i = kOrder[k];
+        EXPECT_NEAR(e[k], kEstimate[i], 2e-6) << g << " " << k;
+        EXPECT_NEAR(s[k], kSe[i], 2e-5 * kSe[i]) << g << " " << k;
+      }
+    }
+  }
+};
+
+TEST_F(ObservedElliptical, EglsTakesTheObservedInformationOfItsGlsPartWithTheTraceCorrection) {
+  write("hs9.dat", slurp("hs9.dat"));
+  run_job(group(true, 1));
+  expect_groups(1, 73.364518);
+  run_job(group(true, 2) + group(false, 2));
+  expect_groups(2, 2 * 73.364518);
+}
+
+}  // namespace
+}  // namespace zav::testing
