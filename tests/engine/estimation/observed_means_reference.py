@@ -19,6 +19,8 @@
 # With "ls" the LS function of the central moments (W = I), its standard
 # errors the sandwich with the Hessian of F / 2 as the bread and its
 # chi-square the one-step ML value at the LS estimates (see ls_sandwich).
+# With "ml" one group also prints the LM tests with the observed
+# information and the robust standard errors of three forms (see robust).
 # Run: python3 observed_means_reference.py [ml | gls | ls] [hs9 folder]
 import math, os, sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../common"))
@@ -198,6 +200,79 @@ def ls_sandwich(t, x, S, n, H):
     return forms[0], forms[1], chis[0]
 
 
+def robust(t, x, S, n, H):
+    # ML,ROBUST: the robust covariance of the estimates from Gamma over the
+    # central covariances then the means (Gamma_N of divisor N, the third
+    # central moments beside it, the model's Sigma in the means' block),
+    # standard errors with the divisor N - 1, in three forms:
+    #   expected  M Delta'W Gamma W Delta M, M = (Delta'W Delta)^-1,
+    #             W = blockdiag(1/2 D'(A x A)D, A), A = Sigma^-1;
+    #   observed  the same with M = (H/2)^-1;
+    #   exact     J Gamma J', J = -H^-1 X, X the second derivatives of F in
+    #             the parameters and the sample moments (vech S, x), the
+    #             derivative of the estimates in the moments.
+    # The expected form is the engine's ML,ROBUST; with SE=OBSERVED the
+    # engine keeps ROBUST of a mean structure refused (with the mean
+    # residuals the exact form differs from the observed one, V8,V999
+    # 0.049589 against 0.050608).
+    sys.path.insert(0, os.path.join(HERE, "../robust"))
+    from equal_means_model import normal_weight, robust_gamma, sample_moments
+    rows = [[float(v) for v in line.split()] for line in open(os.path.join(FOLDER, "hs9.dat")) if line.strip()]
+    _, pairs, SN, GN, m3 = sample_moments([[r[c] for c in COLUMNS] for r in rows], P)
+    Sg, _ = model(t)
+    G = robust_gamma(GN, m3, Sg)
+    W = normal_weight(inv(Sg), pairs, P)
+    q, m = len(t), len(pairs) + P
+
+    def moments(u):
+        A, mu = model(u)
+        return [A[i][j] for (i, j) in pairs] + mu
+    D = []
+    for a in range(q):
+        u, w = t[:], t[:]
+        u[a] += 1e-6
+        w[a] -= 1e-6
+        D.append([(y - z) / 2e-6 for y, z in zip(moments(u), moments(w))])  # D[a] = column a of Delta
+    WD = [[sum(W[r][c] * D[a][c] for c in range(m)) for r in range(m)] for a in range(q)]
+    mid = [[sum(WD[a][r] * G[r][c] * WD[b][c] for r in range(m) for c in range(m)) for b in range(q)]
+           for a in range(q)]
+
+    def sandwich(B):
+        Bi = inv(B)
+        return [[sum(Bi[a][r] * mid[r][c] * Bi[c][b] for r in range(q) for c in range(q)) for b in range(q)]
+                for a in range(q)]
+    expected = sandwich([[sum(D[a][r] * WD[b][r] for r in range(m)) for b in range(q)] for a in range(q)])
+    observed = sandwich([[0.5 * v for v in row] for row in H])
+    s0 = [S[i][j] for (i, j) in pairs] + x
+
+    def F_m(u, sm):
+        Sm = [[0.0] * P for _ in range(P)]
+        for k, (i, j) in enumerate(pairs):
+            Sm[i][j] = Sm[j][i] = sm[k]
+        return F(u, sm[len(pairs):], Sm)
+    X = [[0.0] * m for _ in range(q)]
+    for a in range(q):
+        ha = 1e-4 * max(1, abs(t[a]))
+        for r in range(m):
+            hr = 1e-4 * max(1, abs(s0[r]))
+
+            def v(da, dr):
+                u = t[:]
+                u[a] += da
+                sm = s0[:]
+                sm[r] += dr
+                return F_m(u, sm)
+            X[a][r] = (v(ha, hr) - v(ha, -hr) - v(-ha, hr) + v(-ha, -hr)) / (4 * ha * hr)
+    Hi = inv(H)
+    J = [[-sum(Hi[a][b] * X[b][r] for b in range(q)) for r in range(m)] for a in range(q)]
+    exact = [[sum(J[a][r] * G[r][c] * J[b][c] for r in range(m) for c in range(m)) for b in range(q)]
+             for a in range(q)]
+    print("robust standard errors: expected, observed, exact")
+    for k, name in enumerate(NAMES):
+        print("  %-16s %.8f %.8f %.8f" % tuple([name] + [math.sqrt(C[k][k] / (n - 1))
+                                                           for C in (expected, observed, exact)]))
+
+
 def one_group():
     n, x, S = moments("hs9.dat")
     f = lambda t: F(t, x, S)
@@ -212,6 +287,8 @@ def one_group():
     for k, name in enumerate(NAMES):
         print("  %-16s %.8f  se observed %.8f  se expected %.8f" % (
             name, t[k], math.sqrt(obs[k][k] / (n - 1)), math.sqrt(exp[k][k] / (n - 1))))
+    if METHOD == "ml":
+        robust(t, x, S, n, H)
     # LM tests with the observed information: at the estimates in the
     # expanded model, LM = 1/2 g' H^-1 g with g and H the gradient and the
     # Hessian of T = (N - 1) F over the expanded model's free values (g is 0

@@ -178,6 +178,23 @@ TEST_F(ObservedMeans, TwoGroupsTakeTheHessianOfTheirPooledFunction) {
   }
 }
 
+// ROBUST with SE=OBSERVED of a mean structure is not taken: the robust
+// statistics' weight of the moments would be the observed form of the
+// ML function's second derivatives in the model's moments, which is not
+// the derivative of the gradient in the sample moments that the sandwich
+// needs once the means do not fit (the script prints the robust standard
+// errors of three forms; F2,F1 0.074401 expected, 0.080050 with the
+// observed information as the bread, 0.080051 by the derivative in the
+// sample moments). The run keeps the observed information's standard
+// errors.
+TEST_F(ObservedMeans, RobustStatisticsWithTheObservedInformationOfMeansStayRefused) {
+  write("hs9.dat", slurp("hs9.dat"));
+  const auto out = run_job(group("hs9.dat", 301, "ML,ROBUST", " SE=OBSERVED;", "", "", kTail));
+  EXPECT_GE(find_prefix(out, " *** NOTE *** THE ROBUST OPTION OF THE METHOD STATEMENT IS NOT AVAILABLE"), 0);
+  EXPECT_TRUE(zvi_record_values("PARAMETER ROBUST STANDARD ERRORS").empty());
+  expect_groups(kMl, true);
+}
+
 // The LM tests take the observed information too: the script's
 // LM = 1/2 g' H^-1 g, g and H the gradient and Hessian of (N - 1) F over
 // the expanded model's values at the estimates, releasing the equal
