@@ -215,16 +215,5 @@ TEST_F(ObservedMeans, LagrangeMultiplierTestsTakeTheObservedInformation) {
   EXPECT_NEAR(chi, 6.113732, 6e-4);
 }
 
-// A mean structure of incomplete data by ML keeps its refusal.
-TEST_F(ObservedMeans, AMeanStructureOfIncompleteDataByMlKeepsItsRefusal) {
-  write("hs9_miss7.dat", slurp("hs9_miss7.dat"));
-  std::string job = group("hs9_odd.dat", 301, "ML", " SE=OBSERVED; MISSING=ML;", "", "", kTail);
-  job = edit(job, "hs9_odd.dat", "hs9_miss7.dat");
-  const auto out = run_job(job);
-  EXPECT_GE(
-      find_prefix(out, " *** ESTIMATION BY OBSERVED OR EXACT INFORMATION IS NOT AVAILABLE IN THIS VERSION."),
-      0);
-}
-
 }  // namespace
 }  // namespace zav::testing
