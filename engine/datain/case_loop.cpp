@@ -106,6 +106,11 @@ void categories(Run& run, CaseLoopData& d, int N) {
   category_totals(run);
 }
 
+// The auxiliary variables the cases carry: those of MISSING=TS.
+int two_stage_auxiliaries(const Run& run) {
+  return run.SPECIFICATIONS.MissingMode == kMissingTS ? run.BWVARS.NAUX : 0;
+}
+
 // What the incomplete-data route keeps for the rest of RAWDAT: the
 // pattern-sorted cases and their pattern table, and the pair counts and
 // weight totals.
@@ -129,7 +134,7 @@ struct IncompleteRoute {
 // estimation takes -2 ln L at these moments (FUNSUB) as the saturated
 // model's.
 void saturated_moments(Run& run, CaseLoopData& d, IncompleteRoute& ir, int nvt, bool cons) {
-  const int P = run.BWVARS.NVOBS;
+  const int P = run.BWVARS.NVOBS + two_stage_auxiliaries(run);
   ir.available_means.assign(d.Means, d.Means + nvt);
   IncompleteData em{ir.sorted.data(), d.LD, ir.patterns, ir.complete, d.WeightTotal, run.IOUNIT.scratch28};
   int calls = 0;
@@ -175,7 +180,7 @@ bool two_stage_weights(Run& run, CaseLoopData& d, const IncompleteRoute& ir, int
 bool incomplete_moments(Run& run, CaseLoopData& d, IncompleteRoute& ir, int nvt, bool cons, bool weighted,
                         bool fourth, bool report_on, int& used, const std::function<void()>& full_fourth) {
   BWVarsRecord& b = run.BWVARS;
-  const int N = d.Used, P = b.NVOBS, NV = b.NCASEV;
+  const int N = d.Used, P = b.NVOBS + two_stage_auxiliaries(run), NV = b.NCASEV;
   const long nvt2 = static_cast<long>(nvt) * (nvt + 1) / 2;
   const int nwords = std::max<int>(b.NCASEB, (NV + 29) / 30);
 
@@ -275,6 +280,8 @@ bool incomplete_moments(Run& run, CaseLoopData& d, IncompleteRoute& ir, int nvt,
     }
   std::copy(d.Means, d.Means + P, d.Means2);
   if (report_on) {
+    // The tables show the model's variables, the auxiliary ones left out.
+    nvt -= two_stage_auxiliaries(run);
     const std::string labels = printed_labels(run, d.Labels, nvt);
     std::vector<std::int32_t> codes(static_cast<std::size_t>(nvt) + 1),
         perm(static_cast<std::size_t>(nvt) + 1);
@@ -290,6 +297,7 @@ bool incomplete_moments(Run& run, CaseLoopData& d, IncompleteRoute& ir, int nvt,
           PRSYMI(run, ir.pair_counts, labels.data(), result, codes.data(), perm.data(), 1, nvt);
         },
         nvt);
+    nvt += two_stage_auxiliaries(run);
   }
   if (ml || ts) saturated_moments(run, d, ir, nvt, cons);
   if (ts && fourth && d.Fourth != nullptr && !two_stage_weights(run, d, ir, nvt)) return false;
@@ -459,8 +467,6 @@ void RAWDAT(Run& run, CaseLoopData& d) {
   if (not_built(run, ts_other, "MISSING=TS WITH THIS ANALYSIS OR SEVERAL GROUPS") ||
       not_built(run, run.SPECIFICATIONS.MissingMode == kMissingTS && run.SPECIFICATIONS.ISEOPT != 1,
                 "MISSING=TS WITH SE=OBSERVED") ||
-      not_built(run, run.SPECIFICATIONS.MissingMode == kMissingTS && b.NAUX > 0,
-                "MISSING=TS WITH AUXILIARY VARIABLES") ||
       not_built(run, ml_other, "MISSING=ML WITH THIS ANALYSIS") ||
       not_built(run, run.SPECIFICATIONS.MultilevelMode == kMultilevelMUML, "MULTILEVEL=") ||
       not_built(run,
@@ -489,7 +495,9 @@ void RAWDAT(Run& run, CaseLoopData& d) {
   // constant is appended to the moments for the accumulation.
   const bool appended = ianaly == 10 || ianaly == 11;
   bool cons = ianaly == 1 || ianaly == 3 || (ianaly >= 9 && ianaly <= 12);
-  int nvt = b.NV + (appended ? 1 : 0);  // measured V's, V999 included
+  // Measured V's, V999 included; under MISSING=TS the auxiliary variables
+  // follow the model's in the cases and the saturated moments.
+  int nvt = b.NV + (appended ? 1 : 0) + two_stage_auxiliaries(run);
   const long nvt2 = static_cast<long>(nvt) * (nvt + 1) / 2;
   const int nsel = cons ? nvt - 1 : nvt;
   const int P = b.NVOBS;
@@ -732,6 +740,9 @@ void RAWDAT(Run& run, CaseLoopData& d) {
       run.RunCases = std::max(run.RunCases, run.SPECIFICATIONS.KNNN);
       return;
     }
+    // The auxiliary variables have done their part in the saturated
+    // moments; the tables and statistics below are the model's.
+    nvt -= two_stage_auxiliaries(run);
   } else {
     const bool counting = d.KurtosisCode == -9;
     RAWFUL(run, CaseRows{d.CaseMatrix, d.LD, N}, nvt, cons, weighted,

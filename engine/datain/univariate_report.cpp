@@ -91,9 +91,8 @@ void UNISTT(Run& run, const char* LABELS, const double* TABLE, bool INCOMPLETE, 
     for (int i = 0; i < n; ++i) WORK[i] = cases > 0 ? 100 * (1 - col[4][i] / cases) : 0;
   HTMWRI(run, 3);
   SETDX(run, IWORK);
-  int nlist = run.BWVARS.NDV + run.BWVARS.NIV;
-  if (run.SPECIFICATIONS.MissingMode == kMissingTS) nlist -= run.BWVARS.AuxiliaryList[kMaxListVariables];
-  nlist = std::clamp(nlist, 0, n);
+  // The model's V's; MISSING=TS's auxiliary variables are not among them.
+  const int nlist = std::clamp(run.BWVARS.NDV + run.BWVARS.NIV, 0, n);
   SORT(nlist, IWORK);
 
   if (!INCOMPLETE) {

@@ -531,9 +531,10 @@ Flow reading_loop(Phase1Context& c) {
   if (a.statistics[0] != nullptr) std::copy(d.SD, d.SD + slot, a.statistics[0] + c.statistic);
   if (a.statistics[2] != nullptr) std::copy(d.Means, d.Means + slot, a.statistics[2] + c.statistic);
   // The cases that observed each variable (column 5 of the univariate
-  // table) outlive the data area for the estimation's check.
+  // table, whose columns hold the model's V's) outlive the data area for
+  // the estimation's check.
   if (run.SPECIFICATIONS.MissingMode > 1 && a.sample_sizes != nullptr)
-    std::copy(d.UnivariateTable + 4 * p, d.UnivariateTable + 4 * p + slot, a.sample_sizes + c.statistic);
+    std::copy(d.UnivariateTable + 4 * b.NV, d.UnivariateTable + 5 * b.NV, a.sample_sizes + c.statistic);
 
   // 11.1 The two-stage moments came with the case loop.
   // 11.2 The thresholds of every group must match group 1's.

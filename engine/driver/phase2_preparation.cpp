@@ -527,7 +527,7 @@ DataResult data_step(Pass& s, GroupSlices& g, WorkRegion& w, int group) {
   // Incomplete data: the cases that observed each variable in this
   // replication, for the estimation's sample-size check.
   if (replication_data && run.SPECIFICATIONS.MissingMode > 1 && s.p1.sample_sizes != nullptr)
-    std::copy(data.UnivariateTable + 4 * p, data.UnivariateTable + 5 * p,
+    std::copy(data.UnivariateTable + 4 * b.NV, data.UnivariateTable + 5 * b.NV,
               s.p1.sample_sizes + s.pos.statistics);
 
   if (ncat > 0 && !weighted_reread) {

@@ -173,7 +173,7 @@ bool robust_route_built(const Run& run) {
   const BWVarsRecord& b = run.BWVARS;
   // The two-stage method always takes the robust statistics, its weight
   // matrix being the EM moments' covariance.
-  const bool ts = run.SPECIFICATIONS.MissingMode == kMissingTS && b.NAUX == 0;
+  const bool ts = run.SPECIFICATIONS.MissingMode == kMissingTS;
   // Several groups take the statistics of complete data only. Under
   // MISSING=ML one group's covariance structure, or a mean structure
   // tested in all its moments (TEST=MOMENT), takes the Yuan-Zavezed

@@ -165,14 +165,73 @@ TEST_F(TwoStage, BlockDiagonalModelGivesTheScaledChiSquareOfTheEmMoments) {
   EXPECT_EQ(v[1], 24);
 }
 
+// em2 with V3 = 2 1 4 4 5 7 6 9 8 9, observed in every case. The values
+// are two_stage_auxiliary_reference.py's: the EM moments of V1, V2 and the
+// auxiliary V3 (or of V1 and V2 alone), the information of each case's
+// observed variables (expected), the model
+// variables' block of its inverse (the auxiliary variable integrated out)
+// or of the sandwich under ROBUST, then the delta method for the
+// saturated V2 = *V1 + E2 and the normal-theory sandwich with the scaled
+// chi-square for V1, V2 uncorrelated.
+TEST_F(TwoStage, AuxiliaryVariablesGiveTheReferenceStatistics) {
+  const struct {
+    const char* specifications;
+    double estimates[3], se[3];  // the saturated model: var V1, var E2, beta
+    double scaled, se0[2];       // V1, V2 uncorrelated: scaled T, SEs of the variances
+  } cases[] = {
+      {"METHOD=ML; MISSING=TS; AUX=V3;",
+       {8.25, 0.9668805415, 0.8305144468},
+       {3.88908730, 0.49238894, 0.11911253},
+       9.29699172,
+       {3.88908730, 3.17845788}},
+      {"METHOD=ML,ROBUST; MISSING=TS; AUX=V3;",
+       {8.25, 0.9668805415, 0.8305144468},
+       {2.42212028, 0.24239679, 0.09667383},
+       29.71401438,
+       {2.42212028, 1.77634252}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.specifications);
+    write("em2.dat", "1 3 2\n2 2 1\n3 5 4\n4 4 4\n5 6 5\n6 8 7\n7 * 6\n8 * 9\n9 * 8\n10 * 9\n");
+    const auto job = [&](const char* model) {
+      return std::string("/TITLE\n em2\n/SPECIFICATIONS\n DATA='em2.dat'; VARIABLES=3; CASES=10;\n") +
+             " MATRIX=RAW; ANALYSIS=COVARIANCE; " + c.specifications +
+             "\n/LABELS\n V1 = ITEM1; V2 = ITEM2;\n" + model +
+             "/PRINT\n ZVI;\n/TECHNICAL\n CONV=0.00000001;\n/END\n";
+    };
+    const auto saturated = run_job(job("/EQUATIONS\n V2 = *V1 + E2;\n/VARIANCES\n V1 = *; E2 = *;\n"));
+    // The univariate table holds the model's variables (V3 left out).
+    const int table = find_line(saturated, " VARIABLE            ITEM1      ITEM2");
+    ASSERT_GE(table, 0);
+    EXPECT_EQ(find_line(saturated, " SAMPLE SIZE           10.         6.", table), table + 2);
+    const auto estimates = record("FREE PARAMETER VALUES");
+    ASSERT_EQ(estimates.size(), 3u);
+    const auto se = record("PARAMETER ROBUST STANDARD ERRORS");
+    ASSERT_EQ(se.size(), 3u);
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_NEAR(estimates[k], c.estimates[k], 1e-6 * c.estimates[k]) << k;
+      EXPECT_NEAR(se[k], c.se[k], 2e-6 * c.se[k]) << k;
+    }
+
+    const auto out = run_job(job("/VARIANCES\n V1 TO V2 = *;\n"));
+    const int sb = find_prefix(out, "  SATORRA-ZAVEZED SCALED CHI-SQUARE =");
+    ASSERT_GE(sb, 0);
+    const auto v = numbers(out[sb].substr(out[sb].find('=') + 1));
+    ASSERT_EQ(v.size(), 2u);
+    EXPECT_NEAR(v[0], c.scaled, 1e-4);
+    EXPECT_EQ(v[1], 1);
+    const auto se0 = record("PARAMETER ROBUST STANDARD ERRORS");
+    ASSERT_EQ(se0.size(), 2u);
+    for (int k = 0; k < 2; ++k) EXPECT_NEAR(se0[k], c.se0[k], 2e-6 * c.se0[k]) << k;
+  }
+}
+
 TEST_F(TwoStage, RoutesNotBuiltEndTheJobWithoutNumbers) {
   const struct {
     const char* specifications;
     const char* equation;
     const char* line;
   } cases[] = {
-      {"ANALYSIS=COVARIANCE; MISSING=TS; AUX=V3;", "V2 = *V1 + E2;",
-       " MISSING=TS WITH AUXILIARY VARIABLES IS NOT BUILT YET IN THIS ENGINE."},
       {"ANALYSIS=COVARIANCE; MISSING=TS; SE=OBSERVED;", "V2 = *V1 + E2;",
        " MISSING=TS WITH SE=OBSERVED IS NOT BUILT YET IN THIS ENGINE."},
       {"ANALYSIS=MOMENT; MISSING=TS;", "V2 = *V999 + *V1 + E2;",

@@ -1,0 +1,171 @@
+# The expected values of two_stage_zavcalc_test.cpp's auxiliary-variable and
+# SE=OBSERVED cases (run by hand: python3 two_stage_auxiliary_reference.py).
+# Plain python, no engine code: the saturated ML moments of em2 with the
+# auxiliary V3 by EM, each case's observed-data log-likelihood written out,
+# its derivatives by central differences (the observed information also
+# from the matrix derivatives), and the two-stage covariance of the model
+# variables' moments with V3 integrated out (the model block of the
+# inverse information, or of the sandwich under ROBUST).
+import math, sys
+EPS = float(sys.argv[1]) if len(sys.argv) > 1 else 1e-4
+V1 = [1, 2, 3, 4, 5, 6, 7, 8, 9, 10]
+V2 = [3, 2, 5, 4, 6, 8, None, None, None, None]
+V3 = [2, 1, 4, 4, 5, 7, 6, 9, 8, 9]
+
+def inv(M):
+    n = len(M); A = [list(r) + [1.0 if i == j else 0.0 for j in range(n)] for i, r in enumerate(M)]
+    for c in range(n):
+        piv = max(range(c, n), key=lambda r: abs(A[r][c])); A[c], A[piv] = A[piv], A[c]
+        pv = A[c][c]; A[c] = [x / pv for x in A[c]]
+        for r in range(n):
+            if r != c and A[r][c] != 0.0:
+                f = A[r][c]; A[r] = [x - f * y for x, y in zip(A[r], A[c])]
+    return [r[n:] for r in A]
+def det(M):
+    n = len(M); M = [r[:] for r in M]; d = 1.0
+    for c in range(n):
+        piv = max(range(c, n), key=lambda r: abs(M[r][c]))
+        if piv != c: M[c], M[piv] = M[piv], M[c]; d = -d
+        d *= M[c][c]
+        for r in range(c + 1, n):
+            f = M[r][c] / M[c][c]; M[r] = [x - f * y for x, y in zip(M[r], M[c])]
+    return d
+mm = lambda X, Y: [[sum(X[i][t] * Y[t][j] for t in range(len(Y))) for j in range(len(Y[0]))] for i in range(len(X))]
+tr = lambda X: [list(r) for r in zip(*X)]
+
+def run(cases, h, p, observed, robust, label):
+    N = len(cases)
+    print(label)
+    # EM of the saturated means and covariances (divisor N).
+    mu = [sum(c[k] for c in cases if c[k] is not None) / sum(1 for c in cases if c[k] is not None) for k in range(h)]
+    S = [[1.0 if i == j else 0.0 for j in range(h)] for i in range(h)]
+    for it in range(5000):
+        sx = [0.0] * h; sxx = [[0.0] * h for _ in range(h)]
+        for c in cases:
+            O = [k for k in range(h) if c[k] is not None]; M = [k for k in range(h) if c[k] is None]
+            x = [c[k] if c[k] is not None else 0.0 for k in range(h)]
+            C = [[0.0] * h for _ in range(h)]
+            if M:
+                Soi = inv([[S[a][b] for b in O] for a in O])
+                B = mm([[S[m][o] for o in O] for m in M], Soi)
+                for i, m in enumerate(M):
+                    x[m] = mu[m] + sum(B[i][j] * (c[o] - mu[o]) for j, o in enumerate(O))
+                R = mm(B, [[S[o][m] for m in M] for o in O])
+                for i, m in enumerate(M):
+                    for j, n in enumerate(M): C[m][n] = S[m][n] - R[i][j]
+            for a in range(h):
+                sx[a] += x[a]
+                for b in range(h): sxx[a][b] += x[a] * x[b] + C[a][b]
+        nmu = [s / N for s in sx]
+        nS = [[sxx[a][b] / N - nmu[a] * nmu[b] for b in range(h)] for a in range(h)]
+        d = max(abs(nS[a][b] - S[a][b]) for a in range(h) for b in range(h)) + max(abs(a - b) for a, b in zip(nmu, mu))
+        mu, S = nmu, nS
+        if d < 1e-15: break
+    pairs = [(i, j) for i in range(h) for j in range(i + 1)]
+    q = len(pairs)
+    def loglik(c, theta):
+        Sg = [[0.0] * h for _ in range(h)]
+        for k, (i, j) in enumerate(pairs): Sg[i][j] = Sg[j][i] = theta[k]
+        O = [k for k in range(h) if c[k] is not None]
+        So = [[Sg[a][b] for b in O] for a in O]
+        Si = inv(So); e = [c[o] - mu[o] for o in O]
+        return -0.5 * math.log(det(So)) - 0.5 * sum(e[a] * Si[a][b] * e[b] for a in range(len(O)) for b in range(len(O)))
+    theta = [S[i][j] for (i, j) in pairs]
+    def at(t, k, d):
+        t = list(t); t[k] += d; return t
+    # Central differences with one Richardson step (error of order eps^4).
+    def d1(f):
+        g = lambda e: (f(e) - f(-e)) / (2 * e)
+        return (4 * g(EPS / 2) - g(EPS)) / 3
+    def d2(f):
+        g = lambda e: (f(e, e) - f(e, -e) - f(-e, e) + f(-e, -e)) / (4 * e * e)
+        return (4 * g(EPS / 2) - g(EPS)) / 3
+    scores = [[d1(lambda e: loglik(c, at(theta, k, e))) for k in range(q)] for c in cases]
+    # The inverse of a case's observed block, embedded with zeros, and the
+    # symmetric unit matrices.
+    def embedded_inverse(c):
+        O = [k for k in range(h) if c[k] is not None]
+        Si = inv([[S[a][b] for b in O] for a in O])
+        W = [[0.0] * h for _ in range(h)]
+        for a, x in enumerate(O):
+            for b, y in enumerate(O): W[x][y] = Si[a][b]
+        return W
+    def E(i, j):
+        M = [[0.0] * h for _ in range(h)]; M[i][j] = M[j][i] = 1.0; return M
+    if observed:
+        # Minus the Hessian of each case's log-likelihood in the covariance
+        # elements, written from the matrix derivatives of
+        # -1/2 ln|S| - 1/2 e'S^-1 e with dS = E (the symmetric unit
+        # matrices): -1/2 tr(W E1 W E2) + 1/2 e'(W E1 W E2 W + W E2 W E1 W)e,
+        # W the inverse of the case's observed block embedded with zeros.
+        A = [[0.0] * q for _ in range(q)]
+        for c in cases:
+            W = embedded_inverse(c)
+            e = [[c[k] - mu[k] if c[k] is not None else 0.0] for k in range(h)]
+            for k, (i, j) in enumerate(pairs):
+                for l, (m, n) in enumerate(pairs):
+                    X = mm(mm(W, E(i, j)), mm(W, E(m, n)))
+                    Y = mm(X, W); Z = mm(mm(mm(W, E(m, n)), mm(W, E(i, j))), W)
+                    quad = mm(mm(tr(e), [[Y[a][b] + Z[a][b] for b in range(h)] for a in range(h)]), e)[0][0]
+                    A[k][l] += (-0.5 * sum(X[t][t] for t in range(h)) + 0.5 * quad) / N
+        # The same by central differences of the log-likelihood, a check.
+        worst = 0.0
+        for k in range(q):
+            for l in range(q):
+                num = -sum(d2(lambda a, b: loglik(c, at(at(theta, k, a), l, b))) for c in cases) / N
+                worst = max(worst, abs(num - A[k][l]))
+        print("  (largest difference of the analytic and the numeric Hessian %.2e)" % worst)
+    else:
+        # Expected: the mean over the cases of the covariance of the
+        # scores under the model, 0.5 tr(W dS_k W dS_l) of the observed block.
+        A = [[0.0] * q for _ in range(q)]
+        for c in cases:
+            W = embedded_inverse(c)
+            for k, (i, j) in enumerate(pairs):
+                for l, (m, n) in enumerate(pairs):
+                    X = mm(mm(W, E(i, j)), mm(W, E(m, n)))
+                    A[k][l] += 0.5 * sum(X[t][t] for t in range(h)) / N
+    Ai = inv(A)
+    if robust:
+        B = [[sum(s[k] * s[l] for s in scores) / N for l in range(q)] for k in range(q)]
+        G = mm(mm(Ai, B), Ai)
+    else:
+        G = Ai
+    r = p * (p + 1) // 2
+    Gm = [row[:r] for row in G[:r]]
+    s11, s21, s22 = S[0][0], S[1][0], S[1][1]
+    # The saturated model V2 = *V1 + E2: var V1, var E2, beta.
+    J = [[1, 0, 0], [s21 ** 2 / s11 ** 2, -2 * s21 / s11, 1], [-s21 / s11 ** 2, 1 / s11, 0]]
+    V = mm(mm(J, Gm), tr(J))
+    print("  moments s11 s21 s22 %.10f %.10f %.10f  means %s" % (s11, s21, s22, " ".join("%.10f" % m for m in mu)))
+    print("  saturated estimates %.10f %.10f %.10f" % (s11, s22 - s21 ** 2 / s11, s21 / s11))
+    print("  saturated SEs " + " ".join("%.8f" % math.sqrt(V[k][k] / (N - 1)) for k in range(3)))
+    # V1 and V2 uncorrelated: estimates s11, s22.
+    T = (N - 1) * (math.log(s11 * s22) - math.log(s11 * s22 - s21 ** 2))
+    Wi = [[1 / s11, 0.0], [0.0, 1 / s22]]
+    mp = [(0, 0), (1, 0), (1, 1)]
+    def wel(a, b):
+        (k, l), (m, n) = mp[a], mp[b]
+        v = Wi[l][m] * Wi[n][k] + Wi[l][n] * Wi[m][k]
+        if k != l: v += Wi[k][m] * Wi[n][l] + Wi[k][n] * Wi[m][l]
+        v *= 0.5
+        if m == n: v *= 0.5
+        return v
+    Wm = [[wel(a, b) for b in range(3)] for a in range(3)]
+    free = [0, 2]
+    WD = [[Wm[a][f] for f in free] for a in range(3)]
+    DWDi = inv([[Wm[f][g] for g in free] for f in free])
+    Pj = mm(mm(WD, DWDi), tr(WD))
+    U = [[Wm[a][b] - Pj[a][b] for b in range(3)] for a in range(3)]
+    UG = mm(U, Gm)
+    c = sum(UG[i][i] for i in range(3))
+    R = mm(mm(DWDi, mm(mm(tr(WD), Gm), WD)), DWDi)
+    print("  uncorrelated T %.8f scaled %.8f robust SEs %.8f %.8f" % (T, T / c, math.sqrt(R[0][0] / (N - 1)), math.sqrt(R[1][1] / (N - 1))))
+
+cases3 = [[a, b, c] for a, b, c in zip(V1, V2, V3)]
+cases2 = [[a, b] for a, b in zip(V1, V2)]
+run(cases3, 3, 2, False, False, "AUX=V3, expected information")
+run(cases3, 3, 2, True, False, "AUX=V3, SE=OBSERVED")
+run(cases3, 3, 2, False, True, "AUX=V3, ROBUST")
+run(cases2, 2, 2, True, False, "no auxiliary variable, SE=OBSERVED")
+run(cases2, 2, 2, False, False, "no auxiliary variable, expected information")
