@@ -465,8 +465,6 @@ void RAWDAT(Run& run, CaseLoopData& d) {
   // its model variables.
   const bool ts_other = run.SPECIFICATIONS.MissingMode == kMissingTS && (ianaly != 0 || run.NGRDEF > 1);
   if (not_built(run, ts_other, "MISSING=TS WITH THIS ANALYSIS OR SEVERAL GROUPS") ||
-      not_built(run, run.SPECIFICATIONS.MissingMode == kMissingTS && run.SPECIFICATIONS.ISEOPT != 1,
-                "MISSING=TS WITH SE=OBSERVED") ||
       not_built(run, ml_other, "MISSING=ML WITH THIS ANALYSIS") ||
       not_built(run, run.SPECIFICATIONS.MultilevelMode == kMultilevelMUML, "MULTILEVEL=") ||
       not_built(run,

@@ -168,12 +168,12 @@ TEST_F(TwoStage, BlockDiagonalModelGivesTheScaledChiSquareOfTheEmMoments) {
 // em2 with V3 = 2 1 4 4 5 7 6 9 8 9, observed in every case. The values
 // are two_stage_auxiliary_reference.py's: the EM moments of V1, V2 and the
 // auxiliary V3 (or of V1 and V2 alone), the information of each case's
-// observed variables (expected), the model
+// observed variables (expected, or observed under SE=OBSERVED), the model
 // variables' block of its inverse (the auxiliary variable integrated out)
 // or of the sandwich under ROBUST, then the delta method for the
 // saturated V2 = *V1 + E2 and the normal-theory sandwich with the scaled
 // chi-square for V1, V2 uncorrelated.
-TEST_F(TwoStage, AuxiliaryVariablesGiveTheReferenceStatistics) {
+TEST_F(TwoStage, AuxiliaryVariablesAndObservedInformationGiveTheReferenceStatistics) {
   const struct {
     const char* specifications;
     double estimates[3], se[3];  // the saturated model: var V1, var E2, beta
@@ -184,11 +184,21 @@ TEST_F(TwoStage, AuxiliaryVariablesGiveTheReferenceStatistics) {
        {3.88908730, 0.49238894, 0.11911253},
        9.29699172,
        {3.88908730, 3.17845788}},
+      {"METHOD=ML; MISSING=TS; AUX=V3; SE=OBSERVED;",
+       {8.25, 0.9668805415, 0.8305144468},
+       {3.88908730, 0.49860768, 0.12182332},
+       9.26087402,
+       {3.88908730, 3.18658420}},
       {"METHOD=ML,ROBUST; MISSING=TS; AUX=V3;",
        {8.25, 0.9668805415, 0.8305144468},
        {2.42212028, 0.24239679, 0.09667383},
        29.71401438,
        {2.42212028, 1.77634252}},
+      {"METHOD=ML; MISSING=TS; SE=OBSERVED;",
+       {8.25, 0.8031746032, 36.0 / 35},
+       {3.88908730, 0.48879650, 0.14664244},
+       11.13761089,
+       {3.88908730, 4.83340271}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.specifications);
@@ -232,8 +242,6 @@ TEST_F(TwoStage, RoutesNotBuiltEndTheJobWithoutNumbers) {
     const char* equation;
     const char* line;
   } cases[] = {
-      {"ANALYSIS=COVARIANCE; MISSING=TS; SE=OBSERVED;", "V2 = *V1 + E2;",
-       " MISSING=TS WITH SE=OBSERVED IS NOT BUILT YET IN THIS ENGINE."},
       {"ANALYSIS=MOMENT; MISSING=TS;", "V2 = *V999 + *V1 + E2;",
        " MISSING=TS WITH THIS ANALYSIS OR SEVERAL GROUPS IS NOT BUILT YET IN THIS ENGINE."},
   };
