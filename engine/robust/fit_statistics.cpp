@@ -505,7 +505,8 @@ void INFOUT(Run& run, InfoutArguments& args) {
 
       // 15. Robust indices.
       double D = T0 - d0;
-      if (run.SPECIFICATIONS.JROBST == 1) D = T0r - d0;
+      // The two-stage method's statistics are the robust ones, ROBUST or not.
+      if (run.SPECIFICATIONS.JROBST == 1 || run.SPECIFICATIONS.MissingMode == kMissingTS) D = T0r - d0;
       if (de <= 0 || d0 == 0)
         s.RobustState = 2;
       else if (D <= 0.0)

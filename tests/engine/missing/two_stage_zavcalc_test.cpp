@@ -233,6 +233,13 @@ TEST_F(TwoStage, AuxiliaryVariablesAndObservedInformationGiveTheReferenceStatist
     const auto se0 = record("PARAMETER ROBUST STANDARD ERRORS");
     ASSERT_EQ(se0.size(), 2u);
     for (int k = 0; k < 2; ++k) EXPECT_NEAR(se0[k], c.se0[k], 2e-6 * c.se0[k]) << k;
+    // This model is the independence model: the robust comparative fit
+    // index 1 - (T - 1) / (T0 - 1) is 0, T0 the robust independence
+    // chi-square, which the observed information does not give.
+    const bool observed = std::string(c.specifications).find("SE=OBSERVED") != std::string::npos;
+    EXPECT_EQ(find_prefix(out, "  ROBUST INDEPENDENCE MODEL CHI-SQUARE =") >= 0, !observed);
+    EXPECT_EQ(find_line(out, "  COMPARATIVE FIT INDEX (CFI)         =     0.000", sb) >= 0, !observed);
+    EXPECT_EQ(find_prefix(out, "  NOTE: POSSIBLE ERROR. INDEPENDENCE MODEL FIT IS ALMOST NEVER"), -1);
   }
 }
 
