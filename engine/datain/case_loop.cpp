@@ -461,10 +461,10 @@ void RAWDAT(Run& run, CaseLoopData& d) {
   const int ianaly = b.IANALY;
   // MISSING=ML reads raw data for the covariance and moment analyses.
   const bool ml_other = run.SPECIFICATIONS.MissingMode == kMissingML && ianaly != 0 && ianaly != 1;
-  // MISSING=TS fits one group's covariance structure to the EM moments of
-  // its model variables.
-  const bool ts_other = run.SPECIFICATIONS.MissingMode == kMissingTS && (ianaly != 0 || run.NGRDEF > 1);
-  if (not_built(run, ts_other, "MISSING=TS WITH THIS ANALYSIS OR SEVERAL GROUPS") ||
+  // MISSING=TS fits each group's covariance structure to the EM moments
+  // of its model variables.
+  const bool ts_other = run.SPECIFICATIONS.MissingMode == kMissingTS && ianaly != 0;
+  if (not_built(run, ts_other, "MISSING=TS WITH THIS ANALYSIS") ||
       not_built(run, ml_other, "MISSING=ML WITH THIS ANALYSIS") ||
       not_built(run, run.SPECIFICATIONS.MultilevelMode == kMultilevelMUML, "MULTILEVEL=") ||
       not_built(run,

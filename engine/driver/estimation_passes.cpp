@@ -290,7 +290,9 @@ std::vector<EstimationArrays> group_arrays(Run& run, JobLayout& job, Independenc
       a.IPP = p2.IPP + ipp;
       a.LPGC = p2.LPGC + lgam;
       a.S = p1.moments + moments;
-      if ((b.IADF > 1 || run.SPECIFICATIONS.JROBST > 0) && p1.weights != nullptr) {
+      // MISSING=TS hands over each group's two-stage weight matrix.
+      if ((b.IADF > 1 || run.SPECIFICATIONS.JROBST > 0 || run.SPECIFICATIONS.MissingMode == kMissingTS) &&
+          p1.weights != nullptr) {
         a.FourthMoments = p1.weights + weights;
         a.FourthMomentLength = run.GroupWeightSizes[static_cast<std::size_t>(g - 1)];
       }

@@ -470,7 +470,8 @@ bool correlation_robust_groups_built(const Run& run) {
 }
 
 bool several_group_robust_built(Run& run, const std::vector<RobustGroup>& groups) {
-  bool built = run.SPECIFICATIONS.JROBST == 1;
+  // The two-stage method always takes the robust statistics.
+  bool built = run.SPECIFICATIONS.JROBST == 1 || run.SPECIFICATIONS.MissingMode == kMissingTS;
   for (const RobustGroup& rg : groups) {
     make_group_current(run, rg.g);
     built = built && robust_route_built(run) && rg.method >= 1 && rg.method <= 3 && rg.Gamma != nullptr &&

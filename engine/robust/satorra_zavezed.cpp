@@ -224,7 +224,7 @@ bool robust_route_built(const Run& run) {
                          run.SPECIFICATIONS.ISEOPT == 1)) &&
       run.SPECIFICATIONS.MissingMode == kMissingComplete && run.CorrelationStructureCount == 0;
   return (run.SPECIFICATIONS.JROBST == 1 || ts) &&
-         (run.NGRDEF == 1 || run.SPECIFICATIONS.MissingMode == kMissingComplete) &&
+         (run.NGRDEF == 1 || run.SPECIFICATIONS.MissingMode == kMissingComplete || ts) &&
          (b.IANALY == 0 || (b.IANALY == 2 && !ts) || (b.IANALY == 1 && (corrected || means || ls)) || cm ||
           cv) &&
          run.SPECIFICATIONS.INDATA == 3 &&

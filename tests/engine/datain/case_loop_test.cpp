@@ -179,8 +179,7 @@ TEST(Rawdat, RoutesNotBuiltEndTheGroup) {
     int mode, analysis, weighting, cluster;
     const char* line;
   } cases[] = {
-      {kMissingTS, 1, 0, 0,
-       " MISSING=TS WITH THIS ANALYSIS OR SEVERAL GROUPS IS NOT BUILT YET IN THIS ENGINE."},
+      {kMissingTS, 1, 0, 0, " MISSING=TS WITH THIS ANALYSIS IS NOT BUILT YET IN THIS ENGINE."},
       {kMissingML, 2, 0, 0, " MISSING=ML WITH THIS ANALYSIS IS NOT BUILT YET IN THIS ENGINE."},
       {kMissingComplete, 2, -2, 0, " WT=CROBUST OR HU WITH THIS ANALYSIS IS NOT BUILT YET IN THIS ENGINE."},
       {kMissingPair, 0, 0, 3, " WT=CLUSTER WITH MISSING DATA IS NOT BUILT YET IN THIS ENGINE."},

@@ -161,6 +161,7 @@ def run(cases, h, p, observed, robust, label):
     c = sum(UG[i][i] for i in range(3))
     R = mm(mm(DWDi, mm(mm(tr(WD), Gm), WD)), DWDi)
     print("  uncorrelated T %.8f scaled %.8f robust SEs %.8f %.8f" % (T, T / c, math.sqrt(R[0][0] / (N - 1)), math.sqrt(R[1][1] / (N - 1))))
+    return S, Gm, N
 
 cases3 = [[a, b, c] for a, b, c in zip(V1, V2, V3)]
 cases2 = [[a, b] for a, b in zip(V1, V2)]
@@ -169,3 +170,77 @@ run(cases3, 3, 2, True, False, "AUX=V3, SE=OBSERVED")
 run(cases3, 3, 2, False, True, "AUX=V3, ROBUST")
 run(cases2, 2, 2, True, False, "no auxiliary variable, SE=OBSERVED")
 run(cases2, 2, 2, False, False, "no auxiliary variable, expected information")
+
+# Two groups, V2 = *V1 + E2 in each with beta equal across them: em2, and
+# em2b (V2 = 2 4 3 6 5 7 * 9 * *). With n_g = N_g - 1 the estimates
+# minimise sum n_g F_g: var V1 = s11 of the group, beta the minimum of
+# sum n_g ln psi_g(beta), psi_g(beta) = s22 - 2 beta s21 + beta^2 s11 =
+# var E2. The robust covariance is A^-1 (sum n_g D_g'W_g Gamma_g W_g D_g)
+# A^-1, A = sum n_g D_g'W_g D_g, W_g the normal-theory weight at the
+# group's model moments; the scaled chi-square T / (tr(U Gamma) / df)
+# over the stacked groups (W weighted n_g / n, Gamma by n / n_g).
+V2b = [2, 4, 3, 6, 5, 7, None, 9, None, None]
+groups = [run([[a, b] for a, b in zip(V1, v)], 2, 2, False, False, "group of the two-group run")
+          for v in (V2, V2b)]
+n = [N - 1 for (_, _, N) in groups]
+psi = lambda S, b: S[1][1] - 2 * b * S[1][0] + b * b * S[0][0]
+beta = sum(S[1][0] for S, _, _ in groups) / sum(S[0][0] for S, _, _ in groups)
+for it in range(100):
+    g = sum(ng * (-2 * S[1][0] + 2 * beta * S[0][0]) / psi(S, beta) for ng, (S, _, _) in zip(n, groups))
+    hs = sum(ng * (2 * S[0][0] * psi(S, beta) - (-2 * S[1][0] + 2 * beta * S[0][0]) ** 2) / psi(S, beta) ** 2
+             for ng, (S, _, _) in zip(n, groups))
+    beta -= g / hs
+T = sum(ng * (math.log(psi(S, beta)) - math.log(S[1][1] - S[1][0] ** 2 / S[0][0])) for ng, (S, _, _) in zip(n, groups))
+theta = []  # var V1, var E2 of group 1, the same of group 2, then beta
+for S, _, _ in groups: theta += [S[0][0], psi(S, beta)]
+theta.append(beta)
+def sigma(t, gi):
+    v, e, b = t[2 * gi], t[2 * gi + 1], t[4]
+    return [v, b * v, b * b * v + e]
+def weight(sg):
+    Sg = [[sg[0], sg[1]], [sg[1], sg[2]]]
+    Wi = inv(Sg)
+    mp = [(0, 0), (1, 0), (1, 1)]
+    def wel(a, b):
+        (k, l), (m, nn) = mp[a], mp[b]
+        v = Wi[l][m] * Wi[nn][k] + Wi[l][nn] * Wi[m][k]
+        if k != l: v += Wi[k][m] * Wi[nn][l] + Wi[k][nn] * Wi[m][l]
+        v *= 0.5
+        if m == nn: v *= 0.5
+        return v
+    return [[wel(a, b) for b in range(3)] for a in range(3)]
+Ds = []
+for gi in range(2):
+    D = [[0.0] * 5 for _ in range(3)]
+    for k in range(5):
+        tp = list(theta); tm = list(theta); tp[k] += 1e-6; tm[k] -= 1e-6
+        sp, sm = sigma(tp, gi), sigma(tm, gi)
+        for r in range(3): D[r][k] = (sp[r] - sm[r]) / 2e-6
+    Ds.append(D)
+A = [[0.0] * 5 for _ in range(5)]; Bm = [[0.0] * 5 for _ in range(5)]
+for gi, (S, G, N) in enumerate(groups):
+    W = weight(sigma(theta, gi)); D = Ds[gi]
+    WD = mm(W, D)
+    DWD = mm(tr(D), WD); DWGWD = mm(mm(tr(WD), G), WD)
+    for a in range(5):
+        for b in range(5):
+            A[a][b] += n[gi] * DWD[a][b]; Bm[a][b] += n[gi] * DWGWD[a][b]
+Ai = inv(A)
+C = mm(mm(Ai, Bm), Ai)
+ntot = sum(n)
+Wbar = [[0.0] * 6 for _ in range(6)]; Gbar = [[0.0] * 6 for _ in range(6)]
+for gi, (S, G, N) in enumerate(groups):
+    W = weight(sigma(theta, gi))
+    for a in range(3):
+        for b in range(3):
+            Wbar[3 * gi + a][3 * gi + b] = n[gi] / ntot * W[a][b]
+            Gbar[3 * gi + a][3 * gi + b] = ntot / n[gi] * G[a][b]
+Dbar = Ds[0] + Ds[1]
+WDb = mm(Wbar, Dbar)
+U = mm(WDb, mm(inv(mm(tr(Dbar), WDb)), tr(WDb)))
+U = [[Wbar[a][b] - U[a][b] for b in range(6)] for a in range(6)]
+UG = mm(U, Gbar)
+c = sum(UG[i][i] for i in range(6)) / 1
+print("two groups, beta equal: estimates " + " ".join("%.10f" % t for t in theta))
+print("  robust SEs " + " ".join("%.8f" % math.sqrt(C[k][k]) for k in range(5)))
+print("  T %.8f on 1 df, scaled %.8f" % (T, T / c))

@@ -243,6 +243,53 @@ TEST_F(TwoStage, AuxiliaryVariablesAndObservedInformationGiveTheReferenceStatist
   }
 }
 
+// Two groups, em2 and em2b (V2 = 2 4 3 6 5 7 * 9 * *), V2 = *V1 + E2 in
+// each with beta equal across them: each group's two-stage covariance
+// weighs its residuals. The values are two_stage_auxiliary_reference.py's
+// (the constrained estimates in closed form and by Newton steps, the
+// sandwich A^-1 (sum n_g D'W Gamma_g W D) A^-1 with n_g = N_g - 1, the
+// scaled chi-square over the stacked groups).
+TEST_F(TwoStage, SeveralGroupsWeighEachGroupByItsOwnTwoStageCovariance) {
+  write("em2.dat", "1 3 0\n2 2 0\n3 5 0\n4 4 0\n5 6 0\n6 8 0\n7 * 0\n8 * 0\n9 * 0\n10 * 0\n");
+  write("em2b.dat", "1 2 0\n2 4 0\n3 3 0\n4 6 0\n5 5 0\n6 7 0\n7 * 0\n8 9 0\n9 * 0\n10 * 0\n");
+  const auto group = [](const char* data, const char* extra) {
+    return std::string("/TITLE\n ") + data + "\n/SPECIFICATIONS\n DATA='" + data +
+           "'; VARIABLES=3; CASES=10; GROUPS=2;\n METHOD=ML; MATRIX=RAW; ANALYSIS=COVARIANCE; MISSING=TS;\n"
+           "/LABELS\n V1 = ITEM1; V2 = ITEM2;\n/EQUATIONS\n V2 = *V1 + E2;\n/VARIANCES\n V1 = *; E2 = *;\n" +
+           extra + "/END\n";
+  };
+  const auto out =
+      run_job(group("em2.dat", "") + group("em2b.dat",
+                                           "/CONSTRAINTS\n (1,V2,V1) = (2,V2,V1);\n/PRINT\n ZVI;\n"
+                                           "/TECHNICAL\n CONV=0.00000001;\n"));
+  EXPECT_GE(find_line(out, "  CHI-SQUARE =        0.399 BASED ON       1 DEGREES OF FREEDOM"), 0);
+  const int sb = find_prefix(out, "  SATORRA-ZAVEZED SCALED CHI-SQUARE =");
+  ASSERT_GE(sb, 0);
+  const auto v = numbers(out[sb].substr(out[sb].find('=') + 1));
+  ASSERT_EQ(v.size(), 2u);
+  EXPECT_NEAR(v[0], 0.25280999, 1e-4);
+  // Each group's records, in the order var V1, var E2, beta.
+  const double estimates[2][3] = {{8.25, 0.8246322013, 0.9775722033}, {8.25, 0.5651120933, 0.9775722033}};
+  const double se[2][3] = {{3.88908730, 0.50178721, 0.08325886}, {3.88908730, 0.31838941, 0.08325886}};
+  const auto zvi = lines("x.zvi");
+  int at = 0;
+  for (int g = 0; g < 2; ++g) {
+    SCOPED_TRACE(g + 1);
+    at = find_line(zvi, ">FREE PARAMETER VALUES", at);
+    ASSERT_GE(at, 0);
+    const auto e = numbers(zvi[static_cast<std::size_t>(at) + 2]);
+    at = find_line(zvi, ">PARAMETER ROBUST STANDARD ERRORS", at);
+    ASSERT_GE(at, 0);
+    const auto s = numbers(zvi[static_cast<std::size_t>(at) + 2]);
+    ASSERT_EQ(e.size(), 3u);
+    ASSERT_EQ(s.size(), 3u);
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_NEAR(e[k], estimates[g][k], 1e-6 * estimates[g][k]) << k;
+      EXPECT_NEAR(s[k], se[g][k], 2e-6 * se[g][k]) << k;
+    }
+  }
+}
+
 TEST_F(TwoStage, RoutesNotBuiltEndTheJobWithoutNumbers) {
   const struct {
     const char* specifications;
@@ -250,7 +297,7 @@ TEST_F(TwoStage, RoutesNotBuiltEndTheJobWithoutNumbers) {
     const char* line;
   } cases[] = {
       {"ANALYSIS=MOMENT; MISSING=TS;", "V2 = *V999 + *V1 + E2;",
-       " MISSING=TS WITH THIS ANALYSIS OR SEVERAL GROUPS IS NOT BUILT YET IN THIS ENGINE."},
+       " MISSING=TS WITH THIS ANALYSIS IS NOT BUILT YET IN THIS ENGINE."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
