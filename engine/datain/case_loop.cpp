@@ -158,14 +158,24 @@ bool two_stage_weights(Run& run, CaseLoopData& d, const IncompleteRoute& ir, int
                     ir.complete,
                     d.WeightTotal,
                     run.IOUNIT.scratch28};
+  // A mean structure (ANALYSIS=MOMENT) takes the means as parameters too;
+  // the constant, last in the moments, has no variance.
+  const bool cons = run.BWVARS.IANALY == 1;
   TwoStageModel m;
-  m.h = nvt;
+  m.h = cons ? nvt - 1 : nvt;
   m.p = run.BWVARS.NVOBS;
+  m.moment = cons;
   m.means = d.Means;
   m.cov = d.Moments;
   std::vector<double> gamma;
   if (!TSINFO(run, em, m, gamma, d.TwoStageRoom)) return false;
   std::copy(gamma.begin(), gamma.end(), d.Fourth);
+  if (cons) {
+    // The constant's row: 0 before its diagonal, 1 on it.
+    const long r = static_cast<long>(m.p) * (m.p + 3) / 2 + 1;
+    std::fill(d.Fourth + r * (r - 1) / 2, d.Fourth + r * (r + 1) / 2 - 1, 0.0);
+    d.Fourth[r * (r + 1) / 2 - 1] = 1.0;
+  }
   return true;
 }
 
@@ -463,8 +473,10 @@ void RAWDAT(Run& run, CaseLoopData& d) {
   const bool ml_other = run.SPECIFICATIONS.MissingMode == kMissingML && ianaly != 0 && ianaly != 1;
   // MISSING=TS fits each group's covariance structure to the EM moments
   // of its model variables.
-  const bool ts_other = run.SPECIFICATIONS.MissingMode == kMissingTS && ianaly != 0;
+  const bool ts_other = run.SPECIFICATIONS.MissingMode == kMissingTS && ianaly != 0 && ianaly != 1;
   if (not_built(run, ts_other, "MISSING=TS WITH THIS ANALYSIS") ||
+      not_built(run, run.SPECIFICATIONS.MissingMode == kMissingTS && ianaly == 1 && b.NAUX > 0,
+                "MISSING=TS WITH MEANS AND AUXILIARY VARIABLES") ||
       not_built(run, ml_other, "MISSING=ML WITH THIS ANALYSIS") ||
       not_built(run, run.SPECIFICATIONS.MultilevelMode == kMultilevelMUML, "MULTILEVEL=") ||
       not_built(run,

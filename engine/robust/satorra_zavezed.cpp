@@ -225,8 +225,8 @@ bool robust_route_built(const Run& run) {
       run.SPECIFICATIONS.MissingMode == kMissingComplete && run.CorrelationStructureCount == 0;
   return (run.SPECIFICATIONS.JROBST == 1 || ts) &&
          (run.NGRDEF == 1 || run.SPECIFICATIONS.MissingMode == kMissingComplete || ts) &&
-         (b.IANALY == 0 || (b.IANALY == 2 && !ts) || (b.IANALY == 1 && (corrected || means || ls)) || cm ||
-          cv) &&
+         (b.IANALY == 0 || (b.IANALY == 2 && !ts) || (b.IANALY == 1 && (corrected || means || ls || ts)) ||
+          cm || cv) &&
          run.SPECIFICATIONS.INDATA == 3 &&
          (run.SPECIFICATIONS.MissingMode == kMissingComplete || ts || corrected) &&
          run.SPECIFICATIONS.CaseWeighting == 0 &&

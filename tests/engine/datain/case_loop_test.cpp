@@ -171,15 +171,14 @@ TEST(Rawdat, ProductVariablesFollowTheBaseVariables) {
 }
 
 TEST(Rawdat, RoutesNotBuiltEndTheGroup) {
-  // MISSING=ML reads the covariance and moment analyses only, MISSING=TS
-  // the covariance analysis.
+  // MISSING=ML and MISSING=TS read the covariance and moment analyses only.
   // Case-robust moments are built for the covariance and moment analyses, the
   // cluster-based fourth moments for complete data only.
   const struct {
     int mode, analysis, weighting, cluster;
     const char* line;
   } cases[] = {
-      {kMissingTS, 1, 0, 0, " MISSING=TS WITH THIS ANALYSIS IS NOT BUILT YET IN THIS ENGINE."},
+      {kMissingTS, 2, 0, 0, " MISSING=TS WITH THIS ANALYSIS IS NOT BUILT YET IN THIS ENGINE."},
       {kMissingML, 2, 0, 0, " MISSING=ML WITH THIS ANALYSIS IS NOT BUILT YET IN THIS ENGINE."},
       {kMissingComplete, 2, -2, 0, " WT=CROBUST OR HU WITH THIS ANALYSIS IS NOT BUILT YET IN THIS ENGINE."},
       {kMissingPair, 0, 0, 3, " WT=CLUSTER WITH MISSING DATA IS NOT BUILT YET IN THIS ENGINE."},

@@ -33,6 +33,18 @@ def det(M):
 mm = lambda X, Y: [[sum(X[i][t] * Y[t][j] for t in range(len(Y))) for j in range(len(Y[0]))] for i in range(len(X))]
 tr = lambda X: [list(r) for r in zip(*X)]
 
+# The inverse of a case's observed block of S (order h), embedded with
+# zeros, and the symmetric unit matrices of order h.
+def embedded_inverse(S, c, h):
+    O = [k for k in range(h) if c[k] is not None]
+    Si = inv([[S[a][b] for b in O] for a in O])
+    W = [[0.0] * h for _ in range(h)]
+    for a, x in enumerate(O):
+        for b, y in enumerate(O): W[x][y] = Si[a][b]
+    return W
+def unit(h, i, j):
+    M = [[0.0] * h for _ in range(h)]; M[i][j] = M[j][i] = 1.0; return M
+
 def run(cases, h, p, observed, robust, label):
     N = len(cases)
     print(label)
@@ -81,17 +93,7 @@ def run(cases, h, p, observed, robust, label):
         g = lambda e: (f(e, e) - f(e, -e) - f(-e, e) + f(-e, -e)) / (4 * e * e)
         return (4 * g(EPS / 2) - g(EPS)) / 3
     scores = [[d1(lambda e: loglik(c, at(theta, k, e))) for k in range(q)] for c in cases]
-    # The inverse of a case's observed block, embedded with zeros, and the
-    # symmetric unit matrices.
-    def embedded_inverse(c):
-        O = [k for k in range(h) if c[k] is not None]
-        Si = inv([[S[a][b] for b in O] for a in O])
-        W = [[0.0] * h for _ in range(h)]
-        for a, x in enumerate(O):
-            for b, y in enumerate(O): W[x][y] = Si[a][b]
-        return W
-    def E(i, j):
-        M = [[0.0] * h for _ in range(h)]; M[i][j] = M[j][i] = 1.0; return M
+    E = lambda i, j: unit(h, i, j)
     if observed:
         # Minus the Hessian of each case's log-likelihood in the covariance
         # elements, written from the matrix derivatives of
@@ -100,7 +102,7 @@ def run(cases, h, p, observed, robust, label):
         # W the inverse of the case's observed block embedded with zeros.
         A = [[0.0] * q for _ in range(q)]
         for c in cases:
-            W = embedded_inverse(c)
+            W = embedded_inverse(S, c, h)
             e = [[c[k] - mu[k] if c[k] is not None else 0.0] for k in range(h)]
             for k, (i, j) in enumerate(pairs):
                 for l, (m, n) in enumerate(pairs):
@@ -120,7 +122,7 @@ def run(cases, h, p, observed, robust, label):
         # scores under the model, 0.5 tr(W dS_k W dS_l) of the observed block.
         A = [[0.0] * q for _ in range(q)]
         for c in cases:
-            W = embedded_inverse(c)
+            W = embedded_inverse(S, c, h)
             for k, (i, j) in enumerate(pairs):
                 for l, (m, n) in enumerate(pairs):
                     X = mm(mm(W, E(i, j)), mm(W, E(m, n)))
@@ -244,3 +246,71 @@ c = sum(UG[i][i] for i in range(6)) / 1
 print("two groups, beta equal: estimates " + " ".join("%.10f" % t for t in theta))
 print("  robust SEs " + " ".join("%.8f" % math.sqrt(C[k][k]) for k in range(5)))
 print("  T %.8f on 1 df, scaled %.8f" % (T, T / c))
+
+# ANALYSIS=MOMENT, em2 without V3: the parameters (s11, s21, s22, mu1, mu2)
+# at the EM estimates, the information expected (W between the means, no
+# cross terms) or observed (W between the means, W E_kl W e between a mean
+# and a covariance element, as above between covariance elements), or the
+# sandwich of the case scores by central differences; then the delta method
+# for V1 = *V999 + E1, V2 = *V999 + *V1 + E2 (saturated): var E1, var E2,
+# the intercepts of V1 and V2, beta.
+def moment_run(cases, observed, robust, label):
+    h, N = 2, len(cases)
+    S0, _, _ = run(cases, 2, 2, False, False, label)
+    mu0 = [sum(c[0] for c in cases) / N, None]
+    # The EM means: mu2 from the monotone closed form of the same EM.
+    done = [c for c in cases if c[1] is not None]
+    m1 = sum(c[0] for c in done) / len(done); m2 = sum(c[1] for c in done) / len(done)
+    b = sum((c[0] - m1) * (c[1] - m2) for c in done) / sum((c[0] - m1) ** 2 for c in done)
+    mu = [mu0[0], m2 + b * (mu0[0] - m1)]
+    pairs = [(0, 0), (1, 0), (1, 1)]
+    theta = [S0[i][j] for (i, j) in pairs] + mu
+    def loglik(c, t):
+        Sg = [[t[0], t[1]], [t[1], t[2]]]
+        O = [k for k in range(h) if c[k] is not None]
+        So = [[Sg[a][b] for b in O] for a in O]
+        Si = inv(So); e = [c[o] - t[3 + o] for o in O]
+        return -0.5 * math.log(det(So)) - 0.5 * sum(e[a] * Si[a][bb] * e[bb] for a in range(len(O)) for bb in range(len(O)))
+    def at(t, k, d):
+        t = list(t); t[k] += d; return t
+    def d1(f):
+        g = lambda e: (f(e) - f(-e)) / (2 * e)
+        return (4 * g(EPS / 2) - g(EPS)) / 3
+    q = 5
+    E = lambda i, j: unit(h, i, j)
+    A = [[0.0] * q for _ in range(q)]
+    for c in cases:
+        W = embedded_inverse(S0, c, h)
+        e = [[c[k] - mu[k] if c[k] is not None else 0.0] for k in range(h)]
+        for k, (i, j) in enumerate(pairs):
+            for l, (m, n) in enumerate(pairs):
+                X = mm(mm(W, E(i, j)), mm(W, E(m, n)))
+                v = 0.5 * sum(X[t][t] for t in range(h))
+                if observed:
+                    Y = mm(X, W); Z = mm(mm(mm(W, E(m, n)), mm(W, E(i, j))), W)
+                    v = -v + 0.5 * mm(mm(tr(e), [[Y[a][bb] + Z[a][bb] for bb in range(h)] for a in range(h)]), e)[0][0]
+                A[k][l] += v / N
+            if observed:
+                G = mm(mm(W, E(i, j)), mm(W, e))
+                for a in range(h):
+                    A[3 + a][k] += G[a][0] / N; A[k][3 + a] += G[a][0] / N
+        for a in range(h):
+            for bb in range(h): A[3 + a][3 + bb] += W[a][bb] / N
+    Ai = inv(A)
+    if robust:
+        sc = [[d1(lambda e: loglik(c, at(theta, k, e))) for k in range(q)] for c in cases]
+        B = [[sum(s[k] * s[l] for s in sc) / N for l in range(q)] for k in range(q)]
+        G = mm(mm(Ai, B), Ai)
+    else:
+        G = Ai
+    s11, s21, s22, m1, m2 = theta
+    J = [[1, 0, 0, 0, 0], [s21 ** 2 / s11 ** 2, -2 * s21 / s11, 1, 0, 0], [0, 0, 0, 1, 0],
+         [s21 * m1 / s11 ** 2, -m1 / s11, 0, -s21 / s11, 1], [-s21 / s11 ** 2, 1 / s11, 0, 0, 0]]
+    V = mm(mm(J, G), tr(J))
+    print("  MOMENT estimates %.10f %.10f %.10f %.10f %.10f" % (s11, s22 - s21 ** 2 / s11, m1, m2 - s21 / s11 * m1, s21 / s11))
+    print("  MOMENT SEs " + " ".join("%.8f" % math.sqrt(V[k][k] / (N - 1)) for k in range(5)))
+
+for observed, robust, label in ((False, False, "ANALYSIS=MOMENT, expected information"),
+                                (True, False, "ANALYSIS=MOMENT, SE=OBSERVED"),
+                                (False, True, "ANALYSIS=MOMENT, ROBUST")):
+    moment_run(cases2, observed, robust, label)

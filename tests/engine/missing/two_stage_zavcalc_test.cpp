@@ -243,6 +243,40 @@ TEST_F(TwoStage, AuxiliaryVariablesAndObservedInformationGiveTheReferenceStatist
   }
 }
 
+// ANALYSIS=MOMENT: V1 = *V999 + E1, V2 = *V999 + *V1 + E2 on em2, the
+// means among the saturated moments whose two-stage covariance weighs the
+// residuals. two_stage_auxiliary_reference.py: the information of
+// (s11, s21, s22, mu1, mu2), expected or the sandwich of the case scores
+// under ROBUST, then the delta method for var E1, var E2, the intercepts
+// of V1 and V2 and beta.
+TEST_F(TwoStage, MeanStructureTakesTheMeansIntoTheTwoStageCovariance) {
+  const struct {
+    const char* method;
+    double se[5];
+  } cases[] = {
+      {"ML", {3.88908730, 0.48879650, 0.95742711, 0.83312755, 0.13427066}},
+      {"ML,ROBUST", {2.42212028, 0.19202700, 0.95742711, 1.08516843, 0.13439712}},
+  };
+  const double estimates[] = {8.25, 0.8031746032, 5.5, 1.0666666667, 36.0 / 35};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.method);
+    write("em2.dat", "1 3 2\n2 2 1\n3 5 4\n4 4 4\n5 6 5\n6 8 7\n7 * 6\n8 * 9\n9 * 8\n10 * 9\n");
+    run_job(std::string("/TITLE\n em2\n/SPECIFICATIONS\n DATA='em2.dat'; VARIABLES=3; CASES=10; METHOD=") +
+            c.method +
+            ";\n MATRIX=RAW; ANALYSIS=MOMENT; MISSING=TS;\n/LABELS\n V1 = ITEM1; V2 = ITEM2;\n"
+            "/EQUATIONS\n V1 = *V999 + E1;\n V2 = *V999 + *V1 + E2;\n/VARIANCES\n E1 = *; E2 = *;\n"
+            "/PRINT\n ZVI;\n/TECHNICAL\n CONV=0.00000001;\n/END\n");
+    const auto e = record("FREE PARAMETER VALUES");
+    const auto se = record("PARAMETER ROBUST STANDARD ERRORS");
+    ASSERT_EQ(e.size(), 5u);
+    ASSERT_EQ(se.size(), 5u);
+    for (int k = 0; k < 5; ++k) {
+      EXPECT_NEAR(e[k], estimates[k], 1e-6 * estimates[k]) << k;
+      EXPECT_NEAR(se[k], c.se[k], 2e-6 * c.se[k]) << k;
+    }
+  }
+}
+
 // Two groups, em2 and em2b (V2 = 2 4 3 6 5 7 * 9 * *), V2 = *V1 + E2 in
 // each with beta equal across them: each group's two-stage covariance
 // weighs its residuals. The values are two_stage_auxiliary_reference.py's
@@ -296,8 +330,10 @@ TEST_F(TwoStage, RoutesNotBuiltEndTheJobWithoutNumbers) {
     const char* equation;
     const char* line;
   } cases[] = {
-      {"ANALYSIS=MOMENT; MISSING=TS;", "V2 = *V999 + *V1 + E2;",
-       " MISSING=TS WITH THIS ANALYSIS IS NOT BUILT YET IN THIS ENGINE."},
+      {"ANALYSIS=MOMENT; MISSING=TS; AUX=V3;", "V2 = *V999 + *V1 + E2;",
+       " MISSING=TS WITH MEANS AND AUXILIARY VARIABLES IS NOT BUILT YET IN THIS ENGINE."},
+      {"ANALYSIS=MOMENT; MISSING=TS; SE=OBSERVED;", "V2 = *V999 + *V1 + E2;",
+       " *** ESTIMATION BY OBSERVED OR EXACT INFORMATION IS NOT AVAILABLE IN THIS VERSION."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
