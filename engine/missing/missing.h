@@ -941,6 +941,20 @@ struct TwoStageModel {
 int CORREC2(Run& run, const IncompleteData& d, const TwoStageModel& m, bool observed, bool robust,
             std::vector<double>& A, std::vector<double>& B);
 
+// AUXCOV: under MISSING=TS with auxiliary variables, the auxiliary rows of
+// the packed moment matrix `moments` of order n + a (a = NAUX): n is the
+// order without them (the constant included, at row n, when n exceeds
+// NVOBS), the auxiliary variable k at row n + k. Each element (n + k, c),
+// c up to the diagonal, becomes the auxiliary mean when c is the
+// constant, else the sum over the `ncases` cases of `cases` (leading
+// dimension `ld`, case columns the model variables, then the auxiliary
+// ones, a case weight last when NCASEV exceeds NVOBS + a) of
+// w (x_aux - mean) (x_c - mean_c) over the weight total less one, only
+// cases of a weight above 0 and below the missing mark entering.
+// `means` holds the case columns' means. Other modes and runs without
+// auxiliary variables leave the matrix as it is.
+void AUXCOV(Run& run, const double* cases, int ld, int ncases, int n, const double* means, double* moments);
+
 // TSINFO: the asymptotic covariance matrix per case of the saturated
 // moments of the model variables for MISSING=TS, `result` packed over the
 // p(p+1)/2 covariance elements, then (ANALYSIS=MOMENT) the p means: the

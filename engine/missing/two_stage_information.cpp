@@ -1,5 +1,6 @@
 // The asymptotic covariance matrix of the saturated moments of incomplete
-// data for the two-stage method (CORREC2, TSINFO); Yuan and Bentler
+// data for the two-stage method (CORREC2, TSINFO) and the auxiliary rows of
+// a model moment matrix (AUXCOV); Yuan and Bentler
 // (2000), Sociological Methodology 30, 165, with auxiliary variables as in
 // Savalei and Bentler (2009), Structural Equation Modeling 16, 477.
 //
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "base/base.h"
+#include "datain/numeric_field.h"
 #include "missing/missing.h"
 #include "missing/missing_internal.h"
 #include "numerics/numerics.h"
@@ -166,6 +168,42 @@ int CORREC2(Run& run, const IncompleteData& d, const TwoStageModel& m, bool obse
       A[packed_place(a + 1, b + 1)] = s;
     }
   return 0;
+}
+
+void AUXCOV(Run& run, const double* cases, int ld, int ncases, int n, const double* means, double* moments) {
+  const BWVarsRecord& b = run.BWVARS;
+  const int a = b.NAUX, p = b.NVOBS;
+  if (a < 1 || run.SPECIFICATIONS.MissingMode != kMissingTS) return;
+  const bool augmented = n > p;
+  const int weight_column = b.NCASEV > p + a ? b.NCASEV : 0;
+  auto value = [&](int column, int r) {
+    return cases[static_cast<std::size_t>(column - 1) * ld + static_cast<std::size_t>(r)];
+  };
+  auto weight = [&](int r) { return weight_column > 0 ? value(weight_column, r) : 1.0; };
+  auto enters = [&](int r) {
+    const double w = weight(r);
+    return w > 0 && w < MissingDataMark;
+  };
+  double total = 0.0;
+  for (int r = 0; r < ncases; ++r)
+    if (enters(r)) total += weight(r);
+  for (int k = 1; k <= a; ++k) {
+    const int row = n + k, aux = p + k;
+    for (int c = 1; c <= row; ++c) {
+      double& element = moments[packed_place(row, c)];
+      if (augmented && c == n) {
+        element = means[aux - 1];
+        continue;
+      }
+      // Columns after the constant are the auxiliary variables' own.
+      const int column = augmented && c > n ? c - 1 : c;
+      double sum = 0.0;
+      for (int r = 0; r < ncases; ++r)
+        if (enters(r))
+          sum += weight(r) * (value(aux, r) - means[aux - 1]) * (value(column, r) - means[column - 1]);
+      element = sum / (total - 1.0);
+    }
+  }
 }
 
 bool TSINFO(Run& run, const IncompleteData& d, const TwoStageModel& m, std::vector<double>& result,

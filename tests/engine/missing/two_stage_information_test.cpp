@@ -265,5 +265,43 @@ TEST(Tsinfo, SingularPatternMatrixStopsTheMethod) {
   EXPECT_EQ(out.back(), std::string(14, ' ') + "OF A SINGULAR MATRIX.");
 }
 
+// AUXCOV on four cases of two model variables and one auxiliary variable
+// (columns x1 = 1 2 3 4, x2 = 2 1 4 3, x3 = 1 3 2 6; means 2.5, 2.5, 3). By
+// hand, the deviations -1.5 -.5 .5 1.5 / -.5 -1.5 1.5 .5 / -2 0 -1 3 give
+// (x3, x1) 7/3, (x3, x2) 1/3, (x3, x3) 14/3 over N - 1 = 3; with the
+// weights 1 2 0 1 (case 3 left out, total 4) 7.5/3, 2.5/3 and 13/3. The
+// augmented matrix holds the constant at row 3 and the auxiliary row 4,
+// whose element (4, 3) is the auxiliary mean.
+TEST(Auxcov, AuxiliaryRowsAreTheCovariancesWithTheModelVariables) {
+  const struct {
+    bool weighted, augmented;
+    int mode;
+    std::vector<double> row;  // the auxiliary row; empty: nothing changes
+  } cases[] = {
+      {false, false, kMissingTS, {7.0 / 3, 1.0 / 3, 14.0 / 3}},
+      {false, true, kMissingTS, {7.0 / 3, 1.0 / 3, 3.0, 14.0 / 3}},
+      {true, false, kMissingTS, {7.5 / 3, 2.5 / 3, 13.0 / 3}},
+      {false, false, kMissingML, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.weighted) + std::to_string(c.augmented) + std::to_string(c.mode));
+    test::ListingRun t;
+    t.run.SPECIFICATIONS.MissingMode = c.mode;
+    t.run.BWVARS.NAUX = 1;
+    t.run.BWVARS.NVOBS = 2;
+    t.run.BWVARS.NCASEV = c.weighted ? 4 : 3;
+    const std::vector<double> data = {1, 2, 3, 4, 2, 1, 4, 3, 1, 3, 2, 6, 1, 2, 0, 1};
+    const std::vector<double> means = {2.5, 2.5, 3.0};
+    const int n = c.augmented ? 3 : 2, order = n + 1;
+    std::vector<double> moments(static_cast<std::size_t>(order) * (order + 1) / 2, -7.0);
+    AUXCOV(t.run, data.data(), 4, 4, n, means.data(), moments.data());
+    for (int i = 1; i <= order; ++i)
+      for (int j = 1; j <= i; ++j) {
+        const double expected = i == order && !c.row.empty() ? c.row[static_cast<std::size_t>(j - 1)] : -7.0;
+        EXPECT_NEAR(moments[packed_place(i, j)], expected, 1e-14) << i << "," << j;
+      }
+  }
+}
+
 }  // namespace
 }  // namespace zav
