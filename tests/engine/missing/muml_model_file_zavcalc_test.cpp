@@ -166,6 +166,16 @@ TEST_F(MumlModelFile, ARefusedSectionEndsTheJobBeforeTheRestart) {
   EXPECT_EQ(find_prefix(out, "     4   VARIABLES =   2; CASES ="), -1);
 }
 
+TEST_F(MumlModelFile, ADataFileThatCannotBeOpenedEndsThePrepass) {
+  // No mu.dat: the second pre-pass cannot open it.
+  const auto out = run_job(job("", ""));
+  const int at = find_line(out, " *** ERROR *** CANNOT OPEN DATA FILE.  PLEASE CHECK FILE NAME.");
+  ASSERT_GE(at, 1);
+  EXPECT_EQ(out[at - 1], "");
+  EXPECT_TRUE(lines("TEMP.ZAV").empty());
+  EXPECT_EQ(find_prefix(out, "  GOODNESS OF FIT SUMMARY"), -1);
+}
+
 struct PrepassCase {
   const char* name;
   std::string data;
