@@ -427,6 +427,9 @@ bool muml_correction(Run& run, const TwoLevelPairSlots& s, const double* between
     else
       column.assign(dm, dm + mb);
     for (std::size_t e = 0; e < m; ++e) delta.between[m * static_cast<std::size_t>(j) + e] = column[e] / c;
+    // The constant's row of the column: the derivatives of the means.
+    if (pb > p)
+      for (int v = 0; v < p; ++v) delta.between_means.push_back(dm[static_cast<std::size_t>(p) * pb / 2 + v]);
   }
   MumlCorrection muml;
   muml.scale = c;

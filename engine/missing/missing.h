@@ -553,6 +553,9 @@ int ASCSAT(Run& run, const TwoLevelMoments& pair, const std::vector<double>& sat
 struct PairDerivatives {
   int within_count = 0, between_count = 0;
   std::vector<double> within, between;
+  // MUML with a mean structure: the between columns' derivatives of the
+  // p model means, p to a column; empty without one.
+  std::vector<double> between_means;
 };
 
 // MMLINF: adds to the pair's rows of the packed parameter matrix (the
@@ -593,7 +596,12 @@ struct MumlCorrection {
 // being a scaled mixture of the within and between matrices: the between
 // block is scaled by G / (G - 1), then G^2 D / N_T x F' W(Sigma_B)^-1 F is
 // added, F = W(Sigma_W + c Sigma_B) x the derivatives (the between ones
-// times c). False, after warning 30, when a matrix is singular (the
+// times c). With the means' derivatives the means' part of the between
+// block becomes the variance of their score: (G - 1)^2 d_i' S^-1 V S^-1
+// d_j / (N_T - 2) for G / (G - 1) (G - 1) d_i' S^-1 d_j / (N_T - 2),
+// S = Sigma_W + c Sigma_B, V = sum n_g^2 / N_T^2 Sigma_B + Sigma_W / N_T
+// the variance of the grand mean of the clusters (sum n_g^2 = N_T^2 -
+// c N_T (G - 1)). False, after warning 30, when a matrix is singular (the
 // scaling stays, nothing is added).
 bool MUMLINF(Run& run, int p, const std::vector<double>& sigma_w, const std::vector<double>& sigma_b,
              const PairDerivatives& delta, const MumlCorrection& muml, int k0, std::vector<double>& params);

@@ -729,6 +729,47 @@ bool ASCOVP(Run& run, const TwoLevelPair& pair, const std::vector<double>& sigma
   return true;
 }
 
+namespace {
+
+// The means' part of MUMLINF's between block: the two-group information
+// takes the grand means for the mean of G cases of S = Sigma_W + c
+// Sigma_B, whereas the clusters' grand mean has the variance V (see
+// MUMLINF), so the variance of the means' score (G - 1) d' S^-1 (xbar -
+// mu) is (G - 1)^2 d' S^-1 V S^-1 d. The between block already holds
+// G (G - 1)^-1 times the information's (G - 1) d' S^-1 d.
+void muml_mean_scores(int p, const std::vector<double>& sigma_w, const std::vector<double>& sigma_b,
+                      const std::vector<double>& S_inv, const PairDerivatives& delta,
+                      const MumlCorrection& muml, int k0, std::vector<double>& params) {
+  const int nW = delta.within_count, nB = delta.between_count;
+  const double N = muml.total_cases, G = muml.between_cases, c = muml.scale;
+  const double squares = 1.0 - c * (G - 1.0) / N;  // sum n_g^2 / N^2
+  auto at = [&](const std::vector<double>& A, int i, int j) { return A[IDSYMM(i + 1, j + 1) - 1]; };
+  std::vector<double> V(static_cast<std::size_t>(p) * (p + 1) / 2), K(V.size());
+  for (std::size_t e = 0; e < V.size(); ++e) V[e] = squares * sigma_b[e] + sigma_w[e] / N;
+  for (int i = 0; i < p; ++i)
+    for (int j = 0; j <= i; ++j) {
+      double v = 0.0;
+      for (int a = 0; a < p; ++a)
+        for (int b = 0; b < p; ++b) v += at(S_inv, i, a) * at(V, a, b) * at(S_inv, b, j);
+      K[IDSYMM(i + 1, j + 1) - 1] = v;
+    }
+  auto form = [&](const std::vector<double>& A, const double* x, const double* y) {
+    double v = 0.0;
+    for (int a = 0; a < p; ++a)
+      for (int b = 0; b < p; ++b) v += x[a] * at(A, a, b) * y[b];
+    return v;
+  };
+  for (int i = 1; i <= nB; ++i)
+    for (int j = 1; j <= i; ++j) {
+      const double* di = delta.between_means.data() + static_cast<std::size_t>(i - 1) * p;
+      const double* dj = delta.between_means.data() + static_cast<std::size_t>(j - 1) * p;
+      params[IDSYMM(k0 + nW + i, k0 + nW + j) - 1] +=
+          ((G - 1.0) * (G - 1.0) * form(K, di, dj) - G * form(S_inv, di, dj)) / (N - 2.0);
+    }
+}
+
+}  // namespace
+
 bool MUMLINF(Run& run, int p, const std::vector<double>& sigma_w, const std::vector<double>& sigma_b,
              const PairDerivatives& delta, const MumlCorrection& muml, int k0, std::vector<double>& params) {
   const int m = p * (p + 1) / 2;
@@ -747,8 +788,9 @@ bool MUMLINF(Run& run, int p, const std::vector<double>& sigma_w, const std::vec
   int code = 0;
   std::vector<double> SC(static_cast<std::size_t>(m));
   for (int k = 0; k < m; ++k) SC[k] = sigma_w[k] + muml.scale * sigma_b[k];
-  const std::vector<double> WC = information_of(inverse_of(run, SC, p, "_SIGMAC_", code), p);
+  const std::vector<double> SC_inv = inverse_of(run, SC, p, "_SIGMAC_", code);
   if (code == 1) return warn();
+  const std::vector<double> WC = information_of(SC_inv, p);
   // F = W_C Delta_C: the within derivatives as they are, the between ones
   // scaled by c.
   std::vector<double> F(static_cast<std::size_t>(m) * nT, 0.0);
@@ -777,6 +819,7 @@ bool MUMLINF(Run& run, int p, const std::vector<double>& sigma_w, const std::vec
       params[IDSYMM(k0 + i, k0 + j) - 1] += f * v;
     }
   }
+  if (!delta.between_means.empty()) muml_mean_scores(p, sigma_w, sigma_b, SC_inv, delta, muml, k0, params);
   return true;
 }
 

@@ -9,7 +9,11 @@
 // groups' expected information, B the same with the between group's part
 // at weight G and the between sample matrix's excess variance from the
 // unequal cluster sizes (D = 0.1390184663 from the exact variance of the
-// cluster means' quadratic form, "corrected se" lines of its output).
+// cluster means' quadratic form), and for the intercepts the variance of
+// their score under the clusters' grand mean, (G - 1)^2 d' Sigma_B^-1 V
+// Sigma_B^-1 d with V = sum n_g^2 / N^2 Sigma_b + Sigma_W / N ("corrected
+// se with the means" lines of its output; the two-group form, "corrected
+// se", gave the intercepts about sqrt(c) times these, 0.171 for a1).
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -77,17 +81,18 @@ TEST_F(MumlEstimation, TheTwoGroupFitOfTheGeneratedFileIsTheOfflineOne) {
       {"psi2", 0.35128101, 0.04525394},  {"psi3", 0.32559297, 0.05478183},  {"psi4", 0.26930044, 0.04047175},
       {"d1", 0.08356347, 0.07873879},    {"d2", 0.24117498, 0.09177253},    {"d3", 0.11324769, 0.09062545},
       {"d4", 0.21547419, 0.08269938},    {"l2", 0.74010837, 0.05349764},    {"l3", 1.07143400, 0.06351711},
-      {"l4", 0.85994330, 0.05358267},    {"a1", 0.06028589, 0.17143711},    {"a2", 0.10245155, 0.15459904},
-      {"b2", 0.73874667, 0.21680347},    {"a3", 0.32182800, 0.18382334},    {"b3", 1.06727660, 0.23838238},
-      {"a4", 0.42968884, 0.13422577},    {"b4", 0.46302412, 0.19611993}};
+      {"l4", 0.85994330, 0.05358267},    {"a1", 0.06028589, 0.06671894},    {"a2", 0.10245155, 0.06033692},
+      {"b2", 0.73874667, 0.21680347},    {"a3", 0.32182800, 0.07158115},    {"b3", 1.06727660, 0.23838238},
+      {"a4", 0.42968884, 0.05207941},    {"b4", 0.46302412, 0.19611993}};
   check(muml4(), 198, "  CHI-SQUARE =        7.423 BASED ON       4 DEGREES OF FREEDOM", reference);
 }
 
 // Equal clusters (the first 4 cases of each, 120 cases): c = 4, D = 0, so
 // the correction only weighs the between group's information by G = 30
-// instead of G - 1 in the middle of the sandwich ("python3
-// muml_reference.py --first 4": its estimates, "corrected se" lines and
-// chi-square 9.108475).
+// instead of G - 1 in the middle of the sandwich, and the intercepts' by
+// the variance of the grand mean ("python3 muml_reference.py --first 4":
+// its estimates, "corrected se with the means" lines and chi-square
+// 9.108475).
 TEST_F(MumlEstimation, EqualClustersOnlyReweighTheBetweenGroup) {
   std::istringstream all(muml4());
   std::string data, line;
@@ -103,9 +108,9 @@ TEST_F(MumlEstimation, EqualClustersOnlyReweighTheBetweenGroup) {
       {"psi2", 0.37888635, 0.06690671},  {"psi3", 0.35529551, 0.07807774},  {"psi4", 0.25266360, 0.05642578},
       {"d1", 0.10451301, 0.10144335},    {"d2", 0.26876883, 0.11551634},    {"d3", 0.15584771, 0.13059005},
       {"d4", 0.21602265, 0.09785533},    {"l2", 0.75947519, 0.07927359},    {"l3", 1.05164574, 0.09233528},
-      {"l4", 0.90151456, 0.07929159},    {"a1", 0.10682500, 0.18665291},    {"a2", 0.12960000, 0.17356532},
-      {"b2", 0.80648514, 0.27138368},    {"a3", 0.42213333, 0.20615184},    {"b3", 1.13959959, 0.32714480},
-      {"a4", 0.59037500, 0.14964151},    {"b4", 0.47012333, 0.23583504}};
+      {"l4", 0.90151456, 0.07929159},    {"a1", 0.10682500, 0.09021557},    {"a2", 0.12960000, 0.08388990},
+      {"b2", 0.80648514, 0.27138368},    {"a3", 0.42213333, 0.09964006},    {"b3", 1.13959959, 0.32714480},
+      {"a4", 0.59037500, 0.07232673},    {"b4", 0.47012333, 0.23583504}};
   check(data, 120, "  CHI-SQUARE =        9.108 BASED ON       4 DEGREES OF FREEDOM", reference);
 }
 

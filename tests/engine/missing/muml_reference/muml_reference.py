@@ -294,6 +294,34 @@ def main():
     print("D %.10f" % D)
     for nm, k in zip(names, range(n)):
         print("corrected se %-6s %.8f" % (nm, math.sqrt(corrected[k][k])))
+    # The means: the between group's mean part of B is the variance of its
+    # score (G - 1) dmu' Sigma_B^-1 (xbar - mu), (G - 1)^2 dmu_i' Sigma_B^-1
+    # V Sigma_B^-1 dmu_j with V the variance of the grand mean of the
+    # clusters, V = sum n_j^2 / N^2 Sigma_b + Sigma_W / N (Sigma_b the
+    # between level's own matrix), in place of G/(G - 1) (G - 1) dmu_i'
+    # Sigma_B^-1 dmu_j, which takes xbar for a mean of G cases of Sigma_B.
+    SW, SB, mu = implied(t, c)
+    iB, _ = inverse_and_logdet(SB)
+    Sb = [[(SB[i][j] - SW[i][j]) / c for j in range(4)] for i in range(4)]
+    s2 = sum(k * k for k in sizes) / (N * N)
+    V = [[s2 * Sb[i][j] + SW[i][j] / N for j in range(4)] for i in range(4)]
+    K = [[sum(iB[i][a] * V[a][b] * iB[b][j] for a in range(4) for b in range(4)) for j in range(4)] for i in range(4)]
+    dm = []
+    for k in range(n):
+        u = t[:]
+        v = t[:]
+        u[k] += 1e-6
+        v[k] -= 1e-6
+        dm.append([(x - y) / 2e-6 for x, y in zip(implied(u, c)[2], implied(v, c)[2])])
+    for i in range(n):
+        for j in range(n):
+            tm = sum(dm[i][a] * iB[a][b] * dm[j][b] for a in range(4) for b in range(4))
+            um = sum(dm[i][a] * K[a][b] * dm[j][b] for a in range(4) for b in range(4))
+            Bm[i][j] += (G - 1) ** 2 * um - G * tm
+    corrected = [[sum(Ii[i][a] * Bm[a][b] * Ii[b][j] for a in range(n) for b in range(n)) for j in range(n)]
+                 for i in range(n)]
+    for nm, k in zip(names, range(n)):
+        print("corrected se with the means %-6s %.8f" % (nm, math.sqrt(corrected[k][k])))
 
 
 if __name__ == "__main__":
