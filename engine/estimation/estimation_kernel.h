@@ -252,14 +252,16 @@ struct HmatrsArguments {
   bool independence = false;
   bool copy_back = false;  // H takes the robust covariance
   int unit = 0;            // the information file
+  // The final codes of the parameters: when given, those not pivoted
+  // (code other than -20) leave their rows of H out of the product.
+  const std::int32_t* status = nullptr;
 };
 // HMATRS: reads the information matrix back from the information file
 // (the second record after an interaction pass) and, for the robust kinds
 // 1 and 2, the group blocks of the middle matrix B that follow the
 // records of HSAVE (one record of i reals per free parameter i of each
-// group), and forms A = H B H. A file that ends early leaves A unformed,
-// sets robust_kind to 0 and prints two warning lines. Two-level runs take
-// B from H itself.
+// group; a longer record gives its last i reals), and forms A = H B H. A file that ends early leaves A
+// unformed, sets robust_kind to 0 and prints two warning lines. Two-level runs take B from H itself.
 void HMATRS(Run& run, const HmatrsArguments& x, int& robust_kind);
 
 // ---- Distribution-free gradient and information (distribution_free.cpp) ----

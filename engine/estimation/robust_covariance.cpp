@@ -3,6 +3,7 @@
 // middle matrix B that the corrected-statistics routines leave on the
 // information file, one block per group.
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,18 @@ namespace {
 bool read_reals(Run& run, int unit, double* data, long long count) {
   const std::size_t bytes = static_cast<std::size_t>(count) * sizeof(double);
   return run.units.read_unformatted(unit, data, bytes) >= static_cast<long long>(bytes);
+}
+
+// Reads the next record as row i of a group's block: its last `count`
+// reals, so that a record carrying the row's columns of the earlier groups
+// as well (the run's rows, which the robust LM test reads) gives the same
+// block. False at an end of file or when the record is shorter.
+bool read_row(Run& run, int unit, double* data, int count) {
+  std::vector<unsigned char> record;
+  const std::size_t bytes = static_cast<std::size_t>(count) * sizeof(double);
+  if (!run.units.read_unformatted(unit, record) || record.size() < bytes) return false;
+  std::memcpy(data, record.data() + (record.size() - bytes), bytes);
+  return true;
 }
 
 void skip_record(Run& run, int unit) {
@@ -57,7 +70,7 @@ void HMATRS(Run& run, const HmatrsArguments& x, int& robust_kind) {
       const int np = x.group_parameters[g];
       for (int i = 1; i <= np; ++i) {
         row.assign(static_cast<std::size_t>(i), 0.0);
-        if (!read_reals(run, unit, row.data(), i)) {
+        if (!read_row(run, unit, row.data(), i)) {
           // Whatever the middle matrix holds so far is no robust
           // covariance: the report and the Wald tests keep the
           // normal-theory matrix.
@@ -80,6 +93,14 @@ void HMATRS(Run& run, const HmatrsArguments& x, int& robust_kind) {
     }
   }
   const int n = x.n;
+  // The parameters that were not pivoted (on a bound, held out) have no
+  // sampling variance: their rows of the swept matrix are cleared.
+  if (x.status != nullptr)
+    for (int i = 1; i <= n; ++i)
+      if (x.status[i - 1] != -20)
+        for (int j = 1; j <= n; ++j)
+          x.H[i >= j ? static_cast<long long>(i) * (i - 1) / 2 + j - 1
+                     : static_cast<long long>(j) * (j - 1) / 2 + i - 1] = 0.0;
   std::vector<int> KD(static_cast<std::size_t>(n) + 1);
   for (int i = 1; i <= n; ++i) KD[i - 1] = i * (i - 1) / 2;
   std::vector<double> work(static_cast<std::size_t>(n) + 1);

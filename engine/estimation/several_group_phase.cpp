@@ -120,7 +120,11 @@ struct SeveralGroupPhase {
   PassContext p;      // the run's arrays for MINVAL
   std::vector<double> diag, toler, row;
   int evaluation_mode = 0;  // 1 in the ML evaluation of an LS solution
-  int interaction_df = 0;   // the degrees of freedom an interaction model's fit adds
+  int saved_mode = 0;       // the evaluation mode of the information HSAVE wrote
+  // Whether the pass's robust statistics left the rows of the run's middle
+  // matrix on unit 1, from which the Wald tests form the robust covariance.
+  bool robust_records = false;
+  int interaction_df = 0;  // the degrees of freedom an interaction model's fit adds
   int NPC = 0, NSTEP = 0, NCORNER = 0;
   bool ok = true;
   bool stop = false;
@@ -1242,6 +1246,7 @@ int robust_statistics(SeveralGroupPhase& s) {
   Run& run = s.run;
   // The robust LM test follows only the records this model's pass writes.
   if (!s.independence) run.LmRobustTest = false;
+  if (!s.independence) s.robust_records = false;
   std::vector<RobustGroup> groups;
   for (GroupPass& gp : s.groups) {
     group_codes_to_view(s, gp);
@@ -1268,7 +1273,9 @@ int robust_statistics(SeveralGroupPhase& s) {
   if (!s.independence && s.groups.front().s->interaction)
     return several_group_interaction_robust(run, groups, s.NP, s.p.history(2, run.IterationCount + 1));
   if (s.independence || s.p.ml != nullptr || !several_group_robust_built(run, groups)) return 0;
-  return several_group_robust(run, groups, s.a.H, s.a.INN + s.NB, s.NP, s.a.C);
+  const int kind = several_group_robust(run, groups, s.a.H, s.a.INN + s.NB, s.NP, s.a.C);
+  s.robust_records = kind > 0;
+  return kind;
 }
 
 void statistics_stage(SeveralGroupPhase& s) {
@@ -1279,6 +1286,7 @@ void statistics_stage(SeveralGroupPhase& s) {
   if (muml_run(run) && !s.independence) muml_sandwich(a.H, a.INN + s.NB, NP, s.two_level_meat);
   make_current(run, s.groups.front());
   std::vector<double> hs(static_cast<std::size_t>(s.NBP) + 1, 0.0);
+  s.saved_mode = s.evaluation_mode;
   HSAVE(run, a.H, a.DELTA, s.unit1, static_cast<int>(s.NBP), hs.data(), s.evaluation_mode);
   const float* h2 = &s.p.history(2, 1);
   const bool ls_evaluated = s.evaluation_mode == 1;
@@ -1598,11 +1606,52 @@ bool distribution_free_follows(SeveralGroupPhase& s) {
   return true;
 }
 
+// The robust covariance of the estimates for the Wald tests, when the
+// pass's robust statistics left the rows of the run's middle matrix on
+// unit 1: HMATRS's H B H, cross-group blocks included, in the printed sign
+// of the Beta parameters, into the first rows of V. Returns the matrix
+// kind (2, the robust covariance), or 0 when the file ends early (HMATRS
+// warns, the robust kind becomes 0 and V keeps the normal-theory matrix).
+int robust_wald_covariance(SeveralGroupPhase& s, std::vector<double>& V) {
+  Run& run = s.run;
+  if (!s.robust_records || (s.robust_kind != 1 && s.robust_kind != 2)) return 0;
+  const long long npack = static_cast<long long>(s.NP) * (s.NP + 1) / 2;
+  std::vector<double> H(static_cast<std::size_t>(npack)), A(static_cast<std::size_t>(npack));
+  std::vector<int> counts;
+  std::vector<char> beta(static_cast<std::size_t>(s.NP), 0);
+  for (GroupPass& gp : s.groups) {
+    make_current(run, gp);
+    counts.push_back(gp.np);
+    for (int i = run.BWVARS.NFPHI + run.BWVARS.NFGAM; i < gp.np; ++i)
+      beta[static_cast<std::size_t>(gp.k0 + i)] = 1;
+  }
+  make_current(run, s.groups.front());
+  HmatrsArguments x;
+  x.H = H.data();
+  x.A = A.data();
+  x.npack = npack;
+  x.n = s.NP;
+  x.groups = static_cast<int>(s.groups.size());
+  x.group_parameters = counts.data();
+  x.previous_mode = s.saved_mode;
+  x.copy_back = true;
+  x.unit = s.unit1;
+  x.status = s.a.INN + s.NB;
+  HMATRS(run, x, s.robust_kind);
+  if (s.robust_kind == 0) return 0;
+  for (int i = 0; i < s.NP; ++i)
+    for (int j = 0; j <= i; ++j) {
+      const std::size_t k = static_cast<std::size_t>(i) * (i + 1) / 2 + j;
+      V[k] = beta[static_cast<std::size_t>(i)] != beta[static_cast<std::size_t>(j)] ? -H[k] : H[k];
+    }
+  return 2;
+}
+
 // The Wald tests of a /WTEST section: the information matrix of the run
 // read back from unit 1 and given the signs of the covariance matrix of the
-// estimates, group by group; with at most 6 groups the test for equality
-// constraints between every pair of groups, then the test for dropping
-// parameters over the whole run.
+// estimates, group by group, or the robust covariance of the estimates;
+// with at most 6 groups the test for equality constraints between every
+// pair of groups, then the test for dropping parameters over the whole run.
 void wald_tests(SeveralGroupPhase& s) {
   Run& run = s.run;
   EstimationArrays& a = s.a;
@@ -1615,6 +1664,7 @@ void wald_tests(SeveralGroupPhase& s) {
   }
   several_group_interaction_wald_covariance(*s.groups.front().s, s.report_method, s.NP, in.V);
   WaldArguments& wa = in.w;
+  wa.matrix_kind = robust_wald_covariance(s, in.V);
   wa.method_index = s.report_method;
   if (run.NGRDEF <= 6) {
     auto model_of = [&run](GroupPass& gp) {
@@ -1635,7 +1685,7 @@ void wald_tests(SeveralGroupPhase& s) {
         CWALD1(run, g1, g2, first, second, a.C, classes, pairs);
         WaldDifferences d;
         CWALD2(run, pairs, in.V.data(), wa, d);
-        CWALD3(run, g1, g2, d, wa.method_index, 0, 0);
+        CWALD3(run, g1, g2, d, wa.method_index, 0, wa.matrix_kind);
       }
   }
   make_current(run, s.groups.front());

@@ -409,21 +409,23 @@ bool group_robust(Run& run, RobustGroup& rg, const std::vector<double>& M, std::
   return true;
 }
 
-// The robust LM test's records on unit 1, behind those HSAVE wrote (the
-// information twice and, with constraints, their rows, the multipliers'
-// matrix and the multipliers): the rows of the run's middle matrix B,
-// block-diagonal over the groups in the run's scale, as the one-group
-// robust statistics write theirs.
-void write_information_records(Run& run, const std::vector<double>& B, int NP) {
+// The rows of the run's middle matrix B on unit 1, block-diagonal over
+// the groups in the run's scale, as the one-group robust statistics write
+// theirs, behind the records HSAVE wrote (the information and, with the LM
+// test, the information again and, with constraints, their rows, the
+// multipliers' matrix and the multipliers). The Wald tests form the robust
+// covariance from them (HMATRS); the robust LM test reads them when
+// `lm_form` says its form of this analysis is built.
+void write_information_records(Run& run, const std::vector<double>& B, int NP, bool lm_form) {
   const int unit = run.IOUNIT.job_scratch;
   if (NP != run.JLPGB || !run.units.is_open(unit)) return;
   run.units.rewind(unit);
   std::vector<unsigned char> skip;
-  const int records = 2 + (run.JNCON > 0 ? 2 * run.JNCON + 1 : 0);
+  const int records = 1 + (run.LMTON ? 1 + (run.JNCON > 0 ? 2 * run.JNCON + 1 : 0) : 0);
   for (int k = 0; k < records; ++k)
     if (!run.units.read_unformatted(unit, skip)) return;
   write_robust_information(run, unit, NP, B.data());
-  run.LmRobustTest = true;
+  if (lm_form) run.LmRobustTest = true;
 }
 
 }  // namespace
@@ -540,15 +542,15 @@ int several_group_robust(Run& run, std::vector<RobustGroup>& groups, const doubl
     rg.phase->robust_kind = 1;
   }
   make_group_current(run, groups.front().g);
-  // The rows of B for the robust LM test (after LS in the identity's
-  // metric, after an elliptical pass in the elliptical one, of correlation
-  // structures in the correlations', as its sandwich). The LM phase has no
-  // elliptical middle matrix of a mean structure: there the normal test
-  // stands.
+  // The rows of B (after LS in the identity's metric, after an elliptical
+  // pass in the elliptical one, of correlation structures in the
+  // correlations', as its sandwich), for the Wald tests and the robust LM
+  // test. The LM phase has no elliptical middle matrix of a mean
+  // structure: there the normal LM test stands.
   bool elliptical_means = false;
   for (const RobustGroup& rg : groups)
     elliptical_means = elliptical_means || (rg.phase->p.elliptical != 0 && rg.phase->central_means);
-  if (!elliptical_means) write_information_records(run, B, NP);
+  write_information_records(run, B, NP, !elliptical_means);
   return 1;
 }
 

@@ -3,6 +3,7 @@
 // information file one record short.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,32 @@ TEST(RobustCovariance, SandwichOfTheGroupBlocks) {
     expect_packed(A, want);
     expect_packed(H, c.copy_back ? want : f.H1);
     EXPECT_TRUE(f.lines().empty());
+  }
+}
+
+// The run's rows of B as the several-group robust statistics write them
+// (row 3, group 2's first, carries group 1's zero columns before its own)
+// give the same sandwich; with the final codes, a parameter that was not
+// pivoted (code other than -20, here the second) leaves its row and
+// column of H out, so the dense product of H so cleared is the result.
+TEST(RobustCovariance, RunRowsAndParametersNotPivoted) {
+  for (const bool held_out : {false, true}) {
+    SCOPED_TRACE(held_out);
+    InformationFile f;
+    f.rows[2] = {0.0, 0.0, 3.0};
+    f.write(false, 3);
+    std::vector<double> H(6, -1.0), A(6, -1.0);
+    const std::int32_t status[3] = {-20, held_out ? 21 : -20, -20};
+    HmatrsArguments x = f.arguments(H, A, 0, true);
+    x.status = status;
+    int kind = 1;
+    HMATRS(f.run, x, kind);
+    EXPECT_EQ(kind, 1);
+    std::vector<double> cleared = f.H1;
+    if (held_out)
+      for (int j = 1; j <= 3; ++j) cleared[pk(2, j)] = 0.0;
+    expect_packed(A, dense_sandwich(cleared));
+    if (held_out) EXPECT_NE(A[pk(1, 1)], dense_sandwich(f.H1)[pk(1, 1)]);
   }
 }
 

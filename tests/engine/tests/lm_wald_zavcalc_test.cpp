@@ -1406,6 +1406,185 @@ TEST_F(LmWald, WaldTestOfEqualityBetweenGroups) {
   }
 }
 
+// One step of a Wald table: its label (with the group, "2,F3,F2", in the
+// test for dropping parameters), cumulative chi-square, df and increment.
+struct WaldStep {
+  const char* label;
+  double chi;
+  int df;
+  double increment;
+};
+
+// The steps of the simultaneous table that follows line `from`, the line
+// below its heading "ROBUST" above both chi-square columns; the table
+// ends at its first line that is not a step.
+void expect_robust_steps(const std::vector<std::string>& l, int from, const std::vector<WaldStep>& want) {
+  const int heading =
+      find_trimmed(l, "                      ROBUST                              ROBUST", from);
+  ASSERT_GT(heading, from);
+  int k = heading + 4;
+  for (const WaldStep& w : want) {
+    SCOPED_TRACE(w.label);
+    auto f = fields(l[static_cast<std::size_t>(k++)]);
+    if (f.size() == 8) f[1] += f[2], f.erase(f.begin() + 2);
+    ASSERT_EQ(f.size(), 7u);
+    EXPECT_EQ(f[1], w.label);
+    EXPECT_TRUE(agrees3(std::stod(f[2]), w.chi));
+    EXPECT_EQ(std::stoi(f[3]), w.df);
+    EXPECT_TRUE(agrees3(std::stod(f[5]), w.increment));
+  }
+  const auto next = fields(l[static_cast<std::size_t>(k)]);
+  EXPECT_TRUE(next.empty() || next[0] != std::to_string(want.size() + 1)) << l[static_cast<std::size_t>(k)];
+}
+
+// The Wald tests of the hs9 halves under ROBUST take the robust covariance
+// of the estimates, the sandwich of the whole run with its cross-group
+// blocks (the shared loadings of hs9_halves_gvf tie the groups), and say
+// so. wald_robust_groups_reference.py fits each case itself and forms the
+// sandwich from each group's Gamma and the tests from it (its robust
+// standard errors agree with robust_groups_reference.py, which matches
+// the engine's); the steps are its output. The normal-theory tests differ
+// (the separate halves' second step 0.011 against the robust 0.010). With
+// means: the equal-means model of robust_means_zavcalc_test.cpp (V1-V3,
+// V_i = F1 + E_i, F1 = g V999 + D1, g equal across the halves), whose
+// sandwich robust_means_reference.py's tied case forms.
+TEST_F(LmWald, RobustWaldTestsOfSeveralGroups) {
+  const std::string gvf = slurp(kReference + "hs9_halves_gvf.zav");
+  std::string separate = gvf;
+  separate.replace(separate.find("/VARIANCES\n F1 TO F3 = *;"), 25, "/VARIANCES\n F1 TO F3 = 1;");
+  separate.replace(separate.find("/CONSTRAINTS\n SET = GVF;\n"), 25, "");
+  std::string means;
+  for (const char* half : {"odd.dat'; CASES=151", "even.dat'; CASES=150"})
+    means += std::string("/TITLE\n group\n/SPECIFICATIONS\n DATA='hs9_") + half +
+             "; VARIABLES=9; MATRIX=RAW; ANALYSIS=MOMENT;\n METHOD=ML;" +
+             (means.empty() ? " GROUPS=2;" : "") +
+             "\n/EQUATIONS\n V1 = F1 + E1;\n V2 = F1 + E2;\n V3 = F1 + E3;\n F1 = *V999 + D1;\n"
+             "/VARIANCES\n D1 = *; E1 = *; E2 = *; E3 = *;\n" +
+             (means.empty() ? "/TECHNICAL\n CONVERGENCE=0.000001;\n"
+                            : "/CONSTRAINTS\n (1,F1,V999) = (2,F1,V999);\n") +
+             "/END\n";
+  const struct Case {
+    const char* name;
+    const std::string* job;
+    const char* method;
+    std::vector<WaldStep> equality, drop;
+  } cases[] = {
+      {"ml separate",
+       &separate,
+       "ML",
+       {{"E7,E7", 0.000585, 1, 0.000585},   {"E4,E4", 0.009662, 2, 0.009078},
+        {"V8,F3", 0.089900, 3, 0.080237},   {"V3,F1", 0.334031, 4, 0.244131},
+        {"E5,E5", 0.594821, 5, 0.260790},   {"F2,F1", 0.946252, 6, 0.351431},
+        {"V1,F1", 1.512944, 7, 0.566692},   {"E1,E1", 1.739569, 8, 0.226625},
+        {"E6,E6", 2.443300, 9, 0.703731},   {"V7,F3", 3.201910, 10, 0.758610},
+        {"E2,E2", 4.016118, 11, 0.814208},  {"V6,F2", 4.647615, 12, 0.631497},
+        {"V4,F2", 5.133701, 13, 0.486086},  {"F3,F2", 6.500432, 14, 1.366731},
+        {"V5,F2", 7.830675, 15, 1.330243},  {"V2,F1", 9.673093, 16, 1.842418},
+        {"E3,E3", 11.700194, 17, 2.027101}, {"E8,E8", 14.380769, 18, 2.680575},
+        {"E9,E9", 16.487009, 19, 2.106239}, {"V9,F3", 19.050402, 20, 2.563394},
+        {"F3,F1", 22.253672, 21, 3.203269}},
+       {{"2,F3,F2", 2.546549, 1, 2.546549}}},
+      {"ml gvf",
+       &gvf,
+       "ML",
+       {{"E4,E4", 0.000196, 1, 0.000196},
+        {"F2,F1", 0.066437, 2, 0.066241},
+        {"F3,F1", 0.421560, 3, 0.355123},
+        {"E7,E7", 0.734453, 4, 0.312893},
+        {"E5,E5", 1.069649, 5, 0.335196},
+        {"E6,E6", 1.810517, 6, 0.740869},
+        {"E9,E9", 2.709262, 7, 0.898744},
+        {"E8,E8", 3.382862, 8, 0.673601},
+        {"E1,E1", 4.830356, 9, 1.447494},
+        {"E2,E2", 6.547583, 10, 1.717226},
+        {"E3,E3", 8.210242, 11, 1.662660},
+        {"F3,F2", 10.373398, 12, 2.163156}},
+       {{"2,F3,F2", 1.927898, 1, 1.927898}}},
+      {"gls gvf",
+       &gvf,
+       "GLS",
+       {{"E5,E5", 0.000035, 1, 0.000035},
+        {"F2,F1", 0.024450, 2, 0.024415},
+        {"E9,E9", 0.124195, 3, 0.099744},
+        {"E1,E1", 0.356303, 4, 0.232108},
+        {"E4,E4", 0.695168, 5, 0.338866},
+        {"F3,F1", 1.024510, 6, 0.329341},
+        {"E3,E3", 2.275054, 7, 1.250545},
+        {"E7,E7", 3.543299, 8, 1.268244},
+        {"E8,E8", 4.595147, 9, 1.051849},
+        {"E6,E6", 5.944573, 10, 1.349426},
+        {"E2,E2", 7.946931, 11, 2.002358},
+        {"F3,F2", 10.955163, 12, 3.008232}},
+       {{"2,F3,F2", 2.704230, 1, 2.704230}}},
+      {"ls gvf",
+       &gvf,
+       "LS",
+       {{"F2,F1", 0.012310, 1, 0.012310},
+        {"F3,F1", 0.023044, 2, 0.010734},
+        {"E4,E4", 0.090927, 3, 0.067883},
+        {"E5,E5", 0.308828, 4, 0.217901},
+        {"E6,E6", 0.417623, 5, 0.108794},
+        {"E9,E9", 1.003187, 6, 0.585565},
+        {"E8,E8", 1.752576, 7, 0.749389},
+        {"E3,E3", 2.822258, 8, 1.069682},
+        {"E7,E7", 4.031488, 9, 1.209230},
+        {"E2,E2", 5.748724, 10, 1.717235},
+        {"E1,E1", 7.971229, 11, 2.222505},
+        {"F3,F2", 11.085317, 12, 3.114088}},
+       {{"1,E1,E1", 1.581771, 1, 1.581771},
+        {"2,E9,E9", 3.846521, 2, 2.264750},
+        {"2,F3,F2", 6.759599, 3, 2.913078}}},
+      {"ml means",
+       &means,
+       "ML",
+       {{"E1,E1", 2.559161, 1, 2.559161}, {"E2,E2", 5.951016, 2, 3.391855}},
+       {{"2,D1,D1", 0.037147, 1, 0.037147}}},
+      {"gls means",
+       &means,
+       "GLS",
+       {{"E1,E1", 0.276231, 1, 0.276231}, {"E2,E2", 1.038666, 2, 0.762435}, {"E3,E3", 1.908111, 3, 0.869445}},
+       {}},
+      {"ls means",
+       &means,
+       "LS",
+       {{"E1,E1", 0.405822, 1, 0.405822}, {"E3,E3", 0.831396, 2, 0.425574}, {"E2,E2", 1.307091, 3, 0.475694}},
+       {}},
+  };
+  const std::string note = "  ROBUST ASYMPTOTIC COVARIANCE MATRIX USED IN THIS WALD TEST";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string job = *c.job;
+    // The reference's exact minimum: the steps of 21 differences move with
+    // the last digits of the estimates.
+    job.replace(job.find("CONVERGENCE=0.000001;"), 21, "CONVERGENCE=0.000000001;");
+    for (std::size_t at = job.find("METHOD=ML;"); at != std::string::npos;
+         at = job.find("METHOD=ML;", at + 1))
+      job.replace(at, 10, std::string("METHOD=") + c.method + ",ROBUST;");
+    job.insert(job.rfind("/END"), "/WTEST\n PVAL=0.05;\n");
+    const auto l = run_case(job, {"hs9_odd.dat", "hs9_even.dat"});
+    const int equality = find_trimmed(l, "  WALD TEST (FOR ADDING EQUALITY CONSTRAINTS)");
+    ASSERT_GE(equality, 0) << ::testing::PrintToString(l);
+    EXPECT_EQ(rtrim(l[static_cast<std::size_t>(equality + 1)]), note);
+    EXPECT_EQ(rtrim(l[static_cast<std::size_t>(equality + 2)]),
+              "  MULTIVARIATE WALD TEST BY SIMULTANEOUS PROCESS");
+    char count[64];
+    std::snprintf(count, sizeof count, "  THE CONSTRAINTS COMPRISE EQUALITY OF THESE%4d",
+                  c.job == &gvf     ? 12
+                  : c.job == &means ? 4
+                                    : 21);
+    EXPECT_EQ(rtrim(l[static_cast<std::size_t>(equality + 4)]), count);
+    expect_robust_steps(l, equality, c.equality);
+    const int drop = find_trimmed(l, "  WALD TEST (FOR DROPPING PARAMETERS)", equality);
+    ASSERT_GT(drop, equality);
+    EXPECT_EQ(rtrim(l[static_cast<std::size_t>(drop + 1)]), note);
+    expect_robust_steps(l, drop, c.drop);
+    if (c.drop.empty())
+      EXPECT_GT(find_trimmed(l, "          NONE OF THE FREE PARAMETERS IS DROPPED IN THIS PROCESS.", drop),
+                drop);
+    EXPECT_LT(find_prefix(l, " *** WARNING *** ROBUST STANDARD ERRORS ARE NOT COMPUTED"), 0);
+  }
+}
+
 // The hs9 halves as two groups with their factor variances 1, so that the
 // groups share no parameter, by `method`, with `sections` (an /LMTEST
 // section last) in the second group.
