@@ -697,13 +697,23 @@ bool elliptical_pass_follows(Run& run, OneGroupPhase& s, MethodPass& mp, bool& f
 }
 
 // The Wald test of a /WTEST section after the report of a method: the
-// covariance matrix of the estimates bordered by the objective row.
+// covariance matrix of the estimates bordered by the objective row; after
+// the Satorra-Zavezed statistics of the pass the robust covariance the
+// report prints, in the scale of the information's inverse (the standard
+// errors' divisor is CHIMUL's unless case weights or a two-level run
+// change it).
 void wald_test(Run& run, OneGroupPhase& s, const MethodPass& mp) {
   EstimationArrays& a = s.a;
   if (!run.WLDON || a.WaldTest == nullptr || a.WaldList == nullptr || s.NP < 1) return;
   WaldInputs in;
   wald_inputs(run, a, s.unit1, s.NP, s.NB, in);
   SCHINV(run, in.V.data(), a.INN, a.KD, 0);
+  const std::size_t npack = static_cast<std::size_t>(s.NP) * (s.NP + 1) / 2;
+  if (s.robust_kind == 1 && !s.interaction && run.TECH.MODERA == 0 && s.robust_cov.size() == npack &&
+      run.SPECIFICATIONS.CaseWeighting == 0 && run.SPECIFICATIONS.MultilevelMode != kMultilevelML) {
+    std::copy(s.robust_cov.begin(), s.robust_cov.end(), in.V.begin());
+    in.w.matrix_kind = 2;
+  }
   interaction_wald_covariance(run, s, mp.method, in.V);
   in.w.method_index = mp.method;
   in.w.heading = mp.elliptical;
