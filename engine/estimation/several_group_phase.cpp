@@ -1274,7 +1274,9 @@ int robust_statistics(SeveralGroupPhase& s) {
     return several_group_interaction_robust(run, groups, s.NP, s.p.history(2, run.IterationCount + 1));
   if (s.independence || s.p.ml != nullptr || !several_group_robust_built(run, groups)) return 0;
   const int kind = several_group_robust(run, groups, s.a.H, s.a.INN + s.NB, s.NP, s.a.C);
-  s.robust_records = kind > 0;
+  // With an LM test the rows are written only when its robust form reads
+  // them (see write_information_records).
+  s.robust_records = kind > 0 && (!run.LMTON || run.LmRobustTest);
   return kind;
 }
 

@@ -415,10 +415,13 @@ bool group_robust(Run& run, RobustGroup& rg, const std::vector<double>& M, std::
 // test, the information again and, with constraints, their rows, the
 // multipliers' matrix and the multipliers). The Wald tests form the robust
 // covariance from them (HMATRS); the robust LM test reads them when
-// `lm_form` says its form of this analysis is built.
+// `lm_form` says its form of this analysis is built. With an LM test of
+// another form the report writes its standard deviations for the LM test
+// right behind HSAVE's records (LMHPOS), where the rows would be lost:
+// they are not written.
 void write_information_records(Run& run, const std::vector<double>& B, int NP, bool lm_form) {
   const int unit = run.IOUNIT.job_scratch;
-  if (NP != run.JLPGB || !run.units.is_open(unit)) return;
+  if (NP != run.JLPGB || !run.units.is_open(unit) || (run.LMTON && !lm_form)) return;
   run.units.rewind(unit);
   std::vector<unsigned char> skip;
   const int records = 1 + (run.LMTON ? 1 + (run.JNCON > 0 ? 2 * run.JNCON + 1 : 0) : 0);

@@ -1468,6 +1468,7 @@ TEST_F(LmWald, RobustWaldTestsOfSeveralGroups) {
     const std::string* job;
     const char* method;
     std::vector<WaldStep> equality, drop;
+    bool lm = false;  // with an LM test, whose robust form reads the same records
   } cases[] = {
       {"ml separate",
        &separate,
@@ -1499,7 +1500,8 @@ TEST_F(LmWald, RobustWaldTestsOfSeveralGroups) {
         {"E2,E2", 6.547583, 10, 1.717226},
         {"E3,E3", 8.210242, 11, 1.662660},
         {"F3,F2", 10.373398, 12, 2.163156}},
-       {{"2,F3,F2", 1.927898, 1, 1.927898}}},
+       {{"2,F3,F2", 1.927898, 1, 1.927898}},
+       true},
       {"gls gvf",
        &gvf,
        "GLS",
@@ -1560,8 +1562,10 @@ TEST_F(LmWald, RobustWaldTestsOfSeveralGroups) {
     for (std::size_t at = job.find("METHOD=ML;"); at != std::string::npos;
          at = job.find("METHOD=ML;", at + 1))
       job.replace(at, 10, std::string("METHOD=") + c.method + ",ROBUST;");
-    job.insert(job.rfind("/END"), "/WTEST\n PVAL=0.05;\n");
+    job.insert(job.rfind("/END"),
+               std::string(c.lm ? "/LMTEST\n PVAL=0.05;\n" : "") + "/WTEST\n PVAL=0.05;\n");
     const auto l = run_case(job, {"hs9_odd.dat", "hs9_even.dat"});
+    if (c.lm) EXPECT_GE(find_trimmed(l, "  ROBUST TEST ON ADDITIONAL CONSTRAINTS"), 0);
     const int equality = find_trimmed(l, "  WALD TEST (FOR ADDING EQUALITY CONSTRAINTS)");
     ASSERT_GE(equality, 0) << ::testing::PrintToString(l);
     EXPECT_EQ(rtrim(l[static_cast<std::size_t>(equality + 1)]), note);
@@ -1581,6 +1585,31 @@ TEST_F(LmWald, RobustWaldTestsOfSeveralGroups) {
     if (c.drop.empty())
       EXPECT_GT(find_trimmed(l, "          NONE OF THE FREE PARAMETERS IS DROPPED IN THIS PROCESS.", drop),
                 drop);
+    EXPECT_LT(find_prefix(l, " *** WARNING *** ROBUST STANDARD ERRORS ARE NOT COMPUTED"), 0);
+  }
+}
+
+// A correlation structure of the halves by ML,ROBUST: its robust LM test
+// is not built, and the report writes its standard deviations for the LM
+// test where the rows of the middle matrix would follow HSAVE's records,
+// so beside an LM test the Wald tests keep the normal-theory covariance
+// (and say nothing robust); without it they take the robust one.
+TEST_F(LmWald, CorrelationStructureBesideAnLmTestKeepsTheNormalWaldTests) {
+  std::string job = slurp(kReference + "hs9_halves_gvf.zav");
+  job.replace(job.find("/VARIANCES\n F1 TO F3 = *;"), 25, "/VARIANCES\n F1 TO F3 = 1;");
+  job.replace(job.find("/CONSTRAINTS\n SET = GVF;\n"), 25, "");
+  for (std::size_t at = job.find("METHOD=ML;"); at != std::string::npos; at = job.find("METHOD=ML;", at + 1))
+    job.replace(at, 10, "METHOD=ML,ROBUST;\n ANALYSIS=CORRELATION;");
+  for (const bool lm : {false, true}) {
+    SCOPED_TRACE(lm);
+    std::string run = job;
+    run.insert(run.rfind("/END"), std::string(lm ? "/LMTEST\n PVAL=0.05;\n" : "") + "/WTEST\n PVAL=0.05;\n");
+    const auto l = run_case(run, {"hs9_odd.dat", "hs9_even.dat"});
+    const int equality = find_trimmed(l, "  WALD TEST (FOR ADDING EQUALITY CONSTRAINTS)");
+    ASSERT_GE(equality, 0) << ::testing::PrintToString(l);
+    EXPECT_EQ(rtrim(l[static_cast<std::size_t>(equality + 1)]) ==
+                  "  ROBUST ASYMPTOTIC COVARIANCE MATRIX USED IN THIS WALD TEST",
+              !lm);
     EXPECT_LT(find_prefix(l, " *** WARNING *** ROBUST STANDARD ERRORS ARE NOT COMPUTED"), 0);
   }
 }
