@@ -1614,33 +1614,53 @@ TEST_F(LmWald, CorrelationStructureBesideAnLmTestKeepsTheNormalWaldTests) {
   }
 }
 
-// One group under ROBUST: the Wald test of hs9_cfa_robust's a priori
-// constants takes the robust covariance of the estimates.
-// wald_robust_groups_reference.py ml hs9 fits hs9 itself (its robust
-// standard errors are hs9_cfa_ml.estimates.csv's robust_se, V1,F1 .092988)
-// and gives the a priori steps; the simultaneous process after them drops
+// One group under ROBUST, by ML, GLS and LS: the Wald test of
+// hs9_cfa_robust's a priori constants takes the robust covariance of the
+// estimates. wald_robust_groups_reference.py ml|gls|ls hs9 fits hs9
+// itself (its ML robust standard errors are hs9_cfa_ml.estimates.csv's
+// robust_se, V1,F1 .092988) and gives the a priori steps; the simultaneous process after them drops
 // nothing. Under normal theory V1,F1 alone gives ((.901118 - 1) / .081116)^2
 // = 1.486 (its robust se .092988 gives 1.131).
 TEST_F(LmWald, RobustWaldTestOfOneGroup) {
-  std::string job = slurp(kReference + "hs9_cfa_robust.zav");
-  job.insert(job.rfind("/END"), "/WTEST\n APRIORI=(V1,F1):1.0,(V2,F1):0.5,(F2,F1):0.3;\n");
-  const auto l = run_case(job, {"hs9.dat"});
-  const int drop = find_trimmed(l, "  WALD TEST (FOR DROPPING PARAMETERS)");
-  ASSERT_GE(drop, 0) << ::testing::PrintToString(l);
-  EXPECT_EQ(rtrim(l[static_cast<std::size_t>(drop + 1)]),
-            "  ROBUST ASYMPTOTIC COVARIANCE MATRIX USED IN THIS WALD TEST");
-  const int apriori = find_trimmed(l, "  MULTIVARIATE WALD TEST BY   APRIORI    PROCESS", drop);
-  ASSERT_GT(apriori, drop);
-  expect_robust_steps(
-      l, apriori,
-      {{"V2,F1", 0.000269, 1, 0.000269}, {"V1,F1", 1.134891, 2, 1.134622}, {"F2,F1", 5.513046, 3, 4.378155}});
-  const int simultaneous = find_trimmed(l, "  MULTIVARIATE WALD TEST BY SIMULTANEOUS PROCESS", apriori);
-  ASSERT_GT(simultaneous, apriori);
-  EXPECT_EQ(find_trimmed(l, "                      ROBUST                              ROBUST", simultaneous),
-            simultaneous + 6);
-  EXPECT_GT(
-      find_trimmed(l, "          NONE OF THE FREE PARAMETERS IS DROPPED IN THIS PROCESS.", simultaneous),
-      simultaneous);
+  const struct {
+    const char* method;
+    std::vector<WaldStep> apriori;
+  } cases[] = {
+      {"ML",
+       {{"V2,F1", 0.000269, 1, 0.000269},
+        {"V1,F1", 1.134891, 2, 1.134622},
+        {"F2,F1", 5.513046, 3, 4.378155}}},
+      {"GLS",
+       {{"V2,F1", 2.865191, 1, 2.865191},
+        {"V1,F1", 8.079050, 2, 5.213859},
+        {"F2,F1", 13.794828, 3, 5.715778}}},
+      {"LS",
+       {{"V2,F1", 0.018822, 1, 0.018822},
+        {"V1,F1", 0.076999, 2, 0.058177},
+        {"F2,F1", 3.235281, 3, 3.158282}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.method);
+    std::string job = slurp(kReference + "hs9_cfa_robust.zav");
+    job.replace(job.find("METHOD=ML,"), 10, std::string("METHOD=") + c.method + ",");
+    job.insert(job.rfind("/END"), "/WTEST\n APRIORI=(V1,F1):1.0,(V2,F1):0.5,(F2,F1):0.3;\n");
+    const auto l = run_case(job, {"hs9.dat"});
+    const int drop = find_trimmed(l, "  WALD TEST (FOR DROPPING PARAMETERS)");
+    ASSERT_GE(drop, 0) << ::testing::PrintToString(l);
+    EXPECT_EQ(rtrim(l[static_cast<std::size_t>(drop + 1)]),
+              "  ROBUST ASYMPTOTIC COVARIANCE MATRIX USED IN THIS WALD TEST");
+    const int apriori = find_trimmed(l, "  MULTIVARIATE WALD TEST BY   APRIORI    PROCESS", drop);
+    ASSERT_GT(apriori, drop);
+    expect_robust_steps(l, apriori, c.apriori);
+    const int simultaneous = find_trimmed(l, "  MULTIVARIATE WALD TEST BY SIMULTANEOUS PROCESS", apriori);
+    ASSERT_GT(simultaneous, apriori);
+    EXPECT_EQ(
+        find_trimmed(l, "                      ROBUST                              ROBUST", simultaneous),
+        simultaneous + 6);
+    EXPECT_GT(
+        find_trimmed(l, "          NONE OF THE FREE PARAMETERS IS DROPPED IN THIS PROCESS.", simultaneous),
+        simultaneous);
+  }
 }
 
 // The hs9 halves as two groups with their factor variances 1, so that the
