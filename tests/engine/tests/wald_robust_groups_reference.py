@@ -33,7 +33,8 @@ as one group (its robust standard errors are hs9_cfa_ml.estimates.csv's
 robust_se) and tests the a priori constants APRIORI: every entry taken,
 smallest increment first, on the estimates less their constants, then the
 simultaneous process over the other parameters from those sweeps. Run as:
-wald_robust_groups_reference.py ml|gls|ls separate|gvf|hs9
+wald_robust_groups_reference.py ml|gls|ls separate|gvf|hs9|means (means: the
+equal-means model of the halves, see means()).
 lm_wald_zavcalc_test.cpp holds its output.
 """
 import math
