@@ -1590,11 +1590,10 @@ TEST_F(LmWald, RobustWaldTestsOfSeveralGroups) {
 }
 
 // A correlation structure of the halves by ML,ROBUST: its robust LM test
-// is not built, and the report writes its standard deviations for the LM
-// test where the rows of the middle matrix would follow HSAVE's records,
-// so beside an LM test the Wald tests keep the normal-theory covariance
-// (and say nothing robust); without it they take the robust one.
-TEST_F(LmWald, CorrelationStructureBesideAnLmTestKeepsTheNormalWaldTests) {
+// reads the same rows of the middle matrix as the Wald tests, so with an
+// LM test or without one the Wald tests take the robust covariance, and
+// no warning says the rows were lost.
+TEST_F(LmWald, CorrelationStructureTakesTheRobustWaldTestsBesideAnLmTest) {
   std::string job = slurp(kReference + "hs9_halves_gvf.zav");
   job.replace(job.find("/VARIANCES\n F1 TO F3 = *;"), 25, "/VARIANCES\n F1 TO F3 = 1;");
   job.replace(job.find("/CONSTRAINTS\n SET = GVF;\n"), 25, "");
@@ -1607,9 +1606,9 @@ TEST_F(LmWald, CorrelationStructureBesideAnLmTestKeepsTheNormalWaldTests) {
     const auto l = run_case(run, {"hs9_odd.dat", "hs9_even.dat"});
     const int equality = find_trimmed(l, "  WALD TEST (FOR ADDING EQUALITY CONSTRAINTS)");
     ASSERT_GE(equality, 0) << ::testing::PrintToString(l);
-    EXPECT_EQ(rtrim(l[static_cast<std::size_t>(equality + 1)]) ==
-                  "  ROBUST ASYMPTOTIC COVARIANCE MATRIX USED IN THIS WALD TEST",
-              !lm);
+    EXPECT_EQ(rtrim(l[static_cast<std::size_t>(equality + 1)]),
+              "  ROBUST ASYMPTOTIC COVARIANCE MATRIX USED IN THIS WALD TEST");
+    if (lm) EXPECT_GE(find_trimmed(l, "  ROBUST TEST ON ADDITIONAL CONSTRAINTS"), 0);
     EXPECT_LT(find_prefix(l, " *** WARNING *** ROBUST STANDARD ERRORS ARE NOT COMPUTED"), 0);
   }
 }
