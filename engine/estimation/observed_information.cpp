@@ -28,8 +28,11 @@ bool observed_information_built(const Run& run) {
   const bool egls = run.SPECIFICATIONS.KKEGL == 1;
   const bool other_elliptical = run.SPECIFICATIONS.KKELS == 1 || run.SPECIFICATIONS.KKEML == 1;
   // With means: of complete data the Hessian of the fit function, under
-  // MISSING=ML that of the observed-data likelihood over the parameters.
-  return (b.IANALY == 0 || (b.IANALY == 1 && !egls)) && !other_elliptical && b.IADF <= 1 &&
+  // MISSING=ML that of the observed-data likelihood over the parameters
+  // (not the two-stage method's).
+  const bool means_data =
+      run.SPECIFICATIONS.MissingMode == kMissingComplete || run.SPECIFICATIONS.MissingMode == kMissingML;
+  return (b.IANALY == 0 || (b.IANALY == 1 && !egls && means_data)) && !other_elliptical && b.IADF <= 1 &&
          run.CorrelationStructureCount == 0 && run.SPECIFICATIONS.KanoCorrection == 0;
 }
 
