@@ -153,6 +153,14 @@ bool replication_run(const Run& run) {
          run.SPECIFICATIONS.LoopCount > 1;
 }
 
+// LS of a group's categorical correlations: the correlations alone
+// (ANALYSIS=CORRELATION), by LS only, of complete data.
+bool categorical_groups_ls(const Run& run) {
+  const BWVarsRecord& b = run.BWVARS;
+  return b.IANALY == 2 && b.CategoricalList[kMaxListVariables] > 0 && run.SPECIFICATIONS.ITI == 1 &&
+         run.SPECIFICATIONS.ITF == 1 && b.IADF <= 1 && run.SPECIFICATIONS.MissingMode == kMissingComplete;
+}
+
 // A group's correlation structure (ANALYSIS=CORRELATION) is estimated by
 // LS, GLS and ML from complete data, each group with its own diagonal
 // terms; with means (CM) every group is the correlation structure of its
@@ -164,6 +172,10 @@ bool replication_run(const Run& run) {
 // correlations. PLSE1, the elliptical statistics and the ridge form are not.
 // Checked for the current group: ROBUST refuses the route but for
 // correlations of raw data by ML or GLS (correlation_robust_groups_built).
+// The correlations of categorical variables (ANALYSIS=CORRELATION, no
+// thresholds among the moments) are fitted by LS, each group's standard
+// errors from the covariance of its estimated correlations when the data
+// pass formed their weight matrix (categorical_groups_ls).
 bool correlation_groups_built(const Run& run) {
   const BWVarsRecord& b = run.BWVARS;
   const bool elliptical =
@@ -172,8 +184,9 @@ bool correlation_groups_built(const Run& run) {
   return (b.IANALY == 2 || b.IANALY == 3) && !elliptical && (b.IADF <= 1 || agls) &&
          (run.SPECIFICATIONS.JROBST != 1 || correlation_robust_groups_built(run)) &&
          run.SPECIFICATIONS.MissingMode == kMissingComplete && run.SPECIFICATIONS.SmoothingMode != 2 &&
-         run.SPECIFICATIONS.CaseWeighting == 0 && !run.SPECIFICATIONS.GroupedContinuous &&
-         run.TECH.PLSMOD != 11 && b.CategoricalList[kMaxListVariables] == 0;
+         run.SPECIFICATIONS.CaseWeighting == 0 && run.TECH.PLSMOD != 11 &&
+         ((!run.SPECIFICATIONS.GroupedContinuous && b.CategoricalList[kMaxListVariables] == 0) ||
+          categorical_groups_ls(run));
 }
 
 // The routes of several groups this version does not estimate: the
@@ -191,7 +204,8 @@ const char* group_route_not_built(const Run& run) {
   // order; with CV=M each group's weight follows its estimates, so the
   // robust statistics would need it formed at the final estimates too.
   if (b.IANALY == 10 && run.CVSWM != 0 && run.SPECIFICATIONS.JROBST > 0) return "CV WEIGHT MATRIX";
-  if (b.CategoricalList[kMaxListVariables] > 0) return "THRESHOLDS OF CATEGORICAL VARIABLES";
+  if (b.CategoricalList[kMaxListVariables] > 0 && !categorical_groups_ls(run))
+    return "THRESHOLDS OF CATEGORICAL VARIABLES";
   if (run.SPECIFICATIONS.ITF == 4) return "AGLS";
   if ((run.INTCOM.FProductCount > 0 || run.INTCOM.VProductCount > 0) && !several_group_interaction_built(run))
     return "INTERACTION AND MODERATION MODELS";
@@ -1005,7 +1019,8 @@ void group_gradient_and_information(SeveralGroupPhase& s, GroupPass& gp) {
 // sum_g GroupWeight tr(Sigma dSigma_a Sigma dSigma_b) group by group; HLS
 // turns it into the LS standard errors. A correlation structure's block is
 // 2 GroupWeight Delta' Gamma Delta over its correlations, Gamma their
-// normal-theory covariance at the model, as in one group (weight 1/2).
+// normal-theory covariance at the model, as in one group (weight 1/2), or
+// for categorical variables their own weight matrix.
 // A correlation structure's block of the LS middle matrix at the model
 // covariances `sig`, into the run's packed matrix at the group's rows
 // (`block` its first row, the group's columns shifted by k0).
@@ -1021,9 +1036,16 @@ void correlation_ls_block(SeveralGroupPhase& s, GroupPass& gp, const double* sig
   DERIV(run, o.p.g, true, a.KD, Delta.data(), D.data(), E.data(), CorrelationRule{true, false, a.INN + gp.k0},
         gp.nv2);
   std::vector<double> own(static_cast<std::size_t>(np) * (np + 1) / 2 + 1, 0.0);
-  // One group's block has the scale 1 against its weight 1/2.
-  normal_correlation_middle(gp.nv, np, Delta.data(), sig, gp.moment, 2.0 * static_cast<double>(gp.weight),
-                            own.data());
+  // One group's block has the scale 1 against its weight 1/2. The
+  // correlations of categorical variables have the covariance their
+  // estimator gave, N_g times it the group's weight matrix.
+  const double scale = 2.0 * static_cast<double>(gp.weight);
+  const long long nv2 = gp.nv2;
+  if (b.CategoricalList[kMaxListVariables] > 0 && gp.in.FourthMoments != nullptr &&
+      gp.in.FourthMomentLength >= nv2 * (nv2 + 1) / 2)
+    categorical_ls_middle(gp.nv, np, Delta.data(), gp.in.FourthMoments, scale, own.data());
+  else
+    normal_correlation_middle(gp.nv, np, Delta.data(), sig, gp.moment, scale, own.data());
   for (long i = 1; i <= np; ++i)
     for (long j = 1; j <= i; ++j)
       block[i * (i - 1) / 2 + static_cast<long>(gp.k0) * i + j - 1] += own[i * (i - 1) / 2 + j - 1];

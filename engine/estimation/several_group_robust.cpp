@@ -262,10 +262,13 @@ bool group_robust(Run& run, RobustGroup& rg, const std::vector<double>& M, std::
   }
   std::vector<double> Gamma(rg.Gamma, rg.Gamma + gamma_size);
   // A correlation structure: Gamma of the group's sample correlations
-  // and ANLWGT's weight of them, as one group's.
+  // and ANLWGT's weight of them, as one group's. Categorical variables
+  // bring their own Gamma, the group's weight matrix of the estimated
+  // correlations, which the codes' fourth moments would not give.
   const bool correlation = s.correlation_model;
+  const bool categorical = run.BWVARS.CategoricalList[kMaxListVariables] > 0;
   std::vector<double> B_scales;
-  if (correlation && (!correlation_gamma(run, s, Gamma.data(), Gamma.size()) ||
+  if (correlation && ((!categorical && !correlation_gamma(run, s, Gamma.data(), Gamma.size())) ||
                       !scale_information_inverse(run, A,
                                                  ls               ? A.data()
                                                  : rg.method == 2 ? S.data()
@@ -470,8 +473,7 @@ bool correlation_robust_groups_built(const Run& run) {
   const BWVarsRecord& b = run.BWVARS;
   return run.SPECIFICATIONS.JROBST == 1 && (b.IANALY == 2 || b.IANALY == 3) && run.SPECIFICATIONS.ITF >= 1 &&
          run.SPECIFICATIONS.ITF <= 3 && b.IADF <= 1 && run.SPECIFICATIONS.INDATA == 3 &&
-         run.SPECIFICATIONS.MissingMode == kMissingComplete && run.SPECIFICATIONS.CaseWeighting == 0 &&
-         b.CategoricalList[kMaxListVariables] == 0;
+         run.SPECIFICATIONS.MissingMode == kMissingComplete && run.SPECIFICATIONS.CaseWeighting == 0;
 }
 
 bool several_group_robust_built(Run& run, const std::vector<RobustGroup>& groups) {

@@ -564,14 +564,19 @@ TEST_F(CategoricalRun, PserTwoStep) {
 // their marks, so every group counts as many as its data did (it stopped
 // with " *** PROGRAM ERROR IN COUNTING CATEGORICAL VARIABLES." and status 1:
 // the second group's lists were read at the user's model's places with the
-// independence model's counts). Several groups of categorical data are not
-// estimated yet: the run ends with the route's note.
+// independence model's counts). Several groups' categorical correlations
+// are estimated by LS; by other methods the run ends with the route's note.
 TEST_F(CategoricalRun, TwoGroupsKeepTheirCategoricalCounts) {
-  const std::string group = job(3, 100, "GROUPS=2; CATEGORY=V1,V2,V3;");
-  go(cat01_data(), group + group);
-  EXPECT_TRUE(has("     CALCULATIONS FOR INDEPENDENCE MODEL NOW BEGIN."));
-  EXPECT_FALSE(holds("PROGRAM ERROR IN COUNTING CATEGORICAL VARIABLES"));
-  EXPECT_TRUE(has(" *** ESTIMATION BY CORRELATION STRUCTURES IS NOT AVAILABLE IN THIS VERSION."));
+  for (const char* method : {"LS", "ML"}) {
+    SCOPED_TRACE(method);
+    const std::string group = job(3, 100, std::string("METHOD=") + method + "; GROUPS=2; CATEGORY=V1,V2,V3;");
+    go(cat01_data(), group + group);
+    EXPECT_TRUE(has("     CALCULATIONS FOR INDEPENDENCE MODEL NOW BEGIN."));
+    EXPECT_FALSE(holds("PROGRAM ERROR IN COUNTING CATEGORICAL VARIABLES"));
+    EXPECT_EQ(has(" *** ESTIMATION BY CORRELATION STRUCTURES IS NOT AVAILABLE IN THIS VERSION."),
+              std::string(method) == "ML");
+    EXPECT_FALSE(holds("THRESHOLDS OF CATEGORICAL VARIABLES IS NOT AVAILABLE"));
+  }
 }
 
 // The bfi agreeableness items: 2709 complete respondents, V1-V5 the items
@@ -579,6 +584,104 @@ TEST_F(CategoricalRun, TwoGroupsKeepTheirCategoricalCounts) {
 std::string bfi_data() {
   std::ifstream in(std::string(ZAV_TEST_SOURCE_DIR) + "/../../data/reference/bfi_a.dat");
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// bfi_a in halves as two groups (the first 1354 respondents, then 1355):
+// GCM's pairwise correlations of each group fitted by LS, with ROBUST so
+// that the data pass forms each group's weight matrix, N_g times the
+// covariance of its estimated correlations. Each group's block of the LS
+// sandwich takes that covariance as its middle matrix, so the standard
+// errors, and the robust ones of the same sandwich, are those of
+// pairwise_two_group_ls_reference.py (plain python: each half's pairwise
+// estimates and H^-1 J H^-1 from pairwise_sandwich_reference.py,
+// Gauss-Newton on sum_g w_g sum_{i>j} (r_gij - phi_g l_i l_j)^2 with w_g =
+// (n_g - 1)/(N - G), the covariance A^-1 (sum_g w_g D_g' Gamma_g D_g) A^-1
+// / (N - G), A = sum_g w_g D_g' D_g). The loadings free in each group give
+// each half's own fit; equal across the groups (SET = GVF), with group 2's
+// factor variance free, one fit of both. The error variances are derived,
+// 1 - phi_g l_i^2, with no standard error. Two groups of categorical data
+// were refused ("THRESHOLDS OF CATEGORICAL VARIABLES"); with the
+// normal-theory middle matrix the loadings' standard errors are up to 7 %
+// smaller.
+TEST_F(CategoricalRun, BfiHalvesLeastSquaresOfTwoGroupsCorrelations) {
+  std::ifstream in(std::string(ZAV_TEST_SOURCE_DIR) + "/../../data/reference/bfi_a.dat");
+  ASSERT_TRUE(in.good());
+  std::string line, half[2];
+  for (int k = 0; std::getline(in, line); ++k) half[k < 1354 ? 0 : 1] += line + "\n";
+  write("g1.dat", half[0]);
+  write("g2.dat", half[1]);
+  auto group = [](int g, bool equal) {
+    std::string text = "/TITLE\n BFI HALF " + std::to_string(g) + "\n/SPECIFICATIONS\n DATA='g" +
+                       std::to_string(g) + ".dat'; VARIABLES=6; CASES=" + (g == 1 ? "1354" : "1355") +
+                       "; MATRIX=RAW; METHOD=LS,ROBUST;" + (g == 1 ? " GROUPS=2;" : "") +
+                       "\n CATEGORY=V1 TO V5; GCM;\n/EQUATIONS\n";
+    for (int i = 1; i <= 5; ++i) text += " V" + std::to_string(i) + " = *F1 + E" + std::to_string(i) + ";\n";
+    text += std::string("/VARIANCES\n F1 = ") + (g == 2 && equal ? "*" : "1") + ";\n E1 TO E5 = *;\n";
+    if (g == 2 && equal) text += "/CONSTRAINTS\n SET = GVF;\n";
+    return text + "/TECHNICAL\n CONVERGENCE=0.00000001;\n/PRINT\n ZVI;\n/END\n";
+  };
+  // Each group's records of `name`, in the groups' order.
+  auto records = [&](const std::string& name) {
+    std::vector<std::vector<double>> out;
+    for (std::size_t k = 0; k < zvi_.size(); ++k)
+      if (zvi_[k] == ">" + name)
+        out.push_back(record(
+            std::vector<std::string>(zvi_.begin() + static_cast<std::ptrdiff_t>(k), zvi_.end()), name));
+    return out;
+  };
+  // Group by group: the loadings and their standard errors, then phi_g.
+  const struct {
+    bool equal;
+    double loading[2][5], se[2][5], phi2, phi2_se;
+  } cases[] = {
+      {false,
+       {{-0.4245792, 0.7254042, 0.7882618, 0.5278549, 0.6424136},
+        {-0.4314177, 0.7424969, 0.8186370, 0.5045756, 0.6704306}},
+       {{0.0278523, 0.0199804, 0.0184747, 0.0251305, 0.0208852},
+        {0.0275645, 0.0179670, 0.0157948, 0.0251252, 0.0193203}},
+       1.0,
+       0.0},
+      {true,
+       {{-0.4234188, 0.7265937, 0.7954894, 0.5102073, 0.6495540},
+        {-0.4234188, 0.7265937, 0.7954894, 0.5102073, 0.6495540}},
+       {{0.0202537, 0.0160080, 0.0155157, 0.0186962, 0.0163352},
+        {0.0202537, 0.0160080, 0.0155157, 0.0186962, 0.0163352}},
+       1.0423725,
+       0.0483110},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.equal ? "equal loadings" : "free loadings");
+    go("", group(1, c.equal) + group(2, c.equal));
+    EXPECT_FALSE(holds("IS NOT AVAILABLE IN THIS VERSION"));
+    const auto v = records("FREE PARAMETER VALUES");
+    const auto se = records("PARAMETER STANDARD ERRORS");
+    const auto robust = records("PARAMETER ROBUST STANDARD ERRORS");
+    ASSERT_EQ(v.size(), 2u);
+    ASSERT_EQ(se.size(), 2u);
+    ASSERT_EQ(robust.size(), 2u);
+    for (std::size_t g = 0; g < 2; ++g) {
+      SCOPED_TRACE(g + 1);
+      // Group 2 with its factor variance free lists it first.
+      const std::size_t f = g == 1 && c.equal ? 1 : 0;
+      const double phi = g == 1 ? c.phi2 : 1.0;
+      ASSERT_EQ(v[g].size(), 10 + f);
+      ASSERT_EQ(se[g].size(), 10 + f);
+      ASSERT_EQ(robust[g].size(), 10 + f);
+      if (f == 1) {
+        EXPECT_NEAR(v[g][0], c.phi2, 2e-6);
+        EXPECT_NEAR(se[g][0], c.phi2_se, 2e-5 * c.phi2_se);
+        EXPECT_NEAR(robust[g][0], c.phi2_se, 2e-5 * c.phi2_se);
+      }
+      for (std::size_t k = 0; k < 5; ++k) {
+        const double l = c.loading[g][k], s = c.se[g][k];
+        EXPECT_NEAR(v[g][f + k], 1.0 - phi * l * l, 2e-6) << k;
+        EXPECT_EQ(se[g][f + k], 0.0) << k;
+        EXPECT_NEAR(v[g][f + 5 + k], l, 2e-6) << k;
+        EXPECT_NEAR(se[g][f + 5 + k], s, 2e-5 * s) << k;
+        EXPECT_NEAR(robust[g][f + 5 + k], s, 2e-5 * s) << k;
+      }
+    }
+  }
 }
 
 std::string bfi_job(bool with_age, const std::string& spec) {

@@ -1,0 +1,119 @@
+#!/usr/bin/env python3
+"""Independent two-group LS fit of a one-factor model to the pairwise-
+likelihood correlations of bfi_a split in halves (plain Python): group 1
+the first 1354 respondents, group 2 the other 1355, as in
+pairwise_two_group_reference.py, whose group estimates (the ten
+correlations r_g and their covariance V_g = H^-1 J H^-1, H the cells'
+cross-products) it takes.
+
+Each group's correlations are a correlation structure, rho_ij = phi_g l_i
+l_j with the unit diagonal kept by the residual variances 1 - phi_g l_i^2.
+LS minimises
+  F = sum_g w_g sum_{i>j} (r_gij - rho_gij)^2,  w_g = (n_g - 1)/(N - G),
+the several-group weighting of the groups' LS functions, by Gauss-Newton
+with analytic derivatives D_g of the model correlations. The covariance of
+the estimates is the LS sandwich of the groups,
+  A^-1 (sum_g w_g D_g' Gamma_g D_g) A^-1 / (N - G),  A = sum_g w_g D_g' D_g,
+Gamma_g = n_g V_g's correlation block (the group's weight matrix, N times
+the covariance of its estimated correlations); with one group it is
+(D'D)^-1 D' Gamma D (D'D)^-1 / (N - 1), pairwise_ls_reference.py's.
+Two models:
+  LA: the loadings free in each group, phi = 1 in both (10 parameters);
+  LB: the loadings equal across groups, phi_2 free, phi_1 = 1 (6).
+Printed for each: each parameter's estimate and standard error.
+Run: python3 pairwise_two_group_ls_reference.py bfi_a.dat   (about a minute)
+"""
+import math
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import pairwise_sandwich_reference as pml  # noqa: E402
+import pairwise_two_group_reference as two  # noqa: E402
+
+K = pml.K
+NR = len(pml.PAIRS)
+
+
+def model(th, equal):
+    """Each group's model correlations and their derivatives (rows the
+    correlations, columns the parameters)."""
+    npar = len(th)
+    out = []
+    for g in range(2):
+        if equal:
+            lam = [(th[i], i) for i in range(K)]
+            phi, at_phi = (1.0, None) if g == 0 else (th[K], K)
+        else:
+            lam = [(th[g * K + i], g * K + i) for i in range(K)]
+            phi, at_phi = 1.0, None
+        rho, D = [], []
+        for (i, j) in pml.PAIRS:
+            (li, ai), (lj, aj) = lam[i], lam[j]
+            rho.append(phi * li * lj)
+            row = [0.0] * npar
+            row[ai] += phi * lj
+            row[aj] += phi * li
+            if at_phi is not None:
+                row[at_phi] += li * lj
+            D.append(row)
+        out.append((rho, D))
+    return out
+
+
+def fit(r, Gamma, w, equal):
+    npar = K + 1 if equal else 2 * K
+    th = [-0.5 if i % K == 0 else 0.7 for i in range(2 * K)][:npar]
+    if equal:
+        th[K] = 1.0
+    for _ in range(200):
+        A = [[0.0] * npar for _ in range(npar)]
+        b = [0.0] * npar
+        for g, (rho, D) in enumerate(model(th, equal)):
+            for m in range(NR):
+                e = r[g][m] - rho[m]
+                for a in range(npar):
+                    b[a] += w[g] * D[m][a] * e
+                    for c in range(npar):
+                        A[a][c] += w[g] * D[m][a] * D[m][c]
+        Ai = pml.inverse(A)
+        step = [sum(Ai[a][c] * b[c] for c in range(npar)) for a in range(npar)]
+        th = [x + d for x, d in zip(th, step)]
+        if max(abs(d) for d in step) < 1e-13:
+            break
+    A = [[0.0] * npar for _ in range(npar)]
+    B = [[0.0] * npar for _ in range(npar)]
+    for g, (rho, D) in enumerate(model(th, equal)):
+        GD = [[sum(Gamma[g][m][k] * D[k][a] for k in range(NR)) for a in range(npar)] for m in range(NR)]
+        for a in range(npar):
+            for c in range(npar):
+                A[a][c] += w[g] * sum(D[m][a] * D[m][c] for m in range(NR))
+                B[a][c] += w[g] * sum(D[m][a] * GD[m][c] for m in range(NR))
+    Ai = pml.inverse(A)
+    cov = pml.mul(pml.mul(Ai, B), Ai)
+    return th, cov
+
+
+def main():
+    rows = pml.read(sys.argv[1])
+    halves = (rows[:two.FIRST], rows[two.FIRST:])
+    n = [len(h) for h in halves]
+    N, G = sum(n), 2
+    r, Gamma = [], []
+    for g, h in enumerate(halves):
+        s, V = two.group_estimates(h)
+        r.append(s[:NR])
+        Gamma.append([[n[g] * V[a][c] for c in range(NR)] for a in range(NR)])
+        print("# group %d (%d cases) correlations: %s" % (g + 1, n[g], " ".join("%.7f" % x for x in s[:NR])))
+    w = [(n[g] - 1) / (N - G) for g in range(G)]
+    for label, equal in (("LA: loadings free in each group", False), ("LB: loadings equal, phi_2 free", True)):
+        th, cov = fit(r, Gamma, w, equal)
+        names = (["l%d" % (i + 1) for i in range(K)] + ["phi2"]) if equal else \
+            ["l%d_%d" % (g + 1, i + 1) for g in range(2) for i in range(K)]
+        print("# %s" % label)
+        for a, nm in enumerate(names):
+            print("%-6s %.7f %.7f" % (nm, th[a], math.sqrt(cov[a][a] / (N - G))))
+
+
+if __name__ == "__main__":
+    main()
