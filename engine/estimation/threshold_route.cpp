@@ -4,6 +4,7 @@
 #include "estimation/threshold_route.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <vector>
 
@@ -242,6 +243,29 @@ int group_threshold_parameters_in(Run& run, const GroupThresholdInput& in, Thres
     row0 += P + T;
   }
   return columns;
+}
+
+bool standardised_correlations(int nv, int np, int ld, double* sigma, double* Delta) {
+  const std::size_t n = static_cast<std::size_t>(std::max(nv, 0));
+  auto at = [](std::size_t i, std::size_t j) { return i * (i + 1) / 2 + j; };  // 0-based, i >= j
+  std::vector<double> s(n), variance(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    variance[i] = sigma[at(i, i)];
+    if (!(variance[i] > 0.0)) return false;
+    s[i] = std::sqrt(variance[i]);
+  }
+  for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t j = 0; j <= i; ++j) sigma[at(i, j)] = i == j ? 1.0 : sigma[at(i, j)] / (s[i] * s[j]);
+  std::vector<double> relative(n);
+  for (int a = 0; a < np; ++a) {
+    double* d = Delta + static_cast<std::size_t>(a) * static_cast<std::size_t>(ld);
+    for (std::size_t i = 0; i < n; ++i) relative[i] = d[at(i, i)] / variance[i];
+    for (std::size_t i = 0; i < n; ++i)
+      for (std::size_t j = 0; j <= i; ++j)
+        d[at(i, j)] =
+            i == j ? 0.0 : d[at(i, j)] / (s[i] * s[j]) - 0.5 * sigma[at(i, j)] * (relative[i] + relative[j]);
+  }
+  return true;
 }
 
 void group_threshold_parameters_out(const Run& run, int groups, int fixed, const ThresholdParameters& in,

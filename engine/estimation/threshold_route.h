@@ -193,6 +193,24 @@ struct GroupThresholdInput {
 // column beyond the user's. Returns the number of columns.
 int group_threshold_parameters_in(Run& run, const GroupThresholdInput& in, ThresholdParameters& out);
 
+// standardised_correlations: the correlation structure of a later group of
+// the grouped continuous model. Its sample correlations are those of
+// responses standardised within the group (each group's pairwise
+// likelihood takes unit variances), while its model has free error
+// variances, a factor variance and means that the thresholds carry, so the
+// model moments compared with them are the model's covariances
+// standardised, rho_ij = sigma_ij / (s_i s_j) with s_i^2 = sigma_ii, the
+// scale DRVGCM divides the thresholds by. Fitting the covariances to the
+// correlations instead would not be a fit of this model unless every s_i
+// were 1, and its thresholds would be standardised by one scale and its
+// correlations by another. `sigma` (packed, order nv) becomes the
+// correlations, 1 on the diagonal; each of the np columns of `Delta` (ld
+// rows, its leading nv(nv + 1)/2 the derivatives of sigma in packed order)
+// becomes theirs, d rho_ij = d sigma_ij / (s_i s_j) - rho_ij (d sigma_ii /
+// sigma_ii + d sigma_jj / sigma_jj) / 2, 0 on the diagonal. False, with
+// nothing changed, when a variance is not positive.
+bool standardised_correlations(int nv, int np, int ld, double* sigma, double* Delta);
+
 // group_threshold_parameters_out: the model's free values of every group and
 // the fixed values back into the driver's CE (the layout without
 // thresholds); each group's thresholds into `thresholds` (groups x T) when

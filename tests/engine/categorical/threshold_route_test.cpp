@@ -251,5 +251,71 @@ TEST(ThresholdRoute, SeveralGroupsThresholdsAfterEachGroupsParameters) {
   EXPECT_EQ(u.PMIN.size(), 12u);
 }
 
+// A later group's one-factor model, three items: sigma_ij = phi l_i l_j +
+// delta_ij psi_i. Standardised, its correlations are phi l_i l_j / (s_i
+// s_j), s_i = sqrt(psi_i + phi l_i^2) (closed form), and the derivatives
+// of the covariances in (l_1..l_3, phi, psi_1..psi_3), written by hand,
+// become those of the correlations: central differences of the closed
+// form. A non-positive variance leaves both arrays as they were.
+TEST(ThresholdRoute, LaterGroupsCorrelationsAreTheStandardisedCovariances) {
+  const int nv = 3, np = 7, ld = 8;  // 6 moments and two rows past them
+  const double theta[np] = {-0.5, 0.8, 0.6, 1.3, 0.7, 0.4, 0.9};
+  auto covariances = [&](const double* t, std::vector<double>& sigma, std::vector<double>* Delta) {
+    const double* l = t;
+    const double phi = t[3];
+    const double* psi = t + 4;
+    sigma.assign(6, 0.0);
+    if (Delta != nullptr) Delta->assign(static_cast<std::size_t>(np) * ld, 0.0);
+    for (int i = 0; i < nv; ++i)
+      for (int j = 0; j <= i; ++j) {
+        const std::size_t k = static_cast<std::size_t>(i * (i + 1) / 2 + j);
+        sigma[k] = phi * l[i] * l[j] + (i == j ? psi[i] : 0.0);
+        if (Delta == nullptr) continue;
+        auto d = [&](int a) -> double& { return (*Delta)[static_cast<std::size_t>(a) * ld + k]; };
+        d(i) += phi * l[j];
+        d(j) += phi * l[i];
+        d(3) = l[i] * l[j];
+        if (i == j) d(4 + i) = 1.0;
+      }
+  };
+  auto correlations = [&](const double* t) {
+    const double phi = t[3];
+    std::vector<double> r(6, 1.0), s(3);
+    for (int i = 0; i < nv; ++i) s[i] = std::sqrt(t[4 + i] + phi * t[i] * t[i]);
+    for (int i = 0; i < nv; ++i)
+      for (int j = 0; j < i; ++j)
+        r[static_cast<std::size_t>(i * (i + 1) / 2 + j)] = phi * t[i] * t[j] / (s[i] * s[j]);
+    return r;
+  };
+  std::vector<double> sigma, Delta;
+  covariances(theta, sigma, &Delta);
+  Delta[6] = Delta[7] = 5.0;  // rows past the block stay
+  ASSERT_TRUE(standardised_correlations(nv, np, ld, sigma.data(), Delta.data()));
+  const std::vector<double> rho = correlations(theta);
+  for (std::size_t k = 0; k < 6; ++k) EXPECT_NEAR(sigma[k], rho[k], 1e-14) << k;
+  const double h = 1e-6;
+  for (int a = 0; a < np; ++a) {
+    double up[np], down[np];
+    for (int b = 0; b < np; ++b) up[b] = down[b] = theta[b];
+    up[a] += h;
+    down[a] -= h;
+    const std::vector<double> ru = correlations(up), rd = correlations(down);
+    for (std::size_t k = 0; k < 6; ++k)
+      EXPECT_NEAR(Delta[static_cast<std::size_t>(a) * ld + k], (ru[k] - rd[k]) / (2 * h), 1e-8)
+          << a << "," << k;
+  }
+  EXPECT_EQ(Delta[6], 5.0);
+  EXPECT_EQ(Delta[7], 5.0);
+  // psi_2 = -phi l_2^2: the second variance is 0.
+  double zero[np];
+  for (int b = 0; b < np; ++b) zero[b] = theta[b];
+  zero[5] = -theta[3] * theta[1] * theta[1];
+  covariances(zero, sigma, &Delta);
+  const std::vector<double> s0 = sigma, d0 = Delta;
+  EXPECT_FALSE(standardised_correlations(nv, np, ld, sigma.data(), Delta.data()));
+  EXPECT_EQ(sigma, s0);
+  EXPECT_EQ(Delta, d0);
+}
+
 }  // namespace
 }  // namespace zav
