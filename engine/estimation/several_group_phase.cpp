@@ -212,7 +212,11 @@ const char* group_route_not_built(const Run& run) {
   if (run.SPECIFICATIONS.ConstraintOptimizerSwitch != 0) return "NONLINEAR CONSTRAINTS";
   if (run.SPECIFICATIONS.KanoCorrection > 0) return "HETEROGENEOUS KURTOSIS";
   if (run.SPECIFICATIONS.ISEOPT == 3) return "OBSERVED OR EXACT INFORMATION";
-  if (run.SPECIFICATIONS.ISEOPT == 2 && !observed_information_built(run))
+  // Under GCM the SE option chooses the pairwise likelihood's information
+  // in each group's weight matrix, and an LS fit of the correlations takes
+  // no information of the model.
+  const bool pairwise_se = run.SPECIFICATIONS.GroupedContinuous && categorical_groups_ls(run);
+  if (run.SPECIFICATIONS.ISEOPT == 2 && !pairwise_se && !observed_information_built(run))
     return "OBSERVED OR EXACT INFORMATION";
   return nullptr;
 }

@@ -598,7 +598,10 @@ std::string bfi_data() {
 // (n_g - 1)/(N - G), the covariance A^-1 (sum_g w_g D_g' Gamma_g D_g) A^-1
 // / (N - G), A = sum_g w_g D_g' D_g). The loadings free in each group give
 // each half's own fit; equal across the groups (SET = GVF), with group 2's
-// factor variance free, one fit of both. The error variances are derived,
+// factor variance free, one fit of both; with SE=OBSERVED each group's
+// weight matrix, and so the sandwich, takes minus the Hessian of its
+// pairwise likelihood for H in H^-1 J H^-1 (the script's V_g so formed;
+// the estimates are the same). The error variances are derived,
 // 1 - phi_g l_i^2, with no standard error. Two groups of categorical data
 // were refused ("THRESHOLDS OF CATEGORICAL VARIABLES"); with the
 // normal-theory middle matrix the loadings' standard errors are up to 7 %
@@ -610,11 +613,11 @@ TEST_F(CategoricalRun, BfiHalvesLeastSquaresOfTwoGroupsCorrelations) {
   for (int k = 0; std::getline(in, line); ++k) half[k < 1354 ? 0 : 1] += line + "\n";
   write("g1.dat", half[0]);
   write("g2.dat", half[1]);
-  auto group = [](int g, bool equal) {
+  auto group = [](int g, bool equal, const std::string& se) {
     std::string text = "/TITLE\n BFI HALF " + std::to_string(g) + "\n/SPECIFICATIONS\n DATA='g" +
                        std::to_string(g) + ".dat'; VARIABLES=6; CASES=" + (g == 1 ? "1354" : "1355") +
                        "; MATRIX=RAW; METHOD=LS,ROBUST;" + (g == 1 ? " GROUPS=2;" : "") +
-                       "\n CATEGORY=V1 TO V5; GCM;\n/EQUATIONS\n";
+                       "\n CATEGORY=V1 TO V5; GCM;" + se + "\n/EQUATIONS\n";
     for (int i = 1; i <= 5; ++i) text += " V" + std::to_string(i) + " = *F1 + E" + std::to_string(i) + ";\n";
     text += std::string("/VARIANCES\n F1 = ") + (g == 2 && equal ? "*" : "1") + ";\n E1 TO E5 = *;\n";
     if (g == 2 && equal) text += "/CONSTRAINTS\n SET = GVF;\n";
@@ -632,9 +635,11 @@ TEST_F(CategoricalRun, BfiHalvesLeastSquaresOfTwoGroupsCorrelations) {
   // Group by group: the loadings and their standard errors, then phi_g.
   const struct {
     bool equal;
+    const char* se_option;
     double loading[2][5], se[2][5], phi2, phi2_se;
   } cases[] = {
       {false,
+       "",
        {{-0.4245792, 0.7254042, 0.7882618, 0.5278549, 0.6424136},
         {-0.4314177, 0.7424969, 0.8186370, 0.5045756, 0.6704306}},
        {{0.0278523, 0.0199804, 0.0184747, 0.0251305, 0.0208852},
@@ -642,16 +647,25 @@ TEST_F(CategoricalRun, BfiHalvesLeastSquaresOfTwoGroupsCorrelations) {
        1.0,
        0.0},
       {true,
+       "",
        {{-0.4234188, 0.7265937, 0.7954894, 0.5102073, 0.6495540},
         {-0.4234188, 0.7265937, 0.7954894, 0.5102073, 0.6495540}},
        {{0.0202537, 0.0160080, 0.0155157, 0.0186962, 0.0163352},
         {0.0202537, 0.0160080, 0.0155157, 0.0186962, 0.0163352}},
        1.0423725,
        0.0483110},
+      {true,
+       " SE=OBSERVED;",
+       {{-0.4234188, 0.7265937, 0.7954894, 0.5102073, 0.6495540},
+        {-0.4234188, 0.7265937, 0.7954894, 0.5102073, 0.6495540}},
+       {{0.0234683, 0.0191155, 0.0190531, 0.0208782, 0.0201336},
+        {0.0234683, 0.0191155, 0.0190531, 0.0208782, 0.0201336}},
+       1.0423725,
+       0.0547260},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.equal ? "equal loadings" : "free loadings");
-    go("", group(1, c.equal) + group(2, c.equal));
+    SCOPED_TRACE(std::string(c.equal ? "equal loadings" : "free loadings") + c.se_option);
+    go("", group(1, c.equal, c.se_option) + group(2, c.equal, c.se_option));
     EXPECT_FALSE(holds("IS NOT AVAILABLE IN THIS VERSION"));
     const auto v = records("FREE PARAMETER VALUES");
     const auto se = records("PARAMETER STANDARD ERRORS");

@@ -20,7 +20,9 @@ the covariance of its estimated correlations); with one group it is
 Two models:
   LA: the loadings free in each group, phi = 1 in both (10 parameters);
   LB: the loadings equal across groups, phi_2 free, phi_1 = 1 (6).
-Printed for each: each parameter's estimate and standard error.
+Printed for each: each parameter's estimate and standard error. Then LB
+again with H minus the Hessian of each half's pairwise likelihood in V_g
+(SE=OBSERVED), the estimates unchanged.
 Run: python3 pairwise_two_group_ls_reference.py bfi_a.dat   (about a minute)
 """
 import math
@@ -99,15 +101,20 @@ def main():
     halves = (rows[:two.FIRST], rows[two.FIRST:])
     n = [len(h) for h in halves]
     N, G = sum(n), 2
-    r, Gamma = [], []
+    r, Gamma, observed = [], [], []
     for g, h in enumerate(halves):
         s, V = two.group_estimates(h)
         r.append(s[:NR])
         Gamma.append([[n[g] * V[a][c] for c in range(NR)] for a in range(NR)])
         print("# group %d (%d cases) correlations: %s" % (g + 1, n[g], " ".join("%.7f" % x for x in s[:NR])))
+        Hi = pml.inverse(pml.observed(s, pml.tables(h)))
+        Vo = pml.mul(pml.mul(Hi, pml.cross(s, h)), Hi)
+        observed.append([[n[g] * Vo[a][c] for c in range(NR)] for a in range(NR)])
     w = [(n[g] - 1) / (N - G) for g in range(G)]
-    for label, equal in (("LA: loadings free in each group", False), ("LB: loadings equal, phi_2 free", True)):
-        th, cov = fit(r, Gamma, w, equal)
+    for label, equal, G_ in (("LA: loadings free in each group", False, Gamma),
+                             ("LB: loadings equal, phi_2 free", True, Gamma),
+                             ("LB with SE=OBSERVED", True, observed)):
+        th, cov = fit(r, G_, w, equal)
         names = (["l%d" % (i + 1) for i in range(K)] + ["phi2"]) if equal else \
             ["l%d_%d" % (g + 1, i + 1) for g in range(2) for i in range(K)]
         print("# %s" % label)
