@@ -883,7 +883,8 @@ void natural_bounds(OneGroupPhase& s) {
 bool phase_memory(Run& run, const EstimationArrays& a, bool independence, bool short_of_work) {
   const long long LEN = run.WORK.LEN();
   const long long needed = 1 + a.MemoryReserve + LEN - a.FreeWords;
-  if (run.SIMINF.CURREP <= 1 && (needed > LEN || !independence)) {
+  // A MIXTURE= run shows its requirement in its first iteration only.
+  if (run.SIMINF.CURREP <= 1 && run.MixtureRun.iteration <= 1 && (needed > LEN || !independence)) {
     report_blank(run);
     report_blank(run);
     report(run, "  3RD STAGE OF COMPUTATION REQUIRED " + edit_words(needed, 9) + " WORDS OF MEMORY.");

@@ -1721,15 +1721,24 @@ void wald_tests(SeveralGroupPhase& s) {
   make_current(run, s.groups.front());
 }
 
-// The end of a MIXTURE= pass: the cases' posteriors renewed under the
-// groups' model-implied distributions (each group's sample moments and
-// residual, which sum to its model's moments).
-void mixture_pass_end_of_groups(SeveralGroupPhase& s) {
+// The end of a MIXTURE= pass, after the statistics and before the report:
+// the cases' posteriors renewed under the groups' model-implied
+// distributions (each group's sample moments and residual, which sum to
+// its model's moments). False when the phase ends without its report: the
+// iterations have converged, or the last one allowed ran with the listing
+// off; the summary and the additional pass report the groups.
+bool mixture_pass_reported(SeveralGroupPhase& s) {
   Run& run = s.run;
+  if (run.SPECIFICATIONS.MixtureCount <= 0 || s.independence || run.NERR != 0 || run.MixtureDone) return true;
   std::vector<MixtureGroupMoments> groups;
   for (GroupPass& gp : s.groups) groups.push_back({gp.in.S, gp.sigma.data(), gp.nv});
   make_current(run, s.groups.front());
-  if (!mixture_groups_end(run, groups, s.NP)) scratch_data_unreadable(run);
+  if (!mixture_groups_end(run, groups, s.NP)) {
+    scratch_data_unreadable(run);
+    return false;
+  }
+  const MixtureIterations& m = run.MixtureRun;
+  return !(m.converged || (m.ended && listing_switch(run) < 0));
 }
 
 }  // namespace
@@ -1820,7 +1829,7 @@ void SAVE3G(Run& run, EstimationArrays& a, std::vector<EstimationArrays>& driver
       if (ls_evaluation_follows(s)) continue;
       if (two_level_run(run) && !two_level_fit(s)) break;
       statistics_stage(s);
-      if (mcmc_step_reported(s)) {
+      if (mixture_pass_reported(s) && mcmc_step_reported(s)) {
         report_stage(s);
         wald_tests(s);
       }
@@ -1829,8 +1838,6 @@ void SAVE3G(Run& run, EstimationArrays& a, std::vector<EstimationArrays>& driver
       break;
     }
     for (GroupPass& gp : s.groups) model_bootstrap_group(run, gp.g, gp.nv, gp.in.S, gp.sigma.data());
-    if (run.SPECIFICATIONS.MixtureCount > 0 && !s.independence && run.NERR == 0 && !run.MixtureDone)
-      mixture_pass_end_of_groups(s);
   }
   natural_bounds(s);
   // The saturated EM moments back in S, which the expectation steps

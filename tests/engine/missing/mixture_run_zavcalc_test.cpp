@@ -12,6 +12,7 @@
 // summary's formats (G12.4, F7.3, G9.2), worked by hand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
@@ -186,6 +187,43 @@ TEST_F(MixtureRun, TheLoopEndsAtMixtureCount) {
   EXPECT_GE(find_line(out, " *** MIXTURE MODELING FAILED TO CONVERGE IN    2 ITERATIONS."), 1);
   EXPECT_EQ(find_line(out, "    3  -123.7       0.603  0.397"), -1);
   EXPECT_GE(find_line(out, " *** THE FOLLOWING RESULTS ARE BASED ON ONE ADDITIONAL ITERATION"), 1);
+}
+
+// The lines of `out` from `from` to `to` (exclusive) that begin with
+// `prefix`.
+int count_prefix(const std::vector<std::string>& out, const std::string& prefix, int from, int to) {
+  int n = 0;
+  for (int i = std::max(from, 0); i < to && i < static_cast<int>(out.size()); ++i)
+    if (out[i].rfind(prefix, 0) == 0) ++n;
+  return n;
+}
+
+// While the iterations run the listing is off: a pass that goes on to the
+// next iteration prints only its groups' condition codes (two groups, two
+// blocks), the pass that converges or is the last allowed ends before its
+// report, and the memory requirement is shown in the first iteration
+// only. The saturated run takes 3 iterations (2 reported), MIXTURE=2 stops
+// at its second (1 reported); the additional pass reports both groups.
+TEST_F(MixtureRun, TheIterationsPrintOnlyTheirConditionCodes) {
+  write("mix.dat", cases_file());
+  struct Case {
+    int count, reported;
+  };
+  const std::string stage = "  3RD STAGE OF COMPUTATION REQUIRED",
+                    order = "  PARAMETER ESTIMATES APPEAR IN ORDER,";
+  for (const Case c : {Case{30, 2}, Case{2, 1}}) {
+    const std::string count = std::to_string(c.count);
+    const auto out = run_job(group(" GROUPS=2; MIXTURE=" + count + ";", true) + group("", true));
+    const int summary = find_prefix(out, " *** MIXTURE MODELING");
+    const int extra = find_line(out, " *** THE FOLLOWING RESULTS ARE BASED ON ONE ADDITIONAL ITERATION");
+    ASSERT_GT(summary, 0) << count;
+    ASSERT_GT(extra, summary) << count;
+    const int size = static_cast<int>(out.size());
+    EXPECT_EQ(count_prefix(out, stage, 0, summary), 1) << count;
+    EXPECT_EQ(count_prefix(out, order, 0, summary), 2 * c.reported) << count;
+    EXPECT_EQ(count_prefix(out, stage, extra, size), 0) << count;
+    EXPECT_EQ(count_prefix(out, order, extra, size), 2) << count;
+  }
 }
 
 // METHOD=UNSTRUCTURED MIXTURE=50: fifty samples, each group's moments
