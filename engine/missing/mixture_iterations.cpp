@@ -95,7 +95,11 @@ const char* mixture_route_not_built(const Run& run) {
   if (s.MixtureCount < 1) return nullptr;
   // Each pass is the M-step of the EM algorithm only when every group is
   // fitted by maximum likelihood to its weighted moments; the unstructured
-  // sampler estimates no model.
+  // sampler estimates no model. A mixture pass forms no robust statistic,
+  // so ROBUST would leave the ML results alone. With a /SIMULATION section
+  // the passes would classify the cases, and the stop rules of
+  // classification read each iteration's criterion before REASIGN has
+  // written it, so those runs are not built either.
   const bool normal_ml = s.ITI == 3 && s.ITF == 3 && s.JROBST != 1 && s.KKELS != 1 && s.KKEGL != 1 &&
                          s.KKEML != 1 && run.BWVARS.IADF <= 1;
   if (run.SimPresent || s.ClusterVariable > s.IVB || s.MissingMode != kMissingComplete ||

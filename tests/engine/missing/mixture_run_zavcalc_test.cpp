@@ -347,13 +347,15 @@ TEST_F(MixtureRun, APinnedCaseKeepsItsGroupInEverySample) {
   EXPECT_NEAR(k[1][4], 7.7886946, 1e-6);
 }
 
-// The methods whose passes would not be the EM's M-step keep the note.
+// The methods whose passes would not be the EM's M-step keep the note;
+// so does ML,ROBUST, whose passes form no robust statistic: the ML
+// results alone would stand for what the option asks.
 TEST_F(MixtureRun, OtherMethodsKeepTheNote) {
   struct Route {
     const char* name;
     std::string extra, method;
   };
-  const Route routes[] = {{"LS", "", "LS"}, {"GLS", "", "GLS"}};
+  const Route routes[] = {{"LS", "", "LS"}, {"GLS", "", "GLS"}, {"ML,ROBUST", "", "ML,ROBUST"}};
   write("mix.dat", cases_file());
   for (const Route& r : routes) {
     const auto out =
