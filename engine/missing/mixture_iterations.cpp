@@ -102,9 +102,15 @@ const char* mixture_route_not_built(const Run& run) {
   // written it, so those runs are not built either.
   const bool normal_ml = s.ITI == 3 && s.ITF == 3 && s.JROBST != 1 && s.KKELS != 1 && s.KKEGL != 1 &&
                          s.KKEML != 1 && run.BWVARS.IADF <= 1;
+  // A /SAVE file of cases, matrices or posteriors belongs to the
+  // additional pass, from the cases and their final posteriors, which the
+  // save does not read in this version.
+  const SaveOptions& o = run.SAVOPT;
+  const bool saved_cases = o.SVCONT == 1 || o.SVCONT == 2 || o.SVFSCO > 0 || o.SVPOST != 0 || o.SVSIMS != 0 ||
+                           o.SVQUAS != 0 || o.SVGUTT > 0;
   if (run.SimPresent || s.ClusterVariable > s.IVB || s.MissingMode != kMissingComplete ||
       s.CaseWeighting != 0 || s.MultilevelMode != 0 || (!normal_ml && !s.UnstructuredMixture) ||
-      run.BWVARS.CategoricalList[kMaxListVariables] > 0)
+      run.BWVARS.CategoricalList[kMaxListVariables] > 0 || saved_cases)
     return "MIXTURE MODELS";
   return nullptr;
 }

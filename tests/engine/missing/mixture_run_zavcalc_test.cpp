@@ -349,19 +349,27 @@ TEST_F(MixtureRun, APinnedCaseKeepsItsGroupInEverySample) {
 
 // The methods whose passes would not be the EM's M-step keep the note;
 // so does ML,ROBUST, whose passes form no robust statistic: the ML
-// results alone would stand for what the option asks.
-TEST_F(MixtureRun, OtherMethodsKeepTheNote) {
+// results alone would stand for what the option asks. So do a /SAVE file
+// of the cases, of the matrices or of the posteriors (a file of the cases
+// ended the run with "CANNOT READ SCRATCH DATA FILE.").
+TEST_F(MixtureRun, OtherRoutesKeepTheNote) {
   struct Route {
     const char* name;
-    std::string extra, method;
+    std::string method, section;
   };
-  const Route routes[] = {{"LS", "", "LS"}, {"GLS", "", "GLS"}, {"ML,ROBUST", "", "ML,ROBUST"}};
+  const Route routes[] = {{"LS", "LS", ""},
+                          {"GLS", "GLS", ""},
+                          {"ML,ROBUST", "ML,ROBUST", ""},
+                          {"cases", "ML", "/SAVE\n FILE='s.dat'; CONTENT=RAW;\n"},
+                          {"matrices", "ML", "/SAVE\n FILE='s.dat'; CONTENT=MATRICES;\n"},
+                          {"posteriors", "ML", "/SAVE\n FILE='s.dat'; PR=YES;\n"}};
   write("mix.dat", cases_file());
   for (const Route& r : routes) {
     const auto out =
-        run_job(group(" GROUPS=2; MIXTURE=30;" + r.extra, true, r.method) + group("", true, r.method));
+        run_job(group(" GROUPS=2; MIXTURE=30;", true, r.method, r.section) + group("", true, r.method));
     EXPECT_GE(find_line(out, " *** NOTE *** MIXTURE MODELS IS NOT AVAILABLE IN THIS VERSION."), 1) << r.name;
     EXPECT_EQ(find_prefix(out, " *** MIXTURE MODELING"), -1) << r.name;
+    EXPECT_EQ(find_prefix(out, "*** ERROR ***"), -1) << r.name;
   }
 }
 
