@@ -325,6 +325,8 @@ JobNext data_passes(Run& run, JobLayout& job) {
           run.item(OUT_PRESENT) = -std::abs(run.item(OUT_PRESENT));
         }
       }
+      // The report reads the mark as the run's mixture state.
+      run.MixtureState = pw.MixtureMark;
     }
     if (failed) {
       // A failed data set after the first does not end a repeating job,

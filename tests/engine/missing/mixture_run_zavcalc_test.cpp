@@ -157,12 +157,14 @@ TEST_F(MixtureRun, TheSummaryAndTheAdditionalPassFollowTheEm) {
   }
 }
 
-// Uncorrelated variables: 2 iterations; the additional pass's chi-square
-// sum_g (n_g - 1)(-ln(1 - r_g^2)) with n_g the rounded weight totals 24
-// and 16 (python: weights 23.9872, 16.0128, -ln(1 - r^2) .38681195 and
-// .00317041, 8.944231 on 2), the intercepts' standard errors
-// sqrt(var/(n_g - 1)) (.2019, .1959).
-TEST_F(MixtureRun, UncorrelatedVariablesGiveTheirWeightedChiSquare) {
+// Uncorrelated variables: 2 iterations; the additional pass's estimates
+// are each group's weighted moments (python: weights 23.9872, 16.0128),
+// the intercepts' standard errors sqrt(var/(n_g - 1)) with n_g the
+// rounded weight totals 24 and 16 (.2019, .1959). The groups' pooled
+// goodness of fit is not printed: the groups are fitted to posterior-
+// weighted moments, so their chi-square (8.944 on 2 here) tests nothing
+// of the mixture, whose fit the summary's criteria give.
+TEST_F(MixtureRun, UncorrelatedVariablesGiveTheirWeightedEstimates) {
   write("mix.dat", cases_file());
   const auto out = run_job(group(" GROUPS=2; MIXTURE=30;", false) + group("", false));
   EXPECT_GE(find_line(out, " *** MIXTURE MODELING CONVERGED AFTER    2 ITERATIONS."), 1);
@@ -176,7 +178,9 @@ TEST_F(MixtureRun, UncorrelatedVariablesGiveTheirWeightedChiSquare) {
   ASSERT_GT(e2, e1);
   EXPECT_GE(find_prefix(out, " E1  -ITEM1                .575*I", e2), e2);
   EXPECT_GE(find_prefix(out, " E2  -ITEM2                .587*I", e2), e2);
-  EXPECT_GE(find_prefix(out, "  CHI-SQUARE =        8.944 BASED ON       2 DEGREES OF FREEDOM", e2), e2);
+  EXPECT_GE(find_prefix(out, "  STATISTICS FOR MULTIPLE POPULATION ANALYSIS", e2), e2);
+  EXPECT_EQ(find_prefix(out, "  GOODNESS OF FIT SUMMARY", extra), -1);
+  EXPECT_EQ(find_prefix(out, "  CHI-SQUARE =", extra), -1);
 }
 
 // Fewer iterations than the EM needs: the banner says so, and the
