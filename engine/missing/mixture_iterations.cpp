@@ -108,7 +108,9 @@ const char* mixture_route_not_built(const Run& run) {
   const SaveOptions& o = run.SAVOPT;
   const bool saved_cases = o.SVCONT == 1 || o.SVCONT == 2 || o.SVFSCO > 0 || o.SVPOST != 0 || o.SVSIMS != 0 ||
                            o.SVQUAS != 0 || o.SVGUTT > 0;
-  if (run.SimPresent || s.ClusterVariable > s.IVB || s.MissingMode != kMissingComplete ||
+  // One group is estimated by the one-group phase, which renews no
+  // posteriors: its summary would have no iteration to show.
+  if (run.NGRDEF < 2 || run.SimPresent || s.ClusterVariable > s.IVB || s.MissingMode != kMissingComplete ||
       s.CaseWeighting != 0 || s.MultilevelMode != 0 || (!normal_ml && !s.UnstructuredMixture) ||
       run.BWVARS.CategoricalList[kMaxListVariables] > 0 || saved_cases)
     return "MIXTURE MODELS";

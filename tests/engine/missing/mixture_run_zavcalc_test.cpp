@@ -355,22 +355,26 @@ TEST_F(MixtureRun, APinnedCaseKeepsItsGroupInEverySample) {
 // so does ML,ROBUST, whose passes form no robust statistic: the ML
 // results alone would stand for what the option asks. So do a /SAVE file
 // of the cases, of the matrices or of the posteriors (a file of the cases
-// ended the run with "CANNOT READ SCRATCH DATA FILE.").
+// ended the run with "CANNOT READ SCRATCH DATA FILE."), and a run of one
+// group (whose summary showed no iteration and criteria of 0.0).
 TEST_F(MixtureRun, OtherRoutesKeepTheNote) {
   struct Route {
     const char* name;
     std::string method, section;
+    bool one_group = false;
   };
   const Route routes[] = {{"LS", "LS", ""},
                           {"GLS", "GLS", ""},
                           {"ML,ROBUST", "ML,ROBUST", ""},
                           {"cases", "ML", "/SAVE\n FILE='s.dat'; CONTENT=RAW;\n"},
                           {"matrices", "ML", "/SAVE\n FILE='s.dat'; CONTENT=MATRICES;\n"},
-                          {"posteriors", "ML", "/SAVE\n FILE='s.dat'; PR=YES;\n"}};
+                          {"posteriors", "ML", "/SAVE\n FILE='s.dat'; PR=YES;\n"},
+                          {"one group", "ML", "", true}};
   write("mix.dat", cases_file());
   for (const Route& r : routes) {
-    const auto out =
-        run_job(group(" GROUPS=2; MIXTURE=30;", true, r.method, r.section) + group("", true, r.method));
+    const auto out = run_job(r.one_group ? group(" MIXTURE=30;", true, r.method, r.section)
+                                         : group(" GROUPS=2; MIXTURE=30;", true, r.method, r.section) +
+                                               group("", true, r.method));
     EXPECT_GE(find_line(out, " *** NOTE *** MIXTURE MODELS IS NOT AVAILABLE IN THIS VERSION."), 1) << r.name;
     EXPECT_EQ(find_prefix(out, " *** MIXTURE MODELING"), -1) << r.name;
     EXPECT_EQ(find_prefix(out, "*** ERROR ***"), -1) << r.name;
