@@ -52,6 +52,18 @@ double FUNVL(Run& run, int kind, double* e, const double* W, double lnsigma, dou
   if (kind == 3) {
     if (elliptical != 1 && run.SPECIFICATIONS.KanoCorrection < 1)
       return corrected(run, 3, lnsigma - lns + TRACE(S, W, NV) - NV, ct);
+    // ERLS of a mean structure: the RLS form of the ML function of the
+    // augmented moments, 1/2 tr[(e W)^2] over the whole order with W =
+    // Sigma^-1 of the augmented matrix, the function whose gradient the
+    // iteration follows (the raw moments' weight of the ML route). The
+    // central form differs from it by the mean residuals' products d d' in
+    // the covariance block, so its value is not the function the estimates
+    // make stationary.
+    if (elliptical == 1 && run.SPECIFICATIONS.KanoCorrection < 1 && M) {
+      std::vector<int> kd(NV);
+      for (int i = 1; i <= NV; ++i) kd[i - 1] = i * (i - 1) / 2;
+      return TRPROD(e, W, NV, 0.5, kd.data());
+    }
     kind = 2;
   }
   if (M) MMANDS(e, S, work, NV, 4);

@@ -13,15 +13,22 @@ and the intercepts mu, over the 55 packed raw moments
   e = s_a - sigma_a;
 fitted by Gauss-Newton with W_a held within a step, reweighted to its
 fixed point, the raw moments' derivatives by central differences (exact:
-the moments are quadratic in each parameter). T = (N - 1) F.
+the moments are quadratic in each parameter). T = (N - 1) F. This is
+the RLS form of the ML function of the augmented moments, the function
+whose gradient tr[W (Sigma_a - S_a) W dSigma_a] over the augmented
+moments the estimation follows (with kappa = 0 its fixed point is the ML
+estimate); the central form 1/2 tr[((Sigma - S) Sigma^-1)^2] + d'Sigma^-1
+d (d the mean residuals) leaves out the products d d' of the covariance
+block and gives 87.937 at these estimates, not stationary there.
 The robust statistics in the central moments (45 covariances, 9 means):
   W_c = J'W_a J, J the derivatives of the raw moments by the central ones
         at the model (s_ij + mu_i mu_j, mu_k): the weight whose information
         is the raw one, formed here without assuming its blocks;
   Gamma the divisor-N fourth moments (hs9_cfa_model.py's G), the third
-        moments against the means and, as the engine's mean structures
-        take it, the model's Sigma in the means' block (the residual-based
-        statistic, as the engine forms it after the traces, S there);
+        moments against the means and in the means' block the model's
+        Sigma for the traces and the sandwich; the residual-based
+        statistic, formed after them once the means' block holds the
+        sample covariances S again, takes S there;
   U = W_c - W_c D (D'W_c D)^-1 D'W_c, D the central derivatives;
 tr(U Gamma), tr((U Gamma)^2), the residual-based statistic (N - 1)
 e'(G - G D (D'G D)^-1 D'G) e (G = Gamma^-1, e central), the sandwich's
@@ -29,9 +36,7 @@ standard errors (divisor N - 1). Also max |W_c - B|, B the block form
 blockdiag(c1 W(A_c) - c2 w w', c1 A_c) (A_c = Sigma^-1), which the engine
 uses: 5e-14, the intercepts having no part in w'Delta at A = Sigma_a^-1.
 (With EGLS's A = S_a^-1 they have, and W_c is no longer of the block
-form once the means are not saturated.) T is printed for the record: the
-engine prints another chi-square for this fit (87.937), against which
-the test checks ratios only.
+form once the means are not saturated.)
 Run as: elliptical_means_robust_reference.py
 elliptical_means_robust_zavcalc_test.cpp holds its output.
 """
@@ -168,7 +173,7 @@ for kind in ("erls",):
     for a, (i, j) in enumerate(pairs):
         for k in range(p):
             Gc[a][n + k] = Gc[n + k][a] = sum(c[i] * c[j] * c[k] for c in z) / N
-    X = full(sig, pairs, p) if kind == "erls" else S
+    X = full(sig, pairs, p)
     for i in range(p):
         for j in range(p):
             Gc[n + i][n + j] = X[i][j]

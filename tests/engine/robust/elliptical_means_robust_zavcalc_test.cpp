@@ -144,11 +144,12 @@ TEST_F(EllipticalMeansStandardErrors, InterceptsTakeTheModelVarianceOverNMinusOn
 }
 
 // The intercepts of V1, V4 and V7 fixed at 5, 3 and 4 (27 df):
-// elliptical_means_robust_reference.py. The printed chi-square is the
-// engine's own (the script's augmented function gives 89.35491130), so
-// the statistics are checked as its ratios: [80] = 27 / tr(U Gamma), the
-// adjusted one T tr(U Gamma) / tr((U Gamma)^2) on 22 df; the
-// residual-based statistic and the robust standard errors as they are.
+// elliptical_means_robust_reference.py. The chi-square is (N - 1) times
+// the RLS form of the augmented moments' function, whose gradient the
+// iteration follows (the central form, 87.937 here, is not stationary at
+// the estimates); [80] = 27 / tr(U Gamma), the scaled statistic, the
+// adjusted one on 22 df, the residual-based statistic and the robust
+// standard errors as the script gives them.
 TEST_F(EllipticalMeansStandardErrors, FixedInterceptsAgainstTheAugmentedFunction) {
   write("hs9.dat", slurp("hs9.dat"));
   write("x.zav",
@@ -165,13 +166,16 @@ TEST_F(EllipticalMeansStandardErrors, FixedInterceptsAgainstTheAugmentedFunction
   ASSERT_FALSE(stats.empty());
   ASSERT_GE(stats.back().size(), 80u);
   EXPECT_NEAR(stats.back()[79], 27.0 / trace, 1e-4);
-  const double T = printed_value(out, "  CHI-SQUARE =");
-  EXPECT_NEAR(printed_value(out, "  SATORRA-ZAVEZED SCALED CHI-SQUARE ="), T * 27.0 / trace, 1e-3);
+  const double T = 89.35491130;
+  EXPECT_NEAR(printed_value(out, "  CHI-SQUARE ="), T, 1e-3);
+  EXPECT_NEAR(stats.back()[1], T, 1e-4 * T);
+  EXPECT_NEAR(printed_value(out, "  SATORRA-ZAVEZED SCALED CHI-SQUARE ="), 90.33188669, 1e-4 * 90.33188669);
+  EXPECT_NEAR(T * 27.0 / trace, 90.33188669, 1e-8);
   const int mv = find_prefix(out, "  MEAN- AND VARIANCE-ADJUSTED CHI-SQUARE");
   ASSERT_GE(mv, 0);
   const auto v = numbers_of(out[static_cast<std::size_t>(mv)]);
   ASSERT_GE(v.size(), 2u);
-  EXPECT_NEAR(v[0], T * trace / trace2, 2e-3);
+  EXPECT_NEAR(v[0], 74.91045445, 1e-3);
   EXPECT_EQ(v[1], 22.0);
   EXPECT_NEAR(printed_value(out, "  RESIDUAL-BASED TEST STATISTIC"), 89.93123819, 1e-3);
   // The script's order: lambda 1..9, theta 1..9, phi, the intercepts of
