@@ -180,27 +180,19 @@ void central_robust_moments(int NV, int q, std::vector<double>& sigma, std::vect
   Delta.swap(central);
 }
 
-namespace {
-
-// CV=M: the data pass leaves the moments' Gamma (order p* + p, the
-// covariances then the means); the coefficients' Gamma is J Gamma J' with
-// the delta method's J at the final coefficients, as the AGLS pass forms
-// its weight at each turn (CVWGT). False when the moments' Gamma is short.
-bool cv_final_gamma(const Run& run, const OneGroupPhase& s, std::vector<double>& Gamma) {
-  const EstimationArrays& a = s.a;
-  const std::size_t p = static_cast<std::size_t>(run.BWVARS.NV), q = static_cast<std::size_t>(s.NV2),
-                    k = q + p;
-  const double* raw = s.cv_gamma.empty() ? a.FourthMoments : s.cv_gamma.data();
-  if (a.Means == nullptr ||
-      (s.cv_gamma.empty() && a.FourthMomentLength < static_cast<long long>(k * (k + 1) / 2)))
+bool cv_final_gamma(const CvMoments& m, std::vector<double>& Gamma) {
+  const std::size_t p = static_cast<std::size_t>(m.p), q = p * (p + 1) / 2, k = q + p;
+  if (m.raw == nullptr || m.means == nullptr || m.length < static_cast<long long>(k * (k + 1) / 2))
     return false;
-  Gamma.assign(raw, raw + k * (k + 1) / 2);
+  Gamma.assign(m.raw, m.raw + k * (k + 1) / 2);
   std::vector<double> model(q), jacobian(q * k), work(q * (q + 1) / 2 + 1);
-  for (std::size_t e = 0; e < q; ++e) model[e] = a.Sigma[e] + a.S[e];
-  CVWGT(model.data(), a.Means, Gamma.data(), jacobian.data(), work.data(), static_cast<int>(p));
+  for (std::size_t e = 0; e < q; ++e) model[e] = m.residual[e] + m.S[e];
+  CVWGT(model.data(), m.means, Gamma.data(), jacobian.data(), work.data(), m.p);
   Gamma.resize(q * (q + 1) / 2);
   return true;
 }
+
+namespace {
 
 // Delta at the estimates (n x q) and M, the swept parameter block with
 // the rows of the parameters that were not pivoted cleared.
@@ -594,7 +586,16 @@ void robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp, double chi) 
     return;
   }
   std::vector<double> Gamma(a.FourthMoments, a.FourthMoments + gamma_size);
-  if (run.BWVARS.IANALY == 10 && run.CVSWM != 0 && !cv_final_gamma(run, s, Gamma)) return;
+  if (run.BWVARS.IANALY == 10 && run.CVSWM != 0) {
+    const std::size_t k = static_cast<std::size_t>(s.NV2 + run.BWVARS.NV);
+    const CvMoments cm{s.cv_gamma.empty() ? a.FourthMoments : s.cv_gamma.data(),
+                       s.cv_gamma.empty() ? a.FourthMomentLength : static_cast<long long>(k * (k + 1) / 2),
+                       a.Sigma,
+                       a.S,
+                       a.Means,
+                       run.BWVARS.NV};
+    if (!cv_final_gamma(cm, Gamma)) return;
+  }
   std::vector<double> B;
   // Categorical variables bring their own Gamma: the weight matrix of the
   // data pass holds N times the covariance of the estimated correlations,
@@ -616,11 +617,17 @@ void robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp, double chi) 
   // structure's independence model, Sigma = I by either method, takes
   // ROBUST's trace in ML's metric (the cases' covariances are no
   // correlations).
+  // A CV analysis's independence model is one of the coefficients, whose
+  // Gamma is no Gamma of the cases' covariances: by GLS too it takes
+  // ROBUST's trace with that Gamma in the weight of diag(c_ii)^-1, the
+  // metric of ROBNUL's GLS trace.
+  const bool cv = run.BWVARS.IANALY == 10;
+  const int family = s.correlation_model || (cv && mp.method == 2) ? 3 : mp.method;
   std::vector<double> X, means;
   int ncases = 0;
   const bool cases =
       (!means_row || mp.method == 2) && group_cases(run, s, X, ncases, means, nullptr, means_row ? k : 0);
-  ROBNUL(run, S.data(), k, false, {1.0, 0.0, 0}, nullptr, s.correlation_model ? 3 : mp.method,
+  ROBNUL(run, S.data(), k, false, {1.0, 0.0, 0}, nullptr, family,
          {cases ? X.data() : nullptr, ncases, cases ? ncases : 0, 0}, means.data());
   // An elliptical GLS pass: the residual weight of the independence model
   // in the elliptical metric is a times the normal-theory one (see ROBUST's
@@ -644,7 +651,7 @@ void robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp, double chi) 
   ra.c = 0.5;
   ra.sandwich = true;
   ra.independence = s.independence;
-  ra.method = mp.method;
+  ra.method = cv && mp.method == 2 ? 3 : mp.method;
   if (mp.elliptical) {
     ra.ell_a = s.p.ell_a;
     ra.ell_delta = s.p.ell_delta;

@@ -353,6 +353,19 @@ void central_derivatives(const double* derivatives, int NV, int q, std::vector<d
 void central_robust_moments(int NV, int q, std::vector<double>& sigma, std::vector<double>& S,
                             std::vector<double>& Delta);
 
+// CV=M: the data pass leaves the moments' Gamma `raw` (order p* + p, the
+// covariances then the means, `length` reals); the coefficients' Gamma is
+// J Gamma J' with the delta method's J at the final coefficients
+// (`residual` + `S`, packed p), as the AGLS pass forms its weight at each
+// turn (CVWGT). False when the moments' Gamma is short.
+struct CvMoments {
+  const double* raw;
+  long long length;
+  const double *residual, *S, *means;
+  int p;
+};
+bool cv_final_gamma(const CvMoments& m, std::vector<double>& Gamma);
+
 // SE=EXACTOBS is built for ML with means (ANALYSIS=MOMENT) in one group:
 // the final turn's information is then OBXACT's for complete data,
 // OBXACTM's over the missing-data patterns under MISSING=ML.

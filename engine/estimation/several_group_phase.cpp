@@ -199,11 +199,6 @@ const char* group_route_not_built(const Run& run) {
   if (const char* mixture = mixture_route_not_built(run)) return mixture;
   if ((b.IANALY == 2 || b.IANALY == 3 || run.CorrelationStructureCount > 0) && !correlation_groups_built(run))
     return "CORRELATION STRUCTURES";
-  // A CV, RA or RM group is fitted to its transformed matrix like a
-  // covariance structure (RM in the moment form), in its own fitting
-  // order; with CV=M each group's weight follows its estimates, so the
-  // robust statistics would need it formed at the final estimates too.
-  if (b.IANALY == 10 && run.CVSWM != 0 && run.SPECIFICATIONS.JROBST > 0) return "CV WEIGHT MATRIX";
   if (b.CategoricalList[kMaxListVariables] > 0 && !categorical_groups_ls(run))
     return "THRESHOLDS OF CATEGORICAL VARIABLES";
   if (run.SPECIFICATIONS.ITF == 4) return "AGLS";
@@ -1289,6 +1284,7 @@ int robust_statistics(SeveralGroupPhase& s) {
     rg.residual = gp.sigma.data();
     rg.Gamma = rg.method == 4 && !gp.gamma_kept.empty() ? gp.gamma_kept.data() : gp.in.FourthMoments;
     rg.gamma_length = gp.in.FourthMomentLength;
+    rg.means = gp.in.Means;
     rg.phase = gp.s.get();
     groups.push_back(rg);
   }

@@ -261,6 +261,10 @@ bool group_robust(Run& run, RobustGroup& rg, const std::vector<double>& M, std::
     return false;
   }
   std::vector<double> Gamma(rg.Gamma, rg.Gamma + gamma_size);
+  // CV=M: the group's coefficients' Gamma at its final coefficients.
+  if (run.BWVARS.IANALY == 10 && run.CVSWM != 0 &&
+      !cv_final_gamma({rg.Gamma, rg.gamma_length, rg.residual, rg.S, rg.means, s.NV}, Gamma))
+    return false;
   // A correlation structure: Gamma of the group's sample correlations
   // and ANLWGT's weight of them, as one group's. Categorical variables
   // bring their own Gamma, the group's weight matrix of the estimated
@@ -286,7 +290,10 @@ bool group_robust(Run& run, RobustGroup& rg, const std::vector<double>& M, std::
   // GLS's robust independence trace comes from the group's cases; a
   // correlation structure's, whose independence model is Sigma = I by
   // either method, from ROBUST in ML's metric.
-  const int family = correlation ? 3 : rg.method;
+  // A CV group's independence model is one of its coefficients: by GLS
+  // too ROBUST's trace with their Gamma (see the one-group route).
+  const bool cv = run.BWVARS.IANALY == 10;
+  const int family = correlation || (cv && rg.method == 2) ? 3 : rg.method;
   std::vector<double> cases_x, means(static_cast<std::size_t>(k), 0.0);
   int ncases = 0;
   const bool cases = family == 2 && group_cases(run, s, cases_x, ncases, means, nullptr, means_row ? k : 0);
@@ -316,7 +323,7 @@ bool group_robust(Run& run, RobustGroup& rg, const std::vector<double>& M, std::
   ra.d = d.data();
   ra.c = rg.weight;
   ra.sandwich = false;
-  ra.method = rg.method;
+  ra.method = cv && rg.method == 2 ? 3 : rg.method;
   if (pc.elliptical) {
     ra.ell_a = pc.ell_a;
     ra.ell_delta = pc.ell_delta;
@@ -482,7 +489,8 @@ bool several_group_robust_built(Run& run, const std::vector<RobustGroup>& groups
   for (const RobustGroup& rg : groups) {
     make_group_current(run, rg.g);
     built = built && robust_route_built(run) && rg.method >= 1 && rg.method <= 3 && rg.Gamma != nullptr &&
-            (run.BWVARS.IANALY == 0 || (run.BWVARS.IANALY == 1 && rg.phase->central_means) ||
+            (run.BWVARS.IANALY == 0 || run.BWVARS.IANALY == 10 ||
+             (run.BWVARS.IANALY == 1 && rg.phase->central_means) ||
              ((run.BWVARS.IANALY == 2 || (run.BWVARS.IANALY == 3 && rg.phase->central_means)) &&
               rg.phase->correlation_model && correlation_robust_groups_built(run)));
   }

@@ -21,6 +21,7 @@ struct RobustGroup {
   const double* residual = nullptr;  // Sigma - S, packed
   const double* Gamma = nullptr;     // fourth-order moments, divisor n_g
   long gamma_length = 0;
+  const double* means = nullptr;   // the sample means (CV=M's Jacobian)
   OneGroupPhase* phase = nullptr;  // its one-group view (report, codes)
 };
 

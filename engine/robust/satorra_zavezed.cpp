@@ -204,11 +204,12 @@ bool robust_route_built(const Run& run) {
   const bool cm = b.IANALY == 3 && run.SPECIFICATIONS.MissingMode == kMissingComplete &&
                   run.SPECIFICATIONS.ISEOPT == 1 && run.CorrelationStructureCount > 0 &&
                   b.CategoricalList[kMaxListVariables] == 0 && !run.SPECIFICATIONS.GroupedContinuous;
-  // A CV analysis of complete data in one group, fitted as a covariance
-  // structure, takes them from its coefficients' Gamma: the data pass's
-  // (the delta method at the sample coefficients) or under /TECHNICAL CV=M
-  // the one at the final coefficients; not with the products of CV,2.
-  const bool cv = b.IANALY == 10 && run.NGRDEF == 1 && run.SPECIFICATIONS.MissingMode == kMissingComplete &&
+  // A CV analysis of complete data, fitted as a covariance structure,
+  // takes them from its coefficients' Gamma (each group's own): the data
+  // pass's (the delta method at the sample coefficients) or under
+  // /TECHNICAL CV=M the one at the final coefficients; not with the
+  // products of CV,2.
+  const bool cv = b.IANALY == 10 && run.SPECIFICATIONS.MissingMode == kMissingComplete &&
                   run.SPECIFICATIONS.CvRmVariant != 2;
   const bool elliptical =
       run.SPECIFICATIONS.KKELS != 0 || run.SPECIFICATIONS.KKEGL != 0 || run.SPECIFICATIONS.KKEML != 0;

@@ -517,10 +517,6 @@ TEST_F(CvRmEstimation, EachGroupsCvWeightFollowsItsEstimates) {
   ASSERT_GE(chi.size(), 2u);
   EXPECT_NEAR(chi[0], 20.107375, 0.0006);
   EXPECT_EQ(chi[1], 6);
-  const std::vector<std::string> robust =
-      run_job(two_groups("CV", "CV1 V1 TO V3;", "CV=FR,M;", "d10.dat", "d10.dat", "ML,ROBUST"));
-  EXPECT_GE(find_line(robust, " *** ESTIMATION BY CV WEIGHT MATRIX IS NOT AVAILABLE IN THIS VERSION."), 0);
-  EXPECT_EQ(find_prefix(robust, "  CHI-SQUARE ="), -1);
 }
 
 // The data phase keeps each group's fitting order, and BINPROB runs for

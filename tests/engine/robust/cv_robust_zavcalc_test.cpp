@@ -1,6 +1,6 @@
-// Satorra-Zavezed robust statistics of an ML fit of a CV analysis
-// (ANALYSIS=CV, METHOD=ML,ROBUST) of D10's cases, CV1 in the fitting order
-// V2, V1, V3, as zavcalc prints and records them.
+// Satorra-Zavezed robust statistics of ML and GLS fits of a CV analysis
+// (ANALYSIS=CV, METHOD=ML,ROBUST or GLS,ROBUST) of D10's cases, CV1 in the
+// fitting order V2, V1, V3, as zavcalc prints and records them.
 //
 // Expected numbers: cv_robust_reference.py (plain python beside this
 // file): its own ML fit of the coefficients of variation (T 5.640456 on 3
@@ -11,7 +11,11 @@
 // model's coefficients at the estimates; W the normal-theory weight of
 // the model; U = W - W Delta (Delta'W Delta)^-1 Delta'W; the independence
 // model's trace in the weight of diag(c_ii)^-1; the sandwich's standard
-// errors with the divisor N - 1.
+// errors with the divisor N - 1. GLS: cv_robust_groups_reference.py's
+// group 1 (its own GLS fit, T 2.398602 as "CV1 GLS", W the weight of the
+// sample coefficients, the independence model's trace as ML's, in the
+// weight of diag(c_ii)^-1 with the coefficients' Gamma: the raw cases'
+// Gamma, which ROBNUL's GLS trace would take, printed 0.007 for 3.363).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -28,7 +32,9 @@ namespace {
 
 struct CvCase {
   const char* name;
+  const char* method;
   const char* technical;
+  double T;
   double trace, trace2;
   int adjusted_df;
   double residual, independence_trace;
@@ -41,15 +47,15 @@ TEST_P(CvRobust, TheCoefficientsTakeTheirGamma) {
   const CvCase& c = GetParam();
   write("d10.dat", kD10Cases);
   write("x.zav", std::string("/TITLE\n d10 CV\n/SPECIFICATIONS\n VARIABLES=3; CASES=10; MATRIX=RAW;\n"
-                             " DATA='d10.dat';\n ANALYSIS=CV; METHOD=ML,ROBUST;\n/MODEL\n CV1 V1 TO V3;\n"
-                             "/PRINT\n ZVI;\n/TECHNICAL\n ") +
+                             " DATA='d10.dat';\n ANALYSIS=CV; METHOD=") +
+                     c.method + ",ROBUST;\n/MODEL\n CV1 V1 TO V3;\n/PRINT\n ZVI;\n/TECHNICAL\n " +
                      c.technical + "\n/END\n");
   EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
   const auto out = lines("x.out");
   EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST OPTION"), 0);
   EXPECT_LT(find_prefix(out, " *** ESTIMATION BY"), 0);
   // The printed chi-square has three decimals: the script's value.
-  const double T = 5.640456070;
+  const double T = c.T;
   EXPECT_NEAR(printed_value(out, "  CHI-SQUARE ="), T, 1e-3);
   EXPECT_NEAR(printed_value(out, "  SATORRA-ZAVEZED SCALED CHI-SQUARE ="), T * 3.0 / c.trace,
               1e-4 * T / c.trace + 1e-4);
@@ -73,10 +79,16 @@ TEST_P(CvRobust, TheCoefficientsTakeTheirGamma) {
 
 INSTANTIATE_TEST_SUITE_P(
     Weights, CvRobust,
-    ::testing::Values(CvCase{"SampleCoefficients", "CV=FR;", 3.0136249632, 6.1185380620, 1, 2.711903977,
-                             4.0368043696, 0.027512386, 0.028298210, 0.034682971},
-                      CvCase{"ModelCoefficients", "CV=FR,M;", 1.9095393781, 1.9538321239, 2, 6.382003087,
-                             3.3372620172, 0.027512386, 0.027899768, 0.033481607}),
+    ::testing::Values(CvCase{"SampleCoefficients", "ML", "CV=FR;", 5.640456070, 3.0136249632, 6.1185380620, 1,
+                             2.711903977, 4.0368043696, 0.027512386, 0.028298210, 0.034682971},
+                      CvCase{"ModelCoefficients", "ML", "CV=FR,M;", 5.640456070, 1.9095393781, 1.9538321239,
+                             2, 6.382003087, 3.3372620172, 0.027512386, 0.027899768, 0.033481607},
+                      CvCase{"GlsSampleCoefficients", "GLS", "CV=FR;", 2.398602130, 2.0888541278,
+                             1.9622441098, 2, 2.711903977, 4.0368043696, 0.024659755, 0.023144678,
+                             0.025149126},
+                      CvCase{"GlsModelCoefficients", "GLS", "CV=FR,M;", 2.398602130, 1.9574224063,
+                             2.1441087680, 2, 6.941332798, 2.8724752641, 0.025303277, 0.023729808,
+                             0.025155862}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,0 +1,131 @@
+// Satorra-Zavezed robust statistics of ML and GLS fits of several groups'
+// CV analyses (ANALYSIS=CV, CV1, METHOD=ML,ROBUST or GLS,ROBUST, with and
+// without /TECHNICAL CV=M), two groups without cross-group constraints,
+// each in its own fitting order, as zavcalc prints and records them.
+//
+// Expected numbers: cv_robust_groups_reference.py (plain python beside
+// this file): group 1 the D10 cases, group 2 D10 with V1 and V3 raised by
+// 1 and its columns taken as (V3, V1, V2) (fitting orders V2, V1, V3 and
+// V3, V2, V1); each group's own ML or GLS fit, its coefficients' Gamma by
+// the delta method at the sample coefficients or (CV=M) at the model's,
+// the run's traces, adjusted statistic and residual-based statistic the
+// sums of the groups' (no parameter is shared), each group's sandwich
+// standard errors with the divisor n_g - 1 (group 1's by ML are
+// cv_robust_reference.py's one-group values). The joint ML chi-square
+// 7.470594 is ../estimation/cvrm_estimation_test.cpp's.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../driver/zavcalc_fixture.h"
+#include "../estimation/printed_checks.h"
+#include "../model/d10_cases.h"
+#include "../reference/report_numbers.h"
+#include "halves_run.h"
+
+namespace zav::testing {
+namespace {
+
+// Group 2's cases: D10's (V1, V2, V3) as (V3 + 1, V1 + 1, V2).
+constexpr const char* kShiftedCases =
+    "2 3 3\n4 5 5\n3 4 4\n5 6 6\n7 7 7\n4 5 5\n6 8 8\n5 6 5\n3 4 4\n6 7 6\n";
+
+struct CvGroupsCase {
+  const char* name;
+  const char* method;
+  const char* technical;
+  double T, scaled, adjusted;
+  int adjusted_df;
+  double residual;
+  double se[2][3];  // each group's a, b, c
+};
+
+std::string group_job(const CvGroupsCase& c, const char* data, const char* groups) {
+  return std::string("/TITLE\n d10 CV\n/SPECIFICATIONS\n VARIABLES=3; CASES=10; MATRIX=RAW;\n DATA='") +
+         data + "';\n ANALYSIS=CV; METHOD=" + c.method + ",ROBUST;" + groups +
+         "\n/MODEL\n CV1 V1 TO V3;\n/PRINT\n ZVI;\n/TECHNICAL\n " + c.technical + "\n/END\n";
+}
+
+class CvRobustGroups : public Zavcalc, public ::testing::WithParamInterface<CvGroupsCase> {};
+
+TEST_P(CvRobustGroups, EachGroupTakesItsCoefficientsGamma) {
+  const CvGroupsCase& c = GetParam();
+  write("d10.dat", kD10Cases);
+  write("g2.dat", kShiftedCases);
+  write("x.zav", group_job(c, "d10.dat", " GROUPS=2;") + group_job(c, "g2.dat", ""));
+  EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+  const auto out = lines("x.out");
+  EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST OPTION"), 0);
+  EXPECT_LT(find_prefix(out, " *** ESTIMATION BY"), 0);
+  EXPECT_NEAR(printed_value(out, "  CHI-SQUARE ="), c.T, 1e-3);
+  EXPECT_NEAR(printed_value(out, "  SATORRA-ZAVEZED SCALED CHI-SQUARE ="), c.scaled, 1e-4 * c.scaled);
+  const int mv = find_prefix(out, "  MEAN- AND VARIANCE-ADJUSTED CHI-SQUARE");
+  ASSERT_GE(mv, 0);
+  const auto v = numbers_of(out[static_cast<std::size_t>(mv)]);
+  ASSERT_GE(v.size(), 2u);
+  EXPECT_NEAR(v[0], c.adjusted, 1e-3);
+  EXPECT_EQ(static_cast<int>(v[1]), c.adjusted_df);
+  EXPECT_NEAR(printed_value(out, "  RESIDUAL-BASED TEST STATISTIC"), c.residual, 1e-3);
+  const auto records = run_records(lines("x.zvi"));
+  ASSERT_GE(records.stats.size(), 80u);
+  EXPECT_NEAR(records.stats[44], c.scaled, 1e-4 * c.scaled);
+  EXPECT_NEAR(records.stats[14], c.residual, 1e-4 * c.residual);
+  // The six free values of each group's Phi in packed order: group 1's
+  // chain V2, V1, V3 gives b, a, a, b, a, c; group 2's V3, V2, V1 gives
+  // c, b, b, a, a, a.
+  ASSERT_EQ(records.se.size(), 2u);
+  const int place[2][6] = {{1, 0, 0, 1, 0, 2}, {2, 1, 1, 0, 0, 0}};
+  for (int g = 0; g < 2; ++g) {
+    SCOPED_TRACE(g + 1);
+    ASSERT_EQ(records.se[g].size(), 6u);
+    for (int x = 0; x < 6; ++x) {
+      const double want = c.se[g][place[g][x]];
+      EXPECT_NEAR(records.se[g][x], want, 1e-4 * want) << x;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fits, CvRobustGroups,
+    ::testing::Values(
+        CvGroupsCase{"MlSampleCoefficients",
+                     "ML",
+                     "CV=FR;",
+                     7.470593721,
+                     8.481781944,
+                     4.312332889,
+                     3,
+                     12.518232310,
+                     {{0.027512386, 0.028298210, 0.034682971}, {0.027512386, 0.026825933, 0.029559361}}},
+        CvGroupsCase{"MlModelCoefficients",
+                     "ML",
+                     "CV=FR,M;",
+                     7.470593721,
+                     11.081295479,
+                     6.495353812,
+                     4,
+                     18.650297281,
+                     {{0.027512386, 0.027899768, 0.033481607}, {0.027512386, 0.026843719, 0.029290537}}},
+        CvGroupsCase{"GlsSampleCoefficients",
+                     "GLS",
+                     "CV=FR;",
+                     4.023453447,
+                     5.865815705,
+                     3.720333232,
+                     4,
+                     12.518232310,
+                     {{0.024659755, 0.023144678, 0.025149126}, {0.030059250, 0.029123394, 0.029911443}}},
+        CvGroupsCase{"GlsModelCoefficients",
+                     "GLS",
+                     "CV=FR,M;",
+                     4.023453447,
+                     6.063022036,
+                     3.383092305,
+                     3,
+                     21.420763701,
+                     {{0.025303277, 0.023729808, 0.025155862}, {0.031554595, 0.030638569, 0.030700210}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace zav::testing
