@@ -290,9 +290,10 @@ bool group_robust(Run& run, RobustGroup& rg, const std::vector<double>& M, std::
   // GLS's robust independence trace comes from the group's cases; a
   // correlation structure's, whose independence model is Sigma = I by
   // either method, from ROBUST in ML's metric.
-  // A CV group's independence model is one of its coefficients: by GLS
-  // too ROBUST's trace with their Gamma (see the one-group route).
-  const bool cv = run.BWVARS.IANALY == 10;
+  // A CV (RA) group's independence model is one of its coefficients (raw
+  // moments): by GLS too ROBUST's trace with their Gamma (see the
+  // one-group route).
+  const bool cv = run.BWVARS.IANALY == 10 || run.BWVARS.IANALY == 11;
   const int family = correlation || (cv && rg.method == 2) ? 3 : rg.method;
   std::vector<double> cases_x, means(static_cast<std::size_t>(k), 0.0);
   int ncases = 0;
@@ -489,7 +490,7 @@ bool several_group_robust_built(Run& run, const std::vector<RobustGroup>& groups
   for (const RobustGroup& rg : groups) {
     make_group_current(run, rg.g);
     built = built && robust_route_built(run) && rg.method >= 1 && rg.method <= 3 && rg.Gamma != nullptr &&
-            (run.BWVARS.IANALY == 0 || run.BWVARS.IANALY == 10 ||
+            (run.BWVARS.IANALY == 0 || run.BWVARS.IANALY == 10 || run.BWVARS.IANALY == 11 ||
              (run.BWVARS.IANALY == 1 && rg.phase->central_means) ||
              ((run.BWVARS.IANALY == 2 || (run.BWVARS.IANALY == 3 && rg.phase->central_means)) &&
               rg.phase->correlation_model && correlation_robust_groups_built(run)));

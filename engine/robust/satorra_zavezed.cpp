@@ -208,8 +208,9 @@ bool robust_route_built(const Run& run) {
   // takes them from its coefficients' Gamma (each group's own): the data
   // pass's (the delta method at the sample coefficients) or under
   // /TECHNICAL CV=M the one at the final coefficients; not with the
-  // products of CV,2.
-  const bool cv = b.IANALY == 10 && run.SPECIFICATIONS.MissingMode == kMissingComplete &&
+  // products of CV,2. An RA analysis likewise from its raw moments' Gamma
+  // (RMWGT's).
+  const bool cv = (b.IANALY == 10 || b.IANALY == 11) && run.SPECIFICATIONS.MissingMode == kMissingComplete &&
                   run.SPECIFICATIONS.CvRmVariant != 2;
   const bool elliptical =
       run.SPECIFICATIONS.KKELS != 0 || run.SPECIFICATIONS.KKEGL != 0 || run.SPECIFICATIONS.KKEML != 0;

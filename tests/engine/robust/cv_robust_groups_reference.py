@@ -67,6 +67,38 @@ def quad(x, A, y):
     return sum(x[a] * A[a][b] * y[b] for a in range(len(x)) for b in range(len(y)))
 
 
+def statistics(W, Dm, Gam, e, C, pairs, n):
+    """The robust statistics of one group: U = W - W D (D'W D)^-1 D'W,
+    tr(U Gamma), tr((U Gamma)^2), the residual-based statistic, the
+    independence trace in the weight of diag(C)^-1 and the sandwich's
+    standard errors (divisor n - 1)."""
+    q, r3 = len(pairs), len(Dm[0])
+    p = len(C)
+    WD = mul(W, Dm)
+    Ii = inverse([[sum(Dm[r][a] * WD[r][b] for r in range(q)) for b in range(r3)] for a in range(r3)])
+    WDI = mul(WD, Ii)
+    U = [[W[a][b] - sum(WDI[a][c] * WD[b][c] for c in range(r3)) for b in range(q)] for a in range(q)]
+    UG = mul(U, Gam)
+    t1 = sum(UG[i][i] for i in range(q))
+    t2 = sum(UG[i][j] * UG[j][i] for i in range(q) for j in range(q))
+    B = mul([list(r) for r in zip(*WD)], mul(Gam, WD))
+    cov = mul(mul(Ii, B), Ii)
+    Gi = inverse(Gam)
+    GD = mul(Gi, Dm)
+    h = [sum(GD[r][a] * e[r] for r in range(q)) for a in range(r3)]
+    Hi = inverse([[sum(Dm[r][a] * GD[r][b] for r in range(q)) for b in range(r3)] for a in range(r3)])
+    res = (n - 1) * (quad(e, Gi, e) - quad(h, Hi, h))
+    W0 = weight([[C[i][j] if i == j else 0.0 for j in range(p)] for i in range(p)], pairs)
+    K0 = [[1.0 if pairs[r] == (v, v) else 0.0 for v in range(p)] for r in range(q)]
+    W0K = mul(W0, K0)
+    I0 = inverse([[sum(K0[r][a] * W0K[r][b] for r in range(q)) for b in range(p)] for a in range(p)])
+    U0 = [[W0[a][b] - sum(W0K[a][x] * I0[x][y] * W0K[b][y] for x in range(p) for y in range(p))
+           for b in range(q)] for a in range(q)]
+    t0 = sum(U0[a][b] * Gam[b][a] for a in range(q) for b in range(q))
+    se = [math.sqrt(cov[u][u] / (n - 1)) for u in range(r3)]
+    return dict(t1=t1, t2=t2, res=res, t0=t0, se=se)
+
+
 def group(cases, method, jacobian):
     n = len(cases)
     m, pairs, cv, G, C, order, Dm = cv_moments(cases)
@@ -86,30 +118,10 @@ def group(cases, method, jacobian):
     W = weight(full(sig, pairs) if method == "ML" else C, pairs)
     if method == "GLS":
         T = (n - 1) * quad(e, W, e)
-    WD = mul(W, Dm)
-    Ii = inverse([[sum(Dm[r][a] * WD[r][b] for r in range(q)) for b in range(3)] for a in range(3)])
-    WDI = mul(WD, Ii)
-    U = [[W[a][b] - sum(WDI[a][c] * WD[b][c] for c in range(3)) for b in range(q)] for a in range(q)]
     Gam = gamma_cv(m, pairs, G, cv if jacobian == "sample" else sig)
-    UG = mul(U, Gam)
-    t1 = sum(UG[i][i] for i in range(q))
-    t2 = sum(UG[i][j] * UG[j][i] for i in range(q) for j in range(q))
-    B = mul([list(r) for r in zip(*WD)], mul(Gam, WD))
-    cov = mul(mul(Ii, B), Ii)
-    Gi = inverse(Gam)
-    GD = mul(Gi, Dm)
-    h = [sum(GD[r][a] * e[r] for r in range(q)) for a in range(3)]
-    Hi = inverse([[sum(Dm[r][a] * GD[r][b] for r in range(q)) for b in range(3)] for a in range(3)])
-    res = (n - 1) * (quad(e, Gi, e) - quad(h, Hi, h))
-    W0 = weight([[C[i][j] if i == j else 0.0 for j in range(3)] for i in range(3)], pairs)
-    K0 = [[1.0 if pairs[r] == (v, v) else 0.0 for v in range(3)] for r in range(q)]
-    W0K = mul(W0, K0)
-    I0 = inverse([[sum(K0[r][a] * W0K[r][b] for r in range(q)) for b in range(3)] for a in range(3)])
-    U0 = [[W0[a][b] - sum(W0K[a][x] * I0[x][y] * W0K[b][y] for x in range(3) for y in range(3))
-           for b in range(q)] for a in range(q)]
-    t0 = sum(U0[a][b] * Gam[b][a] for a in range(q) for b in range(q))
-    se = [math.sqrt(cov[u][u] / (n - 1)) for u in range(3)]
-    return dict(order=order, theta=theta, T=T, t1=t1, t2=t2, res=res, t0=t0, se=se)
+    out = statistics(W, Dm, Gam, e, C, pairs, n)
+    out.update(order=order, theta=theta, T=T)
+    return out
 
 
 if __name__ == "__main__":

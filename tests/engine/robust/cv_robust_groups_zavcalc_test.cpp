@@ -27,10 +27,6 @@
 namespace zav::testing {
 namespace {
 
-// Group 2's cases: D10's (V1, V2, V3) as (V3 + 1, V1 + 1, V2).
-constexpr const char* kShiftedCases =
-    "2 3 3\n4 5 5\n3 4 4\n5 6 6\n7 7 7\n4 5 5\n6 8 8\n5 6 5\n3 4 4\n6 7 6\n";
-
 struct CvGroupsCase {
   const char* name;
   const char* method;
@@ -52,7 +48,7 @@ class CvRobustGroups : public Zavcalc, public ::testing::WithParamInterface<CvGr
 TEST_P(CvRobustGroups, EachGroupTakesItsCoefficientsGamma) {
   const CvGroupsCase& c = GetParam();
   write("d10.dat", kD10Cases);
-  write("g2.dat", kShiftedCases);
+  write("g2.dat", kD10ShiftedCases);
   write("x.zav", group_job(c, "d10.dat", " GROUPS=2;") + group_job(c, "g2.dat", ""));
   EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
   const auto out = lines("x.out");
