@@ -617,11 +617,11 @@ void robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp, double chi) 
   // structure's independence model, Sigma = I by either method, takes
   // ROBUST's trace in ML's metric (the cases' covariances are no
   // correlations).
-  // A CV (RA) analysis's independence model is one of the coefficients
-  // (raw moments), whose Gamma is no Gamma of the cases' covariances: by
-  // GLS too it takes ROBUST's trace with that Gamma in the weight of
-  // diag(c_ii)^-1, the metric of ROBNUL's GLS trace.
-  const bool cv = run.BWVARS.IANALY == 10 || run.BWVARS.IANALY == 11;
+  // A CV (RA, RM) analysis's independence model is one of the
+  // coefficients (raw moments), whose Gamma is no Gamma of the cases'
+  // covariances: by GLS too it takes ROBUST's trace with that Gamma in the
+  // weight of diag(c_ii)^-1, the metric of ROBNUL's GLS trace.
+  const bool cv = run.BWVARS.IANALY >= 10 && run.BWVARS.IANALY <= 12;
   const int family = s.correlation_model || (cv && mp.method == 2) ? 3 : mp.method;
   std::vector<double> X, means;
   int ncases = 0;

@@ -290,10 +290,10 @@ bool group_robust(Run& run, RobustGroup& rg, const std::vector<double>& M, std::
   // GLS's robust independence trace comes from the group's cases; a
   // correlation structure's, whose independence model is Sigma = I by
   // either method, from ROBUST in ML's metric.
-  // A CV (RA) group's independence model is one of its coefficients (raw
-  // moments): by GLS too ROBUST's trace with their Gamma (see the
+  // A CV (RA, RM) group's independence model is one of its coefficients
+  // (raw moments): by GLS too ROBUST's trace with their Gamma (see the
   // one-group route).
-  const bool cv = run.BWVARS.IANALY == 10 || run.BWVARS.IANALY == 11;
+  const bool cv = run.BWVARS.IANALY >= 10 && run.BWVARS.IANALY <= 12;
   const int family = correlation || (cv && rg.method == 2) ? 3 : rg.method;
   std::vector<double> cases_x, means(static_cast<std::size_t>(k), 0.0);
   int ncases = 0;
@@ -347,14 +347,22 @@ bool group_robust(Run& run, RobustGroup& rg, const std::vector<double>& M, std::
   ROBUST(run, ra, rr);
   // An intercept under a cross-group constraint stays constrained in the
   // independence model, whose means then are no longer each group's own:
-  // its trace, formed group by group, is not that model's.
+  // its trace, formed group by group, is not that model's. A constraint
+  // within the group (RM's intercepts tied to their variances) leaves the
+  // independence model's means free.
   if (!fixed.empty() && run.JNCON > 0 && cp.C != nullptr) {
     const BWVarsRecord& b = run.BWVARS;
+    auto across = [&](int c) {
+      const float* row = cp.C + static_cast<long>(c) * cp.NP;
+      for (long x = 0; x < cp.NP; ++x)
+        if (row[x] != 0.0f && (x < rg.k0 || x >= rg.k0 + q)) return true;
+      return false;
+    };
     for (int i = 1; i <= b.NDV && b.NIV >= 1; ++i) {
       const std::int32_t code = s.p.g.ISG[static_cast<long>(b.NIV - 1) * b.M + (i - 1)];
       const long at = rg.k0 + b.NFPHI + code - 1;
       for (int c = 0; code > 0 && at < cp.NP && c < run.JNCON; ++c)
-        if (cp.C[static_cast<long>(c) * cp.NP + at] != 0.0f) run.IndependenceTrace = -9.0;
+        if (cp.C[static_cast<long>(c) * cp.NP + at] != 0.0f && across(c)) run.IndependenceTrace = -9.0;
     }
   }
   if (coupled != nullptr) {
@@ -491,7 +499,7 @@ bool several_group_robust_built(Run& run, const std::vector<RobustGroup>& groups
     make_group_current(run, rg.g);
     built = built && robust_route_built(run) && rg.method >= 1 && rg.method <= 3 && rg.Gamma != nullptr &&
             (run.BWVARS.IANALY == 0 || run.BWVARS.IANALY == 10 || run.BWVARS.IANALY == 11 ||
-             (run.BWVARS.IANALY == 1 && rg.phase->central_means) ||
+             ((run.BWVARS.IANALY == 1 || run.BWVARS.IANALY == 12) && rg.phase->central_means) ||
              ((run.BWVARS.IANALY == 2 || (run.BWVARS.IANALY == 3 && rg.phase->central_means)) &&
               rg.phase->correlation_model && correlation_robust_groups_built(run)));
   }

@@ -212,6 +212,9 @@ bool robust_route_built(const Run& run) {
   // (RMWGT's).
   const bool cv = (b.IANALY == 10 || b.IANALY == 11) && run.SPECIFICATIONS.MissingMode == kMissingComplete &&
                   run.SPECIFICATIONS.CvRmVariant != 2;
+  // An RM analysis, a mean structure of the raw moments and the means, by
+  // ML or GLS from their joint Gamma by the delta method (RMWGT's).
+  const bool rm = b.IANALY == 12 && means && run.SPECIFICATIONS.CvRmVariant != 2;
   const bool elliptical =
       run.SPECIFICATIONS.KKELS != 0 || run.SPECIFICATIONS.KKEGL != 0 || run.SPECIFICATIONS.KKEML != 0;
   // A mean structure by ERLS with the expected information too: its trace
@@ -228,7 +231,7 @@ bool robust_route_built(const Run& run) {
   return (run.SPECIFICATIONS.JROBST == 1 || ts) &&
          (run.NGRDEF == 1 || run.SPECIFICATIONS.MissingMode == kMissingComplete || ts) &&
          (b.IANALY == 0 || (b.IANALY == 2 && !ts) || (b.IANALY == 1 && (corrected || means || ls || ts)) ||
-          cm || cv) &&
+          cm || cv || rm) &&
          run.SPECIFICATIONS.INDATA == 3 &&
          (run.SPECIFICATIONS.MissingMode == kMissingComplete || ts || corrected) &&
          run.SPECIFICATIONS.CaseWeighting == 0 &&

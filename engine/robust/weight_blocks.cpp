@@ -146,8 +146,10 @@ bool ROBUST1(Run& run, int mode, const Robust1Arguments& a, double* Gamma, doubl
   // covariance of its means, that of the raw variables: the matrix its
   // weight is formed from holds correlations, no covariance of those means
   // unless every variance is 1.
+  // An RM analysis keeps the means' block of its raw moments' Gamma too:
+  // its covariance block holds raw moments, no covariance of the means.
   auto set_means_block = [&](const double* X, bool diagonal_inverse) {
-    if (two_stage || a.correlation) return;
+    if (two_stage || a.correlation || run.BWVARS.IANALY == 12) return;
     for (int i = 1; i <= k; ++i)
       for (int j = 1; j <= i; ++j) {
         double v = X[pk(i, j)];

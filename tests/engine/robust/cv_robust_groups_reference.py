@@ -70,10 +70,9 @@ def quad(x, A, y):
 def statistics(W, Dm, Gam, e, C, pairs, n):
     """The robust statistics of one group: U = W - W D (D'W D)^-1 D'W,
     tr(U Gamma), tr((U Gamma)^2), the residual-based statistic, the
-    independence trace in the weight of diag(C)^-1 and the sandwich's
-    standard errors (divisor n - 1)."""
-    q, r3 = len(pairs), len(Dm[0])
-    p = len(C)
+    independence trace in the weight of diag(C)^-1 (without C none) and
+    the sandwich's standard errors (divisor n - 1)."""
+    q, r3 = len(W), len(Dm[0])
     WD = mul(W, Dm)
     Ii = inverse([[sum(Dm[r][a] * WD[r][b] for r in range(q)) for b in range(r3)] for a in range(r3)])
     WDI = mul(WD, Ii)
@@ -88,13 +87,16 @@ def statistics(W, Dm, Gam, e, C, pairs, n):
     h = [sum(GD[r][a] * e[r] for r in range(q)) for a in range(r3)]
     Hi = inverse([[sum(Dm[r][a] * GD[r][b] for r in range(q)) for b in range(r3)] for a in range(r3)])
     res = (n - 1) * (quad(e, Gi, e) - quad(h, Hi, h))
-    W0 = weight([[C[i][j] if i == j else 0.0 for j in range(p)] for i in range(p)], pairs)
-    K0 = [[1.0 if pairs[r] == (v, v) else 0.0 for v in range(p)] for r in range(q)]
-    W0K = mul(W0, K0)
-    I0 = inverse([[sum(K0[r][a] * W0K[r][b] for r in range(q)) for b in range(p)] for a in range(p)])
-    U0 = [[W0[a][b] - sum(W0K[a][x] * I0[x][y] * W0K[b][y] for x in range(p) for y in range(p))
-           for b in range(q)] for a in range(q)]
-    t0 = sum(U0[a][b] * Gam[b][a] for a in range(q) for b in range(q))
+    t0 = None
+    if C is not None:
+        p = len(C)
+        W0 = weight([[C[i][j] if i == j else 0.0 for j in range(p)] for i in range(p)], pairs)
+        K0 = [[1.0 if pairs[r] == (v, v) else 0.0 for v in range(p)] for r in range(q)]
+        W0K = mul(W0, K0)
+        I0 = inverse([[sum(K0[r][a] * W0K[r][b] for r in range(q)) for b in range(p)] for a in range(p)])
+        U0 = [[W0[a][b] - sum(W0K[a][x] * I0[x][y] * W0K[b][y] for x in range(p) for y in range(p))
+               for b in range(q)] for a in range(q)]
+        t0 = sum(U0[a][b] * Gam[b][a] for a in range(q) for b in range(q))
     se = [math.sqrt(cov[u][u] / (n - 1)) for u in range(r3)]
     return dict(t1=t1, t2=t2, res=res, t0=t0, se=se)
 

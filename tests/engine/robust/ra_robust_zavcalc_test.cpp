@@ -1,21 +1,32 @@
-// Satorra-Zavezed robust statistics of ML and GLS fits of an RA analysis
-// (ANALYSIS=RA, RM1 V1 TO V3 with RM=FR, METHOD=ML,ROBUST or GLS,ROBUST):
-// D10's cases in one group, and as two groups without cross-group
-// constraints (group 2 D10 with V1 and V3 raised by 1, its columns taken
-// as (V3, V1, V2)), as zavcalc prints and records them.
+// Satorra-Zavezed robust statistics of ML and GLS fits of RA and RM
+// analyses (ANALYSIS=RA: the raw moments fitted as a covariance structure;
+// ANALYSIS=RM: the raw moments and the means in the moment form, each
+// intercept tied to its variance; RM1 V1 TO V3 with RM=FR,
+// METHOD=ML,ROBUST or GLS,ROBUST): D10's cases in one group, and as two
+// groups without cross-group constraints (group 2 D10 with V1 and V3
+// raised by 1, its columns taken as (V3, V1, V2)), as zavcalc prints and
+// records them.
 //
-// Expected numbers: ra_robust_reference.py (plain python beside this
-// file): its own ML (T 20.518712 as ../estimation/cvrm_estimation_test.cpp's
-// "RA1 ML") and GLS fits of the raw moments, their Gamma by the delta
-// method (RMWGT's Jacobian) from the divisor-N covariance of the cases'
-// deviation products and deviations, W the normal-theory weight of the
-// model (ML) or of the raw moments (GLS), the independence model's trace
-// in the weight of diag(r_ii)^-1 with that Gamma (by GLS too), the
-// sandwich's standard errors with the divisor n_g - 1. Group 2's Gamma is
-// singular (its last pivot -2e-14 of a diagonal of 250), so the two-group
-// run forms no residual-based statistic.
+// Expected numbers: ra_robust_reference.py and rm_robust_reference.py
+// (plain python beside this file): their own ML (RA1 20.518712 and RM1
+// 32.005237 as ../estimation/cvrm_estimation_test.cpp's) and GLS fits, the
+// raw moments' (and means') Gamma by the delta method (RMWGT's Jacobian)
+// from the divisor-N covariance of the cases' deviation products and
+// deviations (an RM analysis's means' block the sample's covariance of the
+// means: the raw moments in the model's place would be no covariance of
+// the means), W the normal-theory weight of the model (ML) or of the
+// sample (GLS), the sandwich's standard errors with the divisor n_g - 1,
+// the independence model's trace in the weight of diag(r_ii)^-1 with that
+// Gamma, by GLS too (1.1109979761 for D10, 1.9625898323 for both groups;
+// an RM independence model's means are free, also under the within-group
+// constraints that tie the model's intercepts). Group 2's RA Gamma is
+// singular (its last pivot -2e-14 of a diagonal of 250), and with ten
+// cases and nine moments so is an RM Gamma: no residual-based statistic
+// is formed there. The two-group RA run's independence chi-square is 0
+// (as without ROBUST), so no robust independence model is printed.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -28,36 +39,43 @@
 namespace zav::testing {
 namespace {
 
-struct RaCase {
+struct RawMomentsCase {
   const char* name;
+  const char* analysis;  // RA or RM
   const char* method;
   bool two_groups;
   double T, trace, trace2;
   int adjusted_df;
-  double residual, independence_trace;  // one group only
-  double se[2][3];                      // each group's a, b, c
+  double residual;            // NaN: none formed
+  double independence_trace;  // NaN: no robust independence model
+  double se[2][3];            // each group's a, b, c
 };
 
-std::string ra_job(const RaCase& c, const char* data, const char* groups) {
-  return std::string("/TITLE\n d10 RA\n/SPECIFICATIONS\n VARIABLES=3; CASES=10; MATRIX=RAW;\n DATA='") +
-         data + "';\n ANALYSIS=RA; METHOD=" + c.method + ",ROBUST;" + groups +
+std::string job(const RawMomentsCase& c, const char* data, const char* groups) {
+  return std::string("/TITLE\n d10\n/SPECIFICATIONS\n VARIABLES=3; CASES=10; MATRIX=RAW;\n DATA='") + data +
+         "';\n ANALYSIS=" + c.analysis + "; METHOD=" + c.method + ",ROBUST;" + groups +
          "\n/MODEL\n RM1 V1 TO V3;\n/PRINT\n ZVI;\n/TECHNICAL\n RM=FR;\n/END\n";
 }
 
-class RaRobust : public Zavcalc, public ::testing::WithParamInterface<RaCase> {};
+class RawMomentsRobust : public Zavcalc, public ::testing::WithParamInterface<RawMomentsCase> {};
 
-TEST_P(RaRobust, TheRawMomentsTakeTheirGamma) {
-  const RaCase& c = GetParam();
+TEST_P(RawMomentsRobust, TheRawMomentsTakeTheirGamma) {
+  const RawMomentsCase& c = GetParam();
+  const bool rm = std::string(c.analysis) == "RM";
   write("d10.dat", kD10Cases);
   write("g2.dat", kD10ShiftedCases);
-  write("x.zav", c.two_groups ? ra_job(c, "d10.dat", " GROUPS=2;") + ra_job(c, "g2.dat", "")
-                              : ra_job(c, "d10.dat", ""));
+  write("x.zav",
+        c.two_groups ? job(c, "d10.dat", " GROUPS=2;") + job(c, "g2.dat", "") : job(c, "d10.dat", ""));
   EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
   const auto out = lines("x.out");
   EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST OPTION"), 0);
   EXPECT_LT(find_prefix(out, " *** ESTIMATION BY"), 0);
   EXPECT_NEAR(printed_value(out, "  CHI-SQUARE ="), c.T, 1e-3);
-  const double df = c.two_groups ? 6.0 : 3.0;
+  // Each group's df: RA's six moments, RM's nine, less three parameters;
+  // the independence model's three (less three variances and, by RM,
+  // three means).
+  const int groups = c.two_groups ? 2 : 1;
+  const double df = groups * (rm ? 6.0 : 3.0), df0 = groups * 3.0;
   const double scaled = c.T * df / c.trace;
   EXPECT_NEAR(printed_value(out, "  SATORRA-ZAVEZED SCALED CHI-SQUARE ="), scaled, 1e-4 * scaled);
   const int mv = find_prefix(out, "  MEAN- AND VARIANCE-ADJUSTED CHI-SQUARE");
@@ -66,73 +84,128 @@ TEST_P(RaRobust, TheRawMomentsTakeTheirGamma) {
   ASSERT_GE(v.size(), 2u);
   EXPECT_NEAR(v[0], c.T * c.trace / c.trace2, 1e-3);
   EXPECT_EQ(static_cast<int>(v[1]), c.adjusted_df);
-  if (c.two_groups) {
+  if (std::isnan(c.residual))
     EXPECT_LT(find_prefix(out, "  RESIDUAL-BASED TEST STATISTIC"), 0);
-  } else {
+  else
     EXPECT_NEAR(printed_value(out, "  RESIDUAL-BASED TEST STATISTIC"), c.residual, 1e-3);
+  if (std::isnan(c.independence_trace)) {
+    EXPECT_LT(find_prefix(out, "  ROBUST INDEPENDENCE MODEL CHI-SQUARE"), 0);
+  } else {
     const double T0 = printed_value(out, "  INDEPENDENCE MODEL CHI-SQUARE");
-    EXPECT_NEAR(printed_value(out, "  ROBUST INDEPENDENCE MODEL CHI-SQUARE"), T0 * 3.0 / c.independence_trace,
+    EXPECT_NEAR(printed_value(out, "  ROBUST INDEPENDENCE MODEL CHI-SQUARE"), T0 * df0 / c.independence_trace,
                 2e-3);
   }
-  // Each group's Phi in packed order: group 1's chain V3, V1, V2 gives
-  // b, b, c, a, a, a; group 2's V1, V3, V2 gives a, a, c, a, b, b.
+  // Each group's Phi in packed order (then, by RM, the intercepts of V1,
+  // V2, V3): group 1's chain V3, V1, V2 gives b, b, c, a, a, a (b, c, a);
+  // group 2's V1, V3, V2 gives a, a, c, a, b, b (a, c, b).
   const auto records = run_records(lines("x.zvi"));
-  ASSERT_EQ(records.se.size(), c.two_groups ? 2u : 1u);
-  const int place[2][6] = {{1, 1, 2, 0, 0, 0}, {0, 0, 2, 0, 1, 1}};
+  ASSERT_EQ(records.se.size(), static_cast<std::size_t>(groups));
+  const int place[2][9] = {{1, 1, 2, 0, 0, 0, 1, 2, 0}, {0, 0, 2, 0, 1, 1, 0, 2, 1}};
+  const std::size_t count = rm ? 9 : 6;
   for (std::size_t g = 0; g < records.se.size(); ++g) {
     SCOPED_TRACE(g + 1);
-    ASSERT_EQ(records.se[g].size(), 6u);
-    for (int x = 0; x < 6; ++x) {
+    ASSERT_EQ(records.se[g].size(), count);
+    for (std::size_t x = 0; x < count; ++x) {
       const double want = c.se[g][place[g][x]];
       EXPECT_NEAR(records.se[g][x], want, 1e-4 * want) << x;
     }
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Fits, RaRobust,
-                         ::testing::Values(RaCase{"MlOneGroup",
-                                                  "ML",
-                                                  false,
-                                                  20.518711577,
-                                                  1.0818965517,
-                                                  0.5002440052,
-                                                  2,
-                                                  30.357054118,
-                                                  1.1109979761,
-                                                  {{3.575378768, 3.621080256, 3.587787929}, {0, 0, 0}}},
-                                           RaCase{"GlsOneGroup",
-                                                  "GLS",
-                                                  false,
-                                                  3.872147698,
-                                                  2.6978472983,
-                                                  3.9463696920,
-                                                  2,
-                                                  30.357053726,
-                                                  1.1109979761,
-                                                  {{1.738989968, 1.844643822, 1.851129633}, {0, 0, 0}}},
-                                           RaCase{"MlTwoGroups",
-                                                  "ML",
-                                                  true,
-                                                  33.099966386,
-                                                  2.6756743295,
-                                                  2.1985345730,
-                                                  3,
-                                                  0,
-                                                  0,
-                                                  {{3.575378768, 3.621080256, 3.587787929},
-                                                   {4.558874130, 4.568612724, 4.604466430}}},
-                                           RaCase{"GlsTwoGroups",
-                                                  "GLS",
-                                                  true,
-                                                  10.540244008,
-                                                  4.4996692445,
-                                                  6.3102508602,
-                                                  3,
-                                                  0,
-                                                  0,
-                                                  {{1.738989968, 1.844643822, 1.851129633},
-                                                   {5.531887173, 5.491865160, 5.477631462}}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+const double kNone = NAN;
+
+INSTANTIATE_TEST_SUITE_P(
+    Fits, RawMomentsRobust,
+    ::testing::Values(
+        RawMomentsCase{"RaMlOneGroup",
+                       "RA",
+                       "ML",
+                       false,
+                       20.518711577,
+                       1.0818965517,
+                       0.5002440052,
+                       2,
+                       30.357054118,
+                       1.1109979761,
+                       {{3.575378768, 3.621080256, 3.587787929}, {0, 0, 0}}},
+        RawMomentsCase{"RaGlsOneGroup",
+                       "RA",
+                       "GLS",
+                       false,
+                       3.872147698,
+                       2.6978472983,
+                       3.9463696920,
+                       2,
+                       30.357053726,
+                       1.1109979761,
+                       {{1.738989968, 1.844643822, 1.851129633}, {0, 0, 0}}},
+        RawMomentsCase{"RaMlTwoGroups",
+                       "RA",
+                       "ML",
+                       true,
+                       33.099966386,
+                       2.6756743295,
+                       2.1985345730,
+                       3,
+                       kNone,
+                       kNone,
+                       {{3.575378768, 3.621080256, 3.587787929}, {4.558874130, 4.568612724, 4.604466430}}},
+        RawMomentsCase{"RaGlsTwoGroups",
+                       "RA",
+                       "GLS",
+                       true,
+                       10.540244008,
+                       4.4996692445,
+                       6.3102508602,
+                       3,
+                       kNone,
+                       kNone,
+                       {{1.738989968, 1.844643822, 1.851129633}, {5.531887173, 5.491865160, 5.477631462}}},
+        RawMomentsCase{"RmMlOneGroup",
+                       "RM",
+                       "ML",
+                       false,
+                       32.005236917,
+                       4.6246259995,
+                       8.1892053931,
+                       3,
+                       kNone,
+                       1.1109979761,
+                       {{0.791799684, 0.810822642, 0.782446675}, {0, 0, 0}}},
+        RawMomentsCase{"RmGlsOneGroup",
+                       "RM",
+                       "GLS",
+                       false,
+                       9.387872760,
+                       4.9464709733,
+                       13.6956800072,
+                       2,
+                       kNone,
+                       1.1109979761,
+                       {{0.950906279, 1.040553923, 1.075060226}, {0, 0, 0}}},
+        RawMomentsCase{"RmMlTwoGroups",
+                       "RM",
+                       "ML",
+                       true,
+                       60.952118664,
+                       12.8369954177,
+                       38.7201050340,
+                       4,
+                       kNone,
+                       1.9625898323,
+                       {{0.791799684, 0.810822642, 0.782446675}, {0.806920796, 0.802573443, 0.831432462}}},
+        RawMomentsCase{"RmGlsTwoGroups",
+                       "RM",
+                       "GLS",
+                       true,
+                       19.732168645,
+                       8.8647713648,
+                       20.9888866848,
+                       4,
+                       kNone,
+                       1.9625898323,
+                       {{0.950906279, 1.040553923, 1.075060226}, {1.293674281, 1.394283964, 1.405234036}}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace zav::testing

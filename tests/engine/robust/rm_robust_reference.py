@@ -1,0 +1,112 @@
+#!/usr/bin/env python3
+"""Offline reference of the robust statistics of ML and GLS fits of an RM
+analysis (ANALYSIS=RM: the raw moments r_ij = s_ij + m_i m_j, divisor-N
+covariances s, and the means m, fitted in the moment form
+[[R + m m', m], [m', 1]]), RM1 V1 TO V3 with RM=FR on D10's cases
+(fitting order V3, V1, V2; the intercepts g_i equal to Phi(i, i), as
+../estimation/cvrm_estimation_test.cpp's "RM1 ML" and "RM1 GLS"), and
+../estimation/cvrm_groups_reference.py's two groups without cross-group
+constraints (the run's T and traces the sums of the groups').
+
+Plain python (no numpy). The moments (r, m) (six raw moments, three
+means); the model (Phi(theta), g(theta)), linear in (a, b, c):
+  ML   ../estimation/cvrm_groups_reference.py's `fit` (T 32.005237);
+  GLS  F = 1/2 tr(((R - Phi) R^-1)^2) + (m - g)'R^-1 (m - g), theta the
+       weighted least-squares solution; T = (n - 1) F;
+  W    blockdiag(1/2 D'(A x A) D, A), A = Phi^-1 (ML) or R^-1 (GLS);
+  Gamma = J G J' (RMWGT's Jacobian: 1 at s_ij, m_j at m_i, m_i at m_j;
+       1 for a mean), G the divisor-N covariance of the cases' deviation
+       products and deviations: the means' block is the sample's own
+       covariance S of divisor N, not the raw moments' model matrix;
+then cv_robust_groups_reference.py's `statistics` (U, tr(U Gamma),
+tr((U Gamma)^2), the residual-based statistic, the sandwich's standard
+errors with the divisor n - 1). With ten cases and nine moments Gamma is
+singular: no residual-based statistic (the printed value is noise). The
+independence model, its means free,
+takes the trace over the raw moments alone (ra_robust_reference.py's
+1.1109979761).
+Run as: rm_robust_reference.py
+ra_robust_zavcalc_test.cpp holds its output.
+"""
+import os
+import sys
+
+here = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, here)
+sys.path.insert(0, os.path.join(here, "../estimation"))
+from cv_robust_groups_reference import quad, statistics, weight  # noqa: E402
+from cvrm_groups_reference import D10, GROUP2, fit, fitting_order, inverse, moments, mul, structure  # noqa: E402
+from ra_robust_reference import full, p, pairs, q  # noqa: E402
+def block_weight(A):
+    W0 = weight(A, pairs)
+    Ai = inverse(A)
+    K = q + p
+    W = [[0.0] * K for _ in range(K)]
+    for a in range(q):
+        for b in range(q):
+            W[a][b] = W0[a][b]
+    for i in range(p):
+        for j in range(p):
+            W[q + i][q + j] = Ai[i][j]
+    return W
+
+
+def group(cases, method):
+    n = len(cases)
+    m, s = moments(cases)
+    Rm = [[s[i][j] + m[i] * m[j] for j in range(p)] for i in range(p)]
+    order = fitting_order(Rm, m)
+    # The model's central moments (Phi over the pairs, then g = diag(Phi)).
+    unit = [structure(order, [1.0 if v == u else 0.0 for v in range(3)], False) for u in range(3)]
+    Dm = ([[unit[u][i][j] for u in range(3)] for i, j in pairs] +
+          [[unit[u][i][i] for u in range(3)] for i in range(p)])
+    obs = [Rm[i][j] for i, j in pairs] + m
+    K = q + p
+
+    def model(t):
+        return [sum(Dm[r][u] * t[u] for u in range(3)) for r in range(K)]
+
+    dev = [[x[i] - m[i] for i in range(p)] for x in cases]
+    z = [[d[i] * d[j] for i, j in pairs] + d for d in dev]
+    zbar = [sum(v[u] for v in z) / n for u in range(K)]
+    G = [[sum((v[u] - zbar[u]) * (v[w] - zbar[w]) for v in z) / n for w in range(K)] for u in range(K)]
+    J = [[0.0] * K for _ in range(K)]
+    for u, (i, j) in enumerate(pairs):
+        J[u][u] = 1.0
+        J[u][q + i] += m[j]
+        J[u][q + j] += m[i]
+    for i in range(p):
+        J[q + i][q + i] = 1.0
+    JG = mul(J, G)
+    Gam = [[sum(JG[a][w] * J[b][w] for w in range(K)) for b in range(K)] for a in range(K)]
+    if method == "ML":
+        order_ml, theta, _, T = fit(cases, True)
+        assert order_ml == order
+        W = block_weight(full(model(theta)[:q]))
+    else:
+        W = block_weight(Rm)
+        WD = mul(W, Dm)
+        Hi = inverse([[sum(Dm[r][u] * WD[r][v] for r in range(K)) for v in range(3)] for u in range(3)])
+        b = [sum(WD[r][u] * obs[r] for r in range(K)) for u in range(3)]
+        theta = [sum(Hi[u][v] * b[v] for v in range(3)) for u in range(3)]
+        e = [model(theta)[r] - obs[r] for r in range(K)]
+        T = (n - 1) * quad(e, W, e)
+    e = [model(theta)[r] - obs[r] for r in range(K)]
+    out = statistics(W, Dm, Gam, e, None, pairs, n)
+    out.update(order=order, theta=theta, T=T)
+    return out
+
+
+if __name__ == "__main__":
+    for method in ("ML", "GLS"):
+        gs = [group(cases, method) for cases in (D10, GROUP2)]
+        for k, g in enumerate(gs):
+            print("%s group %d order %s theta %s T %.9f" % (method, k + 1, ["V%d" % (o + 1) for o in g["order"]],
+                                                          " ".join("%.9f" % x for x in g["theta"]), g["T"]))
+            print("%s group %d trace %.10f trace2 %.10f residual %.6g" % (method, k + 1, g["t1"], g["t2"], g["res"]))
+            print("%s group %d robust se a b c %s" % (method, k + 1, " ".join("%.9f" % x for x in g["se"])))
+        T = sum(g["T"] for g in gs)
+        t1 = sum(g["t1"] for g in gs)
+        t2 = sum(g["t2"] for g in gs)
+        print("%s two groups: T %.9f on 12 df trace %.10f trace2 %.10f scaled %.9f adjusted %.9f adjusted_df %.6f"
+              % (method, T, t1, t2, T * 12 / t1, T * t1 / t2, t1 * t1 / t2))
