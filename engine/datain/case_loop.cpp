@@ -495,7 +495,7 @@ void RAWDAT(Run& run, CaseLoopData& d) {
                 run.WTSWC != 0 && run.SPECIFICATIONS.ClusterVariable > 0 &&
                     run.SPECIFICATIONS.MissingMode != kMissingComplete,
                 "WT=CLUSTER WITH MISSING DATA")) {
-    run.RunCases = std::max(run.RunCases, run.SPECIFICATIONS.KNNN);
+    run.RunTotals.RunCases = std::max(run.RunTotals.RunCases, run.SPECIFICATIONS.KNNN);
     return;
   }
 
@@ -561,7 +561,7 @@ void RAWDAT(Run& run, CaseLoopData& d) {
   if (ml_pair && !read_cluster_record(run, clusters)) {
     report(run, " *** ERROR *** CANNOT READ SCRATCH DATA FILE.");
     ++run.NERR;
-    run.RunCases = std::max(run.RunCases, run.SPECIFICATIONS.KNNN);
+    run.RunTotals.RunCases = std::max(run.RunTotals.RunCases, run.SPECIFICATIONS.KNNN);
     return;
   }
   d.Used = d.Skipped = 0;
@@ -573,7 +573,7 @@ void RAWDAT(Run& run, CaseLoopData& d) {
       report(run, "*** ERROR *** NUMBER OF VARIABLES NOT SPECIFIED.");
     }
     ++run.NERR;
-    run.RunCases = std::max(run.RunCases, run.SPECIFICATIONS.KNNN);
+    run.RunTotals.RunCases = std::max(run.RunTotals.RunCases, run.SPECIFICATIONS.KNNN);
     return;
   }
   const int products = run.CvRmSettings.ProductTerms;
@@ -713,7 +713,7 @@ void RAWDAT(Run& run, CaseLoopData& d) {
       report(run, "*** ERROR *** AT MOST ONE USABLE CASE WAS FOUND IN GROUP" + edit_I(run.IGROUP, 3));
     }
     ++run.NERR;
-    run.RunCases = std::max(run.RunCases, run.SPECIFICATIONS.KNNN);
+    run.RunTotals.RunCases = std::max(run.RunTotals.RunCases, run.SPECIFICATIONS.KNNN);
     return;
   }
   run.SPECIFICATIONS.KNNN = N;
@@ -747,7 +747,7 @@ void RAWDAT(Run& run, CaseLoopData& d) {
       if (cons) UMOMNT(d.Moments, d.Fourth, P, static_cast<int>(nstar));
     };
     if (!incomplete_moments(run, d, ir, nvt, cons, weighted, fourth, report_on, positive, full_fourth)) {
-      run.RunCases = std::max(run.RunCases, run.SPECIFICATIONS.KNNN);
+      run.RunTotals.RunCases = std::max(run.RunTotals.RunCases, run.SPECIFICATIONS.KNNN);
       return;
     }
     // The auxiliary variables have done their part in the saturated
@@ -793,7 +793,7 @@ void RAWDAT(Run& run, CaseLoopData& d) {
   std::vector<double> sample_means(d.Means, d.Means + nvt);
   if ((run.SPECIFICATIONS.CaseWeighting < 0 || d.RobustRequested) && !incomplete_data &&
       !case_robust_moments(run, d, cons)) {
-    run.RunCases = std::max(run.RunCases, run.SPECIFICATIONS.KNNN);
+    run.RunTotals.RunCases = std::max(run.RunTotals.RunCases, run.SPECIFICATIONS.KNNN);
     return;
   }
 
@@ -895,7 +895,7 @@ void RAWDAT(Run& run, CaseLoopData& d) {
   }
   if (between_group) {
     if (!two_level_pair_data(run, d, case_clusters, clusters, nvt, cons)) {
-      run.RunCases = std::max(run.RunCases, run.SPECIFICATIONS.KNNN);
+      run.RunTotals.RunCases = std::max(run.RunTotals.RunCases, run.SPECIFICATIONS.KNNN);
       return;
     }
   }
@@ -923,7 +923,7 @@ void RAWDAT(Run& run, CaseLoopData& d) {
   if (written && ianaly == 3) b.NIV = 0;
   // Incomplete data: the cases that count are those with a positive weight.
   if (incomplete_data) run.SPECIFICATIONS.KNNN = positive;
-  run.RunCases = std::max(run.RunCases, run.SPECIFICATIONS.KNNN);
+  run.RunTotals.RunCases = std::max(run.RunTotals.RunCases, run.SPECIFICATIONS.KNNN);
 }
 
 }  // namespace zav

@@ -24,9 +24,9 @@ namespace {
 bool stage2(Run& run, JobLayout& job) {
   const Stage1Totals& s1 = job.s1;
   const Phase0Totals& t0 = job.t0;
-  const std::int64_t jlpgb = run.JLPGB;
+  const std::int64_t jlpgb = run.RunTotals.JLPGB;
   const std::int64_t nf = job.nfixed;
-  std::int64_t nc = run.JNCON;
+  std::int64_t nc = run.RunTotals.JNCON;
   if (run.SPECIFICATIONS.ConstraintOptimizerSwitch > 0) nc = run.count(run.NGRDEF, GC_NCONST);
   job.NC = nc;
   job.B0 = std::max<std::int64_t>(s1.C, jlpgb);

@@ -49,7 +49,7 @@ std::int64_t threshold_route_rows(const Run& run, std::int64_t T) {
 bool lay_out(Run& run, const JobLayout& job, std::int64_t start, EstimationLayout& e) {
   const Phase0Totals& t0 = job.t0;
   std::int64_t summom = t0.summom;
-  const std::int64_t jlpgb = run.JLPGB, nc = job.NC, b0 = job.B0;
+  const std::int64_t jlpgb = run.RunTotals.JLPGB, nc = job.NC, b0 = job.B0;
   // The regions are laid out once for the independence model and the
   // user's model, while the weight-size word is cleared: its kept copy
   // gives the thresholds their room.
@@ -208,7 +208,7 @@ void fill_arrays(Run& run, JobLayout& job, const EstimationLayout& e, Estimation
     std::copy(weight, weight + b.NV2, a.W);
   }
   a.ParameterNames = reinterpret_cast<char*>(words_at(run, e.names));
-  std::memset(a.ParameterNames, ' ', 8 * static_cast<std::size_t>(run.JLPGB));
+  std::memset(a.ParameterNames, ' ', 8 * static_cast<std::size_t>(run.RunTotals.JLPGB));
   a.Labels = run.CMDTXT.data() + (job.labelpos - 1);
   a.INN = words_at(run, e.inn);
   a.Flags = words_at(run, e.flags);
@@ -251,7 +251,7 @@ void keep_first_stage(Run& run, JobLayout& job, const double* CE) {
     m.ISG = m.ISP + static_cast<std::int64_t>(b.N) * (b.N + 1) / 2;
     m.PHIR = CE + free;
     m.GAMR = m.PHIR + b.NFPHI;
-    m.PHIR1 = CE + run.JLPGB + fixed;
+    m.PHIR1 = CE + run.RunTotals.JLPGB + fixed;
     m.GAMR1 = m.PHIR1 + b.NXPHI;
     const std::vector<double> stage = reliability_first_stage(run, m);
     run.FirstStage.insert(run.FirstStage.end(), stage.begin(), stage.end());
@@ -356,7 +356,7 @@ IndependenceModelData independence_data(Run& run, JobLayout& job) {
     d.groups.push_back(std::move(ig));
   }
   RECVAR(run, 1, p1.lists, 0);
-  const std::int64_t jlpgb = run.JLPGB, nf = job.nfixed, nc = run.JNCON;
+  const std::int64_t jlpgb = run.RunTotals.JLPGB, nf = job.nfixed, nc = run.RunTotals.JNCON;
   d.free_values.assign(p1.values, p1.values + jlpgb);
   d.fixed_values.assign(p1.values + jlpgb, p1.values + jlpgb + nf);
   d.lower.assign(p1.PMIN, p1.PMIN + jlpgb);
@@ -372,7 +372,7 @@ IndependenceModelData independence_data(Run& run, JobLayout& job) {
 void install_independence_values(Run& run, JobLayout& job, IndependenceModelData& d) {
   double* values = job.p1.values;
   std::copy(d.free_values.begin(), d.free_values.end(), values);
-  std::copy(d.fixed_values.begin(), d.fixed_values.end(), values + run.JLPGB);
+  std::copy(d.fixed_values.begin(), d.fixed_values.end(), values + run.RunTotals.JLPGB);
 }
 
 // What the Lagrange multiplier test reads of the job, after the last
@@ -421,7 +421,7 @@ void retest_file(Run& run, JobLayout& job) {
   RetestInput in;
   std::vector<std::vector<std::int32_t>> patterns;
   const char* names = reinterpret_cast<const char*>(words_at(run, job.names_word));
-  std::int64_t free = 0, fixed = run.JLPGB;
+  std::int64_t free = 0, fixed = run.RunTotals.JLPGB;
   for (int g = 1; g <= run.NGRDEF; ++g) {
     RECVAR(run, g, p1.lists, 0);
     const BWVarsRecord& b = run.BWVARS;
@@ -456,14 +456,15 @@ void retest_file(Run& run, JobLayout& job) {
         rg.ngam_candidates = lp.NFRGM;
       }
     }
-    if (run.WaldStatus.size() == static_cast<std::size_t>(run.JLPGB)) rg.WALD = run.WaldStatus.data() + free;
+    if (run.WaldStatus.size() == static_cast<std::size_t>(run.RunTotals.JLPGB))
+      rg.WALD = run.WaldStatus.data() + free;
     in.groups.push_back(rg);
     free += b.NFREE;
     fixed += b.NFIXED;
   }
   RECVAR(run, 1, p1.lists, 0);
   in.make_current = [&run, &p1](int g) { RECVAR(run, g, p1.lists, 0); };
-  in.nconstraints = run.JNCON;
+  in.nconstraints = run.RunTotals.JNCON;
   services(run).RETEST(run, in);
 }
 
@@ -503,16 +504,16 @@ bool wald_comparison_model(Run& run, JobLayout& job) {
   PhaseWords& pw = run;
   Phase1Arguments& p1 = job.p1;
   Phase2Arguments& p2 = job.p2;
-  run.JLPGB = pw.KeptJLPGB;
-  run.JNCON = pw.KeptJNCON;
+  run.RunTotals.JLPGB = pw.KeptJLPGB;
+  run.RunTotals.JNCON = pw.KeptJNCON;
   // The second estimation starts from the first one's estimates, their
   // Beta parts back in the sign the estimation starts from (as for the
   // repeated pass of a difference test).
-  RFIB2(run, run.NGRDEF, p1.lists, p1.values, p1.values + run.JLPGB);
+  RFIB2(run, run.NGRDEF, p1.lists, p1.values, p1.values + run.RunTotals.JLPGB);
   const std::vector<std::int32_t> drop(p1.lmwork + w.NWFIX, p1.lmwork + w.NWFIX + w.NWAPR);
-  const std::size_t entries = static_cast<std::size_t>(run.JLPGB + run.JNCON) + 1;
+  const std::size_t entries = static_cast<std::size_t>(run.RunTotals.JLPGB + run.RunTotals.JNCON) + 1;
   std::vector<float> v1(entries, 0.0f), v2(entries, 0.0f);
-  std::vector<std::int32_t> map(static_cast<std::size_t>(run.JLPGB) + 1, 0);
+  std::vector<std::int32_t> map(static_cast<std::size_t>(run.RunTotals.JLPGB) + 1, 0);
   // DOELIM lays each group's lists out end to end; the job keeps them in
   // regions of their own, which CINDEX fills again below.
   const BWVarsRecord& b = run.BWVARS;
@@ -590,7 +591,7 @@ PassOutcome replications(Run& run, JobLayout& job) {
     }
     if (mcmc && chain.empty()) {
       const double* saved = reals_at(run, job.w_start);
-      chain.assign(saved, saved + run.JLPGB);
+      chain.assign(saved, saved + run.RunTotals.JLPGB);
     }
     if (!again && !mcmc_step) end_of_phase2_closing(run);
     bool skip_estimation = false;
@@ -627,8 +628,8 @@ PassOutcome replications(Run& run, JobLayout& job) {
           // first one.
           if (!mcmc_step) RECMOD(run, true, run.IOUNIT.model_state, run.WORK.IP(1), static_cast<int>(nwords));
           pw.IndependencePass = true;
-          const std::int64_t p = run.MaxNV > 0 ? run.MaxNV : run.BWVARS.NV;
-          if (std::max<std::int64_t>(run.JLPGB, p * p * p * p / 8) + e.sigma2 > run.NUMW) {
+          const std::int64_t p = run.RunTotals.MaxNV > 0 ? run.RunTotals.MaxNV : run.BWVARS.NV;
+          if (std::max<std::int64_t>(run.RunTotals.JLPGB, p * p * p * p / 8) + e.sigma2 > run.NUMW) {
             memory_error(run, false);
             return PassOutcome::End;
           }
@@ -660,7 +661,8 @@ PassOutcome replications(Run& run, JobLayout& job) {
           EstimationArrays a;
           fill_arrays(run, job, e, a, pw.IndependencePass ? &ind : nullptr);
           svc.MOVECE(run, a.StartCE, a.CE, 0);
-          std::copy(a.CE + run.JLPGB, a.CE + run.JLPGB + job.nfixed, a.StartCE + run.JLPGB);
+          std::copy(a.CE + run.RunTotals.JLPGB, a.CE + run.RunTotals.JLPGB + job.nfixed,
+                    a.StartCE + run.RunTotals.JLPGB);
           if (pw.ListingWasOff) run.item(OUT_LISTING) = -1;
           if (run.WTOP - e.end < 1000) {
             memory_error(run, false);
@@ -669,11 +671,12 @@ PassOutcome replications(Run& run, JobLayout& job) {
           // The table indexes the bordered information matrix, the
           // thresholds' rows included.
           const std::int64_t parameters =
-              run.JLPGB + (run.GcWeightMode ? threshold_route_rows(run, pw.KeptWeightSize) : 0);
-          svc.INITKD(a.KD, static_cast<int>(std::max<std::int64_t>(
-                                                parameters + std::max<std::int64_t>(run.JNCON, job.NC) + 1,
-                                                run.BWVARS.NV) +
-                                            1));
+              run.RunTotals.JLPGB + (run.GcWeightMode ? threshold_route_rows(run, pw.KeptWeightSize) : 0);
+          svc.INITKD(
+              a.KD, static_cast<int>(std::max<std::int64_t>(
+                                         parameters + std::max<std::int64_t>(run.RunTotals.JNCON, job.NC) + 1,
+                                         run.BWVARS.NV) +
+                                     1));
           run.GroupDivisor = static_cast<float>(pw.EstimationCases - run.NGRDEF);
           run.STPTST.CHIMUL = run.GroupDivisor;
           if (run.NGRDEF == 1) {
@@ -695,7 +698,7 @@ PassOutcome replications(Run& run, JobLayout& job) {
             if (run.GcWeightMode) run.WeightSize = pw.KeptWeightSize;
             // The user's model of a later MCMC step starts at the proposal,
             // a random step from the chain's current point.
-            if (mcmc && run.SIMINF.CURREP > 1 && run.JLPGB > 0) {
+            if (mcmc && run.SIMINF.CURREP > 1 && run.RunTotals.JLPGB > 0) {
               proposal.assign(chain.size(), 0.0);
               svc.MCSTEP(run, chain.data(), proposal.data(), static_cast<int>(chain.size()));
               std::copy(proposal.begin(), proposal.end(), job.p1.values);
@@ -716,18 +719,18 @@ PassOutcome replications(Run& run, JobLayout& job) {
           }
           pw.LmRoom = static_cast<std::int32_t>(run.WTOP - e.end);
           // The counts a parameter elimination starts from.
-          pw.KeptJLPGB = run.JLPGB;
-          pw.KeptJNCON = run.JNCON;
+          pw.KeptJLPGB = run.RunTotals.JLPGB;
+          pw.KeptJNCON = run.RunTotals.JNCON;
           // The stages of a difference test: the second model is the next
           // job; its estimation is repeated with the normal iteration limit;
           // the last stage makes one more data pass for the comparison.
           if (run.DFTINF.DTSECOND >= 0 && run.DFTINF.DTSTAGE > 0 && run.DFTINF.DTSTAGE < 4) {
             run.DFTINF.DTSTAGE += 1;
-            RFIB2(run, run.NGRDEF, job.p1.lists, job.p1.values, job.p1.values + run.JLPGB);
+            RFIB2(run, run.NGRDEF, job.p1.lists, job.p1.values, job.p1.values + run.RunTotals.JLPGB);
             if (run.DFTINF.DTSTAGE == 2) {
-              pw.FirstModelJLPGB = run.JLPGB;
-              pw.FirstModelJNCON = run.JNCON;
-              svc.DFTMDL(run, 1, run.JLPGB, run.JNCON, difference_test_arrays(job));
+              pw.FirstModelJLPGB = run.RunTotals.JLPGB;
+              pw.FirstModelJNCON = run.RunTotals.JNCON;
+              svc.DFTMDL(run, 1, run.RunTotals.JLPGB, run.RunTotals.JNCON, difference_test_arrays(job));
               if (run.NERR > 0) return PassOutcome::End;
               report_blank(run);
               report(run, " *** THE SECOND MODEL FOR THE DIFFERENCE TEST IS READ FROM FILE");
@@ -773,7 +776,7 @@ PassOutcome replications(Run& run, JobLayout& job) {
       if (next || (pw.MixtureMark == 1 && pw.ListingWasOff)) {
         run.MixtureStage += 1;
         svc.MOVECE(run, job.p1.values, reals_at(run, job.w_start), 1);
-        RFIBF(run, run.NGRDEF, job.p1.lists, job.p1.values + run.JLPGB);
+        RFIBF(run, run.NGRDEF, job.p1.lists, job.p1.values + run.RunTotals.JLPGB);
         if (!next) {
           pw.MixtureDone = true;
           pw.ListingWasOff = false;
@@ -844,7 +847,7 @@ PassOutcome replications(Run& run, JobLayout& job) {
     }
     if (run.LoopFlag && run.DataPass < run.SPECIFICATIONS.LoopCount) {
       svc.MOVECE(run, job.p1.values, reals_at(run, job.w_start), 1);
-      RFIBF(run, run.NGRDEF, job.p1.lists, job.p1.values + run.JLPGB);
+      RFIBF(run, run.NGRDEF, job.p1.lists, job.p1.values + run.RunTotals.JLPGB);
       return PassOutcome::NextDataPass;
     }
     closing_summaries(run, job);
@@ -875,11 +878,11 @@ void closing_summaries(Run& run, JobLayout& job) {
     std::int64_t passes = run.SimPresent ? run.SIMINF.REPLICATION : 1;
     if (run.LoopFlag) passes *= run.SPECIFICATIONS.LoopCount;
     const std::int64_t area = real_start(job.estimation_end);
-    if (area + 2 * passes * std::max<std::int64_t>(run.JLPGB, 1) + 1000 > run.WTOP) {
+    if (area + 2 * passes * std::max<std::int64_t>(run.RunTotals.JLPGB, 1) + 1000 > run.WTOP) {
       memory_error(run, false);
     } else {
       svc.SAVPAR(run, reinterpret_cast<const char*>(words_at(run, job.names_word)), reals_at(run, area),
-                 run.JLPGB, static_cast<int>(passes), run.TechnicalFirstLine);
+                 run.RunTotals.JLPGB, static_cast<int>(passes), run.TechnicalFirstLine);
     }
   }
   if (run.item(OUT_PRESENT) == 1 && (run.LoopFlag || run.SimPresent)) {

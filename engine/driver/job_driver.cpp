@@ -115,7 +115,7 @@ int largest_iteration_limit(const Run& run) {
 
 // End of a job. Returns true when the job loop goes on with another job.
 bool end_of_job(Run& run) {
-  run.PreviousFreeTotal = run.JLPGB;
+  run.PreviousFreeTotal = run.RunTotals.JLPGB;
   if (run.item(OUT_LISTING) == 0 && run.SPECIFICATIONS.MixtureCount == 0 && !run.LoopFlag &&
       !run.SimPresent) {
     if (SHOWMSG(run, 3, 14)) {
@@ -258,8 +258,8 @@ bool model_phases(Run& run, JobLayout& job) {
   CHKNLC(run, run.SPECIFICATIONS.ConstraintOptimizerSwitch, ncon);
   if (run.NERR > 0) return false;
   const int interaction_constraints = run.INTCOM.NINCON;
-  run.JNCON = ncon + interaction_constraints;
-  if (run.REDGRD != 0 && run.JNCON < 1) {
+  run.RunTotals.JNCON = ncon + interaction_constraints;
+  if (run.REDGRD != 0 && run.RunTotals.JNCON < 1) {
     report_blank(run);
     report(run,
            std::string(" *** REDUCED GRADIENT METHOD IS NOT USED, BECAUSE THERE") + " ARE NO CONSTRAINTS.");

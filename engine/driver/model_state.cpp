@@ -19,8 +19,9 @@ void RECMOD(Run& run, bool save, int unit, std::int32_t* work, int nwords) {
     for (int g = 0; g < kMaxGroups; ++g)
       for (int i = 0; i < 3; ++i) tables.push_back(run.GroupSimulationWords[g][i]);
     run.units.write_unformatted(unit, tables.data(), tables.size() * 4);
-    const std::int32_t words[8] = {run.MaxM,      run.MaxN,     run.MaxNFREE, run.MaxNV,
-                                   run.MaxNIFNDF, run.RunCases, run.JLPGB,    run.JNCON};
+    const std::int32_t words[8] = {run.RunTotals.MaxM,  run.RunTotals.MaxN,      run.RunTotals.MaxNFREE,
+                                   run.RunTotals.MaxNV, run.RunTotals.MaxNIFNDF, run.RunTotals.RunCases,
+                                   run.RunTotals.JLPGB, run.RunTotals.JNCON};
     run.units.write_unformatted(unit, words, sizeof words);
     run.units.write_unformatted(unit, work, static_cast<std::size_t>(nwords) * 4);
     if (run.NGRDEF == 1) {
@@ -44,14 +45,14 @@ void RECMOD(Run& run, bool save, int unit, std::int32_t* work, int nwords) {
   }
   std::int32_t words[8] = {};
   if (run.units.read_unformatted(unit, words, sizeof words) == static_cast<long long>(sizeof words)) {
-    run.MaxM = words[0];
-    run.MaxN = words[1];
-    run.MaxNFREE = words[2];
-    run.MaxNV = words[3];
-    run.MaxNIFNDF = words[4];
-    run.RunCases = words[5];
-    run.JLPGB = words[6];
-    run.JNCON = words[7];
+    run.RunTotals.MaxM = words[0];
+    run.RunTotals.MaxN = words[1];
+    run.RunTotals.MaxNFREE = words[2];
+    run.RunTotals.MaxNV = words[3];
+    run.RunTotals.MaxNIFNDF = words[4];
+    run.RunTotals.RunCases = words[5];
+    run.RunTotals.JLPGB = words[6];
+    run.RunTotals.JNCON = words[7];
   }
   run.units.read_unformatted(unit, work, static_cast<std::size_t>(nwords) * 4);
   if (run.NGRDEF == 1) {

@@ -54,7 +54,7 @@ int optimizer_mode(Run& run) {
     mode = 2;
   else if (run.SPECIFICATIONS.ConstraintOptimizerSwitch != 0)
     mode = 1;
-  if (mode != 0 && run.JLPGB > 1000) {
+  if (mode != 0 && run.RunTotals.JLPGB > 1000) {
     // The optimizer's arrays hold 1000 variables; the job ends here, the
     // report and the later jobs intact.
     run.NERR = 1;

@@ -144,7 +144,7 @@ void SAVE0(Run& run, const Phase0Regions& r, Phase0Totals& t) {
     // The decoders read the group's own analysis code (a mean structure, a
     // correlation structure).
     run.SPECIFICATIONS.IANALY = b.IANALY;
-    run.MaxNV = g == 1 ? b.NV : std::max(run.MaxNV, b.NV);
+    run.RunTotals.MaxNV = g == 1 ? b.NV : std::max(run.RunTotals.MaxNV, b.NV);
     const GroupBlockView view{&dir_word(run, block), run.CMDTXT.data() + text};
     const LabelTableView labels = label_table(run, g, view);
 

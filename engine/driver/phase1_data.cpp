@@ -581,7 +581,7 @@ Flow item_save(Phase1Context& c) {
     const std::size_t pair = static_cast<std::size_t>((g - 1) / 2);
     run.count(g, GC_NCASES) = pair < run.TwoLevelPairs.size()
                                   ? static_cast<std::int32_t>(run.TwoLevelPairs[pair].sizes.size())
-                                  : run.RunCases;
+                                  : run.RunTotals.RunCases;
   }
 
   const std::int64_t after25 = c.area.start(26);

@@ -147,7 +147,7 @@ void specifications_again(Phase1Context& c) {
   SUBSPE(run, spec, kappa, false, s.ML2, c.orderchain.data(), c.labels.labels, c.labels.count,
          c.a.simmissing);
   if (run.SPECIFICATIONS.MultilevelMode == kMultilevelHLM && run.DataPass > 1) {
-    run.SPECIFICATIONS.KNNN = run.RunCases;
+    run.SPECIFICATIONS.KNNN = run.RunTotals.RunCases;
     run.SPECIFICATIONS.IVB = s.DataIVB;
   }
   if (c.g == 1) c.kept_ivb = run.SPECIFICATIONS.IVB;
@@ -380,9 +380,11 @@ void SAVE1(Run& run, Phase1Arguments& a) {
   Phase1State& s = run.Phase1;
 
   // Start of the phase.
-  if (run.JNCON > 0) {
-    std::fill(a.conrhs, a.conrhs + run.JNCON, 0.0f);
-    std::fill(a.conmat, a.conmat + static_cast<std::int64_t>(run.JNCON) * std::max(run.JLPGB, 0), 0.0f);
+  if (run.RunTotals.JNCON > 0) {
+    std::fill(a.conrhs, a.conrhs + run.RunTotals.JNCON, 0.0f);
+    std::fill(a.conmat,
+              a.conmat + static_cast<std::int64_t>(run.RunTotals.JNCON) * std::max(run.RunTotals.JLPGB, 0),
+              0.0f);
   }
   a.npolydone = 0;
   const std::int32_t data_ivb = s.DataIVB;

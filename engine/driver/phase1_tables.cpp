@@ -229,7 +229,7 @@ Flow cvrm_constraints(Phase1Context& c) {
   if (!cvrm_constraints_wanted(run)) return Flow::Next;
   const int text_position = static_cast<int>(c.constraint_text);
   const std::int64_t row0 = c.constraint_rows;
-  float* rows = a.conmat + row0 * std::max(run.JLPGB, 0);
+  float* rows = a.conmat + row0 * std::max(run.RunTotals.JLPGB, 0);
   float* rhs = a.conrhs + row0;
   double* values = a.values + run.Phase1.SUMNFREE;
   double* moments = c.group_moments();
@@ -534,7 +534,7 @@ void end_of_phase(Phase1Context& c) {
                       " ADDITIONAL CONSTRAINT(S):");
     }
     // The generated constraints fill the last columns of the constraints.
-    run.INTCOM.NINCON = run.JNCON - generated;
+    run.INTCOM.NINCON = run.RunTotals.JNCON - generated;
     std::int64_t word = 0, codes = 0, free = 0, fixed = 0;
     const int kept_group = run.IGROUP;
     for (int g = 1; g <= run.NGRDEF; ++g) {
@@ -547,8 +547,8 @@ void end_of_phase(Phase1Context& c) {
         c.svc.INTCNT(run, count, records);
         const std::int32_t* isp = a.codes + codes;
         std::vector<std::int32_t> pairs(2 * static_cast<std::size_t>(std::max(b.N, 1)));
-        c.svc.INTCON(run, 2, records, count, pairs.data(), isp, isp + b.N2, a.values + run.JLPGB + fixed,
-                     {a.conmat, a.conrhs, static_cast<int>(free)});
+        c.svc.INTCON(run, 2, records, count, pairs.data(), isp, isp + b.N2,
+                     a.values + run.RunTotals.JLPGB + fixed, {a.conmat, a.conrhs, static_cast<int>(free)});
       }
       word += 1 + 4 * static_cast<std::int64_t>(std::max(count, 0));
       codes += static_cast<std::int64_t>(b.N2) + static_cast<std::int64_t>(b.M) * b.N +
@@ -563,7 +563,7 @@ void end_of_phase(Phase1Context& c) {
   // 3.
   run.MixtureStage = 0;
   if (sim.PARTITION || (s.ONEDATA && !s.SIM)) {
-    run.RunCases = run.count(1, GC_NCASES);
+    run.RunTotals.RunCases = run.count(1, GC_NCASES);
     run.MixtureStage = 1;
   }
   // 4. The E and D parameters of categorical and correlation structures.
@@ -573,7 +573,8 @@ void end_of_phase(Phase1Context& c) {
       if (run.NGRDEF > 1) RECVAR(run, g, a.lists, 1);
       const BWVarsRecord& b = run.BWVARS;
       const std::int32_t* isp = a.codes + code;
-      CHKCON(run, isp, isp + b.N2, a.PMIN + free, a.PMAX + free, a.conmat, run.JNCON, run.JLPGB, kBig);
+      CHKCON(run, isp, isp + b.N2, a.PMIN + free, a.PMAX + free, a.conmat, run.RunTotals.JNCON,
+             run.RunTotals.JLPGB, kBig);
       code += static_cast<std::int64_t>(b.N2) + static_cast<std::int64_t>(b.N) * b.M +
               static_cast<std::int64_t>(b.M) * b.M;
       free += b.NFREE;
@@ -613,7 +614,7 @@ void end_of_phase(Phase1Context& c) {
   }
   // 7. No codebook beside very long records.
   if (run.item(OUT_CODEBOOK) == 1 && (run.item(OUT_LMTEST) == 1 || run.item(OUT_WTEST) == 1 ||
-                                      (run.item(OUT_WEIGHT) == 1 && run.MaxNV > 79))) {
+                                      (run.item(OUT_WEIGHT) == 1 && run.RunTotals.MaxNV > 79))) {
     run.item(OUT_CODEBOOK) = 0;
     if (SHOWMSG(run, 3, 79)) {
       report_blank(run);
@@ -661,7 +662,7 @@ void end_checks(Phase1Context& c) {
       report_blank(run);
       run.NERR = 1;
     } else {
-      run.JLPGB = s.SUMNFREE;
+      run.RunTotals.JLPGB = s.SUMNFREE;
     }
   }
 }

@@ -134,7 +134,7 @@ void locate(Run& run, Pass& s, GroupSlices& g) {
   Phase1Arguments& p1 = s.p1;
   locate_codes(run, s, g);
   g.free = p1.values + s.pos.free;
-  g.fixed = p1.values + run.JLPGB + s.pos.fixed;
+  g.fixed = p1.values + run.RunTotals.JLPGB + s.pos.fixed;
   g.moments = p1.moments + s.pos.moments;
   g.weights = p1.weights != nullptr ? p1.weights + s.pos.weights : nullptr;
   g.pmin = p1.PMIN + s.pos.free;
@@ -323,7 +323,7 @@ bool replication_constraints(Pass& s, GroupSlices& g, const char* labels, int gr
       gi < run.ConstraintTextStart.size() ? static_cast<int>(run.ConstraintTextStart[gi]) : 0;
   CvRmConstraintArea area{g.isp,
                           g.isg,
-                          s.p1.conmat + s.pos.constraints * std::max(run.JLPGB, 0),
+                          s.p1.conmat + s.pos.constraints * std::max(run.RunTotals.JLPGB, 0),
                           s.p1.conrhs + s.pos.constraints,
                           text_position,
                           g.free,
@@ -418,7 +418,7 @@ DataResult data_step(Pass& s, GroupSlices& g, WorkRegion& w, int group) {
   if (run.SPECIFICATIONS.MixtureCount > 0 && run.MixtureStage == 1 && group == 1) {
     // The k-means work of the starting partition, over all the cases of
     // the case file.
-    const std::int64_t N = run.RunCases > 0 ? run.RunCases : n;
+    const std::int64_t N = run.RunTotals.RunCases > 0 ? run.RunTotals.RunCases : n;
     const std::int64_t membership = w.words(N);
     const std::int64_t kwork =
         w.reals(N * 2 + static_cast<std::int64_t>(run.SPECIFICATIONS.MixtureCount) * nv * 2);

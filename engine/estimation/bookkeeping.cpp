@@ -57,9 +57,9 @@ void WGTFIX(int n, double* G, const double* a, const double* b) {
 
 void CEMEAN(Run& run, double* ce, const float* C) {
   const BWVarsRecord& b = run.BWVARS;
-  const int ld = run.JLPGB;
+  const int ld = run.RunTotals.JLPGB;
   // Only the constraints that exist: there may be fewer than dependent V's.
-  const int last = std::min(b.NDV, run.JNCON);
+  const int last = std::min(b.NDV, run.RunTotals.JNCON);
   for (int k = 1; k <= last; ++k) {
     double sum = 0.0;
     for (int i = 1; i <= b.NFPHI; ++i) sum += ce[i - 1] * C[(k - 1) * ld + (i - 1)];
@@ -108,7 +108,7 @@ void HSAVE(Run& run, const double* H, const double* g, int unit, int count, doub
     const bool second = mode == 2 || (mode == 1 && lm);
     run.units.write_unformatted(unit, second ? S : H, bytes);
   }
-  const int q = run.JNCON, p = run.JLPGB;
+  const int q = run.RunTotals.JNCON, p = run.RunTotals.JLPGB;
   if (lm && q > 0) {
     const double* Mx = mode == 1 ? S : H;
     auto row = [&](int r) { return Mx + static_cast<long>(r) * (r - 1) / 2; };
@@ -128,9 +128,9 @@ void HREAD(Run& run, double* H, int unit, int count) {
   run.units.rewind(unit);
   run.units.read_unformatted(unit, H, bytes);
   run.units.read_unformatted(unit, H, bytes);
-  if (run.LMTON && run.JNCON > 0) {
+  if (run.LMTON && run.RunTotals.JNCON > 0) {
     std::vector<unsigned char> skip;
-    for (int k = 0; k < 2 * run.JNCON + 1; ++k) run.units.read_unformatted(unit, skip);
+    for (int k = 0; k < 2 * run.RunTotals.JNCON + 1; ++k) run.units.read_unformatted(unit, skip);
   }
 }
 

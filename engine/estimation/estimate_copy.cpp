@@ -30,7 +30,7 @@ void negate(double* x, int n) {
 void RFIBCE(Run& run, double* ce, int after_free, int mode) {
   if (!run.BetaPrintedSign || mode <= 0) return;
   int free_at = 0;
-  int fixed_at = run.JLPGB + after_free;
+  int fixed_at = run.RunTotals.JLPGB + after_free;
   for (int g = 1; g <= std::max(1, run.NGRDEF); ++g) {
     const std::int32_t* c = run.GroupCounts[g - 1];
     const int nfphi = c[GC_NFPHI - 1], nfgam = c[GC_NFGAM - 1], nfbet = c[GC_NFBET - 1];
@@ -44,7 +44,7 @@ void RFIBCE(Run& run, double* ce, int after_free, int mode) {
 }
 
 void MOVECE(Run& run, double* dst, const double* src, int mode) {
-  std::copy(src, src + run.JLPGB, dst);
+  std::copy(src, src + run.RunTotals.JLPGB, dst);
   if (mode != 0) RFIBCE(run, dst, thresholds_in_ce(run), mode);
 }
 

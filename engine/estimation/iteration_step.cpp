@@ -301,7 +301,7 @@ void MINVAL(Run& run, PassContext& p, int k, bool final_pass) {
   }
   EstimationArrays& a = *p.a;
   // The thresholds estimated with the model step with its parameters.
-  const int NP = run.JLPGB + p.thresholds;
+  const int NP = run.RunTotals.JLPGB + p.thresholds;
   const int NCON = p.ncon;
   const int NPC = NP + NCON, NSTEP = NPC + 1;
   const bool missing_ml = p.ml != nullptr;

@@ -222,7 +222,7 @@ ExtendedMoments extended_moments(const OneGroupPhase& s, const std::vector<doubl
 // of others (their columns are 0 after INTDRV), the equality constraints
 // eliminated by an orthonormal basis of the directions that keep them.
 double residual_chisquare(Run& run, OneGroupPhase& s, const ExtendedMoments& x) {
-  const int NP = s.NP, NCON = s.NCON, ld = run.JLPGB;
+  const int NP = s.NP, NCON = s.NCON, ld = run.RunTotals.JLPGB;
   std::vector<int> kept;
   for (int k = 0; k < NP; ++k)
     if (s.int_flags[static_cast<std::size_t>(k)] == 0) kept.push_back(k);

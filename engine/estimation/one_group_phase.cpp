@@ -154,8 +154,8 @@ OneGroupPhase::OneGroupPhase(Run& run, EstimationArrays& arrays) : a(arrays) {
   const BWVarsRecord& b = run.BWVARS;
   NV = b.NV;
   NV2 = b.NV2;
-  NP = run.JLPGB;
-  NCON = run.JNCON;
+  NP = run.RunTotals.JLPGB;
+  NCON = run.RunTotals.JNCON;
   if (run.DONLC1.NLMODE == 1 && !run.IndependencePass && run.DONLC1.NLNH + run.DONLC1.NLNG > 0) {
     nonlinear_rows = run.DONLC1.NLNH;
     NCON = nonlinear_rows;

@@ -797,7 +797,7 @@ void statistics_stage(Run& run, OneGroupPhase& s, const MethodPass& mp) {
   if (stage == 1 && !s.independence) {
     // The first stage's estimates, to which the odd stages return (kept
     // apart from the start values, from which a later method starts).
-    s.stage_estimates.assign(s.a.CE, s.a.CE + run.JLPGB);
+    s.stage_estimates.assign(s.a.CE, s.a.CE + run.RunTotals.JLPGB);
     s.stage_count = run.IterationCount;
     if (history != nullptr)
       s.stage_history.assign(history, history + 4 * static_cast<std::size_t>(s.p.history_limit + 1));

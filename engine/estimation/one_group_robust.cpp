@@ -311,7 +311,7 @@ void residual_statistic(Run& run, const OneGroupPhase& s, const std::vector<doub
   in.r = q;
   int mode = 0;
   if (c > 0) {
-    if (s.nonlinear_rows != 0 || s.a.C == nullptr || c != run.JNCON || c >= q) return;
+    if (s.nonlinear_rows != 0 || s.a.C == nullptr || c != run.RunTotals.JNCON || c >= q) return;
     std::vector<double> K(static_cast<std::size_t>(q) * q);
     if (ORTHCN(run, q, c, s.a.C, K.data(), run.TECH.TOL) != 0) return;
     in.r = q - c;
@@ -345,9 +345,9 @@ void agls_residual_stage(Run& run, OneGroupPhase& s, const MethodPass& mp, bool 
   const EstimationArrays& a = s.a;
   const long size = static_cast<long>(n) * (n + 1) / 2;
   if (s.independence || mp.m < s.last || mp.elliptical || (c < 1 && !unconstrained) || c >= q ||
-      s.nonlinear_rows != 0 || (c > 0 && (a.C == nullptr || c != run.JNCON)) || s.correlation_model ||
-      s.constant_variable || s.interaction || s.missing_ml || s.adf_failed || a.FourthMoments == nullptr ||
-      a.FourthMomentLength < size)
+      s.nonlinear_rows != 0 || (c > 0 && (a.C == nullptr || c != run.RunTotals.JNCON)) ||
+      s.correlation_model || s.constant_variable || s.interaction || s.missing_ml || s.adf_failed ||
+      a.FourthMoments == nullptr || a.FourthMomentLength < size)
     return;
   std::vector<double> Gi(a.FourthMoments, a.FourthMoments + size);
   for (double& w : Gi) w = -w;

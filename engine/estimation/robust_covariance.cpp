@@ -61,8 +61,8 @@ void HMATRS(Run& run, const HmatrsArguments& x, int& robust_kind) {
       skip_record(run, unit);
     if (robust_kind == 3) return;
     if (robust_kind == 0 && (x.previous_mode == 0 || run.SPECIFICATIONS.IADF > 1)) return;
-    if (run.LMTON && run.JNCON > 0)
-      for (int k = 0; k < 2 * run.JNCON + 1; ++k) skip_record(run, unit);
+    if (run.LMTON && run.RunTotals.JNCON > 0)
+      for (int k = 0; k < 2 * run.RunTotals.JNCON + 1; ++k) skip_record(run, unit);
     std::fill(B.begin(), B.end(), 0.0);
     int k0 = 0;
     std::vector<double> row;

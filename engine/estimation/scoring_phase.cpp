@@ -113,7 +113,7 @@ struct Scoring {
     g.ISG = a.ISG;
     g.ISB = a.ISB;
     g.CE = a.CE;
-    g.FIXED = a.CE + run.JLPGB;
+    g.FIXED = a.CE + run.RunTotals.JLPGB;
     g.NPRH = a.NPRH;
     g.IPP = a.IPP;
     g.NGC = a.NGC;
@@ -507,10 +507,11 @@ void SAVE3HH(Run& run, EstimationArrays& a) {
   run.TECH.TOL = 1.4899665e-8f;
   run.IGROUP = 1;
   {
-    std::vector<double> diag(s.n + run.JNCON + 2), toler(s.n + 2), row(s.n + run.JNCON + 2);
+    std::vector<double> diag(s.n + run.RunTotals.JNCON + 2), toler(s.n + 2),
+        row(s.n + run.RunTotals.JNCON + 2);
     int npc = 0, nstep = 0, ncorner = 0;
     bool ok = true;
-    PRESTP(run, StartValues{a.CE, a.PMIN, a.PMAX, s.n, a.C, a.CC, run.JNCON},
+    PRESTP(run, StartValues{a.CE, a.PMIN, a.PMAX, s.n, a.C, a.CC, run.RunTotals.JNCON},
            StartStepWork{a.H, a.KD, a.DELTA, a.INN, diag.data(), toler.data(), row.data()}, npc, nstep,
            ncorner, ok, run.TECH.TOL);
     if (run.NERR >= 1) return;

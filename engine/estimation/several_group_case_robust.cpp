@@ -122,7 +122,7 @@ bool group_case_robust(Run& run, const RobustGroup& rg, const std::vector<double
   if (cr.robust_cov.empty() || cr.middle.size() < static_cast<std::size_t>(q) * (q + 1) / 2 ||
       cr.Gamma.size() < static_cast<std::size_t>(n) * (n + 1) / 2 || cr.W.size() < cr.Gamma.size())
     return false;
-  if (run.JNCON == 0) {
+  if (run.RunTotals.JNCON == 0) {
     double t = run.ModelStatistics.S(15);
     NEVITT(run, Delta.data(), n, n, q, e.data(), cr.Gamma.data(), t);
     run.ModelStatistics.S(15) = t;
@@ -187,7 +187,7 @@ double joined_trace(const std::vector<RobustGroup>& groups, const std::vector<Gr
 // inverse of its Gamma_w. -9 when K or an inverse cannot be formed.
 double reduced_residual_statistic(Run& run, const std::vector<RobustGroup>& groups,
                                   const std::vector<GroupPieces>& pieces, const float* C, int NP) {
-  const int c = run.JNCON, r = NP - c;
+  const int c = run.RunTotals.JNCON, r = NP - c;
   if (C == nullptr || c < 1 || r < 1) return kStatisticMark;
   std::vector<double> K(static_cast<std::size_t>(NP) * NP, 0.0);
   if (ORTHCN(run, NP, c, C, K.data(), run.TECH.TOL) != 0) return kStatisticMark;
@@ -250,11 +250,11 @@ void agls_residual(Run& run, const std::vector<RobustGroup>& groups, int NP, con
     x.cases = b.NCASES;
     x.e.assign(rg.residual, rg.residual + n);
     x.Gamma.assign(rg.Gamma, rg.Gamma + static_cast<long>(n) * (n + 1) / 2);
-    if (run.JNCON == 0) NEVITT(run, Delta.data(), n, n, q, x.e.data(), x.Gamma.data(), t);
+    if (run.RunTotals.JNCON == 0) NEVITT(run, Delta.data(), n, n, q, x.e.data(), x.Gamma.data(), t);
     x.Delta = std::move(Delta);
   }
   make_current(run, groups.front().g);
-  if (run.JNCON > 0) t = reduced_residual_statistic(run, groups, pieces, C, NP);
+  if (run.RunTotals.JNCON > 0) t = reduced_residual_statistic(run, groups, pieces, C, NP);
   st.S(15) = std::isfinite(t) && t >= 0.0 ? t : kStatisticMark;
 }
 
@@ -306,7 +306,7 @@ int several_group_case_robust(Run& run, std::vector<RobustGroup>& groups, const 
     const double t2 = joined_trace(groups, pieces, M);
     tr.UGamma2Trace = std::isfinite(t2) && t2 > 0.0 ? t2 : -9.0;
   }
-  if (run.JNCON > 0) {
+  if (run.RunTotals.JNCON > 0) {
     const double t = reduced_residual_statistic(run, groups, pieces, C, NP);
     run.ModelStatistics.S(15) = std::isfinite(t) && t >= 0.0 ? t : kStatisticMark;
   }

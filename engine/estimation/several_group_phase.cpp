@@ -326,7 +326,7 @@ void lay_out_groups(SeveralGroupPhase& s, std::vector<EstimationArrays>& driver)
     p.g.ISG = v.ISG;
     p.g.ISB = v.ISB;
     p.g.CE = a.CE + k0;
-    p.g.FIXED = a.CE + run.JLPGB + f0;
+    p.g.FIXED = a.CE + run.RunTotals.JLPGB + f0;
     p.g.NPRH = v.NPRH;
     p.g.IPP = v.IPP;
     p.g.NGC = v.NGC;
@@ -1745,8 +1745,8 @@ void SAVE3G(Run& run, EstimationArrays& a, std::vector<EstimationArrays>& driver
     return;
   }
   SeveralGroupPhase s(run, a);
-  s.NP = run.JLPGB;
-  s.NCON = run.JNCON;
+  s.NP = run.RunTotals.JLPGB;
+  s.NCON = run.RunTotals.JNCON;
   s.NB = s.NP + s.NCON + 1;
   s.NBP = static_cast<long long>(s.NB) * (s.NB + 1) / 2;
   s.unit1 = run.IOUNIT.job_scratch;
@@ -1777,7 +1777,7 @@ void SAVE3G(Run& run, EstimationArrays& a, std::vector<EstimationArrays>& driver
     for (GroupPass& gp : s.groups) {
       make_current(run, gp);
       const float* rows =
-          a.C != nullptr ? a.C + static_cast<std::ptrdiff_t>(gp.c0) * run.JLPGB + gp.k0 : nullptr;
+          a.C != nullptr ? a.C + static_cast<std::ptrdiff_t>(gp.c0) * run.RunTotals.JLPGB + gp.k0 : nullptr;
       rm_pass_regressions(run, RmPassArrays{gp.view.Labels, gp.view.CE, gp.view.ISP, gp.view.ISG, rows});
     }
   if (go) {

@@ -130,7 +130,7 @@ bool column_basis(std::vector<double>& X, int m, int& r, double tol) {
 // False when a Gamma is singular.
 bool reduced_statistic(Run& run, const std::vector<RobustGroup>& groups, const ConstraintPart& cp,
                        double& t) {
-  const int r = cp.NP - run.JNCON;
+  const int r = cp.NP - run.RunTotals.JNCON;
   int total = 0;
   for (const std::vector<double>& e : cp.e) total += static_cast<int>(e.size());
   std::vector<double> DR(static_cast<std::size_t>(total) * r, 0.0), e(static_cast<std::size_t>(total));
@@ -350,7 +350,7 @@ bool group_robust(Run& run, RobustGroup& rg, const std::vector<double>& M, std::
   // its trace, formed group by group, is not that model's. A constraint
   // within the group (RM's intercepts tied to their variances) leaves the
   // independence model's means free.
-  if (!fixed.empty() && run.JNCON > 0 && cp.C != nullptr) {
+  if (!fixed.empty() && run.RunTotals.JNCON > 0 && cp.C != nullptr) {
     const BWVarsRecord& b = run.BWVARS;
     auto across = [&](int c) {
       const float* row = cp.C + static_cast<long>(c) * cp.NP;
@@ -361,7 +361,7 @@ bool group_robust(Run& run, RobustGroup& rg, const std::vector<double>& M, std::
     for (int i = 1; i <= b.NDV && b.NIV >= 1; ++i) {
       const std::int32_t code = s.p.g.ISG[static_cast<long>(b.NIV - 1) * b.M + (i - 1)];
       const long at = rg.k0 + b.NFPHI + code - 1;
-      for (int c = 0; code > 0 && at < cp.NP && c < run.JNCON; ++c)
+      for (int c = 0; code > 0 && at < cp.NP && c < run.RunTotals.JNCON; ++c)
         if (cp.C[static_cast<long>(c) * cp.NP + at] != 0.0f && across(c)) run.IndependenceTrace = -9.0;
     }
   }
@@ -397,14 +397,14 @@ bool group_robust(Run& run, RobustGroup& rg, const std::vector<double>& M, std::
     coupled->G.push_back(G);
     coupled->n.push_back(n);
   }
-  if (run.JNCON == 0 && correlation) {
+  if (run.RunTotals.JNCON == 0 && correlation) {
     // Over the group's correlations alone (correlation_residuals).
     const CorrelationResiduals cr =
         correlation_residuals(k, Delta.data(), n, q, e.data(), Gamma.data(), means_row);
     double t = run.ModelStatistics.S(15);
     NEVITT(run, cr.Delta.data(), cr.m, cr.m, cr.r, cr.e.data(), cr.Gamma.data(), t);
     run.ModelStatistics.S(15) = t;
-  } else if (run.JNCON == 0) {
+  } else if (run.RunTotals.JNCON == 0) {
     double t = run.ModelStatistics.S(15);
     NEVITT(run, Delta.data(), n, n, q, e.data(), Gamma.data(), t);
     run.ModelStatistics.S(15) = t;
@@ -414,8 +414,8 @@ bool group_robust(Run& run, RobustGroup& rg, const std::vector<double>& M, std::
     cp.Gamma.push_back(Gamma);
     std::vector<double> Q;
     if (cp.unit >= 0 && complement(Delta, n, q, static_cast<double>(run.TECH.TOL), Q)) {
-      NEVITTG(run, {Delta.data(), n, n, q}, cp.unit, run.JNCON, cp.C + rg.k0, cp.NP, e.data(), Gamma.data(),
-              Q.data(), rg.weight);
+      NEVITTG(run, {Delta.data(), n, n, q}, cp.unit, run.RunTotals.JNCON, cp.C + rg.k0, cp.NP, e.data(),
+              Gamma.data(), Q.data(), rg.weight);
     } else {
       // No records: RDUCDT takes the statistic.
       if (cp.unit > 0) run.units.close(cp.unit, CloseStatus::Delete);
@@ -440,10 +440,10 @@ bool group_robust(Run& run, RobustGroup& rg, const std::vector<double>& M, std::
 // they are not written.
 void write_information_records(Run& run, const std::vector<double>& B, int NP, bool lm_form) {
   const int unit = run.IOUNIT.job_scratch;
-  if (NP != run.JLPGB || !run.units.is_open(unit) || (run.LMTON && !lm_form)) return;
+  if (NP != run.RunTotals.JLPGB || !run.units.is_open(unit) || (run.LMTON && !lm_form)) return;
   run.units.rewind(unit);
   std::vector<unsigned char> skip;
-  const int records = 1 + (run.LMTON ? 1 + (run.JNCON > 0 ? 2 * run.JNCON + 1 : 0) : 0);
+  const int records = 1 + (run.LMTON ? 1 + (run.RunTotals.JNCON > 0 ? 2 * run.RunTotals.JNCON + 1 : 0) : 0);
   for (int k = 0; k < records; ++k)
     if (!run.units.read_unformatted(unit, skip)) return;
   write_robust_information(run, unit, NP, B.data());
@@ -516,9 +516,9 @@ int several_group_robust(Run& run, std::vector<RobustGroup>& groups, const doubl
   ConstraintPart cp;
   cp.C = C;
   cp.NP = NP;
-  if (run.JNCON > 0 && C != nullptr && run.JNCON < NP) {
+  if (run.RunTotals.JNCON > 0 && C != nullptr && run.RunTotals.JNCON < NP) {
     cp.K.assign(static_cast<std::size_t>(NP) * NP, 0.0);
-    cp.usable = ORTHCN(run, NP, run.JNCON, C, cp.K.data(), run.TECH.TOL) == 0;
+    cp.usable = ORTHCN(run, NP, run.RunTotals.JNCON, C, cp.K.data(), run.TECH.TOL) == 0;
   }
   bool ok = true;
   const bool coupled = groups_coupled(M, groups);
@@ -533,7 +533,7 @@ int several_group_robust(Run& run, std::vector<RobustGroup>& groups, const doubl
   // its bordered matrix is singular, RDUCDT on the reduced derivatives.
   if (cp.usable && cp.Delta.size() == groups.size()) {
     double t = kStatisticMark;
-    if (cp.unit > 0) NEVITTR(run, cp.unit, run.JNCON, static_cast<double>(run.GroupDivisor), t);
+    if (cp.unit > 0) NEVITTR(run, cp.unit, run.RunTotals.JNCON, static_cast<double>(run.GroupDivisor), t);
     if (t < 0.0 && !reduced_statistic(run, groups, cp, t)) t = kStatisticMark;
     run.ModelStatistics.S(15) = t >= 0.0 ? t : kStatisticMark;
   }

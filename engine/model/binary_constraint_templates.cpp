@@ -74,8 +74,8 @@ void BINCON2(Run& run, double* work, double* gamma_values, float* constraints, i
     text = run.CMDTXT.data() + run.ConstraintTextStart[g] - 1;
   for (int c = 1; c <= k; ++c) gamma_values[c - 1] = scale * work[c - 1];
   for (int c = 1; c <= std::min(count, k - 1); ++c) {
-    float* row = constraints + static_cast<long long>(position + c - 2) * std::max(run.JLPGB, 0);
-    std::fill(row, row + std::max(run.JLPGB, 0), 0.0f);
+    float* row = constraints + static_cast<long long>(position + c - 2) * std::max(run.RunTotals.JLPGB, 0);
+    std::fill(row, row + std::max(run.RunTotals.JLPGB, 0), 0.0f);
     const bool opposite = work[c - 1] != work[c];
     row[first + c - 1] = 1.0f;
     row[first + c] = opposite ? 1.0f : -1.0f;

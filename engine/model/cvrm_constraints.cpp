@@ -102,7 +102,7 @@ class Generator {
     // Every row of the group starts empty: RM2 adds to later rows before
     // their statements are written.
     const int n = std::max(b_.NCONST, 0);
-    std::fill(rows_, rows_ + static_cast<long>(n) * std::max(run.JLPGB, 0), 0.0f);
+    std::fill(rows_, rows_ + static_cast<long>(n) * std::max(run.RunTotals.JLPGB, 0), 0.0f);
     std::fill(rhs_, rhs_ + n, 0.0f);
   }
 
@@ -124,19 +124,19 @@ class Generator {
     start_of_[static_cast<std::size_t>(k + 1)] = start_of_[static_cast<std::size_t>(k)] + length;
     return stmt;
   }
-  float* row() const { return rows_ + static_cast<long>(k_) * run_.JLPGB; }
+  float* row() const { return rows_ + static_cast<long>(k_) * run_.RunTotals.JLPGB; }
   // Adds `c` at the parameter of group code `code` (Gamma codes already
   // shifted past the Phi parameters); a code that is not free is skipped.
   void add(int code, float c) const {
-    if (code <= 0 || offset_ + code > run_.JLPGB) return;
+    if (code <= 0 || offset_ + code > run_.RunTotals.JLPGB) return;
     row()[offset_ + code - 1] += c;
   }
   void add_phi(int x, int y, float c) const { add(phi(x, y), c); }
   // Adds `c` at Phi(x, y) in constraint `k` (an earlier or later row).
   void add_phi_in(int k, int x, int y, float c) const {
     const int code = phi(x, y);
-    if (code <= 0 || offset_ + code > run_.JLPGB) return;
-    rows_[static_cast<long>(k) * run_.JLPGB + offset_ + code - 1] += c;
+    if (code <= 0 || offset_ + code > run_.RunTotals.JLPGB) return;
+    rows_[static_cast<long>(k) * run_.RunTotals.JLPGB + offset_ + code - 1] += c;
   }
   // The F label of the variable at place `pos` of the dependent-V list.
   int f_at(int pos) const { return 10000 + b_.IFLIST[pos - 1]; }

@@ -41,7 +41,7 @@ class StartValues {
 // Each constraint row in turn: the last unset parameter of the row is
 // solved for from the set ones.
 void solve(Run& run, StartValues& x, const float* constraints) {
-  const int jl = run.JLPGB;
+  const int jl = run.RunTotals.JLPGB;
   for (int r = 0; r < run.BWVARS.NCONST; ++r) {
     const float* row = constraints + static_cast<long>(r) * jl;
     double sum = 0.0;

@@ -42,7 +42,7 @@ void EICON(Run& run, const ConstraintMatrix& rows, int R0, int& K, const std::in
   const char* labels = names.labels;
   const int nlabels = names.nlabels;
   K = 0;
-  const int jl = run.JLPGB;
+  const int jl = run.RunTotals.JLPGB;
   int start = 0;
   for (int s = 1; s <= NCONS; start += LENGTHS[s - 1], ++s) {
     const char* stmt = TEXT + start;
@@ -138,9 +138,9 @@ void EICON(Run& run, const ConstraintMatrix& rows, int R0, int& K, const std::in
   }
 
   if (constraint_report::lists_on(run)) {
-    for (int r = 1; r <= run.JNCON; ++r)
+    for (int r = 1; r <= run.RunTotals.JNCON; ++r)
       constraint_report::floats(run, " CT-->", CE + static_cast<long>(r - 1) * jl, jl, 20, 5, 2);
-    constraint_report::floats(run, " CSA->", CSA, run.JNCON, 20, 5, 2);
+    constraint_report::floats(run, " CSA->", CSA, run.RunTotals.JNCON, 20, 5, 2);
   }
 }
 

@@ -53,15 +53,15 @@ void CINDEX(Run& run, const std::int32_t* ISP, const std::int32_t* ISG, const st
   b.HASDV = std::min(b.NDV, 1);
   const int factors = b.NDF + b.NIF;
   if (IGROUP == 1) {
-    run.MaxM = M;
-    run.MaxN = N;
-    run.MaxNIFNDF = factors;
-    run.MaxNFREE = b.NFREE;
+    run.RunTotals.MaxM = M;
+    run.RunTotals.MaxN = N;
+    run.RunTotals.MaxNIFNDF = factors;
+    run.RunTotals.MaxNFREE = b.NFREE;
   } else {
-    run.MaxM = std::max(run.MaxM, M);
-    run.MaxN = std::max(run.MaxN, N);
-    run.MaxNIFNDF = std::max(run.MaxNIFNDF, factors);
-    run.MaxNFREE = std::max(run.MaxNFREE, b.NFREE);
+    run.RunTotals.MaxM = std::max(run.RunTotals.MaxM, M);
+    run.RunTotals.MaxN = std::max(run.RunTotals.MaxN, N);
+    run.RunTotals.MaxNIFNDF = std::max(run.RunTotals.MaxNIFNDF, factors);
+    run.RunTotals.MaxNFREE = std::max(run.RunTotals.MaxNFREE, b.NFREE);
   }
 
   int mphai = 0;

@@ -94,8 +94,8 @@ bool is_beta(const std::int32_t* keys, int k) { return keys[k - 1] / 1000000 == 
 void assign(Run& run, float* PMIN, float* PMAX, const std::int32_t* KEYS, const float* CE, const float* CSA,
             int k, bool lower, double value) {
   (lower ? PMIN : PMAX)[k - 1] = static_cast<float>(value);
-  const int jl = run.JLPGB;
-  for (int r = 1; r <= run.JNCON; ++r) {
+  const int jl = run.RunTotals.JLPGB;
+  for (int r = 1; r <= run.RunTotals.JNCON; ++r) {
     const float* row = CE + static_cast<long>(r - 1) * jl;
     if (row[k - 1] == 0.0f) continue;
     int other = 0, terms = 0;
@@ -375,8 +375,8 @@ void INEQU(Run& run, float* PMAX, float* PMIN, const std::int32_t* KEYS, const S
 
   if (constraint_report::lists_on(run)) {
     report(run, " BEFORE ADJUSTMENT FOR BETA PARAMETERS");
-    constraint_report::floats(run, " PMIN->", PMIN, run.JLPGB, 10, 10, 2, true);
-    constraint_report::floats(run, " PMAX->", PMAX, run.JLPGB, 10, 10, 2, true);
+    constraint_report::floats(run, " PMIN->", PMIN, run.RunTotals.JLPGB, 10, 10, 2, true);
+    constraint_report::floats(run, " PMAX->", PMAX, run.RunTotals.JLPGB, 10, 10, 2, true);
   }
 }
 

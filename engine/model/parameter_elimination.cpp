@@ -50,7 +50,7 @@ void DOELIM(Run& run, std::int32_t* CODES, const EliminatedVectors& vectors,
   std::int32_t *A3N = index.A3N, *A2M = index.A2M, *AIPP = index.AIPP, *ALG = index.ALG, *ALB = index.ALB;
   DROPPED = 0;
   if (NDROP <= 0) return;
-  const int old_jl = run.JLPGB, old_nc = run.JNCON;
+  const int old_jl = run.RunTotals.JLPGB, old_nc = run.RunTotals.JNCON;
   int new_jl = 0;
   INDXIT(NDROP, DROP, old_jl, new_jl, MAP);
   DROPPED = old_jl - new_jl;
@@ -124,8 +124,8 @@ void DOELIM(Run& run, std::int32_t* CODES, const EliminatedVectors& vectors,
   }
 
   for (int i = 1; i <= fixed_total; ++i) X[new_jl + i - 1] = X[old_jl + i - 1];
-  run.JLPGB = new_jl;
-  run.JNCON = kept_rows;
+  run.RunTotals.JLPGB = new_jl;
+  run.RunTotals.JNCON = kept_rows;
   run.EliminatedConstraints = old_nc - kept_rows;
 }
 

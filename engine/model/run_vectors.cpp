@@ -33,7 +33,7 @@ void IASAY(Run& run, const std::int32_t* lists, int& NTOT, double* X, double* FR
   long x0 = 0;  // fixed values placed so far
   NTOT = 0;
   FLAG = 0;
-  run.JNCON = 0;
+  run.RunTotals.JNCON = 0;
   int dependent_vs = 0;
   for (int g = 1; g <= run.NGRDEF; ++g) {
     RECVAR(run, g, lists, 0);
@@ -53,11 +53,11 @@ void IASAY(Run& run, const std::int32_t* lists, int& NTOT, double* X, double* FR
     f += b.NFREE;
     x0 += b.NXPHI + b.NXGAM + b.NXBET;
     NTOT += b.NV + b.NDF + b.NIF;
-    run.JNCON += b.NCONST;
+    run.RunTotals.JNCON += b.NCONST;
     dependent_vs += b.NDV;
     if (b.IADF > 1) FLAG = 1;
   }
-  run.JLPGB = static_cast<std::int32_t>(f);
+  run.RunTotals.JLPGB = static_cast<std::int32_t>(f);
   JLPGBX = static_cast<int>(x0);
   if (f > 0) std::memcpy(X, FREE, static_cast<std::size_t>(f) * sizeof(double));
   if (x0 > 0) std::memcpy(X + f, FIXED, static_cast<std::size_t>(x0) * sizeof(double));
@@ -67,8 +67,8 @@ void IASAY(Run& run, const std::int32_t* lists, int& NTOT, double* X, double* FR
   const BWVarsRecord& b = run.BWVARS;
   report(run, " NDFS+NINFS   =" + edit_I(b.NDF + b.NIF, 4));
   report(run, " IR+NDFS+NINFS=" + edit_I(NTOT, 4));
-  report(run, " JNCON        =" + edit_I(run.JNCON, 4));
-  report(run, " JLPGB        =" + edit_I(run.JLPGB, 4));
+  report(run, " JNCON        =" + edit_I(run.RunTotals.JNCON, 4));
+  report(run, " JLPGB        =" + edit_I(run.RunTotals.JLPGB, 4));
   report(run, " JLPGBX       =" + edit_I(JLPGBX, 4));
 }
 

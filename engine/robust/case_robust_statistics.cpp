@@ -119,7 +119,7 @@ bool case_robust_common(const Run& run) {
          run.SPECIFICATIONS.KKEGL == 0 && run.SPECIFICATIONS.KKEML == 0 &&
          run.SPECIFICATIONS.KanoCorrection == 0 && run.SPECIFICATIONS.MultilevelMode == 0 &&
          run.CorrelationStructureCount == 0 && run.INTCOM.FProductCount == 0 &&
-         run.INTCOM.VProductCount == 0 && !(run.REDGRD != 0 && run.JNCON > 0);
+         run.INTCOM.VProductCount == 0 && !(run.REDGRD != 0 && run.RunTotals.JNCON > 0);
 }
 
 }  // namespace

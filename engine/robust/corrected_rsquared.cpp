@@ -64,7 +64,8 @@ void CORRSQ(Run& run, const double* phir, const double* gamr, const double* betr
   const int g = run.IGROUP;
   std::int32_t saved_counts[kGroupCountItems];
   for (int k = 0; k < kGroupCountItems; ++k) saved_counts[k] = run.GroupCounts[g - 1][k];
-  const std::int32_t maxima[4] = {run.MaxM, run.MaxN, run.MaxNIFNDF, run.MaxNFREE};
+  const std::int32_t maxima[4] = {run.RunTotals.MaxM, run.RunTotals.MaxN, run.RunTotals.MaxNIFNDF,
+                                  run.RunTotals.MaxNFREE};
 
   const int M = saved.NDV + saved.NDF;
   const int N = saved.NIV + saved.NIF + saved.NE + saved.ND;
@@ -120,10 +121,10 @@ void CORRSQ(Run& run, const double* phir, const double* gamr, const double* betr
 
   run.BWVARS = saved;
   for (int k = 0; k < kGroupCountItems; ++k) run.GroupCounts[g - 1][k] = saved_counts[k];
-  run.MaxM = maxima[0];
-  run.MaxN = maxima[1];
-  run.MaxNIFNDF = maxima[2];
-  run.MaxNFREE = maxima[3];
+  run.RunTotals.MaxM = maxima[0];
+  run.RunTotals.MaxN = maxima[1];
+  run.RunTotals.MaxNIFNDF = maxima[2];
+  run.RunTotals.MaxNFREE = maxima[3];
   if (mode == 0) corrected_rsquared_record(run, result, M);
 }
 

@@ -260,8 +260,8 @@ void INDMDL(Run& run, IndependenceModelData& data) {
   }
   data.constraints = std::move(kept_rows);
   data.constants.resize(kept);
-  run.JLPGB = new_total;
-  run.JNCON = kept;
+  run.RunTotals.JLPGB = new_total;
+  run.RunTotals.JNCON = kept;
 
   // Phase C: the new structures of every group.
   data.free_values.clear();

@@ -306,7 +306,7 @@ void SIMUL(Run& run, const SimulationInputs& in, double* work, int& room) {
     // case total, which a group's own count no longer is after the first
     // replication); every group reads the pooled case file from its start
     // and keeps its own.
-    const int n = std::max(run.RunCases, 0);
+    const int n = std::max(run.RunTotals.RunCases, 0);
     if (F) {
       run.PartitionGroups.assign(static_cast<std::size_t>(n), 0);
       PARTIT(run, run.NGRDEF, n, run.PartitionGroups.data());

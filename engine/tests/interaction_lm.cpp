@@ -167,7 +167,7 @@ bool interaction_lm_distribution_free(const Run& run, int method) {
 
 bool interaction_lm_robust(const Run& run) {
   return run.SPECIFICATIONS.JROBST == 1 && run.INTCOM.InteractionProductTotal == 1 &&
-         run.JNCON == run.INTCOM.NINCON && !run.InteractionFourthMoments.empty();
+         run.RunTotals.JNCON == run.INTCOM.NINCON && !run.InteractionFourthMoments.empty();
 }
 
 }  // namespace zav

@@ -106,7 +106,7 @@ void INTCON(Run& run, int mode, const std::int32_t* records, int count, std::int
     if (d < 1 || pairs[2 * (d - 1) + 1] <= 0) continue;
     run.INTCOM.NINCON += 1;
     if (mode == 1) continue;
-    float* column = ct + static_cast<long long>(run.INTCOM.NINCON - 1) * std::max(run.JLPGB, 0);
+    float* column = ct + static_cast<long long>(run.INTCOM.NINCON - 1) * std::max(run.RunTotals.JLPGB, 0);
     column[offset + b.NFPHI + c - 1] = 1.0f;
     std::string line;
     INTLBL(run, line, i, b.NIV, true);

@@ -75,8 +75,9 @@ void LMCON(Run& run, bool robust, int nc, const double* V, const double* lambda,
   status[nc] = 30;
   // Beside the user's constraints and the added ones, those interactions
   // generate (the last of the run's) are held, never tested.
-  if (robust && added != nullptr && nc == run.JNCON + added->count)
-    for (int i = run.JNCON - run.INTCOM.NINCON + 1; i <= run.JNCON; ++i) status[i - 1] = 50;
+  if (robust && added != nullptr && nc == run.RunTotals.JNCON + added->count)
+    for (int i = run.RunTotals.JNCON - run.INTCOM.NINCON + 1; i <= run.RunTotals.JNCON; ++i)
+      status[i - 1] = 50;
   auto diag = [&](int i) { return V[static_cast<long>(i) * (i + 1) / 2 - 1]; };
   float dmax = 0.0f;
   for (int i = 1; i <= nc; ++i) dmax = std::max(dmax, static_cast<float>(std::fabs(diag(i))));
@@ -119,7 +120,8 @@ void LMCON(Run& run, bool robust, int nc, const double* V, const double* lambda,
     tests_both(run, "");
   }
   // 6-7.
-  float t = std::min(0.01f, 0.5f * run.TECH.TOL * static_cast<float>(run.JLPGB) * static_cast<float>(nc));
+  float t =
+      std::min(0.01f, 0.5f * run.TECH.TOL * static_cast<float>(run.RunTotals.JLPGB) * static_cast<float>(nc));
   const double threshold = static_cast<double>(t) * static_cast<double>(dmax);
   int tested = 0;
   for (int i = 1; i <= nc; ++i) {

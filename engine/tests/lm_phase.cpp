@@ -92,7 +92,7 @@ struct GroupPlace {
 // variables' of each group in turn.
 ScratchRecords LMHCON(Run& run, const std::vector<GroupPlace>& places) {
   ScratchRecords r;
-  const int unit = run.IOUNIT.job_scratch, q = run.JNCON;
+  const int unit = run.IOUNIT.job_scratch, q = run.RunTotals.JNCON;
   if (!run.units.is_open(unit)) return r;
   run.units.rewind(unit);
   std::vector<unsigned char> rec;
@@ -106,10 +106,10 @@ ScratchRecords LMHCON(Run& run, const std::vector<GroupPlace>& places) {
   bool ok = run.units.read_unformatted(unit, rec) && run.units.read_unformatted(unit, rec);
   if (ok && q > 0) {
     std::vector<double> row;
-    r.rows.assign(static_cast<std::size_t>(q) * run.JLPGB, 0.0);
+    r.rows.assign(static_cast<std::size_t>(q) * run.RunTotals.JLPGB, 0.0);
     for (int k = 1; k <= q && ok; ++k) {
-      ok = reals(row, static_cast<std::size_t>(run.JLPGB));
-      std::copy(row.begin(), row.end(), r.rows.begin() + static_cast<long>(k - 1) * run.JLPGB);
+      ok = reals(row, static_cast<std::size_t>(run.RunTotals.JLPGB));
+      std::copy(row.begin(), row.end(), r.rows.begin() + static_cast<long>(k - 1) * run.RunTotals.JLPGB);
     }
     r.V.assign(static_cast<std::size_t>(q) * (q + 1) / 2, 0.0);
     for (int k = 1; k <= q && ok; ++k) {
@@ -121,7 +121,7 @@ ScratchRecords LMHCON(Run& run, const std::vector<GroupPlace>& places) {
   // The middle matrix of the estimates (the robust statistics', or the LS
   // solution's sandwich): V = C H C' of the multipliers' coefficient rows.
   if (ok && run.LmMiddleMatrices()) {
-    const int np = run.JLPGB;
+    const int np = run.RunTotals.JLPGB;
     r.H.assign(static_cast<std::size_t>(np) * (np + 1) / 2, 0.0);
     ok = read_robust_information(run, unit, np, r.H.data());
     if (ok && q > 0) ATBA(r.rows.data(), r.H.data(), r.V.data(), q, np, 0, 0);
@@ -188,13 +188,13 @@ long long case_data_words(const PhaseSizes& z, long long L) {
 // The words the phase needs, by its work-array regions.
 long long required_words(const Run& run, const PhaseSizes& z, int nxlm_capacity, int method) {
   const long long nxlm = nxlm_capacity;
-  const long long L = z.L, J = run.JNCON, M = z.M, N = z.N, ps = z.ps;
+  const long long L = z.L, J = run.RunTotals.JNCON, M = z.M, N = z.N, ps = z.ps;
   // AGLS borders the matrix of the larger of the parameters and moments.
   const long long D = method == 4 ? J + std::max(L, ps) + 1 : J + L + 1 + nxlm;
   const long long hblm = nxlm > 0 ? D * (D + 1) : (J + L + 2) * (J + L + 1);
   long long w = (L + J) + 2 * L + 2 * (M + N) + 2LL * z.LGAMM + z.LBETM + z.MPHAIM + 3 * D + 2 * ps +
-                2 * std::max(L, nxlm + J) + hblm + std::max((nxlm + J) * L, 2 * J * run.JLPGB) + (J + nxlm) +
-                std::max(L + run.LMTINF.NLMAPR, nxlm) + 2 * ps;
+                2 * std::max(L, nxlm + J) + hblm + std::max((nxlm + J) * L, 2 * J * run.RunTotals.JLPGB) +
+                (J + nxlm) + std::max(L + run.LMTINF.NLMAPR, nxlm) + 2 * ps;
   if (run.SPECIFICATIONS.ISEOPT == 2 || run.SPECIFICATIONS.MissingMode == kMissingML)
     w += case_data_words(z, L);
   w += std::max(z.F, 2 * (N + M + L + 5 * D));
@@ -639,11 +639,11 @@ class ExpandedGroup {
   ~ExpandedGroup() {
     run_.BWVARS = kept_;
     std::copy(kept_counts_, kept_counts_ + kGroupCountItems, run_.GroupCounts[0]);
-    run_.MaxM = kept_max_[0];
-    run_.MaxN = kept_max_[1];
-    run_.MaxNFREE = kept_max_[2];
-    run_.MaxNV = kept_max_[3];
-    run_.MaxNIFNDF = kept_max_[4];
+    run_.RunTotals.MaxM = kept_max_[0];
+    run_.RunTotals.MaxN = kept_max_[1];
+    run_.RunTotals.MaxNFREE = kept_max_[2];
+    run_.RunTotals.MaxNV = kept_max_[3];
+    run_.RunTotals.MaxNIFNDF = kept_max_[4];
   }
   ExpandedGroup(const ExpandedGroup&) = delete;
   ExpandedGroup& operator=(const ExpandedGroup&) = delete;
@@ -653,7 +653,8 @@ class ExpandedGroup {
   Run& run_;
   const BWVarsRecord kept_;
   std::int32_t kept_counts_[kGroupCountItems];
-  const std::int32_t kept_max_[5] = {run_.MaxM, run_.MaxN, run_.MaxNFREE, run_.MaxNV, run_.MaxNIFNDF};
+  const std::int32_t kept_max_[5] = {run_.RunTotals.MaxM, run_.RunTotals.MaxN, run_.RunTotals.MaxNFREE,
+                                     run_.RunTotals.MaxNV, run_.RunTotals.MaxNIFNDF};
   std::vector<std::int32_t> nprh_, ngc_, lpgc_, ipp_, iwork_;
   std::vector<double> cem_, fixed_, cnu_, binv_, wn_;
 };
@@ -1081,7 +1082,7 @@ int robust_capacity(const Run& run, const std::vector<LmGroupModel>& models) {
   if (lm.JLMAPR > 0) return lm.NLMAPR;
   int K = 0;
   for (const LmGroupModel& m : models) K += m.LPGBM;
-  return std::min(K - run.JLPGB, 20);
+  return std::min(K - run.RunTotals.JLPGB, 20);
 }
 
 void singular_warning(Run& run) {
@@ -1168,7 +1169,7 @@ struct HeldConstraints {
 bool held_multipliers(Run& run, int K, const HeldConstraints& held, const std::vector<int>& carried,
                       const std::vector<std::int32_t>& swept, const std::vector<double>& middle,
                       std::vector<double>& lambda, std::vector<double>& V) {
-  const int J = run.JNCON, nx = static_cast<int>(carried.size()), total = J + nx;
+  const int J = run.RunTotals.JNCON, nx = static_cast<int>(carried.size()), total = J + nx;
   std::vector<int> Q;
   for (int f = 1; f <= K; ++f)
     if (swept[f - 1] < 0 || std::binary_search(carried.begin(), carried.end(), f)) Q.push_back(f);
@@ -1236,7 +1237,7 @@ void robust_procedure(Run& run, std::vector<LmGroupModel>& models, const std::ve
   ATBA(L.data(), middle.data(), V.data(), nx, K, 0, 0);
   // Under the user's constraints: the multipliers and V of them all, the
   // carried ones' block for the table.
-  const int J = held != nullptr ? run.JNCON : 0;
+  const int J = held != nullptr ? run.RunTotals.JNCON : 0;
   std::vector<double> all_lambda, all_V;
   if (held != nullptr) {
     if (!held_multipliers(run, K, *held, carried, first.swept, middle, all_lambda, all_V)) {
@@ -1349,7 +1350,7 @@ bool phase_multipliers(Run& run, std::vector<LmGroupModel>& models, const std::v
                        const LmPhaseArguments& a, std::vector<GroupIncomplete>* incomplete,
                        std::vector<double>& lambda, std::vector<double>& V,
                        const std::vector<double>* middle = nullptr) {
-  const int np = run.JLPGB, J = run.JNCON;
+  const int np = run.RunTotals.JLPGB, J = run.RunTotals.JNCON;
   const std::size_t packed = static_cast<std::size_t>(np) * (np + 1) / 2;
   std::vector<double> H(packed, 0.0), mid(packed, 0.0), g(static_cast<std::size_t>(np), 0.0), block;
   bool ok = true;
@@ -1357,7 +1358,7 @@ bool phase_multipliers(Run& run, std::vector<LmGroupModel>& models, const std::v
     const LmGroupModel& m = models[k];
     const GroupPlace& at = places[k];
     RECVAR(run, at.group, a.lists, 0);
-    const double* fixed = a.values + run.JLPGB + at.fixed;
+    const double* fixed = a.values + run.RunTotals.JLPGB + at.fixed;
     std::vector<double> info(static_cast<std::size_t>(m.LPGBM + 1) * (m.LPGBM + 2) / 2, 0.0),
         grad(static_cast<std::size_t>(m.LPGBM) + 1, 0.0);
     GroupIncomplete* ml = incomplete != nullptr ? &(*incomplete)[k] : nullptr;
@@ -1398,7 +1399,7 @@ bool phase_multipliers(Run& run, std::vector<LmGroupModel>& models, const std::v
 void LMNOR(Run& run, std::vector<LmGroupModel>& models, const std::vector<GroupPlace>& places,
            const LmPhaseArguments& a, const ScratchRecords& rec, int method,
            std::vector<GroupIncomplete>* incomplete = nullptr) {
-  const int G = static_cast<int>(models.size()), J = run.JNCON;
+  const int G = static_cast<int>(models.size()), J = run.RunTotals.JNCON;
   int K = 0;
   for (const LmGroupModel& m : models) K += m.LPGBM;
   const int order = J + K + 1;
@@ -1453,8 +1454,8 @@ void LMNOR(Run& run, std::vector<LmGroupModel>& models, const std::vector<GroupP
     std::vector<double> block(static_cast<std::size_t>(k + 1) * (k + 2) / 2, 0.0), grad(k + 1, 0.0),
         group_middle;
     const bool ok =
-        expanded_gradient_information(run, m, a.values + run.JLPGB + at.fixed, a.S + at.moments, method,
-                                      {block.data(), grad.data(), robust ? &group_middle : nullptr},
+        expanded_gradient_information(run, m, a.values + run.RunTotals.JLPGB + at.fixed, a.S + at.moments,
+                                      method, {block.data(), grad.data(), robust ? &group_middle : nullptr},
                                       robust        ? group_gamma(run, a, at.group)
                                       : method == 4 ? a.Gamma
                                                     : nullptr,
@@ -1484,7 +1485,8 @@ void LMNOR(Run& run, std::vector<LmGroupModel>& models, const std::vector<GroupP
       for (int i = 0; i < models[g].LPGBM; ++i)
         if (models[g].ModelPlace[i] >= 0)
           CTM[static_cast<std::size_t>(j) * K + places[g].k0 + i] =
-              a.C[static_cast<std::size_t>(j) * run.JLPGB + places[g].free + models[g].ModelPlace[i]];
+              a.C[static_cast<std::size_t>(j) * run.RunTotals.JLPGB + places[g].free +
+                  models[g].ModelPlace[i]];
     CTCM[j] = a.CC[j];
   }
   // Labels, FIXFRM, start values and bounds of every group, one after the
@@ -1581,8 +1583,8 @@ void expanded_models(Run& run, const LmPhaseArguments& a, std::vector<LmGroupMod
     LmGroupModel& m = models[static_cast<std::size_t>(g - 1)];
     MODPAT(run, ISP, ISG, ISB, m, run.NOYESV != 0 ? a.BLKLST : nullptr);
     NOFAPR(run, ISP, ISG, ISB, m, a.LMLIST, G, g);
-    number_expanded_model(run, ISP, ISG, ISB, m, a.values + at.free, a.values + run.JLPGB + at.fixed,
-                          a.PMIN + at.free, a.PMAX + at.free);
+    number_expanded_model(run, ISP, ISG, ISB, m, a.values + at.free,
+                          a.values + run.RunTotals.JLPGB + at.fixed, a.PMIN + at.free, a.PMAX + at.free);
     const LmGroupCounts c{m.NFRPM, m.NFRGM, m.NFRBM, m.LPGBM, m.LBETM, m.MPHAIM, m.LGAMM};
     run.LMGRP.push_back(c);
     add_group_sizes(run, g, m, a.method, sizes);

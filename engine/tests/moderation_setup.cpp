@@ -274,7 +274,7 @@ void MDRCON2(Run& run, const std::int32_t* isp, const std::int32_t* isg, const s
   const BWVarsRecord& b = run.BWVARS;
   const int count = std::max(0, static_cast<int>(b.NDV));
   const int first = cvrm::free_offset(run, run.IGROUP);
-  const int width = std::max(run.JLPGB, 0);
+  const int width = std::max(run.RunTotals.JLPGB, 0);
   const std::size_t g = static_cast<std::size_t>(std::max(run.IGROUP, 1) - 1);
   char* text = nullptr;
   if (g < run.ConstraintTextStart.size() && run.ConstraintTextStart[g] > 0)

@@ -194,7 +194,7 @@ void compare_pattern(Comparison& c, int matrix, int group, const std::int32_t* a
 // Pass 2: the comparison of the above model with the saved first model.
 void compare_models(Run& run, int npar1, int ncon1, const DifferenceTestArrays& a) {
   const int stage = run.DFTINF.DTSTAGE;
-  const int above_net = run.JLPGB - run.JNCON, first_net = npar1 - ncon1;
+  const int above_net = run.RunTotals.JLPGB - run.RunTotals.JNCON, first_net = npar1 - ncon1;
   Comparison c(run);
   // b compares the parameters net of constraints: positive when the above
   // model has more of them, so fewer degrees of freedom.
@@ -204,7 +204,7 @@ void compare_models(Run& run, int npar1, int ncon1, const DifferenceTestArrays& 
     gated(run, 3, 4,
           {" *** NOTE *** THE MODELS HAVE THE SAME DEGREES OF FREEDOM.",
            k14 + "ONLY THE NESTING OR EQUIVALENCE TEST WILL BE DONE."});
-  c.map.assign(static_cast<std::size_t>(std::max(c.b > 0 ? npar1 : run.JLPGB, 0)) + 1, 0);
+  c.map.assign(static_cast<std::size_t>(std::max(c.b > 0 ? npar1 : run.RunTotals.JLPGB, 0)) + 1, 0);
 
   if (!run.units.is_open(scratch_unit())) return;
   run.units.rewind(scratch_unit());
@@ -254,8 +254,8 @@ void compare_models(Run& run, int npar1, int ncon1, const DifferenceTestArrays& 
   }
 
   if (c.b > 0) {
-    const int result =
-        DFCONS(a.constraints, run.JLPGB, run.JNCON, first_ct.data(), npar1, ncon1, c.map.data());
+    const int result = DFCONS(a.constraints, run.RunTotals.JLPGB, run.RunTotals.JNCON, first_ct.data(), npar1,
+                              ncon1, c.map.data());
     if (result < 0) {
       gated(run, 1, 106, {" *** ERROR *** CONSTRAINTS IN THE FIRST MODEL ARE LINEARLY DEPENDENT."});
       run.NERR += 1;
@@ -265,8 +265,8 @@ void compare_models(Run& run, int npar1, int ncon1, const DifferenceTestArrays& 
              k14 + "THE MODELS MAY NOT BE NESTED."});
     }
   } else if (c.b < 0) {
-    const int result =
-        DFCONS(first_ct.data(), npar1, ncon1, a.constraints, run.JLPGB, run.JNCON, c.map.data());
+    const int result = DFCONS(first_ct.data(), npar1, ncon1, a.constraints, run.RunTotals.JLPGB,
+                              run.RunTotals.JNCON, c.map.data());
     if (result < 0) {
       gated(run, 1, 107, {" *** ERROR *** CONSTRAINTS IN THE ABOVE MODEL ARE LINEARLY DEPENDENT."});
       run.NERR += 1;

@@ -62,13 +62,13 @@ void CWCODE(const BWVarsRecord& b, const std::int32_t* codes, int kind, int offs
 
 void CWALD1(Run& run, int g1, int g2, const WaldGroupModel& first, const WaldGroupModel& second,
             const float* C, std::vector<int>& classes, std::vector<WaldPair>& pairs) {
-  const int q = run.JLPGB;
+  const int q = run.RunTotals.JLPGB;
   // 1. The equality classes, once for the run: a constraint c a - c b = 0
   // ties a and b.
   if (g1 == 1 && g2 == 2) {
     classes.resize(static_cast<std::size_t>(q));
     for (int i = 0; i < q; ++i) classes[i] = i + 1;
-    for (int k = 0; k < run.JNCON; ++k) {
+    for (int k = 0; k < run.RunTotals.JNCON; ++k) {
       const float* row = C + static_cast<long>(k) * q;
       std::vector<int> nonzero;
       for (int i = 0; i < q; ++i)

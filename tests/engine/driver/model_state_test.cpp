@@ -21,18 +21,18 @@ TEST(Recmod, SaveAndRestoreTheModelState) {
   ASSERT_TRUE(run.units.open(19, "", UnitStatus::Scratch, UnitForm::Unformatted));
   set_counts(run, 2, 7);
   run.BWVARS.DVLIST[0] = 11;
-  run.JLPGB = 13;
+  run.RunTotals.JLPGB = 13;
   for (int k = 1; k <= 10; ++k) run.WORK.I(k) = k * k;
   RECMOD(run, true, 19, run.WORK.data(), 10);
   set_counts(run, 0, 0);
   run.BWVARS.DVLIST[0] = 0;
-  run.JLPGB = 0;
+  run.RunTotals.JLPGB = 0;
   for (int k = 1; k <= 10; ++k) run.WORK.I(k) = 0;
   RECMOD(run, false, 19, run.WORK.data(), 10);
   EXPECT_EQ(run.GroupCounts[0][GC_NFREE - 1], 7);
   EXPECT_EQ(run.BWVARS.NDV, 2);  // group 1 is current again
   EXPECT_EQ(run.BWVARS.DVLIST[0], 11);
-  EXPECT_EQ(run.JLPGB, 13);
+  EXPECT_EQ(run.RunTotals.JLPGB, 13);
   EXPECT_EQ(run.WORK.I(10), 100);
 }
 

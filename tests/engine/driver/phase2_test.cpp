@@ -413,7 +413,7 @@ TEST(Phase2, OneGroupLeavesListsStartValuesAndMoments) {
   ASSERT_TRUE(model_phases(r, job));
   const std::int32_t* codes = words_at(r, job.r0.codes);
   std::copy(codes, codes + 200, f.codes.begin());
-  const int nvalues = r.JLPGB + r.count(1, GC_NFIXED);
+  const int nvalues = r.RunTotals.JLPGB + r.count(1, GC_NFIXED);
   const double* values = reals_at(r, job.r0.values);
   std::copy(values, values + nvalues, f.values.begin());
   RECVAR(r, 1, f.p1.lists, 1);

@@ -136,8 +136,8 @@ struct PhaseFixture {
     run.GroupCounts[0][GC_NCASES - 1] = ncases;
     RECVAR(run, 1, nullptr, 0);
     const BWVarsRecord& b = run.BWVARS;
-    run.JLPGB = np();
-    run.JNCON = ncon;
+    run.RunTotals.JLPGB = np();
+    run.RunTotals.JNCON = ncon;
     run.GroupDivisor = static_cast<float>(ncases - 1);
     run.TECH.CONVCR = 1.0e-6f;
     const int NP = np(), NB = NP + ncon + 1, NV2 = b.NV2;

@@ -314,8 +314,8 @@ TEST(Bookkeeping, ConstraintMeansStayInsideTheMatrix) {
   run.BWVARS.NDV = 3;
   run.BWVARS.NFPHI = 2;
   run.BWVARS.NFREE = 4;
-  run.JLPGB = 4;
-  run.JNCON = 1;
+  run.RunTotals.JLPGB = 4;
+  run.RunTotals.JNCON = 1;
   std::vector<float> C = {2.0f, 1.0f, 0.0f, -1.0f};  // exactly JLPGB x JNCON
   double ce[4] = {1.5, 0.5, 7.0, 9.0};
   CEMEAN(run, ce, C.data());

@@ -70,8 +70,8 @@ struct ConstraintRun {
       GPLIST(r, models[g].isp.data(), models[g].isg.data(), models[g].isb.data(), keys.data() + offsets[g],
              pmin.data() + offsets[g], pmax.data() + offsets[g], static_cast<int>(g) + 1, 1.0e30f);
     }
-    r.JLPGB = total;
-    r.JNCON = rows;
+    r.RunTotals.JLPGB = total;
+    r.RunTotals.JNCON = rows;
     ce.assign(static_cast<std::size_t>(total) * (rows > 0 ? rows : 1), 0.0f);
     csa.assign(rows > 0 ? rows : 1, 0.0f);
     make_current(current);

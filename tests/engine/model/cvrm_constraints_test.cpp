@@ -68,9 +68,9 @@ struct CvRmGroup {
     b.NFGAM = niv > 0 ? s : 0;
     b.NFREE = b.NFPHI + b.NFGAM;
     run.GroupCounts[0][GC_NFREE - 1] = b.NFREE;
-    run.JLPGB = b.NFREE;
+    run.RunTotals.JLPGB = b.NFREE;
     b.NCONST = nconst;
-    rows.assign(static_cast<std::size_t>(nconst * run.JLPGB), 7.0f);
+    rows.assign(static_cast<std::size_t>(nconst * run.RunTotals.JLPGB), 7.0f);
     rhs.assign(static_cast<std::size_t>(nconst), 7.0f);
     lengths.assign(static_cast<std::size_t>(nconst), 0);
     int total = 0, statements = 0, room = 10000;
@@ -95,8 +95,8 @@ struct CvRmGroup {
   // The non-zero coefficients of row k as (parameter, coefficient).
   std::vector<std::pair<int, float>> row(int k) const {
     std::vector<std::pair<int, float>> out;
-    for (int h = 1; h <= run.JLPGB; ++h) {
-      const float c = rows[static_cast<std::size_t>(k * run.JLPGB + h - 1)];
+    for (int h = 1; h <= run.RunTotals.JLPGB; ++h) {
+      const float c = rows[static_cast<std::size_t>(k * run.RunTotals.JLPGB + h - 1)];
       if (c != 0.0f) out.emplace_back(h, c);
     }
     return out;
@@ -351,7 +351,7 @@ TEST(Deflcv4, AdjacentCovariancesThenTheVariances) {
 TEST(Deflcv, SolvesRowByRow) {
   CvRmGroup g(2, 10, 2, 0, false, 0, 0, 3);
   std::fill(g.rows.begin(), g.rows.end(), 0.0f);
-  const int jl = g.run.JLPGB;  // parameters 1, 2, 3: Phi (1,1), (2,1), (2,2)
+  const int jl = g.run.RunTotals.JLPGB;  // parameters 1, 2, 3: Phi (1,1), (2,1), (2,2)
   auto set = [&](int r, int h, float c) { g.rows[static_cast<std::size_t>(r * jl + h - 1)] = c; };
   // Structure 2: DEFLCV sets parameter b to diagonal element b, so p1 =
   // 9999 (unset as given) and p2 = 9998. Row 0: p1 + p2 - 2 p3 = 0; row

@@ -47,13 +47,13 @@ struct Group {
     isg.assign(static_cast<std::size_t>(b.M * b.N), 0);
     b.NFPHI = b.NFREE = static_cast<int>(isp.size());
     run.GroupCounts[0][GC_NFREE - 1] = b.NFREE;
-    run.JLPGB = b.NFREE;
+    run.RunTotals.JLPGB = b.NFREE;
     // The counts of the pre-pass.
     int nconst = n_letter ? (q ? 3 : 2) * s : 0;
     if (form == 1) nconst += s * (s - 1) / 2 + products;
     if (q && !n_letter) nconst += 1;
     b.NCONST = nconst;
-    rows.assign(static_cast<std::size_t>(nconst * run.JLPGB), 7.0f);
+    rows.assign(static_cast<std::size_t>(nconst * run.RunTotals.JLPGB), 7.0f);
     rhs.assign(static_cast<std::size_t>(nconst), 7.0f);
     con_lengths.assign(static_cast<std::size_t>(nconst), 0);
     int total = 0, statements = 0, count = 0, room = 20000;
@@ -92,8 +92,8 @@ struct Group {
   // The non-zero coefficients of row k as (parameter, coefficient).
   std::vector<std::pair<int, float>> row(int k) const {
     std::vector<std::pair<int, float>> out;
-    for (int h = 1; h <= run.JLPGB; ++h)
-      if (const float c = rows[static_cast<std::size_t>(k * run.JLPGB + h - 1)]; c != 0.0f)
+    for (int h = 1; h <= run.RunTotals.JLPGB; ++h)
+      if (const float c = rows[static_cast<std::size_t>(k * run.RunTotals.JLPGB + h - 1)]; c != 0.0f)
         out.emplace_back(h, c);
     return out;
   }

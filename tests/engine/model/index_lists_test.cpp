@@ -45,8 +45,8 @@ TEST(IndexLists, BetaWithoutOffDiagonalCodesAndSavedItems) {
   EXPECT_EQ(b.HASIV, 0);
   const std::int32_t* saved = run.GroupCounts[0];
   EXPECT_EQ(std::vector<int>(saved + 18, saved + 24), (std::vector<int>{0, 6, 3, 0, 1, 0}));
-  EXPECT_EQ(run.MaxM, 3);
-  EXPECT_EQ(run.MaxN, 4);
+  EXPECT_EQ(run.RunTotals.MaxM, 3);
+  EXPECT_EQ(run.RunTotals.MaxN, 4);
 
   // Group 2, larger N, smaller M, with an off-diagonal Beta code: the
   // maxima only rise.
@@ -58,9 +58,9 @@ TEST(IndexLists, BetaWithoutOffDiagonalCodesAndSavedItems) {
   EXPECT_EQ(first(cg2.nbr, 2), (std::vector<int>{1, 2}));
   EXPECT_EQ(first(cg2.lpbr, 3), (std::vector<int>{1, 1, 2}));
   EXPECT_EQ(run.GroupCounts[1][GC_BOFFD - 1], 1);
-  EXPECT_EQ(run.MaxM, 3);
-  EXPECT_EQ(run.MaxN, 5);
-  EXPECT_EQ(run.MaxNIFNDF, 1);
+  EXPECT_EQ(run.RunTotals.MaxM, 3);
+  EXPECT_EQ(run.RunTotals.MaxN, 5);
+  EXPECT_EQ(run.RunTotals.MaxNIFNDF, 1);
 }
 
 TEST(IndexLists, ListsPrintAtLevelTwo) {
@@ -116,9 +116,9 @@ TEST(RunVectors, TwoGroupsAreLaidOutWithBetaNegated) {
   run.CorrelationStructureCount = 1;
   int ntot = 0, flag = 0, jlpgbx = 0;
   IASAY(run, nullptr, ntot, x.data(), free.data(), fixed.data(), flag, jlpgbx);
-  EXPECT_EQ(run.JLPGB, 4 + 6);
+  EXPECT_EQ(run.RunTotals.JLPGB, 4 + 6);
   EXPECT_EQ(jlpgbx, 3);
-  EXPECT_EQ(run.JNCON, 3);
+  EXPECT_EQ(run.RunTotals.JNCON, 3);
   EXPECT_EQ(ntot, 3 + 3);
   EXPECT_EQ(flag, 1);
   EXPECT_EQ(run.CorrelationStructureCount, 4);

@@ -31,7 +31,7 @@ struct Elimination {
       alg.resize(alg.size() + 2 * M * N);
       alb.resize(alb.size() + M * M);
     }
-    const int jl = cr.run().JLPGB, nc = cr.run().JNCON;
+    const int jl = cr.run().RunTotals.JLPGB, nc = cr.run().RunTotals.JNCON;
     std::vector<double> fixed;
     for (auto& m : cr.models) {
       auto f = m.fixed();
@@ -91,8 +91,8 @@ TEST(ParameterElimination, GroupOneDropLowersGroupTwoAndKeepsRowsOnTheirKeptColu
   EXPECT_EQ(e.drop({5}), 1);
 
   zav::Run& run = cr.run();
-  EXPECT_EQ(run.JLPGB, 11);
-  EXPECT_EQ(run.JNCON, 2);
+  EXPECT_EQ(run.RunTotals.JLPGB, 11);
+  EXPECT_EQ(run.RunTotals.JNCON, 2);
   EXPECT_EQ(run.EliminatedConstraints, 1);
   const std::vector<int> kept = {1, 2, 3, 4, 6, 7, 8, 9, 10, 11, 12};
   for (int i = 1; i <= 11; ++i) {
@@ -153,7 +153,7 @@ TEST(ParameterElimination, DroppingTheOnlyBetaParameter) {
   cr.make_current(1);
   Elimination e(cr);
   EXPECT_EQ(e.drop({3}), 1);
-  EXPECT_EQ(cr.run().JLPGB, 2);
+  EXPECT_EQ(cr.run().RunTotals.JLPGB, 2);
   const int isb = 3 + 4;
   EXPECT_EQ(e.codes[isb + 1], 0);  // (2,1)
   EXPECT_EQ(e.codes[isb + 0], -1);
@@ -168,7 +168,7 @@ TEST(ParameterElimination, EmptyDropListChangesNothing) {
   Elimination e(cr);
   const auto codes = e.codes;
   EXPECT_EQ(e.drop({}), 0);
-  EXPECT_EQ(cr.run().JLPGB, 6);
+  EXPECT_EQ(cr.run().RunTotals.JLPGB, 6);
   EXPECT_EQ(e.codes, codes);
   EXPECT_EQ(e.x[0], -1.0);
 }

@@ -38,7 +38,7 @@ IndependenceModelData cfa4(Run& run) {
   d.lower.assign(8, -1e30f);
   d.upper.assign(8, 1e30f);
   d.descriptors.assign(8, 0);
-  run.JLPGB = 8;
+  run.RunTotals.JLPGB = 8;
   return d;
 }
 
@@ -50,7 +50,7 @@ TEST(IndependenceModel, OneFreeVariancePerMeasuredVariable) {
   EXPECT_EQ(b.NDV, 4);
   EXPECT_EQ(b.NE, 4);
   EXPECT_EQ(b.NIF + b.NDF + b.NIV + b.ND, 0);
-  EXPECT_EQ(run.JLPGB, 4);
+  EXPECT_EQ(run.RunTotals.JLPGB, 4);
   const IndependenceGroup& g = d.groups[0];
   for (int i = 1; i <= 4; ++i) {
     EXPECT_EQ(g.isp[pk(i, i)], i);
@@ -76,9 +76,9 @@ TEST(IndependenceModel, ConstraintsOnErrorVariancesSurviveOthersAreDropped) {
   d.constraints[8 + 2] = 1.0f;
   d.constraints[8 + 4] = -1.0f;
   d.constants = {0.0f, 0.5f};
-  run.JNCON = 2;
+  run.RunTotals.JNCON = 2;
   INDMDL(run, d);
-  EXPECT_EQ(run.JNCON, 1);
+  EXPECT_EQ(run.RunTotals.JNCON, 1);
   ASSERT_EQ(d.constraints.size(), 4u);
   EXPECT_EQ(d.constraints, (std::vector<float>{1.0f, -1.0f, 0.0f, 0.0f}));
   EXPECT_EQ(d.constants, (std::vector<float>{0.0f}));
@@ -98,7 +98,7 @@ TEST(IndependenceModel, ErrorVarianceFixedAtZeroBecomesTheSampleVariance) {
   const IndependenceGroup& g = d.groups[0];
   EXPECT_EQ(g.isp[pk(2, 2)], -2);  // fixed value 1 of the Phi block
   EXPECT_EQ(d.fixed_values, (std::vector<double>{2.5}));
-  EXPECT_EQ(run.JLPGB, 3);
+  EXPECT_EQ(run.RunTotals.JLPGB, 3);
 }
 
 TEST(IndependenceModel, AuxiliaryCovarianceIsFreeWithStartZero) {
@@ -147,7 +147,7 @@ TEST(IndependenceModel, MeanStructureFixesTheConstantAndIndependentMeans) {
   g.moments = {5.0, 6.5, 10.0, 2.0, 3.0, 1.0};
   d.groups.push_back(g);
   d.free_values = {1.0, 1.0, 0.5, 1.5};
-  run.JLPGB = 4;
+  run.RunTotals.JLPGB = 4;
   INDMDL(run, d);
   const IndependenceGroup& n = d.groups[0];
   EXPECT_EQ(b.NDV, 2);
@@ -189,11 +189,11 @@ TEST(IndependenceModel, SeveralGroupsKeepCrossGroupConstraintsInTheLastGroup) {
   d.constraints[4] = -1.0f;
   d.constraints[8 + 6] = 1.0f;
   d.constants = {0.0f, 0.5f};
-  run.JLPGB = 8;
-  run.JNCON = 2;
+  run.RunTotals.JLPGB = 8;
+  run.RunTotals.JNCON = 2;
   INDMDL(run, d);
-  EXPECT_EQ(run.JLPGB, 4);
-  EXPECT_EQ(run.JNCON, 1);
+  EXPECT_EQ(run.RunTotals.JLPGB, 4);
+  EXPECT_EQ(run.RunTotals.JNCON, 1);
   EXPECT_EQ(d.constraints, (std::vector<float>{1.0f, 0.0f, -1.0f, 0.0f}));
   EXPECT_EQ(run.count(1, GC_NCONST), 0);
   EXPECT_EQ(run.count(2, GC_NCONST), 1);

@@ -169,8 +169,8 @@ TEST(ConstraintTest, VarianceThatIsNotANumber) {
   ReportRun t;
   zav::Run& run = t.run;
   run.STPTST.CHIMUL = 100.0f;
-  run.JLPGB = 3;
-  run.JNCON = 2;
+  run.RunTotals.JLPGB = 3;
+  run.RunTotals.JNCON = 2;
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double V[3] = {0.5, 0.0, nan};
   const double lambda[2] = {0.1, 0.2};

@@ -72,7 +72,7 @@ TEST(InteractionConstraints, MeanOfTheProductEqualsTheFactorsCovariance) {
     test::ListingRun t;
     zav::Run& run = t.run;
     Group g = make_group(run, c.f1f3, 1);
-    run.JLPGB = 8;
+    run.RunTotals.JLPGB = 8;
     std::vector<float> ct(8 * 2, 9.0f), rhs(2, 9.0f);
     std::fill(ct.begin(), ct.begin() + 8, 0.0f);
     const std::vector<double> phir1 = {0.3};
@@ -166,7 +166,7 @@ TEST(InteractionConstraints, TwoFixedValueLinesInARow) {
   isg[5 * 3 + 2] = -1;  // F9 on D9
   const std::vector<std::int32_t> records = {2, 2, 3, -1, 3, 2, 2, -1};
   const std::vector<double> phir1 = {0.3};
-  run.JLPGB = 5;
+  run.RunTotals.JLPGB = 5;
   std::vector<float> ct(5 * 2, 0.0f), rhs(2, 9.0f);
   std::vector<std::int32_t> pairs(12);
   run.INTCOM.NINCON = 0;

@@ -153,7 +153,7 @@ TEST(ModerationSetUp, ErrorVarianceEqualsTheInterceptDisturbanceVariance) {
     run.BWVARS.ELIST[0] = e;
     run.IGROUP = 1;
     run.NGRDEF = 1;
-    run.JLPGB = 5;
+    run.RunTotals.JLPGB = 5;
     run.CMDTXT.replace(0, 24, "(E1  ,E1  )=(D1  ,D1  );");
     run.ConstraintTextStart = {1};
     std::vector<float> ct(10, 9.0f), rhs(2, 9.0f);

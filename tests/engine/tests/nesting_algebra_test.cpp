@@ -134,8 +134,8 @@ TEST(NestingAlgebra, FirstModelRecordsReadBack) {
   std::vector<unsigned char> beyond;
   EXPECT_FALSE(run.units.read_unformatted(33, beyond));
 
-  run.JLPGB = 5;
-  run.JNCON = 2;
+  run.RunTotals.JLPGB = 5;
+  run.RunTotals.JNCON = 2;
   run.DFTINF.DTSTAGE = 4;
   DFTMDL(run, 2, 5, 2, a);
   EXPECT_EQ(run.NERR, 0);

@@ -59,11 +59,11 @@ TEST(WaldEqualityPairs, TableOfCases) {
     zav::Run run;
     const WaldGroupModel g1 = residual_group(c.first, 0);
     const WaldGroupModel g2 = residual_group(c.second, g1.vars.NFREE);
-    run.JLPGB = g1.vars.NFREE + g2.vars.NFREE;
-    run.JNCON = static_cast<int>(c.constraints.size());
+    run.RunTotals.JLPGB = g1.vars.NFREE + g2.vars.NFREE;
+    run.RunTotals.JNCON = static_cast<int>(c.constraints.size());
     std::vector<float> C;
     for (const auto& row : c.constraints) {
-      ASSERT_EQ(static_cast<int>(row.size()), run.JLPGB);
+      ASSERT_EQ(static_cast<int>(row.size()), run.RunTotals.JLPGB);
       C.insert(C.end(), row.begin(), row.end());
     }
     std::vector<int> classes;
