@@ -82,15 +82,6 @@ struct DriverRecords : GroupTables, TwoLevelRecords, MixtureRecords {
   std::int32_t PreviousFreeTotal = 0;
 
   RunTotalsRecord RunTotals;
-  // The run totals under their old names, while use sites move to RunTotals.
-  std::int32_t& MaxM = RunTotals.MaxM;
-  std::int32_t& MaxN = RunTotals.MaxN;
-  std::int32_t& MaxNFREE = RunTotals.MaxNFREE;
-  std::int32_t& MaxNV = RunTotals.MaxNV;
-  std::int32_t& MaxNIFNDF = RunTotals.MaxNIFNDF;
-  std::int32_t& RunCases = RunTotals.RunCases;
-  std::int32_t& JLPGB = RunTotals.JLPGB;
-  std::int32_t& JNCON = RunTotals.JNCON;
 
   // A job restarted from the generated multilevel model file ("TEMP.ZAV")
   // runs no second multilevel set-up.
