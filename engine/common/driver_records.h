@@ -28,6 +28,9 @@ struct RunTotalsRecord {
   std::int32_t MaxM = 0, MaxN = 0, MaxNFREE = 0, MaxNV = 0, MaxNIFNDF = 0, RunCases = 0;
   std::int32_t JLPGB = 0, JNCON = 0;
 };
+// The model state's file holds the record as its eight 4-byte words in
+// this order.
+static_assert(sizeof(RunTotalsRecord) == 8 * sizeof(std::int32_t));
 
 struct DriverRecords : GroupTables, TwoLevelRecords, MixtureRecords {
   IOUnitRecord IOUNIT;

@@ -19,10 +19,7 @@ void RECMOD(Run& run, bool save, int unit, std::int32_t* work, int nwords) {
     for (int g = 0; g < kMaxGroups; ++g)
       for (int i = 0; i < 3; ++i) tables.push_back(run.GroupSimulationWords[g][i]);
     run.units.write_unformatted(unit, tables.data(), tables.size() * 4);
-    const std::int32_t words[8] = {run.RunTotals.MaxM,  run.RunTotals.MaxN,      run.RunTotals.MaxNFREE,
-                                   run.RunTotals.MaxNV, run.RunTotals.MaxNIFNDF, run.RunTotals.RunCases,
-                                   run.RunTotals.JLPGB, run.RunTotals.JNCON};
-    run.units.write_unformatted(unit, words, sizeof words);
+    run.units.write_unformatted(unit, &run.RunTotals, sizeof run.RunTotals);
     run.units.write_unformatted(unit, work, static_cast<std::size_t>(nwords) * 4);
     if (run.NGRDEF == 1) {
       std::vector<std::int32_t> l;
@@ -43,17 +40,9 @@ void RECMOD(Run& run, bool save, int unit, std::int32_t* work, int nwords) {
     for (int g = 0; g < kMaxGroups; ++g)
       for (int i = 0; i < 3; ++i) run.GroupSimulationWords[g][i] = *t++;
   }
-  std::int32_t words[8] = {};
-  if (run.units.read_unformatted(unit, words, sizeof words) == static_cast<long long>(sizeof words)) {
-    run.RunTotals.MaxM = words[0];
-    run.RunTotals.MaxN = words[1];
-    run.RunTotals.MaxNFREE = words[2];
-    run.RunTotals.MaxNV = words[3];
-    run.RunTotals.MaxNIFNDF = words[4];
-    run.RunTotals.RunCases = words[5];
-    run.RunTotals.JLPGB = words[6];
-    run.RunTotals.JNCON = words[7];
-  }
+  RunTotalsRecord totals;
+  if (run.units.read_unformatted(unit, &totals, sizeof totals) == static_cast<long long>(sizeof totals))
+    run.RunTotals = totals;
   run.units.read_unformatted(unit, work, static_cast<std::size_t>(nwords) * 4);
   if (run.NGRDEF == 1) {
     std::vector<std::int32_t> l(6 * kMaxListVariables);
