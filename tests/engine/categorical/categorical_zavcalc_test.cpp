@@ -605,7 +605,16 @@ std::string bfi_data() {
 // 1 - phi_g l_i^2, with no standard error. Two groups of categorical data
 // were refused ("THRESHOLDS OF CATEGORICAL VARIABLES"); with the
 // normal-theory middle matrix the loadings' standard errors are up to 7 %
-// smaller.
+// smaller. The robust statistics of the run are the script's as ratios to
+// the printed LS chi-square T and independence chi-square T0 (its
+// robust_statistics, pairwise_ls_reference.py's: W = I over each group's
+// correlations, Gamma_g the group's weight matrix, I = sum_g (n_g - 1)
+// D_g'D_g, B likewise with Gamma_g, tr(U Gamma) = sum_g tr(Gamma_g) -
+// tr(I^-1 B), U's blocks between the groups joined by I^-1 for tr((U
+// Gamma)^2), the residual-based statistic over the run's parameters):
+// scaled / T = df / tr(U Gamma), which the factor line prints, adjusted / T
+// = tr(U Gamma) / tr((U Gamma)^2) on its rounded df, the residual-based
+// statistic itself, robust independence / T0 = 20 / sum_g tr(Gamma_g).
 TEST_F(CategoricalRun, BfiHalvesLeastSquaresOfTwoGroupsCorrelations) {
   std::ifstream in(std::string(ZAV_TEST_SOURCE_DIR) + "/../../data/reference/bfi_a.dat");
   ASSERT_TRUE(in.good());
@@ -637,6 +646,10 @@ TEST_F(CategoricalRun, BfiHalvesLeastSquaresOfTwoGroupsCorrelations) {
     bool equal;
     const char* se_option;
     double loading[2][5], se[2][5], phi2, phi2_se;
+    int df;
+    double scaled, adjusted;
+    int adjusted_df;
+    double residual, independence;
   } cases[] = {
       {false,
        "",
@@ -645,7 +658,13 @@ TEST_F(CategoricalRun, BfiHalvesLeastSquaresOfTwoGroupsCorrelations) {
        {{0.0278523, 0.0199804, 0.0184747, 0.0251305, 0.0208852},
         {0.0275645, 0.0179670, 0.0157948, 0.0251252, 0.0193203}},
        1.0,
-       0.0},
+       0.0,
+       10,
+       2.44507582,
+       2.08553832,
+       9,
+       149.273039,
+       1.25340218},
       {true,
        "",
        {{-0.4234188, 0.7265937, 0.7954894, 0.5102073, 0.6495540},
@@ -653,7 +672,13 @@ TEST_F(CategoricalRun, BfiHalvesLeastSquaresOfTwoGroupsCorrelations) {
        {{0.0202537, 0.0160080, 0.0155157, 0.0186962, 0.0163352},
         {0.0202537, 0.0160080, 0.0155157, 0.0186962, 0.0163352}},
        1.0423725,
-       0.0483110},
+       0.0483110,
+       14,
+       1.82822207,
+       1.22978363,
+       9,
+       151.867663,
+       1.25340218},
       {true,
        " SE=OBSERVED;",
        {{-0.4234188, 0.7265937, 0.7954894, 0.5102073, 0.6495540},
@@ -661,12 +686,37 @@ TEST_F(CategoricalRun, BfiHalvesLeastSquaresOfTwoGroupsCorrelations) {
        {{0.0234683, 0.0191155, 0.0190531, 0.0208782, 0.0201336},
         {0.0234683, 0.0191155, 0.0190531, 0.0208782, 0.0201336}},
        1.0423725,
-       0.0547260},
+       0.0547260,
+       14,
+       1.24784138,
+       0.91656914,
+       10,
+       84.278149,
+       0.89424877},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.equal ? "equal loadings" : "free loadings") + c.se_option);
     go("", group(1, c.equal, c.se_option) + group(2, c.equal, c.se_option));
     EXPECT_FALSE(holds("IS NOT AVAILABLE IN THIS VERSION"));
+    const std::vector<double> chi = testing::numbers_of(testing::line_with(out_, "  CHI-SQUARE ="));
+    ASSERT_EQ(chi.size(), 2u);
+    EXPECT_EQ(chi[1], c.df);
+    const double T = chi[0];
+    const auto scaled = testing::value_after(out_, "  SATORRA-ZAVEZED SCALED CHI-SQUARE =");
+    const auto factor = testing::value_after(out_, "  SATORRA-ZAVEZED SCALING FACTOR");
+    const std::vector<double> adjusted =
+        testing::numbers_of(testing::line_with(out_, "  MEAN- AND VARIANCE-ADJUSTED CHI-SQUARE"));
+    const auto residual = testing::value_after(out_, "  RESIDUAL-BASED TEST STATISTIC");
+    const auto t0 = testing::value_after(out_, "  INDEPENDENCE MODEL CHI-SQUARE");
+    const auto robust0 = testing::value_after(out_, "  ROBUST INDEPENDENCE MODEL CHI-SQUARE =");
+    ASSERT_TRUE(scaled && factor && residual && t0 && robust0);
+    ASSERT_EQ(adjusted.size(), 2u);
+    EXPECT_NEAR(*scaled / T, c.scaled, 1e-4 * c.scaled);
+    EXPECT_NEAR(*factor, c.scaled, 5e-4 + 1e-9);
+    EXPECT_NEAR(adjusted[0] / T, c.adjusted, 1e-4 * c.adjusted);
+    EXPECT_EQ(adjusted[1], c.adjusted_df);
+    EXPECT_NEAR(*residual, c.residual, 1e-4 * c.residual);
+    EXPECT_NEAR(*robust0 / *t0, c.independence, 1e-4 * c.independence);
     const auto v = records("FREE PARAMETER VALUES");
     const auto se = records("PARAMETER STANDARD ERRORS");
     const auto robust = records("PARAMETER ROBUST STANDARD ERRORS");
@@ -1110,6 +1160,61 @@ TEST_F(CategoricalRun, BfiLeastSquaresOfThePairwiseLikelihoodCorrelations) {
       EXPECT_EQ(se[k], 0.0) << k;
       EXPECT_NEAR(se[k + 5], c.se[k] * factor, 1e-4 * c.se[k]) << k;
     }
+  }
+}
+
+// The robust statistics of that LS fit (METHOD=LS,ROBUST) against
+// pairwise_ls_reference.py's robust_statistics (plain python): Gamma = N
+// V_rr, the correlations' weight matrix (H the cells' cross-products, or
+// under SE=OBSERVED minus the Hessian), U = W - W D (D'W D)^-1 D'W in the
+// LS weight's metric W = I, 1 for each correlation, D the derivatives of
+// the ten model correlations at the LS loadings, T the LS chi-square
+// 144.734744 on 5 df and T0 = 4475.398474 on 10: the scaled T 5 /
+// tr(U Gamma) and its factor 5 / tr(U Gamma), the adjusted T tr(U Gamma) /
+// tr((U Gamma)^2) on round(tr(U Gamma)^2 / tr((U Gamma)^2)) df, the
+// residual-based (N - 1) e'(G^-1 - G^-1 D (D'G^-1 D)^-1 D'G^-1) e (e = r -
+// rho, G = Gamma), its Yuan-Zavezed forms R (N - 1)^2 / ((N - 1)^2 + R N)
+// and R (N - 5) / ((N - 1) 5), and the robust independence chi-square T0
+// 10 / tr(Gamma) (Sigma = I estimates nothing, U0 = W). In the metric of
+// vech(S) (1/2 D'(I x I)D: 1/2 on a variance, 1 on a covariance) the
+// correlations' weights are the same 1; a weight of 2 for each (the full
+// index pairs of both triangles) would halve the factor.
+TEST_F(CategoricalRun, BfiLeastSquaresRobustStatisticsOfThePairwiseLikelihoodCorrelations) {
+  const double N = 2709.0, T = 144.734744;
+  const struct {
+    const char* se_option;
+    double scaled, factor, adjusted;
+    int adjusted_df;
+    double residual, independence;
+  } cases[] = {{"", 352.746300, 2.437192, 302.638594, 4, 136.855896, 5585.528559},
+               {" SE=OBSERVED;", 234.576467, 1.620734, 212.838547, 5, 75.797989, 3999.912480}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.se_option);
+    std::string command = with_sections(bfi_job(false, std::string("GCM;") + c.se_option),
+                                        "/TECHNICAL\n CONVERGENCE=0.00000001;\n");
+    command.replace(command.find("METHOD=LS;"), 10, "METHOD=LS,ROBUST;");
+    go(bfi_data(), command);
+    EXPECT_FALSE(holds("IS NOT AVAILABLE IN THIS VERSION"));
+    auto value = [&](const std::string& prefix) {
+      const auto v = testing::value_after(out_, prefix);
+      EXPECT_TRUE(v.has_value()) << prefix;
+      return v.value_or(-1.0);
+    };
+    EXPECT_NEAR(value("  CHI-SQUARE ="), T, 5e-4);
+    EXPECT_NEAR(value("  SATORRA-ZAVEZED SCALED CHI-SQUARE ="), c.scaled, 1e-4 * c.scaled);
+    EXPECT_NEAR(value("  SATORRA-ZAVEZED SCALING FACTOR"), c.factor, 5e-4 + 1e-9);
+    const std::vector<double> adjusted =
+        testing::numbers_of(testing::line_with(out_, "  MEAN- AND VARIANCE-ADJUSTED CHI-SQUARE"));
+    ASSERT_EQ(adjusted.size(), 2u);
+    EXPECT_NEAR(adjusted[0], c.adjusted, 1e-4 * c.adjusted);
+    EXPECT_EQ(adjusted[1], c.adjusted_df);
+    const double R = c.residual;
+    EXPECT_NEAR(value("  RESIDUAL-BASED TEST STATISTIC"), R, 1e-4 * R);
+    const double yuan = R * (N - 1) * (N - 1) / ((N - 1) * (N - 1) + R * N);
+    EXPECT_NEAR(value("  YUAN-ZAVEZED RESIDUAL-BASED TEST STATISTIC"), yuan, 1e-4 * yuan);
+    const double f = R * (N - 5) / ((N - 1) * 5);
+    EXPECT_NEAR(value("  YUAN-ZAVEZED RESIDUAL-BASED F-STATISTIC"), f, 1e-4 * f);
+    EXPECT_NEAR(value("  ROBUST INDEPENDENCE MODEL CHI-SQUARE ="), c.independence, 1e-4 * c.independence);
   }
 }
 

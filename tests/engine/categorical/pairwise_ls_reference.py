@@ -36,6 +36,17 @@ delta method from the Wishart covariance of the moments,
   N cov(s_ij, s_kl) = p_ik p_jl + p_il p_jk,
   dr_ij = ds_ij - 1/2 p_ij (ds_ii + ds_jj),
 divided by N - 1.
+
+The robust statistics of METHOD=LS,ROBUST (robust_statistics, also used
+by pairwise_two_group_ls_reference.py), for either H: Gamma = N V_rr,
+the correlations' weight matrix, and U = W - W D (D'W D)^-1 D'W in the
+metric of the LS weight W = I (1 for each correlation); the scaled
+statistic T d / tr(U Gamma) (d = 5, T the LS chi-square above, the
+factor d / tr(U Gamma)), the mean- and variance-adjusted
+T tr(U Gamma) / tr((U Gamma)^2) on round(tr(U Gamma)^2 / tr((U Gamma)^2))
+df, the residual-based (N - 1) e'(G^-1 - G^-1 D (D'G^-1 D)^-1 D'G^-1) e
+(e = r - rho, G = Gamma) and the robust independence chi-square
+T0 10 / tr(Gamma) (Sigma = I estimates nothing, so U0 = W).
 Run: python3 pairwise_ls_reference.py bfi_a.dat
 """
 import math
@@ -126,6 +137,71 @@ def normal_se(lam, D, pairs, k, N):
     return [math.sqrt(C[a][a] / (N - 1)) for a in range(k)]
 
 
+def robust_statistics(groups, k):
+    """The robust statistics of an LS fit of correlations, the LS weight W
+    = I over each group's correlations (the identity's metric: 1 for every
+    correlation), Gamma_g = n_g V_g the group's weight matrix. groups:
+    dicts with n (cases), e (r - rho), D (rows the correlations, columns
+    the run's k parameters) and Gamma. With n'_g = n_g - 1,
+      I = sum n'_g D_g'D_g,  B = sum n'_g D_g'Gamma_g D_g,
+      tr(U Gamma) = sum_g tr(Gamma_g) - tr(I^-1 B),
+      U_gh = delta_gh I - sqrt(n'_g n'_h) D_g I^-1 D_h'  (tr((U Gamma)^2)),
+    the residual-based statistic sum_g n'_g e_g'Gamma_g^-1 e_g - h'J^-1 h,
+    J = sum n'_g D_g'Gamma_g^-1 D_g, h = sum n'_g D_g'Gamma_g^-1 e_g (one
+    group: (N - 1) e'(G^-1 - G^-1 D (D'G^-1 D)^-1 D'G^-1) e), and the
+    independence model's trace, Sigma = I estimating nothing: sum_g
+    tr(Gamma_g). Returns (tr(U Gamma), tr((U Gamma)^2), residual-based,
+    independence trace)."""
+    I = [[0.0] * k for _ in range(k)]
+    B = [[0.0] * k for _ in range(k)]
+    J = [[0.0] * k for _ in range(k)]
+    h = [0.0] * k
+    base = 0.0
+    trG = 0.0
+    for g in groups:
+        w = g['n'] - 1
+        D, G, e = g['D'], g['Gamma'], g['e']
+        m = len(e)
+        Dt = list(map(list, zip(*D)))
+        Gi = pml.inverse(G)
+        GiD = pml.mul(Gi, D)
+        Gie = [sum(Gi[a][b] * e[b] for b in range(m)) for a in range(m)]
+        DtD, DtGD, DtGiD = pml.mul(Dt, D), pml.mul(pml.mul(Dt, G), D), pml.mul(Dt, GiD)
+        for a in range(k):
+            h[a] += w * sum(D[b][a] * Gie[b] for b in range(m))
+            for c in range(k):
+                I[a][c] += w * DtD[a][c]
+                B[a][c] += w * DtGD[a][c]
+                J[a][c] += w * DtGiD[a][c]
+        base += w * sum(x * y for x, y in zip(e, Gie))
+        trG += sum(G[a][a] for a in range(m))
+    Ii = pml.inverse(I)
+    t1 = trG - trace_product(Ii, B)
+    UG = {}
+    for x, gx in enumerate(groups):
+        for y, gy in enumerate(groups):
+            f = math.sqrt((gx['n'] - 1) * (gy['n'] - 1))
+            DI = pml.mul(gx['D'], Ii)
+            U = [[(1.0 if x == y and a == b else 0.0) - f * sum(DI[a][c] * gy['D'][b][c] for c in range(k))
+                  for b in range(len(gy['e']))] for a in range(len(gx['e']))]
+            UG[(x, y)] = pml.mul(U, gy['Gamma'])
+    t2 = sum(trace_product(UG[(x, y)], UG[(y, x)]) for x in range(len(groups)) for y in range(len(groups)))
+    Ji = pml.inverse(J)
+    residual = base - sum(h[a] * Ji[a][c] * h[c] for a in range(k) for c in range(k))
+    return t1, t2, residual, trG
+
+
+def print_robust(T, df, T0, df0, traces):
+    """The statistics of the fit summary from the LS chi-square T on df and
+    the independence chi-square T0 on df0."""
+    t1, t2, residual, t0 = traces
+    print("# tr(U Gamma) %.8f  tr((U Gamma)^2) %.8f  independence tr(U0 Gamma) %.8f" % (t1, t2, t0))
+    print("# scaled T df / tr %.6f (factor df / tr %.6f)" % (T * df / t1, df / t1))
+    print("# adjusted T tr / tr2 %.6f on %.4f (round %d) df" % (T * t1 / t2, t1 * t1 / t2, round(t1 * t1 / t2)))
+    print("# residual-based %.6f" % residual)
+    print("# robust independence T0 df0 / tr0 %.6f on %d" % (T0 * df0 / t0, df0))
+
+
 def main():
     rows = pml.read(sys.argv[1])
     n = pml.tables(rows)
@@ -149,6 +225,10 @@ def main():
         print("# %s loading estimate se" % name)
         for a in range(pml.K):
             print("%d %.7f %.7f" % (a + 1, lam[a], math.sqrt(C[a][a])))
+        rho = [lam[i] * lam[j] for (i, j) in pml.PAIRS]
+        Gamma = [[len(rows) * v for v in row] for row in Vrr]
+        group = dict(n=len(rows), e=[x - y for x, y in zip(r, rho)], D=D, Gamma=Gamma)
+        print_robust(chi, npair - pml.K, chi0, npair, robust_statistics([group], pml.K))
 
 
 if __name__ == "__main__":

@@ -20,7 +20,14 @@ the covariance of its estimated correlations); with one group it is
 Two models:
   LA: the loadings free in each group, phi = 1 in both (10 parameters);
   LB: the loadings equal across groups, phi_2 free, phi_1 = 1 (6).
-Printed for each: each parameter's estimate and standard error. Then LB
+Printed for each: each parameter's estimate and standard error, and the
+robust statistics of the run by pairwise_ls_reference.robust_statistics
+(W = I over each group's correlations, I and B summed with n_g - 1, U's
+blocks between the groups joined by I^-1, the residual-based statistic of
+the run's parameters, the independence trace sum_g tr(Gamma_g) on 20
+correlations) as ratios to the LS chi-square T (scaled / T = df / tr(U
+Gamma), adjusted / T = tr(U Gamma) / tr((U Gamma)^2)) and to the
+independence chi-square T0 (robust / T0 = 20 / tr(U0 Gamma)). Then LB
 again with H minus the Hessian of each half's pairwise likelihood in V_g
 (SE=OBSERVED), the estimates unchanged.
 Run: python3 pairwise_two_group_ls_reference.py bfi_a.dat   (about a minute)
@@ -32,6 +39,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import pairwise_sandwich_reference as pml  # noqa: E402
 import pairwise_two_group_reference as two  # noqa: E402
+import pairwise_ls_reference as ls  # noqa: E402
 
 K = pml.K
 NR = len(pml.PAIRS)
@@ -120,6 +128,15 @@ def main():
         print("# %s" % label)
         for a, nm in enumerate(names):
             print("%-6s %.7f %.7f" % (nm, th[a], math.sqrt(cov[a][a] / (N - G))))
+        groups = [dict(n=n[g], e=[x - y for x, y in zip(r[g], rho)], D=D, Gamma=G_[g])
+                  for g, (rho, D) in enumerate(model(th, equal))]
+        t1, t2, residual, t0 = ls.robust_statistics(groups, len(th))
+        df = G * NR - len(th)
+        print("# tr(U Gamma) %.8f  tr((U Gamma)^2) %.8f  independence tr(U0 Gamma) %.8f on %d" %
+              (t1, t2, t0, G * NR))
+        print("# scaled / T = df / tr %.8f, adjusted / T = tr / tr2 %.8f on %.4f (round %d) df" %
+              (df / t1, t1 / t2, t1 * t1 / t2, round(t1 * t1 / t2)))
+        print("# residual-based %.6f, robust independence / T0 = df0 / tr0 %.8f" % (residual, G * NR / t0))
 
 
 if __name__ == "__main__":
