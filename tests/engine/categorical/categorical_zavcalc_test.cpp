@@ -503,6 +503,34 @@ TEST_F(CategoricalRun, RobustStatisticsOfPolychoricCorrelations) {
     EXPECT_NEAR(se[static_cast<std::size_t>(k + 3)] / loading_se[k], 1.0, 1e-4) << k;
 }
 
+// tri3's three loadings held equal and fitted by LS (2 df), with the
+// robust statistics of the partition's Gamma: polychoric_robust_reference.py
+// (plain python) takes l^2 the mean of the exact pairwise correlations,
+// its robust SE sqrt(1'Gamma 1 / (36 l^2 (N - 1))), U = I - 1 1'/3 in the
+// LS weight's metric (W = I), so the scaled statistic is T 2 / tr(U Gamma)
+// (factor 1.26615099), the adjusted T tr(U Gamma) / tr((U Gamma)^2)
+// (1.26541621 T on round(1.9988) = 2 df) and the robust independence
+// chi-square T0 3 / tr(Gamma) (0.92808735 T0). Ratios of the interface
+// file's statistics ([2] T, [45], [73], [1] T0, [44], [80]).
+TEST_F(CategoricalRun, LeastSquaresRobustStatisticsOfPolychoricCorrelations) {
+  go(tri3_data(),
+     job(3, 348, "CATEGORY=V1,V2,V3; METHOD=LS,ROBUST;", "/CONSTRAINTS\n (V1,F1) = (V2,F1) = (V3,F1);\n"));
+  EXPECT_FALSE(holds("IS NOT AVAILABLE IN THIS VERSION"));
+  const std::vector<double> se = record(zvi_, "PARAMETER ROBUST STANDARD ERRORS");
+  ASSERT_EQ(se.size(), 6u);
+  for (std::size_t k = 3; k < 6; ++k) EXPECT_NEAR(se[k], 0.0289635, 1e-4 * 0.0289635) << k;
+  const std::vector<double> st = record(zvi_, "MODEL STATISTICS");
+  ASSERT_EQ(st.size(), 83u);
+  EXPECT_NEAR(st[44] / st[1], 1.26615099, 1e-4 * 1.26615099);
+  EXPECT_NEAR(st[79], 1.26615099, 1e-4 * 1.26615099);
+  EXPECT_NEAR(st[72] / st[1], 1.26541621, 1e-4 * 1.26541621);
+  EXPECT_NEAR(st[43] / st[0], 0.92808735, 1e-4 * 0.92808735);
+  const std::vector<double> adjusted =
+      testing::numbers_of(testing::line_with(out_, "  MEAN- AND VARIANCE-ADJUSTED CHI-SQUARE"));
+  ASSERT_EQ(adjusted.size(), 2u);
+  EXPECT_EQ(adjusted[1], 2.0);
+}
+
 std::string ord2_twostep() { return job(2, 100, "CATEGORY=V1,V2; TWOSTEP;"); }
 
 // ord2 by the two-step method: thresholds 0 with standard error

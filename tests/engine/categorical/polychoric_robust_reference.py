@@ -13,6 +13,13 @@ expected information) and s_p the case's score grad ln P of pair p; Gamma =
 N times it. The model is just identified: the loadings are sqrt(r12 r13 /
 r23), sqrt(r12 r23 / r13), sqrt(r13 r23 / r12), so J = d loading / d r is
 closed form and the robust SEs are sqrt(diag(J Gamma J') / (N - 1)).
+With the three loadings equal and fitted by LS (METHOD=LS,ROBUST), l^2
+is the mean of the correlations, its robust SE sqrt(1'Gamma 1 / (36 l^2
+(N - 1))) (the sandwich (D'D)^-1 D'Gamma D (D'D)^-1, D = 2 l 1), and the
+robust statistics take U = I - 1 1'/3 (the LS weight W = I): the scaled
+statistic over T is 2 / tr(U Gamma), the adjusted tr(U Gamma) / tr((U
+Gamma)^2) on round(tr(U Gamma)^2 / tr((U Gamma)^2)) df, the robust
+independence chi-square over T0 3 / tr(Gamma).
 Run: python3 polychoric_robust_reference.py
 """
 import math
@@ -138,6 +145,20 @@ def main():
         v = sum(J[k][a] * G[a][b] * J[k][b] for a in range(3) for b in range(3))
         se.append(math.sqrt(v / (N - 1)))
     print("# robust SEs of the loadings %.7f %.7f %.7f" % tuple(se))
+    # LS,ROBUST with the three loadings equal, rho = l^2: l^2 the mean of
+    # the correlations, D = 2 l 1, U = I - 1 1'/3 (the LS weight W = I).
+    r = [r12, r13, r23]
+    l = math.sqrt(sum(r) / 3)
+    U = [[(1.0 if a == b else 0.0) - 1.0 / 3 for b in range(3)] for a in range(3)]
+    UG = [[sum(U[a][c] * G[c][b] for c in range(3)) for b in range(3)] for a in range(3)]
+    t1 = sum(UG[a][a] for a in range(3))
+    t2 = sum(UG[a][b] * UG[b][a] for a in range(3) for b in range(3))
+    t0 = sum(G[a][a] for a in range(3))
+    se = math.sqrt(sum(G[a][b] for a in range(3) for b in range(3)) / (36 * l * l * (N - 1)))
+    print("# equal loadings by LS: %.7f, robust SE %.7f" % (l, se))
+    print("# tr(U Gamma) %.8f tr((U Gamma)^2) %.8f tr(Gamma) %.8f" % (t1, t2, t0))
+    print("# scaled / T = 2 / tr %.8f, adjusted / T = tr / tr2 %.8f on %.4f df, robust / T0 = 3 / tr(Gamma) %.8f" %
+          (2 / t1, t1 / t2, t1 * t1 / t2, 3 / t0))
 
 
 if __name__ == "__main__":
