@@ -158,6 +158,24 @@ CorrelationResiduals correlation_residuals(int k, const double* Delta, int ld, i
   return out;
 }
 
+// The orthonormal basis of the column space of X (m x r, leading
+// dimension m, its rank counted by the singular values above `tol` times
+// the first) in place of X; r its rank. False when the decomposition fails.
+bool column_basis(std::vector<double>& X, int m, int& r, double tol) {
+  std::vector<double> A(X.begin(), X.begin() + static_cast<long>(m) * r);
+  std::vector<double> sv(static_cast<std::size_t>(std::min(m + 1, r)) + 1),
+      ev(static_cast<std::size_t>(r) + 1), U(static_cast<std::size_t>(m) * m),
+      work(static_cast<std::size_t>(m) + 1);
+  int info = 0;
+  DSVDC(A.data(), m, m, r, sv.data(), ev.data(), U.data(), m, nullptr, 1, work.data(), 10, info);
+  if (info != 0) return false;
+  int rank = 0;
+  while (rank < std::min(m, r) && sv[static_cast<std::size_t>(rank)] > tol * sv[0]) ++rank;
+  X.assign(U.begin(), U.begin() + static_cast<long>(m) * rank);
+  r = rank;
+  return true;
+}
+
 std::vector<int> fixed_means(const Run& run, const GroupModel& g) {
   const BWVarsRecord& b = run.BWVARS;
   const int k = b.NDV + b.NIV - 1;
@@ -320,9 +338,16 @@ void residual_statistic(Run& run, const OneGroupPhase& s, const std::vector<doub
          StorageDimensions{n, q, q, in.r, n, in.r});
     mode = 3;
   }
-  if (s.correlation_model)
+  if (s.correlation_model) {
     in = correlation_residuals(s.central_means ? s.NV - 1 : s.NV, in.Delta.data(), n, in.r, e.data(), Gamma,
                                s.central_means);
+    // Delta K mixes the directions that keep the constraints, so a column
+    // of it may be non-zero over the correlations without adding to the
+    // span (the error variances have no derivatives there): the statistic
+    // depends on the span alone, whose orthonormal basis takes Delta K's
+    // place, its rank the number of columns.
+    if (c > 0 && in.r > 0 && !column_basis(in.Delta, in.m, in.r, static_cast<double>(run.TECH.TOL))) return;
+  }
   std::vector<double> Gi;
   if (!packed_inverse(run, in.Gamma.data(), in.m, Gi)) Gi.clear();
   NEVITT(run, in.Delta.data(), in.m, in.m, in.r, in.e.data(), in.Gamma.data(), t);

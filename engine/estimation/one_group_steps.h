@@ -491,6 +491,10 @@ struct CorrelationResiduals {
 };
 CorrelationResiduals correlation_residuals(int k, const double* Delta, int ld, int q, const double* e,
                                            const double* Gamma, bool means = false);
+// The orthonormal basis of the column space of X (m x r, leading
+// dimension m, its rank counted by the singular values above `tol` times
+// the first) in place of X; r its rank. False when the decomposition fails.
+bool column_basis(std::vector<double>& X, int m, int& r, double tol);
 // ANLWGT's B for a correlation structure (packed k x k): the inverse of
 // the scales' information I + A o X, A = X^-1 the weight-defining matrix's
 // inverse; false when singular.

@@ -102,24 +102,6 @@ struct ConstraintPart {
   std::vector<std::vector<double>> Delta, e, Gamma;
 };
 
-// The orthonormal basis of the column space of X (m x r, leading
-// dimension m, its rank counted by the singular values above `tol` times
-// the first) in place of X; r its rank. False when the decomposition fails.
-bool column_basis(std::vector<double>& X, int m, int& r, double tol) {
-  std::vector<double> A(X.begin(), X.begin() + static_cast<long>(m) * r);
-  std::vector<double> sv(static_cast<std::size_t>(std::min(m + 1, r)) + 1),
-      ev(static_cast<std::size_t>(r) + 1), U(static_cast<std::size_t>(m) * m),
-      work(static_cast<std::size_t>(m) + 1);
-  int info = 0;
-  DSVDC(A.data(), m, m, r, sv.data(), ev.data(), U.data(), m, nullptr, 1, work.data(), 10, info);
-  if (info != 0) return false;
-  int rank = 0;
-  while (rank < std::min(m, r) && sv[static_cast<std::size_t>(rank)] > tol * sv[0]) ++rank;
-  X.assign(U.begin(), U.begin() + static_cast<long>(m) * rank);
-  r = rank;
-  return true;
-}
-
 // RDUCDT on the derivatives reduced by K (the groups' moments stacked),
 // each group's weight the inverse of its Gamma: the statistic when a
 // group's own derivatives leave its constraint part undefined (a group

@@ -511,7 +511,7 @@ TEST_F(CategoricalRun, RobustStatisticsOfPolychoricCorrelations) {
 // (factor 1.26615099), the adjusted T tr(U Gamma) / tr((U Gamma)^2)
 // (1.26541621 T on round(1.9988) = 2 df) and the robust independence
 // chi-square T0 3 / tr(Gamma) (0.92808735 T0). Ratios of the interface
-// file's statistics ([2] T, [45], [73], [1] T0, [44], [80]).
+// file's statistics ([2] T, [45], [73], [1] T0, [44], [80]; [15]).
 TEST_F(CategoricalRun, LeastSquaresRobustStatisticsOfPolychoricCorrelations) {
   go(tri3_data(),
      job(3, 348, "CATEGORY=V1,V2,V3; METHOD=LS,ROBUST;", "/CONSTRAINTS\n (V1,F1) = (V2,F1) = (V3,F1);\n"));
@@ -525,6 +525,13 @@ TEST_F(CategoricalRun, LeastSquaresRobustStatisticsOfPolychoricCorrelations) {
   EXPECT_NEAR(st[79], 1.26615099, 1e-4 * 1.26615099);
   EXPECT_NEAR(st[72] / st[1], 1.26541621, 1e-4 * 1.26541621);
   EXPECT_NEAR(st[43] / st[0], 0.92808735, 1e-4 * 0.92808735);
+  // The residual-based statistic (0.91121112) over the span of Delta K
+  // (there was none: K's three columns that mix the error variances into
+  // the loadings' direction left no complement of the three correlations).
+  // The partition's correlations lie within 1e-5 of the pairs' maxima,
+  // which moves the residuals, of 0.01 to 0.03, by up to 1e-3 of
+  // themselves.
+  EXPECT_NEAR(st[14], 0.91121112, 1e-3 * 0.91121112);
   const std::vector<double> adjusted =
       testing::numbers_of(testing::line_with(out_, "  MEAN- AND VARIANCE-ADJUSTED CHI-SQUARE"));
   ASSERT_EQ(adjusted.size(), 2u);
@@ -1243,6 +1250,41 @@ TEST_F(CategoricalRun, BfiLeastSquaresRobustStatisticsOfThePairwiseLikelihoodCor
     const double f = R * (N - 5) / ((N - 1) * 5);
     EXPECT_NEAR(value("  YUAN-ZAVEZED RESIDUAL-BASED F-STATISTIC"), f, 1e-4 * f);
     EXPECT_NEAR(value("  ROBUST INDEPENDENCE MODEL CHI-SQUARE ="), c.independence, 1e-4 * c.independence);
+  }
+  // The loadings of A2 and A3 held equal (6 df): the script's ratios to
+  // the printed LS chi-square and its residual-based statistic, which
+  // depends on the span of Delta K alone. Each column of Delta K that was
+  // non-zero over the correlations counted as one more direction, though
+  // K's columns mix the error variances (no derivatives there) with the
+  // loadings: the complement lost dimensions (152.403 by default).
+  const struct {
+    const char* se_option;
+    double factor, adjusted;
+    int adjusted_df;
+    double residual;
+  } tied[] = {{"", 2.43379253, 2.09933203, 5, 159.202447},
+              {" SE=OBSERVED;", 1.60458197, 1.46383522, 5, 82.387601}};
+  for (const auto& c : tied) {
+    SCOPED_TRACE(std::string("tied") + c.se_option);
+    std::string command =
+        with_sections(bfi_job(false, std::string("GCM;") + c.se_option),
+                      "/CONSTRAINTS\n (V2,F1) = (V3,F1);\n/TECHNICAL\n CONVERGENCE=0.00000001;\n");
+    command.replace(command.find("METHOD=LS;"), 10, "METHOD=LS,ROBUST;");
+    go(bfi_data(), command);
+    EXPECT_FALSE(holds("IS NOT AVAILABLE IN THIS VERSION"));
+    const std::vector<double> chi = testing::numbers_of(testing::line_with(out_, "  CHI-SQUARE ="));
+    ASSERT_EQ(chi.size(), 2u);
+    EXPECT_EQ(chi[1], 6.0);
+    const auto scaled = testing::value_after(out_, "  SATORRA-ZAVEZED SCALED CHI-SQUARE =");
+    const auto residual = testing::value_after(out_, "  RESIDUAL-BASED TEST STATISTIC");
+    const std::vector<double> adjusted =
+        testing::numbers_of(testing::line_with(out_, "  MEAN- AND VARIANCE-ADJUSTED CHI-SQUARE"));
+    ASSERT_TRUE(scaled && residual);
+    ASSERT_EQ(adjusted.size(), 2u);
+    EXPECT_NEAR(*scaled / chi[0], c.factor, 1e-4 * c.factor);
+    EXPECT_NEAR(adjusted[0] / chi[0], c.adjusted, 1e-4 * c.adjusted);
+    EXPECT_EQ(adjusted[1], c.adjusted_df);
+    EXPECT_NEAR(*residual, c.residual, 1e-4 * c.residual);
   }
 }
 

@@ -46,7 +46,9 @@ factor d / tr(U Gamma)), the mean- and variance-adjusted
 T tr(U Gamma) / tr((U Gamma)^2) on round(tr(U Gamma)^2 / tr((U Gamma)^2))
 df, the residual-based (N - 1) e'(G^-1 - G^-1 D (D'G^-1 D)^-1 D'G^-1) e
 (e = r - rho, G = Gamma) and the robust independence chi-square
-T0 10 / tr(Gamma) (Sigma = I estimates nothing, so U0 = W).
+T0 10 / tr(Gamma) (Sigma = I estimates nothing, so U0 = W); then the
+same with the loadings of A2 and A3 held equal (6 df), the scaled and
+adjusted statistics as ratios to the LS chi-square.
 Run: python3 pairwise_ls_reference.py bfi_a.dat
 """
 import math
@@ -57,28 +59,35 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import pairwise_sandwich_reference as pml  # noqa: E402
 
 
-def fit(r, pairs, k):
-    lam = [0.7] * k
-    lam[0] = -0.5
-    for _ in range(200):
-        D = [[0.0] * k for _ in pairs]
-        e = []
+def fit(r, pairs, k, at=None):
+    """The LS loadings and the derivatives D of the model correlations;
+    `at` maps each loading to its parameter (loadings held equal share
+    one), D's columns the parameters."""
+    at = list(range(k)) if at is None else at
+    npar = max(at) + 1
+    th = [0.7] * npar
+    th[at[0]] = -0.5
+
+    def derivatives(lam):
+        D = [[0.0] * npar for _ in pairs]
         for m, (i, j) in enumerate(pairs):
-            D[m][i] = lam[j]
-            D[m][j] = lam[i]
-            e.append(r[m] - lam[i] * lam[j])
-        DtD = [[sum(D[m][a] * D[m][b] for m in range(len(pairs))) for b in range(k)] for a in range(k)]
-        Dte = [sum(D[m][a] * e[m] for m in range(len(pairs))) for a in range(k)]
+            D[m][at[i]] += lam[j]
+            D[m][at[j]] += lam[i]
+        return D
+
+    for _ in range(200):
+        lam = [th[at[i]] for i in range(k)]
+        D = derivatives(lam)
+        e = [r[m] - lam[i] * lam[j] for m, (i, j) in enumerate(pairs)]
+        DtD = [[sum(D[m][a] * D[m][b] for m in range(len(pairs))) for b in range(npar)] for a in range(npar)]
+        Dte = [sum(D[m][a] * e[m] for m in range(len(pairs))) for a in range(npar)]
         Bi = pml.inverse(DtD)
-        step = [sum(Bi[a][b] * Dte[b] for b in range(k)) for a in range(k)]
-        lam = [x + s for x, s in zip(lam, step)]
+        step = [sum(Bi[a][b] * Dte[b] for b in range(npar)) for a in range(npar)]
+        th = [x + s for x, s in zip(th, step)]
         if max(abs(s) for s in step) < 1e-13:
             break
-    D = [[0.0] * k for _ in pairs]
-    for m, (i, j) in enumerate(pairs):
-        D[m][i] = lam[j]
-        D[m][j] = lam[i]
-    return lam, D
+    lam = [th[at[i]] for i in range(k)]
+    return lam, derivatives(lam)
 
 
 def trace_product(A, B):
@@ -229,6 +238,14 @@ def main():
         Gamma = [[len(rows) * v for v in row] for row in Vrr]
         group = dict(n=len(rows), e=[x - y for x, y in zip(r, rho)], D=D, Gamma=Gamma)
         print_robust(chi, npair - pml.K, chi0, npair, robust_statistics([group], pml.K))
+        # The loadings of A2 and A3 held equal: ratios to the LS chi-square.
+        tied, Dt = fit(r, pml.PAIRS, pml.K, [0, 1, 1, 2, 3])
+        rho = [tied[i] * tied[j] for (i, j) in pml.PAIRS]
+        group = dict(n=len(rows), e=[x - y for x, y in zip(r, rho)], D=Dt, Gamma=Gamma)
+        t1, t2, residual, _ = robust_statistics([group], pml.K - 1)
+        print("# (V2,F1) = (V3,F1): loadings %s" % " ".join("%.7f" % v for v in tied))
+        print("# scaled / T = 6 / tr %.8f, adjusted / T = tr / tr2 %.8f on %.4f df, residual-based %.6f" %
+              (6 / t1, t1 / t2, t1 * t1 / t2, residual))
 
 
 if __name__ == "__main__":

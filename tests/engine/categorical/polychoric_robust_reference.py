@@ -19,7 +19,9 @@ is the mean of the correlations, its robust SE sqrt(1'Gamma 1 / (36 l^2
 robust statistics take U = I - 1 1'/3 (the LS weight W = I): the scaled
 statistic over T is 2 / tr(U Gamma), the adjusted tr(U Gamma) / tr((U
 Gamma)^2) on round(tr(U Gamma)^2 / tr((U Gamma)^2)) df, the robust
-independence chi-square over T0 3 / tr(Gamma).
+independence chi-square over T0 3 / tr(Gamma), the residual-based
+statistic (N - 1) e'(G^-1 - G^-1 1 (1'G^-1 1)^-1 1'G^-1) e (e = r - l^2,
+G = Gamma).
 Run: python3 polychoric_robust_reference.py
 """
 import math
@@ -159,6 +161,12 @@ def main():
     print("# tr(U Gamma) %.8f tr((U Gamma)^2) %.8f tr(Gamma) %.8f" % (t1, t2, t0))
     print("# scaled / T = 2 / tr %.8f, adjusted / T = tr / tr2 %.8f on %.4f df, robust / T0 = 3 / tr(Gamma) %.8f" %
           (2 / t1, t1 / t2, t1 * t1 / t2, 3 / t0))
+    Gi = inverse(G)
+    e = [x - l * l for x in r]
+    Ge = [sum(Gi[a][b] * e[b] for b in range(3)) for a in range(3)]
+    G1 = [sum(Gi[a][b] for b in range(3)) for a in range(3)]
+    residual = (N - 1) * (sum(x * y for x, y in zip(e, Ge)) - sum(Ge) ** 2 / sum(G1))
+    print("# residual-based %.8f" % residual)
 
 
 if __name__ == "__main__":
