@@ -132,6 +132,26 @@ bool save_requested(const Run& run) {
 // reader then writes its error).
 bool read_saved_cases(Run& run, SavedCases& s, const double* S) {
   const BWVarsRecord& b = run.BWVARS;
+  // A MIXTURE= run keeps its cases on the mixture's case file; only the
+  // first group's report of a listed pass saves them, with every case's
+  // posteriors in the groups.
+  if (run.MixtureState == 1) {
+    if (run.SPECIFICATIONS.UnstructuredMixture || run.IGROUP != 1 || run.item(OUT_LISTING) != 1 ||
+        !mixture_saved_cases(run, run.IGROUP, b.NVOBS, s.X, s.means, s.sds))
+      return false;
+    const MixtureHistory& h = run.MixtureRun.history;
+    s.in.X = s.X.data();
+    s.in.cases = h.cases;
+    s.in.columns = b.NCASEV;
+    s.in.measured = b.NVOBS;
+    s.in.means = s.means.data();
+    s.in.sds = s.sds.data();
+    s.in.cov = S;
+    s.in.sample_size = b.NCASES;
+    s.in.posterior = h.posterior.data();
+    s.in.posterior_groups = h.K;
+    return true;
+  }
   const int unit = run.IOUNIT.scratch29;
   if (run.SPECIFICATIONS.INDATA != 3 || !run.units.is_open(unit)) return false;
   // The data pass files NV means (a CV or RAW analysis adds its constant

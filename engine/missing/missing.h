@@ -809,6 +809,17 @@ struct MixtureGroupMoments {
 // be read.
 bool mixture_groups_end(Run& run, const std::vector<MixtureGroupMoments>& groups, int free);
 
+// The cases of a MIXTURE= run for the /SAVE file of the report of
+// `group`: every case read again from the data unit (IUNIT, NCASEV values
+// a record) into X (column-major, leading dimension the N cases), and the
+// weighted means and standard deviations of the group's first m record
+// values, the cases' final posteriors in the group the weights (divisor
+// their total, as the group's moments have). The posteriors themselves
+// (N x K, a column a group) are run.MixtureRun.history.posterior. False
+// when the run has none or a case cannot be read.
+bool mixture_saved_cases(Run& run, int group, int m, std::vector<double>& X, std::vector<double>& means,
+                         std::vector<double>& sds);
+
 // N case records of M values from `unit` (rewound before and after);
 // false when one cannot be read.
 bool read_case_records(Run& run, int unit, int N, int M, std::vector<double>& values);

@@ -102,12 +102,12 @@ const char* mixture_route_not_built(const Run& run) {
   // written it, so those runs are not built either.
   const bool normal_ml = s.ITI == 3 && s.ITF == 3 && s.JROBST != 1 && s.KKELS != 1 && s.KKEGL != 1 &&
                          s.KKEML != 1 && run.BWVARS.IADF <= 1;
-  // A /SAVE file of cases, matrices or posteriors belongs to the
-  // additional pass, from the cases and their final posteriors, which the
-  // save does not read in this version.
+  // A /SAVE file of cases, matrices or posteriors belongs to the listed
+  // pass, which the sampler does not have: its report would save nothing.
   const SaveOptions& o = run.SAVOPT;
-  const bool saved_cases = o.SVCONT == 1 || o.SVCONT == 2 || o.SVFSCO > 0 || o.SVPOST != 0 || o.SVSIMS != 0 ||
-                           o.SVQUAS != 0 || o.SVGUTT > 0;
+  const bool saved_cases =
+      s.UnstructuredMixture && (o.SVCONT == 1 || o.SVCONT == 2 || o.SVFSCO > 0 || o.SVPOST != 0 ||
+                                o.SVSIMS != 0 || o.SVQUAS != 0 || o.SVGUTT > 0);
   // One group is estimated by the one-group phase, which renews no
   // posteriors: its summary would have no iteration to show.
   if (run.NGRDEF < 2 || run.SimPresent || s.ClusterVariable > s.IVB || s.MissingMode != kMissingComplete ||
@@ -144,6 +144,36 @@ bool mixture_groups_end(Run& run, const std::vector<MixtureGroupMoments>& groups
     comps.push_back(
         mixture_component(groups[j].S, groups[j].residual, groups[j].n, x.positions, s.weight_totals[j] / N));
   mixture_pass_end(run, x, comps, free, s);
+  return true;
+}
+
+bool mixture_saved_cases(Run& run, int group, int m, std::vector<double>& X, std::vector<double>& means,
+                         std::vector<double>& sds) {
+  const MixtureHistory& h = run.MixtureRun.history;
+  const int K = h.K, N = h.cases, M = run.BWVARS.NCASEV;
+  std::vector<double> values;
+  if (group < 1 || group > K || m < 1 || m > M || h.posterior.size() != static_cast<std::size_t>(N) * K ||
+      !read_case_records(run, run.SPECIFICATIONS.IUNIT, N, M, values))
+    return false;
+  X.assign(static_cast<std::size_t>(N) * M, 0.0);
+  for (int i = 0; i < N; ++i)
+    for (int v = 0; v < M; ++v)
+      X[static_cast<std::size_t>(v) * N + i] = values[static_cast<std::size_t>(i) * M + v];
+  const double* w = h.posterior.data() + static_cast<std::size_t>(group - 1) * N;
+  double total = 0.0;
+  for (int i = 0; i < N; ++i) total += w[i];
+  means.assign(static_cast<std::size_t>(m), 0.0);
+  sds.assign(static_cast<std::size_t>(m), 0.0);
+  if (!(total > 0.0)) return true;
+  for (int v = 0; v < m; ++v) {
+    const double* x = X.data() + static_cast<std::size_t>(v) * N;
+    double mean = 0.0, ss = 0.0;
+    for (int i = 0; i < N; ++i) mean += w[i] * x[i];
+    mean /= total;
+    for (int i = 0; i < N; ++i) ss += w[i] * (x[i] - mean) * (x[i] - mean);
+    means[static_cast<std::size_t>(v)] = mean;
+    sds[static_cast<std::size_t>(v)] = std::sqrt(ss / total);
+  }
   return true;
 }
 

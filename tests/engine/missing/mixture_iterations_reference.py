@@ -22,7 +22,9 @@ and each group's estimates in the additional pass, which fits every
 group's model to the cases weighted by the final posteriors (ML of the
 saturated model: a1 = m1, var E1 = s11, b = s12/s11, a2 = m2 - b m1,
 var E2 = s22 - s12^2/s11; of the uncorrelated one: the means and the
-variances), divisor the weight total. The partition again with cases
+variances), divisor the weight total. The additional pass also gives each group's weighted means and
+covariances and the final posteriors to 10 decimals (the /SAVE file of
+the run). The partition again with cases
 1-3 pinned to group 2 by a cluster variable, and the saturated run from
 it. For the unstructured sampler
 (METHOD=UNSTRUCTURED) the first sample's groups are the partition's, and
@@ -178,6 +180,9 @@ def additional_pass(tau, diagonal):
         s11 = sum(wi * (c[0] - m1) ** 2 for wi, c in zip(w, cases)) / W
         s12 = sum(wi * (c[0] - m1) * (c[1] - m2) for wi, c in zip(w, cases)) / W
         s22 = sum(wi * (c[1] - m2) ** 2 for wi, c in zip(w, cases)) / W
+        print("  group %d moments (divisor the weight) means %.10f %.10f cov %.10f %.10f %.10f" %
+              (j + 1, m1, m2, s11, s12, s22))
+        print("  group %d final posteriors" % (j + 1), " ".join("%.10f" % x for x in w))
         if diagonal:
             print("  group %d weight %.10f a1 %.10f a2 %.10f var E1 %.10f var E2 %.10f" % (j + 1, W, m1, m2, s11, s22))
         else:

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -351,12 +352,121 @@ TEST_F(MixtureRun, APinnedCaseKeepsItsGroupInEverySample) {
   EXPECT_NEAR(k[1][4], 7.7886946, 1e-6);
 }
 
+// The /SAVE file of a MIXTURE= run is written by the first group's report
+// of the additional pass: every case, as read, with its final posteriors
+// in the groups (POST1, POST2). The posteriors are python's of the
+// saturated run from the k-means partition ("group 1 final posteriors",
+// to 10 decimals; group 2's are their complements, as the floor of 1e-4
+// moves mass within a case); DECIMAL=8 keeps 9 digits. Group 2's own
+// /SAVE file is not written.
+TEST_F(MixtureRun, TheSaveFileHoldsTheCasesAndTheirFinalPosteriors) {
+  const double post1[40] = {
+      1.0000000000, 1.0000000000, 1.0000000000, 0.0256321611, 0.0004178052, 1.0000000000, 1.0000000000,
+      1.0000000000, 0.0004686728, 0.0001303514, 1.0000000000, 1.0000000000, 0.9940670374, 0.0001387532,
+      0.0021239243, 1.0000000000, 1.0000000000, 1.0000000000, 0.0006151821, 0.0129497998, 1.0000000000,
+      1.0000000000, 1.0000000000, 0.0000000000, 0.0363914946, 1.0000000000, 0.9989231579, 1.0000000000,
+      0.0000000000, 0.0001387587, 1.0000000000, 1.0000000000, 1.0000000000, 0.0001323045, 0.0301333171,
+      0.9998931476, 1.0000000000, 1.0000000000, 0.0011094385, 0.0013867601};
+  const std::vector<double>& v = test::overlapping_clouds();
+  struct Route {
+    const char* name;
+    std::string options, content, labels;
+    bool cases, posteriors;
+  };
+  const Route routes[] = {
+      {"cases and posteriors", "PR=YES;", " CONTENT = RAW DATA, INCLUDING POSTPROB",
+       "ITEM1 ITEM2 POST1 POST2", true, true},
+      {"posteriors alone", "CONTENT=NO; PR=YES;", " CONTENT = POSTPROB", "POST1 POST2", false, true},
+      {"cases alone", "CONTENT=RAW;", " CONTENT = RAW DATA", "ITEM1 ITEM2", true, false}};
+  write("mix.dat", cases_file());
+  for (const Route& r : routes) {
+    const std::string save = "/SAVE\n FILE='s.dat'; TYPE=TEXT; DECIMAL=8; " + r.options + "\n";
+    const auto out = run_job(group(" GROUPS=2; MIXTURE=30;", true, "ML", save) +
+                             group("", true, "ML", "/SAVE\n FILE='t.dat'; TYPE=TEXT; " + r.options + "\n"));
+    EXPECT_EQ(find_line(out, " *** NOTE *** MIXTURE MODELS IS NOT AVAILABLE IN THIS VERSION."), -1) << r.name;
+    const int extra = find_line(out, " *** THE FOLLOWING RESULTS ARE BASED ON ONE ADDITIONAL ITERATION");
+    const int banner = find_line(out, " A SAVE FILE IS BEING WRITTEN ON FILE ");
+    ASSERT_GT(extra, 0) << r.name;
+    EXPECT_GT(banner, extra) << r.name;
+    EXPECT_EQ(find_line(out, " A SAVE FILE IS BEING WRITTEN ON FILE ", banner + 1), -1) << r.name;
+    EXPECT_GE(find_line(out, r.content, banner), banner) << r.name;
+    const int columns = (r.cases ? 2 : 0) + (r.posteriors ? 2 : 0);
+    EXPECT_GE(find_line(out, " THERE ARE     " + std::to_string(columns) + " VARIABLES ON THE FILE.", banner),
+              banner)
+        << r.name;
+    const auto file = lines("s.dat");
+    ASSERT_EQ(file.size(), 41u) << r.name;
+    EXPECT_EQ(file[0], r.labels) << r.name;
+    for (int i = 0; i < 40; ++i) {
+      std::istringstream in(file[static_cast<std::size_t>(i) + 1]);
+      std::vector<double> row;
+      for (double x; in >> x;) row.push_back(x);
+      ASSERT_EQ(row.size(), static_cast<std::size_t>(columns)) << r.name << i;
+      int k = 0;
+      if (r.cases) {
+        EXPECT_NEAR(row[0], v[2 * i], 1e-8) << r.name << i;
+        EXPECT_NEAR(row[1], v[2 * i + 1], 1e-8) << r.name << i;
+        k = 2;
+      }
+      if (r.posteriors) {
+        EXPECT_NEAR(row[k], post1[i], 1e-8) << r.name << i;
+        EXPECT_NEAR(row[k + 1], 1.0 - post1[i], 1e-8) << r.name << i;
+      }
+    }
+    EXPECT_TRUE(read("t.dat").empty()) << r.name;
+  }
+}
+
+// CONTENT=MATRICES of a MIXTURE= run: group 1's moments under its final
+// posteriors (python, the additional pass, divisor the weight total:
+// means -.3465536244, -.1204070302; covariances .9666057141, .5230677427,
+// .8477522784); as text the covariance rows, as a data sheet (176-byte
+// header, two 9-byte names, the 8-byte marker, 48-byte variable records)
+// each column the correlations, the standard deviation and the mean.
+TEST_F(MixtureRun, TheSavedMatricesAreTheFirstGroupsWeightedMoments) {
+  write("mix.dat", cases_file());
+  const double s11 = 0.9666057141, s21 = 0.5230677427, s22 = 0.8477522784;
+  const double m1 = -0.3465536244, m2 = -0.1204070302;
+  auto job = [&](const std::string& options) {
+    return run_job(group(" GROUPS=2; MIXTURE=30;", true, "ML", "/SAVE\n FILE='m.dat'; " + options + "\n") +
+                   group("", true));
+  };
+  const auto out = job("TYPE=TEXT; CONTENT=MATRICES; DECIMAL=8;");
+  EXPECT_GE(find_line(out, " CONTENT = MATRICES"), 1);
+  const auto text = lines("m.dat");
+  ASSERT_EQ(text.size(), 3u);
+  EXPECT_EQ(text[0], "ITEM1 ITEM2");
+  const double want[2][2] = {{s11, s21}, {s21, s22}};
+  for (int i = 0; i < 2; ++i) {
+    std::istringstream in(text[static_cast<std::size_t>(i) + 1]);
+    double a = 0, b = 0;
+    in >> a >> b;
+    EXPECT_NEAR(a, want[i][0], 1e-8) << i;
+    EXPECT_NEAR(b, want[i][1], 1e-8) << i;
+  }
+  job("CONTENT=MATRICES;");
+  const std::string b = read("m.dat");
+  ASSERT_EQ(b.size(), 176u + 18 + 8 + 2 * (48 + 32));
+  auto f64 = [&b](std::size_t at) {
+    double x = 0;
+    std::memcpy(&x, b.data() + at, 8);
+    return x;
+  };
+  const double r = s21 / std::sqrt(s11 * s22);
+  const double col[2][4] = {{1.0, r, std::sqrt(s11), m1}, {r, 1.0, std::sqrt(s22), m2}};
+  for (int c = 0; c < 2; ++c)
+    for (int k = 0; k < 4; ++k)
+      EXPECT_NEAR(f64(202 + 80 * static_cast<std::size_t>(c) + 48 + 8 * static_cast<std::size_t>(k)),
+                  col[c][k], 1e-9)
+          << c << k;
+}
+
 // The methods whose passes would not be the EM's M-step keep the note;
 // so does ML,ROBUST, whose passes form no robust statistic: the ML
 // results alone would stand for what the option asks. So do a /SAVE file
-// of the cases, of the matrices or of the posteriors (a file of the cases
-// ended the run with "CANNOT READ SCRATCH DATA FILE."), and a run of one
-// group (whose summary showed no iteration and criteria of 0.0).
+// of an unstructured run, which lists no pass whose report would write
+// it, and a run of one group (whose summary showed no iteration and
+// criteria of 0.0).
 TEST_F(MixtureRun, OtherRoutesKeepTheNote) {
   struct Route {
     const char* name;
@@ -366,9 +476,7 @@ TEST_F(MixtureRun, OtherRoutesKeepTheNote) {
   const Route routes[] = {{"LS", "LS", ""},
                           {"GLS", "GLS", ""},
                           {"ML,ROBUST", "ML,ROBUST", ""},
-                          {"cases", "ML", "/SAVE\n FILE='s.dat'; CONTENT=RAW;\n"},
-                          {"matrices", "ML", "/SAVE\n FILE='s.dat'; CONTENT=MATRICES;\n"},
-                          {"posteriors", "ML", "/SAVE\n FILE='s.dat'; PR=YES;\n"},
+                          {"unstructured posteriors", "UNSTRUCTURED", "/SAVE\n FILE='s.dat'; PR=YES;\n"},
                           {"one group", "ML", "", true}};
   write("mix.dat", cases_file());
   for (const Route& r : routes) {
