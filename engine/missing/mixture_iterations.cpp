@@ -93,15 +93,18 @@ bool mixture_pass_end(Run& run, const MixtureCases& x, const std::vector<Mixture
 const char* mixture_route_not_built(const Run& run) {
   const SpecificationWords& s = run.SPECIFICATIONS;
   if (s.MixtureCount < 1) return nullptr;
-  // Each pass is the M-step of the EM algorithm only when every group is
-  // fitted by maximum likelihood to its weighted moments; the unstructured
-  // sampler estimates no model. A mixture pass forms no robust statistic,
-  // so ROBUST would leave the ML results alone. With a /SIMULATION section
+  // Each pass fits every group's model by the run's one normal-theory
+  // method (LS, GLS or ML; by ML the pass is the M-step of the EM
+  // algorithm) to its weighted moments; the unstructured sampler
+  // estimates no model. The weighted cases give no kurtosis or
+  // fourth-order moments for the elliptical and distribution-free
+  // methods, and a mixture pass forms no robust statistic, so ROBUST
+  // would leave the normal-theory results alone. With a /SIMULATION section
   // the passes would classify the cases, and the stop rules of
   // classification read each iteration's criterion before REASIGN has
   // written it, so those runs are not built either.
-  const bool normal_ml = s.ITI == 3 && s.ITF == 3 && s.JROBST != 1 && s.KKELS != 1 && s.KKEGL != 1 &&
-                         s.KKEML != 1 && run.BWVARS.IADF <= 1;
+  const bool normal_theory = s.ITI == s.ITF && s.ITI >= 1 && s.ITI <= 3 && s.JROBST != 1 && s.KKELS != 1 &&
+                             s.KKEGL != 1 && s.KKEML != 1 && run.BWVARS.IADF <= 1;
   // A /SAVE file of cases, matrices or posteriors belongs to the listed
   // pass, which the sampler does not have: its report would save nothing.
   const SaveOptions& o = run.SAVOPT;
@@ -111,7 +114,7 @@ const char* mixture_route_not_built(const Run& run) {
   // One group is estimated by the one-group phase, which renews no
   // posteriors: its summary would have no iteration to show.
   if (run.NGRDEF < 2 || run.SimPresent || s.ClusterVariable > s.IVB || s.MissingMode != kMissingComplete ||
-      s.CaseWeighting != 0 || s.MultilevelMode != 0 || (!normal_ml && !s.UnstructuredMixture) ||
+      s.CaseWeighting != 0 || s.MultilevelMode != 0 || (!normal_theory && !s.UnstructuredMixture) ||
       run.BWVARS.CategoricalList[kMaxListVariables] > 0 || saved_cases)
     return "MIXTURE MODELS";
   return nullptr;

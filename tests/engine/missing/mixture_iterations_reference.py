@@ -59,6 +59,37 @@ def logdens(x, m, S):
     return -math.log(2 * math.pi) - 0.5 * math.log(det) - 0.5 * q
 
 
+def weighted_moments(w):
+    """The weight total, means and covariances (s11, s12, s22) of the
+    cases weighted by w, divisor the weight total."""
+    W = sum(w)
+    m = (sum(wi * c[0] for wi, c in zip(w, cases)) / W, sum(wi * c[1] for wi, c in zip(w, cases)) / W)
+    s11 = sum(wi * (c[0] - m[0]) ** 2 for wi, c in zip(w, cases)) / W
+    s12 = sum(wi * (c[0] - m[0]) * (c[1] - m[1]) for wi, c in zip(w, cases)) / W
+    s22 = sum(wi * (c[1] - m[1]) ** 2 for wi, c in zip(w, cases)) / W
+    return W, m, (s11, s12, s22)
+
+
+def renew(pis, ms, Ss, tau):
+    """The posteriors of every case under the components (fractions pis,
+    means ms, covariances Ss) into tau, each below 1e-4 set to 0 and its
+    mass added to the case's largest; returns L."""
+    L = 0.0
+    for i, c in enumerate(cases):
+        l = [math.log(pis[j]) + logdens(c, ms[j], Ss[j]) for j in range(2)]
+        mx = max(l)
+        s = sum(math.exp(x - mx) for x in l)
+        L += mx + math.log(s)
+        t = [math.exp(x - mx) / s for x in l]
+        big = 0 if t[0] >= t[1] else 1
+        for j in range(2):
+            if t[j] < 1e-4:
+                t[big] += t[j]
+                t[j] = 0.0
+        tau[i] = t
+    return L
+
+
 def kmeans(K=2, passes=100, known=None):
     p = 2
     # per cluster: centre, count, running mean, sd, sum of squares per variable
@@ -128,29 +159,12 @@ def run(diagonal, conv=0.001, start=None):
     for it in range(1, 31):
         pis, ms, Ss = [], [], []
         for j in range(2):
-            w = [t[j] for t in tau]
-            W = sum(w)
-            m = (sum(wi * c[0] for wi, c in zip(w, cases)) / W, sum(wi * c[1] for wi, c in zip(w, cases)) / W)
-            s00 = sum(wi * (c[0] - m[0]) ** 2 for wi, c in zip(w, cases)) / W
-            s10 = sum(wi * (c[0] - m[0]) * (c[1] - m[1]) for wi, c in zip(w, cases)) / W
-            s11 = sum(wi * (c[1] - m[1]) ** 2 for wi, c in zip(w, cases)) / W
+            W, m, (s00, s10, s11) = weighted_moments([t[j] for t in tau])
             pis.append(W / N)
             ms.append(m)
             Ss.append((s00, 0.0 if diagonal else s10, s11))
         in_effect.append(tuple(pis))
-        L = 0.0
-        for i, c in enumerate(cases):
-            l = [math.log(pis[j]) + logdens(c, ms[j], Ss[j]) for j in range(2)]
-            mx = max(l)
-            s = sum(math.exp(x - mx) for x in l)
-            L += mx + math.log(s)
-            t = [math.exp(x - mx) / s for x in l]
-            big = 0 if t[0] >= t[1] else 1
-            for j in range(2):
-                if t[j] < 1e-4:
-                    t[big] += t[j]
-                    t[j] = 0.0
-            tau[i] = t
+        L = renew(pis, ms, Ss, tau)
         values.append(L)
         converged = it > 1 and abs(f32(kept) - f32(L)) <= f32(conv)
         kept = L
@@ -174,12 +188,7 @@ def run(diagonal, conv=0.001, start=None):
 def additional_pass(tau, diagonal):
     for j in range(2):
         w = [t[j] for t in tau]
-        W = sum(w)
-        m1 = sum(wi * c[0] for wi, c in zip(w, cases)) / W
-        m2 = sum(wi * c[1] for wi, c in zip(w, cases)) / W
-        s11 = sum(wi * (c[0] - m1) ** 2 for wi, c in zip(w, cases)) / W
-        s12 = sum(wi * (c[0] - m1) * (c[1] - m2) for wi, c in zip(w, cases)) / W
-        s22 = sum(wi * (c[1] - m2) ** 2 for wi, c in zip(w, cases)) / W
+        W, (m1, m2), (s11, s12, s22) = weighted_moments(w)
         print("  group %d moments (divisor the weight) means %.10f %.10f cov %.10f %.10f %.10f" %
               (j + 1, m1, m2, s11, s12, s22))
         print("  group %d final posteriors" % (j + 1), " ".join("%.10f" % x for x in w))
@@ -227,3 +236,73 @@ print("k-means partition with cases 1-3 pinned to group 2", "".join(str(a) for a
 run(False, start=pinned_part)
 print("kurtosis of the partition's groups %.10f %.10f" %
       tuple(kurtosis([c for c, a in zip(cases, part) if a == j]) for j in (1, 2)))
+
+
+# MIXTURE= by LS and by GLS: each group's model V2 = a2 + 1 V1 + E2 (the
+# loading fixed at 1, free means and variances phi = var V1, psi = var E2)
+# fitted by the run's method to the group's weighted moments (divisor the
+# weight total). The means part is saturated, so the model means are the
+# weighted means under every method; the covariance part Sigma = phi A +
+# psi B, A = [[1, 1], [1, 1]], B = [[0, 0], [0, 1]], is linear, so each fit
+# is a closed form: ML phi = s11, psi = s22 - 2 s12 + s11 (the regression
+# of V2 - V1); LS minimises tr (S - Sigma)^2: phi = (s11 + 2 s12)/3,
+# psi = s22 - phi, or with psi at its bound 0, phi = (s11 + 2 s12 + s22)/4;
+# GLS minimises tr ((S - Sigma) S^-1)^2, the normal equations
+# tr(S^-1 X S^-1 Y) (phi, psi) = tr(S^-1 X) for X, Y in A, B.
+def fixed_loading_fit(S, method):
+    s11, s12, s22 = S
+    if method == "ML":
+        return s11, s22 - 2 * s12 + s11
+    if method == "LS":
+        phi = (s11 + 2 * s12) / 3
+        if s22 - phi < 0:
+            return (s11 + 2 * s12 + s22) / 4, 0.0
+        return phi, s22 - phi
+    det = s11 * s22 - s12 * s12
+    Si = [[s22 / det, -s12 / det], [-s12 / det, s11 / det]]
+    A, B = [[1, 1], [1, 1]], [[0, 0], [0, 1]]
+
+    def mm(P, Q):
+        return [[sum(P[i][k] * Q[k][j] for k in range(2)) for j in range(2)] for i in range(2)]
+
+    def tr(P):
+        return P[0][0] + P[1][1]
+
+    SA, SB = mm(Si, A), mm(Si, B)
+    a11, a12, a22 = tr(mm(SA, SA)), tr(mm(SA, SB)), tr(mm(SB, SB))
+    b1, b2 = tr(SA), tr(SB)
+    D = a11 * a22 - a12 * a12
+    return (b1 * a22 - a12 * b2) / D, (a11 * b2 - a12 * b1) / D
+
+
+def run_method(method, start, conv=0.001):
+    tau = [[1.0, 0.0] if a == 1 else [0.0, 1.0] for a in start]
+    values, kept, in_effect = [], None, []
+    for it in range(1, 31):
+        pis, ms, Ss = [], [], []
+        for j in range(2):
+            W, m, S = weighted_moments([t[j] for t in tau])
+            phi, psi = fixed_loading_fit(S, method)
+            pis.append(W / N)
+            ms.append(m)
+            Ss.append((phi, phi, phi + psi))
+        in_effect.append(tuple(pis))
+        L = renew(pis, ms, Ss, tau)
+        values.append(L)
+        converged = it > 1 and abs(f32(kept) - f32(L)) <= f32(conv)
+        kept = L
+        if converged:
+            break
+    print("fixed loading by", method, "from the k-means partition: iterations", len(values), "converged", converged)
+    print("  L", " ".join("%.10f" % x for x in values))
+    print("  fractions in effect per iteration", " ".join("%.10f %.10f" % f for f in in_effect))
+    print("  fractions %.10f %.10f" % tuple(sum(t[j] for t in tau) / N for j in range(2)))
+    # The additional pass on the final posteriors.
+    for j in range(2):
+        W, m, S = weighted_moments([t[j] for t in tau])
+        print("  additional pass group %d weight %.10f a1 %.10f a2 %.10f phi %.10f psi %.10f" %
+              ((j + 1, W, m[0], m[1] - m[0]) + fixed_loading_fit(S, method)))
+
+
+for method in ("ML", "LS", "GLS"):
+    run_method(method, part)

@@ -461,8 +461,89 @@ TEST_F(MixtureRun, TheSavedMatricesAreTheFirstGroupsWeightedMoments) {
           << c << k;
 }
 
-// The methods whose passes would not be the EM's M-step keep the note;
-// so does ML,ROBUST, whose passes form no robust statistic: the ML
+// The number before `tag` on `line`, with the sign written before it
+// (" - 1.569*V999" is -1.569).
+double number_before(const std::string& line, const std::string& tag) {
+  const std::size_t end = line.find(tag);
+  if (end == std::string::npos) return std::nan("");
+  std::size_t from = line.find_last_of(' ', end);
+  const double v = std::stod(line.substr(from + 1, end - from - 1));
+  const std::size_t sign = line.find_last_not_of(' ', from);
+  return sign != std::string::npos && line[sign] == '-' ? -v : v;
+}
+
+// MIXTURE= by each normal-theory method: every pass fits the groups'
+// models by the run's method to the posterior-weighted moments, and the
+// posteriors are renewed under the fitted moments. The model V2 = a2 +
+// 1 V1 + E2 (the loading fixed at 1) is fitted differently by ML, LS and
+// GLS; python ("fixed loading by", each fit a closed form of the weighted
+// moments) gives the number of iterations, the fractions in effect in
+// each (group 1's first three and last, to the interface file's seven
+// digits) and the additional pass's estimates (a1, a2, var E1, var E2 of
+// each group, to the three decimals printed).
+TEST_F(MixtureRun, EveryNormalTheoryMethodFitsThePasses) {
+  struct Method {
+    const char* name;
+    int iterations;
+    double first[3], last;
+    double estimates[2][4];
+  };
+  const Method methods[] = {{"ML",
+                             26,
+                             {0.6, 0.6038873564, 0.6044997145},
+                             0.4803785229,
+                             {{-0.683, 0.508, 0.600, 0.486}, {2.672, -0.550, 1.386, 1.053}}},
+                            {"LS",
+                             19,
+                             {0.6, 0.6394836710, 0.6728705198},
+                             0.8253621897,
+                             {{0.486, 0.281, 2.516, 0.336}, {3.786, -1.569, 0.216, 0.117}}},
+                            {"GLS",
+                             16,
+                             {0.6, 0.6364433853, 0.6672174098},
+                             0.8215344859,
+                             {{0.474, 0.283, 2.497, 0.612}, {3.774, -1.541, 0.206, 0.177}}}};
+  write("mix.dat", cases_file());
+  for (const Method& m : methods) {
+    std::string first = group(" GROUPS=2; MIXTURE=30;", true, m.name, "/PRINT\n ZVI;\n"),
+                second = group("", true, m.name);
+    for (std::string* g : {&first, &second}) g->replace(g->find("*V1 + E2"), 8, "1V1 + E2");
+    const auto out = run_job(first + second);
+    EXPECT_EQ(find_line(out, " *** NOTE *** MIXTURE MODELS IS NOT AVAILABLE IN THIS VERSION."), -1) << m.name;
+    char banner[80];
+    std::snprintf(banner, sizeof banner, " *** MIXTURE MODELING CONVERGED AFTER%5d ITERATIONS.",
+                  m.iterations);
+    EXPECT_GE(find_line(out, banner), 1) << m.name;
+    const auto f = zvi_rows(lines("x.zvi"), "FRACTIONS IN GROUPS");
+    ASSERT_EQ(f.size(), 2u) << m.name;
+    ASSERT_EQ(f[0].size(), static_cast<std::size_t>(m.iterations)) << m.name;
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(f[0][i], m.first[i], 1e-6) << m.name << i;
+    EXPECT_NEAR(f[0].back(), m.last, 1e-6) << m.name;
+    int at = find_line(out, " *** THE FOLLOWING RESULTS ARE BASED ON ONE ADDITIONAL ITERATION");
+    ASSERT_GT(at, 0) << m.name;
+    for (int g = 0; g < 2; ++g) {
+      // Each group's estimates follow its table's heading (its
+      // standardized solution comes after them).
+      at = find_line(out, "  MEASUREMENT EQUATIONS WITH STANDARD ERRORS AND TEST STATISTICS", at + 1);
+      ASSERT_GT(at, 0) << m.name << g;
+      at = find_prefix(out, " ITEM1   =V1  =", at);
+      ASSERT_GT(at, 0) << m.name << g;
+      const int v2 = find_prefix(out, " ITEM2   =V2  =", at), e1 = find_prefix(out, " E1  -ITEM1", at),
+                e2 = find_prefix(out, " E2  -ITEM2", at);
+      ASSERT_GT(v2, 0);
+      ASSERT_GT(e1, 0);
+      ASSERT_GT(e2, 0);
+      const double got[4] = {number_before(out[at], "*V999"), number_before(out[v2], "*V999"),
+                             number_before(out[e1], "*I"), number_before(out[e2], "*I")};
+      for (int k = 0; k < 4; ++k) EXPECT_NEAR(got[k], m.estimates[g][k], 5.1e-4) << m.name << g << k;
+      at = e2;
+    }
+  }
+}
+
+// The elliptical and distribution-free methods keep the note: their
+// kurtosis and fourth-order moments no pass forms from the weighted
+// cases, and ML,ROBUST, whose passes form no robust statistic: the ML
 // results alone would stand for what the option asks. So do a /SAVE file
 // of an unstructured run, which lists no pass whose report would write
 // it, and a run of one group (whose summary showed no iteration and
@@ -473,9 +554,9 @@ TEST_F(MixtureRun, OtherRoutesKeepTheNote) {
     std::string method, section;
     bool one_group = false;
   };
-  const Route routes[] = {{"LS", "LS", ""},
-                          {"GLS", "GLS", ""},
-                          {"ML,ROBUST", "ML,ROBUST", ""},
+  const Route routes[] = {{"ML,ROBUST", "ML,ROBUST", ""},
+                          {"ELS", "ELS", ""},
+                          {"AGLS", "AGLS", ""},
                           {"unstructured posteriors", "UNSTRUCTURED", "/SAVE\n FILE='s.dat'; PR=YES;\n"},
                           {"one group", "ML", "", true}};
   write("mix.dat", cases_file());
