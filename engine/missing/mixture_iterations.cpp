@@ -103,8 +103,11 @@ const char* mixture_route_not_built(const Run& run) {
   // the passes would classify the cases, and the stop rules of
   // classification read each iteration's criterion before REASIGN has
   // written it, so those runs are not built either.
+  // The regularised and heterogeneous-kurtosis forms of GLS and ML take
+  // their weights from the unweighted cases, not from the components.
   const bool normal_theory = s.ITI == s.ITF && s.ITI >= 1 && s.ITI <= 3 && s.JROBST != 1 && s.KKELS != 1 &&
-                             s.KKEGL != 1 && s.KKEML != 1 && run.BWVARS.IADF <= 1;
+                             s.KKEGL != 1 && s.KKEML != 1 && run.BWVARS.IADF <= 1 && s.RGLSSW == 0 &&
+                             !s.HkgChosen && !s.HkrChosen && s.KanoCorrection == 0;
   // A /SAVE file of cases, matrices or posteriors belongs to the listed
   // pass, which the sampler does not have: its report would save nothing.
   const SaveOptions& o = run.SAVOPT;

@@ -541,10 +541,11 @@ TEST_F(MixtureRun, EveryNormalTheoryMethodFitsThePasses) {
   }
 }
 
-// The elliptical and distribution-free methods keep the note: their
-// kurtosis and fourth-order moments no pass forms from the weighted
-// cases, and ML,ROBUST, whose passes form no robust statistic: the ML
-// results alone would stand for what the option asks. So do a /SAVE file
+// The regularised GLS, whose weight matrix is formed from the unweighted
+// cases, keeps the note, as do the elliptical and distribution-free
+// methods, whose kurtosis and fourth-order moments no pass forms from the
+// weighted cases, and ML,ROBUST, whose passes form no robust statistic:
+// the ML results alone would stand for what the option asks. So do a /SAVE file
 // of an unstructured run, which lists no pass whose report would write
 // it, and a run of one group (whose summary showed no iteration and
 // criteria of 0.0).
@@ -556,6 +557,7 @@ TEST_F(MixtureRun, OtherRoutesKeepTheNote) {
   };
   const Route routes[] = {{"ML,ROBUST", "ML,ROBUST", ""},
                           {"ELS", "ELS", ""},
+                          {"RGLS", "RGLS", ""},
                           {"AGLS", "AGLS", ""},
                           {"unstructured posteriors", "UNSTRUCTURED", "/SAVE\n FILE='s.dat'; PR=YES;\n"},
                           {"one group", "ML", "", true}};
