@@ -125,7 +125,8 @@ bool mixture_hand_over(Run& run, const std::int32_t* lists, const double* work, 
   // and the constant's 1). The methods must rest on those moments alone:
   // the robust, elliptical, heterogeneous-kurtosis and distribution-free
   // statistics would take the fourth-order moments of the data pass,
-  // which are not the components'. Case weights the start does not take.
+  // which are not the components', and RGLS its weight matrix regularised
+  // from the pooled cases. Case weights the start does not take.
   bool fits =
       work != nullptr && moments != nullptr && run.SPECIFICATIONS.MissingMode == kMissingComplete && Q >= 1;
   bool with_means = false;
@@ -140,7 +141,7 @@ bool mixture_hand_over(Run& run, const std::int32_t* lists, const double* work, 
     const bool m = b.IANALY == 1;
     const bool normal = run.SPECIFICATIONS.JROBST == 0 && b.IADF <= 1 && run.SPECIFICATIONS.KKELS == 0 &&
                         run.SPECIFICATIONS.KKEGL == 0 && run.SPECIFICATIONS.KKEML == 0 &&
-                        run.SPECIFICATIONS.KanoCorrection == 0;
+                        run.SPECIFICATIONS.KanoCorrection == 0 && run.SPECIFICATIONS.RGLSSW == 0;
     fits = normal && run.SPECIFICATIONS.CaseWeighting == 0 && (b.IANALY == 0 || m) &&
            b.NV == Q + (m ? 1 : 0) && (g == 1 || (m == with_means && list == first));
     with_means = m;

@@ -77,7 +77,9 @@ TEST_P(MixtureStartJob, StopsWithItsLines) {
 
 // The methods whose statistics rest on more than the components' moments
 // (robust, distribution-free, elliptical: the fourth-order moments of the
-// data pass) are not estimated from the start.
+// data pass; RGLS: its weight matrix regularised from the pooled cases,
+// which gave b of the lower cloud a standard error of 315.014 for GLS's
+// .326) are not estimated from the start.
 const std::vector<std::string> kNotAvailable = {
     " *** NOTE *** MIXTURE MODELS IS NOT AVAILABLE IN THIS VERSION."};
 
@@ -102,7 +104,8 @@ INSTANTIATE_TEST_SUITE_P(
                                  "               NONSINGULAR COMPONENT COVARIANCE MATRICES."}},
                       StartCase{"robust", clouds(false, false, 40), 40, kNotAvailable, "ML,ROBUST"},
                       StartCase{"distribution-free", clouds(false, false, 40), 40, kNotAvailable, "AGLS"},
-                      StartCase{"elliptical", clouds(false, false, 40), 40, kNotAvailable, "ERLS"}));
+                      StartCase{"elliptical", clouds(false, false, 40), 40, kNotAvailable, "ERLS"},
+                      StartCase{"regularised", clouds(false, false, 40), 40, kNotAvailable, "RGLS"}));
 
 // A start that succeeds gives each group its component's statistics: the
 // two clouds are the components (fractions .5, so sample sizes 20), their
