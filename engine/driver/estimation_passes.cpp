@@ -261,6 +261,16 @@ void keep_first_stage(Run& run, JobLayout& job, const double* CE) {
   RECVAR(run, 1, job.p1.lists, 0);
 }
 
+// The length of group g's block of the moments: phase 1 sizes a CV or RA
+// group's block with the extra row of the constant, and MISSING=TS's with
+// the auxiliary variables.
+std::int64_t group_moment_length(const Run& run) {
+  const BWVarsRecord& b = run.BWVARS;
+  const std::int64_t p = b.NV + (run.SPECIFICATIONS.MissingMode == kMissingTS ? b.NAUX : 0) +
+                         ((b.IANALY == 10 || b.IANALY == 11) ? 1 : 0);
+  return p * (p + 1) / 2;
+}
+
 std::vector<EstimationArrays> group_arrays(Run& run, JobLayout& job, IndependenceModelData* ind) {
   Phase1Arguments& p1 = job.p1;
   Phase2Arguments& p2 = job.p2;
@@ -317,11 +327,10 @@ std::vector<EstimationArrays> group_arrays(Run& run, JobLayout& job, Independenc
       values += 2 * static_cast<std::int64_t>(std::max(count, 0));
     }
     const int p = b.NV + (run.SPECIFICATIONS.MissingMode == kMissingTS ? b.NAUX : 0);
-    const int moment_p = p + ((b.IANALY == 10 || b.IANALY == 11) ? 1 : 0);
     n += b.N;
     ipp += b.MPHAI;
     lgam += b.LGAM;
-    moments += static_cast<std::int64_t>(moment_p) * (moment_p + 1) / 2;
+    moments += group_moment_length(run);
     weights += run.GroupWeightSizes[static_cast<std::size_t>(g - 1)];
     statistics += p;
     labels += b.NV + b.NDF + b.NIF;
@@ -352,7 +361,10 @@ IndependenceModelData independence_data(Run& run, JobLayout& job) {
         p1.hk_factors.size() >= static_cast<std::size_t>(stat + b.NV))
       std::copy(p1.hk_factors.begin() + stat, p1.hk_factors.begin() + stat + b.NV, ig.kappa.begin());
     stat += b.NV + (run.SPECIFICATIONS.MissingMode == kMissingTS ? b.NAUX : 0);
-    mom += b.NV2;
+    // Each group's block starts where group_arrays finds it: a CV or RA
+    // group's is longer than its variables' triangle (with NV2 alone group
+    // 2's independence model read group 1's last row as its moments).
+    mom += group_moment_length(run);
     d.groups.push_back(std::move(ig));
   }
   RECVAR(run, 1, p1.lists, 0);

@@ -463,6 +463,42 @@ TEST_F(CvRmEstimation, EachGroupIsFittedInItsOwnOrder) {
   }
 }
 
+// The independence model of two CV or RA groups fits each group's own
+// matrix: Sigma = diag(A), the ML chi-square (n - 1)(sum ln a_ii - ln|A|)
+// per group, summed (cvrm_groups_reference.py's independence: CV 45.847666
+// for D10, the scale of each variable dropping out, so also for the
+// shifted group; RA 79.548474 for D10, 89.038083 for the shifted group).
+// Two groups of the same D10 cases give twice one group's value. A CV or
+// RA group's block of the moments holds the extra row of the constant:
+// read past group 1's variables' triangle, group 2's independence model
+// took the end of group 1's block as its matrix ("MATRIX SMPLCOVA MAY NOT
+// BE POSITIVE DEFINITE" and a chi-square of 0).
+TEST_F(CvRmEstimation, EachGroupsIndependenceModelFitsItsOwnMatrix) {
+  write("d10.dat", kD10Cases);
+  write("g2.dat", shifted_and_permuted());
+  struct Case {
+    std::string analysis, model, technical, second;
+    double chi_square;
+  };
+  const Case cases[] = {
+      {"CV", "CV1 V1 TO V3;", "CV=FR;", "d10.dat", 2 * 45.847666},
+      {"CV", "CV1 V1 TO V3;", "CV=FR;", "g2.dat", 45.847666 + 45.847666},
+      {"RA", "RM1 V1 TO V3;", "RM=FR;", "d10.dat", 2 * 79.548474},
+      {"RA", "RM1 V1 TO V3;", "RM=FR;", "g2.dat", 79.548474 + 89.038083},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.analysis + " " + c.second);
+    const std::vector<std::string> out =
+        run_job(two_groups(c.analysis, c.model, c.technical, "d10.dat", c.second));
+    EXPECT_EQ(find_prefix(out, " *** WARNING *** MATRIX SMPLCOVA"), -1);
+    EXPECT_EQ(find_prefix(out, "  NOTE: POSSIBLE ERROR. INDEPENDENCE MODEL FIT"), -1);
+    const std::vector<double> chi = numbers_of(line_with(out, "  INDEPENDENCE MODEL CHI-SQUARE"));
+    ASSERT_GE(chi.size(), 2u);
+    EXPECT_NEAR(chi[0], c.chi_square, 0.0006);
+    EXPECT_EQ(chi[1], 6);
+  }
+}
+
 // CV=M in two groups (D10, and D10's cases followed by each case again as
 // (V2, V1 + 2, V3 + 1), twenty cases; no cross-group constraint): each
 // group's weight follows its own estimates, (J Gamma J')^-1 at its model's

@@ -266,6 +266,19 @@ def least_squares(cases):
     return order, theta, [math.sqrt(cov[u][u]) for u in range(3)], (n - 1) * (F - 0.5 * step)
 
 
+def independence(cases, analysis):
+    """The ML independence model's chi-square of a CV or RA group:
+    Sigma = diag(A) fits A's diagonal, F = sum ln a_ii - ln|A|, times
+    n - 1 (a CV matrix's value equals its covariances', the scale of each
+    variable dropping out)."""
+    m, s = moments(cases)
+    if analysis == "CV":
+        A = [[s[i][j] / (m[i] * m[j]) for j in range(3)] for i in range(3)]
+    else:
+        A = [[s[i][j] + m[i] * m[j] for j in range(3)] for i in range(3)]
+    return (len(cases) - 1) * (sum(math.log(A[i][i]) for i in range(3)) - math.log(det(A)))
+
+
 def show(label, fitter, df, second=GROUP2):
     total = 0.0
     for name, cases in (("group 1", D10), ("group 2", second)):
@@ -284,3 +297,7 @@ if __name__ == "__main__":
     show("CV1 AGLS", agls, 6)
     show("CV1 LS", least_squares, 6)
     show("CV1 AGLS CV=M", agls_model_weight, 6, GROUP2_CVM)
+    for analysis in ("CV", "RA"):
+        one, two = independence(D10, analysis), independence(GROUP2, analysis)
+        print("%s ML independence: group 1 %.6f, group 2 %.6f, joint %.6f on 6 df (D10 twice %.6f)" %
+              (analysis, one, two, one + two, 2 * one))

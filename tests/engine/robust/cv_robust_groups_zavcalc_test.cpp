@@ -11,8 +11,9 @@
 // the run's traces, adjusted statistic and residual-based statistic the
 // sums of the groups' (no parameter is shared), each group's sandwich
 // standard errors with the divisor n_g - 1 (group 1's by ML are
-// cv_robust_reference.py's one-group values). The joint ML chi-square
-// 7.470594 is ../estimation/cvrm_estimation_test.cpp's.
+// cv_robust_reference.py's one-group values), the independence model's
+// trace the sum of the groups' in the weight of diag(C)^-1. The joint ML
+// chi-square 7.470594 is ../estimation/cvrm_estimation_test.cpp's.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -34,6 +35,7 @@ struct CvGroupsCase {
   double T, scaled, adjusted;
   int adjusted_df;
   double residual;
+  double independence_trace;
   double se[2][3];  // each group's a, b, c
 };
 
@@ -63,6 +65,10 @@ TEST_P(CvRobustGroups, EachGroupTakesItsCoefficientsGamma) {
   EXPECT_NEAR(v[0], c.adjusted, 1e-3);
   EXPECT_EQ(static_cast<int>(v[1]), c.adjusted_df);
   EXPECT_NEAR(printed_value(out, "  RESIDUAL-BASED TEST STATISTIC"), c.residual, 1e-3);
+  // The robust independence model: T0 on the groups' 6 df over the trace.
+  const double T0 = printed_value(out, "  INDEPENDENCE MODEL CHI-SQUARE");
+  EXPECT_NEAR(printed_value(out, "  ROBUST INDEPENDENCE MODEL CHI-SQUARE"), T0 * 6 / c.independence_trace,
+              2e-3);
   const auto records = run_records(lines("x.zvi"));
   ASSERT_GE(records.stats.size(), 80u);
   EXPECT_NEAR(records.stats[44], c.scaled, 1e-4 * c.scaled);
@@ -93,6 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
                      4.312332889,
                      3,
                      12.518232310,
+                     7.6807720364,
                      {{0.027512386, 0.028298210, 0.034682971}, {0.027512386, 0.026825933, 0.029559361}}},
         CvGroupsCase{"MlModelCoefficients",
                      "ML",
@@ -102,6 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
                      6.495353812,
                      4,
                      18.650297281,
+                     6.8299936286,
                      {{0.027512386, 0.027899768, 0.033481607}, {0.027512386, 0.026843719, 0.029290537}}},
         CvGroupsCase{"GlsSampleCoefficients",
                      "GLS",
@@ -111,6 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
                      3.720333232,
                      4,
                      12.518232310,
+                     7.6807720364,
                      {{0.024659755, 0.023144678, 0.025149126}, {0.030059250, 0.029123394, 0.029911443}}},
         CvGroupsCase{"GlsModelCoefficients",
                      "GLS",
@@ -120,6 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
                      3.383092305,
                      3,
                      21.420763701,
+                     5.9853847160,
                      {{0.025303277, 0.023729808, 0.025155862}, {0.031554595, 0.030638569, 0.030700210}}}),
     [](const auto& info) { return std::string(info.param.name); });
 

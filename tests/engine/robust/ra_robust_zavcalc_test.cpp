@@ -22,8 +22,7 @@
 // constraints that tie the model's intercepts). Group 2's RA Gamma is
 // singular (its last pivot -2e-14 of a diagonal of 250), and with ten
 // cases and nine moments so is an RM Gamma: no residual-based statistic
-// is formed there. The two-group RA run's independence chi-square is 0
-// (as without ROBUST), so no robust independence model is printed.
+// is formed there.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -148,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
                        2.1985345730,
                        3,
                        kNone,
-                       kNone,
+                       1.9625898323,
                        {{3.575378768, 3.621080256, 3.587787929}, {4.558874130, 4.568612724, 4.604466430}}},
         RawMomentsCase{"RaGlsTwoGroups",
                        "RA",
@@ -159,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
                        6.3102508602,
                        3,
                        kNone,
-                       kNone,
+                       1.9625898323,
                        {{1.738989968, 1.844643822, 1.851129633}, {5.531887173, 5.491865160, 5.477631462}}},
         RawMomentsCase{"RmMlOneGroup",
                        "RM",
