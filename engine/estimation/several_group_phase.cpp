@@ -1636,20 +1636,50 @@ bool distribution_free_follows(SeveralGroupPhase& s) {
 // of the Beta parameters, into the first rows of V. Returns the matrix
 // kind (2, the robust covariance), or 0 when the file ends early (HMATRS
 // warns, the robust kind becomes 0 and V keeps the normal-theory matrix).
+// 1 for each of the run's free parameters that is a Beta coefficient of
+// its group, else 0.
+std::vector<char> beta_parameters(SeveralGroupPhase& s) {
+  Run& run = s.run;
+  std::vector<char> beta(static_cast<std::size_t>(s.NP), 0);
+  for (GroupPass& gp : s.groups) {
+    make_current(run, gp);
+    for (int i = run.BWVARS.NFPHI + run.BWVARS.NFGAM; i < gp.np; ++i)
+      beta[static_cast<std::size_t>(gp.k0 + i)] = 1;
+  }
+  make_current(run, s.groups.front());
+  return beta;
+}
+
+// The covariance matrix of the estimates over the whole run from the swept
+// information V (the run's first NP rows), with each group's block and the
+// blocks between groups in the same signs: the pivoted block negated, a
+// Beta row's elements against the other parameters kept (the Beta values
+// print with the opposite sign), the row and column of a parameter not
+// pivoted negated. One group's SCHINV gives its own block so; applied
+// group by group it would also negate a group's Phi and Gamma rows against
+// every earlier group's Beta columns and leave its Beta rows against the
+// earlier Beta columns, so that under cross-group constraints a Beta
+// coefficient's difference between two groups took the wrong covariance.
+void run_covariance_signs(SeveralGroupPhase& s, std::vector<double>& V) {
+  const std::vector<char> beta = beta_parameters(s);
+  const std::int32_t* status = s.a.INN;
+  for (int i = 0; i < s.NP; ++i)
+    for (int j = 0; j <= i; ++j) {
+      double sign = beta[static_cast<std::size_t>(i)] == beta[static_cast<std::size_t>(j)] ? -1.0 : 1.0;
+      if (status[i] > 0) sign = -sign;
+      if (status[j] > 0 && j != i) sign = -sign;
+      V[static_cast<std::size_t>(i) * (i + 1) / 2 + j] *= sign;
+    }
+}
+
 int robust_wald_covariance(SeveralGroupPhase& s, std::vector<double>& V) {
   Run& run = s.run;
   if (!s.robust_records || (s.robust_kind != 1 && s.robust_kind != 2)) return 0;
   const long long npack = static_cast<long long>(s.NP) * (s.NP + 1) / 2;
   std::vector<double> H(static_cast<std::size_t>(npack)), A(static_cast<std::size_t>(npack));
   std::vector<int> counts;
-  std::vector<char> beta(static_cast<std::size_t>(s.NP), 0);
-  for (GroupPass& gp : s.groups) {
-    make_current(run, gp);
-    counts.push_back(gp.np);
-    for (int i = run.BWVARS.NFPHI + run.BWVARS.NFGAM; i < gp.np; ++i)
-      beta[static_cast<std::size_t>(gp.k0 + i)] = 1;
-  }
-  make_current(run, s.groups.front());
+  for (GroupPass& gp : s.groups) counts.push_back(gp.np);
+  const std::vector<char> beta = beta_parameters(s);
   HmatrsArguments x;
   x.H = H.data();
   x.A = A.data();
@@ -1682,10 +1712,7 @@ void wald_tests(SeveralGroupPhase& s) {
   if (s.independence || !run.WLDON || a.WaldTest == nullptr || a.WaldList == nullptr || s.NP < 1) return;
   WaldInputs in;
   wald_inputs(run, a, s.unit1, s.NP, s.NB, in);
-  for (GroupPass& gp : s.groups) {
-    make_current(run, gp);
-    SCHINV(run, in.V.data() + static_cast<long>(gp.k0) * (gp.k0 + 1) / 2, a.INN + gp.k0, a.KD, gp.k0);
-  }
+  run_covariance_signs(s, in.V);
   several_group_interaction_wald_covariance(*s.groups.front().s, s.report_method, s.NP, in.V);
   WaldArguments& wa = in.w;
   wa.matrix_kind = robust_wald_covariance(s, in.V);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "../driver/zavcalc_fixture.h"
+#include "../reference/report_numbers.h"
 
 namespace zav::testing {
 namespace {
@@ -1418,11 +1419,8 @@ struct WaldStep {
 // The steps of the simultaneous table that follows line `from`, the line
 // below its heading "ROBUST" above both chi-square columns; the table
 // ends at its first line that is not a step.
-void expect_robust_steps(const std::vector<std::string>& l, int from, const std::vector<WaldStep>& want) {
-  const int heading =
-      find_trimmed(l, "                      ROBUST                              ROBUST", from);
-  ASSERT_GT(heading, from);
-  int k = heading + 4;
+void expect_steps(const std::vector<std::string>& l, int first, const std::vector<WaldStep>& want) {
+  int k = first;
   for (const WaldStep& w : want) {
     SCOPED_TRACE(w.label);
     auto f = fields(l[static_cast<std::size_t>(k++)]);
@@ -1435,6 +1433,13 @@ void expect_robust_steps(const std::vector<std::string>& l, int from, const std:
   }
   const auto next = fields(l[static_cast<std::size_t>(k)]);
   EXPECT_TRUE(next.empty() || next[0] != std::to_string(want.size() + 1)) << l[static_cast<std::size_t>(k)];
+}
+
+void expect_robust_steps(const std::vector<std::string>& l, int from, const std::vector<WaldStep>& want) {
+  const int heading =
+      find_trimmed(l, "                      ROBUST                              ROBUST", from);
+  ASSERT_GT(heading, from);
+  expect_steps(l, heading + 4, want);
 }
 
 // The Wald tests of the hs9 halves under ROBUST take the robust covariance
@@ -1587,6 +1592,62 @@ TEST_F(LmWald, RobustWaldTestsOfSeveralGroups) {
                 drop);
     EXPECT_LT(find_prefix(l, " *** WARNING *** ROBUST STANDARD ERRORS ARE NOT COMPUTED"), 0);
   }
+}
+
+// The normal-theory Wald tests of two groups with Beta coefficients tied
+// across the groups: the hs9 halves, V1-V3 on F1, V4-V6 on F2, V7-V9 on
+// F3 (the first loading of each 1), F2 = *F1 + D2, F3 = *F2 + D3, the
+// loadings equal across the halves (SET = GVF, BVF: those on F2 and F3,
+// and F3 on F2, are coefficients among dependent variables). The shared
+// loadings tie each half's F3,F2 to the other's, so Var(b_1 - b_2) needs
+// the covariance between the groups' Beta rows in the printed sign: with
+// each group's signs set on its own rows it took the opposite sign, and
+// F3,F2 came in at step 12 (increment 1.768) instead of step 8.
+// wald_beta_groups_reference.py gvf (plain python: its own ML fit, T
+// 133.900718 on 56 df, the inverse information over the run, the
+// simultaneous process) gives the steps.
+TEST_F(LmWald, WaldTestsOfSeveralGroupsTakeTheBetaSignsOverTheRun) {
+  std::string job;
+  for (const char* half : {"odd.dat'; CASES=151", "even.dat'; CASES=150"})
+    job += std::string("/TITLE\n beta\n/SPECIFICATIONS\n DATA='hs9_") + half +
+           "; VARIABLES=9; MATRIX=RAW; METHOD=ML;" + (job.empty() ? " GROUPS=2;" : "") +
+           "\n/EQUATIONS\n V1 = F1 + E1;\n V2 = *F1 + E2;\n V3 = *F1 + E3;\n V4 = F2 + E4;\n"
+           " V5 = *F2 + E5;\n V6 = *F2 + E6;\n V7 = F3 + E7;\n V8 = *F3 + E8;\n V9 = *F3 + E9;\n"
+           " F2 = *F1 + D2;\n F3 = *F2 + D3;\n/VARIANCES\n F1 = *; D2 TO D3 = *; E1 TO E9 = *;\n" +
+           (job.empty() ? "/TECHNICAL\n CONVERGENCE=0.000000001;\n"
+                        : "/CONSTRAINTS\n SET = GVF, BVF;\n/WTEST\n PVAL=0.05;\n") +
+           "/END\n";
+  const auto l = run_case(job, {"hs9_odd.dat", "hs9_even.dat"});
+  const std::vector<double> chi = numbers_of(line_with(l, "  CHI-SQUARE ="));
+  ASSERT_GE(chi.size(), 2u);
+  EXPECT_TRUE(agrees3(chi[0], 133.900718));
+  EXPECT_EQ(chi[1], 56);
+  const int equality = find_trimmed(l, "  WALD TEST (FOR ADDING EQUALITY CONSTRAINTS)");
+  ASSERT_GE(equality, 0) << ::testing::PrintToString(l);
+  EXPECT_EQ(rtrim(l[static_cast<std::size_t>(equality + 3)]),
+            "  THE CONSTRAINTS COMPRISE EQUALITY OF THESE  14");
+  const int table = find_prefix(l, "  STEP  PARAMETER", equality);
+  ASSERT_GT(table, equality);
+  expect_steps(l, table + 3,
+               {{"E4,E4", 0.000135, 1, 0.000135},
+                {"E5,E5", 0.389893, 2, 0.389759},
+                {"E9,E9", 0.936916, 3, 0.547022},
+                {"F2,F1", 1.508356, 4, 0.571440},
+                {"E7,E7", 2.158103, 5, 0.649747},
+                {"D3,D3", 2.835998, 6, 0.677895},
+                {"E6,E6", 3.667190, 7, 0.831192},
+                {"F3,F2", 4.556434, 8, 0.889244},
+                {"F1,F1", 5.764940, 9, 1.208506},
+                {"E1,E1", 6.466006, 10, 0.701066},
+                {"E3,E3", 7.742731, 11, 1.276725},
+                {"E2,E2", 9.238060, 12, 1.495329},
+                {"D2,D2", 11.267140, 13, 2.029080},
+                {"E8,E8", 13.336088, 14, 2.068948}});
+  const int drop = find_trimmed(l, "  WALD TEST (FOR DROPPING PARAMETERS)", equality);
+  ASSERT_GT(drop, equality);
+  const int drop_table = find_prefix(l, "  STEP  PARAMETER", drop);
+  ASSERT_GT(drop_table, drop);
+  expect_steps(l, drop_table + 3, {{"2,F3,F2", 3.103628, 1, 3.103628}});
 }
 
 // A correlation structure of the halves by ML,ROBUST: its robust LM test

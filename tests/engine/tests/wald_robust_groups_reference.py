@@ -315,7 +315,12 @@ def main(method, case):
     for g in range(2):
         print('group %d' % (g + 1), ' '.join('%s %.6f (%.6f)' % (label(q), est[r], math.sqrt(V[r][r]))
                                             for r, (h, q, _) in enumerate(full) if h == g))
-    # Equality: elements free in both groups, not the same run parameter.
+    two_group_tests(full, est, V, label)
+
+
+def two_group_tests(full, est, V, label):
+    """The equality test (elements free in both groups, not the same run
+    parameter) and the drop test of two groups' parameters `full`."""
     first = {q: (r, t) for r, (g, q, t) in enumerate(full) if g == 0}
     pairs = [(first[q][0], r) for r, (g, q, t) in enumerate(full) if g == 1 and q in first and first[q][1] != t]
     d = [est[a] - est[b] for a, b in pairs]
