@@ -168,8 +168,9 @@ bool categorical_groups_ls(const Run& run) {
 // others' correlations fitted as covariances, with their standard errors
 // and chi-square). Also by AGLS after GLS or ML, each group's residual
 // correlations (and means) weighted by their own distribution-free
-// covariance; by PLS, PLSC and PLSE2 each group's composites from its own
-// correlations. PLSE1, the elliptical statistics and the ridge form are not.
+// covariance; by PLS, PLSC, PLSE1 and PLSE2 each group's composites from
+// its own correlations. The elliptical statistics and the ridge form are
+// not.
 // Checked for the current group: ROBUST refuses the route but for
 // correlations of raw data by ML or GLS (correlation_robust_groups_built).
 // The correlations of categorical variables (ANALYSIS=CORRELATION, no
@@ -184,7 +185,7 @@ bool correlation_groups_built(const Run& run) {
   return (b.IANALY == 2 || b.IANALY == 3) && !elliptical && (b.IADF <= 1 || agls) &&
          (run.SPECIFICATIONS.JROBST != 1 || correlation_robust_groups_built(run)) &&
          run.SPECIFICATIONS.MissingMode == kMissingComplete && run.SPECIFICATIONS.SmoothingMode != 2 &&
-         run.SPECIFICATIONS.CaseWeighting == 0 && run.TECH.PLSMOD != 11 &&
+         run.SPECIFICATIONS.CaseWeighting == 0 &&
          ((!run.SPECIFICATIONS.GroupedContinuous && b.CategoricalList[kMaxListVariables] == 0) ||
           categorical_groups_ls(run));
 }

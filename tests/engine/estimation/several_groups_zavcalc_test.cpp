@@ -1093,17 +1093,23 @@ TEST_F(SeveralGroups, PartialLeastSquaresOfCorrelationStructures) {
 
 // PLSE2 of two exactly fitting correlation matrices (each group's own
 // loadings and factor correlations, the error variances 1 - lambda^2)
-// ends at the generating values with a chi-square of 0; PLSE1 stays
-// refused for correlation structures of several groups.
+// ends at the generating values with a chi-square of 0. PLSE1 takes a
+// single ML step from Wold's composite estimates, so it stops short of
+// them: plse1_reference.py (plain python: the composites of
+// partial_least_squares_reference.py, one Gauss-Newton step of the ML
+// correlation-structure function of correlation_groups_reference.py)
+// gives each group's values after the step and (n_g - 1) F_g, 0.265877
+// and 0.305818 (one group alone: the first; the groups share nothing, so
+// two groups give each its own).
 TEST_F(SeveralGroups, EfficientPlsOfExactCorrelations) {
   const double loadings[2][9] = {{0.9, 0.5, 0.6, 0.8, 0.7, 0.9, 0.6, 0.7, 0.8},
                                  {0.7, 0.6, 0.8, 0.9, 0.5, 0.7, 0.8, 0.6, 0.7}};
   const double phi[2][3] = {{0.45, 0.47, 0.28}, {0.30, 0.50, 0.20}};  // F2,F1 F3,F1 F3,F2
-  auto group = [&](int g, const std::string& method) {
+  auto group = [&](int g, const std::string& method, bool alone = false) {
     std::ostringstream t;
     t << "/TITLE\n exact correlations\n/SPECIFICATIONS\n VARIABLES=9; CASES=" << (g == 0 ? 151 : 150)
       << "; METHOD=" << method << "; MATRIX=CORRELATION; ANALYSIS=CORRELATION;"
-      << (g == 0 ? "\n GROUPS=2;" : "") << "\n/EQUATIONS\n";
+      << (g == 0 && !alone ? "\n GROUPS=2;" : "") << "\n/EQUATIONS\n";
     for (int i = 0; i < 9; ++i) t << " V" << i + 1 << " = *F" << i / 3 + 1 << " + E" << i + 1 << ";\n";
     t << "/VARIANCES\n F1 TO F3 = 1;\n E1 TO E9 = *;\n/COVARIANCES\n F1 TO F3 = *;\n/MATRIX\n";
     t << std::setprecision(12);
@@ -1132,9 +1138,36 @@ TEST_F(SeveralGroups, EfficientPlsOfExactCorrelations) {
       EXPECT_NEAR(v[3 + i], 1.0 - loadings[g][i] * loadings[g][i], 1e-5) << i;
     }
   }
-  const auto refused = job(group(0, "PLSE1") + group(1, "PLSE1"));
-  EXPECT_GE(find_line(refused, " *** ESTIMATION BY CORRELATION STRUCTURES IS NOT AVAILABLE IN THIS VERSION."),
-            0);
+  // PLSE1: loadings, then F2,F1, F3,F1, F3,F2 after the step.
+  const double step[2][12] = {{0.886290, 0.513095, 0.613059, 0.804646, 0.705105, 0.896641, 0.611053, 0.708934,
+                               0.800426, 0.441335, 0.451456, 0.270285},
+                              {0.708778, 0.610909, 0.800679, 0.885135, 0.512564, 0.714590, 0.800348, 0.611104,
+                               0.708976, 0.288692, 0.472771, 0.192469}};
+  const struct {
+    std::string text;
+    double chi_square;
+    int df;
+    std::size_t groups;
+  } runs[] = {{group(0, "PLSE1", true), 0.265877, 24, 1},
+              {group(0, "PLSE1") + group(1, "PLSE1"), 0.265877 + 0.305818, 48, 2}};
+  for (const auto& r : runs) {
+    SCOPED_TRACE(r.groups);
+    const auto one_step = job(r.text);
+    EXPECT_LT(find_line(one_step, " *** ESTIMATION BY"), 0);
+    expect_chisquare(one_step, r.chi_square, r.df);
+    const auto values = block_values(lines("case.tec"), r.groups);
+    ASSERT_EQ(values.size(), r.groups);
+    for (std::size_t g = 0; g < r.groups; ++g) {
+      SCOPED_TRACE(g + 1);
+      const std::vector<double>& v = values[g];
+      ASSERT_GE(v.size(), 21u);
+      for (std::size_t k = 0; k < 3; ++k) EXPECT_NEAR(v[k], step[g][9 + k], 2e-6) << k;
+      for (std::size_t i = 0; i < 9; ++i) {
+        EXPECT_NEAR(v[12 + i], step[g][i], 2e-6) << i;
+        EXPECT_NEAR(v[3 + i], 1.0 - step[g][i] * step[g][i], 5e-6) << i;
+      }
+    }
+  }
 }
 
 // LS in both groups: the one-group LS estimates (V1,F1 0.977984) and the LS
