@@ -1717,6 +1717,12 @@ void wald_tests(SeveralGroupPhase& s) {
   several_group_interaction_wald_covariance(*s.groups.front().s, s.report_method, s.NP, in.V);
   WaldArguments& wa = in.w;
   wa.matrix_kind = robust_wald_covariance(s, in.V);
+  // A latent interaction model's LS sandwich, which V holds now, is the
+  // run's robust covariance of the estimates.
+  const OneGroupPhase& first = *s.groups.front().s;
+  if (s.robust_kind == 1 && first.interaction && s.report_method == 1 &&
+      first.int_run_covariance.size() == static_cast<std::size_t>(s.NP) * (s.NP + 1) / 2)
+    wa.matrix_kind = 2;
   wa.method_index = s.report_method;
   if (run.NGRDEF <= 6) {
     auto model_of = [&run](GroupPass& gp) {

@@ -710,15 +710,25 @@ void expect_wald_steps(const std::vector<std::string>& out, int from, int to,
 // inverse of Delta'Delta (29.729 and 140.795 with that): against
 // interaction_ls_reference.py wald, 499 b^2 / C_bb and the two-parameter
 // form in the plain-python sandwich C (b / SE = 0.216609 / 0.075618).
+// That sandwich is the fit's robust covariance (the script's robust
+// standard errors): with LS,ROBUST the same test says it takes the robust
+// covariance matrix.
 TEST_F(ReportJob, LatentInteractionWaldTest) {
   write("int500.dat", reference_text(std::string(ZAV_TESTS_DIR) + "/int500.dat"));
-  std::string text = int_zav();
-  text.replace(text.find("/END"), 4, "/WTEST\n APRIORI=(F8,F7),(F8,F1);\n/END");
-  const std::vector<std::string> out = job(text);
-  const int wald = find_line(out, "  WALD TEST (FOR DROPPING PARAMETERS)");
-  ASSERT_GE(wald, 0);
-  expect_wald_steps(out, wald, static_cast<int>(out.size()),
-                    {{"    1     F8,F7", 8.205414}, {"    2     F8,F1", 43.726162}});
+  for (const bool robust : {false, true}) {
+    SCOPED_TRACE(robust);
+    std::string text = int_zav();
+    text.replace(text.find("/END"), 4, "/WTEST\n APRIORI=(F8,F7),(F8,F1);\n/END");
+    if (robust) text.replace(text.find("METHOD=LS;"), 10, "METHOD=LS,ROBUST;");
+    const std::vector<std::string> out = job(text);
+    const int wald = find_line(out, "  WALD TEST (FOR DROPPING PARAMETERS)");
+    ASSERT_GE(wald, 0);
+    EXPECT_EQ(
+        out[static_cast<std::size_t>(wald) + 1].rfind("  ROBUST ASYMPTOTIC COVARIANCE MATRIX USED", 0) == 0,
+        robust);
+    expect_wald_steps(out, wald, static_cast<int>(out.size()),
+                      {{"    1     F8,F7", 8.205414}, {"    2     F8,F1", 43.726162}});
+  }
 }
 
 // The effects' standard errors of the LS fit (/PRINT EFFECT=YES) by the
@@ -1044,27 +1054,36 @@ TEST_F(ReportJob, LatentInteractionOfTwoGroupsDistributionFree) {
 // (the plain-python sandwich over N - G): dropping group 2's F8,F1,
 // g1^2 / C = 19.540909; the equality of the groups' like parameters
 // cumulated in the order the run's simultaneous process takes them
-// (d'(A C A')^-1 d, d the groups' differences).
+// (d'(A C A')^-1 d, d the groups' differences). With LS,ROBUST the same
+// sandwich is the run's robust covariance, and the tests say so.
 TEST_F(ReportJob, LatentInteractionOfTwoGroupsWaldTests) {
   write_two_groups(*this);
-  const std::vector<std::string> out = job(two_group_zav("METHOD=LS;", "/WTEST\n APRIORI=(F8,F1);\n"));
-  const int equal = find_line(out, "  WALD TEST (FOR ADDING EQUALITY CONSTRAINTS)");
-  ASSERT_GE(equal, 0);
-  const int drop = find_line(out, "  WALD TEST (FOR DROPPING PARAMETERS)");
-  ASSERT_GT(drop, equal);
-  expect_wald_steps(out, equal, drop,
-                    {
-                        {"    1     F8,F1", 0.011091},
-                        {"    2     V1,V999", 0.065498},
-                        {"    3     V2,V999", 0.324519},
-                        {"    4     V5,V999", 0.504784},
-                        {"    5     V3,V999", 0.653314},
-                        {"    6     V4,V999", 0.711279},
-                        {"    7     D8,D8", 1.373783},
-                        {"    8     F8,F3", 1.845985},
-                        {"    9     F3,F1", 4.574709},
-                    });
-  expect_wald_steps(out, drop, static_cast<int>(out.size()), {{"    1   2,  F8,F1", 19.540909}});
+  for (const char* method : {"METHOD=LS;", "METHOD=LS,ROBUST;"}) {
+    SCOPED_TRACE(method);
+    const std::vector<std::string> out = job(two_group_zav(method, "/WTEST\n APRIORI=(F8,F1);\n"));
+    const int equal = find_line(out, "  WALD TEST (FOR ADDING EQUALITY CONSTRAINTS)");
+    ASSERT_GE(equal, 0);
+    const int drop = find_line(out, "  WALD TEST (FOR DROPPING PARAMETERS)");
+    ASSERT_GT(drop, equal);
+    const bool robust = std::string(method) != "METHOD=LS;";
+    for (const int head : {equal, drop})
+      EXPECT_EQ(
+          out[static_cast<std::size_t>(head) + 1].rfind("  ROBUST ASYMPTOTIC COVARIANCE MATRIX USED", 0) == 0,
+          robust);
+    expect_wald_steps(out, equal, drop,
+                      {
+                          {"    1     F8,F1", 0.011091},
+                          {"    2     V1,V999", 0.065498},
+                          {"    3     V2,V999", 0.324519},
+                          {"    4     V5,V999", 0.504784},
+                          {"    5     V3,V999", 0.653314},
+                          {"    6     V4,V999", 0.711279},
+                          {"    7     D8,D8", 1.373783},
+                          {"    8     F8,F3", 1.845985},
+                          {"    9     F3,F1", 4.574709},
+                      });
+    expect_wald_steps(out, drop, static_cast<int>(out.size()), {{"    1   2,  F8,F1", 19.540909}});
+  }
 }
 
 // Without the cross-group constraint the joint fit separates into the

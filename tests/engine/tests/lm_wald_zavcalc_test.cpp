@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -1680,12 +1681,22 @@ TEST_F(LmWald, CorrelationStructureTakesTheRobustWaldTestsBesideAnLmTest) {
 // itself (its ML robust standard errors are hs9_cfa_ml.estimates.csv's
 // robust_se, V1,F1 .092988) and gives the a priori steps; the simultaneous process after them drops
 // nothing. Under normal theory V1,F1 alone gives ((.901118 - 1) / .081116)^2
-// = 1.486 (its robust se .092988 gives 1.131).
+// = 1.486 (its robust se .092988 gives 1.131). After case-robust
+// weighting the test takes the case-robust covariance the report prints:
+// CROBUST=100 gives every case the weight 1 (case_robust_zavcalc_test.cpp),
+// so the estimates are ML's and that covariance is M Delta'W Gamma_w W
+// Delta M / N with Gamma_w = Gamma (N / (N - 1))^2, N / (N - 1) times the
+// ML one: each statistic is ML's times (N - 1) / N = 300 / 301.
 TEST_F(LmWald, RobustWaldTestOfOneGroup) {
+  const double k = 300.0 / 301.0;
   const struct {
     const char* method;
     std::vector<WaldStep> apriori;
   } cases[] = {
+      {"ML;\n CROBUST=100,1.25",
+       {{"V2,F1", 0.000269 * k, 1, 0.000269 * k},
+        {"V1,F1", 1.134891 * k, 2, 1.134622 * k},
+        {"F2,F1", 5.513046 * k, 3, 4.378155 * k}}},
       {"ML",
        {{"V2,F1", 0.000269, 1, 0.000269},
         {"V1,F1", 1.134891, 2, 1.134622},
@@ -1702,7 +1713,8 @@ TEST_F(LmWald, RobustWaldTestOfOneGroup) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.method);
     std::string job = slurp(kReference + "hs9_cfa_robust.zav");
-    job.replace(job.find("METHOD=ML,"), 10, std::string("METHOD=") + c.method + ",");
+    job.replace(job.find("METHOD=ML,ROBUST;"), 17,
+                std::string("METHOD=") + c.method + (std::strchr(c.method, ';') ? ";" : ",ROBUST;"));
     job.insert(job.rfind("/END"), "/WTEST\n APRIORI=(V1,F1):1.0,(V2,F1):0.5,(F2,F1):0.3;\n");
     const auto l = run_case(job, {"hs9.dat"});
     const int drop = find_trimmed(l, "  WALD TEST (FOR DROPPING PARAMETERS)");
