@@ -78,7 +78,9 @@ struct GcmModel {
 // parameters, Phi, Gamma, Beta): the identity in the first group; in later
 // groups the derivatives of each threshold (tau - lambda kappa)/sqrt(psi +
 // phi lambda^2) in tau and in the free ones of kappa (the factor's V999
-// path), psi, phi and lambda. `thresholds` are the group's current
+// path), psi, phi and lambda (lambda the model's loading, minus its stored
+// value: Beta is held as I - B, and its column is taken of the stored
+// value, as DERIV's Beta columns are). `thresholds` are the group's current
 // threshold estimates, counts(k) = NCAT(k) - 1. An item without exactly
 // one factor path writes " *** ERROR *** THRESHOLDS OF V.. NEED EXACTLY
 // ONE FACTOR PATH IN LATER GROUPS." and sets NERR before any row.

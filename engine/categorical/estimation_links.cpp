@@ -65,7 +65,8 @@ ItemPath item_path(Run& run, const GcmModel& m, int k) {
   x.qpsi = e > 0 ? m.ISP[packed(e, e)] : 0;
   int f = 0;
   factor_paths(b, m.ISB, d, f);
-  x.lambda = VALB(d, f, m.ISB, m.BETR, b.M, m.BETR1);
+  // Beta is held as I - B, so the stored path is minus the loading.
+  x.lambda = -VALB(d, f, m.ISB, m.BETR, b.M, m.BETR1);
   x.qlambda = m.ISB[static_cast<std::size_t>(f - 1) * b.M + (d - 1)];
   x.kappa = b.NIV > 0 ? VALG(f, b.NIV, m.ISG, m.GAMR, b.M, m.GAMR1) : 0.0;
   x.qkappa = b.NIV > 0 ? m.ISG[static_cast<std::size_t>(b.NIV - 1) * b.M + (f - 1)] : 0;
@@ -142,7 +143,9 @@ void DRVGCM(Run& run, int NS, const GcmModel& m, const double* thresholds, const
       if (x.qkappa > 0) D(r, PHIR + x.qkappa) = -x.lambda / s;
       if (x.qpsi > 0) D(r, x.qpsi) = ep;
       if (x.qphi > 0) D(r, x.qphi) = ep * x.lambda * x.lambda;
-      if (x.qlambda > 0) D(r, PHIR + GAMR + x.qlambda) = -x.kappa / s + 2.0 * x.lambda * x.phi * ep;
+      // The loading's column is taken of its stored value, minus the
+      // loading, as DERIV's Beta columns are.
+      if (x.qlambda > 0) D(r, PHIR + GAMR + x.qlambda) = x.kappa / s - 2.0 * x.lambda * x.phi * ep;
     }
   }
 }

@@ -18,7 +18,8 @@ namespace {
 struct Model {
   // Dependent V1, V2, F1; independent V999, E1, E2, D1.
   std::vector<std::int32_t> ISP, ISG, ISB;
-  std::vector<double> PHIR{0.6, 0.5, 0.8}, PHIR1{0.7}, GAMR{0.4}, GAMR1{1.0}, BETR{0.9, 1.2}, BETR1{1.0};
+  // Beta is stored as I - B: the loadings are 0.9 and 1.2.
+  std::vector<double> PHIR{0.6, 0.5, 0.8}, PHIR1{0.7}, GAMR{0.4}, GAMR1{1.0}, BETR{-0.9, -1.2}, BETR1{1.0};
   std::int32_t ncat[2] = {3, 2};
   GcmModel m;
   Model(Run& run, bool psi_free) {
@@ -86,7 +87,7 @@ TEST(Drvgcm, LaterGroupEntriesAreTheThresholdsDerivatives) {
     for (int l = 1; l <= 3; ++l) {
       const int item = l <= 2 ? 1 : 2;
       const double psi = item == 1 ? (psi_free ? x.PHIR[0] : x.PHIR1[0]) : x.PHIR[1];
-      const double lambda = x.BETR[static_cast<std::size_t>(item - 1)];
+      const double lambda = -x.BETR[static_cast<std::size_t>(item - 1)];
       double v[5] = {tau[l - 1], x.GAMR[0], psi, x.PHIR[2], lambda};
       // Columns of tau, kappa, psi, phi and lambda.
       const int psi_column = item == 1 ? (psi_free ? 1 : 0) : 2;
@@ -97,7 +98,9 @@ TEST(Drvgcm, LaterGroupEntriesAreTheThresholdsDerivatives) {
         for (int e = 0; e < 5; ++e) up[e] = down[e] = v[e];
         up[q] += h;
         down[q] -= h;
-        const double d = (model_threshold(up[0], up[1], up[2], up[3], up[4]) -
+        // The loading's column is taken of its stored value, minus it.
+        const double d = (q == 4 ? -1.0 : 1.0) *
+                         (model_threshold(up[0], up[1], up[2], up[3], up[4]) -
                           model_threshold(down[0], down[1], down[2], down[3], down[4])) /
                          (2 * h);
         EXPECT_NEAR(at(NS - T + l, columns[q]), d, 1e-7 * std::max(1.0, std::fabs(d))) << l << "," << q;
