@@ -284,4 +284,95 @@ void group_threshold_parameters_out(const Run& run, int groups, int fixed, const
   std::copy(from, from + fixed, CE + k);
 }
 
+bool sweep_threshold_block(Run& run, int NV, int n, double* gamma) {
+  std::vector<int> ipv(static_cast<std::size_t>(std::max(n, 0)), 1);
+  for (long i = 1; i < NV; ++i) {
+    const long k = i * (i + 1) / 2;
+    if (k > n) break;
+    ipv[static_cast<std::size_t>(k - 1)] = 0;
+    gamma[k * (k + 1) / 2 - 1] = -1.0;
+  }
+  std::vector<double> w(static_cast<std::size_t>(std::max(n, 0)) + 1), d(w.size());
+  int nleft = 0;
+  double logdet = 0.0;
+  bool neg = false, posdef = true;
+  PVTSYM(n, gamma, ipv.data(), w.data(), d.data(), run.TECH.TOL, nleft, logdet, neg, posdef);
+  return nleft == 0 && posdef;
+}
+
+bool group_threshold_terms(Run& run, GroupThresholdTerms& x) {
+  const BWVarsRecord& b = run.BWVARS;
+  const int NV = b.NV, NV2 = b.NV2, P = b.NFREE, T = run.ThresholdTotal, nobs = NV - 1;
+  const int n = NV2 - 1 + T, np = P + T;
+  const GroupModel& g = *x.g;
+  const GcmModel m{.ISP = g.ISP,
+                   .PHIR = g.PHIR(run),
+                   .PHIR1 = g.PHIR1(run),
+                   .ISG = g.ISG,
+                   .GAMR = g.GAMR(run),
+                   .GAMR1 = g.GAMR1(run),
+                   .ISB = g.ISB,
+                   .BETR = g.BETR(run),
+                   .BETR1 = g.BETR1(run)};
+  std::vector<double> sigma(static_cast<std::size_t>(NV2)), delta(static_cast<std::size_t>(n) * np, 0.0),
+      model(static_cast<std::size_t>(std::max(T, 1)));
+  if (run.IGROUP <= 1) {
+    std::vector<double> D(static_cast<std::size_t>(NV) * std::max(b.N, 1)),
+        E(static_cast<std::size_t>(NV) * std::max(b.M, 1));
+    model_sigma(run, g, sigma.data(), x.iteration, true);
+    DERIV(run, g, true, x.KD, delta.data(), D.data(), E.data(),
+          CorrelationRule{true, x.iteration >= 0, x.status}, n);
+  } else {
+    // The model covariances about the means, standardised.
+    model_sigma(run, g, sigma.data(), x.iteration, false);
+    MMANDS(nullptr, sigma.data(), nullptr, NV, 3);
+    central_columns(run, g, x.iteration, P, NV2 - 1, delta.data(), n);
+    if (!standardised_correlations(nobs, P, n, sigma.data(), delta.data())) return false;
+    // The means are no moments of a later group's function.
+    for (int r = nobs * (nobs + 1) / 2; r < NV2 - 1; ++r) {
+      sigma[static_cast<std::size_t>(r)] = x.S[r];
+      for (int a = 0; a < P; ++a) delta[static_cast<std::size_t>(a) * n + r] = 0.0;
+    }
+  }
+  if (!model_thresholds(run, m, x.tau, x.counts, model.data())) return false;
+  DRVGCM(run, n, m, x.tau, x.counts, delta.data());
+  if (run.NERR > 0) return false;
+  std::vector<double> e(static_cast<std::size_t>(n));
+  for (int r = 0; r < NV2 - 1; ++r)
+    e[static_cast<std::size_t>(r)] = sigma[static_cast<std::size_t>(r)] - x.S[r];
+  for (int l = 0; l < T; ++l)
+    e[static_cast<std::size_t>(NV2 - 1 + l)] = model[static_cast<std::size_t>(l)] - x.sample[l];
+  auto G = [&](long r, long c) {  // 0-based, packed symmetric: -Gamma^-1
+    if (r < c) std::swap(r, c);
+    return x.swept[r * (r + 1) / 2 + c];
+  };
+  std::vector<double> ge(static_cast<std::size_t>(n), 0.0);
+  for (int r = 0; r < n; ++r)
+    for (int c = 0; c < n; ++c) ge[static_cast<std::size_t>(r)] += G(r, c) * e[static_cast<std::size_t>(c)];
+  double f = 0.0;
+  for (int r = 0; r < n; ++r) f -= e[static_cast<std::size_t>(r)] * ge[static_cast<std::size_t>(r)];
+  x.value = f;
+  const double o2 = 2.0 * static_cast<double>(x.o);
+  std::vector<double> y(static_cast<std::size_t>(n));
+  for (int i = 1; i <= np; ++i) {
+    const double* di = delta.data() + static_cast<std::size_t>(i - 1) * n;
+    double he = 0.0;
+    for (int r = 0; r < n; ++r) he += di[r] * ge[static_cast<std::size_t>(r)];
+    x.h[i - 1] = o2 * he;
+    if (x.H == nullptr) continue;
+    for (int r = 0; r < n; ++r) {
+      double v = 0.0;
+      for (int c = 0; c < n; ++c) v += G(r, c) * di[c];
+      y[static_cast<std::size_t>(r)] = v;
+    }
+    for (int j = 1; j <= i; ++j) {
+      const double* dj = delta.data() + static_cast<std::size_t>(j - 1) * n;
+      double v = 0.0;
+      for (int r = 0; r < n; ++r) v += y[static_cast<std::size_t>(r)] * dj[r];
+      x.H[static_cast<long long>(i) * (i - 1) / 2 + static_cast<long long>(x.shift) * i + j - 1] = -o2 * v;
+    }
+  }
+  return true;
+}
+
 }  // namespace zav

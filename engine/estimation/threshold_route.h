@@ -12,6 +12,8 @@
 
 namespace zav {
 
+struct GroupModel;
+
 // The arrays of the set-up. The analysed matrix S is packed of order nv
 // with the unit constant last (nobs = nv - 1 data variables, the NCONT
 // continuous ones first); W is the moment weight matrix (the asymptotic
@@ -210,6 +212,46 @@ int group_threshold_parameters_in(Run& run, const GroupThresholdInput& in, Thres
 // sigma_ii + d sigma_jj / sigma_jj) / 2, 0 on the diagonal. False, with
 // nothing changed, when a variance is not positive.
 bool standardised_correlations(int nv, int np, int ld, double* sigma, double* Delta);
+
+// Several groups on the thresholds route: one group's share of the
+// distribution-free function F_g = e' Gamma_g^-1 e over its moments less
+// the constant's own and its T thresholds, with the gradient and
+// information of that share. The first group is the correlation structure
+// of one group on the route (its error variances functions of the other
+// parameters, marked in `status` while iterating) with its thresholds as
+// parameters. A later group's sample correlations and thresholds are those
+// of responses standardised within the group, so its model correlations
+// are its model covariances standardised (standardised_correlations) and
+// its model thresholds (tau - lambda kappa)/sigma (model_thresholds); its
+// variances (1 in sample and model) and its means (0 in the sample, whose
+// locations the thresholds carry) are left out of its function. `swept` is
+// the group's merged weight block as sweep_threshold_block leaves it.
+struct GroupThresholdTerms {
+  const GroupModel* g = nullptr;
+  int* KD = nullptr;
+  const double* S = nullptr;       // packed of order NV, the unit constant last
+  const double* swept = nullptr;   // order NV2 - 1 + T
+  const double* tau = nullptr;     // the group's T threshold parameters
+  const double* sample = nullptr;  // its T sample thresholds
+  const std::int32_t* counts = nullptr;
+  std::int32_t* status = nullptr;  // the group's NFREE + T codes
+  int iteration = -1;              // not negative: the first group's error variances are marked held
+  float o = 0.5f;                  // the group weight
+  double* h = nullptr;             // out: -o dF_g, NFREE + T values
+  double* H = nullptr;             // out: 2 o Delta' Gamma_g^-1 Delta, packed, row i shifted by shift i
+  int shift = 0;
+  double value = 0.0;  // out: F_g
+};
+// group_threshold_terms: false, with nothing of h and H written, when a
+// later group's model variance is not positive or an item has not exactly
+// one factor path (DRVGCM's line, NERR set).
+bool group_threshold_terms(Run& run, GroupThresholdTerms& x);
+
+// sweep_threshold_block: a group's merged weight block (order n = NV2 - 1
+// + T) swept in place for group_threshold_terms, every moment but the
+// variances of the NV - 1 latent responses, whose rows become identity
+// rows. False when the block is singular or not positive definite.
+bool sweep_threshold_block(Run& run, int NV, int n, double* gamma);
 
 // group_threshold_parameters_out: the model's free values of every group and
 // the fixed values back into the driver's CE (the layout without
