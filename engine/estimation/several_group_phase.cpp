@@ -49,6 +49,7 @@
 #include "estimation/partial_least_squares.h"
 #include "estimation/several_group_case_robust.h"
 #include "estimation/several_group_robust.h"
+#include "estimation/threshold_route.h"
 #include "estimation/two_level_pairs.h"
 #include "factor/factor.h"
 #include "missing/missing.h"
@@ -105,6 +106,13 @@ struct GroupPass {
   // 2 p kappa)(kappa + 1)).
   int elliptical = 0;
   double c1 = 1.0, c2 = 0.0;
+  // The thresholds route: the group's thresholds after its model
+  // parameters (nt of them), its sample thresholds, the categories less one
+  // per item, its weight block as the data pass left it (before the
+  // thresholds' merge) and its share of the function at the last turn.
+  int nt = 0;
+  std::vector<double> sample_thresholds, gamma_entry;
+  std::vector<std::int32_t> threshold_counts;
 };
 
 struct SeveralGroupPhase {
@@ -143,6 +151,19 @@ struct SeveralGroupPhase {
   std::vector<double> two_level_meat;  // and with ROBUST the clusters' score products, MUML: corrected
                                        // information (packed NP)
   double two_level_residual = -9.0;    // and of one pair the residual-based statistic
+  // Several groups on the thresholds route: each group's thresholds are
+  // parameters after its own (route_vectors holds the run's vectors in
+  // that order while the phase runs, the caller's are put back at its
+  // end); the LS pass that gives the starts holds them and takes the
+  // user's constraints alone, the AGLS pass steps them under every
+  // constraint column (route_ncon).
+  bool route = false;
+  int user_ncon = 0, route_ncon = 0, route_fixed = 0;
+  ThresholdParameters route_vectors;
+  std::vector<double> route_start;
+  std::vector<std::vector<double>> entry_gamma;         // each group's weight block before the merge
+  std::vector<std::vector<std::int32_t>> entry_counts;  // and its categories less one per item
+  EstimationArrays caller;
   SeveralGroupPhase(Run& r, EstimationArrays& arrays) : run(r), a(arrays) {}
 };
 
@@ -159,6 +180,16 @@ bool categorical_groups_ls(const Run& run) {
   const BWVarsRecord& b = run.BWVARS;
   return b.IANALY == 2 && b.CategoricalList[kMaxListVariables] > 0 && run.SPECIFICATIONS.ITI == 1 &&
          run.SPECIFICATIONS.ITF == 1 && b.IADF <= 1 && run.SPECIFICATIONS.MissingMode == kMissingComplete;
+}
+
+// Several groups of the grouped continuous model by AGLS on ANALYSIS=CM,
+// their thresholds estimated with the model (the driver's threshold flag),
+// after an LS pass that gives the starts, of complete data.
+bool threshold_groups_route(const Run& run) {
+  const BWVarsRecord& b = run.BWVARS;
+  return run.GcWeightMode && run.SPECIFICATIONS.GroupedContinuous && b.IANALY == 3 && b.IADF > 1 &&
+         run.ThresholdTotal > 0 && b.CategoricalList[kMaxListVariables] > 0 && run.SPECIFICATIONS.ITI == 1 &&
+         run.SPECIFICATIONS.ITF == 1 && run.SPECIFICATIONS.MissingMode == kMissingComplete;
 }
 
 // A group's correlation structure (ANALYSIS=CORRELATION) is estimated by
@@ -182,6 +213,7 @@ bool correlation_groups_built(const Run& run) {
   const bool elliptical =
       run.SPECIFICATIONS.KKELS == 1 || run.SPECIFICATIONS.KKEGL == 1 || run.SPECIFICATIONS.KKEML == 1;
   const bool agls = b.IADF > 1 && (b.IANALY == 2 || b.IANALY == 3) && run.SPECIFICATIONS.ITI >= 2;
+  if (threshold_groups_route(run)) return !elliptical && run.SPECIFICATIONS.CaseWeighting == 0;
   return (b.IANALY == 2 || b.IANALY == 3) && !elliptical && (b.IADF <= 1 || agls) &&
          (run.SPECIFICATIONS.JROBST != 1 || correlation_robust_groups_built(run)) &&
          run.SPECIFICATIONS.MissingMode == kMissingComplete && run.SPECIFICATIONS.SmoothingMode != 2 &&
@@ -200,7 +232,7 @@ const char* group_route_not_built(const Run& run) {
   if (const char* mixture = mixture_route_not_built(run)) return mixture;
   if ((b.IANALY == 2 || b.IANALY == 3 || run.CorrelationStructureCount > 0) && !correlation_groups_built(run))
     return "CORRELATION STRUCTURES";
-  if (b.CategoricalList[kMaxListVariables] > 0 && !categorical_groups_ls(run))
+  if (b.CategoricalList[kMaxListVariables] > 0 && !categorical_groups_ls(run) && !threshold_groups_route(run))
     return "THRESHOLDS OF CATEGORICAL VARIABLES";
   if (run.SPECIFICATIONS.ITF == 4) return "AGLS";
   if ((run.INTCOM.FProductCount > 0 || run.INTCOM.VProductCount > 0) && !several_group_interaction_built(run))
@@ -233,6 +265,7 @@ void lay_out_groups(SeveralGroupPhase& s, std::vector<EstimationArrays>& driver)
   for (int g = 1; g <= run.NGRDEF; ++g) {
     GroupPass& gp = s.groups[static_cast<std::size_t>(g - 1)];
     gp.g = g;
+    gp.nt = s.route ? run.ThresholdTotal : 0;
     make_current(run, gp);
     const BWVarsRecord& b = run.BWVARS;
     gp.k0 = k0;
@@ -320,6 +353,10 @@ void lay_out_groups(SeveralGroupPhase& s, std::vector<EstimationArrays>& driver)
     o.scratch_room = room;
     o.first = o.last = gp.method;
     o.stepm = 1;
+    // On the thresholds route a later group's error variances are
+    // parameters of its own: its model correlations are its covariances
+    // standardised, not a correlation structure's.
+    if (s.route && g > 1) o.correlation_model = o.correlation_terms = false;
     correction_terms(run, o);
     PassContext& p = o.p;
     p.a = &v;
@@ -327,7 +364,7 @@ void lay_out_groups(SeveralGroupPhase& s, std::vector<EstimationArrays>& driver)
     p.g.ISG = v.ISG;
     p.g.ISB = v.ISB;
     p.g.CE = a.CE + k0;
-    p.g.FIXED = a.CE + run.RunTotals.JLPGB + f0;
+    p.g.FIXED = a.CE + s.NP + f0;
     p.g.NPRH = v.NPRH;
     p.g.IPP = v.IPP;
     p.g.NGC = v.NGC;
@@ -344,11 +381,126 @@ void lay_out_groups(SeveralGroupPhase& s, std::vector<EstimationArrays>& driver)
     p.method = gp.method;
     several_group_interaction_setup(run, o);
 
-    k0 += gp.np;
+    k0 += gp.np + gp.nt;
     f0 += b.NFIXED;
     c0 += b.NCONST;
   }
   make_current(run, s.groups.front());
+}
+
+// The thresholds route's entry: each group's start (its categorical block
+// read back, its sample thresholds the start values of its thresholds, its
+// weights merged, its means latent), then the run's vectors in the route's
+// order with GCMCON's equalities of the thresholds across groups and each
+// group's /TCONSTRAINTS rows, which take the caller's places for the
+// phase. False, with NERR raised, when a group's block cannot be read.
+bool route_entry(SeveralGroupPhase& s, std::vector<EstimationArrays>& driver) {
+  Run& run = s.run;
+  EstimationArrays& a = s.a;
+  const int G = run.NGRDEF, T = run.ThresholdTotal;
+  std::vector<double> thresholds(static_cast<std::size_t>(G) * T, 0.0);
+  std::vector<std::int32_t> counts, ncat;
+  std::vector<GroupThresholdConstraints> tcon(static_cast<std::size_t>(G));
+  s.route_fixed = 0;
+  s.entry_gamma.assign(static_cast<std::size_t>(G), {});
+  s.entry_counts.assign(static_cast<std::size_t>(G), {});
+  for (int g = 1; g <= G; ++g) {
+    make_group_current(run, g);
+    EstimationArrays& d = driver[static_cast<std::size_t>(g - 1)];
+    s.route_fixed += run.BWVARS.NFIXED;
+    if (d.FourthMoments != nullptr)
+      s.entry_gamma[static_cast<std::size_t>(g - 1)].assign(d.FourthMoments,
+                                                            d.FourthMoments + d.FourthMomentLength);
+    if (d.FourthMoments == nullptr ||
+        !group_threshold_start(run, run.BWVARS.NV, d.S, d.FourthMoments,
+                               thresholds.data() + static_cast<std::ptrdiff_t>(g - 1) * T, counts)) {
+      make_group_current(run, 1);
+      run.NERR += 1;
+      return false;
+    }
+    if (g == 1)
+      for (const std::int32_t c : counts) ncat.push_back(c + 1);
+    s.entry_counts[static_cast<std::size_t>(g - 1)] = counts;
+    const std::size_t gi = static_cast<std::size_t>(g - 1);
+    if (gi < run.ThresholdConstraintCount.size() && run.ThresholdConstraintCount[gi] > 0) {
+      tcon[gi] = {run.ThresholdConstraintCount[gi], run.CategoricalParameterCount,
+                  run.ThresholdConstraintRows[gi].data(), run.ThresholdConstraintValues[gi].data()};
+    }
+  }
+  make_group_current(run, 1);
+  GroupThresholdInput in;
+  in.groups = G;
+  in.fixed = s.route_fixed;
+  in.ncon = run.RunTotals.JNCON;
+  in.CE = a.CE;
+  in.PMIN = a.PMIN;
+  in.PMAX = a.PMAX;
+  in.C = in.ncon > 0 ? a.C : nullptr;
+  in.CC = in.ncon > 0 ? a.CC : nullptr;
+  in.thresholds = thresholds.data();
+  in.tcon = tcon.data();
+  in.NCAT = ncat.data();
+  in.ISG = driver.front().ISG;
+  in.ISB = driver.front().ISB;
+  s.user_ncon = std::max(in.ncon, 0);
+  s.route_ncon = group_threshold_parameters_in(run, in, s.route_vectors);
+  // The starts of the passes, in the route's order.
+  GroupThresholdInput from = in;
+  from.CE = a.StartCE;
+  ThresholdParameters start;
+  group_threshold_parameters_in(run, from, start);
+  s.route_start = start.CE;
+  s.caller = a;
+  a.CE = s.route_vectors.CE.data();
+  a.StartCE = s.route_start.data();
+  a.PMIN = s.route_vectors.PMIN.data();
+  a.PMAX = s.route_vectors.PMAX.data();
+  a.C = s.route_vectors.C.empty() ? nullptr : s.route_vectors.C.data();
+  a.CC = s.route_vectors.CC.empty() ? nullptr : s.route_vectors.CC.data();
+  s.NP = run.RunTotals.JLPGB + G * T;
+  s.NCON = s.user_ncon;
+  s.NB = s.NP + s.route_ncon + 1;
+  s.NBP = static_cast<long long>(s.NB) * (s.NB + 1) / 2;
+  s.diag.assign(static_cast<std::size_t>(s.NB) + 1, 0.0);
+  s.toler.assign(static_cast<std::size_t>(s.NP) + 1, 0.0);
+  s.row.assign(static_cast<std::size_t>(s.NB) + 1, 0.0);
+  return true;
+}
+
+// The route's sample thresholds (the start values of the thresholds),
+// categories and entry weights of each group, once the groups are laid
+// out.
+void route_groups(SeveralGroupPhase& s) {
+  for (GroupPass& gp : s.groups) {
+    const double* tau = s.a.CE + gp.k0 + gp.np;
+    gp.sample_thresholds.assign(tau, tau + gp.nt);
+    gp.threshold_counts = s.entry_counts[static_cast<std::size_t>(gp.g - 1)];
+    gp.gamma_entry = std::move(s.entry_gamma[static_cast<std::size_t>(gp.g - 1)]);
+  }
+}
+
+// The route's caller vectors back: the model's values of every group and
+// the fixed values in the caller's estimate vector, the caller's arrays.
+void route_exit(SeveralGroupPhase& s) {
+  if (!s.route) return;
+  EstimationArrays& a = s.a;
+  double* CE = s.caller.CE;
+  group_threshold_parameters_out(s.run, s.run.NGRDEF, s.route_fixed, s.route_vectors, CE, nullptr);
+  a.CE = s.caller.CE;
+  a.StartCE = s.caller.StartCE;
+  a.PMIN = s.caller.PMIN;
+  a.PMAX = s.caller.PMAX;
+  a.C = s.caller.C;
+  a.CC = s.caller.CC;
+  for (GroupPass& gp : s.groups)
+    if (!gp.gamma_entry.empty()) std::copy(gp.gamma_entry.begin(), gp.gamma_entry.end(), gp.in.FourthMoments);
+}
+
+// The thresholds held outside the AGLS pass.
+void hold_thresholds(SeveralGroupPhase& s) {
+  if (!s.route || s.adf_pass) return;
+  for (const GroupPass& gp : s.groups)
+    for (int l = 0; l < gp.nt; ++l) s.a.INN[gp.k0 + gp.np + l] = 50;
 }
 
 void run_prestp(SeveralGroupPhase& s) {
@@ -437,6 +589,7 @@ void parameter_labels(SeveralGroupPhase& s) {
 }
 
 bool evaluate_groups(SeveralGroupPhase& s, int k, float& value, float& lr);
+bool route_terms(SeveralGroupPhase& s, GroupPass& gp, double* h, double* H, double& value);
 
 // MULTILEVEL=ML: the pairs of groups, within then between, fitted to the
 // expected within and between matrices that the outer step rebuilds after
@@ -691,6 +844,14 @@ bool evaluate_groups(SeveralGroupPhase& s, int k, float& value, float& lr) {
     // The distribution-free function weights by the swept fourth-order
     // moments.
     double* weight = p.method == 4 ? gp.in.FourthMoments : gp.w.data();
+    if (s.route && p.method == 4) {
+      double F = 0.0;
+      const bool ok = route_terms(s, gp, nullptr, nullptr, F);
+      run.GroupFunctionValue[gp.g - 1] = static_cast<float>(F);
+      valid = valid && ok && !std::isnan(F);
+      total += gp.share * F;
+      continue;
+    }
     const FunctionValue f =
         gp.s->interaction
             ? FunctionValue{static_cast<float>(std::min(interaction_group_value(run, *gp.s, k), 1.7e38))}
@@ -816,6 +977,10 @@ bool pass_setup(SeveralGroupPhase& s) {
     a.INN[i] = 20;
     if (a.Flags) a.Flags[i] = 0;
   }
+  hold_thresholds(s);
+  // The thresholds' equalities and constraints bind where they are
+  // stepped.
+  if (s.route) s.NCON = s.adf_pass ? s.route_ncon : s.user_ncon;
   if (s.independence) listing_switch(run) = -std::abs(listing_switch(run));
   for (GroupPass& gp : s.groups) {
     make_current(run, gp);
@@ -844,6 +1009,9 @@ bool pass_setup(SeveralGroupPhase& s) {
   pls_stages(s);
   PassContext& p = s.p;
   p.ncon = p.reduced ? 0 : s.NCON;
+  // Every group's thresholds are parameters of the step, held outside the
+  // AGLS pass.
+  p.thresholds = s.route ? s.NP - run.RunTotals.JLPGB : 0;
   if (p.reduced && s.evaluation_mode == 0 && !s.bounds_reduced) {
     reduced_bounds(s.reduced, a.PMIN, a.PMAX);
     s.bounds_reduced = true;
@@ -946,6 +1114,51 @@ void distribution_free_gradient(SeveralGroupPhase& s, GroupPass& gp) {
   if (x.failed) s.adf_failed = true;
 }
 
+// The thresholds route's AGLS terms of a group (group_threshold_terms):
+// its share of the function, its gradient into its slice of GST and its
+// information block, weighted by GroupWeight; the merged weight block is
+// swept at the pass's first turn and kept swept for the pass. With `h`
+// null only the value (for the line search).
+bool route_terms(SeveralGroupPhase& s, GroupPass& gp, double* h, double* H, double& value) {
+  Run& run = s.run;
+  EstimationArrays& a = s.a;
+  const int n = gp.nv2 - 1 + gp.nt;
+  if (gp.adf_sweep) {
+    if (gp.in.FourthMomentLength < static_cast<long long>(n) * (n + 1) / 2 ||
+        !sweep_threshold_block(run, gp.nv, n, gp.in.FourthMoments))
+      return false;
+    gp.adf_sweep = false;
+  }
+  std::vector<double> scratch;
+  if (h == nullptr) {
+    scratch.assign(static_cast<std::size_t>(gp.np + gp.nt), 0.0);
+    h = scratch.data();
+  }
+  GroupThresholdTerms x;
+  x.g = &gp.s->p.g;
+  x.KD = a.KD;
+  x.S = gp.in.S;
+  x.swept = gp.in.FourthMoments;
+  x.tau = a.CE + gp.k0 + gp.np;
+  x.sample = gp.sample_thresholds.data();
+  x.counts = gp.threshold_counts.data();
+  x.status = a.INN + gp.k0;
+  x.iteration = H != nullptr && !s.stop && !s.independence ? run.IterationCount : -1;
+  x.o = gp.weight;
+  x.h = h;
+  x.H = H;
+  x.shift = gp.k0;
+  if (!group_threshold_terms(run, x)) return false;
+  value = x.value;
+  return true;
+}
+
+void route_gradient(SeveralGroupPhase& s, GroupPass& gp) {
+  double value = 0.0;
+  if (!route_terms(s, gp, s.a.GST + gp.k0, s.a.H + static_cast<long long>(gp.k0) * (gp.k0 + 1) / 2, value))
+    s.adf_failed = true;
+}
+
 // The group's gradient into its slice of GST and its information block,
 // weighted by GroupWeight.
 void group_gradient_and_information(SeveralGroupPhase& s, GroupPass& gp) {
@@ -954,6 +1167,12 @@ void group_gradient_and_information(SeveralGroupPhase& s, GroupPass& gp) {
   PassContext& p = gp.s->p;
   double* gst = a.GST + gp.k0;
   double* block = a.H + static_cast<long long>(gp.k0) * (gp.k0 + 1) / 2;
+  if (s.route && p.method == 4) {
+    route_gradient(s, gp);
+    return;
+  }
+  // Held thresholds have no gradient.
+  for (int l = 0; l < gp.nt; ++l) gst[gp.np + l] = 0.0;
   if (gp.s->interaction) {
     if (!interaction_pass_gradient(run, *gp.s, p.method, s.stop,
                                    {gp.weight, gst, block, gp.k0, a.INN + gp.k0}))
@@ -1143,6 +1362,7 @@ bool iteration_loop(SeveralGroupPhase& s) {
     run.IterationCount += 1;
     std::fill(a.H, a.H + s.NBP, 0.0);
     for (int i = 0; i < NP; ++i) a.INN[i] = 20;
+    hold_thresholds(s);
     for (GroupPass& gp : s.groups) {
       make_current(run, gp);
       group_gradient_and_information(s, gp);
@@ -1160,7 +1380,10 @@ bool iteration_loop(SeveralGroupPhase& s) {
       }
       return false;
     }
-    if (s.evaluation_mode == 1) ls_sandwich(s);
+    // The LS pass of the thresholds route only gives the AGLS pass its
+    // starts: it fits a later group's latent correlations as moments, and
+    // its thresholds are held, so it has no sandwich of its own.
+    if (s.evaluation_mode == 1 && !s.route) ls_sandwich(s);
     for (int i = NP; i < NB; ++i) a.INN[i] = 30;
     if (s.pls_stage == 3) pls_first_stage_codes(s);
     MINVAL(run, s.p, run.IterationCount, s.stop);
@@ -1269,6 +1492,8 @@ int robust_statistics(SeveralGroupPhase& s) {
   // The robust LM test follows only the records this model's pass writes.
   if (!s.independence) run.LmRobustTest = false;
   if (!s.independence) s.robust_records = false;
+  // The thresholds route's AGLS pass has no robust statistics.
+  if (s.route && s.adf_pass) return 0;
   std::vector<RobustGroup> groups;
   for (GroupPass& gp : s.groups) {
     group_codes_to_view(s, gp);
@@ -1374,7 +1599,14 @@ void statistics_stage(SeveralGroupPhase& s) {
     rmr += st.S(10);
     srmr += st.S(11);
     if (!s.independence) AICSUM(run, gp.in.S, gp.w.data(), mp.method, 0, run.LogDetSigma[gp.g - 1]);
-    moments += gp.constant ? gp.nv2 - 1 : gp.nv2;
+    // On the thresholds route the AGLS pass fits the latent correlations
+    // and the thresholds: group 1's variances too (its error variances are
+    // functions of its loadings), a later group's not.
+    const int nobs = gp.nv - 1;
+    if (s.route && s.adf_pass)
+      moments += (gp.g == 1 ? nobs * (nobs + 1) / 2 : nobs * (nobs - 1) / 2) + gp.nt;
+    else
+      moments += gp.constant ? gp.nv2 - 1 : gp.nv2;
     cases += run.BWVARS.NCASES;
     variables += gp.nv;
   }
@@ -1409,7 +1641,8 @@ void statistics_stage(SeveralGroupPhase& s) {
   // group; LS has no covariance-only counterpart and takes its own.
   if (any_means) ia.q = s.report_method == 1 ? chi : q_covariances;
   ia.status = a.INN + s.NB;
-  ia.free_parameters = NP;
+  // A pass that holds the thresholds counts the model's parameters alone.
+  ia.free_parameters = s.route && !s.adf_pass ? run.RunTotals.JLPGB : NP;
   ia.constraints = s.NCON;
   ia.gfi_moments = moments;
   int d0 = 0;
@@ -1427,7 +1660,11 @@ void statistics_stage(SeveralGroupPhase& s) {
     for (const GroupPass& gp : s.groups) {
       make_current(run, gp);
       double base = 0.0, chi0 = 0.0;
-      if (gp.s->interaction)
+      if (s.route)
+        chi0 = threshold_independence(
+            run, {gp.in.FourthMoments, gp.in.FourthMomentLength, gp.in.S, gp.nv, gp.nv2, gp.nt},
+            run.BWVARS.NCASES - 1.0);
+      else if (gp.s->interaction)
         chi0 = interaction_independence(run, *gp.s);
       else if (gp.constant && gp.s->correlation_model)
         chi0 = independence_with_free_means(run, *gp.s);  // the correlations' weight, swept
@@ -1792,7 +2029,21 @@ void SAVE3G(Run& run, EstimationArrays& a, std::vector<EstimationArrays>& driver
   if (s.independence) listing_switch(run) = -std::abs(listing_switch(run));
   if (!s.independence) run.ObservedAsymmetry = -9.0f;
   run.IterationCount = 0;
+  // Several groups on the thresholds route lay their thresholds out after
+  // each group's parameters.
+  make_group_current(run, 1);
+  s.route = !s.independence && threshold_groups_route(run) && route_entry(s, driver);
+  if (!s.route && run.NERR > 0) return;
   lay_out_groups(s, driver);
+  if (s.route) route_groups(s);
+  // The route analyses every group's latent correlations, whose means are
+  // 0 (the thresholds carry the locations), in every pass, the
+  // independence model's too.
+  for (GroupPass& gp : s.groups) {
+    make_current(run, gp);
+    if (gp.constant && threshold_groups_route(run)) latent_means(gp.in.S, gp.nv);
+  }
+  make_current(run, s.groups.front());
   s.report_method = s.groups.front().method;
   PassContext& p = s.p;
   p.a = &a;
@@ -1876,6 +2127,7 @@ void SAVE3G(Run& run, EstimationArrays& a, std::vector<EstimationArrays>& driver
     if (!gp.entry_S.empty()) std::copy(gp.entry_S.begin(), gp.entry_S.end(), gp.in.S);
     if (!gp.gamma_kept.empty()) std::copy(gp.gamma_kept.begin(), gp.gamma_kept.end(), gp.in.FourthMoments);
   }
+  route_exit(s);
   make_current(run, s.groups.front());
   listing_switch(run) = std::abs(listing_switch(run));
 }
