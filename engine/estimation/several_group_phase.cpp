@@ -343,6 +343,19 @@ void lay_out_groups(SeveralGroupPhase& s, std::vector<EstimationArrays>& driver)
 
     gp.s = std::make_unique<OneGroupPhase>(run, v);
     OneGroupPhase& o = *gp.s;
+    // The one-group view lays out no thresholds of its own: the phase's
+    // vectors hold every group's (the one group's set-up would point the
+    // view at a copy of the run's vectors).
+    if (o.thresholds > 0) {
+      v.CE = a.CE + k0;
+      v.PMIN = a.PMIN + k0;
+      v.PMAX = a.PMAX + k0;
+      v.C = nullptr;
+      v.CC = nullptr;
+      o.thresholds = 0;
+      o.threshold_constraints = 0;
+      o.threshold_vectors = ThresholdParameters{};
+    }
     o.NP = gp.np;
     o.NCON = gp.nconst;
     o.NB = nbg;

@@ -9,9 +9,10 @@
 // thresholds of every item equal across the groups).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,14 +25,20 @@ using testing::Zavcalc;
 
 constexpr int K = 5;
 
+// A reference fit: the statistic and its df, the independence model's
+// (0: not in the reference), and each group's free parameters in the
+// order of its technical data block with their standard errors: group 1's
+// error variances (functions of its loadings: 1 - l^2, no standard error)
+// and loadings; group 2's error variances, factor variance (when free),
+// factor mean and loadings.
 struct Case {
   const char* name;
   bool equal;  // loadings equal across groups, group 2's factor variance free (else 1)
   bool tie;    // group 2's /TCONSTRAINTS (T2,3) - (T3,3) = 0
   double statistic;
   int df;
-  double independence;  // 0: not in the reference
-  double l1[K], l2[K], kappa, phi, psi[K];
+  double independence;
+  std::vector<double> est1, se1, est2, se2;
 };
 
 const Case kCases[] = {
@@ -42,10 +49,11 @@ const Case kCases[] = {
      14,
      3355.525416,
      {-0.4390550, 0.7189803, 0.8095269, 0.5337850, 0.6716500},
-     {-0.5496284, 0.7944533, 0.7985377, 0.5192220, 0.7363350},
-     -0.0608813,
-     1.0,
-     {0.9695724, 0.4705131, 0.2739540, 0.6846270, 0.4884753}},
+     {0.0266913, 0.0189090, 0.0173179, 0.0242426, 0.0193511},
+     {0.9695724, 0.4705131, 0.2739540, 0.6846270, 0.4884753, -0.0608813, -0.5496284, 0.7944533, 0.7985377,
+      0.5192220, 0.7363350},
+     {0.1210693, 0.0484242, 0.0351212, 0.0697293, 0.0525881, 0.0773844, 0.0465939, 0.0485227, 0.0481924,
+      0.0368075, 0.0456578}},
     {"B: loadings equal",
      true,
      false,
@@ -53,10 +61,11 @@ const Case kCases[] = {
      18,
      3355.525416,
      {-0.4623378, 0.7282513, 0.7968218, 0.5207103, 0.6783665},
-     {-0.4623378, 0.7282513, 0.7968218, 0.5207103, 0.6783665},
-     -0.0203773,
-     1.1606558,
-     {0.8855797, 0.4770295, 0.2925743, 0.7329863, 0.4991004}},
+     {0.0231042, 0.0167080, 0.0156223, 0.0200433, 0.0169722},
+     {0.8855797, 0.4770295, 0.2925743, 0.7329863, 0.4991004, 1.1606558, -0.0203773, -0.4623378, 0.7282513,
+      0.7968218, 0.5207103, 0.6783665},
+     {0.0963480, 0.0463672, 0.0377551, 0.0724907, 0.0498847, 0.1153128, 0.0813283, 0.0231042, 0.0167080,
+      0.0156223, 0.0200433, 0.0169722}},
     {"D: B with a threshold constraint of group 2",
      true,
      true,
@@ -64,10 +73,11 @@ const Case kCases[] = {
      19,
      0.0,
      {-0.4681972, 0.7316661, 0.7956387, 0.5214112, 0.6762072},
-     {-0.4681972, 0.7316661, 0.7956387, 0.5214112, 0.6762072},
-     -0.0178518,
-     1.1605431,
-     {0.8736669, 0.4480948, 0.3179634, 0.7328189, 0.5018652}},
+     {0.0231088, 0.0163955, 0.0153118, 0.0200276, 0.0168680},
+     {0.8736669, 0.4480948, 0.3179634, 0.7328189, 0.5018652, 1.1605431, -0.0178518, -0.4681972, 0.7316661,
+      0.7956387, 0.5214112, 0.6762072},
+     {0.0950605, 0.0443213, 0.0382884, 0.0724249, 0.0501264, 0.1144698, 0.0807572, 0.0231088, 0.0163955,
+      0.0153118, 0.0200276, 0.0168680}},
 };
 
 std::string job(const Case& c) {
@@ -90,24 +100,33 @@ std::string job(const Case& c) {
       for (int i = 1; i <= K; ++i)
         m += " (1,V" + std::to_string(i) + ",F1) = (2,V" + std::to_string(i) + ",F1);\n";
     }
+    if (g == 1) m += "/OUTPUT\n PARAMETERS; SE; LISTING; DATA='case.tec';\n";
     m += "/TECHNICAL\n CONVERGENCE=0.00000001;\n/END\n";
   }
   return m;
 }
 
-// The number just before `mark` in `line` (the report's edits, such as
-// "-.462*F1"), or 99 when there is none.
-double before(const std::string& line, const std::string& mark) {
-  const std::size_t at = line.find(mark);
-  if (at == std::string::npos) return 99.0;
-  std::size_t from = line.find_last_of(' ', at);
-  from = from == std::string::npos ? 0 : from + 1;
-  return std::atof(line.substr(from, at - from).c_str());
+// The numbers of the technical data file's D-edited lines in the blocks
+// of the AGLS pass, group by group.
+std::vector<std::vector<double>> agls_blocks(const std::vector<std::string>& tec) {
+  std::vector<std::vector<double>> out;
+  for (const std::string& l : tec) {
+    if (l.rfind("ANALYSIS USING METHOD", 0) == 0) {
+      if (l.find("AGLS") != std::string::npos) out.emplace_back();
+      continue;
+    }
+    if (out.empty() || (l.find("D+") == std::string::npos && l.find("D-") == std::string::npos)) continue;
+    std::string line = l;
+    std::replace(line.begin(), line.end(), 'D', 'E');
+    std::istringstream in(line);
+    for (double v; in >> v;) out.back().push_back(v);
+  }
+  return out;
 }
 
 class SeveralGroupThresholdsRun : public Zavcalc {
  protected:
-  std::vector<std::string> out_;
+  std::vector<std::string> out_, tec_;
   void go(const std::string& command) {
     std::ifstream in(std::string(ZAV_TEST_SOURCE_DIR) + "/../../data/reference/bfi_a.dat");
     std::string line, half[2];
@@ -118,73 +137,64 @@ class SeveralGroupThresholdsRun : public Zavcalc {
     const testing::Result r = run({"IN=x.zav", "OUT=x.out"});
     EXPECT_EQ(r.status, 0) << r.out;
     out_ = lines("x.out");
+    tec_ = lines("case.tec");
   }
-  // The lines holding `text`, in order.
-  std::vector<std::string> with(const std::string& text) const {
-    std::vector<std::string> v;
+  // The last line holding `text`, or "".
+  std::string last(const std::string& text) const {
+    std::string found;
     for (const std::string& l : out_)
-      if (l.find(text) != std::string::npos) v.push_back(l);
-    return v;
+      if (l.find(text) != std::string::npos) found = l;
+    return found;
   }
 };
 
-// The statistic on its degrees of freedom, the independence model's, and
-// the estimates of the AGLS pass (the last of the report's lines of each
-// kind: group 1's, then group 2's) to the report's three decimals.
+// The AGLS pass's statistic on its degrees of freedom and the independence
+// model's (the report), each group's estimates and standard errors (the
+// technical data file; the reference's covariance (D' W D)^-1 with
+// W = diag(c_g V_g^-1) is the run's inverse information over N - G).
 TEST_F(SeveralGroupThresholdsRun, AglsOfTwoGroupsWithTheirThresholds) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     go(job(c));
-    EXPECT_TRUE(with("IS NOT AVAILABLE IN THIS VERSION").empty());
-    EXPECT_TRUE(with("DID NOT CONVERGE").empty());
-    const std::vector<std::string> chi = with("  CHI-SQUARE = ");
-    ASSERT_FALSE(chi.empty());
-    EXPECT_NEAR(std::atof(chi.back().substr(chi.back().find('=') + 1).c_str()), c.statistic, 1e-3);
-    EXPECT_NE(chi.back().find("BASED ON " + std::string(c.df < 10 ? "      " : "     ") +
-                              std::to_string(c.df) + " DEGREES OF FREEDOM"),
-              std::string::npos)
-        << chi.back();
-    const std::vector<std::string> t0 = with("  INDEPENDENCE MODEL CHI-SQUARE");
-    ASSERT_FALSE(t0.empty());
+    EXPECT_EQ(last("IS NOT AVAILABLE IN THIS VERSION"), "");
+    EXPECT_EQ(last("DID NOT CONVERGE"), "");
+    const std::string chi = last("  CHI-SQUARE = ");
+    ASSERT_NE(chi, "");
+    EXPECT_NEAR(std::atof(chi.substr(chi.find('=') + 1).c_str()), c.statistic, 1e-3);
+    EXPECT_NE(chi.find("BASED ON      " + std::to_string(c.df) + " DEGREES OF FREEDOM"), std::string::npos)
+        << chi;
+    const std::string t0 = last("  INDEPENDENCE MODEL CHI-SQUARE");
+    ASSERT_NE(t0, "");
     if (c.independence > 0.0) {
-      EXPECT_NEAR(std::atof(t0.back().substr(t0.back().find('=') + 1).c_str()), c.independence, 2e-3);
-      EXPECT_NE(t0.back().find("ON    20 DEGREES OF FREEDOM"), std::string::npos) << t0.back();
+      EXPECT_NEAR(std::atof(t0.substr(t0.find('=') + 1).c_str()), c.independence, 2e-3);
+      EXPECT_NE(t0.find("ON    20 DEGREES OF FREEDOM"), std::string::npos) << t0;
     }
-    // With its loadings free and its factor variance 1, group 2's factor
-    // has no sign of its own: its loadings and mean may come reflected.
-    double sign = 1.0, l2[K] = {};
-    for (int i = 1; i <= K; ++i) {
-      SCOPED_TRACE(i);
-      const std::string v = "V" + std::to_string(i);
-      // The measurement equations with standard errors (not the
-      // standardized solution's, which start at column 17).
-      std::vector<double> loadings;
-      for (const std::string& l : with("    " + v + "   =" + v + "  =    "))
-        if (l.find("*F1") != std::string::npos) loadings.push_back(before(l, "*F1"));
-      ASSERT_GE(loadings.size(), 2u);
-      EXPECT_NEAR(loadings[loadings.size() - 2], c.l1[i - 1], 6e-4);
-      l2[i - 1] = loadings.back();
-      if (i == 1 && !c.equal && (l2[0] < 0.0) != (c.l2[0] < 0.0)) sign = -1.0;
-      EXPECT_NEAR(sign * l2[i - 1], c.l2[i - 1], 6e-4);
-      const std::vector<std::string> psi = with(" E" + std::to_string(i) + "  -   " + v + " ");
-      ASSERT_FALSE(psi.empty());
-      EXPECT_NEAR(before(psi.back(), "*I"), c.psi[i - 1], 6e-4);
-      // Group 2's error variances are its own parameters, with standard
-      // errors (group 1's are functions of its loadings, marked ^).
-      EXPECT_EQ(psi.back().find('^'), std::string::npos) << psi.back();
+    const std::vector<std::vector<double>> blocks = agls_blocks(tec_);
+    ASSERT_EQ(blocks.size(), 2u);
+    // Group 1: five error variances, then the loadings; group 2 as listed.
+    const std::size_t q[2] = {2 * K, c.est2.size()};
+    const std::vector<double>* est[2] = {&c.est1, &c.est2};
+    const std::vector<double>* se[2] = {&c.se1, &c.se2};
+    for (std::size_t g = 0; g < 2; ++g) {
+      SCOPED_TRACE(g + 1);
+      const std::vector<double>& v = blocks[g];
+      ASSERT_GE(v.size(), 2 * q[g]);
+      const std::size_t skip = g == 0 ? K : 0;
+      // With its loadings free and its factor variance 1, group 2's factor
+      // has no sign of its own: its loadings and mean may come reflected.
+      const double sign =
+          g == 1 && !c.equal && (v[q[g] - K] < 0.0) != ((*est[g])[q[g] - K] < 0.0) ? -1.0 : 1.0;
+      for (std::size_t k = 0; k < est[g]->size(); ++k) {
+        const double s = g == 1 && k >= q[g] - K - 1 ? sign : 1.0;  // the mean and the loadings
+        EXPECT_NEAR(s * v[skip + k], (*est[g])[k], 2e-6) << k;
+        EXPECT_NEAR(v[q[g] + skip + k], (*se[g])[k], 1e-5 * (*se[g])[k]) << k;
+      }
+      if (g == 0)
+        for (std::size_t i = 0; i < K; ++i) {
+          EXPECT_NEAR(v[i], 1.0 - c.est1[i] * c.est1[i], 2e-6) << i;
+          EXPECT_EQ(v[q[0] + i], 0.0) << i;
+        }
     }
-    const std::vector<std::string> kappa = with("*V999");
-    ASSERT_FALSE(kappa.empty());
-    double k = 99.0;
-    for (const std::string& l : kappa)
-      if (l.find("    F1   =F1  =    ") == 0) k = before(l, "*V999");
-    EXPECT_NEAR(sign * k, c.kappa, 6e-4);
-    // Group 2's factor variance, beside its first error variance (fixed at
-    // 1 without a "*").
-    const std::vector<std::string> phi = with(" D1  -   F1 ");
-    ASSERT_FALSE(phi.empty());
-    const std::string& l = phi.back();
-    EXPECT_NEAR(std::atof(l.substr(l.find(" D1  -   F1 ") + 12).c_str()), c.phi, 6e-4) << l;
   }
 }
 
