@@ -108,8 +108,8 @@ struct GroupPass {
   double c1 = 1.0, c2 = 0.0;
   // The thresholds route: the group's thresholds after its model
   // parameters (nt of them), its sample thresholds, the categories less one
-  // per item, its weight block as the data pass left it (before the
-  // thresholds' merge) and its share of the function at the last turn.
+  // per item and its weight block as the data pass left it (before the
+  // thresholds' merge).
   int nt = 0;
   std::vector<double> sample_thresholds, gamma_entry;
   std::vector<std::int32_t> threshold_counts;
@@ -1393,10 +1393,7 @@ bool iteration_loop(SeveralGroupPhase& s) {
       }
       return false;
     }
-    // The LS pass of the thresholds route only gives the AGLS pass its
-    // starts: it fits a later group's latent correlations as moments, and
-    // its thresholds are held, so it has no sandwich of its own.
-    if (s.evaluation_mode == 1 && !s.route) ls_sandwich(s);
+    if (s.evaluation_mode == 1) ls_sandwich(s);
     for (int i = NP; i < NB; ++i) a.INN[i] = 30;
     if (s.pls_stage == 3) pls_first_stage_codes(s);
     MINVAL(run, s.p, run.IterationCount, s.stop);
@@ -2045,8 +2042,12 @@ void SAVE3G(Run& run, EstimationArrays& a, std::vector<EstimationArrays>& driver
   // Several groups on the thresholds route lay their thresholds out after
   // each group's parameters.
   make_group_current(run, 1);
+  const int errors = run.NERR;
   s.route = !s.independence && threshold_groups_route(run) && route_entry(s, driver);
-  if (!s.route && run.NERR > 0) return;
+  if (run.NERR > errors) {
+    listing_switch(run) = std::abs(listing_switch(run));
+    return;
+  }
   lay_out_groups(s, driver);
   if (s.route) route_groups(s);
   // The route analyses every group's latent correlations, whose means are
@@ -2118,6 +2119,14 @@ void SAVE3G(Run& run, EstimationArrays& a, std::vector<EstimationArrays>& driver
       if (const int errors = run.NERR; !iteration_loop(s)) {
         // once: the pair's failed steps count their own
         if (run.NERR == errors && !s.skip) run.NERR += 1;
+        break;
+      }
+      // The thresholds route's LS pass only gives the AGLS pass its starts:
+      // it holds the thresholds and fits a later group's latent
+      // correlations as its moments, a fit of no model of the run, so it
+      // has no statistics and no report of its own.
+      if (s.route && !s.adf_pass) {
+        if (distribution_free_follows(s)) continue;
         break;
       }
       if (ls_evaluation_follows(s)) continue;

@@ -158,6 +158,10 @@ TEST_F(SeveralGroupThresholdsRun, AglsOfTwoGroupsWithTheirThresholds) {
     go(job(c));
     EXPECT_EQ(last("IS NOT AVAILABLE IN THIS VERSION"), "");
     EXPECT_EQ(last("DID NOT CONVERGE"), "");
+    // The LS pass that gives the starts (the thresholds held, a later
+    // group's latent correlations fitted as its moments) is no fit of the
+    // model: it has no report.
+    EXPECT_EQ(last("  LEAST SQUARES SOLUTION (NORMAL DISTRIBUTION THEORY)"), "");
     const std::string chi = last("  CHI-SQUARE = ");
     ASSERT_NE(chi, "");
     EXPECT_NEAR(std::atof(chi.substr(chi.find('=') + 1).c_str()), c.statistic, 1e-3);
