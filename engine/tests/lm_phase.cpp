@@ -292,14 +292,15 @@ bool elliptical_test(const Run& run, int method) {
          (method == 3 && run.SPECIFICATIONS.KKEML == 1);
 }
 
-// The elliptical test of this version: covariance structures of complete
-// data with the expected information, each group with its own kappa, and
-// equality constraints (after EGLS or ERLS their multipliers are the
-// elliptical estimation's, on unit 1; after ELS the phase's own, of the
-// ELS function).
+// The elliptical test of this version: covariance or mean structures of
+// complete data with the expected information, each group with its own
+// kappa, and equality constraints (after EGLS or ERLS their multipliers
+// are the elliptical estimation's, on unit 1; after ELS the phase's own,
+// of the ELS function).
 bool elliptical_route(const Run& run) {
-  return run.BWVARS.IANALY == 0 && run.SPECIFICATIONS.MissingMode == kMissingComplete &&
-         run.SPECIFICATIONS.ISEOPT == 1 && run.CorrelationStructureCount == 0;
+  return (run.BWVARS.IANALY == 0 || (moment_form(run) && run.BWVARS.IANALY == 1)) &&
+         run.SPECIFICATIONS.MissingMode == kMissingComplete && run.SPECIFICATIONS.ISEOPT == 1 &&
+         run.CorrelationStructureCount == 0;
 }
 
 // The route of this version: covariance structures by LS, GLS or ML with
@@ -389,7 +390,9 @@ EllipticalMiddleWeights elliptical_weights(const Run& run, int method, int group
   if (!elliptical_test(run, method)) return e;
   const double kappa = run.EllipticalKappa[static_cast<std::size_t>(group - 1)];
   e.c1 = 1.0 / (kappa + 1.0);
-  e.c2 = kappa / ((4.0 * (kappa + 1.0) + 2.0 * run.BWVARS.NV * kappa) * (kappa + 1.0));
+  // p counts the observed variables, as in the estimation (a group in
+  // moment form has the constant beside them).
+  e.c2 = kappa / ((4.0 * (kappa + 1.0) + 2.0 * run.BWVARS.NVOBS * kappa) * (kappa + 1.0));
   return e;
 }
 
@@ -965,7 +968,7 @@ bool expanded_gradient_information(Run& run, const LmGroupModel& m, const double
       const EllipticalMiddleWeights e = elliptical_weights(run, method, group, w);
       if (elliptical)
         ELLCOR(HBLM, GST, m.LPGBM, 2.0 * static_cast<double>(w) * e.c2,
-               CTWSS(run, method, W.data(), R.data()), trace.data(), e.c1, 0);
+               CTWSS(run, method, W.data(), R.data(), S), trace.data(), e.c1, 0);
       if (Gamma != nullptr && middle != nullptr) {
         const std::vector<double> Delta = expanded_derivatives(run, g, m);
         middle->assign(static_cast<std::size_t>(m.LPGBM) * (m.LPGBM + 1) / 2, 0.0);

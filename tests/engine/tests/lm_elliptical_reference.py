@@ -34,7 +34,8 @@ rows "g,V,F", the joint statistic the sum of the groups'.
 after the elliptical pass (see robust_group and robust);
 "els-constrained" the test of releasing the tie after ELS (see
 els_constrained), "els-robust-constrained" its robust test; "shared
-ml|gls|ls [robust]" the halves with equal loadings (see shared_groups).
+ml|gls|ls [robust]" the halves with equal loadings (see shared_groups);
+"means ml|gls|ls [kappa]" the equal-means model of V1-V3 (see means).
 lm_wald_zavcalc_test.cpp holds its output.
 """
 import csv
@@ -417,6 +418,123 @@ def shared_groups(kind, robust_test=False):
                [[at('M', x, y) for y in Q] for x in Q], [r + [0.0] * len(carried) for r in rows], len(carried),
                ['TIE'] * len(rows) + [label for _, label in carried])
 
+
+def means_model(t, p):
+    """The equal-means model V_i = F1 + E_i, F1 = g V999 + D1 at t = (g, D1,
+    E_1..E_p): mu, Sigma."""
+    return [t[0]] * p, [[t[1] + (t[2 + i] if i == j else 0.0) for j in range(p)] for i in range(p)]
+
+
+def means_columns(t, p):
+    """(label, dmu, dSigma) of the free parameters g, D1, E_i, then of the
+    candidates: the errors' covariances, the intercepts V_i,V999 and the
+    loadings V_i,F1 at their fixed 1 (dmu_i = g, dSigma_ij = D1 off the
+    diagonal, 2 D1 on it)."""
+    def col(dmu, pairs):
+        dS = [[0.0] * p for _ in range(p)]
+        for (i, j), v in pairs:
+            dS[i][j] = dS[j][i] = v
+        return dmu, dS
+    zero = [0.0] * p
+    free = [('g', col([1.0] * p, [])), ('D1', col(zero, [((i, j), 1.0) for i in range(p) for j in range(i + 1)]))]
+    free += [('E%d' % (i + 1), col(zero, [((i, i), 1.0)])) for i in range(p)]
+    cand = [('E%d,E%d' % (i + 1, j + 1), col(zero, [((i, j), 1.0)])) for i in range(p) for j in range(i)]
+    cand += [('V%d,V999' % (i + 1), col([1.0 if k == i else 0.0 for k in range(p)], [])) for i in range(p)]
+    cand += [('V%d,F1' % (i + 1), col([t[0] if k == i else 0.0 for k in range(p)],
+                                      [((i, j), (2.0 if i == j else 1.0) * t[1]) for j in range(p)]))
+             for i in range(p)]
+    return free, cand
+
+
+def augmented(mu, Sg):
+    """The raw moment matrix [[Sigma + mu mu', mu], [mu', 1]]."""
+    p = len(mu)
+    return [[Sg[i][j] + mu[i] * mu[j] for j in range(p)] + [mu[i]] for i in range(p)] + [mu + [1.0]]
+
+
+def means_derivatives(kind, S, x, t, pars, c1, c2):
+    """F, its gradient and H over `pars` ((label, dmu, dSigma) columns) of
+    the elliptical function of a mean structure. ml: Browne's reweighted
+    form over the raw moment matrices (the constant's corner fixed),
+    W = Sigma_r^-1, e = S_r - Sigma_r, F = c1/2 tr[(e W)^2] - c2 [tr(e W)]^2
+    (the ML score and information at its fixed point). gls and ls: the
+    central form, A = S^-1 or I, e = S - Sigma, d = xbar - mu,
+    F = c1 [1/2 tr((e A)^2) + d'A d] - c2 [tr(A e)]^2."""
+    p = len(x)
+    mu, Sg = means_model(t, p)
+    if kind == 'ml':
+        Sr, Sgr = augmented(x, S), augmented(mu, Sg)
+        W = inv(Sgr)
+        e = [[Sr[i][j] - Sgr[i][j] for j in range(p + 1)] for i in range(p + 1)]
+        eW = mm(e, W)
+        z = sum(eW[i][i] for i in range(p + 1))
+        WeW = mm(W, eW)
+
+        def raw(dmu, dS):
+            return [[dS[i][j] + dmu[i] * mu[j] + mu[i] * dmu[j] for j in range(p)] + [dmu[i]]
+                    for i in range(p)] + [dmu + [0.0]]
+        WdS = [mm(W, raw(dmu, dS)) for _, dmu, dS in pars]
+        tt = [sum(B[i][i] for i in range(p + 1)) for B in WdS]
+        g = [-c1 * tr(WeW, raw(dmu, dS)) + 2 * c2 * z * tt[k] for k, (_, dmu, dS) in enumerate(pars)]
+        H = [[c1 * tr(A, B) - 2 * c2 * tt[a] * tt[b] for b, B in enumerate(WdS)] for a, A in enumerate(WdS)]
+        return c1 / 2 * tr(eW, eW) - c2 * z * z, g, H
+    A = [[1.0 if i == j else 0.0 for j in range(p)] for i in range(p)] if kind == 'ls' else inv(S)
+    e = [[S[i][j] - Sg[i][j] for j in range(p)] for i in range(p)]
+    d = [x[i] - mu[i] for i in range(p)]
+    Ad = [sum(A[i][j] * d[j] for j in range(p)) for i in range(p)]
+    eA = mm(e, A)
+    z = sum(eA[i][i] for i in range(p))
+    AeA = mm(A, eA)
+    AdS = [mm(A, dS) for _, _, dS in pars]
+    tt = [sum(B[i][i] for i in range(p)) for B in AdS]
+    g = [c1 * (-tr(AeA, dS) - 2 * sum(a * b for a, b in zip(dmu, Ad))) + 2 * c2 * z * tt[k]
+         for k, (_, dmu, dS) in enumerate(pars)]
+    H = [[c1 * (tr(AdS[a], AdS[b]) + 2 * sum(pars[a][1][i] * A[i][j] * pars[b][1][j] for i in range(p)
+                                              for j in range(p))) - 2 * c2 * tt[a] * tt[b]
+          for b in range(len(pars))] for a in range(len(pars))]
+    F = c1 * (0.5 * tr(eA, eA) + sum(a * b for a, b in zip(d, Ad))) - c2 * z * z
+    return F, g, H
+
+
+def means(kind, given=None, p=3):
+    """The equal-means model of V1-V3 of hs9.dat (ANALYSIS=MOMENT) by ERLS,
+    EGLS or ELS: kappa from Mardia's coefficient of the three variables
+    (or the one `given`, KAPPA=),
+    c1 and c2 with p = 3 (the constant is no variable), the elliptical fit
+    (Gauss-Newton on means_derivatives, reweighted by ml), T = (N - 1) F,
+    then each candidate's LM = n/2 g^2 / v of the conditional gradient and
+    information, change -g / v."""
+    X = [r[:p] for r in read('hs9.dat')]
+    S, N = cov(X)
+    x = [sum(r[j] for r in X) / N for j in range(p)]
+    kappa, g2 = mardia_kappa(X)
+    kappa = kappa if given is None else given
+    c1 = 1.0 / (kappa + 1.0)
+    c2 = kappa / ((4 * (kappa + 1) + 2 * p * kappa) * (kappa + 1))
+    print('mardia %.6f kappa %.6f' % (g2, kappa))
+    t = [sum(x) / p, sum(S[i][j] for i in range(p) for j in range(i)) / (p * (p - 1) / 2)]
+    t += [S[i][i] - t[1] for i in range(p)]
+    for _ in range(500):
+        free, _ = means_columns(t, p)
+        _, g, H = means_derivatives(kind, S, x, t, [(n, a, b) for n, (a, b) in free], c1, c2)
+        step = [-sum(a * b for a, b in zip(row, g)) for row in inv(H)]
+        t = [a + b for a, b in zip(t, step)]
+        if max(abs(v) for v in step) < 1e-13:
+            break
+    free, cand = means_columns(t, p)
+    pars = [(n, a, b) for n, (a, b) in free + cand]
+    F, g, H = means_derivatives(kind, S, x, t, pars, c1, c2)
+    n = N - 1
+    print('estimates ' + ' '.join('%.6f' % v for v in t))
+    print('T %.6f' % (n * F))
+    print('|g| of the free parameters %.2e' % max(abs(v) for v in g[:len(free)]))
+    R = len(free)
+    IFF = inv([r[:R] for r in H[:R]])
+    for k in range(R, len(pars)):
+        v = H[k][k] - sum(H[k][i] * IFF[i][j] * H[j][k] for i in range(R) for j in range(R))
+        gk = g[k] - sum(H[k][i] * IFF[i][j] * g[j] for i in range(R) for j in range(R))
+        print('%-8s %.6f %.6f' % (pars[k][0], n / 2 * gk * gk / v, -gk / v))
+
 if __name__ == '__main__':
     if sys.argv[1:] == ['constrained']:
         main('ml', ['hs9.dat'], {('path', 2, 0): ('path', 1, 0)})
@@ -428,6 +546,8 @@ if __name__ == '__main__':
         shared_groups(sys.argv[2], sys.argv[3:] == ['robust'])
     elif sys.argv[1:] == ['els-constrained']:
         els_constrained()
+    elif sys.argv[1:2] == ['means']:
+        means(sys.argv[2], float(sys.argv[3]) if sys.argv[3:] else None)
     elif sys.argv[1:] == ['els-robust-constrained']:
         robust('ls', ['hs9.dat'], {('path', 2, 0): ('path', 1, 0)})
     else:

@@ -1059,6 +1059,69 @@ TEST_F(LmWald, Hs9LoadingsByAgls) {
   }
 }
 
+// The equal-means model by elliptical theory (ERLS, EGLS, ELS): the test
+// takes the elliptical gradient and information of the mean structure,
+// the function's trace term that of the central residual (after EGLS and
+// ELS) or of the raw moment matrix (after ERLS) and c2 with p the three
+// observed variables. lm_elliptical_reference.py means ml|gls|ls fits the
+// model itself (kappa 0.016209 from Mardia's coefficient of V1-V3: Browne's
+// reweighted function over the raw moments, or c1 [1/2 tr((e A)^2) + d'A d]
+// - c2 [tr(A e)]^2 with A = S^-1 or I) and tests the nine candidates.
+TEST_F(LmWald, EqualMeansByEllipticalTheory) {
+  const struct {
+    const char* method;
+    const char* chi;
+    std::vector<std::tuple<const char*, double, double>> rows;
+  } cases[] = {{"ERLS",
+                "  CHI-SQUARE =      500.566 BASED ON       4 DEGREES OF FREEDOM",
+                {{"E2,E1", 4.219454, 0.407316},
+                 {"E3,E1", 28.978122, 1.205669},
+                 {"E3,E2", 97.778040, -2.842876},
+                 {"V1,V999", 15.565461, -0.397688},
+                 {"V2,V999", 188.058419, 1.453239},
+                 {"V3,V999", 277.787507, -3.077414},
+                 {"V1,F1", 14.672147, -0.075832},
+                 {"V2,F1", 185.710377, 0.283616},
+                 {"V3,F1", 279.634520, -0.606170}}},
+               {"EGLS",
+                "  CHI-SQUARE =     2853.323 BASED ON       4 DEGREES OF FREEDOM",
+                {{"E2,E1", 1.790816, -0.098648},
+                 {"E3,E1", 3.496926, 0.151808},
+                 {"E3,E2", 0.132606, -0.027164},
+                 {"V1,V999", 379.763099, 1.260840},
+                 {"V2,V999", 1409.541626, 2.650672},
+                 {"V3,V999", 2646.651341, -3.177381},
+                 {"V1,F1", 377.733342, 0.281281},
+                 {"V2,F1", 1383.850005, 0.587482},
+                 {"V3,F1", 2612.339500, -0.706331}}},
+               {"ELS",
+                nullptr,
+                {{"E2,E1", 2.315643, -0.108471},
+                 {"E3,E1", 4.498403, 0.151184},
+                 {"E3,E2", 0.359065, -0.042713},
+                 {"V1,V999", 115.642892, 0.766542},
+                 {"V2,V999", 1225.094888, 2.494947},
+                 {"V3,V999", 2093.528630, -3.261489},
+                 {"V1,F1", 115.680976, 0.172254},
+                 {"V2,F1", 1194.883999, 0.553605},
+                 {"V3,F1", 2054.138368, -0.725859}}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.method);
+    const auto l = run_case(equal_means_job(c.method), {"hs9.dat"});
+    EXPECT_GE(find_trimmed(l, "   MARDIA-BASED KAPPA IS USED IN COMPUTATION. KAPPA=           0.0162"), 0);
+    if (c.chi != nullptr) EXPECT_GE(find_trimmed(l, c.chi), 0);
+    EXPECT_LT(find_prefix(l, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST WITH ELLIPTICAL"), 0);
+    const auto rows = lm_rows(l);
+    ASSERT_EQ(rows.size(), 9u) << ::testing::PrintToString(l);
+    for (const auto& [pair, chi, change] : c.rows) {
+      SCOPED_TRACE(pair);
+      ASSERT_EQ(rows.count(pair), 1u);
+      EXPECT_NEAR(rows.at(pair).chi, chi, 0.0006 + 2e-7 * chi);
+      EXPECT_NEAR(rows.at(pair).change, change, 0.0006);
+    }
+  }
+}
+
 // The equal-means model by AGLS (not saturated: the means' block and the
 // third moments of Gamma enter). lm_agls_means_reference.py equal-means
 // fits it itself (T 3086.810911; phi .565540, psi .490630, 1.082062,
