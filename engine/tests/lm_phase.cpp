@@ -303,6 +303,14 @@ bool elliptical_route(const Run& run) {
          run.CorrelationStructureCount == 0;
 }
 
+// A robust run after an elliptical pass of a mean structure: the
+// estimation leaves no middle matrix for it (the elliptical weight of the
+// moments with means is not built), so the robust test is not offered.
+bool elliptical_means_robust(const Run& run, int method) {
+  return run.SPECIFICATIONS.JROBST == 1 && elliptical_test(run, method) && moment_form(run) &&
+         !run.LmRobustTest;
+}
+
 // The route of this version: covariance structures by LS, GLS or ML with
 // the expected information.
 const char* route_not_built(const Run& run, const LmPhaseArguments& a, int method) {
@@ -1560,7 +1568,7 @@ void LMNOR(Run& run, std::vector<LmGroupModel>& models, const std::vector<GroupP
   }
   if (carried)
     robust_procedure(run, models, places, in, codes, middle, labels, method, constrained ? &held : nullptr);
-  else if (run.LmRobustTest)
+  else if (run.LmRobustTest || elliptical_means_robust(run, method))
     not_available(run, "THE ROBUST LAGRANGE MULTIPLIER TEST OF THIS MODEL", Unavailable::Note, false);
 }
 

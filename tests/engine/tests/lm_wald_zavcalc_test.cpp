@@ -1120,6 +1120,13 @@ TEST_F(LmWald, EqualMeansByEllipticalTheory) {
       EXPECT_NEAR(rows.at(pair).change, change, 0.0006);
     }
   }
+  // With ROBUST the estimation leaves no elliptical middle matrix of the
+  // means: the normal-theory table, and the robust test's note.
+  const auto r = run_case(equal_means_job("ERLS,ROBUST"), {"hs9.dat"});
+  EXPECT_TRUE(agrees3(lm_rows(r).at("V3,F1").chi, 279.634520));
+  EXPECT_GE(
+      find_prefix(r, " *** NOTE *** THE ROBUST LAGRANGE MULTIPLIER TEST OF THIS MODEL IS NOT AVAILABLE"), 0);
+  EXPECT_LT(find_trimmed(r, "  ROBUST TEST ON ADDITIONAL CONSTRAINTS"), 0);
 }
 
 // The equal-means model by AGLS (not saturated: the means' block and the
