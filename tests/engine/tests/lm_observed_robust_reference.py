@@ -23,9 +23,18 @@ saturated means profiled out (observed_information), s its score and M
 the sum of the cases' scores' products (case_scores).
 halves: hs9_odd.dat and hs9_even.dat as two groups with nothing shared,
 each fitted and tested as complete's, their blocks side by side.
-Run as: lm_observed_robust_reference.py complete | halves | incomplete
+incomplete-constrained: incomplete's model under (V2,F1)-(V3,F1)=0 and
+(V5,F2)-(V6,F2)=0 (lm_mlmiss_reference.fit of the tied slots), I, s and M
+over the free parameters (each tied loading its own) and the candidates;
+the normal-theory table's conditional information I_cc - I_cF B_FF I_Fc
+(B the inverse of I bordered by the rows e_a - e_b, whose FF block
+takes the multipliers out of s), then held_tests with the rows kept:
+the constraints' robust tests and the carried loadings'.
+Run as: lm_observed_robust_reference.py complete | halves | incomplete |
+incomplete-constrained
 lm_wald_zavcalc_test.cpp holds its output.
 """
+import csv
 import sys
 
 import lm_elliptical_reference as ell
@@ -96,5 +105,37 @@ def incomplete():
     carried_tests([(free, I, s, M)])
 
 
+def incomplete_constrained():
+    X = mis.cases('hs9_miss7.dat')
+    free = mis.hs9_free()
+    vals = mis.start(free)
+    mu = [float(r['est']) for r in csv.DictReader(open(mis.D + 'hs9_cfa_mlmiss.means.csv'))]
+    pairs = [(('path', 1, 0), ('path', 2, 0)), (('path', 4, 1), ('path', 5, 1))]
+    tied = {q for p in pairs for q in p}
+    for a, b in pairs:
+        vals[a] = vals[b] = 0.5 * (vals[a] + vals[b])
+    mis.fit([(X, vals, mu)], [[(0, a), (0, b)] for a, b in pairs] + [[(0, q)] for q in free if q not in tied])
+    print('T %.6f' % (-2 * mis.loglik(X, vals, mu) - mis.saturated(X)))
+    pars = free + CAND
+    nf = len(free)
+    I = mis.observed_information(X, vals, mu, pars)
+    s = mis.score_info(X, vals, mu, pars, info=False)[0]
+    M = mis.case_scores(X, vals, mu, pars)
+    rows = [[1.0 if q == a else -1.0 if q == b else 0.0 for q in free] for a, b in pairs]
+    B = inv([I[i][:nf] + [r[i] for r in rows] for i in range(nf)] + [r + [0.0] * len(rows) for r in rows])
+    carried = []
+    for c in range(nf, len(pars)):
+        v = I[c][c] - sum(I[c][i] * B[i][j] * I[j][c] for i in range(nf) for j in range(nf))
+        g = s[c] - sum(I[c][i] * B[i][j] * s[j] for i in range(nf) for j in range(nf))
+        print('NORMAL %s %.6f %.6f' % (mis.name2(pars[c]), g * g / v if v > 1e-8 else 0.0, g / v))
+        if v > 1e-8 and g * g / v >= 3.841459:
+            carried.append(c)
+    idx = list(range(nf)) + carried
+    held_tests([[I[a][b] for b in idx] for a in idx], [s[a] for a in idx], [[M[a][b] for b in idx] for a in idx],
+               [r + [0.0] * len(carried) for r in rows], len(carried),
+               ['CONSTR', 'CONSTR'] + [mis.name2(pars[c]) for c in carried])
+
+
 if __name__ == '__main__':
-    {'complete': complete, 'halves': halves, 'incomplete': incomplete}[sys.argv[1] if len(sys.argv) > 1 else 'complete']()
+    {'complete': complete, 'halves': halves, 'incomplete': incomplete,
+     'incomplete-constrained': incomplete_constrained}[sys.argv[1] if len(sys.argv) > 1 else 'complete']()

@@ -836,23 +836,29 @@ void expect_constraint_steps(const std::vector<std::string>& l, int from,
   }
 }
 
-// The robust tests of hs9_cfa_mlmiss's two constraints (see
-// IncompleteDataRobustConstraintTests), then those of the carried loadings
-// with the constraints kept.
-void expect_incomplete_robust_constraints(const std::vector<std::string>& l) {
-  const int t = find_trimmed(l, "  ROBUST LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)");
-  ASSERT_GE(t, 0) << ::testing::PrintToString(l);
-  const double constraints[2][2] = {{3.296660, -0.215200}, {5.155195, 0.122125}};
-  for (int k = 1; k <= 2; ++k) {
+// The univariate tests of releasing constraints 1, 2, ... in the table
+// after line t: chi-square and change of each.
+void expect_released_constraints(const std::vector<std::string>& l, int t,
+                                 const std::vector<std::pair<double, double>>& constraints) {
+  for (std::size_t k = 1; k <= constraints.size(); ++k) {
     SCOPED_TRACE(k);
     const int at =
         find_prefix(l, "    " + std::to_string(k) + "    CONSTR:    " + std::to_string(k) + " ", t);
     ASSERT_GE(at, 0);
     const auto f = fields(l[static_cast<std::size_t>(at)]);
     ASSERT_EQ(f.size(), 6u);
-    EXPECT_TRUE(agrees3(std::stod(f[3]), constraints[k - 1][0]));
-    EXPECT_TRUE(agrees3(std::stod(f[5]), constraints[k - 1][1]));
+    EXPECT_TRUE(agrees3(std::stod(f[3]), constraints[k - 1].first));
+    EXPECT_TRUE(agrees3(std::stod(f[5]), constraints[k - 1].second));
   }
+}
+
+// The robust tests of hs9_cfa_mlmiss's two constraints (see
+// IncompleteDataRobustConstraintTests), then those of the carried loadings
+// with the constraints kept.
+void expect_incomplete_robust_constraints(const std::vector<std::string>& l) {
+  const int t = find_trimmed(l, "  ROBUST LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)");
+  ASSERT_GE(t, 0) << ::testing::PrintToString(l);
+  expect_released_constraints(l, t, {{3.296660, -0.215200}, {5.155195, 0.122125}});
   const int step = find_prefix(l, "    1  CONSTR:    2 ", t);
   ASSERT_GT(step, t);
   const double steps[2][2] = {{5.155195, 5.155195}, {9.020550, 3.865355}};
@@ -3545,6 +3551,51 @@ TEST_F(LmWald, RobustTestWithTheObservedInformation) {
     if (c.data.front() == "hs9_miss7.dat")
       expect_one_group(l, kObservedIncompleteRows, kObservedIncompleteSteps);
   }
+}
+
+// hs9_cfa_mlmiss by ML,ROBUST with SE=OBSERVED under (V2,F1)-(V3,F1)=0 and
+// (V5,F2)-(V6,F2)=0: the constraints' multipliers and the carried
+// loadings' from the bordered inverse of the observed information, V =
+// P M P' with M the sum of the cases' scores' products.
+// lm_observed_robust_reference.py incomplete-constrained (plain python: its
+// own fit of the tied model by the observed-data likelihood, T 90.283765,
+// the Hessian of -ln L with the saturated means profiled out). The
+// expected information gives 3.297 and 5.155 for the two constraints.
+TEST_F(LmWald, IncompleteDataRobustConstraintsWithTheObservedInformation) {
+  std::string job = observed_incomplete_job();
+  job.replace(job.find("METHOD=ML;"), 10, "METHOD=ML,ROBUST;");
+  job = with_section(job, "/LMTEST", "/CONSTRAINTS\n (V2,F1)-(V3,F1)=0;\n (V5,F2)-(V6,F2)=0;\n");
+  const auto l = run_case(job, {"hs9_miss7.dat"});
+  EXPECT_GE(find_trimmed(l, "  LIKELIHOOD RATIO CHI-SQUARE =       90.284 BASED ON    26 DEGREES OF FREEDOM"),
+            0);
+  const int t = find_trimmed(l, "  ROBUST LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)");
+  ASSERT_GE(t, 0) << ::testing::PrintToString(l);
+  expect_released_constraints(l, t, {{3.292143, -0.214906}, {5.262100, 0.124657}});
+  const auto normal = lm_rows(l);
+  const std::tuple<const char*, double, double> rows[] = {
+      {"V9,F1", 93.500312, 1.450615}, {"V7,F1", 15.987315, -0.365298}, {"V9,F2", 6.703168, 0.186127},
+      {"V8,F2", 3.692098, -0.125045}, {"V2,F3", 3.371941, -0.163996},  {"V3,F2", 2.617728, -0.121606},
+      {"V5,F1", 0.127269, -0.021745}};
+  for (const auto& [pair, chi, change] : rows) {
+    SCOPED_TRACE(pair);
+    ASSERT_EQ(normal.count(pair), 1u);
+    EXPECT_TRUE(agrees3(normal.at(pair).chi, chi));
+    EXPECT_TRUE(agrees3(normal.at(pair).change, change));
+  }
+  int added = -1;
+  expect_robust_test(l,
+                     {{3.292143, -0.214906},
+                      {5.262100, 0.124657},
+                      {12.270337, -0.280367},
+                      {14.068197, 0.218262},
+                      {4.061295, 0.112770}},
+                     {{4, 14.068197}, {1, 18.771168}, {3, 24.193496}}, added);
+  ASSERT_GE(added, 0);
+  const char* carried[] = {"V7,F1", "V9,F1", "V9,F2"};
+  for (int k = 0; k < 3; ++k)
+    EXPECT_EQ(rtrim(l[static_cast<std::size_t>(added + 1 + k)]),
+              std::string(10, ' ') + "CONSTR:    " + std::to_string(3 + k) + "   (  " + carried[k] +
+                  "  ) =    0.000");
 }
 
 // With a level below every univariate probability no candidate is carried.
