@@ -701,10 +701,9 @@ void robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp, double chi) 
     fixed = fixed_means(run, s.p.g);
     if (static_cast<int>(fixed.size()) == k) ra.fixed_means = fixed.data();
   }
-  // The robust LM test follows (after an elliptical pass of a covariance
-  // structure in the elliptical weight, as these records); the LM phase has
-  // no elliptical middle matrix of a mean structure.
-  if (!s.independence && q > 0 && !(mp.elliptical && means_row)) run.LmRobustTest = true;
+  // The robust LM test follows (after an elliptical pass in the elliptical
+  // weight, as these records).
+  if (!s.independence && q > 0) run.LmRobustTest = true;
   RobustResults rr;
   ROBUST(run, ra, rr);
   if (!s.independence) residual_statistic(run, s, Delta, e, Gamma.data());

@@ -303,9 +303,9 @@ bool elliptical_route(const Run& run) {
          run.CorrelationStructureCount == 0;
 }
 
-// A robust run after an elliptical pass of a mean structure: the
-// estimation leaves no middle matrix for it (the elliptical weight of the
-// moments with means is not built), so the robust test is not offered.
+// A robust run after an elliptical pass of a mean structure whose
+// estimation left no middle matrix (its robust statistics are not built):
+// the robust test is not offered.
 bool elliptical_means_robust(const Run& run, int method) {
   return run.SPECIFICATIONS.JROBST == 1 && elliptical_test(run, method) && moment_form(run) &&
          !run.LmRobustTest;
@@ -838,8 +838,13 @@ bool incomplete_middle(Run& run, const GroupModel& g, const LmGroupModel& m, con
 // from (the model's by ML, the sample's by GLS), or with `identity` (LS)
 // A = I; Gamma's means block is those covariances (the sample's by LS),
 // its covariance and third-moment blocks the data's. M = 2w T' Gamma T.
+// After an elliptical pass (`e`) W_m is the elliptical weight of the
+// augmented moments: c1 W_m - c2 a a' over the covariances (a the
+// coefficients of tr(A (S - Sigma)): the trace term has no part along the
+// means at the model) and c1 A over the means, as in the estimation's
+// robust statistics.
 bool moment_middle(Run& run, int NV, int K, const double* Delta, const double* sigma, bool identity,
-                   const double* Gamma, float w, double* M) {
+                   const double* Gamma, float w, double* M, const EllipticalMiddleWeights* e) {
   const int k = NV - 1, k2 = k * (k + 1) / 2, n = k2 + k;
   std::vector<double> C(static_cast<std::size_t>(k2)), A, D(static_cast<std::size_t>(k2) * std::max(K, 1)),
       T(static_cast<std::size_t>(n) * std::max(K, 1)), Tc(static_cast<std::size_t>(k2) * std::max(K, 1)),
@@ -862,18 +867,27 @@ bool moment_middle(Run& run, int NV, int K, const double* Delta, const double* s
   }
   for (int i = 1; i <= k; ++i)
     for (int j = 1; j <= i; ++j) G[ppos(k2 + i, k2 + j)] = C[ppos(i, j)];
-  for (int c = 0; c < K; ++c)
-    std::copy(Delta + static_cast<long>(c) * n, Delta + static_cast<long>(c) * n + k2,
-              D.begin() + static_cast<long>(c) * k2);
-  weighted_derivatives(k, K, D.data(), A.data(), Tc.data());
-  for (int c = 0; c < K; ++c) {
-    const double* d = Delta + static_cast<long>(c) * n + k2;
-    double* t = T.data() + static_cast<long>(c) * n;
-    std::copy(Tc.begin() + static_cast<long>(c) * k2, Tc.begin() + static_cast<long>(c + 1) * k2, t);
-    for (int i = 1; i <= k; ++i) {
-      double s = 0.0;
-      for (int j = 1; j <= k; ++j) s += A[ppos(i, j)] * d[j - 1];
-      t[k2 + i - 1] = s;
+  if (e != nullptr) {
+    std::vector<double> WE(static_cast<std::size_t>(n) * (n + 1) / 2, 0.0);
+    dsum(A.data(), A.data(), k, 0.5, WE.data());
+    for (int i = 1; i <= k; ++i)
+      for (int j = 1; j <= i; ++j) WE[ppos(k2 + i, k2 + j)] = A[ppos(i, j)];
+    elliptical_weight(k, A.data(), e->c1, e->c2, WE.data(), true);
+    MLPSFL(n, K, WE.data(), Delta, T.data());
+  } else {
+    for (int c = 0; c < K; ++c)
+      std::copy(Delta + static_cast<long>(c) * n, Delta + static_cast<long>(c) * n + k2,
+                D.begin() + static_cast<long>(c) * k2);
+    weighted_derivatives(k, K, D.data(), A.data(), Tc.data());
+    for (int c = 0; c < K; ++c) {
+      const double* d = Delta + static_cast<long>(c) * n + k2;
+      double* t = T.data() + static_cast<long>(c) * n;
+      std::copy(Tc.begin() + static_cast<long>(c) * k2, Tc.begin() + static_cast<long>(c + 1) * k2, t);
+      for (int i = 1; i <= k; ++i) {
+        double s = 0.0;
+        for (int j = 1; j <= k; ++j) s += A[ppos(i, j)] * d[j - 1];
+        t[k2 + i - 1] = s;
+      }
     }
   }
   ATBA(T.data(), G.data(), M, K, n, 0, 0);
@@ -984,7 +998,7 @@ bool expanded_gradient_information(Run& run, const LmGroupModel& m, const double
           std::vector<double> central;
           central_derivatives(run, g, m, central);
           ok = moment_middle(run, NV, m.LPGBM, central.data(), method == 3 ? sigma.data() : S, method == 1,
-                             Gamma, w, middle->data());
+                             Gamma, w, middle->data(), elliptical ? &e : nullptr);
         } else if (elliptical) {
           elliptical_middle(NV, m.LPGBM, Delta.data(), W.data(), Gamma, e, middle->data());
         } else {
@@ -1078,8 +1092,10 @@ bool robust_test_runs(Run& run, const LmPhaseArguments& a, int method) {
     // its fourth moments and standard deviations.
     const bool correlation = correlation_structure(run) && group_deviations(run, a, g) != nullptr;
     // A mean structure by LS, GLS or ML: each group's central moments and
-    // means.
-    const bool moments = moment_form(run) && run.SPECIFICATIONS.ISEOPT != 2;
+    // means; after an elliptical pass only ERLS's (the estimation's robust
+    // statistics of the others' means are not those of this weight).
+    const bool moments =
+        moment_form(run) && run.SPECIFICATIONS.ISEOPT != 2 && (!elliptical_test(run, method) || method == 3);
     runs = (run.BWVARS.IANALY == 0 || correlation || moments) && group_gamma(run, a, g) != nullptr;
   }
   if (G > 1) RECVAR(run, 1, a.lists, 0);
@@ -1094,6 +1110,14 @@ int robust_capacity(const Run& run, const std::vector<LmGroupModel>& models) {
   int K = 0;
   for (const LmGroupModel& m : models) K += m.LPGBM;
   return std::min(K - run.RunTotals.JLPGB, 20);
+}
+
+// Multiplier r (0-based) of n and its row and column of the packed V
+// with the other sign.
+void negate_multiplier(std::vector<double>& lambda, std::vector<double>& V, int r, int n) {
+  lambda[static_cast<std::size_t>(r)] = -lambda[static_cast<std::size_t>(r)];
+  for (int t = 1; t <= n; ++t)
+    if (t != r + 1) V[ppos(r + 1, t)] = -V[ppos(r + 1, t)];
 }
 
 void singular_warning(Run& run) {
@@ -1285,6 +1309,14 @@ void robust_procedure(Run& run, std::vector<LmGroupModel>& models, const std::ve
     indicators[r] = values[r] != 0.0 ? 0 : codes[c - 1];
     carried_labels.replace(8 * static_cast<std::size_t>(r), 8, labels, 8 * static_cast<std::size_t>(c - 1),
                            8);
+    // A Beta candidate's multiplier belongs to the stored parameter, the
+    // negated printed one: its constraint holds the printed value, so its
+    // multiplier (and its row of V) changes sign, as its change in the
+    // normal-theory table.
+    if (local >= m.NFRPM + m.NFRGM + 1) {
+      negate_multiplier(lambda, V, r, nx);
+      if (held != nullptr) negate_multiplier(all_lambda, all_V, J + r, J + nx);
+    }
   }
   AddedConstraints added;
   added.count = nx;

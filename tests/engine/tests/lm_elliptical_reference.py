@@ -35,14 +35,19 @@ after the elliptical pass (see robust_group and robust);
 "els-constrained" the test of releasing the tie after ELS (see
 els_constrained), "els-robust-constrained" its robust test; "shared
 ml|gls|ls [robust]" the halves with equal loadings (see shared_groups);
-"means ml|gls|ls [kappa]" the equal-means model of V1-V3 (see means).
+"means ml|gls|ls [kappa]" the equal-means model of V1-V3 (see means),
+"means-robust" its robust test after ERLS (see means_middle).
 lm_wald_zavcalc_test.cpp holds its output.
 """
 import csv
+import os
 import sys
 
 from lm_groups_reference import D, cov, dsig, held_tests, inv, mm, model, read, sigma, tr
 from lm_mlmiss_reference import build, name2
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '../robust'))
+from equal_means_model import normal_weight, robust_gamma, sample_moments  # noqa: E402
 
 
 def mardia_kappa(X):
@@ -496,7 +501,33 @@ def means_derivatives(kind, S, x, t, pars, c1, c2):
     return F, g, H
 
 
-def means(kind, given=None, p=3):
+def means_middle(X, A, mu, Sg, pars, c1, c2, n):
+    """The robust middle matrix after an elliptical pass of the mean
+    structure: n T'Gamma T over `pars`, T = W_E Delta in the moments'
+    coordinates (the covariances in `pairs` order, then the means), W_E =
+    blockdiag(c1 W_m - c2 a a', c1 A) with W_m = 1/2 D'(A x A)D and a the
+    coefficients of tr(A e) (a_ii = A_ii, a_ij = 2 A_ij); Gamma the data's
+    fourth and third central moments (divisor N) with the model
+    covariances in the means' block (../robust/equal_means_model.py)."""
+    p = len(mu)
+    x, pairs, SN, GN, m3 = sample_moments(X, p)
+    ps = len(pairs)
+    W = normal_weight(A, pairs, p)
+    a = [A[i][j] * (1.0 if i == j else 2.0) for i, j in pairs]
+    for r in range(ps):
+        for c in range(ps):
+            W[r][c] = c1 * W[r][c] - c2 * a[r] * a[c]
+    for i in range(p):
+        for j in range(p):
+            W[ps + i][ps + j] *= c1
+    G = robust_gamma(GN, m3, Sg)
+    T = [[sum(W[r][c] * col[c] for c in range(ps + p)) for r in range(ps + p)]
+         for col in ([dS[i][j] for i, j in pairs] + dmu for _, dmu, dS in pars)]
+    GT = [[sum(G[r][c] * t[c] for c in range(ps + p)) for r in range(ps + p)] for t in T]
+    return [[n * sum(u * v for u, v in zip(ta, gb)) for gb in GT] for ta in T]
+
+
+def means(kind, given=None, p=3, robust_test=False):
     """The equal-means model of V1-V3 of hs9.dat (ANALYSIS=MOMENT) by ERLS,
     EGLS or ELS: kappa from Mardia's coefficient of the three variables
     (or the one `given`, KAPPA=),
@@ -530,10 +561,24 @@ def means(kind, given=None, p=3):
     print('|g| of the free parameters %.2e' % max(abs(v) for v in g[:len(free)]))
     R = len(free)
     IFF = inv([r[:R] for r in H[:R]])
+    carried = []
     for k in range(R, len(pars)):
         v = H[k][k] - sum(H[k][i] * IFF[i][j] * H[j][k] for i in range(R) for j in range(R))
         gk = g[k] - sum(H[k][i] * IFF[i][j] * g[j] for i in range(R) for j in range(R))
         print('%-8s %.6f %.6f' % (pars[k][0], n / 2 * gk * gk / v, -gk / v))
+        if n / 2 * gk * gk / v >= 3.841459:
+            carried.append(k)
+    if not robust_test:
+        return
+    # The robust test of the carried candidates (see robust): I = n/2 H,
+    # s = -n/2 g, M the elliptical sandwich's middle matrix.
+    mu, Sg = means_model(t, p)
+    A = inv(Sg) if kind == 'ml' else inv(S)
+    M = means_middle(X, A, mu, Sg, pars, c1, c2, n)
+    idx = list(range(R)) + carried
+    held_tests([[n / 2 * H[a][b] for b in idx] for a in idx], [-n / 2 * g[a] for a in idx],
+               [[M[a][b] for b in idx] for a in idx], [], len(carried), [pars[k][0] for k in carried])
+
 
 if __name__ == '__main__':
     if sys.argv[1:] == ['constrained']:
@@ -548,6 +593,8 @@ if __name__ == '__main__':
         els_constrained()
     elif sys.argv[1:2] == ['means']:
         means(sys.argv[2], float(sys.argv[3]) if sys.argv[3:] else None)
+    elif sys.argv[1:] == ['means-robust']:
+        means('ml', robust_test=True)
     elif sys.argv[1:] == ['els-robust-constrained']:
         robust('ls', ['hs9.dat'], {('path', 2, 0): ('path', 1, 0)})
     else:

@@ -1126,13 +1126,6 @@ TEST_F(LmWald, EqualMeansByEllipticalTheory) {
       EXPECT_NEAR(rows.at(pair).change, change, 0.0006);
     }
   }
-  // With ROBUST the estimation leaves no elliptical middle matrix of the
-  // means: the normal-theory table, and the robust test's note.
-  const auto r = run_case(equal_means_job("ERLS,ROBUST"), {"hs9.dat"});
-  EXPECT_TRUE(agrees3(lm_rows(r).at("V3,F1").chi, 279.634520));
-  EXPECT_GE(
-      find_prefix(r, " *** NOTE *** THE ROBUST LAGRANGE MULTIPLIER TEST OF THIS MODEL IS NOT AVAILABLE"), 0);
-  EXPECT_LT(find_trimmed(r, "  ROBUST TEST ON ADDITIONAL CONSTRAINTS"), 0);
 }
 
 // The equal-means model by AGLS (not saturated: the means' block and the
@@ -3075,6 +3068,51 @@ TEST_F(LmWald, RobustTestOfMeanStructuresByLsGlsAndInGroups) {
     }
     expect_constraint_steps(l, added, c.steps);
   }
+}
+
+// The equal-means model by ERLS,ROBUST: the robust test of the nine carried
+// candidates in the elliptical weight of the augmented moments
+// (lm_elliptical_reference.py means-robust: T = W_E Delta, W_E =
+// blockdiag(c1 W_m - c2 a a', c1 A), M = n T'Gamma T, Gamma's means block
+// the model covariances). The
+// elliptical score and information are c1 times ML's here (the ML
+// estimates fit the trace term), so the statistics are ML's robust ones
+// (lm_means_robust_reference.py); the normal-theory W_m beside the
+// elliptical score would give c1^2 times them. The loadings, Beta
+// parameters held at 1, change in their printed sign.
+TEST_F(LmWald, RobustTestOfAMeanStructureAfterErls) {
+  const auto r = run_case(equal_means_job("ERLS,ROBUST"), {"hs9.dat"});
+  EXPECT_TRUE(agrees3(lm_rows(r).at("V3,F1").chi, 279.634520));
+  int added = -1;
+  expect_robust_test(r,
+                     {{33.295949, 3.214156},
+                      {229.684535, 9.556294},
+                      {1170.165328, -34.022314},
+                      {15.817762, -0.404134},
+                      {191.106666, 1.476794},
+                      {282.290177, -3.127296},
+                      {14.894353, -0.076981},
+                      {188.693417, 0.288172},
+                      {283.900318, -0.615417}},
+                     {{3, 1170.165328}, {5, 1552.652488}}, added);
+  // Steps 3 and 4 are exact ties (E2,E1 or V2,F1, then V1,V999 or V1,F1:
+  // equivalent models): their cumulative statistics.
+  ASSERT_GE(added, 0);
+  const double tied[] = {1703.757062, 1862.925455};
+  for (int k = 3; k <= 4; ++k) {
+    const int at = find_prefix(r, "    " + std::to_string(k) + "  CONSTR: ", added);
+    ASSERT_GE(at, 0);
+    const auto f = fields(r[static_cast<std::size_t>(at)]);
+    ASSERT_GE(f.size(), 5u);
+    EXPECT_NEAR(std::stod(f[3]), tied[k - 3], 0.002);
+  }
+  // EGLS and ELS of means have no robust statistics: the normal-theory
+  // table, and the robust test's note.
+  const auto n = run_case(equal_means_job("EGLS,ROBUST"), {"hs9.dat"});
+  EXPECT_TRUE(agrees3(lm_rows(n).at("V3,F1").chi, 2612.339500));
+  EXPECT_GE(
+      find_prefix(n, " *** NOTE *** THE ROBUST LAGRANGE MULTIPLIER TEST OF THIS MODEL IS NOT AVAILABLE"), 0);
+  EXPECT_LT(find_trimmed(n, "  ROBUST TEST ON ADDITIONAL CONSTRAINTS"), 0);
 }
 
 // hs9 by ML,ROBUST as a correlation structure: the same seven loadings
