@@ -418,6 +418,9 @@ LmPhaseArguments lm_phase_arguments(Run& run, JobLayout& job) {
   }
   lm.interactions = p1.interactions;
   lm.intvalues = p1.intvalues;
+  if (run.SPECIFICATIONS.KanoCorrection > 0 &&
+      p1.hk_factors.size() >= static_cast<std::size_t>(run.BWVARS.NV))
+    lm.KurtosisFactors = p1.hk_factors.data();
   lm.method = run.BWVARS.IADF > 1
                   ? 4
                   : run.SPECIFICATIONS.ITI + ((run.SPECIFICATIONS.ITF - run.SPECIFICATIONS.ITI) /

@@ -311,6 +311,15 @@ bool elliptical_means_robust(const Run& run, int method) {
          !run.LmRobustTest;
 }
 
+// HKGLS and HKRLS: one group's covariance structure of complete data with
+// the expected information and the group's kurtosis factors.
+bool kurtosis_route(const Run& run, const LmPhaseArguments& a, int method) {
+  return run.SPECIFICATIONS.KanoCorrection > 0 && (method == 2 || method == 3) && run.NGRDEF <= 1 &&
+         run.BWVARS.IANALY == 0 && run.SPECIFICATIONS.MissingMode == kMissingComplete &&
+         run.SPECIFICATIONS.ISEOPT == 1 && run.CorrelationStructureCount == 0 &&
+         a.KurtosisFactors != nullptr && !elliptical_test(run, method);
+}
+
 // The route of this version: covariance structures by LS, GLS or ML with
 // the expected information.
 const char* route_not_built(const Run& run, const LmPhaseArguments& a, int method) {
@@ -333,7 +342,7 @@ const char* route_not_built(const Run& run, const LmPhaseArguments& a, int metho
   if ((run.SPECIFICATIONS.MissingMode == kMissingML && !incomplete_route(run, method)) ||
       run.SPECIFICATIONS.ISEOPT == 3 || (run.SPECIFICATIONS.ISEOPT == 2 && !observed_information_built(run)))
     return "THE LAGRANGE MULTIPLIER TEST WITH OBSERVED INFORMATION";
-  if (run.SPECIFICATIONS.KanoCorrection > 0 ||
+  if ((run.SPECIFICATIONS.KanoCorrection > 0 && !kurtosis_route(run, a, method)) ||
       ((run.SPECIFICATIONS.KKELS == 1 || run.SPECIFICATIONS.KKEGL == 1 || run.SPECIFICATIONS.KKEML == 1) &&
        !(elliptical_test(run, method) && elliptical_route(run))))
     return "THE LAGRANGE MULTIPLIER TEST WITH ELLIPTICAL OR KURTOSIS THEORY";
@@ -906,6 +915,40 @@ const double* group_deviations(const Run& run, const LmPhaseArguments& a, int gr
   return a.StandardDeviations + offset;
 }
 
+// The weight and kurtosis terms of a heterogeneous-kurtosis group.
+struct KurtosisTerms {
+  std::vector<double> W, pairs;
+  CorrectionTerms ct;
+};
+
+// Heterogeneous kurtosis: the weight W = (K o V)^-1 (V = S by GLS, Sigma
+// by ML, K of the group's kurtosis factors) and the kurtosis terms of the
+// expanded model at the estimates (Chk, u and each parameter's pair of
+// traces), as the estimation's derivative turn forms them for CGSTAR and
+// CH (Chk halved); false when W cannot be inverted.
+bool kurtosis_terms(Run& run, const GroupModel& g, const LmGroupModel& m, const double* sigma,
+                    const double* S, int method, const double* factors, KurtosisTerms& k) {
+  const BWVarsRecord& b = run.BWVARS;
+  const std::vector<double> Delta = expanded_derivatives(run, g, m);
+  k.pairs.assign(2 * static_cast<std::size_t>(std::max(m.LPGBM, 1)), 0.0);
+  k.ct.method = method;
+  k.ct.v = factors;
+  k.ct.pairs = k.pairs.data();
+  std::vector<double> e(sigma, sigma + b.NV2),
+      work(3 * static_cast<std::size_t>(b.NV) * b.NV + 2 * static_cast<std::size_t>(b.NV));
+  std::vector<int> iwork(static_cast<std::size_t>(b.NV) + 1);
+  k.W.assign(static_cast<std::size_t>(b.NV2), 0.0);
+  double lnsigma = 0.0;
+  int code = 0;
+  const FitMoments moments{e.data(), k.W.data(), S};
+  WSIGMA(run, 1, moments, method, -1, lnsigma, code, KernelWork{iwork.data(), work.data()}, &k.ct);
+  if (code != 0) return false;
+  WSIGMA(run, 3, moments, method, -1, lnsigma, code, KernelWork{iwork.data(), work.data()}, &k.ct,
+         Delta.data());
+  for (double& c : k.ct.Chk) c *= 0.5;
+  return code == 0;
+}
+
 // The gradient and information of the expanded model of the current
 // group at its start values, into GST(1..K) and the leading block of HBLM;
 // with Gamma also the robust middle matrix into M (packed, order K).
@@ -961,6 +1004,13 @@ bool expanded_gradient_information(Run& run, const LmGroupModel& m, const double
                                                       : S});
     } else {
       std::vector<double> gstar(m.LPGBM + 1), trace(m.LPGBM + 1), products(gradient_products_size(run));
+      // HKGLS and HKRLS weigh by (K o V)^-1 with the kurtosis terms.
+      KurtosisTerms kurtosis;
+      const bool hk = a != nullptr && kurtosis_route(run, *a, method);
+      if (hk && !kurtosis_terms(run, g, m, sigma.data(), S, method, a->KurtosisFactors, kurtosis))
+        return false;
+      if (hk) W = kurtosis.W;
+      const CorrectionTerms* ct = hk ? &kurtosis.ct : nullptr;
       if (moment_form(run) && method != 3) {
         // The LS and GLS functions of a group in moment form are those of
         // the central moments and the means (as in the estimation); ML works
@@ -969,7 +1019,7 @@ bool expanded_gradient_information(Run& run, const LmGroupModel& m, const double
         central_moment_form(run, method, R.data(), S, W.data(), Rc.data(), Wc.data(), work.data());
         CGSTAR(run, g, Rc.data(), Wc.data(), gstar.data(), trace.data(), products.data(), nullptr, true);
       } else {
-        CGSTAR(run, g, R.data(), W.data(), gstar.data(), trace.data(), products.data());
+        CGSTAR(run, g, R.data(), W.data(), gstar.data(), trace.data(), products.data(), ct);
       }
       for (int k = 0; k < m.LPGBM; ++k) GST[k] = -static_cast<double>(w) * gstar[k];
       if (run.SPECIFICATIONS.ISEOPT == 2) {
@@ -981,7 +1031,7 @@ bool expanded_gradient_information(Run& run, const LmGroupModel& m, const double
         OBSRVD(run, g, x, HBLM, 0, w);
         run.ObservedAsymmetry = asymmetry;
       } else {
-        CH(run, products.data(), HBLM, 0, w);
+        CH(run, products.data(), HBLM, 0, w, ct);
       }
       // Browne's elliptical function c1 F - c2 [tr(W (S - Sigma))]^2 of
       // the group's kappa, the one-group correction of the estimation

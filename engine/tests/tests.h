@@ -173,6 +173,9 @@ struct LmPhaseArguments {
   // LM test of a latent interaction model fits their extended moments.
   const std::int32_t* interactions = nullptr;
   double* intvalues = nullptr;
+  // Heterogeneous kurtosis (HK=): group 1's kurtosis factors, one per
+  // variable, from which the test forms the estimation's weight.
+  const double* KurtosisFactors = nullptr;
 };
 
 // SAVE4, SAVE4G: the Lagrange multiplier test phase for one group or

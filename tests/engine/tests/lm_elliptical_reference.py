@@ -36,7 +36,8 @@ after the elliptical pass (see robust_group and robust);
 els_constrained), "els-robust-constrained" its robust test; "shared
 ml|gls|ls [robust]" the halves with equal loadings (see shared_groups);
 "means ml|gls|ls [kappa]" the equal-means model of V1-V3 (see means),
-"means-robust" its robust test after ERLS (see means_middle).
+"means-robust" its robust test after ERLS (see means_middle); "hk gls|ml
+[average]" one factor of V1-V4 by HKGLS or HKRLS (see kurtosis).
 lm_wald_zavcalc_test.cpp holds its output.
 """
 import csv
@@ -580,6 +581,117 @@ def means(kind, given=None, p=3, robust_test=False):
                [[M[a][b] for b in idx] for a in idx], [], len(carried), [pars[k][0] for k in carried])
 
 
+def hk_factors(X, average):
+    """The kurtosis factors of the cases X: G2_i = m4/m2^2 - 3 (central
+    moments of divisor N), eta_i = sqrt((G2_i + 3)/3); K_ij = v_i v_j with
+    v_i = sqrt(eta_i) (GEOMETRIC) or v_i + v_j with v_i = eta_i / 2
+    (AVERAGE)."""
+    N, p = len(X), len(X[0])
+    m = [sum(r[j] for r in X) / N for j in range(p)]
+    eta = []
+    for j in range(p):
+        m2 = sum((r[j] - m[j]) ** 2 for r in X) / N
+        m4 = sum((r[j] - m[j]) ** 4 for r in X) / N
+        eta.append(((m4 / m2 ** 2 - 3 + 3) / 3) ** 0.5)
+    if average:
+        v = [x / 2 for x in eta]
+        return [[v[i] + v[j] for j in range(p)] for i in range(p)]
+    v = [x ** 0.5 for x in eta]
+    return [[v[i] * v[j] for j in range(p)] for i in range(p)]
+
+
+def hk_terms(K, V):
+    """W = (K o V)^-1 and Chk: C = [[h + 1, tr(WV)/2], [tr(WV)/2,
+    tr(WVWV)/2 - 1]], h = p/2, Chk = C^-1 when C_22 lies in (0, 4h] and
+    |Chk_22| <= 4h, else [[1 - h, h], [h, -1 - h]]."""
+    p = len(V)
+    W = inv([[K[i][j] * V[i][j] for j in range(p)] for i in range(p)])
+    h = p / 2.0
+    WV = mm(W, V)
+    t = sum(WV[i][i] for i in range(p))
+    C = [[h + 1, t / 2], [t / 2, tr(WV, WV) / 2 - 1]]
+    Chk = None
+    if 0 < C[1][1] <= 4 * h:
+        Chk = inv(C)
+        if abs(Chk[1][1]) > 4 * h:
+            Chk = None
+    if Chk is None:
+        Chk = [[1 - h, h], [h, -1 - h]]
+    return W, Chk
+
+
+def hk_derivatives(S, Sg, W, V, Chk, dS):
+    """F = 1/2 tr[(eW)^2] - 1/4 u'Chk u (e = Sigma - S, u = (-tr(eW),
+    -tr(eWVW))) with W, V and Chk held, its gradient
+    g_k = tr(W e W dSigma_k) + 1/2 u'Chk tau_k and Hessian
+    H_ab = tr(W dSigma_a W dSigma_b) - 1/2 tau_a'Chk tau_b,
+    tau_k = (tr(W dSigma_k), tr(WVW dSigma_k))."""
+    p = len(S)
+    e = [[Sg[i][j] - S[i][j] for j in range(p)] for i in range(p)]
+    eW = mm(e, W)
+    WVW = mm(mm(W, V), W)
+    u = [-sum(eW[i][i] for i in range(p)), -tr(e, WVW)]
+    WeW = mm(W, eW)
+    WdS = [mm(W, d) for d in dS]
+    tau = [(sum(A[i][i] for i in range(p)), tr(WVW, d)) for A, d in zip(WdS, dS)]
+
+    def q(a, b):
+        return sum(a[i] * Chk[i][j] * b[j] for i in range(2) for j in range(2))
+    g = [tr(WeW, d) + 0.5 * q(u, tau[k]) for k, d in enumerate(dS)]
+    H = [[tr(A, B) - 0.5 * q(tau[a], tau[b]) for b, B in enumerate(WdS)] for a, A in enumerate(WdS)]
+    return 0.5 * tr(eW, eW) - 0.25 * q(u, u), g, H
+
+
+def kurtosis(kind, average=False, p=4):
+    """One factor for V1..V4 of hs9.dat (F1 = 1, free loadings and error
+    variances) by HKGLS (gls: V = S) or HKRLS (ml: V = Sigma at the
+    estimates, the reweighted fixed point) with the GEOMETRIC or AVERAGE
+    factors: Gauss-Newton on hk_derivatives from the one-factor start,
+    T = (N - 1) F, then each error covariance's LM = n/2 g^2 / v of the
+    conditional gradient and Hessian, change -g / v."""
+    X = [r[:p] for r in read('hs9.dat')]
+    S, N = cov(X)
+    K = hk_factors(X, average)
+    lam = [0.9, 0.5, 0.65, 0.47]
+    psi = [S[i][i] - lam[i] ** 2 for i in range(p)]
+
+    def unit(i, j):
+        return [[1.0 if (a, b) in ((i, j), (j, i)) else 0.0 for b in range(p)] for a in range(p)]
+
+    def columns(lam):
+        cols = [('V%d,F1' % (i + 1), [[(lam[b] if a == i else 0.0) + (lam[a] if b == i else 0.0) for b in range(p)]
+                                      for a in range(p)]) for i in range(p)]
+        cols += [('E%d,E%d' % (i + 1, i + 1), unit(i, i)) for i in range(p)]
+        return cols
+
+    def sigma_of(lam, psi):
+        return [[lam[i] * lam[j] + (psi[i] if i == j else 0.0) for j in range(p)] for i in range(p)]
+    for _ in range(500):
+        Sg = sigma_of(lam, psi)
+        V = S if kind == 'gls' else Sg
+        W, Chk = hk_terms(K, V)
+        _, g, H = hk_derivatives(S, Sg, W, V, Chk, [d for _, d in columns(lam)])
+        step = [-sum(a * b for a, b in zip(row, g)) for row in inv(H)]
+        lam = [a + b for a, b in zip(lam, step[:p])]
+        psi = [a + b for a, b in zip(psi, step[p:])]
+        if max(abs(x) for x in step) < 1e-13:
+            break
+    Sg = sigma_of(lam, psi)
+    V = S if kind == 'gls' else Sg
+    W, Chk = hk_terms(K, V)
+    cols = columns(lam)
+    cand = [('E%d,E%d' % (i + 1, j + 1), unit(i, j)) for i in range(p) for j in range(i)]
+    F, g, H = hk_derivatives(S, Sg, W, V, Chk, [d for _, d in cols + cand])
+    n = N - 1
+    print('estimates ' + ' '.join('%.6f' % v for v in lam + psi))
+    print('F %.8f T %.6f |g| %.2e' % (F, n * F, max(abs(v) for v in g[:len(cols)])))
+    R = len(cols)
+    IFF = inv([r[:R] for r in H[:R]])
+    for k in range(R, len(cols) + len(cand)):
+        v = H[k][k] - sum(H[k][i] * IFF[i][j] * H[j][k] for i in range(R) for j in range(R))
+        gk = g[k] - sum(H[k][i] * IFF[i][j] * g[j] for i in range(R) for j in range(R))
+        print('%-8s %.6f %.6f' % (cand[k - R][0], n / 2 * gk * gk / v, -gk / v))
+
 if __name__ == '__main__':
     if sys.argv[1:] == ['constrained']:
         main('ml', ['hs9.dat'], {('path', 2, 0): ('path', 1, 0)})
@@ -593,6 +705,8 @@ if __name__ == '__main__':
         els_constrained()
     elif sys.argv[1:2] == ['means']:
         means(sys.argv[2], float(sys.argv[3]) if sys.argv[3:] else None)
+    elif sys.argv[1:2] == ['hk']:
+        kurtosis(sys.argv[2], sys.argv[3:] == ['average'])
     elif sys.argv[1:] == ['means-robust']:
         means('ml', robust_test=True)
     elif sys.argv[1:] == ['els-robust-constrained']:

@@ -1128,6 +1128,90 @@ TEST_F(LmWald, EqualMeansByEllipticalTheory) {
   }
 }
 
+// One factor for hs9's V1-V4 (F1 = 1) by heterogeneous kurtosis theory
+// (HKGLS, HKRLS; GEOMETRIC and AVERAGE factors): the test takes the
+// gradient and information of the estimation's function, W = (K o V)^-1
+// with the kurtosis terms u'Chk u. lm_elliptical_reference.py hk gls|ml
+// [average] (plain python) fits the model itself (its estimates and
+// minima are those of the estimation's independent reference,
+// heterogeneous_kurtosis_test.cpp) and tests the six error covariances
+// with F = 1/2 tr[(eW)^2] - 1/4 u'Chk u, W, V and Chk held: g_k =
+// tr(WeW dSigma_k) + 1/2 u'Chk tau_k, H = tr(W dSigma_a W dSigma_b) -
+// 1/2 tau_a'Chk tau_b, LM = n/2 g^2 / v conditional. Pairs of candidates
+// give one model (E4,E1 with E3,E2 ...). With means the test is not
+// built: its note.
+TEST_F(LmWald, OneFactorByHeterogeneousKurtosisTheory) {
+  auto job = [](const std::string& method, const std::string& extra) {
+    return "/TITLE\n one factor, four hs9 tests\n/SPECIFICATIONS\n DATA='hs9.dat'; VARIABLES=9; CASES=301;\n"
+           " METHOD=" +
+           method + "; MATRIX=RAW;" + extra +
+           "\n/EQUATIONS\n V1 = *F1 + E1;\n V2 = *F1 + E2;\n V3 = *F1 + E3;\n V4 = *F1 + E4;\n"
+           "/VARIANCES\n F1 = 1;\n E1 TO E4 = *;\n/LMTEST\n SET=PEE; PVAL=0.05;\n/TECHNICAL\n"
+           " CONVERGENCE=0.000001;\n/END\n";
+  };
+  const struct {
+    const char *method, *hk, *chi;
+    std::vector<std::tuple<const char*, double, double>> rows;
+  } cases[] = {{"HKGLS",
+                "",
+                "  CHI-SQUARE =       11.522 BASED ON       2 DEGREES OF FREEDOM",
+                {{"E2,E1", 8.100544, -0.318663},
+                 {"E3,E1", 0.001032, 0.005810},
+                 {"E3,E2", 10.667830, 0.316822},
+                 {"E4,E1", 10.667830, 0.370322},
+                 {"E4,E2", 0.001032, 0.002395},
+                 {"E4,E3", 8.100544, -0.208572}}},
+               {"HKGLS",
+                " HK=AVERAGE;",
+                "  CHI-SQUARE =       11.569 BASED ON       2 DEGREES OF FREEDOM",
+                {{"E2,E1", 8.145405, -0.318564},
+                 {"E3,E1", 0.001563, 0.007141},
+                 {"E3,E2", 10.712774, 0.316767},
+                 {"E4,E1", 10.712774, 0.370876},
+                 {"E4,E2", 0.001563, 0.002945},
+                 {"E4,E3", 8.145405, -0.208628}}},
+               {"HKRLS",
+                "",
+                "  CHI-SQUARE =       12.883 BASED ON       2 DEGREES OF FREEDOM",
+                {{"E2,E1", 8.854308, -0.358297},
+                 {"E3,E1", 0.460677, -0.123045},
+                 {"E3,E2", 12.136006, 0.299487},
+                 {"E4,E1", 12.136006, 0.368481},
+                 {"E4,E2", 0.460677, -0.052255},
+                 {"E4,E3", 8.854308, -0.230846}}},
+               {"HKRLS",
+                " HK=AVERAGE;",
+                "  CHI-SQUARE =       12.951 BASED ON       2 DEGREES OF FREEDOM",
+                {{"E2,E1", 8.914374, -0.358368},
+                 {"E3,E1", 0.458461, -0.122649},
+                 {"E3,E2", 12.201576, 0.299562},
+                 {"E4,E1", 12.201576, 0.368731},
+                 {"E4,E2", 0.458461, -0.052089},
+                 {"E4,E3", 8.914374, -0.231086}}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.method) + c.hk);
+    const auto l = run_case(job(c.method, c.hk), {"hs9.dat"});
+    EXPECT_GE(find_trimmed(l, c.chi), 0);
+    EXPECT_LT(find_prefix(l, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST WITH ELLIPTICAL"), 0);
+    const auto rows = lm_rows(l);
+    for (const auto& [pair, chi, change] : c.rows) {
+      SCOPED_TRACE(pair);
+      ASSERT_EQ(rows.count(pair), 1u) << ::testing::PrintToString(l);
+      EXPECT_TRUE(agrees3(rows.at(pair).chi, chi));
+      EXPECT_TRUE(agrees3(rows.at(pair).change, change));
+    }
+  }
+  std::string means = job("HKGLS", "\n ANALYSIS=MOMENT;");
+  for (int v = 1; v <= 4; ++v) {
+    const std::string from = " V" + std::to_string(v) + " = *F1";
+    means.replace(means.find(from), from.size(), " V" + std::to_string(v) + " = *V999 + *F1");
+  }
+  const auto l = run_case(means, {"hs9.dat"});
+  EXPECT_GE(find_trimmed(l, "  CHI-SQUARE =       11.522 BASED ON       2 DEGREES OF FREEDOM"), 0);
+  EXPECT_GE(find_prefix(l, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST WITH ELLIPTICAL OR KURTOSIS THEORY"),
+            0);
+}
+
 // The equal-means model by AGLS (not saturated: the means' block and the
 // third moments of Gamma enter). lm_agls_means_reference.py equal-means
 // fits it itself (T 3086.810911; phi .565540, psi .490630, 1.082062,
