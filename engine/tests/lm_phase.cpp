@@ -293,14 +293,17 @@ bool elliptical_test(const Run& run, int method) {
 }
 
 // The elliptical test of this version: covariance or mean structures of
-// complete data with the expected information, each group with its own
-// kappa, and equality constraints (after EGLS or ERLS their multipliers
-// are the elliptical estimation's, on unit 1; after ELS the phase's own,
-// of the ELS function).
+// complete data with the expected information (after EGLS of a covariance
+// structure also the observed, corrected by the trace term as the
+// estimation corrects it), each group with its own kappa, and equality
+// constraints (after EGLS or ERLS their multipliers are the elliptical
+// estimation's, on unit 1; after ELS the phase's own, of the ELS
+// function).
 bool elliptical_route(const Run& run) {
+  const int kind = run.SPECIFICATIONS.ISEOPT;
   return (run.BWVARS.IANALY == 0 || (moment_form(run) && run.BWVARS.IANALY == 1)) &&
-         run.SPECIFICATIONS.MissingMode == kMissingComplete && run.SPECIFICATIONS.ISEOPT == 1 &&
-         run.CorrelationStructureCount == 0;
+         run.SPECIFICATIONS.MissingMode == kMissingComplete &&
+         (kind == 1 || (kind == 2 && observed_information_built(run))) && run.CorrelationStructureCount == 0;
 }
 
 // A robust run after an elliptical pass of a mean structure whose

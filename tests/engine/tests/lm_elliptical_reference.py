@@ -37,14 +37,15 @@ els_constrained), "els-robust-constrained" its robust test; "shared
 ml|gls|ls [robust]" the halves with equal loadings (see shared_groups);
 "means ml|gls|ls [kappa]" the equal-means model of V1-V3 (see means),
 "means-robust" its robust test after ERLS (see means_middle); "hk gls|ml
-[average]" one factor of V1-V4 by HKGLS or HKRLS (see kurtosis).
+[average]" one factor of V1-V4 by HKGLS or HKRLS (see kurtosis);
+"observed-gls" EGLS with SE=OBSERVED (see observed_gls).
 lm_wald_zavcalc_test.cpp holds its output.
 """
 import csv
 import os
 import sys
 
-from lm_groups_reference import D, cov, dsig, held_tests, inv, mm, model, read, sigma, tr
+from lm_groups_reference import D, cov, d2sig, dsig, held_tests, inv, mm, model, read, sigma, tr
 from lm_mlmiss_reference import build, name2
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '../robust'))
@@ -692,6 +693,55 @@ def kurtosis(kind, average=False, p=4):
         gk = g[k] - sum(H[k][i] * IFF[i][j] * g[j] for i in range(R) for j in range(R))
         print('%-8s %.6f %.6f' % (cand[k - R][0], n / 2 * gk * gk / v, -gk / v))
 
+
+def observed_gls():
+    """hs9_cfa by EGLS with SE=OBSERVED: the elliptical GLS fit (fit), then
+    the LM test with the information the estimation takes, c1 times the
+    Hessian of the GLS function 1/2 tr[((S - Sigma) W)^2] (W = S^-1),
+    tr(W dSigma_a W dSigma_b) - tr(W e W d2Sigma_ab), less 2 c2 t_a t_b
+    (the elliptical correction of the expected information, without the
+    trace term's own second derivatives); the gradient is the elliptical
+    function's. LM = n/2 g^2 / v conditional, change -g / v, the
+    standardized change change / sqrt(Sigma_vv); the forward steps as
+    main's."""
+    X, S, N, c1, c2, vals, free = fit('gls', 'hs9.dat')
+    W = inv(S)
+    cand = [('path', v, f) for f in range(3) for v in range(9) if v // 3 != f]
+    pars = free + cand
+    Fv, g, H = derivatives(S, vals, pars, W, c1, c2)
+    L, P, psi = build(vals)
+    Sg = sigma(L, P, psi)
+    WeW = mm(mm(W, [[S[i][j] - Sg[i][j] for j in range(9)] for i in range(9)]), W)
+    H = [[H[a][b] - c1 * tr(WeW, d2sig(L, P, pars[a], pars[b])) for b in range(len(pars))]
+         for a in range(len(pars))]
+    n = N - 1
+    print('T %.6f' % (n * Fv))
+    R = len(free)
+    IFF = inv([r[:R] for r in H[:R]])
+    C = [[H[k][l] - sum(H[k][i] * IFF[i][j] * H[j][l] for i in range(R) for j in range(R))
+          for l in range(R, len(pars))] for k in range(R, len(pars))]
+    gk = [g[k] - sum(H[k][i] * IFF[i][j] * g[j] for i in range(R) for j in range(R)) for k in range(R, len(pars))]
+    items = []
+    for c, q in enumerate(cand):
+        change = -gk[c] / C[c][c]
+        chi = n / 2 * gk[c] ** 2 / C[c][c]
+        print('%s %.6f %.6f %.6f' % (name2(q), chi, change, change / Sg[q[1]][q[1]] ** 0.5))
+        if chi >= 3.841459:
+            items.append(c)
+
+    def joint(A):
+        M = inv([[C[i][j] for j in A] for i in A])
+        return n / 2 * sum(gk[i] * M[x][y] * gk[j] for x, i in enumerate(A) for y, j in enumerate(A))
+    chosen, total = [], 0.0
+    while len(chosen) < len(items):
+        best = max((c for c in items if c not in chosen), key=lambda c: (round(joint(chosen + [c]), 9), c))
+        t = joint(chosen + [best])
+        if t - total < 3.841459:
+            break
+        chosen.append(best)
+        print('step %d %s %.6f %.6f' % (len(chosen), name2(cand[best]), t, t - total))
+        total = t
+
 if __name__ == '__main__':
     if sys.argv[1:] == ['constrained']:
         main('ml', ['hs9.dat'], {('path', 2, 0): ('path', 1, 0)})
@@ -707,6 +757,8 @@ if __name__ == '__main__':
         means(sys.argv[2], float(sys.argv[3]) if sys.argv[3:] else None)
     elif sys.argv[1:2] == ['hk']:
         kurtosis(sys.argv[2], sys.argv[3:] == ['average'])
+    elif sys.argv[1:] == ['observed-gls']:
+        observed_gls()
     elif sys.argv[1:] == ['means-robust']:
         means('ml', robust_test=True)
     elif sys.argv[1:] == ['els-robust-constrained']:

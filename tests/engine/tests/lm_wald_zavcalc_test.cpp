@@ -441,6 +441,44 @@ void expect_one_group(const std::vector<std::string>& l, const std::vector<LmExp
   EXPECT_TRUE(rtrim(l[static_cast<std::size_t>(at + 1)]).empty());
 }
 
+// hs9 by EGLS with SE=OBSERVED: the test takes the information the
+// estimation takes, c1 times the observed information of the GLS function
+// less the elliptical correction 2 c2 t t' (lm_elliptical_reference.py
+// observed-gls: its own EGLS fit, c1 [tr(W dSigma_a W dSigma_b) -
+// tr(W e W d2Sigma_ab)] - 2 c2 t_a t_b with W = S^-1, the elliptical
+// gradient). V9,F1 and V1,F2 have a negative conditional information
+// (-8.10 and -15.61 as the script's chi-squares): not computed, 0.
+// Stiff tolerance on the estimates: V7,F1's conditional information is
+// small.
+TEST_F(LmWald, Hs9LoadingsByEglsWithTheObservedInformation) {
+  std::string job = slurp(kReference + "hs9_cfa.zav");
+  job.replace(job.find("METHOD=ML;"), 10, "METHOD=EGLS; SE=OBSERVED;");
+  job.replace(job.find("CONVERGENCE=0.000001;"), 21, "CONVERGENCE=0.000000001;");
+  job = with_section(job, "/TECHNICAL", "/LMTEST\n PVAL=0.05;\n");
+  expect_one_group(run_case(job, {"hs9.dat"}),
+                   {{"V4,F1", 5.991192, 0.252850, 0.225386},
+                    {"V5,F1", 15.756032, -0.446818, -0.361928},
+                    {"V6,F1", 1.979841, 0.119671, 0.111118},
+                    {"V7,F1", 177.764753, -5.793036, -5.813134},
+                    {"V8,F1", 0.149971, -0.046665, -0.047206},
+                    {"V9,F1", 0.0, 0.0, 0.0},
+                    {"V1,F2", 0.0, 0.0, 0.0},
+                    {"V2,F2", 0.995299, 0.098958, 0.091273},
+                    {"V3,F2", 8.993702, -0.293813, -0.288260},
+                    {"V7,F2", 0.064541, 0.020361, 0.020432},
+                    {"V8,F2", 1.989909, -0.090525, -0.091574},
+                    {"V9,F2", 4.561199, 0.239186, 0.244834},
+                    {"V1,F3", 0.687709, -0.171772, -0.160274},
+                    {"V2,F3", 1.005429, -0.125775, -0.116007},
+                    {"V3,F3", 3.459735, 0.309516, 0.303666},
+                    {"V4,F3", 0.009994, 0.006381, 0.005688},
+                    {"V5,F3", 0.149171, -0.026829, -0.021732},
+                    {"V6,F3", 0.082982, 0.016821, 0.015619}},
+                   {{"V7,F1", 177.764753, 177.764753},
+                    {"V3,F2", 1918.150414, 1740.385661},
+                    {"V9,F2", 1937.985885, 19.835471}});
+}
+
 TEST_F(LmWald, Hs9LoadingsWithTheObservedInformation) {
   std::string job = slurp(kReference + "hs9_cfa.zav");
   job.replace(job.find("METHOD=ML;"), 10, "METHOD=ML; SE=OBSERVED;");
