@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -179,6 +180,40 @@ bool two_stage_weights(Run& run, CaseLoopData& d, const IncompleteRoute& ir, int
   return true;
 }
 
+// MISSING=TS of a mean structure with auxiliary variables: the EM and the
+// two-stage information run on the variables as the cases carry them, the
+// model's, the auxiliary ones, the constant last; the model's moment
+// matrix has the constant right after its own variables, so that its
+// leading block is the one the model is fitted to. These move the
+// constant of the `nvt` variables ahead of the auxiliary ones, in a
+// packed matrix and in a vector.
+template <typename T>
+void constant_ahead(T* m, int nvt, int p) {
+  if (m == nullptr) return;
+  const auto from = [&](int i) { return i <= p ? i : i == p + 1 ? nvt : i - 1; };
+  const std::vector<T> old(m, m + packed(nvt + 1, 1));
+  for (int i = 1; i <= nvt; ++i)
+    for (int j = 1; j <= i; ++j)
+      m[packed(i, j)] =
+          old[static_cast<std::size_t>(packed(std::max(from(i), from(j)), std::min(from(i), from(j))))];
+}
+template <typename T>
+void constant_ahead_of_list(T* v, int nvt, int p) {
+  if (v != nullptr) std::rotate(v + p, v + nvt - 1, v + nvt);
+}
+
+// The same for what the rest of RAWDAT reads: the moments, the pair
+// tables, the per-variable moments and the selection list.
+void constant_ahead(const Run& run, CaseLoopData& d, IncompleteRoute& ir, int nvt) {
+  const int p = run.BWVARS.NVOBS;
+  constant_ahead(d.Moments, nvt, p);
+  constant_ahead(ir.pair_counts, nvt, p);
+  constant_ahead(ir.pair_weights, nvt, p);
+  for (double* v : {d.Means, d.Variances, d.Skewness, d.Kurtosis}) constant_ahead_of_list(v, nvt, p);
+  constant_ahead_of_list(d.SelectionList, nvt, p);
+  if (!ir.available_means.empty()) constant_ahead_of_list(ir.available_means.data(), nvt, p);
+}
+
 // The moments of incomplete data (MISSING=PAIR) for RAWDAT, once the N
 // cases of the group are in d.CaseMatrix (reading order, missing values
 // marked): the pattern order (the case numbers follow it), the
@@ -289,28 +324,36 @@ bool incomplete_moments(Run& run, CaseLoopData& d, IncompleteRoute& ir, int nvt,
       if (n > 1) d.Moments[packed(i, j)] *= static_cast<double>(n) / (n - 1);
     }
   std::copy(d.Means, d.Means + P, d.Means2);
+  const bool moved = ts && cons && two_stage_auxiliaries(run) > 0;
   if (report_on) {
-    // The tables show the model's variables, the auxiliary ones left out.
-    nvt -= two_stage_auxiliaries(run);
-    const std::string labels = printed_labels(run, d.Labels, nvt);
-    std::vector<std::int32_t> codes(static_cast<std::size_t>(nvt) + 1),
-        perm(static_cast<std::size_t>(nvt) + 1);
+    // The tables show the model's variables, the auxiliary ones left out
+    // (after the constant of a mean structure).
+    std::vector<double> moments(d.Moments, d.Moments + nvt2);
+    std::vector<std::int32_t> counts(ir.pair_counts, ir.pair_counts + nvt2);
+    if (moved) {
+      constant_ahead(moments.data(), nvt, b.NVOBS);
+      constant_ahead(counts.data(), nvt, b.NVOBS);
+    }
+    const int shown = nvt - two_stage_auxiliaries(run);
+    const std::string labels = printed_labels(run, d.Labels, shown);
+    std::vector<std::int32_t> codes(static_cast<std::size_t>(shown) + 1),
+        perm(static_cast<std::size_t>(shown) + 1);
     pairwise_table(
         run, "PAIRWISE-PRESENT COVARIANCE MATRIX",
         [&](double* result) {
-          PRISYM(run, d.Moments, labels.data(), result, codes.data(), perm.data(), 1, nvt);
+          PRISYM(run, moments.data(), labels.data(), result, codes.data(), perm.data(), 1, shown);
         },
-        nvt);
+        shown);
     pairwise_table(
         run, "SAMPLE SIZES FOR EACH PAIR OF VARIABLES",
         [&](double* result) {
-          PRSYMI(run, ir.pair_counts, labels.data(), result, codes.data(), perm.data(), 1, nvt);
+          PRSYMI(run, counts.data(), labels.data(), result, codes.data(), perm.data(), 1, shown);
         },
-        nvt);
-    nvt += two_stage_auxiliaries(run);
+        shown);
   }
   if (ml || ts) saturated_moments(run, d, ir, nvt, cons);
   if (ts && fourth && d.Fourth != nullptr && !two_stage_weights(run, d, ir, nvt)) return false;
+  if (moved) constant_ahead(run, d, ir, nvt);
   if (b.IANALY == -1) STAND(d.Moments, nvt, d.IntWork, d.Moments);
   if (b.IANALY < 0) {
     std::fill(d.Means, d.Means + P, 0.0);
@@ -475,8 +518,6 @@ void RAWDAT(Run& run, CaseLoopData& d) {
   // of its model variables.
   const bool ts_other = run.SPECIFICATIONS.MissingMode == kMissingTS && ianaly != 0 && ianaly != 1;
   if (not_built(run, ts_other, "MISSING=TS WITH THIS ANALYSIS") ||
-      not_built(run, run.SPECIFICATIONS.MissingMode == kMissingTS && ianaly == 1 && b.NAUX > 0,
-                "MISSING=TS WITH MEANS AND AUXILIARY VARIABLES") ||
       not_built(run, ml_other, "MISSING=ML WITH THIS ANALYSIS") ||
       not_built(run, run.SPECIFICATIONS.MultilevelMode == kMultilevelMUML, "MULTILEVEL=") ||
       not_built(run,

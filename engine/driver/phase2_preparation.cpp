@@ -724,8 +724,10 @@ Outcome finishing_steps(Pass& s, GroupSlices& g, WorkRegion& w, int group) {
   // theirs, so no group's matrix takes them.
   const bool latent =
       run.SPECIFICATIONS.GroupedContinuous && (group == 1 || b.CategoricalList[kMaxListVariables] > 0);
+  // Under MISSING=TS the auxiliary variables' rows follow the model's
+  // moments, the constant last among these (the case loop moved it).
   if (b.IANALY == 1 || b.IANALY == 12 || (b.IANALY == 3 && !latent))
-    svc.MMANDS(nullptr, g.moments, nullptr, g.p, 1);
+    svc.MMANDS(nullptr, g.moments, nullptr, b.NV, 1);
   return Outcome::NextGroup;
 }
 

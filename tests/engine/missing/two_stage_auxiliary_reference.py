@@ -45,10 +45,21 @@ def embedded_inverse(S, c, h):
 def unit(h, i, j):
     M = [[0.0] * h for _ in range(h)]; M[i][j] = M[j][i] = 1.0; return M
 
-def run(cases, h, p, observed, robust, label):
+# The normal-theory weight of (s11, s21, s22) at a 2 x 2 Sigma whose
+# inverse is Wi.
+def weight_of(Wi):
+    mp = [(0, 0), (1, 0), (1, 1)]
+    def wel(a, b):
+        (k, l), (m, n) = mp[a], mp[b]
+        v = Wi[l][m] * Wi[n][k] + Wi[l][n] * Wi[m][k]
+        if k != l: v += Wi[k][m] * Wi[n][l] + Wi[k][n] * Wi[m][l]
+        v *= 0.5
+        if m == n: v *= 0.5
+        return v
+    return [[wel(a, b) for b in range(3)] for a in range(3)]
+
+def em(cases, h):
     N = len(cases)
-    print(label)
-    # EM of the saturated means and covariances (divisor N).
     mu = [sum(c[k] for c in cases if c[k] is not None) / sum(1 for c in cases if c[k] is not None) for k in range(h)]
     S = [[1.0 if i == j else 0.0 for j in range(h)] for i in range(h)]
     for it in range(5000):
@@ -73,6 +84,13 @@ def run(cases, h, p, observed, robust, label):
         d = max(abs(nS[a][b] - S[a][b]) for a in range(h) for b in range(h)) + max(abs(a - b) for a, b in zip(nmu, mu))
         mu, S = nmu, nS
         if d < 1e-15: break
+    return mu, S
+
+def run(cases, h, p, observed, robust, label):
+    N = len(cases)
+    print(label)
+    # EM of the saturated means and covariances (divisor N).
+    mu, S = em(cases, h)
     pairs = [(i, j) for i in range(h) for j in range(i + 1)]
     q = len(pairs)
     def loglik(c, theta):
@@ -144,16 +162,7 @@ def run(cases, h, p, observed, robust, label):
     print("  saturated SEs " + " ".join("%.8f" % math.sqrt(V[k][k] / (N - 1)) for k in range(3)))
     # V1 and V2 uncorrelated: estimates s11, s22.
     T = (N - 1) * (math.log(s11 * s22) - math.log(s11 * s22 - s21 ** 2))
-    Wi = [[1 / s11, 0.0], [0.0, 1 / s22]]
-    mp = [(0, 0), (1, 0), (1, 1)]
-    def wel(a, b):
-        (k, l), (m, n) = mp[a], mp[b]
-        v = Wi[l][m] * Wi[n][k] + Wi[l][n] * Wi[m][k]
-        if k != l: v += Wi[k][m] * Wi[n][l] + Wi[k][n] * Wi[m][l]
-        v *= 0.5
-        if m == n: v *= 0.5
-        return v
-    Wm = [[wel(a, b) for b in range(3)] for a in range(3)]
+    Wm = weight_of([[1 / s11, 0.0], [0.0, 1 / s22]])
     free = [0, 2]
     WD = [[Wm[a][f] for f in free] for a in range(3)]
     DWDi = inv([[Wm[f][g] for g in free] for f in free])
@@ -200,17 +209,7 @@ def sigma(t, gi):
     v, e, b = t[2 * gi], t[2 * gi + 1], t[4]
     return [v, b * v, b * b * v + e]
 def weight(sg):
-    Sg = [[sg[0], sg[1]], [sg[1], sg[2]]]
-    Wi = inv(Sg)
-    mp = [(0, 0), (1, 0), (1, 1)]
-    def wel(a, b):
-        (k, l), (m, nn) = mp[a], mp[b]
-        v = Wi[l][m] * Wi[nn][k] + Wi[l][nn] * Wi[m][k]
-        if k != l: v += Wi[k][m] * Wi[nn][l] + Wi[k][nn] * Wi[m][l]
-        v *= 0.5
-        if m == nn: v *= 0.5
-        return v
-    return [[wel(a, b) for b in range(3)] for a in range(3)]
+    return weight_of(inv([[sg[0], sg[1]], [sg[1], sg[2]]]))
 Ds = []
 for gi in range(2):
     D = [[0.0] * 5 for _ in range(3)]
@@ -247,36 +246,33 @@ print("two groups, beta equal: estimates " + " ".join("%.10f" % t for t in theta
 print("  robust SEs " + " ".join("%.8f" % math.sqrt(C[k][k]) for k in range(5)))
 print("  T %.8f on 1 df, scaled %.8f" % (T, T / c))
 
-# ANALYSIS=MOMENT, em2 without V3: the parameters (s11, s21, s22, mu1, mu2)
-# at the EM estimates, the information expected (W between the means, no
-# cross terms) or observed (W between the means, W E_kl W e between a mean
-# and a covariance element, as above between covariance elements), or the
-# sandwich of the case scores by central differences; then the delta method
-# for V1 = *V999 + E1, V2 = *V999 + *V1 + E2 (saturated): var E1, var E2,
-# the intercepts of V1 and V2, beta.
-def moment_run(cases, observed, robust, label):
-    h, N = 2, len(cases)
-    S0, _, _ = run(cases, 2, 2, False, False, label)
-    mu0 = [sum(c[0] for c in cases) / N, None]
-    # The EM means: mu2 from the monotone closed form of the same EM.
-    done = [c for c in cases if c[1] is not None]
-    m1 = sum(c[0] for c in done) / len(done); m2 = sum(c[1] for c in done) / len(done)
-    b = sum((c[0] - m1) * (c[1] - m2) for c in done) / sum((c[0] - m1) ** 2 for c in done)
-    mu = [mu0[0], m2 + b * (mu0[0] - m1)]
-    pairs = [(0, 0), (1, 0), (1, 1)]
+# ANALYSIS=MOMENT, em2 without V3 or with it (the first two of the h
+# variables are the model's): the EM means and covariances of all h, the information
+# of (the h(h+1)/2 covariance elements, the h means) per case as above,
+# expected, observed (SE=OBSERVED) or the sandwich of the case scores
+# (ROBUST); its inverse's block of (s11, s21, s22, mu1, mu2), the
+# auxiliary variables integrated out; then the same delta method.
+def moment_aux_run(cases, h, observed, robust, label):
+    N = len(cases)
+    mu, S0 = em(cases, h)
+    pairs = [(i, j) for i in range(h) for j in range(i + 1)]
+    v = len(pairs); q = v + h
     theta = [S0[i][j] for (i, j) in pairs] + mu
     def loglik(c, t):
-        Sg = [[t[0], t[1]], [t[1], t[2]]]
+        Sg = [[0.0] * h for _ in range(h)]
+        for k, (i, j) in enumerate(pairs): Sg[i][j] = Sg[j][i] = t[k]
         O = [k for k in range(h) if c[k] is not None]
         So = [[Sg[a][b] for b in O] for a in O]
-        Si = inv(So); e = [c[o] - t[3 + o] for o in O]
+        Si = inv(So); e = [c[o] - t[v + o] for o in O]
         return -0.5 * math.log(det(So)) - 0.5 * sum(e[a] * Si[a][bb] * e[bb] for a in range(len(O)) for bb in range(len(O)))
     def at(t, k, d):
         t = list(t); t[k] += d; return t
     def d1(f):
         g = lambda e: (f(e) - f(-e)) / (2 * e)
         return (4 * g(EPS / 2) - g(EPS)) / 3
-    q = 5
+    def d2(f):
+        g = lambda e: (f(e, e) - f(e, -e) - f(-e, e) + f(-e, -e)) / (4 * e * e)
+        return (4 * g(EPS / 2) - g(EPS)) / 3
     E = lambda i, j: unit(h, i, j)
     A = [[0.0] * q for _ in range(q)]
     for c in cases:
@@ -285,17 +281,26 @@ def moment_run(cases, observed, robust, label):
         for k, (i, j) in enumerate(pairs):
             for l, (m, n) in enumerate(pairs):
                 X = mm(mm(W, E(i, j)), mm(W, E(m, n)))
-                v = 0.5 * sum(X[t][t] for t in range(h))
+                val = 0.5 * sum(X[t][t] for t in range(h))
                 if observed:
                     Y = mm(X, W); Z = mm(mm(mm(W, E(m, n)), mm(W, E(i, j))), W)
-                    v = -v + 0.5 * mm(mm(tr(e), [[Y[a][bb] + Z[a][bb] for bb in range(h)] for a in range(h)]), e)[0][0]
-                A[k][l] += v / N
+                    val = -val + 0.5 * mm(mm(tr(e), [[Y[a][bb] + Z[a][bb] for bb in range(h)] for a in range(h)]), e)[0][0]
+                A[k][l] += val / N
             if observed:
                 G = mm(mm(W, E(i, j)), mm(W, e))
                 for a in range(h):
-                    A[3 + a][k] += G[a][0] / N; A[k][3 + a] += G[a][0] / N
+                    A[v + a][k] += G[a][0] / N; A[k][v + a] += G[a][0] / N
         for a in range(h):
-            for bb in range(h): A[3 + a][3 + bb] += W[a][bb] / N
+            for bb in range(h): A[v + a][v + bb] += W[a][bb] / N
+    print(label)
+    if observed:
+        # The analytic negative Hessian against central differences.
+        worst = 0.0
+        for k in range(q):
+            for l in range(q):
+                num = -sum(d2(lambda a, b: loglik(c, at(at(theta, k, a), l, b))) for c in cases) / N
+                worst = max(worst, abs(num - A[k][l]))
+        print("  (largest difference of the analytic and the numeric Hessian %.2e)" % worst)
     Ai = inv(A)
     if robust:
         sc = [[d1(lambda e: loglik(c, at(theta, k, e))) for k in range(q)] for c in cases]
@@ -303,14 +308,112 @@ def moment_run(cases, observed, robust, label):
         G = mm(mm(Ai, B), Ai)
     else:
         G = Ai
-    s11, s21, s22, m1, m2 = theta
+    keep = [pairs.index((0, 0)), pairs.index((1, 0)), pairs.index((1, 1)), v, v + 1]
+    Gm = [[G[a][b] for b in keep] for a in keep]
+    s11, s21, s22, m1, m2 = [theta[k] for k in keep]
     J = [[1, 0, 0, 0, 0], [s21 ** 2 / s11 ** 2, -2 * s21 / s11, 1, 0, 0], [0, 0, 0, 1, 0],
          [s21 * m1 / s11 ** 2, -m1 / s11, 0, -s21 / s11, 1], [-s21 / s11 ** 2, 1 / s11, 0, 0, 0]]
-    V = mm(mm(J, G), tr(J))
+    V = mm(mm(J, Gm), tr(J))
+    print("  EM means %s" % " ".join("%.10f" % m for m in mu))
     print("  MOMENT estimates %.10f %.10f %.10f %.10f %.10f" % (s11, s22 - s21 ** 2 / s11, m1, m2 - s21 / s11 * m1, s21 / s11))
     print("  MOMENT SEs " + " ".join("%.8f" % math.sqrt(V[k][k] / (N - 1)) for k in range(5)))
+    # V1 = *V999 + E1, V2 = *V999 + E2 (V1, V2 uncorrelated, the means
+    # saturated): estimates s11, s22, m1, m2, T = (N - 1) ln(s11 s22 / |S|)
+    # on 1 df, the scaled T / tr(U Gamma) with W the normal-theory weight
+    # of (vech Sigma, mu) at the model (the covariance part as above, the
+    # means' Sigma^-1), and the robust SEs of the sandwich.
+    T = (N - 1) * (math.log(s11 * s22) - math.log(s11 * s22 - s21 ** 2))
+    Wi = [[1 / s11, 0.0], [0.0, 1 / s22]]
+    W3 = weight_of(Wi)
+    Wm = [[W3[a][b] if a < 3 and b < 3 else 0.0 for b in range(5)] for a in range(5)]
+    for a in range(2):
+        for b in range(2): Wm[3 + a][3 + b] = Wi[a][b]
+    free = [0, 2, 3, 4]
+    WD = [[Wm[a][f] for f in free] for a in range(5)]
+    DWDi = inv([[Wm[f][g] for g in free] for f in free])
+    Pj = mm(mm(WD, DWDi), tr(WD))
+    U = [[Wm[a][b] - Pj[a][b] for b in range(5)] for a in range(5)]
+    UG = mm(U, Gm)
+    c = sum(UG[i][i] for i in range(5))
+    R = mm(mm(DWDi, mm(mm(tr(WD), Gm), WD)), DWDi)
+    print("  uncorrelated with means: T %.8f scaled %.8f robust SEs %s" %
+          (T, T / c, " ".join("%.8f" % math.sqrt(R[k][k] / (N - 1)) for k in range(4))))
+    if observed: normal_theory_observed(mu, S0, N)
+    return T, c
 
-for observed, robust, label in ((False, False, "ANALYSIS=MOMENT, expected information"),
-                                (True, False, "ANALYSIS=MOMENT, SE=OBSERVED"),
-                                (False, True, "ANALYSIS=MOMENT, ROBUST")):
-    moment_run(cases2, observed, robust, label)
+# The normal-theory SEs of SE=OBSERVED for V1 = *V999 + E1, V2 = *V1 + E2
+# (no intercept of V2, so its mean is b times V1's and the model misfits):
+# theta = (var E1, var E2, the intercept c of V1, b), mu = (c, b c),
+# Sigma = [[a, b a], [b a, b^2 a + e]]. The estimates minimise the ML fit
+# function of the moment structure at the EM moments (m, S),
+# F = ln|Sigma| + tr(S Sigma^-1) + (m - mu)' Sigma^-1 (m - mu), by Newton
+# steps on its central-difference derivatives; the SEs are
+# sqrt(2 [H^-1]_kk / (N - 1)), H the central-difference Hessian of F
+# (steps 1e-3 with a Richardson step), and beside them those of the
+# expected information, which differ since the model misfits.
+def normal_theory_observed(m, S, N):
+    def model(t):
+        a, e, c, b = t
+        return [c, b * c], [[a, b * a], [b * a, b * b * a + e]]
+    def F(t):
+        mu, Sg = model(t)
+        Si = inv(Sg); d = [m[0] - mu[0], m[1] - mu[1]]
+        return (math.log(det(Sg)) + sum(S[i][j] * Si[j][i] for i in range(2) for j in range(2)) +
+                sum(d[i] * Si[i][j] * d[j] for i in range(2) for j in range(2)))
+    def at(t, k, d):
+        t = list(t); t[k] += d; return t
+    def grad(t, h=1e-4):
+        return [(F(at(t, k, h)) - F(at(t, k, -h))) / (2 * h) for k in range(4)]
+    def hess(t, h=1e-3):
+        g = lambda k, l, s: (F(at(at(t, k, s), l, s)) - F(at(at(t, k, s), l, -s)) - F(at(at(t, k, -s), l, s)) +
+                             F(at(at(t, k, -s), l, -s))) / (4 * s * s)
+        return [[(4 * g(k, l, h / 2) - g(k, l, h)) / 3 for l in range(4)] for k in range(4)]
+    t = [S[0][0], S[1][1] - S[1][0] ** 2 / S[0][0], m[0], S[1][0] / S[0][0]]
+    for it in range(60):
+        g = grad(t); Hi = inv(hess(t))
+        step = [sum(Hi[k][l] * g[l] for l in range(4)) for k in range(4)]
+        t = [x - s for x, s in zip(t, step)]
+        if max(abs(s) for s in step) < 1e-13: break
+    Hi = inv(hess(t))
+    # The expected information of F: D' W D with W the normal weight of
+    # (vech Sigma, mu) and D by central differences.
+    def moments(tt):
+        mu, Sg = model(tt)
+        return [Sg[0][0], Sg[1][0], Sg[1][1]] + mu
+    D = [[(moments(at(t, k, 1e-6))[r] - moments(at(t, k, -1e-6))[r]) / 2e-6 for k in range(4)] for r in range(5)]
+    mu, Sg = model(t); Si = inv(Sg)
+    mp = [(0, 0), (1, 0), (1, 1)]
+    Wm = [[0.0] * 5 for _ in range(5)]
+    for x, (i, j) in enumerate(mp):
+        for y, (k, l) in enumerate(mp):
+            fx = 1.0 if i == j else 2.0; fy = 1.0 if k == l else 2.0
+            Wm[x][y] = 0.25 * fx * fy * (Si[i][k] * Si[j][l] + Si[i][l] * Si[j][k])
+    for x in range(2):
+        for y in range(2): Wm[3 + x][3 + y] = 2 * Si[x][y]
+    Ie = mm(mm(tr(D), Wm), D)
+    Iei = inv(Ie)
+    print("  V2 = *V1 + E2 with means, estimates " + " ".join("%.10f" % x for x in t))
+    print("  normal-theory SEs, observed " + " ".join("%.8f" % math.sqrt(2 * Hi[k][k] / (N - 1)) for k in range(4)) +
+          ", expected " + " ".join("%.8f" % math.sqrt(Iei[k][k] / (N - 1)) for k in range(4)))
+
+# The SE=OBSERVED cases of a mean structure are not run by the tests: the
+# engine refuses that route while the robust statistics of a mean
+# structure under the observed information are not built.
+for aux in (False, True):
+    for observed, robust, kind in ((False, False, "expected information"), (True, False, "SE=OBSERVED"),
+                                   (False, True, "ROBUST")):
+        moment_aux_run(cases3 if aux else cases2, 3 if aux else 2, observed, robust,
+                       "ANALYSIS=MOMENT, " + ("AUX=V3, " if aux else "") + kind)
+
+# Two groups, each V1 = *V999 + E1, V2 = *V999 + E2 with the auxiliary V3:
+# em2 with V3, and em2c (V2 = em2b's, V3 = 3 2 3 5 6 6 8 7 9 10). The
+# groups share no parameter, so each keeps its own estimates and robust
+# SEs; the chi-square is the sum of the groups' and the scaled one
+# T / (sum_g tr(U_g Gamma_g) / df) over the stacked groups (each group's
+# U weighted n_g / n and Gamma n / n_g), df 2. The model is the
+# independence model, whose chi-square is the same.
+V3c = [3, 2, 3, 5, 6, 6, 8, 7, 9, 10]
+parts = [moment_aux_run([[a, b, c] for a, b, c in zip(V1, v2, v3)], 3, False, False, label)
+         for v2, v3, label in ((V2, V3, "two groups with V3, group 1"), (V2b, V3c, "two groups with V3, group 2"))]
+T = sum(t for t, _ in parts)
+print("  two groups: T %.8f on 2 df, scaled %.8f" % (T, T / (sum(c for _, c in parts) / 2)))

@@ -277,6 +277,84 @@ TEST_F(TwoStage, MeanStructureTakesTheMeansIntoTheTwoStageCovariance) {
   }
 }
 
+// ANALYSIS=MOMENT with the auxiliary V3: the EM moments and their
+// two-stage covariance are formed over V1, V2, V3 and the constant, V3
+// integrated out; the model's moment matrix is that of V1, V2 and V999.
+// two_stage_auxiliary_reference.py (moment_aux_run): the information of
+// the covariance elements and means of all three, the block of its
+// inverse (or of the sandwich under ROBUST) for the model's, then the
+// delta method for the saturated model (var E1, var E2, the intercepts,
+// beta) or, for V1 and V2 uncorrelated with their means saturated, the
+// normal-theory sandwich and the scaled chi-square.
+TEST_F(TwoStage, MeanStructureWithAuxiliaryVariablesIntegratesThemOut) {
+  const char* saturated = "V1 = *V999 + E1;\n V2 = *V999 + *V1 + E2;";
+  const char* uncorrelated = "V1 = *V999 + E1;\n V2 = *V999 + E2;";
+  const struct {
+    const char* method;
+    const char* equations;
+    std::vector<double> estimates, se;
+    double scaled;  // -1: no degrees of freedom
+  } cases[] = {
+      {"ML",
+       saturated,
+       {8.25, 0.9668805415, 5.5, 1.6589147287, 0.8305144468},
+       {3.88908730, 0.49238894, 0.95742711, 0.73907384, 0.11911253},
+       -1},
+      {"ML,ROBUST",
+       saturated,
+       {8.25, 0.9668805415, 5.5, 1.6589147287, 0.8305144468},
+       {2.42212028, 0.24239679, 0.95742711, 0.64510789, 0.09667383},
+       -1},
+      {"ML",
+       uncorrelated,
+       {8.25, 6.6573531, 5.5, 6.2267441860},
+       {3.88908730, 3.17845788, 0.95742711, 0.86563505},
+       9.29699172},
+      {"ML,ROBUST",
+       uncorrelated,
+       {8.25, 6.6573531, 5.5, 6.2267441860},
+       {2.42212028, 1.77634252, 0.95742711, 0.86563505},
+       29.71401438},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.method) + ": " + c.equations);
+    write("em2.dat", "1 3 2\n2 2 1\n3 5 4\n4 4 4\n5 6 5\n6 8 7\n7 * 6\n8 * 9\n9 * 8\n10 * 9\n");
+    const auto out = run_job(
+        std::string("/TITLE\n em2\n/SPECIFICATIONS\n DATA='em2.dat'; VARIABLES=3; CASES=10; ") +
+        "METHOD=" + c.method +
+        ";\n MATRIX=RAW; ANALYSIS=MOMENT; MISSING=TS; AUX=V3;\n"
+        "/LABELS\n V1 = ITEM1; V2 = ITEM2;\n/EQUATIONS\n " +
+        c.equations + "\n/VARIANCES\n E1 = *; E2 = *;\n/PRINT\n ZVI;\n/TECHNICAL\n CONV=0.00000001;\n/END\n");
+    // The pairwise table's constant row holds the means, not V3.
+    const int pairwise = find_line(out, "  PAIRWISE-PRESENT COVARIANCE MATRIX");
+    ASSERT_GE(pairwise, 0);
+    EXPECT_EQ(find_line(out, "      V999  V999       5.500      4.667      1.000", pairwise), pairwise + 7);
+    const int saturated_block =
+        find_prefix(out, "  MAXIMUM LIKELIHOOD ESTIMATES OF MEANS AND COVARIANCE MATRIX (S) BASED ON THE");
+    ASSERT_GE(saturated_block, 0);
+    EXPECT_EQ(find_prefix(out, "  MEAN               5.5000     6.2267", saturated_block),
+              saturated_block + 4);
+    const auto e = record("FREE PARAMETER VALUES");
+    const auto se = record("PARAMETER ROBUST STANDARD ERRORS");
+    ASSERT_EQ(e.size(), c.estimates.size());
+    ASSERT_EQ(se.size(), c.se.size());
+    for (std::size_t k = 0; k < e.size(); ++k) {
+      EXPECT_NEAR(e[k], c.estimates[k], 1e-6 * c.estimates[k]) << k;
+      EXPECT_NEAR(se[k], c.se[k], 2e-6 * c.se[k]) << k;
+    }
+    const int sb = find_prefix(out, "  SATORRA-ZAVEZED SCALED CHI-SQUARE =");
+    if (c.scaled < 0) {
+      EXPECT_EQ(sb, -1);
+      continue;
+    }
+    ASSERT_GE(sb, 0);
+    const auto v = numbers(out[sb].substr(out[sb].find('=') + 1));
+    ASSERT_EQ(v.size(), 2u);
+    EXPECT_NEAR(v[0], c.scaled, 1e-4);
+    EXPECT_EQ(v[1], 1);
+  }
+}
+
 // Two groups, em2 and em2b (V2 = 2 4 3 6 5 7 * 9 * *), V2 = *V1 + E2 in
 // each with beta equal across them: each group's two-stage covariance
 // weighs its residuals. The values are two_stage_auxiliary_reference.py's
@@ -330,8 +408,8 @@ TEST_F(TwoStage, RoutesNotBuiltEndTheJobWithoutNumbers) {
     const char* equation;
     const char* line;
   } cases[] = {
-      {"ANALYSIS=MOMENT; MISSING=TS; AUX=V3;", "V2 = *V999 + *V1 + E2;",
-       " MISSING=TS WITH MEANS AND AUXILIARY VARIABLES IS NOT BUILT YET IN THIS ENGINE."},
+      {"ANALYSIS=MOMENT; MISSING=TS; AUX=V3; SE=OBSERVED;", "V2 = *V999 + *V1 + E2;",
+       " *** ESTIMATION BY OBSERVED OR EXACT INFORMATION IS NOT AVAILABLE IN THIS VERSION."},
       {"ANALYSIS=MOMENT; MISSING=TS; SE=OBSERVED;", "V2 = *V999 + *V1 + E2;",
        " *** ESTIMATION BY OBSERVED OR EXACT INFORMATION IS NOT AVAILABLE IN THIS VERSION."},
   };
