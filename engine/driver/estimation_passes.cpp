@@ -362,8 +362,9 @@ IndependenceModelData independence_data(Run& run, JobLayout& job) {
       std::copy(p1.hk_factors.begin() + stat, p1.hk_factors.begin() + stat + b.NV, ig.kappa.begin());
     stat += b.NV + (run.SPECIFICATIONS.MissingMode == kMissingTS ? b.NAUX : 0);
     // Each group's block starts where group_arrays finds it: a CV or RA
-    // group's is longer than its variables' triangle (with NV2 alone group
-    // 2's independence model read group 1's last row as its moments).
+    // group's is longer than its variables' triangle, and under MISSING=TS
+    // the auxiliary variables' rows follow the model's (with NV2 alone a
+    // later group's independence model read the group before it).
     mom += group_moment_length(run);
     d.groups.push_back(std::move(ig));
   }

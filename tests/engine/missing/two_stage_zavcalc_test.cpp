@@ -355,6 +355,55 @@ TEST_F(TwoStage, MeanStructureWithAuxiliaryVariablesIntegratesThemOut) {
   }
 }
 
+// Two groups with the auxiliary V3, each V1 and V2 uncorrelated (with
+// their means saturated under ANALYSIS=MOMENT): em2 with V3 and em2c. The
+// model is the independence model, so both chi-squares are the sum of
+// the groups' (N_g - 1) ln(s11 s22 / |S|) at the EM moments (the second
+// group's moments follow the first's auxiliary rows);
+// two_stage_auxiliary_reference.py: 17.36462066 + 23.49454372, scaled
+// 21.36428329 on 2 df, the second group's robust SEs.
+TEST_F(TwoStage, SeveralGroupsWithAuxiliaryVariablesReadEachGroupsOwnMoments) {
+  write("em2.dat", "1 3 2\n2 2 1\n3 5 4\n4 4 4\n5 6 5\n6 8 7\n7 * 6\n8 * 9\n9 * 8\n10 * 9\n");
+  write("em2c.dat", "1 2 3\n2 4 2\n3 3 3\n4 6 5\n5 5 6\n6 7 6\n7 * 8\n8 9 7\n9 * 9\n10 * 10\n");
+  const struct {
+    const char* analysis;
+    const char* model;
+    std::vector<double> se;  // the second group's
+  } cases[] = {
+      {"COVARIANCE", "/EQUATIONS\n V2 = E2;\n/VARIANCES\n V1 = *; E2 = *;\n", {3.88908730, 3.66648123}},
+      {"MOMENT",
+       "/EQUATIONS\n V1 = *V999 + E1;\n V2 = *V999 + E2;\n/VARIANCES\n E1 = *; E2 = *;\n",
+       {3.88908730, 3.66648123, 0.95742711, 0.93031220}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.analysis);
+    const auto group = [&](const char* data, const char* extra) {
+      return std::string("/TITLE\n ") + data + "\n/SPECIFICATIONS\n DATA='" + data +
+             "'; VARIABLES=3; CASES=10; GROUPS=2;\n METHOD=ML; MATRIX=RAW; ANALYSIS=" + c.analysis +
+             "; MISSING=TS; AUX=V3;\n/LABELS\n V1 = ITEM1; V2 = ITEM2;\n" + c.model + extra + "/END\n";
+    };
+    const auto out =
+        run_job(group("em2.dat", "") + group("em2c.dat", "/PRINT\n ZVI;\n/TECHNICAL\n CONV=0.00000001;\n"));
+    EXPECT_GE(
+        find_line(out, "  INDEPENDENCE MODEL CHI-SQUARE        =      40.859 ON     2 DEGREES OF FREEDOM"),
+        0);
+    EXPECT_GE(find_line(out, "  CHI-SQUARE =       40.859 BASED ON       2 DEGREES OF FREEDOM"), 0);
+    EXPECT_EQ(find_prefix(out, "  NOTE: POSSIBLE ERROR. INDEPENDENCE MODEL FIT IS ALMOST NEVER"), -1);
+    const int sb = find_prefix(out, "  SATORRA-ZAVEZED SCALED CHI-SQUARE =");
+    ASSERT_GE(sb, 0);
+    const auto v = numbers(out[sb].substr(out[sb].find('=') + 1));
+    ASSERT_EQ(v.size(), 2u);
+    EXPECT_NEAR(v[0], 21.36428329, 1e-4);
+    const auto zvi = lines("x.zvi");
+    const int first = find_line(zvi, ">PARAMETER ROBUST STANDARD ERRORS");
+    const int second = find_line(zvi, ">PARAMETER ROBUST STANDARD ERRORS", first + 1);
+    ASSERT_GE(second, 0);
+    const auto s = numbers(zvi[static_cast<std::size_t>(second) + 2]);
+    ASSERT_EQ(s.size(), c.se.size());
+    for (std::size_t k = 0; k < s.size(); ++k) EXPECT_NEAR(s[k], c.se[k], 2e-6 * c.se[k]) << k;
+  }
+}
+
 // Two groups, em2 and em2b (V2 = 2 4 3 6 5 7 * 9 * *), V2 = *V1 + E2 in
 // each with beta equal across them: each group's two-stage covariance
 // weighs its residuals. The values are two_stage_auxiliary_reference.py's
