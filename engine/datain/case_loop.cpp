@@ -122,6 +122,7 @@ struct IncompleteRoute {
   int complete = 0, incomplete = 0;
   long observed = 0;                    // cases times observed values, over the patterns
   std::vector<double> available_means;  // MISSING=ML: the available-case means
+  std::vector<double> em_means;         // the means of the incomplete data, those of the EM under ML or TS
   std::vector<std::int32_t> counts;     // pair counts when the caller gives none
   std::vector<double> weights;          // pair weight totals when the caller gives none
   std::int32_t* pair_counts = nullptr;
@@ -355,6 +356,7 @@ bool incomplete_moments(Run& run, CaseLoopData& d, IncompleteRoute& ir, int nvt,
   if (ts && fourth && d.Fourth != nullptr && !two_stage_weights(run, d, ir, nvt)) return false;
   if (moved) constant_ahead(run, d, ir, nvt);
   if (b.IANALY == -1) STAND(d.Moments, nvt, d.IntWork, d.Moments);
+  ir.em_means.assign(d.Means, d.Means + nvt);
   if (b.IANALY < 0) {
     std::fill(d.Means, d.Means + P, 0.0);
     std::fill(d.Means2, d.Means2 + P, 0.0);
@@ -515,8 +517,9 @@ void RAWDAT(Run& run, CaseLoopData& d) {
   // MISSING=ML reads raw data for the covariance and moment analyses.
   const bool ml_other = run.SPECIFICATIONS.MissingMode == kMissingML && ianaly != 0 && ianaly != 1;
   // MISSING=TS fits each group's covariance structure to the EM moments
-  // of its model variables.
-  const bool ts_other = run.SPECIFICATIONS.MissingMode == kMissingTS && ianaly != 0 && ianaly != 1;
+  // of its model variables, also of the centred cases (ANALYSIS=CENTER).
+  const bool ts_other =
+      run.SPECIFICATIONS.MissingMode == kMissingTS && ianaly != 0 && ianaly != 1 && ianaly != -2;
   if (not_built(run, ts_other, "MISSING=TS WITH THIS ANALYSIS") ||
       not_built(run, ml_other, "MISSING=ML WITH THIS ANALYSIS") ||
       not_built(run, run.SPECIFICATIONS.MultilevelMode == kMultilevelMUML, "MULTILEVEL=") ||
@@ -830,8 +833,11 @@ void RAWDAT(Run& run, CaseLoopData& d) {
   }
 
   // The sample means stay those of the univariate table and of Mardia's
-  // coefficient when case-robust ones replace them.
+  // coefficient when case-robust ones replace them. Incomplete data keep
+  // their means (the EM's under ML or TS) also when ANALYSIS=CENTER sets
+  // the analysed ones to 0: the centring took the available-case means.
   std::vector<double> sample_means(d.Means, d.Means + nvt);
+  if (incomplete_data) std::copy(ir.em_means.begin(), ir.em_means.begin() + nvt, sample_means.begin());
   if ((run.SPECIFICATIONS.CaseWeighting < 0 || d.RobustRequested) && !incomplete_data &&
       !case_robust_moments(run, d, cons)) {
     run.RunTotals.RunCases = std::max(run.RunTotals.RunCases, run.SPECIFICATIONS.KNNN);

@@ -725,6 +725,12 @@ void BENWEE(Run& run, BenweeArguments& a) {
   if (incomplete_ml && raw && report_on && mixture_ok && a.MeansSD)
     PRMISS(run, a.Labels, a.MeansSD, a.S, nm, false, false);
   if (run.NERR > 0 || incomplete_ml) {
+    // The EM moments of centred cases (MISSING=TS) are analysed as
+    // covariances.
+    if (incomplete_ml && analysis < 0) {
+      b.IANALY = 0;
+      run.count(g, GC_IANALY) = 0;
+    }
     representation(run, a, show_representation);
     return;
   }

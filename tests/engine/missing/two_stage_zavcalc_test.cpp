@@ -451,6 +451,35 @@ TEST_F(TwoStage, SeveralGroupsWeighEachGroupByItsOwnTwoStageCovariance) {
   }
 }
 
+// ANALYSIS=CENTER: the cases centred at their available-case means have
+// the EM covariance matrix of the raw cases, so the covariance structure
+// is fitted as under ANALYSIS=COVARIANCE: em2's closed form (the header),
+// robust SEs 3.8890873, 0.4887965, 0.1342707. The analysed means are 0;
+// Mardia's coefficient, taken about the EM means of the centred cases,
+// is that of the raw cases.
+TEST_F(TwoStage, CentredCasesAreFittedAsTheirCovarianceMatrix) {
+  write("em2.dat", "1 3 0\n2 2 0\n3 5 0\n4 4 0\n5 6 0\n6 8 0\n7 * 0\n8 * 0\n9 * 0\n10 * 0\n");
+  const auto raw = run_job(em2_job("ANALYSIS=COVARIANCE; MISSING=TS;", "V2 = *V1 + E2;"));
+  const auto out = run_job(em2_job("ANALYSIS=CENTER; MISSING=TS;", "V2 = *V1 + E2;"));
+  EXPECT_EQ(find_prefix(out, " MISSING=TS WITH THIS ANALYSIS"), -1);
+  const auto e = record("FREE PARAMETER VALUES");
+  const auto se = record("PARAMETER ROBUST STANDARD ERRORS");
+  ASSERT_EQ(e.size(), 3u);
+  ASSERT_EQ(se.size(), 3u);
+  const double estimates[] = {8.25, 0.8031746032, 36.0 / 35}, robust[] = {3.8890873, 0.4887965, 0.1342707};
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_NEAR(e[k], estimates[k], 1e-6 * estimates[k]) << k;
+    EXPECT_NEAR(se[k], robust[k], 2e-6 * robust[k]) << k;
+  }
+  const int block =
+      find_prefix(out, "  MAXIMUM LIKELIHOOD ESTIMATES OF MEANS AND COVARIANCE MATRIX (S) BASED ON THE");
+  ASSERT_GE(block, 0);
+  EXPECT_EQ(find_prefix(out, "  MEAN               0.0000     0.0000", block), block + 4);
+  const int mardia = find_prefix(raw, "   YUAN, LAMBERT, & FOULADI'S COEFFICIENT (G2,P) =");
+  ASSERT_GE(mardia, 0);
+  EXPECT_GE(find_line(out, raw[static_cast<std::size_t>(mardia)]), 0);
+}
+
 TEST_F(TwoStage, RoutesNotBuiltEndTheJobWithoutNumbers) {
   const struct {
     const char* specifications;
@@ -459,6 +488,8 @@ TEST_F(TwoStage, RoutesNotBuiltEndTheJobWithoutNumbers) {
   } cases[] = {
       {"ANALYSIS=MOMENT; MISSING=TS; AUX=V3; SE=OBSERVED;", "V2 = *V999 + *V1 + E2;",
        " *** ESTIMATION BY OBSERVED OR EXACT INFORMATION IS NOT AVAILABLE IN THIS VERSION."},
+      {"ANALYSIS=ZSCORE; MISSING=TS;", "V2 = *V1 + E2;",
+       " MISSING=TS WITH THIS ANALYSIS IS NOT BUILT YET IN THIS ENGINE."},
       {"ANALYSIS=MOMENT; MISSING=TS; SE=OBSERVED;", "V2 = *V999 + *V1 + E2;",
        " *** ESTIMATION BY OBSERVED OR EXACT INFORMATION IS NOT AVAILABLE IN THIS VERSION."},
   };
