@@ -327,5 +327,42 @@ TEST_F(TwoLevelEstimation, EachOfSeveralPairsHasTheErrorsOfItsOwnData) {
   }
 }
 
+// An ML pair reads complete, unweighted cases by ML: the specification
+// reader stops missing data, case weights and other methods before any
+// data are read (MISSING= and WT= are refused wherever they stand in the
+// section, the pre-pass having seen MULTILEVEL=), so no estimate is
+// printed.
+TEST_F(TwoLevelEstimation, MissingDataCaseWeightsAndOtherMethodsAreRefusedByTheReader) {
+  write_reference_data(*this);
+  const std::string k15(15, ' ');
+  const std::vector<std::string> disallowed = {
+      k15 + "ERROR: THIS COMMAND IS DISALLOWED WHEN MULTILEVEL = ML OR MUML."};
+  const struct {
+    const char *before, *after;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"MISSING=ML;", "", disallowed},
+      {"", " MISSING=ML;", disallowed},
+      {"WT=V4;", "", disallowed},
+      {"", " WT=V4;", disallowed},
+      {"",
+       " METHOD=GLS;",
+       {" *** ERROR *** THE SPECIFIED METHOD IS NOT ALLOWED WHEN MULTILEVEL=ML.",
+        k15 + "USE METHOD=ML; OR METHOD=ML,ROBUST."}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.before) + c.after);
+    std::string job = pair_job("muml4.dat", 198, c.after);
+    job.insert(job.find(" MULTILEVEL=ML;"), std::string(" ") + c.before + "\n");
+    const auto out = run_job(job);
+    const int at = find_line(out, c.lines[0]);
+    ASSERT_GE(at, 0);
+    for (std::size_t k = 1; k < c.lines.size(); ++k)
+      EXPECT_EQ(find_line(out, c.lines[k], at), at + static_cast<int>(k));
+    EXPECT_EQ(find_prefix(out, "  ZAVEZED-LIANG LIKELIHOOD RATIO STATISTIC"), -1);
+    EXPECT_EQ(find_prefix(out, "  MEASUREMENT EQUATIONS WITH STANDARD ERRORS"), -1);
+  }
+}
+
 }  // namespace
 }  // namespace zav::testing
