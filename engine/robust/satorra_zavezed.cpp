@@ -104,8 +104,41 @@ void independence_trace(Run& run, const RobustArguments& a) {
   }
 }
 
+// The mean rows of G = W Delta (n x q) made those of the derivative of the
+// ML gradient in the sample moments: a mean's row gains
+// (A dSigma_c A (m - mu))_i, the part the mean residuals bring into the
+// gradient's derivative in the sample mean (0 when the means fit). The
+// covariance rows are already that derivative: the ML gradient is linear
+// in the sample covariances, with the coefficients of W.
+void add_mean_residual_rows(const RobustArguments& a, double* G) {
+  const int k = a.k, ks = k * (k + 1) / 2, n = a.n;
+  std::vector<double> v(static_cast<std::size_t>(k), 0.0), w(static_cast<std::size_t>(k));
+  // v = A (m - mu); e's means are mu - m.
+  for (int i = 1; i <= k; ++i)
+    for (int j = 1; j <= k; ++j) v[i - 1] -= a.A[pk(i, j)] * a.e[ks + j - 1];
+  for (int c = 0; c < a.q; ++c) {
+    const double* d = a.Delta + static_cast<long>(c) * a.ld;
+    for (int l = 1; l <= k; ++l) {
+      double x = 0.0;
+      for (int m = 1; m <= k; ++m) x += d[pk(l, m)] * v[m - 1];
+      w[l - 1] = x;
+    }
+    for (int i = 1; i <= k; ++i) {
+      double y = 0.0;
+      for (int l = 1; l <= k; ++l) y += a.A[pk(i, l)] * w[l - 1];
+      G[static_cast<long>(c) * n + ks + i - 1] += y;
+    }
+  }
+}
+
 // Steps 5 to 7: U, the robust middle matrix H and the sandwich M H M.
-void model_matrices(const RobustArguments& a, RobustResults& r, const double* W) {
+// With the observed information (`observed`) of a mean structure by ML,
+// M is minus the inverse of the Hessian of the fit function, and G, the
+// sandwich's middle, the derivative of the gradient in the sample
+// moments, so that M H M is the delta method's covariance of the
+// estimates as they move with the sample moments (for a covariance
+// structure by ML that derivative is W Delta itself).
+void model_matrices(const RobustArguments& a, RobustResults& r, const double* W, bool observed) {
   const int n = a.n, q = a.q;
   const double twoc = 2.0 * a.c;
   std::vector<double> Delta(static_cast<std::size_t>(n) * q);
@@ -114,6 +147,7 @@ void model_matrices(const RobustArguments& a, RobustResults& r, const double* W)
               Delta.begin() + static_cast<long>(j) * n);
   std::vector<double> G(static_cast<std::size_t>(n) * q);
   MLPSFL(n, q, W, Delta.data(), G.data());
+  if (observed) add_mean_residual_rows(a, G.data());
   std::vector<double> GMG(packed_size(n));
   ABAT(G.data(), a.M, GMG.data(), n, q, 0, 0);
   for (std::size_t x = 0; x < GMG.size(); ++x) r.U[x] = W[x] + twoc * GMG[x];
@@ -184,16 +218,25 @@ bool robust_route_built(const Run& run) {
                          (b.IANALY == 0 || (b.IANALY == 1 && run.SPECIFICATIONS.TestMoment == 1));
   // A mean structure of complete data takes them by ML or GLS with the
   // expected information, over the central covariances and the means (each
-  // group's of several).
+  // group's of several), and by ML with the observed information (the
+  // sandwich's middle then the derivative of the gradient in the sample
+  // moments, see ROBUST). GLS's gradient depends on the sample moments
+  // through its weight S^-1 too, with the residuals: its covariance
+  // structures' route leaves that part out, and its mean structures are
+  // not taken.
+  const bool observed_means =
+      run.SPECIFICATIONS.ISEOPT == 2 && b.IANALY == 1 && run.CorrelationStructureCount == 0;
   const bool means = run.SPECIFICATIONS.MissingMode == kMissingComplete &&
                      (run.SPECIFICATIONS.ITF == 3 || run.SPECIFICATIONS.ITF == 2) &&
-                     run.SPECIFICATIONS.ISEOPT == 1;
+                     (run.SPECIFICATIONS.ISEOPT == 1 || (observed_means && run.SPECIFICATIONS.ITF == 3));
   // LS takes them for covariance, mean and correlation structures of
   // complete data, one group's or several groups', in the metric of the LS
-  // weight (a mean structure with the expected information).
+  // weight (a mean structure with either information: the LS gradient's
+  // derivative in the sample moments is the identity weight's).
   const bool ls = run.SPECIFICATIONS.ITF == 1 && run.SPECIFICATIONS.MissingMode == kMissingComplete &&
                   ((b.IANALY == 0 && run.CorrelationStructureCount == 0) ||
-                   (b.IANALY == 1 && run.SPECIFICATIONS.ISEOPT == 1 && run.CorrelationStructureCount == 0) ||
+                   (b.IANALY == 1 && (run.SPECIFICATIONS.ISEOPT == 1 || observed_means) &&
+                    run.CorrelationStructureCount == 0) ||
                    b.IANALY == 2);
   // The elliptical methods take them for covariance structures of
   // complete data (each group's of several), in the metric of the
@@ -308,7 +351,9 @@ void ROBUST(Run& run, const RobustArguments& a, RobustResults& r) {
   if (!weight_of(run, a, a.A, 2, W.data())) {
     r.failed = r.weight_failed = true;
   } else if (q > 0) {
-    model_matrices(a, r, W.data());
+    const bool observed = run.SPECIFICATIONS.ISEOPT == 2 && a.means && a.method == 3 && !a.correlation &&
+                          a.ell_a == 1.0 && a.ell_delta == 0.0;
+    model_matrices(a, r, W.data(), observed);
   }
   if (q <= 0 && !r.failed) r.U = W;
   // 8. The records of the robust LM test; a failed weight writes zeros.

@@ -159,17 +159,23 @@ bool ROBUST1(Run& run, int mode, const Robust1Arguments& a, double* Gamma, doubl
   };
   // The correlations' weight and, the sample means being independent of
   // the sample correlations under normality, F in the means' block.
-  auto weight = [&](const double* F) {
+  // The model's weight (mode 2) is the expected form whatever the
+  // information: the sandwich's middle is the derivative of the gradient
+  // in the sample moments, W Delta as a covariance structure's weight
+  // gives it (ROBUST adds the mean residuals' part under SE=OBSERVED).
+  // CORREC3's observed form is the Hessian in the model's moments, which
+  // is no such derivative once the moments do not fit.
+  auto weight = [&](const double* F, int information_kind) {
     if (a.correlation) {
       std::fill(W, W + static_cast<long>(ks + k) * (ks + k + 1) / 2, 0.0);
       ANLWGT(k, F, a.B, W, false);
       CORAUG3(nullptr, k, 1.0, F, W, ks);
     } else
-      CORREC3(a.s, a.e, F, k, true, run.SPECIFICATIONS.ISEOPT, W);
+      CORREC3(a.s, a.e, F, k, true, information_kind, W);
   };
   if (mode == 1) {
     set_means_block(a.X, true);
-    weight(a.X);
+    weight(a.X, run.SPECIFICATIONS.ISEOPT);
     return true;
   }
   if (mode == 2) {
@@ -181,7 +187,7 @@ bool ROBUST1(Run& run, int mode, const Robust1Arguments& a, double* Gamma, doubl
       std::vector<double> I(static_cast<std::size_t>(ks), 0.0);
       for (int i = 1; i <= k; ++i) I[pk(i, i)] = 1.0;
       set_means_block(a.s, false);
-      weight(I.data());
+      weight(I.data(), 1);
       return true;
     }
     std::vector<double> F(a.Sigma, a.Sigma + ks);
@@ -195,7 +201,7 @@ bool ROBUST1(Run& run, int mode, const Robust1Arguments& a, double* Gamma, doubl
              code);
       if (code == 1) return false;
     }
-    weight(F.data());
+    weight(F.data(), 1);
     return true;
   }
   set_means_block(a.s, false);

@@ -76,8 +76,9 @@ void ANLWGT(int p, const double* R, const double* B, double* W, bool negate);
 //          ANLWGT or CORREC3 with means from X;
 //  mode 2: F = the covariance block of Sigma (packed, the first k*
 //          elements); Gamma's means block = F; F inverted (tag
-//          "ROBSTMOM"), W from F; for method code 1 (LS) W from the
-//          identity and Gamma's means block the covariance block of s;
+//          "ROBSTMOM"), W from F in CORREC3's expected form whatever the
+//          information; for method code 1 (LS) W from the identity and
+//          Gamma's means block the covariance block of s;
 //  mode 3: Gamma's means block = the covariance block of s.
 // Under MISSING=TS, and for a correlation structure (CM, whose means
 // block is the raw means' own covariance), Gamma's means block is left

@@ -20,7 +20,8 @@
 # errors the sandwich with the Hessian of F / 2 as the bread and its
 # chi-square the one-step ML value at the LS estimates (see ls_sandwich).
 # With "ml" one group also prints the LM tests with the observed
-# information and the robust standard errors of three forms (see robust).
+# information, and with "ml" and "ls" the robust standard errors of three
+# forms and the traces of the scaled chi-square (see robust).
 # Run: python3 observed_means_reference.py [ml | gls | ls] [hs9 folder]
 import math, os, sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../common"))
@@ -200,28 +201,61 @@ def ls_sandwich(t, x, S, n, H):
     return forms[0], forms[1], chis[0]
 
 
-def robust(t, x, S, n, H):
-    # ML,ROBUST: the robust covariance of the estimates from Gamma over the
-    # central covariances then the means (Gamma_N of divisor N, the third
-    # central moments beside it, the model's Sigma in the means' block),
-    # standard errors with the divisor N - 1, in three forms:
+def cross_derivatives(values, t, x, S, pairs):
+    # X[a][r] = d2 F / dt_a dm_r by central differences, F of the model
+    # values(t) and the sample moments m = (vech S in `pairs` order, x).
+    s0 = [S[i][j] for (i, j) in pairs] + x
+    m = len(s0)
+
+    def F_m(u, sm):
+        Sm = [[0.0] * P for _ in range(P)]
+        for k, (i, j) in enumerate(pairs):
+            Sm[i][j] = Sm[j][i] = sm[k]
+        return F(values(u), sm[len(pairs):], Sm)
+    X = [[0.0] * m for _ in range(len(t))]
+    for a in range(len(t)):
+        ha = 1e-4 * max(1, abs(t[a]))
+        for r in range(m):
+            hr = 1e-4 * max(1, abs(s0[r]))
+
+            def v(da, dr):
+                u = t[:]
+                u[a] += da
+                sm = s0[:]
+                sm[r] += dr
+                return F_m(u, sm)
+            X[a][r] = (v(ha, hr) - v(ha, -hr) - v(-ha, hr) + v(-ha, -hr)) / (4 * ha * hr)
+    return X
+
+
+def robust(t, x, S, n, H, chi):
+    # ML,ROBUST (LS,ROBUST with "ls"): the robust covariance of the
+    # estimates from Gamma over the central covariances then the means
+    # (Gamma_N of divisor N, the third central moments beside it, the
+    # model's Sigma in the means' block; by LS the sample S), standard
+    # errors with the divisor N - 1, in three forms:
     #   expected  M Delta'W Gamma W Delta M, M = (Delta'W Delta)^-1,
-    #             W = blockdiag(1/2 D'(A x A)D, A), A = Sigma^-1;
+    #             W = blockdiag(1/2 D'(A x A)D, A), A = Sigma^-1 (LS: I);
     #   observed  the same with M = (H/2)^-1;
     #   exact     J Gamma J', J = -H^-1 X, X the second derivatives of F in
     #             the parameters and the sample moments (vech S, x), the
     #             derivative of the estimates in the moments.
-    # The expected form is the engine's ML,ROBUST; with SE=OBSERVED the
-    # engine keeps ROBUST of a mean structure refused (with the mean
+    # The expected form is the engine's ROBUST with the expected
+    # information, the exact one its ROBUST with SE=OBSERVED (with the mean
     # residuals the exact form differs from the observed one, V8,V999
-    # 0.049589 against 0.050608).
+    # 0.049589 against 0.050608; by LS the two are the same). Beside them
+    # tr(U Gamma) and the scaled chi-square chi d / tr(U Gamma) (d = 9) of
+    # the expected form, U = W - W Delta M Delta'W, and of the exact one,
+    # U = W - 1/2 X' H^-1 X (W beside G = -X'/2, the derivative of the
+    # gradient of F / 2 in the moments).
     sys.path.insert(0, os.path.join(HERE, "../robust"))
     from equal_means_model import normal_weight, robust_gamma, sample_moments
     rows = [[float(v) for v in line.split()] for line in open(os.path.join(FOLDER, "hs9.dat")) if line.strip()]
     _, pairs, SN, GN, m3 = sample_moments([[r[c] for c in COLUMNS] for r in rows], P)
     Sg, _ = model(t)
-    G = robust_gamma(GN, m3, Sg)
-    W = normal_weight(inv(Sg), pairs, P)
+    identity = [[1.0 if i == j else 0.0 for j in range(P)] for i in range(P)]
+    G = robust_gamma(GN, m3, S if METHOD == "ls" else Sg)
+    W = normal_weight(identity if METHOD == "ls" else inv(Sg), pairs, P)
     q, m = len(t), len(pairs) + P
 
     def moments(u):
@@ -243,26 +277,7 @@ def robust(t, x, S, n, H):
                 for a in range(q)]
     expected = sandwich([[sum(D[a][r] * WD[b][r] for r in range(m)) for b in range(q)] for a in range(q)])
     observed = sandwich([[0.5 * v for v in row] for row in H])
-    s0 = [S[i][j] for (i, j) in pairs] + x
-
-    def F_m(u, sm):
-        Sm = [[0.0] * P for _ in range(P)]
-        for k, (i, j) in enumerate(pairs):
-            Sm[i][j] = Sm[j][i] = sm[k]
-        return F(u, sm[len(pairs):], Sm)
-    X = [[0.0] * m for _ in range(q)]
-    for a in range(q):
-        ha = 1e-4 * max(1, abs(t[a]))
-        for r in range(m):
-            hr = 1e-4 * max(1, abs(s0[r]))
-
-            def v(da, dr):
-                u = t[:]
-                u[a] += da
-                sm = s0[:]
-                sm[r] += dr
-                return F_m(u, sm)
-            X[a][r] = (v(ha, hr) - v(ha, -hr) - v(-ha, hr) + v(-ha, -hr)) / (4 * ha * hr)
+    X = cross_derivatives(lambda u: u, t, x, S, pairs)
     Hi = inv(H)
     J = [[-sum(Hi[a][b] * X[b][r] for b in range(q)) for r in range(m)] for a in range(q)]
     exact = [[sum(J[a][r] * G[r][c] * J[b][c] for r in range(m) for c in range(m)) for b in range(q)]
@@ -271,6 +286,14 @@ def robust(t, x, S, n, H):
     for k, name in enumerate(NAMES):
         print("  %-16s %.8f %.8f %.8f" % tuple([name] + [math.sqrt(C[k][k] / (n - 1))
                                                            for C in (expected, observed, exact)]))
+    Ie = inv([[sum(D[a][r] * WD[b][r] for r in range(m)) for b in range(q)] for a in range(q)])
+    Uexp = [[W[r][c] - sum(WD[a][r] * Ie[a][b] * WD[b][c] for a in range(q) for b in range(q))
+             for c in range(m)] for r in range(m)]
+    Uobs = [[W[r][c] - 0.5 * sum(X[a][r] * Hi[a][b] * X[b][c] for a in range(q) for b in range(q))
+             for c in range(m)] for r in range(m)]
+    for label, U in (("expected", Uexp), ("exact", Uobs)):
+        trace = sum(U[r][c] * G[c][r] for r in range(m) for c in range(m))
+        print("  %s: tr(U Gamma) %.8f  scaled chi-square %.6f" % (label, trace, chi * 9 / trace))
 
 
 def one_group():
@@ -287,8 +310,8 @@ def one_group():
     for k, name in enumerate(NAMES):
         print("  %-16s %.8f  se observed %.8f  se expected %.8f" % (
             name, t[k], math.sqrt(obs[k][k] / (n - 1)), math.sqrt(exp[k][k] / (n - 1))))
-    if METHOD == "ml":
-        robust(t, x, S, n, H)
+    if METHOD in ("ml", "ls"):
+        robust(t, x, S, n, H, chi)
     # LM tests with the observed information: at the estimates in the
     # expanded model, LM = 1/2 g' H^-1 g with g and H the gradient and the
     # Hessian of T = (N - 1) F over the expanded model's free values (g is 0
@@ -340,6 +363,64 @@ def two_groups():
     for k, name in enumerate(names):
         print("  %-18s %.8f  se observed %.8f  se expected %.8f" % (
             name, t[k], math.sqrt(obs[k][k]), math.sqrt(exp[k][k])))
+    two_groups_robust(t, data, H, info(t), T(t), names)
+
+
+def two_groups_robust(t, data, H, I, chi, names):
+    # ML,ROBUST of the two groups, as robust() of one group: the estimates'
+    # derivative in group g's moments m_g is J_g = -H^-1 X_g (H the Hessian
+    # of T, X_g its second derivatives in the parameters and m_g), by the
+    # expected form J_g = I^-1 (n_g - 1) Delta_g'W_g (I the information of
+    # T / 2); the covariance sum_g J_g Gamma_g J_g' / (n_g - 1), each
+    # group's Gamma from its own cases with its Sigma in the means' block.
+    # tr(U Gamma) = sum_g tr(U_g Gamma_g), U_g = W_g - W_g Delta_g
+    # (n_g - 1) I^-1 Delta_g'W_g (expected) or W_g - (n_g - 1)/2 X_g'H^-1 X_g
+    # (exact, X_g of F_g), the scaled chi-square chi 25 / tr(U Gamma).
+    sys.path.insert(0, os.path.join(HERE, "../robust"))
+    from equal_means_model import normal_weight, robust_gamma, sample_moments
+    q = len(t)
+    Hi, Ii = inv(H), inv(I)
+    forms = {"expected": [[0.0] * q for _ in range(q)], "exact": [[0.0] * q for _ in range(q)]}
+    traces = {"expected": 0.0, "exact": 0.0}
+    for g, (name, (n, x, S)) in enumerate(zip(("hs9_odd.dat", "hs9_even.dat"), data)):
+        rows = [[float(v) for v in line.split()] for line in open(os.path.join(FOLDER, name)) if line.strip()]
+        _, pairs, SN, GN, m3 = sample_moments([[r[c] for c in COLUMNS] for r in rows], P)
+        u = split(t)[g]
+        Sg, _ = model(u)
+        G = robust_gamma(GN, m3, Sg)
+        W = normal_weight(inv(Sg), pairs, P)
+        m = len(pairs) + P
+
+        def moments(v):
+            A, mu = model(split(v)[g])
+            return [A[i][j] for (i, j) in pairs] + mu
+        D = []
+        for a in range(q):
+            v, w = t[:], t[:]
+            v[a] += 1e-6
+            w[a] -= 1e-6
+            D.append([(y - z) / 2e-6 for y, z in zip(moments(v), moments(w))])
+        WD = [[sum(W[r][c] * D[a][c] for c in range(m)) for r in range(m)] for a in range(q)]
+        X = cross_derivatives(lambda v, g=g: split(v)[g], t, x, S, pairs)
+        J = {"expected": [[(n - 1) * sum(Ii[a][b] * WD[b][r] for b in range(q)) for r in range(m)]
+                          for a in range(q)],
+             "exact": [[-(n - 1) * sum(Hi[a][b] * X[b][r] for b in range(q)) for r in range(m)]
+                       for a in range(q)]}
+        U = {"expected": [[W[r][c] - (n - 1) * sum(WD[a][r] * Ii[a][b] * WD[b][c] for a in range(q)
+                                                   for b in range(q)) for c in range(m)] for r in range(m)],
+             "exact": [[W[r][c] - 0.5 * (n - 1) * sum(X[a][r] * Hi[a][b] * X[b][c] for a in range(q)
+                                                      for b in range(q)) for c in range(m)] for r in range(m)]}
+        for form in forms:
+            JG = [[sum(J[form][a][r] * G[r][c] for r in range(m)) for c in range(m)] for a in range(q)]
+            for a in range(q):
+                for b in range(q):
+                    forms[form][a][b] += sum(JG[a][c] * J[form][b][c] for c in range(m)) / (n - 1)
+            traces[form] += sum(U[form][r][c] * G[c][r] for r in range(m) for c in range(m))
+    print("two groups, robust standard errors: expected, exact")
+    for k, name in enumerate(names):
+        print("  %-18s %.8f %.8f" % (name, math.sqrt(forms["expected"][k][k]), math.sqrt(forms["exact"][k][k])))
+    for form in forms:
+        print("  %s: tr(U Gamma) %.8f  scaled chi-square %.6f" % (form, traces[form], chi * 25 / traces[form]))
 
 
 if __name__ == "__main__":

@@ -17,10 +17,15 @@
 // intercepts): ML, T = sum (n_g - 1) F_g = 34.692439 on 25 df, standard
 // errors sqrt(diag((H_T/2)^-1)). Without SE=OBSERVED each run keeps the
 // expected information's standard errors (the script's second column).
+// With ROBUST the sandwich takes the observed information as its bread
+// (the script's robust forms, see below).
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../driver/zavcalc_fixture.h"
@@ -178,21 +183,87 @@ TEST_F(ObservedMeans, TwoGroupsTakeTheHessianOfTheirPooledFunction) {
   }
 }
 
-// ROBUST with SE=OBSERVED of a mean structure is not taken: the robust
-// statistics' weight of the moments would be the observed form of the
-// ML function's second derivatives in the model's moments, which is not
-// the derivative of the gradient in the sample moments that the sandwich
-// needs once the means do not fit (the script prints the robust standard
-// errors of three forms; F2,F1 0.074401 expected, 0.080050 with the
-// observed information as the bread, 0.080051 by the derivative in the
-// sample moments). The run keeps the observed information's standard
-// errors.
-TEST_F(ObservedMeans, RobustStatisticsWithTheObservedInformationOfMeansStayRefused) {
+// ROBUST with SE=OBSERVED of a mean structure: the sandwich whose bread
+// is the observed information and whose middle is the derivative of the
+// gradient in the sample moments (the central covariances and the means),
+// the script's exact form J Gamma J', J = -H^-1 X: by ML the mean
+// residuals add A dSigma A (m - mu) to the means' rows of W Delta
+// (V8,V999 0.049589; with the observed information as the bread beside
+// the expected form's middle 0.050608, with CORREC3's observed form as
+// the weight F2,F1 0.084781 for 0.080051); by LS the identity weight's
+// W Delta is that derivative already. The scaled chi-square takes
+// tr(U Gamma), U = W - 1/2 X' H^-1 X: ML 20.488415 x 9 / 9.46369432, LS
+// (its one-step chi-square) 19.447186 x 9 / 5.44772063; two groups
+// sum_g tr(U_g Gamma_g), U_g = W_g - (n_g - 1)/2 X_g' H_T^-1 X_g, each
+// group's Gamma from its own cases: 34.692439 x 25 / 25.71499041.
+const std::vector<double> kMlRobust = {0.06160011, 0.05453240, 0.05753638, 0.06579322, 0.07045342,
+                                       0.06676500, 0.08005088, 0.05094156, 0.05773382, 0.04786725,
+                                       0.07769747, 0.08901143, 0.07720775, 0.06742107, 0.07488658,
+                                       0.06320770, 0.06400739, 0.04958881};
+const std::vector<double> kLsRobust = {0.06151969, 0.05533139, 0.05866852, 0.07949425, 0.07662872,
+                                       0.08618443, 0.07784953, 0.05387876, 0.06182301, 0.04926141,
+                                       0.09260252, 0.09928750, 0.10286946, 0.06721028, 0.07450544,
+                                       0.06325468, 0.06290425, 0.04967778};
+const std::vector<double> kTwoGroupsRobust = {
+    0.06148275, 0.05462765, 0.05731099, 0.06599236, 0.06930608, 0.06779788, 0.07917641, 0.07326951,
+    0.07422028, 0.06367420, 0.11543601, 0.08613452, 0.10846575, 0.09551662, 0.10658875, 0.08864300,
+    0.09166488, 0.07011979, 0.06303454, 0.07707257, 0.07335239, 0.08918941, 0.14177117, 0.10308638,
+    0.09535774, 0.10509145, 0.09071891, 0.08791583, 0.06894662};
+
+TEST_F(ObservedMeans, RobustStatisticsTakeTheObservedInformationAsTheirBread) {
   write("hs9.dat", slurp("hs9.dat"));
-  const auto out = run_job(group("hs9.dat", 301, "ML,ROBUST", " SE=OBSERVED;", "", "", kTail));
+  write("hs9_odd.dat", slurp("hs9_odd.dat"));
+  write("hs9_even.dat", slurp("hs9_even.dat"));
+  const std::string option = " SE=OBSERVED;";
+  struct Case {
+    const char* name;
+    std::string job;
+    const std::vector<double>* robust;
+    double scaled;
+  };
+  const Case cases[] = {
+      {"ML", group("hs9.dat", 301, "ML,ROBUST", option, "", "", kTail), &kMlRobust, 19.484541},
+      {"LS", group("hs9.dat", 301, "LS,ROBUST", option, "", "", kTail), &kLsRobust, 32.128055},
+      {"two groups",
+       group("hs9_odd.dat", 151, "ML,ROBUST", option, " GROUPS=2;", "", kTail) +
+           group("hs9_even.dat", 150, "ML,ROBUST", option, "", " SET = GVF, PFF;\n", ""),
+       &kTwoGroupsRobust, 33.727836}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto out = run_job(c.job);
+    EXPECT_EQ(find_prefix(out, " *** NOTE *** THE ROBUST OPTION OF THE METHOD STATEMENT IS NOT AVAILABLE"),
+              -1);
+    const int at = find_prefix(out, "  SATORRA-ZAVEZED SCALED CHI-SQUARE =");
+    ASSERT_GE(at, 0);
+    double scaled = 0.0;
+    ASSERT_EQ(std::sscanf(out[at].c_str(), "  SATORRA-ZAVEZED SCALED CHI-SQUARE = %lf", &scaled), 1);
+    EXPECT_NEAR(scaled, c.scaled, 1e-4);
+    const auto robust = zvi_record_values("PARAMETER ROBUST STANDARD ERRORS");
+    const std::size_t groups = c.robust->size() == 18 ? 1 : 2;
+    ASSERT_EQ(robust.size(), groups);
+    for (std::size_t g = 0; g < groups; ++g) {
+      const std::vector<int> order = engine_order(g == 0 ? 7 : 18);
+      ASSERT_EQ(robust[g].size(), order.size());
+      for (std::size_t k = 0; k < order.size(); ++k) {
+        const double reference = (*c.robust)[static_cast<std::size_t>(order[k])];
+        EXPECT_NEAR(robust[g][k], reference, 2e-5 * reference) << g << " " << k;
+      }
+    }
+    // The standard errors stay the observed information's.
+    if (groups == 1) expect_groups(std::string(c.name) == "ML" ? kMl : kLs, true);
+  }
+}
+
+// GLS's gradient depends on the sample moments through its weight S^-1
+// too, with the residuals, a part its covariance structures' observed
+// route leaves out: GLS,ROBUST of a mean structure with SE=OBSERVED keeps
+// its note and the observed information's standard errors.
+TEST_F(ObservedMeans, GlsRobustStatisticsWithTheObservedInformationStayRefused) {
+  write("hs9.dat", slurp("hs9.dat"));
+  const auto out = run_job(group("hs9.dat", 301, "GLS,ROBUST", " SE=OBSERVED;", "", "", kTail));
   EXPECT_GE(find_prefix(out, " *** NOTE *** THE ROBUST OPTION OF THE METHOD STATEMENT IS NOT AVAILABLE"), 0);
   EXPECT_TRUE(zvi_record_values("PARAMETER ROBUST STANDARD ERRORS").empty());
-  expect_groups(kMl, true);
+  expect_groups(kGls, true);
 }
 
 // The LM tests take the observed information too: the script's
