@@ -850,13 +850,23 @@ bool incomplete_middle(Run& run, const GroupModel& g, const LmGroupModel& m, con
 // from (the model's by ML, the sample's by GLS), or with `identity` (LS)
 // A = I; Gamma's means block is those covariances (the sample's by LS),
 // its covariance and third-moment blocks the data's. M = 2w T' Gamma T.
-// After an elliptical pass (`e`) W_m is the elliptical weight of the
-// augmented moments: c1 W_m - c2 a a' over the covariances (a the
-// coefficients of tr(A (S - Sigma)): the trace term has no part along the
-// means at the model) and c1 A over the means, as in the estimation's
-// robust statistics.
+// After an elliptical pass (`extra.elliptical`) W_m is the elliptical
+// weight of the augmented moments: c1 W_m - c2 a a' over the covariances (a
+// the coefficients of tr(A (S - Sigma)): the trace term has no part along
+// the means at the model) and c1 A over the means, as in the estimation's
+// robust statistics. With the observed information of an ML fit
+// (`extra.sample` the raw sample moments) T is the derivative of the
+// gradient in the sample moments, whose mean rows gain
+// (A dSigma_c A (m - mu))_i, as the estimation's robust statistics take it.
+struct MomentMiddleExtras {
+  const EllipticalMiddleWeights* elliptical = nullptr;
+  const double* sample = nullptr;
+};
+
 bool moment_middle(Run& run, int NV, int K, const double* Delta, const double* sigma, bool identity,
-                   const double* Gamma, float w, double* M, const EllipticalMiddleWeights* e) {
+                   const double* Gamma, float w, double* M, const MomentMiddleExtras& extra) {
+  const EllipticalMiddleWeights* e = extra.elliptical;
+  const double* sample = extra.sample;
   const int k = NV - 1, k2 = k * (k + 1) / 2, n = k2 + k;
   std::vector<double> C(static_cast<std::size_t>(k2)), A, D(static_cast<std::size_t>(k2) * std::max(K, 1)),
       T(static_cast<std::size_t>(n) * std::max(K, 1)), Tc(static_cast<std::size_t>(k2) * std::max(K, 1)),
@@ -899,6 +909,24 @@ bool moment_middle(Run& run, int NV, int K, const double* Delta, const double* s
         double s = 0.0;
         for (int j = 1; j <= k; ++j) s += A[ppos(i, j)] * d[j - 1];
         t[k2 + i - 1] = s;
+      }
+    }
+  }
+  if (sample != nullptr) {
+    std::vector<double> v(static_cast<std::size_t>(k), 0.0), u(static_cast<std::size_t>(k));
+    for (int i = 1; i <= k; ++i)
+      for (int j = 1; j <= k; ++j) v[i - 1] += A[ppos(i, j)] * (sample[ppos(NV, j)] - mu(j));
+    for (int c = 0; c < K; ++c) {
+      const double* d = Delta + static_cast<long>(c) * n;
+      for (int l = 1; l <= k; ++l) {
+        double x = 0.0;
+        for (int j = 1; j <= k; ++j) x += d[ppos(l, j)] * v[j - 1];
+        u[l - 1] = x;
+      }
+      for (int i = 1; i <= k; ++i) {
+        double y = 0.0;
+        for (int l = 1; l <= k; ++l) y += A[ppos(i, l)] * u[l - 1];
+        T[static_cast<long>(c) * n + k2 + i - 1] += y;
       }
     }
   }
@@ -1050,8 +1078,12 @@ bool expanded_gradient_information(Run& run, const LmGroupModel& m, const double
         if (moment_form(run)) {
           std::vector<double> central;
           central_derivatives(run, g, m, central);
-          ok = moment_middle(run, NV, m.LPGBM, central.data(), method == 3 ? sigma.data() : S, method == 1,
-                             Gamma, w, middle->data(), elliptical ? &e : nullptr);
+          ok = moment_middle(
+              run, NV, m.LPGBM, central.data(), method == 3 ? sigma.data() : S, method == 1, Gamma, w,
+              middle->data(),
+              MomentMiddleExtras{
+                  .elliptical = elliptical ? &e : nullptr,
+                  .sample = method == 3 && !elliptical && run.SPECIFICATIONS.ISEOPT == 2 ? S : nullptr});
         } else if (elliptical) {
           elliptical_middle(NV, m.LPGBM, Delta.data(), W.data(), Gamma, e, middle->data());
         } else {
@@ -1146,9 +1178,12 @@ bool robust_test_runs(Run& run, const LmPhaseArguments& a, int method) {
     const bool correlation = correlation_structure(run) && group_deviations(run, a, g) != nullptr;
     // A mean structure by LS, GLS or ML: each group's central moments and
     // means; after an elliptical pass only ERLS's (the estimation's robust
-    // statistics of the others' means are not those of this weight).
+    // statistics of the others' means are not those of this weight); with
+    // the observed information one group's by ML (see moment_middle).
+    const bool elliptical = elliptical_test(run, method);
     const bool moments =
-        moment_form(run) && run.SPECIFICATIONS.ISEOPT != 2 && (!elliptical_test(run, method) || method == 3);
+        moment_form(run) && (!elliptical || method == 3) &&
+        (run.SPECIFICATIONS.ISEOPT != 2 || (run.BWVARS.IANALY == 1 && method == 3 && G == 1 && !elliptical));
     runs = (run.BWVARS.IANALY == 0 || correlation || moments) && group_gamma(run, a, g) != nullptr;
   }
   if (G > 1) RECVAR(run, 1, a.lists, 0);

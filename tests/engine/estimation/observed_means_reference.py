@@ -20,8 +20,9 @@
 # errors the sandwich with the Hessian of F / 2 as the bread and its
 # chi-square the one-step ML value at the LS estimates (see ls_sandwich).
 # With "ml" one group also prints the LM tests with the observed
-# information, and with "ml" and "ls" the robust standard errors of three
-# forms and the traces of the scaled chi-square (see robust).
+# information, normal and robust (see robust_lm), and with "ml" and "ls"
+# the robust standard errors of three forms and the traces of the scaled
+# chi-square (see robust).
 # Run: python3 observed_means_reference.py [ml | gls | ls] [hs9 folder]
 import math, os, sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../common"))
@@ -49,16 +50,21 @@ NAMES = ["V4,F1", "V5,F1", "V6,F1", "V7,F2", "V8,F2", "V9,F2", "F2,F1", "E4", "E
          "V4,V999", "V5,V999", "V6,V999", "V7,V999", "V8,V999=V9,V999"]
 
 
+# The covariances of the LM tests' expanded model, in order: E7,E4, E8,E4.
+EXTRA = [(3, 0), (4, 0)]
+
+
 def model(t):
-    # 18 values, or 20 for the LM test's expanded model: the intercepts of
-    # V8 and V9 apart and the covariance E7,E4.
+    # 18 values, or more for the LM test's expanded model: the intercepts
+    # of V8 and V9 apart, then the covariances of EXTRA.
     l, phi, e, a = t[0:6], t[6], t[7:13], t[13:18]
     f = [0, 0, 0, 1, 1, 1]
     Sg = [[l[i] * l[j] * (1.0 if f[i] == f[j] else phi) + (e[i] if i == j else 0.0) for j in range(P)]
           for i in range(P)]
-    if len(t) == 20:
-        Sg[3][0] += t[19]
-        Sg[0][3] += t[19]
+    if len(t) > 18:
+        for (i, j), v in zip(EXTRA, t[19:]):
+            Sg[i][j] += v
+            Sg[j][i] += v
         return Sg, [a[0], a[1], a[2], a[3], a[4], t[18]]
     return Sg, [a[0], a[1], a[2], a[3], a[4], a[4]]
 
@@ -312,6 +318,8 @@ def one_group():
             name, t[k], math.sqrt(obs[k][k] / (n - 1)), math.sqrt(exp[k][k] / (n - 1))))
     if METHOD in ("ml", "ls"):
         robust(t, x, S, n, H, chi)
+    if METHOD == "ml":
+        robust_lm(t, x, S, n)
     # LM tests with the observed information: at the estimates in the
     # expanded model, LM = 1/2 g' H^-1 g with g and H the gradient and the
     # Hessian of T = (N - 1) F over the expanded model's free values (g is 0
@@ -330,6 +338,40 @@ def one_group():
         C = inv(hessian(sub, v0))
         lm = 0.5 * sum(g[a] * C[a][b] * g[b] for a in range(len(g)) for b in range(len(g)))
         print("  LM %s: %.6f" % (label, lm))
+
+
+def robust_lm(t, x, S, n):
+    # ML,ROBUST with SE=OBSERVED and /LMTEST SET = PEE: the robust LM test
+    # of the candidates the normal-theory test carries (p <= .05: E7,E4
+    # 6.114, E8,E4 4.815) and of releasing the equal intercepts. Over the
+    # expanded model's values u (the 18, V9's intercept apart, the two
+    # covariances at 0): H the Hessian of T / 2, T = (N - 1) F, s = -1/2 the
+    # gradient of T, M = (N - 1)/4 X Gamma X', X the second derivatives of
+    # F in u and the sample moments (Gamma / (N - 1) their covariance, as
+    # in robust); the constraint row u_V8 - u_V9 and a unit row per carried
+    # covariance border H (lm_groups_reference.held_tests): LM =
+    # lambda^2 / V_jj, change lambda / V_jj, and the forward steps. Alone,
+    # the constraint's test over the 19 values.
+    sys.path.insert(0, os.path.join(HERE, "../robust"))
+    sys.path.insert(0, os.path.join(HERE, "../tests"))
+    from equal_means_model import robust_gamma, sample_moments
+    from lm_groups_reference import held_tests
+    rows = [[float(v) for v in line.split()] for line in open(os.path.join(FOLDER, "hs9.dat")) if line.strip()]
+    _, pairs, SN, GN, m3 = sample_moments([[r[c] for c in COLUMNS] for r in rows], P)
+    G = robust_gamma(GN, m3, model(t)[0])
+    m = len(pairs) + P
+    for carried in (0, len(EXTRA)):
+        u0 = t + [t[17]] + [0.0] * carried
+        q = len(u0)
+        T = lambda u: (n - 1) * F(u, x, S)
+        H = [[0.5 * v for v in row] for row in hessian(T, u0)]
+        sc = [-0.5 * v for v in grad(T, u0)]
+        X = cross_derivatives(lambda u: u, u0, x, S, pairs)
+        XG = [[sum(X[a][r] * G[r][c] for r in range(m)) for c in range(m)] for a in range(q)]
+        M = [[(n - 1) / 4.0 * sum(XG[a][c] * X[b][c] for c in range(m)) for b in range(q)] for a in range(q)]
+        row = [1.0 if k == 17 else -1.0 if k == 18 else 0.0 for k in range(q)]
+        print("robust LM test, %d carried" % carried)
+        held_tests(H, sc, M, [row], carried, ["CONSTR 1", "E7,E4", "E8,E4"][:1 + carried])
 
 
 # Two groups: the loadings and phi shared (7), then each group's E and

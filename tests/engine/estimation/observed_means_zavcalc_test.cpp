@@ -286,5 +286,53 @@ TEST_F(ObservedMeans, LagrangeMultiplierTestsTakeTheObservedInformation) {
   EXPECT_NEAR(chi, 6.113732, 6e-4);
 }
 
+// The robust LM test with the observed information (ML,ROBUST): the
+// script's held test (lm_groups_reference.held_tests) over the expanded
+// model, H the Hessian of T / 2, M = (N - 1)/4 X Gamma X', X the second
+// derivatives of F in the expanded model's values and the sample moments;
+// the carried candidates E7,E4 and E8,E4 held by unit rows beside the
+// equal intercepts: releasing them 6.643176 (change 0.166026) alone and
+// beside the candidates, E7,E4 5.591784 (0.094189), E8,E4 3.899220
+// (-0.067174), the steps 6.643176 and 11.973754.
+TEST_F(ObservedMeans, RobustLagrangeMultiplierTestsTakeTheObservedInformation) {
+  write("hs9.dat", slurp("hs9.dat"));
+  const auto out =
+      run_job(group("hs9.dat", 301, "ML,ROBUST", " SE=OBSERVED;", "", "", "/LMTEST\n SET = PEE;\n" + kTail));
+  const int held = find_prefix(out, "  ROBUST TEST ON ADDITIONAL CONSTRAINTS");
+  ASSERT_GE(held, 0);
+  EXPECT_GE(find_prefix(out, "          CONSTR:    2   (  E7,E4  ) =    0.000", held), held);
+  EXPECT_GE(find_prefix(out, "          CONSTR:    3   (  E8,E4  ) =    0.000", held), held);
+  struct Row {
+    int constraint;
+    double chi, change;
+  };
+  for (const Row& r : {Row{1, 6.643176, 0.166026}, Row{2, 5.591784, 0.094189}, Row{3, 3.899220, -0.067174}}) {
+    char prefix[40];
+    std::snprintf(prefix, sizeof prefix, "    %d    CONSTR:    %d", r.constraint, r.constraint);
+    const int at = find_prefix(out, prefix, held);
+    ASSERT_GT(at, held) << prefix;
+    double chi = 0.0, p = 0.0, change = 0.0;
+    ASSERT_EQ(std::sscanf(out[at].c_str() + std::strlen(prefix), "%lf %lf %lf", &chi, &p, &change), 3);
+    EXPECT_NEAR(chi, r.chi, 6e-4) << prefix;
+    EXPECT_NEAR(change, r.change, 6e-4) << prefix;
+  }
+  // The constraint's test before the candidates' (the estimation's
+  // middle-matrix records).
+  const int alone = find_prefix(out, "    1    CONSTR:    1");
+  ASSERT_GE(alone, 0);
+  ASSERT_LT(alone, held);
+  double chi = 0.0;
+  ASSERT_EQ(std::sscanf(out[alone].c_str(), "    1    CONSTR:    1 %lf", &chi), 1);
+  EXPECT_NEAR(chi, 6.643176, 6e-4);
+  for (const auto& [step, value] : {std::pair{1, 6.643176}, std::pair{2, 11.973754}}) {
+    char prefix[40];
+    std::snprintf(prefix, sizeof prefix, "    %d  CONSTR:    %d", step, step);
+    const int at = find_prefix(out, prefix, held);
+    ASSERT_GT(at, held) << prefix;
+    ASSERT_EQ(std::sscanf(out[at].c_str() + std::strlen(prefix), "%lf", &chi), 1);
+    EXPECT_NEAR(chi, value, 6e-4) << prefix;
+  }
+}
+
 }  // namespace
 }  // namespace zav::testing
