@@ -104,33 +104,6 @@ void independence_trace(Run& run, const RobustArguments& a) {
   }
 }
 
-// The mean rows of G = W Delta (n x q) made those of the derivative of the
-// ML gradient in the sample moments: a mean's row gains
-// (A dSigma_c A (m - mu))_i, the part the mean residuals bring into the
-// gradient's derivative in the sample mean (0 when the means fit). The
-// covariance rows are already that derivative: the ML gradient is linear
-// in the sample covariances, with the coefficients of W.
-void add_mean_residual_rows(const RobustArguments& a, double* G) {
-  const int k = a.k, ks = k * (k + 1) / 2, n = a.n;
-  std::vector<double> v(static_cast<std::size_t>(k), 0.0), w(static_cast<std::size_t>(k));
-  // v = A (m - mu); e's means are mu - m.
-  for (int i = 1; i <= k; ++i)
-    for (int j = 1; j <= k; ++j) v[i - 1] -= a.A[pk(i, j)] * a.e[ks + j - 1];
-  for (int c = 0; c < a.q; ++c) {
-    const double* d = a.Delta + static_cast<long>(c) * a.ld;
-    for (int l = 1; l <= k; ++l) {
-      double x = 0.0;
-      for (int m = 1; m <= k; ++m) x += d[pk(l, m)] * v[m - 1];
-      w[l - 1] = x;
-    }
-    for (int i = 1; i <= k; ++i) {
-      double y = 0.0;
-      for (int l = 1; l <= k; ++l) y += a.A[pk(i, l)] * w[l - 1];
-      G[static_cast<long>(c) * n + ks + i - 1] += y;
-    }
-  }
-}
-
 // Steps 5 to 7: U, the robust middle matrix H and the sandwich M H M.
 // With the observed information (`observed`) of a mean structure by ML,
 // M is minus the inverse of the Hessian of the fit function, and G, the
@@ -147,7 +120,13 @@ void model_matrices(const RobustArguments& a, RobustResults& r, const double* W,
               Delta.begin() + static_cast<long>(j) * n);
   std::vector<double> G(static_cast<std::size_t>(n) * q);
   MLPSFL(n, q, W, Delta.data(), G.data());
-  if (observed) add_mean_residual_rows(a, G.data());
+  if (observed) {
+    // e's means are mu - m.
+    const int ks = a.k * (a.k + 1) / 2;
+    std::vector<double> r(static_cast<std::size_t>(a.k));
+    for (int i = 0; i < a.k; ++i) r[i] = -a.e[ks + i];
+    mean_residual_rows(a.k, a.A, r.data(), {a.Delta, a.ld, q}, G.data(), n);
+  }
   std::vector<double> GMG(packed_size(n));
   ABAT(G.data(), a.M, GMG.data(), n, q, 0, 0);
   for (std::size_t x = 0; x < GMG.size(); ++x) r.U[x] = W[x] + twoc * GMG[x];
@@ -201,6 +180,26 @@ void elliptical_weight(int k, const double* X, double a, double delta, double* W
     for (long c = 1; c <= r; ++c) W[pk(r, c)] = a * W[pk(r, c)] - delta * w[r - 1] * w[c - 1];
   for (long r = n + 1; means && r <= n + k; ++r)
     for (long c = 1; c <= r; ++c) W[pk(r, c)] *= a;
+}
+
+void mean_residual_rows(int k, const double* A, const double* r, const ColumnBlock& Delta, double* G, int n) {
+  const int ks = k * (k + 1) / 2;
+  std::vector<double> v(static_cast<std::size_t>(k), 0.0), w(static_cast<std::size_t>(k));
+  for (int i = 1; i <= k; ++i)
+    for (int j = 1; j <= k; ++j) v[i - 1] += A[pk(i, j)] * r[j - 1];
+  for (int c = 0; c < Delta.q; ++c) {
+    const double* d = Delta.columns + static_cast<long>(c) * Delta.ld;
+    for (int l = 1; l <= k; ++l) {
+      double x = 0.0;
+      for (int m = 1; m <= k; ++m) x += d[pk(l, m)] * v[m - 1];
+      w[l - 1] = x;
+    }
+    for (int i = 1; i <= k; ++i) {
+      double y = 0.0;
+      for (int l = 1; l <= k; ++l) y += A[pk(i, l)] * w[l - 1];
+      G[static_cast<long>(c) * n + ks + i - 1] += y;
+    }
+  }
 }
 
 bool robust_route_built(const Run& run) {

@@ -85,6 +85,20 @@ double ROBCAS(const RobustArguments& a);
 // itself.
 void elliptical_weight(int k, const double* X, double a, double delta, double* W, bool means = false);
 
+// The mean rows of G (n x q, leading dimension n: the k(k+1)/2 central
+// covariances, then the k means) made those of the derivative of the ML
+// gradient in the sample moments: row i of the means gains
+// (A dSigma_c A r)_i for each column c, A the inverse of the model
+// covariances (packed k x k), r = m - mu the mean residuals, dSigma_c
+// the leading k(k+1)/2 elements of column c of Delta. The covariance rows
+// of W Delta are already that derivative (the ML gradient is linear in
+// the sample covariances); with r = 0 nothing changes.
+struct ColumnBlock {
+  const double* columns = nullptr;
+  int ld = 0, q = 0;
+};
+void mean_residual_rows(int k, const double* A, const double* r, const ColumnBlock& Delta, double* G, int n);
+
 // Whether the robust statistics of the run's route are built: one group,
 // a covariance or correlation structure of complete raw data without case
 // weights (or a mean structure by ML), GLS or ML as the last method, the

@@ -913,22 +913,9 @@ bool moment_middle(Run& run, int NV, int K, const double* Delta, const double* s
     }
   }
   if (sample != nullptr) {
-    std::vector<double> v(static_cast<std::size_t>(k), 0.0), u(static_cast<std::size_t>(k));
-    for (int i = 1; i <= k; ++i)
-      for (int j = 1; j <= k; ++j) v[i - 1] += A[ppos(i, j)] * (sample[ppos(NV, j)] - mu(j));
-    for (int c = 0; c < K; ++c) {
-      const double* d = Delta + static_cast<long>(c) * n;
-      for (int l = 1; l <= k; ++l) {
-        double x = 0.0;
-        for (int j = 1; j <= k; ++j) x += d[ppos(l, j)] * v[j - 1];
-        u[l - 1] = x;
-      }
-      for (int i = 1; i <= k; ++i) {
-        double y = 0.0;
-        for (int l = 1; l <= k; ++l) y += A[ppos(i, l)] * u[l - 1];
-        T[static_cast<long>(c) * n + k2 + i - 1] += y;
-      }
-    }
+    std::vector<double> r(static_cast<std::size_t>(k));
+    for (int j = 1; j <= k; ++j) r[j - 1] = sample[ppos(NV, j)] - mu(j);
+    mean_residual_rows(k, A.data(), r.data(), {Delta, n, K}, T.data(), n);
   }
   ATBA(T.data(), G.data(), M, K, n, 0, 0);
   const long size = static_cast<long>(K) * (K + 1) / 2;
