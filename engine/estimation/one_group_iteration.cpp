@@ -99,22 +99,30 @@ void distribution_free_gradient(Run& run, OneGroupPhase& s, const MethodPass& mp
 
 // The model's moments in central order (the covariances, then the means)
 // and their derivatives in that order (DERIV's columns, by differences with
-// a mean of an independent factor), at the current estimates.
-void central_model(Run& run, OneGroupPhase& s, std::vector<double>& moments, std::vector<double>& delta) {
-  EstimationArrays& a = s.a;
+// a mean of an independent factor), at the current estimates of the
+// group's model `g` (its residuals `in.residual` = Sigma - S, raw).
+void central_model(Run& run, const GroupModel& g, const ExactGroupMoments& in, std::vector<double>& moments,
+                   std::vector<double>& delta) {
   const BWVarsRecord& b = run.BWVARS;
-  const int NV = s.NV, NV2 = s.NV2, NP = s.NP;
+  const int NV = in.NV, NV2 = NV * (NV + 1) / 2, NP = in.NP;
   std::vector<double> derivatives(static_cast<std::size_t>(NV2) * std::max(NP, 1));
   std::vector<double> d(static_cast<std::size_t>(NV) * std::max(b.N, 1)),
       e(static_cast<std::size_t>(NV) * std::max(b.M, 1));
-  DERIV(run, s.p.g, true, a.KD, derivatives.data(), d.data(), e.data(), CorrelationRule{false, false, a.INN},
+  DERIV(run, g, true, in.KD, derivatives.data(), d.data(), e.data(), CorrelationRule{false, false, in.INN},
         NV2);
-  if (independent_means(run, s.p.g)) central_columns(run, s.p.g, -1, NP, NV2, derivatives.data(), NV2);
+  if (independent_means(run, g)) central_columns(run, g, -1, NP, NV2, derivatives.data(), NV2);
   std::vector<double> model(static_cast<std::size_t>(NV2));
-  for (int x = 0; x < NV2; ++x) model[x] = a.Sigma[x] + a.S[x];
+  for (int x = 0; x < NV2; ++x) model[x] = in.residual[x] + in.S[x];
   central_moments(model.data(), NV, moments);
   central_derivatives(derivatives.data(), NV, NP, delta);
 }
+
+void central_model(Run& run, OneGroupPhase& s, std::vector<double>& moments, std::vector<double>& delta) {
+  const EstimationArrays& a = s.a;
+  central_model(run, s.p.g, {a.KD, a.INN, a.Sigma, a.S, a.W, s.NV, s.NP}, moments, delta);
+}
+
+}  // namespace
 
 // The exact observed information of ML with means (SE=EXACTOBS) at the
 // final estimates: the second derivatives of F in the central moments
@@ -124,25 +132,32 @@ void central_model(Run& run, OneGroupPhase& s, std::vector<double>& moments, std
 // tr(S_a Sigma_a^-1) = tr(S Sigma^-1) + r' Sigma^-1 r + 1. The inverse of
 // the central model covariances is the upper block of the ML weight
 // Sigma_a^-1.
-void exact_information(Run& run, OneGroupPhase& s) {
-  EstimationArrays& a = s.a;
-  const int NV = s.NV, NP = s.NP, k = NV - 1, ks = k * (k + 1) / 2;
+void exact_moment_information(Run& run, const GroupModel& g, const ExactGroupMoments& in,
+                              std::vector<double>& info) {
+  const int k = in.NV - 1, ks = k * (k + 1) / 2;
   // Central moments of the data and of the model, and their difference.
   std::vector<double> sc, ec, delta;
-  central_model(run, s, ec, delta);
-  central_moments(a.S, NV, sc);
+  central_model(run, g, in, ec, delta);
+  central_moments(in.S, in.NV, sc);
   for (std::size_t x = 0; x < ec.size(); ++x) ec[x] -= sc[x];
-  const std::vector<double> A(a.W, a.W + ks);
+  const std::vector<double> A(in.W, in.W + ks);
   CorrectedArguments x;
   x.k = k;
-  x.q = NP;
+  x.q = in.NP;
   x.means = true;
   x.Delta = delta.data();
   x.ld = ks + k;
   x.s = sc.data();
   x.e = ec.data();
-  std::vector<double> info;
   OBXACT(run, x, A.data(), info);
+}
+
+namespace {
+
+void exact_information(Run& run, OneGroupPhase& s) {
+  EstimationArrays& a = s.a;
+  std::vector<double> info;
+  exact_moment_information(run, s.p.g, {a.KD, a.INN, a.Sigma, a.S, a.W, s.NV, s.NP}, info);
   std::copy(info.begin(), info.end(), a.H);
 }
 

@@ -366,10 +366,25 @@ struct CvMoments {
 };
 bool cv_final_gamma(const CvMoments& m, std::vector<double>& Gamma);
 
-// SE=EXACTOBS is built for ML with means (ANALYSIS=MOMENT) in one group:
-// the final turn's information is then OBXACT's for complete data,
-// OBXACTM's over the missing-data patterns under MISSING=ML.
+// SE=EXACTOBS is built for ML with means (ANALYSIS=MOMENT), of complete
+// data in one group or several, under MISSING=ML in one group: the final
+// turn's information is then OBXACT's for complete data, OBXACTM's over
+// the missing-data patterns under MISSING=ML.
 bool exact_information_built(const Run& run);
+// A moment-form group at its estimates: the row-offset table and the
+// parameter statuses DERIV reads, the residuals Sigma - S, S and the ML
+// weight (raw, packed NV), NV and the free parameters NP.
+struct ExactGroupMoments {
+  int* KD;
+  std::int32_t* INN;
+  const double *residual, *S, *W;
+  int NV, NP;
+};
+// OBXACT's exact observed information (packed NP, Delta' W Delta with W
+// CORREC3's observed form) of the group's ML function with means, at
+// the weight 1/2 of one group.
+void exact_moment_information(Run& run, const GroupModel& g, const ExactGroupMoments& in,
+                              std::vector<double>& info);
 // The cases of MISSING=ML as CORECSE, CORREC1 and OBXACTM read them: the
 // records, their weight column and each pattern's observed variables
 // among the first k.

@@ -239,7 +239,7 @@ const char* group_route_not_built(const Run& run) {
     return "INTERACTION AND MODERATION MODELS";
   if (run.SPECIFICATIONS.ConstraintOptimizerSwitch != 0) return "NONLINEAR CONSTRAINTS";
   if (run.SPECIFICATIONS.KanoCorrection > 0) return "HETEROGENEOUS KURTOSIS";
-  if (run.SPECIFICATIONS.ISEOPT == 3) return "OBSERVED OR EXACT INFORMATION";
+  if (run.SPECIFICATIONS.ISEOPT == 3 && !exact_information_built(run)) return "OBSERVED OR EXACT INFORMATION";
   // Under GCM the SE option chooses the pairwise likelihood's information
   // in each group's weight matrix, and an LS fit of the correlations takes
   // no information of the model.
@@ -1236,6 +1236,16 @@ void group_gradient_and_information(SeveralGroupPhase& s, GroupPass& gp) {
   } else if (s.stop && run.SPECIFICATIONS.ISEOPT == 2 && !s.independence) {
     const ObservedArguments x{.method = p.method, .S = gp.in.S, .W = gp.w.data()};
     OBSRVD(run, p.g, x, block, gp.k0, gp.weight);
+  } else if (s.stop && run.SPECIFICATIONS.ISEOPT == 3 && !s.independence) {
+    // The group's exact observed information, one group's (weight 1/2)
+    // scaled to GroupWeight, in the group's block.
+    std::vector<double> info;
+    exact_moment_information(
+        run, p.g, {a.KD, a.INN + gp.k0, gp.sigma.data(), gp.in.S, gp.w.data(), gp.nv, gp.np}, info);
+    const double scale = 2.0 * static_cast<double>(gp.weight);
+    for (long i = 1; i <= gp.np; ++i)
+      for (long j = 1; j <= i; ++j)
+        block[static_cast<long>(gp.k0) * i + i * (i - 1) / 2 + j - 1] = scale * info[i * (i - 1) / 2 + j - 1];
   } else {
     CH(run, p.PRODUCTS, block, gp.k0, gp.weight);
   }

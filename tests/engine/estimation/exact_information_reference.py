@@ -8,11 +8,20 @@
 # being linear), the standard errors sqrt(diag((H/2)^-1) / (N - 1)); beside
 # them those of the expected information Delta' W Delta (W the normal
 # weight of the covariances and S^-1-type weight of the means at Sigma).
+# With "halves" (the hs9 folder after it or the project's): the odd- and
+# the even-numbered cases of hs9.dat (hs9_odd.dat, hs9_even.dat) as two
+# groups of V1-V3, each its own D1 and E, g equal across them: T =
+# sum_g (n_g - 1) F_g (S_g of divisor n_g - 1), its Hessian H_T the exact
+# observed information (the model still linear), standard errors
+# sqrt(diag((H_T/2)^-1)).
 # Run: python3 exact_information_reference.py [path of hs9.dat]
+#      python3 exact_information_reference.py halves [hs9 folder]
 import math, os, sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../common"))
 from plain_matrices import det, inv  # noqa: E402
-path = sys.argv[1] if len(sys.argv) > 1 and __name__ == "__main__" else os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../data/reference/hs9.dat")
+HALVES = sys.argv[1:2] == ["halves"] and __name__ == "__main__"
+FOLDER = sys.argv[2] if HALVES and len(sys.argv) > 2 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../data/reference")
+path = sys.argv[1] if len(sys.argv) > 1 and __name__ == "__main__" and not HALVES else os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../data/reference/hs9.dat")
 rows = [[float(v) for v in line.split()] for line in open(path) if line.strip()]
 N = len(rows)
 def case(p):
@@ -77,7 +86,31 @@ def fit(p):
         g = grad(f, t); H = inv(hessian(f, t))
         t = [t[a] - sum(H[a][b] * g[b] for b in range(len(t))) for a in range(len(t))]
     return t, f
-if __name__ == "__main__":
+def halves(p=3):
+    # g shared, then each group's D1 and E (1 + 2(1 + p) values).
+    groups = []
+    for name in ("hs9_odd.dat", "hs9_even.dat"):
+        X = [[float(v) for v in line.split()] for line in open(os.path.join(FOLDER, name)) if line.strip()]
+        n = len(X)
+        x = [sum(r[i] for r in X) / n for i in range(p)]
+        S = [[sum((r[i] - x[i]) * (r[j] - x[j]) for r in X) / (n - 1) for j in range(p)] for i in range(p)]
+        groups.append((n, x, S))
+    split = lambda t: [[t[0]] + t[1:2 + p], [t[0]] + t[2 + p:]]
+    T = lambda t: sum((n - 1) * F(u, x, S, p) for (n, x, S), u in zip(groups, split(t)))
+    t = [sum(groups[0][1]) / p]
+    for n, x, S in groups:
+        t += [S[0][1]] + [S[i][i] - S[0][1] for i in range(p)]
+    for _ in range(30):
+        g = grad(T, t); H = inv(hessian(T, t))
+        t = [t[a] - sum(H[a][b] * g[b] for b in range(len(t))) for a in range(len(t))]
+    C = inv([[0.5 * v for v in row] for row in hessian(T, t)])
+    print("halves: chi-square", T(t), "|gradient|", max(abs(v) for v in grad(T, t)))
+    names = ["g (F1,V999)"] + ["%d:%s" % (k, m) for k in (1, 2) for m in ["D1"] + ["E%d" % (i + 1) for i in range(p)]]
+    for k, name in enumerate(names):
+        print("  %-12s estimate %.8f  se exact %.8f" % (name, t[k], math.sqrt(C[k][k])))
+if __name__ == "__main__" and HALVES:
+    halves()
+elif __name__ == "__main__":
     for p in (2, 3):
         t, f = fit(p)
         H = hessian(f, t)

@@ -82,6 +82,43 @@ TEST_F(ExactInformation, StandardErrorsAreTheObservedHessiansOfTheScriptAndFishe
   }
 }
 
+// Two groups (exact_information_reference.py halves): the odd- and the
+// even-numbered cases of hs9 as groups of V1-V3, g equal across them; the
+// exact observed information is the Hessian of T = sum_g (n_g - 1) F_g,
+// each group's block OBXACT's at its own weight, standard errors
+// sqrt(diag((H_T/2)^-1)). Each group's record: E1 .. E3, D1, g.
+TEST_F(ExactInformation, TwoGroupsTakeTheExactHessianOfTheirPooledFunction) {
+  write("hs9_odd.dat", slurp("hs9_odd.dat"));
+  write("hs9_even.dat", slurp("hs9_even.dat"));
+  auto group = [&](const std::string& data, int cases, const std::string& head, const std::string& tail) {
+    std::string j = job(3, " SE=EXACTOBS;");
+    j.replace(j.find("DATA='hs9.dat'"), 14, "DATA='" + data + "'");
+    j.replace(j.find("CASES=301;"), 10, "CASES=" + std::to_string(cases) + ";" + head);
+    const std::size_t print = j.find("/PRINT");
+    return j.substr(0, print) + tail + (head.empty() ? "/END\n" : j.substr(print));
+  };
+  const auto out = run_job(group("hs9_odd.dat", 151, " GROUPS=2;", "") +
+                           group("hs9_even.dat", 150, "", "/CONSTRAINTS\n (1,F1,V999) = (2,F1,V999);\n"));
+  EXPECT_EQ(find_prefix(out, " *** ESTIMATION BY"), -1);
+  const auto estimates = zvi_record_values("FREE PARAMETER VALUES");
+  const auto se = zvi_record_values("PARAMETER STANDARD ERRORS");
+  const std::vector<std::vector<double>> value = {
+      {1.01111294, 2.50149358, 9.09845839, 0.33405039, 5.09467806},
+      {1.34014358, 2.05479002, 9.46903165, 0.01695538, 5.09467806}};
+  const std::vector<std::vector<double>> exact = {
+      {0.23633813, 0.34207860, 1.12865752, 0.18026347, 0.07051739},
+      {0.24138087, 0.28795741, 1.17062351, 0.13952962, 0.07051739}};
+  ASSERT_EQ(estimates.size(), 2u);
+  ASSERT_EQ(se.size(), 2u);
+  for (std::size_t g = 0; g < 2; ++g) {
+    ASSERT_EQ(se[g].size(), 5u);
+    for (std::size_t k = 0; k < 5; ++k) {
+      EXPECT_NEAR(estimates[g][k], value[g][k], 2e-6 * std::max(1.0, value[g][k])) << g << " " << k;
+      EXPECT_NEAR(se[g][k], exact[g][k], 1e-5 * exact[g][k]) << g << " " << k;
+    }
+  }
+}
+
 // Without means there is no exact-information form to take (the reader's
 // note) and with LS in the job the LS pass has none either: refused.
 TEST_F(ExactInformation, WithoutMeansTheReaderFallsBackAndWithLsTheRouteIsRefused) {
