@@ -84,24 +84,29 @@ void independence_trace(Run& run, const RobustArguments& a) {
   // has no means-by-covariances block: the residual weight of the means
   // is 0. Left in, their block A0 would add k to the trace. A mean the
   // independence model holds fixed keeps its row: of the diagonal A0 its
-  // residual weight is A0's own (beside ROBUST1's means block
-  // diag(1/a0_ii) of a covariance structure, 1 to the trace each).
+  // residual weight is A0's own, beside ROBUST1's means block, the
+  // independence model's covariances diag(s_ii): 1 to the trace each in
+  // ML's and GLS's metric diag(1/s_ii), s_ii in LS's.
   if (a.means)
     for (int r = k * (k + 1) / 2 + 1; r <= n; ++r) {
       if (a.fixed_means != nullptr && a.fixed_means[r - k * (k + 1) / 2 - 1] != 0) continue;
       for (int c = 1; c <= n; ++c) W0[pk(r, c)] = 0.0;
     }
-  // GLS takes ROBNUL's trace from the cases; a correlation structure's
+  // GLS takes ROBNUL's trace of the covariances from the cases, and here
+  // the rows of the fixed means alone; a correlation structure's
   // independence model, Sigma = I by either method, is in ML's metric.
-  if (a.method != 2 || a.correlation) {
-    // In an elliptical pass the independence model's weight is
-    // a W0 - delta w0 w0', and w0 (1/d_i at the variances) lies in the
-    // span of W0 K, which the projection takes out: U0 is a times the
-    // normal-theory one.
-    const double t = a.ell_a * TRACE(W0.data(), a.Gamma, n);
-    run.IndependenceTrace =
-        std::isfinite(t) && run.IndependenceTrace != -9.0 ? run.IndependenceTrace + t : -9.0;
-  }
+  const bool fixed_rows_only = a.method == 2 && !a.correlation;
+  if (fixed_rows_only && !(a.means && a.fixed_means != nullptr)) return;
+  if (fixed_rows_only)
+    for (int r = 1; r <= k * (k + 1) / 2; ++r)
+      for (int c = 1; c <= n; ++c) W0[pk(r, c)] = 0.0;
+  // In an elliptical pass the independence model's weight is
+  // a W0 - delta w0 w0', and w0 (1/d_i at the variances) lies in the
+  // span of W0 K, which the projection takes out: U0 is a times the
+  // normal-theory one.
+  const double t = a.ell_a * TRACE(W0.data(), a.Gamma, n);
+  run.IndependenceTrace =
+      std::isfinite(t) && run.IndependenceTrace != -9.0 ? run.IndependenceTrace + t : -9.0;
 }
 
 // Steps 5 to 7: U, the robust middle matrix H and the sandwich M H M.
@@ -259,17 +264,14 @@ bool robust_route_built(const Run& run) {
   const bool rm = b.IANALY == 12 && means && run.SPECIFICATIONS.CvRmVariant != 2;
   const bool elliptical =
       run.SPECIFICATIONS.KKELS != 0 || run.SPECIFICATIONS.KKEGL != 0 || run.SPECIFICATIONS.KKEML != 0;
-  // A mean structure by ERLS with the expected information too: its trace
-  // term tr(Sigma_a^-1 (S_a - Sigma_a)) of the augmented moments has no
-  // part along an intercept at the model. ELS's runs over the raw
-  // moments' diagonal, the means' squares in it, and EGLS's, of S_a^-1,
-  // along the intercepts by -2 S^-1 (m - mu): either would leave the
-  // means' weight out of step with the information unless the means are
-  // saturated.
-  const bool elliptical_built =
-      (b.IANALY == 0 || (b.IANALY == 1 && run.SPECIFICATIONS.KKELS == 0 && run.SPECIFICATIONS.KKEGL == 0 &&
-                         run.SPECIFICATIONS.ISEOPT == 1)) &&
-      run.SPECIFICATIONS.MissingMode == kMissingComplete && run.CorrelationStructureCount == 0;
+  // A mean structure by ERLS, EGLS or ELS with the expected information
+  // too: ERLS's trace term tr(Sigma_a^-1 (S_a - Sigma_a)) of the augmented
+  // moments has no part along an intercept at the model, and EGLS's and
+  // ELS's run over the central covariances alone (CTWSS), so the means'
+  // weight is a X beside the covariances' elliptical one.
+  const bool elliptical_built = (b.IANALY == 0 || (b.IANALY == 1 && run.SPECIFICATIONS.ISEOPT == 1)) &&
+                                run.SPECIFICATIONS.MissingMode == kMissingComplete &&
+                                run.CorrelationStructureCount == 0;
   return (run.SPECIFICATIONS.JROBST == 1 || ts) &&
          (run.NGRDEF == 1 || run.SPECIFICATIONS.MissingMode == kMissingComplete || ts) &&
          (b.IANALY == 0 || (b.IANALY == 2 && !ts) || (b.IANALY == 1 && (corrected || means || ls || ts)) ||

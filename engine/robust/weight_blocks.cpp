@@ -174,7 +174,16 @@ bool ROBUST1(Run& run, int mode, const Robust1Arguments& a, double* Gamma, doubl
       CORREC3(a.s, a.e, F, k, true, information_kind, W);
   };
   if (mode == 1) {
-    set_means_block(a.X, true);
+    // The independence model's covariances diag(1/x_ii) of ML's and GLS's
+    // X = diag(1/s_ii); LS's X is the identity, its model's the same
+    // diag(s_ii).
+    if (a.method == 1) {
+      std::vector<double> D(static_cast<std::size_t>(ks), 0.0);
+      for (int i = 1; i <= k; ++i) D[pk(i, i)] = a.s[pk(i, i)];
+      set_means_block(D.data(), false);
+    } else {
+      set_means_block(a.X, true);
+    }
     weight(a.X, run.SPECIFICATIONS.ISEOPT);
     return true;
   }

@@ -72,8 +72,9 @@ void ANLWGT(int p, const double* R, const double* B, double* W, bool negate);
 // ROBUST1 modes: 1 the independence pass, 2 the model, 3 restoring Gamma.
 // For a moment vector with means (k observed variables; the means block
 // of Gamma in rows and columns k* + 1 .. k* + k):
-//  mode 1: Gamma's means block = diag(1/x_ii) from X (packed k x k), W =
-//          ANLWGT or CORREC3 with means from X;
+//  mode 1: Gamma's means block = diag(1/x_ii) from X (packed k x k; for
+//          method code 1 (LS) diag(s_ii) of s), W = ANLWGT or CORREC3
+//          with means from X;
 //  mode 2: F = the covariance block of Sigma (packed, the first k*
 //          elements); Gamma's means block = F; F inverted (tag
 //          "ROBSTMOM"), W from F in CORREC3's expected form whatever the

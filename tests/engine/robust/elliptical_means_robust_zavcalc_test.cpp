@@ -1,12 +1,12 @@
-// Satorra-Zavezed robust statistics of ERLS (with ROBUST) of mean
-// structures (ANALYSIS=MOMENT) of complete raw data, one group's and the
-// hs9 halves' as two groups, as zavcalc prints and records them after the
-// elliptical pass.
+// Satorra-Zavezed robust statistics of the elliptical methods (ERLS, EGLS,
+// ELS with ROBUST) of mean structures (ANALYSIS=MOMENT) of complete raw
+// data, one group's and the hs9 halves' as two groups, as zavcalc prints
+// and records them after the elliptical pass.
 //
 // With a free intercept for every test the means are saturated: with the
-// means' weight a X (a = 1/(kappa + 1), X = Sigma^-1 the covariances'
-// weight-defining matrix), which the elliptical function of the augmented
-// moments gives them, the residual weight U vanishes over the means, and
+// means' weight a X (a = 1/(kappa + 1), X the covariances'
+// weight-defining matrix: Sigma^-1, S^-1 or I), which the elliptical
+// function gives them, the residual weight U vanishes over the means, and
 // every trace, the residual-based statistic and the covariances' robust
 // standard errors are those of the covariance structure:
 // elliptical_robust_reference.py's and
@@ -16,10 +16,12 @@
 // 77.3958). An intercept's robust standard error is then
 // sqrt(sigma_ii / (N - 1)), sigma_ii = lambda^2 + theta of the script's
 // estimates. With the intercepts of V1, V4 and V7 fixed,
-// elliptical_means_robust_reference.py fits the augmented moments' ERLS
-// function itself and forms the central moments' weight J'W J from the
-// raw one, without assuming its blocks. EGLS of a mean structure keeps the
-// not-available note: its trace term runs along the intercepts.
+// elliptical_means_robust_reference.py fits each method's own function
+// itself: ERLS's of the augmented moments, whose central moments' weight
+// J'W J it forms from the raw one, EGLS's and ELS's of the central
+// moments, c1 [1/2 tr((E X)^2) + d'X d] - c2 tr(X E)^2, whose weight it
+// takes from the function's second differences; neither assumes the
+// blocks of the weight.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -88,7 +90,8 @@ TEST_P(EllipticalMeansRobust, SaturatedMeansLeaveTheCovarianceStructuresStatisti
   const std::vector<std::string> out(all.begin() + at, all.end());
   ASSERT_GE(find_prefix(out, "  GOODNESS OF FIT SUMMARY FOR METHOD = ROBUST"), 0);
   const double T = printed_value(out, "  CHI-SQUARE =");
-  EXPECT_NEAR(T, c.T, 1e-3);
+  // ELS prints its LS-type statistic (0: not checked; the ratios are).
+  if (c.T > 0.0) EXPECT_NEAR(T, c.T, 1e-3);
   EXPECT_NEAR(printed_value(out, "  SATORRA-ZAVEZED SCALED CHI-SQUARE ="), T * c.df / c.trace, 2e-4 * T);
   const int mv = find_prefix(out, "  MEAN- AND VARIANCE-ADJUSTED CHI-SQUARE");
   ASSERT_GE(mv, 0);
@@ -109,7 +112,15 @@ INSTANTIATE_TEST_SUITE_P(
                       EllipticalMeansCase{"ErlsHalves", "ERLS", true, false, 48, 104.84817651, 48.17730662,
                                           66.48607752, 145.28294048, 80.82098050},
                       EllipticalMeansCase{"ErlsHalvesEqualLoadings", "ERLS", true, true, 54, 106.11577614,
-                                          54.15233001, 77.08047968, 152.13485337, 80.82098050}),
+                                          54.15233001, 77.08047968, 152.13485337, 80.82098050},
+                      EllipticalMeansCase{"Egls", "EGLS", false, false, 24, 73.19967135, 23.85438689,
+                                          26.74942608, 83.56242922, 39.78599292},
+                      EllipticalMeansCase{"Els", "ELS", false, false, 24, 0.0, 18.25249907, 25.04862620,
+                                          80.05178583, 64.58717956},
+                      EllipticalMeansCase{"EglsHalvesEqualLoadings", "EGLS", true, true, 54, 103.45994224,
+                                          53.66189707, 69.59725578, 150.98433595, 80.82098050},
+                      EllipticalMeansCase{"ElsHalvesEqualLoadings", "ELS", true, true, 54, 0.0, 48.56482158,
+                                          97.68117470, 144.27699166, 131.89970074}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // One group's robust standard errors: the covariance structure's
@@ -143,70 +154,26 @@ TEST_F(EllipticalMeansStandardErrors, InterceptsTakeTheModelVarianceOverNMinusOn
   }
 }
 
-// The intercepts of V1, V4 and V7 fixed at 5, 3 and 4 (27 df):
-// elliptical_means_robust_reference.py. The chi-square is (N - 1) times
-// the RLS form of the augmented moments' function, whose gradient the
-// iteration follows (the central form, 87.937 here, is not stationary at
-// the estimates); [80] = 27 / tr(U Gamma), the scaled statistic, the
-// adjusted one on 22 df, the residual-based statistic and the robust
-// standard errors as the script gives them.
-TEST_F(EllipticalMeansStandardErrors, FixedInterceptsAgainstTheAugmentedFunction) {
-  write("hs9.dat", slurp("hs9.dat"));
-  write("x.zav",
-        fixed_intercepts(means_job(EllipticalMeansCase{"", "ERLS", false, false, 24, 0, 0, 0, 0, 0})));
-  EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
-  const auto all = lines("x.out");
-  EXPECT_LT(find_prefix(all, " *** NOTE *** THE ROBUST OPTION"), 0);
-  const int at = find_prefix(all, "  GOODNESS OF FIT SUMMARY FOR METHOD = ERLS");
-  ASSERT_GE(at, 0);
-  const std::vector<std::string> out(all.begin() + at, all.end());
-  const double trace = 26.7079842291, trace2 = 31.8578972606;
-  const auto zvi = lines("x.zvi");
-  const auto stats = zvi_records(zvi, ">MODEL STATISTICS");
-  ASSERT_FALSE(stats.empty());
-  ASSERT_GE(stats.back().size(), 80u);
-  EXPECT_NEAR(stats.back()[79], 27.0 / trace, 1e-4);
-  const double T = 89.35491130;
-  EXPECT_NEAR(printed_value(out, "  CHI-SQUARE ="), T, 1e-3);
-  EXPECT_NEAR(stats.back()[1], T, 1e-4 * T);
-  EXPECT_NEAR(printed_value(out, "  SATORRA-ZAVEZED SCALED CHI-SQUARE ="), 90.33188669, 1e-4 * 90.33188669);
-  EXPECT_NEAR(T * 27.0 / trace, 90.33188669, 1e-8);
-  const int mv = find_prefix(out, "  MEAN- AND VARIANCE-ADJUSTED CHI-SQUARE");
-  ASSERT_GE(mv, 0);
-  const auto v = numbers_of(out[static_cast<std::size_t>(mv)]);
-  ASSERT_GE(v.size(), 2u);
-  EXPECT_NEAR(v[0], 74.91045445, 1e-3);
-  EXPECT_EQ(v[1], 22.0);
-  EXPECT_NEAR(printed_value(out, "  RESIDUAL-BASED TEST STATISTIC"), 89.93123819, 1e-3);
-  // The script's order: lambda 1..9, theta 1..9, phi, the intercepts of
-  // V2, V3, V5, V6, V8, V9; the engine's F2,F1, F3,F1, F3,F2, E1..E9, then
-  // by the equations V1's loading, V2's intercept and loading, ...
-  const double script[27] = {0.09296670, 0.07532935, 0.06771168, 0.06096252, 0.05454434, 0.05807213,
-                             0.06651006, 0.06487665, 0.05875478, 0.13771953, 0.10750874, 0.08528733,
-                             0.05013603, 0.05808929, 0.04633159, 0.07936914, 0.07468571, 0.06808383,
-                             0.07187099, 0.07250732, 0.07396258, 0.06399464, 0.05790449, 0.05063236,
-                             0.04397377, 0.05203750, 0.05298759};
-  const int order[27] = {18, 19, 20, 9, 10, 11, 12, 13, 14, 15, 16, 17, 0, 21,
-                         1,  22, 2,  3, 23, 4,  24, 5,  6,  25, 7,  26, 8};
-  const auto records = zvi_records(zvi, ">PARAMETER ROBUST STANDARD ERRORS");
-  ASSERT_FALSE(records.empty());
-  ASSERT_EQ(records.back().size(), 27u);
-  for (int x = 0; x < 27; ++x) EXPECT_NEAR(records.back()[x], script[order[x]], 1e-4 * script[order[x]]) << x;
-}
-
 // The independence model keeps the model's fixed intercepts (39 df): each
 // such mean keeps its row of the independence model's residual weight,
-// a0_ii beside Gamma's means block diag(1/a0_ii) (ROBUST1's independence
-// form), so it adds 1 to tr(U0 Gamma), a = 1/(kappa + 1) in the
-// elliptical metric: 41.630982 + 3 by ML (the covariances' trace of
+// a0_ii beside Gamma's means block, the independence model's covariances
+// diag(s_ii), so it adds 1 to tr(U0 Gamma) in ML's and GLS's metric
+// diag(1/s_ii), s_ii in LS's, times a = 1/(kappa + 1) in the elliptical
+// metric: 41.630982 + 3 by ML (the covariances' trace of
 // satorra_zavezed_zavcalc_test.cpp), 39.78599292 + 3a by ERLS, a =
-// 0.9556822958 (elliptical_robust_reference.py).
+// 0.9556822958 (elliptical_robust_reference.py);
+// elliptical_means_robust_reference.py's independence traces, which form
+// U0 of the variances and the free intercepts in each weight, for GLS,
+// EGLS, LS and ELS. (The fixed means' rows were left out of GLS's trace,
+// 41.631, and LS's counted 1 each, 70.582.)
 TEST_F(EllipticalMeansStandardErrors, FixedInterceptsCountInTheRobustIndependenceModel) {
   write("hs9.dat", slurp("hs9.dat"));
   const struct {
     const char* method;
     double trace;
-  } runs[] = {{"ML", 41.630982 + 3.0}, {"ERLS", 39.78599292 + 3.0 * 0.9556822958}};
+  } runs[] = {{"ML", 41.630982 + 3.0}, {"ERLS", 39.78599292 + 3.0 * 0.9556822958},
+              {"GLS", 44.6309824868},  {"EGLS", 42.6530398075},
+              {"LS", 71.4874183721},   {"ELS", 68.3192601118}};
   for (const auto& r : runs) {
     SCOPED_TRACE(r.method);
     write("x.zav",
@@ -225,15 +192,96 @@ TEST_F(EllipticalMeansStandardErrors, FixedInterceptsCountInTheRobustIndependenc
   }
 }
 
-// EGLS of a mean structure keeps the note: its trace term of S_a^-1 runs
-// along the intercepts once the means are not saturated.
-TEST_F(EllipticalMeansStandardErrors, EglsKeepsTheNote) {
+// The intercepts of V1, V4 and V7 fixed at 5, 3 and 4 (27 df):
+// elliptical_means_robust_reference.py. The chi-square of ERLS and EGLS
+// is the script's (N - 1) F: for ERLS the RLS form of the augmented
+// moments' function, whose gradient the iteration follows (the central
+// form, 87.937 there, is not stationary at the estimates); ELS prints its
+// LS-type statistic, against which the ratios are checked. [80] =
+// 27 / tr(U Gamma), the scaled and adjusted statistics, the
+// residual-based one and the robust standard errors as the script gives
+// them at its own estimates (Gamma's means block the model's Sigma by
+// ERLS, S by EGLS and ELS).
+struct FixedInterceptsCase {
+  const char* method;
+  double T;  // 0: the printed LS-type value, not checked
+  double trace, trace2, residual;
+  int adjusted_df;
+  // lambda 1..9, theta 1..9, phi, the intercepts of V2, V3, V5, V6, V8, V9
+  double se[27];
+};
+
+const FixedInterceptsCase kFixed[] = {
+    {"ERLS",
+     89.35491130,
+     26.7079842291,
+     31.8578972606,
+     89.93123819,
+     22,
+     {0.09296670, 0.07532935, 0.06771168, 0.06096252, 0.05454434, 0.05807213, 0.06651006,
+      0.06487665, 0.05875478, 0.13771953, 0.10750874, 0.08528733, 0.05013603, 0.05808929,
+      0.04633159, 0.07936914, 0.07468571, 0.06808383, 0.07187099, 0.07250732, 0.07396258,
+      0.06399464, 0.05790449, 0.05063236, 0.04397377, 0.05203750, 0.05298759}},
+    {"EGLS",
+     83.56447708,
+     26.7214337771,
+     30.1410289556,
+     90.40944000,
+     24,
+     {0.09231623, 0.07338801, 0.06921534, 0.06168878, 0.05564481, 0.05889748, 0.06411259,
+      0.06285272, 0.05494911, 0.12337233, 0.09975131, 0.07406576, 0.04729872, 0.05183365,
+      0.04498852, 0.07143804, 0.06732261, 0.06374162, 0.08284435, 0.07892059, 0.07452158,
+      0.06444225, 0.05854316, 0.05060452, 0.04443156, 0.04973263, 0.05038929}},
+    {"ELS",
+     0.0,
+     21.9845796158,
+     30.8186473766,
+     87.73950015,
+     16,
+     {0.10577050, 0.07535307, 0.07258691, 0.06177953, 0.05762800, 0.06304381, 0.07800949,
+      0.07118216, 0.07762845, 0.17857944, 0.11518126, 0.08949525, 0.06136346, 0.07129052,
+      0.05193790, 0.08380790, 0.08777701, 0.12018780, 0.07390221, 0.07280178, 0.07349396,
+      0.06798014, 0.06529713, 0.07450544, 0.06325468, 0.05846336, 0.05826340}},
+};
+
+TEST_F(EllipticalMeansStandardErrors, FixedInterceptsAgainstEachMethodsFunction) {
   write("hs9.dat", slurp("hs9.dat"));
-  write("x.zav", means_job(EllipticalMeansCase{"", "EGLS", false, false, 24, 0, 0, 0, 0, 0}));
-  EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
-  const auto out = lines("x.out");
-  EXPECT_GE(find_prefix(out, " *** NOTE *** THE ROBUST OPTION OF THE METHOD STATEMENT IS NOT AVAILABLE"), 0);
-  EXPECT_LT(find_prefix(out, "  SATORRA-ZAVEZED SCALED CHI-SQUARE"), 0);
+  // The script's order against the engine's: F2,F1, F3,F1, F3,F2, E1..E9,
+  // then by the equations V1's loading, V2's intercept and loading, ...
+  const int order[27] = {18, 19, 20, 9, 10, 11, 12, 13, 14, 15, 16, 17, 0, 21,
+                         1,  22, 2,  3, 23, 4,  24, 5,  6,  25, 7,  26, 8};
+  for (const FixedInterceptsCase& c : kFixed) {
+    SCOPED_TRACE(c.method);
+    write("x.zav",
+          fixed_intercepts(means_job(EllipticalMeansCase{"", c.method, false, false, 24, 0, 0, 0, 0, 0})));
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    const auto all = lines("x.out");
+    EXPECT_LT(find_prefix(all, " *** NOTE *** THE ROBUST OPTION"), 0);
+    const int at = find_prefix(all, std::string("  GOODNESS OF FIT SUMMARY FOR METHOD = ") + c.method);
+    ASSERT_GE(at, 0);
+    const std::vector<std::string> out(all.begin() + at, all.end());
+    const double T = printed_value(out, "  CHI-SQUARE =");
+    if (c.T > 0.0) EXPECT_NEAR(T, c.T, 1e-3);
+    const auto zvi = lines("x.zvi");
+    const auto stats = zvi_records(zvi, ">MODEL STATISTICS");
+    ASSERT_FALSE(stats.empty());
+    ASSERT_GE(stats.back().size(), 80u);
+    EXPECT_NEAR(stats.back()[79], 27.0 / c.trace, 1e-4);
+    if (c.T > 0.0) EXPECT_NEAR(stats.back()[1], c.T, 1e-4 * c.T);
+    EXPECT_NEAR(printed_value(out, "  SATORRA-ZAVEZED SCALED CHI-SQUARE ="), T * 27.0 / c.trace, 2e-4 * T);
+    const int mv = find_prefix(out, "  MEAN- AND VARIANCE-ADJUSTED CHI-SQUARE");
+    ASSERT_GE(mv, 0);
+    const auto v = numbers_of(out[static_cast<std::size_t>(mv)]);
+    ASSERT_GE(v.size(), 2u);
+    EXPECT_NEAR(v[0], T * c.trace / c.trace2, 2e-3);
+    EXPECT_EQ(v[1], c.adjusted_df);
+    EXPECT_EQ(c.adjusted_df, static_cast<int>(c.trace * c.trace / c.trace2 + 0.5));
+    EXPECT_NEAR(printed_value(out, "  RESIDUAL-BASED TEST STATISTIC"), c.residual, 1e-3);
+    const auto records = zvi_records(zvi, ">PARAMETER ROBUST STANDARD ERRORS");
+    ASSERT_FALSE(records.empty());
+    ASSERT_EQ(records.back().size(), 27u);
+    for (int x = 0; x < 27; ++x) EXPECT_NEAR(records.back()[x], c.se[order[x]], 1e-4 * c.se[order[x]]) << x;
+  }
 }
 
 }  // namespace
