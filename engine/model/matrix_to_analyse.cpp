@@ -63,10 +63,10 @@ bool moment_matrix(int analysis) { return analysis == 8 || analysis == 9 || cvrm
 // or "". The R letter's regressions are built for each group of complete
 // raw data under structures 1 to 3, whose parameters the regression gives
 // (structure 1 the factors' variances and covariances, structures 2 and 3
-// the variance each variable adds along the chain). The L letter's generated variables are built for one
-// group of complete raw data without a /DEFINE section: the first of its two passes writes the block scores
-// into the generated variables' columns of the case matrix, and the second takes those cases as they stand.
-// Not built: the L letter's blocks from a /DEFINE section, its two passes in several groups or replications
+// the variance each variable adds along the chain). The L letter's generated variables are built for
+// each group of complete raw data without a /DEFINE section: the first of a group's two passes writes the
+// block scores into the generated variables' columns of the case matrix, and the second takes those cases
+// as they stand. Not built: the L letter's blocks from a /DEFINE section, its two passes in replications
 // (a replication reads its cases once), without a case matrix; the C letter's two blocks (each block's score
 // regressed on the other block's items: on a perfect chain with item
 // means .375, .625, .875 they give .625, .575, .8125, and the Phi they
@@ -90,8 +90,7 @@ std::string missing_cvrm_option(Run& run) {
       return "THE L LETTER OF A CV OR RM STRUCTURE WITHOUT COMPLETE RAW DATA";
     if (GOTSEC(run, SEC_DEFINE, run.IGROUP))
       return "THE L LETTER OF A CV OR RM STRUCTURE WITH A DEFINE SECTION";
-    if (run.NGRDEF > 1 || run.Phase1.SIM)
-      return "THE L LETTER OF A CV OR RM STRUCTURE IN SEVERAL GROUPS OR REPLICATIONS";
+    if (run.Phase1.SIM) return "THE L LETTER OF A CV OR RM STRUCTURE IN REPLICATIONS";
   }
   if (cv.CvR || cv.RmR) {
     if (run.SPECIFICATIONS.INDATA != 3 || run.SPECIFICATIONS.MissingMode != kMissingComplete)

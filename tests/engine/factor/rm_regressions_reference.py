@@ -26,6 +26,9 @@ S2 = lam F1 + E2, the items' moment matrix Phi free: Fisher scoring on
 F = ln|Sigma| + tr(S Sigma^-1) - ln|S| - p (derivatives of Sigma by central
 differences), chi-square (N - 1) F. --hold NAME (psi, theta1 or theta2)
 holds that variance at its bound 0, where the free optimum is negative.
+With several files they are the groups of one run, which share no
+parameter: each is fitted alone (--hold NAME,NAME,... one name or "none"
+a group) and the run's chi-square is the sum of the groups' (N_g - 1) F_g.
 
 With --chain the structure-3 chain V1 -> V2 -> ... (V1 independent, each
 later item its predecessor plus its own error) takes its variances from
@@ -37,7 +40,7 @@ up to min(i, j).
 
 Usage: rm_regressions_reference.py [--cv] [--two | --alternate] FILE...
        rm_regressions_reference.py --chain [--cv] FILE
-       rm_regressions_reference.py --generated [--cv] [--hold NAME] FILE
+       rm_regressions_reference.py --generated [--cv] [--hold NAME[,NAME...]] FILE...
 """
 import math
 import sys
@@ -267,6 +270,7 @@ def generated(path, cv, hold):
     f = fit(t)
     print("F %.8f chi-square %.6f on %d df" % (f, (n - 1) * f, p * (p + 1) // 2 - (k * (k + 1) // 2 + k + 4)))
     print(" ".join("%s %.6f" % (name, v) for name, v in zip(names, t)))
+    return (n - 1) * f
 
 
 def chain(path, cv):
@@ -299,8 +303,15 @@ if __name__ == "__main__":
         sys.exit(0)
     if "--generated" in sys.argv:
         args = sys.argv[1:]
-        hold = args[args.index("--hold") + 1] if "--hold" in args else None
-        generated(args[-1], "--cv" in args, hold)
+        holds = args[args.index("--hold") + 1].split(",") if "--hold" in args else []
+        files = [a for i, a in enumerate(args) if not a.startswith("--") and (i == 0 or args[i - 1] != "--hold")]
+        total = 0.0
+        for g, path in enumerate(files):
+            print("== group", g + 1, path)
+            hold = holds[g] if g < len(holds) and holds[g] != "none" else None
+            total += generated(path, "--cv" in args, hold)
+        if len(files) > 1:
+            print("groups' chi-square %.6f" % total)
         sys.exit(0)
     options = [a for a in sys.argv[1:] if a.startswith("--")]
     for p in sys.argv[1:]:

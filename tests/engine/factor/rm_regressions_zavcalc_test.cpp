@@ -432,6 +432,86 @@ TEST_F(RmRegressions, TheLLetterAnalysesTheBlockScoresOfItsFirstPass) {
   }
 }
 
+// In two groups each group's first pass writes its own block scores, and
+// its second pass analyses them: group 1 the first 20 cases of rm30.dat,
+// group 2 all 30, so that group 2 holds more cases than group 1. The
+// groups share no parameter, so the run's chi-square is the sum of the
+// groups' own fits: rm_regressions_reference.py --generated [--cv] --hold
+// theta2,psi (RA) or theta1,theta1 (CV) rm20.dat rm30.dat (its matrix S of
+// each group gives the V5 rows), each holding
+// the variance that gives the better bound optimum (RA 45.941239 +
+// 52.215408 = 98.156647; CV 36.530372 + 42.374011 = 78.904383).
+TEST_F(RmRegressions, TheLLetterInTwoGroupsScoresEachGroupsOwnCases) {
+  data("rm30.dat");
+  {
+    std::istringstream all(file(std::string(ZAV_TEST_SOURCE_DIR) + "/cases/rm30.dat"));
+    std::string first, line;
+    for (int i = 0; i < 20 && std::getline(all, line); ++i) first += line + "\n";
+    write("rm20.dat", first);
+  }
+  struct Group {
+    std::string v5_row, f1_equation, e5, e6;
+  };
+  struct Case {
+    std::string analysis, model, chi_square;
+    Group groups[2];
+  };
+  const Case cases[] = {
+      {"RA",
+       "RM2L V1 TO V4;",
+       "  CHI-SQUARE =       98.157 BASED ON       6 DEGREES OF FREEDOM",
+       {{"      V5           0.265      0.165      0.215      0.055      0.153",
+         "    F1   =F1  =   .002*V1    + .225*V2    + .005*V3    + .220*V4    +1.000 D1",
+         " E5  -   V5                .102*I D1  -   F1                .000*I",
+         " E6  -   V6                .000*I"},
+        {"      V5           0.236      0.158      0.189      0.046      0.144",
+         "    F1   =F1  =   -.003*V1    +  .197*V2    -  .004*V3    +  .206*V4",
+         " E5  -   V5                .105*I D1  -   F1                .000*I",
+         " E6  -   V6                .000*I"}}},
+      {"CV",
+       "CV2L V1 TO V4;",
+       "  CHI-SQUARE =       78.904 BASED ON       6 DEGREES OF FREEDOM",
+       {{"      V5           0.168      0.433      1.629     -0.275      1.791",
+         "    F1   =F1  =    .895*V1    +  .042*V2    +  .861*V3    -  .026*V4",
+         " E5  -   V5                .000*I D1  -   F1                .213*I",
+         " E6  -   V6               2.600*I"},
+        {"      V5           0.233      0.382      1.775     -0.328      2.575",
+         "    F1   =F1  =   1.445*V1    +  .007*V2    +  .970*V3    -  .089*V4",
+         " E5  -   V5                .000*I D1  -   F1                .484*I",
+         " E6  -   V6               3.134*I"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.model);
+    auto group = [&c](const std::string& data, int n, bool first) {
+      return "/TITLE\n l letter\n/SPECIFICATIONS\n VARIABLES=4; CASES=" + std::to_string(n) +
+             "; MATRIX=RAW;" + (first ? " GROUPS=2;" : "") + "\n DATA='" + data +
+             "';\n ANALYSIS=" + c.analysis + "; METHOD=ML;\n/MODEL\n " + c.model +
+             "\n/TECHNICAL\n CONVERGENCE=0.000001; ITERATIONS=200;\n/END\n";
+    };
+    const auto out = run_job(group("rm20.dat", 20, true) + group("rm30.dat", 30, false));
+    for (const std::string& line : out)
+      EXPECT_EQ(line.find("NOT AVAILABLE IN THIS VERSION"), std::string::npos);
+    // Phase 1 prints both groups' matrices, then the estimation each
+    // group's estimates.
+    int at = 0;
+    for (const bool estimates : {false, true}) {
+      for (int g = 0; g < 2; ++g) {
+        SCOPED_TRACE(g + 1);
+        const Group& e = c.groups[g];
+        const std::vector<std::string> wanted = estimates
+                                                    ? std::vector<std::string>{e.f1_equation, e.e5, e.e6}
+                                                    : std::vector<std::string>{e.v5_row};
+        for (const std::string& line : wanted) {
+          const int found = find_prefix(out, line, at);
+          EXPECT_GE(found, at) << line;
+          if (found > at) at = found;
+        }
+      }
+    }
+    EXPECT_GE(find_line(out, c.chi_square, at), at);
+  }
+}
+
 // A chain variable with another value than 0 or 1 ends the group before
 // estimation (ERROR 410 names it); the letters not built keep their lines.
 TEST_F(RmRegressions, ErrorsAndRefusals) {
@@ -453,7 +533,7 @@ TEST_F(RmRegressions, ErrorsAndRefusals) {
       {"RA", "RM2L V1 TO V3;\n/DEFINE\n B1 = V1, V2;\n B2 = V3;",
        "THE L LETTER OF A CV OR RM STRUCTURE WITH A DEFINE SECTION"},
       {"RA", "RM2L V1 TO V3;\n/SIMULATION\n BOOTSTRAP=8;",
-       "THE L LETTER OF A CV OR RM STRUCTURE IN SEVERAL GROUPS OR REPLICATIONS"},
+       "THE L LETTER OF A CV OR RM STRUCTURE IN REPLICATIONS"},
   };
   for (const auto& [analysis, model, line] : refused) {
     SCOPED_TRACE(model);
