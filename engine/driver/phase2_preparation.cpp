@@ -465,6 +465,61 @@ DataResult data_step(Pass& s, GroupSlices& g, WorkRegion& w, int group) {
   data.UnivariateTable = w.real_ptr(table);
   if (run.SPECIFICATIONS.IFMT == 2) data.FMTKOD = run.SimulationFormat.kod.data();
 
+  // BENWEE on the moments just formed; `pass` as in phase 1's two-pass
+  // set-up (0 one pass, 1 and 2 the L letter's first and second). The L
+  // letter's passes walk the chain in the variable order (the case loop's
+  // sort order would name the generated variables that lead S).
+  std::vector<std::int32_t> chain_order(static_cast<std::size_t>(std::max(b.NVOBS, 1)));
+  for (std::size_t k = 0; k < chain_order.size(); ++k) chain_order[k] = static_cast<std::int32_t>(k + 1);
+  auto benwee = [&](int pass, const DataScratchGroup* records) {
+    BenweeArguments bw;
+    bw.Pass = pass;
+    bw.S = g.moments;
+    bw.Labels = s.p1.labellist > 0
+                    ? &run.CMDTXT[static_cast<std::size_t>(s.p1.labellist - 1 + 8 * s.pos.labels)]
+                    : nullptr;
+    bw.IndexVectors = data.SelectionList;
+    bw.Work = w.real_ptr(scopy);
+    // BENWEE takes the means and then the standard deviations of the
+    // measured variables in one vector; the input record, free once the
+    // cases are read, holds them (it has room for 2p reals).
+    double* meansd = w.real_ptr(input);
+    std::copy(data.Means, data.Means + b.NVOBS, meansd);
+    std::copy(data.SD, data.SD + b.NVOBS, meansd + b.NVOBS);
+    bw.MeansSD = meansd;
+    bw.Kurtosis = data.Kurtosis;
+    bw.ModelMeans = w.real_ptr(modelmeans);
+    bw.HKFactors = w.real_ptr(hk);
+    bw.Weights = g.weights;
+    bw.ISP = g.isp;
+    bw.ISG = g.isg;
+    bw.ISB = g.isb;
+    bw.Values = s.p1.values;
+    bw.NV = b.NVOBS;
+    bw.ThirdOrderList = g.interactions;
+    bw.ThirdOrderValues = g.intvalues;
+    bw.CaseData = data.CaseMatrix;
+    bw.CaseLD = data.LD;
+    bw.IntWork = pass == 0 ? data.IntWork : chain_order.data();
+    bw.SCopy = w.real_ptr(scopy);
+    bw.RegularisedCopy = w.real_ptr(regularised);
+    bw.FreeDoubles = std::max<std::int64_t>(w.left() / 2, 0);
+    // As in phase 1, the case loop leaves the data scratch records of a CV,
+    // RA or RM analysis of complete raw data to BENWEE, which writes them
+    // with the fitting order.
+    if (records != nullptr && b.IANALY >= 10 && b.IANALY <= 12 && run.SPECIFICATIONS.INDATA == 3 &&
+        complete && data.CaseMatrix != nullptr && run.units.is_open(run.IOUNIT.scratch29))
+      bw.DataScratch = records;
+    svc.BENWEE(run, bw);
+    return bw;
+  };
+
+  // The L letter's generated variables hold no values in the cases read:
+  // the first pass writes this replication's block scores into their
+  // columns, and the case loop forms the moments again from the case
+  // matrix as it stands, as phase 1 does for the sample.
+  const CvRmSettingsRecord& cv = run.CvRmSettings;
+  const bool generated = (cv.CvL || cv.RmL) && b.IANALY >= 10 && b.IANALY <= 12;
   if (!weighted_reread) {
     // MISSING=TS: the case loop, which holds the incomplete data, hands
     // them to TSINFO with half the words left.
@@ -475,6 +530,17 @@ DataResult data_step(Pass& s, GroupSlices& g, WorkRegion& w, int group) {
       return DataResult::Return;
     }
     if (run.NERR > 0) return DataResult::SkipGroup;
+    if (generated) {
+      benwee(1, nullptr);
+      if (run.NERR > 0) {
+        program_terminated(run);
+        return DataResult::Return;
+      }
+      data.ReuseCases = true;
+      svc.RAWDAT(run, data);
+      data.ReuseCases = false;
+      if (run.NERR > 0) return DataResult::SkipGroup;
+    }
   } else {
     // A mixture pass: every case of the case file, weighted by its
     // posterior in this group (the first partition's 0 or 1 in the first
@@ -604,45 +670,8 @@ DataResult data_step(Pass& s, GroupSlices& g, WorkRegion& w, int group) {
     locate_codes(run, s, g);
   }
 
-  BenweeArguments bw;
-  bw.S = g.moments;
-  bw.Labels = s.p1.labellist > 0
-                  ? &run.CMDTXT[static_cast<std::size_t>(s.p1.labellist - 1 + 8 * s.pos.labels)]
-                  : nullptr;
-  bw.IndexVectors = data.SelectionList;
-  bw.Work = w.real_ptr(scopy);
-  // BENWEE takes the means and then the standard deviations of the
-  // measured variables in one vector; the input record, free once the
-  // cases are read, holds them (it has room for 2p reals).
-  double* meansd = w.real_ptr(input);
-  std::copy(data.Means, data.Means + b.NVOBS, meansd);
-  std::copy(data.SD, data.SD + b.NVOBS, meansd + b.NVOBS);
-  bw.MeansSD = meansd;
-  bw.Kurtosis = data.Kurtosis;
-  bw.ModelMeans = w.real_ptr(modelmeans);
-  bw.HKFactors = w.real_ptr(hk);
-  bw.Weights = g.weights;
-  bw.ISP = g.isp;
-  bw.ISG = g.isg;
-  bw.ISB = g.isb;
-  bw.Values = s.p1.values;
-  bw.NV = b.NVOBS;
-  bw.ThirdOrderList = g.interactions;
-  bw.ThirdOrderValues = g.intvalues;
-  bw.CaseData = data.CaseMatrix;
-  bw.CaseLD = data.LD;
-  bw.IntWork = data.IntWork;
-  bw.SCopy = w.real_ptr(scopy);
-  bw.RegularisedCopy = w.real_ptr(regularised);
-  bw.FreeDoubles = std::max<std::int64_t>(w.left() / 2, 0);
-  // As in phase 1, the case loop leaves the data scratch records of a CV,
-  // RA or RM analysis of complete raw data to BENWEE, which writes them
-  // with the fitting order.
   const DataScratchGroup records = case_loop_records(run, data);
-  if (b.IANALY >= 10 && b.IANALY <= 12 && run.SPECIFICATIONS.INDATA == 3 && complete &&
-      data.CaseMatrix != nullptr && run.units.is_open(run.IOUNIT.scratch29))
-    bw.DataScratch = &records;
-  svc.BENWEE(run, bw);
+  const BenweeArguments bw = benwee(2 * static_cast<int>(generated), &records);
   if (run.NERR > 0) {
     program_terminated(run);
     return DataResult::Return;

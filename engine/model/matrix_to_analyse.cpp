@@ -66,8 +66,8 @@ bool moment_matrix(int analysis) { return analysis == 8 || analysis == 9 || cvrm
 // the variance each variable adds along the chain). The L letter's generated variables are built for
 // each group of complete raw data without a /DEFINE section: the first of a group's two passes writes the
 // block scores into the generated variables' columns of the case matrix, and the second takes those cases
-// as they stand. Not built: the L letter's blocks from a /DEFINE section, its two passes in replications
-// (a replication reads its cases once), without a case matrix; the C letter's two blocks (each block's score
+// as they stand (a replication's data step runs both passes on its own cases). Not built: the L letter's
+// blocks from a /DEFINE section, without a case matrix; the C letter's two blocks (each block's score
 // regressed on the other block's items: on a perfect chain with item
 // means .375, .625, .875 they give .625, .575, .8125, and the Phi they
 // fill is not positive definite, which the run's zero iterations would
@@ -90,7 +90,6 @@ std::string missing_cvrm_option(Run& run) {
       return "THE L LETTER OF A CV OR RM STRUCTURE WITHOUT COMPLETE RAW DATA";
     if (GOTSEC(run, SEC_DEFINE, run.IGROUP))
       return "THE L LETTER OF A CV OR RM STRUCTURE WITH A DEFINE SECTION";
-    if (run.Phase1.SIM) return "THE L LETTER OF A CV OR RM STRUCTURE IN REPLICATIONS";
   }
   if (cv.CvR || cv.RmR) {
     if (run.SPECIFICATIONS.INDATA != 3 || run.SPECIFICATIONS.MissingMode != kMissingComplete)

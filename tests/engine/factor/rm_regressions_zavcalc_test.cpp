@@ -512,6 +512,93 @@ TEST_F(RmRegressions, TheLLetterInTwoGroupsScoresEachGroupsOwnCases) {
   }
 }
 
+// Each replication of a bootstrap scores its own drawn cases: its first
+// pass writes their block scores into the generated variables' columns
+// and its second analyses them (read once, a replication's generated
+// columns would hold zeros). Expected values: rm_regressions_reference.py
+// --generated [--cv] --hold NAME on the cases each replication wrote
+// (SIM001.DAT, SIM002.DAT): RA replication 1 holding psi 42.785368 (lam
+// 4.310260, b -.003476 .077130 -.002876 .085818, theta1 .105910; theta2
+// held instead 42.875148), replication 2 holding psi 54.639955 (lam
+// 1.707116); CV replication 2 holding theta1 35.776807 (lam -.177726, b
+// 1.208041 .225788 .887620 .001517, psi .452295, theta2 4.590391; psi held
+// instead 36.226519). CV's replication 1 draws a singular matrix of
+// coefficients of variation and is not checked. The jackknife's first
+// replication (cases 2 to 30, read from the unformatted copy): RA holding
+// psi 51.935785 (lam 2.092047, b -.005656 .194321 -.005246 .208370, theta1
+// .106736).
+TEST_F(RmRegressions, EachReplicationOfTheLLetterScoresItsOwnCases) {
+  data("rm30.dat");
+  struct Replication {
+    int number;
+    std::string chi_square, v6_equation, f1_equation, e5, e6;
+  };
+  struct Case {
+    std::string analysis, model, simulation;
+    std::vector<Replication> replications;
+  };
+  const std::string bootstrap = "BOOTSTRAP=30; REPLICATIONS=2; SAVE=SEPARATED;";
+  const Case cases[] = {
+      {"RA",
+       "RM2L V1 TO V4;",
+       bootstrap,
+       {{1, "  CHI-SQUARE =       42.785 BASED ON       3 DEGREES OF FREEDOM",
+         "    V6   =V6  =   4.310*F1    + 1.000 E6",
+         "    F1   =F1  =   -.003*V1    +  .077*V2    -  .003*V3    +  .086*V4",
+         " E5  -   V5                .106*I D1  -   F1                .000*I",
+         " E6  -   V6                .000*I"},
+        {2, "  CHI-SQUARE =       54.640 BASED ON       3 DEGREES OF FREEDOM",
+         "    V6   =V6  =   1.707*F1    + 1.000 E6",
+         "    F1   =F1  =   -.005*V1    +  .236*V2    -  .016*V3    +  .257*V4",
+         " E5  -   V5                .096*I D1  -   F1                .000*I",
+         " E6  -   V6                .001*I"}}},
+      {"CV",
+       "CV2L V1 TO V4;",
+       bootstrap,
+       {{2, "  CHI-SQUARE =       35.777 BASED ON       3 DEGREES OF FREEDOM",
+         "    V6   =V6  =  -.178*F1    +1.000 E6",
+         "    F1   =F1  =  1.208*V1    + .226*V2    + .888*V3    + .002*V4    +1.000 D1",
+         " E5  -   V5                .000*I D1  -   F1                .452*I",
+         " E6  -   V6               4.590*I"}}},
+      {"RA",
+       "RM2L V1 TO V4;",
+       "JACKKNIFE;",
+       {{1, "  CHI-SQUARE =       51.936 BASED ON       3 DEGREES OF FREEDOM",
+         "    V6   =V6  =   2.092*F1    + 1.000 E6",
+         "    F1   =F1  =   -.006*V1    +  .194*V2    -  .005*V3    +  .208*V4",
+         " E5  -   V5                .107*I D1  -   F1                .000*I",
+         " E6  -   V6                .000*I"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.model);
+    const auto out = run_job(
+        "/TITLE\n l letter bootstrap\n/SPECIFICATIONS\n VARIABLES=4; CASES=30; MATRIX=RAW;\n"
+        " DATA='rm30.dat';\n ANALYSIS=" +
+        c.analysis + "; METHOD=ML;\n/MODEL\n " + c.model +
+        "\n/TECHNICAL\n CONVERGENCE=0.000001; ITERATIONS=200;\n/SIMULATION\n " + c.simulation + "\n/END\n");
+    for (const std::string& line : out)
+      EXPECT_EQ(line.find("NOT AVAILABLE IN THIS VERSION"), std::string::npos);
+    for (const Replication& r : c.replications) {
+      SCOPED_TRACE(r.number);
+      // The replication's lines: from its heading (the jackknife prints
+      // none, so its first replication starts at the job's heading) to the
+      // next replication's chi-square.
+      const std::string heading = c.simulation == "JACKKNIFE;"
+                                      ? "                    JACK KNIFE SIMULATION IS ELECTED"
+                                      : "  SIMULATION PROCEED IN REPLICATION     " + std::to_string(r.number);
+      const int from = find_prefix(out, heading);
+      ASSERT_GT(from, 0);
+      const int next = find_prefix(out, "  CHI-SQUARE =", find_prefix(out, "  CHI-SQUARE =", from) + 1);
+      const int to = next > from ? next : static_cast<int>(out.size());
+      for (const std::string& line : {r.chi_square, r.v6_equation, r.f1_equation, r.e5, r.e6}) {
+        const int found = find_prefix(out, line, from);
+        EXPECT_GT(found, from) << line;
+        EXPECT_LT(found, to) << line;
+      }
+    }
+  }
+}
+
 // A chain variable with another value than 0 or 1 ends the group before
 // estimation (ERROR 410 names it); the letters not built keep their lines.
 TEST_F(RmRegressions, ErrorsAndRefusals) {
@@ -532,8 +619,6 @@ TEST_F(RmRegressions, ErrorsAndRefusals) {
       {"RM", "RM2RN V1 TO V3;", "THE R LETTER OF THE CV OR RM STRUCTURES 2 AND 3 WITH THE N LETTER"},
       {"RA", "RM2L V1 TO V3;\n/DEFINE\n B1 = V1, V2;\n B2 = V3;",
        "THE L LETTER OF A CV OR RM STRUCTURE WITH A DEFINE SECTION"},
-      {"RA", "RM2L V1 TO V3;\n/SIMULATION\n BOOTSTRAP=8;",
-       "THE L LETTER OF A CV OR RM STRUCTURE IN REPLICATIONS"},
   };
   for (const auto& [analysis, model, line] : refused) {
     SCOPED_TRACE(model);
