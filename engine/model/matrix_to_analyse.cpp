@@ -369,7 +369,8 @@ bool cvrm_rewrite(Run& run, BenweeArguments& a, std::int32_t* order) {
 bool cvrm_order(Run& run, BenweeArguments& a, bool shown) {
   const BWVarsRecord& b = run.BWVARS;
   // Under the L letter the order is the chain's, the variables after the
-  // generated ones that lead S, in both passes.
+  // generated ones that lead S, in both passes; the second computes it
+  // silently.
   const CvRmSettingsRecord& cv = run.CvRmSettings;
   const int lead = (cv.CvL || cv.RmL) ? std::clamp(cv.IndicatorCount, 0, b.NVOBS) : 0;
   const int r = b.NVOBS - lead;
@@ -393,7 +394,7 @@ bool cvrm_order(Run& run, BenweeArguments& a, bool shown) {
                     labels.data(), r},
          RowStatistics{row_mean.data(), row_sd.data()},
          RowOrdering{ranking.data(), ranks.data(), order.data()}, b.IANALY, run.IOUNIT.report, permute,
-         !shown);
+         !shown || a.Pass == 2);
   const bool computed = b.IANALY == 10 ? run.CVSWFR != 0 : run.RMSWFR != 0;
   if (a.Pass == 2) {
     order[static_cast<std::size_t>(r)] = r + 1;

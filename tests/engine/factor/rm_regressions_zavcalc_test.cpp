@@ -9,6 +9,7 @@
 // 0, 1/8, 3/8, 5/8, fitted exactly by .125 V1 + .25 V2 + .25 V3).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -578,6 +579,11 @@ TEST_F(RmRegressions, EachReplicationOfTheLLetterScoresItsOwnCases) {
         "\n/TECHNICAL\n CONVERGENCE=0.000001; ITERATIONS=200;\n/SIMULATION\n " + c.simulation + "\n/END\n");
     for (const std::string& line : out)
       EXPECT_EQ(line.find("NOT AVAILABLE IN THIS VERSION"), std::string::npos);
+    // Each replication prints its chain's ordering once: the second pass
+    // computes it silently.
+    const auto orderings =
+        std::count(out.begin(), out.end(), " LOW TO HIGH ORDERING OF VARIABLES BASED ON ROW/COLUMN MEANS:");
+    EXPECT_EQ(orderings, c.simulation == "JACKKNIFE;" ? 30 : 2);
     for (const Replication& r : c.replications) {
       SCOPED_TRACE(r.number);
       // The replication's lines: from its heading (the jackknife prints
