@@ -66,20 +66,17 @@ bool moment_matrix(int analysis) { return analysis == 8 || analysis == 9 || cvrm
 // the variance each variable adds along the chain). The L letter's generated variables are built for
 // each group of complete raw data without a /DEFINE section: the first of a group's two passes writes the
 // block scores into the generated variables' columns of the case matrix, and the second takes those cases
-// as they stand (a replication's data step runs both passes on its own cases). Not built: the L letter's
-// blocks from a /DEFINE section, without a case matrix; the C letter's two blocks (each block's score
-// regressed on the other block's items: on a perfect chain with item
-// means .375, .625, .875 they give .625, .575, .8125, and the Phi they
-// fill is not positive definite, which the run's zero iterations would
-// report as the fit); R under structure 4 (whose errors covary along the
-// chain under generated constraints, so that no one variance of a
-// variable is its increment), under structure 3 of a CV or RA analysis
-// in the computed order (whose rewrite makes the chain's first variable
-// the independent V and permutes S and the cases, so that the order's
-// places no longer name the chain's variables), with the N letter
-// under structures 2 and 3 (whose parameters are the named quantities of
-// its constraints) or with a /DEFINE section, which would place the
-// variables otherwise.
+// as they stand (a replication's data step runs both passes on its own cases); a /DEFINE section's
+// statements give the blocks in place of the default. Not built: the L letter's /DEFINE blocks in
+// replications (phase 1 of a simulation reads no /DEFINE section), without a case matrix; the C letter's two
+// blocks (each block's score regressed on the other block's items: on a perfect chain with item means .375,
+// .625, .875 they give .625, .575, .8125, and the Phi they fill is not positive definite, which the run's
+// zero iterations would report as the fit); R under structure 4 (whose errors covary along the chain under
+// generated constraints, so that no one variance of a variable is its increment), under structure 3 of a CV
+// or RA analysis in the computed order (whose rewrite makes the chain's first variable the independent V and
+// permutes S and the cases, so that the order's places no longer name the chain's variables), with the N
+// letter under structures 2 and 3 (whose parameters are the named quantities of its constraints) or with a
+// /DEFINE section, which would place the variables otherwise.
 std::string missing_cvrm_option(Run& run) {
   const CvRmSettingsRecord& cv = run.CvRmSettings;
   const int analysis = run.BWVARS.IANALY;
@@ -88,8 +85,8 @@ std::string missing_cvrm_option(Run& run) {
   if (cv.CvL || cv.RmL) {
     if (run.SPECIFICATIONS.INDATA != 3 || run.SPECIFICATIONS.MissingMode != kMissingComplete)
       return "THE L LETTER OF A CV OR RM STRUCTURE WITHOUT COMPLETE RAW DATA";
-    if (GOTSEC(run, SEC_DEFINE, run.IGROUP))
-      return "THE L LETTER OF A CV OR RM STRUCTURE WITH A DEFINE SECTION";
+    if (GOTSEC(run, SEC_DEFINE, run.IGROUP) && run.Phase1.SIM)
+      return "THE L LETTER OF A CV OR RM STRUCTURE WITH A DEFINE SECTION IN REPLICATIONS";
   }
   if (cv.CvR || cv.RmR) {
     if (run.SPECIFICATIONS.INDATA != 3 || run.SPECIFICATIONS.MissingMode != kMissingComplete)
@@ -514,7 +511,13 @@ bool cvrm_generated_setup(Run& run, const BenweeArguments& a) {
     places[static_cast<std::size_t>(k)] = place >= 1 && place <= c ? place : k + 1;
   }
   std::vector<std::int32_t> blocks(static_cast<std::size_t>(std::max(c, 1)));
-  NSPGEN(c, lead, places.data(), blocks.data());
+  if (a.GeneratedCodes != nullptr)
+    // The /DEFINE section's sets, statement g the block of generated
+    // variable g: each chain variable by its rank among the model's V
+    // numbers, which the generated variables follow.
+    std::copy(a.GeneratedCodes, a.GeneratedCodes + c, blocks.begin());
+  else
+    NSPGEN(c, lead, places.data(), blocks.data());
   s.in.data = a.CaseData;
   s.in.ld = a.CaseLD;
   s.in.r = lead;

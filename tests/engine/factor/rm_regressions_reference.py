@@ -26,7 +26,9 @@ S2 = lam F1 + E2, the items' moment matrix Phi free: Fisher scoring on
 F = ln|Sigma| + tr(S Sigma^-1) - ln|S| - p (derivatives of Sigma by central
 differences), chi-square (N - 1) F. --hold NAME (psi, theta1 or theta2)
 holds that variance at its bound 0, where the free optimum is negative.
-With several files they are the groups of one run, which share no
+--blocks 12,34 (the items of each block, numbered from 1, blocks
+separated by commas) replaces the default blocks, as a /DEFINE section
+does. With several files they are the groups of one run, which share no
 parameter: each is fitted alone (--hold NAME,NAME,... one name or "none"
 a group) and the run's chi-square is the sum of the groups' (N_g - 1) F_g.
 
@@ -40,7 +42,7 @@ up to min(i, j).
 
 Usage: rm_regressions_reference.py [--cv] [--two | --alternate] FILE...
        rm_regressions_reference.py --chain [--cv] FILE
-       rm_regressions_reference.py --generated [--cv] [--hold NAME[,NAME...]] FILE...
+       rm_regressions_reference.py --generated [--cv] [--hold NAME[,NAME...]] [--blocks B,B] FILE...
 """
 import math
 import sys
@@ -198,10 +200,12 @@ def product(a, b):
     return [[sum(a[i][k] * b[k][j] for k in range(len(b))) for j in range(len(b[0]))] for i in range(len(a))]
 
 
-def generated(path, cv, hold):
+def generated(path, cv, hold, blocks=None):
     X = [[float(v) for v in line.split()] for line in open(path) if line.strip()]
     n, k = len(X), len(X[0])
-    scores = [shares(X, range(g, k, 2)) for g in (0, 1)]
+    if blocks is None:
+        blocks = [range(g, k, 2) for g in (0, 1)]
+    scores = [shares(X, block) for block in blocks]
     if cv:
         scores = [[v / (1 - v) for v in y] for y in scores]
     Z = [row + [scores[0][c], scores[1][c]] for c, row in enumerate(X)]
@@ -304,12 +308,16 @@ if __name__ == "__main__":
     if "--generated" in sys.argv:
         args = sys.argv[1:]
         holds = args[args.index("--hold") + 1].split(",") if "--hold" in args else []
-        files = [a for i, a in enumerate(args) if not a.startswith("--") and (i == 0 or args[i - 1] != "--hold")]
+        blocks = None
+        if "--blocks" in args:
+            blocks = [[int(c) - 1 for c in b] for b in args[args.index("--blocks") + 1].split(",")]
+        files = [a for i, a in enumerate(args)
+                 if not a.startswith("--") and (i == 0 or args[i - 1] not in ("--hold", "--blocks"))]
         total = 0.0
         for g, path in enumerate(files):
             print("== group", g + 1, path)
             hold = holds[g] if g < len(holds) and holds[g] != "none" else None
-            total += generated(path, "--cv" in args, hold)
+            total += generated(path, "--cv" in args, hold, blocks)
         if len(files) > 1:
             print("groups' chi-square %.6f" % total)
         sys.exit(0)

@@ -433,6 +433,57 @@ TEST_F(RmRegressions, TheLLetterAnalysesTheBlockScoresOfItsFirstPass) {
   }
 }
 
+// A /DEFINE section's statements give the blocks in place of the odd and
+// the even items: statement g names the chain variables of generated
+// variable g. Expected values: rm_regressions_reference.py --generated
+// [--cv] --blocks B,B --hold NAME on cases/rm30.dat: RA with the blocks
+// V4, V1 and V2, V3 (--blocks 14,23) holding theta2 92.930412 (lam
+// 2.468254, b .000987 .158123 .154332 .001680, theta1 .113451; psi held
+// instead 92.954024); CV with V1, V2 and V3, V4 (--blocks 12,34) holding
+// theta1 27.459042 (lam -.379986, b .918164 .875095 -.014205 -.035044, psi
+// .147788, theta2 6.067772; psi held instead 27.954071); the second pass's
+// V5 rows are the reference's S.
+TEST_F(RmRegressions, TheLLetterTakesItsBlocksFromTheDefineSection) {
+  data("rm30.dat");
+  struct Case {
+    std::string analysis, model, define;
+    std::string block1, block2, v5_row, chi_square, v6_equation, f1_equation, e5, e6;
+  };
+  const Case cases[] = {
+      {"RA", "RM2L V1 TO V4;", " B1 = V4, V1;\n B2 = V2, V3;\n", "    V5         V4       V1",
+       "    V6         V2       V3", "      V5           0.260      0.136      0.066      0.166      0.146",
+       "  CHI-SQUARE =       92.930 BASED ON       3 DEGREES OF FREEDOM",
+       "    V6   =V6  =  2.468*F1    +1.000 E6",
+       "    F1   =F1  =   .001*V1    + .158*V2    + .154*V3    + .002*V4    +1.000 D1",
+       " E5  -   V5                .113*I D1  -   F1                .000*I",
+       " E6  -   V6                .000*I"},
+      {"CV", "CV2L V1 TO V4;", " B1 = V1, V2;\n B2 = V3, V4;\n", "    V5         V1       V2",
+       "    V6         V3       V4", "      V5           0.229      0.864      0.212      0.077      1.109",
+       "  CHI-SQUARE =       27.459 BASED ON       3 DEGREES OF FREEDOM",
+       "    V6   =V6  =   -.380*F1    + 1.000 E6",
+       "    F1   =F1  =    .918*V1    +  .875*V2    -  .014*V3    -  .035*V4",
+       " E5  -   V5                .000*I D1  -   F1                .148*I",
+       " E6  -   V6               6.068*I"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.model);
+    const auto out = run_job(
+        "/TITLE\n l letter\n/SPECIFICATIONS\n VARIABLES=4; CASES=30; MATRIX=RAW;\n DATA='rm30.dat';\n "
+        "ANALYSIS=" +
+        c.analysis + "; METHOD=ML;\n/MODEL\n " + c.model + "\n/DEFINE\n" + c.define +
+        "/TECHNICAL\n CONVERGENCE=0.000001; ITERATIONS=200;\n/END\n");
+    for (const std::string& line : out)
+      EXPECT_EQ(line.find("NOT AVAILABLE IN THIS VERSION"), std::string::npos);
+    const int blocks = find_line(out, " DEP. VAR.   INDEPENDENT VARIABLES");
+    ASSERT_GE(blocks, 0);
+    EXPECT_EQ(trimmed(out[blocks + 2]), c.block1);
+    EXPECT_EQ(trimmed(out[blocks + 3]), c.block2);
+    EXPECT_GT(find_prefix(out, c.v5_row, blocks), blocks);
+    for (const std::string& line : {c.chi_square, c.v6_equation, c.f1_equation, c.e5, c.e6})
+      EXPECT_GT(find_prefix(out, line, blocks), blocks) << line;
+  }
+}
+
 // In two groups each group's first pass writes its own block scores, and
 // its second pass analyses them: group 1 the first 20 cases of rm30.dat,
 // group 2 all 30, so that group 2 holds more cases than group 1. The
@@ -623,8 +674,8 @@ TEST_F(RmRegressions, ErrorsAndRefusals) {
       {"RA", "RM3R V1 TO V3;\n/TECHNICAL\n RM=FR;",
        "THE R LETTER OF STRUCTURE 3 UNDER ANALYSIS=CV OR RA IN THE COMPUTED ORDER"},
       {"RM", "RM2RN V1 TO V3;", "THE R LETTER OF THE CV OR RM STRUCTURES 2 AND 3 WITH THE N LETTER"},
-      {"RA", "RM2L V1 TO V3;\n/DEFINE\n B1 = V1, V2;\n B2 = V3;",
-       "THE L LETTER OF A CV OR RM STRUCTURE WITH A DEFINE SECTION"},
+      {"RA", "RM2L V1 TO V3;\n/DEFINE\n B1 = V1, V2;\n B2 = V3;\n/SIMULATION\n BOOTSTRAP=8;",
+       "THE L LETTER OF A CV OR RM STRUCTURE WITH A DEFINE SECTION IN REPLICATIONS"},
   };
   for (const auto& [analysis, model, line] : refused) {
     SCOPED_TRACE(model);
