@@ -31,6 +31,10 @@ struct CvRmSettingsRecord {
   // group g): the data phases of all groups run before the several-group
   // estimation, which makes each group's own order current again.
   std::vector<std::vector<std::int32_t>> GroupFittingOrders;
+  // The L letter's blocks from each group's /DEFINE section (entry g - 1,
+  // DEFSYNR's codes, empty without one), kept by phase 1 of a simulation
+  // for its replications, whose data step reads no section.
+  std::vector<std::vector<std::int32_t>> GroupDefinedBlocks;
   // BINPROB's values after the group's latest fit: per variable (g = the
   // measured variables less the product variables) the probability of the
   // value 0 of a variable coded 0 and 1, then the end mark 1.000001 (g + 1

@@ -341,6 +341,21 @@ void guttman_sets(Phase1Context& c) {
   run.BinaryDfSets = run.BinaryDfReduction > 0 ? 1 : 0;
 }
 
+// The L letter's blocks of a /DEFINE section, kept for the replications
+// of a simulation, whose data step runs both passes of the group without
+// reading its sections.
+void defined_blocks(Phase1Context& c) {
+  Run& run = c.run;
+  CvRmSettingsRecord& cv = run.CvRmSettings;
+  if (!(cv.CvL || cv.RmL) || !GOTSEC(run, SEC_DEFINE, c.g)) return;
+  const int n = run.BWVARS.NIV;
+  std::vector<std::int32_t> sets(static_cast<std::size_t>(std::max(n, 1)), 0);
+  DEFSYNR(run, n, c.statements(SLOT_DEFINE), c.labels.count, c.labels.labels, sets.data());
+  if (cv.GroupDefinedBlocks.size() < static_cast<std::size_t>(c.g))
+    cv.GroupDefinedBlocks.resize(static_cast<std::size_t>(c.g));
+  cv.GroupDefinedBlocks[static_cast<std::size_t>(c.g - 1)] = sets;
+}
+
 }  // namespace
 
 Flow model_tables(Phase1Context& c) {
@@ -361,6 +376,7 @@ Flow model_tables(Phase1Context& c) {
   // the job and lower its degrees of freedom alike.
   if (s.SIM && sim.MBB == 0 && !c.crb) {
     guttman_sets(c);
+    defined_blocks(c);
     return Flow::Accounting;
   }
 

@@ -501,6 +501,10 @@ DataResult data_step(Pass& s, GroupSlices& g, WorkRegion& w, int group) {
     bw.CaseData = data.CaseMatrix;
     bw.CaseLD = data.LD;
     bw.IntWork = pass == 0 ? data.IntWork : chain_order.data();
+    const std::vector<std::vector<std::int32_t>>& defined = run.CvRmSettings.GroupDefinedBlocks;
+    if (pass != 0 && static_cast<std::size_t>(group) <= defined.size() &&
+        !defined[static_cast<std::size_t>(group - 1)].empty())
+      bw.GeneratedCodes = const_cast<std::int32_t*>(defined[static_cast<std::size_t>(group - 1)].data());
     bw.SCopy = w.real_ptr(scopy);
     bw.RegularisedCopy = w.real_ptr(regularised);
     bw.FreeDoubles = std::max<std::int64_t>(w.left() / 2, 0);

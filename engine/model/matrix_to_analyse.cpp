@@ -67,8 +67,8 @@ bool moment_matrix(int analysis) { return analysis == 8 || analysis == 9 || cvrm
 // each group of complete raw data without a /DEFINE section: the first of a group's two passes writes the
 // block scores into the generated variables' columns of the case matrix, and the second takes those cases
 // as they stand (a replication's data step runs both passes on its own cases); a /DEFINE section's
-// statements give the blocks in place of the default. Not built: the L letter's /DEFINE blocks in
-// replications (phase 1 of a simulation reads no /DEFINE section), without a case matrix; the C letter's two
+// statements give the blocks in place of the default. Not built: the L letter without a case matrix;
+// the C letter's two
 // blocks (each block's score regressed on the other block's items: on a perfect chain with item means .375,
 // .625, .875 they give .625, .575, .8125, and the Phi they fill is not positive definite, which the run's
 // zero iterations would report as the fit); R under structure 4 (whose errors covary along the chain under
@@ -85,8 +85,6 @@ std::string missing_cvrm_option(Run& run) {
   if (cv.CvL || cv.RmL) {
     if (run.SPECIFICATIONS.INDATA != 3 || run.SPECIFICATIONS.MissingMode != kMissingComplete)
       return "THE L LETTER OF A CV OR RM STRUCTURE WITHOUT COMPLETE RAW DATA";
-    if (GOTSEC(run, SEC_DEFINE, run.IGROUP) && run.Phase1.SIM)
-      return "THE L LETTER OF A CV OR RM STRUCTURE WITH A DEFINE SECTION IN REPLICATIONS";
   }
   if (cv.CvR || cv.RmR) {
     if (run.SPECIFICATIONS.INDATA != 3 || run.SPECIFICATIONS.MissingMode != kMissingComplete)

@@ -578,7 +578,12 @@ TEST_F(RmRegressions, TheLLetterInTwoGroupsScoresEachGroupsOwnCases) {
 // coefficients of variation and is not checked. The jackknife's first
 // replication (cases 2 to 30, read from the unformatted copy): RA holding
 // psi 51.935785 (lam 2.092047, b -.005656 .194321 -.005246 .208370, theta1
-// .106736).
+// .106736). With the /DEFINE blocks V4, V1 and V2, V3 (--blocks 14,23)
+// replication 1 of the bootstrap holding psi 81.460209 (lam 2.674594, b
+// -.000240 .129630 .163490 -.002617, theta1 .123775; theta2 held instead
+// 81.569874); its replication 2 draws a nearly singular matrix
+// (determinant about 1e-8), whose chi-square rests on that determinant,
+// and is not checked.
 TEST_F(RmRegressions, EachReplicationOfTheLLetterScoresItsOwnCases) {
   data("rm30.dat");
   struct Replication {
@@ -619,6 +624,14 @@ TEST_F(RmRegressions, EachReplicationOfTheLLetterScoresItsOwnCases) {
          "    V6   =V6  =   2.092*F1    + 1.000 E6",
          "    F1   =F1  =   -.006*V1    +  .194*V2    -  .005*V3    +  .208*V4",
          " E5  -   V5                .107*I D1  -   F1                .000*I",
+         " E6  -   V6                .000*I"}}},
+      {"RA",
+       "RM2L V1 TO V4;\n/DEFINE\n B1 = V4, V1;\n B2 = V2, V3;",
+       bootstrap,
+       {{1, "  CHI-SQUARE =       81.460 BASED ON       3 DEGREES OF FREEDOM",
+         "    V6   =V6  =  2.675*F1    +1.000 E6",
+         "    F1   =F1  =  -.000*V1    + .130*V2    + .163*V3    - .003*V4    +1.000 D1",
+         " E5  -   V5                .124*I D1  -   F1                .000*I",
          " E6  -   V6                .000*I"}}},
   };
   for (const Case& c : cases) {
@@ -674,8 +687,6 @@ TEST_F(RmRegressions, ErrorsAndRefusals) {
       {"RA", "RM3R V1 TO V3;\n/TECHNICAL\n RM=FR;",
        "THE R LETTER OF STRUCTURE 3 UNDER ANALYSIS=CV OR RA IN THE COMPUTED ORDER"},
       {"RM", "RM2RN V1 TO V3;", "THE R LETTER OF THE CV OR RM STRUCTURES 2 AND 3 WITH THE N LETTER"},
-      {"RA", "RM2L V1 TO V3;\n/DEFINE\n B1 = V1, V2;\n B2 = V3;\n/SIMULATION\n BOOTSTRAP=8;",
-       "THE L LETTER OF A CV OR RM STRUCTURE WITH A DEFINE SECTION IN REPLICATIONS"},
   };
   for (const auto& [analysis, model, line] : refused) {
     SCOPED_TRACE(model);
