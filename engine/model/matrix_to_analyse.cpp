@@ -63,20 +63,25 @@ bool moment_matrix(int analysis) { return analysis == 8 || analysis == 9 || cvrm
 // or "". The R letter's regressions are built for each group of complete
 // raw data under structures 1 to 3, whose parameters the regression gives
 // (structure 1 the factors' variances and covariances, structures 2 and 3
-// the variance each variable adds along the chain). The L letter's generated variables are built for
-// each group of complete raw data without a /DEFINE section: the first of a group's two passes writes the
-// block scores into the generated variables' columns of the case matrix, and the second takes those cases
-// as they stand (a replication's data step runs both passes on its own cases); a /DEFINE section's
-// statements give the blocks in place of the default. Not built: the L letter without a case matrix;
-// the C letter's two
-// blocks (each block's score regressed on the other block's items: on a perfect chain with item means .375,
-// .625, .875 they give .625, .575, .8125, and the Phi they fill is not positive definite, which the run's
-// zero iterations would report as the fit); R under structure 4 (whose errors covary along the chain under
-// generated constraints, so that no one variance of a variable is its increment), under structure 3 of a CV
-// or RA analysis in the computed order (whose rewrite makes the chain's first variable the independent V and
-// permutes S and the cases, so that the order's places no longer name the chain's variables), with the N
-// letter under structures 2 and 3 (whose parameters are the named quantities of its constraints) or with a
-// /DEFINE section, which would place the variables otherwise.
+// the variance each variable adds along the chain, also along a computed
+// order whose structure-3 rewrite makes the chain's first variable the
+// independent V). The L letter's generated variables are built for each
+// group of complete raw data: the first of a group's two passes writes
+// the block scores into the generated variables' columns of the case
+// matrix, and the second takes those cases as they stand (a replication's
+// data step runs both passes on its own cases); a /DEFINE section's
+// statements give the blocks in place of the default. Not built: the L
+// letter without a case matrix (its scores are counts of each case's
+// ones); the C letter's two blocks (each block's score regressed on the
+// other block's items: on a perfect chain with item means .375, .625,
+// .875 they give .625, .575, .8125, and the Phi they fill is not positive
+// definite, which the run's zero iterations would report as the fit); R
+// under structure 4 (whose errors covary along the chain under generated
+// constraints, so that no one variance of a variable is its increment),
+// with the N letter under structures 2 and 3 (whose parameters are the
+// named quantities of its constraints) or with a /DEFINE section, whose
+// list would walk the chain in the statements' order while Phi's pattern
+// follows the fitting order.
 std::string missing_cvrm_option(Run& run) {
   const CvRmSettingsRecord& cv = run.CvRmSettings;
   const int analysis = run.BWVARS.IANALY;
@@ -92,8 +97,6 @@ std::string missing_cvrm_option(Run& run) {
     if (GOTSEC(run, SEC_DEFINE, run.IGROUP))
       return "THE R LETTER OF A CV OR RM STRUCTURE WITH A DEFINE SECTION";
     if (form == 4) return "THE R LETTER OF THE CV OR RM STRUCTURE 4";
-    if (form == 3 && analysis != 12 && (analysis == 10 ? run.CVSWFR : run.RMSWFR) != 0)
-      return "THE R LETTER OF STRUCTURE 3 UNDER ANALYSIS=CV OR RA IN THE COMPUTED ORDER";
     if (form != 1 && run.SPECIFICATIONS.ConstraintOptimizerSwitch != 0)
       return "THE R LETTER OF THE CV OR RM STRUCTURES 2 AND 3 WITH THE N LETTER";
   }

@@ -370,6 +370,73 @@ TEST_F(RmRegressions, StructureThreeOfCvAndRaTakesTheIncrements) {
   }
 }
 
+// Structure 3 of a CV or RA analysis in the computed order (/TECHNICAL
+// CV=FR or RM=FR): the rewrite makes the chain's first variable the
+// independent V and permutes S and the cases, and the regression's means
+// walk the chain in that order. Expected values: rm_regressions_reference.py
+// --chain [--cv] on the data with its columns put in the computed order
+// (the ordering the run prints): cases/rm25.dat RA V2, V4, V3, V1 (variances
+// .088611 .289139 .227882 .186811, chi-square 40.722506), CV V1, V3, V4, V2
+// (.166357 .887408 1.552906 4.307487, 64.401686); rm12.dat RA V3, V2, V1
+// (.330189 .243711 .238994, 8.882308).
+TEST_F(RmRegressions, StructureThreeInTheComputedOrderWalksItsChain) {
+  data("rm25.dat");
+  data("rm12.dat");
+  struct Case {
+    std::string analysis, data;
+    int variables, cases;
+    std::string ordering, chi_square;
+    std::vector<std::string> lines;  // the chain's equations and variances
+  };
+  const Case cases[] = {
+      {"RA",
+       "rm25.dat",
+       4,
+       25,
+       "                      V2         V4         V3         V1",
+       "  CHI-SQUARE =       40.723 BASED ON       6 DEGREES OF FREEDOM",
+       {"    V1   =V1  =  1.000 V3    +1.000 E1", "    V3   =V3  =  1.000 V4    +1.000 E3",
+        "    V4   =V4  =  1.000 V2    +1.000 E4", " V2  -   V2                .089*I",
+        " E1  -   V1                .187*I", " E3  -   V3                .228*I",
+        " E4  -   V4                .289*I"}},
+      {"CV",
+       "rm25.dat",
+       4,
+       25,
+       "                      V1         V3         V4         V2",
+       "  CHI-SQUARE =       64.402 BASED ON       6 DEGREES OF FREEDOM",
+       {"    V2   =V2  =  1.000 V4    +1.000 E2", "    V3   =V3  =  1.000 V1    +1.000 E3",
+        "    V4   =V4  =  1.000 V3    +1.000 E4", " V1  -   V1                .166*I",
+        " E2  -   V2               4.307*I", " E3  -   V3                .887*I",
+        " E4  -   V4               1.553*I"}},
+      {"RA",
+       "rm12.dat",
+       3,
+       12,
+       "                      V3         V2         V1",
+       "  CHI-SQUARE =        8.882 BASED ON       3 DEGREES OF FREEDOM",
+       {"    V1   =V1  =  1.000 V2    +1.000 E1", "    V2   =V2  =  1.000 V3    +1.000 E2",
+        " V3  -   V3                .330*I", " E1  -   V1                .239*I",
+        " E2  -   V2                .244*I"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.analysis + " " + c.data);
+    const std::string chain = c.variables == 4 ? " V1 TO V4;" : " V1 TO V3;";
+    const auto out =
+        run_job("/TITLE\n computed order\n/SPECIFICATIONS\n VARIABLES=" + std::to_string(c.variables) +
+                "; CASES=" + std::to_string(c.cases) + "; MATRIX=RAW;\n DATA='" + c.data + "';\n ANALYSIS=" +
+                c.analysis + "; METHOD=ML;\n/MODEL\n " + (c.analysis == "CV" ? "CV3R" : "RM3R") + chain +
+                "\n/TECHNICAL\n " + (c.analysis == "CV" ? "CV" : "RM") + "=FR;\n/END\n");
+    const int ordering = find_line(out, " LOW TO HIGH ORDERING BASED ON AVERAGE OF ABOVE TWO RANKINGS:");
+    ASSERT_GE(ordering, 0);
+    const int labels = out[ordering + 1].rfind(" ONE OR MORE TIES", 0) == 0 ? ordering + 2 : ordering + 1;
+    EXPECT_EQ(trimmed(out[labels]), c.ordering);
+    EXPECT_GE(find_line(out, " THE ORDER ABOVE IS USED IN FITTING THE MODEL."), 0);
+    EXPECT_GE(find_line(out, c.chi_square), 0);
+    for (const std::string& line : c.lines) EXPECT_GT(find_prefix(out, line, ordering), ordering) << line;
+  }
+}
+
 // The L letter's two generated variables (RM2L, CV2L: V5 = F1 + E5, V6 =
 // *F1 + E6, F1 = *V1 + ... + *V4 + D1) take the block scores of the odd
 // and the even items, which the first pass writes into their columns and
@@ -684,8 +751,6 @@ TEST_F(RmRegressions, ErrorsAndRefusals) {
   const std::vector<Refused> refused = {
       {"RM", "RM1C V1 TO V3;", "THE C LETTER OF A CV OR RM STRUCTURE"},
       {"RM", "RM4R V1 TO V3;", "THE R LETTER OF THE CV OR RM STRUCTURE 4"},
-      {"RA", "RM3R V1 TO V3;\n/TECHNICAL\n RM=FR;",
-       "THE R LETTER OF STRUCTURE 3 UNDER ANALYSIS=CV OR RA IN THE COMPUTED ORDER"},
       {"RM", "RM2RN V1 TO V3;", "THE R LETTER OF THE CV OR RM STRUCTURES 2 AND 3 WITH THE N LETTER"},
   };
   for (const auto& [analysis, model, line] : refused) {
