@@ -1631,7 +1631,11 @@ void error_variances(const std::vector<std::string>& out, int from, std::size_t 
 // 123456789 and 2041423428); AGLS variances 6.278832, 1.118127 (SE
 // 1.095207, 0.903223) and 11.064761, 1.667599 (SE 2.785232, 0.598732), T
 // 4.906698; ERLS with kappa -0.295949 and -0.268248: the variances of the
-// drawn cases 6.571111, 3.640111 and 11.439556, 2.085444, T 4.189539.
+// drawn cases 6.571111, 3.640111 and 11.439556, 2.085444, T 4.189539; LS
+// and ELS the same variances, their chi-squares the ML function at them,
+// (n - 1)(-ln(1 - r^2)) a group, LS T 3.374776, ELS each group's term over
+// kappa + 1, T 4.759993 (the several-group ELS run on the same cases, and
+// the sum of the groups' one-group ELS runs, agree).
 TEST_F(Simulation, ATwoGroupBootstrapWeighsEachGroupByItsDrawnCases) {
   struct Case {
     const char* method;
@@ -1648,7 +1652,17 @@ TEST_F(Simulation, ATwoGroupBootstrapWeighsEachGroupByItsDrawnCases) {
                          "  ITERATIVELY REWEIGHTED LEAST SQUARES SOLUTION (ELLIPTICAL DISTRIBUTION THEORY)",
                          {6.571, 3.640, 11.440, 2.085},
                          {},
-                         "  CHI-SQUARE =        4.190 BASED ON       2 DEGREES OF FREEDOM"}};
+                         "  CHI-SQUARE =        4.190 BASED ON       2 DEGREES OF FREEDOM"},
+                        {"LS",
+                         "  LEAST SQUARES SOLUTION (NORMAL DISTRIBUTION THEORY)",
+                         {6.571, 3.640, 11.440, 2.085},
+                         {},
+                         "  CHI-SQUARE =        3.375 BASED ON       2 DEGREES OF FREEDOM"},
+                        {"ELS",
+                         "  LEAST SQUARES SOLUTION (ELLIPTICAL DISTRIBUTION THEORY)",
+                         {6.571, 3.640, 11.440, 2.085},
+                         {},
+                         "  CHI-SQUARE =        4.760 BASED ON       2 DEGREES OF FREEDOM"}};
   write("bootg1.dat", source("bootg1.dat"));
   write("bootg2.dat", source("bootg2.dat"));
   for (const Case& c : cases) {

@@ -18,14 +18,21 @@ divisor-n covariance); with W = Sigma^-1 at the fixed point the estimates
 are the sample variances (divisor n - 1), and Browne's elliptical function
 leaves (n - 1) r^2 / (kappa + 1) per group, r the sample correlation.
 
+LS and ELS: W = I, so with the diagonal model the estimates are the
+sample variances too; each method's chi-square is the ML function at those
+estimates, -ln(1 - r^2) (the ML gradient vanishes there, so no LS modifier
+is added), times n - 1, and for ELS times 1 / (kappa + 1), summed over the
+groups.
+
 With "partition" the groups are instead the two random partitions of
 cases/part10.dat that part2.zav's replications deal (2 1 1 2 1 1 1 2 2 1,
 then 2 2 1 2 1 2 1 1 2 1); a variance whose GLS value falls below 0 is held
 at its bound 0 and the other refitted.
 
-Usage: boot_groups_reference.py [partition] (prints the draws, the AGLS and
-the ERLS values of each group and the totals).
+Usage: boot_groups_reference.py [partition] (prints the draws, the AGLS,
+ERLS, LS and ELS values of each group and the totals).
 """
+import math
 import os
 import sys
 
@@ -86,10 +93,12 @@ def fit(c, label):
     b2 = sum(sum(a[i] * Si[i][j] * a[j] for i in range(p) for j in range(p)) ** 2 for a in d) / n
     kappa = b2 / (p * (p + 2)) - 1
     erls = (n - 1) * s[1] ** 2 / (s[0] * s[2]) / (kappa + 1)
+    ls = (n - 1) * -math.log(1 - s[1] ** 2 / (s[0] * s[2]))
     print(label, 'n', n)
     print('  AGLS variances %.6f %.6f SE %.6f %.6f T %.6f' % (theta[0], theta[1], se[0], se[1], T))
     print('  ERLS kappa %.6f variances %.6f %.6f T %.6f' % (kappa, s[0], s[2], erls))
-    return T, erls
+    print('  LS T %.6f ELS T %.6f' % (ls, ls / (kappa + 1)))
+    return T, erls, ls, ls / (kappa + 1)
 
 
 def group(seed, name):
@@ -113,3 +122,4 @@ if __name__ == '__main__':
         one = group(123456789, 'bootg1.dat')
         two = group(2041423428, 'bootg2.dat')
         print('AGLS T %.6f ERLS T %.6f' % (one[0] + two[0], one[1] + two[1]))
+        print('LS T %.6f ELS T %.6f' % (one[2] + two[2], one[3] + two[3]))
