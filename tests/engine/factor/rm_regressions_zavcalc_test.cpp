@@ -45,6 +45,13 @@ class RmRegressions : public Zavcalc {
   void data(const std::string& name) {
     write(name, file(std::string(ZAV_TEST_SOURCE_DIR) + "/cases/" + name));
   }
+  // The first `count` cases of a data set of cases/, written as `name`.
+  void first_cases(const std::string& source, int count, const std::string& name) {
+    std::istringstream all(file(std::string(ZAV_TEST_SOURCE_DIR) + "/cases/" + source));
+    std::string first, line;
+    for (int i = 0; i < count && std::getline(all, line); ++i) first += line + "\n";
+    write(name, first);
+  }
 };
 
 struct RegressionCase {
@@ -562,12 +569,7 @@ TEST_F(RmRegressions, TheLLetterTakesItsBlocksFromTheDefineSection) {
 // 52.215408 = 98.156647; CV 36.530372 + 42.374011 = 78.904383).
 TEST_F(RmRegressions, TheLLetterInTwoGroupsScoresEachGroupsOwnCases) {
   data("rm30.dat");
-  {
-    std::istringstream all(file(std::string(ZAV_TEST_SOURCE_DIR) + "/cases/rm30.dat"));
-    std::string first, line;
-    for (int i = 0; i < 20 && std::getline(all, line); ++i) first += line + "\n";
-    write("rm20.dat", first);
-  }
+  first_cases("rm30.dat", 20, "rm20.dat");
   struct Group {
     std::string v5_row, f1_equation, e5, e6;
   };
@@ -733,6 +735,40 @@ TEST_F(RmRegressions, EachReplicationOfTheLLetterScoresItsOwnCases) {
         EXPECT_LT(found, to) << line;
       }
     }
+  }
+}
+
+// A two-group bootstrap of the L letter: each group's replication scores
+// the cases it drew (group 1 from rm30.dat's first 20 cases, group 2 from
+// all 30). Expected values: rm_regressions_reference.py --generated --hold
+// theta2,psi on the two groups' cases of SIM001.DAT: 43.497445 (lam
+// 1.487028, b .001553 .329231 .003610 .324613, theta1 .069342) + 54.639955
+// (b -.004662 .236026 -.016309 .256716, theta1 .096380) = 98.137400, the
+// best of the four choices of held variances (psi in group 1 gives
+// 98.192135).
+TEST_F(RmRegressions, ATwoGroupBootstrapOfTheLLetterScoresEachGroupsDraws) {
+  data("rm30.dat");
+  first_cases("rm30.dat", 20, "rm20.dat");
+  auto group = [](const std::string& data, int n, bool first) {
+    const std::string cases = std::to_string(n);
+    return "/TITLE\n l letter\n/SPECIFICATIONS\n VARIABLES=4; CASES=" + cases + "; MATRIX=RAW;" +
+           (first ? " GROUPS=2;" : "") + "\n DATA='" + data +
+           "';\n ANALYSIS=RA; METHOD=ML;\n/MODEL\n RM2L V1 TO V4;\n/TECHNICAL\n CONVERGENCE=0.000001;"
+           " ITERATIONS=200;\n/SIMULATION\n BOOTSTRAP=" +
+           cases + "; REPLICATIONS=1; SAVE=SEPARATED;\n/END\n";
+  };
+  const auto out = run_job(group("rm20.dat", 20, true) + group("rm30.dat", 30, false));
+  EXPECT_EQ(lines("SIM001.DAT").size(), 50u);
+  int at = 0;
+  for (const std::string& line :
+       {std::string("    F1   =F1  =   .002*V1    + .329*V2    + .004*V3    + .325*V4    +1.000 D1"),
+        std::string(" E5  -   V5                .069*I D1  -   F1                .000*I"),
+        std::string("    F1   =F1  =   -.005*V1    +  .236*V2    -  .016*V3    +  .257*V4"),
+        std::string(" E5  -   V5                .096*I D1  -   F1                .000*I"),
+        std::string("  CHI-SQUARE =       98.137 BASED ON       6 DEGREES OF FREEDOM")}) {
+    const int found = find_prefix(out, line, at);
+    EXPECT_GT(found, at) << line;
+    if (found > at) at = found;
   }
 }
 
