@@ -127,6 +127,9 @@ struct SeveralGroupPhase {
   bool skip = false;  // a replication's estimation abandoned: the run goes on to the next
   PassContext p;      // the run's arrays for MINVAL
   std::vector<double> diag, toler, row;
+  // An ML pair run with ROBUST: the run's cluster-robust covariance of the
+  // estimates for the Wald tests.
+  std::vector<double> two_level_covariance;
   int evaluation_mode = 0;  // 1 in the ML evaluation of an LS solution
   int saved_mode = 0;       // the evaluation mode of the information HSAVE wrote
   // Whether the pass's robust statistics left the rows of the run's middle
@@ -1535,7 +1538,9 @@ int robust_statistics(SeveralGroupPhase& s) {
     groups.push_back(rg);
   }
   if (two_level_run(run))
-    return s.independence ? 0 : two_level_robust(run, groups, s.a.H, s.a.INN + s.NB, s.NP, s.two_level_meat);
+    return s.independence ? 0
+                          : two_level_robust(run, groups, s.a.H, s.a.INN + s.NB, s.NP, s.two_level_meat,
+                                             s.two_level_covariance);
   if (!s.independence && run.SPECIFICATIONS.CaseWeighting < 0)
     return several_group_case_robust(run, groups, s.a.H, s.a.INN + s.NB, s.NP, s.a.C);
   if (!s.independence && s.groups.front().s->interaction)
@@ -1930,6 +1935,30 @@ void run_covariance_signs(SeveralGroupPhase& s, std::vector<double>& V) {
     }
 }
 
+// The covariance matrix of an ML pair run's estimates for the Wald tests,
+// which divide by CHIMUL where the report's standard errors divide by half
+// the within groups' cases: the normal-theory matrix V scaled to the
+// report's, or with ROBUST the run's cluster-robust covariance in the
+// printed sign of the Beta parameters. Returns the matrix kind (2 the
+// robust covariance, else 0).
+int two_level_wald_covariance(SeveralGroupPhase& s, std::vector<double>& V) {
+  Run& run = s.run;
+  const double scale = run.STPTST.CHIMUL / standard_error_divisor(run);
+  const std::size_t npack = static_cast<std::size_t>(s.NP) * (s.NP + 1) / 2;
+  if (s.robust_kind != 1 || s.two_level_covariance.size() != npack) {
+    for (std::size_t k = 0; k < npack; ++k) V[k] *= scale;
+    return 0;
+  }
+  const std::vector<char> beta = beta_parameters(s);
+  for (int i = 0; i < s.NP; ++i)
+    for (int j = 0; j <= i; ++j) {
+      const std::size_t k = static_cast<std::size_t>(i) * (i + 1) / 2 + j;
+      const double v = scale * s.two_level_covariance[k];
+      V[k] = beta[static_cast<std::size_t>(i)] != beta[static_cast<std::size_t>(j)] ? -v : v;
+    }
+  return 2;
+}
+
 int robust_wald_covariance(SeveralGroupPhase& s, std::vector<double>& V) {
   Run& run = s.run;
   if (!s.robust_records || (s.robust_kind != 1 && s.robust_kind != 2)) return 0;
@@ -1973,7 +2002,7 @@ void wald_tests(SeveralGroupPhase& s) {
   run_covariance_signs(s, in.V);
   several_group_interaction_wald_covariance(*s.groups.front().s, s.report_method, s.NP, in.V);
   WaldArguments& wa = in.w;
-  wa.matrix_kind = robust_wald_covariance(s, in.V);
+  wa.matrix_kind = two_level_run(run) ? two_level_wald_covariance(s, in.V) : robust_wald_covariance(s, in.V);
   // A latent interaction model's LS sandwich, which V holds now, is the
   // run's robust covariance of the estimates.
   const OneGroupPhase& first = *s.groups.front().s;

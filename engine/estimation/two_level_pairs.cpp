@@ -267,11 +267,14 @@ std::vector<double> pivoted_sandwich(const double* M, const std::int32_t* status
 }  // namespace
 
 int two_level_robust(Run& run, std::vector<RobustGroup>& groups, const double* M, const std::int32_t* status,
-                     int NP, const std::vector<double>& meat) {
+                     int NP, const std::vector<double>& meat, std::vector<double>& run_covariance) {
   const std::size_t size = static_cast<std::size_t>(NP) * (NP + 1) / 2;
   const double N = standard_error_divisor(run);
+  run_covariance.clear();
   if (groups.empty() || NP < 1 || meat.size() < size || !(N > 0.0)) return 0;
   const std::vector<double> cov = pivoted_sandwich(M, status, NP, meat);
+  run_covariance.resize(size);
+  for (std::size_t k = 0; k < size; ++k) run_covariance[k] = cov[k] / N;
   run.Traces = RobustTraces{-9.0, -9.0, -9.0, -9.0, -9.0, -9.0, -9.0};
   for (RobustGroup& rg : groups) {
     make_group_current(run, rg.g);

@@ -89,10 +89,12 @@ double two_level_residual_statistic(Run& run, const TwoLevelPairSlots& s, std::s
 // phase's covariance in stored signs, rows of parameters not pivoted
 // (`status` not -20) left out), N the divisor by which the report turns
 // a covariance into standard errors (N/2 of the within groups' cases). Each group's block, times N, becomes
-// its robust covariance. No robust test statistic is formed (their traces
+// its robust covariance; `run_covariance` gets the whole run's, blocks
+// between the groups included, in the same scale and the stored signs
+// (for the Wald tests). No robust test statistic is formed (their traces
 // are marked). Returns the robust kind: 1, or 0 without the meat.
 int two_level_robust(Run& run, std::vector<RobustGroup>& groups, const double* M, const std::int32_t* status,
-                     int NP, const std::vector<double>& meat);
+                     int NP, const std::vector<double>& meat, std::vector<double>& run_covariance);
 
 // A MUML run: the two groups of each user group estimated from the
 // generated model file.

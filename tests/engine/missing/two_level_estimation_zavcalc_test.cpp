@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "../driver/zavcalc_fixture.h"
+#include "../reference/report_numbers.h"
 
 namespace zav::testing {
 namespace {
@@ -141,6 +142,60 @@ TEST_F(TwoLevelEstimation, ThePairIsTheTwoLevelMaximumLikelihoodFit) {
   // estimates: 0.25813, 0.32874, 0.27510, 0.21049.
   expect_intraclass(out, b,
                     {"     0.258     V1", "     0.329     V2", "     0.275     V3", "     0.210     V4"});
+}
+
+// The Wald test of the a priori constants (2,V2,F1) = (1,F1,F1) =
+// (1,V2,F1) = 1 of the muml4.dat pair takes the covariance of the
+// estimates whose standard errors the report prints: the expected
+// information's inverse, and with ROBUST the cluster sandwich, cross
+// blocks between the within and the between group included.
+// two_level_reference.py's Wald lines (the a priori process, smallest
+// increment first, in I^-1 and in I^-1 B I^-1): each step's cumulative
+// statistic and increment. With the test's own divisor, the within cases,
+// where the standard errors take half of them, the normal-theory
+// statistics came out twice the reference's (2.634 for 1.317).
+TEST_F(TwoLevelEstimation, WaldTestTakesTheReportsCovarianceOfTheEstimates) {
+  std::ifstream data(std::string(ZAV_TEST_SOURCE_DIR) + "/muml_reference/muml4.dat");
+  write("muml4.dat", std::string(std::istreambuf_iterator<char>(data), {}));
+  struct Step {
+    const char* label;
+    double chi, increment;
+  };
+  const struct {
+    const char* words;
+    std::vector<Step> steps;
+  } cases[] = {{"",
+                {{"    1   2,  V2,F1", 1.317104, 1.317104},
+                 {"    2   1,  F1,F1", 3.677890, 2.360786},
+                 {"    3   1,  V2,F1", 24.990008, 21.312117}}},
+               {" METHOD=ML,ROBUST;",
+                {{"    1   2,  V2,F1", 0.969931, 0.969931},
+                 {"    2   1,  F1,F1", 4.116264, 3.146333},
+                 {"    3   1,  V2,F1", 29.136431, 25.020167}}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.words);
+    std::string job = pair_job("muml4.dat", 198, c.words);
+    job.insert(job.rfind("/END"), "/WTEST\n APRIORI=(1,V2,F1):1.0,(2,V2,F1):1.0,(1,F1,F1):1.0;\n");
+    const auto out = run_job(job);
+    const int drop = find_line(out, "  WALD TEST (FOR DROPPING PARAMETERS)");
+    ASSERT_GE(drop, 0);
+    const bool robust = *c.words != 0;
+    EXPECT_EQ(
+        out[static_cast<std::size_t>(drop) + 1].rfind("  ROBUST ASYMPTOTIC COVARIANCE MATRIX USED", 0) == 0,
+        robust);
+    const int table = find_prefix(out, "  STEP  PARAMETER", drop);
+    ASSERT_GT(table, drop);
+    for (std::size_t k = 0; k < c.steps.size(); ++k) {
+      SCOPED_TRACE(c.steps[k].label);
+      const std::string& row = out[static_cast<std::size_t>(table) + 3 + k];
+      ASSERT_EQ(row.rfind(c.steps[k].label, 0), 0u) << row;
+      const std::vector<double> v = numbers_of(row.substr(std::string(c.steps[k].label).size()));
+      ASSERT_GE(v.size(), 4u);
+      EXPECT_NEAR(v[0], c.steps[k].chi, 6e-4);
+      EXPECT_EQ(v[1], static_cast<double>(k + 1));
+      EXPECT_NEAR(v[3], c.steps[k].increment, 6e-4);
+    }
+  }
 }
 
 // twolevel_ml.v2.csv's rows by "level lhs op rhs": estimate, se_expected,

@@ -33,7 +33,12 @@ C_g = Sigma_W + n_g Sigma_B, with the analytic derivatives of the model.
 Last the cluster-robust standard errors, I^-1 B I^-1 with I that expected
 information and B = sum_g s_g s_g', s_g the gradient of cluster g's
 log-likelihood in the model's parameters (central differences) at the
-estimates.
+estimates; and the Wald test of the a priori constants b2 = 1, phi_w = 1,
+l2 = 1 in either covariance matrix of the estimates (I^-1, then
+I^-1 B I^-1): the a priori process of
+../../tests/wald_robust_groups_reference.py (every constant taken,
+smallest increment first), each step's label, cumulative statistic, df
+and increment.
 """
 import math
 import os
@@ -266,6 +271,13 @@ def main():
     robust = [[sum(cov[i][a] * B[a][b] * cov[b][j] for a in range(n_t) for b in range(n_t)) for j in range(n_t)]
               for i in range(n_t)]
     print("robust se", " ".join("%s %.10f" % (name, math.sqrt(robust[k][k])) for k, name in enumerate(names)))
+    sys.path.insert(0, os.path.join(HERE, "..", "..", "tests"))
+    from wald_robust_groups_reference import simultaneous
+    listed = [names.index(name) for name in ("b2", "phi_w", "l2")]
+    work = [v - (1.0 if k in listed else 0.0) for k, v in enumerate(tm)]
+    for title, V in (("wald", cov), ("robust wald", robust)):
+        steps = simultaneous(work, V, names, candidates=listed, every=True)
+        print(title, " ".join("%s %.6f %d %.6f" % s for s in steps))
 
 
 if __name__ == "__main__":
