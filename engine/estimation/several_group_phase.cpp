@@ -1997,6 +1997,12 @@ void wald_tests(SeveralGroupPhase& s) {
   Run& run = s.run;
   EstimationArrays& a = s.a;
   if (s.independence || !run.WLDON || a.WaldTest == nullptr || a.WaldList == nullptr || s.NP < 1) return;
+  // The Wald tests lay the run's parameters out without the thresholds of
+  // the grouped continuous model's groups.
+  if (s.route) {
+    not_available(run, "THE WALD TEST FOR THIS METHOD", Unavailable::Note, false);
+    return;
+  }
   WaldInputs in;
   wald_inputs(run, a, s.unit1, s.NP, s.NB, in);
   run_covariance_signs(s, in.V);

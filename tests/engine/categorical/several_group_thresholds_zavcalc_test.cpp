@@ -202,5 +202,22 @@ TEST_F(SeveralGroupThresholdsRun, AglsOfTwoGroupsWithTheirThresholds) {
   }
 }
 
+// With /WTEST (and /LMTEST) in the last group the tests of this route
+// are not built: their notes, with the fit as without them (the Wald
+// tests overran their code tables, laid out without the thresholds).
+TEST_F(SeveralGroupThresholdsRun, WaldAndLmTestsKeepTheirNotes) {
+  std::string text = job(kCases[1]);
+  const std::size_t at = text.rfind("/TECHNICAL");
+  text.insert(at, "/LMTEST\n/WTEST\n");
+  go(text);
+  EXPECT_NE(last(" *** NOTE *** THE WALD TEST FOR THIS METHOD IS NOT AVAILABLE IN THIS VERSION."), "");
+  EXPECT_NE(
+      last(" *** NOTE *** THE LAGRANGE MULTIPLIER TEST FOR THIS METHOD IS NOT AVAILABLE IN THIS VERSION."),
+      "");
+  const std::string chi = last("  CHI-SQUARE = ");
+  ASSERT_NE(chi, "");
+  EXPECT_NEAR(std::atof(chi.substr(chi.find('=') + 1).c_str()), kCases[1].statistic, 1e-3);
+}
+
 }  // namespace
 }  // namespace zav
