@@ -40,7 +40,8 @@ apart on these data. Then the independence model of both groups (each
 group's correlations 0, its thresholds free), and D: B with group 2's
 /TCONSTRAINTS (T2,3) - (T3,3) = 0, the tie imposed on group 2's sample
 thresholds in its pairwise likelihood and on its threshold parameters
-tau2 in the fit (one df more). Last, a check of the parametrisation:
+tau2 in the fit (one df more), and the independence model of its
+samples (group 2's the tied estimates). Last, a check of the parametrisation:
 group 1's sample in both groups gives kappa = 0, phi = 1, psi_i = 1 -
 l_i^2, tau2 = tau1, group 1's one-group loadings and twice its one-group
 statistic.
@@ -213,6 +214,9 @@ def main():
     print("# D: B with group 2's (T2,3) = (T3,3): T %.6f  df %d" % (T, 2 * pml.NPAR - len(th)))
     for a, nm in enumerate(m.names):
         print("%-10s %.7f %.7f" % (nm, th[a], math.sqrt(cov[a][a])))
+    # D's independence model: group 2's tied estimates with their sandwich.
+    T0 = c1 * one_independence(s1, V1) + c2 * one_independence(tied, Vt)
+    print("# D independence: T %.6f  df %d" % (T0, 2 * len(pml.PAIRS)))
     # The check of the parametrisation: with group 1's sample in both groups
     # model B reaches kappa = 0, phi = 1, psi_i = 1 - l_i^2 and tau2 = tau1,
     # and T is twice group 1's one-group AGLS statistic (c_1 times the

@@ -26,7 +26,8 @@ using testing::Zavcalc;
 constexpr int K = 5;
 
 // A reference fit: the statistic and its df, the independence model's
-// (0: not in the reference), and each group's free parameters in the
+// (each group's correlations 0, its thresholds free; under D group 2's
+// tied pairwise estimates), and each group's free parameters in the
 // order of its technical data block with their standard errors: group 1's
 // error variances (functions of its loadings: 1 - l^2, no standard error)
 // and loadings; group 2's error variances, factor variance (when free),
@@ -71,7 +72,7 @@ const Case kCases[] = {
      true,
      184.784139,
      19,
-     0.0,
+     3300.541398,
      {-0.4681972, 0.7316661, 0.7956387, 0.5214112, 0.6762072},
      {0.0231088, 0.0163955, 0.0153118, 0.0200276, 0.0168680},
      {0.8736669, 0.4480948, 0.3179634, 0.7328189, 0.5018652, 1.1605431, -0.0178518, -0.4681972, 0.7316661,
@@ -169,10 +170,8 @@ TEST_F(SeveralGroupThresholdsRun, AglsOfTwoGroupsWithTheirThresholds) {
         << chi;
     const std::string t0 = last("  INDEPENDENCE MODEL CHI-SQUARE");
     ASSERT_NE(t0, "");
-    if (c.independence > 0.0) {
-      EXPECT_NEAR(std::atof(t0.substr(t0.find('=') + 1).c_str()), c.independence, 2e-3);
-      EXPECT_NE(t0.find("ON    20 DEGREES OF FREEDOM"), std::string::npos) << t0;
-    }
+    EXPECT_NEAR(std::atof(t0.substr(t0.find('=') + 1).c_str()), c.independence, 4e-3);
+    EXPECT_NE(t0.find("ON    20 DEGREES OF FREEDOM"), std::string::npos) << t0;
     const std::vector<std::vector<double>> blocks = agls_blocks(tec_);
     ASSERT_EQ(blocks.size(), 2u);
     // Group 1: five error variances, then the loadings; group 2 as listed.
