@@ -81,12 +81,16 @@ const Case kCases[] = {
       0.0153118, 0.0200276, 0.0168680}},
 };
 
-std::string job(const Case& c) {
+// Groups of bfi_a's respondents of `sizes` cases, in order (g1.dat,
+// g2.dat, ...); the loadings tied to group 1's in the last group's
+// /CONSTRAINTS.
+std::string job(const Case& c, const std::vector<int>& sizes = {1354, 1355}) {
   std::string m;
-  for (int g = 1; g <= 2; ++g) {
+  const int G = static_cast<int>(sizes.size());
+  for (int g = 1; g <= G; ++g) {
     m += "/TITLE\n BFI\n/SPECIFICATIONS\n DATA='g" + std::to_string(g) +
-         ".dat'; VARIABLES=6; CASES=" + (g == 1 ? "1354" : "1355") +
-         ";\n MATRIX=RAW; METHOD=AGLS; ANALYSIS=CM;" + (g == 1 ? " GROUPS=2;" : "") +
+         ".dat'; VARIABLES=6; CASES=" + std::to_string(sizes[static_cast<std::size_t>(g - 1)]) +
+         ";\n MATRIX=RAW; METHOD=AGLS; ANALYSIS=CM;" + (g == 1 ? " GROUPS=" + std::to_string(G) + ";" : "") +
          "\n CATEGORY=V1 TO V5; GCM;\n/EQUATIONS\n";
     for (int i = 1; i <= K; ++i) m += " V" + std::to_string(i) + " = *F1 + E" + std::to_string(i) + ";\n";
     if (g == 1)
@@ -96,10 +100,12 @@ std::string job(const Case& c) {
     m += " E1 TO E5 = *;\n";
     if (g == 2 && c.tie)
       m += "/TCONSTRAINTS\n (T2,3) - (T3,3) = 0;\n/THRESHOLDS\n T2,3 = -1.05*; T3,3 = -1.05*;\n";
-    if (g == 2 && c.equal) {
+    if (g == G && c.equal) {
       m += "/CONSTRAINTS\n";
-      for (int i = 1; i <= K; ++i)
-        m += " (1,V" + std::to_string(i) + ",F1) = (2,V" + std::to_string(i) + ",F1);\n";
+      for (int h = 2; h <= G; ++h)
+        for (int i = 1; i <= K; ++i)
+          m += " (1,V" + std::to_string(i) + ",F1) = (" + std::to_string(h) + ",V" + std::to_string(i) +
+               ",F1);\n";
     }
     if (g == 1) m += "/OUTPUT\n PARAMETERS; SE; LISTING; DATA='case.tec';\n";
     m += "/TECHNICAL\n CONVERGENCE=0.00000001;\n/END\n";
@@ -128,12 +134,18 @@ std::vector<std::vector<double>> agls_blocks(const std::vector<std::string>& tec
 class SeveralGroupThresholdsRun : public Zavcalc {
  protected:
   std::vector<std::string> out_, tec_;
-  void go(const std::string& command) {
+  void go(const std::string& command, const std::vector<int>& sizes = {1354, 1355}) {
     std::ifstream in(std::string(ZAV_TEST_SOURCE_DIR) + "/../../data/reference/bfi_a.dat");
-    std::string line, half[2];
-    for (int k = 0; std::getline(in, line); ++k) half[k < 1354 ? 0 : 1] += line + "\n";
-    write("g1.dat", half[0]);
-    write("g2.dat", half[1]);
+    std::vector<std::string> part(sizes.size());
+    std::string line;
+    for (std::size_t g = 0, k = 0; std::getline(in, line); ++k) {
+      if (g + 1 < sizes.size() && k == static_cast<std::size_t>(sizes[g])) {
+        ++g;
+        k = 0;
+      }
+      part[g] += line + "\n";
+    }
+    for (std::size_t g = 0; g < sizes.size(); ++g) write("g" + std::to_string(g + 1) + ".dat", part[g]);
     write("x.zav", command);
     const testing::Result r = run({"IN=x.zav", "OUT=x.out"});
     EXPECT_EQ(r.status, 0) << r.out;
@@ -197,6 +209,54 @@ TEST_F(SeveralGroupThresholdsRun, AglsOfTwoGroupsWithTheirThresholds) {
           EXPECT_NEAR(v[i], 1.0 - c.est1[i] * c.est1[i], 2e-6) << i;
           EXPECT_EQ(v[q[0] + i], 0.0) << i;
         }
+    }
+  }
+}
+
+// Three groups (bfi_a in thirds of 900, 900 and 909 cases), the loadings
+// equal: each later group equates its first two thresholds of every item
+// with group 1's. pairwise_three_group_reference.py (plain Python, the
+// same fit over three groups): T 182.971177 on 31 df, the independence
+// model 3555.948601 on 30, and each group's estimates and standard errors
+// as listed (group 1's loadings; a later group's error variances, factor
+// variance, factor mean and loadings).
+struct ThreeGroupFit {
+  std::vector<double> est1, se1, est2, se2, est3, se3;
+};
+const ThreeGroupFit kThirds = {
+    {-0.4505164, 0.7363657, 0.7765688, 0.5282686, 0.6737919},
+    {0.0263646, 0.0198654, 0.0192869, 0.0226025, 0.0197400},
+    {0.6550214, 0.5005729, 0.2210184, 0.8083043, 0.5082237, 1.0373163, -0.1397605, -0.4505164, 0.7363657,
+     0.7765688, 0.5282686, 0.6737919},
+    {0.0853761, 0.0607555, 0.0344647, 0.0951316, 0.0610971, 0.1257400, 0.0936500, 0.0263646, 0.0198654,
+     0.0192869, 0.0226025, 0.0197400},
+    {0.8567659, 0.4500458, 0.2891027, 0.6796815, 0.4325764, 1.1230471, -0.0732701, -0.4505164, 0.7363657,
+     0.7765688, 0.5282686, 0.6737919},
+    {0.1149889, 0.0538767, 0.0461375, 0.0820477, 0.0547959, 0.1385864, 0.1004021, 0.0263646, 0.0198654,
+     0.0192869, 0.0226025, 0.0197400},
+};
+
+TEST_F(SeveralGroupThresholdsRun, ThreeGroupsEquateTheirThresholdsWithTheFirst) {
+  const std::vector<int> sizes{900, 900, 909};
+  go(job(kCases[1], sizes), sizes);
+  const std::string chi = last("  CHI-SQUARE = ");
+  ASSERT_NE(chi, "");
+  EXPECT_NEAR(std::atof(chi.substr(chi.find('=') + 1).c_str()), 182.971177, 1e-3);
+  EXPECT_NE(chi.find("BASED ON      31 DEGREES OF FREEDOM"), std::string::npos) << chi;
+  const std::string t0 = last("  INDEPENDENCE MODEL CHI-SQUARE");
+  EXPECT_NEAR(std::atof(t0.substr(t0.find('=') + 1).c_str()), 3555.948601, 4e-3);
+  EXPECT_NE(t0.find("ON    30 DEGREES OF FREEDOM"), std::string::npos) << t0;
+  const std::vector<std::vector<double>> blocks = agls_blocks(tec_);
+  ASSERT_EQ(blocks.size(), 3u);
+  const std::vector<double>* est[3] = {&kThirds.est1, &kThirds.est2, &kThirds.est3};
+  const std::vector<double>* se[3] = {&kThirds.se1, &kThirds.se2, &kThirds.se3};
+  for (std::size_t g = 0; g < 3; ++g) {
+    SCOPED_TRACE(g + 1);
+    const std::size_t q = g == 0 ? 2 * K : est[g]->size(), skip = g == 0 ? K : 0;
+    ASSERT_GE(blocks[g].size(), 2 * q);
+    for (std::size_t k = 0; k < est[g]->size(); ++k) {
+      EXPECT_NEAR(blocks[g][skip + k], (*est[g])[k], 2e-6) << k;
+      EXPECT_NEAR(blocks[g][q + skip + k], (*se[g])[k], 1e-5 * (*se[g])[k]) << k;
     }
   }
 }
