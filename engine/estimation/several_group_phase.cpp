@@ -246,7 +246,8 @@ const char* group_route_not_built(const Run& run) {
   // Under GCM the SE option chooses the pairwise likelihood's information
   // in each group's weight matrix, and an LS fit of the correlations takes
   // no information of the model.
-  const bool pairwise_se = run.SPECIFICATIONS.GroupedContinuous && categorical_groups_ls(run);
+  const bool pairwise_se =
+      run.SPECIFICATIONS.GroupedContinuous && (categorical_groups_ls(run) || threshold_groups_route(run));
   if (run.SPECIFICATIONS.ISEOPT == 2 && !pairwise_se && !observed_information_built(run))
     return "OBSERVED OR EXACT INFORMATION";
   return nullptr;

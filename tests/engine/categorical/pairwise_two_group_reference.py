@@ -45,7 +45,9 @@ samples (group 2's the tied estimates). Last, a check of the parametrisation:
 group 1's sample in both groups gives kappa = 0, phi = 1, psi_i = 1 -
 l_i^2, tau2 = tau1, group 1's one-group loadings and twice its one-group
 statistic.
-Run: python3 pairwise_two_group_reference.py bfi_a.dat   (a few minutes)
+With --observed after the data file, only B, each group's sandwich taking
+minus the Hessian of its pairwise likelihood for H (SE=OBSERVED).
+Run: python3 pairwise_two_group_reference.py bfi_a.dat [--observed]   (a few minutes)
 """
 import math
 import os
@@ -63,11 +65,13 @@ def transpose(A):
     return list(map(list, zip(*A)))
 
 
-def group_estimates(rows):
+def group_estimates(rows, observed=False):
+    """The pairwise estimates and H^-1 J H^-1, H the cells' cross-products
+    or, with `observed`, minus the Hessian of the pairwise likelihood."""
     n = pml.tables(rows)
     theta, _ = pml.estimates(rows, n)
     J = pml.cross(theta, rows)
-    Hi = pml.inverse(pml.opg(theta, n))
+    Hi = pml.inverse(pml.observed(theta, n) if observed else pml.opg(theta, n))
     return theta, pml.mul(pml.mul(Hi, J), Hi)
 
 
@@ -172,10 +176,28 @@ def block_weight(V1, V2, c1, c2):
     return W
 
 
+def observed_b(g1, g2):
+    """Model B with each group's sandwich of the observed information (the
+    run's SE=OBSERVED)."""
+    s1, V1 = group_estimates(g1, True)
+    s2, V2 = group_estimates(g2, True)
+    c1, c2 = (len(g1) - 1) / len(g1), (len(g2) - 1) / len(g2)
+    m = Model(True, s1, s2)
+    th, cov, T = fit(m, s1 + s2, block_weight(V1, V2, c1, c2))
+    print("# B with the observed information: T %.6f  df %d" % (T, 2 * pml.NPAR - len(th)))
+    for a, nm in enumerate(m.names):
+        print("%-10s %.7f %.7f" % (nm, th[a], math.sqrt(cov[a][a])))
+    T0 = c1 * one_independence(s1, V1) + c2 * one_independence(s2, V2)
+    print("# independence with the observed information: T %.6f  df %d" % (T0, 2 * len(pml.PAIRS)))
+
+
 def main():
     rows = pml.read(sys.argv[1])
     g1, g2 = rows[:FIRST], rows[FIRST:]
     n1, n2 = len(g1), len(g2)
+    if sys.argv[2:] == ["--observed"]:
+        observed_b(g1, g2)
+        return
     s1, V1 = group_estimates(g1)
     s2, V2 = group_estimates(g2)
     print("# groups of %d and %d cases" % (n1, n2))

@@ -40,6 +40,7 @@ struct Case {
   int df;
   double independence;
   std::vector<double> est1, se1, est2, se2;
+  bool observed = false;  // SE=OBSERVED: each group's weights of its pairwise likelihood's Hessian
 };
 
 const Case kCases[] = {
@@ -79,6 +80,22 @@ const Case kCases[] = {
       0.7956387, 0.5214112, 0.6762072},
      {0.0950605, 0.0443213, 0.0382884, 0.0724249, 0.0501264, 0.1144698, 0.0807572, 0.0231088, 0.0163955,
       0.0153118, 0.0200276, 0.0168680}},
+    // B with SE=OBSERVED: each group's sandwich H^-1 J H^-1 takes minus the
+    // Hessian of its pairwise likelihood for H (the reference's
+    // --observed).
+    {"B with SE=OBSERVED",
+     true,
+     false,
+     91.040332,
+     18,
+     2178.513675,
+     {-0.4551749, 0.7478626, 0.7806193, 0.5187597, 0.6751790},
+     {0.0273137, 0.0210519, 0.0200572, 0.0223657, 0.0218382},
+     {0.9415726, 0.4595462, 0.2905200, 0.7250436, 0.5517932, 1.1365633, -0.0225907, -0.4551749, 0.7478626,
+      0.7806193, 0.5187597, 0.6751790},
+     {0.1086250, 0.0556781, 0.0455355, 0.0801304, 0.0678411, 0.1176680, 0.0885198, 0.0273137, 0.0210519,
+      0.0200572, 0.0223657, 0.0218382},
+     true},
 };
 
 // Groups of bfi_a's respondents of `sizes` cases, in order (g1.dat,
@@ -90,8 +107,8 @@ std::string job(const Case& c, const std::vector<int>& sizes = {1354, 1355}) {
   for (int g = 1; g <= G; ++g) {
     m += "/TITLE\n BFI\n/SPECIFICATIONS\n DATA='g" + std::to_string(g) +
          ".dat'; VARIABLES=6; CASES=" + std::to_string(sizes[static_cast<std::size_t>(g - 1)]) +
-         ";\n MATRIX=RAW; METHOD=AGLS; ANALYSIS=CM;" + (g == 1 ? " GROUPS=" + std::to_string(G) + ";" : "") +
-         "\n CATEGORY=V1 TO V5; GCM;\n/EQUATIONS\n";
+         ";\n MATRIX=RAW; METHOD=AGLS; ANALYSIS=CM;" + (c.observed ? " SE=OBSERVED;" : "") +
+         (g == 1 ? " GROUPS=" + std::to_string(G) + ";" : "") + "\n CATEGORY=V1 TO V5; GCM;\n/EQUATIONS\n";
     for (int i = 1; i <= K; ++i) m += " V" + std::to_string(i) + " = *F1 + E" + std::to_string(i) + ";\n";
     if (g == 1)
       m += " F1 = 0V999 + D1;\n/VARIANCES\n D1 = 1;\n";
