@@ -1036,6 +1036,15 @@ bool expanded_gradient_information(Run& run, const LmGroupModel& m, const double
         std::vector<double> Rc(NV2), Wc(NV2), work(2 * static_cast<std::size_t>(NV2) + NV);
         central_moment_form(run, method, R.data(), S, W.data(), Rc.data(), Wc.data(), work.data());
         CGSTAR(run, g, Rc.data(), Wc.data(), gstar.data(), trace.data(), products.data(), nullptr, true);
+        // The elliptical trace term runs over the covariances: the corner of
+        // Wc (1) would give the constant's own variance, a parameter of the
+        // expanded model but no moment, a trace of 1 and tie it to every
+        // candidate through the correction.
+        if (elliptical_test(run, method)) {
+          const std::vector<double> Delta = expanded_derivatives(run, g, m);
+          for (int k = 0; k < m.LPGBM; ++k)
+            trace[k] -= Wc[NV2 - 1] * Delta[static_cast<std::size_t>(k) * NV2 + NV2 - 1];
+        }
       } else {
         CGSTAR(run, g, R.data(), W.data(), gstar.data(), trace.data(), products.data(), ct);
       }

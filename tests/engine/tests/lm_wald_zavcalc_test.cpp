@@ -1107,10 +1107,11 @@ TEST_F(LmWald, Hs9LoadingsByAgls) {
 // takes the elliptical gradient and information of the mean structure,
 // the function's trace term that of the central residual (after EGLS and
 // ELS) or of the raw moment matrix (after ERLS) and c2 with p the three
-// observed variables. lm_elliptical_reference.py means ml|gls|ls fits the
-// model itself (kappa 0.016209 from Mardia's coefficient of V1-V3: Browne's
-// reweighted function over the raw moments, or c1 [1/2 tr((e A)^2) + d'A d]
-// - c2 [tr(A e)]^2 with A = S^-1 or I) and tests the nine candidates.
+// observed variables. lm_elliptical_reference.py means ml|gls|ls [kappa]
+// fits the model itself (kappa 0.016209 from Mardia's coefficient of V1-V3,
+// or the one given: Browne's reweighted function over the raw moments, or
+// c1 [1/2 tr((e A)^2) + d'A d] - c2 [tr(A e)]^2 with A = S^-1 or I) and
+// tests the nine candidates.
 TEST_F(LmWald, EqualMeansByEllipticalTheory) {
   const struct {
     const char* method;
@@ -1138,6 +1139,21 @@ TEST_F(LmWald, EqualMeansByEllipticalTheory) {
                  {"V1,F1", 377.733342, 0.281281},
                  {"V2,F1", 1383.850005, 0.587482},
                  {"V3,F1", 2612.339500, -0.706331}}},
+               // KAPPA=0.5 given: the trace term's weight c2 (p = 3) and the
+               // constant's own variance, which the expanded model holds as a
+               // free parameter, kept out of the correction (its trace of 1
+               // tied it to every candidate: E2,E1 1.204, V3,F1 1770.015).
+               {"EGLS; KAPPA=0.5",
+                "  CHI-SQUARE =     1933.038 BASED ON       4 DEGREES OF FREEDOM",
+                {{"E2,E1", 1.205757, -0.098438},
+                 {"E3,E1", 2.358798, 0.151762},
+                 {"E3,E2", 0.089125, -0.027058},
+                 {"V1,V999", 257.279130, 1.260840},
+                 {"V2,V999", 954.925964, 2.650672},
+                 {"V3,V999", 1793.034017, -3.177381},
+                 {"V1,F1", 255.915330, 0.281297},
+                 {"V2,F1", 937.690534, 0.587566},
+                 {"V3,F1", 1770.002342, -0.706402}}},
                {"ELS",
                 nullptr,
                 {{"E2,E1", 2.315643, -0.108471},
@@ -1152,7 +1168,8 @@ TEST_F(LmWald, EqualMeansByEllipticalTheory) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.method);
     const auto l = run_case(equal_means_job(c.method), {"hs9.dat"});
-    EXPECT_GE(find_trimmed(l, "   MARDIA-BASED KAPPA IS USED IN COMPUTATION. KAPPA=           0.0162"), 0);
+    if (std::string(c.method).find("KAPPA") == std::string::npos)
+      EXPECT_GE(find_trimmed(l, "   MARDIA-BASED KAPPA IS USED IN COMPUTATION. KAPPA=           0.0162"), 0);
     if (c.chi != nullptr) EXPECT_GE(find_trimmed(l, c.chi), 0);
     EXPECT_LT(find_prefix(l, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST WITH ELLIPTICAL"), 0);
     const auto rows = lm_rows(l);
