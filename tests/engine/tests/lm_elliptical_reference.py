@@ -36,7 +36,8 @@ after the elliptical pass (see robust_group and robust);
 els_constrained), "els-robust-constrained" its robust test; "shared
 ml|gls|ls [robust]" the halves with equal loadings (see shared_groups);
 "means ml|gls|ls [kappa]" the equal-means model of V1-V3 (see means),
-"means-robust" its robust test after ERLS (see means_middle); "hk gls|ml
+"means-groups ml|gls|ls" the hs9 halves as two groups with nothing
+shared; "means-robust" its robust test after ERLS (see means_middle); "hk gls|ml
 [average]" one factor of V1-V4 by HKGLS or HKRLS (see kurtosis);
 "observed-gls" EGLS with SE=OBSERVED (see observed_gls).
 lm_wald_zavcalc_test.cpp holds its output.
@@ -529,15 +530,16 @@ def means_middle(X, A, mu, Sg, pars, c1, c2, n):
     return [[n * sum(u * v for u, v in zip(ta, gb)) for gb in GT] for ta in T]
 
 
-def means(kind, given=None, p=3, robust_test=False):
+def means(kind, given=None, p=3, robust_test=False, f='hs9.dat', prefix=''):
     """The equal-means model of V1-V3 of hs9.dat (ANALYSIS=MOMENT) by ERLS,
     EGLS or ELS: kappa from Mardia's coefficient of the three variables
     (or the one `given`, KAPPA=),
     c1 and c2 with p = 3 (the constant is no variable), the elliptical fit
     (Gauss-Newton on means_derivatives, reweighted by ml), T = (N - 1) F,
     then each candidate's LM = n/2 g^2 / v of the conditional gradient and
-    information, change -g / v."""
-    X = [r[:p] for r in read('hs9.dat')]
+    information, change -g / v. With `f` another file's cases (a group of
+    a run with nothing shared: its own kappa and n), rows with `prefix`."""
+    X = [r[:p] for r in read(f)]
     S, N = cov(X)
     x = [sum(r[j] for r in X) / N for j in range(p)]
     kappa, g2 = mardia_kappa(X)
@@ -567,7 +569,7 @@ def means(kind, given=None, p=3, robust_test=False):
     for k in range(R, len(pars)):
         v = H[k][k] - sum(H[k][i] * IFF[i][j] * H[j][k] for i in range(R) for j in range(R))
         gk = g[k] - sum(H[k][i] * IFF[i][j] * g[j] for i in range(R) for j in range(R))
-        print('%-8s %.6f %.6f' % (pars[k][0], n / 2 * gk * gk / v, -gk / v))
+        print('%-8s %.6f %.6f' % (prefix + pars[k][0], n / 2 * gk * gk / v, -gk / v))
         if n / 2 * gk * gk / v >= 3.841459:
             carried.append(k)
     if not robust_test:
@@ -759,6 +761,9 @@ if __name__ == '__main__':
         kurtosis(sys.argv[2], sys.argv[3:] == ['average'])
     elif sys.argv[1:] == ['observed-gls']:
         observed_gls()
+    elif sys.argv[1:2] == ['means-groups']:
+        for g, f in enumerate(['hs9_odd.dat', 'hs9_even.dat']):
+            means(sys.argv[2], f=f, prefix='%d,' % (g + 1))
     elif sys.argv[1:] == ['means-robust']:
         means('ml', robust_test=True)
     elif sys.argv[1:] == ['els-robust-constrained']:

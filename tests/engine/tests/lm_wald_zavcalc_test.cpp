@@ -2656,6 +2656,98 @@ TEST_F(LmWald, TwoGroupsByEllipticalTheory) {
   }
 }
 
+// The equal-means model in the hs9 halves as two groups with nothing
+// shared, by ERLS, EGLS and ELS: each group's elliptical gradient and
+// information with its own kappa (0.001306 and 0.033055 from the halves'
+// Mardia coefficients). lm_elliptical_reference.py means-groups ml|gls|ls
+// fits each half itself (T 258.524962 + 239.259354 = 497.784 by ERLS,
+// 1295.927179 + 1568.846318 = 2864.774 by EGLS). By ERLS,ROBUST the
+// several-group estimation leaves no elliptical middle matrix of means:
+// the robust test's note.
+TEST_F(LmWald, EqualMeansInTwoGroupsByEllipticalTheory) {
+  const struct {
+    const char *method, *chi;
+    std::vector<std::tuple<const char*, double, double>> rows;
+  } cases[] = {{"ERLS",
+                "  CHI-SQUARE =      497.784 BASED ON       8 DEGREES OF FREEDOM",
+                {{"1,E2,E1", 2.577775, 0.462618},
+                 {"1,E3,E1", 13.330503, 1.121449},
+                 {"1,E3,E2", 54.714525, -3.133886},
+                 {"1,V1,V999", 6.204537, -0.351593},
+                 {"1,V2,V999", 95.224217, 1.485884},
+                 {"1,V3,V999", 137.958980, -2.970759},
+                 {"1,V1,F1", 5.379599, -0.064894},
+                 {"1,V2,F1", 92.681070, 0.290478},
+                 {"1,V3,F1", 139.746429, -0.591729},
+                 {"2,E2,E1", 1.724574, 0.357298},
+                 {"2,E3,E1", 15.420493, 1.296666},
+                 {"2,E3,E2", 41.761432, -2.497824},
+                 {"2,V1,V999", 9.230151, -0.437931},
+                 {"2,V2,V999", 91.289462, 1.414745},
+                 {"2,V3,V999", 138.018060, -3.176450},
+                 {"2,V1,F1", 9.184576, -0.084961},
+                 {"2,V2,F1", 91.184487, 0.274989},
+                 {"2,V3,F1", 138.112278, -0.617982}}},
+               {"EGLS",
+                "  CHI-SQUARE =     2864.774 BASED ON       8 DEGREES OF FREEDOM",
+                {{"1,E2,E1", 0.146066, -0.042674},
+                 {"1,E3,E1", 0.866145, 0.110258},
+                 {"1,E3,E2", 0.244519, -0.055161},
+                 {"1,V1,V999", 139.416126, 1.059982},
+                 {"1,V2,V999", 614.654481, 2.501031},
+                 {"1,V3,V999", 1175.889731, -3.116696},
+                 {"1,V1,F1", 139.117983, 0.236911},
+                 {"1,V2,F1", 602.179771, 0.553526},
+                 {"1,V3,F1", 1160.129653, -0.692568},
+                 {"2,E2,E1", 2.354762, -0.149813},
+                 {"2,E3,E1", 3.139363, 0.198243},
+                 {"2,E3,E2", 0.000137, -0.001162},
+                 {"2,V1,V999", 252.279516, 1.484694},
+                 {"2,V2,V999", 811.283174, 2.813873},
+                 {"2,V3,V999", 1480.196659, -3.230208},
+                 {"2,V1,F1", 250.571133, 0.330480},
+                 {"2,V2,F1", 798.549632, 0.623785},
+                 {"2,V3,F1", 1462.765893, -0.717615}}},
+               {"ELS",
+                nullptr,
+                {{"1,E2,E1", 0.241387, -0.049163},
+                 {"1,E3,E1", 1.213900, 0.110249},
+                 {"1,E3,E2", 0.372661, -0.061086},
+                 {"1,V1,V999", 49.718530, 0.705574},
+                 {"1,V2,V999", 645.164388, 2.541667},
+                 {"1,V3,V999", 1053.081883, -3.247241},
+                 {"1,V1,F1", 50.005381, 0.157438},
+                 {"1,V2,F1", 627.636920, 0.557771},
+                 {"1,V3,F1", 1031.959805, -0.715209},
+                 {"2,E2,E1", 2.632480, -0.165461},
+                 {"2,E3,E1", 3.707277, 0.196355},
+                 {"2,E3,E2", 0.091771, -0.030893},
+                 {"2,V1,V999", 65.909027, 0.827917},
+                 {"2,V2,V999", 576.188924, 2.447917},
+                 {"2,V3,V999", 1031.846851, -3.275833},
+                 {"2,V1,F1", 65.826286, 0.187672},
+                 {"2,V2,F1", 563.532671, 0.549110},
+                 {"2,V3,F1", 1014.561566, -0.736782}}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.method);
+    const auto l = run_case(equal_means_halves_job(c.method), {"hs9_odd.dat", "hs9_even.dat"});
+    if (c.chi != nullptr) EXPECT_GE(find_trimmed(l, c.chi), 0);
+    const auto rows = univariate_rows(l, 0);
+    ASSERT_EQ(rows.size(), 18u) << ::testing::PrintToString(l);
+    for (const auto& [key, chi, change] : c.rows) {
+      SCOPED_TRACE(key);
+      const auto it = rows.find(key);
+      ASSERT_NE(it, rows.end());
+      EXPECT_TRUE(agrees3(std::stod(it->second[5]), chi));
+      EXPECT_TRUE(agrees3(std::stod(it->second[8]), change));
+    }
+  }
+  const auto r = run_case(equal_means_halves_job("ERLS,ROBUST"), {"hs9_odd.dat", "hs9_even.dat"});
+  EXPECT_EQ(univariate_rows(r, 0).size(), 18u);
+  EXPECT_GE(
+      find_prefix(r, " *** NOTE *** THE ROBUST LAGRANGE MULTIPLIER TEST OF THIS MODEL IS NOT AVAILABLE"), 0);
+}
+
 // The robust test of a run: no note that it is not available, its list
 // of added constraints (its line into `added`), the univariate rows and
 // the steps over the constraints.
