@@ -314,13 +314,13 @@ bool elliptical_means_robust(const Run& run, int method) {
          !run.LmRobustTest;
 }
 
-// HKGLS and HKRLS: one group's covariance structure of complete data with
-// the expected information and the group's kurtosis factors.
+// HKGLS and HKRLS: one group's covariance or mean structure of complete
+// data with the expected information and the group's kurtosis factors.
 bool kurtosis_route(const Run& run, const LmPhaseArguments& a, int method) {
   return run.SPECIFICATIONS.KanoCorrection > 0 && (method == 2 || method == 3) && run.NGRDEF <= 1 &&
-         run.BWVARS.IANALY == 0 && run.SPECIFICATIONS.MissingMode == kMissingComplete &&
-         run.SPECIFICATIONS.ISEOPT == 1 && run.CorrelationStructureCount == 0 &&
-         a.KurtosisFactors != nullptr && !elliptical_test(run, method);
+         (run.BWVARS.IANALY == 0 || (moment_form(run) && run.BWVARS.IANALY == 1)) &&
+         run.SPECIFICATIONS.MissingMode == kMissingComplete && run.SPECIFICATIONS.ISEOPT == 1 &&
+         run.CorrelationStructureCount == 0 && a.KurtosisFactors != nullptr && !elliptical_test(run, method);
 }
 
 // The route of this version: covariance structures by LS, GLS or ML with
@@ -935,7 +935,7 @@ const double* group_deviations(const Run& run, const LmPhaseArguments& a, int gr
 
 // The weight and kurtosis terms of a heterogeneous-kurtosis group.
 struct KurtosisTerms {
-  std::vector<double> W, pairs;
+  std::vector<double> W, pairs, mean_weight;
   CorrectionTerms ct;
 };
 
@@ -943,7 +943,8 @@ struct KurtosisTerms {
 // by ML, K of the group's kurtosis factors) and the kurtosis terms of the
 // expanded model at the estimates (Chk, u and each parameter's pair of
 // traces), as the estimation's derivative turn forms them for CGSTAR and
-// CH (Chk halved); false when W cannot be inverted.
+// CH (Chk halved; in moment form W the central weight and the means'
+// weight V^-1); false when W cannot be inverted.
 bool kurtosis_terms(Run& run, const GroupModel& g, const LmGroupModel& m, const double* sigma,
                     const double* S, int method, const double* factors, KurtosisTerms& k) {
   const BWVarsRecord& b = run.BWVARS;
@@ -952,6 +953,12 @@ bool kurtosis_terms(Run& run, const GroupModel& g, const LmGroupModel& m, const 
   k.ct.method = method;
   k.ct.v = factors;
   k.ct.pairs = k.pairs.data();
+  // A group in moment form: the terms of the central covariances, the
+  // means with their own weight.
+  if (moment_form(run)) {
+    k.mean_weight.assign(static_cast<std::size_t>(b.NV2), 0.0);
+    k.ct.mean_weight = k.mean_weight.data();
+  }
   std::vector<double> e(sigma, sigma + b.NV2),
       work(3 * static_cast<std::size_t>(b.NV) * b.NV + 2 * static_cast<std::size_t>(b.NV));
   std::vector<int> iwork(static_cast<std::size_t>(b.NV) + 1);
@@ -1029,22 +1036,16 @@ bool expanded_gradient_information(Run& run, const LmGroupModel& m, const double
         return false;
       if (hk) W = kurtosis.W;
       const CorrectionTerms* ct = hk ? &kurtosis.ct : nullptr;
-      if (moment_form(run) && method != 3) {
+      if (moment_form(run) && (method != 3 || hk)) {
         // The LS and GLS functions of a group in moment form are those of
         // the central moments and the means (as in the estimation); ML works
-        // on the raw moment matrix as it is.
+        // on the raw moment matrix as it is, but for heterogeneous kurtosis
+        // (the central form, the constant's corner of W 0, the means
+        // weighed by the kurtosis terms' own weight).
         std::vector<double> Rc(NV2), Wc(NV2), work(2 * static_cast<std::size_t>(NV2) + NV);
         central_moment_form(run, method, R.data(), S, W.data(), Rc.data(), Wc.data(), work.data());
-        CGSTAR(run, g, Rc.data(), Wc.data(), gstar.data(), trace.data(), products.data(), nullptr, true);
-        // The elliptical trace term runs over the covariances: the corner of
-        // Wc (1) would give the constant's own variance, a parameter of the
-        // expanded model but no moment, a trace of 1 and tie it to every
-        // candidate through the correction.
-        if (elliptical_test(run, method)) {
-          const std::vector<double> Delta = expanded_derivatives(run, g, m);
-          for (int k = 0; k < m.LPGBM; ++k)
-            trace[k] -= Wc[NV2 - 1] * Delta[static_cast<std::size_t>(k) * NV2 + NV2 - 1];
-        }
+        if (hk) Wc[NV2 - 1] = 0.0;
+        CGSTAR(run, g, Rc.data(), Wc.data(), gstar.data(), trace.data(), products.data(), ct, true);
       } else {
         CGSTAR(run, g, R.data(), W.data(), gstar.data(), trace.data(), products.data(), ct);
       }
@@ -1202,6 +1203,21 @@ void negate_multiplier(std::vector<double>& lambda, std::vector<double>& V, int 
   lambda[static_cast<std::size_t>(r)] = -lambda[static_cast<std::size_t>(r)];
   for (int t = 1; t <= n; ++t)
     if (t != r + 1) V[ppos(r + 1, t)] = -V[ppos(r + 1, t)];
+}
+
+// The constant's own variance is no parameter of the model (the moment
+// matrix's corner is 1 by definition), yet the expanded model holds it and
+// the sweep would free it. Under normal theory its row is a combination of
+// the intercepts' and the covariances' (its pivot vanishes once they are
+// swept); the elliptical and kurtosis terms break that and would tie it to
+// every candidate. Its gradient and row of the information (order K,
+// packed) are cleared, so the sweep passes over it.
+void constant_variance_inert(int K, const char* labels, double* H, double* g) {
+  for (int k = 1; k <= K; ++k) {
+    if (std::memcmp(labels + 8 * static_cast<std::size_t>(k - 1), "V999V999", 8) != 0) continue;
+    g[k - 1] = 0.0;
+    for (int j = 1; j <= K; ++j) H[ppos(k, j)] = 0.0;
+  }
 }
 
 void singular_warning(Run& run) {
@@ -1638,7 +1654,10 @@ void LMNOR(Run& run, std::vector<LmGroupModel>& models, const std::vector<GroupP
     PMAXM.insert(PMAXM.end(), m.PMAXM.begin(), m.PMAXM.end());
   }
   if (G > 1) RECVAR(run, 1, a.lists, 0);
-  if (means) LMV999(K, FIXFRM.data(), labels.data());
+  if (means) {
+    LMV999(K, FIXFRM.data(), labels.data());
+    constant_variance_inert(K, labels.data(), HBLM.data(), GST.data());
+  }
   LmReportInputs in;
   in.P = K;
   in.C = J;

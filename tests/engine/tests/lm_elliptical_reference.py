@@ -38,7 +38,8 @@ ml|gls|ls [robust]" the halves with equal loadings (see shared_groups);
 "means ml|gls|ls [kappa]" the equal-means model of V1-V3 (see means),
 "means-groups ml|gls|ls" the hs9 halves as two groups with nothing
 shared; "means-robust" its robust test after ERLS (see means_middle); "hk gls|ml
-[average]" one factor of V1-V4 by HKGLS or HKRLS (see kurtosis);
+[average]" one factor of V1-V4 by HKGLS or HKRLS (see kurtosis),
+"hk-means gls|ml" the equal-means model by them (see kurtosis_means);
 "observed-gls" EGLS with SE=OBSERVED (see observed_gls).
 lm_wald_zavcalc_test.cpp holds its output.
 """
@@ -744,6 +745,59 @@ def observed_gls():
         print('step %d %s %.6f %.6f' % (len(chosen), name2(cand[best]), t, t - total))
         total = t
 
+
+def kurtosis_means(kind, p=3):
+    """The equal-means model of V1-V3 of hs9.dat by HKGLS (gls) or HKRLS
+    (ml) with the GEOMETRIC factors of the three variables: the kurtosis
+    factors scale the covariance of the sample covariances, not that of the
+    means, so F = 1/2 tr[(eW)^2] - 1/4 u'Chk u + e_mu' V^-1 e_mu (e =
+    Sigma - S of the central moments, e_mu = mu - xbar, V = S or Sigma,
+    W = (K o V)^-1), W, V and Chk held: g_k = tr(WeW dSigma_k) + 1/2 u'Chk
+    tau_k + 2 dmu_k' V^-1 e_mu, H_ab = tr(W dSigma_a W dSigma_b) - 1/2
+    tau_a'Chk tau_b + 2 dmu_a' V^-1 dmu_b. Gauss-Newton (reweighted by ml)
+    to the fixed point, T = (N - 1) F, each candidate's LM = n/2 g^2 / v
+    conditional, change -g / v."""
+    X = [r[:p] for r in read('hs9.dat')]
+    S, N = cov(X)
+    x = [sum(r[j] for r in X) / N for j in range(p)]
+    K = hk_factors(X, False)
+
+    def parts(t, pars):
+        mu, Sg = means_model(t, p)
+        V = S if kind == 'gls' else Sg
+        W, Chk = hk_terms(K, V)
+        F, g, H = hk_derivatives(S, Sg, W, V, Chk, [dS for _, _, dS in pars])
+        Vi = inv(V)
+        em = [mu[i] - x[i] for i in range(p)]
+
+        def q(a, b):
+            return sum(a[i] * Vi[i][j] * b[j] for i in range(p) for j in range(p))
+        F += q(em, em)
+        g = [g[k] + 2 * q(dmu, em) for k, (_, dmu, _) in enumerate(pars)]
+        H = [[H[a][b] + 2 * q(pars[a][1], pars[b][1]) for b in range(len(pars))] for a in range(len(pars))]
+        return F, g, H
+    t = [sum(x) / p, sum(S[i][j] for i in range(p) for j in range(i)) / (p * (p - 1) / 2)]
+    t += [S[i][i] - t[1] for i in range(p)]
+    for _ in range(500):
+        free, _ = means_columns(t, p)
+        _, g, H = parts(t, [(n, a, b) for n, (a, b) in free])
+        step = [-sum(a * b for a, b in zip(row, g)) for row in inv(H)]
+        t = [a + b for a, b in zip(t, step)]
+        if max(abs(v) for v in step) < 1e-13:
+            break
+    free, cand = means_columns(t, p)
+    pars = [(n, a, b) for n, (a, b) in free + cand]
+    F, g, H = parts(t, pars)
+    n = N - 1
+    print('estimates ' + ' '.join('%.6f' % v for v in t))
+    print('T %.6f |g| %.2e' % (n * F, max(abs(v) for v in g[:len(free)])))
+    R = len(free)
+    IFF = inv([r[:R] for r in H[:R]])
+    for k in range(R, len(pars)):
+        v = H[k][k] - sum(H[k][i] * IFF[i][j] * H[j][k] for i in range(R) for j in range(R))
+        gk = g[k] - sum(H[k][i] * IFF[i][j] * g[j] for i in range(R) for j in range(R))
+        print('%-8s %.6f %.6f' % (pars[k][0], n / 2 * gk * gk / v, -gk / v))
+
 if __name__ == '__main__':
     if sys.argv[1:] == ['constrained']:
         main('ml', ['hs9.dat'], {('path', 2, 0): ('path', 1, 0)})
@@ -757,6 +811,8 @@ if __name__ == '__main__':
         els_constrained()
     elif sys.argv[1:2] == ['means']:
         means(sys.argv[2], float(sys.argv[3]) if sys.argv[3:] else None)
+    elif sys.argv[1:2] == ['hk-means']:
+        kurtosis_means(sys.argv[2])
     elif sys.argv[1:2] == ['hk']:
         kurtosis(sys.argv[2], sys.argv[3:] == ['average'])
     elif sys.argv[1:] == ['observed-gls']:

@@ -1193,8 +1193,7 @@ TEST_F(LmWald, EqualMeansByEllipticalTheory) {
 // with F = 1/2 tr[(eW)^2] - 1/4 u'Chk u, W, V and Chk held: g_k =
 // tr(WeW dSigma_k) + 1/2 u'Chk tau_k, H = tr(W dSigma_a W dSigma_b) -
 // 1/2 tau_a'Chk tau_b, LM = n/2 g^2 / v conditional. Pairs of candidates
-// give one model (E4,E1 with E3,E2 ...). With means the test is not
-// built: its note.
+// give one model (E4,E1 with E3,E2 ...).
 TEST_F(LmWald, OneFactorByHeterogeneousKurtosisTheory) {
   auto job = [](const std::string& method, const std::string& extra) {
     return "/TITLE\n one factor, four hs9 tests\n/SPECIFICATIONS\n DATA='hs9.dat'; VARIABLES=9; CASES=301;\n"
@@ -1256,15 +1255,50 @@ TEST_F(LmWald, OneFactorByHeterogeneousKurtosisTheory) {
       EXPECT_TRUE(agrees3(rows.at(pair).change, change));
     }
   }
-  std::string means = job("HKGLS", "\n ANALYSIS=MOMENT;");
-  for (int v = 1; v <= 4; ++v) {
-    const std::string from = " V" + std::to_string(v) + " = *F1";
-    means.replace(means.find(from), from.size(), " V" + std::to_string(v) + " = *V999 + *F1");
+  // The equal-means model of V1-V3 (lm_elliptical_reference.py hk-means
+  // gls|ml: F adds e_mu' V^-1 e_mu, the kurtosis factors scaling the
+  // covariances' part alone; T 2899.743151 and 2804.403503). The
+  // constant's own variance, a parameter of the expanded model but none of
+  // the model, stays out of the sweep: beside the kurtosis terms it tied
+  // itself to the candidates (HKGLS E3,E1 3.680, V3,F1 2655.528).
+  const struct {
+    const char *method, *chi;
+    std::vector<std::tuple<const char*, double, double>> rows;
+  } means[] = {{"HKGLS",
+                "  CHI-SQUARE =     2899.743 BASED ON       4 DEGREES OF FREEDOM",
+                {{"E2,E1", 1.724442, -0.098308},
+                 {"E3,E1", 3.726845, 0.148864},
+                 {"E3,E2", 0.286193, -0.038190},
+                 {"V1,V999", 385.918695, 1.260840},
+                 {"V2,V999", 1432.388946, 2.650672},
+                 {"V3,V999", 2689.551025, -3.177381},
+                 {"V1,F1", 384.150303, 0.281223},
+                 {"V2,F1", 1403.100966, 0.586427},
+                 {"V3,F1", 2654.850065, -0.706335}}},
+               {"HKRLS",
+                "  CHI-SQUARE =     2804.404 BASED ON       4 DEGREES OF FREEDOM",
+                {{"E2,E1", 1.886575, -0.109051},
+                 {"E3,E1", 4.119535, 0.147893},
+                 {"E3,E2", 0.596011, -0.056468},
+                 {"V1,V999", 253.904526, 1.035740},
+                 {"V2,V999", 1437.863692, 2.576391},
+                 {"V3,V999", 2582.573315, -3.215214},
+                 {"V1,F1", 253.675916, 0.242383},
+                 {"V2,F1", 1403.550808, 0.595624},
+                 {"V3,F1", 2546.450988, -0.748289}}}};
+  for (const auto& c : means) {
+    SCOPED_TRACE(std::string(c.method) + " with means");
+    const auto l = run_case(equal_means_job(c.method), {"hs9.dat"});
+    EXPECT_GE(find_trimmed(l, c.chi), 0);
+    const auto rows = lm_rows(l);
+    ASSERT_EQ(rows.size(), 9u) << ::testing::PrintToString(l);
+    for (const auto& [pair, chi, change] : c.rows) {
+      SCOPED_TRACE(pair);
+      ASSERT_EQ(rows.count(pair), 1u);
+      EXPECT_NEAR(rows.at(pair).chi, chi, 0.0006 + 2e-7 * chi);
+      EXPECT_NEAR(rows.at(pair).change, change, 0.0006);
+    }
   }
-  const auto l = run_case(means, {"hs9.dat"});
-  EXPECT_GE(find_trimmed(l, "  CHI-SQUARE =       11.522 BASED ON       2 DEGREES OF FREEDOM"), 0);
-  EXPECT_GE(find_prefix(l, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST WITH ELLIPTICAL OR KURTOSIS THEORY"),
-            0);
 }
 
 // The equal-means model by AGLS (not saturated: the means' block and the
