@@ -428,6 +428,36 @@ def shared_groups(kind, robust_test=False):
                ['TIE'] * len(rows) + [label for _, label in carried])
 
 
+def means_fit(parts, S, x, p):
+    """Gauss-Newton on parts(t, pars) -> (F, g, H) over the equal-means
+    model's free parameters from the moments' start: the estimates t."""
+    t = [sum(x) / p, sum(S[i][j] for i in range(p) for j in range(i)) / (p * (p - 1) / 2)]
+    t += [S[i][i] - t[1] for i in range(p)]
+    for _ in range(500):
+        free, _ = means_columns(t, p)
+        _, g, H = parts(t, [(n, a, b) for n, (a, b) in free])
+        step = [-sum(a * b for a, b in zip(row, g)) for row in inv(H)]
+        t = [a + b for a, b in zip(t, step)]
+        if max(abs(v) for v in step) < 1e-13:
+            break
+    return t
+
+
+def conditional_tests(g, H, R, labels, n, prefix=''):
+    """Each candidate k >= R: LM = n/2 g^2 / v of the gradient and
+    information conditional on the R free parameters, change -g / v; the
+    candidates significant at .05."""
+    IFF = inv([r[:R] for r in H[:R]])
+    carried = []
+    for k in range(R, len(g)):
+        v = H[k][k] - sum(H[k][i] * IFF[i][j] * H[j][k] for i in range(R) for j in range(R))
+        gk = g[k] - sum(H[k][i] * IFF[i][j] * g[j] for i in range(R) for j in range(R))
+        print('%-8s %.6f %.6f' % (prefix + labels[k], n / 2 * gk * gk / v, -gk / v))
+        if n / 2 * gk * gk / v >= 3.841459:
+            carried.append(k)
+    return carried
+
+
 def means_model(t, p):
     """The equal-means model V_i = F1 + E_i, F1 = g V999 + D1 at t = (g, D1,
     E_1..E_p): mu, Sigma."""
@@ -548,15 +578,7 @@ def means(kind, given=None, p=3, robust_test=False, f='hs9.dat', prefix=''):
     c1 = 1.0 / (kappa + 1.0)
     c2 = kappa / ((4 * (kappa + 1) + 2 * p * kappa) * (kappa + 1))
     print('mardia %.6f kappa %.6f' % (g2, kappa))
-    t = [sum(x) / p, sum(S[i][j] for i in range(p) for j in range(i)) / (p * (p - 1) / 2)]
-    t += [S[i][i] - t[1] for i in range(p)]
-    for _ in range(500):
-        free, _ = means_columns(t, p)
-        _, g, H = means_derivatives(kind, S, x, t, [(n, a, b) for n, (a, b) in free], c1, c2)
-        step = [-sum(a * b for a, b in zip(row, g)) for row in inv(H)]
-        t = [a + b for a, b in zip(t, step)]
-        if max(abs(v) for v in step) < 1e-13:
-            break
+    t = means_fit(lambda t, pars: means_derivatives(kind, S, x, t, pars, c1, c2), S, x, p)
     free, cand = means_columns(t, p)
     pars = [(n, a, b) for n, (a, b) in free + cand]
     F, g, H = means_derivatives(kind, S, x, t, pars, c1, c2)
@@ -565,14 +587,7 @@ def means(kind, given=None, p=3, robust_test=False, f='hs9.dat', prefix=''):
     print('T %.6f' % (n * F))
     print('|g| of the free parameters %.2e' % max(abs(v) for v in g[:len(free)]))
     R = len(free)
-    IFF = inv([r[:R] for r in H[:R]])
-    carried = []
-    for k in range(R, len(pars)):
-        v = H[k][k] - sum(H[k][i] * IFF[i][j] * H[j][k] for i in range(R) for j in range(R))
-        gk = g[k] - sum(H[k][i] * IFF[i][j] * g[j] for i in range(R) for j in range(R))
-        print('%-8s %.6f %.6f' % (prefix + pars[k][0], n / 2 * gk * gk / v, -gk / v))
-        if n / 2 * gk * gk / v >= 3.841459:
-            carried.append(k)
+    carried = conditional_tests(g, H, R, [q[0] for q in pars], n, prefix)
     if not robust_test:
         return
     # The robust test of the carried candidates (see robust): I = n/2 H,
@@ -776,27 +791,14 @@ def kurtosis_means(kind, p=3):
         g = [g[k] + 2 * q(dmu, em) for k, (_, dmu, _) in enumerate(pars)]
         H = [[H[a][b] + 2 * q(pars[a][1], pars[b][1]) for b in range(len(pars))] for a in range(len(pars))]
         return F, g, H
-    t = [sum(x) / p, sum(S[i][j] for i in range(p) for j in range(i)) / (p * (p - 1) / 2)]
-    t += [S[i][i] - t[1] for i in range(p)]
-    for _ in range(500):
-        free, _ = means_columns(t, p)
-        _, g, H = parts(t, [(n, a, b) for n, (a, b) in free])
-        step = [-sum(a * b for a, b in zip(row, g)) for row in inv(H)]
-        t = [a + b for a, b in zip(t, step)]
-        if max(abs(v) for v in step) < 1e-13:
-            break
+    t = means_fit(parts, S, x, p)
     free, cand = means_columns(t, p)
     pars = [(n, a, b) for n, (a, b) in free + cand]
     F, g, H = parts(t, pars)
     n = N - 1
     print('estimates ' + ' '.join('%.6f' % v for v in t))
     print('T %.6f |g| %.2e' % (n * F, max(abs(v) for v in g[:len(free)])))
-    R = len(free)
-    IFF = inv([r[:R] for r in H[:R]])
-    for k in range(R, len(pars)):
-        v = H[k][k] - sum(H[k][i] * IFF[i][j] * H[j][k] for i in range(R) for j in range(R))
-        gk = g[k] - sum(H[k][i] * IFF[i][j] * g[j] for i in range(R) for j in range(R))
-        print('%-8s %.6f %.6f' % (pars[k][0], n / 2 * gk * gk / v, -gk / v))
+    conditional_tests(g, H, len(free), [q[0] for q in pars], n)
 
 if __name__ == '__main__':
     if sys.argv[1:] == ['constrained']:
