@@ -1210,8 +1210,8 @@ void negate_multiplier(std::vector<double>& lambda, std::vector<double>& V, int 
 // the sweep would free it. Under normal theory its row is a combination of
 // the intercepts' and the covariances' (its pivot vanishes once they are
 // swept); the elliptical and kurtosis terms break that and would tie it to
-// every candidate. Its gradient and row of the information (order K,
-// packed) are cleared, so the sweep passes over it.
+// every candidate. There its gradient and row of the information (order
+// K, packed) are cleared, so the sweep passes over it.
 void constant_variance_inert(int K, const char* labels, double* H, double* g) {
   for (int k = 1; k <= K; ++k) {
     if (std::memcmp(labels + 8 * static_cast<std::size_t>(k - 1), "V999V999", 8) != 0) continue;
@@ -1656,7 +1656,8 @@ void LMNOR(Run& run, std::vector<LmGroupModel>& models, const std::vector<GroupP
   if (G > 1) RECVAR(run, 1, a.lists, 0);
   if (means) {
     LMV999(K, FIXFRM.data(), labels.data());
-    constant_variance_inert(K, labels.data(), HBLM.data(), GST.data());
+    if (elliptical_test(run, method) || kurtosis_route(run, a, method))
+      constant_variance_inert(K, labels.data(), HBLM.data(), GST.data());
   }
   LmReportInputs in;
   in.P = K;
