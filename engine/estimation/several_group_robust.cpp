@@ -549,12 +549,8 @@ int several_group_robust(Run& run, std::vector<RobustGroup>& groups, const doubl
   // The rows of B (after LS in the identity's metric, after an elliptical
   // pass in the elliptical one, of correlation structures in the
   // correlations', as its sandwich), for the Wald tests and the robust LM
-  // test. The LM phase has no elliptical middle matrix of a mean
-  // structure: there the normal LM test stands.
-  bool elliptical_means = false;
-  for (const RobustGroup& rg : groups)
-    elliptical_means = elliptical_means || (rg.phase->p.elliptical != 0 && rg.phase->central_means);
-  write_information_records(run, B, NP, !elliptical_means);
+  // test.
+  write_information_records(run, B, NP, true);
   return 1;
 }
 

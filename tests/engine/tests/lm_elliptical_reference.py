@@ -37,7 +37,8 @@ els_constrained), "els-robust-constrained" its robust test; "shared
 ml|gls|ls [robust]" the halves with equal loadings (see shared_groups);
 "means ml|gls|ls [kappa]" the equal-means model of V1-V3 (see means),
 "means-groups ml|gls|ls" the hs9 halves as two groups with nothing
-shared; "means-robust" its robust test after ERLS (see means_middle); "hk gls|ml
+shared; "means-robust [files]" its robust test after ERLS (see
+means_middle, means_robust); "hk gls|ml
 [average]" one factor of V1-V4 by HKGLS or HKRLS (see kurtosis),
 "hk-means gls|ml" the equal-means model by them (see kurtosis_means);
 "observed-gls" EGLS with SE=OBSERVED (see observed_gls).
@@ -589,15 +590,33 @@ def means(kind, given=None, p=3, robust_test=False, f='hs9.dat', prefix=''):
     R = len(free)
     carried = conditional_tests(g, H, R, [q[0] for q in pars], n, prefix)
     if not robust_test:
-        return
+        return None
     # The robust test of the carried candidates (see robust): I = n/2 H,
-    # s = -n/2 g, M the elliptical sandwich's middle matrix.
+    # s = -n/2 g, M the elliptical sandwich's middle matrix, over the free
+    # parameters and the carried candidates.
     mu, Sg = means_model(t, p)
     A = inv(Sg) if kind == 'ml' else inv(S)
     M = means_middle(X, A, mu, Sg, pars, c1, c2, n)
     idx = list(range(R)) + carried
-    held_tests([[n / 2 * H[a][b] for b in idx] for a in idx], [-n / 2 * g[a] for a in idx],
-               [[M[a][b] for b in idx] for a in idx], [], len(carried), [pars[k][0] for k in carried])
+    return dict(I=[[n / 2 * H[a][b] for b in idx] for a in idx], s=[-n / 2 * g[a] for a in idx],
+                M=[[M[a][b] for b in idx] for a in idx], R=R, labels=[prefix + pars[k][0] for k in carried])
+
+
+def means_robust(files):
+    """The robust test after ERLS of the equal-means model, each file's
+    cases a group with nothing shared: the groups' blocks side by side,
+    their free parameters first, then every group's carried candidates
+    (held_tests)."""
+    parts = [means('ml', robust_test=True, f=f, prefix='%d,' % (g + 1) if len(files) > 1 else '')
+             for g, f in enumerate(files)]
+    Q = [(g, a) for g, P in enumerate(parts) for a in range(P['R'])]
+    Q += [(g, a) for g, P in enumerate(parts) for a in range(P['R'], len(P['s']))]
+
+    def at(key, x, y):
+        return parts[x[0]][key][x[1]][y[1]] if x[0] == y[0] else 0.0
+    labels = [l for P in parts for l in P['labels']]
+    held_tests([[at('I', x, y) for y in Q] for x in Q], [parts[x[0]]['s'][x[1]] for x in Q],
+               [[at('M', x, y) for y in Q] for x in Q], [], len(labels), labels)
 
 
 def hk_factors(X, average):
@@ -822,8 +841,8 @@ if __name__ == '__main__':
     elif sys.argv[1:2] == ['means-groups']:
         for g, f in enumerate(['hs9_odd.dat', 'hs9_even.dat']):
             means(sys.argv[2], f=f, prefix='%d,' % (g + 1))
-    elif sys.argv[1:] == ['means-robust']:
-        means('ml', robust_test=True)
+    elif sys.argv[1:2] == ['means-robust']:
+        means_robust(sys.argv[2:] or ['hs9.dat'])
     elif sys.argv[1:] == ['els-robust-constrained']:
         robust('ls', ['hs9.dat'], {('path', 2, 0): ('path', 1, 0)})
     else:

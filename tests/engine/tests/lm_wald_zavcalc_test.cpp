@@ -2695,9 +2695,7 @@ TEST_F(LmWald, TwoGroupsByEllipticalTheory) {
 // information with its own kappa (0.001306 and 0.033055 from the halves'
 // Mardia coefficients). lm_elliptical_reference.py means-groups ml|gls|ls
 // fits each half itself (T 258.524962 + 239.259354 = 497.784 by ERLS,
-// 1295.927179 + 1568.846318 = 2864.774 by EGLS). By ERLS,ROBUST the
-// several-group estimation leaves no elliptical middle matrix of means:
-// the robust test's note.
+// 1295.927179 + 1568.846318 = 2864.774 by EGLS).
 TEST_F(LmWald, EqualMeansInTwoGroupsByEllipticalTheory) {
   const struct {
     const char *method, *chi;
@@ -2776,10 +2774,6 @@ TEST_F(LmWald, EqualMeansInTwoGroupsByEllipticalTheory) {
       EXPECT_TRUE(agrees3(std::stod(it->second[8]), change));
     }
   }
-  const auto r = run_case(equal_means_halves_job("ERLS,ROBUST"), {"hs9_odd.dat", "hs9_even.dat"});
-  EXPECT_EQ(univariate_rows(r, 0).size(), 18u);
-  EXPECT_GE(
-      find_prefix(r, " *** NOTE *** THE ROBUST LAGRANGE MULTIPLIER TEST OF THIS MODEL IS NOT AVAILABLE"), 0);
 }
 
 // The robust test of a run: no note that it is not available, its list
@@ -3344,7 +3338,9 @@ TEST_F(LmWald, RobustTestOfMeanStructuresByLsGlsAndInGroups) {
 // estimates fit the trace term), so the statistics are ML's robust ones
 // (lm_means_robust_reference.py); the normal-theory W_m beside the
 // elliptical score would give c1^2 times them. The loadings, Beta
-// parameters held at 1, change in their printed sign.
+// parameters held at 1, change in their printed sign. Several groups'
+// mean structures by ERLS,ROBUST: their robust records and each group's
+// elliptical middle matrix.
 TEST_F(LmWald, RobustTestOfAMeanStructureAfterErls) {
   const auto r = run_case(equal_means_job("ERLS,ROBUST"), {"hs9.dat"});
   EXPECT_TRUE(agrees3(lm_rows(r).at("V3,F1").chi, 279.634520));
@@ -3371,6 +3367,32 @@ TEST_F(LmWald, RobustTestOfAMeanStructureAfterErls) {
     ASSERT_GE(f.size(), 5u);
     EXPECT_NEAR(std::stod(f[3]), tied[k - 3], 0.002);
   }
+  // The halves as two groups with nothing shared (lm_elliptical_reference.py
+  // means-robust hs9_odd.dat hs9_even.dat: each group's own kappa, fit and
+  // middle matrix, the blocks side by side): the 16 carried candidates and
+  // the first five steps (step 6 ties 1,V3,V999 with 1,V1,F1, equivalent
+  // models).
+  const auto h = run_case(equal_means_halves_job("ERLS,ROBUST"), {"hs9_odd.dat", "hs9_even.dat"});
+  int from = -1;
+  expect_robust_test(
+      h,
+      {{82.906275, 6.974618},
+       {678.005494, -38.834149},
+       {6.212640, -0.352052},
+       {95.348576, 1.487824},
+       {138.139148, -2.974639},
+       {5.378641, -0.064883},
+       {92.784534, 0.290802},
+       {139.734764, -0.591680},
+       {165.724061, 13.935275},
+       {462.851151, -27.683939},
+       {9.535252, -0.452407},
+       {94.307017, 1.461510},
+       {142.580220, -3.281447},
+       {9.486863, -0.087757},
+       {94.197966, 0.284077},
+       {142.659581, -0.638329}},
+      {{2, 678.005494}, {10, 1140.856645}, {4, 1335.874493}, {9, 1523.211990}, {12, 1713.423225}}, from);
   // EGLS and ELS of means have no robust statistics: the normal-theory
   // table, and the robust test's note.
   const auto n = run_case(equal_means_job("EGLS,ROBUST"), {"hs9.dat"});
