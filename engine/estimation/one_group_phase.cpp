@@ -698,8 +698,9 @@ bool elliptical_pass_follows(Run& run, OneGroupPhase& s, MethodPass& mp, bool& f
 
 // The Wald test of a /WTEST section after the report of a method: the
 // covariance matrix of the estimates bordered by the objective row; after
-// the Satorra-Zavezed statistics of the pass, or the case-robust ones, the
-// robust covariance the report prints, in the scale of the information's
+// the Satorra-Zavezed statistics of the pass, the Yuan-Zavezed
+// correction of MISSING=ML or the case-robust statistics, the robust
+// covariance the report prints, in the scale of the information's
 // inverse: the test divides by CHIMUL where the report's standard errors
 // divide by their own divisor (N under case-robust weighting). A latent
 // interaction model's robust covariance is its LS sandwich, which the
@@ -713,8 +714,9 @@ void wald_test(Run& run, OneGroupPhase& s, const MethodPass& mp) {
   SCHINV(run, in.V.data(), a.INN, a.KD, 0);
   const std::size_t npack = static_cast<std::size_t>(s.NP) * (s.NP + 1) / 2;
   const bool case_robust = s.robust_kind == 3 && run.SPECIFICATIONS.CaseWeighting < 0;
-  if ((s.robust_kind == 1 || case_robust) && run.TECH.MODERA == 0 && s.robust_cov.size() == npack &&
-      run.SPECIFICATIONS.CaseWeighting <= 0 && run.SPECIFICATIONS.MultilevelMode != kMultilevelML) {
+  if ((s.robust_kind == 1 || s.robust_kind == 2 || case_robust) && run.TECH.MODERA == 0 &&
+      s.robust_cov.size() == npack && run.SPECIFICATIONS.CaseWeighting <= 0 &&
+      run.SPECIFICATIONS.MultilevelMode != kMultilevelML) {
     const double scale = run.STPTST.CHIMUL / standard_error_divisor(run);
     for (std::size_t k = 0; k < npack; ++k) in.V[k] = scale * s.robust_cov[k];
     in.w.matrix_kind = 2;

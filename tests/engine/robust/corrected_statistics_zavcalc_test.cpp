@@ -348,5 +348,26 @@ TEST_F(CorrectedRun, ObservedInformationWithInterceptsIsTheLikelihoodsHessian) {
   }
 }
 
+// The Wald test after the correction reads the robust covariance of the
+// estimates: dropping var E1 a priori gives (estimate / robust SE)^2 of
+// the reference, 0.4676065692^2 / (0.15270241^2 301/300) = 9.34604.
+TEST_F(CorrectedRun, TheWaldTestReadsTheCorrectedCovariance) {
+  write("hs9_miss7.dat", slurp("hs9_miss7.dat"));
+  std::string text = edit(slurp("hs9_cfa_mlmiss.zav"), "METHOD=ML;", "METHOD=ML,ROBUST;");
+  write("x.zav", edit(text, "/TECHNICAL\n", "/WTEST\n APRIORI=(E1,E1);\n/TECHNICAL\n"));
+  EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+  const auto out = lines("x.out");
+  const int wald = find_line(out, "  WALD TEST (FOR DROPPING PARAMETERS)");
+  ASSERT_GE(wald, 0);
+  EXPECT_EQ(find_line(out, "  ROBUST ASYMPTOTIC COVARIANCE MATRIX USED IN THIS WALD TEST", wald), wald + 1);
+  const int step = find_prefix(out, "    1     E1,E1", wald);
+  ASSERT_GT(step, wald);
+  std::istringstream in(out[static_cast<std::size_t>(step)].substr(16));
+  double statistic = 0.0;
+  in >> statistic;
+  const double expected = 0.4676065692 * 0.4676065692 / (0.15270241 * 0.15270241 * 301.0 / 300.0);
+  EXPECT_NEAR(statistic, expected, 1.5e-3);
+}
+
 }  // namespace
 }  // namespace zav::testing
