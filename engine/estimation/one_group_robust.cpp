@@ -488,22 +488,7 @@ void incomplete_cases(const IncompleteMl& ml, int k, CorrectedArguments& ca) {
   }
 }
 
-namespace {
-
-// MISSING=ML with ROBUST (the Yuan-Zavezed correction, robust kind 2):
-// the corrected covariance matrix of the estimates from the case scores of
-// the parameters (CORECSE, which also writes the robust information
-// records) and the scaled and residual-based statistics from Gamma = A^-1
-// B A^-1 of the saturated moments' scores (CORREC1), over the missing-data
-// patterns of the cases as the likelihood saw them. The means of a
-// covariance structure are the likelihood's, centring the cases; s is the
-// saturated (EM) covariance matrix, e = Sigma - s; a mean structure takes
-// the central covariances and the means (central_moments) of both. The parameters' scores
-// are taken at the estimates, Sigma: the sandwich is that of the
-// likelihood's estimating equations, whose scores sum to 0 there (at the
-// saturated moments the standard errors come out 2-5 % away). In the
-// independence pass CORREC1 gives the independence model's trace alone.
-void corrected_stage(Run& run, OneGroupPhase& s) {
+bool corrected_group(Run& run, OneGroupPhase& s, const double* M, CorrectedGroup& g) {
   EstimationArrays& a = s.a;
   const IncompleteMl& ml = s.ml;
   const MissingPatterns& pt = ml.data.patterns;
@@ -512,47 +497,66 @@ void corrected_stage(Run& run, OneGroupPhase& s) {
   const int k = means ? s.NV - 1 : s.NV, ks = k * (k + 1) / 2, n = ks + (means ? k : 0), q = s.NP;
   if (pt.count < 1 || ml.data.cases == nullptr || static_cast<int>(ml.saturated_cov.size()) < ks ||
       static_cast<int>(ml.saturated_means.size()) < k || static_cast<int>(ml.means.size()) < k)
-    return;
-  s.robust_kind = 2;
-  std::vector<double> raw(static_cast<std::size_t>(s.NV2)), model,
-      saturated(ml.saturated_cov.begin(), ml.saturated_cov.begin() + ks);
+    return false;
+  std::vector<double> raw(static_cast<std::size_t>(s.NV2)), central;
+  g.saturated.assign(ml.saturated_cov.begin(), ml.saturated_cov.begin() + ks);
   for (int x = 0; x < s.NV2; ++x) raw[x] = a.Sigma[x] + a.S[x];
-  std::vector<double> Delta, M, central;
-  derivatives(run, s, Delta, M);
+  derivatives(run, s, g.Delta, g.M);
+  if (M != nullptr) g.M.assign(M, M + static_cast<long>(q) * (q + 1) / 2);
   if (means) {
-    central_moments(raw.data(), s.NV, model);
-    saturated.insert(saturated.end(), ml.saturated_means.begin(), ml.saturated_means.begin() + k);
-    if (independent_means(run, s.p.g)) central_columns(run, s.p.g, -1, q, s.NV2, Delta.data(), s.NV2);
-    central_derivatives(Delta.data(), s.NV, q, central);
-    Delta.swap(central);
+    central_moments(raw.data(), s.NV, g.model);
+    g.saturated.insert(g.saturated.end(), ml.saturated_means.begin(), ml.saturated_means.begin() + k);
+    if (independent_means(run, s.p.g)) central_columns(run, s.p.g, -1, q, s.NV2, g.Delta.data(), s.NV2);
+    central_derivatives(g.Delta.data(), s.NV, q, central);
+    g.Delta.swap(central);
   } else {
-    model = raw;
+    g.model = raw;
   }
-  std::vector<double> e(static_cast<std::size_t>(n));
-  for (int x = 0; x < n; ++x) e[x] = model[x] - saturated[x];
-  CorrectedArguments ca{.k = k,
-                        .q = q,
-                        .means = means,
-                        .Delta = Delta.data(),
-                        .ld = n,
-                        .M = M.data(),
-                        .s = saturated.data(),
-                        .e = e.data(),
-                        .data_means = ml.means.data(),
-                        .c = 0.5,
-                        .independence = s.independence};
-  incomplete_cases(ml, k, ca);
+  g.e.assign(static_cast<std::size_t>(n), 0.0);
+  for (int x = 0; x < n; ++x) g.e[x] = g.model[x] - g.saturated[x];
+  g.ca = CorrectedArguments{.k = k,
+                            .q = q,
+                            .means = means,
+                            .Delta = g.Delta.data(),
+                            .ld = n,
+                            .M = g.M.data(),
+                            .s = g.saturated.data(),
+                            .e = g.e.data(),
+                            .data_means = ml.means.data(),
+                            .c = 0.5,
+                            .independence = s.independence};
+  incomplete_cases(ml, k, g.ca);
+  return true;
+}
+
+namespace {
+
+// MISSING=ML with ROBUST (the Yuan-Zavezed correction, robust kind 2):
+// the corrected covariance matrix of the estimates from the case scores of
+// the parameters (CORECSE, which also writes the robust information
+// records) and the scaled and residual-based statistics from Gamma = A^-1
+// B A^-1 of the saturated moments' scores (CORREC1), over the missing-data
+// patterns of the cases as the likelihood saw them (corrected_group). The
+// parameters' scores are taken at the estimates, Sigma: the sandwich is
+// that of the likelihood's estimating equations, whose scores sum to 0
+// there (at the saturated moments the standard errors come out 2-5 %
+// away). In the independence pass CORREC1 gives the independence model's
+// trace alone.
+void corrected_stage(Run& run, OneGroupPhase& s) {
+  CorrectedGroup g;
+  if (!corrected_group(run, s, nullptr, g)) return;
+  s.robust_kind = 2;
   if (!s.independence) {
     std::vector<double> B, cov;
-    if (q > 0) run.LmRobustTest = true;
-    CorrectedArguments at_model = ca;
-    at_model.s = model.data();
+    if (s.NP > 0) run.LmRobustTest = true;
+    CorrectedArguments at_model = g.ca;
+    at_model.s = g.model.data();
     CORECSE(run, at_model, true, s.unit1, B, cov);
     if (!cov.empty()) keep_robust_covariance(run, s, cov);
   }
   CorrectedResults cr;
   double statistic = run.ModelStatistics.S(15);
-  CORREC1(run, ca, cr, statistic);
+  CORREC1(run, g.ca, cr, statistic);
   if (!s.independence) run.ModelStatistics.S(15) = statistic;
 }
 

@@ -16,10 +16,10 @@
 #include "estimation/estimation.h"
 #include "estimation/pass_context.h"
 #include "estimation/threshold_route.h"
+#include "robust/corrected_statistics.h"
 
 namespace zav {
 
-struct CorrectedArguments;
 struct InfoutArguments;
 
 // The phase's own scratch unit (the data as read); unit 19 belongs to the
@@ -389,6 +389,18 @@ void exact_moment_information(Run& run, const GroupModel& g, const ExactGroupMom
 // records, their weight column and each pattern's observed variables
 // among the first k.
 void incomplete_cases(const IncompleteMl& ml, int k, CorrectedArguments& ca);
+// A group's Yuan-Zavezed correction under MISSING=ML: its derivatives at
+// the estimates, M (the group's block of minus the inverse information,
+// the one-group phase's own when `M` is null), the saturated (EM) moments
+// s, the model's and e = Sigma - s (a mean structure's central
+// covariances, then the means), and CORECSE's and CORREC1's arguments
+// pointing at them (scale c 1/2). False when the group's incomplete data
+// are not at hand.
+struct CorrectedGroup {
+  std::vector<double> Delta, M, saturated, model, e;
+  CorrectedArguments ca;
+};
+bool corrected_group(Run& run, OneGroupPhase& s, const double* M, CorrectedGroup& g);
 
 // LS on the correlations of categorical variables in one group: the data
 // pass left their covariance as the weight matrix (an arbitrary-distribution

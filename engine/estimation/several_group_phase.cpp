@@ -63,6 +63,7 @@
 #include "report/report_driver.h"
 #include "robust/fit_statistics.h"
 #include "robust/independence_chisquare.h"
+#include "robust/satorra_zavezed.h"
 #include "simulation/simulation.h"
 #include "tests/tests.h"
 
@@ -229,7 +230,8 @@ bool correlation_groups_built(const Run& run) {
 // route's name, or nullptr. Checked for the current group.
 const char* group_route_not_built(const Run& run) {
   const BWVarsRecord& b = run.BWVARS;
-  if (run.SPECIFICATIONS.MissingMode == kMissingML && !incomplete_ml_route_built(run)) return "MISSING=ML";
+  if (run.SPECIFICATIONS.MissingMode == kMissingML && !incomplete_ml_route_built(run, true))
+    return "MISSING=ML";
   if (const char* two_level = two_level_route_not_built(run)) return two_level;
   if (run.SPECIFICATIONS.MultilevelMode == kMultilevelMUML && !run.GeneratedModelRead) return "MULTILEVEL";
   if (const char* mixture = mixture_route_not_built(run)) return mixture;
@@ -1546,8 +1548,17 @@ int robust_statistics(SeveralGroupPhase& s) {
     return several_group_case_robust(run, groups, s.a.H, s.a.INN + s.NB, s.NP, s.a.C);
   if (!s.independence && s.groups.front().s->interaction)
     return several_group_interaction_robust(run, groups, s.NP, s.p.history(2, run.IterationCount + 1));
-  if (s.independence || s.p.ml != nullptr || !several_group_robust_built(run, groups)) return 0;
-  const int kind = several_group_robust(run, groups, s.a.H, s.a.INN + s.NB, s.NP, s.a.C);
+  int kind = 0;
+  if (s.p.ml != nullptr) {
+    // MISSING=ML: the Yuan-Zavezed correction, the independence trace in
+    // the independence pass.
+    if (run.SPECIFICATIONS.JROBST != 1 || !robust_route_built(run)) return 0;
+    kind = several_group_corrected(run, groups, s.a.H, s.a.INN + s.NB, s.NP, s.independence);
+    if (s.independence) return kind;
+  } else {
+    if (s.independence || !several_group_robust_built(run, groups)) return 0;
+    kind = several_group_robust(run, groups, s.a.H, s.a.INN + s.NB, s.NP, s.a.C);
+  }
   // With an LM test the rows are written only when its robust form reads
   // them (see write_information_records).
   s.robust_records = kind > 0 && (!run.LMTON || run.LmRobustTest);

@@ -40,6 +40,7 @@
 #include "base/base.h"
 #include "estimation/estimation_kernel.h"
 #include "numerics/numerics.h"
+#include "robust/corrected_statistics.h"
 #include "robust/independence_chisquare.h"
 #include "robust/residual_tests.h"
 #include "robust/satorra_zavezed.h"
@@ -432,6 +433,25 @@ void write_information_records(Run& run, const std::vector<double>& B, int NP, b
   if (lm_form) run.LmRobustTest = true;
 }
 
+// The sandwich M B M of the run, its diagonal blocks to the groups as
+// their robust covariance matrices (of robust kind `kind`).
+void groups_sandwich(Run& run, std::vector<RobustGroup>& groups, const std::vector<double>& B,
+                     const std::vector<double>& M, int NP, int kind) {
+  std::vector<double> cov(B.size(), 0.0), work(static_cast<std::size_t>(NP) + 1);
+  std::vector<int> kd(static_cast<std::size_t>(NP) + 1);
+  INITKD(kd.data(), NP);
+  MLPMTX(B.data(), cov.data(), M.data(), kd.data(), NP, work.data());
+  for (RobustGroup& rg : groups) {
+    make_group_current(run, rg.g);
+    std::vector<double> block(static_cast<std::size_t>(rg.np) * (rg.np + 1) / 2, 0.0);
+    for (int i = 1; i <= rg.np; ++i)
+      for (int j = 1; j <= i; ++j) block[pk(i, j)] = cov[pk(rg.k0 + i, rg.k0 + j)];
+    keep_robust_covariance(run, *rg.phase, block);
+    rg.phase->robust_kind = kind;
+  }
+  make_group_current(run, groups.front().g);
+}
+
 }  // namespace
 
 void group_moments(Run& run, const RobustGroup& rg, std::vector<double>& sigma, std::vector<double>& S,
@@ -532,26 +552,62 @@ int several_group_robust(Run& run, std::vector<RobustGroup>& groups, const doubl
   tr.UGamma2TraceCubed = tr.UGamma3TraceSq = -9.0;
   if (!ok) return 0;
 
-  // The sandwich M B M of the run, its diagonal blocks to the groups.
-  std::vector<double> cov(B.size(), 0.0), work(static_cast<std::size_t>(NP) + 1);
-  std::vector<int> kd(static_cast<std::size_t>(NP) + 1);
-  INITKD(kd.data(), NP);
-  MLPMTX(B.data(), cov.data(), M.data(), kd.data(), NP, work.data());
-  for (RobustGroup& rg : groups) {
-    make_group_current(run, rg.g);
-    std::vector<double> block(static_cast<std::size_t>(rg.np) * (rg.np + 1) / 2, 0.0);
-    for (int i = 1; i <= rg.np; ++i)
-      for (int j = 1; j <= i; ++j) block[pk(i, j)] = cov[pk(rg.k0 + i, rg.k0 + j)];
-    keep_robust_covariance(run, *rg.phase, block);
-    rg.phase->robust_kind = 1;
-  }
-  make_group_current(run, groups.front().g);
+  groups_sandwich(run, groups, B, M, NP, 1);
   // The rows of B (after LS in the identity's metric, after an elliptical
   // pass in the elliptical one, of correlation structures in the
   // correlations', as its sandwich), for the Wald tests and the robust LM
   // test.
   write_information_records(run, B, NP, true);
   return 1;
+}
+
+int several_group_corrected(Run& run, std::vector<RobustGroup>& groups, const double* M0,
+                            const std::int32_t* status, int NP, bool independence) {
+  if (groups.empty() || NP < 1) return 0;
+  const std::vector<double> M = pivoted_inverse(M0, status, NP);
+  std::vector<double> B(static_cast<std::size_t>(NP) * (NP + 1) / 2, 0.0);
+  double statistic = kStatisticMark;
+  bool ok = true;
+  for (RobustGroup& rg : groups) {
+    make_group_current(run, rg.g);
+    const int q = rg.np;
+    std::vector<double> Mg(static_cast<std::size_t>(q) * (q + 1) / 2 + 1, 0.0);
+    for (int i = 1; i <= q; ++i)
+      for (int j = 1; j <= i; ++j) Mg[pk(i, j)] = M[pk(rg.k0 + i, rg.k0 + j)];
+    CorrectedGroup cg;
+    if (!corrected_group(run, *rg.phase, Mg.data(), cg)) {
+      ok = false;
+      continue;
+    }
+    cg.ca.c = rg.weight;
+    rg.phase->robust_kind = 2;
+    if (!independence) {
+      CorrectedArguments at_model = cg.ca;
+      at_model.s = cg.model.data();
+      std::vector<double> Bg, unused;
+      CORECSE(run, at_model, false, 0, Bg, unused);
+      if (Bg.size() < static_cast<std::size_t>(q) * (q + 1) / 2) ok = false;
+      for (int i = 1; ok && i <= q; ++i)
+        for (int j = 1; j <= i; ++j) B[pk(rg.k0 + i, rg.k0 + j)] = Bg[pk(i, j)];
+    }
+    CorrectedResults cr;
+    CORREC1(run, cg.ca, cr, statistic);
+  }
+  make_group_current(run, groups.front().g);
+  if (independence) return ok ? 2 : 0;
+  RobustTraces& tr = run.Traces;
+  if (run.RunTotals.JNCON > 0 && groups_coupled(M, groups)) {
+    statistic = kStatisticMark;
+    tr.UGammaTraceSq = tr.UGamma2Trace = -9.0;
+  } else if (tr.UGammaTraceSq >= 0.0 && tr.YuanTrace > 0.0) {
+    // (tr U Gamma)^2 of the run's whole trace.
+    tr.UGammaTraceSq = tr.YuanTrace * tr.YuanTrace;
+  }
+  run.ModelStatistics.S(15) = statistic >= 0.0 ? statistic : kStatisticMark;
+  if (!ok) return 0;
+  groups_sandwich(run, groups, B, M, NP, 2);
+  write_information_records(run, B, NP, true);
+  return 2;
 }
 
 }  // namespace zav

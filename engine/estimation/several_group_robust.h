@@ -59,4 +59,19 @@ bool several_group_robust_built(Run& run, const std::vector<RobustGroup>& groups
 int several_group_robust(Run& run, std::vector<RobustGroup>& groups, const double* M,
                          const std::int32_t* status, int NP, const float* C);
 
+// MISSING=ML with ROBUST (the Yuan-Zavezed correction) of several groups:
+// each group's case scores over its missing-data patterns (CORECSE, CORREC1
+// with c = GroupWeight and the group's diagonal block of M, as
+// several_group_robust takes ROBUST's), the run's middle matrix B
+// block-diagonal over the groups and its sandwich M B M, whose diagonal
+// blocks become the groups' robust covariance matrices, written for the
+// Wald and LM tests; the traces summed over the groups. Under cross-group
+// constraints the residual-based statistic (a sum of the groups' own) and
+// the adjusted statistics (whose tr((U Gamma)^2) has cross-group blocks)
+// are marked. In the independence pass only the independence trace.
+// Returns the robust kind: 2, or 0 when a group's statistics could not be
+// formed.
+int several_group_corrected(Run& run, std::vector<RobustGroup>& groups, const double* M,
+                            const std::int32_t* status, int NP, bool independence);
+
 }  // namespace zav

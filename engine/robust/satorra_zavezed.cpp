@@ -212,11 +212,11 @@ bool robust_route_built(const Run& run) {
   // The two-stage method always takes the robust statistics, its weight
   // matrix being the EM moments' covariance.
   const bool ts = run.SPECIFICATIONS.MissingMode == kMissingTS;
-  // Several groups take the statistics of complete data only. Under
-  // MISSING=ML one group's covariance structure, or a mean structure
-  // tested in all its moments (TEST=MOMENT), takes the Yuan-Zavezed
-  // correction from the case scores (CORECSE, CORREC1), with the expected
-  // or the observed information (SE=), whose form CORREC1 then takes too.
+  // Under MISSING=ML a covariance structure, or a mean structure tested in
+  // all its moments (TEST=MOMENT), takes the Yuan-Zavezed correction from
+  // the case scores (CORECSE, CORREC1; several groups each its own), with
+  // the expected or the observed information (SE=), whose form CORREC1
+  // then takes too.
   const bool corrected = run.SPECIFICATIONS.MissingMode == kMissingML && b.NAUX == 0 &&
                          run.SPECIFICATIONS.ISEOPT != 3 &&
                          (b.IANALY == 0 || (b.IANALY == 1 && run.SPECIFICATIONS.TestMoment == 1));
@@ -273,7 +273,7 @@ bool robust_route_built(const Run& run) {
                                 run.SPECIFICATIONS.MissingMode == kMissingComplete &&
                                 run.CorrelationStructureCount == 0;
   return (run.SPECIFICATIONS.JROBST == 1 || ts) &&
-         (run.NGRDEF == 1 || run.SPECIFICATIONS.MissingMode == kMissingComplete || ts) &&
+         (run.NGRDEF == 1 || run.SPECIFICATIONS.MissingMode == kMissingComplete || ts || corrected) &&
          (b.IANALY == 0 || (b.IANALY == 2 && !ts) || (b.IANALY == 1 && (corrected || means || ls || ts)) ||
           cm || cv || rm) &&
          run.SPECIFICATIONS.INDATA == 3 &&

@@ -273,12 +273,13 @@ void restore_pattern_sums(Run& run, const GroupIncomplete& d) {
 
 // MISSING=ML's robust test takes the cases' scores of its own likelihood
 // (the fourth-order moments of incomplete data are not its sandwich's):
-// one group's covariance or moment structure of unweighted cases by ML
-// with the expected information, or a covariance structure's with the
-// observed (the scores' covariance is the information's kind of either).
+// a covariance or moment structure of unweighted cases by ML with the
+// expected information, or a covariance structure's with the observed
+// (the scores' covariance is the information's kind of either); of
+// several groups each group's scores its block of the middle matrix.
 bool incomplete_robust_built(const Run& run, int method) {
   const int kind = run.SPECIFICATIONS.ISEOPT;
-  return run.LmRobustTest && method == 3 && run.NGRDEF <= 1 &&
+  return run.LmRobustTest && method == 3 &&
          ((kind == 1 && (run.BWVARS.IANALY == 0 || moment_form(run))) ||
           (kind == 2 && run.BWVARS.IANALY == 0)) &&
          run.SPECIFICATIONS.CaseWeighting == 0;

@@ -87,6 +87,19 @@ std::vector<double> reference_robust_se() {
 
 class CorrectedRun : public Zavcalc {
  protected:
+  // Every group's robust standard errors in x.zvi, one group after the
+  // other.
+  std::vector<double> robust_se_records() {
+    const auto zvi = lines("x.zvi");
+    std::vector<double> se;
+    for (std::size_t i = 0; i + 2 < zvi.size(); ++i) {
+      if (zvi[i].rfind(">PARAMETER ROBUST STANDARD ERRORS", 0) != 0) continue;
+      std::istringstream in(zvi[i + 2]);
+      for (double v; in >> v;) se.push_back(v);
+    }
+    return se;
+  }
+
   std::vector<std::string> run_missing(const std::string& specifications) {
     write("hs9_miss7.dat", slurp("hs9_miss7.dat"));
     std::string text = edit(slurp("hs9_cfa_mlmiss.zav"), "MISSING=ML;", "MISSING=ML;" + specifications);
@@ -345,6 +358,83 @@ TEST_F(CorrectedRun, ObservedInformationWithInterceptsIsTheLikelihoodsHessian) {
       const double e = expected_se[k % 30] * std::sqrt(N / n);
       EXPECT_NEAR(se[k], e, 1e-4 * e) << groups << " " << k;
     }
+  }
+}
+
+// Two groups of the same cases, free apart: each group's case scores
+// give its block of the run's sandwich, so each group's robust standard
+// errors are the one group's (the reference's robust_se sqrt(301/300), the
+// divisor N - G = 600 shared as 300 each), and the traces, the
+// likelihood-ratio and the residual-based statistics add up: the scaled
+// statistic is twice the one group's on twice the degrees of freedom, the
+// factor the same (the script's 77.783397 and residual-based 78.388900
+// with Gamma at the saturated moments).
+TEST_F(CorrectedRun, TwoGroupsTakeEachGroupsOwnCorrection) {
+  const double N = 301.0, n = 300.0;
+  write("hs9_miss7.dat", slurp("hs9_miss7.dat"));
+  const std::string one = edit(slurp("hs9_cfa_mlmiss.zav"), "METHOD=ML;", "METHOD=ML,ROBUST;");
+  write("x.zav", edit(edit(one, "ANALYSIS=COVARIANCE;", "ANALYSIS=COVARIANCE; GROUPS=2;"), "/TECHNICAL\n",
+                      "/PRINT\n ZVI;\n/TECHNICAL\n") +
+                     one);
+  EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+  const auto out = lines("x.out");
+  EXPECT_LT(find_prefix(out, " *** ESTIMATION BY"), 0);
+  EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST OPTION"), 0);
+  EXPECT_GE(find_line(out, "  GOODNESS OF FIT SUMMARY FOR YUAN-ZAVEZED CORRECTION BASED ON EXPECTED INFO."),
+            0);
+  const auto value = [&](const std::string& prefix) {
+    const int at = find_prefix(out, prefix);
+    EXPECT_GE(at, 0) << prefix;
+    return at < 0 ? NAN : std::stod(out[static_cast<std::size_t>(at)].substr(prefix.size()));
+  };
+  EXPECT_NEAR(value("  SCALED CHI-SQUARE (YUAN-ZAVEZED)     ="), 2 * 77.783397, 1.5e-3);
+  EXPECT_GE(
+      find_prefix(out, "  SCALED CHI-SQUARE (YUAN-ZAVEZED)     =     155.567 ON    48 DEGREES OF FREEDOM"),
+      0);
+  EXPECT_GE(find_line(out, "     YUAN-ZAVEZED SCALING FACTOR      =     0.964"), 0);
+  EXPECT_NEAR(value("  RESIDUAL-BASED TEST STATISTIC                      ="), 2 * 78.388900, 1.5e-3);
+  const auto se = robust_se_records();
+  const auto reference = reference_robust_se();
+  ASSERT_EQ(se.size(), 2 * reference.size());
+  for (std::size_t k = 0; k < se.size(); ++k) {
+    const double expected = reference[k % reference.size()] * std::sqrt(N / n);
+    EXPECT_NEAR(se[k], expected, 1e-4 * expected) << k;
+  }
+}
+
+// The same with free intercepts (TEST=ST): each group's 30 robust
+// standard errors are the one group's (the reference's and the script's
+// intercepts'), the scaled statistic twice the reference's 76.271.
+TEST_F(CorrectedRun, TwoGroupsWithInterceptsTakeEachGroupsOwnCorrection) {
+  const double N = 301.0, n = 300.0;
+  write("hs9_miss7.dat", slurp("hs9_miss7.dat"));
+  const std::string one =
+      with_intercepts(edit(edit(slurp("hs9_cfa_mlmiss.zav"), "METHOD=ML;", "METHOD=ML,ROBUST;"),
+                           "MISSING=ML;", "MISSING=ML; TEST=ST;"));
+  write("x.zav", edit(edit(one, "ANALYSIS=MOMENT;", "ANALYSIS=MOMENT; GROUPS=2;"), "/TECHNICAL\n",
+                      "/PRINT\n ZVI;\n/TECHNICAL\n") +
+                     one);
+  EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+  const auto out = lines("x.out");
+  EXPECT_LT(find_prefix(out, " *** ESTIMATION BY"), 0);
+  const double scaled = reference_measure("hs9_cfa_mlmiss_robust.fit.csv", "chisq.scaled");
+  const int at = find_prefix(out, "  SCALED CHI-SQUARE (YUAN-ZAVEZED)     =");
+  ASSERT_GE(at, 0);
+  EXPECT_NEAR(std::stod(out[static_cast<std::size_t>(at)].substr(40)), 2 * scaled, 1.5e-3);
+  EXPECT_NE(out[static_cast<std::size_t>(at)].find(" ON    48 DEGREES OF FREEDOM"), std::string::npos);
+  const auto reference = reference_robust_se();
+  const double intercepts[] = {0.06957553, 0.06775429, 0.06508019, 0.06698700, 0.07565438,
+                               0.06304453, 0.06269526, 0.05826913, 0.06021363};
+  std::vector<double> expected(reference.begin(), reference.begin() + 12);
+  for (int i = 0; i < 9; ++i) {
+    expected.push_back(intercepts[i]);
+    expected.push_back(reference[12 + i]);
+  }
+  const auto se = robust_se_records();
+  ASSERT_EQ(se.size(), 60u);
+  for (std::size_t k = 0; k < se.size(); ++k) {
+    const double e = expected[k % 30] * std::sqrt(N / n);
+    EXPECT_NEAR(se[k], e, 1e-4 * e) << k;
   }
 }
 
