@@ -1553,7 +1553,7 @@ int robust_statistics(SeveralGroupPhase& s) {
     // MISSING=ML: the Yuan-Zavezed correction, the independence trace in
     // the independence pass.
     if (run.SPECIFICATIONS.JROBST != 1 || !robust_route_built(run)) return 0;
-    kind = several_group_corrected(run, groups, s.a.H, s.a.INN + s.NB, s.NP, s.independence);
+    kind = several_group_corrected(run, groups, s.a.H, s.a.INN + s.NB, s.NP, s.independence, s.a.C);
     if (s.independence) return kind;
   } else {
     if (s.independence || !several_group_robust_built(run, groups)) return 0;

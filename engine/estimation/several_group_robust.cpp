@@ -433,6 +433,67 @@ void write_information_records(Run& run, const std::vector<double>& B, int NP, b
   if (lm_form) run.LmRobustTest = true;
 }
 
+// A group's pieces of the residual-based statistic of the Yuan-Zavezed
+// correction: its n moments, q parameters, N cases, Delta (n x q), the
+// residuals and Gamma (packed).
+struct StackedResidual {
+  int n = 0, q = 0;
+  double cases = 0.0;
+  std::vector<double> Delta, e, Gamma;
+};
+
+// The residual-based statistic of groups tied by the constraints C (NP x
+// JNCON, column-major): with K the directions that keep them (ORTHCN) and
+// D_g = Delta_g K_g, V_g = Gamma_g^-1, T = sum_g N_g e_g'V_g e_g - b'J^-1
+// b, b = sum_g N_g D_g'V_g e_g, J = sum_g N_g D_g'V_g D_g: CORREC1's
+// N e'(V - V D (D'V D)^-1 D'V)e of the stacked groups. The mark when C
+// or a matrix is singular.
+double stacked_residual_statistic(Run& run, const std::vector<RobustGroup>& groups,
+                                  const std::vector<StackedResidual>& parts, const float* C, int NP) {
+  const int J = run.RunTotals.JNCON, r = NP - J;
+  if (C == nullptr || r < 1) return kStatisticMark;
+  std::vector<double> K(static_cast<std::size_t>(NP) * NP, 0.0);
+  if (ORTHCN(run, NP, J, C, K.data(), run.TECH.TOL) != 0) return kStatisticMark;
+  std::vector<double> Jr(static_cast<std::size_t>(r) * (r + 1) / 2, 0.0), b(static_cast<std::size_t>(r), 0.0);
+  double t = 0.0;
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    const StackedResidual& x = parts[g];
+    make_group_current(run, groups[g].g);
+    std::vector<double> V;
+    if (!packed_inverse(run, x.Gamma.data(), x.n, V)) return kStatisticMark;
+    // D = Delta K_g (n x r) and V D, V e.
+    std::vector<double> D(static_cast<std::size_t>(x.n) * r, 0.0), VD(D.size(), 0.0), Ve(x.n, 0.0);
+    for (int c = 0; c < r; ++c)
+      for (int j = 0; j < x.q; ++j) {
+        const double k = K[static_cast<std::size_t>(c) * NP + groups[g].k0 + j];
+        if (k != 0.0)
+          for (int i = 0; i < x.n; ++i)
+            D[static_cast<std::size_t>(c) * x.n + i] += x.Delta[static_cast<std::size_t>(j) * x.n + i] * k;
+      }
+    for (int i = 1; i <= x.n; ++i)
+      for (int l = 1; l <= x.n; ++l) {
+        const double v = V[pk(i, l)];
+        Ve[i - 1] += v * x.e[l - 1];
+        for (int c = 0; c < r; ++c)
+          VD[static_cast<std::size_t>(c) * x.n + i - 1] += v * D[static_cast<std::size_t>(c) * x.n + l - 1];
+      }
+    for (int i = 0; i < x.n; ++i) t += x.cases * x.e[i] * Ve[i];
+    for (int c = 0; c < r; ++c) {
+      for (int i = 0; i < x.n; ++i) b[c] += x.cases * D[static_cast<std::size_t>(c) * x.n + i] * Ve[i];
+      for (int d = 0; d <= c; ++d)
+        for (int i = 0; i < x.n; ++i)
+          Jr[pk(c + 1, d + 1)] +=
+              x.cases * D[static_cast<std::size_t>(c) * x.n + i] * VD[static_cast<std::size_t>(d) * x.n + i];
+    }
+  }
+  make_group_current(run, groups.front().g);
+  std::vector<double> Ji;
+  if (!packed_inverse(run, Jr.data(), r, Ji)) return kStatisticMark;
+  for (int c = 1; c <= r; ++c)
+    for (int d = 1; d <= r; ++d) t -= b[c - 1] * Ji[pk(c, d)] * b[d - 1];
+  return std::isfinite(t) && t >= 0.0 ? t : kStatisticMark;
+}
+
 // The sandwich M B M of the run, its diagonal blocks to the groups as
 // their robust covariance matrices (of robust kind `kind`).
 void groups_sandwich(Run& run, std::vector<RobustGroup>& groups, const std::vector<double>& B,
@@ -562,12 +623,17 @@ int several_group_robust(Run& run, std::vector<RobustGroup>& groups, const doubl
 }
 
 int several_group_corrected(Run& run, std::vector<RobustGroup>& groups, const double* M0,
-                            const std::int32_t* status, int NP, bool independence) {
+                            const std::int32_t* status, int NP, bool independence, const float* C) {
   if (groups.empty() || NP < 1) return 0;
   const std::vector<double> M = pivoted_inverse(M0, status, NP);
   std::vector<double> B(static_cast<std::size_t>(NP) * (NP + 1) / 2, 0.0);
   double statistic = kStatisticMark;
   bool ok = true;
+  // Under cross-group constraints each group's pieces for the statistics
+  // of the stacked groups.
+  const bool coupled = !independence && run.RunTotals.JNCON > 0 && groups_coupled(M, groups);
+  CoupledPart parts;
+  std::vector<StackedResidual> stacked;
   for (RobustGroup& rg : groups) {
     make_group_current(run, rg.g);
     const int q = rg.np;
@@ -592,17 +658,37 @@ int several_group_corrected(Run& run, std::vector<RobustGroup>& groups, const do
     }
     CorrectedResults cr;
     CORREC1(run, cg.ca, cr, statistic);
+    const int n = cg.ca.ld;
+    const std::size_t size = static_cast<std::size_t>(n) * (n + 1) / 2;
+    if (coupled && cr.A.size() == size && cr.Gamma.size() == size) {
+      std::vector<double> G(static_cast<std::size_t>(n) * std::max(q, 1), 0.0);
+      if (q > 0) MLPSFL(n, q, cr.A.data(), cg.Delta.data(), G.data());
+      parts.W.push_back(full_of(cr.A.data(), n));
+      parts.Gamma.push_back(full_of(cr.Gamma.data(), n));
+      parts.G.push_back(G);
+      parts.n.push_back(n);
+      stacked.push_back({n, q, static_cast<double>(cg.ca.N), cg.Delta, cg.e, cr.Gamma});
+    }
   }
   make_group_current(run, groups.front().g);
   if (independence) return ok ? 2 : 0;
   RobustTraces& tr = run.Traces;
-  if (run.RunTotals.JNCON > 0 && groups_coupled(M, groups)) {
-    statistic = kStatisticMark;
+  // (tr U Gamma)^2 of the run's whole trace; with coupled groups
+  // tr((U Gamma)^2) with its cross-group blocks, and the residual-based
+  // statistic of the stacked groups.
+  if (tr.UGammaTraceSq >= 0.0 && tr.YuanTrace > 0.0) tr.UGammaTraceSq = tr.YuanTrace * tr.YuanTrace;
+  if (coupled && tr.UGamma2Trace >= 0.0 && parts.G.size() == groups.size()) {
+    const double t2 = coupled_trace(groups, parts, M);
+    tr.UGamma2Trace = std::isfinite(t2) && t2 > 0.0 ? t2 : -9.0;
+  } else if (coupled) {
     tr.UGammaTraceSq = tr.UGamma2Trace = -9.0;
-  } else if (tr.UGammaTraceSq >= 0.0 && tr.YuanTrace > 0.0) {
-    // (tr U Gamma)^2 of the run's whole trace.
-    tr.UGammaTraceSq = tr.YuanTrace * tr.YuanTrace;
   }
+  if (coupled)
+    // CORREC1's sum marks a group's failure; its value, of the groups'
+    // own fits, stands for nothing here.
+    statistic = statistic != kStatisticMark && stacked.size() == groups.size()
+                    ? stacked_residual_statistic(run, groups, stacked, C, NP)
+                    : kStatisticMark;
   run.ModelStatistics.S(15) = statistic >= 0.0 ? statistic : kStatisticMark;
   if (!ok) return 0;
   groups_sandwich(run, groups, B, M, NP, 2);

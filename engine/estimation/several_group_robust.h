@@ -66,12 +66,12 @@ int several_group_robust(Run& run, std::vector<RobustGroup>& groups, const doubl
 // block-diagonal over the groups and its sandwich M B M, whose diagonal
 // blocks become the groups' robust covariance matrices, written for the
 // Wald and LM tests; the traces summed over the groups. Under cross-group
-// constraints the residual-based statistic (a sum of the groups' own) and
-// the adjusted statistics (whose tr((U Gamma)^2) has cross-group blocks)
-// are marked. In the independence pass only the independence trace.
-// Returns the robust kind: 2, or 0 when a group's statistics could not be
-// formed.
+// constraints (C, NP x JNCON column-major) tr((U Gamma)^2) takes its
+// cross-group blocks and the residual-based statistic is that of the
+// stacked groups in the directions the constraints leave. In the
+// independence pass only the independence trace. Returns the robust
+// kind: 2, or 0 when a group's statistics could not be formed.
 int several_group_corrected(Run& run, std::vector<RobustGroup>& groups, const double* M,
-                            const std::int32_t* status, int NP, bool independence);
+                            const std::int32_t* status, int NP, bool independence, const float* C);
 
 }  // namespace zav

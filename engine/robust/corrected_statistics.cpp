@@ -257,6 +257,7 @@ void CORREC1(Run& run, const CorrectedArguments& a, CorrectedResults& r, double&
   Dense U = product(product(AD, full(a.M, a.q)), transpose(AD));
   for (std::size_t x = 0; x < U.v.size(); ++x) U.v[x] = A.v[x] + 2.0 * a.c * U.v[x];
   r.U = packed_of(U);
+  r.A = packed_of(A);
   const int form = run.SPECIFICATIONS.TestStructure;
   if (form != 1 && !pass(form)) return exit_a();
 

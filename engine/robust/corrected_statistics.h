@@ -47,6 +47,7 @@ struct CorrectedArguments {
 
 struct CorrectedResults {
   std::vector<double> U, Gamma;  // packed n x n
+  std::vector<double> A;         // packed n x n: the information of the first pass, U's
 };
 
 // CORREC1: A and B in a first pass at sigma = s + e (the model moments);

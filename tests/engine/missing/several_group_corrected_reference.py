@@ -245,3 +245,38 @@ for g, cases in enumerate(groups):
     U = [[A[a][b] - n[g] * P[a][b] for b in range(3)] for a in range(3)]
     tr0 += trace(mm(U, saturated_gamma(cases, saturated[g][1], m0)))
 print("independence model: T0 %.8f on 2 df, scaled %.8f" % (T0, 2 * T0 / tr0))
+# Under the constraint the groups' statistics do not add up. The
+# residual-based statistic of the stacked groups: T_r = sum_g N_g e_g'V_g
+# e_g - b'J^-1 b, V_g = Gamma_g^-1 (Gamma_g as in the trace), e_g =
+# vech(Sigma_g - S_g), b = sum_g N_g D_g'V_g e_g, J = sum_g N_g D_g'V_g D_g.
+# The mean- and variance-adjusted statistic T tr / tr2 on tr^2 / tr2 df,
+# tr2 = tr((U Gamma)^2) of the stacked groups: U = W - W D (D'W D)^-1 D'W,
+# W = diag(n_g A_g), Gamma = diag(Gamma_g / n_g), D stacked (its trace is
+# the trace above).
+Jr = [[0.0] * 5 for _ in range(5)]; br = [0.0] * 5; Tr = 0.0
+Wst = [[0.0] * 6 for _ in range(6)]; Gst = [[0.0] * 6 for _ in range(6)]; Dst = []
+for g, cases in enumerate(groups):
+    Sg = sigma(theta, g); S = saturated[g][1]
+    e = [Sg[i][j] - S[i][j] for (i, j) in pairs]
+    Gm = saturated_gamma(cases, S, means[g])
+    V = inv(Gm); D = D_of(g); Ng = len(cases)
+    Ve = [sum(V[a][b] * e[b] for b in range(3)) for a in range(3)]
+    Tr += Ng * sum(e[a] * Ve[a] for a in range(3))
+    DV = mm(tp(D), V)
+    for a in range(5):
+        br[a] += Ng * sum(DV[a][b] * e[b] for b in range(3))
+        for c in range(5): Jr[a][c] += Ng * sum(DV[a][b] * D[b][c] for b in range(3))
+    A = saturated_information(cases, Sg)
+    for a in range(3):
+        for b in range(3):
+            Wst[3 * g + a][3 * g + b] = n[g] * A[a][b]
+            Gst[3 * g + a][3 * g + b] = Gm[a][b] / n[g]
+    Dst += D
+Jri = inv(Jr)
+Tr -= sum(br[a] * Jri[a][c] * br[c] for a in range(5) for c in range(5))
+WD = mm(Wst, Dst)
+Ust = [[Wst[a][b] - v for b, v in enumerate(row)] for a, row in enumerate(mm(mm(WD, inv(mm(tp(Dst), WD))), tp(WD)))]
+UG = mm(Ust, Gst)
+t1, t2 = trace(UG), trace(mm(UG, UG))
+print("residual-based statistic of the stacked groups %.8f; tr(U Gamma) %.8f, tr((U Gamma)^2) %.8f, adjusted %.8f on %.6f df" %
+      (Tr, t1, t2, T * t1 / t2, t1 * t1 / t2))

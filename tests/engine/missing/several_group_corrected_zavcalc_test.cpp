@@ -6,7 +6,8 @@
 // likelihoods, each case's scores by central differences, the expected
 // information over the cases, n_g = N_g - 1): the estimates, the
 // normal-theory and the robust (sandwich) standard errors, the
-// Yuan-Zavezed scaled statistic, the robust Wald tests on the run's
+// Yuan-Zavezed scaled statistic, the residual-based statistic of the
+// stacked groups, the robust Wald tests on the run's
 // robust covariance (cross-group blocks included) and the robust Lagrange
 // multiplier test of releasing the constraint.
 #include <gtest/gtest.h>
@@ -96,11 +97,19 @@ TEST_F(SeveralGroupCorrected, EachGroupsScoresGiveTheRunsSandwichAndScaledStatis
   ASSERT_FALSE(statistics.empty());
   ASSERT_GE(statistics.front().size(), 55u);
   EXPECT_NEAR(statistics.front()[54], 0.14088857, 1e-4);
-  // The constraint couples the groups: the residual-based statistic and
-  // the adjusted ones, which a sum of the groups' own would misstate,
-  // are not printed.
-  EXPECT_EQ(find_prefix(out, "  RESIDUAL-BASED TEST STATISTIC", summary), -1);
-  EXPECT_EQ(find_prefix(out, "  MEAN- AND VARIANCE-ADJUSTED CHI-SQUARE", summary), -1);
+  // The constraint couples the groups: the residual-based statistic is
+  // that of the stacked groups, 0.33546955 (each group alone is
+  // saturated), with its Yuan-Zavezed form R n^2 / (n^2 + N R), N = 20, n
+  // = 19; the adjusted statistic takes tr((U Gamma)^2) with the
+  // cross-group blocks, here on 1 df the scaled one.
+  const double R = 0.33546955;
+  EXPECT_NEAR(value_after(out, "  RESIDUAL-BASED TEST STATISTIC                      =", summary), R, 6e-4);
+  ASSERT_GE(statistics.front().size(), 16u);
+  EXPECT_NEAR(statistics.front()[14], R, 1e-5);
+  EXPECT_NEAR(statistics.front()[15], R * 361.0 / (361.0 + 20.0 * R), 1e-5);
+  EXPECT_GE(find_line(out, "  MEAN- AND VARIANCE-ADJUSTED CHI-SQUARE             =       0.141 ON     1 D.F.",
+                      summary),
+            summary);
 }
 
 // The robust Wald tests: the equality of var V1 and var E2 across the
