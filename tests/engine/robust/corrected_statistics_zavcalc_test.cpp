@@ -363,42 +363,57 @@ TEST_F(CorrectedRun, ObservedInformationWithInterceptsIsTheLikelihoodsHessian) {
 
 // Two groups of the same cases, free apart: each group's case scores
 // give its block of the run's sandwich, so each group's robust standard
-// errors are the one group's (the reference's robust_se sqrt(301/300), the
-// divisor N - G = 600 shared as 300 each), and the traces, the
-// likelihood-ratio and the residual-based statistics add up: the scaled
-// statistic is twice the one group's on twice the degrees of freedom, the
-// factor the same (the script's 77.783397 and residual-based 78.388900
-// with Gamma at the saturated moments).
+// errors are the one group's (divisor N - G = 600 shared as 300 each: the
+// reference's robust_se, or with SE=OBSERVED the script's, times
+// sqrt(301/300)), and the traces, the likelihood-ratio and the
+// residual-based statistics add up: the scaled statistic is twice the one
+// group's on twice the degrees of freedom, the factor the same (the
+// script's values with Gamma at the saturated moments).
 TEST_F(CorrectedRun, TwoGroupsTakeEachGroupsOwnCorrection) {
   const double N = 301.0, n = 300.0;
-  write("hs9_miss7.dat", slurp("hs9_miss7.dat"));
-  const std::string one = edit(slurp("hs9_cfa_mlmiss.zav"), "METHOD=ML;", "METHOD=ML,ROBUST;");
-  write("x.zav", edit(edit(one, "ANALYSIS=COVARIANCE;", "ANALYSIS=COVARIANCE; GROUPS=2;"), "/TECHNICAL\n",
-                      "/PRINT\n ZVI;\n/TECHNICAL\n") +
-                     one);
-  EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
-  const auto out = lines("x.out");
-  EXPECT_LT(find_prefix(out, " *** ESTIMATION BY"), 0);
-  EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST OPTION"), 0);
-  EXPECT_GE(find_line(out, "  GOODNESS OF FIT SUMMARY FOR YUAN-ZAVEZED CORRECTION BASED ON EXPECTED INFO."),
-            0);
-  const auto value = [&](const std::string& prefix) {
-    const int at = find_prefix(out, prefix);
-    EXPECT_GE(at, 0) << prefix;
-    return at < 0 ? NAN : std::stod(out[static_cast<std::size_t>(at)].substr(prefix.size()));
+  const struct {
+    const char* option;
+    double scaled, residual;
+    const char *factor_line, *information;
+    std::vector<double> robust_se;  // empty: the reference's
+  } cases[] = {
+      {"", 77.783397, 78.388900, "     YUAN-ZAVEZED SCALING FACTOR      =     0.964", "EXPECTED", {}},
+      {" SE=OBSERVED;", 86.313033, 77.624643, "     YUAN-ZAVEZED SCALING FACTOR      =     1.069", "OBSERVED",
+       kObservedRobustSe},
   };
-  EXPECT_NEAR(value("  SCALED CHI-SQUARE (YUAN-ZAVEZED)     ="), 2 * 77.783397, 1.5e-3);
-  EXPECT_GE(
-      find_prefix(out, "  SCALED CHI-SQUARE (YUAN-ZAVEZED)     =     155.567 ON    48 DEGREES OF FREEDOM"),
-      0);
-  EXPECT_GE(find_line(out, "     YUAN-ZAVEZED SCALING FACTOR      =     0.964"), 0);
-  EXPECT_NEAR(value("  RESIDUAL-BASED TEST STATISTIC                      ="), 2 * 78.388900, 1.5e-3);
-  const auto se = robust_se_records();
-  const auto reference = reference_robust_se();
-  ASSERT_EQ(se.size(), 2 * reference.size());
-  for (std::size_t k = 0; k < se.size(); ++k) {
-    const double expected = reference[k % reference.size()] * std::sqrt(N / n);
-    EXPECT_NEAR(se[k], expected, 1e-4 * expected) << k;
+  write("hs9_miss7.dat", slurp("hs9_miss7.dat"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.information);
+    const std::string one = edit(edit(slurp("hs9_cfa_mlmiss.zav"), "METHOD=ML;", "METHOD=ML,ROBUST;"),
+                                 "MISSING=ML;", std::string("MISSING=ML;") + c.option);
+    write("x.zav", edit(edit(one, "ANALYSIS=COVARIANCE;", "ANALYSIS=COVARIANCE; GROUPS=2;"), "/TECHNICAL\n",
+                        "/PRINT\n ZVI;\n/TECHNICAL\n") +
+                       one);
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    const auto out = lines("x.out");
+    EXPECT_LT(find_prefix(out, " *** ESTIMATION BY"), 0);
+    EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST OPTION"), 0);
+    EXPECT_GE(find_line(out, std::string("  GOODNESS OF FIT SUMMARY FOR YUAN-ZAVEZED CORRECTION BASED ON ") +
+                                 c.information + " INFO."),
+              0);
+    const auto value = [&](const std::string& prefix) {
+      const int at = find_prefix(out, prefix);
+      EXPECT_GE(at, 0) << prefix;
+      return at < 0 ? NAN : std::stod(out[static_cast<std::size_t>(at)].substr(prefix.size()));
+    };
+    EXPECT_NEAR(value("  SCALED CHI-SQUARE (YUAN-ZAVEZED)     ="), 2 * c.scaled, 1.5e-3);
+    const int scaled = find_prefix(out, "  SCALED CHI-SQUARE (YUAN-ZAVEZED)     =");
+    ASSERT_GE(scaled, 0);
+    EXPECT_NE(out[static_cast<std::size_t>(scaled)].find(" ON    48 DEGREES OF FREEDOM"), std::string::npos);
+    EXPECT_GE(find_line(out, c.factor_line), 0);
+    EXPECT_NEAR(value("  RESIDUAL-BASED TEST STATISTIC                      ="), 2 * c.residual, 1.5e-3);
+    const auto se = robust_se_records();
+    const auto reference = c.robust_se.empty() ? reference_robust_se() : c.robust_se;
+    ASSERT_EQ(se.size(), 2 * reference.size());
+    for (std::size_t k = 0; k < se.size(); ++k) {
+      const double expected = reference[k % reference.size()] * std::sqrt(N / n);
+      EXPECT_NEAR(se[k], expected, 1e-4 * expected) << k;
+    }
   }
 }
 
