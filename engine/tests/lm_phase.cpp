@@ -1177,11 +1177,11 @@ bool robust_test_runs(Run& run, const LmPhaseArguments& a, int method) {
     // A mean structure by LS, GLS or ML: each group's central moments and
     // means; after an elliptical pass only ERLS's (the estimation's robust
     // statistics of the others' means are not those of this weight); with
-    // the observed information one group's by ML (see moment_middle).
+    // the observed information by ML (see moment_middle).
     const bool elliptical = elliptical_test(run, method);
     const bool moments =
         moment_form(run) && (!elliptical || method == 3) &&
-        (run.SPECIFICATIONS.ISEOPT != 2 || (run.BWVARS.IANALY == 1 && method == 3 && G == 1 && !elliptical));
+        (run.SPECIFICATIONS.ISEOPT != 2 || (run.BWVARS.IANALY == 1 && method == 3 && !elliptical));
     runs = (run.BWVARS.IANALY == 0 || correlation || moments) && group_gamma(run, a, g) != nullptr;
   }
   if (G > 1) RECVAR(run, 1, a.lists, 0);

@@ -340,6 +340,21 @@ def one_group():
         print("  LM %s: %.6f" % (label, lm))
 
 
+def held_pieces(u0, n, x, S, pairs, G):
+    # At the expanded model's values u0: H the Hessian of T / 2,
+    # T = (n - 1) F, the score -1/2 its gradient and the middle matrix
+    # (n - 1)/4 X Gamma X' (X = cross_derivatives, Gamma / (n - 1) the
+    # moments' covariance).
+    q, m = len(u0), len(pairs) + P
+    T = lambda u: (n - 1) * F(u, x, S)
+    H = [[0.5 * v for v in row] for row in hessian(T, u0)]
+    sc = [-0.5 * v for v in grad(T, u0)]
+    X = cross_derivatives(lambda u: u, u0, x, S, pairs)
+    XG = [[sum(X[a][r] * G[r][c] for r in range(m)) for c in range(m)] for a in range(q)]
+    M = [[(n - 1) / 4.0 * sum(XG[a][c] * X[b][c] for c in range(m)) for b in range(q)] for a in range(q)]
+    return H, sc, M
+
+
 def robust_lm(t, x, S, n):
     # ML,ROBUST with SE=OBSERVED and /LMTEST SET = PEE: the robust LM test
     # of the candidates the normal-theory test carries (p <= .05: E7,E4
@@ -359,16 +374,10 @@ def robust_lm(t, x, S, n):
     rows = [[float(v) for v in line.split()] for line in open(os.path.join(FOLDER, "hs9.dat")) if line.strip()]
     _, pairs, SN, GN, m3 = sample_moments([[r[c] for c in COLUMNS] for r in rows], P)
     G = robust_gamma(GN, m3, model(t)[0])
-    m = len(pairs) + P
     for carried in (0, len(EXTRA)):
         u0 = t + [t[17]] + [0.0] * carried
         q = len(u0)
-        T = lambda u: (n - 1) * F(u, x, S)
-        H = [[0.5 * v for v in row] for row in hessian(T, u0)]
-        sc = [-0.5 * v for v in grad(T, u0)]
-        X = cross_derivatives(lambda u: u, u0, x, S, pairs)
-        XG = [[sum(X[a][r] * G[r][c] for r in range(m)) for c in range(m)] for a in range(q)]
-        M = [[(n - 1) / 4.0 * sum(XG[a][c] * X[b][c] for c in range(m)) for b in range(q)] for a in range(q)]
+        H, sc, M = held_pieces(u0, n, x, S, pairs, G)
         row = [1.0 if k == 17 else -1.0 if k == 18 else 0.0 for k in range(q)]
         print("robust LM test, %d carried" % carried)
         held_tests(H, sc, M, [row], carried, ["CONSTR 1", "E7,E4", "E8,E4"][:1 + carried])
@@ -406,6 +415,58 @@ def two_groups():
         print("  %-18s %.8f  se observed %.8f  se expected %.8f" % (
             name, t[k], math.sqrt(obs[k][k]), math.sqrt(exp[k][k])))
     two_groups_robust(t, data, H, info(t), T(t), names)
+    two_groups_robust_lm(t, data)
+
+
+def two_groups_robust_lm(t, data):
+    # The robust LM test of the two groups with SE=OBSERVED and /LMTEST
+    # SET = PEE, each group with its own 19 values (its loadings, F2,F1, E,
+    # the intercepts of V8 and V9 apart) and the constraints as the engine
+    # numbers them: each group's equal intercepts, then F2,F1 and the
+    # loadings of V4 .. V9 equal across the groups. The normal-theory test
+    # carries group 1's E7,E4 (6.138) and E8,E6 (5.409), held by unit rows
+    # after the groups' values. Each group's H (the Hessian of
+    # (n_g - 1) F_g / 2), score (-1/2 its gradient) and middle matrix
+    # (n_g - 1)/4 X_g Gamma_g X_g' as robust_lm's, the groups' blocks side
+    # by side (lm_groups_reference.held_tests).
+    global EXTRA
+    sys.path.insert(0, os.path.join(HERE, "../robust"))
+    sys.path.insert(0, os.path.join(HERE, "../tests"))
+    from equal_means_model import robust_gamma, sample_moments
+    from lm_groups_reference import held_tests
+    kept = EXTRA
+    carried = [[(3, 0), (4, 2)], []]
+    blocks = []
+    for g, (name, (n, x, S)) in enumerate(zip(("hs9_odd.dat", "hs9_even.dat"), data)):
+        EXTRA = carried[g]
+        rows = [[float(v) for v in line.split()] for line in open(os.path.join(FOLDER, name)) if line.strip()]
+        _, pairs, SN, GN, m3 = sample_moments([[r[c] for c in COLUMNS] for r in rows], P)
+        u = split(t)[g]
+        u0 = u + [u[17]] + [0.0] * len(EXTRA)
+        blocks.append(held_pieces(u0, n, x, S, pairs, robust_gamma(GN, m3, model(u)[0])))
+    EXTRA = kept
+    # The joint order: group 1's 19, group 2's 19, then group 1's carried.
+    place = [list(range(19)) + [38, 39], list(range(19, 38))]
+    q = 40
+    H = [[0.0] * q for _ in range(q)]
+    M = [[0.0] * q for _ in range(q)]
+    sc = [0.0] * q
+    for (Hg, sg, Mg), idx in zip(blocks, place):
+        for a, i in enumerate(idx):
+            sc[i] = sg[a]
+            for b, j in enumerate(idx):
+                H[i][j] = Hg[a][b]
+                M[i][j] = Mg[a][b]
+    # Engine order of a group's values in this script's: l4 .. l9 are 0-5,
+    # F2,F1 6, the intercepts of V8 and V9 17 and 18.
+    rows = []
+    for g in (0, 1):
+        rows.append([1.0 if k == 19 * g + 17 else -1.0 if k == 19 * g + 18 else 0.0 for k in range(q)])
+    for k0 in [6] + list(range(6)):
+        rows.append([1.0 if k == k0 else -1.0 if k == 19 + k0 else 0.0 for k in range(q)])
+    labels = ["CONSTR %d" % (j + 1) for j in range(9)] + ["1,E7,E4", "1,E8,E6"]
+    print("two groups, robust LM test")
+    held_tests(H, sc, M, rows, 2, labels)
 
 
 def two_groups_robust(t, data, H, I, chi, names):

@@ -25,7 +25,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "../driver/zavcalc_fixture.h"
@@ -289,48 +288,88 @@ TEST_F(ObservedMeans, LagrangeMultiplierTestsTakeTheObservedInformation) {
 // The robust LM test with the observed information (ML,ROBUST): the
 // script's held test (lm_groups_reference.held_tests) over the expanded
 // model, H the Hessian of T / 2, M = (N - 1)/4 X Gamma X', X the second
-// derivatives of F in the expanded model's values and the sample moments;
-// the carried candidates E7,E4 and E8,E4 held by unit rows beside the
-// equal intercepts: releasing them 6.643176 (change 0.166026) alone and
-// beside the candidates, E7,E4 5.591784 (0.094189), E8,E4 3.899220
-// (-0.067174), the steps 6.643176 and 11.973754.
+// derivatives of F in the expanded model's values and the sample moments
+// (two groups: each group's blocks side by side); the candidates the
+// normal-theory test carries held by unit rows beside the constraints.
+// One group: E7,E4 and E8,E4 beside the equal intercepts, releasing them
+// 6.643176 (change 0.166026; the same before the candidates' table, from
+// the estimation's middle-matrix records), the steps 6.643176 and
+// 11.973754. Two groups (the loadings and F2,F1 equal across them): group
+// 1's E7,E4 and E8,E6 beside the nine constraints, steps 6.732358,
+// 12.157372, 16.785862.
 TEST_F(ObservedMeans, RobustLagrangeMultiplierTestsTakeTheObservedInformation) {
   write("hs9.dat", slurp("hs9.dat"));
-  const auto out =
-      run_job(group("hs9.dat", 301, "ML,ROBUST", " SE=OBSERVED;", "", "", "/LMTEST\n SET = PEE;\n" + kTail));
-  const int held = find_prefix(out, "  ROBUST TEST ON ADDITIONAL CONSTRAINTS");
-  ASSERT_GE(held, 0);
-  EXPECT_GE(find_prefix(out, "          CONSTR:    2   (  E7,E4  ) =    0.000", held), held);
-  EXPECT_GE(find_prefix(out, "          CONSTR:    3   (  E8,E4  ) =    0.000", held), held);
+  write("hs9_odd.dat", slurp("hs9_odd.dat"));
+  write("hs9_even.dat", slurp("hs9_even.dat"));
   struct Row {
     int constraint;
     double chi, change;
   };
-  for (const Row& r : {Row{1, 6.643176, 0.166026}, Row{2, 5.591784, 0.094189}, Row{3, 3.899220, -0.067174}}) {
+  struct Step {
+    int constraint;
+    double chi;
+  };
+  struct Case {
+    const char* name;
+    std::string job;
+    std::vector<std::string> carried;
+    std::vector<Row> rows;
+    std::vector<Step> steps;
+  };
+  const std::string option = " SE=OBSERVED;", lm = "/LMTEST\n SET = PEE;\n";
+  const Case cases[] = {
+      {"one group",
+       group("hs9.dat", 301, "ML,ROBUST", option, "", "", lm + kTail),
+       {"          CONSTR:    2   (  E7,E4  ) =    0.000", "          CONSTR:    3   (  E8,E4  ) =    0.000"},
+       {{1, 6.643176, 0.166026}, {2, 5.591784, 0.094189}, {3, 3.899220, -0.067174}},
+       {{1, 6.643176}, {2, 11.973754}}},
+      {"two groups",
+       group("hs9_odd.dat", 151, "ML,ROBUST", option, " GROUPS=2;", "", kTail) +
+           group("hs9_even.dat", 150, "ML,ROBUST", option, "", " SET = GVF, PFF;\n", lm),
+       {"          CONSTR:   10   (  1,  E7,E4  ) =    0.000",
+        "          CONSTR:   11   (  1,  E8,E6  ) =    0.000"},
+       {{1, 2.221749, 0.126770},
+        {2, 4.693782, 0.214322},
+        {3, 1.561127, 0.166416},
+        {4, 0.019166, 0.012693},
+        {5, 0.288511, 0.055091},
+        {6, 0.174637, 0.032636},
+        {7, 0.165870, 0.062600},
+        {8, 0.135813, -0.052225},
+        {9, 1.144310, -0.151370},
+        {10, 6.732358, 0.168942},
+        {11, 6.616972, 0.133958}},
+       {{10, 6.732358}, {11, 12.157372}, {2, 16.785862}}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto out = run_job(c.job);
+    const int held = find_prefix(out, "  ROBUST TEST ON ADDITIONAL CONSTRAINTS");
+    ASSERT_GE(held, 0);
+    for (const std::string& line : c.carried) EXPECT_GE(find_prefix(out, line, held), held) << line;
     char prefix[40];
-    std::snprintf(prefix, sizeof prefix, "    %d    CONSTR:    %d", r.constraint, r.constraint);
-    const int at = find_prefix(out, prefix, held);
-    ASSERT_GT(at, held) << prefix;
     double chi = 0.0, p = 0.0, change = 0.0;
-    ASSERT_EQ(std::sscanf(out[at].c_str() + std::strlen(prefix), "%lf %lf %lf", &chi, &p, &change), 3);
-    EXPECT_NEAR(chi, r.chi, 6e-4) << prefix;
-    EXPECT_NEAR(change, r.change, 6e-4) << prefix;
-  }
-  // The constraint's test before the candidates' (the estimation's
-  // middle-matrix records).
-  const int alone = find_prefix(out, "    1    CONSTR:    1");
-  ASSERT_GE(alone, 0);
-  ASSERT_LT(alone, held);
-  double chi = 0.0;
-  ASSERT_EQ(std::sscanf(out[alone].c_str(), "    1    CONSTR:    1 %lf", &chi), 1);
-  EXPECT_NEAR(chi, 6.643176, 6e-4);
-  for (const auto& [step, value] : {std::pair{1, 6.643176}, std::pair{2, 11.973754}}) {
-    char prefix[40];
-    std::snprintf(prefix, sizeof prefix, "    %d  CONSTR:    %d", step, step);
-    const int at = find_prefix(out, prefix, held);
-    ASSERT_GT(at, held) << prefix;
-    ASSERT_EQ(std::sscanf(out[at].c_str() + std::strlen(prefix), "%lf", &chi), 1);
-    EXPECT_NEAR(chi, value, 6e-4) << prefix;
+    for (const Row& r : c.rows) {
+      std::snprintf(prefix, sizeof prefix, "%5d    CONSTR:%5d", r.constraint, r.constraint);
+      const int at = find_prefix(out, prefix, held);
+      ASSERT_GT(at, held) << prefix;
+      ASSERT_EQ(std::sscanf(out[at].c_str() + std::strlen(prefix), "%lf %lf %lf", &chi, &p, &change), 3);
+      EXPECT_NEAR(chi, r.chi, 6e-4) << prefix;
+      EXPECT_NEAR(change, r.change, 6e-4) << prefix;
+    }
+    // The first constraint's test before the candidates' (the estimation's
+    // middle-matrix records).
+    const int alone = find_prefix(out, "    1    CONSTR:    1");
+    ASSERT_GE(alone, 0);
+    ASSERT_LT(alone, held);
+    ASSERT_EQ(std::sscanf(out[alone].c_str(), "    1    CONSTR:    1 %lf", &chi), 1);
+    EXPECT_NEAR(chi, c.rows[0].chi, 6e-4);
+    for (std::size_t k = 0; k < c.steps.size(); ++k) {
+      std::snprintf(prefix, sizeof prefix, "%5d  CONSTR:%5d", static_cast<int>(k + 1), c.steps[k].constraint);
+      const int at = find_prefix(out, prefix, held);
+      ASSERT_GT(at, held) << prefix;
+      ASSERT_EQ(std::sscanf(out[at].c_str() + std::strlen(prefix), "%lf", &chi), 1);
+      EXPECT_NEAR(chi, c.steps[k].chi, 6e-4) << prefix;
+    }
   }
 }
 
