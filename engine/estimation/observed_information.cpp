@@ -32,8 +32,13 @@ bool observed_information_built(const Run& run) {
   // (not the two-stage method's).
   const bool means_data =
       run.SPECIFICATIONS.MissingMode == kMissingComplete || run.SPECIFICATIONS.MissingMode == kMissingML;
-  return (b.IANALY == 0 || (b.IANALY == 1 && !egls && means_data)) && !other_elliptical && b.IADF <= 1 &&
-         run.CorrelationStructureCount == 0 && run.SPECIFICATIONS.KanoCorrection == 0;
+  // A CV analysis is fitted as a covariance structure of its transformed
+  // matrix: by GLS or ML the Hessian of that function (the LS sandwich of
+  // the analysis is not taken).
+  const bool cv = b.IANALY == 10 && run.SPECIFICATIONS.ITI >= 2 && !egls &&
+                  run.SPECIFICATIONS.MissingMode == kMissingComplete && run.NGRDEF <= 1;
+  return (b.IANALY == 0 || (b.IANALY == 1 && !egls && means_data) || cv) && !other_elliptical &&
+         b.IADF <= 1 && run.CorrelationStructureCount == 0 && run.SPECIFICATIONS.KanoCorrection == 0;
 }
 
 void OBSRVD(Run& run, const GroupModel& g, const ObservedArguments& x, double* H, int C, float D) {

@@ -257,8 +257,10 @@ bool robust_route_built(const Run& run) {
   // /TECHNICAL CV=M the one at the final coefficients; not with the
   // products of CV,2. An RA analysis likewise from its raw moments' Gamma
   // (RMWGT's).
+  // With the expected information (the observed one's sandwich of these
+  // analyses is not taken).
   const bool cv = (b.IANALY == 10 || b.IANALY == 11) && run.SPECIFICATIONS.MissingMode == kMissingComplete &&
-                  run.SPECIFICATIONS.CvRmVariant != 2;
+                  run.SPECIFICATIONS.CvRmVariant != 2 && run.SPECIFICATIONS.ISEOPT == 1;
   // An RM analysis, a mean structure of the raw moments and the means, by
   // ML or GLS from their joint Gamma by the delta method (RMWGT's).
   const bool rm = b.IANALY == 12 && means && run.SPECIFICATIONS.CvRmVariant != 2;

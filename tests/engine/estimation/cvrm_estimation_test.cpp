@@ -581,6 +581,56 @@ TEST(CvRmProbabilities, EachGroupKeepsItsOrderAndItsProbabilities) {
 // order of its coefficient of variation: V2 .0795, V1 .1235, V3 .2041 by
 // hand) with another value in case 1. The C letter's regressions are not
 // built: the job ends before any estimation, with no fit reported.
+// SE=OBSERVED of a CV analysis: the Hessian of the function of the
+// transformed matrix (observed_cvrm_reference.py, plain python: its own
+// fits, the Hessian of T / 2 = 9 F / 2 by central differences). D10's CV
+// matrix as one factor of unit variance with the three error variances
+// equal (Sigma = l l' + e I): by ML T 3.824859, by GLS 2.314614, the
+// standard errors sqrt(diag((H_T / 2)^-1)) (the expected information's
+// differ: ML V1,F1 0.081347). (D10's CV1 and RM1 models give the
+// expected information's values, the script shows.)
+TEST_F(CvRmEstimation, TheObservedInformationIsTheHessianOfTheTransformedMatrixFunction) {
+  write("d10.dat", kD10Cases);
+  struct Case {
+    const char* method;
+    double chi;
+    std::vector<double> estimate, se;  // E (three times), V1,F1 .. V3,F1
+  };
+  const Case cases[] = {{"ML",
+                         3.824859,
+                         {0.00622130, 0.32628840, 0.25549918, 0.41944301},
+                         {0.00207375, 0.08132790, 0.06580184, 0.10236805}},
+                        {"GLS",
+                         2.314614,
+                         {0.00302132, 0.32778652, 0.25667229, 0.42136885},
+                         {0.00116851, 0.08183080, 0.07313185, 0.10827742}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.method);
+    const auto out =
+        run_job(std::string("/TITLE\n d10 CV\n/SPECIFICATIONS\n VARIABLES=3; CASES=10; MATRIX=RAW;\n"
+                            " DATA='d10.dat';\n ANALYSIS=CV; METHOD=") +
+                c.method +
+                "; SE=OBSERVED;\n/EQUATIONS\n V1 = 0.2*F1 + E1;\n V2 = 0.2*F1 + E2;\n"
+                " V3 = 0.2*F1 + E3;\n/VARIANCES\n F1 = 1;\n E1 TO E3 = 0.03*;\n/CONSTRAINTS\n"
+                " (E1,E1) = (E2,E2) = (E3,E3);\n/PRINT\n ZVI;\n/TECHNICAL\n"
+                " CONVERGENCE=0.0000001;\n/END\n");
+    EXPECT_EQ(find_prefix(out, " *** ESTIMATION BY"), -1);
+    const std::vector<double> chi = numbers_of(line_with(out, "  CHI-SQUARE ="));
+    ASSERT_GE(chi.size(), 2u);
+    EXPECT_NEAR(chi[0], c.chi, 6e-4);
+    const auto estimates = zvi_record_values("FREE PARAMETER VALUES");
+    const auto se = zvi_record_values("PARAMETER STANDARD ERRORS");
+    ASSERT_EQ(estimates.size(), 1u);
+    ASSERT_EQ(se.size(), 1u);
+    ASSERT_EQ(se[0].size(), 6u);
+    for (std::size_t k = 0; k < 6; ++k) {
+      const std::size_t i = k < 3 ? 0 : k - 2;
+      EXPECT_NEAR(estimates[0][k], c.estimate[i], 2e-6 * c.estimate[i]) << k;
+      EXPECT_NEAR(se[0][k], c.se[i], 2e-5 * c.se[i]) << k;
+    }
+  }
+}
+
 TEST_F(CvRmEstimation, TheRegressionLettersAreNotEstimated) {
   write("d10.dat", kD10Cases);
   const std::vector<std::pair<std::string, std::string>> cases = {

@@ -86,7 +86,9 @@ def structure(order, theta, rm):
     return [[phi[i][j] + g[i] * g[j] for j in range(3)] + [g[i]] for i in range(3)] + [g + [1.0]]
 
 
-def fit(cases, rm):
+def analysed_matrix(cases, rm):
+    """The matrix analysed (RM: in moment form), its fitting order and the
+    means."""
     m, s = moments(cases)
     if rm:
         raw = [[s[i][j] + m[i] * m[j] for j in range(3)] for i in range(3)]
@@ -95,6 +97,11 @@ def fit(cases, rm):
     else:
         S = [[s[i][j] / (m[i] * m[j]) for j in range(3)] for i in range(3)]
         order = fitting_order(S, m)
+    return S, order, m
+
+
+def fit(cases, rm):
+    S, order, m = analysed_matrix(cases, rm)
     p = len(S)
     theta = [S[order[0]][order[0]] * 0.5, S[order[1]][order[1]] * 0.5, S[order[2]][order[2]] * 0.5]
     if rm:

@@ -1,0 +1,113 @@
+#!/usr/bin/env python3
+"""Plain-python reference of SE=OBSERVED for the CV and RM analyses
+(cvrm_estimation_test.cpp): D10's CV1 and RM1 models as
+cvrm_groups_reference.py fits them (the matrix analysed from the cases'
+covariances of divisor N and means, the fitting order CV=FR or RM=FR), by
+ML, F = ln|Sigma| + tr(S Sigma^-1) - ln|S| - p, and by GLS, F = 1/2
+tr(((S - Sigma) S^-1)^2) (RM in its moment form: the raw moments R and the
+means m against the model's Phi and intercepts g, F = 1/2 tr(((R - Phi)
+R^-1)^2) + (m - g)' R^-1 (m - g)). The models are linear in (a, b, c)
+(CV1) or nearly (RM1's intercepts enter the raw moments squared), and S
+differs from Sigma: the observed information, the Hessian of
+T / 2 = (n - 1) F / 2 (n = 10) by central differences at the minimum,
+differs from the expected one. The minimum by Newton steps from
+cvrm_groups_reference.fit's ML estimates. Prints per case the estimates, the
+chi-square T and the standard errors sqrt(diag((H_T / 2)^-1)); for
+CV1 and RM1 they equal the expected ones, so last a CV model in which they
+differ (factor_case).
+Run as: observed_cvrm_reference.py
+"""
+import math
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from cvrm_groups_reference import D10, analysed_matrix, det, fit, inverse, moments, mul, structure, trace  # noqa: E402
+from observed_means_reference import grad, hessian  # noqa: E402
+
+
+def case(rm, method):
+    S, order, _ = analysed_matrix(D10, rm)
+    p = len(S)
+
+    def F(t):
+        sig = structure(order, t, rm)
+        if method == "ML":
+            return math.log(det(sig)) + trace(mul(S, inverse(sig))) - math.log(det(S)) - p
+        if not rm:
+            W = inverse(S)
+            E = mul([[S[i][j] - sig[i][j] for j in range(p)] for i in range(p)], W)
+            return 0.5 * trace(mul(E, E))
+        # The moment form: the covariance slot (raw moments) and the means.
+        R = [[S[i][j] - S[i][3] * S[j][3] for j in range(3)] for i in range(3)]
+        P_ = [[sig[i][j] - sig[i][3] * sig[j][3] for j in range(3)] for i in range(3)]
+        W = inverse(R)
+        E = mul([[R[i][j] - P_[i][j] for j in range(3)] for i in range(3)], W)
+        d = [S[i][3] - sig[i][3] for i in range(3)]
+        return 0.5 * trace(mul(E, E)) + sum(d[i] * W[i][j] * d[j] for i in range(3) for j in range(3))
+
+    T = lambda t: 9 * F(t)
+    # From the ML estimates of cvrm_groups_reference.fit (Fisher scoring),
+    # Newton steps on central differences of T.
+    theta = fit(D10, rm)[1]
+    for _ in range(30):
+        g = grad(T, theta)
+        Hi = inverse(hessian(T, theta))
+        theta = [theta[a] - sum(Hi[a][b] * g[b] for b in range(3)) for a in range(3)]
+    # CV's values are small (about 0.07): the default step 1e-4 leaves a
+    # truncation error of about 1e-5 in the SEs, 1e-5 does not; RM's (about
+    # 5) keep 1e-4, whose rounding error is the smaller there.
+    C = inverse([[0.5 * v for v in row] for row in hessian(T, theta, 1e-4 if rm else 1e-5)])
+    print("%s %s order %s  chi-square %.6f  |gradient| %.1e" % (
+        "RM1" if rm else "CV1", method, order, T(theta), max(abs(v) for v in grad(T, theta))))
+    for k in range(3):
+        print("  theta %d (V%d)  %.8f  se %.8f" % (k + 1, order[k] + 1, theta[k], math.sqrt(C[k][k])))
+
+
+def factor_case(method):
+    # A model in which the two informations differ: the CV matrix (natural
+    # order) as one factor of unit variance, loadings l free, the three
+    # error variances equal (e): Sigma = l l' + e I, quadratic in l.
+    m, s = moments(D10)
+    S = [[s[i][j] / (m[i] * m[j]) for j in range(3)] for i in range(3)]
+    sigma = lambda t: [[t[i] * t[j] + (t[3] if i == j else 0.0) for j in range(3)] for i in range(3)]
+
+    def F(t):
+        sig = sigma(t)
+        if method == "ML":
+            return math.log(det(sig)) + trace(mul(S, inverse(sig))) - math.log(det(S)) - 3
+        E = mul([[S[i][j] - sig[i][j] for j in range(3)] for i in range(3)], inverse(S))
+        return 0.5 * trace(mul(E, E))
+    T = lambda t: 9 * F(t)
+    # From a start near the minimum (the expected information's Fisher
+    # steps, then Newton steps).
+    theta = [0.3, 0.3, 0.4, 0.006]
+    for _ in range(30):
+        w = inverse(sigma(theta) if method == "ML" else S)
+        d = []
+        for k in range(4):
+            up, dn = theta[:], theta[:]
+            up[k] += 1e-7
+            dn[k] -= 1e-7
+            A, B = sigma(up), sigma(dn)
+            d.append([[(A[i][j] - B[i][j]) / 2e-7 for j in range(3)] for i in range(3)])
+        info = [[4.5 * trace(mul(mul(w, d[a]), mul(w, d[b]))) for b in range(4)] for a in range(4)]
+        g = grad(T, theta)
+        Ii = inverse(info)
+        theta = [theta[a] - 0.5 * sum(Ii[a][b] * g[b] for b in range(4)) for a in range(4)]
+    for _ in range(10):
+        g = grad(T, theta)
+        Hi = inverse(hessian(T, theta, 1e-5))
+        theta = [theta[a] - sum(Hi[a][b] * g[b] for b in range(4)) for a in range(4)]
+    C = inverse([[0.5 * v for v in row] for row in hessian(T, theta, 1e-5)])
+    print("CV one factor %s  chi-square %.6f  |gradient| %.1e" % (method, T(theta), max(abs(v) for v in grad(T, theta))))
+    for k, name in enumerate(["V1,F1", "V2,F1", "V3,F1", "E"]):
+        print("  %-6s %.8f  se %.8f" % (name, theta[k], math.sqrt(C[k][k])))
+
+
+if __name__ == "__main__":
+    for rm in (False, True):
+        for method in ("ML", "GLS"):
+            case(rm, method)
+    for method in ("ML", "GLS"):
+        factor_case(method)
