@@ -22,11 +22,12 @@ double observed_step(double x) {
 
 bool observed_information_built(const Run& run) {
   const BWVarsRecord& b = run.BWVARS;
-  // The elliptical pass corrects the observed information of its GLS
-  // function by the trace term as it corrects the expected one (EGLS of
-  // covariance structures); ELS and ERLS are not taken.
-  const bool egls = run.SPECIFICATIONS.KKEGL == 1;
-  const bool other_elliptical = run.SPECIFICATIONS.KKELS == 1 || run.SPECIFICATIONS.KKEML == 1;
+  // The elliptical pass corrects the observed information of its GLS or
+  // ML function by the trace term as it corrects the expected one (EGLS
+  // and ERLS of covariance structures); ELS, whose standard errors are the
+  // LS sandwich's, is not taken.
+  const bool egls = run.SPECIFICATIONS.KKEGL == 1 || run.SPECIFICATIONS.KKEML == 1;
+  const bool other_elliptical = run.SPECIFICATIONS.KKELS == 1;
   // With means: of complete data the Hessian of the fit function, under
   // MISSING=ML that of the observed-data likelihood over the parameters
   // (not the two-stage method's).

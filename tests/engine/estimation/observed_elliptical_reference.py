@@ -14,7 +14,14 @@ as for the expected information); standard errors
 sqrt(diag(((n - 1)/2 H)^-1)). Beside them the standard errors of the full
 Hessian of F (which adds -2 c2 z d2z, z d2z = -z tr(W d2Sigma), of the
 order of the residual) and of the expected information.
-Run as: observed_elliptical_reference.py
+With "erls": ERLS of hs9_cfa's model (factor variances 1, every E free)
+on hs9.dat. The model takes any scale, so at the ML estimates
+(hs9_cfa_ml.estimates.csv) z = tr(W e) = 0 with W = Sigma^-1 and they are
+the ERLS estimates. The information of the pass: a times the Hessian of
+F_ML (lm_groups_reference.observed, analytic) less 2 c2 t t', t_a =
+tr(W dSigma_a); beside it the expected form a I - 2 c2 t t'; standard
+errors sqrt(diag(((n - 1)/2 H)^-1)).
+Run as: observed_elliptical_reference.py [erls]
 """
 import math
 import os
@@ -23,7 +30,7 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'tests'))
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from lm_groups_reference import D, cov, dsig, inv, mm, model, read, sigma  # noqa: E402
-from agls_groups_reference import free_list, place, run_parameters  # noqa: E402
+from agls_groups_reference import free_list, place, run_parameters, value  # noqa: E402
 from weighted_fit_reference import fit, mardia_kappa  # noqa: E402
 from observed_means_reference import hessian  # noqa: E402
 import csv  # noqa: E402
@@ -70,5 +77,36 @@ def main():
             q, theta[i], math.sqrt(Cp[i][i]), math.sqrt(Cf[i][i]), se_expected[i]))
 
 
+def erls():
+    from lm_groups_reference import observed, tr
+    X = read('hs9.dat')
+    S, n = cov(X)
+    est = [dict(r, group=r.get('group', '1')) for r in csv.DictReader(open(D + 'hs9_cfa_ml.estimates.csv'))]
+    L, P, psi = model(est, 1)
+    free = free_list(L, False)
+    kappa = mardia_kappa(X, S)
+    a = 1 / (kappa + 1)
+    c2 = kappa / (4 * (kappa + 1) ** 2 + 18 * kappa * (kappa + 1))
+    Sg = sigma(L, P, psi)
+    W = inv(Sg)
+    w = (n - 1) / 2.0
+    e = [[x - y for x, y in zip(rs, rg)] for rs, rg in zip(S, Sg)]
+    z = sum(mm(W, e)[i][i] for i in range(9))
+    WdS = [mm(W, dsig(L, P, q)) for q in free]
+    t = [sum(x[i][i] for i in range(9)) for x in WdS]
+    k = len(free)
+    Hobs = observed(S, Sg, L, P, free, w * a)
+    part = [[Hobs[i][j] - w * 2 * c2 * t[i] * t[j] for j in range(k)] for i in range(k)]
+    expected = [[w * (a * tr(WdS[i], WdS[j]) - 2 * c2 * t[i] * t[j]) for j in range(k)] for i in range(k)]
+    Cp, Ce = inv(part), inv(expected)
+    print('kappa %.6f  z %.3e' % (kappa, z))
+    for i, q in enumerate(free):
+        print('%-22s %.8f  se %.8f  expected %.8f' % (q, value(L, P, psi, q), math.sqrt(Cp[i][i]),
+                                                       math.sqrt(Ce[i][i])))
+
+
 if __name__ == '__main__':
-    main()
+    if sys.argv[1:2] == ['erls']:
+        erls()
+    else:
+        main()

@@ -10,7 +10,8 @@
 // information; its standard errors differ from the expected ones by up to
 // 32 % (V7,F3) and from those of the trace term's full Hessian by 2e-4
 // (E2) to 1.4 % (V7,F3), which the tolerance tells apart. Two groups of the same
-// cases without constraints reproduce the one group in each.
+// cases without constraints reproduce the one group in each. ERLS likewise
+// with its ML part (see below).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -84,6 +85,40 @@ TEST_F(ObservedElliptical, EglsTakesTheObservedInformationOfItsGlsPartWithTheTra
   expect_groups(1, 73.364518);
   run_job(group(true, 2) + group(false, 2));
   expect_groups(2, 2 * 73.364518);
+}
+
+// ERLS (observed_elliptical_reference.py erls): hs9_cfa's model by ERLS,
+// which at the ML estimates (the model takes any scale, so z = 0) has its
+// minimum; the pass's observed information a times the Hessian of F_ML
+// less 2 c2 t t' (V9,F3 0.079674 against the expected 0.066859). The
+// record's order: the factor covariances, E1 .. E9, the loadings. Two
+// groups of the same cases reproduce the one group in each.
+TEST_F(ObservedElliptical, ErlsTakesTheObservedInformationOfItsMlPartWithTheTraceCorrection) {
+  write("hs9.dat", slurp("hs9.dat"));
+  const std::vector<double> se = {0.06502674, 0.08835429, 0.07323098, 0.12257878, 0.10811499, 0.09830653,
+                                  0.04952478, 0.05981764, 0.04487923, 0.09056546, 0.09442545, 0.09338613,
+                                  0.08560806, 0.08297256, 0.07972674, 0.05850781, 0.06460123, 0.05546565,
+                                  0.07636231, 0.07761600, 0.07967426};
+  auto group = [&](bool first, int groups) {
+    std::string text = edit(slurp("hs9_cfa.zav"), "METHOD=ML;", "METHOD=ERLS; SE=OBSERVED;");
+    text = edit(text, "CONVERGENCE=0.000001;", "CONVERGENCE=0.00000001;");
+    if (!first) return text;
+    if (groups > 1) text = edit(text, " ANALYSIS=COVARIANCE;", " ANALYSIS=COVARIANCE; GROUPS=2;");
+    return edit(text, "/TECHNICAL", "/PRINT\n ZVI;\n/TECHNICAL");
+  };
+  for (const int groups : {1, 2}) {
+    SCOPED_TRACE(groups);
+    const auto out = run_job(groups == 1 ? group(true, 1) : group(true, 2) + group(false, 2));
+    EXPECT_EQ(find_prefix(out, " *** ESTIMATION BY"), -1);
+    const auto records = zvi_record_values("PARAMETER STANDARD ERRORS");
+    // The ML pass's records, then the ERLS pass's.
+    ASSERT_EQ(records.size(), 2u * groups);
+    for (int g = 0; g < groups; ++g) {
+      const auto& s = records[static_cast<std::size_t>(groups + g)];
+      ASSERT_EQ(s.size(), se.size());
+      for (std::size_t k = 0; k < se.size(); ++k) EXPECT_NEAR(s[k], se[k], 2e-5 * se[k]) << g << " " << k;
+    }
+  }
 }
 
 }  // namespace
