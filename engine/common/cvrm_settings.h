@@ -31,10 +31,12 @@ struct CvRmSettingsRecord {
   // group g): the data phases of all groups run before the several-group
   // estimation, which makes each group's own order current again.
   std::vector<std::vector<std::int32_t>> GroupFittingOrders;
-  // The L letter's blocks from each group's /DEFINE section (entry g - 1,
-  // DEFSYNR's codes, empty without one), kept by phase 1 of a simulation
-  // for its replications, whose data step reads no section.
+  // Kept by phase 1 of a simulation for its replications, whose data step
+  // reads no section (entry g - 1 for group g, empty when there is none):
+  // the L letter's blocks from the group's /DEFINE section (DEFSYNR's
+  // codes) and the user's order of the CV/RM statement (CVORDR's places).
   std::vector<std::vector<std::int32_t>> GroupDefinedBlocks;
+  std::vector<std::vector<std::int32_t>> GroupUserOrders;
   // BINPROB's values after the group's latest fit: per variable (g = the
   // measured variables less the product variables) the probability of the
   // value 0 of a variable coded 0 and 1, then the end mark 1.000001 (g + 1

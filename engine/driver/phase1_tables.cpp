@@ -341,19 +341,32 @@ void guttman_sets(Phase1Context& c) {
   run.BinaryDfSets = run.BinaryDfReduction > 0 ? 1 : 0;
 }
 
-// The L letter's blocks of a /DEFINE section, kept for the replications
-// of a simulation, whose data step runs both passes of the group without
-// reading its sections.
-void defined_blocks(Phase1Context& c) {
+// The lists of a CV/RM group that step 9 reads from its sections, kept
+// for the replications of a simulation, whose data step forms the group's
+// matrix without reading them: the user's order of the CV/RM statement
+// (unless the order is computed) and the L letter's /DEFINE blocks.
+void replication_cvrm_lists(Phase1Context& c) {
   Run& run = c.run;
+  const BWVarsRecord& b = run.BWVARS;
   CvRmSettingsRecord& cv = run.CvRmSettings;
-  if (!(cv.CvL || cv.RmL) || !GOTSEC(run, SEC_DEFINE, c.g)) return;
-  const int n = run.BWVARS.NIV;
-  std::vector<std::int32_t> sets(static_cast<std::size_t>(std::max(n, 1)), 0);
-  DEFSYNR(run, n, c.statements(SLOT_DEFINE), c.labels.count, c.labels.labels, sets.data());
-  if (cv.GroupDefinedBlocks.size() < static_cast<std::size_t>(c.g))
-    cv.GroupDefinedBlocks.resize(static_cast<std::size_t>(c.g));
-  cv.GroupDefinedBlocks[static_cast<std::size_t>(c.g - 1)] = sets;
+  if (cv.CvForm == 0 && cv.RmForm == 0) return;
+  const std::size_t g = static_cast<std::size_t>(c.g);
+  if (cv.GroupUserOrders.size() < g) cv.GroupUserOrders.resize(g);
+  if (cv.GroupDefinedBlocks.size() < g) cv.GroupDefinedBlocks.resize(g);
+  cv.GroupUserOrders[g - 1].clear();
+  cv.GroupDefinedBlocks[g - 1].clear();
+  if (run.CVSWFR == 0 && run.RMSWFR == 0) {
+    std::vector<std::int32_t> order(static_cast<std::size_t>(b.NV + 2), 0);
+    int nresult = 0;
+    CVORDR(run, b.NV, c.labels.labels, c.labels.count, c.statements(SLOT_MODEL), order.data(), nresult);
+    cv.GroupUserOrders[g - 1] = order;
+  }
+  if ((cv.CvL || cv.RmL) && GOTSEC(run, SEC_DEFINE, c.g)) {
+    const int n = b.NIV;
+    std::vector<std::int32_t> sets(static_cast<std::size_t>(std::max(n, 1)), 0);
+    DEFSYNR(run, n, c.statements(SLOT_DEFINE), c.labels.count, c.labels.labels, sets.data());
+    cv.GroupDefinedBlocks[g - 1] = sets;
+  }
 }
 
 }  // namespace
@@ -376,7 +389,7 @@ Flow model_tables(Phase1Context& c) {
   // the job and lower its degrees of freedom alike.
   if (s.SIM && sim.MBB == 0 && !c.crb) {
     guttman_sets(c);
-    defined_blocks(c);
+    replication_cvrm_lists(c);
     return Flow::Accounting;
   }
 

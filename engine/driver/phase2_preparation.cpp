@@ -466,9 +466,11 @@ DataResult data_step(Pass& s, GroupSlices& g, WorkRegion& w, int group) {
   if (run.SPECIFICATIONS.IFMT == 2) data.FMTKOD = run.SimulationFormat.kod.data();
 
   // BENWEE on the moments just formed; `pass` as in phase 1's two-pass
-  // set-up (0 one pass, 1 and 2 the L letter's first and second). The L
-  // letter's passes walk the chain in the variable order (the case loop's
-  // sort order would name the generated variables that lead S).
+  // set-up (0 one pass, 1 and 2 the L letter's first and second). The
+  // chain follows the user's order of the CV/RM statement that phase 1
+  // kept; without one the L letter's passes walk it in the variable order
+  // (the case loop's sort order would name the generated variables that
+  // lead S).
   std::vector<std::int32_t> chain_order(static_cast<std::size_t>(std::max(b.NVOBS, 1)));
   for (std::size_t k = 0; k < chain_order.size(); ++k) chain_order[k] = static_cast<std::int32_t>(k + 1);
   auto benwee = [&](int pass, const DataScratchGroup* records) {
@@ -500,7 +502,12 @@ DataResult data_step(Pass& s, GroupSlices& g, WorkRegion& w, int group) {
     bw.ThirdOrderValues = g.intvalues;
     bw.CaseData = data.CaseMatrix;
     bw.CaseLD = data.LD;
-    bw.IntWork = pass == 0 ? data.IntWork : chain_order.data();
+    const std::vector<std::vector<std::int32_t>>& orders = run.CvRmSettings.GroupUserOrders;
+    const std::size_t gi = static_cast<std::size_t>(group - 1);
+    if (gi < orders.size() && !orders[gi].empty())
+      bw.IntWork = const_cast<std::int32_t*>(orders[gi].data());
+    else
+      bw.IntWork = pass == 0 ? data.IntWork : chain_order.data();
     const std::vector<std::vector<std::int32_t>>& defined = run.CvRmSettings.GroupDefinedBlocks;
     if (pass != 0 && static_cast<std::size_t>(group) <= defined.size() &&
         !defined[static_cast<std::size_t>(group - 1)].empty())

@@ -1610,6 +1610,27 @@ TEST_F(Simulation, ABootstrapOfAnRm2ChainTakesTheIncrementsOfItsMeans) {
   for (std::size_t j = 0; j < e.size(); ++j) EXPECT_NEAR(e[j], expected[j], 2e-6) << j;
 }
 
+// A replication walks the chain in the user's order of the CV/RM statement
+// (RM3R V3,V2,V1 under ANALYSIS=RA), which phase 1 keeps for it: the chain
+// V3 -> V2 -> V1 over the cases replication 1 draws (those of the test
+// above). Expected values: tests/engine/factor/rm_regressions_reference.py
+// --chain on those cases with the columns in the order V3, V2, V1:
+// variances .421521 (V3), .268608 (E2), .161003 (E1), chi-square
+// 19.371888; in the variable order the replication gave 35.613.
+TEST_F(Simulation, ABootstrapOfAnRmChainKeepsTheUsersOrder) {
+  write("rm12.dat", source("rm12.dat"));
+  const auto out = run_job(with(with(source("rm12_boot.zav"), "RM1R V1 TO V3;", "RM3R V3,V2,V1;"),
+                                "ANALYSIS=RM;", "ANALYSIS=RA;"));
+  const int order = find_line(out, " THE USER-SPECIFIED ORDER BELOW IS USED IN FITTING THE MODEL:");
+  ASSERT_GT(order, 0);
+  EXPECT_EQ(out[order + 1].rfind("                      V3         V2         V1", 0), 0u) << out[order + 1];
+  for (const char* line : {"  CHI-SQUARE =       19.372 BASED ON       3 DEGREES OF FREEDOM",
+                           "    V1   =V1  =  1.000 V2    +1.000 E1", "    V2   =V2  =  1.000 V3    +1.000 E2",
+                           " V3  -   V3                .422*I", " E1  -   V1                .161*I",
+                           " E2  -   V2                .269*I"})
+    EXPECT_GT(find_prefix(out, line, order), order) << line;
+}
+
 // The estimates of the variances of E1 and E2 and their standard errors,
 // the first `count` of them printed from line `from` on.
 void error_variances(const std::vector<std::string>& out, int from, std::size_t count,
