@@ -39,7 +39,8 @@ ml|gls|ls [robust]" the halves with equal loadings (see shared_groups);
 "means-groups ml|gls|ls" the hs9 halves as two groups with nothing
 shared; "means-robust [files]" its robust test after ERLS (see
 means_middle, means_robust); "hk gls|ml
-[average]" one factor of V1-V4 by HKGLS or HKRLS (see kurtosis),
+[average]" one factor of V1-V4 by HKGLS or HKRLS (see kurtosis), "hk-tied
+gls|ml" with (V1,F1) = (V2,F1),
 "hk-means gls|ml" the equal-means model by them (see kurtosis_means);
 "observed-gls" EGLS with SE=OBSERVED (see observed_gls).
 lm_wald_zavcalc_test.cpp holds its output.
@@ -680,18 +681,36 @@ def hk_derivatives(S, Sg, W, V, Chk, dS):
     return 0.5 * tr(eW, eW) - 0.25 * q(u, u), g, H
 
 
-def kurtosis(kind, average=False, p=4):
+def fold(g, H, a, b):
+    """The gradient and H with parameter b held equal to a (b's entries
+    added into a's, b's left out)."""
+    keep = [k for k in range(len(g)) if k != b]
+    at = [keep.index(a if k == b else k) for k in range(len(g))]
+    gr = [0.0] * len(keep)
+    Hr = [[0.0] * len(keep) for _ in keep]
+    for x in range(len(g)):
+        gr[at[x]] += g[x]
+        for y in range(len(g)):
+            Hr[at[x]][at[y]] += H[x][y]
+    return gr, Hr
+
+
+def kurtosis(kind, average=False, p=4, tie=None):
     """One factor for V1..V4 of hs9.dat (F1 = 1, free loadings and error
     variances) by HKGLS (gls: V = S) or HKRLS (ml: V = Sigma at the
     estimates, the reweighted fixed point) with the GEOMETRIC or AVERAGE
     factors: Gauss-Newton on hk_derivatives from the one-factor start,
     T = (N - 1) F, then each error covariance's LM = n/2 g^2 / v of the
-    conditional gradient and Hessian, change -g / v."""
+    conditional gradient and Hessian, change -g / v. With `tie` (a, b) the
+    loading b is held equal to loading a: the score test of releasing it,
+    n/2 g'H^-1 g over the parameters with b on its own, the change of a
+    less b by one scoring step -(x_a - x_b), x = H^-1 g; the candidates'
+    tests with the tie kept."""
     X = [r[:p] for r in read('hs9.dat')]
     S, N = cov(X)
     K = hk_factors(X, average)
-    lam = [0.9, 0.5, 0.65, 0.47]
-    psi = [S[i][i] - lam[i] ** 2 for i in range(p)]
+    theta = [0.9, 0.5, 0.65, 0.47]
+    theta += [S[i][i] - theta[i] ** 2 for i in range(p)]
 
     def unit(i, j):
         return [[1.0 if (a, b) in ((i, j), (j, i)) else 0.0 for b in range(p)] for a in range(p)]
@@ -702,33 +721,37 @@ def kurtosis(kind, average=False, p=4):
         cols += [('E%d,E%d' % (i + 1, i + 1), unit(i, i)) for i in range(p)]
         return cols
 
-    def sigma_of(lam, psi):
-        return [[lam[i] * lam[j] + (psi[i] if i == j else 0.0) for j in range(p)] for i in range(p)]
-    for _ in range(500):
-        Sg = sigma_of(lam, psi)
+    def parts(theta, extra=()):
+        lam, psi = theta[:p], theta[p:]
+        Sg = [[lam[i] * lam[j] + (psi[i] if i == j else 0.0) for j in range(p)] for i in range(p)]
         V = S if kind == 'gls' else Sg
         W, Chk = hk_terms(K, V)
-        _, g, H = hk_derivatives(S, Sg, W, V, Chk, [d for _, d in columns(lam)])
+        return hk_derivatives(S, Sg, W, V, Chk, [d for _, d in columns(lam)] + [d for _, d in extra])
+    if tie:
+        theta[tie[1]] = theta[tie[0]]
+    for _ in range(500):
+        _, g, H = parts(theta)
+        if tie:
+            g, H = fold(g, H, *tie)
         step = [-sum(a * b for a, b in zip(row, g)) for row in inv(H)]
-        lam = [a + b for a, b in zip(lam, step[:p])]
-        psi = [a + b for a, b in zip(psi, step[p:])]
+        if tie:
+            step.insert(tie[1], step[tie[0] if tie[0] < tie[1] else tie[0] - 1])
+        theta = [a + b for a, b in zip(theta, step)]
         if max(abs(x) for x in step) < 1e-13:
             break
-    Sg = sigma_of(lam, psi)
-    V = S if kind == 'gls' else Sg
-    W, Chk = hk_terms(K, V)
-    cols = columns(lam)
     cand = [('E%d,E%d' % (i + 1, j + 1), unit(i, j)) for i in range(p) for j in range(i)]
-    F, g, H = hk_derivatives(S, Sg, W, V, Chk, [d for _, d in cols + cand])
+    F, g, H = parts(theta, cand)
     n = N - 1
-    print('estimates ' + ' '.join('%.6f' % v for v in lam + psi))
-    print('F %.8f T %.6f |g| %.2e' % (F, n * F, max(abs(v) for v in g[:len(cols)])))
-    R = len(cols)
-    IFF = inv([r[:R] for r in H[:R]])
-    for k in range(R, len(cols) + len(cand)):
-        v = H[k][k] - sum(H[k][i] * IFF[i][j] * H[j][k] for i in range(R) for j in range(R))
-        gk = g[k] - sum(H[k][i] * IFF[i][j] * g[j] for i in range(R) for j in range(R))
-        print('%-8s %.6f %.6f' % (cand[k - R][0], n / 2 * gk * gk / v, -gk / v))
+    print('estimates ' + ' '.join('%.6f' % v for v in theta))
+    R = 2 * p
+    if tie:
+        gf, Hf = g[:R], [r[:R] for r in H[:R]]
+        x = [sum(a * b for a, b in zip(row, gf)) for row in inv(Hf)]
+        print('CONSTR %.6f %.6f' % (n / 2 * sum(a * b for a, b in zip(gf, x)), -(x[tie[0]] - x[tie[1]])))
+        g, H = fold(g, H, *tie)
+        R -= 1
+    print('F %.8f T %.6f |g| %.2e' % (F, n * F, max(abs(v) for v in g[:R])))
+    conditional_tests(g, H, R, [''] * R + [c[0] for c in cand], n)
 
 
 def observed_gls():
@@ -836,6 +859,8 @@ if __name__ == '__main__':
         kurtosis_means(sys.argv[2])
     elif sys.argv[1:2] == ['hk']:
         kurtosis(sys.argv[2], sys.argv[3:] == ['average'])
+    elif sys.argv[1:2] == ['hk-tied']:
+        kurtosis(sys.argv[2], tie=(0, 1))
     elif sys.argv[1:] == ['observed-gls']:
         observed_gls()
     elif sys.argv[1:2] == ['means-groups']:

@@ -1183,6 +1183,18 @@ TEST_F(LmWald, EqualMeansByEllipticalTheory) {
   }
 }
 
+// Rows of the LM table: each pair's chi-square and change.
+void expect_chi_change(const std::vector<std::string>& l,
+                       const std::vector<std::tuple<const char*, double, double>>& expected) {
+  const auto rows = lm_rows(l);
+  for (const auto& [pair, chi, change] : expected) {
+    SCOPED_TRACE(pair);
+    ASSERT_EQ(rows.count(pair), 1u) << ::testing::PrintToString(l);
+    EXPECT_TRUE(agrees3(rows.at(pair).chi, chi));
+    EXPECT_TRUE(agrees3(rows.at(pair).change, change));
+  }
+}
+
 // One factor for hs9's V1-V4 (F1 = 1) by heterogeneous kurtosis theory
 // (HKGLS, HKRLS; GEOMETRIC and AVERAGE factors): the test takes the
 // gradient and information of the estimation's function, W = (K o V)^-1
@@ -1247,13 +1259,40 @@ TEST_F(LmWald, OneFactorByHeterogeneousKurtosisTheory) {
     const auto l = run_case(job(c.method, c.hk), {"hs9.dat"});
     EXPECT_GE(find_trimmed(l, c.chi), 0);
     EXPECT_LT(find_prefix(l, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST WITH ELLIPTICAL"), 0);
-    const auto rows = lm_rows(l);
-    for (const auto& [pair, chi, change] : c.rows) {
-      SCOPED_TRACE(pair);
-      ASSERT_EQ(rows.count(pair), 1u) << ::testing::PrintToString(l);
-      EXPECT_TRUE(agrees3(rows.at(pair).chi, chi));
-      EXPECT_TRUE(agrees3(rows.at(pair).change, change));
-    }
+    expect_chi_change(l, c.rows);
+  }
+  // Under (V1,F1)-(V2,F1)=0 (hk-tied gls|ml: its own fit of the tied
+  // model, T 19.013546 and 20.089818 on 3 df): the test of releasing the
+  // tie from the multipliers the estimation leaves, then the candidates
+  // with the tie kept.
+  const struct {
+    const char* method;
+    double chi, change;
+    std::vector<std::tuple<const char*, double, double>> rows;
+  } tied[] = {{"HKGLS",
+               5.589096,
+               0.270420,
+               {{"E2,E1", 8.896674, -0.381972},
+                {"E3,E1", 4.122171, 0.159507},
+                {"E3,E2", 0.057784, -0.019641},
+                {"E4,E1", 15.867557, 0.321737},
+                {"E4,E2", 0.189483, -0.033707},
+                {"E4,E3", 8.896674, -0.207070}}},
+              {"HKRLS",
+               6.035856,
+               0.270325,
+               {{"E2,E1", 9.128771, -0.383794},
+                {"E3,E1", 3.013711, 0.132420},
+                {"E3,E2", 0.002596, 0.003902},
+                {"E4,E1", 16.775174, 0.309118},
+                {"E4,E2", 1.316920, -0.091529},
+                {"E4,E3", 9.128771, -0.232440}}}};
+  for (const auto& c : tied) {
+    SCOPED_TRACE(std::string(c.method) + " tied");
+    const auto l = run_case(with_section(job(c.method, ""), "/LMTEST", "/CONSTRAINTS\n (V1,F1)-(V2,F1)=0;\n"),
+                            {"hs9.dat"});
+    expect_first_constraint(l, c.chi, c.change);
+    expect_chi_change(l, c.rows);
   }
   // The equal-means model of V1-V3 (lm_elliptical_reference.py hk-means
   // gls|ml: F adds e_mu' V^-1 e_mu, the kurtosis factors scaling the
