@@ -42,7 +42,7 @@ means_middle, means_robust); "hk gls|ml
 [average]" one factor of V1-V4 by HKGLS or HKRLS (see kurtosis), "hk-tied
 gls|ml" with (V1,F1) = (V2,F1),
 "hk-means gls|ml" the equal-means model by them (see kurtosis_means);
-"observed-gls" EGLS with SE=OBSERVED (see observed_gls).
+"observed-gls [robust]" EGLS with SE=OBSERVED (see observed_gls).
 lm_wald_zavcalc_test.cpp holds its output.
 """
 import csv
@@ -754,7 +754,7 @@ def kurtosis(kind, average=False, p=4, tie=None):
     conditional_tests(g, H, R, [''] * R + [c[0] for c in cand], n)
 
 
-def observed_gls():
+def observed_gls(robust_test=False):
     """hs9_cfa by EGLS with SE=OBSERVED: the elliptical GLS fit (fit), then
     the LM test with the information the estimation takes, c1 times the
     Hessian of the GLS function 1/2 tr[((S - Sigma) W)^2] (W = S^-1),
@@ -763,7 +763,10 @@ def observed_gls():
     trace term's own second derivatives); the gradient is the elliptical
     function's. LM = n/2 g^2 / v conditional, change -g / v, the
     standardized change change / sqrt(Sigma_vv); the forward steps as
-    main's."""
+    main's. With `robust_test` (EGLS,ROBUST) the robust test of the
+    candidates significant there, in the engine's order (by variable, then
+    factor): I = n/2 H of that information, s = -n/2 g, M the cases'
+    middle matrix of the elliptical score (cases_middle), held_tests."""
     X, S, N, c1, c2, vals, free = fit('gls', 'hs9.dat')
     W = inv(S)
     cand = [('path', v, f) for f in range(3) for v in range(9) if v // 3 != f]
@@ -788,6 +791,14 @@ def observed_gls():
         print('%s %.6f %.6f %.6f' % (name2(q), chi, change, change / Sg[q[1]][q[1]] ** 0.5))
         if chi >= 3.841459:
             items.append(c)
+
+    if robust_test:
+        carried = sorted((R + c for c in items), key=lambda k: pars[k][1:])
+        idx = list(range(R)) + carried
+        M = cases_middle(X, W, vals, pars, c1, c2)
+        held_tests([[n / 2 * H[a][b] for b in idx] for a in idx], [-n / 2 * g[a] for a in idx],
+                   [[M[a][b] for b in idx] for a in idx], [], len(carried), [name2(pars[k]) for k in carried])
+        return
 
     def joint(A):
         M = inv([[C[i][j] for j in A] for i in A])
@@ -861,8 +872,8 @@ if __name__ == '__main__':
         kurtosis(sys.argv[2], sys.argv[3:] == ['average'])
     elif sys.argv[1:2] == ['hk-tied']:
         kurtosis(sys.argv[2], tie=(0, 1))
-    elif sys.argv[1:] == ['observed-gls']:
-        observed_gls()
+    elif sys.argv[1:2] == ['observed-gls']:
+        observed_gls(sys.argv[2:] == ['robust'])
     elif sys.argv[1:2] == ['means-groups']:
         for g, f in enumerate(['hs9_odd.dat', 'hs9_even.dat']):
             means(sys.argv[2], f=f, prefix='%d,' % (g + 1))

@@ -3828,11 +3828,15 @@ TEST_F(LmWald, RobustTestOfCorrelationStructuresOfGroupsByEachMethod) {
 // with the saturated means profiled out, M the sum of the cases' scores'
 // products (without the observed information's route the robust test of
 // incomplete data printed its not-available note); halves: the hs9 halves
-// as two groups, nothing shared.
+// as two groups, nothing shared; EGLS: after the elliptical pass.
 TEST_F(LmWald, RobustTestWithTheObservedInformation) {
   std::string complete = robust_lm_job("ANALYSIS=COVARIANCE;", "ANALYSIS=COVARIANCE;\n SE=OBSERVED;");
   std::string incomplete = observed_incomplete_job();
   incomplete.replace(incomplete.find("METHOD=ML;"), 10, "METHOD=ML,ROBUST;");
+  std::string egls = slurp(kReference + "hs9_cfa.zav");
+  egls.replace(egls.find("METHOD=ML;"), 10, "METHOD=EGLS,ROBUST;\n SE=OBSERVED;");
+  egls.replace(egls.find("CONVERGENCE=0.000001;"), 21, "CONVERGENCE=0.000000001;");
+  egls = with_section(egls, "/TECHNICAL", "/LMTEST\n PVAL=0.05;\n");
   std::string halves = halves_job("ML", "/LMTEST\n PVAL=0.05;\n");
   for (std::size_t at = halves.find("METHOD=ML;"); at != std::string::npos;
        at = halves.find("METHOD=ML;", at + 1))
@@ -3905,7 +3909,21 @@ TEST_F(LmWald, RobustTestWithTheObservedInformation) {
                                 {12.356549, -0.283393},
                                 {13.474440, 0.210139},
                                 {4.067706, 0.111960}},
-                               {{5, 13.474440}, {1, 25.375801}}}};
+                               {{5, 13.474440}, {1, 25.375801}}},
+                              // EGLS,ROBUST (lm_elliptical_reference.py observed-gls robust:
+                              // its own EGLS fit, the information the estimation takes, c1
+                              // times the GLS function's Hessian less 2 c2 t t', and the cases'
+                              // middle matrix of the elliptical score).
+                              {"EGLS",
+                               egls,
+                               {"hs9.dat"},
+                               {},
+                               {{8.318292, -0.271748},
+                                {2.460145, 0.103827},
+                                {5.401324, -0.153174},
+                                {5.736020, -0.186927},
+                                {1.400041, 0.073417}},
+                               {{1, 8.318292}, {4, 14.597092}}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const auto l = run_case(c.job, c.data);
