@@ -42,7 +42,8 @@ means_middle, means_robust); "hk gls|ml
 [average]" one factor of V1-V4 by HKGLS or HKRLS (see kurtosis), "hk-tied
 gls|ml" with (V1,F1) = (V2,F1),
 "hk-means gls|ml" the equal-means model by them (see kurtosis_means);
-"observed-gls [robust]" EGLS with SE=OBSERVED (see observed_gls).
+"observed-gls [robust]" EGLS with SE=OBSERVED (see observed_gls),
+"observed-gls-constrained" with (V2,F1) = (V3,F1).
 lm_wald_zavcalc_test.cpp holds its output.
 """
 import csv
@@ -754,7 +755,7 @@ def kurtosis(kind, average=False, p=4, tie=None):
     conditional_tests(g, H, R, [''] * R + [c[0] for c in cand], n)
 
 
-def observed_gls(robust_test=False):
+def observed_gls(robust_test=False, ties={}):
     """hs9_cfa by EGLS with SE=OBSERVED: the elliptical GLS fit (fit), then
     the LM test with the information the estimation takes, c1 times the
     Hessian of the GLS function 1/2 tr[((S - Sigma) W)^2] (W = S^-1),
@@ -766,8 +767,12 @@ def observed_gls(robust_test=False):
     main's. With `robust_test` (EGLS,ROBUST) the robust test of the
     candidates significant there, in the engine's order (by variable, then
     factor): I = n/2 H of that information, s = -n/2 g, M the cases'
-    middle matrix of the elliptical score (cases_middle), held_tests."""
-    X, S, N, c1, c2, vals, free = fit('gls', 'hs9.dat')
+    middle matrix of the elliptical score (cases_middle), held_tests.
+    With `ties` {second: first} the tied model: the test of releasing each
+    tie (the score test over the parameters with its members on their own,
+    the change of first less second by one scoring step), then the
+    candidates with the ties kept (tied)."""
+    X, S, N, c1, c2, vals, free = fit('gls', 'hs9.dat', ties)
     W = inv(S)
     cand = [('path', v, f) for f in range(3) for v in range(9) if v // 3 != f]
     pars = free + cand
@@ -780,6 +785,14 @@ def observed_gls(robust_test=False):
     n = N - 1
     print('T %.6f' % (n * Fv))
     R = len(free)
+    if ties:
+        Hf = inv([r[:R] for r in H[:R]])
+        x = [sum(a * b for a, b in zip(row, g[:R])) for row in Hf]
+        for q, first in ties.items():
+            print('CONSTR %.6f %.6f' % (n / 2 * sum(a * b for a, b in zip(g[:R], x)),
+                                        -(x[free.index(first)] - x[free.index(q)])))
+        g, H, pars = tied(g, H, pars, ties)
+        R -= len(ties)
     IFF = inv([r[:R] for r in H[:R]])
     C = [[H[k][l] - sum(H[k][i] * IFF[i][j] * H[j][l] for i in range(R) for j in range(R))
           for l in range(R, len(pars))] for k in range(R, len(pars))]
@@ -874,6 +887,8 @@ if __name__ == '__main__':
         kurtosis(sys.argv[2], tie=(0, 1))
     elif sys.argv[1:2] == ['observed-gls']:
         observed_gls(sys.argv[2:] == ['robust'])
+    elif sys.argv[1:] == ['observed-gls-constrained']:
+        observed_gls(ties={('path', 2, 0): ('path', 1, 0)})
     elif sys.argv[1:2] == ['means-groups']:
         for g, f in enumerate(['hs9_odd.dat', 'hs9_even.dat']):
             means(sys.argv[2], f=f, prefix='%d,' % (g + 1))

@@ -1340,6 +1340,30 @@ TEST_F(LmWald, OneFactorByHeterogeneousKurtosisTheory) {
   }
 }
 
+// hs9 by EGLS with SE=OBSERVED under (V2,F1)-(V3,F1)=0
+// (lm_elliptical_reference.py observed-gls-constrained: its own fit of the
+// tied model, T 76.247701 on 25 df): the test of releasing the tie from
+// the multipliers the estimation leaves with that information, then the
+// loadings with the tie kept (V9,F1 and V1,F2 again not computed).
+TEST_F(LmWald, Hs9TiedLoadingsByEglsWithTheObservedInformation) {
+  std::string job = slurp(kReference + "hs9_cfa.zav");
+  job.replace(job.find("METHOD=ML;"), 10, "METHOD=EGLS; SE=OBSERVED;");
+  job.replace(job.find("CONVERGENCE=0.000001;"), 21, "CONVERGENCE=0.000000001;");
+  job = with_section(job, "/TECHNICAL", "/CONSTRAINTS\n (V2,F1)-(V3,F1)=0;\n/LMTEST\n PVAL=0.05;\n");
+  const auto l = run_case(job, {"hs9.dat"});
+  EXPECT_GE(find_trimmed(l, "  CHI-SQUARE =       76.248 BASED ON      25 DEGREES OF FREEDOM"), 0);
+  expect_first_constraint(l, 3.366901, -0.195273);
+  expect_chi_change(l, {{"V4,F1", 5.473690, 0.261044},
+                        {"V5,F1", 12.870014, -0.429617},
+                        {"V7,F1", 363.171750, -10.915943},
+                        {"V9,F1", 0.0, 0.0},
+                        {"V1,F2", 0.0, 0.0},
+                        {"V3,F2", 2.137729, -0.120938},
+                        {"V9,F2", 6.657003, 0.294875},
+                        {"V2,F3", 3.928873, -0.178866},
+                        {"V3,F3", 5.368656, 0.204114}});
+}
+
 // The equal-means model by AGLS (not saturated: the means' block and the
 // third moments of Gamma enter). lm_agls_means_reference.py equal-means
 // fits it itself (T 3086.810911; phi .565540, psi .490630, 1.082062,
