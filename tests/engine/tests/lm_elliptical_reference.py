@@ -38,7 +38,7 @@ ml|gls|ls [robust]" the halves with equal loadings (see shared_groups);
 "means ml|gls|ls [kappa]" the equal-means model of V1-V3 (see means),
 "means-groups ml|gls|ls" the hs9 halves as two groups with nothing
 shared; "means-robust [files]" its robust test after ERLS (see
-means_middle, means_robust); "hk gls|ml
+means_middle, means_robust), "means-robust-tied" under E1 = E2; "hk gls|ml
 [average]" one factor of V1-V4 by HKGLS or HKRLS (see kurtosis), "hk-tied
 gls|ml" with (V1,F1) = (V2,F1),
 "hk-means gls|ml" the equal-means model by them (see kurtosis_means);
@@ -431,15 +431,22 @@ def shared_groups(kind, robust_test=False):
                ['TIE'] * len(rows) + [label for _, label in carried])
 
 
-def means_fit(parts, S, x, p):
+def means_fit(parts, S, x, p, tie=None):
     """Gauss-Newton on parts(t, pars) -> (F, g, H) over the equal-means
-    model's free parameters from the moments' start: the estimates t."""
+    model's free parameters from the moments' start (with `tie` (a, b)
+    parameter b held equal to a): the estimates t."""
     t = [sum(x) / p, sum(S[i][j] for i in range(p) for j in range(i)) / (p * (p - 1) / 2)]
     t += [S[i][i] - t[1] for i in range(p)]
+    if tie:
+        t[tie[1]] = t[tie[0]]
     for _ in range(500):
         free, _ = means_columns(t, p)
         _, g, H = parts(t, [(n, a, b) for n, (a, b) in free])
+        if tie:
+            g, H = fold(g, H, *tie)
         step = [-sum(a * b for a, b in zip(row, g)) for row in inv(H)]
+        if tie:
+            step.insert(tie[1], step[tie[0]])
         t = [a + b for a, b in zip(t, step)]
         if max(abs(v) for v in step) < 1e-13:
             break
@@ -564,7 +571,7 @@ def means_middle(X, A, mu, Sg, pars, c1, c2, n):
     return [[n * sum(u * v for u, v in zip(ta, gb)) for gb in GT] for ta in T]
 
 
-def means(kind, given=None, p=3, robust_test=False, f='hs9.dat', prefix=''):
+def means(kind, given=None, p=3, robust_test=False, f='hs9.dat', prefix='', tie=None):
     """The equal-means model of V1-V3 of hs9.dat (ANALYSIS=MOMENT) by ERLS,
     EGLS or ELS: kappa from Mardia's coefficient of the three variables
     (or the one `given`, KAPPA=),
@@ -572,7 +579,9 @@ def means(kind, given=None, p=3, robust_test=False, f='hs9.dat', prefix=''):
     (Gauss-Newton on means_derivatives, reweighted by ml), T = (N - 1) F,
     then each candidate's LM = n/2 g^2 / v of the conditional gradient and
     information, change -g / v. With `f` another file's cases (a group of
-    a run with nothing shared: its own kappa and n), rows with `prefix`."""
+    a run with nothing shared: its own kappa and n), rows with `prefix`.
+    With `tie` (a, b) parameter b held equal to a (the candidates' tests
+    with the tie kept; the robust test borders by the row e_a - e_b)."""
     X = [r[:p] for r in read(f)]
     S, N = cov(X)
     x = [sum(r[j] for r in X) / N for j in range(p)]
@@ -581,7 +590,7 @@ def means(kind, given=None, p=3, robust_test=False, f='hs9.dat', prefix=''):
     c1 = 1.0 / (kappa + 1.0)
     c2 = kappa / ((4 * (kappa + 1) + 2 * p * kappa) * (kappa + 1))
     print('mardia %.6f kappa %.6f' % (g2, kappa))
-    t = means_fit(lambda t, pars: means_derivatives(kind, S, x, t, pars, c1, c2), S, x, p)
+    t = means_fit(lambda t, pars: means_derivatives(kind, S, x, t, pars, c1, c2), S, x, p, tie)
     free, cand = means_columns(t, p)
     pars = [(n, a, b) for n, (a, b) in free + cand]
     F, g, H = means_derivatives(kind, S, x, t, pars, c1, c2)
@@ -590,7 +599,12 @@ def means(kind, given=None, p=3, robust_test=False, f='hs9.dat', prefix=''):
     print('T %.6f' % (n * F))
     print('|g| of the free parameters %.2e' % max(abs(v) for v in g[:len(free)]))
     R = len(free)
-    carried = conditional_tests(g, H, R, [q[0] for q in pars], n, prefix)
+    if tie:
+        gf, Hf = fold(g, H, *tie)
+        labels = [q[0] for k, q in enumerate(pars) if k != tie[1]]
+        carried = [k + 1 for k in conditional_tests(gf, Hf, R - 1, labels, n, prefix)]
+    else:
+        carried = conditional_tests(g, H, R, [q[0] for q in pars], n, prefix)
     if not robust_test:
         return None
     # The robust test of the carried candidates (see robust): I = n/2 H,
@@ -600,8 +614,10 @@ def means(kind, given=None, p=3, robust_test=False, f='hs9.dat', prefix=''):
     A = inv(Sg) if kind == 'ml' else inv(S)
     M = means_middle(X, A, mu, Sg, pars, c1, c2, n)
     idx = list(range(R)) + carried
+    rows = [[1.0 if k == tie[0] else -1.0 if k == tie[1] else 0.0 for k in idx]] if tie else []
     return dict(I=[[n / 2 * H[a][b] for b in idx] for a in idx], s=[-n / 2 * g[a] for a in idx],
-                M=[[M[a][b] for b in idx] for a in idx], R=R, labels=[prefix + pars[k][0] for k in carried])
+                M=[[M[a][b] for b in idx] for a in idx], R=R, labels=[prefix + pars[k][0] for k in carried],
+                rows=rows)
 
 
 def means_robust(files):
@@ -894,6 +910,9 @@ if __name__ == '__main__':
             means(sys.argv[2], f=f, prefix='%d,' % (g + 1))
     elif sys.argv[1:2] == ['means-robust']:
         means_robust(sys.argv[2:] or ['hs9.dat'])
+    elif sys.argv[1:] == ['means-robust-tied']:
+        P = means('ml', robust_test=True, tie=(2, 3))
+        held_tests(P['I'], P['s'], P['M'], P['rows'], len(P['labels']), ['TIE'] + P['labels'])
     elif sys.argv[1:] == ['els-robust-constrained']:
         robust('ls', ['hs9.dat'], {('path', 2, 0): ('path', 1, 0)})
     else:

@@ -3403,7 +3403,8 @@ TEST_F(LmWald, RobustTestOfMeanStructuresByLsGlsAndInGroups) {
 // elliptical score would give c1^2 times them. The loadings, Beta
 // parameters held at 1, change in their printed sign. Several groups'
 // mean structures by ERLS,ROBUST: their robust records and each group's
-// elliptical middle matrix.
+// elliptical middle matrix. Under an equality constraint the carried
+// candidates are held with it kept.
 TEST_F(LmWald, RobustTestOfAMeanStructureAfterErls) {
   const auto r = run_case(equal_means_job("ERLS,ROBUST"), {"hs9.dat"});
   EXPECT_TRUE(agrees3(lm_rows(r).at("V3,F1").chi, 279.634520));
@@ -3456,6 +3457,26 @@ TEST_F(LmWald, RobustTestOfAMeanStructureAfterErls) {
        {94.197966, 0.284077},
        {142.659581, -0.638329}},
       {{2, 678.005494}, {10, 1140.856645}, {4, 1335.874493}, {9, 1523.211990}, {12, 1713.423225}}, from);
+  // Under (E1,E1)-(E2,E2)=0 (means-robust-tied: the tied ERLS fit, T
+  // 514.691523 on 5 df): the tie's robust test first, then the eight
+  // carried candidates with it kept, the first four steps (step 5 ties
+  // V1,V999 with V1,F1).
+  const auto t =
+      run_case(with_section(equal_means_job("ERLS,ROBUST"), "/LMTEST", "/CONSTRAINTS\n (E1,E1)-(E2,E2)=0;\n"),
+               {"hs9.dat"});
+  EXPECT_GE(find_trimmed(t, "  CHI-SQUARE =      514.692 BASED ON       5 DEGREES OF FREEDOM"), 0);
+  int tied_from = -1;
+  expect_robust_test(t,
+                     {{15.622962, -1.041653},
+                      {513.234742, 20.207409},
+                      {834.218260, -24.243492},
+                      {34.293468, -0.614094},
+                      {221.475569, 1.560602},
+                      {285.275682, -3.314355},
+                      {34.220895, -0.116558},
+                      {221.509881, 0.296588},
+                      {285.698635, -0.630314}},
+                     {{3, 834.218260}, {2, 1399.332210}, {1, 1924.067040}, {5, 2391.612634}}, tied_from);
   // EGLS and ELS of means have no robust statistics: the normal-theory
   // table, and the robust test's note.
   const auto n = run_case(equal_means_job("EGLS,ROBUST"), {"hs9.dat"});
