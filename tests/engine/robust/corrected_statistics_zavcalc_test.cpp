@@ -417,6 +417,41 @@ TEST_F(CorrectedRun, TwoGroupsTakeEachGroupsOwnCorrection) {
   }
 }
 
+// The robust Lagrange multiplier test of the two groups: each group's
+// carried loadings have their own group's statistics, the one group's of
+// lm_mlmiss_reference.py (the cases' scores' middle matrix; see
+// lm_wald_zavcalc_test.cpp), the groups' blocks of the run's matrices
+// being apart.
+TEST_F(CorrectedRun, TwoGroupsTakeEachGroupsRobustLagrangeMultiplierTest) {
+  write("hs9_miss7.dat", slurp("hs9_miss7.dat"));
+  const std::string one = edit(slurp("hs9_cfa_mlmiss.zav"), "METHOD=ML;", "METHOD=ML,ROBUST;");
+  write("x.zav", edit(one, "ANALYSIS=COVARIANCE;", "ANALYSIS=COVARIANCE; GROUPS=2;") +
+                     edit(one, "/TECHNICAL\n", "/LMTEST\n PVAL=0.05;\n/TECHNICAL\n"));
+  EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+  const auto out = lines("x.out");
+  EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST LAGRANGE MULTIPLIER TEST"), 0);
+  const int robust = find_line(out, "  ROBUST TEST ON ADDITIONAL CONSTRAINTS");
+  ASSERT_GE(robust, 0);
+  const char* pairs[] = {"V1,F2", "V3,F2", "V5,F1", "V7,F1", "V8,F2", "V9,F1", "V9,F2"};
+  const double chi[] = {8.194983, 11.101231, 5.744269, 13.167152, 4.308447, 20.822193, 4.707212};
+  for (int k = 0; k < 14; ++k) {
+    SCOPED_TRACE(k + 1);
+    const std::string number = (k + 1 < 10 ? "    " : "   ") + std::to_string(k + 1);
+    EXPECT_GE(find_line(out,
+                        std::string(10, ' ') + "CONSTR:" + number + "   (  " + std::to_string(k / 7 + 1) +
+                            ",  " + pairs[k % 7] + "  ) =    0.000",
+                        robust),
+              robust);
+    const std::string row = (k + 1 < 10 ? "    " : "   ") + std::to_string(k + 1) + "    CONSTR:" + number;
+    const int at = find_prefix(out, row, robust);
+    ASSERT_GT(at, robust);
+    std::istringstream in(out[static_cast<std::size_t>(at)].substr(row.size()));
+    double statistic = 0.0;
+    in >> statistic;
+    EXPECT_NEAR(statistic, chi[k % 7], 6e-4);
+  }
+}
+
 // The same with free intercepts (TEST=ST): each group's 30 robust
 // standard errors are the one group's (the reference's and the script's
 // intercepts'), the scaled statistic twice the reference's 76.271.
