@@ -37,7 +37,7 @@ bool observed_information_built(const Run& run) {
   // matrix: by GLS or ML the Hessian of that function (the LS sandwich of
   // the analysis is not taken).
   const bool cv = b.IANALY == 10 && run.SPECIFICATIONS.ITI >= 2 && !egls &&
-                  run.SPECIFICATIONS.MissingMode == kMissingComplete && run.NGRDEF <= 1;
+                  run.SPECIFICATIONS.MissingMode == kMissingComplete;
   return (b.IANALY == 0 || (b.IANALY == 1 && !egls && means_data) || cv) && !other_elliptical &&
          b.IADF <= 1 && run.CorrelationStructureCount == 0 && run.SPECIFICATIONS.KanoCorrection == 0;
 }

@@ -588,7 +588,8 @@ TEST(CvRmProbabilities, EachGroupKeepsItsOrderAndItsProbabilities) {
 // equal (Sigma = l l' + e I): by ML T 3.824859, by GLS 2.314614, the
 // standard errors sqrt(diag((H_T / 2)^-1)) (the expected information's
 // differ: ML V1,F1 0.081347). (D10's CV1 and RM1 models give the
-// expected information's values, the script shows.)
+// expected information's values, the script shows.) Two groups of the
+// same cases reproduce the one group in each.
 TEST_F(CvRmEstimation, TheObservedInformationIsTheHessianOfTheTransformedMatrixFunction) {
   write("d10.dat", kD10Cases);
   struct Case {
@@ -604,29 +605,38 @@ TEST_F(CvRmEstimation, TheObservedInformationIsTheHessianOfTheTransformedMatrixF
                          2.314614,
                          {0.00302132, 0.32778652, 0.25667229, 0.42136885},
                          {0.00116851, 0.08183080, 0.07313185, 0.10827742}}};
+  // A group of D10's cases (`groups` 2: the first of two).
+  auto job = [](const char* method, int groups, bool first) {
+    return std::string("/TITLE\n d10 CV\n/SPECIFICATIONS\n VARIABLES=3; CASES=10; MATRIX=RAW;") +
+           (first && groups > 1 ? " GROUPS=2;" : "") + "\n DATA='d10.dat';\n ANALYSIS=CV; METHOD=" + method +
+           "; SE=OBSERVED;\n/EQUATIONS\n V1 = 0.2*F1 + E1;\n V2 = 0.2*F1 + E2;\n"
+           " V3 = 0.2*F1 + E3;\n/VARIANCES\n F1 = 1;\n E1 TO E3 = 0.03*;\n/CONSTRAINTS\n"
+           " (E1,E1) = (E2,E2) = (E3,E3);\n" +
+           (first ? "/PRINT\n ZVI;\n/TECHNICAL\n CONVERGENCE=0.0000001;\n" : "") + "/END\n";
+  };
+  // Two groups of the same cases, nothing shared, reproduce the one group
+  // in each (the chi-square twice).
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.method);
-    const auto out =
-        run_job(std::string("/TITLE\n d10 CV\n/SPECIFICATIONS\n VARIABLES=3; CASES=10; MATRIX=RAW;\n"
-                            " DATA='d10.dat';\n ANALYSIS=CV; METHOD=") +
-                c.method +
-                "; SE=OBSERVED;\n/EQUATIONS\n V1 = 0.2*F1 + E1;\n V2 = 0.2*F1 + E2;\n"
-                " V3 = 0.2*F1 + E3;\n/VARIANCES\n F1 = 1;\n E1 TO E3 = 0.03*;\n/CONSTRAINTS\n"
-                " (E1,E1) = (E2,E2) = (E3,E3);\n/PRINT\n ZVI;\n/TECHNICAL\n"
-                " CONVERGENCE=0.0000001;\n/END\n");
-    EXPECT_EQ(find_prefix(out, " *** ESTIMATION BY"), -1);
-    const std::vector<double> chi = numbers_of(line_with(out, "  CHI-SQUARE ="));
-    ASSERT_GE(chi.size(), 2u);
-    EXPECT_NEAR(chi[0], c.chi, 6e-4);
-    const auto estimates = zvi_record_values("FREE PARAMETER VALUES");
-    const auto se = zvi_record_values("PARAMETER STANDARD ERRORS");
-    ASSERT_EQ(estimates.size(), 1u);
-    ASSERT_EQ(se.size(), 1u);
-    ASSERT_EQ(se[0].size(), 6u);
-    for (std::size_t k = 0; k < 6; ++k) {
-      const std::size_t i = k < 3 ? 0 : k - 2;
-      EXPECT_NEAR(estimates[0][k], c.estimate[i], 2e-6 * c.estimate[i]) << k;
-      EXPECT_NEAR(se[0][k], c.se[i], 2e-5 * c.se[i]) << k;
+    for (const int groups : {1, 2}) {
+      SCOPED_TRACE(std::string(c.method) + " " + std::to_string(groups));
+      const auto out =
+          run_job(groups == 1 ? job(c.method, 1, true) : job(c.method, 2, true) + job(c.method, 2, false));
+      EXPECT_EQ(find_prefix(out, " *** ESTIMATION BY"), -1);
+      const std::vector<double> chi = numbers_of(line_with(out, "  CHI-SQUARE ="));
+      ASSERT_GE(chi.size(), 2u);
+      EXPECT_NEAR(chi[0], groups * c.chi, 6e-4);
+      const auto estimates = zvi_record_values("FREE PARAMETER VALUES");
+      const auto se = zvi_record_values("PARAMETER STANDARD ERRORS");
+      ASSERT_EQ(estimates.size(), static_cast<std::size_t>(groups));
+      ASSERT_EQ(se.size(), static_cast<std::size_t>(groups));
+      for (int g = 0; g < groups; ++g) {
+        ASSERT_EQ(se[g].size(), 6u);
+        for (std::size_t k = 0; k < 6; ++k) {
+          const std::size_t i = k < 3 ? 0 : k - 2;
+          EXPECT_NEAR(estimates[g][k], c.estimate[i], 2e-6 * c.estimate[i]) << g << " " << k;
+          EXPECT_NEAR(se[g][k], c.se[i], 2e-5 * c.se[i]) << g << " " << k;
+        }
+      }
     }
   }
 }
