@@ -810,6 +810,15 @@ void statistics_stage(Run& run, OneGroupPhase& s, const MethodPass& mp) {
   const PassCounters c = pass_counters(run, s, mp);
   const double q_covariances = fit_indices(run, s, mp);
   if (s.missing_ml && !s.independence) homogeneity_tests(run, s);
+  // MISSING=TS: the same tests at the EM moments the model was fitted to,
+  // over the group's cases and patterns as the data pass left them (not
+  // with auxiliary variables, whose columns the cases carry beside the
+  // model's and whose moments the model's EM matrix no longer holds).
+  if (!s.missing_ml && !s.independence && run.SPECIFICATIONS.MissingMode == kMissingTS &&
+      run.BWVARS.NAUX == 0 && incomplete_data_load(run, s.ml)) {
+    incomplete_moments(s.ml, s.a.S, s.ml.means.data(), s.ml.saturated_means, s.ml.saturated_cov);
+    homogeneity_tests(run, s);
+  }
   information_criteria(run, s, mp);
   // The normal constant of -2 ln L counts the observed values only.
   if (s.missing_ml) run.ModelStatistics.AicSampleVariables = observed_values(s.ml);

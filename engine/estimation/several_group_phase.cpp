@@ -1791,6 +1791,18 @@ void report_stage(SeveralGroupPhase& s) {
     if (gp.s->missing_ml) {
       restore_pattern_sums(run, gp);
       homogeneity_tests(run, *gp.s);
+    } else if (run.SPECIFICATIONS.MissingMode == kMissingTS && run.BWVARS.NAUX == 0) {
+      // MISSING=TS: the tests at the EM moments the group's model was
+      // fitted to, from its records (as one group's, not with auxiliary
+      // variables).
+      OneGroupPhase& o = *gp.s;
+      const int g = gp.g;
+      if (incomplete_data_load(run, o.ml, [&run, g] { position_group_file(run, g); })) {
+        make_current(run, gp);
+        incomplete_moments(o.ml, gp.in.S, o.ml.means.data(), o.ml.saturated_means, o.ml.saturated_cov);
+        homogeneity_tests(run, o);
+      }
+      make_current(run, gp);
     }
     // The probabilities of binary variables from the group's own fit, in
     // its own fitting order, for its report.

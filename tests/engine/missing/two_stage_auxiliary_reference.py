@@ -417,3 +417,33 @@ parts = [moment_aux_run([[a, b, c] for a, b, c in zip(V1, v2, v3)], 3, False, Fa
          for v2, v3, label in ((V2, V3, "two groups with V3, group 1"), (V2b, V3c, "two groups with V3, group 2"))]
 T = sum(t for t, _ in parts)
 print("  two groups: T %.8f on 2 df, scaled %.8f" % (T, T / (sum(c for _, c in parts) / 2)))
+
+# The GLS homogeneity tests of the patterns after a MISSING=TS fit, at the
+# EM moments (mu, S) of em2 and em2b (V2 = em2b's as above): with each
+# pattern's n_j cases, their mean xbar_j and covariance S_j (divisor
+# n_j - 1) over its observed variables o and W_j = S_oo^-1,
+#   means: sum_j n_j (xbar_j - mu_o)' W_j (xbar_j - mu_o),
+#   covariances: sum_j (n_j - 1)/2 tr((S_j W_j - I)^2) over patterns of
+#   more than one case, the total their sum (em2: 80/11, 1.883900,
+#   9.156627 of the closed form).
+def homogeneity(cases):
+    mu, S = em(cases, 2)
+    patterns = {}
+    for c in cases: patterns.setdefault(tuple(k for k in range(2) if c[k] is not None), []).append(c)
+    tm = tc = 0.0
+    for o, cs in patterns.items():
+        nj = len(cs)
+        xb = [sum(c[k] for c in cs) / nj for k in o]
+        W = inv([[S[a][b] for b in o] for a in o])
+        d = [xb[i] - mu[k] for i, k in enumerate(o)]
+        tm += nj * sum(d[a] * W[a][b] * d[b] for a in range(len(o)) for b in range(len(o)))
+        if nj > 1:
+            Sj = [[sum((c[a] - xb[i]) * (c[b] - xb[j]) for c in cs) / (nj - 1) for j, b in enumerate(o)]
+                  for i, a in enumerate(o)]
+            X = mm(Sj, W)
+            R = [[X[a][b] - (1.0 if a == b else 0.0) for b in range(len(o))] for a in range(len(o))]
+            tc += 0.5 * (nj - 1) * sum(R[a][b] * R[b][a] for a in range(len(o)) for b in range(len(o)))
+    return tm, tc, tm + tc
+for label, v2 in (("em2", V2), ("em2b", V2b)):
+    print("GLS homogeneity tests of %s: means %.6f, covariances %.6f, total %.6f" %
+          ((label,) + homogeneity([[a, b] for a, b in zip(V1, v2)])))

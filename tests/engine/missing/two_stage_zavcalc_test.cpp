@@ -480,6 +480,62 @@ TEST_F(TwoStage, CentredCasesAreFittedAsTheirCovarianceMatrix) {
   EXPECT_GE(find_line(out, raw[static_cast<std::size_t>(mardia)]), 0);
 }
 
+// The GLS homogeneity tests of the patterns follow a MISSING=TS fit as an
+// ML one, at the EM moments: two_stage_auxiliary_reference.py
+// (homogeneity) gives for em2 the closed form's means 80/11, covariances
+// 1.883900, total 9.156627, for em2b 5.209235, 0.860189, 6.069424; each
+// group of two its own. With an auxiliary variable they are not formed.
+TEST_F(TwoStage, HomogeneityTestsFollowTheFit) {
+  write("em2.dat", "1 3 2\n2 2 1\n3 5 4\n4 4 4\n5 6 5\n6 8 7\n7 * 6\n8 * 9\n9 * 8\n10 * 9\n");
+  write("em2b.dat", "1 2 0\n2 4 0\n3 3 0\n4 6 0\n5 5 0\n6 7 0\n7 * 0\n8 9 0\n9 * 0\n10 * 0\n");
+  const double em2[3] = {80.0 / 11, 1.883900, 9.156627}, em2b[3] = {5.209235, 0.860189, 6.069424};
+  const char* titles[3] = {" GLS TEST OF HOMOGENEITY OF MEANS",
+                           " GLS TEST OF HOMOGENEITY OF COVARIANCE MATRICES",
+                           " GLS COMBINED TEST OF HOMOGENEITY OF MEANS/COVARIANCES"};
+  // The values of the three tests after line `from`, or none.
+  const auto tests = [&](const std::vector<std::string>& out, int from) {
+    std::vector<double> v;
+    for (const char* title : titles) {
+      const int at = find_line(out, title, from);
+      if (at < 0) return std::vector<double>{};
+      const auto n = numbers(out[static_cast<std::size_t>(at) + 2].substr(14));
+      v.push_back(n.empty() ? NAN : n.front());
+      from = at;
+    }
+    return v;
+  };
+  const struct {
+    const char* specifications;
+    const char* equation;
+    bool formed;
+  } one[] = {{"ANALYSIS=COVARIANCE; MISSING=TS;", "V2 = *V1 + E2;", true},
+             {"ANALYSIS=MOMENT; MISSING=TS;", "V2 = *V999 + *V1 + E2;", true},
+             {"ANALYSIS=COVARIANCE; MISSING=TS; AUX=V3;", "V2 = *V1 + E2;", false}};
+  for (const auto& c : one) {
+    SCOPED_TRACE(c.specifications);
+    const auto out = run_job(em2_job(c.specifications, c.equation));
+    EXPECT_GE(find_prefix(out, "  GOODNESS OF FIT SUMMARY FOR METHOD = ML"), 0);
+    const auto v = tests(out, 0);
+    ASSERT_EQ(v.size(), c.formed ? 3u : 0u);
+    for (std::size_t k = 0; k < v.size(); ++k) EXPECT_NEAR(v[k], em2[k], 6e-4) << k;
+  }
+  const auto group = [](const char* data, const char* extra) {
+    return std::string("/TITLE\n ") + data + "\n/SPECIFICATIONS\n DATA='" + data +
+           "'; VARIABLES=3; CASES=10; GROUPS=2;\n METHOD=ML; MATRIX=RAW; ANALYSIS=COVARIANCE; MISSING=TS;\n"
+           "/LABELS\n V1 = ITEM1; V2 = ITEM2;\n/EQUATIONS\n V2 = *V1 + E2;\n/VARIANCES\n V1 = *; E2 = *;\n" +
+           extra + "/END\n";
+  };
+  const auto out = run_job(group("em2.dat", "") + group("em2b.dat", "/TECHNICAL\n CONV=0.00000001;\n"));
+  const auto first = tests(out, 0);
+  ASSERT_EQ(first.size(), 3u);
+  const auto second = tests(out, find_line(out, titles[2]) + 1);
+  ASSERT_EQ(second.size(), 3u);
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_NEAR(first[k], em2[k], 6e-4) << k;
+    EXPECT_NEAR(second[k], em2b[k], 6e-4) << k;
+  }
+}
+
 TEST_F(TwoStage, RoutesNotBuiltEndTheJobWithoutNumbers) {
   const struct {
     const char* specifications;
