@@ -867,6 +867,16 @@ Outcome group_steps(Pass& s, int group) {
       advance(run, s, g, group);
       return Outcome::NextGroup;
     }
+    // The structure rewrite of a computed CV/RM order (BENWEE, in the
+    // replication's data step, after step 7) moves the model's non-zero
+    // elements along the replication's order: the index lists follow them.
+    const CvRmSettingsRecord& cv = run.CvRmSettings;
+    const bool computed = b.IANALY == 10 ? run.CVSWFR != 0 : run.RMSWFR != 0;
+    if (b.IANALY >= 10 && b.IANALY <= 12 && computed && (b.IANALY == 10 ? cv.CvForm : cv.RmForm) >= 2) {
+      svc.CINDEX(run, g.isp, g.isg, g.isb,
+                 IndexLists{g.LOWER, g.NPRH, g.NGC, g.NGR, g.NBR, g.LPGR, g.LPGC, g.LPBR, g.IPP}, group);
+      if (run.NERR > 0) return Outcome::Return;
+    }
   }
 
   // 10. The finishing steps.

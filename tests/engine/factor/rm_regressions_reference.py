@@ -40,8 +40,14 @@ ML chi-square (N - 1) F at those values, against the raw moments (the
 coefficients of variation under --cv), Sigma_ij = the variance cumulated
 up to min(i, j).
 
+With --chain-ml ORDER (the chain's variables as digits, e.g. 2413) the
+same chain's increments are instead the maximum likelihood estimates
+against the raw moments (divisor N), found by steepest descent with
+central-difference gradients; it prints them and (N - 1) F.
+
 Usage: rm_regressions_reference.py [--cv] [--two | --alternate] FILE...
        rm_regressions_reference.py --chain [--cv] FILE
+       rm_regressions_reference.py --chain-ml ORDER FILE
        rm_regressions_reference.py --generated [--cv] [--hold NAME[,NAME...]] [--blocks B,B] FILE...
 """
 import math
@@ -301,7 +307,48 @@ def chain(path, cv):
     print("chi-square %.6f" % ((n - 1) * f))
 
 
+def chain_ml(path, digits):
+    X = [[float(v) for v in line.split()] for line in open(path) if line.strip()]
+    order = [int(c) - 1 for c in digits]
+    n, p = len(X), len(X[0])
+    S = [[sum(r[i] * r[j] for r in X) / n for j in range(p)] for i in range(p)]
+    place = {v: k for k, v in enumerate(order)}
+    log_s = math.log(determinant(S))
+
+    def fit(v):
+        if min(v) <= 0:
+            return 1e30
+        cum = [sum(v[:k + 1]) for k in range(p)]
+        sg = [[cum[min(place[i], place[j])] for j in range(p)] for i in range(p)]
+        d = determinant(sg)
+        if d <= 0:
+            return 1e30
+        si = inverse(sg)
+        return math.log(d) + sum(S[i][j] * si[j][i] for i in range(p) for j in range(p)) - log_s - p
+
+    diag = [S[o][o] for o in order]
+    v = [diag[0]] + [max(diag[k] - diag[k - 1], 0.01) for k in range(1, p)]
+    while True:
+        g = []
+        for k in range(p):
+            up, down = v[:], v[:]
+            up[k] += 1e-7
+            down[k] -= 1e-7
+            g.append((fit(up) - fit(down)) / 2e-7)
+        step, f0 = 1e-2, fit(v)
+        while step > 1e-16 and fit([x - step * y for x, y in zip(v, g)]) >= f0:
+            step /= 2
+        if step <= 1e-16:
+            break
+        v = [x - step * y for x, y in zip(v, g)]
+    print("increments", " ".join("%.6f" % x for x in v))
+    print("chi-square %.6f" % ((n - 1) * fit(v)))
+
+
 if __name__ == "__main__":
+    if "--chain-ml" in sys.argv:
+        chain_ml(sys.argv[-1], sys.argv[sys.argv.index("--chain-ml") + 1])
+        sys.exit(0)
     if "--chain" in sys.argv:
         chain(sys.argv[-1], "--cv" in sys.argv)
         sys.exit(0)

@@ -444,6 +444,46 @@ TEST_F(RmRegressions, StructureThreeInTheComputedOrderWalksItsChain) {
   }
 }
 
+// A bootstrap of structure 3 in the computed order: each replication
+// rewrites the structure along its own order (replication 1 V2, V3, V4, V1;
+// replications 2 and 3 V2, V4, V1, V3), and its index lists of the model's
+// non-zero elements follow the rewrite (taken before it, they held the
+// statement's chain, so that replication 2's ML fit stopped at 15.128).
+// Expected values: rm_regressions_reference.py on the cases each
+// replication wrote (SIM00k.DAT): --chain-ml ORDER (RM3) 13.442320,
+// 10.752593 (increments .12 .2 .48 .28), 7.893359; --chain on the columns
+// in the order (RM3R) 97.641905 and 32.613898 for replications 2 and 3
+// (replication 1's first increment is 0, a singular Sigma).
+TEST_F(RmRegressions, ABootstrapRewritesEachReplicationsStructureAlongItsOrder) {
+  data("rm25.dat");
+  struct Case {
+    std::string model;
+    std::vector<std::string> chi_squares;  // per replication, "" unchecked
+  };
+  const Case cases[] = {
+      {"RM3", {"13.442", "10.753", "7.893"}},
+      {"RM3R", {"", "97.642", "32.614"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.model);
+    const auto out = run_job(
+        "/TITLE\n computed order\n/SPECIFICATIONS\n VARIABLES=4; CASES=25; MATRIX=RAW;\n DATA='rm25.dat';\n"
+        " ANALYSIS=RA; METHOD=ML;\n/MODEL\n " +
+        c.model + " V1 TO V4;\n/TECHNICAL\n RM=FR;\n/SIMULATION\n BOOTSTRAP=25; REPLICATIONS=3;\n/END\n");
+    for (int k = 1; k <= 3; ++k) {
+      SCOPED_TRACE(k);
+      const std::string& chi = c.chi_squares[static_cast<std::size_t>(k - 1)];
+      if (chi.empty()) continue;
+      const int from = find_prefix(out, "  SIMULATION PROCEED IN REPLICATION     " + std::to_string(k));
+      ASSERT_GT(from, 0);
+      const int at = find_prefix(out, "  CHI-SQUARE =", from);
+      ASSERT_GT(at, from);
+      EXPECT_EQ(out[at], "  CHI-SQUARE =" + std::string(13 - chi.size(), ' ') + chi +
+                             " BASED ON       6 DEGREES OF FREEDOM");
+    }
+  }
+}
+
 // The L letter's two generated variables (RM2L, CV2L: V5 = F1 + E5, V6 =
 // *F1 + E6, F1 = *V1 + ... + *V4 + D1) take the block scores of the odd
 // and the even items, which the first pass writes into their columns and
