@@ -962,6 +962,10 @@ void RAWDAT(Run& run, CaseLoopData& d) {
       g.complete_cases = ir.complete;
       g.observed_values = run.SPECIFICATIONS.MissingMode == kMissingML ? static_cast<int>(ir.observed) : 0;
       g.pattern_counts = ir.patterns.ends;
+      // The cases keep their own origin: beside them the EM means, also
+      // when ANALYSIS=CENTER set the analysed means to 0 (the patterns'
+      // tests of equal means read the two together).
+      if (!ir.em_means.empty()) g.means = ir.em_means.data();
     }
     // A failed write has ended the job (NERR raised, the unit's message
     // listed): the group goes no further.

@@ -510,7 +510,11 @@ TEST_F(TwoStage, HomogeneityTestsFollowTheFit) {
     bool formed;
   } one[] = {{"ANALYSIS=COVARIANCE; MISSING=TS;", "V2 = *V1 + E2;", true},
              {"ANALYSIS=MOMENT; MISSING=TS;", "V2 = *V999 + *V1 + E2;", true},
-             {"ANALYSIS=COVARIANCE; MISSING=TS; AUX=V3;", "V2 = *V1 + E2;", false}};
+             {"ANALYSIS=COVARIANCE; MISSING=TS; AUX=V3;", "V2 = *V1 + E2;", false},
+             // Centred cases: a shift of every case leaves the patterns'
+             // differences as they are (the data file kept the centred
+             // means, 0, beside the cases' own origin: 38.673 for 7.273).
+             {"ANALYSIS=CENTER; MISSING=TS;", "V2 = *V1 + E2;", true}};
   for (const auto& c : one) {
     SCOPED_TRACE(c.specifications);
     const auto out = run_job(em2_job(c.specifications, c.equation));
