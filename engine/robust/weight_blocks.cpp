@@ -184,7 +184,16 @@ bool ROBUST1(Run& run, int mode, const Robust1Arguments& a, double* Gamma, doubl
     } else {
       set_means_block(a.X, true);
     }
-    weight(a.X, run.SPECIFICATIONS.ISEOPT);
+    // The independence model fits the means freely: in the observed form
+    // its mean residuals are 0 (the model's would tie the independence
+    // trace to the structural model).
+    if (!a.correlation && run.SPECIFICATIONS.ISEOPT == 2) {
+      std::vector<double> e0(a.e, a.e + ks + k);
+      std::fill(e0.begin() + ks, e0.end(), 0.0);
+      CORREC3(a.s, e0.data(), a.X, k, true, 2, W);
+    } else {
+      weight(a.X, run.SPECIFICATIONS.ISEOPT);
+    }
     return true;
   }
   if (mode == 2) {

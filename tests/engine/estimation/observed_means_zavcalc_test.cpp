@@ -253,6 +253,24 @@ TEST_F(ObservedMeans, RobustStatisticsTakeTheObservedInformationAsTheirBread) {
   }
 }
 
+// The robust independence model is the same whatever the structural
+// model: a tie of two loadings changes the model's mean residuals, not the
+// independence model's, which fits the means freely (with the model's
+// residuals in its observed weight the two runs printed different values).
+TEST_F(ObservedMeans, RobustIndependenceModelDoesNotDependOnTheModel) {
+  write("hs9.dat", slurp("hs9.dat"));
+  const auto value = [this](const std::string& constraints) {
+    const auto out = run_job(group("hs9.dat", 301, "ML,ROBUST", " SE=OBSERVED;", "", constraints, kTail));
+    const int at = find_prefix(out, "  ROBUST INDEPENDENCE MODEL CHI-SQUARE =");
+    double v = -1.0;
+    if (at >= 0) std::sscanf(out[at].c_str(), "  ROBUST INDEPENDENCE MODEL CHI-SQUARE = %lf", &v);
+    return v;
+  };
+  const double free = value(""), tied = value(" (V4,F1) = (V5,F1);\n");
+  ASSERT_GT(free, 0.0);
+  EXPECT_NEAR(tied, free, 1e-3);
+}
+
 // GLS's gradient depends on the sample moments through its weight S^-1
 // too, with the residuals, a part its covariance structures' observed
 // route leaves out: GLS,ROBUST of a mean structure with SE=OBSERVED keeps
