@@ -1174,14 +1174,13 @@ bool robust_test_runs(Run& run, const LmPhaseArguments& a, int method) {
     // A correlation structure: the Gamma of each group's correlations from
     // its fourth moments and standard deviations.
     const bool correlation = correlation_structure(run) && group_deviations(run, a, g) != nullptr;
-    // A mean structure by LS, GLS or ML: each group's central moments and
-    // means; after an elliptical pass only ERLS's (the estimation's robust
-    // statistics of the others' means are not those of this weight); with
-    // the observed information by ML (see moment_middle).
+    // A mean structure by LS, GLS or ML, also after an elliptical pass (in
+    // the elliptical weight of the function it fitted): each group's
+    // central moments and means; with the observed information by ML (see
+    // moment_middle).
     const bool elliptical = elliptical_test(run, method);
-    const bool moments =
-        moment_form(run) && (!elliptical || method == 3) &&
-        (run.SPECIFICATIONS.ISEOPT != 2 || (run.BWVARS.IANALY == 1 && method == 3 && !elliptical));
+    const bool moments = moment_form(run) && (run.SPECIFICATIONS.ISEOPT != 2 ||
+                                              (run.BWVARS.IANALY == 1 && method == 3 && !elliptical));
     runs = (run.BWVARS.IANALY == 0 || correlation || moments) && group_gamma(run, a, g) != nullptr;
   }
   if (G > 1) RECVAR(run, 1, a.lists, 0);

@@ -37,9 +37,9 @@ els_constrained), "els-robust-constrained" its robust test; "shared
 ml|gls|ls [robust]" the halves with equal loadings (see shared_groups);
 "means ml|gls|ls [kappa]" the equal-means model of V1-V3 (see means),
 "means-groups ml|gls|ls" the hs9 halves as two groups with nothing
-shared; "means-robust [files]" its robust test after ERLS (see
-means_middle, means_robust), "means-robust-tied" under E1 = E2; "hk gls|ml
-[average]" one factor of V1-V4 by HKGLS or HKRLS (see kurtosis), "hk-tied
+shared; "means-robust [ml|gls|ls] [files]" its robust test after ERLS,
+EGLS or ELS (see means_middle, means_robust), "means-robust-tied
+[ml|gls|ls]" under E1 = E2; "hk gls|ml [average]" one factor of V1-V4 by HKGLS or HKRLS (see kurtosis), "hk-tied
 gls|ml" with (V1,F1) = (V2,F1),
 "hk-means gls|ml" the equal-means model by them (see kurtosis_means);
 "observed-gls [robust]" EGLS with SE=OBSERVED (see observed_gls),
@@ -545,14 +545,16 @@ def means_derivatives(kind, S, x, t, pars, c1, c2):
     return F, g, H
 
 
-def means_middle(X, A, mu, Sg, pars, c1, c2, n):
+def means_middle(X, A, mu, means_block, pars, c1, c2, n):
     """The robust middle matrix after an elliptical pass of the mean
     structure: n T'Gamma T over `pars`, T = W_E Delta in the moments'
     coordinates (the covariances in `pairs` order, then the means), W_E =
     blockdiag(c1 W_m - c2 a a', c1 A) with W_m = 1/2 D'(A x A)D and a the
     coefficients of tr(A e) (a_ii = A_ii, a_ij = 2 A_ij); Gamma the data's
-    fourth and third central moments (divisor N) with the model
-    covariances in the means' block (../robust/equal_means_model.py)."""
+    fourth and third central moments (divisor N) with `means_block` in
+    the means' block: the model covariances after ERLS, the sample's after
+    EGLS and ELS, as the estimation's robust statistics take them
+    (../robust/equal_means_model.py)."""
     p = len(mu)
     x, pairs, SN, GN, m3 = sample_moments(X, p)
     ps = len(pairs)
@@ -564,7 +566,7 @@ def means_middle(X, A, mu, Sg, pars, c1, c2, n):
     for i in range(p):
         for j in range(p):
             W[ps + i][ps + j] *= c1
-    G = robust_gamma(GN, m3, Sg)
+    G = robust_gamma(GN, m3, means_block)
     T = [[sum(W[r][c] * col[c] for c in range(ps + p)) for r in range(ps + p)]
          for col in ([dS[i][j] for i, j in pairs] + dmu for _, dmu, dS in pars)]
     GT = [[sum(G[r][c] * t[c] for c in range(ps + p)) for r in range(ps + p)] for t in T]
@@ -611,8 +613,11 @@ def means(kind, given=None, p=3, robust_test=False, f='hs9.dat', prefix='', tie=
     # s = -n/2 g, M the elliptical sandwich's middle matrix, over the free
     # parameters and the carried candidates.
     mu, Sg = means_model(t, p)
-    A = inv(Sg) if kind == 'ml' else inv(S)
-    M = means_middle(X, A, mu, Sg, pars, c1, c2, n)
+    if kind == 'ls':
+        A = [[1.0 if i == j else 0.0 for j in range(p)] for i in range(p)]
+    else:
+        A = inv(Sg) if kind == 'ml' else inv(S)
+    M = means_middle(X, A, mu, Sg if kind == 'ml' else S, pars, c1, c2, n)
     idx = list(range(R)) + carried
     rows = [[1.0 if k == tie[0] else -1.0 if k == tie[1] else 0.0 for k in idx]] if tie else []
     return dict(I=[[n / 2 * H[a][b] for b in idx] for a in idx], s=[-n / 2 * g[a] for a in idx],
@@ -620,12 +625,12 @@ def means(kind, given=None, p=3, robust_test=False, f='hs9.dat', prefix='', tie=
                 rows=rows)
 
 
-def means_robust(files):
-    """The robust test after ERLS of the equal-means model, each file's
-    cases a group with nothing shared: the groups' blocks side by side,
-    their free parameters first, then every group's carried candidates
-    (held_tests)."""
-    parts = [means('ml', robust_test=True, f=f, prefix='%d,' % (g + 1) if len(files) > 1 else '')
+def means_robust(files, kind='ml'):
+    """The robust test after ERLS (EGLS, ELS: `kind` gls, ls) of the
+    equal-means model, each file's cases a group with nothing shared: the
+    groups' blocks side by side, their free parameters first, then every
+    group's carried candidates (held_tests)."""
+    parts = [means(kind, robust_test=True, f=f, prefix='%d,' % (g + 1) if len(files) > 1 else '')
              for g, f in enumerate(files)]
     Q = [(g, a) for g, P in enumerate(parts) for a in range(P['R'])]
     Q += [(g, a) for g, P in enumerate(parts) for a in range(P['R'], len(P['s']))]
@@ -909,9 +914,11 @@ if __name__ == '__main__':
         for g, f in enumerate(['hs9_odd.dat', 'hs9_even.dat']):
             means(sys.argv[2], f=f, prefix='%d,' % (g + 1))
     elif sys.argv[1:2] == ['means-robust']:
-        means_robust(sys.argv[2:] or ['hs9.dat'])
-    elif sys.argv[1:] == ['means-robust-tied']:
-        P = means('ml', robust_test=True, tie=(2, 3))
+        kind = sys.argv[2] if sys.argv[2:3] in (['ml'], ['gls'], ['ls']) else 'ml'
+        files = sys.argv[3:] if sys.argv[2:3] == [kind] else sys.argv[2:]
+        means_robust(files or ['hs9.dat'], kind)
+    elif sys.argv[1:2] == ['means-robust-tied']:
+        P = means(sys.argv[2] if sys.argv[2:] else 'ml', robust_test=True, tie=(2, 3))
         held_tests(P['I'], P['s'], P['M'], P['rows'], len(P['labels']), ['TIE'] + P['labels'])
     elif sys.argv[1:] == ['els-robust-constrained']:
         robust('ls', ['hs9.dat'], {('path', 2, 0): ('path', 1, 0)})

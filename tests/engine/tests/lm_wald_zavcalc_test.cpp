@@ -3477,13 +3477,129 @@ TEST_F(LmWald, RobustTestOfAMeanStructureAfterErls) {
                       {221.509881, 0.296588},
                       {285.698635, -0.630314}},
                      {{3, 834.218260}, {2, 1399.332210}, {1, 1924.067040}, {5, 2391.612634}}, tied_from);
-  // EGLS and ELS of means have no robust statistics: the normal-theory
-  // table, and the robust test's note.
-  const auto n = run_case(equal_means_job("EGLS,ROBUST"), {"hs9.dat"});
-  EXPECT_TRUE(agrees3(lm_rows(n).at("V3,F1").chi, 2612.339500));
-  EXPECT_GE(
-      find_prefix(n, " *** NOTE *** THE ROBUST LAGRANGE MULTIPLIER TEST OF THIS MODEL IS NOT AVAILABLE"), 0);
-  EXPECT_LT(find_trimmed(n, "  ROBUST TEST ON ADDITIONAL CONSTRAINTS"), 0);
+}
+
+// The equal-means model by EGLS,ROBUST and ELS,ROBUST, one group and the
+// hs9 halves as two groups with nothing shared: the central function's
+// elliptical weight, blockdiag(c1 W_m(X) - c2 a a', c1 X) with X = S^-1 or
+// I, and Gamma's means block the sample covariances, as the estimation's
+// robust statistics take them (lm_elliptical_reference.py means-robust
+// gls|ls [hs9_odd.dat hs9_even.dat]: its own fit of each method's function
+// and group, its own middle matrix of the data's moments). The robust
+// statistics equal GLS's and LS's (lm_means_robust_reference.py: the trace
+// term vanishes along these candidates at the estimates); the model's
+// covariances in Gamma's means block would give V3,V999 2571.894 by EGLS.
+// Under (E1,E1)-(E2,E2)=0 (means-robust-tied gls|ls: the tied fit; EGLS
+// T 2854.302 on 5 df) the tie's robust test comes first, then the carried
+// candidates with it kept. Steps 0 are exact ties between equivalent
+// models: only their cumulative statistics.
+TEST_F(LmWald, RobustTestOfAMeanStructureAfterEglsAndEls) {
+  const struct {
+    const char* name;
+    bool halves, tied;
+    std::vector<ConstraintRow> rows;
+    std::vector<std::pair<int, double>> steps;
+  } cases[] = {{"EGLS",
+                false,
+                false,
+                {{385.918695, 1.281277},
+                 {1432.388946, 2.693637},
+                 {2689.551025, -3.228884},
+                 {366.312169, 0.272776},
+                 {1364.933307, 0.579452},
+                 {2562.705317, -0.692910}},
+                {{3, 2689.551025}, {0, 2895.737998}}},
+               {"ELS",
+                false,
+                false,
+                {{3.558772, 0.119605},
+                 {139.349081, 0.923679},
+                 {1264.756660, 2.575720},
+                 {2808.158184, -4.374804},
+                 {130.570551, 0.194425},
+                 {1182.889438, 0.548048},
+                 {2617.591310, -0.924963}},
+                {{4, 2808.158184}, {7, 2965.029079}, {0, 3018.870558}, {0, 3076.113733}}},
+               {"EGLS",
+                true,
+                false,
+                {{139.598197, 1.061366},
+                 {615.457193, 2.504298},
+                 {1177.425393, -3.120766},
+                 {134.137640, 0.228430},
+                 {576.747058, 0.530148},
+                 {1114.908859, -0.665572},
+                 {260.618566, 1.533770},
+                 {838.099981, 2.906885},
+                 {1529.124270, -3.336982},
+                 {245.037417, 0.323182},
+                 {813.037604, 0.635102},
+                 {1467.116101, -0.719749}},
+                {{9, 1529.124270}, {3, 2706.549662}, {0, 2825.872646}, {5, 2931.838584}}},
+               {"ELS",
+                true,
+                false,
+                {{61.030935, 0.866112},
+                 {635.467307, 2.503464},
+                 {1256.375545, -3.874109},
+                 {57.309948, 0.180436},
+                 {578.250585, 0.513882},
+                 {1154.358140, -0.800038},
+                 {78.103775, 0.981101},
+                 {622.937923, 2.646528},
+                 {1567.170681, -4.975341},
+                 {73.467910, 0.209459},
+                 {596.474607, 0.581209},
+                 {1483.060639, -1.077010}},
+                {{9, 1567.170681}, {3, 2823.546226}, {12, 2913.050185}, {6, 2980.289917}, {7, 3008.745458}}},
+               {"EGLS",
+                false,
+                true,
+                {{0.890653, -0.120424},
+                 {4.583176, 0.157312},
+                 {385.918695, 1.281277},
+                 {1432.388946, 2.693637},
+                 {2689.551025, -3.228884},
+                 {363.933589, 0.271900},
+                 {1375.894812, 0.583075},
+                 {2560.979749, -0.692493}},
+                {{5, 2689.551025}, {6, 2897.561228}, {2, 3047.414365}, {7, 3087.057830}, {3, 3093.944177}}},
+               {"ELS",
+                false,
+                true,
+                {{0.021341, -0.012309},
+                 {3.558772, 0.119605},
+                 {139.349081, 0.923679},
+                 {1264.756660, 2.575720},
+                 {2808.158184, -4.374804},
+                 {121.721476, 0.181699},
+                 {1113.547332, 0.515522},
+                 {2617.591310, -0.924963}},
+                {{5, 2808.158184}, {8, 2965.029079}, {3, 3018.870558}, {2, 3076.113733}}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + (c.halves ? " halves" : "") + (c.tied ? " tied" : ""));
+    const std::string method = std::string(c.name) + ",ROBUST";
+    std::string job = equal_means_job(method);
+    if (c.tied) job = with_section(job, "/LMTEST", "/CONSTRAINTS\n (E1,E1)-(E2,E2)=0;\n");
+    const auto l = c.halves ? run_case(equal_means_halves_job(method), {"hs9_odd.dat", "hs9_even.dat"})
+                            : run_case(job, {"hs9.dat"});
+    if (c.tied && c.name == std::string("EGLS"))
+      EXPECT_GE(find_trimmed(l, "  CHI-SQUARE =     2854.302 BASED ON       5 DEGREES OF FREEDOM"), 0);
+    int added = -1;
+    expect_robust_test(l, c.rows, {}, added);
+    ASSERT_GE(added, 0);
+    int at = added;
+    for (std::size_t k = 0; k < c.steps.size(); ++k) {
+      SCOPED_TRACE(k + 1);
+      const std::string step = " " + width4(static_cast<int>(k) + 1) + "  CONSTR: ";
+      at = find_prefix(l, c.steps[k].first > 0 ? step + width4(c.steps[k].first) : step, at + 1);
+      ASSERT_GE(at, 0);
+      const auto f = fields(l[static_cast<std::size_t>(at)]);
+      ASSERT_GE(f.size(), 5u);
+      EXPECT_NEAR(std::stod(f[3]), c.steps[k].second, 0.002);
+      EXPECT_EQ(f[4], std::to_string(k + 1));
+    }
+  }
 }
 
 // hs9 by ML,ROBUST as a correlation structure: the same seven loadings
