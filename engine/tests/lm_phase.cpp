@@ -294,9 +294,9 @@ bool elliptical_test(const Run& run, int method) {
 }
 
 // The elliptical test of this version: covariance or mean structures of
-// complete data with the expected information (after EGLS of a covariance
-// structure also the observed, corrected by the trace term as the
-// estimation corrects it), each group with its own kappa, and equality
+// complete data with the expected information (after EGLS or ERLS of a
+// covariance structure also the observed, corrected by the trace term as
+// the estimation corrects it), each group with its own kappa, and equality
 // constraints (after EGLS or ERLS their multipliers are the elliptical
 // estimation's, on unit 1; after ELS the phase's own, of the ELS
 // function).

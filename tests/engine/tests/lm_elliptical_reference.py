@@ -43,14 +43,15 @@ EGLS or ELS (see means_middle, means_robust), "means-robust-tied
 gls|ml" with (V1,F1) = (V2,F1),
 "hk-means gls|ml" the equal-means model by them (see kurtosis_means);
 "observed-gls [robust]" EGLS with SE=OBSERVED (see observed_gls),
-"observed-gls-constrained" with (V2,F1) = (V3,F1).
+"observed-gls-constrained" with (V2,F1) = (V3,F1); "observed-ml [robust]"
+and "observed-ml-constrained" the same after ERLS.
 lm_wald_zavcalc_test.cpp holds its output.
 """
 import csv
 import os
 import sys
 
-from lm_groups_reference import D, cov, d2sig, dsig, held_tests, inv, mm, model, read, sigma, tr
+from lm_groups_reference import D, cov, d2sig, dsig, held_tests, inv, mm, model, observed, read, sigma, tr
 from lm_mlmiss_reference import build, name2
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '../robust'))
@@ -776,7 +777,7 @@ def kurtosis(kind, average=False, p=4, tie=None):
     conditional_tests(g, H, R, [''] * R + [c[0] for c in cand], n)
 
 
-def observed_gls(robust_test=False, ties={}):
+def observed_gls(robust_test=False, ties={}, kind='gls'):
     """hs9_cfa by EGLS with SE=OBSERVED: the elliptical GLS fit (fit), then
     the LM test with the information the estimation takes, c1 times the
     Hessian of the GLS function 1/2 tr[((S - Sigma) W)^2] (W = S^-1),
@@ -792,17 +793,28 @@ def observed_gls(robust_test=False, ties={}):
     With `ties` {second: first} the tied model: the test of releasing each
     tie (the score test over the parameters with its members on their own,
     the change of first less second by one scoring step), then the
-    candidates with the ties kept (tied)."""
-    X, S, N, c1, c2, vals, free = fit('gls', 'hs9.dat', ties)
-    W = inv(S)
+    candidates with the ties kept (tied).
+    With `kind` ml the same after ERLS (W = Sigma^-1 at the estimates,
+    reweighted to the fixed point): the information c1 times the Hessian
+    of F_ML = ln|Sigma| + tr(S Sigma^-1) (lm_groups_reference.observed,
+    analytic) less 2 c2 t_a t_b, as the estimation takes it."""
+    X, S, N, c1, c2, vals, free = fit(kind, 'hs9.dat', ties)
+    W = weight(kind, S, vals)
     cand = [('path', v, f) for f in range(3) for v in range(9) if v // 3 != f]
     pars = free + cand
     Fv, g, H = derivatives(S, vals, pars, W, c1, c2)
     L, P, psi = build(vals)
     Sg = sigma(L, P, psi)
-    WeW = mm(mm(W, [[S[i][j] - Sg[i][j] for j in range(9)] for i in range(9)]), W)
-    H = [[H[a][b] - c1 * tr(WeW, d2sig(L, P, pars[a], pars[b])) for b in range(len(pars))]
-         for a in range(len(pars))]
+    if kind == 'ml':
+        # c1 (F_ML's Hessian less its expected part tr(W dS_a W dS_b)).
+        HML = observed(S, Sg, L, P, pars, 1.0)
+        WdS = [mm(W, dsig(L, P, q)) for q in pars]
+        H = [[H[a][b] + c1 * (HML[a][b] - tr(WdS[a], WdS[b])) for b in range(len(pars))]
+             for a in range(len(pars))]
+    else:
+        WeW = mm(mm(W, [[S[i][j] - Sg[i][j] for j in range(9)] for i in range(9)]), W)
+        H = [[H[a][b] - c1 * tr(WeW, d2sig(L, P, pars[a], pars[b])) for b in range(len(pars))]
+             for a in range(len(pars))]
     n = N - 1
     print('T %.6f' % (n * Fv))
     R = len(free)
@@ -910,6 +922,10 @@ if __name__ == '__main__':
         observed_gls(sys.argv[2:] == ['robust'])
     elif sys.argv[1:] == ['observed-gls-constrained']:
         observed_gls(ties={('path', 2, 0): ('path', 1, 0)})
+    elif sys.argv[1:2] == ['observed-ml']:
+        observed_gls(sys.argv[2:] == ['robust'], kind='ml')
+    elif sys.argv[1:] == ['observed-ml-constrained']:
+        observed_gls(ties={('path', 2, 0): ('path', 1, 0)}, kind='ml')
     elif sys.argv[1:2] == ['means-groups']:
         for g, f in enumerate(['hs9_odd.dat', 'hs9_even.dat']):
             means(sys.argv[2], f=f, prefix='%d,' % (g + 1))

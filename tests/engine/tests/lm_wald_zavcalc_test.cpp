@@ -4096,6 +4096,67 @@ TEST_F(LmWald, RobustTestWithTheObservedInformation) {
   }
 }
 
+// hs9 by ERLS with SE=OBSERVED: c1 times the Hessian of the ML function
+// less 2 c2 t t', as the estimation takes it (lm_elliptical_reference.py
+// observed-ml: its own ERLS fit, T 77.503306, the analytic Hessian of
+// ln|Sigma| + tr(S Sigma^-1) at the estimates, W = Sigma^-1, the
+// elliptical gradient). V9,F1 and V1,F2 have a negative conditional
+// information (-104.33 and -85.77 as the script's chi-squares): 0. The
+// expected information gives V9,F1 34.682 here. Under (V2,F1)-(V3,F1)=0
+// (observed-ml-constrained: the tied fit, T 79.371122 on 25 df) the tie's
+// test from the multipliers the estimation leaves with that information,
+// then the loadings with the tie kept. By ERLS,ROBUST (observed-ml
+// robust: the cases' middle matrix of the elliptical score) the robust
+// test of the four loadings significant by that information (V8,F1, 3.678
+// there, is not carried).
+TEST_F(LmWald, Hs9LoadingsByErlsWithTheObservedInformation) {
+  std::string job = slurp(kReference + "hs9_cfa.zav");
+  job.replace(job.find("METHOD=ML;"), 10, "METHOD=ERLS;\n SE=OBSERVED;");
+  job.replace(job.find("CONVERGENCE=0.000001;"), 21, "CONVERGENCE=0.000000001;");
+  expect_one_group(
+      run_case(with_section(job, "/TECHNICAL", "/LMTEST\n PVAL=0.05;\n"), {"hs9.dat"}),
+      {{"V4,F1", 1.241060, 0.074195, 0.063735},
+       {"V5,F1", 7.454122, -0.198933, -0.154155},
+       {"V6,F1", 2.928908, 0.108589, 0.099113},
+       {"V7,F1", 20.472828, -0.438565, -0.402526},
+       {"V8,F1", 3.678139, -0.170485, -0.168361},
+       {"V9,F1", 0.0, 0.0, 0.0},
+       {"V1,F2", 0.0, 0.0, 0.0},
+       {"V2,F2", 0.016111, -0.011030, -0.009368},
+       {"V3,F2", 8.747087, -0.270237, -0.238940},
+       {"V7,F2", 0.093472, -0.020846, -0.019133},
+       {"V8,F2", 3.146565, -0.117760, -0.116293},
+       {"V9,F2", 6.972925, 0.209413, 0.207514},
+       {"V1,F3", 0.019629, 0.022524, 0.019294},
+       {"V2,F3", 1.635415, -0.133734, -0.113579},
+       {"V3,F3", 0.695295, 0.085994, 0.076035},
+       {"V4,F3", 0.003192, -0.003230, -0.002775},
+       {"V5,F3", 0.191274, -0.027269, -0.021131},
+       {"V6,F3", 0.264602, 0.027862, 0.025431}},
+      {{"V7,F1", 20.472828, 20.472828}, {"V5,F1", 27.713880, 7.241052}, {"V3,F2", 34.348408, 6.634528}});
+  const auto l =
+      run_case(with_section(job, "/TECHNICAL", "/CONSTRAINTS\n (V2,F1)-(V3,F1)=0;\n/LMTEST\n PVAL=0.05;\n"),
+               {"hs9.dat"});
+  EXPECT_GE(find_trimmed(l, "  CHI-SQUARE =       79.371 BASED ON      25 DEGREES OF FREEDOM"), 0);
+  expect_first_constraint(l, 2.576016, -0.161316);
+  expect_chi_change(l, {{"V5,F1", 7.125878, -0.195757},
+                        {"V7,F1", 20.846995, -0.440693},
+                        {"V9,F1", 0.0, 0.0},
+                        {"V1,F2", 105.895595, 4.840290},
+                        {"V3,F2", 2.651653, -0.122026},
+                        {"V9,F2", 7.014596, 0.207337},
+                        {"V2,F3", 3.938973, -0.183451},
+                        {"V3,F3", 2.213881, 0.121572}});
+  job.replace(job.find("METHOD=ERLS;"), 12, "METHOD=ERLS,ROBUST;");
+  const auto r = run_case(with_section(job, "/TECHNICAL", "/LMTEST\n PVAL=0.05;\n"), {"hs9.dat"});
+  int added = -1;
+  expect_robust_test(
+      r, {{11.263530, -0.347981}, {6.712266, -0.179135}, {16.930422, -0.362680}, {2.820937, 0.084719}},
+      {{3, 16.930422}, {1, 26.795525}, {2, 31.238442}}, added);
+  ASSERT_GE(added, 0);
+  expect_carried_list(r, added, {"  V3,F2  ", "  V5,F1  ", "  V7,F1  ", "  V9,F2  "});
+}
+
 // hs9_cfa_mlmiss by ML,ROBUST with SE=OBSERVED under (V2,F1)-(V3,F1)=0 and
 // (V5,F2)-(V6,F2)=0: the constraints' multipliers and the carried
 // loadings' from the bordered inverse of the observed information, V =
