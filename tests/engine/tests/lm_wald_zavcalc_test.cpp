@@ -4096,6 +4096,52 @@ TEST_F(LmWald, RobustTestWithTheObservedInformation) {
   }
 }
 
+// V4-V9 of hs9 with free intercepts, two correlated factors of unit
+// variance and the intercepts of V8 and V9 equal (ANALYSIS=MOMENT), by
+// `method` with SE=OBSERVED and the LM test of the errors' covariances.
+std::string observed_means_job(const std::string& method) {
+  return "/TITLE\n observed information with means\n/SPECIFICATIONS\n DATA='hs9.dat'; VARIABLES=9;"
+         " CASES=301; MATRIX=RAW;\n ANALYSIS=MOMENT; METHOD=" +
+         method +
+         "; SE=OBSERVED;\n/EQUATIONS\n V4 = *V999 + *F1 + E4;\n V5 = *V999 + *F1 + E5;\n"
+         " V6 = *V999 + *F1 + E6;\n V7 = *V999 + *F2 + E7;\n V8 = *V999 + *F2 + E8;\n"
+         " V9 = *V999 + *F2 + E9;\n/VARIANCES\n F1 TO F2 = 1;\n E4 TO E9 = *;\n/COVARIANCES\n F1 TO F2 = *;\n"
+         "/CONSTRAINTS\n (V8,V999) = (V9,V999);\n/LMTEST\n SET = PEE;\n/TECHNICAL\n"
+         " CONVERGENCE=0.0000001;\n/END\n";
+}
+
+// LS and GLS of that mean structure with SE=OBSERVED: the candidates'
+// tests take the Hessian of the central function, the constant's own
+// variance held out of the sweep (swept with the free parameters it gave
+// E8,E7 28.822 by LS and left the robust test singular).
+// lm_observed_ls_means_reference.py [gls] fits each function itself and
+// takes the Hessian of (N - 1) F by central differences over the expanded
+// model's values; by GLS E8,E7's conditional information is negative: 0.
+// By LS,ROBUST the robust test of E8,E7 beside the equal intercepts: M =
+// (N - 1)/4 X Gamma X', X the second derivatives of F in the values and
+// the sample moments (LS's: the identity's weight), Gamma's means block
+// the sample covariances; releasing the intercepts 6.232510 (the
+// estimation's records give it alone too).
+TEST_F(LmWald, MeanStructureByLsAndGlsWithTheObservedInformation) {
+  const auto l = run_case(observed_means_job("LS,ROBUST"), {"hs9.dat"});
+  expect_chi_change(l, {{"E8,E7", 29.437227, 1.183782},
+                        {"E9,E7", 3.584625, -0.187995},
+                        {"E9,E5", 2.780732, 0.116195},
+                        {"E8,E4", 2.024106, -0.091558},
+                        {"E7,E4", 0.531258, 0.046684},
+                        {"E9,E8", 0.519498, -0.084702}});
+  int added = -1;
+  expect_robust_test(l, {{6.232510, 0.271652}, {3.210797, 0.129118}}, {{1, 6.232510}}, added);
+  ASSERT_GE(added, 0);
+  EXPECT_EQ(rtrim(l[static_cast<std::size_t>(added) + 1]), "          CONSTR:    2   (  E8,E7  ) =    0.000");
+  const auto g = run_case(observed_means_job("GLS"), {"hs9.dat"});
+  expect_chi_change(g, {{"E7,E4", 5.920701, 0.098612},
+                        {"E8,E4", 4.877351, -0.078827},
+                        {"E9,E7", 3.093745, -0.191676},
+                        {"E7,E5", 2.781682, -0.072127},
+                        {"E8,E7", 0.0, 0.0}});
+}
+
 // hs9 by ERLS with SE=OBSERVED: c1 times the Hessian of the ML function
 // less 2 c2 t t', as the estimation takes it (lm_elliptical_reference.py
 // observed-ml: its own ERLS fit, T 77.503306, the analytic Hessian of
