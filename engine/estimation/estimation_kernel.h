@@ -583,6 +583,10 @@ void PREELP(Run& run, int& pass, double* CE, const double* StartCE, double* sigm
             int& restart, int& limit, int method);
 void PREADF(Run& run, int& pass, double* CE, const double* StartCE, double* sigma, const double* sigma_copy,
             int& limit, int& restart);
+// turn_beta_sign: the M x M Beta values coded by `isb` (free ones in
+// `betr`, fixed ones in `betr1`) between the working I - B form and the
+// printed sign: v becomes -v, 1 - v on the diagonal (its own inverse).
+void turn_beta_sign(const std::int32_t* isb, double* betr, double* betr1, int M);
 // RFIBCE: the Beta blocks of the current group's estimate vector `ce`
 // (free ones after the Phi and Gamma values, fixed ones after the free
 // values and `after_free` more) back to the working sign when they are in

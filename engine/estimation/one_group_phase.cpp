@@ -757,7 +757,16 @@ void model_bootstrap(Run& run, OneGroupPhase& s) {
   if (s.independence || !run.SimPresent || run.SIMINF.MBB >= 0 || run.SIMINF.MBB == -9999) return;
   const int p = run.BWVARS.NV;
   std::vector<double> sigma(static_cast<std::size_t>(p) * (p + 1) / 2);
-  model_sigma(run, s.p.g, sigma.data(), run.IterationCount, s.correlation_model);
+  // The report has turned the Beta values to the printed sign; the model
+  // moments are those of the working I - B form, so the values are turned
+  // back for them and left as the report needs them (the turn is its own
+  // inverse).
+  const bool printed = run.BetaPrintedSign && run.BWVARS.BOFFD == 1;
+  const GroupModel& g = s.p.g;
+  const int M = run.BWVARS.NDV + run.BWVARS.NDF;
+  if (printed) turn_beta_sign(g.ISB, g.BETR(run), g.BETR1(run), M);
+  model_sigma(run, g, sigma.data(), run.IterationCount, s.correlation_model);
+  if (printed) turn_beta_sign(g.ISB, g.BETR(run), g.BETR1(run), M);
   if (model_bootstrap_sample(run, p, s.a.S, sigma.data()) != 0) run.SIMINF.MBB = -9999;
 }
 

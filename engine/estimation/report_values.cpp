@@ -28,6 +28,20 @@ double signed_root(double v) {
 
 }  // namespace
 
+void turn_beta_sign(const std::int32_t* isb, double* betr, double* betr1, int M) {
+  for (int j = 1; j <= M; ++j)
+    for (int i = 1; i <= M; ++i) {
+      const int code = isb[static_cast<std::size_t>(j - 1) * M + i - 1];
+      double* v = nullptr;
+      if (code > 0)
+        v = &betr[code - 1];
+      else if (code < -1)
+        v = &betr1[-code - 2];
+      if (v == nullptr) continue;
+      *v = i == j ? 1.0 - *v : 0.0 - *v;
+    }
+}
+
 double standard_error_divisor(const Run& run) {
   double divisor = run.GroupDivisor;
   if (run.SPECIFICATIONS.MultilevelMode == kMultilevelML) divisor *= 0.5;
@@ -99,18 +113,7 @@ void accumulated_ml_function(Run& run, const OutputArguments& args) {
 void beta_in_printed_sign(Run& run, OutputArguments& args) {
   const BWVarsRecord& b = run.BWVARS;
   if (b.BOFFD != 1) return;
-  const int M = b.NDV + b.NDF;
-  for (int j = 1; j <= M; ++j)
-    for (int i = 1; i <= M; ++i) {
-      const int code = args.isb[static_cast<std::size_t>(j - 1) * M + i - 1];
-      double* v = nullptr;
-      if (code > 0)
-        v = &args.betr[code - 1];
-      else if (code < -1)
-        v = &args.betr1[-code - 2];
-      if (v == nullptr) continue;
-      *v = i == j ? 1.0 - *v : 0.0 - *v;
-    }
+  turn_beta_sign(args.isb, args.betr, args.betr1, b.NDV + b.NDF);
   run.BetaPrintedSign = true;
 }
 

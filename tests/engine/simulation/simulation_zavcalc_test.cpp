@@ -1043,6 +1043,37 @@ TEST_F(Simulation, AModelBasedBootstrapOfAMeanStructureCarriesTheCasesToTheModel
   expect_count_lines(out, below, reference);
 }
 
+// A model with a path between measured variables: V1 = *V999 + E1, V2 =
+// *V1 + E2 on mbb6.dat's complete cases. The model fits the raw moments
+// (divisor N - 1) exactly and gives V2 the mean b m1, b = S21 / S11 of the
+// raw moments; its covariances are those raw moments less the model's mean
+// products. By hand: T = R_S^-1 R_Sigma of the 2 x 2 upper factors, z = (x
+// - m) T + the model's means. The model moments are those of the
+// estimates, not of the Beta value the report turns to its printed sign.
+TEST_F(Simulation, AModelBasedBootstrapOfAModelWithAPathTakesTheModelsMoments) {
+  write("mbb6.dat", source("mbb6.dat"));
+  const auto out = run_job(with(with(source("mbb6_means.zav"), " V2 = E2;", " V2 = *V1 + E2;"),
+                                "REPLICATIONS=3;", "REPLICATIONS=1;"));
+  const std::vector<std::pair<double, double>> x = {{1.5, 2},   {2, 3.5}, {3, 1},
+                                                    {4.5, 3.5}, {5, 5.5}, {6.25, 4}};
+  const PairMoments s = pair_moments(x);
+  const double r11 = s.s11 + s.m1 * s.m1, r21 = s.s12 + s.m1 * s.m2, r22 = s.s22 + s.m2 * s.m2;
+  const double b = r21 / r11, mu2 = b * s.m1;
+  const double t11 = r11 - s.m1 * s.m1, t21 = r21 - s.m1 * mu2, t22 = r22 - mu2 * mu2;
+  // Upper factors [a c; 0 d] of the sample and the target covariances.
+  const double a = std::sqrt(s.s11), c = s.s12 / a, d = std::sqrt(s.s22 - c * c);
+  const double al = std::sqrt(t11), ga = t21 / al, de = std::sqrt(t22 - ga * ga);
+  // R_S^-1 = [1/a -c/(a d); 0 1/d]; T = R_S^-1 [al ga; 0 de].
+  const double T11 = al / a, T12 = ga / a - c * de / (a * d), T22 = de / d;
+  std::vector<std::pair<double, double>> t;
+  for (const auto& e : x) {
+    const double y1 = e.first - s.m1, y2 = e.second - s.m2;
+    t.emplace_back(y1 * T11 + s.m1, y1 * T12 + y2 * T22 + mu2);
+  }
+  ASSERT_GT(find_line(out, " *** DATA FOR  ORDINARY   MODEL-BASED BOOTSTRAP HAS BEEN GENERATED"), 0);
+  expect_first_draws(pairs_of(lines("SIM001.DAT")), t);
+}
+
 // With POPULATION=MATRIX the sample is carried to the /MATRIX section's
 // covariance matrix [[2, .5], [.5, 1]] before any estimation. By hand, with
 // S = R'R, R = [a b; 0 c] and the target's factor [al be; 0 ga] (al =
