@@ -767,7 +767,29 @@ void model_bootstrap(Run& run, OneGroupPhase& s) {
   if (printed) turn_beta_sign(g.ISB, g.BETR(run), g.BETR1(run), M);
   model_sigma(run, g, sigma.data(), run.IterationCount, s.correlation_model);
   if (printed) turn_beta_sign(g.ISB, g.BETR(run), g.BETR1(run), M);
-  if (model_bootstrap_sample(run, p, s.a.S, sigma.data()) != 0) run.SIMINF.MBB = -9999;
+  // Under MISSING=ML the expectation steps left the model's completed
+  // moments in S; the sample is the saturated EM estimate, in S's layout
+  // (raw moments with the constant's row of means under a mean structure).
+  const double* S = s.a.S;
+  std::vector<double> saturated;
+  if (s.missing_ml) {
+    const IncompleteMl& ml = s.ml;
+    const int P = ml.model;
+    const int h = ml.moment ? P + 1 : P;
+    saturated.assign(static_cast<std::size_t>(h) * (h + 1) / 2, 0.0);
+    if (static_cast<int>(ml.saturated_means.size()) < P || h != p) return;
+    auto at = [](int i, int j) { return static_cast<std::size_t>(i) * (i + 1) / 2 + j; };
+    for (int i = 0; i < P; ++i)
+      for (int j = 0; j <= i; ++j)
+        saturated[at(i, j)] =
+            ml.saturated_cov[at(i, j)] + (ml.moment ? ml.saturated_means[i] * ml.saturated_means[j] : 0.0);
+    if (ml.moment) {
+      for (int j = 0; j < P; ++j) saturated[at(P, j)] = ml.saturated_means[j];
+      saturated[at(P, P)] = 1.0;
+    }
+    S = saturated.data();
+  }
+  if (model_bootstrap_sample(run, p, S, sigma.data()) != 0) run.SIMINF.MBB = -9999;
 }
 
 // The passes of method m: the normal-theory pass, the ML evaluation of an

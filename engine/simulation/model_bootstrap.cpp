@@ -276,8 +276,6 @@ const char* model_bootstrap_refusal(const Run& run, const CaseLoopData& d, int p
   bool means = false;
   for (int i = 0; i < p; ++i) means = means || d.SelectionList[i] == 999;
   const bool incomplete = run.SPECIFICATIONS.MissingMode != kMissingComplete;
-  if (incomplete && (means || run.BWVARS.IANALY == 1))
-    return "THE MODEL-BASED BOOTSTRAP OF INCOMPLETE DATA WITH A MEAN STRUCTURE";
   if (incomplete && d.SortedCases.empty()) return "THE MODEL-BASED BOOTSTRAP OF INCOMPLETE DATA";
   if (means) return "THE MODEL-BASED BOOTSTRAP OF A MEAN STRUCTURE";
   if (run.SPECIFICATIONS.CaseWeighting > 0) return "THE MODEL-BASED BOOTSTRAP WITH CASE WEIGHTS";

@@ -833,34 +833,66 @@ TEST_F(Simulation, AModelBasedBootstrapDrawsFromTheSampleCarriedToTheModel) {
 // holds the complete cases 1, 2, 4, 5 before cases 3 and 6, so the first
 // draws 1, 2, 2, 3, 4, 6 are cases 1, 2, 2, 4, 5, 6; a missing V2 stays
 // missing (the mark 1.0E30). The tolerance covers the EM and Newton stops.
+// With a mean structure (mbb6_missing_means.zav: V1 = *V999 + E1, V2 =
+// *V1 + E2, V2's intercept held at zero) each pattern goes to the model's
+// covariances and back to the model's means; the same script's second part
+// fits that model by the factored likelihood (b = 1.0339806, V2's mean
+// 3.8343447 where the saturated one is 3.9284910), variant 0 starting from
+// the saturated ML moments (not the model's completed ones that the
+// expectation steps leave).
 TEST_F(Simulation, AModelBasedBootstrapOfIncompleteDataCarriesEachPatternToTheModel) {
   constexpr double kMissing = 1e30;
   struct Variant {
+    const char* job;
     const char* setting;
     std::vector<std::pair<double, double>> cases;  // cases 1 to 6
   };
+  const char* const kCov = "mbb6_missing.zav";
+  const char* const kMeans = "mbb6_missing_means.zav";
   const std::vector<Variant> variants = {
-      {"", {{1.5, 2}, {2, 3.5}, {3, kMissing}, {4.5, 3.5}, {5, 5.5}, {6.25, kMissing}}},
-      {" MBT=1;",
+      {kCov, "", {{1.5, 2}, {2, 3.5}, {3, kMissing}, {4.5, 3.5}, {5, 5.5}, {6.25, kMissing}}},
+      {kCov,
+       " MBT=1;",
        {{1.7187357, 2.1858047},
         {2.4022828, 3.7944382},
         {2.0225060, kMissing},
         {4.9866034, 3.7944382},
         {5.7257115, 5.9392829},
         {5.3941607, kMissing}}},
-      {" MBT=2;",
+      {kCov,
+       " MBT=2;",
        {{1.7800572, 2.1991651},
         {2.3693067, 3.7542053},
         {1.9736099, kMissing},
         {5.0381119, 3.8466860},
         {5.6458576, 5.9139075},
         {5.4430568, kMissing}}},
+      {kMeans,
+       "",
+       {{1.5, 0.9375435}, {2, 2.9925474}, {3, kMissing}, {4.5, 3.3993871}, {5, 6.1122696}, {6.25, kMissing}}},
+      {kMeans,
+       " MBT=1;",
+       {{1.7682952, 1.2149555},
+        {2.3225918, 3.3261010},
+        {2.0225060, kMissing},
+        {5.0940749, 4.0136490},
+        {5.6483715, 6.7826732},
+        {5.3941607, kMissing}}},
+      {kMeans,
+       " MBT=2;",
+       {{1.6879125, 1.2020014},
+        {2.4156625, 3.4697938},
+        {2.0514722, kMissing},
+        {4.9646797, 3.8330383},
+        {5.7650787, 6.8325452},
+        {5.3651945, kMissing}}},
   };
   const int drawn[] = {1, 2, 2, 4, 5, 6};
   for (const Variant& v : variants) {
+    SCOPED_TRACE(v.job);
     std::filesystem::remove(dir_ / "SIM001.DAT");
     write("mbb6_missing.dat", source("mbb6_missing.dat"));
-    const auto out = run_job(with(source("mbb6_missing.zav"), " MBB=6;", std::string(" MBB=6;") + v.setting));
+    const auto out = run_job(with(source(v.job), " MBB=6;", std::string(" MBB=6;") + v.setting));
     EXPECT_EQ(find_prefix(out, " *** NOTE *** THE MODEL-BASED BOOTSTRAP"), -1) << v.setting;
     ASSERT_GT(find_line(out, " *** DATA FOR  ORDINARY   MODEL-BASED BOOTSTRAP HAS BEEN GENERATED"), 0)
         << v.setting;
@@ -1482,9 +1514,6 @@ TEST_F(Simulation, AModelBasedBootstrapOutsideCompleteDataIsRefused) {
   struct Case {
     std::string file, from, to, line;
   } cases[] = {
-      {"mbb6_means.zav", "ANALYSIS=MOMENT;", "ANALYSIS=MOMENT;\n MISSING=ML;",
-       " *** NOTE *** THE MODEL-BASED BOOTSTRAP OF INCOMPLETE DATA WITH A MEAN STRUCTURE IS NOT AVAILABLE IN "
-       "THIS VERSION."},
       {"mbb6.zav", "METHOD=ML;", "METHOD=ML; WT=V2;",
        " *** NOTE *** THE MODEL-BASED BOOTSTRAP WITH CASE WEIGHTS IS NOT AVAILABLE IN THIS VERSION."},
       {"mbb6_population.zav", "METHOD=ML;", "METHOD=ML; MISSING=ML;",

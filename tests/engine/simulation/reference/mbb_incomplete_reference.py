@@ -19,6 +19,16 @@ variables:
 R is the upper Cholesky factor (M = R'R), taken in the model's order of
 the variables: the dependent V2 first, then V1 (the factor, unlike Sigma*,
 depends on that order).
+
+Second part, mbb6_missing_means.zav: the model V1 = *V999 + E1, V2 = *V1
++ E2 (ANALYSIS=MOMENT) holds V2's intercept at zero. Its ML estimates
+factor too: V1's mean mu1 and variance s11 over all six cases, the
+regression of V2 on V1 through the origin over the complete cases (b =
+sum xy / sum x^2, psi the mean squared residual). The target is its
+covariance matrix [[s11, b s11], [b s11, b^2 s11 + psi]], and every case
+goes back to its means (mu1, b mu1); variant 0 starts from the saturated
+estimate above, centred on its means. Both V's are dependent, so the
+factors are taken in the order V1, V2.
 """
 import math
 
@@ -60,14 +70,15 @@ mb = mean([r[0] for r in part])
 vb = mean([(r[0] - mb) ** 2 for r in part])
 
 
-def show(name, T_full, T_part, centre_full, centre_part):
+def show(name, T_full, T_part, centre_full, centre_part, back=None):
+    back = back or mu
     print(name)
     for r in x:
         if r[1] is None:
-            print("   %.7f missing" % ((r[0] - centre_part) * T_part + mu[0]))
+            print("   %.7f missing" % ((r[0] - centre_part) * T_part + back[0]))
         else:
             z = apply((r[0] - centre_full[0], r[1] - centre_full[1]), T_full)
-            print("   %.7f %.7f" % (z[0] + mu[0], z[1] + mu[1]))
+            print("   %.7f %.7f" % (z[0] + back[0], z[1] + back[1]))
 
 
 show("variant 0", ((1, 0), (0, 1)), 1.0, mu, mu[0])
@@ -80,12 +91,12 @@ def inv2(m):
     return ((m[1][1] / d, -m[0][1] / d), (-m[1][0] / d, m[0][0] / d))
 
 
-def score(v):
+def score(v, target):
     X = ((v[0], v[1]), (v[1], v[2]))
-    A = inv2(S)
+    A = inv2(target)
     g = mul(mul(mul(mul(A, X), B), X), A)
     g = [[len(full) * (g[i][j] - A[i][j]) for j in range(2)] for i in range(2)]
-    a1 = 1 / S[0][0]  # the pattern of V1 alone
+    a1 = 1 / target[0][0]  # the pattern of V1 alone
     g[0][0] += len(part) * (a1 * v[0] * vb * v[0] * a1 - a1)
     return [g[0][0], g[1][0], g[1][1]]
 
@@ -102,20 +113,36 @@ def solve3(J, f):
     return [m[i][3] / m[i][i] for i in range(3)]
 
 
-v = [1.0, 0.0, 1.0]
-for _ in range(100):
-    f = score(v)
-    J = [[0.0] * 3 for _ in range(3)]
-    for k in range(3):
-        h = 1e-7
-        w = v[:]
-        w[k] += h
-        fk = score(w)
-        for i in range(3):
-            J[i][k] = (fk[i] - f[i]) / h
-    step = solve3(J, f)
-    v = [v[i] - step[i] for i in range(3)]
-    if sum(abs(s) for s in step) < 1e-13:
-        break
-print("Sigma* %.9f %.9f %.9f  score %.1e" % (v[0], v[1], v[2], max(abs(t) for t in score(v))))
+def root(target):
+    v = [1.0, 0.0, 1.0]
+    for _ in range(100):
+        f = score(v, target)
+        J = [[0.0] * 3 for _ in range(3)]
+        for k in range(3):
+            h = 1e-7
+            w = v[:]
+            w[k] += h
+            fk = score(w, target)
+            for i in range(3):
+                J[i][k] = (fk[i] - f[i]) / h
+        step = solve3(J, f)
+        v = [v[i] - step[i] for i in range(3)]
+        if sum(abs(s) for s in step) < 1e-13:
+            break
+    print("Sigma* %.9f %.9f %.9f  score %.1e" % (v[0], v[1], v[2], max(abs(t) for t in score(v, target))))
+    return v
+
+
+v = root(S)
 show("variant 2", ((v[0], v[1]), (v[1], v[2])), v[0], (m1c, m2c), mb)
+
+print("with the mean structure")
+b = sum(r[0] * r[1] for r in full) / sum(r[0] ** 2 for r in full)
+psi = mean([(r[1] - b * r[0]) ** 2 for r in full])
+Sigma = ((s11, b * s11), (b * s11, b * b * s11 + psi))
+back = (mu1, b * mu1)
+print("model: b %.9f psi %.9f means %.9f %.9f" % (b, psi, back[0], back[1]))
+show("variant 0", mul(inv_upper(upper(S)), upper(Sigma)), 1.0, mu, mu[0], back)
+show("variant 1", mul(inv_upper(upper(B)), upper(Sigma)), math.sqrt(Sigma[0][0] / vb), (m1c, m2c), mb, back)
+v = root(Sigma)
+show("variant 2", ((v[0], v[1]), (v[1], v[2])), v[0], (m1c, m2c), mb, back)
