@@ -505,10 +505,10 @@ Flow reading_loop(Phase1Context& c) {
   // region 25; a shortage ends the phase.
   const bool two_stage = run.SPECIFICATIONS.MissingMode == kMissingTS && fourth;
   if (two_stage) d.TwoStageRoom = std::max<std::int64_t>((a.room - c.real_word(r.start(26))) / 2, 0);
-  d.KeepSorted = s.SIM && run.SIMINF.MBB == -1 && !a.popmatrix;
+  d.KeepSorted = s.SIM && run.SIMINF.MBB == -1;
   d.ReuseCases = s.CvRmTwoPass == 2;
-  d.RobustRequested =
-      c.crb || (d.KeepSorted && run.SIMINF.CaseRobustPair[static_cast<std::size_t>(g - 1)][0] > 0);
+  d.RobustRequested = c.crb || (d.KeepSorted && !a.popmatrix &&
+                                run.SIMINF.CaseRobustPair[static_cast<std::size_t>(g - 1)][0] > 0);
   c.svc.RAWDAT(run, d);
   c.cases = d;
   if (two_stage && d.TwoStageRoom < 0) {

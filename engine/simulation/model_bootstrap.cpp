@@ -174,16 +174,17 @@ int onto_case_copy(Run& run, ModelBootstrapInputs& in, int g) {
 // Each pattern's observed flags (those of its first case) and its record
 // as the data input writes it under MISSING=ML: the count, the sums of the
 // p variables and their packed cross-product sums, over its cases.
-void pattern_statistics(const ModelBootstrapSample& k, int p, std::vector<std::int32_t>& observed,
-                        std::vector<double>& records) {
-  const std::size_t npat = k.pattern_ends.size(), nn = static_cast<std::size_t>(p) * (p + 1) / 2;
+// The cases are `cases` by columns of `ld` rows, sorted by pattern.
+void pattern_statistics(const double* cases, int ld, const std::vector<std::int32_t>& ends, int p,
+                        std::vector<std::int32_t>& observed, std::vector<double>& records) {
+  const std::size_t npat = ends.size(), nn = static_cast<std::size_t>(p) * (p + 1) / 2;
   const std::size_t size = 1 + static_cast<std::size_t>(p) + nn;
   observed.assign(npat * p, 0);
   records.assign(npat * size, 0.0);
-  auto x = [&](int i, int c) { return k.cases[static_cast<std::size_t>(i) * k.ncases + c]; };
+  auto x = [&](int i, int c) { return cases[static_cast<std::size_t>(i) * ld + c]; };
   int first = 0;
   for (std::size_t t = 0; t < npat; ++t) {
-    const int last = k.pattern_ends[t];
+    const int last = ends[t];
     std::int32_t* seen = observed.data() + t * p;
     double* rec = records.data() + t * size;
     if (first < last)
@@ -248,7 +249,7 @@ int carry_to_model(Run& run, int g, int p, const double* S, const double* sigma)
   std::vector<std::int32_t> observed;
   std::vector<double> records;
   if (!k.pattern_ends.empty()) {
-    pattern_statistics(k, q, observed, records);
+    pattern_statistics(k.cases.data(), k.ncases, k.pattern_ends, q, observed, records);
     in.npatterns = static_cast<int>(k.pattern_ends.size());
     in.observed = observed.data();
     in.pattern_end = k.pattern_ends.data();
@@ -357,6 +358,20 @@ int model_bootstrap_population(Run& run, const CaseLoopData& d, int g, int p, co
   in.means = d.Means;
   in.S = d.Moments;
   in.difference = difference.data();
+  // Incomplete data: the case loop's pattern-sorted cases, each pattern by
+  // the variant chosen, S the data input's saturated EM moments.
+  std::vector<std::int32_t> observed;
+  std::vector<double> records;
+  if (run.SPECIFICATIONS.MissingMode != kMissingComplete) {
+    if (d.SortedCases.empty() || d.PatternEnds.empty()) return 1;
+    pattern_statistics(d.SortedCases.data(), d.LD, d.PatternEnds, p, observed, records);
+    in.cases = d.SortedCases.data();
+    in.npatterns = static_cast<int>(d.PatternEnds.size());
+    in.observed = observed.data();
+    in.pattern_end = d.PatternEnds.data();
+    in.pattern_records = records.data();
+    in.variant = std::max(run.SIMINF.MBBTYPE, 0);
+  }
   return onto_case_copy(run, in, g);
 }
 

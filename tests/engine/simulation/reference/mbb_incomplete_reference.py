@@ -29,6 +29,11 @@ covariance matrix [[s11, b s11], [b s11, b^2 s11 + psi]], and every case
 goes back to its means (mu1, b mu1); variant 0 starts from the saturated
 estimate above, centred on its means. Both V's are dependent, so the
 factors are taken in the order V1, V2.
+
+Third part, mbb6_population.zav on these cases under MISSING=ML: the
+target is the /MATRIX section's [[2, .5], [.5, 1]] (V1 = E1, V2 = E2, the
+order V1, V2) and the cases go back to the saturated means (no mean
+structure); variant 0 starts from the saturated estimate.
 """
 import math
 
@@ -146,3 +151,10 @@ show("variant 0", mul(inv_upper(upper(S)), upper(Sigma)), 1.0, mu, mu[0], back)
 show("variant 1", mul(inv_upper(upper(B)), upper(Sigma)), math.sqrt(Sigma[0][0] / vb), (m1c, m2c), mb, back)
 v = root(Sigma)
 show("variant 2", ((v[0], v[1]), (v[1], v[2])), v[0], (m1c, m2c), mb, back)
+
+print("to the population matrix")
+P = ((2.0, 0.5), (0.5, 1.0))
+show("variant 0", mul(inv_upper(upper(S)), upper(P)), math.sqrt(P[0][0] / S[0][0]), mu, mu[0], mu)
+show("variant 1", mul(inv_upper(upper(B)), upper(P)), math.sqrt(P[0][0] / vb), (m1c, m2c), mb, mu)
+v = root(P)
+show("variant 2", ((v[0], v[1]), (v[1], v[2])), v[0], (m1c, m2c), mb, mu)
