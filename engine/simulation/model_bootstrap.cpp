@@ -288,7 +288,9 @@ const char* model_bootstrap_refusal(const Run& run, const CaseLoopData& d, int p
 int keep_model_bootstrap_sample(Run& run, const CaseLoopData& d, int g) {
   const BWVarsRecord& b = run.BWVARS;
   int p = b.NV;
-  const bool moment_means = b.IANALY == 1 && p > 1 && d.SelectionList[p - 1] == 999;
+  // A moment analysis and the augmented moment matrix with V999 (AM) hold
+  // the same raw moments, the constant's row the means.
+  const bool moment_means = (b.IANALY == 1 || b.IANALY == 9) && p > 1 && d.SelectionList[p - 1] == 999;
   if (moment_means) --p;
   const char* refused = model_bootstrap_refusal(run, d, p);
   if (refused != nullptr) {

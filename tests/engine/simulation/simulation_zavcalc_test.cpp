@@ -1071,8 +1071,18 @@ double zero_mean_chi_square(const std::vector<std::pair<double, double>>& cases)
   return (n - 1) * (std::log(1 + p.m2 * p.m2 / p.s22) - std::log(1 - p.s12 * p.s12 / (p.s11 * p.s22)));
 }
 
+// The augmented moment matrix with V999 (ANALYSIS=AM) holds the same raw
+// moments; its ML fit separates V2 from (V1, V999), which it fits exactly,
+// so its model moments are the moment analysis's and so are the cases.
 TEST_F(Simulation, AModelBasedBootstrapOfAMeanStructureCarriesTheCasesToTheModelsMeans) {
   write("mbb6.dat", source("mbb6.dat"));
+  {
+    std::filesystem::remove(dir_ / "SIM001.DAT");
+    const auto am = run_job(with(source("mbb6_means.zav"), "ANALYSIS=MOMENT;", "ANALYSIS=AM;"));
+    EXPECT_EQ(find_prefix(am, " *** NOTE *** THE MODEL-BASED BOOTSTRAP OF A MEAN STRUCTURE"), -1);
+    ASSERT_GT(find_line(am, " *** DATA FOR  ORDINARY   MODEL-BASED BOOTSTRAP HAS BEEN GENERATED"), 0);
+  }
+  const auto am_first = pairs_of(lines("SIM001.DAT"));
   const auto out = run_job(source("mbb6_means.zav"));
   const std::vector<std::pair<double, double>> x = {{1.5, 2},   {2, 3.5}, {3, 1},
                                                     {4.5, 3.5}, {5, 5.5}, {6.25, 4}};
@@ -1099,6 +1109,7 @@ TEST_F(Simulation, AModelBasedBootstrapOfAMeanStructureCarriesTheCasesToTheModel
   EXPECT_EQ(find_prefix(out, " *** NOTE *** THE MODEL-BASED BOOTSTRAP OF A MEAN STRUCTURE"), -1);
   // Replication 1 draws cases 1, 2, 2, 3, 4, 6 (the generator's reference).
   expect_first_draws(pairs_of(lines("SIM001.DAT")), t);
+  expect_first_draws(am_first, t);
   int below = 0;
   for (const char* f : {"SIM001.DAT", "SIM002.DAT", "SIM003.DAT"}) {
     const auto cases = pairs_of(lines(f));
@@ -1547,6 +1558,8 @@ TEST_F(Simulation, AModelBasedBootstrapOutsideCompleteDataIsRefused) {
   struct Case {
     std::string file, from, to, line;
   } cases[] = {
+      {"mbb6_means.zav", "ANALYSIS=MOMENT;", "ANALYSIS=CM;",
+       " *** NOTE *** THE MODEL-BASED BOOTSTRAP OF A MEAN STRUCTURE IS NOT AVAILABLE IN THIS VERSION."},
       {"mbb6.zav", "METHOD=ML;", "METHOD=ML; WT=V2;",
        " *** NOTE *** THE MODEL-BASED BOOTSTRAP WITH CASE WEIGHTS IS NOT AVAILABLE IN THIS VERSION."},
   };
