@@ -388,6 +388,31 @@ void central_moment_form(Run& run, int method, const double* R, const double* S,
 // CGSTAR adds 2 e_mu' Wm d mu_k and CH D 2 d mu_a' Wm d mu_b, the means'
 // part with their own weight Wm.
 void CH(Run& run, const double* products, double* H, int C, float D, const CorrectionTerms* ct = nullptr);
+// The gradient of a heterogeneous-kurtosis pass (HKGLS, HKRLS) at the
+// current values: `residual` holds e = Sigma - S, W the pass's weight and
+// `ct` Chk and u as the function evaluation (WSIGMA mode 2) left them.
+// DERIV's columns give the pairs (WSIGMA mode 3) and CGSTAR adds the
+// kurtosis terms; a moment-form group is taken in central form, its means
+// weighted by ct's mean weight. `halved` receives ct with Chk halved,
+// which CH takes for the information.
+struct KurtosisGradient {
+  int method = 2;
+  const double* S = nullptr;
+  double* residual = nullptr;
+  double* W = nullptr;
+  CorrectionTerms* ct = nullptr;
+  CorrectionTerms* halved = nullptr;
+  int* KD = nullptr;
+  double* delta = nullptr;  // NV2 x NFREE
+  double* d = nullptr;      // NV x N
+  double* e = nullptr;      // NV x M
+  KernelWork work;
+  double* central_r = nullptr;  // NV2 each, and 2 NV2 + NV reals of work:
+  double* central_w = nullptr;  // a moment-form group's central form
+  double* central_work = nullptr;
+};
+void kurtosis_gradient(Run& run, const GroupModel& g, const KurtosisGradient& k, double* gstar, double* trace,
+                       double* products);
 
 // FISHER: the expected information of the current group's parameters
 // over its missing-data patterns, into the bordered rows of H (element
@@ -416,6 +441,10 @@ struct ObservedArguments {
   int method = 3;             // 3 ML: W = Sigma^-1 at every point
   const double* S = nullptr;  // NV2 moments the estimates were fitted to
   const double* W = nullptr;  // NV2 fixed weight of the other methods
+  // HKGLS, HKRLS: the pass's kurtosis terms (their factors and mean
+  // weight are read) and the row-offset table DERIV fills.
+  const CorrectionTerms* kurtosis = nullptr;
+  int* KD = nullptr;
 };
 // The step of a coordinate at x: 1e-4 max(1, |x|), rounded so that
 // (x + h) - x is h.
@@ -433,8 +462,9 @@ double observed_step(double x);
 void OBSRVD(Run& run, const GroupModel& g, const ObservedArguments& x, double* H, int C, float D);
 // True when the current group's analysis takes the observed information:
 // covariance and mean structures (ANALYSIS=MOMENT) by the normal-theory
-// methods without correction terms, also of incomplete data by ML, and
-// covariance structures by EGLS.
+// methods without correction terms, also of incomplete data by ML,
+// covariance structures by EGLS and ERLS and, in one group, by HKGLS and
+// HKRLS.
 bool observed_information_built(const Run& run);
 
 // ---- Step and line search (parameter_step.cpp, step_length.cpp) ----

@@ -444,4 +444,25 @@ void CH(Run& run, const double* products, double* H, int C, float D, const Corre
   }
 }
 
+void kurtosis_gradient(Run& run, const GroupModel& g, const KurtosisGradient& k, double* gstar, double* trace,
+                       double* products) {
+  const int NV2 = run.BWVARS.NV2;
+  DERIV(run, g, true, k.KD, k.delta, k.d, k.e, CorrelationRule{}, NV2);
+  double lnsigma = 0.0;
+  int code = 0;
+  WSIGMA(run, 3, FitMoments{k.residual, k.W, k.S}, k.method, run.IterationCount, lnsigma, code, k.work, k.ct,
+         k.delta);
+  *k.halved = *k.ct;
+  for (double& c : k.halved->Chk) c *= 0.5;
+  if (k.central_r != nullptr) {
+    // The central form with the constant's corner 0: W weights the
+    // covariance block alone, the means take their own weight.
+    central_moment_form(run, k.method, k.residual, k.S, k.W, k.central_r, k.central_w, k.central_work);
+    k.central_w[NV2 - 1] = 0.0;
+    CGSTAR(run, g, k.central_r, k.central_w, gstar, trace, products, k.halved, true);
+  } else {
+    CGSTAR(run, g, k.residual, k.W, gstar, trace, products, k.halved);
+  }
+}
+
 }  // namespace zav

@@ -38,8 +38,12 @@ bool observed_information_built(const Run& run) {
   // the analysis is not taken).
   const bool cv = b.IANALY == 10 && run.SPECIFICATIONS.ITI >= 2 && !egls &&
                   run.SPECIFICATIONS.MissingMode == kMissingComplete;
+  // HKGLS and HKRLS (one group: several groups' kurtosis estimation is not
+  // built) differentiate the pass's own kurtosis gradient.
+  const bool kurtosis_built = b.IANALY == 0 && run.NGRDEF <= 1 && !egls;
   return (b.IANALY == 0 || (b.IANALY == 1 && !egls && means_data) || cv) && !other_elliptical &&
-         b.IADF <= 1 && run.CorrelationStructureCount == 0 && run.SPECIFICATIONS.KanoCorrection == 0;
+         b.IADF <= 1 && run.CorrelationStructureCount == 0 &&
+         (run.SPECIFICATIONS.KanoCorrection == 0 || kurtosis_built);
 }
 
 void OBSRVD(Run& run, const GroupModel& g, const ObservedArguments& x, double* H, int C, float D) {
@@ -70,9 +74,63 @@ void OBSRVD(Run& run, const GroupModel& g, const ObservedArguments& x, double* H
     central_w.resize(static_cast<std::size_t>(NV2));
     central_work.resize(2 * static_cast<std::size_t>(NV2) + NV);
   }
+  // HKGLS and HKRLS: the pass's own gradient, its kurtosis terms Chk, u
+  // and pairs formed again at every point and, for HKRLS, its weight
+  // (K o Sigma)^-1 re-formed. CGSTAR's plain gradient, or W = Sigma^-1,
+  // would be the gradient of another function.
+  CorrectionTerms hk, hk_half;
+  std::vector<double> hk_pairs, hk_mean, hk_delta, hk_d, hk_e, hk_work;
+  std::vector<int> hk_iwork;
+  if (x.kurtosis != nullptr) {
+    hk = *x.kurtosis;
+    hk_pairs.assign(2 * static_cast<std::size_t>(std::max(np, 1)), 0.0);
+    hk.pairs = hk_pairs.data();
+    if (x.kurtosis->mean_weight != nullptr) {
+      hk_mean.assign(x.kurtosis->mean_weight, x.kurtosis->mean_weight + NV2);
+      hk.mean_weight = hk_mean.data();
+    }
+    hk_delta.assign(static_cast<std::size_t>(NV2) * std::max(np, 1), 0.0);
+    hk_d.assign(static_cast<std::size_t>(NV) * std::max<int>(b.N, 1), 0.0);
+    hk_e.assign(static_cast<std::size_t>(NV) * std::max<int>(b.M, 1), 0.0);
+    hk_work.assign(3 * static_cast<std::size_t>(NV) * NV + 3 * static_cast<std::size_t>(NV) + 3, 0.0);
+    hk_iwork.assign(static_cast<std::size_t>(NV) + 1, 0);
+    if (moment_form(run) && central_r.empty()) {
+      central_r.resize(static_cast<std::size_t>(NV2));
+      central_w.resize(static_cast<std::size_t>(NV2));
+      central_work.resize(2 * static_cast<std::size_t>(NV2) + NV);
+    }
+  }
+  auto kurtosis_point = [&](double* grad) {
+    std::copy(x.W, x.W + NV2, W.begin());
+    double lnsigma = 0.0;
+    int code = 0;
+    WSIGMA(run, 2, FitMoments{sigma.data(), W.data(), data.data()}, x.method, -1, lnsigma, code,
+           KernelWork{hk_iwork.data(), hk_work.data()}, &hk);
+    if (code == 1) singular = true;
+    const bool c = moment_form(run);
+    const KurtosisGradient k{.method = x.method,
+                             .S = data.data(),
+                             .residual = sigma.data(),
+                             .W = W.data(),
+                             .ct = &hk,
+                             .halved = &hk_half,
+                             .KD = x.KD,
+                             .delta = hk_delta.data(),
+                             .d = hk_d.data(),
+                             .e = hk_e.data(),
+                             .work = KernelWork{hk_iwork.data(), hk_work.data()},
+                             .central_r = c ? central_r.data() : nullptr,
+                             .central_w = c ? central_w.data() : nullptr,
+                             .central_work = c ? central_work.data() : nullptr};
+    kurtosis_gradient(run, g, k, grad, trace.data(), products.data());
+  };
   // The gradient of the fit function at the current values into `grad`.
   auto gradient = [&](double* grad) {
     model_sigma(run, g, sigma.data(), run.IterationCount, false);
+    if (x.kurtosis != nullptr) {
+      kurtosis_point(grad);
+      return;
+    }
     std::vector<double> residual(sigma);
     for (int k = 0; k < NV2; ++k) residual[static_cast<std::size_t>(k)] -= data[static_cast<std::size_t>(k)];
     if (x.method == 3) {

@@ -222,25 +222,22 @@ void gradient_and_information(Run& run, OneGroupPhase& s, const MethodPass& mp) 
   } else if (s.hk_pass) {
     // The kurtosis terms at the current estimates (W as the last
     // evaluation left it) and their pairs from the derivatives.
-    DERIV(run, p.g, true, a.KD, s.hk_delta.data(), s.hk_d.data(), s.hk_e.data(),
-          CorrelationRule{false, false, a.INN}, NV2);
-    double lnsigma = 0.0;
-    int code = 0;
-    WSIGMA(run, 3, FitMoments{a.Sigma, a.W, a.S}, method, run.IterationCount, lnsigma, code,
-           KernelWork{p.IWORK, p.FWORK}, &s.kurtosis_ct, s.hk_delta.data());
-    s.kurtosis_derivatives = s.kurtosis_ct;
-    for (double& c : s.kurtosis_derivatives.Chk) c *= 0.5;
-    if (s.central_means) {
-      // The central form with the constant's corner 0: W weights the
-      // covariance block alone, the means take their own weight.
-      central_moment_form(run, method, a.Sigma, a.S, a.W, s.central_r.data(), s.central_w.data(),
-                          s.central_work.data());
-      s.central_w[NV2 - 1] = 0.0;
-      CGSTAR(run, p.g, s.central_r.data(), s.central_w.data(), a.GST, p.TRACE, p.PRODUCTS,
-             &s.kurtosis_derivatives, true);
-    } else {
-      CGSTAR(run, p.g, a.Sigma, a.W, a.GST, p.TRACE, p.PRODUCTS, &s.kurtosis_derivatives);
-    }
+    const bool c = s.central_means;
+    const KurtosisGradient k{.method = method,
+                             .S = a.S,
+                             .residual = a.Sigma,
+                             .W = a.W,
+                             .ct = &s.kurtosis_ct,
+                             .halved = &s.kurtosis_derivatives,
+                             .KD = a.KD,
+                             .delta = s.hk_delta.data(),
+                             .d = s.hk_d.data(),
+                             .e = s.hk_e.data(),
+                             .work = KernelWork{p.IWORK, p.FWORK},
+                             .central_r = c ? s.central_r.data() : nullptr,
+                             .central_w = c ? s.central_w.data() : nullptr,
+                             .central_work = c ? s.central_work.data() : nullptr};
+    kurtosis_gradient(run, p.g, k, a.GST, p.TRACE, p.PRODUCTS);
   } else if (s.central_means && method != 3) {
     central_moment_form(run, method, a.Sigma, a.S, a.W, s.central_r.data(), s.central_w.data(),
                         s.central_work.data());
@@ -264,7 +261,8 @@ void gradient_and_information(Run& run, OneGroupPhase& s, const MethodPass& mp) 
     } else if (mp.stop && run.SPECIFICATIONS.ISEOPT == 3 && !s.independence) {
       exact_information(run, s);
     } else if (mp.stop && run.SPECIFICATIONS.ISEOPT == 2 && !s.independence) {
-      const ObservedArguments x{.method = method, .S = a.S, .W = a.W};
+      const ObservedArguments x{
+          .method = method, .S = a.S, .W = a.W, .kurtosis = s.hk_pass ? &s.kurtosis_ct : nullptr, .KD = a.KD};
       OBSRVD(run, p.g, x, a.H, 0, 0.5f);
     } else {
       CH(run, p.PRODUCTS, a.H, 0, 0.5f, s.hk_pass ? &s.kurtosis_derivatives : nullptr);

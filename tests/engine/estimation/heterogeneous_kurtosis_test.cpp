@@ -208,6 +208,53 @@ TEST_F(HeterogeneousKurtosis, UnitFactorsGiveGlsAndMl) {
     }
 }
 
+// SE=OBSERVED: the information is half the derivative of the pass's own
+// gradient, its kurtosis terms Chk, u and pairs formed again at every
+// stepped point and, for HKRLS, its weight (K o Sigma)^-1 re-formed; the
+// estimates are those of kCases. Against observed_kurtosis_reference.py:
+// HKGLS (W and Chk fixed) the Hessian of F by second differences of its
+// values; HKRLS the symmetrised Jacobian of its estimating equation (W, V
+// and Chk re-formed; no function has it as its gradient unless K = 1).
+// With every factor 1 that Jacobian is the ML function's Hessian, so
+// HKRLS gives the ML observed-information standard errors at the ML
+// estimates. Standard errors sqrt(2 [H^-1]_ii / (n - 1)).
+TEST_F(HeterogeneousKurtosis, ObservedInformationDifferentiatesTheKurtosisGradient) {
+  struct Observed {
+    const char* method;
+    const char* hk;
+    const char* sections;
+    const double* theta;
+    double se[8];
+  };
+  const double unit_ml[8] = {.913258, .499203, .643186, .493325, .528858, 1.137186, .865426, 1.111798};
+  // clang-format off
+  const Observed cases[] = {
+      {"HKGLS", "", "", kCases[0].theta,
+       {.092751, .084952, .079429, .082991, .128225, .108630, .085607, .101266}},
+      {"HKGLS", " HK=AVERAGE;", "", kCases[1].theta,
+       {.092701, .085135, .079434, .083060, .128028, .108465, .084943, .101284}},
+      {"HKRLS", "", "", kCases[2].theta,
+       {.095317, .087170, .078641, .079609, .144531, .116681, .091106, .103616}},
+      {"HKRLS", " HK=AVERAGE;", "", kCases[3].theta,
+       {.095253, .087288, .078601, .079676, .144294, .116582, .090573, .103658}},
+      {"HKRLS", "", "/KURTOSIS\n 0 0 0 0 0 0 0 0 0\n", unit_ml,
+       {.095073, .087075, .083085, .076968, .146632, .109483, .102477, .100025}},
+  };
+  // clang-format on
+  for (const Observed& c : cases) {
+    SCOPED_TRACE(std::string(c.method) + c.hk + c.sections);
+    const auto out = estimate(job(c.method, std::string(c.hk) + "\n SE=OBSERVED;", c.sections));
+    EXPECT_EQ(find_prefix(out, " *** ESTIMATION BY"), -1);
+    EXPECT_GE(find_prefix(out, "  GOODNESS OF FIT SUMMARY FOR METHOD = " + std::string(c.method)), 0);
+    const PrintedMap printed = read_parameters(out);
+    for (int i = 0; i < 4; ++i) {
+      const std::string v = std::to_string(i + 1);
+      expect_printed(printed, "path:V" + v + ",F1", c.theta[i], c.se[i], 1e-5, 2e-5);
+      expect_printed(printed, "variance:E" + v, c.theta[4 + i], c.se[4 + i], 1e-5, 2e-5);
+    }
+  }
+}
+
 // METHOD=LS,HKGLS: the LS pass is not weighted for kurtosis (the same
 // estimates and chi-square as METHOD=LS, named LS), and the HKGLS pass
 // after it restarts from the start values to the HKGLS minimum.

@@ -1,0 +1,170 @@
+#!/usr/bin/env python3
+"""Offline reference of SE=OBSERVED with HKGLS and HKRLS
+(heterogeneous_kurtosis_test.cpp, ObservedInformation).
+
+Plain python (no numpy). One factor for V1..V4 of hs9.dat (F1 = 1, free
+loadings and error variances), S of divisor n - 1, the kurtosis factors of
+the cases: G2_i = m4/m2^2 - 3 (central moments of divisor n), eta_i =
+sqrt((G2_i + 3)/3), K_ij = v_i v_j with v_i = sqrt(eta_i) (GEOMETRIC) or
+v_i + v_j with v_i = eta_i / 2 (AVERAGE); with "unit" every factor 1.
+With W = (K o V)^-1, e = Sigma - S, h = p/2,
+C = [[h + 1, tr(WV)/2], [tr(WV)/2, tr(WVWV)/2 - 1]], Chk = C^-1 (C_22 in
+(0, 4h] and |Chk_22| <= 4h, else [[1 - h, h], [h, -1 - h]]),
+u = (-tr(eW), -tr(eWVW)):
+  F(theta; V) = 1/2 tr[(eW)^2] - 1/4 u'Chk u,
+  g_k = tr(W e W dSigma_k) + 1/2 u'Chk tau_k, tau_k = (tr(W dS_k), tr(WVW dS_k)).
+HKGLS (V = S: W and Chk fixed): the minimum of F by Gauss-Newton; g is
+F's gradient, and the observed information is F's own Hessian, taken here
+by second central differences of the function VALUES (steps h and 2h,
+Richardson), no gradient code involved.
+HKRLS (V = Sigma): the reweighted fixed point g(theta) = 0, W, V and Chk
+re-formed at every theta. No function has g as its gradient when K is not
+1, so the observed information is the derivative of the estimating
+equation itself: the Jacobian of g with W, V and Chk re-formed at every
+point (central differences, h and 2h, Richardson), symmetrised. With K = 1
+(unit) g is the gradient of the ML function log|Sigma| + tr(S Sigma^-1),
+and the script shows the Jacobian equal to that function's Hessian by
+second differences of its values (the ML observed information); holding
+W = Sigma^-1 at the estimates instead gives another matrix (printed).
+Standard errors sqrt(2 [H^-1]_ii / (n - 1)); the expected ones from
+H = tr(W dS_a W dS_b) - 1/2 tau_a'Chk tau_b reproduce the test's table.
+Run as: observed_kurtosis_reference.py gls|ml [average|unit]
+"""
+import math
+import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'tests'))
+from lm_groups_reference import cov, det, inv, mm, read  # noqa: E402
+from lm_groups_reference import tr as trp  # noqa: E402
+from lm_elliptical_reference import hk_factors, hk_terms  # noqa: E402
+
+P = 4
+
+
+def tr(A):
+    return sum(A[i][i] for i in range(len(A)))
+
+
+def add(A, B, f=1.0):
+    return [[a + f * b for a, b in zip(ra, rb)] for ra, rb in zip(A, B)]
+
+
+def quad(a, C, b):
+    return sum(a[i] * C[i][j] * b[j] for i in range(2) for j in range(2))
+
+
+def sigma(t):
+    return [[t[i] * t[j] + (t[P + i] if i == j else 0.0) for j in range(P)] for i in range(P)]
+
+
+def dsigma(t):
+    out = []
+    for i in range(P):
+        out.append([[(t[b] if a == i else 0.0) + (t[a] if b == i else 0.0) for b in range(P)] for a in range(P)])
+    for i in range(P):
+        out.append([[1.0 if a == b == i else 0.0 for b in range(P)] for a in range(P)])
+    return out
+
+
+def parts(S, K, t, kind, held=None):
+    """F, g and the Gauss-Newton H at t; V = S (gls) or Sigma (ml),
+    or the V of `held`."""
+    Sg = sigma(t)
+    V = held if held is not None else (S if kind == 'gls' else Sg)
+    W, Chk = hk_terms(K, V)
+    e = add(Sg, S, -1.0)
+    WVW = mm(mm(W, V), W)
+    eW = mm(e, W)
+    u = [-tr(eW), -trp(e, WVW)]
+    dS = dsigma(t)
+    WdS = [mm(W, d) for d in dS]
+    tau = [[tr(A), trp(WVW, d)] for A, d in zip(WdS, dS)]
+    WeW = mm(W, eW)
+    F = 0.5 * trp(eW, eW) - 0.25 * quad(u, Chk, u)
+    g = [trp(WeW, d) + 0.5 * quad(u, Chk, tk) for d, tk in zip(dS, tau)]
+    H = [[trp(A, B) - 0.5 * quad(ta, Chk, tb) for B, tb in zip(WdS, tau)] for A, ta in zip(WdS, tau)]
+    return F, g, H
+
+
+def second_differences(f, t):
+    k = len(t)
+    H = [[0.0] * k for _ in range(k)]
+
+    def d2(a, b, h):
+        def at(sa, sb):
+            x = list(t)
+            x[a] += sa * h
+            x[b] += sb * h
+            return f(x)
+        return (at(1, 1) - at(1, -1) - at(-1, 1) + at(-1, -1)) / (4 * h * h)
+    for a in range(k):
+        for b in range(a + 1):
+            h = 1e-4 * max(1.0, abs(t[a]), abs(t[b]))
+            H[a][b] = H[b][a] = (4 * d2(a, b, h) - d2(a, b, 2 * h)) / 3
+    return H
+
+
+def jacobian(g, t):
+    k = len(t)
+    J = []
+    for a in range(k):
+        h = 1e-4 * max(1.0, abs(t[a]))
+        q = []
+        for s in (h, 2 * h):
+            x1, x2 = list(t), list(t)
+            x1[a] += s
+            x2[a] -= s
+            g1, g2 = g(x1), g(x2)
+            q.append([(p - m) / (2 * s) for p, m in zip(g1, g2)])
+        J.append([(4 * x - y) / 3 for x, y in zip(q[0], q[1])])
+    return J, [[0.5 * (J[a][b] + J[b][a]) for b in range(k)] for a in range(k)]
+
+
+def biggest(A, B):
+    return max(abs(x - y) for ra, rb in zip(A, B) for x, y in zip(ra, rb))
+
+
+def main():
+    kind = sys.argv[1]
+    mode = sys.argv[2] if len(sys.argv) > 2 else 'geometric'
+    X = [r[:P] for r in read('hs9.dat')]
+    S, n = cov(X)
+    K = [[1.0] * P for _ in range(P)] if mode == 'unit' else hk_factors(X, mode == 'average')
+    t = [0.9, 0.5, 0.65, 0.47] + [S[i][i] - x ** 2 for i, x in enumerate([0.9, 0.5, 0.65, 0.47])]
+    for _ in range(500):
+        F, g, H = parts(S, K, t, kind)
+        Hi = inv(H)
+        step = [-sum(a * b for a, b in zip(r, g)) for r in Hi]
+        t = [a + b for a, b in zip(t, step)]
+        if max(abs(x) for x in step) < 1e-14:
+            break
+    F, g, Hexp = parts(S, K, t, kind)
+    print('estimates ' + ' '.join('%.6f' % v for v in t))
+    print('F %.8f T %.6f |g| %.1e' % (F, (n - 1) * F, max(abs(v) for v in g)))
+
+    def se(H):
+        Hi = inv(H)
+        return [math.sqrt(2 * Hi[i][i] / (n - 1)) for i in range(len(H))]
+    print('expected se ' + ' '.join('%.6f' % v for v in se(Hexp)))
+    J, Jsym = jacobian(lambda x: parts(S, K, x, kind)[1], t)
+    if kind == 'gls':
+        Hobs = second_differences(lambda x: parts(S, K, x, kind)[0], t)
+        print('Hessian of F less Jacobian of g: %.1e' % biggest(Hobs, Jsym))
+    else:
+        Hobs = Jsym
+        print('asymmetry of the Jacobian: %.1e' % biggest(J, [list(r) for r in zip(*J)]))
+        Vh = sigma(t)
+        held = second_differences(lambda x: parts(S, K, x, kind, held=Vh)[0], t)
+        print('V held at the estimates: se ' + ' '.join('%.6f' % v for v in se(held)))
+        if mode == 'unit':
+            def ml(x):
+                Sg = sigma(x)
+                return math.log(det(Sg)) + trp(S, inv(Sg))
+            Hml = second_differences(ml, t)
+            print('ML Hessian less Jacobian of g: %.1e' % biggest(Hml, Jsym))
+    print('observed se ' + ' '.join('%.6f' % v for v in se(Hobs)))
+
+
+if __name__ == '__main__':
+    main()
