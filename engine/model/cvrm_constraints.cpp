@@ -47,7 +47,9 @@ std::vector<std::string> templates(const Run& run, int s) {
     // The reader's count holds one constraint per product variable, which
     // only CVCON2 writes; RMCON has none, so an RM group gets no template
     // that would stay unfilled (an empty row of the constraint matrix).
-    if (run.SPECIFICATIONS.IANALY == 12) ordinary = std::max(ordinary - cv.ProductTerms, 0);
+    // A product variable has no intercept either (its equation is Vk=Fk),
+    // so it has no intercept constraint: one template less again.
+    if (run.SPECIFICATIONS.IANALY == 12) ordinary = std::max(ordinary - 2 * cv.ProductTerms, 0);
     for (int b = 1; b <= ordinary; ++b) {
       if (form4)
         out.push_back(structure4_statement(b == 1 || b == ordinary ? 2 : 3));
@@ -290,11 +292,14 @@ void RMCON(Run& run, const std::int32_t* isp, const std::int32_t* isg, float* co
   const BWVarsRecord& b = run.BWVARS;
   const bool rm2 = cv.RmForm == 2, rm3 = cv.RmForm == 3, q = cv.QSuffix;
   std::string previous;  // the terms of the previous statement from its "=" on
+  int k = 0;
   for (int s = 1; s <= gen.ndv(); ++s) {
+    // A product variable of RM,2 has no intercept to constrain.
+    if (gen.gamma(gen.order(s), 1) <= 0) continue;
     const int length = rm2 ? 12 * (s + 1) : 24;
-    char* stmt = gen.start(s - 1, length);
-    const int k = gen.dv_number(s);
-    put_label(stmt, 1, k);
+    char* stmt = gen.start(k++, length);
+    const int v = gen.dv_number(s);
+    put_label(stmt, 1, v);
     put_label(stmt, 6, 999);
     gen.add(b.NFPHI + gen.gamma(gen.order(s), 1), 1.0f);
     int x = gen.order(s) + 1;
@@ -306,14 +311,13 @@ void RMCON(Run& run, const std::int32_t* isp, const std::int32_t* isg, float* co
       if (s > 1) std::memcpy(stmt + 11, previous.data(), previous.size() - 1);
       for (int later = s; later < gen.ndv(); ++later) gen.add_phi_in(later, x, x, -1.0f);
     }
-    int code = 10000 + k;
-    if (rm3 && !q) code = 20000 + k;
-    if (rm3 && q && s > 1) code = 30000 + k;
+    int code = 10000 + v;
+    if (rm3 && !q) code = 20000 + v;
+    if (rm3 && q && s > 1) code = 30000 + v;
     put_label(stmt, length - 11, code);
     put_label(stmt, length - 6, code);
     if (rm2) previous.assign(stmt + 11, static_cast<std::size_t>(length - 11));
   }
-  int k = gen.ndv();
   if (cv.RmForm == 1) k = gen.chain(k, 1);
   if (q) gen.hold_error(k, 1);
 }

@@ -63,9 +63,10 @@ struct CvRmGroup {
     for (std::size_t k = 0; k < isp.size(); ++k) isp[k] = static_cast<std::int32_t>(k + 1);
     b.NFPHI = static_cast<int>(isp.size());
     isg.assign(static_cast<std::size_t>(b.M * n), 0);
-    if (niv > 0)
-      for (int i = 1; i <= s; ++i) isg[static_cast<std::size_t>(i - 1)] = i;  // column 1: the intercepts
-    b.NFGAM = niv > 0 ? s : 0;
+    // Column 1: the intercepts; a product variable (Vk=Fk) has none.
+    const int intercepts = niv > 0 ? s - product_terms : 0;
+    for (int i = 1; i <= intercepts; ++i) isg[static_cast<std::size_t>(i - 1)] = i;
+    b.NFGAM = intercepts;
     b.NFREE = b.NFPHI + b.NFGAM;
     run.GroupCounts[0][GC_NFREE - 1] = b.NFREE;
     run.RunTotals.JLPGB = b.NFREE;
@@ -189,22 +190,24 @@ TEST(Rmcon, Rm1AddsTheChain) {
 
 // RM1 with product variables: the reader's count holds one constraint per
 // product (7 = 3 intercepts + 3 chain links + 1 product for two base
-// variables and their product V3), but RMCON writes no product
-// constraints, so MODCON leaves 6 templates and the group has 6
-// constraints, all filled. Along the order 1, 3, 2 (the product after its
-// first base variable): each intercept equals its factor's variance, then
-// the chain F1-F3-F2 and F3-F2, past the constant at position 1.
+// variables and their product V3), but a product has no intercept
+// (V3=F3) and RMCON writes no product constraints, so MODCON leaves 5
+// templates and the group has 5 constraints, all filled. Along the order
+// 1, 3, 2 (the product after its first base variable): each base
+// variable's intercept equals its factor's variance, then the chain
+// F1-F3-F2 and F3-F2, past the constant at position 1. An intercept
+// constraint of the product would hold its factor's variance at 0.
 TEST(Rmcon, ProductVariablesGetNoEmptyConstraints) {
   CvRmGroup g(3, 12, 0, 1, false, 1, 0, 7, 0, 1);
-  EXPECT_EQ(g.count, 6);
-  EXPECT_EQ(g.run.BWVARS.NCONST, 6);
-  EXPECT_EQ(g.statement(5), "(F1  ,F1  )=(F1  ,F1  );") << "a blank template";
+  EXPECT_EQ(g.count, 5);
+  EXPECT_EQ(g.run.BWVARS.NCONST, 5);
+  EXPECT_EQ(g.statement(4), "(F1  ,F1  )=(F1  ,F1  );") << "a blank template";
   g.order({1, 3, 2, 4});
   RMCON(g.run, g.isp.data(), g.isg.data(), g.rows.data(), g.rhs.data(), g.text_position);
-  const char* const texts[] = {"(V1  ,V999)=(F1  ,F1  );", "(V3  ,V999)=(F3  ,F3  );",
-                               "(V2  ,V999)=(F2  ,F2  );", "(F1  ,F1  )=(F1  ,F3  );",
-                               "(F1  ,F3  )=(F1  ,F2  );", "(F3  ,F3  )=(F3  ,F2  );"};
-  for (int k = 0; k < 6; ++k) EXPECT_EQ(g.statement(k), texts[k]) << k;
+  const char* const texts[] = {"(V1  ,V999)=(F1  ,F1  );", "(V2  ,V999)=(F2  ,F2  );",
+                               "(F1  ,F1  )=(F1  ,F3  );", "(F1  ,F3  )=(F1  ,F2  );",
+                               "(F3  ,F3  )=(F3  ,F2  );"};
+  for (int k = 0; k < 5; ++k) EXPECT_EQ(g.statement(k), texts[k]) << k;
   const int nphi = g.run.BWVARS.NFPHI;
   // Factor k is independent position k + 1; the intercept of V k is Gamma
   // code k.
@@ -213,12 +216,12 @@ TEST(Rmcon, ProductVariablesGetNoEmptyConstraints) {
     return r;
   };
   const Row rows[] = {
-      {{nphi + 1, 1.0f}, {g.phi(2, 2), -1.0f}},    {{nphi + 3, 1.0f}, {g.phi(4, 4), -1.0f}},
-      {{nphi + 2, 1.0f}, {g.phi(3, 3), -1.0f}},    {{g.phi(2, 2), 1.0f}, {g.phi(2, 4), -1.0f}},
-      {{g.phi(2, 4), 1.0f}, {g.phi(2, 3), -1.0f}}, {{g.phi(4, 4), 1.0f}, {g.phi(4, 3), -1.0f}},
+      {{nphi + 1, 1.0f}, {g.phi(2, 2), -1.0f}},    {{nphi + 2, 1.0f}, {g.phi(3, 3), -1.0f}},
+      {{g.phi(2, 2), 1.0f}, {g.phi(2, 4), -1.0f}}, {{g.phi(2, 4), 1.0f}, {g.phi(2, 3), -1.0f}},
+      {{g.phi(4, 4), 1.0f}, {g.phi(4, 3), -1.0f}},
   };
-  for (int k = 0; k < 6; ++k) EXPECT_EQ(sorted(g.row(k)), sorted(rows[k])) << k;
-  EXPECT_EQ(std::vector<float>(g.rhs.begin(), g.rhs.begin() + 6), std::vector<float>(6, 0.0f));
+  for (int k = 0; k < 5; ++k) EXPECT_EQ(sorted(g.row(k)), sorted(rows[k])) << k;
+  EXPECT_EQ(std::vector<float>(g.rhs.begin(), g.rhs.begin() + 5), std::vector<float>(5, 0.0f));
 
   // RA,2 keeps the product constraint that CVCON2 writes: 3 + 1 templates.
   CvRmGroup ra(3, 11, 0, 1, false, 0, 0, 4, 0, 1);

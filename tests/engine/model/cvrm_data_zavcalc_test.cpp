@@ -181,10 +181,12 @@ TEST_F(CvProductZavcalc, RawMomentsWithProducts) {
 // V4 and V5 in ranking order (V5 before V4), then V2 with V6, then V3:
 // V1 V5 V4 V2 V6 V3.
 //
-// The constraints: each intercept equals its factor's variance, along the
-// order, (Vk,V999)=(Fk,Fk); then the chain of each factor with all later
-// ones along the order. That is 6 + 5 + 4 + 3 + 2 + 1 = 21 constraints and
-// no constraint of the products: the raw-moment structure has none.
+// The constraints: each base variable's intercept equals its factor's
+// variance, along the order, (Vk,V999)=(Fk,Fk); a product (Vk=Fk) has no
+// intercept, so none for V5, V4, V6; then the chain of each factor with all
+// later ones along the order. That is 3 + 5 + 4 + 3 + 2 + 1 = 18
+// constraints and no constraint of the products: the raw-moment structure
+// has none.
 TEST_F(CvProductZavcalc, RawMomentsAndMeansWithProducts) {
   write("d10.dat", kD10);
   // The estimation of these moments stops (no valid step): exit status 1.
@@ -222,8 +224,7 @@ TEST_F(CvProductZavcalc, RawMomentsAndMeansWithProducts) {
   expect_line_after(out, fit + 1, label_line({"V3"}));
 
   const char* const constraints[] = {
-      "(V1  ,V999)=(F1  ,F1  );", "(V5  ,V999)=(F5  ,F5  );", "(V4  ,V999)=(F4  ,F4  );",
-      "(V2  ,V999)=(F2  ,F2  );", "(V6  ,V999)=(F6  ,F6  );", "(V3  ,V999)=(F3  ,F3  );",
+      "(V1  ,V999)=(F1  ,F1  );", "(V2  ,V999)=(F2  ,F2  );", "(V3  ,V999)=(F3  ,F3  );",
       "(F1  ,F1  )=(F1  ,F5  );", "(F1  ,F5  )=(F1  ,F4  );", "(F1  ,F4  )=(F1  ,F2  );",
       "(F1  ,F2  )=(F1  ,F6  );", "(F1  ,F6  )=(F1  ,F3  );", "(F5  ,F5  )=(F5  ,F4  );",
       "(F5  ,F4  )=(F5  ,F2  );", "(F5  ,F2  )=(F5  ,F6  );", "(F5  ,F6  )=(F5  ,F3  );",
@@ -232,8 +233,8 @@ TEST_F(CvProductZavcalc, RawMomentsAndMeansWithProducts) {
   };
   const int k = find_line(out, " CONSTRAINTS GENERATED", fit);
   ASSERT_GE(k, 0);
-  for (int i = 0; i < 21; ++i) EXPECT_EQ(out[k + 1 + i], std::string(" ") + constraints[i]) << i;
-  EXPECT_EQ(find_prefix(out, " (", k + 22), -1) << "no unfilled template";
+  for (int i = 0; i < 18; ++i) EXPECT_EQ(out[k + 1 + i], std::string(" ") + constraints[i]) << i;
+  EXPECT_EQ(find_prefix(out, " (", k + 19), -1) << "no unfilled template";
 }
 
 // A matrix has no cases to form the products from: their means stay 0 and

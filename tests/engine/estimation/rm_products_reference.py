@@ -1,0 +1,164 @@
+#!/usr/bin/env python3
+"""Offline reference of an RM analysis with product variables
+(ANALYSIS=RM,2; RM1 V1 TO V3) fitted by GLS and ML: D10's cases
+(../model/d10_cases.h; the default) or hs9's first three tests (argument
+hs9, N = 301), the products V4 = V1 V2, V5 = V1 V3 and V6 = V2 V3
+appended to each case.
+
+Plain python (no numpy). The moments: divisor-N covariances s and means m
+of the six; the raw moments R = s + m m' (the matrix the engine lists,
+with the means in V999's row), fitted in the moment form: the function of
+the covariance R and the means m.
+Fitting order: the ranking of the raw moments' rows (rank of the row mean
+plus rank of the row standard deviation, divisor 5, diagonal included;
+ties with the larger mean first), then each base variable in the user's
+order V1, V2, V3, followed by those of its products not yet placed, in
+ranking order (D10: V1 V5 V4 V2 V6 V3).
+The model: in that order each position's factor variance equals its
+covariances with every later position, so Phi_ij = v_min(pos i, pos j);
+the intercept of a base variable equals its factor's variance, g_i = v_pos i;
+a product's equation is Vk = Fk, no intercept: g = 0. Six parameters v,
+the model linear in them; 21 + 6 moments, 21 degrees of freedom.
+  GLS  F = 1/2 tr(((R - Phi) R^-1)^2) + (m - g)'R^-1 (m - g): the weighted
+       least-squares solution with W = blockdiag(1/2 D'(R^-1 x R^-1) D,
+       R^-1); T = (N - 1) F; SEs sqrt(diag((X'W X)^-1) / (N - 1));
+  ML   F = ln|Phi| + tr(R Phi^-1) + (m - g)'Phi^-1 (m - g) - ln|R| - 6,
+       its stationary point by the reweighted least-squares steps
+       v = (X'W X)^-1 X'W y*, W at Phi, y* the covariances R + (m - g)(m - g)'
+       and the means (the gradient of F is -2 X'W (y* - X v)), halved when F
+       does not fall, from v = 1, ..., 6 (Phi is positive definite only for
+       v increasing along the order); T = (N - 1) F; SEs as for GLS with W
+       at Phi. The engine's ML stops at its first iteration: its start (the
+       base variables' means, the products' variances not set) is not
+       positive definite.
+Printed: per method the six v in the order's positions (each position's
+variable named), T, and the SEs.
+Run as: rm_products_reference.py [hs9]
+rm_products_zavcalc_test.cpp holds its output.
+"""
+import math
+import os
+import sys
+
+here = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(here, "../common"))
+from plain_matrices import det, inv, mat as mm, tp  # noqa: E402
+
+sys.path.insert(0, here)
+from cvrm_groups_reference import fitting_order  # noqa: E402
+
+D10 = [[2, 3, 1], [4, 5, 3], [3, 4, 2], [5, 6, 4], [6, 7, 6], [4, 5, 3], [7, 8, 5], [5, 5, 4], [3, 4, 2], [6, 6, 5]]
+if len(sys.argv) > 1 and sys.argv[1] == "hs9":
+    BASE = [list(map(float, l.split()[:3]))
+            for l in open(os.path.join(here, "../../data/reference/hs9.dat")) if l.strip()]
+else:
+    BASE = D10
+X0 = [r + [r[0] * r[1], r[0] * r[2], r[1] * r[2]] for r in BASE]
+N, p = len(X0), 6
+pairs = [(i, j) for i in range(p) for j in range(i + 1)]
+q = len(pairs)
+m = [sum(r[i] for r in X0) / N for i in range(p)]
+s = [[sum((r[i] - m[i]) * (r[j] - m[j]) for r in X0) / N for j in range(p)] for i in range(p)]
+R = [[s[i][j] + m[i] * m[j] for j in range(p)] for i in range(p)]
+
+# The ranking (cvrm_groups_reference's) and the fitting order.
+ranking = fitting_order(R, m)
+products = {0: (3, 4), 1: (3, 5), 2: (4, 5)}  # V1: V4, V5; V2: V4, V6; V3: V5, V6
+order = []
+for v in range(3):
+    members = {v, *products[v]}
+    order += [u for u in ranking if u in members and u not in order]
+pos = [order.index(i) for i in range(p)]
+
+# The model, linear in the six v: rows for the pairs, then the means.
+X = [[1.0 if pos[min(i, j, key=lambda u: pos[u])] == u else 0.0 for u in range(p)] for i, j in pairs]
+X += [[1.0 if i < 3 and pos[i] == u else 0.0 for u in range(p)] for i in range(p)]
+
+
+def full(vec):
+    F = [[0.0] * p for _ in range(p)]
+    for k, (i, j) in enumerate(pairs):
+        F[i][j] = F[j][i] = vec[k]
+    return F
+
+
+def weight(A):
+    """blockdiag(1/2 D'(A^-1 x A^-1) D, A^-1) over the pairs and means."""
+    B = inv(A)
+    W = [[0.0] * (q + p) for _ in range(q + p)]
+    for a, (i, j) in enumerate(pairs):
+        for b, (k, l) in enumerate(pairs):
+            v = B[i][k] * B[j][l] + B[i][l] * B[j][k]
+            W[a][b] = v * (0.5 if i == j else 1.0) * (0.5 if k == l else 1.0)
+    for i in range(p):
+        for j in range(p):
+            W[q + i][q + j] = B[i][j]
+    return W
+
+
+def model(v):
+    return [sum(X[r][u] * v[u] for u in range(p)) for r in range(q + p)]
+
+
+def wls(W, y):
+    WX = mm(W, X)
+    H = inv(mm(tp(X), WX))
+    b = [sum(WX[r][u] * y[r] for r in range(q + p)) for u in range(p)]
+    return [sum(H[u][w] * b[w] for w in range(p)) for u in range(p)], H
+
+
+def ml_function(v):
+    mu = model(v)
+    Phi = full(mu[:q])
+    try:
+        Pi = inv(Phi)
+        d = [m[i] - mu[q + i] for i in range(p)]
+        return (math.log(det(Phi)) + sum(R[i][j] * Pi[j][i] for i in range(p) for j in range(p)) +
+                sum(d[i] * Pi[i][j] * d[j] for i in range(p) for j in range(p)) - math.log(det(R)) - p)
+    except (ValueError, ZeroDivisionError):
+        return math.inf
+
+
+y = [R[i][j] for i, j in pairs] + m
+out = {}
+W = weight(R)
+v, H = wls(W, y)
+e = [a - b for a, b in zip(y, model(v))]
+T = (N - 1) * sum(e[a] * W[a][b] * e[b] for a in range(q + p) for b in range(q + p))
+out["GLS"] = (v, T, [math.sqrt(H[u][u] / (N - 1)) for u in range(p)])
+
+# ML. Phi_ij = v_min(pos i, pos j) is positive definite only for
+# 0 < v_1 < v_2 < ... along the order; the GLS estimates (and the means of
+# the base variables, the engine's start) are not, so the steps start at
+# v = 1, 2, ..., 6.
+v = [float(k + 1) for k in range(p)]
+F = ml_function(v)
+for it in range(20000):
+    mu = model(v)
+    d = [m[i] - mu[q + i] for i in range(p)]
+    ystar = [R[i][j] + d[i] * d[j] for i, j in pairs] + m
+    Wv = weight(full(mu[:q]))
+    target, H = wls(Wv, ystar)
+    step = [a - b for a, b in zip(target, v)]
+    h = 1.0
+    while h > 1e-12:
+        trial = [a + h * b for a, b in zip(v, step)]
+        Ft = ml_function(trial)
+        if Ft <= F:
+            break
+        h /= 2
+    v, F = trial, Ft
+    if max(abs(a) for a in step) < 1e-10:
+        break
+mu = model(v)
+_, H = wls(weight(full(mu[:q])), y)
+out["ML"] = (v, (N - 1) * F, [math.sqrt(H[u][u] / (N - 1)) for u in range(p)])
+
+names = ["V%d" % (order[k] + 1) for k in range(p)]
+print("order", " ".join(names))
+for method in ("GLS", "ML"):
+    v, T, se = out[method]
+    print("%s v %s" % (method, " ".join("%s %.9g" % (n, x) for n, x in zip(names, v))))
+    print("%s T %.9f on 21 df" % (method, T))
+    print("%s se %s" % (method, " ".join("%.9g" % x for x in se)))
+print("ML iterations", it + 1)
