@@ -1176,14 +1176,13 @@ bool robust_test_runs(Run& run, const LmPhaseArguments& a, int method) {
     const bool correlation = correlation_structure(run) && group_deviations(run, a, g) != nullptr;
     // A mean structure by LS, GLS or ML, also after an elliptical pass (in
     // the elliptical weight of the function it fitted): each group's
-    // central moments and means; with the observed information by ML, or
-    // one group's by LS (see moment_middle: LS's gradient is linear in the
-    // sample moments, its derivative there the identity's weight).
+    // central moments and means; with the observed information by ML or LS
+    // (see moment_middle: LS's gradient is linear in the sample moments,
+    // its derivative there the identity's weight).
     const bool elliptical = elliptical_test(run, method);
     const bool moments =
-        moment_form(run) &&
-        (run.SPECIFICATIONS.ISEOPT != 2 ||
-         (run.BWVARS.IANALY == 1 && (method == 3 || (method == 1 && G == 1)) && !elliptical));
+        moment_form(run) && (run.SPECIFICATIONS.ISEOPT != 2 ||
+                             (run.BWVARS.IANALY == 1 && (method == 3 || method == 1) && !elliptical));
     runs = (run.BWVARS.IANALY == 0 || correlation || moments) && group_gamma(run, a, g) != nullptr;
   }
   if (G > 1) RECVAR(run, 1, a.lists, 0);

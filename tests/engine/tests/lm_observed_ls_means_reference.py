@@ -29,7 +29,10 @@ robust test; the observed information enters through H alone.
 With "gls" the normal-theory tests after GLS of the central moments
 (F = 1/2 tr(((S - Sigma) S^-1)^2) + (x - mu)'S^-1 (x - mu)), whose robust
 statistics with SE=OBSERVED are refused.
-Run as: lm_observed_ls_means_reference.py [gls]
+With files ("hs9_odd.dat hs9_even.dat") each file's cases are a group of
+a run with nothing shared (each its own fit, equal intercepts, n_g and
+Gamma), the groups' blocks side by side, rows "g,E,E".
+Run as: lm_observed_ls_means_reference.py [gls] [files]
 """
 import os
 import sys
@@ -38,7 +41,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, '../estimation'))
 sys.path.insert(0, os.path.join(HERE, '../robust'))
 _argv = sys.argv
-METHOD = 'gls' if _argv[1:] == ['gls'] else 'ls'
+METHOD = 'gls' if _argv[1:2] == ['gls'] else 'ls'
 sys.argv = [_argv[0], METHOD]  # the module reads its method from the command line
 import observed_means_reference as om  # noqa: E402
 sys.argv = _argv
@@ -53,21 +56,23 @@ def label(pair):
     return 'E%d,E%d' % (pair[0] + 4, pair[1] + 4)
 
 
-def main():
-    n, x, S = om.moments('hs9.dat')
+def group(name, prefix=''):
+    """One file's cases fitted and tested: the normal-theory lines, then
+    the robust test's pieces over its 19 values and carried candidates (H,
+    score, M, the equal intercepts' row, the labels)."""
+    n, x, S = om.moments(name)
     f = lambda t: om.F(t, x, S)
     identity = [[1.0 if i == j else 0.0 for j in range(om.P)] for i in range(om.P)]
     t = om.minimise(f, lambda u: om.expected(u, identity if METHOD == 'ls' else inv(S)), om.start(x, S))
-    print('%s estimates |gradient| %.1e' % (METHOD, max(abs(v) for v in om.grad(f, t))))
+    print('%s %s estimates |gradient| %.1e' % (name, METHOD, max(abs(v) for v in om.grad(f, t))))
     T = lambda u: (n - 1) * om.F(u, x, S)
     carried = []
     for pair in PAIRS:
         om.EXTRA = [pair]
-        u0 = t + [t[17], 0.0]
+
         # V9's intercept with V8's: the free values, then the candidate.
-        def tied(v, u0=u0):
-            u = v[:18] + [v[17]] + v[18:]
-            return T(u)
+        def tied(v):
+            return T(v[:18] + [v[17]] + v[18:])
         v0 = t + [0.0]
         H = [[0.5 * a for a in row] for row in om.hessian(tied, v0)]
         s = [-0.5 * a for a in om.grad(tied, v0)]
@@ -76,12 +81,12 @@ def main():
         v = H[k][k] - sum(H[k][a] * Hi[a][b] * H[b][k] for a in range(18) for b in range(18))
         sc = s[k] - sum(H[k][a] * Hi[a][b] * s[b] for a in range(18) for b in range(18))
         chi = sc * sc / v
-        print('%-6s %.6f %.6f' % (label(pair), chi, sc / v))
+        print('%s%-6s %.6f %.6f' % (prefix, label(pair), chi, sc / v))
         if chi >= 3.841459:
             carried.append(pair)
     if METHOD == 'gls':
-        return
-    rows = [[float(v) for v in line.split()] for line in open(os.path.join(om.FOLDER, 'hs9.dat')) if line.strip()]
+        return None
+    rows = [[float(v) for v in line.split()] for line in open(os.path.join(om.FOLDER, name)) if line.strip()]
     _, pairs, SN, GN, m3 = sample_moments([[r[c] for c in om.COLUMNS] for r in rows], om.P)
     G = robust_gamma(GN, m3, S)
     # The engine carries them in parameter order: by the second error, then
@@ -90,10 +95,27 @@ def main():
     om.EXTRA = carried
     u0 = t + [t[17]] + [0.0] * len(carried)
     H, sc, M = om.held_pieces(u0, n, x, S, pairs, G)
-    row = [1.0 if k == 17 else -1.0 if k == 18 else 0.0 for k in range(len(u0))]
-    print('robust LM test, %d carried' % len(carried))
-    held_tests(H, sc, M, [row], len(carried), ['CONSTR 1'] + [label(p) for p in carried])
+    return dict(H=H, s=sc, M=M, labels=[prefix + label(p) for p in carried])
+
+
+def main(files):
+    """Each file's cases a group with nothing shared: the groups' blocks
+    side by side, their 19 values first, then every group's carried
+    candidates; each group's equal intercepts a constraint."""
+    parts = [group(f, '%d,' % (g + 1) if len(files) > 1 else '') for g, f in enumerate(files)]
+    if METHOD == 'gls':
+        return
+    Q = [(g, a) for g, P in enumerate(parts) for a in range(19)]
+    Q += [(g, a) for g, P in enumerate(parts) for a in range(19, len(P['s']))]
+
+    def at(key, u, v):
+        return parts[u[0]][key][u[1]][v[1]] if u[0] == v[0] else 0.0
+    rows = [[1.0 if u == (g, 17) else -1.0 if u == (g, 18) else 0.0 for u in Q] for g in range(len(parts))]
+    labels = ['CONSTR %d' % (g + 1) for g in range(len(parts))] + [l for P in parts for l in P['labels']]
+    print('robust LM test, %d carried' % (len(labels) - len(parts)))
+    held_tests([[at('H', u, v) for v in Q] for u in Q], [parts[u[0]]['s'][u[1]] for u in Q],
+               [[at('M', u, v) for v in Q] for u in Q], rows, len(labels) - len(parts), labels)
 
 
 if __name__ == '__main__':
-    main()
+    main([a for a in sys.argv[1:] if a != 'gls'] or ['hs9.dat'])

@@ -4098,16 +4098,24 @@ TEST_F(LmWald, RobustTestWithTheObservedInformation) {
 
 // V4-V9 of hs9 with free intercepts, two correlated factors of unit
 // variance and the intercepts of V8 and V9 equal (ANALYSIS=MOMENT), by
-// `method` with SE=OBSERVED and the LM test of the errors' covariances.
-std::string observed_means_job(const std::string& method) {
-  return "/TITLE\n observed information with means\n/SPECIFICATIONS\n DATA='hs9.dat'; VARIABLES=9;"
-         " CASES=301; MATRIX=RAW;\n ANALYSIS=MOMENT; METHOD=" +
-         method +
+// `method` with SE=OBSERVED, of the cases of `data` (`head` the group
+// count, `tail` the sections after the constraints).
+std::string observed_means_group(const std::string& method, const std::string& data, int cases,
+                                 const std::string& head, const std::string& tail) {
+  return "/TITLE\n observed information with means\n/SPECIFICATIONS\n DATA='" + data +
+         "'; VARIABLES=9; CASES=" + std::to_string(cases) + "; MATRIX=RAW;" + head +
+         "\n ANALYSIS=MOMENT; METHOD=" + method +
          "; SE=OBSERVED;\n/EQUATIONS\n V4 = *V999 + *F1 + E4;\n V5 = *V999 + *F1 + E5;\n"
          " V6 = *V999 + *F1 + E6;\n V7 = *V999 + *F2 + E7;\n V8 = *V999 + *F2 + E8;\n"
          " V9 = *V999 + *F2 + E9;\n/VARIANCES\n F1 TO F2 = 1;\n E4 TO E9 = *;\n/COVARIANCES\n F1 TO F2 = *;\n"
-         "/CONSTRAINTS\n (V8,V999) = (V9,V999);\n/LMTEST\n SET = PEE;\n/TECHNICAL\n"
-         " CONVERGENCE=0.0000001;\n/END\n";
+         "/CONSTRAINTS\n (V8,V999) = (V9,V999);\n" +
+         tail + "/END\n";
+}
+
+// One group's job with the LM test of the errors' covariances.
+std::string observed_means_job(const std::string& method) {
+  return observed_means_group(method, "hs9.dat", 301, "",
+                              "/LMTEST\n SET = PEE;\n/TECHNICAL\n CONVERGENCE=0.0000001;\n");
 }
 
 // LS and GLS of that mean structure with SE=OBSERVED: the candidates'
@@ -4121,7 +4129,12 @@ std::string observed_means_job(const std::string& method) {
 // (N - 1)/4 X Gamma X', X the second derivatives of F in the values and
 // the sample moments (LS's: the identity's weight), Gamma's means block
 // the sample covariances; releasing the intercepts 6.232510 (the
-// estimation's records give it alone too).
+// estimation's records give it alone too). The hs9 halves as two groups
+// with nothing shared (lm_observed_ls_means_reference.py hs9_odd.dat
+// hs9_even.dat: each half fitted and tested alone, the blocks side by
+// side): each group's equal intercepts, then group 1's E8,E7 (step 2
+// adds it to group 2's constraint, of the other group: 4.155579 +
+// 2.590969).
 TEST_F(LmWald, MeanStructureByLsAndGlsWithTheObservedInformation) {
   const auto l = run_case(observed_means_job("LS,ROBUST"), {"hs9.dat"});
   expect_chi_change(l, {{"E8,E7", 29.437227, 1.183782},
@@ -4134,6 +4147,28 @@ TEST_F(LmWald, MeanStructureByLsAndGlsWithTheObservedInformation) {
   expect_robust_test(l, {{6.232510, 0.271652}, {3.210797, 0.129118}}, {{1, 6.232510}}, added);
   ASSERT_GE(added, 0);
   EXPECT_EQ(rtrim(l[static_cast<std::size_t>(added) + 1]), "          CONSTR:    2   (  E8,E7  ) =    0.000");
+  const auto h =
+      run_case(observed_means_group("LS,ROBUST", "hs9_odd.dat", 151, " GROUPS=2;", "") +
+                   observed_means_group("LS,ROBUST", "hs9_even.dat", 150, "",
+                                        "/LMTEST\n SET = PEE;\n/TECHNICAL\n CONVERGENCE=0.0000001;\n"),
+               {"hs9_odd.dat", "hs9_even.dat"});
+  const auto halves = univariate_rows(h, 0);
+  const struct {
+    const char* pair;
+    double chi, change;
+  } rows[] = {{"1,E8,E7", 8.564789, 0.509607},
+              {"2,E9,E5", 2.986969, 0.161853},
+              {"1,E9,E7", 2.664306, -0.199491},
+              {"2,E8,E7", 0.0, 0.0}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.pair);
+    ASSERT_EQ(halves.count(r.pair), 1u);
+    EXPECT_TRUE(agrees3(std::stod(halves.at(r.pair)[5]), r.chi));
+    EXPECT_TRUE(agrees3(std::stod(halves.at(r.pair)[8]), r.change));
+  }
+  int from = -1;
+  expect_robust_test(h, {{2.193268, 0.228075}, {4.155579, 0.313629}, {2.590969, 0.154163}},
+                     {{2, 4.155579}, {3, 6.746548}}, from);
   const auto g = run_case(observed_means_job("GLS"), {"hs9.dat"});
   expect_chi_change(g, {{"E7,E4", 5.920701, 0.098612},
                         {"E8,E4", 4.877351, -0.078827},
