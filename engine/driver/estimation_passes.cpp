@@ -161,6 +161,7 @@ void fill_arrays(Run& run, JobLayout& job, const EstimationLayout& e, Estimation
     a.NGC = g.ngc.data();
     a.LPGC = g.lpgc.data();
     a.S = g.moments.data();
+    if (!g.order.empty()) a.CaseOrder = g.order.data();
     if (run.SPECIFICATIONS.KanoCorrection > 0 && g.kappa.size() >= static_cast<std::size_t>(b.NV))
       a.HKFactors = g.kappa.data();
     a.PMIN = ind->lower.data();
@@ -291,6 +292,7 @@ std::vector<EstimationArrays> group_arrays(Run& run, JobLayout& job, Independenc
       a.NGC = ig.ngc.data();
       a.LPGC = ig.lpgc.data();
       a.S = ig.moments.data();
+      if (!ig.order.empty()) a.CaseOrder = ig.order.data();
     } else {
       a.ISP = group_codes(run, p1.codes, g);
       a.ISG = a.ISP + static_cast<std::int64_t>(b.N) * (b.N + 1) / 2;

@@ -79,6 +79,10 @@ struct EstimationArrays {
   // Per-variable sample sizes (p values; null when every variable has the
   // group's sample size).
   const double* VariableSampleSizes = nullptr;
+  // The independence pass of incomplete data: the model-order place
+  // (1-based) of each of the pass's variables, whose order the group
+  // file's cases are brought into (null: the model's own order).
+  const std::int32_t* CaseOrder = nullptr;
   // The heterogeneous-kurtosis factors v of the measured variables (NV
   // values, in the order of S; null when HK= is not in force).
   const double* HKFactors = nullptr;
@@ -277,12 +281,22 @@ struct IncompleteMl {
   double value = 0.0;     // -2 ln L at the last evaluation
   bool bad = false;       // a pattern block of the last evaluation was singular
   bool singular = false;  // ... of some evaluation of the pass
+  // The scratch unit's per-pattern sums in the model's order, kept while
+  // the pass holds them in its own (incomplete_data_order).
+  std::vector<std::vector<unsigned char>> model_order_sums;
 };
 
 // The incomplete data of the current group from the group file (READDA);
 // false when they cannot be read (its error raised). `position` puts the
 // group file at the group's first record (empty: rewound, the one group).
 bool incomplete_data_load(Run& run, IncompleteMl& ml, const std::function<void()>& position = {});
+// The independence pass takes the measured variables in ascending order,
+// the group file holds the cases in the model's: `order` (the model-order
+// place of each of the pass's variables, CaseOrder) permutes the loaded
+// cases' columns, their pattern bits, the means and the per-pattern sums
+// on the scratch unit, which incomplete_data_restore puts back.
+void incomplete_data_order(Run& run, IncompleteMl& ml, const std::int32_t* order);
+void incomplete_data_restore(Run& run, IncompleteMl& ml);
 // Rewinds the group file to the current group's case records (the
 // groups' records follow one another).
 void rewind_group_file(Run& run, int unit);

@@ -10,6 +10,7 @@
 // a mean structure the means are saturated and take their expectation at
 // every step.
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -90,6 +91,87 @@ bool incomplete_data_load(Run& run, IncompleteMl& ml, const std::function<void()
   ml.data.weight_total = area.weight_total;
   ml.data.unit = run.IOUNIT.scratch28;
   return true;
+}
+
+namespace {
+
+void set_pattern_bit(std::int32_t* bits, int words, int v, bool observed) {
+  std::int32_t& word = bits[words - 1 - (v - 1) / 30];
+  const std::int32_t bit = static_cast<std::int32_t>(1) << ((v - 1) % 30);
+  word = observed ? (word | bit) : (word & ~bit);
+}
+
+}  // namespace
+
+void incomplete_data_order(Run& run, IncompleteMl& ml, const std::int32_t* order) {
+  const int P = ml.model, N = ml.data.ld;
+  if (order == nullptr || P < 2 || N <= 0 || static_cast<int>(ml.means.size()) < P) return;
+  // from[i]: the model place of the pass's variable i + 1.
+  std::vector<int> from(static_cast<std::size_t>(P));
+  std::vector<bool> seen(static_cast<std::size_t>(P) + 1, false);
+  bool same = true;
+  for (int i = 0; i < P; ++i) {
+    const int o = order[i];
+    if (o < 1 || o > P || seen[o]) return;
+    seen[o] = true;
+    from[i] = o;
+    same = same && o == i + 1;
+  }
+  if (same) return;
+  const std::size_t n = static_cast<std::size_t>(N);
+  const std::vector<double> columns(ml.cases.begin(), ml.cases.begin() + static_cast<std::ptrdiff_t>(n * P));
+  for (int i = 0; i < P; ++i)
+    std::copy_n(columns.begin() + static_cast<std::ptrdiff_t>(n * (from[i] - 1)), n,
+                ml.cases.begin() + static_cast<std::ptrdiff_t>(n * i));
+  const MissingPatterns& pt = ml.data.patterns;
+  std::vector<bool> observed(static_cast<std::size_t>(P));
+  for (int u = 0; u < pt.count; ++u) {
+    std::int32_t* bits = ml.bits.data() + static_cast<std::size_t>(u) * pt.words;
+    for (int v = 1; v <= P; ++v) observed[v - 1] = pattern_observed(bits, pt.words, v);
+    for (int i = 0; i < P; ++i) set_pattern_bit(bits, pt.words, i + 1, observed[from[i] - 1]);
+  }
+  const std::vector<double> means(ml.means.begin(), ml.means.begin() + P);
+  for (int i = 0; i < P; ++i) ml.means[i] = means[from[i] - 1];
+  // Each pattern's record: its count, the sums of pp variables and their
+  // packed cross-products (pp beyond P under MISSING=TS's auxiliaries,
+  // which keep their places).
+  const int unit = ml.data.unit;
+  ml.model_order_sums.clear();
+  run.units.rewind(unit);
+  for (int u = 0; u < pt.count; ++u) {
+    std::vector<unsigned char> r;
+    if (!run.units.read_unformatted(unit, r)) break;
+    ml.model_order_sums.push_back(std::move(r));
+  }
+  run.units.rewind(unit);
+  const auto place = [&](int i) { return i <= P ? from[i - 1] : i; };
+  for (const std::vector<unsigned char>& r : ml.model_order_sums) {
+    const std::size_t values = r.size() / sizeof(double);
+    int pp = 0;
+    while (1 + (pp + 1) + static_cast<std::size_t>(pp + 1) * (pp + 2) / 2 <= values) ++pp;
+    std::vector<double> x(values), y;
+    std::memcpy(x.data(), r.data(), values * sizeof(double));
+    y = x;
+    if (pp >= P) {
+      for (int i = 1; i <= pp; ++i) {
+        y[i] = x[place(i)];
+        for (int j = 1; j <= i; ++j)
+          y[1 + pp + packed_place(i, j)] = x[1 + pp + packed_place(place(i), place(j))];
+      }
+    }
+    run.units.write_unformatted(unit, y.data(), values * sizeof(double));
+  }
+  run.units.rewind(unit);
+}
+
+void incomplete_data_restore(Run& run, IncompleteMl& ml) {
+  if (ml.model_order_sums.empty()) return;
+  const int unit = ml.data.unit;
+  run.units.rewind(unit);
+  for (const std::vector<unsigned char>& r : ml.model_order_sums)
+    run.units.write_unformatted(unit, r.data(), r.size());
+  run.units.rewind(unit);
+  ml.model_order_sums.clear();
 }
 
 void incomplete_moments(const IncompleteMl& ml, const double* sigma, const double* means,

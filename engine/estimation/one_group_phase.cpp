@@ -368,6 +368,7 @@ bool incomplete_data_entry(Run& run, OneGroupPhase& s) {
     if (run.NERR == 0) scratch_data_unreadable(run);
     return false;
   }
+  incomplete_data_order(run, s.ml, s.a.CaseOrder);
   bool bad = false;
   s.ml.saturated = incomplete_value(run, s.ml, s.a.S, s.ml.means.data(), -1, bad);
   incomplete_moments(s.ml, s.a.S, s.ml.means.data(), s.ml.saturated_means, s.ml.saturated_cov);
@@ -466,6 +467,7 @@ void phase_exit(Run& run, OneGroupPhase& s) {
     }
   }
   run.units.close(kPhaseScratchUnit, CloseStatus::Delete);
+  if (s.missing_ml) incomplete_data_restore(run, s.ml);
   listing_switch(run) = std::abs(listing_switch(run));
   run.SPECIFICATIONS.KanoCorrection = s.kano;
   run.HeterogeneousKurtosisMode = 0;

@@ -827,6 +827,7 @@ bool incomplete_data_entry(SeveralGroupPhase& s) {
       make_current(run, s.groups.front());
       return false;
     }
+    incomplete_data_order(run, o.ml, gp.in.CaseOrder);
     const int unit = run.IOUNIT.scratch28;
     run.units.rewind(unit);
     gp.pattern_sums.clear();

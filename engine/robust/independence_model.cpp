@@ -206,6 +206,7 @@ void INDMDL(Run& run, IndependenceModelData& data) {
     SETDX(run, order.data());
     SORTIV(order.data(), IR, q.data());
     PRMCOV(q.data(), IR, pos.data());
+    grp.order.assign(q.begin(), q.end());
     auto permute = [&](std::vector<double>& v, std::vector<int> perm) {
       if (static_cast<int>(v.size()) >= static_cast<int>(perm.size()) && !perm.empty())
         PRMUDV(run, v.data(), static_cast<int>(perm.size()), perm.data());

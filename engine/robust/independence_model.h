@@ -21,10 +21,14 @@ namespace zav {
 // the normal-theory weight (same order), the kurtosis factors (IR) and,
 // when kept, the fourth-order weight (packed of order IR(IR+1)/2) are
 // permuted into ascending variable order. The index lists are rebuilt.
+// `order` receives that permutation: the model-order place (1-based) of
+// each measured variable in ascending order, which the cases of
+// incomplete data, kept in model order, follow in the pass.
 struct IndependenceGroup {
   std::vector<std::int32_t> isp, isg, isb;
   std::vector<double> moments, weight, kappa, fourth;
   bool keeps_fourth = false;
+  std::vector<std::int32_t> order;
   std::vector<std::int32_t> lower, nprh, ngc, ngr, nbr, lpgr, lpgc, lpbr, ipp;
 };
 

@@ -7,9 +7,10 @@
 // information over the cases, n_g = N_g - 1): the estimates, the
 // normal-theory and the robust (sandwich) standard errors, the
 // Yuan-Zavezed scaled statistic, the residual-based statistic of the
-// stacked groups, the robust Wald tests on the run's
-// robust covariance (cross-group blocks included) and the robust Lagrange
-// multiplier test of releasing the constraint.
+// stacked groups, the independence model's chi-square and its scaled
+// form, the robust Wald tests on the run's robust covariance (cross-group
+// blocks included) and the robust Lagrange multiplier test of releasing
+// the constraint.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -110,6 +111,14 @@ TEST_F(SeveralGroupCorrected, EachGroupsScoresGiveTheRunsSandwichAndScaledStatis
   EXPECT_GE(find_line(out, "  MEAN- AND VARIANCE-ADJUSTED CHI-SQUARE             =       0.141 ON     1 D.F.",
                       summary),
             summary);
+  // The independence model, whose pass takes V1 before V2 (the model
+  // lists V2 first) with each group's cases in that order: 24.82234240 on
+  // 2 df, scaled 23.21318252.
+  EXPECT_NEAR(value_after(out, "  INDEPENDENCE MODEL CHI-SQUARE        ="), 24.82234240, 6e-4);
+  EXPECT_NEAR(value_after(out, "  SCALED (YUAN-ZAVEZED) INDEPENDENCE MODEL CHI-SQUARE="), 23.21318252, 6e-4);
+  ASSERT_GE(statistics.front().size(), 56u);
+  EXPECT_NEAR(statistics.front()[0], 24.82234240, 1e-3);
+  EXPECT_NEAR(statistics.front()[55], 23.21318252, 1e-3);
 }
 
 // The robust Wald tests: the equality of var V1 and var E2 across the
