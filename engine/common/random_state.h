@@ -65,6 +65,9 @@ struct ModelBootstrapSample {
   // Case-robust weighting: each case's weight and the weight scale.
   std::vector<double> weights;
   double weight_scale = 1.0;
+  // A correlation structure: the sample standard deviations, by which the
+  // cases are standardised before the transformation and scaled back.
+  std::vector<double> scales;
 };
 
 // The /SIMULATION FORMAT compiled once per job for the IVB values of a

@@ -139,7 +139,8 @@ int model_bootstrap_cases(Run& run, const ModelBootstrapInputs& in) {
       if (in.weights != nullptr) w = in.weights[c] * (in.case_robust ? in.weight_scale : 1.0);
       for (int i = 0; i < m; ++i)
         y[static_cast<std::size_t>(i)] =
-            (in.cases[static_cast<std::size_t>(obs[i]) * in.ld + c] - centre[obs[i]]) * w;
+            (in.cases[static_cast<std::size_t>(obs[i]) * in.ld + c] - centre[obs[i]]) * w /
+            (in.scales != nullptr ? in.scales[obs[i]] : 1.0);
       for (int j = 0; j < m; ++j) {
         double s = 0.0;
         for (int i = 0; i < m; ++i)
@@ -148,7 +149,9 @@ int model_bootstrap_cases(Run& run, const ModelBootstrapInputs& in) {
       }
       for (int i = 0; i < m; ++i) {
         const double back = in.mean_flag ? target[nn + obs[i]] : in.means[obs[i]];
-        record[static_cast<std::size_t>(in.positions[obs[i]] - 1)] = z[static_cast<std::size_t>(i)] + back;
+        const double scale = in.scales != nullptr ? in.scales[obs[i]] : 1.0;
+        record[static_cast<std::size_t>(in.positions[obs[i]] - 1)] =
+            z[static_cast<std::size_t>(i)] * scale + back;
       }
       run.units.write_unformatted(in.unit, record.data(), sizeof(double) * record.size());
     }
@@ -241,6 +244,7 @@ int carry_to_model(Run& run, int g, int p, const double* S, const double* sigma)
   in.S = sample.data();
   in.difference = difference.data();
   in.mean_flag = k.mean_structure;
+  if (!k.scales.empty()) in.scales = k.scales.data();
   if (!k.weights.empty()) {
     in.weights = k.weights.data();
     in.case_robust = true;
@@ -317,6 +321,10 @@ int keep_model_bootstrap_sample(Run& run, const CaseLoopData& d, int g) {
   k.variant = 0;
   k.weights.clear();
   k.weight_scale = 1.0;
+  // A correlation structure analyses the correlations: the transformation
+  // of S to the model's correlations applies to the standardised cases.
+  k.scales.clear();
+  if (b.IANALY == 2) k.scales.assign(d.SD, d.SD + p);
   if (case_robust(run)) {
     // The case loop left each case's case-robust weight in the last column
     // of the case matrix, the robust means and moments, and the scale.

@@ -359,6 +359,9 @@ struct ModelBootstrapInputs {
   const double* weights = nullptr;  // case weights, or none
   bool case_robust = false;         // weights are case-robust: times weight_scale
   double weight_scale = 1.0;
+  // A correlation structure (S the correlations): p standard deviations
+  // that standardise the centred values before T and scale z back.
+  const double* scales = nullptr;
   int unit = 0;  // the case copy, written from its current position
 };
 

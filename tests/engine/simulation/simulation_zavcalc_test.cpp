@@ -1150,6 +1150,31 @@ TEST_F(Simulation, AModelBasedBootstrapOfAModelWithAPathTakesTheModelsMoments) {
   expect_first_draws(pairs_of(lines("SIM001.DAT")), t);
 }
 
+// A correlation structure analyses the correlations, so the transformation
+// of the sample's correlations to the model's (V1 = E1, V2 = E2: the
+// identity) applies to the standardised cases, which then get their
+// standard deviations and means back. By hand, with r the sample
+// correlation and c = sqrt(1 - r^2): z1 = y1, z2 = (y2 - r y1) / c of the
+// standardised y; the six cases' correlation is then 0 (the raw deviations
+// carried by the correlations' T keep a correlation of -0.134).
+TEST_F(Simulation, AModelBasedBootstrapOfACorrelationStructureCarriesTheStandardisedCases) {
+  write("mbb6.dat", source("mbb6.dat"));
+  const auto out = run_job(with(with(source("mbb6.zav"), "METHOD=ML;", "METHOD=ML;\n ANALYSIS=CORRELATION;"),
+                                "REPLICATIONS=3;", "REPLICATIONS=1;"));
+  const std::vector<std::pair<double, double>> x = {{1.5, 2},   {2, 3.5}, {3, 1},
+                                                    {4.5, 3.5}, {5, 5.5}, {6.25, 4}};
+  const PairMoments s = pair_moments(x);
+  const double d1 = std::sqrt(s.s11), d2 = std::sqrt(s.s22), r = s.s12 / (d1 * d2), c = std::sqrt(1 - r * r);
+  std::vector<std::pair<double, double>> t;
+  for (const auto& e : x) {
+    const double y1 = (e.first - s.m1) / d1, y2 = (e.second - s.m2) / d2;
+    t.emplace_back(y1 * d1 + s.m1, (y2 - r * y1) / c * d2 + s.m2);
+  }
+  EXPECT_NEAR(pair_moments(t).s12, 0.0, 1e-12);
+  ASSERT_GT(find_line(out, " *** DATA FOR  ORDINARY   MODEL-BASED BOOTSTRAP HAS BEEN GENERATED"), 0);
+  expect_first_draws(pairs_of(lines("SIM001.DAT")), t);
+}
+
 // With POPULATION=MATRIX the sample is carried to the /MATRIX section's
 // covariance matrix [[2, .5], [.5, 1]] before any estimation. By hand, with
 // S = R'R, R = [a b; 0 c] and the target's factor [al be; 0 ga] (al =
