@@ -33,10 +33,11 @@ bool observed_information_built(const Run& run) {
   // (not the two-stage method's).
   const bool means_data =
       run.SPECIFICATIONS.MissingMode == kMissingComplete || run.SPECIFICATIONS.MissingMode == kMissingML;
-  // A CV analysis is fitted as a covariance structure of its transformed
-  // matrix: by GLS or ML the Hessian of that function (the LS sandwich of
-  // the analysis is not taken).
-  const bool cv = b.IANALY == 10 && run.SPECIFICATIONS.ITI >= 2 && !egls &&
+  // A CV or RA analysis is fitted as a covariance structure of its
+  // transformed matrix (the coefficients of variation, the raw moments):
+  // by GLS or ML the Hessian of that function (the LS sandwich of the
+  // analysis is not taken).
+  const bool cv = (b.IANALY == 10 || b.IANALY == 11) && run.SPECIFICATIONS.ITI >= 2 && !egls &&
                   run.SPECIFICATIONS.MissingMode == kMissingComplete;
   // HKGLS and HKRLS (one group: several groups' kurtosis estimation is not
   // built) differentiate the pass's own kurtosis gradient.

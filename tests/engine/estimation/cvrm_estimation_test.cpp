@@ -581,46 +581,72 @@ TEST(CvRmProbabilities, EachGroupKeepsItsOrderAndItsProbabilities) {
 // order of its coefficient of variation: V2 .0795, V1 .1235, V3 .2041 by
 // hand) with another value in case 1. The C letter's regressions are not
 // built: the job ends before any estimation, with no fit reported.
-// SE=OBSERVED of a CV analysis: the Hessian of the function of the
+// SE=OBSERVED of a CV or RA analysis: the Hessian of the function of the
 // transformed matrix (observed_cvrm_reference.py, plain python: its own
 // fits, the Hessian of T / 2 = 9 F / 2 by central differences). D10's CV
-// matrix as one factor of unit variance with the three error variances
-// equal (Sigma = l l' + e I): by ML T 3.824859, by GLS 2.314614, the
+// matrix, and its raw moments (RA), as one factor of unit variance with
+// the three error variances equal (Sigma = l l' + e I): CV by ML T
+// 3.824859, by GLS 2.314614, RA by ML 6.816034, by GLS 3.121822, the
 // standard errors sqrt(diag((H_T / 2)^-1)) (the expected information's
-// differ: ML V1,F1 0.081347). (D10's CV1 and RM1 models give the
+// differ: CV ML V1,F1 0.081347, RA GLS V2,F1 1.296948, V3,F1 0.905339;
+// RA ML only in the fifth digit). (D10's CV1 and RM1 models give the
 // expected information's values, the script shows.) Two groups of the
 // same cases reproduce the one group in each.
 TEST_F(CvRmEstimation, TheObservedInformationIsTheHessianOfTheTransformedMatrixFunction) {
   write("d10.dat", kD10Cases);
   struct Case {
+    const char* analysis;
     const char* method;
+    const char* loading;  // start values
+    const char* error;
     double chi;
     std::vector<double> estimate, se;  // E (three times), V1,F1 .. V3,F1
   };
-  const Case cases[] = {{"ML",
+  const Case cases[] = {{"CV",
+                         "ML",
+                         "0.2",
+                         "0.03",
                          3.824859,
                          {0.00622130, 0.32628840, 0.25549918, 0.41944301},
                          {0.00207375, 0.08132790, 0.06580184, 0.10236805}},
-                        {"GLS",
+                        {"CV",
+                         "GLS",
+                         "0.2",
+                         "0.03",
                          2.314614,
                          {0.00302132, 0.32778652, 0.25667229, 0.42136885},
-                         {0.00116851, 0.08183080, 0.07313185, 0.10827742}}};
+                         {0.00116851, 0.08183080, 0.07313185, 0.10827742}},
+                        {"RA",
+                         "ML",
+                         "4",
+                         "0.2",
+                         6.816034,
+                         {0.21341902, 4.73158849, 5.46410965, 3.77032318},
+                         {0.07113968, 1.12584233, 1.29710686, 0.90197121}},
+                        {"RA",
+                         "GLS",
+                         "4",
+                         "0.2",
+                         3.121822,
+                         {0.06536211, 4.73685536, 5.47019191, 3.77452004},
+                         {0.02695906, 1.11985885, 1.32410828, 0.96888897}}};
   // A group of D10's cases (`groups` 2: the first of two).
-  auto job = [](const char* method, int groups, bool first) {
-    return std::string("/TITLE\n d10 CV\n/SPECIFICATIONS\n VARIABLES=3; CASES=10; MATRIX=RAW;") +
-           (first && groups > 1 ? " GROUPS=2;" : "") + "\n DATA='d10.dat';\n ANALYSIS=CV; METHOD=" + method +
-           "; SE=OBSERVED;\n/EQUATIONS\n V1 = 0.2*F1 + E1;\n V2 = 0.2*F1 + E2;\n"
-           " V3 = 0.2*F1 + E3;\n/VARIANCES\n F1 = 1;\n E1 TO E3 = 0.03*;\n/CONSTRAINTS\n"
-           " (E1,E1) = (E2,E2) = (E3,E3);\n" +
+  auto job = [](const Case& c, int groups, bool first) {
+    const std::string l = c.loading;
+    return std::string("/TITLE\n d10 ") + c.analysis +
+           "\n/SPECIFICATIONS\n VARIABLES=3; CASES=10; MATRIX=RAW;" +
+           (first && groups > 1 ? " GROUPS=2;" : "") + "\n DATA='d10.dat';\n ANALYSIS=" + c.analysis +
+           "; METHOD=" + c.method + "; SE=OBSERVED;\n/EQUATIONS\n V1 = " + l + "*F1 + E1;\n V2 = " + l +
+           "*F1 + E2;\n V3 = " + l + "*F1 + E3;\n/VARIANCES\n F1 = 1;\n E1 TO E3 = " + c.error +
+           "*;\n/CONSTRAINTS\n" + " (E1,E1) = (E2,E2) = (E3,E3);\n" +
            (first ? "/PRINT\n ZVI;\n/TECHNICAL\n CONVERGENCE=0.0000001;\n" : "") + "/END\n";
   };
   // Two groups of the same cases, nothing shared, reproduce the one group
   // in each (the chi-square twice).
   for (const Case& c : cases) {
     for (const int groups : {1, 2}) {
-      SCOPED_TRACE(std::string(c.method) + " " + std::to_string(groups));
-      const auto out =
-          run_job(groups == 1 ? job(c.method, 1, true) : job(c.method, 2, true) + job(c.method, 2, false));
+      SCOPED_TRACE(std::string(c.analysis) + " " + c.method + " " + std::to_string(groups));
+      const auto out = run_job(groups == 1 ? job(c, 1, true) : job(c, 2, true) + job(c, 2, false));
       EXPECT_EQ(find_prefix(out, " *** ESTIMATION BY"), -1);
       const std::vector<double> chi = numbers_of(line_with(out, "  CHI-SQUARE ="));
       ASSERT_GE(chi.size(), 2u);

@@ -14,7 +14,7 @@ differs from the expected one. The minimum by Newton steps from
 cvrm_groups_reference.fit's ML estimates. Prints per case the estimates, the
 chi-square T and the standard errors sqrt(diag((H_T / 2)^-1)); for
 CV1 and RM1 they equal the expected ones, so last a CV model in which they
-differ (factor_case).
+differ (factor_case) and an RA model that does not fit (raw_moments_case).
 Run as: observed_cvrm_reference.py
 """
 import math
@@ -64,12 +64,8 @@ def case(rm, method):
         print("  theta %d (V%d)  %.8f  se %.8f" % (k + 1, order[k] + 1, theta[k], math.sqrt(C[k][k])))
 
 
-def factor_case(method):
-    # A model in which the two informations differ: the CV matrix (natural
-    # order) as one factor of unit variance, loadings l free, the three
-    # error variances equal (e): Sigma = l l' + e I, quadratic in l.
-    m, s = moments(D10)
-    S = [[s[i][j] / (m[i] * m[j]) for j in range(3)] for i in range(3)]
+def one_factor(S, method):
+    """Sigma = l l' + e I of theta = (l, e) and T = 9 F of the 3 x 3 S."""
     sigma = lambda t: [[t[i] * t[j] + (t[3] if i == j else 0.0) for j in range(3)] for i in range(3)]
 
     def F(t):
@@ -78,7 +74,16 @@ def factor_case(method):
             return math.log(det(sig)) + trace(mul(S, inverse(sig))) - math.log(det(S)) - 3
         E = mul([[S[i][j] - sig[i][j] for j in range(3)] for i in range(3)], inverse(S))
         return 0.5 * trace(mul(E, E))
-    T = lambda t: 9 * F(t)
+    return sigma, lambda t: 9 * F(t)
+
+
+def factor_case(method):
+    # A model in which the two informations differ: the CV matrix (natural
+    # order) as one factor of unit variance, loadings l free, the three
+    # error variances equal (e): Sigma = l l' + e I, quadratic in l.
+    m, s = moments(D10)
+    S = [[s[i][j] / (m[i] * m[j]) for j in range(3)] for i in range(3)]
+    sigma, T = one_factor(S, method)
     # From a start near the minimum (the expected information's Fisher
     # steps, then Newton steps).
     theta = [0.3, 0.3, 0.4, 0.006]
@@ -105,9 +110,48 @@ def factor_case(method):
         print("  %-6s %.8f  se %.8f" % (name, theta[k], math.sqrt(C[k][k])))
 
 
+def raw_moments_case(method):
+    # An RA analysis that does not fit: D10's raw moments R = S + m m' (S
+    # of divisor N) as one factor of unit variance, loadings l free, the
+    # three error variances equal (e): Sigma = l l' + e I. By GLS the two
+    # informations differ clearly (by ML only in the fifth digit). The
+    # minimum by Newton steps on central differences of T; the Hessian with
+    # steps h and 2h extrapolated (h = 1e-3 of each value: with the raw
+    # moments' scale smaller steps lose digits to rounding). Beside it the
+    # expected information's standard errors, (n - 1)/2 tr(W dS_a W dS_b)
+    # with W = Sigma^-1 (ML) or R^-1 (GLS).
+    m, s = moments(D10)
+    S = [[s[i][j] + m[i] * m[j] for j in range(3)] for i in range(3)]
+    sigma, T = one_factor(S, method)
+
+    def extrapolated(t):
+        H1, H2 = hessian(T, t, 1e-3), hessian(T, t, 2e-3)
+        return [[(4 * x - y) / 3 for x, y in zip(r1, r2)] for r1, r2 in zip(H1, H2)]
+    theta = [4.7, 5.4, 3.7, 0.2]
+    for _ in range(40):
+        g = grad(T, theta)
+        Hi = inverse(extrapolated(theta))
+        theta = [theta[a] - sum(Hi[a][b] * g[b] for b in range(4)) for a in range(4)]
+    C = inverse([[0.5 * v for v in row] for row in extrapolated(theta)])
+    w = inverse(sigma(theta) if method == "ML" else S)
+    d = []
+    for k in range(4):
+        up, dn = theta[:], theta[:]
+        up[k] += 1e-6
+        dn[k] -= 1e-6
+        A, B = sigma(up), sigma(dn)
+        d.append([[(A[i][j] - B[i][j]) / 2e-6 for j in range(3)] for i in range(3)])
+    E = inverse([[4.5 * trace(mul(mul(w, d[a]), mul(w, d[b]))) for b in range(4)] for a in range(4)])
+    print("RA one factor %s  chi-square %.6f  |gradient| %.1e" % (method, T(theta), max(abs(v) for v in grad(T, theta))))
+    for k, name in enumerate(["V1,F1", "V2,F1", "V3,F1", "E"]):
+        print("  %-6s %.8f  se %.8f  expected %.8f" % (name, theta[k], math.sqrt(C[k][k]), math.sqrt(E[k][k])))
+
+
 if __name__ == "__main__":
     for rm in (False, True):
         for method in ("ML", "GLS"):
             case(rm, method)
     for method in ("ML", "GLS"):
         factor_case(method)
+    for method in ("ML", "GLS"):
+        raw_moments_case(method)
