@@ -34,7 +34,8 @@ the model linear in them; 21 + 6 moments, 21 degrees of freedom.
 Printed: per method the six v in the order's positions (each position's
 variable named), T, and the SEs.
 Run as: rm_products_reference.py [hs9]
-rm_products_zavcalc_test.cpp holds its output.
+rm_products_zavcalc_test.cpp and ../robust/rm_products_robust_zavcalc_test.cpp
+hold its output.
 """
 import math
 import os
@@ -126,6 +127,47 @@ v, H = wls(W, y)
 e = [a - b for a, b in zip(y, model(v))]
 T = (N - 1) * sum(e[a] * W[a][b] * e[b] for a in range(q + p) for b in range(q + p))
 out["GLS"] = (v, T, [math.sqrt(H[u][u] / (N - 1)) for u in range(p)])
+
+# The robust statistics of the GLS fit. Gamma = J G J', G the divisor-N
+# covariance of the cases' deviation products and deviations, J the delta
+# method's Jacobian of (r, m) by (s, m): 1 at s_ij, m_j at m_i, m_i at m_j;
+# 1 for a mean. Each product's mean is its factors' raw moment (m_4 =
+# r_12), so Gamma is singular: no residual-based statistic.
+K = q + p
+dev = [[r[i] - m[i] for i in range(p)] for r in X0]
+z = [[d[i] * d[j] for i, j in pairs] + d for d in dev]
+zbar = [sum(r[k] for r in z) / N for k in range(K)]
+G = [[sum((r[k] - zbar[k]) * (r[l] - zbar[l]) for r in z) / N for l in range(K)] for k in range(K)]
+J = [[0.0] * K for _ in range(K)]
+for k, (i, j) in enumerate(pairs):
+    J[k][k] = 1.0
+    J[k][q + i] += m[j]
+    J[k][q + j] += m[i]
+for i in range(p):
+    J[q + i][q + i] = 1.0
+JG = mm(J, G)
+Gam = [[sum(JG[a][t] * J[b][t] for t in range(K)) for b in range(K)] for a in range(K)]
+WX = mm(W, X)
+Hg = inv(mm(tp(X), WX))
+WXH = mm(WX, Hg)
+U = [[W[a][b] - sum(WXH[a][x] * WX[b][x] for x in range(p)) for b in range(K)] for a in range(K)]
+UG = mm(U, Gam)
+t1 = sum(UG[i][i] for i in range(K))
+t2 = sum(UG[i][j] * UG[j][i] for i in range(K) for j in range(K))
+cov = mm(mm(Hg, mm(tp(WX), mm(Gam, WX))), Hg)
+# The independence model (its means free) over the raw moments alone, in
+# the weight of diag(r_ii)^-1.
+W0 = weight([[R[i][j] if i == j else 0.0 for j in range(p)] for i in range(p)])
+K0 = [[1.0 if pairs[r] == (v, v) else 0.0 for v in range(p)] for r in range(q)]
+W0K = [[sum(W0[a][b] * K0[b][x] for b in range(q)) for x in range(p)] for a in range(q)]
+I0 = inv(mm(tp(K0), W0K))
+t0 = sum((W0[a][b] - sum(W0K[a][x] * I0[x][y] * W0K[b][y] for x in range(p) for y in range(p))) * Gam[b][a]
+         for a in range(q) for b in range(q))
+T = out["GLS"][1]
+robust = ("GLS robust trace %.10g trace2 %.10g scaled %.9g adjusted %.9g adjusted_df %.6f independence trace %.10g"
+          % (t1, t2, T * 21 / t1, T * t1 / t2, t1 * t1 / t2, t0),
+          "GLS robust se %s" % " ".join("%.9g" % math.sqrt(cov[u][u] / (N - 1)) for u in range(p)))
+print("\n".join(robust))
 
 # ML. Phi_ij = v_min(pos i, pos j) is positive definite only for
 # 0 < v_1 < v_2 < ... along the order; the GLS estimates (and the means of

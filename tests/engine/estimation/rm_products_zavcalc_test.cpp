@@ -23,6 +23,7 @@
 #include "../model/d10_cases.h"
 #include "../reference/report_numbers.h"
 #include "printed_checks.h"
+#include "three_tests.h"
 
 namespace zav::testing {
 namespace {
@@ -49,18 +50,6 @@ const ProductsCase kCases[] = {
      {0.029765, 0.043634, 0.123786, 0.029465, 0.046524, 0.014804},
      984.283448},
 };
-
-// hs9.dat's first three columns.
-std::string three_tests(const std::string& data) {
-  std::istringstream in(data);
-  std::string line, out;
-  while (std::getline(in, line)) {
-    std::istringstream fields(line);
-    std::string a, b, c;
-    if (fields >> a >> b >> c) out += a + " " + b + " " + c + "\n";
-  }
-  return out;
-}
 
 using RmProducts = Zavcalc;
 
