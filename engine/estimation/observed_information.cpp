@@ -29,10 +29,14 @@ bool observed_information_built(const Run& run) {
   const bool egls = run.SPECIFICATIONS.KKEGL == 1 || run.SPECIFICATIONS.KKEML == 1;
   const bool other_elliptical = run.SPECIFICATIONS.KKELS == 1;
   // With means: of complete data the Hessian of the fit function, under
-  // MISSING=ML that of the observed-data likelihood over the parameters
-  // (not the two-stage method's).
-  const bool means_data =
-      run.SPECIFICATIONS.MissingMode == kMissingComplete || run.SPECIFICATIONS.MissingMode == kMissingML;
+  // MISSING=ML that of the observed-data likelihood over the parameters;
+  // under MISSING=TS, by ML alone, that of the ML function of the EM
+  // moments, with the two-stage covariance from the observed information
+  // of the saturated moments.
+  const bool two_stage_ml = run.SPECIFICATIONS.MissingMode == kMissingTS && run.SPECIFICATIONS.ITI == 3 &&
+                            run.SPECIFICATIONS.ITF == 3;
+  const bool means_data = run.SPECIFICATIONS.MissingMode == kMissingComplete ||
+                          run.SPECIFICATIONS.MissingMode == kMissingML || two_stage_ml;
   // A CV or RA analysis is fitted as a covariance structure of its
   // transformed matrix (the coefficients of variation, the raw moments):
   // by GLS or ML the Hessian of that function (the LS sandwich of the

@@ -338,8 +338,8 @@ def moment_aux_run(cases, h, observed, robust, label):
     R = mm(mm(DWDi, mm(mm(tr(WD), Gm), WD)), DWDi)
     print("  uncorrelated with means: T %.8f scaled %.8f robust SEs %s" %
           (T, T / c, " ".join("%.8f" % math.sqrt(R[k][k] / (N - 1)) for k in range(4))))
-    if observed: normal_theory_observed(mu, S0, N)
-    return T, c
+    misfit = normal_theory_observed(mu, S0, N, Gm) if observed else None
+    return T, c, misfit
 
 # The normal-theory SEs of SE=OBSERVED for V1 = *V999 + E1, V2 = *V1 + E2
 # (no intercept of V2, so its mean is b times V1's and the model misfits):
@@ -350,8 +350,12 @@ def moment_aux_run(cases, h, observed, robust, label):
 # steps on its central-difference derivatives; the SEs are
 # sqrt(2 [H^-1]_kk / (N - 1)), H the central-difference Hessian of F
 # (steps 1e-3 with a Richardson step), and beside them those of the
-# expected information, which differ since the model misfits.
-def normal_theory_observed(m, S, N):
+# expected information (the normal weight of the means Sigma^-1; its
+# misfit, in the means alone, leaves them as the observed ones here).
+# The robust SEs (SE=OBSERVED of the two-stage covariance Gm of the
+# moments s11, s21, s22, m1, m2) by the delta method: J Gm J' / (N - 1), J
+# the derivatives of the estimates in those moments.
+def normal_theory_observed(m, S, N, Gm):
     def model(t):
         a, e, c, b = t
         return [c, b * c], [[a, b * a], [b * a, b * b * a + e]]
@@ -368,13 +372,39 @@ def normal_theory_observed(m, S, N):
         g = lambda k, l, s: (F(at(at(t, k, s), l, s)) - F(at(at(t, k, s), l, -s)) - F(at(at(t, k, -s), l, s)) +
                              F(at(at(t, k, -s), l, -s))) / (4 * s * s)
         return [[(4 * g(k, l, h / 2) - g(k, l, h)) / 3 for l in range(4)] for k in range(4)]
-    t = [S[0][0], S[1][1] - S[1][0] ** 2 / S[0][0], m[0], S[1][0] / S[0][0]]
-    for it in range(60):
-        g = grad(t); Hi = inv(hess(t))
-        step = [sum(Hi[k][l] * g[l] for l in range(4)) for k in range(4)]
-        t = [x - s for x, s in zip(t, step)]
-        if max(abs(s) for s in step) < 1e-13: break
+    def fit(t):
+        for it in range(60):
+            g = grad(t); Hi = inv(hess(t))
+            step = [sum(Hi[k][l] * g[l] for l in range(4)) for k in range(4)]
+            t = [x - s for x, s in zip(t, step)]
+            if max(abs(s) for s in step) < 1e-13: break
+        return t
+    t = fit([S[0][0], S[1][1] - S[1][0] ** 2 / S[0][0], m[0], S[1][0] / S[0][0]])
     Hi = inv(hess(t))
+    # J = -H^-1 C (the implicit function theorem at the minimum), C the
+    # mixed second derivatives of F in the parameters and the moments
+    # (s21 in both of its places), central differences with a Richardson
+    # step.
+    m0, S0 = list(m), [list(r) for r in S]
+    def moved(r, d):
+        mm_, SS = list(m0), [list(x) for x in S0]
+        if r < 3:
+            i, j = ((0, 0), (1, 0), (1, 1))[r]
+            SS[i][j] += d
+            if i != j: SS[j][i] += d
+        else:
+            mm_[r - 3] += d
+        return mm_, SS
+    def mixed(k, r, e):
+        v = 0.0
+        for dk, dr, sign in ((e, e, 1), (e, -e, -1), (-e, e, -1), (-e, -e, 1)):
+            m[:], S[:] = moved(r, dr)
+            v += sign * F(at(t, k, dk))
+        return v / (4 * e * e)
+    C = [[(4 * mixed(k, r, 5e-4) - mixed(k, r, 1e-3)) / 3 for r in range(5)] for k in range(4)]
+    m[:], S[:] = m0, S0
+    Jd = [[-v for v in row] for row in mm(Hi, C)]
+    Vr = mm(mm(Jd, Gm), tr(Jd))
     # The expected information of F: D' W D with W the normal weight of
     # (vech Sigma, mu) and D by central differences.
     def moments(tt):
@@ -389,19 +419,45 @@ def normal_theory_observed(m, S, N):
             fx = 1.0 if i == j else 2.0; fy = 1.0 if k == l else 2.0
             Wm[x][y] = 0.25 * fx * fy * (Si[i][k] * Si[j][l] + Si[i][l] * Si[j][k])
     for x in range(2):
-        for y in range(2): Wm[3 + x][3 + y] = 2 * Si[x][y]
+        for y in range(2): Wm[3 + x][3 + y] = Si[x][y]
     Ie = mm(mm(tr(D), Wm), D)
     Iei = inv(Ie)
     print("  V2 = *V1 + E2 with means, estimates " + " ".join("%.10f" % x for x in t))
     print("  normal-theory SEs, observed " + " ".join("%.8f" % math.sqrt(2 * Hi[k][k] / (N - 1)) for k in range(4)) +
           ", expected " + " ".join("%.8f" % math.sqrt(Iei[k][k] / (N - 1)) for k in range(4)))
+    print("  robust SEs, delta method " + " ".join("%.8f" % math.sqrt(Vr[k][k] / (N - 1)) for k in range(4)))
+    # The scaled chi-square of that form: T = (N - 1)(F - ln|S| - 2) on 1
+    # df (S the model variables' block), T / tr(U Gm) with U = W - 1/2
+    # C'H^-1 C, W (Wm) the normal weight of (vech Sigma, mu) at the model.
+    CHC = mm(mm(tr(C), Hi), C)
+    U = [[Wm[a][b] - 0.5 * CHC[a][b] for b in range(5)] for a in range(5)]
+    T = (N - 1) * (F(t) - math.log(det([row[:2] for row in S[:2]])) - 2)
+    trace = sum(mm(U, Gm)[i][i] for i in range(5))
+    print("  T %.8f, scaled %.8f" % (T, T / trace))
+    # The LM test (/LMTEST) of releasing V2's intercept d (mu2 = b c + d)
+    # with the observed information: (N - 1)/2 g'H^-1 g, g and H the
+    # gradient and Hessian of F over (theta, d) at d = 0.
+    def F5(u):
+        a, e, c, b, d = u
+        Sg = [[a, b * a], [b * a, b * b * a + e]]
+        Si = inv(Sg); dd = [m[0] - c, m[1] - b * c - d]
+        return (math.log(det(Sg)) + sum(S[i][j] * Si[j][i] for i in range(2) for j in range(2)) +
+                sum(dd[i] * Si[i][j] * dd[j] for i in range(2) for j in range(2)))
+    u0 = list(t) + [0.0]
+    g5 = [(F5(at(u0, k, 1e-5)) - F5(at(u0, k, -1e-5))) / 2e-5 for k in range(5)]
+    h5 = lambda k, l, e: (F5(at(at(u0, k, e), l, e)) - F5(at(at(u0, k, e), l, -e)) - F5(at(at(u0, k, -e), l, e)) +
+                          F5(at(at(u0, k, -e), l, -e))) / (4 * e * e)
+    H5i = inv([[(4 * h5(k, l, 5e-4) - h5(k, l, 1e-3)) / 3 for l in range(5)] for k in range(5)])
+    print("  LM test of V2,V999 %.8f" % ((N - 1) / 2 * sum(g5[a] * H5i[a][b] * g5[b] for a in range(5) for b in range(5))))
+    return T, trace
 
-# The SE=OBSERVED cases of a mean structure are not run by the tests: the
-# engine refuses that route while the robust statistics of a mean
-# structure under the observed information are not built.
+# The mean structures: the expected information, SE=OBSERVED (the
+# two-stage covariance from the observed information of the saturated
+# moments), ROBUST and both (the sandwich with the observed information),
+# without and with the auxiliary V3.
 for aux in (False, True):
     for observed, robust, kind in ((False, False, "expected information"), (True, False, "SE=OBSERVED"),
-                                   (False, True, "ROBUST")):
+                                   (False, True, "ROBUST"), (True, True, "ROBUST, SE=OBSERVED")):
         moment_aux_run(cases3 if aux else cases2, 3 if aux else 2, observed, robust,
                        "ANALYSIS=MOMENT, " + ("AUX=V3, " if aux else "") + kind)
 
@@ -413,10 +469,17 @@ for aux in (False, True):
 # U weighted n_g / n and Gamma n / n_g), df 2. The model is the
 # independence model, whose chi-square is the same.
 V3c = [3, 2, 3, 5, 6, 6, 8, 7, 9, 10]
-parts = [moment_aux_run([[a, b, c] for a, b, c in zip(V1, v2, v3)], 3, False, False, label)
-         for v2, v3, label in ((V2, V3, "two groups with V3, group 1"), (V2b, V3c, "two groups with V3, group 2"))]
-T = sum(t for t, _ in parts)
-print("  two groups: T %.8f on 2 df, scaled %.8f" % (T, T / (sum(c for _, c in parts) / 2)))
+# With SE=OBSERVED also V1 = *V999 + E1, V2 = *V1 + E2 in each group.
+for observed in (False, True):
+    parts = [moment_aux_run([[a, b, c] for a, b, c in zip(V1, v2, v3)], 3, observed, False,
+                            label + (", SE=OBSERVED" if observed else ""))
+             for v2, v3, label in ((V2, V3, "two groups with V3, group 1"), (V2b, V3c, "two groups with V3, group 2"))]
+    T = sum(p[0] for p in parts)
+    print("  two groups: T %.8f on 2 df, scaled %.8f" % (T, T / (sum(p[1] for p in parts) / 2)))
+    if observed:
+        T = sum(p[2][0] for p in parts)
+        print("  two groups, V2 = *V1 + E2 with means: T %.8f on 2 df, scaled %.8f" %
+              (T, T / (sum(p[2][1] for p in parts) / 2)))
 
 # The GLS homogeneity tests of the patterns after a MISSING=TS fit, at the
 # EM moments (mu, S) of em2 and em2b (V2 = em2b's as above): with each

@@ -54,6 +54,21 @@ std::vector<double> numbers(const std::string& line) {
   return out;
 }
 
+// The Satorra-Zavezed scaled chi-square of the report: `scaled` on `df`
+// degrees of freedom, or (scaled < 0) no such line.
+void expect_scaled(const std::vector<std::string>& out, double scaled, int df) {
+  const int sb = find_prefix(out, "  SATORRA-ZAVEZED SCALED CHI-SQUARE =");
+  if (scaled < 0) {
+    EXPECT_EQ(sb, -1);
+    return;
+  }
+  ASSERT_GE(sb, 0);
+  const auto v = numbers(out[sb].substr(out[sb].find('=') + 1));
+  ASSERT_EQ(v.size(), 2u);
+  EXPECT_NEAR(v[0], scaled, 1e-4);
+  EXPECT_EQ(v[1], df);
+}
+
 class TwoStage : public Zavcalc {
  protected:
   static std::string reference_folder() {
@@ -342,16 +357,7 @@ TEST_F(TwoStage, MeanStructureWithAuxiliaryVariablesIntegratesThemOut) {
       EXPECT_NEAR(e[k], c.estimates[k], 1e-6 * c.estimates[k]) << k;
       EXPECT_NEAR(se[k], c.se[k], 2e-6 * c.se[k]) << k;
     }
-    const int sb = find_prefix(out, "  SATORRA-ZAVEZED SCALED CHI-SQUARE =");
-    if (c.scaled < 0) {
-      EXPECT_EQ(sb, -1);
-      continue;
-    }
-    ASSERT_GE(sb, 0);
-    const auto v = numbers(out[sb].substr(out[sb].find('=') + 1));
-    ASSERT_EQ(v.size(), 2u);
-    EXPECT_NEAR(v[0], c.scaled, 1e-4);
-    EXPECT_EQ(v[1], 1);
+    expect_scaled(out, c.scaled, 1);
   }
 }
 
@@ -540,23 +546,168 @@ TEST_F(TwoStage, HomogeneityTestsFollowTheFit) {
   }
 }
 
+// SE=OBSERVED of a mean structure by ML: the two-stage covariance Gamma of
+// the EM moments (s11, s21, s22, m1, m2) from the observed information of
+// the saturated moments (its sandwich under ROBUST), the model's standard
+// errors from the Hessian of the ML function of the EM moments, the
+// robust ones the delta method's J Gamma J' / (N - 1), J the derivative
+// of the estimates in the moments, and the scaled chi-square T / tr(U
+// Gamma), U = W - 1/2 C'H^-1 C (C the derivative of the gradient in the
+// moments). two_stage_auxiliary_reference.py (normal_theory_observed, its
+// own fit and derivatives by central differences): V1 = *V999 + E1, V2 =
+// *V1 + E2, whose V2 mean misfits (var E1, var E2, the intercept of V1,
+// beta), with and without the auxiliary V3; V1 and V2 uncorrelated with
+// their means free, and the saturated model.
+TEST_F(TwoStage, MeanStructureWithTheObservedInformationTakesTheDerivativeOfTheEstimates) {
+  const char* misfit = "V1 = *V999 + E1;\n V2 = *V1 + E2;";
+  const struct {
+    const char* specifications;
+    const char* equations;
+    std::vector<double> se, robust;
+    double scaled;  // -1: no degrees of freedom
+  } cases[] = {
+      {"METHOD=ML; SE=OBSERVED;",
+       misfit,
+       {3.88908679, 0.49355306, 0.95742711, 0.05496908},
+       {3.88908775, 0.64277180, 0.95742710, 0.12747913},
+       0.96957530},
+      {"METHOD=ML,ROBUST; SE=OBSERVED;",
+       misfit,
+       {3.88908679, 0.49355306, 0.95742711, 0.05496908},
+       {2.42212034, 0.46334098, 0.95742710, 0.10541822},
+       0.93296523},
+      {"METHOD=ML; SE=OBSERVED; AUX=V3;",
+       misfit,
+       {3.88908728, 0.73378565, 0.95742711, 0.06702489},
+       {3.88908681, 0.82159227, 0.95742710, 0.08096849},
+       2.98133701},
+      {"METHOD=ML,ROBUST; SE=OBSERVED; AUX=V3;",
+       misfit,
+       {3.88908728, 0.73378565, 0.95742711, 0.06702489},
+       {2.42211998, 0.46873955, 0.95742710, 0.08057038},
+       4.46310656},
+      {"METHOD=ML; SE=OBSERVED; AUX=V3;",
+       "V1 = *V999 + E1;\n V2 = *V999 + E2;",
+       {},
+       {3.88908730, 3.32588669, 0.95742711, 0.88945142},
+       8.93778836},
+      {"METHOD=ML; SE=OBSERVED;",
+       "V1 = *V999 + E1;\n V2 = *V999 + *V1 + E2;",
+       {},
+       {3.88908730, 0.48879650, 0.95742711, 0.87944721, 0.22582120},
+       -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.specifications) + " " + c.equations);
+    write("em2.dat", "1 3 2\n2 2 1\n3 5 4\n4 4 4\n5 6 5\n6 8 7\n7 * 6\n8 * 9\n9 * 8\n10 * 9\n");
+    const auto out = run_job(
+        std::string("/TITLE\n em2\n/SPECIFICATIONS\n DATA='em2.dat'; VARIABLES=3; CASES=10;\n ") +
+        c.specifications +
+        " MATRIX=RAW; ANALYSIS=MOMENT; MISSING=TS;\n/LABELS\n V1 = ITEM1; V2 = ITEM2;\n"
+        "/EQUATIONS\n " +
+        c.equations + "\n/VARIANCES\n E1 = *; E2 = *;\n/PRINT\n ZVI;\n/TECHNICAL\n CONV=0.00000001;\n/END\n");
+    EXPECT_EQ(find_prefix(out, " *** ESTIMATION BY"), -1);
+    const auto se = record("PARAMETER STANDARD ERRORS");
+    const auto robust = record("PARAMETER ROBUST STANDARD ERRORS");
+    ASSERT_EQ(robust.size(), c.robust.size());
+    for (std::size_t k = 0; k < robust.size(); ++k)
+      EXPECT_NEAR(robust[k], c.robust[k], 2e-6 * c.robust[k]) << k;
+    if (!c.se.empty()) {
+      ASSERT_EQ(se.size(), c.se.size());
+      for (std::size_t k = 0; k < se.size(); ++k) EXPECT_NEAR(se[k], c.se[k], 2e-6 * c.se[k]) << k;
+    }
+    expect_scaled(out, c.scaled, 1);
+  }
+}
+
+// The LM test of releasing V2's intercept in that misfitting model takes
+// the observed information of the ML function of the EM moments:
+// (N - 1)/2 g'H^-1 g over the released model, 3.92281507, with the
+// auxiliary V3 14.07182864 (two_stage_auxiliary_reference.py); its
+// robust form is not built.
+TEST_F(TwoStage, LagrangeMultiplierTestOfAMeanStructureTakesTheObservedInformation) {
+  const struct {
+    const char* specifications;
+    const char* line;
+  } cases[] = {
+      {"METHOD=ML; SE=OBSERVED;", "    1  2 11       V2,V999    3.923  0.048  0.048"},
+      {"METHOD=ML; SE=OBSERVED; AUX=V3;", "    1  2 11       V2,V999   14.072  0.000  0.000"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.specifications);
+    write("em2.dat", "1 3 2\n2 2 1\n3 5 4\n4 4 4\n5 6 5\n6 8 7\n7 * 6\n8 * 9\n9 * 8\n10 * 9\n");
+    const auto out =
+        run_job(std::string("/TITLE\n em2\n/SPECIFICATIONS\n DATA='em2.dat'; VARIABLES=3; CASES=10;\n ") +
+                c.specifications +
+                " MATRIX=RAW; ANALYSIS=MOMENT; MISSING=TS;\n/LABELS\n V1 = ITEM1; V2 = ITEM2;\n"
+                "/EQUATIONS\n V1 = *V999 + E1;\n V2 = *V1 + E2;\n/VARIANCES\n E1 = *; E2 = *;\n"
+                "/LMTEST\n SET=GVV;\n/TECHNICAL\n CONV=0.00000001;\n/END\n");
+    const int lm = find_line(out, "  LAGRANGE MULTIPLIER TEST (FOR ADDING PARAMETERS)");
+    ASSERT_GE(lm, 0);
+    EXPECT_GT(find_prefix(out, c.line, lm), lm);
+  }
+}
+
+// The same in two groups with the auxiliary V3 (em2 with V3 and em2c, as
+// above), V1 = *V999 + E1, V2 = *V1 + E2 in each: the chi-square the sum
+// of the groups' 4.28562625 + 4.50375817, the scaled one T / (sum_g tr(U_g
+// Gamma_g) / 2), the second group's standard errors and robust ones as
+// one group's.
+TEST_F(TwoStage, SeveralGroupsOfAMeanStructureTakeEachGroupsObservedForm) {
+  write("em2.dat", "1 3 2\n2 2 1\n3 5 4\n4 4 4\n5 6 5\n6 8 7\n7 * 6\n8 * 9\n9 * 8\n10 * 9\n");
+  write("em2c.dat", "1 2 3\n2 4 2\n3 3 3\n4 6 5\n5 5 6\n6 7 6\n7 * 8\n8 9 7\n9 * 9\n10 * 10\n");
+  const auto group = [](const char* data, const char* extra) {
+    return std::string("/TITLE\n ") + data + "\n/SPECIFICATIONS\n DATA='" + data +
+           "'; VARIABLES=3; CASES=10; GROUPS=2;\n METHOD=ML; SE=OBSERVED; MATRIX=RAW; ANALYSIS=MOMENT;"
+           " MISSING=TS; AUX=V3;\n/LABELS\n V1 = ITEM1; V2 = ITEM2;\n/EQUATIONS\n V1 = *V999 + E1;\n"
+           " V2 = *V1 + E2;\n/VARIANCES\n E1 = *; E2 = *;\n" +
+           extra + "/END\n";
+  };
+  const auto out =
+      run_job(group("em2.dat", "") + group("em2c.dat", "/PRINT\n ZVI;\n/TECHNICAL\n CONV=0.00000001;\n"));
+  EXPECT_GE(find_line(out, "  CHI-SQUARE =        8.789 BASED ON       2 DEGREES OF FREEDOM"), 0);
+  const int sb = find_prefix(out, "  SATORRA-ZAVEZED SCALED CHI-SQUARE =");
+  ASSERT_GE(sb, 0);
+  const auto v = numbers(out[sb].substr(out[sb].find('=') + 1));
+  ASSERT_EQ(v.size(), 2u);
+  EXPECT_NEAR(v[0], 5.29096413, 1e-4);
+  const auto zvi = lines("x.zvi");
+  const auto second = [&](const std::string& name) {
+    const int first = find_line(zvi, name);
+    const int at = find_line(zvi, name, first + 1);
+    return at < 0 ? std::vector<double>{} : numbers(zvi[static_cast<std::size_t>(at) + 2]);
+  };
+  const std::vector<double> se = {3.88908684, 0.43186768, 0.95742711, 0.05141938},
+                            robust = {3.88908650, 0.51477740, 0.95742711, 0.08023051};
+  const auto s = second(">PARAMETER STANDARD ERRORS"), r = second(">PARAMETER ROBUST STANDARD ERRORS");
+  ASSERT_EQ(s.size(), se.size());
+  ASSERT_EQ(r.size(), robust.size());
+  for (std::size_t k = 0; k < se.size(); ++k) {
+    EXPECT_NEAR(s[k], se[k], 2e-6 * se[k]) << k;
+    EXPECT_NEAR(r[k], robust[k], 2e-6 * robust[k]) << k;
+  }
+}
+
 TEST_F(TwoStage, RoutesNotBuiltEndTheJobWithoutNumbers) {
   const struct {
+    const char* method;
     const char* specifications;
     const char* equation;
     const char* line;
   } cases[] = {
-      {"ANALYSIS=MOMENT; MISSING=TS; AUX=V3; SE=OBSERVED;", "V2 = *V999 + *V1 + E2;",
+      {"METHOD=GLS;", "ANALYSIS=MOMENT; MISSING=TS; AUX=V3; SE=OBSERVED;", "V2 = *V999 + *V1 + E2;",
        " *** ESTIMATION BY OBSERVED OR EXACT INFORMATION IS NOT AVAILABLE IN THIS VERSION."},
-      {"ANALYSIS=ZSCORE; MISSING=TS;", "V2 = *V1 + E2;",
+      {"METHOD=ML;", "ANALYSIS=ZSCORE; MISSING=TS;", "V2 = *V1 + E2;",
        " MISSING=TS WITH THIS ANALYSIS IS NOT BUILT YET IN THIS ENGINE."},
-      {"ANALYSIS=MOMENT; MISSING=TS; SE=OBSERVED;", "V2 = *V999 + *V1 + E2;",
+      {"METHOD=LS;", "ANALYSIS=MOMENT; MISSING=TS; SE=OBSERVED;", "V2 = *V999 + *V1 + E2;",
        " *** ESTIMATION BY OBSERVED OR EXACT INFORMATION IS NOT AVAILABLE IN THIS VERSION."},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.line);
+    SCOPED_TRACE(std::string(c.method) + c.specifications);
     write("em2.dat", "1 3 2\n2 2 1\n3 5 4\n4 4 4\n5 6 5\n6 8 7\n7 * 6\n8 * 9\n9 * 8\n10 * 9\n");
-    const auto out = run_job(em2_job(c.specifications, c.equation));
+    std::string job = em2_job(c.specifications, c.equation);
+    job.replace(job.find("METHOD=ML;"), 10, c.method);
+    const auto out = run_job(job);
     EXPECT_GE(find_line(out, c.line), 0);
     EXPECT_EQ(find_prefix(out, "  GOODNESS OF FIT SUMMARY"), -1);
   }
