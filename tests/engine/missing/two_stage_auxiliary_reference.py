@@ -245,6 +245,18 @@ c = sum(UG[i][i] for i in range(6)) / 1
 print("two groups, beta equal: estimates " + " ".join("%.10f" % t for t in theta))
 print("  robust SEs " + " ".join("%.8f" % math.sqrt(C[k][k]) for k in range(5)))
 print("  T %.8f on 1 df, scaled %.8f" % (T, T / c))
+# The independence model of the two groups (V1 and V2 uncorrelated in
+# each): T0 = sum_g (N_g - 1) ln(s11 s22 / |S_g|) on 2 df, its robust form
+# T0 / (sum_g tr(U0_g Gamma_g) / 2), U0_g = W - W D (D'W D)^-1 D'W at
+# diag(S_g), D the variances' columns.
+T0 = c0 = 0.0
+for S, G, N in groups:
+    T0 += (N - 1) * (math.log(S[0][0] * S[1][1]) - math.log(S[0][0] * S[1][1] - S[1][0] ** 2))
+    Wm = weight_of([[1 / S[0][0], 0.0], [0.0, 1 / S[1][1]]])
+    WD = [[Wm[a][f] for f in (0, 2)] for a in range(3)]
+    Pj = mm(mm(WD, inv([[Wm[f][g] for g in (0, 2)] for f in (0, 2)])), tr(WD))
+    c0 += sum(mm([[Wm[a][b] - Pj[a][b] for b in range(3)] for a in range(3)], G)[i][i] for i in range(3))
+print("  independence model: T0 %.8f on 2 df, robust %.8f" % (T0, T0 / (c0 / 2)))
 
 # ANALYSIS=MOMENT, em2 without V3 or with it (the first two of the h
 # variables are the model's): the EM means and covariances of all h, the information

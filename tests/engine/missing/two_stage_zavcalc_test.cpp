@@ -415,7 +415,8 @@ TEST_F(TwoStage, SeveralGroupsWithAuxiliaryVariablesReadEachGroupsOwnMoments) {
 // weighs its residuals. The values are two_stage_auxiliary_reference.py's
 // (the constrained estimates in closed form and by Newton steps, the
 // sandwich A^-1 (sum n_g D'W Gamma_g W D) A^-1 with n_g = N_g - 1, the
-// scaled chi-square over the stacked groups).
+// scaled chi-square over the stacked groups, the independence model's
+// chi-square and its robust form).
 TEST_F(TwoStage, SeveralGroupsWeighEachGroupByItsOwnTwoStageCovariance) {
   write("em2.dat", "1 3 0\n2 2 0\n3 5 0\n4 4 0\n5 6 0\n6 8 0\n7 * 0\n8 * 0\n9 * 0\n10 * 0\n");
   write("em2b.dat", "1 2 0\n2 4 0\n3 3 0\n4 6 0\n5 5 0\n6 7 0\n7 * 0\n8 9 0\n9 * 0\n10 * 0\n");
@@ -435,6 +436,11 @@ TEST_F(TwoStage, SeveralGroupsWeighEachGroupByItsOwnTwoStageCovariance) {
   const auto v = numbers(out[sb].substr(out[sb].find('=') + 1));
   ASSERT_EQ(v.size(), 2u);
   EXPECT_NEAR(v[0], 0.25280999, 1e-4);
+  // The independence model: 46.14762986 on 2 df, robust 23.47470461.
+  EXPECT_GE(
+      find_line(out, "  INDEPENDENCE MODEL CHI-SQUARE        =      46.148 ON     2 DEGREES OF FREEDOM"), 0);
+  EXPECT_GE(
+      find_line(out, "  ROBUST INDEPENDENCE MODEL CHI-SQUARE =      23.475 ON     2 DEGREES OF FREEDOM"), 0);
   // Each group's records, in the order var V1, var E2, beta.
   const double estimates[2][3] = {{8.25, 0.8246322013, 0.9775722033}, {8.25, 0.5651120933, 0.9775722033}};
   const double se[2][3] = {{3.88908730, 0.50178721, 0.08325886}, {3.88908730, 0.31838941, 0.08325886}};
