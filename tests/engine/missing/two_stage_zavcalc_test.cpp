@@ -237,6 +237,15 @@ TEST_F(TwoStage, AuxiliaryVariablesAndObservedInformationGiveTheReferenceStatist
       EXPECT_NEAR(estimates[k], c.estimates[k], 1e-6 * c.estimates[k]) << k;
       EXPECT_NEAR(se[k], c.se[k], 2e-6 * c.se[k]) << k;
     }
+    // The normal-theory SEs of the saturated model fit the EM moments
+    // exactly, so the observed information of the ML function is the
+    // expected one: var V1 and var E2 v sqrt(2 / (N - 1)), beta
+    // sqrt(var E2 / (var V1 (N - 1))).
+    const auto normal = record("PARAMETER STANDARD ERRORS");
+    ASSERT_EQ(normal.size(), 3u);
+    const double closed[] = {c.estimates[0] * std::sqrt(2.0 / 9), c.estimates[1] * std::sqrt(2.0 / 9),
+                             std::sqrt(c.estimates[1] / (c.estimates[0] * 9))};
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(normal[k], closed[k], 2e-6 * closed[k]) << k;
 
     const auto out = run_job(job("/VARIANCES\n V1 TO V2 = *;\n"));
     const int sb = find_prefix(out, "  SATORRA-ZAVEZED SCALED CHI-SQUARE =");
