@@ -264,10 +264,11 @@ bool robust_route_built(const Run& run) {
   // An RM analysis, a mean structure of the raw moments and the means, by
   // ML or GLS from their joint Gamma by the delta method (RMWGT's).
   const bool rm = b.IANALY == 12 && means && run.SPECIFICATIONS.CvRmVariant != 2;
-  // With the products of RM,2 (one group, by GLS or ML) the data pass's
-  // Gamma is that of the six variables' raw moments and means.
-  const bool rm_products = b.IANALY == 12 && means && run.SPECIFICATIONS.CvRmVariant == 2 &&
-                           run.NGRDEF == 1 && run.SPECIFICATIONS.ITF != 1;
+  // With the products of RM,2 (by GLS or ML; several groups each its own)
+  // the data pass's Gamma is that of the six variables' raw moments and
+  // means.
+  const bool rm_products =
+      b.IANALY == 12 && means && run.SPECIFICATIONS.CvRmVariant == 2 && run.SPECIFICATIONS.ITF != 1;
   const bool elliptical =
       run.SPECIFICATIONS.KKELS != 0 || run.SPECIFICATIONS.KKEGL != 0 || run.SPECIFICATIONS.KKEML != 0;
   // A mean structure by ERLS, EGLS or ELS with the expected information

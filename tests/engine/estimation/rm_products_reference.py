@@ -33,7 +33,9 @@ the model linear in them; 21 + 6 moments, 21 degrees of freedom.
        positive definite.
 Printed: per method the six v in the order's positions (each position's
 variable named), T, and the SEs.
-Run as: rm_products_reference.py [hs9]
+Run as: rm_products_reference.py [hs9 | hs9_odd | hs9_even] [gls] (gls: GLS
+and its robust statistics only; a two-group run's T and traces are the
+sums of the halves')
 rm_products_zavcalc_test.cpp and ../robust/rm_products_robust_zavcalc_test.cpp
 hold its output.
 """
@@ -49,9 +51,9 @@ sys.path.insert(0, here)
 from cvrm_groups_reference import fitting_order  # noqa: E402
 
 D10 = [[2, 3, 1], [4, 5, 3], [3, 4, 2], [5, 6, 4], [6, 7, 6], [4, 5, 3], [7, 8, 5], [5, 5, 4], [3, 4, 2], [6, 6, 5]]
-if len(sys.argv) > 1 and sys.argv[1] == "hs9":
+if len(sys.argv) > 1 and sys.argv[1] in ("hs9", "hs9_odd", "hs9_even"):
     BASE = [list(map(float, l.split()[:3]))
-            for l in open(os.path.join(here, "../../data/reference/hs9.dat")) if l.strip()]
+            for l in open(os.path.join(here, "../../data/reference/%s.dat" % sys.argv[1])) if l.strip()]
 else:
     BASE = D10
 X0 = [r + [r[0] * r[1], r[0] * r[2], r[1] * r[2]] for r in BASE]
@@ -168,6 +170,10 @@ robust = ("GLS robust trace %.10g trace2 %.10g scaled %.9g adjusted %.9g adjuste
           % (t1, t2, T * 21 / t1, T * t1 / t2, t1 * t1 / t2, t0),
           "GLS robust se %s" % " ".join("%.9g" % math.sqrt(cov[u][u] / (N - 1)) for u in range(p)))
 print("\n".join(robust))
+if "gls" in sys.argv[2:]:
+    print("order", " ".join("V%d" % (o + 1) for o in order))
+    print("GLS v %s T %.9f" % (" ".join("%.9g" % x for x in out["GLS"][0]), out["GLS"][1]))
+    sys.exit(0)
 
 # ML. Phi_ij = v_min(pos i, pos j) is positive definite only for
 # 0 < v_1 < v_2 < ... along the order; the GLS estimates (and the means of
