@@ -4134,7 +4134,9 @@ std::string observed_means_job(const std::string& method) {
 // hs9_even.dat: each half fitted and tested alone, the blocks side by
 // side): each group's equal intercepts, then group 1's E8,E7 (step 2
 // adds it to group 2's constraint, of the other group: 4.155579 +
-// 2.590969).
+// 2.590969). With the loadings and F2,F1 equal across the halves
+// (lm_observed_ls_means_reference.py shared: the joint LS fit, each
+// group's blocks over its own values bordered by the nine constraints).
 TEST_F(LmWald, MeanStructureByLsAndGlsWithTheObservedInformation) {
   const auto l = run_case(observed_means_job("LS,ROBUST"), {"hs9.dat"});
   expect_chi_change(l, {{"E8,E7", 29.437227, 1.183782},
@@ -4169,6 +4171,46 @@ TEST_F(LmWald, MeanStructureByLsAndGlsWithTheObservedInformation) {
   int from = -1;
   expect_robust_test(h, {{2.193268, 0.228075}, {4.155579, 0.313629}, {2.590969, 0.154163}},
                      {{2, 4.155579}, {3, 6.746548}}, from);
+  // Shared loadings (T 50.347435; the groups' factor variances are
+  // candidates too): the nine constraints' robust tests, then the eight
+  // carried.
+  const auto c =
+      run_case(observed_means_group("LS,ROBUST", "hs9_odd.dat", 151, " GROUPS=2;", "") +
+                   observed_means_group(
+                       "LS,ROBUST", "hs9_even.dat", 150, "",
+                       " SET = GVF, PFF;\n/LMTEST\n SET = PEE;\n/TECHNICAL\n CONVERGENCE=0.0000001;\n"),
+               {"hs9_odd.dat", "hs9_even.dat"});
+  const auto shared = univariate_rows(c, 0);
+  for (const auto& r : {std::tuple<const char*, double, double>{"2,F1,F1", 17.047793, -0.314333},
+                        {"1,F1,F1", 10.467334, 0.193000},
+                        {"1,E6,E5", 4.922337, 0.249007},
+                        {"2,E8,E4", 3.812945, -0.168361},
+                        {"1,F2,F2", 0.831229, -0.143114}}) {
+    SCOPED_TRACE(std::get<0>(r));
+    ASSERT_EQ(shared.count(std::get<0>(r)), 1u);
+    EXPECT_TRUE(agrees3(std::stod(shared.at(std::get<0>(r))[5]), std::get<1>(r)));
+    EXPECT_TRUE(agrees3(std::stod(shared.at(std::get<0>(r))[8]), std::get<2>(r)));
+  }
+  int held = -1;
+  expect_robust_test(c,
+                     {{2.193268, 0.228075},
+                      {4.155579, 0.313629},
+                      {1.961951, 0.026530},
+                      {1.843271, 0.043445},
+                      {2.122236, 0.051415},
+                      {2.171189, 0.047731},
+                      {0.269147, 0.028244},
+                      {0.067673, 0.015563},
+                      {0.000634, 0.001397},
+                      {1.784036, 0.032895},
+                      {1.592864, 0.081199},
+                      {2.248013, 0.113721},
+                      {2.876453, 0.124510},
+                      {3.220252, 0.129137},
+                      {1.784036, -0.032895},
+                      {1.465672, -0.077419},
+                      {2.023802, -0.105783}},
+                     {{2, 4.155579}}, held);
   const auto g = run_case(observed_means_job("GLS"), {"hs9.dat"});
   expect_chi_change(g, {{"E7,E4", 5.920701, 0.098612},
                         {"E8,E4", 4.877351, -0.078827},
