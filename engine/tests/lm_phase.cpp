@@ -1662,8 +1662,9 @@ void LMNOR(Run& run, std::vector<LmGroupModel>& models, const std::vector<GroupP
     // functions, whose Hessian steps the constant's variance through the
     // central moments: its row is then no combination of the others', and
     // the sweep would free it.
-    if (elliptical_test(run, method) || kurtosis_route(run, a, method) ||
-        (run.SPECIFICATIONS.ISEOPT == 2 && method != 3))
+    const bool central_observed = run.SPECIFICATIONS.ISEOPT == 2 && (method == 1 || method == 2) &&
+                                  !interaction_lm_extended(run, a.interactions);
+    if (elliptical_test(run, method) || kurtosis_route(run, a, method) || central_observed)
       constant_variance_inert(K, labels.data(), HBLM.data(), GST.data());
   }
   LmReportInputs in;
