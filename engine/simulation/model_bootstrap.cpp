@@ -292,9 +292,11 @@ const char* model_bootstrap_refusal(const Run& run, const CaseLoopData& d, int p
 int keep_model_bootstrap_sample(Run& run, const CaseLoopData& d, int g) {
   const BWVarsRecord& b = run.BWVARS;
   int p = b.NV;
-  // A moment analysis and the augmented moment matrix with V999 (AM) hold
-  // the same raw moments, the constant's row the means.
-  const bool moment_means = (b.IANALY == 1 || b.IANALY == 9) && p > 1 && d.SelectionList[p - 1] == 999;
+  // A moment analysis, the augmented moment matrix with V999 (AM) and a
+  // correlation structure with means (CM) hold raw moments, the constant's
+  // row the means (CM's central part the correlations).
+  const bool moment_means =
+      (b.IANALY == 1 || b.IANALY == 9 || b.IANALY == 3) && p > 1 && d.SelectionList[p - 1] == 999;
   if (moment_means) --p;
   const char* refused = model_bootstrap_refusal(run, d, p);
   if (refused != nullptr) {
@@ -321,10 +323,11 @@ int keep_model_bootstrap_sample(Run& run, const CaseLoopData& d, int g) {
   k.variant = 0;
   k.weights.clear();
   k.weight_scale = 1.0;
-  // A correlation structure analyses the correlations: the transformation
-  // of S to the model's correlations applies to the standardised cases.
+  // A correlation structure (with or without means) analyses the
+  // correlations: the transformation of S to the model's correlations
+  // applies to the standardised cases.
   k.scales.clear();
-  if (b.IANALY == 2) k.scales.assign(d.SD, d.SD + p);
+  if (b.IANALY == 2 || b.IANALY == 3) k.scales.assign(d.SD, d.SD + p);
   if (case_robust(run)) {
     // The case loop left each case's case-robust weight in the last column
     // of the case matrix, the robust means and moments, and the scale.

@@ -1156,7 +1156,9 @@ TEST_F(Simulation, AModelBasedBootstrapOfAModelWithAPathTakesTheModelsMoments) {
 // standard deviations and means back. By hand, with r the sample
 // correlation and c = sqrt(1 - r^2): z1 = y1, z2 = (y2 - r y1) / c of the
 // standardised y; the six cases' correlation is then 0 (the raw deviations
-// carried by the correlations' T keep a correlation of -0.134).
+// carried by the correlations' T keep a correlation of -0.134). With means
+// (ANALYSIS=CM, mbb6_means.zav: V1 = *V999 + E1, V2 = E2) the cases go back
+// to the model's means (m1, 0) instead.
 TEST_F(Simulation, AModelBasedBootstrapOfACorrelationStructureCarriesTheStandardisedCases) {
   write("mbb6.dat", source("mbb6.dat"));
   const auto out = run_job(with(with(source("mbb6.zav"), "METHOD=ML;", "METHOD=ML;\n ANALYSIS=CORRELATION;"),
@@ -1172,6 +1174,13 @@ TEST_F(Simulation, AModelBasedBootstrapOfACorrelationStructureCarriesTheStandard
   }
   EXPECT_NEAR(pair_moments(t).s12, 0.0, 1e-12);
   ASSERT_GT(find_line(out, " *** DATA FOR  ORDINARY   MODEL-BASED BOOTSTRAP HAS BEEN GENERATED"), 0);
+  expect_first_draws(pairs_of(lines("SIM001.DAT")), t);
+
+  const auto cm = run_job(with(with(source("mbb6_means.zav"), "ANALYSIS=MOMENT;", "ANALYSIS=CM;"),
+                               "REPLICATIONS=3;", "REPLICATIONS=1;"));
+  EXPECT_EQ(find_prefix(cm, " *** NOTE *** THE MODEL-BASED BOOTSTRAP OF A MEAN STRUCTURE"), -1);
+  ASSERT_GT(find_line(cm, " *** DATA FOR  ORDINARY   MODEL-BASED BOOTSTRAP HAS BEEN GENERATED"), 0);
+  for (auto& e : t) e.second -= s.m2;
   expect_first_draws(pairs_of(lines("SIM001.DAT")), t);
 }
 
@@ -1583,8 +1592,6 @@ TEST_F(Simulation, AModelBasedBootstrapOutsideCompleteDataIsRefused) {
   struct Case {
     std::string file, from, to, line;
   } cases[] = {
-      {"mbb6_means.zav", "ANALYSIS=MOMENT;", "ANALYSIS=CM;",
-       " *** NOTE *** THE MODEL-BASED BOOTSTRAP OF A MEAN STRUCTURE IS NOT AVAILABLE IN THIS VERSION."},
       {"mbb6.zav", "METHOD=ML;", "METHOD=ML; WT=V2;",
        " *** NOTE *** THE MODEL-BASED BOOTSTRAP WITH CASE WEIGHTS IS NOT AVAILABLE IN THIS VERSION."},
   };
