@@ -281,6 +281,11 @@ const char* model_bootstrap_refusal(const Run& run, const CaseLoopData& d, int p
   bool means = false;
   for (int i = 0; i < p; ++i) means = means || d.SelectionList[i] == 999;
   const bool incomplete = run.SPECIFICATIONS.MissingMode != kMissingComplete;
+  // A CV, RA or RM structure analyses a transformation of its two-valued
+  // items' moments, which the items' cases cannot be carried to and stay
+  // two-valued.
+  const int analysis = run.BWVARS.IANALY;
+  if (analysis >= 10 && analysis <= 12) return "THE MODEL-BASED BOOTSTRAP OF A CV, RA OR RM STRUCTURE";
   if (incomplete && d.SortedCases.empty()) return "THE MODEL-BASED BOOTSTRAP OF INCOMPLETE DATA";
   if (means) return "THE MODEL-BASED BOOTSTRAP OF A MEAN STRUCTURE";
   if (run.SPECIFICATIONS.CaseWeighting > 0) return "THE MODEL-BASED BOOTSTRAP WITH CASE WEIGHTS";

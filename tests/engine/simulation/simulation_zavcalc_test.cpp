@@ -1590,14 +1590,25 @@ TEST_F(Simulation, ACaseRobustModelBasedBootstrapCarriesTheShrunkCasesToTheModel
 
 TEST_F(Simulation, AModelBasedBootstrapOutsideCompleteDataIsRefused) {
   struct Case {
-    std::string file, from, to, line;
+    std::string file, from, to, line, from2 = "", to2 = "";
   } cases[] = {
+      // CV, RA and RM structures analyse transformed moments of 0-1 items.
+      {"rm12_boot.zav", "BOOTSTRAP=12;", "MBB=12;",
+       " *** NOTE *** THE MODEL-BASED BOOTSTRAP OF A CV, RA OR RM STRUCTURE IS NOT AVAILABLE IN THIS "
+       "VERSION."},
+      {"rm12_boot.zav", "BOOTSTRAP=12;", "MBB=12;",
+       " *** NOTE *** THE MODEL-BASED BOOTSTRAP OF A CV, RA OR RM STRUCTURE IS NOT AVAILABLE IN THIS "
+       "VERSION.",
+       "ANALYSIS=RM; METHOD=ML;\n/MODEL\n RM1R", "ANALYSIS=CV; METHOD=LS;\n/MODEL\n CV1"},
       {"mbb6.zav", "METHOD=ML;", "METHOD=ML; WT=V2;",
        " *** NOTE *** THE MODEL-BASED BOOTSTRAP WITH CASE WEIGHTS IS NOT AVAILABLE IN THIS VERSION."},
   };
   write("mbb6.dat", source("mbb6.dat"));
+  write("rm12.dat", source("rm12.dat"));
   for (const Case& c : cases) {
-    const auto out = run_job(with(source(c.file), c.from, c.to));
+    std::string job = with(source(c.file), c.from, c.to);
+    if (!c.from2.empty()) job = with(job, c.from2, c.to2);
+    const auto out = run_job(job);
     EXPECT_GE(find_line(out, c.line), 0) << c.to;
     EXPECT_EQ(find_prefix(out, " *** DATA FOR "), -1) << c.to;
     EXPECT_EQ(find_prefix(out, "  SIMULATION PROCEED"), -1) << c.to;
