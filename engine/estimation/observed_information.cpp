@@ -22,12 +22,13 @@ double observed_step(double x) {
 
 bool observed_information_built(const Run& run) {
   const BWVarsRecord& b = run.BWVARS;
-  // The elliptical pass corrects the observed information of its GLS or
-  // ML function by the trace term as it corrects the expected one (EGLS
-  // and ERLS of covariance structures); ELS, whose standard errors are the
-  // LS sandwich's, is not taken.
+  // The elliptical pass corrects the observed information of its LS, GLS
+  // or ML function by the trace term as it corrects the expected one (ELS,
+  // EGLS and ERLS of covariance structures); for ELS that is the bread of
+  // its LS sandwich (not of its robust statistics).
   const bool egls = run.SPECIFICATIONS.KKEGL == 1 || run.SPECIFICATIONS.KKEML == 1;
-  const bool other_elliptical = run.SPECIFICATIONS.KKELS == 1;
+  const bool other_elliptical =
+      run.SPECIFICATIONS.KKELS == 1 && (b.IANALY != 0 || run.SPECIFICATIONS.JROBST == 1);
   // With means: of complete data the Hessian of the fit function, under
   // MISSING=ML that of the observed-data likelihood over the parameters;
   // under MISSING=TS, by ML alone, that of the ML function of the EM

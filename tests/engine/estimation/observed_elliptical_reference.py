@@ -21,7 +21,13 @@ the ERLS estimates. The information of the pass: a times the Hessian of
 F_ML (lm_groups_reference.observed, analytic) less 2 c2 t t', t_a =
 tr(W dSigma_a); beside it the expected form a I - 2 c2 t t'; standard
 errors sqrt(diag(((n - 1)/2 H)^-1)).
-Run as: observed_elliptical_reference.py [erls]
+With "els": ELS of the first model (W = I). Its standard errors are the
+LS sandwich B^-1 M B^-1 / (n - 1), M = 1/2 tr(Sigma dSigma_a Sigma
+dSigma_b) the normal-theory covariance of the LS gradient, the bread B =
+1/2 (a H_Q - 2 c2 t t') with H_Q the Hessian of Q = 1/2 tr(e^2) by central
+differences and t_a = tr(dSigma_a); beside them those of the expected
+bread 1/2 (a tr(dSigma_a dSigma_b) - 2 c2 t t').
+Run as: observed_elliptical_reference.py [erls | els]
 """
 import math
 import os
@@ -36,7 +42,9 @@ from observed_means_reference import hessian  # noqa: E402
 import csv  # noqa: E402
 
 
-def main():
+def held_fit(ls):
+    """hs9_cfa_gls's model with E1's variance held at 0.5, fitted by EGLS
+    (W = S^-1) or ELS (`ls`, W = I)."""
     X = read('hs9.dat')
     S, n = cov(X)
     est = [dict(r, group=r.get('group', '1')) for r in csv.DictReader(open(D + 'hs9_cfa_gls.estimates.csv'))]
@@ -44,12 +52,19 @@ def main():
     psi[0] = 0.5
     free = [q for q in free_list(L, False) if q != ('evar', 0, 0)]
     kappa = mardia_kappa(X, S)
-    W = inv(S)
+    W = [[1.0 if i == j else 0.0 for j in range(9)] for i in range(9)] if ls else inv(S)
     a = 1 / (kappa + 1)
     c2 = kappa / (4 * (kappa + 1) ** 2 + 18 * kappa * (kappa + 1))
     G = dict(S=S, n=n, L=L, P=P, psi=psi, free=free, W=W, a=a, c2=c2)
     names, index = run_parameters([free], False)
     T, theta, se_expected = fit([G], index, len(names))
+    return dict(G, kappa=kappa, names=names, T=T, theta=theta, se=se_expected)
+
+
+def main():
+    R = held_fit(False)
+    S, n, L, P, psi, free, W, a, c2 = (R[x] for x in ('S', 'n', 'L', 'P', 'psi', 'free', 'W', 'a', 'c2'))
+    kappa, names, T, theta, se_expected = R['kappa'], R['names'], R['T'], R['theta'], R['se']
     k = len(theta)
 
     def parts(t):
@@ -105,8 +120,43 @@ def erls():
                                                        math.sqrt(Ce[i][i])))
 
 
+def els():
+    from lm_groups_reference import tr
+    R = held_fit(True)
+    S, n, L, P, psi, free, a, c2 = (R[x] for x in ('S', 'n', 'L', 'P', 'psi', 'free', 'a', 'c2'))
+    kappa, names, T, theta = R['kappa'], R['names'], R['T'], R['theta']
+    k = len(theta)
+
+    def Q(t):
+        for q, v in zip(free, t):
+            place(L, P, psi, q, v)
+        e = [[x - y for x, y in zip(rs, rg)] for rs, rg in zip(S, sigma(L, P, psi))]
+        return 0.5 * sum(e[i][j] * e[j][i] for i in range(9) for j in range(9))
+    HQ = hessian(Q, theta)
+    for q, v in zip(free, theta):
+        place(L, P, psi, q, v)
+    Sg = sigma(L, P, psi)
+    z = sum(Sg[i][i] - S[i][i] for i in range(9))
+    dS = [dsig(L, P, q) for q in free]
+    t = [sum(d[i][i] for i in range(9)) for d in dS]
+    SdS = [mm(Sg, d) for d in dS]
+    M = [[0.5 * tr(SdS[i], SdS[j]) for j in range(k)] for i in range(k)]
+
+    def sandwich(B):
+        Bi = inv(B)
+        return [[sum(Bi[i][r] * M[r][c] * Bi[c][j] for r in range(k) for c in range(k)) / (n - 1)
+                 for j in range(k)] for i in range(k)]
+    Co = sandwich([[0.5 * (a * HQ[i][j] - 2 * c2 * t[i] * t[j]) for j in range(k)] for i in range(k)])
+    Ce = sandwich([[0.5 * (a * tr(dS[i], dS[j]) - 2 * c2 * t[i] * t[j]) for j in range(k)] for i in range(k)])
+    print('kappa %.6f  chisq %.6f  z %.3e' % (kappa, T, z))
+    for i, q in enumerate(names):
+        print('%-22s %.8f  se %.8f  expected %.8f' % (q, theta[i], math.sqrt(Co[i][i]), math.sqrt(Ce[i][i])))
+
+
 if __name__ == '__main__':
     if sys.argv[1:2] == ['erls']:
         erls()
+    elif sys.argv[1:2] == ['els']:
+        els()
     else:
         main()

@@ -1,4 +1,4 @@
-// SE=OBSERVED with EGLS as zavcalc runs it, against a plain-python
+// SE=OBSERVED with EGLS, ERLS and ELS as zavcalc runs it, against a plain-python
 // computation beside this file (observed_elliptical_reference.py).
 //
 // hs9_cfa_gls.zav with E1's variance held at 0.5 by EGLS (the Mardia-based
@@ -11,7 +11,8 @@
 // 32 % (V7,F3) and from those of the trace term's full Hessian by 2e-4
 // (E2) to 1.4 % (V7,F3), which the tolerance tells apart. Two groups of the same
 // cases without constraints reproduce the one group in each. ERLS likewise
-// with its ML part (see below).
+// with its ML part, and ELS with its LS part as the bread of its LS
+// sandwich (see below).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -40,8 +41,8 @@ const int kOrder[] = {17, 18, 19, 9, 10, 11, 12, 13, 14, 15, 16, 0, 1, 2, 3, 4, 
 
 class ObservedElliptical : public Zavcalc {
  protected:
-  std::string group(bool first, int groups) {
-    std::string text = edit(slurp("hs9_cfa_gls.zav"), "METHOD=GLS;", "METHOD=EGLS; SE=OBSERVED;");
+  std::string group(bool first, int groups, const std::string& method = "EGLS") {
+    std::string text = edit(slurp("hs9_cfa_gls.zav"), "METHOD=GLS;", "METHOD=" + method + "; SE=OBSERVED;");
     text = edit(text, " E1 TO E9 = *;", " E1 = 0.5; E2 TO E9 = *;");
     text = edit(text, "CONVERGENCE=0.000001;", "CONVERGENCE=0.00000001;");
     if (!first) return text;
@@ -119,6 +120,58 @@ TEST_F(ObservedElliptical, ErlsTakesTheObservedInformationOfItsMlPartWithTheTrac
       for (std::size_t k = 0; k < se.size(); ++k) EXPECT_NEAR(s[k], se[k], 2e-5 * se[k]) << g << " " << k;
     }
   }
+}
+
+// ELS (observed_elliptical_reference.py els): hs9_cfa_gls's model with
+// E1's variance held at 0.5 by ELS; its standard errors are the LS
+// sandwich B^-1 M B^-1 / (n - 1) with M = 1/2 tr(Sigma dSigma_a Sigma
+// dSigma_b), the bread B with the observed information the pass's a/2
+// times the Hessian of its LS part 1/2 tr(e^2) less c2 t t', t_a =
+// tr(dSigma_a) (V7,F3 0.090797 against the expected bread's 0.082118).
+// The records: the LS pass's, then the ELS pass's, in kOrder's order. Two
+// groups of the same cases reproduce the one group in each.
+TEST_F(ObservedElliptical, ElsTakesTheObservedInformationOfItsLsPartAsTheBreadOfItsSandwich) {
+  write("hs9.dat", slurp("hs9.dat"));
+  const double estimate[] = {0.94639345, 0.49396493, 0.62014562, 1.00773195, 1.06267693,
+                             0.94266007, 0.48765994, 0.63195702, 0.86908783, 1.14309870,
+                             0.89524407, 0.34035328, 0.53674638, 0.31244848, 0.94998129,
+                             0.62673000, 0.26378381, 0.43556630, 0.47318421, 0.29152198};
+  const double se[] = {0.06639428, 0.08694687, 0.08322039, 0.06152628, 0.07005453, 0.05778084, 0.09079697,
+                       0.08380713, 0.08797946, 0.11356217, 0.10301485, 0.06122717, 0.07962393, 0.05354750,
+                       0.10273267, 0.09478390, 0.12916740, 0.06813654, 0.07478517, 0.07020932};
+  for (const int groups : {1, 2}) {
+    SCOPED_TRACE(groups);
+    const auto out =
+        run_job(groups == 1 ? group(true, 1, "ELS") : group(true, 2, "ELS") + group(false, 2, "ELS"));
+    EXPECT_EQ(find_prefix(out, " *** ESTIMATION BY"), -1);
+    const auto estimates = zvi_record_values("FREE PARAMETER VALUES");
+    const auto records = zvi_record_values("PARAMETER STANDARD ERRORS");
+    ASSERT_EQ(estimates.size(), 2u * groups);
+    ASSERT_EQ(records.size(), 2u * groups);
+    for (int g = 0; g < groups; ++g) {
+      const auto& e = estimates[static_cast<std::size_t>(groups + g)];
+      const auto& s = records[static_cast<std::size_t>(groups + g)];
+      ASSERT_EQ(e.size(), 20u);
+      ASSERT_EQ(s.size(), 20u);
+      for (int k = 0; k < 20; ++k) {
+        const int i = kOrder[k];
+        EXPECT_NEAR(e[k], estimate[i], 2e-6) << g << " " << k;
+        EXPECT_NEAR(s[k], se[i], 2e-5 * se[i]) << g << " " << k;
+      }
+    }
+  }
+  // Its robust statistics and its LM test with the observed information
+  // are not built.
+  const auto robust =
+      run_job(edit(group(true, 1, "ELS"), "METHOD=ELS; SE=OBSERVED;", "METHOD=ELS,ROBUST;\n SE=OBSERVED;"));
+  EXPECT_GE(
+      find_line(robust, " *** ESTIMATION BY OBSERVED OR EXACT INFORMATION IS NOT AVAILABLE IN THIS VERSION."),
+      0);
+  const auto lm = run_job(edit(group(true, 1, "ELS"), "/TECHNICAL", "/LMTEST\n/TECHNICAL"));
+  EXPECT_GE(find_line(lm,
+                      " *** NOTE *** THE LAGRANGE MULTIPLIER TEST WITH ELLIPTICAL OR KURTOSIS THEORY IS NOT "
+                      "AVAILABLE IN THIS VERSION."),
+            0);
 }
 
 }  // namespace
