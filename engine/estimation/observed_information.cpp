@@ -44,9 +44,12 @@ bool observed_information_built(const Run& run) {
   // analysis is not taken).
   const bool cv = (b.IANALY == 10 || b.IANALY == 11) && run.SPECIFICATIONS.ITI >= 2 && !egls &&
                   run.SPECIFICATIONS.MissingMode == kMissingComplete;
-  // HKGLS and HKRLS (one group: several groups' kurtosis estimation is not
-  // built) differentiate the pass's own kurtosis gradient.
-  const bool kurtosis_built = b.IANALY == 0 && run.NGRDEF <= 1 && !egls;
+  // HKGLS and HKRLS of covariance and mean structures of complete data
+  // (one group: several groups' kurtosis estimation is not built)
+  // differentiate the pass's own kurtosis gradient.
+  const bool kurtosis_built =
+      (b.IANALY == 0 || (b.IANALY == 1 && run.SPECIFICATIONS.MissingMode == kMissingComplete)) &&
+      run.NGRDEF <= 1 && !egls;
   return (b.IANALY == 0 || (b.IANALY == 1 && !egls && means_data) || cv) && !other_elliptical &&
          b.IADF <= 1 && run.CorrelationStructureCount == 0 &&
          (run.SPECIFICATIONS.KanoCorrection == 0 || kurtosis_built);

@@ -410,39 +410,47 @@ TEST_F(HeterogeneousKurtosis, FactorMeanAgainstIndependentMinimum) {
     double theta[11];  // loadings V1..V4, error variances, intercepts V2, V3, factor mean
     double se[11];
     double chi, aic, bic;
+    double observed[11];  // the standard errors with SE=OBSERVED
   };
   // clang-format off
   const FactorMean cases[] = {
       {"HKGLS",
        {.8693021, .5371049, .6644264, .5375319, .5717819, 1.0678219, .7983463, 1.0426479, 3.0372676, -1.5228539, 5.6806012},
        {.0709097, .0794004, .0704190, .0444684, .1011469, .1086190, .0789097, .0978874, .5093505, .5388002, .4683759},
-       12.639197, 0, 0},
+       12.639197, 0, 0,
+       {.0795258, .0836633, .0758735, .0497797, .1077296, .1088028, .0817598, .0978746, .5932703, .6276126, .5242349}},
       {"HKRLS",
        {.8606055, .5373106, .6564671, .5321424, .5967361, 1.1085724, .8463213, 1.1057130, 3.0048948, -1.5164625, 5.7381059},
        {.0717369, .0808507, .0710846, .0449603, .1048502, .1102818, .0805618, .1006302, .5160295, .5437572, .4829246},
-       13.841493, 3646.7075, 3687.4857},
+       13.841493, 3646.7075, 3687.4857,
+       {.0823374, .0847109, .0754810, .0513839, .1226596, .1140776, .0869692, .1026503, .6030518, .6355683, .5530582}},
   };
   // clang-format on
-  for (const FactorMean& c : cases) {
-    SCOPED_TRACE(c.method);
-    const auto out = estimate(mean_job(c.method, "",
-                                       " V1 = *F1 + E1;\n V2 = *V999 + *F1 + E2;\n V3 = *V999 + *F1 + E3;\n"
-                                       " V4 = *F1 + E4;\n F1 = 5*V999 + D1;\n",
-                                       " D1 = 1;\n E1 TO E4 = *;\n"));
-    EXPECT_EQ(find_prefix(out, " *** ESTIMATION BY"), -1);
-    const PrintedMap printed = read_parameters(out);
-    for (int i = 0; i < 4; ++i) {
-      expect_printed(printed, "path:V" + std::to_string(i + 1) + ",F1", c.theta[i], c.se[i], 1e-5, 1e-4);
-      expect_printed(printed, "variance:E" + std::to_string(i + 1), c.theta[4 + i], c.se[4 + i], 1e-5, 1e-4);
+  // SE=OBSERVED (observed_kurtosis_reference.py gls|ml means): the same
+  // estimates, the standard errors of the pass's own kurtosis gradient
+  // differentiated (HKGLS the Hessian of F, means' part included).
+  for (const FactorMean& c : cases)
+    for (const bool observed : {false, true}) {
+      SCOPED_TRACE(std::string(c.method) + (observed ? " observed" : ""));
+      const auto out = estimate(mean_job(c.method, observed ? "\n SE=OBSERVED;" : "",
+                                         " V1 = *F1 + E1;\n V2 = *V999 + *F1 + E2;\n V3 = *V999 + *F1 + E3;\n"
+                                         " V4 = *F1 + E4;\n F1 = 5*V999 + D1;\n",
+                                         " D1 = 1;\n E1 TO E4 = *;\n"));
+      EXPECT_EQ(find_prefix(out, " *** ESTIMATION BY"), -1);
+      const PrintedMap printed = read_parameters(out);
+      const double* se = observed ? c.observed : c.se;
+      for (int i = 0; i < 4; ++i) {
+        expect_printed(printed, "path:V" + std::to_string(i + 1) + ",F1", c.theta[i], se[i], 1e-5, 1e-4);
+        expect_printed(printed, "variance:E" + std::to_string(i + 1), c.theta[4 + i], se[4 + i], 1e-5, 1e-4);
+      }
+      expect_printed(printed, "path:V2,V999", c.theta[8], se[8], 1e-5, 1e-4);
+      expect_printed(printed, "path:V3,V999", c.theta[9], se[9], 1e-5, 1e-4);
+      expect_printed(printed, "path:F1,V999", c.theta[10], se[10], 1e-5, 1e-4);
+      // The independence model frees the means: the covariance-only one.
+      const double independence =
+          std::string(c.method) == "HKGLS" ? kCases[0].independence : kCases[2].independence;
+      expect_fit(out, c.chi, 3, independence, c.aic, c.bic);
     }
-    expect_printed(printed, "path:V2,V999", c.theta[8], c.se[8], 1e-5, 1e-4);
-    expect_printed(printed, "path:V3,V999", c.theta[9], c.se[9], 1e-5, 1e-4);
-    expect_printed(printed, "path:F1,V999", c.theta[10], c.se[10], 1e-5, 1e-4);
-    // The independence model frees the means: the covariance-only one.
-    const double independence =
-        std::string(c.method) == "HKGLS" ? kCases[0].independence : kCases[2].independence;
-    expect_fit(out, c.chi, 3, independence, c.aic, c.bic);
-  }
 }
 
 // LS keeps its identity weight and forms no kurtosis terms, in the pass

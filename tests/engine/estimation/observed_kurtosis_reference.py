@@ -28,7 +28,8 @@ second differences of its values (the ML observed information); holding
 W = Sigma^-1 at the estimates instead gives another matrix (printed).
 Standard errors sqrt(2 [H^-1]_ii / (n - 1)); the expected ones from
 H = tr(W dS_a W dS_b) - 1/2 tau_a'Chk tau_b reproduce the test's table.
-Run as: observed_kurtosis_reference.py gls|ml [average|unit]
+With "means" the factor-mean model of the test (see means()).
+Run as: observed_kurtosis_reference.py gls|ml [average|unit|means]
 """
 import math
 import os
@@ -166,5 +167,74 @@ def main():
     print('observed se ' + ' '.join('%.6f' % v for v in se(Hobs)))
 
 
+def means_parts(S, x, K, t, kind):
+    """The factor-mean model: mu = (l1 k, a2 + l2 k, a3 + l3 k, l4 k),
+    Sigma = l l' + diag(p), t = (l, p, a2, a3, k); F with the means' part
+    e_mu' V^-1 e_mu (V = S or Sigma), its gradient and Gauss-Newton H."""
+    lam, k = t[:P], t[10]
+    mu = [lam[0] * k, t[8] + lam[1] * k, t[9] + lam[2] * k, lam[3] * k]
+    Sg = sigma(t[:2 * P])
+    V = S if kind == 'gls' else Sg
+    W, Chk = hk_terms(K, V)
+    e = add(Sg, S, -1.0)
+    WVW = mm(mm(W, V), W)
+    eW = mm(e, W)
+    u = [-tr(eW), -trp(e, WVW)]
+    zero = [[0.0] * P for _ in range(P)]
+    dS = dsigma(t[:2 * P]) + [zero, zero, zero]
+    unit = lambda i, f: [f if j == i else 0.0 for j in range(P)]
+    dmu = [unit(i, k) for i in range(P)] + [[0.0] * P] * P + [unit(1, 1.0), unit(2, 1.0), list(lam)]
+    Vi = inv(V)
+    em = [mu[i] - x[i] for i in range(P)]
+    q = lambda a, b: sum(a[i] * Vi[i][j] * b[j] for i in range(P) for j in range(P))
+    WdS = [mm(W, d) for d in dS]
+    tau = [[tr(A), trp(WVW, d)] for A, d in zip(WdS, dS)]
+    WeW = mm(W, eW)
+    F = 0.5 * trp(eW, eW) - 0.25 * quad(u, Chk, u) + q(em, em)
+    g = [trp(WeW, d) + 0.5 * quad(u, Chk, tk) + 2 * q(dm, em) for d, tk, dm in zip(dS, tau, dmu)]
+    H = [[trp(A, B) - 0.5 * quad(ta, Chk, tb) + 2 * q(ma, mb) for B, tb, mb in zip(WdS, tau, dmu)]
+         for A, ta, ma in zip(WdS, tau, dmu)]
+    return F, g, H
+
+
+def means(kind):
+    """With "means": the factor-mean model of heterogeneous_kurtosis_test.cpp
+    (V1 = F1 + E1, V2 = *V999 + *F1 + E2, V3 = *V999 + *F1 + E3, V4 = *F1 +
+    E4, F1 = *V999 + D1, D1 = 1; GEOMETRIC factors), F as above on the
+    central moments plus e_mu' V^-1 e_mu; its observed information as for
+    the covariances (HKGLS second differences of F, HKRLS the symmetrised
+    Jacobian of the re-formed gradient)."""
+    X = [r[:P] for r in read('hs9.dat')]
+    S, n = cov(X)
+    x = [sum(r[j] for r in X) / n for j in range(P)]
+    K = hk_factors(X, False)
+    t = [0.87, 0.54, 0.66, 0.54] + [S[i][i] - v ** 2 for i, v in enumerate([0.87, 0.54, 0.66, 0.54])]
+    t += [3.0, -1.5, 5.7]
+    for _ in range(500):
+        F, g, H = means_parts(S, x, K, t, kind)
+        step = [-sum(a * b for a, b in zip(r, g)) for r in inv(H)]
+        t = [a + b for a, b in zip(t, step)]
+        if max(abs(v) for v in step) < 1e-13:
+            break
+    F, g, Hexp = means_parts(S, x, K, t, kind)
+    print('estimates ' + ' '.join('%.7f' % v for v in t))
+    print('T %.6f |g| %.1e' % ((n - 1) * F, max(abs(v) for v in g)))
+
+    def se(H):
+        Hi = inv(H)
+        return [math.sqrt(2 * Hi[i][i] / (n - 1)) for i in range(len(H))]
+    print('expected se ' + ' '.join('%.7f' % v for v in se(Hexp)))
+    J, Jsym = jacobian(lambda y: means_parts(S, x, K, y, kind)[1], t)
+    if kind == 'gls':
+        Hobs = second_differences(lambda y: means_parts(S, x, K, y, kind)[0], t)
+        print('Hessian of F less Jacobian of g: %.1e' % biggest(Hobs, Jsym))
+    else:
+        Hobs = Jsym
+    print('observed se ' + ' '.join('%.7f' % v for v in se(Hobs)))
+
+
 if __name__ == '__main__':
-    main()
+    if sys.argv[2:3] == ['means']:
+        means(sys.argv[1])
+    else:
+        main()
