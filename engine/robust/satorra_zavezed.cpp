@@ -256,14 +256,17 @@ bool robust_route_built(const Run& run) {
   // pass's (the delta method at the sample coefficients) or under
   // /TECHNICAL CV=M the one at the final coefficients; not with the
   // products of CV,2. An RA analysis likewise from its raw moments' Gamma
-  // (RMWGT's).
-  // With the expected information (the observed one's sandwich of these
-  // analyses is not taken).
+  // (RMWGT's). By LS, GLS or ML, LS in the LS weight's metric as the
+  // other LS routes; with the expected information (the observed one's
+  // sandwich of these analyses is not taken).
   const bool cv = (b.IANALY == 10 || b.IANALY == 11) && run.SPECIFICATIONS.MissingMode == kMissingComplete &&
+                  run.SPECIFICATIONS.ITF >= 1 && run.SPECIFICATIONS.ITF <= 3 &&
                   run.SPECIFICATIONS.CvRmVariant != 2 && run.SPECIFICATIONS.ISEOPT == 1;
   // An RM analysis, a mean structure of the raw moments and the means, by
-  // ML or GLS from their joint Gamma by the delta method (RMWGT's).
-  const bool rm = b.IANALY == 12 && means && run.SPECIFICATIONS.CvRmVariant != 2;
+  // LS, GLS or ML from their joint Gamma by the delta method (RMWGT's).
+  const bool rm = b.IANALY == 12 && run.SPECIFICATIONS.MissingMode == kMissingComplete &&
+                  run.SPECIFICATIONS.ITF >= 1 && run.SPECIFICATIONS.ITF <= 3 &&
+                  run.SPECIFICATIONS.ISEOPT == 1 && run.SPECIFICATIONS.CvRmVariant != 2;
   // With the products of RM,2 (by GLS or ML; several groups each its own)
   // the data pass's Gamma is that of the six variables' raw moments and
   // means.
@@ -286,7 +289,7 @@ bool robust_route_built(const Run& run) {
          run.SPECIFICATIONS.INDATA == 3 &&
          (run.SPECIFICATIONS.MissingMode == kMissingComplete || ts || corrected) &&
          run.SPECIFICATIONS.CaseWeighting == 0 &&
-         (run.SPECIFICATIONS.ITF == 2 || run.SPECIFICATIONS.ITF == 3 || ls ||
+         (run.SPECIFICATIONS.ITF == 2 || run.SPECIFICATIONS.ITF == 3 || ls || cv || rm ||
           (cm && run.SPECIFICATIONS.ITF == 1)) &&
          (!elliptical || elliptical_built) && b.IADF <= 1 && run.SPECIFICATIONS.KanoCorrection == 0 &&
          run.SPECIFICATIONS.MultilevelMode == 0 &&

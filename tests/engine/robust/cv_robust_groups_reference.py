@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Offline reference of the robust statistics of ML and GLS fits of a CV
+"""Offline reference of the robust statistics of ML, GLS and LS fits of a CV
 analysis (ANALYSIS=CV, CV1) of two groups fitted together without
 cross-group constraints: ../estimation/cvrm_groups_reference.py's groups
 (group 1 the D10 cases, group 2 D10 with V1 and V3 raised by 1 and its
@@ -15,8 +15,12 @@ coefficients c_ij = s_ij / (m_i m_j) (divisor-N covariances s, means m):
        products and deviations, J the delta method's Jacobian of c_ij by
        (s, m) at the sample coefficients (the data pass's) or at the
        model's sigma_ij (/TECHNICAL CV=M at the final coefficients);
-  W    the normal-theory weight 1/2 D'(A x A) D, A = Sigma^-1 (ML) or
-       C^-1 (GLS);
+  LS   theta = (D'W D)^-1 D'W c with W the weight of I; T_g the printed
+       LS chi-square, the ML function at the LS estimates less its
+       one-step improvement (`ls_chisquare`);
+  W    the normal-theory weight 1/2 D'(A x A) D, A = Sigma^-1 (ML),
+       C^-1 (GLS) or I (LS, whose independence model is in that metric
+       too);
   U = W - W D (D'W D)^-1 D'W;
 the run's T = sum T_g, tr(U Gamma) = sum of the groups' (no parameter is
 shared, so U is block-diagonal), tr((U Gamma)^2) likewise, the
@@ -34,7 +38,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../estimation"))
-from cvrm_groups_reference import D10, GROUP2, cv_moments, cv_weight, fit, inverse, mul  # noqa: E402
+from cvrm_groups_reference import D10, GROUP2, cv_moments, cv_weight, det, fit, inverse, mul  # noqa: E402
 
 
 def weight(Sig, pairs):
@@ -67,11 +71,29 @@ def quad(x, A, y):
     return sum(x[a] * A[a][b] * y[b] for a in range(len(x)) for b in range(len(y)))
 
 
-def statistics(W, Dm, Gam, e, C, pairs, n):
+def ls_chisquare(C, Dm, theta, pairs, n):
+    """The printed LS chi-square of a covariance-structure group: the ML
+    function at the LS estimates less its one-step improvement, (n - 1)
+    (F_ML - e'W D (D'W D)^-1 D'W e), W the normal-theory weight of the
+    model there, e = c - sigma."""
+    q, r3, p = len(pairs), len(Dm[0]), len(C)
+    sig = [sum(Dm[r][u] * theta[u] for u in range(r3)) for r in range(q)]
+    Sig = full(sig, pairs)
+    Si = inverse(Sig)
+    F = (math.log(det(Sig)) + sum(C[i][j] * Si[j][i] for i in range(p) for j in range(p)) - math.log(det(C)) - p)
+    W = weight(Sig, pairs)
+    WD = mul(W, Dm)
+    e = [C[i][j] - sig[r] for r, (i, j) in enumerate(pairs)]
+    g = [sum(WD[r][u] * e[r] for r in range(q)) for u in range(r3)]
+    Hi = inverse([[sum(Dm[r][a] * WD[r][b] for r in range(q)) for b in range(r3)] for a in range(r3)])
+    return (n - 1) * (F - quad(g, Hi, g))
+
+
+def statistics(W, Dm, Gam, e, C, pairs, n, ls=False):
     """The robust statistics of one group: U = W - W D (D'W D)^-1 D'W,
     tr(U Gamma), tr((U Gamma)^2), the residual-based statistic, the
-    independence trace in the weight of diag(C)^-1 (without C none) and
-    the sandwich's standard errors (divisor n - 1)."""
+    independence trace in the weight of diag(C)^-1 (`ls`: of the identity;
+    without C none) and the sandwich's standard errors (divisor n - 1)."""
     q, r3 = len(W), len(Dm[0])
     WD = mul(W, Dm)
     Ii = inverse([[sum(Dm[r][a] * WD[r][b] for r in range(q)) for b in range(r3)] for a in range(r3)])
@@ -90,7 +112,7 @@ def statistics(W, Dm, Gam, e, C, pairs, n):
     t0 = None
     if C is not None:
         p = len(C)
-        W0 = weight([[C[i][j] if i == j else 0.0 for j in range(p)] for i in range(p)], pairs)
+        W0 = weight([[(1.0 if ls else C[i][j]) if i == j else 0.0 for j in range(p)] for i in range(p)], pairs)
         K0 = [[1.0 if pairs[r] == (v, v) else 0.0 for v in range(p)] for r in range(q)]
         W0K = mul(W0, K0)
         I0 = inverse([[sum(K0[r][a] * W0K[r][b] for r in range(q)) for b in range(p)] for a in range(p)])
@@ -105,11 +127,12 @@ def group(cases, method, jacobian):
     n = len(cases)
     m, pairs, cv, G, C, order, Dm = cv_moments(cases)
     q = len(pairs)
+    I3 = [[float(i == j) for j in range(3)] for i in range(3)]
     if method == "ML":
         order_ml, theta, _, T = fit(cases, False)
         assert order_ml == order
     else:
-        W = weight(C, pairs)
+        W = weight(C if method == "GLS" else I3, pairs)
         WD = mul(W, Dm)
         A = [[sum(Dm[r][u] * WD[r][v] for r in range(q)) for v in range(3)] for u in range(3)]
         b = [sum(WD[r][u] * cv[r] for r in range(q)) for u in range(3)]
@@ -117,17 +140,19 @@ def group(cases, method, jacobian):
         theta = [sum(Ai[u][v] * b[v] for v in range(3)) for u in range(3)]
     sig = [sum(Dm[r][u] * theta[u] for u in range(3)) for r in range(q)]
     e = [sig[r] - cv[r] for r in range(q)]
-    W = weight(full(sig, pairs) if method == "ML" else C, pairs)
+    W = weight(full(sig, pairs) if method == "ML" else C if method == "GLS" else I3, pairs)
     if method == "GLS":
         T = (n - 1) * quad(e, W, e)
+    if method == "LS":
+        T = ls_chisquare(C, Dm, theta, pairs, n)
     Gam = gamma_cv(m, pairs, G, cv if jacobian == "sample" else sig)
-    out = statistics(W, Dm, Gam, e, C, pairs, n)
+    out = statistics(W, Dm, Gam, e, C, pairs, n, method == "LS")
     out.update(order=order, theta=theta, T=T)
     return out
 
 
 if __name__ == "__main__":
-    for method in ("ML", "GLS"):
+    for method in ("ML", "GLS", "LS"):
         for jacobian in ("sample", "model"):
             gs = [group(cases, method, jacobian) for cases in (D10, GROUP2)]
             T = sum(g["T"] for g in gs)

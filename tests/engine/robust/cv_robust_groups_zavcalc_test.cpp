@@ -13,7 +13,11 @@
 // standard errors with the divisor n_g - 1 (group 1's by ML are
 // cv_robust_reference.py's one-group values), the independence model's
 // trace the sum of the groups' in the weight of diag(C)^-1. The joint ML
-// chi-square 7.470594 is ../estimation/cvrm_estimation_test.cpp's.
+// chi-square 7.470594 is ../estimation/cvrm_estimation_test.cpp's. LS: each group's
+// LS fit, the printed chi-square the sum of the groups' ML functions at
+// the LS estimates less their one-step improvements, U and the sandwich
+// in the LS weight's metric (tr((U Gamma)^2) is below 1E-4: no adjusted
+// statistic).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -33,7 +37,7 @@ struct CvGroupsCase {
   const char* method;
   const char* technical;
   double T, scaled, adjusted;
-  int adjusted_df;
+  int adjusted_df;  // 0: no adjusted statistic (tr((U Gamma)^2) at or below 1E-4)
   double residual;
   double independence_trace;
   double se[2][3];  // each group's a, b, c
@@ -59,16 +63,23 @@ TEST_P(CvRobustGroups, EachGroupTakesItsCoefficientsGamma) {
   EXPECT_NEAR(printed_value(out, "  CHI-SQUARE ="), c.T, 1e-3);
   EXPECT_NEAR(printed_value(out, "  SATORRA-ZAVEZED SCALED CHI-SQUARE ="), c.scaled, 1e-4 * c.scaled);
   const int mv = find_prefix(out, "  MEAN- AND VARIANCE-ADJUSTED CHI-SQUARE");
-  ASSERT_GE(mv, 0);
-  const auto v = numbers_of(out[static_cast<std::size_t>(mv)]);
-  ASSERT_GE(v.size(), 2u);
-  EXPECT_NEAR(v[0], c.adjusted, 1e-3);
-  EXPECT_EQ(static_cast<int>(v[1]), c.adjusted_df);
+  if (c.adjusted_df == 0) {
+    EXPECT_LT(mv, 0);
+  } else {
+    ASSERT_GE(mv, 0);
+    const auto v = numbers_of(out[static_cast<std::size_t>(mv)]);
+    ASSERT_GE(v.size(), 2u);
+    EXPECT_NEAR(v[0], c.adjusted, 1e-3);
+    EXPECT_EQ(static_cast<int>(v[1]), c.adjusted_df);
+  }
   EXPECT_NEAR(printed_value(out, "  RESIDUAL-BASED TEST STATISTIC"), c.residual, 1e-3);
-  // The robust independence model: T0 on the groups' 6 df over the trace.
-  const double T0 = printed_value(out, "  INDEPENDENCE MODEL CHI-SQUARE");
-  EXPECT_NEAR(printed_value(out, "  ROBUST INDEPENDENCE MODEL CHI-SQUARE"), T0 * 6 / c.independence_trace,
-              2e-3);
+  // The robust independence model: T0 on the groups' 6 df over the trace
+  // (0: not checked).
+  if (c.independence_trace > 0) {
+    const double T0 = printed_value(out, "  INDEPENDENCE MODEL CHI-SQUARE");
+    EXPECT_NEAR(printed_value(out, "  ROBUST INDEPENDENCE MODEL CHI-SQUARE"), T0 * 6 / c.independence_trace,
+                2e-3);
+  }
   const auto records = run_records(lines("x.zvi"));
   ASSERT_GE(records.stats.size(), 80u);
   EXPECT_NEAR(records.stats[44], c.scaled, 1e-4 * c.scaled);
@@ -130,7 +141,27 @@ INSTANTIATE_TEST_SUITE_P(
                      3,
                      21.420763701,
                      5.9853847160,
-                     {{0.025303277, 0.023729808, 0.025155862}, {0.031554595, 0.030638569, 0.030700210}}}),
+                     {{0.025303277, 0.023729808, 0.025155862}, {0.031554595, 0.030638569, 0.030700210}}},
+        CvGroupsCase{"LsSampleCoefficients",
+                     "LS",
+                     "CV=FR;",
+                     12.536102892,
+                     18528.994610517,
+                     0.0,
+                     0,
+                     12.518232310,
+                     0.0,
+                     {{0.035923351, 0.051890227, 0.079423103}, {0.028854136, 0.030921749, 0.043706726}}},
+        CvGroupsCase{"LsModelCoefficients",
+                     "LS",
+                     "CV=FR,M;",
+                     12.536102892,
+                     26098.629848682,
+                     0.0,
+                     0,
+                     16.935101934,
+                     0.0,
+                     {{0.035716021, 0.051752524, 0.079423103}, {0.028807221, 0.030880387, 0.043706726}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Offline reference of the robust statistics of an ML fit of a CV
+"""Offline reference of the robust statistics of an ML and an LS fit of a CV
 analysis (ANALYSIS=CV): D10's cases (../model/d10_cases.h), the CV1 model
 of ../estimation/cvrm_estimation_test.cpp in the fitting order V2, V1,
 V3 (var V2 = cov(V1,V2) = cov(V2,V3) = a, var V1 = cov(V1,V3) = b,
@@ -24,6 +24,10 @@ the independence model's tr(U0 Gamma_cv), U0 the residual weight of the
 diagonal model in the weight of diag(c_ii)^-1, the sandwich's standard errors sqrt(diag((D'WD)^-1 D'W Gamma W D (D'WD)^-1)
 / (N - 1)) and the residual-based statistic (N - 1) e'(G - G D (D'G D)^-1
 D'G) e, G = Gamma_cv^-1, e = sigma - c.
+LS: its own LS fit (one Gauss-Newton step, the model being linear), the
+printed LS chi-square (the ML function at the LS estimates less its
+one-step improvement) and the same statistics with W, the independence
+model's weight and the sandwich in the LS weight's metric (W of A = I).
 Run as: cv_robust_reference.py
 cv_robust_zavcalc_test.cpp holds its output.
 """
@@ -126,34 +130,69 @@ Sig = full(sigma(t))
 Si = inv(Sig)
 F = math.log(det3(Sig)) + sum(C[i][j] * Si[j][i] for i in range(p) for j in range(p)) - math.log(det3(C)) - p
 T = (N - 1) * F
-W = weight(Sig)
-WD = mm(W, Dm)
-Ii = inv([[sum(Dm[r][a] * WD[r][b] for r in range(q)) for b in range(3)] for a in range(3)])
-WDI = mm(WD, Ii)
-U = [[W[a][b] - sum(WDI[a][c] * WD[b][c] for c in range(3)) for b in range(q)] for a in range(q)]
-print('estimates a b c %.9f %.9f %.9f T %.9f on 3 df' % (t[0], t[1], t[2], T))
-for name, c in (('sample', cv), ('model', sigma(t))):
-    Gam = gamma_cv(c)
-    UG = mm(U, Gam)
-    t1 = sum(UG[i][i] for i in range(q))
-    t2 = sum(UG[i][j] * UG[j][i] for i in range(q) for j in range(q))
-    B = mm([list(r) for r in zip(*WD)], mm(Gam, WD))
-    cov = mm(mm(Ii, B), Ii)
-    Gi = inv(Gam)
-    e = [sigma(t)[k] - cv[k] for k in range(q)]
-    GD = mm(Gi, Dm)
-    h = [sum(GD[r][a] * e[r] for r in range(q)) for a in range(3)]
-    Hi = inv([[sum(Dm[r][a] * GD[r][b] for r in range(q)) for b in range(3)] for a in range(3)])
-    res = (N - 1) * (sum(e[a] * Gi[a][b] * e[b] for a in range(q) for b in range(q)) -
-                     sum(h[a] * Hi[a][b] * h[b] for a in range(3) for b in range(3)))
-    print('%s: trace %.10f trace2 %.10f scaled %.9f adjusted %.9f adjusted_df %.6f residual %.9f' %
-          (name, t1, t2, T * 3 / t1, T * t1 / t2, t1 * t1 / t2, res))
-    W0 = weight([[C[i][j] if i == j else 0.0 for j in range(p)] for i in range(p)])
-    K0 = [[1.0 if pairs[r] == (v, v) else 0.0 for v in range(p)] for r in range(q)]
-    W0K = mm(W0, K0)
-    I0 = inv([[sum(K0[r][a] * W0K[r][b] for r in range(q)) for b in range(p)] for a in range(p)])
-    U0 = [[W0[a][b] - sum(W0K[a][x] * I0[x][y] * W0K[b][y] for x in range(p) for y in range(p))
-           for b in range(q)] for a in range(q)]
-    t0 = sum(U0[a][b] * Gam[b][a] for a in range(q) for b in range(q))
-    print('%s: independence trace %.10f' % (name, t0))
-    print('%s: robust se a b c' % name, ' '.join('%.9f' % (cov[u][u] / (N - 1)) ** 0.5 for u in range(3)))
+
+
+def statistics(method, T, t, W, W0):
+    """The robust statistics of the fit t in the weight W (its independence
+    model's W0), Gamma at the sample or the model coefficients."""
+    WD = mm(W, Dm)
+    Ii = inv([[sum(Dm[r][a] * WD[r][b] for r in range(q)) for b in range(3)] for a in range(3)])
+    WDI = mm(WD, Ii)
+    U = [[W[a][b] - sum(WDI[a][c] * WD[b][c] for c in range(3)) for b in range(q)] for a in range(q)]
+    print('%s estimates a b c %.9f %.9f %.9f T %.9f on 3 df' % (method, t[0], t[1], t[2], T))
+    for name, c in (('sample', cv), ('model', sigma(t))):
+        name = method + ' ' + name
+        Gam = gamma_cv(c)
+        UG = mm(U, Gam)
+        t1 = sum(UG[i][i] for i in range(q))
+        t2 = sum(UG[i][j] * UG[j][i] for i in range(q) for j in range(q))
+        B = mm([list(r) for r in zip(*WD)], mm(Gam, WD))
+        cov = mm(mm(Ii, B), Ii)
+        Gi = inv(Gam)
+        e = [sigma(t)[k] - cv[k] for k in range(q)]
+        GD = mm(Gi, Dm)
+        h = [sum(GD[r][a] * e[r] for r in range(q)) for a in range(3)]
+        Hi = inv([[sum(Dm[r][a] * GD[r][b] for r in range(q)) for b in range(3)] for a in range(3)])
+        res = (N - 1) * (sum(e[a] * Gi[a][b] * e[b] for a in range(q) for b in range(q)) -
+                         sum(h[a] * Hi[a][b] * h[b] for a in range(3) for b in range(3)))
+        print('%s: trace %.10f trace2 %.10f scaled %.9f adjusted %.9f adjusted_df %.6f residual %.9f' %
+              (name, t1, t2, T * 3 / t1, T * t1 / t2, t1 * t1 / t2, res))
+        K0 = [[1.0 if pairs[r] == (v, v) else 0.0 for v in range(p)] for r in range(q)]
+        W0K = mm(W0, K0)
+        I0 = inv([[sum(K0[r][a] * W0K[r][b] for r in range(q)) for b in range(p)] for a in range(p)])
+        U0 = [[W0[a][b] - sum(W0K[a][x] * I0[x][y] * W0K[b][y] for x in range(p) for y in range(p))
+               for b in range(q)] for a in range(q)]
+        t0 = sum(U0[a][b] * Gam[b][a] for a in range(q) for b in range(q))
+        print('%s: independence trace %.10f' % (name, t0))
+        print('%s: robust se a b c' % name, ' '.join('%.9f' % (cov[u][u] / (N - 1)) ** 0.5 for u in range(3)))
+
+
+I3 = [[float(i == j) for j in range(p)] for i in range(p)]
+statistics('ML', T, t, weight(Sig), weight([[C[i][j] if i == j else 0.0 for j in range(p)] for i in range(p)]))
+
+# LS: the estimates minimise 1/2 tr((C - Sigma)^2), the weight of A = I
+# (linear model: one step from anywhere). The printed LS chi-square is the
+# ML function at the LS estimates less its one-step improvement,
+# (N - 1) (F_ML - e'W_ML D (D'W_ML D)^-1 D'W_ML e), W_ML the normal-theory
+# weight of the model at the LS estimates, e = c - sigma; the robust
+# statistics pair it with U in the LS weight's metric (as the LS routes of
+# covariance and correlation structures do), the independence model's U0
+# in the identity's metric too, and the LS sandwich.
+WI = weight(I3)
+t = [0.0, 0.0, 0.0]
+for it in range(3):
+    e = [cv[k] - sigma(t)[k] for k in range(q)]
+    WD = mm(WI, Dm)
+    Hi = inv([[sum(Dm[r][a] * WD[r][b] for r in range(q)) for b in range(3)] for a in range(3)])
+    g = [sum(WD[r][u] * e[r] for r in range(q)) for u in range(3)]
+    t = [x + sum(Hi[u][v] * g[v] for v in range(3)) for u, x in enumerate(t)]
+Sig = full(sigma(t))
+Si = inv(Sig)
+F = math.log(det3(Sig)) + sum(C[i][j] * Si[j][i] for i in range(p) for j in range(p)) - math.log(det3(C)) - p
+Wm = weight(Sig)
+e = [cv[k] - sigma(t)[k] for k in range(q)]
+WD = mm(Wm, Dm)
+g = [sum(WD[r][u] * e[r] for r in range(q)) for u in range(3)]
+Hi = inv([[sum(Dm[r][a] * WD[r][b] for r in range(q)) for b in range(3)] for a in range(3)])
+T_LS = (N - 1) * (F - sum(g[u] * Hi[u][v] * g[v] for u in range(3) for v in range(3)))
+statistics('LS', T_LS, t, WI, WI)

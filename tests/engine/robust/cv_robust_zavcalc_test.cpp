@@ -16,6 +16,13 @@
 // sample coefficients, the independence model's trace as ML's, in the
 // weight of diag(c_ii)^-1 with the coefficients' Gamma: the raw cases'
 // Gamma, which ROBNUL's GLS trace would take, printed 0.007 for 3.363).
+// LS: cv_robust_reference.py's LS fit; the printed LS chi-square (the ML
+// function at the LS estimates less its one-step improvement, which the
+// script forms too) with U, the independence model's U0 and the sandwich
+// in the LS weight's metric, as the LS routes of covariance and
+// correlation structures take them. The coefficients being small, the LS
+// metric's traces are (tr((U Gamma)^2) below 1E-4: no adjusted statistic)
+// and the scaled statistic large: 9786.080 on 3 df.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -36,7 +43,7 @@ struct CvCase {
   const char* technical;
   double T;
   double trace, trace2;
-  int adjusted_df;
+  int adjusted_df;  // 0: no adjusted statistic
   double residual, independence_trace;
   double a, b, c;  // the robust standard errors of a, b and c
 };
@@ -60,15 +67,24 @@ TEST_P(CvRobust, TheCoefficientsTakeTheirGamma) {
   EXPECT_NEAR(printed_value(out, "  SATORRA-ZAVEZED SCALED CHI-SQUARE ="), T * 3.0 / c.trace,
               1e-4 * T / c.trace + 1e-4);
   const int mv = find_prefix(out, "  MEAN- AND VARIANCE-ADJUSTED CHI-SQUARE");
-  ASSERT_GE(mv, 0);
-  const auto v = numbers_of(out[static_cast<std::size_t>(mv)]);
-  ASSERT_GE(v.size(), 2u);
-  EXPECT_NEAR(v[0], T * c.trace / c.trace2, 2e-3);
-  EXPECT_EQ(static_cast<int>(v[1]), c.adjusted_df);
+  if (c.adjusted_df == 0) {
+    // tr((U Gamma)^2) at or below 1E-4 forms no adjusted statistic.
+    EXPECT_LT(mv, 0);
+  } else {
+    ASSERT_GE(mv, 0);
+    const auto v = numbers_of(out[static_cast<std::size_t>(mv)]);
+    ASSERT_GE(v.size(), 2u);
+    EXPECT_NEAR(v[0], T * c.trace / c.trace2, 2e-3);
+    EXPECT_EQ(static_cast<int>(v[1]), c.adjusted_df);
+  }
   EXPECT_NEAR(printed_value(out, "  RESIDUAL-BASED TEST STATISTIC"), c.residual, 1e-3);
-  const double T0 = printed_value(out, "  INDEPENDENCE MODEL CHI-SQUARE");
-  EXPECT_NEAR(printed_value(out, "  ROBUST INDEPENDENCE MODEL CHI-SQUARE"), T0 * 3.0 / c.independence_trace,
-              2e-3);
+  // The robust independence chi-square from the record's T0 ([1], [44]).
+  const auto stats = zvi_records(lines("x.zvi"), ">MODEL STATISTICS");
+  ASSERT_FALSE(stats.empty());
+  ASSERT_GE(stats.back().size(), 44u);
+  const double T0 = stats.back()[0];
+  EXPECT_NEAR(printed_value(out, "  INDEPENDENCE MODEL CHI-SQUARE"), T0, 1e-3);
+  EXPECT_NEAR(stats.back()[43], T0 * 3.0 / c.independence_trace, 1e-4 * T0 * 3.0 / c.independence_trace);
   // The six free values of Phi in packed order: b, a, a, b, a, c.
   const auto se = zvi_records(lines("x.zvi"), ">PARAMETER ROBUST STANDARD ERRORS");
   ASSERT_EQ(se.size(), 1u);
@@ -88,7 +104,11 @@ INSTANTIATE_TEST_SUITE_P(
                              0.025149126},
                       CvCase{"GlsModelCoefficients", "GLS", "CV=FR,M;", 2.398602130, 1.9574224063,
                              2.1441087680, 2, 6.941332798, 2.8724752641, 0.025303277, 0.023729808,
-                             0.025155862}),
+                             0.025155862},
+                      CvCase{"LsSampleCoefficients", "LS", "CV=FR;", 9.480072891, 0.0029061911, 0.0000078328,
+                             0, 2.711903977, 0.0562897514, 0.035923351, 0.051890227, 0.079423103},
+                      CvCase{"LsModelCoefficients", "LS", "CV=FR,M;", 9.480072891, 0.0019322510, 0.0000033012,
+                             0, 5.047826732, 0.0536662063, 0.035716021, 0.051752524, 0.079423103}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

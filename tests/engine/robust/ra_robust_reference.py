@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Offline reference of the robust statistics of ML and GLS fits of an RA
+"""Offline reference of the robust statistics of ML, GLS and LS fits of an RA
 analysis (ANALYSIS=RA, the raw moments r_ij = s_ij + m_i m_j, divisor-N
 covariances s and means m, fitted as a covariance structure), RM1 V1 TO
 V3 with RM=FR: D10's cases in one group (fitting order V3, V1, V2, as
@@ -15,8 +15,13 @@ Plain python (no numpy). Per group (n_g = 10 cases), R the raw moments:
   Gamma = J G J', G the divisor-N covariance of the cases' deviation
        products and deviations, J the delta method's Jacobian of r_ij by
        (s, m): 1 at s_ij, m_j at m_i and m_i at m_j (2 m_i for a variance);
-  W    the normal-theory weight 1/2 D'(A x A) D, A = Sigma^-1 (ML) or
-       R^-1 (GLS); U = W - W D (D'W D)^-1 D'W;
+  LS   F = 1/2 tr((R - Sigma)^2), theta = (D'W D)^-1 D'W r with W the
+       weight of I; T the printed LS chi-square, the ML function at the
+       LS estimates less its one-step improvement (cv_robust_groups_
+       reference.py's `ls_chisquare`);
+  W    the normal-theory weight 1/2 D'(A x A) D, A = Sigma^-1 (ML),
+       R^-1 (GLS) or I (LS, whose independence model is in that metric
+       too); U = W - W D (D'W D)^-1 D'W;
 tr(U Gamma), tr((U Gamma)^2) (the run's the sums of the groups'), the
 residual-based statistic (n_g - 1) e'(G - G D (D'G D)^-1 D'G) e (G =
 Gamma^-1, e = sigma - r), the independence model's tr(U0 Gamma), U0 the
@@ -33,7 +38,7 @@ import sys
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, here)
 sys.path.insert(0, os.path.join(here, "../estimation"))
-from cv_robust_groups_reference import full as full_of, quad, statistics, weight as weight_of  # noqa: E402
+from cv_robust_groups_reference import full as full_of, ls_chisquare, quad, statistics, weight as weight_of  # noqa: E402,E501
 from cvrm_groups_reference import D10, GROUP2, fitting_order, inverse, moments, mul, structure  # noqa: E402
 
 p = 3
@@ -84,13 +89,13 @@ def group(cases, method):
                        - logdet(Rm) - p)
         W = weight(Sig)
     else:
-        W = weight(Rm)
+        W = weight(Rm if method == "GLS" else [[float(i == j) for j in range(p)] for i in range(p)])
         WD = mul(W, Dm)
         Hi = inverse([[sum(Dm[a][u] * WD[a][v] for a in range(q)) for v in range(3)] for u in range(3)])
         b = [sum(WD[a][u] * r[a] for a in range(q)) for u in range(3)]
         t = [sum(Hi[u][v] * b[v] for v in range(3)) for u in range(3)]
         e = [sigma(t)[k] - r[k] for k in range(q)]
-        T = (n - 1) * quad(e, W, e)
+        T = (n - 1) * quad(e, W, e) if method == "GLS" else ls_chisquare(Rm, Dm, t, pairs, n)
     sig = sigma(t)
     e = [sig[k] - r[k] for k in range(q)]
     dev = [[x[i] - m[i] for i in range(p)] for x in cases]
@@ -105,13 +110,13 @@ def group(cases, method):
         J[u][q + j] += m[i]
     JG = mul(J, G)
     Gam = [[sum(JG[a][w] * J[b][w] for w in range(K)) for b in range(q)] for a in range(q)]
-    out = statistics(W, Dm, Gam, e, Rm, pairs, n)
+    out = statistics(W, Dm, Gam, e, Rm, pairs, n, method == "LS")
     out.update(order=order, theta=t, T=T)
     return out
 
 
 if __name__ == "__main__":
-    for method in ("ML", "GLS"):
+    for method in ("ML", "GLS", "LS"):
         gs = [group(cases, method) for cases in (D10, GROUP2)]
         for k, g in enumerate(gs):
             print("%s group %d order %s theta %s T %.9f" % (method, k + 1, ["V%d" % (o + 1) for o in g["order"]],

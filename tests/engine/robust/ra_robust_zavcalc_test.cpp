@@ -1,8 +1,8 @@
-// Satorra-Zavezed robust statistics of ML and GLS fits of RA and RM
+// Satorra-Zavezed robust statistics of ML, GLS and LS fits of RA and RM
 // analyses (ANALYSIS=RA: the raw moments fitted as a covariance structure;
 // ANALYSIS=RM: the raw moments and the means in the moment form, each
 // intercept tied to its variance; RM1 V1 TO V3 with RM=FR,
-// METHOD=ML,ROBUST or GLS,ROBUST): D10's cases in one group, and as two
+// METHOD=ML,ROBUST, GLS,ROBUST or LS,ROBUST): D10's cases in one group, and as two
 // groups without cross-group constraints (group 2 D10 with V1 and V3
 // raised by 1, its columns taken as (V3, V1, V2)), as zavcalc prints and
 // records them.
@@ -23,6 +23,16 @@
 // singular (its last pivot -2e-14 of a diagonal of 250), and with ten
 // cases and nine moments so is an RM Gamma: no residual-based statistic
 // is formed there.
+// LS (the scripts' own LS fits): the printed LS chi-square, the ML
+// function at the LS estimates less its one-step improvement (which the
+// scripts form too), with U, the sandwich and the independence model's U0
+// in the LS weight's metric, as the LS routes of covariance and mean
+// structures take them (the independence traces 514.23 and 1185.84 of
+// the identity's metric; its LS-type independence chi-square of the two
+// RA groups is not 0). The RM model matrix at D10's LS estimates is not
+// positive definite (det Phi = a (b - a)(c - b) < 0), so the ML function
+// there, and the printed LS chi-square, have no reference: RM's LS rows
+// check the ratios to the printed value.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -43,7 +53,8 @@ struct RawMomentsCase {
   const char* analysis;  // RA or RM
   const char* method;
   bool two_groups;
-  double T, trace, trace2;
+  double T;  // 0: the printed value (no reference)
+  double trace, trace2;
   int adjusted_df;
   double residual;            // NaN: none formed
   double independence_trace;  // NaN: no robust independence model
@@ -69,19 +80,21 @@ TEST_P(RawMomentsRobust, TheRawMomentsTakeTheirGamma) {
   const auto out = lines("x.out");
   EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST OPTION"), 0);
   EXPECT_LT(find_prefix(out, " *** ESTIMATION BY"), 0);
-  EXPECT_NEAR(printed_value(out, "  CHI-SQUARE ="), c.T, 1e-3);
+  // T 0: the printed value, which has no reference (see above).
+  const double T = c.T > 0.0 ? c.T : printed_value(out, "  CHI-SQUARE =");
+  EXPECT_NEAR(printed_value(out, "  CHI-SQUARE ="), T, 1e-3);
   // Each group's df: RA's six moments, RM's nine, less three parameters;
   // the independence model's three (less three variances and, by RM,
   // three means).
   const int groups = c.two_groups ? 2 : 1;
   const double df = groups * (rm ? 6.0 : 3.0), df0 = groups * 3.0;
-  const double scaled = c.T * df / c.trace;
+  const double scaled = T * df / c.trace;
   EXPECT_NEAR(printed_value(out, "  SATORRA-ZAVEZED SCALED CHI-SQUARE ="), scaled, 1e-4 * scaled);
   const int mv = find_prefix(out, "  MEAN- AND VARIANCE-ADJUSTED CHI-SQUARE");
   ASSERT_GE(mv, 0);
   const auto v = numbers_of(out[static_cast<std::size_t>(mv)]);
   ASSERT_GE(v.size(), 2u);
-  EXPECT_NEAR(v[0], c.T * c.trace / c.trace2, 1e-3);
+  EXPECT_NEAR(v[0], T * c.trace / c.trace2, 1e-3);
   EXPECT_EQ(static_cast<int>(v[1]), c.adjusted_df);
   if (std::isnan(c.residual))
     EXPECT_LT(find_prefix(out, "  RESIDUAL-BASED TEST STATISTIC"), 0);
@@ -203,7 +216,51 @@ INSTANTIATE_TEST_SUITE_P(
                        4,
                        kNone,
                        1.9625898323,
-                       {{0.950906279, 1.040553923, 1.075060226}, {1.293674281, 1.394283964, 1.405234036}}}),
+                       {{0.950906279, 1.040553923, 1.075060226}, {1.293674281, 1.394283964, 1.405234036}}},
+        RawMomentsCase{"RaLsOneGroup",
+                       "RA",
+                       "LS",
+                       false,
+                       31.603749823,
+                       6.7173333333,
+                       27.1252337778,
+                       2,
+                       30.356929359,
+                       514.23,
+                       {{3.960701397, 4.757852509, 5.267194066}, {0, 0, 0}}},
+        RawMomentsCase{"RaLsTwoGroups",
+                       "RA",
+                       "LS",
+                       true,
+                       56.561439813,
+                       14.3933333333,
+                       57.6342097778,
+                       4,
+                       kNone,
+                       1185.84,
+                       {{3.960701397, 4.757852509, 5.267194066}, {4.725951991, 5.303911904, 5.548273005}}},
+        RawMomentsCase{"RmLsOneGroup",
+                       "RM",
+                       "LS",
+                       false,
+                       0.0,
+                       251.744,
+                       58491.1787550476,
+                       1,
+                       kNone,
+                       514.23,
+                       {{2.969233774, 3.050981627, 2.068010316}, {0, 0, 0}}},
+        RawMomentsCase{"RmLsTwoGroups",
+                       "RM",
+                       "LS",
+                       true,
+                       0.0,
+                       577.6314285714,
+                       156123.8221702313,
+                       2,
+                       kNone,
+                       1185.84,
+                       {{2.969233774, 3.050981627, 2.068010316}, {3.516237037, 3.369727981, 2.180298994}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

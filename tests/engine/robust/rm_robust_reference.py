@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Offline reference of the robust statistics of ML and GLS fits of an RM
+"""Offline reference of the robust statistics of ML, GLS and LS fits of an RM
 analysis (ANALYSIS=RM: the raw moments r_ij = s_ij + m_i m_j, divisor-N
 covariances s, and the means m, fitted in the moment form
 [[R + m m', m], [m', 1]]), RM1 V1 TO V3 with RM=FR on D10's cases
@@ -13,7 +13,11 @@ means); the model (Phi(theta), g(theta)), linear in (a, b, c):
   ML   ../estimation/cvrm_groups_reference.py's `fit` (T 32.005237);
   GLS  F = 1/2 tr(((R - Phi) R^-1)^2) + (m - g)'R^-1 (m - g), theta the
        weighted least-squares solution; T = (n - 1) F;
-  W    blockdiag(1/2 D'(A x A) D, A), A = Phi^-1 (ML) or R^-1 (GLS);
+  LS   F = 1/2 tr((R - Phi)^2) + (m - g)'(m - g), theta likewise; T the
+       printed LS chi-square, the ML function of the moment form at the
+       LS estimates less its one-step improvement (`ls_chisquare`);
+  W    blockdiag(1/2 D'(A x A) D, A), A = Phi^-1 (ML), R^-1 (GLS) or I
+       (LS);
   Gamma = J G J' (RMWGT's Jacobian: 1 at s_ij, m_j at m_i, m_i at m_j;
        1 for a mean), G the divisor-N covariance of the cases' deviation
        products and deviations: the means' block is the sample's own
@@ -28,6 +32,7 @@ takes the trace over the raw moments alone (ra_robust_reference.py's
 Run as: rm_robust_reference.py
 ra_robust_zavcalc_test.cpp holds its output.
 """
+import math
 import os
 import sys
 
@@ -35,8 +40,39 @@ here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, here)
 sys.path.insert(0, os.path.join(here, "../estimation"))
 from cv_robust_groups_reference import quad, statistics, weight  # noqa: E402
-from cvrm_groups_reference import D10, GROUP2, fit, fitting_order, inverse, moments, mul, structure  # noqa: E402
+from cvrm_groups_reference import D10, GROUP2, det, fit, fitting_order, inverse, moments, mul, structure, trace  # noqa: E402,E501
 from ra_robust_reference import full, p, pairs, q  # noqa: E402
+
+
+def ls_chisquare(cases, order, theta):
+    """The printed LS chi-square: the ML function of the moment form at the
+    LS estimates less its one-step improvement, (n - 1) (F - 1/4 g'I^-1 g),
+    g the gradient of F = ln|Sigma_a| + tr(S_a Sigma_a^-1) - ln|S_a| - 4 and
+    I = 1/2 tr(Sigma_a^-1 dSigma_a Sigma_a^-1 dSigma_b) its information
+    (the derivatives by central differences, exact: Sigma_a is quadratic
+    in theta)."""
+    n = len(cases)
+    m, s = moments(cases)
+    raw = [[s[i][j] + m[i] * m[j] for j in range(p)] for i in range(p)]
+    Sa = [[raw[i][j] + m[i] * m[j] for j in range(p)] + [m[i]] for i in range(p)] + [m + [1.0]]
+    sig = structure(order, theta, True)
+    w = inverse(sig)
+    h = 1e-3
+    d = []
+    for k in range(3):
+        up, dn = theta[:], theta[:]
+        up[k] += h
+        dn[k] -= h
+        A, B = structure(order, up, True), structure(order, dn, True)
+        d.append([[(A[i][j] - B[i][j]) / (2 * h) for j in range(p + 1)] for i in range(p + 1)])
+    r = [[Sa[i][j] - sig[i][j] for j in range(p + 1)] for i in range(p + 1)]
+    wrw = mul(mul(w, r), w)
+    g = [-sum(wrw[i][j] * d[k][i][j] for i in range(p + 1) for j in range(p + 1)) for k in range(3)]
+    info = inverse([[0.5 * trace(mul(mul(w, d[a]), mul(w, d[b]))) for b in range(3)] for a in range(3)])
+    F = math.log(abs(det(sig))) + trace(mul(Sa, w)) - math.log(det(Sa)) - (p + 1)
+    return (n - 1) * (F - 0.25 * sum(g[a] * info[a][b] * g[b] for a in range(3) for b in range(3)))
+
+
 def block_weight(A):
     W0 = weight(A, pairs)
     Ai = inverse(A)
@@ -84,13 +120,13 @@ def group(cases, method):
         assert order_ml == order
         W = block_weight(full(model(theta)[:q]))
     else:
-        W = block_weight(Rm)
+        W = block_weight(Rm if method == "GLS" else [[float(i == j) for j in range(p)] for i in range(p)])
         WD = mul(W, Dm)
         Hi = inverse([[sum(Dm[r][u] * WD[r][v] for r in range(K)) for v in range(3)] for u in range(3)])
         b = [sum(WD[r][u] * obs[r] for r in range(K)) for u in range(3)]
         theta = [sum(Hi[u][v] * b[v] for v in range(3)) for u in range(3)]
         e = [model(theta)[r] - obs[r] for r in range(K)]
-        T = (n - 1) * quad(e, W, e)
+        T = (n - 1) * quad(e, W, e) if method == "GLS" else ls_chisquare(cases, order, theta)
     e = [model(theta)[r] - obs[r] for r in range(K)]
     out = statistics(W, Dm, Gam, e, None, pairs, n)
     out.update(order=order, theta=theta, T=T)
@@ -98,7 +134,7 @@ def group(cases, method):
 
 
 if __name__ == "__main__":
-    for method in ("ML", "GLS"):
+    for method in ("ML", "GLS", "LS"):
         gs = [group(cases, method) for cases in (D10, GROUP2)]
         for k, g in enumerate(gs):
             print("%s group %d order %s theta %s T %.9f" % (method, k + 1, ["V%d" % (o + 1) for o in g["order"]],
