@@ -15,7 +15,9 @@ means); the model (Phi(theta), g(theta)), linear in (a, b, c):
        weighted least-squares solution; T = (n - 1) F;
   LS   F = 1/2 tr((R - Phi)^2) + (m - g)'(m - g), theta likewise; T the
        printed LS chi-square, the ML function of the moment form at the
-       LS estimates less its one-step improvement (`ls_chisquare`);
+       LS estimates less its one-step improvement (`ls_chisquare`), which
+       is not defined on D10, Phi being no positive definite matrix there
+       (det Phi = a (b - a)(c - b) < 0): "none";
   W    blockdiag(1/2 D'(A x A) D, A), A = Phi^-1 (ML), R^-1 (GLS) or I
        (LS);
   Gamma = J G J' (RMWGT's Jacobian: 1 at s_ij, m_j at m_i, m_i at m_j;
@@ -69,7 +71,9 @@ def ls_chisquare(cases, order, theta):
     wrw = mul(mul(w, r), w)
     g = [-sum(wrw[i][j] * d[k][i][j] for i in range(p + 1) for j in range(p + 1)) for k in range(3)]
     info = inverse([[0.5 * trace(mul(mul(w, d[a]), mul(w, d[b]))) for b in range(3)] for a in range(3)])
-    F = math.log(abs(det(sig))) + trace(mul(Sa, w)) - math.log(det(Sa)) - (p + 1)
+    if det(sig) <= 0.0:
+        return None  # Sigma not positive definite: the ML function is not defined
+    F = math.log(det(sig)) + trace(mul(Sa, w)) - math.log(det(Sa)) - (p + 1)
     return (n - 1) * (F - 0.25 * sum(g[a] * info[a][b] * g[b] for a in range(3) for b in range(3)))
 
 
@@ -137,12 +141,16 @@ if __name__ == "__main__":
     for method in ("ML", "GLS", "LS"):
         gs = [group(cases, method) for cases in (D10, GROUP2)]
         for k, g in enumerate(gs):
-            print("%s group %d order %s theta %s T %.9f" % (method, k + 1, ["V%d" % (o + 1) for o in g["order"]],
-                                                          " ".join("%.9f" % x for x in g["theta"]), g["T"]))
+            print("%s group %d order %s theta %s T %s" % (method, k + 1, ["V%d" % (o + 1) for o in g["order"]],
+                                                        " ".join("%.9f" % x for x in g["theta"]),
+                                                        "none" if g["T"] is None else "%.9f" % g["T"]))
             print("%s group %d trace %.10f trace2 %.10f residual %.6g" % (method, k + 1, g["t1"], g["t2"], g["res"]))
             print("%s group %d robust se a b c %s" % (method, k + 1, " ".join("%.9f" % x for x in g["se"])))
-        T = sum(g["T"] for g in gs)
         t1 = sum(g["t1"] for g in gs)
         t2 = sum(g["t2"] for g in gs)
+        if any(g["T"] is None for g in gs):
+            print("%s two groups: trace %.10f trace2 %.10f adjusted_df %.6f" % (method, t1, t2, t1 * t1 / t2))
+            continue
+        T = sum(g["T"] for g in gs)
         print("%s two groups: T %.9f on 12 df trace %.10f trace2 %.10f scaled %.9f adjusted %.9f adjusted_df %.6f"
               % (method, T, t1, t2, T * 12 / t1, T * t1 / t2, t1 * t1 / t2))
