@@ -257,15 +257,14 @@ bool robust_route_built(const Run& run) {
   // /TECHNICAL CV=M the one at the final coefficients. An RA analysis
   // likewise from its raw moments' Gamma (RMWGT's). By LS, GLS or ML, LS
   // in the LS weight's metric as the other LS routes. With the products of
-  // CV,2 or RA,2 (one group) the data pass's Gamma is that of the six
+  // CV,2 or RA,2 the data pass's Gamma (each group's) is that of the six
   // variables' moments, the products among them: singular, each product's
   // mean being its factors' raw moment, so the traces and the sandwich
   // stand and no residual-based statistic is formed. With the expected
   // information (the observed one's sandwich of these analyses is not
   // taken).
   const bool cv = (b.IANALY == 10 || b.IANALY == 11) && run.SPECIFICATIONS.MissingMode == kMissingComplete &&
-                  run.SPECIFICATIONS.ITF >= 1 && run.SPECIFICATIONS.ITF <= 3 &&
-                  (run.SPECIFICATIONS.CvRmVariant != 2 || run.NGRDEF == 1) && run.SPECIFICATIONS.ISEOPT == 1;
+                  run.SPECIFICATIONS.ITF >= 1 && run.SPECIFICATIONS.ITF <= 3 && run.SPECIFICATIONS.ISEOPT == 1;
   // An RM analysis, a mean structure of the raw moments and the means, by
   // LS, GLS or ML from their joint Gamma by the delta method (RMWGT's).
   const bool rm = b.IANALY == 12 && run.SPECIFICATIONS.MissingMode == kMissingComplete &&

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Offline reference of the robust statistics of GLS and LS fits of CV and
 RA analyses with product variables (ANALYSIS=CV,2 and RA,2, CV1 and RM1
-V1 TO V3): hs9's first three tests (argument hs9; N = 301) or D10's cases
+V1 TO V3): hs9's first three tests (argument hs9; N = 301; hs9_odd or
+hs9_even for the halves, whose sums give a two-group run's) or D10's cases
 (../model/d10_cases.h) with the products V4 = V1 V2, V5 = V1 V3 and
 V6 = V2 V3 appended to each case, so that the moments are those of six
 variables. (D10's ten cases leave Gamma a rank of nine at most: its traces
@@ -34,7 +35,7 @@ raw moment (m_4 = s_12 + m_1 m_2), so Gamma is singular however many the
 cases: no residual-based statistic. Where Sigma at the LS estimates is
 not positive definite the ML function, and so the printed LS chi-square,
 is not defined: "no T".
-Run as: products_robust_reference.py hs9
+Run as: products_robust_reference.py hs9 (hs9_odd, hs9_even)
 products_robust_zavcalc_test.cpp holds its output.
 """
 import math
@@ -46,9 +47,9 @@ sys.path.insert(0, os.path.join(here, "../common"))
 from plain_matrices import det, inv, mat as mm, tp  # noqa: E402
 
 D10 = [[2, 3, 1], [4, 5, 3], [3, 4, 2], [5, 6, 4], [6, 7, 6], [4, 5, 3], [7, 8, 5], [5, 5, 4], [3, 4, 2], [6, 6, 5]]
-if len(sys.argv) > 1 and sys.argv[1] == "hs9":
-    BASE = [list(map(float, l.split()[:3])) for l in open(os.path.join(here, "../../data/reference/hs9.dat"))
-            if l.strip()]
+if len(sys.argv) > 1 and sys.argv[1] in ("hs9", "hs9_odd", "hs9_even"):
+    BASE = [list(map(float, l.split()[:3]))
+            for l in open(os.path.join(here, "../../data/reference/%s.dat" % sys.argv[1])) if l.strip()]
 else:
     BASE = D10
 X = [r + [r[0] * r[1], r[0] * r[2], r[1] * r[2]] for r in BASE]

@@ -20,6 +20,7 @@
 // the printed value.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -55,6 +56,20 @@ std::string three_tests(const std::string& data) {
   return out;
 }
 
+// The 21 free values of Phi in packed order (F1 to F6), each the
+// parameter of the earlier of its two positions along F1, F4, F5, F2, F6,
+// F3: a, b or c.
+void expect_phi_errors(const std::vector<double>& got, const double (&se)[3]) {
+  ASSERT_EQ(got.size(), 21u);
+  const int position[6] = {0, 3, 5, 1, 2, 4}, parameter[6] = {0, 0, 0, 1, 1, 2};
+  int x = 0;
+  for (int i = 0; i < 6; ++i)
+    for (int j = 0; j <= i; ++j, ++x) {
+      const double want = se[parameter[std::min(position[i], position[j])]];
+      EXPECT_NEAR(got[static_cast<std::size_t>(x)], want, 1e-4 * want) << i << "," << j;
+    }
+}
+
 class ProductsRobust : public Zavcalc, public ::testing::WithParamInterface<ProductsCase> {};
 
 TEST_P(ProductsRobust, TheSixVariablesMomentsTakeTheirGamma) {
@@ -85,18 +100,8 @@ TEST_P(ProductsRobust, TheSixVariablesMomentsTakeTheirGamma) {
   const double T0 = printed_value(out, "  INDEPENDENCE MODEL CHI-SQUARE");
   EXPECT_NEAR(records.stats[43], T0 * 15.0 / c.independence_trace, 2e-4 * T0 * 15.0 / c.independence_trace);
   EXPECT_LT(find_prefix(out, "  RESIDUAL-BASED TEST STATISTIC"), 0);
-  // The 21 free values of Phi in packed order (F1 to F6), each the
-  // parameter of the earlier of its two positions along F1, F4, F5, F2,
-  // F6, F3.
   ASSERT_EQ(records.se.size(), 1u);
-  ASSERT_EQ(records.se[0].size(), 21u);
-  const int position[6] = {0, 3, 5, 1, 2, 4}, parameter[6] = {0, 0, 0, 1, 1, 2};
-  int x = 0;
-  for (int i = 0; i < 6; ++i)
-    for (int j = 0; j <= i; ++j, ++x) {
-      const double want = c.se[parameter[std::min(position[i], position[j])]];
-      EXPECT_NEAR(records.se[0][static_cast<std::size_t>(x)], want, 1e-4 * want) << i << "," << j;
-    }
+  expect_phi_errors(records.se[0], c.se);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fits, ProductsRobust,
@@ -138,12 +143,118 @@ INSTANTIATE_TEST_SUITE_P(Fits, ProductsRobust,
                                                         {8.0237964, 4.06496327, 0.329731973}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// RM,2 (the means beside the six variables' raw moments) and the products
-// of several groups keep the not-available note, with the normal-theory
-// results.
+// The hs9 halves (hs9_odd.dat, hs9_even.dat: 151 and 150 cases) as two
+// groups without cross-group constraints: the script's values of each half
+// (products_robust_reference.py hs9_odd, hs9_even), the run's chi-square,
+// traces and independence trace the sums of the groups', each group's
+// standard errors its own. (The GLS runs' independence pass forms no
+// independence chi-square of several CV or RA groups: not checked there.)
+struct ProductsGroupsCase {
+  const char* name;
+  const char* analysis;
+  const char* method;
+  double T[2];  // 0: the printed LS chi-square (no reference)
+  double trace[2], trace2[2];
+  int adjusted_df;
+  double independence_trace[2];  // 0: not checked
+  double se[2][3];
+};
+
+class ProductsRobustGroups : public Zavcalc, public ::testing::WithParamInterface<ProductsGroupsCase> {};
+
+TEST_P(ProductsRobustGroups, EachGroupTakesItsSixVariablesGamma) {
+  const ProductsGroupsCase& c = GetParam();
+  write("o3.dat", three_tests(slurp("hs9_odd.dat")));
+  write("e3.dat", three_tests(slurp("hs9_even.dat")));
+  const auto group = [&](const char* data, int cases, const char* groups) {
+    return std::string("/TITLE\n hs9 products\n/SPECIFICATIONS\n VARIABLES=3; CASES=") +
+           std::to_string(cases) + "; MATRIX=RAW;\n DATA='" + data + "';\n ANALYSIS=" + c.analysis +
+           ",2; METHOD=" + c.method + ",ROBUST;" + groups + "\n/MODEL\n " +
+           (std::string(c.analysis) == "CV" ? "CV1" : "RM1") + " V1 TO V3;\n/PRINT\n ZVI;\n/END\n";
+  };
+  write("x.zav", group("o3.dat", 151, " GROUPS=2;") + group("e3.dat", 150, ""));
+  EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+  const auto out = lines("x.out");
+  EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST OPTION"), 0);
+  const auto records = run_records(lines("x.zvi"));
+  ASSERT_GE(records.stats.size(), 80u);
+  const double T = c.T[0] > 0.0 ? c.T[0] + c.T[1] : printed_value(out, "  CHI-SQUARE =");
+  const double trace = c.trace[0] + c.trace[1], trace2 = c.trace2[0] + c.trace2[1];
+  EXPECT_NEAR(printed_value(out, "  CHI-SQUARE ="), T, 1e-3);
+  EXPECT_NEAR(printed_value(out, "  SATORRA-ZAVEZED SCALED CHI-SQUARE ="), T * 36.0 / trace,
+              std::max(1e-4 * T * 36.0 / trace, 0.5e-4));
+  EXPECT_NEAR(records.stats[72], T * trace / trace2, 2e-4 * T * trace / trace2);
+  const int mv = find_prefix(out, "  MEAN- AND VARIANCE-ADJUSTED CHI-SQUARE");
+  ASSERT_GE(mv, 0);
+  const auto v = numbers_of(out[static_cast<std::size_t>(mv)]);
+  ASSERT_GE(v.size(), 2u);
+  // The degrees of freedom sum t_g^2 N / n_g over the groups.
+  const double r =
+      (c.trace[0] * c.trace[0] * 301.0 / 151.0 + c.trace[1] * c.trace[1] * 301.0 / 150.0) / trace2;
+  EXPECT_EQ(c.adjusted_df, static_cast<int>(r + 0.5));
+  EXPECT_EQ(static_cast<int>(v[1]), c.adjusted_df);
+  if (c.independence_trace[0] > 0.0) {
+    const double T0 = printed_value(out, "  INDEPENDENCE MODEL CHI-SQUARE");
+    const double t0 = c.independence_trace[0] + c.independence_trace[1];
+    EXPECT_NEAR(records.stats[43], T0 * 30.0 / t0, 2e-4 * T0 * 30.0 / t0);
+  }
+  EXPECT_LT(find_prefix(out, "  RESIDUAL-BASED TEST STATISTIC"), 0);
+  ASSERT_EQ(records.se.size(), 2u);
+  for (int g = 0; g < 2; ++g) {
+    SCOPED_TRACE(g + 1);
+    expect_phi_errors(records.se[g], c.se[g]);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Halves, ProductsRobustGroups,
+    ::testing::Values(ProductsGroupsCase{"CvGls",
+                                         "CV",
+                                         "GLS",
+                                         {298.308479852, 296.772724117},
+                                         {26.31972168, 31.30571632},
+                                         {82.76823399, 143.1231209},
+                                         15,
+                                         {0.0, 0.0},
+                                         {{0.0011207628, 0.000576775751, 0.000825149429},
+                                          {0.000737797273, 0.000299270548, 0.000757225243}}},
+                      ProductsGroupsCase{"CvLs",
+                                         "CV",
+                                         "LS",
+                                         {0.0, 0.0},
+                                         {0.4633630213, 0.4363632437},
+                                         {0.1152924813, 0.1091941496},
+                                         4,
+                                         {0.8070482228, 0.6507150307},
+                                         {{0.0149208966, 0.0152552663, 0.0235022946},
+                                          {0.0129150841, 0.0135911423, 0.0240616906}}},
+                      ProductsGroupsCase{"RaGls",
+                                         "RA",
+                                         "GLS",
+                                         {370.349295485, 368.295322450},
+                                         {24.09082536, 30.08345368},
+                                         {74.47586655, 146.1344964},
+                                         13,
+                                         {0.0, 0.0},
+                                         {{0.0312903853, 0.0353592983, 0.025627069},
+                                          {0.0315613226, 0.0298455465, 0.0228250077}}},
+                      ProductsGroupsCase{
+                          "RaLs",
+                          "RA",
+                          "LS",
+                          {0.0, 0.0},
+                          {607640.1156, 386817.0788},
+                          {2.727701577e+11, 1.018590426e+11},
+                          3,
+                          {525884.0868, 327784.6833},
+                          {{12.5132383, 6.37656412, 0.503196223}, {10.0202676, 5.0157606, 0.425603473}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// RM,2 (the means beside the six variables' raw moments) keeps the
+// not-available note, with the normal-theory results.
 using ProductsRefusals = Zavcalc;
 
-TEST_F(ProductsRefusals, RmAndSeveralGroupsKeepTheNote) {
+TEST_F(ProductsRefusals, RmKeepsTheNote) {
   write("h3.dat", three_tests(slurp("hs9.dat")));
   const auto job = [](const std::string& analysis, const std::string& groups) {
     return "/TITLE\n hs9 products\n/SPECIFICATIONS\n VARIABLES=3; CASES=301; MATRIX=RAW;\n DATA='h3.dat';\n"
@@ -151,7 +262,7 @@ TEST_F(ProductsRefusals, RmAndSeveralGroupsKeepTheNote) {
            analysis + ",2; METHOD=GLS,ROBUST;" + groups + "\n/MODEL\n " + (analysis == "CV" ? "CV1" : "RM1") +
            " V1 TO V3;\n/END\n";
   };
-  for (const std::string& text : {job("RM", ""), job("CV", " GROUPS=2;") + job("CV", "")}) {
+  for (const std::string& text : {job("RM", "")}) {
     write("x.zav", text);
     EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
     const auto out = lines("x.out");
