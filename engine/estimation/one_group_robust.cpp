@@ -639,8 +639,20 @@ void robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp, double chi) 
     run.Traces.UGammaTrace = run.Traces.UGammaTraceSq = -9.0;
     return;
   }
+  // An LS fit of a covariance structure prints the normal-theory
+  // chi-square at its estimates: its traces take the normal-theory weight
+  // of Sigma^-1 there, and its independence model's those of diag(s_ii),
+  // the LS and ML estimates of the diagonal model, whose normal-theory
+  // chi-square the independence pass prints.
+  std::vector<double> normal_A;
+  const bool normal_metric =
+      ls && !mp.elliptical && !means_row && !s.correlation_model && run.BWVARS.IANALY == 0;
+  if (normal_metric && !packed_inverse(run, sigma.data(), k, normal_A)) {
+    run.Traces.UGammaTrace = run.Traces.UGammaTraceSq = -9.0;
+    return;
+  }
   std::vector<double> d(static_cast<std::size_t>(k));
-  for (int i = 1; i <= k; ++i) d[i - 1] = ls ? 1.0 : 1.0 / S[pk(i, i)];
+  for (int i = 1; i <= k; ++i) d[i - 1] = ls && !normal_metric ? 1.0 : 1.0 / S[pk(i, i)];
 
   // The cases, for ROBNUL's GLS trace and ROBCAS. A correlation
   // structure's independence model, Sigma = I by either method, takes
@@ -700,6 +712,7 @@ void robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp, double chi) 
     ra.data_means = means.data();
   }
   ra.unit = s.unit1;
+  if (normal_metric) ra.trace_A = normal_A.data();
   std::vector<int> fixed;
   if (means_row) {
     fixed = fixed_means(run, s.p.g);

@@ -31,6 +31,12 @@
 // reduced by the constraints when a group is identified only through them.
 // The GLS robust independence trace is ROBNUL's from each group's cases
 // (the sum of the groups'), marked when a group's cannot be read.
+// An LS fit of covariance structures prints the normal-theory chi-square
+// at its estimates, so U and its traces take each group's normal-theory
+// weight V_g of Sigma_g^-1 with the blocks of the run's
+// -(sum_g 2 w_g Delta_g'V_g Delta_g)^-1 over M's span in place of W_g and
+// M, and the independence model's trace that of diag(S_g)^-1; B and the
+// sandwich stay the LS weight's.
 #include "estimation/several_group_robust.h"
 
 #include <algorithm>
@@ -216,12 +222,51 @@ double coupled_trace(const std::vector<RobustGroup>& groups, const CoupledPart& 
   return t;
 }
 
+// An LS fit of every group's covariance structure: the run's
+// -(sum_g 2 w_g Delta_g'V_g Delta_g)^-1 over M's span, V_g the group's
+// normal-theory weight of Sigma_g^-1 at the LS estimates (packed NP x NP);
+// empty for any other fit, and `failed` when it cannot be formed.
+std::vector<double> normal_theory_inverse(Run& run, std::vector<RobustGroup>& groups,
+                                          const std::vector<double>& M, int NP, bool& failed) {
+  failed = false;
+  std::vector<double> H(static_cast<std::size_t>(NP) * (NP + 1) / 2, 0.0), out;
+  for (RobustGroup& rg : groups) {
+    make_group_current(run, rg.g);
+    const OneGroupPhase& s = *rg.phase;
+    if (rg.method != 1 || s.p.elliptical || run.BWVARS.IANALY != 0 || s.central_means || s.correlation_model)
+      return out;
+  }
+  for (RobustGroup& rg : groups) {
+    make_group_current(run, rg.g);
+    std::vector<double> sigma, S, Delta, e, A;
+    group_moments(run, rg, sigma, S, Delta, e);
+    const int k = rg.phase->NV, n = rg.phase->NV2, q = rg.np;
+    if (!packed_inverse(run, sigma.data(), k, A)) {
+      failed = true;
+      make_group_current(run, groups.front().g);
+      return out;
+    }
+    std::vector<double> V(static_cast<std::size_t>(n) * (n + 1) / 2, 0.0),
+        Hg(static_cast<std::size_t>(q) * (q + 1) / 2 + 1, 0.0);
+    dsum(A.data(), A.data(), k, 0.5, V.data());
+    if (q > 0) ATBA(Delta.data(), V.data(), Hg.data(), q, n, 0, 0);
+    for (int i = 1; i <= q; ++i)
+      for (int j = 1; j <= i; ++j) H[pk(rg.k0 + i, rg.k0 + j)] += 2.0 * rg.weight * Hg[pk(i, j)];
+  }
+  make_group_current(run, groups.front().g);
+  if (!inverse_over_span(run, M.data(), H.data(), NP, out)) {
+    failed = true;
+    out.clear();
+  }
+  return out;
+}
+
 // One group's ROBUST call: its traces added to the run's, its block of B
 // into `B` (packed, order NP), its share of the residual-based statistic
 // (NEVITT without constraints, else its NEVITTG record). False when its
 // statistics fail.
 bool group_robust(Run& run, RobustGroup& rg, const std::vector<double>& M, std::vector<double>& B,
-                  ConstraintPart& cp, CoupledPart* coupled) {
+                  ConstraintPart& cp, CoupledPart* coupled, const std::vector<double>& normal_M) {
   OneGroupPhase& s = *rg.phase;
   // A mean structure: the central covariances and the means of the model
   // and of the sample (central_robust_moments), n = k* + k moments without
@@ -262,13 +307,22 @@ bool group_robust(Run& run, RobustGroup& rg, const std::vector<double>& M, std::
                                                                   : sigma.data(),
                                                  k, B_scales)))
     return false;
+  // An LS pass in the normal-theory metric (normal_M, see above).
+  const bool normal = !normal_M.empty();
+  std::vector<double> normal_A, normal_Mg;
+  if (normal && !packed_inverse(run, sigma.data(), k, normal_A)) return false;
   std::vector<double> d(static_cast<std::size_t>(k));
-  for (int i = 1; i <= k; ++i) d[i - 1] = ls ? 1.0 : 1.0 / S[pk(i, i)];
+  for (int i = 1; i <= k; ++i) d[i - 1] = ls && !normal ? 1.0 : 1.0 / S[pk(i, i)];
 
   // The group's diagonal block of M.
   std::vector<double> Mg(static_cast<std::size_t>(q) * (q + 1) / 2 + 1, 0.0);
   for (int i = 1; i <= q; ++i)
     for (int j = 1; j <= i; ++j) Mg[pk(i, j)] = M[pk(rg.k0 + i, rg.k0 + j)];
+  if (normal) {
+    normal_Mg.assign(Mg.size(), 0.0);
+    for (int i = 1; i <= q; ++i)
+      for (int j = 1; j <= i; ++j) normal_Mg[pk(i, j)] = normal_M[pk(rg.k0 + i, rg.k0 + j)];
+  }
 
   // GLS's robust independence trace comes from the group's cases; a
   // correlation structure's, whose independence model is Sigma = I by
@@ -326,6 +380,10 @@ bool group_robust(Run& run, RobustGroup& rg, const std::vector<double>& M, std::
     fixed = fixed_means(run, s.p.g);
     if (static_cast<int>(fixed.size()) == k) ra.fixed_means = fixed.data();
   }
+  if (normal) {
+    ra.trace_A = normal_A.data();
+    ra.trace_M = normal_Mg.data();
+  }
   RobustResults rr;
   ROBUST(run, ra, rr);
   // An intercept under a cross-group constraint stays constrained in the
@@ -358,6 +416,8 @@ bool group_robust(Run& run, RobustGroup& rg, const std::vector<double>& M, std::
     std::vector<double> Gm(Gamma);
     if (correlation)
       ANLWGT(k, A.data(), B_scales.data(), W.data(), false);
+    else if (normal)
+      dsum(normal_A.data(), normal_A.data(), k, 0.5, W.data());
     else
       dsum(A.data(), A.data(), k, 0.5, W.data());
     // ROBUST leaves the variances' own diagonal out of a correlation
@@ -586,9 +646,11 @@ int several_group_robust(Run& run, std::vector<RobustGroup>& groups, const doubl
   bool ok = true;
   const bool coupled = groups_coupled(M, groups);
   CoupledPart parts;
+  bool normal_failed = false;
+  const std::vector<double> normal_M = normal_theory_inverse(run, groups, M, NP, normal_failed);
   for (RobustGroup& rg : groups) {
     make_group_current(run, rg.g);
-    ok = group_robust(run, rg, M, B, cp, coupled ? &parts : nullptr) && ok;
+    ok = group_robust(run, rg, M, B, cp, coupled ? &parts : nullptr, normal_M) && ok;
   }
   make_group_current(run, groups.front().g);
   // The residual-based statistic of the groups joined by the constraints.
@@ -602,10 +664,12 @@ int several_group_robust(Run& run, std::vector<RobustGroup>& groups, const doubl
   }
   if (cp.unit > 0) run.units.close(cp.unit, CloseStatus::Delete);
   RobustTraces& tr = run.Traces;
+  // An LS run whose normal-theory metric could not be formed has no traces.
+  if (normal_failed) tr.UGammaTrace = tr.UGammaTraceSq = tr.UGamma2Trace = -9.0;
   // The adjusted statistics of the pooled U Gamma.
   if (tr.UGammaTraceSq >= 0.0 && tr.UGammaTrace > 0.0) tr.UGammaTraceSq = tr.UGammaTrace * tr.UGammaTrace;
   if (coupled && tr.UGamma2Trace >= 0.0 && parts.G.size() == groups.size()) {
-    const double t2 = coupled_trace(groups, parts, M);
+    const double t2 = coupled_trace(groups, parts, normal_M.empty() ? M : normal_M);
     tr.UGamma2Trace = std::isfinite(t2) && t2 > 0.0 ? t2 : -9.0;
   } else if (coupled) {
     tr.UGammaTraceSq = tr.UGamma2Trace = -9.0;

@@ -146,6 +146,38 @@ void model_matrices(const RobustArguments& a, RobustResults& r, const double* W,
   }
 }
 
+// An LS pass's U in the normal-theory metric of a.trace_A (see
+// RobustArguments) into r.U; false when its weight or inverse fails.
+bool normal_theory_residual_weight(Run& run, const RobustArguments& a, RobustResults& r) {
+  const int n = a.n, q = a.q;
+  RobustArguments v = a;
+  v.A = a.trace_A;
+  v.method = 3;
+  v.sandwich = false;
+  std::vector<double> V(packed_size(n), 0.0);
+  if (!weight_of(run, v, v.A, 2, V.data())) return false;
+  std::vector<double> Mv;
+  if (a.trace_M != nullptr) {
+    Mv.assign(a.trace_M, a.trace_M + packed_size(q));
+  } else {
+    // 2c Delta'V Delta, the information of V.
+    std::vector<double> D(static_cast<std::size_t>(n) * q), H(packed_size(q));
+    for (int j = 0; j < q; ++j)
+      std::copy(a.Delta + static_cast<long>(j) * a.ld, a.Delta + static_cast<long>(j) * a.ld + n,
+                D.begin() + static_cast<long>(j) * n);
+    ATBA(D.data(), V.data(), H.data(), q, n, 0, 0);
+    for (double& h : H) h *= 2.0 * a.c;
+    if (!inverse_over_span(run, a.M, H.data(), q, Mv)) return false;
+  }
+  v.M = Mv.data();
+  RobustResults rv;
+  rv.U.assign(packed_size(n), 0.0);
+  rv.H.assign(packed_size(q), 0.0);
+  model_matrices(v, rv, V.data(), false);
+  r.U.swap(rv.U);
+  return true;
+}
+
 // Step 10d: the eigenvalues of U Gamma and their Imhof probability.
 void imhof_probability(Run& run, const RobustArguments& a, const RobustResults& r) {
   const int n = a.n;
@@ -164,6 +196,54 @@ void imhof_probability(Run& run, const RobustArguments& a, const RobustResults& 
 }
 
 }  // namespace
+
+// -Q (Q'H Q)^-1 Q' (packed q x q) with Q the orthonormal basis of the
+// span of M's columns (its rank counted by the singular values above
+// 1e-10 of the first): the inverse of the information H over the
+// directions M's own inverse runs in (the constraints and the bounds
+// kept). False when the decomposition or the inversion fails.
+bool inverse_over_span(Run& run, const double* M, const double* H, int q, std::vector<double>& out) {
+  std::vector<double> F(static_cast<std::size_t>(q) * q);
+  for (int i = 1; i <= q; ++i)
+    for (int j = 1; j <= q; ++j) F[static_cast<std::size_t>(j - 1) * q + i - 1] = M[pk(i, j)];
+  std::vector<double> sv(static_cast<std::size_t>(q) + 2), ev(static_cast<std::size_t>(q) + 1),
+      Q(static_cast<std::size_t>(q) * q), work(static_cast<std::size_t>(q) + 1);
+  int info = 0;
+  DSVDC(F.data(), q, q, q, sv.data(), ev.data(), Q.data(), q, nullptr, 1, work.data(), 10, info);
+  if (info != 0) return false;
+  int r = 0;
+  while (r < q && sv[static_cast<std::size_t>(r)] > 1.0e-10 * sv[0]) ++r;
+  out.assign(packed_size(q), 0.0);
+  if (r == 0) return true;
+  // Q'H Q, packed r x r.
+  std::vector<double> HQ(static_cast<std::size_t>(q) * r, 0.0), C(packed_size(r), 0.0);
+  for (int j = 0; j < r; ++j)
+    for (int i = 1; i <= q; ++i)
+      for (int l = 1; l <= q; ++l)
+        HQ[static_cast<std::size_t>(j) * q + i - 1] +=
+            H[pk(i, l)] * Q[static_cast<std::size_t>(j) * q + l - 1];
+  for (int a = 1; a <= r; ++a)
+    for (int b = 1; b <= a; ++b)
+      for (int i = 0; i < q; ++i)
+        C[pk(a, b)] +=
+            Q[static_cast<std::size_t>(a - 1) * q + i] * HQ[static_cast<std::size_t>(b - 1) * q + i];
+  std::vector<int> ipv(static_cast<std::size_t>(r));
+  std::vector<double> w1(static_cast<std::size_t>(r)), w2(static_cast<std::size_t>(r));
+  double logdet = 0.0, det = 0.0;
+  int code = 0;
+  INVSYM(run, r, C.data(), {ipv.data(), w1.data(), w2.data()}, 1.0e-6f, -1, "ROBUSTLS", logdet, det, code);
+  if (code != 0) return false;
+  for (int i = 1; i <= q; ++i)
+    for (int j = 1; j <= i; ++j) {
+      double v = 0.0;
+      for (int a = 1; a <= r; ++a)
+        for (int b = 1; b <= r; ++b)
+          v += Q[static_cast<std::size_t>(a - 1) * q + i - 1] * C[pk(a, b)] *
+               Q[static_cast<std::size_t>(b - 1) * q + j - 1];
+      out[pk(i, j)] = -v;
+    }
+  return true;
+}
 
 // An elliptical pass weighs the moments by the inverse of their elliptical
 // covariance, (kappa + 1) W^-1 + kappa sigma sigma', which is
@@ -264,7 +344,8 @@ bool robust_route_built(const Run& run) {
   // information (the observed one's sandwich of these analyses is not
   // taken).
   const bool cv = (b.IANALY == 10 || b.IANALY == 11) && run.SPECIFICATIONS.MissingMode == kMissingComplete &&
-                  run.SPECIFICATIONS.ITF >= 1 && run.SPECIFICATIONS.ITF <= 3 && run.SPECIFICATIONS.ISEOPT == 1;
+                  run.SPECIFICATIONS.ITF >= 1 && run.SPECIFICATIONS.ITF <= 3 &&
+                  run.SPECIFICATIONS.ISEOPT == 1;
   // An RM analysis, a mean structure of the raw moments and the means, by
   // LS, GLS or ML from their joint Gamma by the delta method (RMWGT's).
   const bool rm = b.IANALY == 12 && run.SPECIFICATIONS.MissingMode == kMissingComplete &&
@@ -368,6 +449,7 @@ void ROBUST(Run& run, const RobustArguments& a, RobustResults& r) {
     const bool observed = run.SPECIFICATIONS.ISEOPT == 2 && a.means && a.method == 3 && !a.correlation &&
                           a.ell_a == 1.0 && a.ell_delta == 0.0;
     model_matrices(a, r, W.data(), observed);
+    if (a.trace_A != nullptr && !normal_theory_residual_weight(run, a, r)) r.failed = true;
   }
   if (q <= 0 && !r.failed) r.U = W;
   // 8. The records of the robust LM test; a failed weight writes zeros.

@@ -55,6 +55,19 @@ struct RobustArguments {
   // fixed (a fixed intercept), whose row stays in its residual weight;
   // nullptr takes every mean as free.
   const int* fixed_means = nullptr;
+  // An LS pass: its printed chi-square is the normal-theory function at
+  // the LS estimates less its one-step improvement, whose residual weight
+  // is the normal-theory weight V of `trace_A` (Sigma^-1, packed k x k)
+  // less its projection, V - V Delta (Delta'V Delta)^-1 Delta'V over the
+  // directions M spans. U, its traces and the Liu and Imhof values take
+  // that metric, so that the scaled statistic has mean d whatever the
+  // variables' units; H, the sandwich and the records stay the LS
+  // weight's (the LS estimator's own covariance). nullptr: U in W's metric.
+  const double* trace_A = nullptr;
+  // With several groups the group's block of the run's -(sum_g 2 c_g
+  // Delta_g'V_g Delta_g)^-1 over M's span (packed q x q); nullptr forms it
+  // from the group alone.
+  const double* trace_M = nullptr;
 };
 
 struct RobustResults {
@@ -71,6 +84,12 @@ struct RobustResults {
 // and with the sandwich flag and /PRINT KO=YES the Imhof probability; the
 // robust information records on `unit`.
 void ROBUST(Run& run, const RobustArguments& a, RobustResults& r);
+
+// -Q (Q'H Q)^-1 Q' (packed q x q): the inverse of the information H
+// (packed) over the span Q of M's columns (the directions the fit's own
+// inverse M runs in, its constraints and bounds kept); an LS pass's
+// normal-theory M of RobustArguments::trace_M. False when it fails.
+bool inverse_over_span(Run& run, const double* M, const double* H, int q, std::vector<double>& out);
 
 // ROBCAS: tr(U Gamma) from the cases without forming Gamma (plain
 // covariance structures): sum over cases of 0.5 tr(Z Z) + v'Mv with

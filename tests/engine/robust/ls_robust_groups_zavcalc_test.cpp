@@ -4,20 +4,24 @@
 //
 // Expected numbers: ls_robust_groups_reference.py (plain python beside
 // this file). It fits the LS model itself (Gauss-Newton on sum_g (n_g - 1)
-// 1/2 tr((S_g - Sigma_g)^2), the loadings one parameter under SET = GVF)
-// and forms, in the LS weight's metric (A = I), the run's sandwich
-// Cov = I^-1 B I^-1 (I, B summed over the groups with n_g - 1), tr(U Gamma)
-// = sum_g tr(W Gamma_g) - tr(I^-1 B), tr((U Gamma)^2) of the whole run's
-// residual weight, the residual-based statistic of the run and the LS
-// independence models' trace, the sum of each Gamma_g's diagonal over the
-// covariances. The scaled and adjusted statistics rescale the run's LS
-// chi-square T by df / tr(U Gamma) and tr(U Gamma) / tr((U Gamma)^2):
-// halves without constraints (group 2's factor variances 1) 48 df,
-// tr(U Gamma) 37.72851222, tr((U Gamma)^2) 60.53900458 (adjusted df round(23.51) =
-// 24), residual-based 136.525943; loadings equal (group 2's factor
-// variances free) 54 df, tr(U Gamma) 49.47962212,
-// tr((U Gamma)^2) 101.03777293 (df round(24.23) = 24), residual-based
-// 144.297440; independence tr(U0 Gamma) 134.42318925 on 72 df in both.
+// 1/2 tr((S_g - Sigma_g)^2), the loadings one parameter under SET = GVF),
+// forms the printed LS chi-square T (the groups' normal-theory function at
+// the LS estimates less its one-step improvement) and takes the traces
+// that scale it in its own metric: U_g of each group's normal-theory
+// weight of Sigma_g^-1 at the LS estimates with the run's (sum_g (n_g - 1)
+// Delta_g'V_g Delta_g)^-1, tr(U Gamma) and tr((U Gamma)^2) of the whole
+// run; the robust standard errors stay the LS sandwich Cov = I^-1 B I^-1
+// (I, B summed over the groups with n_g - 1, the LS weight); the
+// residual-based statistic is Browne's; the independence models diag(S_g)
+// print ML's chi-square, their trace in the metric of diag(S_g)^-1,
+// 82.56982039 on 72 df in both cases. Halves without constraints (group
+// 2's factor variances 1): T 110.21094334 on 48 df, tr(U Gamma)
+// 50.76462285, tr((U Gamma)^2) 76.33491822 (adjusted df round(33.76) =
+// 34), residual-based 136.525943; loadings equal (group 2's factor
+// variances free): T 112.93479526 on 54 df, tr(U Gamma) 56.61412615,
+// tr((U Gamma)^2) 85.24041587 (df round(37.60) = 38), residual-based
+// 144.297440. The script finds the same T and traces with every variable
+// times 10.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -35,7 +39,7 @@ struct LsGroupsCase {
   const char* name;
   bool equal_loadings;
   int df;
-  double trace, trace_squared;
+  double T, trace, trace_squared;
   int adjusted_df;
   double residual;
   // The script's order: loadings, group 2's factor variances (equal
@@ -45,7 +49,7 @@ struct LsGroupsCase {
 
 class LsRobustGroups : public HalvesRun, public ::testing::WithParamInterface<LsGroupsCase> {};
 
-TEST_P(LsRobustGroups, TheRunsStatisticsInTheLsMetric) {
+TEST_P(LsRobustGroups, TheRunsStatisticsInTheMetricOfItsChiSquare) {
   const LsGroupsCase& c = GetParam();
   const auto out = run_halves("LS,ROBUST", "", c.equal_loadings);
   EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST OPTION"), 0);
@@ -59,6 +63,7 @@ TEST_P(LsRobustGroups, TheRunsStatisticsInTheLsMetric) {
   const int chi = find_prefix(out, "  CHI-SQUARE =");
   ASSERT_GE(chi, 0);
   const double T = numbers_of(out[static_cast<std::size_t>(chi)]).at(0);
+  EXPECT_NEAR(T, c.T, 1e-3);
   EXPECT_NEAR(printed_value(out, "  SATORRA-ZAVEZED SCALED CHI-SQUARE"), T * c.df / c.trace, 2e-3);
   EXPECT_NEAR(s[72], T * c.trace / c.trace_squared, 2e-3);
   EXPECT_NEAR(s[14], c.residual, 1e-4 * c.residual);
@@ -68,7 +73,7 @@ TEST_P(LsRobustGroups, TheRunsStatisticsInTheLsMetric) {
   ASSERT_GE(v.size(), 2u);
   EXPECT_EQ(static_cast<int>(v[1]), c.adjusted_df);
   const double T0 = printed_value(out, "  INDEPENDENCE MODEL CHI-SQUARE");
-  EXPECT_NEAR(printed_value(out, "  ROBUST INDEPENDENCE MODEL CHI-SQUARE"), T0 * 72.0 / 134.42318925, 2e-3);
+  EXPECT_NEAR(printed_value(out, "  ROBUST INDEPENDENCE MODEL CHI-SQUARE"), T0 * 72.0 / 82.56982039, 2e-3);
 
   const auto est = zvi_records(zvi, ">FREE PARAMETER VALUES");
   const auto se = zvi_records(zvi, ">PARAMETER ROBUST STANDARD ERRORS");
@@ -100,9 +105,10 @@ INSTANTIATE_TEST_SUITE_P(
         LsGroupsCase{"Separate",
                      false,
                      48,
-                     37.72851222,
-                     60.53900458,
-                     24,
+                     110.21094334,
+                     50.76462285,
+                     76.33491822,
+                     34,
                      136.525943,
                      {1.10517408, 0.52194504, 0.64167071, 1.06884198, 1.09563119, 1.02365493, 0.51019424,
                       0.58583084, 0.82293578, 0.17359392, 1.29588464, 1.01451835, 0.31974998, 0.64307464,
@@ -120,9 +126,10 @@ INSTANTIATE_TEST_SUITE_P(
             "EqualLoadings",
             true,
             54,
-            49.47962212,
-            101.03777293,
-            24,
+            112.93479526,
+            56.61412615,
+            85.24041587,
+            38,
             144.297440,
             {1.06720671, 0.53603972, 0.66397802, 1.06681915, 1.12132264, 1.00141198, 0.47919219,
              0.61347931, 0.82142793, 0.25607353, 1.28097267, 0.98539284, 0.32407007, 0.58611787,
